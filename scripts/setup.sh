@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs, only when missing, what the build, the tests and the demo need.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache clang
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libicu-dev libtirpc-dev libpng-dev libjpeg-dev zlib1g-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core libx11-dev
+  rpcbind ncompress python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
