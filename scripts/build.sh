@@ -15,7 +15,8 @@ case "$config" in
   *) echo "unknown configuration: $config" >&2; exit 2 ;;
 esac
 
-dir="$top/build/$config"
+# ZV_BUILD_ROOT lets several builds of one tree run side by side.
+dir="${ZV_BUILD_ROOT:-$top/build}/$config"
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$top" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 fi
