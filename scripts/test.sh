@@ -5,6 +5,7 @@ set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh" || exit 1
 
+root="${ZV_BUILD_ROOT:-$top/build}"
 passed=0; failed=0; status=0
 for config in release asan; do
   echo "== $config: build"
@@ -12,10 +13,10 @@ for config in release asan; do
     echo "== $config: build failed"; status=1; failed=$((failed + 1)); continue
   fi
   echo "== $config: test"
-  log="$top/build/$config/ctest.log"
+  log="$root/$config/ctest.log"
   export ASAN_OPTIONS=detect_leaks=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  (cd "$top/build/$config" && ctest -j "$(nproc)" --output-on-failure --timeout 300) | tee "$log"
+  (cd "$root/$config" && ctest -j "$(nproc)" --output-on-failure --timeout 300) | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   line=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$log" | tail -n 1)
   if [ -n "$line" ]; then
