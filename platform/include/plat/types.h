@@ -31,6 +31,9 @@ using LPCSTR = const char*;
 using LPWSTR = WCHAR*;
 using LPCWSTR = const WCHAR*;
 using LPVOID = void*;
+using PVOID = void*;
+using LPDWORD = DWORD*;
+using PDWORD = DWORD*;
 using LPCVOID = const void*;
 
 // Every kernel object is an opaque handle; see handle.h.
@@ -38,6 +41,15 @@ using HANDLE = void*;
 using HMODULE = void*;
 using HINSTANCE = void*;
 using FARPROC = void (*)();
+
+// Accepted where Win32 takes them and not looked at: nothing here is
+// secured or inherited through them.
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;

@@ -1,0 +1,148 @@
+// Child processes, process handles and the process's own identity.
+//
+// A child is started with posix_spawn from an argument vector: the command
+// line is split by the Windows C run-time's rules and never passes through a
+// shell. Each process handle holds a pidfd, so it is waited on like any other
+// object; a child that ends is reaped at once and keeps its exit code, which
+// is 128 + signal number for a death by signal.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plat/types.h"
+
+constexpr DWORD STILL_ACTIVE = 259;
+
+constexpr DWORD DEBUG_PROCESS = 0x00000001;
+constexpr DWORD DETACHED_PROCESS = 0x00000008;
+constexpr DWORD CREATE_NEW_CONSOLE = 0x00000010;
+constexpr DWORD CREATE_NEW_PROCESS_GROUP = 0x00000200;
+constexpr DWORD CREATE_UNICODE_ENVIRONMENT = 0x00000400;
+constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
+
+constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
+constexpr DWORD STARTF_USESTDHANDLES = 0x00000100;
+constexpr WORD SW_HIDE = 0;
+
+constexpr DWORD PROCESS_TERMINATE = 0x0001;
+constexpr DWORD PROCESS_QUERY_INFORMATION = 0x0400;
+constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
+constexpr DWORD PROCESS_ALL_ACCESS = 0x001FFFFF;
+
+constexpr DWORD CTRL_C_EVENT = 0;
+constexpr DWORD CTRL_BREAK_EVENT = 1;
+
+struct STARTUPINFOW {
+  DWORD cb;
+  LPWSTR lpReserved;
+  LPWSTR lpDesktop;
+  LPWSTR lpTitle;
+  DWORD dwX;
+  DWORD dwY;
+  DWORD dwXSize;
+  DWORD dwYSize;
+  DWORD dwXCountChars;
+  DWORD dwYCountChars;
+  DWORD dwFillAttribute;
+  DWORD dwFlags;
+  WORD wShowWindow;
+  WORD cbReserved2;
+  BYTE* lpReserved2;
+  HANDLE hStdInput;
+  HANDLE hStdOutput;
+  HANDLE hStdError;
+};
+struct STARTUPINFOA {
+  DWORD cb;
+  LPSTR lpReserved;
+  LPSTR lpDesktop;
+  LPSTR lpTitle;
+  DWORD dwX;
+  DWORD dwY;
+  DWORD dwXSize;
+  DWORD dwYSize;
+  DWORD dwXCountChars;
+  DWORD dwYCountChars;
+  DWORD dwFillAttribute;
+  DWORD dwFlags;
+  WORD wShowWindow;
+  WORD cbReserved2;
+  BYTE* lpReserved2;
+  HANDLE hStdInput;
+  HANDLE hStdOutput;
+  HANDLE hStdError;
+};
+using LPSTARTUPINFOW = STARTUPINFOW*;
+using LPSTARTUPINFOA = STARTUPINFOA*;
+
+struct PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;  // the child's main thread: signalled when the child ends
+  DWORD dwProcessId;
+  DWORD dwThreadId;  // equal to the process id, as Linux numbers main threads
+};
+using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
+
+/// Starts a child. The program is `application` when given (a path, taken
+/// against the caller's directory when relative), else the first argument of
+/// `command_line` (a name without '/' is looked up in PATH); no ".exe" is added.
+/// With STARTF_USESTDHANDLES, each standard handle is the given handle's
+/// descriptor, or /dev/null for a null handle; otherwise the child shares the
+/// caller's. CREATE_NEW_PROCESS_GROUP makes the child lead a process group of
+/// its own. `environment` is a block of "name=value" texts ending with an
+/// empty one (UTF-16 with CREATE_UNICODE_ENVIRONMENT, else UTF-8).
+/// Does not: create consoles or windows, start suspended (ERROR_NOT_SUPPORTED),
+/// pass handles other than the three standard ones (inherit_handles is ignored).
+BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, LPSECURITY_ATTRIBUTES process_sa,
+                    LPSECURITY_ATTRIBUTES thread_sa, BOOL inherit_handles, DWORD flags,
+                    LPVOID environment, LPCWSTR current_directory, LPSTARTUPINFOW startup,
+                    LPPROCESS_INFORMATION info);
+/// As CreateProcessW with UTF-8 texts (bytes that are not UTF-8 reach the
+/// child as U+FFFD).
+BOOL CreateProcessA(LPCSTR application, LPSTR command_line, LPSECURITY_ATTRIBUTES process_sa,
+                    LPSECURITY_ATTRIBUTES thread_sa, BOOL inherit_handles, DWORD flags,
+                    LPVOID environment, LPCSTR current_directory, LPSTARTUPINFOA startup,
+                    LPPROCESS_INFORMATION info);
+
+/// STILL_ACTIVE while the process runs, then its exit code. For a process
+/// that is not our child the code cannot be known once it has ended:
+/// FALSE with ERROR_NOT_SUPPORTED.
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exit_code);
+/// Kills the process (SIGKILL, or _exit for the current process); a child
+/// killed this way reports exit_code. FALSE with ERROR_ACCESS_DENIED when it
+/// has already ended.
+BOOL TerminateProcess(HANDLE process, UINT exit_code);
+/// A handle on a running process; access rights and inheritance are not
+/// enforced. A child of ours yields its one shared state (exit code
+/// included). FALSE-like null with ERROR_INVALID_PARAMETER for no such process.
+HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD process_id);
+/// The kernel's process id.
+DWORD GetCurrentProcessId();
+/// The pseudo handle (HANDLE)-1; needs no closing and cannot be waited on here.
+HANDLE GetCurrentProcess();
+/// The full path of the process's executable, recorded when the handle was
+/// made (so it stays known after the process ends). size is in units with
+/// the terminator on input, without it on output. Flags are ignored.
+BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR name, PDWORD size);
+/// Sends SIGINT to every process of the group (0: our own group). Windows'
+/// break and Ctrl+C events have no separate Linux meaning.
+BOOL GenerateConsoleCtrlEvent(DWORD ctrl_event, DWORD process_group_id);
+
+/// The process's arguments joined into one Windows command line (see
+/// plat::join_command_line); the same pointer on every call.
+LPWSTR GetCommandLineW();
+LPSTR GetCommandLineA();
+
+namespace plat {
+
+/// Splits a command line as the Windows C run-time does: blanks and tabs
+/// separate; in the first argument only quotes matter; elsewhere 2n
+/// backslashes before a quote give n and toggle quoting, 2n+1 give n and a
+/// literal quote, and "" inside quotes is a literal quote.
+std::vector<std::u16string> split_command_line(std::u16string_view line);
+/// Quotes arguments so that split_command_line gives them back unchanged.
+std::u16string join_command_line(const std::vector<std::u16string>& args);
+
+}  // namespace plat

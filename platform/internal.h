@@ -1,0 +1,50 @@
+// Private to platform/: the handle table and helpers shared by its files.
+#pragma once
+
+#include <ctime>
+#include <memory>
+
+#include "plat/types.h"
+
+/// CLOCK_MONOTONIC now plus ms milliseconds.
+timespec plat_deadline_after(DWORD ms);
+/// Milliseconds left until a CLOCK_MONOTONIC deadline, rounded up, 0 when past.
+DWORD plat_ms_until(const timespec& deadline);
+
+/// A kernel object behind one or more handles.
+class PlatObject {
+ public:
+  virtual ~PlatObject() = default;
+  /// Descriptor that polls readable while the object may be signalled; -1
+  /// for objects that cannot be waited on.
+  virtual int wait_fd() const { return -1; }
+  /// Takes the signal when the object is signalled: 0 not signalled,
+  /// 1 taken, 2 taken from an abandoned owner.
+  virtual int try_acquire() { return 0; }
+  /// Whether a try_acquire would succeed now, taking nothing.
+  virtual bool is_signalled() { return false; }
+  /// Gives back what try_acquire took (a wait for all that lost a race).
+  virtual void give_back() {}
+  /// Descriptor for reading and writing (files, pipes), -1 for none; a child
+  /// started with standard handles gets these.
+  virtual int io_fd() const { return -1; }
+  /// Thread id for thread objects, 0 for others.
+  virtual DWORD thread_id() const { return 0; }
+};
+using PlatRef = std::shared_ptr<PlatObject>;
+
+/// A new handle for obj; null with ERROR_NO_SYSTEM_RESOURCES when the table is full.
+HANDLE plat_handle_open(PlatRef obj);
+/// The object behind an open handle, or null (pseudo handles included).
+PlatRef plat_handle_get(HANDLE h);
+template <class T>
+std::shared_ptr<T> plat_handle_as(HANDLE h) {
+  return std::dynamic_pointer_cast<T>(plat_handle_get(h));
+}
+
+/// Whether the descriptor polls readable right now.
+bool plat_fd_readable(int fd);
+
+/// The pseudo handles of GetCurrentProcess and GetCurrentThread.
+inline HANDLE plat_current_process_pseudo() { return reinterpret_cast<HANDLE>(intptr_t{-1}); }
+inline HANDLE plat_current_thread_pseudo() { return reinterpret_cast<HANDLE>(intptr_t{-2}); }

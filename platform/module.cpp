@@ -1,0 +1,357 @@
+// Modules over dlopen/dlsym and dl_iterate_phdr, the built-in "kernel32.dll"
+// name table, and VirtualQuery over /proc/self/maps.
+#include "plat/module.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plat/error.h"
+#include "plat/event.h"
+#include "plat/process.h"
+#include "plat/sync.h"
+#include "plat/text.h"
+#include "plat/thread.h"
+#include "plat/time.h"
+
+namespace {
+
+struct Module {
+  uintptr_t base;  // lowest mapped address of the image: the HMODULE
+  uintptr_t end;
+  std::string path;  // "" for the main program
+};
+
+int collect(dl_phdr_info* info, size_t, void* data) {
+  auto* out = static_cast<std::vector<Module>*>(data);
+  uintptr_t lo = UINTPTR_MAX, hi = 0;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const auto& ph = info->dlpi_phdr[i];
+    if (ph.p_type != PT_LOAD) continue;
+    lo = std::min<uintptr_t>(lo, info->dlpi_addr + ph.p_vaddr);
+    hi = std::max<uintptr_t>(hi, info->dlpi_addr + ph.p_vaddr + ph.p_memsz);
+  }
+  if (hi == 0) return 0;
+  long page = sysconf(_SC_PAGESIZE);
+  lo &= ~static_cast<uintptr_t>(page - 1);
+  out->push_back(Module{lo, hi, info->dlpi_name != nullptr ? info->dlpi_name : ""});
+  return 0;
+}
+
+// Loaded images; the main program comes first with an empty path.
+std::vector<Module> modules() {
+  std::vector<Module> out;
+  dl_iterate_phdr(collect, &out);
+  return out;
+}
+
+bool module_containing(uintptr_t address, Module& m) {
+  for (auto& x : modules()) {
+    if (address >= x.base && address < x.end) {
+      m = x;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool module_at(uintptr_t base, Module& m) {
+  for (auto& x : modules()) {
+    if (x.base == base) {
+      m = x;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string self_exe() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
+  return n > 0 && static_cast<size_t>(n) < sizeof buf ? std::string(buf, static_cast<size_t>(n)) : "";
+}
+
+std::string_view base_name(std::string_view path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// --- "kernel32.dll" ---------------------------------------------------------
+
+// Its HMODULE: an address of our own static data, never a heap address.
+const char kernel32_image[16] = "kernel32.dll";
+HMODULE kernel32() { return const_cast<char*>(kernel32_image); }
+
+bool is_kernel32(std::string_view name) {
+  std::string lower;
+  for (char c : base_name(name)) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+  return lower == "kernel32.dll" || lower == "kernel32";
+}
+
+template <class F>
+FARPROC fn(F* f) {
+  return reinterpret_cast<FARPROC>(f);
+}
+
+// The kernel functions that callers look up by name rather than call.
+const struct {
+  const char* name;
+  FARPROC proc;
+} kernel32_exports[] = {
+    {"AcquireSRWLockExclusive", fn(AcquireSRWLockExclusive)},
+    {"AcquireSRWLockShared", fn(AcquireSRWLockShared)},
+    {"CreateEventExW", fn(CreateEventExW)},
+    {"GetSystemTimePreciseAsFileTime", fn(GetSystemTimePreciseAsFileTime)},
+    {"GetThreadId", fn(GetThreadId)},
+    {"InitializeConditionVariable", fn(InitializeConditionVariable)},
+    {"InitializeSRWLock", fn(InitializeSRWLock)},
+    {"QueryFullProcessImageNameW", fn(QueryFullProcessImageNameW)},
+    {"ReleaseSRWLockExclusive", fn(ReleaseSRWLockExclusive)},
+    {"ReleaseSRWLockShared", fn(ReleaseSRWLockShared)},
+    {"SleepConditionVariableCS", fn(SleepConditionVariableCS)},
+    {"TryAcquireSRWLockExclusive", fn(TryAcquireSRWLockExclusive)},
+    {"TryAcquireSRWLockShared", fn(TryAcquireSRWLockShared)},
+    {"WakeAllConditionVariable", fn(WakeAllConditionVariable)},
+    {"WakeConditionVariable", fn(WakeConditionVariable)},
+};
+
+// --- loads ------------------------------------------------------------------
+
+std::mutex loads_lock;
+// dlopen handles per HMODULE, one per LoadLibrary not yet freed.
+std::map<uintptr_t, std::vector<void*>>& loads() {
+  static auto* m = new std::map<uintptr_t, std::vector<void*>>;
+  return *m;
+}
+
+HMODULE load(const std::string& name) {
+  if (is_kernel32(name)) return kernel32();
+  if (name.empty()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  void* h = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (h == nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  link_map* lm = nullptr;
+  Module m;
+  if (dlinfo(h, RTLD_DI_LINKMAP, &lm) != 0 || lm == nullptr ||
+      !module_containing(reinterpret_cast<uintptr_t>(lm->l_ld), m)) {
+    dlclose(h);
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> g(loads_lock);
+  loads()[m.base].push_back(h);
+  return reinterpret_cast<HMODULE>(m.base);
+}
+
+std::string module_path(HMODULE module, bool& found) {
+  found = true;
+  if (module == nullptr) return self_exe();
+  if (module == kernel32()) {
+    // Our own code's image stands for it.
+    Module m;
+    if (module_containing(reinterpret_cast<uintptr_t>(&kernel32_image), m))
+      return m.path.empty() ? self_exe() : m.path;
+  }
+  Module m;
+  if (module_at(reinterpret_cast<uintptr_t>(module), m)) return m.path.empty() ? self_exe() : m.path;
+  found = false;
+  return "";
+}
+
+template <class Ch>
+DWORD copy_truncated(const std::basic_string<Ch>& s, Ch* out, DWORD size) {
+  if (size == 0 || out == nullptr) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (s.size() < size) {
+    std::memcpy(out, s.c_str(), (s.size() + 1) * sizeof(Ch));
+    return static_cast<DWORD>(s.size());
+  }
+  size_t n = size - 1;
+  if constexpr (sizeof(Ch) == 1) {
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;  // keep characters whole
+  }
+  std::memcpy(out, s.data(), n * sizeof(Ch));
+  out[n] = 0;
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  return size;
+}
+
+}  // namespace
+
+HMODULE LoadLibraryW(LPCWSTR file_name) {
+  return load(file_name != nullptr ? plat::to_utf8(file_name) : "");
+}
+
+HMODULE LoadLibraryA(LPCSTR file_name) { return load(file_name != nullptr ? file_name : ""); }
+
+BOOL FreeLibrary(HMODULE module) {
+  if (module == kernel32()) return TRUE;
+  void* h = nullptr;
+  {
+    std::lock_guard<std::mutex> g(loads_lock);
+    auto it = loads().find(reinterpret_cast<uintptr_t>(module));
+    if (it != loads().end()) {
+      h = it->second.back();
+      it->second.pop_back();
+      if (it->second.empty()) loads().erase(it);
+    }
+  }
+  if (h == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  dlclose(h);
+  return TRUE;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+  // Names below 0x10000 are ordinals on Windows; there are none here.
+  if (name == nullptr || reinterpret_cast<uintptr_t>(name) < 0x10000) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  if (module == kernel32()) {
+    for (auto& e : kernel32_exports)
+      if (std::strcmp(e.name, name) == 0) return e.proc;
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  void* h = nullptr;
+  bool own = false;
+  {
+    std::lock_guard<std::mutex> g(loads_lock);
+    auto it = loads().find(reinterpret_cast<uintptr_t>(module));
+    if (it != loads().end()) h = it->second.back();
+  }
+  if (h == nullptr) {
+    Module m;
+    if (module == nullptr || !module_at(reinterpret_cast<uintptr_t>(module), m)) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    h = dlopen(m.path.empty() ? nullptr : m.path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    own = h != nullptr;
+    if (h == nullptr) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+  }
+  void* p = dlsym(h, name);
+  if (own) dlclose(h);
+  if (p == nullptr) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<FARPROC>(p);
+}
+
+HMODULE GetModuleHandleA(LPCSTR name) {
+  std::vector<Module> all = modules();
+  if (name == nullptr) return all.empty() ? nullptr : reinterpret_cast<HMODULE>(all.front().base);
+  if (is_kernel32(name)) return kernel32();
+  std::string_view want(name);
+  for (auto& m : all) {
+    if (m.path.empty()) continue;
+    if (m.path == want || (want.find('/') == std::string_view::npos && base_name(m.path) == want))
+      return reinterpret_cast<HMODULE>(m.base);
+  }
+  SetLastError(ERROR_MOD_NOT_FOUND);
+  return nullptr;
+}
+
+HMODULE GetModuleHandleW(LPCWSTR name) {
+  if (name == nullptr) return GetModuleHandleA(nullptr);
+  return GetModuleHandleA(plat::to_utf8(name).c_str());
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR file_name, DWORD size) {
+  bool found;
+  std::string path = module_path(module, found);
+  if (!found || path.empty()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return 0;
+  }
+  return copy_truncated(plat::to_utf16(path), file_name, size);
+}
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR file_name, DWORD size) {
+  bool found;
+  std::string path = module_path(module, found);
+  if (!found || path.empty()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return 0;
+  }
+  return copy_truncated(path, file_name, size);
+}
+
+SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T length) {
+  if (info == nullptr || length < sizeof(MEMORY_BASIC_INFORMATION)) {
+    SetLastError(ERROR_BAD_LENGTH);
+    return 0;
+  }
+  uintptr_t addr = reinterpret_cast<uintptr_t>(address);
+  uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  std::memset(info, 0, sizeof *info);
+  info->BaseAddress = reinterpret_cast<PVOID>(addr & ~(page - 1));
+  FILE* f = fopen("/proc/self/maps", "re");
+  if (f == nullptr) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  char line[4096];
+  uintptr_t next_start = 0;
+  bool hit = false;
+  while (fgets(line, sizeof line, f) != nullptr) {
+    unsigned long lo, hi, offset, inode;
+    char perms[8] = {};
+    unsigned dev_major, dev_minor;
+    if (sscanf(line, "%lx-%lx %7s %lx %x:%x %lu", &lo, &hi, perms, &offset, &dev_major, &dev_minor,
+               &inode) != 7)
+      continue;
+    if (addr < lo) {
+      next_start = lo;
+      break;
+    }
+    if (addr >= hi) continue;
+    hit = true;
+    bool r = perms[0] == 'r', w = perms[1] == 'w', x = perms[2] == 'x';
+    DWORD protect = !r && !w && !x ? PAGE_NOACCESS
+                    : x            ? (w ? PAGE_EXECUTE_READWRITE : PAGE_EXECUTE_READ)
+                    : w            ? PAGE_READWRITE
+                                   : PAGE_READONLY;
+    Module m;
+    bool image = module_containing(addr, m);
+    info->AllocationBase = reinterpret_cast<PVOID>(image ? m.base : lo);
+    info->AllocationProtect = protect;
+    info->RegionSize = hi - (addr & ~(page - 1));
+    info->State = MEM_COMMIT;
+    info->Protect = protect;
+    info->Type = image ? MEM_IMAGE : inode != 0 ? MEM_MAPPED : MEM_PRIVATE;
+    break;
+  }
+  fclose(f);
+  if (!hit) {
+    info->BaseAddress = reinterpret_cast<PVOID>(addr & ~(page - 1));
+    info->AllocationBase = nullptr;
+    info->RegionSize = (next_start != 0 ? next_start : (addr | (page - 1)) + 1) - (addr & ~(page - 1));
+    info->State = MEM_FREE;
+    info->Protect = PAGE_NOACCESS;
+  }
+  return sizeof *info;
+}

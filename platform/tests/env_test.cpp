@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plat/env.h"
+#include "plat/error.h"
+#include "plat/text.h"
+#include "test_util.h"
+
+namespace {
+
+TEST(Environment, WideAndNarrowRoundTripWithNonAsciiText) {
+  const std::u16string value = u"Grüße € \U0001D11E ok";
+  ASSERT_TRUE(SetEnvironmentVariableW(u"ZV_TÉST", value.c_str()));
+  // The narrow form and the C library see UTF-8.
+  const std::string utf8 = plat::to_utf8(value);
+  EXPECT_EQ(std::string(getenv("ZV_T\xC3\x89ST")), utf8);
+  char a[256];
+  EXPECT_EQ(GetEnvironmentVariableA("ZV_T\xC3\x89ST", a, sizeof a), utf8.size());
+  EXPECT_EQ(std::string(a), utf8);
+  // A child program sees the same bytes (under a name the shell passes on).
+  ASSERT_TRUE(SetEnvironmentVariableW(u"ZV_TEST_VALUE", value.c_str()));
+  EXPECT_EQ(run_capture("printenv ZV_TEST_VALUE"), utf8 + "\n");
+
+  WCHAR w[64];
+  EXPECT_EQ(GetEnvironmentVariableW(u"ZV_TÉST", w, 64), value.size());
+  EXPECT_EQ(std::u16string(w), value);
+
+  ASSERT_TRUE(SetEnvironmentVariableA("ZV_NARROW", "\xE2\x82\xAC\xFF"));  // a stray byte reads as U+FFFD
+  EXPECT_EQ(GetEnvironmentVariableW(u"ZV_NARROW", w, 64), 2u);
+  EXPECT_EQ(std::u16string(w), u"€\uFFFD");
+}
+
+TEST(Environment, SizesAndMissingVariables) {
+  ASSERT_TRUE(SetEnvironmentVariableW(u"ZV_TEN", u"0123456789"));
+  WCHAR w[16];
+  w[0] = u'#';
+  EXPECT_EQ(GetEnvironmentVariableW(u"ZV_TEN", w, 10), 11u);
+  EXPECT_EQ(w[0], u'#') << "a short buffer is left alone";
+  EXPECT_EQ(GetEnvironmentVariableW(u"ZV_TEN", w, 11), 10u);
+  EXPECT_EQ(GetEnvironmentVariableW(u"ZV_TEN", nullptr, 0), 11u);
+  char a[16];
+  EXPECT_EQ(GetEnvironmentVariableA("ZV_TEN", a, 10), 11u);
+  EXPECT_EQ(GetEnvironmentVariableA("ZV_TEN", a, 11), 10u);
+
+  SetLastError(0);
+  EXPECT_EQ(GetEnvironmentVariableW(u"ZV_NOT_SET_ANYWHERE", w, 16), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_ENVVAR_NOT_FOUND);
+
+  ASSERT_TRUE(SetEnvironmentVariableA("ZV_EMPTY", ""));
+  SetLastError(ERROR_ACCESS_DENIED);
+  EXPECT_EQ(GetEnvironmentVariableA("ZV_EMPTY", a, sizeof a), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "set but empty is not missing";
+  EXPECT_EQ(a[0], 0);
+
+  ASSERT_TRUE(SetEnvironmentVariableW(u"ZV_TEN", nullptr));
+  EXPECT_EQ(getenv("ZV_TEN"), nullptr);
+  EXPECT_EQ(GetEnvironmentVariableA("ZV_TEN", a, sizeof a), 0u);
+  EXPECT_TRUE(SetEnvironmentVariableA("ZV_TEN", nullptr)) << "removing a missing variable is fine";
+
+  for (const char* bad : {"", "A=B"}) {
+    SetLastError(0);
+    EXPECT_FALSE(SetEnvironmentVariableA(bad, "x"));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+  EXPECT_FALSE(SetEnvironmentVariableW(nullptr, u"x"));
+  EXPECT_EQ(GetEnvironmentVariableA("A=B", a, sizeof a), 0u);
+}
+
+TEST(Environment, ConcurrentReadsAndWrites) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t] {
+      std::string name = "ZV_CONC_" + std::to_string(t);
+      char buf[64];
+      for (int i = 0; i < 2000; ++i) {
+        std::string v = std::to_string(i);
+        ASSERT_TRUE(SetEnvironmentVariableA(name.c_str(), v.c_str()));
+        ASSERT_EQ(GetEnvironmentVariableA(name.c_str(), buf, sizeof buf), v.size());
+        ASSERT_EQ(std::string(buf), v);
+      }
+    });
+  for (auto& t : threads) t.join();
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "plat/error.h"
+#include "plat/module.h"
+#include "plat/sync.h"
+#include "plat/text.h"
+
+namespace {
+
+int local_function() { return 1; }
+
+std::string self_exe() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+}
+
+TEST(Module, LoadsARealLibraryAndFindsItsFunctions) {
+  HMODULE m = LoadLibraryW(u"libm.so.6");
+  ASSERT_NE(m, nullptr);
+  auto cosine = reinterpret_cast<double (*)(double)>(GetProcAddress(m, "cos"));
+  ASSERT_NE(cosine, nullptr);
+  EXPECT_DOUBLE_EQ(cosine(0.5), std::cos(0.5));
+  SetLastError(0);
+  EXPECT_EQ(GetProcAddress(m, "no_such_symbol_zv"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+  EXPECT_EQ(GetProcAddress(m, reinterpret_cast<LPCSTR>(uintptr_t{12})), nullptr) << "no ordinals";
+
+  // The module is known by name and by address while loaded.
+  EXPECT_EQ(GetModuleHandleW(u"libm.so.6"), m);
+  MEMORY_BASIC_INFORMATION mbi;
+  ASSERT_EQ(VirtualQuery(reinterpret_cast<LPCVOID>(cosine), &mbi, sizeof mbi), sizeof mbi);
+  EXPECT_EQ(mbi.AllocationBase, m);
+  EXPECT_EQ(mbi.Type, MEM_IMAGE);
+  WCHAR path[4096];
+  DWORD n = GetModuleFileNameW(m, path, 4096);
+  ASSERT_GT(n, 0u);
+  EXPECT_NE(plat::to_utf8(path).find("libm.so.6"), std::string::npos);
+  EXPECT_EQ(path[0], u'/');
+
+  EXPECT_EQ(LoadLibraryA("libm.so.6"), m) << "a second load gives the same module";
+  EXPECT_TRUE(FreeLibrary(m));
+  EXPECT_TRUE(FreeLibrary(m));
+  SetLastError(0);
+  EXPECT_FALSE(FreeLibrary(m));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(Module, LibraryUnderANonAsciiPath) {
+  char tmpl[] = "/tmp/zv_plat_mod_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  HMODULE libm = LoadLibraryA("libm.so.6");
+  char src[4096];
+  ASSERT_GT(GetModuleFileNameA(libm, src, sizeof src), 0u);
+  FreeLibrary(libm);
+  std::string dst = std::string(tmpl) + "/Bibliothèk €.so";
+  {
+    std::ifstream in(src, std::ios::binary);
+    std::ofstream out(dst, std::ios::binary);
+    out << in.rdbuf();
+  }
+  HMODULE m = LoadLibraryW(plat::to_utf16(dst).c_str());
+  ASSERT_NE(m, nullptr);
+  WCHAR path[4096];
+  ASSERT_GT(GetModuleFileNameW(m, path, 4096), 0u);
+  EXPECT_EQ(plat::to_utf8(path), dst);
+  EXPECT_TRUE(FreeLibrary(m));
+  unlink(dst.c_str());
+  rmdir(tmpl);
+}
+
+TEST(Module, WindowsOnlyLibrariesAreAbsent) {
+  for (const char16_t* name : {u"uxtheme.dll", u"dwmapi.dll", u"SHCORE.DLL", u"dbghelp.dll", u"ntdll.dll",
+                               u"/no/such/dir/lib.so", u""}) {
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryW(name), nullptr) << plat::to_utf8(name);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(GetModuleHandleW(name), nullptr);
+  }
+}
+
+TEST(Module, Kernel32AnswersTheRunTimeLookups) {
+  HMODULE k = GetModuleHandleW(u"kernel32.dll");
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(LoadLibraryW(u"KERNEL32.DLL"), k);
+  EXPECT_EQ(GetProcAddress(k, "InitializeConditionVariable"),
+            reinterpret_cast<FARPROC>(&InitializeConditionVariable));
+  for (const char* name : {"WakeAllConditionVariable", "SleepConditionVariableCS", "CreateEventExW",
+                           "TryAcquireSRWLockShared", "GetThreadId", "GetSystemTimePreciseAsFileTime",
+                           "QueryFullProcessImageNameW"})
+    EXPECT_NE(GetProcAddress(k, name), nullptr) << name;
+  SetLastError(0);
+  EXPECT_EQ(GetProcAddress(k, "RegisterApplicationRestart"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+  EXPECT_TRUE(FreeLibrary(k));
+  EXPECT_NE(GetModuleHandleW(u"kernel32.dll"), nullptr);
+}
+
+TEST(Module, MainProgram) {
+  HMODULE main = GetModuleHandleW(nullptr);
+  ASSERT_NE(main, nullptr);
+  MEMORY_BASIC_INFORMATION mbi;
+  ASSERT_EQ(VirtualQuery(reinterpret_cast<LPCVOID>(&local_function), &mbi, sizeof mbi), sizeof mbi);
+  EXPECT_EQ(mbi.AllocationBase, main);
+  EXPECT_EQ(mbi.State, MEM_COMMIT);
+  EXPECT_EQ(mbi.Protect, PAGE_EXECUTE_READ);
+
+  std::string exe = self_exe();
+  WCHAR w[4096];
+  ASSERT_EQ(GetModuleFileNameW(nullptr, w, 4096), exe.size());
+  EXPECT_EQ(plat::to_utf8(w), exe);
+  ASSERT_EQ(GetModuleFileNameW(main, w, 4096), exe.size());
+  // A short buffer gets the start of the name, terminated, and the size back.
+  SetLastError(0);
+  EXPECT_EQ(GetModuleFileNameW(nullptr, w, 5), 5u);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(plat::to_utf8(w), exe.substr(0, 4));
+  char a[4096];
+  EXPECT_EQ(GetModuleFileNameA(nullptr, a, sizeof a), exe.size());
+  EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(uintptr_t{0x5000}), a, sizeof a), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  // The whole global scope answers for the main program.
+  EXPECT_NE(GetProcAddress(main, "malloc"), nullptr);
+}
+
+TEST(VirtualQueryTest, HeapAndUnmappedAddresses) {
+  std::vector<char> block(100000);
+  MEMORY_BASIC_INFORMATION mbi;
+  ASSERT_EQ(VirtualQuery(block.data(), &mbi, sizeof mbi), sizeof mbi);
+  EXPECT_EQ(mbi.State, MEM_COMMIT);
+  EXPECT_EQ(mbi.Type, MEM_PRIVATE);
+  EXPECT_EQ(mbi.Protect, PAGE_READWRITE);
+  EXPECT_LE(reinterpret_cast<uintptr_t>(mbi.BaseAddress), reinterpret_cast<uintptr_t>(block.data()));
+  ASSERT_EQ(VirtualQuery(reinterpret_cast<LPCVOID>(uintptr_t{0x1234}), &mbi, sizeof mbi), sizeof mbi);
+  EXPECT_EQ(mbi.State, MEM_FREE);
+  EXPECT_EQ(mbi.BaseAddress, reinterpret_cast<PVOID>(uintptr_t{0x1000}));
+  EXPECT_EQ(VirtualQuery(block.data(), &mbi, 8), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_BAD_LENGTH);
+}
+
+}  // namespace

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+#include "plat/error.h"
+#include "plat/event.h"
+#include "plat/handle.h"
+#include "plat/process.h"
+#include "plat/text.h"
+#include "plat/thread.h"
+
+namespace {
+
+// The write end of a pipe as a handle a child can take for its output.
+class PipeEnd : public PlatObject {
+ public:
+  explicit PipeEnd(int fd) : fd_(fd) {}
+  ~PipeEnd() override { close(fd_); }
+  int io_fd() const override { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Runs a command line with its standard output captured; returns the exit code.
+DWORD run(std::u16string line, std::string* out = nullptr, DWORD flags = 0, LPVOID env = nullptr,
+          LPCWSTR dir = nullptr, LPCWSTR app = nullptr) {
+  int p[2];
+  EXPECT_EQ(pipe2(p, O_CLOEXEC), 0);
+  HANDLE w = plat_handle_open(std::make_shared<PipeEnd>(p[1]));
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = w;
+  si.hStdError = nullptr;
+  PROCESS_INFORMATION pi{};
+  BOOL ok = CreateProcessW(app, line.data(), nullptr, nullptr, FALSE, flags, env, dir, &si, &pi);
+  CloseHandle(w);
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(p[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  close(p[0]);
+  if (out != nullptr) *out = text;
+  if (!ok) {
+    ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
+    return 0xFFFFFFFF;
+  }
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return code;
+}
+
+PROCESS_INFORMATION start(std::u16string line, DWORD flags = 0) {
+  PROCESS_INFORMATION pi{};
+  EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                             nullptr, &pi))
+      << GetLastError();
+  return pi;
+}
+
+bool zombie_or_alive(DWORD pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  return f.good();
+}
+
+TEST(Process, ExitCodeThroughWaitAndGetExitCodeProcess) {
+  PROCESS_INFORMATION pi = start(u"sh -c \"read x; exit 42\"");
+  ASSERT_NE(pi.hProcess, nullptr);
+  EXPECT_EQ(pi.dwThreadId, pi.dwProcessId);
+  EXPECT_EQ(GetThreadId(pi.hThread), pi.dwProcessId);
+  DWORD code = 0;
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), WAIT_TIMEOUT);
+  ASSERT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+  EXPECT_EQ(code, STILL_ACTIVE);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+
+  EXPECT_EQ(run(u"sh -c \"exit 42\""), 42u);
+  EXPECT_EQ(run(u"true"), 0u);
+  EXPECT_EQ(run(u"sh -c \"exit 255\""), 255u);
+}
+
+TEST(Process, DeathBySignalIs128PlusTheSignal) {
+  EXPECT_EQ(run(u"sh -c \"kill -TERM $$\""), 128u + SIGTERM);
+  EXPECT_EQ(run(u"sh -c \"kill -KILL $$\""), 128u + SIGKILL);
+}
+
+TEST(Process, TerminateGivesTheRequestedCodeAndAnEndedChildIsReaped) {
+  PROCESS_INFORMATION pi = start(u"sleep 30");
+  ASSERT_NE(pi.hProcess, nullptr);
+  EXPECT_TRUE(TerminateProcess(pi.hProcess, 2));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+  EXPECT_EQ(code, 2u);
+  EXPECT_FALSE(zombie_or_alive(pi.dwProcessId)) << "no zombie is left";
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), WAIT_OBJECT_0) << "never looks alive again";
+  EXPECT_EQ(WaitForSingleObject(pi.hThread, 0), WAIT_OBJECT_0);
+  SetLastError(0);
+  EXPECT_FALSE(TerminateProcess(pi.hProcess, 3));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  ASSERT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+  EXPECT_EQ(code, 2u);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+}
+
+TEST(Process, AChildWhoseHandlesWereClosedIsReapedLater) {
+  PROCESS_INFORMATION pi = start(u"true");
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (int i = 0; i < 200 && zombie_or_alive(pi.dwProcessId); ++i) {
+    Sleep(10);
+    CloseHandle(OpenProcess(PROCESS_ALL_ACCESS, FALSE, GetCurrentProcessId()));  // sweeps
+  }
+  EXPECT_FALSE(zombie_or_alive(pi.dwProcessId));
+}
+
+TEST(Process, WaitOnSeveralObjectsOfDifferentKinds) {
+  HANDLE ev = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE th = CreateThread(nullptr, 0, [](LPVOID) -> DWORD { Sleep(INFINITE); return 0; }, nullptr,
+                           CREATE_SUSPENDED, nullptr);
+  PROCESS_INFORMATION pi = start(u"sh -c \"sleep 0.05; exit 3\"");
+  HANDLE hs[] = {ev, th, pi.hProcess};
+  EXPECT_EQ(WaitForMultipleObjects(3, hs, FALSE, 10000), WAIT_OBJECT_0 + 2);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+  EXPECT_EQ(code, 3u);
+  EXPECT_EQ(WaitForMultipleObjects(3, hs, TRUE, 10), WAIT_TIMEOUT);
+  SetEvent(ev);
+  EXPECT_EQ(WaitForMultipleObjects(3, hs, FALSE, 0), WAIT_OBJECT_0);
+  CloseHandle(ev);
+  CloseHandle(th);  // never resumed: stays parked, harmless
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+}
+
+TEST(Process, ArgumentsArriveVerbatim) {
+  const std::vector<std::u16string> args = {
+      u"plain", u"two words", u"", u"quote\"inside", u"trailing\\", u"back\\\\slash\"q",
+      u"\\\\server\\share\\", u"Grüße € 𝄞", u"$(touch /tmp/zv_never) `x` ; | & > <", u"tab\there"};
+  std::vector<std::u16string> line = {u"python3", u"-c",
+                                      u"import sys; sys.stdout.buffer.write('\\0'.join(sys.argv[1:]).encode())"};
+  line.insert(line.end(), args.begin(), args.end());
+  std::string out;
+  ASSERT_EQ(run(plat::join_command_line(line), &out), 0u);
+  std::string want;
+  for (size_t i = 0; i < args.size(); ++i) want += (i ? std::string(1, '\0') : "") + plat::to_utf8(args[i]);
+  EXPECT_EQ(out, want);
+  EXPECT_NE(access("/tmp/zv_never", F_OK), 0);
+}
+
+TEST(CommandLine, SplitsAsTheWindowsRunTimeDoes) {
+  // The documented examples of the Microsoft C run-time, and the program name's own rule.
+  const struct { std::u16string line; std::vector<std::u16string> want; } cases[] = {
+      {u"p \"a b c\" d e", {u"p", u"a b c", u"d", u"e"}},
+      {u"p \"ab\\\"c\" \"\\\\\" d", {u"p", u"ab\"c", u"\\", u"d"}},
+      {u"p a\\\\\\b d\"e f\"g h", {u"p", u"a\\\\\\b", u"de fg", u"h"}},
+      {u"p a\\\\\\\"b c d", {u"p", u"a\\\"b", u"c", u"d"}},
+      {u"p a\\\\\\\\\"b c\" d e", {u"p", u"a\\\\b c", u"d", u"e"}},
+      {u"p a\"b\"\" c d", {u"p", u"ab\" c d"}},
+      {u"\"C:\\Program Files\\x\\\" y", {u"C:\\Program Files\\x\\", u"y"}},
+      {u"  lead\ttab  ", {u"lead", u"tab"}},
+      {u"", {}},
+  };
+  for (auto& c : cases) EXPECT_EQ(plat::split_command_line(c.line), c.want) << plat::to_utf8(c.line);
+  std::vector<std::u16string> args = {u"prog name", u"", u"a\"b", u"c\\\\", u"\\\"", u"x y\\"};
+  EXPECT_EQ(plat::split_command_line(plat::join_command_line(args)), args);
+}
+
+TEST(Process, StartErrors) {
+  PROCESS_INFORMATION pi{};
+  std::u16string missing = u"zv-no-such-program-here --x";
+  SetLastError(0);
+  EXPECT_FALSE(CreateProcessW(nullptr, missing.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              nullptr, &pi));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  std::u16string rel = u"./zv-not-here";
+  EXPECT_FALSE(CreateProcessW(nullptr, rel.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  std::u16string ok = u"true";
+  SetLastError(0);
+  EXPECT_FALSE(CreateProcessW(u"true", ok.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi))
+      << "an application name is not looked up in PATH";
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  SetLastError(0);
+  EXPECT_FALSE(CreateProcessW(nullptr, ok.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              u"/zv/no/such/dir", nullptr, &pi));
+  EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+  EXPECT_FALSE(CreateProcessW(nullptr, ok.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                              nullptr, nullptr, &pi));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+  std::u16string empty;
+  EXPECT_FALSE(CreateProcessW(nullptr, empty.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              nullptr, &pi));
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = reinterpret_cast<HANDLE>(uintptr_t{0x7FFC});
+  EXPECT_FALSE(CreateProcessW(nullptr, ok.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(Process, DirectoryEnvironmentAndApplicationName) {
+  std::string out;
+  EXPECT_EQ(run(u"pwd", &out, 0, nullptr, u"/usr"), 0u);
+  EXPECT_EQ(out, "/usr\n");
+
+  const char16_t block[] = u"ZV_A=Grüße\0ZV_B=b\0";
+  EXPECT_EQ(run(u"printenv ZV_A", &out, CREATE_UNICODE_ENVIRONMENT, const_cast<char16_t*>(block)), 0u);
+  EXPECT_EQ(out, "Grüße\n");
+  const char narrow[] = "ZV_C=c\0";
+  EXPECT_EQ(run(u"printenv ZV_C", &out, 0, const_cast<char*>(narrow)), 0u);
+  EXPECT_EQ(out, "c\n");
+  EXPECT_EQ(run(u"printenv ZV_A", &out, 0, const_cast<char*>(narrow)), 1u) << "only the block is seen";
+
+  // The application name picks the program; the command line stays argv.
+  EXPECT_EQ(run(u"argv0 -c \"echo $0\"", &out, 0, nullptr, nullptr, u"/bin/sh"), 0u);
+  EXPECT_EQ(out, "argv0\n");
+
+  PROCESS_INFORMATION pi{};
+  std::string narrow_line = "sh -c \"exit 5\"";
+  ASSERT_TRUE(CreateProcessA(nullptr, narrow_line.data(), nullptr, nullptr, FALSE, 0, nullptr, "/",
+                             nullptr, &pi));
+  WaitForSingleObject(pi.hProcess, 10000);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  EXPECT_EQ(code, 5u);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+}
+
+TEST(Process, OpenProcessSharesAChildsStateAndRefusesUnknownIds) {
+  PROCESS_INFORMATION pi = start(u"sh -c \"exit 9\"");
+  HANDLE again = OpenProcess(PROCESS_ALL_ACCESS, TRUE, pi.dwProcessId);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeProcess(again, &code));
+  EXPECT_EQ(code, 9u);
+  CloseHandle(again);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+
+  SetLastError(0);
+  EXPECT_EQ(OpenProcess(PROCESS_ALL_ACCESS, FALSE, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(OpenProcess(PROCESS_ALL_ACCESS, FALSE, 0x7FFFFFF0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+  HANDLE parent = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(getppid()));
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(WaitForSingleObject(parent, 0), WAIT_TIMEOUT);
+  ASSERT_TRUE(GetExitCodeProcess(parent, &code));
+  EXPECT_EQ(code, STILL_ACTIVE);
+  CloseHandle(parent);
+  EXPECT_FALSE(GetExitCodeProcess(reinterpret_cast<HANDLE>(uintptr_t{0x7FF8}), &code));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(Process, ImageNames) {
+  PROCESS_INFORMATION pi = start(u"sh -c \"exit 0\"");
+  WaitForSingleObject(pi.hProcess, 10000);
+  char real[PATH_MAX];
+  ASSERT_NE(realpath("/bin/sh", real), nullptr);
+  WCHAR name[PATH_MAX];
+  DWORD size = PATH_MAX;
+  ASSERT_TRUE(QueryFullProcessImageNameW(pi.hProcess, 0, name, &size)) << "known after the end";
+  EXPECT_EQ(plat::to_utf8(name), real);
+  EXPECT_EQ(size, plat::wide_length(name));
+  DWORD small = 3;
+  SetLastError(0);
+  EXPECT_FALSE(QueryFullProcessImageNameW(pi.hProcess, 0, name, &small));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+
+  size = PATH_MAX;
+  ASSERT_TRUE(QueryFullProcessImageNameW(GetCurrentProcess(), 0, name, &size));
+  ssize_t n = readlink("/proc/self/exe", real, sizeof real - 1);
+  ASSERT_GT(n, 0);
+  real[n] = 0;
+  EXPECT_EQ(plat::to_utf8(name), real);
+}
+
+TEST(Process, NewGroupAndConsoleBreak) {
+  std::string out;
+  // The child leads a group of its own: its group id is its process id.
+  ASSERT_EQ(run(u"python3 -c \"import os; print(os.getpgid(0)); print(os.getpid())\"", &out,
+                CREATE_NEW_PROCESS_GROUP), 0u);
+  auto nl = out.find('\n');
+  ASSERT_NE(nl, std::string::npos);
+  EXPECT_EQ(out.substr(0, nl + 1), out.substr(nl + 1));
+
+  PROCESS_INFORMATION pi = start(u"sleep 30", CREATE_NEW_PROCESS_GROUP);
+  Sleep(20);
+  EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, pi.dwProcessId));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  EXPECT_EQ(code, 128u + SIGINT);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_FALSE(GenerateConsoleCtrlEvent(7, 0));
+}
+
+TEST(Process, CommandLineOfThisProcess) {
+  LPWSTR w = GetCommandLineW();
+  EXPECT_EQ(w, GetCommandLineW());
+  auto args = plat::split_command_line(w);
+  ASSERT_FALSE(args.empty());
+  std::ifstream f("/proc/self/cmdline", std::ios::binary);
+  std::string first;
+  std::getline(f, first, '\0');
+  EXPECT_EQ(plat::to_utf8(args[0]), first);
+  EXPECT_EQ(std::string(GetCommandLineA()), plat::to_utf8(w));
+  EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plat/text.h"
+#include "test_util.h"
+
+namespace {
+
+std::string hex(const void* p, size_t n) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char b = static_cast<const unsigned char*>(p)[i];
+    out.push_back(digits[b >> 4]);
+    out.push_back(digits[b & 15]);
+  }
+  return out;
+}
+
+std::vector<std::string> samples() {
+  std::vector<std::string> v = {
+      "", "ascii", "Grüße €", "\xF0\x9D\x84\x9E", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80",
+      "\xF4\x90\x80\x80", "\xF0\x9F\x98", "a\x80" "b", "\xE2\x82", "\xFF\xFE", "\xC3", "\xEF\xBF\xBF",
+      "\xF5\x80\x80\x80", "\xE1\x80\xE2\x82\xAC",
+  };
+  std::mt19937 rng(12345);
+  const unsigned char pool[] = {0x41, 0x7F, 0x80, 0xBF, 0xC2, 0xC3, 0xDF, 0xE0, 0xE1, 0xED,
+                                0xEF, 0xF0, 0xF3, 0xF4, 0xF5, 0xA0, 0x90, 0x8F, 0x9F, 0xFF};
+  for (int i = 0; i < 400; ++i) {
+    std::string s;
+    int len = static_cast<int>(rng() % 12);
+    for (int k = 0; k < len; ++k) s.push_back(static_cast<char>(pool[rng() % sizeof pool]));
+    v.push_back(s);
+  }
+  return v;
+}
+
+// python3's codecs are the judge: UTF-8 with "replace" decoding, and UTF-16
+// with lone surrogates replaced.
+TEST(Text, Utf8ToUtf16AgreesWithPython) {
+  if (!have_program("python3")) GTEST_SKIP() << "python3 not installed";
+  char path[] = "/tmp/zv_plat_text_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  auto in = samples();
+  {
+    std::ofstream f(path);
+    for (auto& s : in) f << hex(s.data(), s.size()) << "\n";
+  }
+  std::string script =
+      "import sys\n"
+      "for l in open(sys.argv[1]):\n"
+      "  b = bytes.fromhex(l.strip())\n"
+      "  t = b.decode('utf-8', 'replace')\n"
+      "  print('x' + t.encode('utf-16-le').hex(), int(t.encode('utf-8', 'surrogatepass') == b))\n";
+  std::string out = run_capture("python3 -c \"" + script + "\" " + path);
+  unlink(path);
+  std::istringstream lines(out);
+  for (auto& s : in) {
+    std::string want, clean;
+    ASSERT_TRUE(lines >> want >> clean);
+    std::u16string got;
+    bool ok = plat::utf8_to_utf16(s, got);
+    EXPECT_EQ("x" + hex(got.data(), got.size() * 2), want) << hex(s.data(), s.size());
+    EXPECT_EQ(ok, clean == "1") << hex(s.data(), s.size());
+  }
+}
+
+TEST(Text, Utf16ToUtf8AgreesWithPython) {
+  if (!have_program("python3")) GTEST_SKIP() << "python3 not installed";
+  const std::u16string cases[] = {u"", u"abc", u"Grüße €", u"\U0001D11E", {char16_t(0xD800)},
+                                  {u'a', char16_t(0xDC00), u'b'}, {char16_t(0xDBFF), char16_t(0xDFFF)},
+                                  {char16_t(0xD800), char16_t(0xD800), char16_t(0xDC00)}};
+  for (auto& c : cases) {
+    std::string want = run_capture("python3 -c \"import sys; sys.stdout.write(bytes.fromhex('" +
+                                   hex(c.data(), c.size() * 2) +
+                                   "').decode('utf-16-le','replace').encode('utf-8').hex())\"");
+    std::string got;
+    bool clean = plat::utf16_to_utf8(c, got);
+    EXPECT_EQ(hex(got.data(), got.size()), want) << hex(c.data(), c.size() * 2);
+    EXPECT_EQ(clean, got.find("\xEF\xBF\xBD") == std::string::npos);
+    if (clean) {
+      EXPECT_EQ(plat::to_utf16(got), c);
+    }
+  }
+  EXPECT_EQ(plat::wide_length(nullptr), 0u);
+  EXPECT_EQ(plat::wide_length(u"abc"), 3u);
+}
+
+}  // namespace

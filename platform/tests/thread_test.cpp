@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <time.h>
+
+#include <atomic>
+#include <thread>
+
+#include "plat/error.h"
+#include "plat/handle.h"
+#include "plat/sysinfo.h"
+#include "plat/thread.h"
+#include "plat/time.h"
+
+namespace {
+
+struct Gate {
+  std::atomic<bool> open{false};
+  std::atomic<bool> ran{false};
+  std::atomic<DWORD> tid{0};
+};
+
+DWORD gated(LPVOID p) {
+  auto* g = static_cast<Gate*>(p);
+  g->ran = true;
+  g->tid = GetCurrentThreadId();
+  while (!g->open) Sleep(1);
+  return 7;
+}
+
+TEST(Thread, HandleIsSignalledWhenTheRoutineReturns) {
+  Gate g;
+  DWORD id = 0;
+  HANDLE h = CreateThread(nullptr, 0, gated, &g, 0, &id);
+  ASSERT_NE(h, nullptr);
+  EXPECT_NE(id, 0u);
+  EXPECT_NE(id, GetCurrentThreadId());
+  EXPECT_EQ(GetThreadId(h), id);
+  EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(WaitForSingleObject(h, 20), WAIT_TIMEOUT);
+  g.open = true;
+  EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(g.tid.load(), id);
+  EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0) << "an ended thread stays signalled";
+  EXPECT_TRUE(CloseHandle(h));
+  SetLastError(0);
+  EXPECT_EQ(GetThreadId(h), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(Thread, SuspendedThreadWaitsForResume) {
+  Gate g;
+  g.open = true;
+  unsigned id = 0;
+  uintptr_t hv = _beginthreadex(nullptr, 64 * 1024, [](void* p) -> unsigned { return gated(p); },
+                                &g, CREATE_SUSPENDED, &id);
+  ASSERT_NE(hv, 0u);
+  HANDLE h = reinterpret_cast<HANDLE>(hv);
+  EXPECT_EQ(GetThreadId(h), id) << "the id is known before the thread runs its routine";
+  EXPECT_EQ(WaitForSingleObject(h, 30), WAIT_TIMEOUT);
+  EXPECT_FALSE(g.ran);
+  EXPECT_EQ(ResumeThread(h), 1u);
+  EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
+  EXPECT_TRUE(g.ran);
+  EXPECT_EQ(ResumeThread(h), 0u);
+  CloseHandle(h);
+}
+
+TEST(Thread, ClosingTheHandleEarlyLeavesTheThreadRunning) {
+  Gate g;
+  HANDLE h = CreateThread(nullptr, 0, gated, &g, 0, nullptr);
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(CloseHandle(h));
+  EXPECT_FALSE(CloseHandle(h));
+  g.open = true;
+  while (!g.ran) Sleep(1);
+}
+
+TEST(Thread, CurrentThreadPseudoHandle) {
+  EXPECT_EQ(GetThreadId(GetCurrentThread()), GetCurrentThreadId());
+  EXPECT_FALSE(CloseHandle(GetCurrentThread()));
+  DWORD other = 0;
+  std::thread([&] { other = GetCurrentThreadId(); }).join();
+  EXPECT_NE(other, GetCurrentThreadId());
+  EXPECT_EQ(WaitForSingleObject(reinterpret_cast<HANDLE>(uintptr_t{0x7000}), 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(Thread, AffinityBindsAndRefusesUnknownProcessors) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int cpu = 0;
+  while (cpu < 64 && !CPU_ISSET(cpu, &allowed)) ++cpu;
+  ASSERT_LT(cpu, 64);
+  std::thread([&] {
+    DWORD_PTR prev = SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR{1} << cpu);
+    EXPECT_NE(prev, 0u);
+    EXPECT_EQ(sched_getcpu(), cpu);
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    if (si.dwNumberOfProcessors < 64) {
+      SetLastError(0);
+      EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR{1} << si.dwNumberOfProcessors), 0u);
+      EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
+    EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), prev), DWORD_PTR{1} << cpu);
+  }).join();
+}
+
+TEST(Thread, PriorityLoweringWorksAndBadValuesAreRefused) {
+  std::thread([] {
+    EXPECT_TRUE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL));
+    SetLastError(0);
+    EXPECT_FALSE(SetThreadPriority(GetCurrentThread(), 7));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }).join();
+}
+
+TEST(Sleep, LastsAtLeastTheTimeAsked) {
+  ULONGLONG t0 = GetTickCount64();
+  Sleep(40);
+  EXPECT_GE(GetTickCount64() - t0, 40u);
+  Sleep(0);
+}
+
+}  // namespace

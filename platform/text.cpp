@@ -1,0 +1,143 @@
+// UTF-8 and UTF-16 conversion with U+FFFD for each maximal ill-formed part,
+// the practice Unicode recommends (and python3's "replace" handler follows).
+#include "plat/text.h"
+
+namespace plat {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+void put_utf16(char32_t c, std::u16string& out) {
+  if (c < 0x10000) {
+    out.push_back(static_cast<char16_t>(c));
+  } else {
+    c -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+  }
+}
+
+void put_utf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+}  // namespace
+
+bool utf8_to_utf16(std::string_view in, std::u16string& out) {
+  out.clear();
+  out.reserve(in.size());
+  bool clean = true;
+  size_t i = 0;
+  const size_t n = in.size();
+  while (i < n) {
+    unsigned char b = static_cast<unsigned char>(in[i]);
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    // Length and the allowed range of the second byte (which rules out
+    // overlongs, surrogates and values above U+10FFFF).
+    int len;
+    unsigned char lo = 0x80, hi = 0xBF;
+    char32_t c;
+    if (b >= 0xC2 && b <= 0xDF) {
+      len = 2;
+      c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      len = 3;
+      c = b & 0x0F;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      len = 4;
+      c = b & 0x07;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    } else {
+      out.push_back(kReplacement);
+      clean = false;
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    bool ok = true;
+    for (int k = 1; k < len; ++k, ++j) {
+      if (j >= n) {
+        ok = false;
+        break;
+      }
+      unsigned char t = static_cast<unsigned char>(in[j]);
+      if (t < lo || t > hi) {
+        ok = false;
+        break;
+      }
+      lo = 0x80;
+      hi = 0xBF;
+      c = (c << 6) | (t & 0x3F);
+    }
+    if (ok) {
+      put_utf16(c, out);
+    } else {
+      out.push_back(kReplacement);
+      clean = false;
+    }
+    i = j;
+  }
+  return clean;
+}
+
+bool utf16_to_utf8(std::u16string_view in, std::string& out) {
+  out.clear();
+  out.reserve(in.size());
+  bool clean = true;
+  for (size_t i = 0; i < in.size(); ++i) {
+    char32_t c = in[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
+        in[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = kReplacement;
+      clean = false;
+    }
+    put_utf8(c, out);
+  }
+  return clean;
+}
+
+std::u16string to_utf16(std::string_view in) {
+  std::u16string out;
+  utf8_to_utf16(in, out);
+  return out;
+}
+
+std::string to_utf8(std::u16string_view in) {
+  std::string out;
+  utf16_to_utf8(in, out);
+  return out;
+}
+
+size_t wide_length(LPCWSTR s) {
+  if (s == nullptr) return 0;
+  size_t n = 0;
+  while (s[n] != 0) ++n;
+  return n;
+}
+
+}  // namespace plat
