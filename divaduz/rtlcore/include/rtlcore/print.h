@@ -1,0 +1,61 @@
+// Formatted printing: the run time's own printf engine, used instead of the
+// C library's by every module.
+//
+// The grammar is C99 printf with POSIX positional arguments ("%2$s",
+// "%1$*2$d"), the length modifiers of C99 and of the Win32 C library ("I64",
+// "I32", "w"), the system's own "N", "P", "U8", "U16", "U32", and "%pf"/"%pd",
+// which prints a path with '/' and '|' turned into '\'. On LP64 "l", "z" and
+// "t" take 64-bit values and "I32" stays 32-bit; "%ls", "%S", "%lc", "%C"
+// take 16-bit wide text. With BTK_USE_STRICT_PRINTF in the environment every
+// malformed format is a fatal stop; otherwise an invalid specification ends
+// the output there.
+//
+// These functions deliberately carry no printf format attribute: the
+// compiler's checker rejects the Windows modifiers.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+
+#include "rtlcore/stdio_ops.h"
+
+/// Narrow format to a sink: calls write for every piece and finish once;
+/// returns the number of bytes written.
+int btk_printf_stream_low(void* ctx, const btk_sink_ops* ops, const char* format, va_list args);
+/// At most size - 1 bytes and a terminator; returns the full length the
+/// output would have had, or -1 with errno EINVAL for a null buffer with a
+/// size that is not 0. A size of (size_t)-1 is no limit.
+int btk_vsnprintf(char* buffer, std::size_t size, const char* format, va_list args);
+/// Wide format into a wide buffer, size in wide units, as btk_vsnprintf.
+int btk_vswprintf(char16_t* buffer, std::size_t size, const char16_t* format, va_list args);
+
+int btk_snprintf(char* buffer, std::size_t size, const char* format, ...);
+int btk_sprintf(char* buffer, const char* format, ...);
+int btk_vsprintf(char* buffer, const char* format, va_list args);
+int btk_swprintf(char16_t* buffer, const char16_t* format, ...);
+int btk_printf(const char* format, ...);
+int btk_vprintf(const char* format, va_list args);
+int btk_vfprintf(FILE* stream, const char* format, va_list args);
+/// Wide format to a stream; the arguments are taken as for a narrow format.
+int btk_vfwprintf(FILE* stream, const char16_t* format, va_list args);
+
+/// Wide text as native text in a buffer of the calling thread, kept and
+/// overwritten by its next call; empty when the text cannot be converted.
+char* btk_wide_to_native_scratch(const char16_t* text);
+
+/// With strict mode on, or force not 0: the fatal stop with the message.
+void pfAbortLow(const char* message, int force);
+
+/// Copies text and terminator; returns the address of the copied terminator.
+char* btk_stpcpy(char* dst, const char* src);
+/// Copies at most n bytes, stopping after a terminator, zero-filling the
+/// rest; returns the first terminator written, or dst + n.
+char* btk_stpncpy(char* dst, const char* src, std::size_t n);
+/// A copy from the memory manager; null for null text or no memory.
+char* btk_strdup(const char* text);
+int btk_setvbuf(FILE* stream, char* buffer, int mode, std::size_t size);
+/// Splits a native path into drive (always empty here), directory, name and
+/// extension, into outputs of 3, 256, 256 and 256 bytes (null outputs are
+/// skipped). Returns 0, or EINVAL/ERANGE with every given output emptied.
+int btk_splitpath(const char* path, char* drive, char* dir, char* name, char* ext);

@@ -1,0 +1,788 @@
+// Default memory manager: large blocks in clumps, lock-free per-thread clumps,
+// queued foreign frees, the 0xFF fill on free, statistics.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "memmgr_internal.h"
+#include "plat/thread.h"
+#include "rtlcore_internal.h"
+
+namespace {
+
+void* heap_alloc(int index, size_t size, bool zero) { return rtl_pool_alloc(index, size, zero); }
+void* heap_realloc(int index, void* raw, size_t size) { return rtl_pool_realloc(index, raw, size); }
+void heap_free(int index, void* raw) { rtl_pool_free(index, raw); }
+
+}  // namespace
+
+memmgr_heap_ops memmgr_heap = {heap_alloc, heap_realloc, heap_free};
+
+namespace {
+
+// The C heap is called directly while nobody has swapped the heap functions.
+[[gnu::always_inline]] inline void* heap_get(int index, size_t size, bool zero) {
+  if (index == RTL_PLAIN_HEAP && memmgr_heap.alloc == heap_alloc)
+    return zero ? std::calloc(1, size) : std::malloc(size);
+  return memmgr_heap.alloc(index, size, zero);
+}
+[[gnu::always_inline]] inline void* heap_resize(int index, void* raw, size_t size) {
+  if (index == RTL_PLAIN_HEAP && memmgr_heap.realloc == heap_realloc) return std::realloc(raw, size);
+  return memmgr_heap.realloc(index, raw, size);
+}
+[[gnu::always_inline]] inline void heap_put(int index, void* raw) {
+  if (index == RTL_PLAIN_HEAP && memmgr_heap.free == heap_free) {
+    std::free(raw);
+    return;
+  }
+  memmgr_heap.free(index, raw);
+}
+
+// Requests above this cannot be rounded and headed without wrapping.
+constexpr size_t kMaxRequest = SIZE_MAX / 2;
+// Blocks whose header and data exceed this are filled only at both ends.
+constexpr size_t kFullFillLimit = 3999;
+constexpr size_t kEndFill = 1000;
+constexpr size_t kCallocAbove = 64 * 1024;
+
+std::atomic<bool> g_started{false};
+std::atomic<bool> g_multithreaded{false};
+std::atomic<bool> g_strict{false};
+std::atomic<bool> g_oom{false};
+std::atomic<size_t> g_peak{0};
+std::atomic<memmgr_peak_hook> g_peak_hook{nullptr};
+
+// The clump table; guarded by g_table_lock once the manager is multi-threaded.
+memmgr_clump* g_table[MEMMGR_MAX_CLUMPS];
+int g_used = 1;  // entry 0 is the default clump
+int g_released_head = -1;
+CRITICAL_SECTION g_table_lock;
+std::atomic<memmgr_clump*> g_default{nullptr};
+std::atomic<memmgr_clump*> g_main{nullptr};
+memmgr_clump* g_outside = nullptr;  // clumps made by memmgr_clump_create
+int g_class_page_mode = 1;
+constinit std::mutex g_init_mutex;
+
+thread_local memmgr_clump* t_clump = nullptr;
+thread_local DWORD t_thread_id = 0;
+
+// Gives the thread's clump back when the thread ends.
+struct ClumpExit {
+  bool armed = false;
+  ~ClumpExit() {
+    if (armed) mmdef::memmgr_clump_release();
+  }
+};
+thread_local ClumpExit t_clump_exit;
+
+DWORD my_thread_id() {
+  DWORD id = t_thread_id;
+  if (id == 0) id = t_thread_id = GetCurrentThreadId();
+  return id;
+}
+
+size_t round8(size_t size) { return ((size - 1) & ~size_t{7}) + 8; }
+
+uint32_t load32(const unsigned char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+void store32(unsigned char* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
+uintptr_t load_word(const unsigned char* p) {
+  uintptr_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+void store_word(unsigned char* p, uintptr_t v) { std::memcpy(p, &v, sizeof v); }
+
+// A large block as its header describes it.
+struct BlockInfo {
+  unsigned char* raw;  // start of the header, what the heap handed out
+  memmgr_clump* clump;
+  size_t rounded;
+  size_t header;
+};
+
+[[gnu::always_inline]] inline bool decode(const void* block, BlockInfo* info) {
+  auto* p = static_cast<unsigned char*>(const_cast<void*>(block));
+  uint32_t lo = load32(p - 4);
+  if ((lo & 5) != 0) return false;  // an odd mark byte or no multiple of 8
+  uint64_t rounded = (static_cast<uint64_t>(load32(p - 8)) << 32) | (lo & ~uint32_t{7});
+  if (rounded == 0) return false;
+  memmgr_clump* clump;
+  size_t header;
+  if ((lo & MEMMGR_HAS_CLUMP) != 0) {
+    clump = reinterpret_cast<memmgr_clump*>(load_word(p - 24));
+    header = MEMMGR_CLUMP_HEADER;
+  } else {
+    clump = g_main.load(std::memory_order_acquire);
+    header = MEMMGR_MAIN_HEADER;
+  }
+  if (clump == nullptr || clump->mark != MEMMGR_CLUMP_MARK) return false;
+  *info = {p - header, clump, static_cast<size_t>(rounded), header};
+  return true;
+}
+
+[[gnu::always_inline]] inline BlockInfo decode_or_die(const void* block, const char* function) {
+  BlockInfo info;
+  if (!decode(block, &info)) memmgr_fatal(function, "invalid pointer");
+  return info;
+}
+
+// Clears the bytes a resize added; the common small steps avoid a call.
+[[gnu::always_inline]] inline void zero_growth(unsigned char* p, size_t n) {
+  if (n == 8) {
+    store_word(p, 0);
+  } else if (n == 16) {
+    store_word(p, 0);
+    store_word(p + 8, 0);
+  } else {
+    std::memset(p, 0, n);
+  }
+}
+
+void write_size(unsigned char* user, size_t rounded, bool has_clump) {
+  store32(user - 8, static_cast<uint32_t>(static_cast<uint64_t>(rounded) >> 32));
+  store32(user - 4, static_cast<uint32_t>(rounded) | (has_clump ? MEMMGR_HAS_CLUMP : 0));
+}
+
+// Set once a debug slot has been handed out; until then no block asks.
+std::atomic<bool> g_debug_slots{false};
+
+[[gnu::always_inline]] inline memmgr_debug_ops* debug_ops(const memmgr_clump* clump) {
+  if (!g_debug_slots.load(std::memory_order_relaxed)) return nullptr;
+  if (clump->debug != nullptr) return clump->debug;
+  memmgr_clump* def = g_default.load(std::memory_order_acquire);
+  return def != nullptr ? def->debug : nullptr;
+}
+
+// Statistics: the owner and a holder of the block lock update them alone;
+// anyone else adds atomically.
+[[gnu::always_inline]] inline void add_stats(memmgr_clump* c, long blocks, ptrdiff_t bytes, ptrdiff_t overhead) {
+  if (c == t_clump || c->block_lock != nullptr) {
+    c->blocks.store(c->blocks.load(std::memory_order_relaxed) + blocks, std::memory_order_relaxed);
+    c->bytes.store(c->bytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+    c->bytes_overhead.store(c->bytes_overhead.load(std::memory_order_relaxed) + overhead,
+                            std::memory_order_relaxed);
+  } else {
+    c->blocks.fetch_add(blocks, std::memory_order_relaxed);
+    c->bytes.fetch_add(bytes, std::memory_order_relaxed);
+    c->bytes_overhead.fetch_add(overhead, std::memory_order_relaxed);
+  }
+}
+
+class BlockLock {
+ public:
+  explicit BlockLock(memmgr_clump* c) : lock_(c->block_lock) {
+    if (lock_ != nullptr) EnterCriticalSection(lock_);
+  }
+  ~BlockLock() {
+    if (lock_ != nullptr) LeaveCriticalSection(lock_);
+  }
+  BlockLock(const BlockLock&) = delete;
+  BlockLock& operator=(const BlockLock&) = delete;
+
+ private:
+  CRITICAL_SECTION* lock_;
+};
+
+[[noreturn]] void locks_failed() {
+  std::fputs("Unable to initialize memory manager locks.  Exiting.\n", stdout);
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+CRITICAL_SECTION* new_lock(int heap_index) {
+  auto* cs = static_cast<CRITICAL_SECTION*>(rtl_pool_alloc(heap_index, sizeof(CRITICAL_SECTION), true));
+  if (cs == nullptr) locks_failed();
+  InitializeCriticalSection(cs);
+  return cs;
+}
+
+void give_locks(memmgr_clump* c) {
+  if (c->block_lock == nullptr) c->block_lock = new_lock(c->heap_index);
+  if (c->pools_lock == nullptr) c->pools_lock = new_lock(c->heap_index);
+}
+
+// Clump records come from the heap pool and live as long as the process.
+memmgr_clump* new_clump(int flags, DWORD owner, int index) {
+  int heap_index = rtl_pool_index_for_new();
+  void* mem = rtl_pool_alloc(heap_index, sizeof(memmgr_clump), true);
+  if (mem == nullptr) return nullptr;
+  auto* c = new (mem) memmgr_clump();
+  c->mark = MEMMGR_CLUMP_MARK;
+  c->owner.store(owner, std::memory_order_relaxed);
+  c->flags = flags;
+  c->index = index;
+  c->next_released = -1;
+  c->heap_index = heap_index;
+  c->dont_zero = (flags & MEMMGR_CLUMP_NO_ZERO) != 0;
+  c->class_page_mode = g_class_page_mode;
+  c->before_locks = !g_multithreaded.load(std::memory_order_acquire);
+  if ((flags & MEMMGR_CLUMP_BOUND) != 0) {
+    c->lock_free = true;
+    void* q = rtl_pool_alloc(heap_index, sizeof(memmgr_ffq), true);
+    if (q == nullptr) return nullptr;  // the record stays unused
+    c->ffq = new (q) memmgr_ffq();
+    InitializeCriticalSection(&c->ffq->lock);
+  } else if ((flags & MEMMGR_CLUMP_NO_LOCKS) != 0) {
+    c->lock_free = true;
+  } else if (g_multithreaded.load(std::memory_order_acquire)) {
+    give_locks(c);
+  }
+  return c;
+}
+
+[[gnu::always_inline]] inline void* large_alloc(memmgr_clump* c, size_t size, bool report) {
+  if (size == 0) return nullptr;
+  unsigned char* raw = nullptr;
+  size_t rounded = 0;
+  size_t header = c == g_main.load(std::memory_order_relaxed) ? MEMMGR_MAIN_HEADER
+                                                               : MEMMGR_CLUMP_HEADER;
+  if (size <= kMaxRequest) {
+    rounded = round8(size);
+    size_t total = rounded + header;
+    if (c->dont_zero || total > kCallocAbove) {
+      raw = static_cast<unsigned char*>(heap_get(c->heap_index, total, !c->dont_zero));
+    } else {
+      // malloc's per-thread cache serves small blocks faster than calloc,
+      // which goes to the arena every time; big ones keep calloc's fresh
+      // zero pages.
+      raw = static_cast<unsigned char*>(heap_get(c->heap_index, total, false));
+      if (raw != nullptr) std::memset(raw + header, 0, rounded);
+    }
+  }
+  if (raw == nullptr) {
+    if (report) {
+      memmgr_out_of_memory();
+    } else {
+      g_oom.store(true, std::memory_order_relaxed);
+    }
+    return nullptr;
+  }
+  unsigned char* user = raw + header;
+  if (header == MEMMGR_CLUMP_HEADER) {
+    store_word(raw, 0);
+    store_word(raw + 8, reinterpret_cast<uintptr_t>(c));
+  }
+  store_word(user - 16, 0);
+  write_size(user, rounded, header == MEMMGR_CLUMP_HEADER);
+  BlockLock lock(c);
+  if (memmgr_debug_ops* ops = debug_ops(c); ops != nullptr && ops->on_alloc != nullptr)
+    store_word(user - 16, ops->on_alloc(user, rounded, "-"));
+  add_stats(c, 1, static_cast<ptrdiff_t>(rounded), static_cast<ptrdiff_t>(rounded + header));
+  return user;
+}
+
+// Overwrites the block with 0xFF and gives it back to its heap.
+[[gnu::always_inline]] inline void release_block(const BlockInfo& b) {
+  memmgr_clump* c = b.clump;
+  unsigned char* user = b.raw + b.header;
+  BlockLock lock(c);
+  if (memmgr_debug_ops* ops = debug_ops(c); ops != nullptr && ops->on_free != nullptr)
+    ops->on_free(load_word(user - 16));
+  size_t total = b.header + b.rounded;
+  if (total > kFullFillLimit) {
+    std::memset(b.raw, 0xFF, kEndFill);
+    std::memset(user + b.rounded - kEndFill, 0xFF, kEndFill);
+  } else {
+    std::memset(b.raw, 0xFF, total);
+  }
+  heap_put(c->heap_index, b.raw);
+  add_stats(c, -1, -static_cast<ptrdiff_t>(b.rounded), -static_cast<ptrdiff_t>(total));
+}
+
+void drain(memmgr_clump* c) {
+  memmgr_ffq* q = c->ffq;
+  EnterCriticalSection(&q->lock);
+  q->busy.store(true, std::memory_order_relaxed);
+  memmgr_ffq_chunk* detached = nullptr;
+  if (memmgr_ffq_chunk* head = q->chunks; head != nullptr) {
+    for (int i = 0; i < head->count; ++i) mmdef::freemem(head->entries[i]);
+    head->count = 0;
+    detached = head->next;
+    head->next = nullptr;
+    q->chunk_count.store(1, std::memory_order_relaxed);
+  }
+  q->pending.store(0, std::memory_order_relaxed);
+  q->busy.store(false, std::memory_order_relaxed);
+  LeaveCriticalSection(&q->lock);
+  while (detached != nullptr) {
+    for (int i = 0; i < detached->count; ++i) mmdef::freemem(detached->entries[i]);
+    memmgr_ffq_chunk* next = detached->next;
+    mmdef::freemem(detached);
+    detached = next;
+  }
+}
+
+void drain_if_pending(memmgr_clump* c) {
+  memmgr_ffq* q = c->ffq;
+  if (q == nullptr || q->pending.load(std::memory_order_acquire) == 0 ||
+      q->busy.load(std::memory_order_relaxed))
+    return;
+  if (c != t_clump && c->owner.load(std::memory_order_relaxed) != my_thread_id()) return;
+  drain(c);
+}
+
+void enqueue(memmgr_clump* c, void* block) {
+  memmgr_ffq* q = c->ffq;
+  if (q == nullptr) memmgr_fatal("freemem", "thread-bound clump without a queue");
+  EnterCriticalSection(&q->lock);
+  memmgr_ffq_chunk* head = q->chunks;
+  if (head == nullptr || head->count == MEMMGR_FFQ_CHUNK) {
+    auto* fresh = static_cast<memmgr_ffq_chunk*>(
+        large_alloc(g_default.load(std::memory_order_acquire), sizeof(memmgr_ffq_chunk), true));
+    if (fresh == nullptr) {
+      // Nowhere to note the free: the block stays allocated rather than being
+      // freed behind its owner's back.
+      LeaveCriticalSection(&q->lock);
+      return;
+    }
+    fresh->next = head;
+    q->chunks = head = fresh;
+    q->chunk_count.fetch_add(1, std::memory_order_relaxed);
+  }
+  head->entries[head->count++] = block;
+  q->pending.fetch_add(1, std::memory_order_release);
+  LeaveCriticalSection(&q->lock);
+}
+
+// A block of a lock-free clump that the caller does not own. True when it
+// has been dealt with (queued, or freed into a released clump).
+bool foreign_free(const BlockInfo& b, void* block) {
+  memmgr_clump* c = b.clump;
+  for (;;) {
+    DWORD owner = c->owner.load(std::memory_order_acquire);
+    if (owner == my_thread_id()) return false;
+    if (owner != 0) {
+      enqueue(c, block);
+      return true;
+    }
+    if (!c->released.load(std::memory_order_acquire)) return false;  // shared, no locks
+    // Nobody owns a released clump; the table lock keeps a new owner out
+    // while this thread frees into it.
+    EnterCriticalSection(&g_table_lock);
+    bool still_released = c->released.load(std::memory_order_relaxed);
+    if (still_released) release_block(b);
+    LeaveCriticalSection(&g_table_lock);
+    if (still_released) return true;
+  }
+}
+
+memmgr_clump* make_thread_clump() {
+  memmgr_clump* def = g_default.load(std::memory_order_acquire);
+  if (!g_multithreaded.load(std::memory_order_acquire)) return def;
+  DWORD me = my_thread_id();
+  memmgr_debug_ops* ops = def->debug;
+  if (ops != nullptr && ops->enter != nullptr) ops->enter();
+  EnterCriticalSection(&g_table_lock);
+  memmgr_clump* c = nullptr;
+  if (g_used < MEMMGR_MAX_CLUMPS) {
+    if (g_released_head >= 0) {
+      c = g_table[g_released_head];
+      g_released_head = c->next_released;
+      c->next_released = -1;
+      c->owner.store(me, std::memory_order_release);
+      c->released.store(false, std::memory_order_release);
+    } else if ((c = new_clump(MEMMGR_CLUMP_BOUND, me, g_used)) != nullptr) {
+      g_table[g_used++] = c;
+    }
+  }
+  LeaveCriticalSection(&g_table_lock);
+  if (ops != nullptr && ops->leave != nullptr) ops->leave();
+  if (c == nullptr) return def;
+  t_clump = c;
+  if (g_main.load(std::memory_order_acquire) == nullptr && rtl_on_main_thread())
+    g_main.store(c, std::memory_order_release);
+  c->class_page_mode = g_class_page_mode;
+  if (ops != nullptr && ops->on_rebind != nullptr) ops->on_rebind(c, me);
+  t_clump_exit.armed = true;
+  return c;
+}
+
+void ensure_started() {
+  if (!g_started.load(std::memory_order_acquire)) mmdef::memmgr_init();
+}
+
+[[gnu::always_inline]] inline memmgr_clump* calling_clump() {
+  if (memmgr_clump* c = t_clump; c != nullptr) return c;
+  return memmgr_calling_clump();
+}
+
+}  // namespace
+
+// ---- Reports --------------------------------------------------------------
+
+void memmgr_fatal(const char* function, const char* message) {
+  std::printf("%s:  %s\n", function, message);
+  std::fflush(stdout);
+  std::abort();
+}
+
+void memmgr_report(const char* function, const char* format, ...) {
+  if (function != nullptr) std::printf("%s: ", function);
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::fputs(" (MEMMGR_INFO)\n", stdout);
+  std::fflush(stdout);
+}
+
+bool memmgr_is_strict() { return g_strict.load(std::memory_order_relaxed); }
+
+void memmgr_out_of_memory() {
+  g_oom.store(true, std::memory_order_relaxed);
+  std::fputs(" Serious error - out of virtual memory.\n", stdout);
+  std::fflush(stdout);
+}
+
+void memmgr_set_strict(int on) { g_strict.store(on != 0, std::memory_order_relaxed); }
+
+void* memmgr_special_mode() { return nullptr; }
+
+memmgr_clump* memmgr_calling_clump() {
+  if (memmgr_clump* c = t_clump; c != nullptr) return c;
+  ensure_started();
+  memmgr_clump* c = t_clump;  // the start gives its own thread a clump
+  return c != nullptr ? c : g_default.load(std::memory_order_acquire);
+}
+
+bool memmgr_clump_usable(const memmgr_clump* c) {
+  if (c == t_clump || c->block_lock != nullptr) return true;
+  DWORD owner = c->owner.load(std::memory_order_acquire);
+  return owner == 0 || owner == my_thread_id() || !g_multithreaded.load(std::memory_order_relaxed);
+}
+
+memmgr_clump* memmgr_owner_of(const void* block, const char* function) {
+  return decode_or_die(block, function).clump;
+}
+
+// ---- Allocation -------------------------------------------------------------
+
+namespace mmdef {
+
+void* getmem(size_t size) {
+  if (size == 0) return nullptr;
+  return large_alloc(calling_clump(), size, true);
+}
+
+void* memmgr_getmem(memmgr_clump* clump, size_t size) {
+  if (size == 0) return nullptr;
+  return large_alloc(clump != nullptr ? clump : memmgr_calling_clump(), size, true);
+}
+
+void* getmem_null(size_t size) {
+  if (size == 0) return nullptr;
+  return large_alloc(memmgr_calling_clump(), size, false);
+}
+
+void* memmgr_getmem_null(memmgr_clump* clump, size_t size) {
+  if (size == 0) return nullptr;
+  return large_alloc(clump != nullptr ? clump : memmgr_calling_clump(), size, false);
+}
+
+static void* align16_alloc(size_t size, bool report) {
+  if (size == 0) return nullptr;
+  ensure_started();
+  size_t rounded = size > kMaxRequest ? size : (size + 15) & ~size_t{15};
+  return large_alloc(g_default.load(std::memory_order_acquire), rounded, report);
+}
+
+void* getmem_null_align16(size_t size) { return align16_alloc(size, false); }
+void* getmem_align16(size_t size) { return align16_alloc(size, true); }
+
+void* memmgr_clump_getmem(memmgr_clump* clump, size_t size) { return mmdef::memmgr_getmem(clump, size); }
+void* memmgr_getmem_nopool(memmgr_clump* clump, size_t size) { return mmdef::memmgr_getmem(clump, size); }
+
+void freemem(void* block) {
+  if (block == nullptr) return;
+  if (static_cast<unsigned char*>(block)[-4] == MEMMGR_POOL_SLOT_MARK) {
+    btk_memory_table.pool_freemem(block);
+    return;
+  }
+  BlockInfo b = decode_or_die(block, "freemem");
+  memmgr_clump* c = b.clump;
+  if (c != t_clump && c->block_lock == nullptr && g_multithreaded.load(std::memory_order_relaxed) &&
+      foreign_free(b, block))
+    return;
+  release_block(b);
+  drain_if_pending(c);
+}
+
+// Every case but the calling thread resizing a block of its own clump on the
+// C heap with no debugging installed.
+[[gnu::noinline]] static void* relocmem_general(void* block, size_t size) {
+  if (size == 0) {
+    freemem(block);
+    return nullptr;
+  }
+  if (block == nullptr) return getmem(size);
+  BlockInfo b = decode_or_die(block, "relocmem");
+  if (size > kMaxRequest) {
+    memmgr_out_of_memory();
+    return nullptr;
+  }
+  size_t rounded = round8(size);
+  if (rounded == b.rounded) return block;
+  memmgr_clump* c = b.clump;
+  bool usable = c == t_clump || (memmgr_clump_usable(c) && !c->released.load(std::memory_order_acquire));
+  if (usable) {
+    auto* raw = static_cast<unsigned char*>(heap_resize(c->heap_index, b.raw, rounded + b.header));
+    if (raw == nullptr) {
+      memmgr_out_of_memory();
+      return nullptr;
+    }
+    unsigned char* user = raw + b.header;
+    write_size(user, rounded, b.header == MEMMGR_CLUMP_HEADER);
+    if (rounded > b.rounded) zero_growth(user + b.rounded, rounded - b.rounded);
+    BlockLock lock(c);
+    if (memmgr_debug_ops* ops = debug_ops(c); ops != nullptr && ops->on_resize != nullptr)
+      ops->on_resize(load_word(user - 16), user, rounded);
+    ptrdiff_t diff = static_cast<ptrdiff_t>(rounded) - static_cast<ptrdiff_t>(b.rounded);
+    add_stats(c, 0, diff, diff);
+    return user;
+  }
+  // Another thread's clump: move the data into the caller's and let the old
+  // block take the foreign-free road.
+  auto* fresh = static_cast<unsigned char*>(large_alloc(memmgr_calling_clump(), size, true));
+  if (fresh == nullptr) return nullptr;
+  std::memcpy(fresh, block, rounded < b.rounded ? rounded : b.rounded);
+  store_word(fresh - 16, load_word(static_cast<unsigned char*>(block) - 16));
+  freemem(block);
+  return fresh;
+}
+
+void* relocmem(void* block, size_t size) {
+  memmgr_clump* c = t_clump;
+  if (block == nullptr || c == nullptr || size - 1 >= kMaxRequest || c->heap_index != RTL_PLAIN_HEAP ||
+      memmgr_heap.realloc != heap_realloc || g_debug_slots.load(std::memory_order_relaxed))
+    return relocmem_general(block, size);
+  auto* p = static_cast<unsigned char*>(block);
+  uint32_t lo = load32(p - 4);
+  size_t header;
+  if ((lo & 7) == MEMMGR_HAS_CLUMP && load_word(p - 24) == reinterpret_cast<uintptr_t>(c)) {
+    header = MEMMGR_CLUMP_HEADER;
+  } else if ((lo & 7) == 0 && c == g_main.load(std::memory_order_relaxed)) {
+    header = MEMMGR_MAIN_HEADER;
+  } else {
+    return relocmem_general(block, size);
+  }
+  size_t old = (static_cast<uint64_t>(load32(p - 8)) << 32) | (lo & ~uint32_t{7});
+  size_t rounded = round8(size);
+  if (rounded == old || old == 0) return old == 0 ? relocmem_general(block, size) : block;
+  auto* raw = static_cast<unsigned char*>(std::realloc(p - header, rounded + header));
+  if (raw == nullptr) {
+    memmgr_out_of_memory();
+    return nullptr;
+  }
+  unsigned char* user = raw + header;
+  write_size(user, rounded, header == MEMMGR_CLUMP_HEADER);
+  if (rounded > old) zero_growth(user + old, rounded - old);
+  ptrdiff_t diff = static_cast<ptrdiff_t>(rounded) - static_cast<ptrdiff_t>(old);
+  c->bytes.store(c->bytes.load(std::memory_order_relaxed) + diff, std::memory_order_relaxed);
+  c->bytes_overhead.store(c->bytes_overhead.load(std::memory_order_relaxed) + diff,
+                          std::memory_order_relaxed);
+  return user;
+}
+
+size_t memmgr_block_size(const void* block) {
+  if (block == nullptr) return 0;
+  return decode_or_die(block, "memmgr_block_size").rounded;
+}
+
+memmgr_clump* memmgr_block_clump(const void* block) {
+  if (block == nullptr) return nullptr;
+  return decode_or_die(block, "memmgr_block_clump").clump;
+}
+
+int memmgr_out_of_memory_seen() { return g_oom.load(std::memory_order_relaxed) ? 1 : 0; }
+
+// ---- Clumps -------------------------------------------------------------------
+
+void memmgr_init() {
+  if (g_started.load(std::memory_order_acquire)) return;
+  {
+    std::lock_guard<std::mutex> guard(g_init_mutex);
+    if (!g_multithreaded.load(std::memory_order_acquire)) {
+      memmgr_clump* def = g_default.load(std::memory_order_relaxed);
+      if (def == nullptr) {
+        def = new_clump(0, 0, 0);
+        if (def == nullptr) locks_failed();
+        g_table[0] = def;
+        g_default.store(def, std::memory_order_release);
+      }
+      InitializeCriticalSection(&g_table_lock);
+      give_locks(def);
+      g_multithreaded.store(true, std::memory_order_release);
+    }
+  }
+  if (t_clump == nullptr) make_thread_clump();
+  g_started.store(true, std::memory_order_release);
+}
+
+int memmgr_init_then(void (*fn)()) {
+  memmgr_init();
+  if (fn != nullptr) fn();
+  return 0;
+}
+
+memmgr_clump* memmgr_current_clump() {
+  if (memmgr_clump* c = t_clump; c != nullptr) return c;
+  ensure_started();
+  if (memmgr_clump* c = t_clump; c != nullptr) return c;
+  return make_thread_clump();
+}
+
+memmgr_clump* memmgr_default_clump() {
+  ensure_started();
+  return g_default.load(std::memory_order_acquire);
+}
+
+memmgr_clump* memmgr_clump_create(int flags, DWORD thread_id) {
+  ensure_started();
+  DWORD owner = 0;
+  if ((flags & MEMMGR_CLUMP_BOUND) != 0) owner = thread_id != 0 ? thread_id : my_thread_id();
+  memmgr_clump* c = new_clump(flags, owner, -1);
+  if (c != nullptr) {
+    // Clumps are never destroyed; the list keeps them reachable.
+    EnterCriticalSection(&g_table_lock);
+    c->next_outside = g_outside;
+    g_outside = c;
+    LeaveCriticalSection(&g_table_lock);
+  }
+  return c;
+}
+
+void memmgr_clump_release() {
+  memmgr_clump* c = t_clump;
+  if (c == nullptr || c == g_default.load() || c == g_main.load() || c->index < 0) return;
+  // A thread that ends has no next free to drain its queue with.
+  drain_if_pending(c);
+  EnterCriticalSection(&g_table_lock);
+  c->owner.store(0, std::memory_order_release);
+  c->released.store(true, std::memory_order_release);
+  // The released list runs from the fewest bytes in use to the most.
+  int order[MEMMGR_MAX_CLUMPS];
+  int n = 0;
+  for (int i = g_released_head; i >= 0; i = g_table[i]->next_released) order[n++] = i;
+  int at = n;
+  while (at > 0 && g_table[order[at - 1]]->bytes.load(std::memory_order_relaxed) >
+                       c->bytes.load(std::memory_order_relaxed)) {
+    order[at] = order[at - 1];
+    --at;
+  }
+  order[at] = c->index;
+  ++n;
+  for (int i = 0; i < n; ++i) g_table[order[i]]->next_released = i + 1 < n ? order[i + 1] : -1;
+  g_released_head = order[0];
+  t_clump = nullptr;
+  LeaveCriticalSection(&g_table_lock);
+}
+
+void memmgr_clump_trim() {
+  memmgr_clump* c = t_clump;
+  if (c != nullptr && c->ffq != nullptr && c->ffq->chunk_count.load(std::memory_order_relaxed) > 4) drain(c);
+}
+
+void memmgr_visit_clumps(memmgr_visit_fn fn, void* user, int usable_only) {
+  if (fn == nullptr) return;
+  ensure_started();
+  memmgr_clump* snapshot[MEMMGR_MAX_CLUMPS];
+  EnterCriticalSection(&g_table_lock);
+  int n = g_used;
+  std::memcpy(snapshot, g_table, sizeof(memmgr_clump*) * n);
+  LeaveCriticalSection(&g_table_lock);
+  for (int i = 0; i < n; ++i) {
+    if (usable_only != 0 && !memmgr_clump_usable(snapshot[i])) continue;
+    fn(snapshot[i], i, user);
+  }
+}
+
+int memmgr_debug_slot(memmgr_clump* clump, memmgr_debug_ops*** result) {
+  if (clump == nullptr) clump = memmgr_calling_clump();
+  g_debug_slots.store(true, std::memory_order_relaxed);
+  if (result != nullptr) *result = &clump->debug;
+  return 1;
+}
+
+void* memmgr_user_value_set(void*) { return nullptr; }
+void* memmgr_user_value_get() { return nullptr; }
+
+// ---- Statistics -----------------------------------------------------------------
+
+int memmgr_statistics_ext(long* blocks, size_t* bytes, size_t* with_overhead, size_t* peak, int) {
+  ensure_started();
+  long total_blocks = 0;
+  size_t total_bytes = 0;
+  size_t total_overhead = 0;
+  EnterCriticalSection(&g_table_lock);
+  for (int i = MEMMGR_MAX_CLUMPS - 1; i >= 0; --i) {
+    const memmgr_clump* c = g_table[i];
+    if (c == nullptr) continue;
+    total_blocks += c->blocks.load(std::memory_order_relaxed);
+    total_bytes += c->bytes.load(std::memory_order_relaxed);
+    total_overhead += c->bytes_overhead.load(std::memory_order_relaxed);
+  }
+  LeaveCriticalSection(&g_table_lock);
+  if (blocks != nullptr) *blocks = total_blocks;
+  if (bytes != nullptr) *bytes = total_bytes;
+  if (with_overhead != nullptr) *with_overhead = total_overhead;
+  if (peak != nullptr) *peak = g_peak.load(std::memory_order_relaxed);
+  return 0;
+}
+
+int memmgr_statistics(long* blocks, size_t* bytes, size_t* with_overhead, size_t* peak) {
+  return memmgr_statistics_ext(blocks, bytes, with_overhead, peak,
+                               bytes != nullptr && with_overhead != nullptr);
+}
+
+int memmgr_print_statistics() {
+  long blocks = 0;
+  size_t bytes = 0;
+  size_t with_overhead = 0;
+  size_t peak = 0;
+  memmgr_statistics_ext(&blocks, &bytes, &with_overhead, &peak, 1);
+  std::printf("%ld blocks;  Size: %zu; Overhead: %zu; Peak system size: %zu.\n", blocks, bytes,
+              with_overhead - bytes, peak);
+  std::fflush(stdout);
+  return 0;
+}
+
+void memmgr_track_peak() {
+  size_t sum = 0;
+  memmgr_statistics_ext(nullptr, nullptr, &sum, nullptr, 0);
+  size_t peak = g_peak.load(std::memory_order_relaxed);
+  while (sum > peak) {
+    if (g_peak.compare_exchange_weak(peak, sum, std::memory_order_relaxed)) {
+      if (memmgr_peak_hook hook = g_peak_hook.load(std::memory_order_relaxed); hook != nullptr)
+        hook();
+      break;
+    }
+  }
+}
+
+void memmgr_set_peak_hook(memmgr_peak_hook hook) {
+  g_peak_hook.store(hook, std::memory_order_relaxed);
+}
+
+// ---- Constant slots ---------------------------------------------------------------
+
+void memmgr_nothing() {}
+int memmgr_zero() { return 0; }
+int memmgr_two() { return 2; }
+
+}  // namespace mmdef
+
+// ---- Beyond the table -------------------------------------------------------------
+
+void freemem_clear(void* block_address) {
+  if (block_address == nullptr) return;
+  auto* slot = static_cast<void**>(block_address);
+  freemem(*slot);
+  *slot = nullptr;
+}

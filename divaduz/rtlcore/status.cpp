@@ -1,0 +1,129 @@
+// Status codes: the Win32 error mapping.
+#include "rtlcore/status.h"
+
+#include "plat/error.h"
+
+int btk_win32_error_status(DWORD error) {
+  switch (error) {
+    case 2:
+      return BTK_E_FILE_NOT_FOUND;
+    case 3:
+    case 51:
+    case 53:
+    case 55:
+    case 64:
+      return BTK_E_PATH_NOT_FOUND;
+    case 4:
+      return BTK_E_TOO_MANY_FILES;
+    case 5:
+      return BTK_E_ACCESS_DENIED;
+    case 6:
+    case 114:
+    case 278:
+      return BTK_E_INVALID_HANDLE;
+    case 8:
+    case 14:
+      return BTK_E_NO_MEMORY;
+    case 11:
+    case 129:
+    case 190:
+    case 191:
+    case 192:
+    case 193:
+    case 216:
+      return BTK_E_INVALID_MODULE_TYPE;
+    case 19:
+      return BTK_E_READ_ONLY_LOCATION;
+    case 23:
+    case 27:
+    case 29:
+    case 30:
+    case 31:
+      return BTK_E_IO_FAILURE;
+    case 25:
+    case 131:
+    case 132:
+      return BTK_E_SEEK_ERROR;
+    case 32:
+      return BTK_E_SHARING_VIOLATION;
+    case 38:
+      return BTK_E_EOF;
+    case 39:
+    case 112:
+      return BTK_E_DISK_FULL;
+    case 50:
+      return BTK_E_UNSUPPORTED;
+    case 54:
+    case 142:
+    case 148:
+    case 170:
+    case 231:
+      return BTK_E_RESOURCE_IS_BUSY;
+    case 66:
+    case 67:
+    case 123:
+    case 161:
+    case 267:
+      return BTK_E_INVALID_PATH;
+    case 80:
+    case 183:
+      return BTK_E_ALREADY_EXISTS;
+    case 87:
+    case 160:
+    case 186:
+      return BTK_E_INVALID_ARG;
+    case 89:
+      return BTK_E_TOO_MANY_PROCESSES;
+    case 105:
+      return BTK_E_ABANDONED;
+    case 111:
+    case 122:
+      return BTK_E_BUFFER_OVERFLOW;
+    case 120:
+      return BTK_E_NOT_IMPLEMENTED;
+    case 121:
+    case 258:
+      return BTK_E_TIMEDOUT;
+    case 126:
+      return BTK_E_MODULE_NOT_FOUND;
+    case 127:
+      return BTK_E_DLL_FUNC_LOOKUP_FAILED;
+    case 155:
+    case 164:
+      return BTK_E_TOO_MANY_THREADS;
+    case 182:
+    case 188:
+    case 189:
+    case 194:
+    case 195:
+    case 196:
+    case 198:
+    case 199:
+    case 201:
+    case 202:
+      return BTK_E_EXEC_FAILED;
+    case 214:
+      return BTK_E_TOO_MANY_MODULES;
+    case 254:
+    case 255:
+    case 275:
+    case 276:
+    case 277:
+    case 282:
+      return BTK_E_FILE_SYSTEM_ERROR;
+    case 288:
+      return BTK_E_NOT_OWNER;
+    case 534:
+      return BTK_E_OVERFLOW;
+    case 1006:
+      return BTK_E_INVALID_FILE;
+    case 1816:
+      return BTK_E_QUOTA_EXHOSTED;
+    case 0xFFFFFFFF:
+      return BTK_E_FILE_TOO_BIG;
+    default:
+      return BTK_E_ERROR;
+  }
+}
+
+int btk_last_error_status() { return btk_win32_error_status(GetLastError()); }

@@ -1,0 +1,102 @@
+// Helpers shared by the run-time core's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "memmgr_internal.h"
+
+// The run time's fatal messages go to standard output; death tests match
+// standard error, so the dying child sends both to the same place.
+inline void stdout_to_stderr() {
+  std::fflush(stdout);
+  dup2(2, 1);
+}
+
+// Runs body in a freshly executed copy of the test program, where the run
+// time has not started yet; the body's expectations decide the exit code.
+// With ZV_DEBUG_DIRECT set the body runs in this process instead, so that
+// its failures can be read.
+#define ZV_IN_FRESH_PROCESS(...)                                      \
+  do {                                                                \
+    GTEST_FLAG_SET(death_test_style, "threadsafe");                   \
+    auto zv_fresh_body = [&] { __VA_ARGS__; };                        \
+    if (std::getenv("ZV_DEBUG_DIRECT") != nullptr) {                  \
+      zv_fresh_body();                                                \
+      break;                                                          \
+    }                                                                 \
+    EXPECT_EXIT(                                                      \
+        {                                                             \
+          stdout_to_stderr(); /* failures show in the parent */       \
+          zv_fresh_body();                                            \
+          std::fflush(stdout);                                        \
+          std::exit(::testing::Test::HasFailure() ? 1 : 0);           \
+        },                                                            \
+        ::testing::ExitedWithCode(0), "");                            \
+  } while (0)
+
+#define ZV_EXPECT_FATAL(statement, text) EXPECT_DEATH({ stdout_to_stderr(); statement; }, text)
+
+/// Swaps the memory manager's heap functions for watching ones while alive:
+/// counts heap frees, keeps a copy of each freed block's bytes, and can be
+/// told to refuse allocations.
+class HeapWatch {
+ public:
+  HeapWatch() : saved_(memmgr_heap) {
+    current_ = this;
+    memmgr_heap = {alloc, realloc, release};
+  }
+  ~HeapWatch() {
+    memmgr_heap = saved_;
+    current_ = nullptr;
+  }
+  HeapWatch(const HeapWatch&) = delete;
+  HeapWatch& operator=(const HeapWatch&) = delete;
+
+  int frees = 0;
+  bool refuse = false;
+  bool move_on_realloc = false;  // every resize moves; the old bytes read 0xEE
+  size_t last_request = 0;
+  // Bytes of the last freed heap block, from its start (the header) on.
+  std::vector<unsigned char> last_freed;
+  void* last_freed_raw = nullptr;
+  size_t keep_bytes = 0;  // how many bytes of a freed block to keep
+
+ private:
+  static void* alloc(int index, size_t size, bool zero) {
+    current_->last_request = size;
+    if (current_->refuse) return nullptr;
+    return current_->saved_.alloc(index, size, zero);
+  }
+  static void* realloc(int index, void* raw, size_t size) {
+    HeapWatch* w = current_;
+    w->last_request = size;
+    if (w->refuse) return nullptr;
+    if (!w->move_on_realloc) return w->saved_.realloc(index, raw, size);
+    size_t old = malloc_usable_size(raw);
+    void* moved = w->saved_.alloc(index, size, false);
+    if (moved == nullptr) return nullptr;
+    std::memcpy(moved, raw, old < size ? old : size);
+    std::memset(raw, 0xEE, old);
+    w->saved_.free(index, raw);
+    return moved;
+  }
+  static void release(int index, void* raw) {
+    HeapWatch* w = current_;
+    ++w->frees;
+    w->last_freed_raw = raw;
+    auto* b = static_cast<unsigned char*>(raw);
+    w->last_freed.assign(b, b + w->keep_bytes);
+    w->saved_.free(index, raw);
+  }
+
+  memmgr_heap_ops saved_;
+  static inline HeapWatch* current_ = nullptr;
+};
