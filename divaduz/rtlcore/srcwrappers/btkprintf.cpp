@@ -7,7 +7,7 @@
 // Contents:
 //   [outputs]      where the pieces go: sink, narrow buffer, wide buffer
 //   [arguments]    the argument table and fetching from the va_list
-//   [parse]        the specification machine
+//   [parse]        the directive machine
 //   [convert]      converting and laying out one conversion
 //   [engine]       the main loop with positional arguments
 //   [entries]      the public functions
@@ -192,10 +192,10 @@ constexpr class_table kClasses;
 template <typename CharT>
 int class_of(CharT c) {
   auto u = static_cast<std::make_unsigned_t<CharT>>(c);
-  return u < 128 ? kClasses.c[u] : static_cast<int>(kOther);  // 0x80 and above end the specification
+  return u < 128 ? kClasses.c[u] : static_cast<int>(kOther);  // 0x80 and above end the directive
 }
 
-// What a specification asks of the argument list besides its own value.
+// What a directive asks of the argument list besides its own value.
 struct spec_refs {
   int arg_n;         // 1-based argument number, 0 = next position
   int width_n;       // width from argument n (1-based), 0 = none
@@ -227,7 +227,7 @@ int precision_of(int value) {
 }
 
 // The conversion character at p: sets the category and conversion details;
-// returns the end of the specification.
+// returns the end of the directive.
 template <typename CharT>
 [[gnu::always_inline]] inline const CharT* conversion_char(const CharT* p, btk_pf_desc<CharT>& d, const char* who) {
   int c = *p++;
@@ -304,8 +304,8 @@ template <typename CharT>
   return p;
 }
 
-// The specification machine, from the character after '%'. Returns the end
-// of the specification, or null for an invalid one.
+// The directive machine, from the character after '%'. Returns the end
+// of the directive, or null for an invalid one.
 template <typename CharT>
 [[gnu::always_inline]] inline const CharT* parse_spec(const CharT* p, btk_pf_desc<CharT>& d, spec_refs& r, const char* who) {
   enum state {
@@ -615,7 +615,7 @@ struct engine {
   int arg_size = 0;       // entries in the table
   int arg_capacity = kBlock;
   int fetched = 0;        // entries taken from the argument list
-  int highest_ref = 0;    // highest argument number any specification named
+  int highest_ref = 0;    // highest argument number any directive named
 
   desc* wait_blocks[kMaxWaiting / kBlock];
   desc wait_first[kBlock];
@@ -976,7 +976,7 @@ int engine<Out>::run(const CharT* fmt) {
     }
 
     // The usual case: no argument numbers, no stars, nothing waiting. The
-    // specification takes the next position and is output at once.
+    // directive takes the next position and is output at once.
     bool plain = end != nullptr && (refs.arg_n | refs.width_n | refs.prec_n) == 0 && !refs.width_next &&
                  !refs.prec_next && wait_head == wait_tail && fetched < arg_capacity;
     if (plain) {
@@ -994,7 +994,7 @@ int engine<Out>::run(const CharT* fmt) {
       continue;
     }
 
-    // Room in the argument table for what the specification names.
+    // Room in the argument table for what the directive names.
     int need = fetched + (refs.width_next ? 1 : 0) + (refs.prec_next ? 1 : 0) + (end != nullptr ? 1 : 0);
     if (refs.arg_n > need) need = refs.arg_n;
     if (refs.width_n > need) need = refs.width_n;
@@ -1016,7 +1016,7 @@ int engine<Out>::run(const CharT* fmt) {
     }
 
     if (end == nullptr) {
-      report(who, "invalid format specification");
+      report(who, "invalid format directive");
       // What is waiting goes out as far as its arguments allow; the rest of
       // the format, from the last conversion written on, does not.
       output_waiting();
@@ -1071,7 +1071,7 @@ int engine<Out>::run(const CharT* fmt) {
       continue;
     }
     if (wait_tail == kMaxWaiting) {
-      report(who, "invalid format specification");
+      report(who, "invalid format directive");
       output_waiting();
       return static_cast<int>(count < INT_MAX ? count : INT_MAX);
     }
@@ -1083,7 +1083,7 @@ int engine<Out>::run(const CharT* fmt) {
     if (waiting(wait_head).highest <= fetched) output_waiting();
   }
 
-  // End of the format: take what the waiting specifications still need.
+  // End of the format: take what the waiting directives still need.
   if (wait_head < wait_tail) {
     extend(highest_ref);
     while (fetched < highest_ref) {

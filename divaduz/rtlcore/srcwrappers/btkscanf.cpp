@@ -506,7 +506,7 @@ int btk_scanf_engine(btk_stream_buffer* source, const btk_sink_ops* ops, const c
       continue;
     }
 
-    // A conversion specification.
+    // A conversion directive.
     ++p;
     int argno = -1;
     int width = 0;

@@ -35,6 +35,9 @@ using PVOID = void*;
 using LPDWORD = DWORD*;
 using PDWORD = DWORD*;
 using LPCVOID = const void*;
+using LPBYTE = BYTE*;
+using LPBOOL = BOOL*;
+using PLONG = LONG*;
 
 // Every kernel object is an opaque handle; see handle.h.
 using HANDLE = void*;
@@ -65,8 +68,19 @@ union LARGE_INTEGER {
   } u;
   LONGLONG QuadPart;
 };
+using PLARGE_INTEGER = LARGE_INTEGER*;
+
+union ULARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    DWORD HighPart;
+  } u;
+  ULONGLONG QuadPart;
+};
+using PULARGE_INTEGER = ULARGE_INTEGER*;
 
 struct FILETIME {
   DWORD dwLowDateTime;
   DWORD dwHighDateTime;
 };
+using PFILETIME = FILETIME*;

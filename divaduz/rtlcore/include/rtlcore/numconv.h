@@ -51,7 +51,7 @@ struct btk_pf_arg {
   } value;
 };
 
-/// Conversion descriptor: one conversion specification of a format.
+/// Conversion descriptor: one conversion directive of a format.
 template <typename CharT>
 struct btk_pf_desc {
   const CharT* start;  // the '%'

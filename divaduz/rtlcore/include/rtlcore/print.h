@@ -7,7 +7,7 @@
 // which prints a path with '/' and '|' turned into '\'. On LP64 "l", "z" and
 // "t" take 64-bit values and "I32" stays 32-bit; "%ls", "%S", "%lc", "%C"
 // take 16-bit wide text. With BTK_USE_STRICT_PRINTF in the environment every
-// malformed format is a fatal stop; otherwise an invalid specification ends
+// malformed format is a fatal stop; otherwise an invalid directive ends
 // the output there.
 //
 // These functions deliberately carry no printf format attribute: the
