@@ -97,31 +97,37 @@ bool is_kernel32(std::string_view name) {
   return lower == "kernel32.dll" || lower == "kernel32";
 }
 
-template <class F>
-FARPROC fn(F* f) {
-  return reinterpret_cast<FARPROC>(f);
+// A function's address as a FARPROC, taken when called: reinterpret_cast
+// has no place in a constant expression, but the address of this getter
+// does, so the table below is constant-initialised and GetProcAddress works
+// from other static initialisers.
+template <auto F>
+FARPROC proc() {
+  return reinterpret_cast<FARPROC>(F);
 }
 
-// The kernel functions that callers look up by name rather than call.
-const struct {
+struct Export {
   const char* name;
-  FARPROC proc;
-} kernel32_exports[] = {
-    {"AcquireSRWLockExclusive", fn(AcquireSRWLockExclusive)},
-    {"AcquireSRWLockShared", fn(AcquireSRWLockShared)},
-    {"CreateEventExW", fn(CreateEventExW)},
-    {"GetSystemTimePreciseAsFileTime", fn(GetSystemTimePreciseAsFileTime)},
-    {"GetThreadId", fn(GetThreadId)},
-    {"InitializeConditionVariable", fn(InitializeConditionVariable)},
-    {"InitializeSRWLock", fn(InitializeSRWLock)},
-    {"QueryFullProcessImageNameW", fn(QueryFullProcessImageNameW)},
-    {"ReleaseSRWLockExclusive", fn(ReleaseSRWLockExclusive)},
-    {"ReleaseSRWLockShared", fn(ReleaseSRWLockShared)},
-    {"SleepConditionVariableCS", fn(SleepConditionVariableCS)},
-    {"TryAcquireSRWLockExclusive", fn(TryAcquireSRWLockExclusive)},
-    {"TryAcquireSRWLockShared", fn(TryAcquireSRWLockShared)},
-    {"WakeAllConditionVariable", fn(WakeAllConditionVariable)},
-    {"WakeConditionVariable", fn(WakeConditionVariable)},
+  FARPROC (*address)();
+};
+
+// The kernel functions that callers look up by name rather than call.
+constinit const Export kernel32_exports[] = {
+    {"AcquireSRWLockExclusive", proc<AcquireSRWLockExclusive>},
+    {"AcquireSRWLockShared", proc<AcquireSRWLockShared>},
+    {"CreateEventExW", proc<CreateEventExW>},
+    {"GetSystemTimePreciseAsFileTime", proc<GetSystemTimePreciseAsFileTime>},
+    {"GetThreadId", proc<GetThreadId>},
+    {"InitializeConditionVariable", proc<InitializeConditionVariable>},
+    {"InitializeSRWLock", proc<InitializeSRWLock>},
+    {"QueryFullProcessImageNameW", proc<QueryFullProcessImageNameW>},
+    {"ReleaseSRWLockExclusive", proc<ReleaseSRWLockExclusive>},
+    {"ReleaseSRWLockShared", proc<ReleaseSRWLockShared>},
+    {"SleepConditionVariableCS", proc<SleepConditionVariableCS>},
+    {"TryAcquireSRWLockExclusive", proc<TryAcquireSRWLockExclusive>},
+    {"TryAcquireSRWLockShared", proc<TryAcquireSRWLockShared>},
+    {"WakeAllConditionVariable", proc<WakeAllConditionVariable>},
+    {"WakeConditionVariable", proc<WakeConditionVariable>},
 };
 
 // --- loads ------------------------------------------------------------------
@@ -228,7 +234,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   }
   if (module == kernel32()) {
     for (auto& e : kernel32_exports)
-      if (std::strcmp(e.name, name) == 0) return e.proc;
+      if (std::strcmp(e.name, name) == 0) return e.address();
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }

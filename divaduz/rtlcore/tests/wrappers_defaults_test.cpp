@@ -458,7 +458,7 @@ TEST_F(WrapperDefaults, TimeAndFtimeAgreeWithTheClock) {
 
 TEST_F(WrapperDefaults, WindowsOnlyCallsFailCleanly) {
   SetLastError(0);
-  EXPECT_EQ(btk_CreateFileW(u"/tmp", 0, 0, nullptr, 3, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(btk_SetVolumeLabelW(u"/", u"x"));
   EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
   LPBYTE buffer = reinterpret_cast<LPBYTE>(1);
   EXPECT_EQ(btk_NetRemoteTOD(nullptr, &buffer), ERROR_NOT_SUPPORTED);

@@ -84,3 +84,4 @@ struct FILETIME {
   DWORD dwHighDateTime;
 };
 using PFILETIME = FILETIME*;
+using LPFILETIME = FILETIME*;

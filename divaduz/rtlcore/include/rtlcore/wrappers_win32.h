@@ -1,8 +1,8 @@
-// Win32 types that the wrapper table's signatures name but platform/ does
-// not declare yet: the find record, registry keys and the
-// copy-progress routine. Records are only forward-declared, so platform/ can
-// give them their Win32 layout later without a clash; the aliases are the
-// Win32 ones and may be declared again there with the same types.
+// Win32 types that the wrapper table's signatures name, declared here
+// without the rest of the platform layer's file, directory and registry
+// headers. The records are only forward-declared: platform/ gives them their
+// Win32 layout (plat/dir.h, plat/registry.h); the aliases are the Win32 ones
+// and the platform headers declare them again with the same types.
 #pragma once
 
 #include "plat/time.h"
@@ -10,9 +10,6 @@
 
 struct WIN32_FIND_DATAA;
 struct WIN32_FIND_DATAW;
-using PFILETIME = FILETIME*;
-using LPBYTE = BYTE*;
-using LPBOOL = BOOL*;
 
 struct HKEY__;
 using HKEY = HKEY__*;

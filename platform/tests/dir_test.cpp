@@ -1,0 +1,216 @@
+// Directories, searches, drives and volumes.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "plat/dir.h"
+#include "plat/error.h"
+#include "plat/file.h"
+#include "plat/handle.h"
+#include "plat/process.h"
+#include "plat/sysinfo.h"
+#include "plat/text.h"
+#include "test_util.h"
+
+namespace {
+
+class Scratch {
+ public:
+  Scratch() {
+    char templ[] = "/tmp/zv_dirXXXXXX";
+    path_ = mkdtemp(templ);
+  }
+  ~Scratch() { std::system(("chmod -R u+w '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'").c_str()); }
+  std::string path(const std::string& name = "") const { return name.empty() ? path_ : path_ + "/" + name; }
+  std::u16string wpath(const std::string& name = "") const { return plat::to_utf16(path(name)); }
+  void write(const std::string& name, const std::string& body) const { std::ofstream(path(name)) << body; }
+
+ private:
+  std::string path_;
+};
+
+// Every name a search finds; "!<error>" when it finds nothing.
+std::set<std::string> find_all(const std::u16string& pattern) {
+  std::set<std::string> names;
+  WIN32_FIND_DATAW d;
+  HANDLE h = FindFirstFileW(pattern.c_str(), &d);
+  if (h == INVALID_HANDLE_VALUE) return {"!" + std::to_string(GetLastError())};
+  do names.insert(plat::to_utf8(d.cFileName));
+  while (FindNextFileW(h, &d));
+  EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+  EXPECT_TRUE(FindClose(h));
+  return names;
+}
+
+TEST(Directory, CreateAndRemove) {
+  Scratch dir;
+  const std::u16string d = dir.wpath("d");
+  ASSERT_TRUE(CreateDirectoryW(d.c_str(), nullptr));
+  EXPECT_EQ(GetFileAttributesW(d.c_str()), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_FALSE(CreateDirectoryW(d.c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(CreateDirectoryW(dir.wpath("a/b").c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+  dir.write("d/f", "x");
+  EXPECT_FALSE(RemoveDirectoryW(d.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+  EXPECT_FALSE(RemoveDirectoryW(dir.wpath("d/f").c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+  EXPECT_FALSE(RemoveDirectoryA(dir.path("none").c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  ASSERT_TRUE(DeleteFileW(dir.wpath("d/f").c_str()));
+
+  // A read-only directory stays, as on Windows; its read-only bit passes to
+  // a directory made from it as a template.
+  ASSERT_TRUE(SetFileAttributesW(d.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(GetFileAttributesW(d.c_str()), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(CreateDirectoryExW(d.c_str(), dir.wpath("e").c_str(), nullptr));
+  EXPECT_EQ(GetFileAttributesW(dir.wpath("e").c_str()), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(RemoveDirectoryW(d.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  ASSERT_TRUE(SetFileAttributesW(d.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_TRUE(RemoveDirectoryW(d.c_str()));
+  EXPECT_EQ(GetFileAttributesW(d.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // A link to a directory is removed itself, never what it points to.
+  ASSERT_TRUE(CreateDirectoryA(dir.path("target").c_str(), nullptr));
+  ASSERT_EQ(symlink(dir.path("target").c_str(), dir.path("link").c_str()), 0);
+  EXPECT_TRUE(RemoveDirectoryW(dir.wpath("link").c_str()));
+  EXPECT_EQ(GetFileAttributesW(dir.wpath("target").c_str()), FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST(Directory, FindPatterns) {
+  Scratch dir;
+  for (const char* name : {"a.kcf", "b.KCF", "a.txt", "abc", ".hidden", "x.kcf.bak"}) dir.write(name, "12345");
+  ASSERT_EQ(mkdir(dir.path("sub").c_str(), 0755), 0);
+  using Names = std::set<std::string>;
+  struct Case {
+    std::string pattern;
+    Names expected;
+  } cases[] = {
+      {"*.kcf", {"a.kcf"}},
+      {"*.KCF", {"b.KCF"}},
+      {"a*", {"a.kcf", "a.txt", "abc"}},
+      {"?.txt", {"a.txt"}},
+      {"abc.*", {"abc"}},
+      {"*.kcf*", {"a.kcf", "x.kcf.bak"}},
+      {"*", {".", "..", "a.kcf", "b.KCF", "a.txt", "abc", ".hidden", "x.kcf.bak", "sub"}},
+      {"*.*", {".", "..", "a.kcf", "b.KCF", "a.txt", "abc", ".hidden", "x.kcf.bak", "sub"}},
+      {"a.kcf", {"a.kcf"}},
+      {"sub", {"sub"}},
+      {"zz*", {"!" + std::to_string(ERROR_FILE_NOT_FOUND)}},
+      {"nothing", {"!" + std::to_string(ERROR_FILE_NOT_FOUND)}},
+      {"missing/*", {"!" + std::to_string(ERROR_PATH_NOT_FOUND)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(find_all(dir.wpath(c.pattern)), c.expected) << c.pattern;
+
+  // What a search reports about an entry agrees with stat.
+  WIN32_FIND_DATAW d;
+  HANDLE h = FindFirstFileW(dir.wpath("*.txt").c_str(), &d);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(d.dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(d.nFileSizeLow, 5u);
+  EXPECT_EQ(d.nFileSizeHigh, 0u);
+  EXPECT_EQ(d.cAlternateFileName[0], 0);
+  ULONGLONG w = (static_cast<ULONGLONG>(d.ftLastWriteTime.dwHighDateTime) << 32) | d.ftLastWriteTime.dwLowDateTime;
+  EXPECT_EQ(std::to_string(w / 10000000ull - 11644473600ull) + "\n", run_capture("stat -c %Y '" + dir.path("a.txt") + "'"));
+  EXPECT_FALSE(FindNextFileW(h, &d));
+  EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+  FindClose(h);
+  h = FindFirstFileW(dir.wpath("s*").c_str(), &d);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(d.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(d.nFileSizeLow, 0u);
+  FindClose(h);
+  SetLastError(0);
+  EXPECT_FALSE(FindClose(GetCurrentProcess()));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+
+  // The A form: UTF-8 names as they are, whole characters only when cut.
+  std::string long_name;
+  for (int i = 0; i < 127; ++i) long_name += "\xC3\xA9";  // 254 bytes, the longest a name may be here
+  dir.write(long_name, "");
+  WIN32_FIND_DATAA a;
+  h = FindFirstFileA(dir.path("\xC3\xA9*").c_str(), &a);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::string(a.cFileName), long_name);
+  EXPECT_FALSE(FindNextFileA(h, &a));
+  FindClose(h);
+  EXPECT_EQ(find_all(dir.wpath("?") + std::u16string(126, u'\u00E9')), (Names{long_name}))
+      << "'?' takes one character, not one byte";
+}
+
+TEST(Directory, DrivesAndVolumesOfASingleRoot) {
+  SetLastError(ERROR_INVALID_DATA);
+  EXPECT_EQ(GetLogicalDrives(), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+
+  // The root's type as the system names it.
+  std::string fs = run_capture("stat -f -c %T /");
+  UINT expected = fs == "tmpfs\n" || fs == "ramfs\n" ? DRIVE_RAMDISK
+                  : fs == "nfs\n" || fs == "smb2\n" || fs == "cifs\n" ? DRIVE_REMOTE
+                                                                       : DRIVE_FIXED;
+  EXPECT_EQ(GetDriveTypeW(u"/"), expected) << fs;
+  EXPECT_EQ(GetDriveTypeW(nullptr), expected);
+  EXPECT_EQ(GetDriveTypeA("/"), expected);
+  EXPECT_EQ(GetDriveTypeW(u"C:\\"), DRIVE_NO_ROOT_DIR);
+  EXPECT_EQ(GetDriveTypeW(u"/tmp"), DRIVE_NO_ROOT_DIR);
+
+  WCHAR label[64], type[32];
+  DWORD serial = 0, longest = 0, flags = 0;
+  ASSERT_TRUE(GetVolumeInformationW(u"/", label, 64, &serial, &longest, &flags, type, 32));
+  if (have_program("findmnt")) {
+    EXPECT_EQ(plat::to_utf8(type) + "\n", run_capture("findmnt -n -o FSTYPE /"));
+  }
+  EXPECT_EQ(std::to_string(longest) + "\n", run_capture("stat -f -c %l /"));
+  EXPECT_TRUE(flags & FILE_CASE_SENSITIVE_SEARCH);
+  WCHAR tiny[1];
+  EXPECT_FALSE(GetVolumeInformationW(nullptr, nullptr, 0, nullptr, nullptr, nullptr, tiny, 1));
+  EXPECT_EQ(GetLastError(), ERROR_BAD_LENGTH);
+  EXPECT_FALSE(GetVolumeInformationW(u"/tmp", nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0));
+  EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_ROOT);
+  char narrow_type[32];
+  ASSERT_TRUE(GetVolumeInformationA(nullptr, nullptr, 0, nullptr, nullptr, nullptr, narrow_type, 32));
+  EXPECT_EQ(plat::to_utf16(narrow_type), std::u16string(type));
+
+  // Space in clusters and bytes, against the file system's own counts.
+  DWORD spc = 0, bps = 0, free_clusters = 0, total_clusters = 0;
+  ASSERT_TRUE(GetDiskFreeSpaceW(u"/tmp", &spc, &bps, &free_clusters, &total_clusters));
+  EXPECT_EQ(bps, 512u);
+  unsigned long long block = 0, blocks = 0, avail = 0;
+  ASSERT_EQ(std::sscanf(run_capture("stat -f -c '%S %b %a' /tmp").c_str(), "%llu %llu %llu", &block, &blocks, &avail), 3);
+  EXPECT_EQ(static_cast<ULONGLONG>(spc) * bps, block);
+  if (blocks < 0xFFFFFFFFull) {
+    EXPECT_EQ(total_clusters, blocks);
+  }
+  ULARGE_INTEGER mine, total, all_free;
+  ASSERT_TRUE(GetDiskFreeSpaceExW(u"/tmp", &mine, &total, &all_free));
+  EXPECT_EQ(total.QuadPart, blocks * block);
+  EXPECT_NEAR(static_cast<double>(mine.QuadPart), static_cast<double>(avail * block), 64.0 * 1024 * 1024);
+  EXPECT_GE(all_free.QuadPart, mine.QuadPart);
+  EXPECT_FALSE(GetDiskFreeSpaceW(u"C:\\", &spc, &bps, &free_clusters, &total_clusters));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST(Directory, ComputerNameInWideText) {
+  char narrow[256];
+  DWORD n = sizeof narrow;
+  ASSERT_TRUE(GetComputerNameA(narrow, &n));
+  WCHAR wide[256];
+  DWORD w = 256;
+  ASSERT_TRUE(GetComputerNameW(wide, &w));
+  EXPECT_EQ(std::u16string(wide, w), plat::to_utf16(std::string(narrow, n)));
+  DWORD small = 1;
+  EXPECT_FALSE(GetComputerNameW(wide, &small));
+  EXPECT_EQ(GetLastError(), ERROR_BUFFER_OVERFLOW);
+  EXPECT_EQ(small, w + 1);
+}
+
+}  // namespace

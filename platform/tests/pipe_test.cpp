@@ -1,0 +1,132 @@
+// Anonymous pipes: between a parent and its child, peeking, waiting, and
+// the broken ends.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "plat/console.h"
+#include "plat/error.h"
+#include "plat/file.h"
+#include "plat/handle.h"
+#include "plat/pipe.h"
+#include "plat/process.h"
+
+namespace {
+
+std::string read_until_broken(HANDLE h) {
+  std::string out;
+  char buf[256];
+  DWORD n = 0;
+  while (ReadFile(h, buf, sizeof buf, &n, nullptr)) out.append(buf, n);
+  EXPECT_EQ(GetLastError(), ERROR_BROKEN_PIPE);
+  return out;
+}
+
+TEST(Pipe, ChildReadsAndWritesThroughPipes) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE in_r, in_w, out_r, out_w;
+  ASSERT_TRUE(CreatePipe(&in_r, &in_w, &sa, 2048));
+  ASSERT_TRUE(CreatePipe(&out_r, &out_w, &sa, 2048));
+  DWORD flags = 0;
+  ASSERT_TRUE(GetHandleInformation(out_w, &flags));
+  EXPECT_EQ(flags, HANDLE_FLAG_INHERIT);
+
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in_r;
+  si.hStdOutput = out_w;
+  si.hStdError = out_w;
+  PROCESS_INFORMATION pi{};
+  std::u16string line = u"/bin/sh -c \"tr a-z A-Z; echo done >&2\"";
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi));
+  // The child holds its own ends now.
+  CloseHandle(in_r);
+  CloseHandle(out_w);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(in_w, "pipe line\n", 10, &n, nullptr));
+  EXPECT_EQ(n, 10u);
+  CloseHandle(in_w);  // the child sees the end of its input
+  EXPECT_EQ(read_until_broken(out_r), "PIPE LINE\ndone\n");
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+  EXPECT_EQ(code, 0u);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  CloseHandle(out_r);
+}
+
+TEST(Pipe, PeekWaitAndBrokenEnds) {
+  HANDLE r, w;
+  ASSERT_TRUE(CreatePipe(&r, &w, nullptr, 0));
+  EXPECT_EQ(GetFileType(r), FILE_TYPE_PIPE);
+  EXPECT_EQ(WaitForSingleObject(r, 0), WAIT_TIMEOUT) << "an empty pipe is not signalled";
+  EXPECT_EQ(WaitForSingleObject(w, 0), WAIT_OBJECT_0);
+  DWORD avail = 9, n = 0;
+  ASSERT_TRUE(PeekNamedPipe(r, nullptr, 0, nullptr, &avail, nullptr));
+  EXPECT_EQ(avail, 0u);
+
+  ASSERT_TRUE(WriteFile(w, "abcde", 5, &n, nullptr));
+  EXPECT_EQ(WaitForSingleObject(r, 1000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(r, 0), WAIT_OBJECT_0) << "a wait takes nothing from the pipe";
+  char peek[3];
+  DWORD got = 0, left = 9;
+  ASSERT_TRUE(PeekNamedPipe(r, peek, 3, &got, &avail, &left));
+  EXPECT_EQ(std::string(peek, got), "abc");
+  EXPECT_EQ(avail, 5u);
+  EXPECT_EQ(left, 0u);
+  char buf[16];
+  ASSERT_TRUE(ReadFile(r, buf, sizeof buf, &n, nullptr));
+  EXPECT_EQ(std::string(buf, n), "abcde") << "peeked bytes are still there";
+  EXPECT_FALSE(PeekNamedPipe(w, nullptr, 0, nullptr, &avail, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(ReadFile(w, buf, 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(SetFilePointer(w, 0, nullptr, FILE_CURRENT) != INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), ERROR_SEEK_ON_DEVICE);
+
+  // Flushing waits until the reader has taken what was written.
+  ASSERT_TRUE(WriteFile(w, "xyz", 3, &n, nullptr));
+  auto start = std::chrono::steady_clock::now();
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    char b[3];
+    DWORD k = 0;
+    ReadFile(r, b, 3, &k, nullptr);
+  });
+  ASSERT_TRUE(FlushFileBuffers(w));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
+  reader.join();
+  avail = 9;
+  ASSERT_TRUE(PeekNamedPipe(r, nullptr, 0, nullptr, &avail, nullptr));
+  EXPECT_EQ(avail, 0u);
+
+  // The writer leaves: what was written can still be read, then the pipe is broken.
+  ASSERT_TRUE(WriteFile(w, "tail", 4, &n, nullptr));
+  CloseHandle(w);
+  EXPECT_EQ(WaitForSingleObject(r, 0), WAIT_OBJECT_0);
+  ASSERT_TRUE(PeekNamedPipe(r, nullptr, 0, nullptr, &avail, nullptr));
+  EXPECT_EQ(avail, 4u);
+  EXPECT_EQ(read_until_broken(r), "tail");
+  EXPECT_FALSE(PeekNamedPipe(r, nullptr, 0, nullptr, &avail, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_BROKEN_PIPE);
+  CloseHandle(r);
+
+  // The reader leaves: a write fails with ERROR_NO_DATA and the process lives on.
+  ASSERT_TRUE(CreatePipe(&r, &w, nullptr, 0));
+  CloseHandle(r);
+  EXPECT_FALSE(WriteFile(w, "x", 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_NO_DATA);
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << "no SIGPIPE is left behind";
+  CloseHandle(w);
+}
+
+}  // namespace
