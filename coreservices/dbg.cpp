@@ -1,0 +1,137 @@
+// Redirectable printing, the report channels and the non-continuable stop.
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "coreservices/dbg.h"
+#include "coreservices/runmode.h"
+#include "rtlcore/memmgr.h"
+#include "rtlcore/print.h"
+#include "rtlcore/stdio_ops.h"
+
+namespace {
+
+// Process globals of the channels. Nothing in the system changes them.
+const int g_debug_switch = 0;
+const int g_suppress_switch = 0;
+const dbg_message_hook_fn g_message_hook = nullptr;
+const dbg_text_hook_fn g_text_hook = nullptr;
+
+int g_signal_stop = 0;
+
+constexpr int kInlineText = 260;
+
+}  // namespace
+
+// ---- Redirectable printing ---------------------------------------------------
+
+int stdio_redirect_printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  FILE* out = btk_stdout();
+  int n = btk_vfprintf(out, format, args);
+  va_end(args);
+  btk_fflush(out);
+  return n;
+}
+
+int stdio_redirect_fprintf(FILE* stream, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = btk_vfprintf(stream, format, args);
+  va_end(args);
+  btk_fflush(stream);
+  return n;
+}
+
+// ---- Report channels ---------------------------------------------------------
+
+int dbg_debug_switch() { return g_debug_switch; }
+int dbg_suppress_switch() { return g_suppress_switch; }
+
+// Serious-error reports and debug messages sit behind the debug switch,
+// which nothing turns on: they never print and never stop the process.
+int dbg_err_crash_va(const char*, const char*, va_list) { return 0; }
+
+int dbg_err_crash(const char* name, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int r = dbg_err_crash_va(name, format, args);
+  va_end(args);
+  return r;
+}
+
+int dbg_order_debug_msg_va(const char*, const char*, va_list) { return 0; }
+
+int dbg_order_debug_msg(const char* name, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int r = dbg_order_debug_msg_va(name, format, args);
+  va_end(args);
+  return r;
+}
+
+int dbg_info_msg_va(const char* name, const char* format, va_list args) {
+  if (run_mode_is_none()) return 0;
+  if (name != nullptr) stdio_redirect_printf("%s:", name);
+  char inline_text[kInlineText];
+  char* text = inline_text;
+  va_list again;
+  va_copy(again, args);
+  int n = btk_vsnprintf(inline_text, sizeof inline_text, format != nullptr ? format : "", args);
+  if (n < 0) {
+    inline_text[0] = '\0';
+  } else if (n >= kInlineText) {
+    // Long messages are formatted again on the heap; without memory the
+    // message goes out cut rather than not at all.
+    auto* big = static_cast<char*>(getmem_null(static_cast<size_t>(n) + 1));
+    if (big != nullptr) {
+      btk_vsnprintf(big, static_cast<size_t>(n) + 1, format, again);
+      text = big;
+    }
+  }
+  va_end(again);
+  stdio_redirect_printf("%s", text);
+  stdio_redirect_printf(name != nullptr ? " (INFO MESSAGE)\n" : "\n");
+  if (text != inline_text) freemem(text);
+  return 1;
+}
+
+int dbg_info_msg(const char* name, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int r = dbg_info_msg_va(name, format, args);
+  va_end(args);
+  return r;
+}
+
+int dbg_message_hook_call(const char* text1, const char* text2, int a1, int a2, int a3, int a4,
+                          int a5, int a6, int a7, int a8, int a9) {
+  if (g_message_hook == nullptr) return 0;
+  return g_message_hook(text1, text2, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+}
+
+void dbg_text_hook_call(void* pointer, int a1, int a2, int a3, int a4, int a5, int a6, int a7,
+                        int a8, int a9, int a10) {
+  if (g_text_hook != nullptr) g_text_hook(pointer, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10);
+}
+
+void dbg_print_name_text(const char* name, const char* text) {
+  stdio_redirect_printf("%s:  %s\n", name, text);
+}
+
+// ---- The non-continuable stop ---------------------------------------------------
+
+void zel_set_signal_stop(int on) { g_signal_stop = on; }
+
+void raise_noncontinuable() {
+  // No structured exception can carry the stop here: go straight to the
+  // fall-back.
+  if (g_signal_stop != 0) std::raise(SIGSEGV);
+  stdio_redirect_printf("Serious internal error; cannot continue.\n");
+  zel_run_exit_functions(4);
+  zel_exit(2);
+  // zel_exit returns only when an exit function threw; the stop still stops.
+  zel_exit_low(2);
+}

@@ -1,0 +1,167 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "coreservices/dbg.h"
+#include "coreservices/runmode.h"
+#include "cs_test_support.h"
+
+// Exported, so that the crash reporter's stack trace can name it.
+extern "C" __attribute__((noinline)) void cs_crash_here(volatile int* p) { *p = 1; }
+extern "C" __attribute__((noinline)) int cs_recurse_deep(volatile int* depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(*depth);
+  *depth = *depth + 1;
+  if (*depth > (1 << 30)) return 0;  // far beyond any stack
+  return cs_recurse_deep(depth) + frame[0];
+}
+
+namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST(InfoMessage, PrintsNameTextAndTagInARunMode) {
+  RunModeScope mode(9998);
+  StdoutCapture capture;
+  EXPECT_EQ(dbg_info_msg("zfa_open", "%s", "x"), 1);
+  EXPECT_EQ(dbg_info_msg(nullptr, "%d items", 3), 1);
+  EXPECT_EQ(capture.Take(), "zfa_open:x (INFO MESSAGE)\n3 items\n");
+}
+
+TEST(InfoMessage, LongMessagesAreNotCut) {
+  RunModeScope mode(1958);
+  std::string long_text(5000, 'q');
+  StdoutCapture capture;
+  EXPECT_EQ(dbg_info_msg("n", "<%s>", long_text.c_str()), 1);
+  EXPECT_EQ(capture.Take(), "n:<" + long_text + "> (INFO MESSAGE)\n");
+}
+
+TEST(InfoMessage, SilentWithoutARunMode) {
+  StdoutCapture capture;
+  EXPECT_EQ(dbg_info_msg("zfa_open", "%s", "x"), 0);
+  EXPECT_EQ(capture.Take(), "");
+}
+
+TEST(ReportChannels, CrashReportsAndDebugMessagesNeverPrintOrStop) {
+  for (int mode : {0, 1958, 9029, 9998}) {
+    RunModeScope scope(mode);
+    StdoutCapture out;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(dbg_err_crash("f", "bad %d %s", 1, "thing"), 0);
+    EXPECT_EQ(dbg_order_debug_msg("f", "debug %d", 2), 0);
+    EXPECT_EQ(out.Take(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+  EXPECT_EQ(dbg_debug_switch(), 0);
+  EXPECT_EQ(dbg_suppress_switch(), 0);
+  EXPECT_EQ(dbg_message_hook_call("a", "b", 1, 2, 3, 4, 5, 6, 7, 8, 9), 0);
+  dbg_text_hook_call(nullptr, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10);
+}
+
+TEST(ReportChannels, NameAndText) {
+  StdoutCapture capture;
+  dbg_print_name_text("ORDER_ARRAY", "invalid input");
+  EXPECT_EQ(capture.Take(), "ORDER_ARRAY:  invalid input\n");
+}
+
+TEST(RedirectPrint, StandardOutputIsFlushedAfterEveryCall) {
+  // The child ends without any stdio clean-up: only flushed text survives.
+  EXPECT_EXIT(
+      {
+        stdout_to_stderr();
+        int n = stdio_redirect_printf("visible %s\n", "now");
+        std::_Exit(n == 12 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "^visible now\n$");
+}
+
+TEST(RedirectPrint, AStreamIsFlushedAfterEveryCall) {
+  FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(stdio_redirect_fprintf(f, "%s=%d", "k", 42), 4);
+  // Read through a second descriptor of the same file: the bytes are there.
+  std::string path = "/proc/self/fd/" + std::to_string(fileno(f));
+  FILE* reader = std::fopen(path.c_str(), "r");
+  ASSERT_NE(reader, nullptr);
+  char buf[16] = {};
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf - 1, reader), 4u);
+  EXPECT_STREQ(buf, "k=42");
+  std::fclose(reader);
+  std::fclose(f);
+}
+
+// ---- The non-continuable stop -------------------------------------------------------
+
+void print_exit_code(int code) { std::printf("exit function %d\n", code); }
+
+TEST(NoncontinuableStop, PrintsRunsExitFunctionsWithFourAndExitsWithTwo) {
+  EXPECT_EXIT(
+      {
+        stdout_to_stderr();
+        zel_atexit(print_exit_code);
+        raise_noncontinuable();
+      },
+      ::testing::ExitedWithCode(2),
+      "^Serious internal error; cannot continue.\nexit function 4\n$");
+}
+
+TEST(NoncontinuableStop, TheSignalFormRaisesSignal11) {
+  // The crash reporter takes the signal (under the sanitizers their own
+  // handler would otherwise): no exit function runs.
+  EXPECT_EXIT(
+      {
+        stdout_to_stderr();
+        dbg_crash_reporter_install();
+        zel_atexit(print_exit_code);
+        zel_set_signal_stop(1);
+        raise_noncontinuable();
+      },
+      ::testing::KilledBySignal(SIGSEGV),
+      AllOf(HasSubstr("fatal signal 11 (SIGSEGV)"), HasSubstr("raise_noncontinuable"),
+            Not(HasSubstr("exit function"))));
+}
+
+// ---- Crash reporter ------------------------------------------------------------------
+
+TEST(CrashReporter, AnInvalidWriteIsReportedWithANamedStackTrace) {
+  EXPECT_EXIT(
+      {
+        ASSERT_EQ(dbg_crash_reporter_install(), 1);
+        EXPECT_EQ(dbg_crash_reporter_install(), 1) << "once";
+        // Not null: the sanitizers would stop a null store before it faults.
+        cs_crash_here(reinterpret_cast<volatile int*>(16));
+      },
+      ::testing::KilledBySignal(SIGSEGV),
+      "Serious internal error: fatal signal 11 \\(SIGSEGV\\) at address 0x10 in process "
+      "[0-9]+\nStack trace:\n(.|\n)*cs_crash_here");
+}
+
+TEST(CrashReporter, AnAbortIsReported) {
+  EXPECT_EXIT(
+      {
+        dbg_crash_reporter_install();
+        std::abort();
+      },
+      ::testing::KilledBySignal(SIGABRT),
+      "fatal signal 6 \\(SIGABRT\\) in process [0-9]+\nStack trace:\n");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(CrashReporter, AStackOverflowIsReportedFromTheAlternateStack) {
+  EXPECT_EXIT(
+      {
+        dbg_crash_reporter_install();
+        volatile int depth = 0;
+        cs_recurse_deep(&depth);
+      },
+      ::testing::KilledBySignal(SIGSEGV), "fatal signal 11 \\(SIGSEGV\\)(.|\n)*cs_recurse_deep");
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,193 @@
+// Serializers: typed values to bytes on a character stream buffer and back.
+//
+// The stream buffer is passed in on every call, so a serializer keeps no
+// per-stream state and one object serves every stream and thread. Three
+// encodings:
+//   btkAsciiSerializer   text (mode 0): numbers as decimal text, text
+//                        without length; the default of file streams;
+//   btkBinarySerializer  host-order binary (mode 1); the default of memory
+//                        streams;
+//   btkXDRSerializer     big-endian binary (mode 1), used by the message
+//                        transport. This is the toolkit's own unpadded form,
+//                        not RFC 4506 XDR: chars and bytes take one byte and
+//                        text is not padded to four.
+//
+// Read operations give 0 done, 2 end of data, 3 input/output error (the
+// buffer failed), 4 format error (ASCII). Write operations give 0, or 3
+// when the buffer took fewer bytes than offered. Size operations give the
+// bytes a value would take.
+#pragma once
+
+#include <cstdint>
+#include <streambuf>
+
+#include "baselib/btkstring.h"
+
+constexpr int BTK_SER_OK = 0;
+constexpr int BTK_SER_END = 2;
+constexpr int BTK_SER_IO_ERROR = 3;
+constexpr int BTK_SER_FORMAT_ERROR = 4;
+
+/// The longest text a length-prefixed read accepts. A longer length field
+/// is refused as an input/output error before anything is allocated.
+constexpr int32_t BTK_SER_MAX_TEXT = 256 * 1024 * 1024;
+
+class btkIOSerializer {
+ public:
+  explicit btkIOSerializer(int mode) : mode_(mode) {}
+  virtual ~btkIOSerializer() = default;
+
+  /// The bytes the buffer delivered (never a status).
+  virtual int ReadBytes(char* buffer, int count, std::streambuf* sb) = 0;
+  virtual int WriteBytes(const char* buffer, int count, std::streambuf* sb) = 0;
+  virtual int ReadChar(char& value, std::streambuf* sb) = 0;
+  virtual int WriteChar(char value, std::streambuf* sb) = 0;
+  virtual int SizeChar(char value) = 0;
+  virtual int ReadInt(int32_t& value, std::streambuf* sb) = 0;
+  virtual int WriteInt(int32_t value, std::streambuf* sb) = 0;
+  virtual int SizeInt(int32_t value) = 0;
+  virtual int ReadLong64(int64_t& value, std::streambuf* sb) = 0;
+  virtual int WriteLong64(int64_t value, std::streambuf* sb) = 0;
+  virtual int SizeLong64(int64_t value) = 0;
+  virtual int ReadByte(uint8_t& value, std::streambuf* sb) = 0;
+  virtual int WriteByte(uint8_t value, std::streambuf* sb) = 0;
+  virtual int SizeByte(uint8_t value) = 0;
+  virtual int ReadShort(int16_t& value, std::streambuf* sb) = 0;
+  virtual int WriteShort(int16_t value, std::streambuf* sb) = 0;
+  virtual int SizeShort(int16_t value) = 0;
+  virtual int ReadDouble(double& value, std::streambuf* sb) = 0;
+  virtual int WriteDouble(double value, std::streambuf* sb) = 0;
+  virtual int SizeDouble(double value) = 0;
+  /// Text up to the delimiter (ASCII) or as length and bytes (binary).
+  virtual int ReadText(btkString& value, char delimiter, std::streambuf* sb) = 0;
+  virtual int WriteText(const char* value, std::streambuf* sb) = 0;
+  virtual int SizeText(const char* value) = 0;
+
+  /// 0 for a text encoding, 1 for a binary one.
+  int Mode() const { return mode_; }
+
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* block);
+
+ protected:
+  int32_t mode_;
+};
+
+/// Host order: every number is its own bytes; text is a 32-bit length and
+/// the bytes, without terminator or padding.
+class btkBinarySerializer : public btkIOSerializer {
+ public:
+  btkBinarySerializer() : btkIOSerializer(1) {}
+
+  int ReadBytes(char* buffer, int count, std::streambuf* sb) override;
+  int WriteBytes(const char* buffer, int count, std::streambuf* sb) override;
+  int ReadChar(char& value, std::streambuf* sb) override;
+  int WriteChar(char value, std::streambuf* sb) override;
+  int SizeChar(char value) override;
+  int ReadInt(int32_t& value, std::streambuf* sb) override;
+  int WriteInt(int32_t value, std::streambuf* sb) override;
+  int SizeInt(int32_t value) override;
+  int ReadLong64(int64_t& value, std::streambuf* sb) override;
+  int WriteLong64(int64_t value, std::streambuf* sb) override;
+  int SizeLong64(int64_t value) override;
+  int ReadByte(uint8_t& value, std::streambuf* sb) override;
+  int WriteByte(uint8_t value, std::streambuf* sb) override;
+  int SizeByte(uint8_t value) override;
+  int ReadShort(int16_t& value, std::streambuf* sb) override;
+  int WriteShort(int16_t value, std::streambuf* sb) override;
+  int SizeShort(int16_t value) override;
+  int ReadDouble(double& value, std::streambuf* sb) override;
+  int WriteDouble(double value, std::streambuf* sb) override;
+  int SizeDouble(double value) override;
+  /// The delimiter is not used.
+  int ReadText(btkString& value, char delimiter, std::streambuf* sb) override;
+  int WriteText(const char* value, std::streambuf* sb) override;
+  int SizeText(const char* value) override;
+};
+
+/// The byte-oriented serializers.
+class btkByteSerializer : public btkIOSerializer {
+ public:
+  explicit btkByteSerializer(int mode) : btkIOSerializer(mode) {}
+};
+
+/// Big-endian: numbers in network byte order (64-bit as the high word
+/// first, doubles with their bytes reversed on a little-endian host); text
+/// as a big-endian length and the bytes. In legacy (non-Unicode) mode text
+/// travels in the transfer encoding of the legacy text layer.
+class btkXDRSerializer : public btkByteSerializer {
+ public:
+  btkXDRSerializer();
+
+  int ReadBytes(char* buffer, int count, std::streambuf* sb) override;
+  int WriteBytes(const char* buffer, int count, std::streambuf* sb) override;
+  int ReadChar(char& value, std::streambuf* sb) override;
+  int WriteChar(char value, std::streambuf* sb) override;
+  int SizeChar(char value) override;
+  int ReadInt(int32_t& value, std::streambuf* sb) override;
+  int WriteInt(int32_t value, std::streambuf* sb) override;
+  int SizeInt(int32_t value) override;
+  int ReadLong64(int64_t& value, std::streambuf* sb) override;
+  int WriteLong64(int64_t value, std::streambuf* sb) override;
+  int SizeLong64(int64_t value) override;
+  int ReadByte(uint8_t& value, std::streambuf* sb) override;
+  int WriteByte(uint8_t value, std::streambuf* sb) override;
+  int SizeByte(uint8_t value) override;
+  int ReadShort(int16_t& value, std::streambuf* sb) override;
+  int WriteShort(int16_t value, std::streambuf* sb) override;
+  int SizeShort(int16_t value) override;
+  int ReadDouble(double& value, std::streambuf* sb) override;
+  int WriteDouble(double value, std::streambuf* sb) override;
+  int SizeDouble(double value) override;
+  /// The delimiter is not used.
+  int ReadText(btkString& value, char delimiter, std::streambuf* sb) override;
+  int WriteText(const char* value, std::streambuf* sb) override;
+  int SizeText(const char* value) override;
+
+  /// True when the host already is big-endian (nothing is swapped).
+  bool HostInNetworkOrder() const { return host_in_network_order_; }
+
+ private:
+  bool host_in_network_order_;
+};
+
+/// Text: char, 32-bit integer and double as their default decimal text
+/// (classic locale, doubles in the general format with 6 significant
+/// digits), read back by the standard extraction; 64-bit, 8-bit and 16-bit
+/// integers as raw host-order bytes; text as its characters only, read up
+/// to a delimiter (0: a whitespace-delimited word).
+class btkAsciiSerializer : public btkByteSerializer {
+ public:
+  btkAsciiSerializer() : btkByteSerializer(0) {}
+
+  int ReadBytes(char* buffer, int count, std::streambuf* sb) override;
+  int WriteBytes(const char* buffer, int count, std::streambuf* sb) override;
+  int ReadChar(char& value, std::streambuf* sb) override;
+  int WriteChar(char value, std::streambuf* sb) override;
+  int SizeChar(char value) override;
+  int ReadInt(int32_t& value, std::streambuf* sb) override;
+  int WriteInt(int32_t value, std::streambuf* sb) override;
+  int SizeInt(int32_t value) override;
+  int ReadLong64(int64_t& value, std::streambuf* sb) override;
+  int WriteLong64(int64_t value, std::streambuf* sb) override;
+  int SizeLong64(int64_t value) override;
+  int ReadByte(uint8_t& value, std::streambuf* sb) override;
+  int WriteByte(uint8_t value, std::streambuf* sb) override;
+  int SizeByte(uint8_t value) override;
+  int ReadShort(int16_t& value, std::streambuf* sb) override;
+  int WriteShort(int16_t value, std::streambuf* sb) override;
+  int SizeShort(int16_t value) override;
+  int ReadDouble(double& value, std::streambuf* sb) override;
+  int WriteDouble(double value, std::streambuf* sb) override;
+  int SizeDouble(double value) override;
+  /// Bytes up to the delimiter (consumed, not stored); with delimiter 0,
+  /// leading whitespace skipped and the word up to the next whitespace.
+  int ReadText(btkString& value, char delimiter, std::streambuf* sb) override;
+  int WriteText(const char* value, std::streambuf* sb) override;
+  int SizeText(const char* value) override;
+};
+
+/// The process-wide instances, created on first use and never destroyed.
+btkIOSerializer* btk_ascii_serializer();
+btkIOSerializer* btk_binary_serializer();
+btkIOSerializer* btk_xdr_serializer();

@@ -1,0 +1,59 @@
+// Private to the stream sources: direct access to any stream buffer's get
+// and put areas, so that text reading scans the buffered bytes a run at a
+// time and small numbers are stored without a call per value.
+#pragma once
+
+#include <streambuf>
+
+#include "baselib/btkstring.h"
+
+// Naming the protected members through a class derived from
+// std::streambuf gives pointers to members of std::streambuf, which may be
+// applied to any buffer.
+struct btkBufferAreas : std::streambuf {
+  static char* GetNext(std::streambuf* sb) { return (sb->*&btkBufferAreas::gptr)(); }
+  static char* GetEnd(std::streambuf* sb) { return (sb->*&btkBufferAreas::egptr)(); }
+  static void GetSkip(std::streambuf* sb, int n) { (sb->*&btkBufferAreas::gbump)(n); }
+  static char* PutNext(std::streambuf* sb) { return (sb->*&btkBufferAreas::pptr)(); }
+  static char* PutEnd(std::streambuf* sb) { return (sb->*&btkBufferAreas::epptr)(); }
+  static void PutSkip(std::streambuf* sb, int n) { (sb->*&btkBufferAreas::pbump)(n); }
+};
+
+/// Stores n bytes (n small) straight into the put area when they fit,
+/// else through sputn; true when all were taken.
+inline bool btk_put_bytes(std::streambuf* sb, const char* bytes, int n) {
+  char* p = btkBufferAreas::PutNext(sb);
+  if (btkBufferAreas::PutEnd(sb) - p >= n) {
+    std::char_traits<char>::copy(p, bytes, static_cast<size_t>(n));
+    btkBufferAreas::PutSkip(sb, n);
+    return true;
+  }
+  return sb->sputn(bytes, n) == n;
+}
+
+/// Takes n bytes (n small) straight from the get area when they are there,
+/// else through sgetn; true when all came.
+inline bool btk_get_bytes(std::streambuf* sb, char* bytes, int n) {
+  char* p = btkBufferAreas::GetNext(sb);
+  if (btkBufferAreas::GetEnd(sb) - p >= n) {
+    std::char_traits<char>::copy(bytes, p, static_cast<size_t>(n));
+    btkBufferAreas::GetSkip(sb, n);
+    return true;
+  }
+  return sb->sgetn(bytes, n) == n;
+}
+
+/// Makes s length characters long, keeping what it holds (Resize would
+/// take a text that begins with a zero byte for empty and drop it).
+inline void btk_string_set_length(btkString& s, int length) {
+  s.MakeUnique(static_cast<uint32_t>(length) + 1);
+  s.Buffer()[length] = 0;
+}
+
+/// Appends n bytes (zeros included) to s.
+inline void btk_string_append_bytes(btkString& s, const char* bytes, int n) {
+  if (n <= 0) return;
+  const int old = s.Length();
+  btk_string_set_length(s, old + n);
+  std::char_traits<char>::copy(s.Buffer() + old, bytes, static_cast<size_t>(n));
+}

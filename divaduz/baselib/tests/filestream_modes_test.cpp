@@ -1,0 +1,488 @@
+// File buffers and file streams on a scratch directory: the open modes and
+// what they do to existing files, text mode's reading of CR LF and 1A
+// (across run boundaries too) and its exact positions, binary caching,
+// appending, reopening on a change of serializer, temporary files, cutting
+// files, files beyond 4 GB, a failing flush, and a child process reading
+// and writing file streams as its standard streams. The C++ library's
+// streams set up and judge the files on disk.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "baselib/btkfilestream.h"
+#include "rtlcore/rtlcore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileStreams : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(rtlcore_acquire(), 0);
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("zv_filestream_" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    rtlcore_release();
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static std::string lines(btkFileStream& s) {
+    std::string out;
+    btkString line;
+    for (s.GetLine(line, '\n'); !s.HasError(); s.GetLine(line, '\n')) out += std::string(line.Text()) + "|";
+    return out;
+  }
+  static std::string rest(btkFileBuf& b) {
+    std::string out;
+    char chunk[100];
+    for (std::streamsize n; (n = b.sgetn(chunk, sizeof chunk)) > 0;) out.append(chunk, static_cast<size_t>(n));
+    return out;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(FileStreams, TextStreamLinesLoseTheCarriageReturn) {
+  write("start.kcf", "a\r\nb");
+  btkFileStream s;
+  ASSERT_TRUE(s.OpenForRead(path("start.kcf").c_str(), nullptr));
+  EXPECT_EQ(s.Serializer(), btk_ascii_serializer());
+  EXPECT_TRUE(s.Buffer()->TextMode());
+  btkString line;
+  s.GetLine(line, '\n');
+  EXPECT_STREQ(line.Text(), "a");
+  s.GetLine(line, '\n');
+  EXPECT_STREQ(line.Text(), "b");
+  EXPECT_EQ(s.State(), 0u);
+  s.GetLine(line, '\n');
+  EXPECT_EQ(s.State(), BTK_STREAM_EOF);
+  EXPECT_STREQ(line.Text(), "b");
+
+  // Binary mode hands the bytes through.
+  btkFileBuf b(4096);
+  ASSERT_TRUE(b.Open(path("start.kcf").c_str(), 33));
+  EXPECT_EQ(rest(b), "a\r\nb");
+}
+
+TEST_F(FileStreams, EmptyFileEndsAtOnce) {
+  write("empty", "");
+  btkFileStream s;
+  ASSERT_TRUE(s.OpenForRead(path("empty").c_str(), nullptr));
+  btkString line("kept");
+  s.GetLine(line, '\n');
+  EXPECT_EQ(s.State(), BTK_STREAM_EOF);
+  EXPECT_STREQ(line.Text(), "kept");
+}
+
+TEST_F(FileStreams, TextModeRules) {
+  struct Case {
+    std::string bytes, text;
+  } cases[] = {
+      {"x\ry\r\n\r\rz\r", "x\ry\n\r\rz\r"},      // a lone CR stays, also at the very end
+      {"one\r\ntwo\x1Athree", "one\ntwo"},        // 1A ends the data
+      {"\x1A", ""},
+      {"\r\n\r\n", "\n\n"},
+  };
+  for (const Case& c : cases) {
+    write("t", c.bytes);
+    btkFileBuf b(4096);
+    ASSERT_TRUE(b.Open(path("t").c_str(), 1));
+    EXPECT_EQ(rest(b), c.text) << c.bytes;
+    // A seek lifts the end that 1A made.
+    EXPECT_EQ(b.pubseekpos(0, std::ios_base::in), std::streampos(0));
+    EXPECT_EQ(rest(b), c.text);
+  }
+}
+
+TEST_F(FileStreams, TextRunsSplitCarriageReturnsCorrectly) {
+  // CR LF pairs straddling every byte near the 32 KB run boundary.
+  for (int at = 32760; at < 32772; ++at) {
+    std::string bytes(static_cast<size_t>(at), 'a');
+    bytes += "\r\nend\r";
+    write("split", bytes);
+    btkFileBuf b(4096);
+    ASSERT_TRUE(b.Open(path("split").c_str(), 1));
+    const std::string text = rest(b);
+    EXPECT_EQ(text, std::string(static_cast<size_t>(at), 'a') + "\nend\r") << at;
+  }
+}
+
+TEST_F(FileStreams, TextPositionsAreFileOffsets) {
+  write("pos", "ab\r\ncd\r\n\r\nef");
+  btkFileBuf b(4096);
+  ASSERT_TRUE(b.Open(path("pos").c_str(), 1));
+  std::string seen;
+  std::vector<std::streamoff> at;
+  for (int c; (c = b.sgetc()) != EOF; b.sbumpc()) {
+    at.push_back(std::streamoff(b.pubseekoff(0, std::ios_base::cur, std::ios_base::in)));
+    seen += static_cast<char>(c);
+  }
+  EXPECT_EQ(seen, "ab\ncd\n\nef");
+  EXPECT_EQ(at, (std::vector<std::streamoff>{0, 1, 2, 4, 5, 6, 8, 10, 11}));
+  EXPECT_EQ(b.pubseekoff(0, std::ios_base::cur, std::ios_base::in), std::streampos(12));
+  // Back to the LF of the second pair: it reads as LF again.
+  b.pubseekpos(8, std::ios_base::in);
+  EXPECT_EQ(rest(b), "\nef");
+}
+
+TEST_F(FileStreams, MixedTextReadingAndWriting) {
+  write("mix", "line1\r\nline2\r\n");
+  btkFileStream s;
+  ASSERT_TRUE(s.OpenForUpdate(path("mix").c_str(), nullptr));  // mode 11: appends
+  btkString line;
+  s.GetLine(line, '\n');
+  EXPECT_STREQ(line.Text(), "line1");
+  s.PutText("added\n");
+  s.Flush();
+  EXPECT_EQ(read("mix"), "line1\r\nline2\r\nadded\n");
+
+  write("rw", "0123456789");
+  btkFileBuf b(4096);
+  ASSERT_TRUE(b.Open(path("rw").c_str(), 3));
+  char four[4];
+  EXPECT_EQ(b.sgetn(four, 4), 4);
+  EXPECT_EQ(b.sputn("AB", 2), 2);  // written where the reading stopped
+  EXPECT_EQ(rest(b), "6789");
+  EXPECT_EQ(b.pubsync(), 0);
+  EXPECT_EQ(read("rw"), "0123AB6789");
+}
+
+TEST_F(FileStreams, OpenModesAndExistingFiles) {
+  btkFileBuf b(4096);
+  EXPECT_FALSE(b.Open(path("missing").c_str(), 1));
+  EXPECT_FALSE(b.Open(path("missing").c_str(), 33));
+  EXPECT_FALSE(b.Open(path("x").c_str(), 0));
+  EXPECT_FALSE(b.Open(path("x").c_str(), 8));
+  EXPECT_FALSE(b.Open(path("x").c_str(), 17));
+  EXPECT_FALSE(fs::exists(dir_ / "x"));
+
+  ASSERT_TRUE(b.Open(path("made").c_str(), 2));
+  EXPECT_EQ(b.Mode(), 2);
+  EXPECT_EQ(b.sputn("first", 5), 5);
+  EXPECT_TRUE(b.Close());
+  EXPECT_EQ(read("made"), "first");
+
+  ASSERT_TRUE(b.Open(path("made").c_str(), 10));  // keeps and appends
+  b.sputn("+more", 5);
+  EXPECT_TRUE(b.Close());
+  EXPECT_EQ(read("made"), "first+more");
+
+  ASSERT_TRUE(b.Open(path("made").c_str(), 4 | 3));  // at the end
+  EXPECT_EQ(b.Mode(), 3);
+  EXPECT_EQ(b.pubseekoff(0, std::ios_base::cur, std::ios_base::in), std::streampos(10));
+  EXPECT_TRUE(b.Close());
+
+  ASSERT_TRUE(b.Open(path("made").c_str(), 19));  // emptied
+  EXPECT_EQ(b.pubseekpos(-1, std::ios_base::in), std::streampos(0));
+  EXPECT_TRUE(b.Close());
+  EXPECT_EQ(read("made"), "");
+  EXPECT_TRUE(b.Close());  // not open: true
+}
+
+TEST_F(FileStreams, BinaryWritesAreReadBackBeforeAnyFlush) {
+  btkFileBuf b(4096);
+  ASSERT_TRUE(b.Open(path("bin").c_str(), 32 | 19));
+  EXPECT_EQ(b.sputn("hello world", 11), 11);
+  EXPECT_EQ(fs::file_size(dir_ / "bin"), 0u);  // still in the cache
+  b.pubseekpos(6, std::ios_base::in);
+  char got[5];
+  EXPECT_EQ(b.sgetn(got, 5), 5);
+  EXPECT_EQ(std::string(got, 5), "world");
+  b.pubseekpos(0, std::ios_base::out);
+  b.sputn("J", 1);
+  b.pubseekpos(-1, std::ios_base::out);  // the end, with everything written
+  EXPECT_EQ(read("bin"), "Jello world");
+  EXPECT_TRUE(b.Close());
+}
+
+TEST_F(FileStreams, BinaryCacheAgainstAModel) {
+  // Random writes, reads and seeks against a plain string that models the file.
+  std::mt19937 rng(42);
+  btkFileBuf b(64);
+  ASSERT_TRUE(b.Open(path("model").c_str(), 32 | 19));
+  std::string model;
+  int64_t pos = 0;
+  for (int step = 0; step < 3000; ++step) {
+    const int what = static_cast<int>(rng() % 10);
+    if (what < 4) {
+      const size_t n = rng() % 150;
+      std::string data(n, 0);
+      for (char& c : data) c = static_cast<char>('a' + rng() % 26);
+      ASSERT_EQ(b.sputn(data.data(), static_cast<std::streamsize>(n)), static_cast<std::streamsize>(n));
+      if (model.size() < pos + n) model.resize(pos + n, '\0');
+      model.replace(static_cast<size_t>(pos), n, data);
+      pos += static_cast<int64_t>(n);
+    } else if (what < 7) {
+      const size_t n = rng() % 150;
+      std::string got(n, 0);
+      const std::streamsize r = b.sgetn(got.data(), static_cast<std::streamsize>(n));
+      const size_t expect = pos >= static_cast<int64_t>(model.size()) ? 0 : std::min(n, model.size() - pos);
+      ASSERT_EQ(static_cast<size_t>(r), expect) << step;
+      if (expect > 0) {
+        ASSERT_EQ(got.substr(0, expect), model.substr(static_cast<size_t>(pos), expect)) << step;
+      }
+      pos += r;
+    } else if (what < 9) {
+      pos = static_cast<int64_t>(rng() % (model.size() + 20));
+      ASSERT_EQ(b.pubseekpos(pos, std::ios_base::in | std::ios_base::out), std::streampos(pos));
+    } else {
+      ASSERT_EQ(b.pubsync(), 0);
+      ASSERT_EQ(read("model"), model) << step;
+    }
+  }
+  EXPECT_TRUE(b.Close());
+  EXPECT_EQ(read("model"), model);
+}
+
+TEST_F(FileStreams, AppendModeAlwaysWritesAtTheEnd) {
+  write("log", "old\n");
+  btkFileStream s;
+  ASSERT_TRUE(s.Open(path("log").c_str(), 1 | 2 | 8 | 32, btk_binary_serializer()));
+  s.Seek(0);
+  s.Write("new\n", 4);
+  s.Seek(0);
+  s.Write("end\n", 4);
+  EXPECT_TRUE(btk_stream_close(&s));
+  EXPECT_EQ(read("log"), "old\nnew\nend\n");
+}
+
+TEST_F(FileStreams, SerializerChangesReopenTheFile) {
+  write("data", "x\r\ny");
+  btkFileStream s;
+  // Mode 33 with the ASCII serializer ends in text mode.
+  ASSERT_TRUE(s.Open(path("data").c_str(), 33, btk_ascii_serializer()));
+  EXPECT_EQ(s.Mode(), 1);
+  EXPECT_TRUE(s.Buffer()->TextMode());
+  btkString line;
+  s.GetLine(line, '\n');
+  EXPECT_STREQ(line.Text(), "x");
+
+  // To binary: the same file, the same position, the bytes as they are.
+  btk_stream_set_serializer(&s, btk_binary_serializer());
+  EXPECT_EQ(s.Mode(), 33);
+  EXPECT_FALSE(s.Buffer()->TextMode());
+  char c = 0;
+  s.GetChar(c);
+  EXPECT_EQ(c, 'y');
+  EXPECT_TRUE(btk_stream_close(&s));
+
+  // What a stream wrote before the change stays, although its mode empties
+  // a file on opening.
+  btkFileStream w;
+  ASSERT_TRUE(w.Open(path("written").c_str(), 2, nullptr));
+  w.PutText("kept ");
+  btk_stream_set_serializer(&w, btk_xdr_serializer());
+  w.PutInt(0x41424344);
+  EXPECT_TRUE(btk_stream_close(&w));
+  EXPECT_EQ(read("written"), "kept ABCD");
+}
+
+TEST_F(FileStreams, DummyIsNeverReopened) {
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  {
+    btkFileStream s;
+    ASSERT_TRUE(s.Open("$dummy", 2, nullptr));
+    btk_stream_set_serializer(&s, btk_binary_serializer());
+    EXPECT_EQ(s.Mode(), 2);
+    EXPECT_TRUE(s.Buffer()->TextMode());
+  }
+  fs::current_path(before);
+  EXPECT_TRUE(fs::exists(dir_ / "$dummy"));
+}
+
+TEST_F(FileStreams, SeekToMinusOneGivesTheLength) {
+  write("len", std::string(12345, 'z'));
+  btkFileStream s;
+  ASSERT_TRUE(s.OpenForRead(path("len").c_str(), btk_binary_serializer()));
+  EXPECT_EQ(s.Buffer()->pubseekpos(-1, std::ios_base::in), std::streampos(12345));
+  s.Seek(0);
+  EXPECT_EQ(s.Size(), 12345);
+  EXPECT_EQ(s.Buffer()->Position(), 0);
+}
+
+TEST_F(FileStreams, OutputClearsEndOfData) {
+  write("grow", "1 2");
+  btkFileStream s;
+  ASSERT_TRUE(s.OpenForUpdate(path("grow").c_str(), nullptr));
+  int32_t v;
+  s.GetInt(v);
+  s.GetInt(v);
+  EXPECT_EQ(v, 2);
+  EXPECT_EQ(s.State(), BTK_STREAM_EOF);
+  s.PutChar(' ').PutInt(3);
+  EXPECT_EQ(s.State(), 0u);
+  EXPECT_TRUE(btk_stream_close(&s));
+  EXPECT_EQ(read("grow"), "1 2 3");
+
+  // Other failures stay.
+  btkFileStream t;
+  write("bad", "x");
+  ASSERT_TRUE(t.OpenForRead(path("bad").c_str(), nullptr));
+  t.GetInt(v);
+  EXPECT_EQ(t.State(), BTK_STREAM_FORMAT);
+  t.PutInt(1);
+  EXPECT_EQ(t.State(), BTK_STREAM_FORMAT);
+}
+
+TEST_F(FileStreams, FailedOpenLeavesTheStreamAsItWas) {
+  write("one", "first line\n");
+  btkFileStream s;
+  ASSERT_TRUE(s.OpenForRead(path("one").c_str(), nullptr));
+  EXPECT_FALSE(s.OpenForRead(path("none").c_str(), nullptr));
+  EXPECT_TRUE(s.IsOpen());
+  btkString line;
+  s.GetLine(line, '\n');
+  EXPECT_STREQ(line.Text(), "first line");
+  EXPECT_TRUE(btk_stream_close(&s));
+  EXPECT_TRUE(s.Name().IsEmpty());
+  EXPECT_EQ(s.Buffer(), nullptr);
+  s.GetLine(line, '\n');
+  EXPECT_NE(s.State() & BTK_STREAM_IO, 0u);
+}
+
+TEST_F(FileStreams, TextIsWrittenWithLineFeeds) {
+  btkFileStream s;
+  ASSERT_TRUE(s.OpenForRewrite(path("out.txt").c_str(), nullptr));
+  s.PutText("one").Apply(btk_endl).PutInt(2).Apply(btk_endl);
+  EXPECT_TRUE(btk_stream_close(&s));
+  EXPECT_EQ(read("out.txt"), "one\n2\n");
+}
+
+TEST_F(FileStreams, TemporaryFilesArePrivate) {
+  btkFileBuf named(4096);
+  btkString name;
+  ASSERT_TRUE(named.OpenTemporary(false, &name));
+  EXPECT_EQ(named.Mode(), 35);
+  const fs::path file(name.Text());
+  EXPECT_EQ(file.filename().string().rfind("fb", 0), 0u);
+  struct stat dir_info;
+  ASSERT_EQ(::stat(file.parent_path().c_str(), &dir_info), 0);
+  EXPECT_EQ(dir_info.st_mode & 0777, 0700u);
+  EXPECT_EQ(dir_info.st_uid, ::getuid());
+  named.sputn("temp", 4);
+  EXPECT_TRUE(named.Close());
+  EXPECT_EQ(fs::file_size(file), 4u);
+  fs::remove(file);
+
+  btkFileBuf anonymous(4096);
+  ASSERT_TRUE(anonymous.OpenTemporary(true, nullptr));
+  EXPECT_EQ(anonymous.Mode(), 43);
+  anonymous.sputn("abc", 3);
+  anonymous.pubseekpos(0, std::ios_base::in);
+  EXPECT_EQ(rest(anonymous), "abc");
+  // Nothing of it is left once closed.
+  const size_t before = static_cast<size_t>(std::distance(fs::directory_iterator(file.parent_path()), {}));
+  EXPECT_TRUE(anonymous.Close());
+  const size_t after = static_cast<size_t>(std::distance(fs::directory_iterator(file.parent_path()), {}));
+  EXPECT_EQ(before, after + 1);
+}
+
+TEST_F(FileStreams, TruncateCutsAndRestores) {
+  btkFileBuf b(4096);
+  ASSERT_TRUE(b.Open(path("cut").c_str(), 32 | 19));
+  b.sputn("0123456789", 10);
+  EXPECT_TRUE(b.Truncate(4, 2));
+  EXPECT_EQ(read("cut"), "0123");
+  EXPECT_EQ(b.Position(), 2);
+  EXPECT_EQ(rest(b), "23");
+  EXPECT_TRUE(b.Truncate(6));  // extends with zeros, stays at the end read
+  EXPECT_EQ(read("cut"), std::string("0123\0\0", 6));
+
+  btkFileBuf t(4096);
+  write("tcut", "abcdef");
+  ASSERT_TRUE(t.Open(path("tcut").c_str(), 3));
+  EXPECT_TRUE(t.Truncate(3));
+  EXPECT_EQ(read("tcut"), "abc");
+}
+
+// Sizes and positions beyond 4 GB, in a sparse file.
+TEST_F(FileStreams, PositionsBeyondFourGigabytes) {
+  const int64_t size = (int64_t{5} << 30) + 7;
+  {
+    std::ofstream(dir_ / "big");
+  }
+  std::error_code ec;
+  fs::resize_file(dir_ / "big", static_cast<uintmax_t>(size), ec);
+  if (ec) GTEST_SKIP() << "no sparse file here: " << ec.message();
+  btkFileStream s;
+  ASSERT_TRUE(s.OpenForUpdate(path("big").c_str(), btk_xdr_serializer()));
+  EXPECT_EQ(s.Size(), size);
+  EXPECT_EQ(s.Buffer()->pubseekpos(-1, std::ios_base::in), std::streampos(size));
+  const int64_t far = (int64_t{9} << 29) + 3;  // 4.5 GB
+  s.Seek(far);
+  s.PutInt(0x01020304);  // mode 11 appends: this goes to the end
+  s.Seek(size);
+  int32_t v = 0;
+  s.GetInt(v);
+  EXPECT_EQ(v, 0x01020304);
+  EXPECT_EQ(s.Buffer()->Position(), size + 4);
+
+  btkFileBuf raw(4096);
+  ASSERT_TRUE(raw.Open(path("big").c_str(), 32 | 3));
+  EXPECT_EQ(raw.pubseekpos(far, std::ios_base::out), std::streampos(far));
+  raw.sputn("far", 3);
+  EXPECT_EQ(raw.pubseekoff(0, std::ios_base::cur, std::ios_base::in), std::streampos(far + 3));
+  raw.pubseekpos(far - 1, std::ios_base::in);
+  char got[4];
+  EXPECT_EQ(raw.sgetn(got, 4), 4);
+  EXPECT_EQ(std::string(got, 4), std::string("\0far", 4));
+  EXPECT_TRUE(raw.Close());
+  EXPECT_EQ(static_cast<int64_t>(fs::file_size(dir_ / "big")), size + 4);
+}
+
+TEST_F(FileStreams, AFailedFlushFailsTheClose) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  btkFileBuf b(4096);
+  // Read and write: a device cannot be emptied on opening.
+  ASSERT_TRUE(b.Open("/dev/full", 32 | 3));
+  EXPECT_EQ(b.sputn("lost", 4), 4);  // cached
+  EXPECT_EQ(b.pubsync(), -1);
+  EXPECT_FALSE(b.Close());
+
+  btkFileStream s;
+  ASSERT_TRUE(s.Open("/dev/full", 3, nullptr));
+  s.PutText("lost");
+  s.Flush();
+  EXPECT_EQ(s.State(), BTK_STREAM_IO);
+}
+
+TEST_F(FileStreams, ChildProcessTakesFileStreamsAsStandardStreams) {
+  write("child.in", "fed to the child\n");
+  btkFileStream in, out;
+  ASSERT_TRUE(in.OpenForRead(path("child.in").c_str(), nullptr));
+  ASSERT_TRUE(out.OpenForRewrite(path("child.out").c_str(), nullptr));
+  EXPECT_EQ(in.InputHandle(), in.Buffer()->Handle());
+  EXPECT_EQ(in.OutputHandle(), INVALID_HANDLE_VALUE);  // not open for output, no extra handle
+
+  btkProcess child;
+  const char* args[] = {"/bin/cat"};
+  ASSERT_TRUE(child.StartArgs(args, 1, in, out, out, nullptr, 0)) << child.Status();
+  EXPECT_TRUE(child.WaitTimeout(10, 0));
+  EXPECT_TRUE(btk_stream_close(&out));
+  EXPECT_EQ(read("child.out"), "fed to the child\n");
+
+  // A stream without a handle of that side cannot be one.
+  btkProcess refused;
+  EXPECT_FALSE(refused.StartArgs(args, 1, in, in, in, nullptr, 0));
+  EXPECT_EQ(refused.Status(), 130);
+}
+
+}  // namespace

@@ -1,0 +1,395 @@
+// The process object: starts through the interpreter and from argument
+// vectors, standard streams, attach, the alive test, waits with and without
+// a time-out, exit codes and image names.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "baselib/btkprocess.h"
+#include "baselib/procutil.h"
+#include "plat/env.h"
+#include "plat/file.h"
+#include "plat/handle.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A stream over a file handle of its own.
+class FileStream : public btkProcess::IStream, public btkProcess::OStream {
+ public:
+  FileStream(const fs::path& path, bool write) {
+    handle_ = CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, write ? CREATE_ALWAYS : OPEN_EXISTING, 0, nullptr);
+  }
+  ~FileStream() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  HANDLE InputHandle() const override { return handle_; }
+  HANDLE OutputHandle() const override { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// A stream with no handle behind it (a socket stream, say).
+class NoHandleStream : public btkProcess::IStream, public btkProcess::OStream {};
+
+class ProcessTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/btkprocXXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
+    SetEnvironmentVariableA("COMSPEC", "/bin/sh");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+};
+
+TEST_F(ProcessTest, WaitCollectsTheExitCodeOnlyOnceTheChildHasEnded) {
+  btkProcess p;
+  ASSERT_TRUE(p.StartDefault("sleep 1; exit 7", dir_.c_str(), 7)) << p.Status();
+  EXPECT_TRUE(p.IsActive());
+  EXPECT_NE(p.ProcessId(), 0u);
+  EXPECT_TRUE(p.IsRunning());
+
+  auto start = Clock::now();
+  int code = -1;
+  EXPECT_FALSE(p.Wait(code));
+  EXPECT_EQ(p.Status(), BTK_PROC_BUSY);
+  EXPECT_FALSE(p.WaitTimeout(0, 0));
+  EXPECT_LT(seconds_since(start), 0.5);  // neither blocked
+  EXPECT_TRUE(p.IsActive());
+
+  ASSERT_TRUE(p.WaitTimeout(30, 0));
+  EXPECT_FALSE(p.IsRunning());
+  EXPECT_TRUE(p.WaitTimeout(0, 0));  // an ended process is reported at once
+  ASSERT_TRUE(p.Wait(code));
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(p.ExitCode(), 7);
+  EXPECT_FALSE(p.IsActive());
+  EXPECT_FALSE(p.IsRunning());
+
+  EXPECT_FALSE(p.Wait(code));
+  EXPECT_EQ(p.Status(), BTK_PROC_NOT_ACTIVE);
+}
+
+TEST_F(ProcessTest, AnUnlimitedWaitEndsWhenTheChildDoes) {
+  btkProcess p;
+  ASSERT_TRUE(p.StartDefault("sleep 2", nullptr, 7));
+  auto start = Clock::now();
+  ASSERT_TRUE(p.WaitTimeout(2147483647, 0));
+  double took = seconds_since(start);
+  EXPECT_GT(took, 1.5);
+  EXPECT_LT(took, 10.0);
+  int code = -1;
+  ASSERT_TRUE(p.Wait(code));
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(ProcessTest, WaitingOnAnIdleObjectRunsOutTheTimeOut) {
+  btkProcess p;
+  auto start = Clock::now();
+  EXPECT_FALSE(p.WaitTimeout(0, 300000));
+  EXPECT_GT(seconds_since(start), 0.28);
+  EXPECT_FALSE(p.IsRunning());
+}
+
+TEST_F(ProcessTest, AKilledChildReportsExitCodeTwo) {
+  btkProcess p;
+  ASSERT_TRUE(p.StartDefault("exec sleep 30", nullptr, 7));
+  ASSERT_TRUE(btk_process_kill(p.Handle()));
+  ASSERT_TRUE(p.WaitTimeout(10, 0));
+  int code = -1;
+  ASSERT_TRUE(p.Wait(code));
+  EXPECT_EQ(code, 2);
+}
+
+TEST_F(ProcessTest, StartFlagsReachTheProcessServicesSwapped) {
+  // Start flag 1 is the services' new-group flag (2), start flag 2 their
+  // hidden-window flag (1), which leaves the group alone.
+  auto group_of = [](DWORD pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string state;
+    long ppid = 0, pgrp = 0;
+    fields >> state >> ppid >> pgrp;
+    return pgrp;
+  };
+  const char* args[] = {"sleep", "30"};
+  for (int flags : {1, 2, 3, 5, 9}) {
+    btkProcess p;
+    ASSERT_TRUE(p.StartArgsDefault(args, 2, nullptr, flags)) << flags;
+    bool new_group = (flags & 1) != 0;
+    EXPECT_EQ(p.NewProcessGroup(), new_group) << flags;
+    if (new_group)
+      EXPECT_EQ(group_of(p.ProcessId()), static_cast<long>(p.ProcessId())) << flags;
+    else
+      EXPECT_EQ(group_of(p.ProcessId()), static_cast<long>(getpgrp())) << flags;
+    btk_process_kill(p.Handle());
+    EXPECT_TRUE(p.WaitTimeout(10, 0));
+  }
+}
+
+TEST_F(ProcessTest, AStreamWithoutAHandleStopsTheStartBeforeAnythingRuns) {
+  NoHandleStream none;
+  FileStream sink(dir_ / "sink", true);
+  auto& std_stream = btkProcess::StdStream;
+  struct Case {
+    btkProcess::IStream* in;
+    btkProcess::OStream* out;
+    btkProcess::OStream* err;
+    int status;
+  } cases[] = {
+      {&none, &std_stream, &std_stream, BTK_PROC_NO_INPUT_HANDLE},
+      {&std_stream, &none, &sink, BTK_PROC_NO_OUTPUT_HANDLE},
+      {&std_stream, &sink, &none, BTK_PROC_NO_ERROR_HANDLE},
+      {&none, &none, &none, BTK_PROC_NO_INPUT_HANDLE},
+  };
+  EXPECT_EQ(btkProcess::StdStream.InputHandle(), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(btkProcess::StdStream.OutputHandle(), INVALID_HANDLE_VALUE);
+  for (const Case& c : cases) {
+    btkProcess p;
+    EXPECT_FALSE(p.Start("touch started", *c.in, *c.out, *c.err, dir_.c_str(), 7));
+    EXPECT_EQ(p.Status(), c.status);
+    EXPECT_FALSE(p.IsActive());
+    const char* args[] = {"touch", "started"};
+    EXPECT_FALSE(p.StartArgs(args, 2, *c.in, *c.out, *c.err, dir_.c_str(), 0));
+    EXPECT_EQ(p.Status(), c.status);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(dir_ / "started"));
+}
+
+TEST_F(ProcessTest, FileStreamsBecomeTheChildsStandardStreams) {
+  { std::ofstream(dir_ / "in.txt") << "from the input file\n"; }
+  {
+    FileStream in(dir_ / "in.txt", false);
+    FileStream out(dir_ / "out.txt", true);
+    FileStream err(dir_ / "err.txt", true);
+    btkProcess p;
+    ASSERT_TRUE(p.Start("cat; echo to-error >&2", in, out, err, dir_.c_str(), 7)) << p.Status();
+    ASSERT_TRUE(p.WaitTimeout(30, 0));
+    int code = -1;
+    ASSERT_TRUE(p.Wait(code));
+    EXPECT_EQ(code, 0);
+  }
+  EXPECT_EQ(read_all(dir_ / "out.txt"), "from the input file\n");
+  EXPECT_EQ(read_all(dir_ / "err.txt"), "to-error\n");
+
+  // One stream of our own, the rest the parent's.
+  {
+    FileStream out(dir_ / "only-out.txt", true);
+    btkProcess p;
+    ASSERT_TRUE(p.Start("echo only", btkProcess::StdStream, out, btkProcess::StdStream, dir_.c_str(), 7));
+    ASSERT_TRUE(p.WaitTimeout(30, 0));
+  }
+  EXPECT_EQ(read_all(dir_ / "only-out.txt"), "only\n");
+}
+
+TEST_F(ProcessTest, TheChildRunsInTheDirectoryGiven) {
+  for (const char* where : {dir_.c_str(), "", static_cast<const char*>(nullptr)}) {
+    btkProcess p;
+    std::string out = (dir_ / "pwd.txt").string();
+    std::string command = "pwd -P > '" + out + "'";
+    ASSERT_TRUE(p.StartDefault(command.c_str(), where, 7));
+    ASSERT_TRUE(p.WaitTimeout(30, 0));
+    std::string expected = where != nullptr && where[0] != 0 ? fs::canonical(dir_).string()
+                                                             : fs::canonical(fs::current_path()).string();
+    EXPECT_EQ(read_all(out), expected + "\n");
+  }
+}
+
+TEST_F(ProcessTest, WithoutAnInterpreterNothingStarts) {
+  SetEnvironmentVariableA("COMSPEC", "");
+  btkProcess p;
+  EXPECT_FALSE(p.StartDefault("touch started", dir_.c_str(), 7));
+  EXPECT_EQ(p.Status(), BTK_PROC_NOT_STARTED);
+  EXPECT_FALSE(p.IsActive());
+  const char* args[] = {"x"};
+  EXPECT_FALSE(p.StartShellArgsDefault("touch started", args, 1, dir_.c_str(), 0));
+  EXPECT_EQ(p.Status(), BTK_PROC_NOT_STARTED);
+  // Without the interpreter flag the command line is the program itself.
+  ASSERT_TRUE(p.StartDefault("touch started", dir_.c_str(), 3));
+  ASSERT_TRUE(p.WaitTimeout(30, 0));
+  EXPECT_TRUE(fs::exists(dir_ / "started"));
+
+  btkProcess q;
+  EXPECT_FALSE(q.StartDefault("/no/such/program", nullptr, 0));
+  EXPECT_EQ(q.Status(), BTK_PROC_NOT_STARTED);
+  EXPECT_FALSE(q.StartDefault(nullptr, nullptr, 0));
+  EXPECT_EQ(q.Status(), BTK_PROC_NOT_STARTED);
+}
+
+TEST_F(ProcessTest, AttachRefusesAHeldProcessAndMissingIds) {
+  btkProcess p;
+  ASSERT_TRUE(p.StartDefault("exec sleep 30", nullptr, 7));
+  DWORD held = p.ProcessId();
+  EXPECT_FALSE(p.Attach(static_cast<DWORD>(getppid())));
+  EXPECT_EQ(p.Status(), BTK_PROC_BUSY);
+  EXPECT_EQ(p.ProcessId(), held);
+  EXPECT_TRUE(p.IsRunning());
+
+  // An id that was ours a moment ago and is gone now, and one no system hands out.
+  btkProcess gone;
+  const char* args[] = {"true"};
+  ASSERT_TRUE(gone.StartArgsDefault(args, 1, nullptr, 0));
+  DWORD gone_id = gone.ProcessId();
+  ASSERT_TRUE(gone.WaitTimeout(30, 0));
+  int code = -1;
+  ASSERT_TRUE(gone.Wait(code));
+  for (DWORD id : {gone_id, DWORD{0x7FFFFFF0}, DWORD{0}}) {
+    btkProcess q;
+    EXPECT_FALSE(q.Attach(id)) << id;
+    EXPECT_EQ(q.Status(), BTK_PROC_NOT_STARTED) << id;
+    EXPECT_FALSE(q.IsActive());
+  }
+
+  // A second object on our own child shares its end and exit code.
+  btkProcess twin;
+  ASSERT_TRUE(twin.Attach(held));
+  EXPECT_FALSE(twin.NewProcessGroup());
+  EXPECT_TRUE(twin.ExitPending());
+  EXPECT_TRUE(twin.IsRunning());
+  ASSERT_TRUE(btk_process_kill(twin.Handle()));
+  ASSERT_TRUE(twin.WaitTimeout(10, 0));
+  ASSERT_TRUE(twin.Wait(code));
+  EXPECT_EQ(code, 2);
+  EXPECT_FALSE(p.IsRunning());
+  ASSERT_TRUE(p.Wait(code));
+  EXPECT_EQ(code, 2);
+}
+
+TEST_F(ProcessTest, AnAttachedStrangerCanBeTestedAndWaitedForButGivesNoExitCode) {
+  // The shell leaves a grandchild behind: not a child of ours.
+  btkProcess shell;
+  std::string pid_file = (dir_ / "pid").string();
+  // It names the grandchild once that runs its program.
+  std::string command = "sleep 2 & p=$!; s=$(readlink -f /bin/sleep); "
+                        "while [ \"$(readlink /proc/$p/exe)\" != \"$s\" ]; do :; done; echo $p > '" +
+                        pid_file + "'";
+  ASSERT_TRUE(shell.StartDefault(command.c_str(), nullptr, 7));
+  ASSERT_TRUE(shell.WaitTimeout(30, 0));
+  DWORD stranger = static_cast<DWORD>(std::stoul(read_all(pid_file)));
+
+  btkProcess p;
+  ASSERT_TRUE(p.Attach(stranger));
+  EXPECT_EQ(p.ProcessId(), stranger);
+  EXPECT_TRUE(p.IsRunning());
+  btkString image;
+  ASSERT_EQ(p.GetImageName(image), 0);
+  EXPECT_EQ(fs::path(image.Text()).filename(), "sleep");
+  int code = -1;
+  EXPECT_FALSE(p.Wait(code));
+  EXPECT_EQ(p.Status(), BTK_PROC_BUSY);
+  ASSERT_TRUE(p.WaitTimeout(30, 0));
+  EXPECT_FALSE(p.IsRunning());
+  EXPECT_FALSE(p.Wait(code));  // its exit code is its parent's to know
+  EXPECT_EQ(p.Status(), BTK_PROC_BUSY);
+}
+
+TEST_F(ProcessTest, DestroyingTheObjectLeavesTheChildRunning) {
+  DWORD id = 0;
+  {
+    btkProcess p;
+    ASSERT_TRUE(p.StartDefault("exec sleep 30", nullptr, 7));
+    id = p.ProcessId();
+  }
+  btkProcess again;
+  ASSERT_TRUE(again.Attach(id));
+  EXPECT_TRUE(again.IsRunning());
+  EXPECT_FALSE(again.WaitTimeout(0, 200000));
+  ASSERT_TRUE(btk_process_kill(again.Handle()));
+  EXPECT_TRUE(again.WaitTimeout(10, 0));
+  EXPECT_FALSE(again.IsRunning());
+}
+
+TEST_F(ProcessTest, CloseCollectsAnEndedChildAndLeavesTheObjectIdle) {
+  btkProcess p;
+  const char* args[] = {"sh", "-c", "exit 5"};
+  ASSERT_TRUE(p.StartArgsDefault(args, 3, nullptr, 0));
+  ASSERT_TRUE(p.WaitTimeout(30, 0));
+  p.Close();
+  EXPECT_EQ(p.ExitCode(), 5);
+  EXPECT_EQ(p.Handle(), nullptr);
+  EXPECT_EQ(p.ProcessId(), 0u);
+  EXPECT_FALSE(p.IsActive());
+  int code = -1;
+  EXPECT_FALSE(p.Wait(code));
+  EXPECT_EQ(p.Status(), BTK_PROC_NOT_ACTIVE);
+
+  // Restarting a held object lets the first child run on.
+  ASSERT_TRUE(p.StartDefault("exec sleep 30", nullptr, 7));
+  DWORD first = p.ProcessId();
+  ASSERT_TRUE(p.StartDefault("exit 4", nullptr, 7));
+  ASSERT_TRUE(p.WaitTimeout(30, 0));
+  ASSERT_TRUE(p.Wait(code));
+  EXPECT_EQ(code, 4);
+  btkProcess q;
+  ASSERT_TRUE(q.Attach(first));
+  EXPECT_TRUE(q.IsRunning());
+  btk_process_kill(q.Handle());
+  EXPECT_TRUE(q.WaitTimeout(10, 0));
+}
+
+TEST_F(ProcessTest, ImageNamesAreFullPathsOfAtMost259Characters) {
+  char real[PATH_MAX];
+  ASSERT_NE(realpath("/bin/sleep", real), nullptr);
+  const char* args[] = {"/bin/sleep", "30"};
+  btkProcess p;
+  ASSERT_TRUE(p.StartArgsDefault(args, 2, nullptr, 0));
+  btkString image;
+  ASSERT_EQ(p.GetImageName(image), 0);
+  EXPECT_STREQ(image.Text(), real);
+
+  btkProcess twin;
+  ASSERT_TRUE(twin.Attach(p.ProcessId()));
+  ASSERT_EQ(twin.GetImageName(image), 0);
+  EXPECT_STREQ(image.Text(), real);
+  btk_process_kill(p.Handle());
+  ASSERT_TRUE(p.WaitTimeout(10, 0));
+  int code;
+  ASSERT_TRUE(p.Wait(code));
+  EXPECT_EQ(p.GetImageName(image), 1);  // no handle held any more
+
+  // A program whose path is longer than the 260-character buffer.
+  fs::path deep = dir_;
+  while (deep.string().size() < 280) deep /= std::string(40, 'd');
+  fs::create_directories(deep);
+  fs::copy_file(real, deep / "sleep");
+  std::string program = (deep / "sleep").string();
+  const char* long_args[] = {program.c_str(), "30"};
+  btkProcess q;
+  ASSERT_TRUE(q.StartArgsDefault(long_args, 2, nullptr, 0)) << q.Status();
+  EXPECT_EQ(q.GetImageName(image), 1);
+  btk_process_kill(q.Handle());
+  EXPECT_TRUE(q.WaitTimeout(10, 0));
+
+  btkProcess idle;
+  EXPECT_EQ(idle.GetImageName(image), 1);
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+// The three serializers over standard string buffers: exact bytes (judged
+// by python3's struct module and glibc's printf), statuses at the end of
+// data and on bad text, length fields that lie, text reading through
+// buffered and unbuffered stream buffers, and the process-wide instances.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "baselib/btkserializer.h"
+#include "rtlcore/rtlcore.h"
+
+namespace {
+
+// A buffer that hands out one byte per underflow and accepts nothing, so
+// readers cannot take a run from a get area and writers always fail.
+class Trickle : public std::streambuf {
+ public:
+  explicit Trickle(std::string data) : data_(std::move(data)) {}
+
+ protected:
+  // Not inlined: GCC's speculative devirtualisation of the string buffers'
+  // calls would otherwise warn about this body.
+  [[gnu::noinline]] int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (at_ >= data_.size()) return traits_type::eof();
+    one_ = data_[at_++];
+    setg(&one_, &one_, &one_ + 1);
+    return traits_type::to_int_type(one_);
+  }
+
+ private:
+  std::string data_;
+  size_t at_ = 0;
+  char one_ = 0;
+};
+
+std::string hex(const std::string& bytes) {
+  static const char* d = "0123456789abcdef";
+  std::string s;
+  for (unsigned char c : bytes) {
+    s += d[c >> 4];
+    s += d[c & 15];
+  }
+  return s;
+}
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+  pclose(p);
+  return out;
+}
+
+class Serializers : public testing::Test {
+ protected:
+  btkBinarySerializer bin;
+  btkXDRSerializer xdr;
+  btkAsciiSerializer ascii;
+};
+
+TEST_F(Serializers, NumbersHaveTheirExactBytes) {
+  std::stringbuf b, x;
+  EXPECT_EQ(bin.WriteInt(1, &b), 0);
+  EXPECT_EQ(xdr.WriteInt(1, &x), 0);
+  EXPECT_EQ(hex(b.str()), "01000000");
+  EXPECT_EQ(hex(x.str()), "00000001");
+
+  std::stringbuf x2;
+  xdr.WriteLong64(1, &x2);
+  xdr.WriteShort(1, &x2);
+  xdr.WriteChar('A', &x2);
+  xdr.WriteByte(0xFE, &x2);
+  xdr.WriteDouble(1.0, &x2);
+  EXPECT_EQ(hex(x2.str()), "0000000000000001" "0001" "41" "fe" "3ff0000000000000");
+  EXPECT_FALSE(xdr.HostInNetworkOrder());
+}
+
+TEST_F(Serializers, CountedTextIsUnpadded) {
+  std::stringbuf b, x;
+  EXPECT_EQ(bin.WriteText("abc", &b), 0);
+  EXPECT_EQ(xdr.WriteText("abc", &x), 0);
+  EXPECT_EQ(hex(b.str()), "03000000616263");
+  EXPECT_EQ(hex(x.str()), "00000003616263");
+  EXPECT_EQ(xdr.SizeText("abc"), 7);
+  EXPECT_EQ(bin.SizeText(""), 4);
+  std::stringbuf e;
+  xdr.WriteText("", &e);
+  xdr.WriteText(nullptr, &e);
+  EXPECT_EQ(hex(e.str()), "0000000000000000");
+}
+
+// The same values packed by python3's struct: host order ('<') and
+// network order ('>').
+TEST_F(Serializers, MatchPythonStruct) {
+  const int32_t ints[] = {0, 1, -1, 305419896, INT32_MIN, INT32_MAX};
+  const int64_t longs[] = {0, 1, -2, INT64_MIN, 0x0102030405060708LL};
+  const int16_t shorts[] = {0, 1, -1, 0x1234, INT16_MIN};
+  const double doubles[] = {0.0, -0.0, 1.0, 0.1, -1e300, 3.141592653589793};
+  std::string py = "import struct\nr=b''\n";
+  for (int32_t v : ints) py += "r+=struct.pack('<i',(" + std::to_string(v) + "))+struct.pack('>i',(" + std::to_string(v) + "))\n";
+  for (int64_t v : longs) py += "r+=struct.pack('<q',(" + std::to_string(v) + "))+struct.pack('>q',(" + std::to_string(v) + "))\n";
+  for (int16_t v : shorts) py += "r+=struct.pack('<h',(" + std::to_string(v) + "))+struct.pack('>h',(" + std::to_string(v) + "))\n";
+  for (double v : doubles) {
+    char text[64];
+    std::snprintf(text, sizeof text, "float.fromhex('%a')", v);
+    py += std::string("r+=struct.pack('<d',") + text + ")+struct.pack('>d'," + text + ")\n";
+  }
+  py += "print(r.hex())\n";
+  const std::string expected = run("python3 -c \"" + py + "\"");
+  ASSERT_FALSE(expected.empty()) << "python3 did not answer";
+
+  std::stringbuf out;
+  for (int32_t v : ints) bin.WriteInt(v, &out), xdr.WriteInt(v, &out);
+  for (int64_t v : longs) bin.WriteLong64(v, &out), xdr.WriteLong64(v, &out);
+  for (int16_t v : shorts) bin.WriteShort(v, &out), xdr.WriteShort(v, &out);
+  for (double v : doubles) bin.WriteDouble(v, &out), xdr.WriteDouble(v, &out);
+  EXPECT_EQ(hex(out.str()) + "\n", expected);
+
+  // And every value reads back.
+  for (int32_t v : ints) {
+    int32_t a = 0, b = 0;
+    EXPECT_EQ(bin.ReadInt(a, &out), 0);
+    EXPECT_EQ(xdr.ReadInt(b, &out), 0);
+    EXPECT_EQ(a, v);
+    EXPECT_EQ(b, v);
+  }
+  for (int64_t v : longs) {
+    int64_t a = 0, b = 0;
+    bin.ReadLong64(a, &out), xdr.ReadLong64(b, &out);
+    EXPECT_EQ(a, v);
+    EXPECT_EQ(b, v);
+  }
+  for (int16_t v : shorts) {
+    int16_t a = 0, b = 0;
+    bin.ReadShort(a, &out), xdr.ReadShort(b, &out);
+    EXPECT_EQ(a, v);
+    EXPECT_EQ(b, v);
+  }
+  for (double v : doubles) {
+    double a = 0, b = 0;
+    bin.ReadDouble(a, &out), xdr.ReadDouble(b, &out);
+    EXPECT_EQ(std::memcmp(&a, &v, 8), 0);
+    EXPECT_EQ(std::memcmp(&b, &v, 8), 0);
+  }
+  int32_t more;
+  EXPECT_EQ(xdr.ReadInt(more, &out), 2);
+}
+
+TEST_F(Serializers, ShortDataGivesEndOfData) {
+  std::stringbuf b("\x01\x02\x03");
+  int32_t v = 7;
+  EXPECT_EQ(bin.ReadInt(v, &b), 2);
+  EXPECT_EQ(v, 7);
+  std::stringbuf x("\x01");
+  int16_t s = 7;
+  EXPECT_EQ(xdr.ReadShort(s, &x), 2);
+  EXPECT_EQ(s, 7);
+}
+
+TEST_F(Serializers, LyingLengthFieldsAreRefusedWithoutAllocating) {
+  btkString value("keep");
+  // More than remains: end of data, the value unchanged.
+  std::stringbuf more(std::string("\x00\x00\x00\x09", 4) + "abc");
+  EXPECT_EQ(xdr.ReadText(value, 0, &more), 2);
+  EXPECT_STREQ(value.Text(), "keep");
+  // Negative: nothing read.
+  std::stringbuf negative(std::string("\xff\xff\xff\xff", 4) + "abc");
+  EXPECT_EQ(xdr.ReadText(value, 0, &negative), 2);
+  EXPECT_EQ(negative.sgetc(), 'a');
+  // Beyond any sane size: refused before a byte is taken or memory asked for.
+  std::stringbuf huge(std::string("\x7f\xff\xff\xff", 4) + "abc");
+  EXPECT_EQ(xdr.ReadText(value, 0, &huge), 3);
+  EXPECT_EQ(huge.sgetc(), 'a');
+  std::stringbuf huge_host(std::string("\xff\xff\xff\x7f", 4));
+  EXPECT_EQ(bin.ReadText(value, 0, &huge_host), 3);
+  EXPECT_STREQ(value.Text(), "keep");
+  // Just at the limit it is only the missing data that fails.
+  int32_t limit = BTK_SER_MAX_TEXT;
+  std::stringbuf at_limit(std::string(reinterpret_cast<char*>(&limit), 4) + "xyz");
+  EXPECT_EQ(bin.ReadText(value, 0, &at_limit), 2);
+  EXPECT_STREQ(value.Text(), "keep");
+}
+
+TEST_F(Serializers, LongTextWithZerosRoundTrips) {
+  std::string text(200000, 'q');
+  for (size_t i = 0; i < text.size(); i += 997) text[i] = static_cast<char>(i % 251);
+  for (btkIOSerializer* s : {static_cast<btkIOSerializer*>(&bin), static_cast<btkIOSerializer*>(&xdr)}) {
+    std::stringbuf buf;
+    // WriteText takes C text: write the length and bytes by hand.
+    int32_t n = static_cast<int32_t>(text.size());
+    s->WriteInt(n, &buf);
+    s->WriteBytes(text.data(), n, &buf);
+    btkString value;
+    EXPECT_EQ(s->ReadText(value, 0, &buf), 0);
+    ASSERT_EQ(value.Length(), n);
+    EXPECT_EQ(std::memcmp(value.Text(), text.data(), text.size()), 0);
+  }
+}
+
+TEST_F(Serializers, WritesIntoAFullBufferFail) {
+  Trickle full("");
+  EXPECT_EQ(bin.WriteInt(1, &full), 3);
+  EXPECT_EQ(xdr.WriteText("abc", &full), 3);
+  EXPECT_EQ(ascii.WriteInt(12, &full), 3);
+  EXPECT_EQ(ascii.WriteText("", &full), 0);  // nothing to write
+  EXPECT_EQ(bin.WriteBytes("x", 0, &full), 0);
+}
+
+TEST_F(Serializers, AsciiNumbersAreDefaultText) {
+  std::stringbuf b;
+  ascii.WriteInt(12, &b);
+  ascii.WriteInt(34, &b);
+  EXPECT_EQ(b.str(), "1234");
+  int32_t v = 0;
+  // The number ends exactly at the end of the data: stored, and status 2.
+  EXPECT_EQ(ascii.ReadInt(v, &b), 2);
+  EXPECT_EQ(v, 1234);
+
+  std::stringbuf c;
+  ascii.WriteInt(-5, &c);
+  ascii.WriteChar(' ', &c);
+  ascii.WriteDouble(0.5, &c);
+  ascii.WriteChar(' ', &c);
+  ascii.WriteDouble(1.0, &c);
+  EXPECT_EQ(c.str(), "-5 0.5 1");
+  EXPECT_EQ(ascii.SizeInt(-5), 2);
+  EXPECT_EQ(ascii.SizeDouble(1.0), 1);
+  EXPECT_EQ(ascii.SizeText("abc"), 3);
+}
+
+// Doubles print as the standard library's default insertion does, which is
+// printf's "%g".
+TEST_F(Serializers, AsciiDoublesMatchPrintfG) {
+  const double values[] = {0.0, -0.0, 1.0, 0.5, 1.0 / 3, 2.0 / 3, 123456.0, 1234567.0, 1e-5, 0.0001,
+                           1e300, -2.5e-300, 99999.95, 999999.5, INFINITY, -INFINITY};
+  for (double v : values) {
+    std::stringbuf b;
+    ascii.WriteDouble(v, &b);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%g", v);
+    EXPECT_EQ(b.str(), expected) << v;
+    std::ostringstream os;
+    os << v;
+    EXPECT_EQ(b.str(), os.str());
+  }
+}
+
+TEST_F(Serializers, AsciiReadingStatuses) {
+  int32_t v = 9;
+  std::stringbuf x("x");
+  EXPECT_EQ(ascii.ReadInt(v, &x), 4);
+  EXPECT_EQ(v, 9);
+  std::stringbuf empty("");
+  EXPECT_EQ(ascii.ReadInt(v, &empty), 2);
+  std::stringbuf spaced("  42 rest");
+  EXPECT_EQ(ascii.ReadInt(v, &spaced), 0);
+  EXPECT_EQ(v, 42);
+  EXPECT_EQ(spaced.sgetc(), ' ');
+  double d = 0;
+  std::stringbuf dd(" -2.5e3,");
+  EXPECT_EQ(ascii.ReadDouble(d, &dd), 0);
+  EXPECT_EQ(d, -2500.0);
+  char c = 0;
+  std::stringbuf cc("\t\n z");
+  EXPECT_EQ(ascii.ReadChar(c, &cc), 0);
+  EXPECT_EQ(c, 'z');
+  EXPECT_EQ(ascii.ReadChar(c, &cc), 2);
+  // The other widths are raw bytes, as in binary.
+  std::stringbuf raw;
+  ascii.WriteShort(0x0102, &raw);
+  EXPECT_EQ(hex(raw.str()), "0201");
+}
+
+TEST_F(Serializers, AsciiLinesAndWords) {
+  for (int buffered = 0; buffered < 2; ++buffered) {
+    std::stringbuf sb("first\r\n\nlast without end");
+    Trickle tr("first\r\n\nlast without end");
+    std::streambuf* b = buffered ? static_cast<std::streambuf*>(&sb) : &tr;
+    btkString line("old");
+    EXPECT_EQ(ascii.ReadText(line, '\n', b), 0);
+    EXPECT_STREQ(line.Text(), "first\r");
+    EXPECT_EQ(ascii.ReadText(line, '\n', b), 0);
+    EXPECT_STREQ(line.Text(), "");
+    EXPECT_EQ(ascii.ReadText(line, '\n', b), 0);
+    EXPECT_STREQ(line.Text(), "last without end");
+    EXPECT_EQ(ascii.ReadText(line, '\n', b), 2);
+    EXPECT_STREQ(line.Text(), "last without end");
+
+    std::stringbuf wsb("  alpha beta\t");
+    Trickle wtr("  alpha beta\t");
+    b = buffered ? static_cast<std::streambuf*>(&wsb) : &wtr;
+    btkString word;
+    EXPECT_EQ(ascii.ReadText(word, 0, b), 0);
+    EXPECT_STREQ(word.Text(), "alpha");
+    EXPECT_EQ(ascii.ReadText(word, 0, b), 0);
+    EXPECT_STREQ(word.Text(), "beta");
+    EXPECT_EQ(ascii.ReadText(word, 0, b), 2);
+    EXPECT_STREQ(word.Text(), "beta");
+  }
+}
+
+TEST_F(Serializers, AsciiLinesHaveNoLengthLimit) {
+  std::string text(100000, 'a');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+  Trickle tr(text + "\nnext");
+  std::stringbuf sb(text + "\nnext");
+  for (std::streambuf* b : {static_cast<std::streambuf*>(&tr), static_cast<std::streambuf*>(&sb)}) {
+    btkString line;
+    EXPECT_EQ(ascii.ReadText(line, '\n', b), 0);
+    ASSERT_EQ(line.Length(), static_cast<int>(text.size()));
+    EXPECT_EQ(std::string(line.Text()), text);
+    EXPECT_EQ(ascii.ReadText(line, '\n', b), 0);
+    EXPECT_STREQ(line.Text(), "next");
+  }
+}
+
+TEST(SerializerInstances, OneEachWhateverTheRace) {
+  ASSERT_EQ(rtlcore_acquire(), 0);
+  std::vector<std::thread> threads;
+  std::vector<btkIOSerializer*> seen(24);
+  for (int i = 0; i < 24; ++i) {
+    threads.emplace_back([i, &seen] {
+      seen[i] = i % 3 == 0 ? btk_ascii_serializer() : i % 3 == 1 ? btk_binary_serializer() : btk_xdr_serializer();
+    });
+  }
+  for (auto& t : threads) t.join();
+  std::set<btkIOSerializer*> distinct(seen.begin(), seen.end());
+  EXPECT_EQ(distinct.size(), 3u);
+  EXPECT_EQ(btk_ascii_serializer()->Mode(), 0);
+  EXPECT_EQ(btk_binary_serializer()->Mode(), 1);
+  EXPECT_EQ(btk_xdr_serializer()->Mode(), 1);
+  EXPECT_NE(dynamic_cast<btkXDRSerializer*>(btk_xdr_serializer()), nullptr);
+  rtlcore_release();
+}
+
+}  // namespace

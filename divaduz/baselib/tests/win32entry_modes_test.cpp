@@ -1,0 +1,156 @@
+// The Win32 entry points in Unicode and legacy mode, and the corrected
+// operating-system version.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "baselib/win32entry.h"
+#include "intl/conv.h"
+#include "intl/i18n.h"
+#include "plat/env.h"
+#include "plat/event.h"
+#include "plat/handle.h"
+#include "plat/module.h"
+#include "plat/sysinfo.h"
+
+namespace {
+
+class Win32EntryTest : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"LANG", "ZEL_LANG", "LC_ALL", "BTK_UNICODE_DISABLED"}) SetEnvironmentVariableA(v, nullptr);
+    i18n_static_start();
+    if (!GetParam()) btk_unicode_disable();
+    ASSERT_EQ(btk_unicode_enabled(), GetParam() ? 1 : 0);
+  }
+  void TearDown() override { i18n_static_stop(); }
+};
+
+TEST_P(Win32EntryTest, EnvironmentValuesAnswerTheSizeTheyNeed) {
+  SetEnvironmentVariableA("W32E_TEN", "0123456789");
+  char buffer[16];
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(btk_GetEnvironmentVariable("W32E_TEN", buffer, 10), 11u);
+  EXPECT_EQ(buffer[0], '#');  // unchanged
+  EXPECT_EQ(btk_GetEnvironmentVariable("W32E_TEN", buffer, 11), 10u);
+  EXPECT_STREQ(buffer, "0123456789");
+  SetEnvironmentVariableA("W32E_UNSET", nullptr);
+  EXPECT_EQ(btk_GetEnvironmentVariable("W32E_UNSET", buffer, sizeof buffer), 0u);
+}
+
+TEST_P(Win32EntryTest, CommandLineModuleAndUserNames) {
+  char* line = btk_GetCommandLine();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(btk_GetCommandLine(), line);
+  EXPECT_NE(std::string(line).find("baselib_tests"), std::string::npos);
+
+  char expected[4096];
+  DWORD n = GetModuleFileNameA(nullptr, expected, sizeof expected);
+  ASSERT_GT(n, 0u);
+  char name[4096];
+  EXPECT_EQ(btk_GetModuleFileName(nullptr, name, sizeof name), n);
+  EXPECT_STREQ(name, expected);
+
+  char user[256];
+  DWORD size = sizeof user;
+  ASSERT_TRUE(btk_GetUserName(user, &size));
+  char user_a[256];
+  DWORD size_a = sizeof user_a;
+  ASSERT_TRUE(GetUserNameA(user_a, &size_a));
+  EXPECT_STREQ(user, user_a);
+  // Unicode mode answers the length without the terminator, the system with it.
+  EXPECT_EQ(size, GetParam() ? std::strlen(user) : std::strlen(user) + 1);
+
+  EXPECT_EQ(btk_GetModuleHandle(nullptr), GetModuleHandleA(nullptr));
+  EXPECT_EQ(btk_LoadLibrary("no-such-library.so"), nullptr);
+  HANDLE m = btk_CreateMutex(nullptr, FALSE, nullptr);
+  ASSERT_NE(m, nullptr);
+  CloseHandle(m);
+  HANDLE s = btk_CreateSemaphore(nullptr, 0, 5, nullptr);
+  ASSERT_NE(s, nullptr);
+  CloseHandle(s);
+
+  DWORD per_cluster = 0, per_sector = 0, free_clusters = 0, total = 0;
+  ASSERT_TRUE(btk_GetDiskFreeSpace("/", &per_cluster, &per_sector, &free_clusters, &total));
+  EXPECT_EQ(per_sector, 512u);
+  EXPECT_GT(total, 0u);
+  EXPECT_FALSE(btk_GetDiskFreeSpace("/no/such/directory", &per_cluster, &per_sector, &free_clusters, &total));
+
+  testing::internal::CaptureStderr();
+  btk_OutputDebugString("debug \xC3\xA4 text\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "debug \xC3\xA4 text\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Win32EntryTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Unicode" : "Legacy"; });
+
+class Win32EntryUnicodeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"LANG", "ZEL_LANG", "LC_ALL", "BTK_UNICODE_DISABLED"}) SetEnvironmentVariableA(v, nullptr);
+    i18n_static_start();
+  }
+  void TearDown() override { i18n_static_stop(); }
+};
+
+TEST_F(Win32EntryUnicodeTest, SizesCountNativeBytesNotWideUnits) {
+  // Five characters, nine bytes of UTF-8.
+  SetEnvironmentVariableA("W32E_WIDE", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F" "a");
+  char buffer[16];
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(btk_GetEnvironmentVariable("W32E_WIDE", buffer, 6), 10u);
+  EXPECT_EQ(buffer[0], '#');
+  // Too small even for the wide value: the second call with the size asked for.
+  EXPECT_EQ(btk_GetEnvironmentVariable("W32E_WIDE", buffer, 3), 10u);
+  EXPECT_EQ(btk_GetEnvironmentVariable("W32E_WIDE", buffer, 10), 9u);
+  EXPECT_STREQ(buffer, "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F" "a");
+}
+
+TEST(Win32VersionTest, TheCallersSizeIsClampedToTheRecord) {
+  unsigned char record[400];
+  std::memset(record, 0xAB, sizeof record);
+  DWORD huge = 400;
+  std::memcpy(record, &huge, sizeof huge);
+  ASSERT_EQ(btk_get_version_ex(record), 1);
+  auto* v = reinterpret_cast<OSVERSIONINFOEXA*>(record);
+  EXPECT_EQ(v->dwOSVersionInfoSize, 156u);
+  EXPECT_EQ(v->dwMajorVersion, 10u);
+  EXPECT_EQ(v->dwMinorVersion, 0u);
+  EXPECT_EQ(v->dwPlatformId, VER_PLATFORM_WIN32_NT);
+  for (size_t i = 156; i < sizeof record; ++i) ASSERT_EQ(record[i], 0xAB) << "byte " << i;
+
+  std::memset(record, 0xAB, sizeof record);
+  DWORD plain = 148;
+  std::memcpy(record, &plain, sizeof plain);
+  ASSERT_EQ(btk_get_version_ex(record), 1);
+  EXPECT_EQ(v->dwOSVersionInfoSize, 156u);
+  EXPECT_EQ(v->dwMajorVersion, 10u);
+  for (size_t i = 148; i < sizeof record; ++i) ASSERT_EQ(record[i], 0xAB) << "byte " << i;
+  EXPECT_EQ(btk_get_version_ex(nullptr), 0);
+}
+
+struct VersionCase {
+  DWORD major, minor;
+  DWORD want_major, want_minor;
+};
+
+class Win32VersionStepsTest : public testing::TestWithParam<VersionCase> {};
+
+TEST_P(Win32VersionStepsTest, TheVersionWalksTheSteps) {
+  const VersionCase& c = GetParam();
+  plat::set_os_version(plat::OsVersion{c.major, c.minor, 9200});
+  OSVERSIONINFOEXA v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  ASSERT_EQ(btk_get_version_ex(&v), 1);
+  EXPECT_EQ(v.dwMajorVersion, c.want_major);
+  EXPECT_EQ(v.dwMinorVersion, c.want_minor);
+  EXPECT_EQ(v.dwBuildNumber, 9200u);
+}
+
+// 6.2 stays 6.2 here: the library that would reveal a later system is absent.
+INSTANTIATE_TEST_SUITE_P(Versions, Win32VersionStepsTest,
+                         testing::Values(VersionCase{6, 1, 6, 1}, VersionCase{6, 2, 6, 2}, VersionCase{6, 3, 6, 3},
+                                         VersionCase{10, 0, 10, 0}, VersionCase{11, 0, 10, 0}));
+
+}  // namespace

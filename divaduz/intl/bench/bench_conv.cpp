@@ -1,0 +1,257 @@
+// The public conversion functions against ICU's ucnv_convert (and
+// ucnv_toUChars / ucnv_fromUChars for wide text) and glibc's iconv, on 1 MB
+// of windows-1252 and of Shift_JIS text, in one run. Each benchmark reports
+// bytes of source per second; compare the pairs by their times.
+#include <benchmark/benchmark.h>
+#include <iconv.h>
+#include <unicode/ucnv.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "intl/encconv.h"
+#include "intl/i18n.h"
+
+namespace {
+
+constexpr int kCp1252 = 37;
+constexpr int kSjis = 47;
+
+// Words of running text, as a Western or a Japanese document mixes them.
+std::string make_text(const std::vector<std::string>& words, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<size_t> pick(0, words.size() - 1);
+  std::string s;
+  while (s.size() < (1u << 20)) s += words[pick(rng)];
+  return s;
+}
+
+const std::string& cp1252_text() {
+  static const std::string t = make_text(
+      {"the ", "quick ", "brown ", "fox ", "jumps ", "over ", "lazy ", "dogs. ", "caf\xE9 ",
+       "na\xEFve ", "fa\xE7" "ade ", "\x93quoted\x94 ", "\x80" "5 ", "M\xFC" "ller ",
+       "r\xE9sum\xE9 ", "se\xF1or ", "\n"},
+      1);
+  return t;
+}
+
+const std::string& sjis_text() {
+  static const std::string t = make_text(
+      {"\x82\xA2\x82\xEB\x82\xCD ", "\x83\x4A\x83\x5E\x83\x4A\x83\x69 ", "\x8A\xBF\x8E\x9A ",
+       "\x93\xFA\x96\x7B\x8C\xEA ", "abc ", "123 ", "\x81\x42", "\n"},
+      2);
+  return t;
+}
+
+std::string utf8_of(const std::string& bytes, int row) {
+  std::string out(bytes.size() * 3 + 1, '\0');
+  int used = 0;
+  btk_encoding_to_native(out.data(), static_cast<int>(out.size()), &used, bytes.data(),
+                         static_cast<int>(bytes.size()), row);
+  out.resize(static_cast<size_t>(used));
+  return out;
+}
+
+std::u16string wide_of(const std::string& bytes, int row) {
+  std::u16string out(bytes.size() + 1, u'\0');
+  int used = 0;
+  btk_encoding_to_wide(out.data(), static_cast<int>(out.size()), &used, bytes.data(),
+                       static_cast<int>(bytes.size()), row);
+  out.resize(static_cast<size_t>(used));
+  return out;
+}
+
+struct Case {
+  const std::string& (*text)();
+  int row;
+  const char* icu;    // the row's converter name
+  const char* iconv;  // glibc's name
+};
+const Case kCases[] = {{cp1252_text, kCp1252, "CP1252", "CP1252"},
+                       {sjis_text, kSjis, "SJIS", "SHIFT_JIS"}};
+
+void start() {
+  static const bool started = [] {
+    i18n_static_start();
+    return true;
+  }();
+  (void)started;
+}
+
+// ---- encoding to UTF-8 ----
+
+void Ours_ToUtf8(benchmark::State& state) {
+  start();
+  const Case& c = kCases[state.range(0)];
+  const std::string& src = c.text();
+  std::string out(src.size() * 3 + 1, '\0');
+  for (auto _ : state) {
+    int used = 0;
+    if (btk_encoding_to_native(out.data(), static_cast<int>(out.size()), &used, src.data(),
+                               static_cast<int>(src.size()), c.row) != 0)
+      state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(used);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
+}
+
+void Icu_ToUtf8(benchmark::State& state) {
+  const Case& c = kCases[state.range(0)];
+  const std::string& src = c.text();
+  std::string out(src.size() * 3 + 1, '\0');
+  for (auto _ : state) {
+    UErrorCode e = U_ZERO_ERROR;
+    const int32_t n = ucnv_convert("UTF-8", c.icu, out.data(), static_cast<int32_t>(out.size()),
+                                   src.data(), static_cast<int32_t>(src.size()), &e);
+    if (U_FAILURE(e)) state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
+}
+
+size_t run_iconv(iconv_t cd, const std::string& src, std::string& out) {
+  char* in = const_cast<char*>(src.data());
+  size_t in_left = src.size();
+  char* o = out.data();
+  size_t o_left = out.size();
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  iconv(cd, &in, &in_left, &o, &o_left);
+  return out.size() - o_left;
+}
+
+void Iconv_ToUtf8(benchmark::State& state) {
+  const Case& c = kCases[state.range(0)];
+  const std::string& src = c.text();
+  std::string out(src.size() * 3 + 1, '\0');
+  iconv_t cd = iconv_open("UTF-8", c.iconv);
+  for (auto _ : state) benchmark::DoNotOptimize(run_iconv(cd, src, out));
+  iconv_close(cd);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
+}
+
+// ---- UTF-8 to the encoding ----
+
+void Ours_FromUtf8(benchmark::State& state) {
+  start();
+  const Case& c = kCases[state.range(0)];
+  const std::string src = utf8_of(c.text(), c.row);
+  std::string out(src.size() + 1, '\0');
+  for (auto _ : state) {
+    int used = 0, lossy = 0;
+    if (btk_native_to_encoding(out.data(), static_cast<int>(out.size()), &used, c.row,
+                               src.data(), static_cast<int>(src.size()), 0, &lossy) != 0)
+      state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(used);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
+}
+
+void Icu_FromUtf8(benchmark::State& state) {
+  start();
+  const Case& c = kCases[state.range(0)];
+  const std::string src = utf8_of(c.text(), c.row);
+  std::string out(src.size() + 1, '\0');
+  for (auto _ : state) {
+    UErrorCode e = U_ZERO_ERROR;
+    const int32_t n = ucnv_convert(c.icu, "UTF-8", out.data(), static_cast<int32_t>(out.size()),
+                                   src.data(), static_cast<int32_t>(src.size()), &e);
+    if (U_FAILURE(e)) state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
+}
+
+void Iconv_FromUtf8(benchmark::State& state) {
+  start();
+  const Case& c = kCases[state.range(0)];
+  const std::string src = utf8_of(c.text(), c.row);
+  std::string out(src.size() + 1, '\0');
+  iconv_t cd = iconv_open(c.iconv, "UTF-8");
+  for (auto _ : state) benchmark::DoNotOptimize(run_iconv(cd, src, out));
+  iconv_close(cd);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
+}
+
+// ---- wide text ----
+
+void Ours_ToWide(benchmark::State& state) {
+  start();
+  const Case& c = kCases[state.range(0)];
+  const std::string& src = c.text();
+  std::u16string out(src.size() + 1, u'\0');
+  for (auto _ : state) {
+    int used = 0;
+    if (btk_encoding_to_wide(out.data(), static_cast<int>(out.size()), &used, src.data(),
+                             static_cast<int>(src.size()), c.row) != 0)
+      state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(used);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
+}
+
+void Icu_ToWide(benchmark::State& state) {
+  const Case& c = kCases[state.range(0)];
+  const std::string& src = c.text();
+  std::u16string out(src.size() + 1, u'\0');
+  UErrorCode e = U_ZERO_ERROR;
+  UConverter* cnv = ucnv_open(c.icu, &e);
+  for (auto _ : state) {
+    e = U_ZERO_ERROR;
+    const int32_t n = ucnv_toUChars(cnv, out.data(), static_cast<int32_t>(out.size()),
+                                    src.data(), static_cast<int32_t>(src.size()), &e);
+    if (U_FAILURE(e)) state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(n);
+  }
+  ucnv_close(cnv);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
+}
+
+void Ours_FromWide(benchmark::State& state) {
+  start();
+  const Case& c = kCases[state.range(0)];
+  const std::u16string src = wide_of(c.text(), c.row);
+  std::string out(src.size() * 2 + 1, '\0');
+  for (auto _ : state) {
+    int used = 0, lossy = 0;
+    if (btk_wide_to_encoding(out.data(), static_cast<int>(out.size()), &used, c.row, src.data(),
+                             static_cast<int>(src.size()), 0, &lossy) != 0)
+      state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(used);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size() * 2));
+}
+
+void Icu_FromWide(benchmark::State& state) {
+  start();
+  const Case& c = kCases[state.range(0)];
+  const std::u16string src = wide_of(c.text(), c.row);
+  std::string out(src.size() * 2 + 1, '\0');
+  UErrorCode e = U_ZERO_ERROR;
+  UConverter* cnv = ucnv_open(c.icu, &e);
+  for (auto _ : state) {
+    e = U_ZERO_ERROR;
+    const int32_t n = ucnv_fromUChars(cnv, out.data(), static_cast<int32_t>(out.size()),
+                                      src.data(), static_cast<int32_t>(src.size()), &e);
+    if (U_FAILURE(e)) state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(n);
+  }
+  ucnv_close(cnv);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size() * 2));
+}
+
+// Argument 0: windows-1252; 1: Shift_JIS.
+BENCHMARK(Ours_ToUtf8)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Icu_ToUtf8)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Iconv_ToUtf8)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_FromUtf8)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Icu_FromUtf8)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Iconv_FromUtf8)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_ToWide)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Icu_ToWide)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_FromWide)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Icu_FromWide)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

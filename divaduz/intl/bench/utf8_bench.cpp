@@ -1,0 +1,120 @@
+// UTF-8 to UTF-16 and back on 1 MB of mixed text (ASCII, Latin, CJK,
+// emoji), our converters against ICU's u_strFromUTF8 / u_strToUTF8 in one
+// run. Each pair reports bytes per second; the ratio is ICU time / ours.
+#include <benchmark/benchmark.h>
+#include <unicode/ustring.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "intl/utf8.h"
+
+namespace {
+
+// Words of each script in runs, as text of several languages mixes them.
+const std::string& mixed_text() {
+  static const std::string text = [] {
+    static const char* words[][6] = {
+        {"the ", "quick ", "brown ", "fox ", "jumps ", "over "},
+        {"caf\xC3\xA9 ", "na\xC3\xAFve ",
+         "\xC3\xBC"
+         "ber ",
+         "se\xC3\xB1or ", "gar\xC3\xA7on ", "\xC3\xA5r "},
+        {"\xE4\xB8\xAD\xE6\x96\x87", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+         "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4", "\xE6\xBC\xA2\xE5\xAD\x97",
+         "\xE3\x81\x8B\xE3\x81\xAA", "\xE6\x96\x87\xE5\xAD\x97"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x8E\x89", "\xF0\x9F\x9A\x80", "\xF0\x9F\x91\x8D",
+         "\xF0\x9F\x8C\x8D", "\xF0\x9F\x90\xB1"}};
+    std::mt19937 rng(1);
+    std::uniform_int_distribution<int> script(0, 9), word(0, 5), run(1, 8);
+    std::string s;
+    while (s.size() < (1u << 20)) {
+      const int k = script(rng);
+      const int which = k < 5 ? 0 : k < 7 ? 1 : k < 9 ? 2 : 3;  // ASCII most, emoji least
+      for (int r = run(rng); r > 0; --r) s += words[which][word(rng)];
+    }
+    return s;
+  }();
+  return text;
+}
+
+const std::u16string& mixed_wide() {
+  static const std::u16string w = [] {
+    const std::string& t = mixed_text();
+    std::u16string out(t.size() + 1, 0);
+    int used = 0;
+    btk_native_to_wide(out.data(), static_cast<int>(out.size()), &used, t.data(),
+                       static_cast<int>(t.size()));
+    out.resize(static_cast<size_t>(used));
+    return out;
+  }();
+  return w;
+}
+
+void BM_ToWide_Ours(benchmark::State& state) {
+  const std::string& t = mixed_text();
+  std::vector<WCHAR> out(t.size() + 1);
+  for (auto _ : state) {
+    int used = 0;
+    const int st = btk_native_to_wide(out.data(), static_cast<int>(out.size()), &used, t.data(),
+                                      static_cast<int>(t.size()));
+    benchmark::DoNotOptimize(st);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(t.size()));
+}
+
+void BM_ToWide_ICU(benchmark::State& state) {
+  const std::string& t = mixed_text();
+  std::vector<UChar> out(t.size() + 1);
+  for (auto _ : state) {
+    int32_t used = 0;
+    UErrorCode err = U_ZERO_ERROR;
+    u_strFromUTF8(out.data(), static_cast<int32_t>(out.size()), &used, t.data(),
+                  static_cast<int32_t>(t.size()), &err);
+    benchmark::DoNotOptimize(err);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(t.size()));
+}
+
+void BM_ToUtf8_Ours(benchmark::State& state) {
+  const std::u16string& w = mixed_wide();
+  std::vector<char> out(w.size() * 3 + 1);
+  for (auto _ : state) {
+    int used = 0;
+    const int st = btk_wide_to_native(out.data(), static_cast<int>(out.size()), &used, w.data(),
+                                      static_cast<int>(w.size()));
+    benchmark::DoNotOptimize(st);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(mixed_text().size()));
+}
+
+void BM_ToUtf8_ICU(benchmark::State& state) {
+  const std::u16string& w = mixed_wide();
+  std::vector<char> out(w.size() * 3 + 1);
+  for (auto _ : state) {
+    int32_t used = 0;
+    UErrorCode err = U_ZERO_ERROR;
+    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &used, w.data(),
+                static_cast<int32_t>(w.size()), &err);
+    benchmark::DoNotOptimize(err);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(mixed_text().size()));
+}
+
+BENCHMARK(BM_ToWide_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToWide_ICU)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToUtf8_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToUtf8_ICU)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

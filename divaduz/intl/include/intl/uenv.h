@@ -1,0 +1,23 @@
+// Environment variables read and set as native text in Unicode mode: names
+// and values cross the wide environment, and a value that is not plain ASCII
+// is kept by the module, since getenv must hand out a pointer that stays
+// valid after the call.
+#pragma once
+
+/// The value of a variable as native text, or null when it is unset (or the
+/// name is null or empty). A plain-ASCII value is the C library's own;
+/// any other value stays valid until the module shuts down, even after the
+/// variable changes or is read again. Safe on any thread.
+char* btk_u_getenv(char*** value_list, const char* name);
+/// Sets ("NAME=value") or removes ("NAME=") a variable; 0 on success, -1
+/// with errno (EINVAL without "=" or for a bad name, ENOMEM). The value list
+/// is not used.
+int btk_u_putenv(char*** value_list, const char* assignment);
+
+/// The module's value list, and the getenv and putenv replacements over it.
+extern char** btk_u_env_values;
+char* btk_u_getenv_entry(const char* name);
+int btk_u_putenv_entry(const char* assignment);
+
+/// Frees the value list and every value handed out (module shut-down).
+void btk_u_env_release();

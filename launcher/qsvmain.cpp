@@ -1,0 +1,115 @@
+// The launcher's entry and main flow.
+#include "launcher/qsvmain.h"
+
+#include <cstdio>
+
+#include "baselib/outchan.h"
+#include "baselib/procutil.h"
+#include "baselib/win32entry.h"
+#include "launcher/qsvlog.h"
+#include "plat/sysinfo.h"
+#include "rtlcore/print.h"
+#include "rtlcore/stdio_ops.h"
+
+namespace {
+
+// ---- the steps, in their order ---------------------------------------------------
+
+// Every later statement reaches the launcher log.
+int qsvStartLog(qsvLaunch&) {
+  btk_outchan_set_sink(0, qsvLogSink);
+  qsvLogBanner();
+  return QSV_GO_ON;
+}
+
+// Any value of VRQ_SUPPRESS_RESTART_AWARE, also an empty one, suppresses.
+int qsvDecideRestartAwareness(qsvLaunch&) {
+  const char* value = nullptr;
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  const bool major6 = btk_get_version_ex(&version) != 0 && version.dwMajorVersion >= 6;
+  qsvRestartAware = !btk_getenv_value("VRQ_SUPPRESS_RESTART_AWARE", &value) && major6;
+  return QSV_GO_ON;
+}
+
+int qsvLocateInstallation(qsvLaunch& run) {
+  if (qsvParseCommandLine(run.argc, run.argv, run.cmd) != 0) return QSV_GO_ON;
+  // There is no message box before the widget toolkit: the message goes to
+  // standard error.
+  btk_fprintf(btk_stderr(), "%s\n%s\n", "Fatal Error",
+              "Unable to determine the installation directory.\nPlease start the application using the "
+              "shortcut(s)\nprovided in the Start menu");
+  return 1;
+}
+
+int qsvKeepForUiSetUp(qsvLaunch& run) {
+  qsvProcessValues& kept = qsvKept();
+  kept.argc = run.argc;
+  kept.argv = run.argv;
+  kept.loadPoint = run.cmd.loadPoint;
+  qsvLog() << "Using Loadpoint: [" << run.cmd.loadPoint << "]";
+  return QSV_GO_ON;
+}
+
+// The settings handed to the pre-launch step ("Obj", "Lp", "hnd_file")
+// come with the hand-over files, which define their set.
+
+int qsvCheckBinDir(qsvLaunch& run) {
+  if (!run.cmd.binDir.IsEmptyOrDrive()) return QSV_GO_ON;
+  qsvLog() << "Exiting because Bin dir is empty: " << run.cmd.binDir;
+  return -1;
+}
+
+// The hand-over file, the start-up configuration files, the choice of one
+// configuration, the hand-off to a running session, the chooser and the
+// launch are not part of this build yet. Without a configuration reader no
+// configuration is available, and nothing is started.
+int qsvNoConfigurationReader(qsvLaunch&) {
+  qsvLog() << "No configuration available: start-up configuration files cannot be read by this build yet";
+  qsvLog() << "Exiting with exit code -3";
+  btk_fprintf(btk_stderr(), "%s: %s\n", QSV_PROGRAM_TITLE,
+              "no configuration available: start-up configuration files cannot be read by this build yet; "
+              "nothing was started");
+  return -3;
+}
+
+using qsvStep = int (*)(qsvLaunch& run);
+
+constexpr qsvStep kSteps[] = {
+    qsvStartLog,
+    qsvDecideRestartAwareness,
+    qsvLocateInstallation,
+    qsvKeepForUiSetUp,
+    qsvCheckBinDir,
+    qsvNoConfigurationReader,
+};
+
+}  // namespace
+
+qsvProcessValues& qsvKept() {
+  static qsvProcessValues kept;
+  return kept;
+}
+
+int qsvMain(int argc, char** argv) {
+  qsvLaunch run;
+  run.argc = argc;
+  run.argv = argv;
+  for (qsvStep step : kSteps) {
+    const int code = step(run);
+    if (code != QSV_GO_ON) return code;
+  }
+  qsvLog() << "Exiting with exit code = " << run.exitCode;
+  return run.exitCode;
+}
+
+int qsvWinMain(HINSTANCE instance, HINSTANCE previous, int argc, char** argv) {
+  btk_setvbuf(btk_stdout(), nullptr, _IONBF, 0);
+  btk_setvbuf(btk_stderr(), nullptr, _IONBF, 0);
+  qsvProcessValues& kept = qsvKept();
+  kept.instance = instance;
+  kept.previous = previous;
+  // The vector is the one the system built for the process: splitting a
+  // joined command line again would lose quotes inside arguments.
+  return qsvMain(argc, argv);
+}

@@ -1,0 +1,227 @@
+// The built launcher run in a temporary installation with a clean
+// environment: exit codes, standard output and error, and the log.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qsv_test_support.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using namespace qsv_test;
+
+class LauncherRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = dir_.path();
+    inst_ = root_ / "inst";
+    bin_ = inst_ / "bin";
+    home_ = root_ / "home";
+    work_ = root_ / "work";
+    fs::create_directories(bin_);
+    fs::create_directories(home_);
+    fs::create_directories(work_);
+    fs::copy_file(QSV_LAUNCHER_EXE, bin_ / "zelvo");
+    write_file(bin_ / "zelvo.kcf", "!!! VRQ - KCF: Zelvo\nRUN=%ZEL_DIRECTORY%/x86e_linux64/obj/qrun\n");
+    write_file(work_ / "model.prt", "model\n");
+  }
+
+  RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    return RunAs((bin_ / "zelvo").string(), args, env, work_);
+  }
+
+  RunResult RunAs(const std::string& argv0, const std::vector<std::string>& args, const std::vector<std::string>& env,
+                  const fs::path& cwd) {
+    std::vector<std::string> all{"HOME=" + home_.string(), "PATH=/usr/bin:/bin"};
+    all.insert(all.end(), env.begin(), env.end());
+    return run_program((bin_ / "zelvo").string(), argv0, args, all, cwd, scratch_.path());
+  }
+
+  std::string Log() const { return read_file(log_); }
+
+  TempDir dir_;
+  TempDir scratch_;
+  fs::path root_, inst_, bin_, home_, work_;
+  fs::path log_ = dir_.path() / "logs" / "zelvo.log";
+};
+
+TEST_F(LauncherRun, UsageIsExactlyTwoLinesForHAndHelpOnly) {
+  const std::string usage = "Usage: " + (bin_ / "zelvo").string() +
+                            " [-h] [-help] [path to .hnd file] [full path to .kcf file] [path to CAD object file] "
+                            "[-v Or zel_wait] [zero or more application specific agrs]\n"
+                            "Please note that order of optional files matter\n";
+  for (const char* option : {"-h", "-help"}) {
+    RunResult r = Run({"model.prt", option, "-v"});
+    EXPECT_EQ(r.code, 0) << option;
+    EXPECT_EQ(r.out, usage) << option;
+    EXPECT_EQ(r.err, "") << option;
+  }
+  // Compared with case: these are arguments for the CAD application.
+  for (const char* option : {"-H", "-HELP", "--help"}) {
+    RunResult r = Run({option});
+    EXPECT_EQ(r.code, 253) << option;
+    EXPECT_EQ(r.out, "") << option;
+  }
+}
+
+TEST_F(LauncherRun, TheLogShowsTheBannerTheArgumentsAndTheInstallation) {
+  RunResult r = Run({"model.prt", "-v"}, {"QSV_LOG=" + log_.string()});
+  EXPECT_EQ(r.out, "Zelvo LogFile: " + log_.string() + "\n");
+  const std::string log = Log();
+  EXPECT_EQ(log.rfind("\n -------------------------------------------- \n", 0), 0u) << log;
+  EXPECT_THAT(log, HasSubstr("\n Time: "));
+  EXPECT_THAT(log, HasSubstr("\n CurDir: " + work_.string() + "\n"));
+  EXPECT_THAT(log, HasSubstr("\n get_internal_version(): 3402016380\n --------------------------------------------\n\n"));
+  EXPECT_THAT(log, HasSubstr("\nargc = 3\nargv[0] = " + (bin_ / "zelvo").string() +
+                             "\nargv[1] = model.prt\nargv[2] = -v\n"));
+  EXPECT_THAT(log, HasSubstr("\nhovelmark path = " + (bin_ / "zelvo").string() + "\n"));
+  EXPECT_THAT(log, HasSubstr("\nBin = " + bin_.string() + "\n"));
+  EXPECT_THAT(log, HasSubstr("\nUsing Loadpoint: [" + inst_.string() + "]\n"));
+  // Nothing can be chosen or started yet, and the launcher says so.
+  EXPECT_THAT(log, HasSubstr("\nExiting with exit code -3\n"));
+  EXPECT_EQ(r.code, 253);
+  EXPECT_THAT(r.err, HasSubstr("nothing was started"));
+}
+
+TEST_F(LauncherRun, AnInvalidBinDirectoryEndsWithMinusOne) {
+  write_file(root_ / "plain-file", "x");
+  for (const std::string& value : {(root_ / "missing").string(), (root_ / "plain-file").string(), std::string()}) {
+    fs::remove(log_);
+    RunResult r = Run({"model.prt"}, {"QSV_LOG=" + log_.string(), "QSV_BIN_DIR=" + value});
+    EXPECT_EQ(r.code, 255) << value;
+    const std::string log = Log();
+    EXPECT_THAT(log, HasSubstr("\nInvalid QSV_BIN_DIR value: " + value + "\nBin = \n")) << value;
+    EXPECT_THAT(log, HasSubstr("\nUsing Loadpoint: []\nExiting because Bin dir is empty: \n")) << value;
+    EXPECT_THAT(log, Not(HasSubstr("No configuration"))) << value;
+  }
+}
+
+TEST_F(LauncherRun, BinDirectoryAndLoadPointFromTheEnvironment) {
+  const fs::path other_bin = root_ / "other" / "bin";
+  const fs::path other_lp = root_ / "lp";
+  fs::create_directories(other_bin);
+  RunResult r = Run({}, {"QSV_LOG=" + log_.string(), "QSV_BIN_DIR=" + other_bin.string(),
+                         "ZEL_DIRECTORY=" + other_lp.string()});
+  EXPECT_EQ(r.code, 253);
+  std::string log = Log();
+  EXPECT_THAT(log, HasSubstr("\nUsing QSV_BIN_DIR: " + other_bin.string() + "\nBin = " + other_bin.string() +
+                             "\nSet Lp = ZEL_DIRECTORY = " + other_lp.string() + "\nUsing Loadpoint: [" +
+                             other_lp.string() + "]\n"));
+  // ZEL_DIRECTORY alone does not move the load point.
+  r = Run({}, {"QSV_LOG=" + log_.string(), "ZEL_DIRECTORY=" + other_lp.string()});
+  log = Log();
+  EXPECT_THAT(log, HasSubstr("\nBin = " + bin_.string() + "\nUsing Loadpoint: [" + inst_.string() + "]\n"));
+  EXPECT_THAT(log, Not(HasSubstr("Set Lp")));
+}
+
+TEST_F(LauncherRun, WithoutALogVariableNoFileIsMade) {
+  const auto before = tree(root_);
+  RunResult r = Run({"model.prt"});
+  EXPECT_EQ(r.code, 253);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(tree(root_), before);
+  // Echo alone writes to standard output and still makes no file.
+  r = Run({"model.prt"}, {"QSV_COUTHOOK="});
+  EXPECT_THAT(r.out, HasSubstr("\nargc = 2\n"));
+  EXPECT_THAT(r.out, HasSubstr("\nUsing Loadpoint: [" + inst_.string() + "]\n"));
+  EXPECT_THAT(r.out, Not(HasSubstr("LogFile")));
+  EXPECT_EQ(tree(root_), before);
+}
+
+TEST_F(LauncherRun, TheDefaultLogIsInTheHomeDirectory) {
+  for (const char* variable : {"QSV_DEBUG=", "HOVELMARK_LOG=1"}) {
+    fs::remove(home_ / "hovelmark.log");
+    RunResult r = Run({"model.prt"}, {variable});
+    EXPECT_EQ(r.out, "Zelvo LogFile: " + (home_ / "hovelmark.log").string() + "\n") << variable;
+    EXPECT_THAT(read_file(home_ / "hovelmark.log"), HasSubstr("\nargv[1] = model.prt\n")) << variable;
+  }
+  // QSV_LOG wins over the others.
+  fs::remove(home_ / "hovelmark.log");
+  Run({}, {"QSV_DEBUG=1", "QSV_LOG=" + log_.string()});
+  EXPECT_FALSE(fs::exists(home_ / "hovelmark.log"));
+  EXPECT_THAT(Log(), HasSubstr("\nargc = 1\n"));
+}
+
+TEST_F(LauncherRun, QsvLogInAMissingDirectoryCreatesIt) {
+  const fs::path deep = root_ / "a" / "b c" / "d" / "zelvo.log";
+  RunResult r = Run({"model.prt"}, {"QSV_LOG=" + deep.string()});
+  EXPECT_EQ(r.out, "Zelvo LogFile: " + deep.string() + "\n");
+  EXPECT_THAT(read_file(deep), HasSubstr("\nargv[1] = model.prt\n"));
+  // A relative name lies in the current directory.
+  r = Run({}, {"QSV_LOG=rel.log"});
+  EXPECT_THAT(read_file(work_ / "rel.log"), HasSubstr("\nargc = 1\n"));
+}
+
+TEST_F(LauncherRun, NamesBeyondAsciiReachTheLogAndTheFileSystem) {
+  const fs::path log = root_ / "journal \xC3\xA9t\xC3\xA9" / "zelvo \xE2\x9C\x93.log";
+  RunResult r = Run({"mod\xC3\xA8le.prt"}, {"QSV_LOG=" + log.string()});
+  EXPECT_EQ(r.out, "Zelvo LogFile: " + log.string() + "\n");
+  EXPECT_THAT(read_file(log), HasSubstr("\nargv[1] = mod\xC3\xA8le.prt\n"));
+}
+
+TEST_F(LauncherRun, ASecondStartBeginsANewLog) {
+  Run({"first.prt"}, {"QSV_LOG=" + log_.string()});
+  Run({"second.prt"}, {"QSV_LOG=" + log_.string()});
+  const std::string log = Log();
+  EXPECT_EQ(count_of(log, "\n Time: "), 1) << log;
+  EXPECT_THAT(log, HasSubstr("\nargv[1] = second.prt\n"));
+  EXPECT_THAT(log, Not(HasSubstr("first.prt")));
+}
+
+TEST_F(LauncherRun, QsvLogNamingADirectoryLogsNothingAndRemovesNothing) {
+  const fs::path directory = root_ / "logdir";
+  write_file(directory / "keep.txt", "keep");
+  RunResult r = Run({"model.prt"}, {"QSV_LOG=" + directory.string()});
+  EXPECT_EQ(r.code, 253);
+  EXPECT_THAT(r.err, HasSubstr(" ERROR: Unable to initialize logfile: " + directory.string() + "\n"));
+  EXPECT_THAT(r.err, HasSubstr(" ERROR: Unable to write to: " + directory.string() + "\n"));
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(read_file(directory / "keep.txt"), "keep");
+  EXPECT_FALSE(fs::exists(home_ / "hovelmark.log"));
+}
+
+TEST_F(LauncherRun, ALinkAtTheLogNameIsReplacedNotFollowed) {
+  const fs::path precious = root_ / "precious.txt";
+  write_file(precious, "keep");
+  fs::create_directories(log_.parent_path());
+  fs::create_symlink(precious, log_);
+  // A link to nowhere is no reason to give up either.
+  const fs::path dangling = root_ / "logs" / "dangling.log";
+  fs::create_symlink(root_ / "nowhere" / "x.log", dangling);
+
+  Run({"model.prt"}, {"QSV_LOG=" + log_.string()});
+  EXPECT_EQ(read_file(precious), "keep");
+  EXPECT_FALSE(fs::is_symlink(log_));
+  EXPECT_THAT(Log(), HasSubstr("\nargv[1] = model.prt\n"));
+
+  Run({"model.prt"}, {"QSV_LOG=" + dangling.string()});
+  EXPECT_FALSE(fs::is_symlink(dangling));
+  EXPECT_FALSE(fs::exists(root_ / "nowhere"));
+  EXPECT_THAT(read_file(dangling), HasSubstr("\nargc = 2\n"));
+}
+
+TEST_F(LauncherRun, TheOwnFileIsFoundFromArgumentZero) {
+  // A bare name is looked for in the current directory only.
+  RunResult r = RunAs("zelvo", {}, {"QSV_LOG=" + log_.string()}, work_);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_THAT(r.err, HasSubstr("Fatal Error\nUnable to determine the installation directory.\n"));
+  EXPECT_THAT(Log(), HasSubstr("\nargv[0] = zelvo\n"));
+  EXPECT_THAT(Log(), Not(HasSubstr("Using Loadpoint")));
+
+  r = RunAs("zelvo", {}, {"QSV_LOG=" + log_.string()}, bin_);
+  EXPECT_EQ(r.code, 253);
+  EXPECT_THAT(Log(), HasSubstr("\nhovelmark path = " + (bin_ / "zelvo").string() + "\nBin = " + bin_.string()));
+
+  r = RunAs("../inst/./bin/zelvo", {}, {"QSV_LOG=" + log_.string()}, work_);
+  EXPECT_EQ(r.code, 253);
+  EXPECT_THAT(Log(), HasSubstr("\nUsing Loadpoint: [" + inst_.string() + "]\n"));
+
+  r = RunAs("", {}, {"QSV_LOG=" + log_.string()}, work_);
+  EXPECT_EQ(r.code, 1);
+}
+
+}  // namespace
