@@ -90,8 +90,55 @@ int btkCvtIcuDecoder::Fixed(const uint8_t* s, size_t n, char16_t* d, size_t room
   return 0;
 }
 
-int btkCvtIcuDecoder::Fixed(const uint8_t* s, size_t n, uint8_t* d, size_t room, size_t,
+namespace {
+
+// Length of UTF-8 text without a sequence cut off at its end.
+size_t whole_utf8(const uint8_t* d, size_t k) {
+  size_t p = k;
+  while (p > 0 && (d[p - 1] & 0xC0) == 0x80) --p;
+  if (p == 0) return 0;
+  const uint8_t lead = d[p - 1];
+  const size_t need = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  return k - (p - 1) < need ? p - 1 : k;
+}
+
+}  // namespace
+
+int btkCvtIcuDecoder::Fixed(const uint8_t* s, size_t n, uint8_t* d, size_t room, size_t probe,
                             size_t* w) {
+  // A long segment goes through ICU's own path to UTF-8. ICU keeps back
+  // what it converted before a bad character, so then the segment is done
+  // again the slow way below, which gives that text.
+  if (n >= 256) {
+    UErrorCode e = U_ZERO_ERROR;
+    UConverter* utf8 = btk_converter_take(1, &e);
+    if (utf8) {
+      UChar pivot[1024];
+      UChar* ps = pivot;
+      UChar* pt = pivot;
+      char* t = reinterpret_cast<char*>(d);
+      const char* src = reinterpret_cast<const char*>(s);
+      e = U_ZERO_ERROR;
+      ucnv_convertEx(utf8, cnv, &t, reinterpret_cast<const char*>(d + room), &src, src + n, pivot,
+                     &ps, &pt, pivot + 1024, true, true, &e);
+      btk_converter_release(utf8, 1);
+      if (U_SUCCESS(e)) {
+        *w = static_cast<size_t>(reinterpret_cast<uint8_t*>(t) - d);
+        return 0;
+      }
+      if (e == U_BUFFER_OVERFLOW_ERROR) {
+        *w = whole_utf8(d, static_cast<size_t>(reinterpret_cast<uint8_t*>(t) - d));
+        status = e;
+        return BTK_CVT_FULL;
+      }
+      ucnv_resetToUnicode(cnv);
+    }
+  }
+  return FixedPivot(s, n, d, room, probe, w);
+}
+
+int btkCvtIcuDecoder::FixedPivot(const uint8_t* s, size_t n, uint8_t* d, size_t room, size_t,
+                                 size_t* w) {
   UChar mid[kMid];
   size_t carry = 0, pos = 0;
   const char* src = reinterpret_cast<const char*>(s);
@@ -442,6 +489,17 @@ int btkCvtIcuEncoder::Fixed(const uint8_t* s, size_t n, uint8_t* d, size_t room,
     i = end;
   }
   if (utf8) btk_converter_release(utf8, 1);
+  if (!ok && e != U_BUFFER_OVERFLOW_ERROR) {
+    // ICU may keep back what it converted before a bad character: the
+    // segment is done again below, all of it the slow way.
+    ucnv_resetFromUnicode(cnv);
+    run.t = d;
+    run.tail_n = 0;
+    run.base = 0;
+    run.pending = 0;
+    i = 0;
+    ok = true;
+  }
   // Near the end: decoded here, converted with offsets for a clean cut.
   UChar mid[kChunk];
   while (i < n && ok && !bad) {

@@ -40,6 +40,10 @@ void towards_encoding(int row, const char* s, int n, int cap, int subst) {
   btk_wide_to_encoding(nullptr, 0, &used, row, w.data(), n / 2, subst, &lossy);
   btk_native_to_encoding(out.data(), cap, &used, row, s, n, subst, &lossy);
   btk_native_to_encoding(nullptr, 0, &used, row, s, n, subst, &lossy);
+  // A large destination takes ICU's direct paths.
+  std::vector<char> big(8192);
+  btk_native_to_encoding(big.data(), 8192, &used, row, s, n, subst, &lossy);
+  btk_encoding_to_native(big.data(), 8192, &used, s, n, row);
   // Case mapping rides along.
   btk_native_to_upper(out.data(), cap, &used, s, n);
   char* a = nullptr;

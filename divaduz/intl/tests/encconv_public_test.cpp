@@ -320,18 +320,39 @@ TEST_F(EncConv, LongTextsGiveWhatShortOnesGive) {
   EXPECT_EQ(ua, ub);
   EXPECT_EQ(a.substr(0, static_cast<size_t>(ua)), b.substr(0, static_cast<size_t>(ub)));
   EXPECT_EQ(a[static_cast<size_t>(ua)], 0);
-  // Invalid UTF-8 far from the end stops there, the text before it kept.
-  std::string bad = utf8;
+  // Invalid text far from the end stops there, the text before it kept,
+  // in both directions. (Compared as booleans: the texts are long.)
+  std::string jp;
+  for (int i = 0; i < 4000; ++i) jp += "\xE3\x81\x82z\xE4\xB8\x80 ";
+  std::string bad = jp;
   bad.replace(3000, 3, "\xED\xA0\x80");  // an encoded surrogate, on a character boundary
-  EXPECT_EQ(btk_native_to_encoding(a.data(), static_cast<int>(a.size()), &ua, kSjis, bad.c_str(),
-                                   -1, '?', &la),
-            368);
-  std::string prefix(a.size(), '\0');
-  int up = 0;
-  ASSERT_EQ(btk_native_to_encoding(prefix.data(), static_cast<int>(prefix.size()), &up, kSjis,
-                                   utf8.c_str(), 3000, '?', &la),
-            0);
-  EXPECT_EQ(a.substr(0, static_cast<size_t>(ua)), prefix.substr(0, static_cast<size_t>(up)));
+  for (int row : {kSjis, kEucJp}) {
+    EXPECT_EQ(btk_native_to_encoding(a.data(), static_cast<int>(a.size()), &ua, row, bad.c_str(),
+                                     -1, '?', &la),
+              368);
+    std::string prefix(a.size(), '\0');
+    int up = 0;
+    ASSERT_EQ(btk_native_to_encoding(prefix.data(), static_cast<int>(prefix.size()), &up, row,
+                                     jp.c_str(), 3000, 0, &la),
+              0);
+    EXPECT_TRUE(a.substr(0, static_cast<size_t>(ua)) == prefix.substr(0, static_cast<size_t>(up)))
+        << row;
+    // And back: a character cut off after long encoded text.
+    const std::string enc =
+        prefix.substr(0, static_cast<size_t>(up)) + (row == kSjis ? "\x82" : "\xA4");
+    std::string u8(enc.size() * 3, '\0');
+    int uu = 0;
+    EXPECT_EQ(btk_encoding_to_native(u8.data(), static_cast<int>(u8.size()), &uu, enc.c_str(), -1,
+                                     row),
+              368);
+    EXPECT_TRUE(u8.substr(0, static_cast<size_t>(uu)) == jp.substr(0, 3000)) << row;
+    // Long text into a UTF-8 destination that ends inside a character.
+    EXPECT_EQ(btk_encoding_to_native(u8.data(), 2000, &uu, enc.c_str(), -1, row), 68);
+    EXPECT_GE(uu, 1990);
+    EXPECT_LE(uu, 1999);
+    EXPECT_TRUE(u8.substr(0, static_cast<size_t>(uu)) == jp.substr(0, static_cast<size_t>(uu)));
+    EXPECT_EQ(u8[static_cast<size_t>(uu)], 0);
+  }
   // windows-1252 maps 0x80 to the euro sign itself.
   std::string cp(300, 'x');
   for (size_t i = 0; i < cp.size(); i += 7) cp[i] = '\x80';

@@ -158,6 +158,10 @@ class btkCvtIcuDecoder {
   int Count(const uint8_t* s, size_t n, uint8_t tag, size_t* count);
   int Grow(const uint8_t* s, size_t n, btkCvtAccumulator<char16_t>& acc);
   int Grow(const uint8_t* s, size_t n, btkCvtAccumulator<uint8_t>& acc);
+
+ private:
+  // Into UTF-8 through an intermediate of UTF-16.
+  int FixedPivot(const uint8_t* s, size_t n, uint8_t* d, size_t room, size_t probe, size_t* w);
 };
 
 /// Unicode (wide or UTF-8) to encoding bytes with a substitution policy.
