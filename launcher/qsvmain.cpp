@@ -6,7 +6,10 @@
 #include "baselib/outchan.h"
 #include "baselib/procutil.h"
 #include "baselib/win32entry.h"
+#include "launcher/acf_run.h"
+#include "launcher/qsvchoose.h"
 #include "launcher/qsvlog.h"
+#include "launcher/qsvrestart.h"
 #include "plat/sysinfo.h"
 #include "rtlcore/print.h"
 #include "rtlcore/stdio_ops.h"
@@ -28,7 +31,9 @@ int qsvDecideRestartAwareness(qsvLaunch&) {
   OSVERSIONINFOA version{};
   version.dwOSVersionInfoSize = sizeof version;
   const bool major6 = btk_get_version_ex(&version) != 0 && version.dwMajorVersion >= 6;
-  qsvRestartAware = !btk_getenv_value("VRQ_SUPPRESS_RESTART_AWARE", &value) && major6;
+  // The restart service must exist as well: Linux has none.
+  qsvRestartAware =
+      !btk_getenv_value("VRQ_SUPPRESS_RESTART_AWARE", &value) && major6 && qsvRestartServiceAvailable();
   return QSV_GO_ON;
 }
 
@@ -51,26 +56,10 @@ int qsvKeepForUiSetUp(qsvLaunch& run) {
   return QSV_GO_ON;
 }
 
-// The settings handed to the pre-launch step ("Obj", "Lp", "hnd_file")
-// come with the hand-over files, which define their set.
-
 int qsvCheckBinDir(qsvLaunch& run) {
   if (!run.cmd.binDir.IsEmptyOrDrive()) return QSV_GO_ON;
   qsvLog() << "Exiting because Bin dir is empty: " << run.cmd.binDir;
   return -1;
-}
-
-// The hand-over file, the start-up configuration files, the choice of one
-// configuration, the hand-off to a running session, the chooser and the
-// launch are not part of this build yet. Without a configuration reader no
-// configuration is available, and nothing is started.
-int qsvNoConfigurationReader(qsvLaunch&) {
-  qsvLog() << "No configuration available: start-up configuration files cannot be read by this build yet";
-  qsvLog() << "Exiting with exit code -3";
-  btk_fprintf(btk_stderr(), "%s: %s\n", QSV_PROGRAM_TITLE,
-              "no configuration available: start-up configuration files cannot be read by this build yet; "
-              "nothing was started");
-  return -3;
 }
 
 using qsvStep = int (*)(qsvLaunch& run);
@@ -80,8 +69,23 @@ constexpr qsvStep kSteps[] = {
     qsvDecideRestartAwareness,
     qsvLocateInstallation,
     qsvKeepForUiSetUp,
+    qsvSetStartSettings,
     qsvCheckBinDir,
-    qsvNoConfigurationReader,
+    qsvReadHandOverFile,
+    qsvReadNamedConfiguration,
+    qsvListConfigurations,
+    qsvSetConnectSetting,
+    qsvChooseByHandOver,
+    qsvChooseSingle,
+    qsvChooseNamed,
+    qsvCheckUrl,
+    qsvGiveLaunchSettings,
+    qsvPreLaunchStep,
+    qsvNoConfiguration,
+    qsvChooseInDialog,
+    qsvRestartWindowStep,
+    qsvLaunchChosen,
+    qsvWaitForApplicationStep,
 };
 
 }  // namespace

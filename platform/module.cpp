@@ -130,6 +130,13 @@ constinit const Export kernel32_exports[] = {
     {"WakeConditionVariable", proc<WakeConditionVariable>},
 };
 
+// Functions tests add to it (see plat::set_kernel32_test_export).
+std::mutex test_exports_lock;
+std::map<std::string, FARPROC>& test_exports() {
+  static auto* m = new std::map<std::string, FARPROC>;
+  return *m;
+}
+
 // --- loads ------------------------------------------------------------------
 
 std::mutex loads_lock;
@@ -235,6 +242,11 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   if (module == kernel32()) {
     for (auto& e : kernel32_exports)
       if (std::strcmp(e.name, name) == 0) return e.address();
+    {
+      std::lock_guard<std::mutex> g(test_exports_lock);
+      auto it = test_exports().find(name);
+      if (it != test_exports().end()) return it->second;
+    }
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
@@ -360,4 +372,16 @@ SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T leng
     info->Protect = PAGE_NOACCESS;
   }
   return sizeof *info;
+}
+
+bool plat::set_kernel32_test_export(const char* name, FARPROC function) {
+  if (name == nullptr) return false;
+  for (auto& e : kernel32_exports)
+    if (std::strcmp(e.name, name) == 0) return false;
+  std::lock_guard<std::mutex> g(test_exports_lock);
+  if (function != nullptr)
+    test_exports()[name] = function;
+  else
+    test_exports().erase(name);
+  return true;
 }

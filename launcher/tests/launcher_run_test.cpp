@@ -63,7 +63,7 @@ TEST_F(LauncherRun, UsageIsExactlyTwoLinesForHAndHelpOnly) {
   // Compared with case: these are arguments for the CAD application.
   for (const char* option : {"-H", "-HELP", "--help"}) {
     RunResult r = Run({option});
-    EXPECT_EQ(r.code, 253) << option;
+    EXPECT_EQ(r.code, 0) << option;
     EXPECT_EQ(r.out, "") << option;
   }
 }
@@ -81,10 +81,10 @@ TEST_F(LauncherRun, TheLogShowsTheBannerTheArgumentsAndTheInstallation) {
   EXPECT_THAT(log, HasSubstr("\nhovelmark path = " + (bin_ / "zelvo").string() + "\n"));
   EXPECT_THAT(log, HasSubstr("\nBin = " + bin_.string() + "\n"));
   EXPECT_THAT(log, HasSubstr("\nUsing Loadpoint: [" + inst_.string() + "]\n"));
-  // Nothing can be chosen or started yet, and the launcher says so.
-  EXPECT_THAT(log, HasSubstr("\nExiting with exit code -3\n"));
-  EXPECT_EQ(r.code, 253);
-  EXPECT_THAT(r.err, HasSubstr("nothing was started"));
+  // The installation's configuration is chosen and applied.
+  EXPECT_THAT(log, HasSubstr("\nExiting with exit code = 0\n"));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_THAT(r.err, Not(HasSubstr("nothing was started")));
 }
 
 TEST_F(LauncherRun, AnInvalidBinDirectoryEndsWithMinusOne) {
@@ -106,8 +106,9 @@ TEST_F(LauncherRun, BinDirectoryAndLoadPointFromTheEnvironment) {
   fs::create_directories(other_bin);
   RunResult r = Run({}, {"QSV_LOG=" + log_.string(), "QSV_BIN_DIR=" + other_bin.string(),
                          "ZEL_DIRECTORY=" + other_lp.string()});
-  EXPECT_EQ(r.code, 253);
+  EXPECT_EQ(r.code, 254);  // no configuration there, and no toolkit for the message
   std::string log = Log();
+  EXPECT_THAT(log, HasSubstr("\nExiting with exit code -2\n"));
   EXPECT_THAT(log, HasSubstr("\nUsing QSV_BIN_DIR: " + other_bin.string() + "\nBin = " + other_bin.string() +
                              "\nSet Lp = ZEL_DIRECTORY = " + other_lp.string() + "\nUsing Loadpoint: [" +
                              other_lp.string() + "]\n"));
@@ -121,7 +122,7 @@ TEST_F(LauncherRun, BinDirectoryAndLoadPointFromTheEnvironment) {
 TEST_F(LauncherRun, WithoutALogVariableNoFileIsMade) {
   const auto before = tree(root_);
   RunResult r = Run({"model.prt"});
-  EXPECT_EQ(r.code, 253);
+  EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(tree(root_), before);
   // Echo alone writes to standard output and still makes no file.
@@ -176,7 +177,7 @@ TEST_F(LauncherRun, QsvLogNamingADirectoryLogsNothingAndRemovesNothing) {
   const fs::path directory = root_ / "logdir";
   write_file(directory / "keep.txt", "keep");
   RunResult r = Run({"model.prt"}, {"QSV_LOG=" + directory.string()});
-  EXPECT_EQ(r.code, 253);
+  EXPECT_EQ(r.code, 0);
   EXPECT_THAT(r.err, HasSubstr(" ERROR: Unable to initialize logfile: " + directory.string() + "\n"));
   EXPECT_THAT(r.err, HasSubstr(" ERROR: Unable to write to: " + directory.string() + "\n"));
   EXPECT_EQ(r.out, "");
@@ -213,11 +214,11 @@ TEST_F(LauncherRun, TheOwnFileIsFoundFromArgumentZero) {
   EXPECT_THAT(Log(), Not(HasSubstr("Using Loadpoint")));
 
   r = RunAs("zelvo", {}, {"QSV_LOG=" + log_.string()}, bin_);
-  EXPECT_EQ(r.code, 253);
+  EXPECT_EQ(r.code, 0);
   EXPECT_THAT(Log(), HasSubstr("\nhovelmark path = " + (bin_ / "zelvo").string() + "\nBin = " + bin_.string()));
 
   r = RunAs("../inst/./bin/zelvo", {}, {"QSV_LOG=" + log_.string()}, work_);
-  EXPECT_EQ(r.code, 253);
+  EXPECT_EQ(r.code, 0);
   EXPECT_THAT(Log(), HasSubstr("\nUsing Loadpoint: [" + inst_.string() + "]\n"));
 
   r = RunAs("", {}, {"QSV_LOG=" + log_.string()}, work_);

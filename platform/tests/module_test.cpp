@@ -12,6 +12,7 @@
 #include "plat/module.h"
 #include "plat/sync.h"
 #include "plat/text.h"
+#include "plat/thread.h"
 
 namespace {
 
@@ -102,6 +103,26 @@ TEST(Module, Kernel32AnswersTheRunTimeLookups) {
   EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
   EXPECT_TRUE(FreeLibrary(k));
   EXPECT_NE(GetModuleHandleW(u"kernel32.dll"), nullptr);
+}
+
+LONG test_restart_export(const WCHAR*, DWORD flags) { return static_cast<LONG>(flags) + 40; }
+
+TEST(Module, TestsCanSupplyAKernel32FunctionThatLinuxLacks) {
+  HMODULE k = GetModuleHandleW(u"kernel32.dll");
+  ASSERT_NE(k, nullptr);
+  const FARPROC supplied = reinterpret_cast<FARPROC>(&test_restart_export);
+  ASSERT_TRUE(plat::set_kernel32_test_export("RegisterApplicationRestart", supplied));
+  ASSERT_EQ(GetProcAddress(k, "RegisterApplicationRestart"), supplied);
+  auto fn = reinterpret_cast<LONG (*)(const WCHAR*, DWORD)>(GetProcAddress(k, "RegisterApplicationRestart"));
+  EXPECT_EQ(fn(u"x", 3), 43);
+  EXPECT_EQ(GetProcAddress(LoadLibraryW(u"Kernel32.dll"), "RegisterApplicationRestart"), supplied);
+  // The built-in table stays as it is.
+  EXPECT_FALSE(plat::set_kernel32_test_export("GetThreadId", supplied));
+  EXPECT_EQ(GetProcAddress(k, "GetThreadId"), reinterpret_cast<FARPROC>(&GetThreadId));
+  ASSERT_TRUE(plat::set_kernel32_test_export("RegisterApplicationRestart", nullptr));
+  SetLastError(0);
+  EXPECT_EQ(GetProcAddress(k, "RegisterApplicationRestart"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
 }
 
 TEST(Module, MainProgram) {

@@ -14,6 +14,8 @@
 #pragma once
 
 #include "baselib/btkfsentry.h"
+#include "launcher/acf_file.h"
+#include "launcher/ezprop.h"
 #include "launcher/qsvcmdline.h"
 #include "plat/types.h"
 
@@ -23,6 +25,14 @@ struct qsvLaunch {
   char** argv = nullptr;
   qsvCommandLine cmd;     // command line and installation directories
   int exitCode = 0;       // the launcher exit code of a normal end
+  EzPropSet settings;     // handed to the pre-launch step: "Obj", "Lp", "hnd_file",
+                          // "hnd_mode", "ZelvoConnect", "ApplType", "url"
+  EzPropSet hndProps;     // the hand-over file's key=value contents
+  int typeFromHnd = 0;    // 1 when the hand-over file's "hnd_type" set the application type
+  ACF_FileList configurations;  // those of the bin directory named like the application type
+  ACF_File* chosen = nullptr;   // one of configurations, or none
+  btkString url;          // from "-url" or the hand-over file; emptied when illegal
+  int launchApp = 1;      // cleared when the work was handed to a running session
 };
 
 /// A step's answer when the start goes on.

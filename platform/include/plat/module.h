@@ -63,3 +63,14 @@ using PMEMORY_BASIC_INFORMATION = MEMORY_BASIC_INFORMATION*;
 /// Windows regions are, and there is no reserved state. 0 with
 /// ERROR_BAD_LENGTH when length is too small.
 SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T length);
+
+namespace plat {
+
+/// For tests: makes GetProcAddress on "kernel32.dll" answer `name` with
+/// `function` (null takes it away again), so that code which looks up a
+/// function that Linux lacks (RegisterApplicationRestart) can be driven
+/// through the road where it exists. Names of the built-in table cannot be
+/// replaced: false.
+bool set_kernel32_test_export(const char* name, FARPROC function);
+
+}  // namespace plat

@@ -1,0 +1,87 @@
+// The public API functions the launcher's hand-off to a running session
+// calls, with the status codes it sees: the connection to a running CAD
+// session, the model and window functions, and the text conversion. Every
+// function returns an API status: 0 on success, a negative code otherwise;
+// codes that come from the session are passed on unchanged.
+//
+// Handles travel as 32-bit words and are kept as such here. Wide text is
+// UTF-16 (char16_t). The functions have C linkage: they are the API's
+// exported names.
+#pragma once
+
+#include <cstdint>
+
+// API status codes the launcher and the client library produce.
+constexpr int ZEL_TK_NO_ERROR = 0;
+constexpr int ZEL_TK_GENERAL_ERROR = -1;
+constexpr int ZEL_TK_BAD_INPUTS = -2;
+constexpr int ZEL_TK_E_NOT_FOUND = -4;
+constexpr int ZEL_TK_OUT_OF_MEMORY = -10;
+constexpr int ZEL_TK_COMM_ERROR = -11;
+constexpr int ZEL_TK_OBSOLETE_FUNC = -34;
+constexpr int ZEL_TK_E_AMBIGUOUS = -36;
+constexpr int ZEL_TK_E_DEADLOCK = -37;
+constexpr int ZEL_TK_E_BUSY = -38;
+
+// Fixed API buffers, in wide characters with the terminator.
+constexpr int ZEL_NAME_SIZE = 32;
+constexpr int ZEL_PATH_SIZE = 260;
+
+using ZelName = char16_t[ZEL_NAME_SIZE];
+
+/// A model of the running session.
+using ZelMdl = std::uint32_t;
+/// A model type; -1 when not given.
+using ZelMdlType = int;
+
+/// A row of the connection runtime's peer table: row 0..99 and its check
+/// key; (-1, -1) is no peer.
+struct peer_handle {
+  std::int32_t array_index;
+  std::int32_t auth_key;
+};
+
+extern "C" {
+
+/// Connects the calling process as an API client to a running CAD session
+/// found through the name server (an empty host id searches; display and
+/// user may be null; an empty text path means the default one). 0 with the
+/// handle filled; -4 when no session is found, -36 when several are and
+/// random choice is not allowed (*random_choice is 1 when one was picked),
+/// -37, -38 and -11 when the session refuses or cannot be reached.
+int qsvConnectSession(const char* host_id, const char* display, const char* user, const char* text_path,
+                      int allow_random, int timeout_sec, int* random_choice, peer_handle* handle);
+/// Ends the connection: 0; -2 for an invalid handle; -37, -38 refusals;
+/// -11 when the session cannot be reached.
+int qsvDisconnectSession(peer_handle handle, int timeout_sec);
+
+/// Converts native text into dst, which holds twice the text's length plus
+/// 2 bytes; dst, or null when either pointer is null or the text does not
+/// convert.
+char16_t* ZelCharstringToWidestring(char16_t* dst, const char* src);
+
+/// Loads (or finds) the model of a file (at most 259 characters travel);
+/// -2 for a null path.
+int ZelMdlLoad(const char16_t* path, ZelMdlType type, int flag, ZelMdl* model);
+/// 0 when the model is shown in a window, which *window_id then names.
+int ZelMdlWindowGet(ZelMdl model, int* window_id);
+/// The model's name, 32 wide characters copied whole; -2 for a null buffer.
+int ZelMdlNameGet(ZelMdl model, ZelName name);
+int ZelMdlTypeGet(ZelMdl model, ZelMdlType* type);
+/// Displays the model in the current window.
+int ZelMdlDisplay(ZelMdl model);
+
+/// A new window for the object of that name and type; -2 for a null name
+/// or window out.
+int ZelObjectwindowCreate(const char16_t* name, ZelMdlType type, int* window_id);
+/// The session's current window; -2 for a null out.
+int ZelWindowCurrentGet(int* window_id);
+int ZelWindowCurrentSet(int window_id);
+/// Brings the window to the front.
+int ZelWindowActivate(int window_id);
+/// The share of the window that its browser takes.
+int ZelWindowBrowserSizeSet(int window_id, double size);
+/// Shows the URL (of any length) in the window's browser.
+int ZelWindowURLShow(int window_id, const char16_t* url);
+
+}  // extern "C"

@@ -1,0 +1,87 @@
+// libFuzzer target for the readers of outside files: start-up
+// configurations (".kcf") and hand-over files (".hnd"), with what the main
+// flow does next with a hand-over file's values (integer values, the URL
+// check). The readers take a path, so every input is written to one file.
+//
+// The first byte chooses the reader (even: configuration, odd: hand-over
+// file); the rest is the file.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "baselib/outchan.h"
+#include "intl/i18n.h"
+#include "launcher/acf_file.h"
+#include "launcher/qsvchoose.h"
+#include "launcher/qsvhnd.h"
+
+namespace {
+
+std::string g_dir;
+std::string g_file;
+
+void remove_scratch() {
+  unlink(g_file.c_str());
+  rmdir(g_dir.c_str());
+}
+
+void discard(const char*) {}
+
+bool write_input(const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(g_file.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool ok = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+void read_kcf() {
+  ACF_File acf(g_file.c_str(), "/opt/zelvo", 0);
+  volatile size_t seen = acf.name.Lowered().CharCount();
+  for (int i = 0; i < acf.env.Count(); ++i) seen = seen + acf.env[i].CharCount();
+  for (int i = 0; i < acf.vendorCommands.Count(); ++i) seen = seen + acf.vendorCommands[i].CharCount();
+  // A second read appends, as an included file.
+  acf.Read(g_file.c_str());
+  (void)seen;
+}
+
+void read_hnd() {
+  EzPropSet props;
+  if (!qsvReadHndFile(g_file.c_str(), props)) return;
+  for (int i = 0; i < props.Count(); ++i) {
+    int value = 0;
+    props.GetInt(props[i].key.Text(), &value);
+  }
+  qsvUrlIsLegal(props.Get("display_url"));
+  EzPropSet settings;
+  settings.Set("Obj", "/work/model.prt");
+  settings.Merge(props);
+  settings.Merge(settings);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  i18n_static_start();
+  btk_outchan_set_function(0, discard);
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && tmp[0] != 0 ? tmp : "/tmp") + "/readers_fuzz.XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) abort();
+  g_dir = pattern;
+  g_file = pattern + "/input";
+  atexit(remove_scratch);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0 || !write_input(data + 1, size - 1)) return 0;
+  if ((data[0] & 1) == 0) {
+    read_kcf();
+  } else {
+    read_hnd();
+  }
+  return 0;
+}

@@ -1,0 +1,154 @@
+// How the launcher reaches the widget toolkit: only through one interface
+// object, qsvUiToolkit, whose operations forward their arguments unchanged
+// to the toolkit's public calls of the same names. The launcher needs the
+// toolkit only for the configuration chooser and its message boxes, and
+// starts it (qsvInitialize) only then.
+//
+// The toolkit itself is not part of this build, so no binding of it exists
+// and qsvInitialize answers that the toolkit cannot be started; the main
+// flow then ends with -2. Tests install a double of the interface with
+// qsvSetUiToolkit.
+//
+// The "list" operations take the toolkit's argument lists, ended by 0:
+//   modify and retrieve   (attribute id, value) pairs; an array attribute
+//                         (Names, Labels, _SelectedNames ...) as (id, count, array)
+//   inquire and free      (attribute id, address) pairs; an array attribute
+//                         as (id, address of the count, address of the array)
+// Ints of every width travel as int, wide texts as const char16_t*.
+#pragma once
+
+#include <cstdarg>
+
+#include "baselib/btkstring.h"
+#include "launcher/acf_file.h"
+
+/// An action, timer, trail or help function: called with the two data
+/// words given when it was bound; answers 0.
+using qsvUiFunction = int (*)(void* data, void* extra);
+/// A timer of the toolkit.
+using qsvUiTimer = void*;
+
+// Attribute ids and action numbers the launcher uses.
+constexpr int QSV_UI_LABEL = 2;             // Wchar
+constexpr int QSV_UI_SENSITIVE = 5;         // Int1
+constexpr int QSV_UI_NAMES = 67;            // AsciiArray
+constexpr int QSV_UI_LABELS = 68;           // WcharArray
+constexpr int QSV_UI_SELECTED_NAMES = 72;   // AsciiArray
+constexpr int QSV_UI_ACTION_SELECT = 3;
+constexpr int QSV_UI_ACTION_ACTIVATE = 4;
+constexpr int QSV_UI_ACTION_CLOSE = 5;
+
+/// Message box flags and buttons (ui_message_dialog).
+constexpr int QSV_UI_BUTTON_OK = 32;
+
+/// The toolkit's public calls, in this order (41 operations).
+class qsvUiToolkit {
+ public:
+  virtual ~qsvUiToolkit() = default;
+  virtual int ui_initialize(int* argc, char** argv, const char* class_name, const char* application_name) = 0;
+  virtual int ui_create_search_path(int count, const char** directories) = 0;
+  virtual int ui_preload_image(const char* image_file) = 0;
+  virtual int ui_create_device(const char* device, const char* resource) = 0;
+  virtual int ui_create_device_from_string(const char* device, const char* resource, const char* text) = 0;
+  virtual int ui_destroy_device(const char* device) = 0;
+  /// Runs the device's modal loop; the status its ui_exit_device gave.
+  virtual int ui_activate_device(const char* device) = 0;
+  virtual int ui_exit_device(const char* device, int status) = 0;
+  virtual int ui_manage_device(const char* device) = 0;
+  virtual int ui_unmanage_device(const char* device) = 0;
+  virtual int ui_vinquire(const char* device, const char* component, va_list pairs) = 0;
+  virtual int ui_vfree(va_list pairs) = 0;
+  virtual int ui_vretrieve(const char* device, const char* component, va_list pairs) = 0;
+  virtual int ui_vmodify(const char* device, const char* component, va_list pairs) = 0;
+  virtual int ui_vdo_operation(const char* device, const char* component, int operation, va_list arguments) = 0;
+  virtual int ui_set_action(const char* device, const char* component, int action, qsvUiFunction function,
+                            void* data, void* extra) = 0;
+  virtual int ui_remove_action(const char* device, const char* component, int action, qsvUiFunction function) = 0;
+  virtual int ui_push_action(const char* device, const char* component, int action) = 0;
+  virtual int ui_global_vinquire(va_list pairs) = 0;
+  virtual int ui_global_vmodify(va_list pairs) = 0;
+  virtual int ui_global_do_voperation(int operation, va_list arguments) = 0;
+  virtual int ui_global_set_action(int action, qsvUiFunction function, void* data, void* extra) = 0;
+  virtual int ui_global_remove_action(int action, qsvUiFunction function) = 0;
+  /// The timer, null when refused.
+  virtual qsvUiTimer ui_set_timer(int milliseconds, qsvUiFunction function, void* data, void* extra) = 0;
+  virtual int ui_kill_timer(qsvUiTimer timer) = 0;
+  virtual int ui_get_clipboard(int kind, void* value_out) = 0;
+  virtual int ui_set_clipboard(int kind, const void* value) = 0;
+  virtual int ui_set_cursor(const char* cursor) = 0;
+  virtual int ui_beep() = 0;
+  virtual int ui_set_trail_action(qsvUiFunction function, void* data, void* extra) = 0;
+  virtual int ui_write_trail(const char16_t* text) = 0;
+  virtual int ui_read_trail(char16_t** line_out) = 0;
+  virtual int ui_begin_point_help(const char* device, qsvUiFunction function, int data, int extra) = 0;
+  virtual int ui_sub_loop() = 0;
+  virtual int ui_update() = 0;
+  /// The code of the pressed button.
+  virtual int ui_message_dialog(int flags, const char16_t* title, const char16_t* message, void* unused,
+                                int buttons, int default_button) = 0;
+  /// The chosen file, null for none.
+  virtual const char* ui_file_select_dialog(const char16_t* title, int type_count, const char** patterns,
+                                            const char16_t** labels, const char* filter, const char* initial_path,
+                                            const char* search_path, int flags) = 0;
+  virtual const char* ui_dir_select_dialog(const char16_t* title, const char* initial_path, int flags) = 0;
+  virtual int ui_rgb_select_dialog(const char16_t* title, int colour) = 0;
+  virtual int ui_font_select_dialog(const char16_t* title, char** name, int* style, double* size) = 0;
+  virtual int ui_appearance_dialog(const char16_t* title) = 0;
+
+  // The argument-list forms the launcher calls.
+  int Modify(const char* device, const char* component, ...);
+  int Inquire(const char* device, const char* component, ...);
+  /// ui_vfree of one inquired array attribute.
+  int FreeArray(int id, int* count, char*** array);
+};
+
+/// The process-wide interface object; null while no toolkit binding exists.
+qsvUiToolkit* qsvUi();
+/// Installs toolkit (null removes it) and gives the previous object back;
+/// the caller keeps ownership. For tests.
+qsvUiToolkit* qsvSetUiToolkit(qsvUiToolkit* toolkit);
+
+/// Starts the toolkit for the launcher's dialogs, once per process; later
+/// calls give the first call's result. False when it cannot be started.
+bool qsvInitialize();
+
+/// A message box: ui_message_dialog with the six arguments unchanged; -1
+/// without a toolkit.
+int qsvMessageDialog(int flags, const char16_t* title, const char16_t* message, void* unused, int buttons,
+                     int default_button);
+
+/// The configuration chooser: a modal dialog (device and resource
+/// "qsv_ui") that lists the configurations by description, preselects the
+/// first and ends with Start (one chosen) or Cancel. The list stays the
+/// caller's.
+class qsvConfigDialog {
+ public:
+  explicit qsvConfigDialog(const ACF_FileList& list) : list_(list) {}
+  qsvConfigDialog(const qsvConfigDialog&) = delete;
+  qsvConfigDialog& operator=(const qsvConfigDialog&) = delete;
+  ~qsvConfigDialog() { Destroy(); }
+
+  /// product is the message argument of the title. True when the dialog
+  /// ended with status 0: after Start with ChosenIndex() set, or after its
+  /// window was closed with ChosenIndex() still -1. False for Cancel and
+  /// when the dialog cannot be shown.
+  bool Run(const btkString& product);
+  /// The list position of the accepted configuration, -1 until one is.
+  int ChosenIndex() const { return chosen_; }
+  /// Destroys the dialog's window when it exists.
+  void Destroy();
+
+  // The handlers bound to the toolkit's actions.
+  static int OnStart(void* dialog, void*);
+  static int OnCancel(void* dialog, void*);
+  static int OnClose(void* dialog, void*);
+  static int OnListSelect(void* dialog, void*);
+
+ private:
+  bool Create();
+  void Accept();
+
+  const ACF_FileList& list_;
+  int chosen_ = -1;
+  bool created_ = false;
+};

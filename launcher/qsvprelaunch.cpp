@@ -1,0 +1,170 @@
+// The pre-launch decision and the hand-off to a running session.
+#include "launcher/qsvprelaunch.h"
+
+#include <cstring>
+#include <vector>
+
+#include "baselib/procutil.h"
+#include "launcher/acf_env.h"
+#include "launcher/qsvlog.h"
+#include "launcher/qsvui.h"
+
+namespace {
+
+// The API connection runtime is not part of this build: no running session
+// can be reached.
+int qsvConnectUnavailable(const char*, const char*, const char*, const char*, int, int, int* random_choice,
+                          peer_handle* handle) {
+  if (random_choice != nullptr) *random_choice = 0;
+  if (handle != nullptr) *handle = peer_handle{-1, -1};
+  return ZEL_TK_COMM_ERROR;
+}
+
+// Only the connection is bound until the runtime exists; it never
+// succeeds, so nothing after it is called.
+constexpr qsvSessionApi kProduction{.connect = qsvConnectUnavailable};
+
+const qsvSessionApi* g_api = &kProduction;
+
+// Cleared once the message module's executable has been named.
+bool g_name_message_module = true;
+
+constexpr int kTimeoutSeconds = 25;
+
+void name_message_module(const btkFSEntry& load_point) {
+  const char* value = nullptr;
+  if (!g_name_message_module || btk_getenv_value("ZEL_COMM_MSG_EXE", &value)) return;
+  btkString machine_type;
+  qsvGetMachineType(load_point, machine_type);
+  btkFSEntry exe = load_point;
+  if (!machine_type.IsEmpty()) exe = btkFSEntry::MakeChild(exe, machine_type);
+  exe = btkFSEntry::MakeChild(btkFSEntry::MakeChild(exe, "obj"), "zel_comm_msg");
+  btk_setenv_value("ZEL_COMM_MSG_EXE", exe.NativeText());
+  qsvLog() << "Setting ZEL_COMM_MSG_EXE: [" << exe << "]";
+  g_name_message_module = false;
+}
+
+// Shows the URL in the session's current window; the last status.
+int show_url(const qsvSessionApi& api, const char* target, const char16_t* wide) {
+  qsvLog() << " URL: " << target;
+  qsvLog() << " URL Len = " << static_cast<int>(std::strlen(target));
+  int window = 0;
+  int status = api.window_current_get(&window);
+  if (status != ZEL_TK_NO_ERROR) {
+    qsvLog() << "ZelWindowCurrentGet failed with error: " << status;
+    return status;
+  }
+  status = api.window_browser_size_set(window, 99.0);
+  if (status != ZEL_TK_NO_ERROR) qsvLog() << "ZelWindowBrowserSizeSet failed with error: " << status;
+  status = api.window_url_show(window, wide);
+  if (status != ZEL_TK_NO_ERROR)
+    qsvLog() << "ZelWindowURLShow failed with error: " << status;
+  else
+    qsvLog() << "ZelWindowURLShow is good!";
+  return status;
+}
+
+// Opens the model in the session, in a window of its own; the status of
+// the first failing call, else of the last one.
+int open_model(const qsvSessionApi& api, const char* target, const char16_t* wide) {
+  qsvLog() << " Object Path: " << target;
+  ZelMdl model = 0;
+  int status = api.mdl_load(wide, -1, 0, &model);
+  if (status != ZEL_TK_NO_ERROR) {
+    // Nothing was loaded: there is no model to show.
+    qsvLog() << "ZelMdlLoad failed with ERROR: " << status;
+    return status;
+  }
+  int window = 0;
+  if (api.mdl_window_get(model, &window) == ZEL_TK_NO_ERROR) return api.window_activate(window);
+
+  ZelName name{};
+  ZelMdlType type = -1;
+  if ((status = api.mdl_name_get(model, name)) != ZEL_TK_NO_ERROR) return status;
+  if ((status = api.mdl_type_get(model, &type)) != ZEL_TK_NO_ERROR) return status;
+  if ((status = api.objectwindow_create(name, type, &window)) != ZEL_TK_NO_ERROR) return status;
+  if ((status = api.window_current_set(window)) != ZEL_TK_NO_ERROR) return status;
+  if ((status = api.mdl_display(model)) != ZEL_TK_NO_ERROR) return status;
+  return api.window_activate(window);
+}
+
+}  // namespace
+
+const qsvSessionApi& qsvSessionApiInUse() { return *g_api; }
+
+bool qsvSetSessionApi(const qsvSessionApi* api) {
+  if (api == nullptr) {
+    g_api = &kProduction;
+    return true;
+  }
+  if (api->connect == nullptr || api->to_wide == nullptr || api->window_current_get == nullptr ||
+      api->window_browser_size_set == nullptr || api->window_url_show == nullptr || api->mdl_load == nullptr ||
+      api->mdl_window_get == nullptr || api->mdl_name_get == nullptr || api->mdl_type_get == nullptr ||
+      api->objectwindow_create == nullptr || api->window_current_set == nullptr || api->mdl_display == nullptr ||
+      api->window_activate == nullptr || api->disconnect == nullptr)
+    return false;
+  g_api = api;
+  return true;
+}
+
+bool qsvHandOffToSession(const char* target, const btkFSEntry& load_point, bool is_url) {
+  const qsvSessionApi& api = *g_api;
+  name_message_module(load_point);
+
+  int random_choice = 0;
+  peer_handle session{-1, -1};
+  const int connected = api.connect("", nullptr, nullptr, "", 1, kTimeoutSeconds, &random_choice, &session);
+  if (connected != ZEL_TK_NO_ERROR) {
+    qsvLog() << "TKConnectLoad failed with Error " << connected;
+    return false;
+  }
+
+  // Twice the text's length plus 2 bytes: one unit per byte at most.
+  std::vector<char16_t> wide(std::strlen(target) + 1);
+  int status = ZEL_TK_BAD_INPUTS;
+  if (api.to_wide(wide.data(), target) != nullptr)
+    status = is_url ? show_url(api, target, wide.data()) : open_model(api, target, wide.data());
+
+  api.disconnect(session, kTimeoutSeconds);
+  return status == ZEL_TK_NO_ERROR;
+}
+
+void qsvPreLaunchApp(const EzPropSet& settings, const ACF_File* chosen, int& launch_app) {
+  const btkString& type = settings.Get("ApplType");
+  qsvLog() << "qsvPreLaunchApp for ApplType: " << type;
+  if (type == "zelvo") {
+    int connect = 0;
+    if (settings.GetInt("ZelvoConnect", &connect) != -1 && connect == 1) {
+      btkFSEntry object(settings.Get("Obj"));
+      const btkString& url = settings.Get("url");
+      const char* target = nullptr;
+      bool is_url = false;
+      if (!object.IsEmpty() && object.IsFile()) {
+        target = settings.Get("Obj").Text();
+      } else if (!url.IsEmpty()) {
+        target = url.Text();
+        is_url = true;
+      }
+      if (target != nullptr && qsvHandOffToSession(target, btkFSEntry(settings.Get("Lp")), is_url))
+        launch_app = 0;
+    }
+  } else if (type == "vrqvconf") {
+    qsvPreLaunchVrqvconf(settings, chosen, launch_app);
+  }
+  qsvLog() << "qsvPreLaunchApp set launch_app to [" << launch_app << "]";
+}
+
+void qsvPreLaunchVrqvconf(const EzPropSet& settings, const ACF_File* chosen, int& launch_app) {
+  int mode = -1;
+  settings.GetInt("hnd_mode", &mode);
+  qsvLog() << "qsvPreLaunchVrqvconf hnd_mode = [" << mode << "]";
+  if (mode == 0) {
+    launch_app = 1;
+  } else if (chosen != nullptr) {
+    qsvLog() << "qsvPreLaunchVrqvconf hnd_file = [" << settings.Get("hnd_file") << "]";
+    // The answer does not matter: nothing is started either way.
+    qsvInitialize();
+    launch_app = 0;
+  }
+  qsvLog() << "qsvPreLaunchVrqvconf set launch_app to [" << launch_app << "]";
+}

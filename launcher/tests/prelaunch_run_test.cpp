@@ -1,0 +1,142 @@
+// The built launcher on Linux, as a user meets it: no restart service and
+// no API runtime. The pre-launch decision tries the hand-off (which cannot
+// connect) and starts the stand-in CAD application (qrun) normally; the
+// "vrqvconf" rule ends without starting anything; Application Restart is
+// reported as not active.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qsv_test_support.h"
+
+#ifndef QSV_QRUN_EXE
+#define QSV_QRUN_EXE ZV_BUILD_DIR "/demo/qrun"
+#endif
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using namespace qsv_test;
+
+class PreLaunchRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(QSV_QRUN_EXE)) << "the stand-in is built with the target qrun: " << QSV_QRUN_EXE;
+    fs::create_directories(bin_);
+    fs::create_directories(work_);
+    fs::create_directories(home_);
+    fs::create_directories(qrun_.parent_path());
+    fs::copy_file(QSV_LAUNCHER_EXE, bin_ / "zelvo");
+    fs::copy_file(QSV_QRUN_EXE, qrun_);
+    write_file(bin_ / "zelvo.kcf", "!!! VRQ - KCF: Zelvo\nRUN=%ZEL_DIRECTORY%/%ZEL_MACHINE_TYPE%/obj/qrun\n");
+    write_file(work_ / "model.prt", "model\n");
+  }
+
+  RunResult RunAs(const std::string& program, const std::vector<std::string>& args,
+                  const std::vector<std::string>& env = {}) {
+    std::vector<std::string> all{"HOME=" + home_.string(), "PATH=/usr/bin:/bin", "QSV_LOG=" + log_.string(),
+                                 "QRUN_REPORT=" + report_.string(), "QRUN_SHOW=ZEL_COMM_MSG_EXE"};
+    all.insert(all.end(), env.begin(), env.end());
+    return run_program((bin_ / program).string(), (bin_ / program).string(), args, all, work_, scratch_.path());
+  }
+  RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    return RunAs("zelvo", args, env);
+  }
+
+  // The stand-in's report once it has ended (the launcher does not wait
+  // for it); "" when it was not started within a few seconds.
+  std::string Report(int seconds = 10) const {
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (fs::exists(report_)) {
+        const std::string text = read_file(report_);
+        if (text.find("qrun: exit code = ") != std::string::npos) return text;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return fs::exists(report_) ? read_file(report_) : "";
+  }
+  std::string Log() const { return read_file(log_); }
+
+  TempDir dir_;
+  TempDir scratch_;
+  fs::path inst_ = dir_.path() / "inst";
+  fs::path bin_ = inst_ / "bin";
+  fs::path work_ = dir_.path() / "work";
+  fs::path home_ = dir_.path() / "home";
+  fs::path qrun_ = inst_ / "x86e_linux64" / "obj" / "qrun";
+  fs::path log_ = dir_.path() / "zelvo.log";
+  fs::path report_ = dir_.path() / "qrun.report";
+};
+
+TEST_F(PreLaunchRun, NoRunningSessionMeansTheCadApplicationStartsNormally) {
+  const std::string msg = (inst_ / "x86e_linux64" / "obj" / "zel_comm_msg").string();
+  RunResult r = Run({"model.prt"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string log = Log();
+  EXPECT_THAT(log, HasSubstr("\nqsvPreLaunchApp for ApplType: zelvo\nSetting ZEL_COMM_MSG_EXE: [" + msg +
+                             "]\nTKConnectLoad failed with Error -11\nqsvPreLaunchApp set launch_app to [1]\n"));
+  EXPECT_EQ(count_of(log, "Setting ZEL_COMM_MSG_EXE"), 1);
+  // Linux has no restart service: no hidden window, no " -ppid".
+  EXPECT_THAT(log, HasSubstr("\nApplication Restart not activated/supported by OS.\n"));
+  EXPECT_THAT(log, HasSubstr("\nExiting with exit code = 0\n"));
+  const std::string report = Report();
+  EXPECT_THAT(report, HasSubstr("qrun: arg[1] = model.prt\n"));
+  EXPECT_THAT(report, Not(HasSubstr("-ppid")));
+  // The children inherit the message module's name.
+  EXPECT_THAT(report, HasSubstr("qrun: env ZEL_COMM_MSG_EXE = " + msg + "\n"));
+}
+
+TEST_F(PreLaunchRun, ASetMessageModuleIsLeftAsItIs) {
+  RunResult r = Run({"model.prt"}, {"ZEL_COMM_MSG_EXE=/opt/other/msg"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_THAT(Log(), Not(HasSubstr("Setting ZEL_COMM_MSG_EXE")));
+  EXPECT_THAT(Log(), HasSubstr("\nTKConnectLoad failed with Error -11\n"));
+  EXPECT_THAT(Report(), HasSubstr("qrun: env ZEL_COMM_MSG_EXE = /opt/other/msg\n"));
+}
+
+TEST_F(PreLaunchRun, AUrlAloneIsTriedToo) {
+  RunResult r = Run({"-url", "https://example.com/zelvo"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_THAT(Log(), HasSubstr("\nTKConnectLoad failed with Error -11\n"));
+  const std::string report = Report();
+  EXPECT_THAT(report, HasSubstr("qrun: arg[1] = -url\n"));
+  EXPECT_THAT(report, HasSubstr("qrun: env HND_STARTUP_URL = https://example.com/zelvo\n"));
+}
+
+TEST_F(PreLaunchRun, ANamedMatchingConfigurationIsNeverHandedOff) {
+  RunResult r = Run({"model.prt", (bin_ / "zelvo.kcf").string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string log = Log();
+  EXPECT_THAT(log, HasSubstr("\nqsvPreLaunchApp for ApplType: zelvo\nqsvPreLaunchApp set launch_app to [1]\n"));
+  EXPECT_THAT(log, Not(HasSubstr("TKConnectLoad")));
+  EXPECT_THAT(log, Not(HasSubstr("ZEL_COMM_MSG_EXE")));
+  EXPECT_THAT(Report(), HasSubstr("qrun: arg[1] = model.prt\n"));
+}
+
+TEST_F(PreLaunchRun, VrqvconfFromAHandOverFileEndsWithZeroAndStartsNothing) {
+  write_file(bin_ / "vrqvconf.kcf", "!!! VRQ - KCF: vrqvconf\nRUN=%ZEL_DIRECTORY%/%ZEL_MACHINE_TYPE%/obj/qrun\n");
+  write_file(work_ / "v.hnd", "hnd_type=vrqvconf.cfg\nhnd_file=/data/v.cfg\n");
+  RunResult r = Run({"v.hnd"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string log = Log();
+  EXPECT_THAT(log, HasSubstr("\nqsvPreLaunchApp for ApplType: vrqvconf\nqsvPreLaunchVrqvconf hnd_mode = [1]\n"
+                             "qsvPreLaunchVrqvconf hnd_file = [/data/v.cfg]\n"));
+  EXPECT_THAT(log, HasSubstr("\nqsvPreLaunchVrqvconf set launch_app to [0]\nqsvPreLaunchApp set launch_app to [0]\n"
+                             "Exiting because launch_app is FALSE\n"));
+  EXPECT_THAT(log, Not(HasSubstr("CmdLine")));
+  EXPECT_EQ(Report(1), "") << "nothing was started";
+
+  // The same type by the launcher's own name (no hand-over file): started.
+  fs::copy_file(bin_ / "zelvo", bin_ / "vrqvconf");
+  r = RunAs("vrqvconf", {"model.prt"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_THAT(Log(), HasSubstr("\nqsvPreLaunchVrqvconf hnd_mode = [0]\nqsvPreLaunchVrqvconf set launch_app to [1]\n"));
+  EXPECT_THAT(Report(), HasSubstr("qrun: arg[1] = model.prt\n"));
+}
+
+}  // namespace

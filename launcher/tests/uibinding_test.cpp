@@ -1,0 +1,454 @@
+// The launcher's binding to the widget toolkit, driven through a double of
+// the toolkit interface: starting the toolkit, the message box when no
+// configuration fits, and the chooser (Start, Cancel, the window's close
+// box, a dialog that cannot be made, a toolkit that cannot be started).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "baselib/outchan.h"
+#include "intl/i18n.h"
+#include "launcher/qsvchoose.h"
+#include "launcher/qsvui.h"
+#include "qsv_test_support.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using namespace qsv_test;
+
+std::string& captured() {
+  static std::string text;
+  return text;
+}
+void capture(const char* text) { captured() += text; }
+
+std::string narrow(const char16_t* text) {
+  return text == nullptr ? "(null)" : btkString(btkWString(text)).Text();
+}
+
+// What the user does while a device runs: select items of the list (by
+// name) or raise an action on a component.
+struct UserStep {
+  enum Kind { kSelect, kAction } kind;
+  std::vector<std::string> names;  // kSelect
+  std::string component;           // kAction
+  int action = 0;
+};
+UserStep Select(std::vector<std::string> names) { return {UserStep::kSelect, std::move(names), "", 0}; }
+UserStep Press(const char* component) { return {UserStep::kAction, {}, component, QSV_UI_ACTION_ACTIVATE}; }
+UserStep CloseBox() { return {UserStep::kAction, {}, "qsv_ui", QSV_UI_ACTION_CLOSE}; }
+
+// A toolkit that records the calls the launcher makes and plays the user.
+class FakeToolkit : public qsvUiToolkit {
+ public:
+  // Answers the test sets.
+  int initialize_result = 0;
+  int create_result = 0;
+  int set_action_result = 0;
+  std::vector<UserStep> script;
+
+  // What was seen.
+  std::vector<std::string> calls;
+  std::vector<std::string> init_args;
+  std::map<std::string, std::string> labels;  // component -> label
+  std::vector<std::string> names, list_labels;
+  std::vector<std::string> selected;
+  std::vector<int> sensitive;  // Start's sensitivity changes
+  std::vector<int> exits;
+  std::vector<std::vector<int>> message;  // flags, unused != 0, buttons, default
+  std::vector<std::pair<std::string, std::string>> message_texts;
+  int inquired_arrays = 0;  // handed out and not yet freed
+
+  int ui_initialize(int* argc, char** argv, const char* class_name, const char* application_name) override {
+    calls.push_back("ui_initialize");
+    init_args = {std::to_string(*argc), argv != nullptr && argv[0] != nullptr ? argv[0] : "", class_name,
+                 application_name};
+    return initialize_result;
+  }
+  int ui_create_device(const char* device, const char* resource) override {
+    calls.push_back(std::string("ui_create_device ") + device + " " + resource);
+    return create_result;
+  }
+  int ui_destroy_device(const char* device) override {
+    calls.push_back(std::string("ui_destroy_device ") + device);
+    return 0;
+  }
+  int ui_activate_device(const char* device) override {
+    calls.push_back(std::string("ui_activate_device ") + device);
+    exits.clear();
+    for (const UserStep& step : script) {
+      if (step.kind == UserStep::kSelect) {
+        selected = step.names;
+        Raise("List1", QSV_UI_ACTION_SELECT);
+      } else {
+        Raise(step.component, step.action);
+      }
+      if (!exits.empty()) return exits.back();
+    }
+    ADD_FAILURE() << "the dialog was never exited";
+    return -999;
+  }
+  int ui_exit_device(const char* device, int status) override {
+    calls.push_back(std::string("ui_exit_device ") + device + " " + std::to_string(status));
+    exits.push_back(status);
+    return 0;
+  }
+  int ui_unmanage_device(const char* device) override {
+    calls.push_back(std::string("ui_unmanage_device ") + device);
+    return 0;
+  }
+  int ui_vinquire(const char* device, const char* component, va_list pairs) override {
+    EXPECT_STREQ(device, "qsv_ui");
+    EXPECT_STREQ(component, "List1");
+    for (int id = va_arg(pairs, int); id != 0; id = va_arg(pairs, int)) {
+      EXPECT_EQ(id, QSV_UI_SELECTED_NAMES);
+      int* count = va_arg(pairs, int*);
+      char*** out = va_arg(pairs, char***);
+      *count = static_cast<int>(selected.size());
+      *out = new char*[selected.size() + 1];
+      for (size_t i = 0; i < selected.size(); ++i) (*out)[i] = strdup(selected[i].c_str());
+      (*out)[selected.size()] = nullptr;
+      ++inquired_arrays;
+    }
+    return 0;
+  }
+  int ui_vfree(va_list pairs) override {
+    for (int id = va_arg(pairs, int); id != 0; id = va_arg(pairs, int)) {
+      EXPECT_EQ(id, QSV_UI_SELECTED_NAMES);
+      int* count = va_arg(pairs, int*);
+      char*** array = va_arg(pairs, char***);
+      for (int i = 0; i < *count; ++i) free((*array)[i]);
+      delete[] *array;
+      *array = nullptr;
+      --inquired_arrays;
+    }
+    return 0;
+  }
+  int ui_vmodify(const char* device, const char* component, va_list pairs) override {
+    EXPECT_STREQ(device, "qsv_ui");
+    for (int id = va_arg(pairs, int); id != 0; id = va_arg(pairs, int)) {
+      switch (id) {
+        case QSV_UI_LABEL:
+          labels[component] = narrow(va_arg(pairs, const char16_t*));
+          break;
+        case QSV_UI_SENSITIVE:
+          EXPECT_STREQ(component, "Start");
+          sensitive.push_back(va_arg(pairs, int));
+          break;
+        case QSV_UI_NAMES:
+        case QSV_UI_SELECTED_NAMES: {
+          const int n = va_arg(pairs, int);
+          const char** texts = va_arg(pairs, const char**);
+          std::vector<std::string>& into = id == QSV_UI_NAMES ? names : selected;
+          into.assign(texts, texts + n);
+          break;
+        }
+        case QSV_UI_LABELS: {
+          const int n = va_arg(pairs, int);
+          const char16_t** texts = va_arg(pairs, const char16_t**);
+          list_labels.clear();
+          for (int i = 0; i < n; ++i) list_labels.push_back(narrow(texts[i]));
+          break;
+        }
+        default:
+          ADD_FAILURE() << "unexpected attribute " << id;
+          return -1;
+      }
+    }
+    return 0;
+  }
+  int ui_set_action(const char* device, const char* component, int action, qsvUiFunction function, void* data,
+                    void* extra) override {
+    EXPECT_STREQ(device, "qsv_ui");
+    EXPECT_EQ(extra, nullptr);
+    calls.push_back(std::string("ui_set_action ") + component + " " + std::to_string(action));
+    if (set_action_result == 0) bound[{component, action}] = {function, data};
+    return set_action_result;
+  }
+  int ui_message_dialog(int flags, const char16_t* title, const char16_t* text, void* unused, int buttons,
+                        int default_button) override {
+    calls.push_back("ui_message_dialog");
+    message.push_back({flags, unused != nullptr ? 1 : 0, buttons, default_button});
+    message_texts.emplace_back(narrow(title), narrow(text));
+    return 32;
+  }
+
+  // Nothing of the launcher calls these.
+  int ui_create_search_path(int, const char**) override { return Unexpected("ui_create_search_path"); }
+  int ui_preload_image(const char*) override { return Unexpected("ui_preload_image"); }
+  int ui_create_device_from_string(const char*, const char*, const char*) override {
+    return Unexpected("ui_create_device_from_string");
+  }
+  int ui_manage_device(const char*) override { return Unexpected("ui_manage_device"); }
+  int ui_vretrieve(const char*, const char*, va_list) override { return Unexpected("ui_vretrieve"); }
+  int ui_vdo_operation(const char*, const char*, int, va_list) override { return Unexpected("ui_vdo_operation"); }
+  int ui_remove_action(const char*, const char*, int, qsvUiFunction) override { return Unexpected("ui_remove_action"); }
+  int ui_push_action(const char*, const char*, int) override { return Unexpected("ui_push_action"); }
+  int ui_global_vinquire(va_list) override { return Unexpected("ui_global_vinquire"); }
+  int ui_global_vmodify(va_list) override { return Unexpected("ui_global_vmodify"); }
+  int ui_global_do_voperation(int, va_list) override { return Unexpected("ui_global_do_voperation"); }
+  int ui_global_set_action(int, qsvUiFunction, void*, void*) override { return Unexpected("ui_global_set_action"); }
+  int ui_global_remove_action(int, qsvUiFunction) override { return Unexpected("ui_global_remove_action"); }
+  qsvUiTimer ui_set_timer(int, qsvUiFunction, void*, void*) override {
+    Unexpected("ui_set_timer");
+    return nullptr;
+  }
+  int ui_kill_timer(qsvUiTimer) override { return Unexpected("ui_kill_timer"); }
+  int ui_get_clipboard(int, void*) override { return Unexpected("ui_get_clipboard"); }
+  int ui_set_clipboard(int, const void*) override { return Unexpected("ui_set_clipboard"); }
+  int ui_set_cursor(const char*) override { return Unexpected("ui_set_cursor"); }
+  int ui_beep() override { return Unexpected("ui_beep"); }
+  int ui_set_trail_action(qsvUiFunction, void*, void*) override { return Unexpected("ui_set_trail_action"); }
+  int ui_write_trail(const char16_t*) override { return Unexpected("ui_write_trail"); }
+  int ui_read_trail(char16_t**) override { return Unexpected("ui_read_trail"); }
+  int ui_begin_point_help(const char*, qsvUiFunction, int, int) override { return Unexpected("ui_begin_point_help"); }
+  int ui_sub_loop() override { return Unexpected("ui_sub_loop"); }
+  int ui_update() override { return Unexpected("ui_update"); }
+  const char* ui_file_select_dialog(const char16_t*, int, const char**, const char16_t**, const char*, const char*,
+                                    const char*, int) override {
+    Unexpected("ui_file_select_dialog");
+    return nullptr;
+  }
+  const char* ui_dir_select_dialog(const char16_t*, const char*, int) override {
+    Unexpected("ui_dir_select_dialog");
+    return nullptr;
+  }
+  int ui_rgb_select_dialog(const char16_t*, int) override { return Unexpected("ui_rgb_select_dialog"); }
+  int ui_font_select_dialog(const char16_t*, char**, int*, double*) override {
+    return Unexpected("ui_font_select_dialog");
+  }
+  int ui_appearance_dialog(const char16_t*) override { return Unexpected("ui_appearance_dialog"); }
+
+ private:
+  int Unexpected(const char* name) {
+    ADD_FAILURE() << "unexpected call " << name;
+    return -1;
+  }
+  void Raise(const std::string& component, int action) {
+    auto it = bound.find({component, action});
+    if (it == bound.end()) return;  // nothing bound: the toolkit does nothing either
+    EXPECT_EQ(it->second.first(it->second.second, nullptr), 0);
+  }
+  std::map<std::pair<std::string, int>, std::pair<qsvUiFunction, void*>> bound;
+};
+
+class UiBinding : public testing::Test {
+ protected:
+  void SetUp() override {
+    i18n_static_start();
+    captured().clear();
+    btk_outchan_set_function(0, capture);
+    bin_ = dir_.path() / "bin";
+    for (const char* name : {"a.kcf", "b.kcf", "c.kcf"})
+      write_file(bin_ / name, std::string("!!! VRQ - KCF: Zelvo\nDESC=Configuration ") + name + "\nPRODUCT=Prod " +
+                                  name + "\n");
+    run_.cmd.applType = "zelvo";
+    run_.cmd.binDir = btkFSEntry(bin_.c_str());
+    run_.cmd.loadPoint = btkFSEntry(dir_.path().c_str());
+    run_.cmd.wait = 1;
+    qsvAppendArgument(run_.cmd.passedOn, "model.prt");
+    kept_argv_[0] = argv0_;
+    qsvKept().argc = 1;
+    qsvKept().argv = kept_argv_;
+  }
+  void TearDown() override {
+    qsvSetUiToolkit(nullptr);
+    btk_outchan_release_all();
+    EXPECT_EQ(ui_.inquired_arrays, 0);
+  }
+
+  void Use() { qsvSetUiToolkit(&ui_); }
+  std::string Path(const char* name) const { return (bin_ / name).string(); }
+
+  TempDir dir_;
+  fs::path bin_;
+  qsvLaunch run_;
+  FakeToolkit ui_;
+  char argv0_[6] = "zelvo";
+  char* kept_argv_[2] = {nullptr, nullptr};
+};
+
+TEST_F(UiBinding, WithoutAToolkitNothingStartsAndTheAnswerIsKept) {
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(qsvInitialize());
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("the widget toolkit is not part of this build"));
+  EXPECT_EQ(captured(),
+            "qsvInitialize: Set init_it to FALSE, and continue with func\n"
+            "qsvInitialize: the widget toolkit is not part of this build\n"
+            "qsvInitialize: uiInitialize result = 0\n");
+  // A toolkit that appears later is not tried: the first answer stands.
+  Use();
+  captured().clear();
+  EXPECT_FALSE(qsvInitialize());
+  EXPECT_EQ(captured(), "qsvInitialize: just return saved result = 0\n");
+  EXPECT_TRUE(ui_.calls.empty());
+  qsvSetUiToolkit(nullptr);
+  EXPECT_EQ(qsvMessageDialog(8, u"t", u"m", nullptr, 32, 32), -1);
+}
+
+TEST_F(UiBinding, TheToolkitStartsOnceWithTheLaunchersArguments) {
+  Use();
+  EXPECT_TRUE(qsvInitialize());
+  EXPECT_THAT(ui_.init_args, ElementsAre("1", "zelvo", "qsv_ui", "qsv_ui"));
+  EXPECT_TRUE(qsvInitialize());
+  EXPECT_THAT(ui_.calls, ElementsAre("ui_initialize"));
+  EXPECT_THAT(captured(), HasSubstr("qsvInitialize: uiInitialize result = 1\n"
+                                    "qsvInitialize: just return saved result = 1\n"));
+  // The message box gets its six arguments unchanged.
+  int unused = 0;
+  EXPECT_EQ(qsvMessageDialog(0x101, u"Title \u00e9", u"Text", &unused, 8 | 16, 16), 32);
+  EXPECT_THAT(ui_.message[0], ElementsAre(0x101, 1, 24, 16));
+  EXPECT_EQ(ui_.message_texts[0], std::make_pair(std::string("Title \xC3\xA9"), std::string("Text")));
+}
+
+TEST_F(UiBinding, AToolkitThatFailsToStartEndsWithMinusTwo) {
+  ui_.initialize_result = -1;
+  Use();
+  EXPECT_EQ(qsvNoConfiguration(run_), -2);
+  EXPECT_THAT(captured(), HasSubstr("qsvInitialize: uiInitialize result = 0\nExiting with exit code -2\n"));
+  // The chooser asks again and gets the saved answer.
+  run_.configurations.Append(new ACF_File(Path("a.kcf").c_str(), nullptr, 0));
+  captured().clear();
+  EXPECT_EQ(qsvChooseInDialog(run_), -2);
+  EXPECT_EQ(captured(), "qsvInitialize: just return saved result = 0\nExiting with exit code -2 (2)\n");
+  EXPECT_THAT(ui_.calls, ElementsAre("ui_initialize"));
+}
+
+TEST_F(UiBinding, NoConfigurationShowsTheMessageBoxAndEndsWithMinusThree) {
+  Use();
+  EXPECT_EQ(qsvNoConfiguration(run_), -3);
+  EXPECT_THAT(ui_.calls, ElementsAre("ui_initialize", "ui_message_dialog"));
+  EXPECT_THAT(ui_.message[0], ElementsAre(8, 0, 32, 32));
+  EXPECT_THAT(captured(), HasSubstr("\nExiting with exit code -3\n"));
+  // Something chosen or listed: the step does nothing.
+  ACF_File acf(Path("a.kcf").c_str(), nullptr, 0);
+  run_.chosen = &acf;
+  EXPECT_EQ(qsvNoConfiguration(run_), QSV_GO_ON);
+  run_.chosen = nullptr;
+  run_.configurations.Append(new ACF_File(Path("a.kcf").c_str(), nullptr, 0));
+  EXPECT_EQ(qsvNoConfiguration(run_), QSV_GO_ON);
+  EXPECT_EQ(ui_.message.size(), 1u);
+}
+
+TEST_F(UiBinding, TheWholeStartWithoutAConfigurationEndsWith253) {
+  Use();
+  const fs::path inst = dir_.path() / "inst";
+  write_file(inst / "bin" / "zelvo", "launcher");
+  write_file(inst / "bin" / "viewer.kcf", "!!! VRQ - KCF: Viewer\n");
+  const fs::path log = dir_.path() / "zelvo.log";
+  setenv("QSV_LOG", log.c_str(), 1);
+  setenv("VRQ_SUPPRESS_RESTART_AWARE", "", 1);
+  std::string argv0 = (inst / "bin" / "zelvo").string();
+  char* argv[] = {argv0.data(), nullptr};
+  btk_outchan_release_all();  // the start installs the log's own sink
+  testing::internal::CaptureStdout();
+  const int code = qsvMain(1, argv);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(code, -3);
+  EXPECT_EQ(code & 0xFF, 253);
+  EXPECT_THAT(ui_.calls, ElementsAre("ui_initialize", "ui_message_dialog"));
+  EXPECT_THAT(read_file(log), HasSubstr("\nqsvInitialize: uiInitialize result = 1\nExiting with exit code -3\n"));
+}
+
+class Chooser : public UiBinding {
+ protected:
+  void SetUp() override {
+    UiBinding::SetUp();
+    for (const char* name : {"a.kcf", "b.kcf", "c.kcf"})
+      run_.configurations.Append(new ACF_File(Path(name).c_str(), nullptr, 0));
+    Use();
+  }
+  int Choose() { return qsvChooseInDialog(run_); }
+  int ChosenIndex() const { return run_.configurations.IndexOf(run_.chosen); }
+};
+
+TEST_F(Chooser, StartWithAnIndex) {
+  ui_.script = {Select({Path("c.kcf")}), Press("Start")};
+  EXPECT_EQ(Choose(), QSV_GO_ON);
+  EXPECT_EQ(ChosenIndex(), 2);
+  // The chosen configuration gets the launch settings.
+  EXPECT_EQ(run_.chosen->wait, 1);
+  EXPECT_EQ(run_.chosen->loadPoint.Text(), dir_.path().string());
+  EXPECT_EQ(run_.chosen->passedOn.text.Text(), std::string("model.prt"));
+  // What the dialog showed: title with the first PRODUCT, labels, items by
+  // path with their descriptions, the first one preselected.
+  EXPECT_EQ(ui_.labels["qsv_ui"], "Select an Configuration file");
+  EXPECT_EQ(ui_.labels["Start"], "Start");
+  EXPECT_EQ(ui_.labels["Cancel"], "Cancel");
+  EXPECT_EQ(ui_.labels["Layout1"], "Configuration Files");
+  EXPECT_THAT(ui_.names, ElementsAre(Path("a.kcf"), Path("b.kcf"), Path("c.kcf")));
+  EXPECT_THAT(ui_.list_labels,
+              ElementsAre("Configuration a.kcf", "Configuration b.kcf", "Configuration c.kcf"));
+  EXPECT_THAT(ui_.sensitive, ElementsAre(1));
+  EXPECT_THAT(ui_.calls,
+              ElementsAre("ui_initialize", "ui_create_device qsv_ui qsv_ui", "ui_set_action qsv_ui 5",
+                          "ui_set_action Start 4", "ui_set_action Cancel 4", "ui_set_action List1 3",
+                          "ui_set_action List1 4", "ui_activate_device qsv_ui", "ui_exit_device qsv_ui 0",
+                          "ui_unmanage_device qsv_ui", "ui_destroy_device qsv_ui"));
+}
+
+TEST_F(Chooser, StartWithoutTouchingTheListTakesTheFirstAndADoubleClickAccepts) {
+  ui_.script = {Press("Start")};
+  EXPECT_EQ(Choose(), QSV_GO_ON);
+  EXPECT_EQ(ChosenIndex(), 0);
+  EXPECT_THAT(ui_.selected, ElementsAre(Path("a.kcf")));
+
+  run_.chosen = nullptr;
+  ui_.script = {Select({Path("b.kcf")}), Press("List1")};
+  EXPECT_EQ(Choose(), QSV_GO_ON);
+  EXPECT_EQ(ChosenIndex(), 1);
+}
+
+TEST_F(Chooser, StartWithNothingOrTwoSelectedKeepsTheDialogOpen) {
+  ui_.script = {Select({}), Press("Start"), Select({Path("a.kcf"), Path("b.kcf")}), Press("Start"), CloseBox()};
+  EXPECT_EQ(Choose(), QSV_GO_ON);
+  EXPECT_EQ(run_.chosen, nullptr);
+  EXPECT_THAT(ui_.sensitive, ElementsAre(0, 1));
+  EXPECT_THAT(ui_.exits, ElementsAre(0));
+}
+
+TEST_F(Chooser, CancelEndsWithOne) {
+  ui_.script = {Select({Path("b.kcf")}), Press("Cancel")};
+  EXPECT_EQ(Choose(), 1);
+  EXPECT_EQ(run_.chosen, nullptr);
+  EXPECT_THAT(captured(), HasSubstr("\nExiting with exit code 1\n"));
+  // The window goes with the dialog; it is not unmanaged first.
+  EXPECT_EQ(ui_.calls.back(), "ui_destroy_device qsv_ui");
+  EXPECT_EQ(std::count(ui_.calls.begin(), ui_.calls.end(), "ui_unmanage_device qsv_ui"), 0);
+}
+
+TEST_F(Chooser, TheCloseBoxChoosesNothingAndGoesOn) {
+  ui_.script = {Select({Path("b.kcf")}), CloseBox()};
+  EXPECT_EQ(Choose(), QSV_GO_ON);
+  EXPECT_EQ(run_.chosen, nullptr);
+  EXPECT_EQ(ui_.calls.back(), "ui_destroy_device qsv_ui");
+  EXPECT_THAT(captured(), testing::Not(HasSubstr("Exiting")));
+}
+
+TEST_F(Chooser, ADialogThatCannotBeShownEndsWithOne) {
+  ui_.create_result = -1;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Choose(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Display of configuration dialog failed.\n");
+  EXPECT_THAT(ui_.calls, ElementsAre("ui_initialize", "ui_create_device qsv_ui qsv_ui"));
+}
+
+TEST_F(Chooser, ADialogThatCannotBeBoundIsDestroyedAgain) {
+  ui_.set_action_result = -1;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Choose(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Display of configuration dialog failed.\n");
+  EXPECT_THAT(ui_.calls, ElementsAre("ui_initialize", "ui_create_device qsv_ui qsv_ui", "ui_set_action qsv_ui 5",
+                                     "ui_destroy_device qsv_ui"));
+}
+
+}  // namespace
