@@ -4,11 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "baselib/win32entry.h"
+#include "coreservices/coreutil.h"
 #include "coreservices/dbg.h"
 #include "coreservices/runmode.h"
+#include "ctwcfun/services.h"
+#include "plat/sysinfo.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
 #include "rtlcore/stdio_ops.h"
+#include "rtlcore/wrappers.h"
 
 namespace {
 
@@ -26,19 +31,44 @@ constexpr int kInlineText = 260;
 
 // ---- Redirectable printing ---------------------------------------------------
 
+namespace {
+
+// Text for an attached debugger goes through one process-wide buffer; the
+// callers print from one thread at a time.
+char g_debugger_text[4096];
+
+int to_debugger(const char* format, va_list args) {
+  const int n = btk_vsnprintf(g_debugger_text, sizeof g_debugger_text, format, args);
+  btk_OutputDebugString(g_debugger_text);
+  return n;
+}
+
+}  // namespace
+
+int stdio_redirect_vprintf(const char* format, va_list args) {
+  if (IsDebuggerPresent()) return to_debugger(format, args);
+  FILE* out = btk_stdout();
+  const int n = btk_vfprintf(out, format, args);
+  btk_fflush(out);
+  return n;
+}
+
 int stdio_redirect_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  FILE* out = btk_stdout();
-  int n = btk_vfprintf(out, format, args);
+  const int n = stdio_redirect_vprintf(format, args);
   va_end(args);
-  btk_fflush(out);
   return n;
 }
 
 int stdio_redirect_fprintf(FILE* stream, const char* format, ...) {
   va_list args;
   va_start(args, format);
+  if (stream == btk_stderr() && IsDebuggerPresent()) {
+    const int n = to_debugger(format, args);
+    va_end(args);
+    return n;
+  }
   int n = btk_vfprintf(stream, format, args);
   va_end(args);
   btk_fflush(stream);
@@ -135,3 +165,42 @@ void raise_noncontinuable() {
   // zel_exit returns only when an exit function threw; the stop still stops.
   zel_exit_low(2);
 }
+
+// ---- Breakpoint stacks --------------------------------------------------------
+
+int dbg_breakpoint_stack(const char* title) {
+  static const int depth = [] {
+    const char* text = btk_getenv("SPG_BREAKPOINT_STACK_DEPTH");
+    return text != nullptr && *text != '\0' ? std::atoi(text) : 0;
+  }();
+  if (depth > 0) {
+    stdio_redirect_fprintf(btk_stderr(), "%s\n", title != nullptr ? title : "");
+    stack_trace_print_current(depth);
+  }
+  return 0;
+}
+
+// ---- The older text layer's services ---------------------------------------------
+
+namespace {
+
+void fatal_error_va(const char* name, const char* format, va_list args) {
+  char text[1024];
+  btk_vsnprintf(text, sizeof text, format, args);
+  zel_fatal_error_report(name, "%s", text);
+}
+
+// The older text layer sits below this one: its reports, message output and
+// run mode come from here once this module is in the program.
+const bool g_ctw_services_handed_over = [] {
+  ctw_services services{};
+  services.message_vprintf = stdio_redirect_vprintf;
+  services.err_crash_va = dbg_err_crash_va;
+  services.debug_msg_va = dbg_order_debug_msg_va;
+  services.fatal_error_va = fatal_error_va;
+  services.run_mode = get_run_mode;
+  ctw_services_set(&services);
+  return true;
+}();
+
+}  // namespace

@@ -5,7 +5,6 @@
 //   toolkit interface object   qsvUi(): null until a toolkit binding exists
 //   storage-client maps, temporary-name registry and event   with the storage client (not built)
 //   base-library containers, mutexes, guards and events      made by their owners on first use
-//   "event log" logger of area "zelvo"                        with logging (not built)
 //   poller threads, socket and message transports,
 //   BTK_MTP_JUMBO_MSG_SIZE (default 4096)                     with the message transport (not built)
 //   critical section with spin count 10                       no spin counts: pthread mutexes
@@ -21,6 +20,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "baselib/btklog.h"
 #include "baselib/procutil.h"
 #include "baselib/sandbox.h"
 #include "baselib/sysinfo.h"
@@ -45,6 +45,12 @@ void start() {
   // Text conversion beyond ASCII (paths, arguments, messages).
   i18n_static_start();
   rtlcore_once();
+  // The "event log" logger of area "zelvo" becomes the starting thread's
+  // current logger. The log manager's exit clean-up drops that reference,
+  // so none is kept here to drop again.
+  btkLogger* event_log = btk_log_manager(nullptr)->GetLogger("zelvo", "event log", nullptr);
+  if (btkLogger* previous = btk_log_set_current_logger(event_log)) previous->Release();
+  if (event_log != nullptr) event_log->Release();
   // The load point's entry, empty until the command line is parsed.
   qsvKept();
 }

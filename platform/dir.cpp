@@ -134,6 +134,7 @@ struct Found {
   std::string name;  // bytes as the file system has them
   struct stat st;
   timespec created;
+  bool link = false;
 };
 
 class FindObject : public PlatObject {
@@ -156,9 +157,7 @@ class FindObject : public PlatObject {
       }
       if (!name_matches(pattern, plat::to_utf16(e->d_name))) continue;
       // An entry removed since it was listed is skipped.
-      if (!plat_stat_at(dirfd(dir), e->d_name, 0, f.st, f.created) &&
-          !plat_stat_at(dirfd(dir), e->d_name, AT_SYMLINK_NOFOLLOW, f.st, f.created))
-        continue;
+      if (!plat_stat_entry(dirfd(dir), e->d_name, f.st, f.created, &f.link)) continue;
       f.name = e->d_name;
       return true;
     }
@@ -168,7 +167,8 @@ class FindObject : public PlatObject {
 
 void fill(const Found& f, WIN32_FIND_DATAW* d) {
   std::memset(d, 0, sizeof *d);
-  d->dwFileAttributes = plat_attributes_of(f.st, f.name);
+  d->dwFileAttributes = plat_entry_attributes(f.st, f.name, f.link);
+  if (f.link) d->dwReserved0 = IO_REPARSE_TAG_SYMLINK;
   d->ftCreationTime = plat_filetime_from(f.created);
   d->ftLastAccessTime = plat_filetime_from(f.st.st_atim);
   d->ftLastWriteTime = plat_filetime_from(f.st.st_mtim);
@@ -209,8 +209,7 @@ HANDLE find_first(const std::string& whole, const std::string& dir, const std::u
   auto obj = std::make_shared<FindObject>();
   Found f;
   if (!has_wildcards(name)) {
-    if (!plat_stat_at(AT_FDCWD, whole.c_str(), 0, f.st, f.created) &&
-        !plat_stat_at(AT_FDCWD, whole.c_str(), AT_SYMLINK_NOFOLLOW, f.st, f.created)) {
+    if (!plat_stat_entry(AT_FDCWD, whole.c_str(), f.st, f.created, &f.link)) {
       plat_fail_errno(whole);
       return INVALID_HANDLE_VALUE;
     }

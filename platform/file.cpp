@@ -224,6 +224,26 @@ DWORD plat_attributes_of(const struct stat& st, const std::string& name) {
   return a != 0 ? a : FILE_ATTRIBUTE_NORMAL;
 }
 
+DWORD plat_entry_attributes(const struct stat& st, const std::string& name, bool link) {
+  const DWORD a = plat_attributes_of(st, name);
+  return link ? (a & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_REPARSE_POINT : a;
+}
+
+bool plat_stat_entry(int dirfd, const char* path, struct stat& st, timespec& created, bool* link) {
+  // The entry itself first, so that a link is seen as one; then what it names.
+  if (!plat_stat_at(dirfd, path, AT_SYMLINK_NOFOLLOW, st, created)) return false;
+  *link = S_ISLNK(st.st_mode);
+  if (*link) {
+    struct stat target;
+    timespec target_created;
+    if (plat_stat_at(dirfd, path, 0, target, target_created)) {
+      st = target;
+      created = target_created;
+    }
+  }
+  return true;
+}
+
 // ===========================================================================
 // [SECTION] sharing
 // ===========================================================================
@@ -706,23 +726,20 @@ BOOL SetFileTime(HANDLE file, const FILETIME*, const FILETIME* access, const FIL
 
 namespace {
 
-bool status(const std::string& path, struct stat& st) {
-  if (stat(path.c_str(), &st) == 0) return true;
-  int err = errno;
-  if (lstat(path.c_str(), &st) == 0) return true;  // a link to nothing
-  SetLastError(plat_file_error(err, path));
-  return false;
-}
-
 DWORD attributes(const std::optional<std::string>& path) {
   if (!path) return INVALID_FILE_ATTRIBUTES;
-  struct stat st;
   if (path->empty()) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_FILE_ATTRIBUTES;
   }
-  if (!status(*path, st)) return INVALID_FILE_ATTRIBUTES;
-  return plat_attributes_of(st, plat_base_name(*path));
+  struct stat st;
+  timespec created;
+  bool link = false;
+  if (!plat_stat_entry(AT_FDCWD, path->c_str(), st, created, &link)) {
+    SetLastError(plat_file_error(errno, *path));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return plat_entry_attributes(st, plat_base_name(*path), link);
 }
 
 BOOL set_attributes(const std::optional<std::string>& path, DWORD attrs) {
@@ -888,11 +905,10 @@ BOOL GetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID inf
   if (p->empty()) return plat_fail(ERROR_PATH_NOT_FOUND);
   struct stat st;
   timespec created;
-  if (!plat_stat_at(AT_FDCWD, p->c_str(), 0, st, created) &&
-      !plat_stat_at(AT_FDCWD, p->c_str(), AT_SYMLINK_NOFOLLOW, st, created))
-    return plat_fail_errno(*p);
+  bool link = false;
+  if (!plat_stat_entry(AT_FDCWD, p->c_str(), st, created, &link)) return plat_fail_errno(*p);
   auto* d = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
-  d->dwFileAttributes = plat_attributes_of(st, plat_base_name(*p));
+  d->dwFileAttributes = plat_entry_attributes(st, plat_base_name(*p), link);
   d->ftCreationTime = plat_filetime_from(created);
   d->ftLastAccessTime = plat_filetime_from(st.st_atim);
   d->ftLastWriteTime = plat_filetime_from(st.st_mtim);

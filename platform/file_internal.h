@@ -90,11 +90,20 @@ timespec plat_timespec_from(const FILETIME& ft);
 /// system keeps one, else the status-change time. False with errno set.
 bool plat_stat_at(int dirfd, const char* path, int flags, struct stat& st, timespec& created);
 
+/// The status the attribute calls report for the entry at `path` (relative
+/// to dirfd): a symbolic link's target, or the link itself when it points
+/// nowhere. *link tells whether the entry is a symbolic link. False with
+/// errno set when the entry does not exist.
+bool plat_stat_entry(int dirfd, const char* path, struct stat& st, timespec& created, bool* link);
+
 /// The kind of descriptor object for a file of this status.
 FdObject::Kind plat_kind_of(const struct stat& st);
 
 /// Attribute word of a file whose status is `st` and whose last component is `name`.
 DWORD plat_attributes_of(const struct stat& st, const std::string& name);
+/// The same for an entry found by plat_stat_entry: a symbolic link adds
+/// FILE_ATTRIBUTE_REPARSE_POINT to its target's bits (and is never NORMAL).
+DWORD plat_entry_attributes(const struct stat& st, const std::string& name, bool link);
 /// Whether the read-only attribute is set: the owner may not write.
 inline bool plat_is_read_only(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 /// The last component of a path ("" for "/").

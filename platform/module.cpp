@@ -385,3 +385,33 @@ bool plat::set_kernel32_test_export(const char* name, FARPROC function) {
     test_exports().erase(name);
   return true;
 }
+
+// --- Module enumeration ------------------------------------------------------
+
+BOOL EnumProcessModules(HANDLE process, HMODULE* out, DWORD bytes, LPDWORD needed) {
+  if (process != GetCurrentProcess() || needed == nullptr) {
+    SetLastError(process != GetCurrentProcess() ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::vector<Module> all = modules();
+  *needed = static_cast<DWORD>(all.size() * sizeof(HMODULE));
+  const size_t room = out == nullptr ? 0 : bytes / sizeof(HMODULE);
+  for (size_t i = 0; i < all.size() && i < room; ++i) out[i] = reinterpret_cast<HMODULE>(all[i].base);
+  return TRUE;
+}
+
+BOOL GetModuleInformation(HANDLE process, HMODULE module, LPMODULEINFO info, DWORD bytes) {
+  if (process != GetCurrentProcess() || info == nullptr || bytes < sizeof(MODULEINFO)) {
+    SetLastError(process != GetCurrentProcess() ? ERROR_ACCESS_DENIED : ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  Module m;
+  if (!module_at(reinterpret_cast<uintptr_t>(module), m)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  info->lpBaseOfDll = module;
+  info->SizeOfImage = static_cast<DWORD>(m.end - m.base);
+  info->EntryPoint = nullptr;
+  return TRUE;
+}

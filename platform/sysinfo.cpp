@@ -1,10 +1,11 @@
 // Machine facts from sysconf and sysfs, the configurable operating-system
-// version, and the working directory.
+// version, the working directory and whether a debugger is attached.
 #include "plat/sysinfo.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -145,7 +146,34 @@ BOOL GetLogicalProcessorInformation(PSYSTEM_LOGICAL_PROCESSOR_INFORMATION buffer
   return TRUE;
 }
 
+namespace {
+
+std::atomic<int> debugger_override{-1};
+
+}  // namespace
+
+BOOL IsDebuggerPresent() {
+  const int forced = debugger_override.load(std::memory_order_relaxed);
+  if (forced >= 0) return forced != 0 ? TRUE : FALSE;
+  FILE* f = std::fopen("/proc/self/status", "re");
+  if (f == nullptr) return FALSE;
+  char line[256];
+  long tracer = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::strncmp(line, "TracerPid:", 10) == 0) {
+      tracer = std::strtol(line + 10, nullptr, 10);
+      break;
+    }
+  }
+  std::fclose(f);
+  return tracer != 0 ? TRUE : FALSE;
+}
+
 namespace plat {
+
+void set_debugger_present(int answer) {
+  debugger_override.store(answer < 0 ? -1 : (answer != 0 ? 1 : 0), std::memory_order_relaxed);
+}
 
 OsVersion os_version() {
   {

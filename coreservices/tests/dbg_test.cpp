@@ -3,11 +3,15 @@
 
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "coreservices/dbg.h"
 #include "coreservices/runmode.h"
+#include "plat/env.h"
+#include "plat/sysinfo.h"
+#include "rtlcore/stdio_ops.h"
 #include "cs_test_support.h"
 
 // Exported, so that the crash reporter's stack trace can name it.
@@ -96,6 +100,40 @@ TEST(RedirectPrint, AStreamIsFlushedAfterEveryCall) {
   std::fclose(f);
 }
 
+// With a debugger attached, the text goes to the debugger (standard error
+// here) through the 4,096-byte buffer, cut to 4,095 characters; standard
+// output and other streams see nothing of it.
+TEST(RedirectPrint, AttachedDebuggerTakesTheText) {
+  const std::string big = std::string(4094, 'x') + "yz";
+  FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  plat::set_debugger_present(1);
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int n = stdio_redirect_printf("%s", big.c_str());
+  const int m = stdio_redirect_printf("|%d %s|", 7, "\xC3\xA9t\xC3\xA9");
+  const int k = stdio_redirect_fprintf(btk_stderr(), "err %d\n", 1);
+  const int j = stdio_redirect_fprintf(f, "file %d", 2);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  plat::set_debugger_present(-1);
+  EXPECT_EQ(n, 4096);  // the formatter's count, also for the cut text
+  EXPECT_EQ(m, 9);
+  EXPECT_EQ(k, 6);
+  EXPECT_EQ(j, 6);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, big.substr(0, 4095) + "|7 \xC3\xA9t\xC3\xA9|err 1\n");
+  std::rewind(f);
+  char buf[16] = {};
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf - 1, f), 6u);
+  EXPECT_STREQ(buf, "file 2");
+  std::fclose(f);
+  // Without one, standard output again.
+  StdoutCapture capture;
+  EXPECT_EQ(stdio_redirect_printf("%s", "plain"), 5);
+  EXPECT_EQ(capture.Take(), "plain");
+}
+
 // ---- The non-continuable stop -------------------------------------------------------
 
 void print_exit_code(int code) { std::printf("exit function %d\n", code); }
@@ -165,3 +203,20 @@ TEST(CrashReporter, AStackOverflowIsReportedFromTheAlternateStack) {
 #endif
 
 }  // namespace
+
+TEST(DbgBreakpoint, PrintsTheTitleAndAtMostDepthFrames) {
+  CS_IN_FRESH_PROCESS({
+    SetEnvironmentVariableA("SPG_BREAKPOINT_STACK_DEPTH", "3");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dbg_breakpoint_stack("at the door"), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("at the door\n", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4) << err;
+  });
+  CS_IN_FRESH_PROCESS({
+    SetEnvironmentVariableA("SPG_BREAKPOINT_STACK_DEPTH", "0");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dbg_breakpoint_stack("quiet"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  });
+}

@@ -86,6 +86,11 @@ bool btkFSEntry::IsDirectory() {
   return a != fs_sys::kInvalidAttributes && (a & fs_sys::kDirectory) != 0;
 }
 
+bool btkFSEntry::IsLink() {
+  const DWORD a = live_attributes(*this);
+  return a != fs_sys::kInvalidAttributes && (a & fs_sys::kReparsePoint) != 0;
+}
+
 bool btkFSEntry::TestAccess(int mode) {
   system_form form(path_);
   const DWORD a = fs_sys::attributes_w(form.path.text);
@@ -102,11 +107,14 @@ bool btkFSEntry::TestAccess(int mode) {
       directory = file.GetParent();
       if (directory.IsEmpty()) directory.SetPath(".");
     }
-    // The probe is created exclusively under a unique name, so no file that
-    // exists is ever opened, emptied or deleted.
+    // The probe is created under a unique name that no file had (never one
+    // that exists, which would be opened and then deleted), then opened for
+    // writing, closed and deleted.
     btkString probe;
-    if (!fs_sys::create_unique(directory.NativeText(), sep_of(Style()), "wtest", &probe)) return false;
+    if (!fs_sys::create_unique(directory.NativeText(), "wtest", &probe)) return false;
+    const bool ok = fs_sys::open_and_close(probe.Text());
     fs_sys::delete_file(probe.Text());
+    if (!ok) return false;
   }
   if (mode & 1) {
     if (Style() == btkPathStyle::native) {
@@ -187,16 +195,18 @@ int btk_fs_copy(const btkFSEntry& source, const btkFSEntry& destination) {
 bool btkFSEntry::Remove() { return btk_fs_remove_tree(NativeText(), Style()) == 0; }
 
 int btk_fs_remove_tree(const char* path, btkPathStyle style) {
-  // A file or a link goes at once; a link to a directory is removed, never
+  // Only a real directory is listed: a link to one is removed itself, never
   // followed into the directory it names.
-  bool is_directory = false;
-  if (fs_sys::unlink_entry(path, &is_directory)) return 0;
-  if (!is_directory) return btk_fs_remove_one(path);
-  btkFSList list(btkFSEntry(path, style));
   int first = 0;
-  for (int i = 0; i < list.Count(); ++i) {
-    const int r = btk_fs_remove_tree(list.GetAt(i)->NativeText(), style);
-    if (first == 0) first = r;
+  const DWORD a = fs_sys::attributes(path);
+  if (a != fs_sys::kInvalidAttributes && (a & fs_sys::kDirectory) && !(a & fs_sys::kReparsePoint)) {
+    btkFSList list(btkFSEntry(path, style));
+    for (int i = 0; i < list.Count(); ++i) {
+      btkFSEntryInfo* element = list.GetAt(i);
+      const int r = element->btkFSEntry::IsDirectory() ? btk_fs_remove_tree(element->NativeText(), style)
+                                                       : btk_fs_remove_one(element->NativeText());
+      if (first == 0) first = r;
+    }
   }
   const int r = btk_fs_remove_one(path);
   return first != 0 ? first : r;
@@ -206,9 +216,11 @@ int btk_fs_remove_one(const char* path) {
   btkFSEntry entry(path);
   if (!entry.IsDirectory()) {
     if (fs_sys::delete_file(path)) return 0;
+    // A read-only file is made writable and deleted again; not through a
+    // link, which would change what it names.
     const DWORD a = fs_sys::attributes(path);
-    if (a != fs_sys::kInvalidAttributes && fs_sys::set_attributes(path, a & ~fs_sys::kReadOnly) &&
-        fs_sys::delete_file(path))
+    if (a != fs_sys::kInvalidAttributes && !(a & fs_sys::kReparsePoint) &&
+        fs_sys::set_attributes(path, a & ~fs_sys::kReadOnly) && fs_sys::delete_file(path))
       return 0;
     return btk_fs_status_from_last_error();
   }
@@ -294,7 +306,7 @@ bool btk_home_dir(btkFSEntry* entry) {
 
 bool btkFSEntry::SetToTempFileIn(const btkFSEntry& directory, const char* prefix) {
   btkString name;
-  if (!fs_sys::create_unique(directory.NativeText(), sep_of(directory.Style()), prefix, &name)) return false;
+  if (!fs_sys::create_unique(directory.NativeText(), prefix, &name)) return false;
   fs_sys::delete_file(name.Text());
   path_.style = directory.Style();
   SetPath(name);

@@ -1,8 +1,8 @@
-// Private to the base library: the system calls of file-system entries, in
-// the Win32 terms the entry operations are written in (attributes, create,
-// delete, copy), made of the run-time wrapper table's C run-time functions.
-// Failures leave the Win32 error of their errno in the calling thread's
-// last error, so that btk_fs_status_from_last_error maps them.
+// Private to the base library: the system calls of file-system entries,
+// the run-time wrapper table's Win32 file entries (the narrow ones choose
+// the wide system call in Unicode mode). Failures leave the Win32 error in
+// the calling thread's last error, for btk_fs_status_from_last_error. The
+// table is also where tests inject faults.
 #pragma once
 
 #include <cstdint>
@@ -16,33 +16,39 @@ constexpr DWORD kInvalidAttributes = 0xFFFFFFFFu;
 constexpr DWORD kReadOnly = 0x01;
 constexpr DWORD kDirectory = 0x10;
 constexpr DWORD kNormal = 0x80;
+/// A symbolic link (never followed by the attribute calls for this bit).
+constexpr DWORD kReparsePoint = 0x400;
 
-/// GetFileAttributes: kInvalidAttributes on failure.
+/// GetFileAttributesA / W: kInvalidAttributes on failure.
 DWORD attributes(const char* path);
 DWORD attributes_w(const char16_t* path);
-/// SetFileAttributes: only the read-only bit means anything here.
+/// SetFileAttributesA / W: only the read-only bit means anything here.
 bool set_attributes(const char* path, DWORD attributes);
 bool set_attributes_w(const char16_t* path, DWORD attributes);
+/// CreateDirectoryA, DeleteFileA (a link goes, never what it names),
+/// RemoveDirectoryA (a link to a directory goes itself).
 bool create_directory(const char* path);
 bool delete_file(const char* path);
-/// Deletes a file or a symbolic link, never what a link points to; false
-/// with *is_directory set when path is a real directory.
-bool unlink_entry(const char* path, bool* is_directory);
 bool remove_directory(const char* path);
-/// Copies the bytes and the permissions; an existing destination is
-/// replaced. Copying a file onto itself fails (sharing violation).
+/// CopyFileA, an existing destination replaced. Copying a file onto itself
+/// fails (sharing violation).
 bool copy_file(const char* from, const char* to);
-/// Whether the file may be run (an execute permission).
+/// Whether the file may be run (an execute permission): programs here have
+/// no extension to tell.
 bool executable(const char* path);
-/// Creates name exclusively in directory (prefix plus random characters);
-/// the created file's path goes to out. The caller deletes it.
-bool create_unique(const char* directory, char separator, const char* prefix, btkString* out);
+/// GetTempFileNameA: a unique name in directory, created empty (never an
+/// existing one) and handed out in out; the caller deletes it.
+bool create_unique(const char* directory, const char* prefix, btkString* out);
+/// Opens an existing file for reading and writing with no sharing and closes
+/// it again: true when both succeeded.
+bool open_and_close(const char* path);
 
-struct stat_info {
-  int64_t mtime;
+struct entry_info {
+  int64_t mtime;  // seconds since 1970, UTC
   uint64_t size;
-  bool directory;
+  DWORD attributes;
 };
-bool stat_w(const char16_t* path, stat_info* out);
+/// GetFileAttributesExW.
+bool attributes_ex(const char16_t* path, entry_info* out);
 
 }  // namespace fs_sys

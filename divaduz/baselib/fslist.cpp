@@ -21,7 +21,7 @@ bool is_long_unc(const btkFSPath& path) {
 
 bool btkFSEntryInfo::IsFile() { return valid_ ? is_file_ != 0 : btkFSEntry::IsFile(); }
 
-bool btkFSEntryInfo::IsLink() { return valid_ ? is_link_ != 0 : false; }
+bool btkFSEntryInfo::IsLink() { return valid_ ? is_link_ != 0 : btkFSEntry::IsLink(); }
 
 bool btkFSEntryInfo::IsDirectory() { return valid_ ? (!is_file_ && !is_link_) : btkFSEntry::IsDirectory(); }
 
@@ -33,21 +33,22 @@ bool btkFSEntryInfo::Refresh() {
     const int type = st.mode & _S_IFMT;
     modify_time_ = btkTime(st.mtime);
     size_ = static_cast<uint64_t>(st.size);
-    is_link_ = type == 0xA000 ? 1 : 0;
-    is_file_ = type != _S_IFDIR && !is_link_ ? 1 : 0;
+    // The stat follows links; the attributes tell a link as such.
+    const DWORD a = fs_sys::attributes_w(path_.text);
+    const bool link = type == 0xA000 || (a != fs_sys::kInvalidAttributes && (a & fs_sys::kReparsePoint));
+    is_link_ = link ? 1 : 0;
+    is_file_ = type != _S_IFDIR && !link ? 1 : 0;
     valid_ = 1;
     return true;
   }
   // Drive-absolute and long paths (windows style): asked by the wide text.
-  fs_sys::stat_info st{};
-  if (!fs_sys::stat_w(path_.text, &st)) return false;
-  is_link_ = 0;
-  is_file_ = st.directory ? 0 : 1;
-  size_ = st.size;
+  fs_sys::entry_info info{};
+  if (!fs_sys::attributes_ex(path_.text, &info)) return false;
+  is_link_ = (info.attributes & fs_sys::kReparsePoint) ? 1 : 0;
+  is_file_ = !(info.attributes & fs_sys::kDirectory) && !is_link_ ? 1 : 0;
+  size_ = info.size;
   if (is_long_unc(path_)) return false;  // no time for long UNC paths
-  // The file systems here keep their times in UTC; there is no volume whose
-  // times would need the local-time conversion.
-  modify_time_ = btkTime(st.mtime);
+  modify_time_ = btkTime(info.mtime);
   valid_ = 1;
   return true;
 }

@@ -45,8 +45,6 @@ btkFSEntry::~btkFSEntry() { btk_path_reset(&path_); }
 
 btkFSEntryInfo* btkFSEntry::AsInfo() { return nullptr; }
 
-bool btkFSEntry::IsLink() { return false; }
-
 btkFSEntry& btkFSEntry::SetPath(const btkString& path) { return SetPath(path.Text()); }
 
 btkFSEntry& btkFSEntry::SetPath(const char* path) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "baselib/btkfsentry.h"
+#include "baselib/btkstackwalk.h"
 #include "baselib/procutil.h"
 #include "baselib/sysinfo.h"
 #include "plat/module.h"
@@ -58,18 +59,6 @@ void build_name() {
   g_file_name = entry.NativeText();
 }
 
-// The executable's build time: the time of its file, as near as this
-// system comes to the image's link time stamp.
-bool build_timestamp(btkString& out) {
-  char path[4096];
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (n == 0 || n >= sizeof path) return false;
-  int64_t seconds = 0;
-  if (!btk_file_mtime(path, &seconds)) return false;
-  btkTime::Format(btkTime(seconds), out, nullptr, false);
-  return !out.IsEmpty();
-}
-
 }  // namespace
 
 const char* btk_traceback_file_name() {
@@ -78,7 +67,8 @@ const char* btk_traceback_file_name() {
 }
 
 int btk_traceback_current_thread(void* info) {
-  return btk_traceback_write(info, btk_traceback_file_name(), GetCurrentThreadId());
+  return btk_write_traceback(static_cast<const btk_exception_info*>(info), btk_traceback_file_name(),
+                             GetCurrentThreadId());
 }
 
 void btk_traceback_install() {
@@ -103,34 +93,4 @@ void btk_traceback_header(FILE* stream, const char* build_timestamp, const char*
   if (external_datecode != nullptr) put(stream, "The external datecode is: %s\n", external_datecode);
   if (product_title != nullptr) put(stream, "The product title is: %s\n", product_title);
   put(stream, "%s", line);
-}
-
-int btk_traceback_write(void* info, const char* file_name, DWORD thread_id) {
-  auto* exception = static_cast<const btk_exception_info*>(info);
-  if (!btk_traceback_claim(0)) {
-    if (exception != nullptr)
-      btk_printf(
-          "Traceback generation for thread %d with exception code %d was skipped. Traceback was already created "
-          "by another thread\n",
-          static_cast<int>(thread_id), static_cast<int>(exception->code));
-    else
-      btk_printf("Traceback generation for thread %d was skipped. Traceback was already created by another thread\n",
-                 static_cast<int>(thread_id));
-    return 0;
-  }
-  if (file_name == nullptr) return 0;
-  FILE* f = btk_fopen(file_name, "w");
-  if (f == nullptr) return 0;
-  btkString built;
-  char pid[16];
-  btk_snprintf(pid, sizeof pid, "%lu", static_cast<unsigned long>(GetCurrentProcessId()));
-  btk_traceback_header(f, build_timestamp(built) ? built.Text() : nullptr, nullptr, nullptr, ZEL_MACHINE_TYPE, pid,
-                       nullptr, nullptr, nullptr);
-  if (exception != nullptr)
-    put(f, "Exception code 0x%08x in thread %lu: %s\n", static_cast<unsigned>(exception->code),
-        static_cast<unsigned long>(thread_id), exception->description != nullptr ? exception->description : "");
-  else
-    put(f, "No exception information for thread %lu\n", static_cast<unsigned long>(thread_id));
-  btk_fclose(f);
-  return 1;
 }

@@ -1,6 +1,7 @@
 // Environment strings, network identity, program and image names, dynamic
 // libraries and time as text.
 #include "baselib/sysinfo.h"
+#include "baselib/btknetaddr.h"
 
 #include <netdb.h>
 #include <sys/socket.h>
@@ -136,18 +137,10 @@ int btk_resolve_first(const char* host, const char* service, const struct addrin
   if (host == nullptr || out == nullptr) return BTK_E_INVALID_ARG;
   struct addrinfo* list = nullptr;
   int rc = btk_getaddrinfo(host, service, hints, &list);
-  if (rc != 0 || list == nullptr) {
-    if (rc == EAI_MEMORY) return BTK_E_NO_MEMORY;
-    if (rc == EAI_NONAME || rc == EAI_NODATA || rc == EAI_FAIL || rc == 0) return BTK_E_NETNAME_NOT_FOUND;
-    return BTK_E_NETWORK_ERROR;
-  }
-  const struct addrinfo* pick = list;
-  for (const struct addrinfo* a = list; a != nullptr; a = a->ai_next) {
-    if (a->ai_family == AF_INET) {
-      pick = a;
-      break;
-    }
-  }
+  // The resolver's own error goes back to the caller.
+  if (rc != 0) return rc;
+  if (list == nullptr) return EAI_NONAME;
+  const struct addrinfo* pick = btk_addrinfo_prefer_ipv4(list);
   // The canonical name comes with the first answer only.
   const char* canonical = list->ai_canonname;
   size_t name_bytes = canonical != nullptr ? std::strlen(canonical) + 1 : 0;

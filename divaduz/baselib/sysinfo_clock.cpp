@@ -6,6 +6,7 @@
 
 #include "baselib/sandbox.h"
 #include "baselib/sysinfo.h"
+#include "ctwcfun/casetbl.h"
 #include "plat/module.h"
 #include "rtlcore/modreg.h"
 #include "rtlcore/rtlcore.h"
@@ -81,8 +82,8 @@ void btk_gettimeofday(uint32_t out[2]) {
 
 int baselib_module_start() {
   rtlcore_acquire();
-  // The case table of the older text layer and its "i18n" notifications
-  // come with that layer; nothing of it exists to fill here.
+  // The older text layer's case table and its "i18n" notifications.
+  ctw_case_table_start();
   HMODULE kernel = GetModuleHandleA("kernel32.dll");
   FARPROC precise = kernel != nullptr ? GetProcAddress(kernel, "GetSystemTimePreciseAsFileTime") : nullptr;
   if (precise != nullptr) {

@@ -13,6 +13,7 @@
 #include "intl/utf8.h"
 #include "intl/widecalls.h"
 #include "lang_internal.h"
+#include "rtlcore/print.h"
 #include "rtlcore/stdio_ops.h"
 
 using namespace intl;
@@ -105,6 +106,7 @@ int i18n_unicode_ops_build(btk_wrapper_record* r) {
   r->strncoll = btk_u_strncoll;
   r->stricoll = btk_utf8_stricmp;
   r->strnicoll = btk_utf8_strnicmp;
+  r->strftime = btk_u_strftime;
   // File names, paths, processes and the environment through the wide calls.
   i18n_wide_wrappers_fill(r);
   r->getenv = btk_u_getenv_entry;
@@ -145,6 +147,9 @@ void i18n_rtlcore_notify(int, int, void* const*) {
   btk_wrappers_set_conv_installer(conv_install_override);
   conv_ensure_filled();
   btk_wrappers_override(&record);
+  // Narrow printing of wide text goes through the table's entries 5 and 8
+  // from now on, whatever fills them later.
+  btk_print_set_conv_entries(btk_wide_to_native_buf, btk_wide_to_native_alloc);
   // The standard streams take the stream functions now in force.
   for (FILE* stream : {stdin, stdout, stderr}) {
     if (btk_stream_ops* ops = btk_stream_record(stream)) *ops = *btk_stream_ops_default();

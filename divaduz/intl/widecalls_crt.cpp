@@ -1,9 +1,14 @@
 // The C-library wrappers of Unicode mode: names to UTF-16, the wide
 // function through the wrapper table, names back to native text.
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <cwchar>
 #include <mutex>
+#include <string>
 
 #include "intl/i18n.h"
 #include "intl/widecalls.h"
@@ -301,6 +306,92 @@ int btk_u_system(const char* command) {
   if (command == nullptr) return btk_wsystem(nullptr);
   return with_name(command, -1, btk_wsystem, true);
 }
+// ---- time formatting ----
+
+namespace {
+
+// The C library's wcsftime over 16-bit wide text: the format widened to the
+// library's wide characters (a surrogate pair as one), the result narrowed
+// back into at most `size` units with its terminator. 0 when the result and
+// its terminator do not fit (or the result is empty), as wcsftime answers.
+size_t wcsftime16(WCHAR* out, size_t size, const WCHAR* format, const struct tm* time) {
+  std::wstring wformat;
+  for (size_t i = 0; format[i] != 0; ++i) {
+    char32_t c = format[i];
+    if (c >= 0xD800 && c <= 0xDBFF && format[i + 1] >= 0xDC00 && format[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (format[i + 1] - 0xDC00);
+      ++i;
+    }
+    wformat.push_back(static_cast<wchar_t>(c));
+  }
+  // Each library character needs at least one unit, so a result that fits
+  // `size` units fits `size` library characters.
+  std::wstring result(size, L'\0');
+  const size_t n = std::wcsftime(result.data(), size, wformat.c_str(), time);
+  if (n == 0) return 0;
+  size_t w = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<uint32_t>(result[i]);
+    const size_t units = c > 0xFFFF ? 2 : 1;
+    if (w + units + 1 > size) return 0;
+    if (units == 2) {
+      out[w++] = static_cast<WCHAR>(0xD800 + ((c - 0x10000) >> 10));
+      out[w++] = static_cast<WCHAR>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out[w++] = static_cast<WCHAR>(c);
+    }
+  }
+  out[w] = 0;
+  return w;
+}
+
+}  // namespace
+
+size_t btk_u_strftime(char* dst, size_t size, const char* format, const struct tm* time) {
+  if (dst == nullptr || size == 0) return 0;
+  dst[0] = 0;
+  if (format == nullptr || time == nullptr) {
+    errno = EINVAL;
+    return 0;
+  }
+  Name wformat(format);
+  if (!wformat.ok()) {
+    set_errno(wformat.status());
+    return 0;
+  }
+  // The wide result has at most `size` units: on the stack when that is
+  // small, else from the memory manager.
+  WCHAR stack[512];
+  WCHAR* wide = stack;
+  if (size > 512) {
+    if (size > SIZE_MAX / sizeof(WCHAR) ||
+        (wide = static_cast<WCHAR*>(getmem_null(size * sizeof(WCHAR)))) == nullptr) {
+      errno = ENOMEM;
+      return 0;
+    }
+  }
+  size_t written = 0;
+  if (wcsftime16(wide, size, wformat.get(), time) > 0) {
+    // At most size - 1 bytes and a terminator; a result cut there keeps
+    // whole characters and escapes as the converter cuts them.
+    const int capacity = size > INT_MAX ? INT_MAX : static_cast<int>(size);
+    int used = 0;
+    const int st = btk_wide_to_native(dst, capacity, &used, wide, -1);
+    if (st == 0 || st == BTK_E_BUFFER_OVERFLOW) {
+      written = static_cast<size_t>(used);
+    } else {
+      dst[0] = 0;
+      set_errno(st);
+    }
+  }
+  if (wide != stack) {
+    const int saved = errno;
+    freemem(wide);
+    errno = saved;
+  }
+  return written;
+}
+
 int btk_u_rename(const char* from, const char* to) {
   Name a(from);
   if (!a.ok()) {

@@ -1,5 +1,6 @@
 // Default memory manager: large blocks in clumps, lock-free per-thread clumps,
-// queued foreign frees, the 0xFF fill on free, statistics.
+// queued foreign frees, the 0xFF fill on free, statistics. Pools, the
+// size classes and arenas live in pool*.cpp and arena.cpp.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@ void heap_free(int index, void* raw) { rtl_pool_free(index, raw); }
 }  // namespace
 
 memmgr_heap_ops memmgr_heap = {heap_alloc, heap_realloc, heap_free};
+memmgr_switches memmgr_sw;
 
 namespace {
 
@@ -63,7 +65,6 @@ CRITICAL_SECTION g_table_lock;
 std::atomic<memmgr_clump*> g_default{nullptr};
 std::atomic<memmgr_clump*> g_main{nullptr};
 memmgr_clump* g_outside = nullptr;  // clumps made by memmgr_clump_create
-int g_class_page_mode = 1;
 constinit std::mutex g_init_mutex;
 
 thread_local memmgr_clump* t_clump = nullptr;
@@ -221,7 +222,7 @@ memmgr_clump* new_clump(int flags, DWORD owner, int index) {
   c->next_released = -1;
   c->heap_index = heap_index;
   c->dont_zero = (flags & MEMMGR_CLUMP_NO_ZERO) != 0;
-  c->class_page_mode = g_class_page_mode;
+  c->class_page_mode = memmgr_sw.page_mode.load(std::memory_order_relaxed);
   c->before_locks = !g_multithreaded.load(std::memory_order_acquire);
   if ((flags & MEMMGR_CLUMP_BOUND) != 0) {
     c->lock_free = true;
@@ -237,7 +238,8 @@ memmgr_clump* new_clump(int flags, DWORD owner, int index) {
   return c;
 }
 
-[[gnu::always_inline]] inline void* large_alloc(memmgr_clump* c, size_t size, bool report) {
+[[gnu::always_inline]] inline void* large_alloc(memmgr_clump* c, size_t size, bool report,
+                                                bool zero = true) {
   if (size == 0) return nullptr;
   unsigned char* raw = nullptr;
   size_t rounded = 0;
@@ -246,8 +248,9 @@ memmgr_clump* new_clump(int flags, DWORD owner, int index) {
   if (size <= kMaxRequest) {
     rounded = round8(size);
     size_t total = rounded + header;
-    if (c->dont_zero || total > kCallocAbove) {
-      raw = static_cast<unsigned char*>(heap_get(c->heap_index, total, !c->dont_zero));
+    bool clear = zero && !c->dont_zero;
+    if (!clear || total > kCallocAbove) {
+      raw = static_cast<unsigned char*>(heap_get(c->heap_index, total, clear));
     } else {
       // malloc's per-thread cache serves small blocks faster than calloc,
       // which goes to the arena every time; big ones keep calloc's fresh
@@ -351,27 +354,7 @@ void enqueue(memmgr_clump* c, void* block) {
   LeaveCriticalSection(&q->lock);
 }
 
-// A block of a lock-free clump that the caller does not own. True when it
-// has been dealt with (queued, or freed into a released clump).
-bool foreign_free(const BlockInfo& b, void* block) {
-  memmgr_clump* c = b.clump;
-  for (;;) {
-    DWORD owner = c->owner.load(std::memory_order_acquire);
-    if (owner == my_thread_id()) return false;
-    if (owner != 0) {
-      enqueue(c, block);
-      return true;
-    }
-    if (!c->released.load(std::memory_order_acquire)) return false;  // shared, no locks
-    // Nobody owns a released clump; the table lock keeps a new owner out
-    // while this thread frees into it.
-    EnterCriticalSection(&g_table_lock);
-    bool still_released = c->released.load(std::memory_order_relaxed);
-    if (still_released) release_block(b);
-    LeaveCriticalSection(&g_table_lock);
-    if (still_released) return true;
-  }
-}
+void release_large(void* block) { release_block(decode_or_die(block, "freemem")); }
 
 memmgr_clump* make_thread_clump() {
   memmgr_clump* def = g_default.load(std::memory_order_acquire);
@@ -398,9 +381,11 @@ memmgr_clump* make_thread_clump() {
   t_clump = c;
   if (g_main.load(std::memory_order_acquire) == nullptr && rtl_on_main_thread())
     g_main.store(c, std::memory_order_release);
-  c->class_page_mode = g_class_page_mode;
+  c->class_page_mode = memmgr_sw.page_mode.load(std::memory_order_relaxed);
+  memmgr_class_rebind(c, me);
   if (ops != nullptr && ops->on_rebind != nullptr) ops->on_rebind(c, me);
   t_clump_exit.armed = true;
+  memmgr_class_copy(c);
   return c;
 }
 
@@ -413,12 +398,36 @@ void ensure_started() {
   return memmgr_calling_clump();
 }
 
+// Allocation once size-class pools may exist: a slot of the clump's class
+// pool when it has one for the size. Another thread's lock-free clump is
+// never given a slot: its pools are its owner's alone.
+[[gnu::noinline]] void* class_or_large(memmgr_clump* c, size_t size, bool report) {
+  if (memmgr_clump_usable(c)) {
+    bool handled = false;
+    void* slot = memmgr_class_getmem(c, size, report, &handled);
+    if (handled) return slot;
+  } else {
+    memmgr_class_refused(c, size);
+  }
+  return large_alloc(c, size, report);
+}
+
+[[gnu::always_inline]] inline void* any_alloc(memmgr_clump* c, size_t size, bool report) {
+  if (memmgr_sw.class_path.load(std::memory_order_relaxed)) [[unlikely]]
+    return class_or_large(c, size, report);
+  return large_alloc(c, size, report);
+}
+
 }  // namespace
 
 // ---- Reports --------------------------------------------------------------
 
 void memmgr_fatal(const char* function, const char* message) {
   std::printf("%s:  %s\n", function, message);
+  memmgr_stop();
+}
+
+void memmgr_stop() {
   std::fflush(stdout);
   std::abort();
 }
@@ -442,6 +451,7 @@ void memmgr_out_of_memory() {
 }
 
 void memmgr_set_strict(int on) { g_strict.store(on != 0, std::memory_order_relaxed); }
+void memmgr_set_checks(int on) { memmgr_set_strict(on); }
 
 void* memmgr_special_mode() { return nullptr; }
 
@@ -459,7 +469,59 @@ bool memmgr_clump_usable(const memmgr_clump* c) {
 }
 
 memmgr_clump* memmgr_owner_of(const void* block, const char* function) {
+  if (memmgr_is_slot(block)) return memmgr_slot_pool(block, function)->clump;
   return decode_or_die(block, function).clump;
+}
+
+void* memmgr_large_alloc(memmgr_clump* clump, size_t size, bool report, bool zero) {
+  return large_alloc(clump, size, report, zero);
+}
+
+memmgr_clump* memmgr_thread_clump() { return t_clump; }
+DWORD memmgr_thread_id() { return my_thread_id(); }
+bool memmgr_multithreaded() { return g_multithreaded.load(std::memory_order_relaxed); }
+memmgr_clump* memmgr_main_clump() { return g_main.load(std::memory_order_acquire); }
+memmgr_debug_ops* memmgr_debug_of(const memmgr_clump* clump) { return debug_ops(clump); }
+
+bool memmgr_free_foreign(memmgr_clump* c, void* block, void (*release)(void* block)) {
+  for (;;) {
+    DWORD owner = c->owner.load(std::memory_order_acquire);
+    if (owner == my_thread_id()) return false;
+    if (owner != 0) {
+      enqueue(c, block);
+      return true;
+    }
+    if (!c->released.load(std::memory_order_acquire)) return false;  // shared, no locks
+    // Nobody owns a released clump; the table lock keeps a new owner out
+    // while this thread frees into it.
+    EnterCriticalSection(&g_table_lock);
+    bool still_released = c->released.load(std::memory_order_relaxed);
+    if (still_released) release(block);
+    LeaveCriticalSection(&g_table_lock);
+    if (still_released) return true;
+  }
+}
+
+void memmgr_drain_pending(memmgr_clump* clump) { drain_if_pending(clump); }
+
+void memmgr_each_clump(void (*fn)(memmgr_clump* clump, void* user), void* user, bool usable_only) {
+  ensure_started();
+  memmgr_clump* snapshot[MEMMGR_MAX_CLUMPS];
+  EnterCriticalSection(&g_table_lock);
+  int n = g_used;
+  std::memcpy(snapshot, g_table, sizeof(memmgr_clump*) * n);
+  LeaveCriticalSection(&g_table_lock);
+  for (int i = 0; i < n; ++i) {
+    if (snapshot[i] == nullptr || (usable_only && !memmgr_clump_usable(snapshot[i]))) continue;
+    fn(snapshot[i], user);
+  }
+}
+
+void memmgr_table_lock() {
+  if (g_multithreaded.load(std::memory_order_acquire)) EnterCriticalSection(&g_table_lock);
+}
+void memmgr_table_unlock() {
+  if (g_multithreaded.load(std::memory_order_acquire)) LeaveCriticalSection(&g_table_lock);
 }
 
 // ---- Allocation -------------------------------------------------------------
@@ -468,22 +530,22 @@ namespace mmdef {
 
 void* getmem(size_t size) {
   if (size == 0) return nullptr;
-  return large_alloc(calling_clump(), size, true);
+  return any_alloc(calling_clump(), size, true);
 }
 
 void* memmgr_getmem(memmgr_clump* clump, size_t size) {
   if (size == 0) return nullptr;
-  return large_alloc(clump != nullptr ? clump : memmgr_calling_clump(), size, true);
+  return any_alloc(clump != nullptr ? clump : memmgr_calling_clump(), size, true);
 }
 
 void* getmem_null(size_t size) {
   if (size == 0) return nullptr;
-  return large_alloc(memmgr_calling_clump(), size, false);
+  return any_alloc(memmgr_calling_clump(), size, false);
 }
 
 void* memmgr_getmem_null(memmgr_clump* clump, size_t size) {
   if (size == 0) return nullptr;
-  return large_alloc(clump != nullptr ? clump : memmgr_calling_clump(), size, false);
+  return any_alloc(clump != nullptr ? clump : memmgr_calling_clump(), size, false);
 }
 
 static void* align16_alloc(size_t size, bool report) {
@@ -497,7 +559,11 @@ void* getmem_null_align16(size_t size) { return align16_alloc(size, false); }
 void* getmem_align16(size_t size) { return align16_alloc(size, true); }
 
 void* memmgr_clump_getmem(memmgr_clump* clump, size_t size) { return mmdef::memmgr_getmem(clump, size); }
-void* memmgr_getmem_nopool(memmgr_clump* clump, size_t size) { return mmdef::memmgr_getmem(clump, size); }
+
+void* memmgr_getmem_nopool(memmgr_clump* clump, size_t size) {
+  if (size == 0) return nullptr;
+  return large_alloc(clump != nullptr ? clump : memmgr_calling_clump(), size, true);
+}
 
 void freemem(void* block) {
   if (block == nullptr) return;
@@ -508,20 +574,55 @@ void freemem(void* block) {
   BlockInfo b = decode_or_die(block, "freemem");
   memmgr_clump* c = b.clump;
   if (c != t_clump && c->block_lock == nullptr && g_multithreaded.load(std::memory_order_relaxed) &&
-      foreign_free(b, block))
+      memmgr_free_foreign(c, block, release_large))
     return;
   release_block(b);
   drain_if_pending(c);
 }
 
+// Moves a block into a new one of the target clump: the contents up to the
+// smaller size, the rest cleared, the debug tag handed over; the old block
+// takes its own road to be freed (queued when another thread owns it).
+static void* move_block(void* block, size_t old_size, memmgr_clump* target, size_t size) {
+  auto* fresh = static_cast<unsigned char*>(any_alloc(target, size, true));
+  if (fresh == nullptr) return nullptr;
+  size_t rounded = round8(size);
+  std::memcpy(fresh, block, rounded < old_size ? rounded : old_size);
+  if (rounded > old_size) std::memset(fresh + old_size, 0, rounded - old_size);
+  uintptr_t tag = memmgr_is_slot(block) ? *memmgr_slot_tag(block)
+                                        : load_word(static_cast<unsigned char*>(block) - 16);
+  if (memmgr_is_slot(fresh)) {
+    *memmgr_slot_tag(fresh) = static_cast<uint32_t>(tag);
+  } else {
+    store_word(fresh - 16, tag);
+  }
+  freemem(block);
+  return fresh;
+}
+
+static bool clump_takes_resize(const memmgr_clump* c) {
+  return c == t_clump || (memmgr_clump_usable(c) && !c->released.load(std::memory_order_acquire));
+}
+
 // Every case but the calling thread resizing a block of its own clump on the
-// C heap with no debugging installed.
+// C heap with no debugging and no size classes about.
 [[gnu::noinline]] static void* relocmem_general(void* block, size_t size) {
   if (size == 0) {
     freemem(block);
     return nullptr;
   }
   if (block == nullptr) return getmem(size);
+  if (memmgr_is_slot(block)) {
+    memmgr_pool* pool = memmgr_slot_pool(block, "relocmem");
+    if (size <= kMaxRequest && round8(size) == pool->slot_size) return block;
+    if (size > kMaxRequest) {
+      memmgr_out_of_memory();
+      return nullptr;
+    }
+    memmgr_clump* c = pool->clump;
+    bool home = clump_takes_resize(c) && memmgr_pool_usable(pool);
+    return move_block(block, pool->slot_size, home ? c : memmgr_calling_clump(), size);
+  }
   BlockInfo b = decode_or_die(block, "relocmem");
   if (size > kMaxRequest) {
     memmgr_out_of_memory();
@@ -530,37 +631,34 @@ void freemem(void* block) {
   size_t rounded = round8(size);
   if (rounded == b.rounded) return block;
   memmgr_clump* c = b.clump;
-  bool usable = c == t_clump || (memmgr_clump_usable(c) && !c->released.load(std::memory_order_acquire));
-  if (usable) {
-    auto* raw = static_cast<unsigned char*>(heap_resize(c->heap_index, b.raw, rounded + b.header));
-    if (raw == nullptr) {
-      memmgr_out_of_memory();
-      return nullptr;
-    }
-    unsigned char* user = raw + b.header;
-    write_size(user, rounded, b.header == MEMMGR_CLUMP_HEADER);
-    if (rounded > b.rounded) zero_growth(user + b.rounded, rounded - b.rounded);
-    BlockLock lock(c);
-    if (memmgr_debug_ops* ops = debug_ops(c); ops != nullptr && ops->on_resize != nullptr)
-      ops->on_resize(load_word(user - 16), user, rounded);
-    ptrdiff_t diff = static_cast<ptrdiff_t>(rounded) - static_cast<ptrdiff_t>(b.rounded);
-    add_stats(c, 0, diff, diff);
-    return user;
+  if (!clump_takes_resize(c)) {
+    // Another thread's clump: move the data into the caller's and let the
+    // old block take the foreign-free road.
+    return move_block(block, b.rounded, memmgr_calling_clump(), size);
   }
-  // Another thread's clump: move the data into the caller's and let the old
-  // block take the foreign-free road.
-  auto* fresh = static_cast<unsigned char*>(large_alloc(memmgr_calling_clump(), size, true));
-  if (fresh == nullptr) return nullptr;
-  std::memcpy(fresh, block, rounded < b.rounded ? rounded : b.rounded);
-  store_word(fresh - 16, load_word(static_cast<unsigned char*>(block) - 16));
-  freemem(block);
-  return fresh;
+  if (memmgr_sw.class_path.load(std::memory_order_relaxed) && memmgr_class_pool(c, size) != nullptr)
+    return move_block(block, b.rounded, c, size);
+  auto* raw = static_cast<unsigned char*>(heap_resize(c->heap_index, b.raw, rounded + b.header));
+  if (raw == nullptr) {
+    memmgr_out_of_memory();
+    return nullptr;
+  }
+  unsigned char* user = raw + b.header;
+  write_size(user, rounded, b.header == MEMMGR_CLUMP_HEADER);
+  if (rounded > b.rounded) zero_growth(user + b.rounded, rounded - b.rounded);
+  BlockLock lock(c);
+  if (memmgr_debug_ops* ops = debug_ops(c); ops != nullptr && ops->on_resize != nullptr)
+    ops->on_resize(load_word(user - 16), user, rounded);
+  ptrdiff_t diff = static_cast<ptrdiff_t>(rounded) - static_cast<ptrdiff_t>(b.rounded);
+  add_stats(c, 0, diff, diff);
+  return user;
 }
 
 void* relocmem(void* block, size_t size) {
   memmgr_clump* c = t_clump;
   if (block == nullptr || c == nullptr || size - 1 >= kMaxRequest || c->heap_index != RTL_PLAIN_HEAP ||
-      memmgr_heap.realloc != heap_realloc || g_debug_slots.load(std::memory_order_relaxed))
+      memmgr_heap.realloc != heap_realloc || g_debug_slots.load(std::memory_order_relaxed) ||
+      memmgr_sw.class_path.load(std::memory_order_relaxed))
     return relocmem_general(block, size);
   auto* p = static_cast<unsigned char*>(block);
   uint32_t lo = load32(p - 4);
@@ -592,12 +690,13 @@ void* relocmem(void* block, size_t size) {
 
 size_t memmgr_block_size(const void* block) {
   if (block == nullptr) return 0;
+  if (memmgr_is_slot(block)) return memmgr_slot_pool(block, "memmgr_block_size")->slot_size;
   return decode_or_die(block, "memmgr_block_size").rounded;
 }
 
 memmgr_clump* memmgr_block_clump(const void* block) {
   if (block == nullptr) return nullptr;
-  return decode_or_die(block, "memmgr_block_clump").clump;
+  return memmgr_owner_of(block, "memmgr_block_clump");
 }
 
 int memmgr_out_of_memory_seen() { return g_oom.load(std::memory_order_relaxed) ? 1 : 0; }
@@ -705,6 +804,8 @@ void memmgr_visit_clumps(memmgr_visit_fn fn, void* user, int usable_only) {
 
 int memmgr_debug_slot(memmgr_clump* clump, memmgr_debug_ops*** result) {
   if (clump == nullptr) clump = memmgr_calling_clump();
+  // Debug operations tag every block; new size-class slots would bypass them.
+  memmgr_sw.pools_on.store(false, std::memory_order_relaxed);
   g_debug_slots.store(true, std::memory_order_relaxed);
   if (result != nullptr) *result = &clump->debug;
   return 1;
@@ -715,7 +816,7 @@ void* memmgr_user_value_get() { return nullptr; }
 
 // ---- Statistics -----------------------------------------------------------------
 
-int memmgr_statistics_ext(long* blocks, size_t* bytes, size_t* with_overhead, size_t* peak, int) {
+int memmgr_statistics_ext(long* blocks, size_t* bytes, size_t* with_overhead, size_t* peak, int walk) {
   ensure_started();
   long total_blocks = 0;
   size_t total_bytes = 0;
@@ -729,6 +830,21 @@ int memmgr_statistics_ext(long* blocks, size_t* bytes, size_t* with_overhead, si
     total_overhead += c->bytes_overhead.load(std::memory_order_relaxed);
   }
   LeaveCriticalSection(&g_table_lock);
+  if (walk != 0 && memmgr_sw.class_path.load(std::memory_order_relaxed)) {
+    // Pages of size-class pools count as the slots in use on them.
+    struct Walk {
+      long blocks = 0;
+      ptrdiff_t bytes = 0;
+    } w;
+    memmgr_each_clump(
+        [](memmgr_clump* c, void* user) {
+          auto* w = static_cast<Walk*>(user);
+          memmgr_class_statistics(c, &w->blocks, &w->bytes);
+        },
+        &w, true);
+    total_blocks += w.blocks;
+    total_bytes += static_cast<size_t>(w.bytes);
+  }
   if (blocks != nullptr) *blocks = total_blocks;
   if (bytes != nullptr) *bytes = total_bytes;
   if (with_overhead != nullptr) *with_overhead = total_overhead;
@@ -768,6 +884,18 @@ void memmgr_track_peak() {
 
 void memmgr_set_peak_hook(memmgr_peak_hook hook) {
   g_peak_hook.store(hook, std::memory_order_relaxed);
+}
+
+int memmgr_set_pool_mode(int pools_on, int page_mode) {
+  ensure_started();
+  bool before = memmgr_sw.pools_on.load(std::memory_order_relaxed);
+  if (pools_on != 0) memmgr_sw.class_path.store(true, std::memory_order_relaxed);
+  memmgr_sw.pools_on.store(pools_on != 0, std::memory_order_relaxed);
+  memmgr_sw.page_mode.store(page_mode, std::memory_order_relaxed);
+  g_default.load(std::memory_order_acquire)->class_page_mode = page_mode;
+  if (memmgr_clump* main = g_main.load(std::memory_order_acquire); main != nullptr)
+    main->class_page_mode = page_mode;
+  return before ? 1 : 0;
 }
 
 // ---- Constant slots ---------------------------------------------------------------

@@ -12,7 +12,9 @@
 constexpr int MEMMGR_MAX_CLUMPS = 64;
 constexpr int MEMMGR_FFQ_CHUNK = 64;
 constexpr uint32_t MEMMGR_CLUMP_MARK = 0x436c6d70;  // "Clmp"
-constexpr unsigned char MEMMGR_POOL_SLOT_MARK = 0x73;
+constexpr unsigned char MEMMGR_POOL_SLOT_MARK = 0x73;  // check byte of a used pool slot
+constexpr unsigned char MEMMGR_POOL_SLOT_FREE = 0x95;  // check byte of a free pool slot
+constexpr int MEMMGR_SPARE_PAGES = 8;                  // empty pool pages a clump keeps
 
 // Clump creation flags.
 constexpr int MEMMGR_CLUMP_BOUND = 1;
@@ -35,6 +37,18 @@ struct memmgr_ffq {
   std::atomic<int> pending;  // entries queued since the last drain
 };
 
+struct memmgr_pool;
+struct memmgr_pool_page;
+
+/// A clump's size-class pools: one slot per class of 8 bytes, indexed by
+/// (size - 1) / 8. Readers go without a lock, so a table that has been
+/// replaced by a longer one is kept (reachable through `older`).
+struct memmgr_class_table {
+  size_t count;
+  memmgr_class_table* older;
+  std::atomic<memmgr_pool*>* pools() { return reinterpret_cast<std::atomic<memmgr_pool*>*>(this + 1); }
+};
+
 struct memmgr_clump {
   uint32_t mark;
   std::atomic<DWORD> owner;          // owning thread id, 0 = shared or released
@@ -45,6 +59,10 @@ struct memmgr_clump {
   CRITICAL_SECTION* pools_lock;      // shared clumps
   bool before_locks;                 // created before the manager's locks existed
   int class_page_mode;
+  std::atomic<memmgr_class_table*> classes;  // size-class pools, null until the first
+  std::atomic<bool> pools_busy;      // a size-class pool is being created
+  memmgr_pool_page* spare_pages[MEMMGR_SPARE_PAGES];  // empty default-size pool pages
+  int spare_count;                   // guarded by the block lock (shared clumps)
   void* recycle;                     // array of recycled growable arrays
   memmgr_debug_ops* debug;
   bool dont_zero;
@@ -92,6 +110,118 @@ memmgr_clump* memmgr_calling_clump();
 bool memmgr_clump_usable(const memmgr_clump* clump);
 /// The clump of a large block (fatal for anything else).
 memmgr_clump* memmgr_owner_of(const void* block, const char* function);
+
+// ---- Shared with pools, block pools and arenas ------------------------------
+
+/// The manager's size-class switches (plain words set by memmgr_set_pool_mode
+/// and memmgr_debug_slot). class_path is set once any clump may have a
+/// size-class pool, and sends allocations through the class lookup.
+struct memmgr_switches {
+  std::atomic<bool> pools_on{false};
+  std::atomic<bool> class_path{false};
+  std::atomic<int> page_mode{1};
+};
+extern memmgr_switches memmgr_sw;
+
+/// Ends the process abnormally after a report (crash hook, then abort).
+[[noreturn]] void memmgr_stop();
+/// A large block of the clump (no size-class pool); zeroed on request.
+/// Failure sets the out-of-memory flag and, when report, prints the message.
+void* memmgr_large_alloc(memmgr_clump* clump, size_t size, bool report, bool zero);
+/// The calling thread's own clump, null when it has none.
+memmgr_clump* memmgr_thread_clump();
+DWORD memmgr_thread_id();
+bool memmgr_multithreaded();
+memmgr_clump* memmgr_main_clump();
+/// The clump's debug operations, else the default clump's; null when none.
+memmgr_debug_ops* memmgr_debug_of(const memmgr_clump* clump);
+/// A free of a lock-free clump's block or slot made by a thread that does
+/// not own it: queued for the owner, or, when the clump has been released,
+/// done at once by release under the table lock. False when the caller may
+/// free it itself.
+bool memmgr_free_foreign(memmgr_clump* clump, void* block, void (*release)(void* block));
+/// Drains the clump's foreign-free queue when its owner calls and entries wait.
+void memmgr_drain_pending(memmgr_clump* clump);
+/// Calls fn for a snapshot of the clump table (usable ones only on request).
+void memmgr_each_clump(void (*fn)(memmgr_clump* clump, void* user), void* user, bool usable_only);
+/// Holds the clump table lock (none before the manager is multi-threaded).
+void memmgr_table_lock();
+void memmgr_table_unlock();
+
+// ---- Pools (pool.cpp) ---------------------------------------------------------
+
+constexpr uint16_t MEMMGR_PAGE_MARK = 0x8531;
+constexpr size_t MEMMGR_DEFAULT_PAYLOAD = 65435;
+constexpr size_t MEMMGR_SLOT_HEADER = 8;
+constexpr size_t MEMMGR_CLASS_LIMIT = 1024;  // largest size served by automatic classes
+
+/// The 8 bytes in front of a slot's caller bytes: the check byte stands 4
+/// and the index 2 bytes before them, where an array header keeps its mark
+/// and element size and a large block the low byte of its size word.
+struct memmgr_slot_header {
+  uint32_t tag;    // the debug operations' tag (low 32 bits)
+  uint8_t check;   // MEMMGR_POOL_SLOT_MARK or MEMMGR_POOL_SLOT_FREE
+  uint8_t unused;
+  uint16_t index;  // used: own position in 8-byte units; free: the next free slot
+};
+static_assert(sizeof(memmgr_slot_header) == MEMMGR_SLOT_HEADER);
+
+/// A page of a pool, a large block of the pool's clump; slots follow.
+struct memmgr_pool_page {
+  memmgr_pool* pool;
+  memmgr_pool_page* prev;
+  memmgr_pool_page* next;
+  uint16_t first_free;    // index of the first free slot, 0 = none
+  uint16_t used;
+  uint16_t mark;          // MEMMGR_PAGE_MARK
+  uint16_t stride_units;  // slot stride / 8, for the clump's spare-page cache
+};
+static_assert(sizeof(memmgr_pool_page) == 32);
+
+struct memmgr_pool {
+  memmgr_pool_page* first;  // pages with free slots come before full ones
+  memmgr_pool_page* spare;  // one empty page of a pool with its own page size
+  memmgr_clump* clump;
+  std::atomic<DWORD> owner;  // 0 = any thread
+  CRITICAL_SECTION* lock;    // only without owner and without the lock-free flag
+  bool lock_free;
+  bool dont_zero;
+  bool aligned;
+  bool default_size;         // pages of the default payload, shared through the clump's cache
+  int page_count;
+  size_t slot_size;          // caller bytes, a multiple of 8
+  size_t stride;             // slot size + 8
+  size_t payload;
+  size_t page_bytes;
+  size_t page_block;         // page bytes as the clump counts them (rounded to 8)
+};
+
+/// Size-class allocation of getmem and its variants: *handled is false when
+/// the clump has no class pool for the size (the caller makes a large block).
+void* memmgr_class_getmem(memmgr_clump* clump, size_t size, bool report, bool* handled);
+/// A size-class request for a clump the calling thread may not use: the
+/// class creation's report (a stop with the checks on) when it has none.
+void memmgr_class_refused(memmgr_clump* clump, size_t size);
+/// The size-class pool of the clump for that size, null when there is none.
+memmgr_pool* memmgr_class_pool(memmgr_clump* clump, size_t size);
+/// Per-thread clumps: the default clump's classes for a new clump; the new
+/// owner for the pools of an adopted one.
+void memmgr_class_copy(memmgr_clump* clump);
+void memmgr_class_rebind(memmgr_clump* clump, DWORD owner);
+/// Counts each page of the clump's size-class pools as its used slots.
+void memmgr_class_statistics(memmgr_clump* clump, long* blocks, ptrdiff_t* bytes);
+/// The pool of a used slot; a slot that is not one stops the process.
+memmgr_pool* memmgr_slot_pool(const void* slot, const char* function);
+/// Whether the calling thread may use the pool (a lock, no owner, or its owner).
+bool memmgr_pool_usable(const memmgr_pool* pool);
+/// The height of a block pool's address tree (for tests).
+int memmgr_bpool_tree_height(const memmgr_bpool* pool);
+inline bool memmgr_is_slot(const void* block) {
+  return static_cast<const unsigned char*>(block)[-4] == MEMMGR_POOL_SLOT_MARK;
+}
+inline uint32_t* memmgr_slot_tag(void* slot) {
+  return &(static_cast<memmgr_slot_header*>(slot) - 1)->tag;
+}
 
 // Default implementations, installed by memmgr_fill_default.
 namespace mmdef {
@@ -155,4 +285,99 @@ void* har_access(const void* har, int index, int* page, int* in_page);
 void har_append(void* har, int n, const void* source);
 void har_remove(void* har, int index, int n);
 void har_shrink(void* har, int n);
+
+int memmgr_set_pool_mode(int pools_on, int page_mode);
+int memmgr_check_pools();
+void memmgr_register_size(size_t size);
+memmgr_pool* pool_create(size_t slot_size, size_t payload, int flags);
+void* pool_getmem(memmgr_pool* pool);
+void pool_freemem(void* slot);
+void pool_reset(memmgr_pool* pool);
+void pool_free(memmgr_pool* pool);
+memmgr_bpool* bpool_create(size_t slot_size, size_t payload, int flags);
+void* bpool_getmem(memmgr_bpool* pool);
+void bpool_freemem(memmgr_bpool* pool, void* slot);
+void bpool_freemem_clear(memmgr_bpool* pool, void** slot);
+void bpool_reset(memmgr_bpool* pool);
+void bpool_free(memmgr_bpool* pool);
+memmgr_arena* memmgr_arena_create(memmgr_clump* clump, size_t block_size, int flags);
+size_t memmgr_arena_used(memmgr_arena* arena);
+void memmgr_arena_report(memmgr_arena* arena, int* blocks, size_t* used, size_t* free, int print);
+void memmgr_arena_free(memmgr_arena* arena);
+void memmgr_arena_reset(memmgr_arena* arena);
+void* memmgr_arena_getmem(memmgr_arena* arena, size_t size);
+void memmgr_arena_release_to(memmgr_arena* arena, void* address);
+int memmgr_arena_is_valid(memmgr_arena* arena);
+memmgr_clump* memmgr_arena_clump(memmgr_arena* arena);
+void memmgr_arena_rebind(memmgr_arena* arena);
+int memmgr_arena_is_unlocked(memmgr_arena* arena);
 }  // namespace mmdef
+
+// ---- The slim manager (memmgr_slim*.cpp, arena.cpp) ----------------------------
+
+/// Zeroed private-heap memory for the slim manager's own records.
+void* memmgr_slim_heap_alloc(size_t size);
+void memmgr_slim_heap_free(void* block);
+/// A zeroed block handed out to callers (freemem and relocmem know it).
+void* memmgr_slim_block_alloc(size_t size);
+
+namespace mmslim {
+void* getmem(size_t size);
+void* memmgr_getmem(memmgr_clump* clump, size_t size);
+void* getmem_null(size_t size);
+void* memmgr_getmem_null(memmgr_clump* clump, size_t size);
+void* getmem_null_align16(size_t size);
+void* relocmem(void* block, size_t size);
+void freemem(void* block);
+size_t memmgr_block_size(const void* block);
+void memmgr_init();
+int memmgr_init_then(void (*fn)());
+void* memmgr_user_value_set(void* value);
+void* memmgr_user_value_get();
+memmgr_pool* pool_create(size_t slot_size, size_t payload, int flags);
+void* pool_getmem(memmgr_pool* pool);
+void pool_reset(memmgr_pool* pool);
+void pool_free(memmgr_pool* pool);
+memmgr_bpool* bpool_create(size_t slot_size, size_t payload, int flags);
+void* bpool_getmem(memmgr_bpool* pool);
+void bpool_freemem(memmgr_bpool* pool, void* slot);
+void bpool_freemem_clear(memmgr_bpool* pool, void** slot);
+void bpool_reset(memmgr_bpool* pool);
+void bpool_free(memmgr_bpool* pool);
+
+void* xar_extend(void* array, int n);
+void xar_free(void* array);
+void* xar_last(const void* array);
+void* xar_shrink(void* array, int n);
+int xar_count(const void* array);
+int xar_count_checked(const void* array);
+int xar_reserved_size(const void* array);
+void xar_resize(void* array, int count);
+int xar_resize_w_check(void* array, int count);
+void xar_params(const void* array, int* size, int* growth, int* count, int* maximum);
+void* xar_insert(void* array, int index, int n, const void* source);
+void xar_remove(void* array, int index, int n);
+void xar_replicate(void* array, int from, int to);
+int xar_is_tail_clear(const void* array);
+void* xar_cpy(const void* array, void* out);
+void* memmgr_xar_growth_begin(memmgr_clump* clump, int size);
+void* xar_growth_begin(int size);
+void gxar_begin(void* array, void* out);
+void* xar_alloc(int count, int size, int growth);
+void* xar_alloc_clump(memmgr_clump* clump, int count, int size, int growth);
+void* xar_append(void* array, int n, const void* source);
+
+memmgr_arena* memmgr_arena_create(memmgr_clump* clump, size_t block_size, int flags);
+size_t memmgr_arena_used(memmgr_arena* arena);
+void memmgr_arena_report(memmgr_arena* arena, int* blocks, size_t* used, size_t* free, int print);
+void memmgr_arena_free(memmgr_arena* arena);
+void memmgr_arena_reset(memmgr_arena* arena);
+void* memmgr_arena_getmem(memmgr_arena* arena, size_t size);
+void memmgr_arena_release_to(memmgr_arena* arena, void* address);
+int memmgr_arena_is_valid(memmgr_arena* arena);
+
+void* har_access(const void* har, int index, int* page, int* in_page);
+void har_append(void* har, int n, const void* source);
+void har_remove(void* har, int index, int n);
+void har_shrink(void* har, int n);
+}  // namespace mmslim

@@ -10,43 +10,6 @@ namespace {
 template <auto Member>
 constexpr auto lazy = btk_lazy_stub<btk_memory_table, Member>;
 
-// Slots whose implementation this build does not carry stop the process
-// with their name rather than misbehave quietly.
-template <auto Member, const char* Name, typename = decltype(Member)>
-struct absent;
-template <auto Member, const char* Name, typename R, typename... A>
-struct absent<Member, Name, btk_slot<R(A...)> btk_memtable::*> {
-  static R call(A...) { memmgr_fatal(Name, "not available"); }
-};
-
-constexpr char name_memmgr_arena_create[] = "memmgr_arena_create";
-constexpr char name_memmgr_arena_used[] = "memmgr_arena_used";
-constexpr char name_memmgr_arena_report[] = "memmgr_arena_report";
-constexpr char name_memmgr_arena_free[] = "memmgr_arena_free";
-constexpr char name_memmgr_arena_reset[] = "memmgr_arena_reset";
-constexpr char name_memmgr_arena_getmem[] = "memmgr_arena_getmem";
-constexpr char name_memmgr_arena_release_to[] = "memmgr_arena_release_to";
-constexpr char name_memmgr_arena_is_valid[] = "memmgr_arena_is_valid";
-constexpr char name_memmgr_arena_clump[] = "memmgr_arena_clump";
-constexpr char name_memmgr_arena_rebind[] = "memmgr_arena_rebind";
-constexpr char name_memmgr_check_pools[] = "memmgr_check_pools";
-constexpr char name_memmgr_set_pool_mode[] = "memmgr_set_pool_mode";
-constexpr char name_memmgr_arena_is_unlocked[] = "memmgr_arena_is_unlocked";
-constexpr char name_pool_getmem_2[] = "pool_getmem";
-constexpr char name_pool_create[] = "pool_create";
-constexpr char name_pool_getmem[] = "pool_getmem";
-constexpr char name_pool_freemem[] = "pool_freemem";
-constexpr char name_pool_reset[] = "pool_reset";
-constexpr char name_memmgr_arena_create_2[] = "memmgr_arena_create";
-constexpr char name_pool_free[] = "pool_free";
-constexpr char name_bpool_create[] = "bpool_create";
-constexpr char name_bpool_getmem[] = "bpool_getmem";
-constexpr char name_bpool_freemem[] = "bpool_freemem";
-constexpr char name_bpool_freemem_clear[] = "bpool_freemem_clear";
-constexpr char name_bpool_reset[] = "bpool_reset";
-constexpr char name_bpool_free[] = "bpool_free";
-constexpr char name_memmgr_register_size[] = "memmgr_register_size";
-
 }  // namespace
 
 constinit btk_memtable btk_memory_table = {
@@ -191,16 +154,16 @@ void memmgr_fill_default() {
   t.xar_replicate_2.set(mmdef::xar_replicate);
   t.xar_resize_w_check_2.set(mmdef::xar_resize_w_check);
   t.gxar_begin_2.set(mmdef::gxar_begin);
-  t.memmgr_arena_create.set(absent<&btk_memtable::memmgr_arena_create, name_memmgr_arena_create>::call);
-  t.memmgr_arena_used.set(absent<&btk_memtable::memmgr_arena_used, name_memmgr_arena_used>::call);
-  t.memmgr_arena_report.set(absent<&btk_memtable::memmgr_arena_report, name_memmgr_arena_report>::call);
-  t.memmgr_arena_free.set(absent<&btk_memtable::memmgr_arena_free, name_memmgr_arena_free>::call);
-  t.memmgr_arena_reset.set(absent<&btk_memtable::memmgr_arena_reset, name_memmgr_arena_reset>::call);
-  t.memmgr_arena_getmem.set(absent<&btk_memtable::memmgr_arena_getmem, name_memmgr_arena_getmem>::call);
-  t.memmgr_arena_release_to.set(absent<&btk_memtable::memmgr_arena_release_to, name_memmgr_arena_release_to>::call);
-  t.memmgr_arena_is_valid.set(absent<&btk_memtable::memmgr_arena_is_valid, name_memmgr_arena_is_valid>::call);
-  t.memmgr_arena_clump.set(absent<&btk_memtable::memmgr_arena_clump, name_memmgr_arena_clump>::call);
-  t.memmgr_arena_rebind.set(absent<&btk_memtable::memmgr_arena_rebind, name_memmgr_arena_rebind>::call);
+  t.memmgr_arena_create.set(mmdef::memmgr_arena_create);
+  t.memmgr_arena_used.set(mmdef::memmgr_arena_used);
+  t.memmgr_arena_report.set(mmdef::memmgr_arena_report);
+  t.memmgr_arena_free.set(mmdef::memmgr_arena_free);
+  t.memmgr_arena_reset.set(mmdef::memmgr_arena_reset);
+  t.memmgr_arena_getmem.set(mmdef::memmgr_arena_getmem);
+  t.memmgr_arena_release_to.set(mmdef::memmgr_arena_release_to);
+  t.memmgr_arena_is_valid.set(mmdef::memmgr_arena_is_valid);
+  t.memmgr_arena_clump.set(mmdef::memmgr_arena_clump);
+  t.memmgr_arena_rebind.set(mmdef::memmgr_arena_rebind);
   t.getmem.set(mmdef::getmem);
   t.memmgr_getmem.set(mmdef::memmgr_getmem);
   t.getmem_null.set(mmdef::getmem_null);
@@ -211,7 +174,7 @@ void memmgr_fill_default() {
   t.freemem.set(mmdef::freemem);
   t.memmgr_block_size.set(mmdef::memmgr_block_size);
   t.memmgr_block_clump.set(mmdef::memmgr_block_clump);
-  t.memmgr_check_pools.set(absent<&btk_memtable::memmgr_check_pools, name_memmgr_check_pools>::call);
+  t.memmgr_check_pools.set(mmdef::memmgr_check_pools);
   t.memmgr_out_of_memory_seen.set(mmdef::memmgr_out_of_memory_seen);
   t.memmgr_visit_clumps.set(mmdef::memmgr_visit_clumps);
   t.memmgr_debug_slot.set(mmdef::memmgr_debug_slot);
@@ -231,8 +194,8 @@ void memmgr_fill_default() {
   t.memmgr_current_clump.set(mmdef::memmgr_current_clump);
   t.memmgr_track_peak.set(mmdef::memmgr_track_peak);
   t.memmgr_set_peak_hook.set(mmdef::memmgr_set_peak_hook);
-  t.memmgr_set_pool_mode.set(absent<&btk_memtable::memmgr_set_pool_mode, name_memmgr_set_pool_mode>::call);
-  t.memmgr_arena_is_unlocked.set(absent<&btk_memtable::memmgr_arena_is_unlocked, name_memmgr_arena_is_unlocked>::call);
+  t.memmgr_set_pool_mode.set(mmdef::memmgr_set_pool_mode);
+  t.memmgr_arena_is_unlocked.set(mmdef::memmgr_arena_is_unlocked);
   t.memmgr_clump_release.set(mmdef::memmgr_clump_release);
   t.memmgr_clump_trim.set(mmdef::memmgr_clump_trim);
   t.memmgr_default_clump.set(mmdef::memmgr_default_clump);
@@ -243,26 +206,26 @@ void memmgr_fill_default() {
   t.memmgr_getmem_null_2.set(mmdef::memmgr_getmem_null);
   t.memmgr_getmem_nopool.set(mmdef::memmgr_getmem_nopool);
   t.getmem_null_2.set(mmdef::getmem_null);
-  t.pool_getmem_2.set(absent<&btk_memtable::pool_getmem_2, name_pool_getmem_2>::call);
-  t.pool_create.set(absent<&btk_memtable::pool_create, name_pool_create>::call);
-  t.pool_getmem.set(absent<&btk_memtable::pool_getmem, name_pool_getmem>::call);
+  t.pool_getmem_2.set(mmdef::pool_getmem);
+  t.pool_create.set(mmdef::pool_create);
+  t.pool_getmem.set(mmdef::pool_getmem);
   t.relocmem_2.set(mmdef::relocmem);
-  t.pool_freemem.set(absent<&btk_memtable::pool_freemem, name_pool_freemem>::call);
-  t.pool_reset.set(absent<&btk_memtable::pool_reset, name_pool_reset>::call);
-  t.memmgr_arena_create_2.set(absent<&btk_memtable::memmgr_arena_create_2, name_memmgr_arena_create_2>::call);
-  t.pool_free.set(absent<&btk_memtable::pool_free, name_pool_free>::call);
+  t.pool_freemem.set(mmdef::pool_freemem);
+  t.pool_reset.set(mmdef::pool_reset);
+  t.memmgr_arena_create_2.set(mmdef::memmgr_arena_create);
+  t.pool_free.set(mmdef::pool_free);
   t.memmgr_reserved89.set(mmdef::memmgr_nothing);
   t.har_access.set(mmdef::har_access);
-  t.bpool_create.set(absent<&btk_memtable::bpool_create, name_bpool_create>::call);
+  t.bpool_create.set(mmdef::bpool_create);
   t.har_append.set(mmdef::har_append);
-  t.bpool_getmem.set(absent<&btk_memtable::bpool_getmem, name_bpool_getmem>::call);
+  t.bpool_getmem.set(mmdef::bpool_getmem);
   t.har_remove.set(mmdef::har_remove);
-  t.bpool_freemem.set(absent<&btk_memtable::bpool_freemem, name_bpool_freemem>::call);
+  t.bpool_freemem.set(mmdef::bpool_freemem);
   t.har_shrink.set(mmdef::har_shrink);
-  t.bpool_freemem_clear.set(absent<&btk_memtable::bpool_freemem_clear, name_bpool_freemem_clear>::call);
-  t.bpool_reset.set(absent<&btk_memtable::bpool_reset, name_bpool_reset>::call);
-  t.bpool_free.set(absent<&btk_memtable::bpool_free, name_bpool_free>::call);
-  t.memmgr_register_size.set(absent<&btk_memtable::memmgr_register_size, name_memmgr_register_size>::call);
+  t.bpool_freemem_clear.set(mmdef::bpool_freemem_clear);
+  t.bpool_reset.set(mmdef::bpool_reset);
+  t.bpool_free.set(mmdef::bpool_free);
+  t.memmgr_register_size.set(mmdef::memmgr_register_size);
   t.xar_alloc.set(mmdef::xar_alloc);
   t.xar_alloc_clump.set(mmdef::xar_alloc_clump);
   t.xar_append.set(mmdef::xar_append);

@@ -4,7 +4,9 @@
 // a function's slots, entry, defaults and record field cannot drift apart.
 #include <atomic>
 #include <cstdarg>
+#include <mutex>
 
+#include "rtlcore_internal.h"
 #include "wrappers_internal.h"
 
 // ---- the table ------------------------------------------------------------------
@@ -287,8 +289,10 @@ void btk_wrappers_override(const btk_wrapper_record* record) {
   if (any_conv && installer != nullptr) installer(record);
 }
 
-void btk_wrappers_hook(const btk_wrapper_record* record) {
-  if (record == nullptr) return;
+namespace {
+
+// Every non-null overridable or fixed-group field into its current slot.
+void install_hooks(const btk_wrapper_record* record) {
 #define BTK_OP_CUR(name) btk_wrappers.name.set(record->name);
 #define BTK_OP_CHR BTK_NOTHING
 #define BTK_OP_OVR BTK_OP_CUR
@@ -312,7 +316,63 @@ void btk_wrappers_hook(const btk_wrapper_record* record) {
 #undef BTK_OP_FIXD
 }
 
+// Hooks installed while the run time is not running: the start's fill puts
+// every slot back to its default, so it puts these on top again afterwards.
+// Hooks installed while it runs are dropped by a later restart as before.
+constinit std::mutex g_pending_mutex;
+btk_wrapper_record g_pending_hooks{};
+bool g_hooks_pending = false;
+
+void remember_pending(const btk_wrapper_record* record) {
+#define BTK_OP_KEEP(name) \
+  if (record->name != nullptr) g_pending_hooks.name = record->name;
+#define BTK_OP_CHR BTK_NOTHING
+#define BTK_OP_OVR BTK_OP_KEEP
+#define BTK_OP_OVRV BTK_OP_KEEP
+#define BTK_OP_FIX BTK_OP_KEEP
+#define BTK_OP_FIXV BTK_OP_KEEP
+#define BTK_OP_FIXD BTK_OP_KEEP
+#define BTK_W(field, group, name, result, params, args) BTK_OP_##group(name)
+#define BTK_GAP(first, count)
+#define BTK_CONV(field, entry, name, result, params)
+#include "rtlcore/wrappers_list.h"
+#undef BTK_W
+#undef BTK_GAP
+#undef BTK_CONV
+#undef BTK_OP_KEEP
+#undef BTK_OP_CHR
+#undef BTK_OP_OVR
+#undef BTK_OP_OVRV
+#undef BTK_OP_FIX
+#undef BTK_OP_FIXV
+#undef BTK_OP_FIXD
+  g_hooks_pending = true;
+}
+
+}  // namespace
+
+void btk_wrappers_hook(const btk_wrapper_record* record) {
+  if (record == nullptr) return;
+  std::lock_guard<std::mutex> guard(g_pending_mutex);
+  install_hooks(record);
+  if (rtlcore_gate.state() != BTK_E_OK) remember_pending(record);
+}
+
+void btk_wrappers_fill_start() {
+  std::lock_guard<std::mutex> guard(g_pending_mutex);
+  btk_wrappers_fill_wide();
+  btk_wrappers_init_narrow();
+  if (g_hooks_pending) {
+    install_hooks(&g_pending_hooks);
+    g_pending_hooks = btk_wrapper_record{};
+    g_hooks_pending = false;
+  }
+}
+
 void btk_wrappers_restore() {
+  std::lock_guard<std::mutex> guard(g_pending_mutex);
+  g_pending_hooks = btk_wrapper_record{};
+  g_hooks_pending = false;
   btk_wrappers_fill_wide();
 #define BTK_OP_OVR(name) btk_wrappers.name.set(btk_wrappers.name##_base.get());
 #define BTK_OP_CHR BTK_NOTHING

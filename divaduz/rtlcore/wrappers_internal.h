@@ -39,6 +39,11 @@ struct btk_wrapper_table {
 
 extern btk_wrapper_table btk_wrappers;
 
+/// The start's fill: btk_wrappers_fill_wide and btk_wrappers_init_narrow,
+/// then the hooks installed while the run time was not running go on top
+/// again.
+void btk_wrappers_fill_start();
+
 namespace rtl_wrap {
 
 /// Wide text to native (UTF-8) and back; false for text that cannot be

@@ -150,11 +150,11 @@ TEST_F(LaunchFlow, WaitModeEndsWithTheLastVendorCommandsCode) {
   const fs::path background_report = root_ / "background.report";
   Configure("RUN=/nowhere/tool -x\n"
             "RUN=/usr/bin/env QRUN_SLEEP=1 QRUN_EXIT_CODE=3 " + qrun_ + " first\n"
-            "RUN=/usr/bin/env QRUN_SLEEP=3 QRUN_REPORT=" + background_report.string() + " " + qrun_ +
+            "RUN=/usr/bin/env QRUN_SLEEP=8 QRUN_REPORT=" + background_report.string() + " " + qrun_ +
             " background &\n"
             "RUN=\"%ZEL_DIRECTORY%/x86e_linux64/obj/qrun\" second\n"
             "!!! USER - KCF\n"
-            "RUN=/usr/bin/env QRUN_SLEEP=3 QRUN_REPORT=" + user_report.string() + " " + qrun_ + " user\n");
+            "RUN=/usr/bin/env QRUN_SLEEP=8 QRUN_REPORT=" + user_report.string() + " " + qrun_ + " user\n");
   RunResult r = Run({"model.prt", "-v"}, {"QRUN_EXIT_CODE=7"});
   EXPECT_EQ(r.code, 7) << r.err;
   const std::string model = "model.prt";  // as given
@@ -168,7 +168,8 @@ TEST_F(LaunchFlow, WaitModeEndsWithTheLastVendorCommandsCode) {
   EXPECT_EQ(count_of(log, "ExitCode = "), 2);
   EXPECT_THAT(log, Not(HasSubstr("Exiting with exit code")));  // ended inside the runner
   // One vendor command after the other; the user command and the one
-  // ending in '&' were left running.
+  // ending in '&' were left running (they sleep long enough that a loaded
+  // machine still finds them so).
   const std::string report = read_file(report_);
   EXPECT_LT(report.find("qrun: exit code = 3"), report.find("qrun: arg[1] = second"));
   EXPECT_THAT(report, HasSubstr("qrun: exit code = 7\n"));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -145,6 +146,77 @@ TEST(Directory, FindPatterns) {
   FindClose(h);
   EXPECT_EQ(find_all(dir.wpath("?") + std::u16string(126, u'\u00E9')), (Names{long_name}))
       << "'?' takes one character, not one byte";
+}
+
+// Symbolic links report FILE_ATTRIBUTE_REPARSE_POINT by name and in a
+// search, as Windows reports its links, with the target's directory and
+// read-only bits; lstat judges which entries are links.
+TEST(Directory, SymbolicLinksAreReparsePoints) {
+  Scratch dir;
+  dir.write("file", "12345");
+  dir.write("locked", "x");
+  ASSERT_EQ(chmod(dir.path("locked").c_str(), 0444), 0);
+  ASSERT_EQ(mkdir(dir.path("sub").c_str(), 0755), 0);
+  struct Link {
+    const char* name;
+    const char* target;
+    DWORD attributes;
+  } links[] = {
+      {"to_file", "file", FILE_ATTRIBUTE_REPARSE_POINT},
+      {"to_locked", "locked", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY},
+      {"to_sub", "sub", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY},
+      {"to_nothing", "missing", FILE_ATTRIBUTE_REPARSE_POINT},
+      {".hidden_link", "file", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_HIDDEN},
+  };
+  for (const Link& l : links) ASSERT_EQ(symlink(l.target, dir.path(l.name).c_str()), 0) << l.name;
+
+  std::map<std::string, DWORD> expected = {{"file", FILE_ATTRIBUTE_NORMAL},
+                                           {"locked", FILE_ATTRIBUTE_READONLY},
+                                           {"sub", FILE_ATTRIBUTE_DIRECTORY}};
+  for (const Link& l : links) expected[l.name] = l.attributes;
+  for (const auto& [name, attributes] : expected) {
+    struct stat st;
+    ASSERT_EQ(lstat(dir.path(name).c_str(), &st), 0);
+    const bool is_link = S_ISLNK(st.st_mode);
+    EXPECT_EQ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0, is_link) << name;
+    EXPECT_EQ(GetFileAttributesW(dir.wpath(name).c_str()), attributes) << name;
+    EXPECT_EQ(GetFileAttributesA(dir.path(name).c_str()), attributes) << name;
+    WIN32_FILE_ATTRIBUTE_DATA ex{};
+    ASSERT_TRUE(GetFileAttributesExW(dir.wpath(name).c_str(), GetFileExInfoStandard, &ex)) << name;
+    EXPECT_EQ(ex.dwFileAttributes, attributes) << name;
+    // One name, no wildcard: the entry itself.
+    WIN32_FIND_DATAW one;
+    HANDLE h = FindFirstFileW(dir.wpath(name).c_str(), &one);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+    EXPECT_EQ(one.dwFileAttributes, attributes) << name;
+    EXPECT_EQ(one.dwReserved0, is_link ? IO_REPARSE_TAG_SYMLINK : 0u) << name;
+    FindClose(h);
+  }
+  // A search reports every entry as by name.
+  WIN32_FIND_DATAW d;
+  HANDLE h = FindFirstFileW(dir.wpath("*").c_str(), &d);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  size_t seen = 0;
+  do {
+    const std::string name = plat::to_utf8(d.cFileName);
+    if (name == "." || name == "..") continue;
+    ++seen;
+    EXPECT_EQ(d.dwFileAttributes, expected.at(name)) << name;
+    EXPECT_EQ(d.dwReserved0, (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? IO_REPARSE_TAG_SYMLINK : 0u);
+  } while (FindNextFileW(h, &d));
+  FindClose(h);
+  EXPECT_EQ(seen, expected.size());
+  // Size and time of a link are its target's.
+  WIN32_FILE_ATTRIBUTE_DATA ex{};
+  ASSERT_TRUE(GetFileAttributesExW(dir.wpath("to_file").c_str(), GetFileExInfoStandard, &ex));
+  EXPECT_EQ(ex.nFileSizeLow, 5u);
+  // Removing a link leaves what it names.
+  EXPECT_TRUE(DeleteFileW(dir.wpath("to_file").c_str()));
+  EXPECT_TRUE(DeleteFileW(dir.wpath("to_nothing").c_str()));
+  EXPECT_TRUE(RemoveDirectoryW(dir.wpath("to_sub").c_str()));
+  EXPECT_EQ(GetFileAttributesW(dir.wpath("file").c_str()), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(GetFileAttributesW(dir.wpath("sub").c_str()), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributesW(dir.wpath("to_nothing").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(Directory, DrivesAndVolumesOfASingleRoot) {

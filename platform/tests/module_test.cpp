@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "plat/error.h"
 #include "plat/module.h"
+#include "plat/process.h"
 #include "plat/sync.h"
 #include "plat/text.h"
 #include "plat/thread.h"
@@ -168,3 +170,29 @@ TEST(VirtualQueryTest, HeapAndUnmappedAddresses) {
 }
 
 }  // namespace
+
+TEST(Module, EnumeratesTheProcessModules) {
+  HMODULE m = LoadLibraryW(u"libm.so.6");
+  ASSERT_NE(m, nullptr);
+  DWORD needed = 0;
+  ASSERT_TRUE(EnumProcessModules(GetCurrentProcess(), nullptr, 0, &needed));
+  ASSERT_GE(needed, 2 * sizeof(HMODULE));
+  std::vector<HMODULE> all(needed / sizeof(HMODULE));
+  ASSERT_TRUE(EnumProcessModules(GetCurrentProcess(), all.data(), needed, &needed));
+  EXPECT_NE(std::find(all.begin(), all.end(), m), all.end());
+  // The main program comes first; its image holds this test's code.
+  MODULEINFO info{};
+  ASSERT_TRUE(GetModuleInformation(GetCurrentProcess(), all[0], &info, sizeof info));
+  const auto here = reinterpret_cast<uintptr_t>(&__func__);
+  const auto base = reinterpret_cast<uintptr_t>(info.lpBaseOfDll);
+  EXPECT_TRUE(here >= base && here < base + info.SizeOfImage);
+  ASSERT_TRUE(GetModuleInformation(GetCurrentProcess(), m, &info, sizeof info));
+  auto cosine = reinterpret_cast<uintptr_t>(GetProcAddress(m, "cos"));
+  EXPECT_TRUE(cosine >= reinterpret_cast<uintptr_t>(m) && cosine < reinterpret_cast<uintptr_t>(m) + info.SizeOfImage);
+  // Only our own process, and only real module bases.
+  EXPECT_FALSE(EnumProcessModules(reinterpret_cast<HANDLE>(uintptr_t{1234}), all.data(), needed, &needed));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(GetModuleInformation(GetCurrentProcess(), reinterpret_cast<HMODULE>(cosine), &info, sizeof info));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_TRUE(FreeLibrary(m));
+}

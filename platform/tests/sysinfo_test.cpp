@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -194,6 +196,33 @@ TEST(CurrentDirectory, NonAsciiNameAndBufferSizes) {
 }  // namespace
 
 namespace {
+
+// A process traced by its parent (as a debugger attaches) says so; one that
+// is not traced does not; the hook forces the answer either way.
+TEST(Debugger, TracerIsADebuggerAndTheHookForcesTheAnswer) {
+  const bool traced_already = IsDebuggerPresent() != FALSE;
+  if (!traced_already) {
+    EXPECT_FALSE(IsDebuggerPresent());
+  }
+  pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(2);
+    _exit(IsDebuggerPresent() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "ptrace is not allowed here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a traced process must see its debugger";
+
+  plat::set_debugger_present(1);
+  EXPECT_TRUE(IsDebuggerPresent());
+  plat::set_debugger_present(0);
+  EXPECT_FALSE(IsDebuggerPresent());
+  plat::set_debugger_present(-1);
+  EXPECT_EQ(IsDebuggerPresent() != FALSE, traced_already);
+}
 
 TEST(Identity, UserAndComputerNamesAgreeWithCoreutils) {
   std::string user = run_capture("id -un");

@@ -19,6 +19,7 @@
 /// Formats to standard output (or, with a debugger attached, to the debugger
 /// channel, cut at 4,095 characters) and flushes; the number of characters.
 int stdio_redirect_printf(const char* format, ...);
+int stdio_redirect_vprintf(const char* format, va_list args);
 /// Formats to stream and flushes it; text for the standard error stream goes
 /// to the debugger channel when a debugger is attached.
 int stdio_redirect_fprintf(FILE* stream, const char* format, ...);
@@ -52,6 +53,10 @@ void dbg_text_hook_call(void* pointer, int a1, int a2, int a3, int a4, int a5, i
 
 /// Prints "%s:  %s\n" with name and text to standard output.
 void dbg_print_name_text(const char* name, const char* text);
+
+/// With SPG_BREAKPOINT_STACK_DEPTH above 0 (read once): prints the title
+/// and at most that many frames of the current stack on standard error; 0.
+int dbg_breakpoint_stack(const char* title);
 
 // ---- The non-continuable stop ---------------------------------------------------
 

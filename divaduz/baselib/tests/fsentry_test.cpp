@@ -16,6 +16,7 @@
 #include "baselib/btkfsinfo.h"
 #include "plat/env.h"
 #include "plat/error.h"
+#include "plat/file.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/wrappers.h"
 
@@ -99,17 +100,17 @@ TEST_F(Scratch, CreateDirectoryOnAnExistingOneFailsWith262) {
 
 TEST_F(Scratch, InjectedFaultsGiveTheirStatus) {
   btk_wrapper_record hooks{};
-  hooks.mkdir = [](const char*) {
-    errno = ENOSPC;
-    return -1;
+  hooks.CreateDirectoryA = [](LPCSTR, LPSECURITY_ATTRIBUTES) -> BOOL {
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
   };
   btk_wrappers_hook(&hooks);
   btkFSEntry full(path("full").c_str());
   EXPECT_FALSE(full.CreateDirectory(false));
   EXPECT_EQ(full.Status(), BTK_FS_DISK_FULL);
-  hooks.mkdir = [](const char*) {
-    errno = EACCES;
-    return -1;
+  hooks.CreateDirectoryA = [](LPCSTR, LPSECURITY_ATTRIBUTES) -> BOOL {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
   };
   btk_wrappers_hook(&hooks);
   EXPECT_FALSE(full.CreateDirectory(true));
@@ -172,17 +173,69 @@ TEST_F(Scratch, RemoveTakesReadOnlyFilesAndNeverFollowsLinks) {
   fs::create_directories(dir_ / "tree/sub");
   write("tree/sub/locked", "x");
   fs::permissions(dir_ / "tree/sub/locked", fs::perms::owner_read);
-  fs::create_directories(dir_ / "outside");
+  fs::create_directories(dir_ / "outside/deeper");
   write("outside/keep", "precious");
+  write("outside/locked", "also precious");
+  fs::permissions(dir_ / "outside/locked", fs::perms::owner_read);
   fs::create_directory_symlink(dir_ / "outside", dir_ / "tree/link");
+  fs::create_directory_symlink(dir_ / "outside", dir_ / "tree/sub/deep_link");
+  fs::create_symlink(dir_ / "outside/locked", dir_ / "tree/file_link");
+  fs::create_symlink(dir_ / "nowhere", dir_ / "tree/dangling");
   btkFSEntry tree(path("tree").c_str());
   EXPECT_TRUE(tree.Remove());
-  EXPECT_FALSE(fs::exists(dir_ / "tree"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "tree")));
   EXPECT_EQ(read("outside/keep"), "precious");
+  EXPECT_EQ(read("outside/locked"), "also precious");
+  EXPECT_TRUE(read_only(dir_ / "outside/locked"));  // the link's target was not made writable
+  EXPECT_TRUE(fs::is_directory(dir_ / "outside/deeper"));
   EXPECT_FALSE(tree.Remove());  // nothing left to remove
   write("plain", "x");
   EXPECT_TRUE(btkFSEntry(path("plain").c_str()).Remove());
   EXPECT_EQ(btk_fs_remove_tree(path("plain").c_str()), BTK_FS_NOT_FOUND);
+  // A link named itself goes, and only the link.
+  fs::create_directory_symlink(dir_ / "outside", dir_ / "top_link");
+  EXPECT_TRUE(btkFSEntry(path("top_link").c_str()).Remove());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "top_link")));
+  EXPECT_EQ(read("outside/keep"), "precious");
+}
+
+// Links are told as such (the attributes carry the reparse-point bit) and
+// keep their target's type for the plain tests, as Windows links do.
+TEST_F(Scratch, LinksAreToldAsLinks) {
+  write("file", "12345");
+  fs::create_directory(dir_ / "dir");
+  fs::create_symlink(dir_ / "file", dir_ / "file_link");
+  fs::create_directory_symlink(dir_ / "dir", dir_ / "dir_link");
+  fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
+  struct Case {
+    const char* name;
+    bool link, file, directory;
+  } cases[] = {
+      {"file", false, true, false},     {"dir", false, false, true},      {"file_link", true, true, false},
+      {"dir_link", true, false, true},  {"dangling", true, true, false},  {"missing", false, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(dir_ / c.name)), c.link) << c.name;
+    btkFSEntry e(path(c.name).c_str());
+    EXPECT_EQ(e.IsLink(), c.link) << c.name;
+    EXPECT_EQ(e.IsFile(), c.file) << c.name;
+    EXPECT_EQ(e.IsDirectory(), c.directory) << c.name;
+    // Entry information answers live until it is refreshed, then from its
+    // cache, where a link is neither a file nor a directory.
+    btkFSEntryInfo info(path(c.name).c_str());
+    EXPECT_EQ(info.IsLink(), c.link) << c.name;
+    if (info.Refresh()) {
+      EXPECT_EQ(info.IsLink(), c.link) << c.name;
+      EXPECT_EQ(info.IsFile(), c.file && !c.link) << c.name;
+      EXPECT_EQ(info.IsDirectory(), c.directory && !c.link) << c.name;
+    }
+  }
+  btkFSList list(btkFSEntry(dir_.string().c_str()));
+  std::set<std::string> links;
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.GetAt(i)->IsLink()) links.insert(list.GetAt(i)->GetName().Text());
+  EXPECT_EQ(links, (std::set<std::string>{"file_link", "dir_link", "dangling"}));
+  EXPECT_FALSE(btkFSEntry().IsLink());
 }
 
 TEST_F(Scratch, ReadOnlyAndWritable) {
@@ -201,16 +254,25 @@ TEST_F(Scratch, ReadOnlyAndWritable) {
   EXPECT_FALSE(btkFSEntry(path("none").c_str()).SetReadOnly(true));
 }
 
-// The probe must never open an existing file: it is created exclusively.
-TEST_F(Scratch, WritabilityProbeIsAnExclusiveCreate) {
+// The probe is a name the system makes unique by creating it; the probe is
+// then only opened as it exists, so no file that was there before is ever
+// opened, emptied or deleted.
+TEST_F(Scratch, WritabilityProbeIsAFreshUniqueFile) {
   static btk_wrapper_record real{};
-  static int probes = 0, exclusive = 0;
+  static int probes = 0, opens = 0, other_dispositions = 0;
   btk_wrappers_current(&real);
   btk_wrapper_record hooks{};
-  hooks.open = [](const char* p, int flags, int permission) {
+  hooks.GetTempFileNameA = [](LPCSTR dir, LPCSTR prefix, UINT unique, LPSTR buffer) {
     ++probes;
-    if ((flags & _O_CREAT) && (flags & _O_EXCL)) ++exclusive;
-    return real.open(p, flags, permission);
+    EXPECT_STREQ(prefix, "wtest");
+    EXPECT_EQ(unique, 0u);
+    return real.GetTempFileNameA(dir, prefix, unique, buffer);
+  };
+  hooks.CreateFileA = [](LPCSTR p, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD disposition,
+                         DWORD flags, HANDLE templ) {
+    ++opens;
+    if (disposition != OPEN_EXISTING) ++other_dispositions;
+    return real.CreateFileA(p, access, share, sa, disposition, flags, templ);
   };
   btk_wrappers_hook(&hooks);
   write("f", "keep me");
@@ -219,7 +281,8 @@ TEST_F(Scratch, WritabilityProbeIsAnExclusiveCreate) {
   EXPECT_TRUE(btkFSEntry(dir_.string().c_str()).IsWritable());
   btk_wrappers_restore();
   EXPECT_EQ(probes, 2);
-  EXPECT_EQ(exclusive, 2);
+  EXPECT_EQ(opens, 2);
+  EXPECT_EQ(other_dispositions, 0);
   EXPECT_EQ(read("f"), "keep me");
   EXPECT_EQ(names(), (std::set<std::string>{"f"}));
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/btkstackwalk.h"
 #include "baselib/procutil.h"
 #include "baselib/timeval.h"
 #include "intl/i18n.h"
@@ -372,12 +373,13 @@ TEST(TracebackTest, HeaderAndWriter) {
                 line);
 
   btk_exception_info info{BTK_EXCEPTION_CXX, "thrown"};
-  EXPECT_EQ(btk_traceback_write(&info, path, 77), 1);
+  EXPECT_EQ(btk_write_traceback(&info, path, 77), 1);
   text = read_all(path);
   EXPECT_NE(text.find("The zel machine type is: x86e_linux64\n"), std::string::npos);
-  EXPECT_NE(text.find("thrown"), std::string::npos);
+  EXPECT_NE(text.find("Exception e06d7363 (unknown) has occurred in the thread 77.\n"), std::string::npos);
+  EXPECT_NE(text.find("\nMain Thread "), std::string::npos);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(btk_traceback_write(&info, path, 78), 0);
+  EXPECT_EQ(btk_write_traceback(&info, path, 78), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Traceback generation for thread 78 with exception code " + std::to_string(static_cast<int>(0xE06D7363u)) +
                 " was skipped. Traceback was already created by another thread\n");

@@ -12,6 +12,7 @@
 #include "rtlcore/scan.h"
 #include "rtlcore/stdio_ops.h"
 #include "rtlcore/wrappers.h"
+#include "wrappers_internal.h"
 
 namespace {
 
@@ -212,8 +213,7 @@ int stub_set_stderr(FILE* f) {
 // ---- set-up -------------------------------------------------------------------
 
 void btk_stdio_setup() {
-  btk_wrappers_fill_wide();
-  btk_wrappers_init_narrow();
+  btk_wrappers_fill_start();
   g_default_ops = {op_fread,  op_fwrite,   op_fflush, op_fseek,  op_fseeki64, op_ftell, op_ftelli64,
                    op_fgetpos, op_fsetpos, op_rewind, op_fgets,  op_fgetws,   op_fputs, op_fputws,
                    op_fgetc,  op_fgetwc,   op_fputc,  op_fputwc, op_ungetc,   op_ungetwc, nullptr};

@@ -3,14 +3,19 @@
 // conversions, white space), the conversion table's wide-to-native
 // converters, the memory manager and the fatal stop.
 //
-// The engines call these and nothing else, so the wrapper and conversion
-// tables plug in here. Until they exist the text calls are the Unicode-mode
-// forms over native UTF-8 text (the system's default mode); the escape
-// sequences of native text are not treated specially yet.
+// The engines call these and nothing else. The text calls go through the
+// wrapper table's slots, so they follow whatever is in force: the C
+// library's functions of the current locale at first, the text layer's
+// native-text functions (UTF-8 with its escapes kept) once it has installed
+// its override record. Wide text in narrow output goes through the
+// conversion table's entries that its owner hands over
+// (btk_print_set_conv_entries); until then a converter over btk_wcstombs
+// stands in for them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cwchar>
 
 namespace rtlcall {
 
@@ -22,17 +27,14 @@ void free(void* block);
 // Fatal stop: returns only when an abort hook cancels it.
 void abort(const char* message, const char* function, const char* file, int line);
 
-/// Restartable multibyte decoding state (pending byte count and code bits).
-struct mbstate {
-  std::uint32_t pending;
-  std::uint32_t code;
-};
+/// Restartable multibyte decoding state, as btk_mbrtowc keeps it; starts
+/// zeroed.
+using mbstate = std::mbstate_t;
 
 constexpr char16_t kWeof = 0xFFFF;
 
 // btk_mbtowc: 0 for a null or empty text, else the length of the character
-// at s (1 to 4; a supplementary character is refused when out is given),
-// or -1 with errno EILSEQ.
+// at s, or -1 with errno set.
 int mbtowc(char16_t* out, const char* s, std::size_t n);
 // btk_mblen: 0 for a null text, n = 0 or a terminator; else the length of
 // the valid character at s, or -1.
@@ -40,13 +42,14 @@ int mblen(const char* s, std::size_t n);
 // btk_mbrtowc: bytes consumed, 0 for the terminator, (size_t)-2 while a
 // character is incomplete, (size_t)-1 for an invalid sequence.
 std::size_t mbrtowc(char16_t* out, const char* s, std::size_t n, mbstate* state);
-// btk_wctomb: bytes written (1 to 3), or -1 for a surrogate unit.
+// btk_wctomb into out (room for 4 bytes): bytes written, or -1.
 int wctomb(char* out, char16_t unit);
 // btk_btowc: the wide form of a single-byte character, or kWeof.
 char16_t btowc(int c);
 // btk_iswspace.
 bool iswspace(char16_t c);
-// btk_mbstowcs / btk_wcstombs, with the C library's contracts.
+// btk_mbstowcs / btk_wcstombs, with the C library's contracts; -1 for text
+// that does not convert.
 std::ptrdiff_t mbstowcs(char16_t* dst, const char* src, std::size_t n);
 std::ptrdiff_t wcstombs(char* dst, const char16_t* src, std::size_t n);
 

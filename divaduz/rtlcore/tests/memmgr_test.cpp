@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -494,8 +495,41 @@ TEST(Slots, AnInstallerReachesEveryCaller) {
   freemem(real);
 }
 
-TEST(Slots, PartsNotInThisBuildStopLoudly) {
-  ZV_EXPECT_FATAL(pool_create(16, 0, 0), "^pool_create:  not available\n");
-  ZV_EXPECT_FATAL(memmgr_arena_create(nullptr, 0, 0), "^memmgr_arena_create:  not available\n");
-  ZV_EXPECT_FATAL(bpool_free(nullptr), "^bpool_free:  not available\n");
+TEST(Slots, PoolAndArenaSlotsShareTheirFirstEntries) {
+  getmem(0);  // started
+  auto* slots = reinterpret_cast<void* const*>(&btk_memory_table);
+  EXPECT_EQ(slots[81], slots[83]);  // pool_getmem
+  EXPECT_EQ(slots[87], slots[29]);  // memmgr_arena_create
+  EXPECT_EQ(memmgr_arena_is_valid(nullptr), 1);
+  EXPECT_EQ(memmgr_check_pools(), 0);
+}
+
+TEST(Strict, ChecksTurnSizeClassReportsIntoStops) {
+  // Another thread's clump may not get a size class from this thread: a
+  // report, and a large block instead; with the checks on, a stop.
+  std::atomic<memmgr_clump*> theirs{nullptr};
+  std::atomic<bool> done{false};
+  std::thread owner([&] {
+    theirs = memmgr_current_clump();
+    while (!done) std::this_thread::yield();
+  });
+  while (theirs == nullptr) std::this_thread::yield();
+  memmgr_set_pool_mode(1, 1);
+  testing::internal::CaptureStdout();
+  auto* block = static_cast<unsigned char*>(memmgr_getmem(theirs, 20));
+  std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("memmgr_register_clump: thread mismatch "), std::string::npos) << said;
+  ASSERT_NE(block, nullptr);
+  EXPECT_NE(block[-4], MEMMGR_POOL_SLOT_MARK);
+  EXPECT_EQ(memmgr_block_clump(block), theirs.load());
+  ZV_EXPECT_FATAL(
+      {
+        memmgr_set_checks(1);
+        memmgr_getmem(theirs, 20);
+      },
+      "memmgr_register_clump: thread mismatch [0-9]+ != [0-9]+ \\(MEMMGR_INFO\\)\n");
+  memmgr_set_pool_mode(0, 1);
+  done = true;
+  owner.join();
+  freemem(block);
 }

@@ -12,6 +12,7 @@
 
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
+#include "test_support.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ TEST(PrintFormat, DeliberateDifferencesFromGlibc) {
 // "%I64d" is read by this engine, never handed to the C library, which
 // would take the 'I' for a flag and "64" for a width.
 TEST(PrintFormat, WindowsSizeModifiersAreTranslated) {
+  Utf8Locale utf8;
   const long long big = -9007199254740993LL;
   EXPECT_EQ(btk("%I64d", big), glibc("%lld", big));
   EXPECT_EQ(btk("%I64u %I64x %I64X", ~0ULL, 0x123456789abcULL, 0xFEDCBA9876543210ULL),
@@ -147,6 +149,7 @@ TEST(PrintFormat, WindowsSizeModifiersAreTranslated) {
 }
 
 TEST(PrintFormat, WideTextInNarrowOutput) {
+  Utf8Locale utf8;
   EXPECT_EQ(btk("%ls", u"\u20ac\U0001F600x"), "\xE2\x82\xAC\xF0\x9F\x98\x80x|8");
   // Precision counts bytes and never cuts a character.
   EXPECT_EQ(btk("%.4ls|", u"\u20ac\u20ac"), "\xE2\x82\xAC||4");
@@ -165,6 +168,35 @@ TEST(PrintFormat, WideTextInNarrowOutput) {
   EXPECT_EQ(btk_snprintf(out, sizeof out, "%.601ls", longer.c_str()), 600);
   EXPECT_EQ(std::string(out), expect.substr(0, 600));
   EXPECT_EQ(btk("%lc|%lc|", u'\u00e9', 0xDC00), "\xC3\xA9|||4");
+}
+
+// Wide text goes through the conversion entries handed over by the table's
+// owner (the buffer form, then the allocating one when that reports the
+// buffer full); without them a stand-in over btk_wcstombs serves.
+TEST(PrintFormat, WideTextTakesTheHandedOverConverters) {
+  static int buffer_calls = 0, alloc_calls = 0;
+  btk_print_set_conv_entries(
+      [](char* dst, int capacity, int* used, const char16_t* src, int) {
+        ++buffer_calls;
+        if (src[0] == u'L') return 68;  // "too long" for any buffer
+        if (capacity < 4) return 68;
+        std::memcpy(dst, "<b>", 4);
+        *used = 3;
+        return 0;
+      },
+      [](char** out, int* length, const char16_t*, int) {
+        ++alloc_calls;
+        *out = btk_strdup("<alloc>");
+        *length = 7;
+        return 0;
+      });
+  EXPECT_EQ(btk("%ls|%S", u"x", u"y"), "<b>|<b>|7");
+  EXPECT_EQ(btk("%ls", u"Long"), "<alloc>|7");
+  EXPECT_EQ(buffer_calls, 3);
+  EXPECT_EQ(alloc_calls, 1);
+  btk_print_set_conv_entries(nullptr, nullptr);
+  EXPECT_EQ(btk("%ls", u"ab"), "ab|2");
+  EXPECT_EQ(buffer_calls, 3);
 }
 
 TEST(PrintFormat, TruncationReturnsFullLength) {

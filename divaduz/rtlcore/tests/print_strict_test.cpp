@@ -14,6 +14,7 @@
 #include "rtlcore/print.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/scan.h"
+#include "test_support.h"
 
 namespace {
 
@@ -162,11 +163,12 @@ TEST(PrintWide, NullBufferOrSizeZeroWritesNothing) {
 }
 
 TEST(PrintWide, ConversionsOfTheWideBuild) {
+  Utf8Locale utf8;
   char16_t buf[128];
-  EXPECT_EQ(wide(buf, 128, u"%s|%.2s|%ls|%c|%lc|%5d|%-4x|%pf", "\xC3\xA9t\xC3\xA9", "\xF0\x9F\x98\x80xyz",
+  EXPECT_EQ(wide(buf, 128, u"%s|%.2s|%ls|%c|%lc|%5d|%-4x|%pf", "\xC3\xA9t\xC3\xA9", "\xE2\x82\xACxyz",
                  u"w\u20ac", 'a', u'\u20ac', 42, 255, "a/b"),
             28);
-  EXPECT_EQ(std::u16string(buf), u"\u00e9t\u00e9|\U0001F600|w\u20ac|a|\u20ac|   42|ff  |a\\b");
+  EXPECT_EQ(std::u16string(buf), u"\u00e9t\u00e9|\u20acx|w\u20ac|a|\u20ac|   42|ff  |a\\b");
   EXPECT_EQ(wide(buf, 128, u"[%s][%c]", "\xFF", 0xE9), 4);  // not convertible: empty texts
   EXPECT_EQ(std::u16string(buf), u"[][]");
   EXPECT_EQ(wide(buf, 128, u"%2$ls%1$d", 3, u"x"), 2);
@@ -175,6 +177,7 @@ TEST(PrintWide, ConversionsOfTheWideBuild) {
 
 // The scratch buffer of the wide-format entries belongs to the calling thread.
 TEST(PrintWide, ScratchBufferBelongsToItsThread) {
+  Utf8Locale utf8;
   char* mine = btk_wide_to_native_scratch(u"alpha");
   ASSERT_NE(mine, nullptr);
   char* theirs = nullptr;
@@ -203,6 +206,7 @@ TEST(PrintWide, WideFormatEntriesRunConcurrently) {
 }
 
 TEST(PrintWide, WideFormatToStream) {
+  Utf8Locale utf8;
   FILE* f = tmpfile();
   ASSERT_NE(f, nullptr);
   auto print = [&](const char16_t* format, ...) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "rtlcore/scan.h"
+#include "test_support.h"
 
 namespace {
 
@@ -184,6 +185,7 @@ TEST(ScanInput, CountOfConsumed) {
 }
 
 TEST(ScanInput, WideEntries) {
+  Utf8Locale utf8;
   int v = 0;
   char16_t word[16] = {};
   EXPECT_EQ(btk_swscanf(u"42 \u00e9t\u00e9 x", u"%d %ls", &v, word), 2);

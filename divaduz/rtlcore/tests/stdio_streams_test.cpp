@@ -12,6 +12,7 @@
 
 #include "rtlcore/print.h"
 #include "rtlcore/stdio_ops.h"
+#include "test_support.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ TEST(StdioStreams, FflushOfNullFlushesEveryStream) {
 }
 
 TEST(StdioStreams, WideTextCrossesAsNativeBytes) {
+  Utf8Locale utf8;
   FILE* f = tmpfile();
   ASSERT_NE(f, nullptr);
   btk_stream_ops* rec = btk_stream_record(f);

@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,23 @@ inline void stdout_to_stderr() {
         },                                                            \
         ::testing::ExitedWithCode(0), "");                            \
   } while (0)
+
+/// The run time's text conversions follow the wrapper table, which holds
+/// the C library's functions of the current locale until the text layer
+/// puts its UTF-8 ones in. Tests of UTF-8 text hold a UTF-8 locale while
+/// they run.
+class Utf8Locale {
+ public:
+  Utf8Locale() : saved_(std::setlocale(LC_CTYPE, nullptr)) {
+    EXPECT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  }
+  ~Utf8Locale() { std::setlocale(LC_CTYPE, saved_.c_str()); }
+  Utf8Locale(const Utf8Locale&) = delete;
+  Utf8Locale& operator=(const Utf8Locale&) = delete;
+
+ private:
+  std::string saved_;
+};
 
 #define ZV_EXPECT_FATAL(statement, text) EXPECT_DEATH({ stdout_to_stderr(); statement; }, text)
 

@@ -57,6 +57,13 @@ int64_t hook_time(int64_t* out) {
   return 7;
 }
 
+int g_passed_on = 0;
+// A hook that counts and passes the call on to whatever lies beneath it.
+FILE* passing_fopen(const char* path, const char* mode) {
+  ++g_passed_on;
+  return btk_fopen_base(path, mode);
+}
+
 class WrapperTable : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,6 +118,58 @@ TEST(WrapperTableStart, RecordFieldsSitAtTheirNumbers) {
   EXPECT_EQ(field_of(offsetof(btk_wrapper_record, getnameinfo)), 493u);
   EXPECT_EQ(field_of(offsetof(btk_wrapper_record, native_to_wide_flags)), 503u);
   EXPECT_EQ(sizeof(btk_wrapper_record), 504 * sizeof(void*));
+}
+
+TEST(WrapperTableStart, HookInstalledBeforeTheStartStaysOnTop) {
+  ZV_IN_FRESH_PROCESS({
+    ASSERT_EQ(rtlcore_gate.uses(), 0);
+    btk_wrapper_record hook{};
+    hook.fopen = passing_fopen;
+    hook.time = hook_time;
+    btk_wrappers_hook(&hook);
+    // The hook passes the call on through the base slot, whose lazy stub
+    // starts the run time and so fills the table under the running hook.
+    FILE* f = btk_fopen("/dev/null", "r");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(rtlcore_gate.state(), BTK_E_OK);
+    EXPECT_EQ(btk_wrappers.fopen.get(), &passing_fopen);
+    EXPECT_EQ(btk_wrappers.fopen_base.get(), &btk_def_fopen);
+    EXPECT_EQ(btk_time(nullptr), 7);
+    f = btk_fopen("/dev/null", "r");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(g_passed_on, 2);
+
+    btk_wrappers_restore();
+    EXPECT_EQ(btk_wrappers.fopen.get(), &btk_def_fopen);
+    EXPECT_GT(btk_time(nullptr), 1600000000);
+  });
+}
+
+TEST(WrapperTableStart, ARestartKeepsOnlyHooksInstalledWhileStopped) {
+  ZV_IN_FRESH_PROCESS({
+    btk_wrapper_record early{};
+    early.fopen = hook_fopen;
+    btk_wrappers_hook(&early);
+    btk_wrappers_restore();  // taken away again before the start
+    rtlcore_acquire();
+    EXPECT_EQ(btk_wrappers.fopen.get(), &btk_def_fopen);
+
+    btk_wrapper_record during{};
+    during.fopen = hook_fopen;
+    btk_wrappers_hook(&during);  // a hook of this run
+    rtlcore_release();           // the shut-down leaves the slots alone
+    EXPECT_EQ(btk_wrappers.fopen.get(), &hook_fopen);
+    btk_wrapper_record stopped{};
+    stopped.time = hook_time;
+    btk_wrappers_hook(&stopped);  // a hook for the next run
+    rtlcore_acquire();
+    EXPECT_EQ(btk_wrappers.fopen.get(), &btk_def_fopen);
+    EXPECT_EQ(btk_time(nullptr), 7);
+    btk_wrappers_restore();
+    rtlcore_release();
+  });
 }
 
 TEST_F(WrapperTable, OverrideOfGetenvAloneChangesOnlyGetenv) {

@@ -34,6 +34,9 @@ struct WIN32_FIND_DATAA {
 };
 static_assert(sizeof(WIN32_FIND_DATAW) == 592 && sizeof(WIN32_FIND_DATAA) == 320);
 using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
+
+/// dwReserved0 of a found symbolic link (FILE_ATTRIBUTE_REPARSE_POINT set).
+constexpr DWORD IO_REPARSE_TAG_SYMLINK = 0xA000000Cu;
 using LPWIN32_FIND_DATAA = WIN32_FIND_DATAA*;
 
 constexpr UINT DRIVE_UNKNOWN = 0;
@@ -74,7 +77,10 @@ BOOL RemoveDirectoryA(LPCSTR path);
 /// other name. Matching is case-sensitive, as the file system is. No match
 /// gives ERROR_FILE_NOT_FOUND, a missing directory ERROR_PATH_NOT_FOUND.
 /// There are no short names (cAlternateFileName is empty), and entries
-/// come in the file system's order.
+/// come in the file system's order. A symbolic link is found with the
+/// attributes of GetFileAttributesW and IO_REPARSE_TAG_SYMLINK in
+/// dwReserved0; its size and times are its target's (Windows gives the
+/// link's own).
 HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data);
 /// As FindFirstFileW with UTF-8 names, cut to 259 bytes on a character
 /// boundary.

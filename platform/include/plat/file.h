@@ -12,8 +12,11 @@
 // as Windows keeps it: a read-only file is not opened for writing, deleted,
 // replaced or truncated, whoever the caller is), FILE_ATTRIBUTE_HIDDEN for a
 // name that begins with '.', FILE_ATTRIBUTE_NORMAL when none of these holds.
-// Symbolic links are followed. Sharing is enforced among the handles of
-// this process only; other processes are not held off.
+// A symbolic link reports FILE_ATTRIBUTE_REPARSE_POINT, as on Windows, with
+// its target's directory and read-only bits (so a link to a directory is a
+// directory, as Windows' directory links are); a link to nothing has the
+// reparse bit alone. Everything else follows links. Sharing is enforced
+// among the handles of this process only; other processes are not held off.
 #pragma once
 
 #include "plat/types.h"
@@ -46,6 +49,7 @@ constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
 constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x00000100;
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x00000400;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
 constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000u;
@@ -168,13 +172,14 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* access, 
 // ---- names ---------------------------------------------------------------------
 
 /// The attribute word (see the file comment), or INVALID_FILE_ATTRIBUTES
-/// with ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND. Does not report links
-/// (no FILE_ATTRIBUTE_REPARSE_POINT): they are followed.
+/// with ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND. Does not report a
+/// link's own read-only or hidden state: Linux links have none.
 DWORD GetFileAttributesW(LPCWSTR path);
 DWORD GetFileAttributesA(LPCSTR path);
 /// Attributes, times (creation as GetFileTime) and size of a file or
-/// directory. Does not take other levels than GetFileExInfoStandard
-/// (ERROR_INVALID_PARAMETER).
+/// directory; for a symbolic link the attributes as GetFileAttributesW and
+/// the times and size of its target (Windows gives the link's own). Does not
+/// take other levels than GetFileExInfoStandard (ERROR_INVALID_PARAMETER).
 BOOL GetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID info);
 /// Only FILE_ATTRIBUTE_READONLY has an effect: set, it takes every write
 /// permission away (on a directory too, which then takes no new entries,

@@ -64,6 +64,21 @@ using PMEMORY_BASIC_INFORMATION = MEMORY_BASIC_INFORMATION*;
 /// ERROR_BAD_LENGTH when length is too small.
 SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T length);
 
+struct MODULEINFO {
+  LPVOID lpBaseOfDll;
+  DWORD SizeOfImage;
+  LPVOID EntryPoint;  // always null here
+};
+using LPMODULEINFO = MODULEINFO*;
+
+/// The modules loaded in the calling process (other processes are refused
+/// with ERROR_ACCESS_DENIED): as many HMODULEs as fit in `bytes`, the main
+/// program first; *needed gets the bytes that all of them take.
+BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD bytes, LPDWORD needed);
+/// Base and size of a module's image in the calling process; FALSE with
+/// ERROR_INVALID_HANDLE for an address that is no module's base.
+BOOL GetModuleInformation(HANDLE process, HMODULE module, LPMODULEINFO info, DWORD bytes);
+
 namespace plat {
 
 /// For tests: makes GetProcAddress on "kernel32.dll" answer `name` with

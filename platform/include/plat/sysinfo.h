@@ -1,4 +1,5 @@
-// Processor, memory-page and operating-system facts, and the working directory.
+// Processor, memory-page and operating-system facts, the working directory
+// and whether a debugger is attached.
 #pragma once
 
 #include "plat/types.h"
@@ -159,7 +160,17 @@ BOOL GetUserNameA(LPSTR buffer, LPDWORD size);
 /// needed with the terminator.
 BOOL GetComputerNameA(LPSTR buffer, LPDWORD size);
 
+/// TRUE while another process traces this one (the TracerPid line of
+/// /proc/self/status is not 0), which is how a debugger attaches here. Does
+/// not tell a debugger from any other tracer (strace counts too), and
+/// answers FALSE when /proc cannot be read.
+BOOL IsDebuggerPresent();
+
 namespace plat {
+
+/// Test hook for IsDebuggerPresent: 1 or 0 forces its answer, -1 (the
+/// start value) asks the system again.
+void set_debugger_present(int answer);
 
 struct OsVersion {
   DWORD major;

@@ -1,4 +1,4 @@
-// Windows and their messages: the first piece of the window manager.
+// Windows and their messages: the first part of the window manager.
 //
 // Window classes, windows that are never shown (message-only windows and
 // top-level windows without WS_VISIBLE), one message queue per thread, and

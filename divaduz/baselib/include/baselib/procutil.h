@@ -159,8 +159,9 @@ constexpr DWORD BTK_EXCEPTION_STACK_OVERFLOW = 0xC00000FDu;
 /// The traceback file: "<cwd>/traceback.log", or with VRQ_TRACELOG_OPT=1
 /// "<cwd>/traceback_%y_%m_%d_%H_%M.log"; built on first use.
 const char* btk_traceback_file_name();
-/// Hands the information to the traceback writer with the file name and the
-/// calling thread's id; the run-time core's traceback hook.
+/// Hands the information to the traceback writer (btk_write_traceback, with
+/// the stacks) with the file name and the calling thread's id; the run-time
+/// core's traceback hook.
 int btk_traceback_current_thread(void* info);
 /// Installs btk_traceback_current_thread as the run-time core's traceback hook.
 void btk_traceback_install();
@@ -168,8 +169,3 @@ void btk_traceback_install();
 void btk_traceback_header(FILE* stream, const char* build_timestamp, const char* traceback_type,
                           const char* datecode, const char* machine_type, const char* process_id,
                           const char* release, const char* external_datecode, const char* product_title);
-/// The traceback writer: skips (0) when another thread made the traceback;
-/// otherwise writes the header and the information (a btk_exception_info
-/// or null) into the file; 1 when written. Stack frames are not written:
-/// there is no stack walker on this system.
-int btk_traceback_write(void* info, const char* file_name, DWORD thread_id);

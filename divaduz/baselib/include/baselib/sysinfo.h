@@ -47,9 +47,9 @@ bool btk_host_short_name(btkString& out);
 bool btk_user_name(btkString& out);
 
 /// Resolves host (and service) through the run time's getaddrinfo into one
-/// record of its own (the first IPv4 answer, else the first answer), with the
+/// record of its own (the entry btk_addrinfo_prefer_ipv4 picks), with the
 /// canonical name when the hints ask for it. 0, 35 for a null host or out,
-/// 300 when the name is unknown, 112 without memory, 302 otherwise.
+/// 112 without memory, else the resolver's error (EAI_*).
 int btk_resolve_first(const char* host, const char* service, const struct addrinfo* hints,
                       struct addrinfo** out);
 void btk_free_resolved(struct addrinfo* record);

@@ -15,10 +15,11 @@ int i18n_unicode_ops_build(btk_wrapper_record* record);
 
 /// The notification for the module "rtlcore": builds the override record
 /// and installs it (the conversion fields reach the conversion table through
-/// the installer this module gives the wrapper table); the standard streams
-/// then take the stream functions now in force. The core's module record
-/// names the installer and the streams that this module, linked with the
-/// core, reaches directly; it is not used.
+/// the installer this module gives the wrapper table, and the core's
+/// printing engine is given the table's wide-to-native entries); the
+/// standard streams then take the stream functions now in force. The core's
+/// module record names the installer and the streams that this module,
+/// linked with the core, reaches directly; it is not used.
 void i18n_rtlcore_notify(int unused1, int unused2, void* const* rtlcore_record);
 
 // The replacements of the record that are not functions of other parts.

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 #include "plat/process.h"
 #include "plat/types.h"
@@ -84,6 +85,14 @@ FILE* btk_u_wfsopen(const WCHAR* path, const WCHAR* mode, int share);
 FILE* btk_u_wfreopen(const WCHAR* path, const WCHAR* mode, FILE* stream);
 FILE* btk_u_wfdopen(int fd, const WCHAR* mode);
 FILE* btk_u_wpopen(const WCHAR* command, const WCHAR* mode);
+
+/// The strftime of the override record (a character-group field): the
+/// format widened, the C library's wcsftime, the result back to native text
+/// (at most size - 1 bytes and a terminator, as much as fits). 0 for a null
+/// or zero-sized target, a format that does not convert (errno as the other
+/// wrappers set it) or a result that does not fit the target's size in
+/// wide units.
+size_t btk_u_strftime(char* dst, size_t size, const char* format, const struct tm* time);
 
 // ---- Win32 ----
 

@@ -5,7 +5,12 @@
 //
 // Every function here is a slot of the memory table (104 slots, fixed order)
 // reached through its direct stub; the table starts with lazy stubs, so the
-// first call of any of them starts the run time.
+// first call of any of them starts the run time. Pools and size classes are
+// declared in rtlcore/pool.h, arenas in rtlcore/arena.h.
+//
+// VRQ_MEMMGR_STYLE "slim" or "purify" (exactly) chooses the slim manager at
+// the start: every block its own private-heap block, no clumps, pools or
+// statistics, misuse stops the process.
 #pragma once
 
 #include <cstddef>
@@ -179,7 +184,6 @@ void* relocmem(void* block, size_t size);
 void freemem(void* block);
 size_t memmgr_block_size(const void* block);
 memmgr_clump* memmgr_block_clump(const void* block);
-int memmgr_check_pools();
 int memmgr_out_of_memory_seen();
 void memmgr_visit_clumps(memmgr_visit_fn fn, void* user, int usable_only);
 int memmgr_debug_slot(memmgr_clump* clump, memmgr_debug_ops*** result);
@@ -201,36 +205,10 @@ int memmgr_reserved65();
 memmgr_clump* memmgr_current_clump();
 void memmgr_track_peak();
 void memmgr_set_peak_hook(memmgr_peak_hook hook);
-int memmgr_set_pool_mode(int pools_on, int page_mode);
 void memmgr_clump_release();
 void memmgr_clump_trim();
 memmgr_clump* memmgr_default_clump();
 void memmgr_reserved89();
-void memmgr_register_size(size_t size);
-
-// Pools, block pools and arenas.
-memmgr_pool* pool_create(size_t slot_size, size_t payload, int flags);
-void* pool_getmem(memmgr_pool* pool);
-void pool_freemem(void* slot);
-void pool_reset(memmgr_pool* pool);
-void pool_free(memmgr_pool* pool);
-memmgr_bpool* bpool_create(size_t slot_size, size_t payload, int flags);
-void* bpool_getmem(memmgr_bpool* pool);
-void bpool_freemem(memmgr_bpool* pool, void* slot);
-void bpool_freemem_clear(memmgr_bpool* pool, void** slot);
-void bpool_reset(memmgr_bpool* pool);
-void bpool_free(memmgr_bpool* pool);
-memmgr_arena* memmgr_arena_create(memmgr_clump* clump, size_t block_size, int flags);
-size_t memmgr_arena_used(memmgr_arena* arena);
-void memmgr_arena_report(memmgr_arena* arena, int* blocks, size_t* used, size_t* free, int print);
-void memmgr_arena_free(memmgr_arena* arena);
-void memmgr_arena_reset(memmgr_arena* arena);
-void* memmgr_arena_getmem(memmgr_arena* arena, size_t size);
-void memmgr_arena_release_to(memmgr_arena* arena, void* address);
-int memmgr_arena_is_valid(memmgr_arena* arena);
-memmgr_clump* memmgr_arena_clump(memmgr_arena* arena);
-void memmgr_arena_rebind(memmgr_arena* arena);
-int memmgr_arena_is_unlocked(memmgr_arena* arena);
 
 // Beyond the table.
 
@@ -238,5 +216,13 @@ int memmgr_arena_is_unlocked(memmgr_arena* arena);
 void freemem_clear(void* block_address);
 /// Always null: nothing sets the special mode.
 void* memmgr_special_mode();
-/// In strict mode the manager's reported inconsistencies stop the process.
+/// In strict mode the manager's reported inconsistencies stop the process
+/// (size-class reports, a page count that does not match), and pools asked
+/// for aligned pages get them.
 void memmgr_set_strict(int on);
+/// The core services' name for memmgr_set_strict: the consistency checks
+/// on (non-zero) or off.
+void memmgr_set_checks(int on);
+
+#include "rtlcore/arena.h"
+#include "rtlcore/pool.h"

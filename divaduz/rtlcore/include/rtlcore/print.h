@@ -47,6 +47,16 @@ char* btk_wide_to_native_scratch(const char16_t* text);
 /// With strict mode on, or force not 0: the fatal stop with the message.
 void pfAbortLow(const char* message, int force);
 
+/// The conversion table's wide-to-native public entries (into a buffer,
+/// entry 5; allocated, entry 8), through which narrow printing converts wide
+/// text ("%ls", "%S"). The table lives in the text layer, above this module:
+/// its owner hands them over when it installs its converters. Until then
+/// (or after null) a converter over btk_wcstombs with the same contract
+/// serves.
+using btk_print_w2n_buf_fn = int (*)(char* dst, int capacity, int* used, const char16_t* src, int src_len);
+using btk_print_w2n_alloc_fn = int (*)(char** out, int* length, const char16_t* src, int src_len);
+void btk_print_set_conv_entries(btk_print_w2n_buf_fn buf, btk_print_w2n_alloc_fn alloc);
+
 /// Copies text and terminator; returns the address of the copied terminator.
 char* btk_stpcpy(char* dst, const char* src);
 /// Copies at most n bytes, stopping after a terminator, zero-filling the

@@ -233,7 +233,9 @@ void btk_wrappers_fill_narrow();
 /// conversion fields; fixed-group fields are ignored).
 void btk_wrappers_override(const btk_wrapper_record* record);
 /// Installs a hook record: every non-null overridable or fixed-group field
-/// into the current slot.
+/// into the current slot. Hooks installed while the run time is not running
+/// stay on top when its start fills the table; a restart drops the hooks of
+/// the run before.
 void btk_wrappers_hook(const btk_wrapper_record* record);
 /// Removes every hook: the fixed group back to its defaults, each
 /// overridable current slot back to its base slot. Overrides stay.

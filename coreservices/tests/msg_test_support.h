@@ -1,0 +1,121 @@
+// Catalog files for the message tests: a scratch directory that is the
+// current directory (the catalogs search CURRENT_DIR first) and writers of
+// the three file forms.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class MsgDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/msgtest.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream out(dir_ / name, std::ios::binary);
+    out << bytes;
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool Exists(const std::string& name) { return std::filesystem::exists(dir_ / name); }
+
+  std::filesystem::path dir_;
+  std::filesystem::path old_;
+};
+
+/// The 92-byte header: tag, a blank, four fields of 20 characters, CR LF.
+inline std::string msg_header(const char* tag, long f1, long f2, long f3, const std::string& f4) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%s %20ld%20ld%20ld%-20s\r\n", tag, f1, f2, f3, f4.c_str());
+  return std::string(text, 92);
+}
+
+struct CompiledEntry {
+  std::u16string key;
+  std::u16string message;
+  int slot;
+};
+
+inline void put_le32(std::string* out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+/// A "#compiled" file compiled for `slots` key-table slots.
+inline std::string compiled_file(const std::vector<CompiledEntry>& entries, int slots) {
+  std::u16string text;
+  std::string table;
+  for (const auto& e : entries) {
+    const uint32_t key = static_cast<uint32_t>(text.size());
+    text += e.key;
+    text += u'\0';
+    const uint32_t message = static_cast<uint32_t>(text.size());
+    text += e.message;
+    text += u'\0';
+    put_le32(&table, key);
+    put_le32(&table, message);
+    put_le32(&table, static_cast<uint32_t>(e.slot));
+  }
+  std::string out = msg_header("#compiled", 2 * static_cast<long>(entries.size()),
+                               static_cast<long>(text.size()), static_cast<long>(table.size()),
+                               std::to_string(slots) + " R1.0");
+  for (char16_t c : text) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out + table;
+}
+
+/// A "#ID-based" file with file ID `id`; an empty optional message (nullptr)
+/// is absent (its index line points below the text block).
+inline std::string id_file(int id, const std::vector<const char*>& messages, int base = 1000) {
+  std::string block;
+  std::string lines;
+  for (const char* m : messages) {
+    if (m == nullptr) {
+      lines += std::to_string(base + 91 - 5) + "\n";
+      continue;
+    }
+    lines += std::to_string(base + 91 + static_cast<long>(block.size())) + "\n";
+    block += m;
+    block.push_back('\0');
+  }
+  return msg_header("#ID-based", static_cast<long>(messages.size()) - 1,
+                    static_cast<long>(block.size()), base, std::to_string(id)) +
+         lines + block;
+}
+
+/// Runs body in a child process whose standard output goes to standard
+/// error, expecting it to end with the given code and to print a text that
+/// matches the pattern.
+#define MSG_EXPECT_STOP(body, pattern)                                   \
+  do {                                                                   \
+    GTEST_FLAG_SET(death_test_style, "threadsafe");                      \
+    EXPECT_EXIT(                                                         \
+        {                                                                \
+          std::fflush(stdout);                                           \
+          dup2(2, 1);                                                    \
+          body;                                                          \
+          std::_Exit(0);                                                 \
+        },                                                               \
+        ::testing::ExitedWithCode(2), pattern);                          \
+  } while (0)

@@ -1,0 +1,301 @@
+// Stack walks and the traceback file: frame lines of exported functions,
+// real walks of the calling thread, the endless-stack guard, a missing
+// debug-help library, the exception line and the once-per-process file.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "baselib/btkstackwalk.h"
+#include "plat/env.h"
+#include "plat/event.h"
+#include "plat/handle.h"
+#include "plat/module.h"
+#include "plat/process.h"
+#include "plat/thread.h"
+#include "rtlcore/rtlcore.h"
+
+namespace {
+
+class Lines : public btkStackWalker::PrintSink {
+ public:
+  void Print(const char* text) override { lines.emplace_back(text); }
+  std::vector<std::string> lines;
+};
+
+std::string read_stream(FILE* f) {
+  std::fflush(f);
+  std::rewind(f);
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  return text;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+uint64_t libc_address(const char* name) {
+  HMODULE libc = LoadLibraryA("libc.so.6");
+  EXPECT_NE(libc, nullptr);
+  auto address = reinterpret_cast<uintptr_t>(GetProcAddress(libc, name));
+  FreeLibrary(libc);
+  return address;
+}
+
+class StackWalk : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(rtlcore_acquire(), 0); }
+};
+
+TEST_F(StackWalk, ExportedFunctionsAreNamed) {
+  const uint64_t getpid_at = libc_address("getpid") + 4;
+  const uint64_t qsort_at = libc_address("qsort") + 4;
+  const btkStackFrame frames[] = {{getpid_at, qsort_at}, {qsort_at, 0}, {0x1234, 0}};
+  btkStackWalker walker(GetCurrentProcessId(), GetCurrentProcess());
+  Lines out;
+  ASSERT_TRUE(walker.PrintStack(&out, nullptr, frames, -1));
+  ASSERT_EQ(out.lines.size(), 2u);
+  EXPECT_NE(out.lines[0].find("getpid (NULL:0) (libc.so.6:0x"), std::string::npos) << out.lines[0];
+  EXPECT_NE(out.lines[1].find("\tqsort (NULL:0) (libc.so.6:0x"), std::string::npos) << out.lines[1];
+  for (const std::string& line : out.lines) {
+    EXPECT_EQ(line.find_first_not_of("0123456789ABCDEF", 2), 18u) << line;
+    EXPECT_EQ(line.rfind("0x", 0), 0u) << line;
+    EXPECT_NE(line.find(") ( 0x0, 0x0, 0x0, 0x0 ) "), std::string::npos) << line;
+  }
+}
+
+TEST_F(StackWalk, UnknownAddressesAreReportedAndPassedOver) {
+  const uint64_t getpid_at = libc_address("getpid") + 4;
+  const btkStackFrame frames[] = {{0x10, 0x20}, {getpid_at, 0}};
+  btkStackWalker walker(GetCurrentProcessId(), GetCurrentProcess());
+  Lines out;
+  ASSERT_TRUE(walker.PrintStack(&out, nullptr, frames, 2));
+  ASSERT_EQ(out.lines.size(), 2u);
+  EXPECT_EQ(out.lines[0].rfind("ERROR: Module information could not be found, GetLastError: ", 0), 0u);
+  EXPECT_NE(out.lines[1].find("getpid (NULL:0)"), std::string::npos);
+}
+
+__attribute__((noinline)) int capture_here(btkStackWalker& walker, btkStackFrame* frames, int max) {
+  int count = -1;
+  EXPECT_TRUE(walker.CaptureStack(frames, max, &count, GetCurrentThread()));
+  return count;
+}
+
+TEST_F(StackWalk, CallingThreadIsWalkedToItsOutermostFrame) {
+  btkStackWalker walker(GetCurrentProcessId(), GetCurrentProcess());
+  btkStackFrame frames[200];
+  int count = capture_here(walker, frames, 200);
+  ASSERT_GT(count, 3);
+  ASSERT_LT(count, 200);
+  EXPECT_EQ(frames[count - 1].return_address, 0u);
+  for (int i = 0; i + 1 < count; ++i) EXPECT_EQ(frames[i].return_address, frames[i + 1].address);
+  Lines out;
+  ASSERT_TRUE(walker.PrintStack(&out, nullptr, frames, count));
+  EXPECT_EQ(static_cast<int>(out.lines.size()), count);
+  // The program's start runs in the C library.
+  bool libc_seen = false;
+  for (const std::string& line : out.lines) libc_seen |= line.find("(libc.so.6:0x") != std::string::npos;
+  EXPECT_TRUE(libc_seen);
+
+  // A short array takes the innermost frames.
+  btkStackFrame few[2];
+  EXPECT_EQ(capture_here(walker, few, 2), 2);
+  EXPECT_EQ(few[1].return_address, 0u);
+}
+
+DWORD quick_thread(LPVOID) { return 0; }
+
+TEST_F(StackWalk, OtherThreadsCannotBeCaptured) {
+  btkStackWalker walker(GetCurrentProcessId(), GetCurrentProcess());
+  btkStackFrame frames[8];
+  HANDLE thread = CreateThread(nullptr, 0, quick_thread, nullptr, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  ASSERT_NE(GetThreadId(thread), GetCurrentThreadId());
+  int count = 5;
+  EXPECT_FALSE(walker.CaptureStack(frames, 8, &count, thread));
+  EXPECT_EQ(count, 0);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_FALSE(walker.CaptureStack(nullptr, 8, &count, nullptr));
+  EXPECT_FALSE(walker.CaptureStack(frames, 0, &count, nullptr));
+}
+
+TEST_F(StackWalk, EndlessStackIsCutOff) {
+  const uint64_t at = libc_address("getpid") + 4;
+  std::vector<btkStackFrame> frames(1005, btkStackFrame{at, at});
+  btkStackWalker walker(GetCurrentProcessId(), GetCurrentProcess());
+  Lines out;
+  ASSERT_TRUE(walker.PrintStack(&out, nullptr, frames.data(), static_cast<int>(frames.size())));
+  ASSERT_EQ(out.lines.size(), 1001u);
+  EXPECT_EQ(out.lines.back().rfind("ERROR: StackWalk64-Endless-Callstack!, GetLastError: 0 (Address: ", 0), 0u)
+      << out.lines.back();
+
+  // A shorter run of the same frame is only a deep recursion.
+  walker.SetEndlessLimit(3);
+  out.lines.clear();
+  const btkStackFrame short_run[] = {{at, at}, {at, at}, {at, at}, {at, 0}};
+  ASSERT_TRUE(walker.PrintStack(&out, nullptr, short_run, 4));
+  EXPECT_EQ(out.lines.size(), 4u);
+}
+
+TEST_F(StackWalk, LibraryWithoutTheCallsPrintsNoFrames) {
+  // The dynamic loader offers neither call and needs no other library.
+  SetEnvironmentVariableA("DEBUG_HLP_DLL_PATH", "ld-linux-x86-64.so.2");
+  btkStackWalker walker(GetCurrentProcessId(), GetCurrentProcess());
+  const btkStackFrame frames[] = {{libc_address("getpid") + 4, 0}};
+  Lines out;
+  EXPECT_FALSE(walker.PrintStack(&out, nullptr, frames, 1));
+  SetEnvironmentVariableA("DEBUG_HLP_DLL_PATH", nullptr);
+  ASSERT_EQ(out.lines.size(), 1u);
+  EXPECT_EQ(out.lines[0].rfind("ERROR: Error while initializing dbghelp.dll, GetLastError: ", 0), 0u);
+}
+
+TEST_F(StackWalk, ExceptionLines) {
+  struct Case {
+    DWORD code;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0xC0000005u, "Exception EXCEPTION_ACCESS_VIOLATION has occurred in the thread 7.\n"},
+      {0x80000001u, "Exception EXCEPTION_GUARD_PAGE has occurred in the thread 7.\n"},
+      {0xC00000FDu, "Exception EXCEPTION_STACK_OVERFLOW has occurred in the thread 7.\n"},
+      {0xC0000096u, "Exception EXCEPTION_PRIV_INSTRUCTION has occurred in the thread 7.\n"},
+      {0xE06D7363u, "Exception e06d7363 (unknown) has occurred in the thread 7.\n"},
+      {0x00000042u, "Exception 00000042 (unknown) has occurred in the thread 7.\n"},
+  };
+  for (const Case& c : cases) {
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    btk_exception_info info{c.code, "x"};
+    btk_exception_line(f, &info, 7);
+    EXPECT_EQ(read_stream(f), c.line);
+    std::fclose(f);
+  }
+  FILE* f = std::tmpfile();
+  btk_exception_line(f, nullptr, 7);
+  EXPECT_EQ(read_stream(f), "Exception information not proper...\n");
+  std::fclose(f);
+}
+
+// A thread that waits until it is told to end, so that it is listed.
+class Sleeper {
+ public:
+  Sleeper() : thread_([this] {
+      id_ = GetCurrentThreadId();
+      std::unique_lock<std::mutex> hold(lock_);
+      wake_.wait(hold, [this] { return done_; });
+    }) {
+    while (id_ == 0) std::this_thread::yield();
+  }
+  ~Sleeper() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  DWORD Id() const { return id_; }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::atomic<DWORD> id_{0};
+  std::thread thread_;
+};
+
+TEST_F(StackWalk, TracebackListsEveryThread) {
+  Sleeper sleeper;
+  FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(btkWinTraceback(nullptr, 0, f, GetCurrentProcess(), 50), 1);
+  std::string text = read_stream(f);
+  std::fclose(f);
+  const std::string main_title = "\nMain Thread " + std::to_string(GetCurrentProcessId()) + "\n=====================\n";
+  ASSERT_EQ(text.rfind(main_title, 0), 0u) << text;
+  EXPECT_NE(text.find("\n0x", main_title.size() - 1), std::string::npos);
+  const std::string other = "\nThread " + std::to_string(sleeper.Id()) +
+                            "\n=====================\nbtkWinTraceback: Couldn't capture the context of the thread ...\n";
+  EXPECT_NE(text.find(other), std::string::npos) << text;
+
+  // Another process cannot be walked.
+  f = std::tmpfile();
+  EXPECT_EQ(btkWinTraceback(nullptr, 0, f, reinterpret_cast<HANDLE>(0x77), 50), 0);
+  EXPECT_NE(read_stream(f).find("Fatal error occured. Cannot continue with traceback mechanism...\n"),
+            std::string::npos);
+  std::fclose(f);
+}
+
+TEST_F(StackWalk, FaultingThreadIsPrintedFirst) {
+  Sleeper sleeper;
+  std::string text;
+  DWORD faulting = 0;
+  std::thread crashing([&] {
+    faulting = GetCurrentThreadId();
+    FILE* f = std::tmpfile();
+    btk_exception_info info{0xC0000005u, "access"};
+    EXPECT_EQ(btkWinTraceback(&info, faulting, f, GetCurrentProcess(), 50), 1);
+    text = read_stream(f);
+    std::fclose(f);
+  });
+  crashing.join();
+  const std::string first = "\nThread " + std::to_string(faulting) + "\n=====================\n0x";
+  EXPECT_EQ(text.rfind(first, 0), 0u) << text;
+  const size_t main_at = text.find("\nMain Thread " + std::to_string(GetCurrentProcessId()) + "\n");
+  ASSERT_NE(main_at, std::string::npos);
+  // Printed once only.
+  EXPECT_EQ(text.find("\nThread " + std::to_string(faulting) + "\n", 1), std::string::npos);
+}
+
+TEST_F(StackWalk, TracebackFileIsWrittenOnce) {
+  char templ[] = "/tmp/zv_tracebackXXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const std::string path = std::string(templ) + "/traceback.log";
+  btk_exception_info info{0xC0000094u, "divide"};
+  const DWORD self = GetCurrentThreadId();
+  ASSERT_EQ(btk_write_traceback(&info, path.c_str(), self), 1);
+  const std::string text = read_file(path);
+  EXPECT_EQ(text.rfind("-------------------------------------------------\n", 0), 0u);
+  EXPECT_NE(text.find("The executable build timestamp is: "), std::string::npos);
+  const std::string exception = "Exception EXCEPTION_INT_DIVIDE_BY_ZERO has occurred in the thread " +
+                                std::to_string(self) + ".\n";
+  const size_t at = text.find(exception);
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_NE(text.find("\nMain Thread " + std::to_string(GetCurrentProcessId()) + "\n", at), std::string::npos);
+
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(btk_write_traceback(&info, path.c_str(), 99), 0);
+  EXPECT_EQ(btk_write_traceback(nullptr, path.c_str(), 98), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Traceback generation for thread 99 with exception code -1073741676 was skipped. Traceback was already "
+            "created by another thread\n"
+            "Traceback generation for thread 98 was skipped. Traceback was already created by another thread\n");
+  EXPECT_EQ(read_file(path), text);
+  std::filesystem::remove_all(templ);
+}
+
+TEST_F(StackWalk, BuildTimeIsTheProgramFilesTime) {
+  btkString out;
+  ASSERT_TRUE(btk_exe_build_time(out));
+  EXPECT_FALSE(out.IsEmpty());
+}
+
+}  // namespace
