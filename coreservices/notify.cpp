@@ -47,6 +47,20 @@ void bump(int* version) { *version = static_cast<int>(static_cast<unsigned>(*ver
 
 bool valid_key(int app_key) { return app_key >= 0 && app_key < xar_count(&g_apps); }
 
+// Adding and removing both need a function and a known application; a
+// missing one is reported under the caller's name.
+bool callback_args_ok(const char* name, int app_key, zel_notify_fn function) {
+  if (function == nullptr) {
+    dbg_err_crash(name, "invalid NULL function");
+    return false;
+  }
+  if (!valid_key(app_key)) {
+    dbg_err_crash(name, "invalid application key %d", app_key);
+    return false;
+  }
+  return true;
+}
+
 Event* event_of(int app_key, int event_id) {
   if (!valid_key(app_key) || event_id < 0) return nullptr;
   Event** events = &g_apps[app_key].events;
@@ -63,14 +77,7 @@ int compare_id(const void* wanted, const void* element) {
 int remove_newest(int app_key, int event_id, zel_notify_fn function, bool match_data,
                   void* user_data) {
   const char* name = "zel_notification_remove";
-  if (function == nullptr) {
-    dbg_err_crash(name, "invalid NULL function");
-    return -1;
-  }
-  if (!valid_key(app_key)) {
-    dbg_err_crash(name, "invalid application key %d", app_key);
-    return -1;
-  }
+  if (!callback_args_ok(name, app_key, function)) return -1;
   Event* event = event_of(app_key, event_id);
   if (event == nullptr) {
     dbg_info_msg(name, "event_id %d was never defined?", event_id);
@@ -128,15 +135,7 @@ int zel_notification_add_application(const char* name) {
 
 int zel_notification_add(int app_key, int event_id, zel_notify_fn function, void* user_data,
                          zel_notify_release_fn release) {
-  const char* me = "zel_notification_add";
-  if (function == nullptr) {
-    dbg_err_crash(me, "invalid NULL function");
-    return -1;
-  }
-  if (!valid_key(app_key)) {
-    dbg_err_crash(me, "invalid application key %d", app_key);
-    return -1;
-  }
+  if (!callback_args_ok("zel_notification_add", app_key, function)) return -1;
   if (event_id < 0) return -1;
   Event** events = &g_apps[app_key].events;
   int have = xar_count(events);

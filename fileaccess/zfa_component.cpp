@@ -11,13 +11,12 @@
 #include "fileaccess/zfavers.h"
 #include "rtlcore/print.h"
 #include "rtlcore/wrappers.h"
+#include "zfa_internal.h"
 #include "zfaloc_call.h"
 
 namespace {
 
 bool index_ok(int i) { return i >= 0 && i < ZFA_COMPONENTS; }
-
-int length_of(const Zfa* z, int i) { return z->components[i].end - z->components[i].start; }
 
 // Replaces name[from, to) (inside component i) with len bytes of text. False,
 // with nothing changed, when the name would reach the buffer size.
@@ -50,7 +49,7 @@ int compare_texts(const char* a, int alen, const char* b, int blen, bool nocase)
 
 int zfa_component_length(Zfa* z, int i) {
   if (!zfa_valid(z) || !index_ok(i)) return 0;
-  return length_of(z, i);
+  return comp_len(z, i);
 }
 
 int zfa_component_present(Zfa* z, int i) {
@@ -60,14 +59,14 @@ int zfa_component_present(Zfa* z, int i) {
 
 int zfa_component_first_char(Zfa* z, int i, char* out) {
   if (!zfa_valid(z) || !index_ok(i) || out == nullptr) return ZFA_ERR_INVALID;
-  if (length_of(z, i) <= 0) return ZFA_ERR_ABSENT;
+  if (comp_len(z, i) <= 0) return ZFA_ERR_ABSENT;
   *out = z->name[z->components[i].start];
   return ZFA_OK;
 }
 
 int zfa_component_last_char(Zfa* z, int i, char* out) {
   if (!zfa_valid(z) || !index_ok(i) || out == nullptr) return ZFA_ERR_INVALID;
-  if (length_of(z, i) <= 0) return ZFA_ERR_ABSENT;
+  if (comp_len(z, i) <= 0) return ZFA_ERR_ABSENT;
   *out = z->name[z->components[i].end - 1];
   return ZFA_OK;
 }
@@ -75,9 +74,9 @@ int zfa_component_last_char(Zfa* z, int i, char* out) {
 int zfa_get_component(Zfa* z, int i, char* buffer, int length, int size) {
   if (!zfa_valid(z)) return ZFA_ERR_INVALID;
   if (!index_ok(i) || buffer == nullptr || length < 0) return ZFA_ERR_BAD_NAME;
-  int n = length_of(z, i);
+  int n = comp_len(z, i);
   if (length + n > size - 1) return ZFA_ERR_BAD_NAME;
-  std::memcpy(buffer + length, z->name + z->components[i].start, static_cast<size_t>(n));
+  std::memcpy(buffer + length, comp_ptr(z, i), static_cast<size_t>(n));
   buffer[length + n] = '\0';
   return ZFA_OK;
 }
@@ -115,44 +114,39 @@ int zfa_compare_component(Zfa* z, int i, const char* text, int len) {
   if (!zfa_valid(z) || !index_ok(i)) return -1;
   if (text == nullptr) text = "";
   if (len < 0) len = static_cast<int>(std::strlen(text));
-  return compare_texts(z->name + z->components[i].start, length_of(z, i), text, len, false);
+  return compare_texts(comp_ptr(z, i), comp_len(z, i), text, len, false);
 }
 
 int zfa_compare_component_nocase(Zfa* z, int i, const char* text, int len) {
   if (!zfa_valid(z) || !index_ok(i)) return -1;
   if (text == nullptr) text = "";
   if (len < 0) len = static_cast<int>(std::strlen(text));
-  return compare_texts(z->name + z->components[i].start, length_of(z, i), text, len, true);
+  return compare_texts(comp_ptr(z, i), comp_len(z, i), text, len, true);
 }
 
 int zfa_compare_components(Zfa* a, Zfa* b, int i) {
   if (!zfa_valid(a) || !zfa_valid(b) || !index_ok(i)) return -1;
-  return compare_texts(a->name + a->components[i].start, length_of(a, i), b->name + b->components[i].start,
-                       length_of(b, i), false);
+  return compare_texts(comp_ptr(a, i), comp_len(a, i), comp_ptr(b, i), comp_len(b, i), false);
 }
 
 int zfa_compare_components_nocase(Zfa* a, Zfa* b, int i) {
   if (!zfa_valid(a) || !zfa_valid(b) || !index_ok(i)) return -1;
-  return compare_texts(a->name + a->components[i].start, length_of(a, i), b->name + b->components[i].start,
-                       length_of(b, i), true);
+  return compare_texts(comp_ptr(a, i), comp_len(a, i), comp_ptr(b, i), comp_len(b, i), true);
 }
 
 int zfa_copy_component(Zfa* from, Zfa* to, int i) {
   if (!zfa_valid(from) || !zfa_valid(to)) return ZFA_ERR_INVALID;
   if (!index_ok(i)) return ZFA_ERR_BAD_NAME;
-  return zfa_put_component(to, i, from->name + from->components[i].start, length_of(from, i), 0);
+  return zfa_put_component(to, i, comp_ptr(from, i), comp_len(from, i), 0);
 }
 
 int zfa_component_is_prefix(Zfa* a, Zfa* b, int i) {
   if (!zfa_valid(a) || !zfa_valid(b) || !index_ok(i)) return 0;
-  int alen = length_of(a, i);
-  int blen = length_of(b, i);
+  int alen = comp_len(a, i);
+  int blen = comp_len(b, i);
   if (alen == 0 || blen == 0) return 1;
   if (alen > blen) return 0;
-  return std::memcmp(a->name + a->components[i].start, b->name + b->components[i].start,
-                     static_cast<size_t>(alen)) == 0
-             ? 1
-             : 0;
+  return std::memcmp(comp_ptr(a, i), comp_ptr(b, i), static_cast<size_t>(alen)) == 0 ? 1 : 0;
 }
 
 int zfa_copy_location(Zfa* from, Zfa* to) {
@@ -200,7 +194,7 @@ int zfa_get_string_version(Zfa* z, char* buffer) {
   if (!zfa_valid(z) || buffer == nullptr) return ZFA_ERR_BAD_NAME;
   zfa_trace("zfa_get_string_version", "Getting");
   buffer[0] = '\0';
-  if (length_of(z, ZFA_ITER) <= 0) return ZFA_ERR_ABSENT;
+  if (comp_len(z, ZFA_ITER) <= 0) return ZFA_ERR_ABSENT;
   return zfa_get_component(z, ZFA_ITER, buffer, 0, ZFA_NAME_SIZE);
 }
 
@@ -247,7 +241,7 @@ void zfa_dump(Zfa* z, Zfa* cur_dir) {
   if (z == cur_dir) stdio_redirect_printf("This file represents the Current Directory\n");
   stdio_redirect_printf("The used fields of this file are:\n");
   for (int i = 0; i < ZFA_COMPONENTS; ++i) {
-    if (length_of(z, i) <= 0) continue;
+    if (comp_len(z, i) <= 0) continue;
     char text[ZFA_NAME_SIZE] = "";
     zfa_get_component(z, i, text, 0, ZFA_NAME_SIZE);
     stdio_redirect_printf("      %s: %s\n", kLabels[i], text);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
 
 #include "fileaccess/zfa.h"
 
@@ -10,6 +11,13 @@ constexpr int ZFA_TRACE_RUN_MODE = 9998;
 
 /// A live record (not null, magic in place).
 inline bool zfa_valid(const Zfa* z) { return z != nullptr && z->magic == ZFA_MAGIC; }
+
+/// A name component's length, where it starts in the name, and its text.
+inline int comp_len(const Zfa* z, int i) { return z->components[i].end - z->components[i].start; }
+inline const char* comp_ptr(const Zfa* z, int i) { return z->name + z->components[i].start; }
+inline std::string comp_str(const Zfa* z, int i) {
+  return std::string(comp_ptr(z, i), static_cast<size_t>(comp_len(z, i)));
+}
 
 /// Puts z in its freshly allocated state.
 void zfa_init(Zfa* z);
@@ -43,6 +51,11 @@ int zfafs_is_drive_relative(Zfa* z);
 
 /// The type decision after parsing (extension, strict test, folder test).
 void zfa_decide_type(Zfa* z, int parsed_type, int dir_mode);
+
+/// Finishes an entry just read from dir: one that names no location of its
+/// own takes the directory's and has its type settled; entries keep the
+/// case the directory gave them.
+void zfa_settle_dir_entry(Zfa* dir, Zfa* entry);
 
 /// Directory-cache tracing ("___DIR_CACHE_DEBUG"), and the return of a
 /// borrowed listing to its entry (0 when the entry is gone).

@@ -22,10 +22,6 @@ namespace {
 
 constexpr int N = ZFA_NAME_SIZE;
 
-int comp_len(const Zfa* z, int i) { return z->components[i].end - z->components[i].start; }
-const char* comp_ptr(const Zfa* z, int i) { return z->name + z->components[i].start; }
-std::string comp_str(const Zfa* z, int i) { return std::string(comp_ptr(z, i), static_cast<size_t>(comp_len(z, i))); }
-
 bool is_folded_latin1() {
   // Decided once: single-byte Western code pages fold their accented capitals too.
   static const bool fold = [] {

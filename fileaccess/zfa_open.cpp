@@ -30,11 +30,6 @@ int g_remote_count = 0;
 bool g_tracking = false;
 int g_tracked = 0;
 
-int comp_len(const Zfa* z, int i) { return z->components[i].end - z->components[i].start; }
-std::string comp_str(const Zfa* z, int i) {
-  return std::string(z->name + z->components[i].start, static_cast<size_t>(comp_len(z, i)));
-}
-
 bool has(const char* mode, char c) { return std::strchr(mode, c) != nullptr; }
 
 // This computer's canonical name, resolved once.
@@ -398,6 +393,11 @@ int zfa_dir_read_next(Zfa* dir, Zfa* entry) {
   if (!(dir->flags & ZFA_F_OPEN)) return ZFA_ERR_NOT_OPEN;
   int status = zfaloc_call_FLPPPI(dir, ZfaDirReadNext, entry, nullptr, nullptr, 6);
   if (status != ZFA_OK) return status;
+  zfa_settle_dir_entry(dir, entry);
+  return ZFA_OK;
+}
+
+void zfa_settle_dir_entry(Zfa* dir, Zfa* entry) {
   bool own_location = false;
   for (int i = ZFA_LOC1; i <= ZFA_LOC3; ++i) own_location = own_location || comp_len(entry, i) > 0;
   if (!own_location) {
@@ -411,5 +411,4 @@ int zfa_dir_read_next(Zfa* dir, Zfa* entry) {
     }
   }
   entry->flags |= ZFA_F_EXACT_CASE;
-  return ZFA_OK;
 }

@@ -24,11 +24,6 @@ namespace {
 
 constexpr int N = ZFA_NAME_SIZE;
 
-int comp_len(const Zfa* z, int i) { return z->components[i].end - z->components[i].start; }
-std::string comp_str(const Zfa* z, int i) {
-  return std::string(z->name + z->components[i].start, static_cast<size_t>(comp_len(z, i)));
-}
-
 bool versioned_type(int type) {
   return type != ZFA_TYPE_UNKNOWN && type != ZFA_TYPE_UNDECIDED && type != ZFA_TYPE_DIR && !obj_type_not_versioned(type);
 }
@@ -176,18 +171,7 @@ int zfa_scandir(Zfa* dir, int flags, const ZfaPatternList* list, void* argument,
       zfa_free_zel_file(&entry);
       break;
     }
-    bool own_location = comp_len(entry, ZFA_LOC1) + comp_len(entry, ZFA_LOC2) + comp_len(entry, ZFA_LOC3) > 0;
-    if (!own_location) {
-      zfa_copy_location(dir, entry);
-      if (entry->obj_type == ZFA_TYPE_DIR) {
-        zfa_make_directory(entry);
-      } else {
-        int parsed = entry->obj_type;
-        entry->obj_type = ZFA_TYPE_UNDECIDED;
-        zfa_decide_type(entry, parsed, 0);
-      }
-    }
-    entry->flags |= ZFA_F_EXACT_CASE;
+    zfa_settle_dir_entry(dir, entry);
     entries.push_back(entry);
     zfa_trace("zfa_scandir", "Created new zfa at: %p\n", static_cast<void*>(entry));
   }

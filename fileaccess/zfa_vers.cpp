@@ -15,8 +15,6 @@
 
 namespace {
 
-int comp_len(const Zfa* z, int i) { return z->components[i].end - z->components[i].start; }
-
 bool g_version_check = true;
 
 int versioning(Zfa* z) { return zfaloc_call_F(z, ZfaLocGetVersioning); }

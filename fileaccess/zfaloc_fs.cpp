@@ -36,11 +36,6 @@ struct zfafs_handle {
   FILE* stream;
 };
 
-int comp_len(const Zfa* z, int i) { return z->components[i].end - z->components[i].start; }
-std::string comp_str(const Zfa* z, int i) {
-  return std::string(z->name + z->components[i].start, static_cast<size_t>(comp_len(z, i)));
-}
-
 zfafs_handle* handle_of(ZfaStream* s) { return s != nullptr ? static_cast<zfafs_handle*>(s->handle) : nullptr; }
 FILE* stream_of(ZfaStream* s) {
   zfafs_handle* h = handle_of(s);
@@ -564,7 +559,7 @@ int stdio_location(Zfa* z, void* buffer_p, void* length_p, int size) {
   if (buffer == nullptr || length == nullptr) return ZFA_ERR_BAD_NAME;
   int n = comp_len(z, ZFA_LOC2);
   if (*length + n >= size) return ZFA_ERR_NO_LOCATION;
-  std::memcpy(buffer + *length, z->name + z->components[ZFA_LOC2].start, static_cast<size_t>(n));
+  std::memcpy(buffer + *length, comp_ptr(z, ZFA_LOC2), static_cast<size_t>(n));
   *length += n;
   buffer[*length] = '\0';
   return ZFA_OK;

@@ -19,7 +19,9 @@
 #include "internal.h"
 #include "plat/error.h"
 #include "plat/handle.h"
+#include "plat/text.h"
 #include "plat/thread.h"
+#include "runtime_internal.h"
 
 namespace {
 
@@ -218,14 +220,20 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG count, LONG* previous) {
 }
 
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCWSTR name) {
-  return open_new<MutexObject>(name != nullptr, initial_owner != FALSE);
+  if (name != nullptr && *name != 0) return plat_named_mutex(plat::to_utf8(name), true, initial_owner != FALSE);
+  return open_new<MutexObject>(false, initial_owner != FALSE);
 }
 
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCSTR name) {
-  return open_new<MutexObject>(name != nullptr, initial_owner != FALSE);
+  if (name != nullptr && *name != 0) return plat_named_mutex(name, true, initial_owner != FALSE);
+  return open_new<MutexObject>(false, initial_owner != FALSE);
 }
 
 BOOL ReleaseMutex(HANDLE mutex) {
+  if (int r = plat_named_mutex_release(mutex); r >= 0) {
+    if (r == 0) SetLastError(ERROR_NOT_OWNER);
+    return r;
+  }
   auto m = object_or_error<MutexObject>(mutex);
   if (!m) return FALSE;
   if (!m->release()) {

@@ -7,12 +7,20 @@
 //   [SECTION] operations on C++ data (shared by the W and A forms)
 //   [SECTION] Win32 entry points
 //
+// Volatile keys are kept out of the hive file: they live in a file of the
+// same format in the user's runtime directory (see
+// plat::volatile_registry_directory), which holds them together with the
+// lasting keys above them (names only), and are grafted into the tree when
+// it is read. A runtime directory under $XDG_RUNTIME_DIR goes when the
+// user's last session ends.
+//
 // File format (one record a line, UTF-16 texts escaped into printable
 // ASCII: every unit outside '!'..'~' and '%' itself as %XXXX, the whole
 // token after a ':' so that an empty text stays visible):
 //   zelvo-registry 1
 //   next <id for the next new key>
 //   key <id> <last write, FILETIME ticks> <boot id for a volatile key, else -> <path>
+//   dacl null                          (the key's descriptor has a null DACL)
 //   value <type> <name> <data in hexadecimal, or - when empty>
 // Keys come parent first, the hive's root (empty path) first of all; each
 // value belongs to the key line above it.
@@ -46,7 +54,9 @@
 #include "plat/dir.h"
 #include "plat/error.h"
 #include "plat/handle.h"
+#include "plat/security.h"
 #include "plat/text.h"
+#include "runtime_internal.h"
 
 // ===========================================================================
 // [SECTION] names and the hive model
@@ -82,6 +92,7 @@ struct Key {
   uint64_t id = 0;
   std::string volatile_boot;  // the boot a volatile key belongs to; "" for a lasting key
   ULONGLONG written = 0;
+  bool open_dacl = false;  // a descriptor with a null DACL was set on it
   std::vector<Value> values;  // in the order they were first set
   std::map<std::u16string, std::unique_ptr<Key>> subkeys;  // by folded name
 
@@ -93,6 +104,18 @@ struct Key {
   }
 };
 
+struct FileSig {
+  bool present = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+  bool operator==(const FileSig& o) const {
+    return present == o.present && dev == o.dev && ino == o.ino && size == o.size &&
+           mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+
 struct Hive {
   const char* name;
   std::mutex lock;
@@ -100,11 +123,9 @@ struct Hive {
   uint64_t next_id = 1;
   bool loaded = false;
   std::string directory;  // where it was read from
-  // The file as last read or written: a change by another process gives a new inode.
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  timespec mtime{};
+  // The files as last read or written: a change by another process gives a new inode.
+  FileSig sig;   // lasting keys
+  FileSig vsig;  // volatile keys
 };
 
 Hive& hive(int which) {
@@ -167,6 +188,16 @@ std::string registry_directory() {
 void set_registry_directory(const std::string& directory) {
   std::lock_guard<std::mutex> g(directory_lock);
   directory_override() = directory;
+}
+
+std::string volatile_registry_directory() {
+  // One per registry directory, so that a registry moved elsewhere (a
+  // test's) has volatile keys of its own.
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : registry_directory()) hash = (hash ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return plat_runtime_directory() + "/registry-" + hex;
 }
 
 }  // namespace plat
@@ -255,23 +286,51 @@ std::u16string join_path(const std::vector<std::u16string>& parts) {
   return s;
 }
 
-void write_key(std::ostringstream& out, const Key& k, std::vector<std::u16string>& path) {
-  out << "key " << k.id << ' ' << k.written << ' ' << (k.volatile_boot.empty() ? "-" : k.volatile_boot) << ' '
+bool is_volatile(const Key& k) { return !k.volatile_boot.empty(); }
+
+bool holds_volatile(const Key& k) {
+  if (is_volatile(k)) return true;
+  for (auto& [folded, child] : k.subkeys)
+    if (holds_volatile(*child)) return true;
+  return false;
+}
+
+// The lasting keys with their values (want_volatile false), or the volatile
+// keys with their values and the lasting keys above them as bare names.
+void write_key(std::ostringstream& out, const Key& k, std::vector<std::u16string>& path, bool want_volatile) {
+  out << "key " << k.id << ' ' << k.written << ' ' << (is_volatile(k) ? k.volatile_boot : "-") << ' '
       << escape(join_path(path)) << '\n';
-  for (auto& v : k.values) out << "value " << v.type << ' ' << escape(v.name) << ' ' << hex_of(v.data) << '\n';
+  if (want_volatile == is_volatile(k)) {
+    if (k.open_dacl) out << "dacl null\n";
+    for (auto& v : k.values) out << "value " << v.type << ' ' << escape(v.name) << ' ' << hex_of(v.data) << '\n';
+  }
   for (auto& [folded, child] : k.subkeys) {
+    if (want_volatile ? !holds_volatile(*child) : is_volatile(*child)) continue;
     path.push_back(child->name);
-    write_key(out, *child, path);
+    write_key(out, *child, path, want_volatile);
     path.pop_back();
   }
 }
 
-std::string serialize(const Hive& h) {
+std::string serialize(const Hive& h, bool want_volatile) {
   std::ostringstream out;
   out << "zelvo-registry 1\n" << "next " << h.next_id << '\n';
   std::vector<std::u16string> path;
-  write_key(out, *h.root, path);
+  write_key(out, *h.root, path, want_volatile);
   return out.str();
+}
+
+// Hangs the volatile keys of `from` into the lasting tree `into`; one whose
+// parent is gone, or whose name a lasting key took, is dropped.
+void graft(Key& into, Key& from) {
+  for (auto& [folded, child] : from.subkeys) {
+    auto it = into.subkeys.find(folded);
+    if (is_volatile(*child)) {
+      if (it == into.subkeys.end() && !is_volatile(into)) into.subkeys.emplace(folded, std::move(child));
+    } else if (it != into.subkeys.end() && !is_volatile(*it->second)) {
+      graft(*it->second, *child);
+    }
+  }
 }
 
 // Reads a hive file's text; false for anything that is not one.
@@ -321,6 +380,10 @@ bool parse(const std::string& text, std::unique_ptr<Key>& root, uint64_t& next_i
       std::u16string folded = fold(key->name);
       if (!parent->second->subkeys.emplace(folded, std::move(key)).second) return false;
       by_path[fold(path)] = current;
+    } else if (kind == "dacl") {
+      std::string what;
+      if (current == nullptr || !(f >> what) || what != "null") return false;
+      current->open_dacl = true;
     } else if (kind == "value") {
       Value v;
       std::string name, hex;
@@ -346,47 +409,53 @@ void drop_stale(Key& k) {
   }
 }
 
-void reset_empty(Hive& h) {
-  h.root = std::make_unique<Key>();
-  h.next_id = 1;
+// A file's signature; false for an error other than its absence.
+bool signature(const std::string& file, FileSig& sig) {
+  sig = FileSig{};
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0) return errno == ENOENT;
+  sig = FileSig{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  return true;
 }
 
-// Brings the hive up to date with its file (called under the file lock).
-LSTATUS refresh(Hive& h, const std::string& dir, const std::string& file) {
-  if (h.directory != dir) {
-    h.loaded = false;
-    h.directory = dir;
-  }
-  struct stat st;
-  if (stat(file.c_str(), &st) != 0) {
-    if (errno != ENOENT) return ERROR_REGISTRY_IO_FAILED;
-    if (!h.loaded || h.ino != 0) {
-      reset_empty(h);
-      h.dev = 0;
-      h.ino = 0;
-      h.loaded = true;
-    }
+LSTATUS read_tree(const std::string& file, bool present, std::unique_ptr<Key>& root, uint64_t& next_id) {
+  next_id = 1;
+  if (!present) {
+    root = std::make_unique<Key>();
     return ERROR_SUCCESS;
   }
-  if (h.loaded && h.dev == st.st_dev && h.ino == st.st_ino && h.size == st.st_size &&
-      h.mtime.tv_sec == st.st_mtim.tv_sec && h.mtime.tv_nsec == st.st_mtim.tv_nsec)
-    return ERROR_SUCCESS;
-  h.loaded = false;
   std::ifstream in(file, std::ios::binary);
   if (!in) return ERROR_REGISTRY_IO_FAILED;
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) return ERROR_REGISTRY_IO_FAILED;
-  std::unique_ptr<Key> root;
-  uint64_t next_id = 1;
   if (!parse(text.str(), root, next_id)) return ERROR_REGISTRY_CORRUPT;
+  return ERROR_SUCCESS;
+}
+
+// Brings the hive up to date with its files (called under the file lock).
+LSTATUS refresh(Hive& h, const std::string& dir, const std::string& file, const std::string& vfile) {
+  if (h.directory != dir) {
+    h.loaded = false;
+    h.directory = dir;
+  }
+  FileSig sig, vsig;
+  if (!signature(file, sig) || !signature(vfile, vsig)) return ERROR_REGISTRY_IO_FAILED;
+  if (h.loaded && sig == h.sig && vsig == h.vsig) return ERROR_SUCCESS;
+  h.loaded = false;
+  std::unique_ptr<Key> root, vroot;
+  uint64_t next_id = 1, vnext_id = 1;
+  if (LSTATUS r = read_tree(file, sig.present, root, next_id)) return r;
+  // A broken file of volatile keys costs only those keys.
+  if (read_tree(vfile, vsig.present, vroot, vnext_id) == ERROR_SUCCESS) {
+    graft(*root, *vroot);
+    next_id = std::max(next_id, vnext_id);
+  }
   drop_stale(*root);
   h.root = std::move(root);
   h.next_id = next_id;
-  h.dev = st.st_dev;
-  h.ino = st.st_ino;
-  h.size = st.st_size;
-  h.mtime = st.st_mtim;
+  h.sig = sig;
+  h.vsig = vsig;
   h.loaded = true;
   return ERROR_SUCCESS;
 }
@@ -404,27 +473,32 @@ bool write_all(int fd, const std::string& s) {
   return true;
 }
 
-// Writes the whole hive to a temporary file and renames it into place.
-LSTATUS save(Hive& h, const std::string& file) {
+// Writes a whole file through a temporary file and a rename.
+LSTATUS write_file(Hive& h, const std::string& file, const std::string& text, FileSig& sig) {
   std::string temp = file + ".tmp";
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return ERROR_REGISTRY_IO_FAILED;
-  bool ok = write_all(fd, serialize(h)) && fsync(fd) == 0;
+  bool ok = write_all(fd, text) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   if (!ok || rename(temp.c_str(), file.c_str()) != 0) {
     unlink(temp.c_str());
     return ERROR_REGISTRY_IO_FAILED;
   }
-  struct stat st;
-  if (stat(file.c_str(), &st) != 0) {
-    h.loaded = false;
-    return ERROR_SUCCESS;  // written; it is read back next time
-  }
-  h.dev = st.st_dev;
-  h.ino = st.st_ino;
-  h.size = st.st_size;
-  h.mtime = st.st_mtim;
+  if (!signature(file, sig) || !sig.present) h.loaded = false;  // written; it is read back next time
   return ERROR_SUCCESS;
+}
+
+// Writes the lasting keys to the hive file, the volatile ones to theirs.
+LSTATUS save(Hive& h, const std::string& file, const std::string& vdir, const std::string& vfile) {
+  if (holds_volatile(*h.root)) {
+    if (!plat_make_private_dir(plat_runtime_directory()) || !plat_make_private_dir(vdir))
+      return ERROR_REGISTRY_IO_FAILED;
+    if (LSTATUS r = write_file(h, vfile, serialize(h, true), h.vsig)) return r;
+  } else if (h.vsig.present) {
+    if (unlink(vfile.c_str()) != 0 && errno != ENOENT) return ERROR_REGISTRY_IO_FAILED;
+    h.vsig = FileSig{};
+  }
+  return write_file(h, file, serialize(h, false), h.sig);
 }
 
 bool make_directories(const std::string& dir) {
@@ -448,6 +522,8 @@ LSTATUS with_hive(int which, bool change, const HiveWork& work) {
   std::lock_guard<std::mutex> g(h.lock);
   const std::string dir = plat::registry_directory();
   const std::string file = dir + "/" + h.name + ".reg";
+  const std::string vdir = plat::volatile_registry_directory();
+  const std::string vfile = vdir + "/" + h.name + ".reg";
   int lock_fd = -1;
   if (change) {
     if (!make_directories(dir)) return ERROR_REGISTRY_IO_FAILED;
@@ -462,12 +538,12 @@ LSTATUS with_hive(int which, bool change, const HiveWork& work) {
       }
     }
   }
-  LSTATUS r = refresh(h, dir, file);
+  LSTATUS r = refresh(h, dir, file, vfile);
   if (r == ERROR_SUCCESS) {
     bool changed = false;
     r = work(h, changed);
     if (changed) {
-      if (r == ERROR_SUCCESS) r = save(h, file);
+      if (r == ERROR_SUCCESS) r = save(h, file, vdir, vfile);
       if (r != ERROR_SUCCESS) h.loaded = false;  // memory no longer matches the file
     }
   }
@@ -753,6 +829,28 @@ LSTATUS delete_key(HKEY key, const std::u16string* subkey) {
   });
 }
 
+LSTATUS set_key_security(HKEY key, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR sd) {
+  if (sd == nullptr) return ERROR_INVALID_PARAMETER;
+  const auto* d = static_cast<const SECURITY_DESCRIPTOR*>(sd);
+  if (d->Revision != SECURITY_DESCRIPTOR_REVISION) return ERROR_INVALID_SECURITY_DESCR;
+  if (!(what & DACL_SECURITY_INFORMATION)) return ERROR_SUCCESS;  // nothing else is kept
+  // No DACL and a null DACL both let everyone in; a real list cannot be
+  // built here.
+  if ((d->Control & SE_DACL_PRESENT) && d->Dacl != nullptr) return ERROR_NOT_SUPPORTED;
+  Ref ref;
+  if (LSTATUS r = resolve(key, ref)) return r;
+  if (!(ref.rights & WRITE_DAC)) return ERROR_ACCESS_DENIED;
+  return with_hive(ref.hive, true, [&](Hive& h, bool& changed) -> LSTATUS {
+    Key* k = locate(h, ref);
+    if (k == nullptr) return ERROR_KEY_DELETED;
+    if (!k->open_dacl) {
+      k->open_dacl = true;
+      changed = true;
+    }
+    return ERROR_SUCCESS;
+  });
+}
+
 LSTATUS enum_key(HKEY key, DWORD index, std::u16string& name, ULONGLONG& written) {
   Ref ref;
   if (LSTATUS r = resolve(key, ref)) return r;
@@ -1033,4 +1131,8 @@ LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR klass, LPDWORD class_size, LPDWORD, LPD
                          LPDWORD security, PFILETIME written) {
   return query_info(key, klass, class_size, subkeys, max_subkey, max_class, values, max_value_name, max_value,
                     security, written);
+}
+
+LSTATUS RegSetKeySecurity(HKEY key, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR sd) {
+  return set_key_security(key, what, sd);
 }

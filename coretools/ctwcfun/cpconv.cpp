@@ -50,23 +50,21 @@ DWORD error_of(UErrorCode e) {
   return ERROR_INVALID_PARAMETER;
 }
 
-}  // namespace
-
-int ctw_mb_to_wide(int code_page, const char* src, int src_len, WCHAR* dst, int dst_size,
-                   bool strict) {
+// The converter for one call; null, with the error set, for bad arguments
+// or a code page without a converter.
+UConverter* open_for_call(int code_page, const void* src, const void* dst, int dst_size) {
   if (src == nullptr || dst_size < 0 || (dst == nullptr && dst_size > 0)) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
+    return nullptr;
   }
   UConverter* cnv = open_cp(code_page);
-  if (cnv == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  if (strict) set_strict(cnv);
-  if (src_len < 0) src_len = static_cast<int>(std::strlen(src)) + 1;
-  UErrorCode e = U_ZERO_ERROR;
-  int32_t n = ucnv_toUChars(cnv, dst, dst_size, src, src_len, &e);
+  if (cnv == nullptr) SetLastError(ERROR_INVALID_PARAMETER);
+  return cnv;
+}
+
+// Closes the call's converter; the length converted, or 0 with the error
+// set. A result that exactly fills the buffer is no failure.
+int finish_call(UConverter* cnv, int32_t n, UErrorCode e) {
   ucnv_close(cnv);
   if (e == U_STRING_NOT_TERMINATED_WARNING) e = U_ZERO_ERROR;
   if (U_FAILURE(e)) {
@@ -76,17 +74,23 @@ int ctw_mb_to_wide(int code_page, const char* src, int src_len, WCHAR* dst, int 
   return n;
 }
 
+}  // namespace
+
+int ctw_mb_to_wide(int code_page, const char* src, int src_len, WCHAR* dst, int dst_size,
+                   bool strict) {
+  UConverter* cnv = open_for_call(code_page, src, dst, dst_size);
+  if (cnv == nullptr) return 0;
+  if (strict) set_strict(cnv);
+  if (src_len < 0) src_len = static_cast<int>(std::strlen(src)) + 1;
+  UErrorCode e = U_ZERO_ERROR;
+  int32_t n = ucnv_toUChars(cnv, dst, dst_size, src, src_len, &e);
+  return finish_call(cnv, n, e);
+}
+
 int ctw_wide_to_mb(int code_page, const WCHAR* src, int src_len, char* dst, int dst_size,
                    bool strict) {
-  if (src == nullptr || dst_size < 0 || (dst == nullptr && dst_size > 0)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  UConverter* cnv = open_cp(code_page);
-  if (cnv == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  UConverter* cnv = open_for_call(code_page, src, dst, dst_size);
+  if (cnv == nullptr) return 0;
   UErrorCode e = U_ZERO_ERROR;
   if (strict) {
     set_strict(cnv);
@@ -100,13 +104,7 @@ int ctw_wide_to_mb(int code_page, const WCHAR* src, int src_len, char* dst, int 
     ++src_len;
   }
   int32_t n = ucnv_fromUChars(cnv, dst, dst_size, src, src_len, &e);
-  ucnv_close(cnv);
-  if (e == U_STRING_NOT_TERMINATED_WARNING) e = U_ZERO_ERROR;
-  if (U_FAILURE(e)) {
-    SetLastError(error_of(e));
-    return 0;
-  }
-  return n;
+  return finish_call(cnv, n, e);
 }
 
 namespace {

@@ -51,6 +51,37 @@ size_t open_escape_len(const Ch* s) {
   return s[n] == 2 ? n + 1 : n;
 }
 
+// Copies the escape at p unchanged, unit for byte; its length in units.
+template <typename In, typename Out>
+size_t copy_escape(const In* p, Out*& out) {
+  size_t n = open_escape_len(p);
+  for (size_t i = 0; i < n; ++i) *out++ = static_cast<Out>(p[i] & 0xFF);
+  return n;
+}
+
+// The block (from getmem or a manager) holding convert's result; null when
+// there is no block, or when the conversion fails (the block then freed).
+template <typename Ch, typename Convert>
+Ch* converted_in(void* block, Convert convert) {
+  auto* out = static_cast<Ch*>(block);
+  if (out == nullptr) return nullptr;
+  if (convert(out) == nullptr) {
+    freemem(out);
+    return nullptr;
+  }
+  return out;
+}
+
+// Maps every character of src into dst through map; 0 for a null pointer.
+template <typename Map>
+int map_wide(const WCHAR* src, WCHAR* dst, Map map) {
+  if (src == nullptr || dst == nullptr) return 0;
+  size_t i = 0;
+  for (; src[i] != 0; ++i) dst[i] = map(src[i]);
+  dst[i] = 0;
+  return 1;
+}
+
 // Shift_JIS pair of a JIS X 0208 row and cell (bytes 0x21 to 0x7E).
 void jis_to_sjis(unsigned j1, unsigned j2, unsigned char* out) {
   out[0] = static_cast<unsigned char>(((j1 + 1) >> 1) + (j1 <= 0x5E ? 0x70 : 0xB0));
@@ -74,9 +105,7 @@ char* wide_to_932(char* dst, const WCHAR* src, const char* name, Emit emit) {
   const WCHAR* p = src;
   while (*p != 0) {
     if (*p == 1) {
-      size_t n = open_escape_len(p);
-      for (size_t i = 0; i < n; ++i) *out++ = static_cast<char>(p[i] & 0xFF);
-      p += n;
+      p += copy_escape(p, out);
       continue;
     }
     int units = (*p >= 0xD800 && *p <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) ? 2 : 1;
@@ -145,9 +174,7 @@ WCHAR* strtows(WCHAR* dst, const char* src) {
   } else {
     while (*p != 0) {
       if (*p == 1) {
-        size_t n = open_escape_len(p);
-        for (size_t i = 0; i < n; ++i) *out++ = p[i];
-        p += n;
+        p += copy_escape(p, out);
         continue;
       }
       WCHAR w = 0;
@@ -186,9 +213,7 @@ char* wstostr(char* dst, const WCHAR* src, int mode) {
   } else {
     while (*p != 0) {
       if (*p == 1) {
-        size_t n = open_escape_len(p);
-        for (size_t i = 0; i < n; ++i) *out++ = static_cast<char>(p[i] & 0xFF);
-        p += n;
+        p += copy_escape(p, out);
         continue;
       }
       int n = btk_wctomb(out, *p);
@@ -215,35 +240,20 @@ char* wstr_to_str(char* dst, const WCHAR* src) {
 
 WCHAR* str_to_wstr_dup(const char* src) {
   if (src == nullptr) return nullptr;
-  auto* w = static_cast<WCHAR*>(getmem((std::strlen(src) + 1) * sizeof(WCHAR)));
-  if (w == nullptr) return nullptr;
-  if (str_to_wstr(w, src) == nullptr) {
-    freemem(w);
-    return nullptr;
-  }
-  return w;
+  return converted_in<WCHAR>(getmem((std::strlen(src) + 1) * sizeof(WCHAR)),
+                             [&](WCHAR* w) { return str_to_wstr(w, src); });
 }
 
 WCHAR* str_to_wstr_dup_in(memmgr_clump* clump, const char* src) {
   if (src == nullptr) return nullptr;
-  auto* w = static_cast<WCHAR*>(memmgr_getmem(clump, (std::strlen(src) + 1) * sizeof(WCHAR)));
-  if (w == nullptr) return nullptr;
-  if (str_to_wstr(w, src) == nullptr) {
-    freemem(w);  // not left behind in the caller's manager
-    return nullptr;
-  }
-  return w;
+  // A failure frees the block: it is not left behind in the caller's manager.
+  return converted_in<WCHAR>(memmgr_getmem(clump, (std::strlen(src) + 1) * sizeof(WCHAR)),
+                             [&](WCHAR* w) { return str_to_wstr(w, src); });
 }
 
 char* wstr_to_str_dup(const WCHAR* src) {
   if (src == nullptr) return nullptr;
-  auto* s = static_cast<char*>(getmem(4 * wlen(src) + 1));
-  if (s == nullptr) return nullptr;
-  if (wstr_to_str(s, src) == nullptr) {
-    freemem(s);
-    return nullptr;
-  }
-  return s;
+  return converted_in<char>(getmem(4 * wlen(src) + 1), [&](char* s) { return wstr_to_str(s, src); });
 }
 
 char* wstr_to_str_dup_in(memmgr_arena* arena, const WCHAR* src) {
@@ -288,9 +298,7 @@ WCHAR* euc_str_to_unicode_str(WCHAR* dst, const char* src) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(src);
   while (*p != 0) {
     if (*p == 1) {
-      size_t n = open_escape_len(p);
-      for (size_t i = 0; i < n; ++i) *out++ = p[i];
-      p += n;
+      p += copy_escape(p, out);
       continue;
     }
     unsigned char bytes[2];
@@ -425,21 +433,9 @@ WCHAR wchar_to_lower(WCHAR c) {
   return c;
 }
 
-int wstr_to_upper(const WCHAR* src, WCHAR* dst) {
-  if (src == nullptr || dst == nullptr) return 0;
-  size_t i = 0;
-  for (; src[i] != 0; ++i) dst[i] = wchar_to_upper(src[i]);
-  dst[i] = 0;
-  return 1;
-}
+int wstr_to_upper(const WCHAR* src, WCHAR* dst) { return map_wide(src, dst, wchar_to_upper); }
 
-int wstr_to_lower(const WCHAR* src, WCHAR* dst) {
-  if (src == nullptr || dst == nullptr) return 0;
-  size_t i = 0;
-  for (; src[i] != 0; ++i) dst[i] = wchar_to_lower(src[i]);
-  dst[i] = 0;
-  return 1;
-}
+int wstr_to_lower(const WCHAR* src, WCHAR* dst) { return map_wide(src, dst, wchar_to_lower); }
 
 void wstr_to_lower_64(const WCHAR* src, WCHAR* dst) {
   if (src == nullptr || dst == nullptr) return;

@@ -69,6 +69,23 @@ int split(const Ch* text, Ch separator, Ch*** fields, Alloc alloc) {
   return count;
 }
 
+// split with getmem; the blocks of a split that fails are freed again.
+template <typename Ch>
+int split_on_heap(const Ch* text, Ch separator, Ch*** fields) {
+  void* blocks[2] = {};
+  int made = 0;
+  int count = split(text, separator, fields, [&](size_t n) {
+    void* p = getmem(n);
+    if (made < 2) blocks[made++] = p;
+    return p;
+  });
+  if (fields != nullptr && *fields == nullptr) {
+    for (void* b : blocks) freemem(b);
+    return 0;
+  }
+  return count;
+}
+
 template <typename Ch>
 int compare_n(const Ch* a, const Ch* b, size_t n) {
   for (size_t i = 0; i < n; ++i) {
@@ -144,34 +161,11 @@ int str_split_in(memmgr_arena* arena, const char* text, char separator, char*** 
   if (arena != nullptr)
     return split(text, separator, fields,
                  [arena](size_t n) { return memmgr_arena_getmem(arena, n); });
-  int count = 0;
-  void* blocks[2] = {};
-  int made = 0;
-  count = split(text, separator, fields, [&](size_t n) {
-    void* p = getmem(n);
-    if (made < 2) blocks[made++] = p;
-    return p;
-  });
-  if (fields != nullptr && *fields == nullptr) {
-    for (void* b : blocks) freemem(b);
-    return 0;
-  }
-  return count;
+  return split_on_heap(text, separator, fields);
 }
 
 int wstr_split(const WCHAR* text, WCHAR separator, WCHAR*** fields) {
-  void* blocks[2] = {};
-  int made = 0;
-  int count = split(text, separator, fields, [&](size_t n) {
-    void* p = getmem(n);
-    if (made < 2) blocks[made++] = p;
-    return p;
-  });
-  if (fields != nullptr && *fields == nullptr) {
-    for (void* b : blocks) freemem(b);
-    return 0;
-  }
-  return count;
+  return split_on_heap(text, separator, fields);
 }
 
 int wstr_count_fields(const WCHAR* text, WCHAR separator) { return count_fields(text, separator); }

@@ -45,6 +45,27 @@ btkString unquoted(const char* text) {
   return value;
 }
 
+// Reads the key's field of that type through read into *out; 35 without
+// an out place, else the lookup's status (43 when absent).
+template <typename Out, typename Read>
+int read_typed(btkPropertyMap* config, const char* key, int32_t type, Out* out, Read read) {
+  if (out == nullptr) return BTK_E_INVALID_ARG;
+  int status = 0;
+  btkPropertyMap::MapPropField* field = config->FindTyped(key, type, &status);
+  if (field == nullptr || status != BTK_E_OK) return status != 0 ? status : BTK_E_NOT_FOUND;
+  *out = read(*field);
+  return BTK_E_OK;
+}
+
+// Puts value into the key's field of that type, made when absent.
+int store_number(btkPropertyMap* config, const char* key, int32_t type, int64_t value) {
+  int status = 0;
+  btkPropertyMap::MapPropField* field = config->FindOrCreate(key, type, &status);
+  if (field == nullptr || (status != BTK_E_OK && status != BTK_PROP_EXISTS)) return status != 0 ? status : BTK_E_NO_MEMORY;
+  field->value.i = value;
+  return BTK_E_OK;
+}
+
 }  // namespace
 
 bool btk_log_config_key_type(const char* key, int32_t* type) {
@@ -80,39 +101,23 @@ bool btkLogConfig::HasChanged() { return false; }
 int btkLogConfig::Reload() { return BTK_E_NOT_IMPLEMENTED; }
 
 int btkLogConfig::GetTextValue(const char* key, btkString* out) {
-  if (out == nullptr) return BTK_E_INVALID_ARG;
-  int status = 0;
-  MapPropField* field = FindTyped(key, BTK_TYPE_STRING, &status);
-  if (field == nullptr || status != BTK_E_OK) return status != 0 ? status : BTK_E_NOT_FOUND;
-  *out = field->value.text != nullptr ? field->value.text->Text() : "";
-  return BTK_E_OK;
+  return read_typed(this, key, BTK_TYPE_STRING, out, [](const MapPropField& field) {
+    return field.value.text != nullptr ? field.value.text->Text() : "";
+  });
 }
 
 int btkLogConfig::GetCharValue(const char* key, char* out) {
-  if (out == nullptr) return BTK_E_INVALID_ARG;
-  int status = 0;
-  MapPropField* field = FindTyped(key, BTK_TYPE_CHAR, &status);
-  if (field == nullptr || status != BTK_E_OK) return status != 0 ? status : BTK_E_NOT_FOUND;
-  *out = static_cast<char>(field->value.i);
-  return BTK_E_OK;
+  return read_typed(this, key, BTK_TYPE_CHAR, out,
+                    [](const MapPropField& field) { return static_cast<char>(field.value.i); });
 }
 
 int btkLogConfig::GetIntValue(const char* key, int* out) {
-  if (out == nullptr) return BTK_E_INVALID_ARG;
-  int status = 0;
-  MapPropField* field = FindTyped(key, BTK_TYPE_INT, &status);
-  if (field == nullptr || status != BTK_E_OK) return status != 0 ? status : BTK_E_NOT_FOUND;
-  *out = static_cast<int>(field->value.i);
-  return BTK_E_OK;
+  return read_typed(this, key, BTK_TYPE_INT, out,
+                    [](const MapPropField& field) { return static_cast<int>(field.value.i); });
 }
 
 int btkLogConfig::GetBoolValue(const char* key, bool* out) {
-  if (out == nullptr) return BTK_E_INVALID_ARG;
-  int status = 0;
-  MapPropField* field = FindTyped(key, BTK_TYPE_BOOL, &status);
-  if (field == nullptr || status != BTK_E_OK) return status != 0 ? status : BTK_E_NOT_FOUND;
-  *out = field->value.i != 0;
-  return BTK_E_OK;
+  return read_typed(this, key, BTK_TYPE_BOOL, out, [](const MapPropField& field) { return field.value.i != 0; });
 }
 
 int btkLogConfig::SetTextValue(const char* key, const char* text) {
@@ -128,31 +133,19 @@ int btkLogConfig::SetTextValue(const char* key, const char* text) {
 int btkLogConfig::SetCharValue(const char* key, const char* text) {
   char c = 0;
   if (text == nullptr || btk_sscanf(text, "%c", &c) != 1) return BTK_PROP_BAD_CHAR;
-  int status = 0;
-  MapPropField* field = FindOrCreate(key, BTK_TYPE_CHAR, &status);
-  if (field == nullptr || (status != BTK_E_OK && status != BTK_PROP_EXISTS)) return status != 0 ? status : BTK_E_NO_MEMORY;
-  field->value.i = static_cast<unsigned char>(c);
-  return BTK_E_OK;
+  return store_number(this, key, BTK_TYPE_CHAR, static_cast<unsigned char>(c));
 }
 
 int btkLogConfig::SetIntValue(const char* key, const char* text) {
   int value = 0;
   if (text == nullptr || btk_sscanf(text, "%d", &value) != 1) return BTK_PROP_BAD_INT;
-  int status = 0;
-  MapPropField* field = FindOrCreate(key, BTK_TYPE_INT, &status);
-  if (field == nullptr || (status != BTK_E_OK && status != BTK_PROP_EXISTS)) return status != 0 ? status : BTK_E_NO_MEMORY;
-  field->value.i = value;
-  return BTK_E_OK;
+  return store_number(this, key, BTK_TYPE_INT, value);
 }
 
 int btkLogConfig::SetBoolValue(const char* key, const char* text) {
   bool value = false;
   if (!btk_prop_bool_word(text, &value)) return BTK_PROP_BAD_BOOL;
-  int status = 0;
-  MapPropField* field = FindOrCreate(key, BTK_TYPE_BOOL, &status);
-  if (field == nullptr || (status != BTK_E_OK && status != BTK_PROP_EXISTS)) return status != 0 ? status : BTK_E_NO_MEMORY;
-  field->value.i = value ? 1 : 0;
-  return BTK_E_OK;
+  return store_number(this, key, BTK_TYPE_BOOL, value ? 1 : 0);
 }
 
 int btkLogConfig::AddListEntry(const char* list_key, const char* text, const char* separators) {

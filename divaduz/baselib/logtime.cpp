@@ -40,6 +40,37 @@ std::string literal(char c, uint32_t divisor) {
   return divisor > 1 ? "%%%%" : "%%";
 }
 
+// Compiles a pattern piece by piece: plain characters stay, a lone '%' at
+// the end becomes lone_percent, and every "%x" becomes escape(x).
+template <typename Escape>
+std::string compile_pattern(const char* format, const std::string& lone_percent, Escape escape) {
+  std::string pattern;
+  const char* p = format != nullptr ? format : "";
+  while (*p != '\0') {
+    std::string piece;
+    if (*p != '%') {
+      piece.assign(1, *p++);
+    } else if (p[1] == '\0') {
+      piece = lone_percent;
+      ++p;
+    } else {
+      piece = escape(p[1]);
+      p += 2;
+    }
+    if (!put(pattern, piece)) break;
+  }
+  return pattern;
+}
+
+// Copies length characters of text into out, cut to fit with its
+// terminator; the number copied.
+int copy_out(const char* text, size_t length, char* out, size_t size) {
+  size_t copy = length < size - 1 ? length : size - 1;
+  std::memcpy(out, text, copy);
+  out[copy] = '\0';
+  return static_cast<int>(copy);
+}
+
 bool break_down(int64_t t, bool local, struct tm* out) {
   time_t value = static_cast<time_t>(t);
   return (local ? localtime_r(&value, out) : gmtime_r(&value, out)) != nullptr;
@@ -53,46 +84,30 @@ int64_t floor_div(int64_t a, int64_t b) {
 }  // namespace
 
 void btk_log_compile_time_pattern(const char* format, uint32_t divisor, char joiner, btkString& out) {
-  std::string pattern;
   bool twelve_hour = false;
   const std::string escape = divisor > 1 ? "%%%" : "%";
-  const char* p = format != nullptr ? format : "";
-  while (*p != '\0') {
-    std::string piece;
-    if (*p != '%') {
-      piece.assign(1, *p++);
-    } else if (p[1] == '\0') {
-      // A lone '%' at the end prints as itself.
-      piece = literal('%', divisor);
-      ++p;
-    } else {
-      char x = p[1];
-      p += 2;
-      switch (x) {
-        case 'H':
-        case 'M':
-          piece = std::string("%") + x;
-          break;
-        case 'I':
-          piece = "%I";
-          twelve_hour = true;
-          break;
-        case 'S':
-          piece = "%S" + fraction_part(divisor);
-          break;
-        case 'T':
-          piece = "%H:%M:%S" + fraction_part(divisor);
-          break;
-        default:
-          // Printed literally through both stages: "%Y" prints %Y, "%%" prints %%.
-          piece = "%" + escape;
-          if (x == '%') piece += escape;
-          piece += x;
-          break;
+  // A lone '%' at the end prints as itself.
+  std::string pattern = compile_pattern(format, literal('%', divisor), [&](char x) -> std::string {
+    switch (x) {
+      case 'H':
+      case 'M':
+        return std::string("%") + x;
+      case 'I':
+        twelve_hour = true;
+        return "%I";
+      case 'S':
+        return "%S" + fraction_part(divisor);
+      case 'T':
+        return "%H:%M:%S" + fraction_part(divisor);
+      default: {
+        // Printed literally through both stages: "%Y" prints %Y, "%%" prints %%.
+        std::string piece = "%" + escape;
+        if (x == '%') piece += escape;
+        piece += x;
+        return piece;
       }
     }
-    if (!put(pattern, piece)) break;
-  }
+  });
   if (twelve_hour) {
     if (put(pattern, literal(joiner, divisor))) put(pattern, "%p");
   }
@@ -100,40 +115,23 @@ void btk_log_compile_time_pattern(const char* format, uint32_t divisor, char joi
 }
 
 void btk_log_compile_date_pattern(const char* format, btkString& out) {
-  std::string pattern;
-  const char* p = format != nullptr ? format : "";
-  while (*p != '\0') {
-    std::string piece;
-    if (*p != '%') {
-      piece.assign(1, *p++);
-    } else if (p[1] == '\0') {
-      piece = "%%";
-      ++p;
-    } else {
-      char x = p[1];
-      p += 2;
-      switch (x) {
-        case 'B':
-        case 'Y':
-        case 'b':
-        case 'd':
-        case 'm':
-        case 'y':
-          piece = std::string("%") + x;
-          break;
-        case 'D':
-          piece = "%m/%d/%y";
-          break;
-        case '%':
-          piece = "%%%%";
-          break;
-        default:
-          piece = std::string("%%") + x;
-          break;
-      }
+  std::string pattern = compile_pattern(format, "%%", [](char x) -> std::string {
+    switch (x) {
+      case 'B':
+      case 'Y':
+      case 'b':
+      case 'd':
+      case 'm':
+      case 'y':
+        return std::string("%") + x;
+      case 'D':
+        return "%m/%d/%y";
+      case '%':
+        return "%%%%";
+      default:
+        return std::string("%%") + x;
     }
-    if (!put(pattern, piece)) break;
-  }
+  });
   out = pattern.c_str();
 }
 
@@ -250,18 +248,9 @@ int btkLogTimeFormat::FormatTime(int64_t seconds, int milliseconds, char* out, s
   char stage[kStageBytes];
   size_t n = btk_strftime(stage, sizeof stage, timePattern.Text(), &parts);
   if (n == 0) return 0;
-  if (d <= 1) {
-    size_t copy = n < size - 1 ? n : size - 1;
-    std::memcpy(out, stage, copy);
-    out[copy] = '\0';
-    return static_cast<int>(copy);
-  }
+  if (d <= 1) return copy_out(stage, n, out, size);
   char final_text[kStageBytes];
   int written = btk_snprintf(final_text, sizeof final_text, stage, fraction);
   if (written < 0) return 0;
-  size_t length = std::strlen(final_text);
-  size_t copy = length < size - 1 ? length : size - 1;
-  std::memcpy(out, final_text, copy);
-  out[copy] = '\0';
-  return static_cast<int>(copy);
+  return copy_out(final_text, std::strlen(final_text), out, size);
 }

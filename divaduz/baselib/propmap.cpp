@@ -25,6 +25,20 @@ void delete_text(btkString* text) {
   btk_free(text);
 }
 
+// 35 for an empty name, 34 for one the map refuses, else 0.
+int name_status(btkProperties* map, const char* name) {
+  if (empty_name(name)) return BTK_E_INVALID_ARG;
+  return map->IsValidName(name) ? BTK_E_OK : BTK_E_UNSUPPORTED;
+}
+
+// For the lookups that take a status: nothing is done on a non-zero
+// incoming status, and a bad name leaves its status behind.
+bool name_ready(btkProperties* map, const char* name, int* status) {
+  if (*status != BTK_E_OK) return false;
+  *status = name_status(map, name);
+  return *status == BTK_E_OK;
+}
+
 int scan_status(int32_t type) {
   switch (type) {
     case BTK_TYPE_BYTE: return BTK_PROP_BAD_BYTE;
@@ -38,6 +52,16 @@ int scan_status(int32_t type) {
     case BTK_TYPE_CHAR: return BTK_PROP_BAD_CHAR;
     default: return BTK_E_OK;
   }
+}
+
+// Scans one value of type T with the format into *out; the type's status
+// when the text does not hold one, and *out untouched.
+template <typename T, typename Out>
+int scan_value(const char* text, const char* format, int32_t type, Out* out) {
+  T v{};
+  if (btk_sscanf(text, format, &v) != 1) return scan_status(type);
+  *out = v;
+  return BTK_E_OK;
 }
 
 }  // namespace
@@ -152,15 +176,7 @@ btkPropertyMap::~btkPropertyMap() = default;
 btkPropertyMap* btkPropertyMap::GetOrCreateMap(const char* name, int* status) {
   int local = 0;
   int* st = status != nullptr ? status : &local;
-  if (*st != BTK_E_OK) return nullptr;
-  if (empty_name(name)) {
-    *st = BTK_E_INVALID_ARG;
-    return nullptr;
-  }
-  if (!IsValidName(name)) {
-    *st = BTK_E_UNSUPPORTED;
-    return nullptr;
-  }
+  if (!name_ready(this, name, st)) return nullptr;
   int found = 0;
   MapPropField* field = FindField(name, &found);
   if (field != nullptr) {
@@ -191,9 +207,9 @@ btkPropertyMap* btkPropertyMap::GetMap(const char* name, int* status) {
 }
 
 int btkPropertyMap::SetProperties(const char* name, btkProperties* props) {
-  if (empty_name(name) || props == nullptr) return BTK_E_INVALID_ARG;
-  if (!IsValidName(name)) return BTK_E_UNSUPPORTED;
-  int status = 0;
+  if (props == nullptr) return BTK_E_INVALID_ARG;
+  int status = name_status(this, name);
+  if (status != BTK_E_OK) return status;
   MapPropField* field = CreateField(name, BTK_TYPE_PROPERTIES, &status);
   if (field == nullptr) return status;
   props->AddRef();
@@ -211,9 +227,9 @@ btkPropIter* btkPropertyMap::NewIterator() { return new Iter(&fields_); }
 bool btkPropertyMap::IsValidName(const char*) { return true; }
 
 int btkPropertyMap::GetType(const char* name, int32_t* type) {
-  if (empty_name(name) || type == nullptr) return BTK_E_INVALID_ARG;
-  if (!IsValidName(name)) return BTK_E_UNSUPPORTED;
-  int status = 0;
+  if (type == nullptr) return BTK_E_INVALID_ARG;
+  int status = name_status(this, name);
+  if (status != BTK_E_OK) return status;
   MapPropField* field = FindField(name, &status);
   if (field == nullptr) return BTK_E_NOT_FOUND;
   *type = field->type;
@@ -223,19 +239,17 @@ int btkPropertyMap::GetType(const char* name, int32_t* type) {
 int btkPropertyMap::Count() { return fields_.Count(); }
 
 int btkPropertyMap::Format(const char* name, btkString* out) {
-  if (empty_name(name)) return BTK_E_INVALID_ARG;
-  if (!IsValidName(name)) return BTK_E_UNSUPPORTED;
+  int status = name_status(this, name);
+  if (status != BTK_E_OK) return status;
   if (out == nullptr) return BTK_E_INVALID_ARG;
-  int status = 0;
   MapPropField* field = FindField(name, &status);
   if (field == nullptr) return BTK_E_NOT_FOUND;
   return ValueText(field, out);
 }
 
 int btkPropertyMap::SetFromText(const char* name, const char* text) {
-  if (empty_name(name)) return BTK_E_INVALID_ARG;
-  if (!IsValidName(name)) return BTK_E_UNSUPPORTED;
-  int status = 0;
+  int status = name_status(this, name);
+  if (status != BTK_E_OK) return status;
   MapPropField* field = FindField(name, &status);
   bool created = false;
   if (field == nullptr) {
@@ -260,15 +274,7 @@ void btkPropertyMap::Clear() { fields_.Clear(); }
 btkPropertyMap::MapPropField* btkPropertyMap::FindOrCreate(const char* name, int32_t type, int* status) {
   int local = 0;
   int* st = status != nullptr ? status : &local;
-  if (*st != BTK_E_OK) return nullptr;
-  if (empty_name(name)) {
-    *st = BTK_E_INVALID_ARG;
-    return nullptr;
-  }
-  if (!IsValidName(name)) {
-    *st = BTK_E_UNSUPPORTED;
-    return nullptr;
-  }
+  if (!name_ready(this, name, st)) return nullptr;
   int found = 0;
   MapPropField* field = FindField(name, &found);
   if (field != nullptr) {
@@ -281,15 +287,7 @@ btkPropertyMap::MapPropField* btkPropertyMap::FindOrCreate(const char* name, int
 btkPropertyMap::MapPropField* btkPropertyMap::FindTyped(const char* name, int32_t type, int* status) {
   int local = 0;
   int* st = status != nullptr ? status : &local;
-  if (*st != BTK_E_OK) return nullptr;
-  if (empty_name(name)) {
-    *st = BTK_E_INVALID_ARG;
-    return nullptr;
-  }
-  if (!IsValidName(name)) {
-    *st = BTK_E_UNSUPPORTED;
-    return nullptr;
-  }
+  if (!name_ready(this, name, st)) return nullptr;
   MapPropField* field = FindField(name, st);
   if (field == nullptr) return nullptr;
   if (field->type != type) {
@@ -410,55 +408,27 @@ int btkPropertyMap::RemoveField(const char* name) {
 
 int btkPropertyMap::StoreText(MapPropField* field, const char* text) {
   switch (field->type) {
-    case BTK_TYPE_BYTE: {
-      signed char v = 0;
-      if (btk_sscanf(text, "%hhi", &v) != 1) return scan_status(field->type);
-      field->value.i = v;
-      return BTK_E_OK;
-    }
-    case BTK_TYPE_SHORT: {
-      short v = 0;
-      if (btk_sscanf(text, "%hi", &v) != 1) return scan_status(field->type);
-      field->value.i = v;
-      return BTK_E_OK;
-    }
-    case BTK_TYPE_INT: {
-      int v = 0;
-      if (btk_sscanf(text, "%d", &v) != 1) return scan_status(field->type);
-      field->value.i = v;
-      return BTK_E_OK;
-    }
+    case BTK_TYPE_BYTE:
+      return scan_value<signed char>(text, "%hhi", field->type, &field->value.i);
+    case BTK_TYPE_SHORT:
+      return scan_value<short>(text, "%hi", field->type, &field->value.i);
+    case BTK_TYPE_INT:
+      return scan_value<int>(text, "%d", field->type, &field->value.i);
     case BTK_TYPE_LONG64:
-    case BTK_TYPE_ULONG64: {
-      long long v = 0;
-      if (btk_sscanf(text, "%I64d", &v) != 1) return scan_status(field->type);
-      field->value.i = v;
-      return BTK_E_OK;
-    }
-    case BTK_TYPE_DOUBLE: {
-      double v = 0;
-      if (btk_sscanf(text, "%lf", &v) != 1) return scan_status(field->type);
-      field->value.d = v;
-      return BTK_E_OK;
-    }
+    case BTK_TYPE_ULONG64:
+      return scan_value<long long>(text, "%I64d", field->type, &field->value.i);
+    case BTK_TYPE_DOUBLE:
+      return scan_value<double>(text, "%lf", field->type, &field->value.d);
     case BTK_TYPE_BOOL: {
       bool v = false;
       if (!btk_prop_bool_word(text, &v)) return scan_status(field->type);
       field->value.i = v ? 1 : 0;
       return BTK_E_OK;
     }
-    case BTK_TYPE_POINTER: {
-      void* v = nullptr;
-      if (btk_sscanf(text, "%p", &v) != 1) return scan_status(field->type);
-      field->value.p = v;
-      return BTK_E_OK;
-    }
-    case BTK_TYPE_CHAR: {
-      char v = 0;
-      if (btk_sscanf(text, "%c", &v) != 1) return scan_status(field->type);
-      field->value.i = v;
-      return BTK_E_OK;
-    }
+    case BTK_TYPE_POINTER:
+      return scan_value<void*>(text, "%p", field->type, &field->value.p);
+    case BTK_TYPE_CHAR:
+      return scan_value<char>(text, "%c", field->type, &field->value.i);
     case BTK_TYPE_STRING:
       if (field->value.text != nullptr) {
         field->value.text->Assign(text);

@@ -45,34 +45,48 @@ bool has_line_end(const char* text) { return text != nullptr && std::strpbrk(tex
 // pattern is allowed, and the path is relative to its parent.
 bool path_ok(const char* path) { return path[0] != '\\' && std::strpbrk(path, "/:*?[]\n\r") == nullptr; }
 
+// An owned copy of length bytes (none for an empty or absent value); *got
+// is the length kept, 0 when the copy could not be made.
+uint8_t* copy_bytes(const void* bytes, uint32_t length, uint32_t* got) {
+  *got = 0;
+  if (length == 0 || bytes == nullptr) return nullptr;
+  auto* copy = static_cast<uint8_t*>(btk_alloc(length));
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, bytes, length);
+  *got = length;
+  return copy;
+}
+
+// The counts and longest lengths of a key; null for what is not wanted.
+LONG query_info(HKEY key, DWORD* subkeys, DWORD* longest_subkey, DWORD* values, DWORD* longest_name,
+                DWORD* longest_data) {
+  return btk_RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, subkeys, longest_subkey, nullptr, values, longest_name,
+                              longest_data, nullptr, nullptr);
+}
+
+// A node over a freshly opened key; the key is closed when there is no
+// memory for the node.
+btkRegistryMSNode* new_node(HKEY key) {
+  auto* node = new btkRegistryMSNode(key);
+  if (node == nullptr) btk_RegCloseKey(key);
+  return node;
+}
+
 }  // namespace
 
 // ---- btkRegistryData ------------------------------------------------------------
 
 btkRegistryData::btkRegistryData(int type_code, const void* bytes, uint32_t length)
     : type(static_cast<uint8_t>(type_code)) {
-  if (length > 0 && bytes != nullptr) {
-    data = static_cast<uint8_t*>(btk_alloc(length));
-    if (data != nullptr) {
-      std::memcpy(data, bytes, length);
-      size = length;
-    }
-  }
+  data = copy_bytes(bytes, length, &size);
 }
 
 btkRegistryData::btkRegistryData(const btkRegistryData& other) : btkRegistryData(other.type, other.data, other.size) {}
 
 btkRegistryData& btkRegistryData::operator=(const btkRegistryData& other) {
   if (this == &other) return *this;
-  uint8_t* copy = nullptr;
   uint32_t length = 0;
-  if (other.size > 0 && other.data != nullptr) {
-    copy = static_cast<uint8_t*>(btk_alloc(other.size));
-    if (copy != nullptr) {
-      std::memcpy(copy, other.data, other.size);
-      length = other.size;
-    }
-  }
+  uint8_t* copy = copy_bytes(other.data, other.size, &length);
   btk_free(data);
   data = copy;
   size = length;
@@ -104,11 +118,8 @@ btkRegistryNode* btkRegistryMSNode::OpenSubKey(const char* name, bool read_only)
   HKEY key = nullptr;
   if (!Result(btk_RegOpenKeyExA(handle_, name, 0, read_only ? KEY_READ : KEY_ALL_ACCESS, &key), BTK_REG_E_NO_KEY))
     return nullptr;
-  auto* node = new btkRegistryMSNode(key);
-  if (node == nullptr) {
-    btk_RegCloseKey(key);
-    SetStatus(BTK_REG_E_FAILED);
-  }
+  auto* node = new_node(key);
+  if (node == nullptr) SetStatus(BTK_REG_E_FAILED);
   return node;
 }
 
@@ -119,11 +130,8 @@ btkRegistryNode* btkRegistryMSNode::CreateSubKey(const char* name) {
                                   &key, nullptr),
               0))
     return nullptr;
-  auto* node = new btkRegistryMSNode(key);
-  if (node == nullptr) {
-    btk_RegCloseKey(key);
-    SetStatus(BTK_REG_E_FAILED);
-  }
+  auto* node = new_node(key);
+  if (node == nullptr) SetStatus(BTK_REG_E_FAILED);
   return node;
 }
 
@@ -189,20 +197,14 @@ bool btkRegistryMSNode::DeleteValue(const char* name) {
 
 bool btkRegistryMSNode::SubKeyCount(uint32_t* count) {
   DWORD n = 0;
-  if (!Result(btk_RegQueryInfoKeyA(handle_, nullptr, nullptr, nullptr, &n, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr),
-              0))
-    return false;
+  if (!Result(query_info(handle_, &n, nullptr, nullptr, nullptr, nullptr), 0)) return false;
   if (count != nullptr) *count = n;
   return true;
 }
 
 bool btkRegistryMSNode::ValueCount(uint32_t* count) {
   DWORD n = 0;
-  if (!Result(btk_RegQueryInfoKeyA(handle_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &n, nullptr,
-                                   nullptr, nullptr, nullptr),
-              0))
-    return false;
+  if (!Result(query_info(handle_, nullptr, nullptr, &n, nullptr, nullptr), 0)) return false;
   if (count != nullptr) *count = n;
   return true;
 }
@@ -210,10 +212,7 @@ bool btkRegistryMSNode::ValueCount(uint32_t* count) {
 btkRegistryNodeMap* btkRegistryMSNode::SubKeyNames() {
   DWORD count = 0;
   DWORD longest = 0;
-  if (!Result(btk_RegQueryInfoKeyA(handle_, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr),
-              0))
-    return nullptr;
+  if (!Result(query_info(handle_, &count, &longest, nullptr, nullptr, nullptr), 0)) return nullptr;
   auto* names = new btkRegistryNodeMap;
   if (names == nullptr) return nullptr;
   auto* name = static_cast<char*>(btk_alloc(longest + 1));
@@ -236,10 +235,7 @@ btkRegistryDataMap* btkRegistryMSNode::ValueList() {
   DWORD count = 0;
   DWORD longest_name = 0;
   DWORD longest_data = 0;
-  if (!Result(btk_RegQueryInfoKeyA(handle_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
-                                   &longest_name, &longest_data, nullptr, nullptr),
-              0))
-    return nullptr;
+  if (!Result(query_info(handle_, nullptr, nullptr, &count, &longest_name, &longest_data), 0)) return nullptr;
   auto* values = new btkRegistryDataMap;
   if (values == nullptr) return nullptr;
   auto* name = static_cast<char*>(btk_alloc(longest_name + 1));
@@ -373,12 +369,16 @@ void btkRegistry::SetRoot(btkRegistryNode* node) {
   root_key_.Attach(this, node, false);
 }
 
-bool btkRegistry::Close() {
-  // The root goes in any case; keys opened through the registry keep their
-  // own handles, and the caller learns that they are still about.
+void btkRegistry::DropRoot() {
   root_key_.Attach(this, nullptr, false);
   delete root_node_;
   root_node_ = nullptr;
+}
+
+bool btkRegistry::Close() {
+  // The root goes in any case; keys opened through the registry keep their
+  // own handles, and the caller learns that they are still about.
+  DropRoot();
   if (open_count_ > 0) {
     SetStatus(BTK_REG_E_KEYS_OPEN);
     return false;
@@ -387,11 +387,7 @@ bool btkRegistry::Close() {
 }
 
 btkRegistry::~btkRegistry() {
-  if (root_node_ != nullptr) {
-    root_key_.Attach(this, nullptr, false);
-    delete root_node_;
-    root_node_ = nullptr;
-  }
+  if (root_node_ != nullptr) DropRoot();
 }
 
 btkRegistryMSWinBase::btkRegistryMSWinBase(HKEY hive, int mode) : btkRegistry(mode) {

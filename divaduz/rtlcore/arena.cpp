@@ -52,21 +52,6 @@ constexpr int kNoZero = MEMMGR_ARENA_NO_ZERO;
 constexpr int kOversize = MEMMGR_ARENA_OVERSIZE;
 constexpr int kNewCurrent = MEMMGR_ARENA_NEW_CURRENT;
 
-class Lock {
- public:
-  explicit Lock(memmgr_arena* arena) : lock_(arena->lock) {
-    if (lock_ != nullptr) EnterCriticalSection(lock_);
-  }
-  ~Lock() {
-    if (lock_ != nullptr) LeaveCriticalSection(lock_);
-  }
-  Lock(const Lock&) = delete;
-  Lock& operator=(const Lock&) = delete;
-
- private:
-  CRITICAL_SECTION* lock_;
-};
-
 size_t round8(size_t size) { return ((size - 1) & ~size_t{7}) + 8; }
 
 // ---- where records and blocks come from --------------------------------------------
@@ -169,7 +154,7 @@ void* getmem_in(memmgr_arena* arena, size_t size) {
   size_t n = round8(size);
   byte* p;
   {
-    Lock lock(arena);
+    memmgr_lock_guard lock(arena->lock);
     memmgr_arena_block* cur = arena->current;
     if (cur->free >= n) {
       p = carve(cur, n);
@@ -207,7 +192,7 @@ void* getmem_in(memmgr_arena* arena, size_t size) {
 void release_to(memmgr_arena* arena, void* address) {
   if (arena == nullptr) return;
   auto* a = static_cast<byte*>(address);
-  Lock lock(arena);
+  memmgr_lock_guard lock(arena->lock);
   memmgr_arena_block* target = arena->current;
   while (target != nullptr && !(a >= target->data && a <= target->cursor)) target = target->next;
   if (target == nullptr) memmgr_fatal("memmgr_arena_release_to", "invalid pointer");
@@ -235,7 +220,7 @@ void release_to(memmgr_arena* arena, void* address) {
 
 void reset(memmgr_arena* arena) {
   if (arena == nullptr) return;
-  Lock lock(arena);
+  memmgr_lock_guard lock(arena->lock);
   if (arena->spare != nullptr) drop_block(arena, arena->spare);
   arena->spare = nullptr;
   // The last block of the chain is the oldest one kept.
@@ -272,7 +257,7 @@ void free_arena(memmgr_arena* arena) {
 
 size_t used(memmgr_arena* arena) {
   if (arena == nullptr) return 0;
-  Lock lock(arena);
+  memmgr_lock_guard lock(arena->lock);
   return arena->current->used() + arena->behind;
 }
 
@@ -292,7 +277,7 @@ memmgr_clump* memmgr_arena_clump(memmgr_arena* arena) { return arena != nullptr 
 
 void memmgr_arena_rebind(memmgr_arena* arena) {
   if (arena == nullptr) return;
-  Lock lock(arena);
+  memmgr_lock_guard lock(arena->lock);
   arena->owner = arena->clump->owner.load(std::memory_order_acquire);
 }
 
@@ -318,7 +303,7 @@ void memmgr_arena_report(memmgr_arena* arena, int* blocks, size_t* used_out, siz
   int count = 0;
   size_t used_sum = 0, free_sum = 0;
   if (arena != nullptr) {
-    Lock lock(arena);
+    memmgr_lock_guard lock(arena->lock);
     for (memmgr_arena_block* b = arena->current; b != nullptr; b = b->next, ++count) {
       if (print != 0)
         std::printf("block %d: %d / %d\n", count, static_cast<int>(b->free), static_cast<int>(b->size));

@@ -1,39 +1,25 @@
 // Huge arrays: a page list (an array of array pointers) whose pages hold
 // the nominal maximum count each, except the last.
 #include <cstdint>
-#include <cstring>
 
+#include "har_internal.h"
 #include "memmgr_internal.h"
 #include "rtlcore/xar.h"
 
 namespace {
 
+using namespace rtl_har;
+
 constexpr int kPageGrowthBytes = 0x30000;
 
-void** pages_of(const void* har) { return *static_cast<void** const*>(har); }
-
-// The page list behind a huge array; a missing mark is fatal.
-void** checked_list(const void* har, const char* function) {
-  void** list = har != nullptr ? pages_of(har) : nullptr;
-  if (list == nullptr || xar_count_checked(&list) < 0) memmgr_fatal(function, "invalid har");
-  return list;
-}
-
-int page_count(void** list) { return xar_count(&list); }
-
-int element_size(void** list) {
-  int size = 0;
-  xar_params(&list[0], &size, nullptr, nullptr, nullptr);
-  return size;
-}
-
-int per_page(void** list) { return xar_max_count(element_size(list)); }
-
-int64_t total_count(void** list) {
-  int64_t total = 0;
-  for (int i = 0, n = page_count(list); i < n; ++i) total += xar_count(&list[i]);
-  return total;
-}
+// The default manager works the pages with its own array calls.
+struct DefaultXar {
+  static int count(const void* array) { return mmdef::xar_count(array); }
+  static int max_count(int size) { return mmdef::xar_max_count(size); }
+  static void* shrink(void* array, int n) { return mmdef::xar_shrink(array, n); }
+  static void free(void* array) { mmdef::xar_free(array); }
+  static void remove(void* array, int index, int n) { mmdef::xar_remove(array, index, n); }
+};
 
 }  // namespace
 
@@ -68,29 +54,7 @@ int har_count(const void* har) {
 namespace mmdef {
 
 void* har_access(const void* har, int index, int* page, int* in_page) {
-  void** list = checked_list(har, "har_access");
-  int p = -1;
-  int i = -1;
-  void* element = nullptr;
-  if (index >= 0) {
-    int first = xar_count(&list[0]);
-    if (index < first) {
-      p = 0;
-      i = index;
-    } else {
-      int per = per_page(list);
-      int pages = page_count(list);
-      int64_t limit = static_cast<int64_t>(pages - 1) * per + xar_count(&list[pages - 1]);
-      if (index < limit) {
-        p = index / per;
-        i = index % per;
-      }
-    }
-    if (p >= 0) element = static_cast<unsigned char*>(list[p]) + static_cast<int64_t>(i) * element_size(list);
-  }
-  if (page != nullptr) *page = p;
-  if (in_page != nullptr) *in_page = i;
-  return element;
+  return rtl_har::access<DefaultXar>(har, index, page, in_page);
 }
 
 void har_append(void* har, int n, const void* source) {
@@ -121,50 +85,9 @@ void har_append(void* har, int n, const void* source) {
   }
 }
 
-void har_shrink(void* har, int n) {
-  void** list = checked_list(har, "har_shrink");
-  if (n < 0 || n > total_count(list)) memmgr_fatal("har_shrink", "invalid request");
-  while (n > 0) {
-    list = pages_of(har);
-    int last = page_count(list) - 1;
-    int count = xar_count(&list[last]);
-    if (n < count || last == 0) {  // the first page is only emptied
-      xar_shrink(&list[last], n);
-      return;
-    }
-    xar_free(&list[last]);
-    xar_shrink(har, 1);
-    n -= count;
-  }
-}
+void har_shrink(void* har, int n) { rtl_har::shrink<DefaultXar>(har, n); }
 
-void har_remove(void* har, int index, int n) {
-  void** list = checked_list(har, "har_remove");
-  int64_t total = total_count(list);
-  if (index < 0 || n < 0 || index + int64_t{n} > total) memmgr_fatal("har_remove", "invalid request");
-  if (n == 0) return;
-  if (page_count(list) == 1) {
-    xar_remove(&list[0], index, n);
-    return;
-  }
-  // Move the elements behind the range down, a run at a time across pages.
-  int size = element_size(list);
-  int per = xar_max_count(size);
-  int64_t dst = index;
-  int64_t src = index + int64_t{n};
-  while (src < total) {
-    int64_t src_left = per - src % per;
-    int64_t dst_left = per - dst % per;
-    int64_t run = src_left < dst_left ? src_left : dst_left;
-    if (run > total - src) run = total - src;
-    auto* from = static_cast<unsigned char*>(list[src / per]) + (src % per) * size;
-    auto* to = static_cast<unsigned char*>(list[dst / per]) + (dst % per) * size;
-    std::memmove(to, from, static_cast<size_t>(run) * size);
-    src += run;
-    dst += run;
-  }
-  har_shrink(har, n);
-}
+void har_remove(void* har, int index, int n) { rtl_har::remove<DefaultXar>(har, index, n); }
 
 }  // namespace mmdef
 

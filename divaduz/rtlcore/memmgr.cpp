@@ -45,9 +45,6 @@ namespace {
 
 // Requests above this cannot be rounded and headed without wrapping.
 constexpr size_t kMaxRequest = SIZE_MAX / 2;
-// Blocks whose header and data exceed this are filled only at both ends.
-constexpr size_t kFullFillLimit = 3999;
-constexpr size_t kEndFill = 1000;
 constexpr size_t kCallocAbove = 64 * 1024;
 
 std::atomic<bool> g_started{false};
@@ -176,21 +173,6 @@ std::atomic<bool> g_debug_slots{false};
   }
 }
 
-class BlockLock {
- public:
-  explicit BlockLock(memmgr_clump* c) : lock_(c->block_lock) {
-    if (lock_ != nullptr) EnterCriticalSection(lock_);
-  }
-  ~BlockLock() {
-    if (lock_ != nullptr) LeaveCriticalSection(lock_);
-  }
-  BlockLock(const BlockLock&) = delete;
-  BlockLock& operator=(const BlockLock&) = delete;
-
- private:
-  CRITICAL_SECTION* lock_;
-};
-
 [[noreturn]] void locks_failed() {
   std::fputs("Unable to initialize memory manager locks.  Exiting.\n", stdout);
   std::fflush(stdout);
@@ -198,9 +180,8 @@ class BlockLock {
 }
 
 CRITICAL_SECTION* new_lock(int heap_index) {
-  auto* cs = static_cast<CRITICAL_SECTION*>(rtl_pool_alloc(heap_index, sizeof(CRITICAL_SECTION), true));
+  CRITICAL_SECTION* cs = memmgr_new_lock(heap_index);
   if (cs == nullptr) locks_failed();
-  InitializeCriticalSection(cs);
   return cs;
 }
 
@@ -274,7 +255,7 @@ memmgr_clump* new_clump(int flags, DWORD owner, int index) {
   }
   store_word(user - 16, 0);
   write_size(user, rounded, header == MEMMGR_CLUMP_HEADER);
-  BlockLock lock(c);
+  memmgr_lock_guard lock(c->block_lock);
   if (memmgr_debug_ops* ops = debug_ops(c); ops != nullptr && ops->on_alloc != nullptr)
     store_word(user - 16, ops->on_alloc(user, rounded, "-"));
   add_stats(c, 1, static_cast<ptrdiff_t>(rounded), static_cast<ptrdiff_t>(rounded + header));
@@ -285,16 +266,11 @@ memmgr_clump* new_clump(int flags, DWORD owner, int index) {
 [[gnu::always_inline]] inline void release_block(const BlockInfo& b) {
   memmgr_clump* c = b.clump;
   unsigned char* user = b.raw + b.header;
-  BlockLock lock(c);
+  memmgr_lock_guard lock(c->block_lock);
   if (memmgr_debug_ops* ops = debug_ops(c); ops != nullptr && ops->on_free != nullptr)
     ops->on_free(load_word(user - 16));
   size_t total = b.header + b.rounded;
-  if (total > kFullFillLimit) {
-    std::memset(b.raw, 0xFF, kEndFill);
-    std::memset(user + b.rounded - kEndFill, 0xFF, kEndFill);
-  } else {
-    std::memset(b.raw, 0xFF, total);
-  }
+  memmgr_fill_freed(b.raw, total);
   heap_put(c->heap_index, b.raw);
   add_stats(c, -1, -static_cast<ptrdiff_t>(b.rounded), -static_cast<ptrdiff_t>(total));
 }
@@ -391,6 +367,16 @@ memmgr_clump* make_thread_clump() {
 
 void ensure_started() {
   if (!g_started.load(std::memory_order_acquire)) mmdef::memmgr_init();
+}
+
+// A copy of the clump table's used entries, so that callbacks run without
+// its lock; returns their count.
+int snapshot_table(memmgr_clump* (&out)[MEMMGR_MAX_CLUMPS]) {
+  EnterCriticalSection(&g_table_lock);
+  int n = g_used;
+  std::memcpy(out, g_table, sizeof(memmgr_clump*) * n);
+  LeaveCriticalSection(&g_table_lock);
+  return n;
 }
 
 [[gnu::always_inline]] inline memmgr_clump* calling_clump() {
@@ -504,13 +490,16 @@ bool memmgr_free_foreign(memmgr_clump* c, void* block, void (*release)(void* blo
 
 void memmgr_drain_pending(memmgr_clump* clump) { drain_if_pending(clump); }
 
+CRITICAL_SECTION* memmgr_new_lock(int heap_index) {
+  auto* cs = static_cast<CRITICAL_SECTION*>(rtl_pool_alloc(heap_index, sizeof(CRITICAL_SECTION), true));
+  if (cs != nullptr) InitializeCriticalSection(cs);
+  return cs;
+}
+
 void memmgr_each_clump(void (*fn)(memmgr_clump* clump, void* user), void* user, bool usable_only) {
   ensure_started();
   memmgr_clump* snapshot[MEMMGR_MAX_CLUMPS];
-  EnterCriticalSection(&g_table_lock);
-  int n = g_used;
-  std::memcpy(snapshot, g_table, sizeof(memmgr_clump*) * n);
-  LeaveCriticalSection(&g_table_lock);
+  int n = snapshot_table(snapshot);
   for (int i = 0; i < n; ++i) {
     if (snapshot[i] == nullptr || (usable_only && !memmgr_clump_usable(snapshot[i]))) continue;
     fn(snapshot[i], user);
@@ -646,7 +635,7 @@ static bool clump_takes_resize(const memmgr_clump* c) {
   unsigned char* user = raw + b.header;
   write_size(user, rounded, b.header == MEMMGR_CLUMP_HEADER);
   if (rounded > b.rounded) zero_growth(user + b.rounded, rounded - b.rounded);
-  BlockLock lock(c);
+  memmgr_lock_guard lock(c->block_lock);
   if (memmgr_debug_ops* ops = debug_ops(c); ops != nullptr && ops->on_resize != nullptr)
     ops->on_resize(load_word(user - 16), user, rounded);
   ptrdiff_t diff = static_cast<ptrdiff_t>(rounded) - static_cast<ptrdiff_t>(b.rounded);
@@ -792,10 +781,7 @@ void memmgr_visit_clumps(memmgr_visit_fn fn, void* user, int usable_only) {
   if (fn == nullptr) return;
   ensure_started();
   memmgr_clump* snapshot[MEMMGR_MAX_CLUMPS];
-  EnterCriticalSection(&g_table_lock);
-  int n = g_used;
-  std::memcpy(snapshot, g_table, sizeof(memmgr_clump*) * n);
-  LeaveCriticalSection(&g_table_lock);
+  int n = snapshot_table(snapshot);
   for (int i = 0; i < n; ++i) {
     if (usable_only != 0 && !memmgr_clump_usable(snapshot[i])) continue;
     fn(snapshot[i], i, user);

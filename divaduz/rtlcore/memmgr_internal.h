@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "plat/sync.h"
 #include "rtlcore/memmgr.h"
@@ -123,6 +125,39 @@ struct memmgr_switches {
 };
 extern memmgr_switches memmgr_sw;
 
+/// Holds a critical section for a scope; a null one (a thread-bound or
+/// lock-free owner) is no lock at all.
+class memmgr_lock_guard {
+ public:
+  explicit memmgr_lock_guard(CRITICAL_SECTION* lock) : lock_(lock) {
+    if (lock_ != nullptr) EnterCriticalSection(lock_);
+  }
+  ~memmgr_lock_guard() {
+    if (lock_ != nullptr) LeaveCriticalSection(lock_);
+  }
+  memmgr_lock_guard(const memmgr_lock_guard&) = delete;
+  memmgr_lock_guard& operator=(const memmgr_lock_guard&) = delete;
+
+ private:
+  CRITICAL_SECTION* lock_;
+};
+
+/// Overwrites freed memory with 0xFF so that stale use shows: all of it up
+/// to 3,999 bytes, only the first and the last 1,000 bytes of anything larger.
+inline void memmgr_fill_freed(void* from, size_t n) {
+  constexpr size_t kFullFillLimit = 3999;
+  constexpr size_t kEndFill = 1000;
+  auto* p = static_cast<unsigned char*>(from);
+  if (n > kFullFillLimit) {
+    std::memset(p, 0xFF, kEndFill);
+    std::memset(p + n - kEndFill, 0xFF, kEndFill);
+  } else {
+    std::memset(p, 0xFF, n);
+  }
+}
+
+/// A new critical section from the heap pool of heap_index; null without memory.
+CRITICAL_SECTION* memmgr_new_lock(int heap_index);
 /// Ends the process abnormally after a report (crash hook, then abort).
 [[noreturn]] void memmgr_stop();
 /// A large block of the clump (no size-class pool); zeroed on request.
@@ -195,6 +230,43 @@ struct memmgr_pool {
   size_t page_bytes;
   size_t page_block;         // page bytes as the clump counts them (rounded to 8)
 };
+
+// Page lists of pools and block pools: the pool's `first`, the pages' `prev`
+// and `next`; pages with free slots stand before full ones.
+template <class Pool, class Page>
+void memmgr_page_unlink(Pool* pool, Page* page) {
+  if (page->prev != nullptr) {
+    page->prev->next = page->next;
+  } else {
+    pool->first = page->next;
+  }
+  if (page->next != nullptr) page->next->prev = page->prev;
+  page->prev = page->next = nullptr;
+}
+
+/// Links page behind after, or at the front for a null after.
+template <class Pool, class Page>
+void memmgr_page_link_after(Pool* pool, std::type_identity_t<Page>* after, Page* page) {
+  page->prev = after;
+  page->next = after != nullptr ? after->next : pool->first;
+  if (page->next != nullptr) page->next->prev = page;
+  if (after != nullptr) {
+    after->next = page;
+  } else {
+    pool->first = page;
+  }
+}
+
+/// The first page just filled: it moves behind the pages that still have
+/// free slots.
+template <class Pool, class Page>
+void memmgr_page_retire_full(Pool* pool, Page* page) {
+  Page* after = nullptr;
+  for (Page* p = page->next; p != nullptr && p->first_free != 0; p = p->next) after = p;
+  if (after == nullptr) return;
+  memmgr_page_unlink(pool, page);
+  memmgr_page_link_after(pool, after, page);
+}
 
 /// Size-class allocation of getmem and its variants: *handled is false when
 /// the clump has no class pool for the size (the caller makes a large block).

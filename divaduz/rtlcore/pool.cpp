@@ -20,8 +20,6 @@ constexpr size_t kPageHeader = sizeof(memmgr_pool_page);
 constexpr size_t kAlign = 8192;  // aligned pages put their slots between 8 KiB marks
 // Slot indexes are 16 bits of 8-byte units: a page ends below 512 KiB.
 constexpr size_t kMaxPageBytes = size_t{65536} * 8;
-constexpr size_t kFullFillLimit = 3999;
-constexpr size_t kEndFill = 1000;
 constexpr size_t kClassPageSlots = 128;
 constexpr size_t kClassPageLimit = 65499;
 constexpr size_t kClassPageCap = 65500;
@@ -37,36 +35,6 @@ memmgr_slot_header* slot_at(memmgr_pool_page* page, size_t index) {
 size_t index_of(const memmgr_pool_page* page, const void* header) {
   return static_cast<size_t>(static_cast<const byte*>(header) - reinterpret_cast<const byte*>(page)) / 8;
 }
-
-class PoolLock {
- public:
-  explicit PoolLock(memmgr_pool* pool) : lock_(pool->lock) {
-    if (lock_ != nullptr) EnterCriticalSection(lock_);
-  }
-  ~PoolLock() {
-    if (lock_ != nullptr) LeaveCriticalSection(lock_);
-  }
-  PoolLock(const PoolLock&) = delete;
-  PoolLock& operator=(const PoolLock&) = delete;
-
- private:
-  CRITICAL_SECTION* lock_;
-};
-
-class ClumpLock {
- public:
-  explicit ClumpLock(CRITICAL_SECTION* lock) : lock_(lock) {
-    if (lock_ != nullptr) EnterCriticalSection(lock_);
-  }
-  ~ClumpLock() {
-    if (lock_ != nullptr) LeaveCriticalSection(lock_);
-  }
-  ClumpLock(const ClumpLock&) = delete;
-  ClumpLock& operator=(const ClumpLock&) = delete;
-
- private:
-  CRITICAL_SECTION* lock_;
-};
 
 // Where the slots of a page lie: the first slot's offset and their count.
 // Aligned pages keep their slots between the first and the last 8 KiB mark.
@@ -104,32 +72,11 @@ void format_page(memmgr_pool* pool, memmgr_pool_page* page) {
   }
 }
 
-void unlink_page(memmgr_pool* pool, memmgr_pool_page* page) {
-  if (page->prev != nullptr) {
-    page->prev->next = page->next;
-  } else {
-    pool->first = page->next;
-  }
-  if (page->next != nullptr) page->next->prev = page->prev;
-  page->prev = page->next = nullptr;
-}
-
-void link_after(memmgr_pool* pool, memmgr_pool_page* after, memmgr_pool_page* page) {
-  page->prev = after;
-  page->next = after != nullptr ? after->next : pool->first;
-  if (page->next != nullptr) page->next->prev = page;
-  if (after != nullptr) {
-    after->next = page;
-  } else {
-    pool->first = page;
-  }
-}
-
 void free_page(memmgr_pool_page* page) { mmdef::freemem(page); }
 
 // The clump's cache of empty default-size pages (under its block lock).
 memmgr_pool_page* cached_page(memmgr_clump* c, size_t stride, bool* formatted) {
-  ClumpLock lock(c->block_lock);
+  memmgr_lock_guard lock(c->block_lock);
   if (c->spare_count == 0) return nullptr;
   auto units = static_cast<uint16_t>(stride / 8);
   int at = c->spare_count - 1;
@@ -149,7 +96,7 @@ memmgr_pool_page* cached_page(memmgr_clump* c, size_t stride, bool* formatted) {
 
 void cache_page(memmgr_clump* c, memmgr_pool_page* page) {
   {
-    ClumpLock lock(c->block_lock);
+    memmgr_lock_guard lock(c->block_lock);
     if (c->spare_count < MEMMGR_SPARE_PAGES) {
       c->spare_pages[c->spare_count++] = page;
       return;
@@ -176,25 +123,15 @@ memmgr_pool_page* add_page(memmgr_pool* pool, bool report) {
   } else {
     format_page(pool, page);
   }
-  link_after(pool, nullptr, page);
+  memmgr_page_link_after(pool, nullptr, page);
   ++pool->page_count;
   return page;
-}
-
-// The first page just filled: it moves behind the pages that still have
-// free slots.
-void retire_full(memmgr_pool* pool, memmgr_pool_page* page) {
-  memmgr_pool_page* after = nullptr;
-  for (memmgr_pool_page* p = page->next; p != nullptr && p->first_free != 0; p = p->next) after = p;
-  if (after == nullptr) return;
-  unlink_page(pool, page);
-  link_after(pool, after, page);
 }
 
 void* take_slot(memmgr_pool* pool, bool report) {
   memmgr_slot_header* h;
   {
-    PoolLock lock(pool);
+    memmgr_lock_guard lock(pool->lock);
     memmgr_pool_page* page = pool->first;
     if (page == nullptr || page->first_free == 0) {
       if (page != nullptr && page->next != nullptr && page->next->first_free != 0) {
@@ -211,7 +148,7 @@ void* take_slot(memmgr_pool* pool, bool report) {
     h->check = MEMMGR_POOL_SLOT_MARK;
     h->tag = 0;
     ++page->used;
-    if (page->first_free == 0) retire_full(pool, page);
+    if (page->first_free == 0) memmgr_page_retire_full(pool, page);
   }
   void* user = h + 1;
   if (!pool->dont_zero) std::memset(user, 0, pool->slot_size);
@@ -228,12 +165,12 @@ void page_emptied(memmgr_pool* pool, memmgr_pool_page* page) {
       pool->spare = nullptr;
       return;
     }
-    unlink_page(pool, page);
+    memmgr_page_unlink(pool, page);
     --pool->page_count;
     cache_page(pool->clump, page);
     return;
   }
-  unlink_page(pool, page);
+  memmgr_page_unlink(pool, page);
   --pool->page_count;
   if (pool->default_size) {
     cache_page(pool->clump, page);
@@ -256,20 +193,12 @@ void release_slot(void* slot) {
   memmgr_pool_page* page = page_of(slot, "pool_freemem");
   memmgr_pool* pool = page->pool;
   auto* h = static_cast<memmgr_slot_header*>(slot) - 1;
-  PoolLock lock(pool);
-  if (!pool->dont_zero) {
-    auto* user = static_cast<byte*>(slot);
-    if (pool->slot_size > kFullFillLimit) {
-      std::memset(user, 0xFF, kEndFill);
-      std::memset(user + pool->slot_size - kEndFill, 0xFF, kEndFill);
-    } else {
-      std::memset(user, 0xFF, pool->slot_size);
-    }
-  }
+  memmgr_lock_guard lock(pool->lock);
+  if (!pool->dont_zero) memmgr_fill_freed(slot, pool->slot_size);
   bool was_full = page->first_free == 0;
   if (was_full && page->used > 1) {
-    unlink_page(pool, page);
-    link_after(pool, nullptr, page);
+    memmgr_page_unlink(pool, page);
+    memmgr_page_link_after(pool, nullptr, page);
   }
   if (memmgr_debug_ops* ops = memmgr_debug_of(pool->clump); ops != nullptr && ops->on_free != nullptr)
     ops->on_free(h->tag);
@@ -277,12 +206,6 @@ void release_slot(void* slot) {
   h->index = page->first_free;
   page->first_free = static_cast<uint16_t>(index_of(page, h));
   if (--page->used == 0) page_emptied(pool, page);
-}
-
-CRITICAL_SECTION* new_pool_lock(int heap_index) {
-  auto* cs = static_cast<CRITICAL_SECTION*>(rtl_pool_alloc(heap_index, sizeof(CRITICAL_SECTION), true));
-  if (cs != nullptr) InitializeCriticalSection(cs);
-  return cs;
 }
 
 // A pool in a given clump. Null when the slot cannot fit a page whose
@@ -316,7 +239,7 @@ memmgr_pool* create_in(memmgr_clump* clump, size_t slot_size, size_t payload, in
   pool->page_block = round8(pool->page_bytes);
   pool->default_size = payload == MEMMGR_DEFAULT_PAYLOAD && !aligned;
   if (owner == 0 && !pool->lock_free) {
-    pool->lock = new_pool_lock(clump->heap_index);
+    pool->lock = memmgr_new_lock(clump->heap_index);
     if (pool->lock == nullptr) {
       mmdef::freemem(pool);
       return nullptr;
@@ -330,21 +253,6 @@ memmgr_pool* create_in(memmgr_clump* clump, size_t slot_size, size_t payload, in
 }
 
 // ---- Size classes ---------------------------------------------------------------
-
-class PoolsLock {
- public:
-  explicit PoolsLock(memmgr_clump* c) : lock_(c->pools_lock) {
-    if (lock_ != nullptr) EnterCriticalSection(lock_);
-  }
-  ~PoolsLock() {
-    if (lock_ != nullptr) LeaveCriticalSection(lock_);
-  }
-  PoolsLock(const PoolsLock&) = delete;
-  PoolsLock& operator=(const PoolsLock&) = delete;
-
- private:
-  CRITICAL_SECTION* lock_;
-};
 
 memmgr_pool* class_at(memmgr_clump* c, size_t index) {
   memmgr_class_table* t = c->classes.load(std::memory_order_acquire);
@@ -385,7 +293,7 @@ void register_class(memmgr_clump* c, size_t size) {
   if (size == 0) return;
   size_t index = (size - 1) / 8;
   if (index > 0xFFFF) return;  // no class index for a size this large
-  PoolsLock lock(c);
+  memmgr_lock_guard lock(c->pools_lock);
   memmgr_class_table* t = c->classes.load(std::memory_order_acquire);
   if (t == nullptr || index >= t->count) {
     t = grow_table(c, index);
@@ -453,7 +361,7 @@ void check_page(memmgr_pool* pool, memmgr_pool_page* page) {
 }
 
 void check_pool(memmgr_pool* pool) {
-  PoolLock lock(pool);
+  memmgr_lock_guard lock(pool->lock);
   int linked = 0;
   for (memmgr_pool_page* page = pool->first; page != nullptr; page = page->next) {
     check_page(pool, page);
@@ -467,7 +375,7 @@ void check_pool(memmgr_pool* pool) {
 
 template <typename Fn>
 void each_class_pool(memmgr_clump* c, Fn fn) {
-  PoolsLock lock(c);
+  memmgr_lock_guard lock(c->pools_lock);
   memmgr_class_table* t = c->classes.load(std::memory_order_acquire);
   if (t == nullptr) return;
   for (size_t i = 0; i < t->count; ++i)
@@ -535,7 +443,7 @@ void memmgr_class_rebind(memmgr_clump* clump, DWORD owner) {
 
 void memmgr_class_statistics(memmgr_clump* clump, long* blocks, ptrdiff_t* bytes) {
   each_class_pool(clump, [&](memmgr_pool* pool) {
-    PoolLock lock(pool);
+    memmgr_lock_guard lock(pool->lock);
     for (memmgr_pool_page* page = pool->first; page != nullptr; page = page->next) {
       *blocks += static_cast<long>(page->used) - 1;
       *bytes += static_cast<ptrdiff_t>(page->used * pool->slot_size) - static_cast<ptrdiff_t>(pool->page_block);
@@ -568,7 +476,7 @@ void pool_freemem(void* slot) {
 
 void pool_reset(memmgr_pool* pool) {
   if (pool == nullptr) return;
-  PoolLock lock(pool);
+  memmgr_lock_guard lock(pool->lock);
   if (pool->spare != nullptr) free_page(pool->spare);
   pool->spare = nullptr;
   memmgr_pool_page* first = pool->first;

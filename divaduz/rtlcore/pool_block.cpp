@@ -39,26 +39,9 @@ struct memmgr_bpool {
 namespace {
 
 constexpr size_t kPageHeader = sizeof(memmgr_bpool_page);
-constexpr size_t kFullFillLimit = 3999;
-constexpr size_t kEndFill = 1000;
 constexpr size_t kMaxPayload = size_t{1} << 32;  // offsets are 32-bit counts of 4 bytes
 
 using byte = unsigned char;
-
-class Lock {
- public:
-  explicit Lock(memmgr_bpool* pool) : lock_(pool->lock) {
-    if (lock_ != nullptr) EnterCriticalSection(lock_);
-  }
-  ~Lock() {
-    if (lock_ != nullptr) LeaveCriticalSection(lock_);
-  }
-  Lock(const Lock&) = delete;
-  Lock& operator=(const Lock&) = delete;
-
- private:
-  CRITICAL_SECTION* lock_;
-};
 
 byte* base(memmgr_bpool_page* page) { return reinterpret_cast<byte*>(page); }
 uint32_t& link_of(byte* slot) { return *reinterpret_cast<uint32_t*>(slot); }
@@ -160,27 +143,6 @@ memmgr_bpool_page* tree_find(memmgr_bpool* pool, const byte* address) {
   return nullptr;
 }
 
-void unlink(memmgr_bpool* pool, memmgr_bpool_page* page) {
-  if (page->prev != nullptr) {
-    page->prev->next = page->next;
-  } else {
-    pool->first = page->next;
-  }
-  if (page->next != nullptr) page->next->prev = page->prev;
-  page->prev = page->next = nullptr;
-}
-
-void link_after(memmgr_bpool* pool, memmgr_bpool_page* after, memmgr_bpool_page* page) {
-  page->prev = after;
-  page->next = after != nullptr ? after->next : pool->first;
-  if (page->next != nullptr) page->next->prev = page;
-  if (after != nullptr) {
-    after->next = page;
-  } else {
-    pool->first = page;
-  }
-}
-
 memmgr_bpool_page* add_page(memmgr_bpool* pool) {
   memmgr_bpool_page* page = pool->spare;
   if (page != nullptr) {
@@ -190,7 +152,7 @@ memmgr_bpool_page* add_page(memmgr_bpool* pool) {
     if (page == nullptr) return nullptr;
     format(pool, page);
   }
-  link_after(pool, nullptr, page);
+  memmgr_page_link_after(pool, nullptr, page);
   ++pool->page_count;
   tree_insert(pool, page);
   return page;
@@ -222,12 +184,11 @@ memmgr_bpool* bpool_create(size_t slot_size, size_t payload, int flags) {
   pool->payload = payload;
   pool->page_bytes = payload + kPageHeader;
   if (pool->owner == 0 && !pool->lock_free) {
-    pool->lock = static_cast<CRITICAL_SECTION*>(rtl_pool_alloc(clump->heap_index, sizeof(CRITICAL_SECTION), true));
+    pool->lock = memmgr_new_lock(clump->heap_index);
     if (pool->lock == nullptr) {
       mmdef::freemem(pool);
       return nullptr;
     }
-    InitializeCriticalSection(pool->lock);
   }
   return pool;
 }
@@ -236,7 +197,7 @@ void* bpool_getmem(memmgr_bpool* pool) {
   if (pool == nullptr) return nullptr;
   byte* slot;
   {
-    Lock lock(pool);
+    memmgr_lock_guard lock(pool->lock);
     memmgr_bpool_page* page = pool->first;
     if (page == nullptr || page->first_free == 0) {
       page = add_page(pool);
@@ -245,15 +206,7 @@ void* bpool_getmem(memmgr_bpool* pool) {
     slot = base(page) + size_t{page->first_free} * 4;
     page->first_free = link_of(slot);
     ++page->used;
-    if (page->first_free == 0) {
-      // A full page goes behind the pages that still have free slots.
-      memmgr_bpool_page* after = nullptr;
-      for (memmgr_bpool_page* p = page->next; p != nullptr && p->first_free != 0; p = p->next) after = p;
-      if (after != nullptr) {
-        unlink(pool, page);
-        link_after(pool, after, page);
-      }
-    }
+    if (page->first_free == 0) memmgr_page_retire_full(pool, page);
   }
   if (!pool->dont_zero) std::memset(slot, 0, pool->slot_size);
   return slot;
@@ -262,27 +215,20 @@ void* bpool_getmem(memmgr_bpool* pool) {
 void bpool_freemem(memmgr_bpool* pool, void* slot) {
   if (pool == nullptr || slot == nullptr) return;
   auto* p = static_cast<byte*>(slot);
-  Lock lock(pool);
+  memmgr_lock_guard lock(pool->lock);
   memmgr_bpool_page* page = tree_find(pool, p);
   size_t offset = page != nullptr ? static_cast<size_t>(p - base(page)) : 0;
   if (page == nullptr || offset < kPageHeader || (offset - kPageHeader) % pool->slot_size != 0 ||
       (offset - kPageHeader) / pool->slot_size >= slots_per_page(pool))
     memmgr_fatal("bpool_freemem", "invalid pointer");
-  if (!pool->dont_zero) {
-    if (pool->slot_size > kFullFillLimit) {
-      std::memset(p, 0xFF, kEndFill);
-      std::memset(p + pool->slot_size - kEndFill, 0xFF, kEndFill);
-    } else {
-      std::memset(p, 0xFF, pool->slot_size);
-    }
-  }
+  if (!pool->dont_zero) memmgr_fill_freed(p, pool->slot_size);
   bool was_full = page->first_free == 0;
   link_of(p) = page->first_free;
   page->first_free = static_cast<uint32_t>(offset / 4);
   --page->used;
   if (page->used == 0 && pool->page_count > 1) {
     tree_remove(pool, page);
-    unlink(pool, page);
+    memmgr_page_unlink(pool, page);
     --pool->page_count;
     if (pool->spare == nullptr) {
       pool->spare = page;
@@ -291,8 +237,8 @@ void bpool_freemem(memmgr_bpool* pool, void* slot) {
     }
     if (pool->page_count < pool->half_count) rebuild(pool);
   } else if (was_full) {
-    unlink(pool, page);
-    link_after(pool, nullptr, page);
+    memmgr_page_unlink(pool, page);
+    memmgr_page_link_after(pool, nullptr, page);
   }
 }
 
@@ -304,7 +250,7 @@ void bpool_freemem_clear(memmgr_bpool* pool, void** slot) {
 
 void bpool_reset(memmgr_bpool* pool) {
   if (pool == nullptr) return;
-  Lock lock(pool);
+  memmgr_lock_guard lock(pool->lock);
   if (pool->spare != nullptr) drop_page(pool->spare);
   pool->spare = nullptr;
   memmgr_bpool_page* keep = pool->first;

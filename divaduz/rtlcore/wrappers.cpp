@@ -28,12 +28,7 @@
 
 constinit btk_wrapper_table btk_wrappers = {
 #define BTK_W(field, group, name, result, params, args) BTK_INIT_##group(name)
-#define BTK_GAP(first, count)
-#define BTK_CONV(field, entry, name, result, params)
-#include "rtlcore/wrappers_list.h"
-#undef BTK_W
-#undef BTK_GAP
-#undef BTK_CONV
+#include "wrappers_list_each.h"
 };
 
 // ---- record layout ----------------------------------------------------------------
@@ -46,22 +41,14 @@ constinit btk_wrapper_table btk_wrappers = {
   static_assert(offsetof(btk_wrapper_record, unused_##first) == (first) * sizeof(void*), \
                 "unused fields from " #first);
 #define BTK_CONV(field, entry, name, result, params) BTK_W(field, , name, , , )
-#include "rtlcore/wrappers_list.h"
-#undef BTK_W
-#undef BTK_GAP
-#undef BTK_CONV
+#include "wrappers_list_each.h"
 
 namespace {
 
 constexpr int count_wrapped() {
   int n = 0;
 #define BTK_W(field, group, name, result, params, args) ++n;
-#define BTK_GAP(first, count)
-#define BTK_CONV(field, entry, name, result, params)
-#include "rtlcore/wrappers_list.h"
-#undef BTK_W
-#undef BTK_GAP
-#undef BTK_CONV
+#include "wrappers_list_each.h"
   return n;
 }
 static_assert(count_wrapped() == 249, "249 wrapped functions");
@@ -81,12 +68,7 @@ std::atomic<btk_conv_installer> g_conv_installer{nullptr};
 #define BTK_ENTRY_OVRV(name, result, params, args)
 #define BTK_ENTRY_FIXV(name, result, params, args)
 #define BTK_W(field, group, name, result, params, args) BTK_ENTRY_##group(name, result, params, args)
-#define BTK_GAP(first, count)
-#define BTK_CONV(field, entry, name, result, params)
-#include "rtlcore/wrappers_list.h"
-#undef BTK_W
-#undef BTK_GAP
-#undef BTK_CONV
+#include "wrappers_list_each.h"
 
 // The permission argument exists only with _O_CREAT; without it the caller
 // may have passed nothing, so it is not read.
@@ -145,76 +127,27 @@ int btk_utime_base(const char* path, btk_utimbuf_t* times) { return btk_wrappers
 
 // ---- fillers ---------------------------------------------------------------------------
 
-#define BTK_NOTHING(name)
 #define BTK_FILL_BOTH(name)                   \
   btk_wrappers.name.set(btk_def_##name);      \
   btk_wrappers.name##_base.set(btk_def_##name);
 
 void btk_wrappers_fill_ctype() {
 #define BTK_OP_CHR(name) btk_wrappers.name.set(btk_def_##name);
-#define BTK_OP_OVR BTK_NOTHING
-#define BTK_OP_OVRV BTK_NOTHING
-#define BTK_OP_FIX BTK_NOTHING
-#define BTK_OP_FIXV BTK_NOTHING
-#define BTK_OP_FIXD BTK_NOTHING
-#define BTK_W(field, group, name, result, params, args) BTK_OP_##group(name)
-#define BTK_GAP(first, count)
-#define BTK_CONV(field, entry, name, result, params)
-#include "rtlcore/wrappers_list.h"
-#undef BTK_W
-#undef BTK_GAP
-#undef BTK_CONV
-#undef BTK_OP_CHR
-#undef BTK_OP_OVR
-#undef BTK_OP_OVRV
-#undef BTK_OP_FIX
-#undef BTK_OP_FIXV
-#undef BTK_OP_FIXD
+#include "wrappers_list_groups.h"
 }
 
 void btk_wrappers_fill_wide() {
-#define BTK_OP_CHR BTK_NOTHING
-#define BTK_OP_OVR BTK_NOTHING
-#define BTK_OP_OVRV BTK_NOTHING
 #define BTK_OP_FIX BTK_FILL_BOTH
 #define BTK_OP_FIXV BTK_FILL_BOTH
 #define BTK_OP_FIXD BTK_FILL_BOTH
-#define BTK_W(field, group, name, result, params, args) BTK_OP_##group(name)
-#define BTK_GAP(first, count)
-#define BTK_CONV(field, entry, name, result, params)
-#include "rtlcore/wrappers_list.h"
-#undef BTK_W
-#undef BTK_GAP
-#undef BTK_CONV
-#undef BTK_OP_CHR
-#undef BTK_OP_OVR
-#undef BTK_OP_OVRV
-#undef BTK_OP_FIX
-#undef BTK_OP_FIXV
-#undef BTK_OP_FIXD
+#include "wrappers_list_groups.h"
 }
 
 void btk_wrappers_init_narrow() {
   btk_wrappers_fill_ctype();
-#define BTK_OP_CHR BTK_NOTHING
 #define BTK_OP_OVR BTK_FILL_BOTH
 #define BTK_OP_OVRV BTK_FILL_BOTH
-#define BTK_OP_FIX BTK_NOTHING
-#define BTK_OP_FIXV BTK_NOTHING
-#define BTK_OP_FIXD BTK_NOTHING
-#define BTK_W(field, group, name, result, params, args) BTK_OP_##group(name)
-#define BTK_GAP(first, count)
-#define BTK_CONV(field, entry, name, result, params)
-#include "rtlcore/wrappers_list.h"
-#undef BTK_W
-#undef BTK_GAP
-#undef BTK_CONV
-#undef BTK_OP_CHR
-#undef BTK_OP_OVR
-#undef BTK_OP_OVRV
-#undef BTK_OP_FIX
-#undef BTK_OP_FIXV
-#undef BTK_OP_FIXD
+#include "wrappers_list_groups.h"
 }
 
 // Stores f in the base slot, and in the current slot too unless a hook sits
@@ -229,24 +162,8 @@ void btk_wrappers_init_narrow() {
 void btk_wrappers_fill_narrow() {
   btk_wrappers_fill_ctype();
 #define BTK_OP_OVR(name) BTK_UNDER_HOOK(name, btk_def_##name)
-#define BTK_OP_CHR BTK_NOTHING
 #define BTK_OP_OVRV BTK_OP_OVR
-#define BTK_OP_FIX BTK_NOTHING
-#define BTK_OP_FIXV BTK_NOTHING
-#define BTK_OP_FIXD BTK_NOTHING
-#define BTK_W(field, group, name, result, params, args) BTK_OP_##group(name)
-#define BTK_GAP(first, count)
-#define BTK_CONV(field, entry, name, result, params)
-#include "rtlcore/wrappers_list.h"
-#undef BTK_W
-#undef BTK_GAP
-#undef BTK_CONV
-#undef BTK_OP_CHR
-#undef BTK_OP_OVR
-#undef BTK_OP_OVRV
-#undef BTK_OP_FIX
-#undef BTK_OP_FIXV
-#undef BTK_OP_FIXD
+#include "wrappers_list_groups.h"
 }
 
 // ---- installers -------------------------------------------------------------------------
@@ -261,30 +178,11 @@ void btk_wrappers_override(const btk_wrapper_record* record) {
 #define BTK_OP_OVR(name) \
   if (record->name != nullptr) BTK_UNDER_HOOK(name, record->name)
 #define BTK_OP_OVRV BTK_OP_OVR
-#define BTK_OP_FIX BTK_NOTHING
-#define BTK_OP_FIXV BTK_NOTHING
-#define BTK_OP_FIXD BTK_NOTHING
-#define BTK_W(field, group, name, result, params, args) BTK_OP_##group(name)
-#define BTK_GAP(first, count)
-#define BTK_CONV(field, entry, name, result, params)
-#include "rtlcore/wrappers_list.h"
-#undef BTK_W
-#undef BTK_GAP
-#undef BTK_CONV
-#undef BTK_OP_CHR
-#undef BTK_OP_OVR
-#undef BTK_OP_OVRV
-#undef BTK_OP_FIX
-#undef BTK_OP_FIXV
-#undef BTK_OP_FIXD
+#include "wrappers_list_groups.h"
   bool any_conv = false;
 #define BTK_W(field, group, name, result, params, args)
-#define BTK_GAP(first, count)
 #define BTK_CONV(field, entry, name, result, params) any_conv = any_conv || record->name != nullptr;
-#include "rtlcore/wrappers_list.h"
-#undef BTK_W
-#undef BTK_GAP
-#undef BTK_CONV
+#include "wrappers_list_each.h"
   btk_conv_installer installer = g_conv_installer.load(std::memory_order_acquire);
   if (any_conv && installer != nullptr) installer(record);
 }
@@ -294,26 +192,13 @@ namespace {
 // Every non-null overridable or fixed-group field into its current slot.
 void install_hooks(const btk_wrapper_record* record) {
 #define BTK_OP_CUR(name) btk_wrappers.name.set(record->name);
-#define BTK_OP_CHR BTK_NOTHING
 #define BTK_OP_OVR BTK_OP_CUR
 #define BTK_OP_OVRV BTK_OP_CUR
 #define BTK_OP_FIX BTK_OP_CUR
 #define BTK_OP_FIXV BTK_OP_CUR
 #define BTK_OP_FIXD BTK_OP_CUR
-#define BTK_W(field, group, name, result, params, args) BTK_OP_##group(name)
-#define BTK_GAP(first, count)
-#define BTK_CONV(field, entry, name, result, params)
-#include "rtlcore/wrappers_list.h"
-#undef BTK_W
-#undef BTK_GAP
-#undef BTK_CONV
+#include "wrappers_list_groups.h"
 #undef BTK_OP_CUR
-#undef BTK_OP_CHR
-#undef BTK_OP_OVR
-#undef BTK_OP_OVRV
-#undef BTK_OP_FIX
-#undef BTK_OP_FIXV
-#undef BTK_OP_FIXD
 }
 
 // Hooks installed while the run time is not running: the start's fill puts
@@ -326,26 +211,13 @@ bool g_hooks_pending = false;
 void remember_pending(const btk_wrapper_record* record) {
 #define BTK_OP_KEEP(name) \
   if (record->name != nullptr) g_pending_hooks.name = record->name;
-#define BTK_OP_CHR BTK_NOTHING
 #define BTK_OP_OVR BTK_OP_KEEP
 #define BTK_OP_OVRV BTK_OP_KEEP
 #define BTK_OP_FIX BTK_OP_KEEP
 #define BTK_OP_FIXV BTK_OP_KEEP
 #define BTK_OP_FIXD BTK_OP_KEEP
-#define BTK_W(field, group, name, result, params, args) BTK_OP_##group(name)
-#define BTK_GAP(first, count)
-#define BTK_CONV(field, entry, name, result, params)
-#include "rtlcore/wrappers_list.h"
-#undef BTK_W
-#undef BTK_GAP
-#undef BTK_CONV
+#include "wrappers_list_groups.h"
 #undef BTK_OP_KEEP
-#undef BTK_OP_CHR
-#undef BTK_OP_OVR
-#undef BTK_OP_OVRV
-#undef BTK_OP_FIX
-#undef BTK_OP_FIXV
-#undef BTK_OP_FIXD
   g_hooks_pending = true;
 }
 
@@ -375,24 +247,8 @@ void btk_wrappers_restore() {
   g_hooks_pending = false;
   btk_wrappers_fill_wide();
 #define BTK_OP_OVR(name) btk_wrappers.name.set(btk_wrappers.name##_base.get());
-#define BTK_OP_CHR BTK_NOTHING
 #define BTK_OP_OVRV BTK_OP_OVR
-#define BTK_OP_FIX BTK_NOTHING
-#define BTK_OP_FIXV BTK_NOTHING
-#define BTK_OP_FIXD BTK_NOTHING
-#define BTK_W(field, group, name, result, params, args) BTK_OP_##group(name)
-#define BTK_GAP(first, count)
-#define BTK_CONV(field, entry, name, result, params)
-#include "rtlcore/wrappers_list.h"
-#undef BTK_W
-#undef BTK_GAP
-#undef BTK_CONV
-#undef BTK_OP_CHR
-#undef BTK_OP_OVR
-#undef BTK_OP_OVRV
-#undef BTK_OP_FIX
-#undef BTK_OP_FIXV
-#undef BTK_OP_FIXD
+#include "wrappers_list_groups.h"
 }
 
 // ---- reading the table --------------------------------------------------------------------
@@ -401,38 +257,20 @@ void btk_wrappers_current(btk_wrapper_record* out) {
   if (out == nullptr) return;
   *out = btk_wrapper_record{};
 #define BTK_W(field, group, name, result, params, args) out->name = btk_wrappers.name.get();
-#define BTK_GAP(first, count)
-#define BTK_CONV(field, entry, name, result, params)
-#include "rtlcore/wrappers_list.h"
-#undef BTK_W
-#undef BTK_GAP
-#undef BTK_CONV
+#include "wrappers_list_each.h"
 }
 
 void btk_wrappers_base(btk_wrapper_record* out) {
   if (out == nullptr) return;
   *out = btk_wrapper_record{};
 #define BTK_OP_2(name) out->name = btk_wrappers.name##_base.get();
-#define BTK_OP_CHR BTK_NOTHING
 #define BTK_OP_OVR BTK_OP_2
 #define BTK_OP_OVRV BTK_OP_2
 #define BTK_OP_FIX BTK_OP_2
 #define BTK_OP_FIXV BTK_OP_2
 #define BTK_OP_FIXD BTK_OP_2
-#define BTK_W(field, group, name, result, params, args) BTK_OP_##group(name)
-#define BTK_GAP(first, count)
-#define BTK_CONV(field, entry, name, result, params)
-#include "rtlcore/wrappers_list.h"
-#undef BTK_W
-#undef BTK_GAP
-#undef BTK_CONV
+#include "wrappers_list_groups.h"
 #undef BTK_OP_2
-#undef BTK_OP_CHR
-#undef BTK_OP_OVR
-#undef BTK_OP_OVRV
-#undef BTK_OP_FIX
-#undef BTK_OP_FIXV
-#undef BTK_OP_FIXD
 }
 
 // ---- socket sets --------------------------------------------------------------------------

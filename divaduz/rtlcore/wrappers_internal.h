@@ -8,12 +8,7 @@
 
 // Default implementation of every wrapped function: btk_def_<name>.
 #define BTK_W(field, group, name, result, params, args) result btk_def_##name params;
-#define BTK_GAP(first, count)
-#define BTK_CONV(field, entry, name, result, params)
-#include "rtlcore/wrappers_list.h"
-#undef BTK_W
-#undef BTK_GAP
-#undef BTK_CONV
+#include "wrappers_list_each.h"
 
 #define BTK_TABLE_SLOTS_CHR(name, result, params) btk_slot<result params> name;
 #define BTK_TABLE_SLOTS_2(name, result, params) \
@@ -29,12 +24,7 @@
 /// and a base slot `name_base` for every other one, in field order.
 struct btk_wrapper_table {
 #define BTK_W(field, group, name, result, params, args) BTK_TABLE_SLOTS_##group(name, result, params)
-#define BTK_GAP(first, count)
-#define BTK_CONV(field, entry, name, result, params)
-#include "rtlcore/wrappers_list.h"
-#undef BTK_W
-#undef BTK_GAP
-#undef BTK_CONV
+#include "wrappers_list_each.h"
 };
 
 extern btk_wrapper_table btk_wrappers;

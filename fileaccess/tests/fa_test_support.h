@@ -11,8 +11,10 @@
 #include <sstream>
 #include <string>
 
-#include "coreservices/runmode.h"
+// StdoutCapture and RunModeScope come from the core services' tests.
+#include "../../coreservices/tests/cs_test_support.h"
 #include "fileaccess/zfa.h"
+#include "zfa_internal.h"  // zfa_valid, comp_str
 
 /// A scratch directory removed with its contents at the end of the test.
 class TempDir {
@@ -32,6 +34,14 @@ class TempDir {
  private:
   std::string path_;
 };
+
+/// ASCII text as wide text and back, for names in expectations.
+inline std::u16string w(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+inline std::string n(const WCHAR* text) {
+  std::string out;
+  for (; *text != 0; ++text) out.push_back(static_cast<char>(*text));
+  return out;
+}
 
 inline void write_bytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -57,30 +67,6 @@ inline std::string run_command(const std::string& command) {
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
   pclose(pipe);
   return out;
-}
-
-/// Captures what the code under test prints on standard output.
-class StdoutCapture {
- public:
-  StdoutCapture() { ::testing::internal::CaptureStdout(); }
-  std::string Take() { return ::testing::internal::GetCapturedStdout(); }
-};
-
-/// Sets a run mode for the scope of a test and restores interactive mode.
-class RunModeScope {
- public:
-  explicit RunModeScope(int mode) { set_run_mode(mode); }
-  ~RunModeScope() { set_run_mode(0); }
-  RunModeScope(const RunModeScope&) = delete;
-  RunModeScope& operator=(const RunModeScope&) = delete;
-};
-
-/// Whether a pointer still names a live object.
-inline bool zfa_valid_for_test(const Zfa* z) { return z != nullptr && z->magic == ZFA_MAGIC; }
-
-/// A component's text.
-inline std::string component(const Zfa* z, int i) {
-  return std::string(z->name + z->components[i].start, static_cast<size_t>(z->components[i].end - z->components[i].start));
 }
 
 /// Frees an object at the end of a scope.

@@ -56,10 +56,10 @@ TEST(ZfaName, TailSplitsNameExtensionVersionAndRevision) {
   for (const Case& c : cases) {
     ZfaHolder z(zfa_new_from_name_exact(c.path));
     ASSERT_NE(z.z, nullptr) << c.path;
-    EXPECT_EQ(component(z, ZFA_LOC3), "/w/") << c.path;
-    EXPECT_EQ(component(z, ZFA_NAME), c.name) << c.path;
-    EXPECT_EQ(component(z, ZFA_EXT), c.ext) << c.path;
-    EXPECT_EQ(component(z, ZFA_ITER), c.iter) << c.path;
+    EXPECT_EQ(comp_str(z, ZFA_LOC3), "/w/") << c.path;
+    EXPECT_EQ(comp_str(z, ZFA_NAME), c.name) << c.path;
+    EXPECT_EQ(comp_str(z, ZFA_EXT), c.ext) << c.path;
+    EXPECT_EQ(comp_str(z, ZFA_ITER), c.iter) << c.path;
     EXPECT_EQ(z->version, c.version) << c.path;
     EXPECT_EQ(z->obj_type, c.type) << c.path;
   }
@@ -70,8 +70,8 @@ TEST(ZfaName, TailSplitsNameExtensionVersionAndRevision) {
 TEST(ZfaName, LastPipeStartsTheRevision) {
   ZfaHolder z(zfa_new_from_name_exact("/w/a|b|c"));
   ASSERT_NE(z.z, nullptr);
-  EXPECT_EQ(component(z, ZFA_ITER), "c");
-  EXPECT_EQ(component(z, ZFA_NAME), "a");
+  EXPECT_EQ(comp_str(z, ZFA_ITER), "c");
+  EXPECT_EQ(comp_str(z, ZFA_NAME), "a");
   char revision[ZFA_NAME_SIZE];
   EXPECT_EQ(zfa_get_string_version(z, revision), ZFA_OK);
   EXPECT_STREQ(revision, "c");
@@ -84,14 +84,14 @@ TEST(ZfaName, EnvironmentReferencesExpandOnce) {
   unsetenv("ZFA_NOSUCHVAR");
   ZfaHolder kept(zfa_new_from_name_exact("$ZFA_NOSUCHVAR/a.prt"));
   ASSERT_NE(kept.z, nullptr);
-  EXPECT_EQ(component(kept, ZFA_LOC3), "$ZFA_NOSUCHVAR/");
+  EXPECT_EQ(comp_str(kept, ZFA_LOC3), "$ZFA_NOSUCHVAR/");
   setenv("ZFA_NOSUCHVAR", "/x", 1);
   ZfaHolder set(zfa_new_from_name_exact("$ZFA_NOSUCHVAR/a.prt"));
   EXPECT_EQ(full_name(set), "/x/a.prt");
   // An inserted value is not scanned again.
   setenv("ZFA_NOSUCHVAR", "/$HOME", 1);
   ZfaHolder once(zfa_new_from_name_exact("$ZFA_NOSUCHVAR/a.prt"));
-  EXPECT_EQ(component(once, ZFA_LOC3), "/$HOME/");
+  EXPECT_EQ(comp_str(once, ZFA_LOC3), "/$HOME/");
   // A value that would make the name too long cuts the text before it.
   setenv("ZFA_NOSUCHVAR", std::string(300, 'v').c_str(), 1);
   ZfaHolder cut(zfa_new_from_name_exact("/a/$ZFA_NOSUCHVAR/b.prt"));
@@ -107,7 +107,7 @@ TEST(ZfaName, HomeDirectoryExpands) {
   ASSERT_NE(z.z, nullptr);
   EXPECT_EQ(full_name(z), "/home/zfa/notes.txt");
   ZfaHolder other(zfa_new_from_name_exact("~x/notes.txt"));
-  EXPECT_EQ(component(other, ZFA_LOC3), "~x/");
+  EXPECT_EQ(comp_str(other, ZFA_LOC3), "~x/");
 }
 
 TEST(ZfaName, HomeFromHomeDriveAndPathInWindowsStyle) {
@@ -119,8 +119,8 @@ TEST(ZfaName, HomeFromHomeDriveAndPathInWindowsStyle) {
   zfa_home_dir_forget();
   ZfaHolder z(zfa_new_from_name_exact("~/a.txt"));
   ASSERT_NE(z.z, nullptr);
-  EXPECT_EQ(component(z, ZFA_LOC2), "C");
-  EXPECT_EQ(component(z, ZFA_LOC3), "/Users/x/");
+  EXPECT_EQ(comp_str(z, ZFA_LOC2), "C");
+  EXPECT_EQ(comp_str(z, ZFA_LOC3), "/Users/x/");
   EXPECT_EQ(full_name(z), "C:\\Users\\x\\a.txt");
   unsetenv("HOMEDRIVE");
   unsetenv("HOMEPATH");
@@ -145,7 +145,7 @@ TEST(ZfaName, RelativeNamesResolveAgainstReference) {
   ZfaHolder dir(zfa_new_from_dir_name("/a/b"));
   ASSERT_NE(dir.z, nullptr);
   EXPECT_EQ(dir->obj_type, ZFA_TYPE_DIR);
-  EXPECT_EQ(component(dir, ZFA_LOC3), "/a/b/");
+  EXPECT_EQ(comp_str(dir, ZFA_LOC3), "/a/b/");
   Zfa* z = nullptr;
   zfa_alloc_zel_file(&z);
   EXPECT_EQ(zfa_put_name_rel(z, dir, "c/d.prt"), ZFA_OK);
@@ -220,7 +220,7 @@ TEST(ZfaName, DirectoryObjects) {
   ZfaHolder z(zfa_new_from_name(dir.path().c_str()));  // an existing folder
   ASSERT_NE(z.z, nullptr);
   EXPECT_TRUE(zfa_is_dir_object(z));
-  EXPECT_EQ(component(z, ZFA_EXT), "DIR");
+  EXPECT_EQ(comp_str(z, ZFA_EXT), "DIR");
   EXPECT_EQ(full_name(z), dir.path() + "/");
   char name[ZFA_NAME_SIZE];
   EXPECT_EQ(zfa_get_name_field(z, name), ZFA_OK);
@@ -262,11 +262,11 @@ TEST(ZfaName, VersionNumbers) {
 TEST(ZfaName, PathNormalisationAndNativePath) {
   ZfaHolder z(zfa_new_from_name_exact("/a/b.txt"));
   EXPECT_EQ(zfa_put_path(z, "./x//y/./z"), ZFA_OK);
-  EXPECT_EQ(component(z, ZFA_LOC3), "x/y/z/");
+  EXPECT_EQ(comp_str(z, ZFA_LOC3), "x/y/z/");
   EXPECT_EQ(zfa_put_path(z, "//srv/x"), ZFA_OK);
-  EXPECT_EQ(component(z, ZFA_LOC3), "//srv/x/");
+  EXPECT_EQ(comp_str(z, ZFA_LOC3), "//srv/x/");
   EXPECT_EQ(zfa_put_path(z, ""), ZFA_OK);
-  EXPECT_EQ(component(z, ZFA_LOC3), "");
+  EXPECT_EQ(comp_str(z, ZFA_LOC3), "");
   EXPECT_EQ(zfa_put_path(z, nullptr), ZFA_ERR_BAD_NAME);
   EXPECT_EQ(zfa_put_path(z, "/a/b/../c/d/../../e/"), ZFA_OK);
   char native[ZFA_NAME_SIZE];
@@ -292,7 +292,7 @@ TEST(ZfaName, ExtensionAndNameComponentSetters) {
   zfa_put_name_component_wide(z, u"Top");
   EXPECT_EQ(z->obj_type, 1);
   EXPECT_EQ(zfa_lower_name(z), ZFA_OK);
-  EXPECT_EQ(component(z, ZFA_NAME), "top");
+  EXPECT_EQ(comp_str(z, ZFA_NAME), "top");
   char ext[ZFA_NAME_SIZE];
   EXPECT_EQ(zfa_get_ext(z, ext), ZFA_OK);
   EXPECT_STREQ(ext, "asm");
@@ -322,8 +322,8 @@ TEST(ZfaName, WindowsStyleClaims) {
   WindowsStyle style;
   ZfaHolder z(zfa_new_from_name_exact("c:/tmp/a.txt"));
   ASSERT_NE(z.z, nullptr);
-  EXPECT_EQ(component(z, ZFA_LOC2), "c");
-  EXPECT_EQ(component(z, ZFA_LOC3), "/tmp/");
+  EXPECT_EQ(comp_str(z, ZFA_LOC2), "c");
+  EXPECT_EQ(comp_str(z, ZFA_LOC3), "/tmp/");
   EXPECT_EQ(location(z, ZfaGetLocationString), "c:\\tmp\\");
   EXPECT_EQ(location(z, ZfaGetNeutralLocation), "///c/tmp/");
   int consumed = 0;
@@ -333,25 +333,25 @@ TEST(ZfaName, WindowsStyleClaims) {
   EXPECT_EQ(consumed, 7);
   EXPECT_EQ(zfa_claim_location("zfafs:drives", scratch, &consumed, ZfaStdFilesystem), ZFA_OK);
   EXPECT_EQ(consumed, 12);
-  EXPECT_EQ(component(scratch, ZFA_LOC2), "/");
+  EXPECT_EQ(comp_str(scratch, ZFA_LOC2), "/");
   EXPECT_EQ(location(scratch, ZfaGetLocationString), "zfafs:drives");
   EXPECT_EQ(location(scratch, ZfaGetNeutralLocation), "zfafs:drives");
   zfa_free_zel_file(&scratch);
 
   ZfaHolder share(zfa_new_from_name_exact("\\\\srv\\c$\\x\\y.prt"));
   ASSERT_NE(share.z, nullptr);
-  EXPECT_EQ(component(share, ZFA_LOC1), "srv");
-  EXPECT_EQ(component(share, ZFA_LOC2), "c");
+  EXPECT_EQ(comp_str(share, ZFA_LOC1), "srv");
+  EXPECT_EQ(comp_str(share, ZFA_LOC2), "c");
   EXPECT_EQ(location(share, ZfaGetLocationString).rfind("\\\\srv\\c$\\", 0), 0u);
   EXPECT_EQ(zfa_new_from_name_exact("\\\\srv\\cx\\y"), nullptr);
 
   ZfaHolder host(zfa_new_from_name_exact("srv:/d/a.txt"));
-  EXPECT_EQ(component(host, ZFA_LOC1), "srv");
+  EXPECT_EQ(comp_str(host, ZFA_LOC1), "srv");
   EXPECT_EQ(location(host, ZfaGetLocationString), "srv:/d\\");
   for (const char* kept : {"ftp://h/a.txt", "wpp://h/a.txt", "wtws:/h/a.txt", "zfazip://h/a.txt"}) {
     ZfaHolder k(zfa_new_from_name_exact(kept));
     ASSERT_NE(k.z, nullptr) << kept;
-    EXPECT_EQ(component(k, ZFA_LOC1), "") << kept;
+    EXPECT_EQ(comp_str(k, ZFA_LOC1), "") << kept;
   }
   std::string long_host = std::string(32, 'h') + "::a.txt";
   EXPECT_EQ(zfa_new_from_name_exact(("/////" + std::string(32, 'h') + "/a.txt").c_str()), nullptr);
@@ -359,9 +359,9 @@ TEST(ZfaName, WindowsStyleClaims) {
 
   ZfaHolder neutral(zfa_new_from_name_exact("/////srv///d/x/a.txt"));
   ASSERT_NE(neutral.z, nullptr);
-  EXPECT_EQ(component(neutral, ZFA_LOC1), "srv");
-  EXPECT_EQ(component(neutral, ZFA_LOC2), "d");
-  EXPECT_EQ(component(neutral, ZFA_LOC3), "/x/");
+  EXPECT_EQ(comp_str(neutral, ZFA_LOC1), "srv");
+  EXPECT_EQ(comp_str(neutral, ZFA_LOC2), "d");
+  EXPECT_EQ(comp_str(neutral, ZFA_LOC3), "/x/");
 
   ZfaHolder drive_relative(zfa_new_from_name_exact("c:a.txt"));
   EXPECT_TRUE(zfa_is_drive_relative(drive_relative));
@@ -376,8 +376,8 @@ TEST(ZfaName, StandardStreamNamesAreClaimedExactly) {
   ZfaHolder out(zfa_new_from_name_exact("stdio://out"));
   ASSERT_NE(out.z, nullptr);
   EXPECT_EQ(out->location_type, ZfaStdio);
-  EXPECT_EQ(component(out, ZFA_LOC2), "stdio://");
-  EXPECT_EQ(component(out, ZFA_NAME), "out");
+  EXPECT_EQ(comp_str(out, ZFA_LOC2), "stdio://");
+  EXPECT_EQ(comp_str(out, ZFA_NAME), "out");
   EXPECT_EQ(full_name(out), "stdio://out");
   ZfaHolder caps(zfa_new_from_name_exact("STDIO://out"));
   ASSERT_NE(caps.z, nullptr);

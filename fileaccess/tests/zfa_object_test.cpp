@@ -56,19 +56,19 @@ TEST(ZfaObject, FreeRefusesOpenObjectAndCurrentDirectory) {
 TEST(ZfaObject, ComponentReplacementShiftsLaterRanges) {
   ZfaHolder z(zfa_new_from_name_exact("/work/part.prt|B.1"));
   ASSERT_NE(z.z, nullptr);
-  ASSERT_EQ(component(z, ZFA_NAME), "part");
-  ASSERT_EQ(component(z, ZFA_ITER), "B.1");
+  ASSERT_EQ(comp_str(z, ZFA_NAME), "part");
+  ASSERT_EQ(comp_str(z, ZFA_ITER), "B.1");
   ASSERT_EQ(zfa_put_component(z, ZFA_NAME, "longer_name", -1, 0), ZFA_OK);
-  EXPECT_EQ(component(z, ZFA_NAME), "longer_name");
-  EXPECT_EQ(component(z, ZFA_EXT), "prt");
-  EXPECT_EQ(component(z, ZFA_ITER), "B.1");
+  EXPECT_EQ(comp_str(z, ZFA_NAME), "longer_name");
+  EXPECT_EQ(comp_str(z, ZFA_EXT), "prt");
+  EXPECT_EQ(comp_str(z, ZFA_ITER), "B.1");
   EXPECT_EQ(z->components[ZFA_ITER].end, static_cast<int>(std::strlen(z->name)));
   // Each range starts where the one before ends.
   for (int i = 1; i < ZFA_COMPONENTS; ++i) EXPECT_EQ(z->components[i].start, z->components[i - 1].end);
   ASSERT_EQ(zfa_put_component(z, ZFA_NAME, "p", 1, 0), ZFA_OK);
-  EXPECT_EQ(component(z, ZFA_EXT), "prt");
+  EXPECT_EQ(comp_str(z, ZFA_EXT), "prt");
   EXPECT_EQ(zfa_append_component(z, ZFA_NAME, "art"), ZFA_OK);
-  EXPECT_EQ(component(z, ZFA_NAME), "part");
+  EXPECT_EQ(comp_str(z, ZFA_NAME), "part");
   EXPECT_EQ(zfa_put_component(z, 6, "x", 1, 0), ZFA_ERR_BAD_NAME);
 }
 
@@ -113,7 +113,7 @@ TEST(ZfaObject, ComponentPrimitives) {
   EXPECT_STREQ(buffer, "ababc");
   EXPECT_EQ(zfa_get_component(a, ZFA_NAME, buffer, 5, 8), ZFA_ERR_BAD_NAME);
   EXPECT_EQ(zfa_copy_component(a, b, ZFA_NAME), ZFA_OK);
-  EXPECT_EQ(component(b, ZFA_NAME), "abc");
+  EXPECT_EQ(comp_str(b, ZFA_NAME), "abc");
 }
 
 TEST(ZfaObject, WrongMagicAnswersInvalid) {

@@ -84,7 +84,7 @@ TEST_F(ZfaScan, CallerOwnedResultsSurviveTheNextScan) {
   ASSERT_EQ(zfa_scandir(d_, ZFA_SCAN_FILES, nullptr, nullptr, &other, &pooled), ZFA_OK);
   ASSERT_EQ(zfa_scandir(d_, ZFA_SCAN_FILES, nullptr, nullptr, &other, &pooled), ZFA_OK);  // frees the first pool
   EXPECT_EQ(count, 7);
-  for (int i = 0; i < count; ++i) EXPECT_TRUE(zfa_valid_for_test(mine[i]));
+  for (int i = 0; i < count; ++i) EXPECT_TRUE(zfa_valid(mine[i]));
   zfa_free_list(&mine);
   EXPECT_EQ(mine, nullptr);
 }

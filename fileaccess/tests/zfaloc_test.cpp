@@ -107,7 +107,7 @@ TEST(ZfaLoc, TypedCallsAnswerMissingMethodAndMissingStream) {
   ZfaHolder z(zfa_new_from_name_exact("ws:a.txt"));
   ASSERT_NE(z.z, nullptr);
   EXPECT_EQ(z->location_type, ZfaWorkspace);
-  EXPECT_EQ(component(z, ZFA_LOC1), "ws");
+  EXPECT_EQ(comp_str(z, ZFA_LOC1), "ws");
   EXPECT_EQ(zfaloc_call_FL(z, ZfaFlushFile), ZFA_ERR_NO_STREAM);  // no stream record
   EXPECT_EQ(zfaloc_call_FL(z, ZfaRewindFile), ZFA_NO_METHOD);
   EXPECT_EQ(zfaloc_call_F(z, ZfaDeviceIdx), ZFA_NO_METHOD);

@@ -145,7 +145,7 @@ TEST(Mutex, RecursiveOwnedAndReleasedByItsOwnerOnly) {
   EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
   try_other();
   EXPECT_EQ(other, WAIT_OBJECT_0);
-  EXPECT_EQ(CreateMutexA(nullptr, FALSE, "named"), nullptr);
+  EXPECT_EQ(CreateEventW(nullptr, FALSE, FALSE, u"named"), nullptr) << "only mutexes have names";
   CloseHandle(m);
 }
 

@@ -16,6 +16,7 @@
 
 #include "plat/error.h"
 #include "plat/registry.h"
+#include "plat/security.h"
 #include "plat/text.h"
 
 namespace {
@@ -27,11 +28,26 @@ class Registry : public ::testing::Test {
     char templ[] = "/tmp/zv_regXXXXXX";
     dir_ = mkdtemp(templ);
     plat::set_registry_directory(dir_);
+    // Volatile keys go to a runtime directory of the test's own too.
+    if (const char* run = getenv("XDG_RUNTIME_DIR")) saved_run_ = run;
+    mkdir((dir_ + "/run").c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", (dir_ + "/run").c_str(), 1);
   }
   void TearDown() override {
     plat::set_registry_directory("");
+    if (saved_run_.empty())
+      unsetenv("XDG_RUNTIME_DIR");
+    else
+      setenv("XDG_RUNTIME_DIR", saved_run_.c_str(), 1);
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
+  static std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string saved_run_;
   std::string hive_text(const char* hive = "HKEY_CURRENT_USER") const {
     std::ifstream in(dir_ + "/" + hive + ".reg");
     std::stringstream s;
@@ -354,6 +370,105 @@ TEST_F(Registry, TwoProcessesWriteOneHive) {
       EXPECT_EQ(v, static_cast<DWORD>(p * 1000 + i));
     }
   }
+  RegCloseKey(k);
+}
+
+TEST_F(Registry, VolatileKeysStayOutOfTheHiveFile) {
+  const DWORD port = 900;
+  HKEY vrq = create(HKEY_CURRENT_USER, u"Software\\VRQ");
+  ASSERT_EQ(RegSetValueExW(vrq, u"kept", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&port), 4), ERROR_SUCCESS);
+  HKEY vol = create(vrq, u"volatile_portmap", nullptr, KEY_ALL_ACCESS, REG_OPTION_VOLATILE);
+  ASSERT_EQ(RegSetValueExW(vol, u"rpc:300:1", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&port), 4), ERROR_SUCCESS);
+  RegCloseKey(create(vol, u"deeper", nullptr, KEY_ALL_ACCESS, REG_OPTION_VOLATILE));
+
+  const std::string vdir = plat::volatile_registry_directory();
+  EXPECT_EQ(vdir.rfind(dir_ + "/run/zelvo/registry-", 0), 0u) << vdir;
+  const std::string vfile = vdir + "/HKEY_CURRENT_USER.reg";
+  EXPECT_EQ(hive_text().find("volatile"), std::string::npos) << hive_text();
+  EXPECT_NE(hive_text().find(":kept"), std::string::npos);
+  const std::string vtext = file_text(vfile);
+  EXPECT_NE(vtext.find(":rpc:300:1"), std::string::npos) << vtext;
+  EXPECT_NE(vtext.find("volatile_portmap\\deeper"), std::string::npos) << vtext;
+  EXPECT_EQ(vtext.find(":kept"), std::string::npos) << "lasting values stay in the hive file";
+  struct stat st;
+  ASSERT_EQ(stat(vdir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat(vfile.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Another process sees the tree whole.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    HKEY k = nullptr;
+    DWORD v = 0, size = 4;
+    bool ok = RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\VRQ\\volatile_portmap", 0, KEY_READ, &k) == 0 &&
+              RegQueryValueExW(k, u"rpc:300:1", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size) == 0 &&
+              v == 900;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // The session ends: the volatile keys go, the lasting ones stay.
+  ASSERT_EQ(unlink(vfile.c_str()), 0);
+  HKEY gone = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\VRQ\\volatile_portmap", 0, KEY_READ, &gone),
+            ERROR_FILE_NOT_FOUND);
+  DWORD v = 0, size = 4;
+  EXPECT_EQ(RegQueryValueExW(vrq, u"kept", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS);
+  EXPECT_EQ(v, 900u);
+
+  // With the last volatile key deleted, its file goes too.
+  RegCloseKey(create(vrq, u"probe", nullptr, KEY_ALL_ACCESS, REG_OPTION_VOLATILE));
+  EXPECT_EQ(stat(vfile.c_str(), &st), 0);
+  EXPECT_EQ(RegDeleteKeyW(vrq, u"probe"), ERROR_SUCCESS);
+  EXPECT_NE(stat(vfile.c_str(), &st), 0);
+  RegCloseKey(vol);
+  RegCloseKey(vrq);
+}
+
+TEST_F(Registry, VolatileKeysNeedAPrivateRuntimeDirectory) {
+  ASSERT_EQ(mkdir((dir_ + "/run/zelvo").c_str(), 0755), 0);
+  HKEY k = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\V", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &k, nullptr),
+            ERROR_REGISTRY_IO_FAILED);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\V", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND)
+      << "a change that could not be stored is not kept";
+  EXPECT_EQ(hive_text().find(":Software\\V"), std::string::npos);
+}
+
+TEST_F(Registry, ANullDaclIsRecordedAndOpensNothing) {
+  SECURITY_DESCRIPTOR sd{};
+  HKEY k = create(HKEY_CURRENT_USER, u"Software\\VRQ");
+  EXPECT_EQ(RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, &sd), ERROR_INVALID_SECURITY_DESCR);
+  SetLastError(0);
+  EXPECT_FALSE(InitializeSecurityDescriptor(&sd, 2));
+  EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_REVISION);
+  ASSERT_TRUE(InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION));
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&sd, TRUE, nullptr, FALSE));
+  EXPECT_EQ(sd.Control & SE_DACL_PRESENT, SE_DACL_PRESENT);
+
+  HKEY ro = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\VRQ", 0, KEY_READ | KEY_WRITE, &ro), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetKeySecurity(ro, DACL_SECURITY_INFORMATION, &sd), ERROR_ACCESS_DENIED) << "needs WRITE_DAC";
+  RegCloseKey(ro);
+  EXPECT_EQ(hive_text().find("dacl"), std::string::npos);
+  ASSERT_EQ(RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, &sd), ERROR_SUCCESS);
+  EXPECT_NE(hive_text().find("dacl null"), std::string::npos) << hive_text();
+  struct stat st;
+  ASSERT_EQ(stat((dir_ + "/HKEY_CURRENT_USER.reg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the store stays the user's own";
+  // The record survives a rewrite by a reader that parsed it back.
+  const DWORD one = 1;
+  ASSERT_EQ(RegSetValueExW(k, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+  EXPECT_NE(hive_text().find("dacl null"), std::string::npos);
+
+  ACL* some_list = reinterpret_cast<ACL*>(&st);
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&sd, TRUE, some_list, FALSE));
+  EXPECT_EQ(RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, &sd), ERROR_NOT_SUPPORTED);
   RegCloseKey(k);
 }
 

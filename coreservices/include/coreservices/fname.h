@@ -5,8 +5,8 @@
 // These work on the caller's text (and the system-information record)
 // alone. The services that need a file object (parsing into directory,
 // instance, generic, extension and version, joined and full paths, versions
-// on disk, existence tests, temporary names) belong to the file-access
-// layer.
+// on disk, existence tests, temporary names) are in the file-access layer
+// (fileaccess/zelfname.h).
 //
 // Names hold at most 259 characters; buffers are 260 units unless a size is
 // passed. Where the directory delimiter matters, the path style chooses it:

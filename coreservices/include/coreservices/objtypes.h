@@ -12,7 +12,7 @@
 // column of the object-type table indexes it.
 //
 // The name-based lookup (obj_type_from_name) needs the name-character check
-// of the file-access layer and belongs there.
+// of the file-access layer and is there (fileaccess/zelfname.h).
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // path's text and the catalog-file name of a catalog directory.
 //
 // The searches themselves open files and directories through file objects
-// and are part of the file-access layer.
+// and are part of the file-access layer (fileaccess/zelsearch.h).
 //
 // Names are wide text compared without regard to case, at most 31
 // characters; paths hold at most 259 characters and a terminator. Nothing

@@ -12,34 +12,31 @@
 #include <string>
 
 #include "baselib/btklogconfig.h"
+#include "log_test_support.h"
 #include "rtlcore/rtlcore.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using log_test::formatted;
+
 class LogCfgFile : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(rtlcore_acquire(), 0);
-    char pattern[] = "/tmp/logcfgXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = log_test::make_temp_dir("logcfg");
+    ASSERT_FALSE(dir_.empty());
     old_cwd_ = fs::current_path();
-    for (const char* name : {"HOME", "ZEL_DIRECTORY", "VRQ_LOG_ACTIVATE", "VRQ_LOG_CONFIG"}) save(name);
+    for (const char* name : {"HOME", "ZEL_DIRECTORY", "VRQ_LOG_ACTIVATE", "VRQ_LOG_CONFIG"}) env_.Save(name);
     unsetenv("VRQ_LOG_ACTIVATE");
     unsetenv("VRQ_LOG_CONFIG");
     unsetenv("ZEL_DIRECTORY");
   }
   void TearDown() override {
     fs::current_path(old_cwd_);
-    for (auto& [name, value] : saved_) {
-      if (value.has_value) setenv(name.c_str(), value.text.c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
+    env_.Restore();
+    log_test::remove_temp_dir(dir_);
     rtlcore_release();
   }
 
@@ -55,25 +52,11 @@ class LogCfgFile : public testing::Test {
     return config.Load(write("logging.cfg", text).c_str());
   }
 
-  static std::string formatted(btkLogConfig& config, const char* key) {
-    btkString out;
-    const int status = config.Format(key, &out);
-    return status == 0 ? std::string(out.Text()) : "<" + std::to_string(status) + ">";
-  }
-
   std::string dir_;
 
  private:
-  struct Saved {
-    bool has_value = false;
-    std::string text;
-  };
-  void save(const char* name) {
-    const char* value = std::getenv(name);
-    saved_.push_back({name, Saved{value != nullptr, value != nullptr ? value : ""}});
-  }
   fs::path old_cwd_;
-  std::vector<std::pair<std::string, Saved>> saved_;
+  log_test::SavedEnv env_;
 };
 
 TEST_F(LogCfgFile, OneLineEachKeyAndItsRefusals) {

@@ -14,30 +14,26 @@
 
 #include "baselib/btklogconfig.h"
 #include "baselib/sysinfo.h"
+#include "log_test_support.h"
 #include "rtlcore/rtlcore.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using log_test::formatted;
+
 class LogConfig : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(rtlcore_acquire(), 0);
     unsetenv("VRQ_LOG_ACTIVATE");
-    char pattern[] = "/tmp/logconfXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = log_test::make_temp_dir("logconf");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    log_test::remove_temp_dir(dir_);
     rtlcore_release();
-  }
-  static std::string formatted(btkLogConfig& config, const char* key) {
-    btkString out;
-    const int status = config.Format(key, &out);
-    return status == 0 ? std::string(out.Text()) : "<" + std::to_string(status) + ">";
   }
   std::string dir_;
 };

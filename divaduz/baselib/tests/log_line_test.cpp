@@ -20,6 +20,7 @@
 #include "baselib/btklogstream.h"
 #include "baselib/procutil.h"
 #include "baselib/sysinfo.h"
+#include "log_test_support.h"
 #include "plat/thread.h"
 #include "rtlcore/rtlcore.h"
 
@@ -27,12 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> lines_of(const fs::path& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using log_test::lines_of;
 
 std::string hex4(const char* prefix, unsigned value) {
   char text[32];
@@ -45,20 +41,14 @@ class LogLine : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(rtlcore_acquire(), 0);
     unsetenv("VRQ_LOG_ACTIVATE");
-    char pattern[] = "/tmp/loglineXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    const char* tz = std::getenv("TZ");
-    had_tz_ = tz != nullptr;
-    if (had_tz_) old_tz_ = tz;
+    dir_ = log_test::make_temp_dir("logline");
+    ASSERT_FALSE(dir_.empty());
+    env_.Save("TZ");
   }
   void TearDown() override {
-    if (had_tz_) setenv("TZ", old_tz_.c_str(), 1);
-    else unsetenv("TZ");
+    env_.Restore();
     tzset();
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
+    log_test::remove_temp_dir(dir_);
     rtlcore_release();
   }
 
@@ -101,8 +91,7 @@ class LogLine : public testing::Test {
 
  private:
   int counter_ = 0;
-  bool had_tz_ = false;
-  std::string old_tz_;
+  log_test::SavedEnv env_;
 };
 
 TEST_F(LogLine, ExactTextOfALine) {

@@ -28,18 +28,14 @@
 #include "baselib/btklogmgr.h"
 #include "baselib/btklogstream.h"
 #include "baselib/thr.h"
+#include "log_test_support.h"
 #include "rtlcore/rtlcore.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> lines_of(const fs::path& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using log_test::lines_of;
 
 // The lines after the configuration header.
 std::vector<std::string> body_of(const fs::path& path) {
@@ -71,15 +67,13 @@ class LogManager : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(rtlcore_acquire(), 0);
-    char pattern[] = "/tmp/logmgrXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = log_test::make_temp_dir("logmgr");
+    ASSERT_FALSE(dir_.empty());
     old_cwd_ = fs::current_path();
     fs::current_path(dir_);
     for (const char* name : {"HOME", "ZEL_DIRECTORY", "VRQ_LOG_ACTIVATE", "VRQ_LOG_CONFIG", "VRQ_LOG_DIR",
                              "VRQ_LOG_BASENAME", "BTK_LOG_INIT_LOGMANAGER"}) {
-      const char* value = std::getenv(name);
-      saved_.push_back({name, value != nullptr ? std::optional<std::string>(value) : std::nullopt});
+      env_.Save(name);
       unsetenv(name);
     }
     fs::create_directories(fs::path(dir_) / "home");
@@ -88,12 +82,8 @@ class LogManager : public testing::Test {
   }
   void TearDown() override {
     fs::current_path(old_cwd_);
-    for (auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    env_.Restore();
+    log_test::remove_temp_dir(dir_);
     rtlcore_release();
   }
 
@@ -121,7 +111,7 @@ class LogManager : public testing::Test {
 
  private:
   fs::path old_cwd_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  log_test::SavedEnv env_;
 };
 
 // ---- start-up ---------------------------------------------------------------------------------

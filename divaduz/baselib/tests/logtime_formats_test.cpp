@@ -9,6 +9,7 @@
 #include <string>
 
 #include "baselib/btklogtime.h"
+#include "log_test_support.h"
 #include "rtlcore/rtlcore.h"
 
 namespace {
@@ -20,13 +21,10 @@ class LogTime : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(rtlcore_acquire(), 0);
-    const char* tz = std::getenv("TZ");
-    had_tz_ = tz != nullptr;
-    if (had_tz_) old_tz_ = tz;
+    env_.Save("TZ");
   }
   void TearDown() override {
-    if (had_tz_) setenv("TZ", old_tz_.c_str(), 1);
-    else unsetenv("TZ");
+    env_.Restore();
     tzset();
     rtlcore_release();
   }
@@ -50,8 +48,7 @@ class LogTime : public testing::Test {
   }
 
  private:
-  bool had_tz_ = false;
-  std::string old_tz_;
+  log_test::SavedEnv env_;
 };
 
 TEST_F(LogTime, TimePatternsThroughBothStages) {

@@ -47,24 +47,16 @@ std::string tagged(btkPropertyMap& map, char open, char close, int* status = nul
 
 // A map with one field of every scalar type, set the way a caller would.
 void fill_every_type(btkPropertyMap& map) {
-  int st = 0;
-  map.FindOrCreate("byte", BTK_TYPE_BYTE, &st);
-  st = 0;
-  map.FindOrCreate("short", BTK_TYPE_SHORT, &st);
-  st = 0;
-  map.FindOrCreate("int", BTK_TYPE_INT, &st);
-  st = 0;
-  map.FindOrCreate("long", BTK_TYPE_LONG64, &st);
-  st = 0;
-  map.FindOrCreate("ulong", BTK_TYPE_ULONG64, &st);
-  st = 0;
-  map.FindOrCreate("double", BTK_TYPE_DOUBLE, &st);
-  st = 0;
-  map.FindOrCreate("bool", BTK_TYPE_BOOL, &st);
-  st = 0;
-  map.FindOrCreate("char", BTK_TYPE_CHAR, &st);
-  st = 0;
-  map.FindOrCreate("ptr", BTK_TYPE_POINTER, &st);
+  const struct {
+    const char* name;
+    int32_t type;
+  } fields[] = {{"byte", BTK_TYPE_BYTE},  {"short", BTK_TYPE_SHORT},   {"int", BTK_TYPE_INT},
+                {"long", BTK_TYPE_LONG64}, {"ulong", BTK_TYPE_ULONG64}, {"double", BTK_TYPE_DOUBLE},
+                {"bool", BTK_TYPE_BOOL},   {"char", BTK_TYPE_CHAR},     {"ptr", BTK_TYPE_POINTER}};
+  for (const auto& field : fields) {
+    int st = 0;
+    map.FindOrCreate(field.name, field.type, &st);
+  }
   ASSERT_EQ(map.SetFromText("byte", "-128"), 0);
   ASSERT_EQ(map.SetFromText("short", "-32768"), 0);
   ASSERT_EQ(map.SetFromText("int", "2147483647"), 0);

@@ -14,19 +14,6 @@ namespace {
 
 using byte = unsigned char;
 
-bool all_bytes(const void* p, size_t n, byte value) {
-  auto* b = static_cast<const byte*>(p);
-  for (size_t i = 0; i < n; ++i)
-    if (b[i] != value) return false;
-  return true;
-}
-
-long live_blocks() {
-  long blocks = 0;
-  memmgr_statistics(&blocks, nullptr, nullptr, nullptr);
-  return blocks;
-}
-
 byte* take(memmgr_arena* arena, size_t n) { return static_cast<byte*>(memmgr_arena_getmem(arena, n)); }
 
 }  // namespace

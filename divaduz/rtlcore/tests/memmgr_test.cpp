@@ -21,18 +21,6 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 
 namespace {
 
-bool all_bytes(const unsigned char* p, size_t n, unsigned char value) {
-  for (size_t i = 0; i < n; ++i)
-    if (p[i] != value) return false;
-  return true;
-}
-
-long live_blocks() {
-  long blocks = 0;
-  memmgr_statistics(&blocks, nullptr, nullptr, nullptr);
-  return blocks;
-}
-
 size_t header_of(const void* block) {
   return memmgr_block_clump(block) == nullptr ? 0
          : (static_cast<const unsigned char*>(block)[-4] & MEMMGR_HAS_CLUMP) != 0

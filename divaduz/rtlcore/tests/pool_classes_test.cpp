@@ -19,13 +19,6 @@ namespace {
 
 using byte = unsigned char;
 
-bool all_bytes(const void* p, size_t n, byte value) {
-  auto* b = static_cast<const byte*>(p);
-  for (size_t i = 0; i < n; ++i)
-    if (b[i] != value) return false;
-  return true;
-}
-
 byte check_byte(const void* slot) { return static_cast<const byte*>(slot)[-4]; }
 
 struct Totals {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -16,17 +15,6 @@
 namespace {
 
 using byte = unsigned char;
-
-bool all_bytes(const void* p, size_t n, byte value) {
-  auto* b = static_cast<const byte*>(p);
-  return std::all_of(b, b + n, [&](byte x) { return x == value; });
-}
-
-long live_blocks() {
-  long blocks = 0;
-  memmgr_statistics(&blocks, nullptr, nullptr, nullptr);
-  return blocks;
-}
 
 byte check_byte(const void* slot) { return static_cast<const byte*>(slot)[-4]; }
 

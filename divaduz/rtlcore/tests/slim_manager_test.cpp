@@ -38,13 +38,6 @@ void choose_slim() { setenv("VRQ_MEMMGR_STYLE", "slim", 1); }
         text);                                                \
   } while (0)
 
-bool all_bytes(const void* p, size_t n, byte value) {
-  auto* b = static_cast<const byte*>(p);
-  for (size_t i = 0; i < n; ++i)
-    if (b[i] != value) return false;
-  return true;
-}
-
 }  // namespace
 
 TEST(SlimStyle, OnlyTheExactNamesChooseIt) {

@@ -118,3 +118,18 @@ class HeapWatch {
   memmgr_heap_ops saved_;
   static inline HeapWatch* current_ = nullptr;
 };
+
+/// Whether all n bytes at p hold value.
+inline bool all_bytes(const void* p, size_t n, unsigned char value) {
+  auto* b = static_cast<const unsigned char*>(p);
+  for (size_t i = 0; i < n; ++i)
+    if (b[i] != value) return false;
+  return true;
+}
+
+/// The manager's count of live blocks.
+inline long live_blocks() {
+  long blocks = 0;
+  memmgr_statistics(&blocks, nullptr, nullptr, nullptr);
+  return blocks;
+}

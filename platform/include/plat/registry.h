@@ -18,13 +18,25 @@
 // never overwritten) and ERROR_REGISTRY_IO_FAILED when the file cannot be
 // read or written.
 //
-// Not offered: classes (always empty), security descriptors, links,
-// notifications, other hives and remote registries. Volatile keys last
-// until the machine restarts rather than until the user logs off.
+// Volatile keys are not written to the hive file but to a file of their own
+// in the user's runtime directory (plat::volatile_registry_directory):
+// under $XDG_RUNTIME_DIR they go when the user's last session ends, in the
+// fallback under /tmp when the machine restarts. A reader may see the two
+// files from two successive changes for a moment.
+//
+// Security: every file is the user's own (mode 0600 in 0700 directories),
+// so only processes of this user reach the registry whatever a key's
+// descriptor says. A descriptor that opens a key to everyone (no DACL or a
+// null DACL) is recorded with the key ("dacl null" in its file) and grants
+// nothing further.
+//
+// Not offered: classes (always empty), access lists, owners, links,
+// notifications, other hives and remote registries.
 #pragma once
 
 #include <string>
 
+#include "plat/security.h"
 #include "plat/types.h"
 
 struct HKEY__;
@@ -147,6 +159,13 @@ LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR klass, LPDWORD class_size, LPDWORD rese
                          LPDWORD max_subkey, LPDWORD max_class, LPDWORD values, LPDWORD max_value_name,
                          LPDWORD max_value, LPDWORD security, PFILETIME written);
 
+/// Sets the DACL part of a key's descriptor (other parts of `what` are
+/// ignored): no DACL or a null DACL is recorded as open to everyone (see
+/// above); a real access list gives ERROR_NOT_SUPPORTED. Needs WRITE_DAC
+/// (in KEY_ALL_ACCESS); ERROR_INVALID_SECURITY_DESCR for a descriptor not
+/// initialised.
+LSTATUS RegSetKeySecurity(HKEY key, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR sd);
+
 namespace plat {
 
 /// Where the hive files live: the directory set by set_registry_directory,
@@ -156,5 +175,11 @@ namespace plat {
 std::string registry_directory();
 /// Moves the registry for this process ("" returns to the default).
 void set_registry_directory(const std::string& directory);
+/// Where the volatile keys of that registry live: "registry-<hash of
+/// registry_directory()>" in the runtime directory ("$XDG_RUNTIME_DIR/zelvo",
+/// else "/tmp/zelvo-<uid>"); made mode 0700 at the first volatile key, and
+/// refused (ERROR_REGISTRY_IO_FAILED) when another user owns it or may
+/// enter it.
+std::string volatile_registry_directory();
 
 }  // namespace plat

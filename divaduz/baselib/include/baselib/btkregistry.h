@@ -200,6 +200,9 @@ class btkRegistry : public btkObject {
 
  private:
   friend class btkRegistryKey;
+  /// Detaches the root node from the root key and deletes it.
+  void DropRoot();
+
   int mode_;
   int open_count_ = 0;
   btkRegistryKey root_key_;
