@@ -11,8 +11,11 @@
 #include <cstring>
 
 #include "coreservices/dbg.h"
+#include "ctwcfun/services.h"
+#include "fileaccess/zfadircache.h"
 #include "fileaccess/zfaio.h"
 #include "fileaccess/zfaloc.h"
+#include "fileaccess/zfaname.h"
 #include "fileaccess/zfautil.h"
 #include "intl/conv.h"
 #include "intl/lang.h"
@@ -767,3 +770,28 @@ int zfa_read_whole_wfile(const WCHAR* path, const char* mode, char** buffer, int
   zfa_free_zel_file(&z);
   return status;
 }
+
+// ---- The older text layer's files ------------------------------------------------------
+
+namespace {
+
+int forget_directory_of(const char* path) {
+  zfa_dir_cache_invalidate_path(path);
+  return 0;
+}
+
+// The older text layer sits below this one: it opens and reads its files
+// (the language extension table) through file objects once this module is
+// in the program, so marks and encodings are honoured as everywhere else.
+const bool g_ctw_files_handed_over = [] {
+  ctw_services services{};
+  services.file_open = zfa_open_by_mode;
+  services.file_read = zfa_read_file_low;
+  services.file_full_name = zfa_get_full_name;
+  services.file_dispose = zfa_dispose;
+  services.dircache_forget = forget_directory_of;
+  ctw_services_set(&services);
+  return true;
+}();
+
+}  // namespace
