@@ -83,7 +83,7 @@ void msg_errlog_clear();
 
 /// Slot i of the key table, for files compiled for its size (0 <= i < size).
 msg_slot* msg_direct_slot(int slot);
-/// Checks the conversion specifications of a translation (native text) and
+/// Checks the conversions of a translation (native text) and
 /// writes what it finds to "msgerror.txt" and standard output; the number of
 /// errors.
 int msg_check_translation(const char* file, int line, const char* translation, bool strict);

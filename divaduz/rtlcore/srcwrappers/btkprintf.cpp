@@ -1016,7 +1016,7 @@ int engine<Out>::run(const CharT* fmt) {
     }
 
     if (end == nullptr) {
-      report(who, "invalid format specification");
+      report(who, "invalid format directive");
       // What is waiting goes out as far as its arguments allow; the rest of
       // the format, from the last conversion written on, does not.
       output_waiting();
@@ -1071,7 +1071,7 @@ int engine<Out>::run(const CharT* fmt) {
       continue;
     }
     if (wait_tail == kMaxWaiting) {
-      report(who, "invalid format specification");
+      report(who, "invalid format directive");
       output_waiting();
       return static_cast<int>(count < INT_MAX ? count : INT_MAX);
     }

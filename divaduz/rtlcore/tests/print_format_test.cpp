@@ -1,5 +1,5 @@
 // The printing engine's grammar and conversions: positional and star
-// arguments, flags, modifiers, truncation, invalid specifications; glibc's
+// arguments, flags, modifiers, truncation, invalid conversions; glibc's
 // snprintf judges every case where both must agree.
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ TEST(PrintFormat, PartCasesTable) {
       {btk("%pd/%pf", "x/y", "z|w"), "x\\y/z\\w|7"},
       {btk("%D %O", 1L << 40, 8L), "1099511627776 10|16"},
       {btk("%n", &stored), "|0"},
-      // invalid specifications without strict mode: output stops before them
+      // invalid conversions without strict mode: output stops before them
       {btk("%5%"), "|0"},
       {btk("%%"), "%|1"},
       {btk("ab%"), "|0"},
@@ -89,7 +89,7 @@ TEST(PrintFormat, PartCasesTable) {
       // modifiers that carry no size
       {btk("%Ns %Ps %U8s %Us", "a", "b", "c", "d"), "a b c d|7"},
       {btk("%I32d %I16d %I8d", -1, 65537, 257), "-1 1 1|6"},
-      // a star taken before the specification fails still lets waiting ones out
+      // a star taken before the conversion fails still lets waiting ones out
       {btk("%2$d %d %*y", 1, 2, 3), "|0"},
       {btk("%2$d %d %*.y", 1, 2, 3), "2 1|3"},
   };
@@ -233,14 +233,14 @@ TEST(PrintFormat, NStoresCountWrittenSoFar) {
   EXPECT_EQ(i, 4);
   EXPECT_EQ(ll, 4);
   EXPECT_EQ(l, 4);
-  // Positional: the count at the place of the specification in the output.
+  // Positional: the count at the place of the conversion in the output.
   int at = 0;
   EXPECT_EQ(btk("%2$s%1$n-%2$s", &at, "xyz"), "xyz-xyz|7");
   EXPECT_EQ(at, 3);
 }
 
 TEST(PrintFormat, ManyArgumentsAndPositions) {
-  // More than one block of eight arguments and of waiting specifications.
+  // More than one block of eight arguments and of waiting conversions.
   EXPECT_EQ(btk("%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d", 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8,
                 9, 0),
             "12345678901234567890|20");

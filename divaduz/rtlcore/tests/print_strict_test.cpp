@@ -84,14 +84,14 @@ TEST_F(PrintStrict, MalformedFormatsAreFatal) {
         char16_t buf[8];
         wide(buf, 8, u"%5%");
       },
-      ::testing::ExitedWithCode(1), "btk_vswprintf: invalid format specification");
+      ::testing::ExitedWithCode(1), "btk_vswprintf: invalid format directive");
   EXPECT_EXIT(
       {
         setenv("BTK_USE_STRICT_PRINTF", "1", 1);
         stdout_to_stderr();
         btk_fprintf(stderr, "ok %y");
       },
-      ::testing::ExitedWithCode(1), "btk_printf_stream_low: invalid format specification");
+      ::testing::ExitedWithCode(1), "btk_printf_stream_low: invalid format directive");
 }
 
 TEST_F(PrintStrict, WithoutStrictModeTheModifierIsIgnored) {
@@ -110,7 +110,7 @@ void run_with_cancelled_stops() {
                         "btk_vsnprintf: invalid multibyte character sequence",
                         "btk_vsnprintf: redefinition of specifier",
                         "btk_vsnprintf: incorrect type of argument for variable width or precision",
-                        "btk_vsnprintf: invalid format specification"};
+                        "btk_vsnprintf: invalid format directive"};
   bool ok = out == "str,a\xFF" "b1,5 (null),(null) 5   7|," && g_reports.size() == 5;
   for (std::size_t i = 0; ok && i < 5; ++i) ok = g_reports[i] == want[i];
   if (!ok) std::fprintf(stderr, "out=[%s] reports=%zu\n", out.c_str(), g_reports.size());
