@@ -526,43 +526,36 @@ void i18n_native_tables_build() {
 
 // ---- searches ----
 
-const btk_byte_entry* btk_table_find_wide(const btk_byte_entry* t, int count, uint16_t wide) {
+namespace {
+
+// Binary search of a table sorted by the field key picks out.
+template <class Entry, class Key, class KeyOf>
+const Entry* find_sorted(const Entry* t, int count, Key key, KeyOf key_of) {
   int lo = 0, hi = count - 1;
   while (t && lo <= hi) {
     const int mid = (lo + hi + 1) / 2;
-    if (t[mid].wide == wide) return &t[mid];
-    if (t[mid].wide < wide)
+    const Key at = key_of(t[mid]);
+    if (at == key) return &t[mid];
+    if (at < key)
       lo = mid + 1;
     else
       hi = mid - 1;
   }
   return nullptr;
+}
+
+}  // namespace
+
+const btk_byte_entry* btk_table_find_wide(const btk_byte_entry* t, int count, uint16_t wide) {
+  return find_sorted(t, count, wide, [](const btk_byte_entry& e) { return e.wide; });
 }
 
 const btk_cp_entry* btk_table_find_cp_by_wide(const btk_cp_entry* t, int count, uint16_t wide) {
-  int lo = 0, hi = count - 1;
-  while (t && lo <= hi) {
-    const int mid = (lo + hi + 1) / 2;
-    if (t[mid].wide == wide) return &t[mid];
-    if (t[mid].wide < wide)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  return nullptr;
+  return find_sorted(t, count, wide, [](const btk_cp_entry& e) { return e.wide; });
 }
 
 const btk_cp_entry* btk_table_find_cp(const btk_cp_entry* t, int count, int32_t cp) {
-  int lo = 0, hi = count - 1;
-  while (t && lo <= hi) {
-    const int mid = (lo + hi + 1) / 2;
-    if (t[mid].cp == cp) return &t[mid];
-    if (t[mid].cp < cp)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  return nullptr;
+  return find_sorted(t, count, cp, [](const btk_cp_entry& e) { return e.cp; });
 }
 
 // ---- table-driven steps ----
