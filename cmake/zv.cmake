@@ -3,9 +3,11 @@
 # zv_library(<name> DEPS <targets...>)
 #   One library per folder: every .cpp/.c under the folder except tests/,
 #   bench/, fuzz/ and tools/; include/ is public, the folder itself private.
-# zv_tests(<name> [DEPS <targets...>])
-#   One GoogleTest program per folder from tests/*.cpp, each test case a
-#   CTest test of its own (run-time state is per process).
+# zv_tests(<name> [DEPS <targets...>] [FRESH <gtest patterns...>] [SHARDS <n>])
+#   One GoogleTest program per folder from tests/*.cpp, run as one process
+#   (or <n> shards of it). Test cases matching a FRESH pattern (Suite.* or
+#   Suite.Case) need a process of their own: each is a CTest test of its own
+#   and the program's main run leaves them out.
 # zv_bench(<name> <sources...> DEPS <targets...>)
 #   A Google Benchmark program, built when ZV_BENCH is on.
 
@@ -25,22 +27,55 @@ function(zv_library name)
 endfunction()
 
 function(zv_tests name)
-  cmake_parse_arguments(Z "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(Z "" "SHARDS" "DEPS;FRESH" ${ARGN})
+  if(NOT ZV_TESTS)
+    return()
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name}_tests ${srcs})
-  target_include_directories(${name}_tests PRIVATE
+  set(prog ${name}_tests)
+  add_executable(${prog} ${srcs})
+  target_include_directories(${prog} PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  target_link_libraries(${name}_tests PRIVATE ${name} ${Z_DEPS}
-    GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  target_compile_definitions(${name}_tests PRIVATE
+  target_link_libraries(${prog} PRIVATE ${name} ${Z_DEPS} testkit)
+  target_compile_definitions(${prog} PRIVATE
     ZV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     ZV_BUILD_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name}_tests
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 LABELS ${name})
+  # A test's own code runs once: optimising it costs more than it saves.
+  # The code under test keeps the configuration's optimisation.
+  target_compile_options(${prog} PRIVATE -O0)
+  if(ZV_PCH)
+    target_precompile_headers(${prog} PRIVATE <gtest/gtest.h> <gmock/gmock.h>
+      <functional> <map> <memory> <string> <thread> <vector>)
+  endif()
+
+  set(run_args --gtest_brief=1)
+  if(Z_FRESH)
+    list(JOIN Z_FRESH ":" fresh)
+    list(APPEND run_args --gtest_filter=-${fresh})
+    gtest_discover_tests(${prog}
+      TEST_FILTER ${fresh}
+      TEST_PREFIX "${name}/"
+      EXTRA_ARGS --gtest_brief=1
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 120 LABELS "${name};fresh")
+  endif()
+  if(NOT Z_SHARDS)
+    set(Z_SHARDS 1)
+  endif()
+  if(Z_SHARDS EQUAL 1)
+    add_test(NAME ${name} COMMAND ${prog} ${run_args})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS ${name})
+  else()
+    math(EXPR last "${Z_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${name}-${i} COMMAND ${prog} ${run_args})
+      set_tests_properties(${name}-${i} PROPERTIES TIMEOUT 900 LABELS ${name}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${Z_SHARDS};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  endif()
 endfunction()
 
 function(zv_bench name)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration: release (optimised, assertions on)
-# or asan (AddressSanitizer + UndefinedBehaviorSanitizer).
-# Usage: scripts/build.sh release|asan [ninja targets...]
+# Configures and builds one configuration:
+#   asan     the test configuration: AddressSanitizer + UndefinedBehaviorSanitizer,
+#            assertions on, warnings refused; test programs, no benchmarks
+#   release  optimised with assertions on: the demo, the benchmarks
+# Usage: scripts/build.sh asan|release [ninja targets...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 config=${1:-release}
@@ -9,15 +11,16 @@ shift || true
 
 case "$config" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1"
-                  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DZV_BENCH=ON) ;;
-  asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
-                  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DZV_SANITIZE=ON -DZV_BENCH=OFF) ;;
+                  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DZV_SANITIZE=OFF -DZV_BENCH=ON -DZV_TESTS=OFF
+                  -DZV_UNITY=OFF -DZV_WERROR=OFF) ;;
+  asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+                  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DZV_SANITIZE=ON -DZV_BENCH=OFF -DZV_TESTS=ON
+                  -DZV_UNITY=OFF -DZV_WERROR=ON) ;;
   *) echo "unknown configuration: $config" >&2; exit 2 ;;
 esac
 
 # ZV_BUILD_ROOT lets several builds of one tree run side by side.
 dir="${ZV_BUILD_ROOT:-$top/build}/$config"
-if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S "$top" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-fi
+# Configure every time: it is cheap, and a changed flag is never missed.
+cmake -S "$top" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)" ${1:+--target "$@"}

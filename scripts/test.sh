@@ -1,33 +1,54 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds both configurations and runs every test.
-# Ends with one line "N passed, N failed"; exits non-zero when a test fails.
+# Sets up the machine, builds the test configuration (AddressSanitizer and
+# UndefinedBehaviorSanitizer, assertions on) and runs every test program once.
+# Prints what failed in full and little else, then the wall and CPU time, and
+# ends with "N passed, N failed, N skipped" over all test cases; exits
+# non-zero when anything failed.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+SECONDS=0
 "$top/scripts/setup.sh" || exit 1
 
 root="${ZV_BUILD_ROOT:-$top/build}"
-passed=0; failed=0; status=0
-for config in release asan; do
-  echo "== $config: build"
-  if ! "$top/scripts/build.sh" "$config"; then
-    echo "== $config: build failed"; status=1; failed=$((failed + 1)); continue
-  fi
-  echo "== $config: test"
-  log="$root/$config/ctest.log"
-  export ASAN_OPTIONS=detect_leaks=1
+dir="$root/asan"
+mkdir -p "$dir"
+jobs=$(nproc)
+status=0
+results=""
+rm -f "$dir/ctest.log"
+
+echo "== build (asan)"
+if ! "$top/scripts/build.sh" asan >"$dir/build.log" 2>&1; then
+  # Ninja's progress lines say nothing; the compiler's words do.
+  grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"
+  echo "== build failed"
+  status=1
+else
+  grep -E 'warning:' "$dir/build.log" || true
+  echo "== test"
+  results="$dir/test-results.txt"
+  : >"$results"
+  export ZV_TEST_RESULTS="$results"
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  (cd "$root/$config" && ctest -j "$(nproc)" --output-on-failure --timeout 300) | tee "$log"
-  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-  line=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$log" | tail -n 1)
-  if [ -n "$line" ]; then
-    f=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
-    t=$(echo "$line" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
-    passed=$((passed + t - f)); failed=$((failed + f))
-  elif grep -q "No tests were found" "$log"; then
-    :
-  else
-    status=1; failed=$((failed + 1))
-  fi
-done
-echo "$passed passed, $failed failed"
+  (cd "$dir" && ctest -j "$jobs" --output-on-failure --timeout 900) >"$dir/ctest.log" 2>&1
+  [ $? -eq 0 ] || status=1
+  # Everything but the lines of programs that passed.
+  grep -vE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed|^(Test project|$)|tests passed, 0 tests failed|^Total Test time' \
+    "$dir/ctest.log" || true
+fi
+
+if [ -n "$results" ] && [ -f "$dir/ctest.log" ]; then
+  summary=$(python3 "$top/scripts/test_summary.py" "$results" "$dir/ctest.log") || status=1
+else
+  summary="0 passed, 1 failed, 0 skipped"
+fi
+
+# CPU time of everything this script waited for (compilers, tests).
+cpu=$(times | tail -n 1 | awk '
+  function sec(t,  m, s) { m = t; sub(/m.*/, "", m); s = t; sub(/.*m/, "", s); sub(/s/, "", s); return m * 60 + s }
+  { printf "%.0f", sec($1) + sec($2) }')
+printf 'time: %dm%02ds wall, %dm%02ds CPU (%d cores)\n' \
+  $((SECONDS / 60)) $((SECONDS % 60)) $((cpu / 60)) $((cpu % 60)) "$jobs"
+echo "$summary"
 exit $status
