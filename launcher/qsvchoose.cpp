@@ -12,6 +12,7 @@
 #include "ezutil.h"
 #include "launcher/qsvhnd.h"
 #include "launcher/qsvlog.h"
+#include "launcher/qsvlogerr.h"
 #include "launcher/qsvprelaunch.h"
 #include "launcher/qsvui.h"
 #include "rtlcore/print.h"
@@ -164,9 +165,9 @@ int qsvChooseNamed(qsvLaunch& run) {
       return QSV_GO_ON;
     }
   }
-  qsvLog() << "A kcf file was specified (" << run.cmd.acfFile << "), but it wasn't found in the bin directory ("
-           << run.cmd.binDir << ")";
-  qsvLog() << "An attemp will be made to launch the GUI!!";
+  qsvLogError() << "A kcf file was specified (" << run.cmd.acfFile << "), but it wasn't found in the bin directory ("
+                << run.cmd.binDir << ")";
+  qsvLogError() << "An attemp will be made to launch the GUI!!";
   return QSV_GO_ON;
 }
 
@@ -203,14 +204,14 @@ int qsvNoConfiguration(qsvLaunch& run) {
   if (!qsvInitialize()) {
     btk_fprintf(btk_stderr(), "%s: no start-up configuration named \"%s\" in %s\n", QSV_PROGRAM_TITLE,
                 run.cmd.applType.Text(), run.cmd.binDir.NativeText());
-    qsvLog() << "Exiting with exit code -2";
+    qsvLogError() << "Exiting with exit code -2";
     return -2;
   }
   const char* application = run.cmd.applType == "zelvo" ? "Zelvo" : "Application";
   const btkWString title(EzTranslate(91537415, "", application));
   const btkWString text(EzTranslate(91553798, "", application));
   qsvMessageDialog(8, title.Text(), text.Text(), nullptr, QSV_UI_BUTTON_OK, QSV_UI_BUTTON_OK);
-  qsvLog() << "Exiting with exit code -3";
+  qsvLogError() << "Exiting with exit code -3";
   return -3;
 }
 
@@ -219,12 +220,12 @@ int qsvChooseInDialog(qsvLaunch& run) {
   if (!qsvInitialize()) {
     btk_fprintf(btk_stderr(), "%s: %d start-up configurations named \"%s\": the chooser cannot be shown\n",
                 QSV_PROGRAM_TITLE, run.configurations.Count(), run.cmd.applType.Text());
-    qsvLog() << "Exiting with exit code -2 (2)";
+    qsvLogError() << "Exiting with exit code -2 (2)";
     return -2;
   }
   qsvConfigDialog dialog(run.configurations);
   if (!dialog.Run(run.configurations[0]->product)) {
-    qsvLog() << "Exiting with exit code 1";
+    qsvLogError() << "Exiting with exit code 1";
     return 1;  // the dialog goes with its window
   }
   const int index = dialog.ChosenIndex();

@@ -3,9 +3,12 @@
 #include "launcher/qsvcmdline.h"
 
 #include <cstring>
+#include <string>
 
 #include "baselib/procutil.h"
 #include "launcher/qsvlog.h"
+#include "launcher/qsvlogerr.h"
+#include "plat/module.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/stdio_ops.h"
 #include "rtlcore/wrappers.h"
@@ -24,8 +27,9 @@ bool defined(const char* name, const char** value = nullptr) {
 
 btkString upper_extension(const btkFSEntry& entry) { return entry.GetExtension().Uppered(); }
 
-// The launcher's own file from argument 0; empty when it cannot be located.
-btkFSEntry own_file(const char* argument) {
+// The launcher's file as argument 0 names it: as it is when absolute, else
+// relative to the current directory, where it must exist.
+btkFSEntry named_file(const char* argument) {
   if (argument == nullptr || argument[0] == 0) return btkFSEntry();
   btkFSEntry self(argument);
   if (self.IsAbsolute()) return self;
@@ -35,6 +39,33 @@ btkFSEntry own_file(const char* argument) {
   if (current.SetToCurrentDirectory()) self = btkFSEntry::MakeChild(current, argument);
   if (!self.IsAbsolute() || !self.Exists()) return btkFSEntry();
   return self;
+}
+
+// The file of the running program, with every link on its way resolved;
+// empty when the system cannot tell or the file is gone.
+btkFSEntry running_image() {
+  std::u16string path(static_cast<size_t>(BTK_PATH_MAX_UNITS) + 1, u'\0');
+  const DWORD units = static_cast<DWORD>(path.size());
+  const DWORD got = GetModuleFileNameW(nullptr, path.data(), units);
+  if (got == 0 || got >= units) return btkFSEntry();  // a cut name is no name
+  path.resize(got);
+  btkFSEntry image{btkWString(path.c_str())};
+  if (!image.IsAbsolute() || !image.IsFile()) return btkFSEntry();
+  return image;
+}
+
+// The launcher's own file; empty when it cannot be located. A program
+// found through PATH gets its bare name as argument 0, and one started
+// through a link gets the link: neither says where the launcher lies, so
+// argument 0 counts only when it has a directory and names a file that is
+// not a link. Otherwise the running image tells, and only when it cannot
+// does argument 0 decide as it stands.
+btkFSEntry own_file(const char* argument) {
+  btkFSEntry named = named_file(argument);
+  const bool has_directory = argument != nullptr && std::strchr(argument, '/') != nullptr;
+  if (has_directory && !named.IsEmpty() && named.IsFile() && !named.IsLink()) return named;
+  btkFSEntry image = running_image();
+  return image.IsEmpty() ? named : image;
 }
 
 }  // namespace
@@ -70,7 +101,7 @@ int qsvParseCommandLine(int argc, char** argv, qsvCommandLine& out) {
         qsvLog() << "Using QSV_BIN_DIR: " << value;
         out.binDir = bin;
       } else {
-        qsvLog() << "Invalid QSV_BIN_DIR value: " << value;
+        qsvLogError() << "Invalid QSV_BIN_DIR value: " << value;
         out.binDir = btkFSEntry();
       }
     } else {

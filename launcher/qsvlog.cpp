@@ -121,6 +121,8 @@ void qsvLogSink(const char* text) {
   if (s.logging) append(s.path, text);
 }
 
+bool qsvLogIsOpen() { return !state().first && state().logging; }
+
 void qsvLogBanner() {
   static constexpr char kDashes[] = " -------------------------------------------- ";
   static constexpr char kWelcome[] = " |     Welcome to VRQ Zelvo (Hovelmark)     | ";

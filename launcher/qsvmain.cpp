@@ -9,6 +9,7 @@
 #include "launcher/acf_run.h"
 #include "launcher/qsvchoose.h"
 #include "launcher/qsvlog.h"
+#include "launcher/qsvlogerr.h"
 #include "launcher/qsvrestart.h"
 #include "plat/sysinfo.h"
 #include "rtlcore/print.h"
@@ -58,7 +59,7 @@ int qsvKeepForUiSetUp(qsvLaunch& run) {
 
 int qsvCheckBinDir(qsvLaunch& run) {
   if (!run.cmd.binDir.IsEmptyOrDrive()) return QSV_GO_ON;
-  qsvLog() << "Exiting because Bin dir is empty: " << run.cmd.binDir;
+  qsvLogError() << "Exiting because Bin dir is empty: " << run.cmd.binDir;
   return -1;
 }
 
@@ -99,10 +100,16 @@ int qsvMain(int argc, char** argv) {
   qsvLaunch run;
   run.argc = argc;
   run.argv = argv;
+  qsvLogErrorsForget();
   for (qsvStep step : kSteps) {
     const int code = step(run);
-    if (code != QSV_GO_ON) return code;
+    if (code == QSV_GO_ON) continue;
+    // Without a log the reason would be lost.
+    if (code != 0) qsvLogErrorsToStderr();
+    qsvLogErrorsForget();
+    return code;
   }
+  qsvLogErrorsForget();
   qsvLog() << "Exiting with exit code = " << run.exitCode;
   return run.exitCode;
 }

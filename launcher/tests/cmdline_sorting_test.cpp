@@ -187,15 +187,36 @@ TEST_F(CommandLine, TheLauncherFileGivesTheDirectoriesAndTheType) {
   EXPECT_EQ(plain.applType.Text(), std::string("zelvo"));
   EXPECT_THAT(captured(), HasSubstr("\nhovelmark path = " + Launcher() + "\n"));
 
-  // Relative to the current directory; not found there: 0.
+  // Relative to the current directory.
   ASSERT_EQ(chdir(root_.c_str()), 0);
   qsvCommandLine relative;
   ASSERT_EQ(Parse("inst/bin/zelvo", {}, relative), 1);
   EXPECT_EQ(relative.binDir.GetPath().Text(), (root_ / "inst" / "bin").string());
-  qsvCommandLine missing;
-  EXPECT_EQ(Parse("zelvo", {}, missing), 0);
-  EXPECT_EQ(Parse("./zelvo", {}, missing), 0);
-  EXPECT_EQ(Parse("", {}, missing), 0);
+}
+
+TEST_F(CommandLine, WhereArgumentZeroDoesNotNameTheFileTheRunningProgramTells) {
+  // Here the running program is the test program.
+  const fs::path image = fs::canonical("/proc/self/exe");
+  fs::create_symlink(root_ / "inst" / "bin" / "zelvo", root_ / "link");
+  ASSERT_EQ(chdir((root_ / "inst" / "bin").c_str()), 0);
+  // A bare name is what a start through PATH gives, even where the current
+  // directory holds a file of that name; a link is not the file it leads to.
+  for (const std::string& argv0 : {std::string("zelvo"), std::string("./missing"), (root_ / "link").string(),
+                                   (root_ / "nowhere" / "zelvo").string(), std::string()}) {
+    qsvCommandLine out;
+    ASSERT_EQ(Parse(argv0, {}, out), 1) << argv0;
+    EXPECT_EQ(out.binDir.GetPath().Text(), image.parent_path().string()) << argv0;
+    EXPECT_EQ(out.applType.Text(), image.filename().string()) << argv0;
+  }
+  EXPECT_THAT(captured(), HasSubstr("\nhovelmark path = " + image.string() + "\n"));
+  // With a directory, argument 0 names the file, links on its way included.
+  fs::create_directory_symlink(root_ / "inst", root_ / "current");
+  qsvCommandLine through_directory_link;
+  ASSERT_EQ(Parse((root_ / "current" / "bin" / "zelvo").string(), {}, through_directory_link), 1);
+  EXPECT_EQ(through_directory_link.binDir.GetPath().Text(), (root_ / "current" / "bin").string());
+  qsvCommandLine here;
+  ASSERT_EQ(Parse("./zelvo", {}, here), 1);
+  EXPECT_EQ(here.binDir.GetPath().Text(), (root_ / "inst" / "bin").string());
 }
 
 TEST_F(CommandLine, BinDirectoryAndLoadPointVariables) {

@@ -205,24 +205,151 @@ TEST_F(LauncherRun, ALinkAtTheLogNameIsReplacedNotFollowed) {
   EXPECT_THAT(read_file(dangling), HasSubstr("\nargc = 2\n"));
 }
 
-TEST_F(LauncherRun, TheOwnFileIsFoundFromArgumentZero) {
-  // A bare name is looked for in the current directory only.
-  RunResult r = RunAs("zelvo", {}, {"QSV_LOG=" + log_.string()}, work_);
-  EXPECT_EQ(r.code, 1);
-  EXPECT_THAT(r.err, HasSubstr("Fatal Error\nUnable to determine the installation directory.\n"));
+TEST_F(LauncherRun, TheInstallationIsFoundHoweverTheLauncherIsStarted) {
+  const fs::path links = root_ / "links";
+  const fs::path decoy = root_ / "decoy";
+  fs::create_directories(links);
+  fs::create_directories(decoy / "zelvo");  // a name in the current directory is no start
+  fs::create_symlink(bin_ / "zelvo", links / "zelvo");
+  fs::create_symlink("../inst/bin/zelvo", links / "relative");
+  fs::create_directory_symlink(inst_, root_ / "current");
+  const std::string launcher = (bin_ / "zelvo").string();
+  struct Case {
+    const char* how;
+    std::string program;  // started as it stands; empty: by name through PATH
+    std::string argv0;    // argument 0, or the name PATH finds
+    std::string path;     // PATH
+    fs::path cwd;
+    fs::path bin;         // the bin directory it must find
+  } cases[] = {
+      {"by its full path", launcher, launcher, "/usr/bin:/bin", work_, bin_},
+      {"through PATH", "", "zelvo", bin_.string() + ":/usr/bin:/bin", decoy, bin_},
+      {"through a relative PATH entry", "", "zelvo", "../inst/bin:/usr/bin:/bin", work_, bin_},
+      {"through a link in PATH", "", "zelvo", links.string() + ":/usr/bin:/bin", decoy, bin_},
+      {"through a link", (links / "zelvo").string(), (links / "zelvo").string(), "/usr/bin:/bin", work_, bin_},
+      {"through a relative link", (links / "relative").string(), "../links/relative", "/usr/bin:/bin", work_, bin_},
+      {"by a relative path", launcher, "../inst/./bin/zelvo", "/usr/bin:/bin", work_, bin_},
+      {"by ./ in its directory", launcher, "./zelvo", "/usr/bin:/bin", bin_, bin_},
+      {"with a bare name", launcher, "zelvo", "/usr/bin:/bin", decoy, bin_},
+      {"with an empty argument 0", launcher, "", "/usr/bin:/bin", work_, bin_},
+      {"with an argument 0 naming nothing", launcher, "/nowhere/zelvo", "/usr/bin:/bin", work_, bin_},
+      {"through a linked directory", (root_ / "current" / "bin" / "zelvo").string(),
+       (root_ / "current" / "bin" / "zelvo").string(), "/usr/bin:/bin", work_, root_ / "current" / "bin"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(log_);
+    const std::vector<std::string> env = {"HOME=" + home_.string(), "PATH=" + c.path, "QSV_LOG=" + log_.string()};
+    RunResult r = c.program.empty()
+                      ? run_program("/bin/sh", "sh", {"-c", c.argv0 + " \"$@\"", "sh", "model.prt"}, env, c.cwd,
+                                    scratch_.path())
+                      : run_program(c.program, c.argv0, {"model.prt"}, env, c.cwd, scratch_.path());
+    EXPECT_EQ(r.code, 0) << c.how << "\n" << r.err;
+    const std::string log = Log();
+    EXPECT_THAT(log, HasSubstr("\nargv[0] = " + c.argv0 + "\n")) << c.how;
+    EXPECT_THAT(log, HasSubstr("\nhovelmark path = " + (c.bin / "zelvo").string() + "\nBin = " + c.bin.string() +
+                               "\nUsing Loadpoint: [" + c.bin.parent_path().string() + "]\n"))
+        << c.how << "\n" << log;
+    EXPECT_THAT(log, HasSubstr("\nExiting with exit code = 0\n")) << c.how;
+  }
+  // The usage needs no installation, but it is found all the same.
+  RunResult r = run_program("/bin/sh", "sh", {"-c", "zelvo -h"}, {"PATH=" + bin_.string() + ":/usr/bin:/bin"}, decoy,
+                            scratch_.path());
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out.rfind("Usage: zelvo [-h] [-help] ", 0), 0u) << r.out;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(LauncherRun, ALauncherWhoseFileIsGoneBeforeItLooksEndsWithFatalError) {
+  // Standard output is a full pipe: the launcher's first line ("LogFile")
+  // blocks until its file has been removed, before it looks for itself.
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  ASSERT_EQ(fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
+  const std::string filler(4096, 'f');
+  size_t filled = 0;
+  for (ssize_t n; (n = write(fds[1], filler.data(), filler.size())) > 0;) filled += static_cast<size_t>(n);
+  ASSERT_EQ(errno, EAGAIN);
+  ASSERT_EQ(fcntl(fds[1], F_SETFL, 0), 0);
+
+  const std::string err_file = (scratch_.path() / "stderr.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
+  std::string argv0 = "zelvo";
+  char* argv[] = {argv0.data(), nullptr};
+  std::vector<std::string> env_text = {"HOME=" + home_.string(), "PATH=" + bin_.string() + ":/usr/bin:/bin",
+                                       "QSV_LOG=" + log_.string()};
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  // Returns once the program runs: its file can go.
+  const int rc = posix_spawn(&pid, (bin_ / "zelvo").c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  ASSERT_EQ(rc, 0);
+  fs::remove(bin_ / "zelvo");
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(out.substr(filled), "Zelvo LogFile: " + log_.string() + "\n");
+  EXPECT_EQ(read_file(err_file),
+            "Fatal Error\nUnable to determine the installation directory.\nPlease start the application using the "
+            "shortcut(s)\nprovided in the Start menu\n");
   EXPECT_THAT(Log(), HasSubstr("\nargv[0] = zelvo\n"));
-  EXPECT_THAT(Log(), Not(HasSubstr("Using Loadpoint")));
+  EXPECT_THAT(Log(), Not(HasSubstr("hovelmark path")));
+}
 
-  r = RunAs("zelvo", {}, {"QSV_LOG=" + log_.string()}, bin_);
-  EXPECT_EQ(r.code, 0);
-  EXPECT_THAT(Log(), HasSubstr("\nhovelmark path = " + (bin_ / "zelvo").string() + "\nBin = " + bin_.string()));
-
-  r = RunAs("../inst/./bin/zelvo", {}, {"QSV_LOG=" + log_.string()}, work_);
-  EXPECT_EQ(r.code, 0);
-  EXPECT_THAT(Log(), HasSubstr("\nUsing Loadpoint: [" + inst_.string() + "]\n"));
-
-  r = RunAs("", {}, {"QSV_LOG=" + log_.string()}, work_);
-  EXPECT_EQ(r.code, 1);
+TEST_F(LauncherRun, WithoutALogTheReasonOfAnErrorEndGoesToStandardError) {
+  const fs::path empty_bin = root_ / "empty" / "bin";
+  fs::create_directories(empty_bin);
+  write_file(root_ / "other.kcf", "!!! VRQ - KCF: Other\nRUN=/bin/true\n");
+  const std::string bad = (root_ / "missing").string() + "\x1b[2J";
+  const std::string bad_lines = "Invalid QSV_BIN_DIR value: " + (root_ / "missing").string() +
+                                "\\x1B[2J\nExiting because Bin dir is empty: \n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int code;
+    std::string err;  // all of standard error, or its end after "..."
+  } cases[] = {
+      {"invalid bin directory", {"model.prt"}, {"QSV_BIN_DIR=" + bad}, 255, bad_lines},
+      {"echo is no log", {"model.prt"}, {"QSV_BIN_DIR=" + bad, "QSV_COUTHOOK="}, 255, bad_lines},
+      {"a log takes the lines", {"model.prt"}, {"QSV_BIN_DIR=" + bad, "QSV_LOG=" + log_.string()}, 255, ""},
+      {"no error, no lines", {"model.prt", "-h"}, {"QSV_BIN_DIR=" + bad}, 0, ""},
+      {"no configuration",
+       {},
+       {"QSV_BIN_DIR=" + empty_bin.string()},
+       254,
+       "...\"zelvo\" in " + empty_bin.string() + "\nExiting with exit code -2\n"},
+      {"a configuration outside the bin directory",
+       {(root_ / "other.kcf").string()},
+       {},
+       254,
+       "...\nA kcf file was specified (" + (root_ / "other.kcf").string() +
+           "), but it wasn't found in the bin directory (" + bin_.string() +
+           ")\nAn attemp will be made to launch the GUI!!\nExiting with exit code -2\n"},
+      {"a good start", {"model.prt"}, {}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Run(c.args, c.env);
+    EXPECT_EQ(r.code, c.code) << c.what;
+    if (c.err.rfind("...", 0) == 0) {
+      const std::string end = c.err.substr(3);
+      ASSERT_GE(r.err.size(), end.size()) << c.what << "\n" << r.err;
+      EXPECT_EQ(r.err.substr(r.err.size() - end.size()), end) << c.what << "\n" << r.err;
+    } else {
+      EXPECT_EQ(r.err, c.err) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -43,8 +43,10 @@ struct qsvCommandLine {
   btkString restartArgs;   // every argument after the program, each followed by one blank
 };
 
-/// 1 on success; 0 when the launcher's own file cannot be located. Prints
-/// the usage and ends the process with 0 for "-h" or "-help".
+/// 1 on success; 0 when the launcher's own file cannot be located. That
+/// file is argument 0 when it has a directory and names a file that is not
+/// a link; otherwise (a start through PATH or a link) the running program's
+/// file. Prints the usage and ends the process with 0 for "-h" or "-help".
 int qsvParseCommandLine(int argc, char** argv, qsvCommandLine& out);
 /// Prints the two usage lines to standard output.
 void qsvUsage(const char* program);

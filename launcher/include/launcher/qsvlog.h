@@ -27,6 +27,8 @@
 void qsvLogSink(const char* text);
 /// Writes the block that opens every log.
 void qsvLogBanner();
+/// True once the first message has opened the log file for this start.
+bool qsvLogIsOpen();
 
 /// The title of the program in the log's welcome and file lines.
 constexpr const char* QSV_PROGRAM_TITLE = "Zelvo";
