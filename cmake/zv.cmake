@@ -3,20 +3,32 @@
 # zv_library(<name> DEPS <targets...>)
 #   One library per folder: every .cpp/.c under the folder except tests/,
 #   bench/, fuzz/ and tools/; include/ is public, the folder itself private.
-# zv_tests(<name> [DEPS <targets...>] [FRESH <gtest patterns...>] [SHARDS <n>])
+# zv_tests(<name> [DEPS <targets...>] [ALONE <suites...>] [FRESH <patterns...>]
+#          [SHARDS <n>])
 #   One GoogleTest program per folder from tests/*.cpp, run as one process
-#   (or <n> shards of it). Test cases matching a FRESH pattern (Suite.* or
-#   Suite.Case) need a process of their own: each is a CTest test of its own
-#   and the program's main run leaves them out.
+#   (or <n> shards of it). Two kinds of test are kept out of that run:
+#   ALONE suites change what the process holds for good (a running mode, a
+#   start done once) and run in a process of their own, one per suite;
+#   each test case matching a FRESH pattern (Suite.* or Suite.Case) needs a
+#   process that has never run anything and gets one.
 # zv_bench(<name> <sources...> DEPS <targets...>)
 #   A Google Benchmark program, built when ZV_BENCH is on.
 
+# Sources whose file-scope names collide with a neighbour's compile alone in a
+# unity build: NO_UNITY <files...> of zv_library and zv_tests.
+function(zv_no_unity)
+  foreach(f ${ARGN})
+    set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 function(zv_library name)
-  cmake_parse_arguments(Z "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(Z "" "" "DEPS;PRIVATE_DEPS;NO_UNITY" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/(tests|bench|fuzz|tools)/")
   add_library(${name} STATIC ${srcs})
+  zv_no_unity(${Z_NO_UNITY})
   target_include_directories(${name}
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -27,7 +39,7 @@ function(zv_library name)
 endfunction()
 
 function(zv_tests name)
-  cmake_parse_arguments(Z "" "SHARDS" "DEPS;FRESH" ${ARGN})
+  cmake_parse_arguments(Z "" "SHARDS" "DEPS;ALONE;FRESH;NO_UNITY" ${ARGN})
   if(NOT ZV_TESTS)
     return()
   endif()
@@ -37,6 +49,7 @@ function(zv_tests name)
   endif()
   set(prog ${name}_tests)
   add_executable(${prog} ${srcs})
+  zv_no_unity(${Z_NO_UNITY})
   target_include_directories(${prog} PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_link_libraries(${prog} PRIVATE ${name} ${Z_DEPS} testkit)
@@ -47,14 +60,22 @@ function(zv_tests name)
   # The code under test keeps the configuration's optimisation.
   target_compile_options(${prog} PRIVATE -O0)
   if(ZV_PCH)
-    target_precompile_headers(${prog} PRIVATE <gtest/gtest.h> <gmock/gmock.h>
-      <functional> <map> <memory> <string> <thread> <vector>)
+    target_precompile_headers(${prog} REUSE_FROM testkit)
   endif()
 
   set(run_args --gtest_brief=1)
+  set(apart ${Z_FRESH})
+  foreach(suite ${Z_ALONE})
+    list(APPEND apart ${suite}.*)
+    add_test(NAME ${name}/${suite} COMMAND ${prog} --gtest_brief=1 --gtest_filter=${suite}.*)
+    set_tests_properties(${name}/${suite} PROPERTIES TIMEOUT 300 LABELS "${name};alone")
+  endforeach()
+  if(apart)
+    list(JOIN apart ":" apart)
+    list(APPEND run_args --gtest_filter=-${apart})
+  endif()
   if(Z_FRESH)
     list(JOIN Z_FRESH ":" fresh)
-    list(APPEND run_args --gtest_filter=-${fresh})
     gtest_discover_tests(${prog}
       TEST_FILTER ${fresh}
       TEST_PREFIX "${name}/"

@@ -15,7 +15,7 @@ case "$config" in
                   -DZV_UNITY=OFF -DZV_WERROR=OFF) ;;
   asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
                   -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DZV_SANITIZE=ON -DZV_BENCH=OFF -DZV_TESTS=ON
-                  -DZV_UNITY=OFF -DZV_WERROR=ON) ;;
+                  -DZV_UNITY=ON -DZV_WERROR=ON) ;;
   *) echo "unknown configuration: $config" >&2; exit 2 ;;
 esac
 

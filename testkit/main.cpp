@@ -57,11 +57,13 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   const char* path = std::getenv("ZV_TEST_RESULTS");
   if (path && *path && !child) {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
       std::fprintf(stderr, "cannot open %s: %s\n", path, std::strerror(errno));
       return 2;
     }
+    // Programs the tests start (this one again, among them) report nothing.
+    unsetenv("ZV_TEST_RESULTS");
     const char* slash = std::strrchr(argv[0], '/');
     testing::UnitTest::GetInstance()->listeners().Append(
         new ResultLines(fd, slash ? slash + 1 : argv[0]));
