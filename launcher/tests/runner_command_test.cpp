@@ -59,28 +59,6 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
-// The arguments after arg[0] in a qrun report.
-std::vector<std::string> reported_args(const std::string& report) {
-  std::vector<std::string> out;
-  std::istringstream in(report);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("qrun: arg[", 0) != 0 || line.rfind("qrun: arg[0]", 0) == 0) continue;
-    out.push_back(line.substr(line.find(" = ") + 3));
-  }
-  return out;
-}
-
-// Waits (at most 20 s) until `runs` qruns have finished their reports.
-std::string finished_report(const fs::path& file, int runs = 1) {
-  for (int i = 0; i < 200; ++i) {
-    std::string text = read_file(file);
-    if (count_of(text, "qrun: exit code = ") >= runs) return text;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ADD_FAILURE() << "qrun did not finish its report " << file;
-  return read_file(file);
-}
-
 qsvArguments arguments(const std::vector<std::string>& list) {
   qsvArguments a;
   for (const std::string& s : list) qsvAppendArgument(a, s.c_str());
