@@ -2,16 +2,38 @@
 #include "plat/error.h"
 
 #include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "internal.h"
 
 namespace {
 thread_local DWORD last_error = ERROR_SUCCESS;
+// The errno each error number last came from on this thread, for its text.
+thread_local std::map<DWORD, int> origins;
 }
 
 DWORD GetLastError() { return last_error; }
 
 void SetLastError(DWORD error) { last_error = error; }
 
-DWORD plat_error_from_errno(int err) {
+DWORD plat_error_noting_errno(DWORD error, int err) {
+  if (err != 0) origins[error] = err;
+  return error;
+}
+
+std::string plat::error_text(DWORD error) {
+  const auto at = origins.find(error);
+  if (at == origins.end()) return "error " + std::to_string(error);
+  char buffer[256];
+  // The GNU form: the text may be the library's own rather than the buffer.
+  return strerror_r(at->second, buffer, sizeof buffer);
+}
+
+namespace {
+
+DWORD of_errno(int err) {
   switch (err) {
     case 0: return ERROR_SUCCESS;
     case ENOENT: return ERROR_FILE_NOT_FOUND;
@@ -37,3 +59,7 @@ DWORD plat_error_from_errno(int err) {
     default: return ERROR_INVALID_PARAMETER;
   }
 }
+
+}  // namespace
+
+DWORD plat_error_from_errno(int err) { return plat_error_noting_errno(of_errno(err), err); }

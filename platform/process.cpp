@@ -258,9 +258,9 @@ struct SpawnRequest {
 
 DWORD spawn_error(int err) {
   switch (err) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
-    case E2BIG: return ERROR_BAD_ENVIRONMENT;
+    case ENOENT: return plat_error_noting_errno(ERROR_FILE_NOT_FOUND, err);
+    case ENOEXEC: return plat_error_noting_errno(ERROR_BAD_EXE_FORMAT, err);
+    case E2BIG: return plat_error_noting_errno(ERROR_BAD_ENVIRONMENT, err);
     default: return plat_error_from_errno(err);
   }
 }

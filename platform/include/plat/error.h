@@ -1,13 +1,16 @@
 // The calling thread's last Win32 error and the error numbers the system uses.
 #pragma once
 
+#include <string>
+
 #include "plat/types.h"
 
 /// Last error of the calling thread (thread-local, 0 in a new thread).
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
-/// Win32 error number for an errno value (EINVAL if nothing closer exists).
+/// Win32 error number for an errno value (EINVAL if nothing closer exists);
+/// the errno is kept for plat::error_text.
 DWORD plat_error_from_errno(int err);
 
 constexpr DWORD ERROR_SUCCESS = 0;
@@ -86,3 +89,12 @@ using HRESULT = LONG;
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+
+namespace plat {
+
+/// The system's own words for an error number: the C library's text of the
+/// errno it last came from on this thread ("Argument list too long" for a
+/// start the kernel refused with E2BIG), else "error " and the number.
+std::string error_text(DWORD error);
+
+}  // namespace plat
