@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,6 +210,21 @@ TEST_F(Runner, AMissingProgramIsLoggedAndSkipped) {
   EXPECT_EQ(Run("\"" + qrun_ + "\" -q", {}, false, 1), 0);
   EXPECT_THAT(captured(), HasSubstr(qrun_ + "\" -q DOESN'T SEEM TO EXIST!!\n\nCmdLine: [\"" + qrun_ + "\" -q ]\n"));
   EXPECT_EQ(reported_args(read_file(report_)), (std::vector<std::string>{"-q"}));
+}
+
+// A command the system refuses to start (the kernel takes no argument of
+// 200,000 bytes) is logged with the system's words; not waited for, the
+// launcher goes on, and only a waited-for command ends as -1.
+TEST_F(Runner, ACommandThatCannotStartIsLoggedWithTheSystemsReason) {
+  const std::string too_long = qrun_ + " " + std::string(200000, 'a');
+  EXPECT_EQ(Run(too_long, {"model.prt"}, true, 0), 0);
+  EXPECT_THAT(captured(), HasSubstr("]\nERROR: Unable to start the command: " + std::string(std::strerror(E2BIG)) + "\n"));
+  EXPECT_THAT(captured(), Not(HasSubstr("ExitCode")));
+  captured().clear();
+  EXPECT_EQ(Run(too_long, {}, false, 1), 0);
+  EXPECT_THAT(captured(), HasSubstr("\nERROR: Unable to start the command: " + std::string(std::strerror(E2BIG)) +
+                                    "\nExitCode = -1\n"));
+  EXPECT_FALSE(fs::exists(report_));
 }
 
 TEST_F(Runner, RestartAwareLinesOfTheCadApplicationGetTheLauncherId) {
