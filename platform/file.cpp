@@ -99,7 +99,7 @@ std::optional<std::string> plat_path_from_wide(LPCWSTR path) {
     return std::nullopt;
   }
   std::string out;
-  if (!plat::utf16_to_utf8(path, out)) {
+  if (!plat::name_to_bytes(path, out)) {
     SetLastError(ERROR_INVALID_NAME);
     return std::nullopt;
   }
@@ -993,15 +993,18 @@ std::basic_string<Ch> from_native(const std::string& s) {
   if constexpr (sizeof(Ch) == 1)
     return s;
   else
-    return plat::to_utf16(s);
+    return plat::name_to_utf16(s);
 }
 
 template <class Ch>
 std::string to_native_text(const std::basic_string<Ch>& s) {
-  if constexpr (sizeof(Ch) == 1)
+  if constexpr (sizeof(Ch) == 1) {
     return s;
-  else
-    return plat::to_utf8(s);
+  } else {
+    std::string out;
+    plat::name_to_bytes(s, out);
+    return out;
+  }
 }
 
 template <class Ch>
@@ -1183,7 +1186,7 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer) {
   }
   if (dir.empty()) dir = "/tmp";
   if (dir.back() != '/') dir.push_back('/');
-  return plat_copy_or_size(plat::to_utf16(dir), buffer, size);
+  return plat_copy_or_size(plat::name_to_utf16(dir), buffer, size);
 }
 
 UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR buffer) {

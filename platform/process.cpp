@@ -501,11 +501,17 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, LPSECURITY_ATTRIBU
                     LPSECURITY_ATTRIBUTES, BOOL, DWORD flags, LPVOID environment,
                     LPCWSTR current_directory, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION info) {
   SpawnRequest req;
+  // Names and arguments travel as bytes (plat::name_to_bytes).
+  auto bytes = [](std::u16string_view text) {
+    std::string out;
+    plat::name_to_bytes(text, out);
+    return out;
+  };
   for (auto& a : plat::split_command_line(command_line != nullptr ? command_line : u""))
-    req.args.push_back(plat::to_utf8(a));
+    req.args.push_back(bytes(a));
   req.search_path = application == nullptr;
   if (application != nullptr)
-    req.program = plat::to_utf8(application);
+    req.program = bytes(application);
   else if (!req.args.empty())
     req.program = req.args[0];
   else {
@@ -514,7 +520,7 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, LPSECURITY_ATTRIBU
   }
   req.flags = flags;
   req.environment = environment;
-  if (current_directory != nullptr) req.directory = plat::to_utf8(current_directory);
+  if (current_directory != nullptr) req.directory = bytes(current_directory);
   if (startup != nullptr && (startup->dwFlags & STARTF_USESTDHANDLES)) {
     req.std_handles = true;
     req.std[0] = startup->hStdInput;
@@ -528,8 +534,10 @@ BOOL CreateProcessA(LPCSTR application, LPSTR command_line, LPSECURITY_ATTRIBUTE
                     LPSECURITY_ATTRIBUTES, BOOL, DWORD flags, LPVOID environment,
                     LPCSTR current_directory, LPSTARTUPINFOA startup, LPPROCESS_INFORMATION info) {
   SpawnRequest req;
-  for (auto& a : plat::split_command_line(plat::to_utf16(command_line != nullptr ? command_line : "")))
-    req.args.push_back(plat::to_utf8(a));
+  for (auto& a : plat::split_command_line(plat::name_to_utf16(command_line != nullptr ? command_line : ""))) {
+    req.args.emplace_back();
+    plat::name_to_bytes(a, req.args.back());
+  }
   req.search_path = application == nullptr;
   if (application != nullptr)
     req.program = application;
@@ -632,7 +640,7 @@ BOOL QueryFullProcessImageNameW(HANDLE process, DWORD, LPWSTR name, PDWORD size)
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  std::u16string wide = plat::to_utf16(image);
+  std::u16string wide = plat::name_to_utf16(image);
   if (*size < wide.size() + 1) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
@@ -677,12 +685,12 @@ CommandLines& command_lines() {
       while (start < all.size()) {
         size_t end = all.find('\0', start);
         if (end == std::string::npos) end = all.size();
-        args.push_back(plat::to_utf16(std::string_view(all).substr(start, end - start)));
+        args.push_back(plat::name_to_utf16(std::string_view(all).substr(start, end - start)));
         start = end + 1;
       }
     }
     l->wide = plat::join_command_line(args);
-    l->narrow = plat::to_utf8(l->wide);
+    plat::name_to_bytes(l->wide, l->narrow);
     return l;
   }();
   return *lines;

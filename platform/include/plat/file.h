@@ -2,8 +2,10 @@
 // attributes and times, delete, move and copy, full and temporary names.
 //
 // Paths are native: '/' separates, '\\' is an ordinary character, there are
-// no drive letters. W functions take UTF-16 (a lone surrogate gives
-// ERROR_INVALID_NAME), A functions take the UTF-8 bytes as they are. A file
+// no drive letters. A functions take the bytes as they are. W functions take
+// UTF-16 in which bytes of a name that are not UTF-8 stand as U+DC80-U+DCFF
+// (plat::name_to_bytes; any other lone surrogate gives ERROR_INVALID_NAME),
+// and give names back the same way. A file
 // handle holds one descriptor (io_fd), so a child started with standard
 // handles can take it; it is always signalled for the waits.
 //
