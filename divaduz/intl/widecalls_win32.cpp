@@ -1,7 +1,8 @@
 // The Win32 wrappers of Unicode mode: each narrow text argument duplicated
-// as UTF-16 (null when it cannot be converted, so the wide call fails with
-// the system's error), the W function through the wrapper table, the copies
-// freed with the wide call's last error kept.
+// as UTF-16 (its bytes that are not UTF-8 as U+DC80-U+DCFF; null only
+// without memory, so the wide call fails with the system's error), the W
+// function through the wrapper table, the copies freed with the wide call's
+// last error kept.
 #include <cstring>
 
 #include "intl/utf8.h"
