@@ -63,14 +63,15 @@ btkString default_path() {
 }
 
 // Another launcher writing the log holds it shared; one that starts alone
-// takes it exclusively for a moment and empties it. The shared lock is
-// waited for a little only: another program holding the log is no reason
-// to stop.
+// takes it exclusively for a moment and empties it. Where the file system
+// keeps no locks, every start empties it. The shared lock is waited for a
+// little only: another program holding the log is no reason to stop.
 void begin_run(HANDLE file) {
-  if (plat::lock_file(file, plat::FileLock::exclusive, false)) {
+  const bool alone = plat::lock_file(file, plat::FileLock::exclusive, false);
+  if (alone || GetLastError() != ERROR_LOCK_VIOLATION) {
     LARGE_INTEGER start{};
     if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) SetEndOfFile(file);
-    plat::lock_file(file, plat::FileLock::shared, true);
+    if (alone) plat::lock_file(file, plat::FileLock::shared, true);
     return;
   }
   for (int attempt = 0; attempt < 200 && !plat::lock_file(file, plat::FileLock::shared, false); ++attempt) Sleep(10);
