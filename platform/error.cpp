@@ -3,32 +3,36 @@
 
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "internal.h"
 
 namespace {
 thread_local DWORD last_error = ERROR_SUCCESS;
-// The errno each error number last came from on this thread, for its text.
-thread_local std::map<DWORD, int> origins;
+// The errno behind the error number noted last on this thread. Any other
+// number set since forgets it, so a text never belongs to another failure.
+thread_local DWORD noted_error = ERROR_SUCCESS;
+thread_local int noted_errno = 0;
 }
 
 DWORD GetLastError() { return last_error; }
 
-void SetLastError(DWORD error) { last_error = error; }
+void SetLastError(DWORD error) {
+  if (error != noted_error) noted_errno = 0;
+  last_error = error;
+}
 
 DWORD plat_error_noting_errno(DWORD error, int err) {
-  if (err != 0) origins[error] = err;
+  noted_error = error;
+  noted_errno = err;
   return error;
 }
 
 std::string plat::error_text(DWORD error) {
-  const auto at = origins.find(error);
-  if (at == origins.end()) return "error " + std::to_string(error);
+  if (error != noted_error || noted_errno == 0) return "error " + std::to_string(error);
   char buffer[256];
   // The GNU form: the text may be the library's own rather than the buffer.
-  return strerror_r(at->second, buffer, sizeof buffer);
+  return strerror_r(noted_errno, buffer, sizeof buffer);
 }
 
 namespace {

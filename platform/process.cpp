@@ -201,14 +201,15 @@ std::string cwd_or_empty() {
 // name came as the application name.
 bool resolve_program(const std::string& name, bool search_path, std::string& out) {
   if (name.empty()) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    SetLastError(plat_error_noting_errno(ERROR_FILE_NOT_FOUND, ENOENT));
     return false;
   }
   if (!search_path || name.find('/') != std::string::npos) {
     out = name[0] == '/' ? name : cwd_or_empty() + "/" + name;
     if (is_file_executable(out)) return true;
     struct stat st;
-    SetLastError(stat(out.c_str(), &st) == 0 ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+    SetLastError(stat(out.c_str(), &st) == 0 ? plat_error_noting_errno(ERROR_ACCESS_DENIED, EACCES)
+                                             : plat_error_noting_errno(ERROR_FILE_NOT_FOUND, ENOENT));
     return false;
   }
   std::string path = plat_getenv("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
@@ -225,7 +226,7 @@ bool resolve_program(const std::string& name, bool search_path, std::string& out
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  SetLastError(ERROR_FILE_NOT_FOUND);
+  SetLastError(plat_error_noting_errno(ERROR_FILE_NOT_FOUND, ENOENT));
   return false;
 }
 

@@ -92,9 +92,10 @@ constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 
 namespace plat {
 
-/// The system's own words for an error number: the C library's text of the
-/// errno it last came from on this thread ("Argument list too long" for a
-/// start the kernel refused with E2BIG), else "error " and the number.
+/// The system's own words for the thread's last error, right after the call
+/// that failed: the C library's text of the errno it came from ("Argument
+/// list too long" for a start the kernel refused with E2BIG); "error " and
+/// the number when it came from none, or another number was set since.
 std::string error_text(DWORD error);
 
 }  // namespace plat
