@@ -78,9 +78,9 @@ void begin_run(HANDLE file) {
 }
 
 // The log for the whole run: one descriptor, so that whatever is put at its
-// name later never receives its lines. What stands at the name and is no
-// plain file, a link above all, is removed, never followed; a directory is
-// not ours to remove.
+// name later never receives its lines. What stands at the name and cannot
+// be opened as a plain file, a link above all, is removed, never followed;
+// a directory is not ours to remove.
 HANDLE open_log(const btkString& path) {
   if (path.IsEmpty()) return INVALID_HANDLE_VALUE;
   const btkWString wide(path);

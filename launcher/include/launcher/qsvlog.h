@@ -18,8 +18,8 @@
 // later does not receive the lines. A start alone on its log empties it,
 // so every start begins afresh; launchers that run at once on one log
 // (each holds it shared) add their lines to it and none loses its own.
-// Only a link or another thing that is no plain file is ever removed from
-// the name, never a directory. The file is never inherited by child
+// What stands at the name and cannot be opened as a plain file (a link, a
+// FIFO) is removed first, never a directory. The file is never inherited by child
 // processes. Control characters in a statement's texts are written as
 // \xHH, so every statement stays one line.
 #pragma once
