@@ -246,6 +246,19 @@ const std::vector<Row>& rows() {
          EXPECT_THAT(o.log, HasSubstr("\nExitCode = 0\n"));
        }},
 
+      {"AFifoAtTheLogNameNeitherHoldsTheStartNorGetsItsLines",
+       [](Start& s) {
+         fs::create_directories(s.log.parent_path());
+         mkfifo(s.log.c_str(), 0600);
+         s.kcf = kRunQrun + "\n";
+         s.args = {"-v"};
+       },
+       [](const Start& s, const Outcome& o) {
+         EXPECT_EQ(o.run.code, 0) << o.run.err;
+         EXPECT_TRUE(fs::is_regular_file(s.log));
+         EXPECT_THAT(o.log, HasSubstr("\nExitCode = 0\n"));
+       }},
+
       {"AnUnwritableLogDirectoryLeavesTheStartAlone",
        [](Start& s) {
          // Root writes anywhere it may chmod; sysfs refuses new files to all.
