@@ -10,6 +10,7 @@
 #include "baselib/win32entry.h"
 #include "launcher/acf_file.h"
 #include "launcher/qsvlog.h"
+#include "plat/env.h"
 #include "plat/sysinfo.h"
 
 namespace {
@@ -30,7 +31,7 @@ void add_text(qsvExpansion& out, std::string& text) {
 
 }  // namespace
 
-bool qsvExpandReferences(const char* text, qsvExpansion& out) {
+bool qsvExpandReferences(const char* text, qsvExpansion& out, size_t limit) {
   out.text = "";
   out.pieces.Clear();
   if (text == nullptr) return true;
@@ -55,6 +56,7 @@ bool qsvExpandReferences(const char* text, qsvExpansion& out) {
     // written text (a lone '%' such as "50%" among it).
     if (close == nullptr || close == name) {
       written += *p++;
+      if (static_cast<size_t>(out.text.Length()) + written.size() > limit) return false;
       continue;
     }
     add_text(out, written);
@@ -71,6 +73,7 @@ bool qsvExpandReferences(const char* text, qsvExpansion& out) {
       percent_missing = true;
       missing_percent = piece.name;
     }
+    if (static_cast<size_t>(out.text.Length()) + static_cast<size_t>(piece.text.Length()) > limit) return false;
     out.text += piece.text;
     out.pieces.Append(piece);
     p = close + 1;  // the value is never scanned
@@ -132,13 +135,15 @@ bool qsvExpand(const btkString& entry, btkString& result, int& mode, bool no_ope
       name = btkString(text, p);
       break;
   }
-  btkString value;
-  const bool ok = qsvExpandReferences(btkString(equal + 1), value);
-  result = name + "=" + value;
+  // A value longer than one variable may hold is not even built whole.
+  qsvExpansion value;
+  const bool ok = qsvExpandReferences(equal + 1, value, plat::environment_string_limit());
+  result = name + "=" + value.text;
   return ok;
 }
 
-bool qsvSetEnv(int mode, const btkString& text) {
+bool qsvSetEnv(int mode, const btkString& text, bool* refused) {
+  if (refused != nullptr) *refused = false;
   const char* equal = std::strchr(text.Text(), '=');
   if (equal == nullptr) return false;
   const btkString name(text.Text(), static_cast<int>(equal - text.Text()));
@@ -154,8 +159,15 @@ bool qsvSetEnv(int mode, const btkString& text) {
   } else {
     next = value + QSV_LIST_SEPARATOR + old;
   }
+  // A variable the system would not start a child with is not set, nor is
+  // one whose name is not text.
+  const size_t length = static_cast<size_t>(name.Length()) + 1 + static_cast<size_t>(next.Length());
+  if (length + 1 > plat::environment_string_limit() || !btk_setenv_string(name.Text(), next.Text())) {
+    if (refused != nullptr) *refused = true;
+    return false;
+  }
   qsvLog() << "set " << name << " = " << next;
-  return btk_setenv_string(name.Text(), next.Text());
+  return true;
 }
 
 void qsvGetMachineType(const btkFSEntry&, btkString& out) {
@@ -236,10 +248,8 @@ void qsvApplyEnvironment(const ACF_File& acf, const btkString& load_point) {
     const btkString& entry = acf.env[i];
     btkString result;
     int mode = QSV_ENV_SET;
-    if (qsvExpand(entry, result, mode, false)) {
-      if (!result.IsEmpty()) qsvSetEnv(mode, result);
-    } else {
+    bool refused = false;
+    if (!qsvExpand(entry, result, mode, false) || (!result.IsEmpty() && !qsvSetEnv(mode, result, &refused) && refused))
       qsvLog() << "ERROR: Unable to evaluate " << entry;
-    }
   }
 }

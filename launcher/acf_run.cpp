@@ -10,6 +10,7 @@
 #include "baselib/procutil.h"
 #include "baselib/sysinfo.h"
 #include "launcher/qsvlog.h"
+#include "plat/error.h"
 #include "rtlcore/rtlcore.h"
 
 namespace {
@@ -216,7 +217,13 @@ int qsvRunCommand(const qsvExpansion& expanded, const qsvArguments& arguments, b
   btkProcess& process = keep ? qsvCadProcess() : started;
   if (!process.StartShellArgsDefault(shell.script.Text(), args.data(), static_cast<int>(args.size()), nullptr,
                                      BTK_PROC_HIDDEN | BTK_PROC_NEW_GROUP)) {
+    qsvLog() << "ERROR: Unable to start the command: " << plat::error_text(GetLastError()).c_str();
     if (last) qsvRestartAware = false;
+    if (!waits) return 0;
+    // Waited for, a command that never ran ends as one whose exit code
+    // cannot be read: never as a success.
+    qsvLog() << "ExitCode = " << -1;
+    if (last) btk_exit(-1);
     return 0;
   }
   if (!waits) {

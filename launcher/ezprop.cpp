@@ -30,11 +30,8 @@ void EzProp::SetOne(const btkString& value) {
 }
 
 int EzPropSet::IndexOf(const char* key) const {
-  const char* wanted = key != nullptr ? key : "";
-  for (int i = 0; i < props_.Count(); ++i) {
-    if (std::strcmp(props_[i].key.Text(), wanted) == 0) return i;
-  }
-  return -1;
+  const auto at = index_.find(key != nullptr ? key : "");
+  return at == index_.end() ? -1 : at->second;
 }
 
 const btkString& EzPropSet::Get(const char* key) const {
@@ -51,6 +48,7 @@ void EzPropSet::Set(const char* key, const char* value) {
   }
   EzProp prop{btkString(key != nullptr ? key : "")};
   if (!text.IsEmpty()) prop.values.Append(text);
+  index_.emplace(prop.key.Text(), props_.Count());
   props_.Append(prop);
 }
 
@@ -65,6 +63,7 @@ int EzPropSet::GetInt(const char* key, int* value) const {
 void EzPropSet::Add(const EzProp& prop) {
   const int at = IndexOf(prop.key.Text());
   if (at < 0) {
+    index_.emplace(prop.key.Text(), props_.Count());
     props_.Append(prop);
     return;
   }

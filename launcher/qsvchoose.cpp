@@ -3,7 +3,6 @@
 #include "launcher/qsvchoose.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -31,26 +30,10 @@ btkString before_point(const btkString& text) {
   return point == nullptr ? text : btkString(text.Text(), static_cast<int>(point - text.Text()));
 }
 
-// A URL from outside is logged with its control characters spelled out, so
-// that it cannot forge lines of the log.
-btkString printable(const btkString& text) {
-  btkString out;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text.Text()); *p != 0; ++p) {
-    if (*p < 0x20 || *p == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", *p);
-      out += escaped;
-    } else {
-      out += static_cast<char>(*p);
-    }
-  }
-  return out;
-}
-
 void url_from_hnd(qsvLaunch& run) {
   if (!run.url.IsEmpty()) return;
   run.url = run.hndProps.Get("display_url");
-  qsvLog() << "set url from hnd file to: " << printable(run.url);
+  qsvLog() << "set url from hnd file to: " << run.url;
 }
 
 void give_launch_settings(qsvLaunch& run) {
@@ -174,7 +157,7 @@ int qsvChooseNamed(qsvLaunch& run) {
 int qsvCheckUrl(qsvLaunch& run) {
   if (run.url.IsEmpty()) return QSV_GO_ON;
   if (!qsvUrlIsLegal(run.url)) {
-    qsvLog() << "ERROR: illegal url value = [" << printable(run.url) << "]";
+    qsvLog() << "ERROR: illegal url value = [" << run.url << "]";
     run.url = "";
     return QSV_GO_ON;
   }

@@ -2,7 +2,9 @@
 // the statement helper.
 #include "launcher/qsvlog.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "baselib/procutil.h"
 #include "baselib/sysinfo.h"
@@ -10,6 +12,7 @@
 #include "plat/error.h"
 #include "plat/file.h"
 #include "plat/handle.h"
+#include "plat/thread.h"
 #include "rtlcore/print.h"
 #include "rtlcore/stdio_ops.h"
 #include "rtlcore/wrappers.h"
@@ -22,6 +25,7 @@ struct LogState {
   bool logging = false;
   bool echo = false;
   btkString path;
+  HANDLE file = INVALID_HANDLE_VALUE;  // open for the whole run
 };
 
 LogState& state() {
@@ -58,6 +62,47 @@ btkString default_path() {
   return btkFSEntry::MakeChild(home, "hovelmark.log").GetPath();
 }
 
+// Another launcher writing the log holds it shared; one that starts alone
+// takes it exclusively for a moment and empties it. Where the file system
+// keeps no locks, every start empties it. The shared lock is waited for a
+// little only: another program holding the log is no reason to stop.
+void begin_run(HANDLE file) {
+  const bool alone = plat::lock_file(file, plat::FileLock::exclusive, false);
+  if (alone || GetLastError() != ERROR_LOCK_VIOLATION) {
+    LARGE_INTEGER start{};
+    if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) SetEndOfFile(file);
+    if (alone) plat::lock_file(file, plat::FileLock::shared, true);
+    return;
+  }
+  for (int attempt = 0; attempt < 200 && !plat::lock_file(file, plat::FileLock::shared, false); ++attempt) Sleep(10);
+}
+
+// The log for the whole run: one descriptor, so that whatever is put at its
+// name later never receives its lines. What stands at the name and cannot
+// be opened as a plain file, a link above all, is removed, never followed;
+// a directory is not ours to remove.
+HANDLE open_log(const btkString& path) {
+  if (path.IsEmpty()) return INVALID_HANDLE_VALUE;
+  const btkWString wide(path);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    HANDLE file = CreateFileW(wide.Text(), FILE_READ_DATA | FILE_APPEND_DATA, kShare, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE && GetFileType(file) == FILE_TYPE_DISK) {
+      begin_run(file);
+      return file;
+    }
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    const DWORD attributes = GetFileAttributesW(wide.Text());
+    if (attributes == INVALID_FILE_ATTRIBUTES) break;  // nothing there: the directory refuses a new file
+    if (((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        !DeleteFileW(wide.Text())) {
+      to_stderr(" ERROR: Unable to initialize logfile: ", path);
+      break;
+    }
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
 // The first message: reads the environment and starts a new log.
 void start(LogState& s) {
   s.first = false;
@@ -72,40 +117,18 @@ void start(LogState& s) {
   if (defined("QSV_COUTHOOK")) s.echo = true;
   if (!s.logging) return;
 
-  const btkWString wide(s.path);
-  // Removes a file or a link, never a directory: an old log that cannot be
-  // removed is not ours to write.
-  bool removed = true;
-  if (!DeleteFileW(wide.Text())) {
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-      removed = false;
-      to_stderr(" ERROR: Unable to initialize logfile: ", s.path);
-    }
-  }
-  // Created exclusively: a link put at the name since is not followed.
-  HANDLE file = INVALID_HANDLE_VALUE;
-  if (removed && !s.path.IsEmpty()) {
-    file = CreateFileW(wide.Text(), FILE_APPEND_DATA, kShare, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-  }
-  if (file == INVALID_HANDLE_VALUE) {
+  s.file = open_log(s.path);
+  if (s.file == INVALID_HANDLE_VALUE) {
     s.logging = false;
     to_stderr(" ERROR: Unable to write to: ", s.path);
     return;
   }
-  CloseHandle(file);
   btk_fprintf(btk_stdout(), "%s LogFile: %s\n", QSV_PROGRAM_TITLE, s.path.Text());
 }
 
-void append(const btkString& path, const char* text) {
-  const btkWString wide(path);
-  HANDLE file = CreateFileW(wide.Text(), FILE_APPEND_DATA, kShare, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;  // the message is lost
+void append(HANDLE file, const char* text) {
   DWORD written = 0;
-  WriteFile(file, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
-  CloseHandle(file);
+  WriteFile(file, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);  // else the message is lost
 }
 
 }  // namespace
@@ -118,7 +141,7 @@ void qsvLogSink(const char* text) {
     btk_fputs(text, btk_stdout());
     btk_fflush(btk_stdout());
   }
-  if (s.logging) append(s.path, text);
+  if (s.logging) append(s.file, text);
 }
 
 bool qsvLogIsOpen() { return !state().first && state().logging; }
@@ -173,7 +196,26 @@ qsvLog::~qsvLog() {
 }
 
 qsvLog& qsvLog::operator<<(const char* text) {
-  btk_outchan_write(channel_, text);
+  // Control characters of a text from outside are spelled out, so that no
+  // argument, file name or value can begin a line of its own choosing.
+  const char* p = text;
+  while (p != nullptr && *p != 0 && static_cast<unsigned char>(*p) >= 0x20 && *p != 0x7F) ++p;
+  if (p == nullptr || *p == 0) {
+    btk_outchan_write(channel_, text);
+    return *this;
+  }
+  std::string spelled(text, p);
+  for (; *p != 0; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", c);
+      spelled += code;
+    } else {
+      spelled += static_cast<char>(c);
+    }
+  }
+  btk_outchan_write(channel_, spelled.c_str());
   return *this;
 }
 

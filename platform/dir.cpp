@@ -155,7 +155,7 @@ class FindObject : public PlatObject {
         dir = nullptr;
         return false;
       }
-      if (!name_matches(pattern, plat::to_utf16(e->d_name))) continue;
+      if (!name_matches(pattern, plat::name_to_utf16(e->d_name))) continue;
       // An entry removed since it was listed is skipped.
       if (!plat_stat_entry(dirfd(dir), e->d_name, f.st, f.created, &f.link)) continue;
       f.name = e->d_name;
@@ -175,7 +175,7 @@ void fill(const Found& f, WIN32_FIND_DATAW* d) {
   ULONGLONG size = S_ISDIR(f.st.st_mode) ? 0 : static_cast<ULONGLONG>(f.st.st_size);
   d->nFileSizeHigh = static_cast<DWORD>(size >> 32);
   d->nFileSizeLow = static_cast<DWORD>(size);
-  std::u16string name = plat::to_utf16(f.name);
+  std::u16string name = plat::name_to_utf16(f.name);
   if (name.size() > MAX_PATH - 1) name.resize(MAX_PATH - 1);
   std::memcpy(d->cFileName, name.data(), name.size() * sizeof(WCHAR));
 }
@@ -250,7 +250,9 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
   if (!whole) return INVALID_HANDLE_VALUE;
   std::u16string p(pattern);
   size_t slash = p.rfind(u'/');
-  std::string dir = slash == std::u16string::npos ? "." : slash == 0 ? "/" : plat::to_utf8(p.substr(0, slash));
+  std::string dir = ".";
+  if (slash == 0) dir = "/";
+  else if (slash != std::u16string::npos) plat::name_to_bytes(p.substr(0, slash), dir);
   return find_first(*whole, dir, slash == std::u16string::npos ? p : p.substr(slash + 1), data);
 }
 
@@ -260,7 +262,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
   size_t slash = whole->rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : whole->substr(0, slash);
   std::string name = slash == std::string::npos ? *whole : whole->substr(slash + 1);
-  return find_first(*whole, dir, plat::to_utf16(name), data);
+  return find_first(*whole, dir, plat::name_to_utf16(name), data);
 }
 
 BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data) { return find_next(find, data); }

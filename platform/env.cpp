@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 #include "env_internal.h"
 #include "plat/error.h"
 #include "plat/text.h"
@@ -81,4 +83,11 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
   return set_value(name != nullptr ? plat::to_utf8(name) : "", value != nullptr ? v.c_str() : nullptr)
              ? TRUE
              : FALSE;
+}
+
+size_t plat::environment_string_limit() {
+  // The kernel's MAX_ARG_STRLEN: it refuses to start a program with a
+  // longer string among its arguments or environment.
+  const long page = sysconf(_SC_PAGESIZE);
+  return 32 * static_cast<size_t>(page > 0 ? page : 4096);
 }

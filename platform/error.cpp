@@ -2,16 +2,42 @@
 #include "plat/error.h"
 
 #include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "internal.h"
 
 namespace {
 thread_local DWORD last_error = ERROR_SUCCESS;
+// The errno behind the error number noted last on this thread. Any other
+// number set since forgets it, so a text never belongs to another failure.
+thread_local DWORD noted_error = ERROR_SUCCESS;
+thread_local int noted_errno = 0;
 }
 
 DWORD GetLastError() { return last_error; }
 
-void SetLastError(DWORD error) { last_error = error; }
+void SetLastError(DWORD error) {
+  if (error != noted_error) noted_errno = 0;
+  last_error = error;
+}
 
-DWORD plat_error_from_errno(int err) {
+DWORD plat_error_noting_errno(DWORD error, int err) {
+  noted_error = error;
+  noted_errno = err;
+  return error;
+}
+
+std::string plat::error_text(DWORD error) {
+  if (error != noted_error || noted_errno == 0) return "error " + std::to_string(error);
+  char buffer[256];
+  // The GNU form: the text may be the library's own rather than the buffer.
+  return strerror_r(noted_errno, buffer, sizeof buffer);
+}
+
+namespace {
+
+DWORD of_errno(int err) {
   switch (err) {
     case 0: return ERROR_SUCCESS;
     case ENOENT: return ERROR_FILE_NOT_FOUND;
@@ -37,3 +63,7 @@ DWORD plat_error_from_errno(int err) {
     default: return ERROR_INVALID_PARAMETER;
   }
 }
+
+}  // namespace
+
+DWORD plat_error_from_errno(int err) { return plat_error_noting_errno(of_errno(err), err); }

@@ -99,7 +99,7 @@ std::optional<std::string> plat_path_from_wide(LPCWSTR path) {
     return std::nullopt;
   }
   std::string out;
-  if (!plat::utf16_to_utf8(path, out)) {
+  if (!plat::name_to_bytes(path, out)) {
     SetLastError(ERROR_INVALID_NAME);
     return std::nullopt;
   }
@@ -351,6 +351,10 @@ HANDLE create_file(const std::string& path, DWORD access, DWORD share, LPSECURIT
   if ((access & FILE_APPEND_DATA) && !(access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA)))
     oflags |= O_APPEND;
   if (flags & FILE_FLAG_WRITE_THROUGH) oflags |= O_DSYNC;
+  // Never through a link at the name, and never waiting in the open (for a
+  // FIFO's reader); the descriptor waits as usual afterwards.
+  const bool as_named = (flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
+  if (as_named) oflags |= O_NOFOLLOW | O_NONBLOCK;
   const mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   const bool creating = disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
 
@@ -394,6 +398,7 @@ HANDLE create_file(const std::string& path, DWORD access, DWORD share, LPSECURIT
     SetLastError(plat_file_error(err, path));
     return INVALID_HANDLE_VALUE;
   }
+  if (as_named) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto fail = [&](DWORD error) {
     close(fd);
     if (!existed) unlink(path.c_str());
@@ -676,6 +681,23 @@ BOOL SetEndOfFile(HANDLE file) {
   off_t pos = lseek(o->io_fd(), 0, SEEK_CUR);
   if (pos < 0 || ftruncate(o->io_fd(), pos) != 0) return plat_fail_errno();
   return TRUE;
+}
+
+BOOL plat::lock_file(HANDLE file, FileLock lock, bool wait) {
+  auto o = plat_fd_object(file);
+  if (!o) return FALSE;
+  // Open-file-description locks: they belong to the open file, not to the
+  // process, and a change of one's own lock is atomic.
+  struct flock fl {};
+  fl.l_type = lock == FileLock::exclusive ? F_WRLCK : lock == FileLock::shared ? F_RDLCK : F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  int rc;
+  do {
+    rc = fcntl(o->io_fd(), wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return TRUE;
+  if (errno == EBADF) return plat_fail(ERROR_ACCESS_DENIED);  // not opened for the lock's kind of access
+  return plat_fail(errno == EAGAIN || errno == EACCES ? ERROR_LOCK_VIOLATION : plat_file_error(errno));
 }
 
 DWORD GetFileType(HANDLE file) {
@@ -971,15 +993,18 @@ std::basic_string<Ch> from_native(const std::string& s) {
   if constexpr (sizeof(Ch) == 1)
     return s;
   else
-    return plat::to_utf16(s);
+    return plat::name_to_utf16(s);
 }
 
 template <class Ch>
 std::string to_native_text(const std::basic_string<Ch>& s) {
-  if constexpr (sizeof(Ch) == 1)
+  if constexpr (sizeof(Ch) == 1) {
     return s;
-  else
-    return plat::to_utf8(s);
+  } else {
+    std::string out;
+    plat::name_to_bytes(s, out);
+    return out;
+  }
 }
 
 template <class Ch>
@@ -1161,7 +1186,7 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer) {
   }
   if (dir.empty()) dir = "/tmp";
   if (dir.back() != '/') dir.push_back('/');
-  return plat_copy_or_size(plat::to_utf16(dir), buffer, size);
+  return plat_copy_or_size(plat::name_to_utf16(dir), buffer, size);
 }
 
 UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR buffer) {

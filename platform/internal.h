@@ -48,3 +48,8 @@ bool plat_fd_readable(int fd);
 /// The pseudo handles of GetCurrentProcess and GetCurrentThread.
 inline HANDLE plat_current_process_pseudo() { return reinterpret_cast<HANDLE>(intptr_t{-1}); }
 inline HANDLE plat_current_thread_pseudo() { return reinterpret_cast<HANDLE>(intptr_t{-2}); }
+
+/// Keeps err as the errno behind the Win32 error number (one chosen
+/// otherwise than by plat_error_from_errno), for plat::error_text; returns
+/// the number.
+DWORD plat_error_noting_errno(DWORD error, int err);

@@ -305,7 +305,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR file_name, DWORD size) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return 0;
   }
-  return copy_truncated(plat::to_utf16(path), file_name, size);
+  return copy_truncated(plat::name_to_utf16(path), file_name, size);
 }
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR file_name, DWORD size) {

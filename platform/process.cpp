@@ -201,14 +201,15 @@ std::string cwd_or_empty() {
 // name came as the application name.
 bool resolve_program(const std::string& name, bool search_path, std::string& out) {
   if (name.empty()) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    SetLastError(plat_error_noting_errno(ERROR_FILE_NOT_FOUND, ENOENT));
     return false;
   }
   if (!search_path || name.find('/') != std::string::npos) {
     out = name[0] == '/' ? name : cwd_or_empty() + "/" + name;
     if (is_file_executable(out)) return true;
     struct stat st;
-    SetLastError(stat(out.c_str(), &st) == 0 ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+    SetLastError(stat(out.c_str(), &st) == 0 ? plat_error_noting_errno(ERROR_ACCESS_DENIED, EACCES)
+                                             : plat_error_noting_errno(ERROR_FILE_NOT_FOUND, ENOENT));
     return false;
   }
   std::string path = plat_getenv("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
@@ -225,7 +226,7 @@ bool resolve_program(const std::string& name, bool search_path, std::string& out
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  SetLastError(ERROR_FILE_NOT_FOUND);
+  SetLastError(plat_error_noting_errno(ERROR_FILE_NOT_FOUND, ENOENT));
   return false;
 }
 
@@ -258,9 +259,9 @@ struct SpawnRequest {
 
 DWORD spawn_error(int err) {
   switch (err) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
-    case E2BIG: return ERROR_BAD_ENVIRONMENT;
+    case ENOENT: return plat_error_noting_errno(ERROR_FILE_NOT_FOUND, err);
+    case ENOEXEC: return plat_error_noting_errno(ERROR_BAD_EXE_FORMAT, err);
+    case E2BIG: return plat_error_noting_errno(ERROR_BAD_ENVIRONMENT, err);
     default: return plat_error_from_errno(err);
   }
 }
@@ -501,11 +502,17 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, LPSECURITY_ATTRIBU
                     LPSECURITY_ATTRIBUTES, BOOL, DWORD flags, LPVOID environment,
                     LPCWSTR current_directory, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION info) {
   SpawnRequest req;
+  // Names and arguments travel as bytes (plat::name_to_bytes).
+  auto bytes = [](std::u16string_view text) {
+    std::string out;
+    plat::name_to_bytes(text, out);
+    return out;
+  };
   for (auto& a : plat::split_command_line(command_line != nullptr ? command_line : u""))
-    req.args.push_back(plat::to_utf8(a));
+    req.args.push_back(bytes(a));
   req.search_path = application == nullptr;
   if (application != nullptr)
-    req.program = plat::to_utf8(application);
+    req.program = bytes(application);
   else if (!req.args.empty())
     req.program = req.args[0];
   else {
@@ -514,7 +521,7 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, LPSECURITY_ATTRIBU
   }
   req.flags = flags;
   req.environment = environment;
-  if (current_directory != nullptr) req.directory = plat::to_utf8(current_directory);
+  if (current_directory != nullptr) req.directory = bytes(current_directory);
   if (startup != nullptr && (startup->dwFlags & STARTF_USESTDHANDLES)) {
     req.std_handles = true;
     req.std[0] = startup->hStdInput;
@@ -528,8 +535,10 @@ BOOL CreateProcessA(LPCSTR application, LPSTR command_line, LPSECURITY_ATTRIBUTE
                     LPSECURITY_ATTRIBUTES, BOOL, DWORD flags, LPVOID environment,
                     LPCSTR current_directory, LPSTARTUPINFOA startup, LPPROCESS_INFORMATION info) {
   SpawnRequest req;
-  for (auto& a : plat::split_command_line(plat::to_utf16(command_line != nullptr ? command_line : "")))
-    req.args.push_back(plat::to_utf8(a));
+  for (auto& a : plat::split_command_line(plat::name_to_utf16(command_line != nullptr ? command_line : ""))) {
+    req.args.emplace_back();
+    plat::name_to_bytes(a, req.args.back());
+  }
   req.search_path = application == nullptr;
   if (application != nullptr)
     req.program = application;
@@ -632,7 +641,7 @@ BOOL QueryFullProcessImageNameW(HANDLE process, DWORD, LPWSTR name, PDWORD size)
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  std::u16string wide = plat::to_utf16(image);
+  std::u16string wide = plat::name_to_utf16(image);
   if (*size < wide.size() + 1) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
@@ -677,12 +686,12 @@ CommandLines& command_lines() {
       while (start < all.size()) {
         size_t end = all.find('\0', start);
         if (end == std::string::npos) end = all.size();
-        args.push_back(plat::to_utf16(std::string_view(all).substr(start, end - start)));
+        args.push_back(plat::name_to_utf16(std::string_view(all).substr(start, end - start)));
         start = end + 1;
       }
     }
     l->wide = plat::join_command_line(args);
-    l->narrow = plat::to_utf8(l->wide);
+    plat::name_to_bytes(l->wide, l->narrow);
     return l;
   }();
   return *lines;

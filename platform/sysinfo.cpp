@@ -327,7 +327,7 @@ DWORD copy_out(const std::basic_string<Ch>& s, DWORD buffer_length, Ch* buffer) 
 DWORD GetCurrentDirectoryW(DWORD buffer_length, LPWSTR buffer) {
   std::string dir;
   if (!current_directory(dir)) return 0;
-  return copy_out(plat::to_utf16(dir), buffer_length, buffer);
+  return copy_out(plat::name_to_utf16(dir), buffer_length, buffer);
 }
 
 DWORD GetCurrentDirectoryA(DWORD buffer_length, LPSTR buffer) {

@@ -38,7 +38,18 @@ void put_utf8(char32_t c, std::string& out) {
 
 }  // namespace
 
-bool utf8_to_utf16(std::string_view in, std::u16string& out) {
+namespace {
+
+// Decodes UTF-8; an ill-formed part becomes one U+FFFD, or with `escape`
+// each of its bytes the lone surrogate U+DC00 + byte.
+bool decode(std::string_view in, std::u16string& out, bool escape) {
+  auto bad = [&](size_t from, size_t to) {
+    if (!escape) {
+      out.push_back(kReplacement);
+      return;
+    }
+    for (size_t k = from; k < to; ++k) out.push_back(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(in[k])));
+  };
   out.clear();
   out.reserve(in.size());
   bool clean = true;
@@ -70,7 +81,7 @@ bool utf8_to_utf16(std::string_view in, std::u16string& out) {
       if (b == 0xF0) lo = 0x90;
       if (b == 0xF4) hi = 0x8F;
     } else {
-      out.push_back(kReplacement);
+      bad(i, i + 1);
       clean = false;
       ++i;
       continue;
@@ -94,10 +105,41 @@ bool utf8_to_utf16(std::string_view in, std::u16string& out) {
     if (ok) {
       put_utf16(c, out);
     } else {
-      out.push_back(kReplacement);
+      bad(i, j);
       clean = false;
     }
     i = j;
+  }
+  return clean;
+}
+
+}  // namespace
+
+bool utf8_to_utf16(std::string_view in, std::u16string& out) { return decode(in, out, false); }
+
+std::u16string name_to_utf16(std::string_view bytes) {
+  std::u16string out;
+  decode(bytes, out, true);
+  return out;
+}
+
+bool name_to_bytes(std::u16string_view in, std::string& out) {
+  out.clear();
+  out.reserve(in.size());
+  bool clean = true;
+  for (size_t i = 0; i < in.size(); ++i) {
+    char32_t c = in[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xDC80 && c <= 0xDCFF) {
+      out.push_back(static_cast<char>(c - 0xDC00));  // a byte of a name that was not UTF-8
+      continue;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = kReplacement;
+      clean = false;
+    }
+    put_utf8(c, out);
   }
   return clean;
 }

@@ -75,17 +75,16 @@ bool quote_arguments(const std::vector<std::string>& args, std::string& line) {
   return !args.empty();
 }
 
-// The line must reach the child as exactly these arguments: text that is
-// not UTF-8 would arrive altered, so it is refused rather than passed on.
+// The line must reach the child as exactly these arguments, byte for byte:
+// also names that are not UTF-8 (they cross as plat::name_to_utf16 gives
+// them). A line that would give anything else is refused.
 bool line_keeps_arguments(const std::string& line, const std::vector<std::string>& args) {
-  for (const std::string& a : args) {
-    std::u16string wide;
-    if (!plat::utf8_to_utf16(a, wide)) return false;
-  }
-  std::vector<std::u16string> split = plat::split_command_line(plat::to_utf16(line));
+  std::vector<std::u16string> split = plat::split_command_line(plat::name_to_utf16(line));
   if (split.size() != args.size()) return false;
-  for (size_t i = 0; i < args.size(); ++i)
-    if (plat::to_utf8(split[i]) != args[i]) return false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string back;
+    if (!plat::name_to_bytes(split[i], back) || back != args[i]) return false;
+  }
   std::vector<char> normalized(line.begin(), line.end());
   normalized.push_back(0);
   btk_command_normalize(normalized.data());

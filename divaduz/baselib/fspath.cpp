@@ -4,6 +4,7 @@
 // system calls. Both styles run the same rules; the style only says which
 // characters separate and which forms (drives, UNC, prefixes) exist.
 #include <cstring>
+#include <string>
 
 #include "baselib/btkfsentry.h"
 #include "fspath_internal.h"
@@ -356,6 +357,40 @@ bool combine(btkFSPath* path, const btkFSPath* other, bool with_separator) {
 
 }  // namespace
 
+namespace {
+
+bool byte_unit(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+
+// Native text of a path that holds bytes of a name that did not decode
+// (U+DC80-U+DCFF): those become their bytes again, the text between them is
+// converted as usual. Null when some text does not convert.
+char* native_with_bytes(const char16_t* text, int length) {
+  std::string out;
+  int from = 0;
+  while (from < length) {
+    if (byte_unit(text[from])) {
+      out += static_cast<char>(text[from++] - 0xDC00);
+      continue;
+    }
+    int to = from;
+    while (to < length && !byte_unit(text[to])) ++to;
+    char* part = nullptr;
+    int part_length = 0;
+    if (btk_wide_to_native_alloc(&part, &part_length, text + from, to - from) != 0 || part == nullptr) {
+      freemem(part);
+      return nullptr;
+    }
+    out.append(part, static_cast<size_t>(part_length));
+    freemem(part);
+    from = to;
+  }
+  auto* narrow = static_cast<char*>(getmem(out.size() + 1));
+  if (narrow != nullptr) std::memcpy(narrow, out.c_str(), out.size() + 1);
+  return narrow;
+}
+
+}  // namespace
+
 // ---- decoding native text -------------------------------------------------------------
 
 int btk_path_decode_char(const char* p, char16_t units[2], int* count) {
@@ -414,8 +449,10 @@ bool btk_path_set_wide(btkFSPath* path, const char16_t* text) { return parse_int
 
 bool btk_path_set_narrow(btkFSPath* path, const char* text) {
   if (text == nullptr || *text == 0) return parse_into(path, nullptr);
-  // Decoded first, so that narrow and wide text follow one set of rules; a
-  // byte sequence that does not decode is one '_'.
+  // Decoded first, so that narrow and wide text follow one set of rules. A
+  // byte that does not decode is kept as U+DC00 + byte: names are bytes, and
+  // the system's wide calls and the native text of the path take it back as
+  // that byte.
   const size_t bytes = std::strlen(text);
   if (bytes > 4 * static_cast<size_t>(BTK_PATH_MAX_UNITS)) {
     set_empty(path);
@@ -432,7 +469,7 @@ bool btk_path_set_narrow(btkFSPath* path, const char* text) {
     int count = 0;
     const int used = btk_path_decode_char(p, units, &count);
     if (used <= 0) {
-      wide[k++] = u'_';
+      wide[k++] = static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(*p));
       ++p;
       continue;
     }
@@ -472,7 +509,8 @@ const char* btk_wide_text_native(btkFSPath* path) {
     int length = 0;
     if (btk_wide_to_native_alloc(&narrow, &length, path->text, path->length) != 0 || narrow == nullptr) {
       freemem(narrow);
-      return "";
+      narrow = native_with_bytes(path->text, path->length);
+      if (narrow == nullptr) return "";
     }
     path->narrow = narrow;
   }

@@ -1,4 +1,10 @@
-// Environment variables in Unicode mode, over the wide environment.
+// Environment variables in Unicode mode.
+//
+// The system's environment holds bytes, and in Unicode mode native text is
+// UTF-8, the environment's own encoding: names and values cross as they
+// are, so a value holding bytes that are not UTF-8 (a directory named in
+// Latin-1 inherited in PATH) keeps them. Only a name must be native text,
+// one that wide text can name too; any other is refused.
 //
 // Values handed out are never freed while the module runs: a newer value of
 // the same name takes the entry's place in the list, and the entry it
@@ -25,45 +31,29 @@ std::mutex g_env_lock;
 char** g_retired = nullptr;  // values replaced while the module runs
 size_t g_retired_count = 0;
 
-constexpr int kStack = 256;
-
 size_t list_count(char** list) {
   size_t n = 0;
   while (list && list[n]) ++n;
   return n;
 }
 
-// Wide text of native text: into the stack buffer, or allocated when it does
-// not fit (freed by the caller when it differs from buf).
-WCHAR* to_wide(const char* s, WCHAR* buf) {
-  if (btk_native_to_wide(buf, kStack, nullptr, s, -1) != BTK_E_BUFFER_OVERFLOW) return buf;
-  WCHAR* w = nullptr;
-  btk_utf8_to_wide_alloc(&w, nullptr, s, -1);
-  return w;
-}
-
-char* to_native(const WCHAR* s, char* buf) {
-  if (btk_wide_to_native(buf, kStack, nullptr, s, -1) != BTK_E_BUFFER_OVERFLOW) return buf;
-  char* n = nullptr;
-  btk_wide_to_utf8_alloc(&n, nullptr, s, -1);
-  return n;
-}
-
-// The wide value of a variable (allocated when it does not fit buf), or null.
-WCHAR* wide_value(const WCHAR* name, WCHAR* buf) {
+// The value of a variable as the environment holds it (allocated), or null
+// when it is unset.
+char* value_bytes(const char* name) {
+  char first[256];
   SetLastError(ERROR_SUCCESS);
-  DWORD n = GetEnvironmentVariableW(name, buf, kStack);
-  if (n == 0) {
-    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return nullptr;
-    buf[0] = 0;
-    return buf;
+  DWORD n = GetEnvironmentVariableA(name, first, sizeof first);
+  if (n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return nullptr;
+  if (n < sizeof first) {
+    auto* copy = static_cast<char*>(getmem_null(n + 1));
+    if (copy != nullptr) std::memcpy(copy, first, n + 1);
+    return copy;
   }
-  if (n < static_cast<DWORD>(kStack)) return buf;
-  // Too long for the stack (the variable may change in between: retry).
+  // Longer: the variable may change in between, so the size is asked again.
   for (int attempt = 0; attempt < 4; ++attempt) {
-    auto* big = static_cast<WCHAR*>(getmem_null(n * sizeof(WCHAR)));
+    auto* big = static_cast<char*>(getmem_null(n));
     if (big == nullptr) return nullptr;
-    const DWORD m = GetEnvironmentVariableW(name, big, n);
+    const DWORD m = GetEnvironmentVariableA(name, big, n);
     if (m < n) {
       if (m == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
         freemem(big);
@@ -77,9 +67,9 @@ WCHAR* wide_value(const WCHAR* name, WCHAR* buf) {
   return nullptr;
 }
 
-bool all_ascii(const WCHAR* s) {
+bool all_ascii(const char* s) {
   for (; *s; ++s)
-    if (*s >= 0x80) return false;
+    if (static_cast<unsigned char>(*s) >= 0x80) return false;
   return true;
 }
 
@@ -135,47 +125,33 @@ char* keep_value(char*** list, const char* name, const char* value) {
 
 char* btk_u_getenv(char*** value_list, const char* name) {
   if (name == nullptr || *name == 0 || value_list == nullptr) return nullptr;
-  WCHAR name_buf[kStack];
-  WCHAR* wname = to_wide(name, name_buf);
-  if (wname == nullptr) return nullptr;
-  WCHAR value_buf[kStack];
-  WCHAR* wvalue = wide_value(wname, value_buf);
-  if (wname != name_buf) freemem(wname);
-  if (wvalue == nullptr) return nullptr;
-  char* result = nullptr;
-  if (all_ascii(wvalue)) {
-    result = std::getenv(name);
-  } else {
-    char native_buf[kStack];
-    char* native = to_native(wvalue, native_buf);
-    if (native) result = keep_value(value_list, name, native);
-    if (native != native_buf) freemem(native);
-  }
-  if (wvalue != value_buf) freemem(wvalue);
+  char* value = value_bytes(name);
+  if (value == nullptr) return nullptr;
+  char* result = all_ascii(value) ? std::getenv(name) : keep_value(value_list, name, value);
+  freemem(value);
   return result;
 }
 
 int btk_u_putenv(char*** /*value_list*/, const char* assignment) {
   const char* eq = assignment ? std::strchr(assignment, '=') : nullptr;
-  if (eq == nullptr) {
+  if (eq == nullptr || eq == assignment) {
     errno = EINVAL;
     return -1;
   }
-  const bool removal = eq[1] == 0;
-  WCHAR buf[kStack];
-  WCHAR* wide = to_wide(assignment, buf);
-  if (wide == nullptr) {
+  const size_t name_length = static_cast<size_t>(eq - assignment);
+  auto* name = static_cast<char*>(getmem_null(name_length + 1));
+  if (name == nullptr) {
     errno = ENOMEM;
     return -1;
   }
-  // The environment keeps copies of its own: split at the first '=' in place.
-  WCHAR* weq = wide;
-  while (*weq != u'=') ++weq;
-  *weq = 0;
-  const BOOL ok = SetEnvironmentVariableW(wide, removal ? nullptr : weq + 1);
-  if (wide != buf) freemem(wide);
+  std::memcpy(name, assignment, name_length);
+  name[name_length] = 0;
+  const bool named = btk_native_to_wide(nullptr, 0, nullptr, name, -1) == BTK_E_OK;
+  const BOOL ok = named ? SetEnvironmentVariableA(name, eq[1] == 0 ? nullptr : eq + 1) : FALSE;
+  const DWORD error = GetLastError();
+  freemem(name);
   if (!ok) {
-    errno = EINVAL;
+    errno = named && error == ERROR_NOT_ENOUGH_MEMORY ? ENOMEM : EINVAL;
     return -1;
   }
   return 0;

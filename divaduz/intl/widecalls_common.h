@@ -12,8 +12,19 @@
 
 namespace widecalls {
 
+/// A name as wide text (memory manager): native text converted as usual,
+/// or, where it is not UTF-8, with each such byte as U+DC00 + byte, which
+/// the platform's wide calls take back as that byte. Null for a null name,
+/// or with errno ENOMEM.
+WCHAR* name_to_wide_dup(const char* s);
+/// A name the system gave as wide text, as native text (memory manager):
+/// U+DC80-U+DCFF turn back into their bytes. A status as
+/// btk_wide_to_utf8_alloc's; wide_len -1 reads to the terminator.
+int name_to_native_alloc(char** out, int* len, const WCHAR* wide, int wide_len = -1);
+
 /// A native name as wide text; get() is null for a null name or when the
-/// conversion failed (status() tells why).
+/// conversion failed (status() tells why). A name that is not UTF-8 keeps
+/// its bytes (name_to_wide_dup).
 template <int kUnits>
 class WideName {
  public:
@@ -21,6 +32,11 @@ class WideName {
     if (s == nullptr) return;
     status_ = btk_native_to_wide(stack_, kUnits, nullptr, s, -1);
     if (status_ == BTK_E_BUFFER_OVERFLOW) status_ = btk_utf8_to_wide_alloc(&heap_, nullptr, s, -1);
+    if (status_ == BTK_E_INVALID_CHAR_SEQUENCE) {
+      freemem(heap_);
+      heap_ = name_to_wide_dup(s);
+      status_ = heap_ != nullptr ? 0 : BTK_E_NO_MEMORY;
+    }
     if (status_ == 0) p_ = heap_ ? heap_ : stack_;
   }
   ~WideName() { Release(); }

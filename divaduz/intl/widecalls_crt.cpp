@@ -18,6 +18,7 @@
 #include "widecalls_common.h"
 
 using widecalls::Name;
+using widecalls::name_to_native_alloc;
 using widecalls::set_errno;
 
 namespace widecalls {
@@ -96,7 +97,7 @@ R unavailable(R failure) {
 bool wide_to_caller(const WCHAR* wide, char* buffer, int size, char** out) {
   char* text = nullptr;
   int len = 0;
-  const int st = btk_wide_to_utf8_alloc(&text, &len, wide, -1);
+  const int st = name_to_native_alloc(&text, &len, wide);
   if (st != 0) {
     freemem(text);
     set_errno(st);
@@ -136,8 +137,8 @@ bool name_field(const WCHAR* wide, char (&field)[260]) {
   char* heap = nullptr;
   const char* text = stack;
   int st = btk_wide_to_native(stack, 260, nullptr, wide, -1);
-  if (st == BTK_E_BUFFER_OVERFLOW) {
-    st = btk_wide_to_utf8_alloc(&heap, nullptr, wide, -1);
+  if (st == BTK_E_BUFFER_OVERFLOW || st == BTK_E_INVALID_CHAR_SEQUENCE) {
+    st = name_to_native_alloc(&heap, nullptr, wide);
     text = heap;
   }
   if (st != 0) {
@@ -202,7 +203,8 @@ int find_next(intptr_t handle, N* data, F&& wide_next) {
   return r;
 }
 
-// An argument or environment vector converted element by element.
+// An argument or environment vector converted element by element, each as
+// a name (its bytes that are not UTF-8 kept).
 class WideVector {
  public:
   explicit WideVector(const char* const* v) {
@@ -216,8 +218,11 @@ class WideVector {
     }
     std::memset(items_, 0, (n + 1) * sizeof(WCHAR*));
     for (size_t i = 0; i < n; ++i) {
-      status_ = btk_utf8_to_wide_alloc(&items_[i], nullptr, v[i], -1);
-      if (status_ != 0) return;
+      items_[i] = widecalls::name_to_wide_dup(v[i]);
+      if (items_[i] == nullptr) {
+        status_ = BTK_E_NO_MEMORY;
+        return;
+      }
     }
   }
   ~WideVector() {

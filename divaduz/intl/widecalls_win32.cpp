@@ -1,7 +1,8 @@
 // The Win32 wrappers of Unicode mode: each narrow text argument duplicated
-// as UTF-16 (null when it cannot be converted, so the wide call fails with
-// the system's error), the W function through the wrapper table, the copies
-// freed with the wide call's last error kept.
+// as UTF-16 (its bytes that are not UTF-8 as U+DC80-U+DCFF; null only
+// without memory, so the wide call fails with the system's error), the W
+// function through the wrapper table, the copies freed with the wide call's
+// last error kept.
 #include <cstring>
 
 #include "intl/utf8.h"
@@ -9,6 +10,7 @@
 #include "intl_rt.h"
 #include "plat/dir.h"
 #include "plat/error.h"
+#include "widecalls_common.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ bool string_type(DWORD type) { return type == kRegSz || type == kRegExpandSz || 
 class Dups {
  public:
   WCHAR* operator()(const char* s) {
-    WCHAR* w = s ? btk_native_to_wide_dup(s) : nullptr;
+    WCHAR* w = s ? widecalls::name_to_wide_dup(s) : nullptr;
     if (n_ < kMax) p_[n_++] = w;
     return w;
   }
@@ -42,10 +44,10 @@ class Dups {
   int n_ = 0;
 };
 
-// Native text of wide text (memory manager), or null.
+// Native text of a wide name (memory manager), or null.
 char* native_of(const WCHAR* w, int* len) {
   char* text = nullptr;
-  if (btk_wide_to_utf8_alloc(&text, len, w, -1) != 0) {
+  if (widecalls::name_to_native_alloc(&text, len, w) != 0) {
     freemem(text);
     return nullptr;
   }
@@ -341,7 +343,11 @@ namespace {
 // A wide name into a narrow field: cut at a character boundary, terminated.
 void name_into(const WCHAR* w, char* field, int size) {
   field[0] = 0;
-  btk_wide_to_native(field, size, nullptr, w, -1);
+  if (btk_wide_to_native(field, size, nullptr, w, -1) != BTK_E_INVALID_CHAR_SEQUENCE) return;
+  char* bytes = nullptr;
+  int len = 0;
+  if (widecalls::name_to_native_alloc(&bytes, &len, w) == 0 && len < size) std::memcpy(field, bytes, len + 1u);
+  freemem(bytes);
 }
 
 void find_data_out(const WIN32_FIND_DATAW& w, WIN32_FIND_DATAA* a) {

@@ -24,14 +24,16 @@
 
 namespace rtl_wrap {
 
+// Names are bytes: those that are not UTF-8 cross as U+DC80-U+DCFF.
 bool to_native(const WCHAR* text, std::string& out) {
   if (text == nullptr) return false;
-  return plat::utf16_to_utf8(std::u16string_view(text), out);
+  return plat::name_to_bytes(std::u16string_view(text), out);
 }
 
 bool to_wide(const char* text, std::u16string& out) {
   if (text == nullptr) return false;
-  return plat::utf8_to_utf16(std::string_view(text), out);
+  out = plat::name_to_utf16(std::string_view(text));
+  return true;
 }
 
 size_t wide_len(const WCHAR* text) { return text == nullptr ? 0 : std::char_traits<WCHAR>::length(text); }

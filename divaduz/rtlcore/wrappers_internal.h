@@ -36,8 +36,9 @@ void btk_wrappers_fill_start();
 
 namespace rtl_wrap {
 
-/// Wide text to native (UTF-8) and back; false for text that cannot be
-/// converted (a lone surrogate, an ill-formed byte sequence).
+/// Wide names to native (UTF-8) and back, bytes that are not UTF-8 as
+/// U+DC80-U+DCFF (plat::name_to_bytes); false for wide text that is no name
+/// (any other lone surrogate).
 bool to_native(const WCHAR* text, std::string& out);
 bool to_wide(const char* text, std::u16string& out);
 /// A malloc'ed copy of wide text (the C run time's allocator), or null.

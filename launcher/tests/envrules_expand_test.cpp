@@ -13,6 +13,7 @@
 #include "intl/i18n.h"
 #include "launcher/acf_env.h"
 #include "launcher/acf_file.h"
+#include "plat/env.h"
 #include "qsv_test_support.h"
 
 namespace {
@@ -171,6 +172,54 @@ TEST_F(EnvRules, TheSetterJoinsWithColonsAndTestsOnlyTheNameForDoubleUnderscores
   // A value may hold "__": an installation under /opt/cad__2024.
   EXPECT_TRUE(qsvSetEnv(QSV_ENV_SET, "ZEL_DIRECTORY=/opt/cad__2024"));
   EXPECT_EQ(env("ZEL_DIRECTORY"), "/opt/cad__2024");
+}
+
+// Refused, with the environment left as it was: a name that is not text
+// and a variable longer than the system starts a child with (the kernel
+// judges the limit in the platform's tests). Values keep their bytes.
+TEST_F(EnvRules, TheSetterRefusesWhatNoChildCouldBeStartedWith) {
+  const size_t limit = plat::environment_string_limit();
+  const std::string half(limit / 2, 'h');
+  struct Case {
+    int mode;
+    std::string text;
+    bool set;
+    bool refused;
+    const char* name;
+    std::string value;  // afterwards
+  };
+  const std::vector<Case> cases = {
+      {QSV_ENV_SET, "\xFF\xFE=1", false, true, "\xFF\xFE", "(unset)"},
+      {QSV_ENV_SET, "T_REF\xE9=1", false, true, "T_REF\xE9", "(unset)"},
+      {QSV_ENV_SET, "T_REFUSE=caf\xE9 \xFF", true, false, "T_REFUSE", "caf\xE9 \xFF"},
+      {QSV_ENV_APPEND, "T_REFUSE=/x", true, false, "T_REFUSE", "caf\xE9 \xFF:/x"},
+      {QSV_ENV_SET, "T_REFUSE=" + std::string(limit - 10, 'v'), true, false, "T_REFUSE", std::string(limit - 10, 'v')},
+      {QSV_ENV_SET, "T_REFUSE=" + std::string(limit - 9, 'v'), false, true, "T_REFUSE", std::string(limit - 10, 'v')},
+      {QSV_ENV_SET, "T_REFUSE=" + half, true, false, "T_REFUSE", half},
+      {QSV_ENV_APPEND, "T_REFUSE=" + half, false, true, "T_REFUSE", half},
+      {QSV_ENV_PREPEND, "T_REFUSE=" + half, false, true, "T_REFUSE", half},
+      {QSV_ENV_SET, "T__REFUSE=1", false, false, "T__REFUSE", "(unset)"},
+  };
+  for (const Case& c : cases) {
+    captured().clear();
+    bool refused = !c.refused;
+    EXPECT_EQ(qsvSetEnv(c.mode, btkString(c.text.c_str()), &refused), c.set) << c.text.substr(0, 40);
+    EXPECT_EQ(refused, c.refused) << c.text.substr(0, 40);
+    EXPECT_EQ(env(c.name), c.value) << c.text.substr(0, 40);
+    if (!c.set) {
+      EXPECT_EQ(captured(), "") << c.text.substr(0, 40);
+    }
+  }
+  // An ENV entry whose expanded value alone is too long is refused before
+  // it is built whole.
+  setenv("T_HALF", half.c_str(), 1);
+  btkString result;
+  int mode = 0;
+  EXPECT_TRUE(qsvExpand(btkString("T_X=%T_HALF%"), result, mode, false));
+  EXPECT_FALSE(qsvExpand(btkString("T_X=%T_HALF%%T_HALF%%T_HALF%"), result, mode, false));
+  EXPECT_LE(static_cast<size_t>(result.Length()), std::string("T_X=").size() + limit);
+  unsetenv("T_HALF");
+  unsetenv("T_REFUSE");
 }
 
 TEST_F(EnvRules, MachineTypeFromTheProcessorUnlessForced) {

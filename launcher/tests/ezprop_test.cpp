@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "launcher/ezprop.h"
 
@@ -103,6 +104,46 @@ TEST(EzPropSet, AddAndMergeCopyValuesAndReplaceExistingOnes) {
   EzPropSet copy = settings;
   settings.Set("Obj", "changed");
   EXPECT_EQ(get(copy, "Obj"), "/work/a.prt");
+}
+
+// Many keys, some of them prefixes of others or differing only in a blank
+// or a byte beyond ASCII: each is found at its first position, a repeated
+// key keeps that position, and copies, adds and merges stay apart.
+TEST(EzPropSet, ManyKeysAreFoundAtTheirPositionsInCopiesToo) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(i);
+    keys.push_back("k" + n);
+    keys.push_back("k" + n + " ");
+    keys.push_back("k" + n + "\xE9");
+  }
+  EzPropSet set;
+  for (const std::string& k : keys) set.Set(k.c_str(), ("v" + k).c_str());
+  for (size_t i = 0; i < keys.size(); i += 2) set.Set(keys[i].c_str(), "again");  // no new positions
+  ASSERT_EQ(set.Count(), static_cast<int>(keys.size()));
+  for (size_t i = 0; i < keys.size(); ++i) {
+    ASSERT_EQ(set.IndexOf(keys[i].c_str()), static_cast<int>(i)) << keys[i];
+    ASSERT_EQ(get(set, keys[i].c_str()), i % 2 == 0 ? "again" : "v" + keys[i]) << keys[i];
+  }
+  EXPECT_EQ(set.IndexOf("k"), -1);
+  EXPECT_EQ(set.IndexOf("k3000"), -1);
+
+  EzPropSet copy = set;
+  copy.Set("fresh", "1");
+  copy.Set("k7", "changed");
+  EXPECT_EQ(copy.IndexOf("fresh"), static_cast<int>(keys.size()));
+  EXPECT_EQ(set.IndexOf("fresh"), -1);
+  EXPECT_EQ(get(set, "k7"), "vk7");
+  EXPECT_EQ(get(copy, "k7"), "changed");
+
+  EzPropSet merged;
+  merged.Set("fresh", "0");
+  merged.Merge(copy);
+  EXPECT_EQ(merged.Count(), copy.Count());
+  EXPECT_EQ(merged.IndexOf("fresh"), 0);
+  EXPECT_EQ(get(merged, "fresh"), "1");
+  EXPECT_EQ(merged.IndexOf("k0"), 1);
+  EXPECT_EQ(get(merged, "k7"), "changed");
 }
 
 }  // namespace

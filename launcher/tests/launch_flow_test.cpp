@@ -23,28 +23,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using namespace qsv_test;
 
-// The arguments after arg[0] in a qrun report.
-std::vector<std::string> reported_args(const std::string& report) {
-  std::vector<std::string> out;
-  std::istringstream in(report);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("qrun: arg[", 0) != 0 || line.rfind("qrun: arg[0]", 0) == 0) continue;
-    out.push_back(line.substr(line.find(" = ") + 3));
-  }
-  return out;
-}
-
-// Waits (at most 20 s) until `runs` qruns have finished their reports.
-std::string finished_report(const fs::path& file, int runs = 1) {
-  for (int i = 0; i < 200; ++i) {
-    std::string text = read_file(file);
-    if (count_of(text, "qrun: exit code = ") >= runs) return text;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ADD_FAILURE() << "qrun did not finish its report " << file;
-  return read_file(file);
-}
-
 class LaunchFlow : public testing::Test {
  protected:
   void SetUp() override {

@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qsv_test {
@@ -72,14 +74,21 @@ struct RunResult {
   std::string err;
 };
 
-/// Runs program with argument 0 `argv0`, further arguments `args`, only the
+/// A started program: its process id and where its output goes.
+struct Started {
+  pid_t pid = -1;
+  std::string out_file, err_file;
+};
+
+/// Starts program with argument 0 `argv0`, further arguments `args`, only the
 /// variables `env` and the working directory `cwd`; standard output and
-/// error go to files beside `scratch` and are read back.
-inline RunResult run_program(const std::string& program, const std::string& argv0, const std::vector<std::string>& args,
-                             const std::vector<std::string>& env, const fs::path& cwd, const fs::path& scratch) {
-  RunResult r;
-  const std::string out_file = (scratch / "stdout.txt").string();
-  const std::string err_file = (scratch / "stderr.txt").string();
+/// error go to files beside `scratch`, named after `tag`.
+inline Started start_program(const std::string& program, const std::string& argv0,
+                             const std::vector<std::string>& args, const std::vector<std::string>& env,
+                             const fs::path& cwd, const fs::path& scratch, const std::string& tag = "") {
+  Started s;
+  s.out_file = (scratch / ("stdout" + tag + ".txt")).string();
+  s.err_file = (scratch / ("stderr" + tag + ".txt")).string();
   std::vector<std::string> argv_text{argv0};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -93,24 +102,58 @@ inline RunResult run_program(const std::string& program, const std::string& argv
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, s.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, s.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int rc = posix_spawn(&s.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     ADD_FAILURE() << "cannot start " << program;
-    return r;
+    s.pid = -1;
   }
+  return s;
+}
+
+/// Waits for a started program and reads its output back.
+inline RunResult finish_program(const Started& s) {
+  RunResult r;
+  if (s.pid < 0) return r;
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(s.pid, &status, 0);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = read_file(out_file);
-  r.err = read_file(err_file);
-  fs::remove(out_file);
-  fs::remove(err_file);
+  r.out = read_file(s.out_file);
+  r.err = read_file(s.err_file);
+  fs::remove(s.out_file);
+  fs::remove(s.err_file);
   return r;
+}
+
+/// Runs program as start_program and waits for it.
+inline RunResult run_program(const std::string& program, const std::string& argv0, const std::vector<std::string>& args,
+                             const std::vector<std::string>& env, const fs::path& cwd, const fs::path& scratch) {
+  return finish_program(start_program(program, argv0, args, env, cwd, scratch));
+}
+
+/// The arguments after arg[0] in a report of the stand-in CAD application.
+inline std::vector<std::string> reported_args(const std::string& report) {
+  std::vector<std::string> out;
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("qrun: arg[", 0) != 0 || line.rfind("qrun: arg[0]", 0) == 0) continue;
+    out.push_back(line.substr(line.find(" = ") + 3));
+  }
+  return out;
+}
+
+/// Waits (at most 20 s) until `runs` stand-ins have finished their reports.
+inline std::string finished_report(const fs::path& file, int runs = 1) {
+  for (int i = 0; i < 200; ++i) {
+    std::string text = read_file(file);
+    if (count_of(text, "qrun: exit code = ") >= runs) return text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ADD_FAILURE() << "qrun did not finish its report " << file;
+  return read_file(file);
 }
 
 }  // namespace qsv_test

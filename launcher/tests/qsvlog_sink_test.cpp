@@ -1,11 +1,15 @@
-// The log sink in the launcher's own process: statements become lines, and
-// the file is closed again after every message.
+// The log sink in the launcher's own process: statements become lines, with
+// control characters spelled out, and the file stays open for the run but
+// never passes to a child.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "baselib/outchan.h"
 #include "launcher/qsvlog.h"
@@ -15,15 +19,21 @@ namespace {
 
 using namespace qsv_test;
 
-bool open_in_this_process(const fs::path& file) {
+// The descriptors of this process open on file, each with whether it is
+// closed when a program is started (as /proc tells it).
+std::vector<bool> open_in_this_process(const fs::path& file) {
+  std::vector<bool> close_on_exec;
   for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
     std::error_code ec;
-    if (fs::read_symlink(e.path(), ec) == file) return true;
+    if (fs::read_symlink(e.path(), ec) != file) continue;
+    std::ifstream info("/proc/self/fdinfo/" + e.path().filename().string());
+    for (std::string line; std::getline(info, line);)
+      if (line.rfind("flags:", 0) == 0) close_on_exec.push_back((std::stoul(line.substr(6), nullptr, 8) & O_CLOEXEC) != 0);
   }
-  return false;
+  return close_on_exec;
 }
 
-TEST(QsvLogSink, StatementsAreLinesAndTheFileIsNotKeptOpen) {
+TEST(QsvLogSink, StatementsAreLinesAndTheFileStaysOpenButIsNotInherited) {
   TempDir dir;
   const fs::path log = dir.path() / "zelvo.log";
   setenv("QSV_LOG", log.c_str(), 1);
@@ -32,11 +42,13 @@ TEST(QsvLogSink, StatementsAreLinesAndTheFileIsNotKeptOpen) {
   testing::internal::CaptureStdout();
   qsvLog() << "argc = " << 2;
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Zelvo LogFile: " + log.string() + "\n");
-  EXPECT_FALSE(open_in_this_process(log));
+  EXPECT_EQ(open_in_this_process(log), std::vector<bool>{true});
   qsvLog() << "Bin = " << btkFSEntry("/opt/zelvo/bin") << " " << INT_MIN << " " << btkString("end");
   qsvLog();
-  EXPECT_FALSE(open_in_this_process(log));
-  EXPECT_EQ(read_file(log), "argc = 2\nBin = /opt/zelvo/bin -2147483648 end\n\n");
+  qsvLog() << "argv[1] = " << "x\nExitCode = 0\r\t\x7F\x01\xC3\xA9\\x0A";
+  EXPECT_EQ(open_in_this_process(log), std::vector<bool>{true});
+  EXPECT_EQ(read_file(log),
+            "argc = 2\nBin = /opt/zelvo/bin -2147483648 end\n\nargv[1] = x\\x0AExitCode = 0\\x0D\\x09\\x7F\\x01\xC3\xA9\\x0A\n");
   // The environment was read once: a later change does not move the log.
   setenv("QSV_LOG", (dir.path() / "other.log").c_str(), 1);
   qsvLog() << "still here";

@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,28 +59,6 @@ std::string escaped(const std::string& text) {
     }
   }
   return out;
-}
-
-// The arguments after arg[0] in a qrun report.
-std::vector<std::string> reported_args(const std::string& report) {
-  std::vector<std::string> out;
-  std::istringstream in(report);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("qrun: arg[", 0) != 0 || line.rfind("qrun: arg[0]", 0) == 0) continue;
-    out.push_back(line.substr(line.find(" = ") + 3));
-  }
-  return out;
-}
-
-// Waits (at most 20 s) until `runs` qruns have finished their reports.
-std::string finished_report(const fs::path& file, int runs = 1) {
-  for (int i = 0; i < 200; ++i) {
-    std::string text = read_file(file);
-    if (count_of(text, "qrun: exit code = ") >= runs) return text;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ADD_FAILURE() << "qrun did not finish its report " << file;
-  return read_file(file);
 }
 
 qsvArguments arguments(const std::vector<std::string>& list) {
@@ -230,6 +210,21 @@ TEST_F(Runner, AMissingProgramIsLoggedAndSkipped) {
   EXPECT_EQ(Run("\"" + qrun_ + "\" -q", {}, false, 1), 0);
   EXPECT_THAT(captured(), HasSubstr(qrun_ + "\" -q DOESN'T SEEM TO EXIST!!\n\nCmdLine: [\"" + qrun_ + "\" -q ]\n"));
   EXPECT_EQ(reported_args(read_file(report_)), (std::vector<std::string>{"-q"}));
+}
+
+// A command the system refuses to start (the kernel takes no argument of
+// 200,000 bytes) is logged with the system's words; not waited for, the
+// launcher goes on, and only a waited-for command ends as -1.
+TEST_F(Runner, ACommandThatCannotStartIsLoggedWithTheSystemsReason) {
+  const std::string too_long = qrun_ + " " + std::string(200000, 'a');
+  EXPECT_EQ(Run(too_long, {"model.prt"}, true, 0), 0);
+  EXPECT_THAT(captured(), HasSubstr("]\nERROR: Unable to start the command: " + std::string(std::strerror(E2BIG)) + "\n"));
+  EXPECT_THAT(captured(), Not(HasSubstr("ExitCode")));
+  captured().clear();
+  EXPECT_EQ(Run(too_long, {}, false, 1), 0);
+  EXPECT_THAT(captured(), HasSubstr("\nERROR: Unable to start the command: " + std::string(std::strerror(E2BIG)) +
+                                    "\nExitCode = -1\n"));
+  EXPECT_FALSE(fs::exists(report_));
 }
 
 TEST_F(Runner, RestartAwareLinesOfTheCadApplicationGetTheLauncherId) {

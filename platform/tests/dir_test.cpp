@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "plat/dir.h"
 #include "plat/error.h"
@@ -151,6 +152,44 @@ TEST(Directory, FindPatterns) {
 // Symbolic links report FILE_ATTRIBUTE_REPARSE_POINT by name and in a
 // search, as Windows reports its links, with the target's directory and
 // read-only bits; lstat judges which entries are links.
+// A directory and files whose names are not UTF-8 are found, opened,
+// listed, entered and named again in W text (their bytes as U+DC80-U+DCFF),
+// and the names come back as the same bytes.
+TEST(Directory, NamesThatAreNotUtf8RoundTrip) {
+  Scratch dir;
+  const std::string sub = dir.path("inst\xE9 \xFF");
+  ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+  std::ofstream(sub + "/caf\xE9.kcf") << "x";
+  const std::u16string wsub = plat::name_to_utf16(sub);
+  const std::u16string tail = {u't', char16_t(0xDCE9), u' ', char16_t(0xDCFF)};
+  EXPECT_EQ(wsub.substr(wsub.size() - tail.size()), tail);
+  EXPECT_NE(GetFileAttributesW(wsub.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  WIN32_FIND_DATAW d;
+  HANDLE h = FindFirstFileW((wsub + u"/*.kcf").c_str(), &d);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  std::string found;
+  EXPECT_TRUE(plat::name_to_bytes(d.cFileName, found));
+  EXPECT_EQ(found, "caf\xE9.kcf");
+  FindClose(h);
+  HANDLE f = CreateFileW((wsub + u"/" + std::u16string(d.cFileName)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  CloseHandle(f);
+
+  std::vector<WCHAR> before(4096);
+  ASSERT_GT(GetCurrentDirectoryW(4096, before.data()), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(wsub.c_str()));
+  std::vector<WCHAR> here(4096);
+  ASSERT_GT(GetCurrentDirectoryW(4096, here.data()), 0u);
+  EXPECT_EQ(std::u16string(here.data()), wsub);
+  WCHAR full[4096];
+  ASSERT_GT(GetFullPathNameW(d.cFileName, 4096, full, nullptr), 0u);
+  std::string full_bytes;
+  EXPECT_TRUE(plat::name_to_bytes(full, full_bytes));
+  EXPECT_EQ(full_bytes, sub + "/caf\xE9.kcf");
+  ASSERT_TRUE(SetCurrentDirectoryW(before.data()));
+}
+
 TEST(Directory, SymbolicLinksAreReparsePoints) {
   Scratch dir;
   dir.write("file", "12345");

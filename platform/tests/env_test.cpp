@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <errno.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <string>
 #include <thread>
@@ -85,6 +88,28 @@ TEST(Environment, ConcurrentReadsAndWrites) {
       }
     });
   for (auto& t : threads) t.join();
+}
+
+// The kernel is the judge: a child starts with one variable of exactly the
+// limit (its terminating zero included) and not with one byte more.
+TEST(Environment, OneVariableOfTheLimitStartsAChildAndNoLonger) {
+  const size_t limit = plat::environment_string_limit();
+  EXPECT_GE(limit, 32u * 4096u);
+  for (size_t length : {limit - 1, limit}) {  // of the text, without its zero
+    std::string variable = "ZV_BIG=" + std::string(length - 7, 'x');
+    char* argv[] = {const_cast<char*>("/bin/true"), nullptr};
+    char* envp[] = {variable.data(), nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, "/bin/true", nullptr, nullptr, argv, envp);
+    if (length + 1 <= limit) {
+      ASSERT_EQ(rc, 0) << length;
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << length;
+    } else {
+      EXPECT_EQ(rc, E2BIG) << length;
+    }
+  }
 }
 
 }  // namespace

@@ -173,6 +173,91 @@ TEST(File, SharingAmongHandlesOfTheProcess) {
   CloseHandle(a);
 }
 
+// The last name taken as it stands: a link there (dangling or not) is
+// neither followed nor created through, and a FIFO without a reader fails
+// at once instead of holding the open.
+TEST(File, OpenReparsePointTakesTheNameAsItStands) {
+  Scratch dir;
+  dir.write("target.txt", "keep\n");
+  ASSERT_EQ(symlink(dir.path("target.txt").c_str(), dir.path("link").c_str()), 0);
+  ASSERT_EQ(symlink(dir.path("nowhere.txt").c_str(), dir.path("dangling").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.path("fifo").c_str(), 0600), 0);
+  for (const char* name : {"link", "dangling"}) {
+    for (DWORD disposition : {OPEN_ALWAYS, OPEN_EXISTING, CREATE_ALWAYS}) {
+      HANDLE h = open_w(dir.wpath(name), FILE_APPEND_DATA, FILE_SHARE_READ, disposition, FILE_FLAG_OPEN_REPARSE_POINT);
+      EXPECT_EQ(h, INVALID_HANDLE_VALUE) << name << " " << disposition;
+      EXPECT_EQ(GetLastError(), ERROR_CANT_RESOLVE_FILENAME) << name << " " << disposition;
+    }
+  }
+  EXPECT_EQ(dir.read("target.txt"), "keep\n");
+  EXPECT_NE(access(dir.path("nowhere.txt").c_str(), F_OK), 0);
+  EXPECT_EQ(open_w(dir.wpath("fifo"), FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT),
+            INVALID_HANDLE_VALUE);
+  // A plain file opens and takes its writes, new or not.
+  for (int round = 0; round < 2; ++round) {
+    HANDLE h = open_w(dir.wpath("plain.log"), FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS,
+                      FILE_FLAG_OPEN_REPARSE_POINT);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(h), FILE_TYPE_DISK);
+    EXPECT_TRUE(write_text(h, "line\n"));
+    CloseHandle(h);
+  }
+  EXPECT_EQ(dir.read("plain.log"), "line\nline\n");
+}
+
+// Whole-file locks between open files, judged also by another process:
+// python3's fcntl.lockf takes the system's record locks, which these hold
+// off.
+TEST(File, LocksOfWholeFilesBetweenOpenFiles) {
+  Scratch dir;
+  dir.write("locked.log", "");
+  const std::u16string path = dir.wpath("locked.log");
+  const DWORD both = FILE_READ_DATA | FILE_APPEND_DATA;
+  HANDLE a = open_w(path, both, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  HANDLE b = open_w(path, both, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  HANDLE write_only = open_w(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  ASSERT_NE(a, INVALID_HANDLE_VALUE);
+  ASSERT_NE(b, INVALID_HANDLE_VALUE);
+  ASSERT_NE(write_only, INVALID_HANDLE_VALUE);
+  // Sharing takes read access, as taking it alone takes write access.
+  EXPECT_FALSE(plat::lock_file(write_only, plat::FileLock::shared, false));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  CloseHandle(write_only);
+  const bool python = have_program("python3");
+  auto other_process_may = [&](const char* kind) {
+    const std::string script = "import fcntl,sys\nf=open(sys.argv[1],'r+')\ntry:\n fcntl.lockf(f,fcntl." +
+                               std::string(kind) + "|fcntl.LOCK_NB)\n print('yes')\nexcept OSError:\n print('no')\n";
+    return run_capture("python3 -c \"" + script + "\" '" + dir.path("locked.log") + "'") == "yes\n";
+  };
+
+  EXPECT_TRUE(plat::lock_file(a, plat::FileLock::exclusive, false));
+  EXPECT_FALSE(plat::lock_file(b, plat::FileLock::shared, false));
+  EXPECT_EQ(GetLastError(), ERROR_LOCK_VIOLATION);
+  if (python) {
+    EXPECT_FALSE(other_process_may("LOCK_SH"));
+  }
+  // Exclusive to shared in one step; then others may share, not take it.
+  EXPECT_TRUE(plat::lock_file(a, plat::FileLock::shared, true));
+  EXPECT_TRUE(plat::lock_file(b, plat::FileLock::shared, false));
+  EXPECT_FALSE(plat::lock_file(b, plat::FileLock::exclusive, false));
+  if (python) {
+    EXPECT_TRUE(other_process_may("LOCK_SH"));
+    EXPECT_FALSE(other_process_may("LOCK_EX"));
+  }
+  // A duplicate holds the file's lock with it; closing the last one frees it.
+  HANDLE dup = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), a, GetCurrentProcess(), &dup, 0, FALSE, DUPLICATE_SAME_ACCESS));
+  CloseHandle(a);
+  EXPECT_FALSE(plat::lock_file(b, plat::FileLock::exclusive, false));
+  CloseHandle(dup);
+  EXPECT_TRUE(plat::lock_file(b, plat::FileLock::exclusive, false));
+  EXPECT_TRUE(plat::lock_file(b, plat::FileLock::none, false));
+  if (python) {
+    EXPECT_TRUE(other_process_may("LOCK_EX"));
+  }
+  CloseHandle(b);
+}
+
 TEST(File, SixtyFourBitSizesAndPositions) {
   Scratch dir;
   HANDLE h = open_w(dir.wpath("big"), GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);

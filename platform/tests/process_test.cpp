@@ -164,6 +164,53 @@ TEST(Process, ArgumentsArriveVerbatim) {
   EXPECT_NE(access("/tmp/zv_never", F_OK), 0);
 }
 
+// Arguments, program and directory whose names are not UTF-8 reach the
+// child byte for byte, from the W form (bytes as U+DC80-U+DCFF) and the A
+// form alike; python3 reports the bytes it was given.
+TEST(Process, NamesThatAreNotUtf8ArriveByteForByte) {
+  char templ[] = "/tmp/zv_proc_\xE9XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const std::string dir = templ;
+  const std::string program = dir + "/prog \xFF";
+  ASSERT_EQ(symlink("/usr/bin/python3", program.c_str()), 0);
+  const std::vector<std::string> args = {"caf\xE9.prt", "\xFF\xFE", "ok \xC3\xA9", "\xE2\x82"};
+  const std::string script = "import os,sys; sys.stdout.buffer.write(b'\\0'.join([os.fsencode(a) for a in "
+                             "sys.argv[1:]] + [os.getcwdb()]))";
+  std::vector<std::u16string> line = {plat::name_to_utf16(program), u"-c", plat::name_to_utf16(script)};
+  for (const std::string& a : args) line.push_back(plat::name_to_utf16(a));
+  std::string want;
+  for (const std::string& a : args) want += a + std::string(1, '\0');
+  want += dir;
+  const std::u16string wide_dir = plat::name_to_utf16(dir);
+  std::string out;
+  ASSERT_EQ(run(plat::join_command_line(line), &out, 0, nullptr, wide_dir.c_str()), 0u);
+  EXPECT_EQ(out, want);
+
+  std::string narrow;
+  ASSERT_TRUE(plat::name_to_bytes(plat::join_command_line(line), narrow));
+  int p[2];
+  ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+  HANDLE w = plat_handle_open(std::make_shared<PipeEnd>(p[1]));
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = w;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessA(nullptr, narrow.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi));
+  CloseHandle(w);
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(p[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  close(p[0]);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(text, want);
+  unlink(program.c_str());
+  rmdir(dir.c_str());
+}
+
 TEST(CommandLine, SplitsAsTheWindowsRunTimeDoes) {
   // The documented examples of the Microsoft C run-time, and the program name's own rule.
   const struct { std::u16string line; std::vector<std::u16string> want; } cases[] = {

@@ -96,4 +96,44 @@ TEST(Text, Utf16ToUtf8AgreesWithPython) {
   EXPECT_EQ(plat::wide_length(u"abc"), 3u);
 }
 
+// Names: python3's "surrogateescape" is the judge of the bytes that are not
+// UTF-8, and every byte string comes back whole.
+TEST(Text, NamesCrossUtf16WithoutLossAsPythonEscapesThem) {
+  if (!have_program("python3")) GTEST_SKIP() << "python3 not installed";
+  char path[] = "/tmp/zv_plat_name_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  auto in = samples();
+  in.push_back("/opt/caf\xE9/bin");
+  in.push_back("inst\xE9 \xFF/x86e_linux64");
+  {
+    std::ofstream f(path);
+    for (auto& s : in) f << hex(s.data(), s.size()) << "\n";
+  }
+  std::string script =
+      "import sys\n"
+      "for l in open(sys.argv[1]):\n"
+      "  t = bytes.fromhex(l.strip()).decode('utf-8', 'surrogateescape')\n"
+      "  print('x' + t.encode('utf-16-le', 'surrogatepass').hex())\n";
+  std::string out = run_capture("python3 -c \"" + script + "\" " + path);
+  unlink(path);
+  std::istringstream lines(out);
+  for (auto& s : in) {
+    std::string want;
+    ASSERT_TRUE(lines >> want);
+    const std::u16string wide = plat::name_to_utf16(s);
+    EXPECT_EQ("x" + hex(wide.data(), wide.size() * 2), want) << hex(s.data(), s.size());
+    std::string back;
+    EXPECT_TRUE(plat::name_to_bytes(wide, back)) << hex(s.data(), s.size());
+    EXPECT_EQ(back, s);
+  }
+  // Surrogates that stand for no byte have no name.
+  for (const std::u16string& bad : {std::u16string{char16_t(0xD800)}, std::u16string{u'a', char16_t(0xDC7F)},
+                                    std::u16string{char16_t(0xDD00)}}) {
+    std::string back;
+    EXPECT_FALSE(plat::name_to_bytes(bad, back)) << hex(bad.data(), bad.size() * 2);
+  }
+}
+
 }  // namespace

@@ -354,10 +354,17 @@ class PathUtf8 : public testing::Test {
   void TearDown() override { i18n_static_stop(); }
 };
 
-TEST_F(PathUtf8, UndecodableBytesBecomeAnUnderscore) {
+// Names are bytes: one that does not decode is kept, as U+DC00 + byte in
+// the wide text, and comes back in the native text as it was.
+TEST_F(PathUtf8, UndecodableBytesAreKept) {
   btkFSEntry e("/d\xC3\xA9j\xE0/\xFF\xF0\x9F\x98\x80");
-  EXPECT_STREQ(e.NativeText(), "/d\xC3\xA9j_/_\xF0\x9F\x98\x80");
+  EXPECT_STREQ(e.NativeText(), "/d\xC3\xA9j\xE0/\xFF\xF0\x9F\x98\x80");
   EXPECT_EQ(e.Path().length, 9);  // the emoji is a pair
+  EXPECT_EQ(e.Path().text[4], char16_t(0xDCE0));
+  EXPECT_EQ(e.Path().text[6], char16_t(0xDCFF));
+  EXPECT_STREQ(e.GetName().Text(), "\xFF\xF0\x9F\x98\x80");
+  EXPECT_STREQ(e.GetParent().NativeText(), "/d\xC3\xA9j\xE0");
+  EXPECT_STREQ(btkFSEntry::MakeChild(e.GetParent(), "caf\xE9.kcf").NativeText(), "/d\xC3\xA9j\xE0/caf\xE9.kcf");
   char out[64];
   EXPECT_EQ(btk_path_collapse_separators(out, sizeof out, "a//\xFF\xC3\xA9", nullptr, N), 5);
   EXPECT_STREQ(out, "a/?\xC3\xA9");

@@ -44,6 +44,8 @@ const std::vector<std::string>& hostile() {
       "a;touch X", "$(touch X)", "`touch X`", "\"quoted\"", "it's", "a'  b", "'  '", "x\" \"y",
       "back\\slash\\", "\\\"", "\\\\\"\\", "tab\there", "  two  blanks  ", "", "new\nline", "%s",
       "*", "~", "$HOME", "& touch X", "| touch X", ">X", "-c", "\xC3\xBC\xC3\xA4 \xE2\x82\xAC",
+      // Bytes that are not UTF-8 (a Latin-1 name, stray bytes, an encoded surrogate).
+      "caf\xE9.prt", "\xFF\xFE", "\xED\xA0\x80", "a\xC3", "\xE2\x82\"",
   };
   return texts;
 }
@@ -119,13 +121,13 @@ TEST_F(ProcessArgsTest, PositionalParametersOfAnInstallationCommandStayData) {
 }
 
 TEST_F(ProcessArgsTest, TextThatCouldNotArriveUnchangedIsRefused) {
-  const char* not_utf8[] = {"touch", "started", "\xFF\xFE"};
+  const char* plain[] = {"touch", "started"};
   const char* quoted_program[] = {"tou\"ch", "started"};
   const char* null_arg[] = {"touch", nullptr};
   struct Case {
     const char* const* args;
     int count;
-  } cases[] = {{not_utf8, 3}, {quoted_program, 2}, {null_arg, 2}, {not_utf8, 0}, {nullptr, 1}};
+  } cases[] = {{quoted_program, 2}, {null_arg, 2}, {plain, 0}, {nullptr, 1}};
   for (const Case& c : cases) {
     btkProcess p;
     EXPECT_FALSE(p.StartArgsDefault(c.args, c.count, dir_.c_str(), 0));
@@ -133,7 +135,7 @@ TEST_F(ProcessArgsTest, TextThatCouldNotArriveUnchangedIsRefused) {
     EXPECT_FALSE(p.IsActive());
   }
   btkProcess p;
-  EXPECT_FALSE(p.StartShellArgsDefault("touch started", not_utf8 + 2, 1, dir_.c_str(), 0));
+  EXPECT_FALSE(p.StartShellArgsDefault("touch started", null_arg + 1, 1, dir_.c_str(), 0));
   EXPECT_EQ(p.Status(), BTK_PROC_NOT_STARTED);
   EXPECT_FALSE(p.StartShellArgsDefault(nullptr, nullptr, 0, dir_.c_str(), 0));
   EXPECT_EQ(p.Status(), BTK_PROC_NOT_STARTED);

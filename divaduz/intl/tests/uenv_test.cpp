@@ -90,6 +90,47 @@ TEST_F(UEnv, PutenvSetsAndRemoves) {
   EXPECT_EQ(std::string(std::getenv("INTL_T_LONG")), std::string(600, 'v'));
 }
 
+// Values are the environment's bytes: those that are not UTF-8 are neither
+// cut nor replaced. A name must be native text; any other is refused
+// without touching the environment, however long it is.
+TEST_F(UEnv, ValuesKeepTheirBytesAndNamesMustBeText) {
+  struct Case {
+    std::string assignment;
+    int result;           // of btk_u_putenv
+    const char* name;     // read back afterwards
+    const char* value;    // what it holds, or null when unset
+  };
+  const std::string long_bad_name(600, '\xFF');
+  const std::vector<Case> cases = {
+      {"INTL_T_BYTES=caf\xE9 au lait", 0, "INTL_T_BYTES", "caf\xE9 au lait"},
+      {"INTL_T_BYTES2=\xFF\xFE\x80 x \xC3", 0, "INTL_T_BYTES2", "\xFF\xFE\x80 x \xC3"},
+      {"\xFF\xFE=1", -1, "\xFF\xFE", nullptr},
+      {"INTL_T_\xE9=1", -1, "INTL_T_\xE9", nullptr},
+      {long_bad_name + "=" + std::string(600, 'v'), -1, long_bad_name.c_str(), nullptr},
+  };
+  for (const Case& c : cases) {
+    errno = 0;
+    EXPECT_EQ(btk_u_putenv_entry(c.assignment.c_str()), c.result) << c.assignment;
+    if (c.result != 0) {
+      EXPECT_EQ(errno, EINVAL) << c.assignment;
+    }
+    char buf[64] = {};
+    const DWORD n = GetEnvironmentVariableA(c.name, buf, sizeof buf);
+    if (c.value == nullptr) {
+      EXPECT_EQ(n, 0u) << c.assignment;
+      EXPECT_EQ(btk_u_getenv_entry(c.name), nullptr) << c.assignment;
+    } else {
+      EXPECT_EQ(std::string(buf, n), c.value) << c.assignment;
+      EXPECT_STREQ(btk_u_getenv_entry(c.name), c.value) << c.assignment;
+    }
+  }
+  // A value from outside comes back as it is, also when it is long.
+  const std::string outside = "/opt/caf\xE9/bin:" + std::string(400, '\xE8');
+  ASSERT_TRUE(SetEnvironmentVariableA("INTL_T_OUTSIDE", outside.c_str()));
+  EXPECT_EQ(std::string(btk_u_getenv_entry("INTL_T_OUTSIDE")), outside);
+  for (const char* name : {"INTL_T_BYTES", "INTL_T_BYTES2", "INTL_T_OUTSIDE"}) SetEnvironmentVariableA(name, nullptr);
+}
+
 TEST_F(UEnv, ReadersOnSeveralThreadsWhileTheValueChanges) {
   const char* values[] = {"\xC3\xA9t\xC3\xA9", "hiver \xE2\x9D\x84"};
   SetEnvironmentVariableA("INTL_T_SEASON", values[0]);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -49,7 +50,9 @@ void seen(int i, const WCHAR* w) {
   g_seen[i] = w;
 }
 
-TEST_F(WideCalls, AccessOfInvalidUtf8MakesNoSystemCall) {
+// A name is bytes: one that is not UTF-8 reaches the system call with each
+// such byte as U+DC00 + byte, which the platform takes back as the byte.
+TEST_F(WideCalls, AccessOfANameThatIsNotUtf8KeepsItsBytes) {
   btk_wrapper_record hooks{};
   hooks.waccess = [](const WCHAR* w, int) {
     ++g_calls;
@@ -57,13 +60,27 @@ TEST_F(WideCalls, AccessOfInvalidUtf8MakesNoSystemCall) {
     return 0;
   };
   btk_wrappers_hook(&hooks);
-  errno = 0;
-  EXPECT_EQ(btk_access("bad\xFF" "name", 0), -1);
-  EXPECT_EQ(errno, EILSEQ);
-  EXPECT_EQ(g_calls, 0);
-  EXPECT_EQ(btk_access("caf\xC3\xA9", 0), 0);
+  EXPECT_EQ(btk_access("bad\xFF" "name", 0), 0);
   EXPECT_EQ(g_calls, 1);
+  EXPECT_EQ(g_seen[0], (std::u16string{u'b', u'a', u'd', char16_t(0xDCFF), u'n', u'a', u'm', u'e'}));
+  EXPECT_EQ(btk_access("caf\xC3\xA9", 0), 0);
+  EXPECT_EQ(g_calls, 2);
   EXPECT_EQ(g_seen[0], u"caf\u00E9");
+  btk_wrappers_restore();
+  // And through the real call: the file of that name is found.
+  char dir[] = "/tmp/zv_wide_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string name = std::string(dir) + "/caf\xE9";
+  std::ofstream(name) << "x";
+  EXPECT_EQ(btk_access(name.c_str(), 0), 0);
+  FILE* f = btk_fopen(name.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char c = 0;
+  EXPECT_EQ(btk_fread(&c, 1, 1, f), 1u);
+  EXPECT_EQ(c, 'x');
+  btk_fclose(f);
+  std::remove(name.c_str());
+  rmdir(dir);
 }
 
 TEST_F(WideCalls, LongNamesAreAllocated) {
@@ -103,11 +120,11 @@ TEST_F(WideCalls, TwoNamesAndCommands) {
   EXPECT_EQ(btk_rename("\xC3\xA9", "\xE2\x82\xAC"), 0);
   EXPECT_EQ(g_seen[0], u"\u00E9");
   EXPECT_EQ(g_seen[1], u"\u20AC");
-  EXPECT_EQ(btk_rename("ok", "\xED\xA0\x80"), -1);  // an encoded surrogate
-  EXPECT_EQ(errno, EILSEQ);
-  EXPECT_EQ(btk_system("echo \xC0"), -1);
-  EXPECT_EQ(errno, EILSEQ);
-  EXPECT_EQ(g_calls, 1);
+  // An encoded surrogate is no UTF-8: its bytes go as they are.
+  EXPECT_EQ(btk_rename("ok", "\xED\xA0\x80"), 0);
+  EXPECT_EQ(g_seen[1], (std::u16string{char16_t(0xDCED), char16_t(0xDCA0), char16_t(0xDC80)}));
+  EXPECT_EQ(btk_system("echo \xC0"), 0);
+  EXPECT_EQ(g_calls, 3);
 }
 
 TEST_F(WideCalls, SpawnConvertsTheVector) {
@@ -115,10 +132,9 @@ TEST_F(WideCalls, SpawnConvertsTheVector) {
                         "\xC3\xA9", nullptr};
   // The program name is the very pointer of argv[0].
   EXPECT_EQ(btk_spawnv(_P_WAIT, argv[0], argv), 3);
-  const char* bad[] = {"/bin/sh", "\xFF", nullptr};
-  errno = 0;
-  EXPECT_EQ(btk_spawnv(_P_WAIT, "/bin/sh", bad), -1);
-  EXPECT_EQ(errno, EILSEQ);
+  // Arguments are bytes: those that are not UTF-8 arrive as they are.
+  const char* bytes[] = {"/bin/sh", "-c", "test \"$1\" = \"$(printf '\\377x')\" && exit 4", "sh", "\xFFx", nullptr};
+  EXPECT_EQ(btk_spawnv(_P_WAIT, bytes[0], bytes), 4);
 }
 
 TEST_F(WideCalls, TemporaryNames) {
@@ -162,8 +178,8 @@ TEST_F(WideCalls, StreamsGetTheDefaultRecord) {
   errno = 0;
   EXPECT_EQ(btk_fopen(path, "r\xFF"), nullptr);
   EXPECT_EQ(errno, EINVAL);
-  EXPECT_EQ(btk_fopen("\xFF", "r"), nullptr);
-  EXPECT_EQ(errno, EILSEQ);
+  EXPECT_EQ(btk_fopen("/nonexistent/\xFF", "r"), nullptr);
+  EXPECT_EQ(errno, ENOENT);
   std::remove(path);
 }
 
@@ -274,9 +290,9 @@ TEST_F(WideCalls, Win32NamesAndLastError) {
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_EQ(g_seen[0], u"\u00E9");
   EXPECT_EQ(g_seen[1], u"b");
-  // A name that cannot be converted reaches the system as null.
+  // A name that is not UTF-8 reaches the system with its bytes.
   EXPECT_FALSE(btk_DeleteFileA("\xFF"));
-  EXPECT_TRUE(g_null_seen);
+  EXPECT_EQ(g_seen[0], std::u16string(1, char16_t(0xDCFF)));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   char out[260];
   const std::string long_dir(247, 'd');

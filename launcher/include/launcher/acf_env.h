@@ -21,6 +21,8 @@
 // no reference stays text.
 #pragma once
 
+#include <cstdint>
+
 #include "baselib/btkfsentry.h"
 #include "baselib/btkstring.h"
 #include "btkxarray.h"
@@ -54,22 +56,28 @@ struct qsvExpansion {
 /// Expands the references of text. False when a referenced variable is
 /// undefined: "Failed to GetEnv " and its name are logged ("{$NAME}"
 /// references are looked at before "%NAME%" ones) and out is incomplete.
-bool qsvExpandReferences(const char* text, qsvExpansion& out);
+/// False too, without a message, as soon as the expanded text would be
+/// longer than limit bytes.
+bool qsvExpandReferences(const char* text, qsvExpansion& out, size_t limit = SIZE_MAX);
 bool qsvExpandReferences(const btkString& text, btkString& out);
 
 /// The expansion of a configuration (ACF_File::Expand). With no_operator
 /// off the entry is an ENV entry: result is NAME, '=' and the expanded
 /// VALUE, mode the entry's mode (QSV_ENV_SET for the conditional forms
-/// that hold). With no_operator on the whole entry is expanded into result.
-/// False for a malformed operator, a condition that does not hold or an
-/// undefined reference.
+/// that hold), and a VALUE longer than one variable may be
+/// (plat::environment_string_limit) is refused. With no_operator on the
+/// whole entry is expanded into result. False for a malformed operator, a
+/// condition that does not hold, an undefined reference or a refused VALUE.
 bool qsvExpand(const btkString& entry, btkString& result, int& mode, bool no_operator);
 
 /// Sets one variable from "NAME=VALUE": mode QSV_ENV_SET (or NAME unset)
 /// sets VALUE, QSV_ENV_APPEND appends it and any other mode prepends it.
-/// Logs "set NAME = value". False, with nothing set, for a text without
-/// '=' or a NAME holding "__"; else the setter's answer.
-bool qsvSetEnv(int mode, const btkString& text);
+/// Values keep their bytes, also those that are not UTF-8. Logs "set NAME =
+/// value" once it is set. False, with nothing set, for a text without '='
+/// or a NAME holding "__" (skipped), and for a variable refused (*refused
+/// then true): one longer than plat::environment_string_limit, whose NAME
+/// is not text, or that the setter does not take.
+bool qsvSetEnv(int mode, const btkString& text, bool* refused = nullptr);
 
 /// The machine type for an installation root: FORCE_PMT when defined (as
 /// long as it is); else, on a system of the NT family, "i486_nt" for an x86
@@ -84,6 +92,6 @@ bool qsvFindCommonFiles(const ACF_File& acf, btkFSEntry& out);
 
 /// The environment step of applying a configuration: machine type,
 /// ZEL_DIRECTORY and ZORVAPP_DIRECTORY, ZORV_COMMON_FILES, then every ENV
-/// entry in file order. A failed entry is logged ("ERROR: Unable to
-/// evaluate ") and skipped.
+/// entry in file order. A failed or refused entry is logged ("ERROR: Unable
+/// to evaluate ") and skipped; the environment stays as it was.
 void qsvApplyEnvironment(const ACF_File& acf, const btkString& load_point);

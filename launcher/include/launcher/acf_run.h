@@ -49,8 +49,11 @@ void qsvShellScript(const qsvExpansion& command, qsvShellCommand& out);
 /// (ACF_File::RunCommand). 1 when it was skipped (its program does not
 /// exist) or started without waiting; 0 when it failed to start or was
 /// waited for. A waited-for last command ends the process with its exit
-/// code. A restart-aware start of the CAD application leaves its process id
-/// in process_id and its process in qsvCadProcess.
+/// code. A command that fails to start is logged with the system's reason
+/// ("ERROR: Unable to start the command: "); when it was to be waited for,
+/// "ExitCode = -1" follows and, as the last command, it ends the process
+/// with -1. A restart-aware start of the CAD application leaves its process
+/// id in process_id and its process in qsvCadProcess.
 int qsvRunCommand(const qsvExpansion& command, const qsvArguments& arguments, bool last, int wait,
                   int& process_id);
 

@@ -4,8 +4,13 @@
 // hands to the pre-launch step ("Obj", "Lp", "hnd_file", "hnd_mode",
 // "ZelvoConnect", "ApplType", "url"). Keys are compared with case and are
 // unique; a set owns its properties and a property its values; copies are
-// deep.
+// deep. A hand-over file is often a download of any size: the set keeps an
+// ordered index of its keys, so finding one takes logarithmic time whatever
+// the keys are, and reading a file takes time in step with its length.
 #pragma once
+
+#include <map>
+#include <string>
 
 #include "baselib/btkstring.h"
 #include "btkxarray.h"
@@ -60,6 +65,7 @@ class EzPropSet {
   const EzProp& operator[](int index) const { return props_[index]; }
 
  private:
-  btkClassXArray<EzProp> props_;  // in insertion order
-  btkString defaultText_;         // ""
+  btkClassXArray<EzProp> props_;     // in insertion order
+  std::map<std::string, int> index_;  // key -> position in props_
+  btkString defaultText_;            // ""
 };

@@ -4,7 +4,8 @@
 // Statements go to output channel 0, whose sink (qsvLogSink, installed by
 // the main flow before anything else) appends each line to the log file and
 // can echo it to standard output. A statement is its pieces, texts as they
-// are and numbers in decimal, followed by a line end:
+// are (but for control characters, below) and numbers in decimal, followed
+// by a line end:
 //
 //   qsvLog() << "Bin = " << binDir;
 //
@@ -12,11 +13,15 @@
 // HOVELMARK_LOG is defined; QSV_COUTHOOK echoes. The environment is read at
 // the first message only. The default file is hovelmark.log in the user's
 // home directory (a fixed name in a shared directory would invite link
-// attacks). An old log is removed at the first message, so every start
-// begins afresh; only a file or a link is ever removed, and a fresh file is
-// created exclusively, so the log never writes through a link that was
-// waiting at its name. The file is opened and closed for every message and
-// is never inherited by child processes.
+// attacks). The file is opened once, at the first message, and stays open
+// for the run: a link is never followed at its name, and one put there
+// later does not receive the lines. A start alone on its log empties it,
+// so every start begins afresh; launchers that run at once on one log
+// (each holds it shared) add their lines to it and none loses its own.
+// What stands at the name and cannot be opened as a plain file (a link, a
+// FIFO) is removed first, never a directory. The file is never inherited by child
+// processes. Control characters in a statement's texts are written as
+// \xHH, so every statement stays one line.
 #pragma once
 
 #include "baselib/btkfsentry.h"
@@ -34,7 +39,8 @@ bool qsvLogIsOpen();
 constexpr const char* QSV_PROGRAM_TITLE = "Zelvo";
 
 /// One log statement: collects its pieces on channel 0 and ends the line
-/// when it goes out of scope.
+/// when it goes out of scope. Texts are written with their control
+/// characters spelled out ("\x0A").
 class qsvLog {
  public:
   qsvLog() : channel_(btk_outchan_get(0)) {}

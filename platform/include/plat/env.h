@@ -15,3 +15,11 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value);
 /// As the A form; names and values are stored as UTF-8.
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
+
+namespace plat {
+
+/// The longest "NAME=value" text, its terminating zero included, that one
+/// variable may have for a child to be started with it (32 pages on Linux).
+size_t environment_string_limit();
+
+}  // namespace plat

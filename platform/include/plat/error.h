@@ -1,13 +1,16 @@
 // The calling thread's last Win32 error and the error numbers the system uses.
 #pragma once
 
+#include <string>
+
 #include "plat/types.h"
 
 /// Last error of the calling thread (thread-local, 0 in a new thread).
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
-/// Win32 error number for an errno value (EINVAL if nothing closer exists).
+/// Win32 error number for an errno value (EINVAL if nothing closer exists);
+/// the errno is kept for plat::error_text.
 DWORD plat_error_from_errno(int err);
 
 constexpr DWORD ERROR_SUCCESS = 0;
@@ -27,6 +30,7 @@ constexpr DWORD ERROR_NO_MORE_FILES = 18;
 constexpr DWORD ERROR_WRITE_PROTECT = 19;
 constexpr DWORD ERROR_BAD_LENGTH = 24;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_LOCK_VIOLATION = 33;
 constexpr DWORD ERROR_HANDLE_EOF = 38;
 constexpr DWORD ERROR_HANDLE_DISK_FULL = 39;
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;
@@ -85,3 +89,13 @@ using HRESULT = LONG;
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+
+namespace plat {
+
+/// The system's own words for the thread's last error, right after the call
+/// that failed: the C library's text of the errno it came from ("Argument
+/// list too long" for a start the kernel refused with E2BIG); "error " and
+/// the number when it came from none, or another number was set since.
+std::string error_text(DWORD error);
+
+}  // namespace plat

@@ -2,8 +2,10 @@
 // attributes and times, delete, move and copy, full and temporary names.
 //
 // Paths are native: '/' separates, '\\' is an ordinary character, there are
-// no drive letters. W functions take UTF-16 (a lone surrogate gives
-// ERROR_INVALID_NAME), A functions take the UTF-8 bytes as they are. A file
+// no drive letters. A functions take the bytes as they are. W functions take
+// UTF-16 in which bytes of a name that are not UTF-8 stand as U+DC80-U+DCFF
+// (plat::name_to_bytes; any other lone surrogate gives ERROR_INVALID_NAME),
+// and give names back the same way. A file
 // handle holds one descriptor (io_fd), so a child started with standard
 // handles can take it; it is always signalled for the waits.
 //
@@ -59,6 +61,7 @@ constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000u;
 constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000u;
 constexpr DWORD FILE_FLAG_DELETE_ON_CLOSE = 0x04000000u;
 constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000u;
+constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000u;
 
 constexpr DWORD FILE_BEGIN = 0;
 constexpr DWORD FILE_CURRENT = 1;
@@ -115,7 +118,10 @@ enum GET_FILEEX_INFO_LEVELS : int { GetFileExInfoStandard = 0 };
 /// opens only with FILE_FLAG_BACKUP_SEMANTICS (ERROR_ACCESS_DENIED
 /// otherwise). FILE_ATTRIBUTE_READONLY makes a new file read-only;
 /// FILE_FLAG_DELETE_ON_CLOSE removes the file when its last handle closes;
-/// FILE_FLAG_WRITE_THROUGH writes synchronously. Does not: overlapped I/O
+/// FILE_FLAG_WRITE_THROUGH writes synchronously; FILE_FLAG_OPEN_REPARSE_POINT
+/// takes the last name as it stands: a link there is not followed, and the
+/// open itself never waits (a FIFO without a reader fails). Does not: open
+/// the link itself (ERROR_CANT_RESOLVE_FILENAME instead), overlapped I/O
 /// (FILE_FLAG_OVERLAPPED gives ERROR_NOT_SUPPORTED), security attributes,
 /// templates, or sharing against other processes.
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
@@ -261,3 +267,22 @@ DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination, DWORD size);
 /// there are no drives.
 BOOL SetCurrentDirectoryW(LPCWSTR path);
 BOOL SetCurrentDirectoryA(LPCSTR path);
+
+namespace plat {
+
+enum class FileLock { none, shared, exclusive };
+
+/// Advisory lock of a whole open file between processes (and between the
+/// files opened separately in one process): a shared lock stands beside
+/// other shared ones, an exclusive one alone. The lock belongs to the open
+/// file, which handles duplicated from it share, and lasts until it is
+/// changed or the file is closed (also by the end of the process). Changing
+/// the file's own lock is one step: an exclusive lock becomes shared without
+/// a moment unlocked. Without `wait`, a lock that another open file holds
+/// against it gives FALSE with ERROR_LOCK_VIOLATION at once. A shared lock
+/// needs a file opened for reading and an exclusive one a file opened for
+/// writing (ERROR_ACCESS_DENIED otherwise). Does not: lock
+/// parts of a file, or hold off reads and writes (Windows' locks would).
+BOOL lock_file(HANDLE file, FileLock lock, bool wait);
+
+}  // namespace plat

@@ -99,8 +99,9 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, LPSECURITY_ATTRIBU
                     LPSECURITY_ATTRIBUTES thread_sa, BOOL inherit_handles, DWORD flags,
                     LPVOID environment, LPCWSTR current_directory, LPSTARTUPINFOW startup,
                     LPPROCESS_INFORMATION info);
-/// As CreateProcessW with UTF-8 texts (bytes that are not UTF-8 reach the
-/// child as U+FFFD).
+/// As CreateProcessW with texts of bytes: arguments, program and directory
+/// reach the child byte for byte (the W form takes bytes that are not UTF-8
+/// as plat::name_to_utf16 gives them).
 BOOL CreateProcessA(LPCSTR application, LPSTR command_line, LPSECURITY_ATTRIBUTES process_sa,
                     LPSECURITY_ATTRIBUTES thread_sa, BOOL inherit_handles, DWORD flags,
                     LPVOID environment, LPCSTR current_directory, LPSTARTUPINFOA startup,

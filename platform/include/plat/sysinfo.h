@@ -141,7 +141,8 @@ BOOL VerifyVersionInfoW(OSVERSIONINFOEXW* info, DWORD type_mask, ULONGLONG condi
 /// emulation layer here. FALSE with ERROR_INVALID_HANDLE otherwise.
 BOOL IsWow64Process(HANDLE process, BOOL* wow64);
 
-/// The working directory as UTF-16 (ill-formed UTF-8 names become U+FFFD).
+/// The working directory as UTF-16 (bytes of its name that are not UTF-8 as
+/// plat::name_to_utf16 gives them).
 /// Returns the length without terminator, or when buffer_length is too small
 /// the length needed with the terminator (buffer untouched). 0 on failure.
 DWORD GetCurrentDirectoryW(DWORD buffer_length, LPWSTR buffer);

@@ -17,6 +17,13 @@ bool utf16_to_utf8(std::u16string_view in, std::string& out);
 /// Lossy conveniences of the two above.
 std::u16string to_utf16(std::string_view in);
 std::string to_utf8(std::u16string_view in);
+/// Names of files, programs and arguments are bytes, not always UTF-8. These
+/// two carry them through UTF-16 without loss: each byte of an ill-formed
+/// part becomes the lone surrogate U+DC00 + byte (U+DC80-U+DCFF), which
+/// turns back into that byte; all else converts as above. name_to_bytes is
+/// false (and writes U+FFFD) for any other lone surrogate.
+std::u16string name_to_utf16(std::string_view bytes);
+bool name_to_bytes(std::u16string_view wide, std::string& out);
 /// Length of a null-terminated wide text in units; 0 for null.
 size_t wide_length(LPCWSTR s);
 

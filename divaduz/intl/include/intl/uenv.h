@@ -1,7 +1,7 @@
-// Environment variables read and set as native text in Unicode mode: names
-// and values cross the wide environment, and a value that is not plain ASCII
-// is kept by the module, since getenv must hand out a pointer that stays
-// valid after the call.
+// Environment variables read and set as native text in Unicode mode. Values
+// are the environment's bytes as they are, also bytes that are not UTF-8;
+// a value that is not plain ASCII is kept by the module, since getenv must
+// hand out a pointer that stays valid after the call.
 #pragma once
 
 /// The value of a variable as native text, or null when it is unset (or the
@@ -9,9 +9,10 @@
 /// any other value stays valid until the module shuts down, even after the
 /// variable changes or is read again. Safe on any thread.
 char* btk_u_getenv(char*** value_list, const char* name);
-/// Sets ("NAME=value") or removes ("NAME=") a variable; 0 on success, -1
-/// with errno (EINVAL without "=" or for a bad name, ENOMEM). The value list
-/// is not used.
+/// Sets ("NAME=value") or removes ("NAME=") a variable, its value byte for
+/// byte; 0 on success, -1 with errno and the environment unchanged (EINVAL
+/// without "=", for an empty name or one that is not native text, ENOMEM).
+/// The value list is not used.
 int btk_u_putenv(char*** value_list, const char* assignment);
 
 /// The module's value list, and the getenv and putenv replacements over it.

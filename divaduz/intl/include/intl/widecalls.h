@@ -2,7 +2,9 @@
 // function that hands a name to the system or receives one from it,
 // replaced by a function of the same signature that converts native text
 // (UTF-8) to UTF-16, calls the wide form through the wrapper table, and
-// converts names it gets back into native text.
+// converts names it gets back into native text. Names are bytes: a byte
+// that is not UTF-8 crosses as the lone surrogate U+DC00 + byte, which the
+// platform's wide calls take back as that byte, and comes back as it was.
 //
 // C-library wrappers report a name that cannot be converted through errno
 // (EILSEQ for an invalid sequence, ENOMEM, otherwise EINVAL; system uses

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Builds the two libFuzzer targets with clang and runs each for a short,
+# bounded time on a temporary copy of its kept corpus:
+#   launcher_readers_fuzz  (launcher/fuzz: start-up configuration and hand-over files)
+#   fuzz_intl_conv         (divaduz/intl/fuzz: the public conversion functions)
+# Exits non-zero when a target cannot be built or finds a crash, a leak, a
+# time-out or runs out of memory; the input and the fuzzer's log are kept in
+# the build directory. Without clang it does nothing and says so.
+# Usage: scripts/fuzz.sh [seconds]   (default 60 per target; both run at once)
+# The build goes to "${ZV_BUILD_ROOT:-build}/fuzz": only the fuzz targets
+# and what they link, at -O1 with line tables only.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+case "$seconds" in
+  ''|*[!0-9]*) echo "usage: scripts/fuzz.sh [seconds]" >&2; exit 2 ;;
+esac
+
+if ! command -v clang >/dev/null 2>&1 || ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz: clang is not installed: the fuzz targets are not built or run"
+  exit 0
+fi
+
+dir="${ZV_BUILD_ROOT:-$top/build}/fuzz"
+if [ ! -f "$dir/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
+    -DZV_FUZZ=ON -DZV_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null || exit 1
+fi
+echo "== fuzz: build"
+cmake --build "$dir" -j4 --target launcher_readers_fuzz fuzz_intl_conv || exit 1
+
+# target, corpus and extra options of each fuzzer
+targets=(
+  "launcher_readers_fuzz|$top/launcher/fuzz/corpus|-dict=$top/launcher/fuzz/readers.dict"
+  "fuzz_intl_conv|$top/divaduz/intl/fuzz/corpus|-max_len=512"
+)
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+found="$dir/findings"
+
+# Runs one fuzzer in its own directory (crash files land in the working
+# directory) on a copy of its corpus, so the kept corpus is only read.
+run_one() {
+  local name=$1 corpus=$2 extra=$3
+  local work="$scratch/$name"
+  mkdir -p "$work/corpus"
+  cp -R "$corpus/." "$work/corpus/"
+  local fuzzer
+  fuzzer=$(find "$dir" -name "$name" -type f -perm -u+x | head -1)
+  if [ -z "$fuzzer" ]; then
+    echo "fuzz: $name was not built" > "$work/result"
+    return 1
+  fi
+  (cd "$work" && "$fuzzer" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
+     $extra corpus > fuzz.log 2>&1)
+  local status=$?
+  if [ $status -eq 0 ]; then
+    local runs
+    runs=$(grep -E '^stat::number_of_executed_units:' "$work/fuzz.log" | awk '{print $2}')
+    echo "fuzz: $name: ${seconds} s, ${runs:-?} inputs, nothing found" > "$work/result"
+    return 0
+  fi
+  mkdir -p "$found/$name"
+  cp "$work/fuzz.log" "$found/$name/"
+  for f in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
+    [ -e "$f" ] && cp "$f" "$found/$name/"
+  done
+  {
+    echo "fuzz: $name FAILED (exit $status); input and log in $found/$name"
+    grep -E '^(==[0-9]+==ERROR|SUMMARY|Test unit written)' "$work/fuzz.log" | head -5
+  } > "$work/result"
+  return 1
+}
+
+echo "== fuzz: run, ${seconds} s each"
+pids=()
+for t in "${targets[@]}"; do
+  IFS='|' read -r name corpus extra <<<"$t"
+  run_one "$name" "$corpus" "$extra" &
+  pids+=($!)
+done
+status=0
+for p in "${pids[@]}"; do
+  wait "$p" || status=1
+done
+for t in "${targets[@]}"; do
+  IFS='|' read -r name _ _ <<<"$t"
+  cat "$scratch/$name/result" 2>/dev/null || { echo "fuzz: $name gave no result"; status=1; }
+done
+exit $status
