@@ -22,13 +22,13 @@ if ! command -v clang >/dev/null 2>&1 || ! command -v clang++ >/dev/null 2>&1; t
 fi
 
 dir="${ZV_BUILD_ROOT:-$top/build}/fuzz"
-if [ ! -f "$dir/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
-    -DZV_FUZZ=ON -DZV_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null || exit 1
-fi
+# Configured every time, so that a changed flag is never missed.
+CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
+  -DZV_FUZZ=ON -DZV_BENCH=OFF -DZV_TESTS=OFF -DZV_UNITY=ON -DBUILD_TESTING=OFF >/dev/null || exit 1
 echo "== fuzz: build"
-cmake --build "$dir" -j4 --target launcher_readers_fuzz fuzz_intl_conv || exit 1
+cmake --build "$dir" -j "$(nproc)" --target launcher_readers_fuzz fuzz_intl_conv >"$dir/build.log" 2>&1 || {
+  grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"; exit 1; }
 
 # target, corpus and extra options of each fuzzer
 targets=(

@@ -38,14 +38,23 @@ else
     "$dir/ctest.log" || true
 fi
 
+# The fuzz targets, briefly, where clang is installed (longer runs: scripts/fuzz.sh N).
+extra=()
+if ! "$top/scripts/fuzz.sh" 60; then
+  status=1
+  extra=(--failed "fuzz targets (scripts/fuzz.sh)")
+fi
+
 if [ -n "$results" ] && [ -f "$dir/ctest.log" ]; then
-  summary=$(python3 "$top/scripts/test_summary.py" "$results" "$dir/ctest.log") || status=1
+  summary=$(python3 "$top/scripts/test_summary.py" "$results" "$dir/ctest.log" "${extra[@]}") || status=1
 else
   summary="0 passed, 1 failed, 0 skipped"
 fi
 
-# CPU time of everything this script waited for (compilers, tests).
-cpu=$(times | tail -n 1 | awk '
+# CPU time of everything this script waited for (compilers, tests): the
+# second line of "times", read in this shell, not in a subshell.
+times >"$dir/times.txt"
+cpu=$(tail -n 1 "$dir/times.txt" | awk '
   function sec(t,  m, s) { m = t; sub(/m.*/, "", m); s = t; sub(/.*m/, "", s); sub(/s/, "", s); return m * 60 + s }
   { printf "%.0f", sec($1) + sec($2) }')
 printf 'time: %dm%02ds wall, %dm%02ds CPU (%d cores)\n' \

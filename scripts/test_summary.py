@@ -1,19 +1,20 @@
 #!/usr/bin/env python3
 """Counts the test cases of one test run and names what failed.
 
-usage: test_summary.py RESULTS CTEST_LOG
+usage: test_summary.py RESULTS CTEST_LOG [--failed WHAT]...
 
 RESULTS holds the lines the test programs append (START/PASS/FAIL/SKIP
 <program> <case>); CTEST_LOG is ctest's output, whose list of failed tests
 also catches programs that died, timed out or reported a leak after their
 cases passed. Prints the failures, then "N passed, N failed, N skipped";
-exits 1 when anything failed.
+exits 1 when anything failed. Each --failed WHAT counts one more failure
+(a check that is not a test case, such as a fuzz run).
 """
 import re
 import sys
 
 
-def main(results_path, ctest_log_path):
+def main(results_path, ctest_log_path, more_failures):
     ended = {}          # (program, case) -> status
     started = []        # (program, case) in start order
     try:
@@ -53,7 +54,8 @@ def main(results_path, ctest_log_path):
                          "(exit code, sanitizer report at exit, or no cases run)")
             extra += 1
 
-    failed = len(failed_cases) + len(unfinished) + extra
+    lines += [f"FAILED {what}" for what in more_failures]
+    failed = len(failed_cases) + len(unfinished) + extra + len(more_failures)
     for line in lines:
         print(line)
     print(f"{passed} passed, {failed} failed, {skipped} skipped")
@@ -61,4 +63,6 @@ def main(results_path, ctest_log_path):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    args = sys.argv[1:]
+    more = [args[i + 1] for i, a in enumerate(args) if a == "--failed" and i + 1 < len(args)]
+    sys.exit(main(args[0], args[1], more))
