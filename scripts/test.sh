@@ -34,7 +34,7 @@ else
   (cd "$dir" && ctest -j "$jobs" --output-on-failure --timeout 900) >"$dir/ctest.log" 2>&1
   [ $? -eq 0 ] || status=1
   # Everything but the lines of programs that passed.
-  grep -vE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed|^(Test project|$)|tests passed, 0 tests failed|^Total Test time' \
+  grep -vE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed|^ +Start +[0-9]+: |^(Test project|$)|tests passed, 0 tests failed|^Total Test time' \
     "$dir/ctest.log" || true
 fi
 

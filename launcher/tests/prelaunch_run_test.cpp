@@ -13,10 +13,6 @@
 
 #include "qsv_test_support.h"
 
-#ifndef QSV_QRUN_EXE
-#define QSV_QRUN_EXE ZV_BUILD_DIR "/demo/qrun"
-#endif
-
 namespace {
 
 using ::testing::HasSubstr;

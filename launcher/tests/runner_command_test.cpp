@@ -21,10 +21,6 @@
 #include "launcher/acf_run.h"
 #include "qsv_test_support.h"
 
-#ifndef QSV_QRUN_EXE
-#define QSV_QRUN_EXE ZV_BUILD_DIR "/demo/qrun"
-#endif
-
 namespace {
 
 using ::testing::HasSubstr;
