@@ -147,14 +147,14 @@ char* unicode_vsprintf(char* dst, const char* format, va_list args) {
 
 // ---- legacy engine ----
 
-struct SpecRow {
+struct ConversionRow {
   const char* spec;
   const char* replacement;  // null: the specifier as the format wrote it
   fmt_arg_kind kind;
 };
 
 // The C library here reads 64-bit values with "ll", not "I64".
-constexpr SpecRow kSpecs[] = {
+constexpr ConversionRow kConversions[] = {
     {"I64d", "lld", FMT_ARG_INT64}, {"I64i", "lli", FMT_ARG_INT64},
     {"I64o", "llo", FMT_ARG_INT64}, {"I64u", "llu", FMT_ARG_INT64},
     {"I64x", "llx", FMT_ARG_INT64}, {"ld", nullptr, FMT_ARG_LONG},
@@ -175,7 +175,7 @@ constexpr SpecRow kSpecs[] = {
     {"o", nullptr, FMT_ARG_INT32},  {"u", nullptr, FMT_ARG_INT32},
     {"x", nullptr, FMT_ARG_INT32},  {"p", nullptr, FMT_ARG_POINTER},
 };
-static_assert(std::size(kSpecs) == 38);
+static_assert(std::size(kConversions) == 38);
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
@@ -347,13 +347,13 @@ int parse_conver_spec(const char* format, char* spec, int* consumed, int* stars)
     if (*p == '*') ++star_count;
     spec[n++] = *p++;
   }
-  const SpecRow* found = nullptr;
+  const ConversionRow* found = nullptr;
   size_t matched = 0;
   if (*p == 'S') {
-    found = &kSpecs[27];
+    found = &kConversions[27];
     matched = 1;
   } else {
-    for (const SpecRow& row : kSpecs) {
+    for (const ConversionRow& row : kConversions) {
       if (iprefix(row.spec, p)) {
         found = &row;
         matched = std::strlen(row.spec);

@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(CharClass, PartCases) {
+TEST(CharClass, TableOfCases) {
   EXPECT_NE(btk_u_iswalpha('A'), 0);  // the run-time library's answer
   EXPECT_EQ(btk_u_iswalpha('1'), 0);
   EXPECT_EQ(btk_u_isalpha(-1), 0);

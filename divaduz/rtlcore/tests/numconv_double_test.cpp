@@ -29,7 +29,7 @@ std::string glibc(const char* fmt, double v) {
   return buf;
 }
 
-TEST(NumconvDouble, PartRoundingCases) {
+TEST(NumconvDouble, RoundingCases) {
   const struct {
     const char* fmt;
     double v;

@@ -42,7 +42,7 @@ struct expect_case {
   const char* want;  // output, '|', return value
 };
 
-TEST(PrintFormat, PartCasesTable) {
+TEST(PrintFormat, TableOfCases) {
   int stored = -1;
   const expect_case cases[] = {
       // positional and star arguments
