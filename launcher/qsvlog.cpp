@@ -195,17 +195,9 @@ qsvLog::~qsvLog() {
   btk_outchan_call(channel_, btk_outchan_flush);
 }
 
-qsvLog& qsvLog::operator<<(const char* text) {
-  // Control characters of a text from outside are spelled out, so that no
-  // argument, file name or value can begin a line of its own choosing.
-  const char* p = text;
-  while (p != nullptr && *p != 0 && static_cast<unsigned char>(*p) >= 0x20 && *p != 0x7F) ++p;
-  if (p == nullptr || *p == 0) {
-    btk_outchan_write(channel_, text);
-    return *this;
-  }
-  std::string spelled(text, p);
-  for (; *p != 0; ++p) {
+std::string qsvLogSpelled(const char* text) {
+  std::string spelled;
+  for (const char* p = text; p != nullptr && *p != 0; ++p) {
     const auto c = static_cast<unsigned char>(*p);
     if (c < 0x20 || c == 0x7F) {
       char code[8];
@@ -215,7 +207,19 @@ qsvLog& qsvLog::operator<<(const char* text) {
       spelled += static_cast<char>(c);
     }
   }
-  btk_outchan_write(channel_, spelled.c_str());
+  return spelled;
+}
+
+qsvLog& qsvLog::operator<<(const char* text) {
+  // Control characters of a text from outside are spelled out, so that no
+  // argument, file name or value can begin a line of its own choosing.
+  const char* p = text;
+  while (p != nullptr && *p != 0 && static_cast<unsigned char>(*p) >= 0x20 && *p != 0x7F) ++p;
+  if (p == nullptr || *p == 0) {
+    btk_outchan_write(channel_, text);
+  } else {
+    btk_outchan_write(channel_, qsvLogSpelled(text).c_str());
+  }
   return *this;
 }
 

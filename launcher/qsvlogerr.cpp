@@ -2,7 +2,6 @@
 // while no log is open.
 #include "launcher/qsvlogerr.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "rtlcore/stdio_ops.h"
@@ -12,22 +11,6 @@ namespace {
 std::vector<std::string>& kept() {
   static std::vector<std::string> lines;
   return lines;
-}
-
-// A name from outside must not drive the terminal.
-std::string printable(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -49,7 +32,7 @@ qsvLogError& qsvLogError::operator<<(int value) {
 }
 
 void qsvLogErrorsToStderr() {
-  for (const std::string& line : kept()) btk_fprintf(btk_stderr(), "%s\n", printable(line).c_str());
+  for (const std::string& line : kept()) btk_fprintf(btk_stderr(), "%s\n", qsvLogSpelled(line.c_str()).c_str());
   kept().clear();
 }
 

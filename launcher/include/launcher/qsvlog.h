@@ -24,6 +24,8 @@
 // \xHH, so every statement stays one line.
 #pragma once
 
+#include <string>
+
 #include "baselib/btkfsentry.h"
 #include "baselib/btkstring.h"
 #include "baselib/outchan.h"
@@ -34,6 +36,10 @@ void qsvLogSink(const char* text);
 void qsvLogBanner();
 /// True once the first message has opened the log file for this start.
 bool qsvLogIsOpen();
+
+/// The text with its control characters spelled out as \xHH, so that no
+/// text from outside can begin a line of its own or drive a terminal.
+std::string qsvLogSpelled(const char* text);
 
 /// The title of the program in the log's welcome and file lines.
 constexpr const char* QSV_PROGRAM_TITLE = "Zelvo";
