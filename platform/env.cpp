@@ -85,6 +85,12 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
              : FALSE;
 }
 
+const char* plat::environment_storage(const char* name) {
+  if (name == nullptr || *name == 0 || std::strchr(name, '=') != nullptr) return nullptr;
+  std::lock_guard<std::mutex> g(env_lock);
+  return getenv(name);
+}
+
 size_t plat::environment_string_limit() {
   // The kernel's MAX_ARG_STRLEN: it refuses to start a program with a
   // longer string among its arguments or environment.

@@ -113,17 +113,10 @@ bool decode(std::string_view in, std::u16string& out, bool escape) {
   return clean;
 }
 
-}  // namespace
-
-bool utf8_to_utf16(std::string_view in, std::u16string& out) { return decode(in, out, false); }
-
-std::u16string name_to_utf16(std::string_view bytes) {
-  std::u16string out;
-  decode(bytes, out, true);
-  return out;
-}
-
-bool name_to_bytes(std::u16string_view in, std::string& out) {
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD and makes the result
+// unclean, except that with escapes U+DC80..U+DCFF give back the byte of a
+// name that was not UTF-8.
+bool encode(std::u16string_view in, std::string& out, bool escapes) {
   out.clear();
   out.reserve(in.size());
   bool clean = true;
@@ -132,8 +125,8 @@ bool name_to_bytes(std::u16string_view in, std::string& out) {
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
       ++i;
-    } else if (c >= 0xDC80 && c <= 0xDCFF) {
-      out.push_back(static_cast<char>(c - 0xDC00));  // a byte of a name that was not UTF-8
+    } else if (escapes && c >= 0xDC80 && c <= 0xDCFF) {
+      out.push_back(static_cast<char>(c - 0xDC00));
       continue;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = kReplacement;
@@ -144,24 +137,19 @@ bool name_to_bytes(std::u16string_view in, std::string& out) {
   return clean;
 }
 
-bool utf16_to_utf8(std::u16string_view in, std::string& out) {
-  out.clear();
-  out.reserve(in.size());
-  bool clean = true;
-  for (size_t i = 0; i < in.size(); ++i) {
-    char32_t c = in[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
-        in[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = kReplacement;
-      clean = false;
-    }
-    put_utf8(c, out);
-  }
-  return clean;
+}  // namespace
+
+bool utf8_to_utf16(std::string_view in, std::u16string& out) { return decode(in, out, false); }
+
+std::u16string name_to_utf16(std::string_view bytes) {
+  std::u16string out;
+  decode(bytes, out, true);
+  return out;
 }
+
+bool name_to_bytes(std::u16string_view in, std::string& out) { return encode(in, out, true); }
+
+bool utf16_to_utf8(std::u16string_view in, std::string& out) { return encode(in, out, false); }
 
 std::u16string to_utf16(std::string_view in) {
   std::u16string out;

@@ -7,20 +7,20 @@
 // name the case a program died in.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "plat/env.h"
+#include "plat/error.h"
+#include "plat/file.h"
+#include "plat/handle.h"
 
 namespace {
 
 class ResultLines : public testing::EmptyTestEventListener {
  public:
-  ResultLines(int fd, std::string program) : fd_(fd), program_(std::move(program)) {}
+  ResultLines(HANDLE file, std::string program) : file_(file), program_(std::move(program)) {}
 
   void OnTestStart(const testing::TestInfo& info) override { put("START", info); }
 
@@ -33,12 +33,12 @@ class ResultLines : public testing::EmptyTestEventListener {
   void put(const char* status, const testing::TestInfo& info) {
     std::string line = std::string(status) + ' ' + program_ + ' ' +
                        info.test_suite_name() + '.' + info.name() + '\n';
-    // One write with O_APPEND keeps concurrent programs' lines whole.
-    ssize_t n = ::write(fd_, line.data(), line.size());
-    (void)n;
+    // One appending write keeps concurrent programs' lines whole.
+    DWORD written = 0;
+    WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   }
 
-  int fd_;
+  HANDLE file_;
   std::string program_;
 };
 
@@ -55,18 +55,19 @@ int main(int argc, char** argv) {
   // A death test's child runs one statement and dies; it reports nothing.
   const bool child = is_death_test_child(argc, argv);
   testing::InitGoogleTest(&argc, argv);
-  const char* path = std::getenv("ZV_TEST_RESULTS");
+  const char* path = plat::environment_storage("ZV_TEST_RESULTS");
   if (path && *path && !child) {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      std::fprintf(stderr, "cannot open %s: %s\n", path, std::strerror(errno));
+    const HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      std::fprintf(stderr, "cannot open %s (error %u)\n", path, static_cast<unsigned>(GetLastError()));
       return 2;
     }
     // Programs the tests start (this one again, among them) report nothing.
-    unsetenv("ZV_TEST_RESULTS");
+    SetEnvironmentVariableA("ZV_TEST_RESULTS", nullptr);
     const char* slash = std::strrchr(argv[0], '/');
     testing::UnitTest::GetInstance()->listeners().Append(
-        new ResultLines(fd, slash ? slash + 1 : argv[0]));
+        new ResultLines(file, slash ? slash + 1 : argv[0]));
   }
   return RUN_ALL_TESTS();
 }

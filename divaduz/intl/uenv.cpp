@@ -127,7 +127,9 @@ char* btk_u_getenv(char*** value_list, const char* name) {
   if (name == nullptr || *name == 0 || value_list == nullptr) return nullptr;
   char* value = value_bytes(name);
   if (value == nullptr) return nullptr;
-  char* result = all_ascii(value) ? std::getenv(name) : keep_value(value_list, name, value);
+  // A plain-ASCII value is handed out from the environment's own storage.
+  char* result = all_ascii(value) ? const_cast<char*>(plat::environment_storage(name))
+                                  : keep_value(value_list, name, value);
   freemem(value);
   return result;
 }

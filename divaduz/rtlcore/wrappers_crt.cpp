@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include "plat/env.h"
 #include "plat/text.h"
 #include "wrappers_internal.h"
 
@@ -227,7 +228,7 @@ int btk_def_utime(const char* path, btk_utimbuf_t* times) {
 }
 int btk_def_utime64(const char* path, btk_utimbuf_t* times) { return btk_def_utime(path, times); }
 
-char* btk_def_getenv(const char* name) { return name == nullptr ? nullptr : std::getenv(name); }
+char* btk_def_getenv(const char* name) { return const_cast<char*>(plat::environment_storage(name)); }
 
 // "NAME=value" sets, "NAME=" removes; the text is copied, as the Windows run
 // time does, so the caller's buffer may go away afterwards.

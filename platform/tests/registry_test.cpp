@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "plat/error.h"
+#include "plat/event.h"
+#include "plat/handle.h"
 #include "plat/registry.h"
 #include "plat/security.h"
 #include "plat/text.h"
@@ -293,7 +295,12 @@ TEST_F(Registry, RightsPathsAndVolatileKeys) {
     EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, bad, 0, nullptr, 0, KEY_READ, nullptr, &h, nullptr),
               ERROR_BAD_PATHNAME);
   }
-  EXPECT_EQ(RegOpenKeyExW(reinterpret_cast<HKEY>(std::uintptr_t{0x40}), u"x", 0, KEY_READ, &child),
+  // A handle that is not a key, and a value that is no handle at all.
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(RegOpenKeyExW(reinterpret_cast<HKEY>(event), u"x", 0, KEY_READ, &child), ERROR_INVALID_HANDLE);
+  CloseHandle(event);
+  EXPECT_EQ(RegOpenKeyExW(reinterpret_cast<HKEY>(std::uintptr_t{0x7ffffff0}), u"x", 0, KEY_READ, &child),
             ERROR_INVALID_HANDLE);
   EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
   HKEY same = nullptr;

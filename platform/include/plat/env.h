@@ -22,4 +22,9 @@ namespace plat {
 /// variable may have for a child to be started with it (32 pages on Linux).
 size_t environment_string_limit();
 
+/// The C library's own storage of a variable's value, or null when it is
+/// unset (or the name is null, empty or holds '='). The text stays as it is
+/// until the variable is set again: the C library never frees a value.
+const char* environment_storage(const char* name);
+
 }  // namespace plat

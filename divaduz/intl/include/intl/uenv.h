@@ -1,7 +1,7 @@
 // Environment variables read and set as native text in Unicode mode. Values
 // are the environment's bytes as they are, also bytes that are not UTF-8;
-// a value that is not plain ASCII is kept by the module, since getenv must
-// hand out a pointer that stays valid after the call.
+// a value that is not plain ASCII is kept by the module, since the lookup
+// must hand out a pointer that stays valid after the call.
 #pragma once
 
 /// The value of a variable as native text, or null when it is unset (or the
