@@ -190,9 +190,11 @@ void fatal_error_va(const char* name, const char* format, va_list args) {
   zel_fatal_error_report(name, "%s", text);
 }
 
+}  // namespace
+
 // The older text layer sits below this one: its reports, message output and
-// run mode come from here once this module is in the program.
-const bool g_ctw_services_handed_over = [] {
+// run mode come from here.
+void dbg_ctw_services_start() {
   ctw_services services{};
   services.message_vprintf = stdio_redirect_vprintf;
   services.err_crash_va = dbg_err_crash_va;
@@ -200,7 +202,4 @@ const bool g_ctw_services_handed_over = [] {
   services.fatal_error_va = fatal_error_va;
   services.run_mode = get_run_mode;
   ctw_services_set(&services);
-  return true;
-}();
-
-}  // namespace
+}
