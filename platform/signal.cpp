@@ -2,10 +2,13 @@
 #include "plat/signals.h"
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
+
+#include "internal.h"
 
 namespace plat {
 
@@ -25,6 +28,7 @@ constexpr size_t kCrashStackSize = 128 * 1024;
 alignas(64) unsigned char g_crash_stack[kCrashStackSize];
 std::atomic<plat::CrashHandler> g_crash_handler{nullptr};
 std::atomic<bool> g_crash_claimed{false};
+std::atomic<bool> g_crash_installed{false};
 
 bool is_fault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
 
@@ -60,6 +64,7 @@ bool install_crash_handler(const int* signals, int count, CrashHandler handler) 
   sigemptyset(&action.sa_mask);
   for (int i = 0; i < count; ++i)
     if (sigaction(signals[i], &action, nullptr) != 0) return false;
+  g_crash_installed.store(true);
   return true;
 }
 
@@ -73,3 +78,31 @@ void write_error_output(const char* data, size_t size) {
 }
 
 }  // namespace plat
+
+PlatCrashStack::PlatCrashStack() {
+  if (!g_crash_installed.load()) return;
+  void* memory = mmap(nullptr, kCrashStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return;
+  stack_t alt{};
+  alt.ss_sp = memory;
+  alt.ss_size = kCrashStackSize;
+  stack_t before{};
+  if (sigaltstack(&alt, &before) != 0) {
+    munmap(memory, kCrashStackSize);
+    return;
+  }
+  memory_ = memory;
+  previous_sp_ = before.ss_sp;
+  previous_size_ = before.ss_size;
+  previous_flags_ = before.ss_flags & SS_DISABLE;
+}
+
+PlatCrashStack::~PlatCrashStack() {
+  if (memory_ == nullptr) return;
+  stack_t before{};
+  before.ss_sp = previous_sp_;
+  before.ss_size = previous_size_;
+  before.ss_flags = previous_flags_;
+  sigaltstack(&before, nullptr);
+  munmap(memory_, kCrashStackSize);
+}

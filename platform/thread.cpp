@@ -51,6 +51,7 @@ void* trampoline(void* p) {
   // The thread's own reference; the creator's is handed over here.
   std::shared_ptr<ThreadObject> self(*static_cast<std::shared_ptr<ThreadObject>*>(p));
   delete static_cast<std::shared_ptr<ThreadObject>*>(p);
+  PlatCrashStack crash_stack;
   {
     std::unique_lock<std::mutex> g(self->gate);
     self->tid = GetCurrentThreadId();

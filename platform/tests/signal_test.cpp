@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plat/handle.h"
 #include "plat/signals.h"
+#include "plat/thread.h"
 
 namespace {
 
@@ -87,6 +89,22 @@ TEST(CrashHandler, AStackOverflowIsReportedFromTheAlternateStack) {
         ASSERT_TRUE(plat::install_crash_handler(kCrashSignals, 2, report));
         volatile int depth = 0;
         recurse_for_ever(&depth);
+      },
+      ::testing::KilledBySignal(SIGSEGV), "^crash 11 at 0x[0-9a-f]+\n$");
+}
+
+DWORD overflow_stack(LPVOID) {
+  volatile int depth = 0;
+  return static_cast<DWORD>(recurse_for_ever(&depth));
+}
+
+TEST(CrashHandler, AStackOverflowInAStartedThreadIsReported) {
+  EXPECT_EXIT(
+      {
+        ASSERT_TRUE(plat::install_crash_handler(kCrashSignals, 2, report));
+        HANDLE thread = CreateThread(nullptr, 0, overflow_stack, nullptr, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        WaitForSingleObject(thread, INFINITE);
       },
       ::testing::KilledBySignal(SIGSEGV), "^crash 11 at 0x[0-9a-f]+\n$");
 }

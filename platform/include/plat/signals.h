@@ -34,12 +34,13 @@ int raise_signal(int signal);
 /// SIGFPE, SIGILL), the faulting address; null for the others.
 using CrashHandler = void (*)(int signal, const void* fault_address);
 /// Once per process: handler runs for each of the count signals on an
-/// alternate stack of the calling thread, so a stack overflow is reported
-/// too; the signal is blocked and its disposition back to the default while
-/// it runs, and when it returns the signal ends the process. False when the
-/// alternate stack or a handler cannot be set, or on a second call. Other
-/// threads get no alternate stack: their stack overflow ends the process
-/// unreported.
+/// alternate stack, so a stack overflow is reported too; the calling thread
+/// and every thread CreateThread starts afterwards have one. The signal is
+/// blocked and its disposition back to the default while the handler runs,
+/// and when it returns the signal ends the process. False when the
+/// alternate stack or a handler cannot be set, or on a second call. Threads
+/// started otherwise get no alternate stack: their stack overflow ends the
+/// process unreported.
 bool install_crash_handler(const int* signals, int count, CrashHandler handler);
 /// Writes all of the bytes to the standard error descriptor, with write(2)
 /// only, so a signal handler may call it; stops at the first failure.
