@@ -1,5 +1,4 @@
 // Redirectable printing, the report channels and the non-continuable stop.
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include "coreservices/dbg.h"
 #include "coreservices/runmode.h"
 #include "ctwcfun/services.h"
+#include "plat/signals.h"
 #include "plat/sysinfo.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
@@ -158,7 +158,7 @@ void zel_set_signal_stop(int on) { g_signal_stop = on; }
 void raise_noncontinuable() {
   // No structured exception can carry the stop here: go straight to the
   // fall-back.
-  if (g_signal_stop != 0) std::raise(SIGSEGV);
+  if (g_signal_stop != 0) plat::raise_signal(plat::kSigSegv);
   stdio_redirect_printf("Serious internal error; cannot continue.\n");
   zel_run_exit_functions(4);
   zel_exit(2);
