@@ -15,11 +15,11 @@
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 #include <utime.h>
 
 #include "plat/env.h"
+#include "plat/error.h"
 #include "plat/text.h"
 #include "wrappers_internal.h"
 
@@ -239,8 +239,9 @@ int btk_def_putenv(const char* assignment) {
     return -1;
   }
   std::string name(assignment, static_cast<size_t>(eq - assignment));
-  if (eq[1] == 0) return ::unsetenv(name.c_str());
-  return ::setenv(name.c_str(), eq + 1, 1);
+  if (SetEnvironmentVariableA(name.c_str(), eq[1] == 0 ? nullptr : eq + 1)) return 0;
+  errno = GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? ENOMEM : EINVAL;
+  return -1;
 }
 
 FILE* btk_def_fopen(const char* path, const char* mode) { return std::fopen(path, mode); }
@@ -324,7 +325,7 @@ int btk_def_wutime64(const WCHAR* path, btk_utimbuf_t* times) { return btk_def_w
 WCHAR* btk_def_wgetenv(const WCHAR* name) {
   std::string n;
   if (!native_arg(name, n)) return nullptr;
-  const char* value = std::getenv(n.c_str());
+  const char* value = plat::environment_storage(n.c_str());
   if (value == nullptr) return nullptr;
   std::u16string wide;
   if (!to_wide(value, wide)) {
