@@ -1,5 +1,6 @@
 // The environment over getenv/setenv. glibc's environment is not safe for a
-// read during a write, so every access from platform/ takes one lock.
+// read during a write, so every access of the program comes through here (a
+// child's start included) and takes one lock.
 #include "plat/env.h"
 
 #include <cerrno>

@@ -197,20 +197,15 @@ std::string cwd_or_empty() {
 }
 
 // The program's path as the parent sees it: relative names against the
-// parent's directory (not the child's), bare names through PATH unless the
-// name came as the application name.
-bool resolve_program(const std::string& name, bool search_path, std::string& out) {
-  if (name.empty()) {
-    SetLastError(plat_error_noting_errno(ERROR_FILE_NOT_FOUND, ENOENT));
-    return false;
-  }
+// parent's directory (not the child's), bare names through PATH when
+// search_path. 0, or the errno of the failure (ENOENT, EACCES).
+int find_program(const std::string& name, bool search_path, std::string& out) {
+  if (name.empty()) return ENOENT;
   if (!search_path || name.find('/') != std::string::npos) {
     out = name[0] == '/' ? name : cwd_or_empty() + "/" + name;
-    if (is_file_executable(out)) return true;
+    if (is_file_executable(out)) return 0;
     struct stat st;
-    SetLastError(stat(out.c_str(), &st) == 0 ? plat_error_noting_errno(ERROR_ACCESS_DENIED, EACCES)
-                                             : plat_error_noting_errno(ERROR_FILE_NOT_FOUND, ENOENT));
-    return false;
+    return stat(out.c_str(), &st) == 0 ? EACCES : ENOENT;
   }
   std::string path = plat_getenv("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
   size_t start = 0;
@@ -221,13 +216,78 @@ bool resolve_program(const std::string& name, bool search_path, std::string& out
     std::string candidate = dir + "/" + name;
     if (is_file_executable(candidate)) {
       out = candidate[0] == '/' ? candidate : cwd_or_empty() + "/" + candidate;
-      return true;
+      return 0;
     }
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  SetLastError(plat_error_noting_errno(ERROR_FILE_NOT_FOUND, ENOENT));
-  return false;
+  return ENOENT;
+}
+
+// As find_program, failing with the Win32 error; an application name is not
+// looked up in PATH, as on Windows.
+bool resolve_program(const std::string& name, bool search_path, std::string& out) {
+  const int err = find_program(name, search_path, out);
+  if (err != 0)
+    SetLastError(plat_error_noting_errno(err == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND, err));
+  return err == 0;
+}
+
+// A null-terminated vector of pointers into texts that outlive it.
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (auto& t : texts) out.push_back(t.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// The spawn attributes every child gets: default signal handling and
+// nothing blocked, as a Windows child knows nothing of its parent's
+// handlers; a process group of its own when asked.
+class ChildAttributes {
+ public:
+  explicit ChildAttributes(bool new_group) {
+    posix_spawnattr_init(&attr_);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr_, &all);
+    posix_spawnattr_setsigmask(&attr_, &none);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (new_group) {
+      flags |= POSIX_SPAWN_SETPGROUP;
+      posix_spawnattr_setpgroup(&attr_, 0);
+    }
+    posix_spawnattr_setflags(&attr_, flags);
+  }
+  ~ChildAttributes() { posix_spawnattr_destroy(&attr_); }
+  ChildAttributes(const ChildAttributes&) = delete;
+  ChildAttributes& operator=(const ChildAttributes&) = delete;
+  const posix_spawnattr_t* get() const { return &attr_; }
+
+ private:
+  posix_spawnattr_t attr_;
+};
+
+class FileActions {
+ public:
+  FileActions() { posix_spawn_file_actions_init(&fa_); }
+  ~FileActions() { posix_spawn_file_actions_destroy(&fa_); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &fa_; }
+
+ private:
+  posix_spawn_file_actions_t fa_;
+};
+
+// The one place a child is started. A null envp passes our environment,
+// which is read under the environment lock. 0 or the errno of the failure.
+int spawn_at(pid_t& pid, const std::string& path, FileActions& fa, const ChildAttributes& attr,
+             std::vector<char*>& argv, std::vector<char*>* envp) {
+  auto env_guard = plat_env_guard();
+  return posix_spawn(&pid, path.c_str(), fa.get(), attr.get(), argv.data(),
+                     envp != nullptr ? envp->data() : environ);
 }
 
 // Texts of an environment block, up to the empty one.
@@ -287,16 +347,13 @@ BOOL spawn(SpawnRequest& req, LPPROCESS_INFORMATION info) {
   }
   if (req.args.empty()) req.args.push_back(req.program);
 
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  std::unique_ptr<posix_spawn_file_actions_t, int (*)(posix_spawn_file_actions_t*)> fa_guard(
-      &fa, posix_spawn_file_actions_destroy);
+  FileActions fa;
   std::vector<PlatRef> held;  // keeps the standard handles' objects open across the spawn
   if (req.std_handles) {
     for (int i = 0; i < 3; ++i) {
       HANDLE h = req.std[i];
       if (h == nullptr || h == INVALID_HANDLE_VALUE) {
-        posix_spawn_file_actions_addopen(&fa, i, "/dev/null", i == 0 ? O_RDONLY : O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(fa.get(), i, "/dev/null", i == 0 ? O_RDONLY : O_WRONLY, 0);
         continue;
       }
       PlatRef obj = plat_handle_get(h);
@@ -304,50 +361,25 @@ BOOL spawn(SpawnRequest& req, LPPROCESS_INFORMATION info) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
       }
-      posix_spawn_file_actions_adddup2(&fa, obj->io_fd(), i);
+      posix_spawn_file_actions_adddup2(fa.get(), obj->io_fd(), i);
       held.push_back(std::move(obj));
     }
   }
-  if (!req.directory.empty()) posix_spawn_file_actions_addchdir_np(&fa, req.directory.c_str());
+  if (!req.directory.empty()) posix_spawn_file_actions_addchdir_np(fa.get(), req.directory.c_str());
+  const ChildAttributes attr((req.flags & CREATE_NEW_PROCESS_GROUP) != 0);
 
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  std::unique_ptr<posix_spawnattr_t, int (*)(posix_spawnattr_t*)> attr_guard(&attr,
-                                                                             posix_spawnattr_destroy);
-  // A child starts with default signal handling and nothing blocked, as a
-  // Windows child knows nothing of its parent's handlers.
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  short attr_flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-  if (req.flags & CREATE_NEW_PROCESS_GROUP) {
-    attr_flags |= POSIX_SPAWN_SETPGROUP;
-    posix_spawnattr_setpgroup(&attr, 0);
-  }
-  posix_spawnattr_setflags(&attr, attr_flags);
-
-  std::vector<char*> argv;
-  for (auto& a : req.args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = pointers_to(req.args);
   std::vector<std::string> env_texts;
   std::vector<char*> envp;
   if (req.environment != nullptr) {
     env_texts = (req.flags & CREATE_UNICODE_ENVIRONMENT)
                     ? environment_block(static_cast<const char16_t*>(req.environment))
                     : environment_block(static_cast<const char*>(req.environment));
-    for (auto& e : env_texts) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    envp = pointers_to(env_texts);
   }
 
   pid_t pid;
-  int rc;
-  {
-    auto env_guard = plat_env_guard();  // environ is read during the spawn
-    rc = posix_spawn(&pid, path.c_str(), &fa, &attr, argv.data(),
-                     req.environment != nullptr ? envp.data() : environ);
-  }
+  const int rc = spawn_at(pid, path, fa, attr, argv, req.environment != nullptr ? &envp : nullptr);
   if (rc != 0) {
     SetLastError(spawn_error(rc));
     return FALSE;
@@ -702,3 +734,140 @@ CommandLines& command_lines() {
 LPWSTR GetCommandLineW() { return command_lines().wide.data(); }
 
 LPSTR GetCommandLineA() { return command_lines().narrow.data(); }
+
+// ---------------------------------------------------------------------------
+// The C run time's children: process ids rather than handles
+
+namespace {
+
+std::mutex streams_lock;
+std::map<FILE*, pid_t>& command_streams() {
+  static auto* m = new std::map<FILE*, pid_t>;
+  return *m;
+}
+
+// start_child, with `fd` (when >= 0) as the child's descriptor `slot`.
+long start_with(const plat::ChildStart& start, int fd, int slot) {
+  sweep_orphans();
+  if (start.args.empty()) {
+    errno = EINVAL;
+    return -1;
+  }
+  std::string path;
+  if (const int err = find_program(start.program, start.search_path, path); err != 0) {
+    errno = err;
+    return -1;
+  }
+  FileActions fa;
+  if (fd >= 0) posix_spawn_file_actions_adddup2(fa.get(), fd, slot);
+  const ChildAttributes attr(false);
+  std::vector<std::string> args = start.args;
+  std::vector<char*> argv = pointers_to(args);
+  std::vector<std::string> env_texts;
+  std::vector<char*> envp;
+  if (start.environment != nullptr) {
+    env_texts = *start.environment;
+    envp = pointers_to(env_texts);
+  }
+  pid_t pid;
+  const int rc = spawn_at(pid, path, fa, attr, argv, start.environment != nullptr ? &envp : nullptr);
+  if (rc != 0) {
+    errno = rc;
+    return -1;
+  }
+  return pid;
+}
+
+}  // namespace
+
+namespace plat {
+
+long start_child(const ChildStart& start) { return start_with(start, -1, -1); }
+
+int wait_child(long pid) {
+  int status = 0;
+  while (waitpid(static_cast<pid_t>(pid), &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+void release_child(long pid) {
+  const int fd = pidfd_open(static_cast<pid_t>(pid), 0);
+  if (fd < 0) return;  // already reaped by someone else
+  std::lock_guard<std::mutex> g(registry_lock);
+  orphans().push_back(fd);
+}
+
+int replace_process(const ChildStart& start) {
+  if (start.args.empty()) {
+    errno = EINVAL;
+    return -1;
+  }
+  std::string path;
+  if (const int err = find_program(start.program, start.search_path, path); err != 0) {
+    errno = err;
+    return -1;
+  }
+  std::vector<std::string> args = start.args;
+  std::vector<char*> argv = pointers_to(args);
+  std::vector<std::string> env_texts;
+  if (start.environment != nullptr) {
+    env_texts = *start.environment;
+  } else {
+    auto env_guard = plat_env_guard();
+    for (char** e = environ; *e != nullptr; ++e) env_texts.emplace_back(*e);
+  }
+  std::vector<char*> envp = pointers_to(env_texts);
+  execve(path.c_str(), argv.data(), envp.data());
+  return -1;
+}
+
+FILE* open_command_stream(const char* command, const char* mode) {
+  if (command == nullptr || mode == nullptr || (mode[0] != 'r' && mode[0] != 'w')) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const bool reading = mode[0] == 'r';
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return nullptr;
+  const int ours = reading ? fds[0] : fds[1], theirs = reading ? fds[1] : fds[0];
+  const long pid = start_with({"/bin/sh", false, {"sh", "-c", command}, nullptr}, theirs, reading ? 1 : 0);
+  const int saved = errno;
+  close(theirs);
+  FILE* stream = pid > 0 ? fdopen(ours, reading ? "r" : "w") : nullptr;
+  if (stream == nullptr) {
+    const int err = pid > 0 ? errno : saved;
+    close(ours);
+    if (pid > 0) wait_child(pid);
+    errno = err;
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> g(streams_lock);
+  command_streams()[stream] = static_cast<pid_t>(pid);
+  return stream;
+}
+
+int close_command_stream(FILE* stream) {
+  pid_t pid;
+  {
+    std::lock_guard<std::mutex> g(streams_lock);
+    auto it = command_streams().find(stream);
+    if (it == command_streams().end()) {
+      errno = ECHILD;
+      return -1;
+    }
+    pid = it->second;
+    command_streams().erase(it);
+  }
+  fclose(stream);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
+
+}  // namespace plat

@@ -21,6 +21,7 @@
 #include "intl/uoverride.h"
 #include "intl_rt.h"
 #include "lang_internal.h"
+#include "plat/env.h"
 #include "rtlcore/modreg.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/sync.h"
@@ -75,7 +76,7 @@ int i18n_init() {
   }
   g_i18n_mutex = mutex;
   g_tls = TlsAlloc();
-  lang_locale_setup(std::getenv("ZEL_LANG"));
+  lang_locale_setup(plat::environment_storage("ZEL_LANG"));
 
   // The core registered itself at its start, so the notification fires at
   // once. When it does not, the core's registration is missing: the

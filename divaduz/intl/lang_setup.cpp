@@ -417,7 +417,7 @@ void print_report(const char* zel_lang) {
   const LanguageRecord& cur = g_languages[0];
   std::printf("running mode = %s\n", btk_unicode_enabled() ? "Unicode" : "Legacy");
   std::printf("env LANG = %s", g_locale.old_lang ? g_locale.old_lang : "(not set)");
-  const char* now = std::getenv("LANG");
+  const char* now = plat::environment_storage("LANG");
   if (now && (!g_locale.old_lang || std::strcmp(now, g_locale.old_lang) != 0))
     std::printf(" --> %s", now);
   std::printf("\nenv ZEL_LANG = %s\n", zel_lang ? zel_lang : "(not set)");
@@ -473,7 +473,7 @@ int lang_locale_setup(const char* zel_lang) {
 
   // Step 1. LANG takes the value of ZEL_LANG; the environment keeps its own
   // copy of it, whatever its length.
-  char* old_lang = copy_env(std::getenv("LANG"));
+  char* old_lang = copy_env(plat::environment_storage("LANG"));
   g_locale.old_lang = old_lang;
   if (zel_lang && (!old_lang || std::strcmp(old_lang, zel_lang) != 0))
     SetEnvironmentVariableA("LANG", zel_lang);
@@ -498,7 +498,7 @@ int lang_locale_setup(const char* zel_lang) {
   g_language_by_index[0] = &cur;
 
   // Step 8.
-  g_locale.always_fallback = std::getenv("BTK_UNICODE_ALWAYS_USE_FALLBACK") != nullptr;
+  g_locale.always_fallback = plat::environment_storage("BTK_UNICODE_ALWAYS_USE_FALLBACK") != nullptr;
 
   // Steps 9 to 11. The native character tables of a locale that is not
   // UTF-8 also decide the multibyte flag and the euro results.
@@ -522,7 +522,7 @@ int lang_locale_setup(const char* zel_lang) {
   for (int i = 0; i < 12; ++i) g_locale.class_handles[i] = kClassMasks[i];
   g_locale.map_handles[0] = kToUpper;
   g_locale.map_handles[1] = kToLower;
-  if (std::getenv("BTK_UNICODE_PRINT_INIT_STATUS")) print_report(zel_lang);
+  if (plat::environment_storage("BTK_UNICODE_PRINT_INIT_STATUS")) print_report(zel_lang);
   g_locale.old_lang = nullptr;
   freemem(old_lang);
   return 0;

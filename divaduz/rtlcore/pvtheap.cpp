@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plat/env.h"
 #include "plat/heap.h"
 #include "plat/thread.h"
 #include "rtlcore/memmgr.h"
@@ -91,7 +92,7 @@ void rtl_setup_private_heap() {
 
 void rtl_setup_heap_pool() {
   if (g_pool.load(std::memory_order_acquire) != nullptr) return;
-  const char* text = std::getenv("BTK_PVTHEAP_POOL_SIZE");
+  const char* text = plat::environment_storage("BTK_PVTHEAP_POOL_SIZE");
   if (text == nullptr) return;
   errno = 0;
   int n = std::atoi(text);

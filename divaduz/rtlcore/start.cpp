@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plat/env.h"
 #include "plat/sync.h"
 #include "plat/sysinfo.h"
 #include "plat/thread.h"
@@ -43,7 +44,7 @@ btk_libs_ctx* create_root() {
   ctx->self = ctx;
   ctx->root = ctx;
   ctx->flags = BTK_CTX_ROOT;
-  if (std::getenv("NOINTERACT") != nullptr) ctx->flags |= BTK_CTX_NONINTERACTIVE;
+  if (plat::environment_storage("NOINTERACT") != nullptr) ctx->flags |= BTK_CTX_NONINTERACTIVE;
   ctx->slot = 0;
   ctx->users = 1;
   ctx->tls_index = TLS_OUT_OF_INDEXES;
@@ -183,7 +184,7 @@ int rtlcore_init() {
   g_running = true;
 
   // Everything after the memory table may allocate.
-  if (rtl_memmgr_style_is_slim(std::getenv("VRQ_MEMMGR_STYLE"))) {
+  if (rtl_memmgr_style_is_slim(plat::environment_storage("VRQ_MEMMGR_STYLE"))) {
     memmgr_fill_slim();
   } else {
     memmgr_fill_default();
@@ -201,7 +202,7 @@ int rtlcore_init() {
   g_ctx.store(ctx, std::memory_order_release);
 
   rtl_install_toolkit_allocator();
-  btk_unicode_disabled = std::getenv("BTK_UNICODE_DISABLED") != nullptr ? 1 : 0;
+  btk_unicode_disabled = plat::environment_storage("BTK_UNICODE_DISABLED") != nullptr ? 1 : 0;
 
   rtl_step_thread_record();
   btk_memory_table.memmgr_init();

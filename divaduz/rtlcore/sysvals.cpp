@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "plat/env.h"
 #include "plat/error.h"
 #include "plat/sysinfo.h"
 #include "plat/thread.h"
@@ -64,7 +65,7 @@ int rtl_cores_from(const char* value, int counted) {
 int btk_num_processor_cores() {
   int cores = g_cores.load(std::memory_order_acquire);
   if (cores > 0) return cores;
-  int computed = rtl_cores_from(std::getenv("R_NUM_PROCESSOR_CORES"), counted_cores());
+  int computed = rtl_cores_from(plat::environment_storage("R_NUM_PROCESSOR_CORES"), counted_cores());
   // The first answer stays the process's answer.
   g_cores.compare_exchange_strong(cores, computed, std::memory_order_acq_rel);
   return g_cores.load(std::memory_order_acquire);

@@ -1,7 +1,7 @@
 // Defaults of the C run-time functions that take names, paths, environment
 // text and streams, their wide forms, and the time and descriptor calls.
 //
-// These are the C run time's own functions over the C library: flags and
+// These are the C run time's own functions over platform/ and the C library: flags and
 // records keep the Windows run time's values (_O_CREAT is 0x100, stat fills
 // btk_stat_t) and are translated here. Wide names are converted to native
 // text (UTF-8); one that cannot be fails with EILSEQ. Share modes have no
@@ -10,16 +10,14 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <unistd.h>
-#include <utime.h>
 
+#include "plat/crtfile.h"
 #include "plat/env.h"
+#include "plat/error.h"
 #include "plat/text.h"
 #include "wrappers_internal.h"
 
@@ -70,35 +68,21 @@ bool native_arg(const WCHAR* text, std::string& out) {
   return true;
 }
 
-int posix_open_flags(int flags, bool* ok) {
-  int r;
-  switch (flags & (_O_WRONLY | _O_RDWR)) {
-    case _O_RDONLY: r = O_RDONLY; break;
-    case _O_WRONLY: r = O_WRONLY; break;
-    case _O_RDWR: r = O_RDWR; break;
-    default: *ok = false; return 0;
-  }
-  if (flags & _O_APPEND) r |= O_APPEND;
-  if (flags & _O_CREAT) r |= O_CREAT;
-  if (flags & _O_TRUNC) r |= O_TRUNC;
-  if (flags & _O_EXCL) r |= O_EXCL;
-  if (flags & _O_NOINHERIT) r |= O_CLOEXEC;
-  *ok = true;
-  return r;
-}
-
 int open_file(const char* path, int flags, int permission) {
-  bool ok = false;
-  int pflags = posix_open_flags(flags, &ok);
-  if (!ok || path == nullptr) {
-    errno = EINVAL;
-    return -1;
+  plat::OpenMode mode;
+  switch (flags & (_O_WRONLY | _O_RDWR)) {
+    case _O_RDONLY: break;
+    case _O_WRONLY: mode.read = false; mode.write = true; break;
+    case _O_RDWR: mode.write = true; break;
+    default: errno = EINVAL; return -1;
   }
-  int fd = ::open(path, pflags, (flags & _O_CREAT) ? static_cast<mode_t>(permission & 07777) : 0);
-  // A temporary file disappears from the directory at once; its data lives
-  // until the last descriptor is closed.
-  if (fd >= 0 && (flags & _O_TEMPORARY)) ::unlink(path);
-  return fd;
+  mode.append = (flags & _O_APPEND) != 0;
+  mode.create = (flags & _O_CREAT) != 0;
+  mode.truncate = (flags & _O_TRUNC) != 0;
+  mode.exclusive = (flags & _O_EXCL) != 0;
+  mode.no_inherit = (flags & _O_NOINHERIT) != 0;
+  mode.temporary = (flags & _O_TEMPORARY) != 0;
+  return plat::open_descriptor(path, mode, permission);
 }
 
 template <typename Rec>
@@ -107,24 +91,24 @@ int fill_stat(const char* path, Rec* data, bool small_size) {
     errno = EINVAL;
     return -1;
   }
-  struct stat st;
-  if (::stat(path, &st) != 0) return -1;
-  if (small_size && st.st_size > INT32_MAX) {
+  plat::FileStatus st;
+  if (plat::file_status(path, st) != 0) return -1;
+  if (small_size && st.size > INT32_MAX) {
     errno = EOVERFLOW;  // the size does not fit the record
     return -1;
   }
   *data = Rec{};
-  data->dev = static_cast<uint32_t>(st.st_dev);
-  data->ino = st.st_ino;
-  data->mode = static_cast<uint16_t>(st.st_mode);
-  data->nlink = static_cast<uint32_t>(st.st_nlink);
-  data->uid = st.st_uid;
-  data->gid = st.st_gid;
-  data->rdev = static_cast<uint32_t>(st.st_rdev);
-  data->size = static_cast<decltype(data->size)>(st.st_size);
-  data->atime = st.st_atim.tv_sec;
-  data->mtime = st.st_mtim.tv_sec;
-  data->ctime = st.st_ctim.tv_sec;
+  data->dev = static_cast<uint32_t>(st.device);
+  data->ino = st.inode;
+  data->mode = static_cast<uint16_t>(st.mode);
+  data->nlink = st.links;
+  data->uid = st.user;
+  data->gid = st.group;
+  data->rdev = static_cast<uint32_t>(st.special_device);
+  data->size = static_cast<decltype(data->size)>(st.size);
+  data->atime = st.accessed;
+  data->mtime = st.modified;
+  data->ctime = st.changed;
   return 0;
 }
 
@@ -134,30 +118,32 @@ std::mutex g_wenv_mutex;
 std::map<std::string, std::deque<std::u16string>> g_wenv;
 
 char* getcwd_into(char* buffer, int size) {
-  if (buffer == nullptr) {
-    char* p = ::getcwd(nullptr, 0);
-    if (p == nullptr) return nullptr;
-    size_t need = std::strlen(p) + 1;
-    if (size > 0 && static_cast<size_t>(size) > need) {
-      char* bigger = static_cast<char*>(std::realloc(p, static_cast<size_t>(size)));
-      if (bigger != nullptr) p = bigger;
-    }
-    return p;
-  }
-  if (size <= 0) {
+  if (buffer != nullptr && size <= 0) {
     errno = EINVAL;
     return nullptr;
   }
-  return ::getcwd(buffer, static_cast<size_t>(size));
+  const auto cwd = plat::working_directory();
+  if (!cwd) return nullptr;
+  const size_t need = cwd->size() + 1;
+  if (buffer == nullptr) {
+    buffer = static_cast<char*>(std::malloc(size > 0 && static_cast<size_t>(size) > need ? static_cast<size_t>(size) : need));
+    if (buffer == nullptr) {
+      errno = ENOMEM;
+      return nullptr;
+    }
+  } else if (need > static_cast<size_t>(size)) {
+    errno = ERANGE;
+    return nullptr;
+  }
+  std::memcpy(buffer, cwd->c_str(), need);
+  return buffer;
 }
 
 WCHAR* wgetcwd_into(WCHAR* buffer, int size) {
-  char* cwd = ::getcwd(nullptr, 0);
-  if (cwd == nullptr) return nullptr;
+  const auto cwd = plat::working_directory();
+  if (!cwd) return nullptr;
   std::u16string wide;
-  bool ok = to_wide(cwd, wide);
-  std::free(cwd);
-  if (!ok) {
+  if (!to_wide(cwd->c_str(), wide)) {
     errno = EILSEQ;
     return nullptr;
   }
@@ -206,12 +192,12 @@ int btk_def_creat(const char* path, int permission) {
   return open_file(path, _O_CREAT | _O_TRUNC | _O_WRONLY, permission);
 }
 
-int btk_def_mkdir(const char* path) { return ::mkdir(path, 0777); }
-int btk_def_rmdir(const char* path) { return ::rmdir(path); }
-int btk_def_chdir(const char* path) { return ::chdir(path); }
-int btk_def_access(const char* path, int mode) { return ::access(path, mode); }
-int btk_def_chmod(const char* path, int permission) { return ::chmod(path, static_cast<mode_t>(permission & 07777)); }
-int btk_def_unlink(const char* path) { return ::unlink(path); }
+int btk_def_mkdir(const char* path) { return plat::make_directory(path); }
+int btk_def_rmdir(const char* path) { return plat::remove_directory(path); }
+int btk_def_chdir(const char* path) { return plat::change_directory(path); }
+int btk_def_access(const char* path, int mode) { return plat::check_access(path, mode); }
+int btk_def_chmod(const char* path, int permission) { return plat::change_permissions(path, permission); }
+int btk_def_unlink(const char* path) { return plat::remove_file(path); }
 int btk_def_remove(const char* path) { return std::remove(path); }
 int btk_def_rename(const char* from, const char* to) { return std::rename(from, to); }
 
@@ -220,11 +206,9 @@ int btk_def_stati64(const char* path, btk_stat64_t* data) { return fill_stat(pat
 int btk_def_stat64(const char* path, btk_stat64_t* data) { return fill_stat(path, data, false); }
 
 int btk_def_utime(const char* path, btk_utimbuf_t* times) {
-  if (times == nullptr) return ::utime(path, nullptr);
-  struct utimbuf u;
-  u.actime = static_cast<time_t>(times->actime);
-  u.modtime = static_cast<time_t>(times->modtime);
-  return ::utime(path, &u);
+  if (times == nullptr) return plat::set_file_times(path, nullptr);
+  const int64_t both[2] = {static_cast<int64_t>(times->actime), static_cast<int64_t>(times->modtime)};
+  return plat::set_file_times(path, &both);
 }
 int btk_def_utime64(const char* path, btk_utimbuf_t* times) { return btk_def_utime(path, times); }
 
@@ -239,8 +223,9 @@ int btk_def_putenv(const char* assignment) {
     return -1;
   }
   std::string name(assignment, static_cast<size_t>(eq - assignment));
-  if (eq[1] == 0) return ::unsetenv(name.c_str());
-  return ::setenv(name.c_str(), eq + 1, 1);
+  if (SetEnvironmentVariableA(name.c_str(), eq[1] == 0 ? nullptr : eq + 1)) return 0;
+  errno = GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? ENOMEM : EINVAL;
+  return -1;
 }
 
 FILE* btk_def_fopen(const char* path, const char* mode) { return std::fopen(path, mode); }
@@ -324,7 +309,7 @@ int btk_def_wutime64(const WCHAR* path, btk_utimbuf_t* times) { return btk_def_w
 WCHAR* btk_def_wgetenv(const WCHAR* name) {
   std::string n;
   if (!native_arg(name, n)) return nullptr;
-  const char* value = std::getenv(n.c_str());
+  const char* value = plat::environment_storage(n.c_str());
   if (value == nullptr) return nullptr;
   std::u16string wide;
   if (!to_wide(value, wide)) {
@@ -378,4 +363,4 @@ int btk_def_ftime(btk_timeb_t* out) {
   return 0;
 }
 
-int btk_def_close(int fd) { return ::close(fd); }
+int btk_def_close(int fd) { return plat::close_descriptor(fd); }

@@ -1,52 +1,22 @@
 // Defaults of the find family (_findfirst, _findnext, _findclose and their
-// wide and 64-bit-size forms) over opendir and a wildcard match.
+// wide and 64-bit-size forms) over platform's directory search.
 //
-// The pattern is a directory part and a name pattern with '*' (any run) and
-// '?' (any one character); "*.*" matches every name, as on Windows. Names
-// compare exactly: file names on this system are case-sensitive. A handle is
-// the address of the open search; -1 with ENOENT means nothing (more)
-// matched.
+// The pattern is a directory part and a name pattern as FindFirstFileA takes
+// it: '*' any run, '?' any one character, "*.*" every name, a trailing ".*"
+// also names without a dot. Names compare exactly: file names on this system
+// are case-sensitive. A handle is the search's handle; -1 with ENOENT means
+// nothing (more) matched.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <new>
 #include <string>
-#include <sys/stat.h>
 
+#include "plat/dir.h"
+#include "plat/error.h"
+#include "plat/file.h"
 #include "wrappers_internal.h"
 
 namespace {
-
-constexpr uint32_t kSearchMark = 0x46494E44;  // "FIND"
-
-struct search {
-  uint32_t mark;
-  DIR* dir;
-  std::string pattern;
-};
-
-bool wild_match(const char* pat, const char* name) {
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*name != 0) {
-    if (*pat == '*') {
-      star = pat++;
-      resume = name;
-    } else if (*pat == '?' || *pat == *name) {
-      ++pat;
-      ++name;
-    } else if (star != nullptr) {
-      pat = star + 1;
-      name = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*pat == '*') ++pat;
-  return *pat == 0;
-}
 
 struct entry_info {
   unsigned attrib;
@@ -54,66 +24,43 @@ struct entry_info {
   std::string name;
 };
 
-// The next entry that matches, or false at the end (errno ENOENT).
-bool next_match(search* s, entry_info* info) {
-  for (;;) {
-    errno = 0;
-    struct dirent* d = readdir(s->dir);
-    if (d == nullptr) {
-      if (errno == 0) errno = ENOENT;
-      return false;
-    }
-    if (!wild_match(s->pattern.c_str(), d->d_name)) continue;
-    struct stat st;
-    if (fstatat(dirfd(s->dir), d->d_name, &st, 0) != 0 &&
-        fstatat(dirfd(s->dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-      continue;  // vanished meanwhile
-    info->attrib = _A_NORMAL;
-    if (S_ISDIR(st.st_mode)) info->attrib |= _A_SUBDIR;
-    if ((st.st_mode & S_IWUSR) == 0) info->attrib |= _A_RDONLY;
-    info->created = st.st_ctim.tv_sec;
-    info->accessed = st.st_atim.tv_sec;
-    info->written = st.st_mtim.tv_sec;
-    info->size = st.st_size;
-    info->name = d->d_name;
-    return true;
+// errno for the search's last error.
+int find_errno(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_NO_MORE_FILES:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_NOT_ENOUGH_MEMORY: return ENOMEM;
+    default: return EINVAL;
   }
 }
 
-search* open_search(const char* pattern) {
-  if (pattern == nullptr || *pattern == 0) {
-    errno = EINVAL;
-    return nullptr;
-  }
-  std::string full(pattern);
-  size_t slash = full.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : full.substr(0, slash));
-  std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
-  if (name == "*.*") name = "*";
-  if (name.empty()) {
-    errno = ENOENT;
-    return nullptr;
-  }
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) {
-    if (errno == ENOTDIR) errno = ENOENT;
-    return nullptr;
-  }
-  auto* s = new (std::nothrow) search{kSearchMark, d, std::move(name)};
-  if (s == nullptr) {
-    closedir(d);
-    errno = ENOMEM;
-  }
-  return s;
+// Seconds since 1970 of a FILETIME (100 ns since 1601).
+int64_t unix_seconds(const FILETIME& t) {
+  const int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  return (ticks - 116444736000000000LL) / 10000000LL;
 }
 
-search* as_search(intptr_t handle) {
-  auto* s = reinterpret_cast<search*>(handle);
-  if (handle == -1 || s == nullptr || s->mark != kSearchMark) {
+void take(const WIN32_FIND_DATAA& d, entry_info* info) {
+  // The run time's records know read-only and directory only.
+  info->attrib = _A_NORMAL;
+  if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) info->attrib |= _A_SUBDIR;
+  if (d.dwFileAttributes & FILE_ATTRIBUTE_READONLY) info->attrib |= _A_RDONLY;
+  info->created = unix_seconds(d.ftCreationTime);
+  info->accessed = unix_seconds(d.ftLastAccessTime);
+  info->written = unix_seconds(d.ftLastWriteTime);
+  info->size = static_cast<int64_t>((static_cast<uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow);
+  info->name = d.cFileName;
+}
+
+HANDLE as_search(intptr_t handle) {
+  if (handle == -1 || handle == 0) {
     errno = EINVAL;
     return nullptr;
   }
-  return s;
+  return reinterpret_cast<HANDLE>(handle);
 }
 
 template <typename Rec>
@@ -155,42 +102,50 @@ bool fill_wide(Rec* data, const entry_info& info, bool small_size) {
   return true;
 }
 
-void close_search(search* s) {
-  closedir(s->dir);
-  s->mark = 0;
-  delete s;
+template <typename Rec, bool Wide>
+bool fill(Rec* data, const entry_info& info, bool small_size) {
+  return Wide ? fill_wide(data, info, small_size) : fill_narrow(data, info, small_size);
 }
 
 template <typename Rec, bool Wide>
 intptr_t find_first(const char* pattern, Rec* data, bool small_size) {
-  if (data == nullptr) {
+  if (pattern == nullptr || *pattern == 0 || data == nullptr) {
     errno = EINVAL;
     return -1;
   }
-  search* s = open_search(pattern);
-  if (s == nullptr) return -1;
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(pattern, &found);
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = find_errno(GetLastError());
+    return -1;
+  }
   entry_info info;
-  if (!next_match(s, &info) ||
-      !(Wide ? fill_wide(data, info, small_size) : fill_narrow(data, info, small_size))) {
-    int saved = errno;
-    close_search(s);
+  take(found, &info);
+  if (!fill<Rec, Wide>(data, info, small_size)) {
+    const int saved = errno;
+    FindClose(h);
     errno = saved;
     return -1;
   }
-  return reinterpret_cast<intptr_t>(s);
+  return reinterpret_cast<intptr_t>(h);
 }
 
 template <typename Rec, bool Wide>
 int find_next(intptr_t handle, Rec* data, bool small_size) {
-  search* s = as_search(handle);
-  if (s == nullptr) return -1;
+  HANDLE h = as_search(handle);
+  if (h == nullptr) return -1;
   if (data == nullptr) {
     errno = EINVAL;
     return -1;
   }
+  WIN32_FIND_DATAA found;
+  if (!FindNextFileA(h, &found)) {
+    errno = find_errno(GetLastError());
+    return -1;
+  }
   entry_info info;
-  if (!next_match(s, &info)) return -1;
-  return (Wide ? fill_wide(data, info, small_size) : fill_narrow(data, info, small_size)) ? 0 : -1;
+  take(found, &info);
+  return fill<Rec, Wide>(data, info, small_size) ? 0 : -1;
 }
 
 template <typename Rec>
@@ -244,8 +199,11 @@ int btk_def_wfindnext64(intptr_t handle, btk_wfinddata64_t* data) {
 }
 
 int btk_def_findclose(intptr_t handle) {
-  search* s = as_search(handle);
-  if (s == nullptr) return -1;
-  close_search(s);
+  HANDLE h = as_search(handle);
+  if (h == nullptr) return -1;
+  if (!FindClose(h)) {
+    errno = EINVAL;
+    return -1;
+  }
   return 0;
 }

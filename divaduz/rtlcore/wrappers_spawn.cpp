@@ -1,7 +1,7 @@
 // Defaults of the process functions: the exec and spawn families, system
 // and the pipe streams, narrow and wide.
 //
-// _spawn* starts the child with posix_spawn from the argument vector (never
+// _spawn* starts the child through platform/ from the argument vector (never
 // through a shell): _P_WAIT waits and answers its exit code (128 + the
 // signal number for a death by signal), _P_NOWAIT and _P_NOWAITO answer the
 // child's process id, _P_OVERLAY replaces the calling process, _P_DETACH
@@ -9,33 +9,29 @@
 // forms pass the given environment. system and _popen run the command with
 // /bin/sh -c, the command interpreter here.
 #include <cerrno>
-#include <cstdlib>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
+#include "plat/file.h"
+#include "plat/process.h"
 #include "wrappers_internal.h"
-
-extern char** environ;
 
 namespace {
 
-char* const* as_argv(const char* const* v) { return const_cast<char* const*>(v); }
+// A null-terminated vector as texts (none for null).
+std::vector<std::string> texts_of(const char* const* v) {
+  std::vector<std::string> out;
+  for (; v != nullptr && *v != nullptr; ++v) out.emplace_back(*v);
+  return out;
+}
 
 intptr_t exec_with(const char* path, const char* const* argv, const char* const* envp, bool search) {
   if (path == nullptr || argv == nullptr) {
     errno = EINVAL;
     return -1;
   }
-  if (search) {
-    if (envp != nullptr) ::execvpe(path, as_argv(argv), as_argv(envp));
-    else ::execvp(path, as_argv(argv));
-  } else {
-    ::execve(path, as_argv(argv), envp != nullptr ? as_argv(envp) : environ);
-  }
-  return -1;
+  const std::vector<std::string> env = texts_of(envp);
+  return plat::replace_process({path, search, texts_of(argv), envp != nullptr ? &env : nullptr});
 }
 
 intptr_t spawn_with(int mode, const char* path, const char* const* argv, const char* const* envp,
@@ -49,23 +45,15 @@ intptr_t spawn_with(int mode, const char* path, const char* const* argv, const c
     errno = EINVAL;
     return -1;
   }
-  pid_t pid = 0;
-  char* const* env = envp != nullptr ? as_argv(envp) : environ;
-  int rc = search ? posix_spawnp(&pid, path, nullptr, nullptr, as_argv(argv), env)
-                  : posix_spawn(&pid, path, nullptr, nullptr, as_argv(argv), env);
-  if (rc != 0) {
-    errno = rc;
-    return -1;
-  }
+  const std::vector<std::string> env = texts_of(envp);
+  const long pid = plat::start_child({path, search, texts_of(argv), envp != nullptr ? &env : nullptr});
+  if (pid < 0) return -1;
   if (mode == _P_NOWAIT || mode == _P_NOWAITO) return pid;
-  if (mode == _P_DETACH) return 0;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  if (mode == _P_DETACH) {
+    plat::release_child(pid);
+    return 0;
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  return plat::wait_child(pid);
 }
 
 // A wide vector as native strings, and a null-terminated pointer vector over them.
@@ -130,10 +118,10 @@ intptr_t btk_def_execvp(const char* path, const char* const* argv) {
   return exec_with(path, argv, nullptr, true);
 }
 intptr_t btk_def_execve(const char* path, const char* const* argv, const char* const* envp) {
-  return exec_with(path, argv, envp != nullptr ? envp : const_cast<const char* const*>(environ), false);
+  return exec_with(path, argv, envp, false);
 }
 intptr_t btk_def_execvpe(const char* path, const char* const* argv, const char* const* envp) {
-  return exec_with(path, argv, envp != nullptr ? envp : const_cast<const char* const*>(environ), true);
+  return exec_with(path, argv, envp, true);
 }
 intptr_t btk_def_spawnv(int mode, const char* path, const char* const* argv) {
   return spawn_with(mode, path, argv, nullptr, false);
@@ -173,14 +161,12 @@ intptr_t btk_def_wspawnvpe(int mode, const WCHAR* path, const WCHAR* const* argv
   return wide_call(path, argv, envp, spawn_adapter, mode, true);
 }
 
-// The interpreter's exit code, as the Windows run time answers it (not the
-// raw wait status).
+// The interpreter's exit code, as the Windows run time answers it (not a
+// raw wait status); for no command, whether there is an interpreter.
 int btk_def_system(const char* command) {
-  int status = std::system(command);
-  if (command == nullptr || status == -1) return status;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  if (command == nullptr) return GetFileAttributesA("/bin/sh") != INVALID_FILE_ATTRIBUTES ? 1 : 0;
+  const long pid = plat::start_child({"/bin/sh", false, {"sh", "-c", command}, nullptr});
+  return pid < 0 ? -1 : plat::wait_child(pid);
 }
 int btk_def_wsystem(const WCHAR* command) {
   if (command == nullptr) return btk_def_system(nullptr);
@@ -188,9 +174,11 @@ int btk_def_wsystem(const WCHAR* command) {
   return native_text(command, c) ? btk_def_system(c.c_str()) : -1;
 }
 
-FILE* btk_def_popen(const char* command, const char* mode) { return ::popen(command, mode); }
-int btk_def_pclose(FILE* stream) { return ::pclose(stream); }
+// pclose answers the raw wait status, as the C library's does.
+FILE* btk_def_popen(const char* command, const char* mode) { return plat::open_command_stream(command, mode); }
+int btk_def_pclose(FILE* stream) { return plat::close_command_stream(stream); }
 FILE* btk_def_wpopen(const WCHAR* command, const WCHAR* mode) {
   std::string c, m;
-  return native_text(command, c) && native_text(mode, m) ? ::popen(c.c_str(), m.c_str()) : nullptr;
+  return native_text(command, c) && native_text(mode, m) ? plat::open_command_stream(c.c_str(), m.c_str())
+                                                         : nullptr;
 }

@@ -13,8 +13,10 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <unistd.h>
 
+#include "plat/env.h"
+#include "plat/error.h"
+#include "plat/file.h"
 #include "rtlcore_internal.h"
 #include "wrappers_internal.h"
 
@@ -54,19 +56,22 @@ bool draw_free_name(std::string& name, size_t n) {
   seed_once();
   for (int tries = 0; tries < rtl_wrap::kTempnamTries; ++tries) {
     draw(&name[name.size() - n], static_cast<int>(n));
-    errno = 0;
-    if (::access(name.c_str(), F_OK) != 0 && errno != EACCES) return true;
+    // A name that cannot be looked at is not taken for free.
+    if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() != ERROR_ACCESS_DENIED)
+      return true;
   }
   errno = EEXIST;
   return false;
 }
 
-bool directory_exists(const char* dir) { return dir != nullptr && ::access(dir, F_OK) == 0; }
+bool directory_exists(const char* dir) {
+  return dir != nullptr && GetFileAttributesA(dir) != INVALID_FILE_ATTRIBUTES;
+}
 
 // The maker shared by the narrow and the wide form.
 bool make_temp_name(const char* dir, const char* prefix, std::string& out) {
   int saved = errno;  // the caller sees errno unchanged on success
-  const char* tmp = std::getenv("TMP");
+  const char* tmp = plat::environment_storage("TMP");
   std::string base;
   if (tmp != nullptr && directory_exists(tmp)) base = tmp;
   else if (directory_exists(dir)) base = dir;

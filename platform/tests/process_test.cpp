@@ -4,10 +4,12 @@
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -379,3 +381,138 @@ TEST(Process, CommandLineOfThisProcess) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Children of the C run time: process ids, argument vectors
+
+namespace {
+
+// The child's standard output, through a command stream.
+std::string child_output(const char* command) {
+  FILE* f = plat::open_command_stream(command, "r");
+  EXPECT_NE(f, nullptr) << command;
+  if (f == nullptr) return "";
+  std::string out;
+  char buf[256];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  EXPECT_EQ(plat::close_command_stream(f), 0) << command;
+  return out;
+}
+
+}  // namespace
+
+TEST(ChildStart, ExitCodesSearchAndErrors) {
+  struct Case {
+    plat::ChildStart start;
+    int code;  // from wait_child; -1: the start fails with `err`
+    int err;
+  };
+  const std::vector<std::string> only = {"ZV_ONLY=here"};
+  const Case cases[] = {
+      {{"/bin/sh", false, {"sh", "-c", "exit 3"}, nullptr}, 3, 0},
+      {{"sh", true, {"sh", "-c", "kill -TERM $$"}, nullptr}, 128 + SIGTERM, 0},
+      {{"sh", true, {"sh", "-c", "test \"$ZV_ONLY\" = here && test -z \"$HOME\""}, &only}, 0, 0},
+      {{"sh", false, {"sh"}, nullptr}, -1, ENOENT},  // no PATH search: not in this directory
+      {{"/no/such/program", false, {"x"}, nullptr}, -1, ENOENT},
+      {{"/etc/passwd", false, {"x"}, nullptr}, -1, EACCES},  // not executable
+      {{"/bin/sh", false, {}, nullptr}, -1, EINVAL},
+  };
+  for (const Case& c : cases) {
+    errno = 0;
+    const long pid = plat::start_child(c.start);
+    if (c.code < 0) {
+      EXPECT_EQ(pid, -1) << c.start.program;
+      EXPECT_EQ(errno, c.err) << c.start.program;
+      continue;
+    }
+    ASSERT_GT(pid, 0) << c.start.program;
+    EXPECT_EQ(plat::wait_child(pid), c.code) << c.start.program;
+  }
+}
+
+TEST(ChildStart, ArgumentsArriveVerbatimWithOurEnvironment) {
+  const std::vector<std::string> args = {"sh", "-c", "printf '[%s]' \"$@\" \"$ZV_CHILD_VAR\" > \"$0.out\"",
+                                         "",   "two words", "\"quoted\" \\back", "\xFF\xFE"};
+  char dir[] = "/tmp/zv_childXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::vector<std::string> with_name = args;
+  with_name[3] = std::string(dir) + "/result";  // $0
+  ASSERT_TRUE(setenv("ZV_CHILD_VAR", "inherited", 1) == 0);
+  const long pid = plat::start_child({"sh", true, with_name, nullptr});
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(plat::wait_child(pid), 0);
+  std::ifstream in(with_name[3] + ".out");
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, "[two words][\"quoted\" \\back][\xFF\xFE][inherited]");
+  unsetenv("ZV_CHILD_VAR");
+  unlink((with_name[3] + ".out").c_str());
+  rmdir(dir);
+}
+
+TEST(ChildStart, AReleasedChildIsReapedWithoutAWait) {
+  const long pid = plat::start_child({"/bin/sh", false, {"sh", "-c", "exit 0"}, nullptr});
+  ASSERT_GT(pid, 0);
+  plat::release_child(pid);
+  // Reaped by the layer at its next start at the latest.
+  for (int i = 0; i < 200 && kill(static_cast<pid_t>(pid), 0) == 0; ++i) {
+    const long other = plat::start_child({"/bin/true", false, {"true"}, nullptr});
+    ASSERT_GT(other, 0);
+    plat::wait_child(other);
+    usleep(10000);
+  }
+  EXPECT_NE(kill(static_cast<pid_t>(pid), 0), 0) << "still there, perhaps a zombie";
+  EXPECT_EQ(plat::wait_child(pid), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(ChildStart, ReplaceProcessRunsTheProgramInPlace) {
+  // In a child of our own, so that this process stays.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::vector<std::string> env = {"ZV_IN_PLACE=yes"};
+        plat::replace_process({"sh", true, {"sh", "-c", "test \"$ZV_IN_PLACE\" = yes && exit 7"}, &env});
+        _exit(100);
+      },
+      ::testing::ExitedWithCode(7), "");
+  EXPECT_EXIT(
+      {
+        setenv("ZV_IN_PLACE", "ours", 1);
+        plat::replace_process({"/bin/sh", false, {"sh", "-c", "test \"$ZV_IN_PLACE\" = ours && exit 8"}, nullptr});
+        _exit(100);
+      },
+      ::testing::ExitedWithCode(8), "");
+  errno = 0;
+  EXPECT_EQ(plat::replace_process({"/no/such/program", true, {"x"}, nullptr}), -1);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(ChildStart, CommandStreamsReadAndWrite) {
+  EXPECT_EQ(child_output("printf 'a\\nb'"), "a\nb");
+
+  char dir[] = "/tmp/zv_streamXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string target = std::string(dir) + "/copy";
+  FILE* w = plat::open_command_stream(("cat > " + target).c_str(), "w");
+  ASSERT_NE(w, nullptr);
+  fputs("through the pipe", w);
+  EXPECT_EQ(plat::close_command_stream(w), 0);
+  std::ifstream in(target);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, "through the pipe");
+  unlink(target.c_str());
+  rmdir(dir);
+
+  FILE* f = plat::open_command_stream("exit 3", "r");
+  ASSERT_NE(f, nullptr);
+  const int status = plat::close_command_stream(f);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+
+  errno = 0;
+  EXPECT_EQ(plat::open_command_stream("true", "x"), nullptr);
+  EXPECT_EQ(errno, EINVAL);
+  errno = 0;
+  EXPECT_EQ(plat::close_command_stream(stdin), -1) << "not a command stream";
+  EXPECT_EQ(errno, ECHILD);
+}

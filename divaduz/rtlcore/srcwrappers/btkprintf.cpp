@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "pfmodifier.h"
+#include "plat/env.h"
 #include "rtlcalls.h"
 #include "rtlcore/numconv.h"
 #include "rtlcore/print.h"
@@ -152,7 +153,7 @@ std::atomic<int> g_strict{-1};
 bool strict_mode() {
   int s = g_strict.load(std::memory_order_relaxed);
   if (s < 0) {
-    s = std::getenv("BTK_USE_STRICT_PRINTF") != nullptr ? 1 : 0;
+    s = plat::environment_storage("BTK_USE_STRICT_PRINTF") != nullptr ? 1 : 0;
     g_strict.store(s, std::memory_order_relaxed);
   }
   return s != 0;

@@ -7,6 +7,7 @@
 // is 128 + signal number for a death by signal.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,5 +146,36 @@ namespace plat {
 std::vector<std::u16string> split_command_line(std::u16string_view line);
 /// Quotes arguments so that split_command_line gives them back unchanged.
 std::u16string join_command_line(const std::vector<std::u16string>& args);
+
+/// A child as the C run time's spawn and exec families start it: exactly
+/// this argument vector, no command line in between.
+struct ChildStart {
+  std::string program;  // a name without '/' is looked up in PATH when search_path
+  bool search_path = false;
+  std::vector<std::string> args;
+  const std::vector<std::string>* environment = nullptr;  // "name=value" texts; null: ours
+};
+/// Starts the child with our standard streams and default signal handling;
+/// answers its process id, which the caller reaps (wait_child or
+/// release_child). -1 with errno (ENOENT, EACCES, E2BIG ...) when it cannot
+/// start. Does not fall back to /bin/sh for a file without a format.
+long start_child(const ChildStart& start);
+/// Waits for a child from start_child and answers its exit code (128 + the
+/// signal number for a death by signal); -1 with errno. Does not return early.
+int wait_child(long pid);
+/// Leaves a child from start_child to be reaped once it ends, by this
+/// layer, so that it never stays a zombie. Does not wait.
+void release_child(long pid);
+/// Runs the program in place of this process, with the environment read
+/// under the environment lock when none is given; returns only on failure:
+/// -1 with errno. Does not start a new process, as Windows does.
+int replace_process(const ChildStart& start);
+/// Starts "/bin/sh -c command" with a pipe to its standard input (mode "w")
+/// or from its standard output (mode "r"). Null with errno on failure.
+/// Does not take the C library's other mode letters.
+FILE* open_command_stream(const char* command, const char* mode);
+/// Closes a stream from open_command_stream and waits for its shell: the
+/// raw wait status; -1 with ECHILD for any other stream (left open).
+int close_command_stream(FILE* stream);
 
 }  // namespace plat

@@ -88,7 +88,7 @@ void btk_libs_ctx_addref(btk_libs_ctx* ctx);
 
 /// Reads "BTK_<name>:<pid>" as lower-case hexadecimal; 0 when absent or malformed.
 uintptr_t btk_shared_get(const char* name);
-/// Publishes "BTK_<name>:<pid>=<value in lower-case hex>" with putenv.
+/// Publishes "BTK_<name>:<pid>=<value in lower-case hex>" in the environment.
 void btk_shared_set(const char* name, uintptr_t value);
 
 // ---- Fatal stop, hooks --------------------------------------------------

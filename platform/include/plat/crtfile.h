@@ -1,0 +1,61 @@
+// The C run time's calls on files and directories by name. Names are bytes,
+// as the file system has them; a failure answers -1 (or nothing) with errno
+// as the C library sets it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace plat {
+
+struct OpenMode {
+  bool read = true;
+  bool write = false;
+  bool append = false;
+  bool create = false;
+  bool truncate = false;
+  bool exclusive = false;   // with create: fails when the name exists
+  bool no_inherit = false;  // closed in children
+  bool temporary = false;   // the name goes at once, the data at the last close
+};
+/// A descriptor on the file; `permission` (its low 12 bits, less the umask)
+/// is given to a file it creates. Does not apply share modes.
+int open_descriptor(const char* path, const OpenMode& mode, int permission);
+/// Closes a descriptor. Does not retry after EINTR.
+int close_descriptor(int fd);
+
+struct FileStatus {
+  uint64_t device;
+  uint64_t inode;
+  uint32_t mode;  // type and permission bits, with the C library's values
+  uint32_t links;
+  uint32_t user;
+  uint32_t group;
+  uint64_t special_device;
+  int64_t size;
+  int64_t accessed, modified, changed;  // seconds since 1970
+};
+/// What the name refers to, links followed.
+int file_status(const char* path, FileStatus& out);
+/// Sets the access and modification times in seconds; both now when times
+/// is null. Does not set parts of a second.
+int set_file_times(const char* path, const int64_t (*times)[2]);
+
+/// Creates a directory with permissions 0777 less the umask.
+int make_directory(const char* path);
+/// Removes an empty directory.
+int remove_directory(const char* path);
+/// Changes the working directory of the whole process.
+int change_directory(const char* path);
+/// 0 when the name exists (mode 0) and the caller may also read (4), write
+/// (2) or run (1) it, as the bits of mode ask.
+int check_access(const char* path, int mode);
+/// Sets the permission bits (the low 12 bits of permission).
+int change_permissions(const char* path, int permission);
+/// Removes a name that is not a directory.
+int remove_file(const char* path);
+/// The working directory, or nothing (errno set) when it cannot be read.
+std::optional<std::string> working_directory();
+
+}  // namespace plat

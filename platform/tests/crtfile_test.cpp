@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "plat/crtfile.h"
+
+namespace {
+
+// A scratch directory of its own, removed afterwards.
+class CrtFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/zv_crtfileXXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  std::string at(const char* name) const { return dir_ + "/" + name; }
+  std::string dir_;
+};
+
+// The C library judges: what open_descriptor made is what fcntl and stat see.
+TEST_F(CrtFile, OpenModesAndTheirFailures) {
+  const std::string f = at("f");
+  plat::OpenMode create;
+  create.read = false;
+  create.write = true;
+  create.create = true;
+  create.exclusive = true;
+  create.no_inherit = true;
+  int fd = plat::open_descriptor(f.c_str(), create, 0640 | 0170000);  // type bits are dropped
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(fcntl(fd, F_GETFL) & O_ACCMODE, O_WRONLY);
+  EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
+  EXPECT_EQ(write(fd, "abc", 3), 3);
+  EXPECT_EQ(plat::close_descriptor(fd), 0);
+  struct stat st;
+  ASSERT_EQ(stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u & ~[] { mode_t m = umask(0); umask(m); return m; }());
+  EXPECT_EQ(plat::open_descriptor(f.c_str(), create, 0600), -1) << "exclusive";
+  EXPECT_EQ(errno, EEXIST);
+
+  plat::OpenMode append;
+  append.write = true;
+  append.append = true;
+  fd = plat::open_descriptor(f.c_str(), append, 0);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(fcntl(fd, F_GETFL) & (O_ACCMODE | O_APPEND), O_RDWR | O_APPEND);
+  EXPECT_FALSE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
+  EXPECT_EQ(write(fd, "d", 1), 1);
+  plat::close_descriptor(fd);
+  EXPECT_EQ(stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 4);
+
+  plat::OpenMode truncate_temporary;
+  truncate_temporary.truncate = true;
+  truncate_temporary.write = true;
+  truncate_temporary.temporary = true;
+  fd = plat::open_descriptor(f.c_str(), truncate_temporary, 0);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(access(f.c_str(), F_OK), 0) << "a temporary file leaves the directory at once";
+  ASSERT_EQ(fstat(fd, &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  plat::close_descriptor(fd);
+
+  plat::OpenMode neither;
+  neither.read = false;
+  EXPECT_EQ(plat::open_descriptor(f.c_str(), neither, 0), -1);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(plat::open_descriptor(at("none").c_str(), plat::OpenMode{}, 0), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(plat::close_descriptor(-1), -1);
+  EXPECT_EQ(errno, EBADF);
+}
+
+TEST_F(CrtFile, StatusAndTimesAgreeWithStat) {
+  const std::string f = at("s");
+  ASSERT_EQ(close(open(f.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+  ASSERT_EQ(truncate(f.c_str(), 12345), 0);
+  const int64_t times[2] = {1000000000, 1000000007};
+  ASSERT_EQ(plat::set_file_times(f.c_str(), &times), 0);
+  plat::FileStatus fs;
+  ASSERT_EQ(plat::file_status(f.c_str(), fs), 0);
+  struct stat st;
+  ASSERT_EQ(stat(f.c_str(), &st), 0);
+  EXPECT_EQ(fs.device, st.st_dev);
+  EXPECT_EQ(fs.inode, st.st_ino);
+  EXPECT_EQ(fs.mode, st.st_mode);
+  EXPECT_EQ(fs.links, 1u);
+  EXPECT_EQ(fs.user, getuid());
+  EXPECT_EQ(fs.group, st.st_gid);
+  EXPECT_EQ(fs.size, 12345);
+  EXPECT_EQ(fs.accessed, 1000000000);
+  EXPECT_EQ(fs.modified, 1000000007);
+  EXPECT_EQ(fs.changed, st.st_ctim.tv_sec);
+
+  ASSERT_EQ(plat::set_file_times(f.c_str(), nullptr), 0);  // now
+  ASSERT_EQ(plat::file_status(f.c_str(), fs), 0);
+  EXPECT_NEAR(static_cast<double>(fs.modified), static_cast<double>(time(nullptr)), 5.0);
+
+  ASSERT_EQ(symlink("s", at("link").c_str()), 0);
+  ASSERT_EQ(plat::file_status(at("link").c_str(), fs), 0);
+  EXPECT_TRUE(S_ISREG(fs.mode)) << "links are followed";
+  EXPECT_EQ(plat::file_status(at("none").c_str(), fs), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(plat::file_status(nullptr, fs), -1);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(plat::set_file_times(at("none").c_str(), &times), -1);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(CrtFile, DirectoriesNamesAndPermissions) {
+  const std::string d = at("d"), f = at("d/f");
+  ASSERT_EQ(plat::make_directory(d.c_str()), 0);
+  EXPECT_EQ(plat::make_directory(d.c_str()), -1);
+  EXPECT_EQ(errno, EEXIST);
+  ASSERT_EQ(close(open(f.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+  EXPECT_EQ(plat::remove_directory(d.c_str()), -1);
+  EXPECT_EQ(errno, ENOTEMPTY);
+  EXPECT_EQ(plat::remove_file(d.c_str()), -1) << "not for directories";
+
+  EXPECT_EQ(plat::check_access(f.c_str(), 0), 0);
+  EXPECT_EQ(plat::check_access(f.c_str(), 6), 0);
+  EXPECT_EQ(plat::check_access(f.c_str(), 1), -1);
+  EXPECT_EQ(errno, EACCES);
+  ASSERT_EQ(plat::change_permissions(f.c_str(), 0755 | 0170000), 0);
+  struct stat st;
+  ASSERT_EQ(stat(f.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  EXPECT_EQ(plat::check_access(f.c_str(), 1), 0);
+
+  const auto before = plat::working_directory();
+  ASSERT_TRUE(before.has_value());
+  ASSERT_EQ(plat::change_directory(d.c_str()), 0);
+  char real[4096];
+  ASSERT_NE(realpath(d.c_str(), real), nullptr);
+  EXPECT_EQ(plat::working_directory(), std::string(real));
+  ASSERT_EQ(plat::change_directory(before->c_str()), 0);
+  EXPECT_EQ(plat::change_directory(f.c_str()), -1);
+  EXPECT_EQ(errno, ENOTDIR);
+
+  ASSERT_EQ(plat::remove_file(f.c_str()), 0);
+  EXPECT_EQ(plat::remove_file(f.c_str()), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(plat::remove_directory(d.c_str()), 0);
+  EXPECT_EQ(plat::check_access(d.c_str(), 0), -1);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+}  // namespace
