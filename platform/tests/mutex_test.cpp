@@ -16,10 +16,13 @@
 #include <string>
 #include <thread>
 
+#include "plat/env.h"
 #include "plat/error.h"
 #include "plat/event.h"
 #include "plat/handle.h"
 #include "plat/thread.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
 
 extern char** environ;
 
@@ -27,7 +30,7 @@ namespace {
 
 // Runs one action; see the file comment.
 TEST(MutexChild, DISABLED_Act) {
-  const char* action = getenv("ZV_MUTEX_CHILD");
+  const char* action = plat::environment_storage("ZV_MUTEX_CHILD");
   if (action == nullptr) return;
   std::string a(action);
   const std::string verb = a.substr(0, a.find(' '));
@@ -90,14 +93,14 @@ Child spawn(const std::string& action) {
   posix_spawn_file_actions_adddup2(&fa, out[1], 3);
   posix_spawn_file_actions_adddup2(&fa, in[0], 0);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  setenv("ZV_MUTEX_CHILD", action.c_str(), 1);
+  zvt::env_set("ZV_MUTEX_CHILD", action.c_str());
   char exe[] = "/proc/self/exe";
   char also[] = "--gtest_also_run_disabled_tests";
   char filter[] = "--gtest_filter=MutexChild.DISABLED_Act";
   char* argv[] = {exe, also, filter, nullptr};
   Child c;
   EXPECT_EQ(posix_spawn(&c.pid, exe, &fa, nullptr, argv, environ), 0);
-  unsetenv("ZV_MUTEX_CHILD");
+  zvt::env_set("ZV_MUTEX_CHILD", nullptr);
   posix_spawn_file_actions_destroy(&fa);
   close(out[1]);
   close(in[0]);
@@ -109,20 +112,9 @@ Child spawn(const std::string& action) {
 // Each test gets a runtime directory, and so a namespace, of its own.
 class NamedMutex : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/zv_rtXXXXXX";
-    dir_ = mkdtemp(templ);
-    if (const char* run = getenv("XDG_RUNTIME_DIR")) saved_run_ = run;
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_run_.empty())
-      unsetenv("XDG_RUNTIME_DIR");
-    else
-      setenv("XDG_RUNTIME_DIR", saved_run_.c_str(), 1);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  std::string dir_, saved_run_;
+  zvt::TempDir tmp_{"zv_rt"};
+  std::string dir_ = tmp_.path();
+  zvt::ScopedEnv run_{"XDG_RUNTIME_DIR", dir_.c_str()};
 };
 
 TEST_F(NamedMutex, LivesWhileAnyProcessHoldsAHandle) {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "plat/process.h"
 #include "plat/text.h"
 #include "plat/thread.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -168,11 +170,10 @@ TEST(Process, ArgumentsArriveVerbatim) {
 // child byte for byte, from the W form (bytes as U+DC80-U+DCFF) and the A
 // form alike; python3 reports the bytes it was given.
 TEST(Process, NamesThatAreNotUtf8ArriveByteForByte) {
-  char templ[] = "/tmp/zv_proc_\xE9XXXXXX";
-  ASSERT_NE(mkdtemp(templ), nullptr);
-  const std::string dir = templ;
-  const std::string program = dir + "/prog \xFF";
-  ASSERT_EQ(symlink("/usr/bin/python3", program.c_str()), 0);
+  zvt::TempDir scratch("zv_proc_\xE9");
+  const std::string dir = scratch.path();
+  const std::string program = scratch.file("prog \xFF");
+  std::filesystem::create_symlink("/usr/bin/python3", program);
   const std::vector<std::string> args = {"caf\xE9.prt", "\xFF\xFE", "ok \xC3\xA9", "\xE2\x82"};
   const std::string script = "import os,sys; sys.stdout.buffer.write(b'\\0'.join([os.fsencode(a) for a in "
                              "sys.argv[1:]] + [os.getcwdb()]))";
@@ -207,8 +208,6 @@ TEST(Process, NamesThatAreNotUtf8ArriveByteForByte) {
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   EXPECT_EQ(text, want);
-  unlink(program.c_str());
-  rmdir(dir.c_str());
 }
 
 TEST(CommandLine, SplitsAsTheWindowsRunTimeDoes) {

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@
 #include "plat/registry.h"
 #include "plat/security.h"
 #include "plat/text.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -27,22 +31,15 @@ namespace {
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/zv_regXXXXXX";
-    dir_ = mkdtemp(templ);
     plat::set_registry_directory(dir_);
     // Volatile keys go to a runtime directory of the test's own too.
-    if (const char* run = getenv("XDG_RUNTIME_DIR")) saved_run_ = run;
-    mkdir((dir_ + "/run").c_str(), 0700);
-    setenv("XDG_RUNTIME_DIR", (dir_ + "/run").c_str(), 1);
+    std::filesystem::create_directory(dir_ + "/run");
+    std::filesystem::permissions(dir_ + "/run", std::filesystem::perms::owner_all);
   }
-  void TearDown() override {
-    plat::set_registry_directory("");
-    if (saved_run_.empty())
-      unsetenv("XDG_RUNTIME_DIR");
-    else
-      setenv("XDG_RUNTIME_DIR", saved_run_.c_str(), 1);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
+  void TearDown() override { plat::set_registry_directory(""); }
+  zvt::TempDir tmp_{"zv_reg"};
+  std::string dir_ = tmp_.path();
+  zvt::ScopedEnv run_{"XDG_RUNTIME_DIR", (dir_ + "/run").c_str()};
   static std::string file_text(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -63,7 +60,6 @@ class Registry : public ::testing::Test {
         << plat::to_utf8(path);
     return k;
   }
-  std::string dir_;
 };
 
 std::vector<BYTE> bytes_of(const std::u16string& s) {
@@ -495,16 +491,16 @@ TEST_F(Registry, CorruptHiveIsLeftAlone) {
 
 TEST_F(Registry, LivesWhereTheVariablesSay) {
   plat::set_registry_directory("");
-  ASSERT_EQ(setenv("XDG_CONFIG_HOME", dir_.c_str(), 1), 0);
+  zvt::ScopedEnv home("HOME", nullptr);
+  std::optional<zvt::ScopedEnv> config(std::in_place, "XDG_CONFIG_HOME", dir_.c_str());
   EXPECT_EQ(plat::registry_directory(), dir_ + "/zelvo/registry");
   HKEY k = create(HKEY_CURRENT_USER, u"Software\\Here");
   RegCloseKey(k);
-  struct stat st;
-  ASSERT_EQ(stat((dir_ + "/zelvo/registry/HKEY_CURRENT_USER.reg").c_str(), &st), 0);
-  EXPECT_EQ(stat((dir_ + "/zelvo/registry").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-  unsetenv("XDG_CONFIG_HOME");
-  ASSERT_EQ(setenv("HOME", dir_.c_str(), 1), 0);
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(fs::exists(dir_ + "/zelvo/registry/HKEY_CURRENT_USER.reg"));
+  EXPECT_EQ(fs::status(dir_ + "/zelvo/registry").permissions(), fs::perms::owner_all);
+  config.emplace("XDG_CONFIG_HOME", nullptr);
+  zvt::env_set("HOME", dir_.c_str());
   EXPECT_EQ(plat::registry_directory(), dir_ + "/.config/zelvo/registry");
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Here", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND)
       << "a moved registry is another registry";
