@@ -65,7 +65,7 @@ TEST(Directory, CreateAndRemove) {
 
   // A link to a directory is removed itself, never what it points to.
   ASSERT_TRUE(CreateDirectoryA(dir.path("target").c_str(), nullptr));
-  ASSERT_EQ(symlink(dir.path("target").c_str(), dir.path("link").c_str()), 0);
+  std::filesystem::create_symlink(dir.path("target"), dir.path("link"));
   EXPECT_TRUE(RemoveDirectoryW(dir.wpath("link").c_str()));
   EXPECT_EQ(GetFileAttributesW(dir.wpath("target").c_str()), FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -189,7 +189,7 @@ TEST(Directory, SymbolicLinksAreReparsePoints) {
       {"to_nothing", "missing", FILE_ATTRIBUTE_REPARSE_POINT},
       {".hidden_link", "file", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_HIDDEN},
   };
-  for (const Link& l : links) ASSERT_EQ(symlink(l.target, dir.path(l.name).c_str()), 0) << l.name;
+  for (const Link& l : links) std::filesystem::create_symlink(l.target, dir.path(l.name));
 
   std::map<std::string, DWORD> expected = {{"file", FILE_ATTRIBUTE_NORMAL},
                                            {"locked", FILE_ATTRIBUTE_READONLY},

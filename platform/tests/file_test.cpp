@@ -154,8 +154,8 @@ TEST(File, SharingAmongHandlesOfTheProcess) {
 TEST(File, OpenReparsePointTakesTheNameAsItStands) {
   Scratch dir;
   dir.write("target.txt", "keep\n");
-  ASSERT_EQ(symlink(dir.path("target.txt").c_str(), dir.path("link").c_str()), 0);
-  ASSERT_EQ(symlink(dir.path("nowhere.txt").c_str(), dir.path("dangling").c_str()), 0);
+  std::filesystem::create_symlink(dir.path("target.txt"), dir.path("link"));
+  std::filesystem::create_symlink(dir.path("nowhere.txt"), dir.path("dangling"));
   ASSERT_EQ(mkfifo(dir.path("fifo").c_str(), 0600), 0);
   for (const char* name : {"link", "dangling"}) {
     for (DWORD disposition : {OPEN_ALWAYS, OPEN_EXISTING, CREATE_ALWAYS}) {

@@ -2,6 +2,7 @@
 // directories with the paths the W calls take.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,22 @@ inline std::string run_capture(const std::string& command) {
 
 inline bool have_program(const std::string& name) {
   return !run_capture("command -v " + name + " 2>/dev/null").empty();
+}
+
+// Makes a directory with exactly these permission bits; false when it exists.
+inline bool make_dir(const std::string& path, unsigned mode) {
+  if (!std::filesystem::create_directory(path)) return false;
+  std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode));
+  return true;
+}
+
+// The permission bits of a file or directory (a link is followed); ~0u when
+// it does not exist.
+inline unsigned mode_of(const std::string& path) {
+  std::error_code ec;
+  const auto st = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(st)) return ~0u;
+  return static_cast<unsigned>(st.permissions()) & 0777u;
 }
 
 // A scratch directory, removed with everything in it, read-only parts too.

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "rtlcore/modreg.h"
@@ -112,7 +113,7 @@ TEST(StdFolders, TemporaryFolder) {
       plain_environment("/home/zoe");
       if (c.tmp != nullptr) zvt::env_set("TMP", c.tmp);
       if (c.temp != nullptr) zvt::env_set("TEMP", c.temp);
-      ASSERT_EQ(chdir("/"), 0);
+      std::filesystem::current_path("/");
       expect_folder(btk_dir_temp, btk_wdir_temp, c.want != nullptr ? c.want : "/");
     });
   }
@@ -121,11 +122,10 @@ TEST(StdFolders, TemporaryFolder) {
 TEST(StdFolders, InitialDirectoryIsTheOneAtTheStart) {
   ZVT_IN_FRESH_PROCESS({
     plain_environment("/home/zoe");
-    ASSERT_EQ(chdir("/usr"), 0);
-    char at_start[PATH_MAX];
-    ASSERT_NE(getcwd(at_start, sizeof at_start), nullptr);
+    std::filesystem::current_path("/usr");
+    const std::string at_start = std::filesystem::current_path().string();
     rtlcore_acquire();
-    ASSERT_EQ(chdir("/"), 0);
+    std::filesystem::current_path("/");
     expect_folder(btk_dir_initial, btk_wdir_initial, at_start);
     rtlcore_release();
   });

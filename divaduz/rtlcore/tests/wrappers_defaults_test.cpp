@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -22,9 +23,9 @@
 #include "plat/time.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/wrappers.h"
-#include "wrappers_internal.h"
 #include "testkit/env.h"
 #include "testkit/tempdir.h"
+#include "wrappers_internal.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ TEST_F(WrapperDefaults, FindFirstListsMatchingEntries) {
   dir.file("b.kcf");
   dir.file("a.txt");
   dir.file("noext");
-  mkdir((dir.path() + "/sub.kcf").c_str(), 0755);
+  std::filesystem::create_directory(dir.path() + "/sub.kcf");
 
   auto list = [&](const std::string& pattern) {
     std::vector<std::string> names;

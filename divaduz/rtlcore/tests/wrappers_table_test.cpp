@@ -14,9 +14,9 @@
 #include "rtlcore/wrappers.h"
 #include "rtlcore_internal.h"
 #include "test_support.h"
-#include "wrappers_internal.h"
 #include "testkit/env.h"
 #include "testkit/tempdir.h"
+#include "wrappers_internal.h"
 
 namespace {
 
