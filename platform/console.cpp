@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -135,6 +136,36 @@ BOOL SetStdHandle(DWORD which, HANDLE handle) {
   std::lock_guard<std::mutex> g(std_lock);
   std_slots[fd].handle = handle;
   std_slots[fd].stored = true;
+  return TRUE;
+}
+
+BOOL plat::redirect_standard(DWORD fd, HANDLE to, HANDLE* previous) {
+  if (fd > 2) return plat_fail(ERROR_INVALID_PARAMETER);
+  auto target = plat_fd_object(to);
+  if (!target || target->io_fd() < 0) return plat_fail(ERROR_INVALID_HANDLE);
+  std::fflush(nullptr);
+  const int fd_number = static_cast<int>(fd);
+  HANDLE saved = nullptr;
+  if (previous != nullptr) {
+    struct stat st;
+    if (fstat(fd_number, &st) != 0) return plat_fail_errno();
+    const int copy = fcntl(fd_number, F_DUPFD_CLOEXEC, 3);
+    if (copy < 0) return plat_fail_errno();
+    saved = plat_fd_handle(copy, plat_kind_of(st), fd == 0 ? FdObject::kRead : FdObject::kWrite);
+    if (saved == nullptr) return FALSE;
+  }
+  if (target->io_fd() != fd_number) {
+    int rc;
+    do {
+      rc = dup2(target->io_fd(), fd_number);
+    } while (rc < 0 && errno == EINTR);
+    if (rc < 0) {
+      const DWORD error = plat_file_error(errno);
+      if (saved != nullptr) CloseHandle(saved);
+      return plat_fail(error);
+    }
+  }
+  if (previous != nullptr) *previous = saved;
   return TRUE;
 }
 

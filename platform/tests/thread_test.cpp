@@ -69,7 +69,9 @@ TEST(Thread, SuspendedThreadWaitsForResume) {
 }
 
 TEST(Thread, ClosingTheHandleEarlyLeavesTheThreadRunning) {
-  Gate g;
+  // Nobody waits for the thread's end: it may still read the gate after the
+  // test has seen it run, so the gate outlives the test.
+  static Gate g;
   HANDLE h = CreateThread(nullptr, 0, gated, &g, 0, nullptr);
   ASSERT_NE(h, nullptr);
   EXPECT_TRUE(CloseHandle(h));

@@ -29,6 +29,19 @@ HANDLE GetStdHandle(DWORD which);
 /// the process's own.
 BOOL SetStdHandle(DWORD which, HANDLE handle);
 
+namespace plat {
+
+/// Points descriptor 0, 1 or 2 at the object behind `to` (a file, pipe or
+/// standard handle), the C library's streams flushed first; with `previous`,
+/// a new handle on what the descriptor pointed at before, so that a second
+/// call can point it back. ERROR_INVALID_PARAMETER for another descriptor,
+/// ERROR_INVALID_HANDLE for a handle without a descriptor. Does not flush
+/// C++ streams that keep their own buffer, nor change the file type that a
+/// handle GetStdHandle gave out earlier reports.
+BOOL redirect_standard(DWORD fd, HANDLE to, HANDLE* previous);
+
+}  // namespace plat
+
 /// A second handle on the same object (a file's position is shared). The
 /// current process (its pseudo handle) is the only process handles can be
 /// duplicated from or into (ERROR_NOT_SUPPORTED otherwise); the pseudo

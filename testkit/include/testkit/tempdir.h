@@ -1,0 +1,34 @@
+// A scratch directory of a test, removed with everything in it when the test
+// is done.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zvt {
+
+/// A new directory under the system's temporary directory, named by the
+/// prefix and a random part. Does not survive the object: the destructor
+/// removes the tree, read-only parts included.
+class TempDir {
+ public:
+  explicit TempDir(std::string_view prefix = "zvt");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  /// The directory's absolute path, without a trailing '/'.
+  const std::string& path() const { return path_; }
+  /// The path of `rel` inside the directory (nothing is created).
+  std::string file(std::string_view rel) const;
+  /// Writes the bytes to `rel`, making the directories above it; throws
+  /// std::runtime_error when the file cannot be written.
+  void write(std::string_view rel, std::string_view bytes) const;
+  /// The bytes of `rel`; throws std::runtime_error when it cannot be read.
+  std::string read(std::string_view rel) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace zvt

@@ -1,0 +1,68 @@
+// Scratch directories of tests.
+#include "testkit/tempdir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace zvt {
+
+TempDir::TempDir(std::string_view prefix) {
+  const fs::path base = fs::temp_directory_path();
+  std::random_device seed;
+  std::mt19937_64 pick(seed());
+  static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name(prefix);
+    name += '-';
+    for (int i = 0; i < 10; ++i) name += digits[pick() % 36];
+    std::error_code ec;
+    // create_directory answers false for a name that exists: another try.
+    if (fs::create_directory(base / name, ec)) {
+      path_ = (base / name).string();
+      return;
+    }
+    if (ec) throw fs::filesystem_error("cannot make a temporary directory", base / name, ec);
+  }
+  throw std::runtime_error("no free temporary directory name under " + base.string());
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Tests take write permission away to see refusals; give it back so that
+  // everything can go.
+  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  fs::remove_all(path_, ec);
+}
+
+std::string TempDir::file(std::string_view rel) const { return path_ + '/' + std::string(rel); }
+
+void TempDir::write(std::string_view rel, std::string_view bytes) const {
+  const fs::path target = file(rel);
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + target.string());
+}
+
+std::string TempDir::read(std::string_view rel) const {
+  const std::string target = file(rel);
+  std::ifstream in(target, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + target);
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw std::runtime_error("cannot read " + target);
+  return bytes;
+}
+
+}  // namespace zvt
