@@ -2,13 +2,10 @@
 // processes, and the per-component string reader.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -17,6 +14,11 @@
 #include "plat/error.h"
 #include "plat/event.h"
 #include "plat/handle.h"
+#include "plat/process.h"
+#include "testkit/env.h"
+#include "testkit/fatal.h"
+#include "testkit/forked.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -24,23 +26,11 @@ namespace {
 class RegPmap : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/pmap_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
     plat::set_registry_directory(dir_ + "/reg");
-    if (const char* run = getenv("XDG_RUNTIME_DIR")) saved_run_ = run;
-    ASSERT_EQ(mkdir((dir_ + "/run").c_str(), 0700), 0);
-    setenv("XDG_RUNTIME_DIR", (dir_ + "/run").c_str(), 1);
+    ASSERT_TRUE(std::filesystem::create_directory(dir_ + "/run"));
+    run_.emplace("XDG_RUNTIME_DIR", (dir_ + "/run").c_str());
   }
-  void TearDown() override {
-    plat::set_registry_directory("");
-    if (saved_run_.empty())
-      unsetenv("XDG_RUNTIME_DIR");
-    else
-      setenv("XDG_RUNTIME_DIR", saved_run_.c_str(), 1);
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
+  void TearDown() override { plat::set_registry_directory(""); }
   // The value's type and data, or type REG_NONE when it is missing.
   static DWORD value(const char* key, const char* name, DWORD* type) {
     *type = REG_NONE;
@@ -62,14 +52,14 @@ class RegPmap : public ::testing::Test {
     if (h != nullptr) CloseHandle(h);
     return h != nullptr;
   }
-  // Runs body in a forked child; its exit code.
+  // Runs body in a forked child that ends at once, without exit handlers;
+  // its exit code.
   template <class F>
   static int in_child(F body) {
-    pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return zvt::exit_code_in_fork([&] {
+      std::_Exit(body());
+      return 0;
+    });
   }
   static std::string file_text(const std::string& path) {
     std::ifstream in(path);
@@ -77,7 +67,9 @@ class RegPmap : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  std::string dir_, saved_run_;
+  zvt::TempDir scratch_{"pmap"};
+  std::string dir_ = scratch_.path();
+  std::optional<zvt::ScopedEnv> run_;
 };
 
 constexpr const char* kTable = "Software\\VRQ\\volatile_portmap";
@@ -106,7 +98,7 @@ TEST_F(RegPmap, RegisterLookUpReplaceAndRemove) {
   size_t dacls = 0;
   for (size_t at = vtext.find("dacl null"); at != std::string::npos; at = vtext.find("dacl null", at + 1)) ++dacls;
   EXPECT_EQ(dacls, 2u) << vtext;
-  EXPECT_EQ(vtext.find("_" + std::to_string(getpid())), std::string::npos) << "the probe key is gone";
+  EXPECT_EQ(vtext.find("_" + std::to_string(GetCurrentProcessId())), std::string::npos) << "the probe key is gone";
 
   // Again with another port: no new registration, but both values move.
   EXPECT_EQ(nt_reg_pmap_set(300, 1, 17, 901), 0);
@@ -231,7 +223,7 @@ TEST_F(RegPmap, AnUnusableRegistryStopsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: the root is cached per process
   EXPECT_EXIT(
       {
-        stdout_to_stderr();
+        zvt::fold_stdout_into_stderr();
         nt_reg_pmap_get(300, 1, 6);
       },
       ::testing::ExitedWithCode(2), "Can not use registry for rpc mapping. portmapper must run\n");
