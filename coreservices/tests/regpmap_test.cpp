@@ -11,10 +11,14 @@
 
 #include "coreservices/regpmap.h"
 #include "cs_test_support.h"
+#include "plat/console.h"
 #include "plat/error.h"
 #include "plat/event.h"
+#include "plat/file.h"
 #include "plat/handle.h"
+#include "plat/pipe.h"
 #include "plat/process.h"
+#include "testkit/child.h"
 #include "testkit/env.h"
 #include "testkit/fatal.h"
 #include "testkit/forked.h"
@@ -142,32 +146,63 @@ TEST_F(RegPmap, StaleEntriesOfDeadRegistrants) {
   EXPECT_TRUE(mutex_exists("400"));
 }
 
-TEST_F(RegPmap, ProcessesRegisteringAtOnceLoseNothing) {
-  constexpr int kPrograms = 8;
-  int gate[2];
-  ASSERT_EQ(pipe(gate), 0);
-  pid_t children[2];
-  for (int p = 0; p < 2; ++p) {
-    children[p] = fork();
-    ASSERT_GE(children[p], 0);
-    if (children[p] == 0) {
-      char go;
-      close(gate[1]);
-      if (read(gate[0], &go, 1) != 0) _exit(3);
-      int failures = 0;
-      for (int i = 0; i < kPrograms; ++i) failures += nt_reg_pmap_set(1000 + p * 100 + i, 1, 6, 5000 + p * 100 + i) != 1;
-      _exit(failures == 0 ? 0 : 1);
-    }
+constexpr int kPmapPrograms = 8;
+
+// One of the two programs of RegPmap.ProcessesRegisteringAtOnceLoseNothing:
+// started with ZV_PMAP_WORKER (0 or 1) and the scratch directory in
+// ZV_PMAP_DIR, it registers its programs once its standard input ends.
+TEST(RegPmapWorker, RegistersItsProgramsWhenLetGo) {
+  const std::optional<std::string> worker = zvt::env_get("ZV_PMAP_WORKER");
+  const std::optional<std::string> dir = zvt::env_get("ZV_PMAP_DIR");
+  if (!worker || !dir) GTEST_SKIP() << "started by RegPmap.ProcessesRegisteringAtOnceLoseNothing";
+  plat::set_registry_directory(*dir + "/reg");
+  char go;
+  DWORD n = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &go, 1, &n, nullptr) && n > 0) {
   }
-  close(gate[0]);
-  close(gate[1]);
-  for (pid_t c : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(c, &status, 0), c);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const int p = std::stoi(*worker);
+  for (int i = 0; i < kPmapPrograms; ++i) EXPECT_EQ(nt_reg_pmap_set(1000 + p * 100 + i, 1, 6, 5000 + p * 100 + i), 1);
+  plat::set_registry_directory("");
+}
+
+TEST_F(RegPmap, ProcessesRegisteringAtOnceLoseNothing) {
+  // Both programs wait for the end of one pipe, so they start together.
+  HANDLE gate_read = nullptr;
+  HANDLE gate_write = nullptr;
+  ASSERT_TRUE(CreatePipe(&gate_read, &gate_write, nullptr, 0));
+  const zvt::ScopedEnv where("ZV_PMAP_DIR", dir_.c_str());
+  const std::string self = zvt::self_exe();
+  std::string line;
+  for (char16_t c : plat::join_command_line({std::u16string(self.begin(), self.end()),
+                                             u"--gtest_filter=RegPmapWorker.*"}))
+    line.push_back(static_cast<char>(c));
+  HANDLE children[2] = {nullptr, nullptr};
+  for (int p = 0; p < 2; ++p) {
+    const zvt::ScopedEnv worker("ZV_PMAP_WORKER", std::to_string(p).c_str());
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;  // output to /dev/null: the exit code tells
+    startup.hStdInput = gate_read;
+    PROCESS_INFORMATION info{};
+    std::string text = line;
+    EXPECT_TRUE(CreateProcessA(self.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &info))
+        << GetLastError();
+    if (info.hThread != nullptr) CloseHandle(info.hThread);
+    children[p] = info.hProcess;
+  }
+  CloseHandle(gate_read);
+  CloseHandle(gate_write);
+  for (HANDLE c : children) {
+    if (c == nullptr) continue;
+    DWORD code = 1;
+    EXPECT_EQ(WaitForSingleObject(c, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(GetExitCodeProcess(c, &code));
+    EXPECT_EQ(code, 0u);
+    CloseHandle(c);
   }
   for (int p = 0; p < 2; ++p)
-    for (int i = 0; i < kPrograms; ++i) EXPECT_EQ(nt_reg_pmap_get(1000 + p * 100 + i, 1, 6), 5000 + p * 100 + i);
+    for (int i = 0; i < kPmapPrograms; ++i) EXPECT_EQ(nt_reg_pmap_get(1000 + p * 100 + i, 1, 6), 5000 + p * 100 + i);
 }
 
 TEST_F(RegPmap, ComponentStrings) {

@@ -330,9 +330,7 @@ TEST(FileTimeTest, SecondsSince1970InUtcAndLocalTime) {
 
 TEST(TracebackTest, PlainFileNameInTheCurrentDirectory) {
   SetEnvironmentVariableA("VRQ_TRACELOG_OPT", nullptr);
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  EXPECT_EQ(std::string(btk_traceback_file_name()), std::string(cwd) + "/traceback.log");
+  EXPECT_EQ(std::string(btk_traceback_file_name()), std::filesystem::current_path().string() + "/traceback.log");
 }
 
 TEST(TracebackTest, StampedFileNameWithTheOption) {
