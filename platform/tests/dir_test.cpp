@@ -1,10 +1,7 @@
 // Directories, searches, drives and volumes.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -21,21 +18,6 @@
 #include "test_util.h"
 
 namespace {
-
-class Scratch {
- public:
-  Scratch() {
-    char templ[] = "/tmp/zv_dirXXXXXX";
-    path_ = mkdtemp(templ);
-  }
-  ~Scratch() { std::system(("chmod -R u+w '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'").c_str()); }
-  std::string path(const std::string& name = "") const { return name.empty() ? path_ : path_ + "/" + name; }
-  std::u16string wpath(const std::string& name = "") const { return plat::to_utf16(path(name)); }
-  void write(const std::string& name, const std::string& body) const { std::ofstream(path(name)) << body; }
-
- private:
-  std::string path_;
-};
 
 // Every name a search finds; "!<error>" when it finds nothing.
 std::set<std::string> find_all(const std::u16string& pattern) {
@@ -83,7 +65,7 @@ TEST(Directory, CreateAndRemove) {
 
   // A link to a directory is removed itself, never what it points to.
   ASSERT_TRUE(CreateDirectoryA(dir.path("target").c_str(), nullptr));
-  ASSERT_EQ(symlink(dir.path("target").c_str(), dir.path("link").c_str()), 0);
+  std::filesystem::create_symlink(dir.path("target"), dir.path("link"));
   EXPECT_TRUE(RemoveDirectoryW(dir.wpath("link").c_str()));
   EXPECT_EQ(GetFileAttributesW(dir.wpath("target").c_str()), FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -91,7 +73,7 @@ TEST(Directory, CreateAndRemove) {
 TEST(Directory, FindPatterns) {
   Scratch dir;
   for (const char* name : {"a.kcf", "b.KCF", "a.txt", "abc", ".hidden", "x.kcf.bak"}) dir.write(name, "12345");
-  ASSERT_EQ(mkdir(dir.path("sub").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.path("sub")));
   using Names = std::set<std::string>;
   struct Case {
     std::string pattern;
@@ -151,14 +133,14 @@ TEST(Directory, FindPatterns) {
 
 // Symbolic links report FILE_ATTRIBUTE_REPARSE_POINT by name and in a
 // search, as Windows reports its links, with the target's directory and
-// read-only bits; lstat judges which entries are links.
+// read-only bits; the file system library judges which entries are links.
 // A directory and files whose names are not UTF-8 are found, opened,
 // listed, entered and named again in W text (their bytes as U+DC80-U+DCFF),
 // and the names come back as the same bytes.
 TEST(Directory, NamesThatAreNotUtf8RoundTrip) {
   Scratch dir;
   const std::string sub = dir.path("inst\xE9 \xFF");
-  ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(sub));
   std::ofstream(sub + "/caf\xE9.kcf") << "x";
   const std::u16string wsub = plat::name_to_utf16(sub);
   const std::u16string tail = {u't', char16_t(0xDCE9), u' ', char16_t(0xDCFF)};
@@ -194,8 +176,8 @@ TEST(Directory, SymbolicLinksAreReparsePoints) {
   Scratch dir;
   dir.write("file", "12345");
   dir.write("locked", "x");
-  ASSERT_EQ(chmod(dir.path("locked").c_str(), 0444), 0);
-  ASSERT_EQ(mkdir(dir.path("sub").c_str(), 0755), 0);
+  std::filesystem::permissions(dir.path("locked"), std::filesystem::perms(0444));
+  ASSERT_TRUE(std::filesystem::create_directory(dir.path("sub")));
   struct Link {
     const char* name;
     const char* target;
@@ -207,16 +189,14 @@ TEST(Directory, SymbolicLinksAreReparsePoints) {
       {"to_nothing", "missing", FILE_ATTRIBUTE_REPARSE_POINT},
       {".hidden_link", "file", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_HIDDEN},
   };
-  for (const Link& l : links) ASSERT_EQ(symlink(l.target, dir.path(l.name).c_str()), 0) << l.name;
+  for (const Link& l : links) std::filesystem::create_symlink(l.target, dir.path(l.name));
 
   std::map<std::string, DWORD> expected = {{"file", FILE_ATTRIBUTE_NORMAL},
                                            {"locked", FILE_ATTRIBUTE_READONLY},
                                            {"sub", FILE_ATTRIBUTE_DIRECTORY}};
   for (const Link& l : links) expected[l.name] = l.attributes;
   for (const auto& [name, attributes] : expected) {
-    struct stat st;
-    ASSERT_EQ(lstat(dir.path(name).c_str(), &st), 0);
-    const bool is_link = S_ISLNK(st.st_mode);
+    const bool is_link = std::filesystem::is_symlink(dir.path(name));
     EXPECT_EQ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0, is_link) << name;
     EXPECT_EQ(GetFileAttributesW(dir.wpath(name).c_str()), attributes) << name;
     EXPECT_EQ(GetFileAttributesA(dir.path(name).c_str()), attributes) << name;

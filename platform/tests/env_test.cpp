@@ -21,7 +21,7 @@ TEST(Environment, WideAndNarrowRoundTripWithNonAsciiText) {
   ASSERT_TRUE(SetEnvironmentVariableW(u"ZV_TÉST", value.c_str()));
   // The narrow form and the C library see UTF-8.
   const std::string utf8 = plat::to_utf8(value);
-  EXPECT_EQ(std::string(getenv("ZV_T\xC3\x89ST")), utf8);
+  EXPECT_EQ(std::string(plat::environment_storage("ZV_T\xC3\x89ST")), utf8);
   char a[256];
   EXPECT_EQ(GetEnvironmentVariableA("ZV_T\xC3\x89ST", a, sizeof a), utf8.size());
   EXPECT_EQ(std::string(a), utf8);
@@ -61,7 +61,7 @@ TEST(Environment, SizesAndMissingVariables) {
   EXPECT_EQ(a[0], 0);
 
   ASSERT_TRUE(SetEnvironmentVariableW(u"ZV_TEN", nullptr));
-  EXPECT_EQ(getenv("ZV_TEN"), nullptr);
+  EXPECT_EQ(plat::environment_storage("ZV_TEN"), nullptr);
   EXPECT_EQ(GetEnvironmentVariableA("ZV_TEN", a, sizeof a), 0u);
   EXPECT_TRUE(SetEnvironmentVariableA("ZV_TEN", nullptr)) << "removing a missing variable is fine";
 

@@ -1,12 +1,8 @@
 // Files by handle and by name; the standard handles and duplicates.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,30 +16,9 @@
 #include "plat/process.h"
 #include "plat/text.h"
 #include "test_util.h"
+#include "testkit/env.h"
 
 namespace {
-
-// A scratch directory, removed with everything in it.
-class Scratch {
- public:
-  Scratch() {
-    char templ[] = "/tmp/zv_fileXXXXXX";
-    path_ = mkdtemp(templ);
-  }
-  ~Scratch() { std::system(("chmod -R u+w '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'").c_str()); }
-  std::string path(const std::string& name = "") const { return name.empty() ? path_ : path_ + "/" + name; }
-  std::u16string wpath(const std::string& name = "") const { return plat::to_utf16(path(name)); }
-  void write(const std::string& name, const std::string& body) const { std::ofstream(path(name)) << body; }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path(name));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
- private:
-  std::string path_;
-};
 
 HANDLE open_w(const std::u16string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags = 0) {
   return CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
@@ -179,8 +154,8 @@ TEST(File, SharingAmongHandlesOfTheProcess) {
 TEST(File, OpenReparsePointTakesTheNameAsItStands) {
   Scratch dir;
   dir.write("target.txt", "keep\n");
-  ASSERT_EQ(symlink(dir.path("target.txt").c_str(), dir.path("link").c_str()), 0);
-  ASSERT_EQ(symlink(dir.path("nowhere.txt").c_str(), dir.path("dangling").c_str()), 0);
+  std::filesystem::create_symlink(dir.path("target.txt"), dir.path("link"));
+  std::filesystem::create_symlink(dir.path("nowhere.txt"), dir.path("dangling"));
   ASSERT_EQ(mkfifo(dir.path("fifo").c_str(), 0600), 0);
   for (const char* name : {"link", "dangling"}) {
     for (DWORD disposition : {OPEN_ALWAYS, OPEN_EXISTING, CREATE_ALWAYS}) {
@@ -365,7 +340,7 @@ TEST(File, ReadOnlyAttributeRoundTrip) {
   EXPECT_EQ(dir.read("made_ro"), "first");
 
   // Directories and hidden names.
-  ASSERT_EQ(mkdir(dir.path("sub").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.path("sub")));
   EXPECT_EQ(GetFileAttributesW(dir.wpath("sub").c_str()), FILE_ATTRIBUTE_DIRECTORY);
   dir.write(".hidden", "");
   EXPECT_EQ(GetFileAttributesA(dir.path(".hidden").c_str()), FILE_ATTRIBUTE_HIDDEN);
@@ -427,7 +402,7 @@ TEST(File, CopyAndMove) {
   ASSERT_TRUE(MoveFileExW(dir.wpath("small").c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING));
   EXPECT_EQ(dir.read("dst"), "s");
   EXPECT_EQ(GetFileAttributesW(dir.wpath("small").c_str()), INVALID_FILE_ATTRIBUTES);
-  ASSERT_EQ(mkdir(dir.path("d").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.path("d")));
   EXPECT_FALSE(MoveFileExW(src.c_str(), dir.wpath("d").c_str(), MOVEFILE_REPLACE_EXISTING));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   ASSERT_TRUE(MoveFileW(dir.wpath("d").c_str(), dir.wpath("e").c_str()));
@@ -442,8 +417,7 @@ TEST(File, CopyAndMove) {
 
 TEST(File, FullTemporaryAndExpandedNames) {
   Scratch dir;
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  const std::string cwd = std::filesystem::current_path().string();
   const std::u16string here = plat::to_utf16(cwd);
   struct Case {
     std::u16string in, out, file_part;
@@ -453,7 +427,7 @@ TEST(File, FullTemporaryAndExpandedNames) {
       {u"/../..", u"/", u""},
       {u"/a/b/..", u"/a", u"a"},
       {u"rel/x", here + u"/rel/x", u"x"},
-      {u".", here, plat::to_utf16(std::string(cwd).substr(std::string(cwd).rfind('/') + 1))},
+      {u".", here, plat::to_utf16(cwd.substr(cwd.rfind('/') + 1))},
   };
   for (const Case& c : cases) {
     WCHAR buf[512];
@@ -490,13 +464,13 @@ TEST(File, FullTemporaryAndExpandedNames) {
   EXPECT_EQ(GetTempFileNameW(std::u16string(300, u'a').c_str(), u"p", 1, name1), 0u);
   EXPECT_EQ(GetLastError(), ERROR_BUFFER_OVERFLOW);
 
-  ASSERT_EQ(setenv("TMP", dir.path().c_str(), 1), 0);
+  zvt::ScopedEnv tmp_env("TMP", dir.path().c_str());
   WCHAR tmp[MAX_PATH];
   DWORD n = GetTempPathW(MAX_PATH, tmp);
   EXPECT_EQ(std::u16string(tmp, n), dir.wpath() + u"/");
 
-  ASSERT_EQ(setenv("ZV_X", "ex", 1), 0);
-  unsetenv("ZV_UNSET");
+  zvt::ScopedEnv x_env("ZV_X", "ex");
+  zvt::ScopedEnv unset_env("ZV_UNSET", nullptr);
   struct Expand {
     std::u16string in, out;
   } expands[] = {
@@ -574,10 +548,10 @@ TEST(File, DeleteOnCloseDuplicatesAndTimes) {
 }
 
 TEST(File, StandardHandlesAndDebugOutput) {
-  int p[2];
-  ASSERT_EQ(pipe(p), 0);
-  int saved = dup(2);
-  ASSERT_EQ(dup2(p[1], 2), 2);
+  HANDLE r, w;
+  ASSERT_TRUE(CreatePipe(&r, &w, nullptr, 0));
+  HANDLE saved = nullptr;
+  ASSERT_TRUE(plat::redirect_standard(2, w, &saved));
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   ASSERT_NE(err, INVALID_HANDLE_VALUE);
   ASSERT_NE(err, nullptr);
@@ -585,19 +559,19 @@ TEST(File, StandardHandlesAndDebugOutput) {
   EXPECT_TRUE(write_text(err, "std:"));
   OutputDebugStringW(u"d\u00E9j\u00E0|");
   OutputDebugStringA("narrow");
-  dup2(saved, 2);
-  close(saved);
-  close(p[1]);
+  ASSERT_TRUE(plat::redirect_standard(2, saved, nullptr));
+  CloseHandle(saved);
+  CloseHandle(w);
   std::string got;
   char buf[64];
-  ssize_t n;
-  while ((n = read(p[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
-  close(p[0]);
+  DWORD n = 0;
+  while (ReadFile(r, buf, sizeof buf, &n, nullptr) && n > 0) got.append(buf, n);
+  CloseHandle(r);
   EXPECT_EQ(got, "std:d\xC3\xA9j\xC3\xA0|narrow");
 
   // Closing the handle leaves descriptor 2 open; the next call makes a new one.
   EXPECT_TRUE(CloseHandle(err));
-  EXPECT_GE(fcntl(2, F_GETFD), 0);
+  EXPECT_NE(GetStdHandle(STD_ERROR_HANDLE), nullptr) << "descriptor 2 is still open";
   EXPECT_NE(GetStdHandle(STD_ERROR_HANDLE), INVALID_HANDLE_VALUE);
   SetLastError(0);
   EXPECT_EQ(GetStdHandle(7), INVALID_HANDLE_VALUE);
@@ -650,14 +624,12 @@ TEST(File, FileHandleAsChildOutput) {
   EXPECT_EQ(dir.read("out.txt"), "parent\nchild\n");
 
   SetCurrentDirectoryW(dir.wpath().c_str());
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  EXPECT_EQ(std::string(cwd), dir.path());
+  EXPECT_EQ(std::filesystem::current_path().string(), dir.path());
   EXPECT_FALSE(SetCurrentDirectoryW(dir.wpath("out.txt").c_str()));
   EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
   EXPECT_FALSE(SetCurrentDirectoryA(dir.path("none").c_str()));
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-  chdir("/");
+  std::filesystem::current_path("/");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "plat/sync.h"
 #include "plat/text.h"
 #include "plat/thread.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -58,13 +58,12 @@ TEST(Module, LoadsARealLibraryAndFindsItsFunctions) {
 }
 
 TEST(Module, LibraryUnderANonAsciiPath) {
-  char tmpl[] = "/tmp/zv_plat_mod_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  zvt::TempDir dir("zv_plat_mod");
   HMODULE libm = LoadLibraryA("libm.so.6");
   char src[4096];
   ASSERT_GT(GetModuleFileNameA(libm, src, sizeof src), 0u);
   FreeLibrary(libm);
-  std::string dst = std::string(tmpl) + "/Bibliothèk €.so";
+  const std::string dst = dir.file("Bibliothèk €.so");
   {
     std::ifstream in(src, std::ios::binary);
     std::ofstream out(dst, std::ios::binary);
@@ -76,8 +75,6 @@ TEST(Module, LibraryUnderANonAsciiPath) {
   ASSERT_GT(GetModuleFileNameW(m, path, 4096), 0u);
   EXPECT_EQ(plat::to_utf8(path), dst);
   EXPECT_TRUE(FreeLibrary(m));
-  unlink(dst.c_str());
-  rmdir(tmpl);
 }
 
 TEST(Module, WindowsOnlyLibrariesAreAbsent) {

@@ -2,13 +2,9 @@
 //
 // The other processes are this test program again, running the disabled
 // case MutexChild.DISABLED_Act with the action in ZV_MUTEX_CHILD; it reports
-// on descriptor 3 and waits for its standard input to close.
+// on its standard error and waits for its standard input to close.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,113 +12,125 @@
 #include <string>
 #include <thread>
 
+#include "plat/console.h"
+#include "plat/env.h"
 #include "plat/error.h"
 #include "plat/event.h"
+#include "plat/file.h"
 #include "plat/handle.h"
+#include "plat/pipe.h"
+#include "plat/process.h"
+#include "plat/text.h"
 #include "plat/thread.h"
-
-extern char** environ;
+#include "test_util.h"
+#include "testkit/child.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
 // Runs one action; see the file comment.
 TEST(MutexChild, DISABLED_Act) {
-  const char* action = getenv("ZV_MUTEX_CHILD");
+  const char* action = plat::environment_storage("ZV_MUTEX_CHILD");
   if (action == nullptr) return;
   std::string a(action);
   const std::string verb = a.substr(0, a.find(' '));
   const std::string name = a.substr(a.find(' ') + 1);
-  auto say = [](const std::string& s) { [[maybe_unused]] ssize_t n = write(3, s.data(), s.size()); };
+  auto say = [](const std::string& s) {
+    DWORD n = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), s.data(), static_cast<DWORD>(s.size()), &n, nullptr);
+  };
   auto wait_for_parent = [] {
     char c;
-    while (read(0, &c, 1) > 0) {
+    DWORD n = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &c, 1, &n, nullptr) && n > 0) {
     }
   };
-  if (verb == "open") _exit(OpenMutexA(SYNCHRONIZE, FALSE, name.c_str()) != nullptr ? 0 : 1);
+  // Ends at once, without the test program's own ending.
+  auto leave = [](UINT code) { TerminateProcess(GetCurrentProcess(), code); };
+  if (verb == "open") leave(OpenMutexA(SYNCHRONIZE, FALSE, name.c_str()) != nullptr ? 0 : 1);
   if (verb == "take") {
     HANDLE h = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
     DWORD r = h == nullptr ? WAIT_FAILED : WaitForSingleObject(h, 5000);
     say(r == WAIT_OBJECT_0 ? "O" : r == WAIT_ABANDONED_0 ? "A" : r == WAIT_TIMEOUT ? "T" : "F");
     if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0) ReleaseMutex(h);
-    _exit(0);
+    leave(0);
   }
   // "hold": create, report whether it existed, keep it; "own": also own it
   // and release at the end; "die": own it and end without releasing.
   HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
   if (h == nullptr) {
     say("F");
-    _exit(1);
+    leave(1);
   }
   say(GetLastError() == ERROR_ALREADY_EXISTS ? "E" : "N");
-  if (verb != "hold" && WaitForSingleObject(h, 5000) != WAIT_OBJECT_0) _exit(1);
+  if (verb != "hold" && WaitForSingleObject(h, 5000) != WAIT_OBJECT_0) leave(1);
   say("R");
   wait_for_parent();
   if (verb == "own") ReleaseMutex(h);
-  _exit(0);
+  leave(0);
 }
 
+// This program again, running one action: it reports on its standard error
+// (the test program's own output goes to its standard output, which is
+// dropped) and waits for its standard input to close.
 struct Child {
-  pid_t pid = -1;
-  int from = -1;  // what it says
-  int to = -1;    // closed to let it end
+  HANDLE process = nullptr;
+  HANDLE from = nullptr;  // what it says
+  HANDLE to = nullptr;    // closed to let it end
   std::string read(size_t n) const {
     std::string s;
     char c;
-    while (s.size() < n && ::read(from, &c, 1) == 1) s.push_back(c);
+    DWORD got = 0;
+    while (s.size() < n && ReadFile(from, &c, 1, &got, nullptr) && got == 1) s.push_back(c);
     return s;
   }
   int finish() {
-    if (to >= 0) close(to);
-    to = -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(from);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (to != nullptr) CloseHandle(to);
+    to = nullptr;
+    DWORD code = 1000;
+    WaitForSingleObject(process, INFINITE);
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    CloseHandle(from);
+    return static_cast<int>(code);
   }
 };
 
 Child spawn(const std::string& action) {
-  int out[2], in[2];
-  EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-  EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 3);
-  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  setenv("ZV_MUTEX_CHILD", action.c_str(), 1);
-  char exe[] = "/proc/self/exe";
-  char also[] = "--gtest_also_run_disabled_tests";
-  char filter[] = "--gtest_filter=MutexChild.DISABLED_Act";
-  char* argv[] = {exe, also, filter, nullptr};
+  HANDLE out_r, out_w, in_r, in_w;
+  EXPECT_TRUE(CreatePipe(&out_r, &out_w, nullptr, 0));
+  EXPECT_TRUE(CreatePipe(&in_r, &in_w, nullptr, 0));
+  std::u16string line = plat::join_command_line(
+      {plat::name_to_utf16(zvt::self_exe()), u"--gtest_also_run_disabled_tests",
+       u"--gtest_filter=MutexChild.DISABLED_Act"});
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in_r;
+  si.hStdOutput = nullptr;
+  si.hStdError = out_w;
+  PROCESS_INFORMATION pi{};
+  {
+    zvt::ScopedEnv act("ZV_MUTEX_CHILD", action.c_str());
+    EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  }
+  CloseHandle(out_w);
+  CloseHandle(in_r);
+  CloseHandle(pi.hThread);
   Child c;
-  EXPECT_EQ(posix_spawn(&c.pid, exe, &fa, nullptr, argv, environ), 0);
-  unsetenv("ZV_MUTEX_CHILD");
-  posix_spawn_file_actions_destroy(&fa);
-  close(out[1]);
-  close(in[0]);
-  c.from = out[0];
-  c.to = in[1];
+  c.process = pi.hProcess;
+  c.from = out_r;
+  c.to = in_w;
   return c;
 }
 
 // Each test gets a runtime directory, and so a namespace, of its own.
 class NamedMutex : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/zv_rtXXXXXX";
-    dir_ = mkdtemp(templ);
-    if (const char* run = getenv("XDG_RUNTIME_DIR")) saved_run_ = run;
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_run_.empty())
-      unsetenv("XDG_RUNTIME_DIR");
-    else
-      setenv("XDG_RUNTIME_DIR", saved_run_.c_str(), 1);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  std::string dir_, saved_run_;
+  zvt::TempDir tmp_{"zv_rt"};
+  std::string dir_ = tmp_.path();
+  zvt::ScopedEnv run_{"XDG_RUNTIME_DIR", dir_.c_str()};
 };
 
 TEST_F(NamedMutex, LivesWhileAnyProcessHoldsAHandle) {
@@ -162,9 +170,7 @@ TEST_F(NamedMutex, LivesWhileAnyProcessHoldsAHandle) {
   HANDLE odd = CreateMutexA(nullptr, FALSE, "rpc:300:1/..\\x y");
   ASSERT_NE(odd, nullptr);
   EXPECT_EQ(spawn("open rpc:300:1/..\\x y").finish(), 0);
-  struct stat st;
-  ASSERT_EQ(stat((dir_ + "/zelvo/mutex").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(mode_of(dir_ + "/zelvo/mutex"), 0700u);
   CloseHandle(odd);
 }
 
@@ -251,7 +257,7 @@ TEST_F(NamedMutex, AForkedChildCannotTakeOrDropTheParentsHold) {
 }
 
 TEST_F(NamedMutex, RefusesARuntimeDirectoryOthersCanEnter) {
-  ASSERT_EQ(mkdir((dir_ + "/zelvo").c_str(), 0755), 0);
+  ASSERT_TRUE(make_dir(dir_ + "/zelvo", 0755));
   SetLastError(0);
   EXPECT_EQ(CreateMutexA(nullptr, FALSE, "x"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);

@@ -1,43 +1,42 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "internal.h"
 #include "plat/error.h"
 #include "plat/event.h"
+#include "plat/file.h"
 #include "plat/handle.h"
+#include "plat/pipe.h"
 #include "plat/process.h"
 #include "plat/text.h"
 #include "plat/thread.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
-// The write end of a pipe as a handle a child can take for its output.
-class PipeEnd : public PlatObject {
- public:
-  explicit PipeEnd(int fd) : fd_(fd) {}
-  ~PipeEnd() override { close(fd_); }
-  int io_fd() const override { return fd_; }
-
- private:
-  int fd_;
-};
+// Everything written to a pipe until its writers are gone; closes the pipe.
+std::string read_to_end(HANDLE r) {
+  std::string text;
+  char buf[4096];
+  DWORD n = 0;
+  while (ReadFile(r, buf, sizeof buf, &n, nullptr) && n > 0) text.append(buf, n);
+  CloseHandle(r);
+  return text;
+}
 
 // Runs a command line with its standard output captured; returns the exit code.
 DWORD run(std::u16string line, std::string* out = nullptr, DWORD flags = 0, LPVOID env = nullptr,
           LPCWSTR dir = nullptr, LPCWSTR app = nullptr) {
-  int p[2];
-  EXPECT_EQ(pipe2(p, O_CLOEXEC), 0);
-  HANDLE w = plat_handle_open(std::make_shared<PipeEnd>(p[1]));
+  HANDLE r = nullptr, w = nullptr;
+  EXPECT_TRUE(CreatePipe(&r, &w, nullptr, 0));
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -46,11 +45,7 @@ DWORD run(std::u16string line, std::string* out = nullptr, DWORD flags = 0, LPVO
   PROCESS_INFORMATION pi{};
   BOOL ok = CreateProcessW(app, line.data(), nullptr, nullptr, FALSE, flags, env, dir, &si, &pi);
   CloseHandle(w);
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(p[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  close(p[0]);
+  const std::string text = read_to_end(r);
   if (out != nullptr) *out = text;
   if (!ok) {
     ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
@@ -168,11 +163,10 @@ TEST(Process, ArgumentsArriveVerbatim) {
 // child byte for byte, from the W form (bytes as U+DC80-U+DCFF) and the A
 // form alike; python3 reports the bytes it was given.
 TEST(Process, NamesThatAreNotUtf8ArriveByteForByte) {
-  char templ[] = "/tmp/zv_proc_\xE9XXXXXX";
-  ASSERT_NE(mkdtemp(templ), nullptr);
-  const std::string dir = templ;
-  const std::string program = dir + "/prog \xFF";
-  ASSERT_EQ(symlink("/usr/bin/python3", program.c_str()), 0);
+  zvt::TempDir scratch("zv_proc_\xE9");
+  const std::string dir = scratch.path();
+  const std::string program = scratch.file("prog \xFF");
+  std::filesystem::create_symlink("/usr/bin/python3", program);
   const std::vector<std::string> args = {"caf\xE9.prt", "\xFF\xFE", "ok \xC3\xA9", "\xE2\x82"};
   const std::string script = "import os,sys; sys.stdout.buffer.write(b'\\0'.join([os.fsencode(a) for a in "
                              "sys.argv[1:]] + [os.getcwdb()]))";
@@ -188,9 +182,8 @@ TEST(Process, NamesThatAreNotUtf8ArriveByteForByte) {
 
   std::string narrow;
   ASSERT_TRUE(plat::name_to_bytes(plat::join_command_line(line), narrow));
-  int p[2];
-  ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
-  HANDLE w = plat_handle_open(std::make_shared<PipeEnd>(p[1]));
+  HANDLE r = nullptr, w = nullptr;
+  ASSERT_TRUE(CreatePipe(&r, &w, nullptr, 0));
   STARTUPINFOA si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -198,17 +191,11 @@ TEST(Process, NamesThatAreNotUtf8ArriveByteForByte) {
   PROCESS_INFORMATION pi{};
   ASSERT_TRUE(CreateProcessA(nullptr, narrow.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi));
   CloseHandle(w);
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(p[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  close(p[0]);
+  const std::string text = read_to_end(r);
   EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   EXPECT_EQ(text, want);
-  unlink(program.c_str());
-  rmdir(dir.c_str());
 }
 
 TEST(CommandLine, SplitsAsTheWindowsRunTimeDoes) {
@@ -322,8 +309,7 @@ TEST(Process, OpenProcessSharesAChildsStateAndRefusesUnknownIds) {
 TEST(Process, ImageNames) {
   PROCESS_INFORMATION pi = start(u"sh -c \"exit 0\"");
   WaitForSingleObject(pi.hProcess, 10000);
-  char real[PATH_MAX];
-  ASSERT_NE(realpath("/bin/sh", real), nullptr);
+  const std::string real = std::filesystem::canonical("/bin/sh").string();
   WCHAR name[PATH_MAX];
   DWORD size = PATH_MAX;
   ASSERT_TRUE(QueryFullProcessImageNameW(pi.hProcess, 0, name, &size)) << "known after the end";
@@ -338,10 +324,7 @@ TEST(Process, ImageNames) {
 
   size = PATH_MAX;
   ASSERT_TRUE(QueryFullProcessImageNameW(GetCurrentProcess(), 0, name, &size));
-  ssize_t n = readlink("/proc/self/exe", real, sizeof real - 1);
-  ASSERT_GT(n, 0);
-  real[n] = 0;
-  EXPECT_EQ(plat::to_utf8(name), real);
+  EXPECT_EQ(plat::to_utf8(name), std::filesystem::read_symlink("/proc/self/exe").string());
 }
 
 TEST(Process, NewGroupAndConsoleBreak) {
@@ -375,7 +358,7 @@ TEST(Process, CommandLineOfThisProcess) {
   std::getline(f, first, '\0');
   EXPECT_EQ(plat::to_utf8(args[0]), first);
   EXPECT_EQ(std::string(GetCommandLineA()), plat::to_utf8(w));
-  EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
+  EXPECT_EQ(std::to_string(GetCurrentProcessId()), std::filesystem::read_symlink("/proc/self").string());
 }
 
 }  // namespace

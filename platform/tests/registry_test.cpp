@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +22,9 @@
 #include "plat/registry.h"
 #include "plat/security.h"
 #include "plat/text.h"
+#include "test_util.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -27,22 +32,14 @@ namespace {
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/zv_regXXXXXX";
-    dir_ = mkdtemp(templ);
     plat::set_registry_directory(dir_);
     // Volatile keys go to a runtime directory of the test's own too.
-    if (const char* run = getenv("XDG_RUNTIME_DIR")) saved_run_ = run;
-    mkdir((dir_ + "/run").c_str(), 0700);
-    setenv("XDG_RUNTIME_DIR", (dir_ + "/run").c_str(), 1);
+    make_dir(dir_ + "/run", 0700);
   }
-  void TearDown() override {
-    plat::set_registry_directory("");
-    if (saved_run_.empty())
-      unsetenv("XDG_RUNTIME_DIR");
-    else
-      setenv("XDG_RUNTIME_DIR", saved_run_.c_str(), 1);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
+  void TearDown() override { plat::set_registry_directory(""); }
+  zvt::TempDir tmp_{"zv_reg"};
+  std::string dir_ = tmp_.path();
+  zvt::ScopedEnv run_{"XDG_RUNTIME_DIR", (dir_ + "/run").c_str()};
   static std::string file_text(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -63,7 +60,6 @@ class Registry : public ::testing::Test {
         << plat::to_utf8(path);
     return k;
   }
-  std::string dir_;
 };
 
 std::vector<BYTE> bytes_of(const std::u16string& s) {
@@ -188,7 +184,7 @@ TEST_F(Registry, CreateSetQueryEnumerateDelete) {
 
   // The file holds it all: a copy of it, read afresh, gives the same answers.
   const std::string copy = dir_ + "/copy";
-  ASSERT_EQ(mkdir(copy.c_str(), 0700), 0);
+  ASSERT_TRUE(make_dir(copy, 0700));
   std::ofstream(copy + "/HKEY_CURRENT_USER.reg") << hive_text();
   plat::set_registry_directory(copy);
   HKEY reread = nullptr;
@@ -397,11 +393,8 @@ TEST_F(Registry, VolatileKeysStayOutOfTheHiveFile) {
   EXPECT_NE(vtext.find(":rpc:300:1"), std::string::npos) << vtext;
   EXPECT_NE(vtext.find("volatile_portmap\\deeper"), std::string::npos) << vtext;
   EXPECT_EQ(vtext.find(":kept"), std::string::npos) << "lasting values stay in the hive file";
-  struct stat st;
-  ASSERT_EQ(stat(vdir.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-  ASSERT_EQ(stat(vfile.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(mode_of(vdir), 0700u);
+  EXPECT_EQ(mode_of(vfile), 0600u);
 
   // Another process sees the tree whole.
   pid_t child = fork();
@@ -419,7 +412,7 @@ TEST_F(Registry, VolatileKeysStayOutOfTheHiveFile) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   // The session ends: the volatile keys go, the lasting ones stay.
-  ASSERT_EQ(unlink(vfile.c_str()), 0);
+  ASSERT_TRUE(std::filesystem::remove(vfile));
   HKEY gone = nullptr;
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\VRQ\\volatile_portmap", 0, KEY_READ, &gone),
             ERROR_FILE_NOT_FOUND);
@@ -429,15 +422,15 @@ TEST_F(Registry, VolatileKeysStayOutOfTheHiveFile) {
 
   // With the last volatile key deleted, its file goes too.
   RegCloseKey(create(vrq, u"probe", nullptr, KEY_ALL_ACCESS, REG_OPTION_VOLATILE));
-  EXPECT_EQ(stat(vfile.c_str(), &st), 0);
+  EXPECT_TRUE(std::filesystem::exists(vfile));
   EXPECT_EQ(RegDeleteKeyW(vrq, u"probe"), ERROR_SUCCESS);
-  EXPECT_NE(stat(vfile.c_str(), &st), 0);
+  EXPECT_FALSE(std::filesystem::exists(vfile));
   RegCloseKey(vol);
   RegCloseKey(vrq);
 }
 
 TEST_F(Registry, VolatileKeysNeedAPrivateRuntimeDirectory) {
-  ASSERT_EQ(mkdir((dir_ + "/run/zelvo").c_str(), 0755), 0);
+  ASSERT_TRUE(make_dir(dir_ + "/run/zelvo", 0755));
   HKEY k = nullptr;
   EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\V", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
                             nullptr, &k, nullptr),
@@ -465,15 +458,14 @@ TEST_F(Registry, ANullDaclIsRecordedAndOpensNothing) {
   EXPECT_EQ(hive_text().find("dacl"), std::string::npos);
   ASSERT_EQ(RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, &sd), ERROR_SUCCESS);
   EXPECT_NE(hive_text().find("dacl null"), std::string::npos) << hive_text();
-  struct stat st;
-  ASSERT_EQ(stat((dir_ + "/HKEY_CURRENT_USER.reg").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the store stays the user's own";
+  EXPECT_EQ(mode_of(dir_ + "/HKEY_CURRENT_USER.reg"), 0600u) << "the store stays the user's own";
   // The record survives a rewrite by a reader that parsed it back.
   const DWORD one = 1;
   ASSERT_EQ(RegSetValueExW(k, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
   EXPECT_NE(hive_text().find("dacl null"), std::string::npos);
 
-  ACL* some_list = reinterpret_cast<ACL*>(&st);
+  alignas(8) unsigned char list_bytes[64] = {};  // any list but the null one
+  ACL* some_list = reinterpret_cast<ACL*>(list_bytes);
   ASSERT_TRUE(SetSecurityDescriptorDacl(&sd, TRUE, some_list, FALSE));
   EXPECT_EQ(RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, &sd), ERROR_NOT_SUPPORTED);
   RegCloseKey(k);
@@ -495,16 +487,16 @@ TEST_F(Registry, CorruptHiveIsLeftAlone) {
 
 TEST_F(Registry, LivesWhereTheVariablesSay) {
   plat::set_registry_directory("");
-  ASSERT_EQ(setenv("XDG_CONFIG_HOME", dir_.c_str(), 1), 0);
+  zvt::ScopedEnv home("HOME", nullptr);
+  std::optional<zvt::ScopedEnv> config(std::in_place, "XDG_CONFIG_HOME", dir_.c_str());
   EXPECT_EQ(plat::registry_directory(), dir_ + "/zelvo/registry");
   HKEY k = create(HKEY_CURRENT_USER, u"Software\\Here");
   RegCloseKey(k);
-  struct stat st;
-  ASSERT_EQ(stat((dir_ + "/zelvo/registry/HKEY_CURRENT_USER.reg").c_str(), &st), 0);
-  EXPECT_EQ(stat((dir_ + "/zelvo/registry").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-  unsetenv("XDG_CONFIG_HOME");
-  ASSERT_EQ(setenv("HOME", dir_.c_str(), 1), 0);
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(fs::exists(dir_ + "/zelvo/registry/HKEY_CURRENT_USER.reg"));
+  EXPECT_EQ(fs::status(dir_ + "/zelvo/registry").permissions(), fs::perms::owner_all);
+  config.emplace("XDG_CONFIG_HOME", nullptr);
+  zvt::env_set("HOME", dir_.c_str());
   EXPECT_EQ(plat::registry_directory(), dir_ + "/.config/zelvo/registry");
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Here", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND)
       << "a moved registry is another registry";

@@ -9,6 +9,7 @@
 
 #include <set>
 #include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "plat/sysinfo.h"
 #include "plat/text.h"
 #include "test_util.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -75,7 +78,7 @@ TEST(LogicalProcessors, SizeProtocolAndCoresAsLscpuCountsThem) {
 }
 
 TEST(Version, DefaultEnvironmentAndSetter) {
-  unsetenv("ZV_PLAT_OS_VERSION");
+  zvt::env_set("ZV_PLAT_OS_VERSION", nullptr);
   OSVERSIONINFOEXW ex{};
   ex.dwOSVersionInfoSize = sizeof ex;
   ASSERT_TRUE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&ex)));
@@ -85,7 +88,7 @@ TEST(Version, DefaultEnvironmentAndSetter) {
   EXPECT_EQ(ex.wProductType, VER_NT_WORKSTATION);
   EXPECT_EQ(ex.dwOSVersionInfoSize, sizeof ex);
 
-  setenv("ZV_PLAT_OS_VERSION", "6.1.7601", 1);
+  zvt::env_set("ZV_PLAT_OS_VERSION", "6.1.7601");
   OSVERSIONINFOA a{};
   a.dwOSVersionInfoSize = sizeof a;
   ASSERT_TRUE(GetVersionExA(&a));
@@ -100,7 +103,7 @@ TEST(Version, DefaultEnvironmentAndSetter) {
   ASSERT_TRUE(GetVersionExW(&w));
   EXPECT_EQ(w.dwMajorVersion, 6u);
   EXPECT_EQ(w.dwMinorVersion, 2u);
-  unsetenv("ZV_PLAT_OS_VERSION");
+  zvt::env_set("ZV_PLAT_OS_VERSION", nullptr);
 
   w.dwOSVersionInfoSize = 100;
   SetLastError(0);
@@ -167,13 +170,11 @@ TEST(Wow64, NeverEmulatedAndChecksTheHandle) {
 }
 
 TEST(CurrentDirectory, NonAsciiNameAndBufferSizes) {
-  char tmpl[] = "/tmp/zv_plat_dir_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string dir = std::string(tmpl) + "/Grüße \xE2\x82\xAC";
-  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-  char old[4096];
-  ASSERT_NE(getcwd(old, sizeof old), nullptr);
-  ASSERT_EQ(chdir(dir.c_str()), 0);
+  zvt::TempDir scratch("zv_plat_dir");
+  const std::string dir = scratch.file("Grüße \xE2\x82\xAC");
+  ASSERT_TRUE(std::filesystem::create_directory(dir));
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
 
   std::u16string want = plat::to_utf16(dir);
   EXPECT_EQ(GetCurrentDirectoryW(0, nullptr), want.size() + 1);
@@ -188,9 +189,7 @@ TEST(CurrentDirectory, NonAsciiNameAndBufferSizes) {
   EXPECT_EQ(GetCurrentDirectoryA(sizeof nbuf, nbuf), dir.size());
   EXPECT_EQ(std::string(nbuf), dir);
 
-  ASSERT_EQ(chdir(old), 0);
-  rmdir(dir.c_str());
-  rmdir(tmpl);
+  std::filesystem::current_path(old);
 }
 
 }  // namespace

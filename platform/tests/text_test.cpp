@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <random>
@@ -11,6 +10,8 @@
 
 #include "plat/text.h"
 #include "test_util.h"
+#include "testkit/child.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -47,10 +48,8 @@ std::vector<std::string> samples() {
 // with lone surrogates replaced.
 TEST(Text, Utf8ToUtf16AgreesWithPython) {
   if (!have_program("python3")) GTEST_SKIP() << "python3 not installed";
-  char path[] = "/tmp/zv_plat_text_XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  zvt::TempDir scratch("zv_plat_text");
+  const std::string path = scratch.file("lines");
   auto in = samples();
   {
     std::ofstream f(path);
@@ -62,8 +61,9 @@ TEST(Text, Utf8ToUtf16AgreesWithPython) {
       "  b = bytes.fromhex(l.strip())\n"
       "  t = b.decode('utf-8', 'replace')\n"
       "  print('x' + t.encode('utf-16-le').hex(), int(t.encode('utf-8', 'surrogatepass') == b))\n";
-  std::string out = run_capture("python3 -c \"" + script + "\" " + path);
-  unlink(path);
+  const zvt::ChildResult r = zvt::run_child({"python3", "-c", script, path});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string& out = r.out;
   std::istringstream lines(out);
   for (auto& s : in) {
     std::string want, clean;
@@ -100,10 +100,8 @@ TEST(Text, Utf16ToUtf8AgreesWithPython) {
 // UTF-8, and every byte string comes back whole.
 TEST(Text, NamesCrossUtf16WithoutLossAsPythonEscapesThem) {
   if (!have_program("python3")) GTEST_SKIP() << "python3 not installed";
-  char path[] = "/tmp/zv_plat_name_XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  zvt::TempDir scratch("zv_plat_name");
+  const std::string path = scratch.file("lines");
   auto in = samples();
   in.push_back("/opt/caf\xE9/bin");
   in.push_back("inst\xE9 \xFF/x86e_linux64");
@@ -116,8 +114,9 @@ TEST(Text, NamesCrossUtf16WithoutLossAsPythonEscapesThem) {
       "for l in open(sys.argv[1]):\n"
       "  t = bytes.fromhex(l.strip()).decode('utf-8', 'surrogateescape')\n"
       "  print('x' + t.encode('utf-16-le', 'surrogatepass').hex())\n";
-  std::string out = run_capture("python3 -c \"" + script + "\" " + path);
-  unlink(path);
+  const zvt::ChildResult r = zvt::run_child({"python3", "-c", script, path});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string& out = r.out;
   std::istringstream lines(out);
   for (auto& s : in) {
     std::string want;

@@ -12,6 +12,7 @@
 #include "ctwcfun/services.h"
 #include "plat/env.h"
 #include "rtlcore/print.h"
+#include "testkit/child.h"
 
 /// Collects the message output and the error reports while it lives.
 class Capture {
@@ -58,17 +59,9 @@ class Capture {
 /// Runs a python3 expression and gives what it prints (without the last
 /// newline); the test fails when python3 fails.
 inline std::string python(const std::string& code) {
-  std::string cmd = "python3 -c '" + code + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  if (p == nullptr) {
-    ADD_FAILURE() << "python3 not started";
-    return out;
-  }
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << code;
+  const zvt::ChildResult r = zvt::run_child({"python3", "-c", code});
+  EXPECT_EQ(r.exit_code, 0) << code << "\n" << r.err;
+  std::string out = r.out;
   if (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }

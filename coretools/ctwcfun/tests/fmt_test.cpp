@@ -12,6 +12,7 @@
 #include "ctwcfun/lang.h"
 #include "intl/conv.h"
 #include "intl/i18n.h"
+#include "testkit/fatal.h"
 
 namespace {
 
@@ -75,8 +76,7 @@ TEST(FmtLegacy, UnknownConversionStops) {
   legacy();
   EXPECT_EXIT(
       {
-        std::fflush(stdout);
-        dup2(2, 1);
+        zvt::fold_stdout_into_stderr();
         fmt_sprintf(nullptr, "%y", 1);
         std::exit(0);
       },

@@ -2,8 +2,6 @@
 // current language. Each test is a process of its own.
 #include "ctwcfun/lang.h"
 
-#include <unistd.h>
-
 #include <clocale>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +11,8 @@
 #include "intl/conv.h"
 #include "intl/i18n.h"
 #include "intl/lang.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -27,25 +27,22 @@ class LangTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* v : kLangVars) SetEnvironmentVariableA(v, nullptr);
-    dir_ = fs::temp_directory_path() / ("ctw_lang_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
     old_ = fs::current_path();
     fs::current_path(dir_);
   }
   void TearDown() override {
     fs::current_path(old_);
-    fs::remove_all(dir_);
   }
   void write(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p) << text;
   }
-  fs::path dir_, old_;
+  zvt::TempDir tmp_{"ctw_lang"};
+  fs::path dir_{tmp_.path()}, old_;
 };
 
 std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? v : "<unset>";
+  return zvt::env_get(name).value_or("<unset>");
 }
 
 TEST_F(LangTest, LocaleTableHoldsTheFixedRowsInOrder) {

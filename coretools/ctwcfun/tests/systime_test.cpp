@@ -1,9 +1,6 @@
 // Clocks, calendar conversions and the small system helpers.
 #include "ctwcfun/systime.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +10,8 @@
 #include "ctw_internal.h"
 #include "ctw_test_support.h"
 #include "rtlcore/wrappers.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -96,7 +95,7 @@ TEST(Calendar, UtcSecondsAgreeWithTheCLibrary) {
 class ZoneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+    zvt::env_set("TZ", "EST5EDT,M3.2.0,M11.1.0");
     tzset();
   }
 };
@@ -182,8 +181,6 @@ std::vector<std::string> g_forgotten;
 class OpenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("ctw_open_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
     ctw_services s{};
     s.dircache_forget = [](const char* path) {
       g_forgotten.push_back(path);
@@ -193,9 +190,9 @@ class OpenTest : public ::testing::Test {
   }
   void TearDown() override {
     ctw_services_set(nullptr);
-    fs::remove_all(dir_);
   }
-  fs::path dir_;
+  zvt::TempDir tmp_{"ctw_open"};
+  fs::path dir_{tmp_.path()};
 };
 
 TEST_F(OpenTest, WritingOpensMakeTheCacheForget) {
@@ -210,10 +207,10 @@ TEST_F(OpenTest, WritingOpensMakeTheCacheForget) {
   const std::string other = (dir_ / "g.txt").string();
   int fd = sys_open(other.c_str(), _O_CREAT | _O_WRONLY, _S_IREAD | _S_IWRITE);
   ASSERT_GE(fd, 0);
-  close(fd);
+  btk_close(fd);
   fd = sys_open(other.c_str(), _O_RDONLY, 0);
   ASSERT_GE(fd, 0);
-  close(fd);
+  btk_close(fd);
   EXPECT_EQ(g_forgotten, (std::vector<std::string>{file, other}));
 }
 

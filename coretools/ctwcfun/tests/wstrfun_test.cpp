@@ -1,7 +1,6 @@
 // The older layer's string toolbox.
 #include "ctwcfun/wstrfun.h"
 
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "ctwcfun/lang.h"
 #include "intl/conv.h"
 #include "rtlcore/memmgr.h"
+#include "testkit/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -222,15 +222,12 @@ TEST(WstrMisc, SwapAndSelf) {
 // Lines of a file through the default file objects (the run time's streams).
 class FgetwsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path_ = fs::temp_directory_path() / ("ctw_fgetws_" + std::to_string(getpid()));
-  }
-  void TearDown() override { fs::remove(path_); }
   Zfa* open(const std::string& content) {
     std::ofstream(path_, std::ios::binary) << content;
     return ctw_services_get().file_open(path_.c_str(), "r");
   }
-  fs::path path_;
+  zvt::TempDir tmp_{"ctw_fgetws"};
+  fs::path path_{tmp_.file("lines")};
 };
 
 TEST_F(FgetwsTest, ReadsLinesAndCutsLongOnes) {

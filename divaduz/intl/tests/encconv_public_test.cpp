@@ -16,6 +16,7 @@
 #include "lang_internal.h"
 #include "oracle.h"
 #include "plat/env.h"
+#include "testkit/child.h"
 
 namespace {
 
@@ -473,21 +474,9 @@ TEST_F(EncConv, AgreesWithPythonUtf16) {
 
 // iconv as a second judge, on a line of running text per encoding.
 std::string iconv_bytes(const char* to, const std::string& utf8) {
-  char path[] = "/tmp/encconv_iconv_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return {};
-  FILE* f = fdopen(fd, "wb");
-  std::fwrite(utf8.data(), 1, utf8.size(), f);
-  std::fclose(f);
-  std::string out;
-  const std::string cmd = std::string("iconv -f UTF-8 -t ") + to + " " + path;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    int c;
-    while ((c = std::fgetc(p)) != EOF) out.push_back(static_cast<char>(c));
-    pclose(p);
-  }
-  std::remove(path);
-  return out;
+  const zvt::ChildResult r = zvt::run_child({"iconv", "-f", "UTF-8", "-t", to}, {}, utf8);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return r.out;
 }
 
 TEST_F(EncConv, AgreesWithIconv) {

@@ -12,6 +12,7 @@
 #include "intl/testing.h"
 #include "lang_internal.h"
 #include "plat/env.h"
+#include "testkit/env.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(LangSetup, NoLanguageGivenTakesIcuDefault) {
   EXPECT_STREQ(g_locale.country, "US");
   EXPECT_STREQ(uloc_getDefault(), g_locale.posix);  // left as it was
   EXPECT_STREQ(g_languages[0].name, "usascii");
-  EXPECT_EQ(std::getenv("LANG"), nullptr);
+  EXPECT_EQ(zvt::env_get("LANG"), std::nullopt);
   // The English locale of this system is UTF-8, and numbers keep their point.
   EXPECT_TRUE(g_locale.is_unicode_locale);
   EXPECT_TRUE(g_locale.multibyte);
@@ -56,7 +57,7 @@ TEST(LangSetup, NoLanguageGivenTakesIcuDefault) {
 TEST(LangSetup, ZelLangSetsLangAndReports) {
   clean_env();
   const std::string out = report_of("ja_JP");
-  EXPECT_STREQ(std::getenv("LANG"), "ja_JP");
+  EXPECT_EQ(zvt::env_get("LANG"), std::optional<std::string>("ja_JP"));
   EXPECT_NE(out.find("running mode = "), std::string::npos);
   EXPECT_NE(out.find("env LANG = (not set) --> ja_JP\nenv ZEL_LANG = ja_JP\n"), std::string::npos)
       << out;
@@ -87,8 +88,7 @@ TEST(LangSetup, LongZelLangReachesLangWhole) {
   // More than the 163 bytes the assignment once had to fit in.
   const std::string value = "xx_" + std::string(400, 'Y');
   lang_locale_setup(value.c_str());
-  ASSERT_NE(std::getenv("LANG"), nullptr);
-  EXPECT_EQ(std::string(std::getenv("LANG")), value);
+  EXPECT_EQ(zvt::env_get("LANG"), std::optional<std::string>(value));
 }
 
 TEST(LangSetup, CLocaleIsEnglish) {

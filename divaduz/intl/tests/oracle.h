@@ -2,46 +2,25 @@
 // returns its output lines.
 #pragma once
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "testkit/child.h"
 
 namespace intl_test {
 
 inline std::vector<std::string> run_python(const std::string& script,
                                            const std::vector<std::string>& lines) {
-  char dir_template[] = "/tmp/intl_oracle_XXXXXX";
-  const char* dir = mkdtemp(dir_template);
-  if (dir == nullptr) return {};
-  const std::string script_path = std::string(dir) + "/oracle.py";
-  const std::string input_path = std::string(dir) + "/input.txt";
-  std::ofstream(script_path) << script;
-  {
-    std::ofstream in(input_path);
-    for (const auto& l : lines) in << l << '\n';
-  }
+  std::string input;
+  for (const auto& l : lines) input += l + '\n';
+  const zvt::ChildResult r = zvt::run_child({"python3", "-c", script}, {}, input);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   std::vector<std::string> out;
-  const std::string cmd = "python3 " + script_path + " < " + input_path;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    std::string line;
-    int c;
-    while ((c = std::fgetc(p)) != EOF) {
-      if (c == '\n') {
-        out.push_back(line);
-        line.clear();
-      } else {
-        line.push_back(static_cast<char>(c));
-      }
-    }
-    pclose(p);
-  }
-  std::remove(script_path.c_str());
-  std::remove(input_path.c_str());
-  rmdir(dir);
+  size_t start = 0;
+  for (size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+    out.push_back(r.out.substr(start, end - start));
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plat/env.h"
+#include "testkit/env.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class UEnv : public testing::Test {
 TEST_F(UEnv, AsciiValueIsTheLibrarysOwn) {
   SetEnvironmentVariableA("INTL_T_ASCII", "plain");
   char* v = btk_u_getenv(&btk_u_env_values, "INTL_T_ASCII");
-  EXPECT_EQ(v, std::getenv("INTL_T_ASCII"));
+  EXPECT_EQ(v, plat::environment_storage("INTL_T_ASCII"));  // the library's own text
   EXPECT_STREQ(v, "plain");
   EXPECT_EQ(listed(), 0u);
   SetEnvironmentVariableA("INTL_T_EMPTY", "");
@@ -78,7 +79,7 @@ TEST_F(UEnv, PutenvSetsAndRemoves) {
   EXPECT_EQ(std::u16string(buf), u"gr\u00FC\u00DF");
   EXPECT_STREQ(btk_u_getenv(&btk_u_env_values, "INTL_T_PUT"), "gr\xC3\xBC\xC3\x9F");
   EXPECT_EQ(btk_u_putenv(&btk_u_env_values, "INTL_T_PUT="), 0);
-  EXPECT_EQ(std::getenv("INTL_T_PUT"), nullptr);
+  EXPECT_EQ(zvt::env_get("INTL_T_PUT"), std::nullopt);
   errno = 0;
   EXPECT_EQ(btk_u_putenv(&btk_u_env_values, "INTL_T_PUT"), -1);
   EXPECT_EQ(errno, EINVAL);
@@ -87,7 +88,7 @@ TEST_F(UEnv, PutenvSetsAndRemoves) {
   EXPECT_EQ(errno, EINVAL);
   const std::string long_assignment = "INTL_T_LONG=" + std::string(600, 'v');
   EXPECT_EQ(btk_u_putenv_entry(long_assignment.c_str()), 0);
-  EXPECT_EQ(std::string(std::getenv("INTL_T_LONG")), std::string(600, 'v'));
+  EXPECT_EQ(zvt::env_get("INTL_T_LONG"), std::optional<std::string>(std::string(600, 'v')));
 }
 
 // Values are the environment's bytes: those that are not UTF-8 are neither

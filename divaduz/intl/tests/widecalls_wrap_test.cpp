@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "intl/i18n.h"
 #include "intl/widecalls.h"
@@ -18,6 +17,7 @@
 #include "plat/error.h"
 #include "rtlcore/stdio_ops.h"
 #include "rtlcore/wrappers.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -68,10 +68,9 @@ TEST_F(WideCalls, AccessOfANameThatIsNotUtf8KeepsItsBytes) {
   EXPECT_EQ(g_seen[0], u"caf\u00E9");
   btk_wrappers_restore();
   // And through the real call: the file of that name is found.
-  char dir[] = "/tmp/zv_wide_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string name = std::string(dir) + "/caf\xE9";
-  std::ofstream(name) << "x";
+  zvt::TempDir dir("zv_wide");
+  const std::string name = dir.file("caf\xE9");
+  dir.write("caf\xE9", "x");
   EXPECT_EQ(btk_access(name.c_str(), 0), 0);
   FILE* f = btk_fopen(name.c_str(), "rb");
   ASSERT_NE(f, nullptr);
@@ -79,8 +78,6 @@ TEST_F(WideCalls, AccessOfANameThatIsNotUtf8KeepsItsBytes) {
   EXPECT_EQ(btk_fread(&c, 1, 1, f), 1u);
   EXPECT_EQ(c, 'x');
   btk_fclose(f);
-  std::remove(name.c_str());
-  rmdir(dir);
 }
 
 TEST_F(WideCalls, LongNamesAreAllocated) {
@@ -162,10 +159,10 @@ TEST_F(WideCalls, TemporaryNames) {
 }
 
 TEST_F(WideCalls, StreamsGetTheDefaultRecord) {
-  char path[] = "/tmp/widecalls_XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
+  zvt::TempDir dir("widecalls");
+  dir.write("stream", "");
+  const std::string name = dir.file("stream");
+  const char* path = name.c_str();
   FILE* f = btk_fopen(path, "rb");
   ASSERT_NE(f, nullptr);
   btk_stream_ops* rec = btk_stream_record(f);
@@ -180,7 +177,6 @@ TEST_F(WideCalls, StreamsGetTheDefaultRecord) {
   EXPECT_EQ(errno, EINVAL);
   EXPECT_EQ(btk_fopen("/nonexistent/\xFF", "r"), nullptr);
   EXPECT_EQ(errno, ENOENT);
-  std::remove(path);
 }
 
 TEST_F(WideCalls, CurrentDirectory) {

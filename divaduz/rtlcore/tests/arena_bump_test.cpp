@@ -104,7 +104,7 @@ TEST(Arena, NewBlocksBecomeCurrentOnlyWhenTheyKeepMore) {
 
 TEST(Arena, OversizePiecesNeedTheirFlag) {
   memmgr_arena* strict = memmgr_arena_create(nullptr, 64, 0);
-  ZV_EXPECT_FATAL(memmgr_arena_getmem(strict, 65), "^memmgr_arena_getmem:  invalid request\n");
+  ZVT_EXPECT_FATAL(memmgr_arena_getmem(strict, 65), "^memmgr_arena_getmem:  invalid request\n");
   memmgr_arena* roomy = memmgr_arena_create(nullptr, 64, MEMMGR_ARENA_OVERSIZE);
   byte* big = take(roomy, 1000);
   ASSERT_NE(big, nullptr);
@@ -118,7 +118,7 @@ TEST(Arena, ReleaseToAnAddressInNoBlockStops) {
   memmgr_arena* arena = memmgr_arena_create(nullptr, 0, 0);
   take(arena, 8);
   byte elsewhere[8];
-  ZV_EXPECT_FATAL(memmgr_arena_release_to(arena, elsewhere), "^memmgr_arena_release_to:  invalid pointer\n");
+  ZVT_EXPECT_FATAL(memmgr_arena_release_to(arena, elsewhere), "^memmgr_arena_release_to:  invalid pointer\n");
   memmgr_arena_free(arena);
 }
 

@@ -27,9 +27,9 @@ TEST(ArrInsert, MovesFillsAndCounts) {
   // n = 0 returns the position and touches nothing, even with an overlapping source.
   EXPECT_EQ(arr_insert(a, 4, &count, 2, 0, &a[2]), &a[2]);
   EXPECT_EQ(count, 7);
-  ZV_EXPECT_FATAL(arr_insert(a, 4, &count, 8, 1, nullptr), "^arr_insert:  wrong call.\n");
-  ZV_EXPECT_FATAL(arr_insert(a, 4, &count, 0, -1, nullptr), "^arr_insert:  wrong call.\n");
-  ZV_EXPECT_FATAL(arr_insert(a, 4, &count, 1, 1, &a[7]), "^arr_insert:  bad data pointer.\n");
+  ZVT_EXPECT_FATAL(arr_insert(a, 4, &count, 8, 1, nullptr), "^arr_insert:  wrong call.\n");
+  ZVT_EXPECT_FATAL(arr_insert(a, 4, &count, 0, -1, nullptr), "^arr_insert:  wrong call.\n");
+  ZVT_EXPECT_FATAL(arr_insert(a, 4, &count, 1, 1, &a[7]), "^arr_insert:  bad data pointer.\n");
 }
 
 TEST(ArrDelete, ClosesTheGapAndCopiesOut) {
@@ -44,8 +44,8 @@ TEST(ArrDelete, ClosesTheGapAndCopiesOut) {
   EXPECT_EQ(arr_delete(a, 4, &count, 2, 2, nullptr), &a[2]);  // the last n: nothing moves
   EXPECT_EQ(count, 2);
   EXPECT_EQ(arr_delete(a, 4, &count, 1, 0, &a[1]), &a[1]);
-  ZV_EXPECT_FATAL(arr_delete(a, 4, &count, 1, 2, nullptr), "^arr_delete:  wrong call.\n");
-  ZV_EXPECT_FATAL(arr_delete(a, 4, &count, 0, 1, &a[1]), "^arr_delete:   bad data pointer.\n");
+  ZVT_EXPECT_FATAL(arr_delete(a, 4, &count, 1, 2, nullptr), "^arr_delete:  wrong call.\n");
+  ZVT_EXPECT_FATAL(arr_delete(a, 4, &count, 0, 1, &a[1]), "^arr_delete:   bad data pointer.\n");
 }
 
 TEST(Sort, PointerArrays) {

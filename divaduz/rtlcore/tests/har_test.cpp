@@ -90,8 +90,8 @@ TEST(Har, RemoveAcrossPagesAndShrink) {
   har_shrink(&h, 8);       // the first page is only emptied
   EXPECT_EQ(har_count(&h), 0);
   EXPECT_EQ(xar_count(&h), 1);
-  ZV_EXPECT_FATAL(har_shrink(&h, 1), "^har_shrink:  invalid request\n");
-  ZV_EXPECT_FATAL(har_remove(&h, 0, 1), "^har_remove:  invalid request\n");
+  ZVT_EXPECT_FATAL(har_shrink(&h, 1), "^har_shrink:  invalid request\n");
+  ZVT_EXPECT_FATAL(har_remove(&h, 0, 1), "^har_remove:  invalid request\n");
   har_free(&h);
 }
 
@@ -116,5 +116,5 @@ TEST(Har, SinglePageRemoveAndCopy) {
 TEST(Har, APageListWithoutTheMarkStopsTheProcess) {
   int64_t junk[4] = {0, 0, 0, 0};
   void* fake = &junk[2];
-  ZV_EXPECT_FATAL(har_access(&fake, 0, nullptr, nullptr), "^har_access:  invalid har\n");
+  ZVT_EXPECT_FATAL(har_access(&fake, 0, nullptr, nullptr), "^har_access:  invalid har\n");
 }

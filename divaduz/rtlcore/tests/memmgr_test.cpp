@@ -123,12 +123,12 @@ TEST(Freemem, FillsOnlyTheEndsOfLargeBlocks) {
 
 TEST(Freemem, RefusesWhatIsNoBlock) {
   void* array = xar_alloc(2, 4, 1);
-  ZV_EXPECT_FATAL(freemem(array), "^freemem:  invalid pointer\n");
+  ZVT_EXPECT_FATAL(freemem(array), "^freemem:  invalid pointer\n");
   xar_free(&array);
   alignas(16) unsigned char junk[64] = {};
   junk[32 - 4] = 0x49;
-  ZV_EXPECT_FATAL(freemem(junk + 32), "^freemem:  invalid pointer\n");
-  ZV_EXPECT_FATAL(relocmem(junk + 32, 8), "^relocmem:  invalid pointer\n");
+  ZVT_EXPECT_FATAL(freemem(junk + 32), "^freemem:  invalid pointer\n");
+  ZVT_EXPECT_FATAL(relocmem(junk + 32, 8), "^relocmem:  invalid pointer\n");
 }
 
 TEST(Relocmem, SameRoundedSizeKeepsThePointer) {
@@ -263,7 +263,7 @@ TEST(Clumps, ReleasedClumpIsReusedAndFreesAtOnce) {
 }
 
 TEST(Clumps, ReleasedListPrefersTheFewestBytes) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     memmgr_current_clump();
     memmgr_clump* heavy = nullptr;
     memmgr_clump* light = nullptr;
@@ -291,7 +291,7 @@ TEST(Clumps, ReleasedListPrefersTheFewestBytes) {
 }
 
 TEST(Clumps, TheTableHoldsSixtyFourClumps) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     memmgr_current_clump();  // the main thread's clump: entry 1
     constexpr int kLive = MEMMGR_MAX_CLUMPS - 2;
     std::atomic<int> ready{0};
@@ -510,7 +510,7 @@ TEST(Strict, ChecksTurnSizeClassReportsIntoStops) {
   ASSERT_NE(block, nullptr);
   EXPECT_NE(block[-4], MEMMGR_POOL_SLOT_MARK);
   EXPECT_EQ(memmgr_block_clump(block), theirs.load());
-  ZV_EXPECT_FATAL(
+  ZVT_EXPECT_FATAL(
       {
         memmgr_set_checks(1);
         memmgr_getmem(theirs, 20);

@@ -36,7 +36,7 @@ Totals walked() {
 }  // namespace
 
 TEST(SizeClasses, OffAtStart) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     void* p = getmem(20);
     EXPECT_NE(check_byte(p), 0x73);
     EXPECT_EQ(memmgr_set_pool_mode(1, 1), 0);
@@ -46,7 +46,7 @@ TEST(SizeClasses, OffAtStart) {
 }
 
 TEST(SizeClasses, SmallRequestsGetClassSlots) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     memmgr_clump* mine = memmgr_current_clump();
     memmgr_set_pool_mode(1, 1);
     auto* p = static_cast<byte*>(getmem(20));
@@ -73,7 +73,7 @@ TEST(SizeClasses, SmallRequestsGetClassSlots) {
 }
 
 TEST(SizeClasses, RelocmemMovesBetweenClassesAndBlocks) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     memmgr_current_clump();
     memmgr_set_pool_mode(1, 1);
     auto* p = static_cast<byte*>(getmem(20));
@@ -100,7 +100,7 @@ TEST(SizeClasses, RelocmemMovesBetweenClassesAndBlocks) {
 }
 
 TEST(SizeClasses, ArraysLiveInSlotsAndOutgrowThem) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     memmgr_current_clump();
     memmgr_set_pool_mode(1, 1);
     void* array = xar_alloc(1, 4, 1);
@@ -122,7 +122,7 @@ TEST(SizeClasses, ArraysLiveInSlotsAndOutgrowThem) {
 }
 
 TEST(SizeClasses, StatisticsWalkCountsSlotsNotPages) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     memmgr_current_clump();
     memmgr_set_pool_mode(1, 1);
     void* first = getmem(20);  // the class and its first page exist from here on
@@ -144,7 +144,7 @@ TEST(SizeClasses, StatisticsWalkCountsSlotsNotPages) {
 }
 
 TEST(SizeClasses, ForeignFreesOfSlotsWaitForTheOwner) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     memmgr_current_clump();
     memmgr_set_pool_mode(1, 1);
     void* slot = getmem(40);
@@ -157,7 +157,7 @@ TEST(SizeClasses, ForeignFreesOfSlotsWaitForTheOwner) {
 }
 
 TEST(SizeClasses, RegisteredSizesWithoutTheSwitch) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     memmgr_current_clump();
     memmgr_register_size(2000);
     void* p = getmem(1995);
@@ -184,7 +184,7 @@ TEST(SizeClasses, RegisteredSizesWithoutTheSwitch) {
 }
 
 TEST(SizeClasses, DebugSlotSwitchesThemOff) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     memmgr_current_clump();
     memmgr_set_pool_mode(1, 1);
     void* before = getmem(40);
@@ -254,7 +254,7 @@ TEST_F(ClassSlots, CheckFindsWhatAnOverrunDamaged) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ZV_EXPECT_FATAL(
+    ZVT_EXPECT_FATAL(
         {
           c.damage(this);
           memmgr_check_pools();
@@ -273,7 +273,7 @@ TEST_F(ClassSlots, PageCountMismatchStopsOnlyWithChecksOn) {
   EXPECT_NE(said.find("pool_statistics: page count mismatch, pool 5 vs linked 1 (MEMMGR_INFO)\n"),
             std::string::npos)
       << said;
-  ZV_EXPECT_FATAL(
+  ZVT_EXPECT_FATAL(
       {
         memmgr_set_checks(1);
         memmgr_check_pools();

@@ -38,8 +38,8 @@ TEST(PoolSlots, SizeStrideCheckBytesAndReuse) {
   freemem(a);  // freemem knows a slot by its check byte
   EXPECT_EQ(check_byte(a), 0x95);
   EXPECT_TRUE(all_bytes(a, 24, 0xFF));
-  ZV_EXPECT_FATAL(pool_freemem(a), "^pool_freemem:  invalid pointer\n");
-  ZV_EXPECT_FATAL(freemem(a), "^freemem:  invalid pointer\n");
+  ZVT_EXPECT_FATAL(pool_freemem(a), "^pool_freemem:  invalid pointer\n");
+  ZVT_EXPECT_FATAL(freemem(a), "^freemem:  invalid pointer\n");
 
   void* again = pool_getmem(pool);  // the freed slot heads the free list
   EXPECT_EQ(again, a);
@@ -113,7 +113,7 @@ TEST(PoolSlots, AFreeSlotBehindAFullPageStops) {
   ASSERT_EQ(pool->page_count, 2);
   ASSERT_EQ(pool->first->first_free, 0);
   // A page list whose second page claims a free slot is damaged.
-  ZV_EXPECT_FATAL(
+  ZVT_EXPECT_FATAL(
       {
         pool->first->next->first_free = 4;
         pool_getmem(pool);
@@ -264,8 +264,8 @@ TEST(BlockPools, HeaderlessSlotsAndTheirGranularity) {
   bpool_freemem_clear(eight, nullptr);
 
   alignas(16) byte outside[32] = {};
-  ZV_EXPECT_FATAL(bpool_freemem(eight, outside), "^bpool_freemem:  invalid pointer\n");
-  ZV_EXPECT_FATAL(bpool_freemem(eight, a + 4), "^bpool_freemem:  invalid pointer\n");
+  ZVT_EXPECT_FATAL(bpool_freemem(eight, outside), "^bpool_freemem:  invalid pointer\n");
+  ZVT_EXPECT_FATAL(bpool_freemem(eight, a + 4), "^bpool_freemem:  invalid pointer\n");
   bpool_freemem(eight, a);
   bpool_freemem(four, c);
   bpool_freemem(four, d);

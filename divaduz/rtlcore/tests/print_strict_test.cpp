@@ -1,7 +1,6 @@
 // Strict mode, the overlap stop, the wide build's buffer handling and the
 // per-thread scratch buffer of the wide-format entries.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/scan.h"
 #include "test_support.h"
+#include "testkit/env.h"
 
 namespace {
 
@@ -51,12 +51,6 @@ int wide(char16_t* buf, std::size_t size, const char16_t* f, ...) {
   return n;
 }
 
-// Reports go to standard output; the death tests read standard error.
-void stdout_to_stderr() {
-  std::fflush(stdout);
-  dup2(2, 1);
-}
-
 class PrintStrict : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -65,30 +59,30 @@ class PrintStrict : public ::testing::Test {
 TEST_F(PrintStrict, MalformedFormatsAreFatal) {
   EXPECT_EXIT(
       {
-        setenv("BTK_USE_STRICT_PRINTF", "", 1);  // present with any value, also empty
-        stdout_to_stderr();
+        zvt::env_set("BTK_USE_STRICT_PRINTF", "");  // present with any value, also empty
+        zvt::fold_stdout_into_stderr();
         fmt("%hs", "x");
       },
       ::testing::ExitedWithCode(1), "btk_vsnprintf: invalid modifier and specifier combination");
   EXPECT_EXIT(
       {
-        setenv("BTK_USE_STRICT_PRINTF", "1", 1);
-        stdout_to_stderr();
+        zvt::env_set("BTK_USE_STRICT_PRINTF", "1");
+        zvt::fold_stdout_into_stderr();
         fmt("%Lc", 'x');
       },
       ::testing::ExitedWithCode(1), "btk_vsnprintf: invalid modifier and specifier combination");
   EXPECT_EXIT(
       {
-        setenv("BTK_USE_STRICT_PRINTF", "1", 1);
-        stdout_to_stderr();
+        zvt::env_set("BTK_USE_STRICT_PRINTF", "1");
+        zvt::fold_stdout_into_stderr();
         char16_t buf[8];
         wide(buf, 8, u"%5%");
       },
       ::testing::ExitedWithCode(1), "btk_vswprintf: invalid format directive");
   EXPECT_EXIT(
       {
-        setenv("BTK_USE_STRICT_PRINTF", "1", 1);
-        stdout_to_stderr();
+        zvt::env_set("BTK_USE_STRICT_PRINTF", "1");
+        zvt::fold_stdout_into_stderr();
         btk_fprintf(stderr, "ok %y");
       },
       ::testing::ExitedWithCode(1), "btk_printf_stream_low: invalid format directive");
@@ -99,7 +93,7 @@ TEST_F(PrintStrict, WithoutStrictModeTheModifierIsIgnored) {
 }
 
 void run_with_cancelled_stops() {
-  setenv("BTK_USE_STRICT_PRINTF", "1", 1);
+  zvt::env_set("BTK_USE_STRICT_PRINTF", "1");
   cancel_stops();
   std::string out = fmt("%hs", "str") + ",";
   out += fmt("a\xFF" "b%d", 1) + ",";
@@ -126,14 +120,14 @@ TEST_F(PrintStrict, CancelledStopsContinue) {
 TEST_F(PrintStrict, OverlappingBuffersStopInAnyMode) {
   EXPECT_EXIT(
       {
-        stdout_to_stderr();
+        zvt::fold_stdout_into_stderr();
         char buf[32] = "xy";
         btk_sprintf(buf, "ab%s", buf);
       },
       ::testing::ExitedWithCode(1), "btk_vsnprintf: I/O buffers overlapping is not allowed");
   EXPECT_EXIT(
       {
-        stdout_to_stderr();
+        zvt::fold_stdout_into_stderr();
         char16_t buf[32] = u"xy";
         btk_swprintf(buf, u"ab%ls", buf);
       },

@@ -13,6 +13,7 @@
 #include "rtlcore/status.h"
 #include "rtlcore/xar.h"
 #include "test_support.h"
+#include "testkit/env.h"
 
 // Every test chooses the manager the way the system does: VRQ_MEMMGR_STYLE
 // read by the run-time start, in a process where the run time has not
@@ -22,20 +23,19 @@ namespace {
 
 using byte = unsigned char;
 
-void choose_slim() { setenv("VRQ_MEMMGR_STYLE", "slim", 1); }
+void choose_slim() { zvt::env_set("VRQ_MEMMGR_STYLE", "slim"); }
 
 // A fatal stop of the slim manager, in a freshly executed copy of the test
 // program (a forked child would inherit the manager already chosen).
-#define SLIM_EXPECT_FATAL(statement, text)                    \
-  do {                                                        \
-    GTEST_FLAG_SET(death_test_style, "threadsafe");           \
-    EXPECT_DEATH(                                             \
-        {                                                     \
-          stdout_to_stderr();                                 \
-          choose_slim();                                      \
-          statement;                                          \
-        },                                                    \
-        text);                                                \
+#define SLIM_EXPECT_FATAL(statement, text)                   \
+  do {                                                       \
+    ::zvt::DeathTestStyle slim_style("threadsafe");          \
+    ZVT_EXPECT_FATAL(                                        \
+        {                                                    \
+          choose_slim();                                     \
+          statement;                                         \
+        },                                                   \
+        text);                                               \
   } while (0)
 
 }  // namespace
@@ -47,8 +47,8 @@ TEST(SlimStyle, OnlyTheExactNamesChooseIt) {
   } cases[] = {{"slim", 1}, {"purify", 1}, {"Slim", 0}, {" slim", 0}, {"slim ", 0}, {"", 0}, {"PURIFY", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.style);
-    ZV_IN_FRESH_PROCESS({
-      setenv("VRQ_MEMMGR_STYLE", c.style, 1);
+    ZVT_IN_FRESH_PROCESS({
+      zvt::env_set("VRQ_MEMMGR_STYLE", c.style);
       EXPECT_EQ(memmgr_is_slim(), c.slim);
       void* p = getmem(40);
       EXPECT_EQ(memmgr_block_clump(p) != nullptr, c.slim == 0);
@@ -58,7 +58,7 @@ TEST(SlimStyle, OnlyTheExactNamesChooseIt) {
 }
 
 TEST(SlimStyle, ConstantAnswers) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     choose_slim();
     EXPECT_EQ(memmgr_is_slim(), 1);
     long blocks = 9;
@@ -107,7 +107,7 @@ TEST(SlimStyle, ConstantAnswers) {
 }
 
 TEST(SlimStyle, BlocksAreHeapBlocks) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     choose_slim();
     EXPECT_EQ(getmem(0), nullptr);
     EXPECT_EQ(getmem_null(0), nullptr);
@@ -156,7 +156,7 @@ TEST(SlimStyle, MisuseStops) {
 }
 
 TEST(SlimStyle, PoolTable) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     choose_slim();
     memmgr_pool* pool = pool_create(24, 0, 0);
     auto* s = static_cast<byte*>(pool_getmem(pool));
@@ -200,7 +200,7 @@ TEST(SlimStyle, PoolMisuseStops) {
 }
 
 TEST(SlimStyle, ArraysGrowExactly) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     choose_slim();
     void* array = xar_alloc(0, 24, 4);
     ASSERT_NE(array, nullptr);
@@ -308,7 +308,7 @@ TEST(SlimStyle, ArrayMisuseStops) {
 }
 
 TEST(SlimStyle, HugeArraysWorkThroughThePublicCalls) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     choose_slim();
     void* har = har_alloc(4, 16);
     const int per_page = 2047984 / 4;
@@ -331,7 +331,7 @@ TEST(SlimStyle, HugeArraysWorkThroughThePublicCalls) {
 }
 
 TEST(SlimStyle, Arenas) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     choose_slim();
     memmgr_arena* arena = memmgr_arena_create(nullptr, 64, 0);
     EXPECT_EQ(memmgr_arena_is_valid(arena), 1);

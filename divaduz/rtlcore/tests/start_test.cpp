@@ -20,6 +20,7 @@
 #include "rtlcore/xar.h"
 #include "rtlcore_internal.h"
 #include "test_support.h"
+#include "testkit/env.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::string published_name(const char* name) {
 // ---- Start and use count ------------------------------------------------------
 
 TEST(Start, FirstCallThroughAnySlotStartsTheRunTimeOnce) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     EXPECT_EQ(rtlcore_gate.state(), BTK_E_NOT_INITIALIZED);
     EXPECT_EQ(rtlcore_gate.uses(), 0);
     EXPECT_EQ(btk_get_libs_ctx(), nullptr);
@@ -71,7 +72,7 @@ TEST(Start, FirstCallThroughAnySlotStartsTheRunTimeOnce) {
 }
 
 TEST(Start, ArgumentsPassThroughTheLazyStub) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     // The very first call of the process goes through xar_alloc's lazy stub.
     void* a = xar_alloc(3, 12, 4);
     ASSERT_NE(a, nullptr);
@@ -85,7 +86,7 @@ TEST(Start, ArgumentsPassThroughTheLazyStub) {
 }
 
 TEST(Start, ConcurrentFirstCallsWaitForTheStart) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     constexpr int kThreads = 16;
     std::atomic<int> waiting{kThreads};
     std::vector<int> states(kThreads, -1);
@@ -190,7 +191,7 @@ TEST(StartGate, LaterUsersWaitForTheStartAndShareItsResult) {
 // ---- Library context ------------------------------------------------------------
 
 TEST(Context, RootRecord) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     ASSERT_EQ(rtlcore_acquire(), BTK_E_OK);
     btk_libs_ctx* ctx = btk_get_libs_ctx();
     ASSERT_NE(ctx, nullptr);
@@ -219,8 +220,8 @@ TEST(Context, RootRecord) {
 }
 
 TEST(Context, NoninteractiveWhenPresentEvenEmpty) {
-  ZV_IN_FRESH_PROCESS({
-    setenv("NOINTERACT", "", 1);
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("NOINTERACT", "");
     ASSERT_EQ(rtlcore_acquire(), BTK_E_OK);
     EXPECT_NE(btk_get_libs_ctx()->flags & BTK_CTX_NONINTERACTIVE, 0u);
     rtlcore_release();
@@ -228,12 +229,12 @@ TEST(Context, NoninteractiveWhenPresentEvenEmpty) {
 }
 
 TEST(Context, UnicodeSwitchCountsWhenPresent) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     EXPECT_EQ(btk_unicode_disabled, 1);  // legacy until the start decides
     ASSERT_EQ(rtlcore_acquire(), BTK_E_OK);
     EXPECT_EQ(btk_unicode_disabled, 0);
     rtlcore_release();
-    setenv("BTK_UNICODE_DISABLED", "", 1);
+    zvt::env_set("BTK_UNICODE_DISABLED", "");
     ASSERT_EQ(rtlcore_acquire(), BTK_E_OK);
     EXPECT_EQ(btk_unicode_disabled, 1);
     rtlcore_release();
@@ -241,7 +242,7 @@ TEST(Context, UnicodeSwitchCountsWhenPresent) {
 }
 
 TEST(Context, MainThread) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     EXPECT_TRUE(btk_is_main_thread());  // starts the run time on this thread
     bool other = true;
     std::thread([&] { other = btk_is_main_thread(); }).join();
@@ -264,19 +265,19 @@ TEST(Context, ThreadIdOfAHandle) {
 
 TEST(Published, NameCarriesThePidAndValueIsLowerCaseHex) {
   btk_shared_set("ZV_TEST_VALUE", 0xABCDEF1234u);
-  const char* text = std::getenv(published_name("ZV_TEST_VALUE").c_str());
-  ASSERT_NE(text, nullptr);
-  EXPECT_STREQ(text, "abcdef1234");
+  const std::optional<std::string> text = zvt::env_get(published_name("ZV_TEST_VALUE").c_str());
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, "abcdef1234");
   EXPECT_EQ(btk_shared_get("ZV_TEST_VALUE"), 0xABCDEF1234u);
   btk_shared_set("ZV_TEST_VALUE", 0x10);  // a replacement reads back too
   EXPECT_EQ(btk_shared_get("ZV_TEST_VALUE"), 0x10u);
 
   EXPECT_EQ(btk_shared_get("ZV_TEST_ABSENT"), 0u);
-  setenv(published_name("ZV_TEST_BAD").c_str(), "not hex", 1);
+  zvt::env_set(published_name("ZV_TEST_BAD").c_str(), "not hex");
   EXPECT_EQ(btk_shared_get("ZV_TEST_BAD"), 0u);
   // Another process's value is not ours.
   std::string foreign = "BTK_ZV_TEST_OTHER:" + std::to_string(GetCurrentProcessId() + 1);
-  setenv(foreign.c_str(), "1234", 1);
+  zvt::env_set(foreign.c_str(), "1234");
   EXPECT_EQ(btk_shared_get("ZV_TEST_OTHER"), 0u);
 }
 
@@ -306,7 +307,7 @@ TEST(Abort, ACancellingHookReturnsToTheCaller) {
 }
 
 TEST(Abort, WithoutHookPrintsAndExitsWithOne) {
-  ZV_EXPECT_FATAL(
+  ZVT_EXPECT_FATAL(
       {
         rtlcore_acquire();
         btk_get_libs_ctx()->abort_hook[1] = pass_hook;  // declines to cancel
@@ -321,7 +322,7 @@ TEST(Abort, NoninteractiveGoesThroughTheCrash) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        setenv("NOINTERACT", "1", 1);
+        zvt::env_set("NOINTERACT", "1");
         rtlcore_acquire();
         btk_abort("stop", "fn", "file.cpp", 1);
       },
@@ -329,7 +330,7 @@ TEST(Abort, NoninteractiveGoesThroughTheCrash) {
   // A crash hook that returns lets the stop end in exit code 1.
   EXPECT_EXIT(
       {
-        setenv("NOINTERACT", "1", 1);
+        zvt::env_set("NOINTERACT", "1");
         rtlcore_acquire();
         btk_get_libs_ctx()->crash_hook = crash_hook_value;
         btk_abort("stop", "fn", "file.cpp", 1);
@@ -394,23 +395,23 @@ TEST(SystemValues, CoreCountFallbacks) {
 }
 
 TEST(SystemValues, CoreCountIsCountedAndFixedByTheFirstCall) {
-  ZV_IN_FRESH_PROCESS({
-    unsetenv("R_NUM_PROCESSOR_CORES");
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("R_NUM_PROCESSOR_CORES", nullptr);
     int counted = rtl_count_cores();
     EXPECT_GT(counted, 0);
-    setenv("R_NUM_PROCESSOR_CORES", "abc", 1);
+    zvt::env_set("R_NUM_PROCESSOR_CORES", "abc");
     EXPECT_EQ(btk_num_processor_cores(), counted);
-    setenv("R_NUM_PROCESSOR_CORES", "3", 1);
+    zvt::env_set("R_NUM_PROCESSOR_CORES", "3");
     EXPECT_EQ(btk_num_processor_cores(), counted);  // fixed by the first call
   });
-  ZV_IN_FRESH_PROCESS({
-    setenv("R_NUM_PROCESSOR_CORES", "3", 1);
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("R_NUM_PROCESSOR_CORES", "3");
     EXPECT_EQ(btk_num_processor_cores(), 3);
   });
 }
 
 TEST(SystemValues, PageSize) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     EXPECT_EQ(btk_page_size(), 4096u);  // before the start
     rtlcore_acquire();
     SYSTEM_INFO si{};
@@ -465,9 +466,9 @@ TEST(PrivateHeap, ToolkitAllocator) {
 }
 
 TEST(PrivateHeap, PoolSizeIsCappedByTheCores) {
-  ZV_IN_FRESH_PROCESS({
-    setenv("R_NUM_PROCESSOR_CORES", "4", 1);
-    setenv("BTK_PVTHEAP_POOL_SIZE", "64", 1);
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("R_NUM_PROCESSOR_CORES", "4");
+    zvt::env_set("BTK_PVTHEAP_POOL_SIZE", "64");
     ASSERT_EQ(rtlcore_acquire(), BTK_E_OK);
     auto* pool = reinterpret_cast<uintptr_t*>(btk_shared_get("PVTHEAP_POOL"));
     ASSERT_NE(pool, nullptr);
@@ -504,7 +505,7 @@ TEST(PrivateHeap, NoPoolForZeroNegativeOrJunk) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-          setenv("BTK_PVTHEAP_POOL_SIZE", value, 1);
+          zvt::env_set("BTK_PVTHEAP_POOL_SIZE", value);
           rtlcore_acquire();
           std::exit(btk_shared_get("PVTHEAP_POOL") == 0 && btk_pvtheap_pool_index() == 0 ? 0 : 1);
         },
@@ -535,7 +536,7 @@ btk_libs_ctx* make_foreign_root(uint32_t flag_byte) {
   // Published by hand: btk_shared_set would start this module's run time first.
   char hex[32];
   std::snprintf(hex, sizeof hex, "%lx", reinterpret_cast<unsigned long>(root));
-  setenv(published_name("LIBS_CTX").c_str(), hex, 1);
+  zvt::env_set(published_name("LIBS_CTX").c_str(), hex);
   return root;
 }
 
@@ -552,9 +553,9 @@ void drop_foreign_root(btk_libs_ctx* root) {
 }  // namespace
 
 TEST(SecondModule, JoinsThePublishedRootAndLeavesIt) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     btk_libs_ctx* root = make_foreign_root(BTK_CTX_NONINTERACTIVE);
-    unsetenv("NOINTERACT");  // the root's mode wins over this module's environment
+    zvt::env_set("NOINTERACT", nullptr);  // the root's mode wins over this module's environment
     ASSERT_EQ(rtlcore_acquire(), BTK_E_OK);
     btk_libs_ctx* ctx = btk_get_libs_ctx();
     ASSERT_NE(ctx, nullptr);
@@ -582,7 +583,7 @@ TEST(SecondModule, JoinsThePublishedRootAndLeavesIt) {
 }
 
 TEST(SecondModule, AFullModuleTableLeavesNoContext) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     btk_libs_ctx* root = make_foreign_root(0);
     for (int i = 1; i < BTK_MODULE_TABLE_SIZE; ++i) root->module_table[i].owner = root;
     EXPECT_EQ(rtlcore_acquire(), BTK_E_INVALID_ARG);

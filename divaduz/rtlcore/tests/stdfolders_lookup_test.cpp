@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "rtlcore/modreg.h"
@@ -12,6 +12,7 @@
 #include "rtlcore/stdfolders.h"
 #include "rtlcore/wrappers.h"
 #include "test_support.h"
+#include "testkit/env.h"
 
 // The folders are looked up once per process: every case runs in a fresh
 // one with the environment it describes.
@@ -24,11 +25,11 @@ std::u16string wide(const char* s) { return std::u16string(s, s + std::strlen(s)
 void plain_environment(const char* home) {
   for (const char* name : {"HOMEDRIVE", "HOMEPATH", "TMP", "TEMP", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
                            "XDG_CONFIG_DIRS"})
-    unsetenv(name);
+    zvt::env_set(name, nullptr);
   if (home != nullptr) {
-    setenv("HOME", home, 1);
+    zvt::env_set("HOME", home);
   } else {
-    unsetenv("HOME");
+    zvt::env_set("HOME", nullptr);
   }
 }
 
@@ -40,7 +41,7 @@ void expect_folder(const char* (*narrow)(), const WCHAR* (*wide_getter)(), const
 }  // namespace
 
 TEST(StdFolders, LinuxNamesOfTheShellFolders) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     plain_environment("/home/zoe");
     expect_folder(btk_dir_windows, btk_wdir_windows, "/usr");
     expect_folder(btk_dir_system, btk_wdir_system, "/usr/lib");
@@ -59,11 +60,11 @@ TEST(StdFolders, LinuxNamesOfTheShellFolders) {
 }
 
 TEST(StdFolders, XdgVariables) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     plain_environment("/home/zoe");
-    setenv("XDG_CONFIG_HOME", "relative/config", 1);  // not absolute: ignored
-    setenv("XDG_DATA_HOME", "/data/zoe", 1);
-    setenv("XDG_CONFIG_DIRS", "etc/rel::/etc/site:/etc/xdg", 1);
+    zvt::env_set("XDG_CONFIG_HOME", "relative/config");  // not absolute: ignored
+    zvt::env_set("XDG_DATA_HOME", "/data/zoe");
+    zvt::env_set("XDG_CONFIG_DIRS", "etc/rel::/etc/site:/etc/xdg");
     EXPECT_STREQ(btk_dir_appdata(), "/home/zoe/.config");
     EXPECT_STREQ(btk_dir_local_appdata(), "/data/zoe");
     EXPECT_STREQ(btk_dir_common_appdata(), "/etc/site");
@@ -83,12 +84,12 @@ TEST(StdFolders, HomeFolder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.want);
-    ZV_IN_FRESH_PROCESS({
+    ZVT_IN_FRESH_PROCESS({
       plain_environment(c.home);
-      setenv("XDG_CONFIG_HOME", "/cfg/zoe", 1);
-      setenv("XDG_DATA_HOME", "/data/zoe", 1);
-      if (c.drive != nullptr) setenv("HOMEDRIVE", c.drive, 1);
-      if (c.path != nullptr) setenv("HOMEPATH", c.path, 1);
+      zvt::env_set("XDG_CONFIG_HOME", "/cfg/zoe");
+      zvt::env_set("XDG_DATA_HOME", "/data/zoe");
+      if (c.drive != nullptr) zvt::env_set("HOMEDRIVE", c.drive);
+      if (c.path != nullptr) zvt::env_set("HOMEPATH", c.path);
       expect_folder(btk_dir_home, btk_wdir_home, c.want);
     });
   }
@@ -108,36 +109,35 @@ TEST(StdFolders, TemporaryFolder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.want != nullptr ? c.want : "(working directory)");
-    ZV_IN_FRESH_PROCESS({
+    ZVT_IN_FRESH_PROCESS({
       plain_environment("/home/zoe");
-      if (c.tmp != nullptr) setenv("TMP", c.tmp, 1);
-      if (c.temp != nullptr) setenv("TEMP", c.temp, 1);
-      ASSERT_EQ(chdir("/"), 0);
+      if (c.tmp != nullptr) zvt::env_set("TMP", c.tmp);
+      if (c.temp != nullptr) zvt::env_set("TEMP", c.temp);
+      std::filesystem::current_path("/");
       expect_folder(btk_dir_temp, btk_wdir_temp, c.want != nullptr ? c.want : "/");
     });
   }
 }
 
 TEST(StdFolders, InitialDirectoryIsTheOneAtTheStart) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     plain_environment("/home/zoe");
-    ASSERT_EQ(chdir("/usr"), 0);
-    char at_start[PATH_MAX];
-    ASSERT_NE(getcwd(at_start, sizeof at_start), nullptr);
+    std::filesystem::current_path("/usr");
+    const std::string at_start = std::filesystem::current_path().string();
     rtlcore_acquire();
-    ASSERT_EQ(chdir("/"), 0);
+    std::filesystem::current_path("/");
     expect_folder(btk_dir_initial, btk_wdir_initial, at_start);
     rtlcore_release();
   });
 }
 
 TEST(StdFolders, ALookupThatFailsIsRepeated) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     plain_environment(nullptr);  // the application-data folders cannot be named
     EXPECT_STREQ(btk_dir_windows(), "");
     EXPECT_EQ(std::u16string(btk_wdir_windows()), u"");
     EXPECT_STREQ(btk_dir_home(), "");
-    setenv("HOME", "/home/zoe", 1);
+    zvt::env_set("HOME", "/home/zoe");
     EXPECT_STREQ(btk_dir_windows(), "/usr");
     EXPECT_STREQ(btk_dir_home(), "/home/zoe");
   });
@@ -170,7 +170,7 @@ size_t upper_wcstombs(char* dst, const WCHAR* src, size_t n) {
 }  // namespace
 
 TEST(StdFolders, NarrowFormsFollowTheNativeEncoding) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     plain_environment("/home/zoe");
     const char* before = btk_dir_windows();
     EXPECT_STREQ(before, "/usr");
@@ -192,12 +192,12 @@ TEST(StdFolders, NarrowFormsFollowTheNativeEncoding) {
 }
 
 TEST(StdFolders, TheModuleExitReleasesThem) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     plain_environment("/home/zoe");
     EXPECT_STREQ(btk_dir_appdata(), "/home/zoe/.config");
     rtlcore_module_exit();
     // After the exit a later call looks them up again.
-    setenv("HOME", "/home/other", 1);
+    zvt::env_set("HOME", "/home/other");
     EXPECT_STREQ(btk_dir_appdata(), "/home/other/.config");
   });
 }

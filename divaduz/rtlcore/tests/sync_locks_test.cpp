@@ -20,6 +20,7 @@
 #include "rtlcore/status.h"
 #include "rtlcore/sync.h"
 #include "srcmtbase/sync_internal.h"
+#include "testkit/env.h"
 
 namespace {
 
@@ -360,8 +361,8 @@ TEST_F(Sync, OnlyALowerCaseFTurnsSlimLocksOff) {
   } cases[] = {{nullptr, true}, {"false", true}, {"F", true}, {"", true}, {"f", false}, {"ff", true}};
   rtl_lock_modules_hold();
   for (const Case& c : cases) {
-    if (c.value != nullptr) setenv("BTK_USE_NATIVE_SRWLCK", c.value, 1);
-    else unsetenv("BTK_USE_NATIVE_SRWLCK");
+    if (c.value != nullptr) zvt::env_set("BTK_USE_NATIVE_SRWLCK", c.value);
+    else zvt::env_set("BTK_USE_NATIVE_SRWLCK", nullptr);
     btk_srwlock_choice_release();  // the process's use: the choice starts again
     EXPECT_EQ(btk_srwlock_choice_acquire(), BTK_E_OK);
     EXPECT_EQ(btk_srwlock_chosen(), c.slim) << (c.value ? c.value : "(unset)");
@@ -372,7 +373,7 @@ TEST_F(Sync, OnlyALowerCaseFTurnsSlimLocksOff) {
       lock.Unlock();
     }
   }
-  unsetenv("BTK_USE_NATIVE_SRWLCK");
+  zvt::env_set("BTK_USE_NATIVE_SRWLCK", nullptr);
 }
 
 TEST_F(Sync, LockModulesCountTheirUses) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
@@ -13,35 +12,7 @@
 #include <vector>
 
 #include "memmgr_internal.h"
-
-// The run time's fatal messages go to standard output; death tests match
-// standard error, so the dying child sends both to the same place.
-inline void stdout_to_stderr() {
-  std::fflush(stdout);
-  dup2(2, 1);
-}
-
-// Runs body in a freshly executed copy of the test program, where the run
-// time has not started yet; the body's expectations decide the exit code.
-// With ZV_DEBUG_DIRECT set the body runs in this process instead, so that
-// its failures can be read.
-#define ZV_IN_FRESH_PROCESS(...)                                      \
-  do {                                                                \
-    GTEST_FLAG_SET(death_test_style, "threadsafe");                   \
-    auto zv_fresh_body = [&] { __VA_ARGS__; };                        \
-    if (std::getenv("ZV_DEBUG_DIRECT") != nullptr) {                  \
-      zv_fresh_body();                                                \
-      break;                                                          \
-    }                                                                 \
-    EXPECT_EXIT(                                                      \
-        {                                                             \
-          stdout_to_stderr(); /* failures show in the parent */       \
-          zv_fresh_body();                                            \
-          std::fflush(stdout);                                        \
-          std::exit(::testing::Test::HasFailure() ? 1 : 0);           \
-        },                                                            \
-        ::testing::ExitedWithCode(0), "");                            \
-  } while (0)
+#include "testkit/fatal.h"
 
 /// The run time's text conversions follow the wrapper table, which holds
 /// the C library's functions of the current locale until the text layer
@@ -59,8 +30,6 @@ class Utf8Locale {
  private:
   std::string saved_;
 };
-
-#define ZV_EXPECT_FATAL(statement, text) EXPECT_DEATH({ stdout_to_stderr(); statement; }, text)
 
 /// Swaps the memory manager's heap functions for watching ones while alive:
 /// counts heap frees, keeps a copy of each freed block's bytes, and can be

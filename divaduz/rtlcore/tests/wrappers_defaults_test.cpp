@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,48 +23,22 @@
 #include "plat/time.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/wrappers.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
 #include "wrappers_internal.h"
 
 namespace {
 
 constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz_-";
 
-// A scratch directory, removed with its files afterwards.
-class Scratch {
+// A scratch directory whose files are made as they are named.
+class Scratch : public zvt::TempDir {
  public:
-  Scratch() {
-    char templ[] = "/tmp/zv_wrapXXXXXX";
-    path_ = mkdtemp(templ);
-  }
-  ~Scratch() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  const std::string& path() const { return path_; }
+  Scratch() : zvt::TempDir("zv_wrap") {}
   std::string file(const std::string& name, const std::string& body = "") const {
-    std::string p = path_ + "/" + name;
-    std::ofstream(p) << body;
-    return p;
+    write(name, body);
+    return zvt::TempDir::file(name);
   }
-
- private:
-  std::string path_;
-};
-
-// Saves an environment variable and puts it back.
-class EnvGuard {
- public:
-  explicit EnvGuard(const char* name) : name_(name) {
-    const char* v = std::getenv(name);
-    had_ = v != nullptr;
-    if (had_) value_ = v;
-  }
-  ~EnvGuard() {
-    if (had_) setenv(name_, value_.c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  std::string value_;
 };
 
 class WrapperDefaults : public ::testing::Test {
@@ -87,8 +61,7 @@ bool all_from_alphabet(const std::string& s) {
 
 TEST_F(WrapperDefaults, TempnamPrefersAnExistingTmp) {
   Scratch tmp, other;
-  EnvGuard guard("TMP");
-  setenv("TMP", tmp.path().c_str(), 1);
+  zvt::ScopedEnv guard("TMP", tmp.path().c_str());
   char* name = btk_tempnam(other.path().c_str(), "pre");
   ASSERT_NE(name, nullptr);
   std::string n(name);
@@ -101,8 +74,7 @@ TEST_F(WrapperDefaults, TempnamPrefersAnExistingTmp) {
 
 TEST_F(WrapperDefaults, TempnamFallsBackToTheArgumentThenTheCurrentDirectory) {
   Scratch dir;
-  EnvGuard guard("TMP");
-  unsetenv("TMP");
+  zvt::ScopedEnv guard("TMP", nullptr);
   std::string with_slash = dir.path() + "/";
   struct Case {
     const char* dir;
@@ -146,8 +118,7 @@ TEST_F(WrapperDefaults, TempnamDrawsEvenlyOverTheAlphabet) {
 
 TEST_F(WrapperDefaults, TempnamSkipsExistingNamesAndGivesUpAfterBoundedTries) {
   Scratch dir;
-  EnvGuard guard("TMP");
-  unsetenv("TMP");
+  zvt::ScopedEnv guard("TMP", nullptr);
   rtl_wrap::tempnam_seeded = 1;  // the test seeds rand itself
   auto predicted = [](unsigned seed, int count) {
     std::srand(seed);
@@ -176,8 +147,7 @@ TEST_F(WrapperDefaults, TempnamSkipsExistingNamesAndGivesUpAfterBoundedTries) {
 
 TEST_F(WrapperDefaults, WideTempnamAndMktemp) {
   Scratch dir;
-  EnvGuard guard("TMP");
-  unsetenv("TMP");
+  zvt::ScopedEnv guard("TMP", nullptr);
   std::u16string wdir(dir.path().begin(), dir.path().end());
   WCHAR* w = btk_wtempnam(wdir.c_str(), u"w");
   ASSERT_NE(w, nullptr);
@@ -308,7 +278,7 @@ TEST_F(WrapperDefaults, FindFirstListsMatchingEntries) {
   dir.file("b.kcf");
   dir.file("a.txt");
   dir.file("noext");
-  mkdir((dir.path() + "/sub.kcf").c_str(), 0755);
+  std::filesystem::create_directory(dir.path() + "/sub.kcf");
 
   auto list = [&](const std::string& pattern) {
     std::vector<std::string> names;

@@ -5,9 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "plat/event.h"
 #include "rtlcore/rtlcore.h"
@@ -15,6 +14,8 @@
 #include "rtlcore/wrappers.h"
 #include "rtlcore_internal.h"
 #include "test_support.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
 #include "wrappers_internal.h"
 
 namespace {
@@ -84,8 +85,8 @@ class WrapperTable : public ::testing::Test {
 }  // namespace
 
 TEST(WrapperTableStart, FirstGetenvStartsTheRunTimeAndAnswers) {
-  ZV_IN_FRESH_PROCESS({
-    ASSERT_EQ(setenv("ZV_WRAP_FIRST", "first value", 1), 0);
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("ZV_WRAP_FIRST", "first value");
     EXPECT_EQ(rtlcore_gate.uses(), 0);
     const char* v = btk_getenv("ZV_WRAP_FIRST");
     ASSERT_NE(v, nullptr);
@@ -96,7 +97,7 @@ TEST(WrapperTableStart, FirstGetenvStartsTheRunTimeAndAnswers) {
 }
 
 TEST(WrapperTableStart, CloseHandleNeverStartsTheRunTime) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(btk_CloseHandle(event), TRUE);
@@ -121,7 +122,7 @@ TEST(WrapperTableStart, RecordFieldsSitAtTheirNumbers) {
 }
 
 TEST(WrapperTableStart, HookInstalledBeforeTheStartStaysOnTop) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     ASSERT_EQ(rtlcore_gate.uses(), 0);
     btk_wrapper_record hook{};
     hook.fopen = passing_fopen;
@@ -148,7 +149,7 @@ TEST(WrapperTableStart, HookInstalledBeforeTheStartStaysOnTop) {
 }
 
 TEST(WrapperTableStart, ARestartKeepsOnlyHooksInstalledWhileStopped) {
-  ZV_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     btk_wrapper_record early{};
     early.fopen = hook_fopen;
     btk_wrappers_hook(&early);
@@ -261,17 +262,16 @@ TEST_F(WrapperTable, ConversionFieldsGoToTheConversionTable) {
 }
 
 TEST_F(WrapperTable, OpenReadsThePermissionOnlyWithCreate) {
-  char dir[] = "/tmp/zv_wrap_openXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string path = std::string(dir) + "/made";
+  zvt::TempDir dir("zv_wrap_open");
+  const std::string path = dir.file("made");
   int fd = btk_open(path.c_str(), _O_CREAT | _O_WRONLY | _O_EXCL, 0640);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(btk_close(fd), 0);
-  struct stat st;
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  mode_t mask = umask(0);
-  umask(mask);
-  EXPECT_EQ(st.st_mode & 0777, 0640u & ~mask);
+  // The creation mask applies as to any new file: one made for 0666 shows it.
+  dir.write("plain", "");
+  namespace fs = std::filesystem;
+  const auto masked = fs::status(dir.file("plain")).permissions();
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms(0640) & masked);
 
   fd = btk_open(path.c_str(), _O_RDONLY);  // no third argument at all
   ASSERT_GE(fd, 0);
@@ -281,8 +281,6 @@ TEST_F(WrapperTable, OpenReadsThePermissionOnlyWithCreate) {
   EXPECT_EQ(btk_close(fd), 0);
   EXPECT_EQ(btk_open(path.c_str(), _O_WRONLY | _O_RDWR), -1);  // no such access mode
   EXPECT_EQ(errno, EINVAL);
-  unlink(path.c_str());
-  rmdir(dir);
 }
 
 // Fault injection: a test makes fopen fail and a stream read come back
@@ -316,7 +314,7 @@ TEST_F(WrapperTable, EntriesOfEveryGroupReachTheirDefaults) {
   EXPECT_EQ(btk_iswascii(0x7F), 1);
   EXPECT_EQ(btk_iswascii(0x80), 0);
   EXPECT_EQ(btk_stricmp("ABC", "abc"), 0);
-  ASSERT_EQ(setenv("ZV_WRAP_ENTRY", "x", 1), 0);
+  zvt::env_set("ZV_WRAP_ENTRY", "x");
   EXPECT_STREQ(btk_getenv("ZV_WRAP_ENTRY"), "x");
   btk_socket_set set{};
   EXPECT_EQ(btk_fd_set(5, &set), 0);

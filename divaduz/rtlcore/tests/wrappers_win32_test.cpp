@@ -3,9 +3,6 @@
 // injects a fault in front of a default.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 
@@ -15,24 +12,22 @@
 #include "plat/registry.h"
 #include "plat/text.h"
 #include "rtlcore/wrappers.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
 class Win32Defaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/zv_w32XXXXXX";
-    dir_ = mkdtemp(templ);
-    plat::set_registry_directory(dir_ + "/registry");
+    plat::set_registry_directory(dir_.path() + "/registry");
   }
   void TearDown() override {
     btk_wrappers_restore();
     plat::set_registry_directory("");
-    std::system(("rm -rf '" + dir_ + "'").c_str());
   }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string path(const std::string& name) const { return dir_.file(name); }
   std::u16string wpath(const std::string& name) const { return plat::to_utf16(path(name)); }
-  std::string dir_;
+  zvt::TempDir dir_{"zv_w32"};
 };
 
 TEST_F(Win32Defaults, FileRoundTripThroughTheTable) {
@@ -91,7 +86,7 @@ TEST_F(Win32Defaults, FileRoundTripThroughTheTable) {
   EXPECT_TRUE(btk_RemoveDirectoryA(path("sub").c_str()));
 
   char temp[MAX_PATH];
-  EXPECT_NE(btk_GetTempFileNameA(dir_.c_str(), "zv", 0, temp), 0u);
+  EXPECT_NE(btk_GetTempFileNameA(dir_.path().c_str(), "zv", 0, temp), 0u);
   EXPECT_NE(btk_GetFileAttributesA(temp), INVALID_FILE_ATTRIBUTES);
   WCHAR full[MAX_PATH];
   EXPECT_EQ(btk_GetFullPathNameW(u"/a/./b/../c", MAX_PATH, full, nullptr), 4u);

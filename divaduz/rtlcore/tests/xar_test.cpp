@@ -40,11 +40,11 @@ TEST(Xar, AllocationEdgeCases) {
   EXPECT_EQ(xar_reserved_size(&none), 0);
   EXPECT_EQ(xar_is_tail_clear(&none), 1);
 
-  ZV_EXPECT_FATAL(xar_alloc(-1, 4, 1), "^xar_alloc:  invalid request\n");
-  ZV_EXPECT_FATAL(xar_alloc(1, 0, 1), "^xar_alloc:  invalid request\n");
-  ZV_EXPECT_FATAL(xar_alloc(1, 70000, 1), "^xar_alloc:  invalid request\n");
-  ZV_EXPECT_FATAL(xar_alloc(1, 4, 0), "^xar_alloc:  invalid request\n");
-  ZV_EXPECT_FATAL(xar_alloc(0x40000001, 4, 1), "^xar_alloc:  too large\n");
+  ZVT_EXPECT_FATAL(xar_alloc(-1, 4, 1), "^xar_alloc:  invalid request\n");
+  ZVT_EXPECT_FATAL(xar_alloc(1, 0, 1), "^xar_alloc:  invalid request\n");
+  ZVT_EXPECT_FATAL(xar_alloc(1, 70000, 1), "^xar_alloc:  invalid request\n");
+  ZVT_EXPECT_FATAL(xar_alloc(1, 4, 0), "^xar_alloc:  invalid request\n");
+  ZVT_EXPECT_FATAL(xar_alloc(0x40000001, 4, 1), "^xar_alloc:  too large\n");
 }
 
 TEST(Xar, HeaderLayoutIsExact) {
@@ -123,7 +123,7 @@ TEST(Xar, ShrinkZeroesAndTailClear) {
   EXPECT_EQ(xar_is_tail_clear(&a), 1);
   a[2] = 0;
   EXPECT_EQ(xar_shrink(&a, 0), &a[1]);
-  ZV_EXPECT_FATAL(xar_shrink(&a, 3), "^xar_shrink:  invalid request\n");
+  ZVT_EXPECT_FATAL(xar_shrink(&a, 3), "^xar_shrink:  invalid request\n");
   xar_free(&a);
   int junk[4] = {0, 0, 0, 0};
   int* fake = junk + 2;
@@ -134,8 +134,8 @@ TEST(Xar, ShrinkZeroesAndTailClear) {
 TEST(Xar, CountOfANonArrayStopsTheProcess) {
   int junk[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   int* fake = junk + 2;
-  ZV_EXPECT_FATAL(xar_count(&fake), "^xar_count:  invalid xar\n$");
-  ZV_EXPECT_FATAL(xar_extend(&fake, 1), "^xar_extend:  invalid xar\n$");
+  ZVT_EXPECT_FATAL(xar_count(&fake), "^xar_count:  invalid xar\n$");
+  ZVT_EXPECT_FATAL(xar_extend(&fake, 1), "^xar_extend:  invalid xar\n$");
 }
 
 TEST(Xar, ResizeWithCheckAtTheNominalMaximum) {
@@ -246,10 +246,10 @@ TEST(Xar, InsertRemoveAndReplicate) {
   xar_replicate(&a, 0, 2);
   EXPECT_EQ(contents(a), (std::vector<int>{1, 4, 1, 2, 3, 4, 0, 1}));
 
-  ZV_EXPECT_FATAL(xar_insert(&a, 0, 1, &a[2]), "^xar_insert:  xarray may be relocated\n");
-  ZV_EXPECT_FATAL(xar_insert(&a, 99, 1, nullptr), "^arr_insert:  wrong call.\n");
-  ZV_EXPECT_FATAL(xar_remove(&a, 7, 2), "^arr_delete:  wrong call.\n");
-  ZV_EXPECT_FATAL(xar_replicate(&a, 8, 0), "^xar_replicate:  invalid request\n");
+  ZVT_EXPECT_FATAL(xar_insert(&a, 0, 1, &a[2]), "^xar_insert:  xarray may be relocated\n");
+  ZVT_EXPECT_FATAL(xar_insert(&a, 99, 1, nullptr), "^arr_insert:  wrong call.\n");
+  ZVT_EXPECT_FATAL(xar_remove(&a, 7, 2), "^arr_delete:  wrong call.\n");
+  ZVT_EXPECT_FATAL(xar_replicate(&a, 8, 0), "^xar_replicate:  invalid request\n");
   xar_free(&a);
 }
 
@@ -276,7 +276,7 @@ TEST(Xar, CopyAndConcat) {
   xar_concat(&fresh, a);  // a null array becomes a copy
   EXPECT_EQ(contents(fresh), contents(a));
   double* d = static_cast<double*>(xar_alloc(1, 8, 1));
-  ZV_EXPECT_FATAL(xar_concat(&a, d), "^xar_concat:  different object size numbers 4 - 8 !!!\n");
+  ZVT_EXPECT_FATAL(xar_concat(&a, d), "^xar_concat:  different object size numbers 4 - 8 !!!\n");
   xar_free(&a);
   xar_free(&copy);
   xar_free(&fresh);
@@ -297,7 +297,7 @@ TEST(Xar, AllocOrFamilyChecksTheElementSize) {
   EXPECT_EQ(xar_count(&a), 6);  // not strict: it goes on
   EXPECT_DEATH(
       {
-        stdout_to_stderr();
+        ::zvt::fold_stdout_into_stderr();
         memmgr_set_strict(1);
         xar_alloc_or_extend(&a, 1, 8, 3);
       },
@@ -347,7 +347,7 @@ TEST(GrowableArrays, DefaultClumpArraysAreFreed) {
   long after = 0;
   memmgr_statistics(&after, nullptr, nullptr, nullptr);
   EXPECT_EQ(after, before - 1);
-  ZV_EXPECT_FATAL(xar_growth_begin(0), "^xar_alloc:  invalid request\n");
+  ZVT_EXPECT_FATAL(xar_growth_begin(0), "^xar_alloc:  invalid request\n");
 }
 
 TEST(Xar, AnotherThreadMayGrowAndFreeAnArray) {
