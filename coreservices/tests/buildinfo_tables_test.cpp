@@ -1,13 +1,14 @@
 // Build, release and machine information: the date code's normal form, the
 // release and machine tables, and the small process values.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "coreservices/buildinfo.h"
+#include "plat/process.h"
+#include "testkit/env.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(BuildInfo, ReleaseNamesAndCodes) {
 }
 
 TEST(BuildInfo, MachineTypesAndTheAlternativeName) {
-  unsetenv("ALT_ZMT");
+  zvt::env_set("ALT_ZMT", nullptr);
   EXPECT_EQ(zel_machine_type(), 37);
   EXPECT_STREQ(zel_machine_type_name(zel_machine_type()), "x86e_linux64");
   EXPECT_STREQ(zel_machine_type_name(29), "i486_nt");
@@ -99,12 +100,12 @@ TEST(BuildInfo, MachineTypesAndTheAlternativeName) {
   EXPECT_STREQ(zel_machine_type_name(2), "");   // a row without a name
   EXPECT_STREQ(zel_machine_type_name(6), "");   // no row
   EXPECT_STREQ(zel_machine_type_name(99), "");
-  setenv("ALT_ZMT", "custom_mt", 1);
+  zvt::env_set("ALT_ZMT", "custom_mt");
   EXPECT_STREQ(zel_machine_type_name(29), "custom_mt");
   EXPECT_STREQ(zel_machine_type_name(99), "custom_mt");
-  setenv("ALT_ZMT", "", 1);
+  zvt::env_set("ALT_ZMT", "");
   EXPECT_STREQ(zel_machine_type_name(37), "");  // set, though empty
-  unsetenv("ALT_ZMT");
+  zvt::env_set("ALT_ZMT", nullptr);
 }
 
 TEST(BuildInfo, ProcessValues) {
@@ -116,7 +117,7 @@ TEST(BuildInfo, ProcessValues) {
   EXPECT_EQ(zel_swap_menu_flag(0), 1);
   EXPECT_EQ(zel_swap_menu_flag(1), 0);
   EXPECT_EQ(global_flag_first(), 0);
-  EXPECT_EQ(zel_process_id(), static_cast<uint32_t>(getpid()));
+  EXPECT_EQ(zel_process_id(), static_cast<uint32_t>(GetCurrentProcessId()));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include "rtlcore/memmgr.h"
 #include "rtlcore/wstr.h"
+#include "testkit/child.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -70,30 +72,19 @@ TEST(Color, HueOutsideTheCircleIsBroughtBack) {
 TEST(Color, AgreesWithPythonColorsys) {
   std::vector<uint32_t> colours;
   for (uint32_t i = 0; i < 400; ++i) colours.push_back((i * 2654435761u) & 0xFFFFFF);
-  char dir[] = "/tmp/color_test_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string script = std::string(dir) + "/judge.py";
+  const zvt::TempDir dir("color_test");
+  const std::string script = dir.file("judge.py");
   std::ofstream(script) << "import colorsys, sys\n"
                            "for line in sys.stdin:\n"
                            "    p = int(line, 16)\n"
                            "    h, l, s = colorsys.rgb_to_hls((p >> 16 & 255) / 255, (p >> 8 & 255) / 255, (p & 255) / 255)\n"
                            "    r, g, b = colorsys.hls_to_rgb(h, l, s)\n"
                            "    print('%.12f %.12f %.12f %.12f %.12f %.12f' % (h * 360, l, s, r, g, b))\n";
-  const std::string input = std::string(dir) + "/in.txt";
-  {
-    std::ofstream in(input);
-    for (uint32_t c : colours) in << std::hex << c << '\n';
-  }
-  FILE* p = popen(("python3 " + script + " < " + input).c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string all;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, p)) > 0) all.append(chunk, n);
-  ASSERT_EQ(pclose(p), 0);
-  std::remove(script.c_str());
-  std::remove(input.c_str());
-  rmdir(dir);
+  std::ostringstream input;
+  for (uint32_t c : colours) input << std::hex << c << '\n';
+  const zvt::ChildResult python = zvt::run_child({"python3", script}, {}, input.str());
+  ASSERT_EQ(python.exit_code, 0) << python.err;
+  const std::string& all = python.out;
 
   std::istringstream lines(all);
   for (uint32_t c : colours) {

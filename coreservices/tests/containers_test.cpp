@@ -12,6 +12,7 @@
 #include "cs_test_support.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
+#include "testkit/capture.h"
 
 namespace {
 
@@ -417,9 +418,9 @@ TEST(RedBlackTree, DumpPrintsRightSubtreeFirstWithColours) {
   rbt_tree* t = rbt_create(8);
   int v[3] = {2, 1, 3};
   for (int& x : v) rbt_insert(t, &x, cmp_data);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   rbt_dump([](void* d) { std::printf("%d", *static_cast<int*>(d)); }, t->root, 0);
-  EXPECT_EQ(capture.Take(), "    [R] 3\n [B] 2\n    [R] 1\n");
+  EXPECT_EQ(capture.text(), "    [R] 3\n [B] 2\n    [R] 1\n");
   rbt_destroy(t);
 }
 
@@ -467,10 +468,10 @@ TEST(OrderArray, SortsRecordsInPlaceSmallAndLarge) {
 
 TEST(OrderArray, InvalidInputMovesNothing) {
   int a[3] = {3, 1, 2};
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   ORDER_ARRAY(a, -1, cmp_int, sizeof(int));
   ORDER_ARRAY(a, 3, cmp_int, 0);
-  EXPECT_EQ(capture.Take(), "ORDER_ARRAY:  invalid input\nORDER_ARRAY:  invalid input\n");
+  EXPECT_EQ(capture.text(), "ORDER_ARRAY:  invalid input\nORDER_ARRAY:  invalid input\n");
   EXPECT_EQ(a[0], 3);
   ORDER_ARRAY(a, 3, cmp_int, sizeof(int));
   EXPECT_EQ(std::vector<int>(a, a + 3), (std::vector<int>{1, 2, 3}));

@@ -13,6 +13,8 @@
 #include "plat/sysinfo.h"
 #include "rtlcore/stdio_ops.h"
 #include "cs_test_support.h"
+#include "testkit/capture.h"
+#include "testkit/fatal.h"
 
 // Exported, so that the crash reporter's stack trace can name it.
 extern "C" __attribute__((noinline)) void cs_crash_here(volatile int* p) { *p = 1; }
@@ -32,34 +34,34 @@ using ::testing::Not;
 
 TEST(InfoMessage, PrintsNameTextAndTagInARunMode) {
   RunModeScope mode(9998);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   EXPECT_EQ(dbg_info_msg("zfa_open", "%s", "x"), 1);
   EXPECT_EQ(dbg_info_msg(nullptr, "%d items", 3), 1);
-  EXPECT_EQ(capture.Take(), "zfa_open:x (INFO MESSAGE)\n3 items\n");
+  EXPECT_EQ(capture.text(), "zfa_open:x (INFO MESSAGE)\n3 items\n");
 }
 
 TEST(InfoMessage, LongMessagesAreNotCut) {
   RunModeScope mode(1958);
   std::string long_text(5000, 'q');
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   EXPECT_EQ(dbg_info_msg("n", "<%s>", long_text.c_str()), 1);
-  EXPECT_EQ(capture.Take(), "n:<" + long_text + "> (INFO MESSAGE)\n");
+  EXPECT_EQ(capture.text(), "n:<" + long_text + "> (INFO MESSAGE)\n");
 }
 
 TEST(InfoMessage, SilentWithoutARunMode) {
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   EXPECT_EQ(dbg_info_msg("zfa_open", "%s", "x"), 0);
-  EXPECT_EQ(capture.Take(), "");
+  EXPECT_EQ(capture.text(), "");
 }
 
 TEST(ReportChannels, CrashReportsAndDebugMessagesNeverPrintOrStop) {
   for (int mode : {0, 1958, 9029, 9998}) {
     RunModeScope scope(mode);
-    StdoutCapture out;
+    zvt::CaptureStd out(1);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(dbg_err_crash("f", "bad %d %s", 1, "thing"), 0);
     EXPECT_EQ(dbg_order_debug_msg("f", "debug %d", 2), 0);
-    EXPECT_EQ(out.Take(), "");
+    EXPECT_EQ(out.text(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
   EXPECT_EQ(dbg_debug_switch(), 0);
@@ -69,16 +71,16 @@ TEST(ReportChannels, CrashReportsAndDebugMessagesNeverPrintOrStop) {
 }
 
 TEST(ReportChannels, NameAndText) {
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   dbg_print_name_text("ORDER_ARRAY", "invalid input");
-  EXPECT_EQ(capture.Take(), "ORDER_ARRAY:  invalid input\n");
+  EXPECT_EQ(capture.text(), "ORDER_ARRAY:  invalid input\n");
 }
 
 TEST(RedirectPrint, StandardOutputIsFlushedAfterEveryCall) {
   // The child ends without any stdio clean-up: only flushed text survives.
   EXPECT_EXIT(
       {
-        stdout_to_stderr();
+        zvt::fold_stdout_into_stderr();
         int n = stdio_redirect_printf("visible %s\n", "now");
         std::_Exit(n == 12 ? 0 : 1);
       },
@@ -129,9 +131,9 @@ TEST(RedirectPrint, AttachedDebuggerTakesTheText) {
   EXPECT_STREQ(buf, "file 2");
   std::fclose(f);
   // Without one, standard output again.
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   EXPECT_EQ(stdio_redirect_printf("%s", "plain"), 5);
-  EXPECT_EQ(capture.Take(), "plain");
+  EXPECT_EQ(capture.text(), "plain");
 }
 
 // ---- The non-continuable stop -------------------------------------------------------
@@ -141,7 +143,7 @@ void print_exit_code(int code) { std::printf("exit function %d\n", code); }
 TEST(NoncontinuableStop, PrintsRunsExitFunctionsWithFourAndExitsWithTwo) {
   EXPECT_EXIT(
       {
-        stdout_to_stderr();
+        zvt::fold_stdout_into_stderr();
         zel_atexit(print_exit_code);
         raise_noncontinuable();
       },
@@ -154,7 +156,7 @@ TEST(NoncontinuableStop, TheSignalFormRaisesSignal11) {
   // handler would otherwise): no exit function runs.
   EXPECT_EXIT(
       {
-        stdout_to_stderr();
+        zvt::fold_stdout_into_stderr();
         dbg_crash_reporter_install();
         zel_atexit(print_exit_code);
         zel_set_signal_stop(1);
@@ -205,7 +207,7 @@ TEST(CrashReporter, AStackOverflowIsReportedFromTheAlternateStack) {
 }  // namespace
 
 TEST(DbgBreakpoint, PrintsTheTitleAndAtMostDepthFrames) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     SetEnvironmentVariableA("SPG_BREAKPOINT_STACK_DEPTH", "3");
     testing::internal::CaptureStderr();
     EXPECT_EQ(dbg_breakpoint_stack("at the door"), 0);
@@ -213,7 +215,7 @@ TEST(DbgBreakpoint, PrintsTheTitleAndAtMostDepthFrames) {
     EXPECT_EQ(err.rfind("at the door\n", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4) << err;
   });
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     SetEnvironmentVariableA("SPG_BREAKPOINT_STACK_DEPTH", "0");
     testing::internal::CaptureStderr();
     EXPECT_EQ(dbg_breakpoint_stack("quiet"), 0);

@@ -4,6 +4,7 @@
 
 #include "coreservices/dbmsop.h"
 #include "cs_test_support.h"
+#include "testkit/capture.h"
 
 namespace {
 
@@ -92,20 +93,20 @@ TEST(DbmsOpInfo, RetrieveAccessorsChooseTheirRecord) {
   DbmsOp_Info save = make(10);
   save.area[40] = 1;
   RunModeScope mode(1958);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   EXPECT_EQ(dbmsop_retr_can_retr_too_new(&save), 0) << "from the default retrieve record";
-  EXPECT_EQ(capture.Take(), "dbmsop_retr_can_retr_too_new:9 != 10 (INFO MESSAGE)\n");
+  EXPECT_EQ(capture.text(), "dbmsop_retr_can_retr_too_new:9 != 10 (INFO MESSAGE)\n");
 
   r.magic = 1;
-  StdoutCapture quiet;
+  zvt::CaptureStd quiet(1);
   EXPECT_EQ(dbmsop_retr_get_retrmode(&r), 2) << "invalid: the default, after a quiet crash report";
-  EXPECT_EQ(quiet.Take(), "");
+  EXPECT_EQ(quiet.text(), "");
 }
 
 TEST(DbmsOpInfo, SuppressTooNewMessage) {
   DbmsOp_Info r = make(9);
   RunModeScope mode(1958);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   EXPECT_EQ(dbmsop_retr_suppress_too_new_msg(&r), 0);
   EXPECT_EQ(r.area[40], 3);
   EXPECT_EQ(dbmsop_retr_suppress_too_new_msg(&r), 0);
@@ -113,7 +114,7 @@ TEST(DbmsOpInfo, SuppressTooNewMessage) {
   r.area[40] = 1;
   EXPECT_EQ(dbmsop_retr_suppress_too_new_msg(&r), 0);
   EXPECT_EQ(r.area[40], 2);
-  EXPECT_EQ(capture.Take(), "dbmsop_retr_suppress_too_new_msg:unexpected (INFO MESSAGE)\n");
+  EXPECT_EQ(capture.text(), "dbmsop_retr_suppress_too_new_msg:unexpected (INFO MESSAGE)\n");
   DbmsOp_Info other = make(4);
   EXPECT_EQ(dbmsop_retr_suppress_too_new_msg(&other), 0) << "any action";
   EXPECT_EQ(other.area[40], 3);
@@ -149,9 +150,9 @@ TEST(DbmsOpInfo, SaveChains) {
   EXPECT_EQ(dbmsop_save_is_for_wrapper_gen(&inner), 0);
   DbmsOp_Info retrieve = make(9, &outer);
   RunModeScope mode(1958);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   EXPECT_EQ(dbmsop_save_is_for_wrapper_gen(&retrieve), 0) << "another action: the default save record";
-  EXPECT_EQ(capture.Take(), "dbmsop_save_is_for_wrapper_gen:10 != 9 (INFO MESSAGE)\n");
+  EXPECT_EQ(capture.text(), "dbmsop_save_is_for_wrapper_gen:10 != 9 (INFO MESSAGE)\n");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "plat/env.h"
 #include "plat/text.h"
 #include "rtlcore/xar.h"
+#include "testkit/capture.h"
+#include "testkit/fatal.h"
 
 namespace {
 
@@ -166,16 +168,16 @@ TEST(Dll, LoadsFindsAndUnloads) {
 }
 
 TEST(Dll, AFailedLoadIsPrintedOnlyWhenAsked) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     HMODULE module = reinterpret_cast<HMODULE>(1);
-    StdoutCapture quiet;
+    zvt::CaptureStd quiet(1);
     EXPECT_EQ(dll_load("/nowhere/libzv_none.so", &module), 0);
     EXPECT_EQ(module, nullptr);
-    EXPECT_EQ(quiet.Take(), "");
+    EXPECT_EQ(quiet.text(), "");
     SetEnvironmentVariableA("ZEL_TK_DBG_DLL_LOAD", "1");
-    StdoutCapture loud;
+    zvt::CaptureStd loud(1);
     EXPECT_EQ(dll_load("/nowhere/libzv_none.so", &module), 0);
-    EXPECT_EQ(loud.Take(), "Zelvo: OS error 126 while loading '/nowhere/libzv_none.so'\n\n");
+    EXPECT_EQ(loud.text(), "Zelvo: OS error 126 while loading '/nowhere/libzv_none.so'\n\n");
   });
 }
 

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,9 @@
 #include "cs_test_support.h"
 #include "plat/error.h"
 #include "plat/registry.h"
+#include "testkit/child.h"
+#include "testkit/fatal.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -102,22 +103,18 @@ TEST(CrLf, AgreesWithPython) {
     const char pick[] = {'\r', '\n', 'x', '\r', 'y'};
     text.push_back(pick[(seed >> 16) % 5]);
   }
-  char dir[] = "/tmp/crlf_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string in = std::string(dir) + "/in";
-  std::string out = std::string(dir) + "/out";
+  const zvt::TempDir dir("crlf");
+  std::string in = dir.file("in");
+  std::string out = dir.file("out");
   FILE* f = std::fopen(in.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
-  std::string command = "python3 -c \"import sys; d=open(sys.argv[1],'rb').read(); "
-                        "open(sys.argv[2],'wb').write(d.replace(b'\\r\\n', b'\\n'))\" " +
-                        in + " " + out;
-  if (std::system(command.c_str()) != 0) {
-    unlink(in.c_str());
-    rmdir(dir);
-    GTEST_SKIP() << "python3 not available";
-  }
+  const zvt::ChildResult python = zvt::run_child(
+      {"python3", "-c",
+       "import sys; d=open(sys.argv[1],'rb').read(); open(sys.argv[2],'wb').write(d.replace(b'\\r\\n', b'\\n'))",
+       in, out});
+  if (python.exit_code != 0) GTEST_SKIP() << "python3 not available: " << python.err;
   std::string want;
   f = std::fopen(out.c_str(), "rb");
   ASSERT_NE(f, nullptr);
@@ -125,9 +122,6 @@ TEST(CrLf, AgreesWithPython) {
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) want.append(buffer, n);
   std::fclose(f);
-  unlink(in.c_str());
-  unlink(out.c_str());
-  rmdir(dir);
   for (int block : {1, 2, 7, 64, 32768}) EXPECT_EQ(convert(text, block), want) << block;
 }
 
@@ -138,9 +132,9 @@ TEST(Media, Classes) {
 }
 
 TEST(Directory, StripsOneDelimiterAndTests) {
-  char dir[] = "/tmp/isdir_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string file = std::string(dir) + "/f";
+  const zvt::TempDir scratch("isdir");
+  const char* dir = scratch.path().c_str();
+  std::string file = scratch.file("f");
   FILE* f = std::fopen(file.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
@@ -157,24 +151,15 @@ TEST(Directory, StripsOneDelimiterAndTests) {
   EXPECT_EQ(zel_is_directory(path), 1);
   EXPECT_STREQ(path, "/");
   EXPECT_EQ(zel_is_directory(nullptr), 0);
-  unlink(file.c_str());
-  rmdir(dir);
 }
 
 // A private registry for the test, removed afterwards.
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/reg_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
     plat::set_registry_directory(dir_);
   }
-  void TearDown() override {
-    plat::set_registry_directory("");
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
+  void TearDown() override { plat::set_registry_directory(""); }
   static void set_texts() {
     ASSERT_EQ(zel_reg_write_string(HKEY_CURRENT_USER, "Software\\VRQ", "zorvmsg", 13, "zorv.sh \"%1\""), 1);
     ASSERT_EQ(zel_reg_write_string(HKEY_CURRENT_USER, "Software\\VRQ", "vrqicon", 9, "zorv.ico"), 1);
@@ -184,7 +169,8 @@ class Registry : public ::testing::Test {
     std::string full = "Software\\Classes\\" + key;
     return zel_reg_read_string(1, HKEY_CURRENT_USER, full.c_str(), value, sizeof out, out) ? out : "<none>";
   }
-  std::string dir_;
+  zvt::TempDir scratch_{"reg"};
+  std::string dir_ = scratch_.path();
 };
 
 TEST_F(Registry, ReadAndWriteHelpers) {
@@ -248,7 +234,7 @@ TEST_F(Registry, VersionedFileTypeNeedsBothTexts) {
 }
 
 TEST_F(Registry, VersionedFileTypeStartsAboveTheStoredMaximumAndStopsAt999) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     plat::set_registry_directory(dir_);
     set_texts();
     ASSERT_EQ(zel_reg_write_file_vers(995), ERROR_SUCCESS);

@@ -6,6 +6,7 @@
 #include "coreservices/fname.h"
 #include "coreservices/hostinfo.h"
 #include "cs_test_support.h"
+#include "testkit/capture.h"
 
 namespace {
 
@@ -146,9 +147,9 @@ TEST(DirDelim, AddAppendsOnlyWhereNeeded) {
 TEST(DirDelim, AddTooLongSaysSoInARunMode) {
   RunModeScope mode(9998);
   char path[8] = "abcd";
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   EXPECT_EQ(add_dir_delim(path, 5, '/', 0), 0);
-  EXPECT_EQ(capture.Take(), "add_dir_delim:max len of 5 exceeded (INFO MESSAGE)\n");
+  EXPECT_EQ(capture.text(), "add_dir_delim:max len of 5 exceeded (INFO MESSAGE)\n");
 }
 
 TEST(DirDelim, ConvertAndStrip) {
@@ -228,10 +229,10 @@ TEST(BuildPattern, LengthLimits) {
   u16string dir(259, u'd');
   {
     RunModeScope mode(9998);
-    StdoutCapture capture;
+    zvt::CaptureStd capture(1);
     EXPECT_EQ(zel_build_pattern(dir.c_str(), nullptr, nullptr, nullptr, nullptr, out), 0);
     EXPECT_EQ(u16string(out), dir);
-    EXPECT_EQ(capture.Take(), "add_dir_delim:max len of 260 exceeded (INFO MESSAGE)\n");
+    EXPECT_EQ(capture.text(), "add_dir_delim:max len of 260 exceeded (INFO MESSAGE)\n");
   }
   dir.pop_back();
   EXPECT_EQ(zel_build_pattern(dir.c_str(), nullptr, nullptr, nullptr, nullptr, out), 0);

@@ -24,6 +24,9 @@
 #include "plat/text.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/wrappers.h"
+#include "testkit/capture.h"
+#include "testkit/fatal.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -84,13 +87,13 @@ std::string address_of(const struct addrinfo* record) {
 }
 
 TEST(HostCache, SameNameTwiceIsAMatchedLastHit) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     install_fakes();
     RunModeScope mode(3985241);
-    StdoutCapture out;
+    zvt::CaptureStd out(1);
     const struct addrinfo* first = zel_gethostbyname("HOST7");
     const struct addrinfo* second = zel_gethostbyname("host7");
-    std::string printed = out.Take();
+    std::string printed = out.text();
     EXPECT_EQ(first, second);
     EXPECT_EQ(address_of(first), "10.0.0.7");
     ASSERT_EQ(g_asked.size(), 1u);
@@ -103,7 +106,7 @@ TEST(HostCache, SameNameTwiceIsAMatchedLastHit) {
 }
 
 TEST(HostCache, FullNamesGoByTheirFirstLabel) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     install_fakes();
     // A miss is resolved by its first label alone.
     EXPECT_EQ(address_of(zel_gethostbyname("host3.Example.COM")), "10.0.0.3");
@@ -112,9 +115,9 @@ TEST(HostCache, FullNamesGoByTheirFirstLabel) {
     EXPECT_EQ(address_of(zel_gethostbyname("host4")), "10.0.0.4");
     // host3 under another domain is the cached host3 (its canonical name cut).
     RunModeScope mode(3985241);
-    StdoutCapture out;
+    zvt::CaptureStd out(1);
     EXPECT_EQ(address_of(zel_gethostbyname("host3.other.net")), "10.0.0.3");
-    EXPECT_EQ(out.Take(), "zel_gethostbyname( host3.other.net ):cache HIT\n");
+    EXPECT_EQ(out.text(), "zel_gethostbyname( host3.other.net ):cache HIT\n");
     EXPECT_EQ(g_asked.size(), 2u);
     // Unknown names give null and are not kept.
     EXPECT_EQ(zel_gethostbyname("nosuchname"), nullptr);
@@ -124,7 +127,7 @@ TEST(HostCache, FullNamesGoByTheirFirstLabel) {
 }
 
 TEST(HostCache, ThirtyFirstNameReplacesTheLeastRecentlyUsed) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     install_fakes();
     for (int i = 0; i < 30; ++i) {
       g_now = 1000 + i;
@@ -148,7 +151,7 @@ TEST(HostCache, ThirtyFirstNameReplacesTheLeastRecentlyUsed) {
 }
 
 TEST(HostCache, AddressesOfNumericNamesAndTheirSocketAddresses) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     install_fakes();
     unsigned char address[32];
     // Numeric text is looked up whole, not by its first label.
@@ -181,7 +184,7 @@ TEST(HostCache, AddressesOfNumericNamesAndTheirSocketAddresses) {
 }
 
 TEST(HostInfo, LocalAddressIsTheComputerNamesAddress) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     ASSERT_EQ(rtlcore_acquire(), 0);
     char name[256];
     DWORD size = sizeof name;
@@ -233,7 +236,7 @@ TEST(HostInfo, DisplayHost) {
 }
 
 TEST(HostInfo, UserNameIsTheLoggedOnUser) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     char name[256];
     DWORD size = sizeof name;
     ASSERT_TRUE(GetUserNameA(name, &size));
@@ -279,19 +282,13 @@ TEST(SystemInfo, WindowsNameTable) {
 class SystemInfoRegistry : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/zv_hostinfoXXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string dir_;
+  zvt::TempDir scratch_{"zv_hostinfo"};
+  std::string dir_ = scratch_.path();
 };
 
 TEST_F(SystemInfoRegistry, WindowsSevenWithProcessorFromTheRegistry) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     plat::set_registry_directory(dir_);
     plat::set_os_version({6, 1, 7601});
     HKEY cpu = nullptr;
@@ -322,7 +319,7 @@ TEST_F(SystemInfoRegistry, WindowsSevenWithProcessorFromTheRegistry) {
 }
 
 TEST_F(SystemInfoRegistry, ProcessorTypeWithoutTheRegistryKey) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     plat::set_registry_directory(dir_);
     plat::set_os_version({10, 0, 19045});
     const zel_sysinfo_record* info = zel_system_info();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,31 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "testkit/tempdir.h"
+
 class MsgDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/msgtest.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
   }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { std::filesystem::current_path(old_); }
 
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream out(dir_ / name, std::ios::binary);
-    out << bytes;
-  }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  bool Exists(const std::string& name) { return std::filesystem::exists(dir_ / name); }
+  void Write(const std::string& name, const std::string& bytes) { scratch_.write(name, bytes); }
+  std::string Read(const std::string& name) { return scratch_.read(name); }
+  bool Exists(const std::string& name) { return std::filesystem::exists(scratch_.file(name)); }
 
-  std::filesystem::path dir_;
+  zvt::TempDir scratch_{"msgtest"};
+  std::filesystem::path dir_ = scratch_.path();
   std::filesystem::path old_;
 };
 
@@ -103,19 +93,3 @@ inline std::string id_file(int id, const std::vector<const char*>& messages, int
                     static_cast<long>(block.size()), base, std::to_string(id)) +
          lines + block;
 }
-
-/// Runs body in a child process whose standard output goes to standard
-/// error, expecting it to end with the given code and to print a text that
-/// matches the pattern.
-#define MSG_EXPECT_STOP(body, pattern)                                   \
-  do {                                                                   \
-    GTEST_FLAG_SET(death_test_style, "threadsafe");                      \
-    EXPECT_EXIT(                                                         \
-        {                                                                \
-          std::fflush(stdout);                                           \
-          dup2(2, 1);                                                    \
-          body;                                                          \
-          std::_Exit(0);                                                 \
-        },                                                               \
-        ::testing::ExitedWithCode(2), pattern);                          \
-  } while (0)

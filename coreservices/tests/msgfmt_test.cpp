@@ -11,6 +11,9 @@
 #include "cs_test_support.h"
 #include "msg_internal.h"
 #include "msg_test_support.h"
+#include "testkit/capture.h"
+#include "testkit/env.h"
+#include "testkit/fatal.h"
 
 namespace {
 
@@ -76,12 +79,12 @@ TEST(MsgFmt, DoublesFollowTheDefaultWidthAndTheExponentRule) {
 TEST(MsgFmt, PercentSignsAndBadTemplates) {
   int n = 1;
   EXPECT_EQ(fmt(260, u"100%%").text, u"100%");
-  StdoutCapture out;
+  zvt::CaptureStd out(1);
   EXPECT_EQ(fmt(260, u"50%x").status, -1);
   EXPECT_EQ(fmt(260, u"ends with %").status, -1);
   EXPECT_EQ(fmt(260, u"%0z", &n).status, -1);
   EXPECT_EQ(fmt(260, u"%0(5f", &n).status, -1);
-  EXPECT_EQ(out.Take(),
+  EXPECT_EQ(out.text(),
             "msg_fmt: Missing digit after % in message: \"50%x\"\n"
             "msg_fmt: Missing digit after % in message: \"ends with %\"\n"
             " msg_fmt : %z : unknown type\n check messages text file"
@@ -148,10 +151,10 @@ TEST_F(MsgById, GetFormattedFormatsTheMessage) {
   EXPECT_EQ(std::u16string(buffer), u"files of 3\nnext line");
   ASSERT_EQ(msg_get_formatted(buffer, 64, (2 << 20) | 1), buffer);
   EXPECT_EQ(std::u16string(buffer), u"Saved.");
-  StdoutCapture out;
+  zvt::CaptureStd out(1);
   EXPECT_EQ(msg_get_formatted(buffer, 64, (2 << 20) | 2), nullptr);
   EXPECT_EQ(msg_get_formatted(buffer, 64, (2 << 20) | 9), nullptr);
-  out.Take();
+  out.text();
   EXPECT_EQ(msg_get_formatted(nullptr, 64, 2 << 20), nullptr);
   // A negative size formats into 1,040 characters.
   std::u16string big(1500, u'x');
@@ -185,16 +188,16 @@ TEST_F(MsgById, AMissingMessageIsPrintedInARunMode) {
   Write("i.ndx", "m.msg\n");
   msg_init(u"i");
   RunModeScope mode(1);
-  StdoutCapture out;
+  zvt::CaptureStd out(1);
   WCHAR* text = nullptr;
   EXPECT_EQ(msg_translate(4, &text), 0);
-  EXPECT_EQ(out.Take(), "msg_translate: ERROR: message 4 not found in file 0 (\"m.msg\"). \n");
+  EXPECT_EQ(out.text(), "msg_translate: ERROR: message 4 not found in file 0 (\"m.msg\"). \n");
 }
 
 TEST_F(MsgById, ARegressionRunStopsOnAMissingMessageInTheBaseLanguage) {
   Write("m.msg", id_file(0, {"zero"}));
   Write("i.ndx", "m.msg\n");
-  MSG_EXPECT_STOP(
+  ZVT_EXPECT_FATAL(
       {
         msg_init(u"i");
         set_run_mode(9029);
@@ -223,27 +226,27 @@ TEST_F(MsgById, EachThreadHasItsOwnResult) {
 }
 
 TEST(MsgMissing, TheReportIsAnInfoMessageAndCrashingStaysSilent) {
-  CS_IN_FRESH_PROCESS({
-    setenv("CRASH_ON_MISSING_TRANS_ENTRY", "TRUE", 1);
-    StdoutCapture out;
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("CRASH_ON_MISSING_TRANS_ENTRY", "TRUE");
+    zvt::CaptureStd out(1);
     EXPECT_EQ(report_missing_trans_entry(u"Open", u"here"), 1);
-    EXPECT_EQ(out.Take(), "");
+    EXPECT_EQ(out.text(), "");
     RunModeScope mode(1);
-    StdoutCapture out2;
+    zvt::CaptureStd out2(1);
     EXPECT_EQ(report_missing_trans_entry(u"Open", u"here"), 1);
-    EXPECT_EQ(out2.Take(),
+    EXPECT_EQ(out2.text(),
               "MISSING_TRANS_ENTRY:Item 'Open' is missing from the language version of here"
               " (INFO MESSAGE)\n");
   });
 }
 
 TEST(MsgMissing, TheCrashSwitchIsAnnounced) {
-  CS_IN_FRESH_PROCESS({
-    setenv("CRASH_ON_MISSING_TRANS_ENTRY", "True", 1);
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("CRASH_ON_MISSING_TRANS_ENTRY", "True");
     RunModeScope mode(1);
-    StdoutCapture out;
+    zvt::CaptureStd out(1);
     report_missing_trans_entry(u"a", u"b");
-    EXPECT_NE(out.Take().find("report_missing_trans_entry:Crash on missing translation entries "
+    EXPECT_NE(out.text().find("report_missing_trans_entry:Crash on missing translation entries "
                               "enabled. (INFO MESSAGE)"),
               std::string::npos);
   });

@@ -8,6 +8,9 @@
 #include "cs_test_support.h"
 #include "msg_internal.h"
 #include "msg_test_support.h"
+#include "testkit/capture.h"
+#include "testkit/env.h"
+#include "testkit/fatal.h"
 
 namespace {
 
@@ -59,9 +62,9 @@ TEST(MsgKey, ClassesAndTheirTags) {
 }
 
 TEST(MsgKey, LookupsBeforeStartUpAreReported) {
-  StdoutCapture out;
+  zvt::CaptureStd out(1);
   EXPECT_EQ(msg_find_by_key(u"Open", nullptr, 1), nullptr);
-  EXPECT_EQ(out.Take(), "Message DB wasn't loaded.\nMessage not found : Open\nPlease check text tree.\n");
+  EXPECT_EQ(out.text(), "Message DB wasn't loaded.\nMessage not found : Open\nPlease check text tree.\n");
 }
 
 using MsgTable = MsgDir;
@@ -85,9 +88,9 @@ TEST_F(MsgTable, ADuplicateIsReportedInARunMode) {
   ASSERT_EQ(msg_hash_resize(7), 1);
   RunModeScope mode(1);
   put(u"Open file", u"first");
-  StdoutCapture out;
+  zvt::CaptureStd out(1);
   put(u"OPEN FILE", u"second");
-  EXPECT_EQ(out.Take(), "Duplicate message: 'OPEN FILE'\n");
+  EXPECT_EQ(out.text(), "Duplicate message: 'OPEN FILE'\n");
   msg_errlog_close();
   EXPECT_EQ(Read("msgerror.txt"), "\nDuplicate Message: on line 1 in file test\n  OPEN FILE\n");
 }
@@ -160,7 +163,7 @@ std::u16string g_trail;
 void trail_comment(const WCHAR* text) { g_trail += std::u16string(text) + u"|"; }
 
 TEST_F(MsgTable, FoundEntriesGoToTheTrailWhenAsked) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     zel_bind("trl_comment_ws", reinterpret_cast<zel_function>(trail_comment));
     msg_globals().db_to_trail = true;
     ASSERT_EQ(msg_hash_resize(11), 1);
@@ -173,9 +176,9 @@ TEST_F(MsgTable, FoundEntriesGoToTheTrailWhenAsked) {
 TEST_F(MsgTable, AMissingKeyIsReportedInARunMode) {
   ASSERT_EQ(msg_hash_resize(11), 1);
   RunModeScope mode(1);
-  StdoutCapture out;
+  zvt::CaptureStd out(1);
   EXPECT_EQ(msg_find_by_key(u"Gone", nullptr, 1), nullptr);
-  EXPECT_EQ(out.Take(),
+  EXPECT_EQ(out.text(),
             "MISSING_TRANS_ENTRY:Item 'Gone' is missing from the language version of hash-based "
             "message lookup (INFO MESSAGE)\n");
   msg_errlog_close();
@@ -227,8 +230,8 @@ TEST(MsgPseudo, AnswerWordsAndSmallCapacities) {
 }
 
 TEST(MsgPseudo, TheTailComesFromTheEnvironment) {
-  CS_IN_FRESH_PROCESS({
-    setenv("PIGLATIN_TAIL", "\xC3\x9F" "x", 1);
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("PIGLATIN_TAIL", "\xC3\x9F" "x");
     EXPECT_EQ(pseudo(u"Select a model please", 100),
               u"[S\u00E9l\u00E9ct \u00E1 m\u00F3d\u00E9l pl\u00E9\u00E1s\u00E9\u00DFx]");
   });

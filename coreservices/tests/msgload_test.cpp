@@ -11,6 +11,8 @@
 #include "msg_internal.h"
 #include "msg_test_support.h"
 #include "rtlcore/xar.h"
+#include "testkit/capture.h"
+#include "testkit/fatal.h"
 
 namespace {
 
@@ -29,9 +31,9 @@ using MsgLoad = MsgDir;
 
 TEST_F(MsgLoad, AnIndexWithoutLinesGivesEmptyTablesAndNoError) {
   Write("empty.ndx", "");
-  StdoutCapture out;
+  zvt::CaptureStd out(1);
   msg_init(u"empty");
-  EXPECT_EQ(out.Take(), "");
+  EXPECT_EQ(out.text(), "");
   EXPECT_EQ(msg_hash_size(), 0);
   EXPECT_EQ(msg_read_ID_file(0), 0);
   int msg_class = 7;
@@ -100,9 +102,9 @@ TEST_F(MsgLoad, AMissingCatalogIsSkippedAndReportedInARunMode) {
   Write("a.txt", "Hello\nHallo\n");
   Write("i.ndx", "gone.txt\na.txt\n");
   RunModeScope mode(1);
-  StdoutCapture out;
+  zvt::CaptureStd out(1);
   msg_init(u"i");
-  const std::string printed = out.Take();
+  const std::string printed = out.text();
   EXPECT_NE(printed.find("Valid file gone.txt with extension txt was not found in any of "
                          "CURRENT_DIR,PROJ_LANG_TEXT_DIR"),
             std::string::npos)
@@ -113,9 +115,9 @@ TEST_F(MsgLoad, AMissingCatalogIsSkippedAndReportedInARunMode) {
 TEST_F(MsgLoad, AKeyFollowedByACommentStopsStartUp) {
   Write("bad.txt", "Orphan key\n# where the message should be\nGood\nGut\n");
   Write("i.ndx", "bad.txt\n");
-  MSG_EXPECT_STOP(msg_init(u"i"),
-                  "Missing message, after key stringon line 1 in file bad.txt\n  Orphan key\n"
-                  "(.|\n)*ZelIDMsgInit: errors have been written to file msgerror.txt");
+  ZVT_EXPECT_FATAL(msg_init(u"i"),
+                   "Missing message, after key stringon line 1 in file bad.txt\n  Orphan key\n"
+                   "(.|\n)*ZelIDMsgInit: errors have been written to file msgerror.txt");
 }
 
 TEST_F(MsgLoad, AMissingMessageIsLoggedAndTheKeyNotStored) {
@@ -134,8 +136,8 @@ TEST_F(MsgLoad, AMissingMessageIsLoggedAndTheKeyNotStored) {
 }
 
 TEST_F(MsgLoad, AMissingIndexFileStopsTheProcess) {
-  MSG_EXPECT_STOP(msg_init(u"nothere"),
-                  "Cannot initialize message system; index file nothere not found.");
+  ZVT_EXPECT_FATAL(msg_init(u"nothere"),
+                   "Cannot initialize message system; index file nothere not found.");
 }
 
 TEST_F(MsgLoad, FilesAreFoundThroughTheKeywordDirectoriesInOrder) {
@@ -255,9 +257,9 @@ class MsgCheck : public MsgDir, public ::testing::WithParamInterface<CheckCase> 
 
 TEST_P(MsgCheck, TranslationsAreChecked) {
   const CheckCase& c = GetParam();
-  StdoutCapture out;
+  zvt::CaptureStd out(1);
   const int errors = msg_check_translation("t.txt", 4, c.translation, c.strict);
-  const std::string printed = out.Take();
+  const std::string printed = out.text();
   if (c.error == nullptr) {
     EXPECT_EQ(errors, 0);
     EXPECT_FALSE(Exists("msgerror.txt"));
@@ -292,9 +294,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MsgLoad, TranslationErrorsDoNotStopStartUp) {
   Write("t.txt", "Count\nCount %0d\nAnzahl %d\n");
   Write("i.ndx", "t.txt\n");
-  StdoutCapture out;
+  zvt::CaptureStd out(1);
   msg_init(u"i");
-  EXPECT_NE(out.Take().find("**** t.txt Compile Errors ****"), std::string::npos);
+  EXPECT_NE(out.text().find("**** t.txt Compile Errors ****"), std::string::npos);
   EXPECT_EQ(find(u"count"), u"Anzahl %d");
   EXPECT_NE(Read("msgerror.txt").find("Missing argument index in format"), std::string::npos);
 }
@@ -303,7 +305,7 @@ TEST_F(MsgLoad, ADuplicateKeyInARunModeStopsStartUp) {
   Write("a.txt", "Open file\nFirst\n");
   Write("b.txt", "open-file\nSecond\n");
   Write("i.ndx", "a.txt\nb.txt\n");
-  MSG_EXPECT_STOP(
+  ZVT_EXPECT_FATAL(
       {
         set_run_mode(1);
         msg_init(u"i");
@@ -328,7 +330,7 @@ TEST_F(MsgLoad, LegacyModeLoadsIdAndCompiledFiles) {
   Write("m.msg", id_file(0, {"zero", "one %0d"}));
   Write("c.cmp", compiled_file({{u"ab", u"AB!", 3}}, 7));
   Write("i.ndx", "m.msg\nc.cmp\n");
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     btk_unicode_disable();
     msg_init(u"i");
     EXPECT_EQ(translate(1), u"one %0d");

@@ -10,6 +10,8 @@
 #include "cs_test_support.h"
 #include "msg_internal.h"
 #include "msg_test_support.h"
+#include "testkit/capture.h"
+#include "testkit/fatal.h"
 
 namespace {
 
@@ -84,7 +86,7 @@ TEST_F(MsgPrint, TheSameTemplateTwiceIsARepeat) {
 }
 
 TEST_F(MsgPrint, TheTrailPartGoesToTheTrailOnly) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     zel_bind("msg_put_in_trl", reinterpret_cast<zel_function>(put_in_trail));
     zel_bind("stop_action", reinterpret_cast<zel_function>(stop_action));
     msg_print_by_key("saved");
@@ -100,18 +102,18 @@ TEST_F(MsgPrint, TheTrailPartGoesToTheTrailOnly) {
 }
 
 TEST_F(MsgPrint, MissingKeysAndBadTemplatesShowNothing) {
-  StdoutCapture out;
+  zvt::CaptureStd out(1);
   msg_print_by_key("not in any catalog");
   msg_print_by_key("bad");
-  out.Take();
+  out.text();
   EXPECT_TRUE(g_shown.empty());
 }
 
 TEST_F(MsgPrint, AMissingKeyIsReportedInARunMode) {
   RunModeScope mode(1);
-  StdoutCapture out;
+  zvt::CaptureStd out(1);
   msg_print_by_key("not in any catalog");
-  EXPECT_NE(out.Take().find("Item 'not in any catalog' is missing"), std::string::npos);
+  EXPECT_NE(out.text().find("Item 'not in any catalog' is missing"), std::string::npos);
   EXPECT_TRUE(g_shown.empty());
 }
 
@@ -124,9 +126,9 @@ TEST_F(MsgPrint, RunMode674257PutsTheClassTagFirst) {
 
 TEST_F(MsgPrint, WithoutADisplayFunctionNothingIsShown) {
   msg_set_display_function(nullptr);
-  StdoutCapture out;
+  zvt::CaptureStd out(1);
   msg_print_by_key("saved");
-  EXPECT_EQ(out.Take(), "");
+  EXPECT_EQ(out.text(), "");
   EXPECT_EQ(std::u16string(msg_last_formatted()), u"Saved.|||file saved");
 }
 

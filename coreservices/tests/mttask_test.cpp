@@ -5,6 +5,7 @@
 #include "baselib/thr.h"
 #include "coreservices/mttask.h"
 #include "cs_test_support.h"
+#include "testkit/fatal.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(MainThreadTasks, EveryThreadIsMainBeforeThreadingStarts) {
 }
 
 TEST(MainThreadTasks, AWorkerThreadsTaskIsNotRunOnceThreadingIsOn) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     ASSERT_EQ(thr_threading_enable(), 1);
     AddTask task{add, 1, 1, 0};
     EXPECT_EQ(run_on_another_thread(&task, 0x81), 0);

@@ -9,6 +9,8 @@
 #include "coreservices/spath.h"
 #include "coreservices/zelfunc.h"
 #include "cs_test_support.h"
+#include "testkit/env.h"
+#include "testkit/fatal.h"
 
 namespace {
 
@@ -20,8 +22,8 @@ TEST(NamePrefix, DefaultAndDirectoryVariable) {
 }
 
 TEST(NamePrefix, SetPrefixIsUpperCasedInTheVariableName) {
-  CS_IN_FRESH_PROCESS({
-    unsetenv("ABC_DIRECTORY");
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("ABC_DIRECTORY", nullptr);
     EXPECT_EQ(zel_system_directory_init("ABC"), 1);
     EXPECT_STREQ(zel_directory_variable(), "ABC_DIRECTORY");
     EXPECT_EQ(zel_system_directory_init("abc"), 1);
@@ -37,24 +39,24 @@ TEST(NamePrefix, SetPrefixIsUpperCasedInTheVariableName) {
 }
 
 TEST(SystemDirectory, FromTheVariableOfThePrefix) {
-  CS_IN_FRESH_PROCESS({
-    setenv("ZEL_DIRECTORY", "/inst/zelvo/", 1);
-    setenv("ABC_DIRECTORY", "/inst/abc/", 1);
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("ZEL_DIRECTORY", "/inst/zelvo/");
+    zvt::env_set("ABC_DIRECTORY", "/inst/abc/");
     EXPECT_EQ(std::u16string(zel_system_directory()), u"/inst/zelvo/");
     EXPECT_EQ(zel_system_directory_init("abc"), 1);
     EXPECT_EQ(std::u16string(zel_system_directory()), u"/inst/abc/");
     EXPECT_EQ(std::u16string(zel_search_component_get_path(u"system_directory")), u"/inst/abc/");
     // Without its variable a prefix leaves the component as it was.
-    unsetenv("ABC_DIRECTORY");
+    zvt::env_set("ABC_DIRECTORY", nullptr);
     EXPECT_EQ(zel_system_directory_init(nullptr), 1);
     EXPECT_EQ(std::u16string(zel_system_directory()), u"/inst/abc/");
   });
 }
 
 TEST(SystemDirectory, FallsBackToTheDefaultPrefix) {
-  CS_IN_FRESH_PROCESS({
-    setenv("ZEL_DIRECTORY", "/inst/zelvo/", 1);
-    unsetenv("QQ_DIRECTORY");
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("ZEL_DIRECTORY", "/inst/zelvo/");
+    zvt::env_set("QQ_DIRECTORY", nullptr);
     zel_system_directory_init("QQ");
     EXPECT_EQ(std::u16string(zel_system_directory()), u"/inst/zelvo/");
     EXPECT_STREQ(zel_name_prefix(), "ZEL");
@@ -65,7 +67,7 @@ TEST(SystemDirectory, MissingEndsTheProgramWithStatus4) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        unsetenv("ZEL_DIRECTORY");
+        zvt::env_set("ZEL_DIRECTORY", nullptr);
         zel_system_directory();
       },
       ::testing::ExitedWithCode(4), "system directory not found, \\(check configuration\\)");
@@ -103,7 +105,7 @@ int fake_real_zfa(Zfa* in, Zfa** out) {
 }
 
 TEST(InternalNameHooks, BoundHooksGetTheArgumentsUnchanged) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     zel_bind("is_zorv_internal_name", reinterpret_cast<zel_function>(fake_is_internal));
     zel_bind("get_real_name_from_iname_w_case", reinterpret_cast<zel_function>(fake_real_name));
     zel_bind("should_use_zorv_internal_name", reinterpret_cast<zel_function>(fake_should_use));
@@ -125,7 +127,7 @@ TEST(InternalNameHooks, BoundHooksGetTheArgumentsUnchanged) {
 }
 
 TEST(InternalNameHooks, ABindingAfterTheFirstUseIsNeverSeen) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     EXPECT_EQ(is_zorv_internal_name(u"a"), 0);
     zel_bind("is_zorv_internal_name", reinterpret_cast<zel_function>(fake_is_internal));
     EXPECT_EQ(is_zorv_internal_name(u"a"), 0);

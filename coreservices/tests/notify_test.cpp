@@ -5,6 +5,7 @@
 
 #include "coreservices/notify.h"
 #include "cs_test_support.h"
+#include "testkit/capture.h"
 
 namespace {
 
@@ -29,11 +30,11 @@ TEST(Notifications, ApplicationsAreRegisteredOnceByName) {
   EXPECT_EQ(zel_notification_add_application("zfa"), -1);
   EXPECT_EQ(zel_notification_add_application("ZFA"), b + 1) << "names compare exactly";
   RunModeScope mode(1958);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   EXPECT_EQ(zel_notification_add_application(nullptr), -1);
   EXPECT_EQ(zel_notification_add_application(" \t "), -1);
   EXPECT_EQ(zel_notification_add_application(""), -1);
-  EXPECT_EQ(capture.Take(),
+  EXPECT_EQ(capture.text(),
             "zel_notification_add_application:invalid app_name (INFO MESSAGE)\n"
                 "zel_notification_add_application:invalid app_name (INFO MESSAGE)\n"
                 "zel_notification_add_application:invalid app_name (INFO MESSAGE)\n");
@@ -208,7 +209,7 @@ TEST(Notifications, RemovalMatchesTheNewestAndCallsTheRelease) {
   EXPECT_EQ(g_seen, (std::vector<std::string>{"x0"})) << "the newest x (id 2) went";
 
   RunModeScope mode(1958);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   EXPECT_EQ(zel_notification_remove(app, 0, record, y), 0);
   zel_notification_add(app, 4, record, x, nullptr);
   EXPECT_EQ(zel_notification_remove(app, 2, record, nullptr), 0) << "inside the list, no subscriber";
@@ -216,7 +217,7 @@ TEST(Notifications, RemovalMatchesTheNewestAndCallsTheRelease) {
   EXPECT_EQ(zel_notification_remove(app, -3, record, nullptr), -1);
   EXPECT_EQ(zel_notification_remove(app, 0, nullptr, nullptr), -1);
   EXPECT_EQ(zel_notification_remove(app + 100, 0, record, nullptr), -1);
-  EXPECT_EQ(capture.Take(),
+  EXPECT_EQ(capture.text(),
             "zel_notification_remove:failed to find func to remove (INFO MESSAGE)\n"
             "zel_notification_remove:failed to find func to remove (INFO MESSAGE)\n"
             "zel_notification_remove:event_id 9 was never defined? (INFO MESSAGE)\n"

@@ -7,6 +7,7 @@
 
 #include "coreservices/objtypes.h"
 #include "cs_test_support.h"
+#include "testkit/capture.h"
 
 namespace {
 
@@ -212,10 +213,10 @@ TEST(Author, NamesAndTheirIndexes) {
 
 TEST(Author, MessagesInARunMode) {
   RunModeScope mode(9998);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   EXPECT_EQ(string_to_author("ug"), 0);
   EXPECT_EQ(string_to_author("Zelvo"), 1);
-  EXPECT_EQ(capture.Take(),
+  EXPECT_EQ(capture.text(),
             "string_to_author:ug not found (INFO MESSAGE)\n"
             "string_to_author:variant Zelvo author (INFO MESSAGE)\n");
 }

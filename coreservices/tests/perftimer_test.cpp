@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <filesystem>
 
 #include <climits>
 #include <cstdint>
@@ -11,6 +11,9 @@
 #include "coreservices/perftimer.h"
 #include "coreservices/zelfunc.h"
 #include "cs_test_support.h"
+#include "testkit/env.h"
+#include "testkit/fatal.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -48,8 +51,8 @@ void bind_agent() {
 }
 
 TEST(PerfCatalog, EventsInRegistrationOrder) {
-  CS_IN_FRESH_PROCESS({
-    unsetenv("PERF_GRANULARITY");
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("PERF_GRANULARITY", nullptr);
     PerfTimerStat* stat = PerfTimerStat::Get();
     ASSERT_EQ(stat->Count(), 128);
     EXPECT_EQ(stat->Granularity(), 3);
@@ -109,8 +112,8 @@ TEST(PerfCatalog, EventsInRegistrationOrder) {
 
 TEST(PerfCatalog, GranularityMarksEventsInactive) {
   for (const char* value : {"FINE", "ROUGH", "fine", ""}) {
-    CS_IN_FRESH_PROCESS({
-      setenv("PERF_GRANULARITY", value, 1);
+    ZVT_IN_FRESH_PROCESS({
+      zvt::env_set("PERF_GRANULARITY", value);
       PerfTimerStat* stat = PerfTimerStat::Get();
       bool fine = std::string(value) == "FINE";
       EXPECT_EQ(stat->Granularity(), fine ? 1 : std::string(value) == "ROUGH" ? 2 : 3);
@@ -124,12 +127,10 @@ TEST(PerfCatalog, GranularityMarksEventsInactive) {
 }
 
 TEST(PerfCatalog, UserTimersFileMarksListedEvents) {
-  CS_IN_FRESH_PROCESS({
-    char dir[] = "/tmp/perf_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    char saved[PATH_MAX];
-    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-    ASSERT_EQ(chdir(dir), 0);
+  ZVT_IN_FRESH_PROCESS({
+    const zvt::TempDir dir("perf");
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
     FILE* f = std::fopen("user_timers.cfg", "w");
     ASSERT_NE(f, nullptr);
     std::fputs("Thread\tugc_readstruct\r\n  not_an_event\nGRVGraphMgr::EraseDB", f);
@@ -141,9 +142,7 @@ TEST(PerfCatalog, UserTimersFileMarksListedEvents) {
       bool listed = e->id == 0 || e->id == 43 || e->id == 30;
       EXPECT_EQ(e->user_wanted, listed ? 1 : 0) << e->id;
     }
-    unlink("user_timers.cfg");
-    EXPECT_EQ(chdir(saved), 0);
-    rmdir(dir);
+    std::filesystem::current_path(saved);
   });
 }
 
@@ -172,8 +171,8 @@ TEST(PerfCatalog, RegistrationErrorsAreFatal) {
 }
 
 TEST(PerfCatalog, NewEventsCanBeRegistered) {
-  CS_IN_FRESH_PROCESS({
-    setenv("PERF_GRANULARITY", "ROUGH", 1);
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("PERF_GRANULARITY", "ROUGH");
     auto* e = new PerfTimerEvent;
     e->id = 127;
     e->name = "my_step";
@@ -188,8 +187,8 @@ TEST(PerfCatalog, NewEventsCanBeRegistered) {
 }
 
 TEST(PerfTimer, WithoutAgentNameNothingIsTraced) {
-  CS_IN_FRESH_PROCESS({
-    unsetenv("PSM_AGENTNAME");
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("PSM_AGENTNAME", nullptr);
     bind_agent();
     Timer t{};
     t.words[6] = 99;
@@ -201,8 +200,8 @@ TEST(PerfTimer, WithoutAgentNameNothingIsTraced) {
     EXPECT_TRUE(g_starts.empty());
     EXPECT_TRUE(g_finishes.empty());
   });
-  CS_IN_FRESH_PROCESS({
-    setenv("PSM_AGENTNAME", "", 1);
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("PSM_AGENTNAME", "");
     bind_agent();
     Timer t{};
     perf_timer_start(&t, 6);
@@ -212,8 +211,8 @@ TEST(PerfTimer, WithoutAgentNameNothingIsTraced) {
 }
 
 TEST(PerfTimer, StartAndStopReachTheAgent) {
-  CS_IN_FRESH_PROCESS({
-    setenv("PSM_AGENTNAME", "agent", 1);
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("PSM_AGENTNAME", "agent");
     bind_agent();
     Timer t{};
     t.words[5] = 11;
@@ -260,8 +259,8 @@ TEST(PerfTimer, StartAndStopReachTheAgent) {
 }
 
 TEST(PerfTimer, AgentRefusalSwitchesTracingOff) {
-  CS_IN_FRESH_PROCESS({
-    setenv("PSM_AGENTNAME", "agent", 1);
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("PSM_AGENTNAME", "agent");
     bind_agent();
     g_start_answer = 0;
     Timer t{};
@@ -276,8 +275,8 @@ TEST(PerfTimer, AgentRefusalSwitchesTracingOff) {
 }
 
 TEST(PerfTimer, UnboundAgentOnlyClearsHandles) {
-  CS_IN_FRESH_PROCESS({
-    setenv("PSM_AGENTNAME", "agent", 1);
+  ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("PSM_AGENTNAME", "agent");
     Timer t{};
     t.words[6] = 8;
     perf_timer_start(&t, 30);

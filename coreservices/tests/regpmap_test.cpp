@@ -2,21 +2,27 @@
 // processes, and the per-component string reader.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "coreservices/regpmap.h"
 #include "cs_test_support.h"
+#include "plat/console.h"
 #include "plat/error.h"
 #include "plat/event.h"
+#include "plat/file.h"
 #include "plat/handle.h"
+#include "plat/pipe.h"
+#include "plat/process.h"
+#include "testkit/child.h"
+#include "testkit/env.h"
+#include "testkit/fatal.h"
+#include "testkit/forked.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -24,23 +30,11 @@ namespace {
 class RegPmap : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/pmap_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
     plat::set_registry_directory(dir_ + "/reg");
-    if (const char* run = getenv("XDG_RUNTIME_DIR")) saved_run_ = run;
-    ASSERT_EQ(mkdir((dir_ + "/run").c_str(), 0700), 0);
-    setenv("XDG_RUNTIME_DIR", (dir_ + "/run").c_str(), 1);
+    ASSERT_TRUE(std::filesystem::create_directory(dir_ + "/run"));
+    run_.emplace("XDG_RUNTIME_DIR", (dir_ + "/run").c_str());
   }
-  void TearDown() override {
-    plat::set_registry_directory("");
-    if (saved_run_.empty())
-      unsetenv("XDG_RUNTIME_DIR");
-    else
-      setenv("XDG_RUNTIME_DIR", saved_run_.c_str(), 1);
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
+  void TearDown() override { plat::set_registry_directory(""); }
   // The value's type and data, or type REG_NONE when it is missing.
   static DWORD value(const char* key, const char* name, DWORD* type) {
     *type = REG_NONE;
@@ -62,14 +56,14 @@ class RegPmap : public ::testing::Test {
     if (h != nullptr) CloseHandle(h);
     return h != nullptr;
   }
-  // Runs body in a forked child; its exit code.
+  // Runs body in a forked child that ends at once, without exit handlers;
+  // its exit code.
   template <class F>
   static int in_child(F body) {
-    pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return zvt::exit_code_in_fork([&] {
+      std::_Exit(body());
+      return 0;
+    });
   }
   static std::string file_text(const std::string& path) {
     std::ifstream in(path);
@@ -77,7 +71,9 @@ class RegPmap : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  std::string dir_, saved_run_;
+  zvt::TempDir scratch_{"pmap"};
+  std::string dir_ = scratch_.path();
+  std::optional<zvt::ScopedEnv> run_;
 };
 
 constexpr const char* kTable = "Software\\VRQ\\volatile_portmap";
@@ -106,7 +102,7 @@ TEST_F(RegPmap, RegisterLookUpReplaceAndRemove) {
   size_t dacls = 0;
   for (size_t at = vtext.find("dacl null"); at != std::string::npos; at = vtext.find("dacl null", at + 1)) ++dacls;
   EXPECT_EQ(dacls, 2u) << vtext;
-  EXPECT_EQ(vtext.find("_" + std::to_string(getpid())), std::string::npos) << "the probe key is gone";
+  EXPECT_EQ(vtext.find("_" + std::to_string(GetCurrentProcessId())), std::string::npos) << "the probe key is gone";
 
   // Again with another port: no new registration, but both values move.
   EXPECT_EQ(nt_reg_pmap_set(300, 1, 17, 901), 0);
@@ -150,32 +146,63 @@ TEST_F(RegPmap, StaleEntriesOfDeadRegistrants) {
   EXPECT_TRUE(mutex_exists("400"));
 }
 
-TEST_F(RegPmap, ProcessesRegisteringAtOnceLoseNothing) {
-  constexpr int kPrograms = 8;
-  int gate[2];
-  ASSERT_EQ(pipe(gate), 0);
-  pid_t children[2];
-  for (int p = 0; p < 2; ++p) {
-    children[p] = fork();
-    ASSERT_GE(children[p], 0);
-    if (children[p] == 0) {
-      char go;
-      close(gate[1]);
-      if (read(gate[0], &go, 1) != 0) _exit(3);
-      int failures = 0;
-      for (int i = 0; i < kPrograms; ++i) failures += nt_reg_pmap_set(1000 + p * 100 + i, 1, 6, 5000 + p * 100 + i) != 1;
-      _exit(failures == 0 ? 0 : 1);
-    }
+constexpr int kPmapPrograms = 8;
+
+// One of the two programs of RegPmap.ProcessesRegisteringAtOnceLoseNothing:
+// started with ZV_PMAP_WORKER (0 or 1) and the scratch directory in
+// ZV_PMAP_DIR, it registers its programs once its standard input ends.
+TEST(RegPmapWorker, RegistersItsProgramsWhenLetGo) {
+  const std::optional<std::string> worker = zvt::env_get("ZV_PMAP_WORKER");
+  const std::optional<std::string> dir = zvt::env_get("ZV_PMAP_DIR");
+  if (!worker || !dir) GTEST_SKIP() << "started by RegPmap.ProcessesRegisteringAtOnceLoseNothing";
+  plat::set_registry_directory(*dir + "/reg");
+  char go;
+  DWORD n = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &go, 1, &n, nullptr) && n > 0) {
   }
-  close(gate[0]);
-  close(gate[1]);
-  for (pid_t c : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(c, &status, 0), c);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const int p = std::stoi(*worker);
+  for (int i = 0; i < kPmapPrograms; ++i) EXPECT_EQ(nt_reg_pmap_set(1000 + p * 100 + i, 1, 6, 5000 + p * 100 + i), 1);
+  plat::set_registry_directory("");
+}
+
+TEST_F(RegPmap, ProcessesRegisteringAtOnceLoseNothing) {
+  // Both programs wait for the end of one pipe, so they start together.
+  HANDLE gate_read = nullptr;
+  HANDLE gate_write = nullptr;
+  ASSERT_TRUE(CreatePipe(&gate_read, &gate_write, nullptr, 0));
+  const zvt::ScopedEnv where("ZV_PMAP_DIR", dir_.c_str());
+  const std::string self = zvt::self_exe();
+  std::string line;
+  for (char16_t c : plat::join_command_line({std::u16string(self.begin(), self.end()),
+                                             u"--gtest_filter=RegPmapWorker.*"}))
+    line.push_back(static_cast<char>(c));
+  HANDLE children[2] = {nullptr, nullptr};
+  for (int p = 0; p < 2; ++p) {
+    const zvt::ScopedEnv worker("ZV_PMAP_WORKER", std::to_string(p).c_str());
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;  // output to /dev/null: the exit code tells
+    startup.hStdInput = gate_read;
+    PROCESS_INFORMATION info{};
+    std::string text = line;
+    EXPECT_TRUE(CreateProcessA(self.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &info))
+        << GetLastError();
+    if (info.hThread != nullptr) CloseHandle(info.hThread);
+    children[p] = info.hProcess;
+  }
+  CloseHandle(gate_read);
+  CloseHandle(gate_write);
+  for (HANDLE c : children) {
+    if (c == nullptr) continue;
+    DWORD code = 1;
+    EXPECT_EQ(WaitForSingleObject(c, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(GetExitCodeProcess(c, &code));
+    EXPECT_EQ(code, 0u);
+    CloseHandle(c);
   }
   for (int p = 0; p < 2; ++p)
-    for (int i = 0; i < kPrograms; ++i) EXPECT_EQ(nt_reg_pmap_get(1000 + p * 100 + i, 1, 6), 5000 + p * 100 + i);
+    for (int i = 0; i < kPmapPrograms; ++i) EXPECT_EQ(nt_reg_pmap_get(1000 + p * 100 + i, 1, 6), 5000 + p * 100 + i);
 }
 
 TEST_F(RegPmap, ComponentStrings) {
@@ -231,7 +258,7 @@ TEST_F(RegPmap, AnUnusableRegistryStopsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: the root is cached per process
   EXPECT_EXIT(
       {
-        stdout_to_stderr();
+        zvt::fold_stdout_into_stderr();
         nt_reg_pmap_get(300, 1, 6);
       },
       ::testing::ExitedWithCode(2), "Can not use registry for rpc mapping. portmapper must run\n");

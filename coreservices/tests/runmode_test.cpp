@@ -13,6 +13,8 @@
 #include "plat/error.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/wrappers.h"
+#include "testkit/capture.h"
+#include "testkit/fatal.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ void fn_b(int code) { std::printf("B%d\n", code); }
 TEST(Exit, FunctionsRunNewestFirstAndOnceEach) {
   EXPECT_EXIT(
       {
-        stdout_to_stderr();
+        zvt::fold_stdout_into_stderr();
         zel_atexit(fn_a);
         zel_atexit(fn_b);
         zel_atexit(fn_a);
@@ -93,7 +95,7 @@ TEST_P(ExitStatus, ExpectedStatusCheck) {
   const ExitCase c = GetParam();
   EXPECT_EXIT(
       {
-        stdout_to_stderr();
+        zvt::fold_stdout_into_stderr();
         SetEnvironmentVariableA("ZEL_EXPECTED_EXIT_STATUS", c.expected);
         zel_atexit(fn_a);
         zel_exit(c.status);
@@ -119,7 +121,7 @@ void reenter(int) {
 TEST(Exit, AnExitFunctionThatEndsTheProcessAgainDoesNotStartTheListOver) {
   EXPECT_EXIT(
       {
-        stdout_to_stderr();
+        zvt::fold_stdout_into_stderr();
         zel_atexit(fn_b);
         zel_atexit(reenter);
         zel_exit(0);
@@ -132,7 +134,7 @@ void thrower(int) { throw 1; }
 TEST(Exit, AnEscapingExceptionRunsTheCleanUpAndReturns) {
   EXPECT_EXIT(
       {
-        stdout_to_stderr();
+        zvt::fold_stdout_into_stderr();
         zel_atexit(fn_a);
         zel_atexit(thrower);
         zel_exit(1);
@@ -144,10 +146,10 @@ TEST(Exit, AnEscapingExceptionRunsTheCleanUpAndReturns) {
 }
 
 TEST(Exit, FatalErrorReportWritesNothing) {
-  StdoutCapture out;
+  zvt::CaptureStd out(1);
   ::testing::internal::CaptureStderr();
   zel_fatal_error_report("msg_read", "cannot open %s", "x.txt");
-  EXPECT_EQ(out.Take(), "");
+  EXPECT_EQ(out.text(), "");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 

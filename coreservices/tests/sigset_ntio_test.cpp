@@ -9,6 +9,7 @@
 #include "plat/error.h"
 #include "plat/file.h"
 #include "plat/handle.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -157,10 +158,10 @@ TEST(NtIo, InvalidHandlesSeekTellAndBytes) {
   EXPECT_EQ(nt_handle_tell(bad), -1);
   EXPECT_EQ(nt_handle_flush(bad), 0);
 
-  char path[] = "/tmp/ntio_XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  const zvt::TempDir dir("ntio");
+  const std::string name = dir.file("file");
+  const char* path = name.c_str();
+  dir.write("file", "");
   const HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   EXPECT_EQ(nt_handle_write("0123456789", 1, 10, file), 10);
@@ -174,7 +175,6 @@ TEST(NtIo, InvalidHandlesSeekTellAndBytes) {
   EXPECT_EQ(nt_handle_read(buffer, 1, 4, file), 1);
   EXPECT_EQ(buffer[0], '9');
   CloseHandle(file);
-  unlink(path);
 
   char src[] = "overlap!", dst[8];
   zel_bcopy(src, dst, 8);

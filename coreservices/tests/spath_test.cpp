@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -10,34 +8,27 @@
 #include "coreservices/spath.h"
 #include "cs_test_support.h"
 #include "rtlcore/xar.h"
+#include "testkit/capture.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
 std::u16string W(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-std::string cwd() {
-  char buffer[PATH_MAX];
-  return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
-}
 
 // A scratch directory with a sub directory "sub"; the test's current
 // directory is restored at the end.
 class SearchDirs : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = cwd();
-    char pattern[] = "/tmp/spath_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    ASSERT_EQ(mkdir((root_ + "/sub").c_str(), 0755), 0);
+    saved_ = std::filesystem::current_path();
+    ASSERT_TRUE(std::filesystem::create_directory((root_ + "/sub")));
   }
   void TearDown() override {
-    ASSERT_EQ(chdir(saved_.c_str()), 0);
-    rmdir((root_ + "/sub").c_str());
-    rmdir(root_.c_str());
+    std::filesystem::current_path(saved_);
   }
-  std::string saved_;
-  std::string root_;
+  std::filesystem::path saved_;
+  zvt::TempDir scratch_{"spath"};
+  std::string root_ = scratch_.path();
 };
 
 std::u16string path_of(const char16_t* name) {
@@ -46,7 +37,7 @@ std::u16string path_of(const char16_t* name) {
 }
 
 TEST_F(SearchDirs, NamesIgnoreCaseAndPathsResolveAsDirectories) {
-  ASSERT_EQ(chdir(root_.c_str()), 0);
+  std::filesystem::current_path(root_);
   struct Case {
     std::u16string given;
     std::u16string stored;
@@ -81,14 +72,14 @@ TEST_F(SearchDirs, NamesIgnoreCaseAndPathsResolveAsDirectories) {
 }
 
 TEST_F(SearchDirs, CurrentDirComponentFollowsTheCurrentDirectory) {
-  ASSERT_EQ(chdir(root_.c_str()), 0);
+  std::filesystem::current_path(root_);
   EXPECT_EQ(zel_search_component_set(u"CURRENT_DIR", u"", SEARCH_KIND_CURRENT, nullptr), 1);
   EXPECT_EQ(path_of(u"current_dir"), W(root_));
-  ASSERT_EQ(chdir("sub"), 0);
+  std::filesystem::current_path("sub");
   EXPECT_EQ(path_of(u"Current_Dir"), W(root_ + "/sub"));
   search_component* entry = zel_search_component_lookup(u"CURRENT_DIR", 0);
   ASSERT_NE(entry, nullptr);
-  ASSERT_EQ(chdir(".."), 0);
+  std::filesystem::current_path("..");
   zel_search_component_refresh(entry);
   EXPECT_EQ(std::u16string(entry->path), W(root_));
 }
@@ -153,9 +144,9 @@ TEST(SearchComponents, EverySetNotifies) {
 
 TEST(SearchComponents, TracesInRunMode1958) {
   RunModeScope mode(1958);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   zel_search_component_set_path(u"TRACED", u"/t/");
-  EXPECT_EQ(capture.Take(), "zel_search_component_set:\n  TRACED set to /t/\n");
+  EXPECT_EQ(capture.text(), "zel_search_component_set:\n  TRACED set to /t/\n");
 }
 
 TEST(PathMatch, DuplicatesAndDirectoriesInsideSearchedCatalogs) {
@@ -194,11 +185,11 @@ TEST(PathMatch, TracesInRunMode19582) {
   search_path_match* list = nullptr;
   init_or_clear_path_match_info(&list, 1);
   RunModeScope mode(19582);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   add_check_path_match(u"/lib", SEARCH_KIND_CATALOG, 1, &list);
   add_check_path_match(u"/lib", SEARCH_KIND_CATALOG, 1, &list);
   add_check_path_match(u"/lib/x", SEARCH_KIND_DIR, 1, &list);
-  EXPECT_EQ(capture.Take(),
+  EXPECT_EQ(capture.text(),
             "add_check_path_match:adding: /lib 6 (INFO MESSAGE)\n"
             "add_check_path_match:duplicate: /lib 6 (INFO MESSAGE)\n"
             "add_check_path_match:subdir of searched db: /lib/x 0 (INFO MESSAGE)\n");

@@ -7,13 +7,14 @@
 #include "coreservices/textorigin.h"
 #include "cs_test_support.h"
 #include "plat/env.h"
+#include "testkit/fatal.h"
 
 namespace {
 
 // The switch is read once per process: each case runs in a fresh one.
 
 TEST(TextOrigin, OffChangesNothing) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     SetEnvironmentVariableA("TEXT_ORIGIN_TRACKING", nullptr);
     WCHAR text[] = u"Open";
     WCHAR* p = text;
@@ -31,7 +32,7 @@ TEST(TextOrigin, OffChangesNothing) {
 }
 
 TEST(TextOrigin, SameOriginSameRecordAndMarks) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     SetEnvironmentVariableA("TEXT_ORIGIN_TRACKING", "");
     ASSERT_EQ(text_origin_tracking_on(), 1);
     WCHAR open1[] = u"Open";
@@ -84,7 +85,7 @@ TEST(TextOrigin, SameOriginSameRecordAndMarks) {
 }
 
 TEST(TextOrigin, TheMarkOfIndex1000IsD800DFE8) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     SetEnvironmentVariableA("TEXT_ORIGIN_TRACKING", "1");
     WCHAR* marked = nullptr;
     for (int i = 0; i <= 1000; ++i) {
@@ -103,7 +104,7 @@ TEST(TextOrigin, TheMarkOfIndex1000IsD800DFE8) {
 }
 
 TEST(TextOrigin, FindAndStripOnlyValidMarks) {
-  CS_IN_FRESH_PROCESS({
+  ZVT_IN_FRESH_PROCESS({
     SetEnvironmentVariableA("TEXT_ORIGIN_TRACKING", "1");
     WCHAR src[] = u"Save";
     WCHAR* p = src;

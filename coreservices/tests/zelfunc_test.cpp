@@ -4,6 +4,7 @@
 
 #include "coreservices/zelfunc.h"
 #include "cs_test_support.h"
+#include "testkit/capture.h"
 
 namespace {
 
@@ -29,15 +30,15 @@ TEST(NamedFunctions, BindCallAndFirstBinderWins) {
   EXPECT_EQ(zel_bind("stop_action", reinterpret_cast<zel_function>(seven)), 1);
   EXPECT_EQ(zel_is_bound("stop_action"), 1);
   EXPECT_EQ(as<int (*)(int)>(zel_call("stop_action"))(0), 7);
-  StdoutCapture quiet;
+  zvt::CaptureStd quiet(1);
   EXPECT_EQ(zel_bind("stop_action", reinterpret_cast<zel_function>(eight)), 0);
-  EXPECT_EQ(quiet.Take(), "") << "no warning without a run mode";
+  EXPECT_EQ(quiet.text(), "") << "no warning without a run mode";
   EXPECT_EQ(as<int (*)(int)>(zel_call("stop_action"))(0), 7);
 
   RunModeScope mode(1958);
-  StdoutCapture warned;
+  zvt::CaptureStd warned(1);
   EXPECT_EQ(zel_bind("stop_action", reinterpret_cast<zel_function>(eight)), 0);
-  EXPECT_EQ(warned.Take(),
+  EXPECT_EQ(warned.text(),
             "W : zel_bind : attempt to bind function \"stop_action\" , which is already bound\n");
   EXPECT_EQ(zel_bind(nullptr, reinterpret_cast<zel_function>(eight)), 0);
 }
@@ -57,14 +58,14 @@ TEST(NamedFunctions, NamesAgreeInTheirFirstFortyCharacters) {
 TEST(NamedFunctions, UnboundCallWarnsInRunMode4321) {
   {
     RunModeScope mode(1958);
-    StdoutCapture quiet;
+    zvt::CaptureStd quiet(1);
     zel_call("msg_put_in_trl");
-    EXPECT_EQ(quiet.Take(), "");
+    EXPECT_EQ(quiet.text(), "");
   }
   RunModeScope mode(4321);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   EXPECT_EQ(zel_call("msg_put_in_trl"), zel_unbound_function());
-  EXPECT_EQ(capture.Take(),
+  EXPECT_EQ(capture.text(),
             "W : zel_call : attempt to use  function \"msg_put_in_trl\" , which wasn't bound\n");
 }
 

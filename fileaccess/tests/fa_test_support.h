@@ -2,37 +2,25 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-// StdoutCapture and RunModeScope come from the core services' tests.
-#include "../../coreservices/tests/cs_test_support.h"
+#include "coreservices/runmode.h"
 #include "fileaccess/zfa.h"
 #include "zfa_internal.h"  // zfa_valid, comp_str
 
-/// A scratch directory removed with its contents at the end of the test.
-class TempDir {
+/// Sets a run mode for the scope of a test and restores interactive mode.
+class RunModeScope {
  public:
-  TempDir() {
-    char pattern[] = "/tmp/zfa_test_XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::string command = "rm -rf '" + path_ + "'";
-    int ignored = std::system(command.c_str());
-    (void)ignored;
-  }
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+  explicit RunModeScope(int mode) { set_run_mode(mode); }
+  ~RunModeScope() { set_run_mode(0); }
+  RunModeScope(const RunModeScope&) = delete;
+  RunModeScope& operator=(const RunModeScope&) = delete;
 };
 
 /// ASCII text as wide text and back, for names in expectations.
@@ -55,18 +43,9 @@ inline std::string read_bytes(const std::string& path) {
   return text.str();
 }
 
-inline bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-/// Runs a shell command line of the test's own making; its standard output.
-inline std::string run_command(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[256];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
+inline bool file_exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
 }
 
 /// Frees an object at the end of a scope.

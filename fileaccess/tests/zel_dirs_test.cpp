@@ -1,9 +1,10 @@
 // Keyed directory lists and the error log file.
-#include <sys/stat.h>
 
 #include "fa_test_support.h"
 #include "fileaccess/zeldirs.h"
 #include "fileaccess/zfautil.h"
+#include "testkit/capture.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -11,19 +12,18 @@ namespace {
 class InDir {
  public:
   explicit InDir(const std::string& path) {
-    char here[4096];
-    old_ = getcwd(here, sizeof here) != nullptr ? here : "/";
-    EXPECT_EQ(chdir(path.c_str()), 0);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(path);
     zfa_cur_dir_reset(nullptr);
   }
   ~InDir() {
-    int ignored = chdir(old_.c_str());
-    (void)ignored;
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
     zfa_cur_dir_reset(nullptr);
   }
 
  private:
-  std::string old_;
+  std::filesystem::path old_;
 };
 
 // New text files of the layer may begin with a byte-order mark.
@@ -34,7 +34,7 @@ std::string without_bom(const std::string& text) {
 }  // namespace
 
 TEST(ZelDirs, ListsKeepOnePathAndFindInListOrder) {
-  TempDir d1, d2;
+  zvt::TempDir d1, d2;
   write_bytes(d1.file("hlpfiles.txt"), "one");
   write_bytes(d2.file("hlpfiles.txt"), "two");
   write_bytes(d2.file("only2.txt"), "x");
@@ -72,12 +72,12 @@ TEST(ZelDirs, ListsKeepOnePathAndFindInListOrder) {
 }
 
 TEST(ZelDirs, MissingFileIsReportedToTheErrorLog) {
-  TempDir dir;
+  zvt::TempDir dir;
   InDir in(dir.path());
   EXPECT_EQ(msg_errors_written(), 0);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   EXPECT_EQ(zel_dirs_fopen(u"nothere.txt", 2, 1), nullptr);
-  EXPECT_EQ(capture.Take(), "Could not find file nothere.txt\n");
+  EXPECT_EQ(capture.text(), "Could not find file nothere.txt\n");
   EXPECT_EQ(msg_errors_written(), 1);
   EXPECT_EQ(without_bom(read_bytes(dir.file("msgerror.txt"))), "\nFile Not Found:\nCould not find file nothere.txt\n");
 
@@ -91,9 +91,9 @@ TEST(ZelDirs, MissingFileIsReportedToTheErrorLog) {
 }
 
 TEST(ZelDirs, UnopenableErrorLogAnswersZeroButSetsTheFlag) {
-  TempDir dir;
+  zvt::TempDir dir;
   // A directory in the log's place cannot be opened for appending, even by root.
-  ASSERT_EQ(mkdir(dir.file("msgerror.txt").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("msgerror.txt")));
   InDir in(dir.path());
   EXPECT_EQ(msg_append_error(u"lost\n"), 0);
   EXPECT_EQ(msg_errors_written(), 1);

@@ -1,6 +1,5 @@
 // File-name parsing, building, versions on disk, existence tests that
 // tolerate letter case, streams of wide names and temporary names.
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <vector>
@@ -11,6 +10,9 @@
 #include "fileaccess/zfaname.h"
 #include "intl/utf8.h"
 #include "rtlcore/xar.h"
+#include "testkit/env.h"
+#include "testkit/permissions.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -105,7 +107,7 @@ TEST(ZelFname, JoinPathAndFullPathNames) {
 }
 
 TEST(ZelFname, VersionsOnDisk) {
-  TempDir dir;
+  zvt::TempDir dir;
   for (const char* f : {"a.prt.1", "a.prt.2", "a.prt.5", "b.prt", "c.prt.3", "c.prt.7"}) write_bytes(dir.file(f), "x");
   std::u16string a = w(dir.file("a.prt"));
 
@@ -152,7 +154,7 @@ TEST(ZelFname, VersionsOnDisk) {
 }
 
 TEST(ZelFname, ExistenceToleratesCaseAndMissingVersion) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("DATA.txt"), "x");
   write_bytes(dir.file("Mixed.txt"), "x");
   write_bytes(dir.file("plain.prt"), "x");
@@ -184,14 +186,14 @@ TEST(ZelFname, ExistenceToleratesCaseAndMissingVersion) {
   EXPECT_EQ(zel_check_file(w(dir.file("dAtA.tXt")).c_str(), 0), 0);
   EXPECT_EQ(zel_check_file(w(dir.file("mixed.txt")).c_str(), 0), -1);
   EXPECT_EQ(zel_check_file(w(dir.file("data.TXT")).c_str(), 2), 0);
-  chmod(dir.file("DATA.txt").c_str(), 0444);
-  if (geteuid() != 0) {
+  std::filesystem::permissions(dir.file("DATA.txt"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  if (zvt::permissions_hold()) {
     EXPECT_EQ(zel_check_file(w(dir.file("DATA.txt")).c_str(), 2), -1);
   }
 }
 
 TEST(ZelFname, WideStreamsFoldNamesForWritingAndFindAnyCaseForReading) {
-  TempDir dir;
+  zvt::TempDir dir;
   FILE* f = zel_fopen_wide(w(dir.path() + "/Report.TXT").c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fputs("hello", f);
@@ -212,8 +214,8 @@ TEST(ZelFname, WideStreamsFoldNamesForWritingAndFindAnyCaseForReading) {
 }
 
 TEST(ZelFname, UniqueTempNamesAreNewCleanAndRestoreTmp) {
-  TempDir dir;
-  setenv("TMP", "/var/tmp", 1);
+  zvt::TempDir dir;
+  zvt::env_set("TMP", "/var/tmp");
   char out[260];
   ASSERT_EQ(zel_unique_temp_name(dir.path().c_str(), "Ab", ".tmp", out), 1);
   std::string name = out;
@@ -224,9 +226,9 @@ TEST(ZelFname, UniqueTempNamesAreNewCleanAndRestoreTmp) {
     EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-') << name;
   }
   EXPECT_FALSE(file_exists(name));
-  EXPECT_STREQ(std::getenv("TMP"), "/var/tmp");
+  EXPECT_EQ(zvt::env_get("TMP"), "/var/tmp");
   EXPECT_EQ(zel_unique_temp_name(dir.path().c_str(), "x", nullptr, nullptr), 0);
-  unsetenv("TMP");
+  zvt::env_set("TMP", nullptr);
 }
 
 TEST(ZelFname, ObjectTypeFromPlainName) {

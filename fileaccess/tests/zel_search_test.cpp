@@ -5,6 +5,8 @@
 #include "fileaccess/zfaio.h"
 #include "fileaccess/zfaname.h"
 #include "rtlcore/xar.h"
+#include "testkit/capture.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ class TwoDirs : public ::testing::Test {
     ASSERT_EQ(zel_search_component_set_path(u"ZT_A", w(a.path() + "/").c_str()), 1);
     ASSERT_EQ(zel_search_component_set_path(u"ZT_B", w(b.path() + "/").c_str()), 1);
   }
-  TempDir a, b;
+  zvt::TempDir a, b;
 };
 
 // New text files of the layer may begin with a byte-order mark.
@@ -37,7 +39,7 @@ TEST_F(TwoDirs, SearchNoVerFindsTheFirstExistingFileInKeyOrder) {
   write_bytes(b.file("both.txt"), "b");
   write_bytes(b.file("cfg.txt"), "b");
   write_bytes(a.file("a.dat"), "a");
-  mkdir(b.file("sub").c_str(), 0755);
+  std::filesystem::create_directory(b.file("sub"));
   write_bytes(b.file("sub/deep.txt"), "b");
   WCHAR result[260];
   EXPECT_EQ(zel_perform_search_no_ver_default(u"both", u".txt", "ZT_A,ZT_B", 0, result), 1);
@@ -63,9 +65,9 @@ TEST_F(TwoDirs, SearchNoVerFindsTheFirstExistingFileInKeyOrder) {
   EXPECT_EQ(n(result), a.file("a.dat"));
   {
     RunModeScope mode(1);
-    StdoutCapture capture;
+    zvt::CaptureStd capture(1);
     EXPECT_EQ(zel_perform_search_no_ver_default(u"a.dat", u".txt", "ZT_A", 0, result), 0);
-    capture.Take();
+    capture.text();
   }
 }
 
@@ -151,12 +153,12 @@ TEST_F(TwoDirs, TracesInSearchPathRunMode) {
   std::string said;
   {
     RunModeScope mode(1958);
-    StdoutCapture capture;
+    zvt::CaptureStd capture(1);
     EXPECT_EQ(zel_perform_search_no_ver_default(u"cfg", u".txt", "ZT_A,ZT_B", 0, result), 1);
     ZfaHolder z(zfa_new_from_name("cfg.txt"));
     EXPECT_EQ(zfa_search_fopen(z, u"ZT_B", "r", 0), 0);
     zfa_close(z);
-    said = capture.Take();
+    said = capture.text();
   }
   EXPECT_NE(said.find("zel_perform_search_no_ver:  searching for cfg.txt\n    in ZT_A,ZT_B\n\n"), std::string::npos) << said;
   EXPECT_NE(said.find("\tsearching " + b.file("cfg.txt") + "\n\t\tkey ZT_B)\n\n"), std::string::npos) << said;

@@ -8,6 +8,8 @@
 #include "fileaccess/zfaio.h"
 #include "plat/process.h"
 #include "rtlcore/memmgr.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
 
 extern "C" __attribute__((noinline)) int zel_stack_probe(int depth, char** name) {
   bool ok = stack_trace_caller_name(nullptr, depth, name);
@@ -51,7 +53,7 @@ TEST(ZelStack, NamesTheCallerAtADepthAndPrintsEveryFrame) {
   EXPECT_FALSE(stack_trace_caller_name(nullptr, 70, &name));
   EXPECT_EQ(name, nullptr);
 
-  TempDir dir;
+  zvt::TempDir dir;
   ASSERT_EQ(zel_stack_print_probe(dir.file("trace.txt").c_str()), 1);
   std::string text = read_bytes(dir.file("trace.txt"));
   EXPECT_NE(text.find(">> zel_stack_print_probe + 0x"), std::string::npos) << text;
@@ -68,20 +70,20 @@ TEST(ZelStack, NamesTheCallerAtADepthAndPrintsEveryFrame) {
 }
 
 TEST(ZelStack, MissingDebugHelpLibraryIsReported) {
-  setenv("DEBUG_HLP_DLL_PATH", "/no/such/library.so", 1);
+  zvt::env_set("DEBUG_HLP_DLL_PATH", "/no/such/library.so");
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(StackTrace_Init_sysdep());
   std::string said = ::testing::internal::GetCapturedStderr();
-  unsetenv("DEBUG_HLP_DLL_PATH");
+  zvt::env_set("DEBUG_HLP_DLL_PATH", nullptr);
   EXPECT_NE(said.find("StackTrace_Init_sysdep : failed to load dbghelp.dll;  Check env var DEBUG_HLP_DLL_PATH\n"),
             std::string::npos)
       << said;
 }
 
 TEST(ZelStack, SymbolFileModeNamesAddressesFromTheModuleTables) {
-  TempDir dir;
-  setenv("STACK_TRACE_SYMBOL_FILE_ENV", "1", 1);
-  setenv("TMPDIR", dir.path().c_str(), 1);
+  zvt::TempDir dir;
+  zvt::env_set("STACK_TRACE_SYMBOL_FILE_ENV", "1");
+  zvt::env_set("TMPDIR", dir.path().c_str());
   std::string pid = std::to_string(GetCurrentProcessId());
   write_bytes(dir.file("sym_tbl_" + pid + "_dll_libx"), "1000   first\n1016   second\n");
   ASSERT_TRUE(stack_trace_add_symbol_module(0x100000, 0x200000, "libx"));
@@ -109,6 +111,6 @@ TEST(ZelStack, SymbolFileModeNamesAddressesFromTheModuleTables) {
   EXPECT_FALSE(stack_trace_caller_name(reinterpret_cast<void*>(0x300010), 0, &name));
   std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("ERROR : Cannot open " + dir.path() + "/sym_tbl_" + pid + "_dll_gone \n"), std::string::npos) << said;
-  unsetenv("STACK_TRACE_SYMBOL_FILE_ENV");
-  unsetenv("TMPDIR");
+  zvt::env_set("STACK_TRACE_SYMBOL_FILE_ENV", nullptr);
+  zvt::env_set("TMPDIR", nullptr);
 }

@@ -4,6 +4,7 @@
 #include "fa_test_support.h"
 #include "fileaccess/zelsymcache.h"
 #include "fileaccess/zfaio.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(ZelSymbols, CacheKeepsTheFirstName) {
 }
 
 TEST(ZelSymbols, FileSearchFindsTheLineOrTheOneBelow) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("sym"), table(500));
   write_bytes(dir.file("one"), table(1));
   struct Case {

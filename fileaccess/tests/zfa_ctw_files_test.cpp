@@ -1,6 +1,5 @@
 // The older text layer reads its language extension table through file
 // objects: a table saved as UTF-16 with its mark is understood.
-#include <sys/stat.h>
 
 #include <string>
 
@@ -8,6 +7,8 @@
 #include "fileaccess/zfaio.h"
 #include "fa_test_support.h"
 #include "plat/env.h"
+#include "testkit/fatal.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ std::string utf16le_with_mark(const std::string& ascii) {
 }
 
 TEST(ZfaCtwFiles, TheLanguageTableIsReadThroughFileObjects) {
-  CS_IN_FRESH_PROCESS({
-    TempDir dir;
-    ASSERT_EQ(mkdir(dir.file("text").c_str(), 0700), 0);
+  ZVT_IN_FRESH_PROCESS({
+    zvt::TempDir dir;
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("text")));
     write_bytes(dir.file("text/zel_i18n.res"), utf16le_with_mark("[LOCALE]\r\n{WINDOWS}\r\nGREEK el_WIDE\r\n}\r\n"));
     SetEnvironmentVariableA("ZEL_DIRECTORY", dir.path().c_str());
     zfa_ctw_services_start();  // as a program's start does

@@ -1,6 +1,5 @@
 // The directory cache: lending kept listings, second readers, invalidation
 // and the auto-caching switch.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
@@ -10,6 +9,8 @@
 #include "fileaccess/zfaio.h"
 #include "fileaccess/zfaname.h"
 #include "fileaccess/zfautil.h"
+#include "testkit/capture.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::vector<std::string> list(Zfa* dir) {
 }  // namespace
 
 TEST(ZfaDirCache, ListedDirectoryIsLentAndGivenBack) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("a.txt"), "a");
   zfa_dir_cache_list_add(dir.path().c_str());
   int before = zfa_dir_cache_count();
@@ -43,10 +44,10 @@ TEST(ZfaDirCache, ListedDirectoryIsLentAndGivenBack) {
   // A second reader while the first still reads lists on its own.
   write_bytes(dir.file("b.txt"), "b");
   RunModeScope mode(1);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   ZfaHolder second(zfa_new_from_dir_name(dir.path().c_str()));
   ASSERT_EQ(zfa_open_dir(second), ZFA_OK);
-  EXPECT_NE(capture.Take().find("two people reading the same dir, second one the hard way"), std::string::npos);
+  EXPECT_NE(capture.text().find("two people reading the same dir, second one the hard way"), std::string::npos);
   EXPECT_FALSE(second->flags & ZFA_F_BORROWED_STREAM);
   EXPECT_EQ(list(second), (std::vector<std::string>{"a.txt", "b.txt"}));
   EXPECT_EQ(zfa_close(second), ZFA_OK);
@@ -70,7 +71,7 @@ TEST(ZfaDirCache, ListedDirectoryIsLentAndGivenBack) {
 }
 
 TEST(ZfaDirCache, InvalidatedWhileLentGoesAwayOnReturn) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("a.txt"), "a");
   zfa_dir_cache_list_add(dir.path().c_str());
   ZfaHolder reader(zfa_new_from_dir_name(dir.path().c_str()));
@@ -84,8 +85,8 @@ TEST(ZfaDirCache, InvalidatedWhileLentGoesAwayOnReturn) {
 }
 
 TEST(ZfaDirCache, AutoCachingOffDropsUnlistedEntries) {
-  TempDir dir;
-  ASSERT_EQ(mkdir(dir.file("auto").c_str(), 0755), 0);
+  zvt::TempDir dir;
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("auto")));
   int before = zfa_dir_cache_count();
   EXPECT_EQ(zfa_set_autocache(1), 0);
   ZfaHolder d(zfa_new_from_dir_name(dir.file("auto").c_str()));
@@ -97,7 +98,7 @@ TEST(ZfaDirCache, AutoCachingOffDropsUnlistedEntries) {
 }
 
 TEST(ZfaDirCache, InvalidateByPath) {
-  TempDir dir;
+  zvt::TempDir dir;
   zfa_dir_cache_list_add(dir.path().c_str());
   int before = zfa_dir_cache_count();
   ZfaHolder d(zfa_new_from_dir_name(dir.path().c_str()));

@@ -3,6 +3,7 @@
 #include "fileaccess/zfaloc.h"
 #include "fileaccess/zfaname.h"
 #include "fileaccess/zfautil.h"
+#include "testkit/capture.h"
 
 TEST(ZfaHints, SetGetCopyAndDump) {
   ZfaHolder z(zfa_new_from_name_exact("/w/a.txt"));
@@ -33,9 +34,9 @@ TEST(ZfaHints, SetGetCopyAndDump) {
   EXPECT_EQ(std::u16string(properties[0].value), u"seven");
   EXPECT_NE(properties[0].value, given[0].value);
 
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   zfa_dump(z, nullptr);
-  std::string out = capture.Take();
+  std::string out = capture.text();
   EXPECT_NE(out.find(" modelname: top.asm\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  category: parts\n"), std::string::npos) << out;
 

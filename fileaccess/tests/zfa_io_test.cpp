@@ -1,5 +1,4 @@
 // Opening, closing, reading and writing with transcoding.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
@@ -10,6 +9,9 @@
 #include "fileaccess/zfaname.h"
 #include "fileaccess/zfautil.h"
 #include "rtlcore/memmgr.h"
+#include "testkit/capture.h"
+#include "testkit/child.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -25,16 +27,21 @@ std::string hex(const std::string& bytes) {
 
 // Encodes UTF-8 text with python3's codecs into a file.
 void python_encode(const std::string& text, const char* codec, const std::string& path) {
-  std::string command = "python3 -c 'import sys; open(sys.argv[2], \"wb\").write(bytes.fromhex(sys.argv[1]).decode(\"utf-8\").encode(sys.argv[3]))' " +
-                        hex(text) + " '" + path + "' " + codec;
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const zvt::ChildResult r = zvt::run_child(
+      {"python3", "-c",
+       "import sys; open(sys.argv[2], 'wb').write(bytes.fromhex(sys.argv[1]).decode('utf-8').encode(sys.argv[3]))",
+       hex(text), path, codec});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
 }
 
 // Decodes a file with python3's codecs; the text as UTF-8.
 std::string python_decode(const std::string& path, const char* codec) {
-  std::string command = "python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], \"rb\").read().decode(sys.argv[2]).encode(\"utf-8\"))' '" +
-                        path + "' " + codec;
-  return run_command(command);
+  const zvt::ChildResult r = zvt::run_child(
+      {"python3", "-c",
+       "import sys; sys.stdout.buffer.write(open(sys.argv[1], 'rb').read().decode(sys.argv[2]).encode('utf-8'))",
+       path, codec});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return r.out;
 }
 
 std::string read_line(Zfa* z, int size) {
@@ -50,7 +57,7 @@ const char kUtf8Mark[] = "\xEF\xBB\xBF";
 }  // namespace
 
 TEST(ZfaOpen, OpenTwiceAndKindsAndClose) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("a.txt"), "abc\n");
   ZfaHolder z(zfa_new_from_name_exact(dir.file("a.txt").c_str()));
   EXPECT_EQ(zfa_close(z), ZFA_ERR_NOT_OPEN);
@@ -72,7 +79,7 @@ TEST(ZfaOpen, OpenTwiceAndKindsAndClose) {
 }
 
 TEST(ZfaOpen, VersionOneFallsBackToTheUnversionedFile) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("a.prt"), "plain");
   ZfaHolder z(zfa_new_from_name_exact(dir.file("a.prt.1").c_str()));
   ASSERT_EQ(z->version, 1);
@@ -85,7 +92,7 @@ TEST(ZfaOpen, VersionOneFallsBackToTheUnversionedFile) {
 }
 
 TEST(ZfaOpen, VersionsByOpenKind) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("a.prt.1"), "1");
   write_bytes(dir.file("a.prt.3"), "3");
   write_bytes(dir.file("A.prt.9"), "other case");
@@ -109,17 +116,17 @@ TEST(ZfaOpen, VersionsByOpenKind) {
 }
 
 TEST(ZfaOpen, TrackerTracesOpenAndClose) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("a.txt"), "x");
   RunModeScope mode(1);
   EXPECT_EQ(_zfa_open_tracker(nullptr, 1), 1);
   EXPECT_EQ(_zfa_open_tracker(nullptr, 1), 0);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   Zfa* z = zfa_open_for_read(dir.file("a.txt").c_str());
   ASSERT_NE(z, nullptr);
   zfa_dispose(&z);
   EXPECT_EQ(_zfa_open_tracker(nullptr, 0), 1);
-  std::string out = capture.Take();
+  std::string out = capture.text();
   EXPECT_NE(out.find("(1) adding " + dir.file("a.txt")), std::string::npos) << out;
   EXPECT_NE(out.find("(1) removing " + dir.file("a.txt")), std::string::npos) << out;
   EXPECT_NE(out.find("stopping with 0 files open"), std::string::npos) << out;
@@ -128,7 +135,7 @@ TEST(ZfaOpen, TrackerTracesOpenAndClose) {
 
 TEST(ZfaIo, WriteDefaultsToMarkedUtf8AndReadSkipsTheMark) {
   ASSERT_EQ(zfa_native_encoding(), ZFA_ENC_UTF8);
-  TempDir dir;
+  zvt::TempDir dir;
   {
     ZfaHolder z(zfa_open_by_name(dir.file("a.txt").c_str(), "w", 0));
     ASSERT_NE(z.z, nullptr);
@@ -156,7 +163,7 @@ TEST(ZfaIo, WriteDefaultsToMarkedUtf8AndReadSkipsTheMark) {
 }
 
 TEST(ZfaIo, RawModeWritesNoMark) {
-  TempDir dir;
+  zvt::TempDir dir;
   ZfaHolder z(zfa_open_by_name(dir.file("a.bin").c_str(), "wb", 0));
   ASSERT_NE(z.z, nullptr);
   EXPECT_EQ(zfa_write_file(z, 3, "\xFF\xFE\x00"), ZFA_OK);
@@ -173,7 +180,7 @@ TEST(ZfaIo, RawModeWritesNoMark) {
 }
 
 TEST(ZfaIo, Utf16LittleEndianLinesAndPositions) {
-  TempDir dir;
+  zvt::TempDir dir;
   std::string text = "caf\xC3\xA9 \xE2\x82\xAC\nsecond \xF0\x9F\x98\x80 line\nthird\n";
   python_encode(text, "utf-16", dir.file("u16.txt"));  // python writes the mark, little-endian here
   ASSERT_EQ(read_bytes(dir.file("u16.txt")).substr(0, 2), "\xFF\xFE");
@@ -197,7 +204,7 @@ TEST(ZfaIo, Utf16LittleEndianLinesAndPositions) {
 }
 
 TEST(ZfaIo, TranscodedLineNeverSplitsACharacter) {
-  TempDir dir;
+  zvt::TempDir dir;
   python_encode("ab\xE2\x82\xAC" "cd\n", "utf-16-be", dir.file("be.txt"));
   std::string bytes = read_bytes(dir.file("be.txt"));
   write_bytes(dir.file("be.txt"), "\xFE\xFF" + bytes);
@@ -208,7 +215,7 @@ TEST(ZfaIo, TranscodedLineNeverSplitsACharacter) {
 }
 
 TEST(ZfaIo, PassThroughLineKeepsAPartialCharacterForTheNextRead) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("a.txt"), "ab\xC3\xA9" "cd\n");
   ZfaHolder z(zfa_open_for_read(dir.file("a.txt").c_str()));
   EXPECT_EQ(read_line(z, 4), "ab");
@@ -225,7 +232,7 @@ TEST(ZfaIo, PassThroughLineKeepsAPartialCharacterForTheNextRead) {
 }
 
 TEST(ZfaIo, WritesInARequestedEncoding) {
-  TempDir dir;
+  zvt::TempDir dir;
   std::string text = "na\xC3\xAFve \xE2\x82\xAC \xF0\x9F\x98\x80\n";
   for (auto [encoding, codec] : {std::pair{ZFA_ENC_UTF16LE, "utf-16"}, std::pair{ZFA_ENC_UTF16BE, "utf-16"},
                                  std::pair{ZFA_ENC_UTF32LE, "utf-32"}, std::pair{ZFA_ENC_UTF32BE, "utf-32"}}) {
@@ -249,7 +256,7 @@ TEST(ZfaIo, WritesInARequestedEncoding) {
 }
 
 TEST(ZfaIo, EncodingCannotChangeMidStreamExceptToRaw) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("a.txt"), "abc\ndef\n");
   ZfaHolder z(zfa_open_for_read(dir.file("a.txt").c_str()));
   EXPECT_EQ(zfa_put_encode(z, ZFA_ENC_UTF16LE), ZFA_OK);  // before the first transfer
@@ -264,7 +271,7 @@ TEST(ZfaIo, EncodingCannotChangeMidStreamExceptToRaw) {
 }
 
 TEST(ZfaIo, CodedBodyIsNeverTranscoded) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("c.prt"), std::string("\x1D\x9F\xA5\xA6" "body", 8));
   ZfaHolder z(zfa_open_for_read(dir.file("c.prt").c_str()));
   char data[16];
@@ -275,7 +282,7 @@ TEST(ZfaIo, CodedBodyIsNeverTranscoded) {
 }
 
 TEST(ZfaIo, WholeFileLengths) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("t.txt"), "hello\nworld\n");
   char* data = nullptr;
   int length = 0, encoding = 0;
@@ -298,7 +305,7 @@ TEST(ZfaIo, WholeFileLengths) {
 }
 
 TEST(ZfaIo, AppendKeepsTheFilesEncodingWithoutASecondMark) {
-  TempDir dir;
+  zvt::TempDir dir;
   python_encode("one\n", "utf-16", dir.file("a.txt"));
   {
     ZfaHolder z(zfa_open_by_name(dir.file("a.txt").c_str(), "a", 0));
@@ -315,7 +322,7 @@ TEST(ZfaIo, AppendKeepsTheFilesEncodingWithoutASecondMark) {
 }
 
 TEST(ZfaIo, ReadThenWriteKeepsTheFileConsistent) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("a.txt"), "1234\n5678\n");
   ZfaHolder z(zfa_open_by_name(dir.file("a.txt").c_str(), "r+", 0));
   ASSERT_NE(z.z, nullptr);
@@ -327,7 +334,7 @@ TEST(ZfaIo, ReadThenWriteKeepsTheFileConsistent) {
 }
 
 TEST(ZfaIo, CallsOnClosedOrInvalidObjects) {
-  TempDir dir;
+  zvt::TempDir dir;
   ZfaHolder z(zfa_new_from_name_exact(dir.file("a.txt").c_str()));
   char data[4];
   int n = 0;
@@ -358,7 +365,7 @@ TEST(ZfaUtil, StandardStreamsAreSharedAndReopened) {
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(zfa_stdout(), out);
   EXPECT_TRUE(zfa_is_open(out));
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   EXPECT_EQ(zfa_fputs(out, "to standard output\n"), ZFA_OK);
   zfa_flush_file(out);
   EXPECT_EQ(zfa_close(out), ZFA_OK);
@@ -366,7 +373,7 @@ TEST(ZfaUtil, StandardStreamsAreSharedAndReopened) {
   EXPECT_TRUE(zfa_is_open(out));
   EXPECT_EQ(zfa_fputs(out, "again\n"), ZFA_OK);
   zfa_flush_file(out);
-  std::string text = capture.Take();
+  std::string text = capture.text();
   EXPECT_NE(text.find("to standard output\n"), std::string::npos);
   EXPECT_NE(text.find("again\n"), std::string::npos);
   Zfa* err = zfa_stderr();
@@ -381,7 +388,7 @@ TEST(ZfaUtil, StandardStreamsAreSharedAndReopened) {
 }
 
 TEST(ZfaUtil, DeleteAndAccess) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("a.prt.1"), "1");
   write_bytes(dir.file("a.prt.2"), "2");
   ZfaHolder z(zfa_new_from_name_exact(dir.file("a.prt").c_str()));
@@ -403,14 +410,11 @@ TEST(ZfaUtil, DeleteAndAccess) {
 }
 
 TEST(ZfaUtil, ChangingTheCurrentDirectory) {
-  TempDir dir;
-  char saved[1024];
-  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  zvt::TempDir dir;
+  const std::filesystem::path saved = std::filesystem::current_path();
   ZfaHolder target(zfa_new_from_dir_name(dir.path().c_str()));
   ASSERT_EQ(zfa_chdir(target), ZFA_OK);
-  char now[1024];
-  ASSERT_NE(getcwd(now, sizeof now), nullptr);
-  EXPECT_EQ(std::string(now), dir.path());
+  EXPECT_EQ(std::filesystem::current_path().string(), dir.path());
   char name[ZFA_NAME_SIZE];
   EXPECT_EQ(zfa_get_full_name(zfa_cur_dir(), name), ZFA_OK);
   EXPECT_EQ(std::string(name), dir.path() + "/");
@@ -418,12 +422,12 @@ TEST(ZfaUtil, ChangingTheCurrentDirectory) {
   EXPECT_EQ(zfa_chdir(file), ZFA_ERR_INVALID);
   ZfaHolder missing(zfa_new_from_dir_name((dir.path() + "/nothere").c_str()));
   EXPECT_EQ(zfa_chdir(missing), ZFA_ERR_FAIL);
-  ASSERT_EQ(chdir(saved), 0);
+  std::filesystem::current_path(saved);
   zfa_cur_dir_reset(nullptr);
 }
 
 TEST(ZfaIo, NoMarkIntoExistingDataOrOntoStandardOutput) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("a.txt"), "0123456789\n");
   {
     ZfaHolder z(zfa_open_by_name(dir.file("a.txt").c_str(), "r+", 0));
@@ -433,17 +437,17 @@ TEST(ZfaIo, NoMarkIntoExistingDataOrOntoStandardOutput) {
   EXPECT_EQ(read_bytes(dir.file("a.txt")), "ab23456789\n");
   Zfa* out = zfa_stdout();
   ASSERT_NE(out, nullptr);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   zfa_fputs(out, "plain\n");
   zfa_flush_file(out);
-  EXPECT_EQ(capture.Take(), "plain\n");
+  EXPECT_EQ(capture.text(), "plain\n");
 }
 
 TEST(ZfaDir, ListingAndRewind) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("b.prt.2"), "x");
   write_bytes(dir.file("Notes.txt"), "y");
-  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("sub")));
   ZfaHolder d(zfa_new_from_dir_name(dir.path().c_str()));
   ASSERT_EQ(zfa_open_dir(d), ZFA_OK);
   EXPECT_EQ(zfa_open_dir(d), ZFA_ERR_CANT_OPEN);
@@ -480,9 +484,9 @@ TEST(ZfaDir, ListingAndRewind) {
 }
 
 TEST(ZfaDir, DeleteDirectories) {
-  TempDir dir;
-  ASSERT_EQ(mkdir(dir.file("tree").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir(dir.file("tree/inner").c_str(), 0755), 0);
+  zvt::TempDir dir;
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("tree")));
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("tree/inner")));
   write_bytes(dir.file("tree/a.txt"), "a");
   write_bytes(dir.file("tree/inner/b.prt.3"), "b");
   ZfaHolder tree(zfa_new_from_dir_name(dir.file("tree").c_str()));
@@ -493,20 +497,19 @@ TEST(ZfaDir, DeleteDirectories) {
 
   ZfaHolder root(zfa_new_from_dir_name("/"));
   EXPECT_EQ(zfa_delete_dir(root, 1, 0), ZFA_ERR_BUSY);
-  char saved[1024];
-  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  const std::filesystem::path saved = std::filesystem::current_path();
   ZfaHolder here(zfa_new_from_dir_name(dir.path().c_str()));
   ASSERT_EQ(zfa_chdir(here), ZFA_OK);
   EXPECT_EQ(zfa_delete_dir(here, 1, 0), ZFA_ERR_BUSY);
   EXPECT_TRUE(file_exists(dir.path()));
-  ASSERT_EQ(chdir(saved), 0);
+  std::filesystem::current_path(saved);
   zfa_cur_dir_reset(nullptr);
   ZfaHolder file(zfa_new_from_name_exact(dir.file("x.txt").c_str()));
   EXPECT_EQ(zfa_delete_dir(file, 0, 0), ZFA_ERR_INVALID);
 }
 
 TEST(ZfaIo, TranscodedWriteThenReadBackOnOneStream) {
-  TempDir dir;
+  zvt::TempDir dir;
   ZfaHolder z(zfa_new_from_name_exact(dir.file("u.txt").c_str()));
   ASSERT_EQ(zfa_put_encode(z, ZFA_ENC_UTF16BE), ZFA_OK);
   ASSERT_EQ(zfa_fopen(z, 0, "w+"), ZFA_OK);

@@ -8,6 +8,8 @@
 #include "fileaccess/zfaloc.h"
 #include "fileaccess/zfaname.h"
 #include "fileaccess/zfautil.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -81,27 +83,27 @@ TEST(ZfaName, LastPipeStartsTheRevision) {
 }
 
 TEST(ZfaName, EnvironmentReferencesExpandOnce) {
-  unsetenv("ZFA_NOSUCHVAR");
+  zvt::env_set("ZFA_NOSUCHVAR", nullptr);
   ZfaHolder kept(zfa_new_from_name_exact("$ZFA_NOSUCHVAR/a.prt"));
   ASSERT_NE(kept.z, nullptr);
   EXPECT_EQ(comp_str(kept, ZFA_LOC3), "$ZFA_NOSUCHVAR/");
-  setenv("ZFA_NOSUCHVAR", "/x", 1);
+  zvt::env_set("ZFA_NOSUCHVAR", "/x");
   ZfaHolder set(zfa_new_from_name_exact("$ZFA_NOSUCHVAR/a.prt"));
   EXPECT_EQ(full_name(set), "/x/a.prt");
   // An inserted value is not scanned again.
-  setenv("ZFA_NOSUCHVAR", "/$HOME", 1);
+  zvt::env_set("ZFA_NOSUCHVAR", "/$HOME");
   ZfaHolder once(zfa_new_from_name_exact("$ZFA_NOSUCHVAR/a.prt"));
   EXPECT_EQ(comp_str(once, ZFA_LOC3), "/$HOME/");
   // A value that would make the name too long cuts the text before it.
-  setenv("ZFA_NOSUCHVAR", std::string(300, 'v').c_str(), 1);
+  zvt::env_set("ZFA_NOSUCHVAR", std::string(300, 'v').c_str());
   ZfaHolder cut(zfa_new_from_name_exact("/a/$ZFA_NOSUCHVAR/b.prt"));
   ASSERT_NE(cut.z, nullptr);
   EXPECT_EQ(full_name(cut), "/a/");
-  unsetenv("ZFA_NOSUCHVAR");
+  zvt::env_set("ZFA_NOSUCHVAR", nullptr);
 }
 
 TEST(ZfaName, HomeDirectoryExpands) {
-  setenv("HOME", "/home/zfa", 1);
+  zvt::env_set("HOME", "/home/zfa");
   zfa_home_dir_forget();
   ZfaHolder z(zfa_new_from_name_exact("~/notes.txt"));
   ASSERT_NE(z.z, nullptr);
@@ -112,18 +114,18 @@ TEST(ZfaName, HomeDirectoryExpands) {
 
 TEST(ZfaName, HomeFromHomeDriveAndPathInWindowsStyle) {
   WindowsStyle style;
-  unsetenv("HOME");
-  unsetenv("HOMESHARE");
-  setenv("HOMEDRIVE", "C:", 1);
-  setenv("HOMEPATH", "\\Users\\x", 1);
+  zvt::env_set("HOME", nullptr);
+  zvt::env_set("HOMESHARE", nullptr);
+  zvt::env_set("HOMEDRIVE", "C:");
+  zvt::env_set("HOMEPATH", "\\Users\\x");
   zfa_home_dir_forget();
   ZfaHolder z(zfa_new_from_name_exact("~/a.txt"));
   ASSERT_NE(z.z, nullptr);
   EXPECT_EQ(comp_str(z, ZFA_LOC2), "C");
   EXPECT_EQ(comp_str(z, ZFA_LOC3), "/Users/x/");
   EXPECT_EQ(full_name(z), "C:\\Users\\x\\a.txt");
-  unsetenv("HOMEDRIVE");
-  unsetenv("HOMEPATH");
+  zvt::env_set("HOMEDRIVE", nullptr);
+  zvt::env_set("HOMEPATH", nullptr);
   zfa_home_dir_forget();
   Zfa* none = zfa_new_from_name_exact("~/a.txt");
   EXPECT_EQ(none, nullptr);
@@ -171,10 +173,9 @@ TEST(ZfaName, RelativeNamesResolveAgainstReference) {
 }
 
 TEST(ZfaName, MakeAbsoluteUsesTheCurrentDirectory) {
-  TempDir dir;
-  char saved[1024];
-  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  zvt::TempDir dir;
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
   zfa_cur_dir_reset(nullptr);
   ZfaHolder z(zfa_new_from_name_exact("sub/a.txt"));
   EXPECT_FALSE(zfa_is_absolute(z));
@@ -186,7 +187,7 @@ TEST(ZfaName, MakeAbsoluteUsesTheCurrentDirectory) {
   std::u16string expected;
   for (char c : dir.path() + "/x.txt") expected += static_cast<char16_t>(c);
   EXPECT_EQ(std::u16string(wide), expected);
-  ASSERT_EQ(chdir(saved), 0);
+  std::filesystem::current_path(saved);
   zfa_cur_dir_reset(nullptr);
 }
 
@@ -216,7 +217,7 @@ TEST(ZfaName, FullNameSelections) {
 }
 
 TEST(ZfaName, DirectoryObjects) {
-  TempDir dir;
+  zvt::TempDir dir;
   ZfaHolder z(zfa_new_from_name(dir.path().c_str()));  // an existing folder
   ASSERT_NE(z.z, nullptr);
   EXPECT_TRUE(zfa_is_dir_object(z));

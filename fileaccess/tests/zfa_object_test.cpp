@@ -5,6 +5,8 @@
 #include "fileaccess/zfaname.h"
 #include "fileaccess/zfautil.h"
 #include "intl/i18n.h"
+#include "testkit/capture.h"
+#include "testkit/tempdir.h"
 
 // As the program's static initialisers do: native text is UTF-8 from the start.
 static const int g_started = (i18n_static_start(), 0);
@@ -30,7 +32,7 @@ TEST(ZfaObject, FreshObjectState) {
 }
 
 TEST(ZfaObject, FreeRefusesOpenObjectAndCurrentDirectory) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("a.txt"), "x");
   Zfa* z = zfa_open_for_read(dir.file("a.txt").c_str());
   ASSERT_NE(z, nullptr);
@@ -134,7 +136,7 @@ TEST(ZfaObject, WrongMagicAnswersInvalid) {
 }
 
 TEST(ZfaObject, CopyOfOpenObjectIsClosedWithoutStream) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("a.txt"), "abc");
   ZfaHolder z(zfa_open_for_read(dir.file("a.txt").c_str()));
   ASSERT_NE(z.z, nullptr);
@@ -165,11 +167,11 @@ TEST(ZfaObject, RecycleReinitialises) {
 
 TEST(ZfaObject, TracesAllocationAtRunMode9998) {
   RunModeScope mode(9998);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   Zfa* z = nullptr;
   zfa_alloc_zel_file(&z);
   zfa_free_zel_file(&z);
-  std::string out = capture.Take();
+  std::string out = capture.text();
   EXPECT_NE(out.find("zfa_alloc_zel_file:Created new zfa at: "), std::string::npos) << out;
   EXPECT_NE(out.find("Freeing zfa at: "), std::string::npos) << out;
 }
@@ -179,21 +181,21 @@ TEST(ZfaObject, AllocationRegistryFindsDoubleFrees) {
   zfa_mem_debug_switch(1);
   Zfa* z = nullptr;
   zfa_alloc_zel_file(&z);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   zfa_mem_debug(nullptr, 1);
   zfa_mem_debug(z, 1);  // allocated twice
   zfa_mem_debug(nullptr, 0);
-  std::string out = capture.Take();
+  std::string out = capture.text();
   EXPECT_NE(out.find("1 allocated zfas"), std::string::npos) << out;
   EXPECT_NE(out.find("double allocation at"), std::string::npos) << out;
   EXPECT_NE(out.find("total of 1 zfas, 1 entries"), std::string::npos) << out;
   Zfa* alias = z;
   zfa_free_zel_file(&z);
-  StdoutCapture second;
+  zvt::CaptureStd second(1);
   zfa_mem_debug(alias, 0);  // freed again
   Zfa stranger{};
   zfa_mem_debug(&stranger, 0);
-  out = second.Take();
+  out = second.text();
   EXPECT_NE(out.find("twice"), std::string::npos) << out;
   EXPECT_NE(out.find("freeing unknown zfa at"), std::string::npos) << out;
   zfa_mem_debug_switch(0);
@@ -201,9 +203,9 @@ TEST(ZfaObject, AllocationRegistryFindsDoubleFrees) {
 
 TEST(ZfaObject, DumpPrintsUsedFields) {
   ZfaHolder z(zfa_new_from_name_exact("/work/part.prt.3"));
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   zfa_dump(z, nullptr);
-  std::string out = capture.Take();
+  std::string out = capture.text();
   EXPECT_NE(out.find("The used fields of this file are:\n"), std::string::npos);
   EXPECT_NE(out.find("      loc3: /work/\n"), std::string::npos) << out;
   EXPECT_NE(out.find("      name: part\n"), std::string::npos);
@@ -212,19 +214,19 @@ TEST(ZfaObject, DumpPrintsUsedFields) {
   EXPECT_NE(out.find("      type: 2\n"), std::string::npos) << out;
   EXPECT_NE(out.find("End of this file.\n\n"), std::string::npos);
   EXPECT_EQ(out.find("Current Directory"), std::string::npos);
-  StdoutCapture again;
+  zvt::CaptureStd again(1);
   zfa_dump(z, z);
-  EXPECT_EQ(again.Take().rfind("This file represents the Current Directory\n", 0), 0u);
+  EXPECT_EQ(again.text().rfind("This file represents the Current Directory\n", 0), 0u);
 }
 
 TEST(ZfaObject, DumpOfAnOpenObjectShowsItsStream) {
-  TempDir dir;
+  zvt::TempDir dir;
   write_bytes(dir.file("a.txt"), "abc");
   ZfaHolder z(zfa_open_for_read(dir.file("a.txt").c_str()));
   ASSERT_NE(z.z, nullptr);
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   zfa_dump(z, nullptr);
-  std::string out = capture.Take();
+  std::string out = capture.text();
   EXPECT_NE(out.find("       fid:  -1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("    stream:  "), std::string::npos) << out;
 }

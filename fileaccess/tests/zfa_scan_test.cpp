@@ -1,6 +1,5 @@
 // Directory scans: patterns, version filters, merging, sorting and the
 // per-thread result pool.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
@@ -8,6 +7,8 @@
 #include "fa_test_support.h"
 #include "fileaccess/zfaname.h"
 #include "fileaccess/zfascan.h"
+#include "testkit/capture.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -26,12 +27,12 @@ class ZfaScan : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {"a.prt", "a.prt.3", "a.prt.1", "b.asm.2", "c.drw", "notes.txt", "x.prtx"})
       write_bytes(dir_.file(name), "x");
-    ASSERT_EQ(mkdir(dir_.file("sub").c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir_.file("sub")));
     d_ = zfa_new_from_dir_name(dir_.path().c_str());
     ASSERT_NE(d_, nullptr);
   }
   void TearDown() override { zfa_free_zel_file(&d_); }
-  TempDir dir_;
+  zvt::TempDir dir_;
   Zfa* d_ = nullptr;
 };
 
@@ -92,9 +93,9 @@ TEST_F(ZfaScan, CallerOwnedResultsSurviveTheNextScan) {
 TEST_F(ZfaScan, PrintsTheList) {
   int count = 0;
   Zfa** array = nullptr;
-  StdoutCapture capture;
+  zvt::CaptureStd capture(1);
   ASSERT_EQ(zfa_scandir_pattern(d_, ZFA_SCAN_FILES | ZFA_SCAN_PRINT, u"c*", &count, &array, 2), ZFA_OK);
-  std::string out = capture.Take();
+  std::string out = capture.text();
   EXPECT_EQ(out.rfind("\nA list of 1 entries from zfa_scandir():\n" + std::string(40, '-') + "\n", 0), 0u) << out;
   EXPECT_NE(out.find("      name: c\n"), std::string::npos);
 }

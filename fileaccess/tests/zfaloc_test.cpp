@@ -7,6 +7,7 @@
 #include "fileaccess/zfaio.h"
 #include "fileaccess/zfaloc.h"
 #include "fileaccess/zfaname.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ int refuse_open(Zfa*, const void* mode, Zfa**, void*) { return std::strchr(stati
 }  // namespace
 
 TEST(ZfaLoc, SubstituteStreamServesTheCalls) {
-  TempDir dir;
+  zvt::TempDir dir;
   int key = zfa_notify_key();
   ASSERT_GE(key, 0);
   zel_notification_add(key, 4, zfa_callback_cast(supply_alternate), nullptr, nullptr);

@@ -6,7 +6,6 @@
 // each shows how its time grows with the file (a set that searched its keys
 // one by one grew with the square of it).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@
 
 #include "intl/i18n.h"
 #include "launcher/qsvhnd.h"
+#include "plat/process.h"
 
 namespace {
 
@@ -26,9 +26,10 @@ const std::string& file_of(int n) {
   static std::map<int, std::string> files;
   auto at = files.find(n);
   if (at != files.end()) return at->second;
-  std::string pattern = (fs::temp_directory_path() / "qsvbench_hnd.XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  const std::string path = pattern + "/many.hnd";
+  const fs::path dir = fs::temp_directory_path() /
+                       ("qsvbench_hnd." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(n));
+  fs::create_directories(dir);
+  const std::string path = (dir / "many.hnd").string();
   std::ofstream out(path);
   out << "hnd_type=zelvo.hnd\n";
   for (int i = 0; i < n; ++i) out << "k" << i << "=" << i << "\n";

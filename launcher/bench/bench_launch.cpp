@@ -6,20 +6,19 @@
 // own: it reads them all, applies the environment rules, starts the
 // command through the interpreter with the model file and waits for it.
 // The direct run starts the same program with the same arguments and
-// environment through posix_spawn and waits for it. Both wait for the
+// environment through CreateProcessA and waits for it. Both wait for the
 // stand-in to end, so the difference is what the launcher adds.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "plat/handle.h"
+#include "plat/process.h"
 
 namespace {
 
@@ -31,9 +30,8 @@ struct Installation {
   std::vector<std::string> env;
 
   Installation() {
-    std::string pattern = (fs::temp_directory_path() / "qsvbench.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    root = pattern;
+    root = fs::temp_directory_path() / ("qsvbench." + std::to_string(GetCurrentProcessId()));
+    fs::remove_all(root);
     const fs::path bin = root / "inst" / "bin";
     const fs::path obj = root / "inst" / "x86e_linux64" / "obj";
     fs::create_directories(bin);
@@ -67,29 +65,30 @@ Installation& installation() {
   return inst;
 }
 
-// Starts program with args and env, output to /dev/null, and waits.
+// Starts program with args and env, standard handles on /dev/null, and
+// waits; the exit code, or -1 when it could not start.
 int run(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  std::vector<std::string> text{program};
-  text.insert(text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_text = env;
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // Quoting adds only ASCII characters: each byte can stand as one unit.
+  std::vector<std::u16string> units{std::u16string(program.begin(), program.end())};
+  for (const std::string& a : args) units.emplace_back(a.begin(), a.end());
+  std::string line;
+  for (char16_t c : plat::join_command_line(units)) line.push_back(static_cast<char>(c));
+  std::string block;
+  for (const std::string& e : env) block.append(e).push_back('\0');
+  block.append(2, '\0');
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;  // null handles: /dev/null
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, block.data(), nullptr, &startup,
+                      &info))
+    return -1;
+  DWORD code = 0;
+  WaitForSingleObject(info.hProcess, INFINITE);
+  const bool known = GetExitCodeProcess(info.hProcess, &code);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return known ? static_cast<int>(code) : -1;
 }
 
 void BM_DirectStart(benchmark::State& state) {

@@ -5,12 +5,11 @@
 //
 // The first byte chooses the reader (even: configuration, odd: hand-over
 // file); the rest is the file.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "baselib/outchan.h"
@@ -18,6 +17,7 @@
 #include "launcher/acf_file.h"
 #include "launcher/qsvchoose.h"
 #include "launcher/qsvhnd.h"
+#include "plat/process.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ std::string g_dir;
 std::string g_file;
 
 void remove_scratch() {
-  unlink(g_file.c_str());
-  rmdir(g_dir.c_str());
+  std::error_code ec;
+  std::filesystem::remove_all(g_dir, ec);
 }
 
 void discard(const char*) {}
@@ -67,12 +67,14 @@ void read_hnd() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   i18n_static_start();
   btk_outchan_set_function(0, discard);
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && tmp[0] != 0 ? tmp : "/tmp") + "/readers_fuzz.XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) abort();
-  g_dir = pattern;
-  g_file = pattern + "/input";
-  atexit(remove_scratch);
+  // One directory per process: parallel fuzzing jobs write apart.
+  std::error_code ec;
+  g_dir = (std::filesystem::temp_directory_path(ec) / ("readers_fuzz." + std::to_string(GetCurrentProcessId())))
+              .string();
+  std::filesystem::remove_all(g_dir, ec);
+  if (ec || !std::filesystem::create_directory(g_dir, ec)) std::abort();
+  g_file = g_dir + "/input";
+  std::atexit(remove_scratch);
   return 0;
 }
 

@@ -16,12 +16,6 @@ namespace {
 using ::testing::HasSubstr;
 using namespace qsv_test;
 
-std::string& captured() {
-  static std::string text;
-  return text;
-}
-void capture(const char* text) { captured() += text; }
-
 std::vector<std::string> strings(const btkClassXArray<btkString>& list) {
   std::vector<std::string> out;
   for (int i = 0; i < list.Count(); ++i) out.emplace_back(list[i].Text());
@@ -88,7 +82,7 @@ class AcfFile : public testing::Test {
   fs::path Write(const std::string& name, const Lines& lines, const char* end) {
     std::string text;
     for (const auto& l : lines) text += l + end;
-    const fs::path p = dir_.path() / name;
+    const fs::path p = dir_path(dir_) / name;
     write_file(p, text);
     return p;
   }
@@ -122,8 +116,8 @@ TEST_F(AcfFile, LineRulesWithLfAndCrLf) {
     }
   }
   // A last line without a line end counts as well.
-  write_file(dir_.path() / "last.kcf", "RUN=/bin/a\r\n!!! VRQ - KCF: Last");
-  const ACF_File last((dir_.path() / "last.kcf").c_str(), nullptr, 0);
+  write_file(dir_path(dir_) / "last.kcf", "RUN=/bin/a\r\n!!! VRQ - KCF: Last");
+  const ACF_File last((dir_path(dir_) / "last.kcf").c_str(), nullptr, 0);
   EXPECT_EQ(last.name.Text(), std::string("Last"));
   EXPECT_EQ(strings(last.vendorCommands), Lines{"/bin/a"});
   EXPECT_EQ(last.loadPoint.Text(), std::string(""));
@@ -149,7 +143,7 @@ TEST_F(AcfFile, AnIncludedFileTakesOnlyEnvRunAndTheUserMarker) {
 }
 
 TEST_F(AcfFile, AnUnreadableFileGivesAnEmptyConfigurationAndALogLine) {
-  const fs::path missing = dir_.path() / "missing.kcf";
+  const fs::path missing = dir_path(dir_) / "missing.kcf";
   const ACF_File acf(missing.c_str(), nullptr, 0);
   Check(acf, {}, "missing");
   EXPECT_EQ(captured(), "Failed to Read " + missing.string() + "\n");

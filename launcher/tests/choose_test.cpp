@@ -14,6 +14,7 @@
 #include "intl/i18n.h"
 #include "launcher/qsvchoose.h"
 #include "qsv_test_support.h"
+#include "testkit/env.h"
 
 namespace {
 
@@ -21,31 +22,25 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using namespace qsv_test;
 
-std::string& captured() {
-  static std::string text;
-  return text;
-}
-void capture(const char* text) { captured() += text; }
-
 class Choose : public testing::Test {
  protected:
   void SetUp() override {
     i18n_static_start();
-    root_ = dir_.path();
+    root_ = dir_path(dir_);
     bin_ = root_ / "inst" / "bin";
     work_ = root_ / "work";
     write_file(bin_ / "zelvo", "launcher");
     write_file(work_ / "model.prt", "model\n");
     for (const char* name : {"QSV_BIN_DIR", "ZEL_DIRECTORY", "ZORV_OPENWITH_FILE_PATH", "ZORV_OPENWITH_IS_HND_FORMAT",
                              "R_QRUN_WAIT", "HND_STARTUP_URL"})
-      unsetenv(name);
-    ASSERT_EQ(chdir(work_.c_str()), 0);
+      zvt::env_set(name, nullptr);
+    fs::current_path(work_);
     captured().clear();
     btk_outchan_set_function(0, capture);
   }
   void TearDown() override {
     btk_outchan_release_all();
-    ASSERT_EQ(chdir("/"), 0);
+    fs::current_path("/");
   }
 
   void Kcf(const std::string& file, const std::string& name, const std::string& extra = "") {
@@ -265,7 +260,7 @@ TEST_F(Choose, TheNamedFileIsComparedByNameThenPathThenPathInAnyCase) {
 class ChooseRun : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = dir_.path();
+    root_ = dir_path(dir_);
     bin_ = root_ / "inst" / "bin";
     fs::create_directories(bin_);
     fs::create_directories(root_ / "home");
@@ -275,12 +270,12 @@ class ChooseRun : public testing::Test {
     return run_program((bin_ / "zelvo").string(), (bin_ / "zelvo").string(), args,
                        {"HOME=" + (root_ / "home").string(), "PATH=/usr/bin:/bin", "QSV_LOG=" + log_.string(),
                         "VRQ_SUPPRESS_RESTART_AWARE="},
-                       root_, scratch_.path());
+                       root_, dir_path(scratch_));
   }
   TempDir dir_;
   TempDir scratch_;
   fs::path root_, bin_;
-  fs::path log_ = dir_.path() / "zelvo.log";
+  fs::path log_ = dir_path(dir_) / "zelvo.log";
 };
 
 TEST_F(ChooseRun, NoConfigurationOfTheTypeNeedsTheToolkit) {

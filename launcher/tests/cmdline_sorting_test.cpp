@@ -11,17 +11,12 @@
 #include "intl/i18n.h"
 #include "launcher/qsvcmdline.h"
 #include "qsv_test_support.h"
+#include "testkit/env.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 using namespace qsv_test;
-
-std::string& captured() {
-  static std::string text;
-  return text;
-}
-void capture(const char* text) { captured() += text; }
 
 // Replaces {root}, {work} and {home} in a text.
 std::string expand(std::string text, const fs::path& root) {
@@ -37,24 +32,24 @@ class CommandLine : public testing::Test {
  protected:
   void SetUp() override {
     i18n_static_start();
-    root_ = dir_.path();
+    root_ = dir_path(dir_);
     for (const char* name : {"model.prt", "my model.prt", "mod\xC3\xA8le.prt", "a.hnd", "b.hnd", "c.hnd", "notes.txt", "open.prt"})
       write_file(root_ / "work" / name, "x");
     write_file(root_ / "x.kcf", "!!! VRQ - KCF: Zelvo\n");
     write_file(root_ / "inst" / "bin" / "zelvo", "launcher");
     write_file(root_ / "inst" / "bin" / "Kestrovane.exe", "launcher");
     fs::create_directories(root_ / "home");
-    setenv("HOME", (root_ / "home").c_str(), 1);
+    zvt::env_set("HOME", (root_ / "home").c_str());
     for (const char* name : {"QSV_BIN_DIR", "ZEL_DIRECTORY", "ZORV_OPENWITH_FILE_PATH", "ZORV_OPENWITH_IS_HND_FORMAT",
                              "R_QRUN_WAIT"})
-      unsetenv(name);
-    ASSERT_EQ(chdir((root_ / "work").c_str()), 0);
+      zvt::env_set(name, nullptr);
+    fs::current_path((root_ / "work"));
     captured().clear();
     btk_outchan_set_function(0, capture);
   }
   void TearDown() override {
     btk_outchan_release_all();
-    ASSERT_EQ(chdir("/"), 0);
+    fs::current_path("/");
   }
 
   // Parses argv0 and args with restart awareness on to start with.
@@ -141,7 +136,7 @@ TEST_F(CommandLine, ArgumentsAreSortedByTheFirstRuleThatApplies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const auto& [name, value] : c.env) setenv(name.c_str(), expand(value, root_).c_str(), 1);
+    for (const auto& [name, value] : c.env) zvt::env_set(name.c_str(), expand(value, root_).c_str());
     qsvCommandLine out;
     ASSERT_EQ(Parse(Launcher(), c.args, out), 1);
     EXPECT_EQ(out.objFile.GetPath().Text(), expand(c.obj, root_));
@@ -158,7 +153,7 @@ TEST_F(CommandLine, ArgumentsAreSortedByTheFirstRuleThatApplies) {
       EXPECT_EQ(list_of(out.passedOn), expected);
     }
     EXPECT_EQ(fs::current_path(), root_ / "work");
-    for (const auto& [name, value] : c.env) unsetenv(name.c_str());
+    for (const auto& [name, value] : c.env) zvt::env_set(name.c_str(), nullptr);
   }
 }
 
@@ -188,7 +183,7 @@ TEST_F(CommandLine, TheLauncherFileGivesTheDirectoriesAndTheType) {
   EXPECT_THAT(captured(), HasSubstr("\nhovelmark path = " + Launcher() + "\n"));
 
   // Relative to the current directory.
-  ASSERT_EQ(chdir(root_.c_str()), 0);
+  fs::current_path(root_);
   qsvCommandLine relative;
   ASSERT_EQ(Parse("inst/bin/zelvo", {}, relative), 1);
   EXPECT_EQ(relative.binDir.GetPath().Text(), (root_ / "inst" / "bin").string());
@@ -198,7 +193,7 @@ TEST_F(CommandLine, WhereArgumentZeroDoesNotNameTheFileTheRunningProgramTells) {
   // Here the running program is the test program.
   const fs::path image = fs::canonical("/proc/self/exe");
   fs::create_symlink(root_ / "inst" / "bin" / "zelvo", root_ / "link");
-  ASSERT_EQ(chdir((root_ / "inst" / "bin").c_str()), 0);
+  fs::current_path((root_ / "inst" / "bin"));
   // A bare name is what a start through PATH gives, even where the current
   // directory holds a file of that name; a link is not the file it leads to.
   for (const std::string& argv0 : {std::string("zelvo"), std::string("./missing"), (root_ / "link").string(),
@@ -222,25 +217,25 @@ TEST_F(CommandLine, WhereArgumentZeroDoesNotNameTheFileTheRunningProgramTells) {
 TEST_F(CommandLine, BinDirectoryAndLoadPointVariables) {
   const fs::path other = root_ / "other";
   fs::create_directories(other / "bin");
-  setenv("QSV_BIN_DIR", (other / "bin").c_str(), 1);
+  zvt::env_set("QSV_BIN_DIR", (other / "bin").c_str());
   qsvCommandLine out;
   ASSERT_EQ(Parse(Launcher(), {}, out), 1);
   EXPECT_EQ(out.binDir.GetPath().Text(), (other / "bin").string());
   EXPECT_EQ(out.loadPoint.GetPath().Text(), other.string());
 
-  setenv("ZEL_DIRECTORY", "/opt/cad__2024", 1);
+  zvt::env_set("ZEL_DIRECTORY", "/opt/cad__2024");
   qsvCommandLine with_lp;
   ASSERT_EQ(Parse(Launcher(), {}, with_lp), 1);
   EXPECT_EQ(with_lp.loadPoint.GetPath().Text(), std::string("/opt/cad__2024"));
 
-  setenv("QSV_BIN_DIR", (root_ / "work" / "model.prt").c_str(), 1);
+  zvt::env_set("QSV_BIN_DIR", (root_ / "work" / "model.prt").c_str());
   qsvCommandLine invalid;
   ASSERT_EQ(Parse(Launcher(), {}, invalid), 1);
   EXPECT_TRUE(invalid.binDir.IsEmptyOrDrive());
   EXPECT_THAT(captured(), HasSubstr("\nInvalid QSV_BIN_DIR value: " + (root_ / "work" / "model.prt").string() +
                                     "\nBin = \nSet Lp = ZEL_DIRECTORY = /opt/cad__2024\n"));
 
-  unsetenv("QSV_BIN_DIR");
+  zvt::env_set("QSV_BIN_DIR", nullptr);
   qsvCommandLine no_bin_var;
   ASSERT_EQ(Parse(Launcher(), {}, no_bin_var), 1);
   EXPECT_EQ(no_bin_var.loadPoint.GetPath().Text(), (root_ / "inst").string());

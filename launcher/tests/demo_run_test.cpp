@@ -18,11 +18,11 @@ using namespace qsv_test;
 class DemoRun : public testing::Test {
  protected:
   void SetUp() override {
-    build_ = dir_.path() / "D\xC3\xA9mo build \xC3\x98l\xC3\xA9";
+    build_ = dir_path(dir_) / "D\xC3\xA9mo build \xC3\x98l\xC3\xA9";
     demo_ = build_ / "demo";
     bin_ = demo_ / "install" / "bin";
     models_ = demo_ / "models";
-    home_ = dir_.path() / "home";
+    home_ = dir_path(dir_) / "home";
     qrun_ = demo_ / "install" / "x86e_linux64" / "obj" / "qrun";
     fs::create_directories(bin_);
     fs::create_directories(qrun_.parent_path());
@@ -38,7 +38,7 @@ class DemoRun : public testing::Test {
     all.insert(all.end(), args.begin(), args.end());
     std::vector<std::string> environment{"HOME=" + home_.string(), "PATH=/usr/bin:/bin", "USER=demo"};
     environment.insert(environment.end(), env.begin(), env.end());
-    return run_program("/bin/bash", "bash", all, environment, dir_.path(), scratch_.path());
+    return run_program("/bin/bash", "bash", all, environment, dir_path(dir_), dir_path(scratch_));
   }
 
   TempDir dir_;
@@ -95,11 +95,11 @@ TEST_F(DemoRun, TheScriptShowsWhatTheStandInReceivedAndEndsWithItsCode) {
 
 TEST_F(DemoRun, TheStagedLauncherHonoursTheDocumentedVariables) {
   const std::string launcher = (bin_ / "zelvo").string();
-  const fs::path report = scratch_.path() / "qrun.report";
-  const fs::path log = dir_.path() / "logs \xC3\xA9" / "zelvo.log";
+  const fs::path report = dir_path(scratch_) / "qrun.report";
+  const fs::path log = dir_path(dir_) / "logs \xC3\xA9" / "zelvo.log";
   // A copy of the launcher elsewhere, started through PATH, told where the
   // installation lies.
-  const fs::path elsewhere = dir_.path() / "else where";
+  const fs::path elsewhere = dir_path(dir_) / "else where";
   fs::create_directories(elsewhere);
   fs::copy_file(QSV_LAUNCHER_EXE, elsewhere / "zelvo");
   const std::vector<std::string> base = {"HOME=" + home_.string(), "QRUN_REPORT=" + report.string()};
@@ -132,8 +132,8 @@ TEST_F(DemoRun, TheStagedLauncherHonoursTheDocumentedVariables) {
     if (!c.program.empty()) env.push_back("PATH=/usr/bin:/bin");
     const std::string model = (models_ / "gear box.prt").string();
     RunResult r = c.program.empty()
-                      ? run_program("/bin/sh", "sh", {"-c", "zelvo \"$1\"", "sh", model}, env, home_, scratch_.path())
-                      : run_program(c.program, c.program, {model}, env, home_, scratch_.path());
+                      ? run_program("/bin/sh", "sh", {"-c", "zelvo \"$1\"", "sh", model}, env, home_, dir_path(scratch_))
+                      : run_program(c.program, c.program, {model}, env, home_, dir_path(scratch_));
     EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
     const std::string text = read_file(c.log);
     for (const std::string& line : c.lines) EXPECT_THAT(text, HasSubstr("\n" + line + "\n")) << c.what;

@@ -15,6 +15,7 @@
 #include "launcher/acf_file.h"
 #include "plat/env.h"
 #include "qsv_test_support.h"
+#include "testkit/env.h"
 
 namespace {
 
@@ -22,15 +23,8 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using namespace qsv_test;
 
-std::string& captured() {
-  static std::string text;
-  return text;
-}
-void capture(const char* text) { captured() += text; }
-
 std::string env(const char* name) {
-  const char* v = getenv(name);
-  return v != nullptr ? v : "(unset)";
+  return zvt::env_get(name).value_or("(unset)");
 }
 
 class EnvRules : public testing::Test {
@@ -40,10 +34,10 @@ class EnvRules : public testing::Test {
     for (const char* name : {"NOPE", "ALSO_NOPE", "OME", "NOHOME", "FORCE_PMT", "ALT_ZMT", "ZEL_MACHINE_TYPE",
                              "QSV_ALT_ROOT", "ZEL_DIRECTORY", "ZORVAPP_DIRECTORY", "ZORV_COMMON_FILES", "LIC",
                              "LIST", "A__B", "CAD"})
-      unsetenv(name);
-    setenv("A", "1", 1);
-    setenv("B", "two", 1);
-    setenv("HOME", "/home/someone", 1);
+      zvt::env_set(name, nullptr);
+    zvt::env_set("A", "1");
+    zvt::env_set("B", "two");
+    zvt::env_set("HOME", "/home/someone");
     captured().clear();
     btk_outchan_set_function(0, capture);
   }
@@ -51,9 +45,9 @@ class EnvRules : public testing::Test {
 };
 
 TEST_F(EnvRules, ReferencesAreReplacedInOnePassAndNeverRescanned) {
-  setenv("PCT", "https://x.example/a%20b%41%", 1);  // a percent-encoded URL
-  setenv("SELF", "%SELF%{$SELF}", 1);               // would refer to itself again
-  setenv("EMPTY", "", 1);
+  zvt::env_set("PCT", "https://x.example/a%20b%41%");  // a percent-encoded URL
+  zvt::env_set("SELF", "%SELF%{$SELF}");               // would refer to itself again
+  zvt::env_set("EMPTY", "");
   struct Case {
     const char* text;
     const char* result;
@@ -106,7 +100,7 @@ TEST_F(EnvRules, AnUndefinedReferenceFailsAndIsNamed) {
 }
 
 TEST_F(EnvRules, EntryFormsGiveNameValueAndMode) {
-  setenv("OME", "set", 1);  // changes the negated reading of "LIC:HOME:=a!b"
+  zvt::env_set("OME", "set");  // changes the negated reading of "LIC:HOME:=a!b"
   struct Case {
     const char* entry;
     bool ok;
@@ -142,7 +136,7 @@ TEST_F(EnvRules, EntryFormsGiveNameValueAndMode) {
     }
     EXPECT_EQ(captured(), c.logged) << c.entry;
   }
-  unsetenv("OME");
+  zvt::env_set("OME", nullptr);
   btkString result;
   int mode = 0;
   captured().clear();
@@ -212,26 +206,26 @@ TEST_F(EnvRules, TheSetterRefusesWhatNoChildCouldBeStartedWith) {
   }
   // An ENV entry whose expanded value alone is too long is refused before
   // it is built whole.
-  setenv("T_HALF", half.c_str(), 1);
+  zvt::env_set("T_HALF", half.c_str());
   btkString result;
   int mode = 0;
   EXPECT_TRUE(qsvExpand(btkString("T_X=%T_HALF%"), result, mode, false));
   EXPECT_FALSE(qsvExpand(btkString("T_X=%T_HALF%%T_HALF%%T_HALF%"), result, mode, false));
   EXPECT_LE(static_cast<size_t>(result.Length()), std::string("T_X=").size() + limit);
-  unsetenv("T_HALF");
-  unsetenv("T_REFUSE");
+  zvt::env_set("T_HALF", nullptr);
+  zvt::env_set("T_REFUSE", nullptr);
 }
 
 TEST_F(EnvRules, MachineTypeFromTheProcessorUnlessForced) {
   btkString type;
   qsvGetMachineType(btkFSEntry("/nowhere"), type);
   EXPECT_STREQ(type.Text(), "x86e_linux64");
-  setenv("FORCE_PMT", "sgi_elf4", 1);
+  zvt::env_set("FORCE_PMT", "sgi_elf4");
   qsvGetMachineType(btkFSEntry("/nowhere"), type);
   EXPECT_STREQ(type.Text(), "sgi_elf4");
   // Far beyond the 71 characters of a fixed buffer: taken whole.
   const std::string long_type(300, 'm');
-  setenv("FORCE_PMT", long_type.c_str(), 1);
+  zvt::env_set("FORCE_PMT", long_type.c_str());
   qsvGetMachineType(btkFSEntry("/nowhere"), type);
   EXPECT_EQ(std::string(type.Text()), long_type);
 }
@@ -240,7 +234,7 @@ class EnvStep : public EnvRules {
  protected:
   void SetUp() override {
     EnvRules::SetUp();
-    root_ = dir_.path();
+    root_ = dir_path(dir_);
     lp_ = root_ / "inst";
     fs::create_directories(lp_ / "bin");
   }
@@ -277,18 +271,18 @@ TEST_F(EnvStep, DirectoriesMachineTypeAndEntriesInOrder) {
 }
 
 TEST_F(EnvStep, AlternateRootKeepsTheDirectoriesAndAnEmptyMachineTypeFallsBack) {
-  setenv("QSV_ALT_ROOT", "", 1);
-  setenv("FORCE_PMT", "", 1);
-  setenv("ZEL_MACHINE_TYPE", "from_zmt", 1);
-  setenv("ALT_ZMT", "from_alt", 1);
+  zvt::env_set("QSV_ALT_ROOT", "");
+  zvt::env_set("FORCE_PMT", "");
+  zvt::env_set("ZEL_MACHINE_TYPE", "from_zmt");
+  zvt::env_set("ALT_ZMT", "from_alt");
   Apply("", lp_.string());
   EXPECT_EQ(env("ZEL_DIRECTORY"), "(unset)");
   EXPECT_EQ(env("ZEL_MACHINE_TYPE"), "from_alt");
   EXPECT_THAT(captured(), HasSubstr("PMT: []\nGet pmt from ZEL_MACHINE_TYPE: from_alt\n"));
 
-  unsetenv("ALT_ZMT");
-  setenv("ZEL_MACHINE_TYPE", "from_zmt", 1);
-  setenv("FORCE_PMT", "forced", 1);
+  zvt::env_set("ALT_ZMT", nullptr);
+  zvt::env_set("ZEL_MACHINE_TYPE", "from_zmt");
+  zvt::env_set("FORCE_PMT", "forced");
   Apply("", "");  // no load point: no directories either
   EXPECT_EQ(env("ZEL_MACHINE_TYPE"), "forced");
   EXPECT_EQ(env("ZEL_DIRECTORY"), "(unset)");
@@ -308,7 +302,7 @@ TEST_F(EnvStep, CommonFilesBesideTheLoadPointOrAtTheirNamedLocation) {
   // A location entry that holds the directory wins; one that does not is
   // passed over.
   fs::create_directories(root_ / "elsewhere" / "shared");
-  unsetenv("ZORV_COMMON_FILES");
+  zvt::env_set("ZORV_COMMON_FILES", nullptr);
   Apply("ZORV_COMMON_FILES=shared\nENV=COMMON_FILES_LOCATION=" + (root_ / "missing").string() +
             "\nENV=COMMON_FILES_LOCATION=" + (root_ / "elsewhere").string() + "\n",
         lp_.string());
@@ -316,7 +310,7 @@ TEST_F(EnvStep, CommonFilesBesideTheLoadPointOrAtTheirNamedLocation) {
   EXPECT_THAT(captured(), Not(HasSubstr("CommonFilesDir test exists")));
 
   // Nowhere to be found: nothing set.
-  unsetenv("ZORV_COMMON_FILES");
+  zvt::env_set("ZORV_COMMON_FILES", nullptr);
   Apply("ZORV_COMMON_FILES=absent\n", lp_.string());
   EXPECT_EQ(env("ZORV_COMMON_FILES"), "(unset)");
   EXPECT_EQ(env("ZEL_DIRECTORY"), lp_.string());

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "launcher/qsvprelaunch.h"
 #include "plat/text.h"
 #include "restart_support.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -118,12 +121,12 @@ class HandOff : public testing::Test {
     g = Session{};
     // The message module is named at most once per process; these tests
     // name it themselves so that the others start from the same state.
-    setenv("ZEL_COMM_MSG_EXE", "/opt/msg", 1);
+    zvt::env_set("ZEL_COMM_MSG_EXE", "/opt/msg");
     ASSERT_TRUE(qsvSetSessionApi(&kStandIn));
   }
   void TearDown() override {
     qsvSetSessionApi(nullptr);
-    unsetenv("ZEL_COMM_MSG_EXE");
+    zvt::env_set("ZEL_COMM_MSG_EXE", nullptr);
   }
   const btkFSEntry lp_{"/opt/zelvo"};
 };
@@ -246,17 +249,17 @@ TEST_F(HandOff, TheProductionConnectionFailsWithACommunicationError) {
 // a value that is set: each case runs in a process of its own.
 TEST_F(HandOff, TheMessageModuleIsNamedOnceAndNeverOverAValueThatIsSet) {
   TempDir dir;
-  const fs::path out = dir.path() / "out.txt";
+  const fs::path out = dir_path(dir) / "out.txt";
   const int code = in_child([&] {
-    unsetenv("ZEL_COMM_MSG_EXE");
-    unsetenv("FORCE_PMT");
+    zvt::env_set("ZEL_COMM_MSG_EXE", nullptr);
+    zvt::env_set("FORCE_PMT", nullptr);
     LogCapture log;
     qsvHandOffToSession("/m/a.prt", lp_, false);
-    const char* first = getenv("ZEL_COMM_MSG_EXE");
-    unsetenv("ZEL_COMM_MSG_EXE");
+    const std::optional<std::string> first = zvt::env_get("ZEL_COMM_MSG_EXE");
+    zvt::env_set("ZEL_COMM_MSG_EXE", nullptr);
     qsvHandOffToSession("/m/a.prt", lp_, false);
-    std::ofstream(out) << (first != nullptr ? first : "(unset)") << "\n"
-                       << (getenv("ZEL_COMM_MSG_EXE") != nullptr ? "set" : "unset") << "\n"
+    std::ofstream(out) << first.value_or("(unset)") << "\n"
+                       << (zvt::env_get("ZEL_COMM_MSG_EXE") ? "set" : "unset") << "\n"
                        << log.Text();
     return 0;
   });
@@ -268,18 +271,17 @@ TEST_F(HandOff, TheMessageModuleIsNamedOnceAndNeverOverAValueThatIsSet) {
   EXPECT_EQ(count_of(text, "Setting ZEL_COMM_MSG_EXE"), 1);
 
   const int forced = in_child([&] {
-    unsetenv("ZEL_COMM_MSG_EXE");
-    setenv("FORCE_PMT", "x86e_special", 1);
+    zvt::env_set("ZEL_COMM_MSG_EXE", nullptr);
+    zvt::env_set("FORCE_PMT", "x86e_special");
     qsvHandOffToSession("/m/a.prt", lp_, false);
-    const char* value = getenv("ZEL_COMM_MSG_EXE");
-    return value != nullptr && std::string(value) == "/opt/zelvo/x86e_special/obj/zel_comm_msg" ? 0 : 1;
+    return zvt::env_get("ZEL_COMM_MSG_EXE") == "/opt/zelvo/x86e_special/obj/zel_comm_msg" ? 0 : 1;
   });
   EXPECT_EQ(forced, 0) << "the machine type for the load point";
 
   // Set beforehand (SetUp): never replaced, nothing logged.
   LogCapture log;
   qsvHandOffToSession("/m/a.prt", lp_, false);
-  EXPECT_STREQ(getenv("ZEL_COMM_MSG_EXE"), "/opt/msg");
+  EXPECT_EQ(zvt::env_get("ZEL_COMM_MSG_EXE"), "/opt/msg");
   EXPECT_THAT(log.Text(), Not(HasSubstr("Setting ZEL_COMM_MSG_EXE")));
 }
 

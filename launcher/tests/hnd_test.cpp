@@ -60,9 +60,9 @@ TEST(HandOverFile, LinesBecomeProperties) {
     for (const char* end : {"\n", "\r\n"}) {
       std::string text;
       for (const auto& l : r.lines) text += l + end;
-      write_file(dir.path() / "x.hnd", text);
+      write_file(dir_path(dir) / "x.hnd", text);
       EzPropSet set;
-      ASSERT_TRUE(qsvReadHndFile((dir.path() / "x.hnd").c_str(), set)) << r.what;
+      ASSERT_TRUE(qsvReadHndFile((dir_path(dir) / "x.hnd").c_str(), set)) << r.what;
       EXPECT_EQ(props_of(set), r.want) << r.what << (end[1] != 0 ? " (CR LF)" : "");
     }
   }
@@ -73,13 +73,13 @@ TEST(HandOverFile, AnUnreadableFileLeavesTheSetAlone) {
   TempDir dir;
   EzPropSet set;
   set.Set("kept", "1");
-  EXPECT_FALSE(qsvReadHndFile((dir.path() / "missing.hnd").c_str(), set));
+  EXPECT_FALSE(qsvReadHndFile((dir_path(dir) / "missing.hnd").c_str(), set));
   EXPECT_FALSE(qsvReadHndFile("", set));
   EXPECT_FALSE(qsvReadHndFile(nullptr, set));
   EXPECT_EQ(props_of(set), (Props{{"kept", {"1"}}}));
   // A file adds to what the set holds.
-  write_file(dir.path() / "a.hnd", "kept=2\nnew=3");
-  EXPECT_TRUE(qsvReadHndFile((dir.path() / "a.hnd").c_str(), set));
+  write_file(dir_path(dir) / "a.hnd", "kept=2\nnew=3");
+  EXPECT_TRUE(qsvReadHndFile((dir_path(dir) / "a.hnd").c_str(), set));
   EXPECT_EQ(props_of(set), (Props{{"kept", {"2"}}, {"new", {"3"}}}));
 }
 

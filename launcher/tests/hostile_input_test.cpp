@@ -5,8 +5,6 @@
 // while the launcher runs, eight launchers on one log) follow the table.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +14,8 @@
 #include <vector>
 
 #include "qsv_test_support.h"
+#include "testkit/permissions.h"
+#include "testkit/child.h"
 
 namespace {
 
@@ -245,7 +245,8 @@ const std::vector<Row>& rows() {
       {"AFifoAtTheLogNameNeitherHoldsTheStartNorGetsItsLines",
        [](Start& s) {
          fs::create_directories(s.log.parent_path());
-         mkfifo(s.log.c_str(), 0600);
+         const zvt::ChildResult made = zvt::run_child({"mkfifo", "-m", "600", s.log.string()});
+         ASSERT_EQ(made.exit_code, 0) << made.err;
          s.kcf = kRunQrun + "\n";
          s.args = {"-v"};
        },
@@ -258,11 +259,12 @@ const std::vector<Row>& rows() {
       {"AnUnwritableLogDirectoryLeavesTheStartAlone",
        [](Start& s) {
          // Root writes anywhere it may chmod; sysfs refuses new files to all.
-         if (geteuid() == 0) {
+         if (!zvt::permissions_hold()) {
            s.log = "/sys/zelvo-hostile-test.log";
          } else {
            fs::create_directories(s.root / "locked");
-           chmod((s.root / "locked").c_str(), 0555);
+           fs::permissions(s.root / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
            s.log = s.root / "locked" / "zelvo.log";
          }
          s.kcf = kRunQrun + "\n";
@@ -273,7 +275,9 @@ const std::vector<Row>& rows() {
          EXPECT_THAT(o.run.err, HasSubstr(" ERROR: Unable to write to: " + s.log.string() + "\n"));
          EXPECT_THAT(o.report, HasSubstr("\nqrun: exit code = 0\n"));
          EXPECT_FALSE(fs::exists(s.log));
-         chmod((s.root / "locked").c_str(), 0755);
+         std::error_code ec;  // made only where permissions hold
+         fs::permissions(s.root / "locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                fs::perms::others_read | fs::perms::others_exec, ec);
        }},
 
       {"TenThousandArgumentsReachTheChild",
@@ -347,7 +351,7 @@ class HostileInput : public testing::TestWithParam<size_t> {
 
   Start Prepare() {
     Start s;
-    s.root = dir_.path();
+    s.root = dir_path(dir_);
     s.inst = s.root / "inst";
     s.work = s.root / "work";
     s.log = s.root / "logs" / "zelvo.log";
@@ -367,7 +371,7 @@ TEST_P(HostileInput, Case) {
   Start s = Prepare();
   row.prepare(s);
   if (!fs::exists(s.inst / "bin" / "zelvo")) install(s.inst);
-  const Outcome o = run_start(s, scratch_.path());
+  const Outcome o = run_start(s, dir_path(scratch_));
   row.check(s, o);
 }
 
@@ -381,7 +385,7 @@ class LogUnderNeighbours : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(QSV_QRUN_EXE)) << "the stand-in is built with the target qrun";
-    root_ = dir_.path();
+    root_ = dir_path(dir_);
     inst_ = root_ / "inst";
     work_ = root_ / "work";
     fs::create_directories(work_);
@@ -399,7 +403,7 @@ class LogUnderNeighbours : public testing::Test {
   TempDir dir_;
   TempDir scratch_;
   fs::path root_, inst_, work_;
-  fs::path log_ = dir_.path() / "zelvo.log";
+  fs::path log_ = dir_path(dir_) / "zelvo.log";
 };
 
 TEST_F(LogUnderNeighbours, ALinkSwappedInWhileRunningIsNotFollowed) {
@@ -415,7 +419,7 @@ TEST_F(LogUnderNeighbours, ALinkSwappedInWhileRunningIsNotFollowed) {
   RunResult r = run_program(launcher, launcher, {"-v"},
                             Env({"MOVED=" + moved.string(), "TARGET=" + target.string(),
                                  "QRUN_REPORT=" + (root_ / "qrun.report").string()}),
-                            work_, scratch_.path());
+                            work_, dir_path(scratch_));
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(fs::is_symlink(log_));
   EXPECT_EQ(read_file(target), "keep\n");
@@ -436,7 +440,7 @@ TEST_F(LogUnderNeighbours, EightLaunchersOnOneLogEachKeepAllTheirLines) {
   std::vector<Started> started;
   for (int k = 0; k < kLaunchers; ++k) {
     started.push_back(start_program(launcher, launcher, {"launcher" + std::to_string(k), "-v"},
-                                    Env({"GO=" + go.string()}), work_, scratch_.path(), std::to_string(k)));
+                                    Env({"GO=" + go.string()}), work_, dir_path(scratch_), std::to_string(k)));
   }
   // All of them have started their command (at most 60 s), then they go.
   for (int i = 0; i < 600 && count_of(read_file(log_), "CmdLine: [") < kLaunchers; ++i)

@@ -23,7 +23,7 @@ class LaunchFlow : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(QSV_QRUN_EXE)) << "the stand-in is built with the target qrun: " << QSV_QRUN_EXE;
-    root_ = dir_.path();
+    root_ = dir_path(dir_);
     inst_ = root_ / "inst";
     bin_ = inst_ / "bin";
     work_ = root_ / "work";
@@ -49,15 +49,15 @@ class LaunchFlow : public testing::Test {
       for (const std::string& e : env) given = given || e.rfind(name, 0) == 0;
       if (!given) all.push_back(v);
     }
-    return run_program((bin_ / "zelvo").string(), (bin_ / "zelvo").string(), args, all, work_, scratch_.path());
+    return run_program((bin_ / "zelvo").string(), (bin_ / "zelvo").string(), args, all, work_, dir_path(scratch_));
   }
 
   TempDir dir_;
   TempDir scratch_;
   fs::path root_, inst_, bin_, work_;
   std::string qrun_;
-  fs::path log_ = dir_.path() / "zelvo.log";
-  fs::path report_ = dir_.path() / "qrun.report";
+  fs::path log_ = dir_path(dir_) / "zelvo.log";
+  fs::path report_ = dir_path(dir_) / "qrun.report";
 };
 
 TEST_F(LaunchFlow, EnvEntriesReachTheChild) {
@@ -161,8 +161,8 @@ TEST_F(LaunchFlow, OutsideNamesArriveByteForByteAndNothingElseRuns) {
   Configure("ENV=EVIL=v;touch Y $(touch Z)\n"
             "RUN=\"%ZEL_DIRECTORY%/x86e_linux64/obj/qrun\" \"%EVIL%\" %EVIL%\n");
   const auto before = tree(root_);
-  RunResult r = Run(names, {"QSV_LOG=" + (scratch_.path() / "zelvo.log").string(),
-                            "QRUN_REPORT=" + (scratch_.path() / "qrun.report").string()});
+  RunResult r = Run(names, {"QSV_LOG=" + (dir_path(scratch_) / "zelvo.log").string(),
+                            "QRUN_REPORT=" + (dir_path(scratch_) / "qrun.report").string()});
   EXPECT_EQ(r.code, 0) << r.err;
   std::vector<std::string> expected = {"v;touch Y $(touch Z)", "v;touch", "Y", "$(touch", "Z)"};
   for (size_t i = 0; i < names.size(); ++i) {
@@ -172,7 +172,7 @@ TEST_F(LaunchFlow, OutsideNamesArriveByteForByteAndNothingElseRuns) {
     expected.push_back(escaped);
   }
   // Not waited for (no "-v"): the report is complete once qrun ends.
-  const std::string report = finished_report(scratch_.path() / "qrun.report");
+  const std::string report = finished_report(dir_path(scratch_) / "qrun.report");
   EXPECT_EQ(reported_args(report), expected);
   EXPECT_EQ(tree(root_), before);  // no X, Y or Z anywhere
 }

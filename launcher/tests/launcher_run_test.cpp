@@ -3,9 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "plat/error.h"
+#include "plat/file.h"
+#include "plat/handle.h"
+#include "plat/pipe.h"
+#include "plat/process.h"
 #include "qsv_test_support.h"
 
 namespace {
@@ -17,7 +24,7 @@ using namespace qsv_test;
 class LauncherRun : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = dir_.path();
+    root_ = dir_path(dir_);
     inst_ = root_ / "inst";
     bin_ = inst_ / "bin";
     home_ = root_ / "home";
@@ -38,7 +45,7 @@ class LauncherRun : public testing::Test {
                   const fs::path& cwd) {
     std::vector<std::string> all{"HOME=" + home_.string(), "PATH=/usr/bin:/bin"};
     all.insert(all.end(), env.begin(), env.end());
-    return run_program((bin_ / "zelvo").string(), argv0, args, all, cwd, scratch_.path());
+    return run_program((bin_ / "zelvo").string(), argv0, args, all, cwd, dir_path(scratch_));
   }
 
   std::string Log() const { return read_file(log_); }
@@ -46,7 +53,7 @@ class LauncherRun : public testing::Test {
   TempDir dir_;
   TempDir scratch_;
   fs::path root_, inst_, bin_, home_, work_;
-  fs::path log_ = dir_.path() / "logs" / "zelvo.log";
+  fs::path log_ = dir_path(dir_) / "logs" / "zelvo.log";
 };
 
 TEST_F(LauncherRun, UsageIsExactlyTwoLinesForHAndHelpOnly) {
@@ -241,8 +248,8 @@ TEST_F(LauncherRun, TheInstallationIsFoundHoweverTheLauncherIsStarted) {
     const std::vector<std::string> env = {"HOME=" + home_.string(), "PATH=" + c.path, "QSV_LOG=" + log_.string()};
     RunResult r = c.program.empty()
                       ? run_program("/bin/sh", "sh", {"-c", c.argv0 + " \"$@\"", "sh", "model.prt"}, env, c.cwd,
-                                    scratch_.path())
-                      : run_program(c.program, c.argv0, {"model.prt"}, env, c.cwd, scratch_.path());
+                                    dir_path(scratch_))
+                      : run_program(c.program, c.argv0, {"model.prt"}, env, c.cwd, dir_path(scratch_));
     EXPECT_EQ(r.code, 0) << c.how << "\n" << r.err;
     const std::string log = Log();
     EXPECT_THAT(log, HasSubstr("\nargv[0] = " + c.argv0 + "\n")) << c.how;
@@ -253,7 +260,7 @@ TEST_F(LauncherRun, TheInstallationIsFoundHoweverTheLauncherIsStarted) {
   }
   // The usage needs no installation, but it is found all the same.
   RunResult r = run_program("/bin/sh", "sh", {"-c", "zelvo -h"}, {"PATH=" + bin_.string() + ":/usr/bin:/bin"}, decoy,
-                            scratch_.path());
+                            dir_path(scratch_));
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out.rfind("Usage: zelvo [-h] [-help] ", 0), 0u) << r.out;
   EXPECT_EQ(r.err, "");
@@ -261,45 +268,64 @@ TEST_F(LauncherRun, TheInstallationIsFoundHoweverTheLauncherIsStarted) {
 
 TEST_F(LauncherRun, ALauncherWhoseFileIsGoneBeforeItLooksEndsWithFatalError) {
   // Standard output is a full pipe: the launcher's first line ("LogFile")
-  // blocks until its file has been removed, before it looks for itself.
-  int fds[2];
-  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-  ASSERT_EQ(fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
-  const std::string filler(4096, 'f');
-  size_t filled = 0;
-  for (ssize_t n; (n = write(fds[1], filler.data(), filler.size())) > 0;) filled += static_cast<size_t>(n);
-  ASSERT_EQ(errno, EAGAIN);
-  ASSERT_EQ(fcntl(fds[1], F_SETFL, 0), 0);
+  // blocks until its file has been removed, before it looks for itself. A
+  // thread keeps the pipe full with bytes the launcher never writes.
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
+  constexpr char kFiller = '\x01';
+  std::thread filler([write_end] {
+    const std::string bytes(1 << 20, kFiller);
+    DWORD written = 0;
+    WriteFile(write_end, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(write_end);
+  });
+  // Full once the waiting bytes stop growing.
+  DWORD waiting = 0;
+  for (int steady = 0; steady < 10;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    DWORD now = 0;
+    ASSERT_TRUE(PeekNamedPipe(read_end, nullptr, 0, nullptr, &now, nullptr));
+    steady = now == waiting && now > 0 ? steady + 1 : 0;
+    waiting = now;
+  }
 
-  const std::string err_file = (scratch_.path() / "stderr.txt").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
-  std::string argv0 = "zelvo";
-  char* argv[] = {argv0.data(), nullptr};
-  std::vector<std::string> env_text = {"HOME=" + home_.string(), "PATH=" + bin_.string() + ":/usr/bin:/bin",
-                                       "QSV_LOG=" + log_.string()};
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = -1;
+  const std::string err_file = (dir_path(scratch_) / "stderr.txt").string();
+  const HANDLE err = CreateFileA(err_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(err, INVALID_HANDLE_VALUE);
+  std::string line = "zelvo";
+  std::string block = "HOME=" + home_.string() + '\0' + "PATH=" + bin_.string() + ":/usr/bin:/bin" + '\0' +
+                      "QSV_LOG=" + log_.string() + '\0' + '\0';
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write_end;
+  startup.hStdError = err;
+  PROCESS_INFORMATION info{};
   // Returns once the program runs: its file can go.
-  const int rc = posix_spawn(&pid, (bin_ / "zelvo").c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  ASSERT_EQ(rc, 0);
+  const BOOL started = CreateProcessA((bin_ / "zelvo").c_str(), line.data(), nullptr, nullptr, FALSE, 0,
+                                      block.data(), work_.c_str(), &startup, &info);
+  CloseHandle(err);
+  if (!started) {
+    CloseHandle(read_end);  // the filler's write fails and the thread ends
+    filler.join();
+    FAIL() << "cannot start zelvo (error " << GetLastError() << ")";
+  }
+  CloseHandle(info.hThread);
   fs::remove(bin_ / "zelvo");
   std::string out;
   char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(out.substr(filled), "Zelvo LogFile: " + log_.string() + "\n");
+  for (DWORD n = 0; ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) && n > 0;) out.append(buffer, n);
+  CloseHandle(read_end);
+  filler.join();
+  DWORD code = 0;
+  ASSERT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+  ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+  CloseHandle(info.hProcess);
+  EXPECT_EQ(code, 1u);
+  std::erase(out, kFiller);
+  EXPECT_EQ(out, "Zelvo LogFile: " + log_.string() + "\n");
   EXPECT_EQ(read_file(err_file),
             "Fatal Error\nUnable to determine the installation directory.\nPlease start the application using the "
             "shortcut(s)\nprovided in the Start menu\n");

@@ -38,7 +38,7 @@ class PreLaunchRun : public testing::Test {
     std::vector<std::string> all{"HOME=" + home_.string(), "PATH=/usr/bin:/bin", "QSV_LOG=" + log_.string(),
                                  "QRUN_REPORT=" + report_.string(), "QRUN_SHOW=ZEL_COMM_MSG_EXE"};
     all.insert(all.end(), env.begin(), env.end());
-    return run_program((bin_ / program).string(), (bin_ / program).string(), args, all, work_, scratch_.path());
+    return run_program((bin_ / program).string(), (bin_ / program).string(), args, all, work_, dir_path(scratch_));
   }
   RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     return RunAs("zelvo", args, env);
@@ -60,13 +60,13 @@ class PreLaunchRun : public testing::Test {
 
   TempDir dir_;
   TempDir scratch_;
-  fs::path inst_ = dir_.path() / "inst";
+  fs::path inst_ = dir_path(dir_) / "inst";
   fs::path bin_ = inst_ / "bin";
-  fs::path work_ = dir_.path() / "work";
-  fs::path home_ = dir_.path() / "home";
+  fs::path work_ = dir_path(dir_) / "work";
+  fs::path home_ = dir_path(dir_) / "home";
   fs::path qrun_ = inst_ / "x86e_linux64" / "obj" / "qrun";
-  fs::path log_ = dir_.path() / "zelvo.log";
-  fs::path report_ = dir_.path() / "qrun.report";
+  fs::path log_ = dir_path(dir_) / "zelvo.log";
+  fs::path report_ = dir_path(dir_) / "qrun.report";
 };
 
 TEST_F(PreLaunchRun, NoRunningSessionMeansTheCadApplicationStartsNormally) {

@@ -12,6 +12,8 @@
 #include "launcher/qsvprelaunch.h"
 #include "plat/text.h"
 #include "restart_support.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -76,19 +78,19 @@ class PreLaunch : public testing::Test {
     g_handed.clear();
     g_connections = 0;
     g_refuse = 0;
-    setenv("ZEL_COMM_MSG_EXE", "/opt/msg", 1);
+    zvt::env_set("ZEL_COMM_MSG_EXE", "/opt/msg");
     ASSERT_TRUE(qsvSetSessionApi(&kSession));
     write_file(model_, "model\n");
     write_file(kcf_, "!!! VRQ - KCF: vrqvconf\nRUN=/bin/true\n");
   }
   void TearDown() override {
     qsvSetSessionApi(nullptr);
-    unsetenv("ZEL_COMM_MSG_EXE");
+    zvt::env_set("ZEL_COMM_MSG_EXE", nullptr);
   }
 
   TempDir dir_;
-  fs::path model_ = dir_.path() / "gear box.prt";
-  fs::path kcf_ = dir_.path() / "vrqvconf.kcf";
+  fs::path model_ = dir_path(dir_) / "gear box.prt";
+  fs::path kcf_ = dir_path(dir_) / "vrqvconf.kcf";
 };
 
 TEST_F(PreLaunch, ZelvoHandsTheObjectFileElseTheUrlToARunningSession) {
@@ -99,8 +101,8 @@ TEST_F(PreLaunch, ZelvoHandsTheObjectFileElseTheUrlToARunningSession) {
     std::vector<std::string> handed;
     int launch;
   };
-  const std::string model = (dir_.path() / "gear box.prt").string();
-  const std::string missing = (dir_.path() / "missing.prt").string();
+  const std::string model = (dir_path(dir_) / "gear box.prt").string();
+  const std::string missing = (dir_path(dir_) / "missing.prt").string();
   const std::string url = "https://example.com/x";
   const Case cases[] = {
       {"the object file", {{"ZelvoConnect", "1"}, {"Obj", model}}, false, {"model " + model}, 0},
@@ -108,7 +110,7 @@ TEST_F(PreLaunch, ZelvoHandsTheObjectFileElseTheUrlToARunningSession) {
        {"model " + model}, 0},
       {"a missing object file gives way to the URL", {{"ZelvoConnect", "1"}, {"Obj", missing}, {"url", url}},
        false, {"url " + url}, 0},
-      {"a directory is no object file", {{"ZelvoConnect", "1"}, {"Obj", dir_.path().string()}}, false, {}, 1},
+      {"a directory is no object file", {{"ZelvoConnect", "1"}, {"Obj", dir_path(dir_).string()}}, false, {}, 1},
       {"nothing to hand", {{"ZelvoConnect", "1"}, {"Obj", ""}, {"url", ""}}, false, {}, 1},
       {"the session refuses: the application starts", {{"ZelvoConnect", "1"}, {"Obj", model}}, true,
        {"model " + model}, 1},

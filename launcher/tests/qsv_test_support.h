@@ -1,13 +1,9 @@
-// Helpers of the launcher's tests: a temporary directory tree, reading and
-// listing files, and running the built launcher with a clean environment.
+// Helpers of the launcher's tests: the launcher log caught in memory,
+// reading and listing files, and running the built launcher with a clean
+// environment.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,30 +14,29 @@
 #include <thread>
 #include <vector>
 
+#include "plat/error.h"
+#include "plat/file.h"
+#include "plat/handle.h"
+#include "plat/process.h"
+#include "testkit/tempdir.h"
+
 namespace qsv_test {
 
 namespace fs = std::filesystem;
 
-/// A fresh directory under the system's temporary directory, removed with
-/// everything in it when the object goes.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "qsvtest.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = fs::canonical(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
+using zvt::TempDir;
 
- private:
-  fs::path path_;
-};
+/// A scratch directory's path with no link in it, to join names to (the
+/// launcher reports the directories it works in without links).
+inline fs::path dir_path(const TempDir& dir) { return fs::canonical(dir.path()); }
+
+/// What the launcher logged through output channel 0 since the text was
+/// last cleared; capture is the channel's function.
+inline std::string& captured() {
+  static std::string text;
+  return text;
+}
+inline void capture(const char* text) { captured() += text; }
 
 inline void write_file(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -74,11 +69,21 @@ struct RunResult {
   std::string err;
 };
 
-/// A started program: its process id and where its output goes.
+/// A started program: its process and where its output goes.
 struct Started {
-  pid_t pid = -1;
+  HANDLE process = nullptr;
   std::string out_file, err_file;
 };
+
+/// The command line whose split gives back args byte for byte. Quoting adds
+/// only ASCII characters, so each byte can stand as one UTF-16 unit.
+inline std::string command_line_of(const std::vector<std::string>& args) {
+  std::vector<std::u16string> units;
+  for (const std::string& a : args) units.emplace_back(a.begin(), a.end());
+  std::string line;
+  for (char16_t c : plat::join_command_line(units)) line.push_back(static_cast<char>(c));
+  return line;
+}
 
 /// Starts program with argument 0 `argv0`, further arguments `args`, only the
 /// variables `env` and the working directory `cwd`; standard output and
@@ -91,36 +96,46 @@ inline Started start_program(const std::string& program, const std::string& argv
   s.err_file = (scratch / ("stderr" + tag + ".txt")).string();
   std::vector<std::string> argv_text{argv0};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_text = env;
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::string line = command_line_of(argv_text);
+  std::string block;
+  for (const std::string& e : env) block.append(e).push_back('\0');
+  block.append(2, '\0');
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, s.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, s.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  const int rc = posix_spawn(&s.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << program;
-    s.pid = -1;
+  const HANDLE out = CreateFileA(s.out_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE err = CreateFileA(s.err_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nullptr;  // /dev/null
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION info{};
+  const bool started = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+                       CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, block.data(),
+                                      cwd.c_str(), &startup, &info);
+  const DWORD error = GetLastError();
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
+  if (!started) {
+    ADD_FAILURE() << "cannot start " << program << " (error " << error << ")";
+    return s;
   }
+  CloseHandle(info.hThread);
+  s.process = info.hProcess;
   return s;
 }
 
 /// Waits for a started program and reads its output back.
 inline RunResult finish_program(const Started& s) {
   RunResult r;
-  if (s.pid < 0) return r;
-  int status = 0;
-  waitpid(s.pid, &status, 0);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (s.process == nullptr) return r;
+  DWORD code = 0;
+  EXPECT_EQ(WaitForSingleObject(s.process, INFINITE), WAIT_OBJECT_0);
+  EXPECT_TRUE(GetExitCodeProcess(s.process, &code));
+  CloseHandle(s.process);
+  r.code = static_cast<int>(code);
   r.out = read_file(s.out_file);
   r.err = read_file(s.err_file);
   fs::remove(s.out_file);

@@ -3,8 +3,6 @@
 // never passes to a child.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <climits>
 #include <fstream>
@@ -14,10 +12,14 @@
 #include "baselib/outchan.h"
 #include "launcher/qsvlog.h"
 #include "qsv_test_support.h"
+#include "testkit/env.h"
 
 namespace {
 
 using namespace qsv_test;
+
+// The close-on-exec bit of the "flags:" line of /proc/<pid>/fdinfo (octal).
+constexpr unsigned long kCloseOnExec = 02000000;
 
 // The descriptors of this process open on file, each with whether it is
 // closed when a program is started (as /proc tells it).
@@ -28,16 +30,16 @@ std::vector<bool> open_in_this_process(const fs::path& file) {
     if (fs::read_symlink(e.path(), ec) != file) continue;
     std::ifstream info("/proc/self/fdinfo/" + e.path().filename().string());
     for (std::string line; std::getline(info, line);)
-      if (line.rfind("flags:", 0) == 0) close_on_exec.push_back((std::stoul(line.substr(6), nullptr, 8) & O_CLOEXEC) != 0);
+      if (line.rfind("flags:", 0) == 0) close_on_exec.push_back((std::stoul(line.substr(6), nullptr, 8) & kCloseOnExec) != 0);
   }
   return close_on_exec;
 }
 
 TEST(QsvLogSink, StatementsAreLinesAndTheFileStaysOpenButIsNotInherited) {
   TempDir dir;
-  const fs::path log = dir.path() / "zelvo.log";
-  setenv("QSV_LOG", log.c_str(), 1);
-  unsetenv("QSV_COUTHOOK");
+  const fs::path log = dir_path(dir) / "zelvo.log";
+  zvt::env_set("QSV_LOG", log.c_str());
+  zvt::env_set("QSV_COUTHOOK", nullptr);
   btk_outchan_set_sink(0, qsvLogSink);
   testing::internal::CaptureStdout();
   qsvLog() << "argc = " << 2;
@@ -50,9 +52,9 @@ TEST(QsvLogSink, StatementsAreLinesAndTheFileStaysOpenButIsNotInherited) {
   EXPECT_EQ(read_file(log),
             "argc = 2\nBin = /opt/zelvo/bin -2147483648 end\n\nargv[1] = x\\x0AExitCode = 0\\x0D\\x09\\x7F\\x01\xC3\xA9\\x0A\n");
   // The environment was read once: a later change does not move the log.
-  setenv("QSV_LOG", (dir.path() / "other.log").c_str(), 1);
+  zvt::env_set("QSV_LOG", (dir_path(dir) / "other.log").c_str());
   qsvLog() << "still here";
-  EXPECT_FALSE(fs::exists(dir.path() / "other.log"));
+  EXPECT_FALSE(fs::exists(dir_path(dir) / "other.log"));
   EXPECT_THAT(read_file(log), testing::EndsWith("\nstill here\n"));
   btk_outchan_release_all();
 }

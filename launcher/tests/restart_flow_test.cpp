@@ -20,6 +20,7 @@
 #include "plat/text.h"
 #include "plat/window.h"
 #include "restart_support.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ HRESULT restart_service(const WCHAR* command_line, DWORD flags) {
 
 class RestartFlow : public testing::Test {
  protected:
-  void SetUp() override { g_service = Service{(dir_.path() / "registered.txt").string()}; }
+  void SetUp() override { g_service = Service{(dir_path(dir_) / "registered.txt").string()}; }
 
   // One start in a child: the service supplied or not, the environment as
   // given, the current directory `cwd`; the child's exit code.
@@ -64,7 +65,7 @@ class RestartFlow : public testing::Test {
             const std::vector<std::pair<std::string, std::string>>& env = {}, const fs::path& cwd = {}) {
     return in_child([&] {
       inst_.Environment(env);
-      if (chdir((cwd.empty() ? inst_.work : cwd).c_str()) != 0) return 100;
+      if (std::error_code ec; fs::current_path((cwd.empty() ? inst_.work : cwd), ec), ec) return 100;
       if (service)
         plat::set_kernel32_test_export("RegisterApplicationRestart", reinterpret_cast<FARPROC>(&restart_service));
       qsvStaticStart();
@@ -78,7 +79,7 @@ class RestartFlow : public testing::Test {
   }
 
   TempDir dir_;
-  Installation inst_{dir_.path()};
+  Installation inst_{dir_path(dir_)};
 };
 
 TEST_F(RestartFlow, AFirstStartRegistersAndTheCadApplicationGetsPpid) {
@@ -124,7 +125,7 @@ TEST_F(RestartFlow, WmCloseCarriesTheExitCodeOnceTheCadApplicationHasEnded) {
 }
 
 TEST_F(RestartFlow, ARestartedLauncherWorksInItsDirectoryAndRegistersItsArgumentsUnchanged) {
-  const fs::path elsewhere = dir_.path() / "elsewhere";
+  const fs::path elsewhere = dir_path(dir_) / "elsewhere";
   fs::create_directories(elsewhere);
   const int code = Start({"model.prt", "-restart", inst_.work.string()}, true, {}, elsewhere);
   EXPECT_EQ(code, 0);
@@ -163,7 +164,7 @@ TEST_F(RestartFlow, WithoutTheServiceOrWhenSuppressedNothingOfThisHappens) {
     const int code = in_child([&] {
       const int started = [&] {
         inst_.Environment(env);
-        if (chdir(inst_.work.c_str()) != 0) return 100;
+        if (std::error_code ec; fs::current_path(inst_.work, ec), ec) return 100;
         if (c.service)
           plat::set_kernel32_test_export("RegisterApplicationRestart", reinterpret_cast<FARPROC>(&restart_service));
         qsvStaticStart();
@@ -188,7 +189,7 @@ TEST_F(RestartFlow, WithoutTheServiceOrWhenSuppressedNothingOfThisHappens) {
 TEST_F(RestartFlow, AHiddenWindowThatCannotBeMadeEndsTheStartWithMinusOne) {
   const int code = in_child([&] {
     inst_.Environment();
-    if (chdir(inst_.work.c_str()) != 0) return 100;
+    if (std::error_code ec; fs::current_path(inst_.work, ec), ec) return 100;
     plat::set_kernel32_test_export("RegisterApplicationRestart", reinterpret_cast<FARPROC>(&restart_service));
     // Someone else holds the class name.
     WNDCLASSEXW wc{};

@@ -15,6 +15,7 @@
 #include "plat/process.h"
 #include "plat/text.h"
 #include "restart_support.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -44,14 +45,14 @@ class Restart : public testing::Test {
     g_calls = 0;
     g_answer = S_OK;
     qsvRestarted = false;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    fs::current_path(dir_path(dir_));
     ASSERT_TRUE(plat::set_kernel32_test_export("RegisterApplicationRestart",
                                                reinterpret_cast<FARPROC>(&restart_service)));
   }
   void TearDown() override {
     plat::set_kernel32_test_export("RegisterApplicationRestart", nullptr);
     qsvRestarted = false;
-    ASSERT_EQ(chdir("/"), 0);
+    fs::current_path("/");
   }
 
   std::string Registered() const { return plat::to_utf8(g_registered); }
@@ -65,7 +66,7 @@ TEST_F(Restart, AFirstStartRegistersItsArgumentsRestartAndTheQuotedDirectory) {
   btkString args("model.prt ");
   qsvRegisterRestart(args);
   EXPECT_EQ(g_calls, 1);
-  EXPECT_EQ(Registered(), "model.prt -restart \"" + dir_.path().string() + "\"");
+  EXPECT_EQ(Registered(), "model.prt -restart \"" + dir_path(dir_).string() + "\"");
   EXPECT_EQ(g_flags, 3u) << "no restart after a crash or a hang";
   EXPECT_EQ(std::string(args.Text()), Registered());
   EXPECT_THAT(log.Text(), HasSubstr("Application registered for restart\n"));
@@ -161,9 +162,9 @@ TEST_F(Restart, RestartArgumentsComeBackWholeThroughTheServicesRules) {
 
 // The directory is quoted by the same rules, whatever it holds.
 TEST_F(Restart, TheDirectoryComesBackWhole) {
-  const fs::path odd = dir_.path() / "my dir \"x\" \\";
+  const fs::path odd = dir_path(dir_) / "my dir \"x\" \\";
   fs::create_directories(odd);
-  ASSERT_EQ(chdir(odd.c_str()), 0);
+  fs::current_path(odd);
   btkString args("model.prt ");
   qsvRegisterRestart(args);
   const auto back = plat::split_command_line(u"zelvo " + g_registered);

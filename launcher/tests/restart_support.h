@@ -5,17 +5,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "baselib/outchan.h"
+#include "plat/env_block.h"
 #include "qsv_test_support.h"
+#include "testkit/env.h"
+#include "testkit/forked.h"
 
 namespace qsv_test {
 
@@ -44,17 +45,21 @@ class LogCapture {
 /// code, or 128 + signal. State the body changes stays in the child.
 inline int in_child(const std::function<int()>& body) {
   std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) std::exit(body());
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return zvt::exit_code_in_fork(body);
 }
 
 /// Leaves only the given variables in the environment.
 inline void only_environment(const std::vector<std::pair<std::string, std::string>>& variables) {
-  clearenv();
-  for (const auto& [name, value] : variables) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<std::string> names;
+  LPSTR block = GetEnvironmentStringsA();
+  ASSERT_NE(block, nullptr);
+  for (const char* text = block; *text != '\0'; text += std::strlen(text) + 1) {
+    const char* eq = std::strchr(text + 1, '=');  // a name may begin with '='
+    names.emplace_back(text, eq != nullptr ? eq : text + std::strlen(text));
+  }
+  FreeEnvironmentStringsA(block);
+  for (const std::string& name : names) zvt::env_set(name.c_str(), nullptr);
+  for (const auto& [name, value] : variables) zvt::env_set(name.c_str(), value.c_str());
 }
 
 /// An installation under root: bin/zelvo (a file standing for the

@@ -4,8 +4,6 @@
 // programs, restart-aware lines and the user commands of a configuration.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -20,18 +18,14 @@
 #include "launcher/acf_file.h"
 #include "launcher/acf_run.h"
 #include "qsv_test_support.h"
+#include "plat/process.h"
+#include "testkit/env.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 using namespace qsv_test;
-
-std::string& captured() {
-  static std::string text;
-  return text;
-}
-void capture(const char* text) { captured() += text; }
 
 // Where a forked child of a death test writes its log.
 std::string& log_file() {
@@ -67,17 +61,17 @@ class Runner : public testing::Test {
  protected:
   void SetUp() override {
     i18n_static_start();
-    root_ = dir_.path();
+    root_ = dir_path(dir_);
     ASSERT_TRUE(fs::exists(QSV_QRUN_EXE)) << "the stand-in is built with the target qrun: " << QSV_QRUN_EXE;
     qrun_ = (root_ / "inst" / "x86e_linux64" / "obj" / "qrun").string();
     fs::create_directories(fs::path(qrun_).parent_path());
     fs::copy_file(QSV_QRUN_EXE, qrun_);
     report_ = root_ / "qrun.report";
-    setenv("QRUN_REPORT", report_.c_str(), 1);
-    for (const char* name : {"QRUN_EXIT_CODE", "QRUN_SLEEP", "QRUN_SHOW", "COMSPEC", "EMPTY"}) unsetenv(name);
+    zvt::env_set("QRUN_REPORT", report_.c_str());
+    for (const char* name : {"QRUN_EXIT_CODE", "QRUN_SLEEP", "QRUN_SHOW", "COMSPEC", "EMPTY"}) zvt::env_set(name, nullptr);
     // Commands left running may outlive the test's directory: they start
     // in one that stays.
-    ASSERT_EQ(chdir(fs::temp_directory_path().c_str()), 0);
+    fs::current_path(fs::temp_directory_path());
     qsvRestartAware = false;
     qsvRestarted = false;
     captured().clear();
@@ -85,7 +79,7 @@ class Runner : public testing::Test {
   }
   void TearDown() override {
     btk_outchan_release_all();
-    ASSERT_EQ(chdir("/"), 0);
+    fs::current_path("/");
   }
 
   // Expands and runs text; the result of the runner.
@@ -102,13 +96,13 @@ class Runner : public testing::Test {
 };
 
 TEST_F(Runner, ReferenceValuesArriveAsTextWhateverTheirQuoting) {
-  setenv("X", "a;touch INJ1 b", 1);
-  setenv("Y", "$(touch INJ2)`touch INJ3`", 1);
-  setenv("Q", "it's \"q\" \\ $HOME", 1);
-  setenv("EMPTY", "", 1);
-  setenv("A", "1", 1);
-  setenv("B", "two", 1);
-  ASSERT_EQ(chdir(root_.c_str()), 0);  // where an injected command would write
+  zvt::env_set("X", "a;touch INJ1 b");
+  zvt::env_set("Y", "$(touch INJ2)`touch INJ3`");
+  zvt::env_set("Q", "it's \"q\" \\ $HOME");
+  zvt::env_set("EMPTY", "");
+  zvt::env_set("A", "1");
+  zvt::env_set("B", "two");
+  fs::current_path(root_);  // where an injected command would write
   struct Case {
     std::string run;  // after the program
     std::vector<std::string> args;
@@ -141,7 +135,7 @@ TEST_F(Runner, ReferenceValuesArriveAsTextWhateverTheirQuoting) {
 }
 
 TEST_F(Runner, TheLoggedLineIsTheExpandedTextWithTheArguments) {
-  setenv("A", "1", 1);
+  zvt::env_set("A", "1");
   EXPECT_EQ(Run(qrun_ + " -x %A%", {"my model.prt", "-y"}, false, 0), 1);
   EXPECT_THAT(captured(), HasSubstr("\n\nCmdLine: [" + qrun_ + " -x 1 \"my model.prt\" -y &]\n"));
   EXPECT_EQ(reported_args(finished_report(report_)),
@@ -150,7 +144,7 @@ TEST_F(Runner, TheLoggedLineIsTheExpandedTextWithTheArguments) {
 }
 
 TEST_F(Runner, WaitModeWaitsAndLogsTheExitCode) {
-  setenv("QRUN_EXIT_CODE", "7", 1);
+  zvt::env_set("QRUN_EXIT_CODE", "7");
   EXPECT_EQ(Run(qrun_, {}, false, 1), 0);
   // Waited for: the report is complete when the runner returns.
   EXPECT_THAT(read_file(report_), HasSubstr("qrun: exit code = 7\n"));
@@ -158,7 +152,7 @@ TEST_F(Runner, WaitModeWaitsAndLogsTheExitCode) {
 }
 
 TEST_F(Runner, ALastWaitedCommandEndsTheProcessWithItsCode) {
-  setenv("QRUN_EXIT_CODE", "7", 1);
+  zvt::env_set("QRUN_EXIT_CODE", "7");
   log_file() = (root_ / "child.log").string();
   EXPECT_EXIT(
       {
@@ -169,12 +163,12 @@ TEST_F(Runner, ALastWaitedCommandEndsTheProcessWithItsCode) {
       testing::ExitedWithCode(7), "");
   EXPECT_THAT(read_file(log_file()), HasSubstr("\nExitCode = 7\n"));
   // A code beyond the 8 bits of an exit status, as the system gives it.
-  setenv("QRUN_EXIT_CODE", "-1", 1);
+  zvt::env_set("QRUN_EXIT_CODE", "-1");
   EXPECT_EXIT(Run(qrun_, {}, true, 1), testing::ExitedWithCode(255), "");
 }
 
 TEST_F(Runner, ATrailingAmpersandIsNeverWaitedFor) {
-  setenv("QRUN_SLEEP", "1", 1);
+  zvt::env_set("QRUN_SLEEP", "1");
   for (bool last : {false, true}) {
     fs::remove(report_);
     captured().clear();
@@ -187,7 +181,7 @@ TEST_F(Runner, ATrailingAmpersandIsNeverWaitedFor) {
   // "&&" is the installation's shell text, not a request.
   fs::remove(report_);
   captured().clear();
-  unsetenv("QRUN_SLEEP");
+  zvt::env_set("QRUN_SLEEP", nullptr);
   EXPECT_EQ(Run("/bin/true && " + qrun_ + " -c", {}, false, 1), 0);
   EXPECT_THAT(captured(), HasSubstr("ExitCode = 0\n"));
   EXPECT_EQ(reported_args(read_file(report_)), (std::vector<std::string>{"-c"}));
@@ -224,7 +218,7 @@ TEST_F(Runner, ACommandThatCannotStartIsLoggedWithTheSystemsReason) {
 }
 
 TEST_F(Runner, RestartAwareLinesOfTheCadApplicationGetTheLauncherId) {
-  const std::string pid = std::to_string(getpid());
+  const std::string pid = std::to_string(GetCurrentProcessId());
   qsvRestartAware = true;
   qsvExpansion command;
   ASSERT_TRUE(qsvExpandReferences(qrun_.c_str(), command));
@@ -274,7 +268,7 @@ TEST_F(Runner, ALastCommandThatIsNotTheCadApplicationEndsRestartAwareness) {
   EXPECT_THAT(captured(), Not(HasSubstr("-ppid")));
   // A last command that cannot start ends it too.
   qsvRestartAware = true;
-  setenv("COMSPEC", "", 1);  // no interpreter
+  zvt::env_set("COMSPEC", "");  // no interpreter
   EXPECT_EQ(Run(qrun_, {}, true, 0), 0);
   EXPECT_FALSE(qsvRestartAware);
 }
@@ -311,7 +305,7 @@ TEST_F(Runner, AConfigurationRunsUserCommandsUnwaitedThenVendorCommands) {
   ACF_File acf_once(once.c_str(), (root_ / "inst").c_str(), 0);
   EXPECT_EQ(acf_once.Process(acf_once.loadPoint, 0, arguments({})), 1);
   EXPECT_EQ(acf_once.env.Count() + acf_once.userCommands.Count() + acf_once.vendorCommands.Count(), 0);
-  EXPECT_STREQ(getenv("ONCE_SEEN"), "1");
+  EXPECT_EQ(zvt::env_get("ONCE_SEEN"), "1");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "intl/i18n.h"
 #include "launcher/qsvstatic.h"
 #include "rtlcore/status.h"
+#include "testkit/env.h"
 
 namespace {
 
@@ -45,10 +46,9 @@ TEST(StaticStart, ASandboxRecordingIsNeverInheritedAsTrue) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        setenv("ZEL_SANDBOX", "true", 1);
+        zvt::env_set("ZEL_SANDBOX", "true");
         qsvStaticStart();
-        const char* value = getenv("ZEL_SANDBOX");
-        std::exit(value != nullptr && std::strcmp(value, "false") == 0 ? 0 : 1);
+        std::exit(zvt::env_get("ZEL_SANDBOX") == "false" ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -18,18 +18,13 @@
 #include "launcher/qsvchoose.h"
 #include "launcher/qsvui.h"
 #include "qsv_test_support.h"
+#include "testkit/env.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using namespace qsv_test;
-
-std::string& captured() {
-  static std::string text;
-  return text;
-}
-void capture(const char* text) { captured() += text; }
 
 std::string narrow(const char16_t* text) {
   return text == nullptr ? "(null)" : btkString(btkWString(text)).Text();
@@ -247,13 +242,13 @@ class UiBinding : public testing::Test {
     i18n_static_start();
     captured().clear();
     btk_outchan_set_function(0, capture);
-    bin_ = dir_.path() / "bin";
+    bin_ = dir_path(dir_) / "bin";
     for (const char* name : {"a.kcf", "b.kcf", "c.kcf"})
       write_file(bin_ / name, std::string("!!! VRQ - KCF: Zelvo\nDESC=Configuration ") + name + "\nPRODUCT=Prod " +
                                   name + "\n");
     run_.cmd.applType = "zelvo";
     run_.cmd.binDir = btkFSEntry(bin_.c_str());
-    run_.cmd.loadPoint = btkFSEntry(dir_.path().c_str());
+    run_.cmd.loadPoint = btkFSEntry(dir_path(dir_).c_str());
     run_.cmd.wait = 1;
     qsvAppendArgument(run_.cmd.passedOn, "model.prt");
     kept_argv_[0] = argv0_;
@@ -341,12 +336,12 @@ TEST_F(UiBinding, NoConfigurationShowsTheMessageBoxAndEndsWithMinusThree) {
 
 TEST_F(UiBinding, TheWholeStartWithoutAConfigurationEndsWith253) {
   Use();
-  const fs::path inst = dir_.path() / "inst";
+  const fs::path inst = dir_path(dir_) / "inst";
   write_file(inst / "bin" / "zelvo", "launcher");
   write_file(inst / "bin" / "viewer.kcf", "!!! VRQ - KCF: Viewer\n");
-  const fs::path log = dir_.path() / "zelvo.log";
-  setenv("QSV_LOG", log.c_str(), 1);
-  setenv("VRQ_SUPPRESS_RESTART_AWARE", "", 1);
+  const fs::path log = dir_path(dir_) / "zelvo.log";
+  zvt::env_set("QSV_LOG", log.c_str());
+  zvt::env_set("VRQ_SUPPRESS_RESTART_AWARE", "");
   std::string argv0 = (inst / "bin" / "zelvo").string();
   char* argv[] = {argv0.data(), nullptr};
   btk_outchan_release_all();  // the start installs the log's own sink
@@ -377,7 +372,7 @@ TEST_F(Chooser, StartWithAnIndex) {
   EXPECT_EQ(ChosenIndex(), 2);
   // The chosen configuration gets the launch settings.
   EXPECT_EQ(run_.chosen->wait, 1);
-  EXPECT_EQ(run_.chosen->loadPoint.Text(), dir_.path().string());
+  EXPECT_EQ(run_.chosen->loadPoint.Text(), dir_path(dir_).string());
   EXPECT_EQ(run_.chosen->passedOn.text.Text(), std::string("model.prt"));
   // What the dialog showed: title with the first PRODUCT, labels, items by
   // path with their descriptions, the first one preselected.

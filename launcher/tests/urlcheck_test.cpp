@@ -11,18 +11,13 @@
 #include "intl/i18n.h"
 #include "launcher/qsvchoose.h"
 #include "qsv_test_support.h"
+#include "testkit/env.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 using namespace qsv_test;
-
-std::string& captured() {
-  static std::string text;
-  return text;
-}
-void capture(const char* text) { captured() += text; }
 
 // "http://" followed by path characters up to length characters in all.
 std::string url_of_length(size_t length, const char* scheme = "http://") {
@@ -65,7 +60,7 @@ class UrlStep : public testing::Test {
  protected:
   void SetUp() override {
     i18n_static_start();
-    unsetenv("HND_STARTUP_URL");
+    zvt::env_set("HND_STARTUP_URL", nullptr);
     captured().clear();
     btk_outchan_set_function(0, capture);
   }
@@ -86,8 +81,7 @@ TEST_F(UrlStep, ALegalUrlIsPassedOnAsAnOptionWithTheUrlInTheEnvironment) {
   EXPECT_EQ(run_.cmd.passedOn.text.Text(), std::string("model.prt -url"));
   ASSERT_EQ(run_.cmd.passedOn.list.Count(), 2);
   EXPECT_EQ(run_.cmd.passedOn.list[1].Text(), std::string("-url"));
-  ASSERT_NE(getenv("HND_STARTUP_URL"), nullptr);
-  EXPECT_EQ(getenv("HND_STARTUP_URL"), url);
+  EXPECT_EQ(zvt::env_get("HND_STARTUP_URL"), url);
   EXPECT_EQ(captured(), "putenv url: " + url + "\n");
   EXPECT_EQ(run_.url.Text(), url);
   // Without other arguments "-url" is the only one.
@@ -106,7 +100,7 @@ TEST_F(UrlStep, AnIllegalUrlIsDroppedAndNothingIsPassedOn) {
     EXPECT_EQ(captured(), "ERROR: illegal url value = [" + url + "]\n");
     EXPECT_EQ(run_.url.Text(), std::string(""));
     EXPECT_EQ(run_.cmd.passedOn.text.Text(), std::string("model.prt"));
-    EXPECT_EQ(getenv("HND_STARTUP_URL"), nullptr);
+    EXPECT_EQ(zvt::env_get("HND_STARTUP_URL"), std::nullopt);
   }
   // Control characters cannot forge log lines.
   captured().clear();
@@ -122,23 +116,23 @@ TEST_F(UrlStep, AnIllegalUrlIsDroppedAndNothingIsPassedOn) {
 TEST(UrlRun, TheCadApplicationGetsTheModelAndTheOptionWithTheUrlInItsEnvironment) {
   ASSERT_TRUE(fs::exists(QSV_QRUN_EXE)) << "the stand-in is built with the target qrun: " << QSV_QRUN_EXE;
   TempDir dir, scratch;
-  const fs::path bin = dir.path() / "inst" / "bin";
-  const fs::path qrun = dir.path() / "inst" / "x86e_linux64" / "obj" / "qrun";
+  const fs::path bin = dir_path(dir) / "inst" / "bin";
+  const fs::path qrun = dir_path(dir) / "inst" / "x86e_linux64" / "obj" / "qrun";
   fs::create_directories(bin);
   fs::create_directories(qrun.parent_path());
   fs::copy_file(QSV_LAUNCHER_EXE, bin / "zelvo");
   fs::copy_file(QSV_QRUN_EXE, qrun);
   write_file(bin / "zelvo.kcf", "!!! VRQ - KCF: Zelvo\nRUN=%ZEL_DIRECTORY%/%ZEL_MACHINE_TYPE%/obj/qrun\n");
-  write_file(dir.path() / "model.prt", "model\n");
-  const fs::path log = dir.path() / "zelvo.log";
-  const fs::path report = dir.path() / "qrun.report";
+  write_file(dir_path(dir) / "model.prt", "model\n");
+  const fs::path log = dir_path(dir) / "zelvo.log";
+  const fs::path report = dir_path(dir) / "qrun.report";
   // Wait mode: the report is complete when the launcher ends.
   auto run = [&](const std::string& url) {
     fs::remove(report);
     return run_program((bin / "zelvo").string(), (bin / "zelvo").string(), {"model.prt", "-url", url, "-v"},
-                       {"HOME=" + dir.path().string(), "PATH=/usr/bin:/bin", "QSV_LOG=" + log.string(),
+                       {"HOME=" + dir_path(dir).string(), "PATH=/usr/bin:/bin", "QSV_LOG=" + log.string(),
                         "QRUN_REPORT=" + report.string()},
-                       dir.path(), scratch.path());
+                       dir_path(dir), dir_path(scratch));
   };
   const std::string good = url_of_length(4096);
   EXPECT_EQ(run(good).code, 0);

@@ -5,7 +5,6 @@
 // through a memory stream) against a loop of htonl and memcpy.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "baselib/btkfilestream.h"
 #include "baselib/btkmembuf.h"
 #include "baselib/btkstream.h"
+#include "plat/process.h"
 #include "rtlcore/rtlcore.h"
 
 namespace {
@@ -26,7 +26,7 @@ constexpr int kInts = 1000000;
 // 50 MB of lines of 1 to 120 characters, written once per run.
 const std::string& text_file() {
   static const std::string path = [] {
-    std::string p = "/tmp/zv_bench_stream_" + std::to_string(::getpid()) + ".txt";
+    std::string p = "/tmp/zv_bench_stream_" + std::to_string(GetCurrentProcessId()) + ".txt";
     std::mt19937 rng(7);
     std::string text;
     text.reserve(51 << 20);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <set>
 #include <string>
 
@@ -19,6 +18,7 @@
 #include "plat/file.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/wrappers.h"
+#include "testkit/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -29,16 +29,12 @@ class Scratch : public testing::Test {
   void SetUp() override {
     // Started before any test installs hooks: the start fills the table.
     ASSERT_EQ(rtlcore_acquire(), 0);
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("zv_fsentry_" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(dir_);
   }
   void TearDown() override {
     btk_wrappers_restore();
     std::error_code ec;
     for (auto& e : fs::recursive_directory_iterator(dir_, ec))
       fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   void write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
@@ -56,7 +52,8 @@ class Scratch : public testing::Test {
            fs::perms::none;
   }
 
-  fs::path dir_;
+  zvt::TempDir scratch_{"zv_fsentry"};
+  fs::path dir_ = scratch_.path();
 };
 
 TEST(FsStatus, Win32ErrorsAndErrnoMapToTheirCodes) {

@@ -5,11 +5,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <set>
 #include <string>
 
 #include "baselib/btkfsinfo.h"
+#include "testkit/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -18,18 +18,16 @@ namespace {
 class ListDir : public testing::Test {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("zv_fslist_" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(dir_ / "sub");
     for (const char* n : {"a.kcf", "b.kcf", "a.txt", "noext"}) std::ofstream(dir_ / n) << n;
   }
-  void TearDown() override { fs::remove_all(dir_); }
   static std::set<std::string> names(const btkFSList& list) {
     std::set<std::string> out;
     for (int i = 0; i < list.Count(); ++i) out.insert(list.GetAt(i)->GetName().Text());
     return out;
   }
-  fs::path dir_;
+  zvt::TempDir scratch_{"zv_fslist"};
+  fs::path dir_ = scratch_.path();
 };
 
 TEST_F(ListDir, PatternKeepsMatchingNamesOnly) {

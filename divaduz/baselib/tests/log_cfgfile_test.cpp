@@ -3,9 +3,6 @@
 // bad lines, the file-level errors, and where the file is looked for.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +11,9 @@
 #include "baselib/btklogconfig.h"
 #include "log_test_support.h"
 #include "rtlcore/rtlcore.h"
+#include "testkit/env.h"
+#include "testkit/permissions.h"
+#include "testkit/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,18 +25,16 @@ class LogCfgFile : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(rtlcore_acquire(), 0);
-    dir_ = log_test::make_temp_dir("logcfg");
-    ASSERT_FALSE(dir_.empty());
     old_cwd_ = fs::current_path();
     for (const char* name : {"HOME", "ZEL_DIRECTORY", "VRQ_LOG_ACTIVATE", "VRQ_LOG_CONFIG"}) env_.Save(name);
-    unsetenv("VRQ_LOG_ACTIVATE");
-    unsetenv("VRQ_LOG_CONFIG");
-    unsetenv("ZEL_DIRECTORY");
+    zvt::env_set("VRQ_LOG_ACTIVATE", nullptr);
+    zvt::env_set("VRQ_LOG_CONFIG", nullptr);
+    zvt::env_set("ZEL_DIRECTORY", nullptr);
   }
   void TearDown() override {
     fs::current_path(old_cwd_);
     env_.Restore();
-    log_test::remove_temp_dir(dir_);
+    log_test::unlock_temp_dir(dir_);
     rtlcore_release();
   }
 
@@ -52,7 +50,8 @@ class LogCfgFile : public testing::Test {
     return config.Load(write("logging.cfg", text).c_str());
   }
 
-  std::string dir_;
+  zvt::TempDir scratch_{"logcfg"};
+  std::string dir_ = scratch_.path();
 
  private:
   fs::path old_cwd_;
@@ -164,9 +163,9 @@ TEST_F(LogCfgFile, FileErrorsLeaveTheConfigurationAlone) {
   EXPECT_EQ(config.Load(nullptr), 35);
   EXPECT_EQ(config.Load((dir_ + "/missing.cfg").c_str()), 43);
   EXPECT_EQ(config.Load((dir_ + "/adir").c_str()), 256);
-  if (geteuid() != 0) {
+  if (zvt::permissions_hold()) {
     const std::string locked = write("locked.cfg", "verbose_level 1\n");
-    chmod(locked.c_str(), 0);
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
     EXPECT_EQ(config.Load(locked.c_str()), 192);
   }
   EXPECT_EQ(formatted(config, "verbose_level"), "verbose_level 4");
@@ -194,8 +193,8 @@ TEST_F(LogCfgFile, LevelWordsAreReplacedInTheirOrderInsideWords) {
 // under ZEL_DIRECTORY; later finds replace the remembered file.
 TEST_F(LogCfgFile, LookupOrderAndTheRememberedFile) {
   write("home/.keep", "");
-  setenv("HOME", (dir_ + "/home").c_str(), 1);
-  setenv("ZEL_DIRECTORY", (dir_ + "/inst").c_str(), 1);
+  zvt::env_set("HOME", (dir_ + "/home").c_str());
+  zvt::env_set("ZEL_DIRECTORY", (dir_ + "/inst").c_str());
   fs::create_directories(fs::path(dir_) / "cwd");
   fs::current_path(fs::path(dir_) / "cwd");
 
@@ -235,13 +234,13 @@ TEST_F(LogCfgFile, LookupOrderAndTheRememberedFile) {
 TEST_F(LogCfgFile, AbsoluteNameOfADirectoryFindsNothingElsewhere) {
   write("logging.cfg", "verbose_level 1\n");
   fs::current_path(dir_);
-  setenv("HOME", dir_.c_str(), 1);
+  zvt::env_set("HOME", dir_.c_str());
   // dir_ holds a logging.cfg, but an absolute existing name is not a file.
   EXPECT_FALSE(btk_log_find_config(dir_.c_str(), nullptr));
   EXPECT_EQ(std::string(btk_log_found_config().Text()), "");
-  if (geteuid() != 0) {
+  if (zvt::permissions_hold()) {
     const std::string locked = write("locked.cfg", "verbose_level 1\n");
-    chmod(locked.c_str(), 0);
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
     EXPECT_FALSE(btk_log_find_config(locked.c_str(), nullptr));
   }
 }

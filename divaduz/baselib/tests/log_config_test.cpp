@@ -4,8 +4,6 @@
 // configuration.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utime.h>
 
 #include <filesystem>
@@ -16,6 +14,8 @@
 #include "baselib/sysinfo.h"
 #include "log_test_support.h"
 #include "rtlcore/rtlcore.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -27,15 +27,14 @@ class LogConfig : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(rtlcore_acquire(), 0);
-    unsetenv("VRQ_LOG_ACTIVATE");
-    dir_ = log_test::make_temp_dir("logconf");
-    ASSERT_FALSE(dir_.empty());
+    zvt::env_set("VRQ_LOG_ACTIVATE", nullptr);
   }
   void TearDown() override {
-    log_test::remove_temp_dir(dir_);
+    log_test::unlock_temp_dir(dir_);
     rtlcore_release();
   }
-  std::string dir_;
+  zvt::TempDir scratch_{"logconf"};
+  std::string dir_ = scratch_.path();
 };
 
 TEST_F(LogConfig, KeyTableNamesAndTypes) {

@@ -4,9 +4,6 @@
 // every new file.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +20,9 @@
 #include "log_test_support.h"
 #include "plat/thread.h"
 #include "rtlcore/rtlcore.h"
+#include "testkit/env.h"
+#include "testkit/permissions.h"
+#include "testkit/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -40,15 +40,13 @@ class LogLine : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(rtlcore_acquire(), 0);
-    unsetenv("VRQ_LOG_ACTIVATE");
-    dir_ = log_test::make_temp_dir("logline");
-    ASSERT_FALSE(dir_.empty());
+    zvt::env_set("VRQ_LOG_ACTIVATE", nullptr);
     env_.Save("TZ");
   }
   void TearDown() override {
     env_.Restore();
     tzset();
-    log_test::remove_temp_dir(dir_);
+    log_test::unlock_temp_dir(dir_);
     rtlcore_release();
   }
 
@@ -87,7 +85,8 @@ class LogLine : public testing::Test {
     return lines.empty() ? "<no file>" : lines.back();
   }
 
-  std::string dir_;
+  zvt::TempDir scratch_{"logline"};
+  std::string dir_ = scratch_.path();
 
  private:
   int counter_ = 0;
@@ -150,7 +149,7 @@ TEST_F(LogLine, ExactTextOfALine) {
 }
 
 TEST_F(LogLine, LocalTimeCarriesTheZoneText) {
-  setenv("TZ", "UTC-1", 1);  // one hour east
+  zvt::env_set("TZ", "UTC-1");  // one hour east
   tzset();
   btkLogLineFormat format;
   format.useLocalTime = 1;
@@ -219,7 +218,7 @@ TEST_F(LogLine, DirectoryChecks) {
   btkFileLogStream in_proc("/proc/zv-no-such/logs", "x.log", format, &status);
   EXPECT_EQ(status, 266);
 
-  if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+  if (!zvt::permissions_hold()) GTEST_SKIP() << "root writes everywhere";
   const fs::path locked = fs::path(dir_) / "locked";
   fs::create_directories(locked);
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
@@ -258,7 +257,7 @@ TEST_F(LogLine, NewFileBeginsWithTheEffectiveConfiguration) {
 }
 
 TEST_F(LogLine, FileThatCannotBeOpenedLosesTheLine) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+  if (!zvt::permissions_hold()) GTEST_SKIP() << "root writes everywhere";
   btkLogLineFormat format;
   format.columns = 0;
   const fs::path d = fs::path(dir_) / "ro";

@@ -5,14 +5,11 @@
 // from several threads.
 //
 // Every test starts the manager afresh, so each runs in a process of its
-// own (one CTest test per case); tables of start-up cases fork a child per
-// case.
+// own (one CTest test per case); tables of start-up cases run each case in a
+// forked child.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +27,10 @@
 #include "baselib/thr.h"
 #include "log_test_support.h"
 #include "rtlcore/rtlcore.h"
+#include "testkit/env.h"
+#include "testkit/forked.h"
+#include "testkit/permissions.h"
+#include "testkit/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -46,18 +47,6 @@ std::vector<std::string> body_of(const fs::path& path) {
   return body;
 }
 
-// Runs fn in a forked child; its result is the exit code (255 for a crash).
-int in_child(const std::function<int()>& fn) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int code = fn();
-    std::exit(code);  // runs the exit handlers, as a program's end does
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
-}
-
 constexpr const char* kBaseConfig =
     "log_dir_path logs\n"
     "log_base_name app\n"
@@ -67,23 +56,21 @@ class LogManager : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(rtlcore_acquire(), 0);
-    dir_ = log_test::make_temp_dir("logmgr");
-    ASSERT_FALSE(dir_.empty());
     old_cwd_ = fs::current_path();
     fs::current_path(dir_);
     for (const char* name : {"HOME", "ZEL_DIRECTORY", "VRQ_LOG_ACTIVATE", "VRQ_LOG_CONFIG", "VRQ_LOG_DIR",
                              "VRQ_LOG_BASENAME", "BTK_LOG_INIT_LOGMANAGER"}) {
       env_.Save(name);
-      unsetenv(name);
+      zvt::env_set(name, nullptr);
     }
     fs::create_directories(fs::path(dir_) / "home");
-    setenv("HOME", (dir_ + "/home").c_str(), 1);
-    setenv("VRQ_LOG_ACTIVATE", "t", 1);
+    zvt::env_set("HOME", (dir_ + "/home").c_str());
+    zvt::env_set("VRQ_LOG_ACTIVATE", "t");
   }
   void TearDown() override {
     fs::current_path(old_cwd_);
     env_.Restore();
-    log_test::remove_temp_dir(dir_);
+    log_test::unlock_temp_dir(dir_);
     rtlcore_release();
   }
 
@@ -107,7 +94,8 @@ class LogManager : public testing::Test {
     record->Release();
   }
 
-  std::string dir_;
+  zvt::TempDir scratch_{"logmgr"};
+  std::string dir_ = scratch_.path();
 
  private:
   fs::path old_cwd_;
@@ -128,10 +116,10 @@ TEST_F(LogManager, LoggingStaysOffUnlessSwitchedOnAndFound) {
                         {"t", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.activate != nullptr ? c.activate : "(unset)") + (c.with_file ? " file" : " none"));
-    const int code = in_child([&] {
-      if (c.activate != nullptr) setenv("VRQ_LOG_ACTIVATE", c.activate, 1);
-      else unsetenv("VRQ_LOG_ACTIVATE");
-      if (!c.with_file) setenv("VRQ_LOG_CONFIG", "absent.cfg", 1);
+    const int code = zvt::exit_code_in_fork([&] {
+      if (c.activate != nullptr) zvt::env_set("VRQ_LOG_ACTIVATE", c.activate);
+      else zvt::env_set("VRQ_LOG_ACTIVATE", nullptr);
+      if (!c.with_file) zvt::env_set("VRQ_LOG_CONFIG", "absent.cfg");
       int status = 0;
       btkLogManager* manager = btk_log_manager(&status);
       btkLogger* logger = manager->GetLogger("zelvo", "event log", nullptr);
@@ -197,8 +185,8 @@ TEST_F(LogManager, ConfigurationWithAnErrorIsReadAgainNextTime) {
 
 TEST_F(LogManager, ConfigurationLoadedAtStartUpWhenAsked) {
   config(kBaseConfig);
-  setenv("BTK_LOG_INIT_LOGMANAGER", "t", 1);
-  setenv("VRQ_LOG_BASENAME", "/some/where/envname", 1);
+  zvt::env_set("BTK_LOG_INIT_LOGMANAGER", "t");
+  zvt::env_set("VRQ_LOG_BASENAME", "/some/where/envname");
   EXPECT_EQ(btk_log_state(), 0);
   btkLogGlobals* state = btk_log_globals();
   EXPECT_EQ(state->configured.load(), 1);
@@ -209,8 +197,8 @@ TEST_F(LogManager, ConfigurationLoadedAtStartUpWhenAsked) {
 
 TEST_F(LogManager, EnvironmentGivesTheInitialDirectoryAndBaseName) {
   config("columns msgtype message\n");
-  setenv("VRQ_LOG_DIR", "envlogs", 1);
-  setenv("VRQ_LOG_BASENAME", "/some/where/envname", 1);
+  zvt::env_set("VRQ_LOG_DIR", "envlogs");
+  zvt::env_set("VRQ_LOG_BASENAME", "/some/where/envname");
   btkLogManager* manager = btk_log_manager(nullptr);
   btkLogger* logger = manager->GetLogger("zelvo", "event log", nullptr);
   write(logger, nullptr, BTK_LOG_INFO, "hello");
@@ -490,7 +478,7 @@ TEST_F(LogManager, SettersAndTheirStatuses) {
   EXPECT_EQ(std::string(state->log_dir.Text()), "made/two/levels");
   EXPECT_EQ(btk_log_set_directory(""), 0);
   EXPECT_EQ(fs::path(state->log_dir.Text()), fs::current_path());
-  if (geteuid() != 0) {
+  if (zvt::permissions_hold()) {
     fs::create_directories(fs::path(dir_) / "ro");
     fs::permissions(fs::path(dir_) / "ro", fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(btk_log_set_directory("ro"), 266);
@@ -568,7 +556,7 @@ TEST_F(LogManager, CurrentLoggerStack) {
 
 TEST_F(LogManager, ExitEndsOpenOperationsAndReleasesCurrentLoggers) {
   config(kBaseConfig);
-  const int code = in_child([] {
+  const int code = zvt::exit_code_in_fork([] {
     btkLogger* logger = btk_log_manager(nullptr)->GetLogger("zelvo", "event log", nullptr);
     btk_log_set_current_logger(logger)->Release();
     logger->BeginOperation("job");

@@ -12,20 +12,15 @@
 #include <vector>
 
 #include "baselib/btklogconfig.h"
+#include "testkit/env.h"
 
 namespace log_test {
 
-/// A new directory under /tmp named from prefix; empty when none was made.
-inline std::string make_temp_dir(const char* prefix) {
-  std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
-  return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-}
-
-/// Removes the directory and everything below it, locked entries too.
-inline void remove_temp_dir(const std::string& dir) {
+/// Gives the owner full rights on the directory again, so that its removal
+/// is not held off when a test has locked it.
+inline void unlock_temp_dir(const std::string& dir) {
   std::error_code ec;
   std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
-  std::filesystem::remove_all(dir, ec);
 }
 
 /// Remembers environment variables and puts them back as they were.
@@ -33,14 +28,12 @@ class SavedEnv {
  public:
   /// Remembers the variable's value, or that it is unset.
   void Save(const char* name) {
-    const char* value = std::getenv(name);
-    saved_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    saved_.emplace_back(name, zvt::env_get(name));
   }
   /// Sets or unsets every remembered variable as it was.
   void Restore() {
     for (const auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+      zvt::env_set(name.c_str(), value ? value->c_str() : nullptr);
     }
   }
 

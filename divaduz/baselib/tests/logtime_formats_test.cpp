@@ -11,6 +11,7 @@
 #include "baselib/btklogtime.h"
 #include "log_test_support.h"
 #include "rtlcore/rtlcore.h"
+#include "testkit/env.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class LogTime : public testing::Test {
     rtlcore_release();
   }
   static void zone(const char* tz) {
-    setenv("TZ", tz, 1);
+    zvt::env_set("TZ", tz);
     tzset();
   }
   static std::string time_text(const btkLogTimeFormat& f, int64_t seconds, int ms) {

@@ -14,6 +14,7 @@
 #include "plat/env.h"
 #include "plat/file.h"
 #include "plat/handle.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -59,12 +60,8 @@ std::string nul_joined(const std::vector<std::string>& texts) {
 class ProcessArgsTest : public testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/btkargsXXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
     SetEnvironmentVariableA("COMSPEC", "/bin/sh");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs the process to its end; its exit code.
   int finish(btkProcess& p) {
@@ -74,7 +71,8 @@ class ProcessArgsTest : public testing::Test {
     return code;
   }
 
-  fs::path dir_;
+  zvt::TempDir scratch_{"btkargs"};
+  fs::path dir_ = scratch_.path();
 };
 
 TEST_F(ProcessArgsTest, AnArgumentVectorArrivesByteForByte) {

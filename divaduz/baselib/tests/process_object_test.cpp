@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "plat/env.h"
 #include "plat/file.h"
 #include "plat/handle.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -58,14 +58,11 @@ class NoHandleStream : public btkProcess::IStream, public btkProcess::OStream {}
 class ProcessTest : public testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/btkprocXXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
     SetEnvironmentVariableA("COMSPEC", "/bin/sh");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  fs::path dir_;
+  zvt::TempDir scratch_{"btkproc"};
+  fs::path dir_ = scratch_.path();
 };
 
 TEST_F(ProcessTest, WaitCollectsTheExitCodeOnlyOnceTheChildHasEnded) {

@@ -3,12 +3,13 @@
 // file times and the traceback file.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -31,6 +32,8 @@
 #include "plat/time.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/status.h"
+#include "testkit/child.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -59,14 +62,12 @@ std::string read_all(const std::string& path) {
   return s.str();
 }
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[256];
-  while (p != nullptr && std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-  if (p != nullptr) pclose(p);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
+// The minute as python3 prints it, "yy_mm_dd_HH_MM".
+std::string python_minute() {
+  zvt::ChildResult r = zvt::run_child({"python3", "-c", "import time; print(time.strftime('%y_%m_%d_%H_%M'))"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  while (!r.out.empty() && r.out.back() == '\n') r.out.pop_back();
+  return r.out;
 }
 
 class Unicode : public testing::Test {
@@ -141,16 +142,13 @@ TEST(SpawnTest, ChildrenRunWaitAndReportTheirExitCodes) {
   EXPECT_EQ(code, 3);
 
   SetEnvironmentVariableA("COMSPEC", "/bin/sh");
-  char dir_template[] = "/tmp/procutilXXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  std::string dir = dir_template;
+  const zvt::TempDir scratch("procutil");
+  const std::string dir = scratch.path();
   ASSERT_TRUE(btk_process_spawn(&h, &pid, "pwd > where.txt; exit 7", dir.c_str(), own, own, own,
                                 BTK_SPAWN_SHELL | BTK_SPAWN_HIDDEN | BTK_SPAWN_NEW_GROUP));
   ASSERT_TRUE(btk_process_wait(h, &code, true, true));
   EXPECT_EQ(code, 7);
-  EXPECT_EQ(read_all(dir + "/where.txt"), run("cd " + dir + " && pwd -P") + "\n");
-  std::remove((dir + "/where.txt").c_str());
-  rmdir(dir.c_str());
+  EXPECT_EQ(read_all(dir + "/where.txt"), std::filesystem::canonical(dir).string() + "\n");
 
   // An empty directory text is the caller's own.
   ASSERT_TRUE(btk_process_spawn(&h, &pid, "true", "", own, own, own, BTK_SPAWN_NO_INHERIT));
@@ -237,7 +235,7 @@ TEST(EnvironmentTest, ValuesAreSetAndRead) {
   const char* value = nullptr;
   ASSERT_TRUE(btk_getenv_value("PROCUTIL_VAR", &value));
   EXPECT_STREQ(value, "a=b c");
-  EXPECT_EQ(run("printenv PROCUTIL_VAR"), "a=b c");
+  EXPECT_EQ(zvt::run_child({"printenv", "PROCUTIL_VAR"}).out, "a=b c\n") << "a child sees it";
   EXPECT_FALSE(btk_setenv_value(nullptr, "x"));
   EXPECT_FALSE(btk_setenv_value("PROCUTIL_VAR", nullptr));
   EXPECT_FALSE(btk_getenv_value("PROCUTIL_UNSET_VAR", &value));
@@ -265,9 +263,8 @@ TEST(SocketTest, ReadinessReceiveAndSend) {
 }
 
 TEST(DirectoryTest, EntriesAreListedOnce) {
-  char dir_template[] = "/tmp/procutildirXXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  std::string dir = dir_template;
+  const zvt::TempDir scratch("procutildir");
+  const std::string dir = scratch.path();
   btk_dir_state state;
   ASSERT_TRUE(btk_dir_open(&state, dir.c_str()));
   std::set<std::string> names;
@@ -291,17 +288,13 @@ TEST(DirectoryTest, EntriesAreListedOnce) {
 
   int64_t seconds = 0;
   ASSERT_TRUE(btk_file_mtime((dir + "/b").c_str(), &seconds));
-  struct stat st;
-  ASSERT_EQ(stat((dir + "/b").c_str(), &st), 0);
-  EXPECT_EQ(seconds, static_cast<int64_t>(st.st_mtime));
+  const auto written = std::chrono::file_clock::to_sys(std::filesystem::last_write_time(dir + "/b"));
+  EXPECT_EQ(seconds, std::chrono::duration_cast<std::chrono::seconds>(written.time_since_epoch()).count());
   btk_stat64_t data{};
   ASSERT_TRUE(btk_stat_mtime((dir + "/b").c_str(), &data));
   EXPECT_EQ(data.mtime, seconds);
   EXPECT_FALSE(btk_file_mtime((dir + "/missing").c_str(), &seconds));
   EXPECT_FALSE(btk_stat_mtime((dir + "/missing").c_str(), &data));
-  std::remove((dir + "/a.txt").c_str());
-  std::remove((dir + "/b").c_str());
-  rmdir(dir.c_str());
 }
 
 FILETIME filetime_of(int64_t unix_seconds) {
@@ -337,27 +330,22 @@ TEST(FileTimeTest, SecondsSince1970InUtcAndLocalTime) {
 
 TEST(TracebackTest, PlainFileNameInTheCurrentDirectory) {
   SetEnvironmentVariableA("VRQ_TRACELOG_OPT", nullptr);
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  EXPECT_EQ(std::string(btk_traceback_file_name()), std::string(cwd) + "/traceback.log");
+  EXPECT_EQ(std::string(btk_traceback_file_name()), std::filesystem::current_path().string() + "/traceback.log");
 }
 
 TEST(TracebackTest, StampedFileNameWithTheOption) {
   SetEnvironmentVariableA("VRQ_TRACELOG_OPT", "1");
-  std::string before = run("python3 -c \"import time; print(time.strftime('%y_%m_%d_%H_%M'))\"");
+  std::string before = python_minute();
   std::string name = btk_traceback_file_name();
-  std::string after = run("python3 -c \"import time; print(time.strftime('%y_%m_%d_%H_%M'))\"");
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  std::string prefix = std::string(cwd) + "/traceback_";
+  std::string after = python_minute();
+  std::string prefix = std::filesystem::current_path().string() + "/traceback_";
   EXPECT_TRUE(name == prefix + before + ".log" || name == prefix + after + ".log") << name;
 }
 
 TEST(TracebackTest, HeaderAndWriter) {
-  char path[] = "/tmp/tracebackXXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  const zvt::TempDir dir("traceback");
+  const std::string file = dir.file("traceback.log");
+  const char* path = file.c_str();
   FILE* f = std::fopen(path, "w");
   btk_traceback_header(f, "Mon Jan 01 00:00:00 24", nullptr, "D1", nullptr, "1234", "R5", nullptr, "Title");
   std::fclose(f);
@@ -383,7 +371,6 @@ TEST(TracebackTest, HeaderAndWriter) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Traceback generation for thread 78 with exception code " + std::to_string(static_cast<int>(0xE06D7363u)) +
                 " was skipped. Traceback was already created by another thread\n");
-  std::remove(path);
 }
 
 }  // namespace

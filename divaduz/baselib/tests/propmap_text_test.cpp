@@ -4,17 +4,15 @@
 // restricts its names.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cfloat>
 #include <climits>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "baselib/btkpropmap.h"
 #include "rtlcore/rtlcore.h"
+#include "testkit/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -479,13 +477,8 @@ class PropFiles : public PropMaps {
  protected:
   void SetUp() override {
     PropMaps::SetUp();
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("zv_propmap_" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(dir_);
   }
   void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
     PropMaps::TearDown();
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
@@ -493,7 +486,8 @@ class PropFiles : public PropMaps {
     std::ifstream in(dir_ / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  fs::path dir_;
+  zvt::TempDir scratch_{"zv_propmap"};
+  fs::path dir_ = scratch_.path();
 };
 
 TEST_F(PropFiles, SaveWritesTheTaggedTextAndLoadReadsItBack) {

@@ -15,6 +15,7 @@
 #include "plat/registry.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/wrappers.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -22,23 +23,19 @@ class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(rtlcore_acquire(), 0);
-    char templ[] = "/tmp/zv_bregXXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
     plat::set_registry_directory(dir_);
   }
   void TearDown() override {
     btk_wrappers_restore();
     plat::set_registry_directory("");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   // Opens a key of the current user's hive directly, or null.
   static HKEY raw(const char* path) {
     HKEY k = nullptr;
     return RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, &k) == ERROR_SUCCESS ? k : nullptr;
   }
-  std::string dir_;
+  zvt::TempDir scratch_{"zv_breg"};
+  std::string dir_ = scratch_.path();
 };
 
 TEST_F(Registry, MissingKeyIsCreatedThenOpens) {

@@ -13,6 +13,7 @@
 #include "baselib/sysinfo.h"
 #include "plat/env.h"
 #include "rtlcore/thread_record.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -21,9 +22,8 @@ namespace fs = std::filesystem;
 // What a child started through the process object finds in ZEL_SANDBOX
 // ("<unset>" when nothing).
 std::string child_sees() {
-  char name[] = "/tmp/btksbXXXXXX";
-  if (mkdtemp(name) == nullptr) return "<no directory>";
-  fs::path dir = name;
+  const zvt::TempDir scratch("btksb");
+  const fs::path dir = scratch.path();
   btkProcess p;
   std::string out;
   if (p.StartDefault("printf %s \"${ZEL_SANDBOX-<unset>}\" > seen.txt", dir.c_str(), 7) && p.WaitTimeout(30, 0)) {
@@ -32,7 +32,6 @@ std::string child_sees() {
     s << in.rdbuf();
     out = s.str();
   }
-  fs::remove_all(dir);
   return out;
 }
 

@@ -15,6 +15,7 @@
 
 #include "baselib/btkserializer.h"
 #include "rtlcore/rtlcore.h"
+#include "testkit/child.h"
 
 namespace {
 
@@ -51,14 +52,9 @@ std::string hex(const std::string& bytes) {
   return s;
 }
 
+// The standard output of a shell command line of the test's own making.
 std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-  pclose(p);
-  return out;
+  return zvt::run_child({"/bin/sh", "-c", cmd}).out;
 }
 
 class Serializers : public testing::Test {

@@ -25,6 +25,7 @@
 #include "plat/process.h"
 #include "plat/thread.h"
 #include "rtlcore/rtlcore.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -278,9 +279,8 @@ TEST_F(StackWalk, FaultingThreadIsPrintedFirst) {
 }
 
 TEST_F(StackWalk, TracebackFileIsWrittenOnce) {
-  char templ[] = "/tmp/zv_tracebackXXXXXX";
-  ASSERT_NE(mkdtemp(templ), nullptr);
-  const std::string path = std::string(templ) + "/traceback.log";
+  const zvt::TempDir dir("zv_traceback");
+  const std::string path = dir.file("traceback.log");
   btk_exception_info info{0xC0000094u, "divide"};
   const DWORD self = GetCurrentThreadId();
   ASSERT_EQ(btk_write_traceback(&info, path.c_str(), self), 1);
@@ -301,7 +301,6 @@ TEST_F(StackWalk, TracebackFileIsWrittenOnce) {
             "created by another thread\n"
             "Traceback generation for thread 98 was skipped. Traceback was already created by another thread\n");
   EXPECT_EQ(read_file(path), text);
-  std::filesystem::remove_all(templ);
 }
 
 TEST_F(StackWalk, BuildTimeIsTheProgramFilesTime) {

@@ -16,16 +16,13 @@
 #include "plat/process.h"
 #include "plat/sysinfo.h"
 #include "rtlcore/status.h"
+#include "testkit/child.h"
 
 namespace {
 
+// The standard output of a shell command line of the test's own making, without its last line ends.
 std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-  pclose(p);
+  std::string out = zvt::run_child({"/bin/sh", "-c", cmd}).out;
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }

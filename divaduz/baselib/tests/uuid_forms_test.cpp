@@ -11,17 +11,13 @@
 
 #include "baselib/uuid.h"
 #include "rtlcore/status.h"
+#include "testkit/child.h"
 
 namespace {
 
+// The standard output of a shell command line of the test's own making.
 std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-  pclose(p);
-  return out;
+  return zvt::run_child({"/bin/sh", "-c", cmd}).out;
 }
 
 std::string dashed(const uint8_t* u) {
