@@ -12,6 +12,7 @@
 #include "coreservices/zelfunc.h"
 #include "intl/conv.h"
 #include "msg_internal.h"
+#include "plat/text.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/wrappers.h"
 
@@ -290,11 +291,9 @@ const char* msg_find_by_narrow_key(const char* key) {
   if (used > static_cast<int>(sizeof g_narrow_result) - 1) used = sizeof g_narrow_result - 1;
   int start = used;
   while (start > 0 && (static_cast<unsigned char>(g_narrow_result[start - 1]) & 0xC0) == 0x80) --start;
-  if (start > 0 && static_cast<unsigned char>(g_narrow_result[start - 1]) >= 0xC0) {
-    const int lead = static_cast<unsigned char>(g_narrow_result[start - 1]);
-    const int need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (used - (start - 1) < need) used = start - 1;
-  }
+  if (start > 0 &&
+      used - (start - 1) < plat::utf8_sequence_length(static_cast<unsigned char>(g_narrow_result[start - 1])))
+    used = start - 1;
   g_narrow_result[used] = '\0';
   return g_narrow_result;
 }

@@ -171,8 +171,8 @@ void zel_exit_low(int status) {
 }
 
 void zel_exit(int status) {
-  // An exception escaping an exit function stands for the structured
-  // exception the original guarded against.
+  // An exit function that throws does not escape: the cleanup still runs
+  // (the list itself, once started, is not run again) and the caller goes on.
   try {
     zel_exit_low(status);
   } catch (...) {

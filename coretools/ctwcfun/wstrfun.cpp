@@ -10,6 +10,7 @@
 #include "ctwcfun/services.h"
 #include "intl/conv.h"
 #include "intl/utf8.h"
+#include "plat/text.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
 #include "rtlcore/scan.h"
@@ -125,7 +126,7 @@ int utf8_missing(const char* text, int n) {
   for (int back = 1; back <= 3 && back <= n; ++back) {
     const unsigned char c = static_cast<unsigned char>(text[n - back]);
     if ((c & 0xC0) == 0x80) continue;  // a continuation byte
-    const int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    const int len = plat::utf8_sequence_length(c);
     return len > back ? len - back : 0;
   }
   return 0;

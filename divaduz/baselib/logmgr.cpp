@@ -109,7 +109,7 @@ void run_startup(void*) {
   if (state == nullptr) return;  // the start state stays 33: every answer is "off"
   g = state;
 
-  // Step 1: what both modes need; the dummy objects come first.
+  // What both modes need; the dummy objects come first.
   g->thread_slot = new thrLocal();
   g->main_record = new (std::nothrow) btkLogThreadRecord();
   g->dummy_stream = new btkDummyLogStream();
@@ -125,7 +125,7 @@ void run_startup(void*) {
     }
   }
 
-  // Step 2: the switch and the configuration file.
+  // The switch and the configuration file.
   if (g->logging_off != 0 && env_is_t("VRQ_LOG_ACTIVATE")) {
     btkString name;
     // Set but empty counts as unset.
@@ -136,7 +136,7 @@ void run_startup(void*) {
   if (g->config_name.IsEmpty()) g->config_name = "logging.cfg";
 
   if (g->logging_off != 0) {
-    // Step 3: off for the life of the process.
+    // Off for the life of the process.
     g->manager = g->dummy_manager;
     g_hook.store(&started_hook, std::memory_order_release);
     btk_baselib_atexit(exit_cleanup, nullptr);
@@ -144,7 +144,7 @@ void run_startup(void*) {
     return;
   }
 
-  // Step 4: the real manager's state.
+  // The real manager's state.
   g->config_lock = new thrMutex(false);
   g->loggers_lock = new thrMutex(true);
   g->streams_lock = new thrMutex(true);
@@ -181,12 +181,11 @@ void run_startup(void*) {
   g->streams->Insert(g->dummy_stream->Name(), g->dummy_stream);
   g->ties->Append(tie);
 
-  // Step 5.
+  // Started: calls now reach the real manager.
   g_hook.store(&started_hook, std::memory_order_release);
   btk_baselib_atexit(exit_cleanup, nullptr);
   if (env_is_t("BTK_LOG_INIT_LOGMANAGER")) load_configuration();
 
-  // Step 6.
   g_start_state.store(BTK_E_OK, std::memory_order_release);
 }
 

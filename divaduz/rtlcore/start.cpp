@@ -107,7 +107,7 @@ void detach(btk_libs_ctx* ctx) {
   btk_pvtheap_free(ctx);
 }
 
-// Steps 8 to 10: the context record, its lock and thread-local slot.
+// The context record, its lock and thread-local slot.
 btk_libs_ctx* set_up_context(btk_libs_ctx* root) {
   if (root != nullptr && (root->self != root || (root->flags & BTK_CTX_ROOT) == 0)) root = nullptr;
   if (root != nullptr) {

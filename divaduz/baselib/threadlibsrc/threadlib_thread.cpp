@@ -85,7 +85,7 @@ namespace {
 
 using A = thrThreadAccess;
 
-// Step 6 of Start: a library thread names its children after itself.
+// Start: a library thread names its children after itself.
 void name_record(thrSysThread* record) {
   thrThread* caller = calling_thread();
   thrSysThread* parent = caller != nullptr ? A::system(caller) : nullptr;

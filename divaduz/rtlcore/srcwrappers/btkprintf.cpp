@@ -196,7 +196,7 @@ int class_of(CharT c) {
 }
 
 // What a directive asks of the argument list besides its own value.
-struct spec_refs {
+struct directive_refs {
   int arg_n;         // 1-based argument number, 0 = next position
   int width_n;       // width from argument n (1-based), 0 = none
   int prec_n;        // precision from argument n
@@ -307,7 +307,7 @@ template <typename CharT>
 // The directive machine, from the character after '%'. Returns the end
 // of the directive, or null for an invalid one.
 template <typename CharT>
-[[gnu::always_inline]] inline const CharT* parse_spec(const CharT* p, btk_pf_desc<CharT>& d, spec_refs& r, const char* who) {
+[[gnu::always_inline]] inline const CharT* parse_directive(const CharT* p, btk_pf_desc<CharT>& d, directive_refs& r, const char* who) {
   enum state {
     kStart, kFlags, kLeadNumber, kWidthGiven, kAfterModifier, kAfterPoint, kAfterStar,
     kAfterPointStar, kPrecisionGiven, kAfterStarNumber, kAfterPointStarNumber, kWidthDigits
@@ -964,7 +964,7 @@ int engine<Out>::run(const CharT* fmt) {
     d.flags = 0;
     d.arg = nullptr;
 
-    spec_refs refs{};
+    directive_refs refs{};
     const CharT* end;
     if (p[1] == '%') {
       end = p + 2;
@@ -972,7 +972,7 @@ int engine<Out>::run(const CharT* fmt) {
       d.flags = BTK_PF_CAT_PERCENT;
       d.end = end;
     } else {
-      end = parse_spec(p + 1, d, refs, who);
+      end = parse_directive(p + 1, d, refs, who);
     }
 
     // The usual case: no argument numbers, no stars, nothing waiting. The

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "plat/text.h"
 #include "rtlcalls.h"
 #include "rtlcore/lazy_table.h"
 #include "rtlcore/print.h"
@@ -44,7 +45,7 @@ long read_char(FILE* f) {
   int c = std::fgetc(f);
   if (c == EOF) return -1;
   if (c < 0x80) return c;
-  int len = c >= 0xF0 ? 4 : (c >= 0xE0 ? 3 : (c >= 0xC0 ? 2 : 0));
+  const int len = plat::utf8_sequence_length(static_cast<unsigned char>(c));
   if (len == 0) return -2;
   char text[5] = {static_cast<char>(c)};
   for (int i = 1; i < len; ++i) {
