@@ -67,7 +67,7 @@ void write_error(WCHAR* buffer, const char* format, ...) {
 
 size_t wlen(const WCHAR* s) { return std::char_traits<char16_t>::length(s); }
 
-// ---- the conversion handlers ----
+// ---- the conversion handlers ------------------------------------------------
 
 // Arguments are fetched in order as far as a digit needs them.
 struct ArgSlots {

@@ -96,7 +96,7 @@ void ensure_lists() {
     g_state.id_files = static_cast<msg_id_file*>(xar_alloc(0, sizeof(msg_id_file), 8));
 }
 
-// ---- header fields ----
+// ---- header fields ----------------------------------------------------------
 
 // A decimal field: leading blanks, optional sign, digits; the rest ignored.
 bool header_field(const char* header, int field, int* value) {
@@ -144,7 +144,7 @@ int count_lines(msg_file_bytes* bytes) {
   return n;
 }
 
-// ---- the two-way conversion check of compiled files ----
+// ---- the two-way conversion check of compiled files -------------------------
 
 void dump_bytes(const char* bytes, size_t n) {
   for (size_t i = 0; i < n; ++i) {
@@ -219,7 +219,7 @@ void revert_to_legacy_wide(WCHAR* text, int words, const uint32_t* entries, int 
   }
 }
 
-// ---- the three loaders ----
+// ---- the three loaders ------------------------------------------------------
 
 void msg_load_hash_file(const msg_file_bytes& bytes, const WCHAR* name) {
   int strings = 0, words = 0, table_bytes = 0;
@@ -375,7 +375,7 @@ void msg_load_source_file(msg_file_bytes* bytes, const WCHAR* name) {
 
 }  // namespace
 
-// ---- state and mutex -----------------------------------------------------------
+// ---- state and mutex --------------------------------------------------------
 
 msg_state& msg_globals() { return g_state; }
 
@@ -393,7 +393,7 @@ void msg_mutex_create() {
 
 int msg_initialized() { return g_state.initialized ? 1 : 0; }
 
-// ---- files ------------------------------------------------------------------------
+// ---- files ------------------------------------------------------------------
 
 bool msg_read_whole(const WCHAR* path, msg_file_bytes* out) {
   *out = {};
@@ -543,7 +543,7 @@ bool msg_search_file(const WCHAR* name, const WCHAR* ext, const char* keys, WCHA
   return false;
 }
 
-// ---- the message error log ---------------------------------------------------------
+// ---- the message error log --------------------------------------------------
 
 namespace {
 FILE* g_errlog = nullptr;
@@ -577,7 +577,7 @@ void msg_errlog_close() {
 int msg_errlog_written() { return g_errors_written; }
 void msg_errlog_clear() { g_errors_written = 0; }
 
-// ---- start-up ------------------------------------------------------------------
+// ---- start-up ---------------------------------------------------------------
 
 void msg_init(const WCHAR* index_file) {
   if (g_state.initialized) {
@@ -700,7 +700,7 @@ int msg_addfile(const WCHAR* name_in, int counting) {
   return 0;
 }
 
-// ---- ID-based texts ---------------------------------------------------------------
+// ---- ID-based texts ---------------------------------------------------------
 
 namespace {
 

@@ -165,7 +165,7 @@ rbt_node* leftmost(rbt_node* n) {
 
 }  // namespace
 
-// ---- Node store ----------------------------------------------------------------
+// ---- Node store -------------------------------------------------------------
 
 void* pool_slot_alloc(pool_slot_store* store, int max_capacity, int slot_size) {
   if (store == nullptr || slot_size < static_cast<int>(sizeof(int))) return nullptr;
@@ -228,7 +228,7 @@ void pool_slot_release(pool_slot_store* store) {
   store->freed = 0;
 }
 
-// ---- Tree ------------------------------------------------------------------------
+// ---- Tree -------------------------------------------------------------------
 
 rbt_tree* rbt_create(int first_block_slots) {
   auto* t = static_cast<rbt_tree*>(getmem_null(sizeof(rbt_tree)));

@@ -171,7 +171,7 @@ btk_once g_temp_once{};
 
 }  // namespace
 
-// ---- parsing ---------------------------------------------------------------------------
+// ---- parsing ----------------------------------------------------------------
 
 int generic_parse_filename_buffer(const WCHAR* name, WCHAR* dir, int dir_size, WCHAR* instance,
                                   int instance_size, WCHAR* generic, int generic_size, WCHAR* ext,
@@ -191,7 +191,7 @@ int parse_filename_buffer(const WCHAR* name, WCHAR* dir, WCHAR* base, WCHAR* ext
                    32, false, 80);
 }
 
-// ---- building --------------------------------------------------------------------------
+// ---- building ---------------------------------------------------------------
 
 int zel_file_name_with_ext(const WCHAR* name, const WCHAR* ext, WCHAR* out) {
   if (name == nullptr || out == nullptr) return ZEL_FNAME_NULL_ARG;
@@ -302,7 +302,7 @@ FILE* zel_fopen_wide(const WCHAR* name, const char* mode) {
   return stream_open(path.c_str(), mode);
 }
 
-// ---- versions --------------------------------------------------------------------------
+// ---- versions ---------------------------------------------------------------
 
 int zel_get_all_versions(const WCHAR* name, int16_t** list) {
   if (list != nullptr) *list = nullptr;
@@ -403,7 +403,7 @@ int zel_name_with_version_simple(const WCHAR* name, WCHAR* out, int flags) {
   return zel_name_with_version(name, out, flags, nullptr, nullptr);
 }
 
-// ---- existence ------------------------------------------------------------------------
+// ---- existence --------------------------------------------------------------
 
 int zel_file_exists(Zfa* file) {
   if (file == nullptr || file->magic != ZFA_MAGIC) return 0;
@@ -464,7 +464,7 @@ int zel_check_file(const WCHAR* path, int mode) {
   return 0;
 }
 
-// ---- other ---------------------------------------------------------------------------
+// ---- other ------------------------------------------------------------------
 
 int zel_unique_temp_name(const char* dir, const char* prefix, const char* suffix, char* out) {
   if (out == nullptr) return 0;

@@ -275,7 +275,7 @@ int zfa_path_is_relative(const WCHAR* path) {
   return relative;
 }
 
-// ---- removing directories ---------------------------------------------------------------------
+// ---- removing directories ---------------------------------------------------
 
 namespace {
 

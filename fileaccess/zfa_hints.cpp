@@ -164,7 +164,7 @@ void zfa_dump_hints(Zfa* z) {
   if (!hints->category.empty()) stdio_redirect_printf("  category: %ws\n", hints->category.c_str());
 }
 
-// ---- server locations ---------------------------------------------------------------------------
+// ---- server locations -------------------------------------------------------
 
 int zfa_server_loc_kind(Zfa* z) {
   if (!zfa_valid(z) || (z->location_type != UniFilesystem && z->location_type != ZfaInSession)) return 0;

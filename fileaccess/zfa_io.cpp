@@ -432,7 +432,7 @@ int stream_checks(Zfa** zp) {
 
 }  // namespace
 
-// ---- records ------------------------------------------------------------------------------------
+// ---- records ----------------------------------------------------------------
 
 ZfaStream* zfa_stream_new() {
   auto* s = static_cast<ZfaStream*>(getmem(sizeof(ZfaStream)));
@@ -469,7 +469,7 @@ void zfa_detect_append_encoding(Zfa* z, char* name) {
   decide_write(z, s, nullptr, &ignored, false, encoding);
 }
 
-// ---- encodings ----------------------------------------------------------------------------------
+// ---- encodings --------------------------------------------------------------
 
 int zfa_native_encoding() { return btk_unicode_enabled() ? ZFA_ENC_UTF8 : btk_encoding_property(0); }
 
@@ -510,7 +510,7 @@ int zfa_put_encode(Zfa* z, int encoding) {
   return ZFA_OK;
 }
 
-// ---- reading ------------------------------------------------------------------------------------
+// ---- reading ----------------------------------------------------------------
 
 int zfa_read_file_low(Zfa* z, int size, int* count, char* buffer, int stop) {
   int status = stream_checks(&z);
@@ -558,7 +558,7 @@ int zfa_fscanf(Zfa* z, const char* format, ...) {
   return status;
 }
 
-// ---- writing ------------------------------------------------------------------------------------
+// ---- writing ----------------------------------------------------------------
 
 int zfa_write_file(Zfa* z, int count, const char* data) {
   int status = stream_checks(&z);
@@ -648,7 +648,7 @@ int zfa_flush_file(Zfa* z) {
   return zfaloc_call_FL(z, ZfaFlushFile);
 }
 
-// ---- positions ----------------------------------------------------------------------------------
+// ---- positions --------------------------------------------------------------
 
 int zfa_get_file_position(Zfa* z, int* out) {
   int status = stream_checks(&z);
@@ -704,7 +704,7 @@ int zfa_setbuf(Zfa* z, char* buffer) {
 
 int zfa_unbuffer(Zfa* z) { return zfa_setbuf(z, nullptr); }
 
-// ---- whole files --------------------------------------------------------------------------------
+// ---- whole files ------------------------------------------------------------
 
 int zfa_read_whole_file_low(Zfa* z, const char* mode, int kind, char** buffer, int* length, int* encoding) {
   if (!zfa_valid(z)) return ZFA_ERR_INVALID;
@@ -771,7 +771,7 @@ int zfa_read_whole_wfile(const WCHAR* path, const char* mode, char** buffer, int
   return status;
 }
 
-// ---- The older text layer's files ------------------------------------------------------
+// ---- The older text layer's files -------------------------------------------
 
 namespace {
 

@@ -249,7 +249,7 @@ int zfa_parse_version_number(const char* text, int len) {
   return static_cast<int>(value);
 }
 
-// ---- parsing ------------------------------------------------------------------------------
+// ---- parsing ----------------------------------------------------------------
 
 int zfa_put_name_parse(char* text, int /*copy*/, int case_check, int dir_mode, Zfa* z, int claim_start) {
   // The text is never cut in place here, so both copy modes behave alike.
@@ -405,7 +405,7 @@ int zfa_parse_filename_tail(const char* text, char* dir, char* name, char* ext, 
   return ZFA_OK;
 }
 
-// ---- building -----------------------------------------------------------------------------
+// ---- building ---------------------------------------------------------------
 
 int zfa_get_full_name_low(Zfa* z, char* buffer, int fold, int what) {
   const char* fn = "zfa_get_full_name_low";
@@ -636,7 +636,7 @@ int zfa_to_native_path(Zfa* z, char* buffer) {
   return ZFA_OK;
 }
 
-// ---- changing parts ---------------------------------------------------------------------------
+// ---- changing parts ---------------------------------------------------------
 
 int zfa_put_path(Zfa* z, const char* path) {
   if (!zfa_valid(z)) return ZFA_ERR_INVALID;
@@ -777,7 +777,7 @@ int zfa_put_parts(Zfa* z, const char* host, const char* device, const char* path
   return status;
 }
 
-// ---- absolute and relative --------------------------------------------------------------------
+// ---- absolute and relative --------------------------------------------------
 
 int zfa_is_drive_relative(Zfa* z) { return zfafs_is_drive_relative(z); }
 

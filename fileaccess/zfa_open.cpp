@@ -316,7 +316,7 @@ Zfa* zfa_open_for_read(const char* path) {
   return z;
 }
 
-// ---- directories ----------------------------------------------------------------------------------
+// ---- directories ------------------------------------------------------------
 
 int zfa_open_dir_subset(Zfa* dir, const char* pattern, void* argument, int flags) {
   const char* fn = "zfa_open_dir_subset";

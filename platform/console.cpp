@@ -19,8 +19,7 @@
 #include "plat/text.h"
 #include "plat/thread.h"
 
-// ---------------------------------------------------------------------------
-// Handle flags
+// ---- Handle flags -----------------------------------------------------------
 
 namespace {
 
@@ -84,8 +83,7 @@ BOOL SetHandleInformation(HANDLE handle, DWORD mask, DWORD flags) {
   return TRUE;
 }
 
-// ---------------------------------------------------------------------------
-// Standard handles
+// ---- Standard handles -------------------------------------------------------
 
 namespace {
 
@@ -138,8 +136,7 @@ BOOL SetStdHandle(DWORD which, HANDLE handle) {
   return TRUE;
 }
 
-// ---------------------------------------------------------------------------
-// Duplication
+// ---- Duplication ------------------------------------------------------------
 
 BOOL DuplicateHandle(HANDLE source_process, HANDLE source, HANDLE target_process, HANDLE* target, DWORD,
                      BOOL inherit, DWORD options) {
@@ -171,8 +168,7 @@ BOOL DuplicateHandle(HANDLE source_process, HANDLE source, HANDLE target_process
   return TRUE;
 }
 
-// ---------------------------------------------------------------------------
-// Console and debugger
+// ---- Console and debugger ---------------------------------------------------
 
 BOOL AllocConsole() { return plat_fail(ERROR_ACCESS_DENIED); }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-// ---- Hash tables -------------------------------------------------------------
+// ---- Hash tables ------------------------------------------------------------
 
 struct Table {
   htab_table* t;
@@ -185,7 +185,7 @@ TEST(Htab, ACallerAllocatorAddsAndRemovesEntries) {
   EXPECT_EQ(CountingAllocator::removes, 1);
 }
 
-// ---- Binary search and integers ------------------------------------------------------
+// ---- Binary search and integers ---------------------------------------------
 
 int cmp_int(const void* a, const void* b) {
   return *static_cast<const int*>(a) - *static_cast<const int*>(b);
@@ -304,7 +304,7 @@ TEST(IntArrays, InsertingAnExistingValueLeavesTheArrayUnchanged) {
   xar_free(&a);
 }
 
-// ---- Red-black tree -----------------------------------------------------------------
+// ---- Red-black tree ---------------------------------------------------------
 
 int cmp_data(const void* a, const void* b) { return cmp_int(a, b); }
 
@@ -423,7 +423,7 @@ TEST(RedBlackTree, DumpPrintsRightSubtreeFirstWithColours) {
   rbt_destroy(t);
 }
 
-// ---- ORDER_ARRAY ------------------------------------------------------------------
+// ---- ORDER_ARRAY ------------------------------------------------------------
 
 template <int Size>
 struct Record {
@@ -476,7 +476,7 @@ TEST(OrderArray, InvalidInputMovesNothing) {
   EXPECT_EQ(std::vector<int>(a, a + 3), (std::vector<int>{1, 2, 3}));
 }
 
-// ---- Extensible arrays -----------------------------------------------------------------
+// ---- Extensible arrays ------------------------------------------------------
 
 TEST(XarOps, DupFreeReleaseAndFill) {
   int* a = static_cast<int*>(xar_alloc(3, sizeof(int), 2));

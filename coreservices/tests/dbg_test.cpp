@@ -134,7 +134,7 @@ TEST(RedirectPrint, AttachedDebuggerTakesTheText) {
   EXPECT_EQ(capture.Take(), "plain");
 }
 
-// ---- The non-continuable stop -------------------------------------------------------
+// ---- The non-continuable stop -----------------------------------------------
 
 void print_exit_code(int code) { std::printf("exit function %d\n", code); }
 
@@ -165,7 +165,7 @@ TEST(NoncontinuableStop, TheSignalFormRaisesSignal11) {
             Not(HasSubstr("exit function"))));
 }
 
-// ---- Crash reporter ------------------------------------------------------------------
+// ---- Crash reporter ---------------------------------------------------------
 
 TEST(CrashReporter, AnInvalidWriteIsReportedWithANamedStackTrace) {
   EXPECT_EXIT(

@@ -123,7 +123,7 @@ char* deliver(char* dst, Buffer& b) {
   return dst;
 }
 
-// ---- Unicode mode: the run time's printf engine into the slot ----
+// ---- Unicode mode: the run time's printf engine into the slot ---------------
 
 size_t sink_write(void* ctx, const char* bytes, size_t n) {
   auto* b = static_cast<Buffer*>(ctx);
@@ -145,7 +145,7 @@ char* unicode_vsprintf(char* dst, const char* format, va_list args) {
   return deliver(dst, slot.result);
 }
 
-// ---- legacy engine ----
+// ---- legacy engine ----------------------------------------------------------
 
 struct ConversionRow {
   const char* conv;

@@ -134,7 +134,7 @@ int utf8_missing(const char* text, int n) {
 
 }  // namespace
 
-// ---- duplication ----
+// ---- duplication ------------------------------------------------------------
 
 char* str_dup(const char* text) { return btk_strdup(text); }
 
@@ -152,7 +152,7 @@ WCHAR* wstr_dup(const WCHAR* text) { return btk_wcsdup(text); }
 char* str_ndup(const char* text, int size) { return ndup(text, size); }
 WCHAR* wstr_ndup(const WCHAR* text, int size) { return ndup(text, size); }
 
-// ---- splitting ----
+// ---- splitting --------------------------------------------------------------
 
 int str_split(const char* text, char separator, char*** fields) {
   return str_split_in(nullptr, text, separator, fields);
@@ -178,7 +178,7 @@ void wstr_split_free(WCHAR*** fields) {
   *fields = nullptr;
 }
 
-// ---- wide primitives ----
+// ---- wide primitives --------------------------------------------------------
 
 int wstrlen(const WCHAR* text) { return static_cast<int>(len_of(text)); }
 
@@ -275,7 +275,7 @@ int wstr_nicmp(const WCHAR* a, const WCHAR* b, int n) {
 
 int wstr_icmp(const WCHAR* a, const WCHAR* b) { return wstr_nicmp(a, b, INT_MAX); }
 
-// ---- static conversions ----
+// ---- static conversions -----------------------------------------------------
 
 char* str_ret(const WCHAR* text) {
   if (text == nullptr) {
@@ -314,7 +314,7 @@ WCHAR* wstr_ret(const char* text) {
   return b.text;
 }
 
-// ---- other helpers ----
+// ---- other helpers ----------------------------------------------------------
 
 int str_vsscanf(const char* text, const char* format, va_list args) {
   return btk_vsscanf(text, format, args);

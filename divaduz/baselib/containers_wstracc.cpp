@@ -5,7 +5,7 @@
 #include "btkwstracc.h"
 #include "rtlcore/memmgr.h"
 
-// ---- wide text accumulator ----------------------------------------------------------
+// ---- wide text accumulator --------------------------------------------------
 
 void btkWStrAccumulator::Init() {
   for (char16_t*& chunk : chunks_) chunk = nullptr;
@@ -71,7 +71,7 @@ void btkWStrAccumulator::Reset() {
 
 char16_t* btk_wstr_new_empty() { return static_cast<char16_t*>(getmem(sizeof(char16_t))); }
 
-// ---- bucket list ----------------------------------------------------------------------
+// ---- bucket list ------------------------------------------------------------
 
 bool btk_slist_push(btk_slist* list, const void* payload) {
   auto* node = static_cast<btk_slist_node*>(btk_alloc(sizeof(btk_slist_node) + list->payload_size));

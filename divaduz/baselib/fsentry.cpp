@@ -45,7 +45,7 @@ bool is_inside(const btkFSEntry& source, const btkFSEntry& destination) {
 
 }  // namespace
 
-// ---- status codes ----------------------------------------------------------------------------
+// ---- status codes -----------------------------------------------------------
 
 int btk_fs_status_from_error(DWORD error) {
   switch (error) {
@@ -72,7 +72,7 @@ int btk_fs_status_from_error(DWORD error) {
 
 int btk_fs_status_from_last_error() { return btk_fs_status_from_error(GetLastError()); }
 
-// ---- tests -----------------------------------------------------------------------------------
+// ---- tests ------------------------------------------------------------------
 
 bool btkFSEntry::IsFile() {
   const DWORD a = live_attributes(*this);
@@ -139,7 +139,7 @@ btkString btkFSEntry::FindExistingAncestor() {
   return btk_empty_string();
 }
 
-// ---- changes ---------------------------------------------------------------------------------
+// ---- changes ----------------------------------------------------------------
 
 bool btkFSEntry::CreateDirectory(bool recursive) {
   if (Exists()) {
@@ -234,7 +234,7 @@ bool btkFSEntry::SetReadOnly(bool on) {
   return fs_sys::set_attributes_w(path_.text, on ? (a | fs_sys::kReadOnly) : (a & ~fs_sys::kReadOnly));
 }
 
-// ---- absolute paths and special directories ---------------------------------------------------
+// ---- absolute paths and special directories ---------------------------------
 
 namespace {
 

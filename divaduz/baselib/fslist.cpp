@@ -17,7 +17,7 @@ bool is_long_unc(const btkFSPath& path) {
 
 }  // namespace
 
-// ---- entry information -------------------------------------------------------------------
+// ---- entry information ------------------------------------------------------
 
 bool btkFSEntryInfo::IsFile() { return valid_ ? is_file_ != 0 : btkFSEntry::IsFile(); }
 
@@ -58,7 +58,7 @@ bool btkFSEntryInfo::Update(const btkFSEntry& entry) {
   return Refresh();
 }
 
-// ---- directory lists ---------------------------------------------------------------------------
+// ---- directory lists --------------------------------------------------------
 
 btkFSList::btkFSList(const btkFSEntry& directory, const char* pattern) {
   const btkString text = directory.GetPath();

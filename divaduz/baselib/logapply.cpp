@@ -71,7 +71,7 @@ void each_entry(btkLogConfig* config, const char* key, F&& visit) {
 
 }  // namespace
 
-// ---- the application ----------------------------------------------------------------------------
+// ---- the application --------------------------------------------------------
 
 int btk_log_apply_config(btkLogConfig* config) {
   if (!btk_log_on()) return BTK_E_OK;
@@ -213,7 +213,7 @@ int btk_log_apply_config(btkLogConfig* config) {
   return BTK_E_OK;
 }
 
-// ---- setters -----------------------------------------------------------------------------------------
+// ---- setters ----------------------------------------------------------------
 
 int btk_log_set_directory(const char* path) {
   if (!btk_log_on()) return BTK_E_OK;
@@ -295,7 +295,7 @@ void btk_log_set_suppress_mute_loggers(bool on) {
   state->default_format->suppressMute = on ? 1 : 0;
 }
 
-// ---- area levels ---------------------------------------------------------------------------------------
+// ---- area levels ------------------------------------------------------------
 
 void btk_log_set_area_level(btkLogArea* area, LogLevelT level) {
   if (!btk_log_on()) return;

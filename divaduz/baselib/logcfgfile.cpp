@@ -95,7 +95,7 @@ void btk_log_replace_level_words(btkString& line) {
   for (const auto& word : kWords) line.Replace(word[0], word[1], 1, -1);
 }
 
-// ---- reading -------------------------------------------------------------------------------------
+// ---- reading ----------------------------------------------------------------
 
 int btkLogFileConfig::ReadLines(btkFileStream& in) {
   Clear();

@@ -79,7 +79,7 @@ bool btk_log_config_key_type(const char* key, int32_t* type) {
   return false;
 }
 
-// ---- btkLogConfig ----------------------------------------------------------------------------
+// ---- btkLogConfig -----------------------------------------------------------
 
 bool btkLogConfig::IsValidName(const char* name) {
   return name != nullptr && *name != '\0' && btk_log_config_key_type(name, nullptr);
@@ -257,7 +257,7 @@ int btkLogConfig::Format(const char* name, btkString* out) {
   return status;
 }
 
-// ---- the file configuration's lists and the lists themselves ---------------------------------
+// ---- the file configuration's lists and the lists themselves ----------------
 
 btkPropertyMap* btkLogFileConfig::NewMap(const char* name, int* status) {
   if (name == nullptr || !is_list_key(name)) {
@@ -274,7 +274,7 @@ btkPropertyMap* btkLogLevel2Config::NewMap(const char*, int* status) {
   return nullptr;
 }
 
-// ---- the snapshot ------------------------------------------------------------------------------------
+// ---- the snapshot -----------------------------------------------------------
 
 btkLogMemConfig::btkLogMemConfig() {
   btkLogGlobals* state = btk_log_globals();

@@ -43,7 +43,7 @@ void btkLogger::SetNames(const char* prefix, const char* name) {
   }
 }
 
-// ---- getting a logger ----------------------------------------------------------------------
+// ---- getting a logger -------------------------------------------------------
 
 btkLogger* btk_log_get_logger(const char* prefix, const char* name, const char* description, int* status) {
   btkLogGlobals* state = btk_log_globals();
@@ -94,7 +94,7 @@ btkLogger* btk_log_get_logger(const char* prefix, const char* name, const char* 
   return logger;
 }
 
-// ---- the real logger ------------------------------------------------------------------------
+// ---- the real logger --------------------------------------------------------
 
 void btkImplLogger::Init(const char* prefix, const char* name, const char* description) {
   SetNames(prefix, name);
@@ -305,7 +305,7 @@ btkLogger::OStream* btkImplLogger::GetStream(btkLogArea* area, LogLevelT level) 
   return record;
 }
 
-// ---- the dummy logger ------------------------------------------------------------------------
+// ---- the dummy logger -------------------------------------------------------
 
 btkDummyLogger::btkDummyLogger() { SetNames("", "$AutoDummy$"); }
 

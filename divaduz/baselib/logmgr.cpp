@@ -196,7 +196,7 @@ int startup_hook() {
 
 }  // namespace
 
-// ---- state --------------------------------------------------------------------------------
+// ---- state ------------------------------------------------------------------
 
 int btk_log_state() { return g_hook.load(std::memory_order_acquire)(); }
 
@@ -245,7 +245,7 @@ btkString btk_log_stream_base_name(const char* file_name) {
   return btkString(name);
 }
 
-// ---- thread records -----------------------------------------------------------------------
+// ---- thread records ---------------------------------------------------------
 
 btkLogThreadRecord* btk_log_thread_record() {
   btkLogGlobals* state = btk_log_globals();
@@ -278,7 +278,7 @@ btkLogger* btk_log_set_current_logger(btkLogger* logger) {
   return previous;
 }
 
-// ---- the access function and the managers ------------------------------------------------
+// ---- the access function and the managers -----------------------------------
 
 btkLogManager* btk_log_manager(int* status) {
   btkLogGlobals* state = btk_log_globals();
@@ -312,7 +312,7 @@ btkLogger* btkDummyLogManager::GetLogger(const char*, const char*, int*) {
 
 btkLogger* btkDummyLogManager::FindLogger(const char*) { return btk_log_globals()->dummy_logger; }
 
-// ---- ties ------------------------------------------------------------------------------------
+// ---- ties -------------------------------------------------------------------
 
 bool btkLogTie::Matches(const char* full_name) const {
   btkString name(full_name);

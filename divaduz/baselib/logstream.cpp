@@ -67,7 +67,7 @@ btkString btk_log_stream_path(const char* directory, const char* base_name) {
   return btkString(btkFSEntry::MakeChild(btkFSEntry(directory), base_name).NativeText());
 }
 
-// ---- the line writer --------------------------------------------------------------------------
+// ---- the line writer --------------------------------------------------------
 
 void btkImplLogStream::WriteLine(const btk_timeb_t& stamp, char letter, const char* area, const char* identity,
                                  int key, const char* message) {
@@ -138,7 +138,7 @@ void btkImplLogStream::RemoveLogger(btkImplLogger* logger) {
   Unlock();
 }
 
-// ---- the file log stream ------------------------------------------------------------------------
+// ---- the file log stream ----------------------------------------------------
 
 btkFileLogStream::btkFileLogStream(const char* directory, const char* file_name, const btkLogLineFormat& format,
                                    int* status)
@@ -260,7 +260,7 @@ void btkFileLogStream::WriteHeader() {
   snapshot->Release();
 }
 
-// ---- record streams ---------------------------------------------------------------------------------
+// ---- record streams ---------------------------------------------------------
 
 void btkLogRecordBuf::Rewind() {
   // The first chunk stays for the next record; the rest goes back.

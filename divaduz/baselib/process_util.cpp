@@ -17,7 +17,7 @@
 
 namespace {
 
-// ---- the defaults of the process operations ----
+// ---- the defaults of the process operations ---------------------------------
 
 bool def_kill(HANDLE process) { return TerminateProcess(process, 2) != 0; }
 
@@ -93,7 +93,7 @@ bool btk_process_recorded(HANDLE process) { return btk_process_ops_table.recorde
 HANDLE btk_process_current() { return btk_process_ops_table.current_process(); }
 DWORD btk_process_id() { return btk_process_ops_table.current_process_id(); }
 
-// ---- command lines ----
+// ---- command lines ----------------------------------------------------------
 
 void btk_command_line_normalize(char* command) {
   if (command == nullptr || command[0] == 0) return;
@@ -171,7 +171,7 @@ char* btk_shell_command(const char* command) {
   return dup_text(plat::to_utf8(plat::join_command_line(args)));
 }
 
-// ---- starting a process ----
+// ---- starting a process -----------------------------------------------------
 
 bool btk_process_spawn(HANDLE* process, DWORD* process_id, const char* command, const char* directory,
                        HANDLE std_in, HANDLE std_out, HANDLE std_err, int flags) {
@@ -244,7 +244,7 @@ bool btk_process_spawn(HANDLE* process, DWORD* process_id, const char* command, 
   return true;
 }
 
-// ---- pipes ----
+// ---- pipes ------------------------------------------------------------------
 
 bool btk_pipe_bytes_available(HANDLE pipe) {
   if (WaitForSingleObject(pipe, 0) != WAIT_OBJECT_0) return false;
@@ -258,7 +258,7 @@ bool btk_pipe_bytes_available(HANDLE pipe) {
 // do not exist, so input waiting on the handle is a key.
 bool btk_console_read_key(HANDLE console) { return WaitForSingleObject(console, 0) == WAIT_OBJECT_0; }
 
-// ---- environment ----
+// ---- environment ------------------------------------------------------------
 
 bool btk_getenv_value(const char* name, const char** value) {
   if (name == nullptr) return false;

@@ -120,7 +120,7 @@ int32_t btk_prop_letter_type(char letter) {
   }
 }
 
-// ---- fields and the field map ------------------------------------------------------------
+// ---- fields and the field map -----------------------------------------------
 
 void* btkProperties::PropField::operator new(size_t size) noexcept { return btk_alloc(size); }
 
@@ -169,7 +169,7 @@ void btkPropertyMap::PropMap::DestroyElements() {
   btkMap::DestroyElements();
 }
 
-// ---- the map ------------------------------------------------------------------------------
+// ---- the map ----------------------------------------------------------------
 
 btkPropertyMap::~btkPropertyMap() = default;
 
@@ -404,7 +404,7 @@ int btkPropertyMap::RemoveField(const char* name) {
   return Remove(name);
 }
 
-// ---- values ----------------------------------------------------------------------------------
+// ---- values -----------------------------------------------------------------
 
 int btkPropertyMap::StoreText(MapPropField* field, const char* text) {
   switch (field->type) {

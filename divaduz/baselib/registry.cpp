@@ -74,7 +74,7 @@ btkRegistryMSNode* new_node(HKEY key) {
 
 }  // namespace
 
-// ---- btkRegistryData ------------------------------------------------------------
+// ---- btkRegistryData --------------------------------------------------------
 
 btkRegistryData::btkRegistryData(int type_code, const void* bytes, uint32_t length)
     : type(static_cast<uint8_t>(type_code)) {
@@ -101,7 +101,7 @@ void btkRegistryNodeMap::operator delete(void* block) { btk_free(block); }
 void* btkRegistryDataMap::operator new(size_t size) noexcept { return btk_alloc(size); }
 void btkRegistryDataMap::operator delete(void* block) { btk_free(block); }
 
-// ---- btkRegistryMSNode ----------------------------------------------------------
+// ---- btkRegistryMSNode ------------------------------------------------------
 
 btkRegistryMSNode::~btkRegistryMSNode() {
   if (handle_ != nullptr) btk_RegCloseKey(handle_);
@@ -260,7 +260,7 @@ btkRegistryDataMap* btkRegistryMSNode::ValueList() {
   return values;
 }
 
-// ---- btkRegistryKey ---------------------------------------------------------------
+// ---- btkRegistryKey ---------------------------------------------------------
 
 btkRegistryKey::~btkRegistryKey() { DropNode(); }
 
@@ -362,7 +362,7 @@ bool btkRegistryKey::SetValue(const char* name, const char* text) {
   return true;
 }
 
-// ---- btkRegistry -------------------------------------------------------------------
+// ---- btkRegistry ------------------------------------------------------------
 
 void btkRegistry::SetRoot(btkRegistryNode* node) {
   root_node_ = node;

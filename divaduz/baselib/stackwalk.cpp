@@ -117,7 +117,7 @@ const char* btk_symbol_type_text(int type) {
   return kTexts[type];
 }
 
-// ---- btkStackWalker ------------------------------------------------------------
+// ---- btkStackWalker ---------------------------------------------------------
 
 btkStackWalker::btkStackWalker(DWORD process_id, HANDLE process) : process_(process), process_id_(process_id) {}
 
@@ -288,7 +288,7 @@ void PrintStackToFILE::Print(const char* text) {
   btk_fflush(stream_);
 }
 
-// ---- traceback -------------------------------------------------------------------
+// ---- traceback --------------------------------------------------------------
 
 void btk_exception_line(FILE* stream, const btk_exception_info* info, DWORD thread_id) {
   if (info == nullptr) {

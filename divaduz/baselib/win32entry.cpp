@@ -57,7 +57,7 @@ DWORD deliver(const WCHAR* wide, LPSTR buffer, DWORD size) {
   return result;
 }
 
-// ---- the cached version ----
+// ---- the cached version -----------------------------------------------------
 
 struct VersionStep {
   DWORD major;

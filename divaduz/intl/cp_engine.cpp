@@ -72,7 +72,7 @@ size_t clib_form(cvt::unit_t<DF>* dst, const cvt::unit_t<SF>* src, size_t count,
 
 }  // namespace
 
-// ---- encoding bytes to Unicode ----
+// ---- encoding bytes to Unicode ----------------------------------------------
 
 int btk_cvt_encoding_to_wide(WCHAR* dst, int capacity, int* used, const char* src, int src_len,
                              btkCvtIcuDecoder* seg, int euro, int euro_alt) {
@@ -98,7 +98,7 @@ int btk_cvt_encoding_to_utf8_alloc(char** out, int* len, const char* src, int sr
                                              decoder_opts(euro, euro_alt));
 }
 
-// ---- Unicode to encoding bytes ----
+// ---- Unicode to encoding bytes ----------------------------------------------
 
 int btk_cvt_wide_to_encoding(char* dst, int capacity, int* used, const WCHAR* src, int src_len,
                              btkCvtIcuEncoder* seg, int flags) {
@@ -112,7 +112,7 @@ int btk_cvt_utf8_to_encoding(char* dst, int capacity, int* used, const char* src
                                              *seg, flag_opts(flags));
 }
 
-// ---- legacy wide text and Unicode ----
+// ---- legacy wide text and Unicode -------------------------------------------
 
 int btk_cvt_legacy_wide_to_wide(WCHAR* dst, int capacity, int* used, const WCHAR* src,
                                 int src_len, btkCvtLegacyDecoder* seg) {
@@ -148,7 +148,7 @@ int btk_cvt_utf8_to_legacy_wide_alloc(WCHAR** out, int* len, const char* src, in
   return cvt::alloc<Form::Utf8, Form::Wide>(out, len, bytes(src), src_len, *seg, cvt::Opts{});
 }
 
-// ---- native code-page bytes through the tables ----
+// ---- native code-page bytes through the tables ------------------------------
 
 int btk_cvt_native_to_wide_table(WCHAR* dst, int capacity, int* used, const char* src,
                                  int src_len, btkCvtTableCodec* seg, int flags) {
@@ -186,7 +186,7 @@ size_t btk_wcstombs_table(char* dst, const WCHAR* src, size_t count) {
   return clib_form<Form::Wide, Form::Bytes>(bytes(dst), src, count, seg);
 }
 
-// ---- case mapping ----
+// ---- case mapping -----------------------------------------------------------
 
 int btk_cvt_utf8_to_lower(char* dst, int capacity, int* used, const char* src, int src_len,
                           int flags) {

@@ -60,7 +60,7 @@ inline int esc_digit(unsigned c) {
   return -1;
 }
 
-// ---- finding the next character the scan must look at ----
+// ---- finding the next character the scan must look at -----------------------
 
 /// What stops a run: up to four exact values, and optionally any value of
 /// 0x80 and above. The scan of plain ASCII stops at 0x80 and above, 0x01
@@ -553,7 +553,7 @@ class Scanner {
   size_t resume_at_ = 0;
 };
 
-// ---- drivers ----
+// ---- drivers ----------------------------------------------------------------
 
 /// Source length: to the terminator, within len (-1 or 0x7fffffff: no
 /// bound). width > 1 (UTF-16/32 bytes): the terminator is a zero unit.

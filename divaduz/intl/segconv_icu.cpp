@@ -31,7 +31,7 @@ int unicode_width(int row) {
 
 }  // namespace
 
-// ---- decoder ----
+// ---- decoder ----------------------------------------------------------------
 
 bool btkCvtIcuDecoder::Opaque() const { return opaque_row(row); }
 int btkCvtIcuDecoder::SourceWidth() const { return unicode_width(row); }
@@ -274,7 +274,7 @@ int btkCvtIcuDecoder::Grow(const uint8_t* s, size_t n, btkCvtAccumulator<uint8_t
   }
 }
 
-// ---- encoder ----
+// ---- encoder ----------------------------------------------------------------
 
 btkCvtIcuEncoder::btkCvtIcuEncoder(int r, int substitution, int* lossy)
     : subst_rec{}, subst(substitution), row(r) {

@@ -231,7 +231,7 @@ void memmgr_fill_default() {
   t.xar_append.set(mmdef::xar_append);
 }
 
-// ---- Direct stubs: one jump through the slot ----
+// ---- Direct stubs: one jump through the slot --------------------------------
 
 void* getmem(size_t size) { return btk_memory_table.getmem(size); }
 void* getmem_null(size_t size) { return btk_memory_table.getmem_null(size); }

@@ -136,7 +136,7 @@ btk_libs_ctx* set_up_context(btk_libs_ctx* root) {
 
 }  // namespace
 
-// ---- The gate -----------------------------------------------------------------
+// ---- The gate ---------------------------------------------------------------
 
 int rtl_start_gate::acquire(int (*init)()) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
@@ -162,7 +162,7 @@ bool rtl_start_gate::release(void (*fini)()) {
   return true;
 }
 
-// ---- Use count ----------------------------------------------------------------
+// ---- Use count --------------------------------------------------------------
 
 int rtlcore_acquire() { return rtlcore_gate.acquire(rtlcore_init); }
 
@@ -236,7 +236,7 @@ void rtlcore_fini() {
   if (ctx != root) detach(ctx);
 }
 
-// ---- Context --------------------------------------------------------------------
+// ---- Context ----------------------------------------------------------------
 
 btk_libs_ctx* btk_get_libs_ctx() { return g_ctx.load(std::memory_order_acquire); }
 

@@ -69,7 +69,7 @@ bool disposition_of(int mode, Disposition* out) {
   }
 }
 
-// ---- the private directory of temporary files --------------------------------------------
+// ---- the private directory of temporary files -------------------------------
 
 std::atomic<char*> g_private_dir{nullptr};
 
@@ -161,7 +161,7 @@ void btkFileBuf::SetCache(char* cache, int size) {
   }
 }
 
-// ---- opening and closing ----------------------------------------------------------------------
+// ---- opening and closing ----------------------------------------------------
 
 bool btkFileBuf::Finish(HANDLE handle, int mode, bool device) {
   handle_ = handle;
@@ -243,7 +243,7 @@ bool btkFileBuf::Close() {
   return flushed && closed;
 }
 
-// ---- positions ---------------------------------------------------------------------------------
+// ---- positions --------------------------------------------------------------
 
 int64_t btkFileBuf::Position() const {
   if (gptr() == nullptr) return position_;
@@ -368,7 +368,7 @@ bool btkFileBuf::Truncate(int64_t new_size, int64_t restore) {
   return true;
 }
 
-// ---- reading -------------------------------------------------------------------------------------
+// ---- reading ----------------------------------------------------------------
 
 int64_t btkFileBuf::CachedRead(char* buffer, int64_t count) {
   if (!FlushDirty()) return 0;
@@ -513,7 +513,7 @@ std::streamsize btkFileBuf::xsgetn(char* buffer, std::streamsize count) {
   return CachedRead(buffer, count);
 }
 
-// ---- writing -------------------------------------------------------------------------------------
+// ---- writing ----------------------------------------------------------------
 
 bool btkFileBuf::CachedWrite(const char* buffer, int64_t count) {
   if ((mode_ & BTK_OPEN_APPEND) != 0) {
@@ -593,7 +593,7 @@ btkFileBuf::int_type btkFileBuf::overflow(int_type c) {
   return xsputn(&byte, 1) == 1 ? 0 : traits::eof();
 }
 
-// ---- the file itself -----------------------------------------------------------------------------
+// ---- the file itself --------------------------------------------------------
 
 int64_t btkFileBuf::RawRead(char* buffer, int64_t count) {
   int64_t total = 0;

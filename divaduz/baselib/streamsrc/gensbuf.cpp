@@ -18,7 +18,7 @@ char* new_buffer(int size) {
 
 }  // namespace
 
-// ---- size and buffer ------------------------------------------------------------------
+// ---- size and buffer --------------------------------------------------------
 
 bool btkStreamBufferSize::SetSize(int size) {
   size_ = size;
@@ -30,7 +30,7 @@ btkStreamBufferBase::~btkStreamBufferBase() { btk_free(buffer_); }
 void* btkStreamBufferBase::operator new(size_t size) noexcept { return btk_alloc(size); }
 void btkStreamBufferBase::operator delete(void* block) { btk_free(block); }
 
-// ---- input ------------------------------------------------------------------------------
+// ---- input ------------------------------------------------------------------
 
 bool btkIStreamBuf::AllocateBuffer() {
   if (buffer_ != nullptr) return false;
@@ -83,7 +83,7 @@ bool btkIStreamBuf::SetSize(int size) {
   return true;
 }
 
-// ---- output -----------------------------------------------------------------------------
+// ---- output -----------------------------------------------------------------
 
 bool btkOStreamBuf::AllocateBuffer() {
   if (buffer_ != nullptr) return false;
@@ -170,7 +170,7 @@ bool btkOStreamBuf::SetSize(int size) {
   return true;
 }
 
-// ---- input and output ---------------------------------------------------------------------
+// ---- input and output -------------------------------------------------------
 
 bool btkIOStreamBuf::AllocateBuffer() {
   if (buffer_ != nullptr || size_ <= 0 || size_ > INT32_MAX / 2) return false;
@@ -216,7 +216,7 @@ bool btkIOStreamBuf::SetSize(int size) {
   return true;
 }
 
-// ---- transport interface ------------------------------------------------------------------
+// ---- transport interface ----------------------------------------------------
 
 std::streambuf* xstreambuf::AcquireInput() {
   std::streambuf* buffer = DoAcquireInput();

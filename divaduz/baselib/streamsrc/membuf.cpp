@@ -15,7 +15,7 @@ constexpr int64_t kStoreLimit = int64_t{1} << 32;
 
 }  // namespace
 
-// ---- chunk array ------------------------------------------------------------------------
+// ---- chunk array ------------------------------------------------------------
 
 btkMemoryArray::~btkMemoryArray() {
   FreeRange(0, slots_);
@@ -107,7 +107,7 @@ void btkMemoryArray::DropFront(int64_t* position) {
   *position %= chunk_size_;
 }
 
-// ---- memory buffer ------------------------------------------------------------------------
+// ---- memory buffer ----------------------------------------------------------
 
 btkMemoryBuf::~btkMemoryBuf() { Release(); }
 

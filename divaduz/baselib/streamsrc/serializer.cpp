@@ -76,7 +76,7 @@ int text_length(const char* value) { return value == nullptr ? 0 : static_cast<i
 void* btkIOSerializer::operator new(size_t size) noexcept { return btk_alloc(size); }
 void btkIOSerializer::operator delete(void* block) { btk_free(block); }
 
-// ---- host order -------------------------------------------------------------------------
+// ---- host order -------------------------------------------------------------
 
 int btkBinarySerializer::ReadBytes(char* buffer, int count, std::streambuf* sb) { return read_bytes(buffer, count, sb); }
 int btkBinarySerializer::WriteBytes(const char* buffer, int count, std::streambuf* sb) {
@@ -115,7 +115,7 @@ int btkBinarySerializer::WriteText(const char* value, std::streambuf* sb) {
 
 int btkBinarySerializer::SizeText(const char* value) { return 4 + text_length(value); }
 
-// ---- big-endian ---------------------------------------------------------------------------
+// ---- big-endian -------------------------------------------------------------
 
 btkXDRSerializer::btkXDRSerializer()
     : btkByteSerializer(1), host_in_network_order_(std::endian::native == std::endian::big) {}
@@ -208,7 +208,7 @@ int btkXDRSerializer::WriteText(const char* value, std::streambuf* sb) {
 
 int btkXDRSerializer::SizeText(const char* value) { return 4 + text_length(value); }
 
-// ---- ASCII ----------------------------------------------------------------------------------
+// ---- ASCII ------------------------------------------------------------------
 
 namespace {
 
@@ -343,7 +343,7 @@ int btkAsciiSerializer::WriteText(const char* value, std::streambuf* sb) {
 
 int btkAsciiSerializer::SizeText(const char* value) { return text_length(value); }
 
-// ---- process-wide instances -------------------------------------------------------------------
+// ---- process-wide instances -------------------------------------------------
 
 namespace {
 

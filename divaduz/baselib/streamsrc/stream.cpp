@@ -6,7 +6,7 @@
 #include "baselib/btkstream.h"
 #include "rtlcore/status.h"
 
-// ---- base ------------------------------------------------------------------------------
+// ---- base -------------------------------------------------------------------
 
 bool btkStreamBase::Query(int) { return false; }
 
@@ -43,7 +43,7 @@ bool btk_stream_close(btkStreamBase* stream) {
   return ok;
 }
 
-// ---- input -------------------------------------------------------------------------------
+// ---- input ------------------------------------------------------------------
 
 // A stream without a buffer or serializer has nothing to read from: that is
 // an input/output error, not a crash.
@@ -112,7 +112,7 @@ void btkIStream::Seek(int64_t position, std::ios_base::openmode which) {
   ClearState(BTK_STREAM_EOF);
 }
 
-// ---- output ------------------------------------------------------------------------------
+// ---- output -----------------------------------------------------------------
 
 #define BTK_OUT_READY()                                 \
   if (state_ != 0) return *this;                        \
@@ -212,7 +212,7 @@ btkOStream& btk_endl(btkOStream& stream) {
   return stream.Apply(btk_flush);
 }
 
-// ---- input and output ----------------------------------------------------------------------
+// ---- input and output -------------------------------------------------------
 
 void btkIOStream::Attach(std::streambuf* buffer, btkIOSerializer* serializer) {
   in_ = buffer;
@@ -259,7 +259,7 @@ int btk_stream_copy(btkOStream* out, btkIStream* in, int64_t count, int64_t* cop
   }
 }
 
-// ---- connection streams ----------------------------------------------------------------------
+// ---- connection streams -----------------------------------------------------
 
 namespace {
 
@@ -313,7 +313,7 @@ void btkCLStream::Attach(xstreambuf* transport, btkIOSerializer* serializer) {
   closed_ = false;
 }
 
-// ---- memory streams ---------------------------------------------------------------------------
+// ---- memory streams ---------------------------------------------------------
 
 btkMemStream::~btkMemStream() { btk_stream_close(this); }
 

@@ -55,7 +55,7 @@ constexpr const char* kTwice = "Thread can't lock non-recursive mutex twice or u
 
 void thrAbortMsg(const char* message) { btk_abort(message, "thrAbortMsg", __FILE__, __LINE__); }
 
-// ---- base casts ----
+// ---- base casts -------------------------------------------------------------
 
 thrBaseObject::operator thrCThread*() {
   btk_abort("Illegal casting from thrBaseObject to thrCThread", "thrBaseObject::operator class thrCThread *",
@@ -81,7 +81,7 @@ thrBaseObject::operator thrSemaphore*() {
   return nullptr;
 }
 
-// ---- thrMutex ----
+// ---- thrMutex ---------------------------------------------------------------
 
 thrMutex::thrMutex(bool recursive) : recursive_(recursive ? 1 : 0) {
   first_construction();
@@ -153,7 +153,7 @@ thrMutex* thr_global_mutex() {
   return global;
 }
 
-// ---- guards ----
+// ---- guards -----------------------------------------------------------------
 
 thrMutexLock::thrMutexLock(thrMutex* mutex) : mutex_(mutex) {
   if (mutex_ != nullptr && mutex_->IsValid()) mutex_->Lock();

@@ -291,7 +291,7 @@ int thr_pool_idle_count() {
 
 void thr_pool_set_idle_timeout(DWORD milliseconds) { g_state.idle_timeout_ms.store(milliseconds); }
 
-// ---- thrThread ----
+// ---- thrThread --------------------------------------------------------------
 
 thrThread::thrThread(bool delete_when_done)
     : delete_when_done_(delete_when_done ? 1 : 0),
@@ -474,7 +474,7 @@ void thrThread::Wait() {
   WaitForMultipleObjects(n, handles, FALSE, INFINITE);
 }
 
-// ---- thrCThread ----
+// ---- thrCThread -------------------------------------------------------------
 
 thrCThread::thrCThread() : thrThread(false), c_crash_(nullptr), c_finish_(nullptr) {}
 
@@ -510,7 +510,7 @@ thr_c_finish_fn thrCThread::SetCFinish(thr_c_finish_fn finish) {
   return old;
 }
 
-// ---- counters and identity ----
+// ---- counters and identity --------------------------------------------------
 
 int thr_is_mt() { return 1; }
 int thr_threading_enabled() { return thr_enabled() ? 1 : 0; }

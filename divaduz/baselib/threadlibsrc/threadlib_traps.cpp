@@ -60,7 +60,7 @@ void thr_trap_raise(uint32_t mask) {
   s->busy = 0;
 }
 
-// ---- statics set ----
+// ---- statics set ------------------------------------------------------------
 
 thrMTSafeStaticsSet::thrMTSafeStaticsSet() : names_(nullptr) {}
 

@@ -89,7 +89,7 @@ bool wait_any(btkCondVariable* self, btkMutexHandle* mutex, int milliseconds, bo
 
 }  // namespace
 
-// ---- CondVariableAPI -----------------------------------------------------------------------
+// ---- CondVariableAPI --------------------------------------------------------
 
 CondVariableAPI* CondVariableAPI::instance() {
   static CondVariableAPIImpl api;
@@ -118,7 +118,7 @@ void CondVariableAPI::wake_all(void* record) {
   for (int n = r->count; n > 0 && r->head != nullptr; --n) wake_newest(r);
 }
 
-// ---- btkCondVariable -------------------------------------------------------------------------
+// ---- btkCondVariable --------------------------------------------------------
 
 int btk_condvar_create(btkCondVariable** out, int options) {
   rtl_condvar_funcs_ensure();

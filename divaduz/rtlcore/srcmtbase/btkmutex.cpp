@@ -31,7 +31,7 @@ uint32_t standard_flags(int options) {
 
 }  // namespace
 
-// ---- ThrMutexAPI ------------------------------------------------------------------------
+// ---- ThrMutexAPI ------------------------------------------------------------
 
 ThrMutexAPI* ThrMutexAPI::instance() {
   static ThrMutexAPIImpl api;
@@ -46,7 +46,7 @@ bool ThrMutexAPI::try_lock(void* record) {
   return TryEnterCriticalSection(static_cast<btk_mutex_record*>(record)->section) != 0;
 }
 
-// ---- creation -------------------------------------------------------------------------------
+// ---- creation ---------------------------------------------------------------
 
 int btk_mutex_impl_create(btk_mutex_record** out, btk_mutex_record* record, int options) {
   bool separate = (options & BTK_LOCK_SEPARATE) != 0;
@@ -107,7 +107,7 @@ void btk_mutex_adopt(btkMutexHandle* handle, CRITICAL_SECTION* section, btk_free
   handle->flags = standard_flags(options | BTK_LOCK_SEPARATE);
 }
 
-// ---- operations ------------------------------------------------------------------------------
+// ---- operations -------------------------------------------------------------
 
 void rtl_mutex_enter(btkMutexHandle* m) {
   if (m->flags & BTK_LOCK_DISPATCHED) record_of(m)->api->lock(m->impl);

@@ -51,7 +51,7 @@ bool is_emulated(const btkReRWLock* h) {
 
 }  // namespace
 
-// ---- the emulated lock ------------------------------------------------------------------
+// ---- the emulated lock ------------------------------------------------------
 
 bool rtl_rw_record_init(btk_rwlock_record* r, RWLockAPI* api) {
   r->api = api;
@@ -124,7 +124,7 @@ void rtl_rw_unlock(btk_rwlock_record* r) {
   LeaveCriticalSection(&r->readers);
 }
 
-// ---- lock API objects -----------------------------------------------------------------------
+// ---- lock API objects -------------------------------------------------------
 
 ReRWLockCustomAPI* ReRWLockCustomAPI::instance() {
   static ReRWLockCustomAPIImpl api;
@@ -191,7 +191,7 @@ void SRWLockNativeAPI::unlock(void* record, btkReRWLock* handle) {
 }
 void SRWLockNativeAPI::destroy(void* record, uint32_t flags) { SRWLockCustomAPI::instance()->destroy(record, flags); }
 
-// ---- btkReRWLock ----------------------------------------------------------------------------
+// ---- btkReRWLock ------------------------------------------------------------
 
 btkReRWLock::btkReRWLock(btk_rwlock_kind kind) : flags(0), impl(nullptr), record{} {
   if (kind == btk_rwlock_kind::reentrant) {

@@ -28,7 +28,7 @@
 
 namespace {
 
-// ---- [outputs] -------------------------------------------------------------
+// ---- [outputs] --------------------------------------------------------------
 
 constexpr char kBlanks[] = "                ";
 constexpr char kZeros[] = "0000000000000000";
@@ -84,7 +84,7 @@ struct buffer_out {
   void terminate_here() { *pos = 0; }
 };
 
-// ---- [arguments] -----------------------------------------------------------
+// ---- [arguments] ------------------------------------------------------------
 
 constexpr int kBlock = 8;
 constexpr int kMaxArgs = 1024;
@@ -169,7 +169,7 @@ void report(const char* who, const char* text) {
   pfAbortLow(msg, 0);
 }
 
-// ---- [parse] ---------------------------------------------------------------
+// ---- [parse] ----------------------------------------------------------------
 
 enum char_class : unsigned char { kOther, kZero, kDigit, kDollar, kModifier, kConversion, kPoint, kStar, kFlag };
 
@@ -481,7 +481,7 @@ template <typename CharT>
   }
 }
 
-// ---- [convert] -------------------------------------------------------------
+// ---- [convert] --------------------------------------------------------------
 
 template <typename CharT>
 struct digits_text {
@@ -924,7 +924,7 @@ void engine<Out>::output_waiting() {
   wait_head = wait_tail = 0;
 }
 
-// ---- [engine] --------------------------------------------------------------
+// ---- [engine] ---------------------------------------------------------------
 
 template <typename Out>
 int engine<Out>::run(const CharT* fmt) {
@@ -1101,7 +1101,7 @@ int engine<Out>::run(const CharT* fmt) {
   return static_cast<int>(count);
 }
 
-// ---- scratch buffer of the wide-format entries ----
+// ---- scratch buffer of the wide-format entries ------------------------------
 
 struct scratch_buffer {
   char* text = nullptr;
@@ -1113,7 +1113,7 @@ thread_local scratch_buffer t_scratch;
 
 }  // namespace
 
-// ---- [entries] -------------------------------------------------------------
+// ---- [entries] --------------------------------------------------------------
 
 void pfAbortLow(const char* message, int force) {
   if (force != 0 || strict_mode())

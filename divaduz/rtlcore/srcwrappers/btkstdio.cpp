@@ -17,7 +17,7 @@
 
 namespace {
 
-// ---- default operations: the C library, ignoring the record argument ----
+// ---- default operations: the C library, ignoring the record argument --------
 
 std::size_t op_fread(void* b, std::size_t s, std::size_t n, FILE* f, btk_stream_ops*) { return std::fread(b, s, n, f); }
 std::size_t op_fwrite(const void* b, std::size_t s, std::size_t n, FILE* f, btk_stream_ops*) {
@@ -211,7 +211,7 @@ int stub_set_stderr(FILE* f) {
 
 }  // namespace
 
-// ---- set-up -------------------------------------------------------------------
+// ---- set-up -----------------------------------------------------------------
 
 void btk_stdio_setup() {
   btk_wrappers_fill_start();
@@ -274,7 +274,7 @@ int btk_set_stdin(FILE* stream) { return g_slots.set_stdin(stream); }
 int btk_set_stdout(FILE* stream) { return g_slots.set_stdout(stream); }
 int btk_set_stderr(FILE* stream) { return g_slots.set_stderr(stream); }
 
-// ---- stream entries -------------------------------------------------------------
+// ---- stream entries ---------------------------------------------------------
 
 int btk_fflush(FILE* stream) {
   if (stream == nullptr) return std::fflush(nullptr);
@@ -330,7 +330,7 @@ int btk_fscanf(FILE* stream, const char* format, ...) {
 
 int btk_vwscanf(const char16_t* format, va_list args) { return btk_vfwscanf(btk_stdin(), format, args); }
 
-// ---- sinks ------------------------------------------------------------------------
+// ---- sinks ------------------------------------------------------------------
 
 std::size_t stream_sink_write(void* ctx, const char* bytes, std::size_t n) {
   auto* b = static_cast<btk_stream_buffer*>(ctx);

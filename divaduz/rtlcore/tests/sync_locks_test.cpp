@@ -59,7 +59,7 @@ void destroy_condvar(btkCondVariable* cv) {
 
 }  // namespace
 
-// ---- mutex handles ------------------------------------------------------------------------
+// ---- mutex handles ----------------------------------------------------------
 
 TEST_F(Sync, MutexFlagsFollowTheOptions) {
   struct Case {
@@ -142,7 +142,7 @@ TEST_F(Sync, MutexExcludesOtherThreads) {
   btk_mutex_destroy(&m);
 }
 
-// ---- condition variables ---------------------------------------------------------------------
+// ---- condition variables ----------------------------------------------------
 
 TEST_F(Sync, SystemConditionVariableWakesAWaiter) {
   btkCondVariable* cv = nullptr;
@@ -276,7 +276,7 @@ TEST_F(Sync, EventsFollowTheirOptions) {
   CloseHandle(e);
 }
 
-// ---- reader/writer locks -----------------------------------------------------------------------
+// ---- reader/writer locks ----------------------------------------------------
 
 TEST_F(Sync, WriterMayReenterAndReadAndReleasesWriteLevelsFirst) {
   btkReRWLock lock;
@@ -384,7 +384,7 @@ TEST_F(Sync, LockModulesCountTheirUses) {
   EXPECT_TRUE(btk_condvar_system_available());
 }
 
-// ---- atomics and affinity -----------------------------------------------------------------------
+// ---- atomics and affinity ---------------------------------------------------
 
 TEST(SyncAtomics, OperationsAnswerAsDocumented) {
   LONG v = 5;
