@@ -16,6 +16,7 @@
 #include "intl/utf8.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
+#include "rtlcore/strutil.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/stdio_ops.h"
 #include "rtlcore/xar.h"

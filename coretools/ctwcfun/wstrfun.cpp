@@ -13,6 +13,7 @@
 #include "plat/text.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
+#include "rtlcore/strutil.h"
 #include "rtlcore/scan.h"
 #include "rtlcore/wstr.h"
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <new>
 
-#include "cp_engine_impl.h"
+#include "cpengine_impl.h"
 #include "intl_rt.h"
 #include "lang_internal.h"
 

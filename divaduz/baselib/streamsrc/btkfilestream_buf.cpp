@@ -23,6 +23,7 @@
 #include "plat/file.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
+#include "rtlcore/strutil.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/wrappers.h"
 

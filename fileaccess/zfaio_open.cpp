@@ -20,7 +20,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/wrappers.h"
 #include "zfa_internal.h"
-#include "zfa_io_internal.h"
+#include "zfaio_internal.h"
 
 namespace {
 

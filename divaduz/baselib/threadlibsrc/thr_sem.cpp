@@ -7,7 +7,7 @@
 #include "baselib/win32entry.h"
 #include "plat/event.h"
 #include "plat/handle.h"
-#include "threadlib_internal.h"
+#include "thr_internal.h"
 
 thrSemaphore::thrSemaphore() : semaphore_(btk_CreateSemaphore(nullptr, 0, 65535, nullptr)), mutex_(false) {}
 

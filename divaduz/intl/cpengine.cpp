@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cp_engine_impl.h"
+#include "cpengine_impl.h"
 
 using cvt::Form;
 

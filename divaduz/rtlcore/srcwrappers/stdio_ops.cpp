@@ -310,6 +310,10 @@ std::int64_t btk_ftelli64(FILE* stream) {
 int btk_feof(FILE* stream) { return std::feof(stream); }
 int btk_ferror(FILE* stream) { return std::ferror(stream); }
 
+int btk_setvbuf(FILE* stream, char* buffer, int mode, std::size_t size) {
+  return std::setvbuf(stream, buffer, mode, size);
+}
+
 int btk_fprintf(FILE* stream, const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -26,7 +26,7 @@
 #include "rtlcore/status.h"
 #include "rtlcore/wrappers.h"
 #include "zfa_internal.h"
-#include "zfa_io_internal.h"
+#include "zfaio_internal.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // of thrBaseObject check.
 #include <new>
 
-#include "threadlib_internal.h"
+#include "thr_internal.h"
 
 thr_handle thr_mutex_new() { return new (std::nothrow) thrMutex(false); }
 

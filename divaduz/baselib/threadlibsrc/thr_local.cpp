@@ -4,7 +4,7 @@
 #include <mutex>
 #include <new>
 
-#include "threadlib_internal.h"
+#include "thr_internal.h"
 
 namespace {
 

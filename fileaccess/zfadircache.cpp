@@ -18,7 +18,7 @@
 #include "plat/thread.h"
 #include "rtlcore/wrappers.h"
 #include "zfa_internal.h"
-#include "zfa_io_internal.h"
+#include "zfaio_internal.h"
 
 namespace {
 

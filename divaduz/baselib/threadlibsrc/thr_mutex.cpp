@@ -6,7 +6,7 @@
 #include "baselib/sysinfo.h"
 #include "plat/thread.h"
 #include "rtlcore/rtlcore.h"
-#include "threadlib_internal.h"
+#include "thr_internal.h"
 
 namespace {
 

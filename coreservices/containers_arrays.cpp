@@ -7,6 +7,7 @@
 #include "coreservices/dbg.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
+#include "rtlcore/strutil.h"
 #include "rtlcore/status.h"
 #include "rtlcore/xar.h"
 

@@ -4,7 +4,7 @@
 
 #include "plat/thread.h"
 #include "rtlcore/rtlcore.h"
-#include "threadlib_internal.h"
+#include "thr_internal.h"
 
 thrTrapStack* thr_trap_stack() {
   static thrTrapStack* stack = new thrTrapStack();

@@ -4,7 +4,7 @@
 #include "baselib/btkfilestream.h"
 #include "baselib/btkpropmap.h"
 #include "baselib/btkserializer.h"
-#include "propmap_internal.h"
+#include "btkpropmap_internal.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/wrappers.h"
 

@@ -1,7 +1,7 @@
 // Entry information with its cache, and directory lists.
 #include "baselib/btkfsinfo.h"
 #include "baselib/procutil.h"
-#include "fsentry_sys.h"
+#include "btkfsentry_sys.h"
 
 namespace {
 

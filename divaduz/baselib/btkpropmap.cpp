@@ -1,9 +1,9 @@
 // Property maps: fields, lookups, values from and to text, copies and
-// pattern selection. The tagged text form and files are in propmap_text.cpp.
+// pattern selection. The tagged text form and files are in btkpropmap_text.cpp.
 #include <new>
 
 #include "baselib/btkpropmap.h"
-#include "propmap_internal.h"
+#include "btkpropmap_internal.h"
 #include "rtlcore/print.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/scan.h"

@@ -20,7 +20,7 @@
 #include "plat/thread.h"
 #include "rtlcore/print.h"
 #include "rtlcore/rtlcore.h"
-#include "threadlib_internal.h"
+#include "thr_internal.h"
 
 namespace {
 

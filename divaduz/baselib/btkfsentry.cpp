@@ -9,7 +9,7 @@
 #include "baselib/btkfsinfo.h"
 #include "baselib/sysinfo.h"
 #include "baselib/win32entry.h"
-#include "fsentry_sys.h"
+#include "btkfsentry_sys.h"
 #include "plat/error.h"
 #include "rtlcore/wrappers.h"
 

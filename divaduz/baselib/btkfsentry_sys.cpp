@@ -1,6 +1,6 @@
 // The system calls of file-system entries through the run-time wrapper
 // table's Win32 file entries.
-#include "fsentry_sys.h"
+#include "btkfsentry_sys.h"
 
 #include <cerrno>
 
