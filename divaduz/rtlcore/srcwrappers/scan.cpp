@@ -451,6 +451,102 @@ int read_number(const char*& p) {
   return static_cast<int>(v);
 }
 
+// One conversion directive as the format states it.
+struct scan_directive {
+  int argno = -1;  // "%n$": the argument number, else -1
+  int width = 0;
+  bool suppress = false;
+  std::uint32_t flags = 0;
+  int conv = 0;
+  bool set[256];  // "%[...]" only
+};
+
+enum class scan_parsed { ok, format_ends, set_unclosed };
+
+// The directive machine, from the character after '%'; *end receives where
+// the format goes on.
+scan_parsed parse_scan_directive(const char* p, scan_directive& d, const char** end) {
+  if (*p >= '0' && *p <= '9') {
+    int v = read_number(p);
+    if (*p == '$') {
+      ++p;
+      d.argno = v;
+    } else {
+      d.width = v;
+    }
+  }
+  if (*p == '*') {
+    d.suppress = true;
+    ++p;
+  }
+  if (*p == '&') ++p;
+  if (*p >= '0' && *p <= '9') d.width = read_number(p);
+  if (pfmod::starts(*p)) d.flags |= pfmod::parse(p) & ~BTK_PF_CAT_MASK;
+  d.conv = static_cast<unsigned char>(*p);
+  if (d.conv == 0) return scan_parsed::format_ends;
+  ++p;
+  if (d.conv == '[') {
+    p = parse_set(p, d.set);
+    if (p == nullptr) return scan_parsed::set_unclosed;
+  }
+  *end = p;
+  return scan_parsed::ok;
+}
+
+// Skips white space; false when the input ends.
+bool skip_input_space(reader& r) {
+  int c;
+  while ((c = r.get()) != EOF && is_space(c)) {
+  }
+  if (c == EOF) return false;
+  r.unget(c);
+  return true;
+}
+
+// One conversion into target (null when suppressed): kAssigned, kSkipped
+// or a failure.
+int convert_scan(reader& r, const scan_directive& d, void* target) {
+  const int width = d.width;
+  const std::uint32_t flags = d.flags;
+  switch (d.conv) {
+    case 'd':
+      return scan_integer(r, width, 10, true, flags, target);
+    case 'D':
+      return scan_integer(r, width, 10, true, flags | BTK_PF_LONG, target);
+    case 'i':
+      return scan_integer(r, width, 0, true, flags, target);
+    case 'o':
+      return scan_integer(r, width, 8, false, flags, target);
+    case 'O':
+      return scan_integer(r, width, 8, false, flags | BTK_PF_LONG, target);
+    case 'u':
+      return scan_integer(r, width, 10, false, flags, target);
+    case 'x':
+    case 'X':
+      return scan_integer(r, width, 16, false, flags, target);
+    case 'p':
+      return scan_integer(r, width, 16, false, flags | BTK_PF_LONG, target);
+    case 'c':
+    case 'C':
+      return scan_chars(r, width, d.conv == 'C' || (flags & BTK_PF_LONG), target);
+    case 's':
+    case 'S':
+      return scan_string(r, width, d.conv == 'S' || (flags & BTK_PF_LONG), target);
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+      return scan_float(r, width, flags, target);
+    case '[':
+      return scan_set(r, width, d.set, target);
+    default:
+      return scan_integer(r, width, 10, true, (d.conv >= 'A' && d.conv <= 'Z') ? flags | BTK_PF_LONG : flags,
+                          target);
+  }
+}
+
 }  // namespace
 
 int btk_scanf_engine(btk_stream_buffer* source, const btk_sink_ops* ops, const char* format, va_list args,
@@ -458,6 +554,7 @@ int btk_scanf_engine(btk_stream_buffer* source, const btk_sink_ops* ops, const c
   reader r{source, ops};
   pointer_list pl;
   va_copy(pl.ap, args);
+  // The pointers taken so far, in blocks on this frame.
   void** blocks[kMaxPointers / kPointerBlock];
   int taken = 0;     // pointers taken from the argument list
   int capacity = 0;
@@ -466,6 +563,11 @@ int btk_scanf_engine(btk_stream_buffer* source, const btk_sink_ops* ops, const c
   bool input_failed = false;
   int result = -2;   // set when the call ends early
   const char* p = format;
+  // The input ended: the conversions so far, or -1 when there were none.
+  auto ended = [&] {
+    input_failed = true;
+    result = assigned == 0 ? -1 : assigned;
+  };
 
   while (result == -2) {
     int len;
@@ -478,13 +580,7 @@ int btk_scanf_engine(btk_stream_buffer* source, const btk_sink_ops* ops, const c
 
     if (len == 1 && is_space(*p)) {
       ++p;
-      int c;
-      while ((c = r.get()) != EOF && is_space(c)) {
-      }
-      if (c == EOF)
-        input_failed = true;
-      else
-        r.unget(c);
+      if (!skip_input_space(r)) input_failed = true;
       continue;
     }
 
@@ -492,8 +588,7 @@ int btk_scanf_engine(btk_stream_buffer* source, const btk_sink_ops* ops, const c
       for (int i = 0; i < len; ++i) {
         int c = r.get();
         if (c == EOF) {
-          input_failed = true;
-          result = assigned == 0 ? -1 : assigned;
+          ended();
           break;
         }
         if (c != static_cast<unsigned char>(p[i])) {
@@ -506,40 +601,21 @@ int btk_scanf_engine(btk_stream_buffer* source, const btk_sink_ops* ops, const c
       continue;
     }
 
-    // A conversion directive.
-    ++p;
-    int argno = -1;
-    int width = 0;
-    bool suppress = false;
-    std::uint32_t flags = 0;
-    if (*p >= '0' && *p <= '9') {
-      int v = read_number(p);
-      if (*p == '$') {
-        ++p;
-        argno = v;
-      } else {
-        width = v;
-      }
-    }
-    if (*p == '*') {
-      suppress = true;
-      ++p;
-    }
-    if (*p == '&') ++p;
-    if (*p >= '0' && *p <= '9') width = read_number(p);
-    if (pfmod::starts(*p)) flags |= pfmod::parse(p) & ~BTK_PF_CAT_MASK;
-    int conv = static_cast<unsigned char>(*p);
-    if (conv == 0) {
+    scan_directive d;
+    const scan_parsed how = parse_scan_directive(p + 1, d, &p);
+    if (how == scan_parsed::format_ends) {
       result = -1;  // a '%' at the very end of the format
       break;
     }
-    ++p;
+    if (how == scan_parsed::set_unclosed) {
+      result = assigned;
+      break;
+    }
 
-    if (conv == '%') {
+    if (d.conv == '%') {
       int c = r.get();
       if (c == EOF) {
-        input_failed = true;
-        result = assigned == 0 ? -1 : assigned;
+        ended();
       } else if (c != '%') {
         r.unget(c);
         result = assigned;
@@ -547,20 +623,11 @@ int btk_scanf_engine(btk_stream_buffer* source, const btk_sink_ops* ops, const c
       continue;
     }
 
-    bool set[256];
-    if (conv == '[') {
-      p = parse_set(p, set);
-      if (p == nullptr) {  // the format ends inside the set
-        result = assigned;
-        break;
-      }
-    }
-
     // The argument pointer: at the argument number, else the next in sequence.
     void* target = nullptr;
-    if (!suppress) {
+    if (!d.suppress) {
       ++sequence;
-      int index = argno >= 0 ? argno : sequence;
+      int index = d.argno >= 0 ? d.argno : sequence;
       if (index < 1 || index > kMaxPointers) {
         result = assigned;
         break;
@@ -576,85 +643,22 @@ int btk_scanf_engine(btk_stream_buffer* source, const btk_sink_ops* ops, const c
       target = blocks[(index - 1) / kPointerBlock][(index - 1) % kPointerBlock];
     }
 
-    if (conv == 'n') {
+    if (d.conv == 'n') {
       if (target != nullptr) {
         long v = r.consumed;
-        store_int(target, flags, static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
+        store_int(target, d.flags, static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
       }
       continue;
     }
 
-    if (r.peek() == EOF) {
-      input_failed = true;
-      result = assigned == 0 ? -1 : assigned;
+    if (r.peek() == EOF || (d.conv != 'c' && d.conv != 'C' && d.conv != '[' && !skip_input_space(r))) {
+      ended();
       break;
     }
-    if (conv != 'c' && conv != 'C' && conv != '[') {
-      int c;
-      while ((c = r.get()) != EOF && is_space(c)) {
-      }
-      if (c == EOF) {
-        input_failed = true;
-        result = assigned == 0 ? -1 : assigned;
-        break;
-      }
-      r.unget(c);
-    }
 
-    int status;
-    switch (conv) {
-      case 'd':
-        status = scan_integer(r, width, 10, true, flags, target);
-        break;
-      case 'D':
-        status = scan_integer(r, width, 10, true, flags | BTK_PF_LONG, target);
-        break;
-      case 'i':
-        status = scan_integer(r, width, 0, true, flags, target);
-        break;
-      case 'o':
-        status = scan_integer(r, width, 8, false, flags, target);
-        break;
-      case 'O':
-        status = scan_integer(r, width, 8, false, flags | BTK_PF_LONG, target);
-        break;
-      case 'u':
-        status = scan_integer(r, width, 10, false, flags, target);
-        break;
-      case 'x':
-      case 'X':
-        status = scan_integer(r, width, 16, false, flags, target);
-        break;
-      case 'p':
-        status = scan_integer(r, width, 16, false, flags | BTK_PF_LONG, target);
-        break;
-      case 'c':
-      case 'C':
-        status = scan_chars(r, width, conv == 'C' || (flags & BTK_PF_LONG), target);
-        break;
-      case 's':
-      case 'S':
-        status = scan_string(r, width, conv == 'S' || (flags & BTK_PF_LONG), target);
-        break;
-      case 'e':
-      case 'E':
-      case 'f':
-      case 'F':
-      case 'g':
-      case 'G':
-        status = scan_float(r, width, flags, target);
-        break;
-      case '[':
-        status = scan_set(r, width, set, target);
-        break;
-      default:
-        status = scan_integer(r, width, 10, true, (conv >= 'A' && conv <= 'Z') ? flags | BTK_PF_LONG : flags,
-                              target);
-        break;
-    }
+    const int status = convert_scan(r, d, target);
     if (status == kInputFailure) {
-      input_failed = true;
-      result = assigned == 0 ? -1 : assigned;
+      ended();
     } else if (status == kMatchingFailure) {
       result = assigned;
     } else {
