@@ -38,6 +38,21 @@ void put_utf8(char32_t c, std::string& out) {
 
 }  // namespace
 
+int utf8_ill_formed_length(const unsigned char* s, size_t n) {
+  const int len = utf8_sequence_length(s[0]);
+  if (len < 2) return 1;
+  // The second byte's range rules out overlongs (E0, F0), surrogates (ED)
+  // and values above U+10FFFF (F4).
+  const unsigned lo = s[0] == 0xE0 ? 0xA0 : s[0] == 0xF0 ? 0x90 : 0x80;
+  const unsigned hi = s[0] == 0xED ? 0x9F : s[0] == 0xF4 ? 0x8F : 0xBF;
+  int k = 1;
+  if (n > 1 && s[1] >= lo && s[1] <= hi) {
+    k = 2;
+    while (k < len && static_cast<size_t>(k) < n && (s[k] & 0xC0) == 0x80) ++k;
+  }
+  return k < len ? k : len - 1;
+}
+
 namespace {
 
 // Decodes UTF-8; an ill-formed part becomes one U+FFFD, or with `escape`
@@ -57,7 +72,7 @@ bool decode(std::string_view in, std::u16string& out, bool escape) {
   const size_t n = in.size();
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   while (i < n) {
-    char32_t c;
+    char32_t c = 0;
     const int len = utf8_decode(p + i, n - i, &c);
     if (len > 0) {
       put_utf16(c, out);

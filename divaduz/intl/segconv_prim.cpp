@@ -77,7 +77,7 @@ int btk_cp_to_utf8(uint32_t cp, uint8_t* out, int room) {
 
 int btk_utf8_decode(const uint8_t* s, int n, uint32_t* cp) {
   if (n <= 0) return BTK_CVT_INVALID;
-  char32_t c;
+  char32_t c = 0;
   const int len = plat::utf8_decode(s, static_cast<size_t>(n), &c);
   if (len <= 0) return BTK_CVT_INVALID;
   *cp = c;

@@ -22,7 +22,7 @@ int decode_at(const char* s, size_t n, uint32_t* cp) {
     *cp = b;
     return 1;
   }
-  char32_t c;
+  char32_t c = 0;
   const int len = plat::utf8_decode(bytes(s), native_length(s, n < 4 ? n : 4), &c);
   if (len <= 0) return -1;
   *cp = c;

@@ -137,7 +137,7 @@ Walk n2w_write(char16_t* dst, size_t space, const uint8_t* s, size_t n, bool c1_
       i += len;
       continue;
     }
-    char32_t cp;
+    char32_t cp = 0;
     const int len = plat::utf8_decode(s + i, n - i, &cp);
     if (len <= 0) return {kBad, i, o};
     if (cp < 0x10000) {
@@ -171,7 +171,7 @@ Walk n2w_count(const uint8_t* s, size_t n, bool c1_single) {
       ++u;
       continue;
     }
-    char32_t cp;
+    char32_t cp = 0;
     const int len = plat::utf8_decode(s + i, n - i, &cp);
     if (len <= 0) return {kBad, i, u};
     u += len == 4 ? 2 : 1;
