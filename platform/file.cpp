@@ -3,12 +3,12 @@
 // names (attributes, delete, move, copy, full and temporary names).
 //
 // Index:
-//   [SECTION] descriptor objects and shared helpers
-//   [SECTION] sharing
-//   [SECTION] CreateFile
-//   [SECTION] handle I/O
-//   [SECTION] attributes, delete, move, copy
-//   [SECTION] full, temporary and expanded names, working directory
+//   descriptor objects and shared helpers
+//   sharing
+//   CreateFile
+//   handle I/O
+//   attributes, delete, move, copy
+//   full, temporary and expanded names, working directory
 #include "plat/file.h"
 
 #include <fcntl.h>

@@ -1,11 +1,11 @@
 // The registry as one text file per hive.
 //
 // Index:
-//   [SECTION] names and the hive model
-//   [SECTION] the hive file: format, reading, writing, locking
-//   [SECTION] key handles
-//   [SECTION] operations on C++ data (shared by the W and A forms)
-//   [SECTION] Win32 entry points
+//   names and the hive model
+//   the hive file: format, reading, writing, locking
+//   key handles
+//   operations on C++ data (shared by the W and A forms)
+//   Win32 entry points
 //
 // Volatile keys are kept out of the hive file: they live in a file of the
 // same format in the user's runtime directory (see
