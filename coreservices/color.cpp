@@ -1,3 +1,4 @@
+// HLS and RGB conversions with the toolkit's rounding, and reference colour records.
 #include "coreservices/color.h"
 
 #include <atomic>

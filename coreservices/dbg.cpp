@@ -29,7 +29,7 @@ constexpr int kInlineText = 260;
 
 }  // namespace
 
-// ---- Redirectable printing ---------------------------------------------------
+// ---- Redirectable printing --------------------------------------------------
 
 namespace {
 
@@ -75,7 +75,7 @@ int stdio_redirect_fprintf(FILE* stream, const char* format, ...) {
   return n;
 }
 
-// ---- Report channels ---------------------------------------------------------
+// ---- Report channels --------------------------------------------------------
 
 int dbg_debug_switch() { return g_debug_switch; }
 int dbg_suppress_switch() { return g_suppress_switch; }
@@ -151,7 +151,7 @@ void dbg_print_name_text(const char* name, const char* text) {
   stdio_redirect_printf("%s:  %s\n", name, text);
 }
 
-// ---- The non-continuable stop ---------------------------------------------------
+// ---- The non-continuable stop -----------------------------------------------
 
 void zel_set_signal_stop(int on) { g_signal_stop = on; }
 
@@ -166,7 +166,7 @@ void raise_noncontinuable() {
   zel_exit_low(2);
 }
 
-// ---- Breakpoint stacks --------------------------------------------------------
+// ---- Breakpoint stacks ------------------------------------------------------
 
 int dbg_breakpoint_stack(const char* title) {
   static const int depth = [] {
@@ -180,7 +180,7 @@ int dbg_breakpoint_stack(const char* title) {
   return 0;
 }
 
-// ---- The older text layer's services ---------------------------------------------
+// ---- The older text layer's services ----------------------------------------
 
 namespace {
 

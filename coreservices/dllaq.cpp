@@ -1,3 +1,4 @@
+// Dynamic libraries through platform/ and the main thread's action queue.
 #include "coreservices/dllaq.h"
 
 #include <cstdio>
@@ -12,7 +13,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 
-// ---- Dynamic libraries ---------------------------------------------------------
+// ---- Dynamic libraries ------------------------------------------------------
 
 namespace {
 
@@ -82,7 +83,7 @@ int dll_module_path_of_address(const void* address, WCHAR* path, int size) {
   return found;
 }
 
-// ---- Action queue ------------------------------------------------------------
+// ---- Action queue -----------------------------------------------------------
 
 namespace {
 

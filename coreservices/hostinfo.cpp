@@ -29,7 +29,7 @@ constexpr int kNameMax = 1024;
 
 bool g_sockets_started = false;
 
-// ---- host cache ----
+// ---- host cache -------------------------------------------------------------
 
 struct HostEntry {
   struct addrinfo* records = nullptr;  // from btk_resolve_first: one record
@@ -68,7 +68,7 @@ const struct addrinfo* use(int index) {
   return g_hosts[index].records;
 }
 
-// ---- system information ----
+// ---- system information -----------------------------------------------------
 
 struct WindowsName {
   DWORD platform;
@@ -178,7 +178,7 @@ bool read_version(OSVERSIONINFOEXA* version) {
   return btk_get_version_ex(version) != 0;
 }
 
-// ---- user ----
+// ---- user -------------------------------------------------------------------
 
 WCHAR g_user[128];
 WCHAR g_user_upper[128];

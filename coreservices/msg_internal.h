@@ -43,7 +43,7 @@ void msg_unlock();
 /// Creates the message mutex once.
 void msg_mutex_create();
 
-// ---- Files --------------------------------------------------------------------------
+// ---- Files ------------------------------------------------------------------
 
 /// A whole file in memory (getmem), NUL-terminated beyond size.
 struct msg_file_bytes {
@@ -70,7 +70,7 @@ struct msg_line_reader {
 };
 const char* msg_next_chunk(msg_line_reader* reader, int chunk, size_t* length);
 
-// ---- The message error log ("msgerror.txt") ------------------------------------------
+// ---- The message error log ("msgerror.txt") ---------------------------------
 
 /// Appends wide text; sets the errors-written flag. 1, or 0 when the file
 /// cannot be opened.
@@ -79,7 +79,7 @@ void msg_errlog_close();
 int msg_errlog_written();
 void msg_errlog_clear();
 
-// ---- Loaders' helpers ----------------------------------------------------------------
+// ---- Loaders' helpers -------------------------------------------------------
 
 /// Slot i of the key table, for files compiled for its size (0 <= i < size).
 msg_slot* msg_direct_slot(int slot);
@@ -88,7 +88,7 @@ msg_slot* msg_direct_slot(int slot);
 /// errors.
 int msg_check_translation(const char* file, int line, const char* translation, bool strict);
 
-// ---- Shared by lookup and formatting ---------------------------------------------
+// ---- Shared by lookup and formatting ----------------------------------------
 
 /// Result text of run modes 744, 43 and 6742571 in lookups by key.
 constexpr int MSG_KEY_RESULT_CHARS = 263;

@@ -11,6 +11,7 @@
 #include "coreservices/notify.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
+#include "rtlcore/strutil.h"
 #include "rtlcore/xar.h"
 
 namespace {

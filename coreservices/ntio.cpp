@@ -1,3 +1,4 @@
+// Reads and writes on raw handles and pipes, and the small system calls of the RPC code.
 #include "coreservices/ntio.h"
 
 #include <atomic>

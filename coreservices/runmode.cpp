@@ -87,7 +87,7 @@ bool append_path(WCHAR*** list, const WCHAR* path) {
 
 }  // namespace
 
-// ---- Run mode ------------------------------------------------------------------
+// ---- Run mode ---------------------------------------------------------------
 
 int get_run_mode() { return g_run_mode.load(std::memory_order_relaxed); }
 
@@ -115,7 +115,7 @@ int run_mode_is(int code) { return get_run_mode() == code ? 1 : 0; }
 int run_mode_is_none() { return get_run_mode() == 0 ? 1 : 0; }
 int run_mode_is_regression() { return is_regression(get_run_mode()) ? 1 : 0; }
 
-// ---- Exit functions ------------------------------------------------------------
+// ---- Exit functions ---------------------------------------------------------
 
 int zel_atexit(zel_exit_fn fn) {
   Hold hold(exit_lock());
@@ -171,8 +171,8 @@ void zel_exit_low(int status) {
 }
 
 void zel_exit(int status) {
-  // An exception escaping an exit function stands for the structured
-  // exception the original guarded against.
+  // An exit function that throws does not escape: the cleanup still runs
+  // (the list itself, once started, is not run again) and the caller goes on.
   try {
     zel_exit_low(status);
   } catch (...) {
@@ -203,7 +203,7 @@ void SysRemoveDirAsyncSafe() {
 bool sys_remove_list_add_file(const WCHAR* path) { return append_path(&g_remove_files, path); }
 bool sys_remove_list_add_dir(const WCHAR* path) { return append_path(&g_remove_dirs, path); }
 
-// ---- Fatal-error report ----------------------------------------------------------
+// ---- Fatal-error report -----------------------------------------------------
 
 void zel_fatal_error_report(const char*, const char*, ...) {
   // Serialised, and a report made while one runs returns at once.

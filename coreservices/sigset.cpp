@@ -1,3 +1,4 @@
+// Signal records and handler sets over zel_signal; masks and flags are kept, not applied.
 #include "coreservices/sigset.h"
 
 #include <algorithm>

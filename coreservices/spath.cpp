@@ -86,7 +86,7 @@ void notify_change() {
   if (key >= 0) zel_notifications_call_all(key, 0);
 }
 
-// ---- path-match pool ----
+// ---- path-match pool --------------------------------------------------------
 
 btk_once g_pool_once{};
 thr_handle g_pool_mutex = nullptr;
@@ -105,7 +105,7 @@ void pool_unlock(bool locked) {
   if (locked) thr_mutex_unlock(g_pool_mutex);
 }
 
-// ---- default search path ----
+// ---- default search path ----------------------------------------------------
 
 const char* const kPartText[16] = {
     "TRY_OUT_FS,",

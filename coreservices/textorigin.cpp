@@ -7,6 +7,7 @@
 #include "coreservices/textorigin.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
+#include "rtlcore/strutil.h"
 #include "rtlcore/wrappers.h"
 #include "rtlcore/xar.h"
 

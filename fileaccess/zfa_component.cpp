@@ -45,7 +45,7 @@ int compare_texts(const char* a, int alen, const char* b, int blen, bool nocase)
 
 }  // namespace
 
-// ---- components ----------------------------------------------------------------------------
+// ---- components -------------------------------------------------------------
 
 int zfa_component_length(Zfa* z, int i) {
   if (!zfa_valid(z) || !index_ok(i)) return 0;
@@ -169,7 +169,7 @@ int zfa_inherit_location(Zfa* from, Zfa* to) {
   return ZFA_OK;
 }
 
-// ---- accessors --------------------------------------------------------------------------------
+// ---- accessors --------------------------------------------------------------
 
 int zfa_get_obj_type(Zfa* z) {
   if (!zfa_valid(z)) return -1;
@@ -233,7 +233,7 @@ int zfa_get_location_string(Zfa* z, char* buffer, int* type_out) {
   return zfa_get_location_string_low(z, buffer, type_out, ZfaGetLocationString);
 }
 
-// ---- dump -------------------------------------------------------------------------------------
+// ---- dump -------------------------------------------------------------------
 
 void zfa_dump(Zfa* z, Zfa* cur_dir) {
   static const char* const kLabels[ZFA_COMPONENTS] = {"loc1", "loc2", "loc3", "name", " ext", "iter"};

@@ -31,7 +31,7 @@ void start_layer(void*) {
   g_pool = pool_create(sizeof(Zfa), 0, 0);
 }
 
-// ---- allocation registry -------------------------------------------------------------
+// ---- allocation registry ----------------------------------------------------
 
 struct MemRow {
   Zfa* object;
@@ -154,7 +154,7 @@ Zfa* zfa_duplicate(Zfa* z) {
   return copy;
 }
 
-// ---- allocation registry -------------------------------------------------------------
+// ---- allocation registry ----------------------------------------------------
 
 void zfa_mem_debug_switch(int on) {
   registry_lock();

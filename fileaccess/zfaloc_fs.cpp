@@ -47,7 +47,7 @@ bool to_wide(const char* text, WCHAR* out) {
   return btk_native_to_wide(out, N, &used, text, -1) == 0;
 }
 
-// ---- naming --------------------------------------------------------------------------------
+// ---- naming -----------------------------------------------------------------
 
 int fs_device_idx(Zfa*) { return 1; }
 int fs_host_idx(Zfa*) { return 0; }
@@ -199,7 +199,7 @@ int fs_is_remote_mounted(Zfa* z) {
   return type != DRIVE_FIXED && type != DRIVE_RAMDISK ? 1 : 0;
 }
 
-// ---- streams ---------------------------------------------------------------------------------
+// ---- streams ----------------------------------------------------------------
 
 int store_handle(ZfaStream* s, int descriptor, FILE* stream) {
   auto* h = static_cast<zfafs_handle*>(getmem(sizeof(zfafs_handle)));
@@ -377,7 +377,7 @@ int fs_ungetc(Zfa* z, ZfaStream* s, int c) {
   return std::ungetc(c, f) == EOF ? -1 : c;
 }
 
-// ---- files -----------------------------------------------------------------------------------
+// ---- files ------------------------------------------------------------------
 
 bool wide_file_name(Zfa* z, WCHAR* wide, bool strip_separator) {
   char name[N];
@@ -441,7 +441,7 @@ int fs_remove_dir(Zfa* z) {
   return removed ? ZFA_OK : ZFA_ERR_FAIL;
 }
 
-// ---- directory listing -----------------------------------------------------------------------
+// ---- directory listing ------------------------------------------------------
 
 /// The whole directory, read at open; entries are handed out one by one.
 struct DirListing {
@@ -529,7 +529,7 @@ int fs_dir_close(Zfa*, ZfaStream* s) {
   return ZFA_OK;
 }
 
-// ---- standard streams -------------------------------------------------------------------------
+// ---- standard streams -------------------------------------------------------
 
 FILE* std_stream_of(Zfa* z, int* which) {
   std::string name = comp_str(z, ZFA_NAME);

@@ -17,7 +17,7 @@
 
 namespace {
 
-// ---- the steps, in their order ---------------------------------------------------
+// ---- the steps, in their order ----------------------------------------------
 
 // Every later statement reaches the launcher log.
 int qsvStartLog(qsvLaunch&) {

@@ -20,8 +20,7 @@
 #include "plat/text.h"
 #include "plat/thread.h"
 
-// ---------------------------------------------------------------------------
-// Handle flags
+// ---- Handle flags -----------------------------------------------------------
 
 namespace {
 
@@ -85,8 +84,7 @@ BOOL SetHandleInformation(HANDLE handle, DWORD mask, DWORD flags) {
   return TRUE;
 }
 
-// ---------------------------------------------------------------------------
-// Standard handles
+// ---- Standard handles -------------------------------------------------------
 
 namespace {
 
@@ -169,8 +167,7 @@ BOOL plat::redirect_standard(DWORD fd, HANDLE to, HANDLE* previous) {
   return TRUE;
 }
 
-// ---------------------------------------------------------------------------
-// Duplication
+// ---- Duplication ------------------------------------------------------------
 
 BOOL DuplicateHandle(HANDLE source_process, HANDLE source, HANDLE target_process, HANDLE* target, DWORD,
                      BOOL inherit, DWORD options) {
@@ -202,8 +199,7 @@ BOOL DuplicateHandle(HANDLE source_process, HANDLE source, HANDLE target_process
   return TRUE;
 }
 
-// ---------------------------------------------------------------------------
-// Console and debugger
+// ---- Console and debugger ---------------------------------------------------
 
 BOOL AllocConsole() { return plat_fail(ERROR_ACCESS_DENIED); }
 

@@ -28,8 +28,7 @@
 #include "plat/sysinfo.h"
 #include "plat/text.h"
 
-// ---------------------------------------------------------------------------
-// Directories
+// ---- Directories ------------------------------------------------------------
 
 namespace {
 
@@ -91,8 +90,7 @@ BOOL CreateDirectoryExA(LPCSTR template_path, LPCSTR path, LPSECURITY_ATTRIBUTES
 BOOL RemoveDirectoryW(LPCWSTR path) { return remove_directory(plat_path_from_wide(path)); }
 BOOL RemoveDirectoryA(LPCSTR path) { return remove_directory(plat_path_from_narrow(path)); }
 
-// ---------------------------------------------------------------------------
-// Searches
+// ---- Searches ---------------------------------------------------------------
 
 namespace {
 
@@ -273,8 +271,7 @@ BOOL FindClose(HANDLE find) {
   return CloseHandle(find);
 }
 
-// ---------------------------------------------------------------------------
-// Drives and volumes
+// ---- Drives and volumes -----------------------------------------------------
 
 namespace {
 
@@ -484,8 +481,7 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR directory, PULARGE_INTEGER free_to_caller, PULA
   return TRUE;
 }
 
-// ---------------------------------------------------------------------------
-// The machine's name
+// ---- The machine's name -----------------------------------------------------
 
 BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size) {
   if (size == nullptr) return plat_fail(ERROR_INVALID_PARAMETER);

@@ -3,12 +3,12 @@
 // names (attributes, delete, move, copy, full and temporary names).
 //
 // Index:
-//   [SECTION] descriptor objects and shared helpers
-//   [SECTION] sharing
-//   [SECTION] CreateFile
-//   [SECTION] handle I/O
-//   [SECTION] attributes, delete, move, copy
-//   [SECTION] full, temporary and expanded names, working directory
+//   descriptor objects and shared helpers
+//   sharing
+//   CreateFile
+//   handle I/O
+//   attributes, delete, move, copy
+//   full, temporary and expanded names, working directory
 #include "plat/file.h"
 
 #include <fcntl.h>
@@ -36,9 +36,7 @@
 #include "plat/handle.h"
 #include "plat/text.h"
 
-// ===========================================================================
-// [SECTION] descriptor objects and shared helpers
-// ===========================================================================
+// ---- descriptor objects and shared helpers ----------------------------------
 
 struct FdObject::Share {
   dev_t dev;
@@ -244,9 +242,7 @@ bool plat_stat_entry(int dirfd, const char* path, struct stat& st, timespec& cre
   return true;
 }
 
-// ===========================================================================
-// [SECTION] sharing
-// ===========================================================================
+// ---- sharing ----------------------------------------------------------------
 
 namespace {
 
@@ -304,9 +300,7 @@ bool plat_share_blocks_delete(const struct stat& st) {
   return false;
 }
 
-// ===========================================================================
-// [SECTION] CreateFile
-// ===========================================================================
+// ---- CreateFile -------------------------------------------------------------
 
 namespace {
 
@@ -460,9 +454,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES
   return p ? create_file(*p, access, share, sa, disposition, flags) : INVALID_HANDLE_VALUE;
 }
 
-// ===========================================================================
-// [SECTION] handle I/O
-// ===========================================================================
+// ---- handle I/O -------------------------------------------------------------
 
 namespace {
 
@@ -742,9 +734,7 @@ BOOL SetFileTime(HANDLE file, const FILETIME*, const FILETIME* access, const FIL
   return TRUE;
 }
 
-// ===========================================================================
-// [SECTION] attributes, delete, move, copy
-// ===========================================================================
+// ---- attributes, delete, move, copy -----------------------------------------
 
 namespace {
 
@@ -982,9 +972,7 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL fail_if_exists) {
   return CopyFileExA(from, to, nullptr, nullptr, nullptr, fail_if_exists ? COPY_FILE_FAIL_IF_EXISTS : 0);
 }
 
-// ===========================================================================
-// [SECTION] full, temporary and expanded names, working directory
-// ===========================================================================
+// ---- full, temporary and expanded names, working directory ------------------
 
 namespace {
 

@@ -85,7 +85,7 @@ std::string_view base_name(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// --- "kernel32.dll" ---------------------------------------------------------
+// ---- "kernel32.dll" ---------------------------------------------------------
 
 // Its HMODULE: an address of our own static data, never a heap address.
 const char kernel32_image[16] = "kernel32.dll";
@@ -137,7 +137,7 @@ std::map<std::string, FARPROC>& test_exports() {
   return *m;
 }
 
-// --- loads ------------------------------------------------------------------
+// ---- loads ------------------------------------------------------------------
 
 std::mutex loads_lock;
 // dlopen handles per HMODULE, one per LoadLibrary not yet freed.
@@ -386,7 +386,7 @@ bool plat::set_kernel32_test_export(const char* name, FARPROC function) {
   return true;
 }
 
-// --- Module enumeration ------------------------------------------------------
+// ---- Module enumeration -----------------------------------------------------
 
 BOOL EnumProcessModules(HANDLE process, HMODULE* out, DWORD bytes, LPDWORD needed) {
   if (process != GetCurrentProcess() || needed == nullptr) {

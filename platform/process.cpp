@@ -36,8 +36,7 @@ extern char** environ;
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Process objects
+// ---- Process objects --------------------------------------------------------
 
 class ProcessObject : public PlatObject {
  public:
@@ -183,8 +182,7 @@ bool ProcessObject::kill(UINT exit_code) {
   return true;
 }
 
-// ---------------------------------------------------------------------------
-// Starting a child
+// ---- Starting a child -------------------------------------------------------
 
 bool is_file_executable(const std::string& path) {
   struct stat st;
@@ -429,8 +427,7 @@ std::string read_link(const std::string& path) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Command lines
+// ---- Command lines ----------------------------------------------------------
 
 namespace plat {
 
@@ -527,8 +524,7 @@ std::u16string join_command_line(const std::vector<std::u16string>& args) {
 
 }  // namespace plat
 
-// ---------------------------------------------------------------------------
-// Win32 entry points
+// ---- Win32 entry points -----------------------------------------------------
 
 BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, LPSECURITY_ATTRIBUTES,
                     LPSECURITY_ATTRIBUTES, BOOL, DWORD flags, LPVOID environment,

@@ -1,11 +1,11 @@
 // The registry as one text file per hive.
 //
 // Index:
-//   [SECTION] names and the hive model
-//   [SECTION] the hive file: format, reading, writing, locking
-//   [SECTION] key handles
-//   [SECTION] operations on C++ data (shared by the W and A forms)
-//   [SECTION] Win32 entry points
+//   names and the hive model
+//   the hive file: format, reading, writing, locking
+//   key handles
+//   operations on C++ data (shared by the W and A forms)
+//   Win32 entry points
 //
 // Volatile keys are kept out of the hive file: they live in a file of the
 // same format in the user's runtime directory (see
@@ -58,9 +58,7 @@
 #include "plat/text.h"
 #include "runtime_internal.h"
 
-// ===========================================================================
-// [SECTION] names and the hive model
-// ===========================================================================
+// ---- names and the hive model -----------------------------------------------
 
 namespace {
 
@@ -202,9 +200,7 @@ std::string volatile_registry_directory() {
 
 }  // namespace plat
 
-// ===========================================================================
-// [SECTION] the hive file: format, reading, writing, locking
-// ===========================================================================
+// ---- the hive file: format, reading, writing, locking -----------------------
 
 namespace {
 
@@ -553,9 +549,7 @@ LSTATUS with_hive(int which, bool change, const HiveWork& work) {
 
 }  // namespace
 
-// ===========================================================================
-// [SECTION] key handles
-// ===========================================================================
+// ---- key handles ------------------------------------------------------------
 
 namespace {
 
@@ -638,9 +632,7 @@ LSTATUS new_handle(int hive, std::vector<std::u16string> path, uint64_t id, REGS
 
 }  // namespace
 
-// ===========================================================================
-// [SECTION] operations on C++ data (shared by the W and A forms)
-// ===========================================================================
+// ---- operations on C++ data (shared by the W and A forms) -------------------
 
 namespace {
 
@@ -953,9 +945,7 @@ LSTATUS connect_registry(const std::u16string& machine, HKEY key, PHKEY result) 
 
 }  // namespace
 
-// ===========================================================================
-// [SECTION] Win32 entry points
-// ===========================================================================
+// ---- Win32 entry points -----------------------------------------------------
 
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subkey, DWORD, REGSAM sam, PHKEY result) {
   std::u16string s = wide(subkey);

@@ -38,6 +38,21 @@ void put_utf8(char32_t c, std::string& out) {
 
 }  // namespace
 
+int utf8_ill_formed_length(const unsigned char* s, size_t n) {
+  const int len = utf8_sequence_length(s[0]);
+  if (len < 2) return 1;
+  // The second byte's range rules out overlongs (E0, F0), surrogates (ED)
+  // and values above U+10FFFF (F4).
+  const unsigned lo = s[0] == 0xE0 ? 0xA0 : s[0] == 0xF0 ? 0x90 : 0x80;
+  const unsigned hi = s[0] == 0xED ? 0x9F : s[0] == 0xF4 ? 0x8F : 0xBF;
+  int k = 1;
+  if (n > 1 && s[1] >= lo && s[1] <= hi) {
+    k = 2;
+    while (k < len && static_cast<size_t>(k) < n && (s[k] & 0xC0) == 0x80) ++k;
+  }
+  return k < len ? k : len - 1;
+}
+
 namespace {
 
 // Decodes UTF-8; an ill-formed part becomes one U+FFFD, or with `escape`
@@ -55,60 +70,18 @@ bool decode(std::string_view in, std::u16string& out, bool escape) {
   bool clean = true;
   size_t i = 0;
   const size_t n = in.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   while (i < n) {
-    unsigned char b = static_cast<unsigned char>(in[i]);
-    if (b < 0x80) {
-      out.push_back(b);
-      ++i;
-      continue;
-    }
-    // Length and the allowed range of the second byte (which rules out
-    // overlongs, surrogates and values above U+10FFFF).
-    int len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    char32_t c;
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-      c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      c = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      c = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      bad(i, i + 1);
-      clean = false;
-      ++i;
-      continue;
-    }
-    size_t j = i + 1;
-    bool ok = true;
-    for (int k = 1; k < len; ++k, ++j) {
-      if (j >= n) {
-        ok = false;
-        break;
-      }
-      unsigned char t = static_cast<unsigned char>(in[j]);
-      if (t < lo || t > hi) {
-        ok = false;
-        break;
-      }
-      lo = 0x80;
-      hi = 0xBF;
-      c = (c << 6) | (t & 0x3F);
-    }
-    if (ok) {
+    char32_t c = 0;
+    const int len = utf8_decode(p + i, n - i, &c);
+    if (len > 0) {
       put_utf16(c, out);
+      i += static_cast<size_t>(len);
     } else {
-      bad(i, j);
+      bad(i, i + static_cast<size_t>(-len));
       clean = false;
+      i += static_cast<size_t>(-len);
     }
-    i = j;
   }
   return clean;
 }

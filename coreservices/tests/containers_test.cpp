@@ -16,7 +16,7 @@
 
 namespace {
 
-// ---- Hash tables -------------------------------------------------------------
+// ---- Hash tables ------------------------------------------------------------
 
 struct Table {
   htab_table* t;
@@ -186,7 +186,7 @@ TEST(Htab, ACallerAllocatorAddsAndRemovesEntries) {
   EXPECT_EQ(CountingAllocator::removes, 1);
 }
 
-// ---- Binary search and integers ------------------------------------------------------
+// ---- Binary search and integers ---------------------------------------------
 
 int cmp_int(const void* a, const void* b) {
   return *static_cast<const int*>(a) - *static_cast<const int*>(b);
@@ -305,7 +305,7 @@ TEST(IntArrays, InsertingAnExistingValueLeavesTheArrayUnchanged) {
   xar_free(&a);
 }
 
-// ---- Red-black tree -----------------------------------------------------------------
+// ---- Red-black tree ---------------------------------------------------------
 
 int cmp_data(const void* a, const void* b) { return cmp_int(a, b); }
 
@@ -424,7 +424,7 @@ TEST(RedBlackTree, DumpPrintsRightSubtreeFirstWithColours) {
   rbt_destroy(t);
 }
 
-// ---- ORDER_ARRAY ------------------------------------------------------------------
+// ---- ORDER_ARRAY ------------------------------------------------------------
 
 template <int Size>
 struct Record {
@@ -477,7 +477,7 @@ TEST(OrderArray, InvalidInputMovesNothing) {
   EXPECT_EQ(std::vector<int>(a, a + 3), (std::vector<int>{1, 2, 3}));
 }
 
-// ---- Extensible arrays -----------------------------------------------------------------
+// ---- Extensible arrays ------------------------------------------------------
 
 TEST(XarOps, DupFreeReleaseAndFill) {
   int* a = static_cast<int*>(xar_alloc(3, sizeof(int), 2));

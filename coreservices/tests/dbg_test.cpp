@@ -136,7 +136,7 @@ TEST(RedirectPrint, AttachedDebuggerTakesTheText) {
   EXPECT_EQ(capture.text(), "plain");
 }
 
-// ---- The non-continuable stop -------------------------------------------------------
+// ---- The non-continuable stop -----------------------------------------------
 
 void print_exit_code(int code) { std::printf("exit function %d\n", code); }
 
@@ -167,7 +167,7 @@ TEST(NoncontinuableStop, TheSignalFormRaisesSignal11) {
             Not(HasSubstr("exit function"))));
 }
 
-// ---- Crash reporter ------------------------------------------------------------------
+// ---- Crash reporter ---------------------------------------------------------
 
 TEST(CrashReporter, AnInvalidWriteIsReportedWithANamedStackTrace) {
   EXPECT_EXIT(

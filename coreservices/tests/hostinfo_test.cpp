@@ -30,7 +30,7 @@
 
 namespace {
 
-// ---- a resolver of made-up names ----
+// ---- a resolver of made-up names --------------------------------------------
 
 std::vector<std::string> g_asked;
 int64_t g_now = 1000;

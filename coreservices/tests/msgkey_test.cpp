@@ -185,7 +185,7 @@ TEST_F(MsgTable, AMissingKeyIsReportedInARunMode) {
   EXPECT_EQ(Read("msgerror.txt"), "Message 'Gone' not found.\n");
 }
 
-// ---- pseudo-translation ----
+// ---- pseudo-translation -----------------------------------------------------
 
 std::u16string pseudo(const char16_t* text, int capacity, int* result = nullptr) {
   WCHAR buffer[512];

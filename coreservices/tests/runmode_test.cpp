@@ -59,7 +59,7 @@ TEST(RunMode, SingleStepIsRefusedInRegressionRunsUnlessAllowed) {
   EXPECT_EQ(get_run_mode(), 2222);
 }
 
-// ---- Exit functions and the end of the process ------------------------------------------
+// ---- Exit functions and the end of the process ------------------------------
 
 void fn_a(int code) { std::printf("A%d\n", code); }
 void fn_b(int code) { std::printf("B%d\n", code); }
@@ -153,7 +153,7 @@ TEST(Exit, FatalErrorReportWritesNothing) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
-// ---- Removal at exit ---------------------------------------------------------------------
+// ---- Removal at exit --------------------------------------------------------
 
 std::vector<std::string> g_calls;
 std::string narrow(LPCWSTR w) {

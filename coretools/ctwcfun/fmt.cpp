@@ -16,6 +16,7 @@
 #include "intl/utf8.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
+#include "rtlcore/strutil.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/stdio_ops.h"
 #include "rtlcore/xar.h"
@@ -51,7 +52,7 @@ struct Buffer {
 
 struct Slot {
   Buffer result;
-  Buffer piece;  // one printed conversion (legacy engine)
+  Buffer field;  // one printed conversion (legacy engine)
   Buffer wide;   // a wide argument as native text (legacy engine)
 };
 
@@ -65,7 +66,7 @@ struct Ring {
   ~Ring() {
     for (Slot& s : slots) {
       s.result.release();
-      s.piece.release();
+      s.field.release();
       s.wide.release();
     }
   }
@@ -123,7 +124,7 @@ char* deliver(char* dst, Buffer& b) {
   return dst;
 }
 
-// ---- Unicode mode: the run time's printf engine into the slot ----
+// ---- Unicode mode: the run time's printf engine into the slot ---------------
 
 size_t sink_write(void* ctx, const char* bytes, size_t n) {
   auto* b = static_cast<Buffer*>(ctx);
@@ -145,10 +146,10 @@ char* unicode_vsprintf(char* dst, const char* format, va_list args) {
   return deliver(dst, slot.result);
 }
 
-// ---- legacy engine ----
+// ---- legacy engine ----------------------------------------------------------
 
 struct ConversionRow {
-  const char* spec;
+  const char* conv;
   const char* replacement;  // null: the specifier as the format wrote it
   fmt_arg_kind kind;
 };
@@ -186,51 +187,51 @@ bool iprefix(const char* row, const char* text) {
   return true;
 }
 
-// Formats one value with the C library into the piece buffer.
+// Formats one value with the C library into the field buffer.
 template <typename T>
-bool print_piece(Buffer& piece, const char* spec, T value) {
-  int n = std::snprintf(nullptr, 0, spec, value);
-  if (n < 0 || !piece.reserve(static_cast<size_t>(n) + 1)) return false;
-  std::snprintf(piece.data, piece.capacity, spec, value);
-  piece.length = static_cast<size_t>(n);
+bool print_field(Buffer& field, const char* conv, T value) {
+  int n = std::snprintf(nullptr, 0, conv, value);
+  if (n < 0 || !field.reserve(static_cast<size_t>(n) + 1)) return false;
+  std::snprintf(field.data, field.capacity, conv, value);
+  field.length = static_cast<size_t>(n);
   return true;
 }
 
 // The field width the conversion asks for (0 when none).
-int spec_width(const char* spec) {
-  const char* p = spec + 1;
+int field_width(const char* conv) {
+  const char* p = conv + 1;
   while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0') ++p;
   return std::atoi(p);
 }
 
 // A three-digit exponent that starts with 0 loses that 0, the field width
 // kept by one blank.
-void fix_exponent(Buffer& piece, const char* spec) {
-  if (std::strpbrk(spec, "eEg") == nullptr && std::strchr(spec, 'G') == nullptr) return;
-  char* text = piece.data;
+void fix_exponent(Buffer& field, const char* conv) {
+  if (std::strpbrk(conv, "eEg") == nullptr && std::strchr(conv, 'G') == nullptr) return;
+  char* text = field.data;
   char* e = std::strpbrk(text, "eE");
   if (e == nullptr || (e[1] != '+' && e[1] != '-')) return;
   char* digits = e + 2;
   size_t nd = std::strspn(digits, "0123456789");
   if (nd != 3 || digits[0] != '0') return;
   std::memmove(digits, digits + 1, std::strlen(digits + 1) + 1);
-  piece.length -= 1;
-  if (static_cast<int>(piece.length) < spec_width(spec)) {
-    if (std::strchr(spec, '-') != nullptr) {
-      piece.data[piece.length++] = ' ';
-      piece.data[piece.length] = 0;
+  field.length -= 1;
+  if (static_cast<int>(field.length) < field_width(conv)) {
+    if (std::strchr(conv, '-') != nullptr) {
+      field.data[field.length++] = ' ';
+      field.data[field.length] = 0;
     } else {
-      std::memmove(piece.data + 1, piece.data, piece.length + 1);
-      piece.data[0] = ' ';
-      piece.length += 1;
+      std::memmove(field.data + 1, field.data, field.length + 1);
+      field.data[0] = ' ';
+      field.length += 1;
     }
   }
 }
 
 // Cuts native text to the conversion's precision in bytes, at a character
 // boundary, keeping at least the first character.
-void precision_cut(char* text, const char* spec, int unicode_mode) {
-  const char* dot = std::strchr(spec, '.');
+void precision_cut(char* text, const char* conv, int unicode_mode) {
+  const char* dot = std::strchr(conv, '.');
   if (dot == nullptr) return;
   const size_t limit = static_cast<size_t>(std::atoi(dot + 1));
   if (std::strlen(text) <= limit) return;
@@ -253,7 +254,7 @@ char* legacy_vsprintf(char* dst, const char* format, va_list args) {
   Slot& slot = r->legacy.next();
   Buffer& result = slot.result;
   result.length = 0;
-  if (!result.reserve(300) || !slot.piece.reserve(500) || !slot.wide.reserve(500)) return nullptr;
+  if (!result.reserve(300) || !slot.field.reserve(500) || !slot.wide.reserve(500)) return nullptr;
   const char* f = format;
   while (*f != 0) {
     if (*f != '%') {
@@ -269,40 +270,40 @@ char* legacy_vsprintf(char* dst, const char* format, va_list args) {
       f += 2;
       continue;
     }
-    char spec[128];
+    char conv[128];
     int consumed = 0;
     int stars = 0;
-    int kind = parse_conver_spec(f, spec, &consumed, &stars);
+    int kind = parse_conver_spec(f, conv, &consumed, &stars);
     if (kind == FMT_ARG_INVALID) return nullptr;
     f += consumed;
     // Each '*' becomes the next int argument.
     for (int s = 0; s < stars; ++s) {
-      char* star = std::strchr(spec, '*');
+      char* star = std::strchr(conv, '*');
       if (star == nullptr) break;
       *star = 0;
-      std::string rebuilt = std::string(spec) + std::to_string(va_arg(args, int)) + (star + 1);
-      if (rebuilt.size() >= sizeof spec) rebuilt.resize(sizeof spec - 1);  // a format of many stars is cut
-      std::memcpy(spec, rebuilt.c_str(), rebuilt.size() + 1);
+      std::string rebuilt = std::string(conv) + std::to_string(va_arg(args, int)) + (star + 1);
+      if (rebuilt.size() >= sizeof conv) rebuilt.resize(sizeof conv - 1);  // a format of many stars is cut
+      std::memcpy(conv, rebuilt.c_str(), rebuilt.size() + 1);
     }
-    Buffer& piece = slot.piece;
+    Buffer& field = slot.field;
     bool ok = true;
     switch (kind) {
-      case FMT_ARG_INT32: ok = print_piece(piece, spec, va_arg(args, int)); break;
-      case FMT_ARG_LONG: ok = print_piece(piece, spec, va_arg(args, long)); break;
-      case FMT_ARG_INT64: ok = print_piece(piece, spec, va_arg(args, long long)); break;
-      case FMT_ARG_POINTER: ok = print_piece(piece, spec, va_arg(args, void*)); break;
+      case FMT_ARG_INT32: ok = print_field(field, conv, va_arg(args, int)); break;
+      case FMT_ARG_LONG: ok = print_field(field, conv, va_arg(args, long)); break;
+      case FMT_ARG_INT64: ok = print_field(field, conv, va_arg(args, long long)); break;
+      case FMT_ARG_POINTER: ok = print_field(field, conv, va_arg(args, void*)); break;
       case FMT_ARG_DOUBLE: {
         double v = va_arg(args, double);
         if (std::fabs(v) < 1e-30) v = 0;
-        ok = print_piece(piece, spec, v);
-        if (ok) fix_exponent(piece, spec);
+        ok = print_field(field, conv, v);
+        if (ok) fix_exponent(field, conv);
         break;
       }
-      case FMT_ARG_STRING: ok = print_piece(piece, spec, va_arg(args, const char*)); break;
+      case FMT_ARG_STRING: ok = print_field(field, conv, va_arg(args, const char*)); break;
       case FMT_ARG_WSTRING: {
         const WCHAR* w = va_arg(args, const WCHAR*);
         if (w == nullptr) {
-          ok = print_piece(piece, spec, static_cast<const char*>(nullptr));
+          ok = print_field(field, conv, static_cast<const char*>(nullptr));
           break;
         }
         size_t n = 0;
@@ -310,8 +311,8 @@ char* legacy_vsprintf(char* dst, const char* format, va_list args) {
         ok = slot.wide.reserve(4 * n + 1);
         if (!ok) break;
         if (wstr_to_str(slot.wide.data, w) == nullptr) slot.wide.data[0] = 0;
-        precision_cut(slot.wide.data, spec, 0);
-        ok = print_piece(piece, spec, static_cast<const char*>(slot.wide.data));
+        precision_cut(slot.wide.data, conv, 0);
+        ok = print_field(field, conv, static_cast<const char*>(slot.wide.data));
         break;
       }
       case FMT_ARG_PATH: {
@@ -319,12 +320,12 @@ char* legacy_vsprintf(char* dst, const char* format, va_list args) {
         std::string converted = path != nullptr ? path : "";
         for (char& c : converted)
           if (c == '/' || c == '|') c = '\\';
-        ok = print_piece(piece, spec, converted.c_str());
+        ok = print_field(field, conv, converted.c_str());
         break;
       }
       default: ok = false; break;
     }
-    if (!ok || !append(result, piece.data, piece.length)) break;
+    if (!ok || !append(result, field.data, field.length)) break;
   }
   terminate(result);
   return deliver(dst, result);
@@ -338,14 +339,14 @@ int fmt_char_length(unsigned char b, int unicode_mode) {
   return b == 0x8F ? 3 : 2;
 }
 
-int parse_conver_spec(const char* format, char* spec, int* consumed, int* stars) {
+int parse_conver_spec(const char* format, char* conv, int* consumed, int* stars) {
   const char* p = format;
   int n = 0;
   int star_count = 0;
-  spec[n++] = *p++;  // '%'
+  conv[n++] = *p++;  // '%'
   while (*p != 0 && !is_letter(*p) && n < 40) {
     if (*p == '*') ++star_count;
-    spec[n++] = *p++;
+    conv[n++] = *p++;
   }
   const ConversionRow* found = nullptr;
   size_t matched = 0;
@@ -354,23 +355,23 @@ int parse_conver_spec(const char* format, char* spec, int* consumed, int* stars)
     matched = 1;
   } else {
     for (const ConversionRow& row : kConversions) {
-      if (iprefix(row.spec, p)) {
+      if (iprefix(row.conv, p)) {
         found = &row;
-        matched = std::strlen(row.spec);
+        matched = std::strlen(row.conv);
         break;
       }
     }
   }
   if (found == nullptr) {
-    spec[n] = 0;
+    conv[n] = 0;
     btk_abort("Invalid printf specifier!", "parse_conver_spec", __FILE__, __LINE__);
     return FMT_ARG_INVALID;
   }
   if (found->replacement != nullptr) {
-    std::strcpy(spec + n, found->replacement);
+    std::strcpy(conv + n, found->replacement);
   } else {
-    std::memcpy(spec + n, p, matched);
-    spec[n + matched] = 0;
+    std::memcpy(conv + n, p, matched);
+    conv[n + matched] = 0;
   }
   if (consumed != nullptr) *consumed = static_cast<int>(p - format + static_cast<ptrdiff_t>(matched));
   if (stars != nullptr) *stars = star_count;

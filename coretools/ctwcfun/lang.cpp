@@ -13,6 +13,7 @@
 #include "intl/lang.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
+#include "rtlcore/strutil.h"
 #include "rtlcore/wrappers.h"
 #include "rtlcore/xar.h"
 

@@ -148,7 +148,7 @@ bool byte_ranges_apply() {
 
 }  // namespace
 
-// ---- native and wide text ----
+// ---- native and wide text ---------------------------------------------------
 
 WCHAR* strtows(WCHAR* dst, const char* src) {
   if (dst == nullptr || src == nullptr) {
@@ -290,7 +290,7 @@ int wstr_to_str_n(const WCHAR* src, char* dst, int size) {
   return rc;
 }
 
-// ---- Japanese ----
+// ---- Japanese ---------------------------------------------------------------
 
 WCHAR* euc_str_to_unicode_str(WCHAR* dst, const char* src) {
   if (dst == nullptr || src == nullptr) return dst;
@@ -397,7 +397,7 @@ char* sjis_to_euc_dup(const char* src) {
   return fit != nullptr ? fit : dst;
 }
 
-// ---- case ----
+// ---- case -------------------------------------------------------------------
 
 int lang_case_ranges_init() {
   if (!g_ranges.decided) {

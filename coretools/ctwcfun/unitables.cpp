@@ -94,7 +94,7 @@ void dump_tables() {
 
 }  // namespace
 
-// ---- tables ----
+// ---- tables -----------------------------------------------------------------
 
 void SetUpTables() {
   if (g_uni2wc == nullptr) {
@@ -211,7 +211,7 @@ int unicode_parse_chinese_tw_tbl(const int (*rows)[3], int count) {
   return read;
 }
 
-// ---- florin, switches ----
+// ---- florin, switches -------------------------------------------------------
 
 int set__display_florin(int flag) {
   g_display_florin = flag != 0 ? 1 : 0;
@@ -245,7 +245,7 @@ int get_text_switch_4() { return g_switches[3]; }
 int set_text_split_mode(int mode) { return swap_in(&g_split_mode, mode); }
 int get_text_split_mode() { return g_split_mode; }
 
-// ---- conversions ----
+// ---- conversions ------------------------------------------------------------
 
 int ZelUnicodeToWstr_cast(const WCHAR* unicode, int in_len, WCHAR* out, int out_size) {
   if (unicode == nullptr || out == nullptr) return -1;
@@ -425,7 +425,7 @@ int ZelWstrToUnicode(const WCHAR* wide, WCHAR* out) {
   return ZelWstrToUnicode_force(wide, out);
 }
 
-// ---- label splitter ----
+// ---- label splitter ---------------------------------------------------------
 
 char* label_text_split(const char* text) {
   if (text == nullptr) return nullptr;
@@ -488,7 +488,7 @@ char* label_text_split(const char* text) {
   return result;
 }
 
-// ---- code-set helpers ----
+// ---- code-set helpers -------------------------------------------------------
 
 int pua_symbol_code(WCHAR c) {
   if (c >= 0xF000 && c <= 0xF8FF && (c & 0xFF) >= 0x40 && (c & 0xFF) <= 0xFC) return c - 0x40;

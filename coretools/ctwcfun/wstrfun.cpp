@@ -10,8 +10,10 @@
 #include "ctwcfun/services.h"
 #include "intl/conv.h"
 #include "intl/utf8.h"
+#include "plat/text.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
+#include "rtlcore/strutil.h"
 #include "rtlcore/scan.h"
 #include "rtlcore/wstr.h"
 
@@ -125,7 +127,7 @@ int utf8_missing(const char* text, int n) {
   for (int back = 1; back <= 3 && back <= n; ++back) {
     const unsigned char c = static_cast<unsigned char>(text[n - back]);
     if ((c & 0xC0) == 0x80) continue;  // a continuation byte
-    const int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    const int len = plat::utf8_sequence_length(c);
     return len > back ? len - back : 0;
   }
   return 0;
@@ -133,7 +135,7 @@ int utf8_missing(const char* text, int n) {
 
 }  // namespace
 
-// ---- duplication ----
+// ---- duplication ------------------------------------------------------------
 
 char* str_dup(const char* text) { return btk_strdup(text); }
 
@@ -151,7 +153,7 @@ WCHAR* wstr_dup(const WCHAR* text) { return btk_wcsdup(text); }
 char* str_ndup(const char* text, int size) { return ndup(text, size); }
 WCHAR* wstr_ndup(const WCHAR* text, int size) { return ndup(text, size); }
 
-// ---- splitting ----
+// ---- splitting --------------------------------------------------------------
 
 int str_split(const char* text, char separator, char*** fields) {
   return str_split_in(nullptr, text, separator, fields);
@@ -177,7 +179,7 @@ void wstr_split_free(WCHAR*** fields) {
   *fields = nullptr;
 }
 
-// ---- wide primitives ----
+// ---- wide primitives --------------------------------------------------------
 
 int wstrlen(const WCHAR* text) { return static_cast<int>(len_of(text)); }
 
@@ -274,7 +276,7 @@ int wstr_nicmp(const WCHAR* a, const WCHAR* b, int n) {
 
 int wstr_icmp(const WCHAR* a, const WCHAR* b) { return wstr_nicmp(a, b, INT_MAX); }
 
-// ---- static conversions ----
+// ---- static conversions -----------------------------------------------------
 
 char* str_ret(const WCHAR* text) {
   if (text == nullptr) {
@@ -313,7 +315,7 @@ WCHAR* wstr_ret(const char* text) {
   return b.text;
 }
 
-// ---- other helpers ----
+// ---- other helpers ----------------------------------------------------------
 
 int str_vsscanf(const char* text, const char* format, va_list args) {
   return btk_vsscanf(text, format, args);

@@ -104,7 +104,7 @@ bool interpreter_path(std::string& path) {
 
 }  // namespace
 
-// ---- starting ----
+// ---- starting ---------------------------------------------------------------
 
 bool btkProcess::StreamHandles(IStream& in, OStream& out, OStream& err, HANDLE handles[3]) {
   handles[0] = handles[1] = handles[2] = INVALID_HANDLE_VALUE;
@@ -227,7 +227,7 @@ bool btkProcess::StartShellArgsDefault(const char* command, const char* const* a
   return StartShellArgs(command, args, count, StdStream, StdStream, StdStream, directory, flags);
 }
 
-// ---- attach, tests and waits ----
+// ---- attach, tests and waits ------------------------------------------------
 
 bool btkProcess::Attach(DWORD process_id) {
   if (active_) {
@@ -310,7 +310,7 @@ btkProcess::~btkProcess() {
   handle_ = INVALID_HANDLE_VALUE;
 }
 
-// ---- the exit event ----
+// ---- the exit event ---------------------------------------------------------
 
 void btkProcess::ExitEvent::Bind(btkProcess* process) {
   process_ = process;

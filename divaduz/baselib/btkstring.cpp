@@ -9,7 +9,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/rtlcore.h"
 
-// ---- text rules ------------------------------------------------------------------
+// ---- text rules -------------------------------------------------------------
 
 btkOBSFunc* btkMBStrFunc::mbsMode = nullptr;
 
@@ -106,7 +106,7 @@ int btk_str_rules<char16_t>::cspan(const char16_t* s, const char16_t* set) {
   return i;
 }
 
-// ---- representation and the string lock -----------------------------------------------
+// ---- representation and the string lock -------------------------------------
 
 namespace {
 
@@ -187,7 +187,7 @@ void btk_string_rep_exchange(btkStringRep* add, btkStringRep* drop) {
   if (free_drop) drop->release(drop);
 }
 
-// ---- construction, assignment, copy on write -------------------------------------------
+// ---- construction, assignment, copy on write --------------------------------
 
 template <class Ch>
 const Ch* btkStringT<Ch>::EmptyText() {
@@ -410,7 +410,7 @@ btkStringT<Ch>& btkStringT<Ch>::Append(Ch c) {
 BTK_STRING_CORE(char)
 BTK_STRING_CORE(char16_t)
 
-// ---- shared empty strings, concatenation, equality ------------------------------------------
+// ---- shared empty strings, concatenation, equality --------------------------
 
 const btkString& btk_empty_string() {
   static const btkString empty = [] {

@@ -81,7 +81,7 @@ template btkWString& btkWString::operator=(const btkString&);
 template btkString& btkString::AssignConverted(const char16_t*);
 template btkWString& btkWString::AssignConverted(const char*);
 
-// ---- streams ------------------------------------------------------------------------------
+// ---- streams ----------------------------------------------------------------
 
 std::istream& operator>>(std::istream& in, btkString& s) {
   btkString word;
@@ -122,7 +122,7 @@ std::istream& operator>>(std::istream& in, btkString& s) {
 
 std::ostream& operator<<(std::ostream& out, const btkString& s) { return out << s.Text(); }
 
-// ---- plain text -------------------------------------------------------------------------------
+// ---- plain text -------------------------------------------------------------
 
 int btk_native_char_count(const char* text) {
   if (text == nullptr || reinterpret_cast<uintptr_t>(text) < 256 || *text == 0) return 0;

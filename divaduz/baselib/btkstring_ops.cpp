@@ -463,7 +463,7 @@ bool btkStringT<Ch>::ToInt(int* out) const {
 BTK_STRING_OPS(char)
 BTK_STRING_OPS(char16_t)
 
-// ---- formatting ------------------------------------------------------------------------
+// ---- formatting -------------------------------------------------------------
 
 btkString& btk_string_vformat(btkString& out, const char* format, va_list args) {
   char small[1024];

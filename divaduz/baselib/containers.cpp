@@ -25,7 +25,7 @@ uint32_t btk_pow2_ceil(uint32_t x) {
   return y + 1;
 }
 
-// ---- btkXArrayImpl ---------------------------------------------------------------
+// ---- btkXArrayImpl ----------------------------------------------------------
 
 btkXArrayImpl::btkXArrayImpl(uint32_t element_size)
     : size_word_((element_size & kSizeMask) | (1u << 30)), ops_(btk_default_allocator()) {}
@@ -199,7 +199,7 @@ bool btkXArrayImpl::FindSorted(const void* key, btkCompareFn compare, int* index
   return false;
 }
 
-// ---- btkClassXArrayImpl ------------------------------------------------------------
+// ---- btkClassXArrayImpl -----------------------------------------------------
 
 btkClassXArrayImpl::btkClassXArrayImpl(uint32_t element_size) : btkXArrayImpl(element_size) {}
 
@@ -320,7 +320,7 @@ void btkClassXArrayImpl::DestroyElements() {
   for (int i = 0; i < count_; ++i) DestroyElement(At(i));
 }
 
-// ---- comparators -------------------------------------------------------------------
+// ---- comparators ------------------------------------------------------------
 
 namespace {
 
@@ -360,7 +360,7 @@ int btk_cmp_pointer(const void* a, const void* b) {
                  reinterpret_cast<uintptr_t>(*static_cast<void* const*>(b)));
 }
 
-// ---- map of pointer pairs ------------------------------------------------------------
+// ---- map of pointer pairs ---------------------------------------------------
 
 int btk_map_new(btkCompareFn compare, btkRemoveFn remove, btk_pointer_map** out) {
   void* memory = btk_alloc(sizeof(btk_pointer_map));

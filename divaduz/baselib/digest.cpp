@@ -11,7 +11,7 @@ namespace {
 
 inline uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-// ---- MD5 ------------------------------------------------------------------------
+// ---- MD5 --------------------------------------------------------------------
 
 // The sine table of RFC 1321: floor(|sin(i + 1)| * 2^32); a double holds
 // every entry exactly enough for the floor to come out right.
@@ -56,7 +56,7 @@ void md5_block(uint32_t state[4], const uint8_t* p) {
   state[3] += d;
 }
 
-// ---- SHA-1 ----------------------------------------------------------------------
+// ---- SHA-1 ------------------------------------------------------------------
 
 void sha1_block(uint32_t state[5], const uint8_t* p) {
   uint32_t w[80];
@@ -94,7 +94,7 @@ void sha1_block(uint32_t state[5], const uint8_t* p) {
   state[4] += e;
 }
 
-// ---- shared framing ----------------------------------------------------------------
+// ---- shared framing ---------------------------------------------------------
 
 template <class Ctx, void (*Block)(uint32_t*, const uint8_t*)>
 int feed(Ctx* ctx, const void* data, size_t length) {

@@ -191,7 +191,7 @@ void on_departure(int, int, const char*, void*, void*, void*, int event) {
 
 }  // namespace
 
-// ---- holders ----
+// ---- holders ----------------------------------------------------------------
 
 bool btk_vec_grow(btk_vec_holder* vec, int n) {
   if (n <= vec->capacity) return true;
@@ -222,7 +222,7 @@ void btk_callback_release(btk_callback_holder* holder) {
   holder->arg = nullptr;
 }
 
-// ---- module start and stop ----
+// ---- module start and stop --------------------------------------------------
 
 int btk_eventcore_module_start() {
   if (g_context != nullptr) return BTK_E_OK;

@@ -10,7 +10,7 @@
 
 int btkEvent::CurrentKind = 0;
 
-// ---- base events ----
+// ---- base events ------------------------------------------------------------
 
 int btkBaseEvent::Reserved0() { return 0; }
 btkSelectEvent* btkBaseEvent::AsSelect() { return nullptr; }
@@ -24,7 +24,7 @@ btkMOEvent* btkMOEvent::AsMO() { return this; }
 btkAlwaysEvent* btkAlwaysEvent::AsAlways() { return this; }
 btkAppEvent* btkAppEvent::AsApp() { return this; }
 
-// ---- events ----
+// ---- events -----------------------------------------------------------------
 
 bool btkEvent::Confirm() { return true; }
 void btkEvent::Prepare() {}
@@ -45,7 +45,7 @@ int btkEvent::NewKind() {
   return kind;
 }
 
-// ---- socket sets ----
+// ---- socket sets ------------------------------------------------------------
 
 int btk_ev_select(btk_socket_set* read, btk_socket_set* write, btk_socket_set* error, const struct timeval* timeout) {
   return btk_select_sockets(read, write, error, timeout);
@@ -55,7 +55,7 @@ void btk_ev_fd_set(btk_sock socket, btk_socket_set* set) { btk_fdset_add(socket,
 
 void btk_ev_fd_zero(btk_socket_set* set) { btk_fdset_clear(set); }
 
-// ---- the wait ----
+// ---- the wait ---------------------------------------------------------------
 
 namespace {
 

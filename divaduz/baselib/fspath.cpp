@@ -391,7 +391,7 @@ char* native_with_bytes(const char16_t* text, int length) {
 
 }  // namespace
 
-// ---- decoding native text -------------------------------------------------------------
+// ---- decoding native text ---------------------------------------------------
 
 int btk_path_decode_char(const char* p, char16_t units[2], int* count) {
   WCHAR unit = 0;
@@ -419,7 +419,7 @@ int btk_path_decode_char(const char* p, char16_t units[2], int* count) {
   return -1;
 }
 
-// ---- path records -------------------------------------------------------------------------
+// ---- path records -----------------------------------------------------------
 
 bool btk_path_reset(btkFSPath* path) {
   set_empty(path);

@@ -17,7 +17,7 @@ bool is_drive_only(const char* t, btkPathStyle style) {
 
 }  // namespace
 
-// ---- construction and setters ------------------------------------------------------------
+// ---- construction and setters -----------------------------------------------
 
 btkFSEntry::btkFSEntry(const btkString& path, btkPathStyle style) {
   path_.style = style;
@@ -83,7 +83,7 @@ btkFSEntry btkFSEntry::MakeChild(const btkFSEntry& directory, const btkFSEntry& 
   return MakeChild(directory, other.NativeText());
 }
 
-// ---- text queries --------------------------------------------------------------------------
+// ---- text queries -----------------------------------------------------------
 
 const char* btkFSEntry::NativeText() const { return btk_wide_text_native(&path_); }
 
@@ -152,7 +152,7 @@ btkString btkFSEntry::GetPathWithoutExtension() const {
 
 bool btkFSEntry::Matches(const char* pattern) const { return GetPath().Matches(pattern); }
 
-// ---- plain-text helpers -----------------------------------------------------------------------
+// ---- plain-text helpers -----------------------------------------------------
 
 const char* btk_path_separator(btkPathStyle style) { return style == btkPathStyle::windows ? "\\" : "/"; }
 

@@ -46,7 +46,7 @@ using QueryImageName = BOOL (*)(HANDLE, DWORD, LPWSTR, PDWORD);
 
 }  // namespace
 
-// ---- environment ----
+// ---- environment ------------------------------------------------------------
 
 bool btk_getenv_string(const char* name, btkString& out) {
   const char* value = nullptr;
@@ -61,7 +61,7 @@ bool btk_getenv_string(const char* name, btkString& out) {
 
 bool btk_setenv_string(const char* name, const char* value) { return btk_setenv_value(name, value); }
 
-// ---- network identity ----
+// ---- network identity -------------------------------------------------------
 
 bool btk_dns_read_file(const char* path, btkString& domain, btkClassXArray<btkString>& servers) {
   FILE* f = path != nullptr ? btk_fopen(path, "r") : nullptr;
@@ -172,7 +172,7 @@ int btk_resolve_first(const char* host, const char* service, const struct addrin
 
 void btk_free_resolved(struct addrinfo* record) { btk_free(record); }
 
-// ---- process and program ----
+// ---- process and program ----------------------------------------------------
 
 int btk_process_image_name(HANDLE process, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return BTK_E_INVALID_ARG;
@@ -270,7 +270,7 @@ void* btk_dll_symbol(HMODULE module, const char* name) {
 
 void btk_sleep_seconds(int seconds) { Sleep(static_cast<DWORD>(seconds) * 1000); }
 
-// ---- time ----
+// ---- time -------------------------------------------------------------------
 
 btkTime btkTime::Now() { return btkTime(btk_time(nullptr)); }
 

@@ -37,7 +37,7 @@ WCHAR* wide_buffer(DWORD units) {
   return static_cast<WCHAR*>(getmem((static_cast<size_t>(units == 0 ? 1 : units)) * sizeof(WCHAR)));
 }
 
-// Steps 3 to 5 of the variable-size results: the narrow text into the
+// The end of every variable-size result: the narrow text into the
 // caller's buffer when it fits, else the size it needs.
 DWORD deliver(const WCHAR* wide, LPSTR buffer, DWORD size) {
   char* narrow = btk_wide_to_native_dup(wide);
@@ -57,7 +57,7 @@ DWORD deliver(const WCHAR* wide, LPSTR buffer, DWORD size) {
   return result;
 }
 
-// ---- the cached version ----
+// ---- the cached version -----------------------------------------------------
 
 struct VersionStep {
   DWORD major;

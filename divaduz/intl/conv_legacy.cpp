@@ -21,7 +21,7 @@
 
 using namespace intl;
 
-// ---- the accumulator ----
+// ---- the accumulator --------------------------------------------------------
 
 template <typename Ch>
 void btkAccumulator<Ch>::Reset() {
@@ -107,7 +107,7 @@ template class btkAccumulator<char16_t>;
 
 namespace {
 
-// ---- where a walk's output goes ----
+// ---- where a walk's output goes ---------------------------------------------
 
 // Into a caller's buffer: whole characters only, escapes whole or cut.
 template <typename Ch>

@@ -149,7 +149,7 @@ int btk_escape_b_write(const UChar* units, int count, char* out) {
   return k;
 }
 
-// ---- from Unicode ----
+// ---- from Unicode -----------------------------------------------------------
 
 void btk_cb_from_u_stop(const void* ctx, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
                         UChar32 cp, UConverterCallbackReason reason, UErrorCode* err) {
@@ -210,7 +210,7 @@ void btk_cb_from_u_escape(const void* ctx, UConverterFromUnicodeArgs* args, cons
   ucnv_cbFromUWriteBytes(args, text, n, 0, err);
 }
 
-// ---- to Unicode ----
+// ---- to Unicode -------------------------------------------------------------
 
 void btk_cb_to_u_stop_mark(const void* ctx, UConverterToUnicodeArgs*, const char*, int32_t,
                            UConverterCallbackReason reason, UErrorCode*) {

@@ -6,7 +6,7 @@
 #include "intl/uconverter.h"
 #include "intl_rt.h"
 
-// ---- streaming converters ----
+// ---- streaming converters ---------------------------------------------------
 
 int btk_uconverter_open(btkUConverter** out, int row, int subst) {
   if (out == nullptr) return BTK_E_INVALID_ARG;
@@ -66,7 +66,7 @@ int btk_uconverter_pending_from(const btkUConverter* cnv) {
 
 int btk_uconverter_pending_to(const btkUConverter* cnv) { return cnv ? cnv->PendingTo() : 0; }
 
-// ---- break iterators ----
+// ---- break iterators --------------------------------------------------------
 
 int btk_ubreakiter_open(btkUBreakIter** holder, int language, int kind) {
   if (holder == nullptr) return BTK_E_INVALID_ARG;

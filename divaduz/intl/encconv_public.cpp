@@ -76,7 +76,7 @@ int encode_native(char* dst, int capacity, int* used, int sel, const char* src, 
 
 }  // namespace
 
-// ---- towards Unicode ----
+// ---- towards Unicode --------------------------------------------------------
 
 int btk_legacy_to_wide(WCHAR* dst, int capacity, int* used, const char* src, int src_len) {
   return decode_wide(dst, capacity, used, src, src_len, BTK_ROW_LEGACY);
@@ -120,7 +120,7 @@ int btk_codepage_to_native_alloc(char** out, int* len, const char* src, int src_
   return btk_cvt_encoding_to_utf8_alloc(out, len, src, src_len, &seg, euro_of(0), euro_alt_of(0));
 }
 
-// ---- towards an encoding ----
+// ---- towards an encoding ----------------------------------------------------
 
 int btk_wide_to_legacy(char* dst, int capacity, int* used, const WCHAR* src, int src_len,
                        int subst, int* lossy) {
@@ -160,7 +160,7 @@ int btk_native_to_codepage(char* dst, int capacity, int* used, const char* src, 
   return encode_native(dst, capacity, used, BTK_ROW_NATIVE, src, src_len, subst, lossy);
 }
 
-// ---- case ----
+// ---- case -------------------------------------------------------------------
 
 int btk_wide_to_lower(WCHAR* dst, int capacity, int* used, const WCHAR* src, int src_len) {
   return btk_cvt_wide_to_lower(dst, capacity, used, src, src_len, 0);
@@ -187,7 +187,7 @@ int btk_native_to_upper_alloc(char** out, int* len, const char* src, int src_len
   return btk_cvt_utf8_to_upper_alloc(out, len, src, src_len);
 }
 
-// ---- legacy wide text ----
+// ---- legacy wide text -------------------------------------------------------
 
 int btk_unicode_to_legacy_wide(WCHAR* dst, int capacity, int* used, const WCHAR* src,
                                int src_len, int subst, int* lossy) {
@@ -226,7 +226,7 @@ int btk_legacy_wide_to_utf8(char* dst, int capacity, int* used, const WCHAR* src
   return btk_cvt_legacy_wide_to_utf8(dst, capacity, used, src, src_len, &seg);
 }
 
-// ---- the Legacy-mode table forms ----
+// ---- the Legacy-mode table forms --------------------------------------------
 
 int btk_table_native_to_wide(WCHAR* dst, int capacity, int* used, const char* src, int src_len) {
   btkCvtTableCodec seg;

@@ -141,7 +141,7 @@ int lookup_language(const char* posix_key, const char* language) {
   return idx;
 }
 
-// Step 2: no LANG and no ZEL_LANG: ICU's default locale decides.
+// Neither LANG nor ZEL_LANG: ICU's default locale decides.
 int setup_from_icu_default() {
   UErrorCode err = U_ZERO_ERROR;
   u_init(&err);
@@ -183,7 +183,7 @@ int setup_from_icu_default() {
   return idx;
 }
 
-// Steps 3 to 6: a locale given by LANG or ZEL_LANG.
+// A locale given by LANG or ZEL_LANG.
 int setup_from_value(const char* value) {
   bool refused = false;
   if (std::strcmp(value, "C") == 0) {
@@ -262,7 +262,8 @@ int setup_from_value(const char* value) {
   }
   set_posix(language, country);
 
-  // Step 5.
+  // What is in force; a locale the C library refused gives way to the
+  // language's own, or to English.
   copy_text(g_locale.language, sizeof g_locale.language, language);
   copy_text(g_locale.country, sizeof g_locale.country, country);
   const int idx = lookup_language(g_locale.posix, language);
@@ -280,13 +281,13 @@ int setup_from_value(const char* value) {
     u_init(&err);
   }
   g_locale.refused = refused;
-  // Step 6.
+  // ICU follows.
   err = U_ZERO_ERROR;
   uloc_setDefault(g_locale.posix, &err);
   return idx;
 }
 
-// Step 9: the native encoding's name, from the code set of the locale in
+// The native encoding's name, from the code set of the locale in
 // force (or the encoding a test forced), as its Windows alias when it has one.
 void setup_native_name() {
   const char* dot = std::strrchr(g_locale.system_name, '.');
@@ -342,7 +343,7 @@ void setup_native_name() {
   g_encodings[0].name = g_locale.native_name;
 }
 
-// Step 10: whether the native encoding is the current language's legacy
+// Whether the native encoding is the current language's legacy
 // encoding, and whether it is UTF-8. False when no converter can be had.
 bool setup_compatibility(int idx) {
   EncodingRecord& native = g_encodings[0];
@@ -471,7 +472,7 @@ char* copy_env(const char* v) {
 int lang_locale_setup(const char* zel_lang) {
   build_language_indexes();
 
-  // Step 1. LANG takes the value of ZEL_LANG; the environment keeps its own
+  // LANG takes the value of ZEL_LANG; the environment keeps its own
   // copy of it, whatever its length.
   char* old_lang = copy_env(plat::environment_storage("LANG"));
   g_locale.old_lang = old_lang;
@@ -482,7 +483,7 @@ int lang_locale_setup(const char* zel_lang) {
 
   const int idx = value ? setup_from_value(value) : setup_from_icu_default();
 
-  // Step 7.
+  // The current language: its row, or a plain one when it has none.
   LanguageRecord& cur = g_languages[0];
   if (idx >= 1) {
     cur = g_languages[idx];
@@ -497,10 +498,9 @@ int lang_locale_setup(const char* zel_lang) {
   cur.posix = g_locale.posix;
   g_language_by_index[0] = &cur;
 
-  // Step 8.
   g_locale.always_fallback = plat::environment_storage("BTK_UNICODE_ALWAYS_USE_FALLBACK") != nullptr;
 
-  // Steps 9 to 11. The native character tables of a locale that is not
+  // The native character tables of a locale that is not
   // UTF-8 also decide the multibyte flag and the euro results.
   setup_native_name();
   const bool opened = setup_compatibility(idx);
@@ -511,7 +511,7 @@ int lang_locale_setup(const char* zel_lang) {
   g_encodings[0].is_unicode = g_locale.is_unicode_locale;
   g_encodings[0].multibyte = g_locale.multibyte;
 
-  // Step 12.
+  // Case mapping and character classes of the current language.
   UErrorCode err = U_ZERO_ERROR;
   cur.casemap = ucasemap_open(g_locale.posix, 0, &err);
   if (U_FAILURE(err)) cur.casemap = nullptr;

@@ -26,7 +26,7 @@ namespace {
 btk_native_clib g_clib_override{};
 bool g_clib_overridden = false;
 
-// ---- the C library's view ----
+// ---- the C library's view ---------------------------------------------------
 
 // The C library itself, when its locale uses the native encoding.
 int crt_mbtowc(char16_t* out, const char* s, size_t n, void*) {
@@ -138,7 +138,7 @@ struct Clib {
   }
 };
 
-// ---- sorting ----
+// ---- sorting ----------------------------------------------------------------
 
 bool by_wide(const btk_byte_entry& a, const btk_byte_entry& b) { return a.wide < b.wide; }
 bool by_bytes(const btk_byte_entry& a, const btk_byte_entry& b) {
@@ -189,8 +189,9 @@ struct Flags {
   int florin_at = kNone, mb_euro_at = kNone, wc_euro_at = kNone, uc_euro_at = kNone;
 };
 
-// ---- first pass: the byte tables, and the code-point tables when the
-// native encoding is the current language's own ----
+// ---- first pass -------------------------------------------------------------
+// The byte tables, and the code-point tables when the native encoding is
+// the current language's own.
 
 struct Built {
   btk_byte_entry* bw = nullptr;  // bytes by wide
@@ -329,7 +330,7 @@ void first_pass(UConverter* native, Clib& clib, Built& b, Flags& f, bool* multib
   }
 }
 
-// ---- second pass: the code-point tables from the legacy encoding ----
+// ---- second pass: the code-point tables from the legacy encoding ------------
 
 void second_pass(UConverter* legacy, UConverter* native, Clib& clib, Built& b, Flags& f,
                  bool multibyte, uint16_t wide_a4) {
@@ -524,7 +525,7 @@ void i18n_native_tables_build() {
   g_locale.has_uc_euro = f.uc_euro;
 }
 
-// ---- searches ----
+// ---- searches ---------------------------------------------------------------
 
 namespace {
 
@@ -558,7 +559,7 @@ const btk_cp_entry* btk_table_find_cp(const btk_cp_entry* t, int count, int32_t 
   return find_sorted(t, count, cp, [](const btk_cp_entry& e) { return e.cp; });
 }
 
-// ---- table-driven steps ----
+// ---- table-driven steps -----------------------------------------------------
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "intl/uconverter.h"
 #include "intl_rt.h"
 #include "lang_internal.h"
+#include "plat/text.h"
 #include "segconv_utf.h"
 
 using intl::g_encodings;
@@ -30,7 +31,7 @@ int unicode_width(int row) {
 
 }  // namespace
 
-// ---- decoder ----
+// ---- decoder ----------------------------------------------------------------
 
 bool btkCvtIcuDecoder::Opaque() const { return opaque_row(row); }
 int btkCvtIcuDecoder::SourceWidth() const { return unicode_width(row); }
@@ -97,8 +98,7 @@ size_t whole_utf8(const uint8_t* d, size_t k) {
   size_t p = k;
   while (p > 0 && (d[p - 1] & 0xC0) == 0x80) --p;
   if (p == 0) return 0;
-  const uint8_t lead = d[p - 1];
-  const size_t need = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  const size_t need = static_cast<size_t>(plat::utf8_sequence_length(d[p - 1]));
   return k - (p - 1) < need ? p - 1 : k;
 }
 
@@ -274,7 +274,7 @@ int btkCvtIcuDecoder::Grow(const uint8_t* s, size_t n, btkCvtAccumulator<uint8_t
   }
 }
 
-// ---- encoder ----
+// ---- encoder ----------------------------------------------------------------
 
 btkCvtIcuEncoder::btkCvtIcuEncoder(int r, int substitution, int* lossy)
     : subst_rec{}, subst(substitution), row(r) {

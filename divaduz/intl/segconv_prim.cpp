@@ -3,6 +3,7 @@
 #include "intl/nattables.h"
 #include "intl/segconv.h"
 #include "intl_rt.h"
+#include "plat/text.h"
 
 int btk_cvt_status(int internal) {
   if (internal >= 0) return BTK_E_OK;
@@ -76,38 +77,10 @@ int btk_cp_to_utf8(uint32_t cp, uint8_t* out, int room) {
 
 int btk_utf8_decode(const uint8_t* s, int n, uint32_t* cp) {
   if (n <= 0) return BTK_CVT_INVALID;
-  const uint32_t b = s[0];
-  if (b < 0x80) {
-    *cp = b;
-    return 1;
-  }
-  int len;
-  uint32_t v, lo = 0x80, hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2;
-    v = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3;
-    v = b & 0x0F;
-    if (b == 0xE0) lo = 0xA0;  // overlong below
-    if (b == 0xED) hi = 0x9F;  // surrogates from A0
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4;
-    v = b & 0x07;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return BTK_CVT_INVALID;
-  }
-  if (n < len) return BTK_CVT_INVALID;
-  for (int k = 1; k < len; ++k) {
-    const uint32_t t = s[k];
-    if (t < lo || t > hi) return BTK_CVT_INVALID;
-    lo = 0x80;
-    hi = 0xBF;
-    v = (v << 6) | (t & 0x3F);
-  }
-  *cp = v;
+  char32_t c = 0;
+  const int len = plat::utf8_decode(s, static_cast<size_t>(n), &c);
+  if (len <= 0) return BTK_CVT_INVALID;
+  *cp = c;
   return len;
 }
 

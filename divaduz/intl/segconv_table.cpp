@@ -81,7 +81,7 @@ int legacy_to_unicode(const char16_t* s, size_t n, Out& out) {
 
 }  // namespace
 
-// ---- table codec ----
+// ---- table codec ------------------------------------------------------------
 
 int btkCvtTableCodec::Open() {
   status = 0;
@@ -142,7 +142,7 @@ int btkCvtTableCodec::Grow(const char16_t* s, size_t n, btkCvtAccumulator<uint8_
   return status;
 }
 
-// ---- legacy decoder ----
+// ---- legacy decoder ---------------------------------------------------------
 
 int btkCvtLegacyDecoder::Open() {
   status = 0;
@@ -185,7 +185,7 @@ int btkCvtLegacyDecoder::Grow(const char16_t* s, size_t n, btkCvtAccumulator<cha
   return status;
 }
 
-// ---- legacy encoder ----
+// ---- legacy encoder ---------------------------------------------------------
 
 int btkCvtLegacyEncoder::Open() {
   status = 0;

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <new>
 
-#include "cp_engine_impl.h"
+#include "cpengine_impl.h"
 #include "intl_rt.h"
 #include "lang_internal.h"
 
@@ -110,7 +110,7 @@ int icu_status(UErrorCode e) {
 
 }  // namespace
 
-// ---- construction ----
+// ---- construction -----------------------------------------------------------
 
 btkUConverter::btkUConverter(int row, int subst) : subst_(subst) {
   row_ = btk_encoding_row(row);
@@ -241,7 +241,7 @@ int btkUConverter::PendingTo() const {
   return U_SUCCESS(e) ? n : 0;
 }
 
-// ---- to Unicode ----
+// ---- to Unicode -------------------------------------------------------------
 
 int btkUConverter::ToUnicode(WCHAR** target, const WCHAR* target_limit, const char** src,
                              const char* src_limit, int flush) {
@@ -439,7 +439,7 @@ int btkUConverter::ScanToUnicode(WCHAR** target, const WCHAR* tl, const char** s
   return finish(n, 0);
 }
 
-// ---- from Unicode ----
+// ---- from Unicode -----------------------------------------------------------
 
 int btkUConverter::FromUnicode(char** target, const char* target_limit, const WCHAR** src,
                                const WCHAR* src_limit, int flush) {
@@ -598,7 +598,7 @@ int btkUConverter::ScanFromUnicode(char** target, const char* tl, const WCHAR** 
   return finish(n, 0);
 }
 
-// ---- pivot conversion ----
+// ---- pivot conversion -------------------------------------------------------
 
 int btk_uconverter_convert_pivot_ex(btkUConverter* to, char** target, const char* target_limit,
                                     btkUConverter* from, const char** src, const char* src_limit,

@@ -22,8 +22,11 @@ int decode_at(const char* s, size_t n, uint32_t* cp) {
     *cp = b;
     return 1;
   }
-  const int len = decode_mb(bytes(s), native_length(s, n < 4 ? n : 4), cp);
-  return len ? len : -1;
+  char32_t c = 0;
+  const int len = plat::utf8_decode(bytes(s), native_length(s, n < 4 ? n : 4), &c);
+  if (len <= 0) return -1;
+  *cp = c;
+  return len;
 }
 
 constexpr size_t kError = static_cast<size_t>(-1);

@@ -137,9 +137,9 @@ Walk n2w_write(char16_t* dst, size_t space, const uint8_t* s, size_t n, bool c1_
       i += len;
       continue;
     }
-    uint32_t cp;
-    const int len = decode_mb(s + i, n - i, &cp);
-    if (len == 0) return {kBad, i, o};
+    char32_t cp = 0;
+    const int len = plat::utf8_decode(s + i, n - i, &cp);
+    if (len <= 0) return {kBad, i, o};
     if (cp < 0x10000) {
       if (o >= space) return {kFull, i, o};
       dst[o++] = static_cast<char16_t>(cp);
@@ -171,9 +171,9 @@ Walk n2w_count(const uint8_t* s, size_t n, bool c1_single) {
       ++u;
       continue;
     }
-    uint32_t cp;
-    const int len = decode_mb(s + i, n - i, &cp);
-    if (len == 0) return {kBad, i, u};
+    char32_t cp = 0;
+    const int len = plat::utf8_decode(s + i, n - i, &cp);
+    if (len <= 0) return {kBad, i, u};
     u += len == 4 ? 2 : 1;
     i += static_cast<size_t>(len);
   }

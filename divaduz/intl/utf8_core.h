@@ -1,11 +1,14 @@
-// What the UTF-8 converters share: the strict decoder, the escape
-// parsers, the counting walks and the writers behind every buffer form.
+// What the UTF-8 converters share besides the strict decoder (in
+// plat/text.h): the escape parsers, the counting walks and the writers
+// behind every buffer form.
 // Private to this folder.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "plat/text.h"
 
 namespace intl {
 
@@ -16,39 +19,6 @@ constexpr int kBad = -42;
 constexpr int kNoMem = -12;
 
 int to_status(int internal);
-
-/// Decodes the multibyte character at s (s[0] >= 0x80) within n bytes.
-/// Returns its length (2 to 4) and the code point, or 0 when it is not
-/// well-formed UTF-8 (including a sequence cut by the end).
-inline int decode_mb(const uint8_t* s, size_t n, uint32_t* cp) {
-  const uint32_t b = s[0];
-  if (b < 0xC2) return 0;
-  if (b < 0xE0) {
-    if (n < 2) return 0;
-    const uint32_t t = s[1] ^ 0x80u;
-    if (t > 0x3F) return 0;
-    *cp = ((b & 0x1F) << 6) | t;
-    return 2;
-  }
-  if (b < 0xF0) {
-    if (n < 3) return 0;
-    const uint32_t t1 = s[1], t2 = s[2] ^ 0x80u;
-    // E0 would be overlong below A0, ED would encode a surrogate from A0.
-    const uint32_t lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
-    if (t1 < lo || t1 > hi || t2 > 0x3F) return 0;
-    *cp = ((b & 0x0F) << 12) | ((t1 & 0x3F) << 6) | t2;
-    return 3;
-  }
-  if (b < 0xF5) {
-    if (n < 4) return 0;
-    const uint32_t t1 = s[1], t2 = s[2] ^ 0x80u, t3 = s[3] ^ 0x80u;
-    const uint32_t lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
-    if (t1 < lo || t1 > hi || t2 > 0x3F || t3 > 0x3F) return 0;
-    *cp = ((b & 0x07) << 18) | ((t1 & 0x3F) << 12) | (t2 << 6) | t3;
-    return 4;
-  }
-  return 0;
-}
 
 /// Bytes of UTF-8 that one code point needs (no validity check).
 inline int utf8_size(uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }

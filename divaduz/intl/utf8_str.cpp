@@ -25,9 +25,9 @@ int next_char(const uint8_t* s, size_t n, int32_t* cp) {
     *cp = s[0];
     return 1;
   }
-  uint32_t c;
-  const int len = decode_mb(s, n, &c);
-  if (len == 0) {
+  char32_t c = 0;
+  const int len = plat::utf8_decode(s, n, &c);
+  if (len <= 0) {
     *cp = -1;
     return 1;
   }
@@ -144,9 +144,9 @@ class WideCopy {
         data_[len_++] = p[i++];
         continue;
       }
-      uint32_t cp;
-      const int l = decode_mb(p + i, n - i, &cp);
-      if (l == 0) {
+      char32_t cp = 0;
+      const int l = plat::utf8_decode(p + i, n - i, &cp);
+      if (l <= 0) {
         data_[len_++] = static_cast<UChar>(0xDC00 | p[i]);
         ++i;
         continue;

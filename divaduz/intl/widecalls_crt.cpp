@@ -284,7 +284,7 @@ FILE* with_name_mode(const char* path, const char* mode, F&& call) {
 
 }  // namespace
 
-// ---- one name ----
+// ---- one name ---------------------------------------------------------------
 
 int btk_u_access(const char* path, int mode) {
   return with_name(path, -1, [&](const WCHAR* w) { return btk_waccess(w, mode); });
@@ -311,7 +311,7 @@ int btk_u_system(const char* command) {
   if (command == nullptr) return btk_wsystem(nullptr);
   return with_name(command, -1, btk_wsystem, true);
 }
-// ---- time formatting ----
+// ---- time formatting --------------------------------------------------------
 
 namespace {
 
@@ -425,7 +425,7 @@ int btk_u_utime64(const char* path, btk_utimbuf_t* times) {
   return with_name(path, -1, [&](const WCHAR* w) { return btk_wutime64(w, times); });
 }
 
-// ---- find ----
+// ---- find -------------------------------------------------------------------
 
 intptr_t btk_u_findfirst(const char* pattern, btk_finddata_t* data) {
   return find_first<btk_finddata_t, btk_wfinddata_t>(pattern, data, btk_wfindfirst);
@@ -446,7 +446,7 @@ int btk_u_findnext64(intptr_t handle, btk_finddata64_t* data) {
   return find_next<btk_finddata64_t, btk_wfinddata64_t>(handle, data, btk_wfindnext64);
 }
 
-// ---- directories ----
+// ---- directories ------------------------------------------------------------
 
 char* btk_u_getcwd(char* buffer, int size) {
   WCHAR* wide = btk_wgetcwd(nullptr, 0);
@@ -476,7 +476,7 @@ char* btk_u_getdcwd(int drive, char* buffer, int size) {
   return ok ? out : nullptr;
 }
 
-// ---- temporary names ----
+// ---- temporary names --------------------------------------------------------
 
 char* btk_u_tempnam(const char* dir, const char* prefix) {
   widecalls::WideName<64> d(dir);
@@ -539,7 +539,7 @@ char* btk_u_mktemp(char* templ) {
   return fn ? fn(templ) : unavailable<char*>(nullptr);
 }
 
-// ---- exec and spawn ----
+// ---- exec and spawn ---------------------------------------------------------
 
 intptr_t btk_u_execv(const char* path, const char* const* argv) {
   return with_argv(path, argv, nullptr, [](const WCHAR* p, const WCHAR* const* a,
@@ -582,7 +582,7 @@ intptr_t btk_u_spawnvpe(int mode, const char* path, const char* const* argv,
                    });
 }
 
-// ---- streams ----
+// ---- streams ----------------------------------------------------------------
 
 FILE* btk_u_fopen(const char* path, const char* mode) {
   const auto fn = crt().wfopen;
@@ -680,7 +680,7 @@ FILE* btk_u_wpopen(const WCHAR* command, const WCHAR* mode) {
   return f;
 }
 
-// ---- the environment copy ----
+// ---- the environment copy ---------------------------------------------------
 
 char** i18n_environ_to_native(const WCHAR* const* env) {
   if (env == nullptr) return nullptr;

@@ -158,7 +158,7 @@ WCHAR* wide_strings(const BYTE* data, DWORD bytes, DWORD type, DWORD* out_bytes)
 
 }  // namespace
 
-// ---- names in ----
+// ---- names in ---------------------------------------------------------------
 
 BOOL btk_u_CopyFileA(LPCSTR from, LPCSTR to, BOOL fail_if_exists) {
   Dups d;
@@ -336,7 +336,7 @@ LSTATUS btk_u_RegOpenKeyExA(HKEY key, LPCSTR subkey, DWORD options, REGSAM sam, 
   return r;
 }
 
-// ---- names and data out ----
+// ---- names and data out -----------------------------------------------------
 
 namespace {
 

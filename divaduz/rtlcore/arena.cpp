@@ -54,7 +54,7 @@ constexpr int kNewCurrent = MEMMGR_ARENA_NEW_CURRENT;
 
 size_t round8(size_t size) { return ((size - 1) & ~size_t{7}) + 8; }
 
-// ---- where records and blocks come from --------------------------------------------
+// ---- where records and blocks come from -------------------------------------
 
 void* slim_record(size_t size) {
   void* p = memmgr_slim_heap_alloc(size);

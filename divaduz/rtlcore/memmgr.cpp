@@ -406,7 +406,7 @@ int snapshot_table(memmgr_clump* (&out)[MEMMGR_MAX_CLUMPS]) {
 
 }  // namespace
 
-// ---- Reports --------------------------------------------------------------
+// ---- Reports ----------------------------------------------------------------
 
 void memmgr_fatal(const char* function, const char* message) {
   std::printf("%s:  %s\n", function, message);
@@ -690,7 +690,7 @@ memmgr_clump* memmgr_block_clump(const void* block) {
 
 int memmgr_out_of_memory_seen() { return g_oom.load(std::memory_order_relaxed) ? 1 : 0; }
 
-// ---- Clumps -------------------------------------------------------------------
+// ---- Clumps -----------------------------------------------------------------
 
 void memmgr_init() {
   if (g_started.load(std::memory_order_acquire)) return;
@@ -800,7 +800,7 @@ int memmgr_debug_slot(memmgr_clump* clump, memmgr_debug_ops*** result) {
 void* memmgr_user_value_set(void*) { return nullptr; }
 void* memmgr_user_value_get() { return nullptr; }
 
-// ---- Statistics -----------------------------------------------------------------
+// ---- Statistics -------------------------------------------------------------
 
 int memmgr_statistics_ext(long* blocks, size_t* bytes, size_t* with_overhead, size_t* peak, int walk) {
   ensure_started();
@@ -884,7 +884,7 @@ int memmgr_set_pool_mode(int pools_on, int page_mode) {
   return before ? 1 : 0;
 }
 
-// ---- Constant slots ---------------------------------------------------------------
+// ---- Constant slots ---------------------------------------------------------
 
 void memmgr_nothing() {}
 int memmgr_zero() { return 0; }
@@ -892,7 +892,7 @@ int memmgr_two() { return 2; }
 
 }  // namespace mmdef
 
-// ---- Beyond the table -------------------------------------------------------------
+// ---- Beyond the table -------------------------------------------------------
 
 void freemem_clear(void* block_address) {
   if (block_address == nullptr) return;

@@ -183,7 +183,7 @@ void memmgr_each_clump(void (*fn)(memmgr_clump* clump, void* user), void* user, 
 void memmgr_table_lock();
 void memmgr_table_unlock();
 
-// ---- Pools (pool.cpp) ---------------------------------------------------------
+// ---- Pools (pool.cpp) -------------------------------------------------------
 
 constexpr uint16_t MEMMGR_PAGE_MARK = 0x8531;
 constexpr size_t MEMMGR_DEFAULT_PAYLOAD = 65435;
@@ -302,7 +302,7 @@ namespace mmdef {
 #include "rtlcore/memmgr_list.h"
 }  // namespace mmdef
 
-// ---- The slim manager (memmgr_slim*.cpp, arena.cpp) ----------------------------
+// ---- The slim manager (memmgr_slim*.cpp, arena.cpp) -------------------------
 
 /// Zeroed private-heap memory for the slim manager's own records.
 void* memmgr_slim_heap_alloc(size_t size);

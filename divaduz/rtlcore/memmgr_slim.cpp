@@ -26,7 +26,7 @@ namespace {
 constexpr size_t kMaxRequest = 0x7FFFFFFF;
 constexpr int kPoolEntries = 500;
 
-// ---- the blocks handed out --------------------------------------------------------
+// ---- the blocks handed out --------------------------------------------------
 
 struct Shard {
   std::mutex mutex;
@@ -86,7 +86,7 @@ void* alloc_null(size_t size, const char* function) {
   return alloc_block(size);
 }
 
-// ---- locks, pool table, user value ---------------------------------------------------
+// ---- locks, pool table, user value ------------------------------------------
 
 btkMutexHandle g_slim_lock;
 btkMutexHandle g_pool_lock;
@@ -235,7 +235,7 @@ void* memmgr_user_value_get() {
   return value;
 }
 
-// ---- pools: a table entry per pool, a heap block per slot ----------------------------
+// ---- pools: a table entry per pool, a heap block per slot -------------------
 
 memmgr_pool* pool_create(size_t slot_size, size_t, int) { return pool_take(slot_size); }
 void* pool_getmem(memmgr_pool* pool) { return alloc_fatal(pool_size(pool, false), "pool_getmem"); }
@@ -259,7 +259,7 @@ void bpool_freemem_clear(memmgr_bpool*, void** slot) {
 void bpool_reset(memmgr_bpool* pool) { pool_size(pool, false); }
 void bpool_free(memmgr_bpool* pool) { pool_size(pool, true); }
 
-// ---- constant answers -----------------------------------------------------------------
+// ---- constant answers -------------------------------------------------------
 
 memmgr_clump* no_clump() { return nullptr; }
 memmgr_clump* block_clump(const void*) { return nullptr; }

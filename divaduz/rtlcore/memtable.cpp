@@ -31,7 +31,7 @@ void memmgr_fill_default() {
 #include "rtlcore/memmgr_list.h"
 }
 
-// ---- direct stubs: one jump through the slot ----------------------------------------
+// ---- Direct stubs: one jump through the slot --------------------------------
 
 #define BTK_MEM_STUB_ENTRY(name, result, params, args) \
   result name params { return btk_memory_table.name args; }

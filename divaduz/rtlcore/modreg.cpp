@@ -43,7 +43,7 @@ char* pvt_strdup(const char* s) {
 
 }  // namespace
 
-// ---- records ---------------------------------------------------------------------------------
+// ---- records ----------------------------------------------------------------
 // Each class has one virtual operation, its deleting destructor, which
 // returns the record to the private heap.
 
@@ -293,7 +293,7 @@ void dispatch_end(btk_libs_ctx* root) {
   root->flags &= ~BTK_CTX_DISPATCHING;
 }
 
-// ---- one-shot notifications ---------------------------------------------------------------
+// ---- one-shot notifications -------------------------------------------------
 
 struct one_shot {
   btk_dlm_notify_fn function;
@@ -336,7 +336,7 @@ int one_shot_register(const char* name, btk_dlm_notify_fn function, void* user, 
 
 }  // namespace
 
-// ---- registration -------------------------------------------------------------------------
+// ---- registration -----------------------------------------------------------
 
 int btk_dlm_module_add(int key, void* module, const char* name, void* data, void* extra, int scope, int* status) {
   if (!key_valid(key) || module == nullptr || name == nullptr || *name == 0) {
@@ -537,7 +537,7 @@ void btk_dlm_tables_free(btk_libs_ctx* root) {
   }
 }
 
-// ---- exit handlers ------------------------------------------------------------------------
+// ---- exit handlers ----------------------------------------------------------
 
 namespace {
 

@@ -252,7 +252,7 @@ memmgr_pool* create_in(memmgr_clump* clump, size_t slot_size, size_t payload, in
   return pool;
 }
 
-// ---- Size classes ---------------------------------------------------------------
+// ---- Size classes -----------------------------------------------------------
 
 memmgr_pool* class_at(memmgr_clump* c, size_t index) {
   memmgr_class_table* t = c->classes.load(std::memory_order_acquire);
@@ -324,7 +324,7 @@ void register_class(memmgr_clump* c, size_t size) {
   c->pools_busy.store(false, std::memory_order_relaxed);
 }
 
-// ---- Consistency check ------------------------------------------------------------
+// ---- Consistency check ------------------------------------------------------
 
 void check_page(memmgr_pool* pool, memmgr_pool_page* page) {
   size_t first = 0, count = 0;
@@ -384,7 +384,7 @@ void each_class_pool(memmgr_clump* c, Fn fn) {
 
 }  // namespace
 
-// ---- Shared with the manager ------------------------------------------------------
+// ---- Shared with the manager ------------------------------------------------
 
 memmgr_pool* memmgr_slot_pool(const void* slot, const char* function) {
   return page_of(slot, function)->pool;
@@ -451,7 +451,7 @@ void memmgr_class_statistics(memmgr_clump* clump, long* blocks, ptrdiff_t* bytes
   });
 }
 
-// ---- The slots --------------------------------------------------------------------
+// ---- The slots --------------------------------------------------------------
 
 namespace mmdef {
 

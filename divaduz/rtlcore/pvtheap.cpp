@@ -168,7 +168,7 @@ void rtl_pool_free(int index, void* block) {
   HeapFree(heap_of(block), 0, static_cast<unsigned char*>(block) - kPoolHeader);
 }
 
-// ---- Public entries ------------------------------------------------------------
+// ---- Public entries ---------------------------------------------------------
 
 void* btk_pvtheap_pool_alloc(int index, size_t size) {
   return rtl_pool_alloc(index == RTL_PLAIN_HEAP ? -1 : index, size, false);

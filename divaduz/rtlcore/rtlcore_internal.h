@@ -72,7 +72,7 @@ void rtl_record_system_values();
 /// Whether VRQ_MEMMGR_STYLE asks for the slim manager.
 bool rtl_memmgr_style_is_slim(const char* style);
 
-// ---- Start steps owned by other parts of the run time --------------------
+// ---- Start steps owned by other parts of the run time -----------------------
 // Each lives in a file of its own (start_*.cpp) that the owning part replaces.
 
 /// Fills the conversion table with its legacy converters.
@@ -95,7 +95,7 @@ void rtl_step_unregister_module();
 /// (last module) or drop this module's block (others remain).
 void rtl_step_thread_record_fini(bool last_module);
 
-// ---- Published values ---------------------------------------------------
+// ---- Published values -------------------------------------------------------
 
 /// Removes a published value (an empty value).
 void rtl_shared_clear(const char* name);

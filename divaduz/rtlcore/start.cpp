@@ -108,7 +108,7 @@ void detach(btk_libs_ctx* ctx) {
   btk_pvtheap_free(ctx);
 }
 
-// Steps 8 to 10: the context record, its lock and thread-local slot.
+// The context record, its lock and thread-local slot.
 btk_libs_ctx* set_up_context(btk_libs_ctx* root) {
   if (root != nullptr && (root->self != root || (root->flags & BTK_CTX_ROOT) == 0)) root = nullptr;
   if (root != nullptr) {
@@ -137,7 +137,7 @@ btk_libs_ctx* set_up_context(btk_libs_ctx* root) {
 
 }  // namespace
 
-// ---- The gate -----------------------------------------------------------------
+// ---- The gate ---------------------------------------------------------------
 
 int rtl_start_gate::acquire(int (*init)()) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
@@ -163,7 +163,7 @@ bool rtl_start_gate::release(void (*fini)()) {
   return true;
 }
 
-// ---- Use count ----------------------------------------------------------------
+// ---- Use count --------------------------------------------------------------
 
 int rtlcore_acquire() { return rtlcore_gate.acquire(rtlcore_init); }
 
@@ -237,7 +237,7 @@ void rtlcore_fini() {
   if (ctx != root) detach(ctx);
 }
 
-// ---- Context --------------------------------------------------------------------
+// ---- Context ----------------------------------------------------------------
 
 btk_libs_ctx* btk_get_libs_ctx() { return g_ctx.load(std::memory_order_acquire); }
 

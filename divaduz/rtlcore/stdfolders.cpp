@@ -80,7 +80,7 @@ Retired* g_retired = nullptr;
 // Any address inside this module names it to the exit registry.
 const char g_module_marker = 0;
 
-// ---- the run-time reference held for the module's lifetime -----------------------
+// ---- the run-time reference held for the module's lifetime ------------------
 
 struct RtlRef {
   int (*acquire)();
@@ -112,7 +112,7 @@ int ref_ensure(RtlRef* ref) {
   return ref->status;
 }
 
-// ---- text ---------------------------------------------------------------------------
+// ---- text -------------------------------------------------------------------
 
 size_t wlen(const WCHAR* s) { return std::char_traits<WCHAR>::length(s); }
 
@@ -145,7 +145,7 @@ char* to_narrow(const WCHAR* wide) {
   return text;
 }
 
-// ---- the shell's folders ---------------------------------------------------------------
+// ---- the shell's folders ----------------------------------------------------
 
 // An XDG directory variable when it holds an absolute path, else $HOME
 // followed by the default.
@@ -228,7 +228,7 @@ void drop_x86(WCHAR* path) {
   }
 }
 
-// ---- the lookup ---------------------------------------------------------------------
+// ---- the lookup -------------------------------------------------------------
 
 struct Found {
   WCHAR* wide[kFolders] = {};

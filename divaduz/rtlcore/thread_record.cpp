@@ -98,7 +98,7 @@ thread_local record_guard t_guard;
 
 }  // namespace
 
-// ---- handler stacks and lists ------------------------------------------------------------
+// ---- handler stacks and lists -----------------------------------------------
 
 bool rtl_handler_stack_push(btk_handler_stack* s, btk_exit_handler handler, void* arg) {
   if (!reserve(&s->capacity, &s->items, s->count + 1)) return false;
@@ -179,7 +179,7 @@ void btk_thread_list_drop_owner(btk_thread_blk* block, void* owner) {
   }
 }
 
-// ---- vectors ---------------------------------------------------------------------------------
+// ---- vectors ----------------------------------------------------------------
 
 bool btk_ptrvec_reserve(btk_ptrvec* v, int count) { return reserve(&v->capacity, &v->entries, count); }
 bool btk_entryvec_reserve(btk_entryvec* v, int count) { return reserve(&v->capacity, &v->entries, count); }
@@ -211,7 +211,7 @@ bool btk_ptrvec_search(const btk_ptrvec* v, const void* key, int (*compare)(cons
   return false;
 }
 
-// ---- records -----------------------------------------------------------------------------------
+// ---- records ----------------------------------------------------------------
 
 btk_thread_rec* btk_thread_record_create(btk_thread_rec* parent) {
   DWORD tls = tls_index();
@@ -364,7 +364,7 @@ void btk_thread_record_destroy(btk_thread_rec* r) {
   btk_pvtheap_free(r);
 }
 
-// ---- the thread-local slot ------------------------------------------------------------------
+// ---- the thread-local slot --------------------------------------------------
 
 btkTlsSlot::btkTlsSlot() : owned_(1), index_(TlsAlloc()) {}
 

@@ -9,7 +9,7 @@
 #include "rtlcore_internal.h"
 #include "wrappers_internal.h"
 
-// ---- the table ------------------------------------------------------------------
+// ---- the table --------------------------------------------------------------
 // Every slot starts with its lazy stub, which starts the run time and then
 // calls through the same slot; the seven FIXD functions hold their defaults
 // from the beginning, so closing a handle or reading the clock never starts it.
@@ -31,7 +31,7 @@ constinit btk_wrapper_table btk_wrappers = {
 #include "wrappers_list_each.h"
 };
 
-// ---- record layout ----------------------------------------------------------------
+// ---- record layout ----------------------------------------------------------
 // A function's field number is its place in the record; the compiler checks it.
 
 #define BTK_W(field, group, name, result, params, args)                        \
@@ -57,7 +57,7 @@ std::atomic<btk_conv_installer> g_conv_installer{nullptr};
 
 }  // namespace
 
-// ---- entries ------------------------------------------------------------------------
+// ---- entries ----------------------------------------------------------------
 
 #define BTK_ENTRY(name, result, params, args) \
   result btk_##name params { return btk_wrappers.name args; }
@@ -125,7 +125,7 @@ int btk_mkdir_base(const char* path) { return btk_wrappers.mkdir_base(path); }
 int btk_stat_base(const char* path, btk_stat_t* data) { return btk_wrappers.stat_base(path, data); }
 int btk_utime_base(const char* path, btk_utimbuf_t* times) { return btk_wrappers.utime_base(path, times); }
 
-// ---- fillers ---------------------------------------------------------------------------
+// ---- fillers ----------------------------------------------------------------
 
 #define BTK_FILL_BOTH(name)                   \
   btk_wrappers.name.set(btk_def_##name);      \
@@ -166,7 +166,7 @@ void btk_wrappers_fill_narrow() {
 #include "wrappers_list_groups.h"
 }
 
-// ---- installers -------------------------------------------------------------------------
+// ---- installers -------------------------------------------------------------
 
 void btk_wrappers_set_conv_installer(btk_conv_installer installer) {
   g_conv_installer.store(installer, std::memory_order_release);
@@ -251,7 +251,7 @@ void btk_wrappers_restore() {
 #include "wrappers_list_groups.h"
 }
 
-// ---- reading the table --------------------------------------------------------------------
+// ---- reading the table ------------------------------------------------------
 
 void btk_wrappers_current(btk_wrapper_record* out) {
   if (out == nullptr) return;
@@ -273,7 +273,7 @@ void btk_wrappers_base(btk_wrapper_record* out) {
 #undef BTK_OP_2
 }
 
-// ---- socket sets --------------------------------------------------------------------------
+// ---- socket sets ------------------------------------------------------------
 
 btk_socket_set* btk_fd_zero(btk_socket_set* set) {
   if (set != nullptr) set->fd_count = 0;

@@ -172,7 +172,7 @@ WCHAR* wgetcwd_into(WCHAR* buffer, int size) {
 
 }  // namespace
 
-// ---- narrow names ----------------------------------------------------------------
+// ---- narrow names -----------------------------------------------------------
 
 // There are no drives: only drive 0, the current one, has a directory.
 char* btk_def_getdcwd(int drive, char* buffer, int size) {
@@ -237,7 +237,7 @@ FILE* btk_def_fsopen(const char* path, const char* mode, int) { return std::fope
 int btk_def_fclose(FILE* stream) { return std::fclose(stream); }
 FILE* btk_def_tmpfile() { return std::tmpfile(); }
 
-// ---- wide names ------------------------------------------------------------------
+// ---- wide names -------------------------------------------------------------
 
 int btk_def_waccess(const WCHAR* path, int mode) {
   std::string p;
@@ -340,7 +340,7 @@ FILE* btk_def_wfdopen(int fd, const WCHAR* mode) {
   return native_arg(mode, m) ? ::fdopen(fd, m.c_str()) : nullptr;
 }
 
-// ---- time and descriptors -----------------------------------------------------------
+// ---- time and descriptors ---------------------------------------------------
 
 int64_t btk_def_time(int64_t* out) {
   int64_t now = static_cast<int64_t>(std::time(nullptr));

@@ -117,7 +117,7 @@ int btk_def_socket_nread(btk_sock s, ULONG* count) {
   return rc;
 }
 
-// ---- socket sets ---------------------------------------------------------------
+// ---- socket sets ------------------------------------------------------------
 
 int btk_def_fd_set(btk_sock s, btk_socket_set* set) {
   if (set == nullptr) return BTK_FD_SETSIZE;

@@ -15,7 +15,7 @@
 #include "plat/time.h"
 #include "wrappers_internal.h"
 
-// ---- files and directories, ANSI ------------------------------------------------
+// ---- files and directories, ANSI --------------------------------------------
 
 BOOL btk_def_CopyFileA(LPCSTR from, LPCSTR to, BOOL fail_if_exists) { return CopyFileA(from, to, fail_if_exists); }
 BOOL btk_def_CopyFileExA(LPCSTR from, LPCSTR to, LPPROGRESS_ROUTINE progress, LPVOID data, LPBOOL cancel,
@@ -50,7 +50,7 @@ UINT btk_def_GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR buf
   return GetTempFileNameA(path, prefix, unique, buffer);
 }
 
-// ---- files and directories, wide and character-free -------------------------------
+// ---- files and directories, wide and character-free -------------------------
 
 BOOL btk_def_CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists) { return CopyFileW(from, to, fail_if_exists); }
 BOOL btk_def_CopyFileExW(LPCWSTR from, LPCWSTR to, LPPROGRESS_ROUTINE progress, LPVOID data, LPBOOL cancel,
@@ -104,7 +104,7 @@ BOOL btk_def_SetVolumeLabelW(LPCWSTR, LPCWSTR) {
   return FALSE;
 }
 
-// ---- registry ------------------------------------------------------------------------
+// ---- registry ---------------------------------------------------------------
 
 LSTATUS btk_def_RegConnectRegistryA(LPCSTR machine, HKEY key, PHKEY result) {
   return RegConnectRegistryA(machine, key, result);
@@ -179,7 +179,7 @@ LSTATUS btk_def_RegSetValueExW(HKEY key, LPCWSTR value, DWORD reserved, DWORD ty
 }
 LSTATUS btk_def_RegCloseKey(HKEY key) { return RegCloseKey(key); }
 
-// ---- processes, names and time ------------------------------------------------------
+// ---- processes, names and time ----------------------------------------------
 
 BOOL btk_def_CreateProcessA(LPCSTR application, LPSTR command_line, LPSECURITY_ATTRIBUTES process_sa,
                             LPSECURITY_ATTRIBUTES thread_sa, BOOL inherit_handles, DWORD flags,
@@ -207,7 +207,7 @@ void btk_def_GetSystemTime(LPSYSTEMTIME time) {
   FileTimeToSystemTime(&now, time);
 }
 
-// ---- network time: absent --------------------------------------------------------
+// ---- network time: absent ---------------------------------------------------
 
 NET_API_STATUS btk_def_NetRemoteTOD(LPCWSTR, LPBYTE* buffer) {
   if (buffer != nullptr) *buffer = nullptr;

@@ -331,7 +331,7 @@ void gxar_begin(void* array, void* out) {
 
 }  // namespace mmdef
 
-// ---- Beyond the table --------------------------------------------------------
+// ---- Beyond the table -------------------------------------------------------
 
 void xar_concat(void* array, const void* other) {
   void* elements = array_value(array);

@@ -255,7 +255,7 @@ TEST_F(Choose, TheNamedFileIsComparedByNameThenPathThenPathInAnyCase) {
   EXPECT_EQ(Chosen(), "zelvo.kcf");
 }
 
-// ---- the built launcher -------------------------------------------------------------
+// ---- the built launcher -----------------------------------------------------
 
 class ChooseRun : public testing::Test {
  protected:

@@ -135,4 +135,57 @@ TEST(Text, NamesCrossUtf16WithoutLossAsPythonEscapesThem) {
   }
 }
 
+// python3 is the judge of which bytes start a character and how long it is:
+// a lead byte of length L is one that some continuation bytes after it make
+// one strict UTF-8 character of L bytes.
+TEST(Text, SequenceLengthOfEveryByteAgreesWithPython) {
+  if (!have_program("python3")) GTEST_SKIP() << "python3 not installed";
+  const std::string script =
+      "import sys\n"
+      "def length(b):\n"
+      "  for n in range(1, 5):\n"
+      "    for x in range(0x80, 0xC0):\n"
+      "      try:\n"
+      "        if len(bytes([b] + [x] * (n > 1) + [0x80] * (n - 2)).decode('utf-8')) == 1: return n\n"
+      "      except UnicodeDecodeError: pass\n"
+      "  return 0\n"
+      "sys.stdout.write(' '.join(str(length(b)) for b in range(256)))\n";
+  std::istringstream lines(run_capture("python3 -c \"" + script + "\""));
+  for (int b = 0; b < 256; ++b) {
+    int want = -1;
+    ASSERT_TRUE(lines >> want) << b;
+    EXPECT_EQ(plat::utf8_sequence_length(static_cast<unsigned char>(b)), want) << b;
+  }
+}
+
+// What the converters' loops rely on beyond the python-judged walks above:
+// the byte count bounds the character, and a null byte is a character.
+TEST(Text, DecodeStopsAtTheGivenLengthNotAtANullByte) {
+  struct Case {
+    const char* bytes;
+    size_t n;
+    int len;
+    char32_t cp;
+  } const cases[] = {
+      {"\x00", 1, 1, 0},
+      {"\xE2\x82\xAC", 3, 3, 0x20AC},
+      {"\xE2\x82\xAC", 2, -2, 0},  // cut by the bound, though the byte is there
+      {"\xF0\x9F\x98\x80", 3, -3, 0},
+      {"\xF0\x9F\x98\x80", 1, -1, 0},
+      {"\xC3\xA9", 1, -1, 0},
+      {"\xC3\x00", 2, -1, 0},
+      {"\xE2\x00\xAC", 3, -1, 0},
+      {"\xF4\x8F\xBF\xBF", 4, 4, 0x10FFFF},
+      {"\xF4\x90\x80\x80", 4, -1, 0},
+      {"\xED\x9F\xBF", 3, 3, 0xD7FF},
+      {"\xED\xA0\x80", 3, -1, 0},
+  };
+  for (const Case& c : cases) {
+    char32_t cp = 0x7777;
+    const int len = plat::utf8_decode(reinterpret_cast<const unsigned char*>(c.bytes), c.n, &cp);
+    EXPECT_EQ(len, c.len) << hex(c.bytes, c.n);
+    EXPECT_EQ(cp, len > 0 ? c.cp : char32_t{0x7777}) << hex(c.bytes, c.n);
+  }
+}
+
 }  // namespace

@@ -13,7 +13,7 @@
 
 #include "plat/types.h"
 
-// ---- Hash tables ----------------------------------------------------------
+// ---- Hash tables ------------------------------------------------------------
 
 /// Key kinds.
 constexpr int HTAB_KEY_WSTRING = 0;  // wide string, terminated, shorter than the key area
@@ -94,7 +94,7 @@ int ptr_bin_search(int count, bsearch_compare_fn compare, const void* wanted,
 int ptr_bsearch_index(int count, bsearch_compare_fn compare, const void* wanted,
                       void* const* array);
 
-// ---- Integer arrays -------------------------------------------------------------
+// ---- Integer arrays ---------------------------------------------------------
 
 /// Index of value in count sorted ints, or -1.
 int int_bsearch(int count, const int* ints, int value);
@@ -115,7 +115,7 @@ int xar_sorted_int_contains(const int* array, int value);
 /// when the array cannot grow.
 int xar_sorted_uint_insert(unsigned** array, unsigned value);
 
-// ---- Node store ----------------------------------------------------------------
+// ---- Node store -------------------------------------------------------------
 
 /// One block of slots; a freed slot holds the index of the next free slot.
 struct pool_slot_block {
@@ -140,7 +140,7 @@ int pool_slot_free(pool_slot_store* store, void* slot, int slot_size);
 /// Frees every block.
 void pool_slot_release(pool_slot_store* store);
 
-// ---- Red-black tree --------------------------------------------------------------
+// ---- Red-black tree ---------------------------------------------------------
 
 struct rbt_node {
   rbt_node* parent;
@@ -182,7 +182,7 @@ void rbt_dump(rbt_print_fn print, const rbt_node* node, int depth);
 /// Releases the node store and the tree record (not the data).
 void rbt_destroy(rbt_tree* tree);
 
-// ---- Arrays of records ---------------------------------------------------------------
+// ---- Arrays of records ------------------------------------------------------
 
 using order_compare_fn = int (*)(const void* a, const void* b);
 
@@ -191,7 +191,7 @@ using order_compare_fn = int (*)(const void* a, const void* b);
 /// "invalid input" under "ORDER_ARRAY" and moves nothing.
 void ORDER_ARRAY(void* records, int count, order_compare_fn compare, int record_size);
 
-// ---- Extensible arrays ---------------------------------------------------------------
+// ---- Extensible arrays ------------------------------------------------------
 
 /// A new extensible array with the same count and bytes as *array (null for
 /// a null array), also stored in *copy when copy is given.

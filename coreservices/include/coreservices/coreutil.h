@@ -7,7 +7,7 @@
 
 #include "plat/types.h"
 
-// ---- byte buffers (extensible arrays of element size 1) --------------------------
+// ---- byte buffers (extensible arrays of element size 1) ---------------------
 
 /// A new empty buffer with growth step 256, or null without memory.
 uint8_t* byte_xar_new();
@@ -24,7 +24,7 @@ void byte_xar_free(uint8_t** buffer);
 /// Sets the element count to 0, keeping the storage; a null array is left alone.
 void xar_drop_all(void* array);
 
-// ---- bounded copies ----------------------------------------------------------------
+// ---- bounded copies ---------------------------------------------------------
 
 /// strncpy of n bytes, then byte n − 1 set to 0 when n > 0. Gives destination.
 char* safe_strncpy(char* destination, const char* source, int n);
@@ -38,7 +38,7 @@ int wstr_copy_checked(const WCHAR* source, int capacity, WCHAR* destination);
 /// A new copy of a wide text (memory manager); null for null.
 WCHAR* wstr_dup_wrap(const WCHAR* source);
 
-// ---- processor ---------------------------------------------------------------------
+// ---- processor --------------------------------------------------------------
 
 /// Bit 31 of ECX of CPUID leaf 1: 1 under a hypervisor.
 int cpu_hypervisor_present();
@@ -50,7 +50,7 @@ const char* cpu_hypervisor_vendor();
 /// 1 in the memory manager's special mode, else the processor cores, at most 8.
 int storage_worker_count();
 
-// ---- stack ---------------------------------------------------------------------------
+// ---- stack ------------------------------------------------------------------
 
 /// Prints up to n (at most 256) return addresses of the calling thread, one
 /// line each, without prefix, on the standard error stream.

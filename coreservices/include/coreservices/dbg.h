@@ -14,7 +14,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-// ---- Redirectable printing ---------------------------------------------------
+// ---- Redirectable printing --------------------------------------------------
 
 /// Formats to standard output (or, with a debugger attached, to the debugger
 /// channel, cut at 4,095 characters) and flushes; the number of characters.
@@ -24,7 +24,7 @@ int stdio_redirect_vprintf(const char* format, va_list args);
 /// to the debugger channel when a debugger is attached.
 int stdio_redirect_fprintf(FILE* stream, const char* format, ...);
 
-// ---- Report channels ---------------------------------------------------------
+// ---- Report channels --------------------------------------------------------
 
 /// Serious-error report: 0 at once while the debug switch is 0.
 int dbg_err_crash(const char* name, const char* format, ...);
@@ -62,7 +62,7 @@ void dbg_print_name_text(const char* name, const char* text);
 /// and at most that many frames of the current stack on standard error; 0.
 int dbg_breakpoint_stack(const char* title);
 
-// ---- The non-continuable stop ---------------------------------------------------
+// ---- The non-continuable stop -----------------------------------------------
 
 /// Sets the stop form switch: when set, raise_noncontinuable raises signal
 /// 11 instead of printing and exiting.
@@ -73,7 +73,7 @@ void zel_set_signal_stop(int on);
 /// output, the exit functions with code 4 and zel_exit (2).
 [[noreturn]] void raise_noncontinuable();
 
-// ---- Crash reporter -----------------------------------------------------------
+// ---- Crash reporter ---------------------------------------------------------
 
 /// Catches the fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
 /// SIGSYS) on an alternate stack of the calling thread: writes a report line

@@ -6,7 +6,7 @@
 
 #include "plat/types.h"
 
-// ---- Dynamic libraries ---------------------------------------------------------
+// ---- Dynamic libraries ------------------------------------------------------
 
 /// 1 with *module set, or 0 when the library does not load (with
 /// ZEL_TK_DBG_DLL_LOAD set the system error is printed).
@@ -21,7 +21,7 @@ int dll_get_func_ptr_msgq(HMODULE module, const WCHAR* module_name, const char* 
 /// size units with the terminator), or 0.
 int dll_module_path_of_address(const void* address, WCHAR* path, int size);
 
-// ---- Action queue ------------------------------------------------------------
+// ---- Action queue -----------------------------------------------------------
 
 using aq_execute_fn = int (*)(int type, void* data);
 using aq_free_fn = void (*)(int type, void* data);

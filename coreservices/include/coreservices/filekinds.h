@@ -15,7 +15,7 @@
 #include "plat/registry.h"
 #include "plat/types.h"
 
-// ---- headers and signatures ------------------------------------------------------
+// ---- headers and signatures -------------------------------------------------
 
 /// 1 when the line begins with a native model header marker ("#Zel/",
 /// "#Zorv", "#VRQ Zorv", "#QUARZEL", "#VRQ QUARZEL", "#VR/", "#Q/VERDANT",
@@ -43,7 +43,7 @@ int zel_crlf_to_lf_block(zel_crlf_state* state, const uint8_t* in, int count, ui
 /// Writes a held-back CR at the end of the input; the bytes written (0 or 1).
 int zel_crlf_to_lf_flush(zel_crlf_state* state, uint8_t* out);
 
-// ---- drives and directories --------------------------------------------------------
+// ---- drives and directories -------------------------------------------------
 
 /// The media class of a removable-media type number: 5 for 5.25-inch, 3
 /// for 3.5-inch, 8 for 8-inch media, -1 for other or unknown types.
@@ -53,7 +53,7 @@ int zfa_media_class(int type);
 /// keep_root), then 1 when the path is a directory, 0 otherwise.
 int zel_is_directory(char* path);
 
-// ---- shell file type of versioned files ------------------------------------------------
+// ---- shell file type of versioned files -------------------------------------
 
 /// File types are registered under the current user's "Software\Classes"
 /// (where per-user class registrations live).

@@ -27,7 +27,7 @@
 
 #include "plat/types.h"
 
-// ---- Loading -----------------------------------------------------------------
+// ---- Loading ----------------------------------------------------------------
 
 /// Directory lists over which catalog files are searched.
 extern const char* const MSG_CMP_DIR_LIST;
@@ -48,7 +48,7 @@ int msg_read_ID_file(int file_id);
 /// 1 once msg_init has run.
 int msg_initialized();
 
-// ---- Lookup by identifier and formatting ---------------------------------------
+// ---- Lookup by identifier and formatting ------------------------------------
 
 /// Result of a lookup: the calling thread's buffer of 4,096 wide characters.
 constexpr int MSG_RESULT_CHARS = 4096;
@@ -89,7 +89,7 @@ int msg_describe_args(const char* templ, msg_arg_description* out);
 /// -1; 0 for 0), stored in *status when given and returned.
 int msg_addfile_status(int result, int* status);
 
-// ---- Key table and lookup by key ---------------------------------------------
+// ---- Key table and lookup by key --------------------------------------------
 
 /// One key-table slot; a null key marks it empty.
 struct msg_slot {
@@ -116,14 +116,14 @@ const char* msg_class_tag(int msg_class);
 unsigned msg_key_hash(const WCHAR* key);
 int msg_keys_match(const WCHAR* stored, const WCHAR* wanted);
 
-// ---- Pseudo-translation --------------------------------------------------------
+// ---- Pseudo-translation -----------------------------------------------------
 
 /// Writes the pseudo-translation of source into dest (capacity in wide
 /// characters; dest may be source): 1 when decorated, 0 when replaced by an
 /// answer word or left alone.
 int msg_pseudo_translate(WCHAR* dest, const WCHAR* source, int capacity);
 
-// ---- Printing and display ------------------------------------------------------
+// ---- Printing and display ---------------------------------------------------
 
 /// The display function of the application: (text, 0, class letter,
 /// repeat flag). The system leaves it empty.

@@ -14,7 +14,7 @@
 
 struct Zfa;  // file object of the file-access layer
 
-// ---- name prefix and system directory ------------------------------------------
+// ---- name prefix and system directory ---------------------------------------
 
 /// The name prefix ("ZEL" unless set otherwise).
 const char* zel_name_prefix();
@@ -32,7 +32,7 @@ int zel_system_directory_init(const char* prefix);
 /// standard error stream and zel_exit (4).
 const WCHAR* zel_system_directory();
 
-// ---- internal-name hooks ---------------------------------------------------------
+// ---- internal-name hooks ----------------------------------------------------
 
 /// Each forwarder looks its name up once in the named-function registry and
 /// passes its arguments unchanged; unbound, the fixed answer in brackets.
@@ -53,7 +53,7 @@ int should_use_zorv_internal_name(const WCHAR* path, int flags);
 /// The message shown after the other-server test's rejection: 14962764.
 int zfa_other_server_message_id();
 
-// ---- zip-archive slots ---------------------------------------------------------------
+// ---- zip-archive slots ------------------------------------------------------
 
 /// The slots start empty and nothing in the system fills them.
 int zfa_zip_available();
@@ -62,7 +62,7 @@ int zfa_zip_open(Zfa* archive, Zfa* file);
 /// The close slot's answer, or 13 when empty.
 int zfa_zip_close(Zfa* archive);
 
-// ---- modes ---------------------------------------------------------------------------
+// ---- modes ------------------------------------------------------------------
 
 /// Stores mode; when it differs from the stored one, the callbacks of the
 /// "inputmode" notification for event 0 are called (they read the new mode

@@ -76,7 +76,7 @@ void zel_search_component_refresh(search_component* component);
 /// 1 when "PDM_WORKSPACE" exists with a non-empty path.
 int zel_search_workspace_is_set();
 
-// ---- path-match lists ----------------------------------------------------------
+// ---- path-match lists -------------------------------------------------------
 
 /// One directory already searched.
 struct search_path_match {
@@ -93,7 +93,7 @@ int init_or_clear_path_match_info(search_path_match** list_ref, int take);
 /// one. Otherwise 0, and with add set {path, kind} is appended.
 int add_check_path_match(const WCHAR* path, int kind, int add, search_path_match** list);
 
-// ---- default search path -------------------------------------------------------
+// ---- default search path ----------------------------------------------------
 
 /// A changed word, then one switch per part of the default search path.
 struct search_part_flags {
@@ -109,7 +109,7 @@ search_part_flags* zel_search_default_part_flags();
 /// valid until the next build.
 const char* zel_search_default_path_text(search_part_flags* flags);
 
-// ---- catalog directories ---------------------------------------------------------
+// ---- catalog directories ----------------------------------------------------
 
 /// The catalog file of a directory: its last component with every '.' made
 /// '_', then ".ctg.1", inside the directory ("/lib/bolts.v2" gives

@@ -84,16 +84,16 @@ TEST(FmtLegacy, UnknownConversionStops) {
 }
 
 TEST(FmtLegacy, SpecifierReader) {
-  char spec[128];
+  char conv[128];
   int consumed = 0, stars = 0;
-  EXPECT_EQ(parse_conver_spec("%-*.*I64xrest", spec, &consumed, &stars), FMT_ARG_INT64);
-  EXPECT_STREQ(spec, "%-*.*llx");
+  EXPECT_EQ(parse_conver_spec("%-*.*I64xrest", conv, &consumed, &stars), FMT_ARG_INT64);
+  EXPECT_STREQ(conv, "%-*.*llx");
   EXPECT_EQ(consumed, 9);
   EXPECT_EQ(stars, 2);
-  EXPECT_EQ(parse_conver_spec("%08.3LF", spec, &consumed, &stars), FMT_ARG_DOUBLE);
-  EXPECT_STREQ(spec, "%08.3LF");
-  EXPECT_EQ(parse_conver_spec("%Sx", spec, &consumed, &stars), FMT_ARG_WSTRING);
-  EXPECT_STREQ(spec, "%s");
+  EXPECT_EQ(parse_conver_spec("%08.3LF", conv, &consumed, &stars), FMT_ARG_DOUBLE);
+  EXPECT_STREQ(conv, "%08.3LF");
+  EXPECT_EQ(parse_conver_spec("%Sx", conv, &consumed, &stars), FMT_ARG_WSTRING);
+  EXPECT_STREQ(conv, "%s");
   EXPECT_EQ(fmt_char_length(0x8F, 0), 3);
   EXPECT_EQ(fmt_char_length(0xE3, 0), 2);
   EXPECT_EQ(fmt_char_length(0xE3, 1), 3);

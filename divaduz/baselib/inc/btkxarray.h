@@ -41,7 +41,7 @@ int btk_cmp_pointer(const void* a, const void* b);
 /// Smallest power of two >= x; 0 for 0.
 uint32_t btk_pow2_ceil(uint32_t x);
 
-// ---- untyped storage ------------------------------------------------------------
+// ---- untyped storage --------------------------------------------------------
 
 class btkXArrayImpl {
  public:
@@ -154,7 +154,7 @@ class btkClassElements : public btkClassXArrayImpl {
   void DestroyElement(void* element) override { static_cast<T*>(element)->~T(); }
 };
 
-// ---- iterators --------------------------------------------------------------------
+// ---- iterators --------------------------------------------------------------
 
 /// The iterator protocol of every container.
 class btkIterator {
@@ -236,7 +236,7 @@ class btkMapIterBase : public btkMapIterImpl {
   using Entry = btkMapEntry<K, V>;
 };
 
-// ---- typed containers --------------------------------------------------------------
+// ---- typed containers -------------------------------------------------------
 
 /// Typed members shared by every array-like container.
 template <class T, class Impl>
@@ -467,7 +467,7 @@ class btkNonOwnerStringMap : public btkClassMap<const char*, V> {
       : btkClassMap<const char*, V>(btk_cmp_string, remove) {}
 };
 
-// ---- map of pointer pairs, plain-function interface --------------------------------
+// ---- map of pointer pairs, plain-function interface -------------------------
 
 using btk_pointer_map = btkMap<void*, void*>;
 

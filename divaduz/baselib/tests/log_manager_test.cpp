@@ -102,7 +102,7 @@ class LogManager : public testing::Test {
   log_test::SavedEnv env_;
 };
 
-// ---- start-up ---------------------------------------------------------------------------------
+// ---- start-up ---------------------------------------------------------------
 
 TEST_F(LogManager, LoggingStaysOffUnlessSwitchedOnAndFound) {
   config(kBaseConfig);
@@ -207,7 +207,7 @@ TEST_F(LogManager, EnvironmentGivesTheInitialDirectoryAndBaseName) {
   logger->Release();
 }
 
-// ---- loggers and records -------------------------------------------------------------------------
+// ---- loggers and records ----------------------------------------------------
 
 TEST_F(LogManager, LoggerNamesAndIdentity) {
   btkLogManager* manager = start();
@@ -328,7 +328,7 @@ TEST_F(LogManager, NestedOperationsEndInnerFirst) {
   EXPECT_EQ(body_of(log("app.log.1")), expected);
 }
 
-// ---- ties ------------------------------------------------------------------------------------------
+// ---- ties -------------------------------------------------------------------
 
 TEST_F(LogManager, TiesWithExclusionsMovesAndUnties) {
   btkLogManager* manager = start("tie net.*/net.raw.* net.log\n");
@@ -389,7 +389,7 @@ TEST_F(LogManager, TieToAnotherDirectory) {
             (std::vector<std::string>{"X: x1:  created", "I: x1: there", "Y: x1:  destroyed"}));
 }
 
-// ---- applying -----------------------------------------------------------------------------------
+// ---- applying ---------------------------------------------------------------
 
 TEST_F(LogManager, ApplyingMergesEveryRegisteredConfiguration) {
   config(std::string(kBaseConfig) +
@@ -538,7 +538,7 @@ TEST_F(LogManager, AreaLevelsFlowDownward) {
   EXPECT_EQ(btk_log_primary_area()->effective_level, 2);
 }
 
-// ---- threads and exit ------------------------------------------------------------------------------
+// ---- threads and exit -------------------------------------------------------
 
 TEST_F(LogManager, CurrentLoggerStack) {
   btkLogManager* manager = start();

@@ -79,7 +79,7 @@ void start() {
   (void)started;
 }
 
-// ---- encoding to UTF-8 ----
+// ---- encoding to UTF-8 ------------------------------------------------------
 
 void Ours_ToUtf8(benchmark::State& state) {
   start();
@@ -130,7 +130,7 @@ void Iconv_ToUtf8(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
 }
 
-// ---- UTF-8 to the encoding ----
+// ---- UTF-8 to the encoding --------------------------------------------------
 
 void Ours_FromUtf8(benchmark::State& state) {
   start();
@@ -173,7 +173,7 @@ void Iconv_FromUtf8(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
 }
 
-// ---- wide text ----
+// ---- wide text --------------------------------------------------------------
 
 void Ours_ToWide(benchmark::State& state) {
   start();

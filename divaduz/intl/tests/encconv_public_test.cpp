@@ -363,7 +363,7 @@ TEST_F(EncConv, LongTextsGiveWhatShortOnesGive) {
   EXPECT_EQ(decode(cp, kCp1252), want);
 }
 
-// ---- python3's codecs and iconv ----
+// ---- python3's codecs and iconv ---------------------------------------------
 
 using Repertoire = std::vector<std::pair<uint32_t, std::string>>;
 

@@ -276,7 +276,7 @@ TEST(Utf8Convert, AllocatedAndDuplicatingForms) {
   freemem(e);
 }
 
-// ---- python3's strict codecs as the judge ----
+// ---- python3's strict codecs as the judge -----------------------------------
 
 // Random native text from every width of UTF-8, escapes and, in part of the
 // cases, damage that makes it invalid.

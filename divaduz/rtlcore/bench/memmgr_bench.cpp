@@ -52,7 +52,7 @@ struct GlibcFill : Glibc {
   }
 };
 
-// ---- small_random ---------------------------------------------------------------
+// ---- small_random -----------------------------------------------------------
 
 constexpr int kSlots = 4096;
 constexpr int kOps = 1 << 16;
@@ -96,7 +96,7 @@ void small_random(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-// ---- growth -------------------------------------------------------------------
+// ---- growth -----------------------------------------------------------------
 
 template <typename A>
 void growth(benchmark::State& state) {
@@ -113,7 +113,7 @@ void growth(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * ((1 << 20) / 16));
 }
 
-// ---- handoff -----------------------------------------------------------------
+// ---- handoff ----------------------------------------------------------------
 
 constexpr int kProducers = 4;
 constexpr int kPerProducer = 1 << 16;

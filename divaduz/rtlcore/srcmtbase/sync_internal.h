@@ -51,5 +51,5 @@ void rtl_mutex_enter(btkMutexHandle* m);
 void rtl_mutex_leave(btkMutexHandle* m);
 
 // Source name and lines reported by the fatal stops of the lock kinds.
-constexpr const char* kCondVarSource = "divaduz/rtlcore/srcmtbase/btkcondvar.cpp";
-constexpr const char* kReRWLockSource = "divaduz/rtlcore/srcmtbase/btkrerwlock.cpp";
+constexpr const char* kCondVarSource = "divaduz/rtlcore/srcmtbase/sync_condvar.cpp";
+constexpr const char* kReRWLockSource = "divaduz/rtlcore/srcmtbase/sync_rwlock.cpp";

@@ -202,7 +202,7 @@ TEST_F(Registry, UnregisteringACallbackFreesItsUserData) {
   EXPECT_EQ(freed, 1);
 }
 
-// ---- exit handlers ---------------------------------------------------------------------------------
+// ---- exit handlers ----------------------------------------------------------
 
 namespace {
 

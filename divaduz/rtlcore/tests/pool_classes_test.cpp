@@ -201,7 +201,7 @@ TEST(SizeClasses, DebugSlotSwitchesThemOff) {
   });
 }
 
-// ---- the consistency check ----------------------------------------------------------
+// ---- the consistency check --------------------------------------------------
 
 namespace {
 

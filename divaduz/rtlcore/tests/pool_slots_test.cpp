@@ -20,7 +20,7 @@ byte check_byte(const void* slot) { return static_cast<const byte*>(slot)[-4]; }
 
 }  // namespace
 
-// ---- fixed-slot pools ---------------------------------------------------------------
+// ---- fixed-slot pools -------------------------------------------------------
 
 TEST(PoolSlots, SizeStrideCheckBytesAndReuse) {
   memmgr_pool* pool = pool_create(20, 0, 0);
@@ -241,7 +241,7 @@ TEST(PoolSlots, ThreadBoundPoolHasNoLock) {
   pool_free(shared);
 }
 
-// ---- block pools -------------------------------------------------------------------
+// ---- block pools ------------------------------------------------------------
 
 TEST(BlockPools, HeaderlessSlotsAndTheirGranularity) {
   memmgr_bpool* eight = bpool_create(12, 0, 0);

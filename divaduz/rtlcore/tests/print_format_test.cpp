@@ -12,6 +12,7 @@
 
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
+#include "rtlcore/strutil.h"
 #include "test_support.h"
 
 namespace {

@@ -30,7 +30,7 @@ std::string published_name(const char* name) {
 
 }  // namespace
 
-// ---- Start and use count ------------------------------------------------------
+// ---- Start and use count ----------------------------------------------------
 
 TEST(Start, FirstCallThroughAnySlotStartsTheRunTimeOnce) {
   ZVT_IN_FRESH_PROCESS({
@@ -188,7 +188,7 @@ TEST(StartGate, LaterUsersWaitForTheStartAndShareItsResult) {
   EXPECT_EQ(finis, 1);
 }
 
-// ---- Library context ------------------------------------------------------------
+// ---- Library context --------------------------------------------------------
 
 TEST(Context, RootRecord) {
   ZVT_IN_FRESH_PROCESS({
@@ -261,7 +261,7 @@ TEST(Context, ThreadIdOfAHandle) {
   EXPECT_EQ(btk_thread_id_of(&not_a_handle), 0u);
 }
 
-// ---- Published values -------------------------------------------------------------
+// ---- Published values -------------------------------------------------------
 
 TEST(Published, NameCarriesThePidAndValueIsLowerCaseHex) {
   btk_shared_set("ZV_TEST_VALUE", 0xABCDEF1234u);
@@ -281,7 +281,7 @@ TEST(Published, NameCarriesThePidAndValueIsLowerCaseHex) {
   EXPECT_EQ(btk_shared_get("ZV_TEST_OTHER"), 0u);
 }
 
-// ---- Fatal stop and hooks ----------------------------------------------------------
+// ---- Fatal stop and hooks ---------------------------------------------------
 
 namespace {
 int cancel_hook(const char*, const char*, int, const char*) { return 0; }
@@ -371,7 +371,7 @@ TEST(Abort, TracebackHookAndClaim) {
   rtlcore_release();
 }
 
-// ---- System values ----------------------------------------------------------------
+// ---- System values ----------------------------------------------------------
 
 TEST(SystemValues, InitialCwdIsAlwaysEmpty) {
   WCHAR buffer[261];
@@ -431,7 +431,7 @@ TEST(SystemValues, MemoryManagerStyle) {
     EXPECT_EQ(rtl_memmgr_style_is_slim(c.style), c.slim) << (c.style ? c.style : "(unset)");
 }
 
-// ---- Private heap, heap pool, allocator records ----------------------------------------
+// ---- Private heap, heap pool, allocator records -----------------------------
 
 TEST(PrivateHeap, AllocatorRecord) {
   ASSERT_EQ(rtlcore_acquire(), BTK_E_OK);
@@ -514,7 +514,7 @@ TEST(PrivateHeap, NoPoolForZeroNegativeOrJunk) {
   }
 }
 
-// ---- A second module of the process -------------------------------------------------
+// ---- A second module of the process -----------------------------------------
 
 namespace {
 

@@ -60,7 +60,7 @@ void destroy_condvar(btkCondVariable* cv) {
 
 }  // namespace
 
-// ---- mutex handles ------------------------------------------------------------------------
+// ---- mutex handles ----------------------------------------------------------
 
 TEST_F(Sync, MutexFlagsFollowTheOptions) {
   struct Case {
@@ -143,7 +143,7 @@ TEST_F(Sync, MutexExcludesOtherThreads) {
   btk_mutex_destroy(&m);
 }
 
-// ---- condition variables ---------------------------------------------------------------------
+// ---- condition variables ----------------------------------------------------
 
 TEST_F(Sync, SystemConditionVariableWakesAWaiter) {
   btkCondVariable* cv = nullptr;
@@ -277,7 +277,7 @@ TEST_F(Sync, EventsFollowTheirOptions) {
   CloseHandle(e);
 }
 
-// ---- reader/writer locks -----------------------------------------------------------------------
+// ---- reader/writer locks ----------------------------------------------------
 
 TEST_F(Sync, WriterMayReenterAndReadAndReleasesWriteLevelsFirst) {
   btkReRWLock lock;
@@ -385,7 +385,7 @@ TEST_F(Sync, LockModulesCountTheirUses) {
   EXPECT_TRUE(btk_condvar_system_available());
 }
 
-// ---- atomics and affinity -----------------------------------------------------------------------
+// ---- atomics and affinity ---------------------------------------------------
 
 TEST(SyncAtomics, OperationsAnswerAsDocumented) {
   LONG v = 5;

@@ -57,7 +57,7 @@ bool all_from_alphabet(const std::string& s) {
 
 }  // namespace
 
-// ---- temporary names --------------------------------------------------------------
+// ---- temporary names --------------------------------------------------------
 
 TEST_F(WrapperDefaults, TempnamPrefersAnExistingTmp) {
   Scratch tmp, other;
@@ -168,7 +168,7 @@ TEST_F(WrapperDefaults, WideTempnamAndMktemp) {
   EXPECT_EQ(errno, EINVAL);
 }
 
-// ---- sockets ------------------------------------------------------------------------
+// ---- sockets ----------------------------------------------------------------
 
 TEST_F(WrapperDefaults, SocketSetKeepsAtMost64Members) {
   btk_socket_set set{};
@@ -270,7 +270,7 @@ TEST_F(WrapperDefaults, HandleInheritanceAndNonBlockingMode) {
   close(p[1]);
 }
 
-// ---- files and directories ------------------------------------------------------------
+// ---- files and directories --------------------------------------------------
 
 TEST_F(WrapperDefaults, FindFirstListsMatchingEntries) {
   Scratch dir;
@@ -377,7 +377,7 @@ TEST_F(WrapperDefaults, GetcwdAllocatesOrRefusesASmallBuffer) {
   std::free(wcwd);
 }
 
-// ---- processes --------------------------------------------------------------------------
+// ---- processes --------------------------------------------------------------
 
 TEST_F(WrapperDefaults, SpawnWaitsAndAnswersTheExitCode) {
   const char* argv[] = {"/bin/sh", "-c", "exit 3", nullptr};
@@ -405,7 +405,7 @@ TEST_F(WrapperDefaults, SpawnWaitsAndAnswersTheExitCode) {
   EXPECT_EQ(btk_wsystem(u"exit 6"), 6);
 }
 
-// ---- time ----------------------------------------------------------------------------------
+// ---- time -------------------------------------------------------------------
 
 TEST_F(WrapperDefaults, TimeAndFtimeAgreeWithTheClock) {
   int64_t out = 0;
@@ -436,7 +436,7 @@ TEST_F(WrapperDefaults, WindowsOnlyCallsFailCleanly) {
   EXPECT_EQ(btk_NetApiBufferFree(nullptr), ERROR_SUCCESS);
 }
 
-// ---- character group ------------------------------------------------------------------------
+// ---- character group --------------------------------------------------------
 
 TEST_F(WrapperDefaults, CharacterClassesUseTheRunTimeMasks) {
   struct Case {

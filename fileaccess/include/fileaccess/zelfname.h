@@ -21,7 +21,7 @@
 /// not fit its buffers.
 constexpr int ZEL_FNAME_BAD = 100;
 
-// ---- parsing ---------------------------------------------------------------------------
+// ---- parsing ----------------------------------------------------------------
 
 /// Every non-null output is emptied first. A name without name-special
 /// characters is copied whole into generic. Otherwise dir receives the
@@ -40,7 +40,7 @@ int generic_parse_filename(const WCHAR* name, WCHAR* dir, WCHAR* instance, WCHAR
 /// characters).
 int parse_filename_buffer(const WCHAR* name, WCHAR* dir, WCHAR* base, WCHAR* ext, WCHAR* version);
 
-// ---- building --------------------------------------------------------------------------
+// ---- building ---------------------------------------------------------------
 
 /// The full name of a file object made from name with extension ext (when
 /// given) and no version. 0; 100 for an empty result; 11 when no object
@@ -69,7 +69,7 @@ int zel_cat_full_path_name_ext(const WCHAR* host, const WCHAR* drive, const WCHA
 /// file opened for writing). The stream, or null.
 FILE* zel_fopen_wide(const WCHAR* name, const char* mode);
 
-// ---- versions --------------------------------------------------------------------------
+// ---- versions ---------------------------------------------------------------
 
 /// The version numbers of the file, ascending, the unversioned file counted
 /// as 1 (each number once), into a new extensible array of 16-bit numbers
@@ -97,7 +97,7 @@ int zel_name_with_version(const WCHAR* name, WCHAR* out, int flags, Zfa* file,
                           const WCHAR* type_name);
 int zel_name_with_version_simple(const WCHAR* name, WCHAR* out, int flags);
 
-// ---- existence ------------------------------------------------------------------------
+// ---- existence --------------------------------------------------------------
 
 /// 1 when the file is accessible; an object with version 1 is also tried
 /// without version (and keeps version 1 when that fails too).
@@ -115,7 +115,7 @@ int zel_find_file_any_case(const WCHAR* name, WCHAR* out);
 /// when the access test with mode succeeds, else -1.
 int zel_check_file(const WCHAR* path, int mode);
 
-// ---- other ---------------------------------------------------------------------------
+// ---- other ------------------------------------------------------------------
 
 /// A file name (native text, 260 bytes) in dir that does not exist yet:
 /// the run time's temporary name with prefix, its last component cleaned

@@ -26,7 +26,7 @@
 
 struct ZfaStream;
 
-// ---- sizes and markers --------------------------------------------------------------
+// ---- sizes and markers ------------------------------------------------------
 
 constexpr uint16_t ZFA_MAGIC = 0x886A;
 /// Name buffers: at most 259 characters and a terminator.
@@ -63,7 +63,7 @@ constexpr uint32_t ZFA_F_SUBSTITUTE = 0x10000;     // the stream is served by an
 constexpr uint32_t ZFA_F_HIDDEN = 0x20000;         // a listed entry that is hidden
 constexpr uint32_t ZFA_F_KIND_CHECKED = 0x100000;
 
-// ---- status codes ---------------------------------------------------------------------
+// ---- status codes -----------------------------------------------------------
 
 constexpr int ZFA_OK = 0;
 constexpr int ZFA_ERR_FAIL = 1;             // conversion failed, nothing claimed, refused
@@ -86,7 +86,7 @@ constexpr int ZFA_ERR_NO_STREAM = 21;
 constexpr int ZFA_RETRY_RAW = 22;
 constexpr int ZFA_NO_METHOD = -1;           // the location type lacks the method
 
-// ---- the records ------------------------------------------------------------------------
+// ---- the records ------------------------------------------------------------
 
 /// A component: characters [start, end) of the name.
 struct ZfaRange {
@@ -133,7 +133,7 @@ struct ZfaStream {
   char leftover[8];
 };
 
-// ---- path style of the layer ---------------------------------------------------------
+// ---- path style of the layer ------------------------------------------------
 
 /// The style in which the layer writes native names and delimiters: native
 /// ('/', no drives; the default) or windows (drives, UNC names and '\', kept
@@ -141,7 +141,7 @@ struct ZfaStream {
 btkPathStyle zfa_path_style();
 void zfa_set_path_style(btkPathStyle style);
 
-// ---- life cycle ------------------------------------------------------------------------
+// ---- life cycle -------------------------------------------------------------
 
 /// A new object in *out: 11 for a null out, 6 without memory. The first call
 /// registers the location types and creates the record pool.
@@ -167,7 +167,7 @@ void zfa_mem_debug(Zfa* z, int allocating);
 /// Switches the registry on (emptied) or off.
 void zfa_mem_debug_switch(int on);
 
-// ---- constructors -----------------------------------------------------------------------
+// ---- constructors -----------------------------------------------------------
 //
 // Each allocates, parses the path in the given directory mode and returns
 // the object, or null (freeing it again) when parsing fails. Directory
@@ -191,7 +191,7 @@ Zfa* zfa_new_from_dir_wname(const WCHAR* path);
 /// version, 2 for a mode beginning with 'w', else 1.
 Zfa* zfa_new_for_mode(const char* path, const char* mode, int* open_kind);
 
-// ---- accessors ----------------------------------------------------------------------------
+// ---- accessors --------------------------------------------------------------
 
 int zfa_get_obj_type(Zfa* z);   // -1 invalid
 int zfa_get_version(Zfa* z);    // -1 invalid
@@ -216,7 +216,7 @@ int zfa_get_location_string(Zfa* z, char* buffer, int* type_out);
 /// or ZfaGetNeutralLocation).
 int zfa_get_location_string_low(Zfa* z, char* buffer, int* type_out, int slot);
 
-// ---- name components -------------------------------------------------------------------
+// ---- name components --------------------------------------------------------
 
 int zfa_component_length(Zfa* z, int i);
 int zfa_component_present(Zfa* z, int i);

@@ -32,7 +32,7 @@ constexpr int ZFA_DIR_NEUTRAL = 15;
 constexpr int ZFA_DIR_READ = 18;
 constexpr int ZFA_DIR_WRITE = 21;
 
-// ---- clients of opening ----------------------------------------------------------------------
+// ---- clients of opening -----------------------------------------------------
 //
 // Clients add callbacks to the "ctzfa" application of the notifications
 // registry (coreservices/notify.h), cast to zel_notify_fn: events 4 (before
@@ -52,7 +52,7 @@ auto zfa_callback_cast(Fn fn) {
   return reinterpret_cast<stored>(reinterpret_cast<void (*)()>(fn));
 }
 
-// ---- opening and closing --------------------------------------------------------------------
+// ---- opening and closing ----------------------------------------------------
 
 /// Opens a file. Kinds: 0 own version, 1 highest existing, 2 next new (only
 /// with 'w' in mode; otherwise 3).
@@ -89,7 +89,7 @@ Zfa* zfa_open_by_name(const char* path, const char* mode, int kind);
 Zfa* zfa_open_by_mode(const char* path, const char* mode);
 Zfa* zfa_open_for_read(const char* path);
 
-// ---- reading and writing ----------------------------------------------------------------------
+// ---- reading and writing ----------------------------------------------------
 
 int zfa_put_encode(Zfa* z, int encoding);
 /// The concrete table entry an encoding opens a converter with.

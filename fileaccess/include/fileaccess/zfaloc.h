@@ -26,7 +26,7 @@
 
 #include "fileaccess/zfa.h"
 
-// ---- location types -----------------------------------------------------------------------
+// ---- location types ---------------------------------------------------------
 
 enum ZfaLocationType : int {
   NoLocation = 0,
@@ -48,7 +48,7 @@ enum ZfaLocationType : int {
 };
 constexpr int ZFA_LOC_TYPE_MAX = 16;  // 16 is a free slot without a name
 
-// ---- call signatures -----------------------------------------------------------------------
+// ---- call signatures --------------------------------------------------------
 
 enum ZfaSignature : int {
   PLM_CALL_F, PLM_CALL_FF, PLM_CALL_FFP, PLM_CALL_FI, PLM_CALL_FII, PLM_CALL_FIP, PLM_CALL_FL,
@@ -62,7 +62,7 @@ enum ZfaSignature : int {
 };
 constexpr int ZFA_SIGNATURES = 38;
 
-// ---- methods, in slot order -----------------------------------------------------------------
+// ---- methods, in slot order -------------------------------------------------
 
 enum ZfaMethod : int {
   ZfaDeviceIdx, ZfaHostIdx, ZfaPathIdx, ZfaClaimLocation, ZfaGetLocationString,
@@ -90,7 +90,7 @@ enum ZfaMethod : int {
 };
 constexpr int ZFA_METHODS = 102;
 
-// ---- method pointer types, one per signature ------------------------------------------------
+// ---- method pointer types, one per signature --------------------------------
 
 /// A method as stored in the registry; cast to its signature's type to call.
 using zfa_loc_fn = void (*)();
@@ -152,7 +152,7 @@ constexpr int zfa_plm_signature_of() {
   }(std::make_integer_sequence<int, ZFA_SIGNATURES>{});
 }
 
-// ---- names of the tables ---------------------------------------------------------------------
+// ---- names of the tables ----------------------------------------------------
 
 /// "NoLocation" ... "ZfaSandbox"; "" for 16 and for indices out of range.
 const char* zfa_loc_type_name(int type);
@@ -165,7 +165,7 @@ int zfa_loc_method_signature(int slot);
 /// 1 when the method works on an open stream.
 int zfa_loc_method_is_stream(int slot);
 
-// ---- registration --------------------------------------------------------------------------
+// ---- registration -----------------------------------------------------------
 
 /// type 1-16: opens the registry for it (taking the registry mutex): 1, or 0
 /// for a type registered already. type 0: closes the open registry (1, or 0
@@ -187,7 +187,7 @@ int zfa_loc_type_inherit_methods(int from_type, int slot);
 /// 1 when the type has been registered.
 int zfa_loc_type_registered(int type);
 
-// ---- lookup ----------------------------------------------------------------------------------
+// ---- lookup -----------------------------------------------------------------
 
 /// 1 with the method in *out when the type has it; 0 when it does not, or
 /// for a bad slot, signature or type (reported).
@@ -203,7 +203,7 @@ int zfaloc_get_func(Zfa** z, int slot, int signature, zfa_loc_fn* out);
 int zfaloc_supports_method(Zfa* z, int slot);
 int zfaloc_supports_tag_hints(Zfa* z);
 
-// ---- typed callers: -1 when the method is missing, 21 without a stream record ---------------
+// ---- typed callers: -1 when the method is missing, 21 without a stream record ----
 
 int zfaloc_call_FL(Zfa* z, int slot);
 int zfaloc_call_FLP(Zfa* z, int slot, void* p);

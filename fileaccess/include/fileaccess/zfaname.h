@@ -22,7 +22,7 @@ constexpr int ZFA_NM_VERSION = 0x20;
 constexpr int ZFA_NM_REVISION = 0x40;
 constexpr int ZFA_NM_ALL = 0x7F;
 
-// ---- setting the name ---------------------------------------------------------------------
+// ---- setting the name -------------------------------------------------------
 
 /// zfa_put_name_low (z, null, path, -1).
 int zfa_put_name(Zfa* z, const char* path);
@@ -46,7 +46,7 @@ int zfa_parse_filename_tail(const char* text, char* dir, char* name, char* ext, 
 /// in 16 bits signed; 0 otherwise.
 int zfa_parse_version_number(const char* text, int len = -1);
 
-// ---- building names -------------------------------------------------------------------------
+// ---- building names ---------------------------------------------------------
 
 /// The parts of the name selected by what into a 260-byte buffer; the
 /// location only all together (else 9, "can't split location").
@@ -76,7 +76,7 @@ int zfa_get_device(Zfa* z, char* buffer);
 /// in the windows style, '/' runs turned into one '\'.
 int zfa_to_native_path(Zfa* z, char* buffer);
 
-// ---- changing parts -------------------------------------------------------------------------
+// ---- changing parts ---------------------------------------------------------
 
 /// Sets the path component after normalising separators and "./" elements;
 /// 11 when the location has no path, 9 for a null or overlong text.
@@ -97,7 +97,7 @@ int zfa_get_parts(Zfa* z, char* host, char* device, char* path, char* name, char
 int zfa_put_parts(Zfa* z, const char* host, const char* device, const char* path, const char* name,
                   const char* ext);
 
-// ---- absolute and relative ------------------------------------------------------------------
+// ---- absolute and relative --------------------------------------------------
 
 int zfa_is_absolute(Zfa* z);
 /// A drive-relative standard file-system name (windows style only).

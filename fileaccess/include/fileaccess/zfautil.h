@@ -45,7 +45,7 @@ int zfa_get_location_string_wide(Zfa* z, WCHAR* buffer, int* type_out);
 /// Whether a wide path parses to a relative name (0 when it does not parse).
 int zfa_path_is_relative(const WCHAR* path);
 
-// ---- content hints ------------------------------------------------------------------------------
+// ---- content hints ----------------------------------------------------------
 
 /// One property of the content hints.
 struct ZfaHintProperty {
@@ -68,7 +68,7 @@ int zfa_get_content_hints(Zfa* z, const WCHAR** model_name, int* hint_type, int*
                           const WCHAR** category, int* count, const ZfaHintProperty** properties);
 int zfa_has_content_hints(Zfa* z, int* out);
 
-// ---- server locations ---------------------------------------------------------------------------
+// ---- server locations -------------------------------------------------------
 
 /// 1 to 5 for the server prefixes "wpp:", "ilws:", "ilcs:", "wtws:",
 /// "wtpub:" of type 2 and 5 locations; 0 otherwise.

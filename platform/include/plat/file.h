@@ -108,7 +108,7 @@ using LPWIN32_FILE_ATTRIBUTE_DATA = WIN32_FILE_ATTRIBUTE_DATA*;
 
 enum GET_FILEEX_INFO_LEVELS : int { GetFileExInfoStandard = 0 };
 
-// ---- handles -------------------------------------------------------------------
+// ---- handles ----------------------------------------------------------------
 
 /// Opens or creates a file by the disposition: CREATE_NEW fails with
 /// ERROR_FILE_EXISTS on an existing file, OPEN_EXISTING with
@@ -175,7 +175,7 @@ BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME access, LPFILETIME
 /// (GENERIC_WRITE or FILE_WRITE_ATTRIBUTES).
 BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* access, const FILETIME* write);
 
-// ---- names ---------------------------------------------------------------------
+// ---- names ------------------------------------------------------------------
 
 /// The attribute word (see the file comment), or INVALID_FILE_ATTRIBUTES
 /// with ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND. Does not report a

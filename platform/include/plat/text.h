@@ -8,6 +8,60 @@
 
 namespace plat {
 
+/// Bytes of the UTF-8 sequence that starts with `lead`: 1 for ASCII, 2 to 4
+/// for C2-F4, 0 for a byte no well-formed sequence starts with (a
+/// continuation byte, C0, C1, F5-FF). Does not look at the bytes that follow.
+constexpr int utf8_sequence_length(unsigned char lead) {
+  return lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+}
+
+/// Length of the ill-formed part at s within n bytes (n >= 1): the longest
+/// start of a well-formed sequence, at least one byte. utf8_decode's slow path.
+[[gnu::cold]] int utf8_ill_formed_length(const unsigned char* s, size_t n);
+
+/// Decodes the UTF-8 character at s within n bytes (n >= 1): returns its
+/// length (1 to 4) and sets *cp. For an ill-formed part it returns minus the
+/// part's length (see utf8_ill_formed_length) and leaves *cp alone. Does not
+/// stop at a null byte. Inline: the converters' loops call it once per
+/// character.
+inline int utf8_decode(const unsigned char* s, size_t n, char32_t* cp) {
+  const char32_t b = s[0];
+  if (b < 0x80) {
+    *cp = b;
+    return 1;
+  }
+  if (b - 0xC2 < 0x1E) {
+    if (n >= 2) {
+      const char32_t t = s[1] ^ 0x80u;
+      if (t < 0x40) {
+        *cp = ((b & 0x1F) << 6) | t;
+        return 2;
+      }
+    }
+  } else if (b - 0xE0 < 0x10) {
+    if (n >= 3) {
+      // E0 would be overlong below A0, ED a surrogate from A0.
+      const char32_t t1 = s[1], t2 = s[2] ^ 0x80u;
+      const char32_t lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+      if (t1 >= lo && t1 <= hi && t2 < 0x40) {
+        *cp = ((b & 0x0F) << 12) | ((t1 & 0x3F) << 6) | t2;
+        return 3;
+      }
+    }
+  } else if (b - 0xF0 < 5) {
+    if (n >= 4) {
+      // F0 would be overlong below 90, F4 above U+10FFFF from 90.
+      const char32_t t1 = s[1], t2 = s[2] ^ 0x80u, t3 = s[3] ^ 0x80u;
+      const char32_t lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+      if (t1 >= lo && t1 <= hi && t2 < 0x40 && t3 < 0x40) {
+        *cp = ((b & 0x07) << 18) | ((t1 & 0x3F) << 12) | (t2 << 6) | t3;
+        return 4;
+      }
+    }
+  }
+  return -utf8_ill_formed_length(s, n);
+}
+
 /// Decodes UTF-8 into UTF-16. Each ill-formed part (the longest valid prefix
 /// of a broken sequence, or a single bad byte) becomes one U+FFFD, and the
 /// result is false. No other normalisation is done.

@@ -34,11 +34,11 @@ enum fmt_arg_kind {
   FMT_ARG_INVALID = -1,
 };
 
-/// Reads the conversion at format (which points at its '%') into spec (a
+/// Reads the conversion at format (which points at its '%') into conv (a
 /// C-library conversion, at least 64 bytes): its kind, or FMT_ARG_INVALID
 /// after the fatal stop returned. *consumed gets the format bytes read and
 /// *stars the count of '*'.
-int parse_conver_spec(const char* format, char* spec, int* consumed, int* stars);
+int parse_conver_spec(const char* format, char* conv, int* consumed, int* stars);
 
 /// Bytes of the native character that starts with byte b (1 to 3).
 int fmt_char_length(unsigned char b, int unicode_mode);

@@ -16,7 +16,7 @@ struct Zfa;
 /// Size in characters of the static conversion results.
 constexpr int STR_LEN = 260;
 
-// ---- duplication (memory manager unless an arena is given) ----
+// ---- duplication (memory manager unless an arena is given) ------------------
 
 char* str_dup(const char* text);
 char* str_dup_in(memmgr_arena* arena, const char* text);
@@ -25,7 +25,7 @@ WCHAR* wstr_dup(const WCHAR* text);
 char* str_ndup(const char* text, int size);
 WCHAR* wstr_ndup(const WCHAR* text, int size);
 
-// ---- splitting ----
+// ---- splitting --------------------------------------------------------------
 
 /// Fields between separators (a trailing separator ends the last field);
 /// an empty text has one empty field, a null text none (and no array).
@@ -38,7 +38,7 @@ int wstr_count_fields(const WCHAR* text, WCHAR separator);
 /// Frees what wstr_split made and clears the pointer; null is ignored.
 void wstr_split_free(WCHAR*** fields);
 
-// ---- wide primitives ----
+// ---- wide primitives --------------------------------------------------------
 
 int wstrlen(const WCHAR* text);
 WCHAR* wstrcpy(WCHAR* dst, const WCHAR* src);
@@ -63,14 +63,14 @@ int wstr_cmp_str(const WCHAR* a, const char* b);
 int wstr_icmp(const WCHAR* a, const WCHAR* b);
 int wstr_nicmp(const WCHAR* a, const WCHAR* b, int n);
 
-// ---- static conversions (not for two threads at once) ----
+// ---- static conversions (not for two threads at once) -----------------------
 
 /// Native text in one static buffer, overwritten by the next call.
 char* str_ret(const WCHAR* text);
 /// Wide text in one of four buffers used in turn.
 WCHAR* wstr_ret(const char* text);
 
-// ---- other helpers ----
+// ---- other helpers ----------------------------------------------------------
 
 int str_sscanf(const char* text, const char* format, ...);
 int str_vsscanf(const char* text, const char* format, va_list args);

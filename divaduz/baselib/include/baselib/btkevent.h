@@ -9,7 +9,7 @@
 #include "plat/sync.h"
 #include "plat/types.h"
 
-// ---- handle members ------------------------------------------------------------------
+// ---- handle members ---------------------------------------------------------
 
 /// CreateEventW(no security, manual, initially set, no name) into *member.
 void btk_event_create(HANDLE* member, bool manual_reset, bool initially_set);
@@ -27,7 +27,7 @@ int btk_event_wait_timeval(HANDLE* member, const btkTimeVal& timeout);
 /// 0 when ReleaseMutex succeeds, 1 otherwise.
 int btk_mutex_release(HANDLE* member);
 
-// ---- critical-section holders ----------------------------------------------------------------
+// ---- critical-section holders -----------------------------------------------
 
 using btk_cs_free_fn = void (*)(void* block);
 
@@ -54,7 +54,7 @@ int btk_cs_unlock(btk_cs_short* holder);
 inline void btk_cs_lock(btk_cs_long* holder) { btk_cs_lock(&holder->head); }
 inline int btk_cs_unlock(btk_cs_long* holder) { return btk_cs_unlock(&holder->head); }
 
-// ---- events of the C interface ------------------------------------------------------------------
+// ---- events of the C interface ----------------------------------------------
 
 /// An event in one word of the private heap. 35 for a null out, 112 without
 /// memory, 1 when the event cannot be made (out cleared), else 0.
@@ -65,7 +65,7 @@ int btk_event_wait(HANDLE* event, int milliseconds);
 /// Closes and frees the event and clears the pointer; null is ignored.
 void btk_event_close(HANDLE** event);
 
-// ---- the once-call ----------------------------------------------------------------------------
+// ---- the once-call ----------------------------------------------------------
 
 /// Zero-initialise (`btk_once once{};` or a static).
 struct btk_once {

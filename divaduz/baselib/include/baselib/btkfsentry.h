@@ -72,7 +72,7 @@ int btk_path_compare(const btkFSPath* path, const btkFSPath* other);
 /// "." or ".." component is resolved. False when that fails.
 bool btk_path_system_form(btkFSPath* path);
 
-// ---- plain-text helpers on native text -----------------------------------------------
+// ---- plain-text helpers on native text --------------------------------------
 
 /// The separator canonical paths of the style use: "/" or "\".
 const char* btk_path_separator(btkPathStyle style = btkPathStyle::native);
@@ -93,7 +93,7 @@ int btk_path_collapse_separators(char* destination, size_t capacity, const char*
 int btk_path_normalize(char* destination, size_t capacity, const char* first, const char* second,
                        int* name_position, btkPathStyle style = btkPathStyle::native);
 
-// ---- file-system status codes (their own range) --------------------------------------
+// ---- file-system status codes (their own range) -----------------------------
 
 constexpr int BTK_FS_IO_ERROR = 256;
 constexpr int BTK_FS_QUOTA = 257;
@@ -107,7 +107,7 @@ constexpr int BTK_FS_ERROR = 266;
 
 class btkFSEntryInfo;
 
-// ---- the entry -------------------------------------------------------------------------
+// ---- the entry --------------------------------------------------------------
 
 class btkFSEntry : public btkObject {
  public:
@@ -163,7 +163,7 @@ class btkFSEntry : public btkObject {
   btkPathStyle Style() const { return path_.style; }
   bool IsEmpty() const { return path_.text == nullptr; }
 
-  // ---- the file system ----
+  // ---- the file system ------------------------------------------------------
 
   /// Not virtual here; entry information answers from its cache.
   bool IsDirectory();

@@ -25,7 +25,7 @@
 #include "baselib/btkstring.h"
 #include "btkxarray.h"
 
-// ---- levels ----------------------------------------------------------------------------
+// ---- levels -----------------------------------------------------------------
 
 /// A level: -1 disabled, 0 error ... 4 trace.
 using LogLevelT = int;
@@ -41,7 +41,7 @@ constexpr LogLevelT BTK_LOG_TRACE = 4;
 /// level outside -1..4 prints as a blank.
 char btk_log_level_letter(LogLevelT level);
 
-// ---- areas -----------------------------------------------------------------------------
+// ---- areas ------------------------------------------------------------------
 
 /// A log area. The manager owns every area; the primary area has the empty
 /// name and is the only one the system itself creates.
@@ -54,7 +54,7 @@ struct btkLogArea {
   btkXArray<btkLogArea*> above;  // areas whose levels flow into this one
 };
 
-// ---- loggers ---------------------------------------------------------------------------
+// ---- loggers ----------------------------------------------------------------
 
 class btkLogger : public btkObject {
  public:
@@ -99,7 +99,7 @@ class btkLogger : public btkObject {
   int separator_ = -1;
 };
 
-// ---- the manager -----------------------------------------------------------------------
+// ---- the manager ------------------------------------------------------------
 
 class btkLogManager : public btkObject {
  public:
@@ -142,7 +142,7 @@ int btk_log_state();
 /// The system clock in 100-ns units since 1601.
 uint64_t btk_system_time();
 
-// ---- settings (nothing while logging is off) ---------------------------------------------
+// ---- settings (nothing while logging is off) --------------------------------
 
 /// The log directory for streams made later: "" or "." the current
 /// directory. 0, 268 no current directory, 257 not a directory, 266 not

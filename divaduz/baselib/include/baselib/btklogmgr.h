@@ -29,7 +29,7 @@ class btkDummyLogSubStream;
 class btkLogConfig;
 struct btkLogLineFormat;
 
-// ---- managers --------------------------------------------------------------------------
+// ---- managers ---------------------------------------------------------------
 
 class btkImplLogManager : public btkLogManager {
  public:
@@ -46,7 +46,7 @@ class btkDummyLogManager : public btkLogManager {
   int Release() override { return 1; }
 };
 
-// ---- loggers ---------------------------------------------------------------------------
+// ---- loggers ----------------------------------------------------------------
 
 /// One open operation of a logger.
 struct LogOp {
@@ -119,7 +119,7 @@ class btkDummyLogger : public btkLogger {
   int Release() override { return 1; }
 };
 
-// ---- ties and thread records ----------------------------------------------------------------
+// ---- ties and thread records ------------------------------------------------
 
 struct btkLogTie {
   btkString pattern;
@@ -141,7 +141,7 @@ struct btkLogThreadRecord {
 /// and while threads are off); null when it cannot be made.
 btkLogThreadRecord* btk_log_thread_record();
 
-// ---- process-wide state ---------------------------------------------------------------------
+// ---- process-wide state -----------------------------------------------------
 
 struct btkLogGlobals {
   std::atomic<int> start_state{33};

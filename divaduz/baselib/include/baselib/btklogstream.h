@@ -30,7 +30,7 @@
 
 class btkImplLogger;
 
-// ---- the line format --------------------------------------------------------------------
+// ---- the line format --------------------------------------------------------
 
 /// Column bits (the words of the "columns" setting).
 constexpr uint32_t BTK_LOG_COL_DATE = 0x1;
@@ -56,7 +56,7 @@ struct btkLogLineFormat : btkLogTimeFormat {
   int verboseLevel = 0;
 };
 
-// ---- log streams -------------------------------------------------------------------------
+// ---- log streams ------------------------------------------------------------
 
 class btkLogStream : public virtual btkObject {
  public:
@@ -151,7 +151,7 @@ class btkDummyLogStream : public btkLogStream {
   int Release() override { return 1; }
 };
 
-// ---- record streams ------------------------------------------------------------------------
+// ---- record streams ---------------------------------------------------------
 
 /// The memory buffer of a record stream; emptied for reuse without giving
 /// its first chunk back.

@@ -174,7 +174,7 @@ class btkPropertyMap : public btkProperties {
   btkPropertyMap(const btkPropertyMap&) = delete;
   btkPropertyMap& operator=(const btkPropertyMap&) = delete;
 
-  // ---- btkProperties ----
+  // ---- btkProperties --------------------------------------------------------
   btkPropertyMap* GetOrCreateMap(const char* name, int* status) override;
   btkPropertyMap* GetMap(const char* name, int* status) override;
   int SetProperties(const char* name, btkProperties* props) override;
@@ -189,7 +189,7 @@ class btkPropertyMap : public btkProperties {
   int FromText(const char* text, char open, char close) override;
   void Clear() override;
 
-  // ---- the map's own operations ----
+  // ---- the map's own operations ---------------------------------------------
   /// The field of that name: 261 when it exists with that type, 40 when it
   /// exists with another (the field is still returned), else a new field
   /// (status 0, or 112). 35 empty name, 34 refused name; nothing on a

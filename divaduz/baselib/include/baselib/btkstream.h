@@ -153,7 +153,7 @@ class btkIOStream : public virtual btkIStream, public virtual btkOStream {
 /// failed, 225 when reading or writing fails.
 int btk_stream_copy(btkOStream* out, btkIStream* in, int64_t count, int64_t* copied);
 
-// ---- connection streams -----------------------------------------------------------------------
+// ---- connection streams -----------------------------------------------------
 
 /// The input side of a connection: end of data on a closed connection is
 /// an input/output error.
@@ -201,7 +201,7 @@ class btkCLStream : public btkICLStream, public btkOCLStream {
   void SetState(uint32_t bits) override { btkICLStream::SetState(bits); }
 };
 
-// ---- memory streams ---------------------------------------------------------------------------
+// ---- memory streams ---------------------------------------------------------
 
 class btkMemStream : public btkIOStream {
  public:

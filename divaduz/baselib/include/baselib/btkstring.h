@@ -25,7 +25,7 @@
 
 #include "plat/types.h"
 
-// ---- multibyte text rules ---------------------------------------------------------
+// ---- multibyte text rules ---------------------------------------------------
 
 /// Single-byte text rules: one byte per character. The interface of the rules.
 class btkOBSFunc {
@@ -78,7 +78,7 @@ struct btkMBStrFunc {
 /// Installs btkMBSFunc into btkMBStrFunc::mbsMode when it is null.
 void btk_mbs_mode_create();
 
-// ---- representation ----------------------------------------------------------------
+// ---- representation ---------------------------------------------------------
 
 struct btkStringRep;
 using btkStringReleaseFn = void (*)(btkStringRep* rep);
@@ -101,7 +101,7 @@ btkStringRep* btk_string_rep_new(uint32_t bytes);
 /// The default release function: btk_free of the block.
 void btk_string_rep_free(btkStringRep* rep);
 
-// ---- the string ---------------------------------------------------------------------
+// ---- the string -------------------------------------------------------------
 
 /// Flags of the field operations.
 constexpr int BTK_FIELD_LEADING = 1;   // empty text before a leading separator is field 0
@@ -280,7 +280,7 @@ btkString& btk_string_vformat(btkString& out, const char* format, va_list args);
 std::istream& operator>>(std::istream& in, btkString& s);
 std::ostream& operator<<(std::ostream& out, const btkString& s);
 
-// ---- plain text ----------------------------------------------------------------------
+// ---- plain text -------------------------------------------------------------
 
 /// Wide units the native text converts to; 0 for null, a pointer value below
 /// 256, an empty text or text that does not convert.

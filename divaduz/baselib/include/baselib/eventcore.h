@@ -19,7 +19,7 @@
 constexpr int BTK_CTX_WORD_EVENTCORE = 0;  // the event-core context record
 constexpr int BTK_CTX_WORD_UUID = 1;       // the UUIDs' random-source record
 
-// ---- run-time reference records ---------------------------------------------------------
+// ---- run-time reference records ---------------------------------------------
 
 /// {acquire, release, status}: status starts at 33 (BTK_E_NOT_INITIALIZED).
 struct btk_rtl_ref {
@@ -34,7 +34,7 @@ struct btk_rtl_ref {
 /// handler). Returns the status. Safe on any thread.
 int btk_rtl_ref_ensure(btk_rtl_ref* ref);
 
-// ---- the event core's use count ---------------------------------------------------------
+// ---- the event core's use count ---------------------------------------------
 
 /// One use; the first starts the core (state 162 meanwhile). Every use
 /// returns the start's status.
@@ -46,7 +46,7 @@ void btkAsyncoreRelease();
 /// The state: 33, 162 or the start's status.
 int btkAsyncoreState();
 
-// ---- holders ------------------------------------------------------------------------------
+// ---- holders ----------------------------------------------------------------
 
 /// {count, capacity, items}; items from the private heap.
 struct btk_vec_holder {
@@ -71,7 +71,7 @@ struct btk_callback_holder {
 };
 void btk_callback_release(btk_callback_holder* holder);
 
-// ---- records ------------------------------------------------------------------------------
+// ---- records ----------------------------------------------------------------
 
 /// A record shared by entries of the contexts' first vectors.
 struct btk_ec_shared {
@@ -134,7 +134,7 @@ struct btk_ec_context {
 
 constexpr uint32_t BTK_EC_VRQSRC = 0x1;
 
-// ---- module start and stop ------------------------------------------------------------------
+// ---- module start and stop --------------------------------------------------
 
 /// The module's start: the core's one-time start, the shared records, the
 /// two mutexes and the "asyncore" notifications. 0, or a status.

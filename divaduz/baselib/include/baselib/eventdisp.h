@@ -24,7 +24,7 @@ class btkMOEvent;
 class btkAlwaysEvent;
 class btkAppEvent;
 
-// ---- base events: what an event waits for ----------------------------------------------
+// ---- base events: what an event waits for -----------------------------------
 
 class btkBaseEvent {
  public:
@@ -112,7 +112,7 @@ class btkAppEvent : public btkBaseEvent {
   virtual bool Poll(int seconds, int microseconds) = 0;
 };
 
-// ---- events --------------------------------------------------------------------------------
+// ---- events -----------------------------------------------------------------
 
 class btkEvent {
  public:
@@ -158,7 +158,7 @@ class btkEvent {
   btkBaseEvent* base_ = nullptr;
 };
 
-// ---- socket sets of the select kind ----------------------------------------------------------
+// ---- socket sets of the select kind -----------------------------------------
 
 /// select over the three sets with room for 64 sockets each; a null
 /// time-out waits without limit. The number of ready sockets, -1 on failure.

@@ -14,7 +14,7 @@
 #include "plat/types.h"
 #include "rtlcore/wrappers.h"
 
-// ---- process operations --------------------------------------------------------------
+// ---- process operations -----------------------------------------------------
 
 /// The process object calls these through one table, so that a recording
 /// or replaying sandbox can put its own versions in their place.
@@ -50,7 +50,7 @@ bool btk_process_recorded(HANDLE process);
 HANDLE btk_process_current();
 DWORD btk_process_id();
 
-// ---- starting a process ------------------------------------------------------------------
+// ---- starting a process -----------------------------------------------------
 
 constexpr int BTK_SPAWN_HIDDEN = 1;       // hide the window
 constexpr int BTK_SPAWN_NEW_GROUP = 2;    // a new process group
@@ -87,7 +87,7 @@ char** btk_command_line_split(char* command, int* count);
 char* btk_shell_command(const char* command);
 inline char* btk_command_via_comspec(const char* command) { return btk_shell_command(command); }
 
-// ---- sockets ----------------------------------------------------------------------------
+// ---- sockets ----------------------------------------------------------------
 
 /// select through the run time with a socket count of 64; a null time-out
 /// waits without limit.
@@ -103,7 +103,7 @@ bool btk_socket_wait_readable(btk_sock s, int32_t seconds, int32_t microseconds)
 bool btk_socket_recv(btk_sock s, char* buffer, int length, int* count, bool out_of_band);
 bool btk_socket_send(btk_sock s, const char* buffer, int length, int* count, bool out_of_band);
 
-// ---- pipes -----------------------------------------------------------------------------
+// ---- pipes ------------------------------------------------------------------
 
 /// Whether bytes wait in the pipe: false when a zero wait on it does not
 /// succeed or the pipe cannot be looked into.
@@ -111,14 +111,14 @@ bool btk_pipe_bytes_available(HANDLE pipe);
 /// Whether a key waits on the console input handle (it stays unread).
 bool btk_console_read_key(HANDLE console);
 
-// ---- environment -------------------------------------------------------------------------
+// ---- environment ------------------------------------------------------------
 
 /// False when unset; else value points at the run time's text.
 bool btk_getenv_value(const char* name, const char** value);
 /// Hands "name=value" in a new block to the run time's putenv, which keeps it.
 bool btk_setenv_value(const char* name, const char* value);
 
-// ---- directories and files ------------------------------------------------------------------
+// ---- directories and files --------------------------------------------------
 
 /// A directory search through the run time's find functions.
 struct btk_dir_state {
@@ -144,7 +144,7 @@ bool btk_stat_mtime(const char* path, btk_stat64_t* data);
 /// calendar and the C library's local time. -1 and false on failure.
 bool btk_filetime_to_seconds(const FILETIME* time, int64_t* seconds, bool local);
 
-// ---- crash reporting ------------------------------------------------------------------------
+// ---- crash reporting --------------------------------------------------------
 
 /// The exception information handed to the traceback hook on this system:
 /// a code in the Windows numbering (0xE06D7363 for an exception thrown by

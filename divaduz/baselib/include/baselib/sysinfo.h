@@ -20,7 +20,7 @@ struct addrinfo;
 extern "C" const char* const ZEL_MACHINE_TYPE;
 extern "C" const char* const ZEL_OS_TYPE;
 
-// ---- environment ---------------------------------------------------------------
+// ---- environment ------------------------------------------------------------
 
 /// Whether the variable is set; out holds its value then (unchanged
 /// otherwise). For "ZEL_MACHINE_TYPE" a set ALT_ZMT wins.
@@ -28,7 +28,7 @@ bool btk_getenv_string(const char* name, btkString& out);
 /// btk_setenv_value of the process utilities.
 bool btk_setenv_string(const char* name, const char* value);
 
-// ---- network identity ----------------------------------------------------------
+// ---- network identity -------------------------------------------------------
 
 /// The resolver configuration this system reads.
 constexpr const char* BTK_RESOLV_CONF = "/etc/resolv.conf";
@@ -54,7 +54,7 @@ int btk_resolve_first(const char* host, const char* service, const struct addrin
                       struct addrinfo** out);
 void btk_free_resolved(struct addrinfo* record);
 
-// ---- process and program --------------------------------------------------------
+// ---- process and program ----------------------------------------------------
 
 /// The name log files carry: the executable's file name without extension
 /// (the module slot number when that is empty). 0, or 35 for a null out.
@@ -72,7 +72,7 @@ int btk_dll_free(HMODULE module);
 void* btk_dll_symbol(HMODULE module, const char* name);
 void btk_sleep_seconds(int seconds);
 
-// ---- time ------------------------------------------------------------------------
+// ---- time -------------------------------------------------------------------
 
 /// Seconds since 1970-01-01 00:00 UTC.
 class btkTime {
@@ -100,7 +100,7 @@ btkString btk_time_default_format();
 /// A time stamp in local time with the default format.
 inline void btk_time_text(int64_t seconds, btkString& out) { btkTime::Format(btkTime(seconds), out, nullptr, false); }
 
-// ---- the clock ----------------------------------------------------------------------
+// ---- the clock --------------------------------------------------------------
 
 /// A clock: 100-ns units since 1601-01-01 UTC.
 using btk_clock_fn = void (*)(FILETIME* now);
@@ -114,7 +114,7 @@ btk_clock_fn btk_clock_current();
 /// clock; null does nothing.
 void btk_gettimeofday(uint32_t out[2]);
 
-// ---- the base library's module start ---------------------------------------------------
+// ---- the base library's module start ----------------------------------------
 
 /// Takes one use; the first runs baselib_module_start. Registers the exit
 /// handler with atexit on every call. Returns the start state.

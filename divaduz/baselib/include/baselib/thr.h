@@ -39,7 +39,7 @@ class thrThread;
 /// The fatal stop of the library, under the function name "thrAbortMsg".
 void thrAbortMsg(const char* message);
 
-// ---- the common base -----------------------------------------------------------------
+// ---- the common base --------------------------------------------------------
 
 /// Every object of the library; the casts let the plain-function interface
 /// check the kind of a handle. A cast to another kind stops the program
@@ -59,7 +59,7 @@ class thrBaseObject {
   thrSemaphore* AsSemaphore() { return *this; }
 };
 
-// ---- mutexes ---------------------------------------------------------------------------
+// ---- mutexes ----------------------------------------------------------------
 
 class thrMutex : public thrBaseObject {
  public:
@@ -157,7 +157,7 @@ class thrTlsIndexHolder {
   DWORD index_;
 };
 
-// ---- threads -----------------------------------------------------------------------------
+// ---- threads ----------------------------------------------------------------
 
 /// Priorities and the Win32 priorities they select.
 enum thrThreadPriority : int {
@@ -277,7 +277,7 @@ class thrCThread : public thrThread {
   thr_c_finish_fn c_finish_;
 };
 
-// ---- semaphores -------------------------------------------------------------------------------
+// ---- semaphores -------------------------------------------------------------
 
 class thrSemaphore : public thrBaseObject {
  public:
@@ -300,7 +300,7 @@ class thrSemaphore : public thrBaseObject {
   LONG volatile waiting_ = 0;
 };
 
-// ---- thread-local slots -------------------------------------------------------------------------
+// ---- thread-local slots -----------------------------------------------------
 
 class thrLocalObject : public thrBaseObject {
  public:
@@ -329,7 +329,7 @@ using thrLocal = thrLocalObject;
 int thr_local_next_index();
 int thr_local_freed(int* indexes, int capacity);
 
-// ---- traps --------------------------------------------------------------------------------------
+// ---- traps ------------------------------------------------------------------
 
 using thr_pending_fn = void (*)(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
                                 intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
@@ -366,7 +366,7 @@ thrTrapStack* thr_trap_stack();
 /// traps are disabled the signal waits for thr_traps_enable.
 void thr_trap_raise(uint32_t mask);
 
-// ---- statics set --------------------------------------------------------------------------------
+// ---- statics set ------------------------------------------------------------
 
 struct intStruct {
   int count;
@@ -392,7 +392,7 @@ thrMTSafeStaticsSet* thr_statics_set();
 /// outlives the exit handlers registered after the start.
 void thr_statics_guard_start();
 
-// ---- enabling and shutting down -------------------------------------------------------------------
+// ---- enabling and shutting down ---------------------------------------------
 
 /// Switches threading on: records the calling thread as the main thread and
 /// makes the locks, the current-thread slot and the idle pool. Once on, it
@@ -408,7 +408,7 @@ void thr_threading_shutdown();
 int thr_pool_idle_count();
 void thr_pool_set_idle_timeout(DWORD milliseconds);
 
-// ---- the plain-function interface ---------------------------------------------------------------
+// ---- the plain-function interface -------------------------------------------
 
 using thr_handle = thrBaseObject*;
 

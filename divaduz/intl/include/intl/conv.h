@@ -50,14 +50,14 @@ struct btk_conv_table {
 
 extern btk_conv_table btk_conv_tbl;
 
-// ---- public entries ----
+// ---- public entries ---------------------------------------------------------
 
 int btk_native_to_wide_alloc(WCHAR** out, int* len, const char* src, int src_len);  // entry 0
 int btk_wide_to_native_buf(char* dst, int capacity, int* used, const WCHAR* src,
                            int src_len);                                            // entry 5
 int btk_wide_to_native_alloc(char** out, int* len, const WCHAR* src, int src_len);  // entry 8
 
-// ---- running mode ----
+// ---- running mode -----------------------------------------------------------
 
 /// 1 in Unicode mode. Does not start the run time.
 int btk_unicode_enabled();
@@ -65,14 +65,14 @@ int btk_unicode_enabled();
 /// wrapper table return to their legacy defaults.
 void btk_unicode_disable();
 
-// ---- fillers and installers ----
+// ---- fillers and installers -------------------------------------------------
 
 /// The legacy default into all fourteen entries.
 void btk_conv_fill_legacy();
 /// The legacy default into entries 10 to 13.
 void btk_conv_reset_module_entries();
 
-// ---- the legacy converters (the C library's multibyte functions) ----
+// ---- the legacy converters (the C library's multibyte functions) ------------
 
 int btk_legacy_native_to_wide_alloc(WCHAR** out, int* len, const char* src, int src_len);
 int btk_legacy_native_to_wide(WCHAR* dst, int capacity, int* used, const char* src, int src_len);
@@ -83,7 +83,7 @@ int btk_legacy_wide_to_native_flags(char* dst, int capacity, int* used, const WC
                                     int src_len, int flags);
 int btk_legacy_wide_to_native_alloc(char** out, int* len, const WCHAR* src, int src_len);
 
-// ---- direct converters that other tables take as defaults ----
+// ---- direct converters that other tables take as defaults -------------------
 
 /// mbstowcs and wcstombs over native text (the C library's contracts).
 size_t btk_native_mbstowcs(WCHAR* dst, const char* src, size_t count);
@@ -94,7 +94,7 @@ int btk_native_copy_alloc(char** out, int* len, const char* src, int src_len);
 /// A new empty native text, or null when memory is exhausted.
 char* btk_empty_native();
 
-// ---- work buffer of the allocating converters ----
+// ---- work buffer of the allocating converters -------------------------------
 
 /// Text collected in chunks: 512 units inline, then chunks of twice the
 /// previous size (at most 16 chunks in all), joined once at the end.

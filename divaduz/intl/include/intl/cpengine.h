@@ -22,7 +22,7 @@
 #include "intl/segconv.h"
 #include "plat/types.h"
 
-// ---- encoding bytes to Unicode (escapes A and B, the euro rule) ----
+// ---- encoding bytes to Unicode (escapes A and B, the euro rule) -------------
 
 int btk_cvt_encoding_to_wide(WCHAR* dst, int capacity, int* used, const char* src, int src_len,
                              btkCvtIcuDecoder* seg, int euro, int euro_alt);
@@ -33,14 +33,14 @@ int btk_cvt_encoding_to_utf8(char* dst, int capacity, int* used, const char* src
 int btk_cvt_encoding_to_utf8_alloc(char** out, int* len, const char* src, int src_len,
                                    btkCvtIcuDecoder* seg, int euro, int euro_alt);
 
-// ---- Unicode to encoding bytes (escape A) ----
+// ---- Unicode to encoding bytes (escape A) -----------------------------------
 
 int btk_cvt_wide_to_encoding(char* dst, int capacity, int* used, const WCHAR* src, int src_len,
                              btkCvtIcuEncoder* seg, int flags);
 int btk_cvt_utf8_to_encoding(char* dst, int capacity, int* used, const char* src, int src_len,
                              btkCvtIcuEncoder* seg, int flags);
 
-// ---- legacy wide text and Unicode ----
+// ---- legacy wide text and Unicode -------------------------------------------
 
 int btk_cvt_legacy_wide_to_wide(WCHAR* dst, int capacity, int* used, const WCHAR* src,
                                 int src_len, btkCvtLegacyDecoder* seg);
@@ -55,7 +55,7 @@ int btk_cvt_utf8_to_legacy_wide(WCHAR* dst, int capacity, int* used, const char*
 int btk_cvt_utf8_to_legacy_wide_alloc(WCHAR** out, int* len, const char* src, int src_len,
                                       btkCvtLegacyEncoder* seg);
 
-// ---- native code-page bytes and wide values through the tables ----
+// ---- native code-page bytes and wide values through the tables --------------
 
 int btk_cvt_native_to_wide_table(WCHAR* dst, int capacity, int* used, const char* src,
                                  int src_len, btkCvtTableCodec* seg, int flags);
@@ -72,7 +72,7 @@ int btk_cvt_wide_to_native_table_alloc(char** out, int* len, const WCHAR* src, i
 size_t btk_mbstowcs_table(WCHAR* dst, const char* src, size_t count);
 size_t btk_wcstombs_table(char* dst, const WCHAR* src, size_t count);
 
-// ---- case mapping (UTF-8 native text and wide text) ----
+// ---- case mapping (UTF-8 native text and wide text) -------------------------
 
 int btk_cvt_utf8_to_lower(char* dst, int capacity, int* used, const char* src, int src_len,
                           int flags);

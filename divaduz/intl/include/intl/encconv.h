@@ -30,7 +30,7 @@
 
 #include "plat/types.h"
 
-// ---- rows and converters ----
+// ---- rows and converters ----------------------------------------------------
 
 constexpr int BTK_ROW_NATIVE = -4;
 constexpr int BTK_ROW_NATIVE_TEXT = -2;
@@ -53,7 +53,7 @@ UConverter* btk_converter_open(int row, UErrorCode* status);
 /// put back first. Null does nothing.
 void btk_converter_release(UConverter* cnv, int selector);
 
-// ---- callback contexts ----
+// ---- callback contexts ------------------------------------------------------
 
 /// Context of the from-Unicode callbacks.
 struct btk_from_u_context {
@@ -72,7 +72,7 @@ struct btk_to_u_context {
 };
 constexpr int32_t BTK_SUBST_FFFD = -3;
 
-// ---- error callbacks (ICU reasons 0 unassigned, 1 illegal, 2 irregular) ----
+// ---- error callbacks (ICU reasons 0 unassigned, 1 illegal, 2 irregular) -----
 
 /// From Unicode. stop: U+20AC to the euro byte, anything else stays an error
 /// (needs a context; sets the lossy flag). substitute: the context's bytes
@@ -112,7 +112,7 @@ void btk_cb_to_u_eucjp_strict(const void* ctx, UConverterToUnicodeArgs* args, co
 /// "=%%%", three alphabet letters per unit, "%=". Returns the length.
 int btk_escape_b_write(const UChar* units, int count, char* out);
 
-// ---- public conversion functions ----
+// ---- public conversion functions --------------------------------------------
 
 int btk_legacy_to_wide(WCHAR* dst, int capacity, int* used, const char* src, int src_len);
 int btk_legacy_to_wide_alloc(WCHAR** out, int* len, const char* src, int src_len);
@@ -178,7 +178,7 @@ int btk_table_wide_to_native_alloc(char** out, int* len, const WCHAR* src, int s
 /// The toolkit's mbstowcs and wcstombs entries of a locale that is not
 /// UTF-8 are btk_mbstowcs_table and btk_wcstombs_table (intl/cpengine.h).
 
-// ---- streaming converters ----
+// ---- streaming converters ---------------------------------------------------
 
 class btkUConverter;
 
@@ -204,7 +204,7 @@ int btk_uconverter_convert_ex(btkUConverter* to, char** target, const char* targ
 int btk_uconverter_pending_from(const btkUConverter* cnv);
 int btk_uconverter_pending_to(const btkUConverter* cnv);
 
-// ---- break iterators ----
+// ---- break iterators --------------------------------------------------------
 
 class btkUBreakIter;
 

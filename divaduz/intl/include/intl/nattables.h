@@ -63,7 +63,7 @@ struct btk_native_clib {
 /// Null returns to the default view.
 void i18n_native_tables_set_clib(const btk_native_clib* view);
 
-// ---- table-driven steps, wide values to native bytes ----
+// ---- table-driven steps, wide values to native bytes ------------------------
 // Each advances *out and *in; the result is the byte count of the last
 // character (0 for empty input), BTK_CVT_FULL or BTK_CVT_INVALID.
 

@@ -21,7 +21,7 @@
 #include "intl/encconv.h"
 #include "rtlcore/memmgr.h"
 
-// ---- internal results ----
+// ---- internal results -------------------------------------------------------
 
 constexpr int BTK_CVT_FULL = -7;
 constexpr int BTK_CVT_INVALID = -42;
@@ -30,7 +30,7 @@ constexpr int BTK_CVT_NOMEM = -12;
 /// 0 for 0 and above, 68 for BTK_CVT_FULL, 112 for BTK_CVT_NOMEM, else 368.
 int btk_cvt_status(int internal);
 
-// ---- shared primitives (units written, BTK_CVT_FULL or BTK_CVT_INVALID) ----
+// ---- shared primitives (units written, BTK_CVT_FULL or BTK_CVT_INVALID) -----
 
 /// One UTF-16 unit, or the pair unit/next when unit is a high surrogate,
 /// as UTF-8 into room bytes. A lone or reversed surrogate is invalid.
@@ -50,7 +50,7 @@ int btk_table_wide_to_bytes(char16_t w, uint8_t* out, int room);
 /// One EUC-JP sequence of 1 to 3 bytes packed into a 16-bit code.
 uint16_t btk_euc_jp_pack(const uint8_t* s, int len);
 
-// ---- the growing output of the allocating engines ----
+// ---- the growing output of the allocating engines ---------------------------
 
 /// Text of unknown length in chunks: 512 units inline, then chunks twice as
 /// large as the one before, at most 16 in all; joined once at the end.
@@ -131,7 +131,7 @@ class btkCvtAccumulator {
   size_t done_ = 0;
 };
 
-// ---- the six converters ----
+// ---- the six converters -----------------------------------------------------
 
 /// Encoding bytes to Unicode through the row's cached ICU converter.
 class btkCvtIcuDecoder {

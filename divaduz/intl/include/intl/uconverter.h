@@ -12,7 +12,7 @@
 #include "intl/encconv.h"
 #include "plat/types.h"
 
-// ---- the converter cache ----
+// ---- the converter cache ----------------------------------------------------
 
 /// The cached converter of the selected row (the slot is emptied), or a
 /// new one with the row's defaults when the slot is empty. Null with *err.
@@ -23,7 +23,7 @@ UConverter* btk_converter_take(int selector, UErrorCode* err);
 UConverter* btk_converter_take_for_encoding(int selector, int subst, btk_from_u_context* ctx,
                                             UErrorCode* err);
 
-// ---- the streaming converter ----
+// ---- the streaming converter ------------------------------------------------
 
 class btkUConverter {
  public:

@@ -27,7 +27,7 @@ constexpr int BTK_CONV_FULL_LENGTH = 1;    // used length = whole length needed 
 constexpr int BTK_CONV_NO_TERMINATOR = 2;  // fill the whole capacity, write no terminator
 constexpr int BTK_CONV_C1_SINGLE_BYTE = 0x40000000;  // escapes carry C1 as bytes 0x80-0x9F
 
-// ---- buffer and allocating converters ----
+// ---- buffer and allocating converters ---------------------------------------
 
 int btk_native_to_wide(WCHAR* dst, int capacity, int* used, const char* src, int src_len);
 int btk_wide_to_native(char* dst, int capacity, int* used, const WCHAR* src, int src_len);
@@ -46,7 +46,7 @@ int btk_wide_to_utf8_alloc(char** out, int* len, const WCHAR* src, int src_len);
 WCHAR* btk_native_to_wide_dup(const char* src);
 char* btk_wide_to_native_dup(const WCHAR* src);
 
-// ---- C-library forms over UTF-8 native text (errno EILSEQ on bad input) ----
+// ---- C-library forms over UTF-8 native text (errno EILSEQ on bad input) -----
 
 size_t btk_utf8_mbstowcs(WCHAR* dst, const char* src, size_t count);
 size_t btk_utf8_wcstombs(char* dst, const WCHAR* src, size_t count);
@@ -69,7 +69,7 @@ int btk_utf8_decode_char_n(int32_t* code_point, const char* s, size_t n);
 /// E2BIG for too little room).
 int btk_utf16_from_code_point(WCHAR* buf, int32_t code_point, int capacity);
 
-// ---- narrow string functions over native text ----
+// ---- narrow string functions over native text -------------------------------
 
 char* btk_utf8_strchr(const char* s, int code_point);
 size_t btk_utf8_strcspn(const char* s, const char* set);
@@ -85,7 +85,7 @@ int btk_wcsicmp_fold(const WCHAR* a, const WCHAR* b);
 int btk_wcsnicmp_fold(const WCHAR* a, const WCHAR* b, size_t n);
 int btk_wcscmp_code_point_order(const WCHAR* a, const WCHAR* b);
 
-// ---- case-context iterator (the layout of ICU's case context) ----
+// ---- case-context iterator (the layout of ICU's case context) ---------------
 
 struct btk_case_context {
   const void* p;  // UTF-8 text
@@ -103,7 +103,7 @@ struct btk_case_context {
 /// byte that starts no character.
 int32_t btk_utf8_iterator_next(void* context, int8_t dir);
 
-// ---- byte-order marks; types are encoding rows 1-5 ----
+// ---- byte-order marks; types are encoding rows 1-5 --------------------------
 
 constexpr int BTK_BOM_UTF8 = 1;
 constexpr int BTK_BOM_UTF16LE = 2;

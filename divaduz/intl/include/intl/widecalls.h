@@ -34,7 +34,7 @@ char** i18n_environ_to_native(const WCHAR* const* env);
 /// Frees such a vector.
 void i18n_environ_free(char** env);
 
-// ---- C library ----
+// ---- C library --------------------------------------------------------------
 
 char* btk_u_tmpnam(char* buffer);
 char* btk_u_tempnam(const char* dir, const char* prefix);
@@ -96,7 +96,7 @@ FILE* btk_u_wpopen(const WCHAR* command, const WCHAR* mode);
 /// wide units.
 size_t btk_u_strftime(char* dst, size_t size, const char* format, const struct tm* time);
 
-// ---- Win32 ----
+// ---- Win32 ------------------------------------------------------------------
 
 BOOL btk_u_CopyFileA(LPCSTR from, LPCSTR to, BOOL fail_if_exists);
 BOOL btk_u_CopyFileExA(LPCSTR from, LPCSTR to, LPPROGRESS_ROUTINE progress, LPVOID data,

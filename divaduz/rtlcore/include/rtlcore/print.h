@@ -56,16 +56,3 @@ void pfAbortLow(const char* message, int force);
 using btk_print_w2n_buf_fn = int (*)(char* dst, int capacity, int* used, const char16_t* src, int src_len);
 using btk_print_w2n_alloc_fn = int (*)(char** out, int* length, const char16_t* src, int src_len);
 void btk_print_set_conv_entries(btk_print_w2n_buf_fn buf, btk_print_w2n_alloc_fn alloc);
-
-/// Copies text and terminator; returns the address of the copied terminator.
-char* btk_stpcpy(char* dst, const char* src);
-/// Copies at most n bytes, stopping after a terminator, zero-filling the
-/// rest; returns the first terminator written, or dst + n.
-char* btk_stpncpy(char* dst, const char* src, std::size_t n);
-/// A copy from the memory manager; null for null text or no memory.
-char* btk_strdup(const char* text);
-int btk_setvbuf(FILE* stream, char* buffer, int mode, std::size_t size);
-/// Splits a native path into drive (always empty here), directory, name and
-/// extension, into outputs of 3, 256, 256 and 256 bytes (null outputs are
-/// skipped). Returns 0, or EINVAL/ERANGE with every given output emptied.
-int btk_splitpath(const char* path, char* drive, char* dir, char* name, char* ext);

@@ -15,7 +15,7 @@
 #include "rtlcore/lazy_table.h"
 #include "rtlcore/status.h"
 
-// ---- Start and use count ------------------------------------------------
+// ---- Start and use count ----------------------------------------------------
 
 /// Takes one use; the first runs the start. Returns the start state: 0 once
 /// started. A call made while another thread runs the start waits for it.
@@ -29,7 +29,7 @@ int rtlcore_init();
 /// The shut-down; reached only through rtlcore_release.
 void rtlcore_fini();
 
-// ---- Library context ----------------------------------------------------
+// ---- Library context --------------------------------------------------------
 
 constexpr uint32_t BTK_CTX_ROOT = 0x80000000u;
 constexpr uint32_t BTK_CTX_COMPLETE = 0x40000000u;
@@ -84,14 +84,14 @@ btk_libs_ctx* btk_get_libs_ctx();
 /// Takes one use of the context for a process-wide object of another library.
 void btk_libs_ctx_addref(btk_libs_ctx* ctx);
 
-// ---- Published values ---------------------------------------------------
+// ---- Published values -------------------------------------------------------
 
 /// Reads "BTK_<name>:<pid>" as lower-case hexadecimal; 0 when absent or malformed.
 uintptr_t btk_shared_get(const char* name);
 /// Publishes "BTK_<name>:<pid>=<value in lower-case hex>" in the environment.
 void btk_shared_set(const char* name, uintptr_t value);
 
-// ---- Fatal stop, hooks --------------------------------------------------
+// ---- Fatal stop, hooks ------------------------------------------------------
 
 /// Fatal stop: an abort hook may cancel (returns 0) and btk_abort returns;
 /// otherwise prints the message with "%s\n" and ends the process with 1 (in
@@ -107,7 +107,7 @@ void btk_set_win_traceback(btk_traceback_hook hook, int force);
 /// True when no thread has claimed the traceback; query 0 also claims it.
 bool btk_traceback_claim(int query);
 
-// ---- System values ------------------------------------------------------
+// ---- System values ----------------------------------------------------------
 
 /// R_NUM_PROCESSOR_CORES when positive, else the physical cores counted at
 /// start; fixed by the first call.
@@ -128,7 +128,7 @@ DWORD btk_thread_id_of(HANDLE thread);
 /// start sets it from BTK_UNICODE_DISABLED.
 extern unsigned char btk_unicode_disabled;
 
-// ---- Allocator records --------------------------------------------------
+// ---- Allocator records ------------------------------------------------------
 
 /// Three slots: allocate, reallocate, free.
 struct btk_allocator {

@@ -101,6 +101,8 @@ int btk_fseeki64(FILE* stream, std::int64_t offset, int origin);
 std::int64_t btk_ftelli64(FILE* stream);
 int btk_feof(FILE* stream);
 int btk_ferror(FILE* stream);
+/// The C library's setvbuf, straight through (no stream record involved).
+int btk_setvbuf(FILE* stream, char* buffer, int mode, std::size_t size);
 
 /// Formatted output to a stream (btk_printf_stream_low and the stream sink).
 int btk_fprintf(FILE* stream, const char* format, ...);

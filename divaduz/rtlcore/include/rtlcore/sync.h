@@ -18,7 +18,7 @@
 #include "plat/sync.h"
 #include "plat/types.h"
 
-// ---- handle flags -----------------------------------------------------------------
+// ---- handle flags -----------------------------------------------------------
 
 constexpr uint32_t BTK_LOCK_DISPATCHED = 0x1;
 constexpr uint32_t BTK_LOCK_STANDARD = 0x2;
@@ -43,7 +43,7 @@ struct btkMutexHandle {
   void* impl;
 };
 
-// ---- lock API objects ----------------------------------------------------------------
+// ---- lock API objects -------------------------------------------------------
 // Stateless; one process-wide instance each. Every operation takes the
 // implementation record first.
 
@@ -144,7 +144,7 @@ class SRWLockCustomAPI : public SRWLockAPI {
   ~SRWLockCustomAPI() = default;
 };
 
-// ---- mutex handles ----------------------------------------------------------------------
+// ---- mutex handles ----------------------------------------------------------
 
 /// {lock API object, critical section, free operation of a separately
 /// allocated section}; unless BTK_LOCK_SEPARATE the section follows.
@@ -181,7 +181,7 @@ CRITICAL_SECTION* btk_mutex_native_lock(btkMutexHandle* handle);
 bool btk_mutex_set_owned(btkMutexHandle* handle, bool own);
 uint32_t btk_mutex_is_initialised(const btkMutexHandle* handle);
 
-// ---- condition variables ------------------------------------------------------------------
+// ---- condition variables ----------------------------------------------------
 
 /// A waiter of an emulated condition variable.
 struct btk_cv_waiter {
@@ -224,7 +224,7 @@ int btk_condvar_create(btkCondVariable** out, int options);
 /// record's first word; 0 or BTK_E_SYSTEM_ERROR (3).
 int btk_condvar_event_create(void* record, int options);
 
-// ---- reader/writer locks --------------------------------------------------------------------
+// ---- reader/writer locks ----------------------------------------------------
 
 /// The emulated re-entrant lock: readers' section, writer section, active
 /// read locks, the writer's depth and the no-readers event (manual reset,
@@ -269,7 +269,7 @@ class btkReRWLock {
   btk_rwlock_record record;
 };
 
-// ---- lock modules ---------------------------------------------------------------------------
+// ---- lock modules -----------------------------------------------------------
 // Each starts lazily with a state word (33 not started, 162 starting, then
 // the start's status) and a use count. The process holds one use of each
 // from the first lock it creates to its exit.
@@ -290,7 +290,7 @@ bool btk_condvar_system_available();
 bool btk_srwlock_available();
 bool btk_srwlock_chosen();
 
-// ---- atomics ---------------------------------------------------------------------------------
+// ---- atomics ----------------------------------------------------------------
 // Locked instructions, each a full barrier.
 
 LONG btk_atomic_add(LONG volatile* address, LONG delta);  // the new value
@@ -304,7 +304,7 @@ LONGLONG btk_atomic_cas64(LONGLONG volatile* address, LONGLONG expected, LONGLON
 LONG btk_atomic_load(LONG volatile* address);
 void btk_atomic_store(LONG volatile* address, LONG value);
 
-// ---- processor affinity ---------------------------------------------------------------------
+// ---- processor affinity -----------------------------------------------------
 
 /// Binds the calling thread to the processor of that index: BTK_E_OK,
 /// BTK_E_INVALID_ARG (35) for an index not below the processor count,

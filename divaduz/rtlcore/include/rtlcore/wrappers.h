@@ -47,7 +47,7 @@ struct addrinfo;
 struct hostent;
 struct timeval;
 
-// ---- types of the wrapped functions ------------------------------------------
+// ---- types of the wrapped functions -----------------------------------------
 
 /// A 16-bit wide character or WEOF (0xFFFF), as the Windows C run time has it.
 using btk_wint = std::uint16_t;
@@ -199,7 +199,7 @@ constexpr int _P_DETACH = 4;
 /// Number of record fields.
 constexpr int BTK_WRAPPER_FIELDS = 504;
 
-// ---- the record of replaceable functions ----------------------------------------
+// ---- the record of replaceable functions ------------------------------------
 
 /// 504 function-pointer fields in field-number order. Override and hook
 /// records have this layout; a null field leaves its function unchanged.
@@ -216,7 +216,7 @@ struct btk_wrapper_record {
 };
 static_assert(sizeof(btk_wrapper_record) == BTK_WRAPPER_FIELDS * sizeof(void*));
 
-// ---- fillers and installers --------------------------------------------------
+// ---- fillers and installers -------------------------------------------------
 
 /// Default of every character-group function into its slot.
 void btk_wrappers_fill_ctype();
@@ -253,7 +253,7 @@ void btk_wrappers_set_conv_installer(btk_conv_installer installer);
 void btk_wrappers_current(btk_wrapper_record* out);
 void btk_wrappers_base(btk_wrapper_record* out);
 
-// ---- entries -----------------------------------------------------------------
+// ---- entries ----------------------------------------------------------------
 
 #define BTK_ENTRY_DECL_CHR(name, result, params) result btk_##name params;
 #define BTK_ENTRY_DECL_OVR(name, result, params) result btk_##name params;
