@@ -429,6 +429,7 @@ HOSTENT* winsock::gethostbyaddr(const char* address, int length, int type) {
 void winsock::freeaddrinfo(ADDRINFOA* list) {
   while (list != nullptr) {
     ADDRINFOA* next = list->ai_next;
+    std::free(list->ai_canonname);
     std::free(list);
     list = next;
   }
@@ -447,14 +448,21 @@ int winsock::getaddrinfo(const char* host, const char* service, const ADDRINFOA*
   addrinfo* found = nullptr;
   int rc = ::getaddrinfo(host, service, hints != nullptr ? &want : nullptr, &found);
   if (rc != 0) return resolver_result(rc);
-  // Each record is one block: the head, the address, the canonical name;
-  // freeaddrinfo frees them one by one.
+  // Each record is one block with its address behind it; the canonical
+  // name is an allocation of its own, so a caller may replace it.
   ADDRINFOA* head = nullptr;
   ADDRINFOA** tail = &head;
   for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
     size_t address_bytes = a->ai_addr != nullptr ? a->ai_addrlen : 0;
-    size_t name_bytes = a->ai_canonname != nullptr ? std::strlen(a->ai_canonname) + 1 : 0;
-    auto* record = static_cast<ADDRINFOA*>(std::calloc(1, sizeof(ADDRINFOA) + address_bytes + name_bytes));
+    auto* record = static_cast<ADDRINFOA*>(std::calloc(1, sizeof(ADDRINFOA) + address_bytes));
+    char* name = nullptr;
+    if (record != nullptr && a->ai_canonname != nullptr) {
+      name = ::strdup(a->ai_canonname);
+      if (name == nullptr) {
+        std::free(record);
+        record = nullptr;
+      }
+    }
     if (record == nullptr) {
       winsock::freeaddrinfo(head);
       ::freeaddrinfo(found);
@@ -465,14 +473,10 @@ int winsock::getaddrinfo(const char* host, const char* service, const ADDRINFOA*
     record->ai_socktype = a->ai_socktype;
     record->ai_protocol = a->ai_protocol;
     record->ai_addrlen = address_bytes;
-    char* room = reinterpret_cast<char*>(record + 1);
+    record->ai_canonname = name;
     if (address_bytes != 0) {
-      std::memcpy(room, a->ai_addr, address_bytes);
-      record->ai_addr = reinterpret_cast<SOCKADDR*>(room);
-    }
-    if (name_bytes != 0) {
-      record->ai_canonname = room + address_bytes;
-      std::memcpy(record->ai_canonname, a->ai_canonname, name_bytes);
+      record->ai_addr = reinterpret_cast<SOCKADDR*>(record + 1);
+      std::memcpy(record->ai_addr, a->ai_addr, address_bytes);
     }
     *tail = record;
     tail = &record->ai_next;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -362,10 +363,15 @@ TEST(Resolver, NumericAnswersInWinsockRecords) {
 
 TEST(Resolver, ListsJoinedByTheCallerAreFreedWhole) {
   ADDRINFOA hints{};
-  hints.ai_flags = AI_NUMERICHOST;
+  hints.ai_flags = AI_NUMERICHOST | AI_CANONNAME;
   ADDRINFOA* a = nullptr;
   ADDRINFOA* b = nullptr;
   ASSERT_EQ(winsock::getaddrinfo("10.1.2.3", nullptr, &hints, &a), 0);
+  ASSERT_NE(a->ai_canonname, nullptr);
+  EXPECT_STREQ(a->ai_canonname, "10.1.2.3");
+  // A canonical name the caller put in place is freed with the list.
+  std::free(a->ai_canonname);
+  a->ai_canonname = strdup("host.example");
   ASSERT_EQ(winsock::getaddrinfo("fe80::1:2", nullptr, &hints, &b), 0);
   ADDRINFOA* tail = a;
   while (tail->ai_next != nullptr) tail = tail->ai_next;
@@ -373,7 +379,7 @@ TEST(Resolver, ListsJoinedByTheCallerAreFreedWhole) {
   const auto* v6 = reinterpret_cast<const SOCKADDR_IN6*>(b->ai_addr);
   const BYTE expected[16] = {0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2};
   EXPECT_EQ(std::memcmp(v6->sin6_addr.u.Byte, expected, 16), 0);
-  winsock::freeaddrinfo(a);  // the address sanitizer reports what stays behind
+  winsock::freeaddrinfo(a);  // the leak check reports what stays behind
 }
 
 TEST(Resolver, FailuresAreWinsockNumbers) {

@@ -67,7 +67,7 @@ TEST(Thread, SuspendedThreadWaitsForResume) {
 }
 
 TEST(Thread, ClosingTheHandleEarlyLeavesTheThreadRunning) {
-  Gate g;
+  static Gate g;  // the thread still reads it after this test has returned
   HANDLE h = CreateThread(nullptr, 0, gated, &g, 0, nullptr);
   ASSERT_NE(h, nullptr);
   EXPECT_TRUE(CloseHandle(h));

@@ -236,7 +236,8 @@ HOSTENT* gethostbyname(const char* name);
 HOSTENT* gethostbyaddr(const char* address, int length, int type);
 /// Returns 0 or a WinSock error number (EAI_*).
 int getaddrinfo(const char* host, const char* service, const ADDRINFOA* hints, ADDRINFOA** result);
-/// Frees every record of the list from the given one on (null is accepted).
+/// Frees every record of the list from the given one on, each with its
+/// canonical name (a malloc allocation); null is accepted.
 void freeaddrinfo(ADDRINFOA* list);
 /// Returns 0 or a WinSock error number (EAI_*).
 int getnameinfo(const SOCKADDR* address, int length, char* host, DWORD host_length, char* service,
