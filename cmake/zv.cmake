@@ -4,13 +4,16 @@
 #   One library per folder: every .cpp/.c under the folder except tests/,
 #   bench/, fuzz/ and tools/; include/ is public, the folder itself private.
 # zv_tests(<name> [DEPS <targets...>] [ALONE <suites...>] [FRESH <patterns...>]
-#          [SHARDS <n>])
+#          [SHARDS <n>] [TSAN <test files...>])
 #   One GoogleTest program per folder from tests/*.cpp, run as one process
 #   (or <n> shards of it). Two kinds of test are kept out of that run:
 #   ALONE suites change what the process holds for good (a running mode, a
 #   start done once) and run in a process of their own, one per suite;
 #   each test case matching a FRESH pattern (Suite.* or Suite.Case) needs a
 #   process that has never run anything and gets one.
+#   The ThreadSanitizer configuration (ZV_TSAN) builds only the threaded
+#   tests: the program is made of the TSAN files of tests/ alone, and a
+#   folder that lists none has no test program there.
 # zv_bench(<name> <sources...> DEPS <targets...>)
 #   A Google Benchmark program, built when ZV_BENCH is on.
 
@@ -39,16 +42,21 @@ function(zv_library name)
 endfunction()
 
 function(zv_tests name)
-  cmake_parse_arguments(Z "" "SHARDS" "DEPS;ALONE;FRESH;NO_UNITY" ${ARGN})
+  cmake_parse_arguments(Z "" "SHARDS" "DEPS;ALONE;FRESH;NO_UNITY;TSAN" ${ARGN})
   if(NOT ZV_TESTS)
     return()
   endif()
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(ZV_TSAN)
+    list(TRANSFORM Z_TSAN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/tests/ OUTPUT_VARIABLE srcs)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  endif()
   if(NOT srcs)
     return()
   endif()
   set(prog ${name}_tests)
   add_executable(${prog} ${srcs})
+  add_dependencies(zv_all_tests ${prog})
   zv_no_unity(${Z_NO_UNITY})
   target_include_directories(${prog} PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)

@@ -2,14 +2,13 @@
 #include "coreservices/coreutil.h"
 
 #include <cpuid.h>
-#include <dlfcn.h>
-#include <execinfo.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "baselib/thr.h"
 #include "coreservices/dbg.h"
+#include "plat/stack.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/stdio_ops.h"
 #include "rtlcore/wstr.h"
@@ -117,14 +116,14 @@ void stack_trace_print_current(int n) {
   if (n <= 0) return;
   if (n > kMaxFrames) n = kMaxFrames;
   void* frames[kMaxFrames];
-  int count = backtrace(frames, n);
+  int count = plat::capture_stack(frames, n, 0);
   FILE* out = btk_stderr();
   for (int i = 0; i < count; ++i) {
-    Dl_info info{};
-    if (dladdr(frames[i], &info) != 0 && info.dli_sname != nullptr) {
+    plat::AddressInfo info{};
+    if (plat::describe_address(frames[i], &info) && info.symbol_name != nullptr) {
       unsigned long long offset = static_cast<unsigned long long>(
-          static_cast<const char*>(frames[i]) - static_cast<const char*>(info.dli_saddr));
-      stdio_redirect_fprintf(out, "%s + 0x%llx\n", info.dli_sname, offset);
+          static_cast<const char*>(frames[i]) - static_cast<const char*>(info.symbol_address));
+      stdio_redirect_fprintf(out, "%s + 0x%llx\n", info.symbol_name, offset);
     } else {
       stdio_redirect_fprintf(out, "UnNamed : 0x%llX\n",
                              static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(frames[i])));

@@ -1,42 +1,30 @@
-// The crash reporter: fatal signals end the process with a report and a
-// stack trace on standard error. Structured exceptions do not exist here, so
-// this stands where the unhandled-exception handling of the original stood.
-//
-// The handler runs on an alternate stack (a stack overflow leaves none
-// otherwise) and does only async-signal-safe work: write(2) of text built by
-// hand, backtrace() (primed at install so that its first use does not load
-// libgcc inside the handler) and backtrace_symbols_fd(). The disposition
-// goes back to the default on entry (SA_RESETHAND), so a fault inside the
-// reporter, or a second thread crashing, simply ends the process.
-#include <execinfo.h>
-#include <signal.h>
-#include <unistd.h>
-
+// The crash reporter: a fatal signal ends the process with a report and a stack trace.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "coreservices/dbg.h"
+#include "plat/process.h"
+#include "plat/signals.h"
+#include "plat/stack.h"
 
 namespace {
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS};
+constexpr int kFatalSignals[] = {plat::kSigSegv, plat::kSigBus, plat::kSigFpe,
+                                 plat::kSigIll, plat::kSigAbrt, plat::kSigSys};
 constexpr int kMaxFrames = 128;
-constexpr size_t kAltStackSize = 128 * 1024;
 
-alignas(64) unsigned char g_alt_stack[kAltStackSize];
 std::atomic<int> g_installed{0};
 std::atomic<int> g_reporting{0};
 
 const char* signal_name(int sig) {
   switch (sig) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    case SIGSYS: return "SIGSYS";
+    case plat::kSigSegv: return "SIGSEGV";
+    case plat::kSigBus: return "SIGBUS";
+    case plat::kSigFpe: return "SIGFPE";
+    case plat::kSigIll: return "SIGILL";
+    case plat::kSigAbrt: return "SIGABRT";
+    case plat::kSigSys: return "SIGSYS";
     default: return "signal";
   }
 }
@@ -72,41 +60,53 @@ class Line {
     while (k > 0 && n_ < sizeof buf_) buf_[n_++] = digits[--k];
     return *this;
   }
-  void write_to(int fd) const {
-    size_t done = 0;
-    while (done < n_) {
-      ssize_t w = ::write(fd, buf_ + done, n_ - done);
-      if (w <= 0) return;
-      done += static_cast<size_t>(w);
-    }
-  }
+  void write_out() const { plat::write_error_output(buf_, n_); }
 
  private:
   char buf_[256];
   size_t n_ = 0;
 };
 
-void on_fatal_signal(int sig, siginfo_t* info, void*) {
-  if (g_reporting.exchange(1) == 0) {
-    Line head;
-    head.text("Serious internal error: fatal signal ")
-        .dec(sig)
-        .text(" (")
-        .text(signal_name(sig))
-        .text(")");
-    if (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL)
-      head.text(" at address ").hex(reinterpret_cast<uintptr_t>(info->si_addr));
-    head.text(" in process ").dec(static_cast<long>(getpid())).text("\n");
-    head.write_to(STDERR_FILENO);
-    Line().text("Stack trace:\n").write_to(STDERR_FILENO);
-    void* frames[kMaxFrames];
-    int n = backtrace(frames, kMaxFrames);
-    backtrace_symbols_fd(frames, n, STDERR_FILENO);
+// One frame as the C library's backtrace_symbols_fd writes it:
+// "module(symbol+0xoffset) [0xaddress]", the offset from the module's base
+// when no symbol names the address.
+void write_frame(void* frame) {
+  Line line;
+  plat::AddressInfo info{};
+  if (plat::describe_address(frame, &info)) {
+    line.text(info.module_path).text("(");
+    if (info.symbol_name != nullptr)
+      line.text(info.symbol_name).text("+").hex(reinterpret_cast<uintptr_t>(frame) -
+                                                 reinterpret_cast<uintptr_t>(info.symbol_address));
+    else
+      line.text("+").hex(reinterpret_cast<uintptr_t>(frame) - reinterpret_cast<uintptr_t>(info.module_base));
+    line.text(") ");
   }
-  // The disposition is the default again; the signal, blocked while the
-  // handler runs, ends the process as soon as the handler returns (a fault
-  // would also recur at the faulting instruction).
-  raise(sig);
+  line.text("[").hex(reinterpret_cast<uintptr_t>(frame)).text("]\n").write_out();
+}
+
+// Runs on an alternate stack (a stack overflow leaves none otherwise) and
+// does only async-signal-safe work: text built by hand in a fixed buffer,
+// written straight to the descriptor, and the stack capture (primed at
+// install so that its first use does not load the unwinder in here). The
+// disposition is the default again on entry, so a fault inside the
+// reporter, or a second thread crashing, simply ends the process.
+void on_fatal_signal(int sig, const void* fault_address) {
+  if (g_reporting.exchange(1) != 0) return;
+  Line head;
+  head.text("Serious internal error: fatal signal ")
+      .dec(sig)
+      .text(" (")
+      .text(signal_name(sig))
+      .text(")");
+  if (sig == plat::kSigSegv || sig == plat::kSigBus || sig == plat::kSigFpe || sig == plat::kSigIll)
+    head.text(" at address ").hex(reinterpret_cast<uintptr_t>(fault_address));
+  head.text(" in process ").dec(static_cast<long>(GetCurrentProcessId())).text("\n");
+  head.write_out();
+  Line().text("Stack trace:\n").write_out();
+  void* frames[kMaxFrames];
+  int n = plat::capture_stack(frames, kMaxFrames, 0);
+  for (int i = 0; i < n; ++i) write_frame(frames[i]);
 }
 
 }  // namespace
@@ -115,25 +115,11 @@ int dbg_crash_reporter_install() {
   int expected = 0;
   if (!g_installed.compare_exchange_strong(expected, 1)) return g_installed.load() == 2;
   void* prime[2];
-  backtrace(prime, 2);
-
-  stack_t alt{};
-  alt.ss_sp = g_alt_stack;
-  alt.ss_size = sizeof g_alt_stack;
-  alt.ss_flags = 0;
-  if (sigaltstack(&alt, nullptr) != 0) {
+  plat::capture_stack(prime, 2, 0);
+  if (!plat::install_crash_handler(kFatalSignals, static_cast<int>(sizeof kFatalSignals / sizeof kFatalSignals[0]),
+                                   on_fatal_signal)) {
     g_installed.store(0);
     return 0;
-  }
-  struct sigaction action{};
-  action.sa_sigaction = on_fatal_signal;
-  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (int sig : kFatalSignals) {
-    if (sigaction(sig, &action, nullptr) != 0) {
-      g_installed.store(0);
-      return 0;
-    }
   }
   g_installed.store(2);
   return 1;

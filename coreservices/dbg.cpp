@@ -1,5 +1,4 @@
 // Redirectable printing, the report channels and the non-continuable stop.
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include "coreservices/dbg.h"
 #include "coreservices/runmode.h"
 #include "ctwcfun/services.h"
+#include "plat/signals.h"
 #include "plat/sysinfo.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
@@ -158,7 +158,7 @@ void zel_set_signal_stop(int on) { g_signal_stop = on; }
 void raise_noncontinuable() {
   // No structured exception can carry the stop here: go straight to the
   // fall-back.
-  if (g_signal_stop != 0) std::raise(SIGSEGV);
+  if (g_signal_stop != 0) plat::raise_signal(plat::kSigSegv);
   stdio_redirect_printf("Serious internal error; cannot continue.\n");
   zel_run_exit_functions(4);
   zel_exit(2);
@@ -190,9 +190,11 @@ void fatal_error_va(const char* name, const char* format, va_list args) {
   zel_fatal_error_report(name, "%s", text);
 }
 
+}  // namespace
+
 // The older text layer sits below this one: its reports, message output and
-// run mode come from here once this module is in the program.
-const bool g_ctw_services_handed_over = [] {
+// run mode come from here.
+void dbg_ctw_services_start() {
   ctw_services services{};
   services.message_vprintf = stdio_redirect_vprintf;
   services.err_crash_va = dbg_err_crash_va;
@@ -200,7 +202,4 @@ const bool g_ctw_services_handed_over = [] {
   services.fatal_error_va = fatal_error_va;
   services.run_mode = get_run_mode;
   ctw_services_set(&services);
-  return true;
-}();
-
-}  // namespace
+}

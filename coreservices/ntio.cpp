@@ -1,7 +1,6 @@
 #include "coreservices/ntio.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstring>
 
 #include "coreservices/dbg.h"
@@ -9,11 +8,12 @@
 #include "plat/error.h"
 #include "plat/file.h"
 #include "plat/pipe.h"
+#include "plat/signals.h"
 #include "plat/thread.h"
 
 namespace {
 
-constexpr int kAlarmSignal = 14;
+constexpr int kAlarmSignal = plat::kSigAlrm;
 std::atomic<zel_signal_handler> g_alarm_handler{nullptr};
 
 bool usable(HANDLE handle) { return handle != INVALID_HANDLE_VALUE; }
@@ -107,7 +107,7 @@ zel_signal_handler zel_signal(int signal_number, zel_signal_handler handler) {
     g_alarm_handler.store(handler);
     return handler;
   }
-  return std::signal(signal_number, handler);
+  return plat::set_signal_handler(signal_number, handler);
 }
 
 zel_signal_handler zel_alarm_handler() { return g_alarm_handler.load(); }

@@ -1,12 +1,12 @@
 #include "coreservices/sigset.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "coreservices/dbg.h"
 #include "coreservices/ntio.h"
+#include "plat/signals.h"
 #include "rtlcore/memmgr.h"
 
 namespace {
@@ -46,7 +46,7 @@ int ctsu_signal_install_one(const ctsu_signal_record* record, ctsu_signal_record
     return 4;
   }
   const ctsu_handler previous = zel_signal(record->signal, record->handler);
-  if (previous == SIG_ERR) return 2;
+  if (previous == plat::kSigError) return 2;
   if (saved != nullptr) {
     saved->signal = record->signal;
     saved->handler = previous;
@@ -79,7 +79,7 @@ int ctsu_signal_install(const ctsu_signal_record* record, ctsu_signal_record* sa
 int ctsu_signal_restore(const ctsu_signal_record* saved) {
   if (saved == nullptr) return 0;
   if (saved->signal == -1) return 1;
-  if (zel_signal(saved->signal, saved->handler) == SIG_ERR) {
+  if (zel_signal(saved->signal, saved->handler) == plat::kSigError) {
     std::perror("INSTALL_SIGNAL_HANDLER : Failed in Restore");
     return 0;
   }
@@ -178,12 +178,12 @@ int ctsu_raise(int signal) {
   if (signal == kAlarmSignal) {
     // The alarm is emulated: the C library never had its handler.
     const zel_signal_handler handler = zel_alarm_handler();
-    if (handler == SIG_IGN) return 0;
-    if (handler == nullptr || handler == SIG_DFL) return 3;
+    if (handler == plat::kSigIgnore) return 0;
+    if (handler == nullptr || handler == plat::kSigDefault) return 3;
     handler(signal);
     return 0;
   }
-  return std::raise(signal) != 0 ? 3 : 0;
+  return plat::raise_signal(signal) != 0 ? 3 : 0;
 }
 
 int ctsu_query_stub(void** out) {

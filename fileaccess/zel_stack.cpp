@@ -1,8 +1,6 @@
 // Core stack traces (see fileaccess/zelstack.h).
 #include "fileaccess/zelstack.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -16,23 +14,18 @@
 #include "fileaccess/zfautil.h"
 #include "plat/module.h"
 #include "plat/process.h"
+#include "plat/stack.h"
 #include "rtlcore/memmgr.h"
 
 namespace {
 
-using BacktraceFn = int (*)(void** buffer, int size);
-using AddressInfoFn = int (*)(const void* address, Dl_info* info);
-
-// The stack walk and symbol lookup of the C library stand in for the
-// debug-help library's.
-constexpr const char* kDefaultLibrary = "libc.so.6";
 constexpr int kCallerCapture = 66;
 
+// The platform's stack capture and symbol lookup stand in for the
+// debug-help library's; only a library named by DEBUG_HLP_DLL_PATH is loaded.
 struct Binding {
   bool tried = false;
   bool result = false;
-  BacktraceFn backtrace = nullptr;
-  AddressInfoFn address_info = nullptr;
 };
 Binding g_binding;
 
@@ -88,32 +81,25 @@ std::string symbol_file_name(uintptr_t address) {
 
 // The name of an address from the debug-help library; empty when none.
 std::string debug_help_name(void* address, unsigned long long* displacement) {
-  Dl_info info{};
-  if (g_binding.address_info(address, &info) == 0 || info.dli_sname == nullptr) return "";
+  plat::AddressInfo info{};
+  if (!plat::describe_address(address, &info) || info.symbol_name == nullptr) return "";
   if (displacement != nullptr)
     *displacement = static_cast<unsigned long long>(static_cast<const char*>(address) -
-                                                    static_cast<const char*>(info.dli_saddr));
-  return std::string(info.dli_sname).substr(0, 1023);
+                                                    static_cast<const char*>(info.symbol_address));
+  return std::string(info.symbol_name).substr(0, 1023);
 }
 
 }  // namespace
 
 bool StackTrace_Init_sysdep() {
-  std::string path = env_or("DEBUG_HLP_DLL_PATH", kDefaultLibrary);
-  HMODULE library = btk_LoadLibrary(path.c_str());
-  if (library == nullptr) {
+  std::string path = env_or("DEBUG_HLP_DLL_PATH", "");
+  // A library the user points at must be there, though the calls are ours.
+  if (!path.empty() && btk_LoadLibrary(path.c_str()) == nullptr) {
     zfa_fprintf(zfa_stderr(),
                 "StackTrace_Init_sysdep : failed to load dbghelp.dll;  Check env var DEBUG_HLP_DLL_PATH\n");
     return false;
   }
-  g_binding.address_info = reinterpret_cast<AddressInfoFn>(GetProcAddress(library, "dladdr"));
-  if (g_binding.address_info == nullptr) {
-    zfa_fprintf(zfa_stderr(),
-                "dbghelp.dll is too old; Make sure env var DEBUG_HLP_DLL_PATHpoints to dbghelp.dll version 8.0 or above\n");
-    return false;
-  }
-  g_binding.backtrace = reinterpret_cast<BacktraceFn>(GetProcAddress(library, "backtrace"));
-  return g_binding.backtrace != nullptr;
+  return true;
 }
 
 bool stack_trace_init() {
@@ -126,7 +112,7 @@ bool stack_trace_init() {
 
 __attribute__((noinline)) bool stack_trace_capture(void** list, int max) {
   if (list == nullptr || max <= 0 || !stack_trace_init()) return false;
-  int stored = g_binding.backtrace(list, max);
+  int stored = plat::capture_stack(list, max, 0);
   if (stored < 1) stored = 1;
   // The last entry walked gives way to the terminator.
   list[stored - 1] = nullptr;

@@ -780,10 +780,14 @@ int forget_directory_of(const char* path) {
   return 0;
 }
 
+}  // namespace
+
 // The older text layer sits below this one: it opens and reads its files
-// (the language extension table) through file objects once this module is
-// in the program, so marks and encodings are honoured as everywhere else.
-const bool g_ctw_files_handed_over = [] {
+// (the language extension table) through file objects, so marks and
+// encodings are honoured as everywhere else. Its reports come from the core
+// services beneath this layer.
+void zfa_ctw_services_start() {
+  dbg_ctw_services_start();
   ctw_services services{};
   services.file_open = zfa_open_by_mode;
   services.file_read = zfa_read_file_low;
@@ -791,7 +795,4 @@ const bool g_ctw_files_handed_over = [] {
   services.file_dispose = zfa_dispose;
   services.dircache_forget = forget_directory_of;
   ctw_services_set(&services);
-  return true;
-}();
-
-}  // namespace
+}

@@ -8,6 +8,7 @@
 #include "baselib/thr.h"
 #include "coreservices/dbg.h"
 #include "coreservices/runmode.h"
+#include "fileaccess/zfaio.h"
 #include "fileaccess/zfaloc.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
@@ -25,6 +26,7 @@ memmgr_pool* g_pool = nullptr;
 unsigned long long addr(const void* p) { return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)); }
 
 void start_layer(void*) {
+  zfa_ctw_services_start();
   zfa_register_builtin_location_types();
   g_pool = pool_create(sizeof(Zfa), 0, 0);
 }

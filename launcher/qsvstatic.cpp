@@ -36,6 +36,9 @@ void start() {
   // is what writes a crash's report and stack trace here.
   btk_traceback_install();
   dbg_crash_reporter_install();
+  // The older text layer's reports, messages and run mode go through the
+  // core services; the base library's start below adds its statics guard.
+  dbg_ctw_services_start();
   // The base library's module start: a use of the run time, the clock and
   // the "asyncore" notifications.
   asyncore_once();

@@ -53,3 +53,20 @@ inline HANDLE plat_current_thread_pseudo() { return reinterpret_cast<HANDLE>(int
 /// otherwise than by plat_error_from_errno), for plat::error_text; returns
 /// the number.
 DWORD plat_error_noting_errno(DWORD error, int err);
+
+/// While it lives, the calling thread has an alternate signal stack of its
+/// own if a crash handler is installed; the stack it had before comes back
+/// at the end (a sanitizer releases its own there).
+class PlatCrashStack {
+ public:
+  PlatCrashStack();
+  ~PlatCrashStack();
+  PlatCrashStack(const PlatCrashStack&) = delete;
+  PlatCrashStack& operator=(const PlatCrashStack&) = delete;
+
+ private:
+  void* memory_ = nullptr;
+  void* previous_sp_ = nullptr;
+  size_t previous_size_ = 0;
+  int previous_flags_ = 0;
+};

@@ -51,6 +51,7 @@ void* trampoline(void* p) {
   // The thread's own reference; the creator's is handed over here.
   std::shared_ptr<ThreadObject> self(*static_cast<std::shared_ptr<ThreadObject>*>(p));
   delete static_cast<std::shared_ptr<ThreadObject>*>(p);
+  PlatCrashStack crash_stack;
   {
     std::unique_lock<std::mutex> g(self->gate);
     self->tid = GetCurrentThreadId();
@@ -250,3 +251,22 @@ void Sleep(DWORD ms) {
   while (clock_nanosleep(CLOCK_MONOTONIC, 0, &ts, &ts) == EINTR) {
   }
 }
+
+namespace plat {
+
+void set_thread_name(const char* name) {
+  if (name == nullptr) return;
+  // The kernel keeps 15 bytes and a terminator.
+  char shortened[16];
+  size_t n = 0;
+  while (n < sizeof shortened - 1 && name[n] != 0) ++n;
+  // Back off a character cut in two: continuation bytes look like 10xxxxxx.
+  if (name[n] != 0) {
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  }
+  for (size_t i = 0; i < n; ++i) shortened[i] = name[i];
+  shortened[n] = 0;
+  pthread_setname_np(pthread_self(), shortened);
+}
+
+}  // namespace plat

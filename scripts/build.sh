@@ -2,8 +2,10 @@
 # Configures and builds one configuration:
 #   asan     the test configuration: AddressSanitizer + UndefinedBehaviorSanitizer,
 #            assertions on, warnings refused; test programs, no benchmarks
+#   tsan     ThreadSanitizer: only the threaded test programs (each folder's
+#            TSAN list in its CMakeLists.txt), warnings refused
 #   release  optimised with assertions on: the demo, the benchmarks
-# Usage: scripts/build.sh asan|release [ninja targets...]
+# Usage: scripts/build.sh asan|tsan|release [ninja targets...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 config=${1:-release}
@@ -11,11 +13,15 @@ shift || true
 
 case "$config" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1"
-                  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DZV_SANITIZE=OFF -DZV_BENCH=ON -DZV_TESTS=OFF
+                  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DZV_SANITIZE=OFF -DZV_TSAN=OFF -DZV_BENCH=ON -DZV_TESTS=OFF
                   -DZV_UNITY=OFF -DZV_WERROR=OFF) ;;
   asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
-                  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DZV_SANITIZE=ON -DZV_BENCH=OFF -DZV_TESTS=ON
+                  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DZV_SANITIZE=ON -DZV_TSAN=OFF -DZV_BENCH=OFF -DZV_TESTS=ON
                   -DZV_UNITY=ON -DZV_WERROR=ON) ;;
+  tsan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+                  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DZV_SANITIZE=OFF -DZV_TSAN=ON -DZV_BENCH=OFF
+                  -DZV_TESTS=ON -DZV_UNITY=ON -DZV_WERROR=ON)
+           [ $# -gt 0 ] || set -- zv_all_tests ;;
   *) echo "unknown configuration: $config" >&2; exit 2 ;;
 esac
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Counts the test cases of one test run and names what failed.
 
-usage: test_summary.py RESULTS CTEST_LOG [--failed WHAT]...
+usage: test_summary.py [--run NAME] RESULTS CTEST_LOG [[--run NAME] RESULTS CTEST_LOG]...
+                       [--failed WHAT]...
 
-RESULTS holds the lines the test programs append (START/PASS/FAIL/SKIP
+Each run (one build configuration's ctest) is named for the report. RESULTS holds the lines the test programs append (START/PASS/FAIL/SKIP
 <program> <case>); CTEST_LOG is ctest's output, whose list of failed tests
 also catches programs that died, timed out or reported a leak after their
 cases passed. Prints the failures, then "N passed, N failed, N skipped";
@@ -14,7 +15,8 @@ import re
 import sys
 
 
-def main(results_path, ctest_log_path, more_failures):
+def summarise(results_path, ctest_log_path, label):
+    """Returns (passed, skipped, failure lines) of one run."""
     ended = {}          # (program, case) -> status
     started = []        # (program, case) in start order
     try:
@@ -54,15 +56,38 @@ def main(results_path, ctest_log_path, more_failures):
                          "(exit code, sanitizer report at exit, or no cases run)")
             extra += 1
 
-    lines += [f"FAILED {what}" for what in more_failures]
-    failed = len(failed_cases) + len(unfinished) + extra + len(more_failures)
+    prefix = f"[{label}] " if label else ""
+    return passed, skipped, [prefix + line for line in lines]
+
+
+def main(args):
+    runs, more, label = [], [], ""
+    i = 0
+    while i < len(args):
+        if args[i] in ("--failed", "--run") and i + 1 < len(args):
+            if args[i] == "--failed":
+                more.append(args[i + 1])
+            else:
+                label = args[i + 1]
+            i += 2
+        elif i + 1 < len(args):
+            runs.append((args[i], args[i + 1], label))
+            label = ""
+            i += 2
+        else:
+            sys.exit("usage: test_summary.py [--run NAME] RESULTS CTEST_LOG ... [--failed WHAT]...")
+    passed = skipped = 0
+    lines = []
+    for results, log, name in runs:
+        p, s, l = summarise(results, log, name)
+        passed, skipped, lines = passed + p, skipped + s, lines + l
+    lines += [f"FAILED {what}" for what in more]
     for line in lines:
         print(line)
+    failed = len(lines)
     print(f"{passed} passed, {failed} failed, {skipped} skipped")
     return 1 if failed else 0
 
 
 if __name__ == "__main__":
-    args = sys.argv[1:]
-    more = [args[i + 1] for i, a in enumerate(args) if a == "--failed" and i + 1 < len(args)]
-    sys.exit(main(args[0], args[1], more))
+    sys.exit(main(sys.argv[1:]))

@@ -1,8 +1,6 @@
-// Stack walks through the C library's stack and symbol calls, looked up at
-// run time as the debug-help library would be, and the traceback file.
+// Stack walks through the platform's stack capture and symbol lookup, and
+// the traceback file.
 #include "baselib/btkstackwalk.h"
-
-#include <dlfcn.h>
 
 #include <cstdarg>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include "plat/error.h"
 #include "plat/module.h"
 #include "plat/process.h"
+#include "plat/stack.h"
 #include "plat/thread.h"
 #include "rtlcore/print.h"
 #include "rtlcore/rtlcore.h"
@@ -23,16 +22,12 @@
 
 namespace {
 
-// The library is not safe for threads; every walk and lookup holds this.
+// The debug-help library is not safe for threads; every walk and lookup
+// holds this.
 std::recursive_mutex& debug_help_lock() {
   static std::recursive_mutex lock;
   return lock;
 }
-
-using BacktraceFn = int (*)(void** buffer, int size);
-using AddressInfoFn = int (*)(const void* address, Dl_info* info);
-
-constexpr const char* kSystemLibrary = "libc.so.6";
 
 void put(FILE* stream, const char* format, ...) {
   va_list args;
@@ -104,10 +99,11 @@ constexpr ExceptionName kExceptionNames[] = {
 
 }  // namespace
 
+// The walk and the names are the platform's; a library named by
+// DEBUG_HLP_DLL_PATH is held while the walker lives.
 struct btkStackWalker::Binding {
+  bool loaded = false;
   HMODULE library = nullptr;
-  BacktraceFn backtrace = nullptr;
-  AddressInfoFn address_info = nullptr;
 };
 
 const char* btk_symbol_type_text(int type) {
@@ -130,26 +126,23 @@ btkStackWalker::~btkStackWalker() {
 
 bool btkStackWalker::LoadDebugHelp() {
   std::lock_guard<std::recursive_mutex> hold(debug_help_lock());
-  if (binding_ != nullptr && binding_->library != nullptr) return true;
+  if (binding_ != nullptr && binding_->loaded) return true;
   if (binding_ == nullptr) binding_ = new (std::nothrow) Binding;
   if (binding_ == nullptr) return false;
   const char* path = nullptr;
-  if (btk_getenv_value("DEBUG_HLP_DLL_PATH", &path) && path != nullptr && path[0] != 0)
+  if (btk_getenv_value("DEBUG_HLP_DLL_PATH", &path) && path != nullptr && path[0] != 0) {
+    // A library the user points at must be there, though the calls are ours.
     binding_->library = LoadLibraryA(path);
-  if (binding_->library == nullptr) binding_->library = LoadLibraryA(kSystemLibrary);
-  return binding_->library != nullptr;
+    if (binding_->library == nullptr) return false;
+  }
+  binding_->loaded = true;
+  return true;
 }
 
 bool btkStackWalker::Init() {
   std::lock_guard<std::recursive_mutex> hold(debug_help_lock());
   if (initialised_) return true;
-  bool ok = LoadDebugHelp();
-  if (ok) {
-    binding_->backtrace = reinterpret_cast<BacktraceFn>(GetProcAddress(binding_->library, "backtrace"));
-    binding_->address_info = reinterpret_cast<AddressInfoFn>(GetProcAddress(binding_->library, "dladdr"));
-    ok = binding_->backtrace != nullptr && binding_->address_info != nullptr;
-  }
-  if (!ok) {
+  if (!LoadDebugHelp()) {
     OnError("Error while initializing dbghelp.dll", GetLastError(), 0);
     return false;
   }
@@ -169,11 +162,11 @@ bool btkStackWalker::CaptureStack(btkStackFrame* frames, int max, int* count, HA
     OnError("GetThreadContext", ERROR_NOT_SUPPORTED, 0);
     return false;
   }
-  // One more for this function's own frame, which is left out.
-  std::vector<void*> addresses(static_cast<size_t>(max) + 1);
-  int n = binding_->backtrace(addresses.data(), max + 1);
+  // This function's own frame is left out.
+  std::vector<void*> addresses(static_cast<size_t>(max));
+  int n = plat::capture_stack(addresses.data(), max, 1);
   int stored = 0;
-  for (int i = 1; i < n; ++i) {
+  for (int i = 0; i < n; ++i) {
     uint64_t address = reinterpret_cast<uintptr_t>(addresses[static_cast<size_t>(i)]);
     if (address == 0) break;
     frames[stored].address = address;
@@ -186,17 +179,17 @@ bool btkStackWalker::CaptureStack(btkStackFrame* frames, int max, int* count, HA
 }
 
 bool btkStackWalker::Describe(uint64_t address, btkStackFrameEntry& entry) {
-  Dl_info info{};
+  plat::AddressInfo info{};
   // A return address points past its call: look up the call itself.
   const void* probe = reinterpret_cast<const void*>(static_cast<uintptr_t>(address > 0 ? address - 1 : 0));
-  if (binding_->address_info(probe, &info) == 0 || info.dli_fname == nullptr) return false;
-  entry.module_base = reinterpret_cast<uintptr_t>(info.dli_fbase);
-  copy_text(entry.loaded_image_name, sizeof entry.loaded_image_name, info.dli_fname);
-  copy_text(entry.module_name, sizeof entry.module_name, after_last_slash(info.dli_fname));
-  if (info.dli_sname != nullptr) {
+  if (!plat::describe_address(probe, &info)) return false;
+  entry.module_base = reinterpret_cast<uintptr_t>(info.module_base);
+  copy_text(entry.loaded_image_name, sizeof entry.loaded_image_name, info.module_path);
+  copy_text(entry.module_name, sizeof entry.module_name, after_last_slash(info.module_path));
+  if (info.symbol_name != nullptr) {
     entry.symbol_type = BTK_SYM_EXPORT;
-    copy_text(entry.name, sizeof entry.name, info.dli_sname);
-    entry.symbol_displacement = address - reinterpret_cast<uintptr_t>(info.dli_saddr);
+    copy_text(entry.name, sizeof entry.name, info.symbol_name);
+    entry.symbol_displacement = address - reinterpret_cast<uintptr_t>(info.symbol_address);
   } else {
     entry.symbol_type = BTK_SYM_NONE;
   }

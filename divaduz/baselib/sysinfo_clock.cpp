@@ -6,6 +6,7 @@
 
 #include "baselib/sandbox.h"
 #include "baselib/sysinfo.h"
+#include "baselib/thr.h"
 #include "ctwcfun/casetbl.h"
 #include "plat/module.h"
 #include "rtlcore/modreg.h"
@@ -84,6 +85,8 @@ int baselib_module_start() {
   rtlcore_acquire();
   // The older text layer's case table and its "i18n" notifications.
   ctw_case_table_start();
+  // Its writes to static data are checked against the thread library's set.
+  thr_statics_guard_start();
   HMODULE kernel = GetModuleHandleA("kernel32.dll");
   FARPROC precise = kernel != nullptr ? GetProcAddress(kernel, "GetSystemTimePreciseAsFileTime") : nullptr;
   if (precise != nullptr) {

@@ -1,13 +1,10 @@
-// The random source of the UUIDs: the system's random bytes (getrandom,
+// The random source of the UUIDs: the system's random bytes (the kernel's,
 // where Windows has its cryptographic provider) mixed with a running MD5 of
 // the time, a counter and rand(), so that the bytes stay unpredictable even
 // when the system source is missing.
 //
 // The process keeps one shared record of the system source in the library
 // context; each generator falls back to probing the source itself.
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -16,6 +13,7 @@
 #include "baselib/sysinfo.h"
 #include "baselib/uuid.h"
 #include "plat/process.h"
+#include "plat/random.h"
 #include "plat/sync.h"
 #include "rtlcore/rtlcore.h"
 #include "uuid_internal.h"
@@ -41,30 +39,13 @@ SharedSource* shared_record() {
   return static_cast<SharedSource*>(ctx->root->reserved[BTK_CTX_WORD_UUID]);
 }
 
-// The system source: whether getrandom answers at all.
+// The system source: whether it answers at all.
 LONG acquire_source() {
   unsigned char probe;
-  for (;;) {
-    ssize_t n = getrandom(&probe, 1, GRND_NONBLOCK);
-    if (n == 1) return 1;
-    if (n < 0 && errno == EINTR) continue;
-    // EAGAIN: the pool is not ready yet, which is no failure of the source.
-    return n < 0 && errno == EAGAIN ? 1 : -1;
-  }
+  return plat::random_bytes(&probe, 1) ? 1 : -1;
 }
 
-bool fill_from_source(uint8_t* buffer, int n) {
-  size_t done = 0;
-  while (done < static_cast<size_t>(n)) {
-    ssize_t got = getrandom(buffer + done, static_cast<size_t>(n) - done, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(got);
-  }
-  return true;
-}
+bool fill_from_source(uint8_t* buffer, int n) { return plat::random_bytes(buffer, static_cast<size_t>(n)); }
 
 }  // namespace
 

@@ -295,94 +295,11 @@ inline uint32_t* memmgr_slot_tag(void* slot) {
   return &(static_cast<memmgr_slot_header*>(slot) - 1)->tag;
 }
 
-// Default implementations, installed by memmgr_fill_default.
+// Default implementations, installed by memmgr_fill_default (a function can
+// serve several slots).
 namespace mmdef {
-void* getmem(size_t size);
-void* memmgr_getmem(memmgr_clump* clump, size_t size);
-void* getmem_null(size_t size);
-void* memmgr_getmem_null(memmgr_clump* clump, size_t size);
-void* getmem_null_align16(size_t size);
-void* getmem_align16(size_t size);
-void* memmgr_clump_getmem(memmgr_clump* clump, size_t size);
-void* memmgr_getmem_nopool(memmgr_clump* clump, size_t size);
-void* relocmem(void* block, size_t size);
-void freemem(void* block);
-size_t memmgr_block_size(const void* block);
-memmgr_clump* memmgr_block_clump(const void* block);
-int memmgr_out_of_memory_seen();
-void memmgr_visit_clumps(memmgr_visit_fn fn, void* user, int usable_only);
-int memmgr_debug_slot(memmgr_clump* clump, memmgr_debug_ops*** result);
-void* memmgr_user_value_set(void* value);
-void* memmgr_user_value_get();
-memmgr_clump* memmgr_clump_create(int flags, DWORD thread_id);
-int memmgr_statistics(long* blocks, size_t* bytes, size_t* with_overhead, size_t* peak);
-int memmgr_statistics_ext(long* blocks, size_t* bytes, size_t* with_overhead, size_t* peak,
-                          int walk);
-int memmgr_init_then(void (*fn)());
-void memmgr_init();
-int memmgr_print_statistics();
-void memmgr_nothing();
-int memmgr_zero();
-int memmgr_two();
-memmgr_clump* memmgr_current_clump();
-void memmgr_track_peak();
-void memmgr_set_peak_hook(memmgr_peak_hook hook);
-void memmgr_clump_release();
-void memmgr_clump_trim();
-memmgr_clump* memmgr_default_clump();
-
-void* xar_extend(void* array, int n);
-void xar_free(void* array);
-void* xar_last(const void* array);
-void* xar_shrink(void* array, int n);
-int xar_count(const void* array);
-int xar_count_checked(const void* array);
-int xar_reserved_size(const void* array);
-void xar_resize(void* array, int count);
-int xar_resize_w_check(void* array, int count);
-void xar_params(const void* array, int* size, int* growth, int* count, int* maximum);
-void* xar_insert(void* array, int index, int n, const void* source);
-void xar_remove(void* array, int index, int n);
-void xar_replicate(void* array, int from, int to);
-int xar_is_tail_clear(const void* array);
-void* xar_cpy(const void* array, void* out);
-void* memmgr_xar_growth_begin(memmgr_clump* clump, int size);
-void* xar_growth_begin(int size);
-void gxar_begin(void* array, void* out);
-int xar_max_count(int size);
-void* xar_alloc(int count, int size, int growth);
-void* xar_alloc_clump(memmgr_clump* clump, int count, int size, int growth);
-void* xar_append(void* array, int n, const void* source);
-void* har_access(const void* har, int index, int* page, int* in_page);
-void har_append(void* har, int n, const void* source);
-void har_remove(void* har, int index, int n);
-void har_shrink(void* har, int n);
-
-int memmgr_set_pool_mode(int pools_on, int page_mode);
-int memmgr_check_pools();
-void memmgr_register_size(size_t size);
-memmgr_pool* pool_create(size_t slot_size, size_t payload, int flags);
-void* pool_getmem(memmgr_pool* pool);
-void pool_freemem(void* slot);
-void pool_reset(memmgr_pool* pool);
-void pool_free(memmgr_pool* pool);
-memmgr_bpool* bpool_create(size_t slot_size, size_t payload, int flags);
-void* bpool_getmem(memmgr_bpool* pool);
-void bpool_freemem(memmgr_bpool* pool, void* slot);
-void bpool_freemem_clear(memmgr_bpool* pool, void** slot);
-void bpool_reset(memmgr_bpool* pool);
-void bpool_free(memmgr_bpool* pool);
-memmgr_arena* memmgr_arena_create(memmgr_clump* clump, size_t block_size, int flags);
-size_t memmgr_arena_used(memmgr_arena* arena);
-void memmgr_arena_report(memmgr_arena* arena, int* blocks, size_t* used, size_t* free, int print);
-void memmgr_arena_free(memmgr_arena* arena);
-void memmgr_arena_reset(memmgr_arena* arena);
-void* memmgr_arena_getmem(memmgr_arena* arena, size_t size);
-void memmgr_arena_release_to(memmgr_arena* arena, void* address);
-int memmgr_arena_is_valid(memmgr_arena* arena);
-memmgr_clump* memmgr_arena_clump(memmgr_arena* arena);
-void memmgr_arena_rebind(memmgr_arena* arena);
-int memmgr_arena_is_unlocked(memmgr_arena* arena);
+#define BTK_MEM(slot, kind, name, result, params, args, def, slim_ns, slim) result def params;
+#include "rtlcore/memmgr_list.h"
 }  // namespace mmdef
 
 // ---- The slim manager (memmgr_slim*.cpp, arena.cpp) ----------------------------
@@ -393,63 +310,14 @@ void memmgr_slim_heap_free(void* block);
 /// A zeroed block handed out to callers (freemem and relocmem know it).
 void* memmgr_slim_block_alloc(size_t size);
 
+// The slim manager's own slot functions, installed by memmgr_fill_slim; the
+// slots it shares with the default manager are not declared again here.
+#define BTK_MEM_SLIM_DECL_mmslim(result, fn, params) result fn params;
+#define BTK_MEM_SLIM_DECL_mmdef(result, fn, params)
 namespace mmslim {
-void* getmem(size_t size);
-void* memmgr_getmem(memmgr_clump* clump, size_t size);
-void* getmem_null(size_t size);
-void* memmgr_getmem_null(memmgr_clump* clump, size_t size);
-void* getmem_null_align16(size_t size);
-void* relocmem(void* block, size_t size);
-void freemem(void* block);
-size_t memmgr_block_size(const void* block);
-void memmgr_init();
-int memmgr_init_then(void (*fn)());
-void* memmgr_user_value_set(void* value);
-void* memmgr_user_value_get();
-memmgr_pool* pool_create(size_t slot_size, size_t payload, int flags);
-void* pool_getmem(memmgr_pool* pool);
-void pool_reset(memmgr_pool* pool);
-void pool_free(memmgr_pool* pool);
-memmgr_bpool* bpool_create(size_t slot_size, size_t payload, int flags);
-void* bpool_getmem(memmgr_bpool* pool);
-void bpool_freemem(memmgr_bpool* pool, void* slot);
-void bpool_freemem_clear(memmgr_bpool* pool, void** slot);
-void bpool_reset(memmgr_bpool* pool);
-void bpool_free(memmgr_bpool* pool);
-
-void* xar_extend(void* array, int n);
-void xar_free(void* array);
-void* xar_last(const void* array);
-void* xar_shrink(void* array, int n);
-int xar_count(const void* array);
-int xar_count_checked(const void* array);
-int xar_reserved_size(const void* array);
-void xar_resize(void* array, int count);
-int xar_resize_w_check(void* array, int count);
-void xar_params(const void* array, int* size, int* growth, int* count, int* maximum);
-void* xar_insert(void* array, int index, int n, const void* source);
-void xar_remove(void* array, int index, int n);
-void xar_replicate(void* array, int from, int to);
-int xar_is_tail_clear(const void* array);
-void* xar_cpy(const void* array, void* out);
-void* memmgr_xar_growth_begin(memmgr_clump* clump, int size);
-void* xar_growth_begin(int size);
-void gxar_begin(void* array, void* out);
-void* xar_alloc(int count, int size, int growth);
-void* xar_alloc_clump(memmgr_clump* clump, int count, int size, int growth);
-void* xar_append(void* array, int n, const void* source);
-
-memmgr_arena* memmgr_arena_create(memmgr_clump* clump, size_t block_size, int flags);
-size_t memmgr_arena_used(memmgr_arena* arena);
-void memmgr_arena_report(memmgr_arena* arena, int* blocks, size_t* used, size_t* free, int print);
-void memmgr_arena_free(memmgr_arena* arena);
-void memmgr_arena_reset(memmgr_arena* arena);
-void* memmgr_arena_getmem(memmgr_arena* arena, size_t size);
-void memmgr_arena_release_to(memmgr_arena* arena, void* address);
-int memmgr_arena_is_valid(memmgr_arena* arena);
-
-void* har_access(const void* har, int index, int* page, int* in_page);
-void har_append(void* har, int n, const void* source);
-void har_remove(void* har, int index, int n);
-void har_shrink(void* har, int n);
+#define BTK_MEM(slot, kind, name, result, params, args, def, slim_ns, slim) \
+  BTK_MEM_SLIM_DECL_##slim_ns(result, slim, params)
+#include "rtlcore/memmgr_list.h"
 }  // namespace mmslim
+#undef BTK_MEM_SLIM_DECL_mmslim
+#undef BTK_MEM_SLIM_DECL_mmdef

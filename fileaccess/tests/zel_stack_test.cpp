@@ -1,4 +1,4 @@
-// Core stack traces through the C library's walk and symbol lookup, and
+// Core stack traces through the platform's walk and symbol lookup, and
 // the symbol-file mode.
 #include <cstdio>
 #include <cstdlib>

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ctwcfun/lang.h"
+#include "fileaccess/zfaio.h"
 #include "fa_test_support.h"
 #include "plat/env.h"
 
@@ -25,6 +26,7 @@ TEST(ZfaCtwFiles, TheLanguageTableIsReadThroughFileObjects) {
     ASSERT_EQ(mkdir(dir.file("text").c_str(), 0700), 0);
     write_bytes(dir.file("text/zel_i18n.res"), utf16le_with_mark("[LOCALE]\r\n{WINDOWS}\r\nGREEK el_WIDE\r\n}\r\n"));
     SetEnvironmentVariableA("ZEL_DIRECTORY", dir.path().c_str());
+    zfa_ctw_services_start();  // as a program's start does
     EXPECT_EQ(lang_lookup_name("el_WIDE"), 13);
   });
 }

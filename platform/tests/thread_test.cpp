@@ -4,6 +4,8 @@
 #include <time.h>
 
 #include <atomic>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "plat/error.h"
@@ -123,4 +125,35 @@ TEST(Sleep, LastsAtLeastTheTimeAsked) {
   Sleep(0);
 }
 
+// The name as the system shows it, set from a thread of its own.
+std::string shown_name(const char* name) {
+  std::string comm;
+  std::thread named([&] {
+    plat::set_thread_name(name);
+    std::ifstream in("/proc/self/task/" + std::to_string(GetCurrentThreadId()) + "/comm");
+    std::getline(in, comm);
+  });
+  named.join();
+  return comm;
+}
+
+TEST(ThreadName, TheSystemShowsAtMostFifteenBytesOfWholeCharacters) {
+  struct Case {
+    const char* name;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"worker", "worker"},
+      {"exactly15bytes!", "exactly15bytes!"},
+      {"a much longer thread name", "a much longer t"},
+      {"fourteen bytes\xC3\xA9", "fourteen bytes"},       // a two-byte letter across the cut
+      {"thirteen byte\xE2\x82\xAC!", "thirteen byte"},  // a three-byte sign across it
+      {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC",
+       "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown_name(c.name), c.shown) << c.name;
+}
+
 }  // namespace
+

@@ -37,6 +37,10 @@ int dbg_order_debug_msg_va(const char* name, const char* format, va_list args);
 int dbg_info_msg(const char* name, const char* format, ...);
 int dbg_info_msg_va(const char* name, const char* format, va_list args);
 
+/// Hands the report channels, the message output and the run mode to the
+/// older text layer below; the starts of the programs and layers above call it.
+void dbg_ctw_services_start();
+
 /// The debug and suppress switches (both 0).
 int dbg_debug_switch();
 int dbg_suppress_switch();

@@ -155,16 +155,28 @@ TEST_F(StackWalk, EndlessStackIsCutOff) {
   EXPECT_EQ(out.lines.size(), 4u);
 }
 
-TEST_F(StackWalk, LibraryWithoutTheCallsPrintsNoFrames) {
-  // The dynamic loader offers neither call and needs no other library.
-  SetEnvironmentVariableA("DEBUG_HLP_DLL_PATH", "ld-linux-x86-64.so.2");
-  btkStackWalker walker(GetCurrentProcessId(), GetCurrentProcess());
-  const btkStackFrame frames[] = {{libc_address("getpid") + 4, 0}};
-  Lines out;
-  EXPECT_FALSE(walker.PrintStack(&out, nullptr, frames, 1));
-  SetEnvironmentVariableA("DEBUG_HLP_DLL_PATH", nullptr);
-  ASSERT_EQ(out.lines.size(), 1u);
-  EXPECT_EQ(out.lines[0].rfind("ERROR: Error while initializing dbghelp.dll, GetLastError: ", 0), 0u);
+TEST_F(StackWalk, AMissingDebugHelpLibraryPrintsNoFrames) {
+  struct Case {
+    const char* library;
+    bool walks;
+  };
+  // The walk and the names are the platform's own: a library that loads is
+  // enough, whatever it offers.
+  const Case cases[] = {{"/no/such/dbghelp.so", false}, {"ld-linux-x86-64.so.2", true}};
+  for (const Case& c : cases) {
+    SetEnvironmentVariableA("DEBUG_HLP_DLL_PATH", c.library);
+    btkStackWalker walker(GetCurrentProcessId(), GetCurrentProcess());
+    const btkStackFrame frames[] = {{libc_address("getpid") + 4, 0}};
+    Lines out;
+    EXPECT_EQ(walker.PrintStack(&out, nullptr, frames, 1), c.walks) << c.library;
+    SetEnvironmentVariableA("DEBUG_HLP_DLL_PATH", nullptr);
+    ASSERT_EQ(out.lines.size(), 1u) << c.library;
+    if (c.walks)
+      EXPECT_NE(out.lines[0].find("getpid (NULL:0) (libc.so.6:0x"), std::string::npos) << out.lines[0];
+    else
+      EXPECT_EQ(out.lines[0].rfind("ERROR: Error while initializing dbghelp.dll, GetLastError: ", 0), 0u)
+          << out.lines[0];
+  }
 }
 
 TEST_F(StackWalk, ExceptionLines) {

@@ -5,8 +5,6 @@
 // next object, and it retires after 60 idle seconds while more than three
 // others wait. Threads started with a stack size of their own, or in mode 1,
 // end with their run.
-#include <pthread.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,14 +42,6 @@ struct IdleLock {
   IdleLock() { WaitForSingleObject(g_state.idle_mutex, INFINITE); }
   ~IdleLock() { ReleaseMutex(g_state.idle_mutex); }
 };
-
-// The system's own thread name, as far as it can hold it (15 bytes).
-void set_system_name(const char* name) {
-  char shortened[16];
-  std::strncpy(shortened, name, sizeof shortened - 1);
-  shortened[sizeof shortened - 1] = 0;
-  pthread_setname_np(pthread_self(), shortened);
-}
 
 void remove_idle(thrSysThread* record) {
   btkXArray<thrSysThread*>* idle = g_state.idle;
@@ -155,7 +145,7 @@ unsigned thread_entry(void* arg) {
     thrThread* thread = record->thread;
     TlsSetValue(g_state.current_tls, thread);
     if (rt != nullptr) rt->name = record->name;
-    set_system_name(record->name);
+    plat::set_thread_name(record->name);  // as far as the system holds it
 
     bool abandoned = false;
     bool crashed = false;

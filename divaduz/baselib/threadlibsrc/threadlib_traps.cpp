@@ -2,6 +2,7 @@
 // names reported at the program's end.
 #include <cstdio>
 
+#include "ctwcfun/services.h"
 #include "plat/thread.h"
 #include "rtlcore/rtlcore.h"
 #include "threadlib_internal.h"
@@ -83,3 +84,10 @@ thrMTSafeStaticsSet* thr_statics_set() {
 }
 
 int thr_statics_contains(const char* name) { return thr_statics_set()->Contains(name) ? 1 : 0; }
+
+void thr_statics_guard_start() {
+  thr_statics_set();
+  ctw_services services{};
+  services.statics_contains = thr_statics_contains;
+  ctw_services_set(&services);
+}

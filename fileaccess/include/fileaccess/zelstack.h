@@ -2,9 +2,9 @@
 // calling thread, print them with symbol names to a file object, or name
 // the caller at a given depth.
 //
-// Symbols come from the debug-help library: the library named by
-// DEBUG_HLP_DLL_PATH, else the C library, whose backtrace and dladdr stand
-// in for the stack walk and the symbol lookup. With STACK_TRACE_SYMBOL_FILE_ENV
+// Symbols come from the debug-help library, which is the platform's stack
+// capture and symbol lookup (plat/stack.h); a library named by
+// DEBUG_HLP_DLL_PATH must load. With STACK_TRACE_SYMBOL_FILE_ENV
 // set they come from symbol table files instead (fileaccess/zelsymcache.h),
 // one per registered module under TMPDIR ("/tmp").
 #pragma once
@@ -13,8 +13,8 @@
 
 #include "fileaccess/zfa.h"
 
-/// Loads the debug-help library and its entry points; the reason of a
-/// failure goes to the error output. Whether tracing can work.
+/// Loads the library named by DEBUG_HLP_DLL_PATH, when it is set; the reason
+/// of a failure goes to the error output. Whether tracing can work.
 bool StackTrace_Init_sysdep();
 /// StackTrace_Init_sysdep on the first call, its remembered answer later.
 bool stack_trace_init();

@@ -118,3 +118,11 @@ int zfa_unbuffer(Zfa* z);
 int zfa_read_whole_file_low(Zfa* z, const char* mode, int kind, char** buffer, int* length, int* encoding);
 int zfa_read_whole_file(const char* path, const char* mode, char** buffer, int* length, int* encoding);
 int zfa_read_whole_wfile(const WCHAR* path, const char* mode, char** buffer, int* length, int* encoding);
+
+// ---- the older text layer -------------------------------------------------------------------
+
+/// Hands file objects, the directory cache and the core services' reports to
+/// the older text layer below. The layer's start (the first file object)
+/// calls it; a program using file access calls it at its start, before the
+/// text layer reads its first file.
+void zfa_ctw_services_start();

@@ -47,3 +47,12 @@ DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask);
 /// Suspends the calling thread for at least ms milliseconds (INFINITE: for
 /// ever). Sleep(0) yields the processor.
 void Sleep(DWORD ms);
+
+namespace plat {
+
+/// Names the calling thread as the system shows it (/proc/self/task/<tid>/
+/// comm): the first 15 bytes, cut before a UTF-8 character that does not
+/// fit whole. Nothing else in the process reads the name back.
+void set_thread_name(const char* name);
+
+}  // namespace plat

@@ -5,9 +5,9 @@
 // the process; btk_write_traceback writes the whole traceback file once per
 // process.
 //
-// The debug-help library of this system is the C library's stack and symbol
-// calls (backtrace, dladdr), loaded at run time; DEBUG_HLP_DLL_PATH names
-// another library that offers them. Frames are named from the exported
+// The debug-help library of this system is the platform's stack capture and
+// symbol lookup (plat/stack.h); a library named by DEBUG_HLP_DLL_PATH must
+// load, or the walker fails to initialise. Frames are named from the exported
 // symbols of their module (a program names its own functions only when it
 // is linked with its symbols exported); there are no source lines. Only the
 // calling thread can be walked: other threads are listed with the line that
@@ -70,7 +70,7 @@ class btkStackWalker {
   btkStackWalker(const btkStackWalker&) = delete;
   btkStackWalker& operator=(const btkStackWalker&) = delete;
 
-  /// Loads the library once: DEBUG_HLP_DLL_PATH, else the C library.
+  /// Loads the library named by DEBUG_HLP_DLL_PATH once, when it is set.
   bool LoadDebugHelp();
   /// Loads and binds the library; reports "Error while initializing
   /// dbghelp.dll" through the error operation when that fails.

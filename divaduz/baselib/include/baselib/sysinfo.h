@@ -119,7 +119,8 @@ void btk_gettimeofday(uint32_t out[2]);
 /// Takes one use; the first runs baselib_module_start. Registers the exit
 /// handler with atexit on every call. Returns the start state.
 int asyncore_once();
-/// The start itself: a use of the run time, the clock, the sandbox start.
+/// The start itself: a use of the run time, the older text layer's case
+/// table and statics guard, the clock, the sandbox start.
 int baselib_module_start();
 /// The start state: 33 before, 162 while it runs, then the start's result.
 int baselib_module_state();

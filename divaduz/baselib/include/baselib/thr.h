@@ -387,6 +387,10 @@ class thrMTSafeStaticsSet {
 
 /// The process-wide set, filled by code outside the library.
 thrMTSafeStaticsSet* thr_statics_set();
+/// Hands thr_statics_contains to the older text layer as its statics guard
+/// (the base library's start calls it); makes the set first, so that it
+/// outlives the exit handlers registered after the start.
+void thr_statics_guard_start();
 
 // ---- enabling and shutting down -------------------------------------------------------------------
 
