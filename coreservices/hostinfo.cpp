@@ -1,10 +1,6 @@
 // Host, user and system information, and the socket start.
 #include "coreservices/hostinfo.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -32,7 +28,7 @@ bool g_sockets_started = false;
 // ---- host cache -------------------------------------------------------------
 
 struct HostEntry {
-  struct addrinfo* records = nullptr;  // from btk_resolve_first: one record
+  ADDRINFOA* records = nullptr;  // from btk_resolve_first: one record
   char query[kNameMax + 1] = {};
   int count = 0;
   int64_t last_use = 0;
@@ -63,7 +59,7 @@ void cut_at_dot(char* text) {
   if (dot != nullptr) *dot = 0;
 }
 
-const struct addrinfo* use(int index) {
+const ADDRINFOA* use(int index) {
   g_hosts[index].last_use = btk_time(nullptr);
   return g_hosts[index].records;
 }
@@ -201,7 +197,7 @@ int zel_winsock_start() {
   return 1;
 }
 
-const struct addrinfo* zel_gethostbyname(const char* host) {
+const ADDRINFOA* zel_gethostbyname(const char* host) {
   if (host == nullptr) return nullptr;
   char query[kNameMax + 1];
   int used = 0;
@@ -218,7 +214,7 @@ const struct addrinfo* zel_gethostbyname(const char* host) {
 
   if (!is_numeric_address(query)) cut_at_dot(query);
   for (int i = 0; i < g_hosts_used; ++i) {
-    struct addrinfo* first = g_hosts[i].records;
+    ADDRINFOA* first = g_hosts[i].records;
     if (first == nullptr || first->ai_canonname == nullptr) continue;
     // A cached canonical name keeps only its first label from here on.
     if (!is_numeric_address(first->ai_canonname)) cut_at_dot(first->ai_canonname);
@@ -230,9 +226,9 @@ const struct addrinfo* zel_gethostbyname(const char* host) {
 
   trace("cache MISS\n");
   zel_winsock_start();
-  struct addrinfo hints {};
+  ADDRINFOA hints {};
   hints.ai_flags = AI_CANONNAME;
-  struct addrinfo* record = nullptr;
+  ADDRINFOA* record = nullptr;
   if (btk_resolve_first(query, nullptr, &hints, &record) != 0 || record == nullptr) return nullptr;
 
   int index;
@@ -255,15 +251,15 @@ const struct addrinfo* zel_gethostbyname(const char* host) {
 
 int zel_host_address(const char* host, unsigned char* out) {
   if (out == nullptr) return 0;
-  const struct addrinfo* record = zel_gethostbyname(host);
+  const ADDRINFOA* record = zel_gethostbyname(host);
   if (record == nullptr || record->ai_addr == nullptr) return 0;
   if (record->ai_family == AF_INET) {
-    std::memcpy(out, &reinterpret_cast<const struct sockaddr_in*>(record->ai_addr)->sin_addr, 4);
+    std::memcpy(out, &reinterpret_cast<const SOCKADDR_IN*>(record->ai_addr)->sin_addr, 4);
     return 4;
   }
   if (record->ai_family == AF_INET6) {
     // The address itself, not the flow information in front of it.
-    std::memcpy(out, &reinterpret_cast<const struct sockaddr_in6*>(record->ai_addr)->sin6_addr, 16);
+    std::memcpy(out, &reinterpret_cast<const SOCKADDR_IN6*>(record->ai_addr)->sin6_addr, 16);
     return 16;
   }
   return 0;
@@ -281,23 +277,23 @@ void zel_local_address_text(char* out) {
   unsigned char address[32];
   int length = zel_local_address(address);
   if (length == 0) return;
-  struct sockaddr_storage socket_address;
+  SOCKADDR_STORAGE socket_address;
   zel_make_sockaddr(address, length, reinterpret_cast<unsigned char*>(&socket_address));
-  if (btk_address_text(reinterpret_cast<const struct sockaddr*>(&socket_address), out, kNameMax + 1, nullptr, 0,
+  if (btk_address_text(reinterpret_cast<const SOCKADDR*>(&socket_address), out, kNameMax + 1, nullptr, 0,
                        NI_NUMERICHOST) != 0)
     out[0] = 0;
 }
 
 void zel_make_sockaddr(const unsigned char* address, int length, unsigned char* out) {
   if (out == nullptr) return;
-  std::memset(out, 0, sizeof(struct sockaddr_storage));
+  std::memset(out, 0, sizeof(SOCKADDR_STORAGE));
   if (address == nullptr) return;
   if (length == 4) {
-    auto* v4 = reinterpret_cast<struct sockaddr_in*>(out);
+    auto* v4 = reinterpret_cast<SOCKADDR_IN*>(out);
     v4->sin_family = AF_INET;
     std::memcpy(&v4->sin_addr, address, 4);
   } else if (length == 16) {
-    auto* v6 = reinterpret_cast<struct sockaddr_in6*>(out);
+    auto* v6 = reinterpret_cast<SOCKADDR_IN6*>(out);
     v6->sin6_family = AF_INET6;
     std::memcpy(&v6->sin6_addr, address, 16);
   }

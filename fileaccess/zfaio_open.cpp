@@ -1,8 +1,6 @@
 // Opening and closing Zfa objects: the version to open, the clients that
 // observe or redirect an open (substitute streams), the count of files
 // open on remote locations and the optional open trace.
-#include <netdb.h>
-
 #include <cstring>
 #include <string>
 
@@ -38,9 +36,9 @@ const std::string& own_canonical_name() {
     char host[256] = "";
     if (btk_gethostname(host, sizeof host) != 0) return std::string();
     std::string canonical = host;
-    addrinfo hints{};
+    ADDRINFOA hints{};
     hints.ai_flags = AI_CANONNAME;
-    addrinfo* result = nullptr;
+    ADDRINFOA* result = nullptr;
     if (btk_getaddrinfo(host, nullptr, &hints, &result) == 0 && result != nullptr) {
       if (result->ai_canonname != nullptr) canonical = result->ai_canonname;
       btk_freeaddrinfo(result);
@@ -99,9 +97,9 @@ int zfa_location_accessible(Zfa* z) {
   }
   const std::string& mine = own_canonical_name();
   if (mine.empty()) return 0;
-  addrinfo hints{};
+  ADDRINFOA hints{};
   hints.ai_flags = AI_CANONNAME;
-  addrinfo* result = nullptr;
+  ADDRINFOA* result = nullptr;
   if (btk_getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0 || result == nullptr) return 0;
   bool same = result->ai_canonname != nullptr && btk_stricmp(result->ai_canonname, mine.c_str()) == 0;
   btk_freeaddrinfo(result);

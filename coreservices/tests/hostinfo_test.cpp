@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <arpa/inet.h>
-#include <netdb.h>
 #include <stdlib.h>
 
 #include <cstring>
@@ -22,6 +20,7 @@
 #include "plat/registry.h"
 #include "plat/sysinfo.h"
 #include "plat/text.h"
+#include "plat/winsock.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/wrappers.h"
 #include "testkit/capture.h"
@@ -34,21 +33,21 @@ namespace {
 
 std::vector<std::string> g_asked;
 int64_t g_now = 1000;
-int (*g_base_getaddrinfo)(const char*, const char*, const struct addrinfo*, struct addrinfo**) = nullptr;
+int (*g_base_getaddrinfo)(const char*, const char*, const ADDRINFOA*, ADDRINFOA**) = nullptr;
 
 // "hostN" (any case of the canonical name is kept as asked) answers
 // 10.0.0.N; numeric text and this machine's own name (which the IPv4
 // preference looks up once) go to the real resolver; anything else is
 // unknown. Only the names the cache asks for are recorded.
-int fake_getaddrinfo(const char* host, const char* service, const struct addrinfo* hints,
-                     struct addrinfo** result) {
+int fake_getaddrinfo(const char* host, const char* service, const ADDRINFOA* hints,
+                     ADDRINFOA** result) {
   char self[256] = {};
-  gethostname(self, sizeof self - 1);
+  winsock::gethostname(self, sizeof self - 1);
   if (host != nullptr && std::strcmp(host, self) == 0) return g_base_getaddrinfo(host, service, hints, result);
   g_asked.push_back(host != nullptr ? host : "(null)");
   *result = nullptr;
   if (host == nullptr) return EAI_NONAME;
-  struct addrinfo h {};
+  ADDRINFOA h {};
   h.ai_flags = AI_NUMERICHOST | (hints != nullptr ? hints->ai_flags & AI_CANONNAME : 0);
   h.ai_socktype = SOCK_STREAM;
   if (std::strncmp(host, "host", 4) != 0) return g_base_getaddrinfo(host, service, &h, result);
@@ -78,10 +77,11 @@ void install_fakes() {
   g_asked.clear();
 }
 
-std::string address_of(const struct addrinfo* record) {
+std::string address_of(const ADDRINFOA* record) {
   if (record == nullptr) return "null";
   char text[NI_MAXHOST];
-  if (getnameinfo(record->ai_addr, record->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0)
+  if (winsock::getnameinfo(record->ai_addr, static_cast<int>(record->ai_addrlen), text, sizeof text, nullptr, 0,
+                           NI_NUMERICHOST) != 0)
     return "bad";
   return text;
 }
@@ -91,8 +91,8 @@ TEST(HostCache, SameNameTwiceIsAMatchedLastHit) {
     install_fakes();
     RunModeScope mode(3985241);
     zvt::CaptureStd out(1);
-    const struct addrinfo* first = zel_gethostbyname("HOST7");
-    const struct addrinfo* second = zel_gethostbyname("host7");
+    const ADDRINFOA* first = zel_gethostbyname("HOST7");
+    const ADDRINFOA* second = zel_gethostbyname("host7");
     std::string printed = out.text();
     EXPECT_EQ(first, second);
     EXPECT_EQ(address_of(first), "10.0.0.7");
@@ -158,8 +158,7 @@ TEST(HostCache, AddressesOfNumericNamesAndTheirSocketAddresses) {
     ASSERT_EQ(zel_host_address("127.0.0.1", address), 4);
     EXPECT_EQ(std::memcmp(address, "\x7f\0\0\x01", 4), 0);
     ASSERT_EQ(zel_host_address("fe80::1:2", address), 16);
-    unsigned char expected[16];
-    ASSERT_EQ(inet_pton(AF_INET6, "fe80::1:2", expected), 1);
+    const unsigned char expected[16] = {0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2};
     EXPECT_EQ(std::memcmp(address, expected, 16), 0);
 
     // The bytes give back the address they came from.
@@ -167,14 +166,14 @@ TEST(HostCache, AddressesOfNumericNamesAndTheirSocketAddresses) {
     std::memset(sa, 0x5A, sizeof sa);
     zel_make_sockaddr(address, 16, sa);
     char text[NI_MAXHOST];
-    ASSERT_EQ(getnameinfo(reinterpret_cast<struct sockaddr*>(sa), sizeof(struct sockaddr_in6), text, sizeof text,
-                          nullptr, 0, NI_NUMERICHOST),
+    ASSERT_EQ(winsock::getnameinfo(reinterpret_cast<SOCKADDR*>(sa), sizeof(SOCKADDR_IN6), text, sizeof text, nullptr,
+                                   0, NI_NUMERICHOST),
               0);
     EXPECT_STREQ(text, "fe80::1:2");
     zel_make_sockaddr(reinterpret_cast<const unsigned char*>("\x0a\x01\x02\x03"), 4, sa);
-    EXPECT_EQ(reinterpret_cast<struct sockaddr_in*>(sa)->sin_family, AF_INET);
-    EXPECT_EQ(reinterpret_cast<struct sockaddr_in*>(sa)->sin_port, 0);
-    EXPECT_EQ(std::memcmp(&reinterpret_cast<struct sockaddr_in*>(sa)->sin_addr, "\x0a\x01\x02\x03", 4), 0);
+    EXPECT_EQ(reinterpret_cast<SOCKADDR_IN*>(sa)->sin_family, AF_INET);
+    EXPECT_EQ(reinterpret_cast<SOCKADDR_IN*>(sa)->sin_port, 0);
+    EXPECT_EQ(std::memcmp(&reinterpret_cast<SOCKADDR_IN*>(sa)->sin_addr, "\x0a\x01\x02\x03", 4), 0);
     zel_make_sockaddr(address, 5, sa);
     for (unsigned char b : sa) ASSERT_EQ(b, 0);
 
@@ -190,21 +189,22 @@ TEST(HostInfo, LocalAddressIsTheComputerNamesAddress) {
     DWORD size = sizeof name;
     ASSERT_TRUE(GetComputerNameA(name, &size));
     // The computer name resolves here as it does for the real resolver.
-    struct addrinfo hints {};
+    ADDRINFOA hints {};
     hints.ai_socktype = SOCK_STREAM;
-    struct addrinfo* list = nullptr;
+    ADDRINFOA* list = nullptr;
     std::string expected;
-    if (getaddrinfo(name, nullptr, &hints, &list) == 0) {
-      const struct addrinfo* pick = list;
-      for (const struct addrinfo* a = list; a != nullptr; a = a->ai_next)
+    if (winsock::getaddrinfo(name, nullptr, &hints, &list) == 0) {
+      const ADDRINFOA* pick = list;
+      for (const ADDRINFOA* a = list; a != nullptr; a = a->ai_next)
         if (a->ai_family == AF_INET) {
           pick = a;
           break;
         }
       char text[NI_MAXHOST];
-      if (getnameinfo(pick->ai_addr, pick->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0)
+      if (winsock::getnameinfo(pick->ai_addr, static_cast<int>(pick->ai_addrlen), text, sizeof text, nullptr, 0,
+                               NI_NUMERICHOST) == 0)
         expected = text;
-      freeaddrinfo(list);
+      winsock::freeaddrinfo(list);
     }
     char out[1025];
     std::memset(out, 'x', sizeof out);

@@ -42,12 +42,12 @@ int from_network(uint16_t n) {
 
 void clear(btk_endpoint* record) {
   std::memset(record, 0, sizeof *record);
-  record->info.ai_addr = reinterpret_cast<struct sockaddr*>(&record->room);
+  record->info.ai_addr = reinterpret_cast<SOCKADDR*>(&record->room);
 }
 
 // Copies the preferred entry of a resolver list into the record.
-bool take(btk_endpoint* record, const struct addrinfo* list) {
-  const struct addrinfo* pick = btk_addrinfo_prefer_ipv4(list);
+bool take(btk_endpoint* record, const ADDRINFOA* list) {
+  const ADDRINFOA* pick = btk_addrinfo_prefer_ipv4(list);
   if (pick == nullptr || pick->ai_addr == nullptr || pick->ai_addrlen > sizeof record->room) return false;
   record->info.ai_family = pick->ai_family;
   record->info.ai_protocol = pick->ai_protocol;
@@ -60,11 +60,11 @@ bool take(btk_endpoint* record, const struct addrinfo* list) {
 int resolve_into(btk_endpoint* record, const char* host, int family, int port, int flags) {
   char service[8];
   std::snprintf(service, sizeof service, "%d", port);
-  struct addrinfo hints {};
+  ADDRINFOA hints {};
   hints.ai_flags = flags;
   hints.ai_family = family;
   hints.ai_socktype = SOCK_STREAM;
-  struct addrinfo* list = nullptr;
+  ADDRINFOA* list = nullptr;
   if (btk_getaddrinfo(host, service, &hints, &list) != 0 || list == nullptr) {
     if (list != nullptr) btk_freeaddrinfo(list);
     return BTK_EP_RESOLVE_FAILED;
@@ -89,13 +89,13 @@ bool compute_ipv6_only() {
   char host[1026];
   if (btk_gethostname(host, 1025) != 0) return true;
   host[1025] = 0;
-  struct addrinfo* list = nullptr;
+  ADDRINFOA* list = nullptr;
   if (btk_getaddrinfo(host, nullptr, nullptr, &list) != 0) {
     if (list != nullptr) btk_freeaddrinfo(list);
     return true;
   }
   bool v4 = false;
-  for (const struct addrinfo* a = list; a != nullptr; a = a->ai_next)
+  for (const ADDRINFOA* a = list; a != nullptr; a = a->ai_next)
     if (a->ai_family == AF_INET) v4 = true;
   btk_freeaddrinfo(list);
   return !v4;
@@ -110,9 +110,9 @@ bool btk_ipv6_only() {
   return only;
 }
 
-const struct addrinfo* btk_addrinfo_prefer_ipv4(const struct addrinfo* list) {
+const ADDRINFOA* btk_addrinfo_prefer_ipv4(const ADDRINFOA* list) {
   if (list == nullptr || btk_ipv6_only()) return list;
-  for (const struct addrinfo* a = list; a != nullptr; a = a->ai_next)
+  for (const ADDRINFOA* a = list; a != nullptr; a = a->ai_next)
     if (a->ai_family == AF_INET) return a;
   return list;
 }
@@ -137,7 +137,7 @@ int btk_endpoint_loopback(btk_endpoint* record, int family, int port) {
   clear(record);
   if (family == AF_INET) {
     record->info.ai_family = AF_INET;
-    record->info.ai_addrlen = sizeof(struct sockaddr_in);
+    record->info.ai_addrlen = sizeof(SOCKADDR_IN);
     record->room.v4.sin_family = AF_INET;
     record->room.v4.sin_port = to_network(port);
     unsigned char* a = reinterpret_cast<unsigned char*>(&record->room.v4.sin_addr);
@@ -147,7 +147,7 @@ int btk_endpoint_loopback(btk_endpoint* record, int family, int port) {
   }
   if (family == AF_INET6) {
     record->info.ai_family = AF_INET6;
-    record->info.ai_addrlen = sizeof(struct sockaddr_in6);
+    record->info.ai_addrlen = sizeof(SOCKADDR_IN6);
     record->room.v6.sin6_family = AF_INET6;
     record->room.v6.sin6_port = to_network(port);
     reinterpret_cast<unsigned char*>(&record->room.v6.sin6_addr)[15] = 1;
@@ -167,28 +167,28 @@ int btk_endpoint_any(btk_endpoint* record, int family, int port) {
     return status;
   }
   record->info.ai_family = family;
-  record->info.ai_addrlen = family == AF_INET ? sizeof(struct sockaddr_in) : sizeof(struct sockaddr_in6);
-  record->room.v4.sin_family = static_cast<sa_family_t>(family);
+  record->info.ai_addrlen = family == AF_INET ? sizeof(SOCKADDR_IN) : sizeof(SOCKADDR_IN6);
+  record->room.v4.sin_family = static_cast<ADDRESS_FAMILY>(family);
   btk_endpoint_set_port(record, port);
   return BTK_EP_OK;
 }
 
 int btk_endpoint_port(const btk_endpoint* record) {
   if (record == nullptr || record->info.ai_addr == nullptr) return -1;
-  const struct sockaddr* a = record->info.ai_addr;
-  if (a->sa_family == AF_INET) return from_network(reinterpret_cast<const struct sockaddr_in*>(a)->sin_port);
-  if (a->sa_family == AF_INET6) return from_network(reinterpret_cast<const struct sockaddr_in6*>(a)->sin6_port);
+  const SOCKADDR* a = record->info.ai_addr;
+  if (a->sa_family == AF_INET) return from_network(reinterpret_cast<const SOCKADDR_IN*>(a)->sin_port);
+  if (a->sa_family == AF_INET6) return from_network(reinterpret_cast<const SOCKADDR_IN6*>(a)->sin6_port);
   return -1;
 }
 
 int btk_endpoint_set_port(btk_endpoint* record, int port) {
   if (record == nullptr || !port_ok(port) || record->info.ai_addr == nullptr) return -1;
-  struct sockaddr* a = record->info.ai_addr;
+  SOCKADDR* a = record->info.ai_addr;
   int previous = btk_endpoint_port(record);
   if (a->sa_family == AF_INET)
-    reinterpret_cast<struct sockaddr_in*>(a)->sin_port = to_network(port);
+    reinterpret_cast<SOCKADDR_IN*>(a)->sin_port = to_network(port);
   else if (a->sa_family == AF_INET6)
-    reinterpret_cast<struct sockaddr_in6*>(a)->sin6_port = to_network(port);
+    reinterpret_cast<SOCKADDR_IN6*>(a)->sin6_port = to_network(port);
   else
     return -1;
   return previous;
@@ -202,25 +202,25 @@ void btk_endpoint_release(btk_endpoint* record) {
 
 int btk_host_address(const char* host, unsigned char* out) {
   if (host == nullptr || out == nullptr) return 0;
-  struct addrinfo* record = nullptr;
+  ADDRINFOA* record = nullptr;
   if (btk_resolve_first(host, nullptr, nullptr, &record) != 0 || record == nullptr) return 0;
   int length = 0;
   if (record->ai_addr != nullptr && record->ai_family == AF_INET) {
-    std::memcpy(out, &reinterpret_cast<const struct sockaddr_in*>(record->ai_addr)->sin_addr, 4);
+    std::memcpy(out, &reinterpret_cast<const SOCKADDR_IN*>(record->ai_addr)->sin_addr, 4);
     length = 4;
   } else if (record->ai_addr != nullptr && record->ai_family == AF_INET6) {
     // The address itself, not the flow information in front of it.
-    std::memcpy(out, &reinterpret_cast<const struct sockaddr_in6*>(record->ai_addr)->sin6_addr, 16);
+    std::memcpy(out, &reinterpret_cast<const SOCKADDR_IN6*>(record->ai_addr)->sin6_addr, 16);
     length = 16;
   }
   btk_free_resolved(record);
   return length;
 }
 
-int btk_address_text(const struct sockaddr* address, char* host, int host_size, char* service, int service_size,
+int btk_address_text(const SOCKADDR* address, char* host, int host_size, char* service, int service_size,
                      int flags) {
   if (address == nullptr) return EAI_FAMILY;
-  socklen_t length = address->sa_family == AF_INET ? sizeof(struct sockaddr_in) : sizeof(struct sockaddr_in6);
-  return btk_getnameinfo(address, length, host, static_cast<socklen_t>(host != nullptr ? host_size : 0), service,
-                         static_cast<socklen_t>(service != nullptr ? service_size : 0), flags);
+  int length = address->sa_family == AF_INET ? sizeof(SOCKADDR_IN) : sizeof(SOCKADDR_IN6);
+  return btk_getnameinfo(address, length, host, static_cast<DWORD>(host != nullptr ? host_size : 0), service,
+                         static_cast<DWORD>(service != nullptr ? service_size : 0), flags);
 }

@@ -47,7 +47,7 @@ int btkEvent::NewKind() {
 
 // ---- socket sets ------------------------------------------------------------
 
-int btk_ev_select(btk_socket_set* read, btk_socket_set* write, btk_socket_set* error, const struct timeval* timeout) {
+int btk_ev_select(btk_socket_set* read, btk_socket_set* write, btk_socket_set* error, const TIMEVAL* timeout) {
   return btk_select_sockets(read, write, error, timeout);
 }
 
@@ -180,7 +180,7 @@ int btkEvent::Wait(List& list, const btkTimeVal& timeout, const btkTimeVal& inte
 
     if (any_select) {
       btk_socket_set ready[3] = {sets[0], sets[1], sets[2]};
-      struct timeval tv;
+      TIMEVAL tv;
       tv.tv_sec = W.seconds;
       tv.tv_usec = W.microseconds;
       if (btk_ev_select(&ready[0], &ready[1], &ready[2], W.IsForever() ? nullptr : &tv) > 0) {

@@ -1,12 +1,10 @@
 // Socket readiness, receive and send through the run time's socket calls.
-#include <sys/time.h>
-
 #include "baselib/procutil.h"
 #include "baselib/timeval.h"
 
 namespace {
 
-bool ready_one(btk_sock s, bool write, const struct timeval* timeout) {
+bool ready_one(btk_sock s, bool write, const TIMEVAL* timeout) {
   btk_socket_set set;
   btk_fdset_clear(&set);
   btk_fdset_add(s, &set);
@@ -18,7 +16,7 @@ bool ready_one(btk_sock s, bool write, const struct timeval* timeout) {
 }  // namespace
 
 int btk_select_sockets(btk_socket_set* read, btk_socket_set* write, btk_socket_set* error,
-                       const struct timeval* timeout) {
+                       const TIMEVAL* timeout) {
   return btk_select(BTK_FD_SETSIZE, read, write, error, timeout);
 }
 
@@ -27,18 +25,18 @@ void btk_fdset_add(btk_sock s, btk_socket_set* set) { btk_fd_set(s, set); }
 void btk_fdset_clear(btk_socket_set* set) { btk_fd_zero(set); }
 
 bool btk_socket_readable(btk_sock s) {
-  struct timeval zero = {0, 0};
+  TIMEVAL zero = {0, 0};
   return ready_one(s, false, &zero);
 }
 
 bool btk_socket_writable(btk_sock s) {
-  struct timeval zero = {0, 0};
+  TIMEVAL zero = {0, 0};
   return ready_one(s, true, &zero);
 }
 
 bool btk_socket_wait_readable(btk_sock s, int32_t seconds, int32_t microseconds) {
   if (seconds == btkTimeVal::kForever) return ready_one(s, false, nullptr);
-  struct timeval limit = {seconds, microseconds};
+  TIMEVAL limit = {seconds, microseconds};
   return ready_one(s, false, &limit);
 }
 

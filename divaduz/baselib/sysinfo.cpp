@@ -3,9 +3,6 @@
 #include "baselib/sysinfo.h"
 #include "baselib/btknetaddr.h"
 
-#include <netdb.h>
-#include <sys/socket.h>
-
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -114,9 +111,9 @@ bool btk_host_short_name(btkString& out) {
   char host[256];
   if (btk_gethostname(host, sizeof host) != 0) return false;
   host[sizeof host - 1] = 0;
-  struct addrinfo hints{};
+  ADDRINFOA hints{};
   hints.ai_flags = AI_CANONNAME;
-  struct addrinfo* record = nullptr;
+  ADDRINFOA* record = nullptr;
   if (btk_resolve_first(host, nullptr, &hints, &record) != BTK_E_OK) return false;
   btkString canonical(record->ai_canonname != nullptr ? record->ai_canonname : host);
   canonical.Field(out, 0, ".", 0);
@@ -132,20 +129,20 @@ bool btk_user_name(btkString& out) {
   return true;
 }
 
-int btk_resolve_first(const char* host, const char* service, const struct addrinfo* hints, struct addrinfo** out) {
+int btk_resolve_first(const char* host, const char* service, const ADDRINFOA* hints, ADDRINFOA** out) {
   if (out != nullptr) *out = nullptr;
   if (host == nullptr || out == nullptr) return BTK_E_INVALID_ARG;
-  struct addrinfo* list = nullptr;
+  ADDRINFOA* list = nullptr;
   int rc = btk_getaddrinfo(host, service, hints, &list);
   // The resolver's own error goes back to the caller.
   if (rc != 0) return rc;
   if (list == nullptr) return EAI_NONAME;
-  const struct addrinfo* pick = btk_addrinfo_prefer_ipv4(list);
+  const ADDRINFOA* pick = btk_addrinfo_prefer_ipv4(list);
   // The canonical name comes with the first answer only.
   const char* canonical = list->ai_canonname;
   size_t name_bytes = canonical != nullptr ? std::strlen(canonical) + 1 : 0;
-  size_t bytes = sizeof(struct addrinfo) + pick->ai_addrlen + name_bytes;
-  auto* record = static_cast<struct addrinfo*>(btk_alloc(bytes));
+  size_t bytes = sizeof(ADDRINFOA) + pick->ai_addrlen + name_bytes;
+  auto* record = static_cast<ADDRINFOA*>(btk_alloc(bytes));
   if (record == nullptr) {
     btk_freeaddrinfo(list);
     return BTK_E_NO_MEMORY;
@@ -159,7 +156,7 @@ int btk_resolve_first(const char* host, const char* service, const struct addrin
   char* tail = reinterpret_cast<char*>(record + 1);
   if (pick->ai_addr != nullptr) {
     std::memcpy(tail, pick->ai_addr, pick->ai_addrlen);
-    record->ai_addr = reinterpret_cast<struct sockaddr*>(tail);
+    record->ai_addr = reinterpret_cast<SOCKADDR*>(tail);
   }
   if (canonical != nullptr) {
     record->ai_canonname = tail + pick->ai_addrlen;
@@ -170,7 +167,7 @@ int btk_resolve_first(const char* host, const char* service, const struct addrin
   return BTK_E_OK;
 }
 
-void btk_free_resolved(struct addrinfo* record) { btk_free(record); }
+void btk_free_resolved(ADDRINFOA* record) { btk_free(record); }
 
 // ---- process and program ----------------------------------------------------
 

@@ -1,119 +1,82 @@
-// Defaults of the socket functions and the socket set.
-//
-// Sockets are BSD sockets; results and errno come back as the C library
-// gives them. Sending never raises SIGPIPE: a peer that went away is an
-// error of the call (EPIPE), as it is with WinSock. select keeps WinSock's
-// shape, a set of at most 64 sockets whose count argument is ignored, and
-// waits with poll, so descriptors of any value can take part.
-#include <cerrno>
-#include <chrono>
-#include <climits>
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <vector>
+// Defaults of the socket functions and the socket set: the WinSock calls
+// of platform/, with their results and WinSock last error. A socket here is
+// the descriptor; INVALID_SOCKET reads as BTK_INVALID_SOCKET.
+#include <cstdint>
 
+#include "plat/winsock.h"
 #include "wrappers_internal.h"
 
-btk_sock btk_def_socket(int family, int type, int protocol) { return ::socket(family, type, protocol); }
-int btk_def_bind(btk_sock s, const struct sockaddr* address, socklen_t length) {
-  return ::bind(s, address, length);
+namespace {
+
+SOCKET winsock_socket(btk_sock s) { return s < 0 ? INVALID_SOCKET : static_cast<SOCKET>(s); }
+btk_sock btk_socket_of(SOCKET s) { return s == INVALID_SOCKET ? BTK_INVALID_SOCKET : static_cast<btk_sock>(s); }
+
+}  // namespace
+
+btk_sock btk_def_socket(int family, int type, int protocol) {
+  return btk_socket_of(winsock::socket(family, type, protocol));
 }
+int btk_def_bind(btk_sock s, const SOCKADDR* address, int length) { return winsock::bind(winsock_socket(s), address, length); }
 int btk_def_send(btk_sock s, const char* data, int length, int flags) {
-  if (length < 0) {
-    errno = EINVAL;
-    return -1;
-  }
-  return static_cast<int>(::send(s, data, static_cast<size_t>(length), flags | MSG_NOSIGNAL));
+  return winsock::send(winsock_socket(s), data, length, flags);
 }
-int btk_def_sendto(btk_sock s, const char* data, int length, int flags, const struct sockaddr* to,
-                   socklen_t to_length) {
-  if (length < 0) {
-    errno = EINVAL;
-    return -1;
-  }
-  return static_cast<int>(::sendto(s, data, static_cast<size_t>(length), flags | MSG_NOSIGNAL, to, to_length));
+int btk_def_sendto(btk_sock s, const char* data, int length, int flags, const SOCKADDR* to, int to_length) {
+  return winsock::sendto(winsock_socket(s), data, length, flags, to, to_length);
 }
 int btk_def_recv(btk_sock s, char* buffer, int length, int flags) {
-  if (length < 0) {
-    errno = EINVAL;
-    return -1;
-  }
-  return static_cast<int>(::recv(s, buffer, static_cast<size_t>(length), flags));
+  return winsock::recv(winsock_socket(s), buffer, length, flags);
 }
-int btk_def_recvfrom(btk_sock s, char* buffer, int length, int flags, struct sockaddr* from,
-                     socklen_t* from_length) {
-  if (length < 0) {
-    errno = EINVAL;
-    return -1;
-  }
-  return static_cast<int>(::recvfrom(s, buffer, static_cast<size_t>(length), flags, from, from_length));
+int btk_def_recvfrom(btk_sock s, char* buffer, int length, int flags, SOCKADDR* from, int* from_length) {
+  return winsock::recvfrom(winsock_socket(s), buffer, length, flags, from, from_length);
 }
-int btk_def_connect(btk_sock s, const struct sockaddr* address, socklen_t length) {
-  return ::connect(s, address, length);
+int btk_def_connect(btk_sock s, const SOCKADDR* address, int length) {
+  return winsock::connect(winsock_socket(s), address, length);
 }
-btk_sock btk_def_accept(btk_sock s, struct sockaddr* address, socklen_t* length) {
-  return ::accept(s, address, length);
+btk_sock btk_def_accept(btk_sock s, SOCKADDR* address, int* length) {
+  return btk_socket_of(winsock::accept(winsock_socket(s), address, length));
 }
-int btk_def_listen(btk_sock s, int backlog) { return ::listen(s, backlog); }
-int btk_def_closesocket(btk_sock s) { return ::close(s); }
-int btk_def_shutdown(btk_sock s, int how) { return ::shutdown(s, how); }
-int btk_def_getsockopt(btk_sock s, int level, int name, char* value, socklen_t* length) {
-  return ::getsockopt(s, level, name, value, length);
+int btk_def_listen(btk_sock s, int backlog) { return winsock::listen(winsock_socket(s), backlog); }
+int btk_def_closesocket(btk_sock s) { return winsock::closesocket(winsock_socket(s)); }
+int btk_def_shutdown(btk_sock s, int how) { return winsock::shutdown(winsock_socket(s), how); }
+int btk_def_getsockopt(btk_sock s, int level, int name, char* value, int* length) {
+  return winsock::getsockopt(winsock_socket(s), level, name, value, length);
 }
-int btk_def_setsockopt(btk_sock s, int level, int name, const char* value, socklen_t length) {
-  return ::setsockopt(s, level, name, value, length);
+int btk_def_setsockopt(btk_sock s, int level, int name, const char* value, int length) {
+  return winsock::setsockopt(winsock_socket(s), level, name, value, length);
 }
-int btk_def_getsockname(btk_sock s, struct sockaddr* address, socklen_t* length) {
-  return ::getsockname(s, address, length);
+int btk_def_getsockname(btk_sock s, SOCKADDR* address, int* length) {
+  return winsock::getsockname(winsock_socket(s), address, length);
 }
-int btk_def_getpeername(btk_sock s, struct sockaddr* address, socklen_t* length) {
-  return ::getpeername(s, address, length);
+int btk_def_getpeername(btk_sock s, SOCKADDR* address, int* length) {
+  return winsock::getpeername(winsock_socket(s), address, length);
 }
-int btk_def_gethostname(char* name, int length) {
-  if (length < 0) {
-    errno = EINVAL;
-    return -1;
-  }
-  return ::gethostname(name, static_cast<size_t>(length));
+int btk_def_gethostname(char* name, int length) { return winsock::gethostname(name, length); }
+HOSTENT* btk_def_gethostbyname(const char* name) { return winsock::gethostbyname(name); }
+HOSTENT* btk_def_gethostbyaddr(const char* address, int length, int type) {
+  return winsock::gethostbyaddr(address, length, type);
 }
-struct hostent* btk_def_gethostbyname(const char* name) { return ::gethostbyname(name); }
-struct hostent* btk_def_gethostbyaddr(const char* address, int length, int type) {
-  return ::gethostbyaddr(address, static_cast<socklen_t>(length), type);
+int btk_def_getaddrinfo(const char* host, const char* service, const ADDRINFOA* hints, ADDRINFOA** result) {
+  return winsock::getaddrinfo(host, service, hints, result);
 }
-int btk_def_getaddrinfo(const char* host, const char* service, const struct addrinfo* hints,
-                        struct addrinfo** result) {
-  return ::getaddrinfo(host, service, hints, result);
-}
-void btk_def_freeaddrinfo(struct addrinfo* info) {
-  if (info != nullptr) ::freeaddrinfo(info);
-}
-int btk_def_getnameinfo(const struct sockaddr* address, socklen_t length, char* host, socklen_t host_length,
-                        char* service, socklen_t service_length, int flags) {
-  return ::getnameinfo(address, length, host, host_length, service, service_length, flags);
+void btk_def_freeaddrinfo(ADDRINFOA* info) { winsock::freeaddrinfo(info); }
+int btk_def_getnameinfo(const SOCKADDR* address, int length, char* host, DWORD host_length, char* service,
+                        DWORD service_length, int flags) {
+  return winsock::getnameinfo(address, length, host, host_length, service, service_length, flags);
 }
 
-// The inheritance flag of a descriptor: inherited by children unless it is
-// closed on exec.
 int btk_def_SetHandleInformation(btk_sock handle, int inherit) {
-  int flags = ::fcntl(handle, F_GETFD);
-  if (flags < 0) return -1;
-  flags = inherit ? (flags & ~FD_CLOEXEC) : (flags | FD_CLOEXEC);
-  return ::fcntl(handle, F_SETFD, flags) < 0 ? -1 : 0;
+  return plat::socket_set_inherit(winsock_socket(handle), inherit != 0) ? 0 : -1;
 }
 
 int btk_def_socket_set_nonblocking(btk_sock s, int mode) {
-  int on = mode != 0 ? 1 : 0;
-  return ::ioctl(s, FIONBIO, &on) < 0 ? -1 : 0;
+  ULONG on = mode != 0 ? 1 : 0;
+  return winsock::ioctlsocket(winsock_socket(s), FIONBIO, &on) == 0 ? 0 : -1;
 }
 
 int btk_def_socket_nread(btk_sock s, ULONG* count) {
-  int n = 0;
-  int rc = ::ioctl(s, FIONREAD, &n);
-  if (rc == 0 && count != nullptr) *count = static_cast<ULONG>(n);
+  ULONG n = 0;
+  int rc = winsock::ioctlsocket(winsock_socket(s), FIONREAD, &n);
+  if (rc == 0 && count != nullptr) *count = n;
   return rc;
 }
 
@@ -157,75 +120,30 @@ uint32_t members(const btk_socket_set* set) {
   return set->fd_count > BTK_FD_SETSIZE ? BTK_FD_SETSIZE : set->fd_count;
 }
 
-void add_events(std::vector<pollfd>& fds, const btk_socket_set* set, short events) {
-  for (uint32_t i = 0; i < members(set); ++i) {
-    btk_sock s = set->fd_array[i];
-    bool found = false;
-    for (pollfd& p : fds)
-      if (p.fd == s) {
-        p.events |= events;
-        found = true;
-      }
-    if (!found) fds.push_back(pollfd{s, events, 0});
-  }
+// The WinSock set of a socket set (null stays null).
+winsock::fd_set* to_winsock(const btk_socket_set* set, winsock::fd_set& out) {
+  if (set == nullptr) return nullptr;
+  out.fd_count = members(set);
+  for (uint32_t i = 0; i < out.fd_count; ++i) out.fd_array[i] = winsock_socket(set->fd_array[i]);
+  return &out;
 }
 
-// Keeps the members whose descriptor reported one of `ready`; the number kept.
-int keep_ready(btk_socket_set* set, const std::vector<pollfd>& fds, short ready) {
-  if (set == nullptr) return 0;
-  uint32_t kept = 0;
-  for (uint32_t i = 0; i < members(set); ++i) {
-    btk_sock s = set->fd_array[i];
-    for (const pollfd& p : fds)
-      if (p.fd == s && (p.revents & ready)) {
-        set->fd_array[kept++] = s;
-        break;
-      }
-  }
-  set->fd_count = kept;
-  return static_cast<int>(kept);
+void from_winsock(const winsock::fd_set& ready, btk_socket_set* set) {
+  if (set == nullptr) return;
+  set->fd_count = ready.fd_count;
+  for (uint32_t i = 0; i < ready.fd_count; ++i) set->fd_array[i] = btk_socket_of(ready.fd_array[i]);
 }
 
 }  // namespace
 
-int btk_def_select(int, btk_socket_set* read, btk_socket_set* write, btk_socket_set* error,
-                   const struct timeval* timeout) {
-  std::vector<pollfd> fds;
-  add_events(fds, read, POLLIN);
-  add_events(fds, write, POLLOUT);
-  add_events(fds, error, POLLPRI);
-  if (fds.empty()) {
-    errno = EINVAL;  // WinSock refuses a select without sockets
-    return -1;
-  }
-  using clock = std::chrono::steady_clock;
-  int64_t limit_ms = -1;
-  if (timeout != nullptr) {
-    if (timeout->tv_sec < 0 || timeout->tv_usec < 0) {
-      errno = EINVAL;
-      return -1;
-    }
-    limit_ms = static_cast<int64_t>(timeout->tv_sec) * 1000 + (timeout->tv_usec + 999) / 1000;
-  }
-  clock::time_point end = clock::now() + std::chrono::milliseconds(limit_ms < 0 ? 0 : limit_ms);
-  int rc;
-  for (;;) {
-    int wait_ms = -1;
-    if (limit_ms >= 0) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
-      wait_ms = left <= 0 ? 0 : (left > INT_MAX ? INT_MAX : static_cast<int>(left));
-    }
-    rc = ::poll(fds.data(), fds.size(), wait_ms);
-    if (rc >= 0 || errno != EINTR) break;
-  }
-  if (rc < 0) return -1;
-  for (const pollfd& p : fds)
-    if (p.revents & POLLNVAL) {
-      errno = EBADF;  // not a socket: WinSock's WSAENOTSOCK
-      return -1;
-    }
-  // A closed or failed connection reads as ready (the read returns 0 or the
-  // error), and a failed connect shows in the error set, as with WinSock.
-  return keep_ready(read, fds, POLLIN | POLLHUP | POLLERR) + keep_ready(write, fds, POLLOUT) +
-         keep_ready(error, fds, POLLPRI | POLLERR);
+int btk_def_select(int count, btk_socket_set* read, btk_socket_set* write, btk_socket_set* error,
+                   const TIMEVAL* timeout) {
+  winsock::fd_set sets[3];
+  int rc = winsock::select(count, to_winsock(read, sets[0]), to_winsock(write, sets[1]), to_winsock(error, sets[2]),
+                           timeout);
+  if (rc < 0) return rc;
+  from_winsock(sets[0], read);
+  from_winsock(sets[1], write);
+  from_winsock(sets[2], error);
+  return rc;
 }

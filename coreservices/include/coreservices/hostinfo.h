@@ -8,7 +8,7 @@
 #include "plat/sysinfo.h"
 #include "plat/types.h"
 
-struct addrinfo;
+struct ADDRINFOA;
 
 /// Marks sockets as started; 1. Sockets here need no start-up call.
 int zel_winsock_start();
@@ -16,7 +16,7 @@ int zel_winsock_start();
 /// The first address record of host (lower-cased, looked up by its first
 /// label unless it is a numeric address), from a cache of 30 names; the
 /// record belongs to the cache. Null when the name does not resolve.
-const struct addrinfo* zel_gethostbyname(const char* host);
+const ADDRINFOA* zel_gethostbyname(const char* host);
 /// The address of host into out (room for 32 bytes): 4 for IPv4, 16 for the
 /// bytes of an IPv6 address, 0 when the name does not resolve.
 int zel_host_address(const char* host, unsigned char* out);

@@ -3,7 +3,6 @@
 // and through std::getline on a std::ifstream, and writing one million
 // ints through the big-endian serializer (by itself on a memory buffer, and
 // through a memory stream) against a loop of htonl and memcpy.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "baselib/btkmembuf.h"
 #include "baselib/btkstream.h"
 #include "plat/process.h"
+#include "plat/winsock.h"
 #include "rtlcore/rtlcore.h"
 
 namespace {
@@ -122,7 +122,7 @@ void BM_Ints_htonl_memcpy(benchmark::State& state) {
   for (auto _ : state) {
     char* p = out.data();
     for (int i = 0; i < kInts; ++i) {
-      const uint32_t v = htonl(static_cast<uint32_t>(i));
+      const uint32_t v = winsock::htonl(static_cast<uint32_t>(i));
       std::memcpy(p, &v, 4);
       p += 4;
     }

@@ -1,7 +1,6 @@
 // The legacy event dispatcher: time-outs, the four kinds of events,
 // confirmation, slices and the last polling pass after the deadline.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "plat/file.h"
 #include "plat/handle.h"
 #include "plat/pipe.h"
+#include "plat/winsock.h"
 
 namespace {
 
@@ -62,14 +62,20 @@ class Poller : public btkAppEvent {
   std::function<bool(int, int)> poll_;
 };
 
+// Two connected sockets over loopback.
 struct Sockets {
-  Sockets() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fd), 0); }
-  ~Sockets() {
-    close(fd[0]);
-    close(fd[1]);
+  Sockets() {
+    SOCKET pair[2];
+    EXPECT_TRUE(plat::socket_pair(pair));
+    fd[0] = static_cast<btk_sock>(pair[0]);
+    fd[1] = static_cast<btk_sock>(pair[1]);
   }
-  void Send() { EXPECT_EQ(write(fd[1], "x", 1), 1); }
-  int fd[2];
+  ~Sockets() {
+    winsock::closesocket(static_cast<SOCKET>(fd[0]));
+    winsock::closesocket(static_cast<SOCKET>(fd[1]));
+  }
+  void Send() { EXPECT_EQ(winsock::send(static_cast<SOCKET>(fd[1]), "x", 1, 0), 1); }
+  btk_sock fd[2];
 };
 
 struct Pipe {
@@ -318,11 +324,12 @@ TEST(EventWaitTest, SocketSetsHoldWhatWasAdded) {
   btk_ev_fd_set(s.fd[0], &set);
   btk_ev_fd_set(s.fd[0], &set);
   EXPECT_EQ(set.fd_count, 1u);
-  timeval zero{0, 0};
+  TIMEVAL zero{0, 0};
   EXPECT_EQ(btk_ev_select(&set, nullptr, nullptr, &zero), 0);
   s.Send();
   btk_ev_fd_set(s.fd[0], &set);
-  EXPECT_EQ(btk_ev_select(&set, nullptr, nullptr, &zero), 1);
+  TIMEVAL second{1, 0};
+  EXPECT_EQ(btk_ev_select(&set, nullptr, nullptr, &second), 1);
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 // wrapper table, so nothing here asks the network.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-
 #include <cstring>
 #include <string>
 
@@ -15,15 +13,15 @@
 namespace {
 
 int g_resolver_calls = 0;
-int (*g_base_getaddrinfo)(const char*, const char*, const struct addrinfo*, struct addrinfo**) = nullptr;
+int (*g_base_getaddrinfo)(const char*, const char*, const ADDRINFOA*, ADDRINFOA**) = nullptr;
 
-int counting_getaddrinfo(const char* host, const char* service, const struct addrinfo* hints,
-                         struct addrinfo** result) {
+int counting_getaddrinfo(const char* host, const char* service, const ADDRINFOA* hints,
+                         ADDRINFOA** result) {
   ++g_resolver_calls;
   return g_base_getaddrinfo(host, service, hints, result);
 }
 
-int failing_getaddrinfo(const char*, const char*, const struct addrinfo*, struct addrinfo** result) {
+int failing_getaddrinfo(const char*, const char*, const ADDRINFOA*, ADDRINFOA** result) {
   ++g_resolver_calls;
   *result = nullptr;
   return EAI_NONAME;
@@ -31,19 +29,19 @@ int failing_getaddrinfo(const char*, const char*, const struct addrinfo*, struct
 
 // Answers any host with ::1 first and 127.0.0.1 after it, as a dual-stack
 // name would be answered.
-int dual_getaddrinfo(const char*, const char* service, const struct addrinfo* hints, struct addrinfo** result) {
+int dual_getaddrinfo(const char*, const char* service, const ADDRINFOA* hints, ADDRINFOA** result) {
   ++g_resolver_calls;
-  struct addrinfo h {};
+  ADDRINFOA h {};
   h.ai_flags = AI_NUMERICHOST | (hints != nullptr ? hints->ai_flags & AI_NUMERICSERV : 0);
   h.ai_socktype = SOCK_STREAM;
-  struct addrinfo* v6 = nullptr;
-  struct addrinfo* v4 = nullptr;
+  ADDRINFOA* v6 = nullptr;
+  ADDRINFOA* v4 = nullptr;
   if (g_base_getaddrinfo("::1", service, &h, &v6) != 0) return EAI_FAIL;
   if (g_base_getaddrinfo("127.0.0.1", service, &h, &v4) != 0) {
-    freeaddrinfo(v6);
+    winsock::freeaddrinfo(v6);
     return EAI_FAIL;
   }
-  struct addrinfo* tail = v6;
+  ADDRINFOA* tail = v6;
   while (tail->ai_next != nullptr) tail = tail->ai_next;
   tail->ai_next = v4;
   *result = v6;
@@ -62,7 +60,7 @@ class Endpoint : public ::testing::Test {
     g_resolver_calls = 0;
   }
   void TearDown() override { btk_wrappers_restore(); }
-  static void hook(int (*fn)(const char*, const char*, const struct addrinfo*, struct addrinfo**)) {
+  static void hook(int (*fn)(const char*, const char*, const ADDRINFOA*, ADDRINFOA**)) {
     btk_wrapper_record hooks{};
     hooks.getaddrinfo = fn;
     btk_wrappers_hook(&hooks);
@@ -86,7 +84,7 @@ TEST_F(Endpoint, LocalhostNeedsNoResolver) {
     ASSERT_EQ(btk_endpoint_make(&ep, AF_INET, host, 80), BTK_EP_OK) << host;
     EXPECT_EQ(ep.info.ai_family, AF_INET);
     EXPECT_EQ(ep.info.ai_addrlen, 16u);
-    EXPECT_EQ(ep.info.ai_addr, reinterpret_cast<struct sockaddr*>(&ep.room));
+    EXPECT_EQ(ep.info.ai_addr, reinterpret_cast<SOCKADDR*>(&ep.room));
     EXPECT_EQ(text_of(ep), "127.0.0.1 80") << host;
     EXPECT_EQ(btk_endpoint_port(&ep), 80);
     btk_endpoint_release(&ep);
@@ -165,7 +163,7 @@ TEST_F(Endpoint, PortsAreKeptInNetworkOrder) {
 
   ASSERT_EQ(btk_endpoint_loopback(&ep, AF_INET, 1), BTK_EP_OK);
   EXPECT_EQ(btk_endpoint_set_port(&ep, 443), 1);
-  EXPECT_EQ(ntohs(ep.room.v4.sin_port), 443);
+  EXPECT_EQ(winsock::ntohs(ep.room.v4.sin_port), 443);
 
   // Another family has no port.
   ep.room.v4.sin_family = AF_UNIX;
@@ -202,8 +200,7 @@ TEST_F(Endpoint, HostAddressBytes) {
   EXPECT_EQ(std::memcmp(address, "\x0a\x01\x02\x03", 4), 0);
   // The sixteen bytes are the IPv6 address itself.
   ASSERT_EQ(btk_host_address("fe80::1:2", address), 16);
-  unsigned char expected[16];
-  ASSERT_EQ(inet_pton(AF_INET6, "fe80::1:2", expected), 1);
+  const unsigned char expected[16] = {0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2};
   EXPECT_EQ(std::memcmp(address, expected, 16), 0);
   EXPECT_EQ(btk_host_address(nullptr, address), 0);
   EXPECT_EQ(btk_address_text(nullptr, nullptr, 0, nullptr, 0, 0), EAI_FAMILY);

@@ -2,7 +2,6 @@
 // for children, the operations table, sockets, environment, directories,
 // file times and the traceback file.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,6 +29,7 @@
 #include "plat/text.h"
 #include "plat/thread.h"
 #include "plat/time.h"
+#include "plat/winsock.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/status.h"
 #include "testkit/child.h"
@@ -243,8 +243,9 @@ TEST(EnvironmentTest, ValuesAreSetAndRead) {
 }
 
 TEST(SocketTest, ReadinessReceiveAndSend) {
-  int fds[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  SOCKET pair[2];
+  ASSERT_TRUE(plat::socket_pair(pair));
+  const btk_sock fds[2] = {static_cast<btk_sock>(pair[0]), static_cast<btk_sock>(pair[1])};
   EXPECT_FALSE(btk_socket_readable(fds[0]));
   EXPECT_TRUE(btk_socket_writable(fds[1]));
   EXPECT_FALSE(btk_socket_wait_readable(fds[0], 0, 20000));
@@ -257,8 +258,8 @@ TEST(SocketTest, ReadinessReceiveAndSend) {
   ASSERT_TRUE(btk_socket_recv(fds[0], buf, sizeof buf, &count, false));
   EXPECT_EQ(count, 5);
   EXPECT_STREQ(buf, "hello");
-  close(fds[0]);
-  close(fds[1]);
+  winsock::closesocket(pair[0]);
+  winsock::closesocket(pair[1]);
   EXPECT_FALSE(btk_socket_recv(fds[0], buf, sizeof buf, &count, false));
 }
 

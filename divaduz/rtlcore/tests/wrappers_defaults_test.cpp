@@ -13,14 +13,13 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "plat/error.h"
 #include "plat/time.h"
+#include "plat/winsock.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/wrappers.h"
 #include "testkit/env.h"
@@ -188,17 +187,25 @@ TEST_F(WrapperDefaults, SocketSetKeepsAtMost64Members) {
   EXPECT_EQ(btk_fd_set(100, &set), 63);  // room again, at the end
 }
 
+// Two connected stream sockets over loopback.
+void connected_pair(btk_sock out[2]) {
+  SOCKET p[2];
+  ASSERT_TRUE(plat::socket_pair(p));
+  out[0] = static_cast<btk_sock>(p[0]);
+  out[1] = static_cast<btk_sock>(p[1]);
+}
+
 TEST_F(WrapperDefaults, SelectKeepsTheReadySocketsOfEachSet) {
-  int a[2], b[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, a), 0);
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, b), 0);
+  btk_sock a[2], b[2];
+  ASSERT_NO_FATAL_FAILURE(connected_pair(a));
+  ASSERT_NO_FATAL_FAILURE(connected_pair(b));
   ASSERT_EQ(btk_send(a[1], "x", 1, 0), 1);
 
   btk_socket_set rd{}, wr{};
   btk_fd_set(a[0], &rd);
   btk_fd_set(b[0], &rd);
   btk_fd_set(b[1], &wr);
-  timeval tv{1, 0};
+  TIMEVAL tv{1, 0};
   EXPECT_EQ(btk_select(64, &rd, &wr, nullptr, &tv), 2);
   ASSERT_EQ(rd.fd_count, 1u);
   EXPECT_EQ(rd.fd_array[0], a[0]);
@@ -207,67 +214,77 @@ TEST_F(WrapperDefaults, SelectKeepsTheReadySocketsOfEachSet) {
 
   btk_socket_set quiet{};
   btk_fd_set(b[0], &quiet);
-  timeval zero{0, 0};
+  TIMEVAL zero{0, 0};
   EXPECT_EQ(btk_select(64, &quiet, nullptr, nullptr, &zero), 0);
   EXPECT_EQ(quiet.fd_count, 0u);
 
   // A peer that closed reads as ready (the read then returns 0).
   btk_closesocket(b[1]);
   btk_fd_set(b[0], &quiet);
-  EXPECT_EQ(btk_select(64, &quiet, nullptr, nullptr, &zero), 1);
+  EXPECT_EQ(btk_select(64, &quiet, nullptr, nullptr, &tv), 1);
   char c;
   EXPECT_EQ(btk_recv(b[0], &c, 1, 0), 0);
 
   EXPECT_EQ(btk_select(64, nullptr, nullptr, nullptr, &zero), -1);  // no socket at all
+  EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
   btk_closesocket(a[0]);
   btk_closesocket(a[1]);
   btk_closesocket(b[0]);
 }
 
 TEST_F(WrapperDefaults, SelectServesDescriptorsBeyondTheClassicLimit) {
-  int p[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, p), 0);
+  btk_sock p[2];
+  ASSERT_NO_FATAL_FAILURE(connected_pair(p));
   int high = fcntl(p[0], F_DUPFD, 1100);
   if (high < 0) GTEST_SKIP() << "descriptor limit too low";
   ASSERT_EQ(btk_send(p[1], "y", 1, 0), 1);
   btk_socket_set rd{};
   btk_fd_set(high, &rd);
-  timeval tv{1, 0};
+  TIMEVAL tv{1, 0};
   EXPECT_EQ(btk_select(64, &rd, nullptr, nullptr, &tv), 1);
-  close(high);
-  close(p[0]);
-  close(p[1]);
+  btk_closesocket(high);
+  btk_closesocket(p[0]);
+  btk_closesocket(p[1]);
 }
 
 TEST_F(WrapperDefaults, SendToAClosedPeerFailsInsteadOfRaisingSigpipe) {
-  int p[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, p), 0);
-  close(p[0]);
-  errno = 0;
-  EXPECT_EQ(btk_send(p[1], "z", 1, 0), -1);
-  EXPECT_EQ(errno, EPIPE);
-  close(p[1]);
+  btk_sock p[2];
+  ASSERT_NO_FATAL_FAILURE(connected_pair(p));
+  btk_closesocket(p[0]);
+  // The first sends may still be taken; the peer's reset fails a later one.
+  int rc = 0;
+  for (int i = 0; i < 50 && rc != -1; ++i) rc = btk_send(p[1], "z", 1, 0);
+  EXPECT_EQ(rc, -1);
+  EXPECT_TRUE(errno == EPIPE || errno == ECONNRESET) << errno;
+  EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
+  btk_closesocket(p[1]);
 }
 
 TEST_F(WrapperDefaults, HandleInheritanceAndNonBlockingMode) {
-  int p[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, p), 0);
+  btk_sock p[2];
+  ASSERT_NO_FATAL_FAILURE(connected_pair(p));
   EXPECT_EQ(btk_SetHandleInformation(p[0], 0), 0);
   EXPECT_TRUE(fcntl(p[0], F_GETFD) & FD_CLOEXEC);
   EXPECT_EQ(btk_SetHandleInformation(p[0], 1), 0);
   EXPECT_FALSE(fcntl(p[0], F_GETFD) & FD_CLOEXEC);
   EXPECT_EQ(btk_SetHandleInformation(-1, 0), -1);
+  EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
 
   EXPECT_EQ(btk_socket_set_nonblocking(p[0], 1), 0);
   char c;
   EXPECT_EQ(btk_recv(p[0], &c, 1, 0), -1);
   EXPECT_EQ(errno, EAGAIN);
+  EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
   ASSERT_EQ(btk_send(p[1], "abc", 3, 0), 3);
+  btk_socket_set rd{};
+  btk_fd_set(p[0], &rd);
+  TIMEVAL tv{1, 0};
+  ASSERT_EQ(btk_select(64, &rd, nullptr, nullptr, &tv), 1);
   ULONG waiting = 0;
   EXPECT_EQ(btk_socket_nread(p[0], &waiting), 0);
   EXPECT_EQ(waiting, 3u);
-  close(p[0]);
-  close(p[1]);
+  btk_closesocket(p[0]);
+  btk_closesocket(p[1]);
 }
 
 // ---- files and directories --------------------------------------------------

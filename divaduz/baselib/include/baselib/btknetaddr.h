@@ -4,17 +4,16 @@
 //
 //   btk_endpoint ep;
 //   if (btk_endpoint_make(&ep, AF_INET, "localhost", 1239) == 0)
-//     connect(s, ep.info.ai_addr, ep.info.ai_addrlen);
+//     btk_connect(s, ep.info.ai_addr, static_cast<int>(ep.info.ai_addrlen));
 //   btk_endpoint_release(&ep);
 //
 // Families are the system's own numbers: AF_INET, AF_INET6, and AF_UNSPEC
 // (0) where the resolver may choose. Resolution prefers IPv4 unless the
-// local computer has no IPv4 address at all.
+// local computer has no IPv4 address at all. Resolver errors are WinSock's
+// numbers (EAI_*).
 #pragma once
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "plat/winsock.h"
 
 /// Statuses of the endpoint functions.
 constexpr int BTK_EP_OK = 0;
@@ -26,10 +25,10 @@ constexpr int BTK_EP_NO_MEMORY = 112;
 /// at the room behind it. Resolving gives it a canonical name of its own,
 /// which btk_endpoint_release frees.
 struct btk_endpoint {
-  struct addrinfo info;
+  ADDRINFOA info;
   union {
-    struct sockaddr_in v4;
-    struct sockaddr_in6 v6;
+    SOCKADDR_IN v4;
+    SOCKADDR_IN6 v6;
   } room;
 };
 
@@ -61,12 +60,12 @@ void btk_endpoint_release(btk_endpoint* record);
 bool btk_ipv6_only();
 /// The entry to use of a resolver list: the first on an IPv6-only
 /// computer, else the first IPv4 entry, else the first.
-const struct addrinfo* btk_addrinfo_prefer_ipv4(const struct addrinfo* list);
+const ADDRINFOA* btk_addrinfo_prefer_ipv4(const ADDRINFOA* list);
 
 /// The address of host into out (room for 32 bytes): 4 for an IPv4 address,
 /// 16 for the bytes of an IPv6 address, 0 when the host does not resolve.
 int btk_host_address(const char* host, unsigned char* out);
 /// getnameinfo of an IPv4 or IPv6 socket address (its length taken from its
 /// family); the resolver's result. EAI_FAMILY for a null address.
-int btk_address_text(const struct sockaddr* address, char* host, int host_size, char* service, int service_size,
+int btk_address_text(const SOCKADDR* address, char* host, int host_size, char* service, int service_size,
                      int flags);

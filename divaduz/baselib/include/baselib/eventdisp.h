@@ -10,8 +10,6 @@
 // what it waits for. Events are used by one thread's wait at a time.
 #pragma once
 
-#include <sys/time.h>
-
 #include <cstdint>
 
 #include "baselib/timeval.h"
@@ -162,6 +160,6 @@ class btkEvent {
 
 /// select over the three sets with room for 64 sockets each; a null
 /// time-out waits without limit. The number of ready sockets, -1 on failure.
-int btk_ev_select(btk_socket_set* read, btk_socket_set* write, btk_socket_set* error, const struct timeval* timeout);
+int btk_ev_select(btk_socket_set* read, btk_socket_set* write, btk_socket_set* error, const TIMEVAL* timeout);
 void btk_ev_fd_set(btk_sock socket, btk_socket_set* set);
 void btk_ev_fd_zero(btk_socket_set* set);

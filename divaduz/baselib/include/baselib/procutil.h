@@ -92,7 +92,7 @@ inline char* btk_command_via_comspec(const char* command) { return btk_shell_com
 /// select through the run time with a socket count of 64; a null time-out
 /// waits without limit.
 int btk_select_sockets(btk_socket_set* read, btk_socket_set* write, btk_socket_set* error,
-                       const struct timeval* timeout);
+                       const TIMEVAL* timeout);
 void btk_fdset_add(btk_sock s, btk_socket_set* set);
 void btk_fdset_clear(btk_socket_set* set);
 

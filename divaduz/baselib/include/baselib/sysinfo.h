@@ -13,7 +13,7 @@
 #include "plat/time.h"
 #include "plat/types.h"
 
-struct addrinfo;
+struct ADDRINFOA;
 
 /// The machine type of this build, "x86e_linux64", and the system type of
 /// the interface the system is written against, "WIN32". Exported by name.
@@ -50,9 +50,9 @@ bool btk_user_name(btkString& out);
 /// record of its own (the entry btk_addrinfo_prefer_ipv4 picks), with the
 /// canonical name when the hints ask for it. 0, 35 for a null host or out,
 /// 112 without memory, else the resolver's error (EAI_*).
-int btk_resolve_first(const char* host, const char* service, const struct addrinfo* hints,
-                      struct addrinfo** out);
-void btk_free_resolved(struct addrinfo* record);
+int btk_resolve_first(const char* host, const char* service, const ADDRINFOA* hints,
+                      ADDRINFOA** out);
+void btk_free_resolved(ADDRINFOA* record);
 
 // ---- process and program ----------------------------------------------------
 

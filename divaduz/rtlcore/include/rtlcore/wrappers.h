@@ -28,7 +28,8 @@
 //
 // Wide text is char16_t (WCHAR); narrow names are native text (UTF-8).
 // Results and errors are those of the library called: errno for the C
-// run-time functions and the sockets, GetLastError for Win32.
+// run-time functions, GetLastError for Win32, WSAGetLastError for the
+// sockets (errno then stays as the system left it).
 #pragma once
 
 #include <cstddef>
@@ -36,18 +37,13 @@
 #include <cstdio>
 #include <ctime>
 #include <cwchar>
-#include <sys/socket.h>
 
 #include "plat/process.h"
 #include "plat/types.h"
+#include "plat/winsock.h"
 #include "rtlcore/wrappers_win32.h"
 
-struct sockaddr;
-struct addrinfo;
-struct hostent;
-struct timeval;
-
-// ---- types of the wrapped functions -----------------------------------------
+// ---- types of the wrapped functions ------------------------------------------
 
 /// A 16-bit wide character or WEOF (0xFFFF), as the Windows C run time has it.
 using btk_wint = std::uint16_t;
