@@ -52,7 +52,11 @@ class EventObject : public FdObject {
  public:
   EventObject(bool manual, bool initial) : FdObject(initial ? 1 : 0, 0), manual_(manual) {}
   int try_acquire() override {
-    if (manual_) return plat_fd_readable(fd_) ? 1 : 0;
+    if (manual_) {
+      if (!plat_fd_readable(fd_)) return 0;
+      sets_.load(std::memory_order_acquire);  // pairs with set(): poll alone orders nothing
+      return 1;
+    }
     return take(fd_) ? 1 : 0;
   }
   bool is_signalled() override { return plat_fd_readable(fd_); }
@@ -62,6 +66,7 @@ class EventObject : public FdObject {
   void set() {
     // A set event stays at a counter of 1 however often it is set again.
     std::lock_guard<std::mutex> g(lock_);
+    sets_.fetch_add(1, std::memory_order_release);
     if (!plat_fd_readable(fd_)) put(fd_, 1);
   }
   void reset() {
@@ -72,6 +77,9 @@ class EventObject : public FdObject {
  private:
   bool manual_;
   std::mutex lock_;  // keeps set and reset from interleaving
+  // What a setter wrote before set() happens before a manual-reset waiter's
+  // return, which only polls the descriptor.
+  std::atomic<unsigned> sets_{0};
 };
 
 class SemaphoreObject : public FdObject {

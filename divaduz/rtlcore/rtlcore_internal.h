@@ -11,7 +11,9 @@
 /// Serialises the start and the shut-down of a self-starting module: the
 /// first use runs init while later users wait for it; the last release runs
 /// fini. The thread running init or fini may re-enter and is answered at
-/// once with the current state.
+/// once with the current state. A settled gate (init done, no fini begun) is
+/// entered without its lock, so a caller holding other locks (a registry
+/// callback under the run-time lock) never waits behind a start or stop.
 class rtl_start_gate {
  public:
   int acquire(int (*init)());
@@ -24,7 +26,11 @@ class rtl_start_gate {
   std::recursive_mutex mutex_;
   std::atomic<LONG> uses_{0};
   std::atomic<int> state_{BTK_E_NOT_INITIALIZED};
+  std::atomic<bool> settled_{false};  // init returned and no fini has begun
   bool stopping_ = false;
+
+  /// Under the lock, for a caller whose use is already counted.
+  int start_counted(int (*init)());
 };
 
 /// The gate of the run-time core.

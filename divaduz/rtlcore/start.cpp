@@ -140,10 +140,26 @@ btk_libs_ctx* set_up_context(btk_libs_ctx* root) {
 // ---- The gate ---------------------------------------------------------------
 
 int rtl_start_gate::acquire(int (*init)()) {
+  LONG n = uses_.load(std::memory_order_acquire);
+  while (n > 0 && settled_.load(std::memory_order_acquire)) {
+    if (!uses_.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel)) continue;
+    if (settled_.load(std::memory_order_acquire)) return state_.load(std::memory_order_acquire);
+    // A stop began after the count was read, and a new user came in since:
+    // the use taken here stays counted, and the start is settled under the lock.
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    return start_counted(init);
+  }
   std::lock_guard<std::recursive_mutex> guard(mutex_);
-  if (uses_.fetch_add(1, std::memory_order_acq_rel) == 0 && !stopping_) {
+  uses_.fetch_add(1, std::memory_order_acq_rel);
+  return start_counted(init);
+}
+
+int rtl_start_gate::start_counted(int (*init)()) {
+  if (!stopping_ && !settled_.load(std::memory_order_acquire) &&
+      state_.load(std::memory_order_acquire) == BTK_E_NOT_INITIALIZED) {
     state_.store(BTK_E_IN_PROGRESS, std::memory_order_release);
     state_.store(init(), std::memory_order_release);
+    settled_.store(true, std::memory_order_release);
   }
   return state_.load(std::memory_order_acquire);
 }
@@ -157,6 +173,7 @@ bool rtl_start_gate::release(void (*fini)()) {
   }
   if (left != 0 || stopping_) return false;
   stopping_ = true;
+  settled_.store(false, std::memory_order_release);
   fini();
   state_.store(BTK_E_NOT_INITIALIZED, std::memory_order_release);
   stopping_ = false;

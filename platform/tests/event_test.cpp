@@ -238,13 +238,24 @@ TEST(Handle, SmallTaggedValuesNotReusedAtOnce) {
 }
 
 TEST(Wait, ClosingAHandleDuringAWaitIsSafe) {
-  HANDLE ev = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::thread closer([&] {
-    Sleep(20);
-    CloseHandle(ev);
-  });
-  EXPECT_EQ(WaitForSingleObject(ev, 100), WAIT_TIMEOUT);
-  closer.join();
+  // A loaded machine may close before the wait begins, which fails the wait
+  // as a bad handle; a few rounds make sure a close inside a wait is seen.
+  int inside = 0;
+  for (int round = 0; round < 5 && inside == 0; ++round) {
+    HANDLE ev = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> waiting{false};
+    std::thread closer([&] {
+      while (!waiting) Sleep(1);
+      Sleep(20);
+      CloseHandle(ev);
+    });
+    waiting = true;
+    DWORD r = WaitForSingleObject(ev, 100);
+    closer.join();
+    if (r == WAIT_TIMEOUT) ++inside;
+    else EXPECT_EQ(r, WAIT_FAILED) << "a closed event is never signalled";
+  }
+  EXPECT_EQ(inside, 1);
 }
 
 }  // namespace

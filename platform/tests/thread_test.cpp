@@ -20,6 +20,7 @@ struct Gate {
   std::atomic<bool> open{false};
   std::atomic<bool> ran{false};
   std::atomic<DWORD> tid{0};
+  std::atomic<bool> done{false};  // the routine's last touch of the gate
 };
 
 DWORD gated(LPVOID p) {
@@ -27,6 +28,7 @@ DWORD gated(LPVOID p) {
   g->ran = true;
   g->tid = GetCurrentThreadId();
   while (!g->open) Sleep(1);
+  g->done = true;
   return 7;
 }
 
@@ -77,7 +79,8 @@ TEST(Thread, ClosingTheHandleEarlyLeavesTheThreadRunning) {
   EXPECT_TRUE(CloseHandle(h));
   EXPECT_FALSE(CloseHandle(h));
   g.open = true;
-  while (!g.ran) Sleep(1);
+  // Nothing else waits for the thread: the gate on this stack must outlive its use.
+  while (!g.done) Sleep(1);
 }
 
 TEST(Thread, CurrentThreadPseudoHandle) {

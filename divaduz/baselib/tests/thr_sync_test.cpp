@@ -62,11 +62,28 @@ TEST_F(ThrSyncTest, SelfDeadlockAndWrongThreadUnlockAreReported) {
   mutex.Unlock();
   EXPECT_EQ(catcher.Count(), 2u);  // the second unlock finds no owner
 
+  // Another thread's unlock is reported and releases nothing: the holder
+  // keeps the lock until it lets go itself.
   thrMutex held(false);
   held.Lock();
   FnThread other([&] { held.Unlock(); });
   ASSERT_EQ(other.Start(THR_MODE_JOINABLE, 0), 1);
   other.Wait();
+  EXPECT_EQ(catcher.Count(), 3u);
+  EXPECT_EQ(held.Owner(), GetCurrentThreadId());
+  held.Unlock();
+  EXPECT_EQ(catcher.Count(), 3u);
+  EXPECT_EQ(held.Owner(), 0u);
+  std::atomic<DWORD> taker{0};
+  FnThread next([&] {
+    held.Lock();
+    taker = held.Owner();
+    held.Unlock();
+  });
+  ASSERT_EQ(next.Start(THR_MODE_JOINABLE, 0), 1);
+  next.Wait();
+  EXPECT_NE(taker.load(), 0u);
+  EXPECT_NE(taker.load(), GetCurrentThreadId());
   EXPECT_EQ(catcher.Count(), 3u);
 }
 

@@ -39,6 +39,9 @@ struct thrLibraryState {
   LONG volatile outside_counter = 0;  // names of threads started outside the library
   HANDLE pool_drained = nullptr;      // auto-reset
   LONG volatile draining = 0;         // pooled threads the shut-down waits for
+  // System threads past their run and not parked in the idle list: they
+  // still use the run time, so the shut-down waits for them too.
+  std::atomic<LONG> finishing{0};
   std::atomic<DWORD> idle_timeout_ms{60000};
 };
 

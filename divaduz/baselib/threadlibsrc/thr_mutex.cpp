@@ -116,17 +116,29 @@ void thrMutex::Lock() {
     thrAbortMsg(kTwice);
   }
   btk_mutex_lock(mutex_);
+  if (holder_.load() == me) {
+    ++holds_;
+  } else {
+    holder_.store(me);
+    holds_ = 1;
+  }
   owner_.store(me);
 }
 
 void thrMutex::Unlock() {
   if (!valid_ || !active_) return;
-  if (owner_.load() != GetCurrentThreadId()) thrAbortMsg(kTwice);
+  DWORD me = GetCurrentThreadId();
+  if (owner_.load() != me) {
+    thrAbortMsg(kTwice);
+    // Releasing another thread's lock is undefined; the report is all.
+    if (holder_.load() != me) return;
+  }
   if (recursive_ && depth_ > 0) {
     --depth_;
     return;
   }
   owner_.store(0);
+  if (--holds_ == 0) holder_.store(0);
   btk_mutex_unlock(mutex_);
 }
 

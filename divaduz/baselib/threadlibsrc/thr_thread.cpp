@@ -16,6 +16,7 @@
 #include "plat/event.h"
 #include "plat/handle.h"
 #include "plat/thread.h"
+#include "plat/time.h"
 #include "rtlcore/print.h"
 #include "rtlcore/rtlcore.h"
 #include "thr_internal.h"
@@ -174,6 +175,8 @@ unsigned thread_entry(void* arg) {
       }
       if (call_crash) thread->OnCrash(nullptr);
     }
+    // Counted before anything here tells the starter the run is over.
+    g_state.finishing.fetch_add(1);
 
     thr_local_thread_end();
     thrMutex::ReleaseAllOf(GetCurrentThreadId());
@@ -202,8 +205,11 @@ unsigned thread_entry(void* arg) {
       IdleLock lock;
       if (g_state.shutting_down.load() || g_state.idle->Count() >= kMaxIdle) {
         record->keep = 0;
-      } else if (idle_wait(record)) {
-        continue;
+      } else {
+        // Parked, the shut-down finds it in the idle list instead.
+        g_state.finishing.fetch_sub(1);
+        if (idle_wait(record)) continue;
+        g_state.finishing.fetch_add(1);  // retiring
       }
     } else {
       record->keep = 0;
@@ -218,6 +224,7 @@ unsigned thread_entry(void* arg) {
   btk_thread_record_destroy(rt);
   // The last of the threads the shut-down retired lets it go on.
   if (drained && InterlockedDecrement(&g_state.draining) == 0) SetEvent(g_state.pool_drained);
+  g_state.finishing.fetch_sub(1);  // the run time is not touched after this
   return 0;
 }
 
@@ -270,7 +277,12 @@ void thr_threading_shutdown() {
       SetEvent(r->wake_event);
     }
   }
-  if (waiting > 0) WaitForSingleObject(g_state.pool_drained, 10000);
+  constexpr DWORD kDrainMs = 10000;
+  ULONGLONG start = GetTickCount64();
+  if (waiting > 0) WaitForSingleObject(g_state.pool_drained, kDrainMs);
+  // Threads that ended their run just before are still releasing their
+  // run-time records; the run time must outlive that.
+  while (g_state.finishing.load() > 0 && GetTickCount64() - start < kDrainMs) Sleep(1);
 }
 
 int thr_pool_idle_count() {

@@ -1,13 +1,18 @@
 // The re-entrant reader/writer lock and its lock API objects.
 //
 // Emulation, with A the readers' section, W the writer section, r the read
-// count, d the writer's depth and E the no-readers event:
-//   read lock:  enter A; r++; the first reader enters W (waiting for a
-//               writer to finish), resets E and leaves W; leave A.
-//   write lock: enter W (re-entrant); wait for E while r > 0; d++.
-//   unlock:     d > 0: d--, leave W; else enter A, r--, set E at 0, leave A.
-// A writer may take read locks (W is re-entrant); a reader that asks for the
-// write lock waits for itself, so read locks cannot be upgraded.
+// count, d the writer's depth and E the no-readers event (set exactly while
+// r = 0). r and d change only inside A; A is only ever entered last (W then
+// A), so no thread waits for W while holding A.
+//   read lock:  in A, with r > 0 and d = 0 (readers in, no writer): r++.
+//               Otherwise enter W (waiting for a writer to finish), then in A
+//               r++ (resetting E at the first reader), leave W.
+//   write lock: enter W (re-entrant); unless already writing, wait for E
+//               while r > 0; d++ in A.
+//   unlock:     in A: d > 0: d--, leave W; else r--, set E at 0.
+// A writer may take read locks (W is re-entrant) and no other reader gets in
+// meanwhile; a reader that asks for the write lock waits for itself, so read
+// locks cannot be upgraded.
 #include <new>
 
 #include "plat/event.h"
@@ -72,54 +77,80 @@ void rtl_rw_record_fini(btk_rwlock_record* r) {
   r->no_readers = nullptr;
 }
 
-void rtl_rw_read_lock(btk_rwlock_record* r) {
+namespace {
+
+// A new reader with readers already in and no writer: counted at once.
+bool join_readers(btk_rwlock_record* r) {
   EnterCriticalSection(&r->readers);
-  if (r->read_count++ == 0) {
-    EnterCriticalSection(&r->writer);
-    ResetEvent(r->no_readers);
-    LeaveCriticalSection(&r->writer);
-  }
+  bool joined = r->read_count > 0 && r->write_depth == 0;
+  if (joined) ++r->read_count;
+  LeaveCriticalSection(&r->readers);
+  return joined;
+}
+
+// A reader that holds W: counted, and E reset for the first.
+void count_reader(btk_rwlock_record* r) {
+  EnterCriticalSection(&r->readers);
+  if (r->read_count++ == 0) ResetEvent(r->no_readers);
   LeaveCriticalSection(&r->readers);
 }
 
-bool rtl_rw_try_read_lock(btk_rwlock_record* r) {
+// The holder of W: whether readers other than its own nested ones may
+// still be in (it waits for E then).
+bool must_wait_for_readers(btk_rwlock_record* r) {
   EnterCriticalSection(&r->readers);
-  if (r->read_count++ == 0) {
-    if (!TryEnterCriticalSection(&r->writer)) {
-      --r->read_count;
-      LeaveCriticalSection(&r->readers);
-      return false;
-    }
-    ResetEvent(r->no_readers);
-    LeaveCriticalSection(&r->writer);
-  }
+  bool wait = r->read_count > 0 && r->write_depth == 0;
   LeaveCriticalSection(&r->readers);
+  return wait;
+}
+
+void count_writer(btk_rwlock_record* r) {
+  EnterCriticalSection(&r->readers);
+  ++r->write_depth;
+  LeaveCriticalSection(&r->readers);
+}
+
+}  // namespace
+
+void rtl_rw_read_lock(btk_rwlock_record* r) {
+  if (join_readers(r)) return;
+  EnterCriticalSection(&r->writer);
+  count_reader(r);
+  LeaveCriticalSection(&r->writer);
+}
+
+bool rtl_rw_try_read_lock(btk_rwlock_record* r) {
+  if (join_readers(r)) return true;
+  if (!TryEnterCriticalSection(&r->writer)) return false;
+  count_reader(r);
+  LeaveCriticalSection(&r->writer);
   return true;
 }
 
 void rtl_rw_write_lock(btk_rwlock_record* r) {
   EnterCriticalSection(&r->writer);
-  if (r->read_count > 0) WaitForSingleObject(r->no_readers, INFINITE);
-  ++r->write_depth;
+  if (must_wait_for_readers(r)) WaitForSingleObject(r->no_readers, INFINITE);
+  count_writer(r);
 }
 
 bool rtl_rw_try_write_lock(btk_rwlock_record* r) {
   if (!TryEnterCriticalSection(&r->writer)) return false;
-  if (r->read_count > 0 && WaitForSingleObject(r->no_readers, 0) != WAIT_OBJECT_0) {
+  if (must_wait_for_readers(r) && WaitForSingleObject(r->no_readers, 0) != WAIT_OBJECT_0) {
     LeaveCriticalSection(&r->writer);
     return false;
   }
-  ++r->write_depth;
+  count_writer(r);
   return true;
 }
 
 void rtl_rw_unlock(btk_rwlock_record* r) {
+  EnterCriticalSection(&r->readers);
   if (r->write_depth > 0) {
     --r->write_depth;
+    LeaveCriticalSection(&r->readers);
     LeaveCriticalSection(&r->writer);
     return;
   }
-  EnterCriticalSection(&r->readers);
   if (--r->read_count == 0) SetEvent(r->no_readers);
   LeaveCriticalSection(&r->readers);
 }

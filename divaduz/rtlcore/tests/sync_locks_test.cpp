@@ -308,6 +308,36 @@ TEST_F(Sync, WriterMayReenterAndReadAndReleasesWriteLevelsFirst) {
   EXPECT_EQ(WaitForSingleObject(lock.record.no_readers, 0), WAIT_OBJECT_0);
 }
 
+// A writer's own read lock keeps other readers out until every write level
+// is gone, and a reader already waiting for the writer does not stop the
+// writer from taking that read lock.
+TEST_F(Sync, AWritersReadLockAdmitsNoOtherReader) {
+  btkReRWLock lock;
+  lock.WriteLock();
+  std::atomic<bool> reader_in{false};
+  std::thread waiting_reader([&] {
+    lock.ReadLock();
+    reader_in = true;
+    lock.Unlock();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // lets the reader reach the lock
+  lock.ReadLock();
+  bool other_got = true;
+  std::thread t([&] {
+    other_got = rtl_rw_try_read_lock(&lock.record);
+    if (other_got) rtl_rw_unlock(&lock.record);
+  });
+  t.join();
+  EXPECT_FALSE(other_got);
+  EXPECT_FALSE(reader_in.load());
+  lock.Unlock();  // the write level
+  lock.Unlock();  // the read level
+  waiting_reader.join();
+  EXPECT_TRUE(reader_in.load());
+  EXPECT_EQ(lock.record.read_count, 0);
+  EXPECT_EQ(lock.record.write_depth, 0);
+}
+
 TEST_F(Sync, ReadersShareAndWritersExclude) {
   btkReRWLock lock;
   lock.ReadLock();

@@ -74,7 +74,8 @@ class thrMutex : public thrBaseObject {
   /// mutex again is reported through thrAbortMsg.
   void Lock();
   /// Nothing while threading is off; a caller that is not the owner is
-  /// reported through thrAbortMsg.
+  /// reported through thrAbortMsg, and one that does not hold the run-time
+  /// mutex either (another thread's lock) releases nothing.
   void Unlock();
 
   bool IsValid() const { return valid_ != 0; }
@@ -91,8 +92,12 @@ class thrMutex : public thrBaseObject {
   int32_t recursive_;
   int32_t depth_ = 0;      // extra locks by the owner
   uint8_t valid_ = 0;
-  uint8_t active_ = 0;     // threading was on when last looked at
+  std::atomic<uint8_t> active_{0};  // threading was on when last looked at (any thread)
   std::atomic<DWORD> owner_{0};
+  // The thread holding the run-time mutex and how often (a self-deadlock
+  // report takes it again): only that thread may release it.
+  std::atomic<DWORD> holder_{0};
+  int32_t holds_ = 0;  // touched by the holder only
 };
 
 /// The recursive mutex kind that guards once-created library singletons.
@@ -292,7 +297,7 @@ class thrSemaphore : public thrBaseObject {
   bool SemDecrement(const btkTimeVal& timeout);
   /// Releases one unit; nothing while threading is off.
   void SemIncrement();
-  LONG Waiting() const { return waiting_; }
+  LONG Waiting() const { return __atomic_load_n(&waiting_, __ATOMIC_SEQ_CST); }  // changed by locked operations
 
  private:
   HANDLE semaphore_;

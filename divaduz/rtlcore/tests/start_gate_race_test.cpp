@@ -1,0 +1,54 @@
+// The start gate under users that come and go on many threads: every start
+// is matched by one stop, and a user never holds a gate that is stopped or
+// half started.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "rtlcore_internal.h"
+
+namespace {
+
+rtl_start_gate churn_gate;
+std::atomic<int> churn_up{0};  // 1 while started
+std::atomic<int> churn_inits{0};
+std::atomic<int> churn_finis{0};
+int churn_payload = 0;  // written by init and fini only: a race here is a gate fault
+
+int churn_init() {
+  EXPECT_EQ(churn_up.exchange(1), 0) << "started twice";
+  churn_payload = churn_inits.fetch_add(1) + 1;
+  return BTK_E_OK;
+}
+
+void churn_fini() {
+  EXPECT_EQ(churn_up.exchange(0), 1) << "stopped while not started";
+  churn_payload = 0;
+  churn_finis.fetch_add(1);
+}
+
+TEST(StartGateChurn, EveryUserHoldsAStartedGateAndStartsMatchStops) {
+  constexpr int kThreads = 6;
+  constexpr int kRounds = 3000;
+  std::atomic<int> bad{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        int state = churn_gate.acquire(churn_init);
+        if (state != BTK_E_OK || churn_up.load() != 1 || churn_payload <= 0) bad.fetch_add(1);
+        churn_gate.release(churn_fini);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(churn_gate.uses(), 0);
+  EXPECT_EQ(churn_up.load(), 0);
+  EXPECT_EQ(churn_gate.state(), BTK_E_NOT_INITIALIZED);
+  EXPECT_GT(churn_inits.load(), 0);
+  EXPECT_EQ(churn_inits.load(), churn_finis.load());
+}
+
+}  // namespace
