@@ -179,7 +179,7 @@ int ctsu_raise(int signal) {
     // The alarm is emulated: the C library never had its handler.
     const zel_signal_handler handler = zel_alarm_handler();
     if (handler == SIG_IGN) return 0;
-    if (handler == nullptr || handler == SIG_DFL) return 3;
+    if (handler == SIG_DFL) return 3;  // the null handler
     handler(signal);
     return 0;
   }
