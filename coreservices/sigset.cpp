@@ -180,7 +180,7 @@ int ctsu_raise(int signal) {
     // The alarm is emulated: the C library never had its handler.
     const zel_signal_handler handler = zel_alarm_handler();
     if (handler == plat::kSigIgnore) return 0;
-    if (handler == nullptr || handler == plat::kSigDefault) return 3;
+    if (handler == plat::kSigDefault) return 3;  // the null handler
     handler(signal);
     return 0;
   }

@@ -40,8 +40,8 @@ namespace {
 
 class ProcessObject : public PlatObject {
  public:
-  ProcessObject(pid_t pid, int pidfd, bool child, std::string image)
-      : pid(pid), image(std::move(image)), pidfd_(pidfd), child_(child) {}
+  ProcessObject(pid_t in_pid, int pidfd, bool child, std::string in_image)
+      : pid(in_pid), image(std::move(in_image)), pidfd_(pidfd), child_(child) {}
   ~ProcessObject() override;
   int wait_fd() const override { return pidfd_; }
   int try_acquire() override { return ended() ? 1 : 0; }

@@ -94,8 +94,8 @@ struct Key {
   std::vector<Value> values;  // in the order they were first set
   std::map<std::u16string, std::unique_ptr<Key>> subkeys;  // by folded name
 
-  Value* value(std::u16string_view name) {
-    std::u16string f = fold(name);
+  Value* value(std::u16string_view wanted) {
+    std::u16string f = fold(wanted);
     for (auto& v : values)
       if (fold(v.name) == f) return &v;
     return nullptr;
@@ -555,8 +555,8 @@ namespace {
 
 class RegKeyObject : public PlatObject {
  public:
-  RegKeyObject(int hive, std::vector<std::u16string> path, uint64_t id, REGSAM rights)
-      : hive(hive), path(std::move(path)), id(id), rights(rights) {}
+  RegKeyObject(int in_hive, std::vector<std::u16string> in_path, uint64_t in_id, REGSAM in_rights)
+      : hive(in_hive), path(std::move(in_path)), id(in_id), rights(in_rights) {}
   const int hive;
   const std::vector<std::u16string> path;  // folded names from the hive's root
   const uint64_t id;                       // of the key it was opened on

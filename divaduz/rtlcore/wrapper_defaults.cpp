@@ -362,6 +362,10 @@ int btk_def_strncoll(const char* a, const char* b, size_t n) {
 int btk_def_stricoll(const char* a, const char* b) { return collate(lowered(a, SIZE_MAX), lowered(b, SIZE_MAX)); }
 int btk_def_strnicoll(const char* a, const char* b, size_t n) { return collate(lowered(a, n), lowered(b, n)); }
 
+// The caller's format is the point of this entry.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 size_t btk_def_strftime(char* dst, size_t size, const char* format, const struct tm* time) {
   return std::strftime(dst, size, format, time);
 }
+#pragma GCC diagnostic pop

@@ -22,7 +22,7 @@ constexpr int EZPROP_NO_INTEGER = -32767;
 /// One property: a key and its values (usually one).
 class EzProp {
  public:
-  explicit EzProp(const btkString& key) : key(key) {}
+  explicit EzProp(const btkString& name) : key(name) {}
 
   /// The first value; the default text when there is none.
   const btkString& Get() const { return values.Count() > 0 ? values[0] : defaultText; }

@@ -69,6 +69,10 @@ class thrMutex : public thrBaseObject {
   thrMutex& operator=(const thrMutex&) = delete;
 
   operator thrMutex*() override { return this; }
+  // The other kinds' casts stay visible (and still refuse).
+  using thrBaseObject::operator thrCThread*;
+  using thrBaseObject::operator thrLocalObject*;
+  using thrBaseObject::operator thrSemaphore*;
 
   /// Nothing while threading is off. The owner locking a non-recursive
   /// mutex again is reported through thrAbortMsg.
@@ -268,6 +272,9 @@ class thrCThread : public thrThread {
  public:
   thrCThread();
   operator thrCThread*() override { return this; }
+  using thrBaseObject::operator thrLocalObject*;
+  using thrBaseObject::operator thrMutex*;
+  using thrBaseObject::operator thrSemaphore*;
   void Run() override;
   void Finish() override;
   void OnCrash(const char* message) override;
@@ -291,6 +298,9 @@ class thrSemaphore : public thrBaseObject {
   thrSemaphore(const thrSemaphore&) = delete;
   thrSemaphore& operator=(const thrSemaphore&) = delete;
   operator thrSemaphore*() override { return this; }
+  using thrBaseObject::operator thrCThread*;
+  using thrBaseObject::operator thrLocalObject*;
+  using thrBaseObject::operator thrMutex*;
 
   /// True when a unit was taken, false on time-out (forever: no limit) and
   /// at once while threading is off.
@@ -316,6 +326,9 @@ class thrLocalObject : public thrBaseObject {
   thrLocalObject(const thrLocalObject&) = delete;
   thrLocalObject& operator=(const thrLocalObject&) = delete;
   operator thrLocalObject*() override { return this; }
+  using thrBaseObject::operator thrCThread*;
+  using thrBaseObject::operator thrMutex*;
+  using thrBaseObject::operator thrSemaphore*;
 
   /// The calling thread's value, null until set.
   void* Get() const;
