@@ -26,7 +26,7 @@ struct Buffer {
   }
 };
 
-struct Case {
+struct ExpandCase {
   const char16_t* text;
   std::u16string expanded;
 };
@@ -36,14 +36,14 @@ TEST(ExpandEnvVars, ReplacesReferencesByValues) {
   SetEnvironmentVariableA("ZV_A_1", "one");
   SetEnvironmentVariableA("ZV_EMPTY", "");
   SetEnvironmentVariableA("ZV_UNSET", nullptr);
-  for (const Case& c : {Case{u"path=$HOME/x", u"path=C:/u/x"},
-                        Case{u"$ZV_A_1.$ZV_A_1", u"one.one"},
-                        Case{u"a$ZV_EMPTY|b", u"a|b"},
-                        Case{u"a$ZV_UNSET|b", u"a|b"},
-                        Case{u"cost $", u"cost "},
-                        Case{u"$$HOME", u"C:/u"},
-                        Case{u"$-x", u"-x"},
-                        Case{u"no references", u"no references"}}) {
+  for (const ExpandCase& c : {ExpandCase{u"path=$HOME/x", u"path=C:/u/x"},
+                        ExpandCase{u"$ZV_A_1.$ZV_A_1", u"one.one"},
+                        ExpandCase{u"a$ZV_EMPTY|b", u"a|b"},
+                        ExpandCase{u"a$ZV_UNSET|b", u"a|b"},
+                        ExpandCase{u"cost $", u"cost "},
+                        ExpandCase{u"$$HOME", u"C:/u"},
+                        ExpandCase{u"$-x", u"-x"},
+                        ExpandCase{u"no references", u"no references"}}) {
     Buffer b(c.text, 256);
     EXPECT_EQ(zel_expand_env_vars(b.data(), b.size), b.data()) << std::string(c.text, c.text + 3);
     EXPECT_EQ(b.text(), c.expanded);

@@ -36,12 +36,15 @@ Fmt fmt(int capacity, const char16_t* templ, ...) {
 
 std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// The C library judges the number conversions.
+// The C library judges the number conversions, for each format of a table.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 std::u16string c_printf(const char* format, double value) {
   char text[128];
   std::snprintf(text, sizeof text, format, value);
   return widen(text);
 }
+#pragma GCC diagnostic pop
 
 TEST(MsgFmt, ArgumentsAreTakenByTheirDigit) {
   int seven = 7;

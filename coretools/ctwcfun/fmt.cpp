@@ -187,7 +187,11 @@ bool iprefix(const char* row, const char* text) {
   return true;
 }
 
-// Formats one value with the C library into the field buffer.
+// Formats one value with the C library into the field buffer. The
+// conversion was parsed from the caller's format and its argument type
+// chosen from it, so the compiler has nothing left to check.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename T>
 bool print_field(Buffer& field, const char* conv, T value) {
   int n = std::snprintf(nullptr, 0, conv, value);
@@ -196,6 +200,7 @@ bool print_field(Buffer& field, const char* conv, T value) {
   field.length = static_cast<size_t>(n);
   return true;
 }
+#pragma GCC diagnostic pop
 
 // The field width the conversion asks for (0 when none).
 int field_width(const char* conv) {

@@ -824,8 +824,8 @@ int memmgr_statistics_ext(long* blocks, size_t* bytes, size_t* with_overhead, si
     } w;
     memmgr_each_clump(
         [](memmgr_clump* c, void* user) {
-          auto* walk = static_cast<Walk*>(user);
-          memmgr_class_statistics(c, &walk->blocks, &walk->bytes);
+          auto* sums = static_cast<Walk*>(user);
+          memmgr_class_statistics(c, &sums->blocks, &sums->bytes);
         },
         &w, true);
     total_blocks += w.blocks;

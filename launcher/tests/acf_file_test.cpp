@@ -29,14 +29,14 @@ struct Expected {
   Lines env{}, user{}, vendor{};
 };
 
-struct Case {
+struct AcfCase {
   const char* what;
   Lines file;
   Expected want;
 };
 
 // Each case names only what it sets; the rest must stay empty.
-const Case kCases[] = {
+const AcfCase kCases[] = {
     {"ENV needs two characters", {"ENV=A", "ENV=AB", "ENV=A=1"}, {.env = {"AB", "A=1"}}},
     {"keys are matched with case", {"env=AB", "Env=AB", "run=x y"}, {}},
     {"DESC takes one character, PRODUCT two, SHIPCODE one",
@@ -102,7 +102,7 @@ class AcfFile : public testing::Test {
 };
 
 TEST_F(AcfFile, LineRulesWithLfAndCrLf) {
-  for (const Case& c : kCases) {
+  for (const AcfCase& c : kCases) {
     for (const char* end : {"\n", "\r\n"}) {
       const std::string label = std::string(c.what) + (end[1] != 0 ? " (CR LF)" : " (LF)");
       const fs::path p = Write("case.kcf", c.file, end);

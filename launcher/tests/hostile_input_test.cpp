@@ -376,7 +376,7 @@ TEST_P(HostileInput, Case) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileInput, testing::Range<size_t>(0, rows().size()),
-                         [](const testing::TestParamInfo<size_t>& info) { return rows()[info.param].name; });
+                         [](const testing::TestParamInfo<size_t>& row) { return rows()[row.param].name; });
 
 // The log while the launcher runs: its own lines never follow a link that
 // was put at the log's name after the start, and eight launchers started at

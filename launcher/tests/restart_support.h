@@ -68,7 +68,7 @@ inline void only_environment(const std::vector<std::pair<std::string, std::strin
 /// line per argument to $QRUN_OUT, sleeps $QRUN_SLEEP seconds and exits with
 /// $QRUN_EXIT_CODE; and work/model.prt.
 struct Installation {
-  explicit Installation(const fs::path& root) : root(root) {
+  explicit Installation(const fs::path& top) : root(top) {
     write_file(bin / "zelvo", "launcher\n");
     write_file(bin / "zelvo.kcf", "!!! VRQ - KCF: Zelvo\nRUN=%ZEL_DIRECTORY%/x86e_linux64/obj/qrun\n");
     write_file(qrun,

@@ -21,12 +21,16 @@ void legacy() {
   lang_set_current(0);
 }
 
+// glibc judges each format of the tables.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename... A>
 std::string glibc(const char* format, A... args) {
   char buf[512];
   std::snprintf(buf, sizeof buf, format, args...);
   return buf;
 }
+#pragma GCC diagnostic pop
 
 TEST(FmtLegacy, NumbersAgreeWithTheCLibrary) {
   legacy();

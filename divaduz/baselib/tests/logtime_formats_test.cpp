@@ -38,6 +38,9 @@ class LogTime : public testing::Test {
     f.FormatTime(seconds, ms, out, sizeof out);
     return out;
   }
+// glibc judges each format of the tables.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
   static std::string glibc(const char* format, int64_t seconds, bool local = false) {
     time_t t = static_cast<time_t>(seconds);
     struct tm parts {};
@@ -47,6 +50,7 @@ class LogTime : public testing::Test {
     size_t n = strftime(out, sizeof out, format, &parts);
     return std::string(out, n);
   }
+#pragma GCC diagnostic pop
 
  private:
   log_test::SavedEnv env_;

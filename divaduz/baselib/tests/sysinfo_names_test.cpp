@@ -153,7 +153,11 @@ TEST(SysinfoTest, TimeTexts) {
   EXPECT_EQ(btkTime::Format(t, out, "%Y-%m-%d %H:%M:%S", true), "2023-11-14 22:13:20");
   char expected[64];
   time_t raw = 1700000000;
+  // The two-digit year is the default format's own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-y2k"
   std::strftime(expected, sizeof expected, "%a %b %d %H:%M:%S %y", std::localtime(&raw));
+#pragma GCC diagnostic pop
   EXPECT_EQ(btkTime::Format(t, out, nullptr, false), expected);
   EXPECT_EQ(btkTime::Format(t, out, nullptr, true), "Tue Nov 14 22:13:20 23");
   std::string long_format(700, 'Y');

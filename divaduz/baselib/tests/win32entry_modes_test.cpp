@@ -83,7 +83,7 @@ TEST_P(Win32EntryTest, CommandLineModuleAndUserNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Win32EntryTest, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Unicode" : "Legacy"; });
+                         [](const testing::TestParamInfo<bool>& mode) { return mode.param ? "Unicode" : "Legacy"; });
 
 class Win32EntryUnicodeTest : public testing::Test {
  protected:

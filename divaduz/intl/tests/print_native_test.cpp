@@ -170,7 +170,11 @@ TEST(UnicodeStrftime, NonAsciiFormatsInUnicodeMode) {
   const size_t n = btk_strftime(got, sizeof got, format, &t.tm);
   // The locale is UTF-8 now: glibc's own strftime gives the same bytes.
   ASSERT_NE(std::strstr(std::setlocale(LC_CTYPE, nullptr), "UTF-8"), nullptr);
+  // The same non-literal format goes to glibc, the judge.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
   const size_t m = std::strftime(oracle, sizeof oracle, format, &t.tm);
+#pragma GCC diagnostic pop
   EXPECT_EQ(n, m);
   EXPECT_STREQ(got,
                "\xC3\xA9t\xC3\xA9 2024-03-05 \xE2\x82\xAC"

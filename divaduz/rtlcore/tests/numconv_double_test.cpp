@@ -23,11 +23,15 @@ std::string btk(const char* fmt, double v) {
   return buf;
 }
 
+// glibc judges each format of the tables.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 std::string glibc(const char* fmt, double v) {
   char buf[1600];
   std::snprintf(buf, sizeof buf, fmt, v);
   return buf;
 }
+#pragma GCC diagnostic pop
 
 TEST(NumconvDouble, RoundingCases) {
   const struct {

@@ -30,6 +30,7 @@ std::string btk(const char* fmt, A... args) {
 #pragma GCC diagnostic ignored "-Wformat"
 #pragma GCC diagnostic ignored "-Wformat-extra-args"
 #pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename... A>
 std::string glibc(const char* fmt, A... args) {
   char buf[600];
