@@ -2,6 +2,7 @@
 #include "plat/crtfile.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -28,6 +29,31 @@ int open_descriptor(const char* path, const OpenMode& mode, int permission) {
 }
 
 int close_descriptor(int fd) { return close(fd); }
+
+int duplicate_descriptor(int fd, int lowest) {
+  if (lowest < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  return fcntl(fd, F_DUPFD, lowest);
+}
+
+int raise_descriptor_limit(int count) {
+  rlimit limit{};
+  if (count < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return -1;
+  const rlim_t wanted = static_cast<rlim_t>(count);
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) return 0;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) {
+    errno = EINVAL;
+    return -1;
+  }
+  limit.rlim_cur = wanted;
+  return setrlimit(RLIMIT_NOFILE, &limit);
+}
 
 int file_status(const char* path, FileStatus& out) {
   if (path == nullptr) {

@@ -17,8 +17,8 @@ const SignalHandler kSigIgnore = SIG_IGN;
 const SignalHandler kSigError = SIG_ERR;
 
 static_assert(kSigInt == SIGINT && kSigIll == SIGILL && kSigAbrt == SIGABRT && kSigBus == SIGBUS &&
-              kSigFpe == SIGFPE && kSigSegv == SIGSEGV && kSigAlrm == SIGALRM && kSigTerm == SIGTERM &&
-              kSigSys == SIGSYS);
+              kSigFpe == SIGFPE && kSigKill == SIGKILL && kSigUsr1 == SIGUSR1 && kSigSegv == SIGSEGV &&
+              kSigAlrm == SIGALRM && kSigTerm == SIGTERM && kSigSys == SIGSYS);
 
 }  // namespace plat
 

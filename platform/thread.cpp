@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -203,6 +204,29 @@ BOOL SetThreadPriority(HANDLE thread, int priority) {
     return FALSE;
   }
   return TRUE;
+}
+
+int GetThreadPriority(HANDLE thread) {
+  DWORD tid = tid_of(thread);
+  auto t = plat_handle_get(thread);
+  if (tid == 0 || (t && t->is_signalled())) {  // an ended thread's id may be reused
+    SetLastError(ERROR_INVALID_HANDLE);
+    return THREAD_PRIORITY_ERROR_RETURN;
+  }
+  errno = 0;  // -1 is also a nice value
+  int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+  if (nice == -1 && errno != 0) {
+    SetLastError(plat_error_from_errno(errno));
+    return THREAD_PRIORITY_ERROR_RETURN;
+  }
+  // The levels lie 5 apart, so no nice value is as near to two of them.
+  const int levels[] = {THREAD_PRIORITY_LOWEST, THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL,
+                        THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST};
+  int best = THREAD_PRIORITY_NORMAL;
+  for (int level : levels) {
+    if (std::abs(nice_of(level) - nice) < std::abs(nice_of(best) - nice)) best = level;
+  }
+  return best;
 }
 
 DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask) {

@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "coreservices/dbg.h"
 #include "coreservices/runmode.h"
 #include "plat/env.h"
+#include "plat/signals.h"
 #include "plat/sysinfo.h"
 #include "rtlcore/stdio_ops.h"
 #include "cs_test_support.h"
@@ -162,7 +162,7 @@ TEST(NoncontinuableStop, TheSignalFormRaisesSignal11) {
         zel_set_signal_stop(1);
         raise_noncontinuable();
       },
-      ::testing::KilledBySignal(SIGSEGV),
+      ::testing::KilledBySignal(plat::kSigSegv),
       AllOf(HasSubstr("fatal signal 11 (SIGSEGV)"), HasSubstr("raise_noncontinuable"),
             Not(HasSubstr("exit function"))));
 }
@@ -177,7 +177,7 @@ TEST(CrashReporter, AnInvalidWriteIsReportedWithANamedStackTrace) {
         // Not null: the sanitizers would stop a null store before it faults.
         cs_crash_here(reinterpret_cast<volatile int*>(16));
       },
-      ::testing::KilledBySignal(SIGSEGV),
+      ::testing::KilledBySignal(plat::kSigSegv),
       "Serious internal error: fatal signal 11 \\(SIGSEGV\\) at address 0x10 in process "
       "[0-9]+\nStack trace:\n(.|\n)*cs_crash_here");
 }
@@ -188,7 +188,7 @@ TEST(CrashReporter, AnAbortIsReported) {
         dbg_crash_reporter_install();
         std::abort();
       },
-      ::testing::KilledBySignal(SIGABRT),
+      ::testing::KilledBySignal(plat::kSigAbrt),
       "fatal signal 6 \\(SIGABRT\\) in process [0-9]+\nStack trace:\n");
 }
 
@@ -200,7 +200,7 @@ TEST(CrashReporter, AStackOverflowIsReportedFromTheAlternateStack) {
         volatile int depth = 0;
         cs_recurse_deep(&depth);
       },
-      ::testing::KilledBySignal(SIGSEGV), "fatal signal 11 \\(SIGSEGV\\)(.|\n)*cs_recurse_deep");
+      ::testing::KilledBySignal(plat::kSigSegv), "fatal signal 11 \\(SIGSEGV\\)(.|\n)*cs_recurse_deep");
 }
 #endif
 

@@ -3,7 +3,6 @@
 // by what it asks and nothing reaches the network; every test that fills a
 // process-wide cache runs in a fresh process.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <stdlib.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -9,43 +9,46 @@
 #include "plat/error.h"
 #include "plat/file.h"
 #include "plat/handle.h"
+#include "plat/signals.h"
 #include "testkit/tempdir.h"
 
 namespace {
 
-volatile sig_atomic_t g_caught = 0;
+std::atomic<int> g_caught = 0;  // lock-free: a handler may store to it
 void catch_it(int signal) { g_caught = signal; }
 
+// The handler in place, read by swapping it out and back: nothing here
+// raises the signal in between.
 ctsu_handler current_handler(int signal) {
-  struct sigaction now {};
-  sigaction(signal, nullptr, &now);
-  return now.sa_handler;
+  const ctsu_handler now = plat::set_signal_handler(signal, plat::kSigIgnore);
+  plat::set_signal_handler(signal, now);
+  return now;
 }
 
 TEST(SignalSet, InstallsAndRestoresTogetherAndPassesUnsupportedSignals) {
-  const int signals[] = {SIGINT, -1, SIGTERM};
-  const ctsu_handler before_int = current_handler(SIGINT);
-  const ctsu_handler before_term = current_handler(SIGTERM);
+  const int signals[] = {plat::kSigInt, -1, plat::kSigTerm};
+  const ctsu_handler before_int = current_handler(plat::kSigInt);
+  const ctsu_handler before_term = current_handler(plat::kSigTerm);
   ctsu_signal_set set{};
   ASSERT_EQ(ctsu_signal_set_init(&set, signals, 3, catch_it, nullptr), 1);
   EXPECT_STREQ(set.records[0].name, "ctsu_set_signal_handlers");
   EXPECT_STREQ(set.records[1].name, "ctsu_set_signal_handlersUNSUPPORTED");
 
   ASSERT_EQ(ctsu_set_signal_handlers(&set), 1);
-  EXPECT_EQ(current_handler(SIGINT), catch_it);
-  EXPECT_EQ(current_handler(SIGTERM), catch_it);
+  EXPECT_EQ(current_handler(plat::kSigInt), catch_it);
+  EXPECT_EQ(current_handler(plat::kSigTerm), catch_it);
   EXPECT_EQ(set.installed[1], &set.saved[1]);
   EXPECT_EQ(set.saved[1].signal, -1);
   EXPECT_EQ(set.saved[0].handler, before_int);
   g_caught = 0;
-  EXPECT_EQ(ctsu_raise(SIGTERM), 0);
-  EXPECT_EQ(g_caught, SIGTERM);
+  EXPECT_EQ(ctsu_raise(plat::kSigTerm), 0);
+  EXPECT_EQ(g_caught.load(), plat::kSigTerm);
   EXPECT_EQ(ctsu_raise(-1), 4);
 
   EXPECT_EQ(ctsu_set_signal_handlers(&set), 0);  // "Handlers already in use."
   ASSERT_EQ(ctsu_restore_signal_handlers(&set), 1);
-  EXPECT_EQ(current_handler(SIGINT), before_int);
-  EXPECT_EQ(current_handler(SIGTERM), before_term);
+  EXPECT_EQ(current_handler(plat::kSigInt), before_int);
+  EXPECT_EQ(current_handler(plat::kSigTerm), before_term);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(set.installed[i], nullptr);
   EXPECT_EQ(ctsu_restore_signal_handlers(&set), 0);  // "Can't restore handlers twice."
   ctsu_signal_set_free(&set);
@@ -65,7 +68,7 @@ TEST(SignalSet, RecordNamesAndMasks) {
   ASSERT_EQ(ctsu_signal_record_init(&record, -1, catch_it, nullptr, nullptr, 0, "short"), 1);
   EXPECT_STREQ(record.name, "shortUNSUPPORTED");
   const std::string long_name(60, 'x');  // cut to the field
-  ASSERT_EQ(ctsu_signal_record_init(&record, SIGINT, catch_it, nullptr, nullptr, 0, long_name.c_str()), 1);
+  ASSERT_EQ(ctsu_signal_record_init(&record, plat::kSigInt, catch_it, nullptr, nullptr, 0, long_name.c_str()), 1);
   EXPECT_EQ(std::string(record.name), std::string(39, 'x'));
   EXPECT_EQ(ctsu_signal_record_init(nullptr, 2, catch_it, nullptr, nullptr, 0, nullptr), 0);
 
@@ -85,14 +88,14 @@ TEST(SignalSet, RecordNamesAndMasks) {
   // A thread mask is "set" on install; the old mask (0) lands in the saved record.
   ctsu_signal_record saved;
   saved.thread_mask = 77;
-  ctsu_signal_record_init(&record, SIGUSR1, catch_it, nullptr, &thread_mask, 0, "usr1");
+  ctsu_signal_record_init(&record, plat::kSigUsr1, catch_it, nullptr, &thread_mask, 0, "usr1");
   EXPECT_EQ(ctsu_signal_install(&record, &saved), 1);
   EXPECT_EQ(saved.thread_mask, 0u);
-  EXPECT_EQ(saved.signal, SIGUSR1);
+  EXPECT_EQ(saved.signal, plat::kSigUsr1);
   EXPECT_EQ(ctsu_signal_restore(&saved), 1);
   EXPECT_EQ(ctsu_signal_install_one(nullptr, &saved), 1);
   // The system refuses a handler for SIGKILL.
-  ctsu_signal_record_init(&record, SIGKILL, catch_it, nullptr, nullptr, 0, "kill");
+  ctsu_signal_record_init(&record, plat::kSigKill, catch_it, nullptr, nullptr, 0, "kill");
   EXPECT_EQ(ctsu_signal_install_one(&record, &saved), 2);
   EXPECT_EQ(ctsu_signal_install(&record, &saved), 0);
   void* p = &record;
@@ -101,15 +104,15 @@ TEST(SignalSet, RecordNamesAndMasks) {
 }
 
 TEST(SignalSet, TheAlarmGoesToItsEmulation) {
-  const ctsu_handler before = current_handler(SIGALRM);
+  const ctsu_handler before = current_handler(plat::kSigAlrm);
   ctsu_signal_record record, saved;
   ctsu_signal_record_init(&record, 14, catch_it, nullptr, nullptr, 0, "alarm");
   ASSERT_EQ(ctsu_signal_install(&record, &saved), 1);
-  EXPECT_EQ(current_handler(SIGALRM), before);  // the C library never saw it
+  EXPECT_EQ(current_handler(plat::kSigAlrm), before);  // the C library never saw it
   EXPECT_EQ(zel_alarm_handler(), catch_it);
   g_caught = 0;
   EXPECT_EQ(ctsu_raise(14), 0);
-  EXPECT_EQ(g_caught, 14);
+  EXPECT_EQ(g_caught.load(), 14);
   zel_signal(14, nullptr);
   EXPECT_EQ(ctsu_raise(14), 3);
 }

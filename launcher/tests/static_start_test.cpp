@@ -2,7 +2,6 @@
 // own (the start is once per process).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "baselib/sysinfo.h"
 #include "intl/i18n.h"
 #include "launcher/qsvstatic.h"
+#include "plat/signals.h"
 #include "rtlcore/status.h"
 #include "testkit/env.h"
 
@@ -57,9 +57,9 @@ TEST(StaticStart, AFatalSignalIsReportedWithAStackTrace) {
   EXPECT_EXIT(
       {
         qsvStaticStart();
-        raise(SIGSEGV);
+        plat::raise_signal(plat::kSigSegv);
       },
-      ::testing::KilledBySignal(SIGSEGV), "Serious internal error: fatal signal 11 \\(SIGSEGV\\)(.|\n)*Stack trace:");
+      ::testing::KilledBySignal(plat::kSigSegv), "Serious internal error: fatal signal 11 \\(SIGSEGV\\)(.|\n)*Stack trace:");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -77,6 +79,70 @@ TEST_F(CrtFile, OpenModesAndTheirFailures) {
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(plat::close_descriptor(-1), -1);
   EXPECT_EQ(errno, EBADF);
+}
+
+TEST_F(CrtFile, DuplicatesShareThePositionAndTakeTheLowestFreeNumber) {
+  plat::OpenMode rw;
+  rw.write = rw.create = true;
+  const int fd = plat::open_descriptor(at("dup").c_str(), rw, 0600);
+  ASSERT_GE(fd, 0);
+  const int taken = plat::duplicate_descriptor(fd, 200);
+  ASSERT_GE(taken, 200);
+  const int next = plat::duplicate_descriptor(fd, taken);
+  EXPECT_GT(next, taken) << "a number in use stays as it is";
+  EXPECT_EQ(fcntl(next, F_GETFD) & FD_CLOEXEC, 0);
+  ASSERT_EQ(write(taken, "abc", 3), 3);
+  EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 3);
+  struct stat one {}, two {};
+  ASSERT_EQ(fstat(fd, &one), 0);
+  ASSERT_EQ(fstat(next, &two), 0);
+  EXPECT_EQ(one.st_ino, two.st_ino);
+
+  EXPECT_EQ(plat::duplicate_descriptor(-1, 10), -1);
+  EXPECT_EQ(errno, EBADF);
+  EXPECT_EQ(plat::duplicate_descriptor(fd, -1), -1);
+  EXPECT_EQ(errno, EINVAL);
+  rlimit lim{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &lim), 0);
+  if (lim.rlim_cur < static_cast<rlim_t>(INT_MAX)) {
+    EXPECT_EQ(plat::duplicate_descriptor(fd, static_cast<int>(lim.rlim_cur)), -1);
+    EXPECT_EQ(errno, EINVAL);
+  }
+  for (int d : {fd, taken, next}) plat::close_descriptor(d);
+}
+
+TEST_F(CrtFile, TheDescriptorLimitOnlyRises) {
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  if (saved.rlim_cur == RLIM_INFINITY || saved.rlim_cur < 64) GTEST_SKIP() << "no usable limit";
+  // Lowered first, so that there is room to rise under the hard limit.
+  rlimit before = saved;
+  before.rlim_cur -= 16;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+  const int soft = static_cast<int>(before.rlim_cur);
+  rlimit now{};
+  EXPECT_EQ(plat::raise_descriptor_limit(soft / 2), 0);
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
+  EXPECT_EQ(now.rlim_cur, before.rlim_cur) << "never lowered";
+  EXPECT_EQ(plat::raise_descriptor_limit(soft + 1), 0);
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
+  EXPECT_EQ(now.rlim_cur, before.rlim_cur + 1);
+  EXPECT_EQ(now.rlim_max, before.rlim_max);
+  plat::OpenMode create;
+  create.write = create.create = true;
+  const int fd = plat::open_descriptor(at("limit").c_str(), create, 0600);
+  ASSERT_GE(fd, 0);
+  const int high = plat::duplicate_descriptor(fd, soft);
+  EXPECT_EQ(high, soft) << "the new number can be opened";
+  if (high >= 0) plat::close_descriptor(high);
+  plat::close_descriptor(fd);
+  if (before.rlim_max != RLIM_INFINITY && before.rlim_max < static_cast<rlim_t>(INT_MAX)) {
+    EXPECT_EQ(plat::raise_descriptor_limit(static_cast<int>(before.rlim_max) + 1), -1);
+    EXPECT_EQ(errno, EINVAL);
+  }
+  EXPECT_EQ(plat::raise_descriptor_limit(-1), -1);
+  EXPECT_EQ(errno, EINVAL);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
 }
 
 TEST_F(CrtFile, StatusAndTimesAgreeWithStat) {

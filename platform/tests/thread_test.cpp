@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <atomic>
@@ -121,6 +122,55 @@ TEST(Thread, PriorityLoweringWorksAndBadValuesAreRefused) {
     EXPECT_FALSE(SetThreadPriority(GetCurrentThread(), 7));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   }).join();
+}
+
+TEST(Thread, PriorityReadsTheNearestLevelOfTheNiceValue) {
+  std::thread([] {
+    struct Case {
+      int nice, level;
+    };
+    // Only raising the nice value needs no privileges: ascending order.
+    const Case cases[] = {
+        {0, THREAD_PRIORITY_NORMAL},       {2, THREAD_PRIORITY_NORMAL},
+        {3, THREAD_PRIORITY_BELOW_NORMAL}, {5, THREAD_PRIORITY_BELOW_NORMAL},
+        {7, THREAD_PRIORITY_BELOW_NORMAL}, {8, THREAD_PRIORITY_LOWEST},
+        {10, THREAD_PRIORITY_LOWEST},      {19, THREAD_PRIORITY_LOWEST},
+    };
+    const id_t me = static_cast<id_t>(GetCurrentThreadId());
+    const int start = getpriority(PRIO_PROCESS, me);
+    int checked = 0;
+    for (const Case& c : cases) {
+      if (c.nice < start) continue;
+      ASSERT_EQ(setpriority(PRIO_PROCESS, me, c.nice), 0);
+      EXPECT_EQ(GetThreadPriority(GetCurrentThread()), c.level) << "nice " << c.nice;
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
+  }).join();
+}
+
+TEST(Thread, PriorityOfAnotherThreadIsWhatWasSetAndEndedThreadsHaveNone) {
+  Gate g;
+  HANDLE h = CreateThread(nullptr, 0, gated, &g, 0, nullptr);
+  ASSERT_NE(h, nullptr);
+  while (!g.ran) Sleep(1);
+  const int own = GetThreadPriority(GetCurrentThread());
+  ASSERT_NE(own, THREAD_PRIORITY_ERROR_RETURN);
+  EXPECT_EQ(GetThreadPriority(h), own);  // a new thread takes its starter's
+  if (own != THREAD_PRIORITY_LOWEST) {  // a lower nice value would need privileges
+    ASSERT_TRUE(SetThreadPriority(h, THREAD_PRIORITY_LOWEST));
+    EXPECT_EQ(GetThreadPriority(h), THREAD_PRIORITY_LOWEST);
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), own);
+  }
+  g.open = true;
+  ASSERT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
+  SetLastError(0);
+  EXPECT_EQ(GetThreadPriority(h), THREAD_PRIORITY_ERROR_RETURN);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  CloseHandle(h);
+  SetLastError(0);
+  EXPECT_EQ(GetThreadPriority(nullptr), THREAD_PRIORITY_ERROR_RETURN);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
 TEST(Sleep, LastsAtLeastTheTimeAsked) {

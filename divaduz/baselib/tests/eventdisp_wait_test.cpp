@@ -2,11 +2,11 @@
 // confirmation, slices and the last polling pass after the deadline.
 #include <gtest/gtest.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "baselib/btkprocess.h"
@@ -265,7 +265,7 @@ TEST(EventWaitTest, AfterTheDeadlineALastPassStillReportsAReadyEvent) {
   auto start = Clock::now();
   bool sent = false;
   Poller* poller = new Poller([&](int seconds, int microseconds) {
-    usleep(static_cast<useconds_t>(seconds * 1000000 + microseconds));
+    std::this_thread::sleep_for(std::chrono::microseconds(seconds * 1000000LL + microseconds));
     if (!sent && seconds_since(start) > 0.2) {
       s.Send();
       sent = true;

@@ -2,7 +2,6 @@
 // for children, the operations table, sockets, environment, directories,
 // file times and the traceback file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>

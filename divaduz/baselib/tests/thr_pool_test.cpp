@@ -1,13 +1,10 @@
 // Thread objects on the idle pool: names, reuse, retirement, the pool's
 // limit, priorities, finish and on-exit order, crashes and the C interface.
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -50,9 +47,9 @@ Seen look() {
   s.name = me != nullptr ? me->Name() : "";
   btk_thread_rec* r = btk_thread_record();
   s.record_name = r != nullptr && r->name != nullptr ? r->name : "";
-  char buf[32] = {};
-  pthread_getname_np(pthread_self(), buf, sizeof buf);
-  s.system_name = buf;
+  // The name as the system shows it.
+  std::ifstream comm("/proc/self/task/" + std::to_string(GetCurrentThreadId()) + "/comm");
+  std::getline(comm, s.system_name);
   s.id = GetCurrentThreadId();
   return s;
 }
@@ -154,18 +151,16 @@ TEST_F(ThrPoolTest, PrioritiesMapToTheSystemsAndThreeIsNeverApplied) {
     EXPECT_EQ(thr_test::AbortCatcher::Messages()[0], "Unrecognized thrThreadPriority");
     EXPECT_EQ(thr_test::AbortCatcher::Functions()[0], "thrThread::GetWinPriority");
   }
-  auto nice_of_me = [] {
-    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
-  };
+  auto priority_of_me = [] { return GetThreadPriority(GetCurrentThread()); };
   int lowest = 99, normal = 99;
-  FnThread low([&](FnThread*) { lowest = nice_of_me(); });
+  FnThread low([&](FnThread*) { lowest = priority_of_me(); });
   ASSERT_EQ(low.Start(THR_MODE_JOINABLE, 256 * 1024, thrPriorityLowest), 1);
   low.Wait();
-  FnThread three([&](FnThread*) { normal = nice_of_me(); });
+  FnThread three([&](FnThread*) { normal = priority_of_me(); });
   ASSERT_EQ(three.Start(THR_MODE_JOINABLE, 256 * 1024, thrPriorityNormal), 1);
   three.Wait();
-  EXPECT_EQ(lowest, 10);  // the platform's nice value of the lowest priority
-  EXPECT_EQ(normal, nice_of_me());
+  EXPECT_EQ(lowest, THREAD_PRIORITY_LOWEST);
+  EXPECT_EQ(normal, priority_of_me());
 }
 
 std::vector<std::string> g_order;

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "plat/handle.h"
 #include "plat/process.h"
+#include "plat/signals.h"
 #include "plat/sysinfo.h"
 #include "plat/thread.h"
 #include "rtlcore/memmgr.h"
@@ -326,7 +326,7 @@ TEST(Abort, NoninteractiveGoesThroughTheCrash) {
         rtlcore_acquire();
         btk_abort("stop", "fn", "file.cpp", 1);
       },
-      testing::KilledBySignal(SIGABRT), "");
+      testing::KilledBySignal(plat::kSigAbrt), "");
   // A crash hook that returns lets the stop end in exit code 1.
   EXPECT_EXIT(
       {
@@ -344,7 +344,7 @@ TEST(Abort, CrashAndExitHooks) {
   EXPECT_EQ(btk_crash("boom"), 42);
   btk_get_libs_ctx()->crash_hook = nullptr;
   rtlcore_release();
-  EXPECT_EXIT(btk_crash("boom"), testing::KilledBySignal(SIGABRT), "");
+  EXPECT_EXIT(btk_crash("boom"), testing::KilledBySignal(plat::kSigAbrt), "");
   EXPECT_EXIT(
       {
         rtlcore_acquire();

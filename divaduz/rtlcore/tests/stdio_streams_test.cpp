@@ -1,18 +1,17 @@
 // Standard streams, per-stream operation records and the sinks.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "plat/crtfile.h"
 #include "rtlcore/print.h"
 #include "rtlcore/stdio_ops.h"
 #include "test_support.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -90,17 +89,14 @@ TEST(StdioStreams, StreamWithoutDescriptorHasItsOwnRecord) {
 // A descriptor past the end of the per-stream array has no record: every
 // call fails cleanly instead of reaching beyond the array.
 TEST(StdioStreams, DescriptorsPastTheArrayFailCleanly) {
-  rlimit lim{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &lim), 0);
-  const int fd = 3000;
-  if (lim.rlim_cur <= static_cast<rlim_t>(fd)) {
-    if (lim.rlim_max <= static_cast<rlim_t>(fd)) GTEST_SKIP() << "descriptor limit below " << fd;
-    lim.rlim_cur = fd + 1;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lim), 0);
-  }
-  FILE* tmp = tmpfile();
+  const int lowest = 3000;
+  if (plat::raise_descriptor_limit(lowest + 1) != 0) GTEST_SKIP() << "descriptor limit below " << lowest;
+  const zvt::TempDir dir("streams");
+  const std::string path = dir.file("high");
+  FILE* tmp = std::fopen(path.c_str(), "w+");
   ASSERT_NE(tmp, nullptr);
-  ASSERT_EQ(dup2(fileno(tmp), fd), fd);
+  const int fd = plat::duplicate_descriptor(fileno(tmp), lowest);
+  ASSERT_GE(fd, lowest);
   FILE* f = fdopen(fd, "w+");
   ASSERT_NE(f, nullptr);
   errno = 0;
@@ -118,9 +114,7 @@ TEST(StdioStreams, DescriptorsPastTheArrayFailCleanly) {
   EXPECT_EQ(btk_fgetws(wbuf, 4, f), nullptr);
   btk_fprintf(f, "%d", 12345);
   std::fflush(f);
-  struct stat st{};
-  ASSERT_EQ(fstat(fd, &st), 0);
-  EXPECT_EQ(st.st_size, 0);
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
   std::fclose(f);
   std::fclose(tmp);
 }
@@ -143,17 +137,16 @@ TEST(StdioStreams, StreamEntriesGoThroughTheRecord) {
 }
 
 TEST(StdioStreams, FflushOfNullFlushesEveryStream) {
-  FILE* f = tmpfile();
+  const zvt::TempDir dir("streams");
+  const std::string path = dir.file("pending");
+  FILE* f = std::fopen(path.c_str(), "w+");
   ASSERT_NE(f, nullptr);
   static char big[BUFSIZ];
   ASSERT_EQ(std::setvbuf(f, big, _IOFBF, sizeof big), 0);
   std::fputs("pending", f);
-  struct stat st{};
-  ASSERT_EQ(fstat(fileno(f), &st), 0);
-  EXPECT_EQ(st.st_size, 0);
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
   EXPECT_EQ(btk_fflush(nullptr), 0);
-  ASSERT_EQ(fstat(fileno(f), &st), 0);
-  EXPECT_EQ(st.st_size, 7);
+  EXPECT_EQ(std::filesystem::file_size(path), 7u);
   std::fclose(f);
 }
 

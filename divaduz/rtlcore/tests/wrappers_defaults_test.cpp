@@ -8,16 +8,16 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
+#include "plat/crtfile.h"
 #include "plat/error.h"
+#include "plat/process.h"
+#include "plat/signals.h"
 #include "plat/time.h"
 #include "plat/winsock.h"
 #include "rtlcore/rtlcore.h"
@@ -235,7 +235,7 @@ TEST_F(WrapperDefaults, SelectKeepsTheReadySocketsOfEachSet) {
 TEST_F(WrapperDefaults, SelectServesDescriptorsBeyondTheClassicLimit) {
   btk_sock p[2];
   ASSERT_NO_FATAL_FAILURE(connected_pair(p));
-  int high = fcntl(p[0], F_DUPFD, 1100);
+  int high = plat::duplicate_descriptor(p[0], 1100);
   if (high < 0) GTEST_SKIP() << "descriptor limit too low";
   ASSERT_EQ(btk_send(p[1], "y", 1, 0), 1);
   btk_socket_set rd{};
@@ -260,13 +260,21 @@ TEST_F(WrapperDefaults, SendToAClosedPeerFailsInsteadOfRaisingSigpipe) {
   btk_closesocket(p[1]);
 }
 
+// Whether a child started now finds the descriptor open: children get
+// every descriptor that is not closed on starting them.
+bool child_sees_descriptor(btk_sock fd) {
+  const std::string check = "test -e /dev/fd/" + std::to_string(fd);
+  const char* argv[] = {"sh", "-c", check.c_str(), nullptr};
+  return btk_spawnvp(_P_WAIT, "sh", argv) == 0;
+}
+
 TEST_F(WrapperDefaults, HandleInheritanceAndNonBlockingMode) {
   btk_sock p[2];
   ASSERT_NO_FATAL_FAILURE(connected_pair(p));
   EXPECT_EQ(btk_SetHandleInformation(p[0], 0), 0);
-  EXPECT_TRUE(fcntl(p[0], F_GETFD) & FD_CLOEXEC);
+  EXPECT_FALSE(child_sees_descriptor(p[0]));
   EXPECT_EQ(btk_SetHandleInformation(p[0], 1), 0);
-  EXPECT_FALSE(fcntl(p[0], F_GETFD) & FD_CLOEXEC);
+  EXPECT_TRUE(child_sees_descriptor(p[0]));
   EXPECT_EQ(btk_SetHandleInformation(-1, 0), -1);
   EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
 
@@ -400,16 +408,14 @@ TEST_F(WrapperDefaults, SpawnWaitsAndAnswersTheExitCode) {
   const char* argv[] = {"/bin/sh", "-c", "exit 3", nullptr};
   EXPECT_EQ(btk_spawnv(_P_WAIT, "/bin/sh", argv), 3);
   const char* argp[] = {"sh", "-c", "kill -TERM $$", nullptr};
-  EXPECT_EQ(btk_spawnvp(_P_WAIT, "sh", argp), 128 + SIGTERM);
+  EXPECT_EQ(btk_spawnvp(_P_WAIT, "sh", argp), 128 + plat::kSigTerm);
   const char* env_argv[] = {"sh", "-c", "test \"$ZV_ONLY\" = here", nullptr};
   const char* envp[] = {"ZV_ONLY=here", nullptr};
   EXPECT_EQ(btk_spawnvpe(_P_WAIT, "sh", env_argv, envp), 0);
 
   intptr_t pid = btk_spawnv(_P_NOWAIT, "/bin/sh", argv);
   ASSERT_GT(pid, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(static_cast<pid_t>(pid), &status, 0), pid);
-  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(plat::wait_child(pid), 3);
 
   EXPECT_EQ(btk_spawnv(_P_WAIT, "/no/such/program", argv), -1);
   EXPECT_EQ(errno, ENOENT);

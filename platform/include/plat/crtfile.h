@@ -24,6 +24,14 @@ struct OpenMode {
 int open_descriptor(const char* path, const OpenMode& mode, int permission);
 /// Closes a descriptor. Does not retry after EINTR.
 int close_descriptor(int fd);
+/// A second descriptor on what fd refers to (the position is shared): the
+/// lowest free number not below `lowest`, open in children. EINVAL when
+/// none is free below the descriptor limit. Does not close a number in use.
+int duplicate_descriptor(int fd, int lowest);
+/// Raises the process's soft descriptor limit so that numbers below count
+/// can be opened. EINVAL past the hard limit. Does not lower the limit, nor
+/// touch the hard one.
+int raise_descriptor_limit(int count);
 
 struct FileStatus {
   uint64_t device;

@@ -13,6 +13,7 @@ constexpr int THREAD_PRIORITY_BELOW_NORMAL = -1;
 constexpr int THREAD_PRIORITY_NORMAL = 0;
 constexpr int THREAD_PRIORITY_ABOVE_NORMAL = 1;
 constexpr int THREAD_PRIORITY_HIGHEST = 2;
+constexpr int THREAD_PRIORITY_ERROR_RETURN = 0x7FFFFFFF;
 
 /// Starts a thread running start(param); its handle is signalled when the
 /// routine returns. Security attributes are
@@ -39,6 +40,10 @@ DWORD GetThreadId(HANDLE thread);
 /// system refuses (lowering a nice value needs privileges on Linux). No
 /// real-time or idle classes.
 BOOL SetThreadPriority(HANDLE thread, int priority);
+/// The level whose nice value is nearest the thread's (nice 9 reads as
+/// LOWEST); THREAD_PRIORITY_ERROR_RETURN with ERROR_INVALID_HANDLE for a
+/// handle on no running thread. Does not report levels beyond these five.
+int GetThreadPriority(HANDLE thread);
 /// Binds the thread to the processors of the mask (bit n = processor n,
 /// processors 0..63 only); returns the previous mask, or 0 with
 /// ERROR_INVALID_PARAMETER when the mask names no processor of the system.
