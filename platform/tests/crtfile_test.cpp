@@ -11,20 +11,15 @@
 #include <string>
 
 #include "plat/crtfile.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
 // A scratch directory of its own, removed afterwards.
 class CrtFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/zv_crtfileXXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  std::string at(const char* name) const { return dir_ + "/" + name; }
-  std::string dir_;
+  std::string at(const char* name) const { return dir_.file(name); }
+  const zvt::TempDir dir_{"zv_crtfile"};
 };
 
 // The C library judges: what open_descriptor made is what fcntl and stat see.

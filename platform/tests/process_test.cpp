@@ -418,10 +418,9 @@ TEST(ChildStart, ExitCodesSearchAndErrors) {
 TEST(ChildStart, ArgumentsArriveVerbatimWithOurEnvironment) {
   const std::vector<std::string> args = {"sh", "-c", "printf '[%s]' \"$@\" \"$ZV_CHILD_VAR\" > \"$0.out\"",
                                          "",   "two words", "\"quoted\" \\back", "\xFF\xFE"};
-  char dir[] = "/tmp/zv_childXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  const zvt::TempDir dir("zv_child");
   std::vector<std::string> with_name = args;
-  with_name[3] = std::string(dir) + "/result";  // $0
+  with_name[3] = dir.file("result");  // $0
   ASSERT_TRUE(setenv("ZV_CHILD_VAR", "inherited", 1) == 0);
   const long pid = plat::start_child({"sh", true, with_name, nullptr});
   ASSERT_GT(pid, 0);
@@ -430,8 +429,6 @@ TEST(ChildStart, ArgumentsArriveVerbatimWithOurEnvironment) {
   std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(got, "[two words][\"quoted\" \\back][\xFF\xFE][inherited]");
   unsetenv("ZV_CHILD_VAR");
-  unlink((with_name[3] + ".out").c_str());
-  rmdir(dir);
 }
 
 TEST(ChildStart, AReleasedChildIsReapedWithoutAWait) {
@@ -475,9 +472,8 @@ TEST(ChildStart, ReplaceProcessRunsTheProgramInPlace) {
 TEST(ChildStart, CommandStreamsReadAndWrite) {
   EXPECT_EQ(child_output("printf 'a\\nb'"), "a\nb");
 
-  char dir[] = "/tmp/zv_streamXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string target = std::string(dir) + "/copy";
+  const zvt::TempDir dir("zv_stream");
+  const std::string target = dir.file("copy");
   FILE* w = plat::open_command_stream(("cat > " + target).c_str(), "w");
   ASSERT_NE(w, nullptr);
   fputs("through the pipe", w);
@@ -485,8 +481,6 @@ TEST(ChildStart, CommandStreamsReadAndWrite) {
   std::ifstream in(target);
   std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(got, "through the pipe");
-  unlink(target.c_str());
-  rmdir(dir);
 
   FILE* f = plat::open_command_stream("exit 3", "r");
   ASSERT_NE(f, nullptr);
