@@ -138,8 +138,8 @@ Walk n2w_write(char16_t* dst, size_t space, const uint8_t* s, size_t n, bool c1_
       continue;
     }
     char32_t cp = 0;
-    const int len = plat::utf8_decode(s + i, n - i, &cp);
-    if (len <= 0) return {kBad, i, o};
+    const int len = plat::utf8_decode_valid(s + i, n - i, &cp);
+    if (len == 0) return {kBad, i, o};
     if (cp < 0x10000) {
       if (o >= space) return {kFull, i, o};
       dst[o++] = static_cast<char16_t>(cp);
@@ -172,8 +172,8 @@ Walk n2w_count(const uint8_t* s, size_t n, bool c1_single) {
       continue;
     }
     char32_t cp = 0;
-    const int len = plat::utf8_decode(s + i, n - i, &cp);
-    if (len <= 0) return {kBad, i, u};
+    const int len = plat::utf8_decode_valid(s + i, n - i, &cp);
+    if (len == 0) return {kBad, i, u};
     u += len == 4 ? 2 : 1;
     i += static_cast<size_t>(len);
   }

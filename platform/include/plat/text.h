@@ -19,12 +19,11 @@ constexpr int utf8_sequence_length(unsigned char lead) {
 /// start of a well-formed sequence, at least one byte. utf8_decode's slow path.
 [[gnu::cold]] int utf8_ill_formed_length(const unsigned char* s, size_t n);
 
-/// Decodes the UTF-8 character at s within n bytes (n >= 1): returns its
-/// length (1 to 4) and sets *cp. For an ill-formed part it returns minus the
-/// part's length (see utf8_ill_formed_length) and leaves *cp alone. Does not
-/// stop at a null byte. Inline: the converters' loops call it once per
-/// character.
-inline int utf8_decode(const unsigned char* s, size_t n, char32_t* cp) {
+/// Decodes the well-formed UTF-8 character at s within n bytes (n >= 1):
+/// returns its length (1 to 4) and sets *cp, or returns 0 for an ill-formed
+/// part and leaves *cp alone. Does not stop at a null byte. Inline: the
+/// converters' loops call it once per character and only need to know "bad".
+inline int utf8_decode_valid(const unsigned char* s, size_t n, char32_t* cp) {
   const char32_t b = s[0];
   if (b < 0x80) {
     *cp = b;
@@ -59,7 +58,14 @@ inline int utf8_decode(const unsigned char* s, size_t n, char32_t* cp) {
       }
     }
   }
-  return -utf8_ill_formed_length(s, n);
+  return 0;
+}
+
+/// As utf8_decode_valid, but an ill-formed part returns minus its length
+/// (see utf8_ill_formed_length).
+inline int utf8_decode(const unsigned char* s, size_t n, char32_t* cp) {
+  const int len = utf8_decode_valid(s, n, cp);
+  return len != 0 ? len : -utf8_ill_formed_length(s, n);
 }
 
 /// Decodes UTF-8 into UTF-16. Each ill-formed part (the longest valid prefix
