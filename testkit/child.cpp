@@ -2,11 +2,13 @@
 #include "testkit/child.h"
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <map>
 #include <optional>
 #include <thread>
 
+#include "plat/env_block.h"
 #include "plat/error.h"
 #include "plat/file.h"
 #include "plat/handle.h"
@@ -24,25 +26,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The argument vector that applies the changes through env(1): unsets as
-// options, sets as NAME=value before the program.
-std::vector<std::string> with_env_changes(const std::vector<std::string>& argv,
-                                          const std::vector<std::string>& changes) {
-  std::map<std::string, std::optional<std::string>> last;
-  std::vector<std::string> order;
+// Our environment with the changes applied ("NAME=value" sets, "NAME"
+// unsets; the last change of a name wins), as a block for CreateProcessA:
+// "name=value" texts each ending in a zero, then one more zero.
+std::string environment_with(const std::vector<std::string>& changes) {
+  std::map<std::string, std::optional<std::string>> vars;
+  if (LPSTR block = GetEnvironmentStringsA(); block != nullptr) {
+    for (const char* p = block; *p != 0; p += std::strlen(p) + 1) {
+      const std::string text(p);
+      const size_t eq = text.find('=');
+      if (eq != std::string::npos) vars[text.substr(0, eq)] = text.substr(eq + 1);
+    }
+    FreeEnvironmentStringsA(block);
+  }
   for (const std::string& c : changes) {
     const size_t eq = c.find('=');
-    const std::string name = c.substr(0, eq);
-    if (last.find(name) == last.end()) order.push_back(name);
-    last[name] = eq == std::string::npos ? std::nullopt : std::optional<std::string>(c.substr(eq + 1));
+    vars[c.substr(0, eq)] = eq == std::string::npos ? std::nullopt : std::optional<std::string>(c.substr(eq + 1));
   }
-  std::vector<std::string> out{"env"};
-  for (const std::string& name : order)
-    if (!last[name]) out.insert(out.end(), {"-u", name});
-  out.push_back("--");
-  for (const std::string& name : order)
-    if (last[name]) out.push_back(name + '=' + *last[name]);
-  out.insert(out.end(), argv.begin(), argv.end());
+  std::string out;
+  for (const auto& [name, value] : vars)
+    if (value) out.append(name).append(1, '=').append(*value).append(1, '\0');
+  out.append(1, '\0');
   return out;
 }
 
@@ -60,7 +64,9 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::vector<st
     result.err = "no program to run";
     return result;
   }
-  const std::vector<std::string> args = env_changes.empty() ? argv : with_env_changes(argv, env_changes);
+  const std::vector<std::string>& args = argv;
+  std::string environment;
+  if (!env_changes.empty()) environment = environment_with(env_changes);
   std::vector<std::u16string> wide;
   for (const std::string& a : args) wide.push_back(plat::name_to_utf16(a));
   std::u16string line = plat::join_command_line(wide);
@@ -79,7 +85,8 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::vector<st
   si.hStdOutput = out_w;
   si.hStdError = err_w;
   PROCESS_INFORMATION pi{};
-  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
+                                     environment.empty() ? nullptr : environment.data(), nullptr, &si, &pi);
   const DWORD start_error = GetLastError();
   close_all({in_r, out_w, err_w});  // the child holds its own ends
   if (!started) {

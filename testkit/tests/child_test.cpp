@@ -71,7 +71,7 @@ TEST(ZvtChild, MissingProgramAndTimeout) {
   EXPECT_EQ(r.exit_code, -1);
   EXPECT_NE(r.err.find("/nonexistent/zvt-program"), std::string::npos) << r.err;
   r = zvt::run_child({"/nonexistent/zvt-program"}, {"X=1"});
-  EXPECT_EQ(r.exit_code, 127) << "through env(1)";
+  EXPECT_EQ(r.exit_code, -1) << "with an environment of its own too";
   r = zvt::run_child({"sh", "-c", "printf before; exec sleep 30"}, {}, {}, 300);
   EXPECT_EQ(r.exit_code, -2);
   EXPECT_EQ(r.out, "before");

@@ -18,10 +18,9 @@ struct ChildResult {
 /// Runs argv (argv[0] is looked up in PATH when it holds no '/') with the
 /// given standard input, collecting both outputs, and waits at most
 /// timeout_ms. env_changes ("NAME=value" sets, "NAME" unsets; the last one
-/// for a name wins) apply to the child only; the child is then started
-/// through env(1), so a program that cannot be found exits with 127 instead
-/// of giving -1. Does not wait for grandchildren that keep the outputs open
-/// for longer than 2 s after the child ends.
+/// for a name wins) apply to the child only. A program that cannot start
+/// gives exit code -1, a timeout -2. Does not wait for grandchildren that
+/// keep the outputs open for longer than 2 s after the child ends.
 ChildResult run_child(const std::vector<std::string>& argv,
                       const std::vector<std::string>& env_changes = {},
                       std::string_view stdin_text = {}, int timeout_ms = 60000);
