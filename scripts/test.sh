@@ -23,6 +23,11 @@ if ! python3 "$top/scripts/check_platform_door.py" "$top"; then
   extra+=(--failed "operating-system use outside platform/ (scripts/check_platform_door.py)")
 fi
 
+# The outside judges (python3, iconv, compress, ...) are the Debian programs
+# setup.sh installs; a version manager's shims earlier in PATH would run
+# several shells for every call and triple the tests' CPU time.
+export PATH="/usr/bin:/bin:$PATH"
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Tests of allocation failure ask for absurd sizes and expect a null pointer.
