@@ -47,6 +47,30 @@ const std::string& text_file() {
   return path;
 }
 
+void stop(const char* what) {
+  std::fprintf(stderr, "%s: the two sides differ\n", what);
+  std::exit(1);
+}
+
+// The lines of the file through both readers, compared once.
+void check_lines() {
+  static const bool checked = [] {
+    rtlcore_acquire();
+    btkFileStream in;
+    if (!in.OpenForRead(text_file().c_str(), nullptr)) stop("lines (open)");
+    std::ifstream theirs(text_file());
+    btkString line;
+    std::string other;
+    for (in.GetLine(line, '\n'); !in.HasError(); in.GetLine(line, '\n')) {
+      if (!std::getline(theirs, other) || other != line.Text()) stop("lines");
+    }
+    if (std::getline(theirs, other)) stop("lines (count)");
+    rtlcore_release();
+    return true;
+  }();
+  (void)checked;
+}
+
 void BM_Lines_btkFileStream(benchmark::State& state) {
   check_lines();
   rtlcore_acquire();
@@ -88,30 +112,6 @@ void BM_Lines_std_getline(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_Lines_std_getline)->Unit(benchmark::kMillisecond);
-
-void stop(const char* what) {
-  std::fprintf(stderr, "%s: the two sides differ\n", what);
-  std::exit(1);
-}
-
-// The lines of the file through both readers, compared once.
-void check_lines() {
-  static const bool checked = [] {
-    rtlcore_acquire();
-    btkFileStream in;
-    if (!in.OpenForRead(text_file().c_str(), nullptr)) stop("lines (open)");
-    std::ifstream theirs(text_file());
-    btkString line;
-    std::string other;
-    for (in.GetLine(line, '\n'); !in.HasError(); in.GetLine(line, '\n')) {
-      if (!std::getline(theirs, other) || other != line.Text()) stop("lines");
-    }
-    if (std::getline(theirs, other)) stop("lines (count)");
-    rtlcore_release();
-    return true;
-  }();
-  (void)checked;
-}
 
 // The values written: a counter scrambled, so that every byte varies.
 const std::vector<int32_t>& int_values() {
