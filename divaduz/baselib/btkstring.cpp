@@ -147,7 +147,7 @@ btkStringRep* btk_string_rep_new(uint32_t bytes) {
   if (bytes > 0x7FFFFF00u) btk_container_out_of_memory("btk_string_rep_new");
   auto* rep = static_cast<btkStringRep*>(btk_alloc(sizeof(btkStringRep) + bytes));
   if (rep == nullptr) btk_container_out_of_memory("btk_string_rep_new");
-  ::new (rep) btkStringRep{{1}, btk_string_rep_free, bytes, 0};
+  ::new (rep) btkStringRep{{1}, btk_string_rep_free, bytes, bytes};
   return rep;
 }
 
@@ -309,18 +309,9 @@ void btkStringT<Ch>::MakeUnique(uint32_t n) {
       return;
     }
     if (rep->release == btk_string_rep_free) {
-      // A private block grows in place when it can, else geometrically, so
-      // that appending one character at a time stays linear.
-      const size_t room = memmgr_block_size(rep) - sizeof(btkStringRep);
-      if (room < n) {
-        if (n > 0x7FFFFF00u) btk_container_out_of_memory("btkString::MakeUnique");
-        const size_t want = std::max<size_t>(n, std::min<size_t>(static_cast<size_t>(size) * 2, 0x7FFFFF00u));
-        rep = static_cast<btkStringRep*>(btk_realloc(rep, sizeof(btkStringRep) + want));
-        if (rep == nullptr) btk_container_out_of_memory("btkString::MakeUnique");
-      }
+      if (rep->room < n) rep = GrowPrivate(rep, n);
       std::memset(static_cast<char*>(rep->Text()) + size, 0, n - size);
       rep->size = n;
-      SetRep(rep);
       return;
     }
   }
@@ -328,6 +319,25 @@ void btkStringT<Ch>::MakeUnique(uint32_t n) {
   std::memcpy(fresh->Text(), text_, std::min(size, n));
   btk_string_rep_release(rep);
   SetRep(fresh);
+}
+
+// A private block with the default release gets room for n bytes: in place
+// when the memory manager's block already has it, else geometrically, so
+// that appending one character at a time stays linear.
+template <class Ch>
+btkStringRep* btkStringT<Ch>::GrowPrivate(btkStringRep* rep, uint32_t n) {
+  const size_t usable = memmgr_block_size(rep) - sizeof(btkStringRep);
+  if (usable >= n) {
+    rep->room = static_cast<uint32_t>(std::min<size_t>(usable, 0x7FFFFF00u));
+    return rep;
+  }
+  if (n > 0x7FFFFF00u) btk_container_out_of_memory("btkString::MakeUnique");
+  const size_t want = std::max<size_t>(n, std::min<size_t>(static_cast<size_t>(rep->size) * 2, 0x7FFFFF00u));
+  rep = static_cast<btkStringRep*>(btk_realloc(rep, sizeof(btkStringRep) + want));
+  if (rep == nullptr) btk_container_out_of_memory("btkString::MakeUnique");
+  rep->room = static_cast<uint32_t>(want);
+  SetRep(rep);
+  return rep;
 }
 
 template <class Ch>
@@ -382,6 +392,20 @@ btkStringT<Ch>& btkStringT<Ch>::Append(const Ch* text) {
 
 template <class Ch>
 btkStringT<Ch>& btkStringT<Ch>::Append(Ch c) {
+  // A private buffer with room left takes the character at once: the same
+  // outcome as MakeUnique, without asking anything of the memory manager.
+  if (text_ != nullptr && !IsSharedEmpty()) {
+    btkStringRep* rep = Rep();
+    const uint32_t size = rep->size;
+    if (rep->uses.load(std::memory_order_acquire) == 1 && rep->release == btk_string_rep_free &&
+        size + sizeof(Ch) <= rep->room) {
+      const uint32_t own = size / sizeof(Ch) - 1;
+      text_[own] = c;
+      text_[own + 1] = 0;
+      rep->size = size + sizeof(Ch);
+      return *this;
+    }
+  }
   const int own = Length();
   MakeUnique(static_cast<uint32_t>(own + 2) * sizeof(Ch));
   text_[own] = c;
@@ -402,6 +426,7 @@ btkStringT<Ch>& btkStringT<Ch>::Append(Ch c) {
   template btkStringT<Ch>& btkStringT<Ch>::Assign(const Ch*);               \
   template btkStringT<Ch>& btkStringT<Ch>::Assign(const Ch*, int);          \
   template void btkStringT<Ch>::MakeUnique(uint32_t);                       \
+  template btkStringRep* btkStringT<Ch>::GrowPrivate(btkStringRep*, uint32_t); \
   template void btkStringT<Ch>::Terminate(int);                             \
   template void btkStringT<Ch>::Resize(int);                                \
   template btkStringT<Ch>& btkStringT<Ch>::AppendString(const btkStringT<Ch>&); \

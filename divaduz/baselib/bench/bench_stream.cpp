@@ -2,10 +2,13 @@
 // file line by line through a file stream (ASCII serializer, text mode)
 // and through std::getline on a std::ifstream, and writing one million
 // ints through the big-endian serializer (by itself on a memory buffer, and
-// through a memory stream) against a loop of htonl and memcpy.
+// through a memory stream; as one array and one value at a time) against a
+// loop of htonl and memcpy. Each pair first checks once that both sides
+// give the same lines or the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -44,7 +47,32 @@ const std::string& text_file() {
   return path;
 }
 
+void stop(const char* what) {
+  std::fprintf(stderr, "%s: the two sides differ\n", what);
+  std::exit(1);
+}
+
+// The lines of the file through both readers, compared once.
+void check_lines() {
+  static const bool checked = [] {
+    rtlcore_acquire();
+    btkFileStream in;
+    if (!in.OpenForRead(text_file().c_str(), nullptr)) stop("lines (open)");
+    std::ifstream theirs(text_file());
+    btkString line;
+    std::string other;
+    for (in.GetLine(line, '\n'); !in.HasError(); in.GetLine(line, '\n')) {
+      if (!std::getline(theirs, other) || other != line.Text()) stop("lines");
+    }
+    if (std::getline(theirs, other)) stop("lines (count)");
+    rtlcore_release();
+    return true;
+  }();
+  (void)checked;
+}
+
 void BM_Lines_btkFileStream(benchmark::State& state) {
+  check_lines();
   rtlcore_acquire();
   const std::string& path = text_file();
   int64_t bytes = 0;
@@ -68,6 +96,7 @@ void BM_Lines_btkFileStream(benchmark::State& state) {
 BENCHMARK(BM_Lines_btkFileStream)->Unit(benchmark::kMillisecond);
 
 void BM_Lines_std_getline(benchmark::State& state) {
+  check_lines();
   const std::string& path = text_file();
   int64_t bytes = 0;
   for (auto _ : state) {
@@ -84,48 +113,136 @@ void BM_Lines_std_getline(benchmark::State& state) {
 }
 BENCHMARK(BM_Lines_std_getline)->Unit(benchmark::kMillisecond);
 
+// The values written: a counter scrambled, so that every byte varies.
+const std::vector<int32_t>& int_values() {
+  static const std::vector<int32_t> values = [] {
+    std::vector<int32_t> v(kInts);
+    for (int i = 0; i < kInts; ++i) v[static_cast<size_t>(i)] = static_cast<int32_t>(static_cast<uint32_t>(i) * 2654435761u);
+    return v;
+  }();
+  return values;
+}
+
+void htonl_memcpy(const int32_t* values, char* out) {
+  for (int i = 0; i < kInts; ++i) {
+    const uint32_t v = winsock::htonl(static_cast<uint32_t>(values[i]));
+    std::memcpy(out, &v, 4);
+    out += 4;
+  }
+}
+
+std::string stored_bytes(btkMemoryBuf& buffer) {
+  buffer.pubsync();
+  std::string bytes(buffer.StoredSize(), '\0');
+  buffer.pubseekpos(0, std::ios_base::in);
+  buffer.sgetn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+// Every way of writing the ints gives the bytes of the htonl loop.
+void check_ints() {
+  static const bool checked = [] {
+    rtlcore_acquire();
+    std::string expected(4 * static_cast<size_t>(kInts), '\0');
+    htonl_memcpy(int_values().data(), expected.data());
+    btkIOSerializer* xdr = btk_xdr_serializer();
+    for (int way = 0; way < 4; ++way) {
+      btkMemStream out;
+      out.Open(64 * 1024, xdr);
+      auto* buffer = static_cast<btkMemoryBuf*>(out.OutputBuffer());
+      if (way == 0) xdr->WriteInts(int_values().data(), kInts, buffer);
+      if (way == 1)
+        for (int32_t v : int_values()) xdr->WriteInt(v, buffer);
+      if (way == 2) out.PutInts(int_values().data(), kInts);
+      if (way == 3)
+        for (int32_t v : int_values()) out.PutInt(v);
+      out.Flush();
+      if (stored_bytes(*buffer) != expected) stop("ints");
+    }
+    rtlcore_release();
+    return true;
+  }();
+  (void)checked;
+}
+
 // Each side writes into memory it already has, so that what is measured is
 // the encoding and storing, not fresh pages.
-void BM_Ints_XDRSerializer(benchmark::State& state) {
+void BM_Ints_XDRSerializer_Array(benchmark::State& state) {
+  check_ints();
   rtlcore_acquire();
   btkIOSerializer* xdr = btk_xdr_serializer();
   btkMemoryBuf buffer;
   buffer.Init(64 * 1024, 4 * kInts);
+  const int32_t* values = int_values().data();
   for (auto _ : state) {
     buffer.pubseekpos(0, std::ios_base::out);
-    for (int i = 0; i < kInts; ++i) xdr->WriteInt(i, &buffer);
+    xdr->WriteInts(values, kInts, &buffer);
     buffer.pubsync();
     benchmark::DoNotOptimize(buffer.StoredSize());
   }
   state.SetItemsProcessed(state.iterations() * kInts);
   rtlcore_release();
 }
-BENCHMARK(BM_Ints_XDRSerializer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_XDRSerializer_Array)->Unit(benchmark::kMillisecond);
 
-void BM_Ints_XDRMemStream(benchmark::State& state) {
+void BM_Ints_XDRMemStream_Array(benchmark::State& state) {
+  check_ints();
   rtlcore_acquire();
   btkMemStream out;
   out.Open(64 * 1024, btk_xdr_serializer());
+  const int32_t* values = int_values().data();
   for (auto _ : state) {
     out.Seek(0, std::ios_base::out);
-    for (int i = 0; i < kInts; ++i) out.PutInt(i);
+    out.PutInts(values, kInts);
     out.Flush();
     benchmark::DoNotOptimize(out.State());
   }
   state.SetItemsProcessed(state.iterations() * kInts);
   rtlcore_release();
 }
-BENCHMARK(BM_Ints_XDRMemStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_XDRMemStream_Array)->Unit(benchmark::kMillisecond);
+
+void BM_Ints_XDRSerializer_PerValue(benchmark::State& state) {
+  check_ints();
+  rtlcore_acquire();
+  btkIOSerializer* xdr = btk_xdr_serializer();
+  btkMemoryBuf buffer;
+  buffer.Init(64 * 1024, 4 * kInts);
+  const std::vector<int32_t>& values = int_values();
+  for (auto _ : state) {
+    buffer.pubseekpos(0, std::ios_base::out);
+    for (int32_t v : values) xdr->WriteInt(v, &buffer);
+    buffer.pubsync();
+    benchmark::DoNotOptimize(buffer.StoredSize());
+  }
+  state.SetItemsProcessed(state.iterations() * kInts);
+  rtlcore_release();
+}
+BENCHMARK(BM_Ints_XDRSerializer_PerValue)->Unit(benchmark::kMillisecond);
+
+void BM_Ints_XDRMemStream_PerValue(benchmark::State& state) {
+  check_ints();
+  rtlcore_acquire();
+  btkMemStream out;
+  out.Open(64 * 1024, btk_xdr_serializer());
+  const std::vector<int32_t>& values = int_values();
+  for (auto _ : state) {
+    out.Seek(0, std::ios_base::out);
+    for (int32_t v : values) out.PutInt(v);
+    out.Flush();
+    benchmark::DoNotOptimize(out.State());
+  }
+  state.SetItemsProcessed(state.iterations() * kInts);
+  rtlcore_release();
+}
+BENCHMARK(BM_Ints_XDRMemStream_PerValue)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_htonl_memcpy(benchmark::State& state) {
+  check_ints();
   std::vector<char> out(4 * static_cast<size_t>(kInts));
+  const int32_t* values = int_values().data();
   for (auto _ : state) {
-    char* p = out.data();
-    for (int i = 0; i < kInts; ++i) {
-      const uint32_t v = winsock::htonl(static_cast<uint32_t>(i));
-      std::memcpy(p, &v, 4);
-      p += 4;
-    }
+    htonl_memcpy(values, out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }

@@ -1,9 +1,20 @@
 // btkString against std::string in one run: copying a 1 KB string 1,000
-// times into a vector (copy on write shares the buffer), appending one
-// million characters one at a time, and replacing every occurrence of a
-// word in a 1 MB text.
+// times into a vector, appending one million characters one at a time, and
+// replacing every occurrence of a word in a 1 MB text. Each pair first
+// checks once that both sides produce the same text.
+//
+// The copies compare unlike work: a btkString copy shares the buffer and
+// increments a use count (under the run-time lock), a std::string copy
+// allocates and copies 1 KB. The pair shows what copy on write saves, not
+// that one string type is faster than the other at the same task.
+//
+// Run both sides with glibc keeping its freed memory, as the program's own
+// memory manager does:
+//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=1000000000 bench_string
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,41 +38,102 @@ const std::string& megabyte() {
   return text;
 }
 
+// Stops the run when the two sides of a pair differ.
+void same_or_stop(const std::string& ours, const std::string& theirs, const char* what) {
+  if (ours == theirs) return;
+  std::fprintf(stderr, "%s: btkString and std::string give different text (%zu and %zu bytes)\n", what, ours.size(),
+               theirs.size());
+  std::exit(1);
+}
+
+std::vector<btkString> btk_copies(const btkString& source) {
+  std::vector<btkString> copies;
+  copies.reserve(1000);
+  for (int i = 0; i < 1000; ++i) copies.push_back(source);
+  return copies;
+}
+
+std::vector<std::string> std_copies(const std::string& source) {
+  std::vector<std::string> copies;
+  copies.reserve(1000);
+  for (int i = 0; i < 1000; ++i) copies.push_back(source);
+  return copies;
+}
+
+void check_copies() {
+  const btkString b(kilobyte().c_str());
+  const std::vector<btkString> ours = btk_copies(b);
+  const std::vector<std::string> theirs = std_copies(kilobyte());
+  std::string a, t;
+  for (const btkString& c : ours) a += c.Text();
+  for (const std::string& c : theirs) t += c;
+  same_or_stop(a, t, "copies");
+}
+
+btkString btk_appended() {
+  btkString s;
+  for (int i = 0; i < 1000000; ++i) s.Append(static_cast<char>('a' + (i & 15)));
+  return s;
+}
+
+std::string std_appended() {
+  std::string s;
+  for (int i = 0; i < 1000000; ++i) s.push_back(static_cast<char>('a' + (i & 15)));
+  return s;
+}
+
+// The usual std::string way: find each occurrence and build the result.
+std::string std_replaced(const std::string& source, const std::string& from, const std::string& to) {
+  std::string out;
+  out.reserve(source.size() + source.size() / 8);
+  size_t pos = 0;
+  for (size_t hit; (hit = source.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
+    out.append(source, pos, hit - pos);
+    out += to;
+  }
+  out.append(source, pos, std::string::npos);
+  return out;
+}
+
+void check_replaced() {
+  btkString once(megabyte().c_str());
+  once.Replace("needle", "replacement", 1, -1);
+  same_or_stop(once.Text(), std_replaced(megabyte(), "needle", "replacement"), "replacing");
+}
+
 void BM_CopyIntoVector_btkString(benchmark::State& state) {
+  check_copies();
   const btkString source(kilobyte().c_str());
   for (auto _ : state) {
-    std::vector<btkString> copies;
-    copies.reserve(1000);
-    for (int i = 0; i < 1000; ++i) copies.push_back(source);
+    std::vector<btkString> copies = btk_copies(source);
     benchmark::DoNotOptimize(copies.data());
   }
 }
 BENCHMARK(BM_CopyIntoVector_btkString);
 
 void BM_CopyIntoVector_stdstring(benchmark::State& state) {
+  check_copies();
   const std::string source = kilobyte();
   for (auto _ : state) {
-    std::vector<std::string> copies;
-    copies.reserve(1000);
-    for (int i = 0; i < 1000; ++i) copies.push_back(source);
+    std::vector<std::string> copies = std_copies(source);
     benchmark::DoNotOptimize(copies.data());
   }
 }
 BENCHMARK(BM_CopyIntoVector_stdstring);
 
 void BM_AppendMillion_btkString(benchmark::State& state) {
+  same_or_stop(btk_appended().Text(), std_appended(), "appending");
   for (auto _ : state) {
-    btkString s;
-    for (int i = 0; i < 1000000; ++i) s.Append(static_cast<char>('a' + (i & 15)));
+    btkString s = btk_appended();
     benchmark::DoNotOptimize(s.Text());
   }
 }
 BENCHMARK(BM_AppendMillion_btkString)->Unit(benchmark::kMillisecond);
 
 void BM_AppendMillion_stdstring(benchmark::State& state) {
+  same_or_stop(btk_appended().Text(), std_appended(), "appending");
   for (auto _ : state) {
-    std::string s;
-    for (int i = 0; i < 1000000; ++i) s.push_back(static_cast<char>('a' + (i & 15)));
+    std::string s = std_appended();
     benchmark::DoNotOptimize(s.data());
   }
 }
@@ -69,6 +141,7 @@ BENCHMARK(BM_AppendMillion_stdstring)->Unit(benchmark::kMillisecond);
 
 void BM_ReplaceMegabyte_btkString(benchmark::State& state) {
   const btkString source(megabyte().c_str());
+  check_replaced();
   for (auto _ : state) {
     btkString s(source);  // shared; Replace makes it private
     benchmark::DoNotOptimize(s.Replace("needle", "replacement", 1, -1));
@@ -76,19 +149,12 @@ void BM_ReplaceMegabyte_btkString(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaceMegabyte_btkString)->Unit(benchmark::kMillisecond);
 
-// The usual std::string way: find each occurrence and build the result.
 void BM_ReplaceMegabyte_stdstring(benchmark::State& state) {
   const std::string source = megabyte();
   const std::string from = "needle", to = "replacement";
+  check_replaced();
   for (auto _ : state) {
-    std::string out;
-    out.reserve(source.size() + source.size() / 8);
-    size_t pos = 0;
-    for (size_t hit; (hit = source.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
-      out.append(source, pos, hit - pos);
-      out += to;
-    }
-    out.append(source, pos, std::string::npos);
+    std::string out = std_replaced(source, from, to);
     benchmark::DoNotOptimize(out.data());
   }
 }

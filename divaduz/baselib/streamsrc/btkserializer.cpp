@@ -8,6 +8,8 @@
 #include <cstring>
 #include <istream>
 #include <locale>
+#include <type_traits>
+#include <typeinfo>
 
 #include "baselib/thr.h"
 #include "rtlcore/rtlcore.h"
@@ -342,6 +344,144 @@ int btkAsciiSerializer::WriteText(const char* value, std::streambuf* sb) {
 }
 
 int btkAsciiSerializer::SizeText(const char* value) { return text_length(value); }
+
+// ---- arrays of fixed-size values ---------------------------------------------
+
+namespace {
+
+// How the toolkit's own classes store a value of a fixed size: raw host
+// order, swapped to network order, or (ASCII ints and doubles) as text,
+// which has no run form. Classes derived from them may override the single
+// operations, so only the exact classes take the runs.
+enum class run_form { raw, swapped, none };
+
+template <class T>
+run_form form_of(const btkIOSerializer* s) {
+  const std::type_info& type = typeid(*s);
+  if (type == typeid(btkBinarySerializer)) return run_form::raw;
+  if (type == typeid(btkXDRSerializer))
+    return static_cast<const btkXDRSerializer*>(s)->HostInNetworkOrder() ? run_form::raw : run_form::swapped;
+  if (type == typeid(btkAsciiSerializer))
+    return std::is_same_v<T, int32_t> || std::is_same_v<T, double> ? run_form::none : run_form::raw;
+  return run_form::none;
+}
+
+template <class T>
+auto as_bits(T value) {
+  if constexpr (sizeof(T) == 2) return std::bit_cast<uint16_t>(value);
+  else if constexpr (sizeof(T) == 4) return std::bit_cast<uint32_t>(value);
+  else return std::bit_cast<uint64_t>(value);
+}
+
+template <class T>
+T encoded(T value, bool swap) {
+  if (!swap) return value;
+  return std::bit_cast<T>(swapped(as_bits(value), false));
+}
+
+// The most bytes one step moves through an area (pbump and gbump take int).
+constexpr ptrdiff_t kAreaStep = ptrdiff_t{1} << 30;
+
+template <class T>
+int write_run(const T* values, int count, bool swap, std::streambuf* sb) {
+  int done = 0;
+  while (done < count) {
+    char* p = btkBufferAreas::PutNext(sb);
+    const ptrdiff_t room = std::min(btkBufferAreas::PutEnd(sb) - p, kAreaStep);
+    const int n = static_cast<int>(std::min<ptrdiff_t>(count - done, room / static_cast<ptrdiff_t>(sizeof(T))));
+    if (n > 0) {
+      const T* v = values + done;
+      if (swap) {
+        for (int i = 0; i < n; ++i) {
+          const auto bits = swapped(as_bits(v[i]), false);
+          std::memcpy(p + i * sizeof(T), &bits, sizeof(T));
+        }
+      } else {
+        std::memcpy(p, v, static_cast<size_t>(n) * sizeof(T));
+      }
+      btkBufferAreas::PutSkip(sb, n * static_cast<int>(sizeof(T)));
+      done += n;
+      continue;
+    }
+    // The area is full or too short for a whole value: one value through
+    // the buffer's own operations, as a single write stores it.
+    if (put_raw(encoded(values[done], swap), sb) != BTK_SER_OK) return BTK_SER_IO_ERROR;
+    ++done;
+  }
+  return BTK_SER_OK;
+}
+
+template <class T>
+int read_run(T* values, int count, bool swap, std::streambuf* sb) {
+  int done = 0;
+  while (done < count) {
+    const char* p = btkBufferAreas::GetNext(sb);
+    const ptrdiff_t have = p == nullptr ? 0 : std::min(btkBufferAreas::GetEnd(sb) - p, kAreaStep);
+    const int n = static_cast<int>(std::min<ptrdiff_t>(count - done, have / static_cast<ptrdiff_t>(sizeof(T))));
+    if (n > 0) {
+      T* v = values + done;
+      std::memcpy(v, p, static_cast<size_t>(n) * sizeof(T));
+      if (swap)
+        for (int i = 0; i < n; ++i) v[i] = encoded(v[i], true);
+      btkBufferAreas::GetSkip(sb, n * static_cast<int>(sizeof(T)));
+      done += n;
+      continue;
+    }
+    T raw;
+    if (get_raw(raw, sb) != BTK_SER_OK) return BTK_SER_END;
+    values[done++] = encoded(raw, swap);
+  }
+  return BTK_SER_OK;
+}
+
+template <class T>
+int write_array(btkIOSerializer* s, const T* values, int count, std::streambuf* sb,
+                int (btkIOSerializer::*single)(T, std::streambuf*)) {
+  if (count <= 0) return BTK_SER_OK;
+  const run_form form = form_of<T>(s);
+  if (form != run_form::none) return write_run(values, count, form == run_form::swapped, sb);
+  for (int i = 0; i < count; ++i)
+    if (const int status = (s->*single)(values[i], sb); status != BTK_SER_OK) return status;
+  return BTK_SER_OK;
+}
+
+template <class T>
+int read_array(btkIOSerializer* s, T* values, int count, std::streambuf* sb,
+               int (btkIOSerializer::*single)(T&, std::streambuf*)) {
+  if (count <= 0) return BTK_SER_OK;
+  const run_form form = form_of<T>(s);
+  if (form != run_form::none) return read_run(values, count, form == run_form::swapped, sb);
+  for (int i = 0; i < count; ++i)
+    if (const int status = (s->*single)(values[i], sb); status != BTK_SER_OK) return status;
+  return BTK_SER_OK;
+}
+
+}  // namespace
+
+int btkIOSerializer::WriteShorts(const int16_t* values, int count, std::streambuf* sb) {
+  return write_array(this, values, count, sb, &btkIOSerializer::WriteShort);
+}
+int btkIOSerializer::ReadShorts(int16_t* values, int count, std::streambuf* sb) {
+  return read_array(this, values, count, sb, &btkIOSerializer::ReadShort);
+}
+int btkIOSerializer::WriteInts(const int32_t* values, int count, std::streambuf* sb) {
+  return write_array(this, values, count, sb, &btkIOSerializer::WriteInt);
+}
+int btkIOSerializer::ReadInts(int32_t* values, int count, std::streambuf* sb) {
+  return read_array(this, values, count, sb, &btkIOSerializer::ReadInt);
+}
+int btkIOSerializer::WriteLong64s(const int64_t* values, int count, std::streambuf* sb) {
+  return write_array(this, values, count, sb, &btkIOSerializer::WriteLong64);
+}
+int btkIOSerializer::ReadLong64s(int64_t* values, int count, std::streambuf* sb) {
+  return read_array(this, values, count, sb, &btkIOSerializer::ReadLong64);
+}
+int btkIOSerializer::WriteDoubles(const double* values, int count, std::streambuf* sb) {
+  return write_array(this, values, count, sb, &btkIOSerializer::WriteDouble);
+}
+int btkIOSerializer::ReadDoubles(double* values, int count, std::streambuf* sb) {
+  return read_array(this, values, count, sb, &btkIOSerializer::ReadDouble);
+}
 
 // ---- process-wide instances -------------------------------------------------
 

@@ -79,6 +79,26 @@ void btkIStream::GetLine(btkString& value, char delimiter) {
   Report(serializer_->ReadText(value, delimiter, in_));
 }
 
+void btkIStream::GetShorts(int16_t* values, int count) {
+  BTK_IN_READY();
+  Report(serializer_->ReadShorts(values, count, in_));
+}
+
+void btkIStream::GetInts(int32_t* values, int count) {
+  BTK_IN_READY();
+  Report(serializer_->ReadInts(values, count, in_));
+}
+
+void btkIStream::GetLong64s(int64_t* values, int count) {
+  BTK_IN_READY();
+  Report(serializer_->ReadLong64s(values, count, in_));
+}
+
+void btkIStream::GetDoubles(double* values, int count) {
+  BTK_IN_READY();
+  Report(serializer_->ReadDoubles(values, count, in_));
+}
+
 #undef BTK_IN_READY
 
 int btkIStream::Read(void* buffer, int count) {
@@ -194,6 +214,30 @@ btkOStream& btkOStream::PutLong64(int64_t value) {
 btkOStream& btkOStream::PutInt(int32_t value) {
   BTK_OUT_READY();
   Report(serializer_->WriteInt(value, out_));
+  return *this;
+}
+
+btkOStream& btkOStream::PutShorts(const int16_t* values, int count) {
+  BTK_OUT_READY();
+  Report(serializer_->WriteShorts(values, count, out_));
+  return *this;
+}
+
+btkOStream& btkOStream::PutInts(const int32_t* values, int count) {
+  BTK_OUT_READY();
+  Report(serializer_->WriteInts(values, count, out_));
+  return *this;
+}
+
+btkOStream& btkOStream::PutLong64s(const int64_t* values, int count) {
+  BTK_OUT_READY();
+  Report(serializer_->WriteLong64s(values, count, out_));
+  return *this;
+}
+
+btkOStream& btkOStream::PutDoubles(const double* values, int count) {
+  BTK_OUT_READY();
+  Report(serializer_->WriteDoubles(values, count, out_));
   return *this;
 }
 

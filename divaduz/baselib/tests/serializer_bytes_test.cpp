@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "baselib/btkmembuf.h"
 #include "baselib/btkserializer.h"
 #include "rtlcore/rtlcore.h"
 #include "testkit/child.h"
@@ -201,6 +202,125 @@ TEST_F(Serializers, LongTextWithZerosRoundTrips) {
     ASSERT_EQ(value.Length(), n);
     EXPECT_EQ(std::memcmp(value.Text(), text.data(), text.size()), 0);
   }
+}
+
+// A serializer of its own class: its single int operations differ from the
+// big-endian ones it derives from, and arrays must go through them.
+class Tagged : public btkXDRSerializer {
+ public:
+  int WriteInt(int32_t value, std::streambuf* sb) override {
+    const char tag = 'T';
+    if (sb->sputn(&tag, 1) != 1) return 3;
+    return btkXDRSerializer::WriteInt(value, sb);
+  }
+  int ReadInt(int32_t& value, std::streambuf* sb) override {
+    const int tag = sb->sbumpc();
+    if (tag == std::char_traits<char>::eof()) return 2;
+    if (tag != 'T') return 4;
+    return btkXDRSerializer::ReadInt(value, sb);
+  }
+};
+
+// The memory store over chunks of 7 bytes, so values straddle chunks.
+class SmallChunks : public btkMemoryBuf {
+ public:
+  SmallChunks() { Init(7, 0); }
+  std::string Bytes() {
+    pubsync();
+    std::string out(StoredSize(), '\0');
+    pubseekpos(0, std::ios_base::in);
+    sgetn(out.data(), static_cast<std::streamsize>(out.size()));
+    pubseekpos(0, std::ios_base::in);
+    return out;
+  }
+};
+
+// One fixed-size type's array operations against the single ones: the same
+// bytes on every kind of buffer, the values back, and the end of data.
+template <class T>
+void arrays_match_singles(btkIOSerializer* s, const std::vector<T>& values,
+                          int (btkIOSerializer::*write1)(T, std::streambuf*),
+                          int (btkIOSerializer::*read1)(T&, std::streambuf*),
+                          int (btkIOSerializer::*writen)(const T*, int, std::streambuf*),
+                          int (btkIOSerializer::*readn)(T*, int, std::streambuf*)) {
+  const int n = static_cast<int>(values.size());
+  std::stringbuf singles;
+  for (T v : values) ASSERT_EQ((s->*write1)(v, &singles), 0);
+  const std::string expected = singles.str();
+
+  std::stringbuf whole;
+  EXPECT_EQ((s->*writen)(values.data(), n, &whole), 0);
+  EXPECT_EQ(hex(whole.str()), hex(expected));
+  SmallChunks chunks;
+  EXPECT_EQ((s->*writen)(values.data(), n, &chunks), 0);
+  EXPECT_EQ(hex(chunks.Bytes()), hex(expected));
+
+  // Back from a buffered area, from chunks and one byte at a time.
+  Trickle trickle(expected);
+  for (std::streambuf* source : {static_cast<std::streambuf*>(&whole), static_cast<std::streambuf*>(&chunks),
+                                 static_cast<std::streambuf*>(&trickle)}) {
+    std::vector<T> back(values.size() + 1, T{});
+    EXPECT_EQ((s->*readn)(back.data(), n, source), 0);
+    EXPECT_EQ(std::memcmp(back.data(), values.data(), values.size() * sizeof(T)), 0);
+    // One more than there is: end of data, the slot untouched.
+    EXPECT_EQ((s->*readn)(back.data() + n, 1, source), 2);
+    EXPECT_EQ(back[static_cast<size_t>(n)], T{});
+  }
+
+  // Data cut inside the last value: the ones before it arrive.
+  std::stringbuf cut(expected.substr(0, expected.size() - 1));
+  std::vector<T> part(values.size(), T{});
+  EXPECT_EQ((s->*readn)(part.data(), n, &cut), 2);
+  EXPECT_EQ(std::memcmp(part.data(), values.data(), (values.size() - 1) * sizeof(T)), 0);
+  T last{};
+  EXPECT_EQ((s->*read1)(last, &cut), 2);
+
+  // A buffer that takes nothing fails the write.
+  Trickle full("");
+  EXPECT_EQ((s->*writen)(values.data(), n, &full), 3);
+  EXPECT_EQ((s->*writen)(values.data(), 0, &full), 0);
+}
+
+TEST_F(Serializers, ArraysGiveTheBytesOfSingleValues) {
+  Tagged tagged;
+  std::vector<int16_t> shorts;
+  std::vector<int32_t> ints;
+  std::vector<int64_t> longs;
+  std::vector<double> doubles;
+  for (int i = 0; i < 61; ++i) {
+    shorts.push_back(static_cast<int16_t>(i * 2311 - 30000));
+    ints.push_back(static_cast<int32_t>(static_cast<uint32_t>(i) * 123456789u - 7u));
+    longs.push_back(static_cast<int64_t>(i) * 0x0102030405060708LL - 3);
+    doubles.push_back(i * -1.25e-3 + 1e10 / (i + 1));
+  }
+  struct Named {
+    const char* name;
+    btkIOSerializer* s;
+  };
+  for (const Named& c : {Named{"binary", &bin}, Named{"big-endian", &xdr}, Named{"ascii", &ascii},
+                         Named{"own class", &tagged}}) {
+    SCOPED_TRACE(c.name);
+    using S = btkIOSerializer;
+    arrays_match_singles<int16_t>(c.s, shorts, &S::WriteShort, &S::ReadShort, &S::WriteShorts, &S::ReadShorts);
+    arrays_match_singles<int64_t>(c.s, longs, &S::WriteLong64, &S::ReadLong64, &S::WriteLong64s, &S::ReadLong64s);
+    // ASCII ints and doubles are text without separators: they do not read
+    // back one by one, but they are written as the single writes write them.
+    if (c.s == &ascii) {
+      std::stringbuf singles, whole;
+      for (int32_t v : ints) ascii.WriteInt(v, &singles);
+      for (double v : doubles) ascii.WriteDouble(v, &singles);
+      EXPECT_EQ(ascii.WriteInts(ints.data(), static_cast<int>(ints.size()), &whole), 0);
+      EXPECT_EQ(ascii.WriteDoubles(doubles.data(), static_cast<int>(doubles.size()), &whole), 0);
+      EXPECT_EQ(whole.str(), singles.str());
+      continue;
+    }
+    arrays_match_singles<int32_t>(c.s, ints, &S::WriteInt, &S::ReadInt, &S::WriteInts, &S::ReadInts);
+    arrays_match_singles<double>(c.s, doubles, &S::WriteDouble, &S::ReadDouble, &S::WriteDoubles, &S::ReadDoubles);
+  }
+  // The own class's ints carry its tags.
+  std::stringbuf tags;
+  tagged.WriteInts(ints.data(), 2, &tags);
+  EXPECT_EQ(hex(tags.str()), "54fffffff9" "54075bcd0e");
 }
 
 TEST_F(Serializers, WritesIntoAFullBufferFail) {

@@ -4,6 +4,7 @@
 // the connection streams' rules for closed connections.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -59,6 +60,56 @@ TEST_F(TypedStreams, MemoryStreamRoundTripsEveryValue) {
   EXPECT_EQ(s.State(), 0u);
   EXPECT_EQ(s.Read(raw, 8), 0);
   EXPECT_EQ(s.State(), BTK_STREAM_EOF);
+}
+
+// Arrays through a stream: the bytes of single values, read back whole;
+// reading past the end sets the state, which then stops every operation.
+TEST_F(TypedStreams, ArraysOfFixedSizeValues) {
+  const int16_t shorts[] = {1, -2, 300};
+  const int32_t ints[] = {7, -70000, 1 << 30, 5};
+  const int64_t longs[] = {-1, 1LL << 50};
+  const double doubles[] = {0.5, -1e-300};
+  for (btkIOSerializer* serializer : {btk_binary_serializer(), btk_xdr_serializer()}) {
+    btkMemStream arrays, singles;
+    ASSERT_TRUE(arrays.Open(5, serializer));
+    ASSERT_TRUE(singles.Open(5, serializer));
+    arrays.PutShorts(shorts, 3).PutInts(ints, 4).PutLong64s(longs, 2).PutDoubles(doubles, 2);
+    for (int16_t v : shorts) singles.PutShort(v);
+    for (int32_t v : ints) singles.PutInt(v);
+    for (int64_t v : longs) singles.PutLong64(v);
+    for (double v : doubles) singles.PutLong64(std::bit_cast<int64_t>(v));
+    ASSERT_EQ(arrays.State(), 0u);
+    ASSERT_EQ(arrays.Size(), 3 * 2 + 4 * 4 + 2 * 8 + 2 * 8);
+    ASSERT_EQ(singles.Size(), arrays.Size());
+    arrays.Seek(0, std::ios_base::in);
+    singles.Seek(0, std::ios_base::in);
+    std::string a(static_cast<size_t>(arrays.Size()), '\0'), b(a);
+    arrays.Read(a.data(), static_cast<int>(a.size()));
+    singles.Read(b.data(), static_cast<int>(b.size()));
+    EXPECT_EQ(a, b);  // a double travels as the 64-bit integer of its bits
+    arrays.Seek(0, std::ios_base::in);
+
+    int16_t s[3] = {};
+    int32_t i[4] = {};
+    int64_t l[2] = {};
+    double d[3] = {};
+    arrays.GetShorts(s, 3);
+    arrays.GetInts(i, 4);
+    arrays.GetLong64s(l, 2);
+    arrays.GetDoubles(d, 3);  // one more than was written
+    EXPECT_EQ(arrays.State(), BTK_STREAM_EOF);
+    EXPECT_EQ(std::memcmp(s, shorts, sizeof s), 0);
+    EXPECT_EQ(std::memcmp(i, ints, sizeof i), 0);
+    EXPECT_EQ(std::memcmp(l, longs, sizeof l), 0);
+    EXPECT_EQ(std::memcmp(d, doubles, sizeof doubles), 0);
+    // A failed stream does nothing.
+    int32_t untouched = 99;
+    arrays.GetInts(&untouched, 1);
+    EXPECT_EQ(untouched, 99);
+    const int64_t size = arrays.Size();
+    arrays.PutInts(ints, 4);
+    EXPECT_EQ(arrays.Size(), size);
+  }
 }
 
 TEST_F(TypedStreams, MemoryLinesKeepTheCarriageReturn) {

@@ -133,6 +133,115 @@ TEST(StringAppend, SelfAndInsideTextAndConcat) {
   EXPECT_EQ(btk_string_differs(&s, &shared), 1);
 }
 
+// Counts the toolkit allocator's allocations and reallocations while alive.
+class CountedAllocator {
+ public:
+  CountedAllocator() {
+    // Started first: the slots then hold the allocator, not the start stubs.
+    rtlcore_acquire();
+    btk_allocator* a = btk_default_allocator();
+    alloc_ = a->alloc.get();
+    realloc_ = a->realloc.get();
+    calls_ = 0;
+    a->alloc.set(&CountedAlloc);
+    a->realloc.set(&CountedRealloc);
+  }
+  ~CountedAllocator() {
+    btk_allocator* a = btk_default_allocator();
+    a->alloc.set(alloc_);
+    a->realloc.set(realloc_);
+    rtlcore_release();
+  }
+  CountedAllocator(const CountedAllocator&) = delete;
+  CountedAllocator& operator=(const CountedAllocator&) = delete;
+  static long Calls() { return calls_; }
+
+ private:
+  static void* CountedAlloc(size_t size) {
+    ++calls_;
+    return alloc_(size);
+  }
+  static void* CountedRealloc(void* block, size_t size) {
+    ++calls_;
+    return realloc_(block, size);
+  }
+  static inline void* (*alloc_)(size_t) = nullptr;
+  static inline void* (*realloc_)(void*, size_t) = nullptr;
+  static inline long calls_ = 0;
+};
+
+// Growing a private string one step at a time must not go to the allocator
+// for every step: 100,000 steps take a few dozen blocks at most.
+TEST(StringAppend, GrowingStepByStepAllocatesRarely) {
+  struct Case {
+    const char* name;
+    int unit;  // units each step adds
+    void (*grow)(btkString& narrow, btkWString& wide, int step);
+    bool wide;
+    int last;  // the last unit after all steps
+  };
+  constexpr int kSteps = 100000;
+  const Case cases[] = {
+      {"narrow character", 1, [](btkString& s, btkWString&, int i) { s.Append(static_cast<char>('a' + i % 26)); }, false,
+       'a' + (kSteps - 1) % 26},
+      {"narrow text", 2, [](btkString& s, btkWString&, int) { s.Append("xy"); }, false, 'y'},
+      {"narrow string", 3,
+       [](btkString& s, btkWString&, int) {
+         static const btkString piece("pqr");
+         s.AppendString(piece);
+       },
+       false, 'r'},
+      {"wide character", 1, [](btkString&, btkWString& w, int i) { w.Append(static_cast<char16_t>(0x3B1 + i % 20)); },
+       true, 0x3B1 + (kSteps - 1) % 20},
+      {"wide text", 2, [](btkString&, btkWString& w, int) { w.Append(u"\u00e9z"); }, true, 'z'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    btkString narrow;
+    btkWString wide;
+    long calls;
+    {
+      CountedAllocator counted;
+      for (int i = 0; i < kSteps; ++i) c.grow(narrow, wide, i);
+      calls = CountedAllocator::Calls();
+    }
+    EXPECT_LE(calls, 64);
+    const int length = kSteps * c.unit;
+    ASSERT_EQ(c.wide ? wide.Length() : narrow.Length(), length);
+    if (c.wide) {
+      EXPECT_EQ(wide.Text()[length - 1], c.last);
+      EXPECT_EQ(wide.Text()[length], 0);
+    } else {
+      EXPECT_EQ(static_cast<unsigned char>(narrow.Text()[length - 1]), c.last);
+      EXPECT_EQ(narrow.Text()[length], 0);
+    }
+  }
+}
+
+// A private buffer cut short keeps its block; appending reuses it, and
+// growing past the appended text shows zeros, never the old characters.
+TEST(StringAppend, CutBufferIsReusedAndShowsZeros) {
+  btkString s;
+  for (int i = 0; i < 1000; ++i) s.Append('o');
+  const char* block = s.Text();
+  s.Resize(10);
+  s.Append('z');
+  s.Append("yx");
+  EXPECT_EQ(s.Text(), block);
+  EXPECT_EQ(s.Length(), 13);
+  EXPECT_EQ(std::string(s.Text()), "oooooooooozyx");
+  s.Resize(20);
+  EXPECT_EQ(std::string(s.Text(), 21), std::string("oooooooooozyx") + std::string(8, '\0'));
+  // A shared buffer is never written: the other user keeps its text.
+  btkString other(s);
+  other.Append('!');
+  EXPECT_NE(other.Text(), s.Text());
+  EXPECT_EQ(s.Length(), 20);
+  EXPECT_EQ(std::string(other.Text()), "oooooooooozyx");
+  EXPECT_EQ(other.Length(), 21);
+  EXPECT_EQ(other.Text()[20], '!');
+}
+
 TEST(StringSearch, PositionsAndPrefixes) {
   btkString s("one two one");
   EXPECT_EQ(s.Find("one"), 0);

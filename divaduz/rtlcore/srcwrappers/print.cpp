@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "pfmodifier.h"
 #include "plat/env.h"
@@ -500,6 +501,30 @@ constexpr char kNullText[] = "(null)";
 constexpr char16_t kNullTextW[] = u"(null)";
 constexpr int kConvBuffer = 512;
 
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of w, written backwards ending at end.
+template <typename CharT>
+[[gnu::always_inline]] inline CharT* decimal_digits(std::uint32_t w, CharT* end) {
+  CharT* p = end;
+  while (w >= 100) {
+    std::uint32_t r = w % 100;
+    w /= 100;
+    *--p = static_cast<CharT>(kPairs[2 * r + 1]);
+    *--p = static_cast<CharT>(kPairs[2 * r]);
+  }
+  if (w >= 10) {
+    *--p = static_cast<CharT>(kPairs[2 * w + 1]);
+    *--p = static_cast<CharT>(kPairs[2 * w]);
+  } else {
+    *--p = static_cast<CharT>('0' + w);
+  }
+  return p;
+}
+
 // Digits of an integer conversion, written backwards ending at end.
 template <typename CharT>
 [[gnu::always_inline]] inline CharT* integer_digits(btk_pf_desc<CharT>& d, CharT* end) {
@@ -535,10 +560,6 @@ template <typename CharT>
     return p;
   }
   if (d.base == 10) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     while (v > 0xFFFFFFFFu) {
       unsigned r = static_cast<unsigned>(v % 100);
       v /= 100;
@@ -546,19 +567,7 @@ template <typename CharT>
       *--p = static_cast<CharT>(kPairs[2 * r]);
     }
     // The rest in 32-bit arithmetic, which divides faster.
-    std::uint32_t w = static_cast<std::uint32_t>(v);
-    while (w >= 100) {
-      std::uint32_t r = w % 100;
-      w /= 100;
-      *--p = static_cast<CharT>(kPairs[2 * r + 1]);
-      *--p = static_cast<CharT>(kPairs[2 * r]);
-    }
-    if (w >= 10) {
-      *--p = static_cast<CharT>(kPairs[2 * w + 1]);
-      *--p = static_cast<CharT>(kPairs[2 * w]);
-    } else {
-      *--p = static_cast<CharT>('0' + w);
-    }
+    p = decimal_digits(static_cast<std::uint32_t>(v), p);
   } else if (d.base == 16) {
     const CharT* set = d.conv == 'X' ? digits_text<CharT>::upper() : digits_text<CharT>::lower();
     do {
@@ -704,6 +713,7 @@ struct engine {
     count += total > width ? total : width;
   }
 
+  bool plain_conversion(const CharT* p);
   void convert_string(desc& d);
   void convert_char(desc& d);
   void convert_float(desc& d);
@@ -711,6 +721,80 @@ struct engine {
   void output_waiting();
   int run(const CharT* fmt);
 };
+
+// "%d", "%i", "%u", "%x", "%X" and narrow "%s" with nothing between the
+// '%' and the conversion, while nothing waits: the output of the general
+// path without its descriptor. False, with nothing done, for any other
+// directive.
+template <typename Out>
+[[gnu::always_inline]] inline bool engine<Out>::plain_conversion(const CharT* p) {
+  const CharT c = p[1];
+  std::uint32_t type;
+  switch (c) {
+    case 'd':
+    case 'i':
+      type = BTK_PF_CAT_INT | BTK_PF_SIGNED;
+      break;
+    case 'u':
+    case 'x':
+    case 'X':
+      type = BTK_PF_CAT_INT;
+      break;
+    case 's':
+      if constexpr (sizeof(CharT) != 1) return false;
+      type = BTK_PF_CAT_STRING;
+      break;
+    default:
+      return false;
+  }
+  put_count(unwritten, static_cast<std::size_t>(p - unwritten));
+  unwritten = p + 2;
+  const int argno = fetched;
+  take_next(type);
+  if (fetched > highest_ref) highest_ref = fetched;
+  btk_pf_arg& e = entry(argno);
+  if (c == 's') {
+    const void* ptr = pointer_of(&e);
+    if (ptr != nullptr && !out.overlaps(ptr)) {
+      const CharT* text = static_cast<const CharT*>(ptr);
+      put_count(text, std::char_traits<CharT>::length(text));
+      return true;
+    }
+    // A null text or the buffer itself: the general conversion reports it.
+    desc d{};
+    d.start = p;
+    d.end = p + 2;
+    d.conv = 's';
+    d.argno = argno;
+    d.highest = fetched;
+    d.precision = -1;
+    d.width_arg = -1;
+    d.prec_arg = -1;
+    d.flags = type;
+    d.arg = &e;
+    convert_string(d);
+    return true;
+  }
+  std::uint32_t v = static_cast<std::uint32_t>(e.value.u);
+  CharT buf[16];
+  CharT* end = buf + 16;
+  CharT* q;
+  if (c == 'x' || c == 'X') {
+    const CharT* set = c == 'X' ? digits_text<CharT>::upper() : digits_text<CharT>::lower();
+    q = end;
+    do {
+      *--q = set[v & 15];
+      v >>= 4;
+    } while (v != 0);
+  } else {
+    const bool negative = c != 'u' && static_cast<std::int32_t>(v) < 0;
+    if (negative) v = 0 - v;
+    q = decimal_digits(v, end);
+    if (negative) *--q = '-';
+  }
+  put_count(q, static_cast<std::size_t>(end - q));
+  return true;
+}
 
 template <typename Out>
 void engine<Out>::convert_char(desc& d) {
@@ -949,6 +1033,10 @@ int engine<Out>::run(const CharT* fmt) {
       ++p;
     }
     if (*p == 0) break;
+    if (wait_head == wait_tail && fetched < arg_capacity && plain_conversion(p)) {
+      p += 2;
+      continue;
+    }
 
     desc d;
     d.start = p;

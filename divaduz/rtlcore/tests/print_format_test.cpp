@@ -67,6 +67,8 @@ TEST(PrintFormat, TableOfCases) {
       {btk("%+d", 0), "+0|2"},
       {btk("% +d", 1), "+1|2"},
       {btk("%.3s", static_cast<char*>(nullptr)), "(null)|6"},
+      {btk("%s/%d", static_cast<char*>(nullptr), 5), "(null)/5|8"},
+      {btk("%d %s %2$s %1$x", 26, "q"), "26 q q 1a|9"},
       {btk("%hhd", 300), "44|2"},
       {btk("%hu", -1), "65535|5"},
       {btk("%pf", "a/b|c"), "a\\b\\c|5"},
@@ -121,6 +123,11 @@ TEST(PrintFormat, AgreesWithGlibc) {
       {btk("%p %p", reinterpret_cast<void*>(0x1234), reinterpret_cast<void*>(~0UL)),
        glibc("%p %p", reinterpret_cast<void*>(0x1234), reinterpret_cast<void*>(~0UL))},
       {btk("%.d|%.f|%.s|", 0, 2.5, "abc"), glibc("%.d|%.f|%.s|", 0, 2.5, "abc")},
+      // bare conversions at the ends of their ranges, side by side
+      {btk("%d|%i|%u|%x|%X", INT_MIN, INT_MAX, UINT_MAX, 0, 0xABCDEF),
+       glibc("%d|%i|%u|%x|%X", INT_MIN, INT_MAX, UINT_MAX, 0, 0xABCDEF)},
+      {btk("%d%d%d%u%x%X", 0, -1, 1000000000, 0u, ~0u, 9), glibc("%d%d%d%u%x%X", 0, -1, 1000000000, 0u, ~0u, 9)},
+      {btk("%s%s|%s%d", "", "abc", "x y", 99), glibc("%s%s|%s%d", "", "abc", "x y", 99)},
   };
   for (const auto& c : cases) EXPECT_EQ(c.ours, c.theirs);
 }
@@ -199,6 +206,12 @@ TEST(PrintFormat, WideTextTakesTheHandedOverConverters) {
   btk_print_set_conv_entries(nullptr, nullptr);
   EXPECT_EQ(btk("%ls", u"ab"), "ab|2");
   EXPECT_EQ(buffer_calls, 3);
+}
+
+TEST(PrintFormat, WideBareConversions) {
+  char16_t buf[64];
+  EXPECT_EQ(btk_swprintf(buf, u"%d|%i|%u|%x|%X.", INT_MIN, -1, UINT_MAX, 0, 0xBEEF), 33);
+  EXPECT_EQ(std::u16string(buf), u"-2147483648|-1|4294967295|0|BEEF.");
 }
 
 TEST(PrintFormat, TruncationReturnsFullLength) {

@@ -63,6 +63,20 @@ class btkIOSerializer {
   virtual int WriteText(const char* value, std::streambuf* sb) = 0;
   virtual int SizeText(const char* value) = 0;
 
+  /// Arrays of fixed-size values: the same bytes and statuses as count
+  /// single writes or reads in a row, stopping at the first that fails (a
+  /// read stores the values before it). The toolkit's own serializers move
+  /// whole runs through the buffer's areas; a serializer of another class
+  /// gets one call per value, so that its overrides hold.
+  int WriteShorts(const int16_t* values, int count, std::streambuf* sb);
+  int ReadShorts(int16_t* values, int count, std::streambuf* sb);
+  int WriteInts(const int32_t* values, int count, std::streambuf* sb);
+  int ReadInts(int32_t* values, int count, std::streambuf* sb);
+  int WriteLong64s(const int64_t* values, int count, std::streambuf* sb);
+  int ReadLong64s(int64_t* values, int count, std::streambuf* sb);
+  int WriteDoubles(const double* values, int count, std::streambuf* sb);
+  int ReadDoubles(double* values, int count, std::streambuf* sb);
+
   /// 0 for a text encoding, 1 for a binary one.
   int Mode() const { return mode_; }
 

@@ -95,6 +95,12 @@ class btkIStream : public virtual btkStreamBase {
   /// The text up to the delimiter, which is consumed and not stored. At
   /// end of data the state gets bit 1 and value is left as it was.
   void GetLine(btkString& value, char delimiter = '\n');
+  /// Arrays of fixed-size values, as that many single reads in a row: the
+  /// values before a failure are stored and the failure sets the state.
+  void GetShorts(int16_t* values, int count);
+  void GetInts(int32_t* values, int count);
+  void GetLong64s(int64_t* values, int count);
+  void GetDoubles(double* values, int count);
   /// Raw bytes; 0 for a count of 0 or a failed stream. Reading nothing
   /// sets bit 1.
   int Read(void* buffer, int count);
@@ -130,6 +136,12 @@ class btkOStream : public virtual btkStreamBase {
   virtual btkOStream& PutLong64(int64_t value);
   virtual btkOStream& PutInt(int32_t value);
   virtual btkOStream& PutChar(char value);
+
+  /// Arrays of fixed-size values, as that many single writes in a row.
+  btkOStream& PutShorts(const int16_t* values, int count);
+  btkOStream& PutInts(const int32_t* values, int count);
+  btkOStream& PutLong64s(const int64_t* values, int count);
+  btkOStream& PutDoubles(const double* values, int count);
 
   std::streambuf* OutputBuffer() const { return out_; }
 

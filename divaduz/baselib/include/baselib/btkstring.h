@@ -2,7 +2,7 @@
 //
 // A string is one pointer to zero-terminated text. The text lives in a
 // representation: a header (use count, release function, size in bytes
-// including the terminator, a reserved word) immediately followed by the
+// including the terminator, the room of the block) immediately followed by the
 // characters, so copies share one buffer and only the first change copies it
 // (copy on write). Use counts change under the process-wide run-time lock, so
 // strings that share a buffer may be copied, assigned and destroyed on
@@ -88,7 +88,10 @@ struct btkStringRep {
   std::atomic<int32_t> uses;   // strings sharing the buffer (1 at creation)
   btkStringReleaseFn release;  // called when the last user lets go
   uint32_t size;               // bytes of text including the terminator
-  uint32_t reserved;
+  // Bytes of text the block holds (0: not known). Kept by the string itself
+  // for blocks with the default release, so that growing a private buffer
+  // asks the memory manager only when the block is full.
+  uint32_t room;
 
   void* Text() { return this + 1; }
   static btkStringRep* Of(const void* text) {
@@ -96,7 +99,8 @@ struct btkStringRep {
   }
 };
 
-/// A new representation of bytes bytes: count 1, default release, size bytes.
+/// A new representation of bytes bytes: count 1, default release, size and
+/// room bytes.
 btkStringRep* btk_string_rep_new(uint32_t bytes);
 /// The default release function: btk_free of the block.
 void btk_string_rep_free(btkStringRep* rep);
@@ -232,6 +236,7 @@ class btkStringT {
   btkStringRep* Rep() const { return btkStringRep::Of(text_); }
   void SetEmpty();
   void SetRep(btkStringRep* rep) { text_ = static_cast<Ch*>(rep->Text()); }
+  btkStringRep* GrowPrivate(btkStringRep* rep, uint32_t n);
   void Terminate(int length);
   /// Byte offset of the first n characters of text.
   static int Bytes(const Ch* text, int n);
