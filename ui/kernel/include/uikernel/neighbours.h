@@ -1,0 +1,38 @@
+// The kernel's doors to the toolkit's subsystems that are built on top of it.
+//
+// The kernel sits below the platform back end, the basic components, the
+// styles and the public layer, yet calls a few of their functions. Each
+// neighbour has one table of function pointers here; every entry starts with
+// the neutral answer the kernel may rely on when the neighbour is absent.
+// A neighbour installs its own functions at its start-up; tests install
+// recording fakes. The kernel calls the entries through forwarders that
+// carry the neighbour's function names.
+//
+// A neighbour's list has one row per function:
+//   X(result, name, (parameters), (arguments), neutral function)
+// and the table, the forwarders and the neutral table expand from it.
+#pragma once
+
+/// Platform back end.
+#define UI_PLATFORM_NEIGHBOUR_LIST(X) \
+  X(const char*, _ui_getenv_hidden, (const char* name), (name), ui_neutral_getenv_hidden)
+
+/// The platform back end's entries as the kernel reaches them.
+struct ui_platform_neighbour {
+#define UI_NEIGHBOUR_SLOT(result, name, params, args, neutral) result(*name) params;
+  UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_SLOT)
+#undef UI_NEIGHBOUR_SLOT
+};
+
+// The forwarders: _ui_getenv_hidden (option name) gives the option's value,
+// or null when it is not set; neutral: the process environment (btk_getenv).
+#define UI_NEIGHBOUR_DECL(result, name, params, args, neutral) result name params;
+UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_DECL)
+#undef UI_NEIGHBOUR_DECL
+
+/// Puts the non-null entries of table in place and the neutral function
+/// where table has null; returns the table that was in place before, so
+/// that a caller can put it back.
+ui_platform_neighbour ui_platform_neighbour_install(const ui_platform_neighbour& table);
+/// The table in place.
+const ui_platform_neighbour& ui_platform_neighbour_current();

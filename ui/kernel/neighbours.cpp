@@ -1,0 +1,34 @@
+// The neighbour tables and their neutral answers.
+#include "uikernel/neighbours.h"
+
+#include "rtlcore/wrappers.h"
+
+namespace {
+
+const char* ui_neutral_getenv_hidden(const char* name) { return btk_getenv(name); }
+
+constexpr ui_platform_neighbour kUiPlatformNeutral = {
+#define UI_NEIGHBOUR_NEUTRAL(result, name, params, args, neutral) neutral,
+    UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_NEUTRAL)
+#undef UI_NEIGHBOUR_NEUTRAL
+};
+
+ui_platform_neighbour g_ui_platform = kUiPlatformNeutral;
+
+}  // namespace
+
+ui_platform_neighbour ui_platform_neighbour_install(const ui_platform_neighbour& table) {
+  const ui_platform_neighbour before = g_ui_platform;
+#define UI_NEIGHBOUR_PUT(result, name, params, args, neutral) \
+  g_ui_platform.name = table.name != nullptr ? table.name : kUiPlatformNeutral.name;
+  UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_PUT)
+#undef UI_NEIGHBOUR_PUT
+  return before;
+}
+
+const ui_platform_neighbour& ui_platform_neighbour_current() { return g_ui_platform; }
+
+#define UI_NEIGHBOUR_FORWARD(result, name, params, args, neutral) \
+  result name params { return g_ui_platform.name args; }
+UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_FORWARD)
+#undef UI_NEIGHBOUR_FORWARD
