@@ -1,0 +1,197 @@
+"""Tests of the interface-table tools: notation, oracle byte examples, lint."""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import idl      # noqa: E402
+import lint     # noqa: E402
+import oracle   # noqa: E402
+
+
+def words(*vals):
+    return b''.join(struct.pack('>i', v) for v in vals)
+
+
+class NotationTest(unittest.TestCase):
+    CASES = [
+        # (text, travel positions)
+        ('handle, enum [2, 1]', 2),
+        ('enum, [if 1=0: int, array(int, n=2)] [1, 3, 2]; frees 3 after encoding', 3),
+        ('int, enum, [if 1>0 and 2=0: array(handle, n=1), array(enum, n=1)] [2, 3, 4, 1]', 4),
+        ('[>=272005281: wtext | name], name, pointer(xdr_ZelSimprepdata)', 3),
+        ('int, int, int, [>272005090: int, int], handle', 6),
+        ('status, int, counted(cstr, n=2); free after encoding', 3),
+        ("int 'status'", 1),
+        ('xdr_ZelExtdataSlot, int, int, int, xdr_ZelExtdataOpaque(type=3, size=4)', 5),
+        ('array2(double, 3), tagged+(wtext); x_op', 2),
+        ('[<159515: wstr, wstr | wtext, wtext], int', 3),
+        ('int, run(xdr_ZelSelection, n=1, style=xar1)', 2),
+    ]
+
+    def test_round_trip_and_positions(self):
+        for text, n in self.CASES:
+            with self.subTest(text=text):
+                rec = idl.parse_record(text)
+                self.assertEqual(idl.fmt_record(rec), text)
+                self.assertEqual(idl.positions(rec['fields']), n)
+
+    def test_refused(self):
+        for text in ('handle,', 'widget', '[if 1 ~ 0: int]', 'int; frees later', 'array(int',
+                     '[>=5 int]', 'handle enum'):
+            with self.subTest(text=text):
+                with self.assertRaises(idl.NotationError):
+                    idl.parse_record(text)
+
+
+class OracleExamples(unittest.TestCase):
+    """The byte examples the record documents give, and decode(encode(x)) == x."""
+
+    ZERO = oracle.NEWEST
+    EXAMPLES = [
+        # (record, values, release, expected bytes)
+        ('xdr_ZelModelitemRef', [None], ZERO, words(0)),
+        ('xdr_ZelModelitemRef', [[0x1234, [2, 9, 77]]], ZERO, words(0x1234, 2, 9, 77)),
+        ('int, int, int, [>272005090: int, int], handle', [1, 2, 3, 4, 5, 6], 272005090,
+         words(1, 2, 3, 6)),
+        ('int, int, int, [>272005090: int, int], handle', [1, 2, 3, 4, 5, 6], 272005091,
+         words(1, 2, 3, 4, 5, 6)),
+        ('handle, enum, [if 2=0: vector(double, 3)] [1, 3, 2]', [7, 1, [1.0, 2.0, 3.0]],
+         ZERO, words(7, 1)),
+        ('handle, enum, [if 2=0: vector(double, 3)] [1, 3, 2]', [7, 0, [1.0, 2.0, 3.0]],
+         ZERO, words(7, 0) + struct.pack('>3d', 1.0, 2.0, 3.0)),
+        ('xdr_ZelStatusIntArray', [-2, 2, [5, 6]], ZERO, words(-2)),
+        ('xdr_ZelStatusIntArray', [0, 2, [5, 6]], ZERO, words(0, 2, 2, 5, 6)),
+        # a count field above 125000 sends -1 and no element
+        ('int, array(int, n=1)', [125001, [1]], ZERO, words(125001, -1)),
+        ('array(handle)', [None], ZERO, words(-1)),
+        # counted<cstr> with count 3: the int, the unsigned count, three strings
+        ('int, counted(cstr, n=1)', [3, ['a', 'bc', '']], ZERO,
+         words(3, 3, 2) + b'a\0\0\0' + words(3) + b'bc\0\0' + words(1) + b'\0\0\0\0'),
+        ('int, counted(cstr, n=1)', [0, None], ZERO, words(0, 0)),
+        # the rectangles' unsigned count travels before the int that holds it
+        ('counted(handle, n=2), int', [[4, 5], 2], ZERO, words(2, 4, 5, 2)),
+        # result of 1210: status, 2, 2, the unsigned 2 and the strings
+        ('enum, int, again(2), counted(wstr, n=2)', [0, 2, None, ['x', 'y']], ZERO,
+         words(0, 2, 2, 2, 2) + b'x\0\0\0' + words(2) + b'y\0\0\0'),
+        # a name of 40 characters travels as 31 to a newer release
+        ('wchar[32]', ['A' * 40], ZERO, words(32) + ('A' * 31).encode('utf-16-le') + b'\0\0'),
+        ('xdr_VarArgList', [[0, [[0, None]] * 10]], ZERO, words(0) + words(0) * 10),
+    ]
+
+    def test_examples(self):
+        for rec, vals, rel, want in self.EXAMPLES:
+            with self.subTest(record=rec, values=vals, release=rel):
+                got = oracle.encode(rec, vals, rel)
+                self.assertEqual(got.hex(), want.hex())
+                back, used = oracle.decode(rec, got, rel)
+                self.assertEqual(used, len(got))
+                self.assertEqual(oracle.encode(rec, back, rel), got)
+
+    def test_message_text_width_by_release(self):
+        # older clients get 81 characters in the fixed form, newer 128
+        old = oracle.encode('xdr_ZelStatusMessageText', [0, 'm'], 242000499)
+        new = oracle.encode('xdr_ZelStatusMessageText', [0, 'm'], 242000500)
+        self.assertEqual(len(old), 4 + 81 * 16)
+        self.assertEqual(len(new), 4 + 128 * 16)
+        self.assertEqual(oracle.decode('xdr_ZelStatusMessageText', new, 242000500)[0], [0, 'm'])
+
+    def test_wide_text_forms(self):
+        wide = oracle.encode('wstr', ['h\u00e9'], 282006391)
+        self.assertEqual(wide, words(3) + 'h\u00e9\0'.encode('utf-16-le') + b'\0\0')
+        chunks = oracle.encode('wstr', ['h\u00e9'], 282006390)
+        self.assertEqual(chunks, words(3, 4) + 'h\u00e9\0'.encode('utf-8'))
+        long_text = 'x' * 170
+        for rel in (282006390, 282006391):
+            data = oracle.encode('wstr', [long_text], rel)
+            self.assertEqual(oracle.decode('wstr', data, rel)[0], [long_text])
+
+    def test_refusals(self):
+        with self.assertRaises(oracle.WireError):
+            oracle.encode('xarray(int, max=2)', [[1, 2, 3]])
+        with self.assertRaises(oracle.WireError):
+            oracle.decode('xarray(int, max=2)', words(3, 1, 2, 3))
+        with self.assertRaises(oracle.WireError):
+            oracle.decode('int, int', words(1))
+        with self.assertRaises(oracle.Unsupported):
+            oracle.encode('xdr_ZelNotDescribedAnywhere', [None])
+
+
+class LintTest(unittest.TestCase):
+    """The lint passes the committed table and catches injected faults."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.clean = lint.Lint(lint.IDL_DIR)
+        cls.clean.run()
+
+    def test_committed_table_is_clean(self):
+        self.assertEqual(self.clean.errors, [])
+
+    def faulty(self, fn, old, new, files=()):
+        files = set(files) | {fn}
+        tmp = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, tmp)
+        # the faulty file and the small tables; the other record files stay out
+        for name in os.listdir(lint.IDL_DIR):
+            if not name[0].isdigit() or name in files:
+                shutil.copy(os.path.join(lint.IDL_DIR, name), tmp)
+        path = os.path.join(tmp, fn)
+        with open(path, encoding='utf-8') as fh:
+            text = fh.read()
+        self.assertIn(old, text)
+        with open(path, 'w', encoding='utf-8') as fh:
+            fh.write(text.replace(old, new, 1))
+        lt = lint.Lint(tmp)
+        lt.run()
+        return '\n'.join(lt.errors)
+
+    FAULTS = [
+        # (file, text, replacement, expected error fragment)
+        ('16.102.idl', '\thandle, enum [2, 1]\t', '\thandle, enum [1, 1]\t', 'permutation'),
+        ('16.102.idl', '\thandle, enum [2, 1]\t', '\thandle,  enum [2, 1]\t', 'canonical'),
+        ('16.102.idl', '\thandle, enum [2, 1]\t', '\thandle, widget\t', 'unknown word'),
+        ('16.102.idl', '542\tZelAxisInit', '543\tZelAxisInit', 'out of order'),
+        ('26.102.idl', '3731\t', '3730\t', 'out of order'),
+        ('26.102.idl', 'array(handle); free after encoding\t',
+         'array(handle); x_op; free after encoding\t', 'x_op'),
+        ('entries.idl', '1\t542\tZelAxisInit\n', '', 'group 1 holds 1437'),
+        ('single-handle.idl', 'A\t25\n', '', '1168 A rows'),
+        ('shared.idl', 'xdr_ZelStatusInt\tenum, int', 'xdr_ZelStatusInt\tint, enum', 'oracle holds'),
+        ('16.102.idl', 'enum, [if 1=0:', 'enum, [if 2=0:', 'condition on position 2'),
+    ]
+
+    def test_faults_found(self):
+        for fn, old, new, frag in self.FAULTS:
+            with self.subTest(file=fn, fault=new):
+                self.assertIn(frag, self.faulty(fn, old, new))
+
+    def test_second_description_must_pack_alike(self):
+        # 746 is described by an older and by a generated table
+        with open(os.path.join(lint.IDL_DIR, '16.103.idl'), encoding='utf-8') as fh:
+            line = next(ln for ln in fh if ln.startswith('746\t')).rstrip('\n')
+        cols = line.split('\t')
+        self.assertIn('same bytes', '\n'.join(self.clean.notes))
+        bad = '\t'.join(cols[:3] + [cols[3] + ', int'] + cols[4:])
+        self.assertIn('number 746 B', self.faulty('16.103.idl', line, bad, ['13.124.idl']))
+
+
+class ExtractTest(unittest.TestCase):
+    SPEC = os.environ.get('ZV_SPEC_DIR', os.path.join(HERE, '..', '..', '..', 'shared', 'spec'))
+
+    @unittest.skipUnless(os.path.isdir(SPEC), 'record documents not present')
+    def test_drafts_match_committed_table(self):
+        out = subprocess.run([sys.executable, os.path.join(HERE, 'extract.py'), self.SPEC,
+                              '--quiet'], capture_output=True, text=True)
+        self.assertEqual(out.returncode, 0, out.stdout[-2000:])
+
+
+if __name__ == '__main__':
+    unittest.main()
