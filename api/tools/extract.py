@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Rebuilds draft interface-table files from the record and entry documents.
 
-    extract.py SPECDIR [--write DIR] [--quiet]
+    extract.py DOCDIR [--write DIR] [--quiet]
 
 Reads the record tables and entry lists, writes one draft file per table
 section into a scratch directory (or DIR) and prints the difference to the
@@ -32,11 +32,11 @@ def family(sec):
     return {'13': 'R1', '16': 'R2', '26': 'R3'}.get(sec.split('.')[0])
 
 
-def read_sections(specdir):
+def read_sections(docdir):
     """Section number -> list of its lines."""
     secs = {}
     cur = None
-    for path in sorted(glob.glob(os.path.join(specdir, '*.md'))):
+    for path in sorted(glob.glob(os.path.join(docdir, '*.md'))):
         with open(path, encoding='utf-8') as fh:
             for ln in fh:
                 m = re.match(r'# \w+ (\d+\.\d+):', ln)
@@ -203,7 +203,7 @@ def r3_cell(cell, name, direction):
 def r2_cell(cell, name, direction, sec, paras):
     cell = cell.strip()
     routine = 'xdr_%s_%s' % (name, 'in' if direction == 'A' else 'out')
-    m = re.match(r'Part (\d+\.\d+)$', cell)
+    m = re.match(r'\w+ (\d+\.\d+)$', cell)
     if m:
         return 'see %s' % m.group(1)
     m = re.search(r'see below \((\d+)\)', cell)
@@ -311,9 +311,9 @@ def r1_cell(cell, name, direction, sec):
     names = {}
     out = []
     marks = []
-    for part in top_split(cell):
+    for item in top_split(cell):
         pos = len(out) + 1
-        m = re.match(r'\[(\w+) ([>≥<≤=≠]) (-?\d+): (.*)\]( \((.*)\))?$', part)
+        m = re.match(r'\[(\w+) ([>≥<≤=≠]) (-?\d+): (.*)\]( \((.*)\))?$', item)
         if m and m.group(1) in names:
             body = [r1_field(x) for x in top_split(m.group(4))]
             if m.group(6):
@@ -324,29 +324,29 @@ def r1_cell(cell, name, direction, sec):
             out.append('[if %d%s%s: %s]' % (names[m.group(1)], R1_OPS[m.group(2)],
                                           m.group(3), ', '.join(body)))
             continue
-        m = re.match(r'\[≥(\d+): (.*); older: taken as (-?\d+)\]$', part)
+        m = re.match(r'\[≥(\d+): (.*); older: taken as (-?\d+)\]$', item)
         if m:
             out.append('[>=%s: %s | default(%s)]' % (m.group(1), r1_field(m.group(2)), m.group(3)))
             continue
-        m = re.match(r'(?:generated result record|generated argument record) \(\w+ 0\.16\)$', part)
+        m = re.match(r'(?:generated result record|generated argument record) \(\w+ 0\.16\)$', item)
         if m and len(top_split(cell)) == 1:
             return 'see 0.16'
-        m = re.match(r'\[≥(\d+): (.*)\]$', part)
-        if m and ';' not in part:
+        m = re.match(r'\[≥(\d+): (.*)\]$', item)
+        if m and ';' not in item:
             out.append('[>=%s: %s]' % (m.group(1), ', '.join(r1_field(x) for x in top_split(m.group(2)))))
             continue
-        m = re.match(r'\[<(\d+): (.*); else (.*)\]$', part)
+        m = re.match(r'\[<(\d+): (.*); else (.*)\]$', item)
         if m:
             a = [r1_field(x) for x in top_split(m.group(2).replace(' ×3', ', x, x'))]
             out.append('[<%s: %s | %s]' % (m.group(1), ', '.join(a),
                                           ', '.join(r1_field(x) for x in top_split(m.group(3)))))
             continue
-        m = re.match(r'(\w+)×(.*) \((.*)\)$', part)
+        m = re.match(r'(\w+)×(.*) \((.*)\)$', item)
         if m and m.group(1) in names and m.group(3) in R1_STYLE:
             out.append('run(%s, n=%d, style=%s)' % (r1_type(m.group(2)), names[m.group(1)],
                                                    R1_STYLE[m.group(3)]))
             continue
-        out.append(r1_field(part, names, pos))
+        out.append(r1_field(item, names, pos))
     text = ', '.join(out)
     text = re.sub(r'wstr, x, x', 'wstr, wstr, wstr', text)
     for mk in marks:
@@ -395,8 +395,8 @@ def entries(secs):
 
 def ranges(text):
     out = []
-    for part in text.split(','):
-        m = re.match(r'\s*(\d+)(?: to (\d+))?\s*$', part)
+    for chunk in text.split(','):
+        m = re.match(r'\s*(\d+)(?: to (\d+))?\s*$', chunk)
         if not m:
             break
         a = int(m.group(1))
@@ -449,8 +449,8 @@ def convert(fam, cell, name, direction, sec, gen2_numbers, number):
     return check(text)
 
 
-def build(specdir):
-    secs = read_sections(specdir)
+def build(docdir):
+    secs = read_sections(docdir)
     files = {}
     hand = {}
     gen2_numbers = {}
@@ -496,11 +496,11 @@ def main(argv):
     if len(argv) < 2:
         print(__doc__)
         return 2
-    specdir = argv[1]
+    docdir = argv[1]
     out = None
     if '--write' in argv:
         out = argv[argv.index('--write') + 1]
-    files, hand = build(specdir)
+    files, hand = build(docdir)
     target = out or tempfile.mkdtemp(prefix='idl-draft-')
     os.makedirs(target, exist_ok=True)
     for fn, text in files.items():

@@ -140,9 +140,9 @@ class Codec:
 
     def _chunks_out(self, v):
         for i in range(0, len(v), 80):
-            piece = v[i:i + 80].encode('utf-8') + b'\0'
-            self.int_(len(piece))
-            self.s.opaque_out(piece)
+            chunk = v[i:i + 80].encode('utf-8') + b'\0'
+            self.int_(len(chunk))
+            self.s.opaque_out(chunk)
 
     def _chunks_in(self, count):
         text = ''

@@ -184,11 +184,11 @@ class LintTest(unittest.TestCase):
 
 
 class ExtractTest(unittest.TestCase):
-    SPEC = os.environ.get('ZV_SPEC_DIR', os.path.join(HERE, '..', '..', '..', 'shared', 'spec'))
+    DOCS = os.environ.get('ZV_DOC_DIR', os.path.join(HERE, '..', '..', '..', 'shared', 'spec'))
 
-    @unittest.skipUnless(os.path.isdir(SPEC), 'record documents not present')
+    @unittest.skipUnless(os.path.isdir(DOCS), 'record documents not present')
     def test_drafts_match_committed_table(self):
-        out = subprocess.run([sys.executable, os.path.join(HERE, 'extract.py'), self.SPEC,
+        out = subprocess.run([sys.executable, os.path.join(HERE, 'extract.py'), self.DOCS,
                               '--quiet'], capture_output=True, text=True)
         self.assertEqual(out.returncode, 0, out.stdout[-2000:])
 
