@@ -357,6 +357,7 @@ def r1_cell(cell, name, direction, sec):
 # ---------------------------------------------------------------- entries
 
 ENTRY_RE = re.compile(r'(\d+) `([^`]+)`')
+OBSOLETE = '(obsolete)'
 
 
 def entries(secs):
@@ -381,15 +382,17 @@ def entries(secs):
             continue
         if grp:
             out += [(grp, int(n), nm) for n, nm in ENTRY_RE.findall(ln)]
+    # entries that return the obsolete status, placed by their neighbours
+    for after, k in (('ZelSectionConstraintDelete', 3), ('ZelDefaultEnvelopeSimprepRetrieve', 1)):
+        i = next((j for j, e in enumerate(out) if e[0] == 5 and e[2] == after), None)
+        if i is not None:
+            out[i + 1:i + 1] = [(5, None, OBSOLETE)] * k
     for sec, grp in (('14.112', 6), ('14.113', 7), ('14.114', 8), ('14.115', 8)):
-        take = False
-        for ln in secs.get(sec, []):
-            if ln.startswith('**Interfaces**') or ln.startswith('**Data model**'):
-                take = True
-            if ln.startswith('**Algorithms**') or ln.startswith('**Edge cases'):
-                take = False
-            if take and (ln.startswith('- ') or re.match(r'\d+ `', ln)):
-                out += [(grp, int(n), nm) for n, nm in ENTRY_RE.findall(ln)]
+        seen = set()
+        for n, nm in grammar_entries(secs.get(sec, [])):
+            if n not in seen:
+                seen.add(n)
+                out.append((grp, n, nm))
     return out
 
 
@@ -430,6 +433,69 @@ def shared_table(secs):
     return ''.join(lines)
 
 
+def stub_names(secs):
+    """Number -> name from the client-stub tables."""
+    out = {}
+    for sec in sorted(secs):
+        if sec.split('.')[0] in ('15', '23', '24', '25'):
+            for n, name, _, _ in table_rows(secs[sec]):
+                out.setdefault(n, name.rstrip())
+    return out
+
+
+def name_table_texts(secs):
+    """Names the table holds with a trailing blank, and slots holding other text."""
+    blanks, special = {}, {}
+    for sec in GEN1:
+        for ln in secs.get(sec, []):
+            m = re.search(r'holds the names of functions (\d+), (\d+) and (\d+) with a trailing'
+                          r' blank \(("[^"]*"), ("[^"]*"), ("[^"]*")\)', ln)
+            if m:
+                for k in range(3):
+                    blanks[int(m.group(1 + k))] = m.group(4 + k)[1:-1]
+            for n, text in re.findall(r'function number (\d+), whose slot in the name table '
+                                      r'holds the text "([^"]*)"', ln):
+                special[int(n)] = text
+    return blanks, special
+
+
+def grammar_entries(lines):
+    """Numbers (and names where the line gives them) of the UI entry-point tables.
+
+    The tables build names from a grammar (component + operation); the numbers
+    are what they fix, and the name table supplies the spelling."""
+    take = False
+    header = None
+    for ln in lines:
+        if ln.startswith('**Interfaces**') or ln.startswith('**Data model**'):
+            take = True
+        if ln.startswith('**Failure') or ln.startswith('**Edge'):
+            take = False
+        if not take or ln.startswith('|---'):
+            continue
+        if ln.startswith('|'):
+            cells = split_row(ln)
+            if not any(re.search(r'\d{4}', c) for c in cells):
+                header = cells
+                continue
+            if header and header[0] == 'Order':
+                continue
+            for col, c in enumerate(cells):
+                if header and col < len(header) and header[col] == 'Numbers':
+                    for a, b in re.findall(r'(\d{4})-(\d{4})', c):
+                        for n in range(int(a), int(b) + 1):
+                            yield n, None
+                    continue
+                for n in re.findall(r'(?<![\d.-])(\d{4})(?![\d.-])', c):
+                    yield int(n), None
+        elif re.match(r'(- )?\d{4} `', ln):
+            for n, nm in ENTRY_RE.findall(ln):
+                yield int(n), nm
+        elif ln.startswith('- ') and ':' in ln:
+            for n in re.findall(r'[A-Za-z]+ (\d{4})\b', ln.split(':', 1)[1]):
+                yield int(n), None
+
+
 # ---------------------------------------------------------------- files
 
 HEADER = ('# Interface table, records of section %s (%s notation of the source).\n'
@@ -457,12 +523,17 @@ def build(docdir):
     for sec in GEN2:
         for n, _, _, _ in table_rows(secs.get(sec, [])):
             gen2_numbers[n] = sec
-    names = {}
+    # the stub documents' spelling names the function; others are listed
+    names = stub_names(secs)
+    spell = []
     for sec in OLDER + GEN1 + GEN2:
         fam = family(sec)
         lines = [HEADER % (sec, fam)]
         for n, name, a, b in table_rows(secs.get(sec, [])):
             name = name.rstrip()
+            if n in names and names[n] != name:
+                spell.append('%d\t%s\t%s\t%s\n' % (n, names[n], name, sec))
+                name = names[n]
             cells = []
             for d, c in (('A', a), ('B', b)):
                 try:
@@ -479,15 +550,25 @@ def build(docdir):
     files['single-handle.idl'] = single_handle(secs)
     ents = entries(secs)
     lines = ['# Public entry points in link order.\n# group<TAB>number (- without one)<TAB>name\n'
-             '# pending groups: 5 6 7 8\n']
+             ]
     for g, n, nm in ents:
-        lines.append('%d\t%s\t%s\n' % (g, '-' if n is None else n, nm))
-        if n is not None:
+        if n is not None and nm:
+            if n in names and names[n] != nm:
+                spell.append('%d\t%s\t%s\t14.1\n' % (n, names[n], nm))
             names.setdefault(n, nm)
+    for g, n, nm in ents:
+        nm = names.get(n, '-') if n is not None else nm
+        lines.append('%d\t%s\t%s\n' % (g, '-' if n is None else n, nm))
     files['entries.idl'] = ''.join(lines)
-    lines = ['# API name table: number<TAB>name (- for an empty slot)\n']
+    blanks, special = name_table_texts(secs)
+    lines = ['# API name table: number<TAB>name (- for an empty slot); a name may end in a blank\n']
     for n in range(0, 7618):
-        lines.append('%d\t%s\n' % (n, names.get(n, '-')))
+        nm = special.get(n, names.get(n, '-'))
+        if n in blanks and nm == blanks[n].rstrip():
+            nm = blanks[n]
+        lines.append('%d\t%s\n' % (n, nm))
+    files['spellings.idl'] = ('# Functions spelled differently: number<TAB>name (stub spelling)'
+                              '<TAB>other spelling<TAB>where\n' + ''.join(spell))
     files['names.idl'] = ''.join(lines)
     return files, hand
 

@@ -276,7 +276,7 @@ class Lint:
         for i, cols in self.lines('entries.idl'):
             g = int(cols[0])
             groups[g] += 1
-            if cols[2] in seen:
+            if cols[2] in seen and cols[2] != '(obsolete)':
                 self.err('entries.idl:%d' % i, 'entry %s twice' % cols[2])
             seen[cols[2]] = i
         for g, want in GROUP_ENTRIES.items():
@@ -292,7 +292,17 @@ class Lint:
             self.err('names.idl', 'numbers 0 to 7617 expected, one line each')
         for n, spell in sorted(numbers.items()):
             if len(spell) > 1:
-                self.notes.append('number %d spelled %s' % (n, ' / '.join(sorted(spell))))
+                self.err('number %d' % n, 'named %s' % ' / '.join(sorted(spell)))
+            elif names.get(n, '-').rstrip() not in spell:
+                self.err('number %d' % n, 'row name %s, name table %r' % (spell, names.get(n)))
+        for i, cols in self.lines('entries.idl'):
+            if cols[1] != '-' and names.get(int(cols[1]), '-').rstrip() != cols[2]:
+                self.err('entries.idl:%d' % i, 'entry %s, name table %r'
+                         % (cols[2], names.get(int(cols[1]))))
+        for i, cols in self.lines('spellings.idl'):
+            self.notes.append('number %s: %s, also spelled %s in %s' % tuple(cols))
+            if names.get(int(cols[0]), '').rstrip() != cols[1]:
+                self.err('spellings.idl:%d' % i, 'the name table does not hold %s' % cols[1])
 
 
 def sample(rec):
