@@ -307,48 +307,100 @@ def r1_cell(cell, name, direction, sec):
     cell = cell.strip()
     if cell == '—':
         return 'none'
-    hand = 'hand:xdr_%s_%s (%s/%d)' % (name, 'in' if direction == 'A' else 'out', sec, 0)
-    names = {}
-    out = []
+    m = re.match(r'(?:generated result record|generated argument record) \(\w+ 0\.16\)$', cell)
+    if m:
+        return 'see 0.16'
+    # notes that say what the routine does beyond its fields
     marks = []
+    cell, k = re.subn(r' \((?:arrays |lists |array )?freed after encoding\)', '', cell)
+    if k:
+        marks.append('free after encoding')
+    cell = cell.replace(' (allocated on decode)', '')
+    cell = re.sub(r'(\w+(?:\[\d+\])?) ×(\d+)',
+                  lambda m: ', '.join([m.group(1)] * int(m.group(2))), cell)
+    names = {}
+    sentinel = {}
+    out = []
+    pos = 1
+
+    def add(text):
+        nonlocal pos
+        out.append(text)
+        pos += idl.positions(idl.parse_record(text)['fields'])
+
+    def runs(body, note):
+        """count×T items of a body, each a run over its named count."""
+        res = []
+        mm = re.match(r'(.*) \((.*)\)$', body)
+        if mm and note is None:
+            body, note = mm.groups()
+        if note not in R1_STYLE:
+            raise idl.NotationError('run without its storage %r' % body)
+        for x in top_split(body):
+            mm = re.match(r'(\w+)×(.*)$', x)
+            if not (mm and mm.group(1) in names):
+                raise idl.NotationError('not a run %r' % x)
+            style = sentinel.get(mm.group(1)) or R1_STYLE[note]
+            res.append('run(%s, n=%d, style=%s)' % (r1_type(mm.group(2)), names[mm.group(1)], style))
+        return res
+
     for item in top_split(cell):
-        pos = len(out) + 1
-        m = re.match(r'\[(\w+) ([>≥<≤=≠]) (-?\d+): (.*)\]( \((.*)\))?$', item)
-        if m and m.group(1) in names:
-            body = [r1_field(x) for x in top_split(m.group(4))]
-            if m.group(6):
-                if m.group(6) == 'frees earlier contents on decode':
-                    marks.append(m.group(6))
-                else:
-                    raise idl.NotationError('note %r' % m.group(6))
-            out.append('[if %d%s%s: %s]' % (names[m.group(1)], R1_OPS[m.group(2)],
-                                          m.group(3), ', '.join(body)))
+        m = re.match(r'\[(\w+|`\w+`) ([>≥<≤=≠]) (-?\d+): (.*)\]( \((.*)\))?$', item)
+        if m and m.group(1).strip('`') in names:
+            note = m.group(6)
+            if '×' in m.group(4):
+                body = runs(m.group(4), note)
+                note = None
+            else:
+                body = [r1_field(x) for x in top_split(m.group(4))]
+            if note == 'frees earlier contents on decode':
+                marks.append(note)
+            elif note in R1_STYLE and len(body) == 1 and body[0].startswith('xarray('):
+                body[0] = body[0][:-1] + ', style=%s)' % R1_STYLE[note]
+            elif note:
+                raise idl.NotationError('note %r' % note)
+            add('[if %d%s%s: %s]' % (names[m.group(1).strip('`')], R1_OPS[m.group(2)],
+                                     m.group(3), ', '.join(body)))
             continue
-        m = re.match(r'\[≥(\d+): (.*); older: taken as (-?\d+)\]$', item)
+        m = re.match(r'\[if ([>≥<≤=≠]) (-?\d+): (.*)\]$', item)
+        if m and pos > 1:
+            add('[if %d%s%s: %s]' % (pos - 1, R1_OPS[m.group(1)], m.group(2),
+                                     ', '.join(r1_field(x) for x in top_split(m.group(3)))))
+            continue
+        m = re.match(r'\[≥(\d+): (.*); older: taken as (-?\d+)(?: and (-?\d+))?\]$', item)
         if m:
-            out.append('[>=%s: %s | default(%s)]' % (m.group(1), r1_field(m.group(2)), m.group(3)))
+            a = [r1_field(x) for x in top_split(m.group(2))]
+            b = ['default(%s)' % v for v in m.group(3, 4) if v is not None]
+            if len(a) != len(b):
+                raise idl.NotationError('defaults do not match %r' % item)
+            add('[>=%s: %s | %s]' % (m.group(1), ', '.join(a), ', '.join(b)))
             continue
-        m = re.match(r'(?:generated result record|generated argument record) \(\w+ 0\.16\)$', item)
-        if m and len(top_split(cell)) == 1:
-            return 'see 0.16'
-        m = re.match(r'\[≥(\d+): (.*)\]$', item)
+        m = re.match(r'\[[≥>](\d+): (.*)\]$', item)
         if m and ';' not in item:
-            out.append('[>=%s: %s]' % (m.group(1), ', '.join(r1_field(x) for x in top_split(m.group(2)))))
+            op = '>=' if item[1] == '≥' else '>'
+            add('[%s%s: %s]' % (op, m.group(1), ', '.join(r1_field(x) for x in top_split(m.group(2)))))
             continue
-        m = re.match(r'\[<(\d+): (.*); else (.*)\]$', item)
+        m = re.match(r'\[([<>])(\d+): (.*); else (.*)\]$', item)
         if m:
-            a = [r1_field(x) for x in top_split(m.group(2).replace(' ×3', ', x, x'))]
-            out.append('[<%s: %s | %s]' % (m.group(1), ', '.join(a),
-                                          ', '.join(r1_field(x) for x in top_split(m.group(3)))))
+            add('[%s%s: %s | %s]' % (m.group(1), m.group(2),
+                                     ', '.join(r1_field(x) for x in top_split(m.group(3))),
+                                     ', '.join(r1_field(x) for x in top_split(m.group(4)))))
+            continue
+        m = re.match(r'int (\w+) \(sentinel: (entries|strings) up to (.*), plus one\)$', item)
+        if m:
+            names[m.group(1)] = pos
+            sentinel[m.group(1)] = {'the one whose first word is −1': 'sentinel_m1',
+                                    'the first empty one': 'sentinel_empty',
+                                    'the first null or empty one': 'sentinel_empty'}[m.group(3)]
+            add('int')
             continue
         m = re.match(r'(\w+)×(.*) \((.*)\)$', item)
         if m and m.group(1) in names and m.group(3) in R1_STYLE:
-            out.append('run(%s, n=%d, style=%s)' % (r1_type(m.group(2)), names[m.group(1)],
-                                                   R1_STYLE[m.group(3)]))
+            for r in runs(m.group(1) + '×' + m.group(2), m.group(3)):
+                add(r)
             continue
-        out.append(r1_field(item, names, pos))
+        add(r1_field(item, names, pos))
     text = ', '.join(out)
-    text = re.sub(r'wstr, x, x', 'wstr, wstr, wstr', text)
     for mk in marks:
         text += '; ' + mk
     return text

@@ -471,6 +471,13 @@ class Codec:
             return self.record(rec['fields'], v)
         if r == 'xdr_VarArg':
             return self.var_arg(v)
+        if r == 'xdr_var_arg':
+            return self.var_arg(v)
+        if r == 'xdr_var_arg_list':
+            # a count, then that many entries
+            v = v or [0, []]
+            count = self.uint_(len(v[1]) if self.enc else None)
+            return [count, [self.var_arg(v[1][i] if self.enc else None) for i in range(count)]]
         if r == 'xdr_VarArgList':
             v = v or [0, [[0, None]] * 10]
             count = self.uint_(v[0])

@@ -95,6 +95,54 @@ class OracleExamples(unittest.TestCase):
                 self.assertEqual(used, len(got))
                 self.assertEqual(oracle.encode(rec, back, rel), got)
 
+    TABLE_EXAMPLES = [
+        # (number, table, values, release, expected bytes) on the committed rows
+        # 5: no message arguments: the two strings and a count of 0
+        (5, 'A', ['m', 'k', [0, []]], ZERO,
+         words(2) + 'm\0'.encode('utf-16-le') + words(1) + b'k\0\0\0' + words(0)),
+        # 104 to an older release: the handle and one int; the receiver takes 1
+        (104, 'A', [9, 4, 7], 209751, words(9, 4)),
+        (104, 'A', [9, 4, 7], 209752, words(9, 4, 7)),
+        # 105 to an older release: one int
+        (105, 'A', [4, 9, 7], 209751, words(4)),
+        # 542: the handle travels first although the status is declared first
+        (542, 'B', [77, 0], ZERO, words(77, 0)),
+        # 598: an empty argument row
+        (598, 'A', [], ZERO, b''),
+        # 3732: a null array sends -1
+        (3732, 'B', [0, None], ZERO, words(0, -1)),
+        # 3745: a visit sends handle, int, int, handle
+        (3745, 'A', [1, 2, 3, 0], ZERO, words(1, 2, 3, 0)),
+        # 136: names as wstring below 159515 and as wtext from it (same bytes today)
+        (139, 'A', [1, 2, 'a', 'b', 'c'], 159514,
+         words(1, 2) + b''.join(words(2, 2) + c + b'\0\0\0' for c in (b'a', b'b', b'c'))),
+    ]
+
+    def test_table_rows(self):
+        rows = {}
+        for fn in os.listdir(lint.IDL_DIR):
+            if fn[0].isdigit():
+                with open(os.path.join(lint.IDL_DIR, fn), encoding='utf-8') as fh:
+                    for ln in fh:
+                        if ln[0].isdigit():
+                            c = ln.rstrip('\n').split('\t')
+                            for d, cell in (('A', c[2]), ('B', c[3])):
+                                if not cell.startswith('see '):
+                                    rows.setdefault(int(c[0]), {})[d] = cell
+        for n, d, vals, rel, want in self.TABLE_EXAMPLES:
+            with self.subTest(number=n, table=d, release=rel):
+                rec = rows[n][d]
+                got = oracle.encode(rec, vals, rel)
+                self.assertEqual(got.hex(), want.hex())
+                back, used = oracle.decode(rec, got, rel)
+                self.assertEqual(used, len(got))
+
+    def test_old_wide_buffer_takes_sixteen_bytes_a_character(self):
+        data = oracle.encode('wchar[80]', ['ab'], 252002190)
+        self.assertEqual(len(data), 80 * 16)
+        self.assertEqual(data[:16], words(ord('a'), ord('b'), 0, 0))
+        self.assertEqual(oracle.decode('wchar[80]', data, 252002190)[0], ['ab'])
+
     def test_message_text_width_by_release(self):
         # older clients get 81 characters in the fixed form, newer 128
         old = oracle.encode('xdr_ZelStatusMessageText', [0, 'm'], 242000499)
