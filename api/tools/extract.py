@@ -561,10 +561,17 @@ def convert(fam, cell, name, direction, sec, gen2_numbers, number):
         routine = 'xdr_%s_%s' % (name, 'in' if direction == 'A' else 'out')
         if cell.strip('`') == routine and number in gen2_numbers:
             return 'see %s' % gen2_numbers[number]
+        older = OLDER_ROWS.get(number)
+        if older and cell.strip('`') == 'xdr_%s_%s' % (older[0], routine.rsplit('_', 1)[1]):
+            return 'see %s' % older[1]
         text = r2_cell(cell, name, direction, sec, None)
     else:
         text = r1_cell(cell, name, direction, sec)
     return check(text)
+
+
+# number -> (name, table) of the older records, for routines named across tables
+OLDER_ROWS = {}
 
 
 def build(docdir):
@@ -576,6 +583,10 @@ def build(docdir):
         for n, _, _, _ in table_rows(secs.get(sec, [])):
             gen2_numbers[n] = sec
     # the stub documents' spelling names the function; others are listed
+    OLDER_ROWS.clear()
+    for sec in OLDER:
+        for n, name, _, _ in table_rows(secs.get(sec, [])):
+            OLDER_ROWS[n] = (name, sec)
     names = stub_names(secs)
     spell = []
     for sec in OLDER + GEN1 + GEN2:

@@ -208,6 +208,7 @@ class Lint:
         self.check_single(single)
         self.check_shared(defs)
         self.check_entries(numbers)
+        self.check_later_rows()
         for sec in sorted(hand):
             self.notes.append('hand-written records in %s: %d' % (sec, hand[sec]))
         self.notes.append('hand-written records in all: %d' % sum(hand.values()))
@@ -263,6 +264,41 @@ class Lint:
             elif uses[(name, tab)] < rows:
                 self.notes.append('%s named by %d of its %d rows (the others write its fields)'
                                   % (name, uses[(name, tab)], rows))
+
+    def check_later_rows(self):
+        """Stub and callback rows, once the issues that own them fill them in."""
+        names = {}
+        for _, cols in self.lines('names.idl'):
+            names[int(cols[0])] = cols[1].rstrip()
+        if os.path.exists(os.path.join(self.root, 'stubs.idl')):
+            seen = set()
+            for i, cols in self.lines('stubs.idl'):
+                where = 'stubs.idl:%d' % i
+                if len(cols) != 4 or not cols[0].isdigit():
+                    self.err(where, 'expected number, name, kind, parameters')
+                    continue
+                n = int(cols[0])
+                if n in seen:
+                    self.err(where, 'stub %d twice' % n)
+                seen.add(n)
+                if names.get(n) != cols[1]:
+                    self.err(where, 'stub %s, name table %r' % (cols[1], names.get(n)))
+        if os.path.exists(os.path.join(self.root, 'callbacks.idl')):
+            seen = set()
+            for i, cols in self.lines('callbacks.idl'):
+                where = 'callbacks.idl:%d' % i
+                if len(cols) != 4 or not cols[0].isdigit() or not 1 <= int(cols[0]) <= 304:
+                    self.err(where, 'expected a callback number 1 to 304, name and two records')
+                    continue
+                if cols[0] in seen:
+                    self.err(where, 'callback %s twice' % cols[0])
+                seen.add(cols[0])
+                for cell in cols[2:]:
+                    try:
+                        if idl.canonical(cell) != cell:
+                            self.err(where, 'not in canonical form: %r' % cell)
+                    except idl.NotationError as e:
+                        self.err(where, str(e))
 
     def check_entries(self, numbers):
         groups = collections.Counter()
