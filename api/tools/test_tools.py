@@ -192,8 +192,10 @@ class LintTest(unittest.TestCase):
             if not name[0].isdigit() or name in files:
                 shutil.copy(os.path.join(lint.IDL_DIR, name), tmp)
         path = os.path.join(tmp, fn)
-        with open(path, encoding='utf-8') as fh:
-            text = fh.read()
+        text = ''
+        if os.path.exists(path):
+            with open(path, encoding='utf-8') as fh:
+                text = fh.read()
         self.assertIn(old, text)
         with open(path, 'w', encoding='utf-8') as fh:
             fh.write(text.replace(old, new, 1))
@@ -220,6 +222,24 @@ class LintTest(unittest.TestCase):
         for fn, old, new, frag in self.FAULTS:
             with self.subTest(file=fn, fault=new):
                 self.assertIn(frag, self.faulty(fn, old, new))
+
+    NAME_FAULTS = [
+        # (file, text, replacement, other files, expected error fragment)
+        ('names.idl', '596\tZelMdlNameGet\n', '596\tZelMdlNameGot\n', ['16.106.idl'],
+         "row name {'ZelMdlNameGet'}"),
+        ('spellings.idl', '2800\tZelVktMarkAsOutOfDate', '2800\tZelVKTMarkAsOutOfDate', [],
+         'does not hold'),
+        ('stubs.idl', '', '596\tZelMdlNameGot\tk\tp\n', [], 'name table'),
+        ('stubs.idl', '', '596\tZelMdlNameGet\tk\tp\n596\tZelMdlNameGet\tk\tp\n', [],
+         'twice'),
+        ('callbacks.idl', '', '1\tuser_x\tint\tbogus\n', [], 'unknown word'),
+        ('callbacks.idl', '', '305\tuser_x\tint\tnone\n', [], '1 to 304'),
+    ]
+
+    def test_name_faults_found(self):
+        for fn, old, new, files, frag in self.NAME_FAULTS:
+            with self.subTest(file=fn, fault=new):
+                self.assertIn(frag, self.faulty(fn, old, new, files))
 
     def test_second_description_must_pack_alike(self):
         # 746 is described by an older and by a generated table
