@@ -312,9 +312,12 @@ def r1_cell(cell, name, direction, sec):
         return 'see 0.16'
     # notes that say what the routine does beyond its fields
     marks = []
-    cell, k = re.subn(r' \((?:arrays |lists |array )?freed after encoding\)', '', cell)
-    if k:
-        marks.append('free after encoding')
+    m = re.search(r' \((arrays |lists |array )?freed after encoding\)', cell)
+    arrays_only = bool(m and m.group(1) in ('arrays ', 'array '))
+    if m:
+        cell = cell[:m.start()] + cell[m.end():]
+        if not arrays_only:
+            marks.append('free after encoding')
     cell = cell.replace(' (allocated on decode)', '')
     cell = re.sub(r'(\w+(?:\[\d+\])?) ×(\d+)',
                   lambda m: ', '.join([m.group(1)] * int(m.group(2))), cell)
@@ -355,6 +358,8 @@ def r1_cell(cell, name, direction, sec):
                 body = [r1_field(x) for x in top_split(m.group(4))]
             if note == 'frees earlier contents on decode':
                 marks.append(note)
+            elif note == 'last array kept and freed on the next decode':
+                marks.append('keeps last decode')
             elif note in R1_STYLE and len(body) == 1 and body[0].startswith('xarray('):
                 body[0] = body[0][:-1] + ', style=%s)' % R1_STYLE[note]
             elif note:
@@ -401,6 +406,18 @@ def r1_cell(cell, name, direction, sec):
             continue
         add(r1_field(item, names, pos))
     text = ', '.join(out)
+    if arrays_only:
+        # only the arrays are released after encoding, by travel position
+        flat, stack = [], list(reversed(idl.parse_record(text)['fields']))
+        while stack:
+            f = stack.pop()
+            if f['k'] in ('cond', 'gate'):
+                stack += list(reversed(f['a']))
+            else:
+                flat.append(f)
+        pos = [str(i + 1) for i, f in enumerate(flat)
+               if f['k'] == 'form' and f['f'] in ('xarray', 'array', 'counted', 'run')]
+        marks.insert(0, 'frees %s after encoding' % ' and '.join(pos))
     for mk in marks:
         text += '; ' + mk
     return text
@@ -567,7 +584,16 @@ def convert(fam, cell, name, direction, sec, gen2_numbers, number):
         text = r2_cell(cell, name, direction, sec, None)
     else:
         text = r1_cell(cell, name, direction, sec)
+        # wide strings that decode into a buffer of the record, not into new memory
+        if direction == 'B' and number in INPLACE_RESULTS:
+            text = re.sub(r'\bwstr\b', 'inplace(wstr, %d)' % INPLACE_RESULTS[number], text, 1)
+        if number in INPLACE_NAMES:
+            text = re.sub(r'\bwstr\b', 'inplace(wstr, 32)', text)
     return check(text)
+
+
+INPLACE_RESULTS = {7: 81, 43: 80, 48: 80, 49: 80, 70: 80, 130: 80}
+INPLACE_NAMES = {136, 137, 138, 139, 140, 141, 163}
 
 
 # number -> (name, table) of the older records, for routines named across tables

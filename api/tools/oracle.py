@@ -403,7 +403,7 @@ class Codec:
                 return [ptr, self.field(el, obj, vals)] if ptr else None
             ptr = self.uint_(None)
             return [ptr, self.field(el, None, vals)] if ptr else None
-        if name == 'xref':
+        if name in ('xref', 'inplace'):
             return self.field(el, v, vals)
         if name in ('array', 'tagged', 'tagged+', 'array2', 'counted', 'xarray', 'run'):
             return self.sequence(f, v, vals)
