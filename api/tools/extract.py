@@ -260,7 +260,11 @@ def r1_type(w):
             raise idl.NotationError('unknown older form %r' % w)
         return '%s(%s)' % (conv, el)
     if w.startswith('{') and w.endswith('}'):
-        return '{' + ', '.join(r1_field(x) for x in top_split(w[1:-1])) + '}'
+        inner_marks = []
+        inner = r1_list(w[1:-1], inner_marks)
+        if inner_marks:
+            raise idl.NotationError('marks inside a nested record %r' % w)
+        return '{' + inner + '}'
     m = re.match(r'string≤(\d+)$', w)
     if m:
         return 'string(max=%s)' % m.group(1)
@@ -294,6 +298,8 @@ def r1_field(w, names=None, pos=None):
     w = w.strip()
     m = re.match(r'(.*?) `([^`]*)`$', w)
     if m:
+        if names is not None:
+            names[m.group(2)] = pos
         return "%s '%s'" % (r1_type(m.group(1)), m.group(2))
     m = re.match(r'(int|handle|u_int|enum) (count|h|type|kind|n|m|r|size|length|present)$', w)
     if m:
@@ -318,13 +324,44 @@ def r1_cell(cell, name, direction, sec):
         cell = cell[:m.start()] + cell[m.end():]
         if not arrays_only:
             marks.append('free after encoding')
-    cell = cell.replace(' (allocated on decode)', '')
+    cell = cell.replace(' (allocated on decode)', '').replace(' (u_int length, data, padding)', '')
     cell = re.sub(r'(\w+(?:\[\d+\])?) ×(\d+)',
                   lambda m: ', '.join([m.group(1)] * int(m.group(2))), cell)
-    names = {}
+    text = r1_list(cell, marks)
+    if arrays_only:
+        # only the arrays are released after encoding, by travel position
+        flat, stack = [], list(reversed(idl.parse_record(text)['fields']))
+        while stack:
+            f = stack.pop()
+            if f['k'] in ('cond', 'gate'):
+                stack += list(reversed(f['a']))
+            else:
+                flat.append(f)
+        pos = [str(i + 1) for i, f in enumerate(flat)
+               if f['k'] == 'form' and f['f'] in ('xarray', 'array', 'counted', 'run')]
+        marks.insert(0, 'frees %s after encoding' % ' and '.join(pos))
+    for mk in marks:
+        text += '; ' + mk
+    return text
+
+
+def with_count(text, k):
+    """Arrays of the older family use the count field their condition tests."""
+    fields = idl.parse_record(text)['fields']
+    for f in fields:
+        if f['k'] == 'form' and f['f'] in ('array', 'counted', 'tagged', 'ptrs') and 'n' not in f:
+            f['n'] = k
+    return ', '.join(idl.fmt_field(f) for f in fields)
+
+
+def r1_list(cell, marks, names=None, start=1):
+    """Canonical text of a field list; conditions name earlier fields of the same list.
+
+    A list inside a condition or a gate continues the positions of its record."""
+    names = {} if names is None else names
     sentinel = {}
     out = []
-    pos = 1
+    pos = start
 
     def add(text):
         nonlocal pos
@@ -355,7 +392,8 @@ def r1_cell(cell, name, direction, sec):
                 body = runs(m.group(4), note)
                 note = None
             else:
-                body = [r1_field(x) for x in top_split(m.group(4))]
+                body = [with_count(r1_list(m.group(4), marks, names, pos),
+                                   names[m.group(1).strip('`')])]
             if note == 'frees earlier contents on decode':
                 marks.append(note)
             elif note == 'last array kept and freed on the next decode':
@@ -383,7 +421,7 @@ def r1_cell(cell, name, direction, sec):
         m = re.match(r'\[[≥>](\d+): (.*)\]$', item)
         if m and ';' not in item:
             op = '>=' if item[1] == '≥' else '>'
-            add('[%s%s: %s]' % (op, m.group(1), ', '.join(r1_field(x) for x in top_split(m.group(2)))))
+            add('[%s%s: %s]' % (op, m.group(1), r1_list(m.group(2), marks, names, pos)))
             continue
         m = re.match(r'\[([<>])(\d+): (.*); else (.*)\]$', item)
         if m:
@@ -404,23 +442,19 @@ def r1_cell(cell, name, direction, sec):
             for r in runs(m.group(1) + '×' + m.group(2), m.group(3)):
                 add(r)
             continue
+        m = re.match(r'(.*) over (\w+)$', item)
+        if m and m.group(2) in names:
+            t = r1_type(m.group(1))
+            if not re.match(r'(array|counted)\(', t):
+                raise idl.NotationError('count over a field for %r' % item)
+            add(t[:-1] + ', n=%d)' % names[m.group(2)])
+            continue
+        m = re.match(r'(\w+)\[(\w+)\]$', item)
+        if m and m.group(2) in names:
+            add('vector(%s, n=%d)' % (r1_type(m.group(1)), names[m.group(2)]))
+            continue
         add(r1_field(item, names, pos))
-    text = ', '.join(out)
-    if arrays_only:
-        # only the arrays are released after encoding, by travel position
-        flat, stack = [], list(reversed(idl.parse_record(text)['fields']))
-        while stack:
-            f = stack.pop()
-            if f['k'] in ('cond', 'gate'):
-                stack += list(reversed(f['a']))
-            else:
-                flat.append(f)
-        pos = [str(i + 1) for i, f in enumerate(flat)
-               if f['k'] == 'form' and f['f'] in ('xarray', 'array', 'counted', 'run')]
-        marks.insert(0, 'frees %s after encoding' % ' and '.join(pos))
-    for mk in marks:
-        text += '; ' + mk
-    return text
+    return ', '.join(out)
 
 
 # ---------------------------------------------------------------- entries
