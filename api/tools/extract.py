@@ -206,6 +206,18 @@ def r2_cell(cell, name, direction, sec, paras):
     m = re.match(r'\w+ (\d+\.\d+)$', cell)
     if m:
         return 'see %s' % m.group(1)
+    m = re.match(r'(.+); see below \((\d+)\)$', cell)
+    if m and 'see below' not in m.group(1):
+        # fields as written; what else the routine does is in the paragraph
+        fields = r2_cell(m.group(1), name, direction, sec, paras)
+        same = re.search(r'travel positions (\d+) and (\d+) are the same field',
+                         (paras or {}).get(int(m.group(2)), ''))
+        if same:
+            parts = top_split(fields)
+            k1, k2 = int(same.group(1)), int(same.group(2))
+            parts[k2 - 1] = re.sub(r'^\w+', 'again(%d)' % k1, parts[k2 - 1])
+            fields = ', '.join(parts)
+        return '%s; hand %s/%s' % (fields, sec, m.group(2))
     m = re.search(r'see below \((\d+)\)', cell)
     if m:
         return 'hand:%s (%s/%s)' % (routine, sec, m.group(1))
@@ -615,7 +627,7 @@ def convert(fam, cell, name, direction, sec, gen2_numbers, number):
         older = OLDER_ROWS.get(number)
         if older and cell.strip('`') == 'xdr_%s_%s' % (older[0], routine.rsplit('_', 1)[1]):
             return 'see %s' % older[1]
-        text = r2_cell(cell, name, direction, sec, None)
+        text = r2_cell(cell, name, direction, sec, PARAS.get(sec))
     else:
         text = r1_cell(cell, name, direction, sec)
         # wide strings that decode into a buffer of the record, not into new memory
@@ -632,6 +644,8 @@ INPLACE_NAMES = {136, 137, 138, 139, 140, 141, 163}
 
 # number -> (name, table) of the older records, for routines named across tables
 OLDER_ROWS = {}
+# table -> its numbered paragraphs
+PARAS = {}
 
 
 def build(docdir):
@@ -643,6 +657,9 @@ def build(docdir):
         for n, _, _, _ in table_rows(secs.get(sec, [])):
             gen2_numbers[n] = sec
     # the stub documents' spelling names the function; others are listed
+    PARAS.clear()
+    for sec in GEN1:
+        PARAS[sec] = notes(secs.get(sec, []))
     OLDER_ROWS.clear()
     for sec in OLDER:
         for n, name, _, _ in table_rows(secs.get(sec, [])):

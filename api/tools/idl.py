@@ -27,7 +27,8 @@ FORMS = {
     'again', 'default', 'growable', 'inplace',
 }
 MARKS_RE = re.compile(r'^(free after encoding|frees \d+(?: and \d+)* after encoding|x_op'
-                      r'|frees earlier contents on decode|keeps last decode|nothing on free)$')
+                      r'|frees earlier contents on decode|keeps last decode|nothing on free'
+                      r'|hand \d+\.\d+/\d+)$')
 
 TOKEN_RE = re.compile(r"\s*(?:(?P<num>-?\d+)|(?P<id>[A-Za-z_][A-Za-z0-9_]*\+?)"
                       r"|(?P<op>>=|<=|!=|[()\[\]{},:|=<>;])|(?P<q>'[^']*'))")

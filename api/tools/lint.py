@@ -173,6 +173,8 @@ class Lint:
                 if rec['k'] == 'hand':
                     hand[r.sec] += 1
                     continue
+                if any(mk.startswith('hand ') for mk in rec.get('marks', [])):
+                    hand[r.sec] += 1
                 defs[(r.number, d)].append((r, rec))
                 if rec['k'] == 'rec' and len(rec['fields']) == 1 and not rec['marks']:
                     f = rec['fields'][0]
