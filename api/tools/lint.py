@@ -343,24 +343,29 @@ class Lint:
                 self.err('spellings.idl:%d' % i, 'the name table does not hold %s' % cols[1])
 
 
-def sample(rec):
-    """Deterministic values for every position of a record."""
+def sample(rec, release=oracle.NEWEST):
+    """Deterministic values for every position of a record at a release."""
     vals = []
     if rec['k'] != 'rec':
         return vals
-    for i, f in enumerate(flat(rec['fields'])):
+    for i, f in enumerate(flat(oracle.record_fields(rec), release)):
         vals.append(sample_field(f, i + 1))
     return vals
 
 
-def flat(fields):
+def flat(fields, release=None):
+    """Fields by travel position; a gate gives the arm of the release (or the longer)."""
     out = []
     for f in fields:
         if f['k'] == 'cond':
-            out += flat(f['a'])
+            out += flat(f['a'], release)
         elif f['k'] == 'gate':
-            a, b = flat(f['a']), flat(f['b'] or [])
-            out += a if len(a) >= len(b) else b
+            a, b = flat(f['a'], release), flat(f['b'] or [], release)
+            if release is not None and len(b) <= len(a):
+                chosen = a if oracle.Codec(release, True).gate_open(f['g']) else b
+                out += chosen + a[len(chosen):]
+            else:
+                out += a if len(a) >= len(b) else b
         else:
             out.append(f)
     return out
@@ -392,6 +397,8 @@ def sample_field(f, seed):
     if k == 'rec':
         return [sample_field(x, seed + i) for i, x in enumerate(flat(f['fields']))]
     if k == 'form':
+        if f['f'] in ('inplace', 'xref'):
+            return sample_field(f['el'], seed)
         if f['f'] == 'vector':
             return [sample_field(f['el'], seed)] * f.get('size', 0)
         return None

@@ -132,7 +132,7 @@ class Codec:
             return v
         count = self.int_(None)
         if count <= 0:
-            return None if alloc else ''
+            return None  # a null string; a buffer is left as it was
         if wide:
             units = self.s.opaque_in(count * 2)
             return units.decode('utf-16-le').split('\0')[0]
@@ -267,7 +267,7 @@ class Codec:
                 pos += n
             elif k == 'gate':
                 n = max(idl.positions(f['a']), idl.positions(f['b'] or []))
-                arm = f['a'] if self._gate(f['g']) else (f['b'] or [])
+                arm = f['a'] if self.gate_open(f['g']) else (f['b'] or [])
                 self.fields(arm, vals, pos)
                 pos += n
             else:
@@ -280,7 +280,7 @@ class Codec:
         return {'>': a > b, '>=': a >= b, '<': a < b, '<=': a <= b, '=': a == b,
                 '!=': a != b}[op]
 
-    def _gate(self, g):
+    def gate_open(self, g):
         ok = self._cmp(self.rel, g[0][0], g[0][1])
         for join, op, v in g[1:]:
             r = self._cmp(self.rel, op, v)
@@ -535,7 +535,7 @@ for _name, _text in (
     define(_name, _text)
 
 
-def _fields(record):
+def record_fields(record):
     rec = idl.parse_record(record) if isinstance(record, str) else record
     if rec['k'] == 'none':
         return []
@@ -551,14 +551,18 @@ def _fields(record):
 
 def encode(record, values, release=NEWEST):
     c = Codec(release, True)
-    c.record(_fields(record), values)
+    fields = record_fields(record)
+    try:
+        c.record(fields, values)
+    except (TypeError, ValueError, IndexError) as e:
+        raise WireError('values do not fit the record: %s' % e)
     return bytes(c.s.out)
 
 
 def decode(record, data, release=NEWEST):
     """Values of the record and the number of bytes it read."""
     c = Codec(release, False, data)
-    vals = c.record(_fields(record), None)
+    vals = c.record(record_fields(record), None)
     return vals, c.s.pos
 
 

@@ -162,6 +162,29 @@ class OracleExamples(unittest.TestCase):
             data = oracle.encode('wstr', [long_text], rel)
             self.assertEqual(oracle.decode('wstr', data, rel)[0], [long_text])
 
+    def test_every_table_row_decodes_what_it_encodes(self):
+        packed, failed = 0, []
+        for fn in sorted(os.listdir(lint.IDL_DIR)):
+            if not fn[0].isdigit():
+                continue
+            with open(os.path.join(lint.IDL_DIR, fn), encoding='utf-8') as fh:
+                cells = [c for ln in fh if ln[0].isdigit() for c in ln.split('\t')[2:4]]
+            for cell in cells:
+                if cell.startswith(('see ', 'hand:')):
+                    continue
+                rec = idl.parse_record(cell)
+                for rel in (oracle.NEWEST, 200000000):
+                    try:
+                        data = oracle.encode(rec, lint.sample(rec, rel), rel)
+                    except oracle.Unsupported:
+                        continue
+                    back, used = oracle.decode(rec, data, rel)
+                    if used != len(data) or oracle.encode(rec, back, rel) != data:
+                        failed.append((fn, cell, rel))
+                    packed += 1
+        self.assertEqual(failed, [])
+        self.assertGreater(packed, 20000)
+
     def test_refusals(self):
         with self.assertRaises(oracle.WireError):
             oracle.encode('xarray(int, max=2)', [[1, 2, 3]])
