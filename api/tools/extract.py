@@ -620,6 +620,8 @@ HEADER = ('# Interface table, records of section %s (%s notation of the source).
 def convert(fam, cell, name, direction, sec, gen2_numbers, number):
     if fam == 'R3':
         text = r3_cell(cell, name, direction)
+        if text.endswith('(0.16)') and number in GEN1_ROWS:
+            return 'see %s' % GEN1_ROWS[number]
     elif fam == 'R2':
         routine = 'xdr_%s_%s' % (name, 'in' if direction == 'A' else 'out')
         if cell.strip('`') == routine and number in gen2_numbers:
@@ -646,6 +648,8 @@ INPLACE_NAMES = {136, 137, 138, 139, 140, 141, 163}
 OLDER_ROWS = {}
 # table -> its numbered paragraphs
 PARAS = {}
+# number -> the first generated table (lower numbers) that holds it
+GEN1_ROWS = {}
 
 
 def build(docdir):
@@ -657,6 +661,10 @@ def build(docdir):
         for n, _, _, _ in table_rows(secs.get(sec, [])):
             gen2_numbers[n] = sec
     # the stub documents' spelling names the function; others are listed
+    GEN1_ROWS.clear()
+    for sec in GEN1:
+        for n, _, _, _ in table_rows(secs.get(sec, [])):
+            GEN1_ROWS.setdefault(n, sec)
     PARAS.clear()
     for sec in GEN1:
         PARAS[sec] = notes(secs.get(sec, []))

@@ -531,6 +531,12 @@ for _name, _text in (
          'enum, [if 1=0: int, array(int, n=2)] [1, 3, 2]; frees 3 after encoding'),
         ('xdr_ZelStatusTaggedInts', 'enum, tagged+(int); frees 2 after encoding'),
         ('xdr_ZelHandleTriple', 'handle, handle, handle'),
+        # records of the marshalling core whose wire form the record tables state
+        ('xdr_ZelPathArg', 'path'),
+        ('xdr_ZelUIRect', 'int, int, int, int'), ('xdr_ZelUIPoint', 'int, int'),
+        ('xdr_ZelUIPlacement', ', '.join(['int'] * 14)),
+        ('xdr_ZelStrnChannelsectdata', ', '.join(['double'] * 6)),
+        ('xdr_ZelStrnCirclesectdata', 'double'),
         ('xdr_ZelWideText256', 'wchar[256]')):
     define(_name, _text)
 

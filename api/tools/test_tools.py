@@ -119,6 +119,92 @@ class OracleExamples(unittest.TestCase):
          words(1, 2) + b''.join(words(2, 2) + c + b'\0\0\0' for c in (b'a', b'b', b'c'))),
     ]
 
+    # (number, table, values, release, expected length) on the committed rows
+    TABLE_LENGTHS = [
+        (544, 'B', [None, 3], ZERO, 8),
+        (559, 'B', [2, None, None, None], ZERO, 4),
+        (732, 'A', [1, 0, None], ZERO, 8),
+        (1077, 'A', [1, ['p'], [1, 2, 3]], 209723, 4 + 4 + 2 * 16),  # paths in units
+        (1077, 'A', [1, ['p'], [1, 2, 3]], 209724, 4 + 4 + 2 * 16 + 4 + 12),
+        (1254, 'A', [0, [5]], ZERO, 4),
+        (1332, 'A', [1, 2], 252002280, 4),
+        (1332, 'A', [1, 2], 252002281, 8),
+        (1837, 'B', [0, list(range(12))], ZERO, 16),
+        (2099, 'A', [1, 0, None, None], ZERO, 16),
+        (2213, 'A', [1, 2, None, None, 0], ZERO, 4 + 4 + 4 + 4 + 4),
+        (2850, 'B', [0, 2, None], ZERO, 12),
+        (3152, 'A', [1, None], ZERO, 8),
+        (3152, 'A', [1, [2, 3, 4]], ZERO, 20),
+        (3944, 'B', [0, [1, 2, 3, 4]], ZERO, 20),
+        (3953, 'A', ['d', 'c', list(range(14))], ZERO, 8 + 8 + 56),
+        (4238, 'B', [0, 1.5], ZERO, 12),
+        (4585, 'A', [], ZERO, 0),
+        (4734, 'B', [0, 4, [1, 2, 3, 4]], ZERO, 28),
+        (4843, 'B', [0, 1, 2], ZERO, 12),
+        (4946, 'A', [7], ZERO, 4),
+        (5049, 'B', [0, 9], ZERO, 8),
+        (5218, 'A', [1, 0, [1.0, 2.0, 3.0]], ZERO, 32),
+        (5218, 'A', [1, 1, [1.0, 2.0, 3.0]], ZERO, 8),
+        (5384, 'A', [1, []], ZERO, 8),
+        (5420, 'A', [1, [1.0] * 6], ZERO, 52),
+        (5421, 'A', [1, [1.0]], ZERO, 12),
+        (5533, 'A', [1, 2, 3, 4, 5, 6], 272005090, 16),
+        (5533, 'A', [1, 2, 3, 4, 5, 6], ZERO, 24),
+        (5583, 'B', [0, [0.0] * 3, [0.0] * 6, [0.0] * 9, [0.0] * 3], ZERO, 172),
+        (5698, 'B', [0, 1, 2.0, 3.0], ZERO, 24),
+        (5721, 'B', [0, None, None, 0], ZERO, 8),
+        (5723, 'B', [0, [0.0] * 6], ZERO, 52),
+        (5757, 'B', [0, 1, [0.0] * 3, 2, [0.0] * 3], ZERO, 60),
+        (5787, 'B', [0, [1, 2, 3], [4, 5, 6]], ZERO, 28),
+        (5965, 'A', [1, 2, 3, 4, 5, 6, 7, 8, 9], ZERO, 36),
+    ]
+
+    def test_table_lengths(self):
+        rows = self.rows()
+        for n, d, vals, rel, want in self.TABLE_LENGTHS:
+            with self.subTest(number=n, table=d, release=rel):
+                rec = rows[n][d]
+                data = oracle.encode(rec, vals, rel)
+                self.assertEqual(len(data), want)
+                self.assertEqual(oracle.decode(rec, data, rel)[1], want)
+
+    TABLE_BYTES = [
+        # the count, the status, and three arrays each led by the count again
+        (564, 'B', [3, 0, [1, 2, 3], [4, 5, 6], [7, 8, 9]], ZERO,
+         words(3, 0, 3, 1, 2, 3, 3, 4, 5, 6, 3, 7, 8, 9)),
+        (564, 'B', [3, 2, [1, 2, 3], [4, 5, 6], [7, 8, 9]], ZERO, words(3, 2)),
+        # the array travels even when the count field is 0
+        (776, 'A', [1, 0, None], ZERO, words(1, 0, -1)),
+        (1254, 'A', [3, [7, 8, 9]], ZERO, words(3, 3, 7, 8, 9)),
+        (3893, 'A', ['d', 'b', 2, ['x', 'y']], ZERO,
+         words(2) + b'd\0\0\0' + words(2) + b'b\0\0\0' + words(2, 2)
+         + words(2) + b'x\0\0\0' + words(2) + b'y\0\0\0'),
+        (4187, 'A', ['d', 'a', [[1, 2, 3, 4], [5, 6, 7, 8]], 2], ZERO,
+         words(2) + b'd\0\0\0' + words(2) + b'a\0\0\0' + words(2, 1, 2, 3, 4, 5, 6, 7, 8, 2)),
+        (4146, 'A', ['d', 'a', 1, [[1, 2]], [[3, 4]]], ZERO,
+         words(2) + b'd\0\0\0' + words(2) + b'a\0\0\0' + words(1, 1, 1, 2, 1, 3, 4)),
+    ]
+
+    def test_table_bytes(self):
+        rows = self.rows()
+        for n, d, vals, rel, want in self.TABLE_BYTES:
+            with self.subTest(number=n, table=d, release=rel):
+                self.assertEqual(oracle.encode(rows[n][d], vals, rel).hex(), want.hex())
+
+    @staticmethod
+    def rows():
+        rows = {}
+        for fn in os.listdir(lint.IDL_DIR):
+            if fn[0].isdigit():
+                with open(os.path.join(lint.IDL_DIR, fn), encoding='utf-8') as fh:
+                    for ln in fh:
+                        if ln[0].isdigit():
+                            c = ln.rstrip('\n').split('\t')
+                            for d, cell in (('A', c[2]), ('B', c[3])):
+                                if not cell.startswith('see '):
+                                    rows.setdefault(int(c[0]), {})[d] = cell
+        return rows
+
     def test_table_rows(self):
         rows = {}
         for fn in os.listdir(lint.IDL_DIR):
