@@ -252,8 +252,16 @@ class Lint:
                 if rec['k'] == 'rec' and len(rec['fields']) == 1 and \
                         rec['fields'][0]['k'] == 'named':
                     uses[(rec['fields'][0]['r'], d)] += 1
+        cells = {}
+        for (n, d), lst in defs.items():
+            cells[(n, d)] = {idl.fmt_record(rec) for _, rec in lst}
         for i, cols in self.lines('shared.idl'):
             name, fields, tab, rows = cols[0], cols[1], cols[2], int(cols[3])
+            for first in re.findall(r'\d+', cols[4]):
+                have = cells.get((int(first), tab), set())
+                if have and not have & {name, fields}:
+                    self.err('shared.idl:%d' % i, '%s names %s %s, whose row reads %s'
+                             % (name, tab, first, ' / '.join(sorted(have))))
             if name in oracle.SHARED:
                 mine = idl.fmt_record(oracle.SHARED[name])
                 if mine != fields:

@@ -344,6 +344,7 @@ class LintTest(unittest.TestCase):
          'twice'),
         ('callbacks.idl', '', '1\tuser_x\tint\tbogus\n', [], 'unknown word'),
         ('callbacks.idl', '', '305\tuser_x\tint\tnone\n', [], '1 to 304'),
+        ('shared.idl', 'B\t27\t543, 546', 'B\t27\t542, 546', ['16.102.idl'], 'names B 542'),
     ]
 
     def test_name_faults_found(self):
