@@ -3,8 +3,8 @@
 
     extract.py DOCDIR [--write DIR] [--quiet]
 
-Reads the record tables and entry lists, writes one draft file per table
-section into a scratch directory (or DIR) and prints the difference to the
+Reads the record tables and entry lists, builds one draft file per table
+section (written to DIR with --write) and prints the difference to the
 committed files under api/idl.  Exit status 1 when they differ.
 """
 
@@ -13,7 +13,6 @@ import glob
 import os
 import re
 import sys
-import tempfile
 
 import idl
 
@@ -729,11 +728,15 @@ def main(argv):
     if '--write' in argv:
         out = argv[argv.index('--write') + 1]
     files, hand = build(docdir)
-    target = out or tempfile.mkdtemp(prefix='idl-draft-')
-    os.makedirs(target, exist_ok=True)
-    for fn, text in files.items():
-        with open(os.path.join(target, fn), 'w', encoding='utf-8', newline='\n') as fh:
-            fh.write(text)
+    return compare(files, hand, out, argv)
+
+
+def compare(files, hand, target, argv):
+    if target:
+        os.makedirs(target, exist_ok=True)
+        for fn, text in files.items():
+            with open(os.path.join(target, fn), 'w', encoding='utf-8', newline='\n') as fh:
+                fh.write(text)
     differ = 0
     for fn in sorted(files):
         committed = os.path.join(IDL_DIR, fn)
@@ -746,7 +749,7 @@ def main(argv):
                 sys.stdout.writelines(difflib.unified_diff(old, new, 'idl/' + fn, 'draft/' + fn))
     for sec in sorted(hand):
         print('hand-written records in %s: %d' % (sec, hand[sec]))
-    print('drafts in %s; %d file(s) differ from api/idl' % (target, differ))
+    print('%d draft file(s) differ from api/idl' % differ)
     return 1 if differ else 0
 
 
