@@ -1,0 +1,432 @@
+#!/usr/bin/env python3
+"""Checks the interface table under api/idl.
+
+    lint.py [IDL_DIR]
+
+Prints every finding and a summary; exit status 1 when there are errors.
+Figures checked are those the record and entry documents state.
+"""
+
+import collections
+import glob
+import os
+import re
+import sys
+
+import idl
+import oracle
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+IDL_DIR = os.path.normpath(os.path.join(HERE, '..', 'idl'))
+
+# Rows of each family and entries of each group, as the documents count them.
+FAMILY_ROWS = {'13': 578, '16': 3159, '26': 2379}
+GROUP_ENTRIES = {1: 1438, 2: 64, 3: 13, 4: 221, 5: 197, 6: 293, 7: 940, 8: 1254}
+# Single-field argument rows that name a shared record directly (whole API).
+WHOLE_ARGUMENT = {'item': 410, 'name': 4, 'xdr_ZelParameter': 16, 'compath': 20,
+                  'xdr_ZelFaminstance': 10, 'xdr_ZelLayer': 4}
+SINGLE_HANDLE = {'A': 1169, 'B': 17}
+X_OP = {'ZelUdfextsymbolZelarrayFree', 'ZelUdfrequiredrefZelarrayFree',
+        'ZelUdfvardimZelarrayFree', 'ZelUdfvarparamZelarrayFree', 'ZelVariantrefZelarrayFree',
+        'ZelParamtableentryZelarrayFree', 'ZelParamtablesetZelarrayFree',
+        'ZelWsimpexmessageArrayFree', 'ZelWsimportpreviewobjArrayFree',
+        'ZelElemdiagnosticZelarrayFree', 'ZelAnnotationreferencesetZelarrayFree'}
+# Counted runs whose count is the int after the run.
+COUNT_AFTER = {('ZelUIDrawingareaShadowRectsDraw', 'A'), ('ZelUITreeNodesDeselect', 'A'),
+               ('ZelUITreeNodesSelect', 'A'), ('ZelUITreeNodesOfTypeGet', 'B')}
+
+
+class Row:
+    def __init__(self, sec, line_no, cols):
+        self.sec = sec
+        self.line = line_no
+        self.number = int(cols[0])
+        self.name = cols[1]
+        self.cells = {'A': cols[2], 'B': cols[3]}
+        self.raw = {'A': cols[4], 'B': cols[5]}
+
+
+class Lint:
+    def __init__(self, root):
+        self.root = root
+        self.errors = []
+        self.notes = []
+
+    def err(self, where, msg):
+        self.errors.append('%s: %s' % (where, msg))
+
+    def lines(self, fn):
+        with open(os.path.join(self.root, fn), encoding='utf-8') as fh:
+            for i, ln in enumerate(fh, 1):
+                if ln.endswith('\r\n'):
+                    self.err('%s:%d' % (fn, i), 'CR LF line end')
+                ln = ln.rstrip('\n')
+                if ln and not ln.startswith('#'):
+                    yield i, ln.split('\t')
+
+    # ------------------------------------------------------------ records
+    def load_rows(self):
+        rows = []
+        for path in sorted(glob.glob(os.path.join(self.root, '[0-9]*.idl'))):
+            fn = os.path.basename(path)
+            sec = fn[:-4]
+            last = 0
+            for i, cols in self.lines(fn):
+                where = '%s:%d' % (fn, i)
+                if len(cols) != 6 or not cols[0].isdigit():
+                    self.err(where, 'expected six columns starting with a number')
+                    continue
+                r = Row(sec, i, cols)
+                if r.number <= last:
+                    self.err(where, 'numbers out of order')
+                last = r.number
+                rows.append(r)
+        return rows
+
+    def check_cell(self, r, d):
+        where = '%s.idl:%d %s %s' % (r.sec, r.line, r.number, d)
+        cell = r.cells[d]
+        if cell.startswith('see '):
+            return None
+        try:
+            rec = idl.parse_record(cell)
+        except idl.NotationError as e:
+            self.err(where, str(e))
+            return None
+        if idl.fmt_record(rec) != cell:
+            self.err(where, 'not in canonical form: %r' % idl.fmt_record(rec))
+        if rec['k'] != 'rec':
+            return rec
+        n = idl.positions(rec['fields'])
+        # a field that travels again keeps no declared place of its own
+        own = [i + 1 for i, f in enumerate(flat(rec['fields']))
+               if not (f['k'] == 'form' and f['f'] == 'again')]
+        if rec.get('order') and sorted(rec['order']) != own:
+            self.err(where, 'declared order %s is not a permutation of %s' % (rec['order'], own))
+        for mk in rec['marks']:
+            m = re.match(r'frees ([\d and]+) after encoding', mk)
+            if m:
+                for k in re.findall(r'\d+', m.group(1)):
+                    if not 1 <= int(k) <= n:
+                        self.err(where, 'frees position %s of %d' % (k, n))
+            if mk.startswith('free') and d == 'A':
+                self.err(where, 'an argument record freed after encoding')
+        self.check_refs(where, rec['fields'], 1, n, (r.name, d) in COUNT_AFTER)
+        return rec
+
+    def check_refs(self, where, fields, pos, total, after_ok):
+        for f in fields:
+            if f['k'] == 'cond':
+                for a, _, _ in f['c']:
+                    if not 1 <= a < pos:
+                        self.err(where, 'condition on position %d at position %d' % (a, pos))
+                pos = self.check_refs(where, f['a'], pos, total, after_ok)
+            elif f['k'] == 'gate':
+                end = self.check_refs(where, f['a'], pos, total, after_ok)
+                if f['b']:
+                    end = max(end, self.check_refs(where, f['b'], pos, total, after_ok))
+                pos = end
+            else:
+                for key in ('n',):
+                    k = f.get(key) if f['k'] == 'form' else None
+                    if k is not None:
+                        ok = 1 <= k < pos or (after_ok and pos < k <= total)
+                        if not ok and f['f'] == 'counted' and pos < k <= total:
+                            # the form sends its own count first; the count field follows
+                            self.notes.append('%s: counted at %d takes its count from %d after it'
+                                              % (where, pos, k))
+                            ok = True
+                        if not ok:
+                            self.err(where, 'count from position %d at position %d' % (k, pos))
+                if f['k'] == 'form' and f['f'] == 'again' and not 1 <= f['v'] < pos:
+                    self.err(where, 'again(%d) at position %d' % (f['v'], pos))
+                pos += 1
+        return pos
+
+    def run(self):
+        rows = self.load_rows()
+        by_fam = collections.defaultdict(set)
+        defs = collections.defaultdict(list)
+        hand = collections.Counter()
+        whole = collections.Counter()
+        single = {'A': set(), 'B': set()}
+        xop = set()
+        numbers = {}
+        sections = {r.sec for r in rows}
+        self.older = {d: {r.number for r in rows if r.sec.startswith('13.')} for d in 'AB'}
+        for r in rows:
+            fam = r.sec.split('.')[0]
+            by_fam[fam].add(r.number)
+            numbers.setdefault(r.number, set()).add(r.name)
+            for d in 'AB':
+                cell = r.cells[d]
+                if cell.startswith('see '):
+                    target = cell[4:]
+                    if target in sections and not any(
+                            x.number == r.number for x in rows if x.sec == target):
+                        self.err('%s.idl:%d' % (r.sec, r.line), 'see %s: no row %d there'
+                                 % (target, r.number))
+                    continue
+                rec = self.check_cell(r, d)
+                if rec is None:
+                    continue
+                if rec['k'] == 'hand':
+                    hand[r.sec] += 1
+                    continue
+                if any(mk.startswith('hand ') for mk in rec.get('marks', [])):
+                    hand[r.sec] += 1
+                defs[(r.number, d)].append((r, rec))
+                if rec['k'] == 'rec' and len(rec['fields']) == 1 and not rec['marks']:
+                    f = rec['fields'][0]
+                    key = f['t'] if f['k'] == 'prim' else f.get('r')
+                    if d == 'A' and key in WHOLE_ARGUMENT:
+                        whole[key] += 1
+                    if key == 'handle':
+                        single[d].add(r.number)
+                if rec['k'] == 'rec' and 'x_op' in rec['marks']:
+                    xop.add(r.name)
+        # row figures
+        for fam, want in FAMILY_ROWS.items():
+            got = len(by_fam.get(fam, ()))
+            if got != want:
+                self.err('rows', '%s.x tables hold %d numbers, the documents count %d'
+                         % (fam, got, want))
+        # one definition per family and direction; a second description must pack alike
+        for (n, d), lst in sorted(defs.items()):
+            fams = [r.sec.split('.')[0] for r, _ in lst]
+            if len(set(fams)) != len(fams):
+                self.err('number %d %s' % (n, d), 'defined twice in %s'
+                         % ', '.join(r.sec for r, _ in lst))
+            elif len(lst) > 1:
+                self.compare(n, d, lst)
+        if xop != X_OP:
+            self.err('x_op', 'marked on %s; expected %s' % (sorted(xop ^ X_OP), 'the eleven'))
+        for key, want in WHOLE_ARGUMENT.items():
+            if whole[key] > want:
+                self.err('whole records', '%s is the whole argument of %d rows, at most %d'
+                         % (key, whole[key], want))
+            self.notes.append('%s whole argument record of %d of %d functions'
+                              % (key, whole[key], want))
+        self.check_single(single)
+        self.check_shared(defs)
+        self.check_entries(numbers)
+        self.check_later_rows()
+        for sec in sorted(hand):
+            self.notes.append('hand-written records in %s: %d' % (sec, hand[sec]))
+        self.notes.append('hand-written records in all: %d' % sum(hand.values()))
+        return rows
+
+    def compare(self, n, d, lst):
+        """Packs both descriptions with the same sample values."""
+        outs = []
+        for r, rec in lst:
+            try:
+                vals = sample(rec)
+                outs.append((r.sec, oracle.encode(rec, vals)))
+            except (oracle.Unsupported, oracle.WireError) as e:
+                self.notes.append('number %d %s in %s: not packed (%s)' % (n, d, r.sec, e))
+                return
+        if len({b for _, b in outs}) > 1:
+            self.err('number %d %s' % (n, d), 'descriptions pack differently: %s'
+                     % '; '.join('%s %s' % (s, b.hex()) for s, b in outs))
+        self.notes.append('number %d %s described in %s: same bytes'
+                          % (n, d, ', '.join(s for s, _ in outs)))
+
+    def check_single(self, single):
+        listed = {'A': set(), 'B': set()}
+        for i, cols in self.lines('single-handle.idl'):
+            listed[cols[0]].add(int(cols[1]))
+        for d, want in SINGLE_HANDLE.items():
+            if len(listed[d]) != want:
+                self.err('single-handle.idl', '%d %s rows listed, the documents count %d'
+                         % (len(listed[d]), d, want))
+        for d in 'AB':
+            for n in sorted(listed[d] & self.older[d] - single[d]):
+                self.err('single-handle.idl', '%s row %d is listed as one handle but its '
+                         'older record says otherwise' % (d, n))
+
+    def check_shared(self, defs):
+        uses = collections.Counter()
+        for (n, d), lst in defs.items():
+            for r, rec in lst:
+                if rec['k'] == 'rec' and len(rec['fields']) == 1 and \
+                        rec['fields'][0]['k'] == 'named':
+                    uses[(rec['fields'][0]['r'], d)] += 1
+        cells = {}
+        for (n, d), lst in defs.items():
+            cells[(n, d)] = {idl.fmt_record(rec) for _, rec in lst}
+        for i, cols in self.lines('shared.idl'):
+            name, fields, tab, rows = cols[0], cols[1], cols[2], int(cols[3])
+            for first in re.findall(r'\d+', cols[4]):
+                have = cells.get((int(first), tab), set())
+                if have and not have & {name, fields}:
+                    self.err('shared.idl:%d' % i, '%s names %s %s, whose row reads %s'
+                             % (name, tab, first, ' / '.join(sorted(have))))
+            if name in oracle.SHARED:
+                mine = idl.fmt_record(oracle.SHARED[name])
+                if mine != fields:
+                    self.err('shared.idl:%d' % i, '%s: oracle holds %r' % (name, mine))
+            else:
+                self.notes.append('shared routine %s not held by the oracle' % name)
+            if uses[(name, tab)] > rows:
+                self.err('shared.idl:%d' % i, '%s named by %d rows, the documents count %d'
+                         % (name, uses[(name, tab)], rows))
+            elif uses[(name, tab)] < rows:
+                self.notes.append('%s named by %d of its %d rows (the others write its fields)'
+                                  % (name, uses[(name, tab)], rows))
+
+    def check_later_rows(self):
+        """Stub and callback rows, once the issues that own them fill them in."""
+        names = {}
+        for _, cols in self.lines('names.idl'):
+            names[int(cols[0])] = cols[1].rstrip()
+        if os.path.exists(os.path.join(self.root, 'stubs.idl')):
+            seen = set()
+            for i, cols in self.lines('stubs.idl'):
+                where = 'stubs.idl:%d' % i
+                if len(cols) != 4 or not cols[0].isdigit():
+                    self.err(where, 'expected number, name, kind, parameters')
+                    continue
+                n = int(cols[0])
+                if n in seen:
+                    self.err(where, 'stub %d twice' % n)
+                seen.add(n)
+                if names.get(n) != cols[1]:
+                    self.err(where, 'stub %s, name table %r' % (cols[1], names.get(n)))
+        if os.path.exists(os.path.join(self.root, 'callbacks.idl')):
+            seen = set()
+            for i, cols in self.lines('callbacks.idl'):
+                where = 'callbacks.idl:%d' % i
+                if len(cols) != 4 or not cols[0].isdigit() or not 1 <= int(cols[0]) <= 304:
+                    self.err(where, 'expected a callback number 1 to 304, name and two records')
+                    continue
+                if cols[0] in seen:
+                    self.err(where, 'callback %s twice' % cols[0])
+                seen.add(cols[0])
+                for cell in cols[2:]:
+                    try:
+                        if idl.canonical(cell) != cell:
+                            self.err(where, 'not in canonical form: %r' % cell)
+                    except idl.NotationError as e:
+                        self.err(where, str(e))
+
+    def check_entries(self, numbers):
+        groups = collections.Counter()
+        seen = {}
+        pending = set()
+        with open(os.path.join(self.root, 'entries.idl'), encoding='utf-8') as fh:
+            for ln in fh:
+                m = re.match(r'# pending groups: ([\d ]+)$', ln)
+                if m:
+                    pending = {int(x) for x in m.group(1).split()}
+        for i, cols in self.lines('entries.idl'):
+            g = int(cols[0])
+            groups[g] += 1
+            if cols[2] in seen and cols[2] != '(obsolete)':
+                self.err('entries.idl:%d' % i, 'entry %s twice' % cols[2])
+            seen[cols[2]] = i
+        for g, want in GROUP_ENTRIES.items():
+            if groups[g] != want and g in pending:
+                self.notes.append('group %d pending: %d of %d entries' % (g, groups[g], want))
+            elif groups[g] != want:
+                self.err('entries', 'group %d holds %d entries, the documents count %d'
+                         % (g, groups[g], want))
+        names = {}
+        for i, cols in self.lines('names.idl'):
+            names[int(cols[0])] = cols[1]
+        if sorted(names) != list(range(0, 7618)):
+            self.err('names.idl', 'numbers 0 to 7617 expected, one line each')
+        for n, spell in sorted(numbers.items()):
+            if len(spell) > 1:
+                self.err('number %d' % n, 'named %s' % ' / '.join(sorted(spell)))
+            elif names.get(n, '-').rstrip() not in spell:
+                self.err('number %d' % n, 'row name %s, name table %r' % (spell, names.get(n)))
+        for i, cols in self.lines('entries.idl'):
+            if cols[1] != '-' and names.get(int(cols[1]), '-').rstrip() != cols[2]:
+                self.err('entries.idl:%d' % i, 'entry %s, name table %r'
+                         % (cols[2], names.get(int(cols[1]))))
+        for i, cols in self.lines('spellings.idl'):
+            self.notes.append('number %s: %s, also spelled %s in %s' % tuple(cols))
+            if names.get(int(cols[0]), '').rstrip() != cols[1]:
+                self.err('spellings.idl:%d' % i, 'the name table does not hold %s' % cols[1])
+
+
+def sample(rec, release=oracle.NEWEST):
+    """Deterministic values for every position of a record at a release."""
+    vals = []
+    if rec['k'] != 'rec':
+        return vals
+    for i, f in enumerate(flat(oracle.record_fields(rec), release)):
+        vals.append(sample_field(f, i + 1))
+    return vals
+
+
+def flat(fields, release=None):
+    """Fields by travel position; a gate gives the arm of the release (or the longer)."""
+    out = []
+    for f in fields:
+        if f['k'] == 'cond':
+            out += flat(f['a'], release)
+        elif f['k'] == 'gate':
+            a, b = flat(f['a'], release), flat(f['b'] or [], release)
+            if release is not None and len(b) <= len(a):
+                chosen = a if oracle.Codec(release, True).gate_open(f['g']) else b
+                out += chosen + a[len(chosen):]
+            else:
+                out += a if len(a) >= len(b) else b
+        else:
+            out.append(f)
+    return out
+
+
+def sample_field(f, seed):
+    k = f['k']
+    if k == 'prim':
+        t = f['t']
+        if t in ('double',):
+            return seed + 0.5
+        if t == 'item':
+            return [seed, seed + 1, seed + 2]
+        if t == 'compath':
+            return [seed, 2, list(range(25))]
+        if t in ('pnt3',):
+            return [seed + 0.25] * 3
+        if t == 'uv':
+            return [seed + 0.25] * 2
+        if t == 'matrix':
+            return [[seed + 0.125] * 4] * 4
+        if t in ('name', 'path', 'wtext', 'wstr', 'cstr', 'string'):
+            return 'v%d' % seed
+        if t == 'bytes':
+            return [seed, 2]
+        return 0  # counts and statuses of 0 keep conditional parts out
+    if k == 'sized':
+        return [0] * f['n'] if f['t'] == 'opaque' else 'v%d' % seed
+    if k == 'rec':
+        return [sample_field(x, seed + i) for i, x in enumerate(flat(f['fields']))]
+    if k == 'form':
+        if f['f'] in ('inplace', 'xref'):
+            return sample_field(f['el'], seed)
+        if f['f'] == 'vector':
+            return [sample_field(f['el'], seed)] * f.get('size', 0)
+        return None
+    if k == 'named' and f['r'] in oracle.SHARED:
+        inner = oracle.SHARED[f['r']]
+        return sample(inner) if inner['k'] == 'rec' else None
+    raise oracle.Unsupported('no sample for %s' % idl.fmt_field(f))
+
+
+def main(argv):
+    root = argv[1] if len(argv) > 1 else IDL_DIR
+    lint = Lint(root)
+    lint.run()
+    for n in lint.notes:
+        print('note: ' + n)
+    for e in lint.errors:
+        print('error: ' + e)
+    print('%d error(s)' % len(lint.errors))
+    return 1 if lint.errors else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

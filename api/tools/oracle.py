@@ -1,0 +1,587 @@
+#!/usr/bin/env python3
+"""XDR oracle of the interface table: record + values + release -> bytes, and back.
+
+Written from the wire descriptions alone; it shares nothing with the C++
+field routines.  Values of a record are a list indexed by travel position
+(fields inside conditions and gates included); nested records are lists,
+arrays are lists (None for a null pointer), strings are str (None for null).
+
+    oracle.py RECORD VALUES_JSON [--release N]     prints the bytes in hex
+"""
+
+import json
+import struct
+import sys
+
+import idl
+
+NEWEST = 332013180          # releases of the current scheme are above every gate
+INT_WORDS = {'int', 'enum', 'status', 'bool', 'short', 'char', 'long'}
+UINT_WORDS = {'uint', 'ushort', 'uchar', 'ulong', 'handle'}
+DYN_LIMIT = 125000
+
+
+class Unsupported(Exception):
+    """The record names a routine whose wire form the oracle does not hold."""
+
+
+class WireError(Exception):
+    """Bytes or values that the routine would refuse."""
+
+
+def _pad(b):
+    return b + b'\0' * (-len(b) % 4)
+
+
+# Shared routines of the generated family, by their fields (canonical notation).
+SHARED = {}
+
+
+def define(name, text):
+    SHARED[name] = idl.parse_record(text)
+
+
+class Stream:
+    def __init__(self, release, data=b''):
+        self.release = release
+        self.out = bytearray()
+        self.data = data
+        self.pos = 0
+
+    # -- raw words
+    def put(self, fmt, v):
+        try:
+            self.out += struct.pack(fmt, v)
+        except struct.error as e:
+            raise WireError(str(e))
+
+    def get(self, fmt):
+        n = struct.calcsize(fmt)
+        if self.pos + n > len(self.data):
+            raise WireError('short stream')
+        v = struct.unpack_from(fmt, self.data, self.pos)[0]
+        self.pos += n
+        return v
+
+    def opaque_out(self, b):
+        self.out += _pad(b)
+
+    def opaque_in(self, n):
+        if n < 0 or self.pos + n > len(self.data):
+            raise WireError('short stream')
+        b = bytes(self.data[self.pos:self.pos + n])
+        self.pos += n + (-n % 4)
+        return b
+
+
+def _wide_units(s):
+    return s.encode('utf-16-le') + b'\0\0'
+
+
+class Codec:
+    """One walk over a record; enc True packs values, False unpacks bytes."""
+
+    def __init__(self, release, enc, data=b''):
+        self.s = Stream(release, data)
+        self.enc = enc
+
+    @property
+    def rel(self):
+        return self.s.release
+
+    # ---------------------------------------------------------- words
+    def int_(self, v):
+        if self.enc:
+            self.s.put('>i', v)
+            return v
+        return self.s.get('>i')
+
+    def uint_(self, v):
+        if self.enc:
+            self.s.put('>I', v)
+            return v
+        return self.s.get('>I')
+
+    def double_(self, v):
+        if self.enc:
+            self.s.put('>d', v)
+            return v
+        return self.s.get('>d')
+
+    def float_(self, v):
+        if self.enc:
+            self.s.put('>f', v)
+            return v
+        return self.s.get('>f')
+
+    # ---------------------------------------------------------- strings
+    def wide_new(self, v, threshold, alloc):
+        """xdr_wchar_str_new / xdr_wchar_str_alloc."""
+        wide = self.rel >= threshold
+        if self.enc:
+            if v is None:
+                self.int_(0)
+                return None
+            units = _wide_units(v)
+            count = len(units) // 2
+            self.int_(count)
+            if wide:
+                self.s.opaque_out(units)
+            else:
+                self._chunks_out(v)
+            return v
+        count = self.int_(None)
+        if count <= 0:
+            return None  # a null string; a buffer is left as it was
+        if wide:
+            units = self.s.opaque_in(count * 2)
+            return units.decode('utf-16-le').split('\0')[0]
+        return self._chunks_in(count)
+
+    def _chunks_out(self, v):
+        for i in range(0, len(v), 80):
+            chunk = v[i:i + 80].encode('utf-8') + b'\0'
+            self.int_(len(chunk))
+            self.s.opaque_out(chunk)
+
+    def _chunks_in(self, count):
+        text = ''
+        for _ in range(0, count - 1, 80):
+            n = self.int_(None)
+            if n > 0:
+                text += self.s.opaque_in(n).split(b'\0')[0].decode('utf-8')
+        return text
+
+    def wchar_buf(self, v, n):
+        """xdr_wchar_buf: fixed wide buffer of n characters."""
+        if self.rel > 252002190:
+            if n > 260:
+                raise WireError('wide buffer above 260')
+            if self.enc:
+                v = (v or '')[:n - 1]
+            return self.wide_new(v, 0, False)
+        if self.enc:
+            text = (v or '').ljust(n, '\0')[:n]
+            for i in range(n):
+                b = text[i:].split('\0')[0].encode('utf-8')[:4] if text[i] != '\0' else b''
+                b = b.ljust(4, b'\0')
+                for byte in b:
+                    self.int_(byte)
+            return v
+        chars = []
+        for _ in range(n):
+            bs = bytes(self.int_(None) & 0xFF for _ in range(4))
+            chars.append(bs.decode('utf-8', 'ignore')[:1] or '\0')
+        return ''.join(chars).split('\0')[0]
+
+    def path(self, v):
+        if self.rel > 240000000:
+            return self.wide_new(v, 282006281, False)
+        if self.enc:
+            for ch in (v or '') + '\0':
+                b = ch.encode('utf-8').ljust(4, b'\0') if ch != '\0' else b'\0' * 4
+                for byte in b:
+                    self.int_(byte)
+            return v
+        text = ''
+        while True:
+            bs = bytes(self.int_(None) & 0xFF for _ in range(4))
+            if bs[0] == 0:
+                return text
+            text += bs.decode('utf-8', 'ignore')[:1]
+
+    def cstr(self, v):
+        """xdr_char_str_dyn."""
+        byte_form = self.rel > 262004050 or 252004031 <= self.rel <= 259999999
+        if self.enc:
+            if v is None:
+                self.int_(0)
+                return None
+            b = v.encode('utf-8') + b'\0'
+            self.int_(len(b))
+            if byte_form:
+                self.s.opaque_out(b)
+            else:
+                for byte in b:
+                    self.int_(byte)
+            return v
+        n = self.int_(None)
+        if n <= 0:
+            return None
+        if byte_form:
+            b = self.s.opaque_in(n)
+        else:
+            b = bytes(self.int_(None) & 0xFF for _ in range(n))
+        return b.split(b'\0')[0].decode('utf-8')
+
+    def string(self, v, mx):
+        """xdr_char_str_alloc: u_int length without the NUL, then the bytes."""
+        if self.enc:
+            b = (v or '').encode('utf-8')
+            if mx is not None and len(b) > mx:
+                raise WireError('string above its maximum')
+            self.uint_(len(b))
+            self.s.opaque_out(b)
+            return v
+        n = self.uint_(None)
+        if mx is not None and n > mx:
+            raise WireError('string above its maximum')
+        return self.s.opaque_in(n).decode('utf-8')
+
+    def charbuf(self, v, n=None):
+        """xdr_char_str_transcode: u_int length with the NUL, then the bytes."""
+        if self.enc:
+            b = (v or '').encode('utf-8')
+            if n is not None:
+                b = b[:n - 1]
+            b += b'\0'
+            self.uint_(len(b))
+            self.s.opaque_out(b)
+            return v
+        m = self.uint_(None)
+        return self.s.opaque_in(m).split(b'\0')[0].decode('utf-8')
+
+    def text(self, v, n):
+        if self.rel > 252002190:
+            if n > 260:
+                raise WireError('narrow buffer above 260')
+            return self.charbuf(v, n)
+        if self.enc:
+            b = (v or '').encode('utf-8').ljust(n, b'\0')[:n]
+            for byte in b:
+                self.int_(byte)
+            return v
+        b = bytes(self.int_(None) & 0xFF for _ in range(n))
+        return b.split(b'\0')[0].decode('utf-8')
+
+    # ---------------------------------------------------------- fields
+    def fields(self, fields, vals, base):
+        """Walks a field list; vals is the record's position list."""
+        pos = base
+        for f in fields:
+            k = f['k']
+            if k == 'cond':
+                n = idl.positions(f['a'])
+                if all(self._cmp(vals[a - 1], op, b) for a, op, b in f['c']):
+                    self.fields(f['a'], vals, pos)
+                pos += n
+            elif k == 'gate':
+                n = max(idl.positions(f['a']), idl.positions(f['b'] or []))
+                arm = f['a'] if self.gate_open(f['g']) else (f['b'] or [])
+                self.fields(arm, vals, pos)
+                pos += n
+            else:
+                vals[pos] = self.field(f, vals[pos], vals)
+                pos += 1
+        return vals
+
+    @staticmethod
+    def _cmp(a, op, b):
+        return {'>': a > b, '>=': a >= b, '<': a < b, '<=': a <= b, '=': a == b,
+                '!=': a != b}[op]
+
+    def gate_open(self, g):
+        ok = self._cmp(self.rel, g[0][0], g[0][1])
+        for join, op, v in g[1:]:
+            r = self._cmp(self.rel, op, v)
+            ok = (ok and r) if join == 'and' else (ok or r)
+        return ok
+
+    def record(self, fields, vals):
+        n = idl.positions(fields)
+        vals = list(vals) if vals is not None else []
+        vals += [None] * (n - len(vals))
+        return self.fields(fields, vals, 0)
+
+    def field(self, f, v, vals):
+        k = f['k']
+        if k == 'prim':
+            return self.prim(f['t'], v)
+        if k == 'sized':
+            t, n = f['t'], f['n']
+            if t == 'wchar':
+                return self.wchar_buf(v, n)
+            if t in ('path', 'wtext'):
+                return self.path(v) if t == 'path' else self.wide_new(v, 282006281, False)
+            if t == 'text':
+                return self.text(v, n)
+            if t == 'charbuf':
+                return self.charbuf(v, n)
+            if t == 'opaque':
+                if self.enc:
+                    self.s.opaque_out(bytes(v).ljust(n, b'\0')[:n])
+                    return v
+                return list(self.s.opaque_in(n))
+        if k == 'rec':
+            return self.record(f['fields'], v)
+        if k == 'named':
+            return self.named(f, v)
+        if k == 'form':
+            return self.form(f, v, vals)
+        raise Unsupported('field %r' % f)
+
+    def prim(self, t, v):
+        if t in INT_WORDS:
+            return self.int_(v)
+        if t in UINT_WORDS:
+            return self.uint_(v)
+        if t == 'double':
+            return self.double_(v)
+        if t == 'float':
+            return self.float_(v)
+        if t == 'item':
+            return [self.int_(v[0] if v else None), self.int_(v[1] if v else None),
+                    self.uint_(v[2] if v else None)]
+        if t == 'compath':
+            v = v or [None, None, [None] * 25]
+            return [self.uint_(v[0]), self.int_(v[1]), [self.int_(x) for x in v[2]]]
+        if t == 'pnt3':
+            return [self.double_(x) for x in (v or [None] * 3)]
+        if t == 'uv':
+            return [self.double_(x) for x in (v or [None] * 2)]
+        if t == 'matrix':
+            return [[self.double_(x) for x in row] for row in (v or [[None] * 4] * 4)]
+        if t == 'name':
+            return self.wchar_buf(v, 32)
+        if t == 'path':
+            return self.path(v)
+        if t == 'wtext':
+            return self.wide_new(v, 282006281, False)
+        if t == 'wstr':
+            return self.wide_new(v, 282006391, True)
+        if t == 'cstr':
+            return self.cstr(v)
+        if t == 'string':
+            return self.string(v, None)
+        if t == 'bytes':
+            if self.enc:
+                self.uint_(len(v))
+                self.s.opaque_out(bytes(v))
+                return v
+            return list(self.s.opaque_in(self.uint_(None)))
+        raise Unsupported('word %r' % t)
+
+    def form(self, f, v, vals):
+        name = f['f']
+        el = f.get('el')
+        if name == 'again':
+            return self.int_(vals[f['v'] - 1])
+        if name == 'default':
+            return v
+        if name == 'string':
+            return self.string(v, f.get('max'))
+        if name == 'vector':
+            n = f['size'] if 'size' in f else vals[f['n'] - 1]
+            v = v if v is not None else [None] * n
+            if self.enc and len(v) != n:
+                raise WireError('vector of %d elements given %d' % (n, len(v)))
+            return [self.field(el, v[i] if self.enc else None, vals) for i in range(n)]
+        if name in ('pointer', 'optref'):
+            if self.enc:
+                self.int_(0 if v is None else 1)
+                return None if v is None else self.field(el, v, vals)
+            flag = self.int_(None)
+            return self.field(el, None, vals) if flag else None
+        if name == 'flag':
+            if self.enc:
+                self.int_(0 if v is None else 1)
+                if v is not None:
+                    self.int_(1)
+                    self.field(el, v, vals)
+                return v
+            if not self.int_(None):
+                return None
+            return self.field(el, None, vals) if self.int_(None) else None
+        if name == 'ref':
+            # the pointer's value travels as a handle; the object follows when it is set
+            if self.enc:
+                if v is None:
+                    self.uint_(0)
+                    return None
+                ptr, obj = v
+                self.uint_(ptr)
+                return [ptr, self.field(el, obj, vals)] if ptr else None
+            ptr = self.uint_(None)
+            return [ptr, self.field(el, None, vals)] if ptr else None
+        if name in ('xref', 'inplace'):
+            return self.field(el, v, vals)
+        if name in ('array', 'tagged', 'tagged+', 'array2', 'counted', 'xarray', 'run'):
+            return self.sequence(f, v, vals)
+        raise Unsupported('form %r' % name)
+
+    def sequence(self, f, v, vals):
+        name, el = f['f'], f['el']
+        given = vals[f['n'] - 1] if 'n' in f else None
+        if self.enc:
+            if name == 'array' or name == 'array2':
+                count = -1 if v is None else len(v)
+                if given is not None:
+                    count = given if 0 <= given <= DYN_LIMIT else -1
+                if v is None:
+                    count = -1
+                self.int_(count)
+            elif name in ('tagged', 'tagged+'):
+                count = 0 if v is None else len(v)
+                if given is not None:
+                    count = given if 0 <= given <= DYN_LIMIT else 0
+                self.int_(count)
+            elif name == 'counted':
+                count = given if given is not None else (0 if v is None else len(v))
+                if v is None:
+                    count = 0
+                self.uint_(count)
+            elif name == 'xarray':
+                count = len(v or [])
+                if f.get('max') is not None and count > f['max']:
+                    raise WireError('array above its maximum')
+                self.uint_(count)
+            else:  # run: the count travelled before as a field of its own
+                count = given
+            items = list(v or [])[:max(count, 0)]
+            if len(items) < max(count, 0):
+                raise WireError('%s of %d elements given %d' % (name, count, len(items)))
+            for x in items:
+                self.element(f, el, x, vals)
+            return v
+        if name in ('array', 'array2', 'tagged', 'tagged+'):
+            count = self.int_(None)
+        elif name in ('counted', 'xarray'):
+            count = self.uint_(None)
+            if name == 'xarray' and f.get('max') is not None and count > f['max']:
+                raise WireError('array above its maximum')
+        else:
+            count = given
+        if count < 0:
+            return None
+        if count > DYN_LIMIT * 8:
+            raise WireError('count %d beyond the stream' % count)
+        return [self.element(f, el, None, vals) for _ in range(count)]
+
+    def element(self, f, el, x, vals):
+        if f['f'] == 'array2':
+            return [self.field(el, x[i] if self.enc else None, vals) for i in range(f['size'])]
+        return self.field(el, x, vals)
+
+    def named(self, f, v):
+        r = f['r']
+        if r in SHARED:
+            rec = SHARED[r]
+            if rec['k'] == 'none':
+                return None
+            return self.record(rec['fields'], v)
+        if r == 'xdr_VarArg':
+            return self.var_arg(v)
+        if r == 'xdr_var_arg':
+            return self.var_arg(v)
+        if r == 'xdr_var_arg_list':
+            # a count, then that many entries
+            v = v or [0, []]
+            count = self.uint_(len(v[1]) if self.enc else None)
+            return [count, [self.var_arg(v[1][i] if self.enc else None) for i in range(count)]]
+        if r == 'xdr_VarArgList':
+            v = v or [0, [[0, None]] * 10]
+            count = self.uint_(v[0])
+            return [count, [self.var_arg(v[1][i] if self.enc else None) for i in range(10)]]
+        raise Unsupported('routine %s' % r)
+
+    def var_arg(self, v):
+        t = self.int_(v[0] if v else None)
+        val = v[1] if v else None
+        if t == 1:
+            val = self.int_(val)
+        elif t == 2:
+            val = self.double_(val)
+        elif t == 3:
+            val = self.wide_new(val, 282006391, True)
+        elif t == 4:
+            val = self.string(val, 100000)
+        else:
+            val = None
+        return [t, val]
+
+
+for _name, _text in (
+        ('xdr_ZelHandlePair', 'handle, handle'), ('xdr_ZelHandlePair2', 'handle, handle'),
+        ('xdr_ZelHandleItem', 'handle, item'), ('xdr_ZelHandleDouble', 'handle, double'),
+        ('xdr_ZelHandleInt', 'handle, int'), ('xdr_ZelHandleName', 'handle, name'),
+        ('xdr_ZelVisitArgs', 'handle, handle, handle'),
+        ('xdr_ZelModelitemRef', 'ref(item)'),
+        ('xdr_ZelMenuName', 'vector(char, 32)'), ('xdr_ZelMenuName2', 'vector(char, 32)'),
+        ('xdr_ZelMenuButton', 'vector(char, 32), vector(char, 32)'),
+        ('xdr_ZelMenuButtonAction', 'xdr_ZelMenuButton, uint'),
+        ('xdr_ZelMenuButtonAction2', 'xdr_ZelMenuButton, uint'),
+        ('xdr_ZelPathMax', 'path'),
+        ('xdr_ZelMenuFileArgs',
+         'vector(char, 32), vector(char, 32), bool, [>=189708: xdr_ZelPathMax]'),
+        ('xdr_ZelMessageArgs', 'wchar[40], vector(char, 81), xdr_VarArgList'),
+        ('xdr_ZelIntMatrix', 'int, matrix'),
+        ('xdr_ZelModelitemEnum', 'item, enum'), ('xdr_ZelModelitemEnum2', 'item, enum'),
+        ('xdr_ZelModelitemIntEnum', 'item, int, enum'),
+        ('xdr_ZelStatusInt', 'enum, int'), ('xdr_ZelStatusUint', 'enum, uint'),
+        ('xdr_ZelStatusBool', 'enum, bool'), ('xdr_ZelStatusDouble', 'enum, double'),
+        ('xdr_ZelStatusDoublePair', 'double, double, enum [3, 1, 2]'),
+        ('xdr_ZelStatusHandle', 'enum, handle'), ('xdr_ZelStatusHandle2', 'enum, handle'),
+        ('xdr_ZelHandleStatus', 'handle, enum'), ('xdr_ZelStatusEnum', 'enum, enum'),
+        ('xdr_ZelStatusEnum2', 'enum, enum'), ('xdr_ZelEnumStatus', 'enum, enum [2, 1]'),
+        ('xdr_ZelStatusItem', 'enum, item'), ('xdr_ZelStatusName', 'enum, name'),
+        ('xdr_ZelStatusMessageText', 'enum, [>242000499: wchar[128] | wchar[81]]'),
+        ('xdr_ZelStatusThreeVectors',
+         'enum, vector(double, 3), vector(double, 3), vector(double, 3)'),
+        ('xdr_ZelStatusIntArray',
+         'enum, [if 1=0: int, array(int, n=2)] [1, 3, 2]; frees 3 after encoding'),
+        ('xdr_ZelStatusTaggedInts', 'enum, tagged+(int); frees 2 after encoding'),
+        ('xdr_ZelHandleTriple', 'handle, handle, handle'),
+        # records of the marshalling core whose wire form the record tables state
+        ('xdr_ZelPathArg', 'path'),
+        ('xdr_ZelUIRect', 'int, int, int, int'), ('xdr_ZelUIPoint', 'int, int'),
+        ('xdr_ZelUIPlacement', ', '.join(['int'] * 14)),
+        ('xdr_ZelStrnChannelsectdata', ', '.join(['double'] * 6)),
+        ('xdr_ZelStrnCirclesectdata', 'double'),
+        ('xdr_ZelWideText256', 'wchar[256]')):
+    define(_name, _text)
+
+
+def record_fields(record):
+    rec = idl.parse_record(record) if isinstance(record, str) else record
+    if rec['k'] == 'none':
+        return []
+    if rec['k'] != 'rec':
+        raise Unsupported('hand-written record %s' % rec.get('r'))
+    fields = rec['fields']
+    # a cell naming one shared routine is that routine's record
+    while len(fields) == 1 and fields[0]['k'] == 'named' and fields[0]['r'] in SHARED:
+        inner = SHARED[fields[0]['r']]
+        fields = inner['fields'] if inner['k'] == 'rec' else []
+    return fields
+
+
+def encode(record, values, release=NEWEST):
+    c = Codec(release, True)
+    fields = record_fields(record)
+    try:
+        c.record(fields, values)
+    except (TypeError, ValueError, IndexError) as e:
+        raise WireError('values do not fit the record: %s' % e)
+    return bytes(c.s.out)
+
+
+def decode(record, data, release=NEWEST):
+    """Values of the record and the number of bytes it read."""
+    c = Codec(release, False, data)
+    vals = c.record(record_fields(record), None)
+    return vals, c.s.pos
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__)
+        return 2
+    rel = NEWEST
+    if '--release' in argv:
+        rel = int(argv[argv.index('--release') + 1])
+    print(encode(argv[1], json.loads(argv[2]), rel).hex())
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

@@ -1,0 +1,439 @@
+"""Tests of the interface-table tools: notation, oracle byte examples, lint."""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import extract  # noqa: E402
+import idl      # noqa: E402
+import lint     # noqa: E402
+import oracle   # noqa: E402
+
+
+def words(*vals):
+    return b''.join(struct.pack('>i', v) for v in vals)
+
+
+class NotationTest(unittest.TestCase):
+    CASES = [
+        # (text, travel positions)
+        ('handle, enum [2, 1]', 2),
+        ('enum, [if 1=0: int, array(int, n=2)] [1, 3, 2]; frees 3 after encoding', 3),
+        ('int, enum, [if 1>0 and 2=0: array(handle, n=1), array(enum, n=1)] [2, 3, 4, 1]', 4),
+        ('[>=272005281: wtext | name], name, pointer(xdr_ZelSimprepdata)', 3),
+        ('int, int, int, [>272005090: int, int], handle', 6),
+        ('status, int, counted(cstr, n=2); free after encoding', 3),
+        ("int 'status'", 1),
+        ('xdr_ZelExtdataSlot, int, int, int, xdr_ZelExtdataOpaque(type=3, size=4)', 5),
+        ('array2(double, 3), tagged+(wtext); x_op', 2),
+        ('[<159515: wstr, wstr | wtext, wtext], int', 3),
+        ('int, run(xdr_ZelSelection, n=1, style=xar1)', 2),
+    ]
+
+    def test_round_trip_and_positions(self):
+        for text, n in self.CASES:
+            with self.subTest(text=text):
+                rec = idl.parse_record(text)
+                self.assertEqual(idl.fmt_record(rec), text)
+                self.assertEqual(idl.positions(rec['fields']), n)
+
+    def test_refused(self):
+        for text in ('handle,', 'widget', '[if 1 ~ 0: int]', 'int; frees later', 'array(int',
+                     '[>=5 int]', 'handle enum'):
+            with self.subTest(text=text):
+                with self.assertRaises(idl.NotationError):
+                    idl.parse_record(text)
+
+
+class OracleExamples(unittest.TestCase):
+    """The byte examples the record documents give, and decode(encode(x)) == x."""
+
+    ZERO = oracle.NEWEST
+    EXAMPLES = [
+        # (record, values, release, expected bytes)
+        ('xdr_ZelModelitemRef', [None], ZERO, words(0)),
+        ('xdr_ZelModelitemRef', [[0x1234, [2, 9, 77]]], ZERO, words(0x1234, 2, 9, 77)),
+        ('int, int, int, [>272005090: int, int], handle', [1, 2, 3, 4, 5, 6], 272005090,
+         words(1, 2, 3, 6)),
+        ('int, int, int, [>272005090: int, int], handle', [1, 2, 3, 4, 5, 6], 272005091,
+         words(1, 2, 3, 4, 5, 6)),
+        ('handle, enum, [if 2=0: vector(double, 3)] [1, 3, 2]', [7, 1, [1.0, 2.0, 3.0]],
+         ZERO, words(7, 1)),
+        ('handle, enum, [if 2=0: vector(double, 3)] [1, 3, 2]', [7, 0, [1.0, 2.0, 3.0]],
+         ZERO, words(7, 0) + struct.pack('>3d', 1.0, 2.0, 3.0)),
+        ('xdr_ZelStatusIntArray', [-2, 2, [5, 6]], ZERO, words(-2)),
+        ('xdr_ZelStatusIntArray', [0, 2, [5, 6]], ZERO, words(0, 2, 2, 5, 6)),
+        # a count field above 125000 sends -1 and no element
+        ('int, array(int, n=1)', [125001, [1]], ZERO, words(125001, -1)),
+        ('array(handle)', [None], ZERO, words(-1)),
+        # counted<cstr> with count 3: the int, the unsigned count, three strings
+        ('int, counted(cstr, n=1)', [3, ['a', 'bc', '']], ZERO,
+         words(3, 3, 2) + b'a\0\0\0' + words(3) + b'bc\0\0' + words(1) + b'\0\0\0\0'),
+        ('int, counted(cstr, n=1)', [0, None], ZERO, words(0, 0)),
+        # the rectangles' unsigned count travels before the int that holds it
+        ('counted(handle, n=2), int', [[4, 5], 2], ZERO, words(2, 4, 5, 2)),
+        # result of 1210: status, 2, 2, the unsigned 2 and the strings
+        ('enum, int, again(2), counted(wstr, n=2)', [0, 2, None, ['x', 'y']], ZERO,
+         words(0, 2, 2, 2, 2) + b'x\0\0\0' + words(2) + b'y\0\0\0'),
+        # a name of 40 characters travels as 31 to a newer release
+        ('wchar[32]', ['A' * 40], ZERO, words(32) + ('A' * 31).encode('utf-16-le') + b'\0\0'),
+        ('xdr_VarArgList', [[0, [[0, None]] * 10]], ZERO, words(0) + words(0) * 10),
+    ]
+
+    def test_examples(self):
+        for rec, vals, rel, want in self.EXAMPLES:
+            with self.subTest(record=rec, values=vals, release=rel):
+                got = oracle.encode(rec, vals, rel)
+                self.assertEqual(got.hex(), want.hex())
+                back, used = oracle.decode(rec, got, rel)
+                self.assertEqual(used, len(got))
+                self.assertEqual(oracle.encode(rec, back, rel), got)
+
+    TABLE_EXAMPLES = [
+        # (number, table, values, release, expected bytes) on the committed rows
+        # 5: no message arguments: the two strings and a count of 0
+        (5, 'A', ['m', 'k', [0, []]], ZERO,
+         words(2) + 'm\0'.encode('utf-16-le') + words(1) + b'k\0\0\0' + words(0)),
+        # 104 to an older release: the handle and one int; the receiver takes 1
+        (104, 'A', [9, 4, 7], 209751, words(9, 4)),
+        (104, 'A', [9, 4, 7], 209752, words(9, 4, 7)),
+        # 105 to an older release: one int
+        (105, 'A', [4, 9, 7], 209751, words(4)),
+        # 542: the handle travels first although the status is declared first
+        (542, 'B', [77, 0], ZERO, words(77, 0)),
+        # 598: an empty argument row
+        (598, 'A', [], ZERO, b''),
+        # 3732: a null array sends -1
+        (3732, 'B', [0, None], ZERO, words(0, -1)),
+        # 3745: a visit sends handle, int, int, handle
+        (3745, 'A', [1, 2, 3, 0], ZERO, words(1, 2, 3, 0)),
+        # 136: names as wstring below 159515 and as wtext from it (same bytes today)
+        (139, 'A', [1, 2, 'a', 'b', 'c'], 159514,
+         words(1, 2) + b''.join(words(2, 2) + c + b'\0\0\0' for c in (b'a', b'b', b'c'))),
+    ]
+
+    # (number, table, values, release, expected length) on the committed rows
+    TABLE_LENGTHS = [
+        (544, 'B', [None, 3], ZERO, 8),
+        (559, 'B', [2, None, None, None], ZERO, 4),
+        (732, 'A', [1, 0, None], ZERO, 8),
+        (1077, 'A', [1, ['p'], [1, 2, 3]], 209723, 4 + 4 + 2 * 16),  # paths in units
+        (1077, 'A', [1, ['p'], [1, 2, 3]], 209724, 4 + 4 + 2 * 16 + 4 + 12),
+        (1254, 'A', [0, [5]], ZERO, 4),
+        (1332, 'A', [1, 2], 252002280, 4),
+        (1332, 'A', [1, 2], 252002281, 8),
+        (1837, 'B', [0, list(range(12))], ZERO, 16),
+        (2099, 'A', [1, 0, None, None], ZERO, 16),
+        (2213, 'A', [1, 2, None, None, 0], ZERO, 4 + 4 + 4 + 4 + 4),
+        (2850, 'B', [0, 2, None], ZERO, 12),
+        (3152, 'A', [1, None], ZERO, 8),
+        (3152, 'A', [1, [2, 3, 4]], ZERO, 20),
+        (3944, 'B', [0, [1, 2, 3, 4]], ZERO, 20),
+        (3953, 'A', ['d', 'c', list(range(14))], ZERO, 8 + 8 + 56),
+        (4238, 'B', [0, 1.5], ZERO, 12),
+        (4585, 'A', [], ZERO, 0),
+        (4734, 'B', [0, 4, [1, 2, 3, 4]], ZERO, 28),
+        (4843, 'B', [0, 1, 2], ZERO, 12),
+        (4946, 'A', [7], ZERO, 4),
+        (5049, 'B', [0, 9], ZERO, 8),
+        (5218, 'A', [1, 0, [1.0, 2.0, 3.0]], ZERO, 32),
+        (5218, 'A', [1, 1, [1.0, 2.0, 3.0]], ZERO, 8),
+        (5384, 'A', [1, []], ZERO, 8),
+        (5420, 'A', [1, [1.0] * 6], ZERO, 52),
+        (5421, 'A', [1, [1.0]], ZERO, 12),
+        (5533, 'A', [1, 2, 3, 4, 5, 6], 272005090, 16),
+        (5533, 'A', [1, 2, 3, 4, 5, 6], ZERO, 24),
+        (5583, 'B', [0, [0.0] * 3, [0.0] * 6, [0.0] * 9, [0.0] * 3], ZERO, 172),
+        (5698, 'B', [0, 1, 2.0, 3.0], ZERO, 24),
+        (5721, 'B', [0, None, None, 0], ZERO, 8),
+        (5723, 'B', [0, [0.0] * 6], ZERO, 52),
+        (5757, 'B', [0, 1, [0.0] * 3, 2, [0.0] * 3], ZERO, 60),
+        (5787, 'B', [0, [1, 2, 3], [4, 5, 6]], ZERO, 28),
+        (5965, 'A', [1, 2, 3, 4, 5, 6, 7, 8, 9], ZERO, 36),
+    ]
+
+    def test_table_lengths(self):
+        rows = self.rows()
+        for n, d, vals, rel, want in self.TABLE_LENGTHS:
+            with self.subTest(number=n, table=d, release=rel):
+                rec = rows[n][d]
+                data = oracle.encode(rec, vals, rel)
+                self.assertEqual(len(data), want)
+                self.assertEqual(oracle.decode(rec, data, rel)[1], want)
+
+    TABLE_BYTES = [
+        # the count, the status, and three arrays each led by the count again
+        (564, 'B', [3, 0, [1, 2, 3], [4, 5, 6], [7, 8, 9]], ZERO,
+         words(3, 0, 3, 1, 2, 3, 3, 4, 5, 6, 3, 7, 8, 9)),
+        (564, 'B', [3, 2, [1, 2, 3], [4, 5, 6], [7, 8, 9]], ZERO, words(3, 2)),
+        # the array travels even when the count field is 0
+        (776, 'A', [1, 0, None], ZERO, words(1, 0, -1)),
+        (1254, 'A', [3, [7, 8, 9]], ZERO, words(3, 3, 7, 8, 9)),
+        (3893, 'A', ['d', 'b', 2, ['x', 'y']], ZERO,
+         words(2) + b'd\0\0\0' + words(2) + b'b\0\0\0' + words(2, 2)
+         + words(2) + b'x\0\0\0' + words(2) + b'y\0\0\0'),
+        (4187, 'A', ['d', 'a', [[1, 2, 3, 4], [5, 6, 7, 8]], 2], ZERO,
+         words(2) + b'd\0\0\0' + words(2) + b'a\0\0\0' + words(2, 1, 2, 3, 4, 5, 6, 7, 8, 2)),
+        (4146, 'A', ['d', 'a', 1, [[1, 2]], [[3, 4]]], ZERO,
+         words(2) + b'd\0\0\0' + words(2) + b'a\0\0\0' + words(1, 1, 1, 2, 1, 3, 4)),
+    ]
+
+    def test_table_bytes(self):
+        rows = self.rows()
+        for n, d, vals, rel, want in self.TABLE_BYTES:
+            with self.subTest(number=n, table=d, release=rel):
+                self.assertEqual(oracle.encode(rows[n][d], vals, rel).hex(), want.hex())
+
+    @staticmethod
+    def rows():
+        rows = {}
+        for fn in os.listdir(lint.IDL_DIR):
+            if fn[0].isdigit():
+                with open(os.path.join(lint.IDL_DIR, fn), encoding='utf-8') as fh:
+                    for ln in fh:
+                        if ln[0].isdigit():
+                            c = ln.rstrip('\n').split('\t')
+                            for d, cell in (('A', c[2]), ('B', c[3])):
+                                if not cell.startswith('see '):
+                                    rows.setdefault(int(c[0]), {})[d] = cell
+        return rows
+
+    def test_table_rows(self):
+        rows = {}
+        for fn in os.listdir(lint.IDL_DIR):
+            if fn[0].isdigit():
+                with open(os.path.join(lint.IDL_DIR, fn), encoding='utf-8') as fh:
+                    for ln in fh:
+                        if ln[0].isdigit():
+                            c = ln.rstrip('\n').split('\t')
+                            for d, cell in (('A', c[2]), ('B', c[3])):
+                                if not cell.startswith('see '):
+                                    rows.setdefault(int(c[0]), {})[d] = cell
+        for n, d, vals, rel, want in self.TABLE_EXAMPLES:
+            with self.subTest(number=n, table=d, release=rel):
+                rec = rows[n][d]
+                got = oracle.encode(rec, vals, rel)
+                self.assertEqual(got.hex(), want.hex())
+                back, used = oracle.decode(rec, got, rel)
+                self.assertEqual(used, len(got))
+
+    def test_old_wide_buffer_takes_sixteen_bytes_a_character(self):
+        data = oracle.encode('wchar[80]', ['ab'], 252002190)
+        self.assertEqual(len(data), 80 * 16)
+        self.assertEqual(data[:16], words(ord('a'), ord('b'), 0, 0))
+        self.assertEqual(oracle.decode('wchar[80]', data, 252002190)[0], ['ab'])
+
+    def test_message_text_width_by_release(self):
+        # older clients get 81 characters in the fixed form, newer 128
+        old = oracle.encode('xdr_ZelStatusMessageText', [0, 'm'], 242000499)
+        new = oracle.encode('xdr_ZelStatusMessageText', [0, 'm'], 242000500)
+        self.assertEqual(len(old), 4 + 81 * 16)
+        self.assertEqual(len(new), 4 + 128 * 16)
+        self.assertEqual(oracle.decode('xdr_ZelStatusMessageText', new, 242000500)[0], [0, 'm'])
+
+    def test_wide_text_forms(self):
+        wide = oracle.encode('wstr', ['h\u00e9'], 282006391)
+        self.assertEqual(wide, words(3) + 'h\u00e9\0'.encode('utf-16-le') + b'\0\0')
+        chunks = oracle.encode('wstr', ['h\u00e9'], 282006390)
+        self.assertEqual(chunks, words(3, 4) + 'h\u00e9\0'.encode('utf-8'))
+        long_text = 'x' * 170
+        for rel in (282006390, 282006391):
+            data = oracle.encode('wstr', [long_text], rel)
+            self.assertEqual(oracle.decode('wstr', data, rel)[0], [long_text])
+
+    def test_every_table_row_decodes_what_it_encodes(self):
+        packed, failed = 0, []
+        for fn in sorted(os.listdir(lint.IDL_DIR)):
+            if not fn[0].isdigit():
+                continue
+            with open(os.path.join(lint.IDL_DIR, fn), encoding='utf-8') as fh:
+                cells = [c for ln in fh if ln[0].isdigit() for c in ln.split('\t')[2:4]]
+            for cell in cells:
+                if cell.startswith(('see ', 'hand:')):
+                    continue
+                rec = idl.parse_record(cell)
+                for rel in (oracle.NEWEST, 200000000):
+                    try:
+                        data = oracle.encode(rec, lint.sample(rec, rel), rel)
+                    except oracle.Unsupported:
+                        continue
+                    back, used = oracle.decode(rec, data, rel)
+                    if used != len(data) or oracle.encode(rec, back, rel) != data:
+                        failed.append((fn, cell, rel))
+                    packed += 1
+        self.assertEqual(failed, [])
+        self.assertGreater(packed, 20000)
+
+    def test_refusals(self):
+        with self.assertRaises(oracle.WireError):
+            oracle.encode('xarray(int, max=2)', [[1, 2, 3]])
+        with self.assertRaises(oracle.WireError):
+            oracle.decode('xarray(int, max=2)', words(3, 1, 2, 3))
+        with self.assertRaises(oracle.WireError):
+            oracle.decode('int, int', words(1))
+        with self.assertRaises(oracle.Unsupported):
+            oracle.encode('xdr_ZelNotDescribedAnywhere', [None])
+
+
+class LintTest(unittest.TestCase):
+    """The lint passes the committed table and catches injected faults."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.clean = lint.Lint(lint.IDL_DIR)
+        cls.clean.run()
+
+    def test_committed_table_is_clean(self):
+        self.assertEqual(self.clean.errors, [])
+
+    def faulty(self, fn, old, new, files=()):
+        files = set(files) | {fn}
+        tmp = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, tmp)
+        # the faulty file and the small tables; the other record files stay out
+        for name in os.listdir(lint.IDL_DIR):
+            if not name[0].isdigit() or name in files:
+                shutil.copy(os.path.join(lint.IDL_DIR, name), tmp)
+        path = os.path.join(tmp, fn)
+        text = ''
+        if os.path.exists(path):
+            with open(path, encoding='utf-8') as fh:
+                text = fh.read()
+        self.assertIn(old, text)
+        with open(path, 'w', encoding='utf-8') as fh:
+            fh.write(text.replace(old, new, 1))
+        lt = lint.Lint(tmp)
+        lt.run()
+        return '\n'.join(lt.errors)
+
+    FAULTS = [
+        # (file, text, replacement, expected error fragment)
+        ('16.102.idl', '\thandle, enum [2, 1]\t', '\thandle, enum [1, 1]\t', 'permutation'),
+        ('16.102.idl', '\thandle, enum [2, 1]\t', '\thandle,  enum [2, 1]\t', 'canonical'),
+        ('16.102.idl', '\thandle, enum [2, 1]\t', '\thandle, widget\t', 'unknown word'),
+        ('16.102.idl', '542\tZelAxisInit', '543\tZelAxisInit', 'out of order'),
+        ('26.102.idl', '3731\t', '3730\t', 'out of order'),
+        ('26.102.idl', 'array(handle); free after encoding\t',
+         'array(handle); x_op; free after encoding\t', 'x_op'),
+        ('entries.idl', '1\t542\tZelAxisInit\n', '', 'group 1 holds 1437'),
+        ('single-handle.idl', 'A\t25\n', '', '1168 A rows'),
+        ('shared.idl', 'xdr_ZelStatusInt\tenum, int', 'xdr_ZelStatusInt\tint, enum', 'oracle holds'),
+        ('16.102.idl', 'enum, [if 1=0:', 'enum, [if 2=0:', 'condition on position 2'),
+    ]
+
+    def test_faults_found(self):
+        for fn, old, new, frag in self.FAULTS:
+            with self.subTest(file=fn, fault=new):
+                self.assertIn(frag, self.faulty(fn, old, new))
+
+    NAME_FAULTS = [
+        # (file, text, replacement, other files, expected error fragment)
+        ('names.idl', '596\tZelMdlNameGet\n', '596\tZelMdlNameGot\n', ['16.106.idl'],
+         "row name {'ZelMdlNameGet'}"),
+        ('spellings.idl', '2800\tZelVktMarkAsOutOfDate', '2800\tZelVKTMarkAsOutOfDate', [],
+         'does not hold'),
+        ('stubs.idl', '', '596\tZelMdlNameGot\tk\tp\n', [], 'name table'),
+        ('stubs.idl', '', '596\tZelMdlNameGet\tk\tp\n596\tZelMdlNameGet\tk\tp\n', [],
+         'twice'),
+        ('callbacks.idl', '', '1\tuser_x\tint\tbogus\n', [], 'unknown word'),
+        ('callbacks.idl', '', '305\tuser_x\tint\tnone\n', [], '1 to 304'),
+        ('shared.idl', 'B\t27\t543, 546', 'B\t27\t542, 546', ['16.102.idl'], 'names B 542'),
+    ]
+
+    def test_name_faults_found(self):
+        for fn, old, new, files, frag in self.NAME_FAULTS:
+            with self.subTest(file=fn, fault=new):
+                self.assertIn(frag, self.faulty(fn, old, new, files))
+
+    def test_second_description_must_pack_alike(self):
+        # 746 is described by an older and by a generated table
+        with open(os.path.join(lint.IDL_DIR, '16.103.idl'), encoding='utf-8') as fh:
+            line = next(ln for ln in fh if ln.startswith('746\t')).rstrip('\n')
+        cols = line.split('\t')
+        self.assertIn('same bytes', '\n'.join(self.clean.notes))
+        bad = '\t'.join(cols[:3] + [cols[3] + ', int'] + cols[4:])
+        self.assertIn('number 746 B', self.faulty('16.103.idl', line, bad, ['13.124.idl']))
+
+
+class ConvertTest(unittest.TestCase):
+    """Cells of the three source notations and their canonical form."""
+
+    CASES = [
+        # (family, function, table, source cell, canonical cell or None when refused)
+        ('R3', 'F', 'B', 'status, int, counted<cstr> [free]',
+         'status, int, counted(cstr, n=2); free after encoding'),
+        ('R3', 'ZelUIDrawingareaImagesDraw', 'A', 'cstr, cstr, int, counted<cstr>, counted<UIPoint>',
+         'cstr, cstr, int, counted(cstr, n=3), counted(xdr_ZelUIPoint, n=3)'),
+        ('R3', 'ZelUIDrawingareaShadowRectsDraw', 'A', 'cstr, cstr, counted<UIRect>, int',
+         'cstr, cstr, counted(xdr_ZelUIRect, n=4), int'),
+        ('R3', 'F', 'A', 'cstr, cstr, counted<UIRect>, int', None),
+        ('R3', 'F', 'A', 'handle, enum, double[3] [cond]',
+         'handle, enum, [if 2=0: vector(double, 3)] [1, 3, 2]'),
+        ('R3', 'F', 'A', 'int, int, int, int, int, handle [release]',
+         'int, int, int, [>272005090: int, int], handle'),
+        ('R3', 'F', 'A', 'array<handle> [x_op]', 'array(handle); x_op'),
+        ('R3', 'F', 'B', 'status, wstr[81], wstr*, array2<double[3]>, optref<Curvedata>',
+         'status, wtext[81], wstr, array2(double, 3), optref(xdr_ZelCurvedata)'),
+        ('R3', 'F', 'A', 'Modelitem, Ibeamsectdata, opt<Asmcomppath>',
+         'item, xdr_ZelStrnIbeamsectdata, pointer(compath)'),
+        ('R3', 'F', 'A', 'widget', None),
+        ('R2', 'F', 'A', 'item, int, array(wstr, n=2), int (position 2 again) [1, 3, 2]',
+         'item, int, array(wstr, n=2), again(2) [1, 3, 2]'),
+        ('R2', 'F', 'B', 'counted(wstr, n=2), int, opt(pnt3)',
+         'counted(wstr, n=2), int, optref(pnt3)'),
+        ('R2', 'F', 'A', 'see below (3)', 'hand:xdr_F_in (16.105/3)'),
+        ('R2', 'F', 'A', 'Part 16.106', 'see 16.106'),
+        ('R1', 'f', 'B', 'int count, count×ZelSelection (extensible array, step 1)',
+         'int, run(xdr_ZelSelection, n=1, style=xar1)'),
+        ('R1', 'f', 'A', 'handle, wstring, int count (sentinel: entries up to the one whose first '
+                         'word is −1, plus one), count×ZelUdfElement (block), handle',
+         'handle, wstr, int, run(xdr_ZelUdfElement, n=3, style=sentinel_m1), handle'),
+        ('R1', 'f', 'A', 'int, [≥209752: handle, int; older: taken as 0 and 1]',
+         'int, [>=209752: handle, int | default(0), default(1)]'),
+        ('R1', 'f', 'A', 'string≤80, int, [if ≠ 0: string≤80], handle',
+         'string(max=80), int, [if 2!=0: string(max=80)], handle'),
+        ('R1', 'f', 'B', 'int count, [count > 0: array<wstring>] (frees earlier contents on decode)',
+         'int, [if 1>0: xarray(wstr)]; frees earlier contents on decode'),
+        ('R1', 'f', 'B', 'int count, array<double>≤100, array<double>≤100, int (arrays freed after '
+                         'encoding)',
+         'int, xarray(double, max=100), xarray(double, max=100), int; frees 2 and 3 after encoding'),
+        ('R1', 'f', 'A', 'flag<{handle, int n, int[n]}>, double[4][4], int[50]',
+         'flag({handle, int, vector(int, n=2)}), matrix, vector(int, 50)'),
+        ('R1', 'f', 'A', 'int kind, [kind 1 or 2: wstring; else string]', None),
+    ]
+
+    def test_cases(self):
+        for fam, name, d, cell, want in self.CASES:
+            with self.subTest(cell=cell):
+                def run():
+                    if fam == 'R3':
+                        return extract.check(extract.r3_cell(cell, name, d))
+                    if fam == 'R2':
+                        return extract.check(extract.r2_cell(cell, name, d, '16.105', None))
+                    return extract.check(extract.r1_cell(cell, name, d, '13.122'))
+                if want is None:
+                    with self.assertRaises((idl.NotationError, KeyError)):
+                        run()
+                else:
+                    self.assertEqual(run(), want)
+
+
+class ExtractTest(unittest.TestCase):
+    DOCS = os.environ.get('ZV_DOC_DIR', os.path.join(HERE, '..', '..', '..', 'shared', 'spec'))
+
+    @unittest.skipUnless(os.path.isdir(DOCS), 'record documents not present')
+    def test_drafts_match_committed_table(self):
+        out = subprocess.run([sys.executable, os.path.join(HERE, 'extract.py'), self.DOCS,
+                              '--quiet'], capture_output=True, text=True)
+        self.assertEqual(out.returncode, 0, out.stdout[-2000:])
+
+
+if __name__ == '__main__':
+    unittest.main()
