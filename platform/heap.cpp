@@ -1,12 +1,11 @@
-// Private heaps over malloc. A heap handle points at a record with a mark, so
-// that a null or plainly foreign handle is refused instead of being used.
+// Private heaps over the block sources of plat/blocks.h. A heap handle points
+// at a record with a mark, so that a null or plainly foreign handle is refused
+// instead of being used; the record names the source its blocks come from.
 #include "plat/heap.h"
 
-#include <malloc.h>
-
-#include <cstdlib>
 #include <cstring>
 
+#include "plat/blocks.h"
 #include "plat/error.h"
 
 namespace {
@@ -16,6 +15,7 @@ constexpr DWORD kHeapMark = 0x48656170;  // "Heap"
 struct PlatHeap {
   DWORD mark;
   DWORD options;
+  plat::BlockSource source;
 };
 
 PlatHeap* live_heap(HANDLE heap) {
@@ -23,16 +23,18 @@ PlatHeap* live_heap(HANDLE heap) {
   return h != nullptr && h->mark == kHeapMark ? h : nullptr;
 }
 
-// Zeroes the slack malloc gave beyond the request, so that every usable byte
-// of a zeroed block reads 0.
-void zero_slack(void* block, SIZE_T from) {
-  SIZE_T usable = malloc_usable_size(block);
+// Zeroes the slack the source gave beyond the request, so that every usable
+// byte of a zeroed block reads 0.
+void zero_slack(plat::BlockSource source, void* block, SIZE_T from) {
+  SIZE_T usable = plat::block_usable_size(source, block);
   if (usable > from) std::memset(static_cast<char*>(block) + from, 0, usable - from);
 }
 
 }  // namespace
 
-HANDLE HeapCreate(DWORD options, SIZE_T, SIZE_T maximum_size) {
+namespace plat {
+
+HANDLE heap_create_on(BlockSource source, DWORD options, SIZE_T maximum_size) {
   if ((options & ~HEAP_NO_SERIALIZE) != 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -41,14 +43,22 @@ HANDLE HeapCreate(DWORD options, SIZE_T, SIZE_T maximum_size) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return nullptr;
   }
-  auto* h = static_cast<PlatHeap*>(std::malloc(sizeof(PlatHeap)));
+  // The record itself comes from the C library: it outlives nothing it names.
+  auto* h = static_cast<PlatHeap*>(block_alloc(BlockSource::system, sizeof(PlatHeap)));
   if (h == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   h->mark = kHeapMark;
   h->options = options;
+  h->source = source;
   return h;
+}
+
+}  // namespace plat
+
+HANDLE HeapCreate(DWORD options, SIZE_T, SIZE_T maximum_size) {
+  return plat::heap_create_on(plat::kDefaultBlocks, options, maximum_size);
 }
 
 BOOL HeapDestroy(HANDLE heap) {
@@ -58,41 +68,45 @@ BOOL HeapDestroy(HANDLE heap) {
     return FALSE;
   }
   h->mark = 0;
-  std::free(h);
+  plat::block_free(plat::BlockSource::system, h);
   return TRUE;
 }
 
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
-  if (live_heap(heap) == nullptr) return nullptr;
+  PlatHeap* h = live_heap(heap);
+  if (h == nullptr) return nullptr;
   if (bytes == 0) bytes = 1;  // Windows hands out a distinct block for 0 too
-  if ((flags & HEAP_ZERO_MEMORY) == 0) return std::malloc(bytes);
-  void* block = std::calloc(1, bytes);
-  if (block != nullptr) zero_slack(block, bytes);
+  if ((flags & HEAP_ZERO_MEMORY) == 0) return plat::block_alloc(h->source, bytes);
+  void* block = plat::block_zalloc(h->source, bytes);
+  if (block != nullptr) zero_slack(h->source, block, bytes);
   return block;
 }
 
 LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes) {
-  if (live_heap(heap) == nullptr || block == nullptr) return nullptr;
+  PlatHeap* h = live_heap(heap);
+  if (h == nullptr || block == nullptr) return nullptr;
   if (bytes == 0) bytes = 1;  // realloc(p, 0) would free the block
-  SIZE_T old_usable = malloc_usable_size(block);
+  SIZE_T old_usable = plat::block_usable_size(h->source, block);
   if ((flags & HEAP_REALLOC_IN_PLACE_ONLY) != 0) return bytes <= old_usable ? block : nullptr;
-  void* moved = std::realloc(block, bytes);
-  if (moved != nullptr && (flags & HEAP_ZERO_MEMORY) != 0) zero_slack(moved, old_usable);
+  void* moved = plat::block_realloc(h->source, block, bytes);
+  if (moved != nullptr && (flags & HEAP_ZERO_MEMORY) != 0) zero_slack(h->source, moved, old_usable);
   return moved;
 }
 
 BOOL HeapFree(HANDLE heap, DWORD, LPVOID block) {
-  if (live_heap(heap) == nullptr) {
+  PlatHeap* h = live_heap(heap);
+  if (h == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  std::free(block);
+  if (block != nullptr) plat::block_free(h->source, block);
   return TRUE;
 }
 
 SIZE_T HeapSize(HANDLE heap, DWORD, LPCVOID block) {
-  if (live_heap(heap) == nullptr || block == nullptr) return static_cast<SIZE_T>(-1);
-  return malloc_usable_size(const_cast<void*>(block));
+  PlatHeap* h = live_heap(heap);
+  if (h == nullptr || block == nullptr) return static_cast<SIZE_T>(-1);
+  return plat::block_usable_size(h->source, block);
 }
 
 BOOL HeapSetInformation(HANDLE heap, HEAP_INFORMATION_CLASS info_class, PVOID info,

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "memmgr_internal.h"
+#include "plat/blocks.h"
 #include "plat/thread.h"
 #include "rtlcore_internal.h"
 
@@ -25,19 +26,23 @@ memmgr_switches memmgr_sw;
 
 namespace {
 
-// The C heap is called directly while nobody has swapped the heap functions.
+// The run time's own allocator is called directly while nobody has swapped
+// the heap functions.
+constexpr plat::BlockSource kBlocks = plat::kDefaultBlocks;
+
 [[gnu::always_inline]] inline void* heap_get(int index, size_t size, bool zero) {
   if (index == RTL_PLAIN_HEAP && memmgr_heap.alloc == heap_alloc)
-    return zero ? std::calloc(1, size) : std::malloc(size);
+    return zero ? plat::block_zalloc(kBlocks, size) : plat::block_alloc(kBlocks, size);
   return memmgr_heap.alloc(index, size, zero);
 }
 [[gnu::always_inline]] inline void* heap_resize(int index, void* raw, size_t size) {
-  if (index == RTL_PLAIN_HEAP && memmgr_heap.realloc == heap_realloc) return std::realloc(raw, size);
+  if (index == RTL_PLAIN_HEAP && memmgr_heap.realloc == heap_realloc)
+    return plat::block_realloc(kBlocks, raw, size);
   return memmgr_heap.realloc(index, raw, size);
 }
 [[gnu::always_inline]] inline void heap_put(int index, void* raw) {
   if (index == RTL_PLAIN_HEAP && memmgr_heap.free == heap_free) {
-    std::free(raw);
+    plat::block_free(kBlocks, raw);
     return;
   }
   memmgr_heap.free(index, raw);
@@ -233,9 +238,9 @@ memmgr_clump* new_clump(int flags, DWORD owner, int index) {
     if (!clear || total > kCallocAbove) {
       raw = static_cast<unsigned char*>(heap_get(c->heap_index, total, clear));
     } else {
-      // malloc's per-thread cache serves small blocks faster than calloc,
-      // which goes to the arena every time; big ones keep calloc's fresh
-      // zero pages.
+      // Small blocks come from the allocator's per-thread cache and only the
+      // caller's bytes need clearing, not the header or the slack; big ones
+      // take the zeroing allocation, which knows fresh pages are zero.
       raw = static_cast<unsigned char*>(heap_get(c->heap_index, total, false));
       if (raw != nullptr) std::memset(raw + header, 0, rounded);
     }
@@ -594,7 +599,7 @@ static bool clump_takes_resize(const memmgr_clump* c) {
 }
 
 // Every case but the calling thread resizing a block of its own clump on the
-// C heap with no debugging and no size classes about.
+// plain heap with no debugging and no size classes about.
 [[gnu::noinline]] static void* relocmem_general(void* block, size_t size) {
   if (size == 0) {
     freemem(block);
@@ -662,7 +667,7 @@ void* relocmem(void* block, size_t size) {
   size_t old = (static_cast<uint64_t>(load32(p - 8)) << 32) | (lo & ~uint32_t{7});
   size_t rounded = round8(size);
   if (rounded == old || old == 0) return old == 0 ? relocmem_general(block, size) : block;
-  auto* raw = static_cast<unsigned char*>(std::realloc(p - header, rounded + header));
+  auto* raw = static_cast<unsigned char*>(plat::block_realloc(kBlocks, p - header, rounded + header));
   if (raw == nullptr) {
     memmgr_out_of_memory();
     return nullptr;

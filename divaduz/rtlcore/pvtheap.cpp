@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plat/blocks.h"
 #include "plat/env.h"
 #include "plat/heap.h"
 #include "plat/thread.h"
@@ -20,8 +21,8 @@ std::atomic<uintptr_t*> g_pool{nullptr};
 // A pool block carries four words in front; the last names its heap.
 constexpr size_t kPoolHeader = 16;
 
-HANDLE new_heap() {
-  HANDLE heap = HeapCreate(0, 0x20000, 0);
+HANDLE new_heap(plat::BlockSource source = plat::kDefaultBlocks) {
+  HANDLE heap = plat::heap_create_on(source, 0, 0);
   if (heap != nullptr) {
     ULONG lfh = 2;
     HeapSetInformation(heap, HeapCompatibilityInformation, &lfh, sizeof lfh);  // failure is harmless
@@ -82,7 +83,11 @@ void rtl_setup_private_heap() {
   if (g_private_heap.load(std::memory_order_acquire) != nullptr) return;
   auto heap = reinterpret_cast<HANDLE>(btk_shared_get("PVTHEAP"));
   if (heap == nullptr) {
-    heap = new_heap();
+    // The slim manager gives every block to the private heap so that a
+    // memory checker sees each one: that heap stays on the C library's
+    // malloc, which the checkers know.
+    bool slim = rtl_memmgr_style_is_slim(plat::environment_storage("VRQ_MEMMGR_STYLE"));
+    heap = new_heap(slim ? plat::BlockSource::system : plat::kDefaultBlocks);
     g_private_heap.store(heap, std::memory_order_release);
     if (heap != nullptr) btk_shared_set("PVTHEAP", reinterpret_cast<uintptr_t>(heap));
     return;
@@ -134,7 +139,7 @@ int rtl_pool_index_for_new() {
 void* rtl_pool_alloc(int index, size_t size, bool zero) {
   uintptr_t* pool = g_pool.load(std::memory_order_acquire);
   if (pool == nullptr || index == RTL_PLAIN_HEAP)
-    return zero ? std::calloc(1, size) : std::malloc(size);
+    return zero ? plat::block_zalloc(plat::kDefaultBlocks, size) : plat::block_alloc(plat::kDefaultBlocks, size);
   if (size > SIZE_MAX - kPoolHeader) return nullptr;
   auto n = static_cast<int>(pool[0]);
   if (index < 0 || index >= n) index = btk_pvtheap_pool_index();
@@ -152,7 +157,7 @@ void* rtl_pool_alloc(int index, size_t size, bool zero) {
 void* rtl_pool_realloc(int index, void* block, size_t size) {
   if (block == nullptr) return rtl_pool_alloc(index, size, false);
   if (g_pool.load(std::memory_order_acquire) == nullptr || index == RTL_PLAIN_HEAP)
-    return std::realloc(block, size);
+    return plat::block_realloc(plat::kDefaultBlocks, block, size);
   if (size > SIZE_MAX - kPoolHeader) return nullptr;
   auto* raw = static_cast<unsigned char*>(block) - kPoolHeader;
   auto* moved = static_cast<unsigned char*>(HeapReAlloc(heap_of(block), 0, raw, size + kPoolHeader));
@@ -162,7 +167,7 @@ void* rtl_pool_realloc(int index, void* block, size_t size) {
 void rtl_pool_free(int index, void* block) {
   if (block == nullptr) return;
   if (g_pool.load(std::memory_order_acquire) == nullptr || index == RTL_PLAIN_HEAP) {
-    std::free(block);
+    plat::block_free(plat::kDefaultBlocks, block);
     return;
   }
   HeapFree(heap_of(block), 0, static_cast<unsigned char*>(block) - kPoolHeader);

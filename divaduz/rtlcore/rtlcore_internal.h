@@ -48,7 +48,8 @@ void rtl_unlock();
 /// The private heap (null until the start created or found it).
 HANDLE rtl_private_heap();
 
-/// Heap index of records made before the heap pool existed: the C heap.
+/// Heap index of records made before the heap pool existed: the plain heap,
+/// the run time's own allocator (plat::kDefaultBlocks).
 constexpr int RTL_PLAIN_HEAP = -2;
 /// The index a new clump takes: the calling thread's pool index, or
 /// RTL_PLAIN_HEAP while there is no pool. A block always goes back to the

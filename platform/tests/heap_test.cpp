@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "plat/error.h"
 #include "plat/heap.h"
@@ -14,14 +15,22 @@ bool all_bytes(const void* p, SIZE_T n, unsigned char value) {
   return true;
 }
 
-struct HeapTest : ::testing::Test {
-  HANDLE heap = HeapCreate(0, 0x20000, 0);
+// Every case runs on both block sources: a heap that handed a block to the
+// wrong source's free or size would corrupt (and the sanitizers would stop).
+struct HeapTest : ::testing::TestWithParam<plat::BlockSource> {
+  HANDLE heap = plat::heap_create_on(GetParam(), 0, 0);
   ~HeapTest() override { HeapDestroy(heap); }
 };
 
 }  // namespace
 
-TEST_F(HeapTest, ZeroedBlocksAreZeroUpToTheirUsableSize) {
+INSTANTIATE_TEST_SUITE_P(Sources, HeapTest,
+                         ::testing::Values(plat::BlockSource::system, plat::BlockSource::mimalloc),
+                         [](const ::testing::TestParamInfo<plat::BlockSource>& source) {
+                           return source.param == plat::BlockSource::system ? "system" : "mimalloc";
+                         });
+
+TEST_P(HeapTest, ZeroedBlocksAreZeroUpToTheirUsableSize) {
   ASSERT_NE(heap, nullptr);
   for (SIZE_T n : {SIZE_T{1}, SIZE_T{24}, SIZE_T{100}, SIZE_T{70000}}) {
     void* p = HeapAlloc(heap, HEAP_ZERO_MEMORY, n);
@@ -33,7 +42,7 @@ TEST_F(HeapTest, ZeroedBlocksAreZeroUpToTheirUsableSize) {
   }
 }
 
-TEST_F(HeapTest, ZeroSizeGivesADistinctBlock) {
+TEST_P(HeapTest, ZeroSizeGivesADistinctBlock) {
   void* a = HeapAlloc(heap, 0, 0);
   void* b = HeapAlloc(heap, 0, 0);
   ASSERT_NE(a, nullptr);
@@ -43,7 +52,7 @@ TEST_F(HeapTest, ZeroSizeGivesADistinctBlock) {
   HeapFree(heap, 0, b);
 }
 
-TEST_F(HeapTest, ReAllocKeepsContentsAndZeroesTheGrowth) {
+TEST_P(HeapTest, ReAllocKeepsContentsAndZeroesTheGrowth) {
   auto* p = static_cast<unsigned char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, 40));
   ASSERT_NE(p, nullptr);
   std::memset(p, 0xAB, HeapSize(heap, 0, p));
@@ -58,7 +67,7 @@ TEST_F(HeapTest, ReAllocKeepsContentsAndZeroesTheGrowth) {
   EXPECT_TRUE(HeapFree(heap, 0, r));
 }
 
-TEST_F(HeapTest, InPlaceOnlyRefusesToMove) {
+TEST_P(HeapTest, InPlaceOnlyRefusesToMove) {
   void* p = HeapAlloc(heap, 0, 64);
   SIZE_T usable = HeapSize(heap, 0, p);
   EXPECT_EQ(HeapReAlloc(heap, HEAP_REALLOC_IN_PLACE_ONLY, p, usable), p);
@@ -66,6 +75,22 @@ TEST_F(HeapTest, InPlaceOnlyRefusesToMove) {
   EXPECT_EQ(HeapSize(heap, 0, p), usable);  // still valid after the refusal
   EXPECT_EQ(HeapReAlloc(heap, 0, nullptr, 16), nullptr);
   HeapFree(heap, 0, p);
+}
+
+TEST_P(HeapTest, BlocksOutliveTheirThreadAndMoveBetweenThreads) {
+  // The private heap is used from every thread: a block made on one thread
+  // is resized and freed on others.
+  void* p = nullptr;
+  std::thread([&] { p = HeapAlloc(heap, HEAP_ZERO_MEMORY, 200); }).join();
+  ASSERT_NE(p, nullptr);
+  std::memset(p, 0x5A, 200);
+  void* q = nullptr;
+  std::thread([&] { q = HeapReAlloc(heap, 0, p, 20000); }).join();
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(all_bytes(q, 200, 0x5A));
+  BOOL freed = FALSE;
+  std::thread([&] { freed = HeapFree(heap, 0, q); }).join();
+  EXPECT_TRUE(freed);
 }
 
 TEST(Heap, BadHandlesAreRefused) {

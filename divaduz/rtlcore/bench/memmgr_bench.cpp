@@ -1,10 +1,24 @@
-// getmem/relocmem/freemem against glibc calloc/realloc/free, in one run:
+// getmem/relocmem/freemem against mimalloc, jemalloc and glibc, in one run:
 //   small_random  blocks of 8 to 512 bytes allocated and freed in random order
 //   growth        one block grown 16 bytes at a time from 16 bytes to 1 MB
 //   handoff       four threads allocate, a fifth frees what they hand over
-// "calloc_fill" adds the 0xFF fill the manager does on free to calloc/free,
-// which prices the fill. The ratios (manager / glibc) are printed at the end.
+// The manager hands out cleared blocks and clears what a resize adds, so each
+// rival does the same: mi_zalloc, mallocx with MALLOCX_ZERO, calloc, and a
+// realloc followed by clearing the growth. "calloc_fill" adds the 0xFF fill
+// the manager does on free to calloc/free, which prices the fill;
+// "mimalloc_fill" adds the fill and a size header read back on free to
+// mimalloc.
+//
+// glibc runs with its default trim and mmap thresholds: the manager sets
+// none, and below it mimalloc keeps freed memory by its own rules.
+//
+// jemalloc is reached through its own names only (mallocx, rallocx,
+// dallocx): its library (like mimalloc's) also defines malloc and operator
+// new, and the C and C++ libraries are linked first so that both stay
+// glibc's; main checks that before timing.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <mimalloc.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -20,30 +34,92 @@
 
 #include "rtlcore/memmgr.h"
 
+extern "C" {
+void* mallocx(size_t size, int flags);
+void* rallocx(void* block, size_t size, int flags);
+void dallocx(void* block, int flags);
+size_t sallocx(const void* block, int flags);
+}
+
 namespace {
 
+constexpr int kJemallocZero = 0x40;  // MALLOCX_ZERO
+
 struct Manager {
+  static constexpr const char* name = "getmem";
   static void* alloc(size_t n) { return getmem(n); }
-  static void* grow(void* p, size_t old, size_t n) {
-    (void)old;
-    return relocmem(p, n);
-  }
+  static void* grow(void* p, size_t, size_t n) { return relocmem(p, n); }
   static void release(void* p, size_t) { freemem(p); }
+  static size_t usable(const void* p) { return memmgr_block_size(p); }
+};
+
+struct Mimalloc {
+  static constexpr const char* name = "mimalloc";
+  static void* alloc(size_t n) { return mi_zalloc(n); }
+  static void* grow(void* p, size_t old, size_t n) {
+    auto* q = static_cast<unsigned char*>(mi_realloc(p, n));
+    if (q != nullptr && n > old) std::memset(q + old, 0, n - old);
+    return q;
+  }
+  static void release(void* p, size_t) { mi_free(p); }
+  static size_t usable(const void* p) { return mi_usable_size(p); }
+};
+
+// mi_zalloc/mi_free doing the work every manager block asks for: a 16-byte
+// header in front that holds the size, read back on free (the block is cold
+// by then), and the 0xFF fill of header and data. Prices what the manager
+// must do beyond mimalloc, apart from its own bookkeeping.
+struct MimallocFill {
+  static constexpr const char* name = "mimalloc_fill";
+  static void* alloc(size_t n) {
+    auto* raw = static_cast<unsigned char*>(mi_zalloc(n + 16));
+    std::memcpy(raw + 8, &n, sizeof n);
+    return raw + 16;
+  }
+  static void release(void* p, size_t) {
+    auto* raw = static_cast<unsigned char*>(p) - 16;
+    size_t n;
+    std::memcpy(&n, raw + 8, sizeof n);
+    std::memset(raw, 0xFF, n + 16);
+    benchmark::DoNotOptimize(raw);
+    benchmark::ClobberMemory();
+    mi_free(raw);
+  }
+  static size_t usable(const void* p) {
+    size_t n;
+    std::memcpy(&n, static_cast<const unsigned char*>(p) - 8, sizeof n);
+    return n;
+  }
+};
+
+struct Jemalloc {
+  static constexpr const char* name = "jemalloc";
+  static void* alloc(size_t n) { return mallocx(n, kJemallocZero); }
+  static void* grow(void* p, size_t old, size_t n) {
+    auto* q = static_cast<unsigned char*>(rallocx(p, n, 0));
+    if (q != nullptr && n > old) std::memset(q + old, 0, n - old);
+    return q;
+  }
+  static void release(void* p, size_t) { dallocx(p, 0); }
+  static size_t usable(const void* p) { return sallocx(p, 0); }
 };
 
 struct Glibc {
+  static constexpr const char* name = "calloc";
   static void* alloc(size_t n) { return std::calloc(1, n); }
   static void* grow(void* p, size_t old, size_t n) {
     auto* q = static_cast<unsigned char*>(std::realloc(p, n));
-    if (q != nullptr && n > old) std::memset(q + old, 0, n - old);  // relocmem zeroes growth
+    if (q != nullptr && n > old) std::memset(q + old, 0, n - old);
     return q;
   }
   static void release(void* p, size_t) { std::free(p); }
+  static size_t usable(const void* p) { return malloc_usable_size(const_cast<void*>(p)); }
 };
 
 // calloc/free plus the fill the manager does on free: blocks below 4,000
 // bytes are filled whole.
 struct GlibcFill : Glibc {
+  static constexpr const char* name = "calloc_fill";
   static void release(void* p, size_t n) {
     std::memset(p, 0xFF, n);
     benchmark::DoNotOptimize(p);  // a fill right before free is otherwise dropped
@@ -51,6 +127,59 @@ struct GlibcFill : Glibc {
     std::free(p);
   }
 };
+
+// ---- Checks made once before timing -----------------------------------------
+
+bool g_failed = false;
+
+void fail(const char* who, const char* what, size_t n) {
+  std::fprintf(stderr, "check failed: %s: %s (%zu bytes)\n", who, what, n);
+  g_failed = true;
+}
+
+bool all_bytes(const void* p, size_t n, unsigned char value) {
+  auto* b = static_cast<const unsigned char*>(p);
+  for (size_t i = 0; i < n; ++i)
+    if (b[i] != value) return false;
+  return true;
+}
+
+// Blocks come cleared (also where a dirtied block was just freed) and hold at
+// least their size; the manager's size is the request rounded up to 8.
+template <typename A>
+void check_blocks() {
+  for (size_t n = 8; n <= 512; n += 7) {
+    void* dirty = A::alloc(n);
+    std::memset(dirty, 0xAB, n);
+    A::release(dirty, n);
+    void* p = A::alloc(n);
+    if (p == nullptr || !all_bytes(p, n, 0)) fail(A::name, "block not cleared", n);
+    size_t usable = A::usable(p);
+    if (usable < n || (std::is_same_v<A, Manager> && usable != ((n + 7) & ~size_t{7})))
+      fail(A::name, "wrong size", n);
+    A::release(p, n);
+  }
+}
+
+// Growth keeps what was written and clears what it adds.
+template <typename A>
+void check_growth() {
+  size_t size = 16;
+  auto* p = static_cast<unsigned char*>(A::alloc(size));
+  std::memset(p, 0x11, size);
+  while (size < (size_t{1} << 16)) {
+    p = static_cast<unsigned char*>(A::grow(p, size, size + 16));
+    if (p == nullptr || !all_bytes(p + size, 16, 0)) fail(A::name, "growth not cleared", size);
+    std::memset(p + size, static_cast<unsigned char>(size >> 4), 16);
+    size += 16;
+  }
+  for (size_t at = 16; at < size; at += 16)
+    if (!all_bytes(p + at, 16, static_cast<unsigned char>(at >> 4))) {
+      fail(A::name, "growth lost contents", at);
+      break;
+    }
+  A::release(p, size);
+}
 
 // ---- small_random -----------------------------------------------------------
 
@@ -124,17 +253,27 @@ struct Handoff {
   std::condition_variable ready;
   std::deque<std::vector<void*>> batches;
   int producers_left = kProducers;
+  bool verify = false;
+  std::atomic<long> bad{0};
 };
 
 template <typename A>
-void produce(Handoff& h, unsigned seed, bool own_clump) {
-  if (own_clump) memmgr_current_clump();
+void produce(Handoff& h, unsigned seed) {
+  constexpr bool manager = std::is_same_v<A, Manager>;
+  if (manager) memmgr_current_clump();
   std::mt19937 rng(seed);
   std::uniform_int_distribution<unsigned> size(8, 512);
   std::vector<void*> batch;
   batch.reserve(kBatch);
   for (int i = 0; i < kPerProducer; ++i) {
-    batch.push_back(A::alloc(size(rng)));
+    unsigned n = size(rng);
+    void* p = A::alloc(n);
+    if (h.verify) {
+      // Cleared, then stamped with its size for the freeing thread.
+      if (!all_bytes(p, n, 0)) h.bad.fetch_add(1);
+      std::memcpy(p, &n, sizeof n);
+    }
+    batch.push_back(p);
     if (batch.size() == kBatch) {
       {
         std::lock_guard<std::mutex> lock(h.mutex);
@@ -144,7 +283,7 @@ void produce(Handoff& h, unsigned seed, bool own_clump) {
       batch.clear();
       batch.reserve(kBatch);
       // What the thread pool does after each job: free what others handed back.
-      if (own_clump) memmgr_clump_trim();
+      if (manager) memmgr_clump_trim();
     }
   }
   std::lock_guard<std::mutex> lock(h.mutex);
@@ -164,23 +303,56 @@ void consume(Handoff& h) {
       batch = std::move(h.batches.front());
       h.batches.pop_front();
     }
-    for (void* p : batch) A::release(p, 0);
+    for (void* p : batch) {
+      if (h.verify) {
+        unsigned n;
+        std::memcpy(&n, p, sizeof n);
+        if (n < 8 || n > 512 || A::usable(p) < n) h.bad.fetch_add(1);
+      }
+      A::release(p, 0);
+    }
   }
 }
 
 template <typename A>
+long run_handoff(bool verify) {
+  Handoff h;
+  h.verify = verify;
+  std::thread consumer(consume<A>, std::ref(h));
+  std::vector<std::thread> producers;
+  for (int p = 0; p < kProducers; ++p) producers.emplace_back(produce<A>, std::ref(h), 100u + p);
+  for (std::thread& t : producers) t.join();
+  consumer.join();
+  return h.bad.load();
+}
+
+template <typename A>
 void handoff(benchmark::State& state) {
-  constexpr bool manager = std::is_same_v<A, Manager>;
-  for (auto _ : state) {
-    Handoff h;
-    std::thread consumer(consume<A>, std::ref(h));
-    std::vector<std::thread> producers;
-    for (int p = 0; p < kProducers; ++p)
-      producers.emplace_back(produce<A>, std::ref(h), 100u + p, manager);
-    for (std::thread& t : producers) t.join();
-    consumer.join();
-  }
+  for (auto _ : state) run_handoff<A>(false);
   state.SetItemsProcessed(state.iterations() * kProducers * kPerProducer);
+}
+
+template <typename A>
+void check_all() {
+  check_blocks<A>();
+  check_growth<A>();
+  if (run_handoff<A>(true) != 0) fail(A::name, "handed-over blocks not cleared or sized", 0);
+}
+
+// glibc's malloc counts its arena's bytes in use; an allocator that took
+// the name of malloc or of operator new would leave the count alone.
+bool malloc_is_glibc() {
+  size_t before = mallinfo2().uordblks;
+  void* p = std::malloc(4000);
+  benchmark::DoNotOptimize(p);
+  bool malloc_counted = mallinfo2().uordblks >= before + 4000;
+  std::free(p);
+  before = mallinfo2().uordblks;
+  auto* q = new char[4000];
+  benchmark::DoNotOptimize(q);
+  bool new_counted = mallinfo2().uordblks >= before + 4000;
+  delete[] q;
+  return malloc_counted && new_counted;
 }
 
 // Keeps each benchmark's median time per item for the ratios.
@@ -204,38 +376,60 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 };
 
+template <typename A>
+void add_all() {
+  // Five repetitions each; the ratios use the medians, which a busy machine
+  // disturbs less than single runs.
+  auto add = [](const std::string& name, void (*fn)(benchmark::State&)) {
+    return benchmark::RegisterBenchmark(name.c_str(), fn)->Repetitions(5)->ReportAggregatesOnly(true);
+  };
+  std::string n = A::name;
+  add("small_random/" + n, small_random<A>);
+  add("growth/" + n, growth<A>)->Unit(benchmark::kMillisecond);
+  add("handoff/" + n, handoff<A>)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Five repetitions each; the ratios use the medians, which a busy machine
-  // disturbs less than single runs.
-  auto add = [](const char* name, void (*fn)(benchmark::State&)) {
-    return benchmark::RegisterBenchmark(name, fn)->Repetitions(5)->ReportAggregatesOnly(true);
-  };
-  add("small_random/getmem", small_random<Manager>);
-  add("small_random/calloc", small_random<Glibc>);
-  add("small_random/calloc_fill", small_random<GlibcFill>);
-  add("growth/relocmem", growth<Manager>)->Unit(benchmark::kMillisecond);
-  add("growth/realloc", growth<Glibc>)->Unit(benchmark::kMillisecond);
-  add("handoff/getmem", handoff<Manager>)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
-  add("handoff/calloc", handoff<Glibc>)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+  if (!malloc_is_glibc()) {
+    std::fprintf(stderr, "malloc or operator new is not glibc's: the glibc side would measure another allocator\n");
+    return 1;
+  }
+  check_all<Manager>();
+  check_all<Mimalloc>();
+  check_all<Jemalloc>();
+  check_all<Glibc>();
+  check_blocks<MimallocFill>();
+  check_blocks<GlibcFill>();
+  if (g_failed) return 1;
+
+  add_all<Manager>();
+  add_all<Mimalloc>();
+  add_all<Jemalloc>();
+  add_all<Glibc>();
+  for (auto* fill : {benchmark::RegisterBenchmark("small_random/calloc_fill", small_random<GlibcFill>),
+                     benchmark::RegisterBenchmark("small_random/mimalloc_fill", small_random<MimallocFill>)})
+    fill->Repetitions(5)->ReportAggregatesOnly(true);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  auto ratio = [&](const char* name, const char* ours, const char* theirs) {
+  auto ratio = [&](const std::string& ours, const std::string& theirs) {
     auto a = reporter.per_item.find(ours);
     auto b = reporter.per_item.find(theirs);
     if (a == reporter.per_item.end() || b == reporter.per_item.end()) return;
-    std::printf("ratio %-40s %.3f  (%s / %s)\n", name, a->second / b->second, ours, theirs);
+    std::printf("ratio %-26s / %-26s %.3f\n", ours.c_str(), theirs.c_str(), a->second / b->second);
   };
-  std::printf("\nTime per item, manager over glibc (below 1 is faster):\n");
-  ratio("small random blocks", "small_random/getmem", "small_random/calloc");
-  ratio("small random blocks, glibc with the fill", "small_random/getmem", "small_random/calloc_fill");
-  ratio("cost of the 0xFF fill on glibc", "small_random/calloc_fill", "small_random/calloc");
-  ratio("growth 16 B to 1 MB", "growth/relocmem", "growth/realloc");
-  ratio("four producers, one freeing thread", "handoff/getmem", "handoff/calloc");
+  std::printf("\nTime per item, first over second (below 1 is faster):\n");
+  for (const char* what : {"small_random", "growth", "handoff"})
+    for (const char* rival : {"mimalloc", "jemalloc", "calloc"})
+      ratio(std::string(what) + "/getmem", std::string(what) + "/" + rival);
+  ratio("small_random/getmem", "small_random/mimalloc_fill");
+  ratio("small_random/mimalloc_fill", "small_random/mimalloc");
+  ratio("small_random/getmem", "small_random/calloc_fill");
+  ratio("small_random/calloc_fill", "small_random/calloc");
   return 0;
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <clocale>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "memmgr_internal.h"
+#include "plat/blocks.h"
 #include "testkit/fatal.h"
 
 /// The run time's text conversions follow the wrapper table, which holds
@@ -67,7 +67,7 @@ class HeapWatch {
     w->last_request = size;
     if (w->refuse) return nullptr;
     if (!w->move_on_realloc) return w->saved_.realloc(index, raw, size);
-    size_t old = malloc_usable_size(raw);
+    size_t old = plat::block_usable_size(plat::kDefaultBlocks, raw);
     void* moved = w->saved_.alloc(index, size, false);
     if (moved == nullptr) return nullptr;
     std::memcpy(moved, raw, old < size ? old : size);

@@ -1,10 +1,12 @@
-// Private heaps: HeapCreate and friends over the C library's malloc.
+// Private heaps: HeapCreate and friends over a block source (plat/blocks.h).
 //
-// A heap is a small record that names itself; its blocks are ordinary malloc
-// blocks, so HeapSize answers malloc_usable_size (which may exceed the size
-// asked for) and every heap is thread-safe whatever its flags say.
+// A heap is a small record that names itself and its source; its blocks are
+// the source's blocks, so HeapSize answers the source's usable size (which
+// may exceed the size asked for) and every heap is thread-safe whatever its
+// flags say.
 #pragma once
 
+#include "plat/blocks.h"
 #include "plat/types.h"
 
 constexpr DWORD HEAP_NO_SERIALIZE = 0x00000001;
@@ -22,6 +24,12 @@ enum HEAP_INFORMATION_CLASS {
 /// non-zero maximum size (a fixed-size heap) is refused with
 /// ERROR_NOT_SUPPORTED. The initial size is a hint and ignored.
 HANDLE HeapCreate(DWORD options, SIZE_T initial_size, SIZE_T maximum_size);
+namespace plat {
+/// HeapCreate's work with the block source named: HeapCreate takes the
+/// default one (mimalloc; the C library's malloc in sanitizer builds).
+HANDLE heap_create_on(BlockSource source, DWORD options, SIZE_T maximum_size);
+}  // namespace plat
+
 /// Releases the heap record. Does not release blocks still allocated from it:
 /// free them first. FALSE with ERROR_INVALID_HANDLE for a handle that is not
 /// a heap; using a destroyed handle afterwards is undefined, as on Windows.
@@ -42,7 +50,7 @@ BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID block);
 /// for a null block or a handle that is not a live heap.
 SIZE_T HeapSize(HANDLE heap, DWORD flags, LPCVOID block);
 /// HeapCompatibilityInformation with the ULONG 2 (low-fragmentation heap) or
-/// 0 succeeds and changes nothing: malloc already keeps per-thread caches.
+/// 0 succeeds and changes nothing: both sources keep per-thread caches.
 /// Every other class or value gives FALSE with ERROR_INVALID_PARAMETER.
 BOOL HeapSetInformation(HANDLE heap, HEAP_INFORMATION_CLASS info_class, PVOID info,
                         SIZE_T info_length);

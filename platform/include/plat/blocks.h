@@ -1,0 +1,66 @@
+// The allocators below the private heaps and the memory manager's clumps.
+//
+// Windows gives its programs a real allocator behind the heap calls; ours is
+// mimalloc. The sanitizer builds take the C library's malloc instead, the
+// only allocator their checkers see into; mimalloc stays reachable there by
+// name, so that its road is tested too. The process's own malloc is never
+// replaced: mimalloc is linked behind the C library.
+#pragma once
+
+#include <mimalloc.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <malloc.h>
+
+namespace plat {
+
+enum class BlockSource : unsigned char {
+  system,    ///< the C library's malloc
+  mimalloc,  ///< mimalloc's default heap of the calling thread
+};
+
+// The sanitizers' own macros decide, so that every unit of a program agrees.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PLAT_BLOCKS_SYSTEM 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PLAT_BLOCKS_SYSTEM 1
+#endif
+#endif
+
+#if defined(PLAT_BLOCKS_SYSTEM)
+inline constexpr BlockSource kDefaultBlocks = BlockSource::system;
+#else
+inline constexpr BlockSource kDefaultBlocks = BlockSource::mimalloc;
+#endif
+
+/// A block of at least n bytes (n > 0), null without memory. Any thread may
+/// free or resize it, as long as it names the same source.
+[[gnu::always_inline]] inline void* block_alloc(BlockSource s, std::size_t n) {
+  return s == BlockSource::mimalloc ? mi_malloc(n) : std::malloc(n);
+}
+/// As block_alloc, the first n bytes zero (not the slack behind them).
+[[gnu::always_inline]] inline void* block_zalloc(BlockSource s, std::size_t n) {
+  return s == BlockSource::mimalloc ? mi_zalloc(n) : std::calloc(1, n);
+}
+/// Moves or resizes a block to n bytes (n > 0), keeping the smaller size's
+/// contents; null without memory, the block then unchanged.
+[[gnu::always_inline]] inline void* block_realloc(BlockSource s, void* block, std::size_t n) {
+  return s == BlockSource::mimalloc ? mi_realloc(block, n) : std::realloc(block, n);
+}
+[[gnu::always_inline]] inline void block_free(BlockSource s, void* block) {
+  if (s == BlockSource::mimalloc) {
+    mi_free(block);
+  } else {
+    std::free(block);
+  }
+}
+/// The bytes a block can hold, at least what was asked for.
+inline std::size_t block_usable_size(BlockSource s, const void* block) {
+  return s == BlockSource::mimalloc ? mi_usable_size(block)
+                                    : malloc_usable_size(const_cast<void*>(block));
+}
+
+}  // namespace plat
