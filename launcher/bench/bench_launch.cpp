@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/file.h"
 #include "plat/handle.h"
 #include "plat/process.h"
 
