@@ -152,6 +152,11 @@ void qsvLogBanner() {
   static_assert(sizeof kDashes - 1 == 46 && sizeof kWelcome - 1 == 46);
 
   qsvLog();
+  // The first message has read the switches. The facts below ask the clock,
+  // the resolver's files and the user database: only a log that is written
+  // or echoed is worth that at every start.
+  const LogState& s = state();
+  if (!s.first && !s.logging && !s.echo) return;
   qsvLog() << kDashes;
   qsvLog() << kWelcome;
   qsvLog() << kDashes;

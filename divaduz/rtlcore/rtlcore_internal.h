@@ -71,9 +71,10 @@ void rtl_install_toolkit_allocator();
 /// Start steps 6 and 7: private heap and heap pool.
 void rtl_setup_private_heap();
 void rtl_setup_heap_pool();
-/// Counts physical processor cores (start step 5); -1 when they cannot be counted.
+/// Counts physical processor cores; -1 when they cannot be counted. The run
+/// time counts them when first asked, not at start.
 int rtl_count_cores();
-/// Start steps 4 and 5.
+/// Start step 4 (the page size).
 void rtl_record_system_values();
 
 /// Whether VRQ_MEMMGR_STYLE asks for the slim manager.

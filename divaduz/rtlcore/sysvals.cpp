@@ -1,5 +1,5 @@
-// Values the run time reads from the system at start: page size and
-// processor cores; thread identities.
+// Values the run time reads from the system: the page size at start, the
+// processor cores when first asked; thread identities.
 #include <climits>
 #include <cstdlib>
 
@@ -21,11 +21,15 @@ int processors_from_system_info() {
   return si.dwNumberOfProcessors > 0 ? static_cast<int>(si.dwNumberOfProcessors) : 1;
 }
 
+// Counting walks the system's processor topology (dozens of files on
+// Linux), so it waits for the first question; most processes never ask.
 int counted_cores() {
   int counted = g_counted_cores.load(std::memory_order_acquire);
   if (counted > 0) return counted;
   counted = rtl_count_cores();
-  return counted > 0 ? counted : processors_from_system_info();
+  if (counted <= 0) counted = processors_from_system_info();
+  g_counted_cores.store(counted, std::memory_order_release);
+  return counted;
 }
 
 }  // namespace
@@ -51,9 +55,6 @@ void rtl_record_system_values() {
   SYSTEM_INFO si{};
   GetSystemInfo(&si);
   if (si.dwPageSize != 0) g_page_size.store(si.dwPageSize, std::memory_order_release);
-  int cores = rtl_count_cores();
-  if (cores <= 0) cores = processors_from_system_info();
-  g_counted_cores.store(cores, std::memory_order_release);
 }
 
 int rtl_cores_from(const char* value, int counted) {

@@ -1,22 +1,32 @@
 // Starting the stand-in CAD application through the launcher, against
-// starting it directly.
+// starting it directly, and the launcher's own start against /bin/true.
 //
 // The launcher run is a whole start in wait mode on an installation whose
 // bin directory holds 20 configuration files, one of them the launcher's
 // own: it reads them all, applies the environment rules, starts the
 // command through the interpreter with the model file and waits for it.
-// The direct run starts the same program with the same arguments and
-// environment through CreateProcessA and waits for it. Both wait for the
-// stand-in to end, so the difference is what the launcher adds.
+// The direct runs start the same program with the same arguments, once on
+// its own and once through the interpreter ("sh -c", as the launcher's
+// runner does, the launcher's competitor). Every run is a CreateProcessA
+// (posix_spawn underneath) and a wait, so the differences are what the
+// launcher adds.
+//
+// Before timing, main checks that the stand-in reports the same arguments
+// and exit code through the launcher as directly (the environment differs
+// by design: building it is the launcher's work), and that the launcher's
+// "-h" prints its usage and ends with 0 as /bin/true ends with 0 (true has
+// no output to compare: it is the floor of any process start).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "plat/file.h"
 #include "plat/handle.h"
 #include "plat/process.h"
 
@@ -65,9 +75,11 @@ Installation& installation() {
   return inst;
 }
 
-// Starts program with args and env, standard handles on /dev/null, and
-// waits; the exit code, or -1 when it could not start.
-int run(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+// Starts program with args and env, standard handles on /dev/null (or
+// standard output on out_file), and waits; the exit code, or -1 when it
+// could not start.
+int run(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
+        HANDLE out_file = nullptr) {
   // Quoting adds only ASCII characters: each byte can stand as one unit.
   std::vector<std::u16string> units{std::u16string(program.begin(), program.end())};
   for (const std::string& a : args) units.emplace_back(a.begin(), a.end());
@@ -79,6 +91,7 @@ int run(const std::string& program, const std::vector<std::string>& args, const 
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;  // null handles: /dev/null
+  startup.hStdOutput = out_file;
   PROCESS_INFORMATION info{};
   if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, block.data(), nullptr, &startup,
                       &info))
@@ -91,6 +104,10 @@ int run(const std::string& program, const std::vector<std::string>& args, const 
   return known ? static_cast<int>(code) : -1;
 }
 
+// The stand-in started directly, through the interpreter: the competitor of
+// the launcher's wait-mode run.
+std::vector<std::string> direct_args(const Installation& inst) { return {"-c", "\"$0\" \"$@\"", inst.qrun, inst.model}; }
+
 void BM_DirectStart(benchmark::State& state) {
   Installation& inst = installation();
   for (auto _ : state) {
@@ -98,6 +115,14 @@ void BM_DirectStart(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DirectStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_TrueStart(benchmark::State& state) {
+  Installation& inst = installation();
+  for (auto _ : state) {
+    if (run("/bin/true", {}, inst.env) != 0) state.SkipWithError("true failed");
+  }
+}
+BENCHMARK(BM_TrueStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_ThroughLauncher(benchmark::State& state) {
   Installation& inst = installation();
@@ -120,12 +145,61 @@ BENCHMARK(BM_LauncherStartOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 void BM_ThroughInterpreter(benchmark::State& state) {
   Installation& inst = installation();
   for (auto _ : state) {
-    if (run("/bin/sh", {"-c", "\"$0\" \"$@\"", inst.qrun, inst.model}, inst.env) != 0)
+    if (run("/bin/sh", direct_args(inst), inst.env) != 0)
       state.SkipWithError("the interpreter failed");
   }
 }
 BENCHMARK(BM_ThroughInterpreter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The stand-in's report lines that both roads must give alike.
+std::string arguments_and_exit(const std::string& report) {
+  std::istringstream lines(report);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("qrun: arg[", 0) == 0 || line.rfind("qrun: exit code", 0) == 0) kept += line + "\n";
+  return kept;
+}
+
+// Runs each road once and compares what it produced.
+bool outputs_agree() {
+  Installation& inst = installation();
+  const fs::path direct = inst.root / "direct.report", launched = inst.root / "launched.report";
+  std::vector<std::string> env = inst.env;
+  env.push_back("QRUN_REPORT=" + direct.string());
+  const int direct_code = run("/bin/sh", direct_args(inst), env);
+  env.back() = "QRUN_REPORT=" + launched.string();
+  const int launched_code = run(inst.launcher, {inst.model, "-v"}, env);
+  const std::string want = arguments_and_exit(read_all(direct));
+  const std::string got = arguments_and_exit(read_all(launched));
+  bool ok = direct_code == 0 && launched_code == 0 && !want.empty() && want == got;
+  if (!ok)
+    std::fprintf(stderr, "the two roads differ (exit %d and %d):\n%s---\n%s", direct_code, launched_code,
+                 want.c_str(), got.c_str());
+
+  const fs::path usage = inst.root / "usage.out";
+  HANDLE out = CreateFileA(usage.string().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  const int usage_code = out == INVALID_HANDLE_VALUE ? -1 : run(inst.launcher, {"-h"}, inst.env, out);
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  const bool usage_ok = usage_code == 0 && read_all(usage).rfind("Usage: " + inst.launcher + " [-h]", 0) == 0 &&
+                        run("/bin/true", {}, inst.env) == 0;
+  if (!usage_ok) std::fprintf(stderr, "the launcher's -h (exit %d) or /bin/true failed\n", usage_code);
+  return ok && usage_ok;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!outputs_agree()) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

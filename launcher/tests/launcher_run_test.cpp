@@ -134,6 +134,9 @@ TEST_F(LauncherRun, WithoutALogVariableNoFileIsMade) {
   EXPECT_EQ(tree(root_), before);
   // Echo alone writes to standard output and still makes no file.
   r = Run({"model.prt"}, {"QSV_COUTHOOK="});
+  // The banner's facts are gathered for an echo as for a file.
+  EXPECT_THAT(r.out, HasSubstr("\n CurDir: " + work_.string() + "\n"));
+  EXPECT_THAT(r.out, HasSubstr("\n get_internal_version(): 3402016380\n"));
   EXPECT_THAT(r.out, HasSubstr("\nargc = 2\n"));
   EXPECT_THAT(r.out, HasSubstr("\nUsing Loadpoint: [" + inst_.string() + "]\n"));
   EXPECT_THAT(r.out, Not(HasSubstr("LogFile")));

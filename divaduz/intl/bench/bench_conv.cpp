@@ -1,11 +1,14 @@
 // The public conversion functions against ICU's ucnv_convert (and
 // ucnv_toUChars / ucnv_fromUChars for wide text) and glibc's iconv, on 1 MB
 // of windows-1252 and of Shift_JIS text, in one run. Each benchmark reports
-// bytes of source per second; compare the pairs by their times.
+// bytes of source per second; compare the pairs by their times. Before
+// timing, main checks that the three give the same bytes or text for every
+// case and direction.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 #include <unicode/ucnv.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -252,6 +255,85 @@ BENCHMARK(Icu_ToWide)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Ours_FromWide)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Icu_FromWide)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 
+// ---- the outputs, compared once before timing -------------------------------
+
+std::string icu_convert(const char* to, const char* from, const std::string& src, std::size_t room) {
+  std::string out(room, '\0');
+  UErrorCode e = U_ZERO_ERROR;
+  const int32_t n = ucnv_convert(to, from, out.data(), static_cast<int32_t>(out.size()), src.data(),
+                                 static_cast<int32_t>(src.size()), &e);
+  out.resize(U_FAILURE(e) ? 0 : static_cast<size_t>(n));
+  return out;
+}
+
+std::string iconv_convert(const char* to, const char* from, const std::string& src, std::size_t room) {
+  std::string out(room, '\0');
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  out.resize(run_iconv(cd, src, out));
+  iconv_close(cd);
+  return out;
+}
+
+bool same(const char* what, const Case& c, const std::string& ours, const std::string& theirs) {
+  if (!ours.empty() && ours == theirs) return true;
+  std::fprintf(stderr, "%s %s: outputs differ (%zu and %zu bytes)\n", c.icu, what, ours.size(), theirs.size());
+  return false;
+}
+
+bool outputs_agree() {
+  start();
+  bool ok = true;
+  for (const Case& c : kCases) {
+    const std::string& src = c.text();
+    const std::string utf8 = utf8_of(src, c.row);
+    ok &= same("to UTF-8, ICU", c, utf8, icu_convert("UTF-8", c.icu, src, src.size() * 3 + 1));
+    ok &= same("to UTF-8, iconv", c, utf8, iconv_convert("UTF-8", c.iconv, src, src.size() * 3 + 1));
+
+    std::string back(utf8.size() + 1, '\0');
+    int used = 0, lossy = 0;
+    btk_native_to_encoding(back.data(), static_cast<int>(back.size()), &used, c.row, utf8.data(),
+                           static_cast<int>(utf8.size()), 0, &lossy);
+    back.resize(static_cast<size_t>(used));
+    ok &= same("from UTF-8, the text", c, back, src);
+    ok &= same("from UTF-8, ICU", c, back, icu_convert(c.icu, "UTF-8", utf8, utf8.size() + 1));
+    ok &= same("from UTF-8, iconv", c, back, iconv_convert(c.iconv, "UTF-8", utf8, utf8.size() + 1));
+
+    const std::u16string wide = wide_of(src, c.row);
+    std::u16string icu_wide(src.size() + 1, u'\0');
+    UErrorCode e = U_ZERO_ERROR;
+    UConverter* cnv = ucnv_open(c.icu, &e);
+    const int32_t n = ucnv_toUChars(cnv, icu_wide.data(), static_cast<int32_t>(icu_wide.size()), src.data(),
+                                    static_cast<int32_t>(src.size()), &e);
+    icu_wide.resize(U_FAILURE(e) ? 0 : static_cast<size_t>(n));
+    if (wide.empty() || wide != icu_wide) {
+      std::fprintf(stderr, "%s to wide: outputs differ\n", c.icu);
+      ok = false;
+    }
+    std::string narrow(wide.size() * 2 + 1, '\0');
+    used = 0;
+    btk_wide_to_encoding(narrow.data(), static_cast<int>(narrow.size()), &used, c.row, wide.data(),
+                         static_cast<int>(wide.size()), 0, &lossy);
+    narrow.resize(static_cast<size_t>(used));
+    std::string icu_narrow(wide.size() * 2 + 1, '\0');
+    e = U_ZERO_ERROR;
+    const int32_t m = ucnv_fromUChars(cnv, icu_narrow.data(), static_cast<int32_t>(icu_narrow.size()), wide.data(),
+                                      static_cast<int32_t>(wide.size()), &e);
+    icu_narrow.resize(U_FAILURE(e) ? 0 : static_cast<size_t>(m));
+    ucnv_close(cnv);
+    ok &= same("from wide, the text", c, narrow, src);
+    ok &= same("from wide, ICU", c, narrow, icu_narrow);
+  }
+  return ok;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!outputs_agree()) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

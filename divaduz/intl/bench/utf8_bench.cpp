@@ -1,9 +1,11 @@
 // UTF-8 to UTF-16 and back on 1 MB of mixed text (ASCII, Latin, CJK,
 // emoji), our converters against ICU's u_strFromUTF8 / u_strToUTF8 in one
 // run. Each pair reports bytes per second; the ratio is ICU time / ours.
+// Before timing, main checks that both give the same text each way.
 #include <benchmark/benchmark.h>
 #include <unicode/ustring.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,6 +117,43 @@ BENCHMARK(BM_ToWide_ICU)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToUtf8_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToUtf8_ICU)->Unit(benchmark::kMicrosecond);
 
+// Ours and ICU's conversions of the text, each way, compared whole.
+bool outputs_agree() {
+  const std::string& t = mixed_text();
+  const std::u16string& ours_wide = mixed_wide();
+  std::u16string icu_wide(t.size() + 1, 0);
+  int32_t used = 0;
+  UErrorCode err = U_ZERO_ERROR;
+  u_strFromUTF8(icu_wide.data(), static_cast<int32_t>(icu_wide.size()), &used, t.data(),
+                static_cast<int32_t>(t.size()), &err);
+  icu_wide.resize(static_cast<size_t>(used));
+  if (U_FAILURE(err) || ours_wide.empty() || ours_wide != icu_wide) {
+    std::fprintf(stderr, "UTF-8 to UTF-16: ours and ICU's differ\n");
+    return false;
+  }
+  std::string ours(ours_wide.size() * 3 + 1, '\0'), icu(ours_wide.size() * 3 + 1, '\0');
+  int ours_used = 0;
+  const int st = btk_wide_to_native(ours.data(), static_cast<int>(ours.size()), &ours_used, ours_wide.data(),
+                                    static_cast<int>(ours_wide.size()));
+  ours.resize(static_cast<size_t>(ours_used));
+  err = U_ZERO_ERROR;
+  u_strToUTF8(icu.data(), static_cast<int32_t>(icu.size()), &used, ours_wide.data(),
+              static_cast<int32_t>(ours_wide.size()), &err);
+  icu.resize(static_cast<size_t>(used));
+  if (st != 0 || U_FAILURE(err) || ours != icu || ours != t) {
+    std::fprintf(stderr, "UTF-16 to UTF-8: ours, ICU's and the text differ\n");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!outputs_agree()) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

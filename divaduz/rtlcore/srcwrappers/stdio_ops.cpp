@@ -2,6 +2,7 @@
 // sinks of the printing and scanning engines.
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -139,8 +140,34 @@ int op_fputws(const char16_t* s, FILE* f, btk_stream_ops*) {
 }
 
 btk_stream_ops g_default_ops = {};
-btk_stream_ops* g_records = nullptr;  // BTK_STREAM_RECORDS records from malloc
+// BTK_STREAM_RECORDS records from calloc. A record whose fread is null has
+// not been made yet: it is the default record's copy made when its stream
+// is first used, so a start touches none of the 2,050 (and the zeroed pages
+// of the array cost nothing until then).
+btk_stream_ops* g_records = nullptr;
 std::atomic<bool> g_setup_done{false};
+std::mutex g_records_fill;
+
+std::atomic_ref<decltype(btk_stream_ops::fread)> made_mark(btk_stream_ops& r) {
+  return std::atomic_ref<decltype(btk_stream_ops::fread)>(r.fread);
+}
+
+// The record of descriptor fd, made from the default record on first use.
+btk_stream_ops* record_made(int fd) {
+  btk_stream_ops& r = g_records[fd];
+  if (made_mark(r).load(std::memory_order_acquire) != nullptr) return &r;
+  std::lock_guard<std::mutex> hold(g_records_fill);
+  if (made_mark(r).load(std::memory_order_relaxed) == nullptr) {
+    // Everything after the mark first, then the mark: a reader that sees
+    // the mark sees the whole record.
+    static_assert(offsetof(btk_stream_ops, fread) == 0);
+    constexpr std::size_t mark = sizeof r.fread;
+    std::memcpy(reinterpret_cast<char*>(&r) + mark, reinterpret_cast<const char*>(&g_default_ops) + mark,
+                sizeof r - mark);
+    made_mark(r).store(g_default_ops.fread, std::memory_order_release);
+  }
+  return &r;
+}
 
 FILE* g_std[3] = {};
 
@@ -219,13 +246,15 @@ void btk_stdio_setup() {
                    op_fgetpos, op_fsetpos, op_rewind, op_fgets,  op_fgetws,   op_fputs, op_fputws,
                    op_fgetc,  op_fgetwc,   op_fputc,  op_fputwc, op_ungetc,   op_ungetwc, nullptr};
   // The array is kept for the life of the process, also across a restart of
-  // the run time; each set-up gives every stream the defaults again.
+  // the run time; each set-up gives every stream the defaults again, by
+  // unmaking the records that were made.
   if (g_records == nullptr) {
-    auto* block = static_cast<btk_stream_ops*>(std::malloc(sizeof(btk_stream_ops) * BTK_STREAM_RECORDS));
+    auto* block = static_cast<btk_stream_ops*>(std::calloc(BTK_STREAM_RECORDS, sizeof(btk_stream_ops)));
     if (block != nullptr) g_records = block - BTK_STREAM_FD_FIRST;
+  } else {
+    std::lock_guard<std::mutex> hold(g_records_fill);
+    std::memset(g_records + BTK_STREAM_FD_FIRST, 0, sizeof(btk_stream_ops) * BTK_STREAM_RECORDS);
   }
-  if (g_records != nullptr)
-    for (int fd = BTK_STREAM_FD_FIRST; fd < BTK_STREAM_FD_LIMIT; ++fd) g_records[fd] = g_default_ops;
   g_slots.get_stdin.set(get_stdin_impl);
   g_slots.get_stdout.set(get_stdout_impl);
   g_slots.get_stderr.set(get_stderr_impl);
@@ -264,7 +293,7 @@ btk_stream_ops* btk_stream_record(FILE* stream) {
     errno = EBADF;
     return nullptr;
   }
-  return &g_records[fd];
+  return record_made(fd);
 }
 
 FILE* btk_stdin() { return g_slots.get_stdin(); }

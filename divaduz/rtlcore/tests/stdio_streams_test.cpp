@@ -9,8 +9,11 @@
 
 #include "plat/crtfile.h"
 #include "rtlcore/print.h"
+#include "rtlcore/rtlcore.h"
 #include "rtlcore/stdio_ops.h"
+#include "rtlcore_internal.h"
 #include "test_support.h"
+#include "testkit/fatal.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -68,6 +71,7 @@ TEST(StdioStreams, OneStreamsRecordCanBeReplaced) {
 }
 
 std::size_t refusing_fread(void*, std::size_t, std::size_t, FILE*, btk_stream_ops*) { return 0; }
+std::size_t refusing_fwrite(const void*, std::size_t, std::size_t, FILE*, btk_stream_ops*) { return 0; }
 
 TEST(StdioStreams, StreamWithoutDescriptorHasItsOwnRecord) {
   char text[] = "memory text";
@@ -84,6 +88,52 @@ TEST(StdioStreams, StreamWithoutDescriptorHasItsOwnRecord) {
   *rec = *btk_stream_ops_default();
   EXPECT_EQ(btk_fread(buf, 1, 5, f), 5u);
   std::fclose(f);
+}
+
+bool all_zero(const btk_stream_ops& r) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&r);
+  for (std::size_t i = 0; i < sizeof r; ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
+// A stream's record is made from the default record when the stream is
+// first used, and a new start of the run time gives every stream the
+// defaults again, also the stream whose record was replaced.
+TEST(StdioStreams, RecordsAreMadeOnFirstUseAndResetByANewStart) {
+  ZVT_IN_FRESH_PROCESS({
+    ASSERT_EQ(rtlcore_acquire(), 0);
+    const zvt::TempDir dir("records");
+    const std::string path = dir.file("f");
+    FILE* tmp = std::fopen(path.c_str(), "w+");
+    ASSERT_NE(tmp, nullptr);
+    // A descriptor no stream of this process has used yet.
+    const int fd = plat::duplicate_descriptor(fileno(tmp), 900);
+    ASSERT_GE(fd, 900);
+    ASSERT_LT(fd, BTK_STREAM_FD_LIMIT);
+    FILE* f = fdopen(fd, "w+");
+    ASSERT_NE(f, nullptr);
+    btk_stream_ops* array = btk_stream_ops_array();
+    EXPECT_TRUE(all_zero(array[fd]));
+    EXPECT_TRUE(all_zero(array[fd + 1]));
+    btk_stream_ops* rec = btk_stream_record(f);
+    ASSERT_EQ(rec, array + fd);
+    EXPECT_EQ(std::memcmp(rec, btk_stream_ops_default(), sizeof *rec), 0);
+    EXPECT_TRUE(all_zero(array[fd + 1]));  // only the used stream's record is made
+    rec->fwrite = refusing_fwrite;
+    btk_fprintf(f, "%s", "lost");  // refused by the replacement
+
+    // Every use released: the run time shuts down; the next use starts it again.
+    while (rtlcore_gate.uses() > 0) rtlcore_release();
+    ASSERT_EQ(rtlcore_acquire(), 0);
+    EXPECT_EQ(btk_stream_ops_array(), array);  // the array outlives the restart
+    EXPECT_TRUE(all_zero(array[fd]));
+    EXPECT_EQ(btk_fprintf(f, "%s", "kept"), 4);
+    EXPECT_EQ(std::memcmp(btk_stream_record(f), btk_stream_ops_default(), sizeof *rec), 0);
+    std::fclose(f);
+    std::fclose(tmp);
+    EXPECT_EQ(std::filesystem::file_size(path), 4u);
+  });
 }
 
 // A descriptor past the end of the per-stream array has no record: every

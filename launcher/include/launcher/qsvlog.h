@@ -32,7 +32,8 @@
 
 /// The sink of output channel 0.
 void qsvLogSink(const char* text);
-/// Writes the block that opens every log.
+/// Writes the block that opens every log; with qsvLogSink neither logging
+/// nor echoing, only its first (empty) line, which reads the switches.
 void qsvLogBanner();
 /// True once the first message has opened the log file for this start.
 bool qsvLogIsOpen();

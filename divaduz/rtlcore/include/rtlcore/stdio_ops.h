@@ -75,11 +75,13 @@ struct btk_sink_ops {
 void btk_stdio_setup();
 
 /// The default record (module record word 6) and the per-stream array,
-/// pointing at the record of descriptor 0 (module record word 5).
+/// pointing at the record of descriptor 0 (module record word 5). A record
+/// is made, as a copy of the default record, when btk_stream_record first
+/// meets its stream; until then it is all zero.
 btk_stream_ops* btk_stream_ops_default();
 btk_stream_ops* btk_stream_ops_array();
-/// The record of a stream, or null (errno EBADF) when the stream is null or
-/// its descriptor lies outside the array.
+/// The record of a stream (made on first use), or null (errno EBADF) when
+/// the stream is null or its descriptor lies outside the array.
 btk_stream_ops* btk_stream_record(FILE* stream);
 
 /// Standard streams through their replaceable slots. A setter given null
