@@ -326,5 +326,8 @@ int main(int argc, char** argv) {
     }
     std::thread(serve, fd).detach();
   }
-  return 0;
+  // Connections still open end with the process, before any static object
+  // they use is destroyed.
+  std::fflush(nullptr);
+  _exit(0);
 }

@@ -48,6 +48,34 @@ xsocketbuf::xsocketbuf(btkStreamSocket* socket) : btkSocketStreamBuf(socket) {
   SetStreamBuf(static_cast<std::streambuf*>(this));
 }
 
+std::streambuf* xsocketbuf::TryReadArea() {
+  bool failed = false;
+  if (gptr() == egptr() && btk_socket_readable(Socket()->Handle()))
+    failed = traits_type::eq_int_type(underflow(), traits_type::eof());
+  // A peer that closed leaves nothing to read, which is no failure of the view.
+  if (failed && Socket()->Status() != BTK_SOCKET_OK) return nullptr;
+  try_view_.ViewForReading(gptr(), egptr());
+  return &try_view_;
+}
+
+void xsocketbuf::ReleaseTryRead() {
+  gbump(try_view_.Consumed());
+  try_view_.ViewForReading(nullptr, nullptr);
+}
+
+std::streambuf* xsocketbuf::TryWriteArea() {
+  if (buffer_ == nullptr && !AllocateBuffer()) return nullptr;
+  char* put_base = buffer_ + size_;
+  if (pptr() > pbase() && btk_socket_writable(Socket()->Handle()) && Drain(put_base) != 0) return nullptr;
+  try_view_.ViewForWriting(pptr(), epptr());
+  return &try_view_;
+}
+
+void xsocketbuf::ReleaseTryWrite() {
+  pbump(try_view_.Produced());
+  try_view_.ViewForWriting(nullptr, nullptr);
+}
+
 btkEvent* xsocketbuf::NewReadEvent() { return new btkEvent(new btkRdSOCKETEvent(Socket()->Handle())); }
 
 btkEvent* xsocketbuf::NewWriteEvent() { return new btkEvent(new btkWrSOCKETEvent(Socket()->Handle())); }

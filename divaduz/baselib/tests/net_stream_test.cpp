@@ -191,6 +191,35 @@ TEST_F(NetStream, ReadinessEventsFollowTheSocket) {
   EXPECT_TRUE(btkEvent::WaitOne(*readable, 10, 0));
 }
 
+TEST_F(NetStream, TryViewsNeverBlock) {
+  xsocketbuf* in = pair_.client.Buffer();
+  std::streambuf* view = in->TryReadArea();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->in_avail(), 0);  // nothing sent: an empty view at once
+  in->ReleaseTryRead();
+
+  // Bytes written into the peer's write view go out with its next flush.
+  xsocketbuf* out = pair_.peer.Buffer();
+  view = out->TryWriteArea();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->sputn("abcdef", 6), 6);
+  out->ReleaseTryWrite();
+  pair_.peer.Flush();
+
+  ASSERT_EQ(pair_.client.Socket()->Wait(btkTimeVal{10, 0}, BTK_WAIT_READ), BTK_WAIT_READY);
+  view = in->TryReadArea();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->in_avail(), 6);
+  char two[2];
+  EXPECT_EQ(view->sgetn(two, 2), 2);
+  EXPECT_EQ(std::string(two, 2), "ab");
+  in->ReleaseTryRead();
+  // The stream goes on after what the view consumed.
+  char rest[4];
+  EXPECT_EQ(pair_.client.Read(rest, 4), 4);
+  EXPECT_EQ(std::string(rest, 4), "cdef");
+}
+
 TEST_F(NetStream, CloseSendsPendingOutputAndDetaches) {
   pair_.client.PutInt(99);
   EXPECT_TRUE(btk_stream_close(&pair_.client));

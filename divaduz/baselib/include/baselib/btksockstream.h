@@ -60,10 +60,38 @@ class btkSocketStreamBuf : public btkIOStreamBuf {
   bool timed_out_ = false;
 };
 
+/// A fixed area as a stream buffer: reads take from it, writes fill it,
+/// and neither goes beyond it.
+class xtrystreambuf : public std::streambuf {
+ public:
+  void ViewForReading(char* begin, char* end) {
+    setg(begin, begin, end);
+    setp(nullptr, nullptr);
+  }
+  void ViewForWriting(char* begin, char* end) {
+    setg(nullptr, nullptr, nullptr);
+    setp(begin, end);
+  }
+  /// Bytes taken from or put into the area since it was set.
+  int Consumed() const { return static_cast<int>(gptr() - eback()); }
+  int Produced() const { return static_cast<int>(pptr() - pbase()); }
+};
+
 /// The socket buffer as a connection stream's transport.
 class xsocketbuf : public xstreambuf, public btkSocketStreamBuf {
  public:
   explicit xsocketbuf(btkStreamSocket* socket);
+
+  /// Without blocking: a fill when the socket is readable now, then a view
+  /// of the unread input (empty when there is none). What is read from the
+  /// view is consumed by ReleaseTryRead. Null when the fill failed.
+  std::streambuf* TryReadArea();
+  void ReleaseTryRead();
+  /// Without blocking: one write of the pending output when the socket is
+  /// writable now, then a view of the free output room. What is written
+  /// into the view is committed by ReleaseTryWrite. Null when the write failed.
+  std::streambuf* TryWriteArea();
+  void ReleaseTryWrite();
 
   /// New events (caller owns them) on the socket's handle.
   btkEvent* NewReadEvent();
@@ -76,6 +104,9 @@ class xsocketbuf : public xstreambuf, public btkSocketStreamBuf {
   void DoReleaseInput() override {}
   std::streambuf* DoAcquireOutput() override { return this; }
   void DoReleaseOutput() override {}
+
+ private:
+  xtrystreambuf try_view_;
 };
 
 class btkSocketStream : public btkCLStream, public btkProcess::IStream, public btkProcess::OStream {
