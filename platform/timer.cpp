@@ -49,25 +49,25 @@ class TimerObject : public PlatObject {
 
   bool arm(int64_t due, LONG period) {
     std::lock_guard<std::mutex> g(lock_);
-    itimerspec spec{};
+    itimerspec when{};
     int flags = 0;
     if (due < 0) {
-      spec.it_value = from_100ns(-due);
+      when.it_value = from_100ns(-due);
     } else {
       // An absolute time is wall-clock time; the monotonic clock would drift from it.
       int fd = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
       if (fd < 0) return false;
       replace_fd(fd);
-      spec.it_value = from_100ns(due > kFileTimeToUnix ? due - kFileTimeToUnix : 1);
+      when.it_value = from_100ns(due > kFileTimeToUnix ? due - kFileTimeToUnix : 1);
       flags = TFD_TIMER_ABSTIME;
     }
     // A zero it_value would disarm the timer: due now means due in 1 ns.
-    if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) spec.it_value.tv_nsec = 1;
-    if (period > 0) spec.it_interval = from_100ns(int64_t{period} * 10000);
+    if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
+    if (period > 0) when.it_interval = from_100ns(int64_t{period} * 10000);
     uint64_t stale;
     while (read(fd_, &stale, sizeof stale) > 0) {
     }
-    return timerfd_settime(fd_, flags, &spec, nullptr) == 0;
+    return timerfd_settime(fd_, flags, &when, nullptr) == 0;
   }
 
  private:

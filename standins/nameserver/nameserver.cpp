@@ -127,10 +127,10 @@ bool matches(const Record& record, const Entries& pattern) {
   return true;
 }
 
-void set_knob(const std::string& spec) {
-  const size_t eq = spec.find('=');
-  const std::string name = spec.substr(0, eq);
-  const int value = eq == std::string::npos ? 1 : std::atoi(spec.c_str() + eq + 1);
+void set_knob(const std::string& setting) {
+  const size_t eq = setting.find('=');
+  const std::string name = setting.substr(0, eq);
+  const int value = eq == std::string::npos ? 1 : std::atoi(setting.c_str() + eq + 1);
   std::lock_guard<std::mutex> g(g_lock);
   if (name == "status") g_knobs.status = value;
   else if (name == "close-after-header") g_knobs.close_after_header = value != 0;
@@ -154,10 +154,10 @@ bool serve_one(int fd) {
     knobs = g_knobs;
   }
   if (request == 126) {
-    std::string spec;
-    if (!read_counted(fd, spec)) return false;
-    log_line("knob " + spec);
-    set_knob(spec);
+    std::string setting;
+    if (!read_counted(fd, setting)) return false;
+    log_line("knob " + setting);
+    set_knob(setting);
     return send_all(fd, std::string(1, '\0')) && !g_quit;
   }
   std::ostringstream line;

@@ -248,12 +248,12 @@ class NmsServer : public RunTime {
   }
 
   // A fault knob of the server, over a connection of its own.
-  static void Knob(const char* spec) {
+  static void Knob(const char* setting) {
     btkSocketStream s;
     ASSERT_TRUE(s.Connect(btkNetAddress(port_, "127.0.0.1"), btkTimeVal{10, 0}));
     const char header[5] = {64, 0, 0, 0, 126};
     s.Write(header, 5);
-    s.PutString(btkString(spec));
+    s.PutString(btkString(setting));
     s.Flush();
     char status = 1;
     EXPECT_EQ(s.Read(&status, 1), 1);
