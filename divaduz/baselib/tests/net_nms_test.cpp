@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "baselib/btknms.h"
+#include "baselib/sysinfo.h"
 #include "net_support.h"
 #include "plat/process.h"
 #include "testkit/child.h"
