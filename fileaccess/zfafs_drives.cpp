@@ -155,6 +155,7 @@ bool last_write(const char* path, int64_t* out) {
 }  // namespace
 
 int zfa_removable_media_type(char letter) {
+  letter = upper(letter);
   WCHAR root[4] = {static_cast<WCHAR>(letter), u':', u'\\', 0};
   if (btk_GetDriveTypeW(root) != DRIVE_REMOVABLE) return 0;
   return 11;  // no device can be asked for its media
@@ -162,6 +163,7 @@ int zfa_removable_media_type(char letter) {
 
 int zfa_get_drive_info(char letter, ZfaDriveInfo* record, int full) {
   if (record == nullptr || !is_letter(letter)) return ZFA_ERR_NO_LOCATION;
+  letter = upper(letter);
   WCHAR root[4] = {static_cast<WCHAR>(letter), u':', u'\\', 0};
   WCHAR device[3] = {static_cast<WCHAR>(letter), u':', 0};
   return fill_info(root, device, letter, record, full);
@@ -186,9 +188,9 @@ int zfa_list_drives(ZfaDriveInfo** list) {
     if (!(mask & (1u << i)) || (hidden & (1u << i))) continue;
     ZfaDriveInfo info;
     if (zfa_get_drive_info(static_cast<char>('A' + i), &info, 0) == ZFA_OK && *list != nullptr)
-      *list = static_cast<ZfaDriveInfo*>(xar_append(*list, 1, &info));
+      xar_append(list, 1, &info);
   }
-  return *list != nullptr ? xar_count(*list) : 0;
+  return *list != nullptr ? xar_count(list) : 0;
 }
 
 const ZfaDriveRecord* zfafs_drive_record(char letter) {

@@ -466,28 +466,30 @@ int fs_ungetc(Zfa* z, ZfaStream* s, int c) {
 
 // ---- files ------------------------------------------------------------------
 
-bool wide_file_name(Zfa* z, WCHAR* wide, bool strip_separator) {
+bool wide_file_name(Zfa* z, WCHAR* wide, bool strip_separator, bool full = false) {
   char name[N];
-  if (zfa_get_file_name(z, kFileNameMask, name) != ZFA_OK) return false;
+  if (!build_path(z, full, name)) return false;
   size_t len = std::strlen(name);
   if (strip_separator && len > 1 && zfa_is_sep(name[len - 1]) && !zfa_is_sep(name[len - 2]) && name[len - 2] != ':')
     name[len - 1] = '\0';
   return to_wide(name, wide);
 }
 
+template <bool Full>
 int fs_get_size(Zfa* z, void* out_p) {
   auto* out = static_cast<int*>(out_p);
   WCHAR wide[N];
-  if (out == nullptr || !wide_file_name(z, wide, true)) return ZFA_ERR_INVALID;
+  if (out == nullptr || !wide_file_name(z, wide, true, Full)) return ZFA_ERR_INVALID;
   btk_stat_t data{};
   if (btk_wstat(wide, &data) != 0) return ZFA_ERR_NOT_PERMITTED;
   *out = static_cast<int>(data.size);
   return ZFA_OK;
 }
 
+template <bool Full>
 int fs_chmod(Zfa* z, int mode) {
   WCHAR wide[N];
-  if (!wide_file_name(z, wide, true)) return ZFA_ERR_INVALID;
+  if (!wide_file_name(z, wide, true, Full)) return ZFA_ERR_INVALID;
   DWORD attributes = (mode & 0x92) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
   return btk_SetFileAttributesW(wide, attributes) ? ZFA_OK : ZFA_ERR_FAIL;
 }
@@ -799,7 +801,7 @@ void list_drives(DirListing* out) {
     out->names.push_back(std::string(1, drives[i].letter) + ":\\");
     out->attributes.push_back(FILE_ATTRIBUTE_DIRECTORY);
   }
-  if (drives != nullptr) xar_free(drives);
+  if (drives != nullptr) xar_free(&drives);
 }
 
 bool is_drives(Zfa* z) { return comp_len(z, ZFA_LOC2) == 1 && comp_ptr(z, ZFA_LOC2)[0] == '/'; }
@@ -1134,9 +1136,9 @@ void register_std_filesystem() {
   REG(T, ZfaGetFileTime, fs_get_file_time<false>);
   REG(T, ZfaSetFileMTime, fs_set_mtime);
   REG(T, ZfaGetMode, fs_get_mode<false>);
-  REG(T, ZfaGetFileSize, fs_get_size);
+  REG(T, ZfaGetFileSize, fs_get_size<false>);
   REG(T, ZfaGetOwners, fs_get_owners<false>);
-  REG(T, ZfaChmod, fs_chmod);
+  REG(T, ZfaChmod, fs_chmod<false>);
   REG(T, ZfaChown, fs_chown<false>);
   REG(T, ZfaGetAvailBlocks, fs_avail_blocks);
   REG(T, ZfaMakeHidden, fs_make_hidden);
@@ -1185,9 +1187,9 @@ void register_unc() {
   REG(T, ZfaAccess, unc_access);
   REG(T, ZfaGetFileTime, fs_get_file_time<true>);
   REG(T, ZfaGetMode, fs_get_mode<true>);
-  REG(T, ZfaGetFileSize, fs_get_size);
+  REG(T, ZfaGetFileSize, fs_get_size<true>);
   REG(T, ZfaGetOwners, fs_get_owners<true>);
-  REG(T, ZfaChmod, fs_chmod);
+  REG(T, ZfaChmod, fs_chmod<true>);
   REG(T, ZfaChown, fs_chown<true>);
   REG(T, ZfaDirOpen, fs_dir_open<true>);
   REG(T, ZfaMoveDir, fs_move_dir<true>);
