@@ -863,8 +863,8 @@ int fs_dir_read_next(Zfa* dir, ZfaStream* s, void* entry_p, void* filter_p, void
     if (!listing->sizes.empty()) {
       void** slot = zel_attachment_slot(&entry->attachments, details_kind(), 1);
       if (slot != nullptr) {
-        delete static_cast<EntryDetails*>(*slot);
-        *slot = new EntryDetails{listing->sizes[index], listing->times[index]};
+        if (*slot == nullptr) *slot = new EntryDetails{};
+        *static_cast<EntryDetails*>(*slot) = {listing->sizes[index], listing->times[index]};
       }
     }
     if (attributes & FILE_ATTRIBUTE_HIDDEN) entry->flags |= ZFA_F_HIDDEN;

@@ -1,7 +1,6 @@
 // The standard file-system, network and standard-stream location types:
 // their method tables, names, stream and file methods, listings, access
 // checks, owners, drives and the age test of the directory cache.
-#include <unistd.h>
 
 #include <atomic>
 #include <ctime>
@@ -343,7 +342,7 @@ TEST(ZfaFsFiles, OwnersReadAndGivenAway) {
   EXPECT_STREQ(second, owner);
   EXPECT_EQ(zfa_get_owners(dir.file("missing").c_str(), owner, nullptr, nullptr), 1);
   EXPECT_EQ(zfa_chown(dir.file("f").c_str(), "no-such-user-zv", "nogroup"), 1);
-  if (geteuid() != 0) GTEST_SKIP() << "giving a file away needs root";
+  if (sh("id -u") != "0") GTEST_SKIP() << "giving a file away needs root";
   ASSERT_EQ(method<PLM_CALL_FPP>(z, ZfaChown, static_cast<void*>(const_cast<char*>("nobody")),
                                  static_cast<void*>(const_cast<char*>("nogroup"))),
             ZFA_OK);
@@ -630,6 +629,37 @@ TEST(ZfaStdioType, StreamsAndTheOneEntryDirectory) {
                                     static_cast<void*>(nullptr), static_cast<void*>(nullptr), 0),
             ZFA_EOF);
   EXPECT_EQ(method<PLM_CALL_FL>(out.z, ZfaDirClose, out.s()), ZFA_OK);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZfaLocTypes, DriveLettersOfNames) {
+  struct Letter {
+    char c;
+    int number;
+  };
+  for (const Letter& l : {Letter{'A', 1}, Letter{'z', 26}, Letter{'c', 3}, Letter{'1', -1}, Letter{'[', -1}})
+    EXPECT_EQ(zfafs_drive_number(l.c), l.number) << l.c;
+  WinStyle style;
+  ZfaHolder c_dir(zfa_new_from_name_exact("c:/work/"));
+  ZfaHolder bare(zfa_new_from_name_exact("/work/"));
+  struct Case {
+    const char* text;
+    Zfa* reference;
+    int done;
+    const char* after;
+  };
+  const std::string long_text = "/" + std::string(257, 'x');
+  for (const Case& c : {Case{"/x", c_dir.z, 1, "c:/x"}, Case{"\\x", c_dir.z, 1, "c:\\x"},
+                        Case{"//srv/x", c_dir.z, 0, "//srv/x"}, Case{"x", c_dir.z, 0, "x"},
+                        Case{"/x", bare.z, 0, "/x"}, Case{long_text.c_str(), c_dir.z, 0, long_text.c_str()}}) {
+    char buffer[ZFA_NAME_SIZE];
+    std::snprintf(buffer, sizeof buffer, "%s", c.text);
+    EXPECT_EQ(zfafs_add_current_drive(buffer, c.reference), c.done) << c.text;
+    EXPECT_STREQ(buffer, c.after);
+  }
 }
 
 }  // namespace
