@@ -587,10 +587,11 @@ TEST(ZfaAccessChecks, WriteProbeTouchesNothingThatWasThere) {
   dir.write("write.acc.937", "and me");
   const std::string before = sh("stat -c '%X %Y' '" + dir.path() + "'");
   EXPECT_EQ(zfafs_write_probe(dir.path().c_str()), 1);
+  // Times first: listing the directory below reads it.
+  EXPECT_EQ(sh("stat -c '%X %Y' '" + dir.path() + "'"), before);
   EXPECT_EQ(read_bytes(dir.file("write.acc")), "keep me");
   EXPECT_EQ(read_bytes(dir.file("write.acc.937")), "and me");
   EXPECT_EQ(sh("ls -A '" + dir.path() + "' | wc -l"), "2");
-  EXPECT_EQ(sh("stat -c '%X %Y' '" + dir.path() + "'"), before);
   EXPECT_EQ(zfafs_write_probe(dir.file("missing").c_str()), 0);
 }
 
