@@ -186,7 +186,7 @@ void zfa_add_dir_to_cache(const char* path_text, Zfa* dir, int open_status) {
   e.directory = copy;
   e.state = open_status == ZFA_DIR_CACHED_AUTO ? ZFA_DIR_CACHED_AUTO : ZFA_CACHE_VALID;
   e.last_used = 0;
-  e.write_access = 0;
+  e.write_access = -1;  // not probed yet
   g_index[path] = slot;
   if (tracing()) {
     for (const auto& [p, s] : g_index) stdio_redirect_printf("%s\n", p.c_str());
@@ -310,6 +310,20 @@ void zfa_dir_cache_invalidate_obj(Zfa* z, int self) {
 }
 
 bool zfa_dir_cache_tracing() { return tracing(); }
+
+int zfa_dir_cache_write_word(const char* path_text, int* word) {
+  CacheLock lock;
+  auto it = path_text != nullptr ? g_index.find(path_text) : g_index.end();
+  if (it == g_index.end()) return 0;
+  if (word != nullptr) *word = g_entries[static_cast<size_t>(it->second)].write_access;
+  return 1;
+}
+
+void zfa_dir_cache_set_write_word(const char* path_text, int word) {
+  CacheLock lock;
+  auto it = path_text != nullptr ? g_index.find(path_text) : g_index.end();
+  if (it != g_index.end()) g_entries[static_cast<size_t>(it->second)].write_access = word;
+}
 
 int zfa_dir_cache_give_back(const char* path_text, Zfa* reader) {
   (void)reader;

@@ -1,5 +1,5 @@
 // Directories and directory searches over opendir/readdir, the drive and
-// volume queries of a single-root system over statfs/statvfs and
+// volume queries of mount points over statfs/statvfs and
 // /proc/self/mountinfo, and GetComputerNameW.
 #include "plat/dir.h"
 
@@ -27,6 +27,7 @@
 #include "plat/handle.h"
 #include "plat/sysinfo.h"
 #include "plat/text.h"
+#include "volume_internal.h"
 
 // ---- Directories ------------------------------------------------------------
 
@@ -275,39 +276,25 @@ BOOL FindClose(HANDLE find) {
 
 namespace {
 
+// A mount point names a volume; "/" is one of them.
 bool is_root(const std::optional<std::string>& path) {
-  if (!path) return false;
-  if (path->empty()) return false;
-  return path->find_first_not_of('/') == std::string::npos;
+  if (!path || path->empty()) return false;
+  return plat_mount_at(*path).has_value();
 }
 
-// The root's mount from /proc/self/mountinfo (the last one over "/" is the
-// one in force): file-system type and source.
-bool root_mount(std::string& fs_type, std::string& source) {
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  bool found = false;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, devno, root, mount_point, word;
-    if (!(fields >> id >> parent >> devno >> root >> mount_point)) continue;
-    if (mount_point != "/") continue;
-    while (fields >> word && word != "-") {
-    }
-    std::string type, src;
-    if (fields >> type >> src) {
-      fs_type = type;
-      source = src;
-      found = true;
-    }
-  }
-  return found;
+// The file-system type and source of the mount at a mount point.
+bool root_mount(const std::string& root, std::string& fs_type, std::string& source) {
+  std::optional<PlatMount> m = plat_mount_at(root);
+  if (!m) return false;
+  fs_type = m->fs_type;
+  source = m->source;
+  return true;
 }
 
-// The label /dev/disk/by-label gives the device that holds "/", "" when none.
-std::string root_label() {
+// The label /dev/disk/by-label gives the device that holds the volume, "" when none.
+std::string root_label(const std::string& volume) {
   struct stat root;
-  if (stat("/", &root) != 0) return "";
+  if (stat(volume.c_str(), &root) != 0) return "";
   DIR* d = opendir("/dev/disk/by-label");
   if (d == nullptr) return "";
   std::string label;
@@ -335,17 +322,9 @@ std::string root_label() {
 UINT drive_type(const std::optional<std::string>& root) {
   if (!is_root(root)) return DRIVE_NO_ROOT_DIR;
   struct statfs fs;
-  if (statfs("/", &fs) != 0) return DRIVE_UNKNOWN;
+  if (statfs(root->c_str(), &fs) != 0) return DRIVE_UNKNOWN;
+  if (plat_fs_is_remote(static_cast<unsigned long>(fs.f_type))) return DRIVE_REMOTE;
   switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0x6969:      // NFS
-    case 0x517B:      // SMB
-    case 0xFF534D42:  // CIFS
-    case 0xFE534D42:  // SMB2
-    case 0x73757245:  // Coda
-    case 0x5346414F:  // AFS
-    case 0x00C36400:  // Ceph
-    case 0x01021997:  // 9P
-      return DRIVE_REMOTE;
     case 0x01021994:  // tmpfs
     case 0x858458F6:  // ramfs
       return DRIVE_RAMDISK;
@@ -374,10 +353,10 @@ BOOL volume_information(const std::optional<std::string>& root, Ch* name, DWORD 
   if (!root) return FALSE;
   if (!is_root(root)) return plat_fail(ERROR_DIR_NOT_ROOT);
   struct statvfs vfs;
-  if (statvfs("/", &vfs) != 0) return plat_fail_errno();
+  if (statvfs(root->c_str(), &vfs) != 0) return plat_fail_errno();
   std::string type, source;
-  if (!root_mount(type, source)) type = "unknown";
-  std::string label = name != nullptr ? root_label() : std::string();
+  if (!root_mount(*root, type, source)) type = "unknown";
+  std::string label = name != nullptr ? root_label(*root) : std::string();
   auto convert = [](const std::string& s) {
     if constexpr (sizeof(Ch) == 1)
       return s;
@@ -388,7 +367,7 @@ BOOL volume_information(const std::optional<std::string>& root, Ch* name, DWORD 
   if (serial != nullptr) {
     struct stat st;
     DWORD id = static_cast<DWORD>(vfs.f_fsid ^ (vfs.f_fsid >> 32));
-    if (id == 0 && stat("/", &st) == 0) id = static_cast<DWORD>(st.st_dev);
+    if (id == 0 && stat(root->c_str(), &st) == 0) id = static_cast<DWORD>(st.st_dev);
     *serial = id;
   }
   if (max_component != nullptr) *max_component = static_cast<DWORD>(vfs.f_namemax);

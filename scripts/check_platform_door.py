@@ -20,6 +20,9 @@ EXCEPTIONS = {
     "demo/qrun.cpp":
         "the demo's stand-in for the CAD program: a separate program that "
         "links none of our libraries, so it reads its settings itself",
+    "fileaccess/bench/bench_dir.cpp":
+        "a benchmark's competitor: the directory calls the layer is "
+        "measured against",
 }
 # Folders allowed through, each with its reason.
 EXCEPTION_DIRS = {

@@ -339,12 +339,18 @@ TEST(ZfaName, WindowsStyleClaims) {
   EXPECT_EQ(location(scratch, ZfaGetNeutralLocation), "zfafs:drives");
   zfa_free_zel_file(&scratch);
 
-  ZfaHolder share(zfa_new_from_name_exact("\\\\srv\\c$\\x\\y.prt"));
-  ASSERT_NE(share.z, nullptr);
+  // An administrative share, as the file-system type reads it (the
+  // network type, tried first, takes such names as server and share).
+  Zfa* share = nullptr;
+  zfa_alloc_zel_file(&share);
+  EXPECT_EQ(zfa_claim_location("\\\\srv\\c$\\x\\y.prt", share, &consumed, ZfaStdFilesystem), ZFA_OK);
   EXPECT_EQ(comp_str(share, ZFA_LOC1), "srv");
   EXPECT_EQ(comp_str(share, ZFA_LOC2), "c");
   EXPECT_EQ(location(share, ZfaGetLocationString).rfind("\\\\srv\\c$\\", 0), 0u);
-  EXPECT_EQ(zfa_new_from_name_exact("\\\\srv\\cx\\y"), nullptr);
+  zfa_free_zel_file(&share);
+  zfa_alloc_zel_file(&share);
+  EXPECT_EQ(zfa_claim_location("\\\\srv\\cx\\y", share, &consumed, ZfaStdFilesystem), ZFA_ERR_BAD_NAME);
+  zfa_free_zel_file(&share);
 
   ZfaHolder host(zfa_new_from_name_exact("srv:/d/a.txt"));
   EXPECT_EQ(comp_str(host, ZFA_LOC1), "srv");

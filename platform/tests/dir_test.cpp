@@ -252,7 +252,8 @@ TEST(Directory, DrivesAndVolumesOfASingleRoot) {
   EXPECT_EQ(GetDriveTypeW(nullptr), expected);
   EXPECT_EQ(GetDriveTypeA("/"), expected);
   EXPECT_EQ(GetDriveTypeW(u"C:\\"), DRIVE_NO_ROOT_DIR);
-  EXPECT_EQ(GetDriveTypeW(u"/tmp"), DRIVE_NO_ROOT_DIR);
+  Scratch plain;  // a directory that is no mount point
+  EXPECT_EQ(GetDriveTypeW(plain.wpath("").c_str()), DRIVE_NO_ROOT_DIR);
 
   WCHAR label[64], type[32];
   DWORD serial = 0, longest = 0, flags = 0;
@@ -265,7 +266,7 @@ TEST(Directory, DrivesAndVolumesOfASingleRoot) {
   WCHAR tiny[1];
   EXPECT_FALSE(GetVolumeInformationW(nullptr, nullptr, 0, nullptr, nullptr, nullptr, tiny, 1));
   EXPECT_EQ(GetLastError(), ERROR_BAD_LENGTH);
-  EXPECT_FALSE(GetVolumeInformationW(u"/tmp", nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0));
+  EXPECT_FALSE(GetVolumeInformationW(plain.wpath("").c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0));
   EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_ROOT);
   char narrow_type[32];
   ASSERT_TRUE(GetVolumeInformationA(nullptr, nullptr, 0, nullptr, nullptr, nullptr, narrow_type, 32));

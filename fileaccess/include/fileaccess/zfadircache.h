@@ -36,5 +36,10 @@ void zfa_dir_cache_invalidate_path(const char* path);
 /// Drops the entry of a file's directory, or of a directory's parent (and,
 /// with self, of the directory itself).
 void zfa_dir_cache_invalidate_obj(Zfa* z, int self);
+/// The write-access word of a cached directory (-1 not probed, 0 no, 1
+/// yes): 1 with it in *word, 0 when the directory is not cached.
+int zfa_dir_cache_write_word(const char* path, int* word);
+/// Keeps a probe's answer in the directory's entry, when it has one.
+void zfa_dir_cache_set_write_word(const char* path, int word);
 /// The number of entries in use (for tests and traces).
 int zfa_dir_cache_count();

@@ -1,9 +1,9 @@
 // Directories, directory searches, the drive and volume queries and the
 // machine's name in wide text.
 //
-// This is a single-root system: "/" is the only volume root and there are
-// no drive letters, so GetLogicalDrives reports no lettered drive and a
-// "X:\\" root names nothing.
+// There are no drive letters: GetLogicalDrives reports no lettered drive
+// and a "X:\\" root names nothing. Volumes are mount points ("/" among
+// them); plat/volume.h finds the one that holds a path.
 #pragma once
 
 #include "plat/types.h"
@@ -95,17 +95,16 @@ BOOL FindClose(HANDLE find);
 /// 0 with the last error ERROR_SUCCESS: there are no lettered drives. Does
 /// not count "/" as one.
 DWORD GetLogicalDrives();
-/// For "/" (or null, the root of the working directory): DRIVE_REMOTE for
+/// For a mount point ("/", "/dev/shm/", ...; null is "/"): DRIVE_REMOTE for
 /// network file systems, DRIVE_RAMDISK for memory ones, DRIVE_CDROM for disc
-/// ones, else DRIVE_FIXED. Every other path is DRIVE_NO_ROOT_DIR (mount
-/// points are not taken for roots).
+/// ones, else DRIVE_FIXED. Every other path is DRIVE_NO_ROOT_DIR.
 UINT GetDriveTypeW(LPCWSTR root);
 UINT GetDriveTypeA(LPCSTR root);
-/// Volume facts of "/" (or null): the label the system gives the root's
+/// Volume facts of a mount point (null: "/"): the label the system gives its
 /// device under /dev/disk/by-label (else empty), a serial number from the
 /// file-system id, the longest name, case-sensitive flags, and the file
-/// system's own type name ("ext4", "xfs", "overlay" ...). Any other root
-/// gives ERROR_DIR_NOT_ROOT; a buffer too small for its text
+/// system's own type name ("ext4", "xfs", "overlay" ...). A path that is no
+/// mount point gives ERROR_DIR_NOT_ROOT; a buffer too small for its text
 /// ERROR_BAD_LENGTH. Does not report quotas, compression or encryption.
 BOOL GetVolumeInformationW(LPCWSTR root, LPWSTR name, DWORD name_size, LPDWORD serial,
                            LPDWORD max_component, LPDWORD fs_flags, LPWSTR fs_name, DWORD fs_name_size);

@@ -1,0 +1,47 @@
+// Versions, types, family names, temporary names and neutral data of file
+// objects.
+#pragma once
+
+#include <cstdint>
+
+#include "fileaccess/zfa.h"
+
+/// Changes the type but keeps the extension: both types must have the same
+/// extension ("extension mismatch" and 1 otherwise). 11 invalid.
+int zfa_put_obj_type_keep_ext(Zfa* z, int type);
+
+/// The version of a kind (0 own, 1 highest, 2 next new) found and stored in
+/// the object; 2 when kind 1 finds no file.
+int zfa_find_version(Zfa* z, int kind, int* out);
+int zfa_find_highest_version(Zfa* z, int* out);
+int zfa_find_next_version(Zfa* z, int* out);
+/// Every existing version of the file (0 for the file without one), lowest
+/// first, as a new extensible int array in *out: the count, -1 on failure.
+int zfa_get_versions(Zfa* z, int** out);
+/// Makes the object name an existing file: no version becomes the highest,
+/// -n the n-th newest. 0, or 2 when nothing fitting exists.
+int zfa_resolve_version(Zfa* z);
+/// Orders objects: null first, then location type, then name text (exact
+/// on case-sensitive locations, case-blind otherwise), then, when asked and
+/// the location keeps versions, the version.
+int zfa_compare(Zfa* a, Zfa* b, int with_versions);
+
+/// Splits the name field "instance<generic>": name_or_generic gets the
+/// generic (or the whole name), instance the instance ("" for none); 260
+/// bytes each. 9 invalid or null outs.
+int zfa_get_family_parts(Zfa* z, char* name_or_generic, char* instance);
+
+/// Gives the object a new temporary name of the type, in its own directory
+/// when that is writable, else in the temporary directory: '.' and the
+/// type's extension in lower case, or a trailing '/' for a directory. 11
+/// invalid, 1 when no name could be made.
+int zfa_make_temp_name(Zfa* z, int type);
+
+/// Neutral data that a host hangs on an object. The object owns a copy.
+int zfa_set_nd_record(Zfa* z, int32_t identifier, const void* data, int32_t size);
+/// 0 with the record's count of instantiators (none here), identifier and
+/// data (owned by the object); 2 without a record; 11 invalid.
+int zfa_get_nd_record(Zfa* z, int* count, void** list, int32_t* identifier, const void** data);
+/// Moves the record from one object to another, releasing the one the
+/// target had. 11 invalid, 2 when from has none.
+int zfa_move_nd_record(Zfa* from, Zfa* to);

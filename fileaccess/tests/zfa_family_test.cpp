@@ -1,0 +1,179 @@
+// Versions found in directories, kept extensions, family names, temporary
+// names and neutral-data records of file objects.
+#include <algorithm>
+
+#include "fa_test_support.h"
+#include "fileaccess/zfafamily.h"
+#include "fileaccess/zfaname.h"
+#include "fileaccess/zfascan.h"
+#include "fileaccess/zfavers.h"
+#include "rtlcore/xar.h"
+#include "testkit/tempdir.h"
+
+namespace {
+
+constexpr int kPart = 2;
+constexpr int kDrawing = 4;
+
+TEST(ZfaVersions, FoundFromTheDirectory) {
+  struct Case {
+    std::vector<const char*> files;
+    int highest_status;
+    int highest;  // when found
+    int next;
+    std::vector<int> all;
+  };
+  const Case cases[] = {
+      {{"a.prt.1", "a.prt.3", "b.prt.9"}, ZFA_OK, 3, 4, {1, 3}},
+      {{"a.prt"}, ZFA_OK, 0, 2, {0}},
+      {{"b.prt.2"}, ZFA_ERR_ABSENT, 0, 1, {}},
+      {{"a.prt", "a.prt.2", "a.prt.x", "a.prt.02"}, ZFA_OK, 2, 3, {0, 2}},
+  };
+  for (const Case& c : cases) {
+    zvt::TempDir dir;
+    for (const char* f : c.files) dir.write(f, "x");
+    const std::string path = dir.file("a.prt");
+    std::string label = c.files.front();
+    ZfaHolder z(zfa_new_from_name_exact(path.c_str()));
+    ASSERT_NE(z.z, nullptr);
+    int version = -7;
+    EXPECT_EQ(zfa_find_highest_version(z, &version), c.highest_status) << label;
+    if (c.highest_status == ZFA_OK) {
+      EXPECT_EQ(version, c.highest) << label;
+      EXPECT_EQ(zfa_get_version(z), c.highest) << label;
+    }
+    EXPECT_EQ(zfa_find_next_version(z, &version), ZFA_OK) << label;
+    EXPECT_EQ(version, c.next) << label;
+    int* all = nullptr;
+    int count = zfa_get_versions(z, &all);
+    ASSERT_EQ(count, static_cast<int>(c.all.size())) << label;
+    EXPECT_TRUE(std::equal(c.all.begin(), c.all.end(), all)) << label;
+    xar_free(&all);
+  }
+}
+
+TEST(ZfaVersions, ResolvedToAnExistingFile) {
+  zvt::TempDir dir;
+  for (const char* f : {"a.prt.1", "a.prt.4", "a.prt.6", "u.prt"}) dir.write(f, "x");
+  struct Case {
+    const char* name;
+    int version;
+    int status;
+    int resolved;
+  };
+  for (const Case& c : {Case{"a.prt", 0, ZFA_OK, 6}, Case{"a.prt", -1, ZFA_OK, 6}, Case{"a.prt", -3, ZFA_OK, 1},
+                        Case{"a.prt", -4, ZFA_ERR_ABSENT, -4}, Case{"a.prt", 4, ZFA_OK, 4},
+                        Case{"a.prt", 5, ZFA_ERR_ABSENT, 5}, Case{"u.prt", 1, ZFA_OK, 0},
+                        Case{"none.prt", 0, ZFA_ERR_ABSENT, 0}}) {
+    ZfaHolder z(zfa_new_from_name_exact(dir.file(c.name).c_str()));
+    zfa_set_version(z, c.version);
+    EXPECT_EQ(zfa_resolve_version(z), c.status) << c.name << " " << c.version;
+    EXPECT_EQ(zfa_get_version(z), c.resolved) << c.name << " " << c.version;
+  }
+}
+
+TEST(ZfaVersions, MergedListingKeepsTheHighestOfEachName) {
+  zvt::TempDir dir;
+  for (const char* f : {"a.prt.1", "a.prt.3", "a.prt.2", "b.prt.5", "b.prt.1"}) dir.write(f, "x");
+  ZfaHolder d(zfa_new_from_dir_name(dir.path().c_str()));
+  int count = 0;
+  Zfa** list = nullptr;
+  ASSERT_EQ(zfa_scandir_pattern(d, ZFA_SCAN_FILES | ZFA_SCAN_SORT | ZFA_SCAN_MERGE_HIGHEST | ZFA_SCAN_CALLER_OWNS,
+                                u"*.prt", &count, &list, 1),
+            ZFA_OK);
+  std::vector<std::string> seen;
+  for (int i = 0; i < count; ++i) seen.push_back(comp_str(list[i], ZFA_NAME) + "." + std::to_string(list[i]->version));
+  zfa_free_list(&list);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a.3", "b.5"}));
+}
+
+TEST(ZfaVersions, ComparedByLocationNameAndVersion) {
+  ZfaHolder a1(zfa_new_from_name_exact("/w/a.prt.1"));
+  ZfaHolder a3(zfa_new_from_name_exact("/w/a.prt.3"));
+  ZfaHolder b1(zfa_new_from_name_exact("/w/b.prt.1"));
+  ZfaHolder upper(zfa_new_from_name_exact("/w/A.prt.1"));
+  EXPECT_EQ(zfa_compare(a1, a3, 0), 0);
+  EXPECT_LT(zfa_compare(a1, a3, 1), 0);
+  EXPECT_LT(zfa_compare(a3, b1, 1), 0);
+  EXPECT_NE(zfa_compare(a1, upper, 0), 0);  // the file system tells case apart
+  EXPECT_LT(zfa_compare(nullptr, a1, 0), 0);
+}
+
+TEST(ZfaTypes, KeptExtensionsMustAgree) {
+  struct Case {
+    const char* name;
+    int type;
+    int status;
+  };
+  for (const Case& c : {Case{"/w/a.drw", kPart, ZFA_ERR_FAIL}, Case{"/w/a.prt", kPart, ZFA_OK},
+                        Case{"/w/a.prt", 10030, ZFA_OK}}) {
+    ZfaHolder z(zfa_new_from_name_exact(c.name));
+    const int before = zfa_get_obj_type(z);
+    EXPECT_EQ(zfa_put_obj_type_keep_ext(z, c.type), c.status) << c.name;
+    EXPECT_EQ(zfa_get_obj_type(z), c.status == ZFA_OK ? c.type : before) << c.name;
+    EXPECT_EQ(comp_str(z, ZFA_EXT), std::string(c.name).substr(std::string(c.name).size() - 3)) << c.name;
+  }
+}
+
+TEST(ZfaFamily, InstanceNamesSplit) {
+  struct Case {
+    const char* name;
+    const char* generic;
+    const char* instance;
+  };
+  for (const Case& c : {Case{"/w/bolt<screw>.prt", "screw", "bolt"}, Case{"/w/bolt<screw>x.prt", "bolt<screw>x", ""},
+                        Case{"/w/plain.prt", "plain", ""}}) {
+    ZfaHolder z(zfa_new_from_name_exact(c.name));
+    ASSERT_NE(z.z, nullptr) << c.name;
+    char generic[ZFA_NAME_SIZE], instance[ZFA_NAME_SIZE];
+    EXPECT_EQ(zfa_get_family_parts(z, generic, instance), ZFA_OK) << c.name;
+    EXPECT_STREQ(generic, c.generic) << c.name;
+    EXPECT_STREQ(instance, c.instance) << c.name;
+  }
+  ZfaHolder z(zfa_new_from_name_exact("/w/a.prt"));
+  char out[ZFA_NAME_SIZE];
+  EXPECT_EQ(zfa_get_family_parts(z, out, nullptr), ZFA_ERR_BAD_NAME);
+}
+
+TEST(ZfaTemporary, NamesInTheObjectsOwnDirectory) {
+  zvt::TempDir dir;
+  ZfaHolder z(zfa_new_from_name_exact(dir.file("model.prt").c_str()));
+  ASSERT_EQ(zfa_make_temp_name(z, kDrawing), ZFA_OK);
+  char name[ZFA_NAME_SIZE];
+  zfa_get_full_name(z, name);
+  std::string text = name;
+  EXPECT_EQ(text.rfind(dir.path() + "/", 0), 0u) << text;
+  EXPECT_EQ(comp_str(z, ZFA_EXT), "drw");
+  EXPECT_EQ(zfa_get_obj_type(z), kDrawing);
+  EXPECT_FALSE(file_exists(text));
+
+  ZfaHolder d(zfa_new_from_name_exact(dir.file("model.prt").c_str()));
+  ASSERT_EQ(zfa_make_temp_name(d, ZFA_TYPE_DIR), ZFA_OK);
+  EXPECT_EQ(zfa_get_obj_type(d), ZFA_TYPE_DIR);
+  zfa_get_full_name(d, name);
+  EXPECT_EQ(std::string(name).rfind(dir.path() + "/", 0), 0u) << name;
+  EXPECT_EQ(std::string(name).back(), '/');
+}
+
+TEST(ZfaNeutralData, RecordsMoveBetweenObjects) {
+  ZfaHolder a(zfa_new_from_name_exact("/w/a.prt"));
+  ZfaHolder b(zfa_new_from_name_exact("/w/b.prt"));
+  int count = -1;
+  int32_t id = 0;
+  const void* data = nullptr;
+  EXPECT_EQ(zfa_get_nd_record(a, &count, nullptr, &id, &data), ZFA_ERR_ABSENT);
+  EXPECT_EQ(zfa_move_nd_record(a, b), ZFA_ERR_ABSENT);
+  ASSERT_EQ(zfa_set_nd_record(a, 7, "abc", 4), ZFA_OK);
+  ASSERT_EQ(zfa_set_nd_record(b, 9, "old", 4), ZFA_OK);
+  ZfaHolder copy(zfa_duplicate(a));
+  EXPECT_EQ(zfa_move_nd_record(a, b), ZFA_OK);
+  EXPECT_EQ(zfa_get_nd_record(a, &count, nullptr, &id, &data), ZFA_ERR_ABSENT);
+  ASSERT_EQ(zfa_get_nd_record(b, &count, nullptr, &id, &data), ZFA_OK);
+  EXPECT_EQ(id, 7);
+  EXPECT_STREQ(static_cast<const char*>(data), "abc");
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(zfa_get_nd_record(copy, &count, nullptr, &id, &data), ZFA_OK);  // a copy keeps its own
+  EXPECT_EQ(id, 7);
+}
+
+}  // namespace

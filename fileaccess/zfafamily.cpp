@@ -1,0 +1,236 @@
+// Versions, family names, temporary names and neutral data of file objects.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "coreservices/attach.h"
+#include "coreservices/dbg.h"
+#include "coreservices/fname.h"
+#include "coreservices/objtypes.h"
+#include "fileaccess/zelfname.h"
+#include "fileaccess/zfaaccess.h"
+#include "fileaccess/zfafamily.h"
+#include "fileaccess/zfaio.h"
+#include "fileaccess/zfaloc.h"
+#include "fileaccess/zfaname.h"
+#include "fileaccess/zfautil.h"
+#include "fileaccess/zfavers.h"
+#include "rtlcore/wrappers.h"
+#include "rtlcore/xar.h"
+#include "zfa_internal.h"
+
+namespace {
+
+constexpr int kSize = ZFA_NAME_SIZE;
+
+// Every version of name.ext in the object's directory (0: the file
+// without one); exact-case matches, and on a case-blind location the others.
+bool list_versions(Zfa* z, std::vector<int>* out) {
+  char dir[kSize], file[kSize];
+  if (zfa_get_file_name(z, ZFA_NM_DEVICE | ZFA_NM_PATH, dir) != ZFA_OK ||
+      zfa_get_full_name_low(z, file, 0, ZFA_NM_NAME | ZFA_NM_EXT) != ZFA_OK)
+    return false;
+  std::string pattern = dir[0] != '\0' ? dir : (zfa_windows_style() ? ".\\" : "./");
+  pattern += "*";
+  const bool case_blind = zfaloc_call_F(z, ZfaCaseSensitiveLoc) == 0;
+  const size_t length = std::strlen(file);
+  btk_finddata_t data{};
+  intptr_t handle = btk_findfirst(pattern.c_str(), &data);
+  if (handle == -1) return true;
+  do {
+    bool exact = std::strncmp(data.name, file, length) == 0;
+    if (!exact && !(case_blind && btk_strnicmp(data.name, file, length) == 0)) continue;
+    const char* rest = data.name + length;
+    int version = -1;
+    if (*rest == '\0') version = 0;
+    else if (*rest == '.') version = zfa_parse_version_number(rest + 1) > 0 ? zfa_parse_version_number(rest + 1) : -1;
+    if (version >= 0 && std::find(out->begin(), out->end(), version) == out->end()) out->push_back(version);
+  } while (btk_findnext(handle, &data) == 0);
+  btk_findclose(handle);
+  std::sort(out->begin(), out->end());
+  return true;
+}
+
+struct NeutralData {
+  int32_t identifier = 0;
+  std::vector<unsigned char> data;
+};
+int g_nd_kind = -1;
+void free_nd(void* value) { delete static_cast<NeutralData*>(value); }
+void copy_nd(void* source, void** destination) { *destination = new NeutralData(*static_cast<NeutralData*>(source)); }
+int nd_kind() {
+  once_init_check(free_nd, copy_nd, nullptr, &g_nd_kind);
+  return g_nd_kind;
+}
+NeutralData** nd_slot(Zfa* z, int create) {
+  return reinterpret_cast<NeutralData**>(zel_attachment_slot(&z->attachments, nd_kind(), create));
+}
+
+}  // namespace
+
+int zfa_put_obj_type_keep_ext(Zfa* z, int type) {
+  if (!zfa_valid(z)) return ZFA_ERR_INVALID;
+  const char* now = z->obj_type >= 0 || z->obj_type == ZFA_TYPE_DIR ? obj_type_extension(z->obj_type) : "";
+  const char* next = type >= 0 || type == ZFA_TYPE_DIR ? obj_type_extension(type) : "";
+  if (now[0] != '\0' && next[0] != '\0' && btk_stricmp(now, next) != 0) {
+    dbg_err_crash("zfa_put_obj_type_keep_ext", "extension mismatch");
+    return ZFA_ERR_FAIL;
+  }
+  if (z->obj_type == ZFA_TYPE_DIR && next[0] == '\0' && zfa_put_component(z, ZFA_EXT, "", 0, 0) != ZFA_OK) {
+    dbg_err_crash("zfa_put_obj_type_keep_ext", "can't clear");
+    return ZFA_ERR_FAIL;
+  }
+  z->obj_type = type;
+  return ZFA_OK;
+}
+
+int zfa_find_version(Zfa* z, int kind, int* out) {
+  if (!zfa_valid(z)) return ZFA_ERR_INVALID;
+  int version = 0;
+  int status = zfa_version_for_open(z, kind == 5 ? 2 : kind, &version);
+  if (status != ZFA_OK) return status;
+  zfa_set_version(z, version);
+  if (out != nullptr) *out = version;
+  return ZFA_OK;
+}
+int zfa_find_highest_version(Zfa* z, int* out) { return zfa_find_version(z, 1, out); }
+int zfa_find_next_version(Zfa* z, int* out) { return zfa_find_version(z, 2, out); }
+
+int zfa_get_versions(Zfa* z, int** out) {
+  if (!zfa_valid(z) || out == nullptr) return -1;
+  zfa_trace("zfa_get_versions", "Find all versions of this file.");
+  std::vector<int> versions;
+  if (!list_versions(z, &versions)) return -1;
+  *out = static_cast<int*>(xar_alloc(0, sizeof(int), 8));
+  if (*out == nullptr) return -1;
+  if (!versions.empty() && xar_append(out, static_cast<int>(versions.size()), versions.data()) == nullptr) {
+    xar_free(out);
+    return -1;
+  }
+  return xar_count(out);
+}
+
+int zfa_resolve_version(Zfa* z) {
+  if (!zfa_valid(z)) return ZFA_ERR_INVALID;
+  std::vector<int> versions;
+  if (!list_versions(z, &versions) || versions.empty()) return ZFA_ERR_ABSENT;
+  const int version = z->version;
+  if (version == 0 && comp_len(z, ZFA_ITER) == 0) {
+    zfa_set_version(z, versions.back());
+    return ZFA_OK;
+  }
+  if (version < 0) {
+    size_t back = static_cast<size_t>(-version);
+    if (back > versions.size()) return ZFA_ERR_ABSENT;
+    zfa_set_version(z, versions[versions.size() - back]);
+    return ZFA_OK;
+  }
+  if (std::find(versions.begin(), versions.end(), version) != versions.end()) return ZFA_OK;
+  // "a.prt.1" also names the first file when it was kept without a version.
+  if (version == 1 && versions.front() == 0) {
+    zfa_set_version(z, 0);
+    return ZFA_OK;
+  }
+  return ZFA_ERR_ABSENT;
+}
+
+int zfa_compare(Zfa* a, Zfa* b, int with_versions) {
+  if (!zfa_valid(a) || !zfa_valid(b)) return zfa_valid(a) ? 1 : zfa_valid(b) ? -1 : 0;
+  if (a->location_type != b->location_type) return a->location_type - b->location_type;
+  char ta[kSize], tb[kSize];
+  if (zfa_get_full_name_low(a, ta, 0, ZFA_NM_ALL & ~(ZFA_NM_VERSION | ZFA_NM_REVISION)) != ZFA_OK) ta[0] = '\0';
+  if (zfa_get_full_name_low(b, tb, 0, ZFA_NM_ALL & ~(ZFA_NM_VERSION | ZFA_NM_REVISION)) != ZFA_OK) tb[0] = '\0';
+  int sensitive = zfaloc_call_F(a, ZfaCaseSensitiveLoc);
+  int order = sensitive != 0 ? std::strcmp(ta, tb) : btk_stricmp(ta, tb);
+  if (order != 0 || !with_versions || !zfa_loc_keeps_versions(a)) return order;
+  return a->version - b->version;
+}
+
+int zfa_get_family_parts(Zfa* z, char* name_or_generic, char* instance) {
+  if (!zfa_valid(z) || name_or_generic == nullptr || instance == nullptr) return ZFA_ERR_BAD_NAME;
+  char name[kSize];
+  if (zfa_get_name_field(z, name) != ZFA_OK) return ZFA_ERR_FAIL;
+  char generic[kSize], inst[kSize];
+  if (split_instance_notation(name, generic, inst) != 0) return ZFA_ERR_FAIL;
+  std::memcpy(name_or_generic, generic, std::strlen(generic) + 1);
+  std::memcpy(instance, inst, std::strlen(inst) + 1);
+  return ZFA_OK;
+}
+
+int zfa_make_temp_name(Zfa* z, int type) {
+  if (!zfa_valid(z)) return ZFA_ERR_INVALID;
+  char dir[kSize] = "";
+  bool own = z->obj_type != ZFA_TYPE_UNDECIDED && zfa_location_accessible(z) != 0 &&
+             zfa_get_file_name(z, ZFA_NM_DEVICE | ZFA_NM_PATH, dir) == ZFA_OK && dir[0] != '\0';
+  if (own) {
+    Zfa* directory = zfa_new_from_dir_name(dir);
+    own = directory != nullptr && zfa_access(directory, 2) == 1;
+    zfa_free_zel_file(&directory);
+  }
+  if (!own) dir[0] = '\0';
+  std::string suffix;
+  if (type != ZFA_TYPE_DIR && type >= 0) {
+    const char* ext = obj_type_extension(type);
+    if (ext[0] != '\0') {
+      suffix = std::string(".") + ext;
+      for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  char name[kSize];
+  if (!zel_unique_temp_name(own ? dir : nullptr, "zfa", suffix.c_str(), name)) return ZFA_ERR_FAIL;
+  std::string text = name;
+  if (type == ZFA_TYPE_DIR) text += '/';
+  if (text.size() >= static_cast<size_t>(kSize)) return ZFA_ERR_FAIL;
+  char parse[kSize];
+  std::memcpy(parse, text.c_str(), text.size() + 1);
+  Zfa* fresh = nullptr;
+  if (zfa_alloc_zel_file(&fresh) != ZFA_OK) return ZFA_ERR_NO_MEMORY;
+  int status = zfa_put_name_parse(parse, 1, 0, type == ZFA_TYPE_DIR ? 1 : 0, fresh, -1);
+  if (status == ZFA_OK) {
+    if (type == ZFA_TYPE_DIR) fresh->obj_type = ZFA_TYPE_DIR;
+    else status = zfa_put_obj_type(fresh, type);
+  }
+  if (status == ZFA_OK) status = zfa_copy(fresh, z);
+  zfa_free_zel_file(&fresh);
+  return status;
+}
+
+int zfa_set_nd_record(Zfa* z, int32_t identifier, const void* data, int32_t size) {
+  if (!zfa_valid(z) || size < 0 || (size > 0 && data == nullptr)) return ZFA_ERR_INVALID;
+  NeutralData** slot = nd_slot(z, 1);
+  if (slot == nullptr) return ZFA_ERR_NO_MEMORY;
+  delete *slot;
+  *slot = new NeutralData;
+  (*slot)->identifier = identifier;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  (*slot)->data.assign(bytes, bytes + size);
+  return ZFA_OK;
+}
+
+int zfa_get_nd_record(Zfa* z, int* count, void** list, int32_t* identifier, const void** data) {
+  if (!zfa_valid(z)) return ZFA_ERR_INVALID;
+  NeutralData** slot = nd_slot(z, 0);
+  if (slot == nullptr || *slot == nullptr) return ZFA_ERR_ABSENT;
+  if (count != nullptr) *count = 0;
+  if (list != nullptr) *list = nullptr;
+  if (identifier != nullptr) *identifier = (*slot)->identifier;
+  if (data != nullptr) *data = (*slot)->data.data();
+  return ZFA_OK;
+}
+
+int zfa_move_nd_record(Zfa* from, Zfa* to) {
+  if (!zfa_valid(from) || !zfa_valid(to)) return ZFA_ERR_INVALID;
+  NeutralData** source = nd_slot(from, 0);
+  if (source == nullptr || *source == nullptr) return ZFA_ERR_ABSENT;
+  NeutralData* moving = *source;
+  *source = nullptr;
+  NeutralData** target = nd_slot(to, 1);
+  if (target == nullptr) {
+    *nd_slot(from, 0) = moving;
+    return ZFA_ERR_NO_MEMORY;
+  }
+  delete *target;
+  *target = moving;
+  return ZFA_OK;
+}
