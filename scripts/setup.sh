@@ -8,6 +8,7 @@ packages=(
   libicu-dev libtirpc-dev libpng-dev libjpeg-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libx11-dev
   rpcbind ncompress python3
+  libgcrypt20-dev
 )
 
 missing=()
