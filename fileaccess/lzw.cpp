@@ -279,9 +279,24 @@ struct Output {
   void* data;
 };
 
-bool output_room(LzwDecoder* d, Output& o, long more) {
-  if (more > LONG_MAX - d->out_pos - 1) return false;
-  const long needed = d->out_pos + more + 1;
+// Short strings are copied 16 bytes at a time, so every buffer keeps that
+// much slack behind its write position.
+constexpr long kSlack = 16;
+
+inline void copy_short(char* to, const char* from) {
+  char chunk[kSlack];
+  std::memcpy(chunk, from, kSlack);
+  std::memcpy(to, chunk, kSlack);
+}
+
+inline void copy_string(char* to, const char* from, size_t length) {
+  if (length <= static_cast<size_t>(kSlack)) copy_short(to, from);
+  else std::memmove(to, from, length);
+}
+
+inline bool output_room(LzwDecoder* d, Output& o, long more) {
+  if (more > LONG_MAX - d->out_pos - kSlack) return false;
+  const long needed = d->out_pos + more + kSlack;
   if (needed <= o.size) return true;
   if (o.grow == nullptr) return false;
   long size = o.grow(o.buffer, needed, o.data);
@@ -318,7 +333,7 @@ bool take_code(LzwDecoder* d, int code, char** store, Output& o) {
     if (!store_room(d, store, prev_len + 1)) return false;
     char* s = *store;
     const size_t at = d->store_pos;
-    std::memcpy(s + at, s + d->offsets[d->prev], prev_len);
+    copy_string(s + at, s + d->offsets[d->prev], prev_len);
     s[at + prev_len] = code == d->free_code ? s[at] : s[d->offsets[code]];
     d->offsets[d->free_code] = static_cast<uint32_t>(at);
     d->lengths[d->free_code] = static_cast<uint16_t>(prev_len + 1);
@@ -328,7 +343,7 @@ bool take_code(LzwDecoder* d, int code, char** store, Output& o) {
   }
   const long len = d->lengths[code];
   if (!output_room(d, o, len)) return false;
-  std::memcpy(*o.buffer + d->out_pos, base + d->offsets[code], static_cast<size_t>(len));
+  copy_string(*o.buffer + d->out_pos, base + d->offsets[code], static_cast<size_t>(len));
   d->out_pos += len;
   d->prev = code;
   return true;

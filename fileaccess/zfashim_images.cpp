@@ -1,10 +1,15 @@
 // The image libraries' input and output through the shim.
 #include "fileaccess/zfashim_images.h"
 
-#include <jerror.h>
-
 #include "fileaccess/zfaio.h"
 #include "fileaccess/zfashim.h"
+
+// After the platform's names (see the header).
+#include <cstdio>
+
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
 
 namespace {
 

@@ -16,6 +16,10 @@
 #include "coreservices/notify.h"
 #include "testkit/tempdir.h"
 
+// The image libraries after the platform's names: they define TRUE and FALSE.
+#include <jpeglib.h>
+#include <png.h>
+
 namespace {
 
 const std::string kMark("\x1d\x9f\xa5\xa6", 4);

@@ -8,14 +8,14 @@
 // keeps no backing-store files of its own on this system).
 #pragma once
 
-#include <cstdio>
-
-#include <jpeglib.h>
-#include <png.h>
-
 #include "fileaccess/zfa.h"
 
-void zfa_png_use_for_reading(png_structp png, Zfa* z);
-void zfa_png_use_for_writing(png_structp png, Zfa* z);
+// The libraries' own structures, declared only: their headers define TRUE
+// and FALSE as macros, which the platform layer's names must not meet.
+struct png_struct_def;
+struct jpeg_decompress_struct;
+
+void zfa_png_use_for_reading(png_struct_def* png, Zfa* z);
+void zfa_png_use_for_writing(png_struct_def* png, Zfa* z);
 /// A source manager reading z; freed by jpeg_destroy_decompress.
-void zfa_jpeg_use_source(j_decompress_ptr cinfo, Zfa* z);
+void zfa_jpeg_use_source(jpeg_decompress_struct* cinfo, Zfa* z);
