@@ -10,6 +10,7 @@
 #include "coreservices/notify.h"
 #include "fileaccess/zfadircache.h"
 #include "fileaccess/zfaio.h"
+#include "fileaccess/zfacoded.h"
 #include "fileaccess/zfaloc.h"
 #include "fileaccess/zfaname.h"
 #include "fileaccess/zfautil.h"
@@ -243,7 +244,18 @@ int zfa_close(Zfa* z) {
   if (z->flags & ZFA_F_SUBSTITUTE) {
     Zfa* serving = z->stream != nullptr ? static_cast<Zfa*>(z->stream->handle) : nullptr;
     if (zfa_valid(serving)) {
-      status = zfa_close(serving);
+      const ZfaCodedBody* body = zfa_coded_body_of(serving);
+      if (body != nullptr && (body->flags & ZFA_CODED_AT_CLOSE) &&
+          (std::strchr(body->mode, 'w') != nullptr || std::strchr(body->mode, 'a') != nullptr)) {
+        // A failure is the caller's to see: the serving object keeps its
+        // file, and nothing reports success for a body not written.
+        const ZfaCodedBody copy = *body;
+        status = zfa_write_coded_body(serving, copy);
+        int closed = zfa_close(serving);
+        if (status == ZFA_OK) status = closed;
+      } else {
+        status = zfa_close(serving);
+      }
       zfa_free_zel_file(&serving);
     }
     if (z->stream != nullptr) z->stream->handle = nullptr;
