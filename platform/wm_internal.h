@@ -13,6 +13,8 @@
 #include "plat/window.h"
 #include "plat/wm_timer.h"
 
+struct pollfd;
+
 namespace wm {
 
 struct Queue;
@@ -43,7 +45,9 @@ struct InputMsg {
 
 struct Queue {
   DWORD thread = 0;
-  int fd = -1;  // eventfd: readable after anything that may wake a wait
+  int fd = -1;  // eventfd, written when something arrives while the thread sleeps
+  unsigned long long arrivals = 0;  // counts every wake
+  bool sleeping = false;
   std::deque<MSG> posted;
   std::deque<InputMsg> input;
   std::deque<std::shared_ptr<Sent>> sent;
@@ -59,8 +63,13 @@ struct Queue {
   ~Queue();
   Queue(const Queue&) = delete;
   Queue& operator=(const Queue&) = delete;
+  /// Lock held: notes that kinds arrived and wakes the thread if it sleeps.
   void wake(UINT kinds);
-  void drain();
+  /// Lock not held: sleeps until a wake after `seen` (the arrival count the
+  /// caller read before it last looked) or the time-out (-1: none), also
+  /// waking for the extra descriptors; answers whether one of those is
+  /// readable.
+  bool sleep(unsigned long long seen, int timeout_ms, ::pollfd* extra = nullptr, size_t extra_count = 0);
 };
 
 struct Class {

@@ -1,9 +1,10 @@
 // Per-thread message queues: posting, sending between threads, taking
 // messages in their order, and waiting for them.
 //
-// Each queue has an eventfd that is written whenever something arrives that
-// may end a wait of its thread; a waiter empties it before it looks, so
-// nothing that arrives after the look is missed.
+// Each queue has an eventfd. A thread that finds nothing marks itself
+// sleeping under the lock and sleeps on it; whoever adds to its queue
+// counts the arrival and writes the eventfd only for a sleeper, so a busy
+// exchange costs no more system calls than a pipe.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -23,7 +24,7 @@
 
 namespace wm {
 
-Queue::Queue() : fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+Queue::Queue() : fd(eventfd(0, EFD_CLOEXEC)) {}
 
 Queue::~Queue() {
   if (fd >= 0) close(fd);
@@ -31,15 +32,39 @@ Queue::~Queue() {
 
 void Queue::wake(UINT kinds) {
   changed |= kinds;
+  ++arrivals;
+  if (!sleeping) return;
   const uint64_t one = 1;
   ssize_t r = write(fd, &one, sizeof one);
   (void)r;  // a full counter already wakes
 }
 
-void Queue::drain() {
+bool Queue::sleep(unsigned long long seen, int timeout_ms, ::pollfd* extra, size_t extra_count) {
+  Manager& m = manager();
+  {
+    std::lock_guard<std::mutex> g(m.lock);
+    if (arrivals != seen) return false;
+    sleeping = true;
+  }
+  bool other = false;
   uint64_t v;
-  ssize_t r = read(fd, &v, sizeof v);
-  (void)r;  // EAGAIN: nothing to take
+  ssize_t r = 0;
+  if (timeout_ms < 0 && extra_count == 0) {
+    r = read(fd, &v, sizeof v);
+  } else {
+    pollfd fds[MAXIMUM_WAIT_OBJECTS + 1];
+    for (size_t i = 0; i < extra_count; ++i) fds[i] = extra[i];
+    fds[extra_count] = pollfd{fd, POLLIN, 0};
+    if (poll(fds, extra_count + 1, timeout_ms) > 0) {
+      for (size_t i = 0; i < extra_count; ++i) other = other || (fds[i].revents & (POLLIN | POLLHUP)) != 0;
+      // Readable, so the read cannot block: only this thread reads it.
+      if ((fds[extra_count].revents & POLLIN) != 0) r = read(fd, &v, sizeof v);
+    }
+  }
+  (void)r;  // woken or interrupted alike: the caller looks again
+  std::lock_guard<std::mutex> g(m.lock);
+  sleeping = false;
+  return other;
 }
 
 unsigned long long next_serial() {
@@ -134,16 +159,28 @@ void taken(Queue& q, const MSG& msg) {
   q.msg_pt = msg.pt;
 }
 
+// What a look found nothing to take saw: the arrival count before the look
+// and when the next timer is due.
+struct Looked {
+  unsigned long long seen = 0;
+  ULONGLONG until = ~0ull;
+};
+
 // One look at the calling thread's queue, after running what was sent to it:
 // 1 a message, 0 none, -1 the filter's window does not exist.
-int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove) {
+int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, Looked* looked = nullptr) {
   Manager& m = manager();
   for (;;) {
-    run_sent();
     std::unique_lock<std::mutex> g(m.lock);
-    if (!filter_ok(m, window)) return -1;
     std::shared_ptr<Queue> qp = own_queue(m);
     Queue& q = *qp;
+    if (!q.sent.empty()) {
+      g.unlock();
+      run_sent();
+      continue;
+    }
+    if (looked != nullptr) looked->seen = q.arrivals;
+    if (!filter_ok(m, window)) return -1;
     q.changed = 0;
     const ULONGLONG now = now_ms();
     note_due_timers(q, now);
@@ -216,6 +253,7 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove) 
         return 1;
       }
     }
+    if (looked != nullptr) looked->until = next_due(q);
     return 0;
   }
 }
@@ -346,14 +384,17 @@ LRESULT send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool notif
   }
   if (notify) return 0;
   for (;;) {
-    me->drain();
+    unsigned long long seen;
+    {
+      std::lock_guard<std::mutex> g(m.lock);
+      seen = me->arrivals;
+    }
     run_sent();  // whatever is sent to this thread meanwhile runs here
     {
       std::lock_guard<std::mutex> g(m.lock);
       if (s->done) return s->result;
     }
-    pollfd p{me->fd, POLLIN, 0};
-    poll(&p, 1, -1);
+    me->sleep(seen, -1);
   }
 }
 
@@ -383,24 +424,18 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filter_min, UINT filter_max) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
-  Manager& m = manager();
-  std::shared_ptr<Queue> q;
-  {
+  std::shared_ptr<Queue> q = t_holder.queue;
+  if (!q) {
+    Manager& m = manager();
     std::lock_guard<std::mutex> g(m.lock);
     q = own_queue(m);
   }
   for (;;) {
-    q->drain();
-    const int got = take(msg, window, filter_min, filter_max, PM_REMOVE);
+    Looked looked;
+    const int got = take(msg, window, filter_min, filter_max, PM_REMOVE, &looked);
     if (got < 0) return -1;
     if (got > 0) return msg->message == WM_QUIT ? 0 : 1;
-    ULONGLONG until;
-    {
-      std::lock_guard<std::mutex> g(m.lock);
-      until = next_due(*q);
-    }
-    pollfd p{q->fd, POLLIN, 0};
-    poll(&p, 1, poll_timeout(until));
+    q->sleep(looked.seen, poll_timeout(looked.until));
   }
 }
 
@@ -480,9 +515,13 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD ms, 
     q = own_queue(m);
   }
   const ULONGLONG deadline = ms == INFINITE ? ~0ull : real_ms() + ms;  // waits stay real
-  std::vector<pollfd> fds(count + 1);
+  std::vector<pollfd> fds(count);
   for (;;) {
-    q->drain();
+    unsigned long long seen;
+    {
+      std::lock_guard<std::mutex> g(m.lock);
+      seen = q->arrivals;
+    }
     for (DWORD i = 0; i < count; ++i) {
       const int r = objs[i]->try_acquire();
       if (r == 1) return WAIT_OBJECT_0 + i;
@@ -506,11 +545,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD ms, 
     const int timer_wait = poll_timeout(timer_due);
     if (timer_wait >= 0 && (timeout < 0 || timer_wait < timeout)) timeout = timer_wait;
     for (DWORD i = 0; i < count; ++i) fds[i] = pollfd{objs[i]->wait_fd(), POLLIN, 0};
-    fds[count] = pollfd{q->fd, POLLIN, 0};
-    if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
-      SetLastError(plat_error_from_errno(errno));
-      return WAIT_FAILED;
-    }
+    q->sleep(seen, timeout, fds.data(), count);
   }
 }
 

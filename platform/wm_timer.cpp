@@ -17,7 +17,8 @@ namespace {
 
 std::atomic<bool> g_virtual{false};
 std::atomic<ULONGLONG> g_virtual_now{0};
-UINT_PTR g_next_thread_timer = 0;  // lock held
+// Thread timers count from here, far from the small ids windows use.
+UINT_PTR g_next_thread_timer = 0x7FFE0000;  // lock held
 
 }  // namespace
 

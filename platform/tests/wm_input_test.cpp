@@ -16,7 +16,9 @@ class WmInput : public WmTest {
     std::vector<MSG> out;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-      if (msg.message >= WM_KEYFIRST && msg.message <= WM_MOUSELAST) out.push_back(msg);
+      if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+          (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST))
+        out.push_back(msg);
     return out;
   }
 };

@@ -129,7 +129,8 @@ TEST_F(WmQueue, SendingToAnotherThreadRunsTheProcedureThereAndWaits) {
 TEST_F(WmQueue, ANotifyDoesNotWaitForTheBusyReceiver) {
   static HANDLE release;
   release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  static std::atomic<int> handled{0};
+  static std::atomic<int> handled;
+  handled = 0;
   PumpThread pump(recording_class(u"ZvQueueNotify"));
   static auto slow = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
     if (m == WM_USER) {

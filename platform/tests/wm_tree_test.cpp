@@ -220,7 +220,7 @@ TEST_F(WmTree, ClassesAnswerForTheirWindows) {
   wc.lpfnWndProc = recording_proc;
   wc.cbClsExtra = 8;
   wc.lpszClassName = kName;
-  const ATOM atom = RegisterClassW(&wc);
+  static const ATOM atom = RegisterClassW(&wc);  // classes stay for the process
   ASSERT_NE(atom, 0);
   WNDCLASSW info{};
   ASSERT_TRUE(GetClassInfoW(nullptr, u"zvtreeclassinfo", &info));
