@@ -48,6 +48,7 @@ TEST_F(WmTimer, ADueTimerLeavesOnePendingMessage) {
       EXPECT_EQ(got[0].hwnd, w);
       EXPECT_EQ(got[0].wParam, 7u);
       EXPECT_EQ(got[0].time, GetTickCount()) << "message times follow the clock";
+      EXPECT_EQ(static_cast<DWORD>(GetMessageTime()), GetTickCount());
     }
   }
   EXPECT_EQ(GetTickCount() - start, 450u);
