@@ -3,6 +3,7 @@
 // hook runs.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -46,8 +47,10 @@ struct InputMsg {
 struct Queue {
   DWORD thread = 0;
   int fd = -1;  // eventfd, written when something arrives while the thread sleeps
-  unsigned long long arrivals = 0;  // counts every wake
-  bool sleeping = false;
+  // A sleeper sets `sleeping` and then reads `arrivals`; a waker adds to
+  // `arrivals` and then reads `sleeping`: one of them sees the other.
+  std::atomic<unsigned long long> arrivals{0};  // counts every wake
+  std::atomic<bool> sleeping{false};
   std::deque<MSG> posted;
   std::deque<InputMsg> input;
   std::deque<std::shared_ptr<Sent>> sent;
@@ -65,6 +68,11 @@ struct Queue {
   Queue& operator=(const Queue&) = delete;
   /// Lock held: notes that kinds arrived and wakes the thread if it sleeps.
   void wake(UINT kinds);
+  /// Lock held: notes that kinds arrived; true when the thread sleeps and
+  /// wants kick() once the lock is released (so it does not wake to wait
+  /// for the lock).
+  bool note(UINT kinds);
+  void kick();
   /// Lock not held: sleeps until a wake after `seen` (the arrival count the
   /// caller read before it last looked) or the time-out (-1: none), also
   /// waking for the extra descriptors; answers whether one of those is

@@ -31,20 +31,26 @@ Queue::~Queue() {
 }
 
 void Queue::wake(UINT kinds) {
+  if (note(kinds)) kick();
+}
+
+bool Queue::note(UINT kinds) {
   changed |= kinds;
-  ++arrivals;
-  if (!sleeping) return;
+  arrivals.fetch_add(1);
+  return sleeping.load();
+}
+
+void Queue::kick() {
   const uint64_t one = 1;
   ssize_t r = write(fd, &one, sizeof one);
   (void)r;  // a full counter already wakes
 }
 
 bool Queue::sleep(unsigned long long seen, int timeout_ms, ::pollfd* extra, size_t extra_count) {
-  Manager& m = manager();
-  {
-    std::lock_guard<std::mutex> g(m.lock);
-    if (arrivals != seen) return false;
-    sleeping = true;
+  sleeping.store(true);
+  if (arrivals.load() != seen) {
+    sleeping.store(false);
+    return false;
   }
   bool other = false;
   uint64_t v;
@@ -62,8 +68,7 @@ bool Queue::sleep(unsigned long long seen, int timeout_ms, ::pollfd* extra, size
     }
   }
   (void)r;  // woken or interrupted alike: the caller looks again
-  std::lock_guard<std::mutex> g(m.lock);
-  sleeping = false;
+  sleeping.store(false);
   return other;
 }
 
@@ -135,14 +140,14 @@ MSG made(HWND window, UINT message, WPARAM wparam, LPARAM lparam, Manager& m) {
   return msg;
 }
 
-BOOL post_to(Manager& m, Queue& q, const MSG& msg) {
+// Lock held; *kick tells the caller to kick the queue after unlocking.
+BOOL post_to(Queue& q, const MSG& msg, bool* kick) {
   if (q.posted.size() >= kMaxPosted) {
     SetLastError(ERROR_NOT_ENOUGH_QUOTA);
     return FALSE;
   }
   q.posted.push_back(msg);
-  q.wake(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
-  (void)m;
+  *kick = q.note(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
   return TRUE;
 }
 
@@ -323,30 +328,44 @@ using namespace wm;
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   Manager& m = manager();
-  std::lock_guard<std::mutex> g(m.lock);
   std::shared_ptr<Queue> queue;
-  if (window == nullptr) {
-    queue = own_queue(m);
-  } else {
-    Window* w = find(m, window);
-    if (w == nullptr) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
+  bool kick = false;
+  BOOL ok;
+  {
+    std::lock_guard<std::mutex> g(m.lock);
+    if (window == nullptr) {
+      queue = own_queue(m);
+    } else {
+      Window* w = find(m, window);
+      if (w == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+      }
+      queue = w->queue;
     }
-    queue = w->queue;
+    ok = post_to(*queue, made(window, message, wparam, lparam, m), &kick);
   }
-  return post_to(m, *queue, made(window, message, wparam, lparam, m));
+  if (kick) queue->kick();
+  return ok;
 }
 
 BOOL PostThreadMessageW(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam) {
   Manager& m = manager();
-  std::lock_guard<std::mutex> g(m.lock);
-  auto it = m.queues.find(thread_id);
-  if (it == m.queues.end()) {
-    SetLastError(ERROR_INVALID_THREAD_ID);
-    return FALSE;
+  std::shared_ptr<Queue> queue;
+  bool kick = false;
+  BOOL ok;
+  {
+    std::lock_guard<std::mutex> g(m.lock);
+    auto it = m.queues.find(thread_id);
+    if (it == m.queues.end()) {
+      SetLastError(ERROR_INVALID_THREAD_ID);
+      return FALSE;
+    }
+    queue = it->second;
+    ok = post_to(*queue, made(nullptr, message, wparam, lparam, m), &kick);
   }
-  return post_to(m, *it->second, made(nullptr, message, wparam, lparam, m));
+  if (kick) queue->kick();
+  return ok;
 }
 
 namespace {
