@@ -10,6 +10,8 @@
 timespec plat_deadline_after(DWORD ms);
 /// Milliseconds left until a CLOCK_MONOTONIC deadline, rounded up, 0 when past.
 DWORD plat_ms_until(const timespec& deadline);
+/// The tick count of the window manager's virtual clock while it is on.
+bool plat_virtual_ticks(ULONGLONG& now);
 
 /// A kernel object behind one or more handles.
 class PlatObject {

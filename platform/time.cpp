@@ -74,7 +74,11 @@ BOOL FileTimeToSystemTime(const FILETIME* ft, LPSYSTEMTIME st) {
 
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
-ULONGLONG GetTickCount64() { return monotonic_ns() / 1000000ull; }
+ULONGLONG GetTickCount64() {
+  ULONGLONG now;
+  if (plat_virtual_ticks(now)) return now;  // tests drive time themselves
+  return monotonic_ns() / 1000000ull;
+}
 
 timespec plat_deadline_after(DWORD ms) {
   timespec ts;

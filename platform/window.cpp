@@ -1,60 +1,22 @@
-// Windows, window classes and per-thread message queues.
+// Window classes, windows, their tree and geometry, properties and the
+// default window procedure.
 //
-// One lock guards the class list, the window table and every queue; it is
-// never held while a window procedure runs, so a procedure may post,
-// destroy and peek freely.
-#include "plat/window.h"
+// The table lock is never held while a procedure runs, so a procedure may
+// create, destroy, post and send freely; every message below goes through
+// SendMessageW, which reads the procedure at the moment of the call (a CBT
+// hook may replace it while the window is made).
+#include <algorithm>
+#include <cstring>
 
-#include <deque>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
-
+#include "plat/atom.h"
 #include "plat/error.h"
+#include "plat/process.h"
 #include "plat/thread.h"
-#include "plat/time.h"
+#include "plat/wm_hook.h"
+#include "plat/wm_input.h"
+#include "wm_internal.h"
 
-namespace {
-
-constexpr size_t kMaxWindows = (0x10000 - 2) / 4 - 1;  // every value stays below 0x10000
-constexpr size_t kWrapAfter = 1024;
-constexpr size_t kMaxPosted = 10000;
-constexpr ATOM kFirstAtom = 0xC000;
-
-const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(intptr_t{-1});
-
-struct Queue {
-  DWORD thread = 0;
-  std::deque<MSG> posted;
-  bool quit = false;
-  int quit_code = 0;
-};
-
-struct Class {
-  std::u16string name;  // as registered
-  std::u16string folded;
-  WNDPROC proc = nullptr;
-  ATOM atom = 0;
-};
-
-struct Window {
-  WNDPROC proc = nullptr;
-  std::u16string folded_class;
-  std::u16string title;
-  std::shared_ptr<Queue> queue;
-  bool message_only = false;
-  bool destroying = false;
-};
-
-struct Manager {
-  std::mutex lock;
-  std::vector<Class> classes;
-  std::vector<std::unique_ptr<Window>> slots;  // null: free
-  size_t next = 0;
-  std::map<DWORD, std::shared_ptr<Queue>> queues;  // by thread id
-};
+namespace wm {
 
 Manager& manager() {
   static Manager* m = new Manager;  // lives to the very end: threads end after static destructors
@@ -67,6 +29,13 @@ std::u16string fold(const char16_t* text) {
   return out;
 }
 
+namespace {
+
+constexpr size_t kMaxWindows = (0x10000 - 2) / 4 - 1;  // every value stays below 0x10000
+constexpr size_t kWrapAfter = 1024;
+constexpr ATOM kFirstClassAtom = 0xC000;
+constexpr int kMaxExtraBytes = 40000;
+
 bool slot_of(HWND window, size_t& slot) {
   const uintptr_t v = reinterpret_cast<uintptr_t>(window);
   if (v < 6 || (v & 3) != 2 || v >= 0x10000) return false;
@@ -76,123 +45,278 @@ bool slot_of(HWND window, size_t& slot) {
 
 HWND hwnd_of(size_t slot) { return reinterpret_cast<HWND>((slot + 1) * 4 + 2); }
 
+bool is_atom(LPCWSTR name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
+
 // Lock held.
+Class* find_class(Manager& m, LPCWSTR name) {
+  if (name == nullptr) return nullptr;
+  if (is_atom(name)) {
+    const ATOM atom = static_cast<ATOM>(reinterpret_cast<uintptr_t>(name));
+    for (auto& c : m.classes)
+      if (c->atom == atom) return c.get();
+    return nullptr;
+  }
+  const std::u16string folded = fold(name);
+  for (auto& c : m.classes)
+    if (c->folded == folded) return c.get();
+  return nullptr;
+}
+
+// Lock held. The window, or null with ERROR_INVALID_WINDOW_HANDLE.
+Window* checked(Manager& m, HWND window) {
+  Window* w = find(m, window);
+  if (w == nullptr) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return w;
+}
+
+bool is_child(const Window* w) { return w->parent != nullptr; }
+
+// Lock held. The sibling list a window lives in, or null (message-only).
+std::vector<HWND>* siblings(Manager& m, const Window* w) {
+  if (w->parent != nullptr) {
+    Window* p = find(m, w->parent);
+    return p != nullptr ? &p->children : nullptr;
+  }
+  return w->message_only ? nullptr : &m.tops;
+}
+
+void erase_from(std::vector<HWND>& list, HWND window) {
+  list.erase(std::remove(list.begin(), list.end(), window), list.end());
+}
+
+// Lock held. The window and its descendants, parents before children.
+void subtree(Manager& m, HWND window, std::vector<HWND>& out) {
+  out.push_back(window);
+  if (Window* w = find(m, window))
+    for (HWND c : w->children) subtree(m, c, out);
+}
+
+void add_rect(Window* w, const RECT& r) {
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  if (!w->has_update) {
+    w->update = r;
+    w->has_update = true;
+    return;
+  }
+  w->update.left = std::min(w->update.left, r.left);
+  w->update.top = std::min(w->update.top, r.top);
+  w->update.right = std::max(w->update.right, r.right);
+  w->update.bottom = std::max(w->update.bottom, r.bottom);
+}
+
+RECT client_of(const Window* w) { return RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}; }
+
+// Lock held: the whole client area needs painting.
+void invalidate_all(Manager& m, Window* w) {
+  add_rect(w, client_of(w));
+  if (w->has_update && is_visible(m, w)) w->queue->wake(QS_PAINT);
+}
+
+ATOM register_class(const WNDCLASSEXW& info) {
+  if (info.lpfnWndProc == nullptr || info.lpszClassName == nullptr ||
+      (!is_atom(info.lpszClassName) && info.lpszClassName[0] == 0) || is_atom(info.lpszClassName) ||
+      info.cbClsExtra < 0 || info.cbWndExtra < 0 || info.cbClsExtra > kMaxExtraBytes ||
+      info.cbWndExtra > kMaxExtraBytes) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  if (find_class(m, info.lpszClassName) != nullptr) {
+    SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+    return 0;
+  }
+  if (m.classes.size() >= 0x10000u - kFirstClassAtom) {
+    SetLastError(ERROR_NO_SYSTEM_RESOURCES);
+    return 0;
+  }
+  auto c = std::make_unique<Class>();
+  c->name = info.lpszClassName;
+  c->folded = fold(info.lpszClassName);
+  c->info = info;
+  c->info.lpszClassName = nullptr;  // the caller's text may go; the name is kept above
+  c->info.lpszMenuName = nullptr;
+  c->atom = static_cast<ATOM>(kFirstClassAtom + m.classes.size());
+  c->extra.assign(static_cast<size_t>(info.cbClsExtra), 0);
+  const ATOM atom = c->atom;
+  m.classes.push_back(std::move(c));
+  return atom;
+}
+
+void send_size_move(HWND window, const RECT& r) {
+  SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right - r.left, r.bottom - r.top));
+  SendMessageW(window, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
+}
+
+}  // namespace
+
 Window* find(Manager& m, HWND window) {
   size_t slot;
   if (!slot_of(window, slot) || slot >= m.slots.size()) return nullptr;
   return m.slots[slot].get();
 }
 
-void drop_windows_of(DWORD thread);
-
-// Ends with its thread: the thread's windows and queue go (no messages are
-// sent; the thread can no longer run their procedures).
-struct ThreadQueueHolder {
-  std::shared_ptr<Queue> queue;
-  ~ThreadQueueHolder() {
-    if (queue) drop_windows_of(queue->thread);
+POINT origin(Manager& m, const Window* w) {
+  POINT p{0, 0};
+  for (const Window* at = w; at != nullptr; at = at->parent != nullptr ? find(m, at->parent) : nullptr) {
+    p.x += at->rect.left;
+    p.y += at->rect.top;
   }
-};
-thread_local ThreadQueueHolder t_holder;
+  return p;
+}
 
-// Lock held.
-std::shared_ptr<Queue> own_queue(Manager& m) {
-  if (!t_holder.queue) {
-    auto q = std::make_shared<Queue>();
-    q->thread = GetCurrentThreadId();
-    m.queues[q->thread] = q;
-    t_holder.queue = q;
+bool is_visible(Manager& m, const Window* w) {
+  for (const Window* at = w; at != nullptr; at = at->parent != nullptr ? find(m, at->parent) : nullptr)
+    if ((at->style & WS_VISIBLE) == 0) return false;
+  return true;
+}
+
+bool contains(Manager& m, HWND outer, HWND inner) {
+  for (const Window* at = find(m, inner); at != nullptr; at = find(m, at->parent))
+    if (at->self == outer) return true;
+  return false;
+}
+
+std::vector<std::unique_ptr<Window>> unlink(Manager& m, const std::vector<HWND>& windows) {
+  std::vector<std::unique_ptr<Window>> gone;
+  for (HWND h : windows) {
+    size_t slot;
+    if (!slot_of(h, slot) || slot >= m.slots.size() || !m.slots[slot]) continue;
+    Window* w = m.slots[slot].get();
+    if (std::vector<HWND>* list = siblings(m, w)) erase_from(*list, h);
+    // Children that stay (another thread's windows under a parent that
+    // goes with its thread) become top-level windows.
+    for (HWND c : w->children) {
+      if (Window* cw = find(m, c); cw != nullptr && std::find(windows.begin(), windows.end(), c) == windows.end()) {
+        cw->parent = nullptr;
+        m.tops.insert(m.tops.begin(), c);
+      }
+    }
+    for (auto& other : m.slots)
+      if (other && other->owner == h) other->owner = nullptr;
+    Queue& q = *w->queue;
+    auto& posted = q.posted;
+    posted.erase(std::remove_if(posted.begin(), posted.end(), [h](const MSG& msg) { return msg.hwnd == h; }),
+                 posted.end());
+    auto& input = q.input;
+    input.erase(std::remove_if(input.begin(), input.end(), [h](const InputMsg& i) { return i.msg.hwnd == h; }),
+                input.end());
+    for (auto it = q.sent.begin(); it != q.sent.end();) {
+      if ((*it)->hwnd != h) {
+        ++it;
+        continue;
+      }
+      (*it)->done = true;
+      if ((*it)->sender) (*it)->sender->wake(0);
+      it = q.sent.erase(it);
+    }
+    drop_timers(q, h);
+    forget_input_of(m, h);
+    gone.push_back(std::move(m.slots[slot]));
   }
-  return t_holder.queue;
+  return gone;
 }
 
-void drop_windows_of(DWORD thread) {
-  Manager& m = manager();
-  std::vector<std::unique_ptr<Window>> gone;  // freed outside the lock
-  std::lock_guard<std::mutex> g(m.lock);
-  for (auto& w : m.slots)
-    if (w && w->queue->thread == thread) gone.push_back(std::move(w));
-  m.queues.erase(thread);
-}
+}  // namespace wm
 
-// Takes the window out of the table and drops what was posted to it.
-void remove_window(HWND window) {
-  Manager& m = manager();
-  std::unique_ptr<Window> gone;
-  std::lock_guard<std::mutex> g(m.lock);
-  size_t slot;
-  if (!slot_of(window, slot) || slot >= m.slots.size() || !m.slots[slot]) return;
-  gone = std::move(m.slots[slot]);
-  auto& posted = gone->queue->posted;
-  for (auto it = posted.begin(); it != posted.end();) it = it->hwnd == window ? posted.erase(it) : it + 1;
-}
-
-bool matches(const MSG& msg, HWND window, UINT filter_min, UINT filter_max) {
-  if (window == kThreadMessagesOnly) {
-    if (msg.hwnd != nullptr) return false;
-  } else if (window != nullptr && msg.hwnd != window) {
-    return false;
-  }
-  if (filter_min == 0 && filter_max == 0) return true;
-  return msg.message >= filter_min && msg.message <= filter_max;
-}
-
-}  // namespace
+using namespace wm;
 
 ATOM RegisterClassExW(const WNDCLASSEXW* window_class) {
-  if (window_class == nullptr || window_class->cbSize != sizeof(WNDCLASSEXW) ||
-      window_class->lpfnWndProc == nullptr || window_class->lpszClassName == nullptr ||
-      window_class->lpszClassName[0] == 0 || window_class->cbClsExtra < 0 || window_class->cbWndExtra < 0) {
+  if (window_class == nullptr || window_class->cbSize != sizeof(WNDCLASSEXW)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  if (window_class->cbClsExtra != 0 || window_class->cbWndExtra != 0) {
-    SetLastError(ERROR_NOT_SUPPORTED);
+  return register_class(*window_class);
+}
+
+ATOM RegisterClassW(const WNDCLASSW* window_class) {
+  if (window_class == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  WNDCLASSEXW ex{};
+  ex.cbSize = sizeof ex;
+  ex.style = window_class->style;
+  ex.lpfnWndProc = window_class->lpfnWndProc;
+  ex.cbClsExtra = window_class->cbClsExtra;
+  ex.cbWndExtra = window_class->cbWndExtra;
+  ex.hInstance = window_class->hInstance;
+  ex.hIcon = window_class->hIcon;
+  ex.hCursor = window_class->hCursor;
+  ex.hbrBackground = window_class->hbrBackground;
+  ex.lpszMenuName = window_class->lpszMenuName;
+  ex.lpszClassName = window_class->lpszClassName;
+  return register_class(ex);
+}
+
+BOOL GetClassInfoW(HINSTANCE, LPCWSTR class_name, WNDCLASSW* out) {
   Manager& m = manager();
   std::lock_guard<std::mutex> g(m.lock);
-  Class c;
-  c.name = window_class->lpszClassName;
-  c.folded = fold(window_class->lpszClassName);
-  for (const Class& other : m.classes) {
-    if (other.folded == c.folded) {
-      SetLastError(ERROR_CLASS_ALREADY_EXISTS);
-      return 0;
-    }
+  Class* c = find_class(m, class_name);
+  if (c == nullptr || out == nullptr) {
+    SetLastError(c == nullptr ? ERROR_CANNOT_FIND_WND_CLASS : ERROR_INVALID_PARAMETER);
+    return FALSE;
   }
-  if (m.classes.size() >= 0x10000u - kFirstAtom) {
-    SetLastError(ERROR_NO_SYSTEM_RESOURCES);
+  *out = WNDCLASSW{c->info.style,   c->info.lpfnWndProc, c->info.cbClsExtra,    c->info.cbWndExtra,
+                   c->info.hInstance, c->info.hIcon,     c->info.hCursor,       c->info.hbrBackground,
+                   nullptr,           c->name.c_str()};
+  return TRUE;
+}
+
+int GetClassNameW(HWND window, LPWSTR buffer, int size) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = checked(m, window);
+  if (w == nullptr) return 0;
+  if (buffer == nullptr || size <= 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  c.proc = window_class->lpfnWndProc;
-  c.atom = static_cast<ATOM>(kFirstAtom + m.classes.size());
-  m.classes.push_back(c);
-  return c.atom;
+  const size_t n = std::min(w->cls->name.size(), static_cast<size_t>(size - 1));
+  std::copy_n(w->cls->name.begin(), n, buffer);
+  buffer[n] = 0;
+  return static_cast<int>(n);
+}
+
+ULONG_PTR GetClassLongPtrW(HWND window, int index) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = checked(m, window);
+  if (w == nullptr) return 0;
+  if (index == GCW_ATOM) return w->cls->atom;
+  if (index == GCL_STYLE) return w->cls->info.style;
+  if (index >= 0 && static_cast<size_t>(index) + sizeof(ULONG_PTR) <= w->cls->extra.size()) {
+    ULONG_PTR v;
+    std::memcpy(&v, w->cls->extra.data() + index, sizeof v);
+    return v;
+  }
+  SetLastError(ERROR_INVALID_INDEX);
+  return 0;
 }
 
 HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  if (class_name == nullptr || reinterpret_cast<uintptr_t>(class_name) < 0x10000) {
-    // Class atoms in place of names are not supported.
-    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-    return nullptr;
-  }
+  if (x == CW_USEDEFAULT) x = y = 0;
+  if (width == CW_USEDEFAULT) width = height = 0;
+  if (y == CW_USEDEFAULT) y = 0;
+  if (height == CW_USEDEFAULT) height = 0;
   Manager& m = manager();
   HWND window = nullptr;
-  WNDPROC proc = nullptr;
+  RECT rect{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+  const bool child = (style & (WS_CHILD | WS_POPUP)) == WS_CHILD;
   {
     std::lock_guard<std::mutex> g(m.lock);
-    if (parent != nullptr && parent != HWND_MESSAGE) {
-      SetLastError(find(m, parent) != nullptr ? ERROR_NOT_SUPPORTED : ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
-    const std::u16string folded = fold(class_name);
-    const Class* cls = nullptr;
-    for (const Class& c : m.classes)
-      if (c.folded == folded) cls = &c;
+    Class* cls = find_class(m, class_name);
     if (cls == nullptr) {
       SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+      return nullptr;
+    }
+    Window* parent_window = nullptr;
+    if (parent != nullptr && parent != HWND_MESSAGE) {
+      parent_window = checked(m, parent);
+      if (parent_window == nullptr) return nullptr;
+    } else if (child && parent == nullptr) {
+      SetLastError(ERROR_TLW_WITH_WSCHILD);
       return nullptr;
     }
     // Free slots after the cursor first, then growth before wrapping, so a
@@ -219,16 +343,34 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
       }
       m.slots.emplace_back();
     }
+    window = hwnd_of(slot);
     auto w = std::make_unique<Window>();
-    w->proc = cls->proc;
-    w->folded_class = folded;
+    w->self = window;
+    w->cls = cls;
+    w->proc = cls->info.lpfnWndProc;
     w->title = window_name != nullptr ? window_name : u"";
     w->queue = own_queue(m);
     w->message_only = parent == HWND_MESSAGE;
+    w->style = style;
+    w->ex_style = ex_style;
+    w->instance = instance;
+    w->rect = rect;
+    w->extra.assign(static_cast<size_t>(cls->info.cbWndExtra), 0);
+    if (parent_window != nullptr && child) {
+      w->parent = parent;
+      w->id = reinterpret_cast<LONG_PTR>(menu);
+      parent_window->children.insert(parent_window->children.begin(), window);
+    } else {
+      if (parent_window != nullptr) {
+        // The owner of an owned window is always a top-level window.
+        Window* root = parent_window;
+        while (root->parent != nullptr) root = find(m, root->parent);
+        w->owner = root->self;
+      }
+      if (!w->message_only) m.tops.insert(m.tops.begin(), window);
+    }
     m.slots[slot] = std::move(w);
     m.next = slot + 1;
-    window = hwnd_of(slot);
-    proc = cls->proc;
   }
 
   CREATESTRUCTW cs{};
@@ -244,29 +386,46 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
   cs.lpszName = window_name;
   cs.lpszClass = class_name;
   cs.dwExStyle = ex_style;
-  const LPARAM create = reinterpret_cast<LPARAM>(&cs);
-  if (proc(window, WM_NCCREATE, 0, create) == FALSE) {
-    proc(window, WM_NCDESTROY, 0, 0);
-    remove_window(window);
+  CBT_CREATEWNDW cbt{&cs, HWND_TOP};
+  if (call_hooks(WH_CBT, HCBT_CREATEWND, reinterpret_cast<WPARAM>(window), reinterpret_cast<LPARAM>(&cbt)) != 0) {
+    std::lock_guard<std::mutex> g(m.lock);
+    auto gone = unlink(m, {window});
     return nullptr;
   }
-  if (proc(window, WM_CREATE, 0, create) == -1) {
+  const LPARAM create = reinterpret_cast<LPARAM>(&cs);
+  if (SendMessageW(window, WM_NCCREATE, 0, create) == FALSE) {
+    SendMessageW(window, WM_NCDESTROY, 0, 0);
+    std::lock_guard<std::mutex> g(m.lock);
+    auto gone = unlink(m, {window});
+    return nullptr;
+  }
+  RECT calc = rect;
+  SendMessageW(window, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&calc));
+  if (SendMessageW(window, WM_CREATE, 0, create) == -1) {
     DestroyWindow(window);
     return nullptr;
   }
+  if (!IsWindow(window)) return nullptr;  // destroyed by its own creation
+  if ((style & WS_VISIBLE) != 0) {
+    SendMessageW(window, WM_SHOWWINDOW, TRUE, 0);
+    WINDOWPOS pos{window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                  SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE};
+    SendMessageW(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    std::lock_guard<std::mutex> g(m.lock);
+    if (Window* w = find(m, window)) invalidate_all(m, w);
+  }
+  send_size_move(window, rect);
+  if ((style & WS_VISIBLE) != 0 && !child && parent != HWND_MESSAGE) SetActiveWindow(window);
   return window;
 }
 
 BOOL DestroyWindow(HWND window) {
   Manager& m = manager();
-  WNDPROC proc = nullptr;
   {
     std::lock_guard<std::mutex> g(m.lock);
-    Window* w = find(m, window);
-    if (w == nullptr) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* w = checked(m, window);
+    if (w == nullptr) return FALSE;
     if (w->queue->thread != GetCurrentThreadId()) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
@@ -274,130 +433,657 @@ BOOL DestroyWindow(HWND window) {
     // A procedure that destroys its window again while it goes is answered
     // at once: the window is already on its way out.
     if (w->destroying) return TRUE;
-    w->destroying = true;
-    proc = w->proc;
   }
-  proc(window, WM_DESTROY, 0, 0);
-  proc(window, WM_NCDESTROY, 0, 0);
-  remove_window(window);
+  if (call_hooks(WH_CBT, HCBT_DESTROYWND, reinterpret_cast<WPARAM>(window), 0) != 0) return FALSE;
+  std::vector<HWND> owned;
+  {
+    std::lock_guard<std::mutex> g(m.lock);
+    for (auto& w : m.slots)
+      if (w && w->owner == window && !w->destroying && w->queue->thread == GetCurrentThreadId())
+        owned.push_back(w->self);
+  }
+  for (HWND o : owned) DestroyWindow(o);
+  std::vector<HWND> all;
+  {
+    std::lock_guard<std::mutex> g(m.lock);
+    Window* w = find(m, window);
+    if (w == nullptr || w->destroying) return TRUE;  // an owned window's procedure took it along
+    subtree(m, window, all);
+    for (HWND h : all) {
+      Window* d = find(m, h);
+      d->destroying = true;
+      forget_input_of(m, h);
+    }
+  }
+  for (HWND h : all) SendMessageW(h, WM_DESTROY, 0, 0);
+  for (auto it = all.rbegin(); it != all.rend(); ++it) SendMessageW(*it, WM_NCDESTROY, 0, 0);
+  std::vector<std::unique_ptr<Window>> gone;  // freed outside the lock
+  std::lock_guard<std::mutex> g(m.lock);
+  gone = unlink(m, all);
   return TRUE;
 }
 
 HWND FindWindowW(LPCWSTR class_name, LPCWSTR window_name) {
   Manager& m = manager();
   std::lock_guard<std::mutex> g(m.lock);
-  const std::u16string folded = class_name != nullptr ? fold(class_name) : u"";
+  const std::u16string folded = class_name != nullptr && !is_atom(class_name) ? fold(class_name) : u"";
+  const Class* by_atom = class_name != nullptr && is_atom(class_name) ? find_class(m, class_name) : nullptr;
   for (size_t s = 0; s < m.slots.size(); ++s) {
     const Window* w = m.slots[s].get();
-    if (w == nullptr || w->message_only || w->destroying) continue;
-    if (class_name != nullptr && w->folded_class != folded) continue;
+    if (w == nullptr || w->message_only || w->destroying || is_child(w)) continue;
+    if (class_name != nullptr && (is_atom(class_name) ? w->cls != by_atom : w->cls->folded != folded)) continue;
     if (window_name != nullptr && w->title != window_name) continue;
     return hwnd_of(s);
   }
   return nullptr;
 }
 
-BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+BOOL IsWindow(HWND window) {
   Manager& m = manager();
   std::lock_guard<std::mutex> g(m.lock);
-  std::shared_ptr<Queue> queue;
-  if (window == nullptr) {
-    queue = own_queue(m);
-  } else {
-    Window* w = find(m, window);
-    if (w == nullptr) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
+  return find(m, window) != nullptr;
+}
+
+BOOL IsWindowVisible(HWND window) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = find(m, window);
+  return w != nullptr && is_visible(m, w);
+}
+
+BOOL IsWindowEnabled(HWND window) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = find(m, window);
+  return w != nullptr && (w->style & WS_DISABLED) == 0;
+}
+
+BOOL IsWindowUnicode(HWND window) { return IsWindow(window); }
+
+BOOL IsChild(HWND parent, HWND child) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  return parent != child && find(m, parent) != nullptr && contains(m, parent, child);
+}
+
+HWND GetParent(HWND window) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = checked(m, window);
+  if (w == nullptr) return nullptr;
+  return w->parent != nullptr ? w->parent : w->owner;
+}
+
+HWND SetParent(HWND child, HWND new_parent) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = checked(m, child);
+  if (w == nullptr) return nullptr;
+  Window* p = nullptr;
+  if (new_parent != nullptr) {
+    p = checked(m, new_parent);
+    if (p == nullptr) return nullptr;
+    if (contains(m, child, new_parent) || w->message_only) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
     }
-    queue = w->queue;
   }
-  if (queue->posted.size() >= kMaxPosted) {
-    SetLastError(ERROR_NOT_ENOUGH_QUOTA);
-    return FALSE;
+  const HWND old = w->parent;
+  if (std::vector<HWND>* list = siblings(m, w)) erase_from(*list, child);
+  w->parent = new_parent;
+  w->owner = nullptr;
+  if (p != nullptr)
+    p->children.insert(p->children.begin(), child);
+  else
+    m.tops.insert(m.tops.begin(), child);
+  return old;
+}
+
+HWND GetAncestor(HWND window, UINT flags) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = checked(m, window);
+  if (w == nullptr) return nullptr;
+  switch (flags) {
+    case GA_PARENT:
+      return w->parent;
+    case GA_ROOT:
+    case GA_ROOTOWNER: {
+      while (w->parent != nullptr) w = find(m, w->parent);
+      if (flags == GA_ROOTOWNER)
+        while (w->owner != nullptr && find(m, w->owner) != nullptr) w = find(m, w->owner);
+      return w->self;
+    }
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
   }
-  MSG msg{};
-  msg.hwnd = window;
-  msg.message = message;
-  msg.wParam = wparam;
-  msg.lParam = lparam;
-  msg.time = GetTickCount();
-  queue->posted.push_back(msg);
+}
+
+HWND GetWindow(HWND window, UINT command) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = checked(m, window);
+  if (w == nullptr) return nullptr;
+  if (command == GW_OWNER) return w->owner;
+  if (command == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
+  std::vector<HWND>* list = siblings(m, w);
+  if (list == nullptr || list->empty()) return nullptr;
+  auto at = std::find(list->begin(), list->end(), window);
+  switch (command) {
+    case GW_HWNDFIRST:
+      return list->front();
+    case GW_HWNDLAST:
+      return list->back();
+    case GW_HWNDNEXT:
+      return at == list->end() || at + 1 == list->end() ? nullptr : *(at + 1);
+    case GW_HWNDPREV:
+      return at == list->begin() || at == list->end() ? nullptr : *(at - 1);
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+  }
+}
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lparam) {
+  std::vector<HWND> all;
+  {
+    Manager& m = manager();
+    std::lock_guard<std::mutex> g(m.lock);
+    if (checked(m, parent) == nullptr || proc == nullptr) return FALSE;
+    subtree(m, parent, all);
+  }
+  for (size_t i = 1; i < all.size(); ++i)
+    if (IsWindow(all[i]) && !proc(all[i], lparam)) return FALSE;
   return TRUE;
 }
 
-BOOL PeekMessageW(LPMSG msg, HWND window, UINT filter_min, UINT filter_max, UINT remove) {
-  if (msg == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
+BOOL EnumThreadWindows(DWORD thread_id, WNDENUMPROC proc, LPARAM lparam) {
+  std::vector<HWND> tops;
+  {
+    Manager& m = manager();
+    std::lock_guard<std::mutex> g(m.lock);
+    for (HWND h : m.tops)
+      if (find(m, h)->queue->thread == thread_id) tops.push_back(h);
   }
+  if (tops.empty() || proc == nullptr) return FALSE;
+  for (HWND h : tops)
+    if (IsWindow(h) && !proc(h, lparam)) return FALSE;
+  return TRUE;
+}
+
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD pid) {
   Manager& m = manager();
   std::lock_guard<std::mutex> g(m.lock);
-  if (window != nullptr && window != kThreadMessagesOnly && find(m, window) == nullptr) {
+  Window* w = checked(m, window);
+  if (w == nullptr) return 0;
+  if (pid != nullptr) *pid = GetCurrentProcessId();
+  return w->queue->thread;
+}
+
+BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height, UINT flags) {
+  Manager& m = manager();
+  WINDOWPOS pos{window, insert_after, x, y, width, height, flags};
+  bool top_level;
+  {
+    std::lock_guard<std::mutex> g(m.lock);
+    Window* w = checked(m, window);
+    if (w == nullptr) return FALSE;
+    if ((flags & SWP_NOMOVE) != 0) {
+      pos.x = w->rect.left;
+      pos.y = w->rect.top;
+    }
+    if ((flags & SWP_NOSIZE) != 0) {
+      pos.cx = w->rect.right - w->rect.left;
+      pos.cy = w->rect.bottom - w->rect.top;
+    }
+    top_level = !is_child(w) && !w->message_only;
+  }
+  SendMessageW(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+  bool shown = false;
+  {
+    std::lock_guard<std::mutex> g(m.lock);
+    Window* w = checked(m, window);
+    if (w == nullptr) return FALSE;
+    const bool was_visible = is_visible(m, w);
+    w->rect = RECT{pos.x, pos.y, pos.x + std::max(pos.cx, 0), pos.y + std::max(pos.cy, 0)};
+    if ((pos.flags & SWP_SHOWWINDOW) != 0) w->style |= WS_VISIBLE;
+    if ((pos.flags & SWP_HIDEWINDOW) != 0) w->style &= ~WS_VISIBLE;
+    if ((pos.flags & SWP_NOZORDER) == 0) {
+      if (std::vector<HWND>* list = siblings(m, w)) {
+        const HWND after = pos.hwndInsertAfter;
+        if (after == HWND_TOP || after == HWND_BOTTOM || std::find(list->begin(), list->end(), after) != list->end()) {
+          erase_from(*list, window);
+          if (after == HWND_TOP)
+            list->insert(list->begin(), window);
+          else if (after == HWND_BOTTOM)
+            list->push_back(window);
+          else
+            list->insert(std::find(list->begin(), list->end(), after) + 1, window);
+        }
+      }
+    }
+    shown = !was_visible && is_visible(m, w);
+    if (shown) invalidate_all(m, w);
+  }
+  SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+  if (shown && top_level && (pos.flags & SWP_NOACTIVATE) == 0) SetActiveWindow(window);
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
+  return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL ShowWindow(HWND window, int command) {
+  bool was;
+  {
+    Manager& m = manager();
+    std::lock_guard<std::mutex> g(m.lock);
+    Window* w = checked(m, window);
+    if (w == nullptr) return FALSE;
+    was = (w->style & WS_VISIBLE) != 0;
+  }
+  const bool show = command != SW_HIDE;
+  if (show == was) return was;
+  const bool activate = command == SW_SHOWNORMAL || command == SW_SHOW || command == SW_SHOWMAXIMIZED ||
+                        command == SW_RESTORE || command == SW_SHOWDEFAULT;
+  SendMessageW(window, WM_SHOWWINDOW, show, 0);
+  SetWindowPos(window, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) |
+                   (activate ? 0 : SWP_NOACTIVATE));
+  return was;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+  Manager& m = manager();
+  bool was_disabled;
+  bool lose_focus = false;
+  {
+    std::lock_guard<std::mutex> g(m.lock);
+    Window* w = checked(m, window);
+    if (w == nullptr) return FALSE;
+    was_disabled = (w->style & WS_DISABLED) != 0;
+    if (was_disabled == !enable) return was_disabled;
+    if (enable) {
+      w->style &= ~WS_DISABLED;
+    } else {
+      w->style |= WS_DISABLED;
+      lose_focus = m.focus != nullptr && contains(m, window, m.focus);
+    }
+  }
+  if (lose_focus) SetFocus(nullptr);
+  SendMessageW(window, WM_ENABLE, enable != FALSE, 0);
+  return was_disabled;
+}
+
+BOOL GetWindowRect(HWND window, LPRECT rect) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = checked(m, window);
+  if (w == nullptr || rect == nullptr) return FALSE;
+  const POINT o = origin(m, w);
+  *rect = RECT{o.x, o.y, o.x + w->rect.right - w->rect.left, o.y + w->rect.bottom - w->rect.top};
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND window, LPRECT rect) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = checked(m, window);
+  if (w == nullptr || rect == nullptr) return FALSE;
+  *rect = client_of(w);
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, LPPOINT point) { return MapWindowPoints(window, nullptr, point, 1) != 0 || IsWindow(window); }
+
+BOOL ScreenToClient(HWND window, LPPOINT point) { return MapWindowPoints(nullptr, window, point, 1) != 0 || IsWindow(window); }
+
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  POINT a{0, 0}, b{0, 0};
+  if (from != nullptr) {
+    Window* w = checked(m, from);
+    if (w == nullptr) return 0;
+    a = origin(m, w);
+  }
+  if (to != nullptr) {
+    Window* w = checked(m, to);
+    if (w == nullptr) return 0;
+    b = origin(m, w);
+  }
+  const LONG dx = a.x - b.x, dy = a.y - b.y;
+  for (UINT i = 0; points != nullptr && i < count; ++i) {
+    points[i].x += dx;
+    points[i].y += dy;
+  }
+  SetLastError(ERROR_SUCCESS);  // a result of 0 is a shift of 0
+  return static_cast<int>((static_cast<DWORD>(dx) & 0xFFFF) | (static_cast<DWORD>(dy) << 16));
+}
+
+HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* p = checked(m, parent);
+  if (p == nullptr) return nullptr;
+  const RECT c = client_of(p);
+  if (point.x < c.left || point.x >= c.right || point.y < c.top || point.y >= c.bottom) return nullptr;
+  for (HWND h : p->children) {
+    Window* w = find(m, h);
+    if ((flags & CWP_SKIPINVISIBLE) != 0 && (w->style & WS_VISIBLE) == 0) continue;
+    if ((flags & CWP_SKIPDISABLED) != 0 && (w->style & WS_DISABLED) != 0) continue;
+    if (point.x >= w->rect.left && point.x < w->rect.right && point.y >= w->rect.top && point.y < w->rect.bottom)
+      return h;
+  }
+  return parent;
+}
+
+BOOL SetWindowTextW(HWND window, LPCWSTR text) {
+  if (!IsWindow(window)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  std::shared_ptr<Queue> queue = own_queue(m);
-  auto& posted = queue->posted;
-  for (auto it = posted.begin(); it != posted.end(); ++it) {
-    if (!matches(*it, window, filter_min, filter_max)) continue;
-    *msg = *it;
-    if ((remove & PM_REMOVE) != 0) posted.erase(it);
-    return TRUE;
-  }
-  // WM_QUIT belongs to no window: a window filter never sees it.
-  if (queue->quit && (window == nullptr || window == kThreadMessagesOnly)) {
-    *msg = MSG{};
-    msg->message = WM_QUIT;
-    msg->wParam = static_cast<WPARAM>(static_cast<intptr_t>(queue->quit_code));
-    msg->time = GetTickCount();
-    if ((remove & PM_REMOVE) != 0) queue->quit = false;
-    return TRUE;
-  }
-  return FALSE;
+  return SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
 }
 
-BOOL TranslateMessage(const MSG*) { return FALSE; }
-
-LRESULT DispatchMessageW(const MSG* msg) {
-  if (msg == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  if (msg->hwnd == nullptr) return 0;
-  Manager& m = manager();
-  WNDPROC proc = nullptr;
-  {
-    std::lock_guard<std::mutex> g(m.lock);
-    Window* w = find(m, msg->hwnd);
-    if (w == nullptr) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
-    if (w->queue->thread != GetCurrentThreadId()) {
-      SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
-      return 0;
-    }
-    proc = w->proc;
-  }
-  return proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+int GetWindowTextW(HWND window, LPWSTR buffer, int size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  buffer[0] = 0;
+  return static_cast<int>(SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
-void PostQuitMessage(int exit_code) {
+int GetWindowTextLengthW(HWND window) { return static_cast<int>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)); }
+
+LONG_PTR GetWindowLongPtrW(HWND window, int index) {
   Manager& m = manager();
   std::lock_guard<std::mutex> g(m.lock);
-  std::shared_ptr<Queue> queue = own_queue(m);
-  queue->quit = true;
-  queue->quit_code = exit_code;
+  Window* w = checked(m, window);
+  if (w == nullptr) return 0;
+  switch (index) {
+    case GWLP_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE:
+      return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT:
+      return reinterpret_cast<LONG_PTR>(w->parent != nullptr ? w->parent : w->owner);
+    case GWLP_ID:
+      return w->id;
+    case GWL_STYLE:
+      return static_cast<LONG_PTR>(w->style);
+    case GWL_EXSTYLE:
+      return static_cast<LONG_PTR>(w->ex_style);
+    case GWLP_USERDATA:
+      return w->user;
+    default:
+      if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
+        LONG_PTR v;
+        std::memcpy(&v, w->extra.data() + index, sizeof v);
+        return v;
+      }
+      SetLastError(ERROR_INVALID_INDEX);
+      return 0;
+  }
 }
 
-LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = checked(m, window);
+  if (w == nullptr) return 0;
+  LONG_PTR old;
+  switch (index) {
+    case GWLP_WNDPROC:
+      if (value == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+      }
+      old = reinterpret_cast<LONG_PTR>(w->proc);
+      w->proc = reinterpret_cast<WNDPROC>(value);
+      return old;
+    case GWLP_HINSTANCE:
+      old = reinterpret_cast<LONG_PTR>(w->instance);
+      w->instance = reinterpret_cast<HINSTANCE>(value);
+      return old;
+    case GWLP_HWNDPARENT: {
+      if (w->parent != nullptr) {  // a child's parent changes only through SetParent
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+      }
+      const HWND owner = reinterpret_cast<HWND>(value);
+      if (owner != nullptr && (find(m, owner) == nullptr || contains(m, owner, window) || owner == window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+      }
+      old = reinterpret_cast<LONG_PTR>(w->owner);
+      w->owner = owner;
+      return old;
+    }
+    case GWLP_ID:
+      old = w->id;
+      w->id = value;
+      return old;
+    case GWL_STYLE:
+      old = static_cast<LONG_PTR>(w->style);
+      w->style = static_cast<DWORD>(value);
+      return old;
+    case GWL_EXSTYLE:
+      old = static_cast<LONG_PTR>(w->ex_style);
+      w->ex_style = static_cast<DWORD>(value);
+      return old;
+    case GWLP_USERDATA:
+      old = w->user;
+      w->user = value;
+      return old;
+    default:
+      if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
+        std::memcpy(&old, w->extra.data() + index, sizeof old);
+        std::memcpy(w->extra.data() + index, &value, sizeof value);
+        return old;
+      }
+      SetLastError(ERROR_INVALID_INDEX);
+      return 0;
+  }
+}
+
+LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return proc != nullptr ? proc(window, message, wparam, lparam) : 0;
+}
+
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = checked(m, window);
+  if (w == nullptr) return FALSE;
+  if (rect == nullptr) {
+    invalidate_all(m, w);
+    return TRUE;
+  }
+  const RECT c = client_of(w);
+  const RECT r{std::max(rect->left, c.left), std::max(rect->top, c.top), std::min(rect->right, c.right),
+               std::min(rect->bottom, c.bottom)};
+  add_rect(w, r);
+  if (w->has_update && is_visible(m, w)) w->queue->wake(QS_PAINT);
+  return TRUE;
+}
+
+BOOL ValidateRect(HWND window, const RECT* rect) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = checked(m, window);
+  if (w == nullptr) return FALSE;
+  if (rect == nullptr || (rect->left <= w->update.left && rect->top <= w->update.top &&
+                          rect->right >= w->update.right && rect->bottom >= w->update.bottom))
+    w->has_update = false;
+  return TRUE;
+}
+
+BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = checked(m, window);
+  if (w == nullptr) return FALSE;
+  if (rect != nullptr) *rect = w->has_update ? w->update : RECT{0, 0, 0, 0};
+  return w->has_update;
+}
+
+BOOL UpdateWindow(HWND window) {
+  bool due;
+  {
+    Manager& m = manager();
+    std::lock_guard<std::mutex> g(m.lock);
+    Window* w = checked(m, window);
+    if (w == nullptr) return FALSE;
+    due = w->has_update && is_visible(m, w);
+  }
+  if (due) SendMessageW(window, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
+namespace {
+
+// Lock held. The property's name as kept: an atom's name, or the text.
+bool prop_key(LPCWSTR name, std::u16string& folded, std::u16string& text, ATOM& atom) {
+  if (name == nullptr) return false;
+  if (is_atom(name)) {
+    atom = static_cast<ATOM>(reinterpret_cast<uintptr_t>(name));
+    WCHAR buffer[256];
+    if (GetAtomNameW(atom, buffer, 256) == 0) return false;
+    text = buffer;
+  } else {
+    atom = 0;
+    text = name;
+  }
+  folded = fold(text.c_str());
+  return true;
+}
+
+}  // namespace
+
+BOOL SetPropW(HWND window, LPCWSTR name, HANDLE data) {
+  std::u16string folded, text;
+  ATOM atom;
+  if (!prop_key(name, folded, text, atom)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = checked(m, window);
+  if (w == nullptr) return FALSE;
+  for (Prop& p : w->props) {
+    if (p.folded == folded) {
+      p.data = data;
+      return TRUE;
+    }
+  }
+  w->props.push_back(Prop{folded, text, atom, data});
+  return TRUE;
+}
+
+HANDLE GetPropW(HWND window, LPCWSTR name) {
+  std::u16string folded, text;
+  ATOM atom;
+  if (!prop_key(name, folded, text, atom)) return nullptr;
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = find(m, window);
+  if (w == nullptr) return nullptr;
+  for (const Prop& p : w->props)
+    if (p.folded == folded) return p.data;
+  return nullptr;
+}
+
+HANDLE RemovePropW(HWND window, LPCWSTR name) {
+  std::u16string folded, text;
+  ATOM atom;
+  if (!prop_key(name, folded, text, atom)) return nullptr;
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = find(m, window);
+  if (w == nullptr) return nullptr;
+  for (auto it = w->props.begin(); it != w->props.end(); ++it) {
+    if (it->folded == folded) {
+      HANDLE data = it->data;
+      w->props.erase(it);
+      return data;
+    }
+  }
+  return nullptr;
+}
+
+int EnumPropsExW(HWND window, PROPENUMPROCEXW proc, LPARAM param) {
+  std::vector<Prop> props;
+  {
+    Manager& m = manager();
+    std::lock_guard<std::mutex> g(m.lock);
+    Window* w = find(m, window);
+    if (w == nullptr || proc == nullptr) return -1;
+    props.assign(w->props.rbegin(), w->props.rend());
+  }
+  if (props.empty()) return -1;
+  int last = TRUE;
+  for (Prop& p : props) {
+    LPWSTR name = p.atom != 0 ? const_cast<LPWSTR>(MAKEINTATOM(p.atom)) : p.name.data();
+    last = proc(window, name, p.data, static_cast<ULONG_PTR>(param));
+    if (!last) break;
+  }
+  return last;
+}
+
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_NCCREATE:
     case WM_QUERYENDSESSION:
       return TRUE;
+    case WM_NCHITTEST:
+      return HTCLIENT;
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;
+    case WM_PAINT:
+      ValidateRect(window, nullptr);
+      return 0;
+    case WM_SETTEXT: {
+      Manager& m = manager();
+      std::lock_guard<std::mutex> g(m.lock);
+      Window* w = find(m, window);
+      if (w == nullptr) return FALSE;
+      const auto* text = reinterpret_cast<LPCWSTR>(lparam);
+      w->title = text != nullptr ? text : u"";
+      return TRUE;
+    }
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH: {
+      Manager& m = manager();
+      std::lock_guard<std::mutex> g(m.lock);
+      Window* w = find(m, window);
+      if (w == nullptr) return 0;
+      if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(w->title.size());
+      auto* buffer = reinterpret_cast<LPWSTR>(lparam);
+      if (buffer == nullptr || wparam == 0) return 0;
+      const size_t n = std::min(w->title.size(), static_cast<size_t>(wparam - 1));
+      std::copy_n(w->title.begin(), n, buffer);
+      buffer[n] = 0;
+      return static_cast<LRESULT>(n);
+    }
+    case WM_WINDOWPOSCHANGED: {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
+      if (pos == nullptr) return 0;
+      if ((pos->flags & SWP_NOSIZE) == 0)
+        SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(pos->cx, pos->cy));
+      if ((pos->flags & SWP_NOMOVE) == 0) SendMessageW(window, WM_MOVE, 0, MAKELPARAM(pos->x, pos->y));
+      return 0;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) != WA_INACTIVE) SetFocus(window);
+      return 0;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: {
+      HWND parent = GetAncestor(window, GA_PARENT);
+      return parent != nullptr ? SendMessageW(parent, message, wparam, lparam) : 0;
+    }
     default:
       return 0;
   }

@@ -101,7 +101,8 @@ TEST_F(Window, ClassesAreRegisteredOnceByNameWithoutCase) {
       {"procedure", [](WNDCLASSEXW& c) { c.lpfnWndProc = nullptr; }, ERROR_INVALID_PARAMETER},
       {"no name", [](WNDCLASSEXW& c) { c.lpszClassName = nullptr; }, ERROR_INVALID_PARAMETER},
       {"empty name", [](WNDCLASSEXW& c) { c.lpszClassName = u""; }, ERROR_INVALID_PARAMETER},
-      {"window bytes", [](WNDCLASSEXW& c) { c.cbWndExtra = 8; }, ERROR_NOT_SUPPORTED},
+      {"negative window bytes", [](WNDCLASSEXW& c) { c.cbWndExtra = -1; }, ERROR_INVALID_PARAMETER},
+      {"too many class bytes", [](WNDCLASSEXW& c) { c.cbClsExtra = 40001; }, ERROR_INVALID_PARAMETER},
   };
   for (const Bad& b : bad) {
     WNDCLASSEXW c = class_named(u"ZvSpoiled");
@@ -124,7 +125,7 @@ TEST_F(Window, CreationAndDestructionSendTheirMessagesInOrder) {
   EXPECT_EQ(t_create.lpCreateParams, &cookie);
   EXPECT_EQ(t_create_name, u"Life title");
   EXPECT_EQ(t_create.style, static_cast<LONG>(WS_DISABLED));
-  EXPECT_EQ(messages_seen(w), (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
+  EXPECT_EQ(messages_seen(w), (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
 
   // A tagged small value: never a kernel handle, never an address.
   const uintptr_t value = reinterpret_cast<uintptr_t>(w);
@@ -170,9 +171,9 @@ TEST_F(Window, AProcedureCanRefuseCreation) {
   t_nccreate_answer = TRUE;
   t_create_answer = -1;
   EXPECT_EQ(make(u"ZvRefuse"), nullptr);
-  ASSERT_EQ(t_seen.size(), 4u);
+  ASSERT_EQ(t_seen.size(), 5u);
   EXPECT_EQ(messages_seen(t_seen[0].window),
-            (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
+            (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
   EXPECT_FALSE(PostMessageW(t_seen[0].window, WM_USER, 0, 0));
   t_create_answer = 0;
 
@@ -181,9 +182,6 @@ TEST_F(Window, AProcedureCanRefuseCreation) {
   EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
   HWND w = make(u"ZvRefuse");
   ASSERT_NE(w, nullptr);
-  SetLastError(0);
-  EXPECT_EQ(make(u"ZvRefuse", u"", w), nullptr) << "no child windows yet";
-  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
   DestroyWindow(w);
   SetLastError(0);
   EXPECT_EQ(make(u"ZvRefuse", u"", w), nullptr);
@@ -311,7 +309,7 @@ TEST_F(Window, WindowsBelongToTheirThread) {
     SetLastError(0);
     EXPECT_EQ(DispatchMessageW(&msg), 0);
     EXPECT_EQ(GetLastError(), ERROR_WINDOW_OF_OTHER_THREAD);
-    EXPECT_EQ(t_seen.size(), 2u) << "its own creation only";
+    EXPECT_EQ(t_seen.size(), 5u) << "its own creation only";
   });
   other.join();
 

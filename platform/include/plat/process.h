@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plat/show_window.h"
 #include "plat/types.h"
 
 constexpr DWORD STILL_ACTIVE = 259;
@@ -25,7 +26,6 @@ constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
 
 constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
 constexpr DWORD STARTF_USESTDHANDLES = 0x00000100;
-constexpr WORD SW_HIDE = 0;
 
 constexpr DWORD PROCESS_TERMINATE = 0x0001;
 constexpr DWORD PROCESS_QUERY_INFORMATION = 0x0400;

@@ -25,7 +25,9 @@ void GetSystemTimePreciseAsFileTime(LPFILETIME ft);
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 /// Always 1,000,000,000 counts per second.
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
-/// Milliseconds since boot, wrapping after 49.7 days. Does not count suspend time.
+/// Milliseconds since boot, wrapping after 49.7 days. Does not count suspend
+/// time. Both tick counts follow the window manager's virtual clock while it
+/// is on (plat::use_virtual_clock).
 DWORD GetTickCount();
 /// Milliseconds since boot, 64-bit. Does not count suspend time.
 ULONGLONG GetTickCount64();

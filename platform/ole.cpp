@@ -1,0 +1,19 @@
+// OLE and the input-method manager, absent: counted and answered as
+// Windows answers without them.
+#include "plat/ole.h"
+
+namespace {
+
+thread_local int t_ole_count = 0;
+
+}  // namespace
+
+HRESULT OleInitialize(LPVOID) { return t_ole_count++ == 0 ? S_OK : S_FALSE; }
+
+void OleUninitialize() {
+  if (t_ole_count > 0) --t_ole_count;
+}
+
+HIMC ImmGetContext(HWND) { return nullptr; }
+
+BOOL ImmReleaseContext(HWND, HIMC context) { return context != nullptr; }

@@ -1,0 +1,181 @@
+// Private to the window manager's files: the one table of classes, windows
+// and queues, guarded by one lock that is never held while a procedure or
+// hook runs.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "plat/window.h"
+#include "plat/wm_timer.h"
+
+struct pollfd;
+
+namespace wm {
+
+struct Queue;
+
+struct Sent {
+  HWND hwnd;
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+  LRESULT result = 0;
+  bool done = false;
+  std::shared_ptr<Queue> sender;  // null: nobody waits (SendNotifyMessageW)
+};
+
+struct Timer {
+  HWND hwnd;  // null: a thread timer
+  UINT_PTR id;
+  UINT interval;
+  ULONGLONG due;
+  TIMERPROC proc;
+  bool pending = false;
+};
+
+struct InputMsg {
+  MSG msg;
+  unsigned long long serial;
+};
+
+struct Queue {
+  DWORD thread = 0;
+  int fd = -1;  // eventfd, written when something arrives while the thread sleeps
+  // A sleeper sets `sleeping` and then reads `arrivals`; a waker adds to
+  // `arrivals` and then reads `sleeping`: one of them sees the other.
+  std::atomic<unsigned long long> arrivals{0};  // counts every wake
+  std::atomic<bool> sleeping{false};
+  std::deque<MSG> posted;
+  std::deque<InputMsg> input;
+  std::deque<std::shared_ptr<Sent>> sent;
+  std::vector<Timer> timers;
+  bool quit = false;
+  int quit_code = 0;
+  UINT changed = 0;  // QS_* kinds that arrived since the thread last looked
+  // What the thread took last, and its key state as of then.
+  DWORD msg_time = 0;
+  POINT msg_pt{0, 0};
+  BYTE keys[256] = {};
+  Queue();
+  ~Queue();
+  Queue(const Queue&) = delete;
+  Queue& operator=(const Queue&) = delete;
+  /// Lock held: notes that kinds arrived and wakes the thread if it sleeps.
+  void wake(UINT kinds);
+  /// Lock held: notes that kinds arrived; true when the thread sleeps and
+  /// wants kick() once the lock is released (so it does not wake to wait
+  /// for the lock).
+  bool note(UINT kinds);
+  void kick();
+  /// Lock not held: sleeps until a wake after `seen` (the arrival count the
+  /// caller read before it last looked) or the time-out (-1: none), also
+  /// waking for the extra descriptors; answers whether one of those is
+  /// readable.
+  bool sleep(unsigned long long seen, int timeout_ms, ::pollfd* extra = nullptr, size_t extra_count = 0);
+};
+
+struct Class {
+  std::u16string name;
+  std::u16string folded;
+  WNDCLASSEXW info{};
+  ATOM atom = 0;
+  std::vector<BYTE> extra;
+};
+
+struct Prop {
+  std::u16string folded;
+  std::u16string name;
+  ATOM atom = 0;  // non-zero: set through an atom
+  HANDLE data;
+};
+
+struct Window {
+  HWND self = nullptr;
+  Class* cls = nullptr;
+  WNDPROC proc = nullptr;
+  std::u16string title;
+  std::shared_ptr<Queue> queue;
+  bool message_only = false;
+  bool destroying = false;
+  DWORD style = 0;
+  DWORD ex_style = 0;
+  HINSTANCE instance = nullptr;
+  LONG_PTR id = 0;
+  LONG_PTR user = 0;
+  HWND parent = nullptr;  // child windows only
+  HWND owner = nullptr;   // top-level windows only
+  std::vector<HWND> children;  // z-order, top first
+  RECT rect{};                 // in the parent's client coordinates (screen for top-level)
+  std::vector<BYTE> extra;
+  bool has_update = false;
+  RECT update{};
+  std::vector<Prop> props;  // newest last
+};
+
+struct Manager {
+  std::mutex lock;
+  std::vector<std::unique_ptr<Class>> classes;
+  std::vector<std::unique_ptr<Window>> slots;  // null: free
+  size_t next = 0;
+  std::vector<HWND> tops;                          // top-level windows in z-order, top first
+  std::map<DWORD, std::shared_ptr<Queue>> queues;  // by thread id
+  // Process-wide input state.
+  HWND focus = nullptr;
+  HWND active = nullptr;
+  HWND capture = nullptr;
+  POINT cursor{0, 0};
+  int screen_w = 1920;
+  int screen_h = 1080;
+  HWND leave_track = nullptr;
+  BYTE async_keys[256] = {};
+};
+
+Manager& manager();
+
+// Lock held for all of these.
+Window* find(Manager& m, HWND window);
+std::shared_ptr<Queue> own_queue(Manager& m);
+std::u16string fold(const char16_t* text);
+/// The window's client origin in screen coordinates.
+POINT origin(Manager& m, const Window* w);
+/// Hit test from the screen point down through visible, enabled windows.
+HWND window_at(Manager& m, POINT screen);
+bool is_visible(Manager& m, const Window* w);
+/// Whether the window is an ancestor of (or is) inner.
+bool contains(Manager& m, HWND outer, HWND inner);
+/// Now on the clock the window manager follows (virtual or real).
+ULONGLONG now_ms();
+/// Marks the queue's timers that came due by now.
+void note_due_timers(Queue& q, ULONGLONG now);
+/// The earliest due time of the queue's timers (real clock only), or ~0.
+ULONGLONG next_due(const Queue& q);
+/// Removes the timers of a window being destroyed.
+void drop_timers(Queue& q, HWND window);
+/// Whether (hwnd, proc) names a live timer of the queue.
+bool timer_has_proc(const Queue& q, HWND window, UINT_PTR id, TIMERPROC proc);
+/// Called when the thread takes a message from its input queue: the
+/// thread's key state follows it.
+void note_input_taken(Queue& q, const MSG& msg);
+/// Unlinks windows from the table, the z-order lists and the queues, and
+/// answers senders waiting on them with 0; freed by the caller outside the
+/// lock.
+std::vector<std::unique_ptr<Window>> unlink(Manager& m, const std::vector<HWND>& windows);
+/// The QS_* kinds the queue holds now.
+UINT current_kinds(Manager& m, Queue& q);
+unsigned long long next_serial();
+/// Forgets focus, capture, activation and tracking of a window that goes.
+void forget_input_of(Manager& m, HWND window);
+
+// No lock held.
+/// Runs the hooks of the kind for the calling thread; 0 when there are none.
+LRESULT call_hooks(int kind, int code, WPARAM wparam, LPARAM lparam);
+/// Runs what other threads sent to this thread.
+void run_sent();
+
+}  // namespace wm
