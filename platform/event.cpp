@@ -34,11 +34,11 @@ void put(int fd, uint64_t n) {
   [[maybe_unused]] ssize_t w = write(fd, &n, sizeof n);
 }
 
-class FdObject : public PlatObject {
+class WaitableFdObject : public PlatObject {
  public:
-  explicit FdObject(unsigned initial, int flags)
+  explicit WaitableFdObject(unsigned initial, int flags)
       : fd_(eventfd(initial, EFD_CLOEXEC | EFD_NONBLOCK | flags)) {}
-  ~FdObject() override {
+  ~WaitableFdObject() override {
     if (fd_ >= 0) close(fd_);
   }
   int wait_fd() const override { return fd_; }
@@ -48,9 +48,9 @@ class FdObject : public PlatObject {
   int fd_;
 };
 
-class EventObject : public FdObject {
+class EventObject : public WaitableFdObject {
  public:
-  EventObject(bool manual, bool initial) : FdObject(initial ? 1 : 0, 0), manual_(manual) {}
+  EventObject(bool manual, bool initial) : WaitableFdObject(initial ? 1 : 0, 0), manual_(manual) {}
   int try_acquire() override {
     if (manual_) {
       if (!plat_fd_readable(fd_)) return 0;
@@ -82,10 +82,10 @@ class EventObject : public FdObject {
   std::atomic<unsigned> sets_{0};
 };
 
-class SemaphoreObject : public FdObject {
+class SemaphoreObject : public WaitableFdObject {
  public:
   SemaphoreObject(LONG initial, LONG maximum)
-      : FdObject(static_cast<unsigned>(initial), EFD_SEMAPHORE), count_(initial), max_(maximum) {}
+      : WaitableFdObject(static_cast<unsigned>(initial), EFD_SEMAPHORE), count_(initial), max_(maximum) {}
   int try_acquire() override {
     if (!take(fd_)) return 0;
     count_.fetch_sub(1);
@@ -114,9 +114,9 @@ class SemaphoreObject : public FdObject {
   std::mutex lock_;  // serialises releases against the maximum
 };
 
-class MutexObject : public FdObject {
+class MutexObject : public WaitableFdObject {
  public:
-  explicit MutexObject(bool owned) : FdObject(owned ? 0 : 1, 0) {
+  explicit MutexObject(bool owned) : WaitableFdObject(owned ? 0 : 1, 0) {
     if (owned) {
       owner_ = GetCurrentThreadId();
       depth_ = 1;
