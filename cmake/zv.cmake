@@ -67,6 +67,12 @@ function(zv_tests name)
   # A test's own code runs once: optimising it costs more than it saves.
   # The code under test keeps the configuration's optimisation.
   target_compile_options(${prog} PRIVATE -O0)
+  if(ZV_SANITIZE)
+    # UndefinedBehaviorSanitizer watches the code under test; instrumenting
+    # the tests' own code (GoogleTest's macros above all) would add a quarter
+    # to their compile time for checks of test scaffolding.
+    target_compile_options(${prog} PRIVATE -fno-sanitize=undefined)
+  endif()
   if(ZV_PCH)
     target_precompile_headers(${prog} REUSE_FROM testkit)
   endif()
