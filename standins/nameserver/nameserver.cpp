@@ -24,6 +24,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -71,13 +72,35 @@ void log_line(const std::string& line) {
   std::fflush(g_log);
 }
 
+// Each connection is served by a thread of its own, so the thread's input
+// buffer belongs to its connection: a request costs one receive instead of
+// one per field.
+struct InputBuffer {
+  int fd = -1;
+  size_t begin = 0, end = 0;
+  char bytes[4096];
+};
+thread_local InputBuffer t_input;
+
 bool read_all(int fd, void* data, size_t n) {
+  InputBuffer& in = t_input;
+  if (in.fd != fd) {
+    in.fd = fd;
+    in.begin = in.end = 0;
+  }
   auto* p = static_cast<char*>(data);
   while (n > 0) {
-    ssize_t got = recv(fd, p, n, 0);
-    if (got <= 0) return false;
-    p += got;
-    n -= static_cast<size_t>(got);
+    if (in.begin == in.end) {
+      ssize_t got = recv(fd, in.bytes, sizeof in.bytes, 0);
+      if (got <= 0) return false;
+      in.begin = 0;
+      in.end = static_cast<size_t>(got);
+    }
+    const size_t take = std::min(n, in.end - in.begin);
+    std::memcpy(p, in.bytes + in.begin, take);
+    in.begin += take;
+    p += take;
+    n -= take;
   }
   return true;
 }

@@ -1,10 +1,12 @@
 // Sockets against raw socket calls in one run, on loopback:
-//  - 1 MiB of int32 written through a btkSocketStream (XDR) by one thread
-//    and read back value by value by another, against send and recv of the
-//    same pre-encoded bytes;
+//  - 1 MiB of int32 written through a btkSocketStream (XDR) as one array by
+//    one thread and read back as one array by another, against send and
+//    recv of the same pre-encoded bytes;
 //  - a pooled name-server query round trip (one record back, about 128
 //    bytes each way) against the stand-in name server, against a raw
-//    128-byte ping-pong with an echoing thread.
+//    128-byte ping-pong with an echo peer of the same kind: another process
+//    (this program, started with --echo-peer) that serves the connection on
+//    a thread of its own, as the stand-in does.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -55,12 +57,13 @@ struct Pair {
 // One transfer through the streams; the values read.
 std::vector<int32_t> stream_transfer(Pair& p, const std::vector<int32_t>& v) {
   std::thread writer([&] {
-    for (int32_t x : v) p.client.PutInt(x);
+    p.client.PutInts(v.data(), static_cast<int>(v.size()));
     p.client.Flush();
   });
   std::vector<int32_t> got(v.size());
-  for (int32_t& x : got) p.peer.GetInt(x);
+  p.peer.GetInts(got.data(), static_cast<int>(got.size()));
   writer.join();
+  if (p.client.State() != 0 || p.peer.State() != 0) got.clear();
   return got;
 }
 
@@ -177,41 +180,77 @@ void BM_RoundTrip_NmsQueryPooled(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundTrip_NmsQueryPooled)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_RoundTrip_Raw128PingPong(benchmark::State& state) {
+bool exact_io(SOCKET s, char* buffer, int n, bool receive) {
+  int done = 0;
+  while (done < n) {
+    int k = receive ? winsock::recv(s, buffer + done, n - done, 0) : winsock::send(s, buffer + done, n - done, 0);
+    if (k <= 0) return false;
+    done += k;
+  }
+  return true;
+}
+
+// The echo peer: accepts one connection and echoes 128-byte messages on a
+// thread of its own until the connection ends.
+int run_echo_peer(const char* ready) {
   rtlcore_acquire();
-  Pair p;
-  if (!p.Connect()) return state.SkipWithError("connect failed");
-  const SOCKET near = static_cast<SOCKET>(p.client.Socket()->Handle());
-  const SOCKET far = static_cast<SOCKET>(p.peer.Socket()->Handle());
-  auto exact = [](SOCKET s, char* buffer, int n, bool receive) {
-    int done = 0;
-    while (done < n) {
-      int k = receive ? winsock::recv(s, buffer + done, n - done, 0) : winsock::send(s, buffer + done, n - done, 0);
-      if (k <= 0) return false;
-      done += k;
-    }
-    return true;
-  };
-  std::thread echo([&] {
+  btkServerSocket server;
+  if (!server.Listen(0, "127.0.0.1")) return 1;
+  std::ofstream(std::string(ready) + ".tmp") << server.Port() << "\n";
+  std::rename((std::string(ready) + ".tmp").c_str(), ready);
+  btkSocketStream peer;
+  if (!server.AcceptStream(peer, btkTimeVal{60, 0})) return 1;
+  std::thread serve([&] {
+    const SOCKET s = static_cast<SOCKET>(peer.Socket()->Handle());
     char buffer[128];
-    while (exact(far, buffer, 128, true) && exact(far, buffer, 128, false)) {
+    while (exact_io(s, buffer, 128, true) && exact_io(s, buffer, 128, false)) {
     }
   });
-  char ping[128], pong[128];
-  for (int i = 0; i < 128; ++i) ping[i] = static_cast<char>(i);
-  if (!exact(near, ping, 128, false) || !exact(near, pong, 128, true) || std::memcmp(ping, pong, 128) != 0) {
-    state.SkipWithError("the echo differs");
-  } else {
-    for (auto _ : state) {
-      exact(near, ping, 128, false);
-      exact(near, pong, 128, true);
-    }
+  serve.join();
+  return 0;
+}
+
+void BM_RoundTrip_Raw128PingPong(benchmark::State& state) {
+  rtlcore_acquire();
+  const std::string ready = "/tmp/zv_bench_echo_" + std::to_string(GetCurrentProcessId());
+  plat::ChildStart start;
+  start.program = ZV_BUILD_DIR "/divaduz/baselib/bench/bench_net";
+  start.args = {start.program, "--echo-peer", ready};
+  const long pid = plat::start_child(start);
+  int port = 0;
+  for (int i = 0; i < 6000 && pid > 0 && port == 0; ++i) {
+    std::ifstream in(ready);
+    if (!(in >> port)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  winsock::shutdown(near, SD_BOTH);
-  echo.join();
+  std::remove(ready.c_str());
+  btkSocketStream client;
+  if (port == 0 || !client.Connect(btkNetAddress(port, "127.0.0.1"), btkTimeVal{10, 0})) {
+    state.SkipWithError("no echo peer");
+  } else {
+    const SOCKET near = static_cast<SOCKET>(client.Socket()->Handle());
+    char ping[128], pong[128];
+    for (int i = 0; i < 128; ++i) ping[i] = static_cast<char>(i);
+    if (!exact_io(near, ping, 128, false) || !exact_io(near, pong, 128, true) || std::memcmp(ping, pong, 128) != 0) {
+      state.SkipWithError("the echo differs");
+    } else {
+      for (auto _ : state) {
+        exact_io(near, ping, 128, false);
+        exact_io(near, pong, 128, true);
+      }
+    }
+    winsock::shutdown(near, SD_BOTH);
+  }
+  if (pid > 0) plat::wait_child(pid);
 }
 BENCHMARK(BM_RoundTrip_Raw128PingPong)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--echo-peer") == 0) return run_echo_peer(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,15 +2,18 @@
 // instances.
 #include "baselib/btkserializer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstring>
 #include <istream>
 #include <locale>
+#include <memory>
 #include <type_traits>
 #include <typeinfo>
 
+#include "baselib/btkstreambuf.h"
 #include "baselib/thr.h"
 #include "rtlcore/rtlcore.h"
 #include "streamsrc_internal.h"
@@ -382,23 +385,59 @@ T encoded(T value, bool swap) {
 // The most bytes one step moves through an area (pbump and gbump take int).
 constexpr ptrdiff_t kAreaStep = ptrdiff_t{1} << 30;
 
+// A run longer than a transport buffer is encoded a chunk at a time
+// outside it and handed over whole, so that the buffer passes it straight
+// to the transport: one copy and one system call per chunk instead of one
+// of each per buffer-full.
+constexpr size_t kChunkBytes = 256 * 1024;
+
+// The size of the transport buffer behind sb; 0 when sb is no transport's.
+template <class Transport>
+std::streamsize transport_size(std::streambuf* sb) {
+  const auto* t = dynamic_cast<const Transport*>(sb);
+  return t == nullptr ? 0 : t->Size();
+}
+
+template <class T>
+void encode_into(char* p, const T* v, int n, bool swap) {
+  if (!swap) {
+    std::memcpy(p, v, static_cast<size_t>(n) * sizeof(T));
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    const auto bits = swapped(as_bits(v[i]), false);
+    std::memcpy(p + i * sizeof(T), &bits, sizeof(T));
+  }
+}
+
+template <class T>
+void decode_from(T* v, const char* p, int n, bool swap) {
+  std::memcpy(v, p, static_cast<size_t>(n) * sizeof(T));
+  if (swap)
+    for (int i = 0; i < n; ++i) v[i] = encoded(v[i], true);
+}
+
 template <class T>
 int write_run(const T* values, int count, bool swap, std::streambuf* sb) {
   int done = 0;
+  if (const std::streamsize buffer = transport_size<btkOStreamBuf>(sb);
+      buffer > 0 && static_cast<std::streamsize>(count) * static_cast<std::streamsize>(sizeof(T)) > buffer) {
+    const int per_chunk = static_cast<int>(std::max<std::streamsize>(kChunkBytes, 2 * buffer) / sizeof(T));
+    auto chunk = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(per_chunk) * sizeof(T));
+    while (static_cast<std::streamsize>(count - done) * static_cast<std::streamsize>(sizeof(T)) > buffer) {
+      const int n = std::min(count - done, per_chunk);
+      encode_into(chunk.get(), values + done, n, swap);
+      const std::streamsize bytes = static_cast<std::streamsize>(n) * static_cast<std::streamsize>(sizeof(T));
+      if (sb->sputn(chunk.get(), bytes) != bytes) return BTK_SER_IO_ERROR;
+      done += n;
+    }
+  }
   while (done < count) {
     char* p = btkBufferAreas::PutNext(sb);
     const ptrdiff_t room = std::min(btkBufferAreas::PutEnd(sb) - p, kAreaStep);
     const int n = static_cast<int>(std::min<ptrdiff_t>(count - done, room / static_cast<ptrdiff_t>(sizeof(T))));
     if (n > 0) {
-      const T* v = values + done;
-      if (swap) {
-        for (int i = 0; i < n; ++i) {
-          const auto bits = swapped(as_bits(v[i]), false);
-          std::memcpy(p + i * sizeof(T), &bits, sizeof(T));
-        }
-      } else {
-        std::memcpy(p, v, static_cast<size_t>(n) * sizeof(T));
-      }
+      encode_into(p, values + done, n, swap);
       btkBufferAreas::PutSkip(sb, n * static_cast<int>(sizeof(T)));
       done += n;
       continue;
@@ -414,6 +453,22 @@ int write_run(const T* values, int count, bool swap, std::streambuf* sb) {
 template <class T>
 int read_run(T* values, int count, bool swap, std::streambuf* sb) {
   int done = 0;
+  // Long runs come a chunk at a time past the transport buffer; the bytes
+  // of a value cut short are consumed but not stored, as a single read has it.
+  if (const std::streamsize buffer = transport_size<btkIStreamBuf>(sb);
+      buffer > 0 && static_cast<std::streamsize>(count) * static_cast<std::streamsize>(sizeof(T)) > buffer) {
+    const int per_chunk = static_cast<int>(std::max<std::streamsize>(kChunkBytes, 2 * buffer) / sizeof(T));
+    auto chunk = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(per_chunk) * sizeof(T));
+    while (static_cast<std::streamsize>(count - done) * static_cast<std::streamsize>(sizeof(T)) > buffer) {
+      const int n = std::min(count - done, per_chunk);
+      const std::streamsize bytes = static_cast<std::streamsize>(n) * static_cast<std::streamsize>(sizeof(T));
+      const std::streamsize got = sb->sgetn(chunk.get(), bytes);
+      const int whole = static_cast<int>(got / static_cast<std::streamsize>(sizeof(T)));
+      decode_from(values + done, chunk.get(), whole, swap);
+      done += whole;
+      if (got != bytes) return BTK_SER_END;
+    }
+  }
   while (done < count) {
     const char* p = btkBufferAreas::GetNext(sb);
     const ptrdiff_t have = p == nullptr ? 0 : std::min(btkBufferAreas::GetEnd(sb) - p, kAreaStep);

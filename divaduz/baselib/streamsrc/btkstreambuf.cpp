@@ -1,5 +1,7 @@
 // The generic input, output and input/output stream buffers over a
 // transport's raw read and write.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "baselib/btkstreambuf.h"
@@ -63,6 +65,33 @@ btkIStreamBuf::int_type btkIStreamBuf::Fill(char* base) {
 }
 
 btkIStreamBuf::int_type btkIStreamBuf::underflow() { return Fill(buffer_); }
+
+bool btkIStreamBuf::ReadsAround(std::streamsize count) const {
+  const std::streamsize unread = gptr() < egptr() ? egptr() - gptr() : 0;
+  return count - unread > size_;
+}
+
+std::streamsize btkIStreamBuf::ReadAround(char* destination, std::streamsize count) {
+  std::streamsize done = gptr() < egptr() ? egptr() - gptr() : 0;
+  if (done > 0) {
+    std::memcpy(destination, gptr(), static_cast<size_t>(done));
+    gbump(static_cast<int>(done));
+  }
+  while (done < count) {
+    const int step = static_cast<int>(std::min<std::streamsize>(count - done, INT32_MAX));
+    int n;
+    do {
+      n = RawRead(destination + done, step);
+    } while (n == 0);
+    if (n < 1) break;
+    done += n;
+  }
+  return done;
+}
+
+std::streamsize btkIStreamBuf::xsgetn(char* destination, std::streamsize count) {
+  return ReadsAround(count) ? ReadAround(destination, count) : std::streambuf::xsgetn(destination, count);
+}
 
 btkIStreamBuf::int_type btkIStreamBuf::overflow(int_type) {
   btk_abort("btkIStreamBuf::overflow () can not be called", "btkIStreamBuf::overflow", kSource, 161);
@@ -155,6 +184,23 @@ btkOStreamBuf::int_type btkOStreamBuf::underflow() {
 
 int btkOStreamBuf::sync() { return Flush(buffer_); }
 
+bool btkOStreamBuf::WritesAround(std::streamsize count) const { return count > size_ && count > epptr() - pptr(); }
+
+std::streamsize btkOStreamBuf::WriteAround(const char* source, std::streamsize count, char* base) {
+  if (Flush(base) != 0) return 0;
+  std::streamsize done = 0;
+  while (done < count) {
+    const int n = WriteAll(source + done, static_cast<int>(std::min<std::streamsize>(count - done, INT32_MAX)));
+    if (n < 0) break;
+    done += n;
+  }
+  return done;
+}
+
+std::streamsize btkOStreamBuf::xsputn(const char* source, std::streamsize count) {
+  return WritesAround(count) ? WriteAround(source, count, buffer_) : std::streambuf::xsputn(source, count);
+}
+
 bool btkOStreamBuf::SetSize(int size) {
   if (buffer_ == nullptr) return btkStreamBufferSize::SetSize(size);
   const int pending = static_cast<int>(pptr() - pbase());
@@ -197,6 +243,21 @@ btkIOStreamBuf::int_type btkIOStreamBuf::overflow(int_type c) {
 }
 
 int btkIOStreamBuf::sync() { return Flush(PutBase()); }
+
+std::streamsize btkIOStreamBuf::xsgetn(char* destination, std::streamsize count) {
+  if (!ReadsAround(count)) return std::streambuf::xsgetn(destination, count);
+  // As a fill would, the pending output goes first; when it cannot, only
+  // the unread bytes are delivered.
+  if (buffer_ != nullptr && Flush(PutBase()) != 0) {
+    const std::streamsize unread = gptr() < egptr() ? egptr() - gptr() : 0;
+    return std::streambuf::xsgetn(destination, std::min(count, unread));
+  }
+  return ReadAround(destination, count);
+}
+
+std::streamsize btkIOStreamBuf::xsputn(const char* source, std::streamsize count) {
+  return WritesAround(count) ? WriteAround(source, count, PutBase()) : std::streambuf::xsputn(source, count);
+}
 
 bool btkIOStreamBuf::SetSize(int size) {
   if (buffer_ == nullptr) return btkStreamBufferSize::SetSize(size);

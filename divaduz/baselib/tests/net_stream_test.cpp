@@ -3,6 +3,7 @@
 // the peer's address, readiness events and closing with pending output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -71,6 +72,38 @@ TEST_F(NetStream, ManyBuffersEachWay) {
   pair_.client.GetLine(text, 0);
   EXPECT_EQ(pair_.client.State(), 0u);
   EXPECT_STREQ(text.Text(), "reply");
+}
+
+// Long arrays go past the 4096-byte buffers; a read of one still keeps
+// the read time-out and stores the values that came.
+TEST_F(NetStream, LongArraysKeepTheReadTimeOut) {
+  constexpr int kCount = 50000;
+  std::vector<int32_t> sent(kCount);
+  for (int i = 0; i < kCount; ++i) sent[static_cast<size_t>(i)] = i * -7919;
+  std::thread writer([&] {
+    pair_.client.PutInt(1);  // pending in front of the run
+    pair_.client.PutInts(sent.data(), kCount);
+    pair_.client.Flush();
+  });
+  int32_t first = 0;
+  pair_.peer.GetInt(first);
+  std::vector<int32_t> got(kCount, 0);
+  pair_.peer.GetInts(got.data(), kCount);
+  writer.join();
+  EXPECT_EQ(first, 1);
+  EXPECT_TRUE(got == sent);
+  EXPECT_EQ(pair_.peer.State(), 0u);
+
+  pair_.client.PutInts(sent.data(), 2000);
+  pair_.client.Flush();
+  pair_.peer.SetTimeout(0, 50000);
+  std::vector<int32_t> part(3000, 0);
+  pair_.peer.GetInts(part.data(), 3000);
+  EXPECT_NE(pair_.peer.State(), 0u);
+  EXPECT_TRUE(pair_.peer.Buffer()->TimedOut());
+  EXPECT_TRUE(std::equal(part.begin(), part.begin() + 2000, sent.begin()));
+  EXPECT_EQ(part[2000], 0);
+  EXPECT_EQ(pair_.peer.Socket()->Status(), BTK_SOCKET_OK);
 }
 
 TEST_F(NetStream, ZeroReadTimeOutGivesUpAtOnceAndKeepsTheSocket) {

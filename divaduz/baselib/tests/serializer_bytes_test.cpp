@@ -4,6 +4,7 @@
 // buffered and unbuffered stream buffers, and the process-wide instances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "baselib/btkmembuf.h"
 #include "baselib/btkserializer.h"
+#include "baselib/btkstreambuf.h"
 #include "rtlcore/rtlcore.h"
 #include "testkit/child.h"
 
@@ -321,6 +323,71 @@ TEST_F(Serializers, ArraysGiveTheBytesOfSingleValues) {
   std::stringbuf tags;
   tagged.WriteInts(ints.data(), 2, &tags);
   EXPECT_EQ(hex(tags.str()), "54fffffff9" "54075bcd0e");
+}
+
+// A transport whose writes append to a pipe and whose reads take at most
+// 1000 bytes of it at a time.
+class PipeTransport : public btkIOStreamBuf {
+ public:
+  std::string pipe;
+  int RawRead(char* destination, int count) override {
+    const int n = std::min({count, 1000, static_cast<int>(pipe.size())});
+    if (n == 0) return -1;
+    pipe.copy(destination, static_cast<size_t>(n));
+    pipe.erase(0, static_cast<size_t>(n));
+    return n;
+  }
+  int RawWrite(const char* source, int count) override {
+    pipe.append(source, static_cast<size_t>(count));
+    return count;
+  }
+};
+
+// Runs longer than a transport's buffer pass it by in chunks: the same
+// bytes as single writes, the values back, and a cut run stores only the
+// whole values before the cut.
+template <class T>
+void long_run_through_transport(btkIOSerializer* s, int (btkIOSerializer::*write1)(T, std::streambuf*),
+                                int (btkIOSerializer::*writen)(const T*, int, std::streambuf*),
+                                int (btkIOSerializer::*readn)(T*, int, std::streambuf*)) {
+  // Past the 4096-byte buffer and past one 256 KiB chunk.
+  const int n = 300 * 1024 / static_cast<int>(sizeof(T)) + 3;
+  std::vector<T> values(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) values[static_cast<size_t>(i)] = static_cast<T>((i * 7919) % 65536 - 32768);
+  std::stringbuf singles;
+  for (T v : values) ASSERT_EQ((s->*write1)(v, &singles), 0);
+
+  PipeTransport t;
+  ASSERT_EQ(t.Size(), 4096);
+  t.sputn("<", 1);  // a pending byte goes first
+  EXPECT_EQ((s->*writen)(values.data(), n, &t), 0);
+  EXPECT_EQ(t.pubsync(), 0);
+  ASSERT_EQ(t.pipe.size(), singles.str().size() + 1);
+  EXPECT_TRUE(t.pipe == "<" + singles.str());
+
+  EXPECT_EQ(t.sbumpc(), '<');
+  std::vector<T> back(static_cast<size_t>(n) + 1, T{});
+  EXPECT_EQ((s->*readn)(back.data(), n, &t), 0);
+  EXPECT_EQ(std::memcmp(back.data(), values.data(), values.size() * sizeof(T)), 0);
+  EXPECT_EQ((s->*readn)(back.data() + n, 1, &t), 2);
+
+  // Cut inside a value in the middle of the first chunk.
+  PipeTransport cut;
+  cut.pipe = singles.str().substr(0, 5000 * sizeof(T) + 1);
+  std::vector<T> part(static_cast<size_t>(n), T{});
+  EXPECT_EQ((s->*readn)(part.data(), n, &cut), 2);
+  EXPECT_EQ(std::memcmp(part.data(), values.data(), 5000 * sizeof(T)), 0);
+  EXPECT_EQ(part[5000], T{});
+}
+
+TEST_F(Serializers, LongRunsPassTheTransportBuffer) {
+  using S = btkIOSerializer;
+  for (btkIOSerializer* s : {static_cast<btkIOSerializer*>(&bin), static_cast<btkIOSerializer*>(&xdr)}) {
+    SCOPED_TRACE(s == &bin ? "binary" : "big-endian");
+    long_run_through_transport<int32_t>(s, &S::WriteInt, &S::WriteInts, &S::ReadInts);
+    long_run_through_transport<int16_t>(s, &S::WriteShort, &S::WriteShorts, &S::ReadShorts);
+    long_run_through_transport<double>(s, &S::WriteDouble, &S::WriteDoubles, &S::ReadDoubles);
+  }
 }
 
 TEST_F(Serializers, WritesIntoAFullBufferFail) {

@@ -172,6 +172,50 @@ TEST(GenericStreamBuf, InputOutputWritesPendingOutputBeforeEachFill) {
   EXPECT_EQ(got, "xyzabcd");
 }
 
+// Reads and writes larger than the buffer go past it to the transport:
+// after what is buffered, in order, and a failure there ends them short.
+TEST(GenericStreamBuf, LargeTransfersGoStraightToTheTransport) {
+  ScriptedOut out;
+  out.SetSize(8);
+  out.chunk = 100;
+  out.sputn("abc", 3);
+  const std::string large = "0123456789ABCDEFGHIJ";
+  EXPECT_EQ(out.sputn(large.data(), 20), 20);
+  EXPECT_EQ(out.written, "abc" + large);  // nothing left pending
+  out.sputn("xy", 2);
+  EXPECT_EQ(out.written, "abc" + large);  // small writes are buffered
+  EXPECT_EQ(out.pubsync(), 0);
+  EXPECT_EQ(out.written, "abc" + large + "xy");
+
+  ScriptedOut failing;
+  failing.SetSize(8);
+  failing.chunk = 6;
+  failing.fail_after = 6;
+  EXPECT_EQ(failing.sputn(large.data(), 20), 6);
+  EXPECT_EQ(failing.written, "012345");
+
+  ScriptedIn in;
+  in.SetSize(4);
+  in.steps = {{1, "abcdefghijkl"}, {0, ""}, {1, "mnop"}, {-1, ""}};
+  EXPECT_EQ(in.sbumpc(), 'a');  // one fill of four bytes
+  char got[16] = {};
+  EXPECT_EQ(in.sgetn(got, 10), 10);
+  EXPECT_EQ(std::string(got, 10), "bcdefghijk");
+  EXPECT_EQ(in.calls, 2);  // the fill and one read into the destination
+  EXPECT_EQ(in.sgetn(got, 16), 5);  // through "nothing yet" to the failure
+  EXPECT_EQ(std::string(got, 5), "lmnop");
+
+  // The input/output buffer writes its pending output before such a read.
+  Loopback io;
+  io.SetSize(4);
+  io.sputn("ab", 2);
+  io.pipe = "wxyz";
+  EXPECT_EQ(io.sgetn(got, 10), 6);
+  EXPECT_EQ(std::string(got, 6), "wxyzab");
+  EXPECT_EQ(io.sputn(large.data(), 20), 20);
+  EXPECT_EQ(io.pipe, large);
+}
+
 int g_cancelled = 0;
 std::string g_function;
 int cancelling_hook(const char*, const char*, int, const char* function) {

@@ -65,9 +65,17 @@ class btkIStreamBuf : public virtual std::streambuf,
   /// Misuse: a fatal stop; 0 when an abort hook cancels it.
   int_type overflow(int_type c) override;
   int sync() override { return 0; }
+  /// A read larger than the buffer takes the unread bytes, then goes
+  /// straight to the transport into the destination.
+  std::streamsize xsgetn(char* destination, std::streamsize count) override;
 
   /// The fill of underflow, with the get area in [base, base + size).
   int_type Fill(char* base);
+  /// Whether a read of count bytes goes straight to the transport.
+  bool ReadsAround(std::streamsize count) const;
+  /// That read: the unread bytes, then the transport's until count bytes
+  /// came or a read failed; the bytes delivered.
+  std::streamsize ReadAround(char* destination, std::streamsize count);
 };
 
 /// Output: the put area is the buffer; overflow drains it through WriteAll.
@@ -91,10 +99,18 @@ class btkOStreamBuf : public virtual std::streambuf,
   int_type underflow() override;
   int_type overflow(int_type c) override;
   int sync() override;
+  /// A write larger than the buffer sends the pending bytes, then goes
+  /// straight to the transport.
+  std::streamsize xsputn(const char* source, std::streamsize count) override;
 
   /// Writes the pending bytes out; 0, or -1 when a write failed. The put
   /// area is then [base, base + size).
   int Flush(char* base);
+  /// Whether a write of count bytes goes straight to the transport.
+  bool WritesAround(std::streamsize count) const;
+  /// That write, after the pending bytes (put area then [base, base +
+  /// size)); the bytes taken, 0 when the pending ones could not be sent.
+  std::streamsize WriteAround(const char* source, std::streamsize count, char* base);
   /// Makes room for one byte: writes the pending bytes once; 0 or -1.
   int Drain(char* base);
 };
@@ -111,6 +127,9 @@ class btkIOStreamBuf : public btkIStreamBuf, public btkOStreamBuf {
   int_type underflow() override;
   int_type overflow(int_type c) override;
   int sync() override;
+  /// Pending output is written before a read goes to the transport.
+  std::streamsize xsgetn(char* destination, std::streamsize count) override;
+  std::streamsize xsputn(const char* source, std::streamsize count) override;
 
  private:
   char* PutBase() const { return buffer_ == nullptr ? nullptr : buffer_ + size_; }
