@@ -56,7 +56,9 @@ bool list_versions(Zfa* z, std::vector<int>* out) {
 struct NeutralData {
   int32_t identifier = 0;
   std::vector<unsigned char> data;
+  std::vector<void*> entries;  // instantiator entries, owned by the host
 };
+ZfaNdHost g_nd_host{};
 int g_nd_kind = -1;
 void free_nd(void* value) { delete static_cast<NeutralData*>(value); }
 void copy_nd(void* source, void** destination) { *destination = new NeutralData(*static_cast<NeutralData*>(source)); }
@@ -310,8 +312,8 @@ int zfa_get_nd_record(Zfa* z, int* count, void** list, int32_t* identifier, cons
   if (!zfa_valid(z)) return ZFA_ERR_INVALID;
   NeutralData** slot = nd_slot(z, 0);
   if (slot == nullptr || *slot == nullptr) return ZFA_ERR_ABSENT;
-  if (count != nullptr) *count = 0;
-  if (list != nullptr) *list = nullptr;
+  if (count != nullptr) *count = static_cast<int>((*slot)->entries.size());
+  if (list != nullptr) *list = (*slot)->entries.empty() ? nullptr : (*slot)->entries.data();
   if (identifier != nullptr) *identifier = (*slot)->identifier;
   if (data != nullptr) *data = (*slot)->data.data();
   return ZFA_OK;
@@ -331,4 +333,37 @@ int zfa_move_nd_record(Zfa* from, Zfa* to) {
   delete *target;
   *target = moving;
   return ZFA_OK;
+}
+
+int zfa_add_nd_entry(Zfa* z, void* entry) {
+  if (!zfa_valid(z) || entry == nullptr) return ZFA_ERR_INVALID;
+  NeutralData** slot = nd_slot(z, 0);
+  if (slot == nullptr || *slot == nullptr) return ZFA_ERR_ABSENT;
+  (*slot)->entries.push_back(entry);
+  return ZFA_OK;
+}
+
+void zfa_set_nd_host(const ZfaNdHost* host) { g_nd_host = host != nullptr ? *host : ZfaNdHost{}; }
+
+int zfa_nd_propagate(Zfa* z) {
+  if (!zfa_valid(z) || g_nd_host.instantiate == nullptr) return 0;
+  NeutralData** slot = nd_slot(z, 0);
+  if (slot == nullptr || *slot == nullptr || (*slot)->entries.empty()) return 0;
+  if (g_nd_host.instantiators == nullptr) {
+    dbg_info_msg("zelvo_get_ndreg", "NOT REGISTERED");
+    return 0;
+  }
+  const NeutralData& record = **slot;
+  int succeeded = 0;
+  for (int i = 0; i < g_nd_host.count; ++i)
+    if (g_nd_host.instantiate(g_nd_host.instantiators[i], record.identifier, record.data.data(),
+                              static_cast<int32_t>(record.data.size()), z) == 0)
+      ++succeeded;
+  if (succeeded < g_nd_host.count) {
+    char name[kSize] = "";
+    zfa_get_full_name(z, name);
+    dbg_info_msg("ndinst_propagate", ": %d out of %d ND instantiators failed for %s", g_nd_host.count - succeeded,
+                 g_nd_host.count, name);
+  }
+  return succeeded;
 }

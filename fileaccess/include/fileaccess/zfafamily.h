@@ -58,9 +58,26 @@ int zfa_make_temp_name(Zfa* z, int type);
 
 /// Neutral data that a host hangs on an object. The object owns a copy.
 int zfa_set_nd_record(Zfa* z, int32_t identifier, const void* data, int32_t size);
-/// 0 with the record's count of instantiators (none here), identifier and
-/// data (owned by the object); 2 without a record; 11 invalid.
+/// 0 with the record's instantiator entries (count and list), identifier
+/// and data (owned by the object); 2 without a record; 11 invalid.
 int zfa_get_nd_record(Zfa* z, int* count, void** list, int32_t* identifier, const void** data);
 /// Moves the record from one object to another, releasing the one the
 /// target had. 11 invalid, 2 when from has none.
 int zfa_move_nd_record(Zfa* from, Zfa* to);
+
+/// Adds a host's instantiator entry to the object's record (the host keeps
+/// owning it). 11 invalid, 2 without a record.
+int zfa_add_nd_entry(Zfa* z, void* entry);
+/// What a host application supplies for neutral data: its registered
+/// instantiators (null: none registered) and the call that hands a record to
+/// one of them, answering 0 when it succeeded.
+struct ZfaNdHost {
+  void* const* instantiators;
+  int count;
+  int (*instantiate)(void* instantiator, int32_t identifier, const void* data, int32_t size, Zfa* z);
+};
+/// Installs the host's side (copied); null removes it.
+void zfa_set_nd_host(const ZfaNdHost* host);
+/// Hands a record that has entries to every registered instantiator: the
+/// number that succeeded; 0 without a record, entries or installed host.
+int zfa_nd_propagate(Zfa* z);
