@@ -18,6 +18,7 @@
 #include "fileaccess/zfavers.h"
 #include "rtlcore/wrappers.h"
 #include "rtlcore/xar.h"
+#include "zel_wide.h"
 #include "zfa_internal.h"
 
 namespace {
@@ -55,7 +56,9 @@ bool list_versions(Zfa* z, std::vector<int>* out) {
 struct NeutralData {
   int32_t identifier = 0;
   std::vector<unsigned char> data;
+  std::vector<void*> entries;  // instantiator entries, owned by the host
 };
+ZfaNdHost g_nd_host{};
 int g_nd_kind = -1;
 void free_nd(void* value) { delete static_cast<NeutralData*>(value); }
 void copy_nd(void* source, void** destination) { *destination = new NeutralData(*static_cast<NeutralData*>(source)); }
@@ -158,6 +161,103 @@ int zfa_get_family_parts(Zfa* z, char* name_or_generic, char* instance) {
   return ZFA_OK;
 }
 
+int zfa_set_family_instance(Zfa* z, const char* instance) {
+  if (!zfa_valid(z) || instance == nullptr) return ZFA_ERR_BAD_NAME;
+  char name[kSize];
+  if (zfa_get_name_field(z, name) != ZFA_OK) return ZFA_ERR_BAD_NAME;
+  if (z->flags & ZFA_F_INSTANCE) {
+    char generic[kSize], inst[kSize];
+    if (split_instance_notation(name, generic, inst) != 0) return ZFA_ERR_BAD_NAME;
+    return std::strcmp(inst, instance) == 0 ? ZFA_OK : ZFA_ERR_INSTANCE_DIFFERS;
+  }
+  const std::string whole = std::string(instance) + "<" + name + ">";
+  if (whole.size() >= static_cast<size_t>(kSize)) return ZFA_ERR_BAD_NAME;
+  int status = zfa_put_component(z, ZFA_NAME, whole.c_str(), -1, 0);
+  if (status == ZFA_OK) z->flags |= ZFA_F_INSTANCE;
+  return status;
+}
+
+int zfa_detect_instance(Zfa* z) {
+  if (!zfa_valid(z) || comp_len(z, ZFA_EXT) == 0) return 0;
+  const int type = obj_type_from_ext(comp_str(z, ZFA_EXT).c_str());
+  if (type < 0 || !obj_type_allows_instance(type)) return 0;
+  const std::string name = comp_str(z, ZFA_NAME);
+  char generic[kSize], inst[kSize];
+  if (split_instance_notation(name.c_str(), generic, inst) != 0 || inst[0] == '\0' || generic[0] == '\0') return 0;
+  zfa_lower_name(z);
+  z->flags |= ZFA_F_INSTANCE;
+  zfa_type_from_extension(z, comp_len(z, ZFA_NAME), 0);
+  return 1;
+}
+
+int zfa_instance_to_generic(Zfa* z, char* instance, int rename) {
+  if (!zfa_valid(z)) return 0;
+  const std::string name = comp_str(z, ZFA_NAME);
+  char generic[kSize], inst[kSize];
+  if (split_instance_notation(name.c_str(), generic, inst) != 0 || inst[0] == '\0') return 0;
+  if (zfa_put_component(z, ZFA_NAME, generic, -1, 0) != ZFA_OK) return 0;
+  z->flags &= ~ZFA_F_INSTANCE;
+  if (instance != nullptr) std::memcpy(instance, inst, std::strlen(inst) + 1);
+  // A location that indexes instances keeps the instance's revision.
+  if (rename && zfa_uses_inst_index(z) == 0) {
+    zfa_put_component(z, ZFA_ITER, "", 0, 0);
+    z->version = 0;
+  }
+  return 1;
+}
+
+int zfa_parse_to_family_components(const WCHAR* text, int family, char* location, int* location_type, char* name,
+                                   char* instance, char* ext, char* revision, int* version) {
+  const char* fn = "zfa_parse_to_family_components";
+  if (text == nullptr || zel_wide::len(text) >= kSize - 1 ||
+      (family && (name == nullptr || instance == nullptr)))
+    return ZFA_ERR_BAD_NAME;
+  char native[kSize];
+  if (!zel_wide::to_native(text, native)) {
+    dbg_err_crash(fn, "bad string");
+    return ZFA_ERR_BAD_NAME;
+  }
+  char plain[kSize] = "", e[kSize] = "", rev[kSize] = "";
+  int ver = 0;
+  if (location != nullptr || location_type != nullptr) {
+    Zfa* whole = nullptr;
+    if (zfa_alloc_zel_file(&whole) != ZFA_OK) return ZFA_ERR_NO_MEMORY;
+    int status = zfa_put_name_parse(native, 1, 0, 0, whole, -1);
+    if (status == ZFA_OK && location != nullptr) status = zfa_get_dir_name(whole, location);
+    if (status == ZFA_OK) {
+      if (location_type != nullptr) *location_type = whole->location_type;
+      std::memcpy(plain, comp_ptr(whole, ZFA_NAME), static_cast<size_t>(comp_len(whole, ZFA_NAME)));
+      plain[comp_len(whole, ZFA_NAME)] = '\0';
+      std::memcpy(e, comp_ptr(whole, ZFA_EXT), static_cast<size_t>(comp_len(whole, ZFA_EXT)));
+      e[comp_len(whole, ZFA_EXT)] = '\0';
+      zfa_get_string_version(whole, rev);
+      ver = whole->version;
+    }
+    zfa_free_zel_file(&whole);
+    if (status != ZFA_OK) return status;
+  } else if (zfa_parse_filename_tail(native, nullptr, plain, e, rev, &ver, nullptr, nullptr) != ZFA_OK) {
+    dbg_err_crash(fn, "parse_tail failed");
+    return ZFA_ERR_INVALID;
+  }
+  if (family) {
+    char generic[kSize], inst[kSize];
+    if (split_instance_notation(plain, generic, inst) == 0) {
+      std::memcpy(name, generic, std::strlen(generic) + 1);
+      std::memcpy(instance, inst, std::strlen(inst) + 1);
+    } else {
+      dbg_err_crash(fn, "bad family");
+      std::memcpy(name, plain, std::strlen(plain) + 1);
+      instance[0] = '\0';
+    }
+  } else if (name != nullptr) {
+    std::memcpy(name, plain, std::strlen(plain) + 1);
+  }
+  if (ext != nullptr) std::memcpy(ext, e, std::strlen(e) + 1);
+  if (revision != nullptr) std::memcpy(revision, rev, std::strlen(rev) + 1);
+  if (version != nullptr) *version = ver;
+  return ZFA_OK;
+}
+
 int zfa_make_temp_name(Zfa* z, int type) {
   if (!zfa_valid(z)) return ZFA_ERR_INVALID;
   char dir[kSize] = "";
@@ -212,8 +312,8 @@ int zfa_get_nd_record(Zfa* z, int* count, void** list, int32_t* identifier, cons
   if (!zfa_valid(z)) return ZFA_ERR_INVALID;
   NeutralData** slot = nd_slot(z, 0);
   if (slot == nullptr || *slot == nullptr) return ZFA_ERR_ABSENT;
-  if (count != nullptr) *count = 0;
-  if (list != nullptr) *list = nullptr;
+  if (count != nullptr) *count = static_cast<int>((*slot)->entries.size());
+  if (list != nullptr) *list = (*slot)->entries.empty() ? nullptr : (*slot)->entries.data();
   if (identifier != nullptr) *identifier = (*slot)->identifier;
   if (data != nullptr) *data = (*slot)->data.data();
   return ZFA_OK;
@@ -233,4 +333,37 @@ int zfa_move_nd_record(Zfa* from, Zfa* to) {
   delete *target;
   *target = moving;
   return ZFA_OK;
+}
+
+int zfa_add_nd_entry(Zfa* z, void* entry) {
+  if (!zfa_valid(z) || entry == nullptr) return ZFA_ERR_INVALID;
+  NeutralData** slot = nd_slot(z, 0);
+  if (slot == nullptr || *slot == nullptr) return ZFA_ERR_ABSENT;
+  (*slot)->entries.push_back(entry);
+  return ZFA_OK;
+}
+
+void zfa_set_nd_host(const ZfaNdHost* host) { g_nd_host = host != nullptr ? *host : ZfaNdHost{}; }
+
+int zfa_nd_propagate(Zfa* z) {
+  if (!zfa_valid(z) || g_nd_host.instantiate == nullptr) return 0;
+  NeutralData** slot = nd_slot(z, 0);
+  if (slot == nullptr || *slot == nullptr || (*slot)->entries.empty()) return 0;
+  if (g_nd_host.instantiators == nullptr) {
+    dbg_info_msg("zelvo_get_ndreg", "NOT REGISTERED");
+    return 0;
+  }
+  const NeutralData& record = **slot;
+  int succeeded = 0;
+  for (int i = 0; i < g_nd_host.count; ++i)
+    if (g_nd_host.instantiate(g_nd_host.instantiators[i], record.identifier, record.data.data(),
+                              static_cast<int32_t>(record.data.size()), z) == 0)
+      ++succeeded;
+  if (succeeded < g_nd_host.count) {
+    char name[kSize] = "";
+    zfa_get_full_name(z, name);
+    dbg_info_msg("ndinst_propagate", ": %d out of %d ND instantiators failed for %s", g_nd_host.count - succeeded,
+                 g_nd_host.count, name);
+  }
+  return succeeded;
 }

@@ -372,25 +372,8 @@ int zfa_delete_dir(Zfa* dir, int recursive, int force) {
 
 Zfa* zfa_new_parent_dir(Zfa* z) {
   if (!zfa_valid(z)) return nullptr;
-  Zfa* parent = zfa_duplicate(z);
-  if (parent == nullptr) return nullptr;
-  zfa_make_absolute(parent);
-  bool was_dir = zfa_is_dir_object(parent);
-  if (was_dir) zfa_make_directory(parent);  // a name component becomes the last path element
-  zfa_put_component(parent, ZFA_NAME, "", 0, 0);
-  zfa_put_component(parent, ZFA_EXT, "", 0, 0);
-  zfa_put_component(parent, ZFA_ITER, "", 0, 0);
-  parent->version = 0;
-  int status = zfa_make_directory(parent);
-  if (status == ZFA_OK && was_dir) {
-    // One element up: a root has no parent.
-    char path[N] = "";
-    zfa_get_component(parent, ZFA_LOC3, path, 0, N);
-    std::string text = path;
-    if (!text.empty()) text.pop_back();
-    size_t cut = text.rfind('/');
-    status = cut == std::string::npos ? ZFA_ERR_NOT_USABLE : zfa_put_path(parent, text.substr(0, cut + 1).c_str());
-  }
-  if (status != ZFA_OK) zfa_free_zel_file(&parent);
+  Zfa* parent = nullptr;
+  if (zfa_alloc_zel_file(&parent) != ZFA_OK) return nullptr;
+  if (zfa_parent_dir(z, parent) != ZFA_OK) zfa_free_zel_file(&parent);
   return parent;
 }

@@ -9,6 +9,7 @@
 #include "fileaccess/zfaglob.h"
 #include "fileaccess/zfaloc.h"
 #include "fileaccess/zfaname.h"
+#include "fileaccess/zfautil.h"
 #include "fileaccess/zfavers.h"
 #include "rtlcore/wrappers.h"
 #include "zfa_internal.h"
@@ -55,6 +56,63 @@ int scan_versions(Zfa* z, int* out) {
   }
   *out = (!case_sensitive && inexact > exact) ? inexact : exact;
   return ZFA_OK;
+}
+
+// The location of a parent: a directory object without revision or
+// version, with the directory extension.
+void finish_parent(Zfa* z) {
+  zfa_put_component(z, ZFA_ITER, "", 0, 0);
+  z->version = 0;
+  z->obj_type = ZFA_TYPE_DIR;
+  zfa_put_component(z, ZFA_EXT, obj_type_extension(ZFA_TYPE_DIR), -1, 0);
+}
+
+// One level up from an absolute object, into out.
+int parent_into(Zfa* work, Zfa* out, bool may_use_cur_dir) {
+  zfa_make_absolute(work);
+  if (!zfa_is_dir_object(work)) {
+    zfa_put_component(work, ZFA_NAME, "", 0, 0);
+    zfa_put_component(work, ZFA_EXT, "", 0, 0);
+    finish_parent(work);
+    return zfa_copy(work, out);
+  }
+  zfa_make_directory(work);  // a name component becomes the last path element
+  const std::string path = comp_str(work, ZFA_LOC3);
+  if (path.empty() || path == "/") {
+    if (zfaloc_call_FF(work, ZfaMakeParent, out) == ZFA_OK) {
+      finish_parent(out);
+      return ZFA_OK;
+    }
+    Zfa* cur = path.empty() && work->location_type == ZfaStdFilesystem && may_use_cur_dir ? zfa_cur_dir() : nullptr;
+    if (cur == nullptr || zfa_copy(cur, work) != ZFA_OK) return ZFA_ERR_NOT_USABLE;
+    return parent_into(work, out, false);
+  }
+  std::string text = path;
+  text.pop_back();
+  const size_t cut = text.rfind('/');
+  if (cut == std::string::npos) return ZFA_ERR_NOT_USABLE;
+  int status = zfa_put_path(work, text.substr(0, cut + 1).c_str());
+  if (status != ZFA_OK) return status;
+  finish_parent(work);
+  return zfa_copy(work, out);
+}
+
+// A host names this computer when it is empty or this computer's name.
+bool host_is_here(const std::string& host) {
+  if (host.empty()) return true;
+  char own[256] = "";
+  return btk_gethostname(own, sizeof own) == 0 && btk_stricmp(own, host.c_str()) == 0;
+}
+
+bool same_text(const std::string& a, const std::string& b, bool sensitive) {
+  return sensitive ? a == b : btk_stricmp(a.c_str(), b.c_str()) == 0;
+}
+
+// A missing device counts as the current directory's.
+std::string device_or_current(Zfa* z) {
+  if (comp_len(z, ZFA_LOC2) > 0) return comp_str(z, ZFA_LOC2);
+  Zfa* cur = zfa_cur_dir();
+  return zfa_valid(cur) && cur->location_type == z->location_type ? comp_str(cur, ZFA_LOC2) : std::string();
 }
 
 }  // namespace
@@ -200,4 +258,85 @@ int zfa_version_for_open(Zfa* z, int kind, int* out) {
   if (version < 0) return ZFA_ERR_ABSENT;
   *out = version;
   return ZFA_OK;
+}
+
+Zfa* zfa_dir_of(Zfa* z) {
+  if (!zfa_valid(z)) return nullptr;
+  Zfa* dir = zfa_duplicate(z);
+  if (dir == nullptr || zfa_is_dir_object(dir)) return dir;
+  for (int i : {ZFA_NAME, ZFA_EXT, ZFA_ITER}) zfa_put_component(dir, i, "", 0, 0);
+  dir->version = 0;
+  dir->obj_type = ZFA_TYPE_DIR;
+  return dir;
+}
+
+int zfa_parent_dir(Zfa* z, Zfa* out) {
+  if (!zfa_valid(z) || !zfa_valid(out)) return ZFA_ERR_INVALID;
+  Zfa* work = zfa_duplicate(z);
+  if (work == nullptr) return ZFA_ERR_NO_MEMORY;
+  const int status = parent_into(work, out, true);
+  zfa_free_zel_file(&work);
+  return status;
+}
+
+int zfa_relative_dir(Zfa* base, Zfa* dir, Zfa* out) {
+  if (!zfa_is_dir_object(base) || !zfa_is_dir_object(dir) || !zfa_valid(out) ||
+      base->location_type != dir->location_type)
+    return ZFA_ERR_INVALID;
+  const bool sensitive = zfaloc_call_F(base, ZfaCaseSensitiveLoc) != 0;
+  std::string hb = comp_str(base, ZFA_LOC1), hd = comp_str(dir, ZFA_LOC1);
+  if (!(host_is_here(hb) && host_is_here(hd)) && !same_text(hb, hd, sensitive)) return ZFA_ERR_FAIL;
+  if (!same_text(device_or_current(base), device_or_current(dir), sensitive)) return ZFA_ERR_FAIL;
+  Zfa* b = zfa_duplicate(base);
+  Zfa* d = zfa_duplicate(dir);
+  int status = b != nullptr && d != nullptr ? ZFA_OK : ZFA_ERR_NO_MEMORY;
+  std::string rest;
+  if (status == ZFA_OK) {
+    zfa_make_absolute(b);
+    zfa_make_absolute(d);
+    zfa_make_directory(b);
+    zfa_make_directory(d);
+    std::string pb = comp_str(b, ZFA_LOC3), pd = comp_str(d, ZFA_LOC3);
+    if (!pb.empty() && pb.back() != '/') pb += '/';
+    if (!pd.empty() && pd.back() != '/') pd += '/';
+    // Only whole elements: "/a/" is above "/a/b/", not above "/ab/".
+    if (pd.size() < pb.size() || !same_text(pd.substr(0, pb.size()), pb, sensitive)) status = ZFA_ERR_FAIL;
+    else rest = pd.substr(pb.size());
+  }
+  if (status == ZFA_OK) status = zfa_copy(d, out);
+  if (status == ZFA_OK) {
+    for (int i : {ZFA_LOC1, ZFA_LOC2, ZFA_LOC3}) zfa_put_component(out, i, "", 0, 0);
+    if (!rest.empty()) status = zfa_put_path(out, rest.c_str());
+    finish_parent(out);
+  }
+  zfa_free_zel_file(&b);
+  zfa_free_zel_file(&d);
+  return status;
+}
+
+int zfa_same_location(Zfa* a, Zfa* b) {
+  if (!zfa_valid(a) || !zfa_valid(b) || a->location_type != b->location_type) return 0;
+  const bool sensitive = zfaloc_call_F(a, ZfaCaseSensitiveLoc) != 0;
+  if (!same_text(comp_str(a, ZFA_LOC3), comp_str(b, ZFA_LOC3), sensitive) ||
+      !same_text(comp_str(a, ZFA_LOC2), comp_str(b, ZFA_LOC2), sensitive))
+    return 0;
+  const std::string ha = comp_str(a, ZFA_LOC1), hb = comp_str(b, ZFA_LOC1);
+  if (same_text(ha, hb, sensitive)) return 1;
+  const bool local_type = a->location_type == ZfaStdFilesystem || a->location_type == ZfaInSession;
+  return local_type && host_is_here(ha) && host_is_here(hb) ? 1 : 0;
+}
+
+int zfa_set_version_if_missing(Zfa* z) {
+  if (!zfa_valid(z) || !zfa_loc_keeps_revisions(z)) return ZFA_ERR_INVALID;
+  if (comp_len(z, ZFA_ITER) > 0) return ZFA_ERR_HAS_REVISION;
+  int version = -1;
+  char revision[ZFA_NAME_SIZE] = "";
+  if (zfaloc_call_FIIPP(z, ZfaGetFileVersion, 1, 0, &version, revision) != ZFA_OK || version < 0)
+    return ZFA_ERR_ABSENT;
+  revision[ZFA_NAME_SIZE - 1] = '\0';
+  if (revision[0] == '\0') {
+    zfa_trace("zfa_set_version_if_missing", "no string version");
+    return ZFA_OK;
+  }
+  return zfa_put_component(z, ZFA_ITER, revision, -1, 0);
 }

@@ -143,6 +143,7 @@ class FindObject : public PlatObject {
   }
   DIR* dir = nullptr;  // null for a search of one name, or once exhausted
   std::u16string pattern;
+  bool match_all = false;  // "*" or "*.*": no name needs converting to be matched
 
   // The next matching entry; false at the end.
   bool next(Found& f) {
@@ -154,7 +155,7 @@ class FindObject : public PlatObject {
         dir = nullptr;
         return false;
       }
-      if (!name_matches(pattern, plat::name_to_utf16(e->d_name))) continue;
+      if (!match_all && !name_matches(pattern, plat::name_to_utf16(e->d_name))) continue;
       // An entry removed since it was listed is skipped.
       if (!plat_stat_entry(dirfd(dir), e->d_name, f.st, f.created, &f.link)) continue;
       f.name = e->d_name;
@@ -220,6 +221,7 @@ HANDLE find_first(const std::string& whole, const std::string& dir, const std::u
       return INVALID_HANDLE_VALUE;
     }
     obj->pattern = name;
+    obj->match_all = name == u"*" || name == u"*.*";
     if (!obj->next(f)) {
       SetLastError(ERROR_FILE_NOT_FOUND);
       return INVALID_HANDLE_VALUE;

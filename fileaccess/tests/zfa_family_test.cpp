@@ -176,4 +176,45 @@ TEST(ZfaNeutralData, RecordsMoveBetweenObjects) {
   EXPECT_EQ(id, 7);
 }
 
+// Each instantiator is the answer it gives; the calls are recorded.
+std::vector<std::string> g_nd_calls;
+int nd_instantiate(void* instantiator, int32_t identifier, const void* data, int32_t size, Zfa* z) {
+  g_nd_calls.push_back(std::to_string(identifier) + ":" + std::string(static_cast<const char*>(data), size) + ":" +
+                       comp_str(z, ZFA_NAME));
+  return *static_cast<int*>(instantiator);
+}
+
+TEST(ZfaNeutralData, PropagatedToTheHostsInstantiators) {
+  int ok = 0, failing = 1;
+  void* both[] = {&ok, &failing, &ok};
+  struct Case {
+    int entries;
+    bool hook;
+    bool registered;
+    int succeeded;
+    size_t calls;
+  };
+  for (const Case& c : {Case{1, true, true, 2, 3}, Case{0, true, true, 0, 0}, Case{2, false, true, 0, 0},
+                        Case{1, true, false, 0, 0}}) {
+    const std::string label = std::to_string(c.entries) + (c.hook ? " hook" : "") + (c.registered ? " registered" : "");
+    ZfaHolder z(zfa_new_from_name_exact("/w/nd.prt"));
+    ASSERT_EQ(zfa_set_nd_record(z, 5, "xy", 2), ZFA_OK);
+    for (int i = 0; i < c.entries; ++i) ASSERT_EQ(zfa_add_nd_entry(z, &ok), ZFA_OK);
+    int count = -1;
+    void* list = nullptr;
+    ASSERT_EQ(zfa_get_nd_record(z, &count, &list, nullptr, nullptr), ZFA_OK);
+    EXPECT_EQ(count, c.entries) << label;
+    EXPECT_EQ(list != nullptr, c.entries > 0) << label;
+    const ZfaNdHost host{c.registered ? both : nullptr, 3, c.hook ? nd_instantiate : nullptr};
+    zfa_set_nd_host(&host);
+    g_nd_calls.clear();
+    EXPECT_EQ(zfa_nd_propagate(z), c.succeeded) << label;
+    zfa_set_nd_host(nullptr);
+    ASSERT_EQ(g_nd_calls.size(), c.calls) << label;
+    for (const std::string& call : g_nd_calls) EXPECT_EQ(call, "5:xy:nd") << label;
+  }
+  ZfaHolder bare(zfa_new_from_name_exact("/w/bare.prt"));
+  EXPECT_EQ(zfa_add_nd_entry(bare, &ok), ZFA_ERR_ABSENT);
+}
+
 }  // namespace

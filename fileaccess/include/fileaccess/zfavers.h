@@ -28,3 +28,27 @@ int zfa_make_directory(Zfa* z);
 int zfa_put_obj_type(Zfa* z, int type);
 /// The version to open for an open kind (0 own, 1 highest, 2 next new).
 int zfa_version_for_open(Zfa* z, int kind, int* out);
+
+/// A new directory object for the directory that holds the file (name,
+/// extension, revision and version cleared); a copy of a directory object.
+/// Null when z is invalid or memory runs out.
+Zfa* zfa_dir_of(Zfa* z);
+/// The absolute parent into out: a file's directory or a directory's
+/// parent, without revision or version. A root asks the location; a
+/// standard file-system directory without path stands for the current
+/// directory. 11 invalid, 14 when there is no parent.
+int zfa_parent_dir(Zfa* z, Zfa* out);
+/// The path of dir below base as a relative directory object in out. 1 when
+/// hosts or devices differ (empty counts as this computer's, or the current
+/// directory's) or base is not above dir; 11 unless both are directory
+/// objects of one location type.
+int zfa_relative_dir(Zfa* base, Zfa* dir, Zfa* out);
+/// 1 when both name the same place: location type, path, device and host
+/// (an empty host and this computer's name match on local types), letter
+/// case as the location tells it apart.
+int zfa_same_location(Zfa* a, Zfa* b);
+/// Takes the revision text of the highest version from the location
+/// (ZfaGetFileVersion, whose second pointer receives up to 260 bytes of
+/// revision). 11 when the location keeps no revisions, 12 when the object
+/// has one, 2 when the location finds no version.
+int zfa_set_version_if_missing(Zfa* z);
