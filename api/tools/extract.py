@@ -231,6 +231,11 @@ def r2_cell(cell, name, direction, sec, paras):
     return c
 
 
+def section_marks(text):
+    """A cell as the table keeps it: references to other sections as "§N.N"."""
+    return re.sub(r'\bPart (\d+\.\d+)', r'§\1', text)
+
+
 def check(text):
     """Canonical form of a converted cell (raises NotationError)."""
     if text.startswith('see '):
@@ -690,7 +695,8 @@ def build(docdir):
                     hand[sec] = hand.get(sec, 0) + 1
                 cells.append(t)
             names.setdefault(n, name)
-            lines.append('%d\t%s\t%s\t%s\t%s\t%s\n' % (n, name, cells[0], cells[1], a, b))
+            lines.append('%d\t%s\t%s\t%s\t%s\t%s\n' % (n, name, cells[0], cells[1], section_marks(a),
+                                                      section_marks(b)))
         files['%s.idl' % sec] = ''.join(lines)
     files['shared.idl'] = shared_table(secs)
     files['single-handle.idl'] = single_handle(secs)

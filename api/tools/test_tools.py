@@ -389,7 +389,7 @@ class ConvertTest(unittest.TestCase):
         ('R2', 'F', 'B', 'counted(wstr, n=2), int, opt(pnt3)',
          'counted(wstr, n=2), int, optref(pnt3)'),
         ('R2', 'F', 'A', 'see below (3)', 'hand:xdr_F_in (16.105/3)'),
-        ('R2', 'F', 'A', 'Part 16.106', 'see 16.106'),
+        ('R2', 'F', 'A', 'Section 16.106', 'see 16.106'),
         ('R1', 'f', 'B', 'int count, count×ZelSelection (extensible array, step 1)',
          'int, run(xdr_ZelSelection, n=1, style=xar1)'),
         ('R1', 'f', 'A', 'handle, wstring, int count (sentinel: entries up to the one whose first '
@@ -426,7 +426,7 @@ class ConvertTest(unittest.TestCase):
 
 
 class ExtractTest(unittest.TestCase):
-    DOCS = os.environ.get('ZV_DOC_DIR', os.path.join(HERE, '..', '..', '..', 'shared', 'spec'))
+    DOCS = os.path.join(HERE, '..', '..', '..', 'shared', 'spec')
 
     @unittest.skipUnless(os.path.isdir(DOCS), 'record documents not present')
     def test_drafts_match_committed_table(self):
