@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache clang
+  build-essential cmake ninja-build ccache clang lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libtirpc-dev libpng-dev libjpeg-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libx11-dev
