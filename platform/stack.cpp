@@ -1,21 +1,44 @@
-// Stack capture through the C library's unwinder, names through dladdr.
+// Stack capture through the compiler's unwinder, names through dladdr.
+// The C library's backtrace loads the shared unwinder on first use, which
+// costs every process a library load at start (the crash handler warms the
+// walk up); the unwinder linked into the program needs no load.
 #include "plat/stack.h"
 
 #include <dlfcn.h>
-#include <execinfo.h>
+#include <unwind.h>
 
 namespace plat {
+namespace {
+
+struct StackWalk {
+  void** frames;
+  int count;
+  int max;
+};
+
+_Unwind_Reason_Code stack_walk_step(_Unwind_Context* context, void* arg) {
+  auto* walk = static_cast<StackWalk*>(arg);
+  if (walk->count >= walk->max) return _URC_END_OF_STACK;
+  const auto ip = _Unwind_GetIP(context);
+  if (ip == 0) return _URC_END_OF_STACK;
+  walk->frames[walk->count++] = reinterpret_cast<void*>(ip);
+  return _URC_NO_REASON;
+}
+
+}  // namespace
 
 __attribute__((noinline)) int capture_stack(void** frames, int max, int skip) {
   if (frames == nullptr || max <= 0 || skip < 0 || skip >= kStackWalkLimit - 1) return 0;
-  // The walk starts inside backtrace, which a sanitizer may wrap in frames of
-  // its own: the caller's frame is the one this function returns to.
+  // The walk starts in this frame (or a sanitizer's wrapper of the unwinder):
+  // the caller's frame is the one this function returns to.
   constexpr int kWalkerFrames = 4;
   void* const caller = __builtin_return_address(0);
   void* walked[kStackWalkLimit];
   int want = max + skip + 1 + kWalkerFrames;
   if (want > kStackWalkLimit) want = kStackWalkLimit;
-  int n = backtrace(walked, want);
+  StackWalk walk{walked, 0, want};
+  _Unwind_Backtrace(stack_walk_step, &walk);
+  const int n = walk.count;
   int first = 1;
   for (int i = 0; i < n && i <= kWalkerFrames; ++i) {
     if (walked[i] == caller) {
