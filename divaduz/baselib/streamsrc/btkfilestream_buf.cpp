@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "baselib/btkfilestream.h"
 #include "baselib/btkfsentry.h"
@@ -139,8 +140,8 @@ btkFileBuf::btkFileBuf(int cache_size) : handle_(INVALID_HANDLE_VALUE) {
 btkFileBuf::~btkFileBuf() {
   Close();
   ReleaseCache();
-  btk_free(text_);
-  btk_free(text_dropped_);
+  delete[] text_;
+  delete[] text_dropped_;
 }
 
 void btkFileBuf::ReleaseCache() {
@@ -408,8 +409,10 @@ bool btkFileBuf::FillText() {
   if (text_end_) return false;
   if (!FlushDirty()) return false;
   if (text_ == nullptr) {
-    text_ = static_cast<char*>(btk_alloc(kTextRun));
-    text_dropped_ = static_cast<int32_t*>(btk_alloc(sizeof(int32_t) * (kTextRun / 2 + 1)));
+    // Scratch that is always written before it is read: the manager's
+    // cleared blocks would clear 96 KB for every text file opened.
+    text_ = new (std::nothrow) char[kTextRun];
+    text_dropped_ = new (std::nothrow) int32_t[kTextRun / 2 + 1];
     if (text_ == nullptr || text_dropped_ == nullptr) return false;
   }
   for (;;) {
