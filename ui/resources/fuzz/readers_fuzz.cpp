@@ -98,6 +98,9 @@ void read_trail() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   i18n_static_start();
+  // Wait reports of lines whose tags are not ready go to standard output;
+  // the fuzzer reports on the error stream.
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
   ui_platform_neighbour quiet{};
   quiet._ui_getenv_hidden = quiet_options;
   ui_platform_neighbour_install(quiet);
