@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the two libFuzzer targets with clang and runs each for a short,
+# Builds the libFuzzer targets with clang and runs each for a short,
 # bounded time on a temporary copy of its kept corpus:
-#   launcher_readers_fuzz  (launcher/fuzz: start-up configuration and hand-over files)
-#   fuzz_intl_conv         (divaduz/intl/fuzz: the public conversion functions)
+#   launcher_readers_fuzz      (launcher/fuzz: start-up configuration and hand-over files)
+#   fuzz_intl_conv             (divaduz/intl/fuzz: the public conversion functions)
+#   ui_resources_readers_fuzz  (ui/resources/fuzz: trail files and the value text form)
 # Exits non-zero when a target cannot be built or finds a crash, a leak, a
 # time-out or runs out of memory; the input and the fuzzer's log are kept in
 # the build directory. Without clang it does nothing and says so.
-# Usage: scripts/fuzz.sh [seconds]   (default 60 per target; both run at once)
+# Usage: scripts/fuzz.sh [seconds]   (default 60 per target; all run at once)
 # The build goes to "${ZV_BUILD_ROOT:-build}/fuzz": only the fuzz targets
 # and what they link, at -O1 with line tables only.
 set -uo pipefail
@@ -27,13 +28,14 @@ CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
   -DZV_FUZZ=ON -DZV_BENCH=OFF -DZV_TESTS=OFF -DZV_UNITY=ON -DBUILD_TESTING=OFF >/dev/null || exit 1
 echo "== fuzz: build"
-cmake --build "$dir" -j "$(nproc)" --target launcher_readers_fuzz fuzz_intl_conv >"$dir/build.log" 2>&1 || {
+cmake --build "$dir" -j "$(nproc)" --target launcher_readers_fuzz fuzz_intl_conv ui_resources_readers_fuzz >"$dir/build.log" 2>&1 || {
   grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"; exit 1; }
 
 # target, corpus and extra options of each fuzzer
 targets=(
   "launcher_readers_fuzz|$top/launcher/fuzz/corpus|-dict=$top/launcher/fuzz/readers.dict"
   "fuzz_intl_conv|$top/divaduz/intl/fuzz/corpus|-max_len=512"
+  "ui_resources_readers_fuzz|$top/ui/resources/fuzz/corpus|-dict=$top/ui/resources/fuzz/readers.dict"
 )
 
 scratch=$(mktemp -d)

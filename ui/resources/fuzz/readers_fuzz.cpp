@@ -1,0 +1,124 @@
+// libFuzzer target for the readers of the resources. The first byte chooses
+// the reader; the rest is its input. Trail files: the input is written to a
+// file and read through the coordinator line by line; each line's head is
+// parsed and the rest read as values, the kinds taken in turn. Integers
+// read are written again and must read back the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "intl/i18n.h"
+#include "plat/process.h"
+#include "rtlcore/memmgr.h"
+#include "uikernel/neighbours.h"
+#include "uiresources/trailcoord.h"
+#include "uiresources/trailline.h"
+#include "uiresources/valtext.h"
+
+namespace {
+
+std::string g_dir;
+std::string g_file;
+int g_comments = 0;
+
+constexpr int kKinds[] = {1, 6, 7, 8, 2, 3, 4, 0x101, 0x106, 0x107, 0x108, 0x102, 0x103, 0x104};
+
+void remove_scratch() {
+  std::error_code ec;
+  std::filesystem::remove_all(g_dir, ec);
+}
+
+// The toolkit's messages go nowhere: the types option lets none pass.
+const char* quiet_options(const char* name) {
+  return std::string(name) == "UI_MSG_TYPES" ? "(~INFO, ~ERROR, ~DEBUG)" : nullptr;
+}
+
+void count_comment(const char* line) { g_comments += line[0] == '!'; }
+
+bool write_input(const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(g_file.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool ok = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+void read_values(const WCHAR* cursor, int turn) {
+  for (int i = 0; *cursor != 0 && i < 64; ++i) {
+    const int kind = kKinds[(turn + i) % (sizeof kKinds / sizeof kKinds[0])];
+    const WCHAR* before = cursor;
+    union {
+      int i;
+      double d;
+      char* s;
+      WCHAR* w;
+      void* a;
+    } out{};
+    const int result = _ui_value_codec(kind)->reader(&cursor, &out);
+    if ((kind & UI_KIND_ARRAY) != 0) {
+      if (result >= 0) _ui_parser_free_array(kind, out.a, result);
+    } else if (result == 1 && kind == UI_KIND_ASCII) {
+      freemem(_ui_parser_write_str(out.s));
+      freemem(out.s);
+    } else if (result == 1 && kind == UI_KIND_WCHAR) {
+      freemem(_ui_parser_write_wstr(out.w));
+      freemem(out.w);
+    } else if (result == 1 && kind != UI_KIND_FLOAT) {
+      WCHAR* text = _ui_parser_write_int(out.i);
+      const WCHAR* again = text;
+      int back = 0;
+      if (_ui_parser_read_int(&again, &back) != 1 || back != out.i) std::abort();
+      freemem(text);
+    }
+    if (cursor == before) break;
+  }
+}
+
+void read_trail() {
+  if (tc_open_input(g_file.c_str()) != 1) return;
+  WCHAR* line = nullptr;
+  for (int turn = 0; tc_next_line(&line) == 1; ++turn) {
+    tc_tags_ready();
+    const WCHAR* cursor = line;
+    char *device = nullptr, *component = nullptr, *context = nullptr, *command = nullptr;
+    int action = 0;
+    if (line[0] == u'~' && parse_action(&cursor, &device, &component, &action, &context, &command) == 0) {
+      for (char* p : {device, component, context, command}) freemem(p);
+    }
+    read_values(cursor, turn);
+    freemem(line);
+  }
+  tc_close_input();
+  for (int i = 0; i < TC_MAX_TAGS; ++i) tc_unregister_tag(i);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  i18n_static_start();
+  // Wait reports of lines whose tags are not ready go to standard output;
+  // the fuzzer reports on the error stream.
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  ui_platform_neighbour quiet{};
+  quiet._ui_getenv_hidden = quiet_options;
+  ui_platform_neighbour_install(quiet);
+  std::error_code ec;
+  g_dir = (std::filesystem::temp_directory_path(ec) / ("uir_readers_fuzz." + std::to_string(GetCurrentProcessId())))
+              .string();
+  std::filesystem::remove_all(g_dir, ec);
+  if (ec || !std::filesystem::create_directory(g_dir, ec)) std::abort();
+  g_file = g_dir + "/input.txt";
+  std::atexit(remove_scratch);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0 || !write_input(data + 1, size - 1)) return 0;
+  // One reader so far: the trail files, with or without playback's
+  // comment handler.
+  tc_set_comment_handler((data[0] & 1) != 0 ? count_comment : nullptr);
+  read_trail();
+  return 0;
+}

@@ -1,0 +1,61 @@
+// Helpers of the resources' tests: native text in Unicode mode, every toolkit
+// message printed, messages captured, and wide texts made and freed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "intl/i18n.h"
+#include "rtlcore/memmgr.h"
+#include "testkit/capture.h"
+#include "uikernel/neighbours.h"
+
+/// Unicode mode for conversions, and the internal audience, so that every
+/// message of the code under test reaches the error output.
+class UirEnvironment : public ::testing::Environment {
+ public:
+  static const char* options(const char* name) {
+    return std::string(name) == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
+  }
+  void SetUp() override {
+    i18n_static_start();
+    ui_platform_neighbour fake{};
+    fake._ui_getenv_hidden = options;
+    ui_platform_neighbour_install(fake);
+  }
+};
+
+/// The error output of body.
+template <typename F>
+std::string uir_stderr_of(F&& body) {
+  zvt::CaptureStd capture(2);
+  body();
+  return capture.text();
+}
+
+/// The standard output of body.
+template <typename F>
+std::string uir_stdout_of(F&& body) {
+  zvt::CaptureStd capture(1);
+  body();
+  return capture.text();
+}
+
+/// A memory-manager wide text as a string, freed.
+inline std::u16string uir_take(WCHAR* text) {
+  std::u16string out = text != nullptr ? std::u16string(text) : std::u16string(u"<null>");
+  freemem(text);
+  return out;
+}
+
+inline std::string uir_take(char* text) {
+  std::string out = text != nullptr ? std::string(text) : std::string("<null>");
+  freemem(text);
+  return out;
+}
+
+/// Wide text of ASCII or UTF-8 for expectations.
+std::u16string uir_w(const std::string& utf8);
+/// UTF-8 of a wide text for messages.
+std::string uir_n(const std::u16string& wide);
