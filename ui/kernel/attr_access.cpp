@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "db_internal.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/attr.h"
@@ -71,7 +72,11 @@ int _ui_attr_retrieve(DBHandle component, int id, void* out) {
   return count;
 }
 
-int _ui_attr_retrieve_int(DBHandle component, int id) {
+namespace {
+
+// Everything but the integers held in a keyclass block: kept out of line so
+// that the short road stays a few instructions.
+[[gnu::noinline]] int attr_retrieve_int_general(DBHandle component, int id) {
   uint64_t word = 0;  // room for the pointer-sized types
   if (id == UI_ATTR_LIST_END || !attr_retrieve_step("_ui_attr_retrieve_int", component, id, &word, nullptr)) {
     return 0;
@@ -79,6 +84,15 @@ int _ui_attr_retrieve_int(DBHandle component, int id) {
   int32_t value = 0;
   std::memcpy(&value, &word, sizeof value);
   return value;
+}
+
+}  // namespace
+
+int _ui_attr_retrieve_int(DBHandle component, int id) {
+  // Drawing and event code read integers of components all the time.
+  int value = 0;
+  if (id != UI_ATTR_LIST_END && db_keyclass_read_int(component, id, &value)) return value;
+  return attr_retrieve_int_general(component, id);
 }
 
 void* _ui_attr_retrieve_ptr(DBHandle component, int id) {

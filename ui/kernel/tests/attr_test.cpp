@@ -234,6 +234,32 @@ TEST_F(AttrDb, RefusedIdsAndMissingAttributesAreReported) {
   EXPECT_EQ(out, 4321) << "559 leaves out alone";
 }
 
+TEST_F(AttrDb, IntegerReadsOfEveryWidthAndFromTheParent) {
+  const struct {
+    int id;
+    int stored;
+    int read;
+  } rows[] = {{kAtInteger, -2000000000, -2000000000}, {kAtRows, -300, -300},   {kAtRows, 40000, 40000 - 65536},
+              {kAtSelectionPolicy, 200, 200 - 256},   {kAtVisible, 0, 0},      {kAtVisible, 1, 1},
+              {kAtDeviceValue, 77, 77}};
+  for (const auto& row : rows) {
+    ASSERT_EQ(_ui_attr_modify_int(comp_, row.id, uik_int(row.stored)), 0);
+    EXPECT_EQ(_ui_attr_retrieve_int(comp_, row.id), row.read) << row.id << " = " << row.stored;
+    int out = 0;
+    EXPECT_EQ(_ui_attr_retrieve(comp_, row.id, &out), 0);
+    EXPECT_EQ(out, row.read) << row.id;
+  }
+  // A keyclass whose Integer is held by the parent key reads the parent's.
+  const int shared_class = db_dup_keyclass(keyclass_);
+  ASSERT_GE(shared_class, 0);
+  const int shared[] = {kAtInteger};
+  ASSERT_EQ(db_set_keyclass_shared(shared_class, 1, shared), 1);
+  const DBHandle holder = db_add_subkey(device_, "holder", DB_STORAGE_PLAIN);
+  ASSERT_NE(db_add_value(holder, kAtInteger, DB_TYPE_INT32, uik_int(4242), 0), DB_HANDLE_ERROR);
+  const DBHandle child = db_add_subkey(holder, "child", shared_class);
+  EXPECT_EQ(_ui_attr_retrieve_int(child, kAtInteger), 4242);
+}
+
 // ---- Writing ------------------------------------------------------------------------
 
 TEST_F(AttrDb, ModifyReplacesWholeArraysAndInsertAppendsAtTheEnd) {
