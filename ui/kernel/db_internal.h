@@ -91,6 +91,20 @@ inline DBHandle db_classed_handle(uint32_t index, int number) {
 
 // ---- Shared between the database's sources ------------------------------------
 
+/// The handle table (db_keys.cpp).
+extern db_entry* g_db_table;
+extern uint32_t g_db_entries;
+
+/// db_key_at_index and db_key_record where a call costs too much.
+inline DBKey* db_key_at_index_inline(uint32_t index) {
+  if (g_db_table == nullptr || index >= g_db_entries) return nullptr;
+  const db_entry& e = g_db_table[index];
+  return e.kind == DB_KIND_KEY ? static_cast<DBKey*>(e.record) : nullptr;
+}
+inline DBKey* db_key_record_inline(DBHandle key) {
+  return db_is_classed(key) ? nullptr : db_key_at_index_inline(db_index_of(key));
+}
+
 /// Reports a database failure to the UI-INTERNAL audience.
 int db_report(const char* format, ...);
 
@@ -134,6 +148,10 @@ const db_keyclass* db_keyclass_at(int index);
 void db_keyclass_reset();
 /// The slot of number in a keyclass key's own block (no walk); false when unlisted.
 bool db_keyclass_slot(DBKey* key, int number, db_slot* out);
+/// The integer value (Int32, Int8, Int16 or Int1) of number held in the own
+/// block of a keyclass key; false for anything else (the caller takes the
+/// general road). The attribute readers' short cut.
+bool db_keyclass_read_int(DBHandle key, int number, int* out);
 
 /// Where the copy of the value of a get lands and how put takes it back.
 const void* db_data_from_out(int type, const void* out);

@@ -84,6 +84,36 @@ bool db_keyclass_slot(DBKey* key, int number, db_slot* out) {
   return true;
 }
 
+bool db_keyclass_read_int(DBHandle key, int number, int* out) {
+  if (static_cast<unsigned>(number) > DB_MAX_VALUE_NUMBER) return false;
+  const DBKey* k = db_key_record_inline(key);
+  // Plain and direct keys have storage values above every keyclass index; a
+  // key is given a keyclass only once its record exists (db_new_key).
+  if (k == nullptr || k->storage >= g_keyclass_count) return false;
+  const db_keyclass& kc = g_keyclasses[k->storage];
+  const uint16_t offset = kc.offsets[number];
+  if (offset >= DB_KC_ON_PARENT) return false;  // unlisted, or held by the parent
+  const auto* block = static_cast<const uint8_t*>(k->values);
+  const int type = kc.types[number];
+  if (type == DB_TYPE_INT32) {
+    int32_t v;
+    std::memcpy(&v, block + offset, sizeof v);
+    *out = v;
+    return true;
+  }
+  switch (type) {
+    case DB_TYPE_INT16: {
+      int16_t v;
+      std::memcpy(&v, block + offset, sizeof v);
+      *out = v;
+      return true;
+    }
+    case DB_TYPE_INT8: *out = static_cast<int8_t>(block[offset]); return true;
+    case DB_TYPE_INT1: *out = (block[kc.bit_area + (offset >> 8)] & (offset & 0xFF)) != 0 ? 1 : 0; return true;
+    default: return false;
+  }
+}
+
 int db_add_keyclass(DBHandle key, int* out) {
   DBKey* k = db_key_record(key);
   if (k == nullptr) {

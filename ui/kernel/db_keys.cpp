@@ -7,6 +7,9 @@
 #include "rtlcore/memmgr.h"
 #include "uikernel/uimsg.h"
 
+db_entry* g_db_table = nullptr;
+uint32_t g_db_entries = 0;  // entries handed out or chained so far
+
 namespace {
 
 constexpr uint32_t kTableStep = 1024;
@@ -14,8 +17,6 @@ constexpr uint32_t kTableMax = DB_INDEX_MASK;  // index 0xFFFFF is never valid
 constexpr int kPathArea = 1024;
 constexpr int kFirstChildren = 5;
 
-db_entry* g_table = nullptr;
-uint32_t g_entries = 0;   // entries handed out or chained so far
 uint32_t g_capacity = 0;  // entries allocated
 DBHandle g_free = DB_HANDLE_ERROR;
 DBKey g_root{};
@@ -108,66 +109,59 @@ int db_report(const char* format, ...) {
 
 // ---- Handle table -----------------------------------------------------------
 
-DBKey* db_key_at_index(uint32_t index) {
-  if (g_table == nullptr || index >= g_entries) return nullptr;
-  const db_entry& e = g_table[index];
-  return e.kind == DB_KIND_KEY ? static_cast<DBKey*>(e.record) : nullptr;
-}
+DBKey* db_key_at_index(uint32_t index) { return db_key_at_index_inline(index); }
 
-DBKey* db_key_record(DBHandle key) {
-  if (db_is_classed(key)) return nullptr;
-  return db_key_at_index(db_index_of(key));
-}
+DBKey* db_key_record(DBHandle key) { return db_key_record_inline(key); }
 
-void db_repoint(DBKey* key) { g_table[db_index_of(key->handle)].record = key; }
+void db_repoint(DBKey* key) { g_db_table[db_index_of(key->handle)].record = key; }
 
-void db_value_repoint(DBValue* value) { g_table[db_index_of(value->handle)].record = value; }
+void db_value_repoint(DBValue* value) { g_db_table[db_index_of(value->handle)].record = value; }
 
 DBValue* db_value_record(DBHandle value) {
-  if (g_table == nullptr || db_is_classed(value)) return nullptr;
+  if (g_db_table == nullptr || db_is_classed(value)) return nullptr;
   const uint32_t index = db_index_of(value);
-  if (index >= g_entries || g_table[index].kind != DB_KIND_VALUE) return nullptr;
-  return static_cast<DBValue*>(g_table[index].record);
+  if (index >= g_db_entries || g_db_table[index].kind != DB_KIND_VALUE) return nullptr;
+  return static_cast<DBValue*>(g_db_table[index].record);
 }
 
 DBHandle db_handle_alloc(int kind, void* record) {
-  if (g_table == nullptr) return DB_HANDLE_ERROR;
+  if (g_db_table == nullptr) return DB_HANDLE_ERROR;
   if (g_free != DB_HANDLE_ERROR) {
     const DBHandle handle = g_free;
-    db_entry& e = g_table[db_index_of(handle)];
+    db_entry& e = g_db_table[db_index_of(handle)];
     g_free = e.next_free;
     e.kind = static_cast<uint16_t>(kind);
     e.record = record;
     return handle;
   }
-  if (g_entries >= kTableMax) {
+  if (g_db_entries >= kTableMax) {
     db_report("DB: db_handle_alloc - handle table full");
     return DB_HANDLE_ERROR;
   }
-  if (g_entries == g_capacity) {
+  if (g_db_entries == g_capacity) {
     // Whole steps of 1,024 entries, half the table at a time once it is
     // large, so that a big database does not copy its table at every step.
     uint32_t step = g_capacity / 2 / kTableStep * kTableStep;
     if (step < kTableStep) step = kTableStep;
     if (step > kTableMax - g_capacity) step = kTableMax - g_capacity;
     auto* grown = static_cast<db_entry*>(
-        relocmem(g_table, static_cast<size_t>(g_capacity + step) * sizeof(db_entry)));
+        relocmem(g_db_table, static_cast<size_t>(g_capacity + step) * sizeof(db_entry)));
     if (grown == nullptr) {
       db_report("DB: db_handle_alloc - handle table full");
       return DB_HANDLE_ERROR;
     }
     std::memset(grown + g_capacity, 0, step * sizeof(db_entry));
-    g_table = grown;
+    g_db_table = grown;
     g_capacity += step;
   }
-  const uint32_t index = g_entries++;
-  g_table[index] = db_entry{static_cast<uint16_t>(kind), 0, {record}};
+  const uint32_t index = g_db_entries++;
+  g_db_table[index] = db_entry{static_cast<uint16_t>(kind), 0, {record}};
   return index;
 }
 
 void db_handle_release(DBHandle handle) {
   const uint32_t index = db_index_of(handle);
-  db_entry& e = g_table[index];
+  db_entry& e = g_db_table[index];
   e.kind = DB_KIND_FREE;
   e.generation = static_cast<uint16_t>((e.generation + 1) % 2048);
   e.next_free = g_free;
@@ -175,22 +169,22 @@ void db_handle_release(DBHandle handle) {
 }
 
 int db_key_is_valid(DBHandle handle) {
-  if (handle == DB_HANDLE_ERROR || db_is_classed(handle) || g_table == nullptr) return 0;
+  if (handle == DB_HANDLE_ERROR || db_is_classed(handle) || g_db_table == nullptr) return 0;
   const uint32_t index = db_index_of(handle);
-  if (index == DB_INDEX_MASK || index >= g_entries) return 0;
-  const db_entry& e = g_table[index];
+  if (index == DB_INDEX_MASK || index >= g_db_entries) return 0;
+  const db_entry& e = g_db_table[index];
   return e.kind == DB_KIND_KEY && e.generation == db_generation_of(handle) ? 1 : 0;
 }
 
 // ---- Start and end ----------------------------------------------------------
 
 int db_initialize(int version) {
-  if (g_table != nullptr) db_terminate();
-  g_table = static_cast<db_entry*>(getmem(kTableStep * sizeof(db_entry)));
+  if (g_db_table != nullptr) db_terminate();
+  g_db_table = static_cast<db_entry*>(getmem(kTableStep * sizeof(db_entry)));
   g_capacity = kTableStep;
-  g_entries = kTableStep;
+  g_db_entries = kTableStep;
   for (uint32_t i = 1; i < kTableStep; ++i) {
-    g_table[i].next_free = i + 1 < kTableStep ? i + 1 : DB_HANDLE_ERROR;
+    g_db_table[i].next_free = i + 1 < kTableStep ? i + 1 : DB_HANDLE_ERROR;
   }
   g_free = 1;
   g_root = DBKey{};
@@ -199,19 +193,19 @@ int db_initialize(int version) {
   g_root.parent = DB_HANDLE_ERROR;
   g_root.storage = DB_PLAIN_KEY;
   g_root.position = -1;
-  g_table[0].kind = DB_KIND_KEY;
-  g_table[0].record = &g_root;
+  g_db_table[0].kind = DB_KIND_KEY;
+  g_db_table[0].record = &g_root;
   db_keyclass_reset();
   g_version = version;
   return 1;
 }
 
 int db_terminate() {
-  if (g_table == nullptr) return 1;
+  if (g_db_table == nullptr) return 1;
   // Values first: a keyclass key's block needs its keyclass to be freed.
   db_free_key(&g_root, false);
-  freemem_clear(&g_table);
-  g_entries = g_capacity = 0;
+  freemem_clear(&g_db_table);
+  g_db_entries = g_capacity = 0;
   g_free = DB_HANDLE_ERROR;
   g_root = DBKey{};
   db_keyclass_reset();
@@ -460,7 +454,7 @@ DBHandle db_key_by_name(const char* path) {
     return DB_HANDLE_ERROR;
   }
   DBKey* current = &g_root;
-  if (g_table == nullptr) {
+  if (g_db_table == nullptr) {
     db_report("DB: db_key_by_name - handle of given path is not a key handle (%08x)", DB_ROOT_KEY);
     return DB_HANDLE_ERROR;
   }

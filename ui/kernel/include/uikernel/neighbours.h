@@ -15,7 +15,12 @@
 
 /// Platform back end.
 #define UI_PLATFORM_NEIGHBOUR_LIST(X) \
-  X(const char*, _ui_getenv_hidden, (const char* name), (name), ui_neutral_getenv_hidden)
+  X(const char*, _ui_getenv_hidden, (const char* name), (name), ui_neutral_getenv_hidden) \
+  X(int, _ui_key_is_command, (int key), (key), ui_neutral_key_is_command) \
+  X(const char16_t*, _ui_accelerator_text, (int key), (key), ui_neutral_accelerator_text) \
+  X(int, _ui_current_language, (), (), ui_neutral_current_language) \
+  X(unsigned, _ui_font_charset_for_language, (int language), (language), \
+    ui_neutral_font_charset_for_language)
 
 /// The platform back end's entries as the kernel reaches them.
 struct ui_platform_neighbour {
@@ -26,6 +31,12 @@ struct ui_platform_neighbour {
 
 // The forwarders: _ui_getenv_hidden (option name) gives the option's value,
 // or null when it is not set; neutral: the process environment (btk_getenv).
+// _ui_key_is_command (key word): 1 for a command key; neutral: 1 when the
+// key code byte (bits 16 to 23) is not 0.
+// _ui_accelerator_text (key word): the key's display text; neutral: "".
+// _ui_current_language (): the language id; neutral: 0.
+// _ui_font_charset_for_language (language): the character-set code in the
+// top byte of a font style word; neutral: 0xFC000000 (none).
 #define UI_NEIGHBOUR_DECL(result, name, params, args, neutral) result name params;
 UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_DECL)
 #undef UI_NEIGHBOUR_DECL
