@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -320,6 +322,24 @@ int _ui_krn_font_entry_info(DBHandle entry, DBHandle* family, int* style, double
 void* _ui_krn_font_data(DBHandle entry) { return fontdb_read_word(entry, kEntryObject); }
 
 int _ui_krn_set_font_data(DBHandle entry, void* object) { return fontdb_write(entry, kEntryObject, &object); }
+
+UiFontMetrics* _ui_krn_font_metrics_record(DBHandle entry) {
+  if (fontdb_value(entry, kEntryMetrics) == DB_HANDLE_ERROR) return nullptr;
+  if (auto* kept = static_cast<UiFontMetrics*>(fontdb_read_word(entry, kEntryMetrics)); kept != nullptr) return kept;
+  // The records live as long as the process: the database keeps only their
+  // addresses, and a database that is set up again must not leave them lost.
+  static std::vector<std::unique_ptr<UiFontMetrics>> records;
+  auto* record = records.emplace_back(std::make_unique<UiFontMetrics>()).get();
+  record->ascent = record->descent = record->height = -1;
+  record->internal_leading = record->average_width = record->max_width = -1;
+  std::fill(std::begin(record->widths), std::end(record->widths), -1);
+  record->measuring_font = record->back_end_data = nullptr;
+  if (fontdb_write(entry, kEntryMetrics, &record) != 0) {
+    records.pop_back();
+    return nullptr;
+  }
+  return record;
+}
 
 int _ui_krn_font_entries(DBHandle family, int* count, DBHandle** list) {
   const std::vector<DBHandle> entries = fontdb_children(family);

@@ -157,6 +157,25 @@ TEST_F(KernelDbs, AWildcardEntryGivesAConcreteEntryOnce) {
   EXPECT_EQ(entries(_ui_krn_font_family_by_name("Symbol")).size(), 3u);
 }
 
+TEST_F(KernelDbs, TheMetricsRecordIsMadeUnknownOnceAndKept) {
+  int description = 0;
+  DBHandle entry = DB_HANDLE_ERROR;
+  uik_stderr_of([&] { entry = _ui_krn_add_font("Metric Sans", UI_FONT_BOLD, 10, &description); });
+  ASSERT_NE(entry, DB_HANDLE_ERROR);
+  UiFontMetrics* record = _ui_krn_font_metrics_record(entry);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->ascent, -1);
+  EXPECT_EQ(record->max_width, -1);
+  EXPECT_EQ(record->widths[0], -1);
+  EXPECT_EQ(record->widths[255], -1);
+  EXPECT_EQ(record->measuring_font, nullptr);
+  record->widths['a'] = 7;
+  EXPECT_EQ(_ui_krn_font_metrics_record(entry), record);
+  EXPECT_EQ(_ui_krn_font_metrics_record(entry)->widths['a'], 7);
+  // A family key is no font entry.
+  EXPECT_EQ(_ui_krn_font_metrics_record(_ui_krn_font_family_by_name("Metric Sans")), nullptr);
+}
+
 // A back end whose language asks for character set 0x0B.
 struct Language {
   static int current() { return 7; }

@@ -73,6 +73,24 @@ int _ui_krn_font_entry_info(DBHandle entry, DBHandle* family, int* style, double
 void* _ui_krn_font_data(DBHandle entry);
 int _ui_krn_set_font_data(DBHandle entry, void* object);
 
+/// What the back end learns about a font entry once and keeps: sizes in
+/// pixels and the widths of the first 256 characters, -1 while unknown;
+/// the pointers are the back end's own, null until it sets them.
+struct UiFontMetrics {
+  int ascent;
+  int descent;
+  int height;
+  int internal_leading;
+  int average_width;
+  int max_width;
+  int widths[256];
+  void* measuring_font;
+  void* back_end_data;
+};
+/// The entry's metrics record, made with everything unknown on first use;
+/// null for an entry that is not a font entry.
+UiFontMetrics* _ui_krn_font_metrics_record(DBHandle entry);
+
 /// The family's entries in order in a new getmem block (freed here when
 /// list is null); 0.
 int _ui_krn_font_entries(DBHandle family, int* count, DBHandle** list);
