@@ -24,7 +24,9 @@ namespace {
 constexpr int kChunkLongs = 2048;  // 8 KiB in the pipe at a time
 constexpr int kChunks = 8;         // 64 KiB a round
 
-long value_at(int i) { return static_cast<long>((i * 2654435761u) & 0x7fffffffu) - 0x40000000L; }
+// Non-negative: libtirpc's stdio stream gives a negative long back
+// zero-extended on LP64 (ours sign-extends), so only these compare.
+long value_at(int i) { return static_cast<long>((i * 2654435761u) & 0x7fffffffu); }
 
 struct ZelPipe {
   HANDLE r = nullptr, w = nullptr;
