@@ -1,4 +1,4 @@
-// Shared pieces of the connection runtime's tests: a log switched on into a
+// Shared helpers of the connection runtime's tests: a log switched on into a
 // scratch directory, and a private registry and runtime directory.
 #pragma once
 
