@@ -17,9 +17,9 @@ namespace {
 
 using conntest::LogToFile;
 
-int count_of(const std::string& text, const std::string& part) {
+int count_of(const std::string& text, const std::string& needle) {
   int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
   return n;
 }
 
