@@ -23,6 +23,9 @@ EXCEPTIONS = {
     "fileaccess/bench/bench_dir.cpp":
         "a benchmark's competitor: the directory calls the layer is "
         "measured against",
+    "api/connection/bench/bench_xdr_pipe.cpp":
+        "a benchmark's competitor: libtirpc's stdio stream needs a pipe(2) "
+        "of its own",
 }
 # Folders allowed through, each with its reason.
 EXCEPTION_DIRS = {

@@ -1,0 +1,35 @@
+// The runtime's socket calls, through the platform's sockets.
+#include "conn_internal.h"
+
+#include "plat/winsock.h"
+
+namespace zelconn {
+
+int open_bound_tcp(int* socket_out) {
+  *socket_out = -1;
+  const SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) return 0;
+  SOCKADDR_IN address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.S_un.S_addr = winsock::htonl(0x7F000001u);
+  int length = sizeof address;
+  if (winsock::bind(s, reinterpret_cast<const SOCKADDR*>(&address), sizeof address) != 0 ||
+      winsock::getsockname(s, reinterpret_cast<SOCKADDR*>(&address), &length) != 0) {
+    winsock::closesocket(s);
+    return 0;
+  }
+  *socket_out = static_cast<int>(s);
+  return winsock::ntohs(address.sin_port);
+}
+
+void close_socket(int socket) { winsock::closesocket(static_cast<SOCKET>(socket)); }
+
+int send_some(int socket, const char* data, int length) {
+  return winsock::send(static_cast<SOCKET>(socket), data, length, 0);
+}
+
+int recv_some(int socket, char* data, int length) {
+  return winsock::recv(static_cast<SOCKET>(socket), data, length, 0);
+}
+
+}  // namespace zelconn

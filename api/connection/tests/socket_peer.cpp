@@ -1,0 +1,49 @@
+// Connected socket pairs for the stream tests.
+#include "socket_peer.h"
+
+#include <chrono>
+
+#include "plat/winsock.h"
+
+namespace conntest {
+
+bool socket_pair(int pair[2]) {
+  SOCKET s[2];
+  if (!plat::socket_pair(s)) return false;
+  pair[0] = static_cast<int>(s[0]);
+  pair[1] = static_cast<int>(s[1]);
+  return true;
+}
+
+void close_peer(int socket) { winsock::closesocket(static_cast<SOCKET>(socket)); }
+
+int bytes_waiting(int socket) {
+  ULONG n = 0;
+  if (winsock::ioctlsocket(static_cast<SOCKET>(socket), FIONREAD, &n) != 0) return -1;
+  return static_cast<int>(n);
+}
+
+bool receive_exactly(int socket, char* data, int length) {
+  while (length > 0) {
+    const int n = winsock::recv(static_cast<SOCKET>(socket), data, length, 0);
+    if (n <= 0) return false;
+    data += n;
+    length -= n;
+  }
+  return true;
+}
+
+int wait_for_bytes(int socket, int at_least, int ms) {
+  winsock::fd_set set{};
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const int n = bytes_waiting(socket);
+    if (n >= at_least || std::chrono::steady_clock::now() >= end) return n;
+    set.fd_count = 1;
+    set.fd_array[0] = static_cast<SOCKET>(socket);
+    TIMEVAL tv{0, 10000};
+    winsock::select(0, &set, nullptr, nullptr, &tv);
+  }
+}
+
+}  // namespace conntest
