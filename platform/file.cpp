@@ -27,6 +27,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -504,8 +505,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERL
   auto o = plat_fd_object(file);
   if (!o) return FALSE;
   if (!o->can_write()) return plat_fail(ERROR_ACCESS_DENIED);
-  std::unique_ptr<SigpipeGuard> guard;
-  if (o->kind() != FdObject::Kind::disk) guard = std::make_unique<SigpipeGuard>();
+  std::optional<SigpipeGuard> guard;
+  if (o->kind() != FdObject::Kind::disk) guard.emplace();
   const auto* p = static_cast<const char*>(buffer);
   size_t done = 0;
   while (done < size) {

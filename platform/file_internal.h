@@ -126,31 +126,35 @@ DWORD plat_copy_or_size(const std::basic_string<Ch>& text, Ch* buffer, DWORD siz
   return static_cast<DWORD>(text.size());
 }
 
-// SIGPIPE is held back for the calling thread while it writes to a pipe, and
-// one it caused is taken away again, so a reader that left ends the write
-// with an error instead of the process.
+// SIGPIPE is held back for a thread from its first write to a pipe on, and
+// one such a write caused is taken away again, so a reader that left ends the
+// write with an error instead of the process. It stays held back: setting
+// and restoring the mask around every write cost three system calls a write.
+// Children start with an empty mask (process.cpp), so none inherits it.
+inline thread_local bool t_sigpipe_held = false;
+
 class SigpipeGuard {
  public:
   SigpipeGuard() {
-    sigemptyset(&set_);
-    sigaddset(&set_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &set_, &old_);
-    sigset_t pending;
-    sigpending(&pending);
-    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    if (!t_sigpipe_held) {
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &set, nullptr);
+      t_sigpipe_held = true;
+    }
   }
   ~SigpipeGuard() {
-    if (raised_ && !was_pending_) {
-      timespec zero{};
-      while (sigtimedwait(&set_, nullptr, &zero) < 0 && errno == EINTR) {
-      }
+    if (!raised_) return;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    timespec zero{};
+    while (sigtimedwait(&set, nullptr, &zero) < 0 && errno == EINTR) {
     }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
   }
   void raised() { raised_ = true; }
 
  private:
-  sigset_t set_, old_;
-  bool was_pending_ = false;
   bool raised_ = false;
 };
