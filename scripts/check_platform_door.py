@@ -23,6 +23,9 @@ EXCEPTIONS = {
     "fileaccess/bench/bench_dir.cpp":
         "a benchmark's competitor: the directory calls the layer is "
         "measured against",
+    "fileaccess/bench/bench_search.cpp":
+        "a benchmark's competitor: the access() loop the search is "
+        "measured against",
 }
 # Folders allowed through, each with its reason.
 EXCEPTION_DIRS = {
