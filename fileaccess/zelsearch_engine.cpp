@@ -118,7 +118,8 @@ bool look_in_directory(search_target* t, const u16& dir) {
     Zfa* z = zfa_new_from_name_exact(narrow(join(dir, pattern)).c_str());
     bool found = false;
     if (z != nullptr) {
-      found = zfa_resolve_version(z) == ZFA_OK || zfa_access(z, 0) == 1;
+      // The directory's own listing tells whether any version exists.
+      found = zfa_resolve_version(z) == ZFA_OK;
       if (found) found = record_path(t, full_name_of(z));
       zfa_free_zel_file(&z);
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "coreservices/zelfunc.h"
 #include "fa_test_support.h"
 #include "fileaccess/zfafs.h"
 #include "fileaccess/zfaio.h"
@@ -214,6 +215,44 @@ TEST(SearchEngine, DefaultPathAndTheSecondPass) {
   ZfaHolder missing(zfa_new_from_name_exact("nothere.prt"));
   EXPECT_EQ(zfa_find_in_default_path(missing, out), 4);
   EXPECT_EQ(zfa_find_in_default_path(nullptr, out), 92);
+}
+
+}  // namespace
+
+namespace {
+
+// The host's family table: "m8" in any directory is an instance of "bolt".
+int family_of(const WCHAR* directory, const WCHAR* base, WCHAR* generic, int type) {
+  if (directory == nullptr || type != 2 || std::u16string(base) != u"m8") return 1;
+  std::char_traits<char16_t>::copy(generic, u"BOLT", 5);
+  return 0;
+}
+
+// The hook is looked up once per process, at the first search: this case
+// runs in a process of its own and binds it first.
+TEST(SearchFamilies, InstancesThroughTheHostsTable) {
+  ASSERT_EQ(zel_bind("find_file_fam_name", reinterpret_cast<zel_function>(family_of)), 1);
+  zvt::TempDir dir;
+  write_bytes(dir.file("bolt.prt.2"), "x");
+  write_bytes(dir.file("bolt.prt.3"), "x");
+  Components c;
+  c.set("SE_FAMILY", dir.path(), SEARCH_KIND_DIR);
+  struct Case {
+    const char* name;
+    std::string found;  // "" none
+  };
+  const Case cases[] = {
+      {"m8.prt", dir.file("m8<bolt>.prt.3")},
+      {"m10.prt", ""},
+      {"bolt.prt", dir.file("bolt.prt.3")},
+  };
+  for (const Case& k : cases) {
+    WCHAR result[260] = u"untouched";
+    const std::u16string name = u(k.name);
+    EXPECT_EQ(zel_search_result_to_buff(name.c_str(), nullptr, "SE_FAMILY", result), k.found.empty() ? 0 : 1)
+        << k.name;
+    EXPECT_EQ(n(result), k.found.empty() ? "untouched" : k.found) << k.name;
+  }
 }
 
 }  // namespace
