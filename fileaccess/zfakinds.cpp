@@ -11,8 +11,10 @@
 #include "coreservices/filekinds.h"
 #include "coreservices/names.h"
 #include "coreservices/objtypes.h"
+#include "coreservices/spath.h"
 #include "coreservices/ugcclass.h"
 #include "fileaccess/zfafamily.h"
+#include "fileaccess/zelsearch_engine.h"
 #include "fileaccess/zfaio.h"
 #include "fileaccess/zfaloc.h"
 #include "fileaccess/zfaname.h"
@@ -112,6 +114,19 @@ int is_ug_file(Zfa* file) {
   }
   make_foreign(copy);
   if (copy->flags & ZFA_F_INSTANCE) zfa_instance_to_generic(copy, nullptr, 0);
+  // A bare name means the one the default search path finds in a workspace.
+  if (comp_len(copy, ZFA_LOC1) == 0 && comp_len(copy, ZFA_LOC2) == 0 && comp_len(copy, ZFA_LOC3) == 0 &&
+      zel_search_workspace_is_set()) {
+    Zfa* found = nullptr;
+    bool located = zfa_alloc_zel_file(&found) == ZFA_OK && zfa_find_in_default_path(copy, found) == 0 &&
+                   zfa_copy(found, copy) == ZFA_OK;
+    zfa_free_zel_file(&found);
+    if (!located) {
+      zfa_free_zel_file(&copy);
+      return 0;
+    }
+    make_foreign(copy);
+  }
   char full[ZFA_NAME_SIZE];
   if (zfa_make_absolute(copy) != ZFA_OK || zfa_get_full_name(copy, full) != ZFA_OK) {
     dbg_err_crash("is_ug_file", "can't get absolute path");

@@ -208,6 +208,22 @@ TEST(FileKinds, HeaderOfAModelFile) {
   zfa_close(b);
 }
 
+TEST(FileKinds, BareNamesInAWorkspaceAreLookedUp) {
+  zvt::TempDir dir;
+  std::filesystem::create_directories(dir.file("ws"));
+  write_bytes(dir.file("ws/wsfound.prt"), kCompound);
+  zel_search_component_set_path(u"PDM_WORKSPACE", w(dir.file("ws")).c_str());
+  struct Case {
+    const char* name;
+    int expected;
+  };
+  for (const Case& c : {Case{"wsfound.prt", 1}, Case{"wsabsent.prt", 0}}) {
+    ZfaHolder z(zfa_new_from_name_exact(c.name));
+    EXPECT_EQ(is_ug_file(z), c.expected) << c.name;
+  }
+  zel_search_component_set_path(u"PDM_WORKSPACE", u"");
+}
+
 // The host's path getter as a test binds it; off until a case sets the paths.
 std::string g_workspace, g_common;
 int test_pdm_path(const char* what, WCHAR* path) {
