@@ -1,6 +1,9 @@
 // Access checks, the write probe, and owners of files.
+#include <atomic>
 #include <cstring>
 #include <string>
+
+#include "baselib/sandbox.h"
 
 #include "coreservices/dbg.h"
 #include "fileaccess/zfaaccess.h"
@@ -79,10 +82,31 @@ bool sid_of(const char* account, SID* sid, SID_NAME_USE* use) {
 
 }  // namespace
 
-int CheckNTFSAccess(const char* path, DWORD mask) {
+namespace {
+
+int check_access_direct(const char* path, int mask) {
   WCHAR wide[N];
   if (!widen(path, wide)) return 0;
-  return plat::effective_access(wide, mask == ZFA_WRITE_ACCESS_MASK) ? 1 : 0;
+  return plat::effective_access(wide, static_cast<DWORD>(mask) == ZFA_WRITE_ACCESS_MASK) ? 1 : 0;
+}
+
+// A recording or replaying sandbox must see every check, so that a replay
+// answers as the recorded run did; the choice is made once.
+int check_access_sandboxed(const char* path, int mask) {
+  return btkSbSoftSyncCall("CheckNTFSAccess", check_access_direct, path, mask);
+}
+
+std::atomic<int (*)(const char*, int)> g_check_access{nullptr};
+
+}  // namespace
+
+int CheckNTFSAccess(const char* path, DWORD mask) {
+  auto check = g_check_access.load(std::memory_order_acquire);
+  if (check == nullptr) {
+    check = btkSbModeFlags() != 0 ? check_access_sandboxed : check_access_direct;
+    g_check_access.store(check, std::memory_order_release);
+  }
+  return check(path, static_cast<int>(mask));
 }
 
 int Win32_zfa_access_work(Zfa* z, int mode, int use_file_name) {

@@ -1,4 +1,5 @@
 // Drive records, server clocks and the age test of the directory cache.
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "baselib/btkevent.h"
+#include "baselib/sandbox.h"
 #include "baselib/thr.h"
 #include "coreservices/dbg.h"
 #include "coreservices/filekinds.h"
@@ -161,12 +163,34 @@ int zfa_removable_media_type(char letter) {
   return 11;  // no device can be asked for its media
 }
 
-int zfa_get_drive_info(char letter, ZfaDriveInfo* record, int full) {
+namespace {
+
+int drive_info_direct(char letter, ZfaDriveInfo* record, int full) {
   if (record == nullptr || !is_letter(letter)) return ZFA_ERR_NO_LOCATION;
   letter = upper(letter);
   WCHAR root[4] = {static_cast<WCHAR>(letter), u':', u'\\', 0};
   WCHAR device[3] = {static_cast<WCHAR>(letter), u':', 0};
   return fill_info(root, device, letter, record, full);
+}
+
+// Under a recording or replaying sandbox the 828-byte record is what a
+// controller would keep as "get_win32_drive_info". No controller is ever
+// made here (btkSbGetController answers null), so the drive itself answers.
+int drive_info_sandboxed(char letter, ZfaDriveInfo* record, int full) {
+  return drive_info_direct(letter, record, full);
+}
+
+std::atomic<int (*)(char, ZfaDriveInfo*, int)> g_drive_info{nullptr};
+
+}  // namespace
+
+int zfa_get_drive_info(char letter, ZfaDriveInfo* record, int full) {
+  auto query = g_drive_info.load(std::memory_order_acquire);
+  if (query == nullptr) {
+    query = btkSbModeFlags() != 0 ? drive_info_sandboxed : drive_info_direct;
+    g_drive_info.store(query, std::memory_order_release);
+  }
+  return query(letter, record, full);
 }
 
 int zfa_list_drives(ZfaDriveInfo** list) {
@@ -218,6 +242,19 @@ const ZfaDriveRecord* zfafs_path_drive_record(const char* path) {
   ZfaDriveInfo info;
   if (fill_info(volume, volume, 0, &info, 1) != ZFA_OK) return nullptr;
   return remember(key, info, info.drive_type != static_cast<int32_t>(DRIVE_REMOTE));
+}
+
+int nt_file_mod_time_utc(const char* path, int64_t* seconds) {
+  if (path == nullptr || seconds == nullptr) return 0;
+  // The windows style asks for a drive letter; natively the mount point decides.
+  if (zfa_windows_style() && !(is_letter(path[0]) && path[1] == ':')) return 0;
+  const ZfaDriveRecord* drive = zfafs_path_drive_record(path);
+  int64_t written = 0;
+  if (drive == nullptr || !drive->ntfs || !last_write(path, &written)) return 0;
+  // Whole seconds, rounded down as stat gives them (also before 1970).
+  int64_t units = written - kEpochDiff * 10000000;
+  *seconds = units >= 0 ? units / 10000000 : -((-units + 9999999) / 10000000);
+  return 1;
 }
 
 int zfafs_remote_time_available() {

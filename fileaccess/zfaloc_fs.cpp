@@ -616,10 +616,28 @@ void put_time(int64_t seconds, void* out) {
   *static_cast<ZfaTimeRecord*>(out) = {utc.tm_sec, utc.tm_min, utc.tm_hour, utc.tm_mday, utc.tm_mon, utc.tm_year, 0};
 }
 
+// The fast-file-times mark: its value is only ever this word's address.
+int g_fast_times_kind = -1;
+int g_fast_times_mark = 1;
+void copy_fast_times(void* source, void** destination) { *destination = source; }
+int fast_times_kind() {
+  once_init_check(nullptr, copy_fast_times, nullptr, &g_fast_times_kind);
+  return g_fast_times_kind;
+}
+
 template <bool Full>
 int fs_get_file_time(Zfa* z, void* accessed, void* modified, void* created) {
   WCHAR wide[N];
-  if (!wide_path<Full>(z, wide)) return ZFA_ERR_INVALID;
+  char path[N];
+  if (!wide_path<Full>(z, wide, path)) return ZFA_ERR_INVALID;
+  if (modified != nullptr && accessed == nullptr && created == nullptr && zfa_has_fast_file_times(z)) {
+    int64_t seconds = 0;
+    if (nt_file_mod_time_utc(path, &seconds)) {
+      put_time(seconds, modified);
+      return ZFA_OK;
+    }
+    dbg_info_msg("zfafs_get_file_time_low", "nt_file_mod_time_utc failed, trying zfafs_stat for %s", path);
+  }
   btk_stat_t st{};
   if (btk_wstat(wide, &st) != 0) return ZFA_ERR_FAIL;
   put_time(st.atime, accessed);
@@ -1261,6 +1279,20 @@ void zfa_register_builtin_location_types() {
   register_std_filesystem();
   register_stdio();
   register_unc();
+}
+
+int zfa_mark_fast_file_times(Zfa* z) {
+  if (!zfa_valid(z)) return ZFA_ERR_INVALID;
+  void** slot = zel_attachment_slot(&z->attachments, fast_times_kind(), 1);
+  if (slot == nullptr) return ZFA_ERR_NO_MEMORY;
+  *slot = &g_fast_times_mark;
+  return ZFA_OK;
+}
+
+int zfa_has_fast_file_times(Zfa* z) {
+  if (!zfa_valid(z)) return 0;
+  void** slot = zel_attachment_slot(&z->attachments, fast_times_kind(), 0);
+  return slot != nullptr && *slot != nullptr ? 1 : 0;
 }
 
 int zfa_get_entry_details(Zfa* entry, int64_t* size, int64_t* modified) {

@@ -26,6 +26,9 @@ EXCEPTIONS = {
     "api/connection/bench/bench_xdr_pipe.cpp":
         "a benchmark's competitor: libtirpc's stdio stream needs a pipe(2) "
         "of its own",
+    "fileaccess/bench/bench_search.cpp":
+        "a benchmark's competitor: the access() loop the search is "
+        "measured against",
 }
 # Folders allowed through, each with its reason.
 EXCEPTION_DIRS = {

@@ -330,6 +330,79 @@ TEST(ZfaFsFiles, ModesTimesRenamesAndHiddenNames) {
   EXPECT_EQ(method<PLM_CALL_F>(any, ZfaMakeHidden), ZFA_ERR_FAIL);
 }
 
+TEST(ZfaFsFiles, FastModificationTimesOfMarkedObjects) {
+  zvt::TempDir dir;
+  dir.write("old", "x");
+  dir.write("before1970", "x");
+  sh("touch -d '2021-05-02 12:45:30.75 UTC' '" + dir.file("old") + "'");
+  sh("touch -d '1969-12-31 23:59:58.5 UTC' '" + dir.file("before1970") + "'");
+  const std::string shm = "/dev/shm/" + std::filesystem::path(dir.path()).filename().string();
+  write_bytes(shm, "x");
+  // The seconds stat(1) gives are the judge; files that are not there answer 0.
+  struct Case {
+    std::string path;
+    int expected;
+  };
+  const Case cases[] = {{dir.file("old"), 1},   {dir.file("before1970"), 1}, {shm, 1}, {dir.path(), 1},
+                        {dir.file("gone"), 0}, {"", 0}};
+  for (const Case& c : cases) {
+    int64_t seconds = 0;
+    EXPECT_EQ(nt_file_mod_time_utc(c.path.c_str(), &seconds), c.expected) << c.path;
+    if (c.expected == 1) {
+      EXPECT_EQ(std::to_string(seconds), sh("stat -c %Y '" + c.path + "'")) << c.path;
+    }
+  }
+  std::remove(shm.c_str());
+  {
+    WinStyle style;  // a letter is needed there, and none exists on Linux
+    int64_t seconds = 0;
+    EXPECT_EQ(nt_file_mod_time_utc(dir.file("old").c_str(), &seconds), 0);
+    EXPECT_EQ(nt_file_mod_time_utc("C:\\old", &seconds), 0);
+  }
+
+  // Only a marked object asking for the modification time alone takes the
+  // fast road; a failure there says so and falls back to stat.
+  struct TimeCase {
+    const char* name;
+    bool marked, all_times;
+    int status;
+    bool message;
+  };
+  const TimeCase time_cases[] = {
+      {"old", true, false, ZFA_OK, false},          {"old", true, true, ZFA_OK, false},
+      {"old", false, false, ZFA_OK, false},         {"gone", true, false, ZFA_ERR_FAIL, true},
+      {"gone", true, true, ZFA_ERR_FAIL, false},    {"gone", false, false, ZFA_ERR_FAIL, false},
+  };
+  RunModeScope mode(1);
+  for (const TimeCase& c : time_cases) {
+    ZfaHolder z(zfa_new_from_name_exact(dir.file(c.name).c_str()));
+    if (c.marked) {
+      ASSERT_EQ(zfa_mark_fast_file_times(z), ZFA_OK);
+    }
+    ZfaHolder copy(nullptr);
+    zfa_alloc_zel_file(&copy.z);
+    ASSERT_EQ(zfa_copy(z, copy), ZFA_OK);
+    EXPECT_EQ(zfa_has_fast_file_times(copy), c.marked ? 1 : 0);  // the mark travels with a copy
+    ZfaTimeRecord accessed{}, modified{}, created{};
+    zvt::CaptureStd capture(1);
+    EXPECT_EQ(method<PLM_CALL_FPPP>(z, ZfaGetFileTime, static_cast<void*>(c.all_times ? &accessed : nullptr),
+                                    static_cast<void*>(&modified), static_cast<void*>(c.all_times ? &created : nullptr)),
+              c.status)
+        << c.name << c.marked << c.all_times;
+    const std::string text = capture.text();
+    EXPECT_EQ(text.find("nt_file_mod_time_utc failed, trying zfafs_stat for " + dir.file(c.name)) != std::string::npos,
+              c.message)
+        << c.name << c.marked << c.all_times << text;
+    if (c.status == ZFA_OK) {
+      EXPECT_EQ(std::to_string(1900 + modified.year) + "-" + std::to_string(modified.month + 1) + "-" +
+                    std::to_string(modified.day) + " " + std::to_string(modified.second),
+                "2021-5-2 30");
+    }
+  }
+  EXPECT_EQ(zfa_mark_fast_file_times(nullptr), ZFA_ERR_INVALID);
+  EXPECT_EQ(zfa_has_fast_file_times(nullptr), 0);
+}
+
 TEST(ZfaFsFiles, OwnersReadAndGivenAway) {
   zvt::TempDir dir;
   dir.write("f", "x");
@@ -579,6 +652,28 @@ TEST(ZfaAccessChecks, ModesOfFilesAndDirectories) {
   ZfaHolder z(zfa_new_from_name_exact(dir.file("tool").c_str()));
   EXPECT_EQ(zfa_access(z, 3), 0);
   EXPECT_NE(capture.text().find("bad mode 3"), std::string::npos);
+}
+
+TEST(ZfaAccessChecks, SecurityCheckAnswersAsTheKernelDoes) {
+  zvt::TempDir dir;
+  struct Case {
+    const char* name;
+    int perms;  // -1: not made
+  };
+  const Case cases[] = {{"rw", 0644}, {"ro", 0444}, {"none", 0}, {"wo", 0200}, {"missing", -1}};
+  // test(1) judges every case in one shell.
+  std::string script, ours;
+  for (const Case& c : cases) {
+    if (c.perms >= 0) {
+      dir.write(c.name, "x");
+      std::filesystem::permissions(dir.file(c.name), std::filesystem::perms(c.perms));
+    }
+    for (const auto& [mask, flag] : {std::pair{ZFA_READ_ACCESS_MASK, "-r"}, std::pair{ZFA_WRITE_ACCESS_MASK, "-w"}}) {
+      script += std::string("test ") + flag + " '" + dir.file(c.name) + "' && printf 1 || printf 0;";
+      ours += std::to_string(CheckNTFSAccess(dir.file(c.name).c_str(), mask));
+    }
+  }
+  EXPECT_EQ(ours, sh(script));
 }
 
 TEST(ZfaAccessChecks, WriteProbeTouchesNothingThatWasThere) {

@@ -53,6 +53,11 @@ const ZfaDriveRecord* zfafs_drive_record(char letter);
 /// style, else its mount point. Null when none can be had.
 const ZfaDriveRecord* zfafs_path_drive_record(const char* path);
 
+/// 1 and the last-write time (seconds since 1970, UTC) of a path on a
+/// local file system (a drive letter whose file system is NTFS with the
+/// windows style); 0 when the path is elsewhere or cannot be read.
+int nt_file_mod_time_utc(const char* path, int64_t* seconds);
+
 /// 1 while NetRemoteTOD can answer (a hook is installed in the wrapper
 /// table); 0 otherwise.
 int zfafs_remote_time_available();

@@ -16,6 +16,13 @@ struct ZfaTimeRecord {
 /// from a listing opened with details: 0, or 2 when the entry has none.
 int zfa_get_entry_details(Zfa* entry, int64_t* size, int64_t* modified);
 
+/// Marks an object whose modification time alone is then read through
+/// nt_file_mod_time_utc (one attribute call) before falling back to stat:
+/// 0, or 11 for an invalid object, 6 when no memory is left.
+int zfa_mark_fast_file_times(Zfa* z);
+/// 1 when the object carries that mark.
+int zfa_has_fast_file_times(Zfa* z);
+
 /// 1 to 26 for the letters A to Z (either case), else -1.
 int zfafs_drive_number(char c);
 /// Puts the reference's (else the current directory's) drive in front of

@@ -1,0 +1,258 @@
+// The target-based search on real directories and catalog files.
+#include "fileaccess/zelsearch_engine.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "coreservices/zelfunc.h"
+#include "fa_test_support.h"
+#include "fileaccess/zfafs.h"
+#include "fileaccess/zfaio.h"
+#include "testkit/tempdir.h"
+
+namespace {
+
+std::u16string u(const std::string& s) { return w(s); }
+
+// Components made for one test and emptied again at its end.
+struct Components {
+  std::vector<std::u16string> names;
+  void set(const std::string& name, const std::string& path, int kind, void* extra = nullptr) {
+    names.push_back(u(name));
+    ASSERT_EQ(zel_search_component_set(names.back().c_str(), u(path).c_str(), kind, extra), 1) << name;
+  }
+  ~Components() {
+    for (const auto& n : names) zel_search_component_set(n.c_str(), u"", SEARCH_KIND_DIR, nullptr);
+  }
+};
+
+// A catalog: header "CTG count width" in 65 bytes, records padded to the
+// width the reader uses, each ended by a line end.
+std::string catalog_text(int header_width, int width, const std::vector<std::string>& records, int count = -1) {
+  std::string header = "CTG " + std::to_string(count < 0 ? records.size() : count) + " " + std::to_string(header_width);
+  header.resize(64, ' ');
+  std::string text = header + "\n";
+  for (std::string r : records) {
+    r.resize(static_cast<size_t>(width), ' ');
+    text += r + "\n";
+  }
+  return text;
+}
+
+std::vector<std::string> found_of(search_info* info, int target = 0) {
+  std::vector<std::string> out;
+  for (const auto& f : info->targets[static_cast<size_t>(target)]->found) out.push_back(n(f.c_str()));
+  return out;
+}
+
+TEST(SearchEngine, WildcardsFirstMatchAndListOrder) {
+  zvt::TempDir dir;
+  for (const char* d : {"one", "two"}) {
+    std::filesystem::create_directories(dir.file(d));
+    for (const char* f : {"b1.prt", "b2.prt", "c1.prt"}) write_bytes(dir.file(std::string(d) + "/" + f), "x");
+  }
+  Components c;
+  c.set("SE_ONE", dir.file("one"), SEARCH_KIND_DIR);
+  c.set("SE_TWO", dir.file("two"), SEARCH_KIND_DIR);
+  c.set("SE_HERE", "", SEARCH_KIND_CURRENT);  // the same directory as SE_TWO while the test runs there
+  struct InTwo {
+    std::string before = std::filesystem::current_path().string();
+    explicit InTwo(const std::string& to) { zfafs_set_current_dir(to.c_str()); }
+    ~InTwo() { zfafs_set_current_dir(before.c_str()); }
+  } in_two(dir.file("two"));
+  struct Case {
+    const char* name;
+    int first_only;
+    const char* keys;
+    std::vector<std::string> found;
+  };
+  const Case cases[] = {
+      {"b*.prt", 1, "SE_ONE,SE_TWO", {"one/b"}},
+      {"b*.prt", 0, "SE_ONE,SE_TWO", {"one/b", "one/b", "two/b", "two/b"}},
+      {"b*.prt", 0, "se_here,SE_TWO", {"two/b", "two/b"}},  // any case; tested once
+      {"c1.prt", 0, "SE_ONE,SE_TWO", {"one/c1.prt", "two/c1.prt"}},
+      {"c1", 1, "SE_MISSING,SE_TWO", {"two/c1.prt"}},  // the type's extension is added
+      {"d*.prt", 0, "SE_ONE,SE_TWO", {}},
+  };
+  for (const Case& k : cases) {
+    search_info* info = nullptr;
+    const std::u16string name = u(k.name);
+    const WCHAR* names[] = {name.c_str()};
+    ASSERT_EQ(zel_search_setup(&info, names, 1, 2), 1) << k.name;
+    info->first_match_only = k.first_only;
+    EXPECT_EQ(zel_perform_search_low(k.keys, info), k.found.empty() ? 0 : 1) << k.name << " " << k.keys;
+    std::vector<std::string> seen;
+    for (const std::string& f : found_of(info)) {
+      std::string rel = f.substr(dir.path().size() + 1);
+      seen.push_back(rel.substr(0, k.found.empty() ? rel.size() : std::min(rel.size(), k.found[0].size())));
+    }
+    EXPECT_EQ(seen, k.found) << k.name << " " << k.keys;
+    ASSERT_EQ(search_op_end(&info), 1);
+    EXPECT_EQ(info, nullptr);
+  }
+}
+
+TEST(SearchEngine, CatalogsAndTheDirectoriesInsideThem) {
+  zvt::TempDir dir;
+  std::filesystem::create_directories(dir.file("lib.v2/bolts"));
+  std::filesystem::create_directories(dir.file("lib.v2/nuts"));
+  write_bytes(dir.file("lib.v2/bolts/bolt.prt"), "x");
+  write_bytes(dir.file("lib.v2/nuts/nut.prt"), "x");
+  write_bytes(dir.file("lib.v2/bolts/washer.prt"), "x");  // in no catalog
+  // Width 150 is read as 256; sorted by type, then name.
+  write_bytes(dir.file("lib.v2/lib_v2.ctg.1"),
+              catalog_text(150, 256, {"2 bolt bolts", "2 nut nuts", "11 frame secs"}));
+  struct Case {
+    int kind;
+    const char* name;
+    const char* keys;
+    const char* found;  // relative to the temporary directory; "" none
+  };
+  const Case cases[] = {
+      {SEARCH_KIND_CATALOG, "nut.prt", "SE_LIB", "lib.v2/nuts/nut.prt"},
+      {SEARCH_KIND_CATALOG, "bolt.prt", "SE_LIB", "lib.v2/bolts/bolt.prt"},
+      {SEARCH_KIND_CATALOG, "screw.prt", "SE_LIB", ""},
+      // After a kind-6 catalog its directories are skipped; after kind 7 not.
+      {SEARCH_KIND_CATALOG, "washer.prt", "SE_LIB,SE_BOLTS", ""},
+      {SEARCH_KIND_CATALOG_ALL, "washer.prt", "SE_LIB,SE_BOLTS", "lib.v2/bolts/washer.prt"},
+  };
+  for (const Case& k : cases) {
+    Components c;
+    c.set("SE_LIB", dir.file("lib.v2"), k.kind);
+    c.set("SE_BOLTS", dir.file("lib.v2/bolts"), SEARCH_KIND_DIR);
+    WCHAR result[260] = u"untouched";
+    const std::u16string name = u(k.name);
+    EXPECT_EQ(zel_search_result_to_buff(name.c_str(), nullptr, k.keys, result), k.found[0] != '\0' ? 1 : 0)
+        << k.name << " " << k.kind;
+    EXPECT_EQ(n(result), k.found[0] != '\0' ? dir.file(k.found) : "untouched") << k.name << " " << k.kind;
+  }
+}
+
+TEST(SearchEngine, CatalogRecordsFromOutside) {
+  zvt::TempDir dir;
+  const std::string long_name(40, 'n');
+  write_bytes(dir.file("c.ctg"), catalog_text(300, 256, {"2 aa sub", "2 bb sub", "2 " + long_name + " sub", "7 zz sub"},
+                                              /*count=*/9));  // more records promised than written
+  ZfaHolder z(zfa_new_from_name_exact(dir.file("c.ctg").c_str()));
+  ASSERT_EQ(zfa_fopen(z, 0, "rb"), ZFA_OK);
+  struct Case {
+    int type;
+    const char* name;
+    int record;
+  };
+  for (const Case& k : {Case{2, "aa", 2}, Case{2, "bb", 3}, Case{7, "zz", 5}, Case{2, "cc", 0}, Case{99, "aa", 0},
+                        Case{2, long_name.c_str(), 0}}) {
+    EXPECT_EQ(binary_srch_obj(z, 9, 256, k.type, k.name), k.record) << k.type << " " << k.name;
+  }
+  int type = 0;
+  char name[32], subdir[260];
+  EXPECT_EQ(zel_catalog_read_record(z, 256, 3, &type, name, subdir), 1);
+  EXPECT_STREQ(name, "bb");
+  EXPECT_EQ(zel_catalog_read_record(z, 256, 4, &type, name, subdir), 0);   // a name too long is never copied
+  EXPECT_EQ(zel_catalog_read_record(z, 256, 6, &type, name, subdir), 0);   // beyond the end
+  EXPECT_EQ(binary_srch_obj(z, 0x7FFFFFF0, 256, 2, "aa"), 2);  // a huge count: no overflow, reads fail, found
+  zfa_close(z);
+
+  // A subdirectory that makes the path too long: not found.
+  std::filesystem::create_directories(dir.file("deep"));
+  write_bytes(dir.file("deep/deep.ctg.1"), catalog_text(256, 256, {"2 pin " + std::string(250, 's')}));
+  Components c;
+  c.set("SE_DEEP", dir.file("deep"), SEARCH_KIND_CATALOG);
+  WCHAR result[260] = u"untouched";
+  EXPECT_EQ(zel_search_result_to_buff(u"pin", u".prt", "SE_DEEP", result), 0);
+}
+
+TEST(SearchEngine, DefaultPathAndTheSecondPass) {
+  zvt::TempDir dir;
+  std::filesystem::create_directories(dir.file("common/usr"));
+  std::filesystem::create_directories(dir.file("usr"));
+  write_bytes(dir.file("usr/frame.sec"), "x");
+  write_bytes(dir.file("common/usr/only.prt"), "x");
+  write_bytes(dir.file("usr/bolt.prt"), "x");
+  Components c;
+  c.set("USR_OBJECT_DIR", dir.file("usr"), SEARCH_KIND_DIR);
+  // A format not found is looked for once more as a sketch, unless single pass.
+  for (int single : {0, 1}) {
+    search_info* info = nullptr;
+    const WCHAR* names[] = {u"frame"};
+    ASSERT_EQ(zel_search_setup(&info, names, 1, 33), 1);
+    info->single_pass = single;
+    EXPECT_EQ(zel_perform_search_default(info), 1 - single) << single;
+    if (!single) {
+      ASSERT_EQ(found_of(info).size(), 1u);
+      EXPECT_EQ(found_of(info)[0], dir.file("usr/frame.sec"));
+    }
+    search_op_end(&info);
+  }
+  // Two names together: each buffer gets its first match.
+  const WCHAR* names[] = {u"bolt", u"frame"};
+  const int types[] = {2, 11};
+  WCHAR results[2][260] = {u"x", u"y"};
+  EXPECT_EQ(zel_search_in_default_path(2, types, names, results, nullptr), 2);
+  EXPECT_EQ(n(results[0]), dir.file("usr/bolt.prt"));
+  EXPECT_EQ(n(results[1]), dir.file("usr/frame.sec"));
+  // A user directory inside the common space is not searched on its own.
+  c.set("PDM_COMMONSPACE", dir.file("common/"), SEARCH_KIND_DIR);
+  c.set("USR_OBJECT_DIR", dir.file("common/usr"), SEARCH_KIND_DIR);
+  const WCHAR* only[] = {u"only"};
+  const int part[] = {2};
+  WCHAR untouched[1][260] = {u"untouched"};
+  EXPECT_EQ(zel_search_in_default_path(1, part, only, untouched, nullptr), 0);
+  EXPECT_EQ(n(untouched[0]), "untouched");
+  c.set("PDM_COMMONSPACE", dir.file("usr/"), SEARCH_KIND_DIR);
+  EXPECT_EQ(zel_search_in_default_path(1, part, only, untouched, nullptr), 1);
+  EXPECT_EQ(n(untouched[0]), dir.file("common/usr/only.prt"));
+  // A file object found along the default path.
+  ZfaHolder wanted(zfa_new_from_name_exact("bolt.prt"));
+  ZfaHolder out(nullptr);
+  zfa_alloc_zel_file(&out.z);
+  c.set("USR_OBJECT_DIR", dir.file("usr"), SEARCH_KIND_DIR);
+  EXPECT_EQ(zfa_find_in_default_path(wanted, out), 0);
+  char full[ZFA_NAME_SIZE];
+  ASSERT_EQ(zfa_get_full_name(out, full), ZFA_OK);
+  EXPECT_EQ(std::string(full), dir.file("usr/bolt.prt"));
+  ZfaHolder missing(zfa_new_from_name_exact("nothere.prt"));
+  EXPECT_EQ(zfa_find_in_default_path(missing, out), 4);
+  EXPECT_EQ(zfa_find_in_default_path(nullptr, out), 92);
+}
+
+}  // namespace
+
+namespace {
+
+// The host's family table: "m8" in any directory is an instance of "bolt".
+int family_of(const WCHAR* directory, const WCHAR* base, WCHAR* generic, int type) {
+  if (directory == nullptr || type != 2 || std::u16string(base) != u"m8") return 1;
+  std::char_traits<char16_t>::copy(generic, u"BOLT", 5);
+  return 0;
+}
+
+// The hook is looked up once per process, at the first search: this case
+// runs in a process of its own and binds it first.
+TEST(SearchFamilies, InstancesThroughTheHostsTable) {
+  ASSERT_EQ(zel_bind("find_file_fam_name", reinterpret_cast<zel_function>(family_of)), 1);
+  zvt::TempDir dir;
+  write_bytes(dir.file("bolt.prt.2"), "x");
+  write_bytes(dir.file("bolt.prt.3"), "x");
+  Components c;
+  c.set("SE_FAMILY", dir.path(), SEARCH_KIND_DIR);
+  struct Case {
+    const char* name;
+    std::string found;  // "" none
+  };
+  const Case cases[] = {
+      {"m8.prt", dir.file("m8<bolt>.prt.3")},
+      {"m10.prt", ""},
+      {"bolt.prt", dir.file("bolt.prt.3")},
+  };
+  for (const Case& k : cases) {
+    WCHAR result[260] = u"untouched";
+    const std::u16string name = u(k.name);
+    EXPECT_EQ(zel_search_result_to_buff(name.c_str(), nullptr, "SE_FAMILY", result), k.found.empty() ? 0 : 1)
+        << k.name;
+    EXPECT_EQ(n(result), k.found.empty() ? "untouched" : k.found) << k.name;
+  }
+}
+
+}  // namespace
