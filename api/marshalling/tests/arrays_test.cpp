@@ -252,25 +252,4 @@ TEST_F(Arrays, PointerArraysAndHugeArrays) {
   EXPECT_EQ(har, nullptr);
 }
 
-TEST_F(Arrays, DoublesPointsAndHandles) {
-  double one = 1.0;
-  double point[3] = {1.0, -2.0, 0.5};
-  double matrix[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-  uint32_t handle = 0xCAFE0001;
-  ZelModelitem item{3, 17, 0x10};
-  Encoder enc;
-  ASSERT_EQ(zel_xdr_double(&enc.xdr, &one), 1);
-  EXPECT_EQ(enc.bytes(), "3ff0000000000000");
-  ASSERT_EQ(xdr_ZelPoint3d(&enc.xdr, point), 1);
-  ASSERT_EQ(xdr_ZelMatrix(&enc.xdr, matrix), 1);
-  ASSERT_EQ(xdr_opaque_handle(&enc.xdr, &handle), 1);
-  ASSERT_EQ(xdr_ZelModelitem(&enc.xdr, &item), 1);
-  std::vector<OracleRequest> requests = {
-      {"double, pnt3, matrix, handle, item",
-       "[1.0, [1.0, -2.0, 0.5], [[1,0,0,0],[0,1,0,0],[0,0,1,0],[0,0,0,1]], 3405643777, "
-       "[3, 17, 16]]",
-       kNewest}};
-  EXPECT_EQ(enc.bytes(), oracle_bytes(requests)[0]);
-}
-
 }  // namespace

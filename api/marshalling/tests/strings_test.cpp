@@ -97,7 +97,7 @@ class Strings : public ::testing::Test {
   void SetUp() override { bind_registered_release(); }
 };
 
-TEST_F(Strings, EachGateAgreesWithTheOracleAndReadsBack) {
+TEST_F(Strings, FieldsAgreeWithTheOracleAtEachGateAndReadBack) {
   const std::u16string t81(81, u'x');
   const std::u16string t80(80, u'y');
   std::vector<TextCase> cases;
@@ -136,7 +136,39 @@ TEST_F(Strings, EachGateAgreesWithTheOracleAndReadsBack) {
     std::u16string text = chunked_name ? c.text.substr(0, 31) : c.text;
     requests.push_back({chunked_name ? "wtext" : record_of(c.kind), json_text(text), c.release});
   }
+  // Numbers ride in the same run of the oracle (one python start per program).
+  requests.push_back({"double, pnt3, matrix, handle, item",
+                      "[1.0, [1.0, -2.0, 0.5], [[1,0,0,0],[0,1,0,0],[0,0,1,0],[0,0,0,1]], "
+                      "3405643777, [3, 17, 16]]",
+                      kNewest});
   std::vector<std::string> expected = oracle_bytes(requests);
+  {
+    double one = 1.0;
+    double point[3] = {1.0, -2.0, 0.5};
+    double matrix[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    uint32_t handle = 0xCAFE0001;
+    ZelModelitem item{3, 17, 0x10};
+    Encoder enc;
+    ASSERT_EQ(zel_xdr_double(&enc.xdr, &one), 1);
+    EXPECT_EQ(enc.bytes(), "3ff0000000000000");
+    ASSERT_EQ(xdr_ZelPoint3d(&enc.xdr, point), 1);
+    ASSERT_EQ(xdr_ZelMatrix(&enc.xdr, matrix), 1);
+    ASSERT_EQ(xdr_opaque_handle(&enc.xdr, &handle), 1);
+    ASSERT_EQ(xdr_ZelModelitem(&enc.xdr, &item), 1);
+    EXPECT_EQ(enc.bytes(), expected.back());
+    Decoder dec(expected.back());
+    double back[1 + 3 + 16];
+    ZelModelitem item_back{};
+    ASSERT_EQ(zel_xdr_double(&dec.xdr, &back[0]), 1);
+    ASSERT_EQ(xdr_ZelPoint3d(&dec.xdr, &back[1]), 1);
+    ASSERT_EQ(xdr_ZelMatrix(&dec.xdr, reinterpret_cast<double(*)[4]>(&back[4])), 1);
+    ASSERT_EQ(xdr_opaque_handle(&dec.xdr, &handle), 1);
+    ASSERT_EQ(xdr_ZelModelitem(&dec.xdr, &item_back), 1);
+    EXPECT_EQ(back[2], -2.0);
+    EXPECT_EQ(back[19], 1.0);
+    EXPECT_EQ(handle, 0xCAFE0001u);
+    EXPECT_EQ(item_back.owner, 0x10u);
+  }
 
   for (size_t i = 0; i < cases.size(); ++i) {
     const TextCase& c = cases[i];
