@@ -8,6 +8,8 @@
 #include <string>
 
 #include "marshal_support.h"
+#include "intl/i18n.h"
+#include "plat/env.h"
 #include "rtlcore/memmgr.h"
 #include "zelapi/zel_xdr.h"
 
@@ -369,24 +371,6 @@ TEST_F(Strings, CommandStringFormsByRelease) {
   }
 }
 
-TEST_F(Strings, LenientFlagLetsAnUnconvertibleTextTravelEmpty) {
-  Release release(kNewest);
-  int old_transcode = set_cur_frnpgm_transcode(1);
-  char text[] = "\xe2\x88\x80 forall";  // U+2200: in no legacy code page
-  for (int lenient : {0, 1}) {
-    SCOPED_TRACE(lenient);
-    set_xdr_lenient_strings(lenient);
-    char* p = text;
-    Encoder enc;
-    EXPECT_EQ(xdr_char_str_dyn(&enc.xdr, &p), lenient);
-    if (lenient) {
-      EXPECT_EQ(enc.bytes(), "00000001" "00000000");
-    }
-  }
-  set_xdr_lenient_strings(0);
-  set_cur_frnpgm_transcode(old_transcode);
-}
-
 TEST_F(Strings, PathMaxSendsAtMost259AndKeepsTheRecord) {
   Release release(kNewest);
   char16_t path[260];
@@ -411,6 +395,93 @@ TEST_F(Strings, PresenceFlag) {
   Decoder dec(enc.bytes());
   ASSERT_EQ(xdr_presence_flag(&dec.xdr, nullptr, &flag), 1);
   EXPECT_EQ(flag, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A peer that converts: narrow text travels in the legacy code page (the
+// default language's, windows-1252) and comes back as native UTF-8. The
+// text module starts here, in a process of its own.
+TEST(Transcoded, FormsTravelInTheLegacyCodePage) {
+  for (const char* v : {"LANG", "ZEL_LANG", "LC_ALL", "BTK_UNICODE_DISABLED"}) {
+    SetEnvironmentVariableA(v, nullptr);
+  }
+  i18n_static_start();
+  struct Case {
+    const char* what;
+    int release;
+    std::string bytes;
+    int (*run)(XDR*, std::string*);
+  };
+  const Case cases[] = {
+      {"counted narrow buffer", kNewest, "00000005" "636166e9" "00000000",
+       [](XDR* x, std::string* text) {
+         char buffer[16] = {};
+         std::memcpy(buffer, text->data(), text->size());
+         int ok = xdr_char_str_transcode_n(x, buffer, sizeof buffer);
+         *text = buffer;
+         return ok;
+       }},
+      {"narrow buffer as XDR chars", 252002190,
+       "00000063" "00000061" "00000066" "ffffffe9" "00000000" "00000000",
+       [](XDR* x, std::string* text) {
+         char buffer[6] = {};
+         std::memcpy(buffer, text->data(), std::min<size_t>(text->size(), 6));
+         int ok = xdr_char_buf(x, buffer, 6);
+         *text = std::string(buffer, strnlen(buffer, 6));
+         return ok;
+       }},
+      {"wide text in chunks", 282006280, "00000005" "00000005" "636166e9" "00000000",
+       [](XDR* x, std::string* text) {
+         char16_t wide[260] = u"caf\u00e9";
+         if (x->x_op == XDR_DECODE) wide[0] = 0;
+         int ok = xdr_wchar_str_new(x, wide);
+         *text = wide[3] == 0xE9 && wide[4] == 0 ? "caf\xc3\xa9" : "?";
+         return ok;
+       }},
+      {"allocated narrow string", kNewest, "00000004" "636166e9",
+       [](XDR* x, std::string* text) {
+         char* p = x->x_op == XDR_ENCODE ? text->data() : nullptr;
+         int ok = xdr_char_str_any(x, &p);
+         if (x->x_op == XDR_DECODE && ok) {
+           *text = p;
+           Freer f;
+           xdr_char_str_any(&f.xdr, &p);
+         }
+         return ok;
+       }},
+  };
+  int old_transcode = set_cur_frnpgm_transcode(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Release release(c.release);
+    std::string text = "caf\xc3\xa9";
+    Encoder enc;
+    EXPECT_EQ(c.run(&enc.xdr, &text), 1);
+    EXPECT_EQ(enc.bytes(), c.bytes);
+    Decoder dec(c.bytes);
+    std::string back;
+    EXPECT_EQ(c.run(&dec.xdr, &back), 1);
+    EXPECT_EQ(back, "caf\xc3\xa9");
+  }
+  // A text the code page cannot hold: empty with the lenient flag, else a failure.
+  char text[] = "\xe2\x88\x80 forall";  // U+2200
+  for (int lenient : {0, 1}) {
+    SCOPED_TRACE(lenient);
+    set_xdr_lenient_strings(lenient);
+    char* p = text;
+    Encoder enc;
+    EXPECT_EQ(xdr_char_str_dyn(&enc.xdr, &p), lenient);
+    if (lenient) {
+      EXPECT_EQ(enc.bytes(), "00000001" "00000000");
+    }
+    Encoder any;
+    EXPECT_EQ(xdr_char_str_alloc(&any.xdr, &p, -1), lenient);
+  }
+  set_xdr_lenient_strings(0);
+  set_cur_frnpgm_transcode(old_transcode);
 }
 
 }  // namespace
