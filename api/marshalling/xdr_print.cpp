@@ -6,6 +6,7 @@
 #include "coreservices/dbg.h"
 #include "intl/utf8.h"
 #include "rtlcore/memmgr.h"
+#include "zelapi/zel_xdr.h"
 #include "zelapi/zel_xdr_print.h"
 
 namespace {
@@ -98,4 +99,17 @@ void print_double_range(const void* record, const char* /*field*/) {
   if (range == nullptr) return;
   print_field_double(&range[0], "lower_limit");
   print_field_double(&range[1], "upper_limit");
+}
+
+void print_object_info(const void* record, const char* title) {
+  const auto* info = static_cast<const Zel_object_info*>(record);
+  stdio_redirect_printf("%s : Zel_object_info (struct)\n", title);
+  print_field_wchars(info->name, "\tname");
+  print_field_wchars(info->type, "\ttype");
+  print_field_wchars(info->path, "\tpath");
+  print_field_wchars(info->device, "\tdevice");
+  print_field_wchars(info->host, "\thost");
+  print_field_int(&info->version, "\tversion");
+  if (get_cur_frnpgm_version() > 140000) print_field_int(&info->subclass, "\tsubclass");
+  stdio_redirect_printf("end of struct Zel_object_info\n");
 }

@@ -368,13 +368,14 @@ int xdr_char_str_alloc(XDR* xdrs, char** text, int maximum) {
     }
     length = static_cast<u_int>(wire.size());
   }
-  if (!xdr_u_int(xdrs, &length)) return 0;
-  if (length > static_cast<u_int>(maximum)) return 0;
   if (freeing(xdrs)) {
+    // Released whatever its length: a text above the maximum would leak.
     std::free(*text);
     *text = nullptr;
     return 1;
   }
+  if (!xdr_u_int(xdrs, &length)) return 0;
+  if (length > static_cast<u_int>(maximum)) return 0;
   if (encoding(xdrs)) return xdr_opaque(xdrs, wire.data(), length) ? 1 : xdr_zeldev_fail();
   size_t bytes = static_cast<size_t>(length) + 1;
   auto* out = static_cast<char*>(std::malloc(transcode ? bytes * 2 : bytes));

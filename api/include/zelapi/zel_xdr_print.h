@@ -45,3 +45,16 @@ void print_param_info(const void* record, const char* field);
 /// Two ints (doubles) at the pointer the record holds.
 void print_int_range(const void* record, const char* field);
 void print_double_range(const void* record, const char* field);
+
+/// The object information record of the data-base notifications.
+struct Zel_object_info {
+  char16_t name[80];
+  char16_t type[10];
+  char16_t path[260];
+  char16_t device[20];
+  char16_t host[80];
+  int32_t version;
+  int32_t subclass;  // travels and prints from release 140001
+};
+/// The record under a title line; the subclass only above release 140000.
+void print_object_info(const void* record, const char* title);

@@ -41,7 +41,8 @@ TEST_F(Arrays, DynamicArrayCounts) {
   const Case cases[] = {
       {"null array", -1, -1, kNewest, "ffffffff", -1},
       {"empty array, new release", 0, -1, 302009451, "00000000", 0},
-      {"empty array, old release", 0, -1, 302009450, "00000000", -1},
+      {"empty array, at the threshold", 0, -1, 302009450, "00000000", -1},
+      {"empty array, below it", 0, -1, 302009449, "00000000", -1},
       {"two elements", 2, -1, kNewest, "00000002" "00000007" "00000008", 2},
       {"given count", 2, 1, kNewest, "00000001" "00000007", 1},
       {"given count above the limit", 2, 125001, kNewest, "ffffffff", -1},

@@ -200,6 +200,27 @@ TEST(Printers, ArraysAndParameters) {
             "ERROR : [error in data->value_type]\n");
 }
 
+TEST(Printers, ObjectInfoShowsItsSubclassFromRelease140001) {
+  Zel_object_info info{};
+  std::u16string name = u"bracket";
+  std::copy(name.begin(), name.end(), info.name);
+  info.version = 3;
+  info.subclass = 9;
+  const std::string head =
+      "obj : Zel_object_info (struct)\n\t\tname (wchar_t*) : [bracket]\n"
+      "\t\ttype (wchar_t*) : []\n\t\tpath (wchar_t*) : []\n\t\tdevice (wchar_t*) : []\n"
+      "\t\thost (wchar_t*) : []\n\t\tversion (int) : [3]\n";
+  const std::string subclass = "\t\tsubclass (int) : [9]\n";
+  const std::string tail = "end of struct Zel_object_info\n";
+  for (int release : {139999, 140000, 140001}) {
+    SCOPED_TRACE(release);
+    Release scope(release);
+    zvt::CaptureStd capture(1);
+    print_object_info(&info, "obj");
+    EXPECT_EQ(capture.text(), head + (release > 140000 ? subclass : "") + tail);
+  }
+}
+
 // Its own process: the registered name is bound here for good.
 TEST(RegisteredRelease, CountsZeroUntilBoundThenKeepsTheFunction) {
   set_cur_frnpgm_version(kNewest);

@@ -347,11 +347,13 @@ TEST_F(Strings, CommandStringFormsByRelease) {
   const char* array_form = "00000003" "00000003" "00000061" "00000062" "00000000";
   const char* char_form = "00000003" "00000061" "00000062" "00000000";
   const char* byte_form = "00000003" "61620000";
+  // Each threshold of the three forms at -1, 0 and +1.
   const Case cases[] = {
-      {252003490, array_form}, {252003491, char_form}, {252004030, char_form},
-      {252004031, byte_form},  {259999999, byte_form}, {260000000, array_form},
-      {262003500, array_form}, {262003501, char_form}, {262004050, char_form},
-      {262004051, byte_form},
+      {252003489, array_form}, {252003490, array_form}, {252003491, char_form},
+      {252004029, char_form},  {252004030, char_form},  {252004031, byte_form},
+      {259999999, byte_form},  {260000000, array_form}, {260000001, array_form},
+      {262003499, array_form}, {262003500, array_form}, {262003501, char_form},
+      {262004049, char_form},  {262004050, char_form},  {262004051, byte_form},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.release);
