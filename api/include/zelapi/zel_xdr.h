@@ -66,9 +66,10 @@ int xdr_wchar_str_new_n(XDR* xdrs, char16_t* buffer, int capacity);
 /// The same for a path-sized buffer (260 characters).
 int xdr_wchar_str_new(XDR* xdrs, char16_t* buffer);
 /// A pointer to an allocated wide string (registered release, 282006391 and
-/// above: UTF-16; else chunks). Decoding allocates count units unless the
-/// record already holds a string, which must then be large enough (see
-/// xdr_wchar_str_alloc_into).
+/// above: UTF-16; else chunks). Decoding allocates count units from the
+/// memory manager; a string the record already holds must be such a block
+/// (an earlier decode's), whose size then bounds the text. Buffers of the
+/// record itself go through xdr_wchar_str_alloc_into.
 int xdr_wchar_str_alloc(XDR* xdrs, char16_t** text);
 /// xdr_wchar_str_alloc into a record's own buffer of `capacity` characters
 /// (the in-place wide strings of the older records).
