@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "zelapi/zel_xdr.h"
 
@@ -18,9 +21,18 @@ inline int direct_release(const XDR* x) {
   return freeing(x) ? get_cur_frnpgm_version_wrap() : get_cur_frnpgm_version();
 }
 
-/// Length of a wide text of at most capacity units.
+/// Length of a wide text in a buffer of capacity units (all of them
+/// readable). Paths are measured on every send: eight units at a time where
+/// the processor has SSE2.
 inline int wide_length(const char16_t* text, int capacity) {
   int n = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; n + 8 <= capacity; n += 8) {
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)) != 0) break;
+  }
+#endif
   while (n < capacity && text[n] != 0) ++n;
   return n;
 }

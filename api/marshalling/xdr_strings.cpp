@@ -208,10 +208,9 @@ int xdr_wchar_str_new_n(XDR* xdrs, char16_t* buffer, int capacity) {
   }
   if (!xdr_int(xdrs, &count)) return 0;
   if (decoding(xdrs) && count > 0 && buffer == nullptr) return 0;
-  return wide_text(xdrs, buffer, capacity, count, wide, get_cur_frnpgm_transcode() == 1,
-                   chunk_failure::reported)
-             ? 1
-             : 0;
+  bool transcode = !wide && get_cur_frnpgm_transcode() == 1;  // only chunks convert
+  return wide_text(xdrs, buffer, capacity, count, wide, transcode, chunk_failure::reported) ? 1
+                                                                                           : 0;
 }
 
 int xdr_wchar_str_new(XDR* xdrs, char16_t* buffer) {
@@ -230,9 +229,10 @@ int wide_alloc(XDR* xdrs, char16_t** text, int capacity) {
   bool wide = zel_xdr_registered_release() >= kWideAllocFromRelease;
   bool transcode = zel_xdr_registered_transcode() == 1;
   int count = 0;
-  if (encoding(xdrs)) {
-    int room = capacity < 0 ? INT32_MAX : capacity;
-    count = *text != nullptr ? wide_count(*text, room) : 0;
+  if (encoding(xdrs) && *text != nullptr) {
+    // An allocated string is bounded by its terminator alone.
+    count = capacity < 0 ? static_cast<int>(std::char_traits<char16_t>::length(*text)) + 1
+                         : wide_count(*text, capacity);
   }
   if (!xdr_int(xdrs, &count)) return 0;
   if (count <= 0) return 1;

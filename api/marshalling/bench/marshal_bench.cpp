@@ -38,8 +38,6 @@ std::vector<char> encoded(bool ours) {
   if (ours) {
     xdr_wchar_str_new(&s.enc, path);
   } else {
-    int count = 260;
-    xdr_int(&s.enc, &count);
     char* p = reinterpret_cast<char*>(path);
     u_int n = 520;
     xdr_bytes(&s.enc, &p, &n, 520);
@@ -50,11 +48,11 @@ std::vector<char> encoded(bool ours) {
 void check_same_output() {
   for (int i = 0; i < 259; ++i) path[i] = static_cast<char16_t>(u'a' + i % 26);
   path[259] = 0;
-  // xdr_bytes carries its own u_int length where ours carries the count:
-  // the same 4 + 520 bytes, one word apart.
+  // Both send one word and the 520 bytes: ours the count of units, xdr_bytes
+  // its byte length; the 520 bytes must be the same.
   std::vector<char> a = encoded(true);
   std::vector<char> b = encoded(false);
-  if (a.size() != b.size() || std::memcmp(a.data() + 4, b.data() + 8, 516) != 0) {
+  if (a.size() != 524 || b.size() != 524 || std::memcmp(a.data() + 4, b.data() + 4, 520) != 0) {
     std::fprintf(stderr, "the two sides do not send the same text\n");
     std::exit(1);
   }
@@ -86,10 +84,10 @@ void BM_TirpcBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_TirpcBytes);
 
-int xdr_handle_row(XDR* x, void* record) {
-  return xdr_opaque_handle(x, static_cast<uint32_t*>(record));
-}
-const xdr_table_row kRows[] = {{nullptr, nullptr, nullptr}, {xdr_handle_row, nullptr, "p_part"}};
+// A one-handle row holds the handle routine itself, as the API's rows do.
+const xdr_table_row kRows[] = {{nullptr, nullptr, nullptr},
+                               {reinterpret_cast<zel_xdr_proc>(&xdr_opaque_handle), nullptr,
+                                "p_part"}};
 const char* const kNames[] = {nullptr, "ZelPartHandle"};
 const zel_api_tables kTables{kRows, kRows, kNames, 2};
 
