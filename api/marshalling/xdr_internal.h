@@ -28,6 +28,12 @@ inline int wide_length(const char16_t* text, int capacity) {
   int n = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
+  auto at = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)); };
+  for (; n + 32 <= capacity; n += 32) {
+    __m128i a = _mm_or_si128(_mm_cmpeq_epi16(at(n), zero), _mm_cmpeq_epi16(at(n + 8), zero));
+    __m128i b = _mm_or_si128(_mm_cmpeq_epi16(at(n + 16), zero), _mm_cmpeq_epi16(at(n + 24), zero));
+    if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0) break;
+  }
   for (; n + 8 <= capacity; n += 8) {
     __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n));
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)) != 0) break;

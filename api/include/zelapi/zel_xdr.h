@@ -58,7 +58,8 @@ int get_xdr_lenient_strings();
 
 // ---- strings ----------------------------------------------------------------
 
-/// Wide text in a buffer of the record holding `capacity` characters:
+/// Wide text in a buffer of the record holding `capacity` characters (the
+/// whole buffer is readable: the text is measured in blocks):
 /// releases above 282006280 send the count and the UTF-16 units, older ones
 /// the count and 80-character narrow chunks. A received count above the
 /// capacity fails before anything is written.
