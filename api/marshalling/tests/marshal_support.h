@@ -94,7 +94,7 @@ inline std::vector<std::string> oracle_bytes(const std::vector<OracleRequest>& r
   }
   std::string here = __FILE__;
   here = here.substr(0, here.rfind('/'));
-  auto result = zvt::run_child({ZELMAR_PYTHON, here + "/oracle_batch.py"}, {}, input);
+  auto result = zvt::run_child({ZELMAR_PYTHON, "-B", here + "/oracle_batch.py"}, {}, input);
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < result.out.size()) {
