@@ -56,24 +56,24 @@ bool take_apart(const char* format, va_list args, std::vector<Segment>& out) {
       literal(std::string(start, p));
       continue;
     }
-    std::string spec = "%";
+    std::string conversion = "%";
     ++p;
     if (*p == '%') {
       literal("%");
       ++p;
       continue;
     }
-    while (*p != 0 && std::strchr("-+ #0'", *p) != nullptr) spec += *p++;
+    while (*p != 0 && std::strchr("-+ #0'", *p) != nullptr) conversion += *p++;
     for (int part = 0; part < 2; ++part) {  // width, then precision
       if (part == 1) {
         if (*p != '.') break;
-        spec += *p++;
+        conversion += *p++;
       }
       if (*p == '*') {
-        spec += std::to_string(va_arg(args, int));
+        conversion += std::to_string(va_arg(args, int));
         ++p;
       } else {
-        while (*p >= '0' && *p <= '9') spec += *p++;
+        while (*p >= '0' && *p <= '9') conversion += *p++;
       }
     }
     int longs = 0;
@@ -84,28 +84,28 @@ bool take_apart(const char* format, va_list args, std::vector<Segment>& out) {
       else if (*p == 'z' || *p == 'j' || *p == 't') size_t_arg = true;
       else if (*p == 'h') shorts = true;
       else break;
-      spec += *p++;
+      conversion += *p++;
     }
     const char conv = *p;
     if (conv == 0) return false;
-    spec += *p++;
+    conversion += *p++;
     char buffer[kCommandLimit];
     int n = -1;
     bool is_value = false;
     switch (conv) {
       case 'd':
       case 'i':
-        if (size_t_arg || longs > 0) n = btk_snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(args, long long));
-        else n = btk_snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(args, int));
+        if (size_t_arg || longs > 0) n = btk_snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(args, long long));
+        else n = btk_snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(args, int));
         break;
       case 'u':
       case 'x':
       case 'X':
       case 'o':
         if (size_t_arg || longs > 0)
-          n = btk_snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(args, unsigned long long));
+          n = btk_snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(args, unsigned long long));
         else
-          n = btk_snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(args, unsigned));
+          n = btk_snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(args, unsigned));
         break;
       case 'f':
       case 'F':
@@ -114,19 +114,19 @@ bool take_apart(const char* format, va_list args, std::vector<Segment>& out) {
       case 'g':
       case 'G':
         if (shorts || size_t_arg) return false;
-        n = btk_snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(args, double));
+        n = btk_snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(args, double));
         break;
       case 'p':
-        n = btk_snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(args, void*));
+        n = btk_snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(args, void*));
         break;
       case 'c':
         // A character may be any byte: it travels as a value.
-        n = btk_snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(args, int));
+        n = btk_snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(args, int));
         is_value = true;
         break;
       case 's':
         if (longs > 0 || shorts || size_t_arg) return false;
-        n = btk_snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(args, const char*));
+        n = btk_snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(args, const char*));
         is_value = true;
         break;
       default:
