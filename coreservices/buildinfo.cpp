@@ -2,8 +2,11 @@
 #include "coreservices/buildinfo.h"
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
+#include "coreservices/dbg.h"
+#include "coreservices/sigset.h"
 #include "plat/process.h"
 #include "rtlcore/print.h"
 #include "rtlcore/wrappers.h"
@@ -153,3 +156,27 @@ int zel_swap_menu_flag(int value) {
 int global_flag_first() { return flag_first; }
 
 uint32_t zel_process_id() { return GetCurrentProcessId(); }
+
+int zel_raise_signal(int signal) {
+  if (signal == -1) return 0;
+  stdio_redirect_fprintf(stderr, "RAISING SIGNAL : Signal number : %d\n", signal);
+  switch (ctsu_raise(signal)) {
+    case 0:
+      stdio_redirect_fprintf(stderr, "Raised Signal number : %d\n", signal);
+      return 1;
+    case 1:
+      stdio_redirect_fprintf(stderr, "BAD ARGS\n");
+      return 0;
+    case 2:
+      stdio_redirect_fprintf(stderr, "SYSTEM ERROR\n");
+      return 0;
+    case 3:
+      stdio_redirect_fprintf(stderr, "APPLICATION ERROR\n");
+      return 0;
+    case 4:
+      stdio_redirect_fprintf(stderr, "OPERATION NOT SUPPORTED\n");
+      return 1;
+    default:
+      return 0;
+  }
+}

@@ -25,6 +25,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "detached_internal.h"
 #include "env_internal.h"
 #include "internal.h"
 #include "plat/error.h"
@@ -324,6 +325,47 @@ DWORD spawn_error(int err) {
   }
 }
 
+BOOL process_handles(pid_t pid, int pidfd, bool child, const std::string& path, LPPROCESS_INFORMATION info);
+
+// A detached child is no child of ours: init reaps it, so it is never a
+// zombie, and only its end (not its exit code) can be known. Standard input
+// is /dev/null unless a handle is given; output and error stay ours.
+BOOL spawn_detached(SpawnRequest& req, const std::string& path, LPPROCESS_INFORMATION info) {
+  int fds[3] = {-1, STDOUT_FILENO, STDERR_FILENO};
+  std::vector<PlatRef> held;
+  if (req.std_handles) {
+    for (int i = 0; i < 3; ++i) {
+      HANDLE h = req.std[i];
+      fds[i] = -1;
+      if (h == nullptr || h == INVALID_HANDLE_VALUE) continue;
+      PlatRef obj = plat_handle_get(h);
+      if (!obj || obj->io_fd() < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+      }
+      fds[i] = obj->io_fd();
+      held.push_back(std::move(obj));
+    }
+  }
+  std::vector<char*> argv = pointers_to(req.args);
+  std::vector<std::string> env_texts;
+  std::vector<char*> envp;
+  if (req.environment != nullptr) {
+    env_texts = (req.flags & CREATE_UNICODE_ENVIRONMENT)
+                    ? environment_block(static_cast<const char16_t*>(req.environment))
+                    : environment_block(static_cast<const char*>(req.environment));
+    envp = pointers_to(env_texts);
+  }
+  int pid = -1, pidfd = -1;
+  const int rc = plat_spawn_detached(pid, pidfd, path, argv, req.environment != nullptr ? &envp : nullptr,
+                                     req.directory, fds);
+  if (rc != 0) {
+    SetLastError(spawn_error(rc));
+    return FALSE;
+  }
+  return process_handles(pid, pidfd, false, path, info);
+}
+
 BOOL spawn(SpawnRequest& req, LPPROCESS_INFORMATION info) {
   sweep_orphans();
   if (info == nullptr) {
@@ -344,6 +386,8 @@ BOOL spawn(SpawnRequest& req, LPPROCESS_INFORMATION info) {
     }
   }
   if (req.args.empty()) req.args.push_back(req.program);
+
+  if (req.flags & DETACHED_PROCESS) return spawn_detached(req, path, info);
 
   FileActions fa;
   std::vector<PlatRef> held;  // keeps the standard handles' objects open across the spawn
@@ -391,10 +435,14 @@ BOOL spawn(SpawnRequest& req, LPPROCESS_INFORMATION info) {
     SetLastError(err);
     return FALSE;
   }
+  return process_handles(pid, pidfd, true, path, info);
+}
+
+BOOL process_handles(pid_t pid, int pidfd, bool child, const std::string& path, LPPROCESS_INFORMATION info) {
   char real[PATH_MAX];
   std::string image = realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
-  auto proc = std::make_shared<ProcessObject>(pid, pidfd, true, std::move(image));
-  {
+  auto proc = std::make_shared<ProcessObject>(pid, pidfd, child, std::move(image));
+  if (child) {
     std::lock_guard<std::mutex> g(registry_lock);
     children()[pid] = proc;
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "coreservices/buildinfo.h"
 #include "coreservices/ntio.h"
 #include "coreservices/sigset.h"
 #include "plat/error.h"
@@ -23,6 +24,29 @@ ctsu_handler current_handler(int signal) {
   const ctsu_handler now = plat::set_signal_handler(signal, plat::kSigIgnore);
   plat::set_signal_handler(signal, now);
   return now;
+}
+
+std::atomic<int> g_raised{0};
+
+TEST(RaiseSignal, TellsOnStandardErrorWhatHappened) {
+  constexpr int kUser1 = 10;  // SIGUSR1 on Linux
+  const auto previous = plat::set_signal_handler(kUser1, [](int signal) { g_raised = signal; });
+  struct Case {
+    int signal, answer;
+    std::string err;
+  } cases[] = {
+      {-1, 0, ""},
+      {kUser1, 1, "RAISING SIGNAL : Signal number : 10\nRaised Signal number : 10\n"},
+      {100000, 0, "RAISING SIGNAL : Signal number : 100000\nAPPLICATION ERROR\n"},
+  };
+  for (const auto& c : cases) {
+    g_raised = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(zel_raise_signal(c.signal), c.answer) << c.signal;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+    EXPECT_EQ(g_raised.load(), c.answer == 1 ? c.signal : 0);
+  }
+  plat::set_signal_handler(kUser1, previous);
 }
 
 TEST(SignalSet, InstallsAndRestoresTogetherAndPassesUnsupportedSignals) {

@@ -16,6 +16,7 @@
 #include "plat/process.h"
 #include "plat/stack.h"
 #include "plat/thread.h"
+#include "plat/thread_stack.h"
 #include "rtlcore/print.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/wrappers.h"
@@ -156,21 +157,47 @@ bool btkStackWalker::CaptureStack(btkStackFrame* frames, int max, int* count, HA
   if (frames == nullptr || max <= 0) return false;
   std::lock_guard<std::recursive_mutex> hold(debug_help_lock());
   if (!Init()) return false;
-  if (!is_current_thread(thread)) {
-    // Another thread's registers cannot be read here.
-    SetLastError(ERROR_NOT_SUPPORTED);
-    OnError("GetThreadContext", ERROR_NOT_SUPPORTED, 0);
+  const bool self = is_current_thread(thread);
+  const DWORD other = self ? 0 : GetThreadId(thread);
+  if (!self && other == 0) {
+    OnError("GetThreadContext", GetLastError(), 0);
     return false;
   }
-  // This function's own frame is left out.
-  std::vector<void*> addresses(static_cast<size_t>(max));
-  int n = plat::capture_stack(addresses.data(), max, 1);
+  return Capture(frames, max, count, other);
+}
+
+bool btkStackWalker::CaptureThread(btkStackFrame* frames, int max, int* count, DWORD thread_id) {
+  if (count != nullptr) *count = 0;
+  if (frames == nullptr || max <= 0) return false;
+  std::lock_guard<std::recursive_mutex> hold(debug_help_lock());
+  if (!Init()) return false;
+  return Capture(frames, max, count, thread_id == GetCurrentThreadId() ? 0 : thread_id);
+}
+
+bool btkStackWalker::Capture(btkStackFrame* frames, int max, int* count, DWORD thread_id) {
+  if (count != nullptr) *count = 0;
+  if (max > plat::kStackWalkLimit / 2) max = plat::kStackWalkLimit / 2;
+  // Fixed storage: the traceback runs in the crash handler.
+  void* addresses[plat::kStackWalkLimit / 2];
+  int n;
+  if (thread_id == 0) {
+    // This function's own frame is left out.
+    n = plat::capture_stack(addresses, max, 1);
+  } else {
+    // The other thread walks its own stack when asked; one that does not
+    // answer within a second is given up.
+    n = plat::capture_thread_stack(thread_id, addresses, max, 1000);
+    if (n < 0) {
+      SetLastError(ERROR_TIMEOUT);
+      return false;
+    }
+  }
   int stored = 0;
   for (int i = 0; i < n; ++i) {
-    uint64_t address = reinterpret_cast<uintptr_t>(addresses[static_cast<size_t>(i)]);
+    uint64_t address = reinterpret_cast<uintptr_t>(addresses[i]);
     if (address == 0) break;
     frames[stored].address = address;
-    frames[stored].return_address = i + 1 < n ? reinterpret_cast<uintptr_t>(addresses[static_cast<size_t>(i) + 1]) : 0;
+    frames[stored].return_address = i + 1 < n ? reinterpret_cast<uintptr_t>(addresses[i + 1]) : 0;
     ++stored;
   }
   if (stored > 0) frames[stored - 1].return_address = 0;
@@ -323,7 +350,7 @@ int btkWinTraceback(const btk_exception_info* info, DWORD thread_id, FILE* strea
     put(stream, main ? "\nMain Thread %d\n" : "\nThread %d\n", static_cast<int>(id));
     put(stream, "=====================\n");
     int count = 0;
-    if (id != self || !walker.CaptureStack(frames.data(), max_frames, &count, nullptr)) {
+    if (!walker.CaptureThread(frames.data(), max_frames, &count, id == self ? 0 : id)) {
       put(stream, "btkWinTraceback: Couldn't capture the context of the thread ...\n");
       return;
     }

@@ -291,6 +291,15 @@ btkStringT<Ch> btkStringT<Ch>::Extract(int index, const Ch* separator, int flags
 }
 
 template <class Ch>
+bool btkStringT<Ch>::HasNoneOf(const btkStringT& text, const Ch* set) {
+  // The first field, split at any character of the set, is the whole text
+  // only when the set occurs nowhere in it.
+  btkStringT first;
+  text.Field(first, 0, set, BTK_FIELD_LEADING | BTK_FIELD_EVERY);
+  return first.Length() == text.Length();
+}
+
+template <class Ch>
 void btkStringT<Ch>::Fields(btkStringT& out, int index, int n, const Ch* separator, int flags) const {
   const Ch* s = Text();
   int begin = -1, end = -1;
@@ -455,6 +464,7 @@ bool btkStringT<Ch>::ToInt(int* out) const {
   template void btkStringT<Ch>::Field(btkStringT<Ch>&, int, const Ch*, int) const; \
   template btkStringT<Ch> btkStringT<Ch>::Extract(int, const Ch*, int) const;    \
   template void btkStringT<Ch>::Fields(btkStringT<Ch>&, int, int, const Ch*, int) const; \
+  template bool btkStringT<Ch>::HasNoneOf(const btkStringT<Ch>&, const Ch*);             \
   template int btkStringT<Ch>::CountFields(const Ch*, int) const;                \
   template int btkStringT<Ch>::Replace(const Ch*, const Ch*, int, int);          \
   template void btkStringT<Ch>::ReplaceRange(int, int, const Ch*);               \

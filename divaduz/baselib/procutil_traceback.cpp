@@ -13,6 +13,7 @@
 #include "plat/module.h"
 #include "plat/process.h"
 #include "plat/thread.h"
+#include "plat/thread_stack.h"
 #include "rtlcore/print.h"
 #include "rtlcore/rtlcore.h"
 
@@ -73,6 +74,9 @@ int btk_traceback_current_thread(void* info) {
 
 void btk_traceback_install() {
   rtlcore_acquire();
+  // Other threads are asked for their stacks by a signal: its handler and
+  // the unwinder are made ready now, outside any crash.
+  plat::prepare_thread_stacks();
   btk_set_win_traceback(btk_traceback_current_thread, 0);
 }
 

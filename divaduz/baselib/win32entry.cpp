@@ -134,6 +134,12 @@ HANDLE btk_CreateMutex(LPSECURITY_ATTRIBUTES sa, BOOL initial_owner, LPCSTR name
   return CreateMutexW(sa, initial_owner, wide.get());
 }
 
+HANDLE btk_OpenMutex(DWORD access, BOOL inherit, LPCSTR name) {
+  if (!unicode()) return OpenMutexA(access, inherit, name);
+  Wide wide(name);
+  return OpenMutexW(access, inherit, wide.get());
+}
+
 HANDLE btk_CreateSemaphore(LPSECURITY_ATTRIBUTES sa, LONG initial, LONG maximum, LPCSTR name) {
   if (!unicode()) return CreateSemaphoreA(sa, initial, maximum, name);
   Wide wide(name);
@@ -228,6 +234,99 @@ void btk_OutputDebugString(LPCSTR text) {
   }
   Wide wide(text);
   OutputDebugStringW(wide.get());
+}
+
+int btk_MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+  if (!unicode()) return MessageBoxA(owner, text, caption, style);
+  Wide wide_text(text), wide_caption(caption);
+  return MessageBoxW(owner, wide_text.get(), wide_caption.get(), style);
+}
+
+SC_HANDLE btk_OpenSCManager(LPCSTR machine, LPCSTR database, DWORD access) {
+  if (!unicode()) return OpenSCManagerA(machine, database, access);
+  Wide wide_machine(machine), wide_database(database);
+  return OpenSCManagerW(wide_machine.get(), wide_database.get(), access);
+}
+
+SC_HANDLE btk_OpenService(SC_HANDLE manager, LPCSTR service, DWORD access) {
+  if (!unicode()) return OpenServiceA(manager, service, access);
+  Wide wide(service);
+  return OpenServiceW(manager, wide.get(), access);
+}
+
+namespace {
+
+// A converted lookup result into the caller's buffer: false, with the size
+// needed, when it does not fit; the caller's size is otherwise kept.
+bool deliver_account_text(const WCHAR* wide, LPSTR buffer, LPDWORD size) {
+  char* narrow = btk_wide_to_native_dup(wide);
+  if (narrow == nullptr) return false;
+  const DWORD length = static_cast<DWORD>(std::strlen(narrow));
+  bool fits = buffer != nullptr && *size >= length + 1;
+  if (fits)
+    std::memcpy(buffer, narrow, length + 1);
+  else
+    *size = length + 1;
+  freemem(narrow);
+  return fits;
+}
+
+}  // namespace
+
+BOOL btk_LookupAccountName(LPCSTR system, LPCSTR account, PSID sid, LPDWORD sid_size, LPSTR domain,
+                           LPDWORD domain_length, PSID_NAME_USE use) {
+  if (!unicode()) return LookupAccountNameA(system, account, sid, sid_size, domain, domain_length, use);
+  if (domain_length == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Wide wide_system(system), wide_account(account);
+  DWORD units = *domain_length;
+  WCHAR* wide_domain = wide_buffer(units);
+  BOOL ok = LookupAccountNameW(wide_system.get(), wide_account.get(), sid, sid_size, wide_domain, &units, use);
+  if (!ok && GetLastError() == ERROR_INSUFFICIENT_BUFFER && units > *domain_length) {
+    // Once more with the domain buffer the system asked for.
+    freemem(wide_domain);
+    wide_domain = wide_buffer(units);
+    ok = LookupAccountNameW(wide_system.get(), wide_account.get(), sid, sid_size, wide_domain, &units, use);
+  }
+  if (ok && !deliver_account_text(wide_domain, domain, domain_length)) ok = FALSE;
+  freemem(wide_domain);
+  return ok;
+}
+
+BOOL btk_LookupAccountSid(LPCSTR system, PSID sid, LPSTR name, LPDWORD name_length, LPSTR domain,
+                          LPDWORD domain_length, PSID_NAME_USE use) {
+  if (!unicode()) return LookupAccountSidA(system, sid, name, name_length, domain, domain_length, use);
+  if (name_length == nullptr || domain_length == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Wide wide_system(system);
+  DWORD name_units = *name_length, domain_units = *domain_length;
+  WCHAR* wide_name = wide_buffer(name_units);
+  WCHAR* wide_domain = wide_buffer(domain_units);
+  BOOL ok = LookupAccountSidW(wide_system.get(), sid, wide_name, &name_units, wide_domain, &domain_units, use);
+  if (!ok && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    if (name_units > *name_length) {
+      freemem(wide_name);
+      wide_name = wide_buffer(name_units);
+    } else {
+      name_units = *name_length;
+    }
+    if (domain_units > *domain_length) {
+      freemem(wide_domain);
+      wide_domain = wide_buffer(domain_units);
+    } else {
+      domain_units = *domain_length;
+    }
+    ok = LookupAccountSidW(wide_system.get(), sid, wide_name, &name_units, wide_domain, &domain_units, use);
+  }
+  if (ok && !deliver_account_text(wide_name, name, name_length)) ok = FALSE;
+  if (ok && !deliver_account_text(wide_domain, domain, domain_length)) ok = FALSE;
+  freemem(wide_name);
+  freemem(wide_domain);
+  return ok;
 }
 
 int btk_get_version_ex(void* record) {

@@ -53,3 +53,7 @@ int global_flag_first();
 
 /// The process id.
 uint32_t zel_process_id();
+/// Raises the signal (ctsu_raise), telling on standard error that it does
+/// and how it went; -1 answers 0 at once, silently. 1 when raised (or not
+/// supported), else 0.
+int zel_raise_signal(int signal);

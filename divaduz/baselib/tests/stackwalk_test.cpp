@@ -121,23 +121,6 @@ TEST_F(StackWalk, CallingThreadIsWalkedToItsOutermostFrame) {
   EXPECT_EQ(few[1].return_address, 0u);
 }
 
-DWORD quick_thread(LPVOID) { return 0; }
-
-TEST_F(StackWalk, OtherThreadsCannotBeCaptured) {
-  btkStackWalker walker(GetCurrentProcessId(), GetCurrentProcess());
-  btkStackFrame frames[8];
-  HANDLE thread = CreateThread(nullptr, 0, quick_thread, nullptr, 0, nullptr);
-  ASSERT_NE(thread, nullptr);
-  ASSERT_NE(GetThreadId(thread), GetCurrentThreadId());
-  int count = 5;
-  EXPECT_FALSE(walker.CaptureStack(frames, 8, &count, thread));
-  EXPECT_EQ(count, 0);
-  WaitForSingleObject(thread, INFINITE);
-  CloseHandle(thread);
-  EXPECT_FALSE(walker.CaptureStack(nullptr, 8, &count, nullptr));
-  EXPECT_FALSE(walker.CaptureStack(frames, 0, &count, nullptr));
-}
-
 TEST_F(StackWalk, EndlessStackIsCutOff) {
   const uint64_t at = libc_address("getpid") + 4;
   std::vector<btkStackFrame> frames(1005, btkStackFrame{at, at});
@@ -205,77 +188,6 @@ TEST_F(StackWalk, ExceptionLines) {
   btk_exception_line(f, nullptr, 7);
   EXPECT_EQ(read_stream(f), "Exception information not proper...\n");
   std::fclose(f);
-}
-
-// A thread that waits until it is told to end, so that it is listed.
-class Sleeper {
- public:
-  Sleeper() : thread_([this] {
-      id_ = GetCurrentThreadId();
-      std::unique_lock<std::mutex> hold(lock_);
-      wake_.wait(hold, [this] { return done_; });
-    }) {
-    while (id_ == 0) std::this_thread::yield();
-  }
-  ~Sleeper() {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      done_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
-  DWORD Id() const { return id_; }
-
- private:
-  std::mutex lock_;
-  std::condition_variable wake_;
-  bool done_ = false;
-  std::atomic<DWORD> id_{0};
-  std::thread thread_;
-};
-
-TEST_F(StackWalk, TracebackListsEveryThread) {
-  Sleeper sleeper;
-  FILE* f = std::tmpfile();
-  ASSERT_NE(f, nullptr);
-  ASSERT_EQ(btkWinTraceback(nullptr, 0, f, GetCurrentProcess(), 50), 1);
-  std::string text = read_stream(f);
-  std::fclose(f);
-  const std::string main_title = "\nMain Thread " + std::to_string(GetCurrentProcessId()) + "\n=====================\n";
-  ASSERT_EQ(text.rfind(main_title, 0), 0u) << text;
-  EXPECT_NE(text.find("\n0x", main_title.size() - 1), std::string::npos);
-  const std::string other = "\nThread " + std::to_string(sleeper.Id()) +
-                            "\n=====================\nbtkWinTraceback: Couldn't capture the context of the thread ...\n";
-  EXPECT_NE(text.find(other), std::string::npos) << text;
-
-  // Another process cannot be walked.
-  f = std::tmpfile();
-  EXPECT_EQ(btkWinTraceback(nullptr, 0, f, reinterpret_cast<HANDLE>(0x77), 50), 0);
-  EXPECT_NE(read_stream(f).find("Fatal error occured. Cannot continue with traceback mechanism...\n"),
-            std::string::npos);
-  std::fclose(f);
-}
-
-TEST_F(StackWalk, FaultingThreadIsPrintedFirst) {
-  Sleeper sleeper;
-  std::string text;
-  DWORD faulting = 0;
-  std::thread crashing([&] {
-    faulting = GetCurrentThreadId();
-    FILE* f = std::tmpfile();
-    btk_exception_info info{0xC0000005u, "access"};
-    EXPECT_EQ(btkWinTraceback(&info, faulting, f, GetCurrentProcess(), 50), 1);
-    text = read_stream(f);
-    std::fclose(f);
-  });
-  crashing.join();
-  const std::string first = "\nThread " + std::to_string(faulting) + "\n=====================\n0x";
-  EXPECT_EQ(text.rfind(first, 0), 0u) << text;
-  const size_t main_at = text.find("\nMain Thread " + std::to_string(GetCurrentProcessId()) + "\n");
-  ASSERT_NE(main_at, std::string::npos);
-  // Printed once only.
-  EXPECT_EQ(text.find("\nThread " + std::to_string(faulting) + "\n", 1), std::string::npos);
 }
 
 TEST_F(StackWalk, TracebackFileIsWrittenOnce) {

@@ -560,4 +560,21 @@ TEST(StringThreads, SharedBufferAcrossThreads) {
   delete holders;
 }
 
+TEST(StringSets, HasNoneOf) {
+  struct Case {
+    const char* text;
+    const char* set;
+    bool none;
+  } cases[] = {
+      {"abc", "xyz", true}, {"abc", "a", false},  {"abc", "c", false}, {"abc", "b", false},
+      {"", "abc", true},    {"abc", "", true},    {"a,b", ",;", false}, {"a b", " ", false},
+      {"\xC3\xA4x", "x", false}, {"plain", "\t\n", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(btkString::HasNoneOf(btkString(c.text), c.set), c.none) << c.text << " / " << c.set;
+    const std::u16string wide_text(c.text, c.text + std::strlen(c.text)), wide_set(c.set, c.set + std::strlen(c.set));
+    EXPECT_EQ(btkWString::HasNoneOf(btkWString(wide_text.c_str()), wide_set.c_str()), c.none) << c.text;
+  }
+}
+
 }  // namespace

@@ -9,9 +9,11 @@
 #include "intl/conv.h"
 #include "intl/i18n.h"
 #include "plat/env.h"
+#include "plat/error.h"
 #include "plat/event.h"
 #include "plat/handle.h"
 #include "plat/module.h"
+#include "plat/process.h"
 #include "plat/sysinfo.h"
 
 namespace {
@@ -80,6 +82,80 @@ TEST_P(Win32EntryTest, CommandLineModuleAndUserNames) {
   testing::internal::CaptureStderr();
   btk_OutputDebugString("debug \xC3\xA4 text\n");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "debug \xC3\xA4 text\n");
+}
+
+TEST_P(Win32EntryTest, NamedMutexesOpenWhatWasCreated) {
+  const std::string name = "w32e-mutex-" + std::to_string(GetCurrentProcessId()) + (GetParam() ? "-u" : "-l");
+  EXPECT_EQ(btk_OpenMutex(MUTEX_ALL_ACCESS, FALSE, name.c_str()), nullptr);
+  HANDLE made = btk_CreateMutex(nullptr, FALSE, name.c_str());
+  ASSERT_NE(made, nullptr);
+  HANDLE opened = btk_OpenMutex(SYNCHRONIZE, FALSE, name.c_str());
+  ASSERT_NE(opened, nullptr);
+  // One mutex behind both handles: held through one, it is not free.
+  EXPECT_EQ(WaitForSingleObject(opened, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(ReleaseMutex(opened));
+  CloseHandle(opened);
+  CloseHandle(made);
+}
+
+// Sizes of the account lookups: too small gives the size needed (length
+// plus one) and 0; Unicode mode keeps the caller's size on success, the
+// system's own call sets it to the length.
+TEST_P(Win32EntryTest, AccountLookupsAnswerTheSizesTheyNeed) {
+  char machine[256];
+  DWORD machine_size = sizeof machine;
+  ASSERT_TRUE(GetComputerNameA(machine, &machine_size));
+  const DWORD machine_length = static_cast<DWORD>(std::strlen(machine));
+
+  alignas(8) unsigned char sid[128];
+  DWORD sid_size = sizeof sid;
+  char domain[256];
+  std::memset(domain, '#', sizeof domain);
+  DWORD domain_size = 1;
+  SID_NAME_USE use{};
+  EXPECT_FALSE(btk_LookupAccountName(nullptr, "root", sid, &sid_size, domain, &domain_size, &use));
+  EXPECT_EQ(domain_size, machine_length + 1);
+  EXPECT_EQ(domain[0], '#');
+  domain_size = sizeof domain;
+  sid_size = sizeof sid;
+  ASSERT_TRUE(btk_LookupAccountName(nullptr, "root", sid, &sid_size, domain, &domain_size, &use));
+  EXPECT_STREQ(domain, machine);
+  EXPECT_EQ(domain_size, GetParam() ? sizeof domain : machine_length);
+  EXPECT_EQ(use, SidTypeUser);
+
+  struct Case {
+    DWORD name_size, domain_size;
+    BOOL ok;
+    DWORD want_name_size, want_domain_size;
+  } cases[] = {
+      {2, 256, FALSE, 5, GetParam() ? 256u : machine_length + 1},  // "root" does not fit
+      {5, 1, FALSE, 5, machine_length + 1},  // the name fits, the domain does not
+      {64, 256, TRUE, GetParam() ? 64u : 4u, GetParam() ? 256u : machine_length},
+  };
+  for (const auto& c : cases) {
+    char name[64] = "";
+    DWORD name_size = c.name_size, dsize = c.domain_size;
+    EXPECT_EQ(btk_LookupAccountSid(nullptr, sid, name, &name_size, domain, &dsize, &use), c.ok) << c.name_size;
+    EXPECT_EQ(name_size, c.want_name_size) << c.name_size << " " << c.domain_size;
+    EXPECT_EQ(dsize, c.want_domain_size) << c.name_size << " " << c.domain_size;
+    if (c.ok) {
+      EXPECT_STREQ(name, "root");
+    }
+  }
+  EXPECT_FALSE(btk_LookupAccountName(nullptr, "no-such-account-here", sid, &sid_size, domain, &domain_size, &use));
+}
+
+TEST_P(Win32EntryTest, NoMessageBoxesAndNoServiceManager) {
+  testing::internal::CaptureStderr();
+  SetLastError(0);
+  EXPECT_EQ(btk_MessageBox(nullptr, "text \xC3\xA4", "Caption", MB_OK), 0);
+  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Caption\ntext \xC3\xA4\n");
+  EXPECT_EQ(btk_OpenSCManager(nullptr, nullptr, SC_MANAGER_CONNECT), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
+  SetLastError(0);
+  EXPECT_EQ(btk_OpenService(nullptr, "sshd", SERVICE_QUERY_STATUS), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Win32EntryTest, testing::Values(true, false),

@@ -61,3 +61,8 @@ BOOL LookupAccountSidW(LPCWSTR system, PSID sid, LPWSTR name, LPDWORD name_lengt
 /// LookupAccountSidW (the SID size in bytes). ERROR_NONE_MAPPED when none.
 BOOL LookupAccountNameW(LPCWSTR system, LPCWSTR account, PSID sid, LPDWORD sid_size, LPWSTR domain,
                         LPDWORD domain_length, PSID_NAME_USE use);
+/// The same with UTF-8 texts and sizes in bytes.
+BOOL LookupAccountSidA(LPCSTR system, PSID sid, LPSTR name, LPDWORD name_length, LPSTR domain, LPDWORD domain_length,
+                       PSID_NAME_USE use);
+BOOL LookupAccountNameA(LPCSTR system, LPCSTR account, PSID sid, LPDWORD sid_size, LPSTR domain,
+                        LPDWORD domain_length, PSID_NAME_USE use);

@@ -92,7 +92,9 @@ using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
 /// With STARTF_USESTDHANDLES, each standard handle is the given handle's
 /// descriptor, or /dev/null for a null handle; otherwise the child shares the
 /// caller's. CREATE_NEW_PROCESS_GROUP makes the child lead a process group of
-/// its own. `environment` is a block of "name=value" texts ending with an
+/// its own. DETACHED_PROCESS leaves the child to init in a session of its
+/// own (never a zombie of ours; its exit code cannot be known), standard
+/// input /dev/null unless handles are given. `environment` is a block of "name=value" texts ending with an
 /// empty one (UTF-16 with CREATE_UNICODE_ENVIRONMENT, else UTF-8).
 /// Does not: create consoles or windows, start suspended (ERROR_NOT_SUPPORTED),
 /// pass handles other than the three standard ones (inherit_handles is ignored).

@@ -9,9 +9,11 @@
 // symbol lookup (plat/stack.h); a library named by DEBUG_HLP_DLL_PATH must
 // load, or the walker fails to initialise. Frames are named from the exported
 // symbols of their module (a program names its own functions only when it
-// is linked with its symbols exported); there are no source lines. Only the
-// calling thread can be walked: other threads are listed with the line that
-// their context could not be captured.
+// is linked with its symbols exported); there are no source lines, and the
+// four parameters of a frame print 0. Another thread walks its own stack
+// when the platform signals it (plat/thread_stack.h); one that does not
+// answer within a second is listed with the line that its context could not
+// be captured.
 #pragma once
 
 #include <cstdint>
@@ -75,10 +77,13 @@ class btkStackWalker {
   /// Loads and binds the library; reports "Error while initializing
   /// dbghelp.dll" through the error operation when that fails.
   bool Init();
-  /// Fills frames (at most max) from the stack of thread, which must be the
-  /// calling thread (null or GetCurrentThread() name it too); the first frame
-  /// is the caller's. False for another thread or bad arguments.
+  /// Fills frames (at most max, 512 at most) from the stack of thread (null
+  /// or GetCurrentThread() name the calling thread, whose first frame is the
+  /// caller's). Another thread walks its own stack when signalled; false
+  /// when it does not answer within a second, or for bad arguments.
   bool CaptureStack(btkStackFrame* frames, int max, int* count, HANDLE thread);
+  /// The same for a thread id (0: the calling thread).
+  bool CaptureThread(btkStackFrame* frames, int max, int* count, DWORD thread_id);
   /// Prints count frames (200 for -1) through sink, one line each; an
   /// address of 0 after the first frame ends the list.
   bool PrintStack(PrintSink* sink, HANDLE thread, const btkStackFrame* frames, int count);
@@ -99,6 +104,7 @@ class btkStackWalker {
  private:
   struct Binding;
   bool Describe(uint64_t address, btkStackFrameEntry& entry);
+  bool Capture(btkStackFrame* frames, int max, int* count, DWORD thread_id);
 
   Binding* binding_ = nullptr;
   PrintSink* sink_ = nullptr;

@@ -210,6 +210,8 @@ class btkStringT {
     Fields(out, first, n, separator, flags);
   }
   int CountFields(const Ch* separator, int flags) const;
+  /// True when text holds none of the characters of set.
+  static bool HasNoneOf(const btkStringT& text, const Ch* set);
   int WordCount(const Ch* separator, int flags) const { return CountFields(separator, flags); }
 
   /// Replaces occurrences of old_text, numbered from 1, starting with

@@ -1,0 +1,445 @@
+// Resource DLLs: PE32 and PE32+ files built here (and confirmed by objdump),
+// lookups by id, "#id" and text, and a table of cut and lying files that
+// must give null without a read outside the image.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fileaccess/resdll.h"
+#include "testkit/capture.h"
+#include "testkit/child.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Key {
+  bool is_id;
+  uint16_t id;
+  std::u16string text;
+  bool operator<(const Key& o) const {
+    if (is_id != o.is_id) return !is_id;  // named entries first
+    return is_id ? id < o.id : text < o.text;
+  }
+  bool operator==(const Key& o) const { return is_id == o.is_id && (is_id ? id == o.id : text == o.text); }
+};
+Key id(uint16_t n) { return {true, n, {}}; }
+Key named(const std::u16string& t) { return {false, 0, t}; }
+
+struct Resource {
+  Key type, name;
+  std::string data;
+};
+
+void put16(std::string& b, size_t at, uint32_t v) {
+  b[at] = static_cast<char>(v & 0xFF);
+  b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& b, size_t at, uint32_t v) {
+  put16(b, at, v & 0xFFFF);
+  put16(b, at + 2, v >> 16);
+}
+
+constexpr uint32_t kRsrcRva = 0x1000;
+constexpr uint32_t kRsrcRaw = 0x400;
+
+// The resource section: three levels of tables, the names, the data
+// entries and the data, each resource with one language (1033).
+std::string resource_section(std::vector<Resource> res) {
+  std::sort(res.begin(), res.end(), [](const Resource& a, const Resource& b) {
+    return a.type == b.type ? a.name < b.name : a.type < b.type;
+  });
+  std::vector<Key> types;
+  for (auto& r : res)
+    if (types.empty() || !(types.back() == r.type)) types.push_back(r.type);
+  // Sizes first, offsets after.
+  size_t tables = 16 + 8 * types.size();
+  std::vector<size_t> type_table(types.size()), lang_table(res.size());
+  for (size_t t = 0; t < types.size(); ++t) {
+    type_table[t] = tables;
+    size_t n = 0;
+    for (auto& r : res) n += r.type == types[t];
+    tables += 16 + 8 * n;
+  }
+  for (size_t i = 0; i < res.size(); ++i) {
+    lang_table[i] = tables;
+    tables += 16 + 8;
+  }
+  std::string b(tables, '\0');
+  auto add_name = [&](const std::u16string& t) {
+    const size_t at = b.size();
+    b.append(2 + 2 * t.size(), '\0');
+    put16(b, at, static_cast<uint32_t>(t.size()));
+    for (size_t k = 0; k < t.size(); ++k) put16(b, at + 2 + 2 * k, t[k]);
+    if (b.size() % 2) b += '\0';
+    return at;
+  };
+  auto entry = [&](size_t table, size_t index, const Key& k, uint32_t target) {
+    const size_t at = table + 16 + 8 * index;
+    put32(b, at, k.is_id ? k.id : 0x80000000u | static_cast<uint32_t>(add_name(k.text)));
+    put32(b, at + 4, target);
+  };
+  auto header = [&](size_t table, const std::vector<Key>& keys) {
+    put16(b, table + 12, static_cast<uint32_t>(std::count_if(keys.begin(), keys.end(), [](auto& k) { return !k.is_id; })));
+    put16(b, table + 14, static_cast<uint32_t>(std::count_if(keys.begin(), keys.end(), [](auto& k) { return k.is_id; })));
+  };
+  header(0, types);
+  for (size_t t = 0; t < types.size(); ++t) entry(0, t, types[t], 0x80000000u | static_cast<uint32_t>(type_table[t]));
+  for (size_t t = 0; t < types.size(); ++t) {
+    std::vector<Key> names;
+    for (size_t i = 0; i < res.size(); ++i)
+      if (res[i].type == types[t]) {
+        entry(type_table[t], names.size(), res[i].name, 0x80000000u | static_cast<uint32_t>(lang_table[i]));
+        names.push_back(res[i].name);
+      }
+    header(type_table[t], names);
+  }
+  while (b.size() % 4) b += '\0';
+  std::vector<size_t> data_entry(res.size());
+  for (size_t i = 0; i < res.size(); ++i) {
+    data_entry[i] = b.size();
+    b.append(16, '\0');
+    header(lang_table[i], {id(1033)});
+    entry(lang_table[i], 0, id(1033), static_cast<uint32_t>(data_entry[i]));
+  }
+  for (size_t i = 0; i < res.size(); ++i) {
+    while (b.size() % 4) b += '\0';
+    put32(b, data_entry[i], kRsrcRva + static_cast<uint32_t>(b.size()));
+    put32(b, data_entry[i] + 4, static_cast<uint32_t>(res[i].data.size()));
+    b += res[i].data;
+  }
+  return b;
+}
+
+struct PeLayout {
+  size_t pe = 0x80, optional = 0, optional_size = 0, section = 0;
+};
+
+// A PE file: DOS header, COFF header, optional header (PE32 or PE32+, of the
+// declared size), one ".rsrc" section.
+std::string pe_file(int bits, bool dll, const std::vector<Resource>& res, PeLayout* layout = nullptr,
+                    size_t optional_extra = 0) {
+  const std::string rsrc = resource_section(res);
+  const size_t raw_size = (rsrc.size() + 0x1FF) & ~size_t{0x1FF};
+  PeLayout l;
+  l.optional = l.pe + 24;
+  l.optional_size = (bits == 64 ? 240 : 224) + optional_extra;
+  l.section = l.optional + l.optional_size;
+  std::string b(kRsrcRaw + raw_size, '\0');
+  b[0] = 'M';
+  b[1] = 'Z';
+  put32(b, 60, static_cast<uint32_t>(l.pe));
+  std::memcpy(&b[l.pe], "PE\0\0", 4);
+  put16(b, l.pe + 4, bits == 64 ? 0x8664 : 0x14C);
+  put16(b, l.pe + 6, 1);
+  put16(b, l.pe + 20, static_cast<uint32_t>(l.optional_size));
+  put16(b, l.pe + 22, (dll ? 0x2000 : 0) | 0x0002 | (bits == 32 ? 0x0100 : 0x0020));
+  const size_t o = l.optional;
+  put16(b, o, bits == 64 ? 0x20B : 0x10B);
+  const size_t wide = bits == 64 ? 16 : 0;  // the four 64-bit sizes and the base
+  if (bits == 64) {
+    put32(b, o + 24, 0);           // image base (low)
+    put32(b, o + 28, 0x1);         // image base (high): 0x100000000
+  } else {
+    put32(b, o + 28, 0x10000000);  // image base
+  }
+  put32(b, o + 32, 0x1000);  // section alignment
+  put32(b, o + 36, 0x200);   // file alignment
+  put16(b, o + 40, 6);       // OS version
+  put16(b, o + 48, 6);       // subsystem version
+  put32(b, o + 56, kRsrcRva + 0x1000);  // size of image
+  put32(b, o + 60, kRsrcRaw);           // size of headers
+  put16(b, o + 68, 2);                  // GUI subsystem
+  const size_t count_at = 92 + wide;
+  put32(b, o + count_at, 16);
+  put32(b, o + count_at + 4 + 2 * 8, kRsrcRva);
+  put32(b, o + count_at + 4 + 2 * 8 + 4, static_cast<uint32_t>(rsrc.size()));
+  const size_t s = l.section;
+  std::memcpy(&b[s], ".rsrc", 5);
+  put32(b, s + 8, static_cast<uint32_t>(rsrc.size()));
+  put32(b, s + 12, kRsrcRva);
+  put32(b, s + 16, static_cast<uint32_t>(raw_size));
+  put32(b, s + 20, kRsrcRaw);
+  put32(b, s + 36, 0x40000040);
+  std::memcpy(&b[kRsrcRaw], rsrc.data(), rsrc.size());
+  if (layout != nullptr) *layout = l;
+  return b;
+}
+
+const std::vector<Resource>& sample() {
+  static const std::vector<Resource> r = {
+      {id(2), id(105), "bitmap-105"},
+      {id(2), named(u"LOGO"), "bitmap-logo"},
+      {id(3), id(7), "icon-7"},
+      {named(u"STYLE"), named(u"MAIN"), "style-main"},
+      {named(u"STYLE"), named(u"ÜBER"), "style-uber"},
+      {id(10), id(1), std::string(5000, 'd') + "end"},
+  };
+  return r;
+}
+
+class ResourceDll : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { dir_ = new zvt::TempDir("zvres"); }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static std::string write(const std::string& name, const std::string& bytes) {
+    dir_->write(name, bytes);
+    return dir_->file(name);
+  }
+  static zvt::TempDir* dir_;
+};
+zvt::TempDir* ResourceDll::dir_ = nullptr;
+
+std::string found(resource_dll* dll, const char* name, const char* type) {
+  DWORD size = 0;
+  const void* p = resource_dll_find(dll, name, type, &size);
+  return p != nullptr ? std::string(static_cast<const char*>(p), size) : std::string("(null)");
+}
+
+const char* rid(uintptr_t n) { return reinterpret_cast<const char*>(n); }
+bool is_int_name(const char* p) { return reinterpret_cast<uintptr_t>(p) <= 0xFFFF; }
+std::u16string plain16(const char* text) { return std::u16string(text, text + std::strlen(text)); }
+
+TEST_F(ResourceDll, ObjdumpReadsTheFilesWeBuild) {
+  for (int bits : {32, 64}) {
+    const std::string path = write("dump" + std::to_string(bits) + ".dll", pe_file(bits, true, sample()));
+    auto r = zvt::run_child({"objdump", "-p", path});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find(bits == 64 ? "pei-x86-64" : "pei-i386"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("DLL"), std::string::npos);
+    EXPECT_NE(r.out.find("Resource Directory"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("STYLE"), std::string::npos);
+    EXPECT_NE(r.out.find("LOGO"), std::string::npos);
+  }
+}
+
+TEST_F(ResourceDll, BitsAndWhatIsRefused) {
+  struct Case {
+    std::string name, bytes;
+    int ok, bits;
+  } cases[] = {
+      {"a32.dll", pe_file(32, true, sample()), 1, 32},
+      {"a64.dll", pe_file(64, true, sample()), 1, 64},
+      {"exe.exe", pe_file(64, false, sample()), 0, 0},
+      {"text.dll", "just some text, no PE file at all, but long enough for a DOS header........", 0, 0},
+      {"empty.dll", "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string path = write(c.name, c.bytes);
+    int bits = -1;
+    EXPECT_EQ(resource_dll_pe_bits(path.c_str(), &bits), c.ok) << c.name;
+    EXPECT_EQ(bits, c.bits) << c.name;
+    resource_dll* dll = resource_dll_load(path.c_str());
+    EXPECT_EQ(dll != nullptr, c.ok == 1) << c.name;
+    resource_dll_free(&dll);
+  }
+  EXPECT_EQ(resource_dll_load(dir_->file("missing.dll").c_str()), nullptr);
+}
+
+TEST_F(ResourceDll, LookupsByIdNumberAndText) {
+  for (int bits : {32, 64}) {
+    const std::string path = write("look" + std::to_string(bits) + ".dll", pe_file(bits, true, sample()));
+    resource_dll* dll = resource_dll_load(path.c_str());
+    ASSERT_NE(dll, nullptr);
+    EXPECT_STREQ(dll->name, path.c_str());
+    struct Case {
+      const char* name;
+      const char* type;
+      std::string want;
+    } cases[] = {
+        {rid(105), rid(2), "bitmap-105"},
+        {"#105", rid(2), "bitmap-105"},
+        {"#105", "#2", "bitmap-105"},
+        {"logo", rid(2), "bitmap-logo"},
+        {"LoGo", "#2", "bitmap-logo"},
+        {"main", "style", "style-main"},
+        {"über", "Style", "style-uber"},
+        {rid(7), rid(3), "icon-7"},
+        {rid(106), rid(2), "(null)"},
+        {"#7", rid(2), "(null)"},
+        {"logo", rid(3), "(null)"},
+        {rid(105), rid(99), "(null)"},   // a missing type
+        {"#", rid(2), "(null)"},
+        {"#70000", rid(2), "(null)"},
+        {rid(1), rid(10), std::string(5000, 'd') + "end"},
+    };
+    for (const auto& c : cases) {
+      const std::string label = is_int_name(c.name) ? std::to_string(reinterpret_cast<uintptr_t>(c.name)) : c.name;
+      EXPECT_EQ(found(dll, c.name, c.type), c.want) << bits << " " << label;
+    }
+    std::vector<std::string> names;
+    resource_dll_enum with{[](void* first, void*, const char* name, void*) {
+                             static_cast<std::vector<std::string>*>(first)->push_back(name);
+                             return 1;
+                           },
+                           &names, nullptr, nullptr};
+    EXPECT_EQ(dll->enumerate(dll, "STYLE", &with), 1);
+    EXPECT_EQ(dll->enumerate(dll, rid(2), &with), 1);  // ids are not reported
+    EXPECT_EQ(names, (std::vector<std::string>{"MAIN", "ÜBER", "LOGO"}));
+    EXPECT_EQ(resource_dll_free(&dll), 1);
+    EXPECT_EQ(dll, nullptr);
+  }
+  EXPECT_EQ(resource_dll_free(nullptr), 0);
+  EXPECT_EQ(resource_dll_find(nullptr, "x", "y", nullptr), nullptr);
+}
+
+TEST_F(ResourceDll, SectionTableFollowsTheDeclaredHeaderSize) {
+  const std::string path = write("longopt.dll", pe_file(64, true, sample(), nullptr, 16));
+  resource_dll* dll = resource_dll_load(path.c_str());
+  ASSERT_NE(dll, nullptr);
+  EXPECT_EQ(found(dll, "#105", "#2"), "bitmap-105");
+  resource_dll_free(&dll);
+}
+
+TEST_F(ResourceDll, ImagesComeFromTheFactoryInTypeOrder) {
+  const std::string path = write("img.dll", pe_file(64, true, sample()));
+  resource_dll* dll = resource_dll_load(path.c_str());
+  ASSERT_NE(dll, nullptr);
+  EXPECT_EQ(dll->load_bitmap(dll->context, "#105"), nullptr);  // no factory yet
+  static std::vector<std::string> made;
+  made.clear();
+  resource_dll_set_image_factory([](int type, const void* data, DWORD size, DWORD version) {
+    made.push_back(std::to_string(type) + ":" + std::string(static_cast<const char*>(data), size) + ":" +
+                   std::to_string(version));
+    return reinterpret_cast<HANDLE>(uintptr_t{0x10});
+  });
+  EXPECT_NE(dll->load_bitmap(dll->context, "#105"), nullptr);
+  EXPECT_NE(dll->load_icon(dll->context, rid(7)), nullptr);  // no type 14: type 3
+  EXPECT_EQ(dll->load_cursor(dll->context, rid(7)), nullptr);
+  resource_dll_set_image_factory(nullptr);
+  EXPECT_EQ(made, (std::vector<std::string>{"2:bitmap-105:0", "3:icon-7:196608"}));
+  resource_dll_free(&dll);
+}
+
+TEST_F(ResourceDll, ViewOfAFileThatWentAwayIsMappedAgain) {
+  const std::string bytes = pe_file(64, true, sample());
+  const std::string path = write("away.dll", bytes);
+  resource_dll* dll = resource_dll_load(path.c_str());
+  ASSERT_NE(dll, nullptr);
+  // The file is cut short under the view, then a whole copy takes its name.
+  fs::resize_file(path, 0x400);
+  const std::string fresh = write("away.new", bytes);
+  fs::rename(fresh, path);
+  zvt::CaptureStd err(2);
+  EXPECT_EQ(found(dll, rid(1), rid(10)), std::string(5000, 'd') + "end");
+  EXPECT_EQ(err.text(), "EXCEPTION_IN_PAGE_ERROR, count = 10\n");
+  resource_dll_free(&dll);
+}
+
+// The directory is read at the first load of the process, so this case runs
+// in a fresh one.
+TEST(ResourceDllPath, ADllOfTheSameNameThereWins) {
+  zvt::TempDir dir("zvrespath");
+  std::vector<Resource> there = {{id(2), id(105), "from the override"}};
+  std::vector<Resource> here = {{id(2), id(105), "from the path"}};
+  dir.write("over/skin.dll", pe_file(64, true, there));
+  dir.write("here/skin.dll", pe_file(32, true, here));
+  dir.write("here/other.dll", pe_file(32, true, here));
+  zvt::ScopedEnv env("RESOURCE_DLL_PATH", dir.file("over").c_str());
+  for (const char* name : {"skin.dll", "other.dll"}) {
+    resource_dll* dll = resource_dll_load(dir.file(std::string("here/") + name).c_str());
+    ASSERT_NE(dll, nullptr);
+    const bool over = std::string(name) == "skin.dll";
+    EXPECT_EQ(std::string(dll->name), dir.file(std::string(over ? "over/" : "here/") + name));
+    EXPECT_EQ(found(dll, "#105", rid(2)), over ? "from the override" : "from the path");
+    resource_dll_free(&dll);
+  }
+}
+
+// Each case spoils one thing in a good file; the image is a heap block of
+// exactly its size, so a read beyond it is caught by the address sanitizer.
+TEST_F(ResourceDll, CutAndLyingFilesGiveNull) {
+  PeLayout l;
+  const std::string good = pe_file(64, true, sample(), &l);
+  const size_t o = l.optional, s = l.section, r = kRsrcRaw;
+  const size_t count_at = o + 108;
+  auto g32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(good[at])) | (static_cast<uint8_t>(good[at + 1]) << 8) |
+           (static_cast<uint8_t>(good[at + 2]) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(good[at + 3])) << 24);
+  };
+  // Follow the good file's tables to type 2 (after the named "STYLE"), its
+  // name table ("LOGO" first, then 105), 105's language table and data entry.
+  const size_t type2 = r + 16 + 8 * 1;
+  const size_t names = r + (g32(type2 + 4) & 0x7FFFFFFF);
+  const size_t id105 = names + 16 + 8 * 1;
+  const size_t langs = r + (g32(id105 + 4) & 0x7FFFFFFF);
+  const size_t data = r + g32(langs + 16 + 4);
+  const size_t logo_name = r + (g32(names + 16) & 0x7FFFFFFF);
+
+  auto with32 = [&](size_t at, uint32_t v) {
+    std::string b = good;
+    put32(b, at, v);
+    return b;
+  };
+  auto with16 = [&](size_t at, uint32_t v) {
+    std::string b = good;
+    put16(b, at, v);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* name;  // "LOGO", or null for id 105
+  };
+  const Case cases[] = {
+      {"empty", "", nullptr},
+      {"dos header cut", good.substr(0, 63), nullptr},
+      {"pe header cut", good.substr(0, l.pe + 10), nullptr},
+      {"optional header cut", good.substr(0, o + 100), nullptr},
+      {"section table cut", good.substr(0, s + 20), nullptr},
+      {"resource directory cut", good.substr(0, r + 8), nullptr},
+      {"section data cut", good.substr(0, good.size() - 0x200), nullptr},
+      {"pe offset beyond", with32(60, 0xFFFFFFF0u), nullptr},
+      {"pe offset zero", with32(60, 0), nullptr},
+      {"optional size beyond the file", with16(l.pe + 20, 0xFFFF), nullptr},
+      {"optional size short of entry 2", with16(l.pe + 20, 108 + 4 + 16), nullptr},
+      {"two directory entries", with32(count_at, 2), nullptr},
+      {"magic unknown", with16(o, 0x107), nullptr},
+      {"section count huge", with16(l.pe + 6, 0xFFFF), nullptr},
+      {"raw data beyond", with32(s + 20, 0xFFFFFF00u), nullptr},
+      {"raw size huge", with32(s + 16, 0xFFFFFFFFu), nullptr},
+      {"raw size past end", with32(s + 16, static_cast<uint32_t>(good.size())), nullptr},
+      {"no section holds the rva", with32(count_at + 4 + 16, 0x9000), nullptr},
+      {"root counts huge", with16(r + 12, 0xFFFF), nullptr},
+      {"root id count huge", with16(r + 14, 0xFFFF), nullptr},
+      {"subdirectory beyond", with32(type2 + 4, 0x8000FFF0u), nullptr},
+      {"name level is data", with32(type2 + 4, g32(type2 + 4) & 0x7FFFFFFF), nullptr},
+      {"name table counts huge", with16(names + 14, 0xFFFF), nullptr},
+      {"language table counts huge", with16(langs + 14, 0xFFFF), nullptr},
+      {"language table empty", with16(langs + 14, 0), nullptr},
+      {"data entry beyond", with32(langs + 16 + 4, 0x7FFFFFF0u), nullptr},
+      {"data rva beyond", with32(data, 0xFFFFFF00u), nullptr},
+      {"data rva before the section", with32(data, 0x10), nullptr},
+      {"data size huge", with32(data + 4, 0xFFFFFFF0u), nullptr},
+      {"name length huge", with16(logo_name, 0xFFFF), "LOGO"},
+      {"name offset beyond", with32(names + 16, 0xFFFFFFF0u), "LOGO"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<uint8_t[]> image(new uint8_t[std::max<size_t>(c.bytes.size(), 1)]);
+    std::memcpy(image.get(), c.bytes.data(), c.bytes.size());
+    const std::u16string text = c.name != nullptr ? plain16(c.name) : std::u16string();
+    resource_dll_key n{c.name == nullptr, 105, text.data(), text.size()}, t{true, 2, nullptr, 0};
+    DWORD size = 7;
+    EXPECT_EQ(resource_dll_image_find(image.get(), c.bytes.size(), n, t, &size), nullptr) << c.what;
+    EXPECT_EQ(size, 0u) << c.what;
+    // The unspoilt file answers the same lookup.
+    EXPECT_NE(resource_dll_image_find(reinterpret_cast<const uint8_t*>(good.data()), good.size(), n, t, &size),
+              nullptr)
+        << c.what;
+  }
+}
+
+}  // namespace
