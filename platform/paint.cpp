@@ -201,8 +201,8 @@ void redraw_tree(wm::Manager& m, wm::Window* w, const rgn::Region& area, UINT fl
   if ((flags & RDW_INVALIDATE) != 0) {
     w->update = rgn::combine(w->update, mine, rgn::Op::Or);
     if ((flags & RDW_ERASE) != 0 && !w->update.empty()) w->erase = true;
-    if ((flags & RDW_INTERNALPAINT) != 0) w->internal_paint = true;
   }
+  if ((flags & RDW_INTERNALPAINT) != 0) w->internal_paint = true;
   if ((flags & RDW_VALIDATE) != 0) {
     w->update = rgn::combine(w->update, mine, rgn::Op::Diff);
     if ((flags & RDW_NOINTERNALPAINT) != 0) w->internal_paint = false;

@@ -102,6 +102,7 @@ RECT client_of(const Window* w) { return RECT{0, 0, w->rect.right - w->rect.left
 // Lock held: the whole client area needs painting.
 void invalidate_all(Manager& m, Window* w) {
   add_rect(w, client_of(w));
+  if (!w->update.empty()) w->erase = true;
   note_update(m, w);
 }
 
