@@ -268,6 +268,43 @@ inline uint32_t div255(uint32_t v) {
   return (v + (v >> 8)) >> 8;
 }
 
+using V4 = uint32_t __attribute__((vector_size(16)));
+
+// over() on four pixels at once.
+inline V4 over4(V4 s, V4 d) {
+  const V4 m = {0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu};
+  const V4 half = {0x00800080u, 0x00800080u, 0x00800080u, 0x00800080u};
+  const V4 carry = {0x01000100u, 0x01000100u, 0x01000100u, 0x01000100u};
+  const V4 ones = {0x00010001u, 0x00010001u, 0x00010001u, 0x00010001u};
+  const V4 inv = 255 - (s >> 24);
+  V4 rb = (d & m) * inv + half;
+  rb = ((rb + ((rb >> 8) & m)) >> 8) & m;
+  V4 ag = ((d >> 8) & m) * inv + half;
+  ag = ((ag + ((ag >> 8) & m)) >> 8) & m;
+  rb += s & m;
+  rb |= carry - ((rb >> 8) & ones);
+  ag += (s >> 8) & m;
+  ag |= carry - ((ag >> 8) & ones);
+  return (rb & m) | ((ag & m) << 8);
+}
+
+// Premultiplied source over destination, two channels at a time, with the
+// same rounding as div255 and saturating sums.
+inline uint32_t over(uint32_t s, uint32_t d) {
+  const uint32_t sa = s >> 24;
+  if (sa == 255) return s;
+  const uint32_t inv = 255 - sa;
+  uint32_t rb = (d & 0x00FF00FFu) * inv + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((d >> 8) & 0x00FF00FFu) * inv + 0x00800080u;
+  ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  rb += s & 0x00FF00FFu;
+  rb |= 0x01000100u - ((rb >> 8) & 0x00010001u);
+  ag += (s >> 8) & 0x00FF00FFu;
+  ag |= 0x01000100u - ((ag >> 8) & 0x00010001u);
+  return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
+}
+
 }  // namespace
 
 BOOL AlphaBlend(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, BLENDFUNCTION bf) {
@@ -303,11 +340,22 @@ BOOL AlphaBlend(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, i
       const uint32_t* srow = ss.row(static_cast<int>(sy0 + nearest(yy - dst.top, h, sh)));
       uint32_t* drow = ds.row(yy + d->offset.y) + d->offset.x;
       const bool same = sw == w;
-      for (LONG xx = r.left; xx < r.right; ++xx) {
+      LONG xx = r.left;
+      if (same && per_pixel && k == 255 && !dst_mono)
+        for (; xx + 4 <= r.right; xx += 4) {
+          V4 sv, dv;
+          std::memcpy(&sv, srow + sx0 + (xx - dst.left), sizeof sv);
+          std::memcpy(&dv, drow + xx, sizeof dv);
+          dv = over4(sv, dv);
+          std::memcpy(drow + xx, &dv, sizeof dv);
+        }
+      for (; xx < r.right; ++xx) {
         const uint32_t sp = srow[sx0 + (same ? xx - dst.left : nearest(xx - dst.left, w, sw))];
         const uint32_t dp = drow[xx];
         uint32_t out = 0;
-        if (per_pixel) {
+        if (per_pixel && k == 255) {
+          out = over(sp, dp);
+        } else if (per_pixel) {
           // Premultiplied source over the destination.
           const uint32_t sa = k == 255 ? sp >> 24 : div255((sp >> 24) * k);
           const uint32_t inv = 255 - sa;

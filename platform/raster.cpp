@@ -2,6 +2,7 @@
 // pixels of a device context's surface.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "gdi_internal.h"
 
@@ -103,7 +104,18 @@ void paint_span(uint32_t* px, LONG y, LONG x0, LONG x1, const Fill& f, POINT off
     uint32_t* p = px + x0 + off.x;
     const LONG n = x1 - x0;
     if (f.rop2 == R2_COPYPEN) {
-      for (LONG i = 0; i < n; ++i) p[i] = (p[i] & 0xFF000000u) | c;
+      // Four pixels at a time: the colour goes in, each alpha byte stays.
+      using V4 = uint32_t __attribute__((vector_size(16)));
+      const V4 cv = {c, c, c, c};
+      const V4 am = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+      LONG i = 0;
+      for (; i + 4 <= n; i += 4) {
+        V4 v;
+        std::memcpy(&v, p + i, sizeof v);
+        v = (v & am) | cv;
+        std::memcpy(p + i, &v, sizeof v);
+      }
+      for (; i < n; ++i) p[i] = (p[i] & 0xFF000000u) | c;
     } else {
       for (LONG i = 0; i < n; ++i) p[i] = (p[i] & 0xFF000000u) | rop2_apply(f.rop2, c, p[i]);
     }

@@ -29,6 +29,27 @@ void push_band(Region& out, LONG top, LONG bottom, const Spans& spans, size_t& l
   }
   last_band = n;
   for (const auto& s : spans) out.rects.push_back(RECT{s.first, top, s.second, bottom});
+  out.box.left = std::min(out.box.left, spans.front().first);
+  out.box.right = std::max(out.box.right, spans.back().second);
+}
+
+// push_band for the spans of a band of another region.
+void push_rects(Region& out, LONG top, LONG bottom, const RECT* r, size_t n, size_t& last_band) {
+  if (n == 0 || top >= bottom) return;
+  const size_t have = out.rects.size();
+  if (last_band < have && out.rects[last_band].bottom == top && have - last_band == n) {
+    bool same = true;
+    for (size_t i = 0; i < n && same; ++i)
+      same = out.rects[last_band + i].left == r[i].left && out.rects[last_band + i].right == r[i].right;
+    if (same) {
+      for (size_t i = last_band; i < have; ++i) out.rects[i].bottom = bottom;
+      return;
+    }
+  }
+  last_band = have;
+  for (size_t i = 0; i < n; ++i) out.rects.push_back(RECT{r[i].left, top, r[i].right, bottom});
+  out.box.left = std::min(out.box.left, r[0].left);
+  out.box.right = std::max(out.box.right, r[n - 1].right);
 }
 
 bool keep(Op op, bool a, bool b) {
@@ -75,25 +96,6 @@ void combine_spans(const RECT* a, size_t na, const RECT* b, size_t nb, Op op, Sp
     on = now;
   }
 }
-
-// The band of r that covers y (from index `at` on), as [first, end).
-struct Cursor {
-  const std::vector<RECT>& r;
-  size_t at = 0;
-  // Moves past bands that end at or before y; answers the band covering y.
-  bool band(LONG y, size_t& first, size_t& end) {
-    while (at < r.size() && r[at].bottom <= y) at = band_end(at);
-    if (at >= r.size() || r[at].top > y) return false;
-    first = at;
-    end = band_end(at);
-    return true;
-  }
-  size_t band_end(size_t i) const {
-    const LONG top = r[i].top;
-    while (i < r.size() && r[i].top == top) ++i;
-    return i;
-  }
-};
 
 }  // namespace
 
@@ -152,6 +154,45 @@ bool Region::operator==(const Region& o) const {
   return true;
 }
 
+namespace {
+
+// The end of the band that starts at index i.
+size_t band_end(const std::vector<RECT>& r, size_t i) {
+  const LONG top = r[i].top;
+  while (i < r.size() && r[i].top == top) ++i;
+  return i;
+}
+
+}  // namespace
+
+namespace {
+thread_local std::vector<RECT> t_spare;
+}  // namespace
+
+// The box of a region whose left and right the bands kept up to date.
+void finish_box(Region& r) {
+  if (r.rects.empty()) {
+    r.box = RECT{0, 0, 0, 0};
+    return;
+  }
+  r.box.top = r.rects.front().top;
+  r.box.bottom = r.rects.back().bottom;
+}
+
+std::vector<RECT> take_spare() {
+  std::vector<RECT> v;
+  v.swap(t_spare);
+  v.clear();
+  return v;
+}
+
+void recycle(std::vector<RECT>&& rects) {
+  if (rects.capacity() > t_spare.capacity()) t_spare = std::move(rects);
+}
+
+// Walks the bands of both regions together: parts of a band that only one
+// region covers are kept or dropped by the operation, overlapping parts are
+// combined span by span.
 Region combine(const Region& a, const Region& b, Op op) {
   Region out;
   // Quick answers that keep the common cases cheap.
@@ -167,28 +208,60 @@ Region combine(const Region& a, const Region& b, Op op) {
     if (q.left >= p.left && q.right <= p.right && q.top >= p.top && q.bottom <= p.bottom) return a;
     if (p.left >= q.left && p.right <= q.right && p.top >= q.top && p.bottom <= q.bottom) return b;
   }
-  // Every band edge of both regions, in order.
-  std::vector<LONG> ys;
-  ys.reserve((a.rects.size() + b.rects.size()) * 2);
-  for (const RECT& r : a.rects) ys.push_back(r.top), ys.push_back(r.bottom);
-  for (const RECT& r : b.rects) ys.push_back(r.top), ys.push_back(r.bottom);
-  std::sort(ys.begin(), ys.end());
-  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-  Cursor ca{a.rects}, cb{b.rects};
+  const bool keep_a = op != Op::And;
+  const bool keep_b = op == Op::Or || op == Op::Xor;
+  const std::vector<RECT>& ra = a.rects;
+  const std::vector<RECT>& rb = b.rects;
+  out.rects = take_spare();
+  out.rects.reserve(ra.size() + rb.size() + 8);
+  out.box = RECT{INT32_MAX, 0, INT32_MIN, 0};  // left and right follow the bands
   Spans spans;
   size_t last_band = SIZE_MAX;
-  out.rects.reserve(a.rects.size() + b.rects.size());
-  for (size_t k = 0; k + 1 < ys.size(); ++k) {
-    const LONG y = ys[k];
-    size_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-    const bool ha = ca.band(y, a0, a1);
-    const bool hb = cb.band(y, b0, b1);
-    if (!ha && !hb) continue;
-    combine_spans(ha ? &a.rects[a0] : nullptr, ha ? a1 - a0 : 0, hb ? &b.rects[b0] : nullptr, hb ? b1 - b0 : 0, op,
-                  spans);
-    push_band(out, y, ys[k + 1], spans, last_band);
+  size_t i = 0, j = 0;
+  LONG ybot = std::min(ra[0].top, rb[0].top);
+  size_t ie = band_end(ra, 0), je = band_end(rb, 0);
+  while (i < ra.size() && j < rb.size()) {
+    const LONG at = ra[i].top, bt = rb[j].top;
+    LONG ytop;
+    if (at < bt) {
+      const LONG top = std::max(at, ybot), bot = std::min(ra[i].bottom, bt);
+      if (keep_a) push_rects(out, top, bot, &ra[i], ie - i, last_band);
+      ytop = bt;
+    } else if (bt < at) {
+      const LONG top = std::max(bt, ybot), bot = std::min(rb[j].bottom, at);
+      if (keep_b) push_rects(out, top, bot, &rb[j], je - j, last_band);
+      ytop = at;
+    } else {
+      ytop = at;
+    }
+    ybot = std::min(ra[i].bottom, rb[j].bottom);
+    if (ybot > ytop) {
+      combine_spans(&ra[i], ie - i, &rb[j], je - j, op, spans);
+      push_band(out, ytop, ybot, spans, last_band);
+    }
+    if (ra[i].bottom == ybot) {
+      i = ie;
+      if (i < ra.size()) ie = band_end(ra, i);
+    }
+    if (rb[j].bottom == ybot) {
+      j = je;
+      if (j < rb.size()) je = band_end(rb, j);
+    }
   }
-  out.rebox();
+  // What is left of one region lies below the other.
+  for (; keep_a && i < ra.size();) {
+    ie = band_end(ra, i);
+    const LONG top = std::max(ra[i].top, ybot);
+    push_rects(out, top, ra[i].bottom, &ra[i], ie - i, last_band);
+    i = ie;
+  }
+  for (; keep_b && j < rb.size();) {
+    je = band_end(rb, j);
+    const LONG top = std::max(rb[j].top, ybot);
+    push_rects(out, top, rb[j].bottom, &rb[j], je - j, last_band);
+    j = je;
+  }
+  finish_box(out);
   return out;
 }
 
@@ -217,6 +290,7 @@ Region from_rects(const RECT* rects, size_t count) {
 
 Region from_rows(LONG top, const std::vector<Spans>& rows) {
   Region out;
+  out.box = RECT{INT32_MAX, 0, INT32_MIN, 0};
   size_t last_band = SIZE_MAX;
   for (size_t i = 0; i < rows.size(); ++i)
     push_band(out, top + static_cast<LONG>(i), top + static_cast<LONG>(i) + 1, rows[i], last_band);
@@ -379,7 +453,10 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
     *d = *ra;
   } else {
     static constexpr rgn::Op ops[] = {rgn::Op::And, rgn::Op::Or, rgn::Op::Xor, rgn::Op::Diff};
-    *d = rgn::combine(*ra, *rb, ops[mode - 1]);
+    rgn::Region r = rgn::combine(*ra, *rb, ops[mode - 1]);
+    std::swap(d->rects, r.rects);
+    d->box = r.box;
+    rgn::recycle(std::move(r.rects));  // the old rectangles' memory serves the next result
   }
   return d->kind();
 }

@@ -35,6 +35,9 @@ struct Region {
 };
 
 Region combine(const Region& a, const Region& b, Op op);
+/// A rectangle list's memory kept for the next combine of this thread.
+void recycle(std::vector<RECT>&& rects);
+std::vector<RECT> take_spare();
 Region from_rect(const RECT& r);
 /// Any rectangles (overlapping, unsorted) as one region.
 Region from_rects(const RECT* rects, size_t count);
