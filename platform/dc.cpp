@@ -105,14 +105,16 @@ Object& create(Kind kind, HGDIOBJ* out) {
   return o;
 }
 
-namespace {
-
-void release(HGDIOBJ h) {
+void release_object(HGDIOBJ h) {
   Table& t = table();
   const size_t slot = (reinterpret_cast<uintptr_t>(h) - kHandleBase) / 4 - 1;
   t.slots[slot] = Object{};
   t.free_slots.push_back(static_cast<uint32_t>(slot));
 }
+
+namespace {
+
+void release(HGDIOBJ h) { release_object(h); }
 
 int* selected_count(Object& o) {
   switch (o.kind) {
@@ -135,6 +137,19 @@ void hold_state(const State& s, int delta) {
 }
 
 }  // namespace
+
+Bitmap copy_bitmap(const Bitmap& b) {
+  Bitmap copy;
+  copy.width = b.width;
+  copy.height = b.height;
+  copy.mono = b.mono;
+  const size_t n = static_cast<size_t>(copy.width) * static_cast<size_t>(copy.height);
+  copy.own.reset(new uint32_t[n]);
+  const Surface s = b.surface();
+  for (int y = 0; y < copy.height; ++y)
+    std::copy_n(s.row(y), copy.width, copy.own.get() + static_cast<size_t>(y) * static_cast<size_t>(copy.width));
+  return copy;
+}
 
 HDC new_dc(bool memory, HWND window) {
   HGDIOBJ h;
@@ -270,14 +285,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  Bitmap copy;
-  copy.width = b->bitmap.width;
-  copy.height = b->bitmap.height;
-  copy.mono = b->bitmap.mono;
-  const size_t n = static_cast<size_t>(copy.width) * static_cast<size_t>(copy.height);
-  copy.own.reset(new uint32_t[n]);
-  const Surface s = b->bitmap.surface();
-  for (int y = 0; y < copy.height; ++y) std::copy_n(s.row(y), copy.width, copy.own.get() + static_cast<size_t>(y) * copy.width);
+  Bitmap copy = copy_bitmap(b->bitmap);
   HGDIOBJ h;
   Object& o = create(Kind::Brush, &h);  // may move the table: b is not used again
   o.brush.type = Brush::Pattern;
@@ -340,7 +348,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 BOOL DeleteObject(HGDIOBJ object) {
   Lock g(table().lock);
   Object* o = find_any(object);
-  if (o == nullptr || o->kind == Kind::Dc) {
+  if (o == nullptr || o->kind == Kind::Dc || o->kind == Kind::Icon) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

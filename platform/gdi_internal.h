@@ -12,7 +12,7 @@
 
 namespace gdi {
 
-enum class Kind : uint8_t { Free, Pen, Brush, Region, Bitmap, Dc };
+enum class Kind : uint8_t { Free, Pen, Brush, Region, Bitmap, Dc, Icon };
 
 /// A picture's pixels: `stride` pixels from one row to the next (negative
 /// for bottom-up sections).
@@ -57,6 +57,13 @@ struct Brush {
   int selected = 0;
 };
 
+struct Icon {
+  bool icon = true;
+  POINT hotspot{0, 0};
+  Bitmap mask;   // monochrome; double height without colour
+  Bitmap color;  // empty (width 0) for monochrome icons
+};
+
 struct Dc;
 
 struct Object {
@@ -67,7 +74,11 @@ struct Object {
   rgn::Region region;
   Bitmap bitmap;
   std::unique_ptr<Dc> dc;
+  std::unique_ptr<Icon> icon;
 };
+
+/// A copy of a bitmap's pixels.
+Bitmap copy_bitmap(const Bitmap& b);
 
 struct State {
   COLORREF text = 0, bk = 0xFFFFFF;
@@ -113,6 +124,8 @@ Object* find(HGDIOBJ h, Kind kind);
 Object* find_any(HGDIOBJ h);
 /// A new object of the kind; its handle in *out.
 Object& create(Kind kind, HGDIOBJ* out);
+/// Frees an object's slot.
+void release_object(HGDIOBJ h);
 Dc* find_dc(HDC dc);
 
 /// The picture a device context draws on (empty when none).

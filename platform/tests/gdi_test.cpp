@@ -873,4 +873,112 @@ TEST(GdiObjects, ScreenCapsAndBadSizes) {
   EXPECT_EQ(CreateDIBSection(c.dc, &wrong, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr) << "other masks";
 }
 
+// ---- Icons and cursors
+
+TEST(GdiIcon, MonochromeMasksAndColourImages) {
+  // Four columns: AND 0 XOR 0 (black), AND 0 XOR 1 (white), AND 1 XOR 0 (kept), AND 1 XOR 1 (inverted).
+  const BYTE bits[16] = {0x30, 0, 0x30, 0, 0x30, 0, 0x30, 0, 0x50, 0, 0x50, 0, 0x50, 0, 0x50, 0};
+  HBITMAP mask = CreateBitmap(4, 8, 1, 1, bits);
+  ICONINFO ii{FALSE, 2, 3, mask, nullptr};
+  HICON mono = CreateIconIndirect(&ii);
+  ASSERT_NE(mono, nullptr);
+  Canvas c(8, 8, 0x7F123456);
+  ASSERT_TRUE(DrawIconEx(c.dc, 1, 1, mono, 0, 0, 0, nullptr, DI_NORMAL));
+  const uint32_t want[4] = {0x7F000000, 0x7FFFFFFF, 0x7F123456, 0x7FEDCBA9};
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(c.at(1 + x, 2), want[x]) << "column " << x;
+  EXPECT_EQ(c.at(5, 2), 0x7F123456u) << "outside";
+  ICONINFO back{};
+  ASSERT_TRUE(GetIconInfo(mono, &back));
+  EXPECT_EQ(back.xHotspot, 2u);
+  EXPECT_EQ(back.yHotspot, 3u);
+  EXPECT_EQ(back.hbmColor, nullptr);
+  BITMAP bm{};
+  GetObjectW(back.hbmMask, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmHeight, 8);
+  DeleteObject(back.hbmMask);
+
+  // A colour image with a mask; a 32-bit image with alpha is blended.
+  Canvas img(4, 4, 0x00FF0000);
+  const BYTE left_half[8] = {0x30, 0, 0x30, 0, 0x30, 0, 0x30, 0};
+  HBITMAP half = CreateBitmap(4, 4, 1, 1, left_half);
+  SelectObject(img.dc, img.old);  // the bitmap leaves its context to become the icon's
+  ICONINFO ci{TRUE, 0, 0, half, img.bmp};
+  HICON color = CreateIconIndirect(&ci);
+  img.old = SelectObject(img.dc, img.bmp);
+  ASSERT_NE(color, nullptr);
+  Canvas d(4, 4, 0x00000FF0);
+  DrawIconEx(d.dc, 0, 0, color, 0, 0, 0, nullptr, DI_NORMAL);
+  EXPECT_EQ(d.at(0, 0), 0x00FF0000u);
+  EXPECT_EQ(d.at(3, 0), 0x00FF0FF0u) << "kept under the mask, then XORed";
+  ASSERT_TRUE(GetIconInfo(color, &back));
+  EXPECT_EQ(back.xHotspot, 2u) << "an icon's hot spot is its centre";
+  DeleteObject(back.hbmMask);
+  DeleteObject(back.hbmColor);
+  for (int i = 0; i < 16; ++i) img.bits[i] = 0x80400000;  // premultiplied half red
+  HICON blended = CreateIconIndirect(&ci);
+  Canvas e(4, 4, 0xFF0000FF);
+  DrawIconEx(e.dc, 0, 0, blended, 8, 8, 0, nullptr, DI_NORMAL);
+  EXPECT_EQ(e.at(1, 1), 0xFF40007Fu);
+  EXPECT_TRUE(DestroyIcon(mono));
+  EXPECT_TRUE(DestroyIcon(color));
+  EXPECT_TRUE(DestroyIcon(blended));
+  EXPECT_FALSE(DestroyIcon(mono));
+  DeleteObject(mask);
+  DeleteObject(half);
+}
+
+TEST(GdiIcon, StockShapesAndTheCurrentCursor) {
+  const WORD cursors[] = {IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_CROSS, IDC_UPARROW, IDC_SIZENWSE, IDC_SIZENESW,
+                          IDC_SIZEWE, IDC_SIZENS, IDC_SIZEALL, IDC_NO, IDC_HAND, IDC_APPSTARTING, IDC_HELP};
+  const WORD icons[] = {IDI_APPLICATION, IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK, IDI_WINLOGO};
+  std::set<HICON> seen;
+  auto check = [&](HICON h, bool cursor) {
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(seen.insert(h).second) << "one handle per shape";
+    ICONINFO ii{};
+    ASSERT_TRUE(GetIconInfo(h, &ii));
+    EXPECT_EQ(ii.fIcon, cursor ? FALSE : TRUE);
+    EXPECT_LT(ii.xHotspot, 32u);
+    EXPECT_LT(ii.yHotspot, 32u);
+    // Drawn on grey, a shape shows black, white and the grey around it.
+    Canvas c(32, 32, 0x00808080);
+    DrawIconEx(c.dc, 0, 0, h, 0, 0, 0, nullptr, DI_NORMAL);
+    int black = 0, white = 0, grey = 0;
+    for (int i = 0; i < 32 * 32; ++i) {
+      black += c.bits[i] == 0;
+      white += c.bits[i] == 0xFFFFFF;
+      grey += c.bits[i] == 0x808080;
+    }
+    EXPECT_GT(black, 10);
+    EXPECT_GT(white, 3);
+    EXPECT_GT(grey, 100);
+    DeleteObject(ii.hbmMask);
+  };
+  for (WORD id : cursors) {
+    SCOPED_TRACE(id);
+    HCURSOR h = LoadCursorW(nullptr, MAKEINTRESOURCEW(id));
+    check(h, true);
+    EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(id)), h);
+  }
+  for (WORD id : icons) {
+    SCOPED_TRACE(id);
+    check(LoadIconW(nullptr, MAKEINTRESOURCEW(id)), false);
+  }
+  ICONINFO arrow{};
+  GetIconInfo(LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW)), &arrow);
+  EXPECT_EQ(arrow.xHotspot, 1u);
+  DeleteObject(arrow.hbmMask);
+  EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(1)), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+  EXPECT_EQ(LoadCursorW(reinterpret_cast<HINSTANCE>(uintptr_t{0x1000}), MAKEINTRESOURCEW(IDC_ARROW)), nullptr);
+
+  HCURSOR wait = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_WAIT));
+  const HCURSOR before = SetCursor(wait);
+  EXPECT_EQ(plat::current_cursor(), wait);
+  EXPECT_EQ(GetCursor(), wait);
+  EXPECT_EQ(SetCursor(before), wait);
+  EXPECT_TRUE(DestroyCursor(wait)) << "stock cursors stay";
+  EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_WAIT)), wait);
+}
+
 }  // namespace

@@ -412,7 +412,51 @@ BOOL UpdateLayeredWindow(HWND window, HDC screen, const POINT* dst_pos, const SI
 /// the colour key.
 BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD flags);
 
+// Icons and cursors: a monochrome mask and an optional 32-bit colour
+// bitmap. Without colour the mask has double height: the AND half on top,
+// the XOR half below (AND 1 and XOR 0 leaves the screen, AND 1 and XOR 1
+// inverts it).
+struct ICONINFO {
+  BOOL fIcon;
+  DWORD xHotspot;  // icons: the centre
+  DWORD yHotspot;
+  HBITMAP hbmMask;
+  HBITMAP hbmColor;
+};
+/// Copies the bitmaps.
+HICON CreateIconIndirect(const ICONINFO* info);
+/// New copies of the bitmaps, for the caller to delete.
+BOOL GetIconInfo(HICON icon, ICONINFO* info);
+/// Stock icons and cursors stay.
+BOOL DestroyIcon(HICON icon);
+BOOL DestroyCursor(HCURSOR cursor);
+constexpr UINT DI_MASK = 1, DI_IMAGE = 2, DI_NORMAL = 3;
+/// The mask ANDed, then the image XORed (a 32-bit image with alpha is
+/// blended instead); sizes 0 take the icon's own. Animation steps and the
+/// flicker-free brush are not done (step 0, null brush only).
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH brush, UINT flags);
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+/// Resource names given as numbers.
+inline LPCWSTR MAKEINTRESOURCEW(WORD id) { return reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(id)); }
+constexpr WORD IDC_ARROW = 32512, IDC_IBEAM = 32513, IDC_WAIT = 32514, IDC_CROSS = 32515, IDC_UPARROW = 32516,
+               IDC_SIZENWSE = 32642, IDC_SIZENESW = 32643, IDC_SIZEWE = 32644, IDC_SIZENS = 32645,
+               IDC_SIZEALL = 32646, IDC_NO = 32648, IDC_HAND = 32649, IDC_APPSTARTING = 32650, IDC_HELP = 32651;
+constexpr WORD IDI_APPLICATION = 32512, IDI_HAND = 32513, IDI_ERROR = 32513, IDI_QUESTION = 32514,
+               IDI_EXCLAMATION = 32515, IDI_WARNING = 32515, IDI_ASTERISK = 32516, IDI_INFORMATION = 32516,
+               IDI_WINLOGO = 32517;
+constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+/// The built-in 32 x 32 monochrome shapes (instance null, a number above);
+/// the same handle each time. Nothing else is found.
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+/// The process's cursor; the previous one.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+
 namespace plat {
+
+/// The cursor SetCursor chose last (null: none).
+HCURSOR current_cursor();
 
 /// Dots per inch the screen answers (96 unless set).
 void set_dpi(int dpi);
