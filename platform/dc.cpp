@@ -186,6 +186,7 @@ Surface surface_of(Dc& dc) {
   }
   WindowTarget t;
   if (!window_target(dc.window, false, t)) return Surface{};
+  dc.offset = t.offset;  // the window may have moved inside its top-level window
   return t.surface;
 }
 
