@@ -14,6 +14,7 @@
 #include "plat/thread.h"
 #include "plat/wm_hook.h"
 #include "plat/wm_input.h"
+#include "plat/gdi.h"
 #include "wm_internal.h"
 
 namespace wm {
@@ -93,15 +94,7 @@ void subtree(Manager& m, HWND window, std::vector<HWND>& out) {
 
 void add_rect(Window* w, const RECT& r) {
   if (r.left >= r.right || r.top >= r.bottom) return;
-  if (!w->has_update) {
-    w->update = r;
-    w->has_update = true;
-    return;
-  }
-  w->update.left = std::min(w->update.left, r.left);
-  w->update.top = std::min(w->update.top, r.top);
-  w->update.right = std::max(w->update.right, r.right);
-  w->update.bottom = std::max(w->update.bottom, r.bottom);
+  w->update = rgn::combine(w->update, rgn::from_rect(r), rgn::Op::Or);
 }
 
 RECT client_of(const Window* w) { return RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}; }
@@ -109,7 +102,8 @@ RECT client_of(const Window* w) { return RECT{0, 0, w->rect.right - w->rect.left
 // Lock held: the whole client area needs painting.
 void invalidate_all(Manager& m, Window* w) {
   add_rect(w, client_of(w));
-  if (w->has_update && is_visible(m, w)) w->queue->wake(QS_PAINT);
+  if (!w->update.empty()) w->erase = true;
+  note_update(m, w);
 }
 
 ATOM register_class(const WNDCLASSEXW& info) {
@@ -285,6 +279,7 @@ ULONG_PTR GetClassLongPtrW(HWND window, int index) {
   if (w == nullptr) return 0;
   if (index == GCW_ATOM) return w->cls->atom;
   if (index == GCL_STYLE) return w->cls->info.style;
+  if (index == GCLP_HBRBACKGROUND) return reinterpret_cast<ULONG_PTR>(w->cls->info.hbrBackground);
   if (index >= 0 && static_cast<size_t>(index) + sizeof(ULONG_PTR) <= w->cls->extra.size()) {
     ULONG_PTR v;
     std::memcpy(&v, w->cls->extra.data() + index, sizeof v);
@@ -458,8 +453,11 @@ BOOL DestroyWindow(HWND window) {
   for (HWND h : all) SendMessageW(h, WM_DESTROY, 0, 0);
   for (auto it = all.rbegin(); it != all.rend(); ++it) SendMessageW(*it, WM_NCDESTROY, 0, 0);
   std::vector<std::unique_ptr<Window>> gone;  // freed outside the lock
-  std::lock_guard<std::mutex> g(m.lock);
-  gone = unlink(m, all);
+  {
+    std::lock_guard<std::mutex> g(m.lock);
+    gone = unlink(m, all);
+  }
+  drop_pictures(all);
   return TRUE;
 }
 
@@ -774,7 +772,8 @@ HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
     Window* w = find(m, h);
     if ((flags & CWP_SKIPINVISIBLE) != 0 && (w->style & WS_VISIBLE) == 0) continue;
     if ((flags & CWP_SKIPDISABLED) != 0 && (w->style & WS_DISABLED) != 0) continue;
-    if (point.x >= w->rect.left && point.x < w->rect.right && point.y >= w->rect.top && point.y < w->rect.bottom)
+    if (point.x >= w->rect.left && point.x < w->rect.right && point.y >= w->rect.top && point.y < w->rect.bottom &&
+        in_shape(w, POINT{point.x - w->rect.left, point.y - w->rect.top}))
       return h;
   }
   return parent;
@@ -891,32 +890,12 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wparam, 
   return proc != nullptr ? proc(window, message, wparam, lparam) : 0;
 }
 
-BOOL InvalidateRect(HWND window, const RECT* rect, BOOL) {
-  Manager& m = manager();
-  std::lock_guard<std::mutex> g(m.lock);
-  Window* w = checked(m, window);
-  if (w == nullptr) return FALSE;
-  if (rect == nullptr) {
-    invalidate_all(m, w);
-    return TRUE;
-  }
-  const RECT c = client_of(w);
-  const RECT r{std::max(rect->left, c.left), std::max(rect->top, c.top), std::min(rect->right, c.right),
-               std::min(rect->bottom, c.bottom)};
-  add_rect(w, r);
-  if (w->has_update && is_visible(m, w)) w->queue->wake(QS_PAINT);
-  return TRUE;
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
+  return RedrawWindow(window, rect, nullptr, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
 }
 
 BOOL ValidateRect(HWND window, const RECT* rect) {
-  Manager& m = manager();
-  std::lock_guard<std::mutex> g(m.lock);
-  Window* w = checked(m, window);
-  if (w == nullptr) return FALSE;
-  if (rect == nullptr || (rect->left <= w->update.left && rect->top <= w->update.top &&
-                          rect->right >= w->update.right && rect->bottom >= w->update.bottom))
-    w->has_update = false;
-  return TRUE;
+  return RedrawWindow(window, rect, nullptr, RDW_VALIDATE | RDW_NOCHILDREN | (rect == nullptr ? RDW_NOINTERNALPAINT : 0));
 }
 
 BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL) {
@@ -924,8 +903,8 @@ BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL) {
   std::lock_guard<std::mutex> g(m.lock);
   Window* w = checked(m, window);
   if (w == nullptr) return FALSE;
-  if (rect != nullptr) *rect = w->has_update ? w->update : RECT{0, 0, 0, 0};
-  return w->has_update;
+  if (rect != nullptr) *rect = w->update.box;
+  return !w->update.empty();
 }
 
 BOOL UpdateWindow(HWND window) {
@@ -1042,8 +1021,21 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;
-    case WM_PAINT:
-      ValidateRect(window, nullptr);
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      if (BeginPaint(window, &ps) != nullptr) EndPaint(window, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      // The class brush (a handle, or COLOR_x + 1) fills what the context reaches.
+      auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(window, GCLP_HBRBACKGROUND));
+      RECT r{};
+      if (brush == nullptr || !GetClientRect(window, &r)) return 0;
+      FillRect(reinterpret_cast<HDC>(wparam), &r, brush);
+      return 1;
+    }
+    case WM_PRINT:
+      print_window(window, reinterpret_cast<HDC>(wparam), lparam);
       return 0;
     case WM_SETTEXT: {
       Manager& m = manager();

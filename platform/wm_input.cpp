@@ -202,14 +202,17 @@ namespace wm {
 HWND window_at(Manager& m, POINT screen) {
   for (HWND top : m.tops) {
     Window* w = find(m, top);
-    if ((w->style & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE || !contains_point(w->rect, screen.x, screen.y)) continue;
+    if ((w->style & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE || !contains_point(w->rect, screen.x, screen.y) ||
+        !in_shape(w, POINT{screen.x - w->rect.left, screen.y - w->rect.top}))
+      continue;
     for (;;) {
       const POINT o = origin(m, w);
       Window* inner = nullptr;
       for (HWND c : w->children) {
         Window* cw = find(m, c);
         if ((cw->style & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) continue;
-        if (contains_point(cw->rect, screen.x - o.x, screen.y - o.y)) {
+        if (contains_point(cw->rect, screen.x - o.x, screen.y - o.y) &&
+            in_shape(cw, POINT{screen.x - o.x - cw->rect.left, screen.y - o.y - cw->rect.top})) {
           inner = cw;
           break;
         }

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "plat/gdi.h"
 #include "plat/window.h"
 #include "plat/wm_timer.h"
+#include "region_internal.h"
 
 struct pollfd;
 
@@ -113,8 +115,14 @@ struct Window {
   std::vector<HWND> children;  // z-order, top first
   RECT rect{};                 // in the parent's client coordinates (screen for top-level)
   std::vector<BYTE> extra;
+  // Painting: WM_PAINT is due while has_update (a non-empty update region,
+  // client coordinates, or an internal paint request).
   bool has_update = false;
-  RECT update{};
+  rgn::Region update;
+  bool erase = false;           // WM_ERASEBKGND is due with the next paint
+  bool internal_paint = false;  // RDW_INTERNALPAINT
+  bool has_shape = false;       // SetWindowRgn: the window's shape, window coordinates
+  rgn::Region shape;
   std::vector<Prop> props;  // newest last
 };
 
@@ -169,10 +177,19 @@ std::vector<std::unique_ptr<Window>> unlink(Manager& m, const std::vector<HWND>&
 /// The QS_* kinds the queue holds now.
 UINT current_kinds(Manager& m, Queue& q);
 unsigned long long next_serial();
+/// Recomputes has_update and wakes the window's thread when a paint is due.
+void note_update(Manager& m, Window* w);
+/// Whether the point (window coordinates) lies in the window's shape.
+bool in_shape(const Window* w, POINT p);
 /// Forgets focus, capture, activation and tracking of a window that goes.
 void forget_input_of(Manager& m, HWND window);
 
 // No lock held.
+/// The default WM_PRINT: erase, client and children into the context by
+/// the PRF_ flags.
+void print_window(HWND window, HDC dc, LPARAM flags);
+/// Drops the pictures of windows that went.
+void drop_pictures(const std::vector<HWND>& windows);
 /// Runs the hooks of the kind for the calling thread; 0 when there are none.
 LRESULT call_hooks(int kind, int code, WPARAM wparam, LPARAM lparam);
 /// Runs what other threads sent to this thread.

@@ -10,6 +10,7 @@ packages=(
   libmimalloc-dev libjemalloc-dev
   rpcbind ncompress python3
   libfmt-dev  # benchmarks only: the competitor of the formatted printing
+  libpixman-1-dev  # benchmarks only: the competitor of the rasteriser
   libgcrypt20-dev  # tests only: the judge of the Twofish routines
 )
 

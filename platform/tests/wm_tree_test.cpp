@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plat/error.h"
+#include "plat/gdi.h"
 #include "plat/process.h"
 #include "plat/thread.h"
 #include "wm_test_util.h"
@@ -405,7 +406,7 @@ TEST_F(WmTree, TitlesGoThroughTheProcedure) {
   EXPECT_EQ(std::u16string(buffer), u"ok");
 }
 
-TEST_F(WmTree, PaintComesFromTheBoundingUpdateRectangle) {
+TEST_F(WmTree, PaintComesFromTheUpdateRegion) {
   const char16_t* cls = recording_class(u"ZvTreePaint");
   HWND hidden = windows_.make(cls, WS_POPUP, 0, 0, 100, 100);
   RECT r;
@@ -430,7 +431,11 @@ TEST_F(WmTree, PaintComesFromTheBoundingUpdateRectangle) {
   EXPECT_EQ(r.right, 100);
   EXPECT_EQ(r.bottom, 20);
   ValidateRect(w, &small);
-  EXPECT_TRUE(GetUpdateRect(w, nullptr, FALSE)) << "a part does not clear the bounding rectangle";
+  ASSERT_TRUE(GetUpdateRect(w, &r, FALSE)) << "validating a part keeps the rest";
+  EXPECT_EQ(r.left, 50);
+  EXPECT_EQ(r.top, 5);
+  EXPECT_EQ(r.right, 100);
+  EXPECT_EQ(r.bottom, 15);
 
   // WM_PAINT stays until the default handling validates.
   for (int i = 0; i < 2; ++i) {
@@ -445,7 +450,7 @@ TEST_F(WmTree, PaintComesFromTheBoundingUpdateRectangle) {
   InvalidateRect(w, nullptr, TRUE);
   t_seen.clear();
   ASSERT_TRUE(UpdateWindow(w));
-  EXPECT_EQ(seen_by(w), std::vector<UINT>{WM_PAINT}) << "sent at once";
+  EXPECT_EQ(seen_by(w), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND})) << "sent at once, erasing first";
   t_seen.clear();
   ASSERT_TRUE(UpdateWindow(w));
   EXPECT_TRUE(seen_by(w).empty()) << "nothing left to paint";

@@ -12,9 +12,9 @@
 // An HWND is a small tagged integer ((slot + 1) * 4 + 2, below 0x10000), so
 // it never equals a kernel handle (multiples of 4) or a heap address.
 //
-// Nothing is drawn yet: the client area is the whole window area, there is
-// no non-client area, WM_NCHITTEST answers HTCLIENT, WM_PAINT comes from one
-// bounding update rectangle that DefWindowProcW validates. There is no
+// There is no frame yet: the client area is the whole window area, there is
+// no non-client area, WM_NCHITTEST answers HTCLIENT. Drawing and painting
+// (update regions, BeginPaint) are in gdi.h. There is no
 // desktop window: the parent of a top-level window is null. Only W forms.
 #pragma once
 
@@ -234,6 +234,7 @@ constexpr int GWLP_USERDATA = -21;
 // GetClassLongPtrW.
 constexpr int GCL_STYLE = -26;
 constexpr int GCW_ATOM = -32;
+constexpr int GCLP_HBRBACKGROUND = -10;
 
 // GetWindow.
 constexpr UINT GW_HWNDFIRST = 0;
@@ -422,16 +423,15 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 /// Calls proc directly with the message.
 LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-// Painting without drawing.
+// Update regions (more in gdi.h).
 
-/// Adds the rectangle (null: the whole client area) to the window's
-/// bounding update rectangle; WM_PAINT is due while it is not empty and the
-/// window is visible.
+/// Adds the rectangle (null: the whole client area) to the window's update
+/// region (and its children's, as RedrawWindow does in plat/gdi.h); WM_PAINT
+/// is due while it is not empty and the window is visible.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
-/// Takes the rectangle (null: all) off the update rectangle; a rectangle
-/// that does not cover it keeps the bounding update rectangle.
+/// Takes the rectangle (null: all) off the update region.
 BOOL ValidateRect(HWND window, const RECT* rect);
-/// Whether the update rectangle is not empty; its bounds in *rect.
+/// Whether the update region is not empty; its bounds in *rect.
 BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
 /// Sends WM_PAINT at once when an update is due.
 BOOL UpdateWindow(HWND window);
@@ -513,8 +513,9 @@ DWORD GetMessagePos();
 LONG GetMessageTime();
 
 /// The default handling: WM_NCCREATE and WM_QUERYENDSESSION answer TRUE,
-/// WM_NCHITTEST HTCLIENT, WM_CLOSE destroys the window, WM_PAINT validates
-/// it, WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH keep and give the title,
+/// WM_NCHITTEST HTCLIENT, WM_CLOSE destroys the window, WM_PAINT paints
+/// nothing between BeginPaint and EndPaint, WM_ERASEBKGND fills with the
+/// class brush, WM_PRINT prints by its flags, WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH keep and give the title,
 /// WM_WINDOWPOSCHANGED sends WM_SIZE and WM_MOVE, WM_ACTIVATE focuses the
 /// window being activated, WM_MOUSEWHEEL and WM_MOUSEHWHEEL go to the parent
 /// of a child window; every other message answers 0.

@@ -1,0 +1,379 @@
+// Blits: pattern, copy, stretch, masked copy, DIB rows and alpha blending.
+#include <algorithm>
+#include <cstring>
+
+#include "gdi_internal.h"
+#include "plat/error.h"
+
+using namespace gdi;
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+bool uses_pattern(uint8_t code) { return ((code >> 4) & 0x0F) != (code & 0x0F); }
+bool uses_source(uint8_t code) { return ((code >> 2) & 0x33) != (code & 0x33); }
+
+uint32_t pattern_at(const Fill& f, LONG x, LONG y) {
+  if (f.pattern == nullptr) return f.color;
+  const Bitmap& p = *f.pattern;
+  const auto wrap = [](long long v, int n) { return static_cast<int>(((v % n) + n) % n); };
+  uint32_t c = p.surface().row(wrap(y - f.origin.y, p.height))[wrap(x - f.origin.x, p.width)] & 0xFFFFFF;
+  if (f.pattern_mono) c = c != 0 ? f.back : f.fore;
+  return c;
+}
+
+struct Source {
+  Surface s;
+  bool mono = false;
+  uint32_t bk = 0xFFFFFF;  // the source context's background colour
+};
+
+// Nearest source index of destination offset i of n onto m source pixels.
+inline long long nearest(long long i, long long n, long long m) { return (2 * i + 1) * m / (2 * n); }
+
+struct Blit {
+  RECT dst;  // device, ordered
+  bool mirror_x = false, mirror_y = false;
+  const Source* src = nullptr;
+  long long sx = 0, sy = 0, sw = 0, sh = 0;  // surface coordinates, ordered
+  DWORD rop = SRCCOPY;
+  const Bitmap* mask = nullptr;
+  long long mx = 0, my = 0;
+};
+
+// Does the blit onto the context; false when the source area leaves the source.
+bool run(Dc& d, const Blit& b) {
+  const Surface ds = surface_of(d);
+  if (ds.row0 == nullptr) return false;
+  const uint8_t fore = static_cast<uint8_t>(b.rop >> 16), back = static_cast<uint8_t>(b.rop >> 24);
+  const bool need_src = uses_source(fore) || (b.mask != nullptr && uses_source(back));
+  const bool need_pat = uses_pattern(fore) || (b.mask != nullptr && uses_pattern(back));
+  if (need_src && (b.src == nullptr || b.sx < 0 || b.sy < 0 || b.sx + b.sw > b.src->s.width ||
+                   b.sy + b.sh > b.src->s.height))
+    return false;
+  Fill pat;
+  if (need_pat && !fill_of_brush(d, d.st.brush, pat)) return true;  // a null brush paints nothing
+  const rgn::Region area = rgn::combine(rgn::from_rect(b.dst), effective_clip(d), rgn::Op::And);
+  if (area.empty()) return true;
+  const long long w = b.dst.right - b.dst.left, h = b.dst.bottom - b.dst.top;
+  const bool dst_mono = mono_target(d);
+  // A source on the same picture is read from a copy.
+  std::vector<uint32_t> copy;
+  Surface ss = need_src ? b.src->s : Surface{};
+  if (need_src && ss.row0 != nullptr && ds.row0 == ss.row0) {
+    copy.resize(static_cast<size_t>(b.sw * b.sh));
+    for (long long y = 0; y < b.sh; ++y)
+      std::memcpy(&copy[static_cast<size_t>(y * b.sw)], ss.row(static_cast<int>(b.sy + y)) + b.sx,
+                  static_cast<size_t>(b.sw) * 4);
+    ss.row0 = copy.data() - b.sx - b.sy * b.sw;
+    ss.stride = b.sw;
+  }
+  const bool stretched = w != b.sw || h != b.sh || b.mirror_x || b.mirror_y;
+  const bool plain_copy = need_src && fore == 0xCC && b.mask == nullptr && !stretched && !b.src->mono && !dst_mono;
+  if (need_src && plain_copy) {
+    for (const RECT& r : area.rects)
+      for (LONG y = r.top; y < r.bottom; ++y)
+        std::memcpy(ds.row(y + d.offset.y) + r.left + d.offset.x,
+                    ss.row(static_cast<int>(b.sy + y - b.dst.top)) + b.sx + (r.left - b.dst.left),
+                    static_cast<size_t>(r.right - r.left) * 4);
+    return true;
+  }
+  const uint32_t text = to_pixel(d.st.text), bk = to_pixel(d.st.bk);
+  for (const RECT& r : area.rects)
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      uint32_t* drow = ds.row(y + d.offset.y) + d.offset.x;
+      const long long oy = y - b.dst.top;
+      const uint32_t* srow = nullptr;
+      if (need_src) {
+        long long iy = nearest(oy, h, b.sh);
+        if (b.mirror_y) iy = b.sh - 1 - iy;
+        srow = ss.row(static_cast<int>(b.sy + iy));
+      }
+      for (LONG x = r.left; x < r.right; ++x) {
+        const long long ox = x - b.dst.left;
+        uint8_t code = fore;
+        if (b.mask != nullptr) {
+          const uint32_t m = b.mask->surface().row(static_cast<int>(b.my + oy))[b.mx + ox];
+          if ((m & 0xFFFFFF) == 0) code = back;
+        }
+        uint32_t& dp = drow[x];
+        if (code == 0xAA) continue;
+        uint32_t s = 0, sfull = 0;
+        if (need_src) {
+          long long ix = nearest(ox, w, b.sw);
+          if (b.mirror_x) ix = b.sw - 1 - ix;
+          sfull = srow[b.sx + ix];
+          s = sfull & 0xFFFFFF;
+          if (b.src->mono && !dst_mono) s = s != 0 ? bk : text;
+          if (!b.src->mono && dst_mono) s = s == b.src->bk ? 0xFFFFFF : 0;
+        }
+        if (code == 0xCC && need_src && !b.src->mono && !dst_mono) {
+          dp = sfull;  // a plain copy carries the alpha byte too
+          continue;
+        }
+        const uint32_t p = need_pat ? pattern_at(pat, x, y) : 0;
+        uint32_t c = rop3_apply(code, p, s, dp) & 0xFFFFFF;
+        if (dst_mono) c = mono_of(c);
+        dp = (dp & 0xFF000000u) | c;
+      }
+    }
+  return true;
+}
+
+// Orders a rectangle given by position and signed size; answers whether it
+// was mirrored.
+RECT ordered(long long x, long long y, long long w, long long h, bool& mx, bool& my) {
+  mx = w < 0;
+  my = h < 0;
+  if (mx) x += w, w = -w;
+  if (my) y += h, h = -h;
+  return RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + w), static_cast<LONG>(y + h)};
+}
+
+BOOL blit_dc(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop, HBITMAP mask,
+             int mx, int my) {
+  Lock g(table().lock);
+  Dc* d = find_dc(dest);
+  if (d == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  Blit b;
+  b.rop = rop;
+  bool dmx, dmy, smx = false, smy = false;
+  b.dst = ordered(static_cast<long long>(x) - d->st.org.x, static_cast<long long>(y) - d->st.org.y, w, h, dmx, dmy);
+  Source source;
+  const uint8_t fore = static_cast<uint8_t>(rop >> 16), back = static_cast<uint8_t>(rop >> 24);
+  if (uses_source(fore) || (mask != nullptr && uses_source(back))) {
+    Dc* s = find_dc(src);
+    if (s == nullptr) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    source.s = surface_of(*s);
+    source.mono = mono_target(*s);
+    source.bk = to_pixel(s->st.bk);
+    const RECT sr = ordered(static_cast<long long>(sx) - s->st.org.x + s->offset.x,
+                            static_cast<long long>(sy) - s->st.org.y + s->offset.y, sw, sh, smx, smy);
+    b.src = &source;
+    b.sx = sr.left;
+    b.sy = sr.top;
+    b.sw = sr.right - sr.left;
+    b.sh = sr.bottom - sr.top;
+  } else {
+    b.sw = b.dst.right - b.dst.left;
+    b.sh = b.dst.bottom - b.dst.top;
+  }
+  b.mirror_x = dmx != smx;
+  b.mirror_y = dmy != smy;
+  if (mask != nullptr) {
+    Object* m = find(mask, Kind::Bitmap);
+    const long long mw = b.dst.right - b.dst.left, mh = b.dst.bottom - b.dst.top;
+    if (m == nullptr || !m->bitmap.mono || mx < 0 || my < 0 || mx + mw > m->bitmap.width ||
+        my + mh > m->bitmap.height) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    b.mask = &m->bitmap;
+    b.mx = mx;
+    b.my = my;
+  }
+  if (b.dst.right == b.dst.left || b.dst.bottom == b.dst.top) return TRUE;
+  if (!run(*d, b)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop) {
+  if (uses_source(static_cast<uint8_t>(rop >> 16))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return blit_dc(dc, x, y, w, h, nullptr, 0, 0, w, h, rop, nullptr, 0, 0);
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
+  return blit_dc(dest, x, y, w, h, src, sx, sy, w, h, rop, nullptr, 0, 0);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
+  return blit_dc(dest, x, y, w, h, src, sx, sy, sw, sh, rop, nullptr, 0, 0);
+}
+
+BOOL MaskBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, HBITMAP mask, int mx, int my, DWORD rop) {
+  if (w < 0 || h < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // Without a mask the foreground operation applies everywhere.
+  if (mask == nullptr) rop = (rop & 0x00FFFFFF);
+  return blit_dc(dest, x, y, w, h, src, sx, sy, w, h, rop, mask, mx, my);
+}
+
+int StretchDIBits(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,
+                  const BITMAPINFO* info, UINT usage, DWORD rop) {
+  if (info == nullptr || bits == nullptr || usage != DIB_RGB_COLORS) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const BITMAPINFOHEADER& hd = info->bmiHeader;
+  const long long iw = hd.biWidth, ih = hd.biHeight < 0 ? -static_cast<long long>(hd.biHeight) : hd.biHeight;
+  if (hd.biSize < sizeof(BITMAPINFOHEADER) || hd.biBitCount != 32 || hd.biPlanes != 1 ||
+      (hd.biCompression != BI_RGB && hd.biCompression != BI_BITFIELDS) || iw <= 0 || ih <= 0 ||
+      iw > kMaxBitmapSide || ih > kMaxBitmapSide || iw * ih > kMaxBitmapPixels) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  Lock g(table().lock);
+  Dc* d = find_dc(dc);
+  if (d == nullptr) return 0;
+  Source source;
+  source.s.width = static_cast<int>(iw);
+  source.s.height = static_cast<int>(ih);
+  const bool bottom_up = hd.biHeight > 0;
+  auto* base = static_cast<uint32_t*>(const_cast<void*>(bits));  // only read
+  source.s.stride = bottom_up ? -iw : iw;
+  source.s.row0 = base + (bottom_up ? iw * (ih - 1) : 0);
+  Blit b;
+  b.rop = rop;
+  bool dmx, dmy, smx, smy;
+  b.dst = ordered(static_cast<long long>(x) - d->st.org.x, static_cast<long long>(y) - d->st.org.y, w, h, dmx, dmy);
+  // A bottom-up image counts its source rows from the bottom.
+  const long long top = bottom_up ? ih - sy - sh : sy;
+  const RECT sr = ordered(sx, top, sw, sh, smx, smy);
+  b.src = &source;
+  b.sx = sr.left;
+  b.sy = sr.top;
+  b.sw = sr.right - sr.left;
+  b.sh = sr.bottom - sr.top;
+  b.mirror_x = dmx != smx;
+  b.mirror_y = dmy != smy;
+  if (b.dst.right == b.dst.left || b.dst.bottom == b.dst.top) return 0;
+  if (!run(*d, b)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return static_cast<int>(b.sh);
+}
+
+namespace {
+
+inline uint32_t div255(uint32_t v) {
+  v += 128;
+  return (v + (v >> 8)) >> 8;
+}
+
+using V4 = uint32_t __attribute__((vector_size(16)));
+
+// over() on four pixels at once.
+inline V4 over4(V4 s, V4 d) {
+  const V4 m = {0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu};
+  const V4 half = {0x00800080u, 0x00800080u, 0x00800080u, 0x00800080u};
+  const V4 carry = {0x01000100u, 0x01000100u, 0x01000100u, 0x01000100u};
+  const V4 ones = {0x00010001u, 0x00010001u, 0x00010001u, 0x00010001u};
+  const V4 inv = 255 - (s >> 24);
+  V4 rb = (d & m) * inv + half;
+  rb = ((rb + ((rb >> 8) & m)) >> 8) & m;
+  V4 ag = ((d >> 8) & m) * inv + half;
+  ag = ((ag + ((ag >> 8) & m)) >> 8) & m;
+  rb += s & m;
+  rb |= carry - ((rb >> 8) & ones);
+  ag += (s >> 8) & m;
+  ag |= carry - ((ag >> 8) & ones);
+  return (rb & m) | ((ag & m) << 8);
+}
+
+// Premultiplied source over destination, two channels at a time, with the
+// same rounding as div255 and saturating sums.
+inline uint32_t over(uint32_t s, uint32_t d) {
+  const uint32_t sa = s >> 24;
+  if (sa == 255) return s;
+  const uint32_t inv = 255 - sa;
+  uint32_t rb = (d & 0x00FF00FFu) * inv + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((d >> 8) & 0x00FF00FFu) * inv + 0x00800080u;
+  ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  rb += s & 0x00FF00FFu;
+  rb |= 0x01000100u - ((rb >> 8) & 0x00010001u);
+  ag += (s >> 8) & 0x00FF00FFu;
+  ag |= 0x01000100u - ((ag >> 8) & 0x00010001u);
+  return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
+}
+
+}  // namespace
+
+BOOL AlphaBlend(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, BLENDFUNCTION bf) {
+  if (w < 0 || h < 0 || sw < 0 || sh < 0 || bf.BlendOp != AC_SRC_OVER || bf.BlendFlags != 0 ||
+      (bf.AlphaFormat & ~AC_SRC_ALPHA) != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Lock g(table().lock);
+  Dc* d = find_dc(dest);
+  Dc* s = find_dc(src);
+  if (d == nullptr || s == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  const Surface ss = surface_of(*s);
+  const Surface ds = surface_of(*d);
+  const long long sx0 = static_cast<long long>(sx) - s->st.org.x + s->offset.x;
+  const long long sy0 = static_cast<long long>(sy) - s->st.org.y + s->offset.y;
+  if (ss.row0 == nullptr || ds.row0 == nullptr || mono_target(*s) || sx0 < 0 || sy0 < 0 || sx0 + sw > ss.width ||
+      sy0 + sh > ss.height) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (w == 0 || h == 0 || sw == 0 || sh == 0) return TRUE;
+  const RECT dst{x - d->st.org.x, y - d->st.org.y, x - d->st.org.x + w, y - d->st.org.y + h};
+  const rgn::Region area = rgn::combine(rgn::from_rect(dst), effective_clip(*d), rgn::Op::And);
+  const uint32_t k = bf.SourceConstantAlpha;
+  const bool per_pixel = (bf.AlphaFormat & AC_SRC_ALPHA) != 0;
+  const bool dst_mono = mono_target(*d);
+  for (const RECT& r : area.rects)
+    for (LONG yy = r.top; yy < r.bottom; ++yy) {
+      const uint32_t* srow = ss.row(static_cast<int>(sy0 + nearest(yy - dst.top, h, sh)));
+      uint32_t* drow = ds.row(yy + d->offset.y) + d->offset.x;
+      const bool same = sw == w;
+      LONG xx = r.left;
+      if (same && per_pixel && k == 255 && !dst_mono)
+        for (; xx + 4 <= r.right; xx += 4) {
+          V4 sv, dv;
+          std::memcpy(&sv, srow + sx0 + (xx - dst.left), sizeof sv);
+          std::memcpy(&dv, drow + xx, sizeof dv);
+          dv = over4(sv, dv);
+          std::memcpy(drow + xx, &dv, sizeof dv);
+        }
+      for (; xx < r.right; ++xx) {
+        const uint32_t sp = srow[sx0 + (same ? xx - dst.left : nearest(xx - dst.left, w, sw))];
+        const uint32_t dp = drow[xx];
+        uint32_t out = 0;
+        if (per_pixel && k == 255) {
+          out = over(sp, dp);
+        } else if (per_pixel) {
+          // Premultiplied source over the destination.
+          const uint32_t sa = k == 255 ? sp >> 24 : div255((sp >> 24) * k);
+          const uint32_t inv = 255 - sa;
+          for (int sh8 = 0; sh8 < 32; sh8 += 8) {
+            const uint32_t sc = (sp >> sh8) & 0xFF;
+            const uint32_t dc = (dp >> sh8) & 0xFF;
+            const uint32_t v = (k == 255 ? sc : div255(sc * k)) + div255(dc * inv);
+            out |= std::min<uint32_t>(v, 255) << sh8;
+          }
+        } else {
+          for (int sh8 = 0; sh8 < 32; sh8 += 8) {
+            const uint32_t sc = (sp >> sh8) & 0xFF, dc = (dp >> sh8) & 0xFF;
+            out |= std::min<uint32_t>(div255(sc * k) + div255(dc * (255 - k)), 255) << sh8;
+          }
+        }
+        if (dst_mono) out = (dp & 0xFF000000u) | mono_of(out);
+        drow[xx] = out;
+      }
+    }
+  return TRUE;
+}

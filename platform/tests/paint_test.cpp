@@ -1,0 +1,492 @@
+// Painting windows: update regions, BeginPaint, erasing, RedrawWindow,
+// window contexts and their clipping, WM_PRINT, scrolling, window regions,
+// layered windows and PNG snapshots read back with libpng.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plat/error.h"
+#include "plat/gdi.h"
+#include "testkit/tempdir.h"
+#include "wm_test_util.h"
+
+namespace {
+
+using namespace wmt;
+
+constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00, kBlack = 0xFF000000;
+
+// A recording class whose background is the window colour.
+const char16_t* painted_class() {
+  static const char16_t* name = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = recording_proc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_WINDOW + 1));
+    wc.lpszClassName = u"ZvPainted";
+    EXPECT_NE(RegisterClassExW(&wc), 0);
+    return u"ZvPainted";
+  }();
+  return name;
+}
+
+uint32_t sys_pixel(int index) {
+  const COLORREF c = GetSysColor(index);
+  return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+plat::Pixels pixels_of(HWND w) {
+  plat::Pixels p;
+  EXPECT_TRUE(plat::window_pixels(w, false, p));
+  return p;
+}
+
+uint32_t pixel(const plat::Pixels& p, int x, int y) { return p.argb[static_cast<size_t>(y * p.width + x)]; }
+
+// Counts pixels of the colour inside and outside a rectangle.
+struct Count {
+  int inside = 0, outside = 0;
+};
+Count count(const plat::Pixels& p, uint32_t color, const RECT& r) {
+  Count c;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (pixel(p, x, y) == color) (x >= r.left && x < r.right && y >= r.top && y < r.bottom ? c.inside : c.outside)++;
+  return c;
+}
+
+void fill_window(HWND w, COLORREF color) {
+  HDC dc = GetDC(w);
+  HBRUSH b = CreateSolidBrush(color);
+  const RECT all{0, 0, 1000, 1000};
+  FillRect(dc, &all, b);
+  DeleteObject(b);
+  ReleaseDC(w, dc);
+}
+
+// WM_PAINT fills the whole client area with red between BeginPaint and EndPaint.
+bool paint_red(HWND, UINT message, WPARAM, LPARAM, LRESULT& result) {
+  if (message != WM_PAINT) return false;
+  HWND w = t_seen.back().window;
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(w, &ps);
+  HBRUSH b = CreateSolidBrush(RGB(255, 0, 0));
+  const RECT all{0, 0, 1000, 1000};
+  FillRect(dc, &all, b);
+  DeleteObject(b);
+  EndPaint(w, &ps);
+  result = 0;
+  return true;
+}
+
+class Paint : public WmTest {
+ protected:
+  Windows windows_;
+};
+
+TEST_F(Paint, ShowingErasesWithTheClassBrush) {
+  HWND w = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 0, 0, 40, 30);
+  pump();
+  EXPECT_EQ(seen_by(w, {WM_PAINT, WM_ERASEBKGND}), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+  const auto p = pixels_of(w);
+  ASSERT_EQ(p.width, 40);
+  EXPECT_EQ(count(p, sys_pixel(COLOR_WINDOW), RECT{0, 0, 40, 30}).inside, 40 * 30);
+  EXPECT_FALSE(GetUpdateRect(w, nullptr, FALSE));
+}
+
+TEST_F(Paint, BeginPaintClipsToTheUpdateRegion) {
+  HWND w = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 0, 0, 60, 40);
+  pump();
+  const RECT a{5, 5, 15, 10}, b{10, 20, 50, 30};
+  InvalidateRect(w, &a, FALSE);
+  InvalidateRect(w, &b, FALSE);
+  HRGN got = CreateRectRgn(0, 0, 0, 0), want = CreateRectRgnIndirect(&a), rb = CreateRectRgnIndirect(&b);
+  CombineRgn(want, want, rb, RGN_OR);
+  EXPECT_EQ(GetUpdateRgn(w, got, FALSE), COMPLEXREGION);
+  EXPECT_TRUE(EqualRgn(got, want));
+  const RECT part{40, 20, 60, 40};
+  ValidateRect(w, &part);
+  const RECT b_left{10, 20, 40, 30};
+  HRGN rbl = CreateRectRgnIndirect(&b_left);
+  SetRectRgn(want, a.left, a.top, a.right, a.bottom);
+  CombineRgn(want, want, rbl, RGN_OR);
+  GetUpdateRgn(w, got, FALSE);
+  EXPECT_TRUE(EqualRgn(got, want)) << "validating a part leaves the rest";
+
+  t_answer = paint_red;
+  t_seen.clear();
+  pump();
+  t_answer = nullptr;
+  const auto p = pixels_of(w);
+  EXPECT_EQ(count(p, kRed, a).inside, 50);
+  EXPECT_EQ(count(p, kRed, b_left).inside, 300);
+  EXPECT_EQ(count(p, kRed, RECT{0, 0, 60, 40}).inside, 50 + 300) << "only the update region";
+  EXPECT_EQ(seen_by(w, {WM_ERASEBKGND}).size(), 0u) << "not asked to erase";
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, w, WM_PAINT, WM_PAINT, PM_NOREMOVE)) << "EndPaint validated";
+  for (HRGN r : {got, want, rb, rbl}) DeleteObject(r);
+}
+
+TEST_F(Paint, ErasingTellsBeginPaintWhetherItWasDone) {
+  HWND w = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 0, 0, 30, 30);
+  pump();
+  fill_window(w, RGB(0, 0, 0));
+  const RECT r{10, 10, 20, 20};
+  for (bool handled : {true, false}) {
+    InvalidateRect(w, &r, TRUE);
+    BOOL erase_left = -1;
+    t_answer = [&](HWND h, UINT message, WPARAM, LPARAM, LRESULT& result) {
+      if (message == WM_ERASEBKGND && !handled) {
+        result = 0;  // not erased
+        return true;
+      }
+      if (message != WM_PAINT) return false;
+      PAINTSTRUCT ps;
+      BeginPaint(h, &ps);
+      erase_left = ps.fErase;
+      EXPECT_EQ(ps.rcPaint.left, 10);
+      EXPECT_EQ(ps.rcPaint.bottom, 20);
+      EndPaint(h, &ps);
+      return true;
+    };
+    t_seen.clear();
+    pump();
+    t_answer = nullptr;
+    EXPECT_EQ(seen_by(w, {WM_PAINT, WM_ERASEBKGND}), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+    EXPECT_EQ(erase_left, handled ? FALSE : TRUE);
+  }
+  const auto p = pixels_of(w);
+  EXPECT_EQ(count(p, sys_pixel(COLOR_WINDOW), r).inside, 100) << "the default erase filled the update region";
+  EXPECT_EQ(count(p, kBlack, r).outside, 900 - 100);
+}
+
+TEST_F(Paint, RedrawWindowFlags) {
+  struct Case {
+    const char* what;
+    bool clip_children;
+    UINT flags;
+    bool parent_due, child_due;
+    std::vector<UINT> sent_now;  // messages seen during the call
+  } cases[] = {
+      {"invalidate", false, RDW_INVALIDATE, true, true, {}},
+      {"no children", false, RDW_INVALIDATE | RDW_NOCHILDREN, true, false, {}},
+      {"clip children", true, RDW_INVALIDATE, true, false, {}},
+      {"all children", true, RDW_INVALIDATE | RDW_ALLCHILDREN, true, true, {}},
+      {"internal paint", false, RDW_INTERNALPAINT | RDW_NOCHILDREN, true, false, {}},
+      {"update now", false, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW, false, false,
+       {WM_PAINT, WM_ERASEBKGND, WM_PAINT, WM_ERASEBKGND}},
+      {"erase now", false, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW, true, true, {WM_ERASEBKGND, WM_ERASEBKGND}},
+      {"frame changes nothing", false, RDW_FRAME | RDW_NOCHILDREN, false, false, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    HWND parent = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE | (k.clip_children ? WS_CLIPCHILDREN : 0), 0,
+                                0, 50, 50);
+    HWND child = windows_.make(painted_class(), WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, parent);
+    pump();
+    t_seen.clear();
+    ASSERT_TRUE(RedrawWindow(parent, nullptr, nullptr, k.flags));
+    EXPECT_EQ(seen_by(parent, {WM_PAINT, WM_ERASEBKGND}).size() + seen_by(child, {WM_PAINT, WM_ERASEBKGND}).size(),
+              k.sent_now.size());
+    MSG msg;
+    EXPECT_EQ(PeekMessageW(&msg, parent, WM_PAINT, WM_PAINT, PM_NOREMOVE) != 0, k.parent_due);
+    EXPECT_EQ(PeekMessageW(&msg, child, WM_PAINT, WM_PAINT, PM_NOREMOVE) != 0, k.child_due);
+    // Validating everything (and the internal request) leaves nothing due.
+    RedrawWindow(parent, nullptr, nullptr, RDW_VALIDATE | RDW_NOINTERNALPAINT | RDW_ALLCHILDREN);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    windows_.clear();
+  }
+  // A region in the window's coordinates reaches the child moved into its own.
+  HWND parent = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  HWND child = windows_.make(painted_class(), WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, parent);
+  pump();
+  HRGN r = CreateRectRgn(25, 25, 45, 45);
+  RedrawWindow(parent, nullptr, r, RDW_INVALIDATE);
+  RECT u{};
+  ASSERT_TRUE(GetUpdateRect(child, &u, FALSE));
+  EXPECT_EQ(u.left, 15);
+  EXPECT_EQ(u.right, 20);
+  DeleteObject(r);
+}
+
+TEST_F(Paint, WindowContextsClipChildrenAndSiblings) {
+  for (bool clip : {false, true}) {
+    HWND parent = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE | (clip ? WS_CLIPCHILDREN : 0), 0, 0, 40, 40);
+    HWND child = windows_.make(painted_class(), WS_CHILD | WS_VISIBLE, 10, 10, 10, 10, parent);
+    HWND hidden = windows_.make(painted_class(), WS_CHILD, 25, 25, 10, 10, parent);
+    pump();
+    fill_window(parent, RGB(0, 0, 0));
+    const auto p = pixels_of(parent);
+    EXPECT_EQ(count(p, kBlack, RECT{10, 10, 20, 20}).inside, clip ? 0 : 100) << "clip children " << clip;
+    EXPECT_EQ(count(p, kBlack, RECT{25, 25, 35, 35}).inside, 100) << "hidden children are not excluded";
+    (void)child;
+    (void)hidden;
+    windows_.clear();
+  }
+  // Siblings above are left out with DCX_CLIPSIBLINGS.
+  HWND parent = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 0, 0, 40, 40);
+  HWND below = windows_.make(painted_class(), WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, parent);
+  HWND above = windows_.make(painted_class(), WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, parent);
+  SetWindowPos(above, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  pump();
+  for (DWORD flags : {DWORD{0}, DCX_CLIPSIBLINGS}) {
+    fill_window(parent, RGB(255, 255, 255));
+    HDC dc = GetDCEx(below, nullptr, flags | DCX_CACHE);
+    HBRUSH b = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT all{0, 0, 20, 20};
+    FillRect(dc, &all, b);
+    DeleteObject(b);
+    EXPECT_EQ(ReleaseDC(below, dc), 1);
+    const auto p = pixels_of(parent);
+    EXPECT_EQ(count(p, kRed, RECT{10, 10, 20, 20}).inside, flags != 0 ? 0 : 100);
+    EXPECT_EQ(count(p, kRed, RECT{0, 0, 20, 20}).inside, flags != 0 ? 300 : 400);
+  }
+  // DCX_WINDOW reaches the whole window, and a context stays inside it.
+  HDC wdc = GetWindowDC(below);
+  HBRUSH g = CreateSolidBrush(RGB(0, 255, 0));
+  const RECT huge{-50, -50, 100, 100};
+  FillRect(wdc, &huge, g);
+  DeleteObject(g);
+  ReleaseDC(below, wdc);
+  EXPECT_EQ(count(pixels_of(parent), kGreen, RECT{0, 0, 20, 20}).outside, 0);
+}
+
+TEST_F(Paint, PrintDrawsClientAndChildrenIntoAContext) {
+  HWND parent = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 0, 0, 30, 30);
+  HWND child = windows_.make(painted_class(), WS_CHILD | WS_VISIBLE, 5, 5, 10, 10, parent);
+  HWND hidden = windows_.make(painted_class(), WS_CHILD, 20, 20, 5, 5, parent);
+  pump();
+  t_answer = [&](HWND h, UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+    if (message != WM_PRINTCLIENT) return false;
+    HBRUSH b = CreateSolidBrush(h == parent ? RGB(0, 0, 255) : h == child ? RGB(0, 255, 0) : RGB(255, 0, 0));
+    const RECT all{0, 0, 30, 30};
+    FillRect(reinterpret_cast<HDC>(wparam), &all, b);
+    DeleteObject(b);
+    result = 0;
+    return true;
+  };
+  struct Case {
+    LPARAM flags;
+    bool hide_parent;
+    int blue, green;
+  } cases[] = {{PRF_CLIENT, false, 900, 0},
+               {PRF_CLIENT | PRF_CHILDREN, false, 800, 100},
+               {PRF_CLIENT | PRF_CHILDREN | PRF_CHECKVISIBLE, true, 0, 0},
+               {PRF_CLIENT | PRF_NONCLIENT, true, 900, 0},
+               {PRF_CHILDREN, false, 0, 0}};  // children get the same flags: no client either
+  for (const Case& k : cases) {
+    ShowWindow(parent, k.hide_parent ? SW_HIDE : SW_SHOWNA);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(mem, 30, 30);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    SendMessageW(parent, WM_PRINT, reinterpret_cast<WPARAM>(mem), k.flags);
+    int blue = 0, green = 0, red = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x) {
+        const COLORREF c = GetPixel(mem, x, y);
+        blue += c == RGB(0, 0, 255);
+        green += c == RGB(0, 255, 0);
+        red += c == RGB(255, 0, 0);
+      }
+    EXPECT_EQ(blue, k.blue) << k.flags;
+    EXPECT_EQ(green, k.green) << k.flags;
+    EXPECT_EQ(red, 0) << "hidden children are not printed";
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+  }
+  t_answer = nullptr;
+  (void)hidden;
+}
+
+TEST_F(Paint, ScrollWindowMovesPixelsAndInvalidatesWhatItUncovers) {
+  HWND w = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 0, 0, 40, 20);
+  HWND child = windows_.make(painted_class(), WS_CHILD, 2, 2, 5, 5, w);
+  pump();
+  fill_window(w, RGB(255, 255, 255));
+  HDC dc = GetDC(w);
+  HBRUSH b = CreateSolidBrush(RGB(255, 0, 0));
+  const RECT stripe{0, 0, 5, 20};
+  FillRect(dc, &stripe, b);
+  DeleteObject(b);
+  ReleaseDC(w, dc);
+  ASSERT_TRUE(ScrollWindow(w, 10, 0, nullptr, nullptr));
+  const auto p = pixels_of(w);
+  EXPECT_EQ(count(p, kRed, RECT{10, 0, 15, 20}).inside, 100) << "moved right by 10";
+  HRGN got = CreateRectRgn(0, 0, 0, 0), want = CreateRectRgn(0, 0, 10, 20);
+  GetUpdateRgn(w, got, FALSE);
+  EXPECT_TRUE(EqualRgn(got, want)) << "the uncovered strip";
+  RECT cr{};
+  GetWindowRect(child, &cr);
+  EXPECT_EQ(cr.left, 12) << "children move with a null rectangle";
+  DeleteObject(got);
+  DeleteObject(want);
+}
+
+TEST_F(Paint, WindowRegionsClipDrawingAndHitTesting) {
+  HWND parent = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 100, 100, 40, 40);
+  HWND child = windows_.make(painted_class(), WS_CHILD | WS_VISIBLE, 0, 0, 40, 40, parent);
+  pump();
+  fill_window(parent, RGB(255, 255, 255));
+  HRGN shape = CreateEllipticRgn(0, 0, 41, 41);
+  HRGN copy = CreateRectRgn(0, 0, 0, 0);
+  CombineRgn(copy, shape, nullptr, RGN_COPY);
+  EXPECT_EQ(SetWindowRgn(child, shape, FALSE), 1);
+  EXPECT_EQ(GetObjectType(shape), 0u) << "the system keeps the region";
+  fill_window(child, RGB(0, 0, 0));
+  const auto p = pixels_of(parent);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x)
+      ASSERT_EQ(pixel(p, x, y) == kBlack, PtInRegion(copy, x, y) != 0) << x << "," << y;
+  EXPECT_EQ(ChildWindowFromPointEx(parent, POINT{1, 1}, 0), parent) << "outside the shape";
+  EXPECT_EQ(ChildWindowFromPointEx(parent, POINT{20, 20}, 0), child);
+  EXPECT_EQ(WindowFromPoint(POINT{101, 101}), parent);
+  EXPECT_EQ(WindowFromPoint(POINT{120, 120}), child);
+  HRGN back = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(child, back), COMPLEXREGION);
+  EXPECT_TRUE(EqualRgn(back, copy));
+  SetWindowRgn(child, nullptr, TRUE);
+  EXPECT_EQ(ChildWindowFromPointEx(parent, POINT{1, 1}, 0), child);
+  DeleteObject(copy);
+  DeleteObject(back);
+}
+
+// A 4 x 4 premultiplied picture in a section.
+struct Source {
+  HDC dc;
+  HBITMAP bmp;
+  HGDIOBJ old;
+  uint32_t* bits;
+  Source(int w, int h, uint32_t v) {
+    dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* p = nullptr;
+    bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+    bits = static_cast<uint32_t*>(p);
+    for (int i = 0; i < w * h; ++i) bits[i] = v;
+    old = SelectObject(dc, bmp);
+  }
+  ~Source() {
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+  }
+};
+
+HWND layered(DWORD ex) {
+  return CreateWindowExW(ex, painted_class(), u"", WS_POPUP | WS_VISIBLE, 0, 0, 4, 4, nullptr, nullptr, nullptr,
+                         nullptr);
+}
+
+TEST_F(Paint, LayeredWindowsShowTheirPicture) {
+  Source src(8, 6, 0x80402010);
+  HWND plain = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 0, 0, 4, 4);
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  SIZE size{8, 6};
+  POINT zero{0, 0};
+  EXPECT_FALSE(UpdateLayeredWindow(plain, nullptr, nullptr, &size, src.dc, &zero, 0, &blend, ULW_ALPHA));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(SetLayeredWindowAttributes(plain, 0, 128, LWA_ALPHA));
+
+  HWND w = layered(WS_EX_LAYERED);
+  ASSERT_NE(w, nullptr);
+  src.bits[0] = 0x00000000;
+  struct Case {
+    BYTE constant;
+    uint32_t want;  // straight colour, alpha
+  } cases[] = {{255, 0x80804020}, {128, 0x40804020}};
+  for (const Case& k : cases) {
+    blend.SourceConstantAlpha = k.constant;
+    ASSERT_TRUE(UpdateLayeredWindow(w, nullptr, nullptr, &size, src.dc, &zero, 0, &blend, ULW_ALPHA));
+    const auto p = pixels_of(w);
+    ASSERT_EQ(p.width, 8) << "resized to the picture";
+    EXPECT_EQ(pixel(p, 0, 0), 0u) << "transparent stays transparent";
+    for (int sh = 0; sh < 32; sh += 8)
+      EXPECT_NEAR(static_cast<int>((pixel(p, 3, 3) >> sh) & 0xFF), static_cast<int>((k.want >> sh) & 0xFF), 2)
+          << "constant " << int(k.constant) << " byte " << sh / 8;
+  }
+  // Window-wide alpha keeps GDI painting as the picture.
+  ASSERT_TRUE(SetLayeredWindowAttributes(w, 0, 100, LWA_ALPHA));
+  fill_window(w, RGB(0, 0, 255));
+  EXPECT_EQ(pixel(pixels_of(w), 5, 5), 0x640000FFu);
+  DestroyWindow(w);
+}
+
+// Reads a PNG with libpng as 8-bit RGBA.
+bool read_png(const std::string& path, plat::Pixels& out, int& color_type) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  color_type = png_get_color_type(png, info);
+  out.width = static_cast<int>(png_get_image_width(png, info));
+  out.height = static_cast<int>(png_get_image_height(png, info));
+  if (color_type == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  std::vector<png_byte> rows(static_cast<size_t>(out.width * out.height * 4));
+  std::vector<png_bytep> ptrs(static_cast<size_t>(out.height));
+  for (int y = 0; y < out.height; ++y) ptrs[static_cast<size_t>(y)] = rows.data() + y * out.width * 4;
+  png_read_image(png, ptrs.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  out.argb.clear();
+  for (size_t i = 0; i < rows.size(); i += 4)
+    out.argb.push_back(static_cast<uint32_t>(rows[i + 3]) << 24 | rows[i] << 16 | rows[i + 1] << 8 | rows[i + 2]);
+  return true;
+}
+
+TEST_F(Paint, SnapshotsRoundTripThroughLibpng) {
+  zvt::TempDir dir;
+  HWND opaque = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 0, 0, 23, 17);
+  HWND child = windows_.make(painted_class(), WS_CHILD | WS_VISIBLE, 3, 4, 9, 7, opaque);
+  pump();
+  HDC dc = GetDC(opaque);
+  for (int i = 0; i < 17; ++i) {
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(i * 15, 255 - i * 10, i * 7));
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, 0, i, nullptr);
+    LineTo(dc, 23 - i, 16);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
+  ReleaseDC(opaque, dc);
+  HWND see_through = layered(WS_EX_LAYERED);
+  Source src(4, 4, 0x80402010);
+  src.bits[5] = 0xFF00FF00;
+  src.bits[6] = 0;
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  POINT zero{0, 0};
+  ASSERT_TRUE(UpdateLayeredWindow(see_through, nullptr, nullptr, nullptr, src.dc, &zero, 0, &blend, ULW_ALPHA));
+  struct Case {
+    HWND window;
+    int color_type;
+  } cases[] = {{opaque, PNG_COLOR_TYPE_RGB}, {child, PNG_COLOR_TYPE_RGB}, {see_through, PNG_COLOR_TYPE_RGBA}};
+  for (const Case& k : cases) {
+    const std::string path = dir.path() + "/shot.png";
+    ASSERT_TRUE(plat::snapshot_png(k.window, true, path.c_str()));
+    plat::Pixels want, got;
+    ASSERT_TRUE(plat::window_pixels(k.window, true, want));
+    int type = -1;
+    ASSERT_TRUE(read_png(path, got, type));
+    EXPECT_EQ(type, k.color_type);
+    EXPECT_EQ(got.width, want.width);
+    EXPECT_EQ(got.height, want.height);
+    EXPECT_EQ(got.argb, want.argb);
+  }
+  EXPECT_FALSE(plat::snapshot_png(reinterpret_cast<HWND>(uintptr_t{0xFFF2}), true, (dir.path() + "/x.png").c_str()));
+  DestroyWindow(see_through);
+}
+
+}  // namespace
