@@ -1,0 +1,368 @@
+// Jobs and the work-stealing pool. Every pool thread owns a deque; a worker
+// goes round its victims in its own random order, runs what it steals,
+// empties its own deque and comes back to the same victim until a pass
+// over all of them finds nothing. Idle workers yield, and after 100 idle
+// rounds block for at most 5 ms at a time while no thread waits for a job.
+#include <atomic>
+#include <new>
+
+#include "asyncore/asyncore.h"
+#include "asyncore/btkntfqueue.h"
+#include "asyncore/btkthr.h"
+#include "baselib/thr.h"
+#include "plat/event.h"
+#include "plat/handle.h"
+#include "plat/thread.h"
+#include "plat/virtmem.h"
+#include "rtlcore/rtlcore.h"
+#include "rtlcore/thread_record.h"
+#include "srcaevents/asyncore_internal.h"
+#include "srcthreads/jobdeque.h"
+
+namespace {
+
+constexpr int kMaxWorkers = 64;
+constexpr int kIdleRoundsBeforeBlocking = 100;
+constexpr DWORD kIdleBlockMs = 5;
+
+void free_job_record(void* record) { btk_pvtheap_free(record); }
+
+// What a pool thread keeps for itself.
+struct PoolThread {
+  btkJobDeque deque;
+  btkMemStackList finished_jobs{free_job_record};
+  int* victims = nullptr;
+  int index = -1;
+  int last_victim = 0;
+  int next_start = 0;
+  int idle_rounds = 0;
+  btkThrJob* current = nullptr;
+  int nesting = 0;
+  std::atomic<uint64_t> executed{0};
+  std::atomic<uint64_t> skipped{0};
+};
+
+thread_local PoolThread* t_pool_thread = nullptr;
+
+std::atomic<PoolThread*> g_table[kMaxWorkers + 1];
+std::atomic<int> g_registered{0};
+thrCThread* g_workers[kMaxWorkers];
+std::atomic<int> g_workers_started{0};
+std::atomic<int> g_running{0};
+std::atomic<int> g_outstanding{0};
+std::atomic<bool> g_stop{false};
+std::atomic<bool> g_start_open{false};
+std::atomic<int> g_pool_started{0};
+HANDLE g_work_available = nullptr;
+HANDLE g_start_barrier = nullptr;
+HANDLE g_stop_barrier = nullptr;
+
+PoolThread* new_pool_thread(uint32_t seed) {
+  auto* me = new (std::nothrow) PoolThread;
+  if (me == nullptr) return nullptr;
+  me->victims = new (std::nothrow) int[btkThrPoolSize];
+  if (me->victims == nullptr || !me->deque.Valid()) {
+    delete[] me->victims;
+    delete me;
+    return nullptr;
+  }
+  btkThrVictimOrder(me->victims, btkThrPoolSize, seed);
+  return me;
+}
+
+PoolThread* register_calling_thread() {
+  PoolThread* me = new_pool_thread(GetCurrentThreadId() * 1974u);
+  if (me == nullptr) return nullptr;
+  int index = g_registered.load();
+  do {
+    if (index > kMaxWorkers) {
+      delete[] me->victims;
+      delete me;
+      return nullptr;
+    }
+  } while (!g_registered.compare_exchange_weak(index, index + 1));
+  me->index = index;
+  g_table[index].store(me);
+  t_pool_thread = me;
+  return me;
+}
+
+void drop_use(btkThrJob* job) {
+  if (job->users.fetch_sub(1) != 1) return;
+  if (job->cleanup != nullptr) job->cleanup(job, job->arg);
+  if (t_pool_thread != nullptr) t_pool_thread->finished_jobs.PutItem(job);
+  else btk_pvtheap_free(job);
+}
+
+// The job's own part, or a child's, has ended; the last part ends the job
+// and then counts as the end of one child of its parent.
+void complete(btkThrJob* job, int expected, int next) {
+  while (job != nullptr) {
+    if (job->pending.fetch_sub(1) != 1) return;
+    job->state.compare_exchange_strong(expected, next);
+    btkThrJob* parent = job->parent;
+    drop_use(job);
+    job = parent;
+    expected = BTK_JOB_RUNNING;
+    next = BTK_JOB_DONE;
+  }
+}
+
+bool ancestor_cancelled(const btkThrJob* job) {
+  for (const btkThrJob* up = job->parent; up != nullptr; up = up->parent) {
+    if (up->state.load() > BTK_JOB_DONE) return true;
+  }
+  return false;
+}
+
+void execute(PoolThread* me, btkThrJob* job) {
+  int queued = BTK_JOB_QUEUED;
+  if (!job->state.compare_exchange_strong(queued, BTK_JOB_RUNNING)) {
+    me->skipped.fetch_add(1, std::memory_order_relaxed);
+    complete(job, BTK_JOB_RUNNING, BTK_JOB_DONE);
+    return;
+  }
+  if (ancestor_cancelled(job)) {
+    me->skipped.fetch_add(1, std::memory_order_relaxed);
+    complete(job, BTK_JOB_RUNNING, BTK_JOB_CANCELLED);
+    return;
+  }
+  btkThrJob* previous = me->current;
+  me->current = job;
+  try {
+    job->routine(job->arg);
+  } catch (...) {
+  }
+  me->current = previous;
+  complete(job, BTK_JOB_RUNNING, BTK_JOB_DONE);
+  me->executed.fetch_add(1, std::memory_order_relaxed);
+}
+
+void drain_own(PoolThread* me) {
+  while (btkThrJob* job = me->deque.Pop()) execute(me, job);
+}
+
+enum class Round { kNothing, kLostRace, kWaitedDone };
+
+// One pass round the victims from the round's start; a victim with work is
+// emptied and the pass goes on until a whole pass finds nothing.
+Round steal_round(PoolThread* me, const btkThrJob* waited) {
+  const int size = btkThrPoolSize;
+  int position = me->next_start;
+  int end = position;
+  int first_lost = -1;
+  do {
+    int registered = g_registered.load();
+    int v = me->victims[position];
+    PoolThread* victim = v < registered ? g_table[v].load() : nullptr;
+    for (int attempts = 0; victim != nullptr;) {
+      if (waited != nullptr && btkThrJobIsFinished(waited)) return Round::kWaitedDone;
+      btkThrJob* job = nullptr;
+      btkJobDeque::Steal taken = victim->deque.Take(&job);
+      if (taken == btkJobDeque::Steal::kEmpty) break;
+      if (taken == btkJobDeque::Steal::kLost) {
+        if (++attempts >= registered) {
+          if (first_lost < 0) first_lost = position;
+          break;
+        }
+        continue;
+      }
+      execute(me, job);
+      drain_own(me);
+      me->last_victim = position;
+      end = position;
+      attempts = 0;
+    }
+    position = (position + 1) % size;
+  } while (position != end);
+  if (first_lost >= 0) {
+    me->next_start = first_lost;
+    return Round::kLostRace;
+  }
+  me->next_start = me->last_victim;
+  return Round::kNothing;
+}
+
+void worker_loop(PoolThread* me) {
+  while (!g_stop.load()) {
+    if (steal_round(me, nullptr) == Round::kLostRace) {
+      me->idle_rounds = 0;
+      SwitchToThread();
+      continue;
+    }
+    if (++me->idle_rounds >= kIdleRoundsBeforeBlocking && g_outstanding.load() == 0) {
+      WaitForSingleObject(g_work_available, kIdleBlockMs);
+      continue;
+    }
+    SwitchToThread();
+  }
+}
+
+void worker_main(thrCThread*) {
+  PoolThread* me = register_calling_thread();
+  const int last = btkThrPoolSize - 1;
+  if (me != nullptr && me->index == last) {
+    g_running.store(last);
+    g_start_open.store(true);
+    SetEvent(g_start_barrier);
+  } else {
+    WaitForSingleObject(g_start_barrier, INFINITE);
+  }
+  if (me != nullptr) worker_loop(me);
+  // Nobody frees a deque while another worker may still steal from it.
+  if (g_running.fetch_sub(1) == 1) SetEvent(g_stop_barrier);
+  else WaitForSingleObject(g_stop_barrier, INFINITE);
+}
+
+bool make_events() {
+  if (g_work_available != nullptr) return true;
+  g_work_available = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_start_barrier = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_stop_barrier = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  return g_work_available != nullptr && g_start_barrier != nullptr && g_stop_barrier != nullptr;
+}
+
+}  // namespace
+
+bool btk_thr_pool_join_calling_thread() {
+  if (t_pool_thread != nullptr) return true;
+  return register_calling_thread() != nullptr;
+}
+
+void btkThrVictimOrder(int* order, int size, uint32_t seed) {
+  bool used[kMaxWorkers + 1] = {};
+  uint32_t state = seed;
+  const int step = 32767 / size;
+  for (int i = size - 1; i >= 0; --i) {
+    for (;;) {
+      state = state * 214013u + 2531011u;
+      int drawn = static_cast<int>((state >> 16) & 0x7fff) / step;
+      if (drawn < size && !used[drawn]) {
+        used[drawn] = true;
+        order[i] = drawn;
+        break;
+      }
+    }
+  }
+}
+
+btkThrJob* btkThrJobCreate(btkThrJobRoutine routine, void* arg, btkThrJobCleanup cleanup, btkThrJob* parent) {
+  void* record = t_pool_thread != nullptr ? t_pool_thread->finished_jobs.GetItem() : nullptr;
+  if (record == nullptr) record = btk_pvtheap_alloc(sizeof(btkThrJob));
+  if (record == nullptr) return nullptr;
+  auto* job = new (record) btkThrJob{};
+  job->state.store(BTK_JOB_QUEUED);
+  job->pending.store(1);
+  job->users.store(2);
+  job->parent = parent;
+  job->routine = routine;
+  job->arg = arg;
+  job->cleanup = cleanup;
+  if (parent != nullptr) parent->pending.fetch_add(1);
+  return job;
+}
+
+int btkThrJobSubmit(btkThrJob* job) {
+  if (job == nullptr) return 35;
+  PoolThread* me = t_pool_thread;
+  if (me == nullptr) return 292;
+  return me->deque.Push(job) ? 0 : 112;
+}
+
+void btkThrJobWait(btkThrJob* job) {
+  PoolThread* me = t_pool_thread;
+  if (g_outstanding.fetch_add(1) == 0 && g_work_available != nullptr) SetEvent(g_work_available);
+  if (me != nullptr) ++me->nesting;
+  while (!btkThrJobIsFinished(job)) {
+    if (me == nullptr) {
+      SwitchToThread();
+      continue;
+    }
+    if (btkThrJob* own = me->deque.Pop()) {
+      execute(me, own);
+      continue;
+    }
+    if (steal_round(me, job) != Round::kWaitedDone && !btkThrJobIsFinished(job)) SwitchToThread();
+  }
+  if (me != nullptr) --me->nesting;
+  if (g_outstanding.fetch_sub(1) == 1 && g_work_available != nullptr) ResetEvent(g_work_available);
+}
+
+int btkThrJobCancel(btkThrJob* job) {
+  int state = job->state.load();
+  while (state == BTK_JOB_QUEUED || state == BTK_JOB_RUNNING) {
+    if (job->state.compare_exchange_weak(state, BTK_JOB_CANCELLED)) return 0;
+  }
+  return 164;
+}
+
+btkThrJob* btkThrJobCurrent() { return t_pool_thread != nullptr ? t_pool_thread->current : nullptr; }
+
+void btkThrJobRelease(btkThrJob* job) {
+  if (job != nullptr) drop_use(job);
+}
+
+int btkThrPoolAttachThread() { return btk_thread_record() == nullptr ? 2 : 0; }
+
+int btkThrPoolStart() {
+  if (g_pool_started.exchange(1) != 0) return btkThrPoolAttachThread();
+  if (btk_thread_record() == nullptr || !make_events() || thr_threading_enable() != 1 ||
+      (g_registered.load() == 0 && !btk_thr_pool_join_calling_thread())) {
+    g_pool_started.store(0);
+    return 2;
+  }
+  int workers = btkThrPoolSize - 1;
+  if (workers > kMaxWorkers) workers = kMaxWorkers;
+  for (int i = 0; i < workers; ++i) {
+    auto* thread = new (std::nothrow) thrCThread;
+    if (thread == nullptr) break;
+    thread->SetCRun(worker_main);
+    if (thread->Start(THR_MODE_JOINABLE, thrPriorityDefault) != 1) {
+      thr_object_delete(thread);
+      break;
+    }
+    g_workers[i] = thread;
+    g_workers_started.fetch_add(1);
+  }
+  return 0;
+}
+
+btkThrPoolStats btkThrPoolStatistics() {
+  btkThrPoolStats stats{};
+  stats.registered = g_registered.load();
+  stats.workers_started = g_workers_started.load();
+  stats.running = g_running.load();
+  stats.start_open = g_start_open.load();
+  for (int i = 0; i < stats.registered && i <= kMaxWorkers; ++i) {
+    if (PoolThread* t = g_table[i].load()) {
+      stats.executed += t->executed.load(std::memory_order_relaxed);
+      stats.skipped += t->skipped.load(std::memory_order_relaxed);
+    }
+  }
+  return stats;
+}
+
+btkThrPool::btkThrPool() = default;
+
+btkThrPool::~btkThrPool() {
+  g_stop.store(true);
+  if (g_work_available != nullptr) SetEvent(g_work_available);
+  int started = g_workers_started.exchange(0);
+  for (int i = 0; i < started; ++i) {
+    g_workers[i]->Wait();
+    thr_object_delete(g_workers[i]);
+    g_workers[i] = nullptr;
+  }
+  int registered = g_registered.exchange(0);
+  for (int i = 0; i < registered && i <= kMaxWorkers; ++i) {
+    PoolThread* t = g_table[i].exchange(nullptr);
+    if (t == nullptr) continue;
+    delete[] t->victims;
+    delete t;
+  }
+  t_pool_thread = nullptr;
+  for (HANDLE* h : {&g_work_available, &g_start_barrier, &g_stop_barrier}) {
+    if (*h != nullptr) CloseHandle(*h);
+    *h = nullptr;
+  }
+}

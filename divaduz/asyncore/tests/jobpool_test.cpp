@@ -1,0 +1,192 @@
+// Victim orders, and the job pool with its workers running: start barrier,
+// nested jobs stolen across threads, cancelling and skipping. The pool
+// suites run alone, each with the core count that its name says.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "asyncore/asyncore.h"
+#include "asyncore/btkthr.h"
+#include "plat/thread.h"
+#include "plat/virtmem.h"
+
+namespace {
+
+TEST(VictimOrder, EveryOrderIsAPermutation) {
+  for (int size : {2, 3, 7, 16, 65}) {
+    for (uint32_t seed : {0u, 1974u, 12345u * 1974u, 0xFFFFFFFFu}) {
+      std::vector<int> order(size, -1);
+      btkThrVictimOrder(order.data(), size, seed);
+      std::vector<int> sorted = order;
+      std::sort(sorted.begin(), sorted.end());
+      for (int i = 0; i < size; ++i) ASSERT_EQ(sorted[i], i) << "size " << size << " seed " << seed;
+    }
+  }
+  // Different seeds give different orders somewhere among a few sizes.
+  std::vector<int> a(16), b(16);
+  btkThrVictimOrder(a.data(), 16, 1974u);
+  btkThrVictimOrder(b.data(), 16, 2 * 1974u);
+  EXPECT_NE(a, b);
+}
+
+// Waits (yielding) until the pool has ended this many jobs.
+bool ended_at_least(uint64_t count) {
+  for (int i = 0; i < 20000000; ++i) {
+    btkThrPoolStats s = btkThrPoolStatistics();
+    if (s.executed + s.skipped >= count) return true;
+    SwitchToThread();
+  }
+  return false;
+}
+
+uint64_t ended_now() {
+  btkThrPoolStats s = btkThrPoolStatistics();
+  return s.executed + s.skipped;
+}
+
+void start_pool(int expected_size) {
+  ASSERT_EQ(btkThrPoolSize, expected_size);
+  ASSERT_EQ(btkThrPoolStart(), 0);
+  EXPECT_EQ(btkThrPoolStart(), 0) << "later calls attach";
+  btkThrPoolStats s = btkThrPoolStatistics();
+  EXPECT_EQ(s.workers_started, expected_size - 1);
+}
+
+void wait_for_barrier(int expected_size) {
+  // A job that the main thread waits for runs once the workers are in.
+  for (int i = 0; i < 20000000 && !btkThrPoolStatistics().start_open; ++i) SwitchToThread();
+  btkThrPoolStats s = btkThrPoolStatistics();
+  EXPECT_TRUE(s.start_open);
+  EXPECT_EQ(s.registered, expected_size);
+  EXPECT_EQ(s.running, expected_size - 1);
+}
+
+TEST(JobPoolPairTest, OneWorkerOpensTheStartBarrierItself) {
+  ASSERT_NO_FATAL_FAILURE(start_pool(2));
+  wait_for_barrier(2);
+}
+
+// A tree of jobs: each inner job submits two children on the thread that
+// runs it and returns; the root ends when every leaf has.
+struct Tree {
+  std::atomic<int> leaves{0};
+  std::atomic<int> runs{0};
+};
+struct Node {
+  Tree* tree;
+  int depth;
+};
+void free_node(btkThrJob*, void* arg) { delete static_cast<Node*>(arg); }
+
+void tree_job(void* arg) {
+  auto* node = static_cast<Node*>(arg);
+  ++node->tree->runs;
+  if (node->depth == 0) {
+    ++node->tree->leaves;
+    return;
+  }
+  btkThrJob* self = btkThrJobCurrent();
+  ASSERT_NE(self, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    auto* child = new Node{node->tree, node->depth - 1};
+    btkThrJob* job = btkThrJobCreate(tree_job, child, free_node, self);
+    ASSERT_NE(job, nullptr);
+    ASSERT_EQ(btkThrJobSubmit(job), 0);
+    btkThrJobRelease(job);
+  }
+}
+
+TEST(JobPoolTest, NestedJobsAreStolenAndTheRootEndsLast) {
+  ASSERT_NO_FATAL_FAILURE(start_pool(3));
+  wait_for_barrier(3);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr int kRounds = 10, kDepth = 10;
+#else
+  constexpr int kRounds = 40, kDepth = 12;
+#endif
+  uint64_t executed_before = btkThrPoolStatistics().executed;
+  for (int round = 0; round < kRounds; ++round) {
+    Tree tree;
+    auto* root_node = new Node{&tree, kDepth};
+    btkThrJob* root = btkThrJobCreate(tree_job, root_node, free_node, nullptr);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(btkThrJobSubmit(root), 0);
+    btkThrJobWait(root);
+    EXPECT_EQ(root->state.load(), BTK_JOB_DONE);
+    EXPECT_EQ(tree.leaves.load(), 1 << kDepth) << round;
+    EXPECT_EQ(tree.runs.load(), (2 << kDepth) - 1) << round;
+    btkThrJobRelease(root);
+  }
+  EXPECT_EQ(btkThrPoolStatistics().executed - executed_before, uint64_t{kRounds} * ((2u << kDepth) - 1));
+}
+
+std::atomic<int> g_plain_runs{0};
+void plain_job(void*) { ++g_plain_runs; }
+
+TEST(JobPoolTest, CancelledJobsAndTheirDescendantsDoNotRun) {
+  ASSERT_NO_FATAL_FAILURE(start_pool(3));
+  g_plain_runs = 0;
+  uint64_t before = ended_now();
+  // Grandparent, parent and child; the grandparent is cancelled first.
+  btkThrJob* grand = btkThrJobCreate(plain_job, nullptr, nullptr, nullptr);
+  btkThrJob* parent = btkThrJobCreate(plain_job, nullptr, nullptr, grand);
+  btkThrJob* child = btkThrJobCreate(plain_job, nullptr, nullptr, parent);
+  EXPECT_EQ(btkThrJobCancel(grand), 0);
+  EXPECT_EQ(btkThrJobCancel(grand), 164) << "cancelled already";
+  ASSERT_EQ(btkThrJobSubmit(child), 0);
+  btkThrJobWait(child);
+  EXPECT_EQ(child->state.load(), BTK_JOB_CANCELLED);
+  ASSERT_EQ(btkThrJobSubmit(parent), 0);
+  ASSERT_EQ(btkThrJobSubmit(grand), 0);
+  btkThrJobWait(parent);
+  EXPECT_EQ(parent->state.load(), BTK_JOB_CANCELLED);
+  ASSERT_TRUE(ended_at_least(before + 3));
+  EXPECT_EQ(g_plain_runs.load(), 0);
+  EXPECT_EQ(btkThrPoolStatistics().skipped >= 3, true);
+
+  // A finished job cannot be cancelled; a queued one ends without running.
+  btkThrJob* done = btkThrJobCreate(plain_job, nullptr, nullptr, nullptr);
+  ASSERT_EQ(btkThrJobSubmit(done), 0);
+  btkThrJobWait(done);
+  EXPECT_EQ(done->state.load(), BTK_JOB_DONE);
+  EXPECT_EQ(btkThrJobCancel(done), 164);
+  btkThrJob* queued = btkThrJobCreate(plain_job, nullptr, nullptr, nullptr);
+  EXPECT_EQ(btkThrJobCancel(queued), 0);
+  ASSERT_EQ(btkThrJobSubmit(queued), 0);
+  before = ended_now();
+  btkThrJobWait(queued);
+  ASSERT_TRUE(ended_at_least(before + 1));
+  EXPECT_EQ(g_plain_runs.load(), 1);
+  for (btkThrJob* j : {grand, parent, child, done, queued}) btkThrJobRelease(j);
+}
+
+TEST(JobPoolTest, SubmittingNeedsAPoolThread) {
+  ASSERT_NO_FATAL_FAILURE(start_pool(3));
+  btkThrJob* job = btkThrJobCreate(plain_job, nullptr, nullptr, nullptr);
+  int status = -1;
+  btkThread* t = btkThread::Create();
+  struct Args {
+    btkThrJob* job;
+    int* status;
+  } args{job, &status};
+  t->SetRoutine([](void* a) {
+    auto* p = static_cast<Args*>(a);
+    *p->status = btkThrJobSubmit(p->job);
+  }, &args, nullptr);
+  ASSERT_EQ(t->Start(nullptr), 0);
+  ASSERT_EQ(t->Join(), 0);
+  t->Release();
+  EXPECT_EQ(status, 292);
+  EXPECT_EQ(btkThrJobSubmit(nullptr), 35);
+  EXPECT_EQ(btkThrJobCancel(job), 0);
+  // Its pool use goes when it is taken and skipped.
+  uint64_t before = ended_now();
+  ASSERT_EQ(btkThrJobSubmit(job), 0);
+  btkThrJobWait(job);
+  ASSERT_TRUE(ended_at_least(before + 1));
+  btkThrJobRelease(job);
+}
+
+}  // namespace
