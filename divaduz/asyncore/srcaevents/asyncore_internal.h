@@ -5,3 +5,12 @@
 /// registers it; a thread already registered is left as it is. False
 /// without memory.
 bool btk_thr_pool_join_calling_thread();
+
+struct EvEventT;
+/// The pool's event queue: a worker runs the event's dispatch.
+void btk_thr_pool_queue_event(EvEventT* event);
+/// The pool's timed events: when the event's due time comes (at once for
+/// 0; a due time before 1970 counts from now), its schedule runs.
+void btk_thr_pool_timed_event(EvEventT* event);
+/// Runs a due event's schedule: on the pool (mode 2) or a thread of its own.
+void btk_ev_schedule_due(EvEventT* event);

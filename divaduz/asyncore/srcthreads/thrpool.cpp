@@ -3,16 +3,21 @@
 // empties its own deque and comes back to the same victim until a pass
 // over all of them finds nothing. Idle workers yield, and after 100 idle
 // rounds block for at most 5 ms at a time while no thread waits for a job.
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "asyncore/asyncore.h"
+#include "asyncore/btkevent.h"
 #include "asyncore/btkntfqueue.h"
 #include "asyncore/btkthr.h"
 #include "baselib/thr.h"
 #include "plat/event.h"
 #include "plat/handle.h"
 #include "plat/thread.h"
+#include "plat/timer.h"
 #include "plat/virtmem.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/thread_record.h"
@@ -56,6 +61,30 @@ std::atomic<int> g_pool_started{0};
 HANDLE g_work_available = nullptr;
 HANDLE g_start_barrier = nullptr;
 HANDLE g_stop_barrier = nullptr;
+
+// ---- the pool's event queue ---------------------------------------------------
+
+HANDLE g_inbox_signal = nullptr;  // auto-reset: the queue went from idle to busy
+
+class PoolInbox final : public btkMPSCQueueImpl {
+ protected:
+  void NotifyReader() override {
+    if (g_inbox_signal != nullptr) SetEvent(g_inbox_signal);
+  }
+};
+
+PoolInbox g_inbox;
+std::atomic_flag g_inbox_reader = ATOMIC_FLAG_INIT;  // one reader at a time
+
+// Takes one due event from the queue and dispatches it; false when there was none.
+bool run_inbox_one() {
+  if (g_inbox_reader.test_and_set(std::memory_order_acquire)) return false;
+  btkQueueNode* node = nullptr;
+  bool got = g_inbox.Pop(&node);
+  g_inbox_reader.clear(std::memory_order_release);
+  if (got) btkEvRunDispatch(reinterpret_cast<EvEventT*>(node));
+  return got;
+}
 
 PoolThread* new_pool_thread(uint32_t seed) {
   auto* me = new (std::nothrow) PoolThread;
@@ -184,14 +213,19 @@ Round steal_round(PoolThread* me, const btkThrJob* waited) {
 }
 
 void worker_loop(PoolThread* me) {
+  HANDLE wakers[2] = {g_work_available, g_inbox_signal};
   while (!g_stop.load()) {
+    if (run_inbox_one()) {
+      me->idle_rounds = 0;
+      continue;
+    }
     if (steal_round(me, nullptr) == Round::kLostRace) {
       me->idle_rounds = 0;
       SwitchToThread();
       continue;
     }
     if (++me->idle_rounds >= kIdleRoundsBeforeBlocking && g_outstanding.load() == 0) {
-      WaitForSingleObject(g_work_available, kIdleBlockMs);
+      WaitForMultipleObjects(2, wakers, FALSE, kIdleBlockMs);
       continue;
     }
     SwitchToThread();
@@ -219,9 +253,125 @@ bool make_events() {
   g_work_available = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   g_start_barrier = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   g_stop_barrier = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  return g_work_available != nullptr && g_start_barrier != nullptr && g_stop_barrier != nullptr;
+  g_inbox_signal = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  return g_work_available != nullptr && g_start_barrier != nullptr && g_stop_barrier != nullptr &&
+         g_inbox_signal != nullptr;
 }
 
+
+// ---- the pool's timed events ------------------------------------------------
+
+constexpr int64_t kEpoch1970Units = 116444736000000000LL;
+
+struct TimedEntry {
+  int64_t due;
+  EvEventT* event;
+  bool operator>(const TimedEntry& other) const { return due > other.due; }
+};
+
+struct TimerService {
+  std::mutex lock;
+  std::vector<TimedEntry> heap;  // earliest first
+  HANDLE timer = nullptr;
+  HANDLE wake = nullptr;
+  btkThread* thread = nullptr;
+  bool stop = false;
+};
+
+std::mutex g_timer_start_lock;
+TimerService* g_timers = nullptr;
+
+void timer_main(void* arg) {
+  auto* service = static_cast<TimerService*>(arg);
+  std::vector<EvEventT*> due_now;
+  for (;;) {
+    int64_t next = 0;
+    {
+      std::lock_guard<std::mutex> lock(service->lock);
+      if (service->stop) return;
+      int64_t now = btkEvNow();
+      while (!service->heap.empty() && service->heap.front().due <= now) {
+        std::pop_heap(service->heap.begin(), service->heap.end(), std::greater<>());
+        due_now.push_back(service->heap.back().event);
+        service->heap.pop_back();
+      }
+      if (!service->heap.empty()) next = service->heap.front().due;
+    }
+    for (EvEventT* e : due_now) btk_ev_schedule_due(e);
+    due_now.clear();
+    if (next != 0) {
+      LARGE_INTEGER when;
+      when.QuadPart = next;
+      SetWaitableTimer(service->timer, &when, 0, nullptr, nullptr, FALSE);
+    }
+    HANDLE handles[2] = {service->wake, service->timer};
+    WaitForMultipleObjects(next != 0 ? 2 : 1, handles, FALSE, INFINITE);
+  }
+}
+
+TimerService* timer_service() {
+  std::lock_guard<std::mutex> guard(g_timer_start_lock);
+  if (g_timers != nullptr) return g_timers;
+  auto* service = new (std::nothrow) TimerService;
+  if (service == nullptr) return nullptr;
+  service->timer = CreateWaitableTimerW(nullptr, FALSE, nullptr);
+  service->wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  service->thread = btkThread::Create();
+  if (service->timer == nullptr || service->wake == nullptr || service->thread == nullptr ||
+      !service->thread->SetRoutine(timer_main, service, nullptr) || service->thread->Start(nullptr) != 0) {
+    if (service->thread != nullptr) service->thread->Release();
+    if (service->timer != nullptr) CloseHandle(service->timer);
+    if (service->wake != nullptr) CloseHandle(service->wake);
+    delete service;
+    return nullptr;
+  }
+  g_timers = service;
+  return service;
+}
+
+void timer_service_stop() {
+  TimerService* service = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(g_timer_start_lock);
+    service = g_timers;
+    g_timers = nullptr;
+  }
+  if (service == nullptr) return;
+  {
+    std::lock_guard<std::mutex> lock(service->lock);
+    service->stop = true;
+  }
+  SetEvent(service->wake);
+  service->thread->Join();
+  service->thread->Release();
+  CloseHandle(service->timer);
+  CloseHandle(service->wake);
+  delete service;
+}
+
+}  // namespace
+
+void btk_thr_pool_queue_event(EvEventT* event) { g_inbox.Push(&event->link); }
+
+void btk_thr_pool_timed_event(EvEventT* event) {
+  int64_t due = event->due;
+  if (due < kEpoch1970Units) due += btkEvNow();  // a span, counted from now
+  TimerService* service = timer_service();
+  if (service == nullptr) {
+    btk_ev_schedule_due(event);  // no timer thread: at once rather than never
+    return;
+  }
+  bool earliest;
+  {
+    std::lock_guard<std::mutex> lock(service->lock);
+    service->heap.push_back(TimedEntry{due, event});
+    std::push_heap(service->heap.begin(), service->heap.end(), std::greater<>());
+    earliest = service->heap.front().event == event;
+  }
+  if (earliest) SetEvent(service->wake);
+}
+
+namespace {
 }  // namespace
 
 bool btk_thr_pool_join_calling_thread() {
@@ -282,6 +432,7 @@ void btkThrJobWait(btkThrJob* job) {
       execute(me, own);
       continue;
     }
+    if (run_inbox_one()) continue;
     if (steal_round(me, job) != Round::kWaitedDone && !btkThrJobIsFinished(job)) SwitchToThread();
   }
   if (me != nullptr) --me->nesting;
@@ -345,6 +496,7 @@ btkThrPoolStats btkThrPoolStatistics() {
 btkThrPool::btkThrPool() = default;
 
 btkThrPool::~btkThrPool() {
+  timer_service_stop();
   g_stop.store(true);
   if (g_work_available != nullptr) SetEvent(g_work_available);
   int started = g_workers_started.exchange(0);
@@ -361,7 +513,7 @@ btkThrPool::~btkThrPool() {
     delete t;
   }
   t_pool_thread = nullptr;
-  for (HANDLE* h : {&g_work_available, &g_start_barrier, &g_stop_barrier}) {
+  for (HANDLE* h : {&g_work_available, &g_start_barrier, &g_stop_barrier, &g_inbox_signal}) {
     if (*h != nullptr) CloseHandle(*h);
     *h = nullptr;
   }

@@ -33,6 +33,8 @@ class btkMPSCQueueImpl {
 
  protected:
   int32_t AddSignalRef() { return signal_.fetch_add(1) + 1; }
+  /// Drops a reference without notifying; the new count.
+  int32_t SubSignalRef() { return signal_.fetch_sub(1) - 1; }
   /// Notifies the reader when the count reaches 0.
   void DropSignalRef();
   /// The reader found the queue empty: true ends the pop.
