@@ -73,14 +73,18 @@ class PoolInbox final : public btkMPSCQueueImpl {
   }
 };
 
-PoolInbox g_inbox;
+// Never destroyed: workers may look at it until the pool ends at exit.
+PoolInbox& g_inbox_queue() {
+  static auto* queue = new PoolInbox;
+  return *queue;
+}
 std::atomic_flag g_inbox_reader = ATOMIC_FLAG_INIT;  // one reader at a time
 
 // Takes one due event from the queue and dispatches it; false when there was none.
 bool run_inbox_one() {
   if (g_inbox_reader.test_and_set(std::memory_order_acquire)) return false;
   btkQueueNode* node = nullptr;
-  bool got = g_inbox.Pop(&node);
+  bool got = g_inbox_queue().Pop(&node);
   g_inbox_reader.clear(std::memory_order_release);
   if (got) btkEvRunDispatch(reinterpret_cast<EvEventT*>(node));
   return got;
@@ -351,7 +355,7 @@ void timer_service_stop() {
 
 }  // namespace
 
-void btk_thr_pool_queue_event(EvEventT* event) { g_inbox.Push(&event->link); }
+void btk_thr_pool_queue_event(EvEventT* event) { g_inbox_queue().Push(&event->link); }
 
 void btk_thr_pool_timed_event(EvEventT* event) {
   int64_t due = event->due;

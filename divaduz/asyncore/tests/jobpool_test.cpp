@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "asyncore/asyncore.h"
+#include "asyncore/btkevent.h"
 #include "asyncore/btkthr.h"
 #include "plat/thread.h"
 #include "plat/virtmem.h"
@@ -187,6 +190,86 @@ TEST(JobPoolTest, SubmittingNeedsAPoolThread) {
   btkThrJobWait(job);
   ASSERT_TRUE(ended_at_least(before + 1));
   btkThrJobRelease(job);
+}
+
+}  // namespace
+
+// ---- events on the pool -----------------------------------------------------
+
+namespace {
+
+struct PoolSeen {
+  std::atomic<int> received{0};
+  std::atomic<int> off_main{0};
+  DWORD main_thread = GetCurrentThreadId();
+};
+
+void pool_message(btkEvHandler*, int, btkEvMessage* m, void*) {
+  auto* seen = static_cast<PoolSeen*>(m->user);
+  if (GetCurrentThreadId() != seen->main_thread) ++seen->off_main;
+  ++seen->received;
+}
+
+bool eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 20000000; ++i) {
+    if (done()) return true;
+    SwitchToThread();
+  }
+  return done();
+}
+
+TEST(JobPoolTest, MessagesToAPoolHandlerFromManyThreads) {
+  ASSERT_NO_FATAL_FAILURE(start_pool(3));
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr int kPerPoster = 5000;
+#else
+  constexpr int kPerPoster = 50000;
+#endif
+  PoolSeen seen;
+  btkEvHandler* h = nullptr;
+  ASSERT_TRUE(btkEvHandlerCreate(&h, pool_message, nullptr, nullptr, btkEvModeOption(2), true));
+  EXPECT_EQ(btkEvDispatchMode(h), 2);
+  std::vector<std::thread> posters;
+  for (int p = 0; p < 4; ++p) {
+    posters.emplace_back([&] {
+      for (int i = 0; i < kPerPoster; ++i) ASSERT_TRUE(btkEvPost(h, nullptr, 7, 0, &seen, nullptr, 0, nullptr));
+    });
+  }
+  for (auto& t : posters) t.join();
+  ASSERT_TRUE(eventually([&] { return seen.received.load() == 4 * kPerPoster && h->RefCount() == 1; }));
+  EXPECT_EQ(seen.off_main.load(), 4 * kPerPoster) << "the workers ran them";
+  h->Release();
+}
+
+void pool_timer(btkEvBaseHandler*, int, void* user) { ++*static_cast<std::atomic<int>*>(user); }
+
+TEST(JobPoolTest, TimersOnThePool) {
+  ASSERT_NO_FATAL_FAILURE(start_pool(3));
+  std::atomic<int> fired{0};
+  btkTimeVal zero{0, 0};
+  btkEvTimer* idle = nullptr;
+  ASSERT_TRUE(btkEvTimerCreate(&idle, &zero, pool_timer, &fired, nullptr, 2));
+  EXPECT_TRUE(btkEvStart(idle, nullptr, false));
+  EXPECT_EQ(idle->Event()->state, 0) << "deactivated at once";
+  EXPECT_EQ(idle->RefCount(), 1);
+  idle->Release();
+
+  btkEvTimer* once = nullptr;
+  ASSERT_TRUE(btkEvTimerCreate(&once, nullptr, pool_timer, &fired, nullptr, 2));
+  btkTimeVal soon{0, 1000};
+  ASSERT_TRUE(btkEvStart(once, &soon, false));
+  ASSERT_TRUE(eventually([&] { return fired.load() == 1 && once->RefCount() == 1; }));
+  once->Release();
+
+  // Stopped before it is due: it never runs.
+  btkEvTimer* later = nullptr;
+  ASSERT_TRUE(btkEvTimerCreate(&later, nullptr, pool_timer, &fired, nullptr, 2));
+  btkTimeVal ms20{0, 20000};
+  ASSERT_TRUE(btkEvStart(later, &ms20, false));
+  EXPECT_TRUE(btkEvStop(later));
+  ASSERT_TRUE(eventually([&] { return later->RefCount() == 1; }));
+  EXPECT_EQ(fired.load(), 1);
+  later->Release();
 }
 
 }  // namespace
