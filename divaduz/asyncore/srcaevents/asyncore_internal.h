@@ -14,3 +14,7 @@ void btk_thr_pool_queue_event(EvEventT* event);
 void btk_thr_pool_timed_event(EvEventT* event);
 /// Runs a due event's schedule: on the pool (mode 2) or a thread of its own.
 void btk_ev_schedule_due(EvEventT* event);
+
+class btkEvBus;
+/// A new bus with its handler, or null.
+btkEvBus* btk_ev_bus_create();

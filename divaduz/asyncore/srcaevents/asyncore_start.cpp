@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "asyncore/asyncore.h"
+#include "asyncore/btkevbus.h"
 #include "asyncore/btkthr.h"
 #include "plat/sync.h"
 #include "plat/virtmem.h"
@@ -34,6 +35,8 @@ void core_release() {
   if (core != nullptr && InterlockedDecrement(&core->users) == 0) {
     delete core->pool;
     core->pool = nullptr;
+    delete static_cast<btkEvBus*>(core->bus);
+    core->bus = nullptr;
     btk_pvtheap_free(core);
   }
   g_current = nullptr;
@@ -91,6 +94,7 @@ int btkAsyncoreInit() {
   btkThrPoolSize = btkThrPoolSizeFor(btk_num_processor_cores());
   if (btk_thread_record() == nullptr) return 2;
   if (g_current != nullptr && g_current->pool == nullptr) g_current->pool = new btkThrPool;
+  if (g_current != nullptr && g_current->bus == nullptr) g_current->bus = btk_ev_bus_create();
   btk_thr_pool_join_calling_thread();
   return 0;
 }

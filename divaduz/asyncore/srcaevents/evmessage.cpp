@@ -49,7 +49,9 @@ void btkEvMessageRelease(btkEvMessage* message) {
     if (message->user != nullptr) message->destructor(message->user, message->arg);
     else if (message->arg != nullptr && (flags & BTK_EV_MSG_ALWAYS_DESTROY) != 0) message->destructor(nullptr, message->arg);
   }
+  btkEvMessage* origin = message->origin;
   if (message->owner == message) t_free_messages.PutItem(message);
+  if (origin != nullptr) btkEvMessageRelease(origin);
 }
 
 bool btkEvHandlerCreate(btkEvHandler** out, btkEvMessageCallback callback, void* user,

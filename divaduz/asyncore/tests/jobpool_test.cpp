@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "asyncore/asyncore.h"
+#include "asyncore/btkevbus.h"
 #include "asyncore/btkevent.h"
 #include "asyncore/btkthr.h"
 #include "plat/thread.h"
@@ -270,6 +271,125 @@ TEST(JobPoolTest, TimersOnThePool) {
   ASSERT_TRUE(eventually([&] { return later->RefCount() == 1; }));
   EXPECT_EQ(fired.load(), 1);
   later->Release();
+}
+
+}  // namespace
+
+// ---- the event bus ----------------------------------------------------------
+
+namespace {
+
+struct Inbox {
+  std::atomic<int> count{0};
+  std::atomic<DWORD> thread{0};
+  std::atomic<intptr_t> last_user{0};
+};
+
+void inbox_callback(btkEvHandler*, int, btkEvMessage* m, void* kind_or_user) {
+  auto* inbox = static_cast<Inbox*>(kind_or_user);  // subscribed with kind -1
+  inbox->thread = GetCurrentThreadId();
+  inbox->last_user = reinterpret_cast<intptr_t>(m->user);
+  ++inbox->count;
+}
+
+int g_data_destroyed = 0;
+std::atomic<int> g_converted_destroyed{0};
+void destroy_int(void* data, void*) {
+  ++g_data_destroyed;
+  delete static_cast<int*>(data);
+}
+void destroy_converted(void* data, void*) {
+  ++g_converted_destroyed;
+  delete static_cast<int*>(data);
+}
+bool double_it(uint32_t, uint32_t, void* data, void** converted) {
+  if (*static_cast<int*>(data) < 0) return false;
+  *converted = new int(*static_cast<int*>(data) * 2);
+  return true;
+}
+
+struct RecordingDispatcher final : btkEvRemoteDispatcher {
+  std::atomic<int> sends{0};
+  void* word = nullptr;
+  uint32_t low = 0;
+  void Send(uint32_t code_low, uint32_t, void*, uint32_t, void* w) override {
+    low = code_low;
+    word = w;
+    ++sends;
+  }
+};
+
+TEST(JobPoolTest, BusConvertersAndPostOptions) {
+  btkEvBus* bus = btkEvBusGet();
+  ASSERT_NE(bus, nullptr);
+  int word = 0;
+  EXPECT_EQ(bus->RegisterConverter(4711, &word, double_it, destroy_converted), 0);
+  EXPECT_EQ(bus->RegisterConverter(4711, &word, double_it, destroy_converted), 261);
+  int data = 21;
+  EXPECT_EQ(bus->Publish(4712, 0, &data, 0), 43) << "no converter";
+  EXPECT_EQ(data, 21);
+  int negative = -1;
+  EXPECT_EQ(bus->Publish(4711, 0, &negative, 0), 1) << "the converter failed";
+  g_data_destroyed = 0;
+  EXPECT_TRUE(bus->Post(99, 0, new int(5), destroy_int, nullptr, BTK_BUS_REMOTE_ONLY));
+  EXPECT_EQ(g_data_destroyed, 1) << "remote only without remote sending: destroyed at once";
+  EXPECT_TRUE(bus->UnregisterConverter(4711));
+  EXPECT_FALSE(bus->UnregisterConverter(4711));
+}
+
+TEST(JobPoolTest, BusDeliversOnTheSubscribersThreadBySource) {
+  ASSERT_NO_FATAL_FAILURE(start_pool(3));
+  btkEvBus* bus = btkEvBusGet();
+  ASSERT_NE(bus, nullptr);
+  Inbox any, only_a;
+  int source_a = 0, source_b = 0;
+  btkEvHandler* h_any = nullptr;
+  btkEvHandler* h_a = nullptr;
+  ASSERT_TRUE(btkEvHandlerCreate(&h_any, inbox_callback, &any, nullptr, btkEvModeOption(1), true));
+  ASSERT_TRUE(btkEvHandlerCreate(&h_a, inbox_callback, &only_a, nullptr, btkEvModeOption(1), true));
+  ASSERT_TRUE(bus->Subscribe(h_any, 87919040, 0, nullptr, -1, nullptr));
+  ASSERT_TRUE(bus->Subscribe(h_a, 87919040, 0, &source_a, -1, nullptr));
+  DWORD poster = 0;
+  std::thread other([&] {
+    poster = GetCurrentThreadId();
+    EXPECT_TRUE(bus->Notify(87919040, 0, reinterpret_cast<void*>(1), &source_a));
+    EXPECT_TRUE(bus->Notify(87919040, 0, reinterpret_cast<void*>(2), &source_b));
+    EXPECT_TRUE(bus->Notify(77912112, 0, reinterpret_cast<void*>(3), &source_a));
+  });
+  other.join();
+  ASSERT_TRUE(eventually([&] { return any.count.load() == 2 && only_a.count.load() == 1; }));
+  EXPECT_EQ(only_a.last_user.load(), 1);
+  EXPECT_NE(any.thread.load(), poster);
+  EXPECT_NE(any.thread.load(), GetCurrentThreadId());
+
+  // A publication with a converter: both subscribers get the converted
+  // data, and it is destroyed once after the last delivery.
+  int word = 0;
+  ASSERT_EQ(bus->RegisterConverter(87919040, &word, double_it, destroy_converted), 0);
+  int data = 21;
+  g_converted_destroyed = 0;
+  ASSERT_EQ(bus->Publish(87919040, 0, &data, 0), 0);
+  ASSERT_TRUE(eventually([&] { return any.count.load() == 3 && g_converted_destroyed.load() == 1; }));
+  EXPECT_EQ(only_a.count.load(), 1) << "the publication has no source";
+
+  // Sent to other processes too, with the converter's word.
+  RecordingDispatcher remote;
+  btkEvBusSetRemoteDispatcher(&remote);
+  ASSERT_EQ(bus->Publish(87919040, 0, &data, BTK_BUS_ALSO_REMOTE), 0);
+  ASSERT_TRUE(eventually([&] { return any.count.load() == 4 && g_converted_destroyed.load() == 2; }));
+  EXPECT_EQ(remote.sends.load(), 1);
+  EXPECT_EQ(remote.word, &word);
+  btkEvBusSetRemoteDispatcher(nullptr);
+  EXPECT_TRUE(bus->UnregisterConverter(87919040));
+
+  ASSERT_TRUE(bus->Unsubscribe(h_any, 87919040, 0, nullptr));
+  ASSERT_TRUE(bus->Unsubscribe(h_a, 87919040, 0, &source_a));
+  ASSERT_TRUE(eventually([&] { return h_any->RefCount() == 1 && h_a->RefCount() == 1; }));
+  ASSERT_TRUE(bus->NotifyCode(87919040, 0));
+  EXPECT_TRUE(eventually([&] { return h_any->RefCount() == 1; }));
+  EXPECT_EQ(any.count.load(), 4) << "no longer subscribed";
+  h_any->Release();
+  h_a->Release();
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ struct btkEvMessage {
   void* user;
   int32_t kind;  // -1: the event's user data instead
   void (*destructor)(void* user, void* arg);
+  btkEvMessage* origin;  // released with this one (a bus delivery's request)
 };
 constexpr uint32_t BTK_EV_MSG_CLEAR_USER = 1u << 21;
 constexpr uint32_t BTK_EV_MSG_ALWAYS_DESTROY = 1u << 22;
