@@ -205,6 +205,17 @@ bool btkEvStop(btkEvBaseHandler* handler) {
 
 int btkEvDispatchMode(btkEvBaseHandler* handler) { return handler->Event()->DispatchMode(); }
 
+uint16_t btkEvStateOf(btkEvBaseHandler* handler) {
+  std::lock_guard<std::mutex> lock(handler->Event()->mutex);
+  return handler->Event()->state;
+}
+
+LONG btkEvUseCount(btkEvBaseHandler* handler) {
+  LONG count = handler->AddRef() - 1;
+  handler->Release();
+  return count;
+}
+
 // ---- dispatch and completion ------------------------------------------------
 
 void btkEvRunDispatch(EvEventT* e) {

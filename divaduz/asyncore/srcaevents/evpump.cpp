@@ -198,12 +198,12 @@ class EvWaiter_AsyncT final : public EvWaiter_BaseT {
  private:
   int WaitUntil(const std::chrono::steady_clock::time_point* deadline, intptr_t* value) {
     std::unique_lock<std::mutex> lock(handler_->Event()->mutex);
-    while (std::llabs(value_) != handler_->RefCount()) {
+    while (std::llabs(value_) != btkEvUseCount(handler_)) {
       value_ = 0;
       if (deadline == nullptr) {
         cv_.wait(lock);
       } else if (cv_.wait_until(lock, *deadline) == std::cv_status::timeout &&
-                 std::llabs(value_) != handler_->RefCount()) {
+                 std::llabs(value_) != btkEvUseCount(handler_)) {
         return 131;
       }
     }

@@ -3,6 +3,9 @@
 // empties its own deque and comes back to the same victim until a pass
 // over all of them finds nothing. Idle workers yield, and after 100 idle
 // rounds block for at most 5 ms at a time while no thread waits for a job.
+// Workers and the timer thread are plain system threads, joined when the
+// pool ends: the run time may end right after, and nothing of a worker
+// must still be running then.
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -13,7 +16,6 @@
 #include "asyncore/btkevent.h"
 #include "asyncore/btkntfqueue.h"
 #include "asyncore/btkthr.h"
-#include "baselib/thr.h"
 #include "plat/event.h"
 #include "plat/handle.h"
 #include "plat/thread.h"
@@ -51,7 +53,7 @@ thread_local PoolThread* t_pool_thread = nullptr;
 
 std::atomic<PoolThread*> g_table[kMaxWorkers + 1];
 std::atomic<int> g_registered{0};
-thrCThread* g_workers[kMaxWorkers];
+HANDLE g_workers[kMaxWorkers];
 std::atomic<int> g_workers_started{0};
 std::atomic<int> g_running{0};
 std::atomic<int> g_outstanding{0};
@@ -236,7 +238,7 @@ void worker_loop(PoolThread* me) {
   }
 }
 
-void worker_main(thrCThread*) {
+DWORD worker_main(LPVOID) {
   PoolThread* me = register_calling_thread();
   const int last = btkThrPoolSize - 1;
   if (me != nullptr && me->index == last) {
@@ -250,6 +252,7 @@ void worker_main(thrCThread*) {
   // Nobody frees a deque while another worker may still steal from it.
   if (g_running.fetch_sub(1) == 1) SetEvent(g_stop_barrier);
   else WaitForSingleObject(g_stop_barrier, INFINITE);
+  return 0;
 }
 
 bool make_events() {
@@ -278,21 +281,21 @@ struct TimerService {
   std::vector<TimedEntry> heap;  // earliest first
   HANDLE timer = nullptr;
   HANDLE wake = nullptr;
-  btkThread* thread = nullptr;
+  HANDLE thread = nullptr;
   bool stop = false;
 };
 
 std::mutex g_timer_start_lock;
 TimerService* g_timers = nullptr;
 
-void timer_main(void* arg) {
+DWORD timer_main(LPVOID arg) {
   auto* service = static_cast<TimerService*>(arg);
   std::vector<EvEventT*> due_now;
   for (;;) {
     int64_t next = 0;
     {
       std::lock_guard<std::mutex> lock(service->lock);
-      if (service->stop) return;
+      if (service->stop) return 0;
       int64_t now = btkEvNow();
       while (!service->heap.empty() && service->heap.front().due <= now) {
         std::pop_heap(service->heap.begin(), service->heap.end(), std::greater<>());
@@ -320,10 +323,9 @@ TimerService* timer_service() {
   if (service == nullptr) return nullptr;
   service->timer = CreateWaitableTimerW(nullptr, FALSE, nullptr);
   service->wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  service->thread = btkThread::Create();
-  if (service->timer == nullptr || service->wake == nullptr || service->thread == nullptr ||
-      !service->thread->SetRoutine(timer_main, service, nullptr) || service->thread->Start(nullptr) != 0) {
-    if (service->thread != nullptr) service->thread->Release();
+  if (service->timer != nullptr && service->wake != nullptr)
+    service->thread = CreateThread(nullptr, 0, timer_main, service, 0, nullptr);
+  if (service->thread == nullptr) {
     if (service->timer != nullptr) CloseHandle(service->timer);
     if (service->wake != nullptr) CloseHandle(service->wake);
     delete service;
@@ -346,8 +348,8 @@ void timer_service_stop() {
     service->stop = true;
   }
   SetEvent(service->wake);
-  service->thread->Join();
-  service->thread->Release();
+  WaitForSingleObject(service->thread, INFINITE);
+  CloseHandle(service->thread);
   CloseHandle(service->timer);
   CloseHandle(service->wake);
   delete service;
@@ -461,7 +463,7 @@ int btkThrPoolAttachThread() { return btk_thread_record() == nullptr ? 2 : 0; }
 
 int btkThrPoolStart() {
   if (g_pool_started.exchange(1) != 0) return btkThrPoolAttachThread();
-  if (btk_thread_record() == nullptr || !make_events() || thr_threading_enable() != 1 ||
+  if (btk_thread_record() == nullptr || !make_events() ||
       (g_registered.load() == 0 && !btk_thr_pool_join_calling_thread())) {
     g_pool_started.store(0);
     return 2;
@@ -469,13 +471,8 @@ int btkThrPoolStart() {
   int workers = btkThrPoolSize - 1;
   if (workers > kMaxWorkers) workers = kMaxWorkers;
   for (int i = 0; i < workers; ++i) {
-    auto* thread = new (std::nothrow) thrCThread;
+    HANDLE thread = CreateThread(nullptr, 0, worker_main, nullptr, 0, nullptr);
     if (thread == nullptr) break;
-    thread->SetCRun(worker_main);
-    if (thread->Start(THR_MODE_JOINABLE, thrPriorityDefault) != 1) {
-      thr_object_delete(thread);
-      break;
-    }
     g_workers[i] = thread;
     g_workers_started.fetch_add(1);
   }
@@ -505,8 +502,8 @@ btkThrPool::~btkThrPool() {
   if (g_work_available != nullptr) SetEvent(g_work_available);
   int started = g_workers_started.exchange(0);
   for (int i = 0; i < started; ++i) {
-    g_workers[i]->Wait();
-    thr_object_delete(g_workers[i]);
+    WaitForSingleObject(g_workers[i], INFINITE);
+    CloseHandle(g_workers[i]);
     g_workers[i] = nullptr;
   }
   int registered = g_registered.exchange(0);

@@ -83,8 +83,8 @@ TEST(EventTimers, ZeroIntervalTimerIsNotPersistentAndANullStartDeactivatesIt) {
   ASSERT_TRUE(btkEvTimerCreate(&t, &zero, count_timer, &fired, nullptr, 1));
   EXPECT_FALSE(t->Event()->Persistent());
   EXPECT_TRUE(btkEvStart(t, nullptr, false));
-  EXPECT_EQ(t->Event()->state, 0) << "deactivated at once";
-  EXPECT_EQ(t->RefCount(), 1);
+  EXPECT_EQ(btkEvStateOf(t), 0) << "deactivated at once";
+  EXPECT_EQ(btkEvUseCount(t), 1);
   EXPECT_FALSE(btkEvStop(t)) << "nothing armed";
   t->Release();
   EXPECT_EQ(fired.count.load(), 0);
@@ -97,12 +97,12 @@ TEST(EventTimers, OneShotFiresOnItsOwnThreadAndGoesIdle) {
   btkTimeVal soon{0, 2000};
   ASSERT_TRUE(btkEvStart(t, &soon, false));
   EXPECT_FALSE(btkEvStart(t, &soon, false)) << "armed already";
-  ASSERT_TRUE(until([&] { return fired.count.load() == 1 && t->RefCount() == 1; }));
+  ASSERT_TRUE(until([&] { return fired.count.load() == 1 && btkEvUseCount(t) == 1; }));
   EXPECT_NE(fired.thread.load(), GetCurrentThreadId());
-  EXPECT_FALSE(t->Event()->Armed());
+  EXPECT_FALSE((btkEvStateOf(t) & 1) != 0);
   // Idle again: it may be started anew.
   ASSERT_TRUE(btkEvStart(t, &soon, false));
-  ASSERT_TRUE(until([&] { return fired.count.load() == 2 && t->RefCount() == 1; }));
+  ASSERT_TRUE(until([&] { return fired.count.load() == 2 && btkEvUseCount(t) == 1; }));
   t->Release();
 }
 
@@ -115,9 +115,9 @@ TEST(EventTimers, PeriodicTimerRepeatsUntilStopped) {
   ASSERT_TRUE(until([&] { return fired.count.load() >= 3; }));
   EXPECT_TRUE(btkEvStop(t));
   EXPECT_FALSE(btkEvStop(t));
-  ASSERT_TRUE(until([&] { return t->RefCount() == 1; })) << "the queued run lets go";
+  ASSERT_TRUE(until([&] { return btkEvUseCount(t) == 1; })) << "the queued run lets go";
   int after_stop = fired.count.load();
-  EXPECT_FALSE(t->Event()->Armed());
+  EXPECT_FALSE((btkEvStateOf(t) & 1) != 0);
   t->Release();
   EXPECT_LE(after_stop, fired.count.load());
 }
@@ -168,7 +168,7 @@ TEST(MessageHandlers, FiltersMatchInOrderBySourceAndRange) {
   EXPECT_EQ(seen.first.load(), 2) << "5 from b and 60 (the overlap goes to the first added)";
   EXPECT_EQ(seen.second.load(), 1) << "150";
   EXPECT_NE(seen.thread.load(), GetCurrentThreadId());
-  ASSERT_TRUE(until([&] { return h->RefCount() == 1; }));
+  ASSERT_TRUE(until([&] { return btkEvUseCount(h) == 1; }));
   EXPECT_EQ(btkEvFilterRemove(h, 5, 6, &source_a), 0);
   h->Release();
 }
@@ -193,7 +193,7 @@ TEST(MessageHandlers, ManyPostersOneHandlerLoseNothing) {
     });
   }
   for (auto& t : posters) t.join();
-  ASSERT_TRUE(until([&] { return received.load() == 4 * kPerPoster && h->RefCount() == 1; }));
+  ASSERT_TRUE(until([&] { return received.load() == 4 * kPerPoster && btkEvUseCount(h) == 1; }));
   h->Release();
 }
 
@@ -212,7 +212,7 @@ TEST(MessageHandlers, ReleasingAnArmedHandlerIsAFatalStop) {
   // Options bits 0-1 keep an armed event out of every queue.
   ASSERT_TRUE(btkEvBaseEventCreate(&e, -1, nullptr, nullptr, nullptr, 3, 1));
   ASSERT_TRUE(btkEvStart(e, nullptr, false));
-  EXPECT_EQ(e->RefCount(), 2);
+  EXPECT_EQ(btkEvUseCount(e), 2);
   e->Release();
   EXPECT_TRUE(g_stop_message.empty());
   e->Release();  // one too many

@@ -237,7 +237,7 @@ TEST(JobPoolTest, MessagesToAPoolHandlerFromManyThreads) {
     });
   }
   for (auto& t : posters) t.join();
-  ASSERT_TRUE(eventually([&] { return seen.received.load() == 4 * kPerPoster && h->RefCount() == 1; }));
+  ASSERT_TRUE(eventually([&] { return seen.received.load() == 4 * kPerPoster && btkEvUseCount(h) == 1; }));
   EXPECT_EQ(seen.off_main.load(), 4 * kPerPoster) << "the workers ran them";
   h->Release();
 }
@@ -251,15 +251,15 @@ TEST(JobPoolTest, TimersOnThePool) {
   btkEvTimer* idle = nullptr;
   ASSERT_TRUE(btkEvTimerCreate(&idle, &zero, pool_timer, &fired, nullptr, 2));
   EXPECT_TRUE(btkEvStart(idle, nullptr, false));
-  EXPECT_EQ(idle->Event()->state, 0) << "deactivated at once";
-  EXPECT_EQ(idle->RefCount(), 1);
+  EXPECT_EQ(btkEvStateOf(idle), 0) << "deactivated at once";
+  EXPECT_EQ(btkEvUseCount(idle), 1);
   idle->Release();
 
   btkEvTimer* once = nullptr;
   ASSERT_TRUE(btkEvTimerCreate(&once, nullptr, pool_timer, &fired, nullptr, 2));
   btkTimeVal soon{0, 1000};
   ASSERT_TRUE(btkEvStart(once, &soon, false));
-  ASSERT_TRUE(eventually([&] { return fired.load() == 1 && once->RefCount() == 1; }));
+  ASSERT_TRUE(eventually([&] { return fired.load() == 1 && btkEvUseCount(once) == 1; }));
   once->Release();
 
   // Stopped before it is due: it never runs.
@@ -268,7 +268,7 @@ TEST(JobPoolTest, TimersOnThePool) {
   btkTimeVal ms20{0, 20000};
   ASSERT_TRUE(btkEvStart(later, &ms20, false));
   EXPECT_TRUE(btkEvStop(later));
-  ASSERT_TRUE(eventually([&] { return later->RefCount() == 1; }));
+  ASSERT_TRUE(eventually([&] { return btkEvUseCount(later) == 1; }));
   EXPECT_EQ(fired.load(), 1);
   later->Release();
 }
@@ -384,9 +384,9 @@ TEST(JobPoolTest, BusDeliversOnTheSubscribersThreadBySource) {
 
   ASSERT_TRUE(bus->Unsubscribe(h_any, 87919040, 0, nullptr));
   ASSERT_TRUE(bus->Unsubscribe(h_a, 87919040, 0, &source_a));
-  ASSERT_TRUE(eventually([&] { return h_any->RefCount() == 1 && h_a->RefCount() == 1; }));
+  ASSERT_TRUE(eventually([&] { return btkEvUseCount(h_any) == 1 && btkEvUseCount(h_a) == 1; }));
   ASSERT_TRUE(bus->NotifyCode(87919040, 0));
-  EXPECT_TRUE(eventually([&] { return h_any->RefCount() == 1; }));
+  EXPECT_TRUE(eventually([&] { return btkEvUseCount(h_any) == 1; }));
   EXPECT_EQ(any.count.load(), 4) << "no longer subscribed";
   h_any->Release();
   h_a->Release();

@@ -210,6 +210,10 @@ bool btkEvStartDefault(btkEvBaseHandler* handler);
 /// True when an armed event was disarmed.
 bool btkEvStop(btkEvBaseHandler* handler);
 int btkEvDispatchMode(btkEvBaseHandler* handler);
+/// The state word, read under the event's mutex.
+uint16_t btkEvStateOf(btkEvBaseHandler* handler);
+/// The handler's use count, read atomically.
+LONG btkEvUseCount(btkEvBaseHandler* handler);
 
 /// 0; 35 for a reversed range or a null callback; 112 without memory.
 int btkEvFilterAdd(btkEvHandler* handler, uint64_t lowest, uint64_t highest, void* source,
