@@ -226,11 +226,11 @@ void btk_callback_release(btk_callback_holder* holder) {
 
 int btk_eventcore_module_start() {
   if (g_context != nullptr) return BTK_E_OK;
-  btkAsyncoreAcquire();
+  btkEventCoreAcquire();
   btk_libs_ctx* ctx = btk_get_libs_ctx();
   btk_libs_ctx* root = ctx != nullptr ? ctx->root : nullptr;
   if (root == nullptr) {
-    btkAsyncoreReleaseUse();
+    btkEventCoreReleaseUse();
     return BTK_E_INTERNAL_ERROR;
   }
   if (ctx->flags & BTK_CTX_ROOT) {
@@ -238,7 +238,7 @@ int btk_eventcore_module_start() {
     if (existing == nullptr) {
       g_context = context_create(ctx, nullptr);
       if (g_context == nullptr) {
-        btkAsyncoreReleaseUse();
+        btkEventCoreReleaseUse();
         return BTK_E_NO_MEMORY;
       }
       g_mutex[0] = new_mutex();
@@ -262,7 +262,7 @@ int btk_eventcore_module_start() {
     g_context = parent != nullptr ? context_create(ctx, parent) : nullptr;
     if (g_context == nullptr) {
       if (parent != nullptr) context_release(parent);
-      btkAsyncoreReleaseUse();
+      btkEventCoreReleaseUse();
       return BTK_E_NO_MEMORY;
     }
     if (parent->shared_lock != nullptr) {
@@ -296,7 +296,7 @@ void btk_eventcore_module_stop() {
   free_mutex(&g_mutex[0]);
   if (own != parent) context_release(own);
   free_mutex(&g_mutex[1]);
-  btkAsyncoreReleaseUse();
+  btkEventCoreReleaseUse();
 }
 
 btk_ec_context* btk_eventcore_context() { return g_context; }

@@ -43,7 +43,7 @@ int btk_rtl_ref_ensure(btk_rtl_ref* ref) {
   return ref->status;
 }
 
-int btkAsyncoreAcquire() {
+int btkEventCoreAcquire() {
   std::lock_guard<std::mutex> guard(g_core_lock);
   if (++g_core_users == 1) {
     g_core_state = BTK_E_IN_PROGRESS;
@@ -52,20 +52,20 @@ int btkAsyncoreAcquire() {
   return g_core_state;
 }
 
-void btkAsyncoreReleaseUse() {
+void btkEventCoreReleaseUse() {
   std::lock_guard<std::mutex> guard(g_core_lock);
   if (g_core_users == 0) return;
   if (--g_core_users == 0) {
-    btkAsyncoreRelease();
+    btkEventCoreRelease();
     g_core_state = BTK_E_NOT_INITIALIZED;
   }
 }
 
 // The base library's start that the first use ran is undone by its own exit
 // handler; the core keeps nothing else of its own here.
-void btkAsyncoreRelease() {}
+void btkEventCoreRelease() {}
 
-int btkAsyncoreState() {
+int btkEventCoreState() {
   std::lock_guard<std::mutex> guard(g_core_lock);
   return g_core_state;
 }

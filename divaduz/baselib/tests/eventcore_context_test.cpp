@@ -13,7 +13,7 @@ namespace {
 TEST(EventCoreTest, StartPublishesTheContextAndStopTakesItDown) {
   SetEnvironmentVariableA("VRQSRC", "/src");
   ASSERT_EQ(btk_eventcore_module_start(), BTK_E_OK);
-  EXPECT_EQ(btkAsyncoreState(), BTK_E_OK);
+  EXPECT_EQ(btkEventCoreState(), BTK_E_OK);
   btk_libs_ctx* ctx = btk_get_libs_ctx();
   ASSERT_NE(ctx, nullptr);
   LONG users_started = ctx->users;
@@ -60,7 +60,7 @@ TEST(EventCoreTest, StartPublishesTheContextAndStopTakesItDown) {
   EXPECT_EQ(btk_eventcore_mutex(0), nullptr);
   EXPECT_EQ(ctx->reserved[BTK_CTX_WORD_EVENTCORE], nullptr);
   EXPECT_EQ(ctx->users, users_started - 1);
-  EXPECT_EQ(btkAsyncoreState(), BTK_E_NOT_INITIALIZED);
+  EXPECT_EQ(btkEventCoreState(), BTK_E_NOT_INITIALIZED);
 }
 
 int g_acquired = 0;

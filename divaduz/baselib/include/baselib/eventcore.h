@@ -38,13 +38,13 @@ int btk_rtl_ref_ensure(btk_rtl_ref* ref);
 
 /// One use; the first starts the core (state 162 meanwhile). Every use
 /// returns the start's status.
-int btkAsyncoreAcquire();
+int btkEventCoreAcquire();
 /// Drops one use; the last ends the core and returns the state to 33.
-void btkAsyncoreReleaseUse();
+void btkEventCoreReleaseUse();
 /// The end of the core, run by the last release.
-void btkAsyncoreRelease();
+void btkEventCoreRelease();
 /// The state: 33, 162 or the start's status.
-int btkAsyncoreState();
+int btkEventCoreState();
 
 // ---- holders ----------------------------------------------------------------
 

@@ -1,0 +1,68 @@
+// The wait pump and the waiters.
+//
+// A wait set lets one thread wait for up to 64 handles at once; signalled
+// items leave the set, persistent ones come back at its end after the wait.
+// A waiter lets a thread block until a handler is signalled with a value.
+// Both are reached through one process-wide operation object each.
+#pragma once
+
+#include <cstdint>
+
+#include "plat/types.h"
+
+class btkEvBaseHandler;
+
+constexpr uint16_t BTK_EV_ITEM_VALID = 1u << 2;  // every item needs it
+constexpr uint16_t BTK_EV_ITEM_PERSISTENT = 1u << 9;
+
+struct btkEvWaitItem;
+struct btkEvWaitSet;
+
+struct btkEvWaitResult {
+  HANDLE handle;
+  DWORD flags;  // 4
+  void* user;
+};
+
+class btkEvPumpAPI_Win32Wait {
+ public:
+  btkEvWaitSet* CreateSet();
+  void DestroySet(btkEvWaitSet* set);
+  /// 1 added; 0 when the set holds 64 handles; -1 with status 35 (null set
+  /// or out item, handle 0 or all ones), 34 (options without the valid bit)
+  /// or 112.
+  int Add(btkEvWaitSet* set, HANDLE handle, uint16_t options, void* user, btkEvWaitItem** item, int* status);
+  /// False when the item is not in the set.
+  bool Remove(btkEvWaitSet* set, btkEvWaitItem* item);
+  /// 1 with the results collected (none on time-out); -1 with status 35
+  /// (null set or results, max <= 0), 166 (no handles) or the system's error.
+  int Wait(btkEvWaitSet* set, btkEvWaitResult* results, int max_results, int* count, DWORD timeout_ms, int* status);
+  int Count(const btkEvWaitSet* set) const;
+  /// The handle at an index of the set.
+  HANDLE HandleAt(const btkEvWaitSet* set, int index) const;
+};
+
+/// The process's wait pump.
+btkEvPumpAPI_Win32Wait* btkEvPumpWin32Wait();
+
+class EvWaiter_BaseT {
+ public:
+  virtual ~EvWaiter_BaseT() = default;
+  virtual int Wait(intptr_t* value) = 0;
+  virtual int WaitTimed(DWORD ms, intptr_t* value) = 0;
+  virtual bool Signal(intptr_t value) = 0;
+};
+
+class btkEvWaiterAPI_Base {
+ public:
+  /// A waiter for a handler of mode 1, or null (mode 0 and 2 have none).
+  EvWaiter_BaseT* Create(btkEvBaseHandler* handler);
+  /// 0 with the value; 160 when the signal was negative; 131 on time-out;
+  /// 35 for a null waiter.
+  int Wait(EvWaiter_BaseT* waiter, intptr_t* value);
+  int WaitTimed(EvWaiter_BaseT* waiter, DWORD ms, intptr_t* value);
+  bool Signal(EvWaiter_BaseT* waiter, intptr_t value);
+  void Destroy(EvWaiter_BaseT* waiter);
+};
+
+btkEvWaiterAPI_Base* btkEvWaiterBase();

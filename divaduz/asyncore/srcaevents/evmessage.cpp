@@ -1,0 +1,179 @@
+// Messages and message handlers. A message costs no allocation in steady
+// state: each thread recycles released messages through its own list.
+#include <new>
+
+#include "asyncore/btkevent.h"
+#include "rtlcore/rtlcore.h"
+
+struct btkEvFilter {
+  btkEvFilter* previous;
+  btkEvFilter* next;
+  uint64_t lowest;
+  uint64_t highest;
+  void* source;  // null matches any source
+  btkEvFilterCallback callback;
+  void* user;
+  btkEvFilterDestructor destructor;
+};
+
+namespace {
+
+void free_message(void* record) { btk_pvtheap_free(record); }
+
+thread_local btkMemStackList t_free_messages{free_message};
+
+void* kind_or_user(const EvEventT* e, const btkEvMessage* m) {
+  return m->kind != -1 ? reinterpret_cast<void*>(static_cast<intptr_t>(m->kind)) : e->user;
+}
+
+}  // namespace
+
+btkEvMessage* btkEvMessageNew() {
+  void* record = t_free_messages.GetItem();
+  if (record == nullptr) record = btk_pvtheap_alloc(sizeof(btkEvMessage));
+  if (record == nullptr) return nullptr;
+  auto* m = new (record) btkEvMessage{};
+  m->owner = m;
+  m->flags.store(1);
+  m->kind = -1;
+  return m;
+}
+
+void btkEvMessageAddRef(btkEvMessage* message) { message->flags.fetch_add(1); }
+
+void btkEvMessageRelease(btkEvMessage* message) {
+  uint32_t flags = message->flags.fetch_sub(1) - 1;
+  if ((flags & 0xFFFFF) != 0) return;
+  if ((flags & BTK_EV_MSG_CLEAR_USER) != 0) message->user = nullptr;
+  if (message->destructor != nullptr) {
+    if (message->user != nullptr) message->destructor(message->user, message->arg);
+    else if (message->arg != nullptr && (flags & BTK_EV_MSG_ALWAYS_DESTROY) != 0) message->destructor(nullptr, message->arg);
+  }
+  btkEvMessage* origin = message->origin;
+  if (message->owner == message) t_free_messages.PutItem(message);
+  if (origin != nullptr) btkEvMessageRelease(origin);
+}
+
+bool btkEvHandlerCreate(btkEvHandler** out, btkEvMessageCallback callback, void* user,
+                        btkEvUserDestructor destructor, uint32_t options, bool asynchronous) {
+  if (out == nullptr || *out != nullptr) return false;
+  auto* h = new btkEvHandler;
+  if (h == nullptr) return false;
+  uint32_t own = options & ~0x87Fu;
+  if (!asynchronous) own &= ~BTK_EV_OPT_PASSIVE;
+  EvEventT* e = h->Event();
+  e->handler = h;
+  e->options = static_cast<uint16_t>((own & 0xFFFF) | BTK_EV_OPT_MESSAGE);
+  e->mode = static_cast<uint16_t>((options >> 16) | 0x7 | (1u << 13));
+  e->user = user;
+  e->user_destructor = destructor;
+  e->queue = new (std::nothrow) btkNtfSignalQueue(e);
+  h->callback_ = callback;
+  if (e->queue == nullptr || (asynchronous && !h->OnBound())) {
+    h->Release();
+    return false;
+  }
+  *out = h;
+  return true;
+}
+
+btkEvHandler::~btkEvHandler() {
+  if (event_.queue != nullptr) {
+    btkQueueNode* node = nullptr;
+    while (event_.queue->Pop(&node)) btkEvMessageRelease(reinterpret_cast<btkEvMessage*>(node));
+    delete event_.queue;
+    event_.queue = nullptr;
+  }
+  btkEvFilter* f = filters_;
+  filters_ = filters_tail_ = nullptr;
+  while (f != nullptr) {
+    btkEvFilter* next = f->next;
+    if (f->destructor != nullptr) f->destructor(f->user, f->source);
+    btk_pvtheap_free(f);
+    f = next;
+  }
+}
+
+bool btkEvHandler::DeliverMsg(btkEvMessage* message) {
+  event_.queue->Push(&message->link);
+  return true;
+}
+
+void btkEvHandler::Dispatch() {
+  btkQueueNode* node = nullptr;
+  while (event_.queue->Pop(&node)) {
+    auto* m = reinterpret_cast<btkEvMessage*>(node);
+    try {
+      if (callback_ != nullptr) callback_(this, 4, m, kind_or_user(&event_, m));
+      else HandleMessage(4, m);
+    } catch (...) {
+    }
+    btkEvMessageRelease(m);
+  }
+}
+
+void btkEvHandler::HandleMessage(int flags, btkEvMessage* m) {
+  auto low = static_cast<uint32_t>(m->code);
+  auto high = static_cast<uint32_t>(m->code >> 32);
+  if (m->code != 0) {
+    std::unique_lock<std::mutex> lock(filter_lock_);
+    for (btkEvFilter* f = filters_; f != nullptr; f = f->next) {
+      if (f->source != nullptr && f->source != m->arg) continue;
+      if (m->code < f->lowest || m->code > f->highest) continue;
+      btkEvFilterCallback callback = f->callback;
+      void* entry_user = f->user;
+      lock.unlock();
+      callback(this, flags, low, high, m->user, m->arg, entry_user);
+      return;
+    }
+  }
+  OnMessage(flags, low, high, m->user, m->arg, kind_or_user(&event_, m));
+}
+
+int btkEvFilterAdd(btkEvHandler* handler, uint64_t lowest, uint64_t highest, void* source,
+                   btkEvFilterCallback callback, void* user, btkEvFilterDestructor destructor) {
+  if (lowest > highest || callback == nullptr) return 35;
+  auto* f = static_cast<btkEvFilter*>(btk_pvtheap_alloc(sizeof(btkEvFilter)));
+  if (f == nullptr) return 112;
+  *f = btkEvFilter{nullptr, nullptr, lowest, highest, source, callback, user, destructor};
+  std::lock_guard<std::mutex> lock(handler->filter_lock_);
+  f->previous = handler->filters_tail_;
+  if (handler->filters_tail_ != nullptr) handler->filters_tail_->next = f;
+  else handler->filters_ = f;
+  handler->filters_tail_ = f;
+  return 0;
+}
+
+int btkEvFilterRemove(btkEvHandler* handler, uint64_t lowest, uint64_t highest, void* source) {
+  btkEvFilter* found = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(handler->filter_lock_);
+    for (btkEvFilter* f = handler->filters_; f != nullptr; f = f->next) {
+      if (f->lowest == lowest && f->highest == highest && f->source == source) {
+        found = f;
+        break;
+      }
+    }
+    if (found == nullptr) return 43;
+    if (found->previous != nullptr) found->previous->next = found->next;
+    else handler->filters_ = found->next;
+    if (found->next != nullptr) found->next->previous = found->previous;
+    else handler->filters_tail_ = found->previous;
+  }
+  if (found->destructor != nullptr) found->destructor(found->user, found->source);
+  btk_pvtheap_free(found);
+  return 0;
+}
+
+bool btkEvPost(btkEvHandler* handler, btkEvMessage* message, uint32_t code_low, uint32_t code_high, void* user,
+               void (*destructor)(void* user, void* arg), uint32_t options, void* arg) {
+  if (message == nullptr) message = btkEvMessageNew();
+  if (message == nullptr) return false;
+  message->code = (static_cast<uint64_t>(code_high) << 32) | code_low;
+  message->user = user;
+  message->destructor = destructor;
+  message->arg = arg;
+  message->kind = -1;
+  message->flags.fetch_or(options & (BTK_EV_MSG_CLEAR_USER | BTK_EV_MSG_ALWAYS_DESTROY));
+  return handler->DeliverMsg(message);
+}

@@ -1,0 +1,71 @@
+// The intrusive queue with many writers and one reader. A push is one
+// exchange of the head; the reader walks from the tail and puts the stub
+// back behind the last element so that the queue never runs dry of nodes.
+#include "asyncore/btkntfqueue.h"
+
+#include "plat/virtmem.h"
+
+btkMPSCQueueImpl::btkMPSCQueueImpl() : tail_(&stub_), head_(&stub_) {}
+
+void btkMPSCQueueImpl::DropSignalRef() {
+  if (signal_.fetch_sub(1) - 1 == 0) NotifyReader();
+}
+
+void btkMPSCQueueImpl::Push(btkQueueNode* element) {
+  if (element == &stub_) AddSignalRef();
+  element->next.store(nullptr);
+  btkQueueNode* previous = head_.exchange(element);
+  previous->next.store(element);
+  if (previous == &stub_ && element != &stub_) DropSignalRef();
+}
+
+bool btkMPSCQueueImpl::Pop(btkQueueNode** element) {
+  for (;;) {
+    btkQueueNode* tail = tail_;
+    btkQueueNode* next = tail->next.load();
+    if (tail == &stub_) {
+      if (next == nullptr) {
+        if (OnEmpty()) return false;
+        continue;
+      }
+      OnNonEmpty();
+      tail_ = next;
+      tail = next;
+      next = next->next.load();
+    }
+    if (next != nullptr) {
+      tail_ = next;
+      *element = tail;
+      return true;
+    }
+    // A writer has taken the head but not linked its predecessor yet.
+    if (tail != head_.load()) continue;
+    Push(&stub_);
+    next = tail->next.load();
+    if (next == nullptr) {
+      SwitchToThread();
+      continue;
+    }
+    tail_ = next;
+    *element = tail;
+    return true;
+  }
+}
+
+void btkMPSCQueueImpl::OnNonEmpty() {
+  if (armed_ != 0) return;
+  armed_ = 1;
+  AfterArming();
+  if (AddSignalRef() == 2) NotifyReader();
+}
+
+bool btkMPSCQueueImpl::OnEmpty() {
+  if (armed_ == 0) return true;
+  armed_ = 0;
+  AfterDisarming();
+  if (signal_.fetch_sub(1) - 1 == 0) {
+    NotifyReader();
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,94 @@
+// The toolkit's thread object over a thread of the thread library. The
+// running thread holds one reference, which the join gives back: the
+// library still uses its thread object after the routine returns, so the
+// object may only go once the run is over.
+#include <new>
+
+#include "asyncore/btkthr.h"
+#include "baselib/thr.h"
+#include "rtlcore/rtlcore.h"
+
+namespace {
+constexpr uint32_t kAttrMagic = 0x62746b41;  // "btkA"
+}
+
+void btkThreadAttrInit(btkThreadAttr* attr) {
+  attr->magic = kAttrMagic;
+  attr->stack_size = 0;
+}
+
+btkThread* btkThread::Create() { return new (std::nothrow) btkThread; }
+
+btkThread::~btkThread() {
+  if (thread_ != nullptr) {
+    thread_->Wait();
+    thr_object_delete(thread_);
+  }
+  if (destructor_ != nullptr && arg_ != nullptr) destructor_(arg_);
+}
+
+void btkThread::Release() {
+  if (users_.fetch_sub(1) == 1) delete this;
+}
+
+bool btkThread::SetRoutine(Routine routine, void* arg, ArgDestructor destructor) {
+  int idle = kIdle;
+  if (!state_.compare_exchange_strong(idle, kChanging)) return false;
+  if (destructor_ != nullptr && arg_ != nullptr && arg_ != arg) destructor_(arg_);
+  routine_ = routine;
+  arg_ = arg;
+  destructor_ = destructor;
+  state_.store(kIdle);
+  return true;
+}
+
+int btkThread::Start(const btkThreadAttr* attr) {
+  if (attr != nullptr && attr->magic != kAttrMagic) return 35;
+  int idle = kIdle;
+  if (!state_.compare_exchange_strong(idle, kChanging)) return 45;
+  if (thread_ != nullptr) {
+    thr_object_delete(thread_);
+    thread_ = nullptr;
+  }
+  if (thr_threading_enable() == 1) thread_ = new (std::nothrow) thrCThread;
+  if (thread_ == nullptr) {
+    state_.store(kIdle);
+    return 112;
+  }
+  thread_->SetCRun(Entry);
+  thread_->SetUserData(reinterpret_cast<intptr_t>(this));
+  AddRef();
+  state_.store(kRunning);
+  if (thread_->Start(THR_MODE_JOINABLE, attr != nullptr ? attr->stack_size : 0, thrPriorityDefault) != 1) {
+    state_.store(kIdle);
+    users_.fetch_sub(1);
+    return 1;
+  }
+  return 0;
+}
+
+void btkThread::Entry(thrCThread* thread) {
+  auto* self = reinterpret_cast<btkThread*>(thread->UserData());
+  try {
+    if (self->routine_ != nullptr) self->routine_(self->arg_);
+  } catch (...) {
+    btk_abort("Non-handled C++ exception in a secondary thread", "thrExceptionFilter", __FILE__, __LINE__);
+  }
+  int running = kRunning;
+  if (self->state_.compare_exchange_strong(running, kFinishing)) self->state_.store(kFinished);
+}
+
+int btkThread::Join() {
+  if (thread_ == nullptr || thrThread::Current() == thread_) return 45;
+  int expected = kRunning;
+  if (!state_.compare_exchange_strong(expected, kJoining)) {
+    // A thread that already ran to its end is joined as well, so that its
+    // run is reaped and the object can start again.
+    expected = kFinished;
+    if (!state_.compare_exchange_strong(expected, kJoining)) return 45;
+  }
+  thread_->Wait();
+  state_.store(kIdle);
+  Release();
+  return 0;
+}
