@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "gdi_internal.h"
 #include "plat/error.h"
 
@@ -268,24 +270,23 @@ inline uint32_t div255(uint32_t v) {
   return (v + (v >> 8)) >> 8;
 }
 
-using V4 = uint32_t __attribute__((vector_size(16)));
-
-// over() on four pixels at once.
-inline V4 over4(V4 s, V4 d) {
-  const V4 m = {0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu};
-  const V4 half = {0x00800080u, 0x00800080u, 0x00800080u, 0x00800080u};
-  const V4 carry = {0x01000100u, 0x01000100u, 0x01000100u, 0x01000100u};
-  const V4 ones = {0x00010001u, 0x00010001u, 0x00010001u, 0x00010001u};
-  const V4 inv = 255 - (s >> 24);
-  V4 rb = (d & m) * inv + half;
-  rb = ((rb + ((rb >> 8) & m)) >> 8) & m;
-  V4 ag = ((d >> 8) & m) * inv + half;
-  ag = ((ag + ((ag >> 8) & m)) >> 8) & m;
-  rb += s & m;
-  rb |= carry - ((rb >> 8) & ones);
-  ag += (s >> 8) & m;
-  ag |= carry - ((ag >> 8) & ones);
-  return (rb & m) | ((ag & m) << 8);
+// over() on four pixels at once, each channel in a 16-bit lane (the base
+// instruction set multiplies 16-bit lanes, not 32-bit ones); the final pack
+// saturates the sums at 255 as over() does.
+inline __m128i over4(__m128i s, __m128i d) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c128 = _mm_set1_epi16(128);
+  const __m128i c255 = _mm_set1_epi16(255);
+  const __m128i s_lo = _mm_unpacklo_epi8(s, zero), s_hi = _mm_unpackhi_epi8(s, zero);
+  const __m128i d_lo = _mm_unpacklo_epi8(d, zero), d_hi = _mm_unpackhi_epi8(d, zero);
+  // Each pixel's alpha (its fourth lane) in all four of its lanes.
+  const __m128i inv_lo = _mm_sub_epi16(c255, _mm_shufflehi_epi16(_mm_shufflelo_epi16(s_lo, 0xFF), 0xFF));
+  const __m128i inv_hi = _mm_sub_epi16(c255, _mm_shufflehi_epi16(_mm_shufflelo_epi16(s_hi, 0xFF), 0xFF));
+  __m128i t_lo = _mm_add_epi16(_mm_mullo_epi16(d_lo, inv_lo), c128);
+  __m128i t_hi = _mm_add_epi16(_mm_mullo_epi16(d_hi, inv_hi), c128);
+  t_lo = _mm_srli_epi16(_mm_add_epi16(t_lo, _mm_srli_epi16(t_lo, 8)), 8);
+  t_hi = _mm_srli_epi16(_mm_add_epi16(t_hi, _mm_srli_epi16(t_hi, 8)), 8);
+  return _mm_packus_epi16(_mm_add_epi16(t_lo, s_lo), _mm_add_epi16(t_hi, s_hi));
 }
 
 // Premultiplied source over destination, two channels at a time, with the
@@ -343,11 +344,9 @@ BOOL AlphaBlend(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, i
       LONG xx = r.left;
       if (same && per_pixel && k == 255 && !dst_mono)
         for (; xx + 4 <= r.right; xx += 4) {
-          V4 sv, dv;
-          std::memcpy(&sv, srow + sx0 + (xx - dst.left), sizeof sv);
-          std::memcpy(&dv, drow + xx, sizeof dv);
-          dv = over4(sv, dv);
-          std::memcpy(drow + xx, &dv, sizeof dv);
+          const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srow + sx0 + (xx - dst.left)));
+          const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(drow + xx));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(drow + xx), over4(sv, dv));
         }
       for (; xx < r.right; ++xx) {
         const uint32_t sp = srow[sx0 + (same ? xx - dst.left : nearest(xx - dst.left, w, sw))];

@@ -2,6 +2,7 @@
 // clipping, bitmaps, blits and alpha.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -617,6 +618,33 @@ TEST(GdiAlpha, AlphaBlendIsPremultipliedSourceOver) {
   EXPECT_FALSE(AlphaBlend(d.dc, 0, 0, -1, 2, s.dc, 0, 0, 2, 2, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
   EXPECT_FALSE(AlphaBlend(d.dc, 0, 0, 2, 2, s.dc, 1, 0, 2, 2, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}))
       << "the source area leaves the source";
+}
+
+// Rows wide enough for the four-pixel road and a tail, every pixel exact.
+TEST(GdiAlpha, AlphaBlendRowsAreExactOnEveryRoad) {
+  constexpr int kWide = 11, kHigh = 3;
+  Canvas s(kWide, kHigh), d(kWide, kHigh);
+  std::vector<uint32_t> before(kWide * kHigh);
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int i = 0; i < kWide * kHigh; ++i) {
+    const uint32_t a = i % 5 == 0 ? 0 : i % 7 == 0 ? 255 : next() >> 24;
+    uint32_t px = a << 24;
+    for (int sh = 0; sh < 24; sh += 8) px |= (a == 0 ? 0 : (next() >> 24) % (a + 1)) << sh;
+    s.bits[i] = px;
+    d.bits[i] = before[i] = next();
+  }
+  ASSERT_TRUE(AlphaBlend(d.dc, 0, 0, kWide, kHigh, s.dc, 0, 0, kWide, kHigh,
+                         BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+  for (int i = 0; i < kWide * kHigh; ++i) {
+    const uint32_t inv = 255 - (s.bits[i] >> 24);
+    uint32_t want = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+      const long v = ((s.bits[i] >> sh) & 0xFF) + std::lround(((before[i] >> sh) & 0xFF) * inv / 255.0);
+      want |= static_cast<uint32_t>(std::min(v, 255L)) << sh;
+    }
+    EXPECT_EQ(d.bits[i], want) << "pixel " << i << std::hex << ": " << s.bits[i] << " over " << before[i];
+  }
 }
 
 // ---- Regions

@@ -10,6 +10,7 @@
 
 #include "plat/error.h"
 #include "plat/event.h"
+#include "plat/file.h"
 #include "plat/handle.h"
 #include "plat/pipe.h"
 #include "plat/process.h"

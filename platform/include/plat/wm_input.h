@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "plat/msgbox.h"
 #include "plat/window.h"
 
 // Virtual-key codes.
@@ -89,8 +90,7 @@ constexpr int SM_CYSCREEN = 1;
 constexpr int SM_CXDOUBLECLK = 36;
 constexpr int SM_CYDOUBLECLK = 37;
 
-// MessageBeep.
-constexpr UINT MB_OK = 0x00000000;
+// MessageBeep (MB_OK with the message boxes).
 constexpr UINT MB_ICONHAND = 0x00000010;
 constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
 
