@@ -3,6 +3,7 @@
 
 #include "uikernel/mgr_neighbour.h"
 #include "uikernel/uimsg.h"
+#include "uiresources/device_hash.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ int _ui_mgr_init(DBHandle top) {
 }
 
 void _ui_mgr_reset() {
+  _ui_krn_global_device_hash_free();
   mgr_db_roots() = mgr_roots{};
   ui_mgr_neighbour_install({});
 }

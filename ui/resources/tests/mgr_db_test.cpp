@@ -10,6 +10,7 @@
 #include "uikernel/classes.h"
 #include "uikernel/mgr_neighbour.h"
 #include "uir_test_support.h"
+#include "uiresources/device_hash.h"
 #include "uiresources/mgr_db.h"
 
 namespace {
@@ -260,6 +261,45 @@ TEST_F(MgrDbTest, ParentsDevicesAndTheDeviceList) {
   EXPECT_EQ(_ui_mgr_first_device(), dialog);
   EXPECT_EQ(_ui_mgr_next_device(dialog), layout);
   EXPECT_EQ(_ui_mgr_next_device(layout), DB_HANDLE_ERROR);
+}
+
+// ---- The global device hash -----------------------------------------------------------------
+
+TEST_F(MgrDbTest, TheGlobalDeviceHashFindsDialogsByName) {
+  struct Failure {
+    const char* what;
+    std::function<int()> call;
+    int result;
+    const char* message;
+  } const before[] = {
+      {"init", [] { return _ui_krn_global_device_hash_init(); }, -1,
+       "_ui_krn_global_device_hash_init: No database!"},
+      {"find", [] { return static_cast<int>(_ui_krn_global_device_hash_find("dlg")); },
+       static_cast<int>(DB_HANDLE_ERROR), "_ui_krn_global_device_hash_find: No database!"},
+      {"add", [] { return _add_dialog_to_global_hash(1); }, -1, "_add_dialog_to_global_hash: No database!"},
+  };
+  for (const Failure& f : before) {
+    int result = 0;
+    const std::string err = uir_stderr_of([&] { result = f.call(); });
+    EXPECT_EQ(result, f.result) << f.what;
+    EXPECT_NE(err.find(f.message), std::string::npos) << err;
+  }
+  ASSERT_EQ(_ui_mgr_init(ui_), 0);
+  std::string err = uir_stderr_of([&] { EXPECT_EQ(_remove_dialog_from_global_hash(1), -1); });
+  EXPECT_NE(err.find("_remove_dialog_from_global_hash: Could not inquire global hash table"), std::string::npos)
+      << err;
+  ASSERT_EQ(_ui_krn_global_device_hash_init(), 0);
+  const DBHandle root = _ui_mgr_get_instance_db();
+  const DBHandle first = db_add_subkey(root, "dlg", DB_STORAGE_PLAIN);
+  const DBHandle second = db_add_subkey(root, "other", DB_STORAGE_PLAIN);
+  EXPECT_EQ(_add_dialog_to_global_hash(first), 0);
+  EXPECT_EQ(_add_dialog_to_global_hash(second), 0);
+  EXPECT_EQ(_ui_krn_global_device_hash_find("dlg"), first);
+  EXPECT_EQ(_ui_krn_global_device_hash_find("other"), second);
+  EXPECT_EQ(_ui_krn_global_device_hash_find("none"), DB_HANDLE_ERROR);
+  EXPECT_EQ(_remove_dialog_from_global_hash(first), 0);
+  EXPECT_EQ(_ui_krn_global_device_hash_find("dlg"), DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_global_device_hash_find("other"), second);
 }
 
 }  // namespace

@@ -38,3 +38,8 @@ int _ui_genclass_help_text_columns();
 /// DB_HANDLE_ERROR.
 DBHandle _ui_create_genclass_resource(DBHandle class_key, DBHandle parent, const char* name,
                                       DBHandle source);
+
+/// count wide texts in a new array (free with _ui_attr_free on Labels): a
+/// copy of labels[i], or for a null label the component's Names element i
+/// made wide; null after a message when Names holds fewer than count.
+char16_t** _ui_labels_from_names(DBHandle component, const char16_t* const* labels, int count);

@@ -8,7 +8,8 @@
 /// Adds "_UI_RESOURCE_DB", "_UI_INSTANCE_DB" and "_UI_PHOLDER_DB" under top
 /// and hands them to the kernel; 0, or -1 after a message.
 int _ui_mgr_init(DBHandle top);
-/// Forgets the roots (the database was ended); the kernel sees none.
+/// Frees the global device hash and forgets the roots (the database is
+/// ending); the kernel sees none.
 void _ui_mgr_reset();
 
 DBHandle _ui_mgr_get_resource_db();
