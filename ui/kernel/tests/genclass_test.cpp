@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "uik_component.h"
 #include "uikernel/genclass.h"
@@ -50,3 +51,25 @@ TEST_F(GenclassLabels, NullLabelsTakeTheirNames) {
 }
 
 }  // namespace
+
+// The help-text columns default is settled once per process: each case
+// runs in a fresh one.
+int uik_help_setting_forty(int setting) { return setting == 546 ? 40 : 0; }
+
+struct HelpColumnsRow {
+  const char* option;
+  int want;
+};
+
+void uik_expect_help_columns(const HelpColumnsRow& row) {
+  UikMsgScope messages({{"UI_HELP_TEXT_COLUMNS", row.option}});
+  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  fake._ui_get_help_setting = uik_help_setting_forty;
+  const ui_platform_neighbour saved = ui_platform_neighbour_install(fake);
+  EXPECT_EQ(_ui_genclass_help_text_columns(), row.want);
+  ui_platform_neighbour_install(saved);
+}
+
+TEST(GenclassHelpColumns, APositiveOptionWins) { uik_expect_help_columns({"72", 72}); }
+
+TEST(GenclassHelpColumns, OtherwiseThePlatformsSetting) { uik_expect_help_columns({"-3", 40}); }
