@@ -10,6 +10,7 @@ int ui_neutral_key_is_command(int key) { return ((key >> 16) & 0xFF) != 0 ? 1 : 
 const char16_t* ui_neutral_accelerator_text(int /*key*/) { return u""; }
 int ui_neutral_current_language() { return 0; }
 unsigned ui_neutral_font_charset_for_language(int /*language*/) { return 0xFC000000u; }
+int ui_neutral_get_help_setting(int /*setting*/) { return 0; }
 
 constexpr ui_platform_neighbour kUiPlatformNeutral = {
 #define UI_NEIGHBOUR_NEUTRAL(result, name, params, args, neutral) neutral,

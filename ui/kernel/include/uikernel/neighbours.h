@@ -20,7 +20,8 @@
   X(const char16_t*, _ui_accelerator_text, (int key), (key), ui_neutral_accelerator_text) \
   X(int, _ui_current_language, (), (), ui_neutral_current_language) \
   X(unsigned, _ui_font_charset_for_language, (int language), (language), \
-    ui_neutral_font_charset_for_language)
+    ui_neutral_font_charset_for_language) \
+  X(int, _ui_get_help_setting, (int setting), (setting), ui_neutral_get_help_setting)
 
 /// The platform back end's entries as the kernel reaches them.
 struct ui_platform_neighbour {
@@ -37,6 +38,8 @@ struct ui_platform_neighbour {
 // _ui_current_language (): the language id; neutral: 0.
 // _ui_font_charset_for_language (language): the character-set code in the
 // top byte of a font style word; neutral: 0xFC000000 (none).
+// _ui_get_help_setting (setting number): a global help or display setting;
+// neutral: 0 (not set).
 #define UI_NEIGHBOUR_DECL(result, name, params, args, neutral) result name params;
 UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_DECL)
 #undef UI_NEIGHBOUR_DECL

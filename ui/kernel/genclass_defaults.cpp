@@ -1,0 +1,190 @@
+// The attribute lists that every class key receives, and resource keys made
+// from a class key.
+#include <cstdint>
+#include <cstdlib>
+
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uikernel/genclass.h"
+#include "uikernel/mgr_neighbour.h"
+#include "uikernel/neighbours.h"
+#include "uikernel/uimsg.h"
+
+namespace {
+
+constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
+constexpr int kHelpTextColumns = 546;
+constexpr int kPHolderClass = 18;
+
+const ui_attr_default kGeometryList[] = {
+    {82, -1},     {83, -1},    {192, -1}, {193, -1},    {749, -32768}, {750, -32768},
+    {744, 0},     {146, kNoKey}, {334, -1}, {30, 0},    {553, kNoKey},  {UI_ATTR_LIST_END, 0},
+};
+
+// HelpTextColumns (546) is filled in on first use.
+ui_attr_default g_common_appl_list[] = {
+    {207, 0}, {388, 0}, {89, 0},  {545, 0}, {kHelpTextColumns, 0}, {153, -32768}, {154, -32768},
+    {203, 1}, {441, 1}, {476, 0}, {518, 0}, {266, 0},  {529, 1}, {317, 0},  {354, 0},
+    {448, 0}, {UI_ATTR_LIST_END, 0},
+};
+
+const ui_attr_default kDerivedList[] = {
+    {282, 0}, {283, 0}, {284, 0}, {338, 0}, {551, -1}, {552, 0}, {313, 0}, {63, 0},
+    {UI_ATTR_LIST_END, 0},
+};
+
+const ui_attr_default kAttachmentList[] = {
+    {59, 0}, {60, 0}, {61, 0}, {62, 0}, {216, -1}, {217, -1}, {214, -1}, {215, -1},
+    {UI_ATTR_LIST_END, 0},
+};
+
+// Adds one pair; false when the id has no type or the add fails.
+bool genclass_add_pair(DBHandle key, const ui_attr_default& pair, int type) {
+  static const double zero_word = 0.0;
+  const void* data = reinterpret_cast<const void*>(pair.value);
+  if (pair.value == 0) {
+    if (type == DB_TYPE_ASCII) data = "";
+    else if (type == DB_TYPE_WCHAR) data = u"";
+    else if (type == DB_TYPE_VOID) data = &zero_word;
+  }
+  return db_add_value(key, pair.id, type, data, 0) != DB_HANDLE_ERROR;
+}
+
+const char* genclass_name(DBHandle key) {
+  const char* name = db_key_name(key);
+  return name != nullptr ? name : "";
+}
+
+const char* genclass_path(DBHandle key) {
+  const char* path = db_key_path(key);
+  return path != nullptr ? path : "";
+}
+
+// Whether key is root or lies below it.
+bool genclass_below(DBHandle key, DBHandle root) {
+  if (root == DB_HANDLE_ERROR) return false;
+  for (DBHandle k = key; k != DB_HANDLE_ERROR; k = db_parent_key(k)) {
+    if (k == root) return true;
+    if (k == DB_ROOT_KEY) break;
+  }
+  return false;
+}
+
+int genclass_storage(DBHandle class_key, DBHandle parent) {
+  uint16_t keyclass = UI_NO_KEYCLASS;
+  if (genclass_below(parent, _ui_krn_instance_db_root())) {
+    keyclass = _ui_krn_instance_keyclass(class_key);
+  } else if (genclass_below(parent, _ui_krn_resource_db_root()) ||
+             genclass_below(parent, _ui_krn_placeholder_db_root())) {
+    keyclass = _ui_krn_class_keyclass(class_key);
+  }
+  return keyclass == UI_NO_KEYCLASS ? DB_STORAGE_PLAIN : keyclass;
+}
+
+}  // namespace
+
+int _ui_create_genclass_attrs(DBHandle key, const ui_attr_default* list) {
+  for (const ui_attr_default* p = list; p->id != UI_ATTR_LIST_END; ++p) {
+    int type = 0;
+    if (_ui_krn_attr_type_number(p->id, &type) != 0) return -1;
+    if (!genclass_add_pair(key, *p, type)) return -1;
+  }
+  return 0;
+}
+
+int _ui_create_genclass_appl_class(DBHandle class_key, const ui_attr_default* list, int add) {
+  int ids[UI_MAX_APPL_ATTRS];
+  int count = 0;
+  int result = 0;
+  for (const ui_attr_default* p = list; p->id != UI_ATTR_LIST_END; ++p) {
+    if (add != 0 && db_value_by_name(class_key, p->id) == DB_HANDLE_ERROR) {
+      int type = 0;
+      if (_ui_krn_attr_type_number(p->id, &type) != 0) return -1;
+      if (!genclass_add_pair(class_key, *p, type)) return -1;
+    }
+    if (count == UI_MAX_APPL_ATTRS) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: MAX_APPL_ATTRS exceeded", "_ui_create_genclass_appl_class");
+      result = -1;
+      break;
+    }
+    ids[count++] = p->id;
+  }
+  if (_ui_krn_add_appl_attrs(class_key, ids, count) != 0) return -1;
+  return result;
+}
+
+int _ui_genclass_help_text_columns() {
+  static const int columns = [] {
+    const char* option = _ui_getenv_hidden("UI_HELP_TEXT_COLUMNS");
+    if (option != nullptr) {
+      char* end = nullptr;
+      const long n = std::strtol(option, &end, 10);
+      if (end != option && n > 0 && n <= 0x7FFFFFFF) return static_cast<int>(n);
+    }
+    const int setting = _ui_get_help_setting(kHelpTextColumns);
+    return setting > 0 ? setting : 0;
+  }();
+  return columns;
+}
+
+int _ui_genclass_default_attrs(DBHandle class_key) {
+  for (ui_attr_default& pair : g_common_appl_list) {
+    if (pair.id == kHelpTextColumns) pair.value = _ui_genclass_help_text_columns();
+  }
+  if (_ui_create_genclass_appl_class(class_key, g_common_appl_list, 1) != 0) return -1;
+  if (_ui_create_genclass_appl_class(class_key, kDerivedList, 0) != 0) return -1;
+  if (_ui_create_genclass_appl_class(class_key, kAttachmentList, 0) != 0) return -1;
+  return 0;
+}
+
+int _ui_genclass_geometry_attrs(DBHandle class_key) {
+  return _ui_create_genclass_attrs(class_key, kGeometryList);
+}
+
+DBHandle _ui_create_genclass_resource(DBHandle class_key, DBHandle parent, const char* name,
+                                      DBHandle source) {
+  static const char* const fn = "_ui_create_genclass_resource";
+  if (parent == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  if (db_subkey_by_name(parent, name) != DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - component child named '%s' already under component '%s'", fn, name,
+                  genclass_name(parent));
+    return DB_HANDLE_ERROR;
+  }
+  const DBHandle key = db_copy_node(parent, name, genclass_storage(class_key, parent), class_key);
+  if (key == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to copy ClassRecord for class: %s, creating resource: %s@%s", fn,
+                  genclass_name(class_key), name, genclass_name(parent));
+    return DB_HANDLE_ERROR;
+  }
+  if (source == DB_HANDLE_ERROR) return key;
+  const bool skip_missing = _ui_krn_get_class_id(class_key) == kPHolderClass;
+  bool failed = false;
+  const int values = db_num_values(source);
+  for (int i = 0; i < values; ++i) {
+    const DBHandle from = db_value_by_index(source, i);
+    int number = -1;
+    if (from == DB_HANDLE_ERROR) continue;
+    db_value_info_name(from, &number);
+    if (number < 0) continue;
+    const DBHandle to = db_value_by_name(key, number);
+    if (to == DB_HANDLE_ERROR) {
+      if (skip_missing) continue;
+      const char* attr = _ui_krn_attr_name(key, number);
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - could not find attribute: %s, on resource: %s@%s", fn,
+                    attr != nullptr ? attr : "", name, genclass_path(parent));
+      db_del_key(key);
+      return DB_HANDLE_ERROR;
+    }
+    if (db_copy_value(to, from) != 1) {
+      const char* attr = _ui_krn_attr_name(key, number);
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to copy attribute: %s, to resource: %s@%s", fn,
+                    attr != nullptr ? attr : "", name, genclass_path(parent));
+      failed = true;
+    }
+  }
+  if (failed) {
+    db_del_key(key);
+    return DB_HANDLE_ERROR;
+  }
+  return key;
+}

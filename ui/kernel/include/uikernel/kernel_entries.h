@@ -1,0 +1,12 @@
+// Kernel functions that the class registry calls on the components it
+// makes, whose full work comes with the instance and action machinery.
+#pragma once
+
+#include "uikernel/db.h"
+
+/// Resolves the command and palette names of a component made from its
+/// class; 0 or -1. Without a command manager there is nothing to resolve.
+int _ui_krn_resolve_commands(DBHandle component);
+/// Sets up component as an instance made from resource (or
+/// DB_HANDLE_ERROR) on device; 0 or -1.
+int _ui_krn_setup_instance(DBHandle component, DBHandle resource, DBHandle device);

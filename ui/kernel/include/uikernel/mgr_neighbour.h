@@ -1,0 +1,22 @@
+// The kernel's door to the resource manager, which sits above it and owns
+// the roots of the resource, instance and placeholder databases. The
+// manager installs its functions at its start; until then each entry gives
+// DB_HANDLE_ERROR (no such database). Tests install their own roots.
+#pragma once
+
+#include "uikernel/db.h"
+
+struct ui_mgr_neighbour {
+  DBHandle (*resource_db)();
+  DBHandle (*instance_db)();
+  DBHandle (*placeholder_db)();
+};
+
+/// Puts the non-null entries of table in place (the neutral answer where
+/// null); returns the table that was in place.
+ui_mgr_neighbour ui_mgr_neighbour_install(const ui_mgr_neighbour& table);
+
+/// The roots as the kernel reaches them, DB_HANDLE_ERROR without a manager.
+DBHandle _ui_krn_resource_db_root();
+DBHandle _ui_krn_instance_db_root();
+DBHandle _ui_krn_placeholder_db_root();

@@ -1,0 +1,55 @@
+// The roots of the resource, instance and placeholder databases.
+#include "uiresources/mgr_db.h"
+
+#include "uikernel/mgr_neighbour.h"
+#include "uikernel/uimsg.h"
+#include "uiresources/device_hash.h"
+
+namespace {
+
+struct mgr_roots {
+  DBHandle resource = DB_HANDLE_ERROR;
+  DBHandle instance = DB_HANDLE_ERROR;
+  DBHandle pholder = DB_HANDLE_ERROR;
+};
+
+mgr_roots& mgr_db_roots() {
+  static mgr_roots roots;
+  return roots;
+}
+
+DBHandle mgr_db_add_root(DBHandle top, const char* name, const char* what) {
+  const DBHandle key = db_add_subkey(top, name, DB_STORAGE_PLAIN);
+  if (key == DB_HANDLE_ERROR) _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to add %s DB node", "_ui_mgr_init", what);
+  return key;
+}
+
+}  // namespace
+
+int _ui_mgr_init(DBHandle top) {
+  mgr_roots& r = mgr_db_roots();
+  r = mgr_roots{};
+  r.resource = mgr_db_add_root(top, "_UI_RESOURCE_DB", "resource");
+  if (r.resource == DB_HANDLE_ERROR) return -1;
+  r.instance = mgr_db_add_root(top, "_UI_INSTANCE_DB", "instance");
+  if (r.instance == DB_HANDLE_ERROR) return -1;
+  r.pholder = mgr_db_add_root(top, "_UI_PHOLDER_DB", "pholder");
+  if (r.pholder == DB_HANDLE_ERROR) return -1;
+  ui_mgr_neighbour_install({_ui_mgr_get_resource_db, _ui_mgr_get_instance_db, _ui_mgr_get_pholder_db});
+  return 0;
+}
+
+void _ui_mgr_reset() {
+  _ui_krn_global_device_hash_free();
+  mgr_db_roots() = mgr_roots{};
+  ui_mgr_neighbour_install({});
+}
+
+DBHandle _ui_mgr_get_resource_db() { return mgr_db_roots().resource; }
+DBHandle _ui_mgr_get_instance_db() { return mgr_db_roots().instance; }
+DBHandle _ui_mgr_get_pholder_db() { return mgr_db_roots().pholder; }
+
+int _ui_mgr_is_root(DBHandle key) {
+  const mgr_roots& r = mgr_db_roots();
+  return key != DB_HANDLE_ERROR && (key == r.resource || key == r.instance || key == r.pholder) ? 1 : 0;
+}
