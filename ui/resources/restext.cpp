@@ -706,6 +706,8 @@ ui_res_node* Parser::expression(int row, int depth, bool* failed) {
   }
   ui_res_node* result = nullptr;
   if (entry == Entry::kDropped) {
+    // Strips read for a dropped entry belong to no grid.
+    truncate_strips(ctx_, strips_at);
     result = node(row, UI_RES_DONE);
     if (result != nullptr) result->subtype = -1;
   } else {

@@ -152,14 +152,10 @@ void parse_resources(const uint8_t* data, size_t size) {
     const int before = remaining;
     const ui_res_node* node = _ui_parse_object(&cursor, &remaining, -1, &ctx, 1, &failed);
     if (remaining < 0 || remaining > before) std::abort();
-    if (failed != 0) {
-      if (!ctx.components.empty() || !ctx.strips.empty()) std::abort();
-      break;
-    }
-    if (node == nullptr) break;
+    if (failed != 0 || node == nullptr) break;
   }
   _ui_res_reset_context(&ctx);
-  if (_ui_res_clusters_in_use(&ctx) != 0) std::abort();
+  if (_ui_res_clusters_in_use(&ctx) != 0 || !ctx.components.empty() || !ctx.strips.empty()) std::abort();
 }
 
 }  // namespace

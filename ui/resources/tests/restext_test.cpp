@@ -10,6 +10,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/db.h"
 #include "uir_test_support.h"
+#include "uiresources/resarrays.h"
 #include "uiresources/restext.h"
 
 namespace {
@@ -157,6 +158,16 @@ class ResText : public ::testing::Test {
   void fresh() {
     _ui_res_reset_context(&ctx_);
     ASSERT_EQ(_ui_res_init_context(&ctx_), 0);
+  }
+
+  // The first top-level object of text, or null.
+  const ui_res_node* first_object(const std::string& text) {
+    const char* cursor = text.c_str();
+    int remaining = static_cast<int>(text.size());
+    int failed = 0;
+    const ui_res_node* n = nullptr;
+    uir_stderr_of([&] { n = _ui_parse_object(&cursor, &remaining, -1, &ctx_, 1, &failed); });
+    return n;
   }
 
   ParseResult parse(const std::string& text) {
@@ -413,6 +424,10 @@ TEST_F(ResText, DroppedSettings) {
        "-2:Dialog:d[1:PushButton:ok]\n"},
       {"(a.b 1) (Dialog d (Components) (Resources))",
        "_ui_CurrentLayoutComponentsList: Empty components lists stack.", "kind4\n-2:Dialog:d[]\n"},
+      // The strips of a dropped entry are no grid's: the grid after it has its own.
+      {dialog("(ok.Bogus (Cols 1 1 1)) (.Layout (Grid (Rows 1) (Cols 1 1) ok))"),
+       "t.res Line 1: No such attribute 'Bogus' for component (ok).",
+       "-2:Dialog:d{Layout={#0 1x2 rows 1 cols 1 1 | ok:3 .}}[1:PushButton:ok]\n"},
       {dialog("(.Layout (Grid (Rows) (Cols 1)))"), "t.res Line 1: Invalid arguments number (must be > 0)",
        "-2:Dialog:d{Layout={#0 0x1 rows cols 1 |}}[1:PushButton:ok]\n"},
   };
@@ -514,6 +529,69 @@ TEST_F(ResText, ContextResetForgetsScrolledNames) {
   _ui_res_reset_context(&ctx_);
   const ParseResult r = parse("(Layout x (Components) (Resources))");
   EXPECT_EQ(r.outline, "-1:Layout:x[]\n");
+}
+
+TEST_F(ResText, CompanionsFollowTheClass) {
+  const struct {
+    const char* klass;
+    const char* names;
+    std::vector<std::string> companions;  // empty with -1: no name array
+    int count;
+  } cases[] = {
+      {"List", "Names", {"Labels", "ItemHelpText"}, 2},
+      {"Label", "Names", {"Labels", "ItemImage", "_ItemImageFG", "_ItemImageBG"}, 4},
+      {"RadioGroup", "Names", {"Labels", "ItemHelpText", "ItemImage", "_ItemImageFG", "_ItemImageBG"}, 5},
+      {"ScrolledLayout", "Names", {}, 0},
+      {"Table", "ColumnNames", {"ColumnLabels", "ColumnWidths", "ColumnResizings"}, 3},
+      {"Tree", "TreeColumnsNames", {"TreeColumnsTitles", "TreeColumnsWidths", "TreeColumnsJusts"}, 3},
+      {"List", "Labels", {}, -1},
+  };
+  const ui_attr_row* rows = _ui_attr_table_rows();
+  auto name_of = [&](int id) {
+    for (int r = 0; r < UI_ATTR_TABLE_ROWS; ++r) {
+      if (rows[r].id == id) return std::string(rows[r].name);
+    }
+    return std::string("?");
+  };
+  auto id_of = [&](const char* name) {
+    for (int r = 0; r < UI_ATTR_TABLE_ROWS; ++r) {
+      if (std::string(rows[r].name) == name) return rows[r].id;
+    }
+    return 0;
+  };
+  for (const auto& c : cases) {
+    const int* ids = nullptr;
+    ASSERT_EQ(_ui_array_companions(c.klass, id_of(c.names), &ids), c.count) << c.klass << " " << c.names;
+    std::vector<std::string> got;
+    for (int k = 0; k < c.count; ++k) got.push_back(name_of(ids[k]));
+    EXPECT_EQ(got, c.companions) << c.klass << " " << c.names;
+  }
+}
+
+TEST_F(ResText, ArrayCountsOfParsedComponents) {
+  const struct {
+    std::string text;
+    int result;
+    const char* output;
+  } cases[] = {
+      {dialog("(ok.Names \"a\" \"b\" \"c\") (ok.Labels \"A\" \"B\")"), -1,
+       "Attribute array count mismatch on component ok.\n"
+       "Attribute Names has count of 3, Attribute Labels has count of 2\n"},
+      {dialog("(ok.Labels \"A\") (ok.Names \"a\" \"b\") (ok.ItemHelpText \"h\" \"i\")"), -1,
+       "Attribute array count mismatch on component ok.\n"
+       "Attribute Names has count of 2, Attribute Labels has count of 1\n"},
+      {dialog("(ok.Names \"a\" \"b\") (ok.Labels \"A\" \"B\") (ok.TabStops 1)"), 0, ""},
+      {dialog("(ok.Labels \"A\" \"B\")"), 0, ""},
+  };
+  for (const auto& c : cases) {
+    fresh();
+    const ui_res_node* d = first_object(c.text);
+    ASSERT_NE(d, nullptr) << c.text;
+    int result = 0;
+    const std::string out = uir_stderr_of([&] { result = _ui_check_array_counts(d); });
+    EXPECT_EQ(result, c.result) << c.text;
+    EXPECT_EQ(out, c.output) << c.text;
+  }
 }
 
 }  // namespace
