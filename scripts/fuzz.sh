@@ -3,7 +3,7 @@
 # bounded time on a temporary copy of its kept corpus:
 #   launcher_readers_fuzz      (launcher/fuzz: start-up configuration and hand-over files)
 #   fuzz_intl_conv             (divaduz/intl/fuzz: the public conversion functions)
-#   ui_resources_readers_fuzz  (ui/resources/fuzz: trail files and the value text form)
+#   ui_resources_readers_fuzz  (ui/resources/fuzz: trail files, the value text form, resource texts)
 # Exits non-zero when a target cannot be built or finds a crash, a leak, a
 # time-out or runs out of memory; the input and the fuzzer's log are kept in
 # the build directory. Without clang it does nothing and says so.

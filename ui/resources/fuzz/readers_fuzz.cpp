@@ -2,18 +2,24 @@
 // the reader; the rest is its input. Trail files: the input is written to a
 // file and read through the coordinator line by line; each line's head is
 // parsed and the rest read as values, the kinds taken in turn. Integers
-// read are written again and must read back the same.
+// read are written again and must read back the same. Resource texts: the
+// input is parsed object after object into a context on a few classes;
+// after the reset nothing may be left in it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "intl/i18n.h"
 #include "plat/process.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/attr.h"
+#include "uikernel/db.h"
 #include "uikernel/neighbours.h"
+#include "uiresources/restext.h"
 #include "uiresources/trailcoord.h"
 #include "uiresources/trailline.h"
 #include "uiresources/valtext.h"
@@ -94,6 +100,64 @@ void read_trail() {
   for (int i = 0; i < TC_MAX_TAGS; ++i) tc_unregister_tag(i);
 }
 
+// Classes for the resource texts: id, class, attribute ids.
+struct FuzzClass {
+  const char* name;
+  std::vector<int> ids;
+  DBHandle key;
+};
+std::vector<FuzzClass> g_classes = {
+    {"Dialog", {2, 752}, DB_HANDLE_ERROR},
+    {"Layout", {25, 752}, DB_HANDLE_ERROR},
+    {"PushButton", {2, 25, 5, 121, 252, 47, 463, 68, 67, 41}, DB_HANDLE_ERROR},
+    {"PHolder", {13}, DB_HANDLE_ERROR},
+    {"Tab", {68}, DB_HANDLE_ERROR},
+};
+
+int fuzz_class_count() { return static_cast<int>(g_classes.size()); }
+
+int fuzz_class_get(int index, ui_res_class_entry* out) {
+  if (index < 0 || index >= fuzz_class_count()) return 0;
+  *out = {g_classes[static_cast<size_t>(index)].name, 0, g_classes[static_cast<size_t>(index)].key};
+  return 1;
+}
+
+void setup_classes() {
+  if (db_initialize(29) != 1 || _ui_krn_init_attr_db(DB_ROOT_KEY) != 0) std::abort();
+  const DBHandle parent = db_add_subkey(DB_ROOT_KEY, "classes", DB_STORAGE_PLAIN);
+  const ui_attr_row* rows = _ui_attr_table_rows();
+  for (FuzzClass& c : g_classes) {
+    c.key = db_add_subkey(parent, c.name, DB_STORAGE_PLAIN);
+    for (int id : c.ids) {
+      int type = -1;
+      for (int r = 0; r < UI_ATTR_TABLE_ROWS; ++r) {
+        if (rows[r].id == id) type = rows[r].type;
+      }
+      const double zero = 0.0;
+      if (db_add_value(c.key, id, type, type == DB_TYPE_FLOAT ? &zero : nullptr, 0) == DB_HANDLE_ERROR) std::abort();
+    }
+  }
+  _ui_res_set_class_source({fuzz_class_count, fuzz_class_get});
+}
+
+void parse_resources(const uint8_t* data, size_t size) {
+  static ui_res_context ctx;
+  if (_ui_res_init_context(&ctx) != 0) std::abort();
+  ctx.file = "fuzz.res";
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const char* cursor = text.c_str();
+  int remaining = static_cast<int>(text.size());
+  for (;;) {
+    int failed = 0;
+    const int before = remaining;
+    const ui_res_node* node = _ui_parse_object(&cursor, &remaining, -1, &ctx, 1, &failed);
+    if (remaining < 0 || remaining > before) std::abort();
+    if (failed != 0 || node == nullptr) break;
+  }
+  _ui_res_reset_context(&ctx);
+  if (_ui_res_clusters_in_use(&ctx) != 0 || !ctx.components.empty() || !ctx.strips.empty()) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -110,14 +174,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::remove_all(g_dir, ec);
   if (ec || !std::filesystem::create_directory(g_dir, ec)) std::abort();
   g_file = g_dir + "/input.txt";
+  setup_classes();
   std::atexit(remove_scratch);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0 || !write_input(data + 1, size - 1)) return 0;
-  // One reader so far: the trail files, with or without playback's
-  // comment handler.
+  if (size == 0) return 0;
+  if ((data[0] & 2) != 0) {
+    parse_resources(data + 1, size - 1);
+    return 0;
+  }
+  if (!write_input(data + 1, size - 1)) return 0;
+  // Trail files, with or without playback's comment handler.
   tc_set_comment_handler((data[0] & 1) != 0 ? count_comment : nullptr);
   read_trail();
   return 0;
