@@ -30,7 +30,7 @@ constexpr size_t kPeerAddressIdSize = 412;
 /// Equal version, type, program, program version and length, and equal
 /// first netaddr_length bytes of netaddr. 1 or 0.
 int peer_channel_address_match(const PeerChannelAddress& a, const PeerChannelAddress& b);
-/// "host:port-less" log text: "%s:%d.%d" (numeric host, program, version)
+/// The log text: "%s:%d.%d" (numeric host, program, version)
 /// for ONC RPC, "UNINITIALIZED", "ANONPIPES" or "UNKNOWN TYPE". Static buffer.
 const char* peer_address_text(const PeerChannelAddress& address);
 /// The address id text with this machine's host name, written into text of
