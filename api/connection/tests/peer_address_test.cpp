@@ -45,6 +45,10 @@ TEST(PeerAddressXdr, WireBytesByType) {
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(bytes, (std::vector<unsigned char>{0, 0, 0, 3, 0, 0, 0, static_cast<unsigned char>(type)}));
   }
+  const auto high = encode(rpc_address(1, {0xC0, 0, 0, 1}), &ok);
+  ASSERT_EQ(ok, 1);
+  EXPECT_EQ(std::vector<unsigned char>(high.begin() + 16, high.begin() + 20),
+            (std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0xC0}));
   PeerChannelAddress odd = rpc_address(7, {1, 2, 3, 4});
   odd.address_type = 3;
   encode(odd, &ok);

@@ -6,7 +6,8 @@
 #include "zelapi/zel_xdr.h"
 
 /// Version (int) and type (enum); for ONC RPC also program (int), program
-/// version (int) and the first 8 netaddr bytes as 8 XDR chars. Decoding
+/// version (int) and the first 8 netaddr bytes as 8 XDR chars (signed: a
+/// byte above 0x7F travels as a negative int). Decoding
 /// clears netaddr and sets netaddr_length to 4, which never travels. An
 /// unknown type fails; freeing does nothing.
 int xdr_PeerChannelAddress(XDR* xdrs, PeerChannelAddress* address);
