@@ -7,6 +7,7 @@
 #pragma once
 
 struct Zfa;
+struct zel_api_tables;
 
 constexpr int kZelLogModules = 5;
 constexpr int kZelLogLevels = 3;
@@ -39,6 +40,17 @@ void zel_comm_log_restart();
 /// "side : [callback] (Sending|Receiving|Freeing)\n" for directions 0, 1, 2
 /// on standard output, flushed; nothing for a null or empty callback name.
 void print_xdr_failure(int direction, const char* callback_name, const char* side);
+
+/// "time side : [callback] (action)\n" on standard output when direction
+/// equals expected and callback n has a name in the callback tables; with
+/// bit 8 of callback_debug_mask and a printer in the row, the record follows
+/// between "Data...\n" and "Done displaying data in side\n". A result
+/// received (direction 1) ends with a line of dashes. Flushed. The dispatcher
+/// decides by bit 4 whether to trace at all.
+void trace_callback_args(const zel_api_tables& callbacks, int direction, int expected, int n,
+                         const void* record, const char* side, const char* action);
+void trace_callback_result(const zel_api_tables& callbacks, int direction, int expected, int n,
+                           const void* record, const char* side, const char* action);
 
 /// Type tags of ZelTk_print_log's items.
 enum ZelTkLogTag : int {

@@ -1,0 +1,264 @@
+// Envelope marshalling against hex tables in all three directions, over an
+// entry whose dispatchers are small real routines: a one-handle argument and
+// a status-and-int result.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "conn_test_support.h"
+#include "zelapi/zel_envelopes.h"
+
+namespace {
+
+using conntest::LogToFile;
+
+int handle_args(XDR* xdrs, void* record, int function) {
+  return function == 1 && xdr_opaque_handle(xdrs, static_cast<uint32_t*>(record));
+}
+int status_result(XDR* xdrs, void* record, int function) {
+  int* r = static_cast<int*>(record);
+  return function == 1 && xdr_int(xdrs, r) && xdr_int(xdrs, r + 1);
+}
+
+// Entries 0 and 10 set up alike; the others stay empty.
+class EnvelopeEntries {
+ public:
+  EnvelopeEntries() {
+    rpc_table_reset();
+    for (int t : {0, 10}) {
+      rpc_table_entry* e = get_rpc_table_entry16(t);
+      e->magic = kRpcEntryMagic;
+      e->api_args = e->callback_args = handle_args;
+      e->api_result = e->callback_result = status_result;
+      e->api_args_size = e->callback_args_size = 4;
+      e->api_result_size = e->callback_result_size = 8;
+    }
+  }
+  ~EnvelopeEntries() { rpc_table_reset(); }
+  EnvelopeEntries(const EnvelopeEntries&) = delete;
+  EnvelopeEntries& operator=(const EnvelopeEntries&) = delete;
+};
+
+std::string hex_of(const char* bytes, unsigned n) {
+  std::string out;
+  char two[3];
+  for (unsigned i = 0; i < n; ++i) {
+    std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(bytes[i]));
+    out += two;
+  }
+  return out;
+}
+
+std::vector<char> bytes_of(const std::string& hex) {
+  std::vector<char> out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return out;
+}
+
+// Encodes through routine; the bytes, or "fail".
+std::string encode(zel_xdr_proc routine, void* envelope) {
+  char buffer[512];
+  XDR x;
+  xdrmem_create(&x, buffer, sizeof buffer, XDR_ENCODE);
+  if (!routine(&x, envelope)) return "fail";
+  return hex_of(buffer, xdr_getpos(&x));
+}
+
+// Decodes hex through routine; the bytes consumed, or -1.
+int decode(zel_xdr_proc routine, const std::string& hex, void* envelope) {
+  std::vector<char> in = bytes_of(hex);
+  XDR x;
+  xdrmem_create(&x, in.data(), static_cast<u_int>(in.size()), XDR_DECODE);
+  return routine(&x, envelope) ? static_cast<int>(xdr_getpos(&x)) : -1;
+}
+
+int release(zel_xdr_proc routine, void* envelope) {
+  XDR x;
+  x.x_op = XDR_FREE;
+  return routine(&x, envelope);
+}
+
+char g_empty[] = "";
+char g_host[] = "ab";
+
+TEST(Envelopes, CallHeadersBothWays) {
+  EnvelopeEntries entries;
+  struct Case {
+    const char* what;
+    bool callback;
+    char* host;
+    int version;
+    int procedure;
+    int code;
+    uint32_t handle;
+    std::string hex;
+  };
+  const Case cases[] = {
+      {"VER_2_0 call", false, g_empty, 0, 0, 1, 0x2a,
+       "00000000" "20000001" "00000000" "00000000" "00000000" "00000001" "0000002a"},
+      {"version-0 peer, type index 10", false, g_host, 1, 0x000A0001, 0x000A0001, 0xdeadbeef,
+       "00000002" "61620000" "20000001" "00000001" "000a0001" "00000000" "000a0001" "deadbeef"},
+      {"callback header", true, g_host, 1, 1, 0x000A0001, 7,
+       "00000002" "61620000" "20000001" "00000001" "00000001" "00000000" "000a0001" "00000001"
+       "00000007"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint32_t handle = c.handle;
+    if (!c.callback) {
+      server_to_client_in16 h{c.host, 0x20000001, c.version, c.procedure, 0, c.code, &handle};
+      server_to_client_in16* hp = &h;
+      EXPECT_EQ(encode(xdr_server_to_client_in16, &hp), c.hex);
+      server_to_client_in16* got = nullptr;
+      ASSERT_EQ(decode(xdr_server_to_client_in16, c.hex, &got), static_cast<int>(c.hex.size() / 2));
+      ASSERT_NE(got, nullptr);
+      ASSERT_NE(got->record, nullptr);
+      EXPECT_STREQ(got->host, c.host);
+      EXPECT_EQ(got->program, 0x20000001);
+      EXPECT_EQ(got->version, c.version);
+      EXPECT_EQ(got->procedure, c.procedure);
+      EXPECT_EQ(got->function_code, c.code);
+      EXPECT_EQ(*static_cast<uint32_t*>(got->record), c.handle);
+      EXPECT_EQ(release(xdr_server_to_client_in16, &got), 1);
+      EXPECT_EQ(got, nullptr);
+    } else {
+      client_to_server_in16 h{c.host, 0x20000001, c.version, c.procedure, 0, c.code,
+                              static_cast<uint32_t>(function_code_function(c.code)), &handle};
+      client_to_server_in16* hp = &h;
+      EXPECT_EQ(encode(xdr_client_to_server_in16, &hp), c.hex);
+      client_to_server_in16* got = nullptr;
+      ASSERT_EQ(decode(xdr_client_to_server_in16, c.hex, &got), static_cast<int>(c.hex.size() / 2));
+      ASSERT_NE(got, nullptr);
+      EXPECT_EQ(got->function, 1u);
+      EXPECT_EQ(*static_cast<uint32_t*>(got->record), c.handle);
+      EXPECT_EQ(release(xdr_client_to_server_in16, &got), 1);
+      EXPECT_EQ(got, nullptr);
+    }
+  }
+}
+
+TEST(Envelopes, ResultDescriptors) {
+  EnvelopeEntries entries;
+  int result[2] = {0, 7};
+  server_to_client_out16 d{0, 0x000A0001, result};
+  server_to_client_out16* dp = &d;
+  EXPECT_EQ(encode(xdr_server_to_client_out16, &dp), "00000000" "000a0001" "00000000" "00000007");
+  EXPECT_EQ(d.function_code, 1) << "the code is reduced to the function once marshalled";
+
+  client_to_server_out16 c{0, 1, result};
+  client_to_server_out16* cp = &c;
+  EXPECT_EQ(encode(xdr_client_to_server_out16, &cp), "00000000" "00000001" "00000000" "00000007");
+
+  // A set error flag carries nothing else: decoding reads one word and
+  // leaves the record alone.
+  int untouched[2] = {5, 6};
+  server_to_client_out16 e{0, 0, untouched};
+  server_to_client_out16* ep = &e;
+  EXPECT_EQ(decode(xdr_server_to_client_out16, "00000003" "00000001" "00000000" "00000009", &ep), 4);
+  EXPECT_EQ(e.error, 3);
+  EXPECT_EQ(untouched[0], 5);
+  EXPECT_EQ(untouched[1], 6);
+  e.error = 1;
+  EXPECT_EQ(encode(xdr_server_to_client_out16, &ep), "00000001");
+
+  // Null envelope and record: both allocated, both released.
+  server_to_client_out16* got = nullptr;
+  ASSERT_EQ(decode(xdr_server_to_client_out16, "00000000" "00000001" "fffffffe" "0000002a", &got), 16);
+  ASSERT_NE(got, nullptr);
+  ASSERT_NE(got->record, nullptr);
+  EXPECT_EQ(static_cast<int*>(got->record)[0], -2);
+  EXPECT_EQ(static_cast<int*>(got->record)[1], 42);
+  EXPECT_EQ(release(xdr_server_to_client_out16, &got), 1);
+  EXPECT_EQ(got, nullptr);
+  client_to_server_out16* cgot = nullptr;
+  ASSERT_EQ(decode(xdr_client_to_server_out16, "00000000" "000a0001" "00000000" "00000001", &cgot), 16);
+  EXPECT_EQ(static_cast<int*>(cgot->record)[1], 1);
+  EXPECT_EQ(release(xdr_client_to_server_out16, &cgot), 1);
+  EXPECT_EQ(cgot, nullptr);
+}
+
+TEST(Envelopes, RefusalsFromTheWireAndTheCaller) {
+  EnvelopeEntries entries;
+  LogToFile log;
+  log.route(1, 0);
+  struct Case {
+    const char* what;
+    zel_xdr_proc routine;
+    std::string hex;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"type index above the table", xdr_server_to_client_in16,
+       "00000000" "20000001" "00000000" "00000000" "00000000" "00150001" "0000002a",
+       "type index too large 21"},
+      {"entry never set up", xdr_server_to_client_in16,
+       "00000000" "20000001" "00000000" "00000000" "00000000" "00050001" "0000002a",
+       "no dispatcher for type index 5"},
+      {"result of an unknown type index", xdr_server_to_client_out16,
+       "00000000" "00ff0001" "00000000" "00000000", "type index too large 255"},
+      {"host longer than 256", xdr_server_to_client_in16, "00000101", nullptr},
+      {"body cut short", xdr_client_to_server_out16, "00000000" "00000001" "00000000", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    void* got = nullptr;
+    EXPECT_EQ(decode(c.routine, c.hex, &got), -1);
+    if (c.logged != nullptr) {
+      EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
+    }
+    // A failed decode leaves what it allocated to the caller's free.
+    EXPECT_EQ(release(c.routine, &got), 1);
+  }
+  server_to_client_in16* none = nullptr;
+  EXPECT_EQ(encode(xdr_server_to_client_in16, &none), "fail");
+  EXPECT_NE(log.text().find("xdr_server_to_client_in16: Cannot encode into null"), std::string::npos);
+  EXPECT_EQ(release(xdr_server_to_client_in16, &none), 1) << "nothing to free";
+
+  EXPECT_EQ(xdr_server_to_client_in16top(99), xdr_server_to_client_in16);
+  EXPECT_EQ(xdr_server_to_client_out16top(0), xdr_server_to_client_out16);
+  EXPECT_EQ(xdr_client_to_server_in16top(3), xdr_client_to_server_in16);
+  EXPECT_EQ(xdr_client_to_server_out16top(3), xdr_client_to_server_out16);
+}
+
+TEST(Envelopes, SessionOpenRequest) {
+  char text[] = "ab";
+  struct Case {
+    int kind;
+    char* text;
+    std::string hex;
+  };
+  const Case cases[] = {
+      {-1, nullptr, "ffffffff"},
+      {-1, text, "ffffffff"},
+      {-2, text, "fffffffe" "00000002" "61620000"},
+      {-3, text, "fffffffd" "00000002" "61620000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hex);
+    session_open_request r{c.kind, c.text};
+    session_open_request* rp = &r;
+    EXPECT_EQ(encode(xdr_session_open_request, &rp), c.hex);
+    session_open_request* got = nullptr;
+    ASSERT_EQ(decode(xdr_session_open_request, c.hex, &got), static_cast<int>(c.hex.size() / 2));
+    EXPECT_EQ(got->kind, c.kind);
+    if (c.kind == -1) {
+      EXPECT_EQ(got->text, nullptr);
+    } else {
+      EXPECT_STREQ(got->text, "ab");
+    }
+    EXPECT_EQ(release(xdr_session_open_request, &got), 1);
+    EXPECT_EQ(got, nullptr);
+  }
+  session_open_request* got = nullptr;
+  EXPECT_EQ(decode(xdr_session_open_request, "fffffffe" "00000105", &got), -1)
+      << "a text above 260 characters";
+  EXPECT_EQ(release(xdr_session_open_request, &got), 1);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// The connection table: one entry per type index (0 the main API, 1 and 2
+// two further products, 10 to 12 their callback direction), filled by the
+// RPC set-up; and the registry of marshalling and service generators per
+// (program, version). Main thread only.
+#pragma once
+
+#include "zelapi/zel_xdr.h"
+
+constexpr int kRpcTableEntries = 21;
+constexpr int kRpcEntryMagic = 321;
+constexpr int kRpcMaxServers = 64;
+
+/// A record dispatcher of an entry: (stream, record, function number).
+using zel_record_dispatch = int (*)(XDR* xdrs, void* record, int function);
+
+/// Per-function flags of an entry: a row counts when its number equals its index.
+struct rpc_function_flags {
+  int function;
+  int flags;
+};
+
+struct rpc_table_entry {
+  int magic;                 // kRpcEntryMagic once set up
+  const void* descriptor;    // the product's callback service table
+  int descriptor_value;      // its row count
+  zel_record_dispatch api_args;
+  zel_record_dispatch api_result;
+  zel_record_dispatch callback_args;
+  zel_record_dispatch callback_result;
+  int api_args_size;         // decoding allocates records of these sizes
+  int api_result_size;
+  int callback_args_size;
+  int callback_result_size;
+  int program;               // this side's program number for the product
+  int comm_type;             // 1 ONC RPC, 2 pipes, 0 none
+  int server_count;          // at most kRpcMaxServers
+  int current_server;        // -1 when none
+  int ver1_callback_program; // 0 until registered
+  int async_mode;
+  const rpc_function_flags* function_flags;  // may be null
+};
+
+/// The entry of a type index, or null (logged) above 20.
+rpc_table_entry* get_rpc_table_entry16(int type_index);
+/// Whether the set-up filled the entry (its magic is 321).
+int is_rpc_entry_initialized(int type_index);
+int get_rpc_entry_async_flag(int type_index);
+/// Sets the asynchronous-mode flag; the old value.
+int set_rpc_entry_async_flag(int type_index, int value);
+/// Empties every entry. For tests.
+void rpc_table_reset();
+
+// ---- Generators -------------------------------------------------------------
+
+/// The release context handed to a service function: program, version,
+/// function, data_kind, 0.
+struct service_release_context {
+  int program;
+  int version;
+  int function;
+  int data_kind;
+  int reserved;
+};
+using service_release_fn = void (*)(void* input, service_release_context* context);
+/// Called as (record, output) once the reply has been sent.
+struct service_output_release {
+  void (*release)(service_output_release* record, void* output);
+};
+/// A service function: (decoded input, its release function and context,
+/// out output record, out output-release record); nonzero on success.
+using service_fn = int (*)(void* input, service_release_fn release,
+                           service_release_context* context, void** output,
+                           service_output_release** output_release);
+/// Generators map a function number to its routine, null when unknown.
+using xdr_generator = zel_xdr_proc (*)(int function);
+using service_generator = service_fn (*)(int function);
+
+constexpr int kGeneratorSlots = 12;
+
+/// 1, or 0 for a null generator, when the (program, version) slot already
+/// holds a generator of that kind, or when no slot is free.
+int register_xdr_gen_fcn_req(int program, int version, xdr_generator generator);
+int register_xdr_gen_fcn_reply(int program, int version, xdr_generator generator);
+int register_svc_gen_fcn(int program, int version, service_generator generator);
+xdr_generator get_request_xdr_generator(int program, int version);
+xdr_generator get_reply_xdr_generator(int program, int version);
+/// The service generator, or null after logging "Function not found".
+service_generator service_fcn_generator(int program, int version);
+/// Registers all three for (program, 0), logging each failure; 1 when all took.
+int initialize_comm_app_interface(int program, xdr_generator request, xdr_generator reply,
+                                  service_generator service);
+/// Empties the registry. For tests.
+void generator_registry_reset();
