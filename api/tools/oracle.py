@@ -472,6 +472,8 @@ class Codec:
             if rec['k'] == 'none':
                 return None
             return self.record(rec['fields'], v)
+        if r in UNIONS:
+            return self.union(r, v)
         if r == 'xdr_VarArg':
             return self.var_arg(v)
         if r == 'xdr_var_arg':
@@ -486,6 +488,17 @@ class Codec:
             count = self.uint_(v[0])
             return [count, [self.var_arg(v[1][i] if self.enc else None) for i in range(10)]]
         raise Unsupported('routine %s' % r)
+
+    def union(self, r, v):
+        """A type, then the fields of its arm: values are [type, arm fields...]."""
+        arms, unknown = UNIONS[r]
+        v = list(v) if v is not None else [None]
+        t = self.int_(v[0])
+        if t not in arms:
+            if unknown == 'fail':
+                raise WireError('%s: unknown type %d' % (r, t))
+            return [t]
+        return [t] + self.record(arms[t], v[1:])
 
     def var_arg(self, v):
         t = self.int_(v[0] if v else None)
@@ -571,6 +584,28 @@ for _name, _text in (
         ('xdr_ZelPathTrunc', 'path'), ('xdr_ZelPathWhole', 'path'),
         ('xdr_ZelPathAlloc', 'wstr')):
     define(_name, _text)
+
+
+# Unions of the shared records: routine -> ({type: arm fields}, unknown type
+# 'pass' (the type travels alone) or 'fail').
+UNIONS = {}
+
+
+def union(name, arms, unknown):
+    UNIONS[name] = ({t: idl.parse_record(text)['fields'] if text else []
+                     for t, text in arms.items()}, unknown)
+
+
+union('xdr_ZelParamvalue', {50: 'double', 51: 'path', 52: 'int', 53: 'short', 54: 'int'},
+      'pass')
+union('xdr_ZelParamowner', {0: 'handle', 1: 'item'}, 'pass')
+union('xdr_ZelElempathItem', {1: 'int', 2: 'int'}, 'pass')
+union('xdr_ZelLayerItemOwner', {0: 'handle', 1: 'compath'}, 'fail')
+union('xdr_ZelColor', {0: '', 1: 'enum', 2: 'xdr_ZelRGB'}, 'fail')
+union('xdr_ZelAnnotationReference', {0: 'handle', 1: 'handle', 2: 'handle'}, 'fail')
+union('xdr_ZelGtolsetdatumValue', {0: 'item', 1: 'item', 2: 'handle', 3: ''}, 'fail')
+define('xdr_ZelParameter', 'enum, name, xdr_ZelParamowner')
+define('xdr_ZelLayerItem', 'enum, int, xdr_ZelLayerItemOwner')
 
 
 def record_fields(record):

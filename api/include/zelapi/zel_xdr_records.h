@@ -192,3 +192,90 @@ int xdr_ZelVarPathText(XDR* xdrs, void* text, int mode);
 int xdr_ZelPathTrunc(XDR* xdrs, char16_t* path);
 int xdr_ZelPathWhole(XDR* xdrs, char16_t* path);
 int xdr_ZelPathAlloc(XDR* xdrs, char16_t** path);
+
+// ---- shared unions ------------------------------------------------------------
+// The type travels first, then the arm it selects. An unknown type either
+// passes without an arm (reported on the message output: always, or only
+// in the regression run modes) or fails the record.
+
+/// 50 double, 51 wide text, 52 int, 53 short, 54 int; other types are
+/// reported always and travel alone.
+struct ZelParamvalue {
+  int32_t type;
+  union {
+    double d_val;
+    char16_t s_val[ZEL_PATH_CHARS];
+    int32_t i_val;
+    int16_t short_val;
+  } value;
+};
+int xdr_ZelParamvalue(XDR* xdrs, ZelParamvalue* value);
+
+/// 0 a handle, 1 a model item; other types pass alone.
+struct ZelParamowner {
+  int32_t type;
+  union {
+    uint32_t handle;
+    ZelModelitem item;
+  } who;
+};
+int xdr_ZelParamowner(XDR* xdrs, ZelParamowner* owner);
+
+struct ZelParameter {
+  int32_t type;
+  char16_t name[ZEL_NAME_CHARS];
+  ZelParamowner owner;
+};
+int xdr_ZelParameter(XDR* xdrs, ZelParameter* parameter);
+
+/// 1 and 2 an int; other types pass alone.
+struct ZelElempathItem {
+  int32_t type;
+  int32_t value;
+};
+int xdr_ZelElempathItem(XDR* xdrs, ZelElempathItem* item);
+
+/// 0 a handle, 1 a component path; other types fail.
+struct ZelLayerItemOwner {
+  int32_t type;
+  union {
+    uint32_t handle;
+    ZelAsmcomppath path;
+  } who;
+};
+int xdr_ZelLayerItemOwner(XDR* xdrs, ZelLayerItemOwner* owner);
+
+struct ZelLayerItem {
+  int32_t type;
+  int32_t id;
+  ZelLayerItemOwner owner;
+};
+int xdr_ZelLayerItem(XDR* xdrs, ZelLayerItem* item);
+
+/// Method 0 nothing more, 1 a colour index, 2 RGB; other methods fail.
+struct ZelColor {
+  int32_t method;
+  union {
+    int32_t index;
+    double rgb[3];
+  } value;
+};
+int xdr_ZelColor(XDR* xdrs, ZelColor* color);
+
+/// Types 0 to 2 a handle; other types go to the crash reporter and fail.
+struct ZelAnnotationReference {
+  int32_t type;
+  uint32_t handle;
+};
+int xdr_ZelAnnotationReference(XDR* xdrs, ZelAnnotationReference* reference);
+
+/// 0 and 1 a model item, 2 a handle, 3 nothing more; other types go to the
+/// crash reporter and fail.
+struct ZelGtolsetdatumValue {
+  int32_t type;
+  union {
+    ZelModelitem item;
+    uint32_t handle;
+  } value;
+};
+int xdr_ZelGtolsetdatumValue(XDR* xdrs, ZelGtolsetdatumValue* value);

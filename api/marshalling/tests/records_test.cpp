@@ -3,10 +3,14 @@
 // empty record, encodes that again and releases it.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "coreservices/runmode.h"
+#include "ctwcfun/services.h"
 #include "marshal_support.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_xdr.h"
@@ -193,6 +197,76 @@ std::vector<RecordCase> record_cases() {
        },
        "[" + json_run('p', 259) + "]", kNewest, false},
   };
+  // Unions through each arm.
+  cases.insert(cases.end(), {
+      {"xdr_ZelParamvalue", ZEL_ROUTINE(xdr_ZelParamvalue, ZelParamvalue),
+       [](void* r) { as<ZelParamvalue>(r) = {50, {.d_val = 0.75}}; }, "[[50, 0.75]]", kNewest, false},
+      {"xdr_ZelParamvalue", ZEL_ROUTINE(xdr_ZelParamvalue, ZelParamvalue),
+       [](void* r) {
+         as<ZelParamvalue>(r).type = 51;
+         put(as<ZelParamvalue>(r).value.s_val, u"text");
+       },
+       "[[51, \"text\"]]", kOldPath, false},
+      {"xdr_ZelParamvalue", ZEL_ROUTINE(xdr_ZelParamvalue, ZelParamvalue),
+       [](void* r) { as<ZelParamvalue>(r) = {52, {.i_val = -4}}; }, "[[52, -4]]", kNewest, false},
+      {"xdr_ZelParamvalue", ZEL_ROUTINE(xdr_ZelParamvalue, ZelParamvalue),
+       [](void* r) { as<ZelParamvalue>(r) = {53, {.short_val = -300}}; }, "[[53, -300]]", kNewest,
+       false},
+      {"xdr_ZelParamvalue", ZEL_ROUTINE(xdr_ZelParamvalue, ZelParamvalue),
+       [](void* r) { as<ZelParamvalue>(r) = {54, {.i_val = 1}}; }, "[[54, 1]]", kNewest, false},
+      {"xdr_ZelParameter", ZEL_ROUTINE(xdr_ZelParameter, ZelParameter),
+       [](void* r) {
+         auto& p = as<ZelParameter>(r);
+         p.type = 3;
+         put(p.name, u"d0");
+         p.owner.type = 1;
+         p.owner.who.item = {2, 40, 7};
+       },
+       "[3, \"d0\", [1, [2, 40, 7]]]", kNewest, false},
+      {"xdr_ZelParameter", ZEL_ROUTINE(xdr_ZelParameter, ZelParameter),
+       [](void* r) {
+         auto& p = as<ZelParameter>(r);
+         p.type = 1;
+         put(p.name, u"len");
+         p.owner.who.handle = 12;
+       },
+       "[1, \"len\", [0, 12]]", kOldWide, false},
+      {"xdr_ZelElempathItem", ZEL_ROUTINE(xdr_ZelElempathItem, ZelElempathItem),
+       [](void* r) { as<ZelElempathItem>(r) = {2, 77}; }, "[[2, 77]]", kNewest, false},
+      {"xdr_ZelLayerItem", ZEL_ROUTINE(xdr_ZelLayerItem, ZelLayerItem),
+       [](void* r) {
+         auto& l = as<ZelLayerItem>(r);
+         l = {4, 5, {}};
+         l.owner.type = 1;
+         l.owner.who.path.owner = 8;
+         l.owner.who.path.table_num = 1;
+         l.owner.who.path.comp_id_table[0] = 31;
+       },
+       "[4, 5, [1, [8, 1, [31,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]]]]", kNewest,
+       false},
+      {"xdr_ZelLayerItem", ZEL_ROUTINE(xdr_ZelLayerItem, ZelLayerItem),
+       [](void* r) {
+         as<ZelLayerItem>(r) = {4, 6, {}};
+         as<ZelLayerItem>(r).owner.who.handle = 3;
+       },
+       "[4, 6, [0, 3]]", kNewest, false},
+      {"xdr_ZelColor", ZEL_ROUTINE(xdr_ZelColor, ZelColor),
+       [](void* r) { as<ZelColor>(r) = {0, {}}; }, "[[0]]", kNewest, false},
+      {"xdr_ZelColor", ZEL_ROUTINE(xdr_ZelColor, ZelColor),
+       [](void* r) { as<ZelColor>(r) = {1, {.index = 9}}; }, "[[1, 9]]", kNewest, false},
+      {"xdr_ZelColor", ZEL_ROUTINE(xdr_ZelColor, ZelColor),
+       [](void* r) { as<ZelColor>(r) = {2, {.rgb = {0.5, 0.25, 1.0}}}; },
+       "[[2, [0.5, 0.25, 1.0]]]", kNewest, false},
+      {"xdr_ZelAnnotationReference", ZEL_ROUTINE(xdr_ZelAnnotationReference, ZelAnnotationReference),
+       [](void* r) { as<ZelAnnotationReference>(r) = {2, 0xABCD}; }, "[[2, 43981]]", kNewest, false},
+      {"xdr_ZelGtolsetdatumValue", ZEL_ROUTINE(xdr_ZelGtolsetdatumValue, ZelGtolsetdatumValue),
+       [](void* r) { as<ZelGtolsetdatumValue>(r) = {1, {.item = {1, 2, 3}}}; }, "[[1, [1, 2, 3]]]",
+       kNewest, false},
+      {"xdr_ZelGtolsetdatumValue", ZEL_ROUTINE(xdr_ZelGtolsetdatumValue, ZelGtolsetdatumValue),
+       [](void* r) { as<ZelGtolsetdatumValue>(r) = {2, {.handle = 5}}; }, "[[2, 5]]", kNewest, false},
+      {"xdr_ZelGtolsetdatumValue", ZEL_ROUTINE(xdr_ZelGtolsetdatumValue, ZelGtolsetdatumValue),
+       [](void* r) { as<ZelGtolsetdatumValue>(r) = {3, {}}; }, "[[3]]", kNewest, false},
+  });
   // Owner and name records in each layout of their name.
   for (int release : {kNewest, kOldPath}) {
     for (auto [routine, run] : {std::pair{"xdr_ZelMaterial", zel_xdr_proc(ZEL_ROUTINE(xdr_ZelMaterial, ZelNamedOwner))},
@@ -291,6 +365,104 @@ TEST(SharedRecords, AgreeWithTheOracleAndReadBack) {
     }
     Freer freer;
     EXPECT_EQ(c.run(&freer.xdr, back.bytes), 1);
+  }
+}
+
+std::string g_messages;
+
+int capture_message(const char* format, va_list args) {
+  char text[256];
+  int n = std::vsnprintf(text, sizeof text, format, args);
+  g_messages += text;
+  return n;
+}
+
+// Message output into g_messages, and a run mode, while it lives.
+class MessageCapture {
+ public:
+  explicit MessageCapture(int run_mode) : saved_(ctw_services_get()) {
+    ctw_services capture{};
+    capture.message_vprintf = capture_message;
+    ctw_services_set(&capture);
+    set_run_mode(run_mode);
+    g_messages.clear();
+  }
+  ~MessageCapture() {
+    set_run_mode(0);
+    ctw_services_set(nullptr);
+    ctw_services_set(&saved_);
+  }
+  MessageCapture(const MessageCapture&) = delete;
+  MessageCapture& operator=(const MessageCapture&) = delete;
+
+ private:
+  ctw_services saved_;
+};
+
+struct UnknownType {
+  const char* routine;
+  zel_xdr_proc run;
+  int32_t type;
+  int run_mode;
+  int result;
+  const char* message;
+};
+
+TEST(SharedRecords, UnknownTypesFollowEachRoutinesRule) {
+  const UnknownType cases[] = {
+      {"xdr_ZelParamvalue", ZEL_ROUTINE(xdr_ZelParamvalue, ZelParamvalue), 49, 0, 1,
+       "xdr_ZelParamvalue: Unknown entity type 49\n"},
+      {"xdr_ZelParamvalue", ZEL_ROUTINE(xdr_ZelParamvalue, ZelParamvalue), 55, 1, 1,
+       "xdr_ZelParamvalue: Unknown entity type 55\n"},
+      {"xdr_ZelParamowner", ZEL_ROUTINE(xdr_ZelParamowner, ZelParamowner), 5, 0, 1, ""},
+      {"xdr_ZelParamowner", ZEL_ROUTINE(xdr_ZelParamowner, ZelParamowner), 5, 1, 1,
+       "Unknown type 5 in xdr_ZelParamowner\n"},
+      {"xdr_ZelElempathItem", ZEL_ROUTINE(xdr_ZelElempathItem, ZelElempathItem), 3, 0, 1, ""},
+      {"xdr_ZelElempathItem", ZEL_ROUTINE(xdr_ZelElempathItem, ZelElempathItem), 0, 2, 1,
+       "xdr_ZelElempathItem: unknown type 0\n"},
+      {"xdr_ZelLayerItemOwner", ZEL_ROUTINE(xdr_ZelLayerItemOwner, ZelLayerItemOwner), 2, 0, 0, ""},
+      {"xdr_ZelLayerItemOwner", ZEL_ROUTINE(xdr_ZelLayerItemOwner, ZelLayerItemOwner), -1, 1, 0,
+       "xdr_ZelLayerItemOwner: unknown type -1\n"},
+      {"xdr_ZelColor", ZEL_ROUTINE(xdr_ZelColor, ZelColor), 3, 0, 0, ""},
+      {"xdr_ZelColor", ZEL_ROUTINE(xdr_ZelColor, ZelColor), 3, 1, 0,
+       "xdr_ZelColor: Unknown entity type 3\n"},
+      {"xdr_ZelAnnotationReference",
+       ZEL_ROUTINE(xdr_ZelAnnotationReference, ZelAnnotationReference), 3, 1, 0, ""},
+      {"xdr_ZelGtolsetdatumValue", ZEL_ROUTINE(xdr_ZelGtolsetdatumValue, ZelGtolsetdatumValue),
+       4, 1, 0, ""},
+  };
+  for (const UnknownType& c : cases) {
+    SCOPED_TRACE(std::string(c.routine) + " type " + std::to_string(c.type) + " run mode " +
+                 std::to_string(c.run_mode));
+    Storage record{};
+    std::memcpy(record.bytes, &c.type, sizeof c.type);
+    std::string type_word;
+    {
+      MessageCapture capture(c.run_mode);
+      Encoder enc;
+      EXPECT_EQ(c.run(&enc.xdr, record.bytes), c.result);
+      EXPECT_EQ(g_messages, c.message);
+      type_word = enc.bytes().substr(0, 8);
+      // A type that passes travels alone.
+      if (c.result == 1) {
+        EXPECT_EQ(enc.bytes().size(), 8u);
+      }
+    }
+    {
+      MessageCapture capture(c.run_mode);
+      Decoder dec(type_word + "00000001");
+      Storage back{};
+      EXPECT_EQ(c.run(&dec.xdr, back.bytes), c.result);
+      EXPECT_EQ(g_messages, c.message);
+      if (c.result == 1) {
+        EXPECT_EQ(dec.read(), 4u);
+      }
+      // Releasing reports nothing.
+      g_messages.clear();
+      Freer freer;
+      EXPECT_EQ(c.run(&freer.xdr, record.bytes), c.result);
+      EXPECT_EQ(g_messages, "");
+    }
   }
 }
 
