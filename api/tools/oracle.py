@@ -373,6 +373,9 @@ class Codec:
         if name == 'vector':
             n = f['size'] if 'size' in f else vals[f['n'] - 1]
             v = v if v is not None else [None] * n
+            if isinstance(v, str) and el.get('k') == 'prim' and el.get('t') == 'char':
+                # a narrow text in a buffer of n XDR chars, padded with NULs
+                v = list(v.encode('utf-8').ljust(n, b'\0')[:n])
             if self.enc and len(v) != n:
                 raise WireError('vector of %d elements given %d' % (n, len(v)))
             return [self.field(el, v[i] if self.enc else None, vals) for i in range(n)]
@@ -469,6 +472,8 @@ class Codec:
             if rec['k'] == 'none':
                 return None
             return self.record(rec['fields'], v)
+        if r in UNIONS:
+            return self.union(r, v)
         if r == 'xdr_VarArg':
             return self.var_arg(v)
         if r == 'xdr_var_arg':
@@ -483,6 +488,17 @@ class Codec:
             count = self.uint_(v[0])
             return [count, [self.var_arg(v[1][i] if self.enc else None) for i in range(10)]]
         raise Unsupported('routine %s' % r)
+
+    def union(self, r, v):
+        """A type, then the fields of its arm: values are [type, arm fields...]."""
+        arms, unknown = UNIONS[r]
+        v = list(v) if v is not None else [None]
+        t = self.int_(v[0])
+        if t not in arms:
+            if unknown == 'fail':
+                raise WireError('%s: unknown type %d' % (r, t))
+            return [t]
+        return [t] + self.record(arms[t], v[1:])
 
     def var_arg(self, v):
         t = self.int_(v[0] if v else None)
@@ -537,8 +553,59 @@ for _name, _text in (
         ('xdr_ZelUIPlacement', ', '.join(['int'] * 14)),
         ('xdr_ZelStrnChannelsectdata', ', '.join(['double'] * 6)),
         ('xdr_ZelStrnCirclesectdata', 'double'),
-        ('xdr_ZelWideText256', 'wchar[256]')):
+        ('xdr_ZelWideText256', 'wchar[256]'),
+        # the shared building blocks of the API's records
+        ('xdr_ZelPoint', 'pnt3'), ('xdr_ZelPointSet4', 'pnt3, pnt3, pnt3, pnt3'),
+        ('xdr_ZelText40', 'wchar[40]'), ('xdr_ZelText256', 'wchar[256]'),
+        ('xdr_ZelCharLine81', 'vector(char, 81)'),
+        ('xdr_ZelModelitemArg', 'item'), ('xdr_ZelWideTextArg', 'wtext'),
+        ('xdr_ZelTypedInt', 'enum, int'), ('xdr_ZelTypedInt2', 'enum, int'),
+        ('xdr_ZelTypedInt3', 'enum, int'), ('xdr_ZelTypedHandle', 'enum, handle'),
+        ('xdr_ZelStringPair', 'wstr, wstr'), ('xdr_ZelStringPairInt', 'wstr, wstr, int'),
+        ('xdr_ZelEnumUlong', 'enum, ulong'),
+        ('xdr_ZelTool', 'path, handle'), ('xdr_ZelAsmcomppath', 'compath'),
+        ('xdr_ZelExtobjClass', 'name, int'), ('xdr_ZelExtdataClass', 'handle, name'),
+        ('xdr_ZelFeatureErrors', 'int, [if 1>0: array({int, enum, enum}, n=1)]'),
+        ('xdr_ZelFaminstance', 'name, item'), ('xdr_ZelLayer', 'handle, name'),
+        ('xdr_ZelFamtableItem', 'enum, wchar[40], handle'),
+        ('xdr_ZelMaterial', 'path, handle'), ('xdr_ZelSpool', 'path, handle'),
+        ('xdr_ZelLnstk', 'path, handle'), ('xdr_ZelXsec', 'wtext, handle'),
+        ('xdr_ZelPattern', 'enum, handle, handle'),
+        ('xdr_ZelPatternLeader', 'enum, handle, handle'),
+        ('xdr_ZelDgmNode', 'item, path'), ('xdr_ZelDtlsymgroup', 'item, int'),
+        ('xdr_ZelUnit', 'handle, wtext'), ('xdr_ZelUnitsystem', 'handle, wtext'),
+        ('xdr_ZelRGB', 'double, double, double'), ('xdr_ZelParamPair', 'double, double'),
+        ('xdr_ZelIntPair', 'int, int'),
+        # narrow fixed names: a counted text from 282006341, n XDR chars before
+        ('xdr_ZelAppName', '[>=282006341: text[32] | vector(char, 32)]'),
+        ('xdr_ZelText32', '[>=282006341: text[32] | vector(char, 32)]'),
+        ('xdr_ZelLine81', '[>=282006341: text[81] | vector(char, 81)]'),
+        ('xdr_ZelFeatref', 'item, [>=282006341: text[81] | vector(char, 81)], int'),
+        ('xdr_ZelPathTrunc', 'path'), ('xdr_ZelPathWhole', 'path'),
+        ('xdr_ZelPathAlloc', 'wstr')):
     define(_name, _text)
+
+
+# Unions of the shared records: routine -> ({type: arm fields}, unknown type
+# 'pass' (the type travels alone) or 'fail').
+UNIONS = {}
+
+
+def union(name, arms, unknown):
+    UNIONS[name] = ({t: idl.parse_record(text)['fields'] if text else []
+                     for t, text in arms.items()}, unknown)
+
+
+union('xdr_ZelParamvalue', {50: 'double', 51: 'path', 52: 'int', 53: 'short', 54: 'int'},
+      'pass')
+union('xdr_ZelParamowner', {0: 'handle', 1: 'item'}, 'pass')
+union('xdr_ZelElempathItem', {1: 'int', 2: 'int'}, 'pass')
+union('xdr_ZelLayerItemOwner', {0: 'handle', 1: 'compath'}, 'fail')
+union('xdr_ZelColor', {0: '', 1: 'enum', 2: 'xdr_ZelRGB'}, 'fail')
+union('xdr_ZelAnnotationReference', {0: 'handle', 1: 'handle', 2: 'handle'}, 'fail')
+union('xdr_ZelGtolsetdatumValue', {0: 'item', 1: 'item', 2: 'handle', 3: ''}, 'fail')
+define('xdr_ZelParameter', 'enum, name, xdr_ZelParamowner')
+define('xdr_ZelLayerItem', 'enum, int, xdr_ZelLayerItemOwner')
 
 
 def record_fields(record):
