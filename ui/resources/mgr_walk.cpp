@@ -112,6 +112,18 @@ DBHandle _ui_mgr_get_parent(DBHandle key) {
   return parent;
 }
 
+DBHandle _ui_krn_scrolled_layout_parent(DBHandle component) {
+  constexpr int kScrolledLayoutClass = 24;
+  constexpr int kVisibleAttr = 3;
+  const DBHandle parent = _ui_mgr_get_parent(component);
+  if (parent == DB_HANDLE_ERROR || _ui_krn_get_class_id(parent) != kScrolledLayoutClass) return DB_HANDLE_ERROR;
+  const DBHandle visible = db_value_by_name(parent, kVisibleAttr);
+  int shown = 0;
+  if (visible == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  db_retrieve_value(visible, &shown);
+  return shown != 0 ? parent : DB_HANDLE_ERROR;
+}
+
 DBHandle _ui_mgr_get_device(DBHandle component) {
   if (component != DB_HANDLE_ERROR && component == _ui_krn_get_desktop()) return component;
   const DBHandle value = db_value_by_name(component, kDeviceValueAttr);

@@ -263,6 +263,39 @@ TEST_F(MgrDbTest, ParentsDevicesAndTheDeviceList) {
   EXPECT_EQ(_ui_mgr_next_device(layout), DB_HANDLE_ERROR);
 }
 
+TEST_F(MgrDbTest, OnlyAVisibleScrolledLayoutIsAScrolledLayoutParent) {
+  ASSERT_EQ(_ui_krn_init_attr_db(ui_), 0);
+  ASSERT_EQ(_ui_mgr_init(ui_), 0);
+  _ui_krn_set_class_parent(db_add_subkey(ui_, "UI_CLASS", DB_STORAGE_PLAIN));
+  ASSERT_EQ(_ui_krn_init_classes(), 0);
+  const DBHandle root = _ui_mgr_get_instance_db();
+  const auto add = [&](DBHandle parent, const char* name, int class_id, int visible) {
+    const DBHandle k = db_add_subkey(parent, name, DB_STORAGE_PLAIN);
+    if (class_id >= 0)
+      db_add_value(k, UI_CLASS_ID_ATTR, DB_TYPE_INT8, reinterpret_cast<const void*>(intptr_t{class_id}), 0);
+    if (visible >= 0) db_add_value(k, 3, DB_TYPE_INT1, reinterpret_cast<const void*>(intptr_t{visible}), 0);
+    return k;
+  };
+  const DBHandle dialog = add(root, "dlg", 4, 1);
+  const DBHandle shown = add(dialog, "shown", 24, 1);
+  const DBHandle hidden = add(dialog, "hidden", 24, 0);
+  const DBHandle plain = add(dialog, "plain", 11, 1);
+  const DBHandle classless = add(dialog, "classless", -1, 1);
+  const DBHandle sub = add(shown, "sub", 24 | UI_SUB_COMPONENT_BIT, 1);
+  struct Row {
+    const char* what;
+    DBHandle child, want;
+  } const rows[] = {
+      {"in a visible ScrolledLayout", add(shown, "a", 11, 0), shown},
+      {"in a hidden ScrolledLayout", add(hidden, "b", 11, 0), DB_HANDLE_ERROR},
+      {"in a Layout", add(plain, "c", 11, 0), DB_HANDLE_ERROR},
+      {"in a key without a class", add(classless, "d", 11, 0), DB_HANDLE_ERROR},
+      {"in a visible ScrolledLayout sub-component", add(sub, "e", 11, 0), sub},
+      {"a device (its own parent)", dialog, DB_HANDLE_ERROR},
+  };
+  for (const Row& row : rows) EXPECT_EQ(_ui_krn_scrolled_layout_parent(row.child), row.want) << row.what;
+}
+
 // ---- The global device hash -----------------------------------------------------------------
 
 TEST_F(MgrDbTest, TheGlobalDeviceHashFindsDialogsByName) {

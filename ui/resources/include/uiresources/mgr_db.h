@@ -23,6 +23,10 @@ int _ui_mgr_is_root(DBHandle key);
 /// The parent key; a key directly under the instance or the resource root
 /// is its own parent.
 DBHandle _ui_mgr_get_parent(DBHandle key);
+/// The parent when it is a visible ScrolledLayout (a Layout inside one
+/// counts as visible), else DB_HANDLE_ERROR, also for a parent without a
+/// readable class.
+DBHandle _ui_krn_scrolled_layout_parent(DBHandle component);
 /// The component's device (its _DeviceValue); the desktop is its own.
 DBHandle _ui_mgr_get_device(DBHandle component);
 /// The number of devices (children of the instance root of a container
