@@ -68,10 +68,12 @@ function(zv_tests name)
   # The code under test keeps the configuration's optimisation.
   target_compile_options(${prog} PRIVATE -O0)
   if(ZV_SANITIZE)
-    # UndefinedBehaviorSanitizer watches the code under test; instrumenting
-    # the tests' own code (GoogleTest's macros above all) would add a quarter
-    # to their compile time for checks of test scaffolding.
-    target_compile_options(${prog} PRIVATE -fno-sanitize=undefined)
+    # The sanitizers watch the code under test (its every access and every
+    # block it hands out); instrumenting the tests' own code, GoogleTest's
+    # macros above all, added a third to their compile time for checks of
+    # test scaffolding. The programs still run on AddressSanitizer's
+    # allocator and link its run time.
+    target_compile_options(${prog} PRIVATE -fno-sanitize=undefined -fno-sanitize=address)
   endif()
   if(ZV_PCH)
     target_precompile_headers(${prog} REUSE_FROM testkit)

@@ -192,7 +192,7 @@ TEST(CrashReporter, AnAbortIsReported) {
       "fatal signal 6 \\(SIGABRT\\) in process [0-9]+\nStack trace:\n");
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(ZV_ASAN_RUNTIME)
 TEST(CrashReporter, AStackOverflowIsReportedFromTheAlternateStack) {
   EXPECT_EXIT(
       {

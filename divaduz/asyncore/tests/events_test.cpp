@@ -178,7 +178,7 @@ void count_callback(btkEvHandler*, int, btkEvMessage* m, void*) {
 }
 
 TEST(MessageHandlers, ManyPostersOneHandlerLoseNothing) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(ZV_ASAN_RUNTIME) || defined(ZV_TSAN_RUNTIME)
   constexpr int kPerPoster = 5000;
 #else
   constexpr int kPerPoster = 50000;

@@ -105,7 +105,7 @@ void tree_job(void* arg) {
 TEST(JobPoolTest, NestedJobsAreStolenAndTheRootEndsLast) {
   ASSERT_NO_FATAL_FAILURE(start_pool(3));
   wait_for_barrier(3);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(ZV_ASAN_RUNTIME) || defined(ZV_TSAN_RUNTIME)
   constexpr int kRounds = 10, kDepth = 10;
 #else
   constexpr int kRounds = 40, kDepth = 12;
@@ -221,7 +221,7 @@ bool eventually(const std::function<bool()>& done) {
 
 TEST(JobPoolTest, MessagesToAPoolHandlerFromManyThreads) {
   ASSERT_NO_FATAL_FAILURE(start_pool(3));
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(ZV_ASAN_RUNTIME) || defined(ZV_TSAN_RUNTIME)
   constexpr int kPerPoster = 5000;
 #else
   constexpr int kPerPoster = 50000;

@@ -93,7 +93,7 @@ TEST(NotifyQueue, PushWhileTheReaderIsActiveDoesNotNotify) {
 }
 
 TEST(NotifyQueue, ManyWritersOneReaderLoseNothing) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(ZV_ASAN_RUNTIME) || defined(ZV_TSAN_RUNTIME)
   constexpr int kPerProducer = 100000;  // the benchmark pushes 10^6 each
 #else
   constexpr int kPerProducer = 1000000;

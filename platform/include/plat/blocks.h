@@ -21,13 +21,10 @@ enum class BlockSource : unsigned char {
   mimalloc,  ///< mimalloc's default heap of the calling thread
 };
 
-// The sanitizers' own macros decide, so that every unit of a program agrees.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The build says whether a sanitizer's run time is in the program, so that
+// every unit agrees, the uninstrumented ones included.
+#if defined(ZV_ASAN_RUNTIME) || defined(ZV_TSAN_RUNTIME)
 #define PLAT_BLOCKS_SYSTEM 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PLAT_BLOCKS_SYSTEM 1
-#endif
 #endif
 
 #if defined(PLAT_BLOCKS_SYSTEM)
