@@ -67,6 +67,9 @@ function(zv_tests name)
   # A test's own code runs once: optimising it costs more than it saves.
   # The code under test keeps the configuration's optimisation.
   target_compile_options(${prog} PRIVATE -O0)
+  # Each batch parses and instantiates GoogleTest's templates anew: larger
+  # batches of test sources cut that repeated work.
+  set_target_properties(${prog} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
   if(ZV_SANITIZE)
     # The sanitizers watch the code under test (its every access and every
     # block it hands out); instrumenting the tests' own code, GoogleTest's

@@ -30,7 +30,7 @@ namespace {
 
 // ---- a resolver of made-up names --------------------------------------------
 
-std::vector<std::string> g_asked;
+std::vector<std::string> g_hosts_asked;
 int64_t g_now = 1000;
 int (*g_base_getaddrinfo)(const char*, const char*, const ADDRINFOA*, ADDRINFOA**) = nullptr;
 
@@ -43,7 +43,7 @@ int fake_getaddrinfo(const char* host, const char* service, const ADDRINFOA* hin
   char self[256] = {};
   winsock::gethostname(self, sizeof self - 1);
   if (host != nullptr && std::strcmp(host, self) == 0) return g_base_getaddrinfo(host, service, hints, result);
-  g_asked.push_back(host != nullptr ? host : "(null)");
+  g_hosts_asked.push_back(host != nullptr ? host : "(null)");
   *result = nullptr;
   if (host == nullptr) return EAI_NONAME;
   ADDRINFOA h {};
@@ -73,7 +73,7 @@ void install_fakes() {
   hooks.getaddrinfo = fake_getaddrinfo;
   hooks.time = fake_time;
   btk_wrappers_hook(&hooks);
-  g_asked.clear();
+  g_hosts_asked.clear();
 }
 
 std::string address_of(const ADDRINFOA* record) {
@@ -95,8 +95,8 @@ TEST(HostCache, SameNameTwiceIsAMatchedLastHit) {
     std::string printed = out.text();
     EXPECT_EQ(first, second);
     EXPECT_EQ(address_of(first), "10.0.0.7");
-    ASSERT_EQ(g_asked.size(), 1u);
-    EXPECT_EQ(g_asked[0], "host7");
+    ASSERT_EQ(g_hosts_asked.size(), 1u);
+    EXPECT_EQ(g_hosts_asked[0], "host7");
     EXPECT_EQ(printed,
               "zel_gethostbyname( host7 ):cache MISS\n"
               "zel_gethostbyname( host7 ):cache HIT (matched last)\n");
@@ -109,15 +109,15 @@ TEST(HostCache, FullNamesGoByTheirFirstLabel) {
     install_fakes();
     // A miss is resolved by its first label alone.
     EXPECT_EQ(address_of(zel_gethostbyname("host3.Example.COM")), "10.0.0.3");
-    ASSERT_EQ(g_asked.size(), 1u);
-    EXPECT_EQ(g_asked[0], "host3");
+    ASSERT_EQ(g_hosts_asked.size(), 1u);
+    EXPECT_EQ(g_hosts_asked[0], "host3");
     EXPECT_EQ(address_of(zel_gethostbyname("host4")), "10.0.0.4");
     // host3 under another domain is the cached host3 (its canonical name cut).
     RunModeScope mode(3985241);
     zvt::CaptureStd out(1);
     EXPECT_EQ(address_of(zel_gethostbyname("host3.other.net")), "10.0.0.3");
     EXPECT_EQ(out.text(), "zel_gethostbyname( host3.other.net ):cache HIT\n");
-    EXPECT_EQ(g_asked.size(), 2u);
+    EXPECT_EQ(g_hosts_asked.size(), 2u);
     // Unknown names give null and are not kept.
     EXPECT_EQ(zel_gethostbyname("nosuchname"), nullptr);
     EXPECT_EQ(zel_gethostbyname(nullptr), nullptr);
@@ -134,17 +134,17 @@ TEST(HostCache, ThirtyFirstNameReplacesTheLeastRecentlyUsed) {
     }
     g_now = 2000;
     ASSERT_NE(zel_gethostbyname("host0.example.com"), nullptr);  // host0 used again
-    EXPECT_EQ(g_asked.size(), 30u);
+    EXPECT_EQ(g_hosts_asked.size(), 30u);
     g_now = 2001;
     EXPECT_EQ(address_of(zel_gethostbyname("host30")), "10.0.0.30");
-    EXPECT_EQ(g_asked.size(), 31u);
+    EXPECT_EQ(g_hosts_asked.size(), 31u);
     // host1 went; host0 and host2 stayed.
     g_now = 2002;
     EXPECT_EQ(address_of(zel_gethostbyname("host0")), "10.0.0.0");
     EXPECT_EQ(address_of(zel_gethostbyname("host2")), "10.0.0.2");
-    EXPECT_EQ(g_asked.size(), 31u);
+    EXPECT_EQ(g_hosts_asked.size(), 31u);
     EXPECT_EQ(address_of(zel_gethostbyname("host1")), "10.0.0.1");
-    EXPECT_EQ(g_asked.size(), 32u);
+    EXPECT_EQ(g_hosts_asked.size(), 32u);
     btk_wrappers_restore();
   });
 }

@@ -69,14 +69,14 @@ Outcome run_start(const Start& s, const fs::path& scratch) {
 
 std::string system_text(int err) { return std::strerror(err); }
 
-struct Row {
+struct HostileRow {
   const char* name;
   std::function<void(Start&)> prepare;
   std::function<void(const Start&, const Outcome&)> check;
 };
 
-const std::vector<Row>& rows() {
-  static const std::vector<Row> table = {
+const std::vector<HostileRow>& rows() {
+  static const std::vector<HostileRow> table = {
       {"EnvNameThatIsNotUtf8IsRefused",
        [](Start& s) {
          s.kcf = "ENV=\xFF\xFE=1\nENV=T_AFTER=applied\n" + kRunQrun + "\n";
@@ -367,7 +367,7 @@ class HostileInput : public testing::TestWithParam<size_t> {
 };
 
 TEST_P(HostileInput, Case) {
-  const Row& row = rows()[GetParam()];
+  const HostileRow& row = rows()[GetParam()];
   Start s = Prepare();
   row.prepare(s);
   if (!fs::exists(s.inst / "bin" / "zelvo")) install(s.inst);

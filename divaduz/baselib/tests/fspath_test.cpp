@@ -16,15 +16,15 @@ namespace {
 constexpr auto W = btkPathStyle::windows;
 constexpr auto N = btkPathStyle::native;
 
-struct Row {
+struct PathRow {
   const char* input;
   const char* text;  // nullptr: the parse fails
   int name;          // name position; -2: not checked
   uint32_t flags;
 };
 
-void check_rows(const std::vector<Row>& rows, btkPathStyle style) {
-  for (const Row& r : rows) {
+void check_rows(const std::vector<PathRow>& rows, btkPathStyle style) {
+  for (const PathRow& r : rows) {
     btkFSPath p;
     p.style = style;
     const bool ok = btk_path_set_narrow(&p, r.input);
