@@ -474,6 +474,10 @@ class Codec:
             return self.record(rec['fields'], v)
         if r in UNIONS:
             return self.union(r, v)
+        if r == 'xdr_ZelCmdString':
+            return self.cmdstring(v)
+        if r == 'xdr_ZelExtdataOpaque':
+            return self.extdata(f.get('type'), f.get('size', 0), v)
         if r == 'xdr_VarArg':
             return self.var_arg(v)
         if r == 'xdr_var_arg':
@@ -490,15 +494,60 @@ class Codec:
         raise Unsupported('routine %s' % r)
 
     def union(self, r, v):
-        """A type, then the fields of its arm: values are [type, arm fields...]."""
-        arms, unknown = UNIONS[r]
-        v = list(v) if v is not None else [None]
-        t = self.int_(v[0])
+        """Leading fields, a type, then the fields of its arm: values are
+        [leading fields..., type, arm fields...]."""
+        arms, unknown, head = UNIONS[r]
+        k = idl.positions(head)
+        v = list(v) if v is not None else []
+        v += [None] * (k + 1 - len(v))
+        lead = self.record(head, v[:k]) if head else []
+        t = self.int_(v[k])
         if t not in arms:
             if unknown == 'fail':
                 raise WireError('%s: unknown type %d' % (r, t))
-            return [t]
-        return [t] + self.record(arms[t], v[1:])
+            return lead + [t]
+        return lead + [t] + self.record(arms[t], v[k + 1:])
+
+    def cmdstring(self, v):
+        """xdr_ZelCmdString: the byte or char form of newer releases, else
+        u_int length with the NUL, the length again and XDR chars."""
+        if self.rel > 262003500 or 252003490 < self.rel < 260000000:
+            return self.cstr(v)
+        if self.enc:
+            if v is None:
+                self.uint_(0)
+                return None
+            b = v.encode('utf-8') + b'\0'
+            self.uint_(len(b))
+            self.uint_(len(b))
+            for byte in b:
+                self.int_(byte)
+            return v
+        n = self.uint_(None)
+        if n == 0:
+            return None
+        if self.uint_(None) != n:
+            raise WireError('character array counted twice differently')
+        return bytes(self.int_(None) & 0xFF for _ in range(n)).split(b'\0')[0].decode('utf-8')
+
+    def extdata(self, t, size, v):
+        """An extension data value; type and size belong to the enclosing record."""
+        if t == 1:
+            return self.int_(v)
+        if t == 2:
+            return self.double_(v)
+        if t == 3:
+            # characters with the terminator, then the text; 0 alone for none
+            if self.enc:
+                self.int_(0 if v is None else len(v) + 1)
+                return None if v is None else self.path(v)
+            return self.path(None) if self.int_(None) > 0 else None
+        if t in (4, 7):
+            if self.enc:
+                self.s.opaque_out(bytes(v).ljust(size, b'\0')[:size])
+                return v
+            return list(self.s.opaque_in(size))
+        return None
 
     def var_arg(self, v):
         t = self.int_(v[0] if v else None)
@@ -591,9 +640,10 @@ for _name, _text in (
 UNIONS = {}
 
 
-def union(name, arms, unknown):
+def union(name, arms, unknown, head=''):
     UNIONS[name] = ({t: idl.parse_record(text)['fields'] if text else []
-                     for t, text in arms.items()}, unknown)
+                     for t, text in arms.items()}, unknown,
+                    idl.parse_record(head)['fields'] if head else [])
 
 
 union('xdr_ZelParamvalue', {50: 'double', 51: 'path', 52: 'int', 53: 'short', 54: 'int'},
@@ -605,6 +655,54 @@ union('xdr_ZelColor', {0: '', 1: 'enum', 2: 'xdr_ZelRGB'}, 'fail')
 union('xdr_ZelAnnotationReference', {0: 'handle', 1: 'handle', 2: 'handle'}, 'fail')
 union('xdr_ZelGtolsetdatumValue', {0: 'item', 1: 'item', 2: 'handle', 3: ''}, 'fail')
 define('xdr_ZelParameter', 'enum, name, xdr_ZelParamowner')
+union('xdr_ZelValueData', {1: 'int', 2: 'double', 3: 'handle', 6: 'handle',
+                           4: '[>252001510: cstr | xdr_ZelCmdString]', 5: 'wstr',
+                           7: 'matrix', 8: 'enum'}, 'pass')
+# A section entity: the type, then the optional entity, which starts with it again.
+union('xdr_Zel2dEntdef', dict(
+    [(t, 'pointer({enum, uv})') for t in (1, 6, 14, -2)] +
+    [(t, 'pointer({enum, uv, uv})') for t in (2, 3)] +
+    [(t, 'pointer({enum, uv, double})') for t in (5, 10)] +
+    [(4, 'pointer({enum, uv, double, double, double})'),
+     (7, 'pointer({enum, uint, counted(uv, n=2)})'),
+     (8, 'pointer({enum, enum, uint, counted(uv, n=3), double, double})'),
+     (9, 'pointer({enum, uv, uv, wchar[256], wchar[256]})'),
+     (11, 'pointer({enum, uv, int})'),
+     (12, 'pointer({enum, vector(double, 2), double, double})'),
+     (13, 'pointer({enum, vector(double, 2), vector(double, 2), vector(double, 2), double})')]),
+    'pass')
+union('xdr_ZelRule', {1: 'name', 2: 'item', 6: 'item',
+                      3: 'int, [if 1>0: array(path, n=1)]',
+                      4: 'enum, enum, double, [>=292008041: enum]',
+                      5: 'pnt3, double, [>=292008041: enum]'}, 'pass')
+union('xdr_ZelPipingSpecParams', {0: 'wtext', 1: 'wtext'}, 'fail',
+      head='wtext, wtext, wtext, wtext')
+for _name in ('xdr_ZelNamedParamvalue', 'xdr_ZelLnstkParam'):
+    union(_name, {0: 'xdr_ZelParamvalue', 1: 'array({path, xdr_ZelParamvalue})'}, 'fail',
+          head='path')
+# Curves: the type, then the arm, which starts with the type again.
+union('xdr_Vrq_curve', {
+    1: 'int, pnt3', 2: 'int, pnt3, pnt3', 8: 'int, pnt3, pnt3',
+    3: 'int, pnt3, pnt3, pnt3, double, double, double',
+    6: 'int, path, pnt3, double, int, path, double, double, double, double',
+    10: 'int, pnt3, pnt3, double',
+    # counts of the parameter, point and tangent arrays, then the arrays
+    12: 'int, int, int, int, xarray(double), xarray(pnt3), xarray(pnt3)',
+    # degree; knot, weight and point counts; the arrays
+    19: 'int, int, int, int, int, xarray(double), xarray(double), xarray(pnt3)',
+    30: 'int, pnt3, pnt3, pnt3, double, double, double, double',
+    40: 'int, int, xarray(pnt3)',
+    41: '[>=199813 and <=199999 or >=200009842: int, array(xdr_ZelCurveListItem)]',
+    56: 'int, handle, xdr_Vrq_curve'}, 'pass')
+define('xdr_ZelCurvedata', 'xdr_Vrq_curve')
+define('xdr_ZelCurveListItem', 'xdr_Vrq_curve, enum')
+define('xdr_ZelCurveList', 'int, array(xdr_ZelCurveListItem)')
+define('xdr_ZelCurveRef', 'int, handle, xdr_Vrq_curve')
+define('xdr_ZelCurveOptRef', 'pointer(xdr_Vrq_curve)')
+define('xdr_ZelVec3', 'pnt3')
+union('xdr_ZelTKUIValue', {0: 'enum', 1: 'int', 2: 'double', 3: 'cstr', 4: 'wstr',
+                           5: 'handle', 6: 'array(int)', 7: 'array(double)',
+                           8: 'array(cstr)', 9: 'array(wstr)', 10: 'array(handle)'}, 'pass')
 define('xdr_ZelLayerItem', 'enum, int, xdr_ZelLayerItemOwner')
 
 

@@ -12,8 +12,10 @@
 #include "coreservices/runmode.h"
 #include "ctwcfun/services.h"
 #include "marshal_support.h"
+#include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_xdr.h"
+#include "zelapi/zel_xdr_geometry.h"
 #include "zelapi/zel_xdr_records.h"
 
 using namespace martest;
@@ -267,6 +269,364 @@ std::vector<RecordCase> record_cases() {
       {"xdr_ZelGtolsetdatumValue", ZEL_ROUTINE(xdr_ZelGtolsetdatumValue, ZelGtolsetdatumValue),
        [](void* r) { as<ZelGtolsetdatumValue>(r) = {3, {}}; }, "[[3]]", kNewest, false},
   });
+  // Typed values, section entities, extension data, rules, cell values.
+  cases.insert(cases.end(), {
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) { as<ZelValueData>(r) = {1, {.i_val = -7}}; }, "[[1, -7]]", kNewest, false},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) { as<ZelValueData>(r) = {2, {.d_val = 2.5}}; }, "[[2, 2.5]]", kNewest, false},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) { as<ZelValueData>(r) = {6, {.handle = 0xFFFFFFF0u}}; }, "[[6, 4294967280]]",
+       kNewest, false},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) { as<ZelValueData>(r) = {4, {.text = const_cast<char*>("narrow")}}; },
+       "[[4, \"narrow\"]]", kNewest, false},
+      // At and below the gate the text is a command string.
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) { as<ZelValueData>(r) = {4, {.text = const_cast<char*>("cmd")}}; },
+       "[[4, \"cmd\"]]", 252001510, false},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) { as<ZelValueData>(r) = {4, {.text = const_cast<char*>("dyn")}}; },
+       "[[4, \"dyn\"]]", 252001511, false},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) { as<ZelValueData>(r) = {5, {.wtext = const_cast<char16_t*>(u"w\u00e9")}}; },
+       "[[5, \"w\u00e9\"]]", kNewest, false},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) {
+         static double m[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16.5}};
+         as<ZelValueData>(r) = {7, {.matrix = m}};
+       },
+       "[[7, [[1,2,3,4],[5,6,7,8],[9,10,11,12],[13,14,15,16.5]]]]", kNewest, false},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) { as<ZelValueData>(r) = {8, {.e_val = 3}}; }, "[[8, 3]]", kNewest, false},
+      {"xdr_ZelExtdataOpaque(type=1)", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 1, 4); },
+       [](void* r) {
+         static int32_t v = -5;
+         as<void*>(r) = &v;
+       },
+       "[-5]", kNewest, false},
+      {"xdr_ZelExtdataOpaque(type=2)", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 2, 8); },
+       [](void* r) {
+         static double v = 0.125;
+         as<void*>(r) = &v;
+       },
+       "[0.125]", kNewest, false},
+      {"xdr_ZelExtdataOpaque(type=3)", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 3, 0); },
+       [](void* r) { as<void*>(r) = const_cast<char16_t*>(u"slot text"); }, "[\"slot text\"]",
+       kNewest, false},
+      {"xdr_ZelExtdataOpaque(type=3)", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 3, 0); },
+       [](void* r) { as<void*>(r) = const_cast<char16_t*>(u"old"); }, "[\"old\"]", kOldPath,
+       false},
+      {"xdr_ZelExtdataOpaque(type=3)", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 3, 0); },
+       [](void*) {}, "[null]", kNewest, false},
+      {"xdr_ZelExtdataOpaque(type=7, size=5)", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 7, 5); },
+       [](void* r) { as<void*>(r) = const_cast<char*>("\x01\x02\x03\x04\xff"); },
+       "[[1, 2, 3, 4, 255]]", kNewest, false},
+      {"xdr_ZelRule", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+       [](void* r) {
+         as<ZelRule>(r).type = 1;
+         put(as<ZelRule>(r).arm.name, u"rule");
+       },
+       "[[1, \"rule\"]]", kNewest, false},
+      {"xdr_ZelRule", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+       [](void* r) {
+         as<ZelRule>(r).type = 6;
+         as<ZelRule>(r).arm.item = {4, 5, 6};
+       },
+       "[[6, [4, 5, 6]]]", kNewest, false},
+      {"xdr_ZelRule", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+       [](void* r) {
+         auto& rule = as<ZelRule>(r);
+         rule.type = 3;
+         rule.arm.texts = static_cast<char16_t(*)[ZEL_LINE_CHARS]>(xar_alloc(2, ZEL_LINE_CHARS * 2, 1));
+         put(rule.arm.texts[0], u"first");
+         put(rule.arm.texts[1], u"second");
+       },
+       "[[3, 2, [\"first\", \"second\"]]]", kNewest, true},
+      // No texts: the count alone; decoding gives an empty array.
+      {"xdr_ZelRule", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+       [](void* r) { as<ZelRule>(r).type = 3; }, "[[3, 0]]", kNewest, false},
+  });
+  for (int release : {292008041, 292008040}) {
+    cases.push_back({"xdr_ZelRule", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+                     [](void* r) {
+                       auto& rule = as<ZelRule>(r);
+                       rule.type = 4;
+                       rule.arm.range = {1, 2, 0.5, 3};
+                     },
+                     "[[4, 1, 2, 0.5, 3]]", release, false});
+    cases.push_back({"xdr_ZelRule", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+                     [](void* r) {
+                       auto& rule = as<ZelRule>(r);
+                       rule.type = 5;
+                       rule.arm.at = {{1, 2, 3}, 4.5, 1};
+                     },
+                     "[[5, [1, 2, 3], 4.5, 1]]", release, false});
+  }
+  for (int type : {0, 1}) {
+    cases.push_back({"xdr_ZelPipingSpecParams", ZEL_ROUTINE(xdr_ZelPipingSpecParams, ZelPipingSpecParams),
+                     type == 0 ? Fill([](void* r) {
+                       auto& p = as<ZelPipingSpecParams>(r);
+                       put(p.names[0], u"spec"), put(p.names[1], u"size"), put(p.names[2], u"sch");
+                       put(p.names[3], u"mat");
+                       put(p.extra, u"extra");
+                     })
+                               : Fill([](void* r) {
+                                   auto& p = as<ZelPipingSpecParams>(r);
+                                   put(p.names[0], u"spec"), put(p.names[1], u"size"), put(p.names[2], u"sch");
+                                   put(p.names[3], u"mat");
+                                   p.type = 1;
+                                   put(p.extra, u"extra");
+                                 }),
+                     "[[\"spec\", \"size\", \"sch\", \"mat\", " + std::to_string(type) + ", \"extra\"]]",
+                     kNewest, false});
+  }
+  cases.insert(cases.end(), {
+      {"xdr_ZelNamedParamvalue", ZEL_ROUTINE(xdr_ZelNamedParamvalue, ZelNamedParamvalue),
+       [](void* r) {
+         auto& p = as<ZelNamedParamvalue>(r);
+         put(p.name, u"gauge");
+         p.value = {50, {.d_val = 1.25}};
+       },
+       "[[\"gauge\", 0, [50, 1.25]]]", kNewest, false},
+      {"xdr_ZelLnstkParam", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
+       [](void* r) {
+         auto& p = as<ZelNamedParamvalue>(r);
+         put(p.name, u"stock");
+         p.type = 1;
+         p.values = static_cast<ZelNamedValue*>(xar_alloc(2, sizeof(ZelNamedValue), 1));
+         put(p.values[0].name, u"od");
+         p.values[0].value = {52, {.i_val = 9}};
+         put(p.values[1].name, u"fluid");
+         p.values[1].value.type = 51;
+         put(p.values[1].value.value.s_val, u"water");
+       },
+       "[[\"stock\", 1, [[\"od\", [52, 9]], [\"fluid\", [51, \"water\"]]]]]", kNewest, true},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) { as<ZelTKUIValue>(r) = {0, {.i_val = 2}}; }, "[[0, 2]]", kNewest, false},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) { as<ZelTKUIValue>(r) = {2, {.d_val = -0.5}}; }, "[[2, -0.5]]", kNewest, false},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) { as<ZelTKUIValue>(r) = {3, {.text = const_cast<char*>("cell")}}; },
+       "[[3, \"cell\"]]", kNewest, false},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) { as<ZelTKUIValue>(r) = {4, {.wtext = const_cast<char16_t*>(u"wide cell")}}; },
+       "[[4, \"wide cell\"]]", kNewest, false},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) { as<ZelTKUIValue>(r) = {5, {.handle = 77}}; }, "[[5, 77]]", kNewest, false},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) {
+         auto* ints = static_cast<int32_t*>(xar_alloc(3, 4, 1));
+         ints[0] = 1, ints[1] = -2, ints[2] = 3;
+         as<ZelTKUIValue>(r) = {6, {.array = ints}};
+       },
+       "[[6, [1, -2, 3]]]", kNewest, true},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) {
+         auto* d = static_cast<double*>(xar_alloc(1, 8, 1));
+         d[0] = 6.5;
+         as<ZelTKUIValue>(r) = {7, {.array = d}};
+       },
+       "[[7, [6.5]]]", kNewest, true},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) {
+         auto** texts = static_cast<char**>(xar_alloc(2, sizeof(char*), 1));
+         texts[0] = static_cast<char*>(getmem(4));
+         std::strcpy(texts[0], "one");
+         as<ZelTKUIValue>(r) = {8, {.array = texts}};  // the second slot stays null
+       },
+       "[[8, [\"one\", null]]]", kNewest, true},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) {
+         auto** texts = static_cast<char16_t**>(xar_alloc(1, sizeof(char16_t*), 1));
+         texts[0] = static_cast<char16_t*>(getmem(8));
+         put(texts[0], u"two");
+         as<ZelTKUIValue>(r) = {9, {.array = texts}};
+       },
+       "[[9, [\"two\"]]]", kNewest, true},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) {
+         auto* handles = static_cast<uint32_t*>(xar_alloc(2, 4, 1));
+         handles[0] = 5, handles[1] = 0x80000000u;
+         as<ZelTKUIValue>(r) = {10, {.array = handles}};
+       },
+       "[[10, [5, 2147483648]]]", kNewest, true},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) { as<ZelTKUIValue>(r) = {6, {.array = nullptr}}; }, "[[6, null]]", kNewest,
+       false},
+  });
+  // Section entities: the type, presence, then the entity with its type again.
+  struct Entity {
+    const char* values;
+    Fill fill;
+  };
+  const Entity entities[] = {
+      {"[[1, [1, [0.5, 1.5]]]]", [](void* r) {
+         static Zel2dPoint e{1, {0.5, 1.5}};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[3, [3, [1, 2], [3, 4]]]]", [](void* r) {
+         static Zel2dLine e{3, {1, 2}, {3, 4}};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[4, [4, [1, 2], 0.5, 1.5, 2.0]]]", [](void* r) {
+         static Zel2dArc e{4, {1, 2}, 0.5, 1.5, 2.0};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[10, [10, [1, 2], 3.0]]]", [](void* r) {
+         static Zel2dCircle e{10, {1, 2}, 3.0};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      // Three points: 7, presence 1, 7, 3, 3 and six doubles.
+      {"[[7, [7, 3, [[1, 2], [3, 4], [5, 6]]]]]", [](void* r) {
+         static double points[3][2] = {{1, 2}, {3, 4}, {5, 6}};
+         static Zel2dPolyline e{7, 3, points};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[8, [8, 2, 1, [[1, 2]], 0.25, 0.75]]]", [](void* r) {
+         static double points[1][2] = {{1, 2}};
+         static Zel2dSpline e{8, 2, 1, points, 0.25, 0.75};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[9, [9, [1, 2], [3, 4], \"note\", \"font\"]]]", [](void* r) {
+         static Zel2dText e{9, {1, 2}, {3, 4}, u"note", u"font"};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[11, [11, [1, 2], 42]]]", [](void* r) {
+         static Zel2dPointInt e{11, {1, 2}, 42};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[12, [12, [1, 2], 4.0, 2.0]]]", [](void* r) {
+         static Zel2dEllipse e{12, {1, 2}, 4.0, 2.0};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[13, [13, [1, 2], [3, 4], [5, 6], 0.5]]]", [](void* r) {
+         static Zel2dConic e{13, {{1, 2}, {3, 4}, {5, 6}}, 0.5};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[14, [14, [7, 8]]]]", [](void* r) {
+         static Zel2dPoint e{14, {7, 8}};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+  };
+  for (const Entity& e : entities) {
+    cases.push_back({"xdr_Zel2dEntdef", ZEL_ROUTINE(xdr_Zel2dEntdef, Zel2dEntdef), e.fill, e.values,
+                     kNewest, false});
+  }
+  // No entity: -2 and presence 0 where the release knows it.
+  for (int release : {kNewest, 242002101, 250000000, 252002091}) {
+    cases.push_back({"xdr_Zel2dEntdef", ZEL_ROUTINE(xdr_Zel2dEntdef, Zel2dEntdef), [](void*) {},
+                     "[[-2, null]]", release, false});
+  }
+  // Curves through each arm: the type, then the arm with the type again.
+  cases.insert(cases.end(), {
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) { as<ZelCurve>(r).point = {1, {1, 2, 3}}; }, "[[1, 1, [1, 2, 3]]]", kNewest,
+       false},
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) { as<ZelCurve>(r).two_points = {8, {1, 2, 3}, {4, 5, 6}}; },
+       "[[8, 8, [1, 2, 3], [4, 5, 6]]]", kNewest, false},
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) { as<ZelCurve>(r).three_points = {3, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {0.5, 1.5, 2.5}}; },
+       "[[3, 3, [1, 2, 3], [4, 5, 6], [7, 8, 9], 0.5, 1.5, 2.5]]", kNewest, false},
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) { as<ZelCurve>(r).vectors_value = {10, {1, 0, 0}, {0, 1, 0}, 2.5}; },
+       "[[10, 10, [1, 0, 0], [0, 1, 0], 2.5]]", kNewest, false},
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) { as<ZelCurve>(r).vectors_values = {30, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 2, 3, 4}}; },
+       "[[30, 30, [1, 0, 0], [0, 1, 0], [0, 0, 1], 1, 2, 3, 4]]", kNewest, false},
+      // A null parameter array: its count 0 and an empty array.
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) {
+         auto& c = as<ZelCurve>(r).param_points;
+         c.type = 12;
+         c.count = 2;
+         c.points = static_cast<double(*)[3]>(xar_alloc(2, 24, 1));
+         c.tangents = static_cast<double(*)[3]>(xar_alloc(2, 24, 1));
+         c.points[0][0] = 1, c.points[1][2] = 6;
+         c.tangents[0][2] = 1, c.tangents[1][1] = 1;
+       },
+       "[[12, 12, 0, 2, 2, [], [[1, 0, 0], [0, 0, 6]], [[0, 0, 1], [0, 1, 0]]]]", kNewest, true},
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) {
+         auto& c = as<ZelCurve>(r).nurbs;
+         c = {19, 3, 4, 2, nullptr, nullptr, nullptr};
+         c.knots = static_cast<double*>(xar_alloc(4, 8, 1));
+         c.weights = static_cast<double*>(xar_alloc(2, 8, 1));
+         c.points = static_cast<double(*)[3]>(xar_alloc(2, 24, 1));
+         c.knots[1] = 0.25, c.knots[3] = 1;
+         c.weights[0] = c.weights[1] = 1;
+         c.points[1][0] = 5;
+       },
+       "[[19, 19, 3, 4, 2, 2, [0, 0.25, 0, 1], [1, 1], [[0, 0, 0], [5, 0, 0]]]]", kNewest, true},
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) {
+         auto& c = as<ZelCurve>(r).point_array;
+         c = {40, 1, static_cast<double(*)[3]>(xar_alloc(1, 24, 1))};
+         c.points[0][1] = -1;
+       },
+       "[[40, 40, 1, [[0, -1, 0]]]]", kNewest, true},
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) { as<ZelCurve>(r).point_array = {40, 0, nullptr}; }, "[[40, 40, 0, []]]",
+       kNewest, false},
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) {
+         static ZelCurve inner{};
+         inner.point = {1, {7, 8, 9}};
+         as<ZelCurve>(r).ref = {56, 12, &inner};
+       },
+       "[[56, 56, 12, [1, 1, [7, 8, 9]]]]", kNewest, false},
+      {"xdr_ZelCurveRef", ZEL_ROUTINE(xdr_ZelCurveRef, ZelCurveRef),
+       [](void* r) {
+         static ZelCurve inner{};
+         inner.point_array = {40, 0, nullptr};
+         as<ZelCurveRef>(r) = {56, 3, &inner};
+       },
+       "[56, 3, [40, 40, 0, []]]", kNewest, false},
+      {"xdr_ZelCurveOptRef", ZEL_ROUTINE(xdr_ZelCurveOptRef, ZelCurve*),
+       [](void* r) {
+         static ZelCurve inner{};
+         inner.point = {1, {1, 1, 1}};
+         as<ZelCurve*>(r) = &inner;
+       },
+       "[[1, 1, [1, 1, 1]]]", kNewest, false},
+      {"xdr_ZelCurveOptRef", ZEL_ROUTINE(xdr_ZelCurveOptRef, ZelCurve*), [](void*) {}, "[null]",
+       kNewest, false},
+      {"xdr_ZelVec3", ZEL_ROUTINE(xdr_ZelVec3, double),
+       [](void* r) { static_cast<double*>(r)[2] = 3; }, "[[0, 0, 3]]", kNewest, false},
+  });
+  for (int release : {kNewest, kOldPath}) {
+    cases.push_back({"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+                     [](void* r) {
+                       auto& c = as<ZelCurve>(r).text;
+                       c.type = 6;
+                       put(c.text, u"label");
+                       c.origin[0] = 1, c.height = 2.5, c.style = 3;
+                       put(c.font, u"font");
+                       c.values[3] = 4;
+                     },
+                     "[[6, 6, \"label\", [1, 0, 0], 2.5, 3, \"font\", 0, 0, 0, 4]]", release,
+                     false});
+  }
+  // Lists travel only to the releases that know them; others get the type.
+  for (int release : {199813, 199999, 200009842, kNewest}) {
+    cases.push_back({"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+                     [](void* r) {
+                       auto& l = as<ZelCurve>(r).list;
+                       l.type = 41;
+                       l.items = static_cast<ZelCurveListItem*>(xar_alloc(2, sizeof(ZelCurveListItem), 1));
+                       l.items[0].curve.point = {1, {1, 2, 3}};
+                       l.items[0].orientation = 1;
+                       l.items[1].curve.point_array = {40, 1, static_cast<double(*)[3]>(xar_alloc(1, 24, 1))};
+                       l.items[1].curve.point_array.points[0][0] = 9;
+                     },
+                     "[[41, 41, [[[1, 1, [1, 2, 3]], 1], [[40, 40, 1, [[9, 0, 0]]], 0]]]]", release,
+                     true});
+  }
+  for (int release : {199812, 200000000, 200009841}) {
+    cases.push_back({"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+                     [](void* r) { as<ZelCurve>(r).type = 41; }, "[[41]]", release, false});
+  }
   // Owner and name records in each layout of their name.
   for (int release : {kNewest, kOldPath}) {
     for (auto [routine, run] : {std::pair{"xdr_ZelMaterial", zel_xdr_proc(ZEL_ROUTINE(xdr_ZelMaterial, ZelNamedOwner))},
@@ -321,7 +681,7 @@ std::vector<RecordCase> record_cases() {
 }
 
 struct alignas(16) Storage {
-  unsigned char bytes[1024];
+  unsigned char bytes[2048];
 };
 
 TEST(SharedRecords, AgreeWithTheOracleAndReadBack) {
@@ -430,6 +790,14 @@ TEST(SharedRecords, UnknownTypesFollowEachRoutinesRule) {
        ZEL_ROUTINE(xdr_ZelAnnotationReference, ZelAnnotationReference), 3, 1, 0, ""},
       {"xdr_ZelGtolsetdatumValue", ZEL_ROUTINE(xdr_ZelGtolsetdatumValue, ZelGtolsetdatumValue),
        4, 1, 0, ""},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData), 9, 0, 1, ""},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData), 0, 1, 1,
+       "xdr_ZelValueData: unknown entity type 0\n"},
+      {"xdr_ZelRule", ZEL_ROUTINE(xdr_ZelRule, ZelRule), 7, 1, 1, "xdr_ZelRule: Unknown type 7\n"},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue), 11, 1, 1, ""},
+      {"xdr_Vrq_curve", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve), 5, 0, 1, ""},
+      {"xdr_Vrq_curve", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve), 57, 1, 1,
+       "xdr_Vrq_curve : Invalid line 57\n"},
   };
   for (const UnknownType& c : cases) {
     SCOPED_TRACE(std::string(c.routine) + " type " + std::to_string(c.type) + " run mode " +
@@ -464,6 +832,114 @@ TEST(SharedRecords, UnknownTypesFollowEachRoutinesRule) {
       EXPECT_EQ(g_messages, "");
     }
   }
+}
+
+// Unions whose type is not the record's first word.
+struct InnerUnknown {
+  const char* what;
+  zel_xdr_proc run;
+  Fill fill;
+  int result;
+  const char* message;  // in run mode 1; run mode 0 prints nothing
+  const char* sent;     // hex, when the record passes
+};
+
+TEST(SharedRecords, UnknownTypesInsideRecords) {
+  const InnerUnknown cases[] = {
+      {"section entity of type 99", ZEL_ROUTINE(xdr_Zel2dEntdef, Zel2dEntdef),
+       [](void* r) {
+         static Zel2dPoint e{99, {1, 2}};
+         as<Zel2dEntdef>(r).entity = &e;
+       },
+       1, "xdr_Zel2dEntdef: unknown entity type 99\n", "00000063"},
+      {"extension data of type 5", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 5, 4); },
+       [](void*) {}, 1, "xdr_ZelExtdataOpaque: unknown type 5\n", ""},
+      {"piping parameters of type 2", ZEL_ROUTINE(xdr_ZelPipingSpecParams, ZelPipingSpecParams),
+       [](void* r) { as<ZelPipingSpecParams>(r).type = 2; }, 0,
+       "xdr_ZelPipingSpecParams: unknown type 2\n", nullptr},
+      {"named value of type 2", ZEL_ROUTINE(xdr_ZelNamedParamvalue, ZelNamedParamvalue),
+       [](void* r) { as<ZelNamedParamvalue>(r).type = 2; }, 0, "", nullptr},
+  };
+  for (const InnerUnknown& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int run_mode : {0, 1}) {
+      MessageCapture capture(run_mode);
+      Storage record{};
+      c.fill(record.bytes);
+      Encoder enc;
+      EXPECT_EQ(c.run(&enc.xdr, record.bytes), c.result);
+      EXPECT_EQ(g_messages, run_mode == 0 ? "" : c.message);
+      if (c.sent != nullptr) {
+        EXPECT_EQ(enc.bytes(), c.sent);
+      }
+    }
+  }
+}
+
+struct BadWire {
+  const char* what;
+  zel_xdr_proc run;
+  std::string hex;
+};
+
+// Everything here comes from a peer: a refused record writes nothing past a
+// buffer, allocates nothing large and leaves nothing behind once released.
+TEST(SharedRecords, RefuseWhatCannotBeHeld) {
+  bind_registered_release();
+  static const std::string zero2 = "00000000000000000000000000000000";
+  const BadWire cases[] = {
+      {"entity whose own type differs", ZEL_ROUTINE(xdr_Zel2dEntdef, Zel2dEntdef),
+       "00000001" "00000001" "00000007" + zero2},
+      {"polyline count past the array limit", ZEL_ROUTINE(xdr_Zel2dEntdef, Zel2dEntdef),
+       "00000007" "00000001" "00000007" "7fffffff" "7fffffff"},
+      {"extension text count past the limit", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 3, 0); },
+       "7fffffff" "7fffffff"},
+      {"extension text longer than its count", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 3, 0); },
+       "00000002" "00000005" "0061006200630064" "0000" "0000"},
+      {"extension bytes of a negative size", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 4, -1); },
+       "00000000"},
+      {"rule texts past the array limit", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+       "00000003" "00000001" "7fffffff"},
+      {"rule texts missing after a count", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+       "00000003" "00000001" "ffffffff"},
+      {"rule text longer than its line", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+       "00000003" "00000001" "00000001" "00000064" + std::string(400, '6') },
+      {"cell ints past the array limit", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       "00000006" "7fffffff"},
+      {"curve whose own type differs", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve),
+       "00000001" "00000002" + zero2 + zero2},
+      {"curve array counted otherwise than its record", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve),
+       "00000028" "00000028" "00000001" "00000002" + zero2 + zero2 + zero2},
+      {"curve array shorter than its record", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve),
+       "00000028" "00000028" "00000002" "00000001" + zero2 + "0000000000000000"},
+      {"curve arrays of different point counts", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve),
+       "0000000c" "0000000c" "00000001" "00000002" "00000000" "00000001" "0000000000000000"},
+      {"curve points past the array limit", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve),
+       "00000028" "00000028" "7fffffff" "7fffffff"},
+      {"spline knots of a negative count", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve),
+       "00000013" "00000013" "00000003" "ffffffff" "00000000" "00000000"},
+      {"curve references nested past the limit", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve),
+       [] {
+         std::string wire;
+         for (int i = 0; i < 40; ++i) wire += "00000038" "00000038" "00000000";
+         return wire + "00000001" "00000001" + zero2 + "0000000000000000";
+       }()},
+      {"named values past the array limit", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
+       "00000001" "00000000" "00000001" "00000800"},
+  };
+  for (const BadWire& c : cases) {
+    SCOPED_TRACE(c.what);
+    Storage record{};
+    Decoder dec(c.hex);
+    EXPECT_EQ(c.run(&dec.xdr, record.bytes), 0);
+    Freer freer;
+    EXPECT_EQ(c.run(&freer.xdr, record.bytes), 1);
+  }
+  // An old release has no null entity to send.
+  Release old(242002100);
+  Zel2dEntdef none{};
+  Encoder enc;
+  EXPECT_EQ(xdr_Zel2dEntdef(&enc.xdr, &none), 0);
 }
 
 TEST(SharedRecords, FeatureErrorsRefuseCountsThatDisagree) {
