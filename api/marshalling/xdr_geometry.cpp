@@ -179,7 +179,7 @@ int xdr_ZelVec3(XDR* xdrs, double* vector) { return done(doubles(xdrs, vector, 3
 int xdr_Vrq_curve(XDR* xdrs, ZelCurve* curve) {
   int type = curve->type;
   if (!xdr_int(xdrs, &type)) return fail();
-  if (t_nesting >= kMaxNesting) return fail();
+  if (!freeing(xdrs) && t_nesting >= kMaxNesting) return fail();
   Nesting nesting;
   if (decoding(xdrs)) curve->type = type;
   int ok = curve_arm(xdrs, curve, type);

@@ -501,7 +501,10 @@ class Codec:
         v = list(v) if v is not None else []
         v += [None] * (k + 1 - len(v))
         lead = self.record(head, v[:k]) if head else []
-        t = self.int_(v[k])
+        t = v[k]
+        if self.enc and r in TYPE_FOR_RELEASE:
+            t = TYPE_FOR_RELEASE[r](self.rel, t)
+        t = self.int_(t)
         if t not in arms:
             if unknown == 'fail':
                 raise WireError('%s: unknown type %d' % (r, t))
@@ -700,6 +703,27 @@ define('xdr_ZelCurveList', 'int, array(xdr_ZelCurveListItem)')
 define('xdr_ZelCurveRef', 'int, handle, xdr_Vrq_curve')
 define('xdr_ZelCurveOptRef', 'pointer(xdr_Vrq_curve)')
 define('xdr_ZelVec3', 'pnt3')
+# The older records' unions and nested records.
+union('xdr_menupoint_union', {0: '', 1: 'vector(double, 3)'}, 'pass')
+union('xdr_menupoint_id_union', {0: '', 1: 'int'}, 'pass')
+union('xdr_Zel_parameter_info', {1: 'int', 5: 'int', 2: 'double', 3: 'wchar[80]',
+                                 6: '[>=210009818: int, counted(xdr_Zel_parameter_info, n=1)]'},
+      'pass', head='wchar[32], int')
+# Releases below 150000 know no value type 5: it goes as 1.
+TYPE_FOR_RELEASE = {'xdr_Zel_parameter_info': lambda rel, t: 1 if t == 5 and rel < 150000 else t}
+define('xdr_Zel_object_info', 'wchar[80], wchar[10], wchar[260], wchar[20], wchar[80], int, '
+       '[>=140001: int]')
+union('xdr_Zel_object_value', {50: 'double', 51: 'wchar[32], int', 52: 'int', 53: 'short'},
+      'pass', head='int, int, int, int, wchar[32]')
+define('xdr_ZelNodeDirEntry',
+       'int, [>=282006341: text[256] | vector(char, 256)], pointer(xdr_ZelNodeDirEntry)')
+union('xdr_Zel_surf_fin_val', {1: 'int', 5: 'int', 2: 'double', 3: 'wchar[80]'}, 'pass')
+union('xdr_Zel_draw_view', {0: 'int, int, pnt3', 1: 'handle, int, int, pnt3, double, matrix'},
+      'pass')
+define('xdr_ZelGtolRef',
+       'wchar[80], [>=282006341: text[80] | vector(char, 80)], '
+       '[>=282006341: text[80] | vector(char, 80)], int, '
+       '[>=129336: int, [if 5>0: xarray(int, max=25)], pointer(xdr_ZelGtolRef)]')
 union('xdr_ZelTKUIValue', {0: 'enum', 1: 'int', 2: 'double', 3: 'cstr', 4: 'wstr',
                            5: 'handle', 6: 'array(int)', 7: 'array(double)',
                            8: 'array(cstr)', 9: 'array(wstr)', 10: 'array(handle)'}, 'pass')

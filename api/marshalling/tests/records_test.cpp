@@ -16,6 +16,7 @@
 #include "rtlcore/xar.h"
 #include "zelapi/zel_xdr.h"
 #include "zelapi/zel_xdr_geometry.h"
+#include "zelapi/zel_xdr_older.h"
 #include "zelapi/zel_xdr_records.h"
 
 using namespace martest;
@@ -627,6 +628,191 @@ std::vector<RecordCase> record_cases() {
     cases.push_back({"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
                      [](void* r) { as<ZelCurve>(r).type = 41; }, "[[41]]", release, false});
   }
+  // The older records' unions and nested records.
+  cases.insert(cases.end(), {
+      {"xdr_menupoint_union", ZEL_ROUTINE(xdr_menupoint_union, ZelMenupoint),
+       [](void*) {}, "[[0]]", kNewest, false},
+      {"xdr_menupoint_union", ZEL_ROUTINE(xdr_menupoint_union, ZelMenupoint),
+       [](void* r) { as<ZelMenupoint>(r) = {1, {1, 2, 3}}; }, "[[1, [1, 2, 3]]]", kNewest, false},
+      {"xdr_menupoint_id_union", ZEL_ROUTINE(xdr_menupoint_id_union, ZelMenupointId),
+       [](void* r) { as<ZelMenupointId>(r) = {1, 44}; }, "[[1, 44]]", kNewest, false},
+      {"xdr_var_arg", ZEL_ROUTINE(xdr_var_arg, ZelVarArg),
+       [](void* r) {
+         static int32_t v = 12;
+         as<ZelVarArg>(r) = {1, {.i_val = &v}};
+       },
+       "[[1, 12]]", kNewest, false},
+      {"xdr_var_arg", ZEL_ROUTINE(xdr_var_arg, ZelVarArg),
+       [](void* r) {
+         static double v = -3.5;
+         as<ZelVarArg>(r) = {2, {.d_val = &v}};
+       },
+       "[[2, -3.5]]", kNewest, false},
+      {"xdr_var_arg", ZEL_ROUTINE(xdr_var_arg, ZelVarArg),
+       [](void* r) { as<ZelVarArg>(r) = {3, {.wtext = const_cast<char16_t*>(u"arg")}}; },
+       "[[3, \"arg\"]]", kNewest, false},
+      {"xdr_var_arg", ZEL_ROUTINE(xdr_var_arg, ZelVarArg),
+       [](void* r) { as<ZelVarArg>(r) = {4, {.text = const_cast<char*>("narrow arg")}}; },
+       "[[4, \"narrow arg\"]]", kNewest, false},
+      {"xdr_var_arg_list", ZEL_ROUTINE(xdr_var_arg_list, ZelVarArgList),
+       [](void* r) {
+         static int32_t v = 3;
+         auto& l = as<ZelVarArgList>(r);
+         l.count = 3;
+         l.args[0] = {1, {.i_val = &v}};
+         l.args[1] = {0, {}};
+         l.args[2] = {4, {.text = const_cast<char*>("x")}};
+         l.args[3] = {1, {}};  // past the count: stays home
+       },
+       "[[3, [[1, 3], [0, null], [4, \"x\"]]]]", kNewest, false},
+      {"xdr_Zel_parameter_info", ZEL_ROUTINE(xdr_Zel_parameter_info, Zel_parameter_info),
+       [](void* r) {
+         auto& p = as<Zel_parameter_info>(r);
+         put(p.name, u"len");
+         p.param_type = 2;
+         p.value_type = 2;
+         p.value.double_value = 0.5;
+       },
+       "[[\"len\", 2, 2, 0.5]]", kNewest, false},
+      {"xdr_Zel_parameter_info", ZEL_ROUTINE(xdr_Zel_parameter_info, Zel_parameter_info),
+       [](void* r) {
+         auto& p = as<Zel_parameter_info>(r);
+         put(p.name, u"txt");
+         p.value_type = 3;
+         put(p.value.text, u"value");
+       },
+       "[[\"txt\", 0, 3, \"value\"]]", kOldWide, false},
+      {"xdr_Zel_parameter_info", ZEL_ROUTINE(xdr_Zel_parameter_info, Zel_parameter_info),
+       [](void* r) {
+         auto& p = as<Zel_parameter_info>(r);
+         put(p.name, u"n");
+         p.value_type = 5;
+         p.value.int_value = 7;
+       },
+       "[[\"n\", 0, 5, 7]]", 150000, false},
+      {"xdr_Zel_parameter_info", ZEL_ROUTINE(xdr_Zel_parameter_info, Zel_parameter_info),
+       [](void* r) {
+         auto& p = as<Zel_parameter_info>(r);
+         put(p.name, u"n");
+         p.value_type = 1;
+         p.value.int_value = 7;
+       },
+       "[[\"n\", 0, 1, 7]]", 149999, false},
+      {"xdr_Zel_parameter_info", ZEL_ROUTINE(xdr_Zel_parameter_info, Zel_parameter_info),
+       [](void* r) {
+         auto& p = as<Zel_parameter_info>(r);
+         put(p.name, u"group");
+         p.value_type = 6;
+         p.value.list.count = 2;
+         p.value.list.items = static_cast<Zel_parameter_info*>(getmem(2 * sizeof(Zel_parameter_info)));
+         put(p.value.list.items[0].name, u"a");
+         p.value.list.items[0].value_type = 1;
+         p.value.list.items[0].value.int_value = 1;
+         put(p.value.list.items[1].name, u"b");
+         p.value.list.items[1].value_type = 2;
+         p.value.list.items[1].value.double_value = 2;
+       },
+       "[[\"group\", 0, 6, 2, [[\"a\", 0, 1, 1], [\"b\", 0, 2, 2.0]]]]", 210009818, true},
+      // Before nested lists: the name, parameter type and value type only.
+      {"xdr_Zel_parameter_info", ZEL_ROUTINE(xdr_Zel_parameter_info, Zel_parameter_info),
+       [](void* r) {
+         static Zel_parameter_info inner[1] = {};
+         auto& p = as<Zel_parameter_info>(r);
+         put(p.name, u"group");
+         p.value_type = 6;
+         p.value.list = {1, inner};
+       },
+       "[[\"group\", 0, 6]]", 210009817, false},
+      {"xdr_Zel_object_value", ZEL_ROUTINE(xdr_Zel_object_value, Zel_object_value),
+       [](void* r) {
+         auto& v = as<Zel_object_value>(r);
+         v.ids[0] = 1, v.ids[3] = 4;
+         put(v.name, u"obj");
+         v.type = 50;
+         v.value.d_val = 9.5;
+       },
+       "[[1, 0, 0, 4, \"obj\", 50, 9.5]]", kNewest, false},
+      // The int over the text's first four bytes: 'a', 0, 'b', 0.
+      {"xdr_Zel_object_value", ZEL_ROUTINE(xdr_Zel_object_value, Zel_object_value),
+       [](void* r) {
+         auto& v = as<Zel_object_value>(r);
+         v.type = 51;
+         put(v.value.text, u"ab");
+       },
+       "[[0, 0, 0, 0, \"\", 51, \"ab\", 6422625]]", kNewest, false},
+      {"xdr_Zel_object_value", ZEL_ROUTINE(xdr_Zel_object_value, Zel_object_value),
+       [](void* r) {
+         auto& v = as<Zel_object_value>(r);
+         v.type = 53;
+         v.value.short_val = -2;
+       },
+       "[[0, 0, 0, 0, \"\", 53, -2]]", kNewest, false},
+      // A list of three ends with an absent next entry.
+      {"xdr_ZelNodeDirEntry", ZEL_ROUTINE(xdr_ZelNodeDirEntry, ZelNodeDirEntry),
+       [](void* r) {
+         static ZelNodeDirEntry third{3, "c", nullptr};
+         static ZelNodeDirEntry second{2, "b", &third};
+         as<ZelNodeDirEntry>(r) = {1, "a", &second};
+       },
+       "[1, \"a\", [2, \"b\", [3, \"c\", null]]]", kNewest, false},
+      {"xdr_ZelNodeDirEntry", ZEL_ROUTINE(xdr_ZelNodeDirEntry, ZelNodeDirEntry),
+       [](void* r) { as<ZelNodeDirEntry>(r) = {5, "old", nullptr}; }, "[5, \"old\", null]",
+       kNarrowCounted - 1, false},
+      {"xdr_Zel_surf_fin_val", ZEL_ROUTINE(xdr_Zel_surf_fin_val, Zel_surf_fin_val),
+       [](void* r) { as<Zel_surf_fin_val>(r) = {5, {.i_val = 8}}; }, "[[5, 8]]", kNewest, false},
+      {"xdr_Zel_surf_fin_val", ZEL_ROUTINE(xdr_Zel_surf_fin_val, Zel_surf_fin_val),
+       [](void* r) { as<Zel_surf_fin_val>(r) = {2, {.d_val = 0.8}}; }, "[[2, 0.8]]", kNewest, false},
+      {"xdr_Zel_surf_fin_val", ZEL_ROUTINE(xdr_Zel_surf_fin_val, Zel_surf_fin_val),
+       [](void* r) {
+         as<Zel_surf_fin_val>(r).type = 3;
+         put(as<Zel_surf_fin_val>(r).value.text, u"Ra 0.8");
+       },
+       "[[3, \"Ra 0.8\"]]", kNewest, false},
+      {"xdr_Zel_draw_view", ZEL_ROUTINE(xdr_Zel_draw_view, Zel_draw_view),
+       [](void* r) {
+         auto& v = as<Zel_draw_view>(r);
+         v.type = 0;
+         v.view.general = {1, 2, {3, 4, 5}};
+       },
+       "[[0, 1, 2, [3, 4, 5]]]", kNewest, false},
+      {"xdr_Zel_draw_view", ZEL_ROUTINE(xdr_Zel_draw_view, Zel_draw_view),
+       [](void* r) {
+         auto& v = as<Zel_draw_view>(r);
+         v.type = 1;
+         v.view.projection = {9, 1, 2, {3, 4, 5}, 0.5, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+       },
+       "[[1, 9, 1, 2, [3, 4, 5], 0.5, [[1,0,0,0],[0,1,0,0],[0,0,1,0],[0,0,0,1]]]]", kNewest, false},
+  });
+  for (int release : {kNewest, 129336, 129335}) {
+    cases.push_back({"xdr_ZelGtolRef", ZEL_ROUTINE(xdr_ZelGtolRef, ZelGtolRef),
+                     [](void* r) {
+                       static ZelGtolRef next{u"next", "n1", "n2", 5, 0, {}, nullptr};
+                       auto& g = as<ZelGtolRef>(r);
+                       put(g.text, u"tol");
+                       std::strcpy(g.first, "A");
+                       std::strcpy(g.second, "B");
+                       g.value = 4;
+                       g.count = 2;
+                       g.ids[0] = 7, g.ids[1] = 8;
+                       g.next = &next;
+                     },
+                     release >= 129336 ? "[\"tol\", \"A\", \"B\", 4, 2, [7, 8], [\"next\", \"n1\", \"n2\", 5, 0, null, null]]"
+                                       : "[\"tol\", \"A\", \"B\", 4]",
+                     release, false});
+  }
+  for (int release : {kNewest, 140001, 140000}) {
+    cases.push_back({"xdr_Zel_object_info", ZEL_ROUTINE(xdr_Zel_object_info, Zel_object_info),
+                     [](void* r) {
+                       auto& o = as<Zel_object_info>(r);
+                       put(o.name, u"part"), put(o.type, u"prt"), put(o.path, u"/models");
+                       put(o.device, u"disk"), put(o.host, u"localhost");
+                       o.version = 3;
+                       o.subclass = 2;
+                     },
+                     std::string("[\"part\", \"prt\", \"/models\", \"disk\", \"localhost\", 3") +
+                         (release >= 140001 ? ", 2]" : "]"),
+                     release, false});
+  }
   // Owner and name records in each layout of their name.
   for (int release : {kNewest, kOldPath}) {
     for (auto [routine, run] : {std::pair{"xdr_ZelMaterial", zel_xdr_proc(ZEL_ROUTINE(xdr_ZelMaterial, ZelNamedOwner))},
@@ -795,6 +981,12 @@ TEST(SharedRecords, UnknownTypesFollowEachRoutinesRule) {
        "xdr_ZelValueData: unknown entity type 0\n"},
       {"xdr_ZelRule", ZEL_ROUTINE(xdr_ZelRule, ZelRule), 7, 1, 1, "xdr_ZelRule: Unknown type 7\n"},
       {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue), 11, 1, 1, ""},
+      {"xdr_var_arg", ZEL_ROUTINE(xdr_var_arg, ZelVarArg), 7, 0, 1, ""},
+      {"xdr_var_arg", ZEL_ROUTINE(xdr_var_arg, ZelVarArg), 7, 1, 1, "xdr_var_arg: Invalid type 7\n"},
+      {"xdr_Zel_surf_fin_val", ZEL_ROUTINE(xdr_Zel_surf_fin_val, Zel_surf_fin_val), 4, 1, 1,
+       "xdr_Zel_surf_fin_val : Invalid type 4\n"},
+      {"xdr_Zel_draw_view", ZEL_ROUTINE(xdr_Zel_draw_view, Zel_draw_view), 2, 1, 1,
+       "xdr_Zel_draw_view:unknown drawing type (2)\n"},
       {"xdr_Vrq_curve", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve), 5, 0, 1, ""},
       {"xdr_Vrq_curve", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve), 57, 1, 1,
        "xdr_Vrq_curve : Invalid line 57\n"},
@@ -859,6 +1051,20 @@ TEST(SharedRecords, UnknownTypesInsideRecords) {
        "xdr_ZelPipingSpecParams: unknown type 2\n", nullptr},
       {"named value of type 2", ZEL_ROUTINE(xdr_ZelNamedParamvalue, ZelNamedParamvalue),
        [](void* r) { as<ZelNamedParamvalue>(r).type = 2; }, 0, "", nullptr},
+      // A flag other than 0 or 1 travels as TRUE and nothing else.
+      {"menupoint flag 2", ZEL_ROUTINE(xdr_menupoint_union, ZelMenupoint),
+       [](void* r) { as<ZelMenupoint>(r).flag = 2; }, 1,
+       "xdr_menupoint_union: Invalid menupoint_flag 2\n", "00000001"},
+      {"menupoint id flag 3", ZEL_ROUTINE(xdr_menupoint_id_union, ZelMenupointId),
+       [](void* r) { as<ZelMenupointId>(r).flag = 3; }, 1,
+       "xdr_menupoint_union: Invalid menupoint_flag 3\n", "00000001"},
+      {"parameter value type 4", ZEL_ROUTINE(xdr_Zel_parameter_info, Zel_parameter_info),
+       [](void* r) { as<Zel_parameter_info>(r).value_type = 4; }, 1,
+       "xdr_Zeldtl_overlay : invalid type 4\n", "00000001" "00000000" "00000000" "00000004"},
+      {"object value type 54", ZEL_ROUTINE(xdr_Zel_object_value, Zel_object_value),
+       [](void* r) { as<Zel_object_value>(r).type = 54; }, 1,
+       "xdr_Zeldtl_overlay : invalid type 54\n",
+       "00000000" "00000000" "00000000" "00000000" "00000001" "00000000" "00000036"},
   };
   for (const InnerUnknown& c : cases) {
     SCOPED_TRACE(c.what);
@@ -924,6 +1130,22 @@ TEST(SharedRecords, RefuseWhatCannotBeHeld) {
          for (int i = 0; i < 40; ++i) wire += "00000038" "00000038" "00000000";
          return wire + "00000001" "00000001" + zero2 + "0000000000000000";
        }()},
+      {"arguments past the record's slots", ZEL_ROUTINE(xdr_var_arg_list, ZelVarArgList),
+       "0000000b" + std::string(88, '0')},
+      {"argument text past its maximum", ZEL_ROUTINE(xdr_var_arg, ZelVarArg),
+       "00000004" "000186a1"},
+      {"tolerance ids past the record's 25", ZEL_ROUTINE(xdr_ZelGtolRef, ZelGtolRef),
+       "00000001" "00000000" "00000001" "00000000" "00000001" "00000000" "00000000" "0000001a"
+       "0000001a"},
+      {"tolerance ids counted otherwise", ZEL_ROUTINE(xdr_ZelGtolRef, ZelGtolRef),
+       "00000001" "00000000" "00000001" "00000000" "00000001" "00000000" "00000000" "00000002"
+       "00000003" "00000001" "00000002" "00000003"},
+      {"parameters nested past the limit", ZEL_ROUTINE(xdr_Zel_parameter_info, Zel_parameter_info),
+       [] {
+         std::string wire;
+         for (int i = 0; i < 20; ++i) wire += "00000001" "00000000" "00000000" "00000006" "00000001" "00000001";
+         return wire;
+       }()},
       {"named values past the array limit", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
        "00000001" "00000000" "00000001" "00000800"},
   };
@@ -940,6 +1162,41 @@ TEST(SharedRecords, RefuseWhatCannotBeHeld) {
   Zel2dEntdef none{};
   Encoder enc;
   EXPECT_EQ(xdr_Zel2dEntdef(&enc.xdr, &none), 0);
+}
+
+// Value type 5 goes to releases below 150000 as 1, and the sender's
+// record says 1 afterwards (the table judges the bytes of type 1 there).
+TEST(SharedRecords, ValueTypeFiveGoesAsOneToOldReleases) {
+  Release old(149999);
+  Zel_parameter_info five{};
+  put(five.name, u"n");
+  five.value_type = 5;
+  five.value.int_value = 7;
+  Zel_parameter_info one = five;
+  one.value_type = 1;
+  Encoder sent;
+  Encoder judged;
+  ASSERT_EQ(xdr_Zel_parameter_info(&sent.xdr, &five), 1);
+  ASSERT_EQ(xdr_Zel_parameter_info(&judged.xdr, &one), 1);
+  EXPECT_EQ(sent.bytes(), judged.bytes());
+  EXPECT_EQ(five.value_type, 1);
+}
+
+// The object information's texts go with lenient strings, which are off
+// again afterwards, also when a text fails.
+TEST(SharedRecords, ObjectInfoLeavesLenientStringsOff) {
+  Zel_object_info info{};
+  put(info.name, u"a name longer than the stream");
+  for (u_int room : {8u, 4096u}) {
+    SCOPED_TRACE(room);
+    std::vector<char> buffer(room);
+    XDR xdr{};
+    xdrmem_create(&xdr, buffer.data(), room, XDR_ENCODE);
+    set_xdr_lenient_strings(0);
+    EXPECT_EQ(xdr_Zel_object_info(&xdr, &info), room > 8 ? 1 : 0);
+    EXPECT_EQ(get_xdr_lenient_strings(), 0);
+    xdr_destroy(&xdr);
+  }
 }
 
 TEST(SharedRecords, FeatureErrorsRefuseCountsThatDisagree) {
