@@ -474,6 +474,9 @@ class Codec:
             return self.record(rec['fields'], v)
         if r in UNIONS:
             return self.union(r, v)
+        if r == 'xdr_ZelSurfaceData':
+            t = v[0] if self.enc else struct.unpack_from('>i', self.s.data, self.s.pos)[0]
+            return self.record(surface_fields(t), v)
         if r == 'xdr_ZelCmdString':
             return self.cmdstring(v)
         if r == 'xdr_ZelExtdataOpaque':
@@ -724,6 +727,43 @@ define('xdr_ZelGtolRef',
        'wchar[80], [>=282006341: text[80] | vector(char, 80)], '
        '[>=282006341: text[80] | vector(char, 80)], int, '
        '[>=129336: int, [if 5>0: xarray(int, max=25)], pointer(xdr_ZelGtolRef)]')
+# Surfaces: the shape follows the surface type, which is not sent again.
+_FRAME = 'pnt3, pnt3, pnt3, pnt3'
+SHAPES = {34: _FRAME, 36: _FRAME + ', double', 37: _FRAME + ', double',
+          38: _FRAME + ', double, double',
+          39: ', '.join(['xdr_Vrq_curve'] * 4) + ', vector(uv, 3), vector(uv, 3)',
+          40: 'xdr_ZelSurfaceArrays6', 41: ', '.join(['xdr_ZelCurveParamPoints'] * 3),
+          42: _FRAME + ', xdr_Vrq_curve, xdr_Vrq_curve', 43: _FRAME + ', xdr_Vrq_curve',
+          44: _FRAME + ', xdr_Vrq_curve', 45: 'xdr_ZelSurfaceNurbs', 46: _FRAME + ', int',
+          48: _FRAME + ', xdr_ZelSurfaceNurbs', 50: 'xdr_ZelSurfaceNurbsData'}
+
+
+def surface_fields(t):
+    """The surface record of type t: above release 209722 its list follows
+    with the count sent before it (older releases send nothing more)."""
+    shape = SHAPES.get(t)
+    head = 'int, int, uv, uv, pnt3, pnt3' + (', ' + shape if shape else '')
+    count = idl.positions(idl.parse_record(head)['fields']) + 3
+    return idl.parse_record(head + ', vector(int, 4), vector(handle, 4), '
+                            '[>209722: int, array(xdr_ZelSurfaceListItem, n=%d)]' % count)['fields']
+
+
+define('xdr_ZelCurveParamPoints', 'int, int, int, int, xarray(double), xarray(pnt3), xarray(pnt3)')
+define('xdr_ZelSurfaceArrays6', ', '.join(['int'] * 6) + ', xarray(double), xarray(double), ' +
+       ', '.join(['xarray(pnt3)'] * 4))
+define('xdr_ZelSurfaceNurbs', 'vector(int, 2), int, int, int, int, xarray(double), '
+       'xarray(double), xarray(double), xarray(pnt3)')
+define('xdr_ZelSurfaceNurbsData', 'array(double), array(double), ' +
+       ', '.join(['array(pnt3)'] * 18) + ', int, int')
+define('xdr_ZelPointList', 'array(pnt3)')
+define('xdr_ZelSurfaceListItem', 'enum, array(int)')
+define('xdr_ZelSurfacePtrArray', 'int, tagged(pointer(xdr_ZelSurfaceData))')
+define('xdr_ZelSurfaceOptRef', 'pointer(xdr_ZelSurfaceData)')
+union('xdr_ZelGeomitemdata', dict(
+    [(t, 'pointer(xdr_ZelSurfaceData)') for t in (5, 50)] +
+    [(t, 'pointer(xdr_Vrq_curve)') for t in (6, 21, 62, 71, 72, 74, 75)] +
+    [(25, 'pointer(xdr_ZelPointSet4)')]), 'pass')
+define('xdr_ZelGeomitemRef', 'pointer(xdr_ZelGeomitemdata)')
 union('xdr_ZelTKUIValue', {0: 'enum', 1: 'int', 2: 'double', 3: 'cstr', 4: 'wstr',
                            5: 'handle', 6: 'array(int)', 7: 'array(double)',
                            8: 'array(cstr)', 9: 'array(wstr)', 10: 'array(handle)'}, 'pass')

@@ -124,3 +124,131 @@ int xdr_ZelCurveRef(XDR* xdrs, ZelCurveRef* ref);
 int xdr_ZelCurveOptRef(XDR* xdrs, ZelCurve** curve);
 /// Three doubles.
 int xdr_ZelVec3(XDR* xdrs, double* vector);
+
+// ---- surfaces -------------------------------------------------------------------
+// A surface's shape is selected by the surface type of its record, which is
+// not sent again. Arrays are extensible arrays; each travels with its own
+// count after the record's counts.
+
+/// Four 3-vectors: an origin and three axes.
+using ZelFrame = double[4][3];
+
+/// Two arrays of doubles and four of points, each with its count.
+struct ZelSurfaceArrays6 {
+  int32_t counts[6];
+  double* values[2];
+  double (*points[4])[3];
+};
+/// Degrees, knots in u and v, and weights and points of `count` points.
+struct ZelSurfaceNurbs {
+  int32_t degree[2];
+  int32_t count;
+  double* u_knots;
+  double* v_knots;
+  double* weights;
+  double (*points)[3];
+};
+/// Lists (extensible arrays, count in the header) of a spline surface's
+/// data: two of doubles, four of points, five pairs and one quadruple of
+/// point lists, and two ints.
+struct ZelSurfaceNurbsData {
+  double* u_params;
+  double* v_params;
+  double (*points[4])[3];
+  double (*point_lists[14])[3];
+  int32_t u_degree;
+  int32_t v_degree;
+};
+
+union ZelSurfaceShape {
+  struct {  // 34
+    ZelFrame frame;
+  } plane;
+  struct {  // 36, 37; 38 also uses second
+    ZelFrame frame;
+    double first;
+    double second;
+  } revolved;
+  struct {  // 39
+    ZelCurve curves[4];
+    double first[3][2];
+    double second[3][2];
+  } coons;
+  ZelSurfaceArrays6 arrays6;              // 40
+  ZelCurveParamPoints param_points[3];    // 41
+  struct {                                // 42, 43, 44
+    ZelFrame frame;
+    ZelCurve first;
+    ZelCurve second;
+  } ruled;
+  ZelSurfaceNurbs nurbs;                  // 45
+  struct {                                // 46
+    ZelFrame frame;
+    int32_t value;
+  } framed;
+  struct {                                // 48
+    ZelFrame frame;
+    ZelSurfaceNurbs nurbs;
+  } framed_nurbs;
+  ZelSurfaceNurbsData nurbs_data;         // 50
+};
+
+/// The shape of a surface of the given type; a type without a shape (35,
+/// 47, 49, outside 34 to 50) sends nothing and the record goes on.
+int xdr_Vrq_srfshape(XDR* xdrs, ZelSurfaceShape* shape, int type);
+int xdr_ZelSurfaceArrays6(XDR* xdrs, ZelSurfaceArrays6* arrays);
+int xdr_ZelSurfaceNurbs(XDR* xdrs, ZelSurfaceNurbs* nurbs);
+int xdr_ZelSurfaceNurbsData(XDR* xdrs, ZelSurfaceNurbsData* data);
+/// A list of points (an extensible array).
+int xdr_ZelPointList(XDR* xdrs, double (**points)[3]);
+
+/// An item of the list at the end of a surface record: a type and a list
+/// of ints.
+struct ZelSurfaceListItem {
+  int32_t type;
+  int32_t* ids;
+};
+int xdr_ZelSurfaceListItem(XDR* xdrs, ZelSurfaceListItem* item);
+
+/// Older releases keep the list behind a marker in the first of the four
+/// ints, with the fourth as its count.
+constexpr int32_t ZEL_SURFACE_LIST_MARKER = 1234567890;
+struct ZelSurfaceData {
+  int32_t type;
+  int32_t orientation;
+  double uv_min[2];
+  double uv_max[2];
+  double xyz_min[3];
+  double xyz_max[3];
+  ZelSurfaceShape shape;
+  int32_t marks[4];
+  uint32_t handles[4];
+  int32_t list_count;
+  ZelSurfaceListItem* list;
+};
+int xdr_ZelSurfaceData(XDR* xdrs, ZelSurfaceData* surface);
+/// The marker accessors of older releases' records: the setters act (and
+/// answer 1) only on a marked record; a null record carries no marker.
+int zel_surface_is_marked(const ZelSurfaceData* surface);
+int zel_surface_set_marked_count(ZelSurfaceData* surface, int count);
+int zel_surface_set_marked_list(ZelSurfaceData* surface, ZelSurfaceListItem* list);
+
+/// An int and an array of optional surfaces (count from its header).
+struct ZelSurfacePtrArray {
+  int32_t value;
+  ZelSurfaceData** surfaces;
+};
+int xdr_ZelSurfacePtrArray(XDR* xdrs, ZelSurfacePtrArray* array);
+/// An optional surface behind a pointer (memory manager).
+int xdr_ZelSurfaceOptRef(XDR* xdrs, ZelSurfaceData** surface);
+
+/// A geometry item: the type, then an optional record: 5 and 50 a
+/// surface, 6, 21, 62, 71, 72, 74, 75 a curve, 25 four points; other
+/// types pass alone.
+struct ZelGeomitemdata {
+  int32_t type;
+  void* data;
+};
+int xdr_ZelGeomitemdata(XDR* xdrs, ZelGeomitemdata* item);
+/// An optional geometry item.
+int xdr_ZelGeomitemRef(XDR* xdrs, ZelGeomitemdata** item);

@@ -50,6 +50,39 @@ constexpr int kChunked = 282006280;      // fixed wide text as narrow chunks
 constexpr int kNarrowCounted = 282006341;
 constexpr int kOldPath = 240000000;      // paths one unit at a time
 
+// A surface's fields before and after its shape.
+void surface_head(void* r, int type) {
+  auto& s = as<ZelSurfaceData>(r);
+  s.type = type;
+  s.orientation = 1;
+  s.uv_max[0] = s.uv_max[1] = 1;
+  s.xyz_max[0] = s.xyz_max[1] = s.xyz_max[2] = 1;
+  s.handles[0] = 1, s.handles[1] = 2, s.handles[2] = 3, s.handles[3] = 4;
+}
+
+void unit_frame(ZelFrame f) {
+  f[1][0] = f[2][1] = f[3][2] = 1;
+}
+
+constexpr const char* kFrame = "[0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]";
+
+std::string surface_json(int type, const std::string& shape, const std::string& list = "0, null") {
+  return "[[" + std::to_string(type) + ", 1, [0, 0], [1, 1], [0, 0, 0], [1, 1, 1], " +
+         (shape.empty() ? "" : shape + ", ") + "[0, 0, 0, 0], [1, 2, 3, 4], " + list + "]]";
+}
+
+double (*xar_points(int count))[3] {
+  auto* p = static_cast<double(*)[3]>(xar_alloc(count, 24, 1));
+  for (int i = 0; i < count; ++i) p[i][0] = i + 1;
+  return p;
+}
+
+double* xar_doubles(int count) {
+  auto* d = static_cast<double*>(xar_alloc(count, 8, 1));
+  for (int i = 0; i < count; ++i) d[i] = 0.5 * i;
+  return d;
+}
+
 std::vector<RecordCase> record_cases() {
   std::vector<RecordCase> cases = {
       {"xdr_ZelPoint", ZEL_ROUTINE(xdr_ZelPoint, double),
@@ -628,6 +661,178 @@ std::vector<RecordCase> record_cases() {
     cases.push_back({"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
                      [](void* r) { as<ZelCurve>(r).type = 41; }, "[[41]]", release, false});
   }
+  // Surfaces through each shape.
+  cases.insert(cases.end(), {
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 34);
+         unit_frame(as<ZelSurfaceData>(r).shape.plane.frame);
+       },
+       surface_json(34, kFrame), kNewest, false},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 34);
+         auto& s = as<ZelSurfaceData>(r);
+         s.list_count = 1;
+         s.list = static_cast<ZelSurfaceListItem*>(xar_alloc(1, sizeof(ZelSurfaceListItem), 1));
+         s.list[0].type = 2;
+         s.list[0].ids = static_cast<int32_t*>(xar_alloc(2, 4, 1));
+         s.list[0].ids[0] = 4, s.list[0].ids[1] = 5;
+       },
+       surface_json(34, "[0, 0, 0], [0, 0, 0], [0, 0, 0], [0, 0, 0]", "1, [[2, [4, 5]]]"), kNewest,
+       true},
+      // No list for releases up to 209722.
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 38);
+         auto& s = as<ZelSurfaceData>(r).shape.revolved;
+         unit_frame(s.frame);
+         s.first = 2, s.second = 0.5;
+       },
+       "[[38, 1, [0, 0], [1, 1], [0, 0, 0], [1, 1, 1], " + std::string(kFrame) +
+           ", 2, 0.5, [0, 0, 0, 0], [1, 2, 3, 4]]]",
+       209722, false},
+      // A type without a shape sends none, and the record goes on.
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) { surface_head(r, 47); }, surface_json(47, ""), kNewest, false},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 37);
+         unit_frame(as<ZelSurfaceData>(r).shape.revolved.frame);
+         as<ZelSurfaceData>(r).shape.revolved.first = 3;
+       },
+       surface_json(37, std::string(kFrame) + ", 3"), kNewest, false},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 39);
+         auto& c = as<ZelSurfaceData>(r).shape.coons;
+         c.curves[0].point = {1, {1, 0, 0}};
+         c.curves[1].vectors_value = {10, {1, 0, 0}, {0, 1, 0}, 2};
+         c.curves[2].point = {1, {0, 1, 0}};
+         c.curves[3].point_array = {40, 0, nullptr};
+         c.first[2][1] = 1;
+         c.second[0][0] = 2;
+       },
+       surface_json(39, "[1, 1, [1, 0, 0]], [10, 10, [1, 0, 0], [0, 1, 0], 2], [1, 1, [0, 1, 0]], "
+                        "[40, 40, 0, []], [[0, 0], [0, 0], [0, 1]], [[2, 0], [0, 0], [0, 0]]"),
+       kNewest, false},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 40);
+         auto& a = as<ZelSurfaceData>(r).shape.arrays6;
+         a.counts[0] = 2, a.values[0] = xar_doubles(2);
+         a.counts[3] = 1, a.points[1] = xar_points(1);
+         a.counts[5] = 7;  // a null array travels as 0
+       },
+       surface_json(40, "[2, 0, 0, 1, 0, 0, [0, 0.5], [], [], [[1, 0, 0]], [], []]"), kNewest,
+       true},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 41);
+         auto* c = as<ZelSurfaceData>(r).shape.param_points;
+         c[0] = {12, 1, xar_doubles(1), xar_points(1), nullptr};
+         c[1] = {12, 0, nullptr, nullptr, nullptr};
+         c[2] = {12, 2, nullptr, xar_points(2), xar_points(2)};
+       },
+       surface_json(41, "[12, 1, 1, 0, [0], [[1, 0, 0]], []], [12, 0, 0, 0, [], [], []], "
+                        "[12, 0, 2, 2, [], [[1, 0, 0], [2, 0, 0]], [[1, 0, 0], [2, 0, 0]]]"),
+       kNewest, true},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 42);
+         auto& s = as<ZelSurfaceData>(r).shape.ruled;
+         unit_frame(s.frame);
+         s.first.point = {1, {1, 2, 3}};
+         s.second.two_points = {2, {1, 1, 1}, {2, 2, 2}};
+       },
+       surface_json(42, std::string(kFrame) + ", [1, 1, [1, 2, 3]], [2, 2, [1, 1, 1], [2, 2, 2]]"),
+       kNewest, false},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 44);
+         auto& s = as<ZelSurfaceData>(r).shape.ruled;
+         unit_frame(s.frame);
+         s.first.point = {1, {4, 5, 6}};
+       },
+       surface_json(44, std::string(kFrame) + ", [1, 1, [4, 5, 6]]"), kNewest, false},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 45);
+         auto& n = as<ZelSurfaceData>(r).shape.nurbs;
+         n = {{3, 2}, 2, xar_doubles(3), xar_doubles(1), xar_doubles(2), xar_points(2)};
+       },
+       surface_json(45, "[[3, 2], 3, 1, 2, 2, [0, 0.5, 1], [0], [0, 0.5], [[1, 0, 0], [2, 0, 0]]]"),
+       kNewest, true},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 46);
+         unit_frame(as<ZelSurfaceData>(r).shape.framed.frame);
+         as<ZelSurfaceData>(r).shape.framed.value = 9;
+       },
+       surface_json(46, std::string(kFrame) + ", 9"), kNewest, false},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 48);
+         auto& s = as<ZelSurfaceData>(r).shape.framed_nurbs;
+         unit_frame(s.frame);
+         s.nurbs = {{1, 1}, 1, nullptr, nullptr, nullptr, xar_points(1)};
+       },
+       surface_json(48, std::string(kFrame) + ", [[1, 1], 0, 0, 0, 1, [], [], [], [[1, 0, 0]]]"),
+       kNewest, true},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 50);
+         auto& d = as<ZelSurfaceData>(r).shape.nurbs_data;
+         d.u_params = xar_doubles(2);
+         d.points[2] = xar_points(1);
+         d.point_lists[13] = xar_points(2);
+         d.u_degree = 3, d.v_degree = 2;
+       },
+       [] {
+         std::string lists;
+         for (int i = 0; i < 18; ++i) {
+           lists += i == 2 ? "[[1, 0, 0]], " : i == 17 ? "[[1, 0, 0], [2, 0, 0]], " : "null, ";
+         }
+         return surface_json(50, "[[0, 0.5], null, " + lists + "3, 2]");
+       }(),
+       kNewest, true},
+      {"xdr_ZelSurfacePtrArray", ZEL_ROUTINE(xdr_ZelSurfacePtrArray, ZelSurfacePtrArray),
+       [](void* r) {
+         auto& a = as<ZelSurfacePtrArray>(r);
+         a.value = 3;
+         a.surfaces = static_cast<ZelSurfaceData**>(xar_alloc(2, sizeof(void*), 1));
+         a.surfaces[1] = static_cast<ZelSurfaceData*>(getmem(sizeof(ZelSurfaceData)));
+         surface_head(a.surfaces[1], 47);
+       },
+       "[3, [null, " + surface_json(47, "").substr(1, surface_json(47, "").size() - 2) + "]]",
+       kNewest, true},
+      {"xdr_ZelSurfaceOptRef", ZEL_ROUTINE(xdr_ZelSurfaceOptRef, ZelSurfaceData*), [](void*) {},
+       "[null]", kNewest, false},
+      {"xdr_ZelGeomitemdata", ZEL_ROUTINE(xdr_ZelGeomitemdata, ZelGeomitemdata),
+       [](void* r) {
+         static double points[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+         as<ZelGeomitemdata>(r) = {25, points};
+       },
+       "[[25, [[1, 0, 0], [0, 1, 0], [0, 0, 1], [1, 1, 1]]]]", kNewest, false},
+      // Four points not given: the type and presence 0.
+      {"xdr_ZelGeomitemdata", ZEL_ROUTINE(xdr_ZelGeomitemdata, ZelGeomitemdata),
+       [](void* r) { as<ZelGeomitemdata>(r) = {25, nullptr}; }, "[[25, null]]", kNewest, false},
+      {"xdr_ZelGeomitemdata", ZEL_ROUTINE(xdr_ZelGeomitemdata, ZelGeomitemdata),
+       [](void* r) {
+         static ZelCurve curve{};
+         curve.point = {1, {2, 3, 4}};
+         as<ZelGeomitemdata>(r) = {62, &curve};
+       },
+       "[[62, [1, 1, [2, 3, 4]]]]", kNewest, false},
+      {"xdr_ZelGeomitemRef", ZEL_ROUTINE(xdr_ZelGeomitemRef, ZelGeomitemdata*),
+       [](void* r) {
+         static ZelSurfaceData surface{};
+         surface_head(&surface, 47);
+         static ZelGeomitemdata item{50, &surface};
+         as<ZelGeomitemdata*>(r) = &item;
+       },
+       "[" + surface_json(47, "").insert(1, "50, ").substr(0) + "]", kNewest, false},
+  });
   // The older records' unions and nested records.
   cases.insert(cases.end(), {
       {"xdr_menupoint_union", ZEL_ROUTINE(xdr_menupoint_union, ZelMenupoint),
@@ -867,7 +1072,7 @@ std::vector<RecordCase> record_cases() {
 }
 
 struct alignas(16) Storage {
-  unsigned char bytes[2048];
+  unsigned char bytes[8192];
 };
 
 TEST(SharedRecords, AgreeWithTheOracleAndReadBack) {
@@ -987,6 +1192,9 @@ TEST(SharedRecords, UnknownTypesFollowEachRoutinesRule) {
        "xdr_Zel_surf_fin_val : Invalid type 4\n"},
       {"xdr_Zel_draw_view", ZEL_ROUTINE(xdr_Zel_draw_view, Zel_draw_view), 2, 1, 1,
        "xdr_Zel_draw_view:unknown drawing type (2)\n"},
+      {"xdr_ZelGeomitemdata", ZEL_ROUTINE(xdr_ZelGeomitemdata, ZelGeomitemdata), 3, 0, 1, ""},
+      {"xdr_ZelGeomitemdata", ZEL_ROUTINE(xdr_ZelGeomitemdata, ZelGeomitemdata), 3, 1, 1,
+       "xdr_ZelGeomitemdata: Unknown entity type 3\n"},
       {"xdr_Vrq_curve", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve), 5, 0, 1, ""},
       {"xdr_Vrq_curve", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve), 57, 1, 1,
        "xdr_Vrq_curve : Invalid line 57\n"},
@@ -1146,6 +1354,18 @@ TEST(SharedRecords, RefuseWhatCannotBeHeld) {
          for (int i = 0; i < 20; ++i) wire += "00000001" "00000000" "00000000" "00000006" "00000001" "00000001";
          return wire;
        }()},
+      {"surface list counted twice differently", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [] {
+         Storage plain{};
+         surface_head(plain.bytes, 47);
+         Encoder enc;
+         xdr_ZelSurfaceData(&enc.xdr, &as<ZelSurfaceData>(plain.bytes));
+         std::string wire = enc.bytes();
+         return wire.substr(0, wire.size() - 16) + "00000001" "00000002" "00000000" "ffffffff" "00000000" "ffffffff";
+       }()},
+      {"surface weights and points of different counts", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       "0000002d" "00000001" + std::string(160, '0') + "00000001" "00000001" "00000000" "00000000"
+       "00000001" "00000002"},
       {"named values past the array limit", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
        "00000001" "00000000" "00000001" "00000800"},
   };
@@ -1197,6 +1417,45 @@ TEST(SharedRecords, ObjectInfoLeavesLenientStringsOff) {
     EXPECT_EQ(get_xdr_lenient_strings(), 0);
     xdr_destroy(&xdr);
   }
+}
+
+// Releases up to 209722: a record marked in its first int carries its list
+// after it (the fourth int is the count); an unmarked one carries none.
+TEST(SharedRecords, MarkedSurfacesOfOldReleasesCarryTheirList) {
+  Release old(209722);
+  const std::string list = "00000001" "00000002" "00000001" "00000007";  // [[2, [7]]]
+  struct Marked {
+    int32_t marker;
+    int32_t count;
+    int result;
+  };
+  for (const Marked& m : {Marked{ZEL_SURFACE_LIST_MARKER, 1, 1}, Marked{ZEL_SURFACE_LIST_MARKER, 2, 0},
+                          Marked{0, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(m.marker) + " " + std::to_string(m.count));
+    Storage sent{};
+    surface_head(sent.bytes, 47);
+    as<ZelSurfaceData>(sent.bytes).marks[0] = m.marker;
+    as<ZelSurfaceData>(sent.bytes).marks[3] = m.count;
+    Encoder enc;
+    ASSERT_EQ(xdr_ZelSurfaceData(&enc.xdr, &as<ZelSurfaceData>(sent.bytes)), 1);
+    Decoder dec(enc.bytes() + list);
+    Storage back{};
+    auto& got = as<ZelSurfaceData>(back.bytes);
+    EXPECT_EQ(xdr_ZelSurfaceData(&dec.xdr, &got), m.result);
+    if (m.marker == 0) {
+      EXPECT_EQ(dec.read() * 2, enc.bytes().size());  // the list is not read
+      EXPECT_EQ(got.list, nullptr);
+    } else if (m.result == 1) {
+      ASSERT_NE(got.list, nullptr);
+      EXPECT_EQ(got.list_count, 1);
+      EXPECT_EQ(got.list[0].type, 2);
+      EXPECT_EQ(got.list[0].ids[0], 7);
+    }
+    Freer freer;
+    EXPECT_EQ(xdr_ZelSurfaceData(&freer.xdr, &got), 1);
+    EXPECT_EQ(got.list, nullptr);
+  }
+  EXPECT_EQ(zel_surface_is_marked(nullptr), 0);
 }
 
 TEST(SharedRecords, FeatureErrorsRefuseCountsThatDisagree) {
