@@ -511,6 +511,8 @@ class Codec:
         if t not in arms:
             if unknown == 'fail':
                 raise WireError('%s: unknown type %d' % (r, t))
+            if unknown != 'pass':  # the fields every other type sends
+                return lead + [t] + self.record(unknown, v[k + 1:])
             return lead + [t]
         return lead + [t] + self.record(arms[t], v[k + 1:])
 
@@ -647,6 +649,9 @@ UNIONS = {}
 
 
 def union(name, arms, unknown, head=''):
+    """unknown: 'pass' (the type alone), 'fail', or the fields of every other type."""
+    if unknown not in ('pass', 'fail'):
+        unknown = idl.parse_record(unknown)['fields']
     UNIONS[name] = ({t: idl.parse_record(text)['fields'] if text else []
                      for t, text in arms.items()}, unknown,
                     idl.parse_record(head)['fields'] if head else [])
@@ -764,6 +769,23 @@ union('xdr_ZelGeomitemdata', dict(
     [(t, 'pointer(xdr_Vrq_curve)') for t in (6, 21, 62, 71, 72, 74, 75)] +
     [(25, 'pointer(xdr_ZelPointSet4)')]), 'pass')
 define('xdr_ZelGeomitemRef', 'pointer(xdr_ZelGeomitemdata)')
+# Composite records.
+define('xdr_ZelIdPath', 'int, vector(int, n=1), int')
+define('xdr_ZelSubstitution', 'enum, int, vector(int, n=2), item')
+define('xdr_ZelSimprepItem', 'xdr_ZelIdPath, enum, [if 2=4: xdr_ZelSubstitution]')
+define('xdr_ZelSimprepData', 'name, enum, enum, int, [if 4>0: array(xdr_ZelSimprepItem, n=4)]')
+define('xdr_ZelMemberPath', 'int, vector(int, 25), int')
+define('xdr_ZelCompdispTarget', 'enum, enum, int, vector(int, 25), item')
+define('xdr_ZelCompdispItem', 'xdr_ZelMemberPath, xdr_ZelCompdispTarget')
+define('xdr_ZelCompdispData', 'wtext, enum, enum, array(xdr_ZelCompdispItem)')
+# With the flag 0 the text goes only to releases up to 282007330.
+define('xdr_ZelPrintMdlOptions', 'handle, int, enum, enum, enum, enum, enum, enum, '
+       '[if 8!=0: path], [if 8=0: [<=282007330: path]], enum, vector(int, 2)')
+define('xdr_ZelMeshRef', 'int, [if 1!=-1: compath]')
+define('xdr_ZelFemmeshExport', 'enum, enum, int, [if 3>0: counted(xdr_ZelMeshRef, n=3)], '
+       'enum, enum, enum, xdr_ZelMeshRef, int, [if 9>0: counted(xdr_ZelMeshRef, n=9)]')
+union('xdr_ZelNamedGeomitem', {62: 'wtext, xdr_Vrq_curve', 176: 'wtext, pnt3, pnt3, pnt3, pnt3',
+                               25: 'wtext, xdr_ZelPointSet4'}, 'wtext', head='int')
 union('xdr_ZelTKUIValue', {0: 'enum', 1: 'int', 2: 'double', 3: 'cstr', 4: 'wstr',
                            5: 'handle', 6: 'array(int)', 7: 'array(double)',
                            8: 'array(cstr)', 9: 'array(wstr)', 10: 'array(handle)'}, 'pass')

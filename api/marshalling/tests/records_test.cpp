@@ -15,6 +15,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_xdr.h"
+#include "zelapi/zel_xdr_composite.h"
 #include "zelapi/zel_xdr_geometry.h"
 #include "zelapi/zel_xdr_older.h"
 #include "zelapi/zel_xdr_records.h"
@@ -833,6 +834,102 @@ std::vector<RecordCase> record_cases() {
        },
        "[" + surface_json(47, "").insert(1, "50, ").substr(0) + "]", kNewest, false},
   });
+  // Composite records.
+  cases.insert(cases.end(), {
+      {"xdr_ZelIdPath", ZEL_ROUTINE(xdr_ZelIdPath, ZelIdPath),
+       [](void* r) { as<ZelIdPath>(r) = {2, {5, 6, 99}, 7}; }, "[2, [5, 6], 7]", kNewest, false},
+      {"xdr_ZelSubstitution", ZEL_ROUTINE(xdr_ZelSubstitution, ZelSubstitution),
+       [](void* r) { as<ZelSubstitution>(r) = {1, 1, {9}, {1, 2, 3}}; }, "[1, 1, [9], [1, 2, 3]]",
+       kNewest, false},
+      {"xdr_ZelSimprepData", ZEL_ROUTINE(xdr_ZelSimprepData, ZelSimprepData),
+       [](void* r) {
+         auto& d = as<ZelSimprepData>(r);
+         put(d.name, u"rep");
+         d.type = 1, d.default_action = 2;
+         d.items = static_cast<ZelSimprepItem*>(xar_alloc(2, sizeof(ZelSimprepItem), 1));
+         d.items[0] = {{1, {5}, 6}, 4, {1, 1, {9}, {1, 2, 3}}};
+         d.items[1] = {{0, {}, 8}, 1, {}};
+       },
+       "[\"rep\", 1, 2, 2, [[[1, [5], 6], 4, [1, 1, [9], [1, 2, 3]]], [[0, [], 8], 1]]]", kNewest,
+       true},
+      {"xdr_ZelSimprepData", ZEL_ROUTINE(xdr_ZelSimprepData, ZelSimprepData),
+       [](void* r) { put(as<ZelSimprepData>(r).name, u"none"); }, "[\"none\", 0, 0, 0]",
+       kNewest, false},
+      {"xdr_ZelCompdispData", ZEL_ROUTINE(xdr_ZelCompdispData, ZelCompdispData),
+       [](void* r) {
+         auto& d = as<ZelCompdispData>(r);
+         put(d.name, u"display");
+         d.type = 1, d.state = 2;
+         d.items = static_cast<ZelCompdispItem*>(xar_alloc(1, sizeof(ZelCompdispItem), 1));
+         d.items[0].path = {1, {4}, 5};
+         d.items[0].target = {2, 3, 25, {}, {1, 2, 3}};
+         d.items[0].target.ids[24] = 8;
+       },
+       "[\"display\", 1, 2, [[[1, [4,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0], 5], "
+       "[2, 3, 25, [0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,8], [1, 2, 3]]]]]",
+       kNewest, true},
+      {"xdr_ZelFemmeshExport", ZEL_ROUTINE(xdr_ZelFemmeshExport, ZelFemmeshExport),
+       [](void* r) {
+         static ZelMeshRef excluded[1] = {{7, {1, 1, {3}}}};
+         auto& m = as<ZelFemmeshExport>(r);
+         m.type = 1, m.format = 2;
+         m.options[0] = 3, m.options[1] = 4, m.options[2] = 5;
+         m.item.id = -1;
+         m.excluded_count = 1;
+         m.excluded = excluded;
+       },
+       "[1, 2, 0, null, 3, 4, 5, [-1], 1, [[7, [1, 1, [3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]]]]]",
+       kNewest, false},
+      {"xdr_ZelNamedGeomitem", ZEL_ROUTINE(xdr_ZelNamedGeomitem, ZelNamedGeomitem),
+       [](void* r) {
+         auto& g = as<ZelNamedGeomitem>(r);
+         g.id = 3, g.type = 62;
+         put(g.name, u"edge");
+         g.geometry.curve.point = {1, {1, 2, 3}};
+       },
+       "[[3, 62, \"edge\", [1, 1, [1, 2, 3]]]]", kNewest, false},
+      {"xdr_ZelNamedGeomitem", ZEL_ROUTINE(xdr_ZelNamedGeomitem, ZelNamedGeomitem),
+       [](void* r) {
+         auto& g = as<ZelNamedGeomitem>(r);
+         g.id = 4, g.type = 176;
+         put(g.name, u"csys");
+         unit_frame(g.geometry.points);
+       },
+       std::string("[[4, 176, \"csys\", ") + kFrame + "]]", kNewest, false},
+      {"xdr_ZelNamedGeomitem", ZEL_ROUTINE(xdr_ZelNamedGeomitem, ZelNamedGeomitem),
+       [](void* r) {
+         auto& g = as<ZelNamedGeomitem>(r);
+         g.id = 5, g.type = 25;
+         put(g.name, u"quad");
+         unit_frame(g.geometry.points);
+       },
+       std::string("[[5, 25, \"quad\", [") + kFrame + "]]]", kNewest, false},
+      {"xdr_ZelNamedGeomitem", ZEL_ROUTINE(xdr_ZelNamedGeomitem, ZelNamedGeomitem),
+       [](void* r) {
+         auto& g = as<ZelNamedGeomitem>(r);
+         g.id = 6, g.type = 9;
+         put(g.name, u"other");
+       },
+       "[[6, 9, \"other\"]]", kNewest, false},
+  });
+  for (int release : {kNewest, 282007331, 282007330}) {
+    cases.push_back({"xdr_ZelPrintMdlOptions", ZEL_ROUTINE(xdr_ZelPrintMdlOptions, ZelPrintMdlOptions),
+                     [](void* r) {
+                       auto& o = as<ZelPrintMdlOptions>(r);
+                       o = {5, 1, {1, 2, 3, 4, 5}, 0, {}, 6, {7, 8}};
+                       put(o.text, u"kept home");
+                     },
+                     release > 282007330 ? "[5, 1, 1, 2, 3, 4, 5, 0, null, null, 6, [7, 8]]"
+                                         : "[5, 1, 1, 2, 3, 4, 5, 0, null, \"kept home\", 6, [7, 8]]",
+                     release, false});
+  }
+  cases.push_back({"xdr_ZelPrintMdlOptions", ZEL_ROUTINE(xdr_ZelPrintMdlOptions, ZelPrintMdlOptions),
+                   [](void* r) {
+                     auto& o = as<ZelPrintMdlOptions>(r);
+                     o = {5, 1, {1, 2, 3, 4, 5}, 1, {}, 6, {7, 8}};
+                     put(o.text, u"header");
+                   },
+                   "[5, 1, 1, 2, 3, 4, 5, 1, \"header\", null, 6, [7, 8]]", kNewest, false});
   // The older records' unions and nested records.
   cases.insert(cases.end(), {
       {"xdr_menupoint_union", ZEL_ROUTINE(xdr_menupoint_union, ZelMenupoint),
@@ -1366,6 +1463,17 @@ TEST(SharedRecords, RefuseWhatCannotBeHeld) {
       {"surface weights and points of different counts", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
        "0000002d" "00000001" + std::string(160, '0') + "00000001" "00000001" "00000000" "00000000"
        "00000001" "00000002"},
+      {"id path longer than its table", ZEL_ROUTINE(xdr_ZelIdPath, ZelIdPath),
+       "0000001a" + std::string(27 * 8, '0')},
+      {"substitution of a negative count", ZEL_ROUTINE(xdr_ZelSubstitution, ZelSubstitution),
+       "00000001" "ffffffff" + std::string(32, '0')},
+      {"member path longer than its table", ZEL_ROUTINE(xdr_ZelMemberPath, ZelMemberPath),
+       "0000001a" + std::string(26 * 8, '0')},
+      {"display target longer than its table", ZEL_ROUTINE(xdr_ZelCompdispTarget, ZelCompdispTarget),
+       "00000001" "00000001" "00000040" + std::string(28 * 8, '0')},
+      {"representation items counted twice differently", ZEL_ROUTINE(xdr_ZelSimprepData, ZelSimprepData),
+       "00000001" "00000000" "00000000" "00000000" "00000001" "00000002"
+       "00000000" "00000000" "00000001" "00000000" "00000000" "00000001"},
       {"named values past the array limit", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
        "00000001" "00000000" "00000001" "00000800"},
   };
@@ -1456,6 +1564,34 @@ TEST(SharedRecords, MarkedSurfacesOfOldReleasesCarryTheirList) {
     EXPECT_EQ(got.list, nullptr);
   }
   EXPECT_EQ(zel_surface_is_marked(nullptr), 0);
+}
+
+// What decoding leaves where nothing travels.
+TEST(SharedRecords, DecodingFillsWhatDidNotTravel) {
+  {
+    ZelSimprepData sent{};
+    Encoder enc;
+    ASSERT_EQ(xdr_ZelSimprepData(&enc.xdr, &sent), 1);
+    Decoder dec(enc.bytes());
+    ZelSimprepData got{};
+    ASSERT_EQ(xdr_ZelSimprepData(&dec.xdr, &got), 1);
+    void* items = got.items;
+    ASSERT_NE(items, nullptr);  // an empty array, not a null pointer
+    EXPECT_EQ(xar_count(&items), 0);
+    Freer freer;
+    EXPECT_EQ(xdr_ZelSimprepData(&freer.xdr, &got), 1);
+  }
+  {
+    ZelPrintMdlOptions sent{};
+    put(sent.text, u"not sent");
+    Encoder enc;
+    ASSERT_EQ(xdr_ZelPrintMdlOptions(&enc.xdr, &sent), 1);
+    Decoder dec(enc.bytes());
+    ZelPrintMdlOptions got{};
+    put(got.text, u"stale");
+    ASSERT_EQ(xdr_ZelPrintMdlOptions(&dec.xdr, &got), 1);
+    EXPECT_EQ(got.text[0], 0);
+  }
 }
 
 TEST(SharedRecords, FeatureErrorsRefuseCountsThatDisagree) {
