@@ -6,6 +6,7 @@
 
 #include "coreservices/runmode.h"
 #include "ctwcfun/fmt.h"
+#include "rtlcore/memmgr.h"
 #include "xdr_internal.h"
 #include "zelapi/zel_xdr.h"
 #include "zelapi/zel_xdr_older.h"
@@ -281,5 +282,256 @@ int xdr_ZelGtolRef(XDR* xdrs, ZelGtolRef* ref) {
       if (more && r->next == nullptr) return xdr_zeldev_fail();
     }
   }
+  return 1;
+}
+
+// ---- selections and detail overlays -------------------------------------------
+
+namespace {
+
+constexpr int kOverlayLastFrom = 139412;
+
+bool handles(XDR* x, uint32_t* h, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (!xdr_opaque_handle(x, &h[i])) return false;
+  }
+  return true;
+}
+
+bool older_ints(XDR* x, int32_t* v, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (!xdr_int(x, &v[i])) return false;
+  }
+  return true;
+}
+
+// An XDR array counted again after the record's int count, which it must
+// repeat; decoding allocates count elements (memory manager), freeing runs
+// the elements and releases the block.
+bool counted_block(XDR* x, void** array, int32_t count, int size, zel_xdr_proc element) {
+  if (count <= 0) return true;
+  uint32_t n = static_cast<uint32_t>(count);
+  if (!freeing(x) && (!xdr_u_int(x, &n) || n != static_cast<uint32_t>(count))) return false;
+  if (decoding(x)) {
+    if (count > ZEL_XDR_ARRAY_MAX_BYTES / size) return false;
+    *array = getmem(static_cast<size_t>(count) * static_cast<size_t>(size));
+    if (*array == nullptr) return false;
+  }
+  if (*array == nullptr) return freeing(x);
+  auto* bytes = static_cast<unsigned char*>(*array);
+  bool ok = true;
+  for (int32_t i = 0; ok && i < count; ++i) ok = element(x, bytes + static_cast<int64_t>(i) * size) != 0;
+  if (freeing(x)) freemem_clear(array);
+  return ok;
+}
+
+// The same into n of the record's own `capacity` entries; freeing skips them.
+bool inline_entries(XDR* x, void* entries, int32_t count, int capacity, int size,
+                    zel_xdr_proc element) {
+  if (freeing(x) || count <= 0) return true;
+  if (count > capacity) return false;
+  uint32_t n = static_cast<uint32_t>(count);
+  if (!xdr_u_int(x, &n) || n != static_cast<uint32_t>(count)) return false;
+  auto* bytes = static_cast<unsigned char*>(entries);
+  for (int32_t i = 0; i < count; ++i) {
+    if (!element(x, bytes + static_cast<int64_t>(i) * size)) return false;
+  }
+  return true;
+}
+
+bool overlay_at(XDR* x, ZelOverlayAt* at) {
+  return xdr_int(x, &at->first) && xdr_int(x, &at->second) && older_doubles(x, at->point, 3);
+}
+
+int sel_ref_proc(XDR* x, void* r) {
+  auto& ref = *static_cast<ZelSelRef*>(r);
+  return xdr_int(x, &ref.id) && xdr_ZelSelection(x, &ref.selection);
+}
+
+int entry_proc(XDR* x, void* r) {
+  auto& e = *static_cast<ZelOverlayEntry*>(r);
+  return older_doubles(x, e.values, 4) && xdr_wchar_buf(x, e.name, 32) && xdr_int(x, &e.kind) &&
+         xdr_wchar_buf(x, e.line, 81);
+}
+
+int group_proc(XDR* x, void* r) {
+  auto& g = *static_cast<ZelOverlayGroup*>(r);
+  void* entries = g.entries;
+  bool ok = xdr_int(x, &g.count) &&
+            counted_block(x, &entries, g.count, sizeof(ZelOverlayEntry), entry_proc);
+  g.entries = static_cast<ZelOverlayEntry*>(entries);
+  return ok;
+}
+
+int mark_proc(XDR* x, void* r) {
+  auto& m = *static_cast<ZelOverlayMark*>(r);
+  return xdr_int(x, &m.first) && xdr_int(x, &m.second) && xdr_double(x, &m.value) &&
+         older_doubles(x, m.point, 3);
+}
+
+int name_proc(XDR* x, void* r) { return xdr_wchar_buf(x, static_cast<char16_t*>(r), 32); }
+
+int texts_proc(XDR* x, void* r) {
+  auto& t = *static_cast<ZelOverlayTexts*>(r);
+  return xdr_wchar_str_alloc_into(x, t.first, 81) && xdr_wchar_str_alloc_into(x, t.second, 81);
+}
+
+int ids_proc(XDR* x, void* r) {
+  auto& item = *static_cast<ZelOverlayIds*>(r);
+  void* ids = item.ids;
+  bool ok = xdr_int(x, &item.kind) && xdr_int(x, &item.count) &&
+            counted_block(x, &ids, item.count, 4, zel_xdr_int);
+  item.ids = static_cast<int32_t*>(ids);
+  return ok;
+}
+
+bool overlay_arm(XDR* x, Zeldtl_overlay* o, int type) {
+  // Each arm sends the type and the word again.
+  if (!xdr_int(x, &o->head.type) || !xdr_int(x, &o->head.word)) return false;
+  switch (type) {
+    case 100: {
+      auto& a = o->curve;
+      return xdr_Vrq_curve(x, &a.curve) && xdr_int(x, &a.value) && overlay_at(x, &a.at) &&
+             xdr_wchar_buf(x, a.name, 32) && xdr_double(x, &a.size) && xdr_int(x, &a.flag);
+    }
+    case 101: {
+      auto& a = o->table;
+      void* groups = a.groups;
+      bool ok = xdr_int(x, &a.count) &&
+                counted_block(x, &groups, a.count, sizeof(ZelOverlayGroup), group_proc);
+      a.groups = static_cast<ZelOverlayGroup*>(groups);
+      return ok && xdr_int(x, &a.value) && overlay_at(x, &a.at) && xdr_ZelSelRefs(x, &a.refs) &&
+             (direct_release(x) < kOverlayLastFrom || xdr_double(x, &a.last));
+    }
+    case 102: {
+      auto& a = o->marks;
+      return xdr_int(x, &a.value) && xdr_int(x, &a.count) &&
+             inline_entries(x, a.marks, a.count, 6, sizeof(ZelOverlayMark), mark_proc) &&
+             xdr_double(x, &a.size) && xdr_int(x, &a.name_count) &&
+             inline_entries(x, a.names, a.name_count, 10, sizeof a.names[0], name_proc) &&
+             older_ints(x, a.tail, 3);
+    }
+    case 103: {
+      auto& a = o->notes;
+      void* texts = a.texts;
+      bool ok = xdr_int(x, &a.value) && overlay_at(x, &a.at) && xdr_int(x, &a.first) &&
+                xdr_int(x, &a.second) &&
+                xdr_pointer(x, reinterpret_cast<char**>(&a.mark), sizeof(ZelOverlayMark),
+                            reinterpret_cast<xdrproc_t>(mark_proc)) &&
+                xdr_ZelSelRefs(x, &a.refs) && older_doubles(x, a.sizes, 2) &&
+                xdr_int(x, &a.count) &&
+                counted_block(x, &texts, a.count, sizeof(ZelOverlayTexts), texts_proc);
+      a.texts = static_cast<ZelOverlayTexts*>(texts);
+      return ok && xdr_ZelMatrix(x, a.matrix);
+    }
+    case 104: {
+      auto& a = o->ids;
+      void* items = a.items;
+      bool ok = xdr_wchar_buf(x, a.name, 32) && xdr_int(x, &a.count) &&
+                counted_block(x, &items, a.count, sizeof(ZelOverlayIds), ids_proc);
+      a.items = static_cast<ZelOverlayIds*>(items);
+      return ok && xdr_int(x, &a.last);
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+int xdr_ZelSelection(XDR* xdrs, ZelSelection* s) {
+  return older_done(handles(xdrs, &s->owner, 1) && handles(xdrs, &s->item, 1) &&
+                    older_ints(xdrs, s->path, 25) && xdr_double(xdrs, &s->param) &&
+                    xdr_int(xdrs, &s->kind) && handles(xdrs, s->handles, 4) &&
+                    older_ints(xdrs, s->flags, 3) && handles(xdrs, &s->view, 1) &&
+                    older_doubles(xdrs, s->point, 3) && older_doubles(xdrs, s->uv, 2) &&
+                    xdr_double(xdrs, &s->depth) && handles(xdrs, &s->window, 1) &&
+                    xdr_int(xdrs, &s->tail));
+}
+
+int xdr_ZelSelRefs(XDR* xdrs, ZelSelRefs* refs) {
+  void* items = refs->refs;
+  bool ok = sel_ref_proc(xdrs, &refs->first) && xdr_int(xdrs, &refs->count) &&
+            counted_block(xdrs, &items, refs->count, sizeof(ZelSelRef), sel_ref_proc);
+  refs->refs = static_cast<ZelSelRef*>(items);
+  return older_done(ok && xdr_double(xdrs, &refs->value) && xdr_int(xdrs, &refs->flag));
+}
+
+int xdr_Zeldtl_overlay(XDR* xdrs, Zeldtl_overlay* overlay) {
+  int32_t type = overlay->head.type;
+  int32_t word = overlay->head.word;
+  if (!xdr_int(xdrs, &type) || !xdr_int(xdrs, &word)) return xdr_zeldev_fail();
+  if (type < 100 || type > 104) {
+    if (decoding(xdrs)) overlay->head = {type, word};
+    older_report(xdrs, "xdr_Zeldtl_overlay : invalid type %d\n", type);
+    return 1;
+  }
+  bool ok = overlay_arm(xdrs, overlay, type);
+  // The arm's own type was read over the one that chose it: the layout
+  // used must stay the one the record names.
+  if (decoding(xdrs) && (!ok || overlay->head.type != type)) {
+    overlay->head.type = type;
+    if (type == 102) overlay->marks.count = overlay->marks.name_count = 0;
+    XDR freer{};
+    freer.x_op = XDR_FREE;
+    overlay_arm(&freer, overlay, type);
+    return xdr_zeldev_fail();
+  }
+  return older_done(ok);
+}
+
+// ---- application data ----------------------------------------------------------
+
+namespace {
+
+constexpr int kAppdNameMax = 32;
+
+// 1 and 2 optional numbers, 3 a wide string, 4 and 7 bytes counted again;
+// false with *known 0 for other types.
+bool appd_value(XDR* x, int type, int32_t length, ZelAppdValue* v, bool* known) {
+  *known = true;
+  switch (type) {
+    case 1:
+      return xdr_pointer(x, reinterpret_cast<char**>(&v->i_val), sizeof(int32_t),
+                         reinterpret_cast<xdrproc_t>(xdr_int)) != 0;
+    case 2:
+      return xdr_pointer(x, reinterpret_cast<char**>(&v->d_val), sizeof(double),
+                         reinterpret_cast<xdrproc_t>(xdr_double)) != 0;
+    case 3:
+      return xdr_wstring(x, &v->wtext) != 0;
+    case 4:
+    case 7: {
+      if (length < 0 || length > ZEL_XDR_ARRAY_MAX_BYTES) return false;
+      u_int n = static_cast<u_int>(length);
+      if (!xdr_bytes(x, &v->bytes, &n, static_cast<u_int>(ZEL_XDR_ARRAY_MAX_BYTES))) return false;
+      // The bytes' own count repeats the length field.
+      return freeing(x) || n == static_cast<u_int>(length);
+    }
+    default:
+      *known = false;
+      return true;
+  }
+}
+
+}  // namespace
+
+int xdr_appd_read_data_out(XDR* xdrs, ZelAppdReadOut* out) {
+  if (!xdr_int(xdrs, &out->type) || !xdr_int(xdrs, &out->length)) return xdr_zeldev_fail();
+  bool known = true;
+  if (!appd_value(xdrs, out->type, out->length, &out->value, &known)) return xdr_zeldev_fail();
+  if (!known) older_report(xdrs, "xdr_appd_read_data_out: Invalid type %d\n", out->type);
+  return older_done(xdr_int(xdrs, &out->status));
+}
+
+int xdr_appd_create_data_out(XDR* xdrs, ZelAppdCreateOut* out) {
+  if (!xdr_opaque_handle(xdrs, &out->owner) ||
+      !xdr_char_str_alloc(xdrs, &out->class_name, kAppdNameMax) || !xdr_int(xdrs, &out->first) ||
+      !xdr_int(xdrs, &out->second) || !xdr_char_str_alloc(xdrs, &out->slot_name, kAppdNameMax) ||
+      !xdr_int(xdrs, &out->type) || !xdr_int(xdrs, &out->length)) {
+    return xdr_zeldev_fail();
+  }
+  bool known = true;
+  if (!appd_value(xdrs, out->type, out->length, &out->value, &known)) return xdr_zeldev_fail();
+  if (!known) older_report(xdrs, "xdr_appd_create_data_out: Invalid type %d\n", out->type);
   return 1;
 }

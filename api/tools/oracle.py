@@ -769,6 +769,28 @@ union('xdr_ZelGeomitemdata', dict(
     [(t, 'pointer(xdr_Vrq_curve)') for t in (6, 21, 62, 71, 72, 74, 75)] +
     [(25, 'pointer(xdr_ZelPointSet4)')]), 'pass')
 define('xdr_ZelGeomitemRef', 'pointer(xdr_ZelGeomitemdata)')
+# Detail overlays: the type and a word, then the arm, which sends both again.
+define('xdr_ZelSelection', 'handle, handle, vector(int, 25), double, int, handle, handle, handle, '
+       'handle, int, int, int, handle, pnt3, uv, double, handle, int')
+define('xdr_ZelSelRefs', '{int, xdr_ZelSelection}, int, '
+       '[if 2>0: xarray({int, xdr_ZelSelection})], double, int')
+union('xdr_Zeldtl_overlay', {
+    100: 'int, int, int, xdr_Vrq_curve, int, {int, int, pnt3}, wchar[32], double, int',
+    101: 'int, int, int, int, [if 4>0: xarray({int, [if 1>0: xarray({double, double, double, '
+         'double, wchar[32], int, wchar[81]})]})], int, {int, int, pnt3}, xdr_ZelSelRefs, '
+         '[>=139412: double]',
+    102: 'int, int, int, int, int, [if 5>0: xarray({int, int, double, pnt3}, max=6)], double, '
+         'int, [if 8>0: xarray(wchar[32], max=10)], int, int, int',
+    103: 'int, int, int, int, {int, int, pnt3}, int, int, pointer({int, int, double, pnt3}), '
+         'xdr_ZelSelRefs, double, double, int, [if 12>0: xarray({wstr, wstr})], matrix',
+    104: 'int, int, int, wchar[32], int, [if 5>0: xarray({int, int, [if 2>0: xarray(int)]})], '
+         'int'}, 'int')
+# Application data: the type, the length, the value (bytes counted again).
+_APPD = {1: 'int, pointer(int)', 2: 'int, pointer(double)', 3: 'int, wstr', 4: 'int, bytes',
+         7: 'int, bytes'}
+union('xdr_appd_read_data_out', {t: a + ', int' for t, a in _APPD.items()}, 'int, int')
+union('xdr_appd_create_data_out', _APPD, 'int',
+      head='handle, string(max=32), int, int, string(max=32)')
 # Composite records.
 define('xdr_ZelIdPath', 'int, vector(int, n=1), int')
 define('xdr_ZelSubstitution', 'enum, int, vector(int, n=2), item')

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "zelapi/zel_xdr.h"
+#include "zelapi/zel_xdr_geometry.h"
 #include "zelapi/zel_xdr_print.h"
 
 /// Flag 0 nothing, 1 a point (or an identifier); the flag travels as a bool.
@@ -119,3 +120,163 @@ struct ZelGtolRef {
   ZelGtolRef* next;
 };
 int xdr_ZelGtolRef(XDR* xdrs, ZelGtolRef* ref);
+
+/// A picked item of the older records.
+struct ZelSelection {
+  uint32_t owner;
+  uint32_t item;
+  int32_t path[25];
+  double param;
+  int32_t kind;
+  uint32_t handles[4];
+  int32_t flags[3];
+  uint32_t view;
+  double point[3];
+  double uv[2];
+  double depth;
+  uint32_t window;
+  int32_t tail;
+};
+int xdr_ZelSelection(XDR* xdrs, ZelSelection* selection);
+struct ZelSelRef {
+  int32_t id;
+  ZelSelection selection;
+};
+/// A first reference, n further ones (memory manager, counted twice), a
+/// double and an int.
+struct ZelSelRefs {
+  ZelSelRef first;
+  int32_t count;
+  ZelSelRef* refs;
+  double value;
+  int32_t flag;
+};
+int xdr_ZelSelRefs(XDR* xdrs, ZelSelRefs* refs);
+
+/// {int, int, double[3]}.
+struct ZelOverlayAt {
+  int32_t first;
+  int32_t second;
+  double point[3];
+};
+struct ZelOverlayEntry {
+  double values[4];
+  char16_t name[32];
+  int32_t kind;
+  char16_t line[81];
+};
+struct ZelOverlayGroup {
+  int32_t count;
+  ZelOverlayEntry* entries;
+};
+struct ZelOverlayMark {
+  int32_t first;
+  int32_t second;
+  double value;
+  double point[3];
+};
+struct ZelOverlayTexts {
+  char16_t first[81];
+  char16_t second[81];
+};
+struct ZelOverlayIds {
+  int32_t kind;
+  int32_t count;
+  int32_t* ids;
+};
+/// A detail overlay: the type and a second word, then the arm of the type,
+/// which sends both again. Arm 102 keeps its marks and names in the
+/// record's own 6 and 10 entries; larger counts are refused. The other
+/// arms' arrays are memory manager blocks of their count.
+union Zeldtl_overlay {
+  struct {
+    int32_t type;
+    int32_t word;
+  } head;
+  struct {  // 100
+    int32_t type;
+    int32_t word;
+    ZelCurve curve;
+    int32_t value;
+    ZelOverlayAt at;
+    char16_t name[32];
+    double size;
+    int32_t flag;
+  } curve;
+  struct {  // 101
+    int32_t type;
+    int32_t word;
+    int32_t count;
+    ZelOverlayGroup* groups;
+    int32_t value;
+    ZelOverlayAt at;
+    ZelSelRefs refs;
+    double last;
+  } table;
+  struct {  // 102
+    int32_t type;
+    int32_t word;
+    int32_t value;
+    int32_t count;
+    ZelOverlayMark marks[6];
+    double size;
+    int32_t name_count;
+    char16_t names[10][32];
+    int32_t tail[3];
+  } marks;
+  struct {  // 103
+    int32_t type;
+    int32_t word;
+    int32_t value;
+    ZelOverlayAt at;
+    int32_t first;
+    int32_t second;
+    ZelOverlayMark* mark;
+    ZelSelRefs refs;
+    double sizes[2];
+    int32_t count;
+    ZelOverlayTexts* texts;
+    double matrix[4][4];
+  } notes;
+  struct {  // 104
+    int32_t type;
+    int32_t word;
+    char16_t name[32];
+    int32_t count;
+    ZelOverlayIds* items;
+    int32_t last;
+  } ids;
+};
+int xdr_Zeldtl_overlay(XDR* xdrs, Zeldtl_overlay* overlay);
+
+/// An application data value: 1 an int and 2 a double behind pointers
+/// (calloc), 3 a wide string, 4 and 7 `length` bytes (malloc) whose own
+/// count must repeat the length.
+union ZelAppdValue {
+  int32_t* i_val;
+  double* d_val;
+  char16_t* wtext;
+  char* bytes;
+};
+/// The type, the length, the value and a final int (also after a type it
+/// does not know).
+struct ZelAppdReadOut {
+  int32_t type;
+  int32_t length;
+  ZelAppdValue value;
+  int32_t status;
+};
+int xdr_appd_read_data_out(XDR* xdrs, ZelAppdReadOut* out);
+/// A handle, a class name and two ints, a slot name (names of at most 32
+/// bytes, malloc), then the type, the length and the value.
+struct ZelAppdCreateOut {
+  uint32_t owner;
+  char* class_name;
+  int32_t first;
+  int32_t second;
+  char* slot_name;
+  int32_t type;
+  int32_t length;
+  ZelAppdValue value;
+};
+int xdr_appd_create_data_out(XDR* xdrs, ZelAppdCreateOut* out);

@@ -84,6 +84,17 @@ double* xar_doubles(int count) {
   return d;
 }
 
+void fill_selection(ZelSelection& s) {
+  s = {1, 2, {3}, 0.5, 4, {5, 6, 7, 8}, {9, 10, 11}, 12, {1, 2, 3}, {0.25, 0.75}, 2.5, 13, 14};
+}
+
+const std::string kSelection =
+    "[1, 2, [3" + [] {
+      std::string zeros;
+      for (int i = 1; i < 25; ++i) zeros += ", 0";
+      return zeros;
+    }() + "], 0.5, 4, 5, 6, 7, 8, 9, 10, 11, 12, [1, 2, 3], [0.25, 0.75], 2.5, 13, 14]";
+
 std::vector<RecordCase> record_cases() {
   std::vector<RecordCase> cases = {
       {"xdr_ZelPoint", ZEL_ROUTINE(xdr_ZelPoint, double),
@@ -930,8 +941,123 @@ std::vector<RecordCase> record_cases() {
                      put(o.text, u"header");
                    },
                    "[5, 1, 1, 2, 3, 4, 5, 1, \"header\", null, 6, [7, 8]]", kNewest, false});
+  // Detail overlays through each arm: the type and word, then both again.
+  cases.insert(cases.end(), {
+      {"xdr_Zeldtl_overlay", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       [](void* r) {
+         auto& a = as<Zeldtl_overlay>(r).curve;
+         a.type = 100, a.word = 5;
+         a.curve.point = {1, {0, 0, 1}};
+         a.value = 2;
+         a.at = {1, 2, {0, 0, 1}};
+         put(a.name, u"n");
+         a.size = 0.5, a.flag = 3;
+       },
+       "[[100, 5, 100, 5, [1, 1, [0, 0, 1]], 2, [1, 2, [0, 0, 1]], \"n\", 0.5, 3]]", kNewest,
+       false},
+      {"xdr_Zeldtl_overlay", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       [](void* r) {
+         static ZelOverlayEntry entries[1] = {{{1, 2, 3, 4}, u"cell", 7, u"line"}};
+         static ZelOverlayGroup groups[2] = {{1, entries}, {0, nullptr}};
+         static ZelSelRef more[1] = {};
+         auto& a = as<Zeldtl_overlay>(r).table;
+         a.type = 101, a.word = 0;
+         a.count = 2, a.groups = groups;
+         a.value = 9;
+         a.refs.first.id = 4;
+         fill_selection(a.refs.first.selection);
+         more[0].id = 6;
+         fill_selection(more[0].selection);
+         a.refs.count = 1, a.refs.refs = more;
+         a.refs.value = 1.5, a.refs.flag = 1;
+         a.last = 8;
+       },
+       "[[101, 0, 101, 0, 2, [[1, [[1, 2, 3, 4, \"cell\", 7, \"line\"]]], [0]], 9, [0, 0, [0, 0, 0]], "
+       "[[4, " + kSelection + "], 1, [[6, " + kSelection + "]], 1.5, 1], 8]]",
+       kNewest, false},
+      {"xdr_Zeldtl_overlay", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       [](void* r) {
+         auto& a = as<Zeldtl_overlay>(r).table;
+         a.type = 101, a.word = 1;
+         fill_selection(a.refs.first.selection);
+         a.last = 8;  // not for this release
+       },
+       "[[101, 1, 101, 1, 0, null, 0, [0, 0, [0, 0, 0]], [[0, " + kSelection + "], 0, null, 0, 0]]]",
+       139411, false},
+      {"xdr_Zeldtl_overlay", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       [](void* r) {
+         auto& a = as<Zeldtl_overlay>(r).marks;
+         a.type = 102, a.word = 2;
+         a.value = 1;
+         a.count = 2;
+         a.marks[0] = {1, 2, 0.5, {1, 0, 0}};
+         a.marks[1] = {3, 4, 1.5, {0, 1, 0}};
+         a.size = 2;
+         a.name_count = 1;
+         put(a.names[0], u"name");
+         a.tail[0] = 7, a.tail[2] = 9;
+       },
+       "[[102, 2, 102, 2, 1, 2, [[1, 2, 0.5, [1, 0, 0]], [3, 4, 1.5, [0, 1, 0]]], 2, 1, [\"name\"], 7, 0, 9]]",
+       kNewest, false},
+      {"xdr_Zeldtl_overlay", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       [](void* r) {
+         static ZelOverlayMark mark{5, 6, 0.25, {0, 0, 2}};
+         static ZelOverlayTexts texts[1] = {{u"left", u"right"}};
+         auto& a = as<Zeldtl_overlay>(r).notes;
+         a.type = 103, a.word = 3;
+         a.value = 1;
+         a.at = {2, 3, {1, 1, 1}};
+         a.first = 4, a.second = 5;
+         a.mark = &mark;
+         fill_selection(a.refs.first.selection);
+         a.sizes[0] = 0.5, a.sizes[1] = 1;
+         a.count = 1, a.texts = texts;
+         a.matrix[0][0] = a.matrix[3][3] = 1;
+       },
+       "[[103, 3, 103, 3, 1, [2, 3, [1, 1, 1]], 4, 5, [5, 6, 0.25, [0, 0, 2]], [[0, " + kSelection +
+           "], 0, null, 0, 0], 0.5, 1, 1, [[\"left\", \"right\"]], "
+           "[[1, 0, 0, 0], [0, 0, 0, 0], [0, 0, 0, 0], [0, 0, 0, 1]]]]",
+       kNewest, false},
+      {"xdr_Zeldtl_overlay", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       [](void* r) {
+         static int32_t ids[2] = {11, 12};
+         static ZelOverlayIds items[1] = {{1, 2, ids}};
+         auto& a = as<Zeldtl_overlay>(r).ids;
+         a.type = 104, a.word = 4;
+         put(a.name, u"ids");
+         a.count = 1, a.items = items;
+         a.last = 3;
+       },
+       "[[104, 4, 104, 4, \"ids\", 1, [[1, 2, [11, 12]]], 3]]", kNewest, false},
+  });
   // The older records' unions and nested records.
   cases.insert(cases.end(), {
+      {"xdr_appd_read_data_out", ZEL_ROUTINE(xdr_appd_read_data_out, ZelAppdReadOut),
+       [](void* r) {
+         static int32_t v = 6;
+         as<ZelAppdReadOut>(r) = {1, 4, {.i_val = &v}, 9};
+       },
+       "[[1, 4, 6, 9]]", kNewest, false},
+      {"xdr_appd_read_data_out", ZEL_ROUTINE(xdr_appd_read_data_out, ZelAppdReadOut),
+       [](void* r) { as<ZelAppdReadOut>(r) = {2, 8, {.d_val = nullptr}, 1}; }, "[[2, 8, null, 1]]",
+       kNewest, false},
+      {"xdr_appd_read_data_out", ZEL_ROUTINE(xdr_appd_read_data_out, ZelAppdReadOut),
+       [](void* r) { as<ZelAppdReadOut>(r) = {4, 3, {.bytes = const_cast<char*>("\x01\x02\x03")}, 9}; },
+       "[[4, 3, [1, 2, 3], 9]]", kNewest, false},
+      // A type it does not know: the final int still follows.
+      {"xdr_appd_read_data_out", ZEL_ROUTINE(xdr_appd_read_data_out, ZelAppdReadOut),
+       [](void* r) { as<ZelAppdReadOut>(r) = {5, 0, {}, 2}; }, "[[5, 0, 2]]", kNewest, false},
+      {"xdr_appd_create_data_out", ZEL_ROUTINE(xdr_appd_create_data_out, ZelAppdCreateOut),
+       [](void* r) {
+         as<ZelAppdCreateOut>(r) = {7, const_cast<char*>("cls"), 1, 2, const_cast<char*>("slot"), 3, 0,
+                                    {.wtext = const_cast<char16_t*>(u"value")}};
+       },
+       "[[7, \"cls\", 1, 2, \"slot\", 3, 0, \"value\"]]", kNewest, false},
+      {"xdr_appd_create_data_out", ZEL_ROUTINE(xdr_appd_create_data_out, ZelAppdCreateOut),
+       [](void* r) {
+         as<ZelAppdCreateOut>(r) = {7, nullptr, 1, 2, nullptr, 7, 2, {.bytes = const_cast<char*>("ab")}};
+       },
+       "[[7, \"\", 1, 2, \"\", 7, 2, [97, 98]]]", kNewest, false},
       {"xdr_menupoint_union", ZEL_ROUTINE(xdr_menupoint_union, ZelMenupoint),
        [](void*) {}, "[[0]]", kNewest, false},
       {"xdr_menupoint_union", ZEL_ROUTINE(xdr_menupoint_union, ZelMenupoint),
@@ -1356,6 +1482,9 @@ TEST(SharedRecords, UnknownTypesInsideRecords) {
        "xdr_ZelPipingSpecParams: unknown type 2\n", nullptr},
       {"named value of type 2", ZEL_ROUTINE(xdr_ZelNamedParamvalue, ZelNamedParamvalue),
        [](void* r) { as<ZelNamedParamvalue>(r).type = 2; }, 0, "", nullptr},
+      {"overlay of type 99", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       [](void* r) { as<Zeldtl_overlay>(r).head = {99, 5}; }, 1,
+       "xdr_Zeldtl_overlay : invalid type 99\n", "00000063" "00000005"},
       // A flag other than 0 or 1 travels as TRUE and nothing else.
       {"menupoint flag 2", ZEL_ROUTINE(xdr_menupoint_union, ZelMenupoint),
        [](void* r) { as<ZelMenupoint>(r).flag = 2; }, 1,
@@ -1474,6 +1603,20 @@ TEST(SharedRecords, RefuseWhatCannotBeHeld) {
       {"representation items counted twice differently", ZEL_ROUTINE(xdr_ZelSimprepData, ZelSimprepData),
        "00000001" "00000000" "00000000" "00000000" "00000001" "00000002"
        "00000000" "00000000" "00000001" "00000000" "00000000" "00000001"},
+      {"overlay marks past the record's 6", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       "00000066" "00000000" "00000066" "00000000" "00000001" "00000007" "00000007" + std::string(7 * 48 * 2, '0')},
+      {"overlay names past the record's 10", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       "00000066" "00000000" "00000066" "00000000" "00000001" "00000000" + std::string(16, '0') +
+           "0000000b" "0000000b" + std::string(11 * 16, '0')},
+      {"overlay whose arm names another type", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       "00000068" "00000000" "00000064" "00000000" + std::string(64, '0')},
+      {"overlay ids counted otherwise", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       "00000068" "00000000" "00000068" "00000000" "00000001" "00000000" "00000001" "00000001"
+       "00000000" "00000002" "00000003" "00000001" "00000002" "00000003"},
+      {"application bytes counted otherwise than the length", ZEL_ROUTINE(xdr_appd_read_data_out, ZelAppdReadOut),
+       "00000004" "00000002" "00000003" "01020300" "00000000"},
+      {"application name past its 32 bytes", ZEL_ROUTINE(xdr_appd_create_data_out, ZelAppdCreateOut),
+       "00000001" "00000021" + std::string(72, '6')},
       {"named values past the array limit", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
        "00000001" "00000000" "00000001" "00000800"},
   };
