@@ -535,3 +535,126 @@ int xdr_appd_create_data_out(XDR* xdrs, ZelAppdCreateOut* out) {
   if (!known) older_report(xdrs, "xdr_appd_create_data_out: Invalid type %d\n", out->type);
   return 1;
 }
+
+// ---- small records of the older calls ------------------------------------------
+
+namespace {
+
+constexpr int kMsgStatusFrom = 159515;
+constexpr int kIdsMax = 25;
+constexpr int kFileNameMax = 100000;
+
+}  // namespace
+
+int xdr_ZelIntVector(XDR* xdrs, int32_t* array, int n, int maximum) {
+  if (n < 0 || n > maximum) return xdr_zeldev_fail();
+  return older_done(older_ints(xdrs, array, n));
+}
+
+int xdr_ZelFemValue(XDR* xdrs, ZelFemValue* value) {
+  u_char flag = value->flag;
+  bool ok = xdr_u_char(xdrs, &flag) && xdr_double(xdrs, &value->value);
+  if (decoding(xdrs)) value->flag = flag;
+  return older_done(ok);
+}
+
+int xdr_ZelCablePoints(XDR* xdrs, double (*points)[3]) {
+  return older_done(older_doubles(xdrs, points[0], 3) && older_doubles(xdrs, points[1], 3));
+}
+
+int xdr_ZelGtolRefValue(XDR* xdrs, ZelIntDouble* value) {
+  return older_done(xdr_int(xdrs, &value->id) && xdr_double(xdrs, &value->value));
+}
+int xdr_ZelFemIdValue(XDR* xdrs, ZelIntDouble* value) { return xdr_ZelGtolRefValue(xdrs, value); }
+
+int xdr_ZelPlotterInit(XDR* xdrs, int32_t* values) { return older_done(older_ints(xdrs, values, 6)); }
+int xdr_ZelObjTriple(XDR* xdrs, int32_t* values) { return older_done(older_ints(xdrs, values, 3)); }
+int xdr_ZelFeatTriple(XDR* xdrs, int32_t* values) { return xdr_ZelObjTriple(xdrs, values); }
+int xdr_ZelObjSeven(XDR* xdrs, int32_t* values) { return older_done(older_ints(xdrs, values, 7)); }
+int xdr_ZelIntArg(XDR* xdrs, int32_t* value) { return older_done(xdr_int(xdrs, value) != 0); }
+int xdr_ZelFeatInfoFlags(XDR* xdrs, int32_t* values) { return xdr_ZelObjTriple(xdrs, values); }
+int xdr_ZelFeatInfoDescr(XDR* xdrs, int32_t* values) { return xdr_ZelObjTriple(xdrs, values); }
+
+int xdr_ZelMsgFileStatus(XDR* xdrs, int32_t* status) {
+  if (direct_release(xdrs) < kMsgStatusFrom) return 1;
+  return older_done(xdr_int(xdrs, status) != 0);
+}
+
+int xdr_ZelFeatInfoNames(XDR* xdrs, ZelFeatInfoNames* names) {
+  return older_done(xdr_int(xdrs, &names->id) && xdr_wchar_buf(xdrs, names->first, 32) &&
+                    xdr_wchar_buf(xdrs, names->second, 32));
+}
+
+int xdr_ZelGroupNamedValue(XDR* xdrs, ZelGroupNamedValue* value) {
+  return older_done(xdr_ZelPath(xdrs, value->name) && xdr_int(xdrs, &value->type) &&
+                    xdr_double(xdrs, &value->value) && xdr_int(xdrs, &value->flag));
+}
+
+int xdr_ZelIdVector(XDR* xdrs, ZelIdVector* vector) {
+  if (freeing(xdrs)) return 1;
+  int32_t count = vector->count;
+  if (!xdr_int(xdrs, &vector->value) || !xdr_int(xdrs, &count) ||
+      !xdr_ZelIntVector(xdrs, vector->ids, count, kIdsMax)) {
+    return xdr_zeldev_fail();
+  }
+  vector->count = count;
+  return 1;
+}
+
+int xdr_ZelGroupMember(XDR* xdrs, ZelGroupMember* member) {
+  if (freeing(xdrs)) return 1;
+  int32_t count = member->count;
+  if (!xdr_ZelPath(xdrs, member->name) || !xdr_opaque_handle(xdrs, &member->owner) ||
+      !xdr_int(xdrs, &member->value) || !xdr_int(xdrs, &count) ||
+      !xdr_ZelIntVector(xdrs, member->ids, count, kIdsMax)) {
+    return xdr_zeldev_fail();
+  }
+  member->count = count;
+  return older_done(xdr_int(xdrs, &member->flag) != 0);
+}
+
+int xdr_ZelDouble1(XDR* xdrs, double* value) { return older_done(xdr_double(xdrs, value) != 0); }
+
+int xdr_ZelFemNameValue(XDR* xdrs, ZelFemNameValue* value) {
+  return older_done(xdr_ZelPath(xdrs, value->name) && xdr_double(xdrs, &value->value));
+}
+
+int xdr_ZelFemPair(XDR* xdrs, double* pair) { return older_done(older_doubles(xdrs, pair, 2)); }
+
+int xdr_ZelFemOrient(XDR* xdrs, ZelFemOrient* orient) {
+  return older_done(xdr_double(xdrs, &orient->angle) && older_doubles(xdrs, orient->first, 3) &&
+                    older_doubles(xdrs, orient->second, 3));
+}
+
+int xdr_ZelModelGeomEdges(XDR* xdrs, ZelCountedInts* edges) {
+  if (!xdr_int(xdrs, &edges->count)) return xdr_zeldev_fail();
+  if (edges->count <= 0) return 1;
+  void* ids = edges->ids;
+  auto* count = reinterpret_cast<uint32_t*>(&edges->count);
+  bool ok = xdr_array_vrq_counted(xdrs, &ids, count, 4, zel_xdr_int) != 0;
+  edges->ids = static_cast<int32_t*>(ids);
+  return older_done(ok && *count <= INT32_MAX);
+}
+
+int xdr_ZelFileInfo(XDR* xdrs, ZelFileInfo* info) {
+  return older_done(xdr_char_str_alloc(xdrs, &info->name, kFileNameMax) &&
+                    xdr_int(xdrs, &info->kind) && handles(xdrs, info->handles, 3));
+}
+
+int xdr_ZelTextAttributes(XDR* xdrs, ZelTextAttributes* attributes) {
+  return older_done(xdr_int(xdrs, &attributes->font) && older_doubles(xdrs, attributes->values, 4));
+}
+
+int xdr_zelmenu_dbms_file(XDR* xdrs, zelmenu_dbms_file* file) {
+  return older_done(xdr_wchar_buf(xdrs, file->name, 80) && xdr_wchar_buf(xdrs, file->type, 10));
+}
+
+int xdr_ZelMassProperty(XDR* xdrs, ZelMassProperty* mass) {
+  bool ok = older_doubles(xdrs, mass->values, 4) && older_doubles(xdrs, mass->center, 3) &&
+            older_doubles(xdrs, &mass->inertia[0][0], 9);
+  if (ok && direct_release(xdrs) > 0) {
+    ok = older_doubles(xdrs, &mass->principal[0][0], 9) && older_doubles(xdrs, &mass->axes[0][0], 9) &&
+         older_doubles(xdrs, mass->moments, 3) && older_doubles(xdrs, &mass->radii[0][0], 9);
+  }
+  return older_done(ok);
+}

@@ -791,6 +791,29 @@ _APPD = {1: 'int, pointer(int)', 2: 'int, pointer(double)', 3: 'int, wstr', 4: '
 union('xdr_appd_read_data_out', {t: a + ', int' for t, a in _APPD.items()}, 'int, int')
 union('xdr_appd_create_data_out', _APPD, 'int',
       head='handle, string(max=32), int, int, string(max=32)')
+# Small records of the older calls.
+for _name, _text in (
+        ('xdr_ZelFemValue', 'uchar, double'), ('xdr_ZelCablePoints', 'pnt3, pnt3'),
+        ('xdr_ZelGtolRefValue', 'int, double'), ('xdr_ZelFemIdValue', 'int, double'),
+        ('xdr_ZelPlotterInit', 'int, int, int, int, int, int'),
+        ('xdr_ZelObjTriple', 'int, int, int'), ('xdr_ZelFeatTriple', 'int, int, int'),
+        ('xdr_ZelObjSeven', 'int, int, int, int, int, int, int'), ('xdr_ZelIntArg', 'int'),
+        ('xdr_ZelMsgFileStatus', '[>=159515: int]'),
+        ('xdr_ZelFeatInfoFlags', 'enum, enum, int'), ('xdr_ZelFeatInfoDescr', 'int, enum, enum'),
+        ('xdr_ZelFeatInfoNames', 'int, wchar[32], wchar[32]'),
+        ('xdr_ZelGroupNamedValue', 'path, enum, double, int'),
+        ('xdr_ZelIdVector', 'int, int, vector(int, n=2)'),
+        ('xdr_ZelGroupMember', 'path, handle, int, int, vector(int, n=4), int'),
+        ('xdr_ZelDouble1', 'vector(double, 1)'),
+        ('xdr_ZelFemNameValue', 'path, double'), ('xdr_ZelFemPair', 'double, double'),
+        ('xdr_ZelFemOrient', 'double, pnt3, pnt3'),
+        ('xdr_ZelModelGeomEdges', 'int, [if 1>0: counted(int, n=1)]'),
+        ('xdr_ZelFileInfo', 'string(max=100000), int, handle, handle, handle'),
+        ('xdr_ZelTextAttributes', 'int, double, double, double, double'),
+        ('xdr_zelmenu_dbms_file', 'wchar[80], wchar[10]'),
+        ('xdr_ZelMassProperty', 'double, double, double, double, pnt3, vector(pnt3, 3), '
+         '[>0: vector(pnt3, 3), vector(pnt3, 3), pnt3, vector(pnt3, 3)]')):
+    define(_name, _text)
 # Composite records.
 define('xdr_ZelIdPath', 'int, vector(int, n=1), int')
 define('xdr_ZelSubstitution', 'enum, int, vector(int, n=2), item')

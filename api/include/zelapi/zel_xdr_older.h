@@ -280,3 +280,109 @@ struct ZelAppdCreateOut {
   ZelAppdValue value;
 };
 int xdr_appd_create_data_out(XDR* xdrs, ZelAppdCreateOut* out);
+
+// ---- small records of the older calls ------------------------------------------
+
+/// n ints (n at most the maximum, else refused before reading).
+int xdr_ZelIntVector(XDR* xdrs, int32_t* array, int n, int maximum);
+struct ZelFemValue {
+  uint8_t flag;
+  double value;
+};
+int xdr_ZelFemValue(XDR* xdrs, ZelFemValue* value);
+/// Two points.
+int xdr_ZelCablePoints(XDR* xdrs, double (*points)[3]);
+struct ZelIntDouble {
+  int32_t id;
+  double value;
+};
+int xdr_ZelGtolRefValue(XDR* xdrs, ZelIntDouble* value);
+int xdr_ZelFemIdValue(XDR* xdrs, ZelIntDouble* value);
+/// Six, three and seven ints; one int.
+int xdr_ZelPlotterInit(XDR* xdrs, int32_t* values);
+int xdr_ZelObjTriple(XDR* xdrs, int32_t* values);
+int xdr_ZelFeatTriple(XDR* xdrs, int32_t* values);
+int xdr_ZelObjSeven(XDR* xdrs, int32_t* values);
+int xdr_ZelIntArg(XDR* xdrs, int32_t* value);
+/// An int sent only from release 159515.
+int xdr_ZelMsgFileStatus(XDR* xdrs, int32_t* status);
+/// enum, enum, int and int, enum, enum.
+int xdr_ZelFeatInfoFlags(XDR* xdrs, int32_t* values);
+int xdr_ZelFeatInfoDescr(XDR* xdrs, int32_t* values);
+struct ZelFeatInfoNames {
+  int32_t id;
+  char16_t first[32];
+  char16_t second[32];
+};
+int xdr_ZelFeatInfoNames(XDR* xdrs, ZelFeatInfoNames* names);
+struct ZelGroupNamedValue {
+  char16_t name[260];
+  int32_t type;
+  double value;
+  int32_t flag;
+};
+int xdr_ZelGroupNamedValue(XDR* xdrs, ZelGroupNamedValue* value);
+/// An int and n (at most 25) ids.
+struct ZelIdVector {
+  int32_t value;
+  int32_t count;
+  int32_t ids[25];
+};
+int xdr_ZelIdVector(XDR* xdrs, ZelIdVector* vector);
+struct ZelGroupMember {
+  char16_t name[260];
+  uint32_t owner;
+  int32_t value;
+  int32_t count;
+  int32_t ids[25];
+  int32_t flag;
+};
+int xdr_ZelGroupMember(XDR* xdrs, ZelGroupMember* member);
+/// One double.
+int xdr_ZelDouble1(XDR* xdrs, double* value);
+struct ZelFemNameValue {
+  char16_t name[260];
+  double value;
+};
+int xdr_ZelFemNameValue(XDR* xdrs, ZelFemNameValue* value);
+int xdr_ZelFemPair(XDR* xdrs, double* pair);
+struct ZelFemOrient {
+  double angle;
+  double first[3];
+  double second[3];
+};
+int xdr_ZelFemOrient(XDR* xdrs, ZelFemOrient* orient);
+/// The count, then (above 0) the ints counted again (memory manager).
+struct ZelCountedInts {
+  int32_t count;
+  int32_t* ids;
+};
+int xdr_ZelModelGeomEdges(XDR* xdrs, ZelCountedInts* edges);
+/// A narrow string of at most 100000 bytes (malloc), an int, three handles.
+struct ZelFileInfo {
+  char* name;
+  int32_t kind;
+  uint32_t handles[3];
+};
+int xdr_ZelFileInfo(XDR* xdrs, ZelFileInfo* info);
+struct ZelTextAttributes {
+  int32_t font;
+  double values[4];
+};
+int xdr_ZelTextAttributes(XDR* xdrs, ZelTextAttributes* attributes);
+struct zelmenu_dbms_file {
+  char16_t name[80];
+  char16_t type[10];
+};
+int xdr_zelmenu_dbms_file(XDR* xdrs, zelmenu_dbms_file* file);
+/// Mass properties; the last four fields go only to releases above 0.
+struct ZelMassProperty {
+  double values[4];
+  double center[3];
+  double inertia[3][3];
+  double principal[3][3];
+  double axes[3][3];
+  double moments[3];
+  double radii[3][3];
+};
+int xdr_ZelMassProperty(XDR* xdrs, ZelMassProperty* mass);

@@ -413,18 +413,18 @@ std::vector<RecordCase> record_cases() {
     cases.push_back({"xdr_ZelPipingSpecParams", ZEL_ROUTINE(xdr_ZelPipingSpecParams, ZelPipingSpecParams),
                      type == 0 ? Fill([](void* r) {
                        auto& p = as<ZelPipingSpecParams>(r);
-                       put(p.names[0], u"spec"), put(p.names[1], u"size"), put(p.names[2], u"sch");
+                       put(p.names[0], u"pipe"), put(p.names[1], u"size"), put(p.names[2], u"sch");
                        put(p.names[3], u"mat");
                        put(p.extra, u"extra");
                      })
                                : Fill([](void* r) {
                                    auto& p = as<ZelPipingSpecParams>(r);
-                                   put(p.names[0], u"spec"), put(p.names[1], u"size"), put(p.names[2], u"sch");
+                                   put(p.names[0], u"pipe"), put(p.names[1], u"size"), put(p.names[2], u"sch");
                                    put(p.names[3], u"mat");
                                    p.type = 1;
                                    put(p.extra, u"extra");
                                  }),
-                     "[[\"spec\", \"size\", \"sch\", \"mat\", " + std::to_string(type) + ", \"extra\"]]",
+                     "[[\"pipe\", \"size\", \"sch\", \"mat\", " + std::to_string(type) + ", \"extra\"]]",
                      kNewest, false});
   }
   cases.insert(cases.end(), {
@@ -1211,6 +1211,99 @@ std::vector<RecordCase> record_cases() {
        },
        "[[1, 9, 1, 2, [3, 4, 5], 0.5, [[1,0,0,0],[0,1,0,0],[0,0,1,0],[0,0,0,1]]]]", kNewest, false},
   });
+  // Small records of the older calls.
+  cases.insert(cases.end(), {
+      {"xdr_ZelFemValue", ZEL_ROUTINE(xdr_ZelFemValue, ZelFemValue),
+       [](void* r) { as<ZelFemValue>(r) = {200, 0.5}; }, "[200, 0.5]", kNewest, false},
+      {"xdr_ZelCablePoints", [](XDR* x, void* r) { return xdr_ZelCablePoints(x, static_cast<double(*)[3]>(r)); },
+       [](void* r) { static_cast<double*>(r)[5] = 6; }, "[[0, 0, 0], [0, 0, 6]]", kNewest, false},
+      {"xdr_ZelGtolRefValue", ZEL_ROUTINE(xdr_ZelGtolRefValue, ZelIntDouble),
+       [](void* r) { as<ZelIntDouble>(r) = {3, 0.01}; }, "[3, 0.01]", kNewest, false},
+      {"xdr_ZelFemIdValue", ZEL_ROUTINE(xdr_ZelFemIdValue, ZelIntDouble),
+       [](void* r) { as<ZelIntDouble>(r) = {-1, 1e9}; }, "[-1, 1e9]", kNewest, false},
+      {"xdr_ZelPlotterInit", ZEL_ROUTINE(xdr_ZelPlotterInit, int32_t),
+       [](void* r) {
+         for (int i = 0; i < 6; ++i) static_cast<int32_t*>(r)[i] = i + 1;
+       },
+       "[1, 2, 3, 4, 5, 6]", kNewest, false},
+      {"xdr_ZelObjSeven", ZEL_ROUTINE(xdr_ZelObjSeven, int32_t),
+       [](void* r) { static_cast<int32_t*>(r)[6] = 7; }, "[0, 0, 0, 0, 0, 0, 7]", kNewest, false},
+      {"xdr_ZelFeatTriple", ZEL_ROUTINE(xdr_ZelFeatTriple, int32_t),
+       [](void* r) { static_cast<int32_t*>(r)[1] = -2; }, "[0, -2, 0]", kNewest, false},
+      {"xdr_ZelIntArg", ZEL_ROUTINE(xdr_ZelIntArg, int32_t),
+       [](void* r) { as<int32_t>(r) = 42; }, "[42]", kNewest, false},
+      {"xdr_ZelMsgFileStatus", ZEL_ROUTINE(xdr_ZelMsgFileStatus, int32_t),
+       [](void* r) { as<int32_t>(r) = 4; }, "[4]", 159515, false},
+      {"xdr_ZelMsgFileStatus", ZEL_ROUTINE(xdr_ZelMsgFileStatus, int32_t),
+       [](void* r) { as<int32_t>(r) = 4; }, "[]", 159514, false},
+      {"xdr_ZelFeatInfoNames", ZEL_ROUTINE(xdr_ZelFeatInfoNames, ZelFeatInfoNames),
+       [](void* r) {
+         as<ZelFeatInfoNames>(r).id = 2;
+         put(as<ZelFeatInfoNames>(r).first, u"hole");
+         put(as<ZelFeatInfoNames>(r).second, u"cut");
+       },
+       "[2, \"hole\", \"cut\"]", kOldWide, false},
+      {"xdr_ZelGroupNamedValue", ZEL_ROUTINE(xdr_ZelGroupNamedValue, ZelGroupNamedValue),
+       [](void* r) {
+         auto& v = as<ZelGroupNamedValue>(r);
+         put(v.name, u"depth");
+         v.type = 1, v.value = 2.5, v.flag = 1;
+       },
+       "[\"depth\", 1, 2.5, 1]", kNewest, false},
+      {"xdr_ZelIdVector", ZEL_ROUTINE(xdr_ZelIdVector, ZelIdVector),
+       [](void* r) { as<ZelIdVector>(r) = {1, 2, {3, 4, 5}}; }, "[1, 2, [3, 4]]", kNewest, false},
+      {"xdr_ZelGroupMember", ZEL_ROUTINE(xdr_ZelGroupMember, ZelGroupMember),
+       [](void* r) {
+         auto& m = as<ZelGroupMember>(r);
+         put(m.name, u"member");
+         m.owner = 5, m.value = 6, m.count = 1, m.ids[0] = 7, m.flag = 8;
+       },
+       "[\"member\", 5, 6, 1, [7], 8]", kNewest, false},
+      {"xdr_ZelDouble1", ZEL_ROUTINE(xdr_ZelDouble1, double),
+       [](void* r) { as<double>(r) = -0.25; }, "[[-0.25]]", kNewest, false},
+      {"xdr_ZelFemNameValue", ZEL_ROUTINE(xdr_ZelFemNameValue, ZelFemNameValue),
+       [](void* r) {
+         put(as<ZelFemNameValue>(r).name, u"load");
+         as<ZelFemNameValue>(r).value = 10;
+       },
+       "[\"load\", 10]", kNewest, false},
+      {"xdr_ZelFemOrient", ZEL_ROUTINE(xdr_ZelFemOrient, ZelFemOrient),
+       [](void* r) { as<ZelFemOrient>(r) = {90, {1, 0, 0}, {0, 0, 1}}; }, "[90, [1, 0, 0], [0, 0, 1]]",
+       kNewest, false},
+      {"xdr_ZelModelGeomEdges", ZEL_ROUTINE(xdr_ZelModelGeomEdges, ZelCountedInts),
+       [](void* r) {
+         static int32_t ids[2] = {5, 6};
+         as<ZelCountedInts>(r) = {2, ids};
+       },
+       "[2, [5, 6]]", kNewest, false},
+      {"xdr_ZelModelGeomEdges", ZEL_ROUTINE(xdr_ZelModelGeomEdges, ZelCountedInts), [](void*) {},
+       "[0]", kNewest, false},
+      {"xdr_ZelFileInfo", ZEL_ROUTINE(xdr_ZelFileInfo, ZelFileInfo),
+       [](void* r) { as<ZelFileInfo>(r) = {const_cast<char*>("model.prt"), 2, {3, 4, 5}}; },
+       "[\"model.prt\", 2, 3, 4, 5]", kNewest, false},
+      {"xdr_ZelTextAttributes", ZEL_ROUTINE(xdr_ZelTextAttributes, ZelTextAttributes),
+       [](void* r) { as<ZelTextAttributes>(r) = {1, {2, 3, 4, 5}}; }, "[1, 2, 3, 4, 5]", kNewest,
+       false},
+      {"xdr_zelmenu_dbms_file", ZEL_ROUTINE(xdr_zelmenu_dbms_file, zelmenu_dbms_file),
+       [](void* r) {
+         put(as<zelmenu_dbms_file>(r).name, u"box");
+         put(as<zelmenu_dbms_file>(r).type, u"prt");
+       },
+       "[\"box\", \"prt\"]", kNewest, false},
+  });
+  for (int release : {1, 0}) {
+    cases.push_back({"xdr_ZelMassProperty", ZEL_ROUTINE(xdr_ZelMassProperty, ZelMassProperty),
+                     [](void* r) {
+                       auto& m = as<ZelMassProperty>(r);
+                       m.values[0] = 1, m.center[2] = 2, m.inertia[1][1] = 3;
+                       m.principal[0][0] = 4, m.axes[2][2] = 5, m.moments[1] = 6, m.radii[0][2] = 7;
+                     },
+                     release > 0 ? "[1, 0, 0, 0, [0, 0, 2], [[0, 0, 0], [0, 3, 0], [0, 0, 0]], "
+                                   "[[4, 0, 0], [0, 0, 0], [0, 0, 0]], [[0, 0, 0], [0, 0, 0], [0, 0, 5]], "
+                                   "[0, 6, 0], [[0, 0, 7], [0, 0, 0], [0, 0, 0]]]"
+                                 : "[1, 0, 0, 0, [0, 0, 2], [[0, 0, 0], [0, 3, 0], [0, 0, 0]]]",
+                     release, false});
+  }
   for (int release : {kNewest, 129336, 129335}) {
     cases.push_back({"xdr_ZelGtolRef", ZEL_ROUTINE(xdr_ZelGtolRef, ZelGtolRef),
                      [](void* r) {
@@ -1617,6 +1710,12 @@ TEST(SharedRecords, RefuseWhatCannotBeHeld) {
        "00000004" "00000002" "00000003" "01020300" "00000000"},
       {"application name past its 32 bytes", ZEL_ROUTINE(xdr_appd_create_data_out, ZelAppdCreateOut),
        "00000001" "00000021" + std::string(72, '6')},
+      {"id vector past its 25", ZEL_ROUTINE(xdr_ZelIdVector, ZelIdVector),
+       "00000001" "0000001a" + std::string(26 * 8, '0')},
+      {"group member ids of a negative count", ZEL_ROUTINE(xdr_ZelGroupMember, ZelGroupMember),
+       "00000001" "00000000" "00000005" "00000006" "ffffffff" "00000000"},
+      {"model edges counted otherwise", ZEL_ROUTINE(xdr_ZelModelGeomEdges, ZelCountedInts),
+       "00000002" "7fffffff"},
       {"named values past the array limit", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
        "00000001" "00000000" "00000001" "00000800"},
   };
