@@ -56,6 +56,10 @@ int native_to_legacy(char* out, int capacity, int* used, const char* text, int l
                      int* lossy);
 int legacy_to_native(char* out, int capacity, int* used, const char* text, int length);
 
+/// A fixed narrow text of n bytes: from release 282006341 xdr_char_buf,
+/// before n XDR chars (in the legacy code page when the peer converts).
+bool narrow_text(XDR* x, char* buffer, int n);
+
 inline bool converted(int status) { return status == 0 || status == 65; }
 
 }  // namespace zelxdr

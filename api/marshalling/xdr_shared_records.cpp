@@ -68,6 +68,8 @@ int feature_error_proc(XDR* x, void* record) { return feature_error(x, record) ?
 
 }  // namespace
 
+bool zelxdr::narrow_text(XDR* x, char* buffer, int n) { return narrow_name(x, buffer, n); }
+
 int xdr_ZelPoint(XDR* xdrs, double* point) { return xdr_ZelPoint3d(xdrs, point) ? 1 : fail(); }
 
 int xdr_ZelPointSet4(XDR* xdrs, double (*points)[3]) {

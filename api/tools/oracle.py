@@ -474,6 +474,13 @@ class Codec:
             return self.record(rec['fields'], v)
         if r in UNIONS:
             return self.union(r, v)
+        if r == 'xdr_ZelSurfaceData':
+            t = v[0] if self.enc else struct.unpack_from('>i', self.s.data, self.s.pos)[0]
+            return self.record(surface_fields(t), v)
+        if r == 'xdr_ZelCmdString':
+            return self.cmdstring(v)
+        if r == 'xdr_ZelExtdataOpaque':
+            return self.extdata(f.get('type'), f.get('size', 0), v)
         if r == 'xdr_VarArg':
             return self.var_arg(v)
         if r == 'xdr_var_arg':
@@ -490,15 +497,65 @@ class Codec:
         raise Unsupported('routine %s' % r)
 
     def union(self, r, v):
-        """A type, then the fields of its arm: values are [type, arm fields...]."""
-        arms, unknown = UNIONS[r]
-        v = list(v) if v is not None else [None]
-        t = self.int_(v[0])
+        """Leading fields, a type, then the fields of its arm: values are
+        [leading fields..., type, arm fields...]."""
+        arms, unknown, head = UNIONS[r]
+        k = idl.positions(head)
+        v = list(v) if v is not None else []
+        v += [None] * (k + 1 - len(v))
+        lead = self.record(head, v[:k]) if head else []
+        t = v[k]
+        if self.enc and r in TYPE_FOR_RELEASE:
+            t = TYPE_FOR_RELEASE[r](self.rel, t)
+        t = self.int_(t)
         if t not in arms:
             if unknown == 'fail':
                 raise WireError('%s: unknown type %d' % (r, t))
-            return [t]
-        return [t] + self.record(arms[t], v[1:])
+            if unknown != 'pass':  # the fields every other type sends
+                return lead + [t] + self.record(unknown, v[k + 1:])
+            return lead + [t]
+        return lead + [t] + self.record(arms[t], v[k + 1:])
+
+    def cmdstring(self, v):
+        """xdr_ZelCmdString: the byte or char form of newer releases, else
+        u_int length with the NUL, the length again and XDR chars."""
+        if self.rel > 262003500 or 252003490 < self.rel < 260000000:
+            return self.cstr(v)
+        if self.enc:
+            if v is None:
+                self.uint_(0)
+                return None
+            b = v.encode('utf-8') + b'\0'
+            self.uint_(len(b))
+            self.uint_(len(b))
+            for byte in b:
+                self.int_(byte)
+            return v
+        n = self.uint_(None)
+        if n == 0:
+            return None
+        if self.uint_(None) != n:
+            raise WireError('character array counted twice differently')
+        return bytes(self.int_(None) & 0xFF for _ in range(n)).split(b'\0')[0].decode('utf-8')
+
+    def extdata(self, t, size, v):
+        """An extension data value; type and size belong to the enclosing record."""
+        if t == 1:
+            return self.int_(v)
+        if t == 2:
+            return self.double_(v)
+        if t == 3:
+            # characters with the terminator, then the text; 0 alone for none
+            if self.enc:
+                self.int_(0 if v is None else len(v) + 1)
+                return None if v is None else self.path(v)
+            return self.path(None) if self.int_(None) > 0 else None
+        if t in (4, 7):
+            if self.enc:
+                self.s.opaque_out(bytes(v).ljust(size, b'\0')[:size])
+                return v
+            return list(self.s.opaque_in(size))
+        return None
 
     def var_arg(self, v):
         t = self.int_(v[0] if v else None)
@@ -591,9 +648,13 @@ for _name, _text in (
 UNIONS = {}
 
 
-def union(name, arms, unknown):
+def union(name, arms, unknown, head=''):
+    """unknown: 'pass' (the type alone), 'fail', or the fields of every other type."""
+    if unknown not in ('pass', 'fail'):
+        unknown = idl.parse_record(unknown)['fields']
     UNIONS[name] = ({t: idl.parse_record(text)['fields'] if text else []
-                     for t, text in arms.items()}, unknown)
+                     for t, text in arms.items()}, unknown,
+                    idl.parse_record(head)['fields'] if head else [])
 
 
 union('xdr_ZelParamvalue', {50: 'double', 51: 'path', 52: 'int', 53: 'short', 54: 'int'},
@@ -605,6 +666,174 @@ union('xdr_ZelColor', {0: '', 1: 'enum', 2: 'xdr_ZelRGB'}, 'fail')
 union('xdr_ZelAnnotationReference', {0: 'handle', 1: 'handle', 2: 'handle'}, 'fail')
 union('xdr_ZelGtolsetdatumValue', {0: 'item', 1: 'item', 2: 'handle', 3: ''}, 'fail')
 define('xdr_ZelParameter', 'enum, name, xdr_ZelParamowner')
+union('xdr_ZelValueData', {1: 'int', 2: 'double', 3: 'handle', 6: 'handle',
+                           4: '[>252001510: cstr | xdr_ZelCmdString]', 5: 'wstr',
+                           7: 'matrix', 8: 'enum'}, 'pass')
+# A section entity: the type, then the optional entity, which starts with it again.
+union('xdr_Zel2dEntdef', dict(
+    [(t, 'pointer({enum, uv})') for t in (1, 6, 14, -2)] +
+    [(t, 'pointer({enum, uv, uv})') for t in (2, 3)] +
+    [(t, 'pointer({enum, uv, double})') for t in (5, 10)] +
+    [(4, 'pointer({enum, uv, double, double, double})'),
+     (7, 'pointer({enum, uint, counted(uv, n=2)})'),
+     (8, 'pointer({enum, enum, uint, counted(uv, n=3), double, double})'),
+     (9, 'pointer({enum, uv, uv, wchar[256], wchar[256]})'),
+     (11, 'pointer({enum, uv, int})'),
+     (12, 'pointer({enum, vector(double, 2), double, double})'),
+     (13, 'pointer({enum, vector(double, 2), vector(double, 2), vector(double, 2), double})')]),
+    'pass')
+union('xdr_ZelRule', {1: 'name', 2: 'item', 6: 'item',
+                      3: 'int, [if 1>0: array(path, n=1)]',
+                      4: 'enum, enum, double, [>=292008041: enum]',
+                      5: 'pnt3, double, [>=292008041: enum]'}, 'pass')
+union('xdr_ZelPipingSpecParams', {0: 'wtext', 1: 'wtext'}, 'fail',
+      head='wtext, wtext, wtext, wtext')
+for _name in ('xdr_ZelNamedParamvalue', 'xdr_ZelLnstkParam'):
+    union(_name, {0: 'xdr_ZelParamvalue', 1: 'array({path, xdr_ZelParamvalue})'}, 'fail',
+          head='path')
+# Curves: the type, then the arm, which starts with the type again.
+union('xdr_Vrq_curve', {
+    1: 'int, pnt3', 2: 'int, pnt3, pnt3', 8: 'int, pnt3, pnt3',
+    3: 'int, pnt3, pnt3, pnt3, double, double, double',
+    6: 'int, path, pnt3, double, int, path, double, double, double, double',
+    10: 'int, pnt3, pnt3, double',
+    # counts of the parameter, point and tangent arrays, then the arrays
+    12: 'int, int, int, int, xarray(double), xarray(pnt3), xarray(pnt3)',
+    # degree; knot, weight and point counts; the arrays
+    19: 'int, int, int, int, int, xarray(double), xarray(double), xarray(pnt3)',
+    30: 'int, pnt3, pnt3, pnt3, double, double, double, double',
+    40: 'int, int, xarray(pnt3)',
+    41: '[>=199813 and <=199999 or >=200009842: int, array(xdr_ZelCurveListItem)]',
+    56: 'int, handle, xdr_Vrq_curve'}, 'pass')
+define('xdr_ZelCurvedata', 'xdr_Vrq_curve')
+define('xdr_ZelCurveListItem', 'xdr_Vrq_curve, enum')
+define('xdr_ZelCurveList', 'int, array(xdr_ZelCurveListItem)')
+define('xdr_ZelCurveRef', 'int, handle, xdr_Vrq_curve')
+define('xdr_ZelCurveOptRef', 'pointer(xdr_Vrq_curve)')
+define('xdr_ZelVec3', 'pnt3')
+# The older records' unions and nested records.
+union('xdr_menupoint_union', {0: '', 1: 'vector(double, 3)'}, 'pass')
+union('xdr_menupoint_id_union', {0: '', 1: 'int'}, 'pass')
+union('xdr_Zel_parameter_info', {1: 'int', 5: 'int', 2: 'double', 3: 'wchar[80]',
+                                 6: '[>=210009818: int, counted(xdr_Zel_parameter_info, n=1)]'},
+      'pass', head='wchar[32], int')
+# Releases below 150000 know no value type 5: it goes as 1.
+TYPE_FOR_RELEASE = {'xdr_Zel_parameter_info': lambda rel, t: 1 if t == 5 and rel < 150000 else t}
+define('xdr_Zel_object_info', 'wchar[80], wchar[10], wchar[260], wchar[20], wchar[80], int, '
+       '[>=140001: int]')
+union('xdr_Zel_object_value', {50: 'double', 51: 'wchar[32], int', 52: 'int', 53: 'short'},
+      'pass', head='int, int, int, int, wchar[32]')
+define('xdr_ZelNodeDirEntry',
+       'int, [>=282006341: text[256] | vector(char, 256)], pointer(xdr_ZelNodeDirEntry)')
+union('xdr_Zel_surf_fin_val', {1: 'int', 5: 'int', 2: 'double', 3: 'wchar[80]'}, 'pass')
+union('xdr_Zel_draw_view', {0: 'int, int, pnt3', 1: 'handle, int, int, pnt3, double, matrix'},
+      'pass')
+define('xdr_ZelGtolRef',
+       'wchar[80], [>=282006341: text[80] | vector(char, 80)], '
+       '[>=282006341: text[80] | vector(char, 80)], int, '
+       '[>=129336: int, [if 5>0: xarray(int, max=25)], pointer(xdr_ZelGtolRef)]')
+# Surfaces: the shape follows the surface type, which is not sent again.
+_FRAME = 'pnt3, pnt3, pnt3, pnt3'
+SHAPES = {34: _FRAME, 36: _FRAME + ', double', 37: _FRAME + ', double',
+          38: _FRAME + ', double, double',
+          39: ', '.join(['xdr_Vrq_curve'] * 4) + ', vector(uv, 3), vector(uv, 3)',
+          40: 'xdr_ZelSurfaceArrays6', 41: ', '.join(['xdr_ZelCurveParamPoints'] * 3),
+          42: _FRAME + ', xdr_Vrq_curve, xdr_Vrq_curve', 43: _FRAME + ', xdr_Vrq_curve',
+          44: _FRAME + ', xdr_Vrq_curve', 45: 'xdr_ZelSurfaceNurbs', 46: _FRAME + ', int',
+          48: _FRAME + ', xdr_ZelSurfaceNurbs', 50: 'xdr_ZelSurfaceNurbsData'}
+
+
+def surface_fields(t):
+    """The surface record of type t: above release 209722 its list follows
+    with the count sent before it (older releases send nothing more)."""
+    shape = SHAPES.get(t)
+    head = 'int, int, uv, uv, pnt3, pnt3' + (', ' + shape if shape else '')
+    count = idl.positions(idl.parse_record(head)['fields']) + 3
+    return idl.parse_record(head + ', vector(int, 4), vector(handle, 4), '
+                            '[>209722: int, array(xdr_ZelSurfaceListItem, n=%d)]' % count)['fields']
+
+
+define('xdr_ZelCurveParamPoints', 'int, int, int, int, xarray(double), xarray(pnt3), xarray(pnt3)')
+define('xdr_ZelSurfaceArrays6', ', '.join(['int'] * 6) + ', xarray(double), xarray(double), ' +
+       ', '.join(['xarray(pnt3)'] * 4))
+define('xdr_ZelSurfaceNurbs', 'vector(int, 2), int, int, int, int, xarray(double), '
+       'xarray(double), xarray(double), xarray(pnt3)')
+define('xdr_ZelSurfaceNurbsData', 'array(double), array(double), ' +
+       ', '.join(['array(pnt3)'] * 18) + ', int, int')
+define('xdr_ZelPointList', 'array(pnt3)')
+define('xdr_ZelSurfaceListItem', 'enum, array(int)')
+define('xdr_ZelSurfacePtrArray', 'int, tagged(pointer(xdr_ZelSurfaceData))')
+define('xdr_ZelSurfaceOptRef', 'pointer(xdr_ZelSurfaceData)')
+union('xdr_ZelGeomitemdata', dict(
+    [(t, 'pointer(xdr_ZelSurfaceData)') for t in (5, 50)] +
+    [(t, 'pointer(xdr_Vrq_curve)') for t in (6, 21, 62, 71, 72, 74, 75)] +
+    [(25, 'pointer(xdr_ZelPointSet4)')]), 'pass')
+define('xdr_ZelGeomitemRef', 'pointer(xdr_ZelGeomitemdata)')
+# Detail overlays: the type and a word, then the arm, which sends both again.
+define('xdr_ZelSelection', 'handle, handle, vector(int, 25), double, int, handle, handle, handle, '
+       'handle, int, int, int, handle, pnt3, uv, double, handle, int')
+define('xdr_ZelSelRefs', '{int, xdr_ZelSelection}, int, '
+       '[if 2>0: xarray({int, xdr_ZelSelection})], double, int')
+union('xdr_Zeldtl_overlay', {
+    100: 'int, int, int, xdr_Vrq_curve, int, {int, int, pnt3}, wchar[32], double, int',
+    101: 'int, int, int, int, [if 4>0: xarray({int, [if 1>0: xarray({double, double, double, '
+         'double, wchar[32], int, wchar[81]})]})], int, {int, int, pnt3}, xdr_ZelSelRefs, '
+         '[>=139412: double]',
+    102: 'int, int, int, int, int, [if 5>0: xarray({int, int, double, pnt3}, max=6)], double, '
+         'int, [if 8>0: xarray(wchar[32], max=10)], int, int, int',
+    103: 'int, int, int, int, {int, int, pnt3}, int, int, pointer({int, int, double, pnt3}), '
+         'xdr_ZelSelRefs, double, double, int, [if 12>0: xarray({wstr, wstr})], matrix',
+    104: 'int, int, int, wchar[32], int, [if 5>0: xarray({int, int, [if 2>0: xarray(int)]})], '
+         'int'}, 'int')
+# Application data: the type, the length, the value (bytes counted again).
+_APPD = {1: 'int, pointer(int)', 2: 'int, pointer(double)', 3: 'int, wstr', 4: 'int, bytes',
+         7: 'int, bytes'}
+union('xdr_appd_read_data_out', {t: a + ', int' for t, a in _APPD.items()}, 'int, int')
+union('xdr_appd_create_data_out', _APPD, 'int',
+      head='handle, string(max=32), int, int, string(max=32)')
+# Small records of the older calls.
+for _name, _text in (
+        ('xdr_ZelFemValue', 'uchar, double'), ('xdr_ZelCablePoints', 'pnt3, pnt3'),
+        ('xdr_ZelGtolRefValue', 'int, double'), ('xdr_ZelFemIdValue', 'int, double'),
+        ('xdr_ZelPlotterInit', 'int, int, int, int, int, int'),
+        ('xdr_ZelObjTriple', 'int, int, int'), ('xdr_ZelFeatTriple', 'int, int, int'),
+        ('xdr_ZelObjSeven', 'int, int, int, int, int, int, int'), ('xdr_ZelIntArg', 'int'),
+        ('xdr_ZelMsgFileStatus', '[>=159515: int]'),
+        ('xdr_ZelFeatInfoFlags', 'enum, enum, int'), ('xdr_ZelFeatInfoDescr', 'int, enum, enum'),
+        ('xdr_ZelFeatInfoNames', 'int, wchar[32], wchar[32]'),
+        ('xdr_ZelGroupNamedValue', 'path, enum, double, int'),
+        ('xdr_ZelIdVector', 'int, int, vector(int, n=2)'),
+        ('xdr_ZelGroupMember', 'path, handle, int, int, vector(int, n=4), int'),
+        ('xdr_ZelDouble1', 'vector(double, 1)'),
+        ('xdr_ZelFemNameValue', 'path, double'), ('xdr_ZelFemPair', 'double, double'),
+        ('xdr_ZelFemOrient', 'double, pnt3, pnt3'),
+        ('xdr_ZelModelGeomEdges', 'int, [if 1>0: counted(int, n=1)]'),
+        ('xdr_ZelFileInfo', 'string(max=100000), int, handle, handle, handle'),
+        ('xdr_ZelTextAttributes', 'int, double, double, double, double'),
+        ('xdr_zelmenu_dbms_file', 'wchar[80], wchar[10]'),
+        ('xdr_ZelMassProperty', 'double, double, double, double, pnt3, vector(pnt3, 3), '
+         '[>0: vector(pnt3, 3), vector(pnt3, 3), pnt3, vector(pnt3, 3)]')):
+    define(_name, _text)
+# Composite records.
+define('xdr_ZelIdPath', 'int, vector(int, n=1), int')
+define('xdr_ZelSubstitution', 'enum, int, vector(int, n=2), item')
+define('xdr_ZelSimprepItem', 'xdr_ZelIdPath, enum, [if 2=4: xdr_ZelSubstitution]')
+define('xdr_ZelSimprepData', 'name, enum, enum, int, [if 4>0: array(xdr_ZelSimprepItem, n=4)]')
+define('xdr_ZelMemberPath', 'int, vector(int, 25), int')
+define('xdr_ZelCompdispTarget', 'enum, enum, int, vector(int, 25), item')
+define('xdr_ZelCompdispItem', 'xdr_ZelMemberPath, xdr_ZelCompdispTarget')
+define('xdr_ZelCompdispData', 'wtext, enum, enum, array(xdr_ZelCompdispItem)')
+# With the flag 0 the text goes only to releases up to 282007330.
+define('xdr_ZelPrintMdlOptions', 'handle, int, enum, enum, enum, enum, enum, enum, '
+       '[if 8!=0: path], [if 8=0: [<=282007330: path]], enum, vector(int, 2)')
+define('xdr_ZelMeshRef', 'int, [if 1!=-1: compath]')
+define('xdr_ZelFemmeshExport', 'enum, enum, int, [if 3>0: counted(xdr_ZelMeshRef, n=3)], '
+       'enum, enum, enum, xdr_ZelMeshRef, int, [if 9>0: counted(xdr_ZelMeshRef, n=9)]')
+union('xdr_ZelNamedGeomitem', {62: 'wtext, xdr_Vrq_curve', 176: 'wtext, pnt3, pnt3, pnt3, pnt3',
+                               25: 'wtext, xdr_ZelPointSet4'}, 'wtext', head='int')
+union('xdr_ZelTKUIValue', {0: 'enum', 1: 'int', 2: 'double', 3: 'cstr', 4: 'wstr',
+                           5: 'handle', 6: 'array(int)', 7: 'array(double)',
+                           8: 'array(cstr)', 9: 'array(wstr)', 10: 'array(handle)'}, 'pass')
 define('xdr_ZelLayerItem', 'enum, int, xdr_ZelLayerItemOwner')
 
 

@@ -279,3 +279,157 @@ struct ZelGtolsetdatumValue {
   } value;
 };
 int xdr_ZelGtolsetdatumValue(XDR* xdrs, ZelGtolsetdatumValue* value);
+
+/// A typed value: 1 int, 2 double, 3 and 6 a handle, 4 a narrow string
+/// (memory manager, or malloc when older releases send a command string),
+/// 5 a wide string, 7 a 4 x 4 matrix behind a pointer, 8 an enum; other
+/// types pass alone.
+struct ZelValueData {
+  int32_t type;
+  union {
+    int32_t i_val;
+    double d_val;
+    uint32_t handle;
+    char* text;
+    char16_t* wtext;
+    double (*matrix)[4];
+    int32_t e_val;
+  } value;
+};
+int xdr_ZelValueData(XDR* xdrs, ZelValueData* value);
+
+/// Entities of a two-dimensional section: every one starts with its type.
+struct Zel2dPoint {  // 1, 6, 14 and the null entity -2
+  int32_t type;
+  double point[2];
+};
+struct Zel2dLine {  // 2, 3
+  int32_t type;
+  double end1[2];
+  double end2[2];
+};
+struct Zel2dArc {  // 4
+  int32_t type;
+  double center[2];
+  double start_angle;
+  double end_angle;
+  double radius;
+};
+struct Zel2dCircle {  // 5, 10
+  int32_t type;
+  double center[2];
+  double radius;
+};
+struct Zel2dPolyline {  // 7: the count travels twice
+  int32_t type;
+  uint32_t count;
+  double (*points)[2];
+};
+struct Zel2dSpline {  // 8
+  int32_t type;
+  int32_t kind;
+  uint32_t count;
+  double (*points)[2];
+  double start_tangent;
+  double end_tangent;
+};
+struct Zel2dText {  // 9
+  int32_t type;
+  double origin[2];
+  double extent[2];
+  char16_t text[256];
+  char16_t font[256];
+};
+struct Zel2dPointInt {  // 11
+  int32_t type;
+  double point[2];
+  int32_t value;
+};
+struct Zel2dEllipse {  // 12
+  int32_t type;
+  double center[2];
+  double major;
+  double minor;
+};
+struct Zel2dConic {  // 13
+  int32_t type;
+  double points[3][2];
+  double parameter;
+};
+/// The record is a pointer to the entity; encoding takes the type from it.
+/// A null entity travels as type -2 without a record for the releases that
+/// know it, and fails for older ones.
+struct Zel2dEntdef {
+  void* entity;
+};
+int xdr_Zel2dEntdef(XDR* xdrs, Zel2dEntdef* def);
+
+/// The value of an extension data slot; type and size come from the
+/// enclosing record: 1 int, 2 double, 3 a wide text (character count with
+/// the terminator, 0 and nothing more for none), 4 and 7 size opaque bytes.
+/// Decoding allocates the value, freeing releases it; other types pass.
+int xdr_ZelExtdataOpaque(XDR* xdrs, void** value, int type, int size);
+
+/// A rule: 1 a name, 2 and 6 a model item, 3 an extensible array of texts
+/// of 81 characters (its count travels first), 4 two enums, a double and
+/// (newer releases) an enum, 5 a point, a double and (newer) an enum.
+constexpr int ZEL_LINE_CHARS = 81;
+struct ZelRule {
+  int32_t type;
+  union {
+    char16_t name[ZEL_NAME_CHARS];
+    ZelModelitem item;
+    char16_t (*texts)[ZEL_LINE_CHARS];
+    struct {
+      int32_t first;
+      int32_t second;
+      double value;
+      int32_t third;
+    } range;
+    struct {
+      double point[3];
+      double value;
+      int32_t side;
+    } at;
+  } arm;
+};
+int xdr_ZelRule(XDR* xdrs, ZelRule* rule);
+
+/// Four names, then a type: 0 and 1 one further name; other types fail.
+struct ZelPipingSpecParams {
+  char16_t names[4][ZEL_NAME_CHARS];
+  int32_t type;
+  char16_t extra[ZEL_NAME_CHARS];
+};
+int xdr_ZelPipingSpecParams(XDR* xdrs, ZelPipingSpecParams* params);
+
+/// A name, then 0 one value or 1 an extensible array of named values;
+/// other types fail.
+struct ZelNamedValue {
+  char16_t name[ZEL_PATH_CHARS];
+  ZelParamvalue value;
+};
+struct ZelNamedParamvalue {
+  char16_t name[ZEL_PATH_CHARS];
+  int32_t type;
+  ZelParamvalue value;
+  ZelNamedValue* values;
+};
+int xdr_ZelNamedParamvalue(XDR* xdrs, ZelNamedParamvalue* param);
+int xdr_ZelLnstkParam(XDR* xdrs, ZelNamedParamvalue* param);
+
+/// A cell value: 0 enum, 1 int, 2 double, 3 narrow string, 4 wide string,
+/// 5 handle, 6 to 10 extensible arrays of those (ints, doubles, narrow
+/// strings, wide strings, handles); other types pass alone, unreported.
+struct ZelTKUIValue {
+  int32_t type;
+  union {
+    int32_t i_val;
+    double d_val;
+    char* text;
+    char16_t* wtext;
+    uint32_t handle;
+    void* array;
+  } value;
+};
+int xdr_ZelTKUIValue(XDR* xdrs, ZelTKUIValue* value);

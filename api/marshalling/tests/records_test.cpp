@@ -12,8 +12,12 @@
 #include "coreservices/runmode.h"
 #include "ctwcfun/services.h"
 #include "marshal_support.h"
+#include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_xdr.h"
+#include "zelapi/zel_xdr_composite.h"
+#include "zelapi/zel_xdr_geometry.h"
+#include "zelapi/zel_xdr_older.h"
 #include "zelapi/zel_xdr_records.h"
 
 using namespace martest;
@@ -46,6 +50,50 @@ constexpr int kOldWide = 252002190;      // names as 16-byte units
 constexpr int kChunked = 282006280;      // fixed wide text as narrow chunks
 constexpr int kNarrowCounted = 282006341;
 constexpr int kOldPath = 240000000;      // paths one unit at a time
+
+// A surface's fields before and after its shape.
+void surface_head(void* r, int type) {
+  auto& s = as<ZelSurfaceData>(r);
+  s.type = type;
+  s.orientation = 1;
+  s.uv_max[0] = s.uv_max[1] = 1;
+  s.xyz_max[0] = s.xyz_max[1] = s.xyz_max[2] = 1;
+  s.handles[0] = 1, s.handles[1] = 2, s.handles[2] = 3, s.handles[3] = 4;
+}
+
+void unit_frame(ZelFrame f) {
+  f[1][0] = f[2][1] = f[3][2] = 1;
+}
+
+constexpr const char* kFrame = "[0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]";
+
+std::string surface_json(int type, const std::string& shape, const std::string& list = "0, null") {
+  return "[[" + std::to_string(type) + ", 1, [0, 0], [1, 1], [0, 0, 0], [1, 1, 1], " +
+         (shape.empty() ? "" : shape + ", ") + "[0, 0, 0, 0], [1, 2, 3, 4], " + list + "]]";
+}
+
+double (*xar_points(int count))[3] {
+  auto* p = static_cast<double(*)[3]>(xar_alloc(count, 24, 1));
+  for (int i = 0; i < count; ++i) p[i][0] = i + 1;
+  return p;
+}
+
+double* xar_doubles(int count) {
+  auto* d = static_cast<double*>(xar_alloc(count, 8, 1));
+  for (int i = 0; i < count; ++i) d[i] = 0.5 * i;
+  return d;
+}
+
+void fill_selection(ZelSelection& s) {
+  s = {1, 2, {3}, 0.5, 4, {5, 6, 7, 8}, {9, 10, 11}, 12, {1, 2, 3}, {0.25, 0.75}, 2.5, 13, 14};
+}
+
+const std::string kSelection =
+    "[1, 2, [3" + [] {
+      std::string zeros;
+      for (int i = 1; i < 25; ++i) zeros += ", 0";
+      return zeros;
+    }() + "], 0.5, 4, 5, 6, 7, 8, 9, 10, 11, 12, [1, 2, 3], [0.25, 0.75], 2.5, 13, 14]";
 
 std::vector<RecordCase> record_cases() {
   std::vector<RecordCase> cases = {
@@ -267,6 +315,1025 @@ std::vector<RecordCase> record_cases() {
       {"xdr_ZelGtolsetdatumValue", ZEL_ROUTINE(xdr_ZelGtolsetdatumValue, ZelGtolsetdatumValue),
        [](void* r) { as<ZelGtolsetdatumValue>(r) = {3, {}}; }, "[[3]]", kNewest, false},
   });
+  // Typed values, section entities, extension data, rules, cell values.
+  cases.insert(cases.end(), {
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) { as<ZelValueData>(r) = {1, {.i_val = -7}}; }, "[[1, -7]]", kNewest, false},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) { as<ZelValueData>(r) = {2, {.d_val = 2.5}}; }, "[[2, 2.5]]", kNewest, false},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) { as<ZelValueData>(r) = {6, {.handle = 0xFFFFFFF0u}}; }, "[[6, 4294967280]]",
+       kNewest, false},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) { as<ZelValueData>(r) = {4, {.text = const_cast<char*>("narrow")}}; },
+       "[[4, \"narrow\"]]", kNewest, false},
+      // At and below the gate the text is a command string.
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) { as<ZelValueData>(r) = {4, {.text = const_cast<char*>("cmd")}}; },
+       "[[4, \"cmd\"]]", 252001510, false},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) { as<ZelValueData>(r) = {4, {.text = const_cast<char*>("dyn")}}; },
+       "[[4, \"dyn\"]]", 252001511, false},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) { as<ZelValueData>(r) = {5, {.wtext = const_cast<char16_t*>(u"w\u00e9")}}; },
+       "[[5, \"w\u00e9\"]]", kNewest, false},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) {
+         static double m[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16.5}};
+         as<ZelValueData>(r) = {7, {.matrix = m}};
+       },
+       "[[7, [[1,2,3,4],[5,6,7,8],[9,10,11,12],[13,14,15,16.5]]]]", kNewest, false},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData),
+       [](void* r) { as<ZelValueData>(r) = {8, {.e_val = 3}}; }, "[[8, 3]]", kNewest, false},
+      {"xdr_ZelExtdataOpaque(type=1)", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 1, 4); },
+       [](void* r) {
+         static int32_t v = -5;
+         as<void*>(r) = &v;
+       },
+       "[-5]", kNewest, false},
+      {"xdr_ZelExtdataOpaque(type=2)", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 2, 8); },
+       [](void* r) {
+         static double v = 0.125;
+         as<void*>(r) = &v;
+       },
+       "[0.125]", kNewest, false},
+      {"xdr_ZelExtdataOpaque(type=3)", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 3, 0); },
+       [](void* r) { as<void*>(r) = const_cast<char16_t*>(u"slot text"); }, "[\"slot text\"]",
+       kNewest, false},
+      {"xdr_ZelExtdataOpaque(type=3)", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 3, 0); },
+       [](void* r) { as<void*>(r) = const_cast<char16_t*>(u"old"); }, "[\"old\"]", kOldPath,
+       false},
+      {"xdr_ZelExtdataOpaque(type=3)", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 3, 0); },
+       [](void*) {}, "[null]", kNewest, false},
+      {"xdr_ZelExtdataOpaque(type=7, size=5)", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 7, 5); },
+       [](void* r) { as<void*>(r) = const_cast<char*>("\x01\x02\x03\x04\xff"); },
+       "[[1, 2, 3, 4, 255]]", kNewest, false},
+      {"xdr_ZelRule", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+       [](void* r) {
+         as<ZelRule>(r).type = 1;
+         put(as<ZelRule>(r).arm.name, u"rule");
+       },
+       "[[1, \"rule\"]]", kNewest, false},
+      {"xdr_ZelRule", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+       [](void* r) {
+         as<ZelRule>(r).type = 6;
+         as<ZelRule>(r).arm.item = {4, 5, 6};
+       },
+       "[[6, [4, 5, 6]]]", kNewest, false},
+      {"xdr_ZelRule", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+       [](void* r) {
+         auto& rule = as<ZelRule>(r);
+         rule.type = 3;
+         rule.arm.texts = static_cast<char16_t(*)[ZEL_LINE_CHARS]>(xar_alloc(2, ZEL_LINE_CHARS * 2, 1));
+         put(rule.arm.texts[0], u"first");
+         put(rule.arm.texts[1], u"second");
+       },
+       "[[3, 2, [\"first\", \"second\"]]]", kNewest, true},
+      // No texts: the count alone; decoding gives an empty array.
+      {"xdr_ZelRule", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+       [](void* r) { as<ZelRule>(r).type = 3; }, "[[3, 0]]", kNewest, false},
+  });
+  for (int release : {292008041, 292008040}) {
+    cases.push_back({"xdr_ZelRule", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+                     [](void* r) {
+                       auto& rule = as<ZelRule>(r);
+                       rule.type = 4;
+                       rule.arm.range = {1, 2, 0.5, 3};
+                     },
+                     "[[4, 1, 2, 0.5, 3]]", release, false});
+    cases.push_back({"xdr_ZelRule", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+                     [](void* r) {
+                       auto& rule = as<ZelRule>(r);
+                       rule.type = 5;
+                       rule.arm.at = {{1, 2, 3}, 4.5, 1};
+                     },
+                     "[[5, [1, 2, 3], 4.5, 1]]", release, false});
+  }
+  for (int type : {0, 1}) {
+    cases.push_back({"xdr_ZelPipingSpecParams", ZEL_ROUTINE(xdr_ZelPipingSpecParams, ZelPipingSpecParams),
+                     type == 0 ? Fill([](void* r) {
+                       auto& p = as<ZelPipingSpecParams>(r);
+                       put(p.names[0], u"pipe"), put(p.names[1], u"size"), put(p.names[2], u"sch");
+                       put(p.names[3], u"mat");
+                       put(p.extra, u"extra");
+                     })
+                               : Fill([](void* r) {
+                                   auto& p = as<ZelPipingSpecParams>(r);
+                                   put(p.names[0], u"pipe"), put(p.names[1], u"size"), put(p.names[2], u"sch");
+                                   put(p.names[3], u"mat");
+                                   p.type = 1;
+                                   put(p.extra, u"extra");
+                                 }),
+                     "[[\"pipe\", \"size\", \"sch\", \"mat\", " + std::to_string(type) + ", \"extra\"]]",
+                     kNewest, false});
+  }
+  cases.insert(cases.end(), {
+      {"xdr_ZelNamedParamvalue", ZEL_ROUTINE(xdr_ZelNamedParamvalue, ZelNamedParamvalue),
+       [](void* r) {
+         auto& p = as<ZelNamedParamvalue>(r);
+         put(p.name, u"gauge");
+         p.value = {50, {.d_val = 1.25}};
+       },
+       "[[\"gauge\", 0, [50, 1.25]]]", kNewest, false},
+      {"xdr_ZelLnstkParam", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
+       [](void* r) {
+         auto& p = as<ZelNamedParamvalue>(r);
+         put(p.name, u"stock");
+         p.type = 1;
+         p.values = static_cast<ZelNamedValue*>(xar_alloc(2, sizeof(ZelNamedValue), 1));
+         put(p.values[0].name, u"od");
+         p.values[0].value = {52, {.i_val = 9}};
+         put(p.values[1].name, u"fluid");
+         p.values[1].value.type = 51;
+         put(p.values[1].value.value.s_val, u"water");
+       },
+       "[[\"stock\", 1, [[\"od\", [52, 9]], [\"fluid\", [51, \"water\"]]]]]", kNewest, true},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) { as<ZelTKUIValue>(r) = {0, {.i_val = 2}}; }, "[[0, 2]]", kNewest, false},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) { as<ZelTKUIValue>(r) = {2, {.d_val = -0.5}}; }, "[[2, -0.5]]", kNewest, false},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) { as<ZelTKUIValue>(r) = {3, {.text = const_cast<char*>("cell")}}; },
+       "[[3, \"cell\"]]", kNewest, false},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) { as<ZelTKUIValue>(r) = {4, {.wtext = const_cast<char16_t*>(u"wide cell")}}; },
+       "[[4, \"wide cell\"]]", kNewest, false},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) { as<ZelTKUIValue>(r) = {5, {.handle = 77}}; }, "[[5, 77]]", kNewest, false},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) {
+         auto* ints = static_cast<int32_t*>(xar_alloc(3, 4, 1));
+         ints[0] = 1, ints[1] = -2, ints[2] = 3;
+         as<ZelTKUIValue>(r) = {6, {.array = ints}};
+       },
+       "[[6, [1, -2, 3]]]", kNewest, true},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) {
+         auto* d = static_cast<double*>(xar_alloc(1, 8, 1));
+         d[0] = 6.5;
+         as<ZelTKUIValue>(r) = {7, {.array = d}};
+       },
+       "[[7, [6.5]]]", kNewest, true},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) {
+         auto** texts = static_cast<char**>(xar_alloc(2, sizeof(char*), 1));
+         texts[0] = static_cast<char*>(getmem(4));
+         std::strcpy(texts[0], "one");
+         as<ZelTKUIValue>(r) = {8, {.array = texts}};  // the second slot stays null
+       },
+       "[[8, [\"one\", null]]]", kNewest, true},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) {
+         auto** texts = static_cast<char16_t**>(xar_alloc(1, sizeof(char16_t*), 1));
+         texts[0] = static_cast<char16_t*>(getmem(8));
+         put(texts[0], u"two");
+         as<ZelTKUIValue>(r) = {9, {.array = texts}};
+       },
+       "[[9, [\"two\"]]]", kNewest, true},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) {
+         auto* handles = static_cast<uint32_t*>(xar_alloc(2, 4, 1));
+         handles[0] = 5, handles[1] = 0x80000000u;
+         as<ZelTKUIValue>(r) = {10, {.array = handles}};
+       },
+       "[[10, [5, 2147483648]]]", kNewest, true},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       [](void* r) { as<ZelTKUIValue>(r) = {6, {.array = nullptr}}; }, "[[6, null]]", kNewest,
+       false},
+  });
+  // Section entities: the type, presence, then the entity with its type again.
+  struct Entity {
+    const char* values;
+    Fill fill;
+  };
+  const Entity entities[] = {
+      {"[[1, [1, [0.5, 1.5]]]]", [](void* r) {
+         static Zel2dPoint e{1, {0.5, 1.5}};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[3, [3, [1, 2], [3, 4]]]]", [](void* r) {
+         static Zel2dLine e{3, {1, 2}, {3, 4}};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[4, [4, [1, 2], 0.5, 1.5, 2.0]]]", [](void* r) {
+         static Zel2dArc e{4, {1, 2}, 0.5, 1.5, 2.0};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[10, [10, [1, 2], 3.0]]]", [](void* r) {
+         static Zel2dCircle e{10, {1, 2}, 3.0};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      // Three points: 7, presence 1, 7, 3, 3 and six doubles.
+      {"[[7, [7, 3, [[1, 2], [3, 4], [5, 6]]]]]", [](void* r) {
+         static double points[3][2] = {{1, 2}, {3, 4}, {5, 6}};
+         static Zel2dPolyline e{7, 3, points};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[8, [8, 2, 1, [[1, 2]], 0.25, 0.75]]]", [](void* r) {
+         static double points[1][2] = {{1, 2}};
+         static Zel2dSpline e{8, 2, 1, points, 0.25, 0.75};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[9, [9, [1, 2], [3, 4], \"note\", \"font\"]]]", [](void* r) {
+         static Zel2dText e{9, {1, 2}, {3, 4}, u"note", u"font"};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[11, [11, [1, 2], 42]]]", [](void* r) {
+         static Zel2dPointInt e{11, {1, 2}, 42};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[12, [12, [1, 2], 4.0, 2.0]]]", [](void* r) {
+         static Zel2dEllipse e{12, {1, 2}, 4.0, 2.0};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[13, [13, [1, 2], [3, 4], [5, 6], 0.5]]]", [](void* r) {
+         static Zel2dConic e{13, {{1, 2}, {3, 4}, {5, 6}}, 0.5};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+      {"[[14, [14, [7, 8]]]]", [](void* r) {
+         static Zel2dPoint e{14, {7, 8}};
+         as<Zel2dEntdef>(r).entity = &e;
+       }},
+  };
+  for (const Entity& e : entities) {
+    cases.push_back({"xdr_Zel2dEntdef", ZEL_ROUTINE(xdr_Zel2dEntdef, Zel2dEntdef), e.fill, e.values,
+                     kNewest, false});
+  }
+  // No entity: -2 and presence 0 where the release knows it.
+  for (int release : {kNewest, 242002101, 250000000, 252002091}) {
+    cases.push_back({"xdr_Zel2dEntdef", ZEL_ROUTINE(xdr_Zel2dEntdef, Zel2dEntdef), [](void*) {},
+                     "[[-2, null]]", release, false});
+  }
+  // Curves through each arm: the type, then the arm with the type again.
+  cases.insert(cases.end(), {
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) { as<ZelCurve>(r).point = {1, {1, 2, 3}}; }, "[[1, 1, [1, 2, 3]]]", kNewest,
+       false},
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) { as<ZelCurve>(r).two_points = {8, {1, 2, 3}, {4, 5, 6}}; },
+       "[[8, 8, [1, 2, 3], [4, 5, 6]]]", kNewest, false},
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) { as<ZelCurve>(r).three_points = {3, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {0.5, 1.5, 2.5}}; },
+       "[[3, 3, [1, 2, 3], [4, 5, 6], [7, 8, 9], 0.5, 1.5, 2.5]]", kNewest, false},
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) { as<ZelCurve>(r).vectors_value = {10, {1, 0, 0}, {0, 1, 0}, 2.5}; },
+       "[[10, 10, [1, 0, 0], [0, 1, 0], 2.5]]", kNewest, false},
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) { as<ZelCurve>(r).vectors_values = {30, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 2, 3, 4}}; },
+       "[[30, 30, [1, 0, 0], [0, 1, 0], [0, 0, 1], 1, 2, 3, 4]]", kNewest, false},
+      // A null parameter array: its count 0 and an empty array.
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) {
+         auto& c = as<ZelCurve>(r).param_points;
+         c.type = 12;
+         c.count = 2;
+         c.points = static_cast<double(*)[3]>(xar_alloc(2, 24, 1));
+         c.tangents = static_cast<double(*)[3]>(xar_alloc(2, 24, 1));
+         c.points[0][0] = 1, c.points[1][2] = 6;
+         c.tangents[0][2] = 1, c.tangents[1][1] = 1;
+       },
+       "[[12, 12, 0, 2, 2, [], [[1, 0, 0], [0, 0, 6]], [[0, 0, 1], [0, 1, 0]]]]", kNewest, true},
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) {
+         auto& c = as<ZelCurve>(r).nurbs;
+         c = {19, 3, 4, 2, nullptr, nullptr, nullptr};
+         c.knots = static_cast<double*>(xar_alloc(4, 8, 1));
+         c.weights = static_cast<double*>(xar_alloc(2, 8, 1));
+         c.points = static_cast<double(*)[3]>(xar_alloc(2, 24, 1));
+         c.knots[1] = 0.25, c.knots[3] = 1;
+         c.weights[0] = c.weights[1] = 1;
+         c.points[1][0] = 5;
+       },
+       "[[19, 19, 3, 4, 2, 2, [0, 0.25, 0, 1], [1, 1], [[0, 0, 0], [5, 0, 0]]]]", kNewest, true},
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) {
+         auto& c = as<ZelCurve>(r).point_array;
+         c = {40, 1, static_cast<double(*)[3]>(xar_alloc(1, 24, 1))};
+         c.points[0][1] = -1;
+       },
+       "[[40, 40, 1, [[0, -1, 0]]]]", kNewest, true},
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) { as<ZelCurve>(r).point_array = {40, 0, nullptr}; }, "[[40, 40, 0, []]]",
+       kNewest, false},
+      {"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+       [](void* r) {
+         static ZelCurve inner{};
+         inner.point = {1, {7, 8, 9}};
+         as<ZelCurve>(r).ref = {56, 12, &inner};
+       },
+       "[[56, 56, 12, [1, 1, [7, 8, 9]]]]", kNewest, false},
+      {"xdr_ZelCurveRef", ZEL_ROUTINE(xdr_ZelCurveRef, ZelCurveRef),
+       [](void* r) {
+         static ZelCurve inner{};
+         inner.point_array = {40, 0, nullptr};
+         as<ZelCurveRef>(r) = {56, 3, &inner};
+       },
+       "[56, 3, [40, 40, 0, []]]", kNewest, false},
+      {"xdr_ZelCurveOptRef", ZEL_ROUTINE(xdr_ZelCurveOptRef, ZelCurve*),
+       [](void* r) {
+         static ZelCurve inner{};
+         inner.point = {1, {1, 1, 1}};
+         as<ZelCurve*>(r) = &inner;
+       },
+       "[[1, 1, [1, 1, 1]]]", kNewest, false},
+      {"xdr_ZelCurveOptRef", ZEL_ROUTINE(xdr_ZelCurveOptRef, ZelCurve*), [](void*) {}, "[null]",
+       kNewest, false},
+      {"xdr_ZelVec3", ZEL_ROUTINE(xdr_ZelVec3, double),
+       [](void* r) { static_cast<double*>(r)[2] = 3; }, "[[0, 0, 3]]", kNewest, false},
+  });
+  for (int release : {kNewest, kOldPath}) {
+    cases.push_back({"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+                     [](void* r) {
+                       auto& c = as<ZelCurve>(r).text;
+                       c.type = 6;
+                       put(c.text, u"label");
+                       c.origin[0] = 1, c.height = 2.5, c.style = 3;
+                       put(c.font, u"font");
+                       c.values[3] = 4;
+                     },
+                     "[[6, 6, \"label\", [1, 0, 0], 2.5, 3, \"font\", 0, 0, 0, 4]]", release,
+                     false});
+  }
+  // Lists travel only to the releases that know them; others get the type.
+  for (int release : {199813, 199999, 200009842, kNewest}) {
+    cases.push_back({"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+                     [](void* r) {
+                       auto& l = as<ZelCurve>(r).list;
+                       l.type = 41;
+                       l.items = static_cast<ZelCurveListItem*>(xar_alloc(2, sizeof(ZelCurveListItem), 1));
+                       l.items[0].curve.point = {1, {1, 2, 3}};
+                       l.items[0].orientation = 1;
+                       l.items[1].curve.point_array = {40, 1, static_cast<double(*)[3]>(xar_alloc(1, 24, 1))};
+                       l.items[1].curve.point_array.points[0][0] = 9;
+                     },
+                     "[[41, 41, [[[1, 1, [1, 2, 3]], 1], [[40, 40, 1, [[9, 0, 0]]], 0]]]]", release,
+                     true});
+  }
+  for (int release : {199812, 200000000, 200009841}) {
+    cases.push_back({"xdr_ZelCurvedata", ZEL_ROUTINE(xdr_ZelCurvedata, ZelCurve),
+                     [](void* r) { as<ZelCurve>(r).type = 41; }, "[[41]]", release, false});
+  }
+  // Surfaces through each shape.
+  cases.insert(cases.end(), {
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 34);
+         unit_frame(as<ZelSurfaceData>(r).shape.plane.frame);
+       },
+       surface_json(34, kFrame), kNewest, false},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 34);
+         auto& s = as<ZelSurfaceData>(r);
+         s.list_count = 1;
+         s.list = static_cast<ZelSurfaceListItem*>(xar_alloc(1, sizeof(ZelSurfaceListItem), 1));
+         s.list[0].type = 2;
+         s.list[0].ids = static_cast<int32_t*>(xar_alloc(2, 4, 1));
+         s.list[0].ids[0] = 4, s.list[0].ids[1] = 5;
+       },
+       surface_json(34, "[0, 0, 0], [0, 0, 0], [0, 0, 0], [0, 0, 0]", "1, [[2, [4, 5]]]"), kNewest,
+       true},
+      // No list for releases up to 209722.
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 38);
+         auto& s = as<ZelSurfaceData>(r).shape.revolved;
+         unit_frame(s.frame);
+         s.first = 2, s.second = 0.5;
+       },
+       "[[38, 1, [0, 0], [1, 1], [0, 0, 0], [1, 1, 1], " + std::string(kFrame) +
+           ", 2, 0.5, [0, 0, 0, 0], [1, 2, 3, 4]]]",
+       209722, false},
+      // A type without a shape sends none, and the record goes on.
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) { surface_head(r, 47); }, surface_json(47, ""), kNewest, false},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 37);
+         unit_frame(as<ZelSurfaceData>(r).shape.revolved.frame);
+         as<ZelSurfaceData>(r).shape.revolved.first = 3;
+       },
+       surface_json(37, std::string(kFrame) + ", 3"), kNewest, false},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 39);
+         auto& c = as<ZelSurfaceData>(r).shape.coons;
+         c.curves[0].point = {1, {1, 0, 0}};
+         c.curves[1].vectors_value = {10, {1, 0, 0}, {0, 1, 0}, 2};
+         c.curves[2].point = {1, {0, 1, 0}};
+         c.curves[3].point_array = {40, 0, nullptr};
+         c.first[2][1] = 1;
+         c.second[0][0] = 2;
+       },
+       surface_json(39, "[1, 1, [1, 0, 0]], [10, 10, [1, 0, 0], [0, 1, 0], 2], [1, 1, [0, 1, 0]], "
+                        "[40, 40, 0, []], [[0, 0], [0, 0], [0, 1]], [[2, 0], [0, 0], [0, 0]]"),
+       kNewest, false},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 40);
+         auto& a = as<ZelSurfaceData>(r).shape.arrays6;
+         a.counts[0] = 2, a.values[0] = xar_doubles(2);
+         a.counts[3] = 1, a.points[1] = xar_points(1);
+         a.counts[5] = 7;  // a null array travels as 0
+       },
+       surface_json(40, "[2, 0, 0, 1, 0, 0, [0, 0.5], [], [], [[1, 0, 0]], [], []]"), kNewest,
+       true},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 41);
+         auto* c = as<ZelSurfaceData>(r).shape.param_points;
+         c[0] = {12, 1, xar_doubles(1), xar_points(1), nullptr};
+         c[1] = {12, 0, nullptr, nullptr, nullptr};
+         c[2] = {12, 2, nullptr, xar_points(2), xar_points(2)};
+       },
+       surface_json(41, "[12, 1, 1, 0, [0], [[1, 0, 0]], []], [12, 0, 0, 0, [], [], []], "
+                        "[12, 0, 2, 2, [], [[1, 0, 0], [2, 0, 0]], [[1, 0, 0], [2, 0, 0]]]"),
+       kNewest, true},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 42);
+         auto& s = as<ZelSurfaceData>(r).shape.ruled;
+         unit_frame(s.frame);
+         s.first.point = {1, {1, 2, 3}};
+         s.second.two_points = {2, {1, 1, 1}, {2, 2, 2}};
+       },
+       surface_json(42, std::string(kFrame) + ", [1, 1, [1, 2, 3]], [2, 2, [1, 1, 1], [2, 2, 2]]"),
+       kNewest, false},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 44);
+         auto& s = as<ZelSurfaceData>(r).shape.ruled;
+         unit_frame(s.frame);
+         s.first.point = {1, {4, 5, 6}};
+       },
+       surface_json(44, std::string(kFrame) + ", [1, 1, [4, 5, 6]]"), kNewest, false},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 45);
+         auto& n = as<ZelSurfaceData>(r).shape.nurbs;
+         n = {{3, 2}, 2, xar_doubles(3), xar_doubles(1), xar_doubles(2), xar_points(2)};
+       },
+       surface_json(45, "[[3, 2], 3, 1, 2, 2, [0, 0.5, 1], [0], [0, 0.5], [[1, 0, 0], [2, 0, 0]]]"),
+       kNewest, true},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 46);
+         unit_frame(as<ZelSurfaceData>(r).shape.framed.frame);
+         as<ZelSurfaceData>(r).shape.framed.value = 9;
+       },
+       surface_json(46, std::string(kFrame) + ", 9"), kNewest, false},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 48);
+         auto& s = as<ZelSurfaceData>(r).shape.framed_nurbs;
+         unit_frame(s.frame);
+         s.nurbs = {{1, 1}, 1, nullptr, nullptr, nullptr, xar_points(1)};
+       },
+       surface_json(48, std::string(kFrame) + ", [[1, 1], 0, 0, 0, 1, [], [], [], [[1, 0, 0]]]"),
+       kNewest, true},
+      {"xdr_ZelSurfaceData", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [](void* r) {
+         surface_head(r, 50);
+         auto& d = as<ZelSurfaceData>(r).shape.nurbs_data;
+         d.u_params = xar_doubles(2);
+         d.points[2] = xar_points(1);
+         d.point_lists[13] = xar_points(2);
+         d.u_degree = 3, d.v_degree = 2;
+       },
+       [] {
+         std::string lists;
+         for (int i = 0; i < 18; ++i) {
+           lists += i == 2 ? "[[1, 0, 0]], " : i == 17 ? "[[1, 0, 0], [2, 0, 0]], " : "null, ";
+         }
+         return surface_json(50, "[[0, 0.5], null, " + lists + "3, 2]");
+       }(),
+       kNewest, true},
+      {"xdr_ZelSurfacePtrArray", ZEL_ROUTINE(xdr_ZelSurfacePtrArray, ZelSurfacePtrArray),
+       [](void* r) {
+         auto& a = as<ZelSurfacePtrArray>(r);
+         a.value = 3;
+         a.surfaces = static_cast<ZelSurfaceData**>(xar_alloc(2, sizeof(void*), 1));
+         a.surfaces[1] = static_cast<ZelSurfaceData*>(getmem(sizeof(ZelSurfaceData)));
+         surface_head(a.surfaces[1], 47);
+       },
+       "[3, [null, " + surface_json(47, "").substr(1, surface_json(47, "").size() - 2) + "]]",
+       kNewest, true},
+      {"xdr_ZelSurfaceOptRef", ZEL_ROUTINE(xdr_ZelSurfaceOptRef, ZelSurfaceData*), [](void*) {},
+       "[null]", kNewest, false},
+      {"xdr_ZelGeomitemdata", ZEL_ROUTINE(xdr_ZelGeomitemdata, ZelGeomitemdata),
+       [](void* r) {
+         static double points[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+         as<ZelGeomitemdata>(r) = {25, points};
+       },
+       "[[25, [[1, 0, 0], [0, 1, 0], [0, 0, 1], [1, 1, 1]]]]", kNewest, false},
+      // Four points not given: the type and presence 0.
+      {"xdr_ZelGeomitemdata", ZEL_ROUTINE(xdr_ZelGeomitemdata, ZelGeomitemdata),
+       [](void* r) { as<ZelGeomitemdata>(r) = {25, nullptr}; }, "[[25, null]]", kNewest, false},
+      {"xdr_ZelGeomitemdata", ZEL_ROUTINE(xdr_ZelGeomitemdata, ZelGeomitemdata),
+       [](void* r) {
+         static ZelCurve curve{};
+         curve.point = {1, {2, 3, 4}};
+         as<ZelGeomitemdata>(r) = {62, &curve};
+       },
+       "[[62, [1, 1, [2, 3, 4]]]]", kNewest, false},
+      {"xdr_ZelGeomitemRef", ZEL_ROUTINE(xdr_ZelGeomitemRef, ZelGeomitemdata*),
+       [](void* r) {
+         static ZelSurfaceData surface{};
+         surface_head(&surface, 47);
+         static ZelGeomitemdata item{50, &surface};
+         as<ZelGeomitemdata*>(r) = &item;
+       },
+       "[" + surface_json(47, "").insert(1, "50, ").substr(0) + "]", kNewest, false},
+  });
+  // Composite records.
+  cases.insert(cases.end(), {
+      {"xdr_ZelIdPath", ZEL_ROUTINE(xdr_ZelIdPath, ZelIdPath),
+       [](void* r) { as<ZelIdPath>(r) = {2, {5, 6, 99}, 7}; }, "[2, [5, 6], 7]", kNewest, false},
+      {"xdr_ZelSubstitution", ZEL_ROUTINE(xdr_ZelSubstitution, ZelSubstitution),
+       [](void* r) { as<ZelSubstitution>(r) = {1, 1, {9}, {1, 2, 3}}; }, "[1, 1, [9], [1, 2, 3]]",
+       kNewest, false},
+      {"xdr_ZelSimprepData", ZEL_ROUTINE(xdr_ZelSimprepData, ZelSimprepData),
+       [](void* r) {
+         auto& d = as<ZelSimprepData>(r);
+         put(d.name, u"rep");
+         d.type = 1, d.default_action = 2;
+         d.items = static_cast<ZelSimprepItem*>(xar_alloc(2, sizeof(ZelSimprepItem), 1));
+         d.items[0] = {{1, {5}, 6}, 4, {1, 1, {9}, {1, 2, 3}}};
+         d.items[1] = {{0, {}, 8}, 1, {}};
+       },
+       "[\"rep\", 1, 2, 2, [[[1, [5], 6], 4, [1, 1, [9], [1, 2, 3]]], [[0, [], 8], 1]]]", kNewest,
+       true},
+      {"xdr_ZelSimprepData", ZEL_ROUTINE(xdr_ZelSimprepData, ZelSimprepData),
+       [](void* r) { put(as<ZelSimprepData>(r).name, u"none"); }, "[\"none\", 0, 0, 0]",
+       kNewest, false},
+      {"xdr_ZelCompdispData", ZEL_ROUTINE(xdr_ZelCompdispData, ZelCompdispData),
+       [](void* r) {
+         auto& d = as<ZelCompdispData>(r);
+         put(d.name, u"display");
+         d.type = 1, d.state = 2;
+         d.items = static_cast<ZelCompdispItem*>(xar_alloc(1, sizeof(ZelCompdispItem), 1));
+         d.items[0].path = {1, {4}, 5};
+         d.items[0].target = {2, 3, 25, {}, {1, 2, 3}};
+         d.items[0].target.ids[24] = 8;
+       },
+       "[\"display\", 1, 2, [[[1, [4,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0], 5], "
+       "[2, 3, 25, [0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,8], [1, 2, 3]]]]]",
+       kNewest, true},
+      {"xdr_ZelFemmeshExport", ZEL_ROUTINE(xdr_ZelFemmeshExport, ZelFemmeshExport),
+       [](void* r) {
+         static ZelMeshRef excluded[1] = {{7, {1, 1, {3}}}};
+         auto& m = as<ZelFemmeshExport>(r);
+         m.type = 1, m.format = 2;
+         m.options[0] = 3, m.options[1] = 4, m.options[2] = 5;
+         m.item.id = -1;
+         m.excluded_count = 1;
+         m.excluded = excluded;
+       },
+       "[1, 2, 0, null, 3, 4, 5, [-1], 1, [[7, [1, 1, [3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]]]]]",
+       kNewest, false},
+      {"xdr_ZelNamedGeomitem", ZEL_ROUTINE(xdr_ZelNamedGeomitem, ZelNamedGeomitem),
+       [](void* r) {
+         auto& g = as<ZelNamedGeomitem>(r);
+         g.id = 3, g.type = 62;
+         put(g.name, u"edge");
+         g.geometry.curve.point = {1, {1, 2, 3}};
+       },
+       "[[3, 62, \"edge\", [1, 1, [1, 2, 3]]]]", kNewest, false},
+      {"xdr_ZelNamedGeomitem", ZEL_ROUTINE(xdr_ZelNamedGeomitem, ZelNamedGeomitem),
+       [](void* r) {
+         auto& g = as<ZelNamedGeomitem>(r);
+         g.id = 4, g.type = 176;
+         put(g.name, u"csys");
+         unit_frame(g.geometry.points);
+       },
+       std::string("[[4, 176, \"csys\", ") + kFrame + "]]", kNewest, false},
+      {"xdr_ZelNamedGeomitem", ZEL_ROUTINE(xdr_ZelNamedGeomitem, ZelNamedGeomitem),
+       [](void* r) {
+         auto& g = as<ZelNamedGeomitem>(r);
+         g.id = 5, g.type = 25;
+         put(g.name, u"quad");
+         unit_frame(g.geometry.points);
+       },
+       std::string("[[5, 25, \"quad\", [") + kFrame + "]]]", kNewest, false},
+      {"xdr_ZelNamedGeomitem", ZEL_ROUTINE(xdr_ZelNamedGeomitem, ZelNamedGeomitem),
+       [](void* r) {
+         auto& g = as<ZelNamedGeomitem>(r);
+         g.id = 6, g.type = 9;
+         put(g.name, u"other");
+       },
+       "[[6, 9, \"other\"]]", kNewest, false},
+  });
+  for (int release : {kNewest, 282007331, 282007330}) {
+    cases.push_back({"xdr_ZelPrintMdlOptions", ZEL_ROUTINE(xdr_ZelPrintMdlOptions, ZelPrintMdlOptions),
+                     [](void* r) {
+                       auto& o = as<ZelPrintMdlOptions>(r);
+                       o = {5, 1, {1, 2, 3, 4, 5}, 0, {}, 6, {7, 8}};
+                       put(o.text, u"kept home");
+                     },
+                     release > 282007330 ? "[5, 1, 1, 2, 3, 4, 5, 0, null, null, 6, [7, 8]]"
+                                         : "[5, 1, 1, 2, 3, 4, 5, 0, null, \"kept home\", 6, [7, 8]]",
+                     release, false});
+  }
+  cases.push_back({"xdr_ZelPrintMdlOptions", ZEL_ROUTINE(xdr_ZelPrintMdlOptions, ZelPrintMdlOptions),
+                   [](void* r) {
+                     auto& o = as<ZelPrintMdlOptions>(r);
+                     o = {5, 1, {1, 2, 3, 4, 5}, 1, {}, 6, {7, 8}};
+                     put(o.text, u"header");
+                   },
+                   "[5, 1, 1, 2, 3, 4, 5, 1, \"header\", null, 6, [7, 8]]", kNewest, false});
+  // Detail overlays through each arm: the type and word, then both again.
+  cases.insert(cases.end(), {
+      {"xdr_Zeldtl_overlay", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       [](void* r) {
+         auto& a = as<Zeldtl_overlay>(r).curve;
+         a.type = 100, a.word = 5;
+         a.curve.point = {1, {0, 0, 1}};
+         a.value = 2;
+         a.at = {1, 2, {0, 0, 1}};
+         put(a.name, u"n");
+         a.size = 0.5, a.flag = 3;
+       },
+       "[[100, 5, 100, 5, [1, 1, [0, 0, 1]], 2, [1, 2, [0, 0, 1]], \"n\", 0.5, 3]]", kNewest,
+       false},
+      {"xdr_Zeldtl_overlay", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       [](void* r) {
+         static ZelOverlayEntry entries[1] = {{{1, 2, 3, 4}, u"cell", 7, u"line"}};
+         static ZelOverlayGroup groups[2] = {{1, entries}, {0, nullptr}};
+         static ZelSelRef more[1] = {};
+         auto& a = as<Zeldtl_overlay>(r).table;
+         a.type = 101, a.word = 0;
+         a.count = 2, a.groups = groups;
+         a.value = 9;
+         a.refs.first.id = 4;
+         fill_selection(a.refs.first.selection);
+         more[0].id = 6;
+         fill_selection(more[0].selection);
+         a.refs.count = 1, a.refs.refs = more;
+         a.refs.value = 1.5, a.refs.flag = 1;
+         a.last = 8;
+       },
+       "[[101, 0, 101, 0, 2, [[1, [[1, 2, 3, 4, \"cell\", 7, \"line\"]]], [0]], 9, [0, 0, [0, 0, 0]], "
+       "[[4, " + kSelection + "], 1, [[6, " + kSelection + "]], 1.5, 1], 8]]",
+       kNewest, false},
+      {"xdr_Zeldtl_overlay", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       [](void* r) {
+         auto& a = as<Zeldtl_overlay>(r).table;
+         a.type = 101, a.word = 1;
+         fill_selection(a.refs.first.selection);
+         a.last = 8;  // not for this release
+       },
+       "[[101, 1, 101, 1, 0, null, 0, [0, 0, [0, 0, 0]], [[0, " + kSelection + "], 0, null, 0, 0]]]",
+       139411, false},
+      {"xdr_Zeldtl_overlay", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       [](void* r) {
+         auto& a = as<Zeldtl_overlay>(r).marks;
+         a.type = 102, a.word = 2;
+         a.value = 1;
+         a.count = 2;
+         a.marks[0] = {1, 2, 0.5, {1, 0, 0}};
+         a.marks[1] = {3, 4, 1.5, {0, 1, 0}};
+         a.size = 2;
+         a.name_count = 1;
+         put(a.names[0], u"name");
+         a.tail[0] = 7, a.tail[2] = 9;
+       },
+       "[[102, 2, 102, 2, 1, 2, [[1, 2, 0.5, [1, 0, 0]], [3, 4, 1.5, [0, 1, 0]]], 2, 1, [\"name\"], 7, 0, 9]]",
+       kNewest, false},
+      {"xdr_Zeldtl_overlay", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       [](void* r) {
+         static ZelOverlayMark mark{5, 6, 0.25, {0, 0, 2}};
+         static ZelOverlayTexts texts[1] = {{u"left", u"right"}};
+         auto& a = as<Zeldtl_overlay>(r).notes;
+         a.type = 103, a.word = 3;
+         a.value = 1;
+         a.at = {2, 3, {1, 1, 1}};
+         a.first = 4, a.second = 5;
+         a.mark = &mark;
+         fill_selection(a.refs.first.selection);
+         a.sizes[0] = 0.5, a.sizes[1] = 1;
+         a.count = 1, a.texts = texts;
+         a.matrix[0][0] = a.matrix[3][3] = 1;
+       },
+       "[[103, 3, 103, 3, 1, [2, 3, [1, 1, 1]], 4, 5, [5, 6, 0.25, [0, 0, 2]], [[0, " + kSelection +
+           "], 0, null, 0, 0], 0.5, 1, 1, [[\"left\", \"right\"]], "
+           "[[1, 0, 0, 0], [0, 0, 0, 0], [0, 0, 0, 0], [0, 0, 0, 1]]]]",
+       kNewest, false},
+      {"xdr_Zeldtl_overlay", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       [](void* r) {
+         static int32_t ids[2] = {11, 12};
+         static ZelOverlayIds items[1] = {{1, 2, ids}};
+         auto& a = as<Zeldtl_overlay>(r).ids;
+         a.type = 104, a.word = 4;
+         put(a.name, u"ids");
+         a.count = 1, a.items = items;
+         a.last = 3;
+       },
+       "[[104, 4, 104, 4, \"ids\", 1, [[1, 2, [11, 12]]], 3]]", kNewest, false},
+  });
+  // The older records' unions and nested records.
+  cases.insert(cases.end(), {
+      {"xdr_appd_read_data_out", ZEL_ROUTINE(xdr_appd_read_data_out, ZelAppdReadOut),
+       [](void* r) {
+         static int32_t v = 6;
+         as<ZelAppdReadOut>(r) = {1, 4, {.i_val = &v}, 9};
+       },
+       "[[1, 4, 6, 9]]", kNewest, false},
+      {"xdr_appd_read_data_out", ZEL_ROUTINE(xdr_appd_read_data_out, ZelAppdReadOut),
+       [](void* r) { as<ZelAppdReadOut>(r) = {2, 8, {.d_val = nullptr}, 1}; }, "[[2, 8, null, 1]]",
+       kNewest, false},
+      {"xdr_appd_read_data_out", ZEL_ROUTINE(xdr_appd_read_data_out, ZelAppdReadOut),
+       [](void* r) { as<ZelAppdReadOut>(r) = {4, 3, {.bytes = const_cast<char*>("\x01\x02\x03")}, 9}; },
+       "[[4, 3, [1, 2, 3], 9]]", kNewest, false},
+      // A type it does not know: the final int still follows.
+      {"xdr_appd_read_data_out", ZEL_ROUTINE(xdr_appd_read_data_out, ZelAppdReadOut),
+       [](void* r) { as<ZelAppdReadOut>(r) = {5, 0, {}, 2}; }, "[[5, 0, 2]]", kNewest, false},
+      {"xdr_appd_create_data_out", ZEL_ROUTINE(xdr_appd_create_data_out, ZelAppdCreateOut),
+       [](void* r) {
+         as<ZelAppdCreateOut>(r) = {7, const_cast<char*>("cls"), 1, 2, const_cast<char*>("slot"), 3, 0,
+                                    {.wtext = const_cast<char16_t*>(u"value")}};
+       },
+       "[[7, \"cls\", 1, 2, \"slot\", 3, 0, \"value\"]]", kNewest, false},
+      {"xdr_appd_create_data_out", ZEL_ROUTINE(xdr_appd_create_data_out, ZelAppdCreateOut),
+       [](void* r) {
+         as<ZelAppdCreateOut>(r) = {7, nullptr, 1, 2, nullptr, 7, 2, {.bytes = const_cast<char*>("ab")}};
+       },
+       "[[7, \"\", 1, 2, \"\", 7, 2, [97, 98]]]", kNewest, false},
+      {"xdr_menupoint_union", ZEL_ROUTINE(xdr_menupoint_union, ZelMenupoint),
+       [](void*) {}, "[[0]]", kNewest, false},
+      {"xdr_menupoint_union", ZEL_ROUTINE(xdr_menupoint_union, ZelMenupoint),
+       [](void* r) { as<ZelMenupoint>(r) = {1, {1, 2, 3}}; }, "[[1, [1, 2, 3]]]", kNewest, false},
+      {"xdr_menupoint_id_union", ZEL_ROUTINE(xdr_menupoint_id_union, ZelMenupointId),
+       [](void* r) { as<ZelMenupointId>(r) = {1, 44}; }, "[[1, 44]]", kNewest, false},
+      {"xdr_var_arg", ZEL_ROUTINE(xdr_var_arg, ZelVarArg),
+       [](void* r) {
+         static int32_t v = 12;
+         as<ZelVarArg>(r) = {1, {.i_val = &v}};
+       },
+       "[[1, 12]]", kNewest, false},
+      {"xdr_var_arg", ZEL_ROUTINE(xdr_var_arg, ZelVarArg),
+       [](void* r) {
+         static double v = -3.5;
+         as<ZelVarArg>(r) = {2, {.d_val = &v}};
+       },
+       "[[2, -3.5]]", kNewest, false},
+      {"xdr_var_arg", ZEL_ROUTINE(xdr_var_arg, ZelVarArg),
+       [](void* r) { as<ZelVarArg>(r) = {3, {.wtext = const_cast<char16_t*>(u"arg")}}; },
+       "[[3, \"arg\"]]", kNewest, false},
+      {"xdr_var_arg", ZEL_ROUTINE(xdr_var_arg, ZelVarArg),
+       [](void* r) { as<ZelVarArg>(r) = {4, {.text = const_cast<char*>("narrow arg")}}; },
+       "[[4, \"narrow arg\"]]", kNewest, false},
+      {"xdr_var_arg_list", ZEL_ROUTINE(xdr_var_arg_list, ZelVarArgList),
+       [](void* r) {
+         static int32_t v = 3;
+         auto& l = as<ZelVarArgList>(r);
+         l.count = 3;
+         l.args[0] = {1, {.i_val = &v}};
+         l.args[1] = {0, {}};
+         l.args[2] = {4, {.text = const_cast<char*>("x")}};
+         l.args[3] = {1, {}};  // past the count: stays home
+       },
+       "[[3, [[1, 3], [0, null], [4, \"x\"]]]]", kNewest, false},
+      {"xdr_Zel_parameter_info", ZEL_ROUTINE(xdr_Zel_parameter_info, Zel_parameter_info),
+       [](void* r) {
+         auto& p = as<Zel_parameter_info>(r);
+         put(p.name, u"len");
+         p.param_type = 2;
+         p.value_type = 2;
+         p.value.double_value = 0.5;
+       },
+       "[[\"len\", 2, 2, 0.5]]", kNewest, false},
+      {"xdr_Zel_parameter_info", ZEL_ROUTINE(xdr_Zel_parameter_info, Zel_parameter_info),
+       [](void* r) {
+         auto& p = as<Zel_parameter_info>(r);
+         put(p.name, u"txt");
+         p.value_type = 3;
+         put(p.value.text, u"value");
+       },
+       "[[\"txt\", 0, 3, \"value\"]]", kOldWide, false},
+      {"xdr_Zel_parameter_info", ZEL_ROUTINE(xdr_Zel_parameter_info, Zel_parameter_info),
+       [](void* r) {
+         auto& p = as<Zel_parameter_info>(r);
+         put(p.name, u"n");
+         p.value_type = 5;
+         p.value.int_value = 7;
+       },
+       "[[\"n\", 0, 5, 7]]", 150000, false},
+      {"xdr_Zel_parameter_info", ZEL_ROUTINE(xdr_Zel_parameter_info, Zel_parameter_info),
+       [](void* r) {
+         auto& p = as<Zel_parameter_info>(r);
+         put(p.name, u"n");
+         p.value_type = 1;
+         p.value.int_value = 7;
+       },
+       "[[\"n\", 0, 1, 7]]", 149999, false},
+      {"xdr_Zel_parameter_info", ZEL_ROUTINE(xdr_Zel_parameter_info, Zel_parameter_info),
+       [](void* r) {
+         auto& p = as<Zel_parameter_info>(r);
+         put(p.name, u"group");
+         p.value_type = 6;
+         p.value.list.count = 2;
+         p.value.list.items = static_cast<Zel_parameter_info*>(getmem(2 * sizeof(Zel_parameter_info)));
+         put(p.value.list.items[0].name, u"a");
+         p.value.list.items[0].value_type = 1;
+         p.value.list.items[0].value.int_value = 1;
+         put(p.value.list.items[1].name, u"b");
+         p.value.list.items[1].value_type = 2;
+         p.value.list.items[1].value.double_value = 2;
+       },
+       "[[\"group\", 0, 6, 2, [[\"a\", 0, 1, 1], [\"b\", 0, 2, 2.0]]]]", 210009818, true},
+      // Before nested lists: the name, parameter type and value type only.
+      {"xdr_Zel_parameter_info", ZEL_ROUTINE(xdr_Zel_parameter_info, Zel_parameter_info),
+       [](void* r) {
+         static Zel_parameter_info inner[1] = {};
+         auto& p = as<Zel_parameter_info>(r);
+         put(p.name, u"group");
+         p.value_type = 6;
+         p.value.list = {1, inner};
+       },
+       "[[\"group\", 0, 6]]", 210009817, false},
+      {"xdr_Zel_object_value", ZEL_ROUTINE(xdr_Zel_object_value, Zel_object_value),
+       [](void* r) {
+         auto& v = as<Zel_object_value>(r);
+         v.ids[0] = 1, v.ids[3] = 4;
+         put(v.name, u"obj");
+         v.type = 50;
+         v.value.d_val = 9.5;
+       },
+       "[[1, 0, 0, 4, \"obj\", 50, 9.5]]", kNewest, false},
+      // The int over the text's first four bytes: 'a', 0, 'b', 0.
+      {"xdr_Zel_object_value", ZEL_ROUTINE(xdr_Zel_object_value, Zel_object_value),
+       [](void* r) {
+         auto& v = as<Zel_object_value>(r);
+         v.type = 51;
+         put(v.value.text, u"ab");
+       },
+       "[[0, 0, 0, 0, \"\", 51, \"ab\", 6422625]]", kNewest, false},
+      {"xdr_Zel_object_value", ZEL_ROUTINE(xdr_Zel_object_value, Zel_object_value),
+       [](void* r) {
+         auto& v = as<Zel_object_value>(r);
+         v.type = 53;
+         v.value.short_val = -2;
+       },
+       "[[0, 0, 0, 0, \"\", 53, -2]]", kNewest, false},
+      // A list of three ends with an absent next entry.
+      {"xdr_ZelNodeDirEntry", ZEL_ROUTINE(xdr_ZelNodeDirEntry, ZelNodeDirEntry),
+       [](void* r) {
+         static ZelNodeDirEntry third{3, "c", nullptr};
+         static ZelNodeDirEntry second{2, "b", &third};
+         as<ZelNodeDirEntry>(r) = {1, "a", &second};
+       },
+       "[1, \"a\", [2, \"b\", [3, \"c\", null]]]", kNewest, false},
+      {"xdr_ZelNodeDirEntry", ZEL_ROUTINE(xdr_ZelNodeDirEntry, ZelNodeDirEntry),
+       [](void* r) { as<ZelNodeDirEntry>(r) = {5, "old", nullptr}; }, "[5, \"old\", null]",
+       kNarrowCounted - 1, false},
+      {"xdr_Zel_surf_fin_val", ZEL_ROUTINE(xdr_Zel_surf_fin_val, Zel_surf_fin_val),
+       [](void* r) { as<Zel_surf_fin_val>(r) = {5, {.i_val = 8}}; }, "[[5, 8]]", kNewest, false},
+      {"xdr_Zel_surf_fin_val", ZEL_ROUTINE(xdr_Zel_surf_fin_val, Zel_surf_fin_val),
+       [](void* r) { as<Zel_surf_fin_val>(r) = {2, {.d_val = 0.8}}; }, "[[2, 0.8]]", kNewest, false},
+      {"xdr_Zel_surf_fin_val", ZEL_ROUTINE(xdr_Zel_surf_fin_val, Zel_surf_fin_val),
+       [](void* r) {
+         as<Zel_surf_fin_val>(r).type = 3;
+         put(as<Zel_surf_fin_val>(r).value.text, u"Ra 0.8");
+       },
+       "[[3, \"Ra 0.8\"]]", kNewest, false},
+      {"xdr_Zel_draw_view", ZEL_ROUTINE(xdr_Zel_draw_view, Zel_draw_view),
+       [](void* r) {
+         auto& v = as<Zel_draw_view>(r);
+         v.type = 0;
+         v.view.general = {1, 2, {3, 4, 5}};
+       },
+       "[[0, 1, 2, [3, 4, 5]]]", kNewest, false},
+      {"xdr_Zel_draw_view", ZEL_ROUTINE(xdr_Zel_draw_view, Zel_draw_view),
+       [](void* r) {
+         auto& v = as<Zel_draw_view>(r);
+         v.type = 1;
+         v.view.projection = {9, 1, 2, {3, 4, 5}, 0.5, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+       },
+       "[[1, 9, 1, 2, [3, 4, 5], 0.5, [[1,0,0,0],[0,1,0,0],[0,0,1,0],[0,0,0,1]]]]", kNewest, false},
+  });
+  // Small records of the older calls.
+  cases.insert(cases.end(), {
+      {"xdr_ZelFemValue", ZEL_ROUTINE(xdr_ZelFemValue, ZelFemValue),
+       [](void* r) { as<ZelFemValue>(r) = {200, 0.5}; }, "[200, 0.5]", kNewest, false},
+      {"xdr_ZelCablePoints", [](XDR* x, void* r) { return xdr_ZelCablePoints(x, static_cast<double(*)[3]>(r)); },
+       [](void* r) { static_cast<double*>(r)[5] = 6; }, "[[0, 0, 0], [0, 0, 6]]", kNewest, false},
+      {"xdr_ZelGtolRefValue", ZEL_ROUTINE(xdr_ZelGtolRefValue, ZelIntDouble),
+       [](void* r) { as<ZelIntDouble>(r) = {3, 0.01}; }, "[3, 0.01]", kNewest, false},
+      {"xdr_ZelFemIdValue", ZEL_ROUTINE(xdr_ZelFemIdValue, ZelIntDouble),
+       [](void* r) { as<ZelIntDouble>(r) = {-1, 1e9}; }, "[-1, 1e9]", kNewest, false},
+      {"xdr_ZelPlotterInit", ZEL_ROUTINE(xdr_ZelPlotterInit, int32_t),
+       [](void* r) {
+         for (int i = 0; i < 6; ++i) static_cast<int32_t*>(r)[i] = i + 1;
+       },
+       "[1, 2, 3, 4, 5, 6]", kNewest, false},
+      {"xdr_ZelObjSeven", ZEL_ROUTINE(xdr_ZelObjSeven, int32_t),
+       [](void* r) { static_cast<int32_t*>(r)[6] = 7; }, "[0, 0, 0, 0, 0, 0, 7]", kNewest, false},
+      {"xdr_ZelFeatTriple", ZEL_ROUTINE(xdr_ZelFeatTriple, int32_t),
+       [](void* r) { static_cast<int32_t*>(r)[1] = -2; }, "[0, -2, 0]", kNewest, false},
+      {"xdr_ZelIntArg", ZEL_ROUTINE(xdr_ZelIntArg, int32_t),
+       [](void* r) { as<int32_t>(r) = 42; }, "[42]", kNewest, false},
+      {"xdr_ZelMsgFileStatus", ZEL_ROUTINE(xdr_ZelMsgFileStatus, int32_t),
+       [](void* r) { as<int32_t>(r) = 4; }, "[4]", 159515, false},
+      {"xdr_ZelMsgFileStatus", ZEL_ROUTINE(xdr_ZelMsgFileStatus, int32_t),
+       [](void* r) { as<int32_t>(r) = 4; }, "[]", 159514, false},
+      {"xdr_ZelFeatInfoNames", ZEL_ROUTINE(xdr_ZelFeatInfoNames, ZelFeatInfoNames),
+       [](void* r) {
+         as<ZelFeatInfoNames>(r).id = 2;
+         put(as<ZelFeatInfoNames>(r).first, u"hole");
+         put(as<ZelFeatInfoNames>(r).second, u"cut");
+       },
+       "[2, \"hole\", \"cut\"]", kOldWide, false},
+      {"xdr_ZelGroupNamedValue", ZEL_ROUTINE(xdr_ZelGroupNamedValue, ZelGroupNamedValue),
+       [](void* r) {
+         auto& v = as<ZelGroupNamedValue>(r);
+         put(v.name, u"depth");
+         v.type = 1, v.value = 2.5, v.flag = 1;
+       },
+       "[\"depth\", 1, 2.5, 1]", kNewest, false},
+      {"xdr_ZelIdVector", ZEL_ROUTINE(xdr_ZelIdVector, ZelIdVector),
+       [](void* r) { as<ZelIdVector>(r) = {1, 2, {3, 4, 5}}; }, "[1, 2, [3, 4]]", kNewest, false},
+      {"xdr_ZelGroupMember", ZEL_ROUTINE(xdr_ZelGroupMember, ZelGroupMember),
+       [](void* r) {
+         auto& m = as<ZelGroupMember>(r);
+         put(m.name, u"member");
+         m.owner = 5, m.value = 6, m.count = 1, m.ids[0] = 7, m.flag = 8;
+       },
+       "[\"member\", 5, 6, 1, [7], 8]", kNewest, false},
+      {"xdr_ZelDouble1", ZEL_ROUTINE(xdr_ZelDouble1, double),
+       [](void* r) { as<double>(r) = -0.25; }, "[[-0.25]]", kNewest, false},
+      {"xdr_ZelFemNameValue", ZEL_ROUTINE(xdr_ZelFemNameValue, ZelFemNameValue),
+       [](void* r) {
+         put(as<ZelFemNameValue>(r).name, u"load");
+         as<ZelFemNameValue>(r).value = 10;
+       },
+       "[\"load\", 10]", kNewest, false},
+      {"xdr_ZelFemOrient", ZEL_ROUTINE(xdr_ZelFemOrient, ZelFemOrient),
+       [](void* r) { as<ZelFemOrient>(r) = {90, {1, 0, 0}, {0, 0, 1}}; }, "[90, [1, 0, 0], [0, 0, 1]]",
+       kNewest, false},
+      {"xdr_ZelModelGeomEdges", ZEL_ROUTINE(xdr_ZelModelGeomEdges, ZelCountedInts),
+       [](void* r) {
+         static int32_t ids[2] = {5, 6};
+         as<ZelCountedInts>(r) = {2, ids};
+       },
+       "[2, [5, 6]]", kNewest, false},
+      {"xdr_ZelModelGeomEdges", ZEL_ROUTINE(xdr_ZelModelGeomEdges, ZelCountedInts), [](void*) {},
+       "[0]", kNewest, false},
+      {"xdr_ZelFileInfo", ZEL_ROUTINE(xdr_ZelFileInfo, ZelFileInfo),
+       [](void* r) { as<ZelFileInfo>(r) = {const_cast<char*>("model.prt"), 2, {3, 4, 5}}; },
+       "[\"model.prt\", 2, 3, 4, 5]", kNewest, false},
+      {"xdr_ZelTextAttributes", ZEL_ROUTINE(xdr_ZelTextAttributes, ZelTextAttributes),
+       [](void* r) { as<ZelTextAttributes>(r) = {1, {2, 3, 4, 5}}; }, "[1, 2, 3, 4, 5]", kNewest,
+       false},
+      {"xdr_zelmenu_dbms_file", ZEL_ROUTINE(xdr_zelmenu_dbms_file, zelmenu_dbms_file),
+       [](void* r) {
+         put(as<zelmenu_dbms_file>(r).name, u"box");
+         put(as<zelmenu_dbms_file>(r).type, u"prt");
+       },
+       "[\"box\", \"prt\"]", kNewest, false},
+  });
+  for (int release : {1, 0}) {
+    cases.push_back({"xdr_ZelMassProperty", ZEL_ROUTINE(xdr_ZelMassProperty, ZelMassProperty),
+                     [](void* r) {
+                       auto& m = as<ZelMassProperty>(r);
+                       m.values[0] = 1, m.center[2] = 2, m.inertia[1][1] = 3;
+                       m.principal[0][0] = 4, m.axes[2][2] = 5, m.moments[1] = 6, m.radii[0][2] = 7;
+                     },
+                     release > 0 ? "[1, 0, 0, 0, [0, 0, 2], [[0, 0, 0], [0, 3, 0], [0, 0, 0]], "
+                                   "[[4, 0, 0], [0, 0, 0], [0, 0, 0]], [[0, 0, 0], [0, 0, 0], [0, 0, 5]], "
+                                   "[0, 6, 0], [[0, 0, 7], [0, 0, 0], [0, 0, 0]]]"
+                                 : "[1, 0, 0, 0, [0, 0, 2], [[0, 0, 0], [0, 3, 0], [0, 0, 0]]]",
+                     release, false});
+  }
+  for (int release : {kNewest, 129336, 129335}) {
+    cases.push_back({"xdr_ZelGtolRef", ZEL_ROUTINE(xdr_ZelGtolRef, ZelGtolRef),
+                     [](void* r) {
+                       static ZelGtolRef next{u"next", "n1", "n2", 5, 0, {}, nullptr};
+                       auto& g = as<ZelGtolRef>(r);
+                       put(g.text, u"tol");
+                       std::strcpy(g.first, "A");
+                       std::strcpy(g.second, "B");
+                       g.value = 4;
+                       g.count = 2;
+                       g.ids[0] = 7, g.ids[1] = 8;
+                       g.next = &next;
+                     },
+                     release >= 129336 ? "[\"tol\", \"A\", \"B\", 4, 2, [7, 8], [\"next\", \"n1\", \"n2\", 5, 0, null, null]]"
+                                       : "[\"tol\", \"A\", \"B\", 4]",
+                     release, false});
+  }
+  for (int release : {kNewest, 140001, 140000}) {
+    cases.push_back({"xdr_Zel_object_info", ZEL_ROUTINE(xdr_Zel_object_info, Zel_object_info),
+                     [](void* r) {
+                       auto& o = as<Zel_object_info>(r);
+                       put(o.name, u"part"), put(o.type, u"prt"), put(o.path, u"/models");
+                       put(o.device, u"disk"), put(o.host, u"localhost");
+                       o.version = 3;
+                       o.subclass = 2;
+                     },
+                     std::string("[\"part\", \"prt\", \"/models\", \"disk\", \"localhost\", 3") +
+                         (release >= 140001 ? ", 2]" : "]"),
+                     release, false});
+  }
   // Owner and name records in each layout of their name.
   for (int release : {kNewest, kOldPath}) {
     for (auto [routine, run] : {std::pair{"xdr_ZelMaterial", zel_xdr_proc(ZEL_ROUTINE(xdr_ZelMaterial, ZelNamedOwner))},
@@ -321,7 +1388,7 @@ std::vector<RecordCase> record_cases() {
 }
 
 struct alignas(16) Storage {
-  unsigned char bytes[1024];
+  unsigned char bytes[8192];
 };
 
 TEST(SharedRecords, AgreeWithTheOracleAndReadBack) {
@@ -430,6 +1497,23 @@ TEST(SharedRecords, UnknownTypesFollowEachRoutinesRule) {
        ZEL_ROUTINE(xdr_ZelAnnotationReference, ZelAnnotationReference), 3, 1, 0, ""},
       {"xdr_ZelGtolsetdatumValue", ZEL_ROUTINE(xdr_ZelGtolsetdatumValue, ZelGtolsetdatumValue),
        4, 1, 0, ""},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData), 9, 0, 1, ""},
+      {"xdr_ZelValueData", ZEL_ROUTINE(xdr_ZelValueData, ZelValueData), 0, 1, 1,
+       "xdr_ZelValueData: unknown entity type 0\n"},
+      {"xdr_ZelRule", ZEL_ROUTINE(xdr_ZelRule, ZelRule), 7, 1, 1, "xdr_ZelRule: Unknown type 7\n"},
+      {"xdr_ZelTKUIValue", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue), 11, 1, 1, ""},
+      {"xdr_var_arg", ZEL_ROUTINE(xdr_var_arg, ZelVarArg), 7, 0, 1, ""},
+      {"xdr_var_arg", ZEL_ROUTINE(xdr_var_arg, ZelVarArg), 7, 1, 1, "xdr_var_arg: Invalid type 7\n"},
+      {"xdr_Zel_surf_fin_val", ZEL_ROUTINE(xdr_Zel_surf_fin_val, Zel_surf_fin_val), 4, 1, 1,
+       "xdr_Zel_surf_fin_val : Invalid type 4\n"},
+      {"xdr_Zel_draw_view", ZEL_ROUTINE(xdr_Zel_draw_view, Zel_draw_view), 2, 1, 1,
+       "xdr_Zel_draw_view:unknown drawing type (2)\n"},
+      {"xdr_ZelGeomitemdata", ZEL_ROUTINE(xdr_ZelGeomitemdata, ZelGeomitemdata), 3, 0, 1, ""},
+      {"xdr_ZelGeomitemdata", ZEL_ROUTINE(xdr_ZelGeomitemdata, ZelGeomitemdata), 3, 1, 1,
+       "xdr_ZelGeomitemdata: Unknown entity type 3\n"},
+      {"xdr_Vrq_curve", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve), 5, 0, 1, ""},
+      {"xdr_Vrq_curve", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve), 57, 1, 1,
+       "xdr_Vrq_curve : Invalid line 57\n"},
   };
   for (const UnknownType& c : cases) {
     SCOPED_TRACE(std::string(c.routine) + " type " + std::to_string(c.type) + " run mode " +
@@ -463,6 +1547,292 @@ TEST(SharedRecords, UnknownTypesFollowEachRoutinesRule) {
       EXPECT_EQ(c.run(&freer.xdr, record.bytes), c.result);
       EXPECT_EQ(g_messages, "");
     }
+  }
+}
+
+// Unions whose type is not the record's first word.
+struct InnerUnknown {
+  const char* what;
+  zel_xdr_proc run;
+  Fill fill;
+  int result;
+  const char* message;  // in run mode 1; run mode 0 prints nothing
+  const char* sent;     // hex, when the record passes
+};
+
+TEST(SharedRecords, UnknownTypesInsideRecords) {
+  const InnerUnknown cases[] = {
+      {"section entity of type 99", ZEL_ROUTINE(xdr_Zel2dEntdef, Zel2dEntdef),
+       [](void* r) {
+         static Zel2dPoint e{99, {1, 2}};
+         as<Zel2dEntdef>(r).entity = &e;
+       },
+       1, "xdr_Zel2dEntdef: unknown entity type 99\n", "00000063"},
+      {"extension data of type 5", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 5, 4); },
+       [](void*) {}, 1, "xdr_ZelExtdataOpaque: unknown type 5\n", ""},
+      {"piping parameters of type 2", ZEL_ROUTINE(xdr_ZelPipingSpecParams, ZelPipingSpecParams),
+       [](void* r) { as<ZelPipingSpecParams>(r).type = 2; }, 0,
+       "xdr_ZelPipingSpecParams: unknown type 2\n", nullptr},
+      {"named value of type 2", ZEL_ROUTINE(xdr_ZelNamedParamvalue, ZelNamedParamvalue),
+       [](void* r) { as<ZelNamedParamvalue>(r).type = 2; }, 0, "", nullptr},
+      {"overlay of type 99", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       [](void* r) { as<Zeldtl_overlay>(r).head = {99, 5}; }, 1,
+       "xdr_Zeldtl_overlay : invalid type 99\n", "00000063" "00000005"},
+      // A flag other than 0 or 1 travels as TRUE and nothing else.
+      {"menupoint flag 2", ZEL_ROUTINE(xdr_menupoint_union, ZelMenupoint),
+       [](void* r) { as<ZelMenupoint>(r).flag = 2; }, 1,
+       "xdr_menupoint_union: Invalid menupoint_flag 2\n", "00000001"},
+      {"menupoint id flag 3", ZEL_ROUTINE(xdr_menupoint_id_union, ZelMenupointId),
+       [](void* r) { as<ZelMenupointId>(r).flag = 3; }, 1,
+       "xdr_menupoint_union: Invalid menupoint_flag 3\n", "00000001"},
+      {"parameter value type 4", ZEL_ROUTINE(xdr_Zel_parameter_info, Zel_parameter_info),
+       [](void* r) { as<Zel_parameter_info>(r).value_type = 4; }, 1,
+       "xdr_Zeldtl_overlay : invalid type 4\n", "00000001" "00000000" "00000000" "00000004"},
+      {"object value type 54", ZEL_ROUTINE(xdr_Zel_object_value, Zel_object_value),
+       [](void* r) { as<Zel_object_value>(r).type = 54; }, 1,
+       "xdr_Zeldtl_overlay : invalid type 54\n",
+       "00000000" "00000000" "00000000" "00000000" "00000001" "00000000" "00000036"},
+  };
+  for (const InnerUnknown& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int run_mode : {0, 1}) {
+      MessageCapture capture(run_mode);
+      Storage record{};
+      c.fill(record.bytes);
+      Encoder enc;
+      EXPECT_EQ(c.run(&enc.xdr, record.bytes), c.result);
+      EXPECT_EQ(g_messages, run_mode == 0 ? "" : c.message);
+      if (c.sent != nullptr) {
+        EXPECT_EQ(enc.bytes(), c.sent);
+      }
+    }
+  }
+}
+
+struct BadWire {
+  const char* what;
+  zel_xdr_proc run;
+  std::string hex;
+};
+
+// Everything here comes from a peer: a refused record writes nothing past a
+// buffer, allocates nothing large and leaves nothing behind once released.
+TEST(SharedRecords, RefuseWhatCannotBeHeld) {
+  bind_registered_release();
+  static const std::string zero2 = "00000000000000000000000000000000";
+  const BadWire cases[] = {
+      {"entity whose own type differs", ZEL_ROUTINE(xdr_Zel2dEntdef, Zel2dEntdef),
+       "00000001" "00000001" "00000007" + zero2},
+      {"polyline count past the array limit", ZEL_ROUTINE(xdr_Zel2dEntdef, Zel2dEntdef),
+       "00000007" "00000001" "00000007" "7fffffff" "7fffffff"},
+      {"extension text count past the limit", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 3, 0); },
+       "7fffffff" "7fffffff"},
+      {"extension text longer than its count", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 3, 0); },
+       "00000002" "00000005" "0061006200630064" "0000" "0000"},
+      {"extension bytes of a negative size", [](XDR* x, void* r) { return xdr_ZelExtdataOpaque(x, static_cast<void**>(r), 4, -1); },
+       "00000000"},
+      {"rule texts past the array limit", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+       "00000003" "00000001" "7fffffff"},
+      {"rule texts missing after a count", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+       "00000003" "00000001" "ffffffff"},
+      {"rule text longer than its line", ZEL_ROUTINE(xdr_ZelRule, ZelRule),
+       "00000003" "00000001" "00000001" "00000064" + std::string(400, '6') },
+      {"cell ints past the array limit", ZEL_ROUTINE(xdr_ZelTKUIValue, ZelTKUIValue),
+       "00000006" "7fffffff"},
+      {"curve whose own type differs", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve),
+       "00000001" "00000002" + zero2 + zero2},
+      {"curve array counted otherwise than its record", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve),
+       "00000028" "00000028" "00000001" "00000002" + zero2 + zero2 + zero2},
+      {"curve array shorter than its record", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve),
+       "00000028" "00000028" "00000002" "00000001" + zero2 + "0000000000000000"},
+      {"curve arrays of different point counts", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve),
+       "0000000c" "0000000c" "00000001" "00000002" "00000000" "00000001" "0000000000000000"},
+      {"curve points past the array limit", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve),
+       "00000028" "00000028" "7fffffff" "7fffffff"},
+      {"spline knots of a negative count", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve),
+       "00000013" "00000013" "00000003" "ffffffff" "00000000" "00000000"},
+      {"curve references nested past the limit", ZEL_ROUTINE(xdr_Vrq_curve, ZelCurve),
+       [] {
+         std::string wire;
+         for (int i = 0; i < 40; ++i) wire += "00000038" "00000038" "00000000";
+         return wire + "00000001" "00000001" + zero2 + "0000000000000000";
+       }()},
+      {"arguments past the record's slots", ZEL_ROUTINE(xdr_var_arg_list, ZelVarArgList),
+       "0000000b" + std::string(88, '0')},
+      {"argument text past its maximum", ZEL_ROUTINE(xdr_var_arg, ZelVarArg),
+       "00000004" "000186a1"},
+      {"tolerance ids past the record's 25", ZEL_ROUTINE(xdr_ZelGtolRef, ZelGtolRef),
+       "00000001" "00000000" "00000001" "00000000" "00000001" "00000000" "00000000" "0000001a"
+       "0000001a"},
+      {"tolerance ids counted otherwise", ZEL_ROUTINE(xdr_ZelGtolRef, ZelGtolRef),
+       "00000001" "00000000" "00000001" "00000000" "00000001" "00000000" "00000000" "00000002"
+       "00000003" "00000001" "00000002" "00000003"},
+      {"parameters nested past the limit", ZEL_ROUTINE(xdr_Zel_parameter_info, Zel_parameter_info),
+       [] {
+         std::string wire;
+         for (int i = 0; i < 20; ++i) wire += "00000001" "00000000" "00000000" "00000006" "00000001" "00000001";
+         return wire;
+       }()},
+      {"surface list counted twice differently", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       [] {
+         Storage plain{};
+         surface_head(plain.bytes, 47);
+         Encoder enc;
+         xdr_ZelSurfaceData(&enc.xdr, &as<ZelSurfaceData>(plain.bytes));
+         std::string wire = enc.bytes();
+         return wire.substr(0, wire.size() - 16) + "00000001" "00000002" "00000000" "ffffffff" "00000000" "ffffffff";
+       }()},
+      {"surface weights and points of different counts", ZEL_ROUTINE(xdr_ZelSurfaceData, ZelSurfaceData),
+       "0000002d" "00000001" + std::string(160, '0') + "00000001" "00000001" "00000000" "00000000"
+       "00000001" "00000002"},
+      {"id path longer than its table", ZEL_ROUTINE(xdr_ZelIdPath, ZelIdPath),
+       "0000001a" + std::string(27 * 8, '0')},
+      {"substitution of a negative count", ZEL_ROUTINE(xdr_ZelSubstitution, ZelSubstitution),
+       "00000001" "ffffffff" + std::string(32, '0')},
+      {"member path longer than its table", ZEL_ROUTINE(xdr_ZelMemberPath, ZelMemberPath),
+       "0000001a" + std::string(26 * 8, '0')},
+      {"display target longer than its table", ZEL_ROUTINE(xdr_ZelCompdispTarget, ZelCompdispTarget),
+       "00000001" "00000001" "00000040" + std::string(28 * 8, '0')},
+      {"representation items counted twice differently", ZEL_ROUTINE(xdr_ZelSimprepData, ZelSimprepData),
+       "00000001" "00000000" "00000000" "00000000" "00000001" "00000002"
+       "00000000" "00000000" "00000001" "00000000" "00000000" "00000001"},
+      {"overlay marks past the record's 6", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       "00000066" "00000000" "00000066" "00000000" "00000001" "00000007" "00000007" + std::string(7 * 48 * 2, '0')},
+      {"overlay names past the record's 10", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       "00000066" "00000000" "00000066" "00000000" "00000001" "00000000" + std::string(16, '0') +
+           "0000000b" "0000000b" + std::string(11 * 16, '0')},
+      {"overlay whose arm names another type", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       "00000068" "00000000" "00000064" "00000000" + std::string(64, '0')},
+      {"overlay ids counted otherwise", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
+       "00000068" "00000000" "00000068" "00000000" "00000001" "00000000" "00000001" "00000001"
+       "00000000" "00000002" "00000003" "00000001" "00000002" "00000003"},
+      {"application bytes counted otherwise than the length", ZEL_ROUTINE(xdr_appd_read_data_out, ZelAppdReadOut),
+       "00000004" "00000002" "00000003" "01020300" "00000000"},
+      {"application name past its 32 bytes", ZEL_ROUTINE(xdr_appd_create_data_out, ZelAppdCreateOut),
+       "00000001" "00000021" + std::string(72, '6')},
+      {"id vector past its 25", ZEL_ROUTINE(xdr_ZelIdVector, ZelIdVector),
+       "00000001" "0000001a" + std::string(26 * 8, '0')},
+      {"group member ids of a negative count", ZEL_ROUTINE(xdr_ZelGroupMember, ZelGroupMember),
+       "00000001" "00000000" "00000005" "00000006" "ffffffff" "00000000"},
+      {"model edges counted otherwise", ZEL_ROUTINE(xdr_ZelModelGeomEdges, ZelCountedInts),
+       "00000002" "7fffffff"},
+      {"named values past the array limit", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
+       "00000001" "00000000" "00000001" "00000800"},
+  };
+  for (const BadWire& c : cases) {
+    SCOPED_TRACE(c.what);
+    Storage record{};
+    Decoder dec(c.hex);
+    EXPECT_EQ(c.run(&dec.xdr, record.bytes), 0);
+    Freer freer;
+    EXPECT_EQ(c.run(&freer.xdr, record.bytes), 1);
+  }
+  // An old release has no null entity to send.
+  Release old(242002100);
+  Zel2dEntdef none{};
+  Encoder enc;
+  EXPECT_EQ(xdr_Zel2dEntdef(&enc.xdr, &none), 0);
+}
+
+// Value type 5 goes to releases below 150000 as 1, and the sender's
+// record says 1 afterwards (the table judges the bytes of type 1 there).
+TEST(SharedRecords, ValueTypeFiveGoesAsOneToOldReleases) {
+  Release old(149999);
+  Zel_parameter_info five{};
+  put(five.name, u"n");
+  five.value_type = 5;
+  five.value.int_value = 7;
+  Zel_parameter_info one = five;
+  one.value_type = 1;
+  Encoder sent;
+  Encoder judged;
+  ASSERT_EQ(xdr_Zel_parameter_info(&sent.xdr, &five), 1);
+  ASSERT_EQ(xdr_Zel_parameter_info(&judged.xdr, &one), 1);
+  EXPECT_EQ(sent.bytes(), judged.bytes());
+  EXPECT_EQ(five.value_type, 1);
+}
+
+// The object information's texts go with lenient strings, which are off
+// again afterwards, also when a text fails.
+TEST(SharedRecords, ObjectInfoLeavesLenientStringsOff) {
+  Zel_object_info info{};
+  put(info.name, u"a name longer than the stream");
+  for (u_int room : {8u, 4096u}) {
+    SCOPED_TRACE(room);
+    std::vector<char> buffer(room);
+    XDR xdr{};
+    xdrmem_create(&xdr, buffer.data(), room, XDR_ENCODE);
+    set_xdr_lenient_strings(0);
+    EXPECT_EQ(xdr_Zel_object_info(&xdr, &info), room > 8 ? 1 : 0);
+    EXPECT_EQ(get_xdr_lenient_strings(), 0);
+    xdr_destroy(&xdr);
+  }
+}
+
+// Releases up to 209722: a record marked in its first int carries its list
+// after it (the fourth int is the count); an unmarked one carries none.
+TEST(SharedRecords, MarkedSurfacesOfOldReleasesCarryTheirList) {
+  Release old(209722);
+  const std::string list = "00000001" "00000002" "00000001" "00000007";  // [[2, [7]]]
+  struct Marked {
+    int32_t marker;
+    int32_t count;
+    int result;
+  };
+  for (const Marked& m : {Marked{ZEL_SURFACE_LIST_MARKER, 1, 1}, Marked{ZEL_SURFACE_LIST_MARKER, 2, 0},
+                          Marked{0, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(m.marker) + " " + std::to_string(m.count));
+    Storage sent{};
+    surface_head(sent.bytes, 47);
+    as<ZelSurfaceData>(sent.bytes).marks[0] = m.marker;
+    as<ZelSurfaceData>(sent.bytes).marks[3] = m.count;
+    Encoder enc;
+    ASSERT_EQ(xdr_ZelSurfaceData(&enc.xdr, &as<ZelSurfaceData>(sent.bytes)), 1);
+    Decoder dec(enc.bytes() + list);
+    Storage back{};
+    auto& got = as<ZelSurfaceData>(back.bytes);
+    EXPECT_EQ(xdr_ZelSurfaceData(&dec.xdr, &got), m.result);
+    if (m.marker == 0) {
+      EXPECT_EQ(dec.read() * 2, enc.bytes().size());  // the list is not read
+      EXPECT_EQ(got.list, nullptr);
+    } else if (m.result == 1) {
+      ASSERT_NE(got.list, nullptr);
+      EXPECT_EQ(got.list_count, 1);
+      EXPECT_EQ(got.list[0].type, 2);
+      EXPECT_EQ(got.list[0].ids[0], 7);
+    }
+    Freer freer;
+    EXPECT_EQ(xdr_ZelSurfaceData(&freer.xdr, &got), 1);
+    EXPECT_EQ(got.list, nullptr);
+  }
+  EXPECT_EQ(zel_surface_is_marked(nullptr), 0);
+}
+
+// What decoding leaves where nothing travels.
+TEST(SharedRecords, DecodingFillsWhatDidNotTravel) {
+  {
+    ZelSimprepData sent{};
+    Encoder enc;
+    ASSERT_EQ(xdr_ZelSimprepData(&enc.xdr, &sent), 1);
+    Decoder dec(enc.bytes());
+    ZelSimprepData got{};
+    ASSERT_EQ(xdr_ZelSimprepData(&dec.xdr, &got), 1);
+    void* items = got.items;
+    ASSERT_NE(items, nullptr);  // an empty array, not a null pointer
+    EXPECT_EQ(xar_count(&items), 0);
+    Freer freer;
+    EXPECT_EQ(xdr_ZelSimprepData(&freer.xdr, &got), 1);
+  }
+  {
+    ZelPrintMdlOptions sent{};
+    put(sent.text, u"not sent");
+    Encoder enc;
+    ASSERT_EQ(xdr_ZelPrintMdlOptions(&enc.xdr, &sent), 1);
+    Decoder dec(enc.bytes());
+    ZelPrintMdlOptions got{};
+    put(got.text, u"stale");
+    ASSERT_EQ(xdr_ZelPrintMdlOptions(&dec.xdr, &got), 1);
+    EXPECT_EQ(got.text[0], 0);
   }
 }
 

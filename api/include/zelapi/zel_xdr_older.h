@@ -1,0 +1,388 @@
+// Unions and nested records of the older API's records. An unknown
+// discriminant passes without an arm (reported on the message output in the
+// regression run modes) and the enclosing record goes on.
+#pragma once
+
+#include <cstdint>
+
+#include "zelapi/zel_xdr.h"
+#include "zelapi/zel_xdr_geometry.h"
+#include "zelapi/zel_xdr_print.h"
+
+/// Flag 0 nothing, 1 a point (or an identifier); the flag travels as a bool.
+struct ZelMenupoint {
+  int32_t flag;
+  double point[3];
+};
+int xdr_menupoint_union(XDR* xdrs, ZelMenupoint* menupoint);
+struct ZelMenupointId {
+  int32_t flag;
+  int32_t id;
+};
+int xdr_menupoint_id_union(XDR* xdrs, ZelMenupointId* menupoint);
+
+/// A typed argument: 0 nothing, 1 an int and 2 a double behind pointers
+/// (calloc on decode), 3 a wide string (memory manager), 4 a narrow string
+/// of at most 100000 bytes (malloc).
+struct ZelVarArg {
+  int32_t type;
+  union {
+    int32_t* i_val;
+    double* d_val;
+    char16_t* wtext;
+    char* text;
+  } value;
+};
+int xdr_var_arg(XDR* xdrs, ZelVarArg* arg);
+/// A count, then that many arguments in the record's own slots; a count
+/// above the slots is refused.
+constexpr uint32_t ZEL_VAR_ARG_SLOTS = 10;
+struct ZelVarArgList {
+  uint32_t count;
+  ZelVarArg args[ZEL_VAR_ARG_SLOTS];
+};
+int xdr_var_arg_list(XDR* xdrs, ZelVarArgList* list);
+
+/// Name, parameter type, value type and the value; value type 6 nests a
+/// list (memory manager) for releases that know it. Releases below 150000
+/// get value type 5 as 1, written into the sender's record.
+int xdr_Zel_parameter_info(XDR* xdrs, Zel_parameter_info* info);
+/// Five texts with lenient strings on (always switched off again), the
+/// version and, from release 140001, the subclass.
+int xdr_Zel_object_info(XDR* xdrs, Zel_object_info* info);
+
+/// Four ints, a name, then the type: 50 double, 51 a second name followed
+/// by an int over that name's first four bytes, 52 int, 53 short.
+struct Zel_object_value {
+  int32_t ids[4];
+  char16_t name[32];
+  int32_t type;
+  union {
+    double d_val;
+    char16_t text[32];
+    int32_t i_val;
+    int16_t short_val;
+  } value;
+};
+int xdr_Zel_object_value(XDR* xdrs, Zel_object_value* value);
+
+/// A list of directory entries, each with an optional next one (calloc on
+/// decode, released by the free direction; the head is the caller's).
+struct ZelNodeDirEntry {
+  int32_t id;
+  char text[256];
+  ZelNodeDirEntry* next;
+};
+int xdr_ZelNodeDirEntry(XDR* xdrs, ZelNodeDirEntry* entry);
+
+/// A surface finish value: 1 and 5 int, 2 double, 3 a text of 80.
+struct Zel_surf_fin_val {
+  int32_t type;
+  union {
+    int32_t i_val;
+    double d_val;
+    char16_t text[80];
+  } value;
+};
+int xdr_Zel_surf_fin_val(XDR* xdrs, Zel_surf_fin_val* value);
+
+/// A drawing view: 0 general {int; int; point}, 1 projection {handle; int;
+/// int; point; double; 4 x 4 matrix}.
+struct Zel_draw_view {
+  int32_t type;
+  union {
+    struct {
+      int32_t first;
+      int32_t second;
+      double point[3];
+    } general;
+    struct {
+      uint32_t view;
+      int32_t first;
+      int32_t second;
+      double point[3];
+      double scale;
+      double matrix[4][4];
+    } projection;
+  } view;
+};
+int xdr_Zel_draw_view(XDR* xdrs, Zel_draw_view* view);
+
+/// A geometric tolerance reference and, from release 129336, its ids (at
+/// most 25) and the next reference of the list (calloc on decode).
+struct ZelGtolRef {
+  char16_t text[80];
+  char first[80];
+  char second[80];
+  int32_t value;
+  int32_t count;
+  int32_t ids[25];
+  ZelGtolRef* next;
+};
+int xdr_ZelGtolRef(XDR* xdrs, ZelGtolRef* ref);
+
+/// A picked item of the older records.
+struct ZelSelection {
+  uint32_t owner;
+  uint32_t item;
+  int32_t path[25];
+  double param;
+  int32_t kind;
+  uint32_t handles[4];
+  int32_t flags[3];
+  uint32_t view;
+  double point[3];
+  double uv[2];
+  double depth;
+  uint32_t window;
+  int32_t tail;
+};
+int xdr_ZelSelection(XDR* xdrs, ZelSelection* selection);
+struct ZelSelRef {
+  int32_t id;
+  ZelSelection selection;
+};
+/// A first reference, n further ones (memory manager, counted twice), a
+/// double and an int.
+struct ZelSelRefs {
+  ZelSelRef first;
+  int32_t count;
+  ZelSelRef* refs;
+  double value;
+  int32_t flag;
+};
+int xdr_ZelSelRefs(XDR* xdrs, ZelSelRefs* refs);
+
+/// {int, int, double[3]}.
+struct ZelOverlayAt {
+  int32_t first;
+  int32_t second;
+  double point[3];
+};
+struct ZelOverlayEntry {
+  double values[4];
+  char16_t name[32];
+  int32_t kind;
+  char16_t line[81];
+};
+struct ZelOverlayGroup {
+  int32_t count;
+  ZelOverlayEntry* entries;
+};
+struct ZelOverlayMark {
+  int32_t first;
+  int32_t second;
+  double value;
+  double point[3];
+};
+struct ZelOverlayTexts {
+  char16_t first[81];
+  char16_t second[81];
+};
+struct ZelOverlayIds {
+  int32_t kind;
+  int32_t count;
+  int32_t* ids;
+};
+/// A detail overlay: the type and a second word, then the arm of the type,
+/// which sends both again. Arm 102 keeps its marks and names in the
+/// record's own 6 and 10 entries; larger counts are refused. The other
+/// arms' arrays are memory manager blocks of their count.
+union Zeldtl_overlay {
+  struct {
+    int32_t type;
+    int32_t word;
+  } head;
+  struct {  // 100
+    int32_t type;
+    int32_t word;
+    ZelCurve curve;
+    int32_t value;
+    ZelOverlayAt at;
+    char16_t name[32];
+    double size;
+    int32_t flag;
+  } curve;
+  struct {  // 101
+    int32_t type;
+    int32_t word;
+    int32_t count;
+    ZelOverlayGroup* groups;
+    int32_t value;
+    ZelOverlayAt at;
+    ZelSelRefs refs;
+    double last;
+  } table;
+  struct {  // 102
+    int32_t type;
+    int32_t word;
+    int32_t value;
+    int32_t count;
+    ZelOverlayMark marks[6];
+    double size;
+    int32_t name_count;
+    char16_t names[10][32];
+    int32_t tail[3];
+  } marks;
+  struct {  // 103
+    int32_t type;
+    int32_t word;
+    int32_t value;
+    ZelOverlayAt at;
+    int32_t first;
+    int32_t second;
+    ZelOverlayMark* mark;
+    ZelSelRefs refs;
+    double sizes[2];
+    int32_t count;
+    ZelOverlayTexts* texts;
+    double matrix[4][4];
+  } notes;
+  struct {  // 104
+    int32_t type;
+    int32_t word;
+    char16_t name[32];
+    int32_t count;
+    ZelOverlayIds* items;
+    int32_t last;
+  } ids;
+};
+int xdr_Zeldtl_overlay(XDR* xdrs, Zeldtl_overlay* overlay);
+
+/// An application data value: 1 an int and 2 a double behind pointers
+/// (calloc), 3 a wide string, 4 and 7 `length` bytes (malloc) whose own
+/// count must repeat the length.
+union ZelAppdValue {
+  int32_t* i_val;
+  double* d_val;
+  char16_t* wtext;
+  char* bytes;
+};
+/// The type, the length, the value and a final int (also after a type it
+/// does not know).
+struct ZelAppdReadOut {
+  int32_t type;
+  int32_t length;
+  ZelAppdValue value;
+  int32_t status;
+};
+int xdr_appd_read_data_out(XDR* xdrs, ZelAppdReadOut* out);
+/// A handle, a class name and two ints, a slot name (names of at most 32
+/// bytes, malloc), then the type, the length and the value.
+struct ZelAppdCreateOut {
+  uint32_t owner;
+  char* class_name;
+  int32_t first;
+  int32_t second;
+  char* slot_name;
+  int32_t type;
+  int32_t length;
+  ZelAppdValue value;
+};
+int xdr_appd_create_data_out(XDR* xdrs, ZelAppdCreateOut* out);
+
+// ---- small records of the older calls ------------------------------------------
+
+/// n ints (n at most the maximum, else refused before reading).
+int xdr_ZelIntVector(XDR* xdrs, int32_t* array, int n, int maximum);
+struct ZelFemValue {
+  uint8_t flag;
+  double value;
+};
+int xdr_ZelFemValue(XDR* xdrs, ZelFemValue* value);
+/// Two points.
+int xdr_ZelCablePoints(XDR* xdrs, double (*points)[3]);
+struct ZelIntDouble {
+  int32_t id;
+  double value;
+};
+int xdr_ZelGtolRefValue(XDR* xdrs, ZelIntDouble* value);
+int xdr_ZelFemIdValue(XDR* xdrs, ZelIntDouble* value);
+/// Six, three and seven ints; one int.
+int xdr_ZelPlotterInit(XDR* xdrs, int32_t* values);
+int xdr_ZelObjTriple(XDR* xdrs, int32_t* values);
+int xdr_ZelFeatTriple(XDR* xdrs, int32_t* values);
+int xdr_ZelObjSeven(XDR* xdrs, int32_t* values);
+int xdr_ZelIntArg(XDR* xdrs, int32_t* value);
+/// An int sent only from release 159515.
+int xdr_ZelMsgFileStatus(XDR* xdrs, int32_t* status);
+/// enum, enum, int and int, enum, enum.
+int xdr_ZelFeatInfoFlags(XDR* xdrs, int32_t* values);
+int xdr_ZelFeatInfoDescr(XDR* xdrs, int32_t* values);
+struct ZelFeatInfoNames {
+  int32_t id;
+  char16_t first[32];
+  char16_t second[32];
+};
+int xdr_ZelFeatInfoNames(XDR* xdrs, ZelFeatInfoNames* names);
+struct ZelGroupNamedValue {
+  char16_t name[260];
+  int32_t type;
+  double value;
+  int32_t flag;
+};
+int xdr_ZelGroupNamedValue(XDR* xdrs, ZelGroupNamedValue* value);
+/// An int and n (at most 25) ids.
+struct ZelIdVector {
+  int32_t value;
+  int32_t count;
+  int32_t ids[25];
+};
+int xdr_ZelIdVector(XDR* xdrs, ZelIdVector* vector);
+struct ZelGroupMember {
+  char16_t name[260];
+  uint32_t owner;
+  int32_t value;
+  int32_t count;
+  int32_t ids[25];
+  int32_t flag;
+};
+int xdr_ZelGroupMember(XDR* xdrs, ZelGroupMember* member);
+/// One double.
+int xdr_ZelDouble1(XDR* xdrs, double* value);
+struct ZelFemNameValue {
+  char16_t name[260];
+  double value;
+};
+int xdr_ZelFemNameValue(XDR* xdrs, ZelFemNameValue* value);
+int xdr_ZelFemPair(XDR* xdrs, double* pair);
+struct ZelFemOrient {
+  double angle;
+  double first[3];
+  double second[3];
+};
+int xdr_ZelFemOrient(XDR* xdrs, ZelFemOrient* orient);
+/// The count, then (above 0) the ints counted again (memory manager).
+struct ZelCountedInts {
+  int32_t count;
+  int32_t* ids;
+};
+int xdr_ZelModelGeomEdges(XDR* xdrs, ZelCountedInts* edges);
+/// A narrow string of at most 100000 bytes (malloc), an int, three handles.
+struct ZelFileInfo {
+  char* name;
+  int32_t kind;
+  uint32_t handles[3];
+};
+int xdr_ZelFileInfo(XDR* xdrs, ZelFileInfo* info);
+struct ZelTextAttributes {
+  int32_t font;
+  double values[4];
+};
+int xdr_ZelTextAttributes(XDR* xdrs, ZelTextAttributes* attributes);
+struct zelmenu_dbms_file {
+  char16_t name[80];
+  char16_t type[10];
+};
+int xdr_zelmenu_dbms_file(XDR* xdrs, zelmenu_dbms_file* file);
+/// Mass properties; the last four fields go only to releases above 0.
+struct ZelMassProperty {
+  double values[4];
+  double center[3];
+  double inertia[3][3];
+  double principal[3][3];
+  double axes[3][3];
+  double moments[3];
+  double radii[3][3];
+};
+int xdr_ZelMassProperty(XDR* xdrs, ZelMassProperty* mass);
