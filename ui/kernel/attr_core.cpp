@@ -281,7 +281,16 @@ int _ui_krn_modify_unchanged(DBHandle component, int id, const void* value, int 
                                                    : *static_cast<const char16_t*>(old) == 0);
         }
       } else {
-        unchanged = _ui_attr_retrieve_int(component, id) == core_data_int(value);
+        // Int8 and Int16 read back sign-extended: compare in their width.
+        const int old = _ui_attr_retrieve_int(component, id);
+        const int now = core_data_int(value);
+        if (base == 7) {
+          unchanged = static_cast<int8_t>(old) == static_cast<int8_t>(now);
+        } else if (base == 8) {
+          unchanged = static_cast<int16_t>(old) == static_cast<int16_t>(now);
+        } else {
+          unchanged = old == now;
+        }
       }
     }
   }

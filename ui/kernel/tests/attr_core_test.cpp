@@ -230,6 +230,8 @@ TEST_F(AttrCore, UnchangedRulesFollowTheType) {
   const double stored = 2.5, same = 2.5, other = 3.0;
   ASSERT_EQ(_ui_attr_modify(comp_, kDouble, &stored, 0), 0);
   ASSERT_EQ(_ui_attr_modify(comp_, kHelpText, u"", 0), 0);
+  ASSERT_EQ(_ui_attr_modify(comp_, kAlpha, uik_int(255), 0), 0);
+  ASSERT_EQ(_ui_attr_modify(comp_, kRows, uik_int(65535), 0), 0);
   const int ints[] = {1};
   struct Row {
     int id;
@@ -240,6 +242,7 @@ TEST_F(AttrCore, UnchangedRulesFollowTheType) {
       {kDouble, &same, 0, 0},       {kDouble, &other, 0, 1},   {kHelpText, u"", 0, 0},
       {kHelpText, u"x", 0, 1},      {kLabel, u"", 0, 1},       {kLabel, u"Hello", 0, 1},
       {kInteger, uik_int(7), 0, 0}, {kIntegers, ints, 1, 1},   {3, uik_int(0), 0, 1},
+      {kAlpha, uik_int(255), 0, 0}, {kAlpha, uik_int(254), 0, 1}, {kRows, uik_int(65535), 0, 0},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(_ui_krn_modify_unchanged(comp_, row.id, row.value, row.count) != 0 ? 1 : 0, row.want) << row.id;
