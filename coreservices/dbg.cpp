@@ -1,4 +1,5 @@
 // Redirectable printing, the report channels and the non-continuable stop.
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,13 @@ int stdio_redirect_fprintf(FILE* stream, const char* format, ...) {
 
 int dbg_debug_switch() { return g_debug_switch; }
 int dbg_suppress_switch() { return g_suppress_switch; }
+
+namespace {
+std::atomic<int> g_crash_blocked{0};
+}  // namespace
+
+int dbg_crash_blocked() { return g_crash_blocked.load(); }
+void dbg_set_crash_blocked(int on) { g_crash_blocked.store(on != 0 ? 1 : 0); }
 
 // Serious-error reports and debug messages sit behind the debug switch,
 // which nothing turns on: they never print and never stop the process.

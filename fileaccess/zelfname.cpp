@@ -403,6 +403,28 @@ int zel_name_with_version_simple(const WCHAR* name, WCHAR* out, int flags) {
   return zel_name_with_version(name, out, flags, nullptr, nullptr);
 }
 
+int version_of_file_name(const WCHAR* name, WCHAR* buffer, int flags) {
+  if (empty(name)) return -1;
+  u16 base = name;
+  int version = 0;
+  const size_t sep = base.find_last_of(u"\\/");
+  const size_t dot = base.rfind(u'.');
+  if (dot != u16::npos && (sep == u16::npos || dot > sep) && dot + 1 < base.size()) {
+    bool numeric = base.size() - dot - 1 <= 6;
+    for (size_t i = dot + 1; i < base.size(); ++i) numeric = numeric && base[i] >= u'0' && base[i] <= u'9';
+    if (numeric) {
+      version = std::stoi(std::string(base.begin() + static_cast<std::ptrdiff_t>(dot) + 1, base.end()));
+      base.resize(dot);
+    }
+  }
+  // A name must remain once the directory and the version are taken off.
+  if (base.empty() || (sep != u16::npos && sep + 1 >= base.size())) return -1;
+  if (buffer != nullptr && !put(buffer, N, base)) return -1;
+  if ((flags & 0x1) == 0) return version;
+  const int highest = zel_get_highest_version_low(base.c_str(), nullptr, -2, 1);
+  return highest < 0 ? -1 : highest;
+}
+
 // ---- existence --------------------------------------------------------------
 
 int zel_file_exists(Zfa* file) {

@@ -142,6 +142,27 @@ TEST(ZelFname, VersionsOnDisk) {
   EXPECT_EQ(zel_name_with_version_simple(w(dir.file("b.prt.1")).c_str(), out, 0), 1);
   EXPECT_EQ(zel_name_with_version_simple(u"", out, 0), -1);
 
+  const struct {
+    std::string name;  // empty: the empty name
+    int flags;
+    int want;
+    std::string buffer;  // what the buffer holds after an answer other than -1
+  } versioned[] = {
+      {dir.file("a.prt.3"), 0, 3, dir.file("a.prt")},   {dir.file("a.prt.3"), 1, 5, dir.file("a.prt")},
+      {dir.file("a.prt"), 1, 5, dir.file("a.prt")},     {dir.file("b.prt"), 1, 1, dir.file("b.prt")},
+      {dir.file("none.prt"), 1, 0, dir.file("none.prt")}, {dir.file("a.prt"), 0, 0, dir.file("a.prt")},
+      {dir.file("a.prt.x3"), 0, 0, dir.file("a.prt.x3")}, {dir.file(".7"), 1, -1, ""},
+      {dir.file(""), 1, -1, ""},                        {"", 1, -1, ""},
+      {"/" + std::string(300, 'n') + ".prt", 0, -1, ""},
+  };
+  for (const auto& row : versioned) {
+    out[0] = 0;
+    EXPECT_EQ(version_of_file_name(w(row.name).c_str(), out, row.flags), row.want) << row.name;
+    if (row.want != -1) {
+      EXPECT_EQ(n(out), row.buffer) << row.name;
+    }
+  }
+
   WCHAR name[260];
   std::u16string c3 = w(dir.file("c.prt.3"));
   std::char_traits<WCHAR>::copy(name, c3.c_str(), c3.size() + 1);

@@ -33,6 +33,11 @@ const ui_attr_default kDerivedList[] = {
     {UI_ATTR_LIST_END, 0},
 };
 
+const ui_attr_default kKernelList[] = {
+    {736, 0}, {737, kNoKey}, {738, kNoKey}, {740, 0}, {741, kNoKey}, {742, -1}, {748, -1},
+    {UI_ATTR_LIST_END, 0},
+};
+
 const ui_attr_default kAttachmentList[] = {
     {59, 0}, {60, 0}, {61, 0}, {62, 0}, {216, -1}, {217, -1}, {214, -1}, {215, -1},
     {UI_ATTR_LIST_END, 0},
@@ -136,6 +141,8 @@ int _ui_genclass_default_attrs(DBHandle class_key) {
   if (_ui_create_genclass_appl_class(class_key, kAttachmentList, 0) != 0) return -1;
   return 0;
 }
+
+int _ui_genclass_kernel_attrs(DBHandle key) { return _ui_create_genclass_attrs(key, kKernelList); }
 
 int _ui_genclass_geometry_attrs(DBHandle class_key) {
   return _ui_create_genclass_attrs(class_key, kGeometryList);

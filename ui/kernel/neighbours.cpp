@@ -1,6 +1,7 @@
 // The neighbour tables and their neutral answers.
 #include "uikernel/neighbours.h"
 
+#include "coreservices/msg.h"
 #include "rtlcore/wrappers.h"
 
 namespace {
@@ -11,6 +12,11 @@ const char16_t* ui_neutral_accelerator_text(int /*key*/) { return u""; }
 int ui_neutral_current_language() { return 0; }
 unsigned ui_neutral_font_charset_for_language(int /*language*/) { return 0xFC000000u; }
 int ui_neutral_get_help_setting(int /*setting*/) { return 0; }
+const char16_t* ui_neutral_msg_text(int id, int /*flag*/) {
+  WCHAR* text = nullptr;
+  return msg_translate(id, &text) == 1 ? text : nullptr;
+}
+void ui_neutral_show_debug_image(DBHandle /*component*/) {}
 
 constexpr ui_platform_neighbour kUiPlatformNeutral = {
 #define UI_NEIGHBOUR_NEUTRAL(result, name, params, args, neutral) neutral,

@@ -276,14 +276,18 @@ int _ui_msg_error(int flags, const char* format, ...) {
   return result;
 }
 
-void _ui_msg_info(int flags, const char* format, ...) {
+void _ui_msg_vinfo(int flags, const char* format, va_list args) {
   if (!g_msg.initialised) _ui_msg_init();
   const int m = flags & ~UI_MSG_CONTINUED;
   const bool passes = g_msg.level == UI_MSG_COMMAND ? m == UI_MSG_COMMAND : m <= g_msg.level;
   if (!passes || (g_msg.mask & kMaskInfo) == 0) return;
+  _ui_msg_output(flags, UI_MSG_TYPE_INFO, format, args);
+}
+
+void _ui_msg_info(int flags, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  _ui_msg_output(flags, UI_MSG_TYPE_INFO, format, args);
+  _ui_msg_vinfo(flags, format, args);
   va_end(args);
 }
 

@@ -16,8 +16,10 @@
 #include "coreservices/names.h"
 #include "coreservices/runmode.h"
 #include "ctwcfun/systime.h"
+#include "fileaccess/zelfname.h"
 #include "fileaccess/zfa.h"
 #include "fileaccess/zfaio.h"
+#include "intl/conv.h"
 #include "plat/event.h"
 #include "plat/handle.h"
 #include "plat/thread.h"
@@ -435,6 +437,13 @@ int tc_open_input(const char* name) {
   } else {
     full = base + extension;
   }
+  // The versioned-name resolver must take the name; its answer is not used.
+  WCHAR* wide = nullptr;
+  int used = 0;
+  const bool converted = btk_native_to_wide_alloc(&wide, &used, full.c_str(), static_cast<int>(full.size())) == 0;
+  const int version = converted && wide != nullptr ? version_of_file_name(wide, nullptr, 1) : -1;
+  freemem(wide);
+  if (version == -1) return 0;
   g_in = zfa_open_by_name(full.c_str(), "r", 0);
   if (g_in == nullptr) return 0;
   g_in_name = tc_full_name(full);
@@ -832,6 +841,7 @@ int _main_thread_call_callbacks() {
     dbg_err_crash("_main_thread_call_callbacks", "Illegal event loop started from callback");
     return 0;
   }
+  if (dbg_crash_blocked() != 0) return 0;
   std::vector<TcCall> snapshot;
   {
     TcHold hold(tc_queue_lock());

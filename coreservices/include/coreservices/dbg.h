@@ -44,6 +44,10 @@ void dbg_ctw_services_start();
 /// The debug and suppress switches (both 0).
 int dbg_debug_switch();
 int dbg_suppress_switch();
+/// The crash-report block: while it is set, the main-thread callback runner
+/// of the trail coordinator runs nothing. Off at start.
+int dbg_crash_blocked();
+void dbg_set_crash_blocked(int on);
 
 /// Forwarders to the message and text hooks; nothing sets the hooks, so
 /// they give 0 and do nothing.

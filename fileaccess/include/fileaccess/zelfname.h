@@ -96,6 +96,11 @@ int zel_next_version_name(WCHAR* name);
 int zel_name_with_version(const WCHAR* name, WCHAR* out, int flags, Zfa* file,
                           const WCHAR* type_name);
 int zel_name_with_version_simple(const WCHAR* name, WCHAR* out, int flags);
+/// Takes a closing ".version" off name into buffer (when given): the
+/// version, 0 for none; with flags 0x1 the highest version on disk instead
+/// (an unversioned file counting as 1, none 0). -1 refuses the name: empty,
+/// too long, or nothing left but a directory or a version.
+int version_of_file_name(const WCHAR* name, WCHAR* buffer, int flags);
 
 // ---- existence --------------------------------------------------------------
 

@@ -12,6 +12,9 @@
 #include "uir_test_support.h"
 #include "uiresources/device_hash.h"
 #include "uiresources/mgr_db.h"
+#include "uiresources/relations.h"
+#include "uiresources/appl_modify.h"
+#include "uiresources/grid.h"
 
 namespace {
 
@@ -333,6 +336,178 @@ TEST_F(MgrDbTest, TheGlobalDeviceHashFindsDialogsByName) {
   EXPECT_EQ(_remove_dialog_from_global_hash(first), 0);
   EXPECT_EQ(_ui_krn_global_device_hash_find("dlg"), DB_HANDLE_ERROR);
   EXPECT_EQ(_ui_krn_global_device_hash_find("other"), second);
+}
+
+}  // namespace
+
+// ---- Relations and input questions ----------------------------------------------------
+
+namespace {
+
+class RelationsTest : public MgrDbTest {
+ protected:
+  void SetUp() override {
+    MgrDbTest::SetUp();
+    ASSERT_EQ(_ui_krn_init_attr_db(ui_), 0);
+    ASSERT_EQ(_ui_mgr_init(ui_), 0);
+    _ui_krn_set_class_parent(db_add_subkey(ui_, "UI_CLASS", DB_STORAGE_PLAIN));
+    ASSERT_EQ(_ui_krn_init_classes(), 0);
+    lender_ = device("lender");
+    dlg_ = device("dlg");
+    layout_ = component(dlg_, "layout", 11);
+    btn_ = component(layout_, "btn", 20);
+    part_ = component(btn_, "part", 0x80 | 20);
+    inner_ = component(part_, "inner", 0x80 | 20);
+  }
+  static void set(DBHandle key, int id, intptr_t value) {
+    int type = -1;
+    ASSERT_EQ(_ui_krn_attr_type_number(id, &type), 0);
+    if (db_value_by_name(key, id) == DB_HANDLE_ERROR) {
+      ASSERT_NE(db_add_value(key, id, type, nullptr, 0), DB_HANDLE_ERROR);
+    }
+    ASSERT_NE(db_modify_value_by_name(key, id, reinterpret_cast<const void*>(value), 0), 0);
+  }
+  static DBHandle component(DBHandle parent, const char* name, int class_id) {
+    const DBHandle c = db_add_subkey(parent, name, DB_STORAGE_PLAIN);
+    set(c, 551, class_id);
+    set(c, 737, static_cast<intptr_t>(parent == _ui_mgr_get_instance_db() ? c : _ui_mgr_get_device(parent)));
+    return c;
+  }
+  static DBHandle device(const char* name) { return component(_ui_mgr_get_instance_db(), name, 4); }
+  DBHandle lender_ = 0, dlg_ = 0, layout_ = 0, btn_ = 0, part_ = 0, inner_ = 0;
+};
+
+TEST_F(RelationsTest, ParentsOwnersAndDevices) {
+  set(dlg_, 157, lender_);  // _Parent
+  struct Row {
+    const char* what;
+    DBHandle got, want;
+  } const rows[] = {
+      {"a device is its own parent despite _Parent", _ui_krn_get_parent(dlg_), dlg_},
+      {"database parent", _ui_krn_get_db_parent(btn_), layout_},
+      {"device", _ui_krn_get_device(inner_), dlg_},
+      {"not virtual: the device", _ui_krn_get_real_device(btn_), dlg_},
+      {"owner of a sub-component", _ui_krn_get_owner(part_), btn_},
+      {"owner of a sub-component's part", _ui_krn_get_owner(inner_), btn_},
+      {"owner of a component", _ui_krn_get_owner(layout_), layout_},
+      {"common ancestor with an ancestor", _ui_krn_common_ancestor(inner_, layout_), layout_},
+      {"common ancestor of itself", _ui_krn_common_ancestor(part_, part_), part_},
+      {"no popup", _ui_krn_get_popup_ancestor(btn_), DB_HANDLE_ERROR},
+      {"top of a plain component", _ui_krn_get_top_component(part_), dlg_},
+      {"none", _ui_krn_get_owner(DB_HANDLE_ERROR), DB_HANDLE_ERROR},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.got, row.want) << row.what;
+  set(btn_, 157, lender_);
+  EXPECT_EQ(_ui_krn_get_parent(btn_), lender_);
+  set(dlg_, 147, 1);  // _Virtual
+  EXPECT_EQ(_ui_krn_get_real_device(btn_), lender_);
+  // A popup root names itself; its insides name it or a nearer component.
+  set(layout_, 459, layout_);
+  set(btn_, 459, layout_);
+  set(part_, 459, btn_);
+  EXPECT_EQ(_ui_krn_get_popup_ancestor(part_), layout_);
+  EXPECT_EQ(_ui_krn_get_top_component(part_), layout_);
+  set(btn_, 459, 0);
+  EXPECT_EQ(_ui_krn_get_popup_ancestor(part_), DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_is_plain_component(part_), 0);
+  EXPECT_EQ(_ui_krn_is_plain_component(btn_), 1);
+  EXPECT_EQ(_ui_krn_is_not_menu_pane(btn_), 1);
+}
+
+TEST_F(RelationsTest, CursorsClicksAndKeyboard) {
+  const char* layout_cursor = "layout cursor";
+  set(layout_, 242, reinterpret_cast<intptr_t>(layout_cursor));
+  set(btn_, 5, 0);  // insensitive, no cursor of its own
+  EXPECT_STREQ(_ui_krn_get_cursor(btn_), "layout cursor");
+  set(btn_, 5, 1);
+  EXPECT_STREQ(_ui_krn_get_cursor(btn_), "UI arrow cursor image");
+  set(btn_, 242, reinterpret_cast<intptr_t>(""));
+  EXPECT_STREQ(_ui_krn_get_cursor(btn_), "layout cursor");
+  EXPECT_STREQ(_ui_krn_get_cursor(DB_HANDLE_ERROR), "UI arrow cursor image");
+
+  struct Click {
+    int system_function;  // -1: none
+    DBHandle component;
+    int result, activate;
+  } const clicks[] = {
+      {-1, btn_, 0, 1}, {-1, dlg_, 1, 1}, {8, btn_, 0, 1},  {0x64, btn_, 1, 0}, {0x28, btn_, 0, 1},
+      {1, btn_, 1, 1},  {12, btn_, 1, 1}, {13, btn_, 0, 1}, {0, btn_, 0, 1},    {0x69, btn_, 1, 0},
+  };
+  for (const Click& row : clicks) {
+    if (row.system_function >= 0) set(row.component, 524, row.system_function);
+    int activate = -1;
+    EXPECT_EQ(_ui_krn_accepts_first_click(row.component, &activate), row.result) << row.system_function;
+    EXPECT_EQ(activate, row.activate) << row.system_function;
+  }
+  EXPECT_EQ(_ui_krn_accepts_keyboard_input(btn_), 1);
+  set(btn_, 201, 0);
+  EXPECT_EQ(_ui_krn_accepts_keyboard_input(btn_), 0);
+  set(btn_, 459, btn_);  // inside a popup only drawing classes keep their switch
+  EXPECT_EQ(_ui_krn_accepts_keyboard_input(btn_), 1);
+}
+
+TEST_F(RelationsTest, FocusOrderStateAndMethods) {
+  set(layout_, 749, 10);
+  set(layout_, 750, -32768);
+  set(btn_, 3, 0);
+  struct Row {
+    DBHandle component;
+    int out;
+  } const rows[] = {
+      {DB_HANDLE_ERROR, 1}, {dlg_, 0}, {layout_, 1}, {btn_, 1}, {part_, 1},
+  };
+  for (const Row& row : rows) EXPECT_EQ(_ui_krn_is_out_of_focus_order(row.component), row.out) << row.component;
+  set(btn_, 743, 0);  // the owner's _ComponentFlags keeps its parts in the order
+  set(part_, 3, 1);
+  EXPECT_EQ(_ui_krn_is_out_of_focus_order(part_), 0);
+
+  set(layout_, 82, 5);
+  EXPECT_EQ(_ui_krn_is_managed(layout_), 1);
+  set(layout_, 313, 0);
+  EXPECT_EQ(_ui_krn_is_managed(layout_), 0);
+  EXPECT_EQ(_ui_krn_is_resized(layout_), 1);
+  const std::string err = uir_stderr_of([&] {
+    EXPECT_EQ(_ui_krn_is_managed(btn_), -1);
+    EXPECT_EQ(_ui_krn_set_focus(btn_), 0);  // a class without set_focus
+    DBHandle nursery = 0;
+    EXPECT_EQ(_ui_krn_get_nursery(btn_, part_, &nursery), -1);
+    EXPECT_EQ(_ui_krn_get_nursery(btn_, part_, nullptr), -1);
+  });
+  EXPECT_NE(err.find("_ui_krn_is_managed - failed to inquire UI_init_width_Attr of comp: btn@dlg"), std::string::npos);
+  EXPECT_NE(err.find("_ui_krn_get_nursery - failed to get instance methods from component: btn@dlg"),
+            std::string::npos);
+  EXPECT_NE(err.find("_ui_krn_get_nursery - nursery is NULL for component: btn@dlg"), std::string::npos);
+  EXPECT_EQ(_ui_krn_recorded_focus(), btn_);
+}
+
+TEST_F(RelationsTest, ApplicationListsPlaceTheComponentInItsParentsGrid) {
+  const auto apply = [&](std::vector<intptr_t> words, int want) {
+    words.push_back(0);
+    ui_arg_cursor cursor(words.data());
+    return uir_stderr_of([&] { EXPECT_EQ(_ui_krn_appl_vmodify(btn_, 1, &cursor), want); });
+  };
+  const std::string err = "%UIMSG-UI-INTERNAL-ERROR, _ui_krn_appl_vmodify - ";
+  EXPECT_EQ(apply({429, 1}, -1), err + "Only single UI_grid_row_Attr or UI_grid_col_Attr given in arg list\n");
+  EXPECT_EQ(apply({429, 0, 430, 0}, -1), err + "component 'btn@dlg' is not in a Layout or Dialog\n");
+  // An attribute the class does not take is skipped with a message.
+  EXPECT_EQ(apply({3, 1}, 0),
+            "%UIMSG-APPLICATION-ERROR, Attribute: Visible is not valid for component: btn@dlg\n");
+  const void* no_grid = nullptr;
+  ASSERT_NE(db_add_value(layout_, 752, DB_TYPE_VOID, &no_grid, 0), DB_HANDLE_ERROR);
+  EXPECT_EQ(apply({429, 0, 430, 0, 376, reinterpret_cast<intptr_t>("nope")}, -1),
+            err + "parent grid name not found\n");
+  // The first placement makes the parent's grid.
+  EXPECT_EQ(apply({429, 0, 430, 1, 434, 2}, 0), "");
+  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(layout_, 752));
+  ASSERT_NE(grid, nullptr);
+  int index = -1;
+  EXPECT_EQ(_ui_grid_find_cell(grid, btn_, &index), grid);
+  EXPECT_EQ(index, 1);
+  int cols = 0, rows = 0;
+  _ui_grid_size(grid, &cols, &rows);
+  EXPECT_EQ(cols, 3);
+  EXPECT_EQ(rows, 1);
+  _ui_grid_free(&grid);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "coreservices/dbg.h"
 #include "testkit/tempdir.h"
 #include "uir_test_support.h"
 #include "uiresources/trailcoord.h"
@@ -406,6 +407,12 @@ TEST(MainThreadCallbacks, ACallbackRemovedByAnEarlierOneIsNotCalled) {
   ASSERT_EQ(main_thread_add_callback(remove_third, reinterpret_cast<void*>(2), nullptr), 1);
   ASSERT_EQ(main_thread_add_callback(record_call, reinterpret_cast<void*>(3), nullptr), 1);
   ASSERT_EQ(main_thread_add_callback(record_call, reinterpret_cast<void*>(4), nullptr), 1);
+  EXPECT_EQ(main_thread_count_callbacks(), 4);
+  // Nothing runs while crash reports are blocked.
+  dbg_set_crash_blocked(1);
+  EXPECT_EQ(_main_thread_call_callbacks(), 0);
+  dbg_set_crash_blocked(0);
+  EXPECT_EQ(calls(), std::vector<int>());
   EXPECT_EQ(main_thread_count_callbacks(), 4);
   EXPECT_EQ(_main_thread_call_callbacks(), 1);
   // The one added during the run waits for the next.

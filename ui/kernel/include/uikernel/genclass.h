@@ -25,6 +25,9 @@ int _ui_create_genclass_attrs(DBHandle key, const ui_attr_default* list);
 int _ui_create_genclass_appl_class(DBHandle class_key, const ui_attr_default* list, int add);
 /// The common application, derived-attribute and attachment lists; 0 or -1.
 int _ui_genclass_default_attrs(DBHandle class_key);
+/// The kernel list (callbacks, device, resource, sub-components, trail and
+/// command-update masks) that every instance receives; 0 or -1.
+int _ui_genclass_kernel_attrs(DBHandle key);
 /// The geometry list; 0 or -1.
 int _ui_genclass_geometry_attrs(DBHandle class_key);
 /// The default help-text columns: option UI_HELP_TEXT_COLUMNS when it holds

@@ -13,6 +13,8 @@
 // and the table, the forwarders and the neutral table expand from it.
 #pragma once
 
+#include "uikernel/db.h"
+
 /// Platform back end.
 #define UI_PLATFORM_NEIGHBOUR_LIST(X) \
   X(const char*, _ui_getenv_hidden, (const char* name), (name), ui_neutral_getenv_hidden) \
@@ -21,7 +23,9 @@
   X(int, _ui_current_language, (), (), ui_neutral_current_language) \
   X(unsigned, _ui_font_charset_for_language, (int language), (language), \
     ui_neutral_font_charset_for_language) \
-  X(int, _ui_get_help_setting, (int setting), (setting), ui_neutral_get_help_setting)
+  X(int, _ui_get_help_setting, (int setting), (setting), ui_neutral_get_help_setting) \
+  X(const char16_t*, _ui_msg_text, (int id, int flag), (id, flag), ui_neutral_msg_text) \
+  X(void, _ui_show_debug_image, (DBHandle component), (component), ui_neutral_show_debug_image)
 
 /// The platform back end's entries as the kernel reaches them.
 struct ui_platform_neighbour {
@@ -40,6 +44,10 @@ struct ui_platform_neighbour {
 // top byte of a font style word; neutral: 0xFC000000 (none).
 // _ui_get_help_setting (setting number): a global help or display setting;
 // neutral: 0 (not set).
+// _ui_msg_text (message id, flag): the text of a catalogue message, null
+// when there is none; neutral: the core services' catalogues (translated).
+// _ui_show_debug_image (component): shows a component whose image changed
+// while images are debugged; neutral: nothing to show.
 #define UI_NEIGHBOUR_DECL(result, name, params, args, neutral) result name params;
 UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_DECL)
 #undef UI_NEIGHBOUR_DECL

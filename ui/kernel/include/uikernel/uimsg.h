@@ -46,6 +46,7 @@ int _ui_msg_error(int flags, const char* format, ...);
 int _ui_msg_verror(int flags, const char* format, va_list args);
 /// Reports an information line when the audience level lets it pass.
 void _ui_msg_info(int flags, const char* format, ...);
+void _ui_msg_vinfo(int flags, const char* format, va_list args);
 /// Reports a debug line of one category (a bit of the type mask).
 void _ui_msg_debug(int category, const char* format, ...);
 /// Clears the error latch.

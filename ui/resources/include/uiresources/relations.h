@@ -1,0 +1,62 @@
+// How components relate: parents, owners, devices, popup roots and the top
+// of a focus context, read from the instance database and a few attributes;
+// and the small questions the input layer asks before a component gets the
+// keyboard, a click or a cursor. Relations answer DB_HANDLE_ERROR when they
+// find nothing. Main thread only.
+#pragma once
+
+#include "uikernel/db.h"
+
+/// The instance-database parent; a device is its own.
+DBHandle _ui_krn_get_db_parent(DBHandle key);
+/// The database parent, or the _Parent of a component that is not its own
+/// database parent.
+DBHandle _ui_krn_get_parent(DBHandle component);
+/// The nearest of the component and its database ancestors that is not a
+/// sub-component.
+DBHandle _ui_krn_get_owner(DBHandle component);
+DBHandle _ui_krn_get_device(DBHandle component);
+/// The device, or the device that lends a virtual device its window.
+DBHandle _ui_krn_get_real_device(DBHandle component);
+/// The popup root over the component (the first _PopupAncestor that names
+/// itself), DB_HANDLE_ERROR outside popups.
+DBHandle _ui_krn_get_popup_ancestor(DBHandle component);
+/// The root of the component's focus context: its popup root, its device,
+/// or the outermost part of a virtual device.
+DBHandle _ui_krn_get_top_component(DBHandle component);
+/// The first key both parent chains meet.
+DBHandle _ui_krn_common_ancestor(DBHandle a, DBHandle b);
+
+const char* _ui_krn_component_name(DBHandle key);
+/// 1 for a key whose name begins with "_%".
+int _ui_krn_is_internal_name(DBHandle key);
+/// Walk filters: 1 unless the key is a MenuPane, a sub-component, or either.
+int _ui_krn_is_not_menu_pane(DBHandle key);
+int _ui_krn_is_not_sub_component(DBHandle key);
+int _ui_krn_is_plain_component(DBHandle key);
+
+/// The component named by its device's Focus.
+DBHandle _ui_krn_get_focus(DBHandle component);
+/// Records the focus and calls the class's set_focus; 0 or -1.
+int _ui_krn_set_focus(DBHandle component);
+/// The last component handed to _ui_krn_set_focus.
+DBHandle _ui_krn_recorded_focus();
+int _ui_krn_focus_follows_pointer(DBHandle component);
+int _ui_krn_accepts_keyboard_input(DBHandle component);
+/// Whether a click reaches the component while its window is in the
+/// background; activate (when given) says whether the window comes forward.
+int _ui_krn_accepts_first_click(DBHandle component, int* activate);
+/// The class's allow_event, 0 without one.
+int _ui_krn_allow_event(DBHandle component, const void* event);
+/// The cursor image name to show over the component.
+const char* _ui_krn_get_cursor(DBHandle component);
+/// The class's get_nursery; -1 without the out word or the method.
+int _ui_krn_get_nursery(DBHandle component, DBHandle child, DBHandle* nursery);
+
+/// 1 for DB_HANDLE_ERROR, a sub-component whose owner has no
+/// _ComponentFlags, a hidden component, or one never placed; else 0.
+int _ui_krn_is_out_of_focus_order(DBHandle component);
+/// _Managed, else whether _InitWidth is not negative; -1 on failure.
+int _ui_krn_is_managed(DBHandle component);
+/// _Resized, else whether the component was placed; -1 on failure.
+int _ui_krn_is_resized(DBHandle component);
