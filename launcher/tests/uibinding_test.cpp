@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -466,6 +467,20 @@ TEST_F(UiBinding, TheLaunchersToolkitOptions) {
   char* argv[] = {argv0_, nullptr};
   EXPECT_TRUE(uiInitialize(&argc, argv, "x", "other_app"));
   EXPECT_EQ(env("OTHER_APP_DIRECTORY"), "/kept");
+
+  // Traditional Chinese takes its locale where the system has it, with the
+  // C form of numbers; elsewhere nothing changes.
+  lang_set_current(9);
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  const bool available = std::setlocale(LC_ALL, "zh_TW.UTF-8") != nullptr;
+  std::setlocale(LC_ALL, before.c_str());
+  qsvSetChineseLocale();
+  if (available) {
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "zh_TW.UTF-8");
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  } else {
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
+  }
 }
 
 TEST_F(UiBinding, TheToolkitStartsOnceWithTheLaunchersArguments) {
