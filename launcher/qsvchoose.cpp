@@ -184,13 +184,17 @@ int qsvPreLaunchStep(qsvLaunch& run) {
 
 int qsvNoConfiguration(qsvLaunch& run) {
   if (run.chosen != nullptr || !run.configurations.IsEmpty()) return QSV_GO_ON;
+  const char* application = run.cmd.applType == "zelvo" ? "Zelvo" : "Application";
   if (!qsvInitialize()) {
+    // The box cannot be shown: its text goes to standard error, with where
+    // the configurations were looked for.
+    const btkString box(btkWString(EzTranslate(91553798, "", application)));
+    if (!box.IsEmpty()) btk_fprintf(btk_stderr(), "%s: %s\n", QSV_PROGRAM_TITLE, box.Text());
     btk_fprintf(btk_stderr(), "%s: no start-up configuration named \"%s\" in %s\n", QSV_PROGRAM_TITLE,
                 run.cmd.applType.Text(), run.cmd.binDir.NativeText());
     qsvLogError() << "Exiting with exit code -2";
     return -2;
   }
-  const char* application = run.cmd.applType == "zelvo" ? "Zelvo" : "Application";
   const btkWString title(EzTranslate(91537415, "", application));
   const btkWString text(EzTranslate(91553798, "", application));
   qsvMessageDialog(8, title.Text(), text.Text(), nullptr, QSV_UI_BUTTON_OK, QSV_UI_BUTTON_OK);

@@ -2,16 +2,21 @@
 #include <unicode/ucnv.h>
 
 #include <cstring>
+#include <string>
 
 #include "ctw_internal.h"
+#include "ctwcfun/oldconv.h"
 #include "plat/error.h"
 
 namespace {
 
+// The system code page's converter; empty for ICU's default one.
+std::string g_system_code_page;
+
 // ICU's names of the code pages the layer uses; 0 is the system code page.
 const char* icu_name(int code_page) {
   switch (code_page) {
-    case 0: return nullptr;  // ICU's default converter
+    case 0: return g_system_code_page.empty() ? nullptr : g_system_code_page.c_str();
     case 932: return "windows-932";
     case 936: return "windows-936";
     case 949: return "windows-949";
@@ -123,6 +128,37 @@ int escape_len(const Ch* s) {
 }
 
 }  // namespace
+
+// Whole texts with the substitution rules of the transfer text. ICU's
+// substitute callback (no context) replaces unassigned characters and
+// unpaired surrogates alike; the skip callback drops both kinds of bad input.
+int ctw_wide_to_mb_blank(int code_page, const WCHAR* src, int src_len, char* dst, int capacity) {
+  UConverter* cnv = open_cp(code_page);
+  if (cnv == nullptr) return -1;
+  UErrorCode e = U_ZERO_ERROR;
+  ucnv_setSubstChars(cnv, " ", 1, &e);
+  e = U_ZERO_ERROR;
+  ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &e);
+  e = U_ZERO_ERROR;
+  const int32_t n = ucnv_fromUChars(cnv, dst, dst == nullptr ? 0 : capacity, src, src_len, &e);
+  ucnv_close(cnv);
+  if (U_FAILURE(e) && e != U_BUFFER_OVERFLOW_ERROR) return -1;
+  return n;
+}
+
+int ctw_mb_to_wide_skip(int code_page, const char* src, int src_len, WCHAR* dst, int capacity) {
+  UConverter* cnv = open_cp(code_page);
+  if (cnv == nullptr) return -1;
+  UErrorCode e = U_ZERO_ERROR;
+  ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_SKIP, nullptr, nullptr, nullptr, &e);
+  e = U_ZERO_ERROR;
+  const int32_t n = ucnv_toUChars(cnv, dst, dst == nullptr ? 0 : capacity, src, src_len, &e);
+  ucnv_close(cnv);
+  if (U_FAILURE(e) && e != U_BUFFER_OVERFLOW_ERROR) return -1;
+  return n;
+}
+
+void ctw_set_system_code_page(const char* name) { g_system_code_page = name != nullptr ? name : ""; }
 
 int ctw_escape_len(const char* s) { return escape_len(s); }
 int ctw_escape_len_w(const WCHAR* s) { return escape_len(s); }

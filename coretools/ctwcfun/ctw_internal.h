@@ -23,6 +23,15 @@ int ctw_mb_to_wide(int code_page, const char* src, int src_len, WCHAR* dst, int 
 int ctw_wide_to_mb(int code_page, const WCHAR* src, int src_len, char* dst, int dst_size,
                    bool strict);
 
+/// The same over a whole text of src_len units or bytes (-1: to the
+/// terminator, which is not converted), without failing on content: towards
+/// the code page a character that does not convert becomes a blank, towards
+/// wide text its bytes are skipped. The length of the result; it is written,
+/// terminated, only when it is shorter than capacity. -1 when the code page
+/// has no converter.
+int ctw_wide_to_mb_blank(int code_page, const WCHAR* src, int src_len, char* dst, int capacity);
+int ctw_mb_to_wide_skip(int code_page, const char* src, int src_len, WCHAR* dst, int capacity);
+
 /// The sleep of sys_sleep (Sleep); tests replace it.
 extern void (*ctw_sleep_ms)(DWORD ms);
 

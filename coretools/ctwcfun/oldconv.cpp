@@ -397,6 +397,100 @@ char* sjis_to_euc_dup(const char* src) {
   return fit != nullptr ? fit : dst;
 }
 
+// ---- transfer text ----------------------------------------------------------
+
+namespace {
+
+bool transfer_is_euc() { return !ctw_unicode_mode() && lang_current() == 1; }
+
+// Collects a result of unknown length into a caller's buffer: the length
+// always, the bytes while they fit.
+template <typename Ch>
+struct Collector {
+  Ch* dst;
+  int capacity;
+  long long length = 0;
+  void put(Ch c) {
+    if (dst != nullptr && length < capacity) dst[length] = c;
+    ++length;
+  }
+  int finish() {
+    if (length > INT_MAX - 1) return -1;
+    if (dst != nullptr && length < capacity) dst[length] = 0;
+    return static_cast<int>(length);
+  }
+};
+
+// One EUC-JP character at p (n bytes left): the bytes it takes; its wide
+// form in *w, and whether code page 932 has one.
+int euc_char_to_wide(const unsigned char* p, long long n, WCHAR* w, bool* converted) {
+  unsigned char bytes[2] = {p[0], 0};
+  int in = 1;
+  *converted = false;
+  if (p[0] >= 0xA1 && p[0] <= 0xFE && n >= 2 && p[1] >= 0xA1 && p[1] <= 0xFE) {
+    jis_to_sjis(p[0] & 0x7F, p[1] & 0x7F, bytes);
+    in = 2;
+  } else if (p[0] == 0x8E && n >= 2 && p[1] >= 0xA1 && p[1] <= 0xDF) {
+    // Half-width katakana after the single shift 2.
+    bytes[0] = p[1];
+    WCHAR out[2] = {};
+    *converted = ctw_mb_to_wide(932, reinterpret_cast<const char*>(bytes), 1, out, 2, true) == 1;
+    *w = out[0];
+    return 2;
+  } else if (p[0] == 0x8F && n >= 3 && p[1] >= 0xA1 && p[1] <= 0xFE && p[2] >= 0xA1 && p[2] <= 0xFE) {
+    return 3;  // a JIS X 0212 character, which code page 932 cannot hold
+  } else if (p[0] >= 0x80) {
+    return 1;  // a lead byte without its trail byte, or no EUC-JP byte at all
+  }
+  WCHAR out[2] = {};
+  *converted = ctw_mb_to_wide(932, reinterpret_cast<const char*>(bytes), in, out, 2, true) == 1;
+  *w = out[0];
+  return in;
+}
+
+}  // namespace
+
+int btk_wide_to_transfer_text(char* dst, int capacity, const WCHAR* src) {
+  if (src == nullptr) return -1;
+  if (!transfer_is_euc()) return ctw_wide_to_mb_blank(0, src, -1, dst, capacity);
+  Collector<char> out{dst, capacity};
+  for (const WCHAR* p = src; *p != 0;) {
+    const int units = (*p >= 0xD800 && *p <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) ? 2 : 1;
+    unsigned char b[4];
+    const int n = ctw_wide_to_mb(932, p, units, reinterpret_cast<char*>(b), 4, true);
+    p += units;
+    if (n == 1 && b[0] >= 0xA1 && b[0] <= 0xDF) {
+      out.put('\x8E');
+      out.put(static_cast<char>(b[0]));
+    } else if (n == 1) {
+      out.put(static_cast<char>(b[0]));
+    } else if (n == 2) {
+      unsigned char e[2];
+      sjis_to_eucjp(b[0], b[1], e);
+      out.put(static_cast<char>(e[0]));
+      out.put(static_cast<char>(e[1]));
+    } else {
+      out.put(' ');
+    }
+  }
+  return out.finish();
+}
+
+int btk_transfer_text_to_wide(const char* src, int length, WCHAR* dst, int capacity) {
+  if (src == nullptr) return -1;
+  const long long n = length < 0 ? static_cast<long long>(std::strlen(src)) : length;
+  if (!transfer_is_euc()) return ctw_mb_to_wide_skip(0, src, static_cast<int>(n), dst, capacity);
+  Collector<WCHAR> out{dst, capacity};
+  const auto* p = reinterpret_cast<const unsigned char*>(src);
+  for (long long i = 0; i < n;) {
+    WCHAR w = 0;
+    bool converted = false;
+    i += euc_char_to_wide(p + i, n - i, &w, &converted);
+    if (converted) out.put(w);
+  }
+  return out.finish();
+}
+
 // ---- case -------------------------------------------------------------------
 
 int lang_case_ranges_init() {

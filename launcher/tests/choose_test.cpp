@@ -265,6 +265,8 @@ class ChooseRun : public testing::Test {
     fs::create_directories(bin_);
     fs::create_directories(root_ / "home");
     fs::copy_file(QSV_LAUNCHER_EXE, bin_ / "zelvo");
+    // The demo's text directory: the launcher's catalog.
+    fs::copy(fs::path(QSV_DEMO_DIR) / "install" / "text", root_ / "inst" / "text", fs::copy_options::recursive);
   }
   RunResult Run(const std::vector<std::string>& args) {
     return run_program((bin_ / "zelvo").string(), (bin_ / "zelvo").string(), args,
@@ -282,10 +284,13 @@ TEST_F(ChooseRun, NoConfigurationOfTheTypeNeedsTheToolkit) {
   write_file(bin_ / "viewer.kcf", "!!! VRQ - KCF: Viewer\n");
   RunResult r = Run({});
   EXPECT_EQ(r.code, 254);
-  EXPECT_THAT(r.err, HasSubstr("no start-up configuration named \"zelvo\" in " + bin_.string()));
+  // The box's text from the demo's catalog, then where nothing was found.
+  EXPECT_THAT(r.err, HasSubstr("Zelvo: No start-up configuration of Zelvo was found.\nZelvo: no start-up "
+                               "configuration named \"zelvo\" in " + bin_.string()));
   EXPECT_THAT(r.err, HasSubstr("the widget toolkit is not part of this build"));
   const std::string log = read_file(log_);
-  EXPECT_THAT(log, HasSubstr("\nqsvInitialize: Set init_it to FALSE, and continue with func\n"));
+  EXPECT_THAT(log, HasSubstr("\nqsvInitialize: Set init_it to FALSE, and continue with func\nFailed to find "
+                             "qsv_ui.res\nset QSV_UI_DIRECTORY to: " + (root_ / "inst").string() + "\n"));
   EXPECT_THAT(log, HasSubstr("\nqsvInitialize: uiInitialize result = 0\nExiting with exit code -2\n"));
 }
 

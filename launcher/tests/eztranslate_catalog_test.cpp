@@ -10,9 +10,12 @@
 #include "coreservices/msg.h"
 #include "ezutil.h"
 #include "intl/i18n.h"
+#include "qsv_test_support.h"
 #include "testkit/tempdir.h"
 
 namespace {
+
+using qsv_test::id_file;
 
 // A scratch directory that is the current directory: the catalogs are
 // looked for there first.
@@ -28,25 +31,6 @@ class EzCatalog : public ::testing::Test {
   zvt::TempDir dir_{"ezcatalog"};
   std::filesystem::path old_;
 };
-
-// An "#ID-based" catalog file with file ID `id`: the 92-byte header (tag, a
-// blank, four fields of 20 characters, CR LF), one index line per message,
-// the messages each ending in a zero.
-std::string id_file(int id, const std::vector<const char*>& messages) {
-  constexpr long kBase = 1000;
-  std::string block;
-  std::string lines;
-  for (const char* m : messages) {
-    lines += std::to_string(kBase + 91 + static_cast<long>(block.size())) + "\n";
-    block += m;
-    block.push_back('\0');
-  }
-  char header[128];
-  std::snprintf(header, sizeof header, "%s %20ld%20ld%20ld%-20s\r\n", "#ID-based",
-                static_cast<long>(messages.size()) - 1, static_cast<long>(block.size()), kBase,
-                std::to_string(id).c_str());
-  return std::string(header, 92) + lines + block;
-}
 
 // The launcher's no-configuration box: file 87, messages 7 and 6 (the
 // identifier's low 12 bits number the message; the 8 above them are not

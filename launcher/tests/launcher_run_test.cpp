@@ -33,6 +33,8 @@ class LauncherRun : public testing::Test {
     fs::create_directories(home_);
     fs::create_directories(work_);
     fs::copy_file(QSV_LAUNCHER_EXE, bin_ / "zelvo");
+    // The demo's text directory: the launcher's catalog.
+    fs::copy(fs::path(QSV_DEMO_DIR) / "install" / "text", inst_ / "text", fs::copy_options::recursive);
     write_file(bin_ / "zelvo.kcf", "!!! VRQ - KCF: Zelvo\nRUN=%ZEL_DIRECTORY%/x86e_linux64/obj/qrun\n");
     write_file(work_ / "model.prt", "model\n");
   }
@@ -113,9 +115,12 @@ TEST_F(LauncherRun, BinDirectoryAndLoadPointFromTheEnvironment) {
   fs::create_directories(other_bin);
   RunResult r = Run({}, {"QSV_LOG=" + log_.string(), "QSV_BIN_DIR=" + other_bin.string(),
                          "ZEL_DIRECTORY=" + other_lp.string()});
-  EXPECT_EQ(r.code, 254);  // no configuration there, and no toolkit for the message
+  // No configuration there, and a load point without the launcher's catalog
+  // for the message: the message system cannot start.
+  EXPECT_EQ(r.code, 2);
+  EXPECT_THAT(r.out, HasSubstr("Cannot initialize message system; index file qsvmsg.ndx not found.\n"));
   std::string log = Log();
-  EXPECT_THAT(log, HasSubstr("\nExiting with exit code -2\n"));
+  EXPECT_THAT(log, HasSubstr("\nset QSV_UI_DIRECTORY to: " + other_lp.string() + "\n"));
   EXPECT_THAT(log, HasSubstr("\nUsing QSV_BIN_DIR: " + other_bin.string() + "\nBin = " + other_bin.string() +
                              "\nSet Lp = ZEL_DIRECTORY = " + other_lp.string() + "\nUsing Loadpoint: [" +
                              other_lp.string() + "]\n"));
@@ -339,6 +344,7 @@ TEST_F(LauncherRun, ALauncherWhoseFileIsGoneBeforeItLooksEndsWithFatalError) {
 TEST_F(LauncherRun, WithoutALogTheReasonOfAnErrorEndGoesToStandardError) {
   const fs::path empty_bin = root_ / "empty" / "bin";
   fs::create_directories(empty_bin);
+  fs::copy(inst_ / "text", empty_bin.parent_path() / "text", fs::copy_options::recursive);
   write_file(root_ / "other.kcf", "!!! VRQ - KCF: Other\nRUN=/bin/true\n");
   const std::string bad = (root_ / "missing").string() + "\x1b[2J";
   const std::string bad_lines = "Invalid QSV_BIN_DIR value: " + (root_ / "missing").string() +

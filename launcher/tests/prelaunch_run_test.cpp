@@ -29,6 +29,8 @@ class PreLaunchRun : public testing::Test {
     fs::create_directories(qrun_.parent_path());
     fs::copy_file(QSV_LAUNCHER_EXE, bin_ / "zelvo");
     fs::copy_file(QSV_QRUN_EXE, qrun_);
+    // The demo's text directory: the launcher's catalog.
+    fs::copy(fs::path(QSV_DEMO_DIR) / "install" / "text", bin_.parent_path() / "text", fs::copy_options::recursive);
     write_file(bin_ / "zelvo.kcf", "!!! VRQ - KCF: Zelvo\nRUN=%ZEL_DIRECTORY%/%ZEL_MACHINE_TYPE%/obj/qrun\n");
     write_file(work_ / "model.prt", "model\n");
   }

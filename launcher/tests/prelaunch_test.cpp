@@ -9,6 +9,7 @@
 #include "intl/i18n.h"
 #include "launcher/acf_file.h"
 #include "launcher/ezprop.h"
+#include "launcher/qsvmain.h"
 #include "launcher/qsvprelaunch.h"
 #include "plat/text.h"
 #include "restart_support.h"
@@ -153,8 +154,13 @@ TEST_F(PreLaunch, OtherApplicationTypesAreLeftAlone) {
   }
 }
 
+// Sets up the launcher's UI once (a process of its own): its catalog lies
+// in the load point's text directory.
 TEST_F(PreLaunch, VrqvconfWithAHandOverFileStartsNothing) {
   ACF_File chosen(kcf_.c_str(), "/opt/zelvo", 0);
+  qsvKept().loadPoint = btkFSEntry(dir_path(dir_).c_str());
+  write_file(dir_path(dir_) / "text" / "usascii" / "launch.msg", id_file(87, {"launcher"}));
+  write_file(dir_path(dir_) / "text" / "usascii" / "qsvmsg.ndx", "launch.msg\n");
   struct Case {
     const char* what;
     const char* mode;  // null: no "hnd_mode"

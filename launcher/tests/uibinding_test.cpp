@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -14,6 +15,10 @@
 #include <vector>
 
 #include "baselib/outchan.h"
+#include "coreservices/msg.h"
+#include "coreservices/spath.h"
+#include "ctwcfun/lang.h"
+#include "ezutil.h"
 #include "intl/i18n.h"
 #include "launcher/qsvchoose.h"
 #include "launcher/qsvui.h"
@@ -24,6 +29,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using namespace qsv_test;
 
 std::string narrow(const char16_t* text) {
@@ -49,6 +55,7 @@ class FakeToolkit : public qsvUiToolkit {
   int initialize_result = 0;
   int create_result = 0;
   int set_action_result = 0;
+  int global_modify_result = 0;
   std::vector<UserStep> script;
 
   // What was seen.
@@ -65,8 +72,10 @@ class FakeToolkit : public qsvUiToolkit {
 
   int ui_initialize(int* argc, char** argv, const char* class_name, const char* application_name) override {
     calls.push_back("ui_initialize");
-    init_args = {std::to_string(*argc), argv != nullptr && argv[0] != nullptr ? argv[0] : "", class_name,
-                 application_name};
+    init_args = {std::to_string(*argc)};
+    for (int i = 0; i < *argc; ++i) init_args.push_back(argv[i]);
+    init_args.push_back(class_name);
+    init_args.push_back(application_name);
     return initialize_result;
   }
   int ui_create_device(const char* device, const char* resource) override {
@@ -161,6 +170,21 @@ class FakeToolkit : public qsvUiToolkit {
     }
     return 0;
   }
+  // The launcher sets the trail output switch (4005, an int) and the style
+  // file (4045, a text).
+  int ui_global_vmodify(va_list pairs) override {
+    for (int id = va_arg(pairs, int); id != 0; id = va_arg(pairs, int)) {
+      if (id == 4005) {
+        calls.push_back("ui_global_modify 4005 " + std::to_string(va_arg(pairs, int)));
+      } else if (id == 4045) {
+        calls.push_back(std::string("ui_global_modify 4045 ") + va_arg(pairs, const char*));
+      } else {
+        ADD_FAILURE() << "unexpected global attribute " << id;
+        return -1;
+      }
+    }
+    return global_modify_result;
+  }
   int ui_set_action(const char* device, const char* component, int action, qsvUiFunction function, void* data,
                     void* extra) override {
     EXPECT_STREQ(device, "qsv_ui");
@@ -189,7 +213,6 @@ class FakeToolkit : public qsvUiToolkit {
   int ui_remove_action(const char*, const char*, int, qsvUiFunction) override { return Unexpected("ui_remove_action"); }
   int ui_push_action(const char*, const char*, int) override { return Unexpected("ui_push_action"); }
   int ui_global_vinquire(va_list) override { return Unexpected("ui_global_vinquire"); }
-  int ui_global_vmodify(va_list) override { return Unexpected("ui_global_vmodify"); }
   int ui_global_do_voperation(int, va_list) override { return Unexpected("ui_global_do_voperation"); }
   int ui_global_set_action(int, qsvUiFunction, void*, void*) override { return Unexpected("ui_global_set_action"); }
   int ui_global_remove_action(int, qsvUiFunction) override { return Unexpected("ui_global_remove_action"); }
@@ -254,6 +277,11 @@ class UiBinding : public testing::Test {
     kept_argv_[0] = argv0_;
     qsvKept().argc = 1;
     qsvKept().argv = kept_argv_;
+    qsvKept().loadPoint = btkFSEntry(dir_path(dir_).c_str());
+    // The language table's extension file, looked for in the root's "text".
+    write_file(dir_path(dir_) / "text" / "zel_i18n.res", "");
+    for (const char* v : {"QSV_ALT_ROOT", "QSV_UI_DIRECTORY", "ZEL_DIRECTORY", "VRQSRC", "P_CURR_PROJ", "P_PROJECT_PATH"})
+      zvt::env_set(v, nullptr);
   }
   void TearDown() override {
     qsvSetUiToolkit(nullptr);
@@ -262,6 +290,15 @@ class UiBinding : public testing::Test {
   }
 
   void Use() { qsvSetUiToolkit(&ui_); }
+  // The launcher's catalog in a text directory: the chooser's labels, the
+  // box's title and text (message 8 is left to its default text).
+  static void Catalog(const fs::path& text_dir) {
+    const std::vector<const char*> messages{"launcher",   "Go",  "Stop", "", "Choose for %0s", "Files",
+                                            "No configuration for %0s.", "%0s start-up"};
+    write_file(text_dir / "usascii" / "launch.msg", id_file(87, messages));
+    write_file(text_dir / "usascii" / "qsvmsg.ndx", "launch.msg\n");
+  }
+  void SetUpCatalog() { Catalog(dir_path(dir_) / "text"); }
   std::string Path(const char* name) const { return (bin_ / name).string(); }
 
   TempDir dir_;
@@ -272,14 +309,34 @@ class UiBinding : public testing::Test {
   char* kept_argv_[2] = {nullptr, nullptr};
 };
 
-TEST_F(UiBinding, WithoutAToolkitNothingStartsAndTheAnswerIsKept) {
+// What the UI set-up leaves: an environment variable, a search variable.
+std::string env(const char* name) { return zvt::env_get(name).value_or("<unset>"); }
+std::string search(const char16_t* name) {
+  const char16_t* path = zel_search_component_get_path(name);
+  return path == nullptr ? "<unset>" : narrow(path);
+}
+
+TEST_F(UiBinding, WithoutAToolkitTheDirectoriesAndCatalogAreSetAndTheAnswerIsKept) {
+  SetUpCatalog();
+  const std::string root = dir_path(dir_).string();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(qsvInitialize());
   EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("the widget toolkit is not part of this build"));
   EXPECT_EQ(captured(),
             "qsvInitialize: Set init_it to FALSE, and continue with func\n"
-            "qsvInitialize: the widget toolkit is not part of this build\n"
+            "Failed to find qsv_ui.res\n"
+            "set QSV_UI_DIRECTORY to: " + root + "\n"
+            "uiInitialize: the widget toolkit is not part of this build\n"
             "qsvInitialize: uiInitialize result = 0\n");
+  // The root stays in ZEL_DIRECTORY, which had no value before.
+  EXPECT_EQ(env("ZEL_DIRECTORY"), root);
+  EXPECT_EQ(env("QSV_UI_DIRECTORY"), root);
+  EXPECT_EQ(search(u"ZEL_TEXT_DIR"), root + "/text/usascii");
+  EXPECT_EQ(search(u"ZEL_LANG_TEXT_DIR"), root + "/text/usascii");
+  for (const char16_t* unset : {u"ZEL_LANG_TEXT_DIR_EN", u"UI_USER_RESOURCE", u"PROJ_TEXT_DIR"})
+    EXPECT_EQ(search(unset), "<unset>") << narrow(unset);
+  EXPECT_EQ(msg_initialized(), 1);
+  EXPECT_EQ(narrow(EzTranslate(91537415, "", "Zelvo")), "Zelvo start-up");
   // A toolkit that appears later is not tried: the first answer stands.
   Use();
   captured().clear();
@@ -290,12 +347,149 @@ TEST_F(UiBinding, WithoutAToolkitNothingStartsAndTheAnswerIsKept) {
   EXPECT_EQ(qsvMessageDialog(8, u"t", u"m", nullptr, 32, 32), -1);
 }
 
+// The user's UI directory is used as it stands; one project variable alone
+// names no project; the style file reaches the toolkit before its start.
+TEST_F(UiBinding, AUserUiDirectoryIsNotSearchedAndOneProjectVariableIsNoProject) {
+  const fs::path ui = dir_path(dir_) / "ui";
+  Catalog(ui / "text");
+  write_file(ui / "text" / "resource" / "qsv_ui.res", "");
+  const fs::path style = dir_path(dir_) / "bin" / "pim" / "text" / "compiled_resource" / "pimsetup.sdf";
+  write_file(style, "");
+  zvt::env_set("QSV_UI_DIRECTORY", ui.c_str());
+  zvt::env_set("P_CURR_PROJ", "proj");
+  zvt::env_set("ZEL_DIRECTORY", "");
+  Use();
+  EXPECT_TRUE(qsvInitialize());
+  EXPECT_THAT(captured(), Not(HasSubstr("qsv_ui.res")));
+  EXPECT_THAT(captured(), Not(HasSubstr("QSV_UI_DIRECTORY")));
+  EXPECT_THAT(captured(), Not(HasSubstr("UI_USER_RESOURCE")));
+  EXPECT_THAT(captured(), Not(HasSubstr("Restore ZEL_DIRECTORY")));  // it was empty
+  EXPECT_EQ(env("QSV_UI_DIRECTORY"), ui.string());
+  EXPECT_EQ(env("ZEL_DIRECTORY"), dir_path(dir_).string());
+  EXPECT_EQ(search(u"ZEL_TEXT_DIR"), (ui / "text" / "usascii").string());
+  for (const char16_t* unset : {u"UI_USER_RESOURCE", u"PROJ_TEXT_DIR", u"PROJ_LANG_TEXT_DIR"})
+    EXPECT_EQ(search(unset), "<unset>") << narrow(unset);
+  EXPECT_THAT(ui_.calls, ElementsAre("ui_global_modify 4045 " + style.string(), "ui_initialize",
+                                     "ui_global_modify 4005 0"));
+  EXPECT_THAT(ui_.init_args, ElementsAre("1", "zelvo", "qsv_ui", "qsv_ui"));
+}
+
+// The third place to look, a project, Japanese text directories with their
+// base-language twins, a failing toolkit and the root given back.
+TEST_F(UiBinding, TheSearchedUiDirectoryTheProjectAndJapaneseTwins) {
+  const fs::path src = dir_path(dir_) / "src";
+  const fs::path ui = src / "apps" / "hovelmark";
+  write_file(ui / "text" / "resource" / "qsv_ui.res", "");
+  Catalog(ui / "text");
+  const fs::path projects = dir_path(dir_) / "projects";
+  const std::string project_text = (projects / "proj" / "apps" / "dsq" / "text").string();
+  zvt::env_set("VRQSRC", src.c_str());
+  zvt::env_set("P_CURR_PROJ", "proj");
+  zvt::env_set("P_PROJECT_PATH", projects.c_str());
+  zvt::env_set("ZEL_DIRECTORY", "/old/root");
+  lang_set_current(1);
+  ui_.initialize_result = -1;
+  Use();
+  EXPECT_FALSE(qsvInitialize());
+  const std::string res = (ui / "text" / "resource" / "qsv_ui.res").string();
+  EXPECT_THAT(captured(), HasSubstr("\nlook for res file: " + res + "\nFound qsv_ui.res at " + ui.string() +
+                                    "\nset QSV_UI_DIRECTORY to: " + ui.string() +
+                                    "\nSet UI_USER_RESOURCE to PROJECT dir: [" + project_text + "/resource]\n"));
+  EXPECT_THAT(captured(), HasSubstr("\nqsvInitialize: uiInitialize result = 0\nRestore ZEL_DIRECTORY to /old/root\n"));
+  EXPECT_EQ(env("ZEL_DIRECTORY"), "/old/root");
+  const struct {
+    const char16_t* name;
+    std::string value;
+  } expected[] = {
+      {u"ZEL_LANG_TEXT_DIR", ui.string() + "/text/japanese"},
+      {u"ZEL_LANG_TEXT_DIR_EN", ui.string() + "/text/usascii"},
+      {u"ZEL_TEXT_DIR", ui.string() + "/text/usascii"},
+      {u"ZEL_TEXT_DIR_EN", "<unset>"},
+      {u"PROJ_LANG_TEXT_DIR", project_text + "/japanese"},
+      {u"PROJ_LANG_TEXT_DIR_EN", project_text + "/usascii"},
+      {u"PROJ_TEXT_DIR", project_text + "/usascii"},
+      {u"UI_USER_RESOURCE", project_text + "/resource"},
+  };
+  for (const auto& e : expected) EXPECT_EQ(search(e.name), e.value) << narrow(e.name);
+  // The failed start is not tried again.
+  EXPECT_FALSE(qsvInitialize());
+  EXPECT_THAT(ui_.calls, ElementsAre("ui_initialize"));
+}
+
+// The launcher's own toolkit options, as a table over uiInitialize.
+TEST_F(UiBinding, TheLaunchersToolkitOptions) {
+  Use();
+  struct Case {
+    std::vector<std::string> args;
+    int initialize_result, modify_result;
+    bool result;
+    std::vector<std::string> calls;  // after ui_initialize's arguments
+    std::string err;
+  } cases[] = {
+      {{"zelvo", "-uilog", "a"}, 0, 0, true, {"2", "zelvo", "a", "ui_global_modify 4005 1"}, ""},
+      {{"zelvo", "-uilog", "-uilog"}, 0, 0, true, {"1", "zelvo", "ui_global_modify 4005 1"}, ""},
+      {{"zelvo", "x"}, 0, 0, true, {"2", "zelvo", "x", "ui_global_modify 4005 0"}, ""},
+      {{"zelvo", "-uitrailout", "f", "-uitrail", "g", "-nographics"},
+       0, 0, true, {"6", "zelvo", "-uitrailout", "f", "-uitrail", "g", "-nographics"}, ""},
+      {{"zelvo", "-uilog", "-uitrailout", "f"}, 0, 0, false, {},
+       "uiInitialize: -uilog & -uitrailout are not compatible!\n"},
+      {{"zelvo", "-uitrailout"}, 0, 0, false, {}, "uiInitialize: -uitrailout must be followed by filename!\n"},
+      {{"zelvo"}, -1, 0, false, {"1", "zelvo"}, ""},
+      {{"zelvo", "-uilog"}, 0, -1, false, {"1", "zelvo", "ui_global_modify 4005 1"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : c.args[0]);
+    std::vector<std::string> texts = c.args;
+    std::vector<char*> argv;
+    for (std::string& t : texts) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(c.args.size());
+    ui_.initialize_result = c.initialize_result;
+    ui_.global_modify_result = c.modify_result;
+    ui_.calls.clear();
+    ui_.init_args.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(uiInitialize(&argc, argv.data(), "qsv_ui", "qsv_ui"), c.result);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+    std::vector<std::string> seen;
+    if (!ui_.init_args.empty()) seen.assign(ui_.init_args.begin(), ui_.init_args.end() - 2);
+    for (size_t i = 1; i < ui_.calls.size(); ++i) seen.push_back(ui_.calls[i]);
+    EXPECT_EQ(seen, c.calls);
+    // "-uilog" never stays in the vector, which stays terminated.
+    for (int i = 0; i < argc; ++i) EXPECT_STRNE(argv[i], "-uilog");
+    EXPECT_EQ(argv[argc], nullptr);
+  }
+  // The application's directory variable: "." unless already set.
+  EXPECT_EQ(env("QSV_UI_DIRECTORY"), ".");
+  zvt::env_set("OTHER_APP_DIRECTORY", "/kept");
+  ui_.initialize_result = ui_.global_modify_result = 0;
+  int argc = 1;
+  char* argv[] = {argv0_, nullptr};
+  EXPECT_TRUE(uiInitialize(&argc, argv, "x", "other_app"));
+  EXPECT_EQ(env("OTHER_APP_DIRECTORY"), "/kept");
+
+  // Traditional Chinese takes its locale where the system has it, with the
+  // C form of numbers; elsewhere nothing changes.
+  lang_set_current(9);
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  const bool available = std::setlocale(LC_ALL, "zh_TW.UTF-8") != nullptr;
+  std::setlocale(LC_ALL, before.c_str());
+  qsvSetChineseLocale();
+  if (available) {
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "zh_TW.UTF-8");
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  } else {
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
+  }
+}
+
 TEST_F(UiBinding, TheToolkitStartsOnceWithTheLaunchersArguments) {
+  SetUpCatalog();
   Use();
   EXPECT_TRUE(qsvInitialize());
   EXPECT_THAT(ui_.init_args, ElementsAre("1", "zelvo", "qsv_ui", "qsv_ui"));
   EXPECT_TRUE(qsvInitialize());
-  EXPECT_THAT(ui_.calls, ElementsAre("ui_initialize"));
+  EXPECT_THAT(ui_.calls, ElementsAre("ui_initialize", "ui_global_modify 4005 0"));
   EXPECT_THAT(captured(), HasSubstr("qsvInitialize: uiInitialize result = 1\n"
                                     "qsvInitialize: just return saved result = 1\n"));
   // The message box gets its six arguments unchanged.
@@ -306,6 +500,7 @@ TEST_F(UiBinding, TheToolkitStartsOnceWithTheLaunchersArguments) {
 }
 
 TEST_F(UiBinding, AToolkitThatFailsToStartEndsWithMinusTwo) {
+  SetUpCatalog();
   ui_.initialize_result = -1;
   Use();
   EXPECT_EQ(qsvNoConfiguration(run_), -2);
@@ -319,9 +514,11 @@ TEST_F(UiBinding, AToolkitThatFailsToStartEndsWithMinusTwo) {
 }
 
 TEST_F(UiBinding, NoConfigurationShowsTheMessageBoxAndEndsWithMinusThree) {
+  SetUpCatalog();
   Use();
   EXPECT_EQ(qsvNoConfiguration(run_), -3);
-  EXPECT_THAT(ui_.calls, ElementsAre("ui_initialize", "ui_message_dialog"));
+  EXPECT_THAT(ui_.calls, ElementsAre("ui_initialize", "ui_global_modify 4005 0", "ui_message_dialog"));
+  EXPECT_EQ(ui_.message_texts[0], std::make_pair(std::string("Zelvo start-up"), std::string("No configuration for Zelvo.")));
   EXPECT_THAT(ui_.message[0], ElementsAre(8, 0, 32, 32));
   EXPECT_THAT(captured(), HasSubstr("\nExiting with exit code -3\n"));
   // Something chosen or listed: the step does nothing.
@@ -339,6 +536,7 @@ TEST_F(UiBinding, TheWholeStartWithoutAConfigurationEndsWith253) {
   const fs::path inst = dir_path(dir_) / "inst";
   write_file(inst / "bin" / "zelvo", "launcher");
   write_file(inst / "bin" / "viewer.kcf", "!!! VRQ - KCF: Viewer\n");
+  Catalog(inst / "text");
   const fs::path log = dir_path(dir_) / "zelvo.log";
   zvt::env_set("QSV_LOG", log.c_str());
   zvt::env_set("VRQ_SUPPRESS_RESTART_AWARE", "");
@@ -350,7 +548,7 @@ TEST_F(UiBinding, TheWholeStartWithoutAConfigurationEndsWith253) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(code, -3);
   EXPECT_EQ(code & 0xFF, 253);
-  EXPECT_THAT(ui_.calls, ElementsAre("ui_initialize", "ui_message_dialog"));
+  EXPECT_THAT(ui_.calls, ElementsAre("ui_initialize", "ui_global_modify 4005 0", "ui_message_dialog"));
   EXPECT_THAT(read_file(log), HasSubstr("\nqsvInitialize: uiInitialize result = 1\nExiting with exit code -3\n"));
 }
 
@@ -360,6 +558,7 @@ class Chooser : public UiBinding {
     UiBinding::SetUp();
     for (const char* name : {"a.kcf", "b.kcf", "c.kcf"})
       run_.configurations.Append(new ACF_File(Path(name).c_str(), nullptr, 0));
+    SetUpCatalog();
     Use();
   }
   int Choose() { return qsvChooseInDialog(run_); }
@@ -374,18 +573,18 @@ TEST_F(Chooser, StartWithAnIndex) {
   EXPECT_EQ(run_.chosen->wait, 1);
   EXPECT_EQ(run_.chosen->loadPoint.Text(), dir_path(dir_).string());
   EXPECT_EQ(run_.chosen->passedOn.text.Text(), std::string("model.prt"));
-  // What the dialog showed: title with the first PRODUCT, labels, items by
+  // What the dialog showed: the catalog's title with the first PRODUCT and labels, items by
   // path with their descriptions, the first one preselected.
-  EXPECT_EQ(ui_.labels["qsv_ui"], "Select an Configuration file");
-  EXPECT_EQ(ui_.labels["Start"], "Start");
-  EXPECT_EQ(ui_.labels["Cancel"], "Cancel");
-  EXPECT_EQ(ui_.labels["Layout1"], "Configuration Files");
+  EXPECT_EQ(ui_.labels["qsv_ui"], "Choose for Prod a.kcf");
+  EXPECT_EQ(ui_.labels["Start"], "Go");
+  EXPECT_EQ(ui_.labels["Cancel"], "Stop");
+  EXPECT_EQ(ui_.labels["Layout1"], "Files");
   EXPECT_THAT(ui_.names, ElementsAre(Path("a.kcf"), Path("b.kcf"), Path("c.kcf")));
   EXPECT_THAT(ui_.list_labels,
               ElementsAre("Configuration a.kcf", "Configuration b.kcf", "Configuration c.kcf"));
   EXPECT_THAT(ui_.sensitive, ElementsAre(1));
   EXPECT_THAT(ui_.calls,
-              ElementsAre("ui_initialize", "ui_create_device qsv_ui qsv_ui", "ui_set_action qsv_ui 5",
+              ElementsAre("ui_initialize", "ui_global_modify 4005 0", "ui_create_device qsv_ui qsv_ui", "ui_set_action qsv_ui 5",
                           "ui_set_action Start 4", "ui_set_action Cancel 4", "ui_set_action List1 3",
                           "ui_set_action List1 4", "ui_activate_device qsv_ui", "ui_exit_device qsv_ui 0",
                           "ui_unmanage_device qsv_ui", "ui_destroy_device qsv_ui"));
@@ -434,7 +633,7 @@ TEST_F(Chooser, ADialogThatCannotBeShownEndsWithOne) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(Choose(), 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Display of configuration dialog failed.\n");
-  EXPECT_THAT(ui_.calls, ElementsAre("ui_initialize", "ui_create_device qsv_ui qsv_ui"));
+  EXPECT_THAT(ui_.calls, ElementsAre("ui_initialize", "ui_global_modify 4005 0", "ui_create_device qsv_ui qsv_ui"));
 }
 
 TEST_F(Chooser, ADialogThatCannotBeBoundIsDestroyedAgain) {
@@ -442,7 +641,7 @@ TEST_F(Chooser, ADialogThatCannotBeBoundIsDestroyedAgain) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(Choose(), 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Display of configuration dialog failed.\n");
-  EXPECT_THAT(ui_.calls, ElementsAre("ui_initialize", "ui_create_device qsv_ui qsv_ui", "ui_set_action qsv_ui 5",
+  EXPECT_THAT(ui_.calls, ElementsAre("ui_initialize", "ui_global_modify 4005 0", "ui_create_device qsv_ui qsv_ui", "ui_set_action qsv_ui 5",
                                      "ui_destroy_device qsv_ui"));
 }
 

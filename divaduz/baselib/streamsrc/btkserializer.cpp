@@ -15,7 +15,10 @@
 
 #include "baselib/btkstreambuf.h"
 #include "baselib/thr.h"
+#include "ctwcfun/oldconv.h"
+#include "intl/conv.h"
 #include "rtlcore/rtlcore.h"
+#include "rtlcore/wrappers.h"
 #include "streamsrc_internal.h"
 
 namespace {
@@ -199,19 +202,79 @@ int btkXDRSerializer::WriteDouble(double value, std::streambuf* sb) {
 }
 int btkXDRSerializer::SizeDouble(double) { return 8; }
 
+// ---- big-endian text in legacy mode ------------------------------------------
+
+namespace {
+
+constexpr size_t kBadCount = static_cast<size_t>(-1);
+
+// Native text in the transfer encoding of the older text layer; false when
+// it does not convert (the native text then travels as it is). The result
+// is tried in a buffer of the native length plus one first and made again
+// in one of the size it needs when it did not fit.
+bool native_to_transfer(const char* native, int length, std::string& out) {
+  std::u16string wide(static_cast<size_t>(length) + 1, u'\0');  // at most a unit a byte
+  const size_t units = btk_mbstowcs(wide.data(), native, wide.size());
+  if (units == kBadCount) return false;
+  wide.resize(units);
+  out.resize(static_cast<size_t>(length) + 1);
+  int n = btk_wide_to_transfer_text(out.data(), length + 1, wide.c_str());
+  if (n >= length + 1) {
+    out.resize(static_cast<size_t>(n) + 1);
+    n = btk_wide_to_transfer_text(out.data(), n + 1, wide.c_str());
+  }
+  if (n < 0) return false;
+  out.resize(static_cast<size_t>(n));
+  return true;
+}
+
+// Received transfer text as native text; false when it does not convert
+// (the received bytes are then kept as they are).
+bool transfer_to_native(const btkString& received, btkString& out) {
+  const int length = received.Length();
+  std::u16string wide(static_cast<size_t>(length) + 1, u'\0');  // at most a unit a byte
+  const int units = btk_transfer_text_to_wide(received.Text(), length, wide.data(), length + 1);
+  if (units < 0 || units > length) return false;
+  size_t n = btk_wcstombs_entry(nullptr, wide.c_str(), 0);
+  if (n == kBadCount || n > static_cast<size_t>(BTK_SER_MAX_TEXT)) return false;
+  std::string native(std::max(n, static_cast<size_t>(length)) + 1, '\0');
+  n = btk_wcstombs_entry(native.data(), wide.c_str(), native.size());
+  if (n == kBadCount) return false;
+  out.Assign(native.data(), static_cast<int>(n));
+  return true;
+}
+
+}  // namespace
+
 int btkXDRSerializer::ReadText(btkString& value, char, std::streambuf* sb) {
   int32_t length;
   if (ReadInt(length, sb) != BTK_SER_OK) return BTK_SER_END;
-  return read_counted_text(value, length, sb);
+  if (btk_unicode_enabled()) return read_counted_text(value, length, sb);
+  btkString received;
+  const int status = read_counted_text(received, length, sb);
+  if (status != BTK_SER_OK) return status;
+  if (!transfer_to_native(received, value)) value = std::move(received);
+  return BTK_SER_OK;
 }
 
 int btkXDRSerializer::WriteText(const char* value, std::streambuf* sb) {
-  const int32_t length = text_length(value);
+  int32_t length = text_length(value);
+  std::string converted;
+  if (length > 0 && !btk_unicode_enabled() && native_to_transfer(value, length, converted)) {
+    value = converted.c_str();
+    length = static_cast<int32_t>(converted.size());
+  }
   if (WriteInt(length, sb) != BTK_SER_OK) return BTK_SER_IO_ERROR;
   return write_bytes(value, length, sb);
 }
 
-int btkXDRSerializer::SizeText(const char* value) { return 4 + text_length(value); }
+int btkXDRSerializer::SizeText(const char* value) {
+  const int length = text_length(value);
+  std::string converted;
+  if (length > 0 && !btk_unicode_enabled() && native_to_transfer(value, length, converted))
+    return 4 + static_cast<int>(converted.size());
+  return 4 + length;
+}
 
 // ---- ASCII ------------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 // The three serializers over standard string buffers: exact bytes (judged
 // by python3's struct module and glibc's printf), statuses at the end of
 // data and on bad text, length fields that lie, text reading through
-// buffered and unbuffered stream buffers, and the process-wide instances.
+// buffered and unbuffered stream buffers, the process-wide instances, and
+// big-endian text in legacy mode (judged by python3's codecs).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,8 +18,13 @@
 #include "baselib/btkmembuf.h"
 #include "baselib/btkserializer.h"
 #include "baselib/btkstreambuf.h"
+#include "ctwcfun/lang.h"
+#include "ctwcfun/oldconv.h"
+#include "intl/conv.h"
 #include "rtlcore/rtlcore.h"
 #include "testkit/child.h"
+
+#include <clocale>
 
 namespace {
 
@@ -524,6 +530,186 @@ TEST(SerializerInstances, OneEachWhateverTheRace) {
   EXPECT_EQ(btk_xdr_serializer()->Mode(), 1);
   EXPECT_NE(dynamic_cast<btkXDRSerializer*>(btk_xdr_serializer()), nullptr);
   rtlcore_release();
+}
+
+// ---- legacy mode ----------------------------------------------------------
+
+struct TransferLang {
+  int id;
+  const char* codec;
+};
+constexpr TransferLang kEnglish{0, "cp1252"};
+constexpr TransferLang kJapanese{1, "euc_jp"};
+
+struct TransferCase {
+  TransferLang lang;
+  const char* text;  // python string (or bytes) literal
+};
+
+// Wide text to the transfer encoding and back.
+const TransferCase kWideCases[] = {
+    {kEnglish, "'plain ASCII 123'"},
+    {kEnglish, "'\\u00e9t\\u00e9 \\u20ac \\u00ff'"},
+    {kEnglish, "'a\\u0101b\\u4e00c'"},      // characters windows-1252 lacks
+    {kEnglish, "'x\\U0001F600y'"},          // one blank for a pair of units
+    {kEnglish, "'\\ud800x\\udc00'"},        // unpaired surrogates
+    {kEnglish, "''"},
+    {kJapanese, "'\\u3042\\u6f22\\u5b57\\uff71A'"},
+    {kJapanese, "'\\u30ab\\u30ca \\uff76\\uff85 abc'"},
+    {kJapanese, "'\\u20ac\\u3042\\U0001F600'"},  // neither is in JIS X 0208
+};
+// Transfer bytes, some that do not decode, to wide text.
+const TransferCase kByteCases[] = {
+    {kEnglish, "b'caf\\xe9 \\x80 \\xff'"},
+    {kJapanese, "b'\\xa4\\xa2\\x8e\\xb1A'"},
+    {kJapanese, "b'a\\x8e\\x41b'"},     // no katakana after the single shift
+    {kJapanese, "b'\\x8f\\x41\\x42'"},  // nor a JIS X 0212 character after the other
+    {kJapanese, "b'a\\xa4'"},           // a lead byte cut by the end
+    {kJapanese, "b'\\x80\\xa0x'"},      // bytes EUC-JP does not use
+};
+// Native (UTF-8) text through the big-endian serializer.
+const TransferCase kSerializedCases[] = {
+    {kEnglish, "'caf\\u00e9 \\u20ac'"},
+    {kEnglish, "'\\u00e9\\u4e00\\u00e8'"},
+    {kJapanese, "'\\u3042\\u6f22\\uff71A'"},
+    {kJapanese, "'x\\u20ac\\u3042'"},
+};
+
+// Legacy mode for good, native text UTF-8, the system code page
+// windows-1252: the transfer encoding is windows-1252 in English and EUC-JP
+// in Japanese. Runs in a process of its own; python3 judges every case in
+// one run, with its own rule of the transfer text: a blank for each
+// character that does not encode, the bytes of one that does not decode
+// dropped.
+class LegacyTransferText : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(rtlcore_acquire(), 0);
+    btk_unicode_disable();
+    lang_set_current(0);
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    ctw_set_system_code_page("windows-1252");
+
+    std::vector<std::string> exprs;
+    for (const TransferCase& c : kWideCases) {
+      const std::string encoded = std::string(c.text) + ".encode('" + c.lang.codec + "', 'blank')";
+      exprs.push_back(encoded);
+      exprs.push_back(std::string(c.text) + ".encode('utf-16-le', 'surrogatepass')");
+      exprs.push_back(encoded + ".decode('" + c.lang.codec + "').encode('utf-16-le')");
+    }
+    for (const TransferCase& c : kByteCases) {
+      exprs.push_back(c.text);
+      exprs.push_back(std::string(c.text) + ".decode('" + c.lang.codec + "', 'ignore').encode('utf-16-le')");
+    }
+    for (const TransferCase& c : kSerializedCases) {
+      const std::string t = c.text;
+      exprs.push_back(t + ".encode('utf-8')");
+      exprs.push_back("(lambda b: struct.pack('>I', len(b)) + b)(" + t + ".encode('" + c.lang.codec + "', 'blank'))");
+      exprs.push_back(t + ".encode('" + c.lang.codec + "', 'blank').decode('" + c.lang.codec + "').encode('utf-8')");
+    }
+    std::string code =
+        "import codecs, struct, sys\n"
+        "codecs.register_error('blank', lambda e: (' ' * (e.end - e.start), e.end))\n";
+    for (const std::string& e : exprs) code += "sys.stdout.write((" + e + ").hex() + '\\n')\n";
+    const zvt::ChildResult r = zvt::run_child({"python3", "-c", code});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) judged_.push_back(Unhex(line));
+    ASSERT_EQ(judged_.size(), exprs.size());
+  }
+  static void TearDownTestSuite() { rtlcore_release(); }
+
+  // python3's answer for row `row` of the table that starts at answer `first`.
+  static const std::string& Judged(size_t first, size_t per_case, size_t i, size_t k) {
+    return judged_.at(first + per_case * i + k);
+  }
+  static constexpr size_t kWideFirst = 0;
+  static constexpr size_t kByteFirst = kWideFirst + 3 * std::size(kWideCases);
+  static constexpr size_t kSerializedFirst = kByteFirst + 2 * std::size(kByteCases);
+
+  static std::string Unhex(const std::string& h) {
+    std::string out;
+    for (size_t i = 0; i + 1 < h.size(); i += 2) out.push_back(static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16)));
+    return out;
+  }
+  static std::u16string Utf16(const std::string& le) {
+    std::u16string out;
+    for (size_t i = 0; i + 1 < le.size(); i += 2)
+      out.push_back(static_cast<char16_t>(static_cast<unsigned char>(le[i]) | static_cast<unsigned char>(le[i + 1]) << 8));
+    return out;
+  }
+
+  static inline std::vector<std::string> judged_;
+};
+
+TEST_F(LegacyTransferText, WideTextBothWaysAgreesWithPython) {
+  for (size_t i = 0; i < std::size(kWideCases); ++i) {
+    SCOPED_TRACE(kWideCases[i].text);
+    lang_set_current(kWideCases[i].lang.id);
+    const std::string& bytes = Judged(kWideFirst, 3, i, 0);
+    const std::u16string wide = Utf16(Judged(kWideFirst, 3, i, 1));
+    const std::u16string back_wide = Utf16(Judged(kWideFirst, 3, i, 2));
+    const int n = static_cast<int>(bytes.size());
+    // Counting, a buffer one byte short, then the text.
+    EXPECT_EQ(btk_wide_to_transfer_text(nullptr, 0, wide.c_str()), n);
+    std::string out(bytes.size() + 1, '#');
+    EXPECT_EQ(btk_wide_to_transfer_text(out.data(), n, wide.c_str()), n);
+    EXPECT_EQ(btk_wide_to_transfer_text(out.data(), n + 1, wide.c_str()), n);
+    EXPECT_EQ(out, bytes + '\0');
+    // Back: the blanks stay blanks, everything else comes back.
+    std::u16string back(bytes.size() + 1, u'#');
+    EXPECT_EQ(btk_transfer_text_to_wide(bytes.data(), n, back.data(), n + 1), static_cast<int>(back_wide.size()));
+    EXPECT_EQ(std::u16string(back.c_str()), back_wide);
+  }
+}
+
+TEST_F(LegacyTransferText, BytesThatDoNotDecodeAreSkipped) {
+  for (size_t i = 0; i < std::size(kByteCases); ++i) {
+    SCOPED_TRACE(kByteCases[i].text);
+    lang_set_current(kByteCases[i].lang.id);
+    const std::string& bytes = Judged(kByteFirst, 2, i, 0);
+    const std::u16string wide = Utf16(Judged(kByteFirst, 2, i, 1));
+    std::u16string out(bytes.size() + 1, u'#');
+    EXPECT_EQ(btk_transfer_text_to_wide(bytes.data(), static_cast<int>(bytes.size()), out.data(),
+                                        static_cast<int>(out.size())),
+              static_cast<int>(wide.size()));
+    EXPECT_EQ(std::u16string(out.c_str()), wide);
+  }
+  // A JIS X 0212 character (three bytes) has no place in code page 932: it
+  // goes whole, and the text after it stays.
+  lang_set_current(kJapanese.id);
+  char16_t out[8];
+  EXPECT_EQ(btk_transfer_text_to_wide("\x8f\xab\xb1x", -1, out, 8), 1);
+  EXPECT_EQ(std::u16string(out), u"x");
+}
+
+// The big-endian serializer carries native text in the transfer encoding:
+// the length is the converted one, and reading gives the native text back.
+TEST_F(LegacyTransferText, BigEndianTextTravelsInTheTransferEncoding) {
+  btkXDRSerializer xdr;
+  for (size_t i = 0; i < std::size(kSerializedCases); ++i) {
+    SCOPED_TRACE(kSerializedCases[i].text);
+    lang_set_current(kSerializedCases[i].lang.id);
+    const std::string& native = Judged(kSerializedFirst, 3, i, 0);
+    const std::string& wire = Judged(kSerializedFirst, 3, i, 1);
+    std::stringbuf b;
+    EXPECT_EQ(xdr.WriteText(native.c_str(), &b), 0);
+    EXPECT_EQ(hex(b.str()), hex(wire));
+    EXPECT_EQ(xdr.SizeText(native.c_str()), static_cast<int>(wire.size()));
+    btkString read;
+    EXPECT_EQ(xdr.ReadText(read, 0, &b), 0);
+    EXPECT_EQ(std::string(read.Text()), Judged(kSerializedFirst, 3, i, 2));
+  }
+  // Native text that does not convert travels as it is; a cut text still
+  // ends the data.
+  lang_set_current(kEnglish.id);
+  std::stringbuf b;
+  EXPECT_EQ(xdr.WriteText("a\xff\xfe", &b), 0);
+  EXPECT_EQ(hex(b.str()), "0000000361fffe");
+  EXPECT_EQ(xdr.SizeText("a\xff\xfe"), 7);
+  btkString read;
+  std::stringbuf cut(std::string("\0\0\0\x05" "ab", 6));
+  EXPECT_EQ(xdr.ReadText(read, 0, &cut), BTK_SER_END);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include <cstdarg>
 
+#include "baselib/btkfsentry.h"
 #include "baselib/btkstring.h"
 #include "launcher/acf_file.h"
 
@@ -109,8 +110,33 @@ qsvUiToolkit* qsvUi();
 qsvUiToolkit* qsvSetUiToolkit(qsvUiToolkit* toolkit);
 
 /// Starts the toolkit for the launcher's dialogs, once per process; later
-/// calls give the first call's result. False when it cannot be started.
+/// calls give the first call's result. Before the toolkit it sets the
+/// root (ZEL_DIRECTORY, for the start only when it had a value), the UI
+/// directory (QSV_UI_DIRECTORY: where text/resource/qsv_ui.res lies, else
+/// the load point), the text directories as search variables and starts the
+/// message catalog from "qsvmsg.ndx". False when the toolkit cannot be
+/// started.
 bool qsvInitialize();
+/// Takes the launcher's own toolkit options out of the vector ("-uilog" is
+/// removed, "-uitrailout" needs a file name after it, the two exclude each
+/// other) and starts the toolkit with the rest; the trail output switch
+/// follows "-uilog" unless "-uitrailout" was given. Sets the application's
+/// "<NAME>_DIRECTORY" to "." when unset. False when the options are wrong
+/// or the toolkit does not start.
+bool uiInitialize(int* argc, char** argv, const char* class_name, const char* application_name);
+/// Sets search variable name to the path value; "$LANG" in it becomes the
+/// current language's name, and for another language than the base one
+/// name + "_EN" gets the base language's form as well. The first call
+/// loads the language table and settles the locale.
+void qsvSetSearchVar(const char* name, const char* value);
+/// The file of entry's name in the load point's
+/// "bin/pim/text/compiled_resource": true, with entry set to it, when it
+/// exists.
+bool qsvFindCompiledFile(btkFSEntry& entry);
+/// The C library locale of the two Chinese languages: zh_TW.UTF-8 or
+/// zh_CN.UTF-8 with the numbers of the C locale; a locale the system lacks
+/// leaves everything as it was.
+void qsvSetChineseLocale();
 
 /// A message box: ui_message_dialog with the six arguments unchanged; -1
 /// without a toolkit.

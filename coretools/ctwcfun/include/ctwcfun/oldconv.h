@@ -39,6 +39,24 @@ char* unicode_str_to_multibyte_str(char* dst, const WCHAR* src);
 /// A new EUC-JP copy of Shift_JIS text.
 char* sjis_to_euc_dup(const char* src);
 
+/// The system code page (code page 0) by its ICU converter name; null
+/// gives back ICU's default converter, which is UTF-8 on Linux. Set once at
+/// start-up, before any conversion; a host that stands in for a Windows
+/// system with another ANSI code page sets that one.
+void ctw_set_system_code_page(const char* name);
+
+/// The transfer encoding in which text leaves and enters the process in
+/// legacy mode: EUC-JP while the current language is Japanese (1), else the
+/// system code page (code page 0). Towards the transfer encoding a
+/// character that does not convert becomes a blank; towards wide text the
+/// bytes of a character that does not convert are skipped. Both give the
+/// length of the whole result without its terminator and write it,
+/// terminated, only when it is shorter than capacity (a null destination
+/// only counts); -1 for a null source or when the system code page has no
+/// converter. length -1 reads the transfer text to its terminator.
+int btk_wide_to_transfer_text(char* dst, int capacity, const WCHAR* src);
+int btk_transfer_text_to_wide(const char* src, int length, WCHAR* dst, int capacity);
+
 /// Case of native text: mode 1 upper, anything else lower.
 void ConvertCase_BothEncodings(const char* src, char* dst, int mode);
 void str_to_upper(const char* src, char* dst);
