@@ -9,11 +9,17 @@
 #include <vector>
 
 #include "conn_test_support.h"
+#include "fileaccess/zelbackground.h"
+#include "plat/process.h"
+#include "plat/thread.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_mm_protocol.h"
 #include "zelapi/zel_peer_table.h"
 #include "zelapi/zel_portmap.h"
 #include "zelapi/zel_session_stack.h"
+
+// libtirpc's headers define TRUE and FALSE as macros: they come last.
+#include <rpc/rpc.h>
 
 namespace {
 
@@ -371,6 +377,162 @@ TEST(MsgModuleRecords, Names) {
       {sm_status_name(7), "COM_SES_UNKNOWN_ERR"},  {sm_status_name(8), "Invalid status 8"},
   };
   for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
+}
+
+// ---- a real message module ----------------------------------------------------
+
+// One zel_comm_msg of this process for the suite, initialised with a first
+// incarnation number.
+class MsgModulePeer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    program_ = 0x5E000000 + static_cast<int>(GetCurrentProcessId() % 0x100000u) * 4;
+    ASSERT_NE(zel_start_background_process("%s %d %d %d %d %d", ZEL_COMM_MSG_PATH, program_, 2,
+                                           static_cast<int>(GetCurrentProcessId()), 0x40000000, 2),
+              0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // The module registers as soon as it runs; wait for it (20 s at most).
+    for (int i = 0; i < 2000 && pmap_getport_dispatch(&local, program_, 2, IPPROTO_TCP) == 0; ++i) Sleep(10);
+    client_ = peer_client_create(address());
+    ASSERT_NE(client_, nullptr);
+    const mm_result* r = mm_initialize_1(0, 1000001, client_);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->kind, SM_TYPE_INITIALIZE);
+  }
+  static void TearDownTestSuite() {
+    peer_client_destroy(client_);
+    client_ = nullptr;
+    reset_all_peers();
+  }
+  void TearDown() override { reset_all_peers(); }
+  static PeerChannelAddress address() { return loopback_address(program_); }
+  static SessionMessage message(int kind, int id, int session_word0) {
+    SessionMessage m{};
+    m.kind = kind;
+    m.request_id = id;
+    m.session = {session_word0, 7, 8, 9u};
+    m.sender_callback = loopback_address(0x40000100);
+    m.sender_mm = loopback_address(0x40000101);
+    return m;
+  }
+  static int program_;
+  static __rpc_client* client_;
+};
+int MsgModulePeer::program_ = 0;
+__rpc_client* MsgModulePeer::client_ = nullptr;
+
+TEST_F(MsgModulePeer, VersionAndAliveness) {
+  int answer = 0, status = -1;
+  ASSERT_EQ(mm_version_check(client_, kMsgModuleVersion, &answer, &status), 1);
+  EXPECT_EQ(answer, kMsgModuleVersion);
+  const mm_result* r = mm_are_you_alive_1(client_);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->kind, SM_TYPE_ARE_YOU_ALIVE);
+  EXPECT_EQ(r->value, 1000001) << "the owner's incarnation";
+  int version = 0;
+  ASSERT_EQ(request_peer_comm_version_2(address(), &version), 1);
+  EXPECT_EQ(version, 2);
+  // A procedure sent the wrong argument kind answers with an error.
+  mm_message wrong{};
+  wrong.kind = SM_TYPE_GET_NEXT;
+  mm_result out{};
+  const timeval kWait = {30, 0};
+  ASSERT_EQ(clnt_call(client_, MM_PROC_ARE_YOU_ALIVE, reinterpret_cast<xdrproc_t>(xdr_mm_message),
+                      reinterpret_cast<char*>(&wrong), reinterpret_cast<xdrproc_t>(xdr_mm_result),
+                      reinterpret_cast<char*>(&out), kWait),
+            RPC_SUCCESS);
+  EXPECT_EQ(out.kind, SM_TYPE_ERROR);
+  EXPECT_EQ(clnt_call(client_, 13, reinterpret_cast<xdrproc_t>(xdr_mm_message), reinterpret_cast<char*>(&wrong),
+                      reinterpret_cast<xdrproc_t>(xdr_mm_result), reinterpret_cast<char*>(&out), kWait),
+            RPC_PROCUNAVAIL);
+}
+
+TEST_F(MsgModulePeer, QueueByProcedure) {
+  const SessionMessage sent[] = {message(SM_MSG_REQUEST, -5, 10), message(SM_MSG_ACCEPT, 6, 12),
+                                 message(SM_MSG_CANCEL, 5, 10), message(SM_MSG_REJECT, -8, 14)};
+  for (const SessionMessage& m : sent) {
+    const mm_result* r = mm_message_1(m, client_);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->kind, SM_TYPE_MESSAGE);
+    EXPECT_EQ(r->value, 1000001);
+  }
+  mm_result* peek = mm_peek_requests_1(client_);
+  ASSERT_NE(peek, nullptr);
+  ASSERT_EQ(xar_count(&peek->queue), 2) << "requests, cancels and aborts are peeked";
+  EXPECT_EQ(peek->queue[0].message.request_id, -5);
+  EXPECT_EQ(peek->queue[1].message.kind, SM_MSG_CANCEL);
+  EXPECT_EQ(peek->queue[1].message.sender_mm.rpcnum, 0x40000101);
+  mm_result_free(peek);
+  struct Step {
+    const char* what;
+    std::function<mm_result*()> call;
+    int kind;
+    int present;
+    int id;
+  };
+  const Step steps[] = {
+      {"session 12", [] { return mm_get_next_session_1({12, 7, 8, 9u}, client_); }, SM_TYPE_GET_NEXT_SESSION, 1, 6},
+      {"session 12 again", [] { return mm_get_next_session_1({12, 7, 8, 9u}, client_); }, SM_TYPE_GET_NEXT_SESSION, 0, 0},
+      {"request id 8", [] { return mm_get_next_request_id_1(8, client_); }, SM_TYPE_GET_NEXT_REQUEST_ID, 1, -8},
+      {"delete -5", [] { return mm_delete_1(-5, client_); }, SM_TYPE_DELETE, 0, 0},
+      {"delete -5 again", [] { return mm_delete_1(-5, client_); }, SM_TYPE_ERROR, 0, 0},
+      {"next", [] { return mm_get_next_1(client_); }, SM_TYPE_GET_NEXT, 1, 5},
+      {"next of none", [] { return mm_get_next_1(client_); }, SM_TYPE_GET_NEXT, 0, 0},
+  };
+  for (const Step& step : steps) {
+    const mm_result* r = step.call();
+    ASSERT_NE(r, nullptr) << step.what;
+    EXPECT_EQ(r->kind, step.kind) << step.what;
+    if (step.kind == SM_TYPE_ERROR) continue;
+    EXPECT_EQ(r->present, step.present) << step.what;
+    if (step.present) {
+      EXPECT_EQ(r->message.request_id, step.id) << step.what;
+    }
+  }
+}
+
+TEST_F(MsgModulePeer, IncarnationDecidesWhetherARowIsKept) {
+  peer_handle first = kNoPeer, again = kNoPeer, changed = kNoPeer;
+  ASSERT_EQ(add_peer("Comm Peer", PEER_COMM_ONC_RPC, -1, -1, -1, address(), PEER_TYPE_MM, &first), 1);
+  ASSERT_EQ(verify_peer_alive(first, 0), 1);
+  int incarnation = 0;
+  ASSERT_EQ(get_peer_incarnation_number(first, &incarnation), 1);
+  EXPECT_EQ(incarnation, 1000001);
+  ASSERT_EQ(add_peer("Comm Peer", PEER_COMM_ONC_RPC, -1, -1, -1, address(), PEER_TYPE_MM, &again), 1);
+  EXPECT_EQ(again.array_index, first.array_index);
+  EXPECT_EQ(again.auth_key, first.auth_key);
+  ASSERT_EQ(resolve_peer_comm_version(first), 0) << "no out request address yet";
+  // The module now serves another incarnation of its owner.
+  ASSERT_NE(mm_initialize_1(0, 1000002, client_), nullptr);
+  ASSERT_EQ(add_peer("Comm Peer", PEER_COMM_ONC_RPC, -1, -1, -1, address(), PEER_TYPE_MM, &changed), 1);
+  EXPECT_NE(changed.auth_key, first.auth_key);
+  EXPECT_EQ(peer_handle_valid(first), 0) << "the changed incarnation dropped the row";
+  EXPECT_EQ(verify_peer_alive(changed, 0), 1);
+  // With keep a change is taken on.
+  ASSERT_NE(mm_initialize_1(0, 1000003, client_), nullptr);
+  EXPECT_EQ(verify_peer_alive(changed, 1), 1);
+  ASSERT_EQ(get_peer_incarnation_number(changed, &incarnation), 1);
+  EXPECT_EQ(incarnation, 1000003);
+  ASSERT_NE(mm_initialize_1(0, 1000001, client_), nullptr);
+}
+
+// Last of the suite: the module ends on procedure 8.
+TEST_F(MsgModulePeer, ShutdownEndsTheModule) {
+  peer_handle h = kNoPeer;
+  ASSERT_EQ(add_peer("Comm Peer", PEER_COMM_ONC_RPC, -1, -1, -1, address(), PEER_TYPE_MM, &h), 1);
+  ASSERT_EQ(verify_peer_alive(h, 0), 1);
+  const mm_result* r = mm_shutdown_1(client_);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->kind, SM_TYPE_SHUTDOWN);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < 2000 && pmap_getport_dispatch(&local, program_, 2, IPPROTO_TCP) != 0; ++i) Sleep(10);
+  EXPECT_EQ(pmap_getport_dispatch(&local, program_, 2, IPPROTO_TCP), 0);
+  EXPECT_EQ(verify_peer_alive(h, 0), 0);
+  EXPECT_EQ(peer_handle_valid(h), 0) << "a dead module drops its peer";
 }
 
 }  // namespace
