@@ -13,8 +13,10 @@
 #include "plat/process.h"
 #include "plat/thread.h"
 #include "rtlcore/xar.h"
+#include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_mm_protocol.h"
 #include "zelapi/zel_peer_table.h"
+#include "zelapi/zel_locks.h"
 #include "zelapi/zel_portmap.h"
 #include "zelapi/zel_session_stack.h"
 
@@ -386,6 +388,7 @@ TEST(MsgModuleRecords, Names) {
 class MsgModulePeer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    machine_ = new conntest::SharedMachine;
     program_ = 0x5E000000 + static_cast<int>(GetCurrentProcessId() % 0x100000u) * 4;
     ASSERT_NE(zel_start_background_process("%s %d %d %d %d %d", ZEL_COMM_MSG_PATH, program_, 2,
                                            static_cast<int>(GetCurrentProcessId()), 0x40000000, 2),
@@ -405,6 +408,8 @@ class MsgModulePeer : public ::testing::Test {
     peer_client_destroy(client_);
     client_ = nullptr;
     reset_all_peers();
+    delete machine_;
+    machine_ = nullptr;
   }
   void TearDown() override { reset_all_peers(); }
   static PeerChannelAddress address() { return loopback_address(program_); }
@@ -417,9 +422,11 @@ class MsgModulePeer : public ::testing::Test {
     m.sender_mm = loopback_address(0x40000101);
     return m;
   }
+  static conntest::SharedMachine* machine_;
   static int program_;
   static __rpc_client* client_;
 };
+conntest::SharedMachine* MsgModulePeer::machine_ = nullptr;
 int MsgModulePeer::program_ = 0;
 __rpc_client* MsgModulePeer::client_ = nullptr;
 
@@ -533,6 +540,81 @@ TEST_F(MsgModulePeer, ShutdownEndsTheModule) {
   EXPECT_EQ(pmap_getport_dispatch(&local, program_, 2, IPPROTO_TCP), 0);
   EXPECT_EQ(verify_peer_alive(h, 0), 0);
   EXPECT_EQ(peer_handle_valid(h), 0) << "a dead module drops its peer";
+}
+
+// ---- starting this process's module ---------------------------------------------
+
+TEST(MsgModuleStart, TransientProgramNumbers) {
+  const std::vector<std::pair<int, int>> bases = {
+      {0, 0x40000000}, {1, 0x40000014}, {0x2000000, 0x48000000}, {0x7FFFFFFF, 0x5FFFFFEC}};
+  for (const auto& [pid, base] : bases) EXPECT_EQ(transient_program_base(static_cast<DWORD>(pid)), base) << pid;
+  const std::vector<std::pair<int, int>> nexts = {
+      {0x40000000, 0x40000001}, {0x5FFFFFFE, 0x5FFFFFFF}, {0x5FFFFFFF, 0x40000000}, {5, 0x40000000}, {0x60000000, 0x40000000}};
+  for (const auto& [previous, next] : nexts) EXPECT_EQ(next_transient_program(previous), next) << previous;
+}
+
+class MsgModuleStartRun : public ::testing::Test {
+ protected:
+  conntest::SharedMachine machine_;
+};
+
+TEST_F(MsgModuleStartRun, StartCheckQueueAndShutdown) {
+  const int first = choose_transient_program(2, 5678);
+  EXPECT_EQ(first, transient_program_base(GetCurrentProcessId()) + 1) << "the first candidate follows the base";
+  ASSERT_EQ(pmap_unset_dispatch(static_cast<uint32_t>(first), 2), 1);
+
+  set_msg_module_mode(1);
+  PeerChannelAddress own = unassigned_loopback_address();
+  own.rpcnum = 0x40000000;
+  set_own_callback_address(own);
+  set_msg_module_address(unassigned_loopback_address());
+  ASSERT_EQ(launch_msg_module(ZEL_COMM_MSG_PATH, 0), 1);
+  const PeerChannelAddress mm = get_msg_module_address();
+  EXPECT_EQ(mm.rpcnum, first + 1) << "the base moved to the number chosen last";
+  EXPECT_NE(local_incarnation(), 0);
+  EXPECT_NE(msg_module_lock(), nullptr);
+  EXPECT_EQ(are_you_alive(mm), 1);
+  char id[kPeerAddressIdSize];
+  ASSERT_EQ(own_address_id(id, sizeof id), 1);
+  EXPECT_NE(std::string(id).find(":rpcnum:" + std::to_string(mm.rpcnum) + ":"), std::string::npos);
+
+  SessionMessage request{};
+  request.kind = SM_MSG_REQUEST;
+  request.request_id = 41;
+  request.session = {2, 3, 4, 5u};
+  const mm_result* sent = mm_message_1(request, get_msg_module_channel());
+  ASSERT_NE(sent, nullptr);
+  EXPECT_EQ(sent->value, local_incarnation());
+  QueuedMessage* queue = nullptr;
+  ASSERT_EQ(pcm_get_all_request_message(&queue), 1);
+  ASSERT_EQ(xar_count(&queue), 1);
+  EXPECT_EQ(queue[0].message.request_id, 41);
+  xar_free(&queue);
+  SessionMessage next{};
+  EXPECT_EQ(pcm_get_next_session_message({2, 3, 4, 5u}, &next), 0) << "requests are not handed out by session";
+  EXPECT_EQ(pcm_delete_request(41), 1);
+  EXPECT_EQ(pcm_get_all_request_message(&queue), 0);
+  EXPECT_EQ(pcm_get_next_message(&next), 0);
+
+  ASSERT_EQ(send_shutdown(), 1);
+  drop_msg_module_channel();
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < 2000 && pmap_getport_dispatch(&local, mm.rpcnum, 2, IPPROTO_TCP) != 0; ++i) Sleep(10);
+  EXPECT_EQ(are_you_alive(mm), -1);
+  vrq_lock_close(msg_module_lock());
+}
+
+TEST_F(MsgModuleStartRun, ExecutableFromEnvironmentOrRegistry) {
+  char exe[1024] = "";
+  {
+    zvt::ScopedEnv unset("ZEL_COMM_MSG_EXE", nullptr);
+    EXPECT_EQ(msg_module_executable(exe), 0);
+  }
+  zvt::ScopedEnv set("ZEL_COMM_MSG_EXE", "/opt/zel/zel_comm_msg");
+  ASSERT_EQ(msg_module_executable(exe), 1);
+  EXPECT_STREQ(exe, "/opt/zel/zel_comm_msg");
 }
 
 }  // namespace
