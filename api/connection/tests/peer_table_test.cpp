@@ -18,6 +18,7 @@
 #include "zelapi/zel_peer_table.h"
 #include "zelapi/zel_locks.h"
 #include "zelapi/zel_portmap.h"
+#include "zelapi/zel_session_manager.h"
 #include "zelapi/zel_session_stack.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
@@ -525,6 +526,73 @@ TEST_F(MsgModulePeer, IncarnationDecidesWhetherARowIsKept) {
   ASSERT_NE(mm_initialize_1(0, 1000001, client_), nullptr);
 }
 
+TEST_F(MsgModulePeer, SessionMessagesThroughTheModule) {
+  set_msg_module_address(address());
+  const PeerChannelAddress callback = loopback_address(0x40000200);
+  peer_handle peer = kNoPeer, again = kNoPeer;
+  ASSERT_EQ(sn_add_or_update_peer(callback, address(), PEER_COMM_ONC_RPC, PEER_TYPE_MM, -1, &peer), 0);
+  PeerChannelAddress stored{};
+  ASSERT_EQ(get_peer_out_request_address(peer, &stored), 1);
+  EXPECT_EQ(peer_channel_address_match(stored, callback), 1);
+  int version = 0;
+  ASSERT_EQ(get_peer_comm_version(peer, &version), 1);
+  EXPECT_EQ(version, 2) << "asked of the module";
+  ASSERT_EQ(sn_add_or_update_peer(callback, address(), PEER_COMM_ONC_RPC, PEER_TYPE_MM, -1, &again), 0);
+  EXPECT_EQ(again.auth_key, peer.auth_key);
+
+  const Session_Id session = make_session_id();
+  SessionMessage request;
+  create_session_message(session, SM_MSG_REQUEST, &request);
+  request.request_id = -next_request_id();
+  EXPECT_EQ(send_session_request(peer, request), 0);
+  EXPECT_EQ(cancel_comm_session(peer, session, 77), 0);
+  EXPECT_EQ(abort_comm_session(peer, session, SM_ABORT_USER_REQ), 0);
+  mm_result* peek = mm_peek_requests_1(client_);
+  ASSERT_NE(peek, nullptr);
+  ASSERT_EQ(xar_count(&peek->queue), 3);
+  struct Want {
+    int kind, id, reason;
+  };
+  const Want want[] = {{SM_MSG_REQUEST, request.request_id, 0}, {SM_MSG_CANCEL, 77, SM_CANCEL_PROTO},
+                       {SM_MSG_ABORT, 0, SM_ABORT_USER_REQ}};
+  for (int i = 0; i < 3; ++i) {
+    const SessionMessage& m = peek->queue[i].message;
+    EXPECT_EQ(m.kind, want[i].kind) << i;
+    EXPECT_EQ(m.request_id, want[i].id) << i;
+    EXPECT_EQ(m.reason, want[i].reason) << i;
+    EXPECT_EQ(compare_session_ids(m.session, session), 0) << i;
+    EXPECT_EQ(m.sender_mm.rpcnum, program_) << i;
+  }
+  mm_result_free(peek);
+  for (int id : {request.request_id, 77, 0}) EXPECT_NE(mm_delete_1(id, client_), nullptr);
+
+  // A reply goes to the requester's module, found by its address.
+  ASSERT_EQ(reply_session_message(request, SM_MSG_ACCEPT, 0), 0);
+  const mm_result* accept = mm_get_next_request_id_1(request.request_id, client_);
+  ASSERT_NE(accept, nullptr);
+  ASSERT_EQ(accept->present, 1);
+  EXPECT_EQ(accept->message.kind, SM_MSG_ACCEPT);
+  EXPECT_EQ(accept->message.request_id, -request.request_id) << "replies carry the id without sign";
+
+  peer_handle plain = kNoPeer;
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, 2, -1, -1, loopback_address(1), 0, &plain), 1);
+  EXPECT_EQ(send_session_request(plain, request), COM_SES_PROTO_ERR) << "no message module";
+  EXPECT_EQ(cancel_comm_session({plain.array_index, plain.auth_key + 1}, session, 1), COM_SES_ADDR_ERR);
+  EXPECT_EQ(abort_comm_session(kNoPeer, session, 2), COM_SES_ADDR_ERR);
+  set_msg_module_address({});
+}
+
+TEST_F(MsgModulePeer, SenderThatCannotBeAddedGetsNoHandle) {
+  for (int i = 0; i < kPeerTableRows; ++i) {
+    peer_handle h = kNoPeer;
+    ASSERT_EQ(add_peer("Comm Peer", PEER_COMM_ONC_RPC, 2, -1, -1, loopback_address(0x41000000 + i), 0, &h), 1);
+  }
+  peer_handle out = {3, 3};
+  EXPECT_EQ(sn_add_or_update_peer(loopback_address(0x40000300), address(), PEER_COMM_ONC_RPC, PEER_TYPE_MM, 2, &out),
+            COM_SES_ADDR_ERR);
+  EXPECT_EQ(out.array_index, -1);
+}
+
 // Last of the suite: the module ends on procedure 8.
 TEST_F(MsgModulePeer, ShutdownEndsTheModule) {
   peer_handle h = kNoPeer;
@@ -615,6 +683,90 @@ TEST_F(MsgModuleStartRun, ExecutableFromEnvironmentOrRegistry) {
   zvt::ScopedEnv set("ZEL_COMM_MSG_EXE", "/opt/zel/zel_comm_msg");
   ASSERT_EQ(msg_module_executable(exe), 1);
   EXPECT_STREQ(exe, "/opt/zel/zel_comm_msg");
+}
+
+// ---- session identifiers and caches -------------------------------------------
+
+TEST(SessionIds, Order) {
+  struct Case {
+    Session_Id left, right;
+    int want;
+  };
+  const Case cases[] = {
+      {{4, 1, 2, 3u}, {4, 1, 2, 3u}, 0},
+      {{-1, 0, 0, 0u}, {3, 9, 9, 9u}, 1},           // an older peer's request wins
+      {{8, 9, 9, 9u}, {-1, 1, 0, 0u}, -1},
+      {{3, 1, 1, 1u}, {98, 999, 99, 99000u}, 1},     // odd beats even
+      {{98, 1, 1, 1u}, {3, 1, 1, 1u}, -1},
+      {{2, 1, 0, 0u}, {4, 1, 0, 0u}, -1},            // keys 102 and 104
+      {{2, 5, 0, 0u}, {4, 1, 0, 0u}, 1},             // 502 > 104
+      {{2, 0, 0, 5000u}, {2, 0, 1, 0u}, 1},          // word 3: thousands of microseconds
+      {{2, 0, -1, 0u}, {2, 0, 0, 0u}, -1},           // a negative host word counts below
+      {{2, 1000, 0, 0u}, {2, 0, 0, 0u}, 1},          // equal keys favour the left
+      {{2, 0, 0, 0u}, {2, 1000, 0, 0u}, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(compare_session_ids(c.left, c.right), c.want)
+        << session_id_text(c.left) << " vs " << session_id_text(c.right);
+}
+
+TEST(SessionIds, NewIdentifiers) {
+  const Session_Id a = make_session_id();
+  const Session_Id b = make_session_id();
+  EXPECT_EQ(a.word0 % 2, 0);
+  EXPECT_EQ(b.word0, a.word0 + 2);
+  EXPECT_EQ(a.word1, static_cast<int32_t>(GetCurrentProcessId()));
+  EXPECT_EQ(a.word2, 0x0100007F) << "127.0.0.1 in memory order";
+  EXPECT_LT(a.word3, 1000000u);
+  EXPECT_TRUE(session_id_valid(a));
+  EXPECT_FALSE(session_id_valid({-1, 0, 0, 0u}));
+  set_current_session(a);
+  set_current_session_aborted();
+  EXPECT_TRUE(current_session_aborted());
+  set_current_session(b);
+  EXPECT_FALSE(current_session_aborted()) << "setting a session clears the flag";
+  Session_Id now{};
+  ASSERT_TRUE(get_current_session(&now));
+  EXPECT_EQ(compare_session_ids(now, b), 0);
+  clear_current_session();
+  EXPECT_FALSE(get_current_session(&now));
+}
+
+TEST(SessionCaches, AnHourLong) {
+  const PeerChannelAddress a = loopback_address(0x40000001);
+  const PeerChannelAddress b = loopback_address(0x40000002);
+  cancel_cache_add(-5, a, 1000);
+  struct Case {
+    int id;
+    const PeerChannelAddress* sender;
+    long now;
+    bool found;
+  };
+  const Case cases[] = {{5, &a, 1000, true},  {-5, &a, 4599, true}, {5, &b, 2000, false},
+                        {6, &a, 2000, false}, {5, &a, 4600, false}, {5, &a, 1000, false}};  // the last: dropped
+  for (const Case& c : cases) EXPECT_EQ(cancel_cache_has(c.id, *c.sender, c.now), c.found) << c.id << " " << c.now;
+  const Session_Id s = {4, 1, 2, 3u};
+  abort_cache_add(s, SM_ABORT_PROC_DIED, 1000);
+  int reason = -1;
+  EXPECT_EQ(abort_cache_find(s, 4599, &reason), 1);
+  EXPECT_EQ(reason, SM_ABORT_PROC_DIED);
+  EXPECT_EQ(abort_cache_find({4, 1, 2, 4u}, 2000, &reason), 0);
+  EXPECT_EQ(reason, 0);
+  EXPECT_EQ(abort_cache_find(s, 4600, &reason), 0);
+  session_caches_clear();
+}
+
+TEST(SessionRequests, RequestIdAgainstTheStack) {
+  EXPECT_EQ(verify_request_id(0), 1);
+  EXPECT_EQ(verify_request_id(3), 0) << "empty stack";
+  SessionStackEntry entry{};
+  entry.request_id = 3;
+  ASSERT_TRUE(session_stack_push(entry));
+  EXPECT_EQ(verify_request_id(3), 1);
+  EXPECT_EQ(verify_request_id(4), 0);
+  session_stack_clear();
+  EXPECT_STREQ(sr_result_name(4), "SR_NOT_ALIVE");
+  EXPECT_STREQ(sr_result_name(5), "Invalid type 5");
 }
 
 }  // namespace
