@@ -46,7 +46,7 @@ struct SessionState {
 };
 SessionState g_session;
 
-int magnitude(int id) { return id == INT_MIN ? INT_MAX : (id < 0 ? -id : id); }
+int unsigned_request_id(int id) { return id == INT_MIN ? INT_MAX : (id < 0 ? -id : id); }
 
 bool same_session(const Session_Id& a, const Session_Id& b) {
   return a.word0 == b.word0 && a.word1 == b.word1 && a.word2 == b.word2 && a.word3 == b.word3;
@@ -92,7 +92,7 @@ void free_all(Entry** head) {
   }
 }
 
-void log_error(const char* function, const char* text) { zel_comm_log(1, 2, function, "%s", text); }
+void manager_error(const char* function, const char* text) { zel_comm_log(1, 2, function, "%s", text); }
 
 }  // namespace
 
@@ -162,16 +162,16 @@ void set_served_request_id(int id) { g_session.served = id; }
 long session_clock_now() { return static_cast<long>(std::time(nullptr)); }
 
 void cancel_cache_add(int request_id, const PeerChannelAddress& sender, long now) {
-  auto* entry = new (std::nothrow) CancelEntry{magnitude(request_id), sender, now + kSessionCacheSeconds, nullptr};
+  auto* entry = new (std::nothrow) CancelEntry{unsigned_request_id(request_id), sender, now + kSessionCacheSeconds, nullptr};
   if (entry == nullptr) {
-    log_error("cancel_cache", "Unable to allocate memory");
+    manager_error("cancel_cache", "Unable to allocate memory");
     return;
   }
   append(&g_session.cancels, entry);
 }
 
 bool cancel_cache_has(int request_id, const PeerChannelAddress& sender, long now) {
-  const int id = magnitude(request_id);
+  const int id = unsigned_request_id(request_id);
   return find_live(&g_session.cancels, now, [&](const CancelEntry& e) {
            return e.request_id == id && peer_channel_address_match(e.sender, sender);
          }) != nullptr;
@@ -180,7 +180,7 @@ bool cancel_cache_has(int request_id, const PeerChannelAddress& sender, long now
 void abort_cache_add(const Session_Id& session, int reason, long now) {
   auto* entry = new (std::nothrow) AbortEntry{session, reason, now + kSessionCacheSeconds, nullptr};
   if (entry == nullptr) {
-    log_error("abort_cache", "Unable to allocate memory");
+    manager_error("abort_cache", "Unable to allocate memory");
     return;
   }
   append(&g_session.aborts, entry);
@@ -236,7 +236,7 @@ int send_session_request(peer_handle peer, const SessionMessage& message) {
   }
   const mm_result* result = mm_message_1(message, channel.client);
   if (result == nullptr) {
-    log_error("send_session_request", "RPC to message module failed");
+    manager_error("send_session_request", "RPC to message module failed");
     const bool timed_out = peer_client_timed_out(channel.client);
     // The row owns the client: dropping the row destroys it.
     invalidate_peer(peer);
@@ -250,7 +250,7 @@ int send_session_request(peer_handle peer, const SessionMessage& message) {
     if (stored == 0 || stored == 1) {
       set_peer_incarnation_number(peer, value);
     } else if (stored != value) {
-      log_error("send_session_request", "incarnation number mismatch \n");
+      manager_error("send_session_request", "incarnation number mismatch \n");
     }
     return COM_SES_SUCCESS;
   }
@@ -260,7 +260,7 @@ int send_session_request(peer_handle peer, const SessionMessage& message) {
     return COM_SES_PROC_ERR;
   }
   if (kind == SM_TYPE_ERROR) {
-    log_error("send_session_request", "message module returned error result");
+    manager_error("send_session_request", "message module returned error result");
     return COM_SES_APPL_ERR;
   }
   return COM_SES_UNKNOWN_ERR;
@@ -271,7 +271,7 @@ int reply_session_message(const SessionMessage& request, int kind, int reason) {
                request.request_id);
   SessionMessage reply;
   create_session_message(request.session, kind, &reply);
-  reply.request_id = magnitude(request.request_id);
+  reply.request_id = unsigned_request_id(request.request_id);
   reply.reason = reason;
   peer_handle row = kNoPeer;
   __rpc_client* client = nullptr;
@@ -279,7 +279,7 @@ int reply_session_message(const SessionMessage& request, int kind, int reason) {
   if (get_peer_by_mm_address(request.sender_mm, &row)) {
     PeerChannel channel;
     if (!get_peer_mm_channel(row, &channel)) {
-      log_error("reply_session_message", " get_peer_mm_channel failed \n");
+      manager_error("reply_session_message", " get_peer_mm_channel failed \n");
       return COM_SES_TRANSP_ERR;
     }
     if (channel.client == nullptr) {
@@ -304,9 +304,9 @@ int reply_session_message(const SessionMessage& request, int kind, int reason) {
                      : result->value == 0 ? COM_SES_PROC_ERR
                                           : COM_SES_SUCCESS;
   if (own_client) peer_client_destroy(client);
-  if (status == COM_SES_TRANSP_ERR) log_error("reply_session_message", "RPC to message module failed");
-  if (status == COM_SES_PROTO_ERR) log_error("reply_session_message", "message module returned error result");
-  if (status == COM_SES_PROC_ERR) log_error("reply_session_message", "Peer is not alive");
+  if (status == COM_SES_TRANSP_ERR) manager_error("reply_session_message", "RPC to message module failed");
+  if (status == COM_SES_PROTO_ERR) manager_error("reply_session_message", "message module returned error result");
+  if (status == COM_SES_PROC_ERR) manager_error("reply_session_message", "Peer is not alive");
   return status;
 }
 
@@ -322,14 +322,14 @@ int sn_add_or_update_peer(const PeerChannelAddress& callback, const PeerChannelA
     if (version > 1) version = 2;
     if (!add_peer("Comm Peer", comm_type, version, -1, -1, mm, peer_type, &found)) {
       // No handle at all rather than one that reaches another process.
-      log_error("sn_add_or_update_peer", "Could not find or add peer");
+      manager_error("sn_add_or_update_peer", "Could not find or add peer");
       return COM_SES_ADDR_ERR;
     }
     zel_comm_log(1, 0, "sn_add_or_update_peer", "Added new peer at index %d", found.array_index);
     update = true;
   }
   if (update && !set_peer_out_request_address(found, callback)) {
-    log_error("sn_add_or_update_peer", "set_peer_out_request_address failed");
+    manager_error("sn_add_or_update_peer", "set_peer_out_request_address failed");
     return COM_SES_ADDR_ERR;
   }
   *out = found;
@@ -366,7 +366,7 @@ int check_portmapper() {
   }
   g_session.portmapper_down = true;
   g_session.down_module = get_msg_module_address();
-  log_error("check_portmapper", "portmapper is down");
+  manager_error("check_portmapper", "portmapper is down");
   return 0;
 }
 
@@ -376,7 +376,7 @@ int verify_request_id(int id) {
   if (id == 0) return 1;
   SessionStackEntry top;
   if (!session_stack_top(&top)) {
-    log_error("verify_request_id", "Empty stack!");
+    manager_error("verify_request_id", "Empty stack!");
     return 0;
   }
   zel_comm_log(1, 0, "verify_request_id", "incoming id = %d stack request_id= %d", id, top.request_id);

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "conn_test_support.h"
+#include "testkit/child.h"
 #include "fileaccess/zelbackground.h"
 #include "plat/process.h"
 #include "plat/thread.h"
@@ -767,6 +770,129 @@ TEST(SessionRequests, RequestIdAgainstTheStack) {
   session_stack_clear();
   EXPECT_STREQ(sr_result_name(4), "SR_NOT_ALIVE");
   EXPECT_STREQ(sr_result_name(5), "Invalid type 5");
+}
+
+// ---- two processes negotiating -------------------------------------------------
+
+// Brings up this process's module under a fresh callback address.
+bool start_own_module(int callback_program) {
+  set_msg_module_mode(1);
+  PeerChannelAddress own = unassigned_loopback_address();
+  own.rpcnum = callback_program;
+  set_own_callback_address(own);
+  set_msg_module_address(unassigned_loopback_address());
+  return launch_msg_module(ZEL_COMM_MSG_PATH, 0) == 1;
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream(path + ".tmp") << text;
+  std::filesystem::rename(path + ".tmp", path);
+}
+
+// The other process: started by the tests below through the environment.
+TEST(SessionChild, DISABLED_Peer) {
+  const auto dir = zvt::env_get("ZEL_TEST_SESSION_DIR");
+  const auto parent = zvt::env_get("ZEL_TEST_SESSION_PEER");
+  const auto role = zvt::env_get("ZEL_TEST_SESSION_ROLE");
+  ASSERT_TRUE(dir && parent && role);
+  ASSERT_TRUE(start_own_module(0x40000400));
+  char id[kPeerAddressIdSize];
+  ASSERT_EQ(own_address_id(id, sizeof id), 1);
+  write_file(*dir + "/child.id", id);
+  PeerChannelAddress* address = nullptr;
+  char* host = nullptr;
+  ASSERT_EQ(GetZelvoAddressByID(parent->c_str(), &address, &host), 1);
+  peer_handle peer = kNoPeer;
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, *address, PEER_TYPE_MM, &peer), 1);
+  delete address;
+  delete[] host;
+  int result = -1, input = -1;
+  const int status = initiate_session(peer, 20, &result);
+  if (*role == "cross" && result == SR_REJECTED) {
+    SessionContext context{};
+    get_input_message(20, SM_MODE_IDLE, &context, &input);
+  }
+  write_file(*dir + "/child.out", std::to_string(status) + " " + std::to_string(result) + " " + std::to_string(input));
+  send_shutdown();
+}
+
+class SessionPeers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clear_current_session();
+    reset_all_peers();
+    ASSERT_TRUE(start_own_module(0x40000500));
+    char id[kPeerAddressIdSize];
+    ASSERT_EQ(own_address_id(id, sizeof id), 1);
+    peer_env_.emplace("ZEL_TEST_SESSION_PEER", id);
+  }
+  void TearDown() override {
+    send_shutdown();
+    drop_msg_module_channel();
+    vrq_lock_close(msg_module_lock());
+    clear_current_session();
+    reset_all_peers();
+  }
+  void start_child(const char* role) {
+    zvt::ScopedEnv role_env("ZEL_TEST_SESSION_ROLE", role);
+    // The child's leak check would cost a third of a second of CPU for nothing this run checks.
+    const std::string asan = zvt::env_get("ASAN_OPTIONS").value_or("");
+    zvt::ScopedEnv asan_env("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":").append("detect_leaks=0").c_str());
+    ASSERT_NE(zel_start_background_process("%s %s %s", zvt::self_exe().c_str(), "--gtest_also_run_disabled_tests",
+                                           "--gtest_filter=SessionChild.DISABLED_Peer"),
+              0);
+  }
+  // The text the child wrote, waiting for it (60 s at most).
+  std::string wait_for(const char* name) {
+    const std::string path = files_.file(name);
+    for (int i = 0; i < 6000 && !std::filesystem::exists(path); ++i) Sleep(10);
+    return std::filesystem::exists(path) ? files_.read(name) : "";
+  }
+  conntest::SharedMachine machine_;
+  zvt::TempDir files_{"sessions"};
+  zvt::ScopedEnv dir_env_{"ZEL_TEST_SESSION_DIR", files_.path().c_str()};
+  std::optional<zvt::ScopedEnv> peer_env_;
+};
+
+TEST_F(SessionPeers, RequestAcceptedByAnotherProcess) {
+  start_child("request");
+  SessionContext context{};
+  int input = -1;
+  ASSERT_EQ(get_input_message(60, SM_MODE_IDLE, &context, &input), 0);
+  EXPECT_EQ(input, SM_INPUT_REQUEST);
+  EXPECT_EQ(peer_handle_valid(context.peer), 1);
+  PeerChannelAddress out{};
+  ASSERT_EQ(get_peer_out_request_address(context.peer, &out), 1);
+  EXPECT_EQ(out.rpcnum, 0x40000400) << "the requester's callback address";
+  Session_Id current{};
+  ASSERT_TRUE(get_current_session(&current));
+  EXPECT_EQ(compare_session_ids(current, context.session), 0);
+  EXPECT_EQ(wait_for("child.out"), "0 0 -1") << "the requester saw its session accepted";
+}
+
+TEST_F(SessionPeers, CrossingRequestsLeaveOneSession) {
+  start_child("cross");
+  const std::string child_id = wait_for("child.id");
+  PeerChannelAddress* address = nullptr;
+  char* host = nullptr;
+  ASSERT_EQ(GetZelvoAddressByID(child_id.c_str(), &address, &host), 1);
+  peer_handle child = kNoPeer;
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, *address, PEER_TYPE_MM, &child), 1);
+  delete address;
+  delete[] host;
+  int result = -1, input = -1;
+  ASSERT_EQ(initiate_session(child, 20, &result), 0);
+  if (result == SR_REJECTED) {
+    SessionContext context{};
+    ASSERT_EQ(get_input_message(20, SM_MODE_IDLE, &context, &input), 0);
+  }
+  const std::string theirs = wait_for("child.out");
+  // The greater identifier wins: its side is accepted, the other side was
+  // rejected without retry and then accepted the winner's request.
+  const std::string winner = "0 " + std::to_string(SR_ACCEPTED) + " -1";
+  const std::string loser = "0 " + std::to_string(SR_REJECTED) + " " + std::to_string(SM_INPUT_REQUEST);
+  const std::string mine = "0 " + std::to_string(result) + " " + std::to_string(input);
+  EXPECT_TRUE((mine == winner && theirs == loser) || (mine == loser && theirs == winner)) << mine << " / " << theirs;
 }
 
 }  // namespace

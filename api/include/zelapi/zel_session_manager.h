@@ -80,5 +80,38 @@ int abort_comm_session(peer_handle peer, const Session_Id& session, int reason);
 /// 1 when the portmapper answers; otherwise remembers that it is down.
 int check_portmapper();
 bool portmapper_down();
+/// What an accepted request hands to the engine.
+struct SessionContext {
+  PeerChannelAddress sender_callback;
+  PeerChannelAddress sender_mm;
+  Session_Id session;
+  peer_handle peer;
+  int zeld;
+};
+
+// Modes of get_session_message.
+enum : int { SM_MODE_INITIATE = 0, SM_MODE_CALL = 1, SM_MODE_IDLE = 2 };
+// Input results of get_input_message.
+enum : int { SM_INPUT_NONE = 0, SM_INPUT_REQUEST = 1, SM_INPUT_CANCEL = 2, SM_INPUT_ABORT = 3 };
+
+/// Reads this process's queue for `session`: settles queued requests
+/// (accepting, rejecting the inferior of crossing requests, dropping
+/// cancelled ones), caches cancels and aborts, then fetches the session's
+/// next message into *kind (0 when none). peer_mm (may be null) is the
+/// module of the peer being asked. A status.
+int get_session_message(Session_Id* session, const PeerChannelAddress* peer_mm, int request_id, int mode, int* retry,
+                        PeerChannelAddress* sender, SessionContext* context, int* kind);
+/// Accepts a queued request (unless cancelled or its session was aborted).
+int process_sess_request(const SessionMessage& request, int use_current, SessionContext* context, int* accepted);
+/// Asks the peer for a session within `timeout` seconds; *result is an SR_ value.
+int initiate_session(peer_handle peer, int timeout, int* result);
+/// Waits up to `timeout` seconds for a request (mode 2) or a message of the
+/// current session; *input is an SM_INPUT_ value.
+int get_input_message(int timeout, int mode, SessionContext* context, int* input);
+/// The back-off before a retried request: 1 after the pause, 0 to give up.
+int wait_for_retry(long timeout_us, long* backoff_us, long* spent_us);
+/// The engine's discarded older-peer requests still to drop.
+void add_abandoned_zeld();
+
 /// 1 when id is 0 or the request id of the session stack's top entry.
 int verify_request_id(int id);
