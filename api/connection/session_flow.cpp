@@ -530,3 +530,43 @@ int get_input_message(int timeout, int mode, SessionContext* context, int* input
     used += 100000;
   }
 }
+
+bool negotiate_session(int type_index, peer_handle peer, int timeout, int* error) {
+  if (session_stack_has_peer(peer.array_index, peer.auth_key)) {
+    flow_error("negotiate_session", "Peer is on stack ");
+    *error = 0;
+    return true;
+  }
+  int result = SR_ACCEPTED;
+  const int status = initiate_session(peer, timeout, &result);
+  if (status == COM_SES_SUCCESS && result == SR_ACCEPTED) {
+    *error = 0;
+    return true;
+  }
+  switch (result) {
+    case SR_ACCEPTED:
+    case SR_NOT_ALIVE: *error = 2; break;
+    case SR_REJECTED: *error = 1; break;
+    case SR_ABORTED: *error = 6; break;
+    case SR_TIMEOUT: *error = 7; break;
+    default: *error = 8;
+  }
+  if (result != SR_ACCEPTED)
+    zel_comm_log(1, 2, "negotiate_session", "Session_request_result = %s\n", sr_result_name(result));
+  zel_comm_log(1, 0, "negotiate_session", "type index %d: status %s", type_index, sm_status_name(status));
+  return false;
+}
+
+void abort_this_session(peer_handle peer, int reason) {
+  Session_Id current{};
+  if (!get_current_session(&current)) {
+    flow_error("abort_this_session", "called when not in session");
+    return;
+  }
+  abort_cache_add(current, reason, session_clock_now());
+  set_current_session_aborted();
+  if (!peer_has_msg_module(peer)) return;
+  const int status = abort_comm_session(peer, current, reason);
+  if (status != COM_SES_SUCCESS)
+    zel_comm_log(1, 2, "abort_this_session", "Failed sending abort, status = %s", sm_status_name(status));
+}

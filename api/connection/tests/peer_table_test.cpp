@@ -596,6 +596,64 @@ TEST_F(MsgModulePeer, SenderThatCannotBeAddedGetsNoHandle) {
   EXPECT_EQ(out.array_index, -1);
 }
 
+TEST_F(MsgModulePeer, UnansweredRequestTimesOutWithACancel) {
+  set_msg_module_address(address());
+  clear_current_session();
+  peer_handle peer = kNoPeer;
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, 2, -1, -1, address(), PEER_TYPE_MM, &peer), 1);
+  int error = -1;
+  EXPECT_FALSE(negotiate_session(0, peer, 1, &error));
+  EXPECT_EQ(error, 7) << "timed out";
+  // The peer's module is this process's own here: the requester met its own
+  // request there as one of its new session and took it out; the cancel stays.
+  mm_result* peek = mm_peek_requests_1(client_);
+  ASSERT_NE(peek, nullptr);
+  ASSERT_EQ(xar_count(&peek->queue), 1);
+  const SessionMessage cancel = peek->queue[0].message;
+  mm_result_free(peek);
+  EXPECT_EQ(cancel.kind, SM_MSG_CANCEL);
+  EXPECT_EQ(cancel.reason, SM_CANCEL_PROTO);
+  EXPECT_LT(cancel.request_id, 0) << "the request of a new session";
+  // Reading the queue caches the cancel; the request repeated afterwards is
+  // dropped without reply.
+  Session_Id idle{};
+  int retry = 1, kind = -1;
+  PeerChannelAddress sender{};
+  SessionContext context{};
+  ASSERT_EQ(get_session_message(&idle, nullptr, 0, SM_MODE_IDLE, &retry, &sender, &context, &kind), 0);
+  EXPECT_TRUE(cancel_cache_has(cancel.request_id, cancel.sender_callback, session_clock_now()));
+  SessionMessage request = cancel;
+  request.kind = SM_MSG_REQUEST;
+  request.reason = 0;
+  ASSERT_NE(mm_message_1(request, client_), nullptr);
+  ASSERT_EQ(get_session_message(&idle, nullptr, 0, SM_MODE_IDLE, &retry, &sender, &context, &kind), 0);
+  EXPECT_EQ(kind, SM_MSG_NULL);
+  peek = mm_peek_requests_1(client_);
+  ASSERT_NE(peek, nullptr);
+  EXPECT_EQ(peek->queue, nullptr) << "the repeat is gone";
+  const mm_result* next = mm_get_next_1(client_);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->present, 0) << "and no reply was sent";
+
+  // Aborting the session in use tells the peer's module.
+  set_current_session(request.session);
+  abort_this_session(peer, SM_ABORT_NO_PROC);
+  EXPECT_TRUE(current_session_aborted());
+  int reason = 0;
+  EXPECT_EQ(abort_cache_find(request.session, session_clock_now(), &reason), 1);
+  EXPECT_EQ(reason, SM_ABORT_NO_PROC);
+  int result = -1;
+  ASSERT_EQ(initiate_session(peer, 1, &result), 0);
+  EXPECT_EQ(result, SR_ABORTED) << "an aborted session refuses further requests";
+  next = mm_get_next_1(client_);
+  ASSERT_NE(next, nullptr);
+  ASSERT_EQ(next->present, 1);
+  EXPECT_EQ(next->message.kind, SM_MSG_ABORT);
+  clear_current_session();
+  session_caches_clear();
+  set_msg_module_address({});
+}
+
 // Last of the suite: the module ends on procedure 8.
 TEST_F(MsgModulePeer, ShutdownEndsTheModule) {
   peer_handle h = kNoPeer;
@@ -757,6 +815,20 @@ TEST(SessionCaches, AnHourLong) {
   EXPECT_EQ(reason, 0);
   EXPECT_EQ(abort_cache_find(s, 4600, &reason), 0);
   session_caches_clear();
+}
+
+TEST(SessionRequests, PeerOnTheStackNeedsNoNegotiation) {
+  SessionStackEntry entry{};
+  entry.peer_index = 42;
+  entry.peer_key = 4242;
+  ASSERT_TRUE(session_stack_push(entry));
+  int error = -1;
+  // Not a row of the table: the session manager would refuse it.
+  EXPECT_TRUE(negotiate_session(0, {42, 4242}, 1, &error));
+  EXPECT_EQ(error, 0);
+  EXPECT_FALSE(negotiate_session(0, {42, 4243}, 1, &error));
+  EXPECT_EQ(error, 2);
+  session_stack_clear();
 }
 
 TEST(SessionRequests, RequestIdAgainstTheStack) {

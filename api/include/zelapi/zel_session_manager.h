@@ -113,5 +113,12 @@ int wait_for_retry(long timeout_us, long* backoff_us, long* spent_us);
 /// The engine's discarded older-peer requests still to drop.
 void add_abandoned_zeld();
 
+/// True when the call may use a session with the peer: at once when the
+/// peer is on the session stack, else after the peer accepted. *error: 0, 1
+/// rejected, 2 not alive, 6 aborted, 7 timed out, 8 other.
+bool negotiate_session(int type_index, peer_handle peer, int timeout, int* error);
+/// Caches the current session as aborted for reason and tells the peer's module.
+void abort_this_session(peer_handle peer, int reason);
+
 /// 1 when id is 0 or the request id of the session stack's top entry.
 int verify_request_id(int id);
