@@ -130,16 +130,10 @@ bool answer(int procedure, const mm_message& in, mm_result* out) {
   return true;
 }
 
-int xdr_nothing(XDR*, void*) { return 1; }
-
 void unregister() { pmap_unset_dispatch(static_cast<uint32_t>(g_module.program), static_cast<uint32_t>(g_module.version)); }
 
 void dispatch(svc_req* request, SVCXPRT* transport) {
   const int procedure = static_cast<int>(request->rq_proc);
-  if (procedure == NULLPROC) {
-    svc_sendreply(transport, reinterpret_cast<xdrproc_t>(xdr_nothing), nullptr);
-    return;
-  }
   if (procedure == MM_PROC_VERSION_CHECK) {
     int theirs = 0;
     if (!svc_getargs(transport, reinterpret_cast<xdrproc_t>(xdr_int), reinterpret_cast<char*>(&theirs))) {

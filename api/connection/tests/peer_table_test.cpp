@@ -940,6 +940,17 @@ TEST_F(SessionPeers, RequestAcceptedByAnotherProcess) {
   ASSERT_TRUE(get_current_session(&current));
   EXPECT_EQ(compare_session_ids(current, context.session), 0);
   EXPECT_EQ(wait_for("child.out"), "0 0 -1") << "the requester saw its session accepted";
+  // The child's module ends with the child.
+  PeerChannelAddress* child_mm = nullptr;
+  char* host = nullptr;
+  ASSERT_EQ(GetZelvoAddressByID(wait_for("child.id").c_str(), &child_mm, &host), 1);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < 3000 && pmap_getport_dispatch(&local, child_mm->rpcnum, 2, IPPROTO_TCP) != 0; ++i) Sleep(10);
+  EXPECT_EQ(pmap_getport_dispatch(&local, child_mm->rpcnum, 2, IPPROTO_TCP), 0);
+  delete child_mm;
+  delete[] host;
 }
 
 TEST_F(SessionPeers, CrossingRequestsLeaveOneSession) {
