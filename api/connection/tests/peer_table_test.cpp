@@ -888,20 +888,28 @@ TEST(SessionChild, DISABLED_Peer) {
   send_shutdown();
 }
 
+// One module of this process serves the whole suite.
 class SessionPeers : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    machine_ = new conntest::SharedMachine;
+    ASSERT_TRUE(start_own_module(0x40000500));
+  }
+  static void TearDownTestSuite() {
+    send_shutdown();
+    drop_msg_module_channel();
+    vrq_lock_close(msg_module_lock());
+    delete machine_;
+    machine_ = nullptr;
+  }
   void SetUp() override {
     clear_current_session();
     reset_all_peers();
-    ASSERT_TRUE(start_own_module(0x40000500));
     char id[kPeerAddressIdSize];
     ASSERT_EQ(own_address_id(id, sizeof id), 1);
     peer_env_.emplace("ZEL_TEST_SESSION_PEER", id);
   }
   void TearDown() override {
-    send_shutdown();
-    drop_msg_module_channel();
-    vrq_lock_close(msg_module_lock());
     clear_current_session();
     reset_all_peers();
   }
@@ -920,11 +928,13 @@ class SessionPeers : public ::testing::Test {
     for (int i = 0; i < 6000 && !std::filesystem::exists(path); ++i) Sleep(10);
     return std::filesystem::exists(path) ? files_.read(name) : "";
   }
-  conntest::SharedMachine machine_;
+  static conntest::SharedMachine* machine_;
   zvt::TempDir files_{"sessions"};
   zvt::ScopedEnv dir_env_{"ZEL_TEST_SESSION_DIR", files_.path().c_str()};
   std::optional<zvt::ScopedEnv> peer_env_;
 };
+
+conntest::SharedMachine* SessionPeers::machine_ = nullptr;
 
 TEST_F(SessionPeers, RequestAcceptedByAnotherProcess) {
   start_child("request");
