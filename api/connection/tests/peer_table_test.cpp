@@ -1,0 +1,991 @@
+// The peer table: handles, garbage collection, the last caller, the
+// address conversions; the message module's records on the wire.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "conn_test_support.h"
+#include "testkit/child.h"
+#include "fileaccess/zelbackground.h"
+#include "plat/process.h"
+#include "plat/thread.h"
+#include "rtlcore/xar.h"
+#include "zelapi/zel_mm_client.h"
+#include "zelapi/zel_mm_protocol.h"
+#include "zelapi/zel_peer_table.h"
+#include "zelapi/zel_locks.h"
+#include "zelapi/zel_portmap.h"
+#include "zelapi/zel_session_manager.h"
+#include "zelapi/zel_session_stack.h"
+
+// libtirpc's headers define TRUE and FALSE as macros: they come last.
+#include <rpc/rpc.h>
+
+namespace {
+
+PeerChannelAddress loopback_address(int32_t program) {
+  PeerChannelAddress a{};
+  a.address_type = PEER_ADDRESS_ONC_RPC;
+  a.rpcnum = program;
+  a.rpcversion = 2;
+  a.netaddr[0] = 127;
+  a.netaddr[3] = 1;
+  a.netaddr_length = 4;
+  return a;
+}
+
+class PeerTable : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_all_peers(); }
+  void TearDown() override {
+    reset_all_peers();
+    session_stack_clear();
+  }
+  conntest::PrivateMachine machine_;
+  // A peer without message module (always alive) of this comm version.
+  static peer_handle add_plain(int version, int program = 0x41000000) {
+    peer_handle h = kNoPeer;
+    EXPECT_EQ(add_peer("Comm Peer", PEER_COMM_ONC_RPC, version, -1, -1, loopback_address(program), 0, &h), 1);
+    return h;
+  }
+  static int used_rows() {
+    int n = 0;
+    for (int i = 0; i < kPeerTableRows; ++i) n += peer_slot_in_use(i);
+    return n;
+  }
+};
+
+TEST_F(PeerTable, StaleHandleIsRefusedByEveryAccessor) {
+  std::vector<peer_handle> handles;
+  for (int i = 0; i < kPeerTableRows; ++i) handles.push_back(add_plain(i == 37 ? 0 : 2, 0x41000000 + i));
+  ASSERT_EQ(used_rows(), kPeerTableRows);
+  // The 101st peer: collection frees the idle version-0 peer and the row is re-used.
+  const peer_handle fresh = add_plain(2);
+  EXPECT_EQ(fresh.array_index, 37);
+  EXPECT_NE(fresh.auth_key, handles[37].auth_key);
+  EXPECT_EQ(get_current_peer().auth_key, fresh.auth_key);
+  const peer_handle stale = handles[37];
+  PeerChannelAddress address{};
+  PeerChannel channel{};
+  int a = 0, b = 0;
+  char text[kPeerAddressIdSize];
+  const std::vector<std::pair<const char*, std::function<int()>>> accessors = {
+      {"valid", [&] { return peer_handle_valid(stale); }},
+      {"set out address", [&] { return set_peer_out_request_address(stale, address); }},
+      {"get out address", [&] { return get_peer_out_request_address(stale, &address); }},
+      {"set ack", [&] { return set_peer_out_ack_channel(stale, channel); }},
+      {"get ack", [&] { return get_peer_out_ack_channel(stale, &channel); }},
+      {"set mm address", [&] { return set_peer_mm_address(stale, address); }},
+      {"get mm address", [&] { return get_peer_mm_address(stale, &address); }},
+      {"set mm flag", [&] { return set_peer_mm_addr_initialized(stale, 1); }},
+      {"get mm flag", [&] { return get_peer_mm_addr_initialized(stale, &a); }},
+      {"set out channel", [&] { return set_peer_out_channel(stale, channel); }},
+      {"get out channel", [&] { return get_peer_out_channel(stale, &channel); }},
+      {"set mm channel", [&] { return set_peer_mm_channel(stale, channel); }},
+      {"get mm channel", [&] { return get_peer_mm_channel(stale, &channel); }},
+      {"get type", [&] { return get_peer_type(stale, &a); }},
+      {"set type", [&] { return set_peer_type(stale, 5); }},
+      {"has module", [&] { return peer_has_msg_module(stale); }},
+      {"type2 v2", [&] { return peer_type2_comm_v2(stale); }},
+      {"comm type", [&] { return get_peer_comm_type(stale, &a); }},
+      {"get version", [&] { return get_peer_comm_version(stale, &a); }},
+      {"set version", [&] { return set_peer_comm_version(stale, 1); }},
+      {"set compat", [&] { return set_peer_compat_info(stale, 1, 2); }},
+      {"get compat", [&] { return get_peer_compat_info(stale, &a, &b); }},
+      {"set incarnation", [&] { return set_peer_incarnation_number(stale, 9); }},
+      {"get incarnation", [&] { return get_peer_incarnation_number(stale, &a); }},
+      {"name", [&] { return get_peer_name(stale, text, sizeof text); }},
+      {"alive", [&] { return verify_peer_alive(stale, 1); }},
+      {"version", [&] { return resolve_peer_comm_version(stale); }},
+      {"check alive", [&] { return check_alive(stale); }},
+      {"id", [&] { return ZelvoConnectIdExtract(stale, text, sizeof text); }},
+      {"invalidate", [&] { return invalidate_peer(stale); }},
+  };
+  for (const auto& [what, call] : accessors) EXPECT_EQ(call(), 0) << what;
+  int version = 0;
+  ASSERT_EQ(get_peer_comm_version(fresh, &version), 1) << "the stale handle changed nothing";
+  EXPECT_EQ(version, 2);
+}
+
+TEST_F(PeerTable, FullOfLiveVersionTwoPeersRefusesAnother) {
+  for (int i = 0; i < kPeerTableRows; ++i) add_plain(2, 0x41000000 + i);
+  peer_handle h = {7, 7};
+  EXPECT_EQ(add_peer("Comm Peer", PEER_COMM_ONC_RPC, 2, -1, -1, loopback_address(1), 0, &h), 0);
+  EXPECT_EQ(used_rows(), kPeerTableRows);
+  // A peer that is part of the call in progress is never collected.
+  reset_all_peers();
+  std::vector<peer_handle> handles;
+  for (int i = 0; i < kPeerTableRows; ++i) handles.push_back(add_plain(i < 2 ? 1 : 2, 0x41000000 + i));
+  SessionStackEntry entry{};
+  entry.peer_index = handles[0].array_index;
+  entry.peer_key = handles[0].auth_key;
+  ASSERT_TRUE(session_stack_push(entry));
+  EXPECT_EQ(add_plain(2).array_index, 1) << "the version-1 peer not on the stack goes";
+  EXPECT_EQ(peer_handle_valid(handles[0]), 1);
+}
+
+TEST_F(PeerTable, DeadMessageModulesAreCollected) {
+  // Peers whose message module is registered nowhere: their liveness check fails.
+  std::vector<peer_handle> handles(3);
+  const auto add_dead = [&](int i) {
+    ASSERT_EQ(add_peer("Comm Peer", PEER_COMM_ONC_RPC, 0, -1, -1, loopback_address(0x5FFFFF00 + i), PEER_TYPE_MM,
+                       &handles[i]),
+              1);
+  };
+  add_dead(0);
+  EXPECT_EQ(verify_peer_alive(handles[0], 1), 0);
+  EXPECT_EQ(peer_handle_valid(handles[0]), 1) << "keep leaves the row";
+  add_dead(1);
+  add_dead(2);
+  const int freed = peerdb_garbage_collect();
+  EXPECT_GE(freed, 0);
+  EXPECT_EQ(used_rows(), 0);
+  EXPECT_EQ(peer_handle_valid(handles[2]), 0);
+}
+
+TEST_F(PeerTable, LookupsAndFields) {
+  const peer_handle plain = add_plain(-1, 0x41000001);
+  peer_handle compat = kNoPeer;
+  ASSERT_EQ(add_peer("ASYNC_COMPAT", PEER_COMM_ONC_RPC, 0, -1, -1, loopback_address(0x41000002), PEER_TYPE_COMPAT,
+                     &compat),
+            1);
+  peer_handle found = kNoPeer;
+  ASSERT_EQ(get_compat_peer(&found), 1);
+  EXPECT_EQ(found.auth_key, compat.auth_key);
+  EXPECT_EQ(get_peer_by_mm_address(loopback_address(0x41000001), &found), 1);
+  EXPECT_EQ(found.auth_key, plain.auth_key);
+  EXPECT_EQ(get_peer_by_mm_address(loopback_address(0x41000009), &found), 0);
+  EXPECT_EQ(found.array_index, -1);
+
+  PeerChannelAddress request = loopback_address(0x42000000);
+  request.address_type = PEER_ADDRESS_UNINITIALIZED;
+  ASSERT_EQ(set_peer_out_request_address(plain, request), 1);
+  PeerChannelAddress back{};
+  ASSERT_EQ(get_peer_out_request_address(plain, &back), 1);
+  EXPECT_EQ(back.address_type, PEER_ADDRESS_ONC_RPC) << "storing forces ONC RPC";
+  EXPECT_EQ(get_peer_by_req_address(back, &found), 1);
+  EXPECT_EQ(found.auth_key, plain.auth_key);
+  PeerChannel channel{};
+  EXPECT_EQ(get_peer_out_channel(plain, &channel), 0) << "nothing serves program 0x42000000";
+
+  EXPECT_EQ(next_used_peer(-1, &found), 1);
+  EXPECT_EQ(found.array_index, plain.array_index);
+  EXPECT_EQ(next_used_peer(plain.array_index, &found), 1);
+  EXPECT_EQ(found.array_index, compat.array_index);
+  EXPECT_EQ(next_used_peer(compat.array_index, &found), 0);
+
+  EXPECT_EQ(peer_has_msg_module(plain), 0);
+  ASSERT_EQ(set_peer_type(plain, PEER_TYPE_MM2), 1);
+  EXPECT_EQ(peer_has_msg_module(plain), 1);
+  EXPECT_EQ(peer_type2_comm_v2(plain), 0);
+  ASSERT_EQ(set_peer_comm_version(plain, 2), 1);
+  EXPECT_EQ(peer_type2_comm_v2(plain), 1);
+  int flag = 0, value = 0;
+  ASSERT_EQ(set_peer_compat_info(compat, 1, 4242), 1);
+  ASSERT_EQ(get_peer_compat_info(compat, &flag, &value), 1);
+  EXPECT_EQ(flag * 10000 + value, 14242);
+  char name[kPeerNameMax + 1];
+  ASSERT_EQ(get_peer_name(compat, name, sizeof name), 1);
+  EXPECT_STREQ(name, "ASYNC_COMPAT");
+
+  char id[kPeerAddressIdSize];
+  char want[kPeerAddressIdSize];
+  ASSERT_EQ(ZelvoConnectIdExtract(compat, id, sizeof id), 1);
+  ASSERT_EQ(GetIDByZelvoAddress(loopback_address(0x41000002), want, sizeof want), 1);
+  EXPECT_STREQ(id, want);
+  EXPECT_STREQ(peer_handle_text({3, 1234}), "\tp_handle\n\t\tarray_index: 3\n\t\tauth_key: 1234\n");
+}
+
+TEST_F(PeerTable, LastCallerAndStackTop) {
+  peer_handle out = {5, 5};
+  EXPECT_EQ(get_handle_to_last_caller(&out), 0) << "empty stack";
+  SessionStackEntry entry{};
+  entry.peer_index = 12;
+  entry.peer_key = 3456;
+  ASSERT_TRUE(session_stack_push(entry));
+  ASSERT_EQ(get_handle_to_last_caller(&out), 1);
+  EXPECT_EQ(out.array_index * 10000 + out.auth_key, 123456);
+  set_last_caller({4, 44});
+  EXPECT_EQ(get_last_caller().auth_key, 44);
+  clear_last_caller();
+  EXPECT_EQ(get_last_caller().array_index, -1);
+}
+
+TEST_F(PeerTable, OwnDefaultAddress) {
+  PeerChannelAddress own{};
+  own_default_address(&own);
+  EXPECT_EQ(peer_channel_address_match(own, loopback_address(399929)), 1);
+  set_own_address_override(loopback_address(0x40001234));
+  own_default_address(&own);
+  EXPECT_EQ(own.rpcnum, 0x40001234);
+  clear_own_address_override();
+  own_default_address(&own);
+  EXPECT_EQ(own.rpcnum, 399929);
+}
+
+TEST(PeerAddressForms, XdrBytesKeepFourAddressBytes) {
+  PeerChannelAddress a = loopback_address(0x40000042);
+  a.netaddr_length = 16;
+  char* buffer = nullptr;
+  int length = 0;
+  ASSERT_EQ(peer_address_to_xdr_bytes(a, &buffer, &length), 1);
+  EXPECT_EQ(length, 48);
+  PeerChannelAddress* back = nullptr;
+  ASSERT_EQ(peer_address_from_xdr_bytes(buffer, length, &back), 1);
+  EXPECT_EQ(back->netaddr_length, 4);
+  a.netaddr_length = 4;
+  EXPECT_EQ(peer_channel_address_match(a, *back), 1);
+  delete back;
+  EXPECT_EQ(peer_address_from_xdr_bytes(buffer, 40, &back), 0);
+  delete[] buffer;
+}
+
+TEST(PeerAddressForms, Properties) {
+  using Props = std::map<std::string, std::string>;
+  const auto getter = [](void* c, const char* name, char* out, size_t size) -> int {
+    auto& props = *static_cast<Props*>(c);
+    auto it = props.find(name);
+    if (it == props.end()) return 0;
+    std::snprintf(out, size, "%s", it->second.c_str());
+    return 1;
+  };
+  const auto setter = [](void* c, const char* name, const char* value) -> int {
+    auto& props = *static_cast<Props*>(c);
+    if (props.count("refuse") && props["refuse"] == name) return 0;
+    props[name] = value;
+    return 1;
+  };
+  PeerChannelAddress a = loopback_address(0x4ABCDEF0);
+  a.netaddr[7] = 0x9A;
+  Props written;
+  ASSERT_EQ(peer_address_to_properties(a, setter, &written), 1);
+  const Props want = {{"_RPC_Peer_address_version", "0"}, {"_RPC_Peer_channel_address_type", "1"},
+                      {"_RPC_number", "1253891824"},      {"_RPC_version", "2"},
+                      {"_RPC_inetaddr", "7F0000010000009A"}, {"_RPC_inetaddrlen", "4"}};
+  EXPECT_EQ(written, want);
+  PeerChannelAddress* back = nullptr;
+  ASSERT_EQ(peer_address_from_properties(getter, &written, &back), 1);
+  EXPECT_EQ(peer_channel_address_match(a, *back), 1);
+  delete back;
+
+  struct Case {
+    const char* change;
+    const char* value;  // null: removed
+    bool ok;
+  };
+  const Case cases[] = {
+      {"_RPC_inetaddrlen", nullptr, true},      {"_RPC_number", nullptr, false},
+      {"_RPC_inetaddr", "7F0000010000009", false}, {"_RPC_inetaddr", "7F000001000000ZA", false},
+      {"_RPC_inetaddr", "7f0000010000009a", true},
+  };
+  for (const Case& c : cases) {
+    Props props = want;
+    if (c.value == nullptr) props.erase(c.change); else props[c.change] = c.value;
+    back = nullptr;
+    EXPECT_EQ(peer_address_from_properties(getter, &props, &back), c.ok ? 1 : 0) << c.change;
+    delete back;
+  }
+  Props refusing = {{"refuse", "_RPC_version"}};
+  EXPECT_EQ(peer_address_to_properties(a, setter, &refusing), 0);
+  EXPECT_EQ(refusing.count("_RPC_inetaddr"), 0u) << "writing stops at the refused property";
+  EXPECT_EQ(refusing.count("_RPC_number"), 1u);
+}
+
+// ---- the message module's records ------------------------------------------
+
+std::vector<unsigned char> encode_result(mm_result r) {
+  std::vector<unsigned char> bytes(4096);
+  XDR x;
+  xdrmem_create(&x, reinterpret_cast<char*>(bytes.data()), static_cast<u_int>(bytes.size()), XDR_ENCODE);
+  EXPECT_EQ(xdr_mm_result(&x, &r), 1);
+  bytes.resize(xdr_getpos(&x));
+  xdr_destroy(&x);
+  return bytes;
+}
+
+int decode_result(std::vector<unsigned char> bytes, mm_result* r) {
+  XDR x;
+  xdrmem_create(&x, reinterpret_cast<char*>(bytes.data()), static_cast<u_int>(bytes.size()), XDR_DECODE);
+  const int ok = xdr_mm_result(&x, r);
+  xdr_destroy(&x);
+  return ok;
+}
+
+TEST(MsgModuleRecords, ArgumentSizesByKind) {
+  struct Case {
+    int kind;
+    unsigned size;
+  };
+  // Kind word, then: a session message is 4 + 16 + 4 + 48 + 48 + 4 + 4.
+  const Case cases[] = {{0, 4},  {1, 132}, {2, 4}, {3, 4}, {4, 20},  {5, 4},  {6, 8},
+                        {7, 16}, {8, 4},   {9, 8}, {10, 4}, {11, 8}, {12, 8}, {13, 0}};
+  for (const Case& c : cases) {
+    mm_message m{};
+    m.kind = c.kind;
+    m.message.sender_callback = loopback_address(1);
+    m.message.sender_mm = loopback_address(2);
+    char buffer[256];
+    XDR x;
+    xdrmem_create(&x, buffer, sizeof buffer, XDR_ENCODE);
+    const int ok = xdr_mm_message(&x, &m);
+    EXPECT_EQ(ok, c.size != 0) << c.kind;
+    if (ok) {
+      EXPECT_EQ(xdr_getpos(&x), c.size) << c.kind;
+    }
+    xdr_destroy(&x);
+  }
+}
+
+TEST(MsgModuleRecords, PeekRoundTripAndBoundedCount) {
+  mm_result r{};
+  r.kind = SM_TYPE_PEEK_REQUESTS;
+  r.queue = static_cast<QueuedMessage*>(xar_alloc(2, sizeof(QueuedMessage), 1));
+  std::memset(r.queue, 0, 2 * sizeof(QueuedMessage));
+  r.queue[1].present = 1;
+  r.queue[1].message.kind = SM_MSG_REQUEST;
+  r.queue[1].message.request_id = 77;
+  r.queue[1].message.sender_mm = loopback_address(0x40000077);
+  r.queue[1].message.sender_callback = loopback_address(0x40000078);
+  const auto bytes = encode_result(r);
+  mm_result_free(&r);
+  EXPECT_EQ(bytes.size(), 4u + 4 + 4 + 4 + 128);
+  mm_result back{};
+  ASSERT_EQ(decode_result(bytes, &back), 1);
+  ASSERT_EQ(xar_count(&back.queue), 2);
+  EXPECT_EQ(back.queue[0].present, 0);
+  EXPECT_EQ(back.queue[1].message.request_id, 77);
+  EXPECT_EQ(back.queue[1].message.sender_mm.rpcnum, 0x40000077);
+  mm_result_free(&back);
+  EXPECT_EQ(back.queue, nullptr);
+  // A count from the wire beyond the queue bound is refused before allocating.
+  for (int count : {kMsgModuleQueueMax + 1, -1, 0x7FFFFFFF}) {
+    std::vector<unsigned char> wire = {0, 0, 0, 5, static_cast<unsigned char>(count >> 24),
+                                       static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 8),
+                                       static_cast<unsigned char>(count)};
+    mm_result huge{};
+    EXPECT_EQ(decode_result(wire, &huge), 0) << count;
+    EXPECT_EQ(huge.queue, nullptr);
+  }
+}
+
+TEST(MsgModuleRecords, Names) {
+  // Unknown values share one static buffer: each text is copied at once.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {sm_type_name(0), "SM_TYPE_NULL"},       {sm_type_name(8), "SM_TYPE_ERROR"},
+      {sm_type_name(9), "Invalid type 9"},     {sm_msg_type_name(5), "SM_MSG_ABORT"},
+      {sm_msg_type_name(6), "Invalid msg_type 6"}, {sm_status_name(0), "SUCCESS"},
+      {sm_status_name(7), "COM_SES_UNKNOWN_ERR"},  {sm_status_name(8), "Invalid status 8"},
+  };
+  for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
+}
+
+// ---- a real message module ----------------------------------------------------
+
+// One zel_comm_msg of this process for the suite, initialised with a first
+// incarnation number.
+class MsgModulePeer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    machine_ = new conntest::SharedMachine;
+    program_ = 0x5E000000 + static_cast<int>(GetCurrentProcessId() % 0x100000u) * 4;
+    ASSERT_NE(zel_start_background_process("%s %d %d %d %d %d", ZEL_COMM_MSG_PATH, program_, 2,
+                                           static_cast<int>(GetCurrentProcessId()), 0x40000000, 2),
+              0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // The module registers as soon as it runs; wait for it (20 s at most).
+    for (int i = 0; i < 2000 && pmap_getport_dispatch(&local, program_, 2, IPPROTO_TCP) == 0; ++i) Sleep(10);
+    client_ = peer_client_create(address());
+    ASSERT_NE(client_, nullptr);
+    const mm_result* r = mm_initialize_1(0, 1000001, client_);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->kind, SM_TYPE_INITIALIZE);
+  }
+  static void TearDownTestSuite() {
+    peer_client_destroy(client_);
+    client_ = nullptr;
+    reset_all_peers();
+    delete machine_;
+    machine_ = nullptr;
+  }
+  void TearDown() override { reset_all_peers(); }
+  static PeerChannelAddress address() { return loopback_address(program_); }
+  static SessionMessage message(int kind, int id, int session_word0) {
+    SessionMessage m{};
+    m.kind = kind;
+    m.request_id = id;
+    m.session = {session_word0, 7, 8, 9u};
+    m.sender_callback = loopback_address(0x40000100);
+    m.sender_mm = loopback_address(0x40000101);
+    return m;
+  }
+  static conntest::SharedMachine* machine_;
+  static int program_;
+  static __rpc_client* client_;
+};
+conntest::SharedMachine* MsgModulePeer::machine_ = nullptr;
+int MsgModulePeer::program_ = 0;
+__rpc_client* MsgModulePeer::client_ = nullptr;
+
+TEST_F(MsgModulePeer, VersionAndAliveness) {
+  int answer = 0, status = -1;
+  ASSERT_EQ(mm_version_check(client_, kMsgModuleVersion, &answer, &status), 1);
+  EXPECT_EQ(answer, kMsgModuleVersion);
+  const mm_result* r = mm_are_you_alive_1(client_);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->kind, SM_TYPE_ARE_YOU_ALIVE);
+  EXPECT_EQ(r->value, 1000001) << "the owner's incarnation";
+  int version = 0;
+  ASSERT_EQ(request_peer_comm_version_2(address(), &version), 1);
+  EXPECT_EQ(version, 2);
+  // A procedure sent the wrong argument kind answers with an error.
+  mm_message wrong{};
+  wrong.kind = SM_TYPE_GET_NEXT;
+  mm_result out{};
+  const timeval kWait = {30, 0};
+  ASSERT_EQ(clnt_call(client_, MM_PROC_ARE_YOU_ALIVE, reinterpret_cast<xdrproc_t>(xdr_mm_message),
+                      reinterpret_cast<char*>(&wrong), reinterpret_cast<xdrproc_t>(xdr_mm_result),
+                      reinterpret_cast<char*>(&out), kWait),
+            RPC_SUCCESS);
+  EXPECT_EQ(out.kind, SM_TYPE_ERROR);
+  EXPECT_EQ(clnt_call(client_, 13, reinterpret_cast<xdrproc_t>(xdr_mm_message), reinterpret_cast<char*>(&wrong),
+                      reinterpret_cast<xdrproc_t>(xdr_mm_result), reinterpret_cast<char*>(&out), kWait),
+            RPC_PROCUNAVAIL);
+}
+
+TEST_F(MsgModulePeer, QueueByProcedure) {
+  const SessionMessage sent[] = {message(SM_MSG_REQUEST, -5, 10), message(SM_MSG_ACCEPT, 6, 12),
+                                 message(SM_MSG_CANCEL, 5, 10), message(SM_MSG_REJECT, -8, 14)};
+  for (const SessionMessage& m : sent) {
+    const mm_result* r = mm_message_1(m, client_);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->kind, SM_TYPE_MESSAGE);
+    EXPECT_EQ(r->value, 1000001);
+  }
+  mm_result* peek = mm_peek_requests_1(client_);
+  ASSERT_NE(peek, nullptr);
+  ASSERT_EQ(xar_count(&peek->queue), 2) << "requests, cancels and aborts are peeked";
+  EXPECT_EQ(peek->queue[0].message.request_id, -5);
+  EXPECT_EQ(peek->queue[1].message.kind, SM_MSG_CANCEL);
+  EXPECT_EQ(peek->queue[1].message.sender_mm.rpcnum, 0x40000101);
+  mm_result_free(peek);
+  struct Step {
+    const char* what;
+    std::function<mm_result*()> call;
+    int kind;
+    int present;
+    int id;
+  };
+  const Step steps[] = {
+      {"session 12", [] { return mm_get_next_session_1({12, 7, 8, 9u}, client_); }, SM_TYPE_GET_NEXT_SESSION, 1, 6},
+      {"session 12 again", [] { return mm_get_next_session_1({12, 7, 8, 9u}, client_); }, SM_TYPE_GET_NEXT_SESSION, 0, 0},
+      {"request id 8", [] { return mm_get_next_request_id_1(8, client_); }, SM_TYPE_GET_NEXT_REQUEST_ID, 1, -8},
+      {"delete -5", [] { return mm_delete_1(-5, client_); }, SM_TYPE_DELETE, 0, 0},
+      {"delete -5 again", [] { return mm_delete_1(-5, client_); }, SM_TYPE_ERROR, 0, 0},
+      {"next", [] { return mm_get_next_1(client_); }, SM_TYPE_GET_NEXT, 1, 5},
+      {"next of none", [] { return mm_get_next_1(client_); }, SM_TYPE_GET_NEXT, 0, 0},
+  };
+  for (const Step& step : steps) {
+    const mm_result* r = step.call();
+    ASSERT_NE(r, nullptr) << step.what;
+    EXPECT_EQ(r->kind, step.kind) << step.what;
+    if (step.kind == SM_TYPE_ERROR) continue;
+    EXPECT_EQ(r->present, step.present) << step.what;
+    if (step.present) {
+      EXPECT_EQ(r->message.request_id, step.id) << step.what;
+    }
+  }
+}
+
+TEST_F(MsgModulePeer, IncarnationDecidesWhetherARowIsKept) {
+  peer_handle first = kNoPeer, again = kNoPeer, changed = kNoPeer;
+  ASSERT_EQ(add_peer("Comm Peer", PEER_COMM_ONC_RPC, -1, -1, -1, address(), PEER_TYPE_MM, &first), 1);
+  ASSERT_EQ(verify_peer_alive(first, 0), 1);
+  int incarnation = 0;
+  ASSERT_EQ(get_peer_incarnation_number(first, &incarnation), 1);
+  EXPECT_EQ(incarnation, 1000001);
+  ASSERT_EQ(add_peer("Comm Peer", PEER_COMM_ONC_RPC, -1, -1, -1, address(), PEER_TYPE_MM, &again), 1);
+  EXPECT_EQ(again.array_index, first.array_index);
+  EXPECT_EQ(again.auth_key, first.auth_key);
+  ASSERT_EQ(resolve_peer_comm_version(first), 0) << "no out request address yet";
+  // The module now serves another incarnation of its owner.
+  ASSERT_NE(mm_initialize_1(0, 1000002, client_), nullptr);
+  ASSERT_EQ(add_peer("Comm Peer", PEER_COMM_ONC_RPC, -1, -1, -1, address(), PEER_TYPE_MM, &changed), 1);
+  EXPECT_NE(changed.auth_key, first.auth_key);
+  EXPECT_EQ(peer_handle_valid(first), 0) << "the changed incarnation dropped the row";
+  EXPECT_EQ(verify_peer_alive(changed, 0), 1);
+  // With keep a change is taken on.
+  ASSERT_NE(mm_initialize_1(0, 1000003, client_), nullptr);
+  EXPECT_EQ(verify_peer_alive(changed, 1), 1);
+  ASSERT_EQ(get_peer_incarnation_number(changed, &incarnation), 1);
+  EXPECT_EQ(incarnation, 1000003);
+  ASSERT_NE(mm_initialize_1(0, 1000001, client_), nullptr);
+}
+
+TEST_F(MsgModulePeer, SessionMessagesThroughTheModule) {
+  set_msg_module_address(address());
+  const PeerChannelAddress callback = loopback_address(0x40000200);
+  peer_handle peer = kNoPeer, again = kNoPeer;
+  ASSERT_EQ(sn_add_or_update_peer(callback, address(), PEER_COMM_ONC_RPC, PEER_TYPE_MM, -1, &peer), 0);
+  PeerChannelAddress stored{};
+  ASSERT_EQ(get_peer_out_request_address(peer, &stored), 1);
+  EXPECT_EQ(peer_channel_address_match(stored, callback), 1);
+  int version = 0;
+  ASSERT_EQ(get_peer_comm_version(peer, &version), 1);
+  EXPECT_EQ(version, 2) << "asked of the module";
+  ASSERT_EQ(sn_add_or_update_peer(callback, address(), PEER_COMM_ONC_RPC, PEER_TYPE_MM, -1, &again), 0);
+  EXPECT_EQ(again.auth_key, peer.auth_key);
+
+  const Session_Id session = make_session_id();
+  SessionMessage request;
+  create_session_message(session, SM_MSG_REQUEST, &request);
+  request.request_id = -next_request_id();
+  EXPECT_EQ(send_session_request(peer, request), 0);
+  EXPECT_EQ(cancel_comm_session(peer, session, 77), 0);
+  EXPECT_EQ(abort_comm_session(peer, session, SM_ABORT_USER_REQ), 0);
+  mm_result* peek = mm_peek_requests_1(client_);
+  ASSERT_NE(peek, nullptr);
+  ASSERT_EQ(xar_count(&peek->queue), 3);
+  struct Want {
+    int kind, id, reason;
+  };
+  const Want want[] = {{SM_MSG_REQUEST, request.request_id, 0}, {SM_MSG_CANCEL, 77, SM_CANCEL_PROTO},
+                       {SM_MSG_ABORT, 0, SM_ABORT_USER_REQ}};
+  for (int i = 0; i < 3; ++i) {
+    const SessionMessage& m = peek->queue[i].message;
+    EXPECT_EQ(m.kind, want[i].kind) << i;
+    EXPECT_EQ(m.request_id, want[i].id) << i;
+    EXPECT_EQ(m.reason, want[i].reason) << i;
+    EXPECT_EQ(compare_session_ids(m.session, session), 0) << i;
+    EXPECT_EQ(m.sender_mm.rpcnum, program_) << i;
+  }
+  mm_result_free(peek);
+  for (int id : {request.request_id, 77, 0}) EXPECT_NE(mm_delete_1(id, client_), nullptr);
+
+  // A reply goes to the requester's module, found by its address.
+  ASSERT_EQ(reply_session_message(request, SM_MSG_ACCEPT, 0), 0);
+  const mm_result* accept = mm_get_next_request_id_1(request.request_id, client_);
+  ASSERT_NE(accept, nullptr);
+  ASSERT_EQ(accept->present, 1);
+  EXPECT_EQ(accept->message.kind, SM_MSG_ACCEPT);
+  EXPECT_EQ(accept->message.request_id, -request.request_id) << "replies carry the id without sign";
+
+  peer_handle plain = kNoPeer;
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, 2, -1, -1, loopback_address(1), 0, &plain), 1);
+  EXPECT_EQ(send_session_request(plain, request), COM_SES_PROTO_ERR) << "no message module";
+  EXPECT_EQ(cancel_comm_session({plain.array_index, plain.auth_key + 1}, session, 1), COM_SES_ADDR_ERR);
+  EXPECT_EQ(abort_comm_session(kNoPeer, session, 2), COM_SES_ADDR_ERR);
+  set_msg_module_address({});
+}
+
+TEST_F(MsgModulePeer, SenderThatCannotBeAddedGetsNoHandle) {
+  for (int i = 0; i < kPeerTableRows; ++i) {
+    peer_handle h = kNoPeer;
+    ASSERT_EQ(add_peer("Comm Peer", PEER_COMM_ONC_RPC, 2, -1, -1, loopback_address(0x41000000 + i), 0, &h), 1);
+  }
+  peer_handle out = {3, 3};
+  EXPECT_EQ(sn_add_or_update_peer(loopback_address(0x40000300), address(), PEER_COMM_ONC_RPC, PEER_TYPE_MM, 2, &out),
+            COM_SES_ADDR_ERR);
+  EXPECT_EQ(out.array_index, -1);
+}
+
+TEST_F(MsgModulePeer, UnansweredRequestTimesOutWithACancel) {
+  set_msg_module_address(address());
+  clear_current_session();
+  peer_handle peer = kNoPeer;
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, 2, -1, -1, address(), PEER_TYPE_MM, &peer), 1);
+  int error = -1;
+  EXPECT_FALSE(negotiate_session(0, peer, 1, &error));
+  EXPECT_EQ(error, 7) << "timed out";
+  // The peer's module is this process's own here: the requester met its own
+  // request there as one of its new session and took it out; the cancel stays.
+  mm_result* peek = mm_peek_requests_1(client_);
+  ASSERT_NE(peek, nullptr);
+  ASSERT_EQ(xar_count(&peek->queue), 1);
+  const SessionMessage cancel = peek->queue[0].message;
+  mm_result_free(peek);
+  EXPECT_EQ(cancel.kind, SM_MSG_CANCEL);
+  EXPECT_EQ(cancel.reason, SM_CANCEL_PROTO);
+  EXPECT_LT(cancel.request_id, 0) << "the request of a new session";
+  // Reading the queue caches the cancel; the request repeated afterwards is
+  // dropped without reply.
+  Session_Id idle{};
+  int retry = 1, kind = -1;
+  PeerChannelAddress sender{};
+  SessionContext context{};
+  ASSERT_EQ(get_session_message(&idle, nullptr, 0, SM_MODE_IDLE, &retry, &sender, &context, &kind), 0);
+  EXPECT_TRUE(cancel_cache_has(cancel.request_id, cancel.sender_callback, session_clock_now()));
+  SessionMessage request = cancel;
+  request.kind = SM_MSG_REQUEST;
+  request.reason = 0;
+  ASSERT_NE(mm_message_1(request, client_), nullptr);
+  ASSERT_EQ(get_session_message(&idle, nullptr, 0, SM_MODE_IDLE, &retry, &sender, &context, &kind), 0);
+  EXPECT_EQ(kind, SM_MSG_NULL);
+  peek = mm_peek_requests_1(client_);
+  ASSERT_NE(peek, nullptr);
+  EXPECT_EQ(peek->queue, nullptr) << "the repeat is gone";
+  const mm_result* next = mm_get_next_1(client_);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->present, 0) << "and no reply was sent";
+
+  // Aborting the session in use tells the peer's module.
+  set_current_session(request.session);
+  abort_this_session(peer, SM_ABORT_NO_PROC);
+  EXPECT_TRUE(current_session_aborted());
+  int reason = 0;
+  EXPECT_EQ(abort_cache_find(request.session, session_clock_now(), &reason), 1);
+  EXPECT_EQ(reason, SM_ABORT_NO_PROC);
+  int result = -1;
+  ASSERT_EQ(initiate_session(peer, 1, &result), 0);
+  EXPECT_EQ(result, SR_ABORTED) << "an aborted session refuses further requests";
+  next = mm_get_next_1(client_);
+  ASSERT_NE(next, nullptr);
+  ASSERT_EQ(next->present, 1);
+  EXPECT_EQ(next->message.kind, SM_MSG_ABORT);
+  clear_current_session();
+  session_caches_clear();
+  set_msg_module_address({});
+}
+
+// Last of the suite: the module ends on procedure 8.
+TEST_F(MsgModulePeer, ShutdownEndsTheModule) {
+  peer_handle h = kNoPeer;
+  ASSERT_EQ(add_peer("Comm Peer", PEER_COMM_ONC_RPC, -1, -1, -1, address(), PEER_TYPE_MM, &h), 1);
+  ASSERT_EQ(verify_peer_alive(h, 0), 1);
+  const mm_result* r = mm_shutdown_1(client_);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->kind, SM_TYPE_SHUTDOWN);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < 2000 && pmap_getport_dispatch(&local, program_, 2, IPPROTO_TCP) != 0; ++i) Sleep(10);
+  EXPECT_EQ(pmap_getport_dispatch(&local, program_, 2, IPPROTO_TCP), 0);
+  EXPECT_EQ(verify_peer_alive(h, 0), 0);
+  EXPECT_EQ(peer_handle_valid(h), 0) << "a dead module drops its peer";
+}
+
+// ---- starting this process's module ---------------------------------------------
+
+TEST(MsgModuleStart, TransientProgramNumbers) {
+  const std::vector<std::pair<int, int>> bases = {
+      {0, 0x40000000}, {1, 0x40000014}, {0x2000000, 0x48000000}, {0x7FFFFFFF, 0x5FFFFFEC}};
+  for (const auto& [pid, base] : bases) EXPECT_EQ(transient_program_base(static_cast<DWORD>(pid)), base) << pid;
+  const std::vector<std::pair<int, int>> nexts = {
+      {0x40000000, 0x40000001}, {0x5FFFFFFE, 0x5FFFFFFF}, {0x5FFFFFFF, 0x40000000}, {5, 0x40000000}, {0x60000000, 0x40000000}};
+  for (const auto& [previous, next] : nexts) EXPECT_EQ(next_transient_program(previous), next) << previous;
+}
+
+class MsgModuleStartRun : public ::testing::Test {
+ protected:
+  conntest::SharedMachine machine_;
+};
+
+TEST_F(MsgModuleStartRun, StartCheckQueueAndShutdown) {
+  const int first = choose_transient_program(2, 5678);
+  EXPECT_EQ(first, transient_program_base(GetCurrentProcessId()) + 1) << "the first candidate follows the base";
+  ASSERT_EQ(pmap_unset_dispatch(static_cast<uint32_t>(first), 2), 1);
+
+  set_msg_module_mode(1);
+  PeerChannelAddress own = unassigned_loopback_address();
+  own.rpcnum = 0x40000000;
+  set_own_callback_address(own);
+  set_msg_module_address(unassigned_loopback_address());
+  ASSERT_EQ(launch_msg_module(ZEL_COMM_MSG_PATH, 0), 1);
+  const PeerChannelAddress mm = get_msg_module_address();
+  EXPECT_EQ(mm.rpcnum, first + 1) << "the base moved to the number chosen last";
+  EXPECT_NE(local_incarnation(), 0);
+  EXPECT_NE(msg_module_lock(), nullptr);
+  EXPECT_EQ(are_you_alive(mm), 1);
+  char id[kPeerAddressIdSize];
+  ASSERT_EQ(own_address_id(id, sizeof id), 1);
+  EXPECT_NE(std::string(id).find(":rpcnum:" + std::to_string(mm.rpcnum) + ":"), std::string::npos);
+
+  SessionMessage request{};
+  request.kind = SM_MSG_REQUEST;
+  request.request_id = 41;
+  request.session = {2, 3, 4, 5u};
+  const mm_result* sent = mm_message_1(request, get_msg_module_channel());
+  ASSERT_NE(sent, nullptr);
+  EXPECT_EQ(sent->value, local_incarnation());
+  QueuedMessage* queue = nullptr;
+  ASSERT_EQ(pcm_get_all_request_message(&queue), 1);
+  ASSERT_EQ(xar_count(&queue), 1);
+  EXPECT_EQ(queue[0].message.request_id, 41);
+  xar_free(&queue);
+  SessionMessage next{};
+  EXPECT_EQ(pcm_get_next_session_message({2, 3, 4, 5u}, &next), 0) << "requests are not handed out by session";
+  EXPECT_EQ(pcm_delete_request(41), 1);
+  EXPECT_EQ(pcm_get_all_request_message(&queue), 0);
+  EXPECT_EQ(pcm_get_next_message(&next), 0);
+
+  ASSERT_EQ(send_shutdown(), 1);
+  drop_msg_module_channel();
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < 2000 && pmap_getport_dispatch(&local, mm.rpcnum, 2, IPPROTO_TCP) != 0; ++i) Sleep(10);
+  EXPECT_EQ(are_you_alive(mm), -1);
+  vrq_lock_close(msg_module_lock());
+}
+
+TEST_F(MsgModuleStartRun, ExecutableFromEnvironmentOrRegistry) {
+  char exe[1024] = "";
+  {
+    zvt::ScopedEnv unset("ZEL_COMM_MSG_EXE", nullptr);
+    EXPECT_EQ(msg_module_executable(exe), 0);
+  }
+  zvt::ScopedEnv set("ZEL_COMM_MSG_EXE", "/opt/zel/zel_comm_msg");
+  ASSERT_EQ(msg_module_executable(exe), 1);
+  EXPECT_STREQ(exe, "/opt/zel/zel_comm_msg");
+}
+
+// ---- session identifiers and caches -------------------------------------------
+
+TEST(SessionIds, Order) {
+  struct Case {
+    Session_Id left, right;
+    int want;
+  };
+  const Case cases[] = {
+      {{4, 1, 2, 3u}, {4, 1, 2, 3u}, 0},
+      {{-1, 0, 0, 0u}, {3, 9, 9, 9u}, 1},           // an older peer's request wins
+      {{8, 9, 9, 9u}, {-1, 1, 0, 0u}, -1},
+      {{3, 1, 1, 1u}, {98, 999, 99, 99000u}, 1},     // odd beats even
+      {{98, 1, 1, 1u}, {3, 1, 1, 1u}, -1},
+      {{2, 1, 0, 0u}, {4, 1, 0, 0u}, -1},            // keys 102 and 104
+      {{2, 5, 0, 0u}, {4, 1, 0, 0u}, 1},             // 502 > 104
+      {{2, 0, 0, 5000u}, {2, 0, 1, 0u}, 1},          // word 3: thousands of microseconds
+      {{2, 0, -1, 0u}, {2, 0, 0, 0u}, -1},           // a negative host word counts below
+      {{2, 1000, 0, 0u}, {2, 0, 0, 0u}, 1},          // equal keys favour the left
+      {{2, 0, 0, 0u}, {2, 1000, 0, 0u}, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(compare_session_ids(c.left, c.right), c.want)
+        << session_id_text(c.left) << " vs " << session_id_text(c.right);
+}
+
+TEST(SessionIds, NewIdentifiers) {
+  const Session_Id a = make_session_id();
+  const Session_Id b = make_session_id();
+  EXPECT_EQ(a.word0 % 2, 0);
+  EXPECT_EQ(b.word0, a.word0 + 2);
+  EXPECT_EQ(a.word1, static_cast<int32_t>(GetCurrentProcessId()));
+  EXPECT_EQ(a.word2, 0x0100007F) << "127.0.0.1 in memory order";
+  EXPECT_LT(a.word3, 1000000u);
+  EXPECT_TRUE(session_id_valid(a));
+  EXPECT_FALSE(session_id_valid({-1, 0, 0, 0u}));
+  set_current_session(a);
+  set_current_session_aborted();
+  EXPECT_TRUE(current_session_aborted());
+  set_current_session(b);
+  EXPECT_FALSE(current_session_aborted()) << "setting a session clears the flag";
+  Session_Id now{};
+  ASSERT_TRUE(get_current_session(&now));
+  EXPECT_EQ(compare_session_ids(now, b), 0);
+  clear_current_session();
+  EXPECT_FALSE(get_current_session(&now));
+}
+
+TEST(SessionCaches, AnHourLong) {
+  const PeerChannelAddress a = loopback_address(0x40000001);
+  const PeerChannelAddress b = loopback_address(0x40000002);
+  cancel_cache_add(-5, a, 1000);
+  struct Case {
+    int id;
+    const PeerChannelAddress* sender;
+    long now;
+    bool found;
+  };
+  const Case cases[] = {{5, &a, 1000, true},  {-5, &a, 4599, true}, {5, &b, 2000, false},
+                        {6, &a, 2000, false}, {5, &a, 4600, false}, {5, &a, 1000, false}};  // the last: dropped
+  for (const Case& c : cases) EXPECT_EQ(cancel_cache_has(c.id, *c.sender, c.now), c.found) << c.id << " " << c.now;
+  const Session_Id s = {4, 1, 2, 3u};
+  abort_cache_add(s, SM_ABORT_PROC_DIED, 1000);
+  int reason = -1;
+  EXPECT_EQ(abort_cache_find(s, 4599, &reason), 1);
+  EXPECT_EQ(reason, SM_ABORT_PROC_DIED);
+  EXPECT_EQ(abort_cache_find({4, 1, 2, 4u}, 2000, &reason), 0);
+  EXPECT_EQ(reason, 0);
+  EXPECT_EQ(abort_cache_find(s, 4600, &reason), 0);
+  session_caches_clear();
+}
+
+TEST(SessionRequests, PeerOnTheStackNeedsNoNegotiation) {
+  SessionStackEntry entry{};
+  entry.peer_index = 42;
+  entry.peer_key = 4242;
+  ASSERT_TRUE(session_stack_push(entry));
+  int error = -1;
+  // Not a row of the table: the session manager would refuse it.
+  EXPECT_TRUE(negotiate_session(0, {42, 4242}, 1, &error));
+  EXPECT_EQ(error, 0);
+  EXPECT_FALSE(negotiate_session(0, {42, 4243}, 1, &error));
+  EXPECT_EQ(error, 2);
+  session_stack_clear();
+}
+
+TEST(SessionRequests, RequestIdAgainstTheStack) {
+  EXPECT_EQ(verify_request_id(0), 1);
+  EXPECT_EQ(verify_request_id(3), 0) << "empty stack";
+  SessionStackEntry entry{};
+  entry.request_id = 3;
+  ASSERT_TRUE(session_stack_push(entry));
+  EXPECT_EQ(verify_request_id(3), 1);
+  EXPECT_EQ(verify_request_id(4), 0);
+  session_stack_clear();
+  EXPECT_STREQ(sr_result_name(4), "SR_NOT_ALIVE");
+  EXPECT_STREQ(sr_result_name(5), "Invalid type 5");
+}
+
+// ---- two processes negotiating -------------------------------------------------
+
+// Brings up this process's module under a fresh callback address.
+bool start_own_module(int callback_program) {
+  set_msg_module_mode(1);
+  PeerChannelAddress own = unassigned_loopback_address();
+  own.rpcnum = callback_program;
+  set_own_callback_address(own);
+  set_msg_module_address(unassigned_loopback_address());
+  return launch_msg_module(ZEL_COMM_MSG_PATH, 0) == 1;
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream(path + ".tmp") << text;
+  std::filesystem::rename(path + ".tmp", path);
+}
+
+// The other process: started by the tests below through the environment.
+TEST(SessionChild, DISABLED_Peer) {
+  const auto dir = zvt::env_get("ZEL_TEST_SESSION_DIR");
+  const auto parent = zvt::env_get("ZEL_TEST_SESSION_PEER");
+  const auto role = zvt::env_get("ZEL_TEST_SESSION_ROLE");
+  ASSERT_TRUE(dir && parent && role);
+  ASSERT_TRUE(start_own_module(0x40000400));
+  char id[kPeerAddressIdSize];
+  ASSERT_EQ(own_address_id(id, sizeof id), 1);
+  write_file(*dir + "/child.id", id);
+  PeerChannelAddress* address = nullptr;
+  char* host = nullptr;
+  ASSERT_EQ(GetZelvoAddressByID(parent->c_str(), &address, &host), 1);
+  peer_handle peer = kNoPeer;
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, *address, PEER_TYPE_MM, &peer), 1);
+  delete address;
+  delete[] host;
+  int result = -1, input = -1;
+  const int status = initiate_session(peer, 20, &result);
+  if (*role == "cross" && result == SR_REJECTED) {
+    SessionContext context{};
+    get_input_message(20, SM_MODE_IDLE, &context, &input);
+  }
+  write_file(*dir + "/child.out", std::to_string(status) + " " + std::to_string(result) + " " + std::to_string(input));
+  send_shutdown();
+}
+
+// One module of this process serves the whole suite.
+class SessionPeers : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    machine_ = new conntest::SharedMachine;
+    ASSERT_TRUE(start_own_module(0x40000500));
+  }
+  static void TearDownTestSuite() {
+    send_shutdown();
+    drop_msg_module_channel();
+    vrq_lock_close(msg_module_lock());
+    delete machine_;
+    machine_ = nullptr;
+  }
+  void SetUp() override {
+    clear_current_session();
+    reset_all_peers();
+    char id[kPeerAddressIdSize];
+    ASSERT_EQ(own_address_id(id, sizeof id), 1);
+    peer_env_.emplace("ZEL_TEST_SESSION_PEER", id);
+  }
+  void TearDown() override {
+    clear_current_session();
+    reset_all_peers();
+  }
+  void start_child(const char* role) {
+    zvt::ScopedEnv role_env("ZEL_TEST_SESSION_ROLE", role);
+    // The child's leak check would cost a third of a second of CPU for nothing this run checks.
+    const std::string asan = zvt::env_get("ASAN_OPTIONS").value_or("");
+    zvt::ScopedEnv asan_env("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":").append("detect_leaks=0").c_str());
+    ASSERT_NE(zel_start_background_process("%s %s %s", zvt::self_exe().c_str(), "--gtest_also_run_disabled_tests",
+                                           "--gtest_filter=SessionChild.DISABLED_Peer"),
+              0);
+  }
+  // The text the child wrote, waiting for it (60 s at most).
+  std::string wait_for(const char* name) {
+    const std::string path = files_.file(name);
+    for (int i = 0; i < 6000 && !std::filesystem::exists(path); ++i) Sleep(10);
+    return std::filesystem::exists(path) ? files_.read(name) : "";
+  }
+  static conntest::SharedMachine* machine_;
+  zvt::TempDir files_{"sessions"};
+  zvt::ScopedEnv dir_env_{"ZEL_TEST_SESSION_DIR", files_.path().c_str()};
+  std::optional<zvt::ScopedEnv> peer_env_;
+};
+
+conntest::SharedMachine* SessionPeers::machine_ = nullptr;
+
+TEST_F(SessionPeers, RequestAcceptedByAnotherProcess) {
+  start_child("request");
+  SessionContext context{};
+  int input = -1;
+  ASSERT_EQ(get_input_message(60, SM_MODE_IDLE, &context, &input), 0);
+  EXPECT_EQ(input, SM_INPUT_REQUEST);
+  EXPECT_EQ(peer_handle_valid(context.peer), 1);
+  PeerChannelAddress out{};
+  ASSERT_EQ(get_peer_out_request_address(context.peer, &out), 1);
+  EXPECT_EQ(out.rpcnum, 0x40000400) << "the requester's callback address";
+  Session_Id current{};
+  ASSERT_TRUE(get_current_session(&current));
+  EXPECT_EQ(compare_session_ids(current, context.session), 0);
+  EXPECT_EQ(wait_for("child.out"), "0 0 -1") << "the requester saw its session accepted";
+  // The child's module ends with the child.
+  PeerChannelAddress* child_mm = nullptr;
+  char* host = nullptr;
+  ASSERT_EQ(GetZelvoAddressByID(wait_for("child.id").c_str(), &child_mm, &host), 1);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < 3000 && pmap_getport_dispatch(&local, child_mm->rpcnum, 2, IPPROTO_TCP) != 0; ++i) Sleep(10);
+  EXPECT_EQ(pmap_getport_dispatch(&local, child_mm->rpcnum, 2, IPPROTO_TCP), 0);
+  delete child_mm;
+  delete[] host;
+}
+
+TEST_F(SessionPeers, CrossingRequestsLeaveOneSession) {
+  start_child("cross");
+  const std::string child_id = wait_for("child.id");
+  PeerChannelAddress* address = nullptr;
+  char* host = nullptr;
+  ASSERT_EQ(GetZelvoAddressByID(child_id.c_str(), &address, &host), 1);
+  peer_handle child = kNoPeer;
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, *address, PEER_TYPE_MM, &child), 1);
+  delete address;
+  delete[] host;
+  int result = -1, input = -1;
+  ASSERT_EQ(initiate_session(child, 20, &result), 0);
+  if (result == SR_REJECTED) {
+    SessionContext context{};
+    ASSERT_EQ(get_input_message(20, SM_MODE_IDLE, &context, &input), 0);
+  }
+  const std::string theirs = wait_for("child.out");
+  // The greater identifier wins: its side is accepted, the other side was
+  // rejected without retry and then accepted the winner's request.
+  const std::string winner = "0 " + std::to_string(SR_ACCEPTED) + " -1";
+  const std::string loser = "0 " + std::to_string(SR_REJECTED) + " " + std::to_string(SM_INPUT_REQUEST);
+  const std::string mine = "0 " + std::to_string(result) + " " + std::to_string(input);
+  EXPECT_TRUE((mine == winner && theirs == loser) || (mine == loser && theirs == winner)) << mine << " / " << theirs;
+}
+
+}  // namespace
