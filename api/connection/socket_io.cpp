@@ -22,6 +22,8 @@ int open_bound_tcp(int* socket_out) {
   return winsock::ntohs(address.sin_port);
 }
 
+bool listen_socket(int socket) { return winsock::listen(static_cast<SOCKET>(socket), 64) == 0; }
+
 void close_socket(int socket) { winsock::closesocket(static_cast<SOCKET>(socket)); }
 
 int send_some(int socket, const char* data, int length) {

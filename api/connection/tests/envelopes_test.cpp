@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conn_test_support.h"
+#include "zelapi/zel_comm_packet.h"
 #include "zelapi/zel_envelopes.h"
 
 namespace {
@@ -259,6 +260,101 @@ TEST(Envelopes, SessionOpenRequest) {
   EXPECT_EQ(decode(xdr_session_open_request, "fffffffe" "00000105", &got), -1)
       << "a text above 260 characters";
   EXPECT_EQ(release(xdr_session_open_request, &got), 1);
+}
+
+// Packet headers: the request id travels from comm_version 2 on; a type-1
+// address takes 48 bytes, types 0 and 2 take 8.
+TEST(CommPacketHeader, AllThreeDirections) {
+  const PeerChannelAddress none{1, PEER_ADDRESS_UNINITIALIZED, 0, 0, {}, 0};
+  const PeerChannelAddress pipes{1, PEER_ADDRESS_ANON_PIPES, 0, 0, {}, 0};
+  const PeerChannelAddress rpc{1, PEER_ADDRESS_ONC_RPC, 0x40000123, 2, {127, 0, 0, 1, 0, 0, 0, 0x80}, 4};
+  const std::string rpc_hex =
+      "00000001" "00000001" "40000123" "00000002"
+      "0000007f" "00000000" "00000000" "00000001" "00000000" "00000000" "00000000" "ffffff80";
+  struct Case {
+    const char* what;
+    int comm_version;
+    PeerChannelAddress first, second;
+    std::string hex;
+  };
+  const std::string head = "00000000" "0000000a" "00000003" "00000000" "00000003";
+  const std::string sid = "00000001" "00000002" "0100007f" "fffffffe";
+  const Case cases[] = {
+      {"VER_2_0 over ONC RPC", 2, rpc, none,
+       "00000002" + head + "00000063" "00000001" + rpc_hex + "00000001" "00000000" + sid},
+      {"comm_version 1: no request id", 1, rpc, rpc,
+       "00000001" + head + "00000001" + rpc_hex + rpc_hex + sid},
+      {"pipes", 2, pipes, none,
+       "00000002" + head + "00000063" "00000001" "00000001" "00000002" "00000001" "00000000" + sid},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    session_transmit_data h{c.comm_version, 0, 10, 3, 0, 3, 99, 1, c.first, c.second,
+                            {1, 2, 0x0100007f, 0xfffffffeu}};
+    char buffer[256];
+    XDR x;
+    xdrmem_create(&x, buffer, sizeof buffer, XDR_ENCODE);
+    ASSERT_EQ(xdr_session_transmit_data(&x, &h), 1);
+    EXPECT_EQ(hex_of(buffer, xdr_getpos(&x)), c.hex);
+    EXPECT_EQ(c.hex.size() / 2, (c.comm_version == 2 ? 32u : 28u) +
+                                    (c.first.address_type == 1 ? 48u : 8u) +
+                                    (c.second.address_type == 1 ? 48u : 8u) + 16u);
+
+    std::vector<char> in = bytes_of(c.hex);
+    session_transmit_data got;
+    std::memset(&got, 0x5a, sizeof got);
+    xdrmem_create(&x, in.data(), static_cast<u_int>(in.size()), XDR_DECODE);
+    ASSERT_EQ(xdr_session_transmit_data(&x, &got), 1);
+    EXPECT_EQ(xdr_getpos(&x), in.size());
+    EXPECT_EQ(got.request_id, c.comm_version == 2 ? 99 : 0);
+    EXPECT_EQ(got.program, 10);
+    EXPECT_EQ(got.data_kind, 3);
+    EXPECT_EQ(got.may_return_callback, 1);
+    EXPECT_EQ(got.request_address.address_type, c.first.address_type);
+    EXPECT_EQ(got.mm_address.address_type, c.second.address_type);
+    EXPECT_EQ(got.session.word2, 0x0100007f);
+    EXPECT_EQ(got.session.word3, 0xfffffffeu);
+    if (c.first.address_type == 1) {
+      EXPECT_EQ(peer_channel_address_match(got.request_address, c.first), 1);
+    }
+    x.x_op = XDR_FREE;
+    EXPECT_EQ(xdr_session_transmit_data(&x, &got), 1);
+  }
+}
+
+TEST(CommPacketHeader, CutShortNamesTheField) {
+  LogToFile log;
+  log.route(1, 2);
+  const std::string whole =
+      "00000002" "00000000" "00000000" "00000001" "00000000" "00000000" "00000005" "00000000"
+      "00000001" "00000002" "00000001" "00000002" "00000001" "00000000" "00000001" "00000002"
+      "00000003" "00000004";
+  struct Case {
+    int words;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {0, "xdr_enum (comm_version) failed"}, {1, "xdr_int (reserved) failed"},
+      {2, "xdr_int 1 failed"}, {3, "xdr_int 2 failed"}, {4, "xdr_int 3 failed"},
+      {5, "xdr_int 4  failed"}, {6, "xdr_int of id  failed"}, {7, "xdr_int 5 failed"},
+      {9, "xdr_PeerChannelAddress1 failed"}, {11, "xdr_PeerChannelAddress2 failed"},
+      {14, "xdr_Session_Id failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    std::vector<char> in = bytes_of(whole.substr(0, static_cast<size_t>(c.words) * 8));
+    session_transmit_data got{};
+    XDR x;
+    xdrmem_create(&x, in.data(), static_cast<u_int>(in.size()), XDR_DECODE);
+    EXPECT_EQ(xdr_session_transmit_data(&x, &got), 0);
+    EXPECT_NE(log.text().find(std::string("xdr_session_transmit_data: ") + c.logged), std::string::npos)
+        << log.text();
+  }
+  std::vector<char> in = bytes_of(whole);
+  session_transmit_data got{};
+  XDR x;
+  xdrmem_create(&x, in.data(), static_cast<u_int>(in.size()), XDR_DECODE);
+  EXPECT_EQ(xdr_session_transmit_data(&x, &got), 1) << "the whole header decodes";
 }
 
 }  // namespace
