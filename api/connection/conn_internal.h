@@ -6,8 +6,8 @@ namespace zelconn {
 
 /// A TCP socket bound to an ordinary port of 127.0.0.1: the port, or 0.
 int open_bound_tcp(int* socket_out);
-/// Starts listening on a bound socket. False on failure.
-bool listen_socket(int socket);
+/// The same, listening: ready for a service transport. The port, or 0.
+int open_listening_tcp(int* socket_out);
 void close_socket(int socket);
 /// One send call; the bytes sent or -1.
 int send_some(int socket, const char* data, int length);

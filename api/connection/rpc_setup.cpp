@@ -108,8 +108,7 @@ int register_ver_1_tcp_servers(int type_index, int program, rpc_dispatch_fn disp
                                SVCXPRT** transport) {
   *transport = nullptr;
   int socket = -1;
-  if (zelconn::open_bound_tcp(&socket) == 0 || !zelconn::listen_socket(socket)) {
-    if (socket >= 0) zelconn::close_socket(socket);
+  if (zelconn::open_listening_tcp(&socket) == 0) {
     zel_comm_log(0, 2, "register_ver_1_tcp_servers", "cannot create tcp service.");
     return -1;
   }

@@ -78,6 +78,12 @@ bool session_stack_pop(SessionStackEntry* entry) {
   return true;
 }
 
+bool session_stack_top(SessionStackEntry* entry) {
+  if (g_depth == 0) return false;
+  *entry = g_stack[g_depth - 1];
+  return true;
+}
+
 void session_stack_set_top_abort_reason(int reason) {
   SessionStackEntry top;
   if (!session_stack_pop(&top)) return;

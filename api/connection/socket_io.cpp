@@ -22,7 +22,16 @@ int open_bound_tcp(int* socket_out) {
   return winsock::ntohs(address.sin_port);
 }
 
-bool listen_socket(int socket) { return winsock::listen(static_cast<SOCKET>(socket), 64) == 0; }
+int open_listening_tcp(int* socket_out) {
+  const int port = open_bound_tcp(socket_out);
+  if (port == 0) return 0;
+  if (winsock::listen(static_cast<SOCKET>(*socket_out), 64) != 0) {
+    winsock::closesocket(static_cast<SOCKET>(*socket_out));
+    *socket_out = -1;
+    return 0;
+  }
+  return port;
+}
 
 void close_socket(int socket) { winsock::closesocket(static_cast<SOCKET>(socket)); }
 

@@ -87,6 +87,8 @@ int session_stack_depth();
 bool session_stack_push(const SessionStackEntry& entry);
 /// False when empty; the top entry goes to *entry when given.
 bool session_stack_pop(SessionStackEntry* entry);
+/// The top entry into *entry; false when empty.
+bool session_stack_top(SessionStackEntry* entry);
 /// Replaces the top entry's abort reason; nothing when empty.
 void session_stack_set_top_abort_reason(int reason);
 /// Whether an entry holds this peer (row and key).
