@@ -60,4 +60,22 @@ class PrivateMachine {
   zvt::ScopedEnv run_;
 };
 
+/// The same through the environment, so that child processes (a message
+/// module) share the registry and the named mutexes.
+class SharedMachine {
+ public:
+  SharedMachine()
+      : run_("XDG_RUNTIME_DIR", make(dir_.path() + "/run").c_str()),
+        config_("XDG_CONFIG_HOME", make(dir_.path() + "/config").c_str()) {}
+
+ private:
+  static std::string make(const std::string& path) {
+    std::filesystem::create_directory(path);
+    return path;
+  }
+  zvt::TempDir dir_{"connshared"};
+  zvt::ScopedEnv run_;
+  zvt::ScopedEnv config_;
+};
+
 }  // namespace conntest

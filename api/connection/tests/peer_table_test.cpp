@@ -3,19 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "conn_test_support.h"
+#include "testkit/child.h"
 #include "fileaccess/zelbackground.h"
 #include "plat/process.h"
 #include "plat/thread.h"
 #include "rtlcore/xar.h"
+#include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_mm_protocol.h"
 #include "zelapi/zel_peer_table.h"
+#include "zelapi/zel_locks.h"
 #include "zelapi/zel_portmap.h"
+#include "zelapi/zel_session_manager.h"
 #include "zelapi/zel_session_stack.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
@@ -386,6 +392,7 @@ TEST(MsgModuleRecords, Names) {
 class MsgModulePeer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    machine_ = new conntest::SharedMachine;
     program_ = 0x5E000000 + static_cast<int>(GetCurrentProcessId() % 0x100000u) * 4;
     ASSERT_NE(zel_start_background_process("%s %d %d %d %d %d", ZEL_COMM_MSG_PATH, program_, 2,
                                            static_cast<int>(GetCurrentProcessId()), 0x40000000, 2),
@@ -405,6 +412,8 @@ class MsgModulePeer : public ::testing::Test {
     peer_client_destroy(client_);
     client_ = nullptr;
     reset_all_peers();
+    delete machine_;
+    machine_ = nullptr;
   }
   void TearDown() override { reset_all_peers(); }
   static PeerChannelAddress address() { return loopback_address(program_); }
@@ -417,9 +426,11 @@ class MsgModulePeer : public ::testing::Test {
     m.sender_mm = loopback_address(0x40000101);
     return m;
   }
+  static conntest::SharedMachine* machine_;
   static int program_;
   static __rpc_client* client_;
 };
+conntest::SharedMachine* MsgModulePeer::machine_ = nullptr;
 int MsgModulePeer::program_ = 0;
 __rpc_client* MsgModulePeer::client_ = nullptr;
 
@@ -518,6 +529,73 @@ TEST_F(MsgModulePeer, IncarnationDecidesWhetherARowIsKept) {
   ASSERT_NE(mm_initialize_1(0, 1000001, client_), nullptr);
 }
 
+TEST_F(MsgModulePeer, SessionMessagesThroughTheModule) {
+  set_msg_module_address(address());
+  const PeerChannelAddress callback = loopback_address(0x40000200);
+  peer_handle peer = kNoPeer, again = kNoPeer;
+  ASSERT_EQ(sn_add_or_update_peer(callback, address(), PEER_COMM_ONC_RPC, PEER_TYPE_MM, -1, &peer), 0);
+  PeerChannelAddress stored{};
+  ASSERT_EQ(get_peer_out_request_address(peer, &stored), 1);
+  EXPECT_EQ(peer_channel_address_match(stored, callback), 1);
+  int version = 0;
+  ASSERT_EQ(get_peer_comm_version(peer, &version), 1);
+  EXPECT_EQ(version, 2) << "asked of the module";
+  ASSERT_EQ(sn_add_or_update_peer(callback, address(), PEER_COMM_ONC_RPC, PEER_TYPE_MM, -1, &again), 0);
+  EXPECT_EQ(again.auth_key, peer.auth_key);
+
+  const Session_Id session = make_session_id();
+  SessionMessage request;
+  create_session_message(session, SM_MSG_REQUEST, &request);
+  request.request_id = -next_request_id();
+  EXPECT_EQ(send_session_request(peer, request), 0);
+  EXPECT_EQ(cancel_comm_session(peer, session, 77), 0);
+  EXPECT_EQ(abort_comm_session(peer, session, SM_ABORT_USER_REQ), 0);
+  mm_result* peek = mm_peek_requests_1(client_);
+  ASSERT_NE(peek, nullptr);
+  ASSERT_EQ(xar_count(&peek->queue), 3);
+  struct Want {
+    int kind, id, reason;
+  };
+  const Want want[] = {{SM_MSG_REQUEST, request.request_id, 0}, {SM_MSG_CANCEL, 77, SM_CANCEL_PROTO},
+                       {SM_MSG_ABORT, 0, SM_ABORT_USER_REQ}};
+  for (int i = 0; i < 3; ++i) {
+    const SessionMessage& m = peek->queue[i].message;
+    EXPECT_EQ(m.kind, want[i].kind) << i;
+    EXPECT_EQ(m.request_id, want[i].id) << i;
+    EXPECT_EQ(m.reason, want[i].reason) << i;
+    EXPECT_EQ(compare_session_ids(m.session, session), 0) << i;
+    EXPECT_EQ(m.sender_mm.rpcnum, program_) << i;
+  }
+  mm_result_free(peek);
+  for (int id : {request.request_id, 77, 0}) EXPECT_NE(mm_delete_1(id, client_), nullptr);
+
+  // A reply goes to the requester's module, found by its address.
+  ASSERT_EQ(reply_session_message(request, SM_MSG_ACCEPT, 0), 0);
+  const mm_result* accept = mm_get_next_request_id_1(request.request_id, client_);
+  ASSERT_NE(accept, nullptr);
+  ASSERT_EQ(accept->present, 1);
+  EXPECT_EQ(accept->message.kind, SM_MSG_ACCEPT);
+  EXPECT_EQ(accept->message.request_id, -request.request_id) << "replies carry the id without sign";
+
+  peer_handle plain = kNoPeer;
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, 2, -1, -1, loopback_address(1), 0, &plain), 1);
+  EXPECT_EQ(send_session_request(plain, request), COM_SES_PROTO_ERR) << "no message module";
+  EXPECT_EQ(cancel_comm_session({plain.array_index, plain.auth_key + 1}, session, 1), COM_SES_ADDR_ERR);
+  EXPECT_EQ(abort_comm_session(kNoPeer, session, 2), COM_SES_ADDR_ERR);
+  set_msg_module_address({});
+}
+
+TEST_F(MsgModulePeer, SenderThatCannotBeAddedGetsNoHandle) {
+  for (int i = 0; i < kPeerTableRows; ++i) {
+    peer_handle h = kNoPeer;
+    ASSERT_EQ(add_peer("Comm Peer", PEER_COMM_ONC_RPC, 2, -1, -1, loopback_address(0x41000000 + i), 0, &h), 1);
+  }
+  peer_handle out = {3, 3};
+  EXPECT_EQ(sn_add_or_update_peer(loopback_address(0x40000300), address(), PEER_COMM_ONC_RPC, PEER_TYPE_MM, 2, &out),
+            COM_SES_ADDR_ERR);
+  EXPECT_EQ(out.array_index, -1);
+}
+
 // Last of the suite: the module ends on procedure 8.
 TEST_F(MsgModulePeer, ShutdownEndsTheModule) {
   peer_handle h = kNoPeer;
@@ -533,6 +611,288 @@ TEST_F(MsgModulePeer, ShutdownEndsTheModule) {
   EXPECT_EQ(pmap_getport_dispatch(&local, program_, 2, IPPROTO_TCP), 0);
   EXPECT_EQ(verify_peer_alive(h, 0), 0);
   EXPECT_EQ(peer_handle_valid(h), 0) << "a dead module drops its peer";
+}
+
+// ---- starting this process's module ---------------------------------------------
+
+TEST(MsgModuleStart, TransientProgramNumbers) {
+  const std::vector<std::pair<int, int>> bases = {
+      {0, 0x40000000}, {1, 0x40000014}, {0x2000000, 0x48000000}, {0x7FFFFFFF, 0x5FFFFFEC}};
+  for (const auto& [pid, base] : bases) EXPECT_EQ(transient_program_base(static_cast<DWORD>(pid)), base) << pid;
+  const std::vector<std::pair<int, int>> nexts = {
+      {0x40000000, 0x40000001}, {0x5FFFFFFE, 0x5FFFFFFF}, {0x5FFFFFFF, 0x40000000}, {5, 0x40000000}, {0x60000000, 0x40000000}};
+  for (const auto& [previous, next] : nexts) EXPECT_EQ(next_transient_program(previous), next) << previous;
+}
+
+class MsgModuleStartRun : public ::testing::Test {
+ protected:
+  conntest::SharedMachine machine_;
+};
+
+TEST_F(MsgModuleStartRun, StartCheckQueueAndShutdown) {
+  const int first = choose_transient_program(2, 5678);
+  EXPECT_EQ(first, transient_program_base(GetCurrentProcessId()) + 1) << "the first candidate follows the base";
+  ASSERT_EQ(pmap_unset_dispatch(static_cast<uint32_t>(first), 2), 1);
+
+  set_msg_module_mode(1);
+  PeerChannelAddress own = unassigned_loopback_address();
+  own.rpcnum = 0x40000000;
+  set_own_callback_address(own);
+  set_msg_module_address(unassigned_loopback_address());
+  ASSERT_EQ(launch_msg_module(ZEL_COMM_MSG_PATH, 0), 1);
+  const PeerChannelAddress mm = get_msg_module_address();
+  EXPECT_EQ(mm.rpcnum, first + 1) << "the base moved to the number chosen last";
+  EXPECT_NE(local_incarnation(), 0);
+  EXPECT_NE(msg_module_lock(), nullptr);
+  EXPECT_EQ(are_you_alive(mm), 1);
+  char id[kPeerAddressIdSize];
+  ASSERT_EQ(own_address_id(id, sizeof id), 1);
+  EXPECT_NE(std::string(id).find(":rpcnum:" + std::to_string(mm.rpcnum) + ":"), std::string::npos);
+
+  SessionMessage request{};
+  request.kind = SM_MSG_REQUEST;
+  request.request_id = 41;
+  request.session = {2, 3, 4, 5u};
+  const mm_result* sent = mm_message_1(request, get_msg_module_channel());
+  ASSERT_NE(sent, nullptr);
+  EXPECT_EQ(sent->value, local_incarnation());
+  QueuedMessage* queue = nullptr;
+  ASSERT_EQ(pcm_get_all_request_message(&queue), 1);
+  ASSERT_EQ(xar_count(&queue), 1);
+  EXPECT_EQ(queue[0].message.request_id, 41);
+  xar_free(&queue);
+  SessionMessage next{};
+  EXPECT_EQ(pcm_get_next_session_message({2, 3, 4, 5u}, &next), 0) << "requests are not handed out by session";
+  EXPECT_EQ(pcm_delete_request(41), 1);
+  EXPECT_EQ(pcm_get_all_request_message(&queue), 0);
+  EXPECT_EQ(pcm_get_next_message(&next), 0);
+
+  ASSERT_EQ(send_shutdown(), 1);
+  drop_msg_module_channel();
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < 2000 && pmap_getport_dispatch(&local, mm.rpcnum, 2, IPPROTO_TCP) != 0; ++i) Sleep(10);
+  EXPECT_EQ(are_you_alive(mm), -1);
+  vrq_lock_close(msg_module_lock());
+}
+
+TEST_F(MsgModuleStartRun, ExecutableFromEnvironmentOrRegistry) {
+  char exe[1024] = "";
+  {
+    zvt::ScopedEnv unset("ZEL_COMM_MSG_EXE", nullptr);
+    EXPECT_EQ(msg_module_executable(exe), 0);
+  }
+  zvt::ScopedEnv set("ZEL_COMM_MSG_EXE", "/opt/zel/zel_comm_msg");
+  ASSERT_EQ(msg_module_executable(exe), 1);
+  EXPECT_STREQ(exe, "/opt/zel/zel_comm_msg");
+}
+
+// ---- session identifiers and caches -------------------------------------------
+
+TEST(SessionIds, Order) {
+  struct Case {
+    Session_Id left, right;
+    int want;
+  };
+  const Case cases[] = {
+      {{4, 1, 2, 3u}, {4, 1, 2, 3u}, 0},
+      {{-1, 0, 0, 0u}, {3, 9, 9, 9u}, 1},           // an older peer's request wins
+      {{8, 9, 9, 9u}, {-1, 1, 0, 0u}, -1},
+      {{3, 1, 1, 1u}, {98, 999, 99, 99000u}, 1},     // odd beats even
+      {{98, 1, 1, 1u}, {3, 1, 1, 1u}, -1},
+      {{2, 1, 0, 0u}, {4, 1, 0, 0u}, -1},            // keys 102 and 104
+      {{2, 5, 0, 0u}, {4, 1, 0, 0u}, 1},             // 502 > 104
+      {{2, 0, 0, 5000u}, {2, 0, 1, 0u}, 1},          // word 3: thousands of microseconds
+      {{2, 0, -1, 0u}, {2, 0, 0, 0u}, -1},           // a negative host word counts below
+      {{2, 1000, 0, 0u}, {2, 0, 0, 0u}, 1},          // equal keys favour the left
+      {{2, 0, 0, 0u}, {2, 1000, 0, 0u}, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(compare_session_ids(c.left, c.right), c.want)
+        << session_id_text(c.left) << " vs " << session_id_text(c.right);
+}
+
+TEST(SessionIds, NewIdentifiers) {
+  const Session_Id a = make_session_id();
+  const Session_Id b = make_session_id();
+  EXPECT_EQ(a.word0 % 2, 0);
+  EXPECT_EQ(b.word0, a.word0 + 2);
+  EXPECT_EQ(a.word1, static_cast<int32_t>(GetCurrentProcessId()));
+  EXPECT_EQ(a.word2, 0x0100007F) << "127.0.0.1 in memory order";
+  EXPECT_LT(a.word3, 1000000u);
+  EXPECT_TRUE(session_id_valid(a));
+  EXPECT_FALSE(session_id_valid({-1, 0, 0, 0u}));
+  set_current_session(a);
+  set_current_session_aborted();
+  EXPECT_TRUE(current_session_aborted());
+  set_current_session(b);
+  EXPECT_FALSE(current_session_aborted()) << "setting a session clears the flag";
+  Session_Id now{};
+  ASSERT_TRUE(get_current_session(&now));
+  EXPECT_EQ(compare_session_ids(now, b), 0);
+  clear_current_session();
+  EXPECT_FALSE(get_current_session(&now));
+}
+
+TEST(SessionCaches, AnHourLong) {
+  const PeerChannelAddress a = loopback_address(0x40000001);
+  const PeerChannelAddress b = loopback_address(0x40000002);
+  cancel_cache_add(-5, a, 1000);
+  struct Case {
+    int id;
+    const PeerChannelAddress* sender;
+    long now;
+    bool found;
+  };
+  const Case cases[] = {{5, &a, 1000, true},  {-5, &a, 4599, true}, {5, &b, 2000, false},
+                        {6, &a, 2000, false}, {5, &a, 4600, false}, {5, &a, 1000, false}};  // the last: dropped
+  for (const Case& c : cases) EXPECT_EQ(cancel_cache_has(c.id, *c.sender, c.now), c.found) << c.id << " " << c.now;
+  const Session_Id s = {4, 1, 2, 3u};
+  abort_cache_add(s, SM_ABORT_PROC_DIED, 1000);
+  int reason = -1;
+  EXPECT_EQ(abort_cache_find(s, 4599, &reason), 1);
+  EXPECT_EQ(reason, SM_ABORT_PROC_DIED);
+  EXPECT_EQ(abort_cache_find({4, 1, 2, 4u}, 2000, &reason), 0);
+  EXPECT_EQ(reason, 0);
+  EXPECT_EQ(abort_cache_find(s, 4600, &reason), 0);
+  session_caches_clear();
+}
+
+TEST(SessionRequests, RequestIdAgainstTheStack) {
+  EXPECT_EQ(verify_request_id(0), 1);
+  EXPECT_EQ(verify_request_id(3), 0) << "empty stack";
+  SessionStackEntry entry{};
+  entry.request_id = 3;
+  ASSERT_TRUE(session_stack_push(entry));
+  EXPECT_EQ(verify_request_id(3), 1);
+  EXPECT_EQ(verify_request_id(4), 0);
+  session_stack_clear();
+  EXPECT_STREQ(sr_result_name(4), "SR_NOT_ALIVE");
+  EXPECT_STREQ(sr_result_name(5), "Invalid type 5");
+}
+
+// ---- two processes negotiating -------------------------------------------------
+
+// Brings up this process's module under a fresh callback address.
+bool start_own_module(int callback_program) {
+  set_msg_module_mode(1);
+  PeerChannelAddress own = unassigned_loopback_address();
+  own.rpcnum = callback_program;
+  set_own_callback_address(own);
+  set_msg_module_address(unassigned_loopback_address());
+  return launch_msg_module(ZEL_COMM_MSG_PATH, 0) == 1;
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream(path + ".tmp") << text;
+  std::filesystem::rename(path + ".tmp", path);
+}
+
+// The other process: started by the tests below through the environment.
+TEST(SessionChild, DISABLED_Peer) {
+  const auto dir = zvt::env_get("ZEL_TEST_SESSION_DIR");
+  const auto parent = zvt::env_get("ZEL_TEST_SESSION_PEER");
+  const auto role = zvt::env_get("ZEL_TEST_SESSION_ROLE");
+  ASSERT_TRUE(dir && parent && role);
+  ASSERT_TRUE(start_own_module(0x40000400));
+  char id[kPeerAddressIdSize];
+  ASSERT_EQ(own_address_id(id, sizeof id), 1);
+  write_file(*dir + "/child.id", id);
+  PeerChannelAddress* address = nullptr;
+  char* host = nullptr;
+  ASSERT_EQ(GetZelvoAddressByID(parent->c_str(), &address, &host), 1);
+  peer_handle peer = kNoPeer;
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, *address, PEER_TYPE_MM, &peer), 1);
+  delete address;
+  delete[] host;
+  int result = -1, input = -1;
+  const int status = initiate_session(peer, 20, &result);
+  if (*role == "cross" && result == SR_REJECTED) {
+    SessionContext context{};
+    get_input_message(20, SM_MODE_IDLE, &context, &input);
+  }
+  write_file(*dir + "/child.out", std::to_string(status) + " " + std::to_string(result) + " " + std::to_string(input));
+  send_shutdown();
+}
+
+class SessionPeers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clear_current_session();
+    reset_all_peers();
+    ASSERT_TRUE(start_own_module(0x40000500));
+    char id[kPeerAddressIdSize];
+    ASSERT_EQ(own_address_id(id, sizeof id), 1);
+    peer_env_.emplace("ZEL_TEST_SESSION_PEER", id);
+  }
+  void TearDown() override {
+    send_shutdown();
+    drop_msg_module_channel();
+    vrq_lock_close(msg_module_lock());
+    clear_current_session();
+    reset_all_peers();
+  }
+  void start_child(const char* role) {
+    zvt::ScopedEnv role_env("ZEL_TEST_SESSION_ROLE", role);
+    // The child's leak check would cost a third of a second of CPU for nothing this run checks.
+    const std::string asan = zvt::env_get("ASAN_OPTIONS").value_or("");
+    zvt::ScopedEnv asan_env("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":").append("detect_leaks=0").c_str());
+    ASSERT_NE(zel_start_background_process("%s %s %s", zvt::self_exe().c_str(), "--gtest_also_run_disabled_tests",
+                                           "--gtest_filter=SessionChild.DISABLED_Peer"),
+              0);
+  }
+  // The text the child wrote, waiting for it (60 s at most).
+  std::string wait_for(const char* name) {
+    const std::string path = files_.file(name);
+    for (int i = 0; i < 6000 && !std::filesystem::exists(path); ++i) Sleep(10);
+    return std::filesystem::exists(path) ? files_.read(name) : "";
+  }
+  conntest::SharedMachine machine_;
+  zvt::TempDir files_{"sessions"};
+  zvt::ScopedEnv dir_env_{"ZEL_TEST_SESSION_DIR", files_.path().c_str()};
+  std::optional<zvt::ScopedEnv> peer_env_;
+};
+
+TEST_F(SessionPeers, RequestAcceptedByAnotherProcess) {
+  start_child("request");
+  SessionContext context{};
+  int input = -1;
+  ASSERT_EQ(get_input_message(60, SM_MODE_IDLE, &context, &input), 0);
+  EXPECT_EQ(input, SM_INPUT_REQUEST);
+  EXPECT_EQ(peer_handle_valid(context.peer), 1);
+  PeerChannelAddress out{};
+  ASSERT_EQ(get_peer_out_request_address(context.peer, &out), 1);
+  EXPECT_EQ(out.rpcnum, 0x40000400) << "the requester's callback address";
+  Session_Id current{};
+  ASSERT_TRUE(get_current_session(&current));
+  EXPECT_EQ(compare_session_ids(current, context.session), 0);
+  EXPECT_EQ(wait_for("child.out"), "0 0 -1") << "the requester saw its session accepted";
+}
+
+TEST_F(SessionPeers, CrossingRequestsLeaveOneSession) {
+  start_child("cross");
+  const std::string child_id = wait_for("child.id");
+  PeerChannelAddress* address = nullptr;
+  char* host = nullptr;
+  ASSERT_EQ(GetZelvoAddressByID(child_id.c_str(), &address, &host), 1);
+  peer_handle child = kNoPeer;
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, *address, PEER_TYPE_MM, &child), 1);
+  delete address;
+  delete[] host;
+  int result = -1, input = -1;
+  ASSERT_EQ(initiate_session(child, 20, &result), 0);
+  if (result == SR_REJECTED) {
+    SessionContext context{};
+    ASSERT_EQ(get_input_message(20, SM_MODE_IDLE, &context, &input), 0);
+  }
+  const std::string theirs = wait_for("child.out");
+  // The greater identifier wins: its side is accepted, the other side was
+  // rejected without retry and then accepted the winner's request.
+  const std::string winner = "0 " + std::to_string(SR_ACCEPTED) + " -1";
+  const std::string loser = "0 " + std::to_string(SR_REJECTED) + " " + std::to_string(SM_INPUT_REQUEST);
+  const std::string mine = "0 " + std::to_string(result) + " " + std::to_string(input);
+  EXPECT_TRUE((mine == winner && theirs == loser) || (mine == loser && theirs == winner)) << mine << " / " << theirs;
 }
 
 }  // namespace
