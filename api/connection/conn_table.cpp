@@ -251,3 +251,70 @@ int set_use_stored_caller(int value) {
 }
 
 int use_stored_caller() { return g_use_stored_caller; }
+
+// ---- Stored callers and server peers -------------------------------------------
+
+namespace {
+
+// A stored peer; none until set.
+struct peer_slot {
+  peer_handle peer = kNoPeer;
+};
+
+peer_slot g_stored_callers[kRpcTableEntries];
+peer_slot g_server_peers[kServerPeerTypes][kRpcMaxServers];
+
+bool same_peer(peer_handle a, peer_handle b) {
+  return a.array_index == b.array_index && a.auth_key == b.auth_key;
+}
+
+}  // namespace
+
+void rpc_callers_reset() {
+  for (peer_slot& h : g_stored_callers) h = peer_slot{};
+  for (auto& row : g_server_peers) {
+    for (peer_slot& h : row) h = peer_slot{};
+  }
+}
+
+void set_current_caller(peer_handle caller, int type_index) {
+  if (type_index < 0 || type_index >= kRpcTableEntries) return;
+  g_stored_callers[type_index].peer = caller;
+}
+
+peer_handle get_stored_caller(int type_index) {
+  if (type_index < 0 || type_index >= kRpcTableEntries) return kNoPeer;
+  return g_stored_callers[type_index].peer;
+}
+
+int RpcServerPeerTableSet(int type_index, int server_index, peer_handle peer) {
+  if (type_index < 0 || type_index >= kServerPeerTypes || server_index < 0 ||
+      server_index >= kRpcMaxServers) {
+    dbg_err_crash("RpcServerPeerTableSet", "invalid index");
+    return 0;
+  }
+  g_server_peers[type_index][server_index].peer = peer;
+  return 1;
+}
+
+peer_handle rpc_server_peer(int type_index, int server_index) {
+  if (type_index < 0 || type_index >= kServerPeerTypes || server_index < 0 ||
+      server_index >= kRpcMaxServers) {
+    return kNoPeer;
+  }
+  return g_server_peers[type_index][server_index].peer;
+}
+
+int rpc_server_peer_place(peer_handle peer, int* type_index, int* server_index) {
+  if (peer.array_index < 0) return 0;
+  for (int t = 0; t < kServerPeerTypes; ++t) {
+    for (int s = 0; s < kRpcMaxServers; ++s) {
+      if (same_peer(g_server_peers[t][s].peer, peer)) {
+        *type_index = t;
+        *server_index = s;
+        return 1;
+      }
+    }
+  }
+  return 0;
+}

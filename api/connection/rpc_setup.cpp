@@ -71,9 +71,11 @@ void set_transient_program_last(unsigned long number) { g_transient_last = numbe
 unsigned long register_transient_program(SVCXPRT* transport, rpc_dispatch_fn dispatch,
                                          int versions) {
   unsigned long start = g_transient_last + 1;
-  if (start < kTransientFirst || start > kTransientLast) start = kTransientFirst;
+  if (start < kTransientRangeFirst || start > kTransientRangeLast) start = kTransientRangeFirst;
   unsigned long number = start;
-  do {
+  // After the wrap the search never meets 0x40000000 again, so a full
+  // circle is counted rather than looked for.
+  for (unsigned long tried = 0; tried <= kTransientRangeLast - kTransientRangeFirst; ++tried) {
     int taken = 0;
     while (taken < versions && register_version(transport, number, taken + 1, dispatch)) ++taken;
     if (taken == versions) {
@@ -81,8 +83,8 @@ unsigned long register_transient_program(SVCXPRT* transport, rpc_dispatch_fn dis
       return number;
     }
     for (int v = 1; v <= taken; ++v) unregister_version(number, v);
-    number = number == kTransientLast ? kTransientFirst + 1 : number + 1;
-  } while (number != start);
+    number = number == kTransientRangeLast ? kTransientRangeFirst + 1 : number + 1;
+  }
   zel_comm_log(0, 2, "register_transient_program", "Unable to register RPC Service");
   return 0;
 }

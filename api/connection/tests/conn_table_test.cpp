@@ -279,4 +279,37 @@ TEST(ConnTable, CallStateSettersAnswerTheOldValue) {
   }
 }
 
+TEST(ConnTable, StoredCallersAndServerPeers) {
+  rpc_callers_reset();
+  const peer_handle a{3, 7001};
+  const peer_handle b{4, 7002};
+  EXPECT_EQ(get_stored_caller(0).array_index, -1) << "nothing stored";
+  set_current_caller(a, 0);
+  set_current_caller(b, 20);
+  set_current_caller(b, 21);  // outside: ignored
+  EXPECT_EQ(get_stored_caller(0).auth_key, 7001);
+  EXPECT_EQ(get_stored_caller(20).auth_key, 7002);
+  EXPECT_EQ(get_stored_caller(21).array_index, -1);
+
+  struct Place {
+    int type_index, server_index, stored;
+  };
+  const Place places[] = {{0, 0, 1}, {19, 63, 1}, {20, 0, 0}, {0, 64, 0}, {-1, 0, 0}, {0, -1, 0}};
+  for (const Place& p : places) {
+    SCOPED_TRACE(testing::Message() << p.type_index << "/" << p.server_index);
+    const peer_handle h{p.type_index + 10, p.server_index + 100};
+    EXPECT_EQ(RpcServerPeerTableSet(p.type_index, p.server_index, h), p.stored);
+    EXPECT_EQ(rpc_server_peer(p.type_index, p.server_index).auth_key, p.stored ? h.auth_key : -1);
+    int t = -5, s = -5;
+    EXPECT_EQ(rpc_server_peer_place(h, &t, &s), p.stored);
+    if (p.stored) {
+      EXPECT_EQ(t, p.type_index);
+      EXPECT_EQ(s, p.server_index);
+    }
+  }
+  int t = 0, s = 0;
+  EXPECT_EQ(rpc_server_peer_place(kNoPeer, &t, &s), 0) << "an empty place is nobody's";
+  rpc_callers_reset();
+}
+
 }  // namespace

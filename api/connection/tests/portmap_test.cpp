@@ -272,8 +272,8 @@ TEST_P(RpcServices, TransientSearchStaysInItsRange) {
   SVCXPRT* transport = nullptr;
   const int first = register_ver_1_tcp_servers(0, kTransientRequest, null_service, &transport);
   ASSERT_NE(transport, nullptr);
-  EXPECT_GE(static_cast<unsigned long>(first), kTransientFirst);
-  EXPECT_LE(static_cast<unsigned long>(first), kTransientLast);
+  EXPECT_GE(static_cast<unsigned long>(first), kTransientRangeFirst);
+  EXPECT_LE(static_cast<unsigned long>(first), kTransientRangeLast);
   EXPECT_EQ(local_port(static_cast<unsigned long>(first), 1), transport->xp_port);
   unregister_all(static_cast<unsigned long>(first), 1);
 

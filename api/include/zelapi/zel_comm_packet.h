@@ -40,3 +40,20 @@ struct session_transmit_data {
 /// more (decoding clears it otherwise). Freeing does nothing. Each failure
 /// is logged with the field that failed.
 int xdr_session_transmit_data(XDR* xdrs, session_transmit_data* header);
+
+/// A packet: the header and the addresses of the two body pointers, handed
+/// as records to the generator's routine for the header's function.
+struct comm17_packet {
+  session_transmit_data header;
+  void* reply_body;    // address of the reply-body pointer
+  void* request_body;  // address of the request-body pointer
+};
+
+/// The header, then the body by data_kind through the generators of the
+/// header's (program, version). Decoding checks the session: a packet of
+/// another session, or a deferred reply to another request than the one on
+/// top of the session stack, decodes as DATA_KIND_SKIP with its body
+/// unread; it also finds the sender (by its message-module address, else
+/// its request address), which becomes the last caller and takes the
+/// packet's comm version. A data_kind above 4 fails. Freeing frees the body.
+int xdr_comm17_packet(XDR* xdrs, comm17_packet* packet);

@@ -4,6 +4,7 @@
 // (program, version). Main thread only.
 #pragma once
 
+#include "zelapi/zel_peer_table.h"
 #include "zelapi/zel_xdr.h"
 
 constexpr int kRpcTableEntries = 21;
@@ -129,3 +130,23 @@ int get_calls_suppressed();
 /// type index (set while the retrying call path runs); the old value.
 int set_use_stored_caller(int value);
 int use_stored_caller();
+
+/// The caller stored for a type index (0..20), which a call without a last
+/// caller may fall back to; kNoPeer until set or for another index.
+void set_current_caller(peer_handle caller, int type_index);
+peer_handle get_stored_caller(int type_index);
+
+// ---- Peers of registered servers ----------------------------------------------
+
+constexpr int kServerPeerTypes = 20;
+
+/// Stores the peer of server record server_index (0..63) of type index
+/// (0..19); another index goes to the crash reporter as "invalid index" and
+/// stores nothing. 1 when stored.
+int RpcServerPeerTableSet(int type_index, int server_index, peer_handle peer);
+/// The stored peer, kNoPeer when none or outside the table.
+peer_handle rpc_server_peer(int type_index, int server_index);
+/// Finds the place of a stored peer: 1 with both indexes, or 0.
+int rpc_server_peer_place(peer_handle peer, int* type_index, int* server_index);
+/// Forgets every stored caller and server peer. For tests.
+void rpc_callers_reset();

@@ -16,8 +16,8 @@ struct sockaddr_in;
 using rpc_dispatch_fn = void (*)(svc_req* request, __rpc_svcxprt* transport);
 
 /// Transient program numbers lie in 0x40000000..0x5FFFFFFF.
-constexpr unsigned long kTransientFirst = 0x40000000ul;
-constexpr unsigned long kTransientLast = 0x5FFFFFFFul;
+constexpr unsigned long kTransientRangeFirst = 0x40000000ul;
+constexpr unsigned long kTransientRangeLast = 0x5FFFFFFFul;
 /// The program number that asks for a transient one.
 constexpr int kTransientRequest = 322;
 
