@@ -1,11 +1,13 @@
 // The static connection table and the generator registry. Both are filled
 // once by the set-up and read by the transports; the type index of an entry
 // comes from the wire, so every public accessor checks it.
+#include <cstdlib>
 #include <cstring>
 
 #include "coreservices/dbg.h"
 #include "zelapi/zel_comm_log.h"
 #include "zelapi/zel_conn_table.h"
+#include "zelapi/zel_envelopes.h"
 
 namespace {
 
@@ -133,3 +135,186 @@ int initialize_comm_app_interface(int program, xdr_generator request, xdr_genera
 }
 
 void generator_registry_reset() { std::memset(g_generators, 0, sizeof g_generators); }
+
+// ---- Product services ---------------------------------------------------------
+
+namespace {
+
+int g_selected[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
+int g_client_in_service = 0;
+
+// The header handed on with the output, freed once the reply is out.
+struct header_release {
+  service_output_release base;
+  void* header;
+  int client_side;
+};
+
+void release_header(service_output_release* record, void*) {
+  auto* r = reinterpret_cast<header_release*>(record);
+  XDR x{};
+  x.x_op = XDR_FREE;
+  if (r->client_side != 0) {
+    xdr_server_to_client_in16(&x, &r->header);
+  } else {
+    xdr_client_to_server_in16(&x, &r->header);
+  }
+  std::free(r);
+}
+
+template <int T, int Client>
+int product_service(void* input, service_release_fn release, service_release_context* context,
+                    void** output, service_output_release** output_release) {
+  const rpc_table_entry* e = get_rpc_table_entry16(T);
+  const int n = g_selected[T][Client];
+  if (input == nullptr || e->descriptor == nullptr || n < 0 || n >= e->descriptor_value) return 0;
+  // The input lives on until the reply is sent.
+  if (release != nullptr) release(nullptr, context);
+  const auto* rows = static_cast<const product_service_row*>(e->descriptor);
+  if (rows[n].routine == nullptr) return 0;
+  auto* keep = static_cast<header_release*>(std::calloc(1, sizeof(header_release)));
+  if (keep == nullptr) return 0;
+  const int was_in_service = g_client_in_service;
+  if (T == 0 && Client != 0) g_client_in_service = 1;
+  void* result = rows[n].routine(input);
+  g_client_in_service = was_in_service;
+  if (result == nullptr) {
+    std::free(keep);
+    return 0;
+  }
+  // Both header kinds carry the function code in word 5, both results in word 1.
+  static_cast<server_to_client_out16*>(result)->function_code =
+      static_cast<server_to_client_in16*>(input)->function_code;
+  keep->base.release = release_header;
+  keep->header = input;
+  keep->client_side = Client;
+  *output = result;
+  *output_release = &keep->base;
+  return 1;
+}
+
+template <int T, int Client>
+service_fn product_generator(int function) {
+  const rpc_table_entry* e = get_rpc_table_entry16(T);
+  if (function < 0 || function >= e->descriptor_value) return nullptr;
+  g_selected[T][Client] = function;
+  return product_service<T, Client>;
+}
+
+constexpr service_generator kProductGenerators[3][2] = {
+    {product_generator<0, 0>, product_generator<0, 1>},
+    {product_generator<1, 0>, product_generator<1, 1>},
+    {product_generator<2, 0>, product_generator<2, 1>},
+};
+
+}  // namespace
+
+service_generator product_service_generator(int type_index, int client_side) {
+  if (type_index < 0 || type_index > 2) return nullptr;
+  return kProductGenerators[type_index][client_side != 0 ? 1 : 0];
+}
+
+int product_service_selected(int type_index, int client_side) {
+  if (type_index < 0 || type_index > 2) return -1;
+  return g_selected[type_index][client_side != 0 ? 1 : 0];
+}
+
+int client_service_running() { return g_client_in_service; }
+
+// ---- Call state ------------------------------------------------------------------
+
+namespace {
+int g_comm_status = 0;
+int g_calls_suppressed = 0;
+int g_use_stored_caller = 0;
+}  // namespace
+
+void set_comm_status(int status) { g_comm_status = status; }
+
+int get_comm_status(int* status) {
+  *status = g_comm_status;
+  return 1;
+}
+
+int set_calls_suppressed(int value) {
+  const int old = g_calls_suppressed;
+  g_calls_suppressed = value;
+  return old;
+}
+
+int get_calls_suppressed() { return g_calls_suppressed; }
+
+int set_use_stored_caller(int value) {
+  const int old = g_use_stored_caller;
+  g_use_stored_caller = value;
+  return old;
+}
+
+int use_stored_caller() { return g_use_stored_caller; }
+
+// ---- Stored callers and server peers -------------------------------------------
+
+namespace {
+
+// A stored peer; none until set.
+struct peer_slot {
+  peer_handle peer = kNoPeer;
+};
+
+peer_slot g_stored_callers[kRpcTableEntries];
+peer_slot g_server_peers[kServerPeerTypes][kRpcMaxServers];
+
+bool same_peer(peer_handle a, peer_handle b) {
+  return a.array_index == b.array_index && a.auth_key == b.auth_key;
+}
+
+}  // namespace
+
+void rpc_callers_reset() {
+  for (peer_slot& h : g_stored_callers) h = peer_slot{};
+  for (auto& row : g_server_peers) {
+    for (peer_slot& h : row) h = peer_slot{};
+  }
+}
+
+void set_current_caller(peer_handle caller, int type_index) {
+  if (type_index < 0 || type_index >= kRpcTableEntries) return;
+  g_stored_callers[type_index].peer = caller;
+}
+
+peer_handle get_stored_caller(int type_index) {
+  if (type_index < 0 || type_index >= kRpcTableEntries) return kNoPeer;
+  return g_stored_callers[type_index].peer;
+}
+
+int RpcServerPeerTableSet(int type_index, int server_index, peer_handle peer) {
+  if (type_index < 0 || type_index >= kServerPeerTypes || server_index < 0 ||
+      server_index >= kRpcMaxServers) {
+    dbg_err_crash("RpcServerPeerTableSet", "invalid index");
+    return 0;
+  }
+  g_server_peers[type_index][server_index].peer = peer;
+  return 1;
+}
+
+peer_handle rpc_server_peer(int type_index, int server_index) {
+  if (type_index < 0 || type_index >= kServerPeerTypes || server_index < 0 ||
+      server_index >= kRpcMaxServers) {
+    return kNoPeer;
+  }
+  return g_server_peers[type_index][server_index].peer;
+}
+
+int rpc_server_peer_place(peer_handle peer, int* type_index, int* server_index) {
+  if (peer.array_index < 0) return 0;
+  for (int t = 0; t < kServerPeerTypes; ++t) {
+    for (int s = 0; s < kRpcMaxServers; ++s) {
+      if (same_peer(g_server_peers[t][s].peer, peer)) {
+        *type_index = t;
+        *server_index = s;
+        return 1;
+      }
+    }
+  }
+  return 0;
+}

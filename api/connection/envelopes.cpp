@@ -3,9 +3,13 @@
 // entry without dispatchers are decoding failures, and a decoded record is
 // never larger than its entry says.
 #include <cstdlib>
+#include <cstring>
+
+#include "coreservices/hostinfo.h"
 
 #include "zelapi/zel_comm_log.h"
 #include "zelapi/zel_envelopes.h"
+#include "zelapi/zel_peer_table.h"
 
 namespace {
 
@@ -127,6 +131,24 @@ int split(const char* name, int code) {
   return function;
 }
 
+// A version-0 caller names itself in the header only: its request address
+// is its host and callback program.
+void recognise_caller(const server_to_client_in16& h) {
+  if (get_last_caller().array_index != -1 || h.host == nullptr || h.host[0] == 0) return;
+  peer_handle any;
+  if (!next_used_peer(-1, &any)) return;  // no peer to find: no name to resolve
+  PeerChannelAddress address = {};
+  address.address_type = PEER_ADDRESS_ONC_RPC;
+  address.rpcnum = h.program;
+  address.rpcversion = h.version;
+  unsigned char bytes[32];
+  if (zel_host_address(h.host, bytes) != 4) return;
+  std::memcpy(address.netaddr, bytes, 4);
+  address.netaddr_length = 4;
+  peer_handle caller;
+  if (get_peer_by_req_address(address, &caller)) set_last_caller(caller);
+}
+
 }  // namespace
 
 int xdr_server_to_client_in16(XDR* xdrs, void* envelope) {
@@ -135,6 +157,7 @@ int xdr_server_to_client_in16(XDR* xdrs, void* envelope) {
   const int start = envelope_start(xdrs, env, kName, Said::get_bytes);
   if (start <= 0) return start < 0 ? 1 : 0;
   if (!header_words(xdrs, *env)) return 0;
+  if (xdrs->x_op == XDR_DECODE) recognise_caller(**env);
   const int code = (*env)->function_code;
   return envelope_record(xdrs, env, kName, Which::api_args,
                          Said::get_for_data_memory, code, split(kName, code));

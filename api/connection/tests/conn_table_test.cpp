@@ -7,6 +7,8 @@
 #include "conn_test_support.h"
 #include "zelapi/zel_comm_log.h"
 #include "zelapi/zel_conn_table.h"
+#include "zelapi/zel_envelopes.h"
+#include "zelapi/zel_session_stack.h"
 
 namespace {
 
@@ -155,6 +157,159 @@ TEST(ConnTable, InitialisingTheAppInterfaceRegistersVersionZero) {
   }
   EXPECT_EQ(get_request_xdr_generator(0x20000010, 0), requests);
   generator_registry_reset();
+}
+
+// ---- Product services: a one-handle argument, a status-and-int result ----------
+
+int handle_arg(XDR* xdrs, void* record, int) { return xdr_opaque_handle(xdrs, static_cast<uint32_t*>(record)); }
+int status_int(XDR* xdrs, void* record, int) {
+  int* r = static_cast<int*>(record);
+  return xdr_int(xdrs, r) && xdr_int(xdrs, r + 1);
+}
+
+int g_result_record[2];
+server_to_client_out16 g_result{0, 0, g_result_record};
+int g_in_service_seen = -1;
+void* g_released_input = &g_result;
+
+// Serves both header kinds: the handle sits behind word 6 (API) or 7 (callback).
+template <typename Header>
+void* serve_handle(void* header) {
+  g_in_service_seen = client_service_running();
+  g_result_record[0] = 0;
+  g_result_record[1] = static_cast<int>(*static_cast<uint32_t*>(static_cast<Header*>(header)->record)) + 1;
+  return &g_result;
+}
+void note_release(void* input, service_release_context*) { g_released_input = input; }
+
+// Encodes a header and decodes it into fresh memory, as the receiver does.
+template <typename Header>
+Header* received(zel_xdr_proc routine, Header sent) {
+  char buffer[128];
+  XDR x;
+  xdrmem_create(&x, buffer, sizeof buffer, XDR_ENCODE);
+  Header* sp = &sent;
+  if (!routine(&x, &sp)) return nullptr;
+  Header* got = nullptr;
+  xdrmem_create(&x, buffer, xdr_getpos(&x), XDR_DECODE);
+  return routine(&x, &got) ? got : nullptr;
+}
+
+TEST(ConnTable, ProductServicesServeTheirTableRows) {
+  rpc_table_reset();
+  char host[] = "";
+  uint32_t handle = 41;
+  for (int client_side : {0, 1}) {
+    SCOPED_TRACE(client_side);
+    const product_service_row rows[] = {{nullptr},
+                                        {client_side ? serve_handle<server_to_client_in16>
+                                                     : serve_handle<client_to_server_in16>}};
+    for (int t : {0, 10}) {
+      rpc_table_entry* e = get_rpc_table_entry16(t);
+      e->descriptor = rows;
+      e->descriptor_value = 2;
+      e->api_args = e->callback_args = handle_arg;
+      e->api_result = e->callback_result = status_int;
+      e->api_args_size = e->callback_args_size = 4;
+      e->api_result_size = e->callback_result_size = 8;
+    }
+    const int code = client_side ? 1 : (10 << 16) | 1;
+    void* header = client_side
+        ? static_cast<void*>(received(xdr_server_to_client_in16,
+                                      server_to_client_in16{host, 0, 0, 0, 0, code, &handle}))
+        : static_cast<void*>(received(xdr_client_to_server_in16,
+                                      client_to_server_in16{host, 0, 0, 0, 0, code, 1, &handle}));
+    ASSERT_NE(header, nullptr);
+
+    service_generator gen = product_service_generator(0, client_side);
+    ASSERT_NE(gen, nullptr);
+    EXPECT_EQ(gen(2), nullptr) << "beyond the table's rows";
+    EXPECT_EQ(gen(-1), nullptr);
+    service_fn fn = gen(1);
+    ASSERT_NE(fn, nullptr);
+    EXPECT_EQ(product_service_selected(0, client_side), 1);
+    void* output = nullptr;
+    service_output_release* release = nullptr;
+    service_release_context context{client_side ? 0 : 10, 0, 1, 0, 0};
+    ASSERT_EQ(fn(header, note_release, &context, &output, &release), 1);
+    EXPECT_EQ(g_released_input, nullptr) << "the context goes, the input stays";
+    EXPECT_EQ(g_in_service_seen, client_side) << "only the client side of type index 0 says so";
+    EXPECT_EQ(client_service_running(), 0);
+    EXPECT_EQ(output, &g_result);
+    EXPECT_EQ(g_result.function_code, code) << "the header's function code";
+    EXPECT_EQ(g_result_record[1], 42);
+    ASSERT_NE(release, nullptr);
+    release->release(release, output);  // frees the header: the leak check sees it
+
+    // A row without a routine serves nothing; the header stays the caller's.
+    header = client_side
+        ? static_cast<void*>(received(xdr_server_to_client_in16,
+                                      server_to_client_in16{host, 0, 0, 0, 0, code, &handle}))
+        : static_cast<void*>(received(xdr_client_to_server_in16,
+                                      client_to_server_in16{host, 0, 0, 0, 0, code, 1, &handle}));
+    fn = gen(0);
+    ASSERT_NE(fn, nullptr);
+    EXPECT_EQ(fn(header, note_release, &context, &output, &release), 0);
+    XDR x{};
+    x.x_op = XDR_FREE;
+    EXPECT_EQ(client_side ? xdr_server_to_client_in16(&x, &header) : xdr_client_to_server_in16(&x, &header), 1);
+  }
+  EXPECT_EQ(product_service_generator(3, 0), nullptr);
+  EXPECT_EQ(product_service_selected(-1, 0), -1);
+  rpc_table_reset();
+}
+
+TEST(ConnTable, CallStateSettersAnswerTheOldValue) {
+  set_comm_status(COM_SES_TIMEOUT_ERR);
+  int status = -1;
+  EXPECT_EQ(get_comm_status(&status), 1);
+  EXPECT_EQ(status, COM_SES_TIMEOUT_ERR);
+  set_comm_status(COM_SES_SUCCESS);
+  EXPECT_EQ(get_comm_status(&status), 1);
+  EXPECT_EQ(status, COM_SES_SUCCESS);
+  struct Flag {
+    int (*set)(int);
+    int (*get)();
+  };
+  for (const Flag& f : {Flag{set_calls_suppressed, get_calls_suppressed}, Flag{set_use_stored_caller, use_stored_caller}}) {
+    EXPECT_EQ(f.set(1), 0);
+    EXPECT_EQ(f.get(), 1);
+    EXPECT_EQ(f.set(0), 1);
+    EXPECT_EQ(f.get(), 0);
+  }
+}
+
+TEST(ConnTable, StoredCallersAndServerPeers) {
+  rpc_callers_reset();
+  const peer_handle a{3, 7001};
+  const peer_handle b{4, 7002};
+  EXPECT_EQ(get_stored_caller(0).array_index, -1) << "nothing stored";
+  set_current_caller(a, 0);
+  set_current_caller(b, 20);
+  set_current_caller(b, 21);  // outside: ignored
+  EXPECT_EQ(get_stored_caller(0).auth_key, 7001);
+  EXPECT_EQ(get_stored_caller(20).auth_key, 7002);
+  EXPECT_EQ(get_stored_caller(21).array_index, -1);
+
+  struct Place {
+    int type_index, server_index, stored;
+  };
+  const Place places[] = {{0, 0, 1}, {19, 63, 1}, {20, 0, 0}, {0, 64, 0}, {-1, 0, 0}, {0, -1, 0}};
+  for (const Place& p : places) {
+    SCOPED_TRACE(testing::Message() << p.type_index << "/" << p.server_index);
+    const peer_handle h{p.type_index + 10, p.server_index + 100};
+    EXPECT_EQ(RpcServerPeerTableSet(p.type_index, p.server_index, h), p.stored);
+    EXPECT_EQ(rpc_server_peer(p.type_index, p.server_index).auth_key, p.stored ? h.auth_key : -1);
+    int t = -5, s = -5;
+    EXPECT_EQ(rpc_server_peer_place(h, &t, &s), p.stored);
+    if (p.stored) {
+      EXPECT_EQ(t, p.type_index);
+      EXPECT_EQ(s, p.server_index);
+    }
+  }
+  int t = 0, s = 0;
+  EXPECT_EQ(rpc_server_peer_place(kNoPeer, &t, &s), 0) << "an empty place is nobody's";
+  rpc_callers_reset();
 }
 
 }  // namespace

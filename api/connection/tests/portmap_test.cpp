@@ -2,11 +2,17 @@
 // fixture) and, forced, against the registry port table.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "conn_test_support.h"
 #include "plat/process.h"
+#include "socket_peer.h"
+#include "testkit/child.h"
+#include "zelapi/zel_rpc_setup.h"
 #include "zelapi/zel_portmap.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
@@ -158,6 +164,10 @@ TEST(PmapAddresses, LoopbackAndThisHost) {
   EXPECT_FALSE(address_is_loopback(&six));
   EXPECT_FALSE(address_is_loopback(nullptr));
   EXPECT_FALSE(portmapper_service_running());
+  sockaddr_in mine = {};
+  zel_get_myaddress(&mine);
+  EXPECT_TRUE(address_is_loopback(&mine));
+  EXPECT_EQ(ntohs(mine.sin_port), 111);
 }
 
 TEST(PmapAddresses, HostReachable) {
@@ -171,5 +181,187 @@ TEST(PmapAddresses, HostReachable) {
   }
   pmap_set_probe_answer(-1);
 }
+
+// ---- Service registration ---------------------------------------------------
+
+std::atomic<int> g_null_calls{0};
+
+// The empty record of the null procedure.
+int no_data(XDR*, void*) { return 1; }
+
+void null_service(svc_req* request, SVCXPRT* transport) {
+  if (request->rq_proc != NULLPROC) {
+    svcerr_noproc(transport);
+    return;
+  }
+  // Counted before the reply, so that whoever has the reply sees the count.
+  ++g_null_calls;
+  svc_sendreply(transport, reinterpret_cast<xdrproc_t>(no_data), nullptr);
+}
+
+// Serves the process's registered services on a thread of its own; stop()
+// wakes it with one last null call on port, so nothing waits on a clock.
+class Serving {
+ public:
+  explicit Serving(unsigned short port, unsigned long program) : port_(port), program_(program) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Serving() { stop(); }
+  void stop() {
+    if (!thread_.joinable()) return;
+    stop_from_ = g_null_calls.load() + 1;
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port_);
+    int socket = RPC_ANYSOCK;
+    CLIENT* client = clnttcp_create(&to, program_, 1, &socket, 0, 0);
+    if (client != nullptr) {
+      const timeval wait = {30, 0};
+      clnt_call(client, NULLPROC, reinterpret_cast<xdrproc_t>(no_data), nullptr,
+                reinterpret_cast<xdrproc_t>(no_data), nullptr, wait);
+      clnt_destroy(client);
+    }
+    thread_.join();
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      std::vector<int> fds;
+      for (int fd = 0; fd <= svc_maxfd && fds.size() < 64; ++fd) {
+        if (FD_ISSET(fd, &svc_fdset)) fds.push_back(fd);
+      }
+      const int n = conntest::wait_readable(fds.data(), static_cast<int>(fds.size()));
+      fd_set ready;
+      FD_ZERO(&ready);
+      for (int i = 0; i < n; ++i) FD_SET(fds[static_cast<size_t>(i)], &ready);
+      svc_getreqset(&ready);
+      if (stop_from_ != 0 && g_null_calls.load() >= stop_from_) return;
+    }
+  }
+  unsigned short port_;
+  unsigned long program_;
+  std::atomic<int> stop_from_{0};
+  std::thread thread_;
+};
+
+// rpcinfo finds the program through rpcbind and makes its null call.
+std::string rpcinfo_null_call(unsigned long program) {
+  const zvt::ChildResult r = zvt::run_child({"rpcinfo", "-t", "127.0.0.1", std::to_string(program), "1"});
+  return r.out + r.err;
+}
+
+// Registration through both roads.
+class RpcServices : public PmapDispatch {};
+
+unsigned short local_port(unsigned long program, unsigned long version) {
+  const sockaddr_in local = ipv4(127, 0, 0, 1);
+  return pmap_getport_dispatch(&local, program, version, IPPROTO_TCP);
+}
+
+void unregister_all(unsigned long program, int versions) {
+  for (int v = 1; v <= versions; ++v) {
+    svc_unregister(program, static_cast<unsigned long>(v));
+    pmap_unset_dispatch(program, static_cast<unsigned long>(v));
+  }
+}
+
+TEST_P(RpcServices, TransientSearchStaysInItsRange) {
+  set_transient_program_last(0);
+  SVCXPRT* transport = nullptr;
+  const int first = register_ver_1_tcp_servers(0, kTransientRequest, null_service, &transport);
+  ASSERT_NE(transport, nullptr);
+  EXPECT_GE(static_cast<unsigned long>(first), kTransientRangeFirst);
+  EXPECT_LE(static_cast<unsigned long>(first), kTransientRangeLast);
+  EXPECT_EQ(local_port(static_cast<unsigned long>(first), 1), transport->xp_port);
+  unregister_all(static_cast<unsigned long>(first), 1);
+
+  struct Held {
+    unsigned long program;
+    int version;
+  };
+  struct Case {
+    const char* what;
+    unsigned long last;
+    std::vector<Held> held;
+    int versions;
+    unsigned long expected;
+  };
+  const Case cases[] = {
+      {"after the last number used", 0x40000010, {}, 1, 0x40000011},
+      {"past the range: from its start", 0x5FFFFFFF, {}, 1, 0x40000000},
+      {"held numbers are passed over", 0x40000010, {{0x40000011, 1}, {0x40000012, 1}}, 1, 0x40000013},
+      {"after the end the search goes on at 0x40000001", 0x5FFFFFFE, {{0x5FFFFFFF, 1}}, 1, 0x40000001},
+      {"every version must take", 0x40000020, {{0x40000021, 2}}, 2, 0x40000022},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Held& h : c.held) ASSERT_EQ(pmap_set_dispatch(h.program, h.version, IPPROTO_TCP, 4711), 1);
+    set_transient_program_last(c.last);
+    const unsigned long got = register_transient_program(transport, null_service, c.versions);
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(transient_program_last(), c.expected);
+    for (int v = 1; v <= c.versions; ++v) {
+      EXPECT_EQ(local_port(got, static_cast<unsigned long>(v)), transport->xp_port);
+    }
+    for (const Held& h : c.held) {
+      EXPECT_NE(local_port(h.program, 1), transport->xp_port) << "a number it gave back";
+      pmap_unset_dispatch(h.program, static_cast<unsigned long>(h.version));
+    }
+    unregister_all(got, c.versions);
+  }
+  svc_destroy(transport);
+}
+
+TEST_P(RpcServices, AnsweringIsLiveAClosedPortIsStale) {
+  SVCXPRT* transport = nullptr;
+  const int number = register_ver_1_tcp_servers(0, kTransientRequest, null_service, &transport);
+  ASSERT_NE(number, -1);
+  const unsigned long program = static_cast<unsigned long>(number);
+  const unsigned short port = transport->xp_port;
+  {
+    Serving serving(port, program);
+    if (real()) {
+      const std::string said = rpcinfo_null_call(program);
+      EXPECT_NE(said.find("ready and waiting"), std::string::npos) << said;
+    }
+    EXPECT_EQ(rpc_registration_is_stale(0, program, 1, port), 0) << "our own port";
+    EXPECT_EQ(rpc_registration_is_stale(0, program, 1, 0), 0) << "it answers the null call";
+    EXPECT_EQ(unregister_stale_rpc(0, program, 1, 0), 0);
+    CLIENT* client = rpc_client_create("127.0.0.1", program, 1);
+    ASSERT_NE(client, nullptr);
+    const timeval wait = {30, 0};
+    EXPECT_EQ(clnt_call(client, NULLPROC, reinterpret_cast<xdrproc_t>(no_data), nullptr,
+                        reinterpret_cast<xdrproc_t>(no_data), nullptr, wait),
+              RPC_SUCCESS);
+    clnt_destroy(client);
+  }
+  // What a process that died leaves: the registration, and no listener.
+  svc_destroy(transport);
+  EXPECT_EQ(rpc_registration_is_stale(0, program, 1, 0), 1);
+  EXPECT_EQ(unregister_stale_rpc(0, program, 1, 0), 1);
+  EXPECT_EQ(local_port(program, 1), 0);
+  EXPECT_EQ(rpc_registration_is_stale(0, program, 1, 0), 0) << "nothing registered";
+  EXPECT_EQ(rpc_client_create("127.0.0.1", program, 1), nullptr);
+  EXPECT_EQ(rpc_client_create("no-such-host.invalid", program, 1), nullptr);
+  svc_unregister(program, 1);
+
+  // A fixed program number first loses what a dead process left under it.
+  const unsigned long fixed = program_number(8);
+  ASSERT_EQ(pmap_set_dispatch(fixed, 1, IPPROTO_TCP, 4711), 1);
+  EXPECT_EQ(register_ver_1_tcp_servers(0, static_cast<int>(fixed), null_service, &transport),
+            static_cast<int>(fixed));
+  ASSERT_NE(transport, nullptr);
+  EXPECT_EQ(local_port(fixed, 1), transport->xp_port);
+  unregister_all(fixed, 1);
+  svc_destroy(transport);
+  EXPECT_EQ(register_ver_1_rpc(0, static_cast<int>(fixed), 0, null_service, nullptr), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, RpcServices, ::testing::Values(Road::rpcbind, Road::registry),
+                         [](const ::testing::TestParamInfo<Road>& road) {
+                           return road.param == Road::rpcbind ? "Rpcbind" : "Registry";
+                         });
 
 }  // namespace

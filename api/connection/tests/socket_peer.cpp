@@ -46,4 +46,13 @@ int wait_for_bytes(int socket, int at_least, int ms) {
   }
 }
 
+int wait_readable(int* sockets, int count) {
+  winsock::fd_set set{};
+  set.fd_count = static_cast<UINT>(count);
+  for (int i = 0; i < count; ++i) set.fd_array[i] = static_cast<SOCKET>(sockets[i]);
+  if (winsock::select(0, &set, nullptr, nullptr, nullptr) <= 0) return 0;
+  for (UINT i = 0; i < set.fd_count; ++i) sockets[i] = static_cast<int>(set.fd_array[i]);
+  return static_cast<int>(set.fd_count);
+}
+
 }  // namespace conntest

@@ -4,6 +4,7 @@
 // (program, version). Main thread only.
 #pragma once
 
+#include "zelapi/zel_peer_table.h"
 #include "zelapi/zel_xdr.h"
 
 constexpr int kRpcTableEntries = 21;
@@ -91,3 +92,61 @@ int initialize_comm_app_interface(int program, xdr_generator request, xdr_genera
                                   service_generator service);
 /// Empties the registry. For tests.
 void generator_registry_reset();
+
+// ---- Product services ---------------------------------------------------------
+
+/// A row of a product's service table (the descriptor of its entry): the
+/// routine serving one number with the decoded call header; it answers the
+/// result envelope (a *_out16 record), or null when it cannot serve.
+struct product_service_row {
+  void* (*routine)(void* header);
+};
+
+/// The service generator of type index 0..2 on the serving side (it serves
+/// callbacks: client_to_server_in16 headers) or the client side (API calls:
+/// server_to_client_in16 headers); null for another index. A generator
+/// answers the product's service function for a number below the entry's
+/// row count (and remembers the number), else null. The service function
+/// leaves the input to the output release, calls the row's routine, sets
+/// word 1 of the result to the header's function code and hands the header
+/// to the output release, which frees it with its envelope routine.
+service_generator product_service_generator(int type_index, int client_side);
+/// The number the generator selected last; -1 before the first.
+int product_service_selected(int type_index, int client_side);
+/// Whether the client-side service function of type index 0 is running.
+int client_service_running();
+
+// ---- Call state of the calling (main) thread ------------------------------------
+
+/// The COM_SES_* status of the last comm call.
+void set_comm_status(int status);
+/// 1, with the status in *status.
+int get_comm_status(int* status);
+/// While nonzero every API call fails at once, leaving the comm status
+/// alone; a peer's callback sets it for good. The old value.
+int set_calls_suppressed(int value);
+int get_calls_suppressed();
+/// Whether a call without a last caller may take the stored caller of its
+/// type index (set while the retrying call path runs); the old value.
+int set_use_stored_caller(int value);
+int use_stored_caller();
+
+/// The caller stored for a type index (0..20), which a call without a last
+/// caller may fall back to; kNoPeer until set or for another index.
+void set_current_caller(peer_handle caller, int type_index);
+peer_handle get_stored_caller(int type_index);
+
+// ---- Peers of registered servers ----------------------------------------------
+
+constexpr int kServerPeerTypes = 20;
+
+/// Stores the peer of server record server_index (0..63) of type index
+/// (0..19); another index goes to the crash reporter as "invalid index" and
+/// stores nothing. 1 when stored.
+int RpcServerPeerTableSet(int type_index, int server_index, peer_handle peer);
+/// The stored peer, kNoPeer when none or outside the table.
+peer_handle rpc_server_peer(int type_index, int server_index);
+/// Finds the place of a stored peer: 1 with both indexes, or 0.
+int rpc_server_peer_place(peer_handle peer, int* type_index, int* server_index);
+/// Forgets every stored caller and server peer. For tests.
+void rpc_callers_reset();

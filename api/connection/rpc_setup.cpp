@@ -1,0 +1,182 @@
+// Service registration of the set-up. A version is claimed at the
+// portmapper dispatch first and only then added to libtirpc's table without
+// its own portmapper call, so that a number held by another process is
+// never touched (libtirpc's unregister would remove that process's entry).
+#include "zelapi/zel_rpc_setup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "conn_internal.h"
+#include "coreservices/hostinfo.h"
+#include "zelapi/zel_comm_log.h"
+#include "zelapi/zel_portmap.h"
+
+// libtirpc's headers define TRUE and FALSE as macros: they come last.
+#include <rpc/rpc.h>
+
+namespace {
+
+constexpr int kStaleCallSeconds = 5;
+
+// The empty record of the null procedure.
+int no_data(XDR*, void*) { return 1; }
+
+unsigned long g_transient_last = 0;
+
+sockaddr_in loopback_at(unsigned short port) {
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  return a;
+}
+
+// Claims (program, version) for transport and adds the dispatch routine.
+bool register_version(SVCXPRT* transport, unsigned long program, unsigned long version,
+                      rpc_dispatch_fn dispatch) {
+  if (pmap_set_dispatch(program, version, IPPROTO_TCP, transport->xp_port) == 0) {
+    // The registry table replaces an entry it takes for stale and still
+    // reports no registration: what it wrote must not point at a port that
+    // does not serve the number.
+    const sockaddr_in own = loopback_at(0);
+    if (pmap_getport_dispatch(&own, program, version, IPPROTO_TCP) == transport->xp_port) {
+      pmap_unset_dispatch(program, version);
+    }
+    return false;
+  }
+  if (!svc_register(transport, program, version, dispatch, 0)) {
+    pmap_unset_dispatch(program, version);
+    return false;
+  }
+  return true;
+}
+
+void unregister_version(unsigned long program, unsigned long version) {
+  svc_unregister(program, version);
+  pmap_unset_dispatch(program, version);
+}
+
+CLIENT* client_at(sockaddr_in address, unsigned long program, unsigned long version) {
+  int socket = RPC_ANYSOCK;
+  return clnttcp_create(&address, program, version, &socket, 0, 0);
+}
+
+}  // namespace
+
+unsigned long transient_program_last() { return g_transient_last; }
+void set_transient_program_last(unsigned long number) { g_transient_last = number; }
+
+unsigned long register_transient_program(SVCXPRT* transport, rpc_dispatch_fn dispatch,
+                                         int versions) {
+  unsigned long start = g_transient_last + 1;
+  if (start < kTransientRangeFirst || start > kTransientRangeLast) start = kTransientRangeFirst;
+  unsigned long number = start;
+  // After the wrap the search never meets 0x40000000 again, so a full
+  // circle is counted rather than looked for.
+  for (unsigned long tried = 0; tried <= kTransientRangeLast - kTransientRangeFirst; ++tried) {
+    int taken = 0;
+    while (taken < versions && register_version(transport, number, taken + 1, dispatch)) ++taken;
+    if (taken == versions) {
+      g_transient_last = number;
+      return number;
+    }
+    for (int v = 1; v <= taken; ++v) unregister_version(number, v);
+    number = number == kTransientRangeLast ? kTransientRangeFirst + 1 : number + 1;
+  }
+  zel_comm_log(0, 2, "register_transient_program", "Unable to register RPC Service");
+  return 0;
+}
+
+int register_ver_1_rpc(int type_index, int program, int port, rpc_dispatch_fn dispatch,
+                       SVCXPRT* transport) {
+  zel_comm_log(0, 0, "register_ver_1_rpc", "type index %d, program %d, port %d", type_index, program,
+               port);
+  if (transport == nullptr) return -1;
+  if (program == kTransientRequest) {
+    const unsigned long number = register_transient_program(transport, dispatch, 1);
+    return number != 0 ? static_cast<int>(number) : -1;
+  }
+  pmap_unset_dispatch(static_cast<unsigned long>(program), 1);
+  if (!register_version(transport, static_cast<unsigned long>(program), 1, dispatch)) {
+    zel_comm_log(0, 2, "register_ver_1_rpc", "unable to register(%x, 1, tcp/tcp6).", program);
+    return -1;
+  }
+  return program;
+}
+
+int register_ver_1_tcp_servers(int type_index, int program, rpc_dispatch_fn dispatch,
+                               SVCXPRT** transport) {
+  *transport = nullptr;
+  int socket = -1;
+  if (zelconn::open_listening_tcp(&socket) == 0) {
+    zel_comm_log(0, 2, "register_ver_1_tcp_servers", "cannot create tcp service.");
+    return -1;
+  }
+  SVCXPRT* tcp = svctcp_create(socket, 0, 0);
+  if (tcp == nullptr) {
+    zelconn::close_socket(socket);
+    zel_comm_log(0, 2, "register_ver_1_tcp_servers", "cannot create tcp service.");
+    return -1;
+  }
+  const int number = register_ver_1_rpc(type_index, program, tcp->xp_port, dispatch, tcp);
+  if (number == -1) {
+    svc_destroy(tcp);
+    return -1;
+  }
+  *transport = tcp;
+  return number;
+}
+
+int rpc_registration_is_stale(int type_index, unsigned long program, unsigned long version,
+                              int own_port) {
+  sockaddr_in own = {};
+  zel_get_myaddress(&own);
+  const unsigned short port = pmap_getport_dispatch(&own, program, version, IPPROTO_TCP);
+  if (port == 0 || port == own_port) return 0;
+  CLIENT* client = client_at(loopback_at(port), program, version);
+  if (client == nullptr) return 1;
+  const timeval wait = {kStaleCallSeconds, 0};
+  const clnt_stat status =
+      clnt_call(client, static_cast<rpcproc_t>(type_index << 16), reinterpret_cast<xdrproc_t>(no_data),
+                nullptr, reinterpret_cast<xdrproc_t>(no_data), nullptr, wait);
+  clnt_destroy(client);
+  return status == RPC_SUCCESS || status == RPC_TIMEDOUT ? 0 : 1;
+}
+
+int unregister_stale_rpc(int type_index, unsigned long program, unsigned long version,
+                         int own_port) {
+  if (rpc_registration_is_stale(type_index, program, version, own_port) == 0) return 0;
+  zel_comm_log(0, 1, "unregister_stale_rpc", "removing stale registration %lu.%lu", program, version);
+  return pmap_unset_dispatch(program, version);
+}
+
+CLIENT* rpc_client_create(const char* host, unsigned long program, unsigned long version) {
+  unsigned char bytes[32];
+  if (host == nullptr || zel_host_address(host, bytes) != 4) {
+    zel_comm_log(0, 2, "rpc_client_create", "can't get host by name %s\n", host != nullptr ? host : "");
+    return nullptr;
+  }
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  std::memcpy(&address.sin_addr.s_addr, bytes, 4);
+  const unsigned short port = pmap_getport_dispatch(&address, program, version, IPPROTO_TCP);
+  if (port == 0) {
+    zel_comm_log(0, 2, "rpc_client_create", "no port for %lu.%lu on %s", program, version, host);
+    return nullptr;
+  }
+  address.sin_port = htons(port);
+  return client_at(address, program, version);
+}
+
+void zel_get_myaddress(sockaddr_in* address) {
+  // Loopback is what every service here listens on; a host that cannot
+  // name an address of its own has no network to speak of.
+  unsigned char bytes[32];
+  if (zel_local_address(bytes) == 0) {
+    std::perror("get_myaddress: btk_gethostbyname");
+    std::exit(1);
+  }
+  *address = loopback_at(PMAPPORT);
+}
