@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "zelapi/zel_peer_handle.h"
+
 // API status codes the launcher and the client library produce.
 constexpr int ZEL_TK_NO_ERROR = 0;
 constexpr int ZEL_TK_GENERAL_ERROR = -1;
@@ -34,12 +36,6 @@ using ZelMdl = std::uint32_t;
 /// A model type; -1 when not given.
 using ZelMdlType = int;
 
-/// A row of the connection runtime's peer table: row 0..99 and its check
-/// key; (-1, -1) is no peer.
-struct peer_handle {
-  std::int32_t array_index;
-  std::int32_t auth_key;
-};
 
 extern "C" {
 

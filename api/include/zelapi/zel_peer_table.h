@@ -10,6 +10,7 @@
 
 #include "plat/types.h"
 #include "zelapi/zel_peer_address.h"
+#include "zelapi/zel_peer_handle.h"
 #include "zelapi/zel_xdr.h"
 
 struct __rpc_client;
@@ -17,11 +18,6 @@ struct __rpc_client;
 constexpr int kPeerTableRows = 100;
 constexpr int kPeerNameMax = 127;
 
-/// Row and check key; (-1, -1), or a row of -1, is no peer.
-struct peer_handle {
-  int32_t array_index;
-  int32_t auth_key;
-};
 constexpr peer_handle kNoPeer = {-1, -1};
 
 // Communication types.
