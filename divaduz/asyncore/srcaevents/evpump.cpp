@@ -28,11 +28,16 @@ struct btkEvWaitItem {
 };
 
 struct btkEvWaitSet {
+  btkEvMessageHook* hook;
   int count;
+  int polled;  // results recorded by polls during the wait in progress
   HANDLE handles[64];
   btkEvWaitItem* items[64];
   btkEvWaitItem* free_list;
   btkEvWaitItem* persistent;  // taken out by a wait, to come back after it
+  btkEvWaitResult* results;   // of the wait in progress
+  int max_results;
+  bool input_seen;
 };
 
 namespace {
@@ -133,6 +138,41 @@ bool btkEvPumpAPI_Win32Wait::Remove(btkEvWaitSet* set, btkEvWaitItem* item) {
   return true;
 }
 
+namespace {
+
+constexpr DWORD kSliceMs = 100;
+
+int64_t deadline_after(DWORD ms) { return ms == INFINITE ? -1 : btkEvNow() + int64_t{ms} * 10000; }
+
+DWORD ms_until(int64_t deadline) {
+  if (deadline < 0) return INFINITE;
+  int64_t left = deadline - btkEvNow();
+  return left <= 0 ? 0 : static_cast<DWORD>(std::min<int64_t>((left + 9999) / 10000, INT32_MAX));
+}
+
+// One wait that keeps an eye on the thread's input: in slices of at most
+// 100 ms; arriving input is looked at (not taken) and noted, and the wait
+// goes on. A peek of the whole thread queue covers its windows as well.
+DWORD serviced_wait(btkEvWaitSet* set, DWORD ms) {
+  const DWORD n = static_cast<DWORD>(set->count);
+  DWORD r = WaitForMultipleObjects(n, set->handles, FALSE, 0);
+  if (r != WAIT_TIMEOUT || ms == 0) return r;
+  const int64_t deadline = deadline_after(ms);
+  for (;;) {
+    DWORD left = ms_until(deadline);
+    if (left == 0) return WAIT_TIMEOUT;
+    r = MsgWaitForMultipleObjectsEx(n, set->handles, std::min(left, kSliceMs), QS_ALLINPUT, 0);
+    if (r == WAIT_OBJECT_0 + n) {
+      MSG msg;
+      if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) set->input_seen = true;
+      continue;
+    }
+    if (r != WAIT_TIMEOUT) return r;
+  }
+}
+
+}  // namespace
+
 int btkEvPumpAPI_Win32Wait::Wait(btkEvWaitSet* set, btkEvWaitResult* results, int max_results, int* count,
                                  DWORD timeout_ms, int* status) {
   *count = 0;
@@ -144,11 +184,82 @@ int btkEvPumpAPI_Win32Wait::Wait(btkEvWaitSet* set, btkEvWaitResult* results, in
     *status = 166;
     return -1;
   }
+  btkEvMessageHook* hook = set->hook;
+  if (hook != nullptr && hook->WakeMask() != 0) return HookedWait(set, results, max_results, count, timeout_ms, status);
+  return Collect(set, results, max_results, count, WAIT_TIMEOUT, timeout_ms, status);
+}
+
+int btkEvPumpAPI_Win32Wait::HookedWait(btkEvWaitSet* set, btkEvWaitResult* results, int max_results, int* count,
+                                       DWORD timeout_ms, int* status) {
+  btkEvMessageHook* hook = set->hook;
+  const int64_t deadline = deadline_after(timeout_ms);
+  set->results = results;
+  set->max_results = max_results;
+  set->polled = 0;
+  int hook_result = 1;
+  int answer = 1;
+  for (;;) {
+    const bool wants = hook->WantsMessageWaits();
+    const bool pending = hook->HasPendingWork();
+    const DWORD round_ms = set->input_seen || pending ? 0 : ms_until(deadline);
+    const DWORD n = static_cast<DWORD>(set->count);
+    DWORD r;
+    if (wants && !set->input_seen && !pending) {
+      r = MsgWaitForMultipleObjectsEx(n, set->handles, round_ms, hook->WakeMask(), 0);
+      if (r == WAIT_OBJECT_0 + n) {
+        set->input_seen = true;
+        r = WaitForMultipleObjects(n, set->handles, FALSE, 0);
+      }
+    } else {
+      r = serviced_wait(set, round_ms);
+    }
+    answer = Collect(set, results, max_results, count, r, 0, status);
+    if (answer != 1 || *count > 0) break;
+    if (wants && (set->input_seen || pending)) {
+      set->input_seen = false;
+      hook_result = hook->ProcessUntil(this, set, deadline);
+      if (set->polled > 0) {
+        *count = set->polled;
+        break;
+      }
+      if (hook_result <= 0) break;
+    }
+    if (ms_until(deadline) == 0) break;
+  }
+  set->results = nullptr;
+  set->polled = 0;
+  return answer == 1 ? hook_result : answer;
+}
+
+bool btkEvPumpAPI_Win32Wait::Poll(btkEvWaitSet* set, int64_t deadline) {
+  if (set == nullptr) return false;
+  if (set->polled > 0) return true;
+  if (set->count == 0) return false;
+  if (deadline >= 0 && btkEvNow() >= deadline) return true;
+  if (set->results == nullptr || set->polled >= set->max_results) return false;
+  DWORD r = WaitForMultipleObjects(static_cast<DWORD>(set->count), set->handles, FALSE, 0);
+  if (r >= static_cast<DWORD>(set->count)) return false;
+  btkEvWaitItem* item = set->items[r];
+  set->results[set->polled++] = btkEvWaitResult{item->handle, 4, item->user};
+  remove_at(set, static_cast<int>(r));
+  readd_persistent(set);
+  return true;
+}
+
+void btkEvPumpAPI_Win32Wait::SetMessageHook(btkEvWaitSet* set, btkEvMessageHook* hook) {
+  if (set != nullptr) set->hook = hook;
+}
+
+// Gathers the results: first the outcome of a wait already made (first),
+// unless it was a time-out, then whatever else is ready.
+int btkEvPumpAPI_Win32Wait::Collect(btkEvWaitSet* set, btkEvWaitResult* results, int max_results, int* count,
+                                    DWORD first, DWORD wait_ms, int* status) {
   int stored = 0;
-  DWORD wait_ms = timeout_ms;
   bool retried = false;
   while (stored < max_results && set->count > 0) {
-    DWORD r = WaitForMultipleObjects(static_cast<DWORD>(set->count), set->handles, FALSE, wait_ms);
+    DWORD r = first;
+    first = WAIT_TIMEOUT;
+    if (r == WAIT_TIMEOUT) r = WaitForMultipleObjects(static_cast<DWORD>(set->count), set->handles, FALSE, wait_ms);
     if (r < static_cast<DWORD>(set->count)) {
       btkEvWaitItem* item = set->items[r];
       results[stored++] = btkEvWaitResult{item->handle, 4, item->user};

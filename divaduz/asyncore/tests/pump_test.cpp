@@ -118,6 +118,95 @@ TEST(WaitPump, SignalledItemsLeaveAndPersistentOnesComeBackAtTheEnd) {
   EXPECT_EQ(s.pump->HandleAt(s.set, 0), ev.h[0]);
 }
 
+// A message hook over the thread's own queue: its work takes the posted
+// messages and may signal an event of the set and poll it.
+class QueueHook final : public btkEvMessageHook {
+ public:
+  DWORD mask = QS_POSTMESSAGE;
+  bool pending = false;
+  int result = 1;
+  HANDLE to_signal = nullptr;
+  int runs = 0, taken = 0;
+  bool polled = false;
+
+  DWORD WakeMask() override { return mask; }
+  bool WantsMessageWaits() override { return true; }
+  bool HasPendingWork() override { return pending; }
+  int ProcessUntil(btkEvPumpAPI_Win32Wait* pump, btkEvWaitSet* set, int64_t) override {
+    ++runs;
+    pending = false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ++taken;
+    if (to_signal != nullptr) {
+      SetEvent(to_signal);
+      polled = pump->Poll(set, -1);
+    }
+    return result;
+  }
+};
+
+TEST(WaitPump, MessageHookRunsWhenInputComesOrWorkIsPending) {
+  const struct {
+    DWORD mask;
+    bool post, pending, signal;
+    int hook_result;
+    DWORD timeout;
+    int answer, count, runs, taken;
+  } cases[] = {
+      {QS_POSTMESSAGE, true, false, true, 7, 5000, 7, 1, 1, 1},   // input: the hook's work signals and polls
+      {QS_POSTMESSAGE, true, false, false, 0, 5000, 0, 0, 1, 1},  // a result of 0 ends the wait
+      {QS_POSTMESSAGE, false, true, true, 5, 5000, 5, 1, 1, 0},   // pending work, no input
+      {QS_POSTMESSAGE, false, false, false, 9, 10, 1, 0, 0, 0},   // nothing: a time-out, the hook never ran
+      {0, true, false, true, 9, 10, 1, 0, 0, 0},                  // wake mask 0: a plain wait
+  };
+  MSG msg;
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue, for posting to it
+  for (const auto& c : cases) {
+    SetHolder s;
+    Events ev(2);
+    QueueHook hook;
+    hook.mask = c.mask;
+    hook.pending = c.pending;
+    hook.result = c.hook_result;
+    hook.to_signal = c.signal ? ev.h[1] : nullptr;
+    s.pump->SetMessageHook(s.set, &hook);
+    btkEvWaitItem* item = nullptr;
+    int status = 0;
+    for (HANDLE h : ev.h) ASSERT_EQ(s.pump->Add(s.set, h, BTK_EV_ITEM_VALID, h, &item, &status), 1);
+    if (c.post) {
+      ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0));
+    }
+    btkEvWaitResult results[4];
+    int count = -1;
+    EXPECT_EQ(s.pump->Wait(s.set, results, 4, &count, c.timeout, &status), c.answer) << c.hook_result;
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(hook.runs, c.runs);
+    EXPECT_EQ(hook.taken, c.taken);
+    if (c.count == 1) {
+      EXPECT_TRUE(hook.polled);
+      EXPECT_EQ(results[0].handle, ev.h[1]);
+      EXPECT_EQ(results[0].user, ev.h[1]);
+      EXPECT_EQ(s.pump->Count(s.set), 1) << "the polled item left the set";
+    }
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+}
+
+TEST(WaitPump, PollOutsideAndInsideAWait) {
+  SetHolder s;
+  EXPECT_FALSE(s.pump->Poll(nullptr, -1));
+  EXPECT_FALSE(s.pump->Poll(s.set, -1)) << "no handles";
+  Events ev(1);
+  btkEvWaitItem* item = nullptr;
+  int status = 0;
+  ASSERT_EQ(s.pump->Add(s.set, ev.h[0], BTK_EV_ITEM_VALID, nullptr, &item, &status), 1);
+  EXPECT_TRUE(s.pump->Poll(s.set, 1)) << "a deadline long passed";
+  SetEvent(ev.h[0]);
+  EXPECT_FALSE(s.pump->Poll(s.set, -1)) << "no wait to record into";
+  EXPECT_EQ(s.pump->Count(s.set), 1);
+}
+
 void ignore_message(btkEvHandler*, int, btkEvMessage*, void*) {}
 
 TEST(Waiters, SignalValuesAndTimeOuts) {

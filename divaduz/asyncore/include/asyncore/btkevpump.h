@@ -29,6 +29,22 @@ struct btkEvWaitResult {
   void* user;
 };
 
+class btkEvPumpAPI_Win32Wait;
+
+/// Given by the code that owns a thread's message loop, so that a wait on
+/// a set keeps the loop's work going.
+class btkEvMessageHook {
+ public:
+  virtual ~btkEvMessageHook() = default;
+  /// The input that wakes a wait (QS_ flags); 0: plain waits only.
+  virtual DWORD WakeMask() = 0;
+  virtual bool WantsMessageWaits() = 0;
+  virtual bool HasPendingWork() = 0;
+  /// Does the loop's work until the deadline (system time, -1 none); may
+  /// poll the set. A result <= 0 ends the wait.
+  virtual int ProcessUntil(btkEvPumpAPI_Win32Wait* pump, btkEvWaitSet* set, int64_t deadline) = 0;
+};
+
 class btkEvPumpAPI_Win32Wait {
  public:
   btkEvWaitSet* CreateSet();
@@ -41,10 +57,24 @@ class btkEvPumpAPI_Win32Wait {
   bool Remove(btkEvWaitSet* set, btkEvWaitItem* item);
   /// 1 with the results collected (none on time-out); -1 with status 35
   /// (null set or results, max <= 0), 166 (no handles) or the system's error.
+  /// With a message hook (wake mask not 0) the thread's input is watched
+  /// meanwhile and the hook's work runs when input came or work is pending;
+  /// the answer is then the hook's last result (1 when it did not run).
   int Wait(btkEvWaitSet* set, btkEvWaitResult* results, int max_results, int* count, DWORD timeout_ms, int* status);
+  /// Inside a wait's hook: true when a result is pending (one signalled item
+  /// is recorded into the wait's results), or the deadline (system time, -1
+  /// none) has passed; false without handles or when nothing is ready.
+  bool Poll(btkEvWaitSet* set, int64_t deadline);
+  void SetMessageHook(btkEvWaitSet* set, btkEvMessageHook* hook);
   int Count(const btkEvWaitSet* set) const;
   /// The handle at an index of the set.
   HANDLE HandleAt(const btkEvWaitSet* set, int index) const;
+
+ private:
+  int HookedWait(btkEvWaitSet* set, btkEvWaitResult* results, int max_results, int* count, DWORD timeout_ms,
+                 int* status);
+  int Collect(btkEvWaitSet* set, btkEvWaitResult* results, int max_results, int* count, DWORD first, DWORD wait_ms,
+              int* status);
 };
 
 /// The process's wait pump.
