@@ -6,7 +6,6 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdlib>
-#include <functional>
 #include <new>
 #include <utility>
 #include <vector>
@@ -321,8 +320,11 @@ struct btkEvPump::Impl {
     int64_t due;
     uint64_t order;  // events due together run in the order they came
     EvEventT* event;
-    bool operator>(const PumpEntry& other) const {
-      return due != other.due ? due > other.due : order > other.order;
+  };
+  // Orders the heap earliest first.
+  struct Later {
+    bool operator()(const PumpEntry& a, const PumpEntry& b) const {
+      return a.due != b.due ? a.due > b.due : a.order > b.order;
     }
   };
 
@@ -333,7 +335,7 @@ struct btkEvPump::Impl {
 
   void Take(EvEventT* e) {
     heap.push_back(PumpEntry{pump_due(e, btkEvNow()), order++, e});
-    std::push_heap(heap.begin(), heap.end(), std::greater<>());
+    std::push_heap(heap.begin(), heap.end(), Impl::Later());
   }
   void DrainInbox() {
     btkQueueNode* node = nullptr;
@@ -344,7 +346,7 @@ struct btkEvPump::Impl {
     const int64_t now = btkEvNow();
     const uint64_t limit = order;
     while (!heap.empty() && heap.front().due <= now && heap.front().order < limit) {
-      std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+      std::pop_heap(heap.begin(), heap.end(), Impl::Later());
       EvEventT* e = heap.back().event;
       heap.pop_back();
       btkEvRunDispatch(e);
@@ -390,7 +392,7 @@ bool btkEvPump::Drop(EvEventT* event) {
   auto found = std::find_if(heap.begin(), heap.end(), [&](const Impl::PumpEntry& e) { return e.event == event; });
   if (found == heap.end()) return false;
   heap.erase(found);
-  std::make_heap(heap.begin(), heap.end(), std::greater<>());
+  std::make_heap(heap.begin(), heap.end(), Impl::Later());
   return true;
 }
 
