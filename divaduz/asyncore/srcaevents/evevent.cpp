@@ -2,9 +2,11 @@
 // completion. Scheduling decisions are taken under the event's mutex; the
 // hand-over to the pool or to a thread, and every release of a reference,
 // happen after it is left, so that no callback or destruction runs under it.
+#include <chrono>
 #include <new>
 
 #include "asyncore/btkevent.h"
+#include "asyncore/btkevpump.h"
 #include "plat/handle.h"
 #include "plat/thread.h"
 #include "plat/time.h"
@@ -16,7 +18,7 @@ namespace {
 constexpr int64_t kEpoch1970 = 116444736000000000LL;
 constexpr uint16_t kShared = 1u << 13;
 
-enum class Handover { kNone, kPoolQueue, kPoolTimed, kOwnThread };
+enum class Handover { kNone, kPoolQueue, kPoolTimed, kOwnThread, kPump };
 
 struct After {
   Handover handover = Handover::kNone;
@@ -36,14 +38,30 @@ void finish(EvEventT* e, const After& after) {
     case Handover::kOwnThread:
       btk_ev_schedule_due(e);
       break;
+    case Handover::kPump:
+      e->pump->Schedule(e);
+      break;
   }
   for (int i = 0; i < after.drops; ++i) e->handler->Release();
 }
 
 // Where an event that is to run goes; the queued reference is already held.
 Handover handover_for(const EvEventT* e) {
+  if (e->DispatchMode() == 0) return Handover::kPump;  // the pump keeps its own due times
   if (e->IsTimer() || e->kind != -1) return Handover::kPoolTimed;
   return e->DispatchMode() == 2 ? Handover::kPoolQueue : Handover::kOwnThread;
+}
+
+// Where a message handler with messages goes.
+Handover message_handover(const EvEventT* e) {
+  switch (e->DispatchMode()) {
+    case 0:
+      return Handover::kPump;
+    case 2:
+      return Handover::kPoolQueue;
+    default:
+      return Handover::kOwnThread;
+  }
 }
 
 // Mutex held.
@@ -108,6 +126,10 @@ int64_t btkEvDueTime(const btkTimeVal* time, bool absolute, int64_t interval, in
 }
 
 void btk_ev_schedule_due(EvEventT* e) {
+  if (e->DispatchMode() == 0) {
+    e->pump->Schedule(e);
+    return;
+  }
   if (e->DispatchMode() == 2) {
     btk_thr_pool_queue_event(e);
     return;
@@ -175,7 +197,8 @@ bool btkEvStart(btkEvBaseHandler* handler, const btkTimeVal* time, bool absolute
   After after;
   {
     std::lock_guard<std::mutex> lock(e->mutex);
-    if ((e->state & 1) != 0 || (e->options & BTK_EV_OPT_PASSIVE) != 0 || e->DispatchMode() == 0) return false;
+    if ((e->state & 1) != 0 || (e->options & BTK_EV_OPT_PASSIVE) != 0) return false;
+    if (e->DispatchMode() == 0 && e->pump == nullptr) return false;
     handler->AddRef();  // the armed event's reference
     e->state = btkEvBumpState(e->state);
     e->due = btkEvDueTime(time, absolute, e->interval, btkEvNow());
@@ -193,14 +216,48 @@ bool btkEvStartDefault(btkEvBaseHandler* handler) {
 
 bool btkEvStop(btkEvBaseHandler* handler) {
   EvEventT* e = handler->Event();
+  bool on_pump;
   {
     std::lock_guard<std::mutex> lock(e->mutex);
     if ((e->state & 1) == 0 || (e->options & BTK_EV_OPT_PASSIVE) != 0) return false;
     // A queued event notices at its dispatch that it is no longer armed.
     e->state = btkEvBumpState(e->state);
+    on_pump = e->pump != nullptr && (e->state & BTK_EV_STATE_QUEUED) != 0 && e->pump->ThreadId() == GetCurrentThreadId();
+  }
+  // On its pump's thread a waiting event leaves at once rather than at its due time.
+  if (on_pump && e->queue == nullptr && e->pump->Drop(e)) {
+    {
+      std::lock_guard<std::mutex> lock(e->mutex);
+      e->state &= static_cast<uint16_t>(~BTK_EV_STATE_QUEUED);
+    }
+    handler->Release();
   }
   handler->Release();
   return true;
+}
+
+bool btkEvBindPump(btkEvBaseHandler* handler, btkEvPump* pump) {
+  if (handler == nullptr || pump == nullptr) return false;
+  EvEventT* e = handler->Event();
+  After after;
+  {
+    std::lock_guard<std::mutex> lock(e->mutex);
+    if (e->pump != nullptr || e->DispatchMode() != 0) return false;
+    e->pump = pump;
+    // Messages that came before the binding are dispatched now.
+    if ((e->run & BTK_EV_RUN_SIGNALLED) != 0 && (e->state & BTK_EV_STATE_QUEUED) == 0) {
+      e->state |= BTK_EV_STATE_QUEUED;
+      handler->AddRef();
+      after.handover = Handover::kPump;
+    }
+  }
+  finish(e, after);
+  return handler->OnBound();
+}
+
+btkEvPump* btkEvBoundPump(btkEvBaseHandler* handler) {
+  std::lock_guard<std::mutex> lock(handler->Event()->mutex);
+  return handler->Event()->pump;
 }
 
 int btkEvDispatchMode(btkEvBaseHandler* handler) { return handler->Event()->DispatchMode(); }
@@ -252,8 +309,7 @@ void btkEvRunDispatch(EvEventT* e) {
       if (again && e->Persistent()) e->due = e->interval;  // the pool counts it from now
     }
     if (again) {
-      after.handover = message_handler ? (e->DispatchMode() == 2 ? Handover::kPoolQueue : Handover::kOwnThread)
-                                       : handover_for(e);
+      after.handover = message_handler ? message_handover(e) : handover_for(e);
     } else {
       e->state &= static_cast<uint16_t>(~BTK_EV_STATE_QUEUED);
       ++after.drops;
@@ -265,19 +321,27 @@ void btkEvRunDispatch(EvEventT* e) {
 // ---- the notify queue of a handler ------------------------------------------
 
 bool btkNtfSignalQueue::OnEmpty() {
-  if (armed_ == 0) return true;
-  armed_ = 0;
-  {
-    std::lock_guard<std::mutex> lock(owner_->mutex);
-    owner_->run &= static_cast<uint16_t>(~BTK_EV_RUN_SIGNALLED);
+  if (armed_ != 0) {
+    armed_ = 0;
+    {
+      std::lock_guard<std::mutex> lock(owner_->mutex);
+      owner_->run &= static_cast<uint16_t>(~BTK_EV_RUN_SIGNALLED);
+    }
+    if (SubSignalRef() == 0) {
+      // A writer linked an element while the reader was leaving.
+      std::lock_guard<std::mutex> lock(owner_->mutex);
+      owner_->run |= BTK_EV_RUN_SIGNALLED;
+      return false;
+    }
   }
-  if (SubSignalRef() == 0) {
-    // A writer linked an element while the reader was leaving.
-    std::lock_guard<std::mutex> lock(owner_->mutex);
-    owner_->run |= BTK_EV_RUN_SIGNALLED;
-    return false;
-  }
-  return true;
+  std::unique_lock<std::mutex> lock(owner_->mutex);
+  if (!wait_requested_) return true;
+  // A waiting reader blocks until the event is signalled.
+  auto woken = [this] { return (owner_->run & ~BTK_EV_RUN_IN_DISPATCH) != 0; };
+  if (wait_ms_ < 0) wait_cv_.wait(lock, woken);
+  else wait_cv_.wait_for(lock, std::chrono::milliseconds(wait_ms_), woken);
+  wait_requested_ = false;
+  return !woken();
 }
 
 void btkNtfSignalQueue::NotifyReader() {
@@ -286,10 +350,16 @@ void btkNtfSignalQueue::NotifyReader() {
   {
     std::lock_guard<std::mutex> lock(e->mutex);
     e->run |= BTK_EV_RUN_SIGNALLED;
-    if ((e->state & BTK_EV_STATE_QUEUED) == 0 && (e->options & BTK_EV_OPT_PASSIVE) == 0) {
+    if (wait_requested_) {
+      wait_cv_.notify_all();
+      return;
+    }
+    // An unbound mode-0 handler is taken up when it is bound.
+    if ((e->state & BTK_EV_STATE_QUEUED) == 0 && (e->options & BTK_EV_OPT_PASSIVE) == 0 &&
+        (e->DispatchMode() != 0 || e->pump != nullptr)) {
       e->state |= BTK_EV_STATE_QUEUED;
       e->handler->AddRef();
-      after.handover = e->DispatchMode() == 2 ? Handover::kPoolQueue : Handover::kOwnThread;
+      after.handover = message_handover(e);
     }
   }
   finish(e, after);

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "asyncore/btkevent.h"
+#include "asyncore/btkevpump.h"
+#include "plat/thread.h"
 #include "rtlcore/rtlcore.h"
 
 struct btkEvFilter {
@@ -16,7 +18,31 @@ struct btkEvFilter {
   btkEvFilterDestructor destructor;
 };
 
+// A dispatch in progress on this thread: the handler, and the matched
+// filter's range and source (all zero without a filter).
+struct btkEvDispatchFrame {
+  btkEvDispatchFrame* previous;
+  uint64_t lowest;
+  uint64_t highest;
+  void* source;
+  void* user;
+  btkEvHandler* handler;
+};
+
 namespace {
+
+thread_local btkEvDispatchFrame* t_frame = nullptr;
+
+struct FrameScope {
+  btkEvDispatchFrame frame;
+  FrameScope(btkEvHandler* handler, uint64_t lowest, uint64_t highest, void* source, void* user)
+      : frame{t_frame, lowest, highest, source, user, handler} {
+    t_frame = &frame;
+  }
+  ~FrameScope() { t_frame = frame.previous; }
+  FrameScope(const FrameScope&) = delete;
+  FrameScope& operator=(const FrameScope&) = delete;
+};
 
 void free_message(void* record) { btk_pvtheap_free(record); }
 
@@ -78,6 +104,8 @@ bool btkEvHandlerCreate(btkEvHandler** out, btkEvMessageCallback callback, void*
 }
 
 btkEvHandler::~btkEvHandler() {
+  if (event_.held_back != nullptr) btkEvMessageRelease(event_.held_back);
+  event_.held_back = nullptr;
   if (event_.queue != nullptr) {
     btkQueueNode* node = nullptr;
     while (event_.queue->Pop(&node)) btkEvMessageRelease(reinterpret_cast<btkEvMessage*>(node));
@@ -95,20 +123,42 @@ btkEvHandler::~btkEvHandler() {
 }
 
 bool btkEvHandler::DeliverMsg(btkEvMessage* message) {
+  if ((event_.options & BTK_EV_OPT_SYNC_DELIVERY) != 0) {
+    btkEvPump* pump = btkEvBoundPump(this);
+    if (pump != nullptr && pump->ThreadId() == GetCurrentThreadId()) {
+      // On the bound thread the message is handled at once.
+      Handle(message);
+      return true;
+    }
+  }
   event_.queue->Push(&message->link);
   return true;
 }
 
-void btkEvHandler::Dispatch() {
-  btkQueueNode* node = nullptr;
-  while (event_.queue->Pop(&node)) {
-    auto* m = reinterpret_cast<btkEvMessage*>(node);
-    try {
-      if (callback_ != nullptr) callback_(this, 4, m, kind_or_user(&event_, m));
-      else HandleMessage(4, m);
-    } catch (...) {
+void btkEvHandler::Handle(btkEvMessage* m) {
+  try {
+    if (callback_ != nullptr) {
+      FrameScope scope(this, 0, 0, nullptr, nullptr);
+      callback_(this, 4, m, kind_or_user(&event_, m));
+    } else {
+      HandleMessage(4, m);
     }
-    btkEvMessageRelease(m);
+  } catch (...) {
+  }
+  btkEvMessageRelease(m);
+}
+
+void btkEvHandler::Dispatch() {
+  for (;;) {
+    // A message peeked at, or not taken, comes first.
+    btkEvMessage* m = event_.held_back;
+    event_.held_back = nullptr;
+    if (m == nullptr) {
+      btkQueueNode* node = nullptr;
+      if (!event_.queue->Pop(&node)) return;
+      m = reinterpret_cast<btkEvMessage*>(node);
+    }
+    Handle(m);
   }
 }
 
@@ -121,13 +171,57 @@ void btkEvHandler::HandleMessage(int flags, btkEvMessage* m) {
       if (f->source != nullptr && f->source != m->arg) continue;
       if (m->code < f->lowest || m->code > f->highest) continue;
       btkEvFilterCallback callback = f->callback;
-      void* entry_user = f->user;
+      FrameScope scope(this, f->lowest, f->highest, f->source, f->user);
       lock.unlock();
-      callback(this, flags, low, high, m->user, m->arg, entry_user);
+      callback(this, flags, low, high, m->user, m->arg, scope.frame.user);
       return;
     }
   }
+  FrameScope scope(this, 0, 0, nullptr, nullptr);
   OnMessage(flags, low, high, m->user, m->arg, kind_or_user(&event_, m));
+}
+
+namespace {
+
+// The next message within a dispatch of this handler on this thread, when it
+// fits the current frame's source and range; one that does not is held back.
+btkEvMessage* next_in_frame(btkEvHandler* handler) {
+  btkEvDispatchFrame* f = t_frame;
+  if (f == nullptr || f->handler != handler) return nullptr;
+  EvEventT* e = handler->Event();
+  btkEvMessage* m = e->held_back;
+  e->held_back = nullptr;
+  if (m == nullptr) {
+    btkQueueNode* node = nullptr;
+    if (!e->queue->Pop(&node)) return nullptr;
+    m = reinterpret_cast<btkEvMessage*>(node);
+  }
+  bool source_fits = f->source == nullptr || f->source == m->arg;
+  bool range_fits = (f->lowest == 0 && f->highest == 0) || (m->code >= f->lowest && m->code <= f->highest);
+  if (!source_fits || !range_fits) {
+    e->held_back = m;
+    return nullptr;
+  }
+  return m;
+}
+
+}  // namespace
+
+bool btkEvTakeMessage(btkEvHandler* handler) {
+  btkEvMessage* m = next_in_frame(handler);
+  if (m == nullptr) return false;
+  btkEvMessageRelease(m);
+  return true;
+}
+
+bool btkEvPeekMessage(btkEvHandler* handler, void** arg, void** kind, void** user) {
+  btkEvMessage* m = next_in_frame(handler);
+  if (m == nullptr) return false;
+  *arg = m->arg;
+  *kind = kind_or_user(handler->Event(), m);
+  *user = m->user;
+  handler->Event()->held_back = m;
+  return true;
 }
 
 int btkEvFilterAdd(btkEvHandler* handler, uint64_t lowest, uint64_t highest, void* source,

@@ -13,16 +13,18 @@ void btkMPSCQueueImpl::DropSignalRef() {
 
 void btkMPSCQueueImpl::Push(btkQueueNode* element) {
   if (element == &stub_) AddSignalRef();
-  element->next.store(nullptr);
-  btkQueueNode* previous = head_.exchange(element);
-  previous->next.store(element);
+  // One locked exchange per push: the link is published by the release
+  // store that the reader's acquire loads pair with.
+  element->next.store(nullptr, std::memory_order_relaxed);
+  btkQueueNode* previous = head_.exchange(element, std::memory_order_acq_rel);
+  previous->next.store(element, std::memory_order_release);
   if (previous == &stub_ && element != &stub_) DropSignalRef();
 }
 
 bool btkMPSCQueueImpl::Pop(btkQueueNode** element) {
   for (;;) {
     btkQueueNode* tail = tail_;
-    btkQueueNode* next = tail->next.load();
+    btkQueueNode* next = tail->next.load(std::memory_order_acquire);
     if (tail == &stub_) {
       if (next == nullptr) {
         if (OnEmpty()) return false;
@@ -31,7 +33,7 @@ bool btkMPSCQueueImpl::Pop(btkQueueNode** element) {
       OnNonEmpty();
       tail_ = next;
       tail = next;
-      next = next->next.load();
+      next = next->next.load(std::memory_order_acquire);
     }
     if (next != nullptr) {
       tail_ = next;
@@ -39,9 +41,9 @@ bool btkMPSCQueueImpl::Pop(btkQueueNode** element) {
       return true;
     }
     // A writer has taken the head but not linked its predecessor yet.
-    if (tail != head_.load()) continue;
+    if (tail != head_.load(std::memory_order_acquire)) continue;
     Push(&stub_);
-    next = tail->next.load();
+    next = tail->next.load(std::memory_order_acquire);
     if (next == nullptr) {
       SwitchToThread();
       continue;

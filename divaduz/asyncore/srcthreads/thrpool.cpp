@@ -34,10 +34,21 @@ constexpr DWORD kIdleBlockMs = 5;
 
 void free_job_record(void* record) { btk_pvtheap_free(record); }
 
+}  // namespace
+
+struct btkThrJobChild {
+  btkThrJobChild* link;
+  btkThrJobChildRoutine routine;
+  void* arg;
+};
+
+namespace {
+
 // What a pool thread keeps for itself.
 struct PoolThread {
   btkJobDeque deque;
   btkMemStackList finished_jobs{free_job_record};
+  btkMemStackList child_records{free_job_record};
   int* victims = nullptr;
   int index = -1;
   int last_victim = 0;
@@ -129,12 +140,39 @@ void drop_use(btkThrJob* job) {
   else btk_pvtheap_free(job);
 }
 
+void recycle_child(btkThrJobChild* child) {
+  if (t_pool_thread != nullptr) t_pool_thread->child_records.PutItem(child);
+  else btk_pvtheap_free(child);
+}
+
+// Runs the continuations once, with the job's final state; an adder that
+// holds the word is waited for.
+void finish_children(btkThrJob* job, int state) {
+  int expected = 0;
+  while (!job->child_lock.compare_exchange_weak(expected, 2)) {
+    if (expected == 2) return;
+    expected = 0;
+    SwitchToThread();
+  }
+  btkThrJobChild* child = job->children;
+  job->children = nullptr;
+  while (child != nullptr) {
+    btkThrJobChild* next = child->link;
+    try {
+      child->routine(child->arg, state);
+    } catch (...) {
+    }
+    recycle_child(child);
+    child = next;
+  }
+}
+
 // The job's own part, or a child's, has ended; the last part ends the job
 // and then counts as the end of one child of its parent.
 void complete(btkThrJob* job, int expected, int next) {
   while (job != nullptr) {
     if (job->pending.fetch_sub(1) != 1) return;
-    job->state.compare_exchange_strong(expected, next);
+    if (job->state.compare_exchange_strong(expected, next)) finish_children(job, next);
     btkThrJob* parent = job->parent;
     drop_use(job);
     job = parent;
@@ -448,9 +486,35 @@ void btkThrJobWait(btkThrJob* job) {
 int btkThrJobCancel(btkThrJob* job) {
   int state = job->state.load();
   while (state == BTK_JOB_QUEUED || state == BTK_JOB_RUNNING) {
-    if (job->state.compare_exchange_weak(state, BTK_JOB_CANCELLED)) return 0;
+    if (job->state.compare_exchange_weak(state, BTK_JOB_CANCELLED)) {
+      finish_children(job, BTK_JOB_CANCELLED);
+      return 0;
+    }
   }
   return 164;
+}
+
+int btkThrJobAddChild(btkThrJob* job, btkThrJobChildRoutine routine, void* arg, bool run_now) {
+  if (job == nullptr || routine == nullptr) return 112;
+  void* record = t_pool_thread != nullptr ? t_pool_thread->child_records.GetItem() : nullptr;
+  if (record == nullptr) record = btk_pvtheap_alloc(sizeof(btkThrJobChild));
+  if (record == nullptr) return 112;
+  auto* child = new (record) btkThrJobChild{nullptr, routine, arg};
+  int expected = 0;
+  while (!job->child_lock.compare_exchange_weak(expected, 1)) {
+    if (expected == 2) {
+      // The job has ended: its continuations ran already.
+      if (run_now) routine(arg, job->state.load());
+      recycle_child(child);
+      return 0;
+    }
+    expected = 0;
+    SwitchToThread();
+  }
+  child->link = job->children;
+  job->children = child;
+  job->child_lock.store(0);
+  return 0;
 }
 
 btkThrJob* btkThrJobCurrent() { return t_pool_thread != nullptr ? t_pool_thread->current : nullptr; }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -164,6 +166,60 @@ TEST(JobPoolTest, CancelledJobsAndTheirDescendantsDoNotRun) {
   ASSERT_TRUE(ended_at_least(before + 1));
   EXPECT_EQ(g_plain_runs.load(), 1);
   for (btkThrJob* j : {grand, parent, child, done, queued}) btkThrJobRelease(j);
+}
+
+struct Continuations {
+  std::mutex lock;
+  std::vector<std::pair<int, int>> ran;  // tag, state
+};
+struct Tagged {
+  Continuations* log;
+  int tag;
+};
+void continuation(void* arg, int state) {
+  auto* t = static_cast<Tagged*>(arg);
+  std::lock_guard<std::mutex> guard(t->log->lock);
+  t->log->ran.emplace_back(t->tag, state);
+}
+
+TEST(JobPoolTest, ContinuationsRunOnceWithTheFinalState) {
+  ASSERT_NO_FATAL_FAILURE(start_pool(3));
+  using Ran = std::vector<std::pair<int, int>>;
+  const struct {
+    bool cancel;
+    Ran expected;
+  } cases[] = {{false, {{2, BTK_JOB_DONE}, {1, BTK_JOB_DONE}}}, {true, {{2, BTK_JOB_CANCELLED}, {1, BTK_JOB_CANCELLED}}}};
+  for (const auto& c : cases) {
+    Continuations log;
+    Tagged first{&log, 1}, second{&log, 2}, late{&log, 3}, never{&log, 4};
+    btkThrJob* job = btkThrJobCreate(plain_job, nullptr, nullptr, nullptr);
+    EXPECT_EQ(btkThrJobAddChild(job, nullptr, &first, false), 112);
+    ASSERT_EQ(btkThrJobAddChild(job, continuation, &first, false), 0);
+    ASSERT_EQ(btkThrJobAddChild(job, continuation, &second, false), 0);
+    if (c.cancel) {
+      ASSERT_EQ(btkThrJobCancel(job), 0);
+      EXPECT_EQ(log.ran, c.expected) << "at the cancel";
+    }
+    ASSERT_EQ(btkThrJobSubmit(job), 0);
+    btkThrJobWait(job);
+    // The state turns before the continuations run, on the thread that ends the job.
+    for (int i = 0; i < 20000000; ++i) {
+      std::lock_guard<std::mutex> guard(log.lock);
+      if (log.ran.size() >= 2) break;
+      SwitchToThread();
+    }
+    {
+      std::lock_guard<std::mutex> guard(log.lock);
+      EXPECT_EQ(log.ran, c.expected) << "once";
+    }
+    // Added after the end: at once when asked, else never.
+    ASSERT_EQ(btkThrJobAddChild(job, continuation, &never, false), 0);
+    ASSERT_EQ(btkThrJobAddChild(job, continuation, &late, true), 0);
+    std::lock_guard<std::mutex> guard(log.lock);
+    ASSERT_EQ(log.ran.size(), 3u);
+    EXPECT_EQ(log.ran.back(), std::make_pair(3, c.expected.front().second));
+    btkThrJobRelease(job);
+  }
 }
 
 TEST(JobPoolTest, SubmittingNeedsAPoolThread) {

@@ -2,7 +2,8 @@
 //
 // A handler owns an event control block (EvEventT, in the same allocation)
 // and a callback. Started, the event is armed; when due it is dispatched on
-// a thread of its own (mode 1) or on the job pool (mode 2) and completes.
+// the thread of the pump it is bound to (mode 0), a thread of its own
+// (mode 1) or the job pool (mode 2) and completes.
 // A message handler also receives messages through a lock-free notify
 // queue; each goes to the first filter whose code range and source match,
 // else to the handler's OnMessage. Timers are events with an interval.
@@ -23,6 +24,7 @@
 
 class btkEvBaseHandler;
 class btkEvHandler;
+class btkEvPump;
 struct EvEventT;
 
 
@@ -93,6 +95,13 @@ using btkEvFilterDestructor = void (*)(void* user, void* source);
 class btkNtfSignalQueue final : public btkMPSCQueueImpl {
  public:
   explicit btkNtfSignalQueue(EvEventT* owner) : owner_(owner) {}
+  /// With the owner's mutex held: the reader's next pop of an empty queue
+  /// blocks until the event is signalled or ms pass (-1: no limit).
+  void RequestWait(int32_t ms) {
+    wait_requested_ = true;
+    wait_ms_ = ms;
+  }
+  void CancelWait() { wait_requested_ = false; }
 
  protected:
   bool OnEmpty() override;
@@ -100,6 +109,9 @@ class btkNtfSignalQueue final : public btkMPSCQueueImpl {
 
  private:
   EvEventT* owner_;
+  std::condition_variable wait_cv_;
+  int32_t wait_ms_ = -1;
+  bool wait_requested_ = false;
 };
 
 /// The event control block.
@@ -118,6 +130,7 @@ struct EvEventT {
   btkEvBaseHandler* handler = nullptr;
   btkNtfSignalQueue* queue = nullptr;  // message handlers
   btkEvMessage* held_back = nullptr;
+  btkEvPump* pump = nullptr;  // mode 0: the pump whose thread dispatches it
 
   int DispatchMode() const { return (mode >> 4) & 3; }
   bool IsTimer() const { return (options & BTK_EV_OPT_TIMER) != 0; }
@@ -167,8 +180,12 @@ struct btkEvFilter;
 class btkEvHandler : public btkEvBaseHandler {
  public:
   ~btkEvHandler() override;
-  /// Delivers a message: into the notify queue.
+  /// Delivers a message: into the notify queue, or at once on the bound
+  /// pump's thread when the handler delivers synchronously.
   virtual bool DeliverMsg(btkEvMessage* message);
+  /// Runs the callback (or HandleMessage) for one message and releases it;
+  /// the thread that reads the notify queue calls it.
+  void Handle(btkEvMessage* message);
   /// The default message operation; does nothing.
   virtual void OnMessage(int flags, uint32_t code_low, uint32_t code_high, void* user, void* source, void* kind) {
     (void)flags, (void)code_low, (void)code_high, (void)user, (void)source, (void)kind;
@@ -178,6 +195,7 @@ class btkEvHandler : public btkEvBaseHandler {
   void Dispatch() override;
   /// A drained message: filters, else OnMessage.
   void HandleMessage(int flags, btkEvMessage* message);
+
   friend bool btkEvHandlerCreate(btkEvHandler**, btkEvMessageCallback, void*, btkEvUserDestructor, uint32_t, bool);
   friend int btkEvFilterAdd(btkEvHandler*, uint64_t, uint64_t, void*, btkEvFilterCallback, void*,
                             btkEvFilterDestructor);
@@ -203,8 +221,15 @@ bool btkEvHandlerCreate(btkEvHandler** out, btkEvMessageCallback callback, void*
 
 // ---- operations -------------------------------------------------------------
 
+/// Binds a mode-0 event that is not bound yet to a pump, whose thread then
+/// dispatches it; the answer is the handler's OnBound. False when bound
+/// already, not mode 0, or without a pump. The pump must outlive the
+/// handlers bound to it.
+bool btkEvBindPump(btkEvBaseHandler* handler, btkEvPump* pump);
+btkEvPump* btkEvBoundPump(btkEvBaseHandler* handler);
+
 /// Arms the event: time null for no due time, {0, 0} for the interval.
-/// False when already armed, passive, or mode 0 (no pump bound).
+/// False when already armed, passive, or mode 0 without a pump.
 bool btkEvStart(btkEvBaseHandler* handler, const btkTimeVal* time, bool absolute);
 bool btkEvStartDefault(btkEvBaseHandler* handler);
 /// True when an armed event was disarmed.
@@ -225,6 +250,14 @@ int btkEvFilterRemove(btkEvHandler* handler, uint64_t lowest, uint64_t highest, 
 /// thread's free list, or uses the one given, and delivers it.
 bool btkEvPost(btkEvHandler* handler, btkEvMessage* message, uint32_t code_low, uint32_t code_high, void* user,
                void (*destructor)(void* user, void* arg), uint32_t options, void* arg);
+
+/// Inside a dispatch of this handler on this thread (else false): the next
+/// message, when its source and code fit the filter being served (any, for
+/// a dispatch without a filter). Take releases it; peek reports its source,
+/// kind (or the handler's user data) and user data and keeps it back for the
+/// next take or dispatch. A message that does not fit is kept back too.
+bool btkEvTakeMessage(btkEvHandler* handler);
+bool btkEvPeekMessage(btkEvHandler* handler, void** arg, void** kind, void** user);
 
 /// Runs a due event's dispatch on the calling thread (the pool and the
 /// event's own threads call it).

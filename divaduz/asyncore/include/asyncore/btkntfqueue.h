@@ -47,9 +47,10 @@ class btkMPSCQueueImpl {
   uint8_t armed_ = 0;
 
  private:
+  // The writers' end on a line of its own, away from the reader's.
   btkQueueNode* tail_;
-  std::atomic<btkQueueNode*> head_;
   btkQueueNode stub_;
+  alignas(64) std::atomic<btkQueueNode*> head_;
   std::atomic<int32_t> signal_{1};
 };
 

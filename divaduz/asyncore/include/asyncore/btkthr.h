@@ -62,6 +62,9 @@ enum : int { BTK_JOB_QUEUED = 1, BTK_JOB_RUNNING = 2, BTK_JOB_DONE = 3, BTK_JOB_
 struct btkThrJob;
 using btkThrJobRoutine = void (*)(void* arg);
 using btkThrJobCleanup = void (*)(btkThrJob* job, void* arg);
+/// A continuation: runs once the job has ended, with its final state.
+using btkThrJobChildRoutine = void (*)(void* arg, int state);
+struct btkThrJobChild;
 
 struct btkThrJob {
   btkThrJob* link;            // memory-list link while recycled
@@ -72,6 +75,8 @@ struct btkThrJob {
   btkThrJobRoutine routine;
   void* arg;
   btkThrJobCleanup cleanup;
+  std::atomic<int> child_lock;  // 0 free, 1 taken by an adder, 2 the job has ended
+  btkThrJobChild* children;     // newest first
 };
 
 /// A queued job with two uses (the caller's and the pool's); a parent counts
@@ -82,8 +87,14 @@ btkThrJob* btkThrJobCreate(btkThrJobRoutine routine, void* arg, btkThrJobCleanup
 int btkThrJobSubmit(btkThrJob* job);
 /// Runs jobs (own deque first, then stolen ones) until this one has ended.
 void btkThrJobWait(btkThrJob* job);
-/// 0, or 164 when the job is neither queued nor running.
+/// 0, or 164 when the job is neither queued nor running; the job's
+/// continuations then run with the cancelled state.
 int btkThrJobCancel(btkThrJob* job);
+/// Adds a continuation that runs with the job's final state (done or
+/// cancelled) on the thread that ends it; continuations run newest first.
+/// Added to a job that has ended already, it runs at once when run_now,
+/// else never. 0, or 112 for a null routine or without memory.
+int btkThrJobAddChild(btkThrJob* job, btkThrJobChildRoutine routine, void* arg, bool run_now);
 /// The job running on the calling thread, or null.
 btkThrJob* btkThrJobCurrent();
 /// Drops the caller's use.
