@@ -9,6 +9,7 @@
 #include "fa_test_support.h"
 #include "fileaccess/zfafs.h"
 #include "fileaccess/zfaio.h"
+#include "testkit/capture.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -91,6 +92,84 @@ TEST(SearchEngine, WildcardsFirstMatchAndListOrder) {
     ASSERT_EQ(search_op_end(&info), 1);
     EXPECT_EQ(info, nullptr);
   }
+}
+
+// How a name and an asked type become what is looked for.
+TEST(SearchEngine, TargetPreparation) {
+  const std::string long_name(40, 'q');
+  struct Case {
+    std::string name;
+    int type, keep_type, record_generic, run_mode;
+    int active;
+    const char* pattern;  // "" when inactive
+    int decided;
+    const char* instance;
+    int generic_built, exact, verify;
+  };
+  const Case cases[] = {
+      {"bolt.prt", 2, 0, 0, 0, 1, "bolt.prt", 2, "", 0, 0, 0},
+      {"BOLT.PRT", 0, 0, 0, 0, 1, "bolt.prt", 2, "", 0, 0, 0},  // versioned types are lower-cased
+      {"M8<BOLT>.prt", 2, 0, 1, 0, 1, "bolt.prt", 2, "m8", 1, 0, 0},  // an instance lives in its generic
+      {"m8<bolt>.prt", 2, 0, 0, 0, 1, "bolt.prt", 2, "m8", 0, 0, 0},
+      {"data.csv", 146, 0, 0, 0, 1, "data.csv.txt", 146, "", 0, 0, 0},  // the odd extension joins the name
+      {"bolt.asm", 2, 0, 0, 0, 1, "bolt.asm", 1, "", 0, 0, 0},
+      {"bolt.asm", 2, 0, 0, 1, 0, "", 0, "", 0, 0, 0},                  // refused in a run mode
+      {"bolt.prt", 1, 0, 0, 1, 1, "bolt.prt", 2, "", 0, 0, 0},          // a part asked as an assembly
+      {"Bolt.CATPart", 2, 0, 0, 0, 1, "Bolt.CATPart", 1013, "", 0, 1, 0},  // a foreign model stands in
+      {"frame", 33, 1, 0, 0, 1, "frame.frm", 33, "", 0, 0, 0},
+      {"x.frm", 11, 1, 0, 0, 1, "x.sec", 11, "", 0, 0, 0},  // the asked type's extension replaces it
+      {long_name + ".prt", 0, 0, 0, 0, 1, "", 2, "", 0, 0, 1},  // too long for a part: verified
+      {long_name + ".prt", 2, 0, 0, 0, 0, "", 0, "", 0, 0, 0},
+      {"a.prt|B.1", 2, 0, 0, 0, 1, "a.prt|B.1", 2, "", 0, 0, 0},
+      {"noext", -1, 0, 0, 0, 1, "noext", -1, "", 0, 0, 0},
+      {"a.prt.3", 2, 0, 0, 0, 1, "a.prt.3", 2, "", 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    RunModeScope mode(k.run_mode);
+    search_info info{};
+    info.record_generic = k.record_generic;
+    search_target t{};
+    const std::u16string name = u(k.name);
+    zvt::CaptureStd quiet(1);
+    EXPECT_EQ(zel_search_set_target(&info, &t, name.c_str(), k.type, 0, k.keep_type), k.active) << k.name;
+    quiet.text();
+    EXPECT_EQ(t.active, k.active) << k.name;
+    if (!k.active) continue;
+    if (k.pattern[0] != '\0') {
+      EXPECT_EQ(n(t.pattern), k.pattern) << k.name;
+    }
+    EXPECT_EQ(t.type, k.decided) << k.name;
+    EXPECT_EQ(n(t.instance), k.instance) << k.name;
+    EXPECT_EQ(t.generic_file_built, k.generic_built) << k.name;
+    EXPECT_EQ(t.exact_name, k.exact) << k.name;
+    EXPECT_EQ(t.verify_foreign_part, k.verify) << k.name;
+  }
+}
+
+TEST(SearchEngine, TracesOfPreparationAndInstancesCheckedWhereTheyStand) {
+  zvt::TempDir dir;
+  write_bytes(dir.file("bolt.prt.2"), "x");
+  search_info info{};
+  info.record_generic = 1;
+  search_target t{};
+  const std::u16string name = u(dir.file("M8<bolt>.prt"));
+  std::string said;
+  {
+    RunModeScope mode(1958);
+    zvt::CaptureStd capture(1);
+    ASSERT_EQ(zel_search_set_target(&info, &t, name.c_str(), 2, 0, 0), 1);
+    search_target adjusted{};
+    ASSERT_EQ(zel_search_set_target(&info, &adjusted, u"data.csv|r1", 146, 0, 0), 1);
+    said = capture.text();
+  }
+  // Found where it stands, in the generic's file, and named as the instance.
+  ASSERT_EQ(t.found.size(), 1u);
+  EXPECT_EQ(n(t.found[0].c_str()), dir.file("m8<bolt>.prt.2"));
+  EXPECT_EQ(t.checked_directly, 1);
+  EXPECT_EQ(t.active, 0);
+  for (const char* trace : {"adjusted name data.csv", "adding r1", "zel_search_set_target:  searching for data.csv.txt|r1\n"})
+    EXPECT_NE(said.find(trace), std::string::npos) << trace << "\n" << said;
+  delete info.part_flags;
 }
 
 TEST(SearchEngine, CatalogsAndTheDirectoriesInsideThem) {
