@@ -116,6 +116,13 @@ bool look_in_directory(search_target* t, const u16& dir) {
   size_t bar = pattern.find(u'|');
   if (bar != u16::npos) pattern.resize(bar);
   if (t->exact_name || !has_wildcards(pattern)) {
+    // Most directories hold nothing of the name: their listing says so
+    // before a file object is made.
+    if (!zfa_windows_style() && !dir.empty() && dir.front() == u'/' && pattern.find(u'/') == u16::npos) {
+      const std::string stem = narrow(pattern.substr(0, pattern.find(u'.')));
+      const std::string where = narrow(is_sep16(dir.back()) ? dir : dir + u"/");
+      if (!stem.empty() && !zfa_dir_may_hold(where.c_str(), stem.c_str())) return false;
+    }
     Zfa* z = zfa_new_from_name_exact(narrow(join(dir, pattern)).c_str());
     bool found = false;
     if (z != nullptr) {

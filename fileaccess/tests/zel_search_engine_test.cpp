@@ -2,6 +2,7 @@
 #include "fileaccess/zelsearch_engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,36 @@ TEST(SearchEngine, TracesOfPreparationAndInstancesCheckedWhereTheyStand) {
   for (const char* trace : {"adjusted name data.csv", "adding r1", "zel_search_set_target:  searching for data.csv.txt|r1\n"})
     EXPECT_NE(said.find(trace), std::string::npos) << trace << "\n" << said;
   delete info.part_flags;
+}
+
+// Listings of settled directories are kept between searches; a change of
+// the directory, even one that puts its time back, is seen at once.
+TEST(SearchEngine, KeptListingsSeeEveryChange) {
+  zvt::TempDir dir;
+  std::filesystem::create_directories(dir.file("kept"));
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(dir.file("kept"), old);
+  Components c;
+  c.set("SE_KEPT", dir.file("kept"), SEARCH_KIND_DIR);
+  struct Step {
+    const char* make;    // file written before the search, or null
+    const char* remove;  // file removed before the search, or null
+    bool back;           // the directory's time is put back to the old one
+    const char* found;   // "" none
+  };
+  const Step steps[] = {
+      {nullptr, nullptr, false, ""},     {"bolt.prt.2", nullptr, false, "bolt.prt.2"},
+      {"bolt.prt.3", nullptr, true, "bolt.prt.3"}, {nullptr, "bolt.prt.3", true, "bolt.prt.2"},
+      {nullptr, nullptr, false, "bolt.prt.2"},
+  };
+  for (const Step& k : steps) {
+    if (k.make != nullptr) write_bytes(dir.file(std::string("kept/") + k.make), "x");
+    if (k.remove != nullptr) std::filesystem::remove(dir.file(std::string("kept/") + k.remove));
+    if (k.back) std::filesystem::last_write_time(dir.file("kept"), old);
+    WCHAR result[260] = u"untouched";
+    EXPECT_EQ(zel_search_result_to_buff(u"bolt", u".prt", "SE_KEPT", result), k.found[0] != '\0' ? 1 : 0) << k.found;
+    EXPECT_EQ(n(result), k.found[0] != '\0' ? dir.file(std::string("kept/") + k.found) : "untouched");
+  }
 }
 
 TEST(SearchEngine, CatalogsAndTheDirectoriesInsideThem) {
