@@ -10,6 +10,8 @@
 #include "fa_test_support.h"
 #include "fileaccess/zfafs.h"
 #include "fileaccess/zfaio.h"
+#include "rtlcore/stdio_ops.h"
+#include "rtlcore/wrappers.h"
 #include "testkit/capture.h"
 #include "testkit/tempdir.h"
 
@@ -271,6 +273,80 @@ TEST(SearchEngine, CatalogRecordsFromOutside) {
   c.set("SE_DEEP", dir.file("deep"), SEARCH_KIND_CATALOG);
   WCHAR result[260] = u"untouched";
   EXPECT_EQ(zel_search_result_to_buff(u"pin", u".prt", "SE_DEEP", result), 0);
+}
+
+// The catalog's record reads, counted through the stream record that the
+// wrapper table's open hands the catalog file.
+struct CatalogReads {
+  static inline int reads = 0;
+  static inline size_t bytes = 0;
+  static inline btk_stream_ops* counted = nullptr;
+  static inline decltype(btk_stream_ops::fread) plain = nullptr;
+  static inline decltype(btk_wrapper_record::wfopen) open = nullptr;
+  static size_t fread(void* buffer, size_t size, size_t count, FILE* f, btk_stream_ops* self) {
+    if (std::ftell(f) >= 65) {  // past the header
+      ++reads;
+      bytes += size * count;
+    }
+    return plain(buffer, size, count, f, self);
+  }
+  static FILE* wfopen(const WCHAR* path, const WCHAR* mode) {
+    FILE* f = open(path, mode);
+    const std::u16string name = path;
+    if (f != nullptr && name.size() > 6 && name.substr(name.size() - 6) == u".ctg.1") {
+      counted = btk_stream_record(f);
+      plain = counted->fread;
+      counted->fread = fread;
+    }
+    return f;
+  }
+  CatalogReads() {
+    btk_wrapper_record base{};
+    btk_wrappers_base(&base);
+    open = base.wfopen;
+    btk_wrapper_record hooks{};
+    hooks.wfopen = wfopen;
+    btk_wrappers_hook(&hooks);
+  }
+  ~CatalogReads() {
+    btk_wrappers_restore();
+    if (counted != nullptr) counted->fread = plain;
+  }
+};
+
+TEST(SearchEngine, ALargeCatalogIsSearchedNotRead) {
+  zvt::TempDir dir;
+  std::filesystem::create_directories(dir.file("big"));
+  constexpr int kRecords = 100000, kWidth = 200;
+  std::string text = "CTG " + std::to_string(kRecords) + " " + std::to_string(kWidth);
+  text.resize(64, ' ');
+  text += "\n";
+  // Record i: "2 n<six digits> s", blank-padded, one line end.
+  std::string record = "2 n000000 s";
+  record.resize(kWidth, ' ');
+  record += "\n";
+  const size_t first = text.size();
+  text.reserve(first + static_cast<size_t>(kRecords) * record.size());
+  for (int i = 0; i < kRecords; ++i) text += record;
+  for (int i = 0; i < kRecords; ++i)
+    for (int d = 0, v = i; d < 6; ++d, v /= 10)
+      text[first + static_cast<size_t>(i) * (kWidth + 1) + 8 - static_cast<size_t>(d)] = static_cast<char>('0' + v % 10);
+  write_bytes(dir.file("big/big.ctg.1"), text);
+  Components c;
+  c.set("SE_BIG", dir.file("big"), SEARCH_KIND_CATALOG);
+  for (const char* name : {"n077777", "n000000", "n099999", "n100000"}) {
+    CatalogReads counting;
+    CatalogReads::reads = 0;
+    CatalogReads::bytes = 0;
+    WCHAR result[260] = u"untouched";
+    const bool present = std::string(name) != "n100000";
+    EXPECT_EQ(zel_search_result_to_buff(u(name).c_str(), u".prt", "SE_BIG", result), present ? 1 : 0) << name;
+    EXPECT_EQ(n(result), present ? dir.file(std::string("big/s/") + name + ".prt") : "untouched");
+    EXPECT_GT(CatalogReads::reads, 0) << name;
+    EXPECT_LE(CatalogReads::reads, 18) << name;
+    EXPECT_LE(CatalogReads::bytes, 18u * kWidth) << name;
+    RecordProperty(std::string("record_reads_") + name, CatalogReads::reads);
+  }
 }
 
 TEST(SearchEngine, DefaultPathAndTheSecondPass) {
