@@ -13,6 +13,7 @@
 
 #include "fa_test_support.h"
 #include "fileaccess/zfaio.h"
+#include "fileaccess/zfaloc.h"
 #include "fileaccess/zfaname.h"
 #include "fileaccess/zfavers.h"
 #include "testkit/child.h"
@@ -84,6 +85,70 @@ TEST(FileKinds, ForeignPartsByTheirFirstBytes) {
   const std::u16string wide = w(dir.file("pin.prt"));
   EXPECT_EQ(is_ug_file_path(wide.c_str()), 1);
   EXPECT_EQ(is_ug_file_path(nullptr), 0);
+}
+
+// A location whose files carry an author property (from the test's table,
+// by name); everything else is the standard file system's.
+struct AuthorRow {
+  const char* name;
+  const char* author;
+};
+constexpr AuthorRow kAuthors[] = {
+    {"by_ug", "UG"}, {"by_zelvo", "ZELVO"}, {"never_written", "UG"}};
+int author_property(Zfa* z, int index, void* out) {
+  char name[ZFA_NAME_SIZE];
+  if (index != 1 || zfa_get_file_name(z, ZFA_NM_NAME, name) != ZFA_OK) return ZFA_ERR_FAIL;
+  for (const AuthorRow& row : kAuthors)
+    if (std::strcmp(row.name, name) == 0) {
+      std::strcpy(static_cast<char*>(out), row.author);
+      return ZFA_OK;
+    }
+  return ZFA_ERR_FAIL;
+}
+int claims_no_name(Zfa*, void*, void*, void*) { return ZFA_ERR_BAD_NAME; }
+
+constexpr int kAuthorType = ZfaFavorites;
+
+Zfa* on_author_location(const std::string& path) {
+  static const bool registered = [] {
+    Zfa* first = nullptr;
+    zfa_alloc_zel_file(&first);  // the built-in types first
+    zfa_free_zel_file(&first);
+    if (zfa_loc_register_setup(kAuthorType) != 1) return false;
+    zfa_loc_type_inherit_methods(ZfaStdFilesystem, -1);
+    zfa_loc_method_register_fn(kAuthorType, ZfaClaimLocation, claims_no_name);
+    zfa_loc_method_register_fn(kAuthorType, ZfaGetProperty, author_property);
+    zfa_loc_register_setup(0);
+    return true;
+  }();
+  EXPECT_TRUE(registered);
+  Zfa* z = zfa_new_from_name_exact(path.c_str());
+  if (z != nullptr) z->location_type = kAuthorType;
+  return z;
+}
+
+// The author decides before the bytes are read (the first bytes alone are
+// judged in ForeignPartsByTheirFirstBytes).
+TEST(FileKinds, ForeignPartsByTheirAuthor) {
+  zvt::TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;  // "-": no file
+    int expected;
+  };
+  const Case cases[] = {
+      {"by_ug", "#UGC:2 PART 1200\n", 1},
+      {"by_zelvo", kCompound, 0},
+      {"never_written", "-", 1},  // nothing to read: the author alone answered
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file(std::string(c.name) + ".prt");
+    if (c.bytes != "-") write_bytes(path, c.bytes);
+    ZfaHolder z(on_author_location(path));
+    ASSERT_NE(z.z, nullptr) << c.name;
+    EXPECT_EQ(is_ug_file(z), c.expected) << c.name;
+    EXPECT_EQ(z->obj_type, c.expected ? ZFA_TYPE_FOREIGN_PART : 2) << c.name;
+  }
 }
 
 // python3 is the judge: every CR LF pair becomes LF, a lone CR stays. One
