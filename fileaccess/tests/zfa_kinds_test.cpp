@@ -12,6 +12,7 @@
 #include "testkit/capture.h"
 
 #include "fa_test_support.h"
+#include "fileaccess/zelsearch_engine.h"
 #include "fileaccess/zfaio.h"
 #include "fileaccess/zfaloc.h"
 #include "fileaccess/zfaname.h"
@@ -106,6 +107,7 @@ int author_property(Zfa* z, int index, void* out) {
   return ZFA_ERR_FAIL;
 }
 int claims_no_name(Zfa*, void*, void*, void*) { return ZFA_ERR_BAD_NAME; }
+int keeps_revisions_too(Zfa*) { return ZFA_LOC_NUMERIC_VERSIONS | ZFA_LOC_REVISIONS; }
 
 constexpr int kAuthorType = ZfaFavorites;
 
@@ -118,6 +120,7 @@ Zfa* on_author_location(const std::string& path) {
     zfa_loc_type_inherit_methods(ZfaStdFilesystem, -1);
     zfa_loc_method_register_fn(kAuthorType, ZfaClaimLocation, claims_no_name);
     zfa_loc_method_register_fn(kAuthorType, ZfaGetProperty, author_property);
+    zfa_loc_method_register_fn(kAuthorType, ZfaLocGetVersioning, keeps_revisions_too);
     zfa_loc_register_setup(0);
     return true;
   }();
@@ -148,6 +151,27 @@ TEST(FileKinds, ForeignPartsByTheirAuthor) {
     ASSERT_NE(z.z, nullptr) << c.name;
     EXPECT_EQ(is_ug_file(z), c.expected) << c.name;
     EXPECT_EQ(z->obj_type, c.expected ? ZFA_TYPE_FOREIGN_PART : 2) << c.name;
+  }
+}
+
+// An instance found in its generic's file on a location that keeps
+// revisions is named through the file object itself; elsewhere the path is
+// rebuilt as text. Both give the instance's name.
+TEST(FileKinds, InstancesRecordedFromTheirGenericsObject) {
+  zvt::TempDir dir;
+  write_bytes(dir.file("bolt.prt"), "x");
+  for (bool revisions : {true, false}) {
+    search_info info{};
+    info.record_generic = 1;
+    info.keep_object = 1;
+    search_target t{};
+    ASSERT_EQ(zel_search_set_target(&info, &t, u"m8<bolt>.prt", 2, 0, 0), 1);
+    ZfaHolder z(revisions ? on_author_location(dir.file("bolt.prt")) : zfa_new_from_name_exact(dir.file("bolt.prt").c_str()));
+    const std::u16string path = w(dir.file("bolt.prt"));
+    EXPECT_EQ(zel_search_record_match(path.c_str(), z, &t), 1) << revisions;
+    ASSERT_EQ(t.found.size(), 1u) << revisions;
+    EXPECT_EQ(n(t.found[0].c_str()), dir.file("m8<bolt>.prt")) << revisions;
+    EXPECT_EQ((z->flags & ZFA_F_INSTANCE) != 0, revisions) << revisions;  // the object itself became the instance
   }
 }
 
