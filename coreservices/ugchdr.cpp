@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "coreservices/ugcclass.h"
+#include "intl/conv.h"
+#include "intl/encconv.h"
 
 namespace {
 
@@ -132,6 +134,22 @@ int split_lines(const char* text, char lines[kLines][kLineSize]) {
   return count;
 }
 
+// Files of releases 0 to 799 hold their texts in the legacy code page of
+// the language; in Unicode mode they are turned into native text (cut to
+// the field, whole characters only). A text that does not convert stays.
+void legacy_text_to_native(char* field, size_t size) {
+  if (field[0] == '\0') return;
+  char out[UGC_COMMENT_SIZE];
+  int used = 0;
+  const int capacity = static_cast<int>(size < sizeof out ? size : sizeof out);
+  const int status = btk_legacy_to_native(out, capacity, &used, field, -1);
+  if ((status != 0 && status != 65) || used < 0 || used >= capacity) return;
+  out[used] = '\0';
+  std::memcpy(field, out, static_cast<size_t>(used) + 1);
+}
+
+bool legacy_release(int release) { return release >= 0 && release <= 799 && btk_unicode_enabled(); }
+
 }  // namespace
 
 int ugc_header_parse(const char* header, ugc_header_info* info, ugc_header_callback callback, void* data) {
@@ -188,6 +206,7 @@ int ugc_header_parse(const char* header, ugc_header_info* info, ugc_header_callb
       scan_int(&q, &first_number);
     }
   }
+  if (legacy_release(info->release)) legacy_text_to_native(name, sizeof name);
   if (callback != nullptr) callback(name, info->class_number, first_number, second_number, data);
 
   if (info->version == 2) {
@@ -203,6 +222,44 @@ int ugc_header_parse(const char* header, ugc_header_info* info, ugc_header_callb
         }
       }
     }
+    if (legacy_release(info->release)) {
+      for (char* field : {info->prod, info->host, info->link, info->dbid, info->revs, info->rell, info->mach})
+        legacy_text_to_native(field, UGC_TEXT_SIZE);
+      legacy_text_to_native(info->comment, UGC_COMMENT_SIZE);
+    }
   }
   return 1;
+}
+
+int ugc_header_set_name(ugc_header_record* record, const WCHAR* name) {
+  if (record == nullptr || name == nullptr) return 0;
+  size_t n = 0;
+  while (name[n] != 0) ++n;
+  if (n > UGC_RECORD_NAME_MAX) return 0;
+  std::memcpy(record->name, name, n * sizeof(WCHAR));
+  record->name[n] = 0;
+  return 1;
+}
+
+int ugc_header_set_int(int* field, int value) {
+  if (field == nullptr) return 0;
+  *field = value;
+  return 1;
+}
+
+int ugc_header_set_release(ugc_header_record* record, int release) {
+  return record != nullptr ? ugc_header_set_int(&record->release, release) : 0;
+}
+
+void ugc_header_fill_record(const char* name, int class_number, int first, int second, void* data) {
+  auto* record = static_cast<ugc_header_record*>(data);
+  if (record == nullptr) return;
+  WCHAR wide[UGC_RECORD_NAME_MAX + 2] = {};
+  int used = 0;
+  // A name that does not convert or is longer than the record holds is left out.
+  if (name != nullptr && btk_native_to_wide(wide, UGC_RECORD_NAME_MAX + 1, &used, name, -1) == 0)
+    ugc_header_set_name(record, wide);
+  ugc_header_set_int(&record->class_number, class_number);
+  ugc_header_set_int(&record->first, first);
+  ugc_header_set_int(&record->second, second);
 }

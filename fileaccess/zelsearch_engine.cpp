@@ -17,6 +17,7 @@
 #include "fileaccess/zfaglob.h"
 #include "fileaccess/zfaio.h"
 #include "fileaccess/zfakinds.h"
+#include "fileaccess/zfaloc.h"
 #include "fileaccess/zfaname.h"
 #include "fileaccess/zfautil.h"
 #include "fileaccess/zfavers.h"
@@ -115,6 +116,13 @@ bool look_in_directory(search_target* t, const u16& dir) {
   size_t bar = pattern.find(u'|');
   if (bar != u16::npos) pattern.resize(bar);
   if (t->exact_name || !has_wildcards(pattern)) {
+    // Most directories hold nothing of the name: their listing says so
+    // before a file object is made.
+    if (!zfa_windows_style() && !dir.empty() && dir.front() == u'/' && pattern.find(u'/') == u16::npos) {
+      const std::string stem = narrow(pattern.substr(0, pattern.find(u'.')));
+      const std::string where = narrow(is_sep16(dir.back()) ? dir : dir + u"/");
+      if (!stem.empty() && !zfa_dir_may_hold(where.c_str(), stem.c_str())) return false;
+    }
     Zfa* z = zfa_new_from_name_exact(narrow(join(dir, pattern)).c_str());
     bool found = false;
     if (z != nullptr) {
@@ -292,7 +300,7 @@ bool search_catalog(const u16& path, search_info* info) {
     if (full.size() >= static_cast<size_t>(kPath)) break;  // too long to name: not found
     Zfa* found = zfa_new_from_name_exact(narrow(full).c_str());
     if (found == nullptr) break;
-    if (zel_search_record_match(full_name_of(found).c_str(), nullptr, t)) matched = true;
+    if (zel_search_record_match(full_name_of(found).c_str(), found, t)) matched = true;
     zfa_free_zel_file(&found);
     if (matched && should_stop(info)) break;
   }
@@ -415,6 +423,7 @@ int zel_search_set_target(search_info* info, search_target* t, const WCHAR* name
     }
   }
   // The revision rides after '|'.
+  const u16 name_with_revision = name;
   u16 revision;
   if (size_t bar = name.find(u'|'); bar != u16::npos) {
     revision = name.substr(bar + 1);
@@ -436,6 +445,7 @@ int zel_search_set_target(search_info* info, search_target* t, const WCHAR* name
     candidate = ZFA_TYPE_FOREIGN_PART;
   }
   if (keep_type) candidate = type;
+  const bool verbose = run_mode_is(1958) != 0;
   int decided;
   if (candidate == ZFA_TYPE_FOREIGN_PART) {
     decided = (type == 1 || type == 2 || type == -1) ? ZFA_TYPE_FOREIGN_PART : type;
@@ -446,20 +456,19 @@ int zel_search_set_target(search_info* info, search_target* t, const WCHAR* name
     if (ext_type == 2 && type == ZFA_TYPE_FOREIGN_PART) ext_type = ZFA_TYPE_FOREIGN_PART;
     if (obj_type_is_foreign_model(ext_type)) internal = true;
     decided = ext_type;
-    if (ext_type != type && type != -1 && type != 0 && instance.empty() &&
-        (search_by_type(type)->flags & OBJ_TYPE_KEEPS_FOREIGN_EXT) && obj_type_extension(type)[0] != '\0') {
-      // A type without versions keeps an odd extension as part of its name.
+    if (ext_type != type && type != -1 && instance.empty() && obj_type_keeps_foreign_ext(type)) {
+      // The odd extension becomes part of the name of the type asked for.
       generic += u"." + extension;
       if (!version.empty()) generic += u"." + version;
       version.clear();
       extension = lower(widen(obj_type_extension(type)));
       decided = type;
-      if (run_mode_is(1958)) dbg_info_msg("zel_search_set_target", "adjusted name %ws", generic.c_str());
+      if (verbose) dbg_info_msg("zel_search_set_target", "adjusted name %ws", generic.c_str());
     }
-    if (obj_type_is_foreign_model(decided)) t->exact_name = 1;
   }
+  if (obj_type_is_foreign_model(decided)) t->exact_name = 1;
   if (!internal) {
-    if (decided > 0 && generic.size() >= static_cast<size_t>(obj_type_name_limit(decided))) {
+    if (generic.size() >= static_cast<size_t>(obj_type_name_limit(decided))) {
       if (decided == 2 && type == 0) {
         t->verify_foreign_part = 1;
         dbg_info_msg("zel_search_set_target", "will verify %ws", name.c_str());
@@ -473,31 +482,43 @@ int zel_search_set_target(search_info* info, search_target* t, const WCHAR* name
       extension = lower(extension);
     }
   }
-  if (directory.empty() || info->search_by_name) {
+  // A part or assembly instance lives in its generic's file.
+  if (info != nullptr && info->record_generic && (decided == 1 || decided == 2) && !instance.empty() &&
+      !generic.empty()) {
+    u16 file = directory;
+    if (!file.empty() && !is_sep16(file.back())) file += static_cast<char16_t>(zfa_separator());
+    file += generic;
+    if (!extension.empty()) file += u"." + extension;
+    if (!version.empty()) file += u"." + version;
+    if (file.size() < static_cast<size_t>(kPath)) t->generic_file_built = 1;
+  }
+  if (directory.empty() || (info != nullptr && info->search_by_name)) {
     if (type != 0 && type != -1 && !extension.empty()) {
       int ext_type = obj_type_from_wext(extension.c_str());
-      if (ext_type != type && decided != ZFA_TYPE_FOREIGN_PART) {
-        bool ext_stands_in = (search_by_type(ext_type)->flags & OBJ_TYPE_INTERCHANGEABLE) &&
-                             (type == 1 || type == 2 || type == 316);
-        bool type_stands_in = (search_by_type(type)->flags & OBJ_TYPE_INTERCHANGEABLE) &&
-                              (ext_type == 1 || ext_type == 2 || ext_type == 316);
+      if (ext_type != type) {
+        const bool ext_stands_in = obj_type_is_interchangeable(ext_type) && (type == 1 || type == 2 || type == 316);
+        const bool type_stands_in =
+            obj_type_is_interchangeable(type) && (ext_type == 1 || ext_type == 2 || ext_type == 316);
         if (keep_type) {
           extension.clear();
-        } else if (ext_stands_in || (decided == 2 && type == 1)) {
+        } else if (ext_stands_in) {
           decided = ext_type;
         } else if (type_stands_in) {
           decided = type;
+        } else if (decided == 2 && type == 1) {
+          decided = ext_type;
         } else if (!run_mode_is_none()) {
           dbg_info_msg("zel_search_set_target", "extension mismatch.\n");
           return fail();
         }
       }
     }
-    if (extension.empty() && decided != -1 && decided != 0) extension = lower(widen(obj_type_extension(decided)));
+    if (extension.empty() && decided != -1) extension = lower(widen(obj_type_extension(decided)));
     if (extension.empty()) {
       version.clear();
       revision.clear();
     }
+    // The pattern names the file: an instance is looked for in its generic's.
     u16 pattern;
     if (!directory.empty()) {
       if (directory.size() >= static_cast<size_t>(kPath - 1)) {
@@ -507,38 +528,52 @@ int zel_search_set_target(search_info* info, search_target* t, const WCHAR* name
       }
       pattern = directory;
     }
-    pattern += instance.empty() ? generic : instance + u"<" + generic + u">";
+    pattern += generic;
     if (!extension.empty()) pattern += u"." + extension;
     if (!version.empty()) pattern += u"." + version;
     if (pattern.size() >= static_cast<size_t>(kPath)) return fail();
-    if (!revision.empty() && pattern.size() + revision.size() + 1 < static_cast<size_t>(kPath - 1))
+    if (!revision.empty() && pattern.size() + revision.size() < static_cast<size_t>(kPath - 1)) {
       pattern += u"|" + revision;
+      if (verbose) dbg_info_msg("zel_search_set_target", "adding %ws", revision.c_str());
+    }
     copy_out(t->pattern, pattern, kPath);
     copy_out(t->instance, lower(instance), kPath);
     copy_out(t->generic, generic, kPath);
     t->type = decided;
+    if (verbose) stdio_redirect_printf("zel_search_set_target:  searching for %s\n", narrow(pattern).c_str());
     return 1;
   }
-  // A name with a directory is checked where it stands.
-  u16 path = directory;
-  if (!is_sep16(path.back())) path += static_cast<char16_t>(zfa_separator());
-  path += instance.empty() ? generic : instance + u"<" + generic + u">";
-  if (!extension.empty()) path += u"." + extension;
-  if (!version.empty()) path += u"." + version;
+  // A name with a directory is checked where it stands: as given, or as
+  // the generic's file of an instance.
+  u16 path = name_with_revision;
+  if (!instance.empty()) {
+    path = directory;
+    if (!is_sep16(path.back())) path += static_cast<char16_t>(zfa_separator());
+    path += generic;
+    if (!extension.empty()) path += u"." + extension;
+    if (!version.empty()) path += u"." + version;
+  }
   if (path.size() >= static_cast<size_t>(kPath)) return fail();
   copy_out(t->pattern, path, kPath);
   copy_out(t->instance, lower(instance), kPath);
   copy_out(t->generic, generic, kPath);
   t->type = decided;
-  Zfa* z = zfa_new_from_name_exact(narrow(path).c_str());
-  if (z != nullptr && version.empty() && revision.empty()) {
-    bool found = zfa_resolve_version(z) == ZFA_OK || zfa_access(z, 0) == 1;
+  Zfa* z = version.empty() && revision.empty() ? zfa_new_from_name_exact(narrow(path).c_str()) : nullptr;
+  if (z != nullptr && decided == ZFA_TYPE_FOREIGN_PART) zfa_put_obj_type_keep_ext(z, ZFA_TYPE_FOREIGN_PART);
+  if (z != nullptr && (zfaloc_supports_method(z, ZfaDirReadNext) || zfaloc_supports_method(z, ZfaGetFileVersion))) {
+    if (extension.empty() && decided != -1) zfa_put_obj_type(z, decided);
+    bool found = zfa_resolve_version(z) == ZFA_OK;
+    if (!found && zfa_access(z, 0) == 1) {
+      found = true;
+      if (verbose) dbg_info_msg("zel_search_set_target", "exists with no highest version");
+    }
     u16 full = full_name_of(z);
     if (!full.empty()) copy_out(t->pattern, full, kPath);
     if (found) {
       t->checked_directly = 1;
-      bool pass = !instance.empty() && info->keep_object;
-      zel_search_record_match(t->pattern, pass ? z : nullptr, t);
+      const bool pass = !instance.empty() && info != nullptr && info->keep_object;
+      if (!pass) zfa_free_zel_file(&z);
+      zel_search_record_match(t->pattern, z, t);
     }
   } else {
     zel_search_record_match(path.c_str(), nullptr, t);
@@ -621,17 +656,36 @@ int zel_search_record_match(const WCHAR* path_in, Zfa* file, search_target* t) {
     dbg_info_msg("zel_search_record_match", "rejecting %ws", path.c_str());
     return 0;
   }
+  bool from_object = false;
   if (info->record_generic && t->instance[0] != 0) {
-    WCHAR d[kPath], inst[kPath], gen[kPath], ext[32], ver[32];
-    if (generic_parse_filename_buffer(path.c_str(), d, kPath, inst, kPath, gen, kPath, ext, 32, ver, 32) != 0)
-      return 0;
-    u16 name = lower(std::char_traits<char16_t>::compare(t->instance, t->generic, kPath) == 0
-                         ? u16(t->instance)
-                         : u16(t->instance) + u"<" + lower(u16(t->generic)) + u">");
-    path = u16(d) + name;
-    if (ext[0] != 0) path += u16(u".") + ext;
-    if (ver[0] != 0) path += u16(u".") + ver;
-  } else if (info->keep_object) {
+    // A location that keeps revisions names the instance itself.
+    const int versioning = file != nullptr ? zfaloc_call_F(file, ZfaLocGetVersioning) : -1;
+    if (info->keep_object && versioning != -1 && (versioning & ZFA_LOC_REVISIONS) &&
+        (!t->checked_directly || zfa_find_highest_version(file, nullptr) == ZFA_OK)) {
+      dbg_info_msg("zel_search_record_match", "set based on gen_zfa");
+      const std::string instance = narrow(t->instance);
+      u16 full;
+      if (zfa_set_family_instance(file, instance.c_str()) == ZFA_OK) full = full_name_of(file);
+      if (full.empty()) {
+        dbg_info_msg("zel_search_record_match", "failed to record from gen_zfa");
+        return 0;
+      }
+      path = full;
+      from_object = true;
+      if (info->verbose) dbg_info_msg("zel_search_record_match", "made %ws from gen_zfa", path.c_str());
+    } else {
+      WCHAR d[kPath], inst[kPath], gen[kPath], ext[32], ver[32];
+      if (generic_parse_filename_buffer(path.c_str(), d, kPath, inst, kPath, gen, kPath, ext, 32, ver, 32) != 0)
+        return 0;
+      u16 name = lower(std::char_traits<char16_t>::compare(t->instance, t->generic, kPath) == 0
+                           ? u16(t->instance)
+                           : u16(t->instance) + u"<" + lower(u16(t->generic)) + u">");
+      path = u16(d) + name;
+      if (ext[0] != 0) path += u16(u".") + ext;
+      if (ver[0] != 0) path += u16(u".") + ver;
+    }
+  }
+  if (info->keep_object && !from_object) {
     Zfa* z = zfa_new_from_name_exact(narrow(path).c_str());
     if (z != nullptr) {
       zfa_set_version_if_missing(z);

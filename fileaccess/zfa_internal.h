@@ -34,6 +34,11 @@ void zfa_trace(const char* name, const char* format, ...);
 
 /// The "%d on %s" check of full names: on at start, off while versions are
 /// being cleaned up or the check itself reports.
+/// 0 only when the listing of dir (a native directory ending in '/') holds
+/// no entry that begins with stem, case ignored; kept listings of settled
+/// directories answer without listing again.
+int zfa_dir_may_hold(const char* dir, const char* stem);
+
 bool zfa_version_check_on();
 void zfa_set_version_check(bool on);
 

@@ -1,7 +1,11 @@
 // Versions, family names, temporary names and neutral data of file objects.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "coreservices/attach.h"
@@ -25,6 +29,47 @@ namespace {
 
 constexpr int kSize = ZFA_NAME_SIZE;
 
+// Directory listings kept between look-ups. A directory whose modification
+// and change times (whole seconds) lay kSettled seconds before its listing
+// began cannot change unseen while both stay, so the kept names answer until
+// one moves; younger directories are listed every time.
+constexpr int64_t kSettled = 2;
+constexpr size_t kKeptMax = 256;
+struct KeptListing {
+  uint64_t ino = 0;
+  int64_t mtime = 0, ctime = 0;
+  std::shared_ptr<const std::vector<std::string>> names;
+};
+std::mutex g_kept_lock;
+std::unordered_map<std::string, KeptListing> g_kept;
+
+std::shared_ptr<const std::vector<std::string>> directory_names(const std::string& dir) {
+  btk_stat_t st{};
+  const bool dated = btk_stat(dir.c_str(), &st) == 0;
+  if (dated) {
+    std::lock_guard<std::mutex> hold(g_kept_lock);
+    auto it = g_kept.find(dir);
+    if (it != g_kept.end() && it->second.ino == st.ino && it->second.mtime == st.mtime &&
+        it->second.ctime == st.ctime)
+      return it->second.names;
+  }
+  const int64_t started = btk_time(nullptr);
+  auto names = std::make_shared<std::vector<std::string>>();
+  btk_finddata_t data{};
+  intptr_t handle = btk_findfirst((dir + "*").c_str(), &data);
+  if (handle != -1) {
+    do names->emplace_back(data.name);
+    while (btk_findnext(handle, &data) == 0);
+    btk_findclose(handle);
+  }
+  if (dated && started - st.mtime >= kSettled && started - st.ctime >= kSettled) {
+    std::lock_guard<std::mutex> hold(g_kept_lock);
+    if (g_kept.size() >= kKeptMax) g_kept.clear();
+    g_kept[dir] = KeptListing{st.ino, st.mtime, st.ctime, names};
+  }
+  return names;
+}
+
 // Every version of name.ext in the object's directory (0: the file
 // without one); exact-case matches, and on a case-blind location the others.
 bool list_versions(Zfa* z, std::vector<int>* out) {
@@ -32,26 +77,34 @@ bool list_versions(Zfa* z, std::vector<int>* out) {
   if (zfa_get_file_name(z, ZFA_NM_DEVICE | ZFA_NM_PATH, dir) != ZFA_OK ||
       zfa_get_full_name_low(z, file, 0, ZFA_NM_NAME | ZFA_NM_EXT) != ZFA_OK)
     return false;
-  std::string pattern = dir[0] != '\0' ? dir : (zfa_windows_style() ? ".\\" : "./");
-  pattern += "*";
+  const std::string directory = dir[0] != '\0' ? dir : (zfa_windows_style() ? ".\\" : "./");
   const bool case_blind = zfaloc_call_F(z, ZfaCaseSensitiveLoc) == 0;
   const size_t length = std::strlen(file);
-  btk_finddata_t data{};
-  intptr_t handle = btk_findfirst(pattern.c_str(), &data);
-  if (handle == -1) return true;
-  do {
-    bool exact = std::strncmp(data.name, file, length) == 0;
-    if (!exact && !(case_blind && btk_strnicmp(data.name, file, length) == 0)) continue;
-    const char* rest = data.name + length;
+  const auto names = directory_names(directory);  // held: the loop borrows it
+  for (const std::string& name : *names) {
+    bool exact = std::strncmp(name.c_str(), file, length) == 0;
+    if (!exact && !(case_blind && btk_strnicmp(name.c_str(), file, length) == 0)) continue;
+    const char* rest = name.c_str() + length;
     int version = -1;
     if (*rest == '\0') version = 0;
     else if (*rest == '.') version = zfa_parse_version_number(rest + 1) > 0 ? zfa_parse_version_number(rest + 1) : -1;
     if (version >= 0 && std::find(out->begin(), out->end(), version) == out->end()) out->push_back(version);
-  } while (btk_findnext(handle, &data) == 0);
-  btk_findclose(handle);
+  }
   std::sort(out->begin(), out->end());
   return true;
 }
+
+}  // namespace
+
+int zfa_dir_may_hold(const char* dir, const char* stem) {
+  const size_t length = std::strlen(stem);
+  const auto names = directory_names(dir);
+  for (const std::string& name : *names)
+    if (btk_strnicmp(name.c_str(), stem, length) == 0) return 1;
+  return 0;
+}
+
+namespace {
 
 struct NeutralData {
   int32_t identifier = 0;

@@ -29,6 +29,7 @@
 #include "plat/fdio.h"
 #include "plat/file.h"
 #include "rtlcore/memmgr.h"
+#include "rtlcore/stdio_ops.h"
 #include "rtlcore/wrappers.h"
 #include "rtlcore/xar.h"
 #include "fileaccess/zfautil.h"
@@ -371,7 +372,7 @@ int fs_read(Zfa*, ZfaStream* s, void* buffer, void* count_p, int size) {
     if (read < 0) return ZFA_ERR_FAIL;
     return read == 0 ? ZFA_EOF : ZFA_OK;
   }
-  size_t got = size > 0 ? std::fread(buffer, 1, static_cast<size_t>(size), f) : 0;
+  size_t got = size > 0 ? btk_fread(buffer, 1, static_cast<size_t>(size), f) : 0;
   *count = static_cast<int>(got);
   return got == 0 ? ZFA_EOF : ZFA_OK;
 }
@@ -384,7 +385,7 @@ int fs_fseek(Zfa*, ZfaStream* s, void* buffer, int, int offset, int size) {
   }
   if (std::fseek(f, offset, SEEK_SET) != 0) return ZFA_ERR_FAIL;
   if (buffer != nullptr && size > 0) {
-    size_t ignored = std::fread(buffer, static_cast<size_t>(size), 1, f);
+    size_t ignored = btk_fread(buffer, static_cast<size_t>(size), 1, f);
     (void)ignored;
   }
   return ZFA_OK;

@@ -12,6 +12,9 @@
 #include "coreservices/objtypes.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/wstr.h"
+#include "intl/encconv.h"
+#include "intl/i18n.h"
+#include "testkit/child.h"
 
 namespace {
 
@@ -80,6 +83,60 @@ struct Seen {
 void remember(const char* name, int class_number, int first, int second, void* data) {
   auto* seen = static_cast<Seen*>(data);
   *seen = {name, class_number, first, second};
+}
+
+// Texts of releases 0 to 799 are in the legacy code page (Latin-1 for the
+// English language); python3 judges the conversion. Later releases keep
+// their bytes.
+TEST(UgcHeader, OldReleasesTextsInTheLegacyCodePage) {
+  i18n_static_start();  // as the program's static initialisers do
+  constexpr int kLatin1Row = 11;
+  if (btk_encoding_row(BTK_ROW_LEGACY) != kLatin1Row) GTEST_SKIP() << "the language's legacy code page is not Latin-1";
+  const std::string prod = "Caf\xe9", model = "b\xf6lt";
+  const zvt::ChildResult judge = zvt::run_child(
+      {"python3", "-c",
+       "import sys\nfor a in sys.argv[1:]: sys.stdout.buffer.write(bytes.fromhex(a).decode('latin-1').encode()+b'\\n')",
+       "436166e9", "62f66c74"});
+  ASSERT_EQ(judge.exit_code, 0) << judge.err;
+  const std::string judged_prod = judge.out.substr(0, judge.out.find('\n'));
+  const std::string judged_model = judge.out.substr(judge.out.find('\n') + 1, judge.out.size() - judge.out.find('\n') - 2);
+  for (int release : {700, 0, 799, 800, 1200}) {
+    const bool legacy = release <= 799;
+    const std::string text = "#UGC:2 PART " + std::to_string(release) + " 1 2 3 4 5 6 7 @0001200345" + model +
+                             "\n#- PROD " + prod + "\n#-END_OF_UGC_HEADER\n";
+    ugc_header_info info;
+    Seen seen;
+    ASSERT_EQ(ugc_header_parse(text.c_str(), &info, remember, &seen), 1) << release;
+    EXPECT_EQ(std::string(info.prod), legacy ? judged_prod : prod) << release;
+    EXPECT_EQ(seen.name, legacy ? judged_model : model) << release;
+  }
+}
+
+// The data-file engine's record, filled through the setters.
+TEST(UgcHeader, RecordSetters) {
+  ugc_header_record record{};
+  ugc_header_info info;
+  ASSERT_EQ(ugc_header_parse("#UGC:2 PART 1200 1 2 3 4 5 6 7 @00012  345bolt\n", &info, ugc_header_fill_record,
+                             &record), 1);
+  EXPECT_EQ(std::u16string(record.name), u"bolt");
+  EXPECT_EQ(record.class_number, 1);
+  EXPECT_EQ(record.first, 12);
+  EXPECT_EQ(record.second, 345);
+  EXPECT_EQ(ugc_header_set_release(&record, info.release), 1);
+  EXPECT_EQ(record.release, 1200);
+  const std::u16string longest(32, u'n'), too_long(33, u'n');
+  struct Case {
+    const std::u16string* name;
+    int stored;
+    const std::u16string* kept;
+  };
+  for (const Case& c : {Case{&longest, 1, &longest}, Case{&too_long, 0, &longest}}) {
+    EXPECT_EQ(ugc_header_set_name(&record, c.name->c_str()), c.stored);
+    EXPECT_EQ(std::u16string(record.name), *c.kept);
+  }
+  EXPECT_EQ(ugc_header_set_name(nullptr, u"x"), 0);
+  EXPECT_EQ(ugc_header_set_int(nullptr, 1), 0);
+  EXPECT_EQ(ugc_header_set_release(nullptr, 1), 0);
 }
 
 TEST(UgcHeader, FirstLineAndRecords) {

@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "coreservices/spath.h"
@@ -39,6 +41,9 @@ const Setup& setup() {
       out.candidates.push_back(dir + "/bolt.prt");
     }
     std::ofstream(out.candidates.back()) << "x";
+    // Search directories are old in practice; one changed within the last
+    // two seconds is listed afresh at every look-up, so let them settle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     return out;
   }();
   static const bool removed_at_exit = std::atexit([] { std::filesystem::remove_all(s.root); }) == 0;

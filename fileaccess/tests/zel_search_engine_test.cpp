@@ -2,6 +2,7 @@
 #include "fileaccess/zelsearch_engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "fa_test_support.h"
 #include "fileaccess/zfafs.h"
 #include "fileaccess/zfaio.h"
+#include "rtlcore/stdio_ops.h"
+#include "rtlcore/wrappers.h"
+#include "testkit/capture.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -93,6 +97,114 @@ TEST(SearchEngine, WildcardsFirstMatchAndListOrder) {
   }
 }
 
+// How a name and an asked type become what is looked for.
+TEST(SearchEngine, TargetPreparation) {
+  const std::string long_name(40, 'q');
+  struct Case {
+    std::string name;
+    int type, keep_type, record_generic, run_mode;
+    int active;
+    const char* pattern;  // "" when inactive
+    int decided;
+    const char* instance;
+    int generic_built, exact, verify;
+  };
+  const Case cases[] = {
+      {"bolt.prt", 2, 0, 0, 0, 1, "bolt.prt", 2, "", 0, 0, 0},
+      {"BOLT.PRT", 0, 0, 0, 0, 1, "bolt.prt", 2, "", 0, 0, 0},  // versioned types are lower-cased
+      {"M8<BOLT>.prt", 2, 0, 1, 0, 1, "bolt.prt", 2, "m8", 1, 0, 0},  // an instance lives in its generic
+      {"m8<bolt>.prt", 2, 0, 0, 0, 1, "bolt.prt", 2, "m8", 0, 0, 0},
+      {"data.csv", 146, 0, 0, 0, 1, "data.csv.txt", 146, "", 0, 0, 0},  // the odd extension joins the name
+      {"bolt.asm", 2, 0, 0, 0, 1, "bolt.asm", 1, "", 0, 0, 0},
+      {"bolt.asm", 2, 0, 0, 1, 0, "", 0, "", 0, 0, 0},                  // refused in a run mode
+      {"bolt.prt", 1, 0, 0, 1, 1, "bolt.prt", 2, "", 0, 0, 0},          // a part asked as an assembly
+      {"Bolt.CATPart", 2, 0, 0, 0, 1, "Bolt.CATPart", 1013, "", 0, 1, 0},  // a foreign model stands in
+      {"frame", 33, 1, 0, 0, 1, "frame.frm", 33, "", 0, 0, 0},
+      {"x.frm", 11, 1, 0, 0, 1, "x.sec", 11, "", 0, 0, 0},  // the asked type's extension replaces it
+      {long_name + ".prt", 0, 0, 0, 0, 1, "", 2, "", 0, 0, 1},  // too long for a part: verified
+      {long_name + ".prt", 2, 0, 0, 0, 0, "", 0, "", 0, 0, 0},
+      {"a.prt|B.1", 2, 0, 0, 0, 1, "a.prt|B.1", 2, "", 0, 0, 0},
+      {"noext", -1, 0, 0, 0, 1, "noext", -1, "", 0, 0, 0},
+      {"a.prt.3", 2, 0, 0, 0, 1, "a.prt.3", 2, "", 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    RunModeScope mode(k.run_mode);
+    search_info info{};
+    info.record_generic = k.record_generic;
+    search_target t{};
+    const std::u16string name = u(k.name);
+    zvt::CaptureStd quiet(1);
+    EXPECT_EQ(zel_search_set_target(&info, &t, name.c_str(), k.type, 0, k.keep_type), k.active) << k.name;
+    quiet.text();
+    EXPECT_EQ(t.active, k.active) << k.name;
+    if (!k.active) continue;
+    if (k.pattern[0] != '\0') {
+      EXPECT_EQ(n(t.pattern), k.pattern) << k.name;
+    }
+    EXPECT_EQ(t.type, k.decided) << k.name;
+    EXPECT_EQ(n(t.instance), k.instance) << k.name;
+    EXPECT_EQ(t.generic_file_built, k.generic_built) << k.name;
+    EXPECT_EQ(t.exact_name, k.exact) << k.name;
+    EXPECT_EQ(t.verify_foreign_part, k.verify) << k.name;
+  }
+}
+
+TEST(SearchEngine, TracesOfPreparationAndInstancesCheckedWhereTheyStand) {
+  zvt::TempDir dir;
+  write_bytes(dir.file("bolt.prt.2"), "x");
+  search_info info{};
+  info.record_generic = 1;
+  search_target t{};
+  const std::u16string name = u(dir.file("M8<bolt>.prt"));
+  std::string said;
+  {
+    RunModeScope mode(1958);
+    zvt::CaptureStd capture(1);
+    ASSERT_EQ(zel_search_set_target(&info, &t, name.c_str(), 2, 0, 0), 1);
+    search_target adjusted{};
+    ASSERT_EQ(zel_search_set_target(&info, &adjusted, u"data.csv|r1", 146, 0, 0), 1);
+    said = capture.text();
+  }
+  // Found where it stands, in the generic's file, and named as the instance.
+  ASSERT_EQ(t.found.size(), 1u);
+  EXPECT_EQ(n(t.found[0].c_str()), dir.file("m8<bolt>.prt.2"));
+  EXPECT_EQ(t.checked_directly, 1);
+  EXPECT_EQ(t.active, 0);
+  for (const char* trace : {"adjusted name data.csv", "adding r1", "zel_search_set_target:  searching for data.csv.txt|r1\n"})
+    EXPECT_NE(said.find(trace), std::string::npos) << trace << "\n" << said;
+  delete info.part_flags;
+}
+
+// Listings of settled directories are kept between searches; a change of
+// the directory, even one that puts its time back, is seen at once.
+TEST(SearchEngine, KeptListingsSeeEveryChange) {
+  zvt::TempDir dir;
+  std::filesystem::create_directories(dir.file("kept"));
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(dir.file("kept"), old);
+  Components c;
+  c.set("SE_KEPT", dir.file("kept"), SEARCH_KIND_DIR);
+  struct Step {
+    const char* make;    // file written before the search, or null
+    const char* remove;  // file removed before the search, or null
+    bool back;           // the directory's time is put back to the old one
+    const char* found;   // "" none
+  };
+  const Step steps[] = {
+      {nullptr, nullptr, false, ""},     {"bolt.prt.2", nullptr, false, "bolt.prt.2"},
+      {"bolt.prt.3", nullptr, true, "bolt.prt.3"}, {nullptr, "bolt.prt.3", true, "bolt.prt.2"},
+      {nullptr, nullptr, false, "bolt.prt.2"},
+  };
+  for (const Step& k : steps) {
+    if (k.make != nullptr) write_bytes(dir.file(std::string("kept/") + k.make), "x");
+    if (k.remove != nullptr) std::filesystem::remove(dir.file(std::string("kept/") + k.remove));
+    if (k.back) std::filesystem::last_write_time(dir.file("kept"), old);
+    WCHAR result[260] = u"untouched";
+    EXPECT_EQ(zel_search_result_to_buff(u"bolt", u".prt", "SE_KEPT", result), k.found[0] != '\0' ? 1 : 0) << k.found;
+    EXPECT_EQ(n(result), k.found[0] != '\0' ? dir.file(std::string("kept/") + k.found) : "untouched");
+  }
+}
+
 TEST(SearchEngine, CatalogsAndTheDirectoriesInsideThem) {
   zvt::TempDir dir;
   std::filesystem::create_directories(dir.file("lib.v2/bolts"));
@@ -161,6 +273,80 @@ TEST(SearchEngine, CatalogRecordsFromOutside) {
   c.set("SE_DEEP", dir.file("deep"), SEARCH_KIND_CATALOG);
   WCHAR result[260] = u"untouched";
   EXPECT_EQ(zel_search_result_to_buff(u"pin", u".prt", "SE_DEEP", result), 0);
+}
+
+// The catalog's record reads, counted through the stream record that the
+// wrapper table's open hands the catalog file.
+struct CatalogReads {
+  static inline int reads = 0;
+  static inline size_t bytes = 0;
+  static inline btk_stream_ops* counted = nullptr;
+  static inline decltype(btk_stream_ops::fread) plain = nullptr;
+  static inline decltype(btk_wrapper_record::wfopen) open = nullptr;
+  static size_t fread(void* buffer, size_t size, size_t count, FILE* f, btk_stream_ops* self) {
+    if (std::ftell(f) >= 65) {  // past the header
+      ++reads;
+      bytes += size * count;
+    }
+    return plain(buffer, size, count, f, self);
+  }
+  static FILE* wfopen(const WCHAR* path, const WCHAR* mode) {
+    FILE* f = open(path, mode);
+    const std::u16string name = path;
+    if (f != nullptr && name.size() > 6 && name.substr(name.size() - 6) == u".ctg.1") {
+      counted = btk_stream_record(f);
+      plain = counted->fread;
+      counted->fread = fread;
+    }
+    return f;
+  }
+  CatalogReads() {
+    btk_wrapper_record base{};
+    btk_wrappers_base(&base);
+    open = base.wfopen;
+    btk_wrapper_record hooks{};
+    hooks.wfopen = wfopen;
+    btk_wrappers_hook(&hooks);
+  }
+  ~CatalogReads() {
+    btk_wrappers_restore();
+    if (counted != nullptr) counted->fread = plain;
+  }
+};
+
+TEST(SearchEngine, ALargeCatalogIsSearchedNotRead) {
+  zvt::TempDir dir;
+  std::filesystem::create_directories(dir.file("big"));
+  constexpr int kRecords = 100000, kWidth = 200;
+  std::string text = "CTG " + std::to_string(kRecords) + " " + std::to_string(kWidth);
+  text.resize(64, ' ');
+  text += "\n";
+  // Record i: "2 n<six digits> s", blank-padded, one line end.
+  std::string record = "2 n000000 s";
+  record.resize(kWidth, ' ');
+  record += "\n";
+  const size_t first = text.size();
+  text.reserve(first + static_cast<size_t>(kRecords) * record.size());
+  for (int i = 0; i < kRecords; ++i) text += record;
+  for (int i = 0; i < kRecords; ++i)
+    for (int d = 0, v = i; d < 6; ++d, v /= 10)
+      text[first + static_cast<size_t>(i) * (kWidth + 1) + 8 - static_cast<size_t>(d)] = static_cast<char>('0' + v % 10);
+  write_bytes(dir.file("big/big.ctg.1"), text);
+  Components c;
+  c.set("SE_BIG", dir.file("big"), SEARCH_KIND_CATALOG);
+  for (const char* name : {"n077777", "n000000", "n099999", "n100000"}) {
+    CatalogReads counting;
+    CatalogReads::reads = 0;
+    CatalogReads::bytes = 0;
+    WCHAR result[260] = u"untouched";
+    const bool present = std::string(name) != "n100000";
+    EXPECT_EQ(zel_search_result_to_buff(u(name).c_str(), u".prt", "SE_BIG", result), present ? 1 : 0) << name;
+    EXPECT_EQ(n(result), present ? dir.file(std::string("big/s/") + name + ".prt") : "untouched");
+    EXPECT_GT(CatalogReads::reads, 0) << name;
+    EXPECT_LE(CatalogReads::reads, 18) << name;
+    EXPECT_LE(CatalogReads::bytes, 18u * kWidth) << name;
+    RecordProperty(std::string("record_reads_") + name, CatalogReads::reads);
+  }
 }
 
 TEST(SearchEngine, DefaultPathAndTheSecondPass) {

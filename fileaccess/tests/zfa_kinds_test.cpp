@@ -12,7 +12,9 @@
 #include "testkit/capture.h"
 
 #include "fa_test_support.h"
+#include "fileaccess/zelsearch_engine.h"
 #include "fileaccess/zfaio.h"
+#include "fileaccess/zfaloc.h"
 #include "fileaccess/zfaname.h"
 #include "fileaccess/zfavers.h"
 #include "testkit/child.h"
@@ -84,6 +86,93 @@ TEST(FileKinds, ForeignPartsByTheirFirstBytes) {
   const std::u16string wide = w(dir.file("pin.prt"));
   EXPECT_EQ(is_ug_file_path(wide.c_str()), 1);
   EXPECT_EQ(is_ug_file_path(nullptr), 0);
+}
+
+// A location whose files carry an author property (from the test's table,
+// by name); everything else is the standard file system's.
+struct AuthorRow {
+  const char* name;
+  const char* author;
+};
+constexpr AuthorRow kAuthors[] = {
+    {"by_ug", "UG"}, {"by_zelvo", "ZELVO"}, {"never_written", "UG"}};
+int author_property(Zfa* z, int index, void* out) {
+  char name[ZFA_NAME_SIZE];
+  if (index != 1 || zfa_get_file_name(z, ZFA_NM_NAME, name) != ZFA_OK) return ZFA_ERR_FAIL;
+  for (const AuthorRow& row : kAuthors)
+    if (std::strcmp(row.name, name) == 0) {
+      std::strcpy(static_cast<char*>(out), row.author);
+      return ZFA_OK;
+    }
+  return ZFA_ERR_FAIL;
+}
+int claims_no_name(Zfa*, void*, void*, void*) { return ZFA_ERR_BAD_NAME; }
+int keeps_revisions_too(Zfa*) { return ZFA_LOC_NUMERIC_VERSIONS | ZFA_LOC_REVISIONS; }
+
+constexpr int kAuthorType = ZfaFavorites;
+
+Zfa* on_author_location(const std::string& path) {
+  static const bool registered = [] {
+    Zfa* first = nullptr;
+    zfa_alloc_zel_file(&first);  // the built-in types first
+    zfa_free_zel_file(&first);
+    if (zfa_loc_register_setup(kAuthorType) != 1) return false;
+    zfa_loc_type_inherit_methods(ZfaStdFilesystem, -1);
+    zfa_loc_method_register_fn(kAuthorType, ZfaClaimLocation, claims_no_name);
+    zfa_loc_method_register_fn(kAuthorType, ZfaGetProperty, author_property);
+    zfa_loc_method_register_fn(kAuthorType, ZfaLocGetVersioning, keeps_revisions_too);
+    zfa_loc_register_setup(0);
+    return true;
+  }();
+  EXPECT_TRUE(registered);
+  Zfa* z = zfa_new_from_name_exact(path.c_str());
+  if (z != nullptr) z->location_type = kAuthorType;
+  return z;
+}
+
+// The author decides before the bytes are read (the first bytes alone are
+// judged in ForeignPartsByTheirFirstBytes).
+TEST(FileKinds, ForeignPartsByTheirAuthor) {
+  zvt::TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;  // "-": no file
+    int expected;
+  };
+  const Case cases[] = {
+      {"by_ug", "#UGC:2 PART 1200\n", 1},
+      {"by_zelvo", kCompound, 0},
+      {"never_written", "-", 1},  // nothing to read: the author alone answered
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file(std::string(c.name) + ".prt");
+    if (c.bytes != "-") write_bytes(path, c.bytes);
+    ZfaHolder z(on_author_location(path));
+    ASSERT_NE(z.z, nullptr) << c.name;
+    EXPECT_EQ(is_ug_file(z), c.expected) << c.name;
+    EXPECT_EQ(z->obj_type, c.expected ? ZFA_TYPE_FOREIGN_PART : 2) << c.name;
+  }
+}
+
+// An instance found in its generic's file on a location that keeps
+// revisions is named through the file object itself; elsewhere the path is
+// rebuilt as text. Both give the instance's name.
+TEST(FileKinds, InstancesRecordedFromTheirGenericsObject) {
+  zvt::TempDir dir;
+  write_bytes(dir.file("bolt.prt"), "x");
+  for (bool revisions : {true, false}) {
+    search_info info{};
+    info.record_generic = 1;
+    info.keep_object = 1;
+    search_target t{};
+    ASSERT_EQ(zel_search_set_target(&info, &t, u"m8<bolt>.prt", 2, 0, 0), 1);
+    ZfaHolder z(revisions ? on_author_location(dir.file("bolt.prt")) : zfa_new_from_name_exact(dir.file("bolt.prt").c_str()));
+    const std::u16string path = w(dir.file("bolt.prt"));
+    EXPECT_EQ(zel_search_record_match(path.c_str(), z, &t), 1) << revisions;
+    ASSERT_EQ(t.found.size(), 1u) << revisions;
+    EXPECT_EQ(n(t.found[0].c_str()), dir.file("m8<bolt>.prt")) << revisions;
+    EXPECT_EQ((z->flags & ZFA_F_INSTANCE) != 0, revisions) << revisions;  // the object itself became the instance
+  }
 }
 
 // python3 is the judge: every CR LF pair becomes LF, a lone CR stays. One

@@ -70,6 +70,28 @@ using ugc_header_callback = void (*)(const char* name, int class_number, int fir
 /// given). 1, or 0 when the first line is not a "#UGC:" header.
 int ugc_header_parse(const char* header, ugc_header_info* info, ugc_header_callback callback, void* data);
 
+/// What the data-file engine keeps of a header: the model name (at most 32
+/// wide characters), the class, the two numbers of the first line and the
+/// release.
+constexpr int UGC_RECORD_NAME_MAX = 32;
+struct ugc_header_record {
+  WCHAR name[UGC_RECORD_NAME_MAX + 1];
+  int class_number;
+  int first;
+  int second;
+  int release;
+};
+/// Stores a name of at most 32 wide characters: 1, or 0 (nothing stored)
+/// for a longer or null name or a null record.
+int ugc_header_set_name(ugc_header_record* record, const WCHAR* name);
+/// Stores value into field: 1, or 0 for a null field.
+int ugc_header_set_int(int* field, int value);
+/// Stores the release: 1, or 0 for a null record.
+int ugc_header_set_release(ugc_header_record* record, int release);
+/// A header callback (data: a ugc_header_record) that stores the name, the
+/// class and the two numbers with the setters.
+void ugc_header_fill_record(const char* name, int class_number, int first, int second, void* data);
+
 // ---- per-path answers -------------------------------------------------------
 
 struct path_answer_map;
