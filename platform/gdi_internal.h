@@ -210,6 +210,9 @@ struct WindowTarget {
   HWND top = nullptr;
 };
 bool window_target(HWND window, bool whole, WindowTarget& out);
+/// BeginPaint hides the thread's caret in the window, EndPaint shows it
+/// again (caret.cpp).
+void caret_paint(HWND window, bool begin);
 /// A new device context (memory or of a window).
 HDC new_dc(bool memory, HWND window);
 void free_dc(HDC dc);

@@ -651,6 +651,25 @@ constexpr UINT DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_
 /// bottom to top + the lines' height. The height of the text; 0 on error.
 int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format);
 
+// Carets: one per thread, in a window of that thread. It starts hidden
+// (ShowCaret once shows it; HideCaret and ShowCaret count) and blinks by
+// inverting its rectangle in the window every GetCaretBlinkTime
+// milliseconds while its thread looks at its queue. BeginPaint hides it
+// until EndPaint.
+/// A solid caret of width x height (0: 1 pixel), or the shape of a copy of
+/// the bitmap (drawn with SRCINVERT). Replaces the thread's caret.
+BOOL CreateCaret(HWND window, HBITMAP bitmap, int width, int height);
+BOOL DestroyCaret();
+/// Null or the caret's window; FALSE when the thread has no caret there.
+BOOL ShowCaret(HWND window);
+BOOL HideCaret(HWND window);
+/// Client coordinates of the caret's window; the caret shows at once.
+BOOL SetCaretPos(int x, int y);
+BOOL GetCaretPos(LPPOINT point);
+/// 530 unless set; the setting is the system's.
+UINT GetCaretBlinkTime();
+BOOL SetCaretBlinkTime(UINT ms);
+
 namespace plat {
 
 /// The cursor SetCursor chose last (null: none).
