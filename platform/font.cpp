@@ -72,9 +72,10 @@ struct Choice {
   }
 };
 
-bool choose(const LOGFONTW& lf, Choice& out) {
+// The pattern of the font, with the configuration's rules applied.
+FcPattern* pattern_of(const LOGFONTW& lf) {
   FcConfig* cfg = config();
-  if (cfg == nullptr) return false;
+  if (cfg == nullptr) return nullptr;
   FcPattern* p = FcPatternCreate();
   std::string name = face_name(lf);
   if (name.empty()) {
@@ -89,6 +90,13 @@ bool choose(const LOGFONTW& lf, Choice& out) {
   FcPatternAddInteger(p, FC_SLANT, lf.lfItalic != 0 ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcConfigSubstitute(cfg, p, FcMatchPattern);
   FcDefaultSubstitute(p);
+  return p;
+}
+
+bool choose(const LOGFONTW& lf, Choice& out) {
+  FcConfig* cfg = config();
+  FcPattern* p = pattern_of(lf);
+  if (p == nullptr) return false;
   FcResult result = FcResultNoMatch;
   FcPattern* m = FcFontMatch(cfg, p, &result);
   FcPatternDestroy(p);
@@ -218,6 +226,7 @@ std::shared_ptr<Realized> open_face(const Choice& c, const LOGFONTW& lf) {
     FT_Set_Transform(face, &m, nullptr);
   }
   r->embolden = c.embolden;
+  r->lf = lf;
   const bool italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0 || (c.has_matrix && c.matrix.xy != 0);
   fill_metrics(*r, h, italic, c.embolden, lf);
   const char* family = face->family_name != nullptr ? face->family_name : "";
@@ -271,7 +280,50 @@ bool invisible(char32_t c) { return c == 0x200E || c == 0x200F || (c >= 0x202A &
 }  // namespace
 
 Realized::~Realized() {
+  for (FT_Face f : lenders)
+    if (f != nullptr) FT_Done_Face(f);
+  if (sorted != nullptr) FcFontSetDestroy(static_cast<FcFontSet*>(sorted));
   if (face != nullptr) FT_Done_Face(face);
+}
+
+FT_Face Realized::face_for(char32_t c) {
+  if (c < 0x20 || FT_Get_Char_Index(face, c) != 0) return face;
+  if (auto it = lender.find(c); it != lender.end()) return it->second != nullptr ? it->second : face;
+  if (!listed) {
+    listed = true;
+    if (FcPattern* p = pattern_of(lf)) {
+      FcResult result = FcResultNoMatch;
+      auto* set = FcFontSort(config(), p, FcFalse, nullptr, &result);
+      FcPatternDestroy(p);
+      if (set != nullptr) {
+        sorted = set;
+        lenders.assign(static_cast<size_t>(set->nfont), nullptr);
+      }
+    }
+  }
+  FT_Face found = nullptr;
+  if (auto* set = static_cast<FcFontSet*>(sorted)) {
+    for (int i = 0; i < set->nfont && found == nullptr; ++i) {
+      FcCharSet* chars = nullptr;
+      if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch ||
+          !FcCharSetHasChar(chars, c))
+        continue;
+      FT_Face& f = lenders[static_cast<size_t>(i)];
+      if (f == nullptr) {
+        int index = 0;
+        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+        const std::string file = pattern_string(set->fonts[i], FC_FILE);
+        if (FT_New_Face(library(), file.c_str(), index, &f) != 0) {
+          f = nullptr;
+          continue;
+        }
+        FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(em));
+      }
+      if (FT_Get_Char_Index(f, c) != 0) found = f;
+    }
+  }
+  lender.emplace(c, found);
+  return found != nullptr ? found : face;
 }
 
 int Realized::advance(char32_t c) {
@@ -281,9 +333,10 @@ int Realized::advance(char32_t c) {
   int a = 0;
   if (!invisible(c)) {
     FT_Int32 flags = FT_LOAD_DEFAULT | (mono ? FT_LOAD_TARGET_MONO : 0);
-    if (FT_Load_Char(face, c, flags) == 0) {
-      if (embolden) FT_GlyphSlot_Embolden(face->glyph);
-      a = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+    FT_Face from = face_for(c);
+    if (FT_Load_Char(from, c, flags) == 0) {
+      if (embolden) FT_GlyphSlot_Embolden(from->glyph);
+      a = static_cast<int>((from->glyph->advance.x + 32) >> 6);
     }
   }
   if (c < 256)
@@ -298,8 +351,9 @@ const Glyph& Realized::glyph(char32_t c) {
   Glyph g;
   if (!invisible(c)) {
     const FT_Int32 flags = FT_LOAD_DEFAULT | (mono ? FT_LOAD_TARGET_MONO : 0);
-    FT_GlyphSlot slot = face->glyph;
-    if (FT_Load_Char(face, c, flags) == 0) {
+    FT_Face from = face_for(c);
+    FT_GlyphSlot slot = from->glyph;
+    if (FT_Load_Char(from, c, flags) == 0) {
       if (embolden) FT_GlyphSlot_Embolden(slot);
       g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
       if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0) {

@@ -36,6 +36,14 @@ struct Realized {
   // strikeout above it.
   int underline_below = 1, underline_size = 1;
   int strike_above = 1, strike_size = 1;
+  LOGFONTW lf{};  // what the face was chosen for
+  // The faces fontconfig lists for the pattern (an FcFontSet, sorted, once
+  // a character is missing), those opened to lend characters (by place in
+  // the list), and the lender of each missing character (null: none).
+  bool listed = false;
+  void* sorted = nullptr;
+  std::vector<FT_FaceRec_*> lenders;
+  std::unordered_map<char32_t, FT_FaceRec_*> lender;
   std::array<int32_t, 256> low_advance{};  // -1 until measured
   std::unordered_map<char32_t, int> high_advance;
   std::unordered_map<char32_t, Glyph> glyphs;
@@ -46,6 +54,9 @@ struct Realized {
   Realized& operator=(const Realized&) = delete;
   int advance(char32_t c);
   const Glyph& glyph(char32_t c);
+  /// The face that draws the character: this one, or the first face
+  /// fontconfig lists for the pattern that has it.
+  FT_FaceRec_* face_for(char32_t c);
 };
 
 /// The face of the font object, chosen on first use; null when fontconfig

@@ -413,6 +413,17 @@ TEST_F(Fonts, WidthsAndLinesMatchTheInk) {
     EXPECT_LE(ink.right, 20 + abc.abcA + static_cast<int>(abc.abcB)) << static_cast<int>(ch);
     EXPECT_GT(ink.right - ink.left, static_cast<int>(abc.abcB) / 2) << static_cast<int>(ch);
   }
+  // A character DejaVu Serif lacks comes from the next face that has it.
+  {
+    Canvas c(20, 20, font);
+    const char16_t arc = 0x2312;  // in DejaVu Sans Mono alone
+    FtFace serif(face_path("DejaVuSerif"), 17), mono(face_path("DejaVuSansMono"), 17);
+    ASSERT_EQ(FT_Get_Char_Index(serif.face, arc), 0u);
+    ASSERT_NE(serif.advance(arc), mono.advance(arc));  // the missing-glyph box is not as wide
+    SIZE size{};
+    GetTextExtentPoint32W(c.dc, &arc, 1, &size);
+    EXPECT_EQ(size.cx, mono.advance(arc));
+  }
   // The marks of direction are nothing at all.
   {
     Canvas c(20, 20, font);

@@ -467,8 +467,11 @@ HCURSOR GetCursor();
 // em in pixels, a positive one the cell height (em = height * unitsPerEm /
 // (usWinAscent + usWinDescent), rounded), 0 is 12 pixels. The metrics come
 // from the face's OS/2 and hhea tables scaled to the em. There is no
-// kerning and no shaping; characters the face lacks draw its missing-glyph
-// box, and the directional marks U+200E, U+200F, U+202A-U+202E nothing.
+// kerning and no shaping. A character the face lacks comes from the first
+// face fontconfig lists for the pattern that has it (else the face's
+// missing-glyph box); the directional marks U+200E, U+200F, U+202A-U+202E
+// take no room and draw nothing. lfWidth, lfEscapement and lfOrientation
+// are kept but not applied.
 constexpr int LF_FACESIZE = 32, LF_FULLFACESIZE = 64;
 constexpr LONG FW_DONTCARE = 0, FW_NORMAL = 400, FW_SEMIBOLD = 600, FW_BOLD = 700;
 constexpr BYTE ANSI_CHARSET = 0, DEFAULT_CHARSET = 1;
