@@ -413,16 +413,25 @@ TEST_F(Fonts, WidthsAndLinesMatchTheInk) {
     EXPECT_LE(ink.right, 20 + abc.abcA + static_cast<int>(abc.abcB)) << static_cast<int>(ch);
     EXPECT_GT(ink.right - ink.left, static_cast<int>(abc.abcB) / 2) << static_cast<int>(ch);
   }
-  // A character DejaVu Serif lacks comes from the next face that has it.
+  // A character DejaVu Serif lacks comes from the next face that has it:
+  // its advance and its ink are that face's, not the missing-glyph box.
   {
-    Canvas c(20, 20, font);
+    Canvas c(40, 40, font);
     const char16_t arc = 0x2312;  // in DejaVu Sans Mono alone
     FtFace serif(face_path("DejaVuSerif"), 17), mono(face_path("DejaVuSansMono"), 17);
     ASSERT_EQ(FT_Get_Char_Index(serif.face, arc), 0u);
-    ASSERT_NE(serif.advance(arc), mono.advance(arc));  // the missing-glyph box is not as wide
+    auto ink_rows = [&](const FtFace& f) {
+      FT_Load_Char(f.face, arc, FT_LOAD_RENDER);
+      return static_cast<int>(f.face->glyph->bitmap.rows);
+    };
+    const int mono_rows = ink_rows(mono);
+    ASSERT_NE(ink_rows(serif), mono_rows);
     SIZE size{};
     GetTextExtentPoint32W(c.dc, &arc, 1, &size);
     EXPECT_EQ(size.cx, mono.advance(arc));
+    TextOutW(c.dc, 10, 5, &arc, 1);
+    const RECT ink = c.ink();
+    EXPECT_EQ(ink.bottom - ink.top, mono_rows);
   }
   // The marks of direction are nothing at all.
   {
