@@ -134,6 +134,7 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
     std::memcpy(out, &bm, sizeof bm);
     return sizeof bm;
   }
+  if (o->kind == Kind::Font) return font_object(*o->font, size, out);
   if (o->kind == Kind::Brush && (o->brush.type == Brush::Solid || o->brush.type == Brush::Null)) {
     if (out == nullptr) return sizeof(LOGBRUSH);
     if (size < static_cast<int>(sizeof(LOGBRUSH))) return 0;

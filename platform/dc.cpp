@@ -54,6 +54,7 @@ void make_stock(Table& t) {
   b.bitmap.width = b.bitmap.height = 1;
   b.bitmap.mono = true;
   b.bitmap.own.reset(new uint32_t[1]{0});
+  make_stock_fonts(t);
 }
 
 }  // namespace
@@ -121,6 +122,7 @@ int* selected_count(Object& o) {
     case Kind::Pen: return &o.pen.selected;
     case Kind::Brush: return &o.brush.selected;
     case Kind::Bitmap: return &o.bitmap.selected;
+    case Kind::Font: return &o.font->selected;
     default: return nullptr;
   }
 }
@@ -134,6 +136,7 @@ void hold_state(const State& s, int delta) {
   hold(s.pen, delta);
   hold(s.brush, delta);
   hold(s.bitmap, delta);
+  hold(s.font, delta);
 }
 
 }  // namespace
@@ -162,6 +165,7 @@ HDC new_dc(bool memory, HWND window) {
   d.st.pen = make_handle(BLACK_PEN);
   d.st.brush = make_handle(WHITE_BRUSH);
   if (memory) d.st.bitmap = make_handle(9);
+  d.st.font = make_handle(SYSTEM_FONT);
   hold_state(d.st, 1);
   return d.self;
 }
@@ -233,7 +237,9 @@ void plat::set_dpi(int dpi) { gdi::g_dpi = dpi > 0 ? dpi : 96; }
 
 HGDIOBJ GetStockObject(int index) {
   Lock g(table().lock);
-  if (index < 0 || index >= 20 || index == 9 || (index > 8 && index < DC_BRUSH)) return nullptr;
+  if (index < 0 || index >= 20) return nullptr;
+  const Kind kind = table().slots[static_cast<size_t>(index)].kind;
+  if (index > NULL_PEN && index < DC_BRUSH && kind != Kind::Font) return nullptr;
   return make_handle(static_cast<size_t>(index));
 }
 
@@ -311,6 +317,7 @@ DWORD GetObjectType(HGDIOBJ object) {
     case Kind::Brush: return OBJ_BRUSH;
     case Kind::Region: return OBJ_REGION;
     case Kind::Bitmap: return OBJ_BITMAP;
+    case Kind::Font: return OBJ_FONT;
     case Kind::Dc: return o->dc->memory ? OBJ_MEMDC : OBJ_DC;
     default: return 0;
   }
@@ -328,6 +335,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   switch (o->kind) {
     case Kind::Pen: slot = &d->st.pen; break;
     case Kind::Brush: slot = &d->st.brush; break;
+    case Kind::Font: slot = &d->st.font; break;
     case Kind::Bitmap:
       // A bitmap goes into one memory context at a time.
       if (!d->memory || (o->bitmap.selected > 0 && d->st.bitmap != object)) return nullptr;
@@ -365,6 +373,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
       case OBJ_PEN: return d.st.pen;
       case OBJ_BRUSH: return d.st.brush;
       case OBJ_BITMAP: return d.st.bitmap;
+      case OBJ_FONT: return d.st.font;
       default: return nullptr;
     }
   }, nullptr);

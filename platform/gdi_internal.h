@@ -12,7 +12,7 @@
 
 namespace gdi {
 
-enum class Kind : uint8_t { Free, Pen, Brush, Region, Bitmap, Dc, Icon };
+enum class Kind : uint8_t { Free, Pen, Brush, Region, Bitmap, Dc, Icon, Font };
 
 /// A picture's pixels: `stride` pixels from one row to the next (negative
 /// for bottom-up sections).
@@ -64,6 +64,14 @@ struct Icon {
   Bitmap color;  // empty (width 0) for monochrome icons
 };
 
+struct Realized;  // a face at one size (font_internal.h)
+
+struct Font {
+  LOGFONTW lf{};
+  std::shared_ptr<Realized> real;  // chosen on first use
+  int selected = 0;
+};
+
 struct Dc;
 
 struct Object {
@@ -75,7 +83,11 @@ struct Object {
   Bitmap bitmap;
   std::unique_ptr<Dc> dc;
   std::unique_ptr<Icon> icon;
+  std::unique_ptr<Font> font;
 };
+
+/// GetObjectW of a font.
+int font_object(const Font& font, int size, void* out);
 
 /// A copy of a bitmap's pixels.
 Bitmap copy_bitmap(const Bitmap& b);
@@ -91,7 +103,8 @@ struct State {
   POINT brush_org{0, 0};  // device
   POINT pos{0, 0};        // current position, logical
   COLORREF dc_pen = 0, dc_brush = 0xFFFFFF;
-  HGDIOBJ pen = nullptr, brush = nullptr, bitmap = nullptr;
+  HGDIOBJ pen = nullptr, brush = nullptr, bitmap = nullptr, font = nullptr;
+  UINT text_align = TA_LEFT | TA_TOP;
   bool has_clip = false;
   rgn::Region clip;  // device
 };
@@ -116,6 +129,9 @@ struct Table {
   std::vector<Object> slots;
   std::vector<uint32_t> free_slots;
 };
+
+/// Puts the stock fonts into their slots (font.cpp).
+void make_stock_fonts(Table& t);
 
 /// The one table. Callers hold its lock while they use what they found.
 Table& table();
@@ -194,6 +210,9 @@ struct WindowTarget {
   HWND top = nullptr;
 };
 bool window_target(HWND window, bool whole, WindowTarget& out);
+/// BeginPaint hides the thread's caret in the window, EndPaint shows it
+/// again (caret.cpp).
+void caret_paint(HWND window, bool begin);
 /// A new device context (memory or of a window).
 HDC new_dc(bool memory, HWND window);
 void free_dc(HDC dc);

@@ -323,11 +323,15 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     w->erase = w->internal_paint = false;
     wm::note_update(m, w);
   }
+  caret_paint(window, true);
   HDC dc;
   {
     Lock g(table().lock);
     dc = window_dc(window, 0, &update, false);
-    if (dc == nullptr) return nullptr;
+    if (dc == nullptr) {
+      caret_paint(window, false);
+      return nullptr;
+    }
     find_dc(dc)->paint = true;
   }
   *paint = PAINTSTRUCT{};
@@ -337,12 +341,15 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   return dc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
   if (paint == nullptr) return FALSE;
-  Lock g(table().lock);
-  Dc* d = find_dc(paint->hdc);
-  if (d == nullptr || !d->paint) return FALSE;
-  free_dc(paint->hdc);
+  {
+    Lock g(table().lock);
+    Dc* d = find_dc(paint->hdc);
+    if (d == nullptr || !d->paint) return FALSE;
+    free_dc(paint->hdc);
+  }
+  caret_paint(window, false);
   return TRUE;
 }
 

@@ -39,6 +39,7 @@ struct Timer {
   ULONGLONG due;
   TIMERPROC proc;
   bool pending = false;
+  bool system = false;  // runs inside the message look and is never delivered
 };
 
 struct InputMsg {

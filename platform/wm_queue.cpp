@@ -189,6 +189,15 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
     q.changed = 0;
     const ULONGLONG now = now_ms();
     note_due_timers(q, now);
+    // The system's own timers (a caret's blink) run here, unlocked.
+    auto sys = std::find_if(q.timers.begin(), q.timers.end(), [](const Timer& t) { return t.system && t.pending; });
+    if (sys != q.timers.end()) {
+      sys->pending = false;
+      const Timer due = *sys;
+      g.unlock();
+      due.proc(due.hwnd, WM_TIMER, due.id, static_cast<DWORD>(now));
+      continue;
+    }
     const bool take_it = (remove & PM_REMOVE) != 0;
 
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
@@ -250,7 +259,7 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
     }
     if (range_has(WM_TIMER)) {
       for (Timer& t : q.timers) {
-        if (!t.pending) continue;
+        if (!t.pending || t.system) continue;
         if (window == kThreadMessagesOnly ? t.hwnd != nullptr : window != nullptr && t.hwnd != window) continue;
         *out = made(t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), m);
         if (take_it) t.pending = false;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -487,6 +488,74 @@ TEST_F(Paint, SnapshotsRoundTripThroughLibpng) {
   }
   EXPECT_FALSE(plat::snapshot_png(reinterpret_cast<HWND>(uintptr_t{0xFFF2}), true, (dir.path() + "/x.png").c_str()));
   DestroyWindow(see_through);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace wmt;
+
+// Where the caret shows (inverted window colour) after each step on the
+// virtual clock; the thread looks at its queue after every step.
+TEST_F(Paint, CaretBlinksInItsWindow) {
+  plat::use_virtual_clock(true);
+  HWND w = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 0, 0, 40, 30);
+  HWND other = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 50, 0, 40, 30);
+  pump();
+  const uint32_t paper = sys_pixel(COLOR_WINDOW), inverted = paper ^ 0x00FFFFFF;
+  ASSERT_TRUE(CreateCaret(w, nullptr, 2, 10));
+  ASSERT_TRUE(SetCaretPos(5, 6));
+  const RECT none{0, 0, 0, 0}, first{5, 6, 7, 16}, moved{20, 3, 22, 13};
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    RECT shown;
+  } steps[] = {
+      {"created hidden", [] {}, none},
+      {"shown", [&] { ShowCaret(w); }, first},
+      {"a period less a tick", [] { plat::advance_clock(529); }, first},
+      {"blinks off", [] { plat::advance_clock(1); }, none},
+      {"blinks on", [] { plat::advance_clock(530); }, first},
+      {"hidden twice", [&] { HideCaret(w), HideCaret(nullptr); }, none},
+      {"shown once of two", [&] { ShowCaret(w); }, none},
+      {"no blink while hidden", [] { plat::advance_clock(530); }, none},
+      {"shown again", [&] { ShowCaret(nullptr); }, first},
+      {"painting hides it meanwhile", [&] { InvalidateRect(w, nullptr, TRUE); }, first},
+      {"moved, on at once", [&] { SetCaretPos(20, 3); }, moved},
+      {"a shorter blink", [] { SetCaretBlinkTime(100), plat::advance_clock(100); }, none},
+      {"another window: not this caret's", [&] { ShowCaret(other), HideCaret(other); }, none},
+      {"destroyed", [] { plat::advance_clock(100), DestroyCaret(); }, none},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    pump();
+    const auto p = pixels_of(w);
+    const RECT& r = s.shown;
+    const int area = (r.right - r.left) * (r.bottom - r.top);
+    EXPECT_EQ(count(p, inverted, r).inside, area) << s.what;
+    EXPECT_EQ(count(p, paper, r).outside, 40 * 30 - area) << s.what;
+  }
+  SetCaretBlinkTime(530);
+  POINT pt;
+  EXPECT_FALSE(GetCaretPos(&pt));
+  EXPECT_EQ(GetCaretBlinkTime(), 530u);
+
+  // One caret a thread: a new one takes the old one's place; a bitmap
+  // caret XORs its pixels.
+  ASSERT_TRUE(CreateCaret(w, nullptr, 3, 3));
+  ShowCaret(w);
+  const std::vector<uint32_t> white(8, 0x00FFFFFF);
+  HBITMAP shape = CreateBitmap(4, 2, 1, 32, white.data());
+  ASSERT_TRUE(CreateCaret(other, shape, 0, 0));
+  DeleteObject(shape);  // the caret keeps a copy
+  ASSERT_TRUE(ShowCaret(other));
+  EXPECT_FALSE(ShowCaret(w));
+  pump();
+  EXPECT_EQ(count(pixels_of(w), paper, RECT{0, 0, 0, 0}).outside, 40 * 30);
+  EXPECT_EQ(count(pixels_of(other), inverted, RECT{0, 0, 4, 2}).inside, 8);
+  EXPECT_EQ(count(pixels_of(other), paper, RECT{0, 0, 4, 2}).outside, 40 * 30 - 8);
+  EXPECT_TRUE(DestroyCaret());
 }
 
 }  // namespace

@@ -28,7 +28,10 @@
 // pixel stroke each segment as a square-capped band of their width.
 //
 // Not done: palettes, metafiles, world transforms, mapping modes other
-// than MM_TEXT, hatched brushes, text (fonts come later).
+// than MM_TEXT, hatched brushes.
+//
+// Fonts are FreeType faces that fontconfig chooses for a LOGFONTW (see the
+// font section below); text is drawn by FreeType into the same rasters.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +48,8 @@ struct HRGN__;
 using HRGN = HRGN__*;
 struct HBITMAP__;
 using HBITMAP = HBITMAP__*;
+struct HFONT__;
+using HFONT = HFONT__*;
 using COLORREF = DWORD;
 
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return r | (static_cast<DWORD>(g) << 8) | (static_cast<DWORD>(b) << 16); }
@@ -60,7 +65,8 @@ struct SIZE {
 
 // Stock objects.
 constexpr int WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4,
-              NULL_BRUSH = 5, WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8, DC_BRUSH = 18, DC_PEN = 19;
+              NULL_BRUSH = 5, WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8, SYSTEM_FONT = 13,
+              SYSTEM_FIXED_FONT = 16, DEFAULT_GUI_FONT = 17, DC_BRUSH = 18, DC_PEN = 19;
 HGDIOBJ GetStockObject(int index);
 
 // Pens.
@@ -144,9 +150,11 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 /// (`section` must be null).
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 /// BITMAP for a bitmap (DIBSECTION when the size allows and it is a
-/// section), LOGBRUSH for a solid or null brush; the bytes written.
+/// section), LOGBRUSH for a solid or null brush, the LOGFONTW a font was
+/// made from; the bytes written.
 int GetObjectW(HGDIOBJ object, int size, LPVOID out);
-constexpr UINT OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_DC = 3, OBJ_REGION = 8, OBJ_BITMAP = 7, OBJ_MEMDC = 10;
+constexpr UINT OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_DC = 3, OBJ_FONT = 6, OBJ_REGION = 8, OBJ_BITMAP = 7,
+               OBJ_MEMDC = 10;
 DWORD GetObjectType(HGDIOBJ object);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 /// Fails (FALSE) for an object selected into a device context, and for
@@ -452,6 +460,218 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 /// The process's cursor; the previous one.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
+
+// Fonts. A LOGFONTW goes to fontconfig as a pattern (the face name, bold
+// for lfWeight 600 and above, italic) and the face it matches is drawn by
+// FreeType with its default hinted load. Sizes: a negative lfHeight is the
+// em in pixels, a positive one the cell height (em = height * unitsPerEm /
+// (usWinAscent + usWinDescent), rounded), 0 is 12 pixels. The metrics come
+// from the face's OS/2 and hhea tables scaled to the em. There is no
+// kerning and no shaping. A character the face lacks comes from the first
+// face fontconfig lists for the pattern that has it (else the face's
+// missing-glyph box); the directional marks U+200E, U+200F, U+202A-U+202E
+// take no room and draw nothing. lfWidth, lfEscapement and lfOrientation
+// are kept but not applied.
+constexpr int LF_FACESIZE = 32, LF_FULLFACESIZE = 64;
+constexpr LONG FW_DONTCARE = 0, FW_NORMAL = 400, FW_SEMIBOLD = 600, FW_BOLD = 700;
+constexpr BYTE ANSI_CHARSET = 0, DEFAULT_CHARSET = 1;
+constexpr BYTE DEFAULT_QUALITY = 0, NONANTIALIASED_QUALITY = 3, ANTIALIASED_QUALITY = 4, CLEARTYPE_QUALITY = 5;
+constexpr BYTE DEFAULT_PITCH = 0, FIXED_PITCH = 1, VARIABLE_PITCH = 2, FF_DONTCARE = 0x00, FF_ROMAN = 0x10,
+               FF_SWISS = 0x20, FF_MODERN = 0x30;
+struct LOGFONTW {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  WCHAR lfFaceName[LF_FACESIZE];
+};
+/// tmPitchAndFamily bits: TMPF_FIXED_PITCH set means a variable pitch.
+constexpr BYTE TMPF_FIXED_PITCH = 0x01, TMPF_VECTOR = 0x02, TMPF_TRUETYPE = 0x04;
+struct TEXTMETRICW {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  WCHAR tmFirstChar;
+  WCHAR tmLastChar;
+  WCHAR tmDefaultChar;
+  WCHAR tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+};
+struct NEWTEXTMETRICW {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  WCHAR tmFirstChar;
+  WCHAR tmLastChar;
+  WCHAR tmDefaultChar;
+  WCHAR tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+  DWORD ntmFlags;
+  UINT ntmSizeEM;
+  UINT ntmCellHeight;
+  UINT ntmAvgWidth;
+};
+struct FONTSIGNATURE {
+  DWORD fsUsb[4];
+  DWORD fsCsb[2];
+};
+struct NEWTEXTMETRICEXW {
+  NEWTEXTMETRICW ntmTm;
+  FONTSIGNATURE ntmFontSig;
+};
+struct ENUMLOGFONTEXW {
+  LOGFONTW elfLogFont;
+  WCHAR elfFullName[LF_FULLFACESIZE];
+  WCHAR elfStyle[LF_FACESIZE];
+  WCHAR elfScript[LF_FACESIZE];
+};
+constexpr DWORD NTM_REGULAR = 0x40, NTM_BOLD = 0x20, NTM_ITALIC = 0x01, NTM_TT_OPENTYPE = 0x40000;
+constexpr DWORD RASTER_FONTTYPE = 0x1, DEVICE_FONTTYPE = 0x2, TRUETYPE_FONTTYPE = 0x4;
+struct ABC {
+  int abcA;
+  UINT abcB;
+  int abcC;
+};
+struct KERNINGPAIR {
+  WORD wFirst;
+  WORD wSecond;
+  int iKernAmount;
+};
+/// Copies the description; the face is chosen when the font is first used.
+HFONT CreateFontIndirectW(const LOGFONTW* font);
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeout, DWORD charset, DWORD out_precision, DWORD clip_precision,
+                  DWORD quality, DWORD pitch_and_family, LPCWSTR face);
+/// tmAscent and tmDescent are usWinAscent and usWinDescent scaled to the em
+/// and rounded up, tmExternalLeading the hhea line gap, tmAveCharWidth
+/// xAvgCharWidth and tmMaxCharWidth advanceWidthMax, all scaled.
+BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
+/// The sum of the hinted advances in whole pixels; the height is tmHeight.
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size);
+/// A = left bearing, B = ink width, C = advance - A - B of each hinted glyph.
+BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* widths);
+/// No pairs: 0 whatever the buffer.
+DWORD GetKerningPairsW(HDC dc, DWORD count, KERNINGPAIR* pairs);
+/// 0: text needs no reordering, shaping or glyph placement.
+DWORD GetFontLanguageInfo(HDC dc);
+/// The family fontconfig chose; with a null buffer the length with the
+/// terminator, else the characters copied (without it).
+int GetTextFaceW(HDC dc, int count, LPWSTR face);
+using FONTENUMPROCW = int (*)(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD type, LPARAM data);
+/// The callback gets an ENUMLOGFONTEXW and a NEWTEXTMETRICEXW. An empty
+/// face name: once per installed family (its regular style first); a face
+/// name: once per style of that family. Scalable faces are
+/// TRUETYPE_FONTTYPE, every face ANSI_CHARSET. The callback's last answer;
+/// 0 from it stops.
+int EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW proc, LPARAM data, DWORD flags);
+
+/// The system's fonts: DejaVu Sans -12 for the caption, small caption,
+/// menu, status, message and icon-title fonts.
+constexpr UINT SPI_GETICONTITLELOGFONT = 0x001F, SPI_GETNONCLIENTMETRICS = 0x0029;
+struct NONCLIENTMETRICSW {
+  UINT cbSize;
+  int iBorderWidth;
+  int iScrollWidth;
+  int iScrollHeight;
+  int iCaptionWidth;
+  int iCaptionHeight;
+  LOGFONTW lfCaptionFont;
+  int iSmCaptionWidth;
+  int iSmCaptionHeight;
+  LOGFONTW lfSmCaptionFont;
+  int iMenuWidth;
+  int iMenuHeight;
+  LOGFONTW lfMenuFont;
+  LOGFONTW lfStatusFont;
+  LOGFONTW lfMessageFont;
+  int iPaddedBorderWidth;
+};
+/// SPI_GETNONCLIENTMETRICS (cbSize 500, without the padded border, or 504)
+/// and SPI_GETICONTITLELOGFONT (param the size of a LOGFONTW); other
+/// actions fail with ERROR_INVALID_PARAMETER.
+BOOL SystemParametersInfoW(UINT action, UINT param, PVOID data, UINT win_ini);
+
+// Text drawing: FreeType's 8-bit coverage blends the text colour into the
+// colour bytes (NONANTIALIASED_QUALITY sets whole pixels); the alpha byte
+// stays. The raster operation does not apply to text. In OPAQUE mode the
+// text cell (advances wide, tmHeight high) is filled with the background
+// colour first.
+constexpr UINT TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_TOP = 0,
+               TA_BOTTOM = 8, TA_BASELINE = 24;
+/// The previous alignment; GDI_ERROR for a bad context. TA_UPDATECP is kept
+/// but not honoured.
+UINT SetTextAlign(HDC dc, UINT align);
+UINT GetTextAlign(HDC dc);
+constexpr UINT GDI_ERROR = 0xFFFFFFFF;
+BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length);
+constexpr UINT ETO_OPAQUE = 0x2, ETO_CLIPPED = 0x4;
+/// ETO_OPAQUE fills rect with the background colour, ETO_CLIPPED keeps the
+/// text inside it; character spacing (dx) is not done and must be null.
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length, const int* dx);
+constexpr UINT DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
+               DT_SINGLELINE = 0x20, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800,
+               DT_HIDEPREFIX = 0x100000;
+/// Lines break at LF and CR LF, each tmHeight below the previous, and are
+/// placed in the rectangle per line (DT_LEFT, DT_CENTER, DT_RIGHT); with
+/// DT_SINGLELINE the breaks are drawn as characters and DT_VCENTER or
+/// DT_BOTTOM place the line. "&x" draws x underlined, "&&" one '&', a '&'
+/// at the end stays; DT_HIDEPREFIX drops the marks without underlining,
+/// DT_NOPREFIX draws every '&'. Clipped to the rectangle unless DT_NOCLIP.
+/// DT_CALCRECT draws nothing and sets right to left + the widest line and
+/// bottom to top + the lines' height. The height of the text; 0 on error.
+int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format);
+
+// Carets: one per thread, in a window of that thread. It starts hidden
+// (ShowCaret once shows it; HideCaret and ShowCaret count) and blinks by
+// inverting its rectangle in the window every GetCaretBlinkTime
+// milliseconds while its thread looks at its queue. BeginPaint hides it
+// until EndPaint.
+/// A solid caret of width x height (0: 1 pixel), or the shape of a copy of
+/// the bitmap (drawn with SRCINVERT). Replaces the thread's caret.
+BOOL CreateCaret(HWND window, HBITMAP bitmap, int width, int height);
+BOOL DestroyCaret();
+/// Null or the caret's window; FALSE when the thread has no caret there.
+BOOL ShowCaret(HWND window);
+BOOL HideCaret(HWND window);
+/// Client coordinates of the caret's window; the caret shows at once.
+BOOL SetCaretPos(int x, int y);
+BOOL GetCaretPos(LPPOINT point);
+/// 530 unless set; the setting is the system's.
+UINT GetCaretBlinkTime();
+BOOL SetCaretBlinkTime(UINT ms);
 
 namespace plat {
 
