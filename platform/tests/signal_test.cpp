@@ -99,6 +99,9 @@ DWORD overflow_stack(LPVOID) {
 }
 
 TEST(CrashHandler, AStackOverflowInAStartedThreadIsReported) {
+  // The child starts a thread: under ThreadSanitizer that needs a freshly
+  // started process, not a fork of this one (earlier tests leave threads).
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         ASSERT_TRUE(plat::install_crash_handler(kCrashSignals, 2, report));
