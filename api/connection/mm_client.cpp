@@ -306,6 +306,7 @@ int pcm_get_all_request_message(QueuedMessage** queue) {
   mm_result* result = mm_peek_requests_1(get_msg_module_channel());
   if (result == nullptr || result->kind != SM_TYPE_PEEK_REQUESTS) {
     log_error("pcm_get_all_request_message", "call to message module failed");
+    comm_layer_mark_down();
     mm_result_free(result);
     return -1;
   }

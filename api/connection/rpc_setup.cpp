@@ -65,6 +65,15 @@ CLIENT* client_at(sockaddr_in address, unsigned long program, unsigned long vers
 
 }  // namespace
 
+int register_program_version(SVCXPRT* transport, unsigned long program, unsigned long version,
+                             rpc_dispatch_fn dispatch) {
+  return register_version(transport, program, version, dispatch) ? 1 : 0;
+}
+
+void unregister_program_version(unsigned long program, unsigned long version) {
+  unregister_version(program, version);
+}
+
 unsigned long transient_program_last() { return g_transient_last; }
 void set_transient_program_last(unsigned long number) { g_transient_last = number; }
 

@@ -21,6 +21,7 @@
 #include "zelapi/zel_peer_table.h"
 #include "zelapi/zel_locks.h"
 #include "zelapi/zel_portmap.h"
+#include "zelapi/zel_rpc_setup.h"
 #include "zelapi/zel_session_manager.h"
 #include "zelapi/zel_session_stack.h"
 
@@ -744,6 +745,107 @@ TEST_F(MsgModuleStartRun, ExecutableFromEnvironmentOrRegistry) {
   zvt::ScopedEnv set("ZEL_COMM_MSG_EXE", "/opt/zel/zel_comm_msg");
   ASSERT_EQ(msg_module_executable(exe), 1);
   EXPECT_STREQ(exe, "/opt/zel/zel_comm_msg");
+}
+
+// ---- the layer as a whole ---------------------------------------------------
+
+sockaddr_in loopback_portmapper() {
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return local;
+}
+
+unsigned short registered_port(int program, int version) {
+  sockaddr_in local = loopback_portmapper();
+  return pmap_getport_dispatch(&local, static_cast<uint32_t>(program), static_cast<uint32_t>(version), IPPROTO_TCP);
+}
+
+int counting_check_calls = 0;
+int counting_check() { return ++counting_check_calls; }
+
+TEST_F(MsgModuleStartRun, LayerUpAndDownAgain) {
+  zvt::ScopedEnv exe("ZEL_COMM_MSG_EXE", ZEL_COMM_MSG_PATH);
+  set_msg_module_mode(1);
+  set_own_callback_address(PeerChannelAddress{});
+  set_msg_module_address(PeerChannelAddress{});
+  ASSERT_EQ(run_comm_init_check(), 1);
+  ASSERT_EQ(comm_layer_is_up(), 1);
+  const PeerChannelAddress own = get_own_callback_address();
+  const PeerChannelAddress mm = get_msg_module_address();
+  EXPECT_GE(own.rpcnum, kTransientFirst);
+  EXPECT_LE(own.rpcnum, kTransientLast);
+  const unsigned short port = registered_port(own.rpcnum, 2);
+  EXPECT_NE(port, 0) << "the callback service is registered";
+  EXPECT_EQ(registered_port(own.rpcnum, 1), port) << "both versions on one transport";
+  EXPECT_NE(mm.rpcnum, kUnassignedProgram);
+  EXPECT_EQ(are_you_alive(mm), 1);
+
+  EXPECT_EQ(comm_layer_initialize(0), 1);
+  EXPECT_EQ(get_msg_module_address().rpcnum, mm.rpcnum) << "an up layer starts nothing";
+  EXPECT_EQ(get_own_callback_address().rpcnum, own.rpcnum);
+
+  set_comm_init_check(counting_check);
+  EXPECT_EQ(run_comm_init_check(), 1);
+  EXPECT_EQ(counting_check_calls, 1) << "an installed check replaces the default";
+  set_comm_init_check(nullptr);
+
+  ASSERT_TRUE(session_stack_push(SessionStackEntry{}));
+  comm_layer_shutdown();
+  EXPECT_EQ(comm_layer_is_up(), 0);
+  EXPECT_EQ(registered_port(own.rpcnum, 2), 0);
+  EXPECT_EQ(registered_port(own.rpcnum, 1), 0);
+  EXPECT_EQ(get_own_callback_address().address_type, PEER_ADDRESS_UNINITIALIZED);
+  EXPECT_EQ(get_msg_module_address().address_type, PEER_ADDRESS_UNINITIALIZED);
+  EXPECT_EQ(get_msg_module_mode(), 1);
+  EXPECT_TRUE(session_stack_is_empty());
+  // The module ends on the shutdown and takes its registration with it.
+  for (int i = 0; i < 2000 && registered_port(mm.rpcnum, 2) != 0; ++i) Sleep(10);
+  EXPECT_EQ(are_you_alive(mm), -1);
+  vrq_lock_close(msg_module_lock());
+  comm_layer_shutdown();  // a down layer ignores it
+}
+
+TEST_F(MsgModuleStartRun, LayerThatCannotStartLeavesNothing) {
+  struct Case {
+    const char* name;
+    int mode;
+    const char* exe;  // null: unset
+    int want;
+    const char* log;  // expected in the log, or ""
+  };
+  const Case cases[] = {
+      {"no executable", 1, nullptr, 0, "ZEL_COMM_MSG_EXE environment not set"},
+      {"pipes need no module", 3, nullptr, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    conntest::LogToFile log;
+    log.route(1, 0);
+    zvt::ScopedEnv exe("ZEL_COMM_MSG_EXE", c.exe);
+    set_msg_module_mode(c.mode);
+    set_own_callback_address(PeerChannelAddress{});
+    set_msg_module_address(PeerChannelAddress{});
+    const unsigned long before = transient_program_last();
+    EXPECT_EQ(comm_layer_initialize(0), c.want);
+    EXPECT_EQ(comm_layer_is_up(), c.want);
+    const unsigned long taken = transient_program_last();
+    EXPECT_NE(taken, before) << "the callback service took a number";
+    if (c.want == 1) {
+      EXPECT_EQ(get_own_callback_address().rpcnum, static_cast<int>(taken));
+      EXPECT_NE(registered_port(static_cast<int>(taken), 2), 0);
+      EXPECT_EQ(get_msg_module_address().address_type, PEER_ADDRESS_UNINITIALIZED) << "no module in use";
+      comm_layer_shutdown();
+    } else {
+      EXPECT_EQ(get_own_callback_address().address_type, PEER_ADDRESS_UNINITIALIZED);
+    }
+    EXPECT_EQ(registered_port(static_cast<int>(taken), 2), 0);
+    EXPECT_EQ(registered_port(static_cast<int>(taken), 1), 0);
+    if (c.log[0] != 0) {
+      EXPECT_NE(log.text().find(c.log), std::string::npos) << log.text();
+    }
+  }
+  set_msg_module_mode(1);
 }
 
 // ---- session identifiers and caches -------------------------------------------

@@ -71,3 +71,34 @@ int pcm_get_next_request_id_message(int request_id, SessionMessage* out);
 int pcm_delete_request(int request_id);
 /// Procedure 8 to the local module. 1, or 0.
 int send_shutdown();
+
+// ---- the layer as a whole -------------------------------------------------
+
+struct svc_req;
+struct __rpc_svcxprt;
+/// The routine that serves this process's callback service; null (the
+/// default) answers the null procedure only.
+void set_in_channel_dispatch(void (*dispatch)(svc_req* request, __rpc_svcxprt* transport));
+/// Creates this process's callback service on 127.0.0.1 and registers it:
+/// program 322 takes a transient number (stored in the own callback
+/// address, versions 1 up to its version), another number its own version.
+/// 1, or 0 with nothing left behind.
+int open_in_channel();
+/// Unregisters and destroys the callback service.
+void close_in_channel();
+/// Brings the layer up: callback service, then (mode 1 or 2) the module
+/// from ZEL_COMM_MSG_EXE or the registry, checked and initialised. 1 when
+/// the layer is up (at once when it already was), 0 with nothing started.
+int comm_layer_initialize(int flag);
+/// Ends the module, the callback service, the peers and the session stack;
+/// the addresses become uninitialized and the mode 1. Nothing while down.
+void comm_layer_shutdown();
+/// 1 while the layer is up.
+int comm_layer_is_up();
+/// Marks the layer down after a failed exchange with the module.
+void comm_layer_mark_down();
+/// The check the RPC set-up runs before it registers anything; the default
+/// brings the layer up (flag 0) with the sandbox suspended. null restores it.
+using comm_init_check_fn = int (*)();
+void set_comm_init_check(comm_init_check_fn check);
+int run_comm_init_check();

@@ -28,6 +28,12 @@ constexpr int kTransientRequest = 322;
 /// and the next number is tried. The number, or 0 after a full circle.
 unsigned long register_transient_program(__rpc_svcxprt* transport, rpc_dispatch_fn dispatch,
                                          int versions);
+/// Claims (program, version) at the portmapper dispatch for transport and
+/// adds dispatch; a number another process holds is left alone. 1, or 0.
+int register_program_version(__rpc_svcxprt* transport, unsigned long program, unsigned long version,
+                             rpc_dispatch_fn dispatch);
+/// Removes the registration and the dispatch routine of (program, version).
+void unregister_program_version(unsigned long program, unsigned long version);
 /// The last number the search used, and its setter (for tests).
 unsigned long transient_program_last();
 void set_transient_program_last(unsigned long number);
