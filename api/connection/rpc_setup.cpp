@@ -9,7 +9,11 @@
 #include <cstring>
 
 #include "conn_internal.h"
+#include "coreservices/dbg.h"
 #include "coreservices/hostinfo.h"
+#include "zelapi/zel_envelopes.h"
+#include "zelapi/zel_mm_client.h"
+#include "zelapi/zel_peer_address.h"
 #include "zelapi/zel_comm_log.h"
 #include "zelapi/zel_portmap.h"
 
@@ -188,4 +192,107 @@ void zel_get_myaddress(sockaddr_in* address) {
     std::exit(1);
   }
   *address = loopback_at(PMAPPORT);
+}
+
+namespace {
+
+constexpr int kSetupFailed = 105;
+constexpr int kAsyncServerRecords = 6;
+
+void stop_on_unknown_product(int type_index) {
+  if (type_index >= 0 && type_index <= 2) return;
+  zel_comm_log(0, 2, "rpc_setup", "unknown product number. invoking crash\n");
+  raise_noncontinuable();
+}
+
+void fill_entry(rpc_table_entry* entry, const void* descriptor, int descriptor_value,
+                const zel_record_dispatch (&dispatch)[4], const int (&sizes)[4]) {
+  entry->descriptor = descriptor;
+  entry->descriptor_value = descriptor_value;
+  entry->api_args = dispatch[0];
+  entry->api_result = dispatch[1];
+  entry->callback_args = dispatch[2];
+  entry->callback_result = dispatch[3];
+  entry->api_args_size = sizes[0];
+  entry->api_result_size = sizes[1];
+  entry->callback_args_size = sizes[2];
+  entry->callback_result_size = sizes[3];
+  entry->magic = kRpcEntryMagic;
+}
+
+// A second set-up finds its routines registered already; that is no failure.
+void register_envelopes(int program, bool api_side, service_generator service) {
+  const xdr_generator request = api_side ? xdr_server_to_client_in16top : xdr_client_to_server_in16top;
+  const xdr_generator reply = api_side ? xdr_server_to_client_out16top : xdr_client_to_server_out16top;
+  if (get_request_xdr_generator(program, 0) == nullptr) register_xdr_gen_fcn_req(program, 0, request);
+  if (get_reply_xdr_generator(program, 0) == nullptr) register_xdr_gen_fcn_reply(program, 0, reply);
+  if (service != nullptr) register_svc_gen_fcn(program, 0, service);
+}
+
+bool module_in_use() { return get_msg_module_mode() != 3; }
+
+}  // namespace
+
+int comm_type_of_transport(int transport_choice) {
+  if (transport_choice == 0) return 1;
+  if (transport_choice == 1) return 2;
+  return 0;
+}
+
+int setup_serverside_rpc(int type_index, const void* descriptor, int descriptor_value,
+                         zel_record_dispatch api_args, zel_record_dispatch api_result,
+                         zel_record_dispatch callback_args, zel_record_dispatch callback_result,
+                         int api_args_size, int api_result_size, int callback_args_size,
+                         int callback_result_size, int program, int transport_choice) {
+  stop_on_unknown_product(type_index);
+  if (transport_choice != 1 && program != kTransientRequest) {
+    PeerChannelAddress address = unassigned_loopback_address();
+    address.rpcnum = program;
+    if (module_in_use()) {
+      set_msg_module_address(address);
+    } else {
+      unregister_stale_rpc(type_index, static_cast<unsigned long>(static_cast<uint32_t>(program)), 2, 0);
+      set_own_callback_address(address);
+    }
+  }
+  if (run_comm_init_check() == 0) return kSetupFailed;
+  int number = program;
+  if (transport_choice != 1)
+    number = module_in_use() ? get_msg_module_address().rpcnum : get_own_callback_address().rpcnum;
+  const zel_record_dispatch dispatch[4] = {api_args, api_result, callback_args, callback_result};
+  const int sizes[4] = {api_args_size, api_result_size, callback_args_size, callback_result_size};
+  const int indexes[2] = {type_index, type_index + 10};
+  for (int index : indexes) {
+    rpc_table_entry* entry = get_rpc_table_entry16(index);
+    fill_entry(entry, descriptor, descriptor_value, dispatch, sizes);
+    entry->comm_type = comm_type_of_transport(transport_choice);
+    entry->program = number;
+  }
+  register_envelopes(type_index + 10, false, product_service_generator(type_index, 0));
+  register_envelopes(type_index, true, nullptr);
+  return 1;
+}
+
+int setup_clientside_rpc(int type_index, const void* descriptor, int descriptor_value,
+                         zel_record_dispatch api_args, zel_record_dispatch api_result,
+                         zel_record_dispatch callback_args, zel_record_dispatch callback_result,
+                         int api_args_size, int api_result_size, int callback_args_size,
+                         int callback_result_size, const rpc_function_flags* function_flags) {
+  stop_on_unknown_product(type_index);
+  if (run_comm_init_check() == 0) {
+    std::fprintf(stderr, "ERROR: could not initialize commn layer \n");
+    return 0;
+  }
+  rpc_table_entry* entry = get_rpc_table_entry16(type_index);
+  const zel_record_dispatch dispatch[4] = {api_args, api_result, callback_args, callback_result};
+  const int sizes[4] = {api_args_size, api_result_size, callback_args_size, callback_result_size};
+  fill_entry(entry, descriptor, descriptor_value, dispatch, sizes);
+  entry->function_flags = function_flags;
+  entry->server_count = 0;
+  entry->program = module_in_use() ? get_msg_module_address().rpcnum : 0;
+  // The API side of products 0 and 1 serves calls of its own.
+  register_envelopes(type_index, true, type_index < 2 ? product_service_generator(type_index, 1) : nullptr);
+  register_envelopes(type_index + 10, false, nullptr);
+  if (type_index == 0) entry->server_count = kAsyncServerRecords;
+  return 1;
 }

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "conn_test_support.h"
+#include "testkit/capture.h"
 #include "testkit/child.h"
+#include "testkit/fatal.h"
 #include "fileaccess/zelbackground.h"
 #include "plat/process.h"
 #include "plat/thread.h"
@@ -19,6 +21,8 @@
 #include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_mm_protocol.h"
 #include "zelapi/zel_peer_table.h"
+#include "zelapi/zel_conn_table.h"
+#include "zelapi/zel_envelopes.h"
 #include "zelapi/zel_locks.h"
 #include "zelapi/zel_portmap.h"
 #include "zelapi/zel_rpc_setup.h"
@@ -785,6 +789,12 @@ TEST_F(MsgModuleStartRun, LayerUpAndDownAgain) {
   EXPECT_EQ(get_msg_module_address().rpcnum, mm.rpcnum) << "an up layer starts nothing";
   EXPECT_EQ(get_own_callback_address().rpcnum, own.rpcnum);
 
+  const rpc_function_flags flags[1] = {{0, 1}};
+  ASSERT_EQ(setup_clientside_rpc(0, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 1, 2, 3, 4, flags), 1);
+  EXPECT_EQ(get_rpc_table_entry16(0)->program, mm.rpcnum);
+  rpc_table_reset();
+  generator_registry_reset();
+
   set_comm_init_check(counting_check);
   EXPECT_EQ(run_comm_init_check(), 1);
   EXPECT_EQ(counting_check_calls, 1) << "an installed check replaces the default";
@@ -846,6 +856,124 @@ TEST_F(MsgModuleStartRun, LayerThatCannotStartLeavesNothing) {
     }
   }
   set_msg_module_mode(1);
+}
+
+int g_check_answer = 1;
+int answering_check() { return g_check_answer; }
+
+int record_a(XDR*, void*, int) { return 1; }
+int record_b(XDR*, void*, int) { return 2; }
+
+TEST_F(MsgModuleStartRun, ProductSetUpFillsEntriesAndRoutines) {
+  set_comm_init_check(answering_check);
+  const int stale = 0x40000000 + static_cast<int>(GetCurrentProcessId() % 0x100000u) * 8 + 3;
+  const rpc_function_flags flags[2] = {{0, 1}, {1, 0}};
+  static const int descriptor = 7;
+  struct Case {
+    const char* name;
+    bool client;
+    int type_index, mode, check, program, transport;
+    int want, want_program, want_comm_type, want_servers;
+  };
+  // want_program -1: the module's number, -2: the own callback number.
+  const Case cases[] = {
+      {"server, layer down", false, 0, 1, 0, 0x40000011, 0, 105, 0, 0, 0},
+      {"client, layer down", true, 0, 1, 0, 0, 0, 0, 0, 0, 0},
+      {"server with a module", false, 0, 1, 1, 0x40000011, 0, 1, -1, 1, 0},
+      {"server over pipes keeps its number", false, 1, 1, 1, 0x123, 1, 1, 0x123, 2, 0},
+      {"server without a module", false, 2, 3, 1, stale, 2, 1, -2, 0, 0},
+      {"client with a module", true, 0, 1, 1, 0, 0, 1, -1, 0, 6},
+      {"client of product 1", true, 1, 1, 1, 0, 0, 1, -1, 0, 0},
+      {"client without a module", true, 2, 3, 1, 0, 0, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rpc_table_reset();
+    generator_registry_reset();
+    set_msg_module_mode(c.mode);
+    PeerChannelAddress mm = unassigned_loopback_address();
+    mm.rpcnum = 0x40000099;
+    set_msg_module_address(mm);
+    set_own_callback_address(unassigned_loopback_address());
+    g_check_answer = c.check;
+    if (!c.client && c.mode == 3) {
+      // A registration left behind by a dead server: nothing listens on port 1.
+      ASSERT_EQ(pmap_set_dispatch(static_cast<uint32_t>(stale), 2, IPPROTO_TCP, 1), 1);
+    }
+    int got = 0;
+    std::string err;
+    {
+      zvt::CaptureStd capture(2);
+      got = c.client ? setup_clientside_rpc(c.type_index, &descriptor, 5, record_a, record_b, record_b, record_a, 1,
+                                            2, 3, 4, flags)
+                     : setup_serverside_rpc(c.type_index, &descriptor, 5, record_a, record_b, record_b, record_a, 1,
+                                            2, 3, 4, c.program, c.transport);
+      err = capture.text();
+    }
+    EXPECT_EQ(got, c.want);
+    if (c.want != 1) {
+      EXPECT_EQ(is_rpc_entry_initialized(c.type_index), 0);
+      if (c.client) {
+        EXPECT_EQ(err, "ERROR: could not initialize commn layer \n");
+      }
+      continue;
+    }
+    const int want_program = c.want_program == -1   ? get_msg_module_address().rpcnum
+                             : c.want_program == -2 ? get_own_callback_address().rpcnum
+                                                    : c.want_program;
+    if (!c.client && c.transport != 1) {
+      EXPECT_EQ(want_program, c.program) << "the set-up's address took the number";
+    }
+    std::vector<int> filled = {c.type_index};
+    if (!c.client) filled.push_back(c.type_index + 10);
+    for (int index : filled) {
+      const rpc_table_entry* e = get_rpc_table_entry16(index);
+      EXPECT_EQ(e->magic, kRpcEntryMagic) << index;
+      EXPECT_EQ(e->descriptor, &descriptor);
+      EXPECT_EQ(e->descriptor_value, 5);
+      EXPECT_EQ(e->api_args, record_a);
+      EXPECT_EQ(e->api_result, record_b);
+      EXPECT_EQ(e->callback_args, record_b);
+      EXPECT_EQ(e->callback_result, record_a);
+      EXPECT_EQ(e->api_args_size + e->api_result_size * 10 + e->callback_args_size * 100 + e->callback_result_size * 1000,
+                4321);
+      EXPECT_EQ(e->program, want_program) << index;
+      EXPECT_EQ(e->comm_type, c.want_comm_type);
+      EXPECT_EQ(e->server_count, c.want_servers);
+      EXPECT_EQ(e->function_flags, c.client ? flags : nullptr);
+    }
+    EXPECT_EQ(is_rpc_entry_initialized(c.type_index + 10), c.client ? 0 : 1);
+    const int api = c.type_index, callback = c.type_index + 10;
+    EXPECT_EQ(get_request_xdr_generator(api, 0), xdr_server_to_client_in16top);
+    EXPECT_EQ(get_reply_xdr_generator(api, 0), xdr_server_to_client_out16top);
+    EXPECT_EQ(get_request_xdr_generator(callback, 0), xdr_client_to_server_in16top);
+    EXPECT_EQ(get_reply_xdr_generator(callback, 0), xdr_client_to_server_out16top);
+    {
+      zvt::CaptureStd quiet(2);  // "Function not found" for a program without a service
+      const service_generator api_service = c.client && c.type_index < 2 ? product_service_generator(api, 1) : nullptr;
+      const service_generator callback_service = c.client ? nullptr : product_service_generator(c.type_index, 0);
+      EXPECT_EQ(service_fcn_generator(api, 0), api_service);
+      EXPECT_EQ(service_fcn_generator(callback, 0), callback_service);
+      quiet.text();
+    }
+    if (!c.client && c.mode == 3) {
+      sockaddr_in local = loopback_portmapper();
+      EXPECT_EQ(pmap_getport_dispatch(&local, static_cast<uint32_t>(stale), 2, IPPROTO_TCP), 0)
+          << "the dead server's registration is gone";
+    }
+  }
+  EXPECT_EXIT(
+      {
+        zvt::fold_stdout_into_stderr();
+        setup_clientside_rpc(3, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0, nullptr);
+      },
+              ::testing::ExitedWithCode(2), "Serious internal error");
+  set_comm_init_check(nullptr);
+  rpc_table_reset();
+  generator_registry_reset();
+  set_msg_module_mode(1);
+  set_msg_module_address(PeerChannelAddress{});
+  set_own_callback_address(PeerChannelAddress{});
 }
 
 // ---- session identifiers and caches -------------------------------------------

@@ -8,6 +8,8 @@
 // dispatch (rpcbind when present, else the registry table).
 #pragma once
 
+#include "zelapi/zel_conn_table.h"
+
 struct __rpc_svcxprt;
 struct __rpc_client;
 struct svc_req;
@@ -67,3 +69,29 @@ __rpc_client* rpc_client_create(const char* host, unsigned long program, unsigne
 /// This host's portmapper address: 127.0.0.1, port 111. A host that has no
 /// address at all ends the process with status 1.
 void zel_get_myaddress(sockaddr_in* address);
+
+/// The comm type code of a transport choice: 0 gives 1 (ONC RPC), 1 gives 2
+/// (pipes), any other 0.
+int comm_type_of_transport(int transport_choice);
+
+/// Sets up the serving side of product type_index (0..2): the addresses of
+/// program (unless transport choice 1 or program 322), the layer (the init
+/// check), entries t and t + 10 alike, and the envelope routines of
+/// programs t (no service) and t + 10 (the product's service generator).
+/// 1, or 105 when the layer cannot be brought up. Another type index ends
+/// the process.
+int setup_serverside_rpc(int type_index, const void* descriptor, int descriptor_value,
+                         zel_record_dispatch api_args, zel_record_dispatch api_result,
+                         zel_record_dispatch callback_args, zel_record_dispatch callback_result,
+                         int api_args_size, int api_result_size, int callback_args_size,
+                         int callback_result_size, int program, int transport_choice);
+/// Sets up the calling side of product type_index (0..2): entry t with the
+/// flag table and the module's program number (0 without a module), the
+/// API envelope routines of program t (0 and 1 with the product's service
+/// generator) and the callback routines of t + 10. 1, or 0 when the layer
+/// cannot be brought up. Another type index ends the process.
+int setup_clientside_rpc(int type_index, const void* descriptor, int descriptor_value,
+                         zel_record_dispatch api_args, zel_record_dispatch api_result,
+                         zel_record_dispatch callback_args, zel_record_dispatch callback_result,
+                         int api_args_size, int api_result_size, int callback_args_size,
+                         int callback_result_size, const rpc_function_flags* function_flags);
