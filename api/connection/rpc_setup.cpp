@@ -245,7 +245,8 @@ int setup_serverside_rpc(int type_index, const void* descriptor, int descriptor_
                          int api_args_size, int api_result_size, int callback_args_size,
                          int callback_result_size, int program, int transport_choice) {
   stop_on_unknown_product(type_index);
-  if (transport_choice != 1 && program != kTransientRequest) {
+  // A layer already up keeps its addresses: they name the services that run.
+  if (transport_choice != 1 && program != kTransientRequest && comm_layer_is_up() == 0) {
     PeerChannelAddress address = unassigned_loopback_address();
     address.rpcnum = program;
     if (module_in_use()) {

@@ -792,6 +792,10 @@ TEST_F(MsgModuleStartRun, LayerUpAndDownAgain) {
   const rpc_function_flags flags[1] = {{0, 1}};
   ASSERT_EQ(setup_clientside_rpc(0, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 1, 2, 3, 4, flags), 1);
   EXPECT_EQ(get_rpc_table_entry16(0)->program, mm.rpcnum);
+  ASSERT_EQ(setup_serverside_rpc(1, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 1, 2, 3, 4, 0x40000011, 0), 1);
+  EXPECT_EQ(get_msg_module_address().rpcnum, mm.rpcnum) << "a running module keeps its address";
+  EXPECT_EQ(get_rpc_table_entry16(11)->program, mm.rpcnum);
+  EXPECT_EQ(are_you_alive(get_msg_module_address()), 1);
   rpc_table_reset();
   generator_registry_reset();
 

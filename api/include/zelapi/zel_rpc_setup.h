@@ -76,7 +76,7 @@ int comm_type_of_transport(int transport_choice);
 
 /// Sets up the serving side of product type_index (0..2): the addresses of
 /// program (unless transport choice 1 or program 322), the layer (the init
-/// check), entries t and t + 10 alike, and the envelope routines of
+/// check; a layer that is up keeps its addresses), entries t and t + 10 alike, and the envelope routines of
 /// programs t (no service) and t + 10 (the product's service generator).
 /// 1, or 105 when the layer cannot be brought up. Another type index ends
 /// the process.
