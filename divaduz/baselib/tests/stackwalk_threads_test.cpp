@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "plat/thread.h"
 #include "plat/thread_stack.h"
 #include "rtlcore/rtlcore.h"
+#include "testkit/parked.h"
 
 namespace {
 
@@ -31,58 +33,15 @@ std::string read_stream(FILE* f) {
   return text;
 }
 
-// A thread parked in park<N>, a function of its own, which notes the
-// address it returns to: that address is in the thread's stack and in no
-// other thread's.
-class Parked {
- public:
-  template <int N>
-  static Parked* Start() {
-    auto* p = new Parked;
-    p->thread_ = std::thread([p] { park<N>(p); });
-    std::unique_lock<std::mutex> hold(p->lock_);
-    p->ready_.wait(hold, [p] { return p->id_ != 0; });
-    return p;
-  }
-  ~Parked() {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      done_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
-  DWORD Id() const { return id_; }
-  std::string Frame() const {
-    char text[64];
-    // As the frame lines print an address.
-    std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(return_address_)));
-    return text;
-  }
+using Parked = zvt::ParkedThread;
 
- private:
-  Parked() = default;
-  template <int N>
-  __attribute__((noinline)) static void park(Parked* self) {
-    wait_here(self, __builtin_return_address(0));
-    asm volatile("" ::: "memory");
-  }
-  __attribute__((noinline)) static void wait_here(Parked* self, void*) {
-    std::unique_lock<std::mutex> hold(self->lock_);
-    self->return_address_ = __builtin_return_address(0);
-    self->id_ = GetCurrentThreadId();
-    self->ready_.notify_all();
-    self->wake_.wait(hold, [self] { return self->done_; });
-    asm volatile("" ::: "memory");
-  }
-
-  std::mutex lock_;
-  std::condition_variable ready_, wake_;
-  bool done_ = false;
-  DWORD id_ = 0;
-  void* return_address_ = nullptr;
-  std::thread thread_;
-};
+// A thread's noted return address as the frame lines print an address.
+std::string frame_of(const Parked& p) {
+  char text[64];
+  std::snprintf(text, sizeof text, "0x%016llX",
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p.return_address())));
+  return text;
+}
 
 // The text from a thread's title to the next title.
 std::string block_of(const std::string& text, const std::string& title) {
@@ -103,7 +62,7 @@ class StackWalkThreads : public ::testing::Test {
 };
 
 TEST_F(StackWalkThreads, EveryTitleIsFollowedByThatThreadsOwnFrames) {
-  std::unique_ptr<Parked> a(Parked::Start<1>()), b(Parked::Start<2>()), c(Parked::Start<3>());
+  auto a = Parked::Start<1>(), b = Parked::Start<2>(), c = Parked::Start<3>();
   const Parked* all[] = {a.get(), b.get(), c.get()};
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
@@ -113,34 +72,34 @@ TEST_F(StackWalkThreads, EveryTitleIsFollowedByThatThreadsOwnFrames) {
   const std::string main_title = "\nMain Thread " + std::to_string(GetCurrentProcessId()) + "\n=====================\n";
   ASSERT_EQ(text.rfind(main_title, 0), 0u) << text;
   for (const Parked* p : all) {
-    const std::string block = block_of(text, title(p->Id()));
+    const std::string block = block_of(text, title(p->id()));
     ASSERT_FALSE(block.empty()) << text;
     EXPECT_EQ(block.find("Couldn't capture"), std::string::npos) << block;
     for (const Parked* q : all)
-      EXPECT_EQ(block.find(q->Frame()) != std::string::npos, p == q) << q->Frame() << " " << q->Id() << "\n" << block;
+      EXPECT_EQ(block.find(frame_of(*q)) != std::string::npos, p == q) << frame_of(*q) << " " << q->id() << "\n" << block;
   }
 
 }
 
 TEST_F(StackWalkThreads, FaultingThreadThatIsNotTheFirstComesFirst) {
-  std::unique_ptr<Parked> a(Parked::Start<4>()), b(Parked::Start<5>());
+  auto a = Parked::Start<4>(), b = Parked::Start<5>();
   std::string text;
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   btk_exception_info info{0xC0000005u, "access"};
   // Written by another thread, as the faulting one is b.
-  ASSERT_EQ(btkWinTraceback(&info, b->Id(), f, GetCurrentProcess(), 50), 1);
+  ASSERT_EQ(btkWinTraceback(&info, b->id(), f, GetCurrentProcess(), 50), 1);
   text = read_stream(f);
   std::fclose(f);
-  ASSERT_EQ(text.rfind(title(b->Id()), 0), 0u) << text;
-  EXPECT_NE(block_of(text, title(b->Id())).find(b->Frame()), std::string::npos) << text;
-  EXPECT_EQ(text.find(title(b->Id()), 1), std::string::npos);  // printed once
+  ASSERT_EQ(text.rfind(title(b->id()), 0), 0u) << text;
+  EXPECT_NE(block_of(text, title(b->id())).find(frame_of(*b)), std::string::npos) << text;
+  EXPECT_EQ(text.find(title(b->id()), 1), std::string::npos);  // printed once
   EXPECT_NE(text.find("\nMain Thread " + std::to_string(GetCurrentProcessId()) + "\n"), std::string::npos);
-  EXPECT_NE(block_of(text, title(a->Id())).find(a->Frame()), std::string::npos) << text;
+  EXPECT_NE(block_of(text, title(a->id())).find(frame_of(*a)), std::string::npos) << text;
 }
 
 TEST_F(StackWalkThreads, ThreadsThatDoNotAnswerAreListedAndTheFileEnds) {
-  std::unique_ptr<Parked> a(Parked::Start<6>()), b(Parked::Start<7>());
+  auto a = Parked::Start<6>(), b = Parked::Start<7>();
   // With the signal ignored no thread can answer.
   plat::set_signal_handler(plat::thread_stack_signal(), plat::kSigIgnore);
   FILE* f = std::tmpfile();
@@ -152,7 +111,7 @@ TEST_F(StackWalkThreads, ThreadsThatDoNotAnswerAreListedAndTheFileEnds) {
   std::fclose(f);
   ASSERT_TRUE(plat::prepare_thread_stacks());
   for (const Parked* p : {a.get(), b.get()})
-    EXPECT_NE(text.find(title(p->Id()) + "btkWinTraceback: Couldn't capture the context of the thread ...\n"),
+    EXPECT_NE(text.find(title(p->id()) + "btkWinTraceback: Couldn't capture the context of the thread ...\n"),
               std::string::npos)
         << text;
   // A second a thread, at most, and the calling thread still walked.
