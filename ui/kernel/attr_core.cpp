@@ -457,19 +457,25 @@ int modify_sub_components(DBHandle component, int id, const void* data, int coun
 
 // ---- The class entries ----------------------------------------------------------------
 
+// The type code of an attribute the class entries are asked about, or 0
+// (reported) for an id that fails its check or names no attribute.
+static int entry_code(const char* op, const char* verb, DBHandle component, int id) {
+  if (_ui_krn_attr_id_check(op, component, id) == 0) return 0;
+  const int code = core_code(id);
+  if (code == 0)
+    _ui_msg_error(UI_MSG_INTERNAL, "Attempt to %s unknown attribute: %d, for component: %s", verb, id,
+                  _ui_msg_component_path(component));
+  return code;
+}
+
 int _ui_krn_class_vmodify(DBHandle component, ui_arg_cursor* args) {
   static const char* const fn = "_ui_krn_class_vmodify";
   ui_instance_methods* methods = core_methods(fn, component, kCoreNoMethods);
   if (methods == nullptr) return -1;
   int result = 0;
   for (int id = args->next_int(); id != 0; id = args->next_int()) {
-    if (_ui_krn_attr_id_check("ui_modify", component, id) == 0) return -1;
-    const int code = core_code(id);
-    if (code == 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "Attempt to modify unknown attribute: %d, for component: %s", id,
-                    _ui_msg_component_path(component));
-      return -1;
-    }
+    const int code = entry_code("ui_modify", "modify", component, id);
+    if (code == 0) return -1;
     int count = 0;
     const void* data = nullptr;
     const int base = code & 0xFF;
@@ -508,13 +514,8 @@ int _ui_krn_class_vinquire(DBHandle component, ui_arg_cursor* args) {
   if (methods == nullptr) return -1;
   int result = 0;
   for (int id = args->next_int(); id != 0; id = args->next_int()) {
-    if (_ui_krn_attr_id_check("ui_inquire", component, id) == 0) return -1;
-    const int code = core_code(id);
-    if (code == 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "Attempt to inquire unknown attribute: %d, for component: %s", id,
-                    _ui_msg_component_path(component));
-      return -1;
-    }
+    const int code = entry_code("ui_inquire", "inquire", component, id);
+    if (code == 0) return -1;
     int* count = core_is_array(code) ? static_cast<int*>(args->next_ptr()) : nullptr;
     void* out = args->next_ptr();
     if (core_is_array(code) && count == nullptr) {

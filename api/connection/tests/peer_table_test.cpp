@@ -35,13 +35,8 @@
 namespace {
 
 PeerChannelAddress loopback_address(int32_t program) {
-  PeerChannelAddress a{};
-  a.address_type = PEER_ADDRESS_ONC_RPC;
+  PeerChannelAddress a = unassigned_loopback_address();
   a.rpcnum = program;
-  a.rpcversion = 2;
-  a.netaddr[0] = 127;
-  a.netaddr[3] = 1;
-  a.netaddr_length = 4;
   return a;
 }
 
