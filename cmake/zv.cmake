@@ -67,6 +67,9 @@ function(zv_tests name)
   # A test's own code runs once: optimising it costs more than it saves.
   # The code under test keeps the configuration's optimisation.
   target_compile_options(${prog} PRIVATE -O0)
+  # A fixture in an anonymous namespace is the norm in a test file; in a
+  # unity batch every file but the first looks like a header to GCC.
+  target_compile_options(${prog} PRIVATE -Wno-subobject-linkage)
   # Each batch parses and instantiates GoogleTest's templates anew: larger
   # batches of test sources cut that repeated work.
   set_target_properties(${prog} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)

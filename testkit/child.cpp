@@ -172,4 +172,14 @@ std::string self_exe() {
   return bytes;
 }
 
+std::string shell_output(const std::string& command) {
+  return run_child({"/bin/sh", "-c", command}).out;
+}
+
+std::string shell_line(const std::string& command) {
+  std::string out = shell_output(command);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 }  // namespace zvt

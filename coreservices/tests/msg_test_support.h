@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "coreservices/msg.h"
 #include "testkit/tempdir.h"
 
 class MsgDir : public ::testing::Test {
@@ -92,4 +93,10 @@ inline std::string id_file(int id, const std::vector<const char*>& messages, int
   return msg_header("#ID-based", static_cast<long>(messages.size()) - 1,
                     static_cast<long>(block.size()), base, std::to_string(id)) +
          lines + block;
+}
+
+/// The message of a key, as text ("<null>" when there is none).
+inline std::u16string find(const char16_t* key, int* msg_class = nullptr) {
+  const WCHAR* m = msg_find_by_key(key, msg_class, 0);
+  return m != nullptr ? std::u16string(m) : u"<null>";
 }

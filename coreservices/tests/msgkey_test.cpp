@@ -14,11 +14,6 @@
 
 namespace {
 
-std::u16string find(const char16_t* key, int* msg_class = nullptr) {
-  const WCHAR* m = msg_find_by_key(key, msg_class, 0);
-  return m != nullptr ? std::u16string(m) : u"<null>";
-}
-
 void put(const char16_t* key, const char16_t* message) {
   msg_slot* slot = msg_getplace(u"test", key, 1);
   ASSERT_NE(slot, nullptr);

@@ -16,11 +16,6 @@
 
 namespace {
 
-std::u16string find(const char16_t* key, int* msg_class = nullptr) {
-  const WCHAR* m = msg_find_by_key(key, msg_class, 0);
-  return m != nullptr ? std::u16string(m) : u"<null>";
-}
-
 std::u16string translate(int id) {
   WCHAR* text = nullptr;
   msg_translate(id, &text);

@@ -21,14 +21,14 @@ struct Shown {
   int repeat;
 };
 std::vector<Shown> g_shown;
-std::vector<std::pair<std::u16string, int>> g_trail;
+std::vector<std::pair<std::u16string, int>> g_print_trail;
 int g_stops = 0;
 
 void display(const WCHAR* text, int zero, int msg_class, int repeat) {
   EXPECT_EQ(zero, 0);
   g_shown.push_back({text, msg_class, repeat});
 }
-void put_in_trail(const WCHAR* text, int msg_class) { g_trail.push_back({text, msg_class}); }
+void put_in_trail(const WCHAR* text, int msg_class) { g_print_trail.push_back({text, msg_class}); }
 int stop_action() { return ++g_stops; }
 
 class MsgPrint : public MsgDir {
@@ -36,7 +36,7 @@ class MsgPrint : public MsgDir {
   void SetUp() override {
     MsgDir::SetUp();
     g_shown.clear();
-    g_trail.clear();
+    g_print_trail.clear();
     Write("keys.txt",
           "%CESave failed\nCould not save %0s\n#\n"
           "%CLName label\nName:\n#\n"
@@ -93,10 +93,10 @@ TEST_F(MsgPrint, TheTrailPartGoesToTheTrailOnly) {
     msg_print_by_key("save failed", "x");
     ASSERT_EQ(g_shown.size(), 2u);
     EXPECT_EQ(g_shown[0].text, u"Saved.");
-    ASSERT_EQ(g_trail.size(), 2u);
-    EXPECT_EQ(g_trail[0].first, u"Saved. [file saved]");
-    EXPECT_EQ(g_trail[1].first, u"Could not save x");
-    EXPECT_EQ(g_trail[1].second, 'E');
+    ASSERT_EQ(g_print_trail.size(), 2u);
+    EXPECT_EQ(g_print_trail[0].first, u"Saved. [file saved]");
+    EXPECT_EQ(g_print_trail[1].first, u"Could not save x");
+    EXPECT_EQ(g_print_trail[1].second, 'E');
     EXPECT_EQ(g_stops, 2);
   });
 }

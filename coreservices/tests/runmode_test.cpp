@@ -155,7 +155,7 @@ TEST(Exit, FatalErrorReportWritesNothing) {
 
 // ---- Removal at exit --------------------------------------------------------
 
-std::vector<std::string> g_calls;
+std::vector<std::string> g_mode_calls;
 std::string narrow(LPCWSTR w) {
   std::string s;
   for (; *w != 0; ++w) s += static_cast<char>(*w);
@@ -166,7 +166,7 @@ TEST(Exit, ListedFilesAndDirectoriesAreRemoved) {
   rtlcore_once();  // hooks go on a started table
   btk_wrapper_record hooks{};
   hooks.DeleteFileW = [](LPCWSTR path) -> BOOL {
-    g_calls.push_back("delete " + narrow(path));
+    g_mode_calls.push_back("delete " + narrow(path));
     static bool read_only_once = true;
     if (narrow(path) == "ro" && read_only_once) {
       read_only_once = false;
@@ -175,15 +175,15 @@ TEST(Exit, ListedFilesAndDirectoriesAreRemoved) {
     return TRUE;
   };
   hooks.GetFileAttributesW = [](LPCWSTR path) -> DWORD {
-    g_calls.push_back("attributes " + narrow(path));
+    g_mode_calls.push_back("attributes " + narrow(path));
     return 0x1;  // read-only
   };
   hooks.SetFileAttributesW = [](LPCWSTR path, DWORD attributes) -> BOOL {
-    g_calls.push_back("set " + narrow(path) + " " + std::to_string(attributes));
+    g_mode_calls.push_back("set " + narrow(path) + " " + std::to_string(attributes));
     return TRUE;
   };
   hooks.RemoveDirectoryW = [](LPCWSTR path) -> BOOL {
-    g_calls.push_back("rmdir " + narrow(path));
+    g_mode_calls.push_back("rmdir " + narrow(path));
     SetLastError(ERROR_DIR_NOT_EMPTY);
     return FALSE;  // reported through the crash reporter, which stays quiet
   };
@@ -194,7 +194,7 @@ TEST(Exit, ListedFilesAndDirectoriesAreRemoved) {
   ASSERT_TRUE(sys_remove_list_add_dir(u"d2"));
   SysRemoveDirAsyncSafe();
   btk_wrappers_restore();
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"delete a", "delete ro", "attributes ro",
+  EXPECT_EQ(g_mode_calls, (std::vector<std::string>{"delete a", "delete ro", "attributes ro",
                                                "set ro 128", "delete ro", "rmdir d2",
                                                "rmdir d1"}));
 }

@@ -43,6 +43,11 @@ inline std::string read_bytes(const std::string& path) {
   return text.str();
 }
 
+// New text files of the layer may begin with a byte-order mark.
+inline std::string without_bom(const std::string& text) {
+  return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
+}
+
 inline bool file_exists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(path, ec);

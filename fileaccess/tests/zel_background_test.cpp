@@ -19,15 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string own_stat_field(const std::string& pid, int field) {
-  std::istringstream in(slurp("/proc/" + pid + "/stat"));
+  std::istringstream in(zvt::file_bytes("/proc/" + pid + "/stat"));
   std::string word;
   // The name (field 2) holds no blank for our programs.
   for (int i = 1; i <= field && in >> word; ++i) {
@@ -69,7 +62,7 @@ class BackgroundChildren : public ::testing::Test {
     for (int i = 0; i < 4000 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (!fs::exists(path)) return false;
     std::vector<std::string> parts;
-    std::string all = slurp(path), cur;
+    std::string all = zvt::file_bytes(path), cur;
     for (char c : all) {
       if (c == 0) {
         parts.push_back(cur);
@@ -162,7 +155,7 @@ TEST_F(BackgroundChildren, ChildIsDetachedAndNeverOurZombie) {
   // Once it ends it is not left to us to reap.
   bool gone = false;
   for (int i = 0; i < 2000 && !gone; ++i) {
-    const std::string status = slurp("/proc/" + r.pid + "/stat");
+    const std::string status = zvt::file_bytes("/proc/" + r.pid + "/stat");
     gone = status.empty() || own_stat_field(r.pid, 4) != own_stat_field("self", 1);
     if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -26,11 +26,6 @@ class InDir {
   std::filesystem::path old_;
 };
 
-// New text files of the layer may begin with a byte-order mark.
-std::string without_bom(const std::string& text) {
-  return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
-}
-
 }  // namespace
 
 TEST(ZelDirs, ListsKeepOnePathAndFindInListOrder) {

@@ -20,11 +20,6 @@ class TwoDirs : public ::testing::Test {
   zvt::TempDir a, b;
 };
 
-// New text files of the layer may begin with a byte-order mark.
-std::string without_bom(const std::string& text) {
-  return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
-}
-
 void free_list(search_dir_list* list) {
   for (int i = 0; i < list->count; ++i) zfa_free_zel_file(&list->objects[i]);
   xar_free(&list->paths);

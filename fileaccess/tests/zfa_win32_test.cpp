@@ -44,12 +44,6 @@ int method(Zfa* z, int slot, A... args) {
   return reinterpret_cast<typename zfa_plm<Sig>::type>(fn)(z, args...);
 }
 
-std::string sh(const std::string& command) {
-  std::string out = zvt::run_child({"sh", "-c", command}).out;
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
 std::string location_of(Zfa* z, int slot = ZfaGetLocationString) {
   char buffer[ZFA_NAME_SIZE];
   return zfa_get_location_string_low(z, buffer, nullptr, slot) == ZFA_OK ? std::string(buffer) : "<error>";
@@ -204,7 +198,7 @@ TEST(ZfaFsStreams, DescriptorLinesTruncationAndCookies) {
     EXPECT_EQ(method<PLM_CALL_FLP>(f.z, ZfaTruncateFile, f.s(), static_cast<void*>(&length)), ZFA_OK);
     EXPECT_EQ(f.s()->handle, handle);
     EXPECT_EQ(method<PLM_CALL_FL>(f.z, ZfaFgetc, f.s()), '0');
-    EXPECT_EQ(sh("stat -c %s '" + dir.file("cut") + "'"), "4");
+    EXPECT_EQ(zvt::shell_line("stat -c %s '" + dir.file("cut") + "'"), "4");
   }
   struct Cookie {
     std::string source;
@@ -292,7 +286,7 @@ TEST(ZfaFsFiles, ModesTimesRenamesAndHiddenNames) {
   ZfaHolder plain(zfa_new_from_name_exact(dir.file("plain.txt").c_str()));
   ZfaTimeRecord set{30, 45, 12, 2, 4, 121, 0};  // 2021-05-02 12:45:30 UTC
   ASSERT_EQ(method<PLM_CALL_FP>(plain, ZfaSetFileMTime, static_cast<void*>(&set)), ZFA_OK);
-  EXPECT_EQ(sh("date -u -r '" + dir.file("plain.txt") + "' '+%Y-%m-%d %H:%M:%S'"), "2021-05-02 12:45:30");
+  EXPECT_EQ(zvt::shell_line("date -u -r '" + dir.file("plain.txt") + "' '+%Y-%m-%d %H:%M:%S'"), "2021-05-02 12:45:30");
   ZfaTimeRecord modified{};
   ASSERT_EQ(method<PLM_CALL_FPPP>(plain, ZfaGetFileTime, static_cast<void*>(nullptr), static_cast<void*>(&modified),
                                   static_cast<void*>(nullptr)),
@@ -319,7 +313,7 @@ TEST(ZfaFsFiles, ModesTimesRenamesAndHiddenNames) {
   ASSERT_EQ(method<PLM_CALL_FPP>(any, ZfaGetAvailBlocks, static_cast<void*>(&free_blocks), static_cast<void*>(&block)),
             ZFA_OK);
   long long fs_block = 0, fs_avail = 0;
-  ASSERT_EQ(std::sscanf(sh("stat -f -c '%S %a' '" + dir.path() + "'").c_str(), "%lld %lld", &fs_block, &fs_avail), 2);
+  ASSERT_EQ(std::sscanf(zvt::shell_line("stat -f -c '%S %a' '" + dir.path() + "'").c_str(), "%lld %lld", &fs_block, &fs_avail), 2);
   EXPECT_EQ(block, fs_block);
   EXPECT_NEAR(static_cast<double>(free_blocks), static_cast<double>(std::min<long long>(fs_avail, 0x7FFFFFFF)),
               static_cast<double>(fs_avail) * 0.01 + 64);
@@ -334,8 +328,8 @@ TEST(ZfaFsFiles, FastModificationTimesOfMarkedObjects) {
   zvt::TempDir dir;
   dir.write("old", "x");
   dir.write("before1970", "x");
-  sh("touch -d '2021-05-02 12:45:30.75 UTC' '" + dir.file("old") + "'");
-  sh("touch -d '1969-12-31 23:59:58.5 UTC' '" + dir.file("before1970") + "'");
+  zvt::shell_line("touch -d '2021-05-02 12:45:30.75 UTC' '" + dir.file("old") + "'");
+  zvt::shell_line("touch -d '1969-12-31 23:59:58.5 UTC' '" + dir.file("before1970") + "'");
   const std::string shm = "/dev/shm/" + std::filesystem::path(dir.path()).filename().string();
   write_bytes(shm, "x");
   // The seconds stat(1) gives are the judge; files that are not there answer 0.
@@ -349,7 +343,7 @@ TEST(ZfaFsFiles, FastModificationTimesOfMarkedObjects) {
     int64_t seconds = 0;
     EXPECT_EQ(nt_file_mod_time_utc(c.path.c_str(), &seconds), c.expected) << c.path;
     if (c.expected == 1) {
-      EXPECT_EQ(std::to_string(seconds), sh("stat -c %Y '" + c.path + "'")) << c.path;
+      EXPECT_EQ(std::to_string(seconds), zvt::shell_line("stat -c %Y '" + c.path + "'")) << c.path;
     }
   }
   std::remove(shm.c_str());
@@ -411,22 +405,22 @@ TEST(ZfaFsFiles, OwnersReadAndGivenAway) {
   ASSERT_EQ(method<PLM_CALL_FPPP>(z, ZfaGetOwners, static_cast<void*>(owner), static_cast<void*>(group),
                                   static_cast<void*>(second)),
             ZFA_OK);
-  EXPECT_EQ(std::string(owner) + ":" + group, sh("stat -c %U:%G '" + dir.file("f") + "'"));
+  EXPECT_EQ(std::string(owner) + ":" + group, zvt::shell_line("stat -c %U:%G '" + dir.file("f") + "'"));
   EXPECT_STREQ(second, owner);
   EXPECT_EQ(zfa_get_owners(dir.file("missing").c_str(), owner, nullptr, nullptr), 1);
   EXPECT_EQ(zfa_chown(dir.file("f").c_str(), "no-such-user-zv", "nogroup"), 1);
-  if (sh("id -u") != "0") GTEST_SKIP() << "giving a file away needs root";
+  if (zvt::shell_line("id -u") != "0") GTEST_SKIP() << "giving a file away needs root";
   ASSERT_EQ(method<PLM_CALL_FPP>(z, ZfaChown, static_cast<void*>(const_cast<char*>("nobody")),
                                  static_cast<void*>(const_cast<char*>("nogroup"))),
             ZFA_OK);
-  EXPECT_EQ(sh("stat -c %U:%G '" + dir.file("f") + "'"), "nobody:nogroup");
+  EXPECT_EQ(zvt::shell_line("stat -c %U:%G '" + dir.file("f") + "'"), "nobody:nogroup");
   EXPECT_EQ(method<PLM_CALL_FPPP>(z, ZfaGetOwners, static_cast<void*>(owner), static_cast<void*>(group),
                                   static_cast<void*>(nullptr)),
             ZFA_OK);
   EXPECT_EQ(std::string(owner) + ":" + group, "nobody:nogroup");
   // A name that is a user and a group gives the group ("root").
   EXPECT_EQ(zfa_chown(dir.file("f").c_str(), "root", "root"), 0);
-  EXPECT_EQ(sh("stat -c %U:%G '" + dir.file("f") + "'"), "root:root");
+  EXPECT_EQ(zvt::shell_line("stat -c %U:%G '" + dir.file("f") + "'"), "root:root");
 }
 
 TEST(ZfaFsListing, EntriesPatternsDetailsAndDrives) {
@@ -463,7 +457,7 @@ TEST(ZfaFsListing, EntriesPatternsDetailsAndDrives) {
     int64_t size = -1, modified = -1;
     ASSERT_EQ(zfa_get_entry_details(entry, &size, &modified), ZFA_OK) << name;
     EXPECT_EQ(std::to_string(size) + " " + std::to_string(modified),
-              sh("stat -c '%s %Y' '" + dir.file(std::string("list/") + name) + "'"));
+              zvt::shell_line("stat -c '%s %Y' '" + dir.file(std::string("list/") + name) + "'"));
   }
   method<PLM_CALL_FL>(list, ZfaDirClose, ls);
   list->stream = nullptr;
@@ -644,7 +638,7 @@ TEST(ZfaAccessChecks, ModesOfFilesAndDirectories) {
   for (const Case& c : cases) {
     ZfaHolder z(zfa_new_from_name_exact(dir.file(c.name).c_str()));
     int expected = c.expected;
-    if (expected < 0) expected = sh(std::string("test ") + c.judge + " '" + dir.file(c.name) + "' && echo 1 || echo 0") == "1";
+    if (expected < 0) expected = zvt::shell_line(std::string("test ") + c.judge + " '" + dir.file(c.name) + "' && echo 1 || echo 0") == "1";
     EXPECT_EQ(zfa_access(z, c.mode), expected) << c.name << " mode " << c.mode;
   }
   RunModeScope mode(1);
@@ -673,20 +667,20 @@ TEST(ZfaAccessChecks, SecurityCheckAnswersAsTheKernelDoes) {
       ours += std::to_string(CheckNTFSAccess(dir.file(c.name).c_str(), mask));
     }
   }
-  EXPECT_EQ(ours, sh(script));
+  EXPECT_EQ(ours, zvt::shell_line(script));
 }
 
 TEST(ZfaAccessChecks, WriteProbeTouchesNothingThatWasThere) {
   zvt::TempDir dir;
   dir.write("write.acc", "keep me");
   dir.write("write.acc.937", "and me");
-  const std::string before = sh("stat -c '%X %Y' '" + dir.path() + "'");
+  const std::string before = zvt::shell_line("stat -c '%X %Y' '" + dir.path() + "'");
   EXPECT_EQ(zfafs_write_probe(dir.path().c_str()), 1);
   // Times first: listing the directory below reads it.
-  EXPECT_EQ(sh("stat -c '%X %Y' '" + dir.path() + "'"), before);
+  EXPECT_EQ(zvt::shell_line("stat -c '%X %Y' '" + dir.path() + "'"), before);
   EXPECT_EQ(read_bytes(dir.file("write.acc")), "keep me");
   EXPECT_EQ(read_bytes(dir.file("write.acc.937")), "and me");
-  EXPECT_EQ(sh("ls -A '" + dir.path() + "' | wc -l"), "2");
+  EXPECT_EQ(zvt::shell_line("ls -A '" + dir.path() + "' | wc -l"), "2");
   EXPECT_EQ(zfafs_write_probe(dir.file("missing").c_str()), 0);
 }
 

@@ -27,50 +27,50 @@ std::vector<std::string> g_handed;  // "model <path>" or "url <url>"
 int g_connections = 0;
 int g_refuse = 0;
 
-int s_connect(const char*, const char*, const char*, const char*, int, int, int* random_choice,
+int pre_connect(const char*, const char*, const char*, const char*, int, int, int* random_choice,
               peer_handle* handle) {
   ++g_connections;
   *random_choice = 0;
   *handle = peer_handle{1, 2};
   return ZEL_TK_NO_ERROR;
 }
-int s_disconnect(peer_handle, int) { return 0; }
-char16_t* s_to_wide(char16_t* dst, const char* src) {
+int pre_disconnect(peer_handle, int) { return 0; }
+char16_t* pre_to_wide(char16_t* dst, const char* src) {
   const std::u16string w = plat::to_utf16(src);
   std::copy(w.begin(), w.end(), dst);
   dst[w.size()] = 0;
   return dst;
 }
-int s_window_current_get(int* window) {
+int pre_window_current_get(int* window) {
   *window = 1;
   return 0;
 }
-int s_window_browser_size_set(int, double) { return 0; }
-int s_window_url_show(int, const char16_t* url) {
+int pre_window_browser_size_set(int, double) { return 0; }
+int pre_window_url_show(int, const char16_t* url) {
   g_handed.push_back("url " + plat::to_utf8(url));
   return g_refuse;
 }
-int s_mdl_load(const char16_t* path, ZelMdlType, int, ZelMdl* model) {
+int pre_mdl_load(const char16_t* path, ZelMdlType, int, ZelMdl* model) {
   g_handed.push_back("model " + plat::to_utf8(path));
   *model = 1;
   return g_refuse;
 }
-int s_mdl_window_get(ZelMdl, int* window) {
+int pre_mdl_window_get(ZelMdl, int* window) {
   *window = 1;
   return 0;
 }
-int s_mdl_name_get(ZelMdl, ZelName) { return 0; }
-int s_mdl_type_get(ZelMdl, ZelMdlType*) { return 0; }
-int s_objectwindow_create(const char16_t*, ZelMdlType, int*) { return 0; }
-int s_window_current_set(int) { return 0; }
-int s_mdl_display(ZelMdl) { return 0; }
-int s_window_activate(int) { return 0; }
+int pre_mdl_name_get(ZelMdl, ZelName) { return 0; }
+int pre_mdl_type_get(ZelMdl, ZelMdlType*) { return 0; }
+int pre_objectwindow_create(const char16_t*, ZelMdlType, int*) { return 0; }
+int pre_window_current_set(int) { return 0; }
+int pre_mdl_display(ZelMdl) { return 0; }
+int pre_window_activate(int) { return 0; }
 
-constexpr qsvSessionApi kSession{s_connect,         s_to_wide,          s_window_current_get,
-                                 s_window_browser_size_set, s_window_url_show, s_mdl_load,
-                                 s_mdl_window_get,  s_mdl_name_get,     s_mdl_type_get,
-                                 s_objectwindow_create, s_window_current_set, s_mdl_display,
-                                 s_window_activate, s_disconnect};
+constexpr qsvSessionApi kSession{pre_connect,         pre_to_wide,          pre_window_current_get,
+                                 pre_window_browser_size_set, pre_window_url_show, pre_mdl_load,
+                                 pre_mdl_window_get,  pre_mdl_name_get,     pre_mdl_type_get,
+                                 pre_objectwindow_create, pre_window_current_set, pre_mdl_display,
+                                 pre_window_activate, pre_disconnect};
 
 class PreLaunch : public testing::Test {
  protected:

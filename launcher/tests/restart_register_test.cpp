@@ -29,7 +29,7 @@ DWORD g_flags = 0;
 int g_calls = 0;
 HRESULT g_answer = S_OK;
 
-HRESULT restart_service(const WCHAR* command_line, DWORD flags) {
+HRESULT recording_restart_service(const WCHAR* command_line, DWORD flags) {
   ++g_calls;
   g_registered = command_line;
   g_flags = flags;
@@ -47,7 +47,7 @@ class Restart : public testing::Test {
     qsvRestarted = false;
     fs::current_path(dir_path(dir_));
     ASSERT_TRUE(plat::set_kernel32_test_export("RegisterApplicationRestart",
-                                               reinterpret_cast<FARPROC>(&restart_service)));
+                                               reinterpret_cast<FARPROC>(&recording_restart_service)));
   }
   void TearDown() override {
     plat::set_kernel32_test_export("RegisterApplicationRestart", nullptr);

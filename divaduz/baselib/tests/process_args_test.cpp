@@ -20,13 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class OutFile : public btkProcess::OStream {
  public:
   explicit OutFile(const fs::path& path)
@@ -86,7 +79,7 @@ TEST_F(ProcessArgsTest, AnArgumentVectorArrivesByteForByte) {
         << p.Status();
     EXPECT_EQ(finish(p), 0);
   }
-  EXPECT_EQ(read_all(dir_ / "out.bin"), nul_joined(hostile()));
+  EXPECT_EQ(zvt::file_bytes(dir_ / "out.bin"), nul_joined(hostile()));
   EXPECT_FALSE(fs::exists(dir_ / "X"));
 }
 
@@ -103,7 +96,7 @@ TEST_F(ProcessArgsTest, PositionalParametersOfAnInstallationCommandStayData) {
         << p.Status();
     EXPECT_EQ(finish(p), 0);
   }
-  EXPECT_EQ(read_all(dir_ / "out.bin"), nul_joined(hostile()));
+  EXPECT_EQ(zvt::file_bytes(dir_ / "out.bin"), nul_joined(hostile()));
   EXPECT_FALSE(fs::exists(dir_ / "X"));
 
   // The script may also name single parameters; without arguments "$@" is empty.
@@ -111,10 +104,10 @@ TEST_F(ProcessArgsTest, PositionalParametersOfAnInstallationCommandStayData) {
   const char* one[] = {"$(touch X) and `touch X`"};
   ASSERT_TRUE(p.StartShellArgsDefault("printf '[%s]' \"$1\" > first.txt; exit 3;", one, 1, dir_.c_str(), 7));
   EXPECT_EQ(finish(p), 3);
-  EXPECT_EQ(read_all(dir_ / "first.txt"), "[$(touch X) and `touch X`]");
+  EXPECT_EQ(zvt::file_bytes(dir_ / "first.txt"), "[$(touch X) and `touch X`]");
   ASSERT_TRUE(p.StartShellArgsDefault("printf '<%s>' > none.txt", nullptr, 0, dir_.c_str(), 7));
   EXPECT_EQ(finish(p), 0);
-  EXPECT_EQ(read_all(dir_ / "none.txt"), "<>");
+  EXPECT_EQ(zvt::file_bytes(dir_ / "none.txt"), "<>");
   EXPECT_FALSE(fs::exists(dir_ / "X"));
 }
 

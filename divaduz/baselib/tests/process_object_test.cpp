@@ -28,13 +28,6 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A stream over a file handle of its own.
 class FileStream : public btkProcess::IStream, public btkProcess::OStream {
  public:
@@ -194,8 +187,8 @@ TEST_F(ProcessTest, FileStreamsBecomeTheChildsStandardStreams) {
     ASSERT_TRUE(p.Wait(code));
     EXPECT_EQ(code, 0);
   }
-  EXPECT_EQ(read_all(dir_ / "out.txt"), "from the input file\n");
-  EXPECT_EQ(read_all(dir_ / "err.txt"), "to-error\n");
+  EXPECT_EQ(zvt::file_bytes(dir_ / "out.txt"), "from the input file\n");
+  EXPECT_EQ(zvt::file_bytes(dir_ / "err.txt"), "to-error\n");
 
   // One stream of our own, the rest the parent's.
   {
@@ -204,7 +197,7 @@ TEST_F(ProcessTest, FileStreamsBecomeTheChildsStandardStreams) {
     ASSERT_TRUE(p.Start("echo only", btkProcess::StdStream, out, btkProcess::StdStream, dir_.c_str(), 7));
     ASSERT_TRUE(p.WaitTimeout(30, 0));
   }
-  EXPECT_EQ(read_all(dir_ / "only-out.txt"), "only\n");
+  EXPECT_EQ(zvt::file_bytes(dir_ / "only-out.txt"), "only\n");
 }
 
 TEST_F(ProcessTest, TheChildRunsInTheDirectoryGiven) {
@@ -216,7 +209,7 @@ TEST_F(ProcessTest, TheChildRunsInTheDirectoryGiven) {
     ASSERT_TRUE(p.WaitTimeout(30, 0));
     std::string expected = where != nullptr && where[0] != 0 ? fs::canonical(dir_).string()
                                                              : fs::canonical(fs::current_path()).string();
-    EXPECT_EQ(read_all(out), expected + "\n");
+    EXPECT_EQ(zvt::file_bytes(out), expected + "\n");
   }
 }
 
@@ -290,7 +283,7 @@ TEST_F(ProcessTest, AnAttachedStrangerCanBeTestedAndWaitedForButGivesNoExitCode)
                         pid_file + "'";
   ASSERT_TRUE(shell.StartDefault(command.c_str(), nullptr, 7));
   ASSERT_TRUE(shell.WaitTimeout(30, 0));
-  DWORD stranger = static_cast<DWORD>(std::stoul(read_all(pid_file)));
+  DWORD stranger = static_cast<DWORD>(std::stoul(zvt::file_bytes(pid_file)));
 
   btkProcess p;
   ASSERT_TRUE(p.Attach(stranger));

@@ -54,13 +54,6 @@ std::string normalized(const char* text) {
   return buffer.data();
 }
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The minute as python3 prints it, "yy_mm_dd_HH_MM".
 std::string python_minute() {
   zvt::ChildResult r = zvt::run_child({"python3", "-c", "import time; print(time.strftime('%y_%m_%d_%H_%M'))"});
@@ -147,7 +140,7 @@ TEST(SpawnTest, ChildrenRunWaitAndReportTheirExitCodes) {
                                 BTK_SPAWN_SHELL | BTK_SPAWN_HIDDEN | BTK_SPAWN_NEW_GROUP));
   ASSERT_TRUE(btk_process_wait(h, &code, true, true));
   EXPECT_EQ(code, 7);
-  EXPECT_EQ(read_all(dir + "/where.txt"), std::filesystem::canonical(dir).string() + "\n");
+  EXPECT_EQ(zvt::file_bytes(dir + "/where.txt"), std::filesystem::canonical(dir).string() + "\n");
 
   // An empty directory text is the caller's own.
   ASSERT_TRUE(btk_process_spawn(&h, &pid, "true", "", own, own, own, BTK_SPAWN_NO_INHERIT));
@@ -349,7 +342,7 @@ TEST(TracebackTest, HeaderAndWriter) {
   FILE* f = std::fopen(path, "w");
   btk_traceback_header(f, "Mon Jan 01 00:00:00 24", nullptr, "D1", nullptr, "1234", "R5", nullptr, "Title");
   std::fclose(f);
-  std::string text = read_all(path);
+  std::string text = zvt::file_bytes(path);
   std::string line = "-------------------------------------------------\n";
   ASSERT_EQ(text.compare(0, line.size(), line), 0);
   EXPECT_NE(text.find("\nThe trace creation timestamp is: "), std::string::npos);
@@ -362,7 +355,7 @@ TEST(TracebackTest, HeaderAndWriter) {
 
   btk_exception_info info{BTK_EXCEPTION_CXX, "thrown"};
   EXPECT_EQ(btk_write_traceback(&info, path, 77), 1);
-  text = read_all(path);
+  text = zvt::file_bytes(path);
   EXPECT_NE(text.find("The zel machine type is: x86e_linux64\n"), std::string::npos);
   EXPECT_NE(text.find("Exception e06d7363 (unknown) has occurred in the thread 77.\n"), std::string::npos);
   EXPECT_NE(text.find("\nMain Thread "), std::string::npos);

@@ -61,11 +61,6 @@ std::string hex(const std::string& bytes) {
   return s;
 }
 
-// The standard output of a shell command line of the test's own making.
-std::string run(const std::string& cmd) {
-  return zvt::run_child({"/bin/sh", "-c", cmd}).out;
-}
-
 class Serializers : public testing::Test {
  protected:
   btkBinarySerializer bin;
@@ -121,7 +116,7 @@ TEST_F(Serializers, MatchPythonStruct) {
     py += std::string("r+=struct.pack('<d',") + text + ")+struct.pack('>d'," + text + ")\n";
   }
   py += "print(r.hex())\n";
-  const std::string expected = run("python3 -c \"" + py + "\"");
+  const std::string expected = zvt::shell_output("python3 -c \"" + py + "\"");
   ASSERT_FALSE(expected.empty()) << "python3 did not answer";
 
   std::stringbuf out;

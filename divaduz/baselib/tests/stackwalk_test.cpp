@@ -35,23 +35,6 @@ class Lines : public btkStackWalker::PrintSink {
   std::vector<std::string> lines;
 };
 
-std::string read_stream(FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  return text;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 uint64_t libc_address(const char* name) {
   HMODULE libc = LoadLibraryA("libc.so.6");
   EXPECT_NE(libc, nullptr);
@@ -181,12 +164,12 @@ TEST_F(StackWalk, ExceptionLines) {
     ASSERT_NE(f, nullptr);
     btk_exception_info info{c.code, "x"};
     btk_exception_line(f, &info, 7);
-    EXPECT_EQ(read_stream(f), c.line);
+    EXPECT_EQ(zvt::stream_bytes(f), c.line);
     std::fclose(f);
   }
   FILE* f = std::tmpfile();
   btk_exception_line(f, nullptr, 7);
-  EXPECT_EQ(read_stream(f), "Exception information not proper...\n");
+  EXPECT_EQ(zvt::stream_bytes(f), "Exception information not proper...\n");
   std::fclose(f);
 }
 
@@ -196,7 +179,7 @@ TEST_F(StackWalk, TracebackFileIsWrittenOnce) {
   btk_exception_info info{0xC0000094u, "divide"};
   const DWORD self = GetCurrentThreadId();
   ASSERT_EQ(btk_write_traceback(&info, path.c_str(), self), 1);
-  const std::string text = read_file(path);
+  const std::string text = zvt::file_bytes(path);
   EXPECT_EQ(text.rfind("-------------------------------------------------\n", 0), 0u);
   EXPECT_NE(text.find("The executable build timestamp is: "), std::string::npos);
   const std::string exception = "Exception EXCEPTION_INT_DIVIDE_BY_ZERO has occurred in the thread " +
@@ -212,7 +195,7 @@ TEST_F(StackWalk, TracebackFileIsWrittenOnce) {
             "Traceback generation for thread 99 with exception code -1073741676 was skipped. Traceback was already "
             "created by another thread\n"
             "Traceback generation for thread 98 was skipped. Traceback was already created by another thread\n");
-  EXPECT_EQ(read_file(path), text);
+  EXPECT_EQ(zvt::file_bytes(path), text);
 }
 
 TEST_F(StackWalk, BuildTimeIsTheProgramFilesTime) {

@@ -20,18 +20,9 @@
 #include "plat/thread_stack.h"
 #include "rtlcore/rtlcore.h"
 #include "testkit/parked.h"
+#include "testkit/tempdir.h"
 
 namespace {
-
-std::string read_stream(FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  return text;
-}
 
 using Parked = zvt::ParkedThread;
 
@@ -67,7 +58,7 @@ TEST_F(StackWalkThreads, EveryTitleIsFollowedByThatThreadsOwnFrames) {
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(btkWinTraceback(nullptr, 0, f, GetCurrentProcess(), 50), 1);
-  const std::string text = read_stream(f);
+  const std::string text = zvt::stream_bytes(f);
   std::fclose(f);
   const std::string main_title = "\nMain Thread " + std::to_string(GetCurrentProcessId()) + "\n=====================\n";
   ASSERT_EQ(text.rfind(main_title, 0), 0u) << text;
@@ -89,7 +80,7 @@ TEST_F(StackWalkThreads, FaultingThreadThatIsNotTheFirstComesFirst) {
   btk_exception_info info{0xC0000005u, "access"};
   // Written by another thread, as the faulting one is b.
   ASSERT_EQ(btkWinTraceback(&info, b->id(), f, GetCurrentProcess(), 50), 1);
-  text = read_stream(f);
+  text = zvt::stream_bytes(f);
   std::fclose(f);
   ASSERT_EQ(text.rfind(title(b->id()), 0), 0u) << text;
   EXPECT_NE(block_of(text, title(b->id())).find(frame_of(*b)), std::string::npos) << text;
@@ -107,7 +98,7 @@ TEST_F(StackWalkThreads, ThreadsThatDoNotAnswerAreListedAndTheFileEnds) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(btkWinTraceback(nullptr, 0, f, GetCurrentProcess(), 50), 1);
   const auto took = std::chrono::steady_clock::now() - start;
-  const std::string text = read_stream(f);
+  const std::string text = zvt::stream_bytes(f);
   std::fclose(f);
   ASSERT_TRUE(plat::prepare_thread_stacks());
   for (const Parked* p : {a.get(), b.get()})

@@ -20,13 +20,6 @@
 
 namespace {
 
-// The standard output of a shell command line of the test's own making, without its last line ends.
-std::string run(const std::string& cmd) {
-  std::string out = zvt::run_child({"/bin/sh", "-c", cmd}).out;
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
 std::string write_file(const char* name, const char* text) {
   std::string path = std::string("sysinfo_") + name;
   FILE* f = std::fopen(path.c_str(), "w");
@@ -91,7 +84,7 @@ TEST(SysinfoTest, HostAndUserNames) {
   EXPECT_EQ(user, expected);
 
   btkString host;
-  std::string python = run(
+  std::string python = zvt::shell_line(
       "python3 -c \"import socket\ntry:\n print(socket.getaddrinfo(socket.gethostname(), None, "
       "flags=socket.AI_CANONNAME)[0][3].split('.')[0])\nexcept Exception:\n print('-')\"");
   bool ok = btk_host_short_name(host);
@@ -128,7 +121,7 @@ TEST(SysinfoTest, ProgramAndImageNames) {
   ASSERT_TRUE(btk_process_spawn(&child, &pid, "sleep 5", nullptr, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE,
                                 INVALID_HANDLE_VALUE, 0));
   ASSERT_EQ(btk_process_image_name(child, buffer, sizeof buffer), BTK_E_OK);
-  EXPECT_EQ(std::string(buffer), run("readlink -f \"$(command -v sleep)\""));
+  EXPECT_EQ(std::string(buffer), zvt::shell_line("readlink -f \"$(command -v sleep)\""));
   btk_process_kill(child);
   btk_process_close(child);
 }
@@ -190,7 +183,7 @@ TEST(SysinfoSandboxTest, ARecordingIsNeverInherited) {
   EXPECT_STREQ(value, "false");
   EXPECT_EQ(btkSbModeFlags(), 0u);
   EXPECT_EQ(btkSbControllerInstance(), nullptr);
-  std::string child = run("printenv ZEL_SANDBOX");
+  std::string child = zvt::shell_line("printenv ZEL_SANDBOX");
   EXPECT_EQ(child, "false");
 }
 

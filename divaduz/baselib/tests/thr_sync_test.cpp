@@ -16,9 +16,9 @@ class ThrSyncTest : public testing::Test {
   void SetUp() override { ASSERT_EQ(thr_threading_enable(), 1); }
 };
 
-class FnThread : public thrThread {
+class BodyThread : public thrThread {
  public:
-  explicit FnThread(std::function<void()> fn) : fn_(std::move(fn)) {}
+  explicit BodyThread(std::function<void()> fn) : fn_(std::move(fn)) {}
   void Run() override { fn_(); }
 
  private:
@@ -32,7 +32,7 @@ TEST_F(ThrSyncTest, ARecursiveMutexNeedsOneUnlockPerLock) {
   mutex.Lock();
   EXPECT_EQ(mutex.Depth(), 2);
   std::atomic<bool> taken{false};
-  FnThread other([&] {
+  BodyThread other([&] {
     mutex.Lock();
     taken = true;
     mutex.Unlock();
@@ -66,7 +66,7 @@ TEST_F(ThrSyncTest, SelfDeadlockAndWrongThreadUnlockAreReported) {
   // keeps the lock until it lets go itself.
   thrMutex held(false);
   held.Lock();
-  FnThread other([&] { held.Unlock(); });
+  BodyThread other([&] { held.Unlock(); });
   ASSERT_EQ(other.Start(THR_MODE_JOINABLE, 0), 1);
   other.Wait();
   EXPECT_EQ(catcher.Count(), 3u);
@@ -75,7 +75,7 @@ TEST_F(ThrSyncTest, SelfDeadlockAndWrongThreadUnlockAreReported) {
   EXPECT_EQ(catcher.Count(), 3u);
   EXPECT_EQ(held.Owner(), 0u);
   std::atomic<DWORD> taker{0};
-  FnThread next([&] {
+  BodyThread next([&] {
     held.Lock();
     taker = held.Owner();
     held.Unlock();
@@ -89,7 +89,7 @@ TEST_F(ThrSyncTest, SelfDeadlockAndWrongThreadUnlockAreReported) {
 
 TEST_F(ThrSyncTest, AThreadsMutexesAreReleasedWhenItEnds) {
   thrMutex mutex(false);
-  FnThread holder([&] { mutex.Lock(); });
+  BodyThread holder([&] { mutex.Lock(); });
   ASSERT_EQ(holder.Start(THR_MODE_JOINABLE, 0), 1);
   holder.Wait();
   EXPECT_EQ(mutex.Owner(), 0u);
@@ -108,7 +108,7 @@ TEST_F(ThrSyncTest, SemaphoresCountAndTimeOut) {
   EXPECT_FALSE(semaphore.SemDecrement(btkTimeVal{0, 0}));
 
   std::atomic<int> got{0};
-  FnThread waiter([&] {
+  BodyThread waiter([&] {
     if (semaphore.SemDecrement(btkTimeVal::Forever())) ++got;
   });
   ASSERT_EQ(waiter.Start(THR_MODE_JOINABLE, 0), 1);
@@ -154,7 +154,7 @@ TEST_F(ThrSyncTest, SlotValuesBelongToEachThread) {
   thr_local_object_set(slot, &mine);
   void* seen_before = &mine;
   void* seen_after = nullptr;
-  FnThread other([&] {
+  BodyThread other([&] {
     seen_before = thr_local_object_get(slot);
     thr_local_object_set(slot, &theirs);
     seen_after = thr_local_object_get(slot);

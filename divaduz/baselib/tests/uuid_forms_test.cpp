@@ -15,11 +15,6 @@
 
 namespace {
 
-// The standard output of a shell command line of the test's own making.
-std::string run(const std::string& cmd) {
-  return zvt::run_child({"/bin/sh", "-c", cmd}).out;
-}
-
 std::string dashed(const uint8_t* u) {
   char text[37];
   int length = -1;
@@ -53,7 +48,7 @@ TEST(UuidTest, NameBasedMatchesPython) {
   ASSERT_NE(f, nullptr);
   std::fputs(script.c_str(), f);
   std::fclose(f);
-  std::string answer = run("python3 uuid_named.py");
+  std::string answer = zvt::shell_output("python3 uuid_named.py");
   std::remove("uuid_named.py");
   std::string expected;
   for (const auto& c : cases) {
@@ -158,7 +153,7 @@ TEST(UuidTest, FormatSizesAndCase) {
   EXPECT_EQ(length, static_cast<int>(decimal.size()));
   EXPECT_EQ(btk_uuid_format(text, length, nullptr, u, 1, 0), BTK_E_BUFFER_OVERFLOW);
   EXPECT_EQ(btk_uuid_format(text, length + 1, nullptr, u, 1, 0), BTK_E_OK);
-  std::string py = run("python3 -c \"print(int('a0a1a2a3a4a5a6a7a8a9aaabacadaeaf', 16))\"");
+  std::string py = zvt::shell_output("python3 -c \"print(int('a0a1a2a3a4a5a6a7a8a9aaabacadaeaf', 16))\"");
   EXPECT_EQ(decimal + "\n", py);
 }
 

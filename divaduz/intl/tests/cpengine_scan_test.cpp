@@ -11,14 +11,14 @@
 #include "intl_rt.h"
 #include "lang_internal.h"
 #include "plat/env.h"
+#include "intl_env.h"
 
 namespace {
 
-constexpr int kLatin1 = 11;
+using namespace intl_test;
 
 void start(const char* lang = nullptr) {
-  for (const char* v : {"LANG", "ZEL_LANG", "LC_ALL", "BTK_UNICODE_DISABLED"})
-    SetEnvironmentVariableA(v, nullptr);
+  clean_env();
   if (lang) SetEnvironmentVariableA("LANG", lang);
   i18n_static_start();
 }

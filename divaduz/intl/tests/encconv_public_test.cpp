@@ -17,17 +17,16 @@
 #include "oracle.h"
 #include "plat/env.h"
 #include "testkit/child.h"
+#include "intl_env.h"
 
 namespace {
 
-constexpr int kLatin1 = 11, kLatin9 = 25, kCp1252 = 37, kGb2312 = 45, kSjis = 47, kEucKr = 48,
-              kEucJp = 49, kIbm954 = 50, kUtf16le = 2, kUtf16be = 3, kIso2022jp = 60;
+using namespace intl_test;
 
 class EncConv : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : {"LANG", "ZEL_LANG", "LC_ALL", "BTK_UNICODE_DISABLED"})
-      SetEnvironmentVariableA(v, nullptr);
+    clean_env();
     i18n_static_start();
   }
 };

@@ -20,14 +20,11 @@
 #include "lang_internal.h"
 #include "plat/env.h"
 #include "rtlcore/modreg.h"
+#include "intl_env.h"
 
 namespace {
 
-void clean_env() {
-  for (const char* v :
-       {"LANG", "ZEL_LANG", "LC_ALL", "BTK_UNICODE_DISABLED", "BTK_UNICODE_PRINT_INIT_STATUS"})
-    SetEnvironmentVariableA(v, nullptr);
-}
+using intl_test::clean_env;
 
 TEST(I18nModule, StartPublishesTheModuleRecord) {
   clean_env();

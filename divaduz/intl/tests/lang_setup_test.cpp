@@ -13,6 +13,7 @@
 #include "lang_internal.h"
 #include "plat/env.h"
 #include "testkit/env.h"
+#include "intl_env.h"
 
 namespace {
 
@@ -22,12 +23,7 @@ using intl::g_locale;
 
 void set_env(const char* name, const char* value) { SetEnvironmentVariableA(name, value); }
 
-// A clean environment for the set-up: only what the test gives.
-void clean_env() {
-  for (const char* v : {"LANG", "ZEL_LANG", "LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANGUAGE",
-                        "BTK_UNICODE_PRINT_INIT_STATUS", "BTK_UNICODE_ALWAYS_USE_FALLBACK"})
-    set_env(v, nullptr);
-}
+using intl_test::clean_env;
 
 std::string report_of(const char* zel_lang) {
   set_env("BTK_UNICODE_PRINT_INIT_STATUS", "");

@@ -15,12 +15,12 @@
 #include "intl_rt.h"
 #include "lang_internal.h"
 #include "plat/env.h"
+#include "intl_env.h"
 
 namespace {
 
-void start(const char* native, const char* lang = nullptr) {
-  for (const char* v : {"LANG", "ZEL_LANG", "LC_ALL", "BTK_UNICODE_DISABLED"})
-    SetEnvironmentVariableA(v, nullptr);
+void start_native(const char* native, const char* lang = nullptr) {
+  intl_test::clean_env();
   if (lang) SetEnvironmentVariableA("LANG", lang);
   intl_force_native_encoding(native);
   i18n_static_start();
@@ -59,7 +59,7 @@ std::u16string unicode_to_legacy(const std::u16string& w, int subst, int* lossy,
 }
 
 TEST(NativeTables, Windows1252WithEnglish) {
-  start("windows-1252");
+  start_native("windows-1252");
   ASSERT_FALSE(intl::g_locale.is_unicode_locale);
   ASSERT_GT(btk_ntables.byte_count, 200);
   EXPECT_FALSE(btk_ntables.multibyte);
@@ -110,7 +110,7 @@ TEST(NativeTables, Windows1252WithEnglish) {
 }
 
 TEST(NativeTables, RunTimeLibraryForms) {
-  start("windows-1252");
+  start_native("windows-1252");
   WCHAR w[8];
   EXPECT_EQ(btk_mbstowcs_table(w, "a\xE9\x80", 8), 3u);
   EXPECT_EQ(std::u16string(w), u"a\u00E9\u20AC");
@@ -128,7 +128,7 @@ TEST(NativeTables, RunTimeLibraryForms) {
 }
 
 TEST(NativeTables, ShiftJisIsMultibyte) {
-  start("Shift_JIS");
+  start_native("Shift_JIS");
   EXPECT_TRUE(btk_ntables.multibyte);
   EXPECT_TRUE(intl::g_locale.multibyte);
   ASSERT_GT(btk_ntables.byte_count, 7000);
@@ -157,7 +157,7 @@ TEST(NativeTables, ShiftJisIsMultibyte) {
 TEST(NativeTables, A4WithoutARepertoireEntry) {
   // A generic language (Dutch has no record) with a 7-bit native encoding:
   // the first pass builds the code-point tables, and 0xA4 gets an entry.
-  start("US-ASCII", "nl_NL");
+  start_native("US-ASCII", "nl_NL");
   ASSERT_LT(btk_current_language(), 0);
   ASSERT_TRUE(intl::g_languages[0].compatible);
   EXPECT_EQ(native_to_wide("\xA4"), u"\x00A4");
@@ -187,7 +187,7 @@ TEST(NativeTables, ACharacterReadBackWithAnotherLengthIsLeftOut) {
     return ucnv_fromUChars(static_cast<UConverter*>(ctx), out, 8, &wc, 1, &err);
   };
   i18n_native_tables_set_clib(&view);
-  start("windows-1252");
+  start_native("windows-1252");
   EXPECT_EQ(intl::g_locale.table_mismatches, 1);
   int st = 0;
   native_to_wide("\xE9", &st);
@@ -198,7 +198,7 @@ TEST(NativeTables, ACharacterReadBackWithAnotherLengthIsLeftOut) {
 }
 
 TEST(NativeTables, AUtf8LocaleBuildsNone) {
-  start(nullptr);
+  start_native(nullptr);
   ASSERT_TRUE(intl::g_locale.is_unicode_locale);
   EXPECT_EQ(btk_ntables.byte_count, 0);
   EXPECT_EQ(btk_ntables.bytes_by_wide, nullptr);

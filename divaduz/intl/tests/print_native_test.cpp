@@ -20,14 +20,11 @@
 #include "plat/env.h"
 #include "rtlcore/print.h"
 #include "rtlcore/wrappers.h"
+#include "intl_env.h"
 
 namespace {
 
-void clean_env() {
-  for (const char* v :
-       {"LANG", "ZEL_LANG", "LC_ALL", "BTK_UNICODE_DISABLED", "BTK_UNICODE_PRINT_INIT_STATUS"})
-    SetEnvironmentVariableA(v, nullptr);
-}
+using intl_test::clean_env;
 
 // UTF-16 text in another encoding, by glibc's iconv.
 std::string iconv_from_utf16(const std::u16string& text, const char* encoding) {

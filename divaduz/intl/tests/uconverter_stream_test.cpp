@@ -12,17 +12,16 @@
 #include "lang_internal.h"
 #include "oracle.h"
 #include "plat/env.h"
+#include "intl_env.h"
 
 namespace {
 
-constexpr int kLatin1 = 11, kCp1252 = 37, kGb2312 = 45, kSjis = 47, kEucJp = 49, kIbm954 = 50,
-              kUtf16le = 2;
+using namespace intl_test;
 
 class UConv : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : {"LANG", "ZEL_LANG", "LC_ALL", "BTK_UNICODE_DISABLED"})
-      SetEnvironmentVariableA(v, nullptr);
+    clean_env();
     i18n_static_start();
   }
 };

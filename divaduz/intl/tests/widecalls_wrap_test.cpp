@@ -18,6 +18,7 @@
 #include "rtlcore/stdio_ops.h"
 #include "rtlcore/wrappers.h"
 #include "testkit/tempdir.h"
+#include "intl_env.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ bool g_null_seen = false;
 class WideCalls : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : {"LANG", "ZEL_LANG", "LC_ALL", "BTK_UNICODE_DISABLED"})
-      SetEnvironmentVariableA(v, nullptr);
+    intl_test::clean_env();
     i18n_static_start();
     // The wrappers go in as the override record does it.
     btk_wrapper_record r{};

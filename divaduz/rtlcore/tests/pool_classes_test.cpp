@@ -19,8 +19,6 @@ namespace {
 
 using byte = unsigned char;
 
-byte check_byte(const void* slot) { return static_cast<const byte*>(slot)[-4]; }
-
 struct Totals {
   long blocks = 0;
   size_t bytes = 0;

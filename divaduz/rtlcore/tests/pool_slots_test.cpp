@@ -16,8 +16,6 @@ namespace {
 
 using byte = unsigned char;
 
-byte check_byte(const void* slot) { return static_cast<const byte*>(slot)[-4]; }
-
 }  // namespace
 
 // ---- fixed-slot pools -------------------------------------------------------

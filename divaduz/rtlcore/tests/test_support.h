@@ -14,6 +14,11 @@
 #include "plat/blocks.h"
 #include "testkit/fatal.h"
 
+/// The check byte a pool keeps in front of each slot.
+inline unsigned char check_byte(const void* slot) {
+  return static_cast<const unsigned char*>(slot)[-4];
+}
+
 /// The run time's text conversions follow the wrapper table, which holds
 /// the C library's functions of the current locale until the text layer
 /// puts its UTF-8 ones in. Tests of UTF-8 text hold a UTF-8 locale while

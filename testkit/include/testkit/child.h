@@ -25,6 +25,11 @@ ChildResult run_child(const std::vector<std::string>& argv,
                       const std::vector<std::string>& env_changes = {},
                       std::string_view stdin_text = {}, int timeout_ms = 60000);
 
+/// The standard output of `/bin/sh -c command`.
+std::string shell_output(const std::string& command);
+/// The same without its trailing newlines.
+std::string shell_line(const std::string& command);
+
 /// The path of `rel` in the build tree (ZV_BUILD_DIR).
 std::string build_path(std::string_view rel);
 /// The running test program's full path.

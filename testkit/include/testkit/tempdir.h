@@ -2,6 +2,7 @@
 // is done.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,10 @@ class TempDir {
  private:
   std::string path_;
 };
+
+/// The bytes of the file at `path`; empty when it cannot be read.
+std::string file_bytes(const std::string& path);
+/// Everything written to `f` so far (flushed, read from its start).
+std::string stream_bytes(FILE* f);
 
 }  // namespace zvt
