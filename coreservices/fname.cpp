@@ -13,7 +13,7 @@ namespace {
 
 using WTraits = std::char_traits<WCHAR>;
 
-constexpr int kNameMax = 260;
+constexpr int kFnameMax = 260;
 
 // The characters that make a name worth parsing. The table is filled once;
 // filling it twice gives the same bytes, so no lock is needed.
@@ -51,7 +51,7 @@ bool is_digit(WCHAR c) { return c >= u'0' && c <= u'9'; }
 int split_path_name_ext(const WCHAR* path, WCHAR* dir, WCHAR* name, WCHAR* ext, btkPathStyle style) {
   if (path == nullptr) return ZEL_FNAME_NULL_ARG;
   size_t len = WTraits::length(path);
-  if (len >= kNameMax) return ZEL_FNAME_NULL_ARG;
+  if (len >= kFnameMax) return ZEL_FNAME_NULL_ARG;
   WCHAR delim = style_delim(style);
   size_t rest = 0;
   for (size_t i = 0; i < len; ++i)
@@ -158,8 +158,8 @@ int zel_build_pattern(const WCHAR* dir, const WCHAR* name, const WCHAR* generic,
     text = dir;
     WCHAR last = text.back();
     if (last != u'\\' && last != u'/') {
-      if (text.size() < kNameMax - 1) text.push_back(style_delim(style));
-      else dbg_info_msg("add_dir_delim", "max len of %d exceeded", kNameMax);
+      if (text.size() < kFnameMax - 1) text.push_back(style_delim(style));
+      else dbg_info_msg("add_dir_delim", "max len of %d exceeded", kFnameMax);
     }
   }
   bool has_name = name != nullptr && name[0] != 0;
@@ -187,7 +187,7 @@ int zel_build_pattern(const WCHAR* dir, const WCHAR* name, const WCHAR* generic,
     text += u'.';
     text += version;
   }
-  if (text.size() >= kNameMax) {
+  if (text.size() >= kFnameMax) {
     out[0] = 0;
     return 1;
   }

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kTraceRunMode = 3985241;
 constexpr int kCacheSize = 30;
-constexpr int kNameMax = 1024;
+constexpr int kHostNameMax = 1024;
 
 bool g_sockets_started = false;
 
@@ -29,14 +29,14 @@ bool g_sockets_started = false;
 
 struct HostEntry {
   ADDRINFOA* records = nullptr;  // from btk_resolve_first: one record
-  char query[kNameMax + 1] = {};
+  char query[kHostNameMax + 1] = {};
   int count = 0;
   int64_t last_use = 0;
 };
 
 HostEntry g_hosts[kCacheSize];
 int g_hosts_used = 0;
-char g_last_query[kNameMax + 1] = {};
+char g_last_query[kHostNameMax + 1] = {};
 int g_last_index = -1;
 
 bool tracing() { return run_mode_is(kTraceRunMode) != 0; }
@@ -199,12 +199,12 @@ int zel_winsock_start() {
 
 const ADDRINFOA* zel_gethostbyname(const char* host) {
   if (host == nullptr) return nullptr;
-  char query[kNameMax + 1];
+  char query[kHostNameMax + 1];
   int used = 0;
   std::snprintf(query, sizeof query, "%s", host);
-  char lowered[kNameMax + 1];
+  char lowered[kHostNameMax + 1];
   if (btk_native_to_lower(lowered, sizeof lowered, &used, query, -1) == 0) std::memcpy(query, lowered, sizeof query);
-  query[kNameMax] = 0;
+  query[kHostNameMax] = 0;
 
   if (tracing()) stdio_redirect_printf("zel_gethostbyname( %s ):", query);
   if (query[0] != 0 && g_last_index >= 0 && std::strcmp(query, g_last_query) == 0) {
@@ -266,7 +266,7 @@ int zel_host_address(const char* host, unsigned char* out) {
 }
 
 int zel_local_address(unsigned char* out) {
-  char name[kNameMax + 1];
+  char name[kHostNameMax + 1];
   if (!computer_name(name, sizeof name)) return 0;
   return zel_host_address(name, out);
 }
@@ -279,7 +279,7 @@ void zel_local_address_text(char* out) {
   if (length == 0) return;
   SOCKADDR_STORAGE socket_address;
   zel_make_sockaddr(address, length, reinterpret_cast<unsigned char*>(&socket_address));
-  if (btk_address_text(reinterpret_cast<const SOCKADDR*>(&socket_address), out, kNameMax + 1, nullptr, 0,
+  if (btk_address_text(reinterpret_cast<const SOCKADDR*>(&socket_address), out, kHostNameMax + 1, nullptr, 0,
                        NI_NUMERICHOST) != 0)
     out[0] = 0;
 }

@@ -39,11 +39,6 @@ WCHAR* thread_buffer() {
   return t_result.text;
 }
 
-int to_wide(WCHAR* dest, int capacity, const char* src, int src_len) {
-  return btk_unicode_enabled() ? btk_native_to_wide(dest, capacity, nullptr, src, src_len)
-                               : btk_legacy_native_to_wide(dest, capacity, nullptr, src, src_len);
-}
-
 
 // Converts native text to wide, cutting at whole characters when it does
 // not fit.
@@ -64,8 +59,6 @@ void write_error(WCHAR* buffer, const char* format, ...) {
   va_end(args);
   native_to_wide_cut(buffer, MSG_RESULT_CHARS, text);
 }
-
-size_t wlen(const WCHAR* s) { return std::char_traits<char16_t>::length(s); }
 
 // ---- the conversion handlers ------------------------------------------------
 
@@ -204,7 +197,7 @@ bool zelvo_conv_spec_proc(const WCHAR** p, ArgSlots* args, int n, WCHAR* out) {
       const WCHAR* translated = msg_find_by_key(text, nullptr, 1);
       if (translated != nullptr) text = translated;
     }
-    const size_t length = wlen(text);
+    const size_t length = msg_wlen(text);
     msg_wcopy(out, text, kConvChars);
     report_cut(length, kConvChars, text);
   }
@@ -267,7 +260,7 @@ int msg_translate(int id, WCHAR** text) {
       dbg_err_crash("msg_translate", "message %d of file %d is too long", index, file);
       raise_noncontinuable();
     }
-    if (to_wide(buffer, MSG_RESULT_CHARS, message, -1) != 0) buffer[0] = 0;
+    if (msg_native_to_wide(buffer, MSG_RESULT_CHARS, message, -1) != 0) buffer[0] = 0;
     if (run_mode_is(744)) {
       int limit = MSG_RESULT_CHARS;
       if (g_current_buffer_size >= 0 && g_current_buffer_size < limit) limit = g_current_buffer_size;
@@ -343,7 +336,7 @@ int msg_fmt(WCHAR* dest, int capacity, const WCHAR* templ, va_list list) {
         break;
       }
     }
-    int length = static_cast<int>(wlen(conv));
+    int length = static_cast<int>(msg_wlen(conv));
     if (length > capacity - 1) {
       dbg_order_debug_msg("msg_fmt_va", handler == 2 ? "truncating(2) msg by %d wchar"
                                                      : "truncating(3) msg by %d wchar",

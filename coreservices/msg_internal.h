@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "coreservices/msg.h"
+#include "intl/conv.h"
 #include "plat/types.h"
 
 /// Longest file name or line the catalogs keep, terminator included.
@@ -80,6 +82,14 @@ int msg_errlog_written();
 void msg_errlog_clear();
 
 // ---- Loaders' helpers -------------------------------------------------------
+
+inline size_t msg_wlen(const WCHAR* s) { return std::char_traits<char16_t>::length(s); }
+
+/// Native text to wide in the running mode's conversion (Unicode or legacy).
+inline int msg_native_to_wide(WCHAR* dest, int capacity, const char* src, int src_len) {
+  return btk_unicode_enabled() ? btk_native_to_wide(dest, capacity, nullptr, src, src_len)
+                               : btk_legacy_native_to_wide(dest, capacity, nullptr, src, src_len);
+}
 
 /// Slot i of the key table, for files compiled for its size (0 <= i < size).
 msg_slot* msg_direct_slot(int slot);

@@ -29,7 +29,7 @@ WCHAR g_key_result[MSG_KEY_RESULT_CHARS];
 char g_narrow_result[780];
 
 using trl_comment_fn = void (*)(const WCHAR* text);
-bool g_trail_looked_up = false;
+bool g_key_trail_looked_up = false;
 trl_comment_fn g_trail_comment = nullptr;
 
 struct ClassRow {
@@ -73,8 +73,6 @@ void replace_all(msg_slot* old_slots, int old_size) {
     g_slots[s] = old_slots[i];
   }
 }
-
-size_t wlen(const WCHAR* s) { return std::char_traits<char16_t>::length(s); }
 
 // Echo of a found entry into the trail: a prefix and at most 245 characters.
 void trail_echo(const char* prefix, const WCHAR* text) {
@@ -162,7 +160,7 @@ int msg_keys_match(const WCHAR* stored, const WCHAR* wanted) {
   if (rest_has_alnum(a) || rest_has_alnum(b)) return 0;
   if (compared) return 1;
   return std::char_traits<char16_t>::compare(without_marker(stored), wanted,
-                                             wlen(without_marker(stored)) + 1) == 0;
+                                             msg_wlen(without_marker(stored)) + 1) == 0;
 }
 
 const char* msg_class_tag(int msg_class) {
@@ -227,8 +225,8 @@ msg_slot* msg_getplace(const WCHAR* file, const WCHAR* key, int line) {
 }
 
 const WCHAR* msg_find_by_key(const WCHAR* key, int* msg_class, int report) {
-  if (!g_trail_looked_up) {
-    g_trail_looked_up = true;
+  if (!g_key_trail_looked_up) {
+    g_key_trail_looked_up = true;
     if (zel_is_bound("trl_comment_ws"))
       g_trail_comment = reinterpret_cast<trl_comment_fn>(zel_call("trl_comment_ws"));
   }

@@ -42,17 +42,10 @@ constexpr int kMaxFileId = 4095;
 
 using std::u16string;
 
-size_t wlen(const WCHAR* s) { return std::char_traits<char16_t>::length(s); }
-
 // Counts come from file headers: they saturate instead of overflowing.
 int add_clamped(int a, int b) {
   const int64_t sum = static_cast<int64_t>(a) + b;
   return sum > INT32_MAX ? INT32_MAX : static_cast<int>(sum);
-}
-
-int to_wide(WCHAR* dest, int capacity, const char* src, int src_len) {
-  return btk_unicode_enabled() ? btk_native_to_wide(dest, capacity, nullptr, src, src_len)
-                               : btk_legacy_native_to_wide(dest, capacity, nullptr, src, src_len);
 }
 
 WCHAR* wide_dup(const char* text) {
@@ -81,7 +74,7 @@ std::string narrow(const WCHAR* text) {
 }
 
 WCHAR* wdup(const WCHAR* text) {
-  const size_t n = wlen(text);
+  const size_t n = msg_wlen(text);
   auto* copy = static_cast<WCHAR*>(getmem(sizeof(WCHAR) * (n + 1)));
   std::memcpy(copy, text, sizeof(WCHAR) * (n + 1));
   return copy;
@@ -164,7 +157,7 @@ void msgfile_doublecheck(const WCHAR* text, int words, const uint32_t* entries, 
     const uint32_t offset = entries[3 * i + 1];
     if (offset >= static_cast<uint32_t>(words)) continue;
     const WCHAR* message = text + offset;
-    if (wlen(message) > MSG_STR_LEN)
+    if (msg_wlen(message) > MSG_STR_LEN)
       zel_fatal_error_report("str_ret", "string \"%ws\" is longer than STR_LEN", message);
     char* native = nullptr;
     WCHAR* back = nullptr;
@@ -195,7 +188,7 @@ void revert_to_legacy_wide(WCHAR* text, int words, const uint32_t* entries, int 
     const uint32_t offset = entries[3 * i + 1];
     if (offset >= static_cast<uint32_t>(words)) continue;
     WCHAR* message = text + offset;
-    const int length = static_cast<int>(wlen(message));
+    const int length = static_cast<int>(msg_wlen(message));
     u16string legacy(static_cast<size_t>(length) + 1, u'\0');
     int used = 0;
     int lossy = 0;
@@ -614,7 +607,7 @@ int ZelIDMsgInit(const WCHAR* index_file) {
     while ((line = msg_next_chunk(&reader, MSG_STR_LEN, &length)) != nullptr) {
       const std::string text(line, chomp(line, length));
       WCHAR name[MSG_STR_LEN];
-      if (to_wide(name, MSG_STR_LEN, text.c_str(), -1) != 0) continue;
+      if (msg_native_to_wide(name, MSG_STR_LEN, text.c_str(), -1) != 0) continue;
       msg_addfile(name, counting);
     }
     if (counting == 1) {

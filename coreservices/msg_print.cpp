@@ -31,7 +31,7 @@ using stop_action_fn = int (*)();
 using put_in_trl_fn = void (*)(const WCHAR* text, int msg_class);
 bool g_stop_looked_up = false;
 stop_action_fn g_stop_action = nullptr;
-bool g_trail_looked_up = false;
+bool g_print_trail_looked_up = false;
 put_in_trl_fn g_put_in_trl = nullptr;
 
 // Written under the message mutex.
@@ -154,8 +154,8 @@ int process_message(int msg_class, const WCHAR* templ, const char* key, int id, 
 int msg_display_ws_low(const WCHAR* text, int msg_class, const char* key, int id, int repeat) {
   (void)key;
   (void)id;
-  if (!g_trail_looked_up) {
-    g_trail_looked_up = true;
+  if (!g_print_trail_looked_up) {
+    g_print_trail_looked_up = true;
     if (zel_is_bound("msg_put_in_trl"))
       g_put_in_trl = reinterpret_cast<put_in_trl_fn>(zel_call("msg_put_in_trl"));
   }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kAlarmSignal = 14;
+constexpr int kSetAlarmSignal = 14;
 constexpr char kUnsupported[] = "UNSUPPORTED";
 constexpr size_t kMarkAfter = 27;
 constexpr char kSetName[] = "ctsu_set_signal_handlers";
@@ -176,7 +176,7 @@ int ctsu_sigmask_set(const ctsu_sigmask* mask, ctsu_sigmask* old) {
 
 int ctsu_raise(int signal) {
   if (signal == -1) return 4;
-  if (signal == kAlarmSignal) {
+  if (signal == kSetAlarmSignal) {
     // The alarm is emulated: the C library never had its handler.
     const zel_signal_handler handler = zel_alarm_handler();
     if (handler == plat::kSigIgnore) return 0;

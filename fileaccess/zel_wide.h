@@ -39,6 +39,10 @@ inline bool to_wide(const char* text, WCHAR* out, int size = ZFA_NAME_SIZE) {
   return btk_native_to_wide(out, size, &used, text, -1) == 0;
 }
 
+inline bool ends_with_delim(const u16& text) {
+  return !text.empty() && (text.back() == u'\\' || text.back() == u'/');
+}
+
 inline u16 ascii(const char* text) {
   u16 out;
   for (const char* c = text; *c != '\0'; ++c) out.push_back(static_cast<unsigned char>(*c));

@@ -19,8 +19,7 @@ using namespace zel_wide;
 
 namespace {
 
-constexpr int N = ZFA_NAME_SIZE;
-using Path = WCHAR[N];
+using Path = WCHAR[ZFA_NAME_SIZE];
 
 struct DirList {
   int32_t key;
@@ -67,15 +66,15 @@ int index_of(const DirList* list, const WCHAR* path) {
 
 // Whether a candidate path exists; its full name into out.
 bool candidate_found(const WCHAR* candidate, WCHAR* out) {
-  char native[N];
+  char native[ZFA_NAME_SIZE];
   btk_stat_t data{};
   if (to_native(candidate, native) && btk_stat(native, &data) == 0) {
-    if (out != nullptr && zfa_absolute_wname(candidate, out) != ZFA_OK) put(out, N, candidate);
+    if (out != nullptr && zfa_absolute_wname(candidate, out) != ZFA_OK) put(out, ZFA_NAME_SIZE, candidate);
     return true;
   }
-  WCHAR found[N];
+  WCHAR found[ZFA_NAME_SIZE];
   if (!zel_find_file_any_case(candidate, found)) return false;
-  if (out != nullptr) put(out, N, found);
+  if (out != nullptr) put(out, ZFA_NAME_SIZE, found);
   return true;
 }
 
@@ -83,11 +82,11 @@ bool candidate_found(const WCHAR* candidate, WCHAR* out) {
 
 int zel_dirs_add(int key, const WCHAR* path) {
   DirList* list = list_of(key);
-  if (list == nullptr || path == nullptr || len(path) >= N) return 0;
+  if (list == nullptr || path == nullptr || len(path) >= ZFA_NAME_SIZE) return 0;
   Lock lock;
   if (index_of(list, path) >= 0) return 1;
   Path entry = {0};
-  put(entry, N, path);
+  put(entry, ZFA_NAME_SIZE, path);
   return xar_alloc_or_append(&list->paths, 1, sizeof(Path), 10, entry) != nullptr ? 1 : 0;
 }
 
@@ -107,9 +106,9 @@ int zel_dirs_find(const WCHAR* name, int key, WCHAR* out) {
   Lock lock;
   int count = list->paths == nullptr ? 0 : xar_count(&list->paths);
   for (int i = 0; i < count; ++i) {
-    WCHAR candidate[N];
+    WCHAR candidate[ZFA_NAME_SIZE];
     if (empty(name)) {
-      put(candidate, N, list->paths[i]);
+      put(candidate, ZFA_NAME_SIZE, list->paths[i]);
     } else if (!zel_join_path(list->paths[i], -1, name, nullptr, 0, candidate)) {
       continue;
     }
@@ -121,7 +120,7 @@ int zel_dirs_find(const WCHAR* name, int key, WCHAR* out) {
 FILE* zel_dirs_fopen(const WCHAR* name, int key, int report) {
   FILE* stream = zel_fopen_wide(name, "r");
   if (stream == nullptr) {
-    WCHAR found[N];
+    WCHAR found[ZFA_NAME_SIZE];
     if (zel_dirs_find(name, key, found)) stream = zel_fopen_wide(found, "r");
   }
   if (stream == nullptr && report) {

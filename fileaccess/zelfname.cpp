@@ -27,8 +27,6 @@ using namespace zel_wide;
 
 namespace {
 
-constexpr int N = ZFA_NAME_SIZE;
-
 // Frees a file object at the end of a scope.
 struct Owned {
   Zfa* z = nullptr;
@@ -64,14 +62,14 @@ int parse_low(const char* origin, const WCHAR* name, WCHAR* dir, int dir_size, W
     }
     return 0;
   }
-  char native[N], ndir[N], nname[N], next[N], nrev[N];
+  char native[ZFA_NAME_SIZE], ndir[ZFA_NAME_SIZE], nname[ZFA_NAME_SIZE], next[ZFA_NAME_SIZE], nrev[ZFA_NAME_SIZE];
   int ver = 0;
   if (!to_native(name, native) ||
       zfa_parse_filename_tail(native, ndir, nname, next, nrev, &ver, nullptr, nullptr) != ZFA_OK) {
     dbg_err_crash(origin, "couldn't parse");
     return ZEL_FNAME_BAD;
   }
-  WCHAR wdir[N], wname[N], wext[N];
+  WCHAR wdir[ZFA_NAME_SIZE], wname[ZFA_NAME_SIZE], wext[ZFA_NAME_SIZE];
   if (!to_wide(ndir, wdir) || !to_wide(nname, wname) || !to_wide(next, wext)) {
     dbg_err_crash(origin, "couldn't parse");
     return ZEL_FNAME_BAD;
@@ -108,15 +106,11 @@ int parse_low(const char* origin, const WCHAR* name, WCHAR* dir, int dir_size, W
 
 char delimiter() { return zfa_path_style() == btkPathStyle::windows ? '\\' : '/'; }
 
-bool ends_with_delim(const u16& text) {
-  return !text.empty() && (text.back() == u'\\' || text.back() == u'/');
-}
-
 // Every version of the file that z names, from its directory's listing:
 // the exact-case ones, and on a location that ignores case the others too.
 // The unversioned file counts as 0.
 void list_versions(Zfa* z, std::vector<int>& out) {
-  char dir[N] = "", file[N] = "";
+  char dir[ZFA_NAME_SIZE] = "", file[ZFA_NAME_SIZE] = "";
   if (zfa_get_dir_name(z, dir) != ZFA_OK) return;
   if (zfa_get_full_name_low(z, file, 0, ZFA_NM_NAME | ZFA_NM_EXT) != ZFA_OK || file[0] == '\0') return;
   std::string pattern = dir[0] != '\0' ? dir : std::string(".") + delimiter();
@@ -219,7 +213,7 @@ int zel_join_path(const WCHAR* dir, int location_flags, const WCHAR* name, const
     // Handing the directory to a file object gives its location string,
     // which ends in the location's own delimiter.
     Zfa* z = nullptr;
-    WCHAR location[N] = {0};
+    WCHAR location[ZFA_NAME_SIZE] = {0};
     bool ok = zfa_alloc_zel_file(&z) == ZFA_OK;
     u16 claimed = wdir + static_cast<WCHAR>(delimiter());
     ok = ok && zfa_put_location_wide(z, claimed.c_str(), location_flags) == ZFA_OK &&
@@ -238,9 +232,9 @@ int zel_join_path(const WCHAR* dir, int location_flags, const WCHAR* name, const
   }
   if (version != 0) {
     u16 suffix = u"." + number(version);
-    if (result.size() + suffix.size() < static_cast<size_t>(N)) result += suffix;
+    if (result.size() + suffix.size() < static_cast<size_t>(ZFA_NAME_SIZE)) result += suffix;
   }
-  put(out, N, result);
+  put(out, ZFA_NAME_SIZE, result);
   return 1;
 }
 
@@ -250,7 +244,7 @@ int zel_cat_full_path_name(const WCHAR* host, const WCHAR* drive, const WCHAR* d
   if (out == nullptr) return 0;
   if (empty(host) && empty(drive)) return zel_join_path(dir, -1, name, nullptr, version, out);
   dbg_order_debug_msg(fn, "called with non-NULL device or host");
-  if (len(host) + len(drive) + len(dir) + len(name) >= N) return 0;
+  if (len(host) + len(drive) + len(dir) + len(name) >= ZFA_NAME_SIZE) return 0;
   u16 wdir = str(dir), file = str(name), result;
   // The host and drive form is the windows style's; this platform has no
   // current drive to fill in a missing one.
@@ -260,12 +254,12 @@ int zel_cat_full_path_name(const WCHAR* host, const WCHAR* drive, const WCHAR* d
   u16 joint = wdir.back() == u'\\' ? u"" : u"\\";
   if (!empty(host)) result = u"\\\\" + u16(host) + u"\\" + u16(drive) + u"$" + wdir + joint + file;
   else result = u16(drive) + u":" + wdir + joint + file;
-  if (result.size() >= static_cast<size_t>(N)) return 0;
+  if (result.size() >= static_cast<size_t>(ZFA_NAME_SIZE)) return 0;
   if (version > 0) {
     u16 suffix = u"." + number(version);
-    if (result.size() + suffix.size() < static_cast<size_t>(N)) result += suffix;
+    if (result.size() + suffix.size() < static_cast<size_t>(ZFA_NAME_SIZE)) result += suffix;
   }
-  put(out, N, result);
+  put(out, ZFA_NAME_SIZE, result);
   return 1;
 }
 
@@ -274,19 +268,19 @@ int zel_cat_full_path_name_ext(const WCHAR* host, const WCHAR* drive, const WCHA
   if (empty(host) && empty(drive)) return zel_join_path(dir, -1, name, ext, version, out);
   u16 file = str(name);
   if (!empty(ext)) file += u"." + u16(ext);
-  if (file.size() >= static_cast<size_t>(N)) return 0;
+  if (file.size() >= static_cast<size_t>(ZFA_NAME_SIZE)) return 0;
   return zel_cat_full_path_name(host, drive, dir, file.c_str(), version, out);
 }
 
 FILE* zel_fopen_wide(const WCHAR* name, const char* mode) {
   if (name == nullptr || mode == nullptr) return nullptr;
-  char native[N];
+  char native[ZFA_NAME_SIZE];
   if (std::strcmp(mode, "r") == 0) {
-    WCHAR found[N];
+    WCHAR found[ZFA_NAME_SIZE];
     if (!zel_find_file_any_case(name, found) || !to_native(found, native)) return nullptr;
     return stream_open(native, mode);
   }
-  char whole[N], dir[N], file[N], ext[N], revision[N];
+  char whole[ZFA_NAME_SIZE], dir[ZFA_NAME_SIZE], file[ZFA_NAME_SIZE], ext[ZFA_NAME_SIZE], revision[ZFA_NAME_SIZE];
   int version = 0;
   if (!to_native(name, whole) ||
       zfa_parse_filename_tail(whole, dir, file, ext, revision, &version, nullptr, nullptr) != ZFA_OK)
@@ -298,7 +292,7 @@ FILE* zel_fopen_wide(const WCHAR* name, const char* mode) {
     path += std::string(".") + ext;
     if (version != 0) path += "." + std::to_string(version);
   }
-  if (path.size() >= static_cast<size_t>(N)) return nullptr;
+  if (path.size() >= static_cast<size_t>(ZFA_NAME_SIZE)) return nullptr;
   return stream_open(path.c_str(), mode);
 }
 
@@ -346,8 +340,8 @@ int zel_next_version_name(WCHAR* name) {
   u16 base(name, static_cast<size_t>(version_suffix_pos(name)));
   int next = zel_get_highest_version(base.c_str()) + 1;
   u16 result = base + u"." + number(next);
-  if (result.size() >= static_cast<size_t>(N)) return -1;
-  put(name, N, result);
+  if (result.size() >= static_cast<size_t>(ZFA_NAME_SIZE)) return -1;
+  put(name, ZFA_NAME_SIZE, result);
   return next;
 }
 
@@ -368,10 +362,10 @@ int zel_name_with_version(const WCHAR* name, WCHAR* out, int flags, Zfa* file,
       base.resize(dot);
     }
   }
-  if (!put(out, N, base)) return -1;
+  if (!put(out, ZFA_NAME_SIZE, base)) return -1;
   auto with = [&](int v) -> int {
     u16 result = base + u"." + number(v);
-    return put(out, N, result) ? v : -1;
+    return put(out, ZFA_NAME_SIZE, result) ? v : -1;
   };
   if (!(flags & 0x1) && version != 0) {
     if (version > 0) {
@@ -419,7 +413,7 @@ int version_of_file_name(const WCHAR* name, WCHAR* buffer, int flags) {
   }
   // A name must remain once the directory and the version are taken off.
   if (base.empty() || (sep != u16::npos && sep + 1 >= base.size())) return -1;
-  if (buffer != nullptr && !put(buffer, N, base)) return -1;
+  if (buffer != nullptr && !put(buffer, ZFA_NAME_SIZE, base)) return -1;
   if ((flags & 0x1) == 0) return version;
   const int highest = zel_get_highest_version_low(base.c_str(), nullptr, -2, 1);
   return highest < 0 ? -1 : highest;
@@ -440,11 +434,11 @@ int zel_file_exists(Zfa* file) {
 int zel_file_exists_any_case(Zfa* file) {
   if (zel_file_exists(file)) return 1;
   if (file == nullptr || file->magic != ZFA_MAGIC || !zfa_loc_case_sensitive(file)) return 0;
-  char name[N] = "", ext[N] = "";
-  zfa_get_component(file, ZFA_NAME, name, 0, N);
-  zfa_get_component(file, ZFA_EXT, ext, 0, N);
+  char name[ZFA_NAME_SIZE] = "", ext[ZFA_NAME_SIZE] = "";
+  zfa_get_component(file, ZFA_NAME, name, 0, ZFA_NAME_SIZE);
+  zfa_get_component(file, ZFA_EXT, ext, 0, ZFA_NAME_SIZE);
   uint32_t flags = file->flags;
-  char lname[N], uname[N], lext[N], uext[N];
+  char lname[ZFA_NAME_SIZE], uname[ZFA_NAME_SIZE], lext[ZFA_NAME_SIZE], uext[ZFA_NAME_SIZE];
   std::strcpy(lname, name);
   zfa_fold_name(lname);
   std::strcpy(uname, name);
@@ -477,7 +471,7 @@ int zel_find_file_any_case(const WCHAR* name, WCHAR* out) {
 
 int zel_check_file(const WCHAR* path, int mode) {
   if (path == nullptr) return -1;
-  char native[N];
+  char native[ZFA_NAME_SIZE];
   btk_stat_t data{};
   if (mode == 0 && to_native(path, native) && btk_stat(native, &data) == 0) return 0;
   Owned z(zfa_new_from_wname(path));
@@ -522,7 +516,7 @@ int zel_unique_temp_name(const char* dir, const char* prefix, const char* suffix
       }
     }
     if (suffix != nullptr) name += suffix;
-    if (name.size() >= static_cast<size_t>(N)) continue;
+    if (name.size() >= static_cast<size_t>(ZFA_NAME_SIZE)) continue;
     btk_stat_t data{};
     bool exists = btk_stat(name.c_str(), &data) == 0;
     if ((suffix != nullptr && !exists) || (suffix == nullptr && (!replaced || !exists))) {

@@ -15,13 +15,11 @@
 #include "fileaccess/zfaname.h"
 #include "intl/conv.h"
 #include "zfa_internal.h"
+#include "zel_wide.h"
 
 namespace {
 
-bool to_native(const WCHAR* wide, char* out, int size) {
-  int used = 0;
-  return wide != nullptr && btk_wide_to_native(out, size, &used, wide, -1) == 0;
-}
+using zel_wide::to_native;
 
 // 1 when full begins with the directory the getter gives for what.
 bool lies_in(const char* full, const char* what) {

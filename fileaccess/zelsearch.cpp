@@ -22,14 +22,9 @@ using namespace zel_wide;
 
 namespace {
 
-constexpr int N = ZFA_NAME_SIZE;
-using Path = WCHAR[N];
+using Path = WCHAR[ZFA_NAME_SIZE];
 
-WCHAR delimiter() { return zfa_path_style() == btkPathStyle::windows ? u'\\' : u'/'; }
-
-bool ends_with_delim(const u16& text) {
-  return !text.empty() && (text.back() == u'\\' || text.back() == u'/');
-}
+WCHAR wide_delimiter() { return zfa_path_style() == btkPathStyle::windows ? u'\\' : u'/'; }
 
 bool is_absolute(const u16& dir) {
   if (dir.empty()) return false;
@@ -81,8 +76,8 @@ int zel_perform_search_no_ver(const WCHAR* name, const WCHAR* ext, const char* k
     return 0;
   }
   result[0] = 0;
-  WCHAR dir[N], instance[32], generic[N], own_ext[N], version[32];
-  if (generic_parse_filename_buffer(name, dir, N, instance, 32, generic, N, own_ext, N, version, 32) != 0)
+  WCHAR dir[ZFA_NAME_SIZE], instance[32], generic[ZFA_NAME_SIZE], own_ext[ZFA_NAME_SIZE], version[32];
+  if (generic_parse_filename_buffer(name, dir, ZFA_NAME_SIZE, instance, 32, generic, ZFA_NAME_SIZE, own_ext, ZFA_NAME_SIZE, version, 32) != 0)
     return 0;
   u16 file = generic;
   if (!empty(instance)) file = u16(instance) + u"<" + file + u">";
@@ -91,7 +86,7 @@ int zel_perform_search_no_ver(const WCHAR* name, const WCHAR* ext, const char* k
   if (is_absolute(dir)) {
     u16 whole = name;
     if (empty(own_ext) && !wanted_ext.empty()) whole += u"." + wanted_ext;
-    return put(result, N, whole) ? 1 : 0;
+    return put(result, ZFA_NAME_SIZE, whole) ? 1 : 0;
   }
   u16 use_ext = own_ext;
   if (!use_ext.empty() && !wanted_ext.empty() && zel_wide::lower(use_ext) != zel_wide::lower(wanted_ext)) {
@@ -111,9 +106,9 @@ int zel_perform_search_no_ver(const WCHAR* name, const WCHAR* ext, const char* k
   if (!use_ext.empty()) tail += u"." + use_ext;
   if (!empty(version)) tail += u"." + u16(version);
   if (verbose) {
-    char shown[N] = "";
+    char shown[ZFA_NAME_SIZE] = "";
     to_native((u16(dir) + tail).c_str(), shown);
-    char dir_native[N] = "";
+    char dir_native[ZFA_NAME_SIZE] = "";
     to_native(dir, dir_native);
     stdio_redirect_printf("zel_perform_search_no_ver:  searching for %s%s\n", dir_native, shown);
     stdio_redirect_printf("    in %s\n\n", keys);
@@ -131,12 +126,12 @@ int zel_perform_search_no_ver(const WCHAR* name, const WCHAR* ext, const char* k
     if (add_check_path_match(component->path, component->kind, 1, &matches)) continue;
     if (component->path[0] == 0) continue;
     u16 where = component->path;
-    if (!ends_with_delim(where)) where += delimiter();
+    if (!ends_with_delim(where)) where += wide_delimiter();
     where += dir;
     u16 candidate = where + tail;
-    if (candidate.size() >= static_cast<size_t>(N)) continue;
+    if (candidate.size() >= static_cast<size_t>(ZFA_NAME_SIZE)) continue;
     if (verbose) {
-      char shown[N] = "";
+      char shown[ZFA_NAME_SIZE] = "";
       to_native(candidate.c_str(), shown);
       stdio_redirect_printf("\tsearching %s\n", shown);
       char key_native[64] = "";
@@ -159,7 +154,7 @@ int zel_perform_search_no_ver_default(const WCHAR* name, const WCHAR* ext, const
 
 int zfa_search_fopen(Zfa* file, const WCHAR* keys, const char* mode, int version) {
   if (file == nullptr || file->magic != ZFA_MAGIC || mode == nullptr) return 1;
-  char full[N] = "";
+  char full[ZFA_NAME_SIZE] = "";
   if (zfa_get_full_name(file, full) != ZFA_OK) return 1;
   // A name with a directory part is opened where it is.
   bool as_given = std::strchr(full, '\\') != nullptr ||
@@ -188,14 +183,14 @@ int zfa_search_fopen(Zfa* file, const WCHAR* keys, const char* mode, int version
   for (size_t i = 0; i < tries; ++i) {
     if (!as_given) {
       u16 where = dirs[i];
-      if (!ends_with_delim(where)) where += delimiter();
+      if (!ends_with_delim(where)) where += wide_delimiter();
       if (zfa_put_location_wide(file, where.c_str(), -1) != ZFA_OK) continue;
     }
     int status = zfa_fopen(file, 0, mode);
     if (status != ZFA_OK && !writing && no_version) status = zfa_fopen(file, 1, mode);
     if (status == ZFA_OK) {
       if (run_mode_is(1958)) {
-        WCHAR opened[N] = {0};
+        WCHAR opened[ZFA_NAME_SIZE] = {0};
         zfa_get_full_name_wide(file, opened);
         fmt_print(writing ? "zfa_search_fopen 1 : opening %ws\n" : "zfa_search_fopen 2 : opening %ws\n",
                   opened);
@@ -219,9 +214,9 @@ int add_path_to_array_low(const WCHAR* paths, search_dir_list* list, int split, 
   if (split) {
     const WCHAR* cursor = paths;
     while (cursor != nullptr && *cursor != 0) {
-      WCHAR token[N];
+      WCHAR token[ZFA_NAME_SIZE];
       const WCHAR* before = cursor;
-      int rc = wstr_next_token(&cursor, u"; ,", N, token);
+      int rc = wstr_next_token(&cursor, u"; ,", ZFA_NAME_SIZE, token);
       if (rc != 0) break;  // a token too long or an open quote ends the text
       if (token[0] != 0) tokens.push_back(token);
       if (cursor != nullptr && *cursor != 0 && (cursor == before || *cursor == u';' || *cursor == u' ' ||
@@ -233,7 +228,7 @@ int add_path_to_array_low(const WCHAR* paths, search_dir_list* list, int split, 
   }
   bool any_valid = false;
   for (const u16& token : tokens) {
-    if (token.size() >= static_cast<size_t>(N)) continue;
+    if (token.size() >= static_cast<size_t>(ZFA_NAME_SIZE)) continue;
     Zfa* z = zfa_new_from_dir_wname(token.c_str());
     if (z == nullptr || zfa_make_absolute(z) != ZFA_OK) {
       zfa_free_zel_file(&z);
@@ -245,7 +240,7 @@ int add_path_to_array_low(const WCHAR* paths, search_dir_list* list, int split, 
     } else {
       zfa_free_zel_file(&z);
       if (!keep_invalid) continue;
-      put(stored, N, token);
+      put(stored, ZFA_NAME_SIZE, token);
       if (run_mode_is(1958)) dbg_info_msg(fn, "storing invalid directory %ws", stored);
     }
     int at = -1;

@@ -22,13 +22,12 @@
 
 namespace {
 
-constexpr int N = ZFA_NAME_SIZE;
 constexpr int kAccountSize = 32;
 constexpr int kFileNameMask = ZFA_NM_DEVICE | ZFA_NM_PATH | ZFA_NM_NAME | ZFA_NM_EXT | ZFA_NM_VERSION;
 
 bool widen(const char* text, WCHAR* out) {
   int used = 0;
-  return text != nullptr && btk_native_to_wide(out, N, &used, text, -1) == 0;
+  return text != nullptr && btk_native_to_wide(out, ZFA_NAME_SIZE, &used, text, -1) == 0;
 }
 
 // One trailing separator goes, unless it follows another or a drive colon.
@@ -44,7 +43,7 @@ bool remote_drive(const char* path) {
 }
 
 int write_test(Zfa* z, const char* path, bool use_file_name) {
-  char directory[N];
+  char directory[ZFA_NAME_SIZE];
   int mask = ZFA_NM_DEVICE | ZFA_NM_PATH | (use_file_name ? 0 : ZFA_NM_HOST);
   if (zfa_get_file_name(z, mask, directory) != ZFA_OK) directory[0] = '\0';
   if (directory[0] == '\0') {
@@ -59,24 +58,24 @@ int write_test(Zfa* z, const char* path, bool use_file_name) {
 
 // Copies an account name into a 32-character buffer; false when too long.
 bool put_account(const WCHAR* name, char* out) {
-  char text[N];
+  char text[ZFA_NAME_SIZE];
   int used = 0;
-  if (btk_wide_to_native(text, N, &used, name, -1) != 0 || std::strlen(text) >= kAccountSize) return false;
+  if (btk_wide_to_native(text, ZFA_NAME_SIZE, &used, name, -1) != 0 || std::strlen(text) >= kAccountSize) return false;
   std::memcpy(out, text, std::strlen(text) + 1);
   return true;
 }
 
 bool account_of(PSID sid, char* out) {
-  WCHAR name[kAccountSize], domain[N];
-  DWORD name_length = kAccountSize, domain_length = N;
+  WCHAR name[kAccountSize], domain[ZFA_NAME_SIZE];
+  DWORD name_length = kAccountSize, domain_length = ZFA_NAME_SIZE;
   SID_NAME_USE use{};
   return LookupAccountSidW(nullptr, sid, name, &name_length, domain, &domain_length, &use) && put_account(name, out);
 }
 
 bool sid_of(const char* account, SID* sid, SID_NAME_USE* use) {
-  WCHAR wide[N], domain[N];
+  WCHAR wide[ZFA_NAME_SIZE], domain[ZFA_NAME_SIZE];
   if (!widen(account, wide)) return false;
-  DWORD size = sizeof(SID), domain_length = N;
+  DWORD size = sizeof(SID), domain_length = ZFA_NAME_SIZE;
   return LookupAccountNameW(nullptr, wide, sid, &size, domain, &domain_length, use);
 }
 
@@ -85,7 +84,7 @@ bool sid_of(const char* account, SID* sid, SID_NAME_USE* use) {
 namespace {
 
 int check_access_direct(const char* path, int mask) {
-  WCHAR wide[N];
+  WCHAR wide[ZFA_NAME_SIZE];
   if (!widen(path, wide)) return 0;
   return plat::effective_access(wide, static_cast<DWORD>(mask) == ZFA_WRITE_ACCESS_MASK) ? 1 : 0;
 }
@@ -116,11 +115,11 @@ int Win32_zfa_access_work(Zfa* z, int mode, int use_file_name) {
     dbg_info_msg("Win32_zfa_access_work", "bad mode %d", mode);
     return 0;
   }
-  char path[N];
+  char path[ZFA_NAME_SIZE];
   int status = use_file_name ? zfa_get_file_name(z, kFileNameMask, path) : zfa_get_full_name(z, path);
   if (status != ZFA_OK) return 0;
   strip_separator(path);
-  WCHAR wide[N];
+  WCHAR wide[ZFA_NAME_SIZE];
   if (!widen(path, wide)) return 0;
   DWORD attributes = btk_GetFileAttributesW(wide);
   if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
@@ -144,7 +143,7 @@ int zfafs_write_probe(const char* directory) {
   if (directory == nullptr) return 0;
   std::string dir = directory;
   if (dir.size() > 1 && zfa_is_sep(dir.back()) && dir[dir.size() - 2] != ':') dir.pop_back();
-  WCHAR wide_dir[N];
+  WCHAR wide_dir[ZFA_NAME_SIZE];
   btk_stat_t before{};
   if (!widen(dir.c_str(), wide_dir) || btk_wstat(wide_dir, &before) != 0) return 0;
   int word = -1;
@@ -156,7 +155,7 @@ int zfafs_write_probe(const char* directory) {
   // Never touch a file that is there already: the probe takes a free name.
   for (int version = 0; version < 64; ++version) {
     std::string probe = version == 0 ? base : base + "." + std::to_string(936 + version);
-    WCHAR wide[N];
+    WCHAR wide[ZFA_NAME_SIZE];
     if (!widen(probe.c_str(), wide)) break;
     int fd = btk_wopen(wide, _O_CREAT | _O_EXCL | _O_WRONLY, _S_IWRITE | 0x100);
     if (fd < 0) {
@@ -176,7 +175,7 @@ int zfafs_write_probe(const char* directory) {
 
 int zfa_get_owners(const char* path, char* owner, char* group, char* second_owner) {
   const char* fn = "zfa_get_owners";
-  WCHAR wide[N];
+  WCHAR wide[ZFA_NAME_SIZE];
   alignas(8) BYTE descriptor[sizeof(SECURITY_DESCRIPTOR) + 2 * sizeof(SID)];
   DWORD needed = 0;
   if (!widen(path, wide) || !GetFileSecurityW(wide, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
@@ -242,7 +241,7 @@ int zfa_chown(const char* path, const char* owner, const char* group) {
     dbg_err_crash(fn, "SetSecurityDescriptorGroup failed: %d", static_cast<int>(GetLastError()));
     return 1;
   }
-  WCHAR wide[N];
+  WCHAR wide[ZFA_NAME_SIZE];
   if (!widen(path, wide) ||
       !SetFileSecurityW(wide, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, &descriptor)) {
     dbg_err_crash(fn, "SetFileSecurity failed: %d", static_cast<int>(GetLastError()));

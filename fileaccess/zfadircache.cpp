@@ -37,15 +37,15 @@ std::map<std::string, int> g_index;  // path -> slot, in byte order
 std::vector<std::string> g_listed;
 bool g_auto = false;
 
-btk_once g_lock_once{};
-thr_handle g_lock = nullptr;
+btk_once g_cache_lock_once{};
+thr_handle g_cache_lock = nullptr;
 
 struct CacheLock {
   CacheLock() {
-    thr_call_once(&g_lock_once, &g_lock, thr_mutex_holder_init_recursive, nullptr);
-    thr_mutex_lock(g_lock);
+    thr_call_once(&g_cache_lock_once, &g_cache_lock, thr_mutex_holder_init_recursive, nullptr);
+    thr_mutex_lock(g_cache_lock);
   }
-  ~CacheLock() { thr_mutex_unlock(g_lock); }
+  ~CacheLock() { thr_mutex_unlock(g_cache_lock); }
 };
 
 bool tracing_on() {

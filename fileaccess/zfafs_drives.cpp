@@ -30,14 +30,14 @@ constexpr int64_t kRemoteLimit = 300000000;  // 30 s
 constexpr int64_t kEpochDiff = 11644473600LL;
 
 btk_once g_once{};
-thr_handle g_lock = nullptr;
+thr_handle g_drives_lock = nullptr;
 
 struct TableLock {
   TableLock() {
-    thr_call_once(&g_once, &g_lock, thr_mutex_holder_init_recursive, nullptr);
-    thr_mutex_lock(g_lock);
+    thr_call_once(&g_once, &g_drives_lock, thr_mutex_holder_init_recursive, nullptr);
+    thr_mutex_lock(g_drives_lock);
   }
-  ~TableLock() { thr_mutex_unlock(g_lock); }
+  ~TableLock() { thr_mutex_unlock(g_drives_lock); }
 };
 
 // Records live on the heap, one allocation each, so a reference handed out

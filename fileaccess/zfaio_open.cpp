@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int N = ZFA_NAME_SIZE;
-
 int g_remote_count = 0;
 bool g_tracking = false;
 int g_tracked = 0;
@@ -147,7 +145,7 @@ int _zfa_open_tracker(Zfa* z, int adding) {
     return 1;
   }
   if (!g_tracking) return 0;
-  char name[N];
+  char name[ZFA_NAME_SIZE];
   if (zfa_get_full_name(z, name) != ZFA_OK) {
     dbg_err_crash(fn, "bad");
     name[0] = '\0';
@@ -171,7 +169,7 @@ int zfa_fopen(Zfa* z, int kind, const char* mode) {
     dbg_err_crash(fn, "instance can not be opened");
     return ZFA_ERR_CANT_OPEN;
   }
-  char name[N];
+  char name[ZFA_NAME_SIZE];
   if (zfa_get_full_name(z, name) != ZFA_OK) {
     dbg_err_crash(fn, "bad file name");
     return ZFA_ERR_CANT_OPEN;
@@ -261,7 +259,7 @@ int zfa_close(Zfa* z) {
     if (z->stream != nullptr) z->stream->handle = nullptr;
     z->flags &= ~ZFA_F_SUBSTITUTE;
   } else if (z->obj_type == ZFA_TYPE_DIR) {
-    char location[N] = "";
+    char location[ZFA_NAME_SIZE] = "";
     zfa_get_location_string(z, location, nullptr);
     if (z->flags & ZFA_F_BORROWED_STREAM) {
       // The listing belongs to its cache entry: hand it back.
@@ -354,7 +352,7 @@ int zfa_open_dir_subset(Zfa* dir, const char* pattern, void* argument, int flags
     return ZFA_OK;
   }
   if (zfaloc_call_F(dir, ZfaDirCanOpenSubset) != 0) pattern = nullptr;
-  char location[N];
+  char location[ZFA_NAME_SIZE];
   if (zfa_get_location_string(dir, location, nullptr) != ZFA_OK) {
     zfa_stream_free(&dir->stream);
     return ZFA_ERR_NO_LOCATION;

@@ -38,7 +38,6 @@
 
 namespace {
 
-constexpr int N = ZFA_NAME_SIZE;
 constexpr int kFileNameMask = 62;  // device, path, name, extension, version
 
 /// The stream handle of the file-system types.
@@ -57,9 +56,9 @@ int fd_of(ZfaStream* s) {
   return h != nullptr && h->stream == nullptr ? h->descriptor : -1;
 }
 
-bool to_wide(const char* text, WCHAR* out) {
+bool fs_to_wide(const char* text, WCHAR* out) {
   int used = 0;
-  return btk_native_to_wide(out, N, &used, text, -1) == 0;
+  return btk_native_to_wide(out, ZFA_NAME_SIZE, &used, text, -1) == 0;
 }
 
 // ---- naming -----------------------------------------------------------------
@@ -180,13 +179,13 @@ int fs_location(Zfa* z, void* b, void* l, int size) { return location_append(z, 
 int fs_neutral_location(Zfa* z, void* b, void* l, int size) { return location_append(z, b, l, size, true); }
 
 int fs_is_folder(Zfa* z) {
-  char name[N];
+  char name[ZFA_NAME_SIZE];
   if (zfa_get_file_name(z, kFileNameMask, name) != ZFA_OK || name[0] == '\0') return 0;
   size_t len = std::strlen(name);
   // One trailing separator goes, unless it follows another or a drive colon.
   if (len > 1 && zfa_is_sep(name[len - 1]) && !zfa_is_sep(name[len - 2]) && name[len - 2] != ':') name[len - 1] = '\0';
-  WCHAR wide[N];
-  if (!to_wide(name, wide)) return 0;
+  WCHAR wide[ZFA_NAME_SIZE];
+  if (!fs_to_wide(name, wide)) return 0;
   DWORD attributes = btk_GetFileAttributesW(wide);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 12 : 0;
 }
@@ -242,11 +241,11 @@ int fopen_low(Zfa* z, ZfaStream* s, char* name, const char* mode, bool full = fa
     else if (m == "w+") m = "wt+";
     else if (m == "a") m = "at";
   }
-  char local[N];
+  char local[ZFA_NAME_SIZE];
   if (name == nullptr) name = local;
   if (!build_path(z, full, name)) return ZFA_ERR_NO_LOCATION;
-  WCHAR wide_name[N], wide_mode[16];
-  if (!to_wide(name, wide_name) || m.size() >= 15) return ZFA_ERR_NO_LOCATION;
+  WCHAR wide_name[ZFA_NAME_SIZE], wide_mode[16];
+  if (!fs_to_wide(name, wide_name) || m.size() >= 15) return ZFA_ERR_NO_LOCATION;
   for (size_t i = 0; i <= m.size(); ++i) wide_mode[i] = static_cast<WCHAR>(static_cast<unsigned char>(m[i]));
   FILE* f = btk_wfopen(wide_name, wide_mode);
   if (m[0] != 'r' && m[0] != 'R') zfa_dir_cache_invalidate_obj(z, 0);
@@ -271,11 +270,11 @@ int fs_fopen(Zfa* z, ZfaStream* s, void* name, void* mode, int, void*, int, int)
 template <bool Full>
 int fs_open(Zfa* z, ZfaStream* s, void* name_p, int flags, int permission, int) {
   if (s == nullptr) return ZFA_ERR_BAD_NAME;
-  char local[N];
+  char local[ZFA_NAME_SIZE];
   char* name = name_p != nullptr ? static_cast<char*>(name_p) : local;
   if (!build_path(z, Full, name)) return ZFA_ERR_NO_LOCATION;
-  WCHAR wide[N];
-  if (!to_wide(name, wide)) return ZFA_ERR_NO_LOCATION;
+  WCHAR wide[ZFA_NAME_SIZE];
+  if (!fs_to_wide(name, wide)) return ZFA_ERR_NO_LOCATION;
   int fd = permission != 0 ? btk_wopen(wide, flags, permission) : btk_wopen(wide, flags, 0);
   if (flags & _O_CREAT) zfa_dir_cache_invalidate_obj(z, 0);
   if (fd < 0) {
@@ -468,18 +467,18 @@ int fs_ungetc(Zfa* z, ZfaStream* s, int c) {
 // ---- files ------------------------------------------------------------------
 
 bool wide_file_name(Zfa* z, WCHAR* wide, bool strip_separator, bool full = false) {
-  char name[N];
+  char name[ZFA_NAME_SIZE];
   if (!build_path(z, full, name)) return false;
   size_t len = std::strlen(name);
   if (strip_separator && len > 1 && zfa_is_sep(name[len - 1]) && !zfa_is_sep(name[len - 2]) && name[len - 2] != ':')
     name[len - 1] = '\0';
-  return to_wide(name, wide);
+  return fs_to_wide(name, wide);
 }
 
 template <bool Full>
 int fs_get_size(Zfa* z, void* out_p) {
   auto* out = static_cast<int*>(out_p);
-  WCHAR wide[N];
+  WCHAR wide[ZFA_NAME_SIZE];
   if (out == nullptr || !wide_file_name(z, wide, true, Full)) return ZFA_ERR_INVALID;
   btk_stat_t data{};
   if (btk_wstat(wide, &data) != 0) return ZFA_ERR_NOT_PERMITTED;
@@ -489,16 +488,16 @@ int fs_get_size(Zfa* z, void* out_p) {
 
 template <bool Full>
 int fs_chmod(Zfa* z, int mode) {
-  WCHAR wide[N];
+  WCHAR wide[ZFA_NAME_SIZE];
   if (!wide_file_name(z, wide, true, Full)) return ZFA_ERR_INVALID;
   DWORD attributes = (mode & 0x92) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
   return btk_SetFileAttributesW(wide, attributes) ? ZFA_OK : ZFA_ERR_FAIL;
 }
 
 int fs_make_dir(Zfa* z) {
-  char name[N];
-  WCHAR wide[N];
-  if (zfa_get_full_name(z, name) != ZFA_OK || !to_wide(name, wide)) return ZFA_ERR_NO_LOCATION;
+  char name[ZFA_NAME_SIZE];
+  WCHAR wide[ZFA_NAME_SIZE];
+  if (zfa_get_full_name(z, name) != ZFA_OK || !fs_to_wide(name, wide)) return ZFA_ERR_NO_LOCATION;
   BOOL made = btk_CreateDirectoryW(wide, nullptr);
   if (made) btk_SetFileAttributesW(wide, FILE_ATTRIBUTE_NORMAL);
   zfa_dir_cache_invalidate_obj(z, 0);
@@ -506,12 +505,12 @@ int fs_make_dir(Zfa* z) {
 }
 
 int fs_remove_dir(Zfa* z) {
-  char name[N];
+  char name[ZFA_NAME_SIZE];
   int status = zfa_get_full_name(z, name);
   if (status != ZFA_OK) return status;
   if (name[0] == '\0') return ZFA_OK;
-  WCHAR wide[N];
-  if (!to_wide(name, wide)) return ZFA_ERR_FAIL;
+  WCHAR wide[ZFA_NAME_SIZE];
+  if (!fs_to_wide(name, wide)) return ZFA_ERR_FAIL;
   BOOL removed = btk_RemoveDirectoryW(wide);
   zfa_dir_cache_invalidate_obj(z, 1);
   return removed ? ZFA_OK : ZFA_ERR_FAIL;
@@ -547,9 +546,9 @@ template <bool Full>
 int fs_truncate(Zfa* z, ZfaStream* s, void* length_p) {
   zfafs_handle* h = handle_of(s);
   if (h == nullptr || length_p == nullptr) return ZFA_ERR_BAD_NAME;
-  char name[N];
-  WCHAR wide[N];
-  if (!build_path(z, Full, name) || !to_wide(name, wide)) return ZFA_ERR_NO_LOCATION;
+  char name[ZFA_NAME_SIZE];
+  WCHAR wide[ZFA_NAME_SIZE];
+  if (!build_path(z, Full, name) || !fs_to_wide(name, wide)) return ZFA_ERR_NO_LOCATION;
   int closed = h->stream != nullptr ? btk_fclose(h->stream) : h->descriptor >= 0 ? btk_close(h->descriptor) : 0;
   h->stream = nullptr;
   h->descriptor = -1;
@@ -576,10 +575,10 @@ bool directory_text(Zfa* z, bool full, char* out) {
 
 template <bool Full>
 int fs_move_dir(Zfa* z, Zfa* to) {
-  char from_text[N], to_text[N];
-  WCHAR from_wide[N], to_wide_text[N];
+  char from_text[ZFA_NAME_SIZE], to_text[ZFA_NAME_SIZE];
+  WCHAR from_wide[ZFA_NAME_SIZE], to_wide_text[ZFA_NAME_SIZE];
   if (!zfa_valid(to) || !directory_text(z, Full, from_text) || !directory_text(to, Full, to_text) ||
-      !to_wide(from_text, from_wide) || !to_wide(to_text, to_wide_text))
+      !fs_to_wide(from_text, from_wide) || !fs_to_wide(to_text, to_wide_text))
     return ZFA_ERR_NO_LOCATION;
   BOOL moved = btk_MoveFileExW(from_wide, to_wide_text, 0);
   zfa_dir_cache_invalidate_obj(z, 1);
@@ -590,8 +589,8 @@ int fs_move_dir(Zfa* z, Zfa* to) {
 int fs_rename(Zfa*, void* from_p, void* to_p) {
   const char* from = static_cast<const char*>(from_p);
   const char* to = static_cast<const char*>(to_p);
-  WCHAR from_wide[N], to_wide_text[N];
-  if (from == nullptr || to == nullptr || !to_wide(from, from_wide) || !to_wide(to, to_wide_text))
+  WCHAR from_wide[ZFA_NAME_SIZE], to_wide_text[ZFA_NAME_SIZE];
+  if (from == nullptr || to == nullptr || !fs_to_wide(from, from_wide) || !fs_to_wide(to, to_wide_text))
     return ZFA_ERR_BAD_NAME;
   BOOL moved = btk_MoveFileExW(from_wide, to_wide_text, MOVEFILE_REPLACE_EXISTING);
   zfa_dir_cache_invalidate_path(from);
@@ -601,12 +600,12 @@ int fs_rename(Zfa*, void* from_p, void* to_p) {
 
 template <bool Full>
 bool wide_path(Zfa* z, WCHAR* wide, char* narrow_out = nullptr) {
-  char name[N];
+  char name[ZFA_NAME_SIZE];
   if (!build_path(z, Full, name)) return false;
   size_t len = std::strlen(name);
   if (len > 1 && zfa_is_sep(name[len - 1]) && !zfa_is_sep(name[len - 2]) && name[len - 2] != ':') name[len - 1] = '\0';
   if (narrow_out != nullptr) std::memcpy(narrow_out, name, std::strlen(name) + 1);
-  return to_wide(name, wide);
+  return fs_to_wide(name, wide);
 }
 
 void put_time(int64_t seconds, void* out) {
@@ -628,8 +627,8 @@ int fast_times_kind() {
 
 template <bool Full>
 int fs_get_file_time(Zfa* z, void* accessed, void* modified, void* created) {
-  WCHAR wide[N];
-  char path[N];
+  WCHAR wide[ZFA_NAME_SIZE];
+  char path[ZFA_NAME_SIZE];
   if (!wide_path<Full>(z, wide, path)) return ZFA_ERR_INVALID;
   if (modified != nullptr && accessed == nullptr && created == nullptr && zfa_has_fast_file_times(z)) {
     int64_t seconds = 0;
@@ -648,7 +647,7 @@ int fs_get_file_time(Zfa* z, void* accessed, void* modified, void* created) {
 }
 
 int fs_set_mtime(Zfa* z, void* record_p) {
-  WCHAR wide[N];
+  WCHAR wide[ZFA_NAME_SIZE];
   if (!wide_path<false>(z, wide)) return ZFA_ERR_INVALID;
   int64_t seconds = -1;
   if (const auto* r = static_cast<const ZfaTimeRecord*>(record_p)) {
@@ -670,7 +669,7 @@ int fs_set_mtime(Zfa* z, void* record_p) {
 template <bool Full>
 int fs_get_mode(Zfa* z, void* out_p) {
   auto* out = static_cast<int*>(out_p);
-  WCHAR wide[N];
+  WCHAR wide[ZFA_NAME_SIZE];
   if (out == nullptr || !wide_path<Full>(z, wide)) return ZFA_ERR_INVALID;
   DWORD attributes = btk_GetFileAttributesW(wide);
   if (attributes == INVALID_FILE_ATTRIBUTES) return ZFA_ERR_NOT_PERMITTED;
@@ -688,16 +687,16 @@ int fs_get_mode(Zfa* z, void* out_p) {
 
 template <bool Full>
 int fs_get_owners(Zfa* z, void* owner, void* group, void* second) {
-  char name[N];
-  WCHAR wide[N];
+  char name[ZFA_NAME_SIZE];
+  WCHAR wide[ZFA_NAME_SIZE];
   if (!wide_path<Full>(z, wide, name)) return ZFA_ERR_INVALID;
   return zfa_get_owners(name, static_cast<char*>(owner), static_cast<char*>(group), static_cast<char*>(second));
 }
 
 template <bool Full>
 int fs_chown(Zfa* z, void* owner, void* group) {
-  char name[N];
-  WCHAR wide[N];
+  char name[ZFA_NAME_SIZE];
+  WCHAR wide[ZFA_NAME_SIZE];
   if (!wide_path<Full>(z, wide, name)) return ZFA_ERR_INVALID;
   return zfa_chown(name, static_cast<const char*>(owner), static_cast<const char*>(group));
 }
@@ -712,12 +711,12 @@ int fs_avail_blocks(Zfa* z, void* free_p, void* size_p) {
   auto* block_size = static_cast<int*>(size_p);
   if (free_blocks == nullptr || block_size == nullptr) return ZFA_ERR_BAD_NAME;
   if (zfa_location_accessible(z) == 0) return ZFA_ERR_BUSY;
-  char directory[N];
+  char directory[ZFA_NAME_SIZE];
   if (zfa_get_file_name(z, ZFA_NM_DEVICE | ZFA_NM_PATH, directory) != ZFA_OK) return ZFA_ERR_FAIL;
   if (directory[0] == '\0') std::memcpy(directory, ".", 2);
-  WCHAR wide[N];
+  WCHAR wide[ZFA_NAME_SIZE];
   DWORD per_cluster = 0, per_sector = 0, free_clusters = 0, total = 0;
-  if (!to_wide(directory, wide) || !GetDiskFreeSpaceW(wide, &per_cluster, &per_sector, &free_clusters, &total))
+  if (!fs_to_wide(directory, wide) || !GetDiskFreeSpaceW(wide, &per_cluster, &per_sector, &free_clusters, &total))
     return ZFA_ERR_FAIL;
   *free_blocks = static_cast<int>(free_clusters > 0x7FFFFFFF ? 0x7FFFFFFF : free_clusters);
   *block_size = static_cast<int>(per_cluster * per_sector);
@@ -726,7 +725,7 @@ int fs_avail_blocks(Zfa* z, void* free_p, void* size_p) {
 
 int fs_make_hidden(Zfa* z) {
   if (zfa_location_accessible(z) == 0) return ZFA_ERR_BUSY;
-  char name[N];
+  char name[ZFA_NAME_SIZE];
   if (zfa_get_file_name(z, ZFA_NM_NAME | ZFA_NM_EXT | ZFA_NM_VERSION, name) != ZFA_OK) return ZFA_ERR_BAD_NAME;
   // Hidden is a matter of the name here: a leading '.'.
   if (name[0] == '.') return ZFA_OK;
@@ -736,7 +735,7 @@ int fs_make_hidden(Zfa* z) {
 
 template <bool Full>
 int fs_delete_t(Zfa* z) {
-  WCHAR wide[N];
+  WCHAR wide[ZFA_NAME_SIZE];
   if (!wide_path<Full>(z, wide)) return ZFA_ERR_NO_LOCATION;
   BOOL deleted = btk_DeleteFileW(wide);
   zfa_dir_cache_invalidate_obj(z, 0);
@@ -784,17 +783,17 @@ bool list_directory(const std::string& dir, const char* pattern, bool details, D
   if (search.empty()) search += zfa_separator();
   else if (!zfa_is_sep(search.back())) search += zfa_separator();
   search += pattern != nullptr ? std::string(pattern) + "*" : std::string("*.*");
-  if (search.size() >= static_cast<size_t>(N)) return false;
-  WCHAR wide[N];
-  if (!to_wide(search.c_str(), wide)) return false;
+  if (search.size() >= static_cast<size_t>(ZFA_NAME_SIZE)) return false;
+  WCHAR wide[ZFA_NAME_SIZE];
+  if (!fs_to_wide(search.c_str(), wide)) return false;
   WIN32_FIND_DATAW data{};
   HANDLE find = btk_FindFirstFileW(wide, &data);
   if (find == INVALID_HANDLE_VALUE) return false;
   bool ok = true;
   do {
-    char name[N];
+    char name[ZFA_NAME_SIZE];
     int used = 0;
-    if (btk_wide_to_native(name, N, &used, data.cFileName, -1) != 0) {
+    if (btk_wide_to_native(name, ZFA_NAME_SIZE, &used, data.cFileName, -1) != 0) {
       ok = false;
       break;
     }
@@ -833,7 +832,7 @@ int fs_dir_open(Zfa* z, ZfaStream* s, void*, void* pattern, void* details, int) 
     return ZFA_OK;
   }
   if (zfa_location_accessible(z) == 0) return ZFA_ERR_CANT_OPEN;
-  char path[N];
+  char path[ZFA_NAME_SIZE];
   if (!build_path(z, Full, path)) return ZFA_ERR_NO_LOCATION;
   auto* listing = new DirListing;
   std::string dir = path;
@@ -873,7 +872,7 @@ int fs_dir_read_next(Zfa* dir, ZfaStream* s, void* entry_p, void* filter_p, void
     uint32_t attributes = listing->attributes[index];
     int is_dir = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
     if (filter != nullptr && filter(dir, name.c_str(), (flags & 0x100) ? is_dir : 0, filter_data, 0) != 0) continue;
-    char text[N];
+    char text[ZFA_NAME_SIZE];
     std::memcpy(text, name.c_str(), name.size() + 1);
     int status = is_drives(dir) ? zfa_put_name_parse(text, 1, 0, 1, entry, dir->location_type)
                                 : zfa_put_name_parse(text, 1, (flags & 0x40) ? 0 : 1, is_dir ? 1 : 0, entry, 0);
@@ -1087,14 +1086,14 @@ int unc_make_parent(Zfa* z, Zfa* out) {
 }
 
 int unc_is_folder(Zfa* z) {
-  char name[N];
+  char name[ZFA_NAME_SIZE];
   if (zfa_get_full_name(z, name) != ZFA_OK) return 0;
   if (std::strcmp(name, "\\\\") == 0 || std::strcmp(name, "//") == 0) return 12;
   if (comp_len(z, ZFA_LOC2) == 0) return zfafs_network_can_enumerate(name) ? 12 : 0;
   size_t len = std::strlen(name);
   if (len > 1 && zfa_is_sep(name[len - 1]) && !zfa_is_sep(name[len - 2])) name[len - 1] = '\0';
-  WCHAR wide[N];
-  if (!to_wide(name, wide)) return 0;
+  WCHAR wide[ZFA_NAME_SIZE];
+  if (!fs_to_wide(name, wide)) return 0;
   DWORD attributes = btk_GetFileAttributesW(wide);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 12 : 0;
 }
@@ -1102,7 +1101,7 @@ int unc_is_folder(Zfa* z) {
 int unc_access(Zfa* z, int mode, int fold) {
   if (comp_len(z, ZFA_LOC2) > 0) return fs_access_t<true>(z, mode, fold);
   if (mode != 0 && mode != 4) return 0;
-  char location[N];
+  char location[ZFA_NAME_SIZE];
   if (zfa_get_location_string(z, location, nullptr) != ZFA_OK) return 0;
   return zfafs_network_can_enumerate(location);
 }
@@ -1315,11 +1314,11 @@ int zfafs_drive_number(char c) {
 int zfafs_add_current_drive(char* text, Zfa* reference) {
   if (text == nullptr || !zfa_is_sep(text[0]) || zfa_is_sep(text[1])) return 0;
   size_t len = std::strlen(text);
-  if (len >= static_cast<size_t>(N)) return 0;
+  if (len >= static_cast<size_t>(ZFA_NAME_SIZE)) return 0;
   Zfa* ref = reference != nullptr ? reference : zfa_cur_dir();
   if (!zfa_valid(ref) || ref->location_type != ZfaStdFilesystem || comp_len(ref, ZFA_LOC2) == 0) return 0;
   char drive = comp_ptr(ref, ZFA_LOC2)[0];
-  if (drive == '/' || len + 2 >= static_cast<size_t>(N)) return 0;
+  if (drive == '/' || len + 2 >= static_cast<size_t>(ZFA_NAME_SIZE)) return 0;
   std::memmove(text + 2, text, len + 1);
   text[0] = drive;
   text[1] = ':';
@@ -1327,7 +1326,7 @@ int zfafs_add_current_drive(char* text, Zfa* reference) {
 }
 
 int zfafs_set_current_dir(const char* path) {
-  WCHAR wide[N];
-  if (path == nullptr || !to_wide(path, wide)) return 0;
+  WCHAR wide[ZFA_NAME_SIZE];
+  if (path == nullptr || !fs_to_wide(path, wide)) return 0;
   return btk_SetCurrentDirectoryW(wide);
 }

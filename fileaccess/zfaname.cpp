@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int N = ZFA_NAME_SIZE;
-
 bool is_folded_latin1() {
   // Decided once: single-byte Western code pages fold their accented capitals too.
   static const bool fold = [] {
@@ -157,7 +155,7 @@ void expand_env(const char* in, std::string& out) {
       i = j;
       continue;
     }
-    if (out.size() + std::strlen(value) + std::strlen(in + j) >= static_cast<size_t>(N)) return;
+    if (out.size() + std::strlen(value) + std::strlen(in + j) >= static_cast<size_t>(ZFA_NAME_SIZE)) return;
     out += value;
     i = j;
   }
@@ -171,7 +169,7 @@ bool has_path_component(Zfa* z) {
 }
 
 int append_text(char* buffer, int* len, const char* text, int n, bool fold) {
-  if (*len + n >= N) return ZFA_ERR_BAD_NAME;
+  if (*len + n >= ZFA_NAME_SIZE) return ZFA_ERR_BAD_NAME;
   std::memcpy(buffer + *len, text, static_cast<size_t>(n));
   if (fold) zfa_fold_name(buffer + *len, n);
   *len += n;
@@ -197,9 +195,9 @@ int collapse_resolved(std::string& s) {
   }
 }
 
-int to_wide(const char* text, WCHAR* out) {
+int name_to_wide(const char* text, WCHAR* out) {
   int used = 0;
-  if (btk_native_to_wide(out, N, &used, text, -1) != 0) {
+  if (btk_native_to_wide(out, ZFA_NAME_SIZE, &used, text, -1) != 0) {
     out[0] = 0;
     return ZFA_ERR_BAD_NAME;
   }
@@ -209,7 +207,7 @@ int to_wide(const char* text, WCHAR* out) {
 int from_wide(const WCHAR* text, char* out) {
   if (text == nullptr) return ZFA_ERR_BAD_NAME;
   int used = 0;
-  if (btk_wide_to_native(out, N, &used, text, -1) != 0) return ZFA_ERR_BAD_NAME;
+  if (btk_wide_to_native(out, ZFA_NAME_SIZE, &used, text, -1) != 0) return ZFA_ERR_BAD_NAME;
   return ZFA_OK;
 }
 
@@ -299,14 +297,14 @@ int zfa_put_name_rel(Zfa* z, Zfa* reference, const char* path) { return zfa_put_
 
 int zfa_put_name_low(Zfa* z, Zfa* reference, const char* path, int dir_mode) {
   if (!zfa_valid(z)) return ZFA_ERR_INVALID;
-  if (path == nullptr || std::strlen(path) >= static_cast<size_t>(N) || z == zfa_shared_cur_dir())
+  if (path == nullptr || std::strlen(path) >= static_cast<size_t>(ZFA_NAME_SIZE) || z == zfa_shared_cur_dir())
     return ZFA_ERR_BAD_NAME;
   std::string text;
   expand_env(path, text);
   if (text == "~" || (text.size() >= 2 && text[0] == '~' && (text[1] == '/' || text[1] == '\\'))) {
     Zfa* home = nullptr;
     if (zfa_alloc_zel_file(&home) != ZFA_OK) return ZFA_ERR_BAD_NAME;
-    char home_name[N];
+    char home_name[ZFA_NAME_SIZE];
     int status = zfa_home_dir(home);
     if (status == ZFA_OK) status = zfa_get_full_name_fold(home, home_name, 0);
     zfa_free_zel_file(&home);
@@ -315,20 +313,20 @@ int zfa_put_name_low(Zfa* z, Zfa* reference, const char* path, int dir_mode) {
     text = home_name;
     if (!text.empty() && !zfa_is_sep(text.back())) text += zfa_separator();
     text += rest;
-    if (text.size() >= static_cast<size_t>(N)) return ZFA_ERR_BAD_NAME;
+    if (text.size() >= static_cast<size_t>(ZFA_NAME_SIZE)) return ZFA_ERR_BAD_NAME;
   }
   if (zfa_windows_style() && !text.empty() && zfa_is_sep(text[0]) && (text.size() < 2 || !zfa_is_sep(text[1]))) {
-    char buffer[N];
+    char buffer[ZFA_NAME_SIZE];
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     if (reference == nullptr || zfa_is_location_type(reference, ZfaStdFilesystem)) {
       Zfa* from = reference != nullptr ? reference : zfa_cur_dir();
       char device[ZFA_PART_SIZE] = "";
       if (zfa_valid(from) && zfa_get_device(from, device) == ZFA_OK && device[0] != '\0' &&
-          std::strlen(device) + 1 + text.size() < static_cast<size_t>(N - 1))
+          std::strlen(device) + 1 + text.size() < static_cast<size_t>(ZFA_NAME_SIZE - 1))
         text = std::string(device) + ":" + text;
     }
   }
-  char buffer[N];
+  char buffer[ZFA_NAME_SIZE];
   std::memcpy(buffer, text.c_str(), text.size() + 1);
   int status = zfa_put_name_parse(buffer, 1, 0, dir_mode, z, -1);
   if (status != ZFA_OK) return status;
@@ -359,7 +357,7 @@ int zfa_parse_filename_tail(const char* text, char* dir, char* name, char* ext, 
   const char* fn = "zfa_parse_filename_tail";
   if (text == nullptr) return ZFA_ERR_BAD_NAME;
   int len = static_cast<int>(std::strlen(text));
-  if (len >= N) return ZFA_ERR_BAD_NAME;
+  if (len >= ZFA_NAME_SIZE) return ZFA_ERR_BAD_NAME;
   int last_sep = -1, prev_sep = -1;
   bool pipe = false;
   for (int i = 0; i < len; ++i) {
@@ -425,7 +423,7 @@ int zfa_get_full_name_low(Zfa* z, char* buffer, int fold, int what) {
   bool folding = fold && !(z->flags & ZFA_F_EXACT_CASE);
   int len = 0;
   if (location) {
-    int status = zfaloc_call_FPPS(z, ZfaGetLocationString, buffer, &len, N);
+    int status = zfaloc_call_FPPS(z, ZfaGetLocationString, buffer, &len, ZFA_NAME_SIZE);
     if (status != ZFA_OK) {
       buffer[0] = '\0';
       return status;
@@ -466,19 +464,19 @@ int zfa_get_full_name(Zfa* z, char* buffer) {
 int zfa_get_full_name_wide_fold(Zfa* z, WCHAR* buffer, int fold) {
   if (buffer == nullptr) return ZFA_ERR_BAD_NAME;
   buffer[0] = 0;
-  char narrow[N];
+  char narrow[ZFA_NAME_SIZE];
   int status = zfa_get_full_name_fold(z, narrow, fold);
   if (status != ZFA_OK) return status;
-  return to_wide(narrow, buffer);
+  return name_to_wide(narrow, buffer);
 }
 
 int zfa_get_full_name_wide(Zfa* z, WCHAR* buffer) {
   if (buffer == nullptr) return ZFA_ERR_BAD_NAME;
   buffer[0] = 0;
-  char narrow[N];
+  char narrow[ZFA_NAME_SIZE];
   int status = zfa_get_full_name(z, narrow);
   if (status != ZFA_OK) return status;
-  return to_wide(narrow, buffer);
+  return name_to_wide(narrow, buffer);
 }
 
 int zfa_get_file_name_mixed_case(Zfa* z, int what, char* buffer, int fold) {
@@ -497,9 +495,9 @@ int zfa_get_file_name_mixed_case(Zfa* z, int what, char* buffer, int fold) {
   if (!(what & ZFA_NM_PATH) && comp_len(z, ZFA_NAME) == 0) return zfa_get_name_field(z, buffer);
   buffer[0] = '\0';
   int len = 0;
-  int status = zfafs_location_string(z, buffer, &len, N, location, false);
+  int status = zfafs_location_string(z, buffer, &len, ZFA_NAME_SIZE, location, false);
   if (status != ZFA_OK) return status;
-  char rest[N];
+  char rest[ZFA_NAME_SIZE];
   status = zfa_get_full_name_low(z, rest, fold, what & ~ZFA_NM_LOCATION);
   if (status != ZFA_OK) return status;
   status = append_text(buffer, &len, rest, static_cast<int>(std::strlen(rest)), false);
@@ -515,9 +513,9 @@ int zfa_get_file_name(Zfa* z, int what, char* buffer) {
 int zfa_get_file_name_wide(Zfa* z, int what, WCHAR* buffer) {
   if (buffer == nullptr) return ZFA_ERR_BAD_NAME;
   buffer[0] = 0;
-  char narrow[N];
+  char narrow[ZFA_NAME_SIZE];
   int status = zfa_get_file_name(z, what, narrow);
-  return status != ZFA_OK ? status : to_wide(narrow, buffer);
+  return status != ZFA_OK ? status : name_to_wide(narrow, buffer);
 }
 
 int zfa_get_dir_name(Zfa* z, char* buffer) {
@@ -530,7 +528,7 @@ int zfa_get_name_field(Zfa* z, char* buffer) {
   if (!zfa_valid(z)) return ZFA_ERR_INVALID;
   if (buffer == nullptr) return ZFA_ERR_BAD_NAME;
   buffer[0] = '\0';
-  if (z->obj_type != ZFA_TYPE_DIR || comp_len(z, ZFA_NAME) > 0) return zfa_get_component(z, ZFA_NAME, buffer, 0, N);
+  if (z->obj_type != ZFA_TYPE_DIR || comp_len(z, ZFA_NAME) > 0) return zfa_get_component(z, ZFA_NAME, buffer, 0, ZFA_NAME_SIZE);
   for (int i = ZFA_LOC3; i >= ZFA_LOC1; --i) {
     std::string text = comp_str(z, i);
     while (!text.empty() && zfa_is_sep(text.back())) text.pop_back();
@@ -551,15 +549,15 @@ int zfa_get_ext(Zfa* z, char* buffer) {
   if (len > 4 && z->obj_type != ZFA_TYPE_UNKNOWN &&
       len > static_cast<int>(std::strlen(obj_type_extension(z->obj_type))))
     return ZFA_ERR_INVALID;
-  return zfa_get_component(z, ZFA_EXT, buffer, 0, N);
+  return zfa_get_component(z, ZFA_EXT, buffer, 0, ZFA_NAME_SIZE);
 }
 
 int zfa_get_ext_wide(Zfa* z, WCHAR* buffer) {
   if (buffer == nullptr) return ZFA_ERR_BAD_NAME;
   buffer[0] = 0;
-  char narrow[N];
+  char narrow[ZFA_NAME_SIZE];
   int status = zfa_get_ext(z, narrow);
-  return status != ZFA_OK ? status : to_wide(narrow, buffer);
+  return status != ZFA_OK ? status : name_to_wide(narrow, buffer);
 }
 
 static int get_indexed(Zfa* z, int slot, char* buffer) {
@@ -607,9 +605,9 @@ int zfa_to_native_path(Zfa* z, char* buffer) {
   buffer[0] = '\0';
   int idx = zfaloc_call_F(z, ZfaPathIdx);
   if (idx < 0 || idx > 2) return ZFA_OK;
-  char path[N];
+  char path[ZFA_NAME_SIZE];
   path[0] = '\0';
-  zfa_get_component(z, idx, path, 0, N);
+  zfa_get_component(z, idx, path, 0, ZFA_NAME_SIZE);
   size_t len = std::strlen(path);
   if (len == 0) return ZFA_OK;
   if (path[len - 1] != '/') {
@@ -640,7 +638,7 @@ int zfa_to_native_path(Zfa* z, char* buffer) {
 
 int zfa_put_path(Zfa* z, const char* path) {
   if (!zfa_valid(z)) return ZFA_ERR_INVALID;
-  if (path == nullptr || std::strlen(path) >= static_cast<size_t>(N)) return ZFA_ERR_BAD_NAME;
+  if (path == nullptr || std::strlen(path) >= static_cast<size_t>(ZFA_NAME_SIZE)) return ZFA_ERR_BAD_NAME;
   if (z->location_type == NoLocation) z->location_type = ZfaStdFilesystem;
   int idx = zfaloc_call_F(z, ZfaPathIdx);
   if (idx < 0 || idx > 2) return ZFA_ERR_INVALID;
@@ -661,7 +659,7 @@ int zfa_put_path(Zfa* z, const char* path) {
     out += c;
   }
   if (!out.empty() && out.back() != '/') out += '/';
-  if (out.size() >= static_cast<size_t>(N)) return ZFA_ERR_BAD_NAME;
+  if (out.size() >= static_cast<size_t>(ZFA_NAME_SIZE)) return ZFA_ERR_BAD_NAME;
   return zfa_put_component(z, idx, out.c_str(), static_cast<int>(out.size()), 0);
 }
 
@@ -680,7 +678,7 @@ int zfa_put_name_component(Zfa* z, const char* name) {
 }
 
 int zfa_put_name_component_wide(Zfa* z, const WCHAR* name) {
-  char narrow[N];
+  char narrow[ZFA_NAME_SIZE];
   if (from_wide(name, narrow) != ZFA_OK) return ZFA_ERR_BAD_NAME;
   return zfa_put_name_component(z, narrow);
 }
@@ -694,7 +692,7 @@ int zfa_put_ext(Zfa* z, const char* ext) {
 
 int zfa_put_ext_wide(Zfa* z, const WCHAR* ext) {
   if (ext == nullptr) return zfa_put_ext(z, nullptr);
-  char narrow[N];
+  char narrow[ZFA_NAME_SIZE];
   if (from_wide(ext, narrow) != ZFA_OK) return ZFA_ERR_BAD_NAME;
   return zfa_put_ext(z, narrow);
 }
@@ -721,7 +719,7 @@ int zfa_put_location(Zfa* z, const char* text, int type) {
 
 int zfa_put_location_wide(Zfa* z, const WCHAR* text, int type) {
   if (text == nullptr) return zfa_put_location(z, nullptr, type);
-  char narrow[N];
+  char narrow[ZFA_NAME_SIZE];
   if (from_wide(text, narrow) != ZFA_OK) return ZFA_ERR_BAD_NAME;
   return zfa_put_location(z, narrow, type);
 }
@@ -735,14 +733,14 @@ int zfa_get_parts(Zfa* z, char* host, char* device, char* path, char* name, char
   };
   copy(ZFA_LOC1, host, ZFA_PART_SIZE);
   copy(ZFA_LOC2, device, ZFA_PART_SIZE);
-  copy(ZFA_LOC3, path, N);
+  copy(ZFA_LOC3, path, ZFA_NAME_SIZE);
   int nlen = comp_len(z, ZFA_NAME), elen = comp_len(z, ZFA_EXT);
   if (nlen >= 32 || elen > 3) {
     if (path != nullptr) {
       int len = static_cast<int>(std::strlen(path));
       std::string whole = comp_str(z, ZFA_NAME);
       if (elen > 0) whole += "." + comp_str(z, ZFA_EXT);
-      if (len + static_cast<int>(whole.size()) < N) std::memcpy(path + len, whole.c_str(), whole.size() + 1);
+      if (len + static_cast<int>(whole.size()) < ZFA_NAME_SIZE) std::memcpy(path + len, whole.c_str(), whole.size() + 1);
     }
     return ZFA_OK;
   }
@@ -810,10 +808,10 @@ int zfa_resolve_relative(Zfa* z, Zfa* dir, const char* relative) {
     z->location_type = ZfaStdFilesystem;
     return zfa_put_path(z, relative);
   }
-  char base[N];
+  char base[ZFA_NAME_SIZE];
   int len = 0;
   base[0] = '\0';
-  int status = zfaloc_call_FPPS(dir, ZfaGetNeutralLocation, base, &len, N);
+  int status = zfaloc_call_FPPS(dir, ZfaGetNeutralLocation, base, &len, ZFA_NAME_SIZE);
   if (status != ZFA_OK) base[0] = '\0';
   int consumed = 0;
   if (base[0] == '\0') {
@@ -828,7 +826,7 @@ int zfa_resolve_relative(Zfa* z, Zfa* dir, const char* relative) {
     status = collapse_resolved(text);
     if (status != ZFA_OK) return status;
   }
-  if (text.size() >= static_cast<size_t>(N)) return ZFA_ERR_NO_LOCATION;
+  if (text.size() >= static_cast<size_t>(ZFA_NAME_SIZE)) return ZFA_ERR_NO_LOCATION;
   for (int i = ZFA_LOC1; i <= ZFA_LOC3; ++i) zfa_put_component(z, i, "", 0, 0);
   status = zfa_claim_location(text.c_str(), z, &consumed, dir->location_type);
   if (status == ZFA_OK) zfa_clean_up_version(z);
@@ -839,10 +837,10 @@ int zfa_resolve_against(Zfa* dir, Zfa* z) {
   if (!zfa_valid(dir) || !zfa_valid(z)) return ZFA_ERR_INVALID;
   if (!has_path_component(dir)) return ZFA_ERR_NO_LOCATION;
   if (z != dir && zfa_is_absolute(z)) return ZFA_ERR_NOT_USABLE;
-  char relative[N];
+  char relative[ZFA_NAME_SIZE];
   int len = 0;
   relative[0] = '\0';
-  if (zfaloc_call_FPPS(z, ZfaGetNeutralLocation, relative, &len, N) != ZFA_OK) relative[0] = '\0';
+  if (zfaloc_call_FPPS(z, ZfaGetNeutralLocation, relative, &len, ZFA_NAME_SIZE) != ZFA_OK) relative[0] = '\0';
   return zfa_resolve_relative(z, dir, relative);
 }
 
@@ -859,14 +857,14 @@ int zfa_make_absolute(Zfa* z) {
   WCHAR root[4] = {static_cast<WCHAR>(drive), u':', u'\\', 0};
   if (btk_GetDriveTypeW(root) < 2) return ZFA_ERR_INVALID;
   int number = (drive | 0x20) - 'a' + 1;
-  WCHAR wide[N];
-  if (btk_wgetdcwd(number, wide, N) == nullptr) return ZFA_ERR_FAIL;
-  char current[N];
+  WCHAR wide[ZFA_NAME_SIZE];
+  if (btk_wgetdcwd(number, wide, ZFA_NAME_SIZE) == nullptr) return ZFA_ERR_FAIL;
+  char current[ZFA_NAME_SIZE];
   if (from_wide(wide, current) != ZFA_OK) return ZFA_ERR_FAIL;
   std::string text = current;
   text += '\\';
   text += comp_str(z, ZFA_LOC3);
-  if (text.size() >= static_cast<size_t>(N)) return ZFA_ERR_NO_LOCATION;
+  if (text.size() >= static_cast<size_t>(ZFA_NAME_SIZE)) return ZFA_ERR_NO_LOCATION;
   for (int i = ZFA_LOC1; i <= ZFA_LOC3; ++i) zfa_put_component(z, i, "", 0, 0);
   int consumed = 0;
   int status = zfa_claim_location(text.c_str(), z, &consumed, ZfaStdFilesystem);
@@ -876,7 +874,7 @@ int zfa_make_absolute(Zfa* z) {
 
 int zfa_absolute_wname(const WCHAR* path, WCHAR* out) {
   if (path == nullptr || out == nullptr) return ZFA_ERR_BAD_NAME;
-  char narrow[N];
+  char narrow[ZFA_NAME_SIZE];
   bool same = path == out;
   if (from_wide(path, narrow) != ZFA_OK) {
     if (!same) out[0] = 0;
@@ -885,15 +883,15 @@ int zfa_absolute_wname(const WCHAR* path, WCHAR* out) {
   Zfa* z = nullptr;
   if (narrow[0] == '\0') {
     Zfa* cur = zfa_cur_dir();
-    char name[N];
+    char name[ZFA_NAME_SIZE];
     if (cur == nullptr || zfa_get_full_name(cur, name) != ZFA_OK) {
       if (!same) out[0] = 0;
       return ZFA_ERR_BAD_NAME;
     }
-    return to_wide(name, out);
+    return name_to_wide(name, out);
   }
   z = zfa_new_from_name(narrow);
-  char name[N];
+  char name[ZFA_NAME_SIZE];
   int status = z != nullptr ? zfa_make_absolute(z) : ZFA_ERR_BAD_NAME;
   if (status == ZFA_OK) status = zfa_get_full_name(z, name);
   if (z != nullptr) zfa_free_zel_file(&z);
@@ -901,5 +899,5 @@ int zfa_absolute_wname(const WCHAR* path, WCHAR* out) {
     if (!same) out[0] = 0;
     return ZFA_ERR_BAD_NAME;
   }
-  return to_wide(name, out);
+  return name_to_wide(name, out);
 }

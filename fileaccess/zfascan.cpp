@@ -22,15 +22,13 @@
 
 namespace {
 
-constexpr int N = ZFA_NAME_SIZE;
-
 bool versioned_type(int type) {
   return type != ZFA_TYPE_UNKNOWN && type != ZFA_TYPE_UNDECIDED && type != ZFA_TYPE_DIR && !obj_type_not_versioned(type);
 }
 
 // Name and extension, folded for known versioned types.
 std::string sort_text(Zfa* z) {
-  char field[N] = "";
+  char field[ZFA_NAME_SIZE] = "";
   zfa_get_name_field(z, field);
   std::string text = field;
   if (comp_len(z, ZFA_EXT) > 0 && z->obj_type != ZFA_TYPE_DIR) text += "." + comp_str(z, ZFA_EXT);
@@ -58,9 +56,9 @@ int scan_filter(Zfa*, const char* text, int is_dir, void* data, int) {
   if (!(ctx->flags & ZFA_SCAN_FILES)) return 1;
   const ZfaPatternList* list = ctx->list;
   if (list == nullptr) return 0;
-  char copy[N];
+  char copy[ZFA_NAME_SIZE];
   size_t len = std::strlen(text);
-  if (len >= static_cast<size_t>(N)) return 1;
+  if (len >= static_cast<size_t>(ZFA_NAME_SIZE)) return 1;
   std::memcpy(copy, text, len + 1);
   Zfa* entry = ctx->scratch;
   if (zfa_put_name_parse(copy, 1, (ctx->flags & ZFA_SCAN_NOCASE) ? 0 : 1, 0, entry, 0) != ZFA_OK) return 1;
@@ -217,7 +215,7 @@ int zfa_scandir_pattern(Zfa* dir, int flags, const WCHAR* patterns, int* count, 
   std::vector<std::string> items;
   if (patterns != nullptr && patterns[0] != 0 && std::u16string(patterns) != u"*" &&
       std::u16string(patterns) != u"Select Dir") {
-    char narrow[N * 3];
+    char narrow[ZFA_NAME_SIZE * 3];
     int used = 0;
     if (btk_wide_to_native(narrow, sizeof narrow, &used, patterns, -1) != 0) return ZFA_ERR_BAD_NAME;
     std::string text = narrow;

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int N = ZFA_NAME_SIZE;
-
 Zfa* g_cur_dir = nullptr;
 Zfa* g_initial_dir = nullptr;
 Zfa* g_home = nullptr;
@@ -30,27 +28,27 @@ Zfa* g_stderr = nullptr;
 bool g_stdout_failed = false;
 bool g_stderr_failed = false;
 
-btk_once g_lock_once{};
-thr_handle g_lock = nullptr;
+btk_once g_curdir_lock_once{};
+thr_handle g_curdir_lock = nullptr;
 
 struct DirLock {
   DirLock() {
-    thr_call_once(&g_lock_once, &g_lock, thr_mutex_holder_init_recursive, nullptr);
-    thr_mutex_lock(g_lock);
+    thr_call_once(&g_curdir_lock_once, &g_curdir_lock, thr_mutex_holder_init_recursive, nullptr);
+    thr_mutex_lock(g_curdir_lock);
   }
-  ~DirLock() { thr_mutex_unlock(g_lock); }
+  ~DirLock() { thr_mutex_unlock(g_curdir_lock); }
 };
 
 // Fills the shared object from the process's current directory.
 int reset_from_process(Zfa* shared) {
-  WCHAR wide[N];
-  DWORD n = btk_GetCurrentDirectoryW(N - 1, wide);
-  char narrow[N + 1];
+  WCHAR wide[ZFA_NAME_SIZE];
+  DWORD n = btk_GetCurrentDirectoryW(ZFA_NAME_SIZE - 1, wide);
+  char narrow[ZFA_NAME_SIZE + 1];
   narrow[0] = '\0';
   int used = 0;
-  if (n == 0 || n >= static_cast<DWORD>(N - 1) || btk_wide_to_native(narrow, N, &used, wide, -1) != 0) narrow[0] = '\0';
+  if (n == 0 || n >= static_cast<DWORD>(ZFA_NAME_SIZE - 1) || btk_wide_to_native(narrow, ZFA_NAME_SIZE, &used, wide, -1) != 0) narrow[0] = '\0';
   size_t len = std::strlen(narrow);
-  if (len > 0 && len + 1 < static_cast<size_t>(N) && !zfa_is_sep(narrow[len - 1])) {
+  if (len > 0 && len + 1 < static_cast<size_t>(ZFA_NAME_SIZE) && !zfa_is_sep(narrow[len - 1])) {
     narrow[len] = zfa_separator();
     narrow[len + 1] = '\0';
   }
@@ -145,11 +143,11 @@ int zfa_chdir(Zfa* dir) {
   if (!zfa_is_dir_object(dir) || (dir->location_type != ZfaStdFilesystem && dir->location_type != ZfaInSession))
     return ZFA_ERR_INVALID;
   if (zfa_location_accessible(dir) != 1) return ZFA_ERR_NOT_PERMITTED;
-  char location[N];
+  char location[ZFA_NAME_SIZE];
   if (zfa_get_location_string(dir, location, nullptr) != ZFA_OK || location[0] == '\0') return ZFA_ERR_NO_LOCATION;
-  WCHAR wide[N];
+  WCHAR wide[ZFA_NAME_SIZE];
   int used = 0;
-  if (btk_native_to_wide(wide, N, &used, location, -1) != 0) return ZFA_ERR_FAIL;
+  if (btk_native_to_wide(wide, ZFA_NAME_SIZE, &used, location, -1) != 0) return ZFA_ERR_FAIL;
   if (!btk_SetCurrentDirectoryW(wide)) return ZFA_ERR_FAIL;
   return zfa_cur_dir_reset(dir);
 }
@@ -171,16 +169,16 @@ int zfa_home_dir(Zfa* out) {
       const char* first = btk_getenv("HOMESHARE");
       if (first == nullptr) first = btk_getenv("HOMEDRIVE");
       const char* path = btk_getenv("HOMEPATH");
-      if (first == nullptr || path == nullptr || std::strlen(first) >= static_cast<size_t>(N) ||
-          std::strlen(path) >= static_cast<size_t>(N))
+      if (first == nullptr || path == nullptr || std::strlen(first) >= static_cast<size_t>(ZFA_NAME_SIZE) ||
+          std::strlen(path) >= static_cast<size_t>(ZFA_NAME_SIZE))
         return ZFA_ERR_FAIL;
       text = std::string(first) + path;
     }
-    if (text.empty() || text.size() >= static_cast<size_t>(N - 1)) return ZFA_ERR_FAIL;
+    if (text.empty() || text.size() >= static_cast<size_t>(ZFA_NAME_SIZE - 1)) return ZFA_ERR_FAIL;
     if (!zfa_is_sep(text.back())) text += zfa_separator();
     Zfa* made = nullptr;
     if (zfa_alloc_zel_file(&made) != ZFA_OK) return ZFA_ERR_FAIL;
-    char buffer[N];
+    char buffer[ZFA_NAME_SIZE];
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     if (zfa_put_name_parse(buffer, 1, 0, -1, made, -1) != ZFA_OK) {
       zfa_free_zel_file(&made);
@@ -256,11 +254,11 @@ int zfa_uses_inst_index(Zfa* z) { return zfaloc_call_F(z, ZfaLocUsesInstIndex); 
 int zfa_get_location_string_wide(Zfa* z, WCHAR* buffer, int* type_out) {
   if (buffer == nullptr) return ZFA_ERR_BAD_NAME;
   buffer[0] = 0;
-  char narrow[N];
+  char narrow[ZFA_NAME_SIZE];
   int status = zfa_get_location_string(z, narrow, type_out);
   if (status != ZFA_OK) return status;
   int used = 0;
-  if (btk_native_to_wide(buffer, N, &used, narrow, -1) != 0) {
+  if (btk_native_to_wide(buffer, ZFA_NAME_SIZE, &used, narrow, -1) != 0) {
     buffer[0] = 0;
     return ZFA_ERR_FAIL;
   }
@@ -344,7 +342,7 @@ int zfa_delete_dir(Zfa* dir, int recursive, int force) {
   zfa_trace("zfa_delete_dir", "Remove this directory.");
   if (!zfa_is_dir_object(dir)) return ZFA_ERR_INVALID;
   if (zfa_is_open(dir)) return ZFA_ERR_BUSY;
-  char target[N], current[N];
+  char target[ZFA_NAME_SIZE], current[ZFA_NAME_SIZE];
   Zfa* cur = zfa_cur_dir();
   if (zfa_get_location_string(dir, target, nullptr) == ZFA_OK && cur != nullptr &&
       zfa_get_location_string(cur, current, nullptr) == ZFA_OK && cur->location_type == dir->location_type &&
@@ -353,8 +351,8 @@ int zfa_delete_dir(Zfa* dir, int recursive, int force) {
     return ZFA_ERR_BUSY;
   }
   if (dir->location_type == ZfaStdFilesystem) {
-    char path[N] = "";
-    zfa_get_component(dir, ZFA_LOC3, path, 0, N);
+    char path[ZFA_NAME_SIZE] = "";
+    zfa_get_component(dir, ZFA_LOC3, path, 0, ZFA_NAME_SIZE);
     if (path[0] == '\0' || (zfa_is_absolute(dir) && std::strlen(path) == 1)) {
       dbg_err_crash(fn, "refusing to delete root dir");
       return ZFA_ERR_BUSY;

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int N = ZFA_NAME_SIZE;
 constexpr int kMaxProperties = 9;
 
 struct Property {
@@ -63,7 +62,7 @@ ContentHints* hints_of(Zfa* z) {
 bool tracing() { return run_mode_is(ZFA_TRACE_RUN_MODE) || run_mode_is(7324468); }
 
 std::string location_of(Zfa* z) {
-  char text[N];
+  char text[ZFA_NAME_SIZE];
   return zfa_get_location_string(z, text, nullptr) == ZFA_OK ? std::string(text) : std::string();
 }
 
@@ -75,15 +74,15 @@ int zfa_set_content_hints(Zfa* z, Zfa* model, int hint_type, int hint_flags, con
   if (!zfa_valid(z)) return ZFA_ERR_BAD_NAME;
   std::u16string model_name;
   if (hint_type >= 2 && hint_type <= 4) {
-    char name[N];
+    char name[ZFA_NAME_SIZE];
     if (!zfa_valid(model) || zfa_get_full_name_low(model, name, 0, 0x18) != ZFA_OK || name[0] == '\0')
       return ZFA_ERR_BAD_NAME;
     if (model->obj_type != ZFA_TYPE_UNKNOWN && model->obj_type != ZFA_TYPE_UNDECIDED &&
         !obj_type_not_versioned(model->obj_type))
       zfa_fold_name(name);
-    WCHAR wide[N];
+    WCHAR wide[ZFA_NAME_SIZE];
     int used = 0;
-    if (btk_native_to_wide(wide, N, &used, name, -1) != 0) return ZFA_ERR_BAD_NAME;
+    if (btk_native_to_wide(wide, ZFA_NAME_SIZE, &used, name, -1) != 0) return ZFA_ERR_BAD_NAME;
     model_name = wide;
   }
   void** slot = zel_attachment_slot(&z->attachments, hints_kind(), 1);
@@ -198,7 +197,7 @@ int zfa_get_server_name(Zfa* z, WCHAR* out) {
   size_t end = location.find_first_of("/\\", begin);
   std::string server = location.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
   int used = 0;
-  return btk_native_to_wide(out, N, &used, server.c_str(), -1) == 0 ? ZFA_OK : ZFA_ERR_FAIL;
+  return btk_native_to_wide(out, ZFA_NAME_SIZE, &used, server.c_str(), -1) == 0 ? ZFA_OK : ZFA_ERR_FAIL;
 }
 
 int zfa_get_property(Zfa* z, int index, void* out) {

@@ -12,13 +12,12 @@
 #include "launcher/qsvlog.h"
 #include "plat/env.h"
 #include "plat/sysinfo.h"
+#include "qsv_env.h"
 
 namespace {
 
 constexpr WORD kArchitectureX86 = 0;
 constexpr char kCommonFilesLocation[] = "COMMON_FILES_LOCATION=";
-
-bool defined(const char* name) { return btk_getenv_value(name, nullptr); }
 
 void add_text(qsvExpansion& out, std::string& text) {
   if (text.empty()) return;
@@ -118,7 +117,7 @@ bool qsvExpand(const btkString& entry, btkString& result, int& mode, bool no_ope
       const int from = colon + 1 + (mode == QSV_ENV_IF_UNDEFINED ? 1 : 0);
       const int to = p - 1;
       const btkString condition = from < to ? btkString(text + from, to - from) : btkString("");
-      const bool is = defined(condition.Text());
+      const bool is = qsv_env_defined(condition.Text());
       if (mode == QSV_ENV_IF_DEFINED) {
         if (!is) return false;
         qsvLog() << condition << " was defined continuing ";
@@ -225,7 +224,7 @@ void qsvApplyEnvironment(const ACF_File& acf, const btkString& load_point) {
   }
   qsvSetEnv(QSV_ENV_SET, "ZEL_MACHINE_TYPE=" + machine_type);
 
-  const bool directories = !defined("QSV_ALT_ROOT") && !load_point.IsEmpty();
+  const bool directories = !qsv_env_defined("QSV_ALT_ROOT") && !load_point.IsEmpty();
   if (directories) {
     qsvSetEnv(QSV_ENV_SET, "ZEL_DIRECTORY=" + load_point);
     qsvSetEnv(QSV_ENV_SET, "ZORVAPP_DIRECTORY=" + load_point);

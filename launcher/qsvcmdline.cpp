@@ -12,18 +12,12 @@
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/stdio_ops.h"
 #include "rtlcore/wrappers.h"
+#include "qsv_env.h"
 
 bool qsvRestartAware = false;
 bool qsvRestarted = false;
 
 namespace {
-
-bool defined(const char* name, const char** value = nullptr) {
-  const char* v = nullptr;
-  const bool is = btk_getenv_value(name, &v);
-  if (value != nullptr) *value = is ? v : nullptr;
-  return is;
-}
 
 btkString upper_extension(const btkFSEntry& entry) { return entry.GetExtension().Uppered(); }
 
@@ -94,7 +88,7 @@ int qsvParseCommandLine(int argc, char** argv, qsvCommandLine& out) {
     out.applType = self.GetName().Lowered();
 
     const char* value = nullptr;
-    const bool bin_dir_set = defined("QSV_BIN_DIR", &value);
+    const bool bin_dir_set = qsv_env_defined("QSV_BIN_DIR", &value);
     if (bin_dir_set) {
       btkFSEntry bin(value);
       if (!bin.IsEmpty() && bin.IsDirectory()) {
@@ -109,14 +103,14 @@ int qsvParseCommandLine(int argc, char** argv, qsvCommandLine& out) {
     }
     qsvLog() << "Bin = " << out.binDir;
 
-    if (bin_dir_set && defined("ZEL_DIRECTORY", &value)) {
+    if (bin_dir_set && qsv_env_defined("ZEL_DIRECTORY", &value)) {
       qsvLog() << "Set Lp = ZEL_DIRECTORY = " << value;
       out.loadPoint = btkFSEntry(value);
     } else {
       out.loadPoint = out.binDir.GetParent();
     }
 
-    const bool open_with = defined("ZORV_OPENWITH_FILE_PATH");
+    const bool open_with = qsv_env_defined("ZORV_OPENWITH_FILE_PATH");
     for (int i = 1; i < argc; ++i) {
       const char* arg = argv[i];
       btkFSEntry entry(arg);
@@ -172,13 +166,13 @@ int qsvParseCommandLine(int argc, char** argv, qsvCommandLine& out) {
         if (out.hndFile.IsEmpty()) out.hndFile = open_with_file;
       } else {
         const char* path = nullptr;
-        defined("ZORV_OPENWITH_FILE_PATH", &path);
+        qsv_env_defined("ZORV_OPENWITH_FILE_PATH", &path);
         qsvAppendArgument(out.passedOn, path);
       }
     }
   }
 
-  if (defined("R_QRUN_WAIT")) {
+  if (qsv_env_defined("R_QRUN_WAIT")) {
     out.wait = 1;
     qsvRestartAware = false;
   }
@@ -237,9 +231,9 @@ btkFSEntry qsvMakeAbsolute(const char* path, bool keep_relative) {
 
 bool qsvGetOpenWithFile(btkFSEntry& entry) {
   const char* value = nullptr;
-  if (!defined("ZORV_OPENWITH_FILE_PATH", &value)) return false;
+  if (!qsv_env_defined("ZORV_OPENWITH_FILE_PATH", &value)) return false;
   entry = btkFSEntry(value);
   return true;
 }
 
-bool qsvOpenWithIsHnd() { return defined("ZORV_OPENWITH_IS_HND_FORMAT"); }
+bool qsvOpenWithIsHnd() { return qsv_env_defined("ZORV_OPENWITH_IS_HND_FORMAT"); }

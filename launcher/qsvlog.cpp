@@ -16,6 +16,7 @@
 #include "rtlcore/print.h"
 #include "rtlcore/stdio_ops.h"
 #include "rtlcore/wrappers.h"
+#include "qsv_env.h"
 
 namespace {
 
@@ -31,13 +32,6 @@ struct LogState {
 LogState& state() {
   static LogState s;
   return s;
-}
-
-bool defined(const char* name, const char** value = nullptr) {
-  const char* v = nullptr;
-  const bool is = btk_getenv_value(name, &v);
-  if (value != nullptr) *value = is ? v : nullptr;
-  return is;
 }
 
 void to_stderr(const char* what, const btkString& path) {
@@ -108,13 +102,13 @@ void start(LogState& s) {
   s.first = false;
   s.path = default_path();
   const char* value = nullptr;
-  if (defined("QSV_LOG", &value)) {
+  if (qsv_env_defined("QSV_LOG", &value)) {
     s.logging = true;
     if (log_directory_ready(value)) s.path = value;
-  } else if (defined("QSV_DEBUG") || defined("HOVELMARK_LOG")) {
+  } else if (qsv_env_defined("QSV_DEBUG") || qsv_env_defined("HOVELMARK_LOG")) {
     s.logging = true;
   }
-  if (defined("QSV_COUTHOOK")) s.echo = true;
+  if (qsv_env_defined("QSV_COUTHOOK")) s.echo = true;
   if (!s.logging) return;
 
   s.file = open_log(s.path);

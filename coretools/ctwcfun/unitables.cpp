@@ -61,7 +61,7 @@ void ensure_tables() {
 }
 
 // The wide character that one native byte gives, or 0.
-WCHAR wide_of_byte(unsigned char b) {
+WCHAR table_wide_of_byte(unsigned char b) {
   char s[2] = {static_cast<char>(b), 0};
   WCHAR w[4] = {};
   if (str_to_wstr(w, s) == nullptr || w[0] == 0 || w[1] != 0) return 0;
@@ -118,7 +118,7 @@ void SetUpTables() {
       if (g_uni2wc[u] != 0) ++count;
     g_wc2uni = static_cast<Pair*>(getmem((static_cast<size_t>(count) + 1) * sizeof(Pair)));
     if (g_wc2uni == nullptr) return;
-    WCHAR florin = wide_of_byte(0xA4);
+    WCHAR florin = table_wide_of_byte(0xA4);
     if (florin == 0) {
       ctw_err_crash("SetUpTables", "no wchar_t for florin (%x); using default", 0xA4);
       florin = 0xA4;

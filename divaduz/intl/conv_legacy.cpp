@@ -305,8 +305,6 @@ size_t wide_source_length(const WCHAR* src, int src_len) {
   return wide_length(src, static_cast<size_t>(src_len));
 }
 
-const uint8_t* bytes(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
-
 Fit fit_of(int flags) {
   if (flags & BTK_CONV_FULL_LENGTH) return Fit::Rollback;
   return (flags & BTK_CONV_NO_TERMINATOR) ? Fit::NoTerm : Fit::Term;

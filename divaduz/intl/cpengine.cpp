@@ -6,14 +6,13 @@
 #include <cstring>
 
 #include "cpengine_impl.h"
+#include "utf8_core.h"
 
 using cvt::Form;
 
-namespace {
+using intl::bytes;
 
-const uint8_t* bytes(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
-uint8_t* bytes(char* s) { return reinterpret_cast<uint8_t*>(s); }
-uint8_t** bytes(char** s) { return reinterpret_cast<uint8_t**>(s); }
+namespace {
 
 cvt::Opts decoder_opts(int euro, int euro_alt) {
   cvt::Opts o;

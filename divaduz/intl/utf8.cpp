@@ -33,8 +33,6 @@ Fit fit_of(int flags) {
 // Lengths travel as int; a text whose length does not fit is refused.
 bool fits_int(size_t v) { return v <= static_cast<size_t>(INT_MAX); }
 
-const uint8_t* bytes(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
-
 constexpr size_t kStackUnits = 512;
 
 }  // namespace

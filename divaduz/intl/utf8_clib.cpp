@@ -11,8 +11,6 @@ using namespace intl;
 
 namespace {
 
-const uint8_t* bytes(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
-
 // Decodes the character at s without reading past a terminator or n bytes:
 // its length and code point, 0 for a terminator, -1 when invalid.
 int decode_at(const char* s, size_t n, uint32_t* cp) {

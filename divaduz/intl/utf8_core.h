@@ -20,6 +20,11 @@ constexpr int kNoMem = -12;
 
 int to_status(int internal);
 
+/// Text seen as the bytes it is made of.
+inline const uint8_t* bytes(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
+inline uint8_t* bytes(char* s) { return reinterpret_cast<uint8_t*>(s); }
+inline uint8_t** bytes(char** s) { return reinterpret_cast<uint8_t**>(s); }
+
 /// Bytes of UTF-8 that one code point needs (no validity check).
 inline int utf8_size(uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
 

@@ -16,8 +16,6 @@ using namespace intl;
 
 namespace {
 
-const uint8_t* bytes(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
-
 // Length and code point of the character at s[0..n); a byte that starts no
 // valid character is one character of its own (cp < 0).
 int next_char(const uint8_t* s, size_t n, int32_t* cp) {

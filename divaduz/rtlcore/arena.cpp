@@ -19,7 +19,7 @@ using byte = unsigned char;
 
 constexpr size_t kDefaultBlock = 65435;
 constexpr uint32_t kSlimMark = 2004;
-constexpr size_t kMaxRequest = SIZE_MAX / 4;
+constexpr size_t kArenaMaxRequest = SIZE_MAX / 4;
 
 }  // namespace
 
@@ -51,8 +51,6 @@ constexpr int kBound = MEMMGR_ARENA_BOUND;
 constexpr int kNoZero = MEMMGR_ARENA_NO_ZERO;
 constexpr int kOversize = MEMMGR_ARENA_OVERSIZE;
 constexpr int kNewCurrent = MEMMGR_ARENA_NEW_CURRENT;
-
-size_t round8(size_t size) { return ((size - 1) & ~size_t{7}) + 8; }
 
 // ---- where records and blocks come from -------------------------------------
 
@@ -107,7 +105,7 @@ byte* carve(memmgr_arena_block* b, size_t n) {
 
 memmgr_arena* create(memmgr_clump* clump, size_t block_size, int flags, bool slim) {
   if (block_size == 0) block_size = kDefaultBlock;
-  if (block_size > kMaxRequest) return nullptr;
+  if (block_size > kArenaMaxRequest) return nullptr;
   memmgr_arena* arena;
   if (slim) {
     arena = new (slim_record(sizeof(memmgr_arena))) memmgr_arena();
@@ -146,12 +144,12 @@ memmgr_arena* create(memmgr_clump* clump, size_t block_size, int flags, bool sli
 
 void* getmem_in(memmgr_arena* arena, size_t size) {
   if (arena == nullptr || size == 0) return nullptr;
-  if (size > kMaxRequest) {
+  if (size > kArenaMaxRequest) {
     if (arena->slim) memmgr_fatal("manage_memory", "out of memory");
     memmgr_out_of_memory();
     return nullptr;
   }
-  size_t n = round8(size);
+  size_t n = memmgr_round8(size);
   byte* p;
   {
     memmgr_lock_guard lock(arena->lock);

@@ -87,8 +87,6 @@ DWORD my_thread_id() {
   return id;
 }
 
-size_t round8(size_t size) { return ((size - 1) & ~size_t{7}) + 8; }
-
 uint32_t load32(const unsigned char* p) {
   uint32_t v;
   std::memcpy(&v, p, sizeof v);
@@ -232,7 +230,7 @@ memmgr_clump* new_clump(int flags, DWORD owner, int index) {
   size_t header = c == g_main.load(std::memory_order_relaxed) ? MEMMGR_MAIN_HEADER
                                                                : MEMMGR_CLUMP_HEADER;
   if (size <= kMaxRequest) {
-    rounded = round8(size);
+    rounded = memmgr_round8(size);
     size_t total = rounded + header;
     bool clear = zero && !c->dont_zero;
     if (!clear || total > kCallocAbove) {
@@ -580,7 +578,7 @@ void freemem(void* block) {
 static void* move_block(void* block, size_t old_size, memmgr_clump* target, size_t size) {
   auto* fresh = static_cast<unsigned char*>(any_alloc(target, size, true));
   if (fresh == nullptr) return nullptr;
-  size_t rounded = round8(size);
+  size_t rounded = memmgr_round8(size);
   std::memcpy(fresh, block, rounded < old_size ? rounded : old_size);
   if (rounded > old_size) std::memset(fresh + old_size, 0, rounded - old_size);
   uintptr_t tag = memmgr_is_slot(block) ? *memmgr_slot_tag(block)
@@ -608,7 +606,7 @@ static bool clump_takes_resize(const memmgr_clump* c) {
   if (block == nullptr) return getmem(size);
   if (memmgr_is_slot(block)) {
     memmgr_pool* pool = memmgr_slot_pool(block, "relocmem");
-    if (size <= kMaxRequest && round8(size) == pool->slot_size) return block;
+    if (size <= kMaxRequest && memmgr_round8(size) == pool->slot_size) return block;
     if (size > kMaxRequest) {
       memmgr_out_of_memory();
       return nullptr;
@@ -622,7 +620,7 @@ static bool clump_takes_resize(const memmgr_clump* c) {
     memmgr_out_of_memory();
     return nullptr;
   }
-  size_t rounded = round8(size);
+  size_t rounded = memmgr_round8(size);
   if (rounded == b.rounded) return block;
   memmgr_clump* c = b.clump;
   if (!clump_takes_resize(c)) {
@@ -665,7 +663,7 @@ void* relocmem(void* block, size_t size) {
     return relocmem_general(block, size);
   }
   size_t old = (static_cast<uint64_t>(load32(p - 8)) << 32) | (lo & ~uint32_t{7});
-  size_t rounded = round8(size);
+  size_t rounded = memmgr_round8(size);
   if (rounded == old || old == 0) return old == 0 ? relocmem_general(block, size) : block;
   auto* raw = static_cast<unsigned char*>(plat::block_realloc(kBlocks, p - header, rounded + header));
   if (raw == nullptr) {

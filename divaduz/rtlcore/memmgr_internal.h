@@ -142,6 +142,9 @@ class memmgr_lock_guard {
   CRITICAL_SECTION* lock_;
 };
 
+/// A size above 0 rounded up to the next multiple of 8.
+inline size_t memmgr_round8(size_t size) { return ((size - 1) & ~size_t{7}) + 8; }
+
 /// Overwrites freed memory with 0xFF so that stale use shows: all of it up
 /// to 3,999 bytes, only the first and the last 1,000 bytes of anything larger.
 inline void memmgr_fill_freed(void* from, size_t n) {

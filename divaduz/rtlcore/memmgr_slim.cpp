@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr size_t kMaxRequest = 0x7FFFFFFF;
+constexpr size_t kSlimMaxRequest = 0x7FFFFFFF;
 constexpr int kPoolEntries = 500;
 
 // ---- the blocks handed out --------------------------------------------------
@@ -74,7 +74,7 @@ void* alloc_block(size_t size) {
 }
 
 void* alloc_fatal(size_t size, const char* function) {
-  if (size > kMaxRequest) memmgr_fatal(function, "overmax request");
+  if (size > kSlimMaxRequest) memmgr_fatal(function, "overmax request");
   void* p = alloc_block(size);
   if (p == nullptr) memmgr_fatal(function, "out of memory");
   return p;
@@ -82,7 +82,7 @@ void* alloc_fatal(size_t size, const char* function) {
 
 void* alloc_null(size_t size, const char* function) {
   if (size == 0) return nullptr;
-  if (size > kMaxRequest) memmgr_fatal(function, "overmax request");
+  if (size > kSlimMaxRequest) memmgr_fatal(function, "overmax request");
   return alloc_block(size);
 }
 
@@ -90,7 +90,7 @@ void* alloc_null(size_t size, const char* function) {
 
 btkMutexHandle g_slim_lock;
 btkMutexHandle g_pool_lock;
-std::atomic<bool> g_started{false};
+std::atomic<bool> g_slim_started{false};
 void* g_user_value = nullptr;
 
 struct PoolEntry {
@@ -105,9 +105,9 @@ bool lock_made(btkMutexHandle* lock) {
 }
 
 void start() {
-  if (g_started.load(std::memory_order_acquire)) return;
+  if (g_slim_started.load(std::memory_order_acquire)) return;
   rtl_lock();
-  if (!g_started.load(std::memory_order_relaxed)) {
+  if (!g_slim_started.load(std::memory_order_relaxed)) {
     if (!lock_made(&g_slim_lock)) {
       std::fputs("Unable to initialize memory manager locks.  Exiting.\n", stdout);
       std::fflush(stdout);
@@ -118,7 +118,7 @@ void start() {
       std::fflush(stdout);
       std::exit(1);
     }
-    g_started.store(true, std::memory_order_release);
+    g_slim_started.store(true, std::memory_order_release);
   }
   rtl_unlock();
 }
@@ -194,7 +194,7 @@ size_t memmgr_block_size(const void* block) {
 }
 
 void* relocmem(void* block, size_t size) {
-  if (size > kMaxRequest) memmgr_fatal("relocmem", "bad request");
+  if (size > kSlimMaxRequest) memmgr_fatal("relocmem", "bad request");
   if (block == nullptr) return getmem(size);
   if (!known(block)) memmgr_fatal("relocmem", "reloc on bad ptr");
   size_t old = HeapSize(heap(), 0, block);

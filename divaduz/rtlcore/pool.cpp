@@ -26,8 +26,6 @@ constexpr size_t kClassPageCap = 65500;
 
 using byte = unsigned char;
 
-size_t round8(size_t size) { return ((size - 1) & ~size_t{7}) + 8; }
-
 memmgr_slot_header* slot_at(memmgr_pool_page* page, size_t index) {
   return reinterpret_cast<memmgr_slot_header*>(reinterpret_cast<byte*>(page) + index * 8);
 }
@@ -212,7 +210,7 @@ void release_slot(void* slot) {
 // indexes stay within 16 bits, or without memory.
 memmgr_pool* create_in(memmgr_clump* clump, size_t slot_size, size_t payload, int flags) {
   if (slot_size > kMaxPageBytes) return nullptr;
-  size_t slot = slot_size == 0 ? 8 : round8(slot_size);
+  size_t slot = slot_size == 0 ? 8 : memmgr_round8(slot_size);
   size_t stride = slot + MEMMGR_SLOT_HEADER;
   bool aligned = (flags & MEMMGR_POOL_ALIGNED) != 0 && memmgr_is_strict();
   if (payload == 0) payload = MEMMGR_DEFAULT_PAYLOAD;
@@ -236,7 +234,7 @@ memmgr_pool* create_in(memmgr_clump* clump, size_t slot_size, size_t payload, in
   pool->stride = stride;
   pool->payload = payload;
   pool->page_bytes = payload + extra;
-  pool->page_block = round8(pool->page_bytes);
+  pool->page_block = memmgr_round8(pool->page_bytes);
   pool->default_size = payload == MEMMGR_DEFAULT_PAYLOAD && !aligned;
   if (owner == 0 && !pool->lock_free) {
     pool->lock = memmgr_new_lock(clump->heap_index);

@@ -38,7 +38,7 @@ struct memmgr_bpool {
 
 namespace {
 
-constexpr size_t kPageHeader = sizeof(memmgr_bpool_page);
+constexpr size_t kBlockPageHeader = sizeof(memmgr_bpool_page);
 constexpr size_t kMaxPayload = size_t{1} << 32;  // offsets are 32-bit counts of 4 bytes
 
 using byte = unsigned char;
@@ -50,8 +50,8 @@ size_t slots_per_page(const memmgr_bpool* pool) { return pool->payload / pool->s
 void format(memmgr_bpool* pool, memmgr_bpool_page* page) {
   size_t n = slots_per_page(pool);
   size_t step = pool->slot_size / 4;
-  size_t offset = kPageHeader / 4;
-  std::memset(page, 0, kPageHeader);
+  size_t offset = kBlockPageHeader / 4;
+  std::memset(page, 0, kBlockPageHeader);
   page->first_free = static_cast<uint32_t>(offset);
   for (size_t i = 0; i < n; ++i, offset += step)
     link_of(base(page) + offset * 4) = i + 1 < n ? static_cast<uint32_t>(offset + step) : 0;
@@ -182,7 +182,7 @@ memmgr_bpool* bpool_create(size_t slot_size, size_t payload, int flags) {
   pool->by_four = by_four;
   pool->slot_size = slot;
   pool->payload = payload;
-  pool->page_bytes = payload + kPageHeader;
+  pool->page_bytes = payload + kBlockPageHeader;
   if (pool->owner == 0 && !pool->lock_free) {
     pool->lock = memmgr_new_lock(clump->heap_index);
     if (pool->lock == nullptr) {
@@ -218,8 +218,8 @@ void bpool_freemem(memmgr_bpool* pool, void* slot) {
   memmgr_lock_guard lock(pool->lock);
   memmgr_bpool_page* page = tree_find(pool, p);
   size_t offset = page != nullptr ? static_cast<size_t>(p - base(page)) : 0;
-  if (page == nullptr || offset < kPageHeader || (offset - kPageHeader) % pool->slot_size != 0 ||
-      (offset - kPageHeader) / pool->slot_size >= slots_per_page(pool))
+  if (page == nullptr || offset < kBlockPageHeader || (offset - kBlockPageHeader) % pool->slot_size != 0 ||
+      (offset - kBlockPageHeader) / pool->slot_size >= slots_per_page(pool))
     memmgr_fatal("bpool_freemem", "invalid pointer");
   if (!pool->dont_zero) memmgr_fill_freed(p, pool->slot_size);
   bool was_full = page->first_free == 0;

@@ -7,7 +7,7 @@ namespace {
 
 using traits = std::char_traits<char>;
 
-const std::streampos kBadPosition = std::streampos(std::streamoff(-1));
+const std::streampos kNoPosition = std::streampos(std::streamoff(-1));
 
 }  // namespace
 
@@ -101,7 +101,7 @@ btkRandomBuf::pos_type btkRandomBuf::seekoff(off_type offset, std::ios_base::see
     } else if (out && !in) {
       current = OutputPosition();
     } else {
-      return kBadPosition;
+      return kNoPosition;
     }
     if (offset == 0) return pos_type(current);
     target = current + offset;
@@ -109,9 +109,9 @@ btkRandomBuf::pos_type btkRandomBuf::seekoff(off_type offset, std::ios_base::see
     sync();
     target = Size() + offset;
   } else {
-    return kBadPosition;
+    return kNoPosition;
   }
-  if (target < 0) return kBadPosition;
+  if (target < 0) return kNoPosition;
 
   const bool move_in = tied_ != 0 || in;
   const bool move_out = tied_ != 0 || out;

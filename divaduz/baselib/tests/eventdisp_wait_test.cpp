@@ -17,14 +17,13 @@
 #include "plat/handle.h"
 #include "plat/pipe.h"
 #include "plat/winsock.h"
+#include "thr_support.h"
+
+using thr_test::seconds_since;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 double thread_cpu_seconds() {
   timespec ts;

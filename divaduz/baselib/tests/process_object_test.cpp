@@ -18,15 +18,14 @@
 #include "plat/file.h"
 #include "plat/handle.h"
 #include "testkit/tempdir.h"
+#include "thr_support.h"
+
+using thr_test::seconds_since;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // A stream over a file handle of its own.
 class FileStream : public btkProcess::IStream, public btkProcess::OStream {

@@ -15,6 +15,11 @@
 
 namespace thr_test {
 
+/// Seconds of the steady clock since start.
+inline double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 /// Records every fatal stop's message and function and cancels the stop,
 /// for the life of the object.
 class AbortCatcher {

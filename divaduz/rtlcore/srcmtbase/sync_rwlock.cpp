@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kLineDestroyBare = 185;
-constexpr int kLineDestroy = 193;
+constexpr int kRwLineDestroy = 193;
 constexpr int kLineReadBare = 244;
 constexpr int kLineRead = 251;
 constexpr int kLineWriteBare = 351;
@@ -262,7 +262,7 @@ btkReRWLock::~btkReRWLock() {
   if (flags & (BTK_LOCK_DISPATCHED | BTK_LOCK_STANDARD)) {
     RWLockAPI* api = impl != nullptr ? *static_cast<RWLockAPI**>(impl) : nullptr;
     if (api == nullptr) {
-      if (impl != nullptr) btk_abort(nullptr, "btkReRWLock::~btkReRWLock", kReRWLockSource, kLineDestroy);
+      if (impl != nullptr) btk_abort(nullptr, "btkReRWLock::~btkReRWLock", kReRWLockSource, kRwLineDestroy);
     } else {
       api->destroy(impl, flags);
     }
