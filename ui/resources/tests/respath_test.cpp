@@ -1,0 +1,289 @@
+// Search components, search path table, search strings and the files read
+// along them, on real folders of a scratch directory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "coreservices/spath.h"
+#include "coreservices/zelfunc.h"
+#include "rtlcore/memmgr.h"
+#include "testkit/tempdir.h"
+#include "uikernel/neighbours.h"
+#include "uiresources/respath.h"
+#include "uiresources/restext.h"
+#include "uiresources/trans.h"
+#include "uir_test_support.h"
+
+namespace {
+
+std::map<std::string, std::string> g_rp_options;
+int g_rp_language = 0;
+
+const char* rp_test_option(const char* name) {
+  if (std::string(name) == "UI_MSG_AUDIENCE") return "HOOKWORM";
+  const auto it = g_rp_options.find(name);
+  return it != g_rp_options.end() ? it->second.c_str() : nullptr;
+}
+int rp_test_language() { return g_rp_language; }
+
+class SearchPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui_platform_neighbour fake{};
+    fake._ui_getenv_hidden = rp_test_option;
+    fake._ui_current_language = rp_test_language;
+    saved_ = ui_platform_neighbour_install(fake);
+    g_rp_options.clear();
+    g_rp_language = 0;
+    _ui_search_path_reset();
+    _ui_trans_msgid_reset();
+    zel_search_component_set_path(u"SYSTEM_DIRECTORY", u"");
+    zel_search_component_set_path(u"UI_ZELTK_RESOURCE", u"");
+  }
+  // Folders the cases search, read only: an application folder, a user
+  // folder and a system directory.
+  static void SetUpTestSuite() {
+    shared_ = new zvt::TempDir("respath");
+    shared_->write("app/text/resource/a.res", "(Dialog app)");
+    shared_->write("app/text/resource/german/a.txt", "");
+    shared_->write("app/pic.png", "");
+    shared_->write("app/text/resource/pic.bmp", "BM-app");
+    shared_->write("user/a.res", "(Dialog user)");
+    shared_->write("sys/text/resource/german/x.txt", "");
+  }
+  static void TearDownTestSuite() {
+    delete shared_;
+    shared_ = nullptr;
+  }
+  void TearDown() override {
+    _ui_search_path_reset();
+    _ui_trans_msgid_reset();
+    zel_search_component_set_path(u"SYSTEM_DIRECTORY", u"");
+    ui_platform_neighbour_install(saved_);
+  }
+  // Initialises, then adds the application folder as path 1.
+  int init_with_app() {
+    EXPECT_EQ(0, _ui_search_path_init());
+    const std::string app = dir_.file("app");
+    const char* folders[] = {app.c_str()};
+    return _ui_create_search_path(1, folders);
+  }
+  std::string component(const char* name) {
+    const WCHAR* path = zel_search_component_get_path(uir_w(name).c_str());
+    return path != nullptr ? uir_n(path) : std::string();
+  }
+  static zvt::TempDir* shared_;
+  const zvt::TempDir& dir_ = *shared_;
+  ui_platform_neighbour saved_{};
+};
+
+TEST_F(SearchPaths, RequestsBeforeInitialisationAreQueuedAndReplayedInOrder) {
+  const std::string app = dir_.file("app"), user = dir_.file("user");
+  const char* first[] = {app.c_str()};
+  const char* second[] = {user.c_str(), ""};
+  EXPECT_EQ(1, _ui_create_search_path(1, first));
+  EXPECT_EQ(2, _ui_create_search_path(2, second));
+  EXPECT_EQ(0, _ui_search_path_count());
+  ASSERT_EQ(0, _ui_search_path_init());
+  ASSERT_EQ(3, _ui_search_path_count());
+  g_rp_options["UI_SEARCH_CURRENT_DIR"] = "F";
+  const std::string one = _ui_search_path(1, UI_SEARCH_RESOURCE);
+  const std::string two = _ui_search_path(2, UI_SEARCH_RESOURCE);
+  const std::string fixed = "UI_USER_RESOURCE,UI_USER_APP_RESOURCE,UI_ZELTK_RESOURCE,";
+  ASSERT_EQ(0u, one.find(fixed));
+  const std::string own = one.substr(fixed.size());  // "UI_SEARCH_<n>_RES,"
+  EXPECT_EQ(0u, own.find("UI_SEARCH_"));
+  EXPECT_EQ(dir_.file("app/text/resource"), component(own.substr(0, own.size() - 1).c_str()));
+  // The second path's own folder, then the system folder its empty name stands for.
+  EXPECT_NE(std::string::npos, two.find("_RES,UI_SYSTEM_RESOURCE,"));
+  // Both folders also joined the default path after its system folder.
+  const std::string main_path = _ui_search_path(0, UI_SEARCH_RESOURCE);
+  EXPECT_NE(std::string::npos, main_path.find("UI_SYSTEM_RESOURCE," + own));
+  EXPECT_EQ(main_path.size(), fixed.size() + std::string("UI_SYSTEM_RESOURCE,").size() + 2 * own.size());
+}
+
+TEST_F(SearchPaths, AMissingFolderIsSkippedWithAWarningAndThePathStillMade) {
+  ASSERT_EQ(0, _ui_search_path_init());
+  const std::string missing = dir_.file("nowhere"), app = dir_.file("app");
+  const char* folders[] = {missing.c_str(), app.c_str()};
+  int index = -2;
+  const std::string err = uir_stderr_of([&] { index = _ui_create_search_path(2, folders); });
+  EXPECT_EQ(1, index);
+  EXPECT_NE(std::string::npos, err.find("ui_create_search_path: Ignoring non-existent folder \"" + missing + "\""))
+      << err;
+  g_rp_options["UI_SEARCH_CURRENT_DIR"] = "F";
+  const std::string own = _ui_search_path(1, UI_SEARCH_TRANSLATION);
+  EXPECT_EQ(1, std::count(own.begin(), own.end(), ',') - 3) << own;  // one folder's component only
+  EXPECT_EQ(-1, _ui_create_search_path(32768, folders));
+}
+
+TEST_F(SearchPaths, SearchStringsFollowTheSwitches) {
+  struct Case {
+    const char* current;   // UI_SEARCH_CURRENT_DIR
+    const char* compiled;  // UI_COMPILED_RESOURCES
+    int index, kind;
+    const char* expected;  // with "<own>" for path 1's component base
+  } cases[] = {
+      {"F", nullptr, 1, UI_SEARCH_RESOURCE, "UI_USER_RESOURCE,UI_USER_APP_RESOURCE,UI_ZELTK_RESOURCE,<own>_RES,"},
+      {"t", nullptr, 1, UI_SEARCH_IMAGE,
+       "CURRENT_DIR,UI_USER_RESOURCE,UI_USER_APP_RESOURCE,UI_ZELTK_RESOURCE,<own>_RES,"},
+      {"F", nullptr, 1, UI_SEARCH_TRANSLATION,
+       "UI_USER_RESOURCE,UI_USER_APP_RESOURCE,UI_ZELTK_TRANSLATION,<own>_TRANS,"},
+      {"F", nullptr, 1, UI_SEARCH_COMPILED, "UI_USER_RESOURCE,UI_USER_APP_RESOURCE,UI_ZELTK_RESOURCE,<own>_STYLE,"},
+      {"T", "false", 1, UI_SEARCH_COMPILED, ""},
+      {"T", nullptr, 1, UI_SEARCH_USER, "CURRENT_DIR,UI_USER_RESOURCE,UI_USER_APP_RESOURCE,"},
+      {"F", nullptr, -1, UI_SEARCH_RESOURCE, "UI_USER_RESOURCE,UI_USER_APP_RESOURCE,UI_ZELTK_RESOURCE,"},
+      {"F", nullptr, 0, UI_SEARCH_RESOURCE,
+       "UI_USER_RESOURCE,UI_USER_APP_RESOURCE,UI_ZELTK_RESOURCE,UI_SYSTEM_RESOURCE,<own>_RES,"},
+      // Neither switch set and no run mode: the application's setting (on).
+      {nullptr, nullptr, -1, UI_SEARCH_USER, "CURRENT_DIR,UI_USER_RESOURCE,UI_USER_APP_RESOURCE,"},
+  };
+  for (const Case& c : cases) {
+    _ui_search_path_reset();
+    g_rp_options.clear();
+    if (c.current != nullptr) g_rp_options["UI_SEARCH_CURRENT_DIR"] = c.current;
+    if (c.compiled != nullptr) g_rp_options["UI_COMPILED_RESOURCES"] = c.compiled;
+    ASSERT_EQ(1, init_with_app());
+    const std::string base = "UI_SEARCH_";
+    std::string got = _ui_search_path(c.index, c.kind);
+    // Path 1's base number differs from run to run: put the marker back.
+    const size_t at = got.find(base);
+    if (at != std::string::npos) got.replace(at, got.find('_', at + base.size()) - at, "<own>");
+    EXPECT_EQ(c.expected, got) << c.index << " kind " << c.kind << " current " << (c.current ? c.current : "-");
+  }
+  _ui_search_path_reset();
+  g_rp_options.clear();
+  _ui_set_search_current_dir(0);
+  EXPECT_EQ("UI_USER_RESOURCE,UI_USER_APP_RESOURCE,", _ui_search_path(-1, UI_SEARCH_USER));
+  _ui_set_search_current_dir(1);
+}
+
+TEST_F(SearchPaths, AnIndexOutOfRangeIsReportedAndSearchedAsMinusOne) {
+  g_rp_options["UI_SEARCH_CURRENT_DIR"] = "F";
+  ASSERT_EQ(1, init_with_app());
+  std::string got;
+  const std::string err = uir_stderr_of([&] { got = _ui_search_path(99, UI_SEARCH_RESOURCE); });
+  EXPECT_NE(std::string::npos, err.find("_ui_search_path - index 99 is out of range")) << err;
+  EXPECT_EQ(_ui_search_path(-1, UI_SEARCH_RESOURCE), got);
+  uir_stderr_of([&] { got = _ui_search_path(-2, UI_SEARCH_TRANSLATION); });
+  EXPECT_EQ(_ui_search_path(-1, UI_SEARCH_TRANSLATION), got);
+}
+
+TEST_F(SearchPaths, SystemComponentsComeFromTheSystemDirectory) {
+  struct Case {
+    const char* msgid;  // UI_MSGID_DISPLAY
+    int language;
+    const char* translation;  // under the system directory
+  } cases[] = {
+      {nullptr, 2, "/text/resource/french"},
+      {"named", 2, "/text/resource/german"},  // the display reads the source texts
+      {"numeric", 0, "/text/resource/german"},
+  };
+  for (const Case& c : cases) {
+    _ui_search_path_reset();
+    _ui_trans_msgid_reset();
+    g_rp_options.clear();
+    if (c.msgid != nullptr) g_rp_options["UI_MSGID_DISPLAY"] = c.msgid;
+    g_rp_language = c.language;
+    zel_search_component_set_path(u"SYSTEM_DIRECTORY", uir_w(dir_.file("sys")).c_str());
+    ASSERT_EQ(0, _ui_search_path_init());
+    EXPECT_EQ(dir_.file("sys/text/resource"), component("UI_SYSTEM_RESOURCE"));
+    // A translation folder that does not exist stays empty.
+    const std::string expected = c.language == 2 && c.msgid == nullptr ? "" : dir_.file("sys") + c.translation;
+    EXPECT_EQ(expected, component("UI_SYSTEM_TRANSLATION")) << (c.msgid ? c.msgid : "-");
+    // No compiled folder was made.
+    EXPECT_EQ("", component("UI_SYSTEM_COMPILED_RESOURCE"));
+  }
+  EXPECT_EQ(UI_MSGID_NUMERIC, _ui_trans_msgid_form());
+  g_rp_options["UI_MSGID_DISPLAY"] = "NUMERIC";
+  _ui_trans_msgid_reset();
+  EXPECT_EQ(UI_MSGID_NAMED, _ui_trans_msgid_form());
+}
+
+TEST_F(SearchPaths, TheUserFolderComesFirstAndTheFileNameIsRecorded) {
+  g_rp_options["UI_SEARCH_CURRENT_DIR"] = "F";
+  ASSERT_EQ(1, init_with_app());
+  ui_res_context ctx;
+  std::string text;
+  // Without a user folder the application's file is read.
+  ASSERT_EQ(0, _ui_mgr_read_resource_text("a", 1, &text, &ctx));
+  EXPECT_EQ("(Dialog app)", text);
+  EXPECT_EQ(dir_.file("app/text/resource/a.res"), ctx.file);
+  EXPECT_EQ(1, _ui_mgr_resource_exists("a.res", 1));
+  EXPECT_EQ(1, _ui_mgr_resource_exists("a", 0));   // the default path holds every folder
+  EXPECT_EQ(0, _ui_mgr_resource_exists("a", -1));  // no folder of its own
+
+  _ui_search_path_reset();
+  g_rp_options["UI_USER_DIR"] = dir_.file("user");
+  ASSERT_EQ(1, init_with_app());
+  ASSERT_EQ(0, _ui_mgr_read_resource_text("a", 1, &text, &ctx));
+  EXPECT_EQ("(Dialog user)", text);
+  EXPECT_EQ(dir_.file("user/a.res"), ctx.file);
+  // The user-only search finds it too, the other extension case does not.
+  EXPECT_EQ(1, _ui_mgr_resource_exists("a", -1));
+  EXPECT_EQ(0, _ui_mgr_resource_exists("a.RES", -1));
+
+  int status = 0;
+  const std::string err = uir_stderr_of([&] { status = _ui_mgr_read_resource_text("absent", 1, &text, &ctx); });
+  EXPECT_EQ(-1, status);
+  EXPECT_NE(std::string::npos, err.find("Could not open resource file 'absent'")) << err;
+  EXPECT_EQ(0, _ui_mgr_resource_exists("absent", 1));
+}
+
+TEST_F(SearchPaths, ALoadSetsTheToolkitTranslationFolderForALanguage) {
+  g_rp_options["UI_SEARCH_CURRENT_DIR"] = "F";
+  ASSERT_EQ(1, init_with_app());
+  zel_search_component_set_path(u"UI_ZELTK_RESOURCE", uir_w(dir_.file("app/text/resource")).c_str());
+  std::string text;
+  g_rp_language = 0;
+  ASSERT_EQ(0, _ui_mgr_read_resource_text("a", 1, &text, nullptr));
+  EXPECT_EQ("", component("UI_ZELTK_TRANSLATION"));
+  g_rp_language = 3;
+  ASSERT_EQ(0, _ui_mgr_read_resource_text("a", 1, &text, nullptr));
+  EXPECT_EQ(dir_.file("app/text/resource/german"), component("UI_ZELTK_TRANSLATION"));
+  zel_search_component_set_path(u"UI_ZELTK_RESOURCE", u"");
+}
+
+zvt::TempDir* SearchPaths::shared_ = nullptr;
+
+int g_rp_image_hooks = 0;
+void rp_image_hook(FILE* file) { g_rp_image_hooks += file != nullptr ? 1 : 0; }
+
+TEST_F(SearchPaths, ImagesAreReadWithTheFirstExtensionFoundIntoOwnedMemory) {
+  g_rp_options["UI_SEARCH_CURRENT_DIR"] = "F";
+  ASSERT_EQ(1, init_with_app());
+  zel_bind("dbg_load_image", reinterpret_cast<zel_function>(rp_image_hook));
+  const int hooks = g_rp_image_hooks;
+  char* bytes = nullptr;
+  int size = 0, owned = 0;
+  // pic.png lies beside, not in, the resource folder: the second extension wins.
+  ASSERT_EQ(0, _ui_mgr_read_image_file("pic", ".png", ".bmp", "rb", &bytes, &size, &owned, 1));
+  EXPECT_EQ("BM-app", std::string(bytes, static_cast<size_t>(size)));
+  EXPECT_EQ(1, owned);
+  EXPECT_EQ(hooks + 1, g_rp_image_hooks);
+  freemem(bytes);
+  int status = 0;
+  const std::string err = uir_stderr_of(
+      [&] { status = _ui_mgr_read_image_file("pic", ".gif", nullptr, "rb", &bytes, &size, &owned, 1); });
+  EXPECT_EQ(-1, status);
+  EXPECT_EQ(nullptr, bytes);
+  EXPECT_EQ(0, owned);
+  EXPECT_NE(std::string::npos, err.find("Could not open image file 'pic'")) << err;
+}
+
+TEST_F(SearchPaths, TheChecksumChangesWithAComponentsFolder) {
+  g_rp_options["UI_SEARCH_CURRENT_DIR"] = "F";
+  ASSERT_EQ(1, init_with_app());
+  const std::string search = _ui_search_path(1, UI_SEARCH_RESOURCE);
+  const unsigned before = _ui_search_path_checksum(search);
+  EXPECT_EQ(before, _ui_search_path_checksum(search));
+  zel_search_component_set_path(u"UI_ZELTK_RESOURCE", uir_w(dir_.file("user")).c_str());
+  const unsigned after = _ui_search_path_checksum(search);
+  EXPECT_NE(before, after);
+  zel_search_component_set_path(u"UI_ZELTK_RESOURCE", u"");
+  EXPECT_EQ(before, _ui_search_path_checksum(search));
+}
+
+}  // namespace
