@@ -23,15 +23,15 @@
 
 namespace {
 
-struct search_entry {
+struct rp_entry {
   std::string resources;     // comma-ended component names
   std::string translations;
   std::string compiled;
 };
 
-struct search_state {
+struct rp_state {
   bool table = false;
-  std::vector<search_entry> paths;
+  std::vector<rp_entry> paths;
   std::vector<std::vector<std::string>> queued;
   // Switches: -1 until read.
   int compiled = -1;
@@ -40,7 +40,7 @@ struct search_state {
   int current_translations = -1;
   int app_current_dir = 1;
 };
-search_state g_search;
+rp_state g_search;
 // Folder numbers count over the whole run, so that a component name never
 // comes back with another folder behind it.
 int g_folder_number = 0;
@@ -146,7 +146,7 @@ void rp_set_components() {
 int rp_add_path(const std::vector<std::string>& folders) {
   const int index = static_cast<int>(g_search.paths.size());
   const bool compiled = _ui_compiled_resources_on() != 0;
-  search_entry entry;
+  rp_entry entry;
   for (const std::string& folder : folders) {
     if (folder.empty()) {
       entry.resources += "UI_SYSTEM_RESOURCE,";
@@ -170,7 +170,7 @@ int rp_add_path(const std::vector<std::string>& folders) {
     entry.translations += lists[1];
     entry.compiled += lists[2];
     if (index != 0) {
-      search_entry& main_path = g_search.paths[0];
+      rp_entry& main_path = g_search.paths[0];
       main_path.resources += lists[0];
       main_path.translations += lists[1];
       main_path.compiled += lists[2];
@@ -263,7 +263,7 @@ std::string _ui_search_path(int index, int kind) {
   out += kind == UI_SEARCH_TRANSLATION ? "UI_USER_RESOURCE,UI_USER_APP_RESOURCE,UI_ZELTK_TRANSLATION,"
                                        : "UI_USER_RESOURCE,UI_USER_APP_RESOURCE,UI_ZELTK_RESOURCE,";
   if (index >= 0) {
-    const search_entry& entry = g_search.paths[static_cast<size_t>(index)];
+    const rp_entry& entry = g_search.paths[static_cast<size_t>(index)];
     out += kind == UI_SEARCH_TRANSLATION ? entry.translations
            : kind == UI_SEARCH_COMPILED  ? entry.compiled
                                          : entry.resources;
@@ -290,7 +290,7 @@ unsigned _ui_search_path_checksum(const std::string& search) {
 
 int _ui_search_path_count() { return static_cast<int>(g_search.paths.size()); }
 
-void _ui_search_path_reset() { g_search = search_state{}; }
+void _ui_search_path_reset() { g_search = rp_state{}; }
 
 void _ui_set_search_current_dir(int on) { g_search.app_current_dir = on != 0 ? 1 : 0; }
 
