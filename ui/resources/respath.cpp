@@ -310,12 +310,15 @@ FILE* _ui_find_file(const std::string& search, const char* name, const char* ext
   return file;
 }
 
-int _ui_mgr_read_resource_text(const char* name, int path, std::string* text, ui_res_context* ctx) {
+void _ui_search_refresh_translation() {
   const int language = _ui_current_language();
-  if (language != 0) {
-    const std::u16string zeltk = rp_component("UI_ZELTK_RESOURCE");
-    if (!zeltk.empty()) rp_set_component("UI_ZELTK_TRANSLATION", zeltk + u"/" + rp_language_name(language));
-  }
+  if (language == 0) return;
+  const std::u16string zeltk = rp_component("UI_ZELTK_RESOURCE");
+  if (!zeltk.empty()) rp_set_component("UI_ZELTK_TRANSLATION", zeltk + u"/" + rp_language_name(language));
+}
+
+int _ui_mgr_read_resource_text(const char* name, int path, std::string* text, ui_res_context* ctx) {
+  _ui_search_refresh_translation();
   WCHAR full[UI_SEARCH_FULL_PATH];
   FILE* file = _ui_find_file(_ui_search_path(path, UI_SEARCH_RESOURCE), name, ".res", "r", full);
   if (file == nullptr) {

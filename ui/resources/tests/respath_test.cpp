@@ -52,6 +52,18 @@ class SearchPaths : public ::testing::Test {
     shared_->write("app/text/resource/pic.bmp", "BM-app");
     shared_->write("user/a.res", "(Dialog user)");
     shared_->write("sys/text/resource/german/x.txt", "");
+    // Translation files of the application folder, for language 3.
+    const std::string german = "app/text/resource/german/";
+    shared_->write(german + "dlg.txt",
+                   "# {7} [1] d.ok.Label\r\nOK\nGut\n\n \n"
+                   "# [2] d.esc.Label\nCancel\\\\n\nAbbrechen\\n\\tx\\y\n\n"
+                   "#no bracket key\nOrphan\nWaise\n");
+    shared_->write(german + "nonl.txt", "# [1] k\nFirst\nErste\n\n# [2] l\nSrc\nTrans");
+    shared_->write(german + "numbers.txt",
+                   "# {99999999999} [4294967296] k\nS\nT\n\n# [123456789012345678901234567890123] l\nU\nV\n");
+    shared_->write(german + "long.txt", "# [1] k\nS\n" + std::string(9000, 'x') + "\n\n# [2] l\nU\nV\n");
+    shared_->write(german + "empty.txt", "\n  \n");
+    shared_->write(german + "short.txt", "# [1] k\nS\n");
   }
   static void TearDownTestSuite() {
     delete shared_;
@@ -284,6 +296,136 @@ TEST_F(SearchPaths, TheChecksumChangesWithAComponentsFolder) {
   EXPECT_NE(before, after);
   zel_search_component_set_path(u"UI_ZELTK_RESOURCE", u"");
   EXPECT_EQ(before, _ui_search_path_checksum(search));
+}
+
+
+std::string rp_text(const WCHAR* text) { return text != nullptr ? uir_n(text) : std::string("<none>"); }
+
+const char16_t* rp_catalogue(int id, int) { return id == 0xabcd ? u"Catalogue" : nullptr; }
+
+class Translations : public SearchPaths {
+ protected:
+  void SetUp() override {
+    SearchPaths::SetUp();
+    g_rp_options["UI_SEARCH_CURRENT_DIR"] = "F";
+    g_rp_language = 3;
+    ASSERT_EQ(1, init_with_app());
+  }
+  void TearDown() override {
+    if (_ui_trans_table() != nullptr) _ui_trans_close();
+    SearchPaths::TearDown();
+  }
+  int load(const char* name, std::string* messages = nullptr) {
+    int result = 0;
+    const std::string err = uir_stderr_of([&] { result = _ui_trans_init(name, nullptr); });
+    if (messages != nullptr) *messages = err;
+    return result;
+  }
+};
+
+TEST_F(Translations, AFileIsReadIntoEntriesWithItsEscapes) {
+  std::string err;
+  ASSERT_EQ(0, load("dlg", &err));
+  EXPECT_NE(std::string::npos, err.find("trans_extract_resid() - can not extract resid from '#no bracket key'")) << err;
+  const ui_message_t* t = _ui_trans_table();
+  ASSERT_EQ(1u, t->files.size());
+  EXPECT_EQ(7, t->files[0].number);
+  EXPECT_EQ(3, t->files[0].count);
+  ASSERT_EQ(3u, t->entries.size());
+  EXPECT_EQ("d.ok.Label", t->entries[0].key);
+  EXPECT_EQ(1, t->entries[0].number);
+  EXPECT_EQ("OK", t->entries[0].source);
+  EXPECT_EQ("d.esc.Label", t->entries[1].key);
+  EXPECT_EQ("Cancel\\n", t->entries[1].source);
+  EXPECT_EQ(u"Abbrechen\n\tx\\y", t->entries[1].translation);
+  EXPECT_EQ("no bracket key", t->entries[2].key);
+
+  const struct {
+    const char* key;
+    const char* text;
+    const char* expected;
+  } lookups[] = {
+      {"d.ok.Label", "OK", "Gut"},
+      {"d.ok.Label", "Press OK", "Gut"},    // the entry's source is the end of the text
+      {"d.ok.Label", "Orphan", "Waise"},    // a changed source falls back to the source
+      {"d.ok.Label", "Okay", "<none>"},
+      {"elsewhere", "OK", "Gut"},
+      {nullptr, "Cancel\\n", "Abbrechen\n\tx\\y"},
+      {"elsewhere", "  ", "  "},
+      {"elsewhere", "", ""},
+  };
+  for (const auto& l : lookups)
+    EXPECT_EQ(l.expected, rp_text(_ui_trans_string(l.key, l.text))) << (l.key ? l.key : "-") << " " << l.text;
+  EXPECT_EQ(1, t->entries[0].used);
+  EXPECT_EQ("d.ok.Label", trans_make_key("d.ok", 2, nullptr));
+}
+
+TEST_F(Translations, FaultyFilesKeepWhatWasReadBefore) {
+  const struct {
+    const char* name;
+    int result;
+    size_t entries;
+    const char* message;
+  } cases[] = {
+      {"nonl", -1, 1, "Translation for 'Src' is lost!"},
+      {"long", -1, 0, "too long (Max = 8191)"},
+      {"short", -1, 0, "Premature end of translation file"},
+      {"empty", 0, 0, "translation file 'empty' is empty"},
+      {"absent", -1, 0, "Did not find resource translation file \"absent.txt\""},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(c.result, load(c.name, &err)) << c.name;
+    EXPECT_EQ(c.entries, _ui_trans_table()->entries.size()) << c.name;
+    EXPECT_NE(std::string::npos, err.find(c.message)) << c.name << "\n" << err;
+  }
+  // A number that does not fit reads as 0, however many digits it has.
+  ASSERT_EQ(0, load("numbers"));
+  const ui_message_t* t = _ui_trans_table();
+  EXPECT_EQ(0, t->files[0].number);
+  ASSERT_EQ(2u, t->entries.size());
+  EXPECT_EQ(0, t->entries[0].number);
+  EXPECT_EQ(0, t->entries[1].number);
+}
+
+TEST_F(Translations, TheLanguageAndTheDisplayDecideWhatIsRead) {
+  g_rp_language = 0;
+  ASSERT_EQ(0, load("dlg"));
+  EXPECT_EQ(0u, _ui_trans_table()->entries.size());
+  EXPECT_EQ(nullptr, _ui_trans_string("d.ok.Label", "OK"));
+  g_rp_options["UI_MSGID_DISPLAY"] = "named";
+  _ui_trans_msgid_reset();
+  ASSERT_EQ(0, load("dlg"));
+  EXPECT_EQ("OK", rp_text(_ui_trans_string("d.ok.Label", "OK")));  // the source stands for itself
+  _ui_trans_msgid_reset();
+  EXPECT_EQ(0, _ui_trans_close());
+  std::string err = uir_stderr_of([] { EXPECT_EQ(-1, _ui_trans_close()); });
+  EXPECT_NE(std::string::npos, err.find("_ui_trans_close - failed to free translation table")) << err;
+}
+
+TEST_F(Translations, MessageReferencesAreIdsOnly) {
+  ui_platform_neighbour with = ui_platform_neighbour_current();
+  with._ui_msg_text = rp_catalogue;
+  ui_platform_neighbour_install(with);
+  ASSERT_EQ(0, load("dlg"));
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"\r0000abcd", "Catalogue"}, {"\r0000ABCD", "Catalogue"}, {"\r000abcd", "<none>"},
+      {"\r0000abcde", "<none>"},    {"0x55d0c0ffee00", "<none>"}, {"\r0000beef", "<none>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.expected, rp_text(_ui_trans_attr_text("d.ok.Label", c.text, 455))) << c.text;
+  // Labels' elements are named by the Names of the same component.
+  std::vector<ui_res_attr_desc> attrs(1);
+  attrs[0].id = 67;  // Names
+  attrs[0].sarr = {"first", "second"};
+  const std::string err = uir_stderr_of([&] {
+    EXPECT_EQ("second", trans_get_array_item_name(attrs, 68, 1));
+    EXPECT_EQ("5", trans_get_array_item_name(attrs, 68, 5));
+  });
+  EXPECT_NE(std::string::npos, err.find("Using array index instead. (Attr = Labels [68])")) << err;
+  EXPECT_EQ("d.Labels.second", trans_make_key("d", 68, "second"));
 }
 
 }  // namespace
