@@ -396,3 +396,85 @@ std::string trans_get_array_item_name(const std::vector<ui_res_attr_desc>& attrs
                 "No name array found for this attribute. Using array index instead.", name, id);
   return std::to_string(index);
 }
+
+namespace {
+
+std::string tr_clean(const std::string& in) {
+  std::string text = in.substr(0, 8191);
+  if (text.find('<') != std::string::npos && text.find('>') != std::string::npos) {
+    std::string kept;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '<') {
+        kept.push_back(text[i]);
+        continue;
+      }
+      const size_t close = text.find('>', i);
+      if (close == std::string::npos) break;
+      i = close;
+    }
+    text = kept;
+  }
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool mnemonic = text[i] == '&' && i + 1 < text.size() && text[i + 1] != ' ' && text[i + 1] != '\t';
+    if (!mnemonic) out.push_back(text[i]);
+  }
+  if (out.size() > 3 && out.compare(out.size() - 3, 3, "...") == 0) out.resize(out.size() - 3);
+  return out;
+}
+
+// The entry of key and the file holding it, or -1.
+int tr_entry_of(const char* key, const ui_trans_file** file) {
+  *file = nullptr;
+  if (!g_trans || key == nullptr) return -1;
+  for (size_t i = 0; i < g_trans->entries.size(); ++i) {
+    const ui_trans_entry& e = g_trans->entries[i];
+    if (!e.has_key || e.key != key) continue;
+    size_t sum = 0;
+    for (const ui_trans_file& f : g_trans->files) {
+      sum += static_cast<size_t>(f.count);
+      if (i < sum) {
+        *file = &f;
+        break;
+      }
+    }
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::string _ui_trans_create_display_text(const char* key, const char* text) {
+  if (text == nullptr || text[0] == '\0') return "[empty string passed]";
+  const std::string cleaned = tr_clean(text);
+  const ui_trans_file* file = nullptr;
+  const int index = tr_entry_of(key, &file);
+  if (_ui_trans_msgid_form() == UI_MSGID_NUMERIC) {
+    if (!g_trans) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: trans_table == NULL.  %s", "_ui_trans_create_display_text",
+                    "Can not create numeric resource ids");
+    } else if (index < 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: Resid not found in trans_table: %s. %s", "_ui_trans_create_display_text",
+                    key != nullptr ? key : "", "Can not create numeric resource ids");
+    } else {
+      char numbers[64];
+      std::snprintf(numbers, sizeof numbers, " #%x:%x]", static_cast<unsigned>(file != nullptr ? file->number : 0),
+                    static_cast<unsigned>(g_trans->entries[static_cast<size_t>(index)].number));
+      return "[" + cleaned + numbers;
+    }
+  }
+  const std::string where = file != nullptr && !file->name.empty() ? file->name : "[unknown file]";
+  return "[" + where + "::" + (key != nullptr ? key : "") + " = '" + cleaned + "']";
+}
+
+int _ui_trans_prefix_help(DBHandle key, const char* name) {
+  constexpr int kHelpText = 25;
+  const std::u16string head = u"<" + tr_wide(name != nullptr ? name : "") + u">";
+  const DBHandle value = db_value_by_name(key, kHelpText);
+  if (value == DB_HANDLE_ERROR) return db_add_value(key, kHelpText, DB_TYPE_WCHAR, head.c_str(), 0) != DB_HANDLE_ERROR ? 0 : -1;
+  const WCHAR* old = nullptr;
+  db_retrieve_value(value, &old);
+  const std::u16string text = head + (old != nullptr ? old : u"");
+  return db_modify_value(value, text.c_str(), 0) == 1 ? 0 : -1;
+}

@@ -428,4 +428,46 @@ TEST_F(Translations, MessageReferencesAreIdsOnly) {
   EXPECT_EQ("d.Labels.second", trans_make_key("d", 68, "second"));
 }
 
+
+TEST_F(Translations, IdentifierTextsOfTheDisplay) {
+  const struct {
+    const char* form;  // UI_MSGID_DISPLAY
+    const char* key;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"named", "d.ok.Label", "&File...", "[dlg::d.ok.Label = 'File']"},
+      {"named", "d.ok.Label", "Save & Exit", "[dlg::d.ok.Label = 'Save & Exit']"},
+      {"named", "d.ok.Label", "<b>Bold</b> face<i", "[dlg::d.ok.Label = 'Bold face']"},
+      {"named", "d.ok.Label", "...", "[dlg::d.ok.Label = '...']"},
+      {"named", "d.none", "OK", "[[unknown file]::d.none = 'OK']"},
+      {"named", "d.ok.Label", "", "[empty string passed]"},
+      {"numeric", "d.esc.Label", "Cancel", "[Cancel #7:2]"},
+      {"numeric", "d.none", "OK", "[[unknown file]::d.none = 'OK']"},
+      {"NUMERIC", "d.esc.Label", "Cancel", "[dlg::d.esc.Label = 'Cancel']"},
+  };
+  for (const auto& c : cases) {
+    g_rp_options["UI_MSGID_DISPLAY"] = c.form;
+    _ui_trans_msgid_reset();
+    ASSERT_EQ(0, load("dlg"));
+    std::string got;
+    const std::string err = uir_stderr_of([&] { got = _ui_trans_create_display_text(c.key, c.text); });
+    EXPECT_EQ(c.expected, got) << c.form << " " << c.text;
+    if (std::string(c.form) == "numeric" && std::string(c.key) == "d.none") {
+      EXPECT_NE(std::string::npos, err.find("Resid not found in trans_table: d.none. Can not create numeric resource ids"))
+          << err;
+    }
+  }
+  _ui_trans_msgid_reset();
+  // The help prefix goes before an existing help text, or makes one.
+  ASSERT_EQ(1, db_initialize(29));
+  const DBHandle key = db_add_subkey(DB_ROOT_KEY, "k", DB_STORAGE_PLAIN);
+  EXPECT_EQ(0, _ui_trans_prefix_help(key, "n"));
+  EXPECT_EQ(0, _ui_trans_prefix_help(key, "m"));
+  const WCHAR* help = nullptr;
+  db_retrieve_value(db_value_by_name(key, 25), &help);
+  EXPECT_EQ("<m><n>", rp_text(help));
+  db_terminate();
+}
+
 }  // namespace

@@ -84,3 +84,12 @@ std::string trans_make_key(const char* component, int id, const char* element);
 /// settings: the same element of its name array, else the index written
 /// as a number (after a message).
 std::string trans_get_array_item_name(const std::vector<ui_res_attr_desc>& attrs, int id, int index);
+
+// ---- Message-id display texts ------------------------------------------------
+
+/// The identifier shown in place of text under key: "[file::key = 'text']"
+/// in the named form, "[text #file:number]" in the numeric form, with the
+/// text cleaned of "<...>" parts, mnemonic ampersands and a final "...".
+std::string _ui_trans_create_display_text(const char* key, const char* text);
+/// Puts "<name>" before the HelpText of key (adding it when missing); 0 or -1.
+int _ui_trans_prefix_help(DBHandle key, const char* name);
