@@ -295,6 +295,35 @@ int read_trans_file(const char* name_in, const char* dir) {
   }
 }
 
+int _ui_trans_create_specific(const char* const* sources, const int* numbers, int count) {
+  if (_ui_current_language() == 0) return 0;
+  if (g_trans && _ui_trans_close() != 0) return -1;
+  g_trans = std::make_unique<ui_message_t>();
+  g_trans->files.push_back({"(msg file)", 5, 0});
+  int result = 0;
+  for (int i = 0; i < count; ++i) {
+    if (sources == nullptr || numbers == nullptr || sources[i] == nullptr) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: Lookup string %d is NULL", "_ui_trans_create_specific", i);
+      result = -1;
+      continue;
+    }
+    const WCHAR* text = _ui_msg_text(numbers[i], 0);
+    if (text == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to find translation for string '%s'", "_ui_trans_create_specific",
+                    sources[i]);
+      result = -1;
+      continue;
+    }
+    ui_trans_entry e;
+    e.number = numbers[i];
+    e.source = sources[i];
+    e.translation = text;
+    g_trans->entries.push_back(std::move(e));
+    ++g_trans->files[0].count;
+  }
+  return result;
+}
+
 int _ui_trans_close() {
   if (!g_trans) {
     _ui_msg_error(UI_MSG_INTERNAL, "NULL ui_message_t array passed to free_trans");

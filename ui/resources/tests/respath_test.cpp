@@ -426,6 +426,34 @@ TEST_F(Translations, MessageReferencesAreIdsOnly) {
   });
   EXPECT_NE(std::string::npos, err.find("Using array index instead. (Attr = Labels [68])")) << err;
   EXPECT_EQ("d.Labels.second", trans_make_key("d", 68, "second"));
+  // A table of catalogue texts for given sources.
+  const char* sources[] = {"Hello", nullptr, "Bye"};
+  const int numbers[] = {0xabcd, 1, 2};
+  int result = 0;
+  const std::string specific = uir_stderr_of([&] { result = _ui_trans_create_specific(sources, numbers, 3); });
+  EXPECT_EQ(-1, result);
+  EXPECT_NE(std::string::npos, specific.find("_ui_trans_create_specific: Lookup string 1 is NULL")) << specific;
+  EXPECT_NE(std::string::npos, specific.find("Failed to find translation for string 'Bye'")) << specific;
+  const ui_message_t* t = _ui_trans_table();
+  ASSERT_EQ(1u, t->files.size());
+  EXPECT_EQ("(msg file)", t->files[0].name);
+  EXPECT_EQ(5, t->files[0].number);
+  EXPECT_EQ(1u, t->entries.size());
+  EXPECT_EQ("Catalogue", rp_text(_ui_trans_string(nullptr, "Hello")));
+}
+
+TEST_F(Translations, AResourceBringsTheFilesOfItsIncludes) {
+  ui_res_context ctx;
+  ctx.includes = {"numbers", "absent"};
+  int result = 0;
+  uir_stderr_of([&] { result = _ui_trans_load_resource(&ctx, "/some/where/dlg.res"); });
+  EXPECT_EQ(-1, result);  // the missing one
+  const ui_message_t* t = _ui_trans_table();
+  ASSERT_EQ(3u, t->files.size());
+  EXPECT_EQ("dlg", t->files[0].name);
+  EXPECT_EQ("numbers", t->files[1].name);
+  EXPECT_EQ(5u, t->entries.size());
+  EXPECT_EQ("T", rp_text(_ui_trans_string("k", "S")));
 }
 
 

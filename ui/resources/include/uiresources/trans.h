@@ -66,6 +66,10 @@ int _ui_trans_load_resource(const ui_res_context* ctx, const char* resource_path
 /// Appends one file's entries to the current table; 0, or -1 when it was
 /// not found or ended early (the entries read before stay).
 int read_trans_file(const char* name, const char* dir);
+/// For a language other than 0, replaces the current table by one of the
+/// catalogue texts of numbers[i] for sources[i]; 0, or -1 when a source is
+/// null or a message has no text (the others are still entered).
+int _ui_trans_create_specific(const char* const* sources, const int* numbers, int count);
 /// Ends the current table; 0, or -1 after a message when there was none.
 int _ui_trans_close();
 /// The current table, or null.
