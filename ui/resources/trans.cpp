@@ -9,6 +9,7 @@
 
 #include "coreservices/msg.h"
 #include "coreservices/runmode.h"
+#include "coreservices/textorigin.h"
 #include "ctwcfun/lang.h"
 #include "fileaccess/zelfname.h"
 #include "intl/utf8.h"
@@ -55,8 +56,7 @@ const char* tr_attr_name(int id) {
 // Translation files are read for another language, for the message-id
 // display, and while text origins are tracked.
 bool tr_reading() {
-  const char* tracking = _ui_getenv_hidden("TEXT_ORIGIN_TRACKING");
-  return _ui_current_language() != 0 || _ui_trans_msgid_display() != 0 || tracking != nullptr;
+  return _ui_current_language() != 0 || _ui_trans_msgid_display() != 0 || text_origin_tracking_on() != 0;
 }
 
 // The lines of one file.

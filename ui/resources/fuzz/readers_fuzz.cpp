@@ -3,7 +3,8 @@
 // file and read through the coordinator line by line; each line's head is
 // parsed and the rest read as values, the kinds taken in turn. Integers
 // read are written again and must read back the same. Resource texts: the
-// input is parsed object after object into a context on a few classes;
+// input is parsed object after object into a context on a few classes
+// (with bit 0 of the first byte: parsed and linked as a dialog's file);
 // after the reset nothing may be left in it.
 #include <cstddef>
 #include <cstdint>
