@@ -384,6 +384,35 @@ int _ui_parse_dialog(const char* file, const char* name, const std::string& text
   return 0;
 }
 
+int _ui_parse_for_check(const char* file, const std::string& text, ui_res_context* ctx, ui_res_node** out,
+                        int path) {
+  if (out != nullptr) *out = nullptr;
+  const size_t first = ctx->objects.size();
+  if (_ui_parse_resource(file, text, ctx, path) != 0) return -1;
+  const int row = g_parse_row;
+  ui_res_object* chosen = nullptr;
+  int dialogs = 0;
+  for (size_t i = first; i < ctx->objects.size(); ++i) {
+    ui_res_object& o = ctx->objects[i];
+    if (o.type == UI_RES_T_DIALOG && dialogs++ == 0) chosen = &o;
+  }
+  if (dialogs > 1) {
+    _ui_msg_error(UI_MSG_USER, "More than 1 Dialog defined in resource file.");
+    rl_drop(first, ctx, row);
+    return -1;
+  }
+  if (chosen == nullptr && ctx->objects.size() > first) chosen = &ctx->objects[first];
+  if (chosen == nullptr) return 0;
+  chosen->references = 1;
+  if (_ui_make_parser_tree(chosen->tree, ctx) != 0) {
+    rl_drop(first, ctx, row);
+    return -1;
+  }
+  ctx->committed = static_cast<int>(ctx->objects.size());
+  if (out != nullptr) *out = chosen->tree;
+  return 0;
+}
+
 int _ui_res_unreferenced_container(const char* file, int i, const ui_res_context* ctx, std::string* name) {
   int count = 0;
   for (const ui_res_object& o : ctx->objects) {

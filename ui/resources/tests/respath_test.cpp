@@ -11,6 +11,7 @@
 #include "rtlcore/memmgr.h"
 #include "testkit/tempdir.h"
 #include "uikernel/neighbours.h"
+#include "uiresources/mgr_text.h"
 #include "uiresources/respath.h"
 #include "uiresources/restext.h"
 #include "uiresources/trans.h"
@@ -495,6 +496,43 @@ TEST_F(Translations, IdentifierTextsOfTheDisplay) {
   const WCHAR* help = nullptr;
   db_retrieve_value(db_value_by_name(key, 25), &help);
   EXPECT_EQ("<m><n>", rp_text(help));
+  db_terminate();
+}
+
+
+TEST_F(SearchPaths, TextFilesAreReadWholeAndNameArraysEmptied) {
+  int size = -1;
+  char* text = _ui_read_text_file(dir_.file("user/a.res").c_str(), &size);
+  ASSERT_NE(nullptr, text);
+  EXPECT_EQ("(Dialog user)", std::string(text));
+  EXPECT_EQ(13, size);
+  freemem(text);
+  const std::string err = uir_stderr_of([&] { text = _ui_read_text_file(dir_.file("none.res").c_str()); });
+  EXPECT_EQ(nullptr, text);
+  EXPECT_NE(std::string::npos, err.find("Could not open file '" + dir_.file("none.res") + "'")) << err;
+
+  ASSERT_EQ(1, db_initialize(29));
+  const DBHandle key = db_add_subkey(DB_ROOT_KEY, "tab", DB_STORAGE_PLAIN);
+  const char* names[] = {"a", "b"};
+  ASSERT_NE(DB_HANDLE_ERROR, db_add_value(key, 67, DB_TYPE_ASCII_ARRAY, names, 2));
+  const int colours[] = {1, 2, 3};
+  ASSERT_NE(DB_HANDLE_ERROR, db_add_value(key, 452, DB_TYPE_INT_ARRAY, colours, 3));
+  DBHandle arrays[4] = {DB_HANDLE_ERROR, DB_HANDLE_ERROR, DB_HANDLE_ERROR, DB_HANDLE_ERROR};
+  ASSERT_EQ(0, clean_arrays(key, arrays));
+  const int ids[] = {67, 68, 87, 41};
+  const int types[] = {DB_TYPE_ASCII_ARRAY, DB_TYPE_WCHAR_ARRAY, DB_TYPE_ASCII_ARRAY, DB_TYPE_WCHAR_ARRAY};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(db_value_by_name(key, ids[i]), arrays[i]) << ids[i];
+    int count = -1, type = -1;
+    db_value_info_count(arrays[i], &count);
+    db_value_info_type(arrays[i], &type);
+    EXPECT_EQ(0, count) << ids[i];
+    EXPECT_EQ(types[i], type) << ids[i];
+  }
+  int count = -1;
+  db_value_info_count(db_value_by_name(key, 452), &count);
+  EXPECT_EQ(0, count);
+  EXPECT_EQ(DB_HANDLE_ERROR, db_value_by_name(key, 451));  // not made when missing
   db_terminate();
 }
 

@@ -688,6 +688,31 @@ TEST_F(ResText, LinkingReplacesReferencesByTheirContainers) {
   EXPECT_EQ("spare", name);
   uir_stderr_of([&] { found = _ui_res_unreferenced_container("t.res", 2, &ctx_, &name); });
   EXPECT_EQ(1, found);
+
+  // The checker links a file without a dialog from its first container.
+  const struct {
+    std::string text;
+    int result;
+    const char* want;
+  } checks[] = {
+      {layout("a", "(SubLayout b)") + layout("b", "(PushButton p)"), 0, "-1:Layout:a[-1:Layout:b[1:PushButton:p]]"},
+      {"(Dialog d (Components) (Resources)) (Dialog e (Components) (Resources))", -1,
+       "More than 1 Dialog defined in resource file."},
+      {layout("a", "(SubLayout gone)"), -1, "Missing definition for container 'gone'"},
+  };
+  for (const auto& c : checks) {
+    fresh();
+    tree = nullptr;
+    int result = 0;
+    const std::string out = uir_stderr_of([&] { result = _ui_parse_for_check("t.res", c.text, &ctx_, &tree, -1); });
+    EXPECT_EQ(c.result, result) << c.text << "\n" << out;
+    if (c.result == 0) {
+      ASSERT_NE(nullptr, tree);
+      EXPECT_EQ(c.want, chain_outline(tree));
+    } else {
+      EXPECT_NE(std::string::npos, out.find(c.want)) << out;
+    }
+  }
 }
 
 TEST_F(ResText, AnIncludedLayoutLinksAsIfInTheSameFile) {

@@ -19,6 +19,10 @@ int _ui_parse_resource(const char* file, const std::string& text, ui_res_context
 /// linked tree, menu panes chained behind it. 0, or -1 after a message.
 int _ui_parse_dialog(const char* file, const char* name, const std::string& text, ui_res_context* ctx,
                      ui_res_node** out, int need_dialog = 1, int path = 0);
+/// The resource checker's parse: with includes, then the only Dialog, or
+/// the first container when there is none, linked into *out. 0 or -1.
+int _ui_parse_for_check(const char* file, const std::string& text, ui_res_context* ctx, ui_res_node** out,
+                        int path = 0);
 /// Links one container depth first; 0, or -1 after a message.
 int _ui_make_parser_tree(ui_res_node* tree, ui_res_context* ctx);
 /// Appends a stub entry for name in cluster row; dotted puts ".ph." before
