@@ -655,6 +655,12 @@ TEST_F(ResText, LinkingReplacesReferencesByTheirContainers) {
       {"(Dialog d (Components) (Resources)) (Dialog e (Components) (Resources))", -1,
        "More than one dialog definition."},
       {layout("l", "(PushButton b)"), -1, "No Dialog component defined in resource file."},
+      {[&] {
+         std::string many = "(Dialog d (Components) (Resources))";
+         for (int i = 0; i < 512; ++i) many += "(Layout l" + std::to_string(i) + " (Components) (Resources))";
+         return many;
+       }(),
+       -1, "Too many layouts in one resource file"},
   };
   for (const LinkCase& c : cases) {
     fresh();
