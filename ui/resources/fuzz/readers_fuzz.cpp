@@ -3,7 +3,8 @@
 // file and read through the coordinator line by line; each line's head is
 // parsed and the rest read as values, the kinds taken in turn. Integers
 // read are written again and must read back the same. Resource texts: the
-// input is parsed object after object into a context on a few classes;
+// input is parsed object after object into a context on a few classes
+// (with bit 0 of the first byte: parsed and linked as a dialog's file);
 // after the reset nothing may be left in it.
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/db.h"
 #include "uikernel/neighbours.h"
+#include "uiresources/reslink.h"
 #include "uiresources/restext.h"
 #include "uiresources/trailcoord.h"
 #include "uiresources/trailline.h"
@@ -39,6 +41,9 @@ void remove_scratch() {
 
 // The toolkit's messages go nowhere: the types option lets none pass.
 const char* quiet_options(const char* name) {
+  // Includes are looked for nowhere but in unset folders: no file of the
+  // fuzzer's own directory is read.
+  if (std::string(name) == "UI_SEARCH_CURRENT_DIR") return "F";
   return std::string(name) == "UI_MSG_TYPES" ? "(~INFO, ~ERROR, ~DEBUG)" : nullptr;
 }
 
@@ -140,14 +145,21 @@ void setup_classes() {
   _ui_res_set_class_source({fuzz_class_count, fuzz_class_get});
 }
 
-void parse_resources(const uint8_t* data, size_t size) {
+void parse_resources(const uint8_t* data, size_t size, bool link) {
   static ui_res_context ctx;
   if (_ui_res_init_context(&ctx) != 0) std::abort();
   ctx.file = "fuzz.res";
   const std::string text(reinterpret_cast<const char*>(data), size);
   const char* cursor = text.c_str();
   int remaining = static_cast<int>(text.size());
-  for (;;) {
+  if (link) {
+    // The file's trees linked into one, as a dialog is loaded.
+    ui_res_node* tree = nullptr;
+    const int result = _ui_parse_dialog("fuzz.res", "fuzz", text, &ctx, &tree, 1, 0);
+    if ((result == 0) != (tree != nullptr)) std::abort();
+    remaining = 0;
+  }
+  while (remaining > 0) {
     int failed = 0;
     const int before = remaining;
     const ui_res_node* node = _ui_parse_object(&cursor, &remaining, -1, &ctx, 1, &failed);
@@ -182,7 +194,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   if ((data[0] & 2) != 0) {
-    parse_resources(data + 1, size - 1);
+    parse_resources(data + 1, size - 1, (data[0] & 1) != 0);
     return 0;
   }
   if (!write_input(data + 1, size - 1)) return 0;

@@ -11,7 +11,10 @@
 #include "uikernel/db.h"
 #include "uir_test_support.h"
 #include "uiresources/resarrays.h"
+#include "uiresources/reslink.h"
+#include "uiresources/respath.h"
 #include "uiresources/restext.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -23,6 +26,8 @@ struct FixtureClass {
 };
 
 std::vector<FixtureClass> g_classes;
+std::string g_user_dir;
+const char* getenv_user_dir() { return g_user_dir.c_str(); }
 
 int fixture_count() { return static_cast<int>(g_classes.size()); }
 
@@ -592,6 +597,165 @@ TEST_F(ResText, ArrayCountsOfParsedComponents) {
     EXPECT_EQ(result, c.result) << c.text;
     EXPECT_EQ(out, c.output) << c.text;
   }
+}
+
+
+// The linked chain: the tree, then the menu panes chained behind it.
+std::string chain_outline(const ui_res_node* n) {
+  std::string s;
+  for (; n != nullptr; n = n->next) s += (s.empty() ? "" : " | ") + outline(n);
+  return s;
+}
+
+struct LinkCase {
+  std::string text;
+  int result;
+  const char* want;  // in the outline on success, in the messages on failure
+};
+
+TEST_F(ResText, LinkingReplacesReferencesByTheirContainers) {
+  const auto layout = [](const char* name, const char* comps) {
+    return std::string("(Layout ") + name + " (Components " + comps + ") (Resources))";
+  };
+  const auto pane = [](const char* name) {
+    return std::string("(MenuPane ") + name + " (Components (PushButton i_" + name + ")) (Resources))";
+  };
+  const LinkCase cases[] = {
+      {"(Dialog d (Components (SubLayout l)) (Resources))" + layout("l", "(PushButton b)"), 0,
+       "-2:Dialog:d[-1:Layout:l[1:PushButton:b]]"},
+      {"(Dialog d (Components (ScrolledLayout l)) (Resources))" + layout("l", "(PushButton b)"), 0,
+       "-2:Dialog:d[-32:ScrolledLayout:l[1:PushButton:b]]"},
+      // A missing layout is a stub a PHolder of the same container vouches for.
+      {"(Dialog d (Components (SubLayout gone) (PHolder gone)) (Resources))", 0,
+       "-2:Dialog:d[kind-13 3:PHolder:gone]"},
+      {"(Dialog d (Components (SubLayout gone)) (Resources))", -1, "Missing definition for container 'gone'"},
+      {"(Dialog d (Components (SubLayout l) (SubLayout m)) (Resources))" + layout("l", "(PushButton b)") +
+           layout("m", "(SubLayout l)"),
+       -1,
+       "More than one reference to layout 'l'"},
+      {"(Dialog d (Components (Tab t m)) (Resources))" + pane("m"), -1,
+       "Dialog or MenuPane cannot be used like sublayout"},
+      {"(Dialog d (Components (Tab t l1 l2)) (Resources))" + layout("l1", "(PushButton a)") +
+           layout("l2", "(PushButton b)"),
+       0, "-2:Dialog:d[-4:Tab:t<l1,l2>]"},
+      {"(Dialog d (Components (SubLayout m)) (Resources))" + pane("m"), -1,
+       "SubLayout 'm' does not reference a Layout or ScrolledLayout component"},
+      // One pane for three buttons: linked once, chained once behind the dialog.
+      {"(Dialog d (Components (CascadeButton c1 m) (CascadeButton c2 m) (CascadeButton c3 m)) (Resources))" +
+           pane("m"),
+       0,
+       "-2:Dialog:d[-10:CascadeButton:c1<m> -10:CascadeButton:c2<m> -10:CascadeButton:c3<m>] | "
+       "-6:MenuPane:m[1:PushButton:i_m]"},
+      {"(Dialog d (Components (Menu nopane)) (Resources))", -1, "Missing definition for container 'nopane'"},
+      {"(Dialog d (Components (Table t) (Table u)) (Resources)) (TableLayout t (Components (PushButton c)) "
+       "(Resources))",
+       0, "-2:Dialog:d[-21:Table:t[1:PushButton:c] -20:Table:u]"},
+      {"(Dialog d (Components (PushButton b)) (Resources))" + layout("l", "(PushButton b)"), -1,
+       "Duplicate component name 'b'"},
+      {"(Dialog d (Components) (Resources)) (Dialog e (Components) (Resources))", -1,
+       "More than one dialog definition."},
+      {layout("l", "(PushButton b)"), -1, "No Dialog component defined in resource file."},
+      {[&] {
+         std::string many = "(Dialog d (Components) (Resources))";
+         for (int i = 0; i < 512; ++i) many += "(Layout l" + std::to_string(i) + " (Components) (Resources))";
+         return many;
+       }(),
+       -1, "Too many layouts in one resource file"},
+  };
+  for (const LinkCase& c : cases) {
+    fresh();
+    ui_res_node* tree = nullptr;
+    int result = 0;
+    const std::string out =
+        uir_stderr_of([&] { result = _ui_parse_dialog("t.res", "t", c.text, &ctx_, &tree, 1, -1); });
+    EXPECT_EQ(c.result, result) << c.text << "\n" << out;
+    if (c.result == 0 && tree != nullptr) {
+      EXPECT_EQ(c.want, chain_outline(tree)) << c.text;
+    } else {
+      EXPECT_NE(std::string::npos, out.find(c.want)) << c.text << "\n" << out;
+      EXPECT_EQ(0u, ctx_.objects.size()) << c.text;  // the failed parse's entries are gone
+    }
+  }
+  // The menu pane's three references and the one of its chaining.
+  fresh();
+  ui_res_node* tree = nullptr;
+  uir_stderr_of([&] {
+    _ui_parse_dialog("t.res", "t",
+                     "(Dialog d (Components (CascadeButton a m) (MenuBar b m m)) (Resources))" + pane("m") +
+                         layout("spare", "(PushButton s)"),
+                     &ctx_, &tree, 1, -1);
+  });
+  ASSERT_EQ(3u, ctx_.objects.size());
+  EXPECT_EQ(4, ctx_.objects[1].references);
+  std::string name;
+  int found = 0;
+  const std::string info = uir_stderr_of([&] { found = _ui_res_unreferenced_container("t.res", 1, &ctx_, &name); });
+  EXPECT_EQ(0, found);
+  EXPECT_EQ("spare", name);
+  uir_stderr_of([&] { found = _ui_res_unreferenced_container("t.res", 2, &ctx_, &name); });
+  EXPECT_EQ(1, found);
+
+  // The checker links a file without a dialog from its first container.
+  const struct {
+    std::string text;
+    int result;
+    const char* want;
+  } checks[] = {
+      {layout("a", "(SubLayout b)") + layout("b", "(PushButton p)"), 0, "-1:Layout:a[-1:Layout:b[1:PushButton:p]]"},
+      {"(Dialog d (Components) (Resources)) (Dialog e (Components) (Resources))", -1,
+       "More than 1 Dialog defined in resource file."},
+      {layout("a", "(SubLayout gone)"), -1, "Missing definition for container 'gone'"},
+  };
+  for (const auto& c : checks) {
+    fresh();
+    tree = nullptr;
+    int result = 0;
+    const std::string out = uir_stderr_of([&] { result = _ui_parse_for_check("t.res", c.text, &ctx_, &tree, -1); });
+    EXPECT_EQ(c.result, result) << c.text << "\n" << out;
+    if (c.result == 0) {
+      ASSERT_NE(nullptr, tree);
+      EXPECT_EQ(c.want, chain_outline(tree));
+    } else {
+      EXPECT_NE(std::string::npos, out.find(c.want)) << out;
+    }
+  }
+}
+
+TEST_F(ResText, AnIncludedLayoutLinksAsIfInTheSameFile) {
+  zvt::TempDir dir("reslink");
+  dir.write("more.res", "(Layout l (Components (PushButton b)) (Resources))");
+  ui_platform_neighbour fake{};
+  fake._ui_getenv_hidden = [](const char* name) -> const char* {
+    if (std::string(name) == "UI_MSG_AUDIENCE") return "HOOKWORM";
+    if (std::string(name) == "UI_SEARCH_CURRENT_DIR") return "F";
+    return std::string(name) == "UI_USER_DIR" ? getenv_user_dir() : nullptr;
+  };
+  g_user_dir = dir.path();
+  const ui_platform_neighbour saved = ui_platform_neighbour_install(fake);
+  _ui_search_path_reset();
+  ASSERT_EQ(0, _ui_search_path_init());
+  for (const char* include : {"#include <more.res>", "#include \"more\""}) {
+    fresh();
+    ui_res_node* tree = nullptr;
+    int result = -1;
+    const std::string out = uir_stderr_of([&] {
+      result = _ui_parse_dialog("t.res", "t", std::string(include) + "\n(Dialog d (Components (SubLayout l)) (Resources))",
+                                &ctx_, &tree, 1, 0);
+    });
+    ASSERT_EQ(0, result) << out;
+    EXPECT_EQ("-2:Dialog:d[-1:Layout:l[1:PushButton:b]]", chain_outline(tree));
+    EXPECT_EQ(dir.file("more.res"), ctx_.file);
+  }
+  fresh();
+  int result = 0;
+  const std::string out = uir_stderr_of([&] {
+    result = _ui_parse_dialog("t.res", "t", "#include \"absent\"\n(Dialog d (Components) (Resources))", &ctx_,
+                              nullptr, 1, 0);
+  });
+  EXPECT_EQ(-1, result);
+  EXPECT_NE(std::string::npos, out.find("Failed to load included resource file 'absent'")) << out;
+  _ui_search_path_reset();
+  ui_platform_neighbour_install(saved);
 }
 
 }  // namespace
