@@ -257,13 +257,6 @@ TEST(LocalArrays, PooledManagerRefusesAnArrayWrittenPastItsCount) {
   EXPECT_EQ(a, nullptr);
 }
 
-TEST(LocalArrays, SlimManager) {
-  ZVT_IN_FRESH_PROCESS({
-    zvt::env_set("VRQ_MEMMGR_STYLE", "slim");
-    ASSERT_EQ(memmgr_is_slim(), 1);
-    array_cases();
-  });
-}
 
 TEST(LocalArrays, MemoryMessagesInARunMode) {
   int old = set_run_mode(1);
@@ -596,8 +589,14 @@ void conversion_refusals_and_limits() {
   EXPECT_EQ(ZelTextConvertDefaultToWide(wide, 4, "\xC3", -1), -2);
 }
 
-TEST(LocalText, Conversions) {
+// One virgin process serves both choices made once per process: the slim
+// memory manager (every case but the tail check holds under it too) and
+// the text module's start.
+TEST(LocalFresh, SlimManagerAndTextModule) {
   ZVT_IN_FRESH_PROCESS({
+    zvt::env_set("VRQ_MEMMGR_STYLE", "slim");
+    ASSERT_EQ(memmgr_is_slim(), 1);
+    array_cases();
     start_text_module();
     conversions_agree_with_python();
     substitutions_agree_with_python();
