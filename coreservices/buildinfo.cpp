@@ -66,7 +66,7 @@ static_assert(sizeof(kMachineTypes) / sizeof(kMachineTypes[0]) == 34);
 
 char release_date_id[32];
 char build_code[16];
-char application_name[1];
+char application_name[64];
 
 int mouse_animation = 0;
 int menu_flag = 1;
@@ -138,6 +138,16 @@ const char* zel_machine_type_name(int code) {
 }
 
 const char* zel_application_name() { return application_name; }
+
+void zel_application_name_set(const char* name) {
+  if (name == nullptr) return;
+  size_t n = 0;
+  while (n + 1 < sizeof application_name && name[n] != '\0') {
+    application_name[n] = name[n];
+    ++n;
+  }
+  application_name[n] = '\0';
+}
 
 int zel_get_mouse_animation() { return mouse_animation; }
 

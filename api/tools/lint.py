@@ -210,6 +210,7 @@ class Lint:
         self.check_single(single)
         self.check_shared(defs)
         self.check_entries(numbers)
+        self.check_local()
         self.check_later_rows()
         for sec in sorted(hand):
             self.notes.append('hand-written records in %s: %d' % (sec, hand[sec]))
@@ -349,6 +350,36 @@ class Lint:
             self.notes.append('number %s: %s, also spelled %s in %s' % tuple(cols))
             if names.get(int(cols[0]), '').rstrip() != cols[1]:
                 self.err('spellings.idl:%d' % i, 'the name table does not hold %s' % cols[1])
+
+    def check_local(self):
+        """Every locally answered function is declared by a public header,
+        except those marked pending, which none may declare yet."""
+        path = os.path.join(self.root, 'local.idl')
+        if not os.path.exists(path):
+            return
+        headers = os.path.join(self.root, '..', 'include', 'zelapi', '*.h')
+        text = ''
+        for fn in sorted(glob.glob(headers)):
+            with open(fn, encoding='utf-8') as fh:
+                text += fh.read()
+        declared = set(re.findall(r'\b([A-Za-z_][A-Za-z0-9_]*)\s*\(', text))
+        seen = set()
+        pending = 0
+        for i, cols in self.lines('local.idl'):
+            name, state = cols[0], (cols[1] if len(cols) > 1 else '')
+            where = 'local.idl:%d' % i
+            if name in seen:
+                self.err(where, '%s twice' % name)
+            seen.add(name)
+            if state not in ('', 'pending'):
+                self.err(where, 'state %r, expected nothing or pending' % state)
+            elif state == 'pending':
+                pending += 1
+                if name in declared:
+                    self.err(where, '%s is declared: drop its pending mark' % name)
+            elif name not in declared:
+                self.err(where, '%s is declared by no public header' % name)
+        self.notes.append('local functions: %d, %d pending' % (len(seen), pending))
 
 
 def sample(rec, release=oracle.NEWEST):

@@ -40,6 +40,8 @@ const char* zel_machine_type_name(int code);
 
 /// The application name that messages substitute for "NameOfApp"; empty.
 const char* zel_application_name();
+/// Stores name (cut to 63 bytes) as the application name; null leaves it.
+void zel_application_name_set(const char* name);
 
 /// The mouse-animation flag (0 at start); the setter answers the previous
 /// value.
