@@ -174,6 +174,20 @@ class Codec:
             chars.append(bs.decode('utf-8', 'ignore')[:1] or '\0')
         return ''.join(chars).split('\0')[0]
 
+    def wunits(self, v, n):
+        """n wide units one at a time: each unit's own UTF-8 in four XDR chars."""
+        if self.enc:
+            text = (v or '').ljust(n, '\0')[:n]
+            for ch in text:
+                for byte in ch.encode('utf-8').ljust(4, b'\0')[:4] if ch != '\0' else b'\0' * 4:
+                    self.int_(byte)
+            return v
+        chars = []
+        for _ in range(n):
+            bs = bytes(self.int_(None) & 0xFF for _ in range(4))
+            chars.append(bs.decode('utf-8', 'ignore')[:1] or '\0')
+        return ''.join(chars).split('\0')[0]
+
     def path(self, v):
         if self.rel > 240000000:
             return self.wide_new(v, 282006281, False)
@@ -408,7 +422,8 @@ class Codec:
             return [ptr, self.field(el, None, vals)] if ptr else None
         if name in ('xref', 'inplace'):
             return self.field(el, v, vals)
-        if name in ('array', 'tagged', 'tagged+', 'array2', 'counted', 'xarray', 'run'):
+        if name in ('array', 'tagged', 'tagged+', 'array2', 'counted', 'xarray', 'run',
+                    'growable'):
             return self.sequence(f, v, vals)
         raise Unsupported('form %r' % name)
 
@@ -423,7 +438,7 @@ class Codec:
                 if v is None:
                     count = -1
                 self.int_(count)
-            elif name in ('tagged', 'tagged+'):
+            elif name in ('tagged', 'tagged+', 'growable'):
                 count = 0 if v is None else len(v)
                 if given is not None:
                     count = given if 0 <= given <= DYN_LIMIT else 0
@@ -446,7 +461,7 @@ class Codec:
             for x in items:
                 self.element(f, el, x, vals)
             return v
-        if name in ('array', 'array2', 'tagged', 'tagged+'):
+        if name in ('array', 'array2', 'tagged', 'tagged+', 'growable'):
             count = self.int_(None)
         elif name in ('counted', 'xarray'):
             count = self.uint_(None)
@@ -477,6 +492,8 @@ class Codec:
         if r == 'xdr_ZelSurfaceData':
             t = v[0] if self.enc else struct.unpack_from('>i', self.s.data, self.s.pos)[0]
             return self.record(surface_fields(t), v)
+        if r in ('xdr_ZelUnits32', 'xdr_ZelUnits81'):
+            return self.wunits(v, int(r[-2:]))
         if r == 'xdr_ZelCmdString':
             return self.cmdstring(v)
         if r == 'xdr_ZelExtdataOpaque':
@@ -835,6 +852,96 @@ union('xdr_ZelTKUIValue', {0: 'enum', 1: 'int', 2: 'double', 3: 'cstr', 4: 'wstr
                            5: 'handle', 6: 'array(int)', 7: 'array(double)',
                            8: 'array(cstr)', 9: 'array(wstr)', 10: 'array(handle)'}, 'pass')
 define('xdr_ZelLayerItem', 'enum, int, xdr_ZelLayerItemOwner')
+# Import features and interface data.
+define('xdr_ZelFlags3', 'uint, uint, uint')
+define('xdr_ZelEdgeData', 'int, vector(int, 2), vector(enum, 2), array(vector(uv, 2)), '
+       'pointer(xdr_Vrq_curve), pointer(xdr_Vrq_curve), pointer(xdr_Vrq_curve)')
+define('xdr_ZelIntfData', 'enum, double, vector(uv, 3), growable(xdr_ZelSurfaceData), '
+       'growable(xdr_ZelSurfacePtrArray), growable(xdr_ZelEdgeData), '
+       'growable(xdr_ZelNamedGeomitem)')
+union('xdr_ZelImportSource', {1: 'pointer(xdr_ZelIntfData)', -1: 'pointer(xdr_ZelIntfData)'},
+      'wstr')
+union('xdr_ZelImportRedefine', {0: 'xdr_ZelFlags3', 1: 'xdr_ZelImportSource'}, 'pass')
+# Analysis items: a presence word, then (when it is not 0) the array of the type.
+_SURFACES = 'int, [if 1!=0: array(pointer(xdr_ZelSurfaceData))]'
+union('xdr_ZelAnalysisGeomitem', dict(
+    [(t, '[>=252001271: int, [if 1!=0: array(pointer({pointer(xdr_ZelSurfaceData), '
+         'array(xdr_ZelEdgeData)}))] | ' + _SURFACES + ']') for t in (5, 176)] +
+    [(t, 'int, [if 1!=0: array(pointer(xdr_Vrq_curve))]') for t in (21, 62, 66, 180)] +
+    [(25, 'int, [if 1!=0: array(xdr_ZelPointSet4)]'),
+     (57, 'int, [if 1!=0: array(pointer(xdr_ZelSurfacePtrArray))]')]), 'int',
+      head='wtext, enum')
+define('xdr_ZelImportfeatData', 'enum, wtext, handle, xdr_ZelFlags3')
+define('xdr_ZelIntfFlags', 'uint, uint, uint, enum, enum')
+define('xdr_ZelIntfCounts', 'int, int, int, int, double, double, int')
+define('xdr_ZelImportCreateOpts', ', '.join(['uint'] * 7) + ', enum, enum, enum, uint')
+# Records of single API areas.
+for _name, _text in (
+        ('xdr_ZelWeldInfo', 'vector(double, 2), ' + ', '.join(['double'] * 6)),
+        ('xdr_ZelWeldIntermittence', 'enum, enum, double, double, int'),
+        ('xdr_ZelWeldFillet', 'enum, enum, double'),
+        ('xdr_ZelWeldGroove', 'enum, double, double, double, double'),
+        ('xdr_ZelWeldPlug', 'enum, double'), ('xdr_ZelWeldSlot', 'enum, double'),
+        ('xdr_ZelWeldSpot', 'enum, int, double, double'),
+        ('xdr_ZelElemNumberSpec', 'int, enum, int'),
+        ('xdr_ZelXsecType', 'enum, enum'), ('xdr_ZelRelationArgTypes', 'enum, enum'),
+        ('xdr_ZelXsecGeometry', 'int, int, handle'),
+        ('xdr_ZelXsecMassProps', 'double, double, double, double, vector(double, 3), '
+         'vector(double, 9), vector(double, 9), vector(double, 9), vector(double, 3), '
+         'vector(double, 9)'),
+        ('xdr_ZelViewDisplay', ', '.join(['enum'] * 6)),
+        ('xdr_ZelDimAttachOpts', 'enum, enum, enum'),
+        ('xdr_ZelOrdinateRef', 'enum, int, xdr_ZelDimAttachOpts, enum'),
+        ('xdr_ZelPrintSize', 'enum, double, double'),
+        ('xdr_ZelPrintPlacement', 'double, vector(double, 2), enum, enum, enum, '
+         'vector(double, 4), enum, double'),
+        ('xdr_ZelPrinterOptions', 'xdr_ZelAppName, enum, enum, path, enum, enum, path, path, '
+         'xdr_ZelPrintSize, int, enum, enum, enum, double, enum'),
+        ('xdr_ZelCustomUnit', 'path, enum, vector(double, 2), path'),
+        ('xdr_ZelDimDispdata', 'enum, vector(double, 27), vector(double, 27), '
+         'double, double, double, double'),
+        ('xdr_ZelHullClasscode', 'wtext, xdr_ZelParamvalue'),
+        ('xdr_ZelParamRange', 'enum, xdr_ZelParamvalue'),
+        ('xdr_ZelCalvoidParam', 'wtext, xdr_ZelParamvalue, wtext'),
+        ('xdr_ZelCalvoidResult', 'wtext, enum, wtext'),
+        ('xdr_ZelHullVertex', 'pnt3, enum'),
+        ('xdr_ZelTaskArg', 'wtext, xdr_ZelValueData'),
+        ('xdr_ZelRmdtCavityLayout', 'int, enum, int, int, int, int, ' + ', '.join(['double'] * 7)),
+        ('xdr_ZelRmdtWorkpiece', 'enum, enum, pnt3, pnt3, double, double, double, pnt3, pnt3, int'),
+        ('xdr_ZelStrnSection4', 'double, double, double, double'),
+        ('xdr_ZelStrnSection3v', 'double, double, double, vector(double, 2)'),
+        ('xdr_ZelStrnSection4v', 'double, double, double, double, vector(double, 2)'),
+        ('xdr_ZelTKUIRect', 'int, int, int, int'),
+        ('xdr_ZelUIArcSpec', 'xdr_ZelUIRect, xdr_ZelIntPair, xdr_ZelIntPair'),
+        ('xdr_ZelTKUIArcSpec', 'xdr_ZelTKUIRect, xdr_ZelIntPair, xdr_ZelIntPair'),
+        ('xdr_ZelUIGridOpts', ', '.join(['int'] * 4 + ['enum'] * 6 + ['int'] * 4)),
+        ('xdr_ZelShellCounts', 'int, int, int, int'),
+        ('xdr_ZelTKUICell', 'int, xdr_ZelTKUIValue, int'),
+        ('xdr_ZelDrivingFunction', 'wtext, handle'),
+        ('xdr_ZelSubharness', 'int, wtext, handle'),
+        ('xdr_ZelFamtableMdlitem', 'enum, wtext, handle'),
+        ('xdr_ZelMdlnamePair', 'wtext, wtext'),
+        ('xdr_ZelExtHighlight', 'int, int, int, handle'),
+        ('xdr_ZelShellSurface', 'int, handle'),
+        ('xdr_ZelXhatchSpacing', 'int, double, double'),
+        ('xdr_ZelInterference', 'handle, handle, handle'),
+        ('xdr_ZelBendSurfInfo', 'enum, handle, double, wtext, wtext, double, item, enum'),
+        ('xdr_ZelAsmitem', 'item, wtext, compath'),
+        ('xdr_ZelElemtreeXml', 'enum, wtext, int, int, wstr'),
+        ('xdr_ZelAppearance', 'double, double, double, double, double, vector(double, 3), '
+         'vector(double, 3), double, wtext, wtext, wtext, wtext'),
+        ('xdr_ZelTexturePlacement', 'enum, enum, vector(double, 12), ' +
+         ', '.join(['double'] * 7) + ', enum, enum'),
+        ('xdr_ZelLightSource', 'xdr_ZelUnits32, enum, enum, vector(double, 3), '
+         'vector(double, 3), vector(double, 3), double, enum'),
+        ('xdr_ZelVktLayer', 'int, int, xdr_ZelUnits81, xdr_ZelUnits81, int, int, int, int'),
+        ('xdr_ZelAnalysisTypeDef', 'wtext, ' + ', '.join(['handle'] * 13)),
+        ('xdr_ZelExtobjCallbacks', 'int, ' + ', '.join(['handle'] * 8)),
+        # an unsigned value for the releases that know it, else an int
+        ('xdr_ZelSysAttribute', 'wtext, [>252005020 and <260000000 or >262005069 and <270000000 '
+         'or >272005090: uint | int]'),
+        ('xdr_ZelSectionReplaceStatus', '[>199820 and <200000 or >=209820: enum]')):
+    define(_name, _text)
 
 
 def record_fields(record):

@@ -117,3 +117,425 @@ struct ZelNamedGeomitem {
   } geometry;
 };
 int xdr_ZelNamedGeomitem(XDR* xdrs, ZelNamedGeomitem* item);
+
+// ---- import features and interface data ------------------------------------------
+
+/// Bits 0 to 2 of a flag word, each as a u_int of 0 or 1, lowest first;
+/// decoding takes the low bit of each word and leaves the other bits.
+int xdr_ZelFlags3(XDR* xdrs, uint32_t* flags);
+
+/// An edge of interface data: its surfaces and directions, the ends of its
+/// parameter curves (an extensible array of 2-by-2 blocks) and three
+/// optional curves (memory manager).
+struct ZelEdgeData {
+  int32_t id;
+  int32_t surfaces[2];
+  int32_t directions[2];
+  double (*uv_ends)[2][2];
+  ZelCurve* curves[3];
+};
+int xdr_ZelEdgeData(XDR* xdrs, ZelEdgeData* edge);
+
+/// Interface data: a type, an accuracy and an outline box, then huge
+/// arrays (the address of each page list travels as its count and items)
+/// of surfaces, surface pointer arrays, edges and named geometry items.
+struct ZelIntfData {
+  int32_t type;
+  double accuracy;
+  double outline[3][2];
+  void* surfaces;  // ZelSurfaceData
+  void* quilts;    // ZelSurfacePtrArray
+  void* edges;     // ZelEdgeData
+  void* items;     // ZelNamedGeomitem
+};
+int xdr_ZelIntfData(XDR* xdrs, ZelIntfData* data);
+
+/// The source of an import feature: types 1 and -1 optional interface data,
+/// every other type a file name (an allocated wide string).
+struct ZelImportSource {
+  int32_t type;
+  ZelIntfData* data;
+  char16_t* file;
+};
+int xdr_ZelImportSource(XDR* xdrs, ZelImportSource* source);
+
+/// Type 0 the three flag bits, 1 a new source; other types nothing more.
+struct ZelImportRedefine {
+  int32_t type;
+  uint32_t flags;
+  ZelImportSource source;
+};
+int xdr_ZelImportRedefine(XDR* xdrs, ZelImportRedefine* redefine);
+
+/// A surface with its edges (an extensible array), as newer releases send
+/// the surfaces of an analysis item.
+struct ZelSurfaceEdges {
+  ZelSurfaceData* surface;
+  ZelEdgeData* edges;
+};
+/// An analysis geometry item: a name, a kind and the type that chooses the
+/// elements of its item array (an extensible array, or null): optional
+/// surfaces for 5 and 176 (ZelSurfaceData* before release 252001271,
+/// ZelSurfaceEdges* from it), optional curves for 21, 62, 66 and 180, four
+/// points for 25 and optional surface pointer arrays for 57. A set array
+/// travels after a presence word of 1; another type passes without it.
+struct ZelAnalysisGeomitem {
+  char16_t name[ZEL_PATH_CHARS];
+  int32_t kind;
+  int32_t type;
+  void* items;
+};
+int xdr_ZelAnalysisGeomitem(XDR* xdrs, ZelAnalysisGeomitem* item);
+
+/// The data of an import feature: a type, a name, a handle and the flags.
+struct ZelImportfeatData {
+  int32_t type;
+  char16_t name[ZEL_PATH_CHARS];
+  uint32_t owner;
+  uint32_t flags;
+};
+int xdr_ZelImportfeatData(XDR* xdrs, ZelImportfeatData* data);
+
+/// Bits 0 to 2 of the flag word, then two enums.
+struct ZelIntfFlags {
+  uint32_t flags;
+  int32_t first;
+  int32_t second;
+};
+int xdr_ZelIntfFlags(XDR* xdrs, ZelIntfFlags* flags);
+
+struct ZelIntfCounts {
+  int32_t counts[4];
+  double first;
+  double second;
+  int32_t last;
+};
+int xdr_ZelIntfCounts(XDR* xdrs, ZelIntfCounts* counts);
+
+/// Bit 0 of the first word, bits 0 to 3 of the second, bits 0 and 1 of the
+/// third, three enums and bit 0 of the seventh word.
+struct ZelImportCreateOpts {
+  uint32_t words[3];
+  int32_t enums[3];
+  uint32_t last;
+};
+int xdr_ZelImportCreateOpts(XDR* xdrs, ZelImportCreateOpts* options);
+
+// ---- records of single API areas ---------------------------------------------------
+// Fixed fields only: "text" members are path-sized wide buffers sent as
+// xdr_wchar_str_new unless said otherwise.
+
+struct ZelWeldInfo {
+  double ends[2];
+  double values[6];
+};
+int xdr_ZelWeldInfo(XDR* xdrs, ZelWeldInfo* weld);
+struct ZelWeldIntermittence {
+  int32_t type;
+  int32_t mode;
+  double length;
+  double pitch;
+  int32_t count;
+};
+int xdr_ZelWeldIntermittence(XDR* xdrs, ZelWeldIntermittence* weld);
+struct ZelWeldFillet {
+  int32_t type;
+  int32_t side;
+  double size;
+};
+int xdr_ZelWeldFillet(XDR* xdrs, ZelWeldFillet* weld);
+struct ZelWeldGroove {
+  int32_t type;
+  double values[4];
+};
+int xdr_ZelWeldGroove(XDR* xdrs, ZelWeldGroove* weld);
+/// Plugs and slots: an enum and a double.
+struct ZelWeldHole {
+  int32_t type;
+  double size;
+};
+int xdr_ZelWeldPlug(XDR* xdrs, ZelWeldHole* weld);
+int xdr_ZelWeldSlot(XDR* xdrs, ZelWeldHole* weld);
+struct ZelWeldSpot {
+  int32_t type;
+  int32_t count;
+  double diameter;
+  double pitch;
+};
+int xdr_ZelWeldSpot(XDR* xdrs, ZelWeldSpot* weld);
+
+/// int, enum, int.
+int xdr_ZelElemNumberSpec(XDR* xdrs, int32_t* values);
+/// Two enums: cross-section types and relation argument types.
+int xdr_ZelXsecType(XDR* xdrs, int32_t* values);
+int xdr_ZelRelationArgTypes(XDR* xdrs, int32_t* values);
+struct ZelXsecGeometry {
+  int32_t first;
+  int32_t second;
+  uint32_t geometry;
+};
+int xdr_ZelXsecGeometry(XDR* xdrs, ZelXsecGeometry* geometry);
+struct ZelXsecMassProps {
+  double values[4];
+  double center[3];
+  double inertia[3][9];
+  double moments[3];
+  double axes[9];
+};
+int xdr_ZelXsecMassProps(XDR* xdrs, ZelXsecMassProps* mass);
+/// Six enums.
+int xdr_ZelViewDisplay(XDR* xdrs, int32_t* values);
+/// Three enums.
+int xdr_ZelDimAttachOpts(XDR* xdrs, int32_t* values);
+struct ZelOrdinateRef {
+  int32_t type;
+  int32_t id;
+  int32_t attach[3];
+  int32_t side;
+};
+int xdr_ZelOrdinateRef(XDR* xdrs, ZelOrdinateRef* ref);
+
+struct ZelPrintSize {
+  int32_t type;
+  double width;
+  double height;
+};
+int xdr_ZelPrintSize(XDR* xdrs, ZelPrintSize* size);
+struct ZelPrintPlacement {
+  double scale;
+  double offset[2];
+  int32_t modes[3];
+  double clip[4];
+  int32_t rotation;
+  double margin;
+};
+int xdr_ZelPrintPlacement(XDR* xdrs, ZelPrintPlacement* placement);
+/// The printer: its narrow name, wide texts sent as xdr_ZelPath; the
+/// thirteenth field is cleared after marshalling for releases up to
+/// 292008240, which do not know it.
+struct ZelPrinterOptions {
+  char printer[32];
+  int32_t modes[2];
+  char16_t command[ZEL_PATH_CHARS];
+  int32_t flags[2];
+  char16_t file[ZEL_PATH_CHARS];
+  char16_t spool[ZEL_PATH_CHARS];
+  ZelPrintSize size;
+  int32_t copies;
+  int32_t options[2];
+  int32_t newer;
+  double pen_speed;
+  int32_t quality;
+};
+int xdr_ZelPrinterOptions(XDR* xdrs, ZelPrinterOptions* options);
+
+/// Texts sent as xdr_ZelPath.
+struct ZelCustomUnit {
+  char16_t name[ZEL_PATH_CHARS];
+  int32_t type;
+  double factors[2];
+  char16_t expression[ZEL_PATH_CHARS];
+};
+int xdr_ZelCustomUnit(XDR* xdrs, ZelCustomUnit* unit);
+struct ZelDimDispdata {
+  int32_t type;
+  double first[27];
+  double second[27];
+  double values[4];
+};
+int xdr_ZelDimDispdata(XDR* xdrs, ZelDimDispdata* data);
+
+/// A text and a parameter value (hull class codes, worksheet parameters
+/// with a second text, parameter ranges with an enum instead of the text).
+struct ZelHullClasscode {
+  char16_t name[ZEL_PATH_CHARS];
+  ZelParamvalue value;
+};
+int xdr_ZelHullClasscode(XDR* xdrs, ZelHullClasscode* code);
+struct ZelParamRange {
+  int32_t type;
+  ZelParamvalue value;
+};
+int xdr_ZelParamRange(XDR* xdrs, ZelParamRange* range);
+struct ZelCalvoidParam {
+  char16_t name[ZEL_PATH_CHARS];
+  ZelParamvalue value;
+  char16_t unit[ZEL_PATH_CHARS];
+};
+int xdr_ZelCalvoidParam(XDR* xdrs, ZelCalvoidParam* param);
+struct ZelCalvoidResult {
+  char16_t name[ZEL_PATH_CHARS];
+  int32_t status;
+  char16_t message[ZEL_PATH_CHARS];
+};
+int xdr_ZelCalvoidResult(XDR* xdrs, ZelCalvoidResult* result);
+struct ZelHullVertex {
+  double point[3];
+  int32_t type;
+};
+int xdr_ZelHullVertex(XDR* xdrs, ZelHullVertex* vertex);
+struct ZelTaskArg {
+  char16_t name[ZEL_PATH_CHARS];
+  ZelValueData value;
+};
+int xdr_ZelTaskArg(XDR* xdrs, ZelTaskArg* arg);
+
+struct ZelRmdtCavityLayout {
+  int32_t count;
+  int32_t type;
+  int32_t values[4];
+  double sizes[7];
+};
+int xdr_ZelRmdtCavityLayout(XDR* xdrs, ZelRmdtCavityLayout* layout);
+struct ZelRmdtWorkpiece {
+  int32_t type;
+  int32_t mode;
+  double first[3];
+  double second[3];
+  double offsets[3];
+  double corners[2][3];
+  int32_t flag;
+};
+int xdr_ZelRmdtWorkpiece(XDR* xdrs, ZelRmdtWorkpiece* workpiece);
+
+/// Beam section sizes: four doubles; three doubles and a pair; four
+/// doubles and a pair.
+int xdr_ZelStrnSection4(XDR* xdrs, double* values);
+int xdr_ZelStrnSection3v(XDR* xdrs, double* values);
+int xdr_ZelStrnSection4v(XDR* xdrs, double* values);
+
+/// Rectangles of four ints; arcs of a rectangle and two int pairs.
+int xdr_ZelUIRect(XDR* xdrs, int32_t* rect);
+int xdr_ZelTKUIRect(XDR* xdrs, int32_t* rect);
+int xdr_ZelUIArcSpec(XDR* xdrs, int32_t* arc);
+int xdr_ZelTKUIArcSpec(XDR* xdrs, int32_t* arc);
+/// Four ints, six enums, four ints.
+int xdr_ZelUIGridOpts(XDR* xdrs, int32_t* options);
+/// Four ints: shell counts.
+int xdr_ZelShellCounts(XDR* xdrs, int32_t* counts);
+struct ZelTKUICell {
+  int32_t row;
+  ZelTKUIValue value;
+  int32_t column;
+};
+int xdr_ZelTKUICell(XDR* xdrs, ZelTKUICell* cell);
+
+/// A text and a handle (driving functions).
+struct ZelTextHandle {
+  char16_t name[ZEL_PATH_CHARS];
+  uint32_t handle;
+};
+int xdr_ZelDrivingFunction(XDR* xdrs, ZelTextHandle* function);
+/// An int (an enum for family table items), a text and a handle.
+struct ZelIntTextHandle {
+  int32_t value;
+  char16_t name[ZEL_PATH_CHARS];
+  uint32_t handle;
+};
+int xdr_ZelSubharness(XDR* xdrs, ZelIntTextHandle* subharness);
+int xdr_ZelFamtableMdlitem(XDR* xdrs, ZelIntTextHandle* item);
+struct ZelMdlnamePair {
+  char16_t first[ZEL_PATH_CHARS];
+  char16_t second[ZEL_PATH_CHARS];
+};
+int xdr_ZelMdlnamePair(XDR* xdrs, ZelMdlnamePair* pair);
+struct ZelExtHighlight {
+  int32_t values[3];
+  uint32_t handle;
+};
+int xdr_ZelExtHighlight(XDR* xdrs, ZelExtHighlight* highlight);
+struct ZelShellSurface {
+  int32_t shell;
+  uint32_t surface;
+};
+int xdr_ZelShellSurface(XDR* xdrs, ZelShellSurface* surface);
+struct ZelXhatchSpacing {
+  int32_t index;
+  double spacing;
+  double angle;
+};
+int xdr_ZelXhatchSpacing(XDR* xdrs, ZelXhatchSpacing* spacing);
+/// Three handles.
+int xdr_ZelInterference(XDR* xdrs, uint32_t* handle_list);
+struct ZelBendSurfInfo {
+  int32_t type;
+  uint32_t surface;
+  double radius;
+  char16_t first[ZEL_PATH_CHARS];
+  char16_t second[ZEL_PATH_CHARS];
+  double angle;
+  ZelModelitem item;
+  int32_t side;
+};
+int xdr_ZelBendSurfInfo(XDR* xdrs, ZelBendSurfInfo* info);
+struct ZelAsmitem {
+  ZelModelitem item;
+  char16_t name[ZEL_PATH_CHARS];
+  ZelAsmcomppath path;
+};
+int xdr_ZelAsmitem(XDR* xdrs, ZelAsmitem* item);
+/// An enum, a text, two ints and an allocated wide string.
+struct ZelElemtreeXml {
+  int32_t type;
+  char16_t name[ZEL_PATH_CHARS];
+  int32_t values[2];
+  char16_t* xml;
+};
+int xdr_ZelElemtreeXml(XDR* xdrs, ZelElemtreeXml* tree);
+/// Four texts of names after the colour values.
+struct ZelAppearance {
+  double values[5];
+  double color[3];
+  double highlight[3];
+  double reflection;
+  char16_t names[4][ZEL_PATH_CHARS];
+};
+int xdr_ZelAppearance(XDR* xdrs, ZelAppearance* appearance);
+struct ZelTexturePlacement {
+  int32_t types[2];
+  double matrix[12];
+  double values[7];
+  int32_t modes[2];
+};
+int xdr_ZelTexturePlacement(XDR* xdrs, ZelTexturePlacement* placement);
+/// A name of 32 units in the old per-character form, two enums, three
+/// 3-vectors, a double and an enum.
+struct ZelLightSource {
+  char16_t name[32];
+  int32_t type;
+  int32_t state;
+  double vectors[3][3];
+  double spread;
+  int32_t shadows;
+};
+int xdr_ZelLightSource(XDR* xdrs, ZelLightSource* light);
+/// Two ints, two texts of 81 units in the old per-character form, four ints.
+struct ZelVktLayer {
+  int32_t values[2];
+  char16_t name[81];
+  char16_t description[81];
+  int32_t flags[4];
+};
+int xdr_ZelVktLayer(XDR* xdrs, ZelVktLayer* layer);
+/// A name and 13 callback handles.
+struct ZelAnalysisTypeDef {
+  char16_t name[ZEL_PATH_CHARS];
+  uint32_t callbacks[13];
+};
+int xdr_ZelAnalysisTypeDef(XDR* xdrs, ZelAnalysisTypeDef* def);
+/// An int and eight callback handles.
+struct ZelExtobjCallbacks {
+  int32_t type;
+  uint32_t callbacks[8];
+};
+int xdr_ZelExtobjCallbacks(XDR* xdrs, ZelExtobjCallbacks* callbacks);
+/// A name and a value: a u_int for the releases that know it (decoding
+/// clears the word after it), an int for the others.
+struct ZelSysAttribute {
+  char16_t name[ZEL_PATH_CHARS];
+  uint32_t value;
+  uint32_t high;
+};
+int xdr_ZelSysAttribute(XDR* xdrs, ZelSysAttribute* attribute);
+/// An enum that only releases from 209820 (and the 19 series from 199821) know.
+int xdr_ZelSectionReplaceStatus(XDR* xdrs, int32_t* status);

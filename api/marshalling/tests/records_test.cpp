@@ -44,6 +44,13 @@ T& as(void* r) {
 
 void put(char16_t* buffer, const char16_t* text) { std::memcpy(buffer, text, 2 * (std::char_traits<char16_t>::length(text) + 1)); }
 
+// [from, from + step, ...] of n numbers.
+std::string json_list(int from, int n, int step) {
+  std::string out = "[";
+  for (int i = 0; i < n; ++i) out += (i ? ", " : "") + std::to_string(from + i * step);
+  return out + "]";
+}
+
 std::string json_run(char c, int n) { return "\"" + std::string(static_cast<size_t>(n), c) + "\""; }
 
 constexpr int kOldWide = 252002190;      // names as 16-byte units
@@ -1384,6 +1391,118 @@ std::vector<RecordCase> record_cases() {
                      },
                      "[[1, 2, 3], \"ref\", 7]", release, false});
   }
+  // Import features, interface data and analysis items.
+  cases.insert(cases.end(), {
+      {"xdr_ZelFlags3", ZEL_ROUTINE(xdr_ZelFlags3, uint32_t),
+       [](void* r) { as<uint32_t>(r) = 0x15; }, "[1, 0, 1]", kNewest, false},
+      {"xdr_ZelEdgeData", ZEL_ROUTINE(xdr_ZelEdgeData, ZelEdgeData),
+       [](void* r) {
+         auto& e = as<ZelEdgeData>(r);
+         e = {1, {2, 3}, {4, 5}, static_cast<double(*)[2][2]>(xar_alloc(1, 32, 1)), {}};
+         e.uv_ends[0][0][0] = 0.5;
+         e.curves[1] = static_cast<ZelCurve*>(getmem_null(sizeof(ZelCurve)));
+         e.curves[1]->point = {1, {1, 2, 3}};
+       },
+       "[1, [2, 3], [4, 5], [[[0.5, 0], [0, 0]]], null, [1, 1, [1, 2, 3]], null]", kNewest, true},
+      {"xdr_ZelIntfData", ZEL_ROUTINE(xdr_ZelIntfData, ZelIntfData),
+       [](void* r) {
+         auto& d = as<ZelIntfData>(r);
+         d.type = 1, d.accuracy = 0.5, d.outline[2][1] = 2;
+         d.edges = har_alloc(sizeof(ZelEdgeData), 1);
+         har_append(&d.edges, 1, nullptr);
+         static_cast<ZelEdgeData*>(har_access(&d.edges, 0, nullptr, nullptr))->id = 7;
+         d.items = har_alloc(sizeof(ZelNamedGeomitem), 1);
+         har_append(&d.items, 2, nullptr);
+         auto* item = static_cast<ZelNamedGeomitem*>(har_access(&d.items, 1, nullptr, nullptr));
+         item->type = 25, item->name[0] = u'n', item->geometry.points[3][2] = 4;
+       },
+       "[1, 0.5, [[0, 0], [0, 0], [0, 2]], null, null, [[7, [0, 0], [0, 0], null, null, null, null]], "
+       "[[0, 0, \"\"], [0, 25, \"n\", [[0, 0, 0], [0, 0, 0], [0, 0, 0], [0, 0, 4]]]]]",
+       kNewest, true},
+      {"xdr_ZelImportSource", ZEL_ROUTINE(xdr_ZelImportSource, ZelImportSource),
+       [](void* r) { as<ZelImportSource>(r) = {3, nullptr, const_cast<char16_t*>(u"part.igs")}; },
+       "[[3, \"part.igs\"]]", kNewest, false},
+      {"xdr_ZelImportSource", ZEL_ROUTINE(xdr_ZelImportSource, ZelImportSource),
+       [](void* r) { as<ZelImportSource>(r).type = -1; }, "[[-1, null]]", kNewest, false},
+      {"xdr_ZelImportSource", ZEL_ROUTINE(xdr_ZelImportSource, ZelImportSource),
+       [](void* r) {
+         static ZelIntfData data{2, 0.25, {{1, 2}, {3, 4}, {5, 6}}, nullptr, nullptr, nullptr, nullptr};
+         as<ZelImportSource>(r) = {1, &data, nullptr};
+       },
+       "[[1, [2, 0.25, [[1, 2], [3, 4], [5, 6]], null, null, null, null]]]", kNewest, false},
+      {"xdr_ZelImportRedefine", ZEL_ROUTINE(xdr_ZelImportRedefine, ZelImportRedefine),
+       [](void* r) { as<ZelImportRedefine>(r) = {0, 6, {}}; }, "[[0, [0, 1, 1]]]", kNewest, false},
+      {"xdr_ZelImportRedefine", ZEL_ROUTINE(xdr_ZelImportRedefine, ZelImportRedefine),
+       [](void* r) { as<ZelImportRedefine>(r) = {1, 0, {4, nullptr, const_cast<char16_t*>(u"a.stp")}}; },
+       "[[1, [4, \"a.stp\"]]]", kChunked, false},
+      {"xdr_ZelImportRedefine", ZEL_ROUTINE(xdr_ZelImportRedefine, ZelImportRedefine),
+       [](void* r) { as<ZelImportRedefine>(r) = {2, 7, {}}; }, "[[2]]", kNewest, false},
+      {"xdr_ZelAnalysisGeomitem", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+       [](void* r) {
+         auto& a = as<ZelAnalysisGeomitem>(r);
+         put(a.name, u"probe");
+         a.kind = 1, a.type = 25;
+         a.items = xar_alloc(1, sizeof(double[4][3]), 1);
+         static_cast<double(*)[3]>(a.items)[3][0] = 9;
+       },
+       "[[\"probe\", 1, 25, 1, [[[0, 0, 0], [0, 0, 0], [0, 0, 0], [9, 0, 0]]]]]", kNewest, true},
+      {"xdr_ZelAnalysisGeomitem", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+       [](void* r) {
+         auto& a = as<ZelAnalysisGeomitem>(r);
+         a.type = 62;
+         a.items = xar_alloc(2, sizeof(void*), 1);
+         auto* curve = static_cast<ZelCurve*>(getmem_null(sizeof(ZelCurve)));
+         curve->two_points = {2, {1, 1, 1}, {2, 2, 2}};
+         static_cast<ZelCurve**>(a.items)[1] = curve;
+       },
+       "[[\"\", 0, 62, 1, [null, [2, 2, [1, 1, 1], [2, 2, 2]]]]]", kNewest, true},
+      {"xdr_ZelAnalysisGeomitem", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+       [](void* r) { as<ZelAnalysisGeomitem>(r).type = 57; }, "[[\"\", 0, 57, 0]]", kNewest, false},
+      {"xdr_ZelAnalysisGeomitem", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+       [](void* r) { as<ZelAnalysisGeomitem>(r).type = 3; }, "[[\"\", 0, 3, 0]]", kNewest, false},
+      {"xdr_ZelAnalysisGeomitem", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+       [](void* r) {
+         auto& a = as<ZelAnalysisGeomitem>(r);
+         a.type = 57;
+         a.items = xar_alloc(1, sizeof(void*), 1);
+         auto* quilt = static_cast<ZelSurfacePtrArray*>(getmem_null(sizeof(ZelSurfacePtrArray)));
+         quilt->value = 3;
+         static_cast<ZelSurfacePtrArray**>(a.items)[0] = quilt;
+       },
+       "[[\"\", 0, 57, 1, [[3, null]]]]", kNewest, true},
+  });
+  // Surfaces of analysis items: alone before release 252001271, with their
+  // edges from it.
+  for (int release : {kNewest, 252001271, 252001270}) {
+    std::string surface = surface_json(47, "");
+    surface = surface.substr(1, surface.size() - 2);
+    cases.push_back({"xdr_ZelAnalysisGeomitem", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+                     release >= 252001271
+                         ? Fill([](void* r) {
+                             auto& a = as<ZelAnalysisGeomitem>(r);
+                             a.type = 176;
+                             a.items = xar_alloc(1, sizeof(void*), 1);
+                             auto* s = static_cast<ZelSurfaceEdges*>(getmem_null(sizeof(ZelSurfaceEdges)));
+                             s->surface = static_cast<ZelSurfaceData*>(getmem_null(sizeof(ZelSurfaceData)));
+                             surface_head(s->surface, 47);
+                             s->edges = static_cast<ZelEdgeData*>(xar_alloc(1, sizeof(ZelEdgeData), 1));
+                             s->edges[0].id = 8;
+                             static_cast<ZelSurfaceEdges**>(a.items)[0] = s;
+                           })
+                         : Fill([](void* r) {
+                             auto& a = as<ZelAnalysisGeomitem>(r);
+                             a.type = 176;
+                             a.items = xar_alloc(1, sizeof(void*), 1);
+                             auto* s = static_cast<ZelSurfaceData*>(getmem_null(sizeof(ZelSurfaceData)));
+                             surface_head(s, 47);
+                             static_cast<ZelSurfaceData**>(a.items)[0] = s;
+                           }),
+                     release >= 252001271
+                         ? "[[\"\", 0, 176, 1, [[" + surface +
+                               ", [[8, [0, 0], [0, 0], null, null, null, null]]]]]]"
+                         : "[[\"\", 0, 176, 1, [" + surface + "]]]",
+                     release, true});
+  }
   return cases;
 }
 
@@ -1419,6 +1538,130 @@ TEST(SharedRecords, AgreeWithTheOracleAndReadBack) {
       EXPECT_EQ(c.run(&freer.xdr, filled.bytes), 1);
     }
 
+    Storage back{};
+    {
+      Decoder dec(expected[i]);
+      ASSERT_EQ(c.run(&dec.xdr, back.bytes), 1);
+      EXPECT_EQ(dec.read(), unhex(expected[i]).size());
+    }
+    {
+      Encoder again;
+      EXPECT_EQ(c.run(&again.xdr, back.bytes), 1);
+      EXPECT_EQ(again.bytes(), expected[i]);
+    }
+    Freer freer;
+    EXPECT_EQ(c.run(&freer.xdr, back.bytes), 1);
+  }
+}
+
+// Records of fixed fields: the oracle's bytes decode, encode back to the
+// same bytes and release.
+struct WireCase {
+  const char* routine;
+  zel_xdr_proc run;
+  std::string values;
+  int release;
+};
+
+TEST(SharedRecords, OracleBytesReadBackUnchanged) {
+  bind_registered_release();
+  const WireCase cases[] = {
+      {"xdr_ZelImportfeatData", ZEL_ROUTINE(xdr_ZelImportfeatData, ZelImportfeatData), "[3, \"feat\", 9, [1, 1, 0]]", kNewest},
+      {"xdr_ZelIntfFlags", ZEL_ROUTINE(xdr_ZelIntfFlags, ZelIntfFlags), "[0, 1, 1, 5, 6]", kNewest},
+      {"xdr_ZelIntfCounts", ZEL_ROUTINE(xdr_ZelIntfCounts, ZelIntfCounts), "[1, 2, 3, 4, 0.5, -0.5, 7]", kNewest},
+      {"xdr_ZelImportCreateOpts", ZEL_ROUTINE(xdr_ZelImportCreateOpts, ZelImportCreateOpts),
+       "[1, 0, 1, 0, 1, 1, 0, 4, 5, 6, 1]", kNewest},
+      {"xdr_ZelWeldInfo", ZEL_ROUTINE(xdr_ZelWeldInfo, ZelWeldInfo), "[[1, 2], 3, 4, 5, 6, 7, 8]", kNewest},
+      {"xdr_ZelWeldIntermittence", ZEL_ROUTINE(xdr_ZelWeldIntermittence, ZelWeldIntermittence), "[1, 2, 0.5, 1.5, 3]", kNewest},
+      {"xdr_ZelWeldFillet", ZEL_ROUTINE(xdr_ZelWeldFillet, ZelWeldFillet), "[1, 2, 0.5]", kNewest},
+      {"xdr_ZelWeldGroove", ZEL_ROUTINE(xdr_ZelWeldGroove, ZelWeldGroove), "[1, 2, 3, 4, 5]", kNewest},
+      {"xdr_ZelWeldPlug", ZEL_ROUTINE(xdr_ZelWeldPlug, ZelWeldHole), "[1, 2.5]", kNewest},
+      {"xdr_ZelWeldSlot", ZEL_ROUTINE(xdr_ZelWeldSlot, ZelWeldHole), "[2, 3.5]", kNewest},
+      {"xdr_ZelWeldSpot", ZEL_ROUTINE(xdr_ZelWeldSpot, ZelWeldSpot), "[1, 4, 0.5, 2]", kNewest},
+      {"xdr_ZelElemNumberSpec", ZEL_ROUTINE(xdr_ZelElemNumberSpec, int32_t), "[1, 2, 3]", kNewest},
+      {"xdr_ZelXsecType", ZEL_ROUTINE(xdr_ZelXsecType, int32_t), "[1, 2]", kNewest},
+      {"xdr_ZelRelationArgTypes", ZEL_ROUTINE(xdr_ZelRelationArgTypes, int32_t), "[3, 4]", kNewest},
+      {"xdr_ZelXsecGeometry", ZEL_ROUTINE(xdr_ZelXsecGeometry, ZelXsecGeometry), "[1, 2, 4294967295]", kNewest},
+      {"xdr_ZelXsecMassProps", ZEL_ROUTINE(xdr_ZelXsecMassProps, ZelXsecMassProps),
+       "[1, 2, 3, 4, [5, 6, 7], [1,2,3,4,5,6,7,8,9], [0,0,0,0,0,0,0,0,1], [2,0,0,0,0,0,0,0,0], [1, 1, 1], [9,8,7,6,5,4,3,2,1]]", kNewest},
+      {"xdr_ZelViewDisplay", ZEL_ROUTINE(xdr_ZelViewDisplay, int32_t), "[1, 2, 3, 4, 5, 6]", kNewest},
+      {"xdr_ZelDimAttachOpts", ZEL_ROUTINE(xdr_ZelDimAttachOpts, int32_t), "[1, 2, 3]", kNewest},
+      {"xdr_ZelOrdinateRef", ZEL_ROUTINE(xdr_ZelOrdinateRef, ZelOrdinateRef), "[1, 2, [3, 4, 5], 6]", kNewest},
+      {"xdr_ZelPrintSize", ZEL_ROUTINE(xdr_ZelPrintSize, ZelPrintSize), "[2, 210, 297]", kNewest},
+      {"xdr_ZelPrintPlacement", ZEL_ROUTINE(xdr_ZelPrintPlacement, ZelPrintPlacement),
+       "[0.5, [1, 2], 3, 4, 5, [6, 7, 8, 9], 10, 11]", kNewest},
+      {"xdr_ZelPrinterOptions", ZEL_ROUTINE(xdr_ZelPrinterOptions, ZelPrinterOptions),
+       "[\"plotter\", 1, 2, \"lpr\", 3, 4, \"out.plt\", \"spool\", [1, 2, 3], 2, 5, 6, 7, 0.5, 8]", kNewest},
+      {"xdr_ZelCustomUnit", ZEL_ROUTINE(xdr_ZelCustomUnit, ZelCustomUnit), "[\"furlong\", 1, [201.168, 0], \"m\"]", kOldPath},
+      {"xdr_ZelDimDispdata", ZEL_ROUTINE(xdr_ZelDimDispdata, ZelDimDispdata),
+       "[1, " + json_list(1, 27, 1) + ", " + json_list(0, 27, -1) + ", 1, 2, 3, 4]", kNewest},
+      {"xdr_ZelHullClasscode", ZEL_ROUTINE(xdr_ZelHullClasscode, ZelHullClasscode), "[\"code\", [51, \"A1\"]]", kNewest},
+      {"xdr_ZelParamRange", ZEL_ROUTINE(xdr_ZelParamRange, ZelParamRange), "[2, [50, 0.5]]", kNewest},
+      {"xdr_ZelCalvoidParam", ZEL_ROUTINE(xdr_ZelCalvoidParam, ZelCalvoidParam), "[\"w\", [52, 4], \"mm\"]", kChunked},
+      {"xdr_ZelCalvoidResult", ZEL_ROUTINE(xdr_ZelCalvoidResult, ZelCalvoidResult), "[\"r\", 0, \"done\"]", kNewest},
+      {"xdr_ZelHullVertex", ZEL_ROUTINE(xdr_ZelHullVertex, ZelHullVertex), "[[1, 2, 3], 4]", kNewest},
+      {"xdr_ZelTaskArg", ZEL_ROUTINE(xdr_ZelTaskArg, ZelTaskArg), "[\"arg\", [5, \"value\"]]", kNewest},
+      {"xdr_ZelTaskArg", ZEL_ROUTINE(xdr_ZelTaskArg, ZelTaskArg), "[\"arg\", [2, 0.125]]", kNewest},
+      {"xdr_ZelRmdtCavityLayout", ZEL_ROUTINE(xdr_ZelRmdtCavityLayout, ZelRmdtCavityLayout),
+       "[1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 7]", kNewest},
+      {"xdr_ZelRmdtWorkpiece", ZEL_ROUTINE(xdr_ZelRmdtWorkpiece, ZelRmdtWorkpiece),
+       "[1, 2, [1, 0, 0], [0, 1, 0], 1, 2, 3, [0, 0, 1], [1, 1, 1], 5]", kNewest},
+      {"xdr_ZelStrnSection4", ZEL_ROUTINE(xdr_ZelStrnSection4, double), "[1, 2, 3, 4]", kNewest},
+      {"xdr_ZelStrnSection3v", ZEL_ROUTINE(xdr_ZelStrnSection3v, double), "[1, 2, 3, [4, 5]]", kNewest},
+      {"xdr_ZelStrnSection4v", ZEL_ROUTINE(xdr_ZelStrnSection4v, double), "[1, 2, 3, 4, [5, 6]]", kNewest},
+      {"xdr_ZelUIRect", ZEL_ROUTINE(xdr_ZelUIRect, int32_t), "[1, 2, 3, 4]", kNewest},
+      {"xdr_ZelTKUIRect", ZEL_ROUTINE(xdr_ZelTKUIRect, int32_t), "[-1, 2, 3, 4]", kNewest},
+      {"xdr_ZelUIArcSpec", ZEL_ROUTINE(xdr_ZelUIArcSpec, int32_t), "[[1, 2, 3, 4], [5, 6], [7, 8]]", kNewest},
+      {"xdr_ZelTKUIArcSpec", ZEL_ROUTINE(xdr_ZelTKUIArcSpec, int32_t), "[[1, 2, 3, 4], [0, 90], [7, 8]]", kNewest},
+      {"xdr_ZelUIGridOpts", ZEL_ROUTINE(xdr_ZelUIGridOpts, int32_t), "[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14]", kNewest},
+      {"xdr_ZelShellCounts", ZEL_ROUTINE(xdr_ZelShellCounts, int32_t), "[4, 3, 2, 1]", kNewest},
+      {"xdr_ZelTKUICell", ZEL_ROUTINE(xdr_ZelTKUICell, ZelTKUICell), "[1, [3, \"cell\"], 2]", kNewest},
+      {"xdr_ZelTKUICell", ZEL_ROUTINE(xdr_ZelTKUICell, ZelTKUICell), "[1, [7, [0.5, 1.5]], 2]", kNewest},
+      {"xdr_ZelDrivingFunction", ZEL_ROUTINE(xdr_ZelDrivingFunction, ZelTextHandle), "[\"f\", 8]", kNewest},
+      {"xdr_ZelSubharness", ZEL_ROUTINE(xdr_ZelSubharness, ZelIntTextHandle), "[1, \"sub\", 8]", kNewest},
+      {"xdr_ZelFamtableMdlitem", ZEL_ROUTINE(xdr_ZelFamtableMdlitem, ZelIntTextHandle), "[2, \"col\", 9]", kChunked},
+      {"xdr_ZelMdlnamePair", ZEL_ROUTINE(xdr_ZelMdlnamePair, ZelMdlnamePair), "[\"a.prt\", \"b.asm\"]", kNewest},
+      {"xdr_ZelExtHighlight", ZEL_ROUTINE(xdr_ZelExtHighlight, ZelExtHighlight), "[1, 2, 3, 4]", kNewest},
+      {"xdr_ZelShellSurface", ZEL_ROUTINE(xdr_ZelShellSurface, ZelShellSurface), "[1, 2]", kNewest},
+      {"xdr_ZelXhatchSpacing", ZEL_ROUTINE(xdr_ZelXhatchSpacing, ZelXhatchSpacing), "[1, 0.5, 45]", kNewest},
+      {"xdr_ZelInterference", ZEL_ROUTINE(xdr_ZelInterference, uint32_t), "[1, 2, 3]", kNewest},
+      {"xdr_ZelBendSurfInfo", ZEL_ROUTINE(xdr_ZelBendSurfInfo, ZelBendSurfInfo),
+       "[1, 2, 0.5, \"in\", \"out\", 90, [3, 4, 5], 6]", kNewest},
+      {"xdr_ZelAsmitem", ZEL_ROUTINE(xdr_ZelAsmitem, ZelAsmitem),
+       "[[1, 2, 3], \"comp\", [4, 2, [1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]]]", kNewest},
+      {"xdr_ZelElemtreeXml", ZEL_ROUTINE(xdr_ZelElemtreeXml, ZelElemtreeXml), "[1, \"tree\", 2, 3, \"<e/>\"]", kNewest},
+      {"xdr_ZelElemtreeXml", ZEL_ROUTINE(xdr_ZelElemtreeXml, ZelElemtreeXml), "[1, \"tree\", 2, 3, null]", kNewest},
+      {"xdr_ZelAppearance", ZEL_ROUTINE(xdr_ZelAppearance, ZelAppearance),
+       "[1, 2, 3, 4, 5, [0.1, 0.2, 0.3], [1, 1, 1], 0.5, \"a\", \"b\", \"c\", \"d\"]", kNewest},
+      {"xdr_ZelTexturePlacement", ZEL_ROUTINE(xdr_ZelTexturePlacement, ZelTexturePlacement),
+       "[1, 2, [1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0], 1, 2, 3, 4, 5, 6, 7, 3, 4]", kNewest},
+      {"xdr_ZelLightSource", ZEL_ROUTINE(xdr_ZelLightSource, ZelLightSource),
+       "[\"sun\", 1, 2, [0, 0, 1], [1, 0, 0], [0, 1, 0], 0.5, 1]", kNewest},
+      {"xdr_ZelVktLayer", ZEL_ROUTINE(xdr_ZelVktLayer, ZelVktLayer), "[1, 2, \"lay\", \"er\", 3, 4, 5, 6]", kNewest},
+      {"xdr_ZelAnalysisTypeDef", ZEL_ROUTINE(xdr_ZelAnalysisTypeDef, ZelAnalysisTypeDef),
+       "[\"type\", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13]", kNewest},
+      {"xdr_ZelAnalysisTypeDef", ZEL_ROUTINE(xdr_ZelAnalysisTypeDef, ZelAnalysisTypeDef),
+       "[\"type\", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13]", 252001510},
+      {"xdr_ZelExtobjCallbacks", ZEL_ROUTINE(xdr_ZelExtobjCallbacks, ZelExtobjCallbacks), "[1, 2, 3, 4, 5, 6, 7, 8, 9]", kNewest},
+  };
+  std::vector<WireCase> all(std::begin(cases), std::end(cases));
+  // Release rules at their boundaries.
+  for (int release : {kNewest, 272005090, 270000000, 262005070, 262005069, 252005021, 252005020}) {
+    all.push_back({"xdr_ZelSysAttribute", ZEL_ROUTINE(xdr_ZelSysAttribute, ZelSysAttribute),
+                   "[\"attr\", 7]", release});
+  }
+  for (int release : {kNewest, 209820, 209819, 199821, 199820}) {
+    all.push_back({"xdr_ZelSectionReplaceStatus", ZEL_ROUTINE(xdr_ZelSectionReplaceStatus, int32_t),
+                   "[4]", release});
+  }
+  std::vector<OracleRequest> requests;
+  for (const auto& c : all) requests.push_back({c.routine, c.values, c.release});
+  std::vector<std::string> expected = oracle_bytes(requests);
+  for (size_t i = 0; i < all.size(); ++i) {
+    const WireCase& c = all[i];
+    SCOPED_TRACE(std::string(c.routine) + " " + c.values + " at " + std::to_string(c.release));
+    ASSERT_EQ(expected[i].rfind("ERR", 0), std::string::npos) << expected[i];
+    Release release(c.release);
     Storage back{};
     {
       Decoder dec(expected[i]);
@@ -1578,6 +1821,14 @@ TEST(SharedRecords, UnknownTypesInsideRecords) {
       {"overlay of type 99", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
        [](void* r) { as<Zeldtl_overlay>(r).head = {99, 5}; }, 1,
        "xdr_Zeldtl_overlay : invalid type 99\n", "00000063" "00000005"},
+      {"analysis item of type 3", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+       [](void* r) {
+         static double unused[4][3];
+         as<ZelAnalysisGeomitem>(r).type = 3;
+         as<ZelAnalysisGeomitem>(r).items = unused;
+       },
+       1, "xdr_ZelAnalysisGeomitem: Unknown entity type 3\n",
+       "00000001" "00000000" "00000000" "00000003" "00000001"},
       // A flag other than 0 or 1 travels as TRUE and nothing else.
       {"menupoint flag 2", ZEL_ROUTINE(xdr_menupoint_union, ZelMenupoint),
        [](void* r) { as<ZelMenupoint>(r).flag = 2; }, 1,
@@ -1716,6 +1967,19 @@ TEST(SharedRecords, RefuseWhatCannotBeHeld) {
        "00000001" "00000000" "00000005" "00000006" "ffffffff" "00000000"},
       {"model edges counted otherwise", ZEL_ROUTINE(xdr_ZelModelGeomEdges, ZelCountedInts),
        "00000002" "7fffffff"},
+      {"analysis items past the array limit", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+       "00000001" "00000000" "00000000" "00000019" "00000001" "7fffffff"},
+      {"analysis curves cut short", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+       "00000001" "00000000" "00000000" "0000003e" "00000001" "00000002" "00000001" "00000001"
+       "00000001"},
+      {"interface surfaces counted past the stream", ZEL_ROUTINE(xdr_ZelIntfData, ZelIntfData),
+       "00000001" + std::string(7 * 16, '0') + "7fffffff" "0000002f"},
+      {"edge ends past the array limit", ZEL_ROUTINE(xdr_ZelEdgeData, ZelEdgeData),
+       "00000001" + std::string(4 * 8, '0') + "7fffffff"},
+      {"import file longer than the stream", ZEL_ROUTINE(xdr_ZelImportSource, ZelImportSource),
+       "00000003" "00010000" "00610062"},
+      {"import data cut short", ZEL_ROUTINE(xdr_ZelImportRedefine, ZelImportRedefine),
+       "00000001" "00000001" "00000001" "00000001" "3ff0000000000000"},
       {"named values past the array limit", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
        "00000001" "00000000" "00000001" "00000800"},
   };
@@ -1833,6 +2097,20 @@ TEST(SharedRecords, DecodingFillsWhatDidNotTravel) {
     put(got.text, u"stale");
     ASSERT_EQ(xdr_ZelPrintMdlOptions(&dec.xdr, &got), 1);
     EXPECT_EQ(got.text[0], 0);
+  }
+}
+
+// Releases up to 292008240 know no thirteenth printer field: the sender's
+// record no longer holds it once sent.
+TEST(SharedRecords, PrinterOptionsDropWhatOldReleasesDoNotKnow) {
+  for (int release : {292008240, 292008241}) {
+    SCOPED_TRACE(release);
+    Release at(release);
+    ZelPrinterOptions options{};
+    options.newer = 7;
+    Encoder enc;
+    ASSERT_EQ(xdr_ZelPrinterOptions(&enc.xdr, &options), 1);
+    EXPECT_EQ(options.newer, release > 292008240 ? 7 : 0);
   }
 }
 
