@@ -942,6 +942,55 @@ for _name, _text in (
          'or >272005090: uint | int]'),
         ('xdr_ZelSectionReplaceStatus', '[>199820 and <200000 or >=209820: enum]')):
     define(_name, _text)
+# Records with lists.
+for _name, _text in (
+        ('xdr_ZelBackupTarget', 'xdr_Zel_object_info'),
+        ('xdr_ZelVrmlObject', 'name, name, name, int, int, uint, [if 6!=0: bytes]'),
+        ('xdr_ZelPecktable', 'int, [if 1>0: array({double, double, int, '
+         '[if 3>0: array(double, n=3), array(double, n=3)]}, n=1)]'),
+        ('xdr_ZelLinestyleData', 'name, name, name, name, double, int, '
+         '[if 6>0: array(double, n=6)], name, name'),
+        ('xdr_ZelExtRefInfo', 'enum, [<242002271 or >250000000 and <=252002280: counted(handle) '
+         '| array(handle, n=3), int]'),
+        ('xdr_ZelTessellation', 'handle, int, array(pnt3, n=2), array(pnt3, n=2), int, '
+         'array(vector(int, 3), n=5)'),
+        ('xdr_ZelTextureProperties', 'charbuf[260], double, charbuf[260], charbuf[260], double, '
+         'enum, vector(double, 12), int, float, float, float, float, float'),
+        ('xdr_ZelTextureFiles', 'charbuf[260], charbuf[260], charbuf[260]'),
+        ('xdr_ZelTexturePlacementList', 'array(xdr_ZelTexturePlacement)'),
+        ('xdr_ZelXsecCompGeom', 'array(int), int, handle'),
+        ('xdr_ZelXsecCompGeomList', 'array(xdr_ZelXsecCompGeom)'),
+        ('xdr_ZelSnapshotConstraint', 'enum, array(handle), double, enum, enum'),
+        ('xdr_ZelTextOutline', 'array(pnt3)'),
+        ('xdr_ZelZoneSection', 'int, int, array(int)'),
+        ('xdr_ZelZoneSectionFlip', 'int, int, array(int), int'),
+        ('xdr_ZelPipelineObject', 'enum, pnt3, pnt3, pnt3, pnt3, pnt3, xdr_ZelUnits32, int, int, '
+         'array(xdr_ZelParameter)'),
+        ('xdr_ZelXsecExclude', 'handle, array(int)'),
+        ('xdr_ZelXhatchStyle', 'int, array({int, double, double, int, xdr_ZelColor})'),
+        ('xdr_ZelXhatchCompArray', 'int, array(int), int, handle'),
+        ('xdr_ZelCalvoidInputSet', 'array(xdr_ZelCalvoidParam), array(xdr_ZelCalvoidParam), enum'),
+        ('xdr_ZelCalvoidResultSet', 'array(xdr_ZelCalvoidResult), array(xdr_ZelCalvoidResult), enum'),
+        ('xdr_ZelCalvoidDataSet', 'xdr_ZelCalvoidInputSet, xdr_ZelCalvoidResultSet'),
+        ('xdr_ZelAnalysisParam', 'wtext, enum, wtext, int, [if 4=1: array(xdr_ZelParamvalue)]'),
+        ('xdr_ZelPoints2', 'pnt3, pnt3'),
+        ('xdr_ZelExplodeDir', 'enum, xdr_ZelPoints2, double'),
+        ('xdr_ZelExplodeMove', 'array(compath), xdr_ZelExplodeDir'),
+        ('xdr_ZelImportLayer', 'wtext, int, array(int), enum'),
+        ('xdr_ZelImportView', 'pnt3, double, double, double, double, double, pnt3, double, '
+         'wtext, wtext, wtext, wtext, wtext, wtext'),
+        ('xdr_ZelImportAttr', 'wtext, int, int, double, wtext, int, int, xref(wtext), int'),
+        ('xdr_ZelImportNote', 'double, wtext, int'),
+        ('xdr_ZelImportCurveSet', 'int, array(xdr_ZelIntPair), array(xdr_ZelIntPair), pnt3, pnt3'),
+        ('xdr_ZelImportName', 'wtext, int, int'),
+        ('xdr_ZelIdLists', 'array(int), array(array(int))'),
+        ('xdr_ZelImportMesh', 'int, growable({pnt3, int}), growable({pnt3, uv}), '
+         'growable({vector(int, 3), vector(int, 3), vector(int, 3), pnt3})'),
+        ('xdr_ZelImportExtend', 'array(xdr_ZelImportLayer), array(xdr_ZelImportView), '
+         'array({int, int, int}), growable(xdr_ZelImportAttr), array(xdr_ZelImportNote), '
+         'growable(xdr_ZelImportCurveSet), array(xdr_ZelImportName), array(xdr_ZelIdLists), '
+         'growable(xdr_ZelImportMesh)')):
+    define(_name, _text)
 
 
 def record_fields(record):

@@ -8,6 +8,7 @@
 
 #include "zelapi/zel_xdr.h"
 #include "zelapi/zel_xdr_geometry.h"
+#include "zelapi/zel_xdr_print.h"
 #include "zelapi/zel_xdr_records.h"
 
 /// n (at most 25) identifiers, then an int.
@@ -539,3 +540,286 @@ struct ZelSysAttribute {
 int xdr_ZelSysAttribute(XDR* xdrs, ZelSysAttribute* attribute);
 /// An enum that only releases from 209820 (and the 19 series from 199821) know.
 int xdr_ZelSectionReplaceStatus(XDR* xdrs, int32_t* status);
+
+// ---- records with lists -------------------------------------------------------------
+// A list is an extensible array whose header count travels (-1 for none);
+// where a count field of the record names the count, the list must hold
+// that many elements (sending) and arrives with exactly that many
+// (receiving). Huge lists are huge arrays (the page list's address).
+
+/// The object information of a backup.
+int xdr_ZelBackupTarget(XDR* xdrs, Zel_object_info* target);
+
+/// Three names, two ints and `size` bytes (memory manager) counted again.
+struct ZelVrmlObject {
+  char16_t names[3][ZEL_NAME_CHARS];
+  int32_t values[2];
+  uint32_t size;
+  unsigned char* bytes;
+};
+int xdr_ZelVrmlObject(XDR* xdrs, ZelVrmlObject* object);
+
+/// Rows of a peck table: two doubles and two lists of `count` doubles.
+struct ZelPeckRow {
+  double depth;
+  double feed;
+  int32_t count;
+  double* first;
+  double* second;
+};
+struct ZelPecktable {
+  int32_t count;
+  ZelPeckRow* rows;
+};
+int xdr_ZelPecktable(XDR* xdrs, ZelPecktable* table);
+
+struct ZelLinestyleData {
+  char16_t names[4][ZEL_NAME_CHARS];
+  double length;
+  int32_t count;
+  double* pattern;
+  char16_t tail[2][ZEL_NAME_CHARS];
+};
+int xdr_ZelLinestyleData(XDR* xdrs, ZelLinestyleData* data);
+
+/// External references: `count` handles, a memory manager block for the
+/// releases that count them as a u_int, an extensible array for the others.
+struct ZelExtRefInfo {
+  int32_t type;
+  int32_t count;
+  uint32_t* handles;
+};
+int xdr_ZelExtRefInfo(XDR* xdrs, ZelExtRefInfo* info);
+
+/// A part's facets: `count` vertices and normals, `facet_count` triples.
+struct ZelTessellation {
+  uint32_t owner;
+  int32_t count;
+  double (*vertices)[3];
+  double (*normals)[3];
+  int32_t facet_count;
+  int32_t (*facets)[3];
+};
+int xdr_ZelTessellation(XDR* xdrs, ZelTessellation* tessellation);
+
+/// Narrow buffers of 260 bytes (xdr_char_str_transcode).
+struct ZelTextureProperties {
+  char file[260];
+  double first;
+  char bump[260];
+  char decal[260];
+  double second;
+  int32_t type;
+  double matrix[12];
+  int32_t flag;
+  float values[5];
+};
+int xdr_ZelTextureProperties(XDR* xdrs, ZelTextureProperties* properties);
+struct ZelTextureFiles {
+  char files[3][260];
+};
+int xdr_ZelTextureFiles(XDR* xdrs, ZelTextureFiles* files);
+/// A list of texture placements.
+int xdr_ZelTexturePlacementList(XDR* xdrs, ZelTexturePlacement** placements);
+
+struct ZelXsecCompGeom {
+  int32_t* ids;
+  int32_t value;
+  uint32_t geometry;
+};
+int xdr_ZelXsecCompGeom(XDR* xdrs, ZelXsecCompGeom* geometry);
+int xdr_ZelXsecCompGeomList(XDR* xdrs, ZelXsecCompGeom** list);
+
+struct ZelSnapshotConstraint {
+  int32_t type;
+  uint32_t* refs;
+  double value;
+  int32_t modes[2];
+};
+int xdr_ZelSnapshotConstraint(XDR* xdrs, ZelSnapshotConstraint* constraint);
+/// A list of points.
+int xdr_ZelTextOutline(XDR* xdrs, double (**points)[3]);
+
+/// Zone sections: two ints and a list of ints (and, with a flip, an int).
+struct ZelZoneSection {
+  int32_t values[2];
+  int32_t* ids;
+  int32_t flip;
+};
+int xdr_ZelZoneSection(XDR* xdrs, ZelZoneSection* section);
+int xdr_ZelZoneSectionFlip(XDR* xdrs, ZelZoneSection* section);
+
+/// A name of 32 units in the old per-character form among the vectors.
+struct ZelPipelineObject {
+  int32_t type;
+  double vectors[5][3];
+  char16_t name[32];
+  int32_t values[2];
+  ZelParameter* parameters;
+};
+int xdr_ZelPipelineObject(XDR* xdrs, ZelPipelineObject* object);
+
+struct ZelXsecExclude {
+  uint32_t xsec;
+  int32_t* ids;
+};
+int xdr_ZelXsecExclude(XDR* xdrs, ZelXsecExclude* exclude);
+
+struct ZelXhatchLine {
+  int32_t index;
+  double angle;
+  double spacing;
+  int32_t font;
+  ZelColor color;
+};
+struct ZelXhatchStyle {
+  int32_t type;
+  ZelXhatchLine* lines;
+};
+int xdr_ZelXhatchStyle(XDR* xdrs, ZelXhatchStyle* style);
+struct ZelXhatchCompArray {
+  int32_t index;
+  int32_t* ids;
+  int32_t value;
+  uint32_t xsec;
+};
+int xdr_ZelXhatchCompArray(XDR* xdrs, ZelXhatchCompArray* array);
+
+/// Worksheet parameters: two lists and an enum, for inputs and results;
+/// the data set holds both sets.
+struct ZelCalvoidInputSet {
+  ZelCalvoidParam* first;
+  ZelCalvoidParam* second;
+  int32_t status;
+};
+int xdr_ZelCalvoidInputSet(XDR* xdrs, ZelCalvoidInputSet* set);
+struct ZelCalvoidResultSet {
+  ZelCalvoidResult* first;
+  ZelCalvoidResult* second;
+  int32_t status;
+};
+int xdr_ZelCalvoidResultSet(XDR* xdrs, ZelCalvoidResultSet* set);
+struct ZelCalvoidDataSet {
+  ZelCalvoidInputSet inputs;
+  ZelCalvoidResultSet results;
+};
+int xdr_ZelCalvoidDataSet(XDR* xdrs, ZelCalvoidDataSet* set);
+
+/// A name, a type, a description and, after a presence word of 1, a list
+/// of values.
+struct ZelAnalysisParam {
+  char16_t name[ZEL_PATH_CHARS];
+  int32_t type;
+  char16_t description[ZEL_PATH_CHARS];
+  ZelParamvalue* values;
+};
+int xdr_ZelAnalysisParam(XDR* xdrs, ZelAnalysisParam* param);
+
+/// Two points.
+int xdr_ZelPoints2(XDR* xdrs, double (*points)[3]);
+struct ZelExplodeDir {
+  int32_t type;
+  double points[2][3];
+  double distance;
+};
+int xdr_ZelExplodeDir(XDR* xdrs, ZelExplodeDir* dir);
+struct ZelExplodeMove {
+  ZelAsmcomppath* paths;
+  ZelExplodeDir dir;
+};
+int xdr_ZelExplodeMove(XDR* xdrs, ZelExplodeMove* move);
+
+// Import extensions.
+/// Of each element only its id travels.
+struct ZelImportLayerItem {
+  int32_t id;
+  int32_t local;
+};
+struct ZelImportLayer {
+  char16_t name[ZEL_PATH_CHARS];
+  int32_t id;
+  ZelImportLayerItem* items;
+  int32_t state;
+};
+int xdr_ZelImportLayer(XDR* xdrs, ZelImportLayer* layer);
+struct ZelImportView {
+  double origin[3];
+  double values[5];
+  double target[3];
+  double scale;
+  char16_t names[3][2][ZEL_PATH_CHARS];
+};
+int xdr_ZelImportView(XDR* xdrs, ZelImportView* view);
+/// The value text lives in a buffer of 260 characters the record points to.
+struct ZelImportAttr {
+  char16_t name[ZEL_PATH_CHARS];
+  int32_t first[2];
+  double number;
+  char16_t unit[ZEL_PATH_CHARS];
+  int32_t second[2];
+  char16_t* text;
+  int32_t last;
+};
+int xdr_ZelImportAttr(XDR* xdrs, ZelImportAttr* attr);
+struct ZelImportNote {
+  double height;
+  char16_t text[ZEL_PATH_CHARS];
+  int32_t id;
+};
+int xdr_ZelImportNote(XDR* xdrs, ZelImportNote* note);
+struct ZelImportCurveSet {
+  int32_t id;
+  int32_t (*first)[2];
+  int32_t (*second)[2];
+  double start[3];
+  double end[3];
+};
+int xdr_ZelImportCurveSet(XDR* xdrs, ZelImportCurveSet* set);
+struct ZelImportName {
+  char16_t name[ZEL_PATH_CHARS];
+  int32_t values[2];
+};
+int xdr_ZelImportName(XDR* xdrs, ZelImportName* name);
+/// A list of ints and a list of lists of ints.
+struct ZelIdLists {
+  int32_t* ids;
+  int32_t** lists;
+};
+int xdr_ZelIdLists(XDR* xdrs, ZelIdLists* lists);
+struct ZelMeshNode {
+  double point[3];
+  int32_t id;
+};
+struct ZelMeshUv {
+  double point[3];
+  double uv[2];
+};
+struct ZelMeshFacet {
+  int32_t nodes[3][3];
+  double normal[3];
+};
+/// Huge lists of nodes, parameter points and facets.
+struct ZelImportMesh {
+  int32_t id;
+  void* nodes;
+  void* uvs;
+  void* facets;
+};
+int xdr_ZelImportMesh(XDR* xdrs, ZelImportMesh* mesh);
+/// Int triples of each element travel; the rest stays local.
+struct ZelImportTriple {
+  int32_t values[3];
+  int32_t local;
+};
+struct ZelImportExtend {
+  ZelImportLayer* layers;
+  ZelImportView* views;
+  ZelImportTriple* triples;
+  void* attrs;  // ZelImportAttr
+  ZelImportNote* notes;
+  void* curve_sets;  // ZelImportCurveSet
+  ZelImportName* names;
+  ZelIdLists* id_lists;
+  void* meshes;  // ZelImportMesh
+};
+int xdr_ZelImportExtend(XDR* xdrs, ZelImportExtend* extend);

@@ -1644,7 +1644,66 @@ TEST(SharedRecords, OracleBytesReadBackUnchanged) {
        "[\"type\", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13]", 252001510},
       {"xdr_ZelExtobjCallbacks", ZEL_ROUTINE(xdr_ZelExtobjCallbacks, ZelExtobjCallbacks), "[1, 2, 3, 4, 5, 6, 7, 8, 9]", kNewest},
   };
+  const WireCase lists[] = {
+      {"xdr_ZelBackupTarget", ZEL_ROUTINE(xdr_ZelBackupTarget, Zel_object_info),
+       "[\"part\", \"prt\", \"/models\", \"disk\", \"host\", 3, 1]", kNewest},
+      {"xdr_ZelVrmlObject", ZEL_ROUTINE(xdr_ZelVrmlObject, ZelVrmlObject), "[\"a\", \"b\", \"c\", 1, 2, 5, [1, 2, 3, 4, 5]]", kNewest},
+      {"xdr_ZelVrmlObject", ZEL_ROUTINE(xdr_ZelVrmlObject, ZelVrmlObject), "[\"a\", \"b\", \"c\", 1, 2, 0]", kOldWide},
+      {"xdr_ZelPecktable", ZEL_ROUTINE(xdr_ZelPecktable, ZelPecktable),
+       "[2, [[0.5, 1, 2, [1, 2], [3, 4]], [1.5, 2, 0]]]", kNewest},
+      {"xdr_ZelPecktable", ZEL_ROUTINE(xdr_ZelPecktable, ZelPecktable), "[0]", kNewest},
+      {"xdr_ZelLinestyleData", ZEL_ROUTINE(xdr_ZelLinestyleData, ZelLinestyleData),
+       "[\"a\", \"b\", \"c\", \"d\", 2.5, 3, [1, 0.5, 1], \"e\", \"f\"]", kNewest},
+      {"xdr_ZelLinestyleData", ZEL_ROUTINE(xdr_ZelLinestyleData, ZelLinestyleData),
+       "[\"a\", \"b\", \"c\", \"d\", 2.5, 0, \"e\", \"f\"]", kNewest},
+      {"xdr_ZelTessellation", ZEL_ROUTINE(xdr_ZelTessellation, ZelTessellation),
+       "[7, 2, [[0, 0, 0], [1, 0, 0]], [[0, 0, 1], [0, 0, 1]], 1, [[0, 1, 0]]]", kNewest},
+      {"xdr_ZelTextureProperties", ZEL_ROUTINE(xdr_ZelTextureProperties, ZelTextureProperties),
+       "[\"wood.png\", 0.5, \"bump.png\", \"\", 1.5, 2, [1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0], 3, 0.5, 1, 1.5, 2, 2.5]", kNewest},
+      {"xdr_ZelTextureFiles", ZEL_ROUTINE(xdr_ZelTextureFiles, ZelTextureFiles), "[\"a.png\", \"b.png\", \"c.png\"]", kNewest},
+      {"xdr_ZelTexturePlacementList", ZEL_ROUTINE(xdr_ZelTexturePlacementList, ZelTexturePlacement*),
+       "[[[1, 2, [1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0], 1, 2, 3, 4, 5, 6, 7, 3, 4]]]", kNewest},
+      {"xdr_ZelTexturePlacementList", ZEL_ROUTINE(xdr_ZelTexturePlacementList, ZelTexturePlacement*), "[null]", kNewest},
+      {"xdr_ZelXsecCompGeom", ZEL_ROUTINE(xdr_ZelXsecCompGeom, ZelXsecCompGeom), "[[1, 2, 3], 4, 5]", kNewest},
+      {"xdr_ZelXsecCompGeomList", ZEL_ROUTINE(xdr_ZelXsecCompGeomList, ZelXsecCompGeom*),
+       "[[[[1, 2], 3, 4], [null, 5, 6]]]", kNewest},
+      {"xdr_ZelSnapshotConstraint", ZEL_ROUTINE(xdr_ZelSnapshotConstraint, ZelSnapshotConstraint),
+       "[1, [2, 3], 0.5, 4, 5]", kNewest},
+      {"xdr_ZelTextOutline", [](XDR* x, void* r) { return xdr_ZelTextOutline(x, static_cast<double(**)[3]>(r)); },
+       "[[[1, 2, 3], [4, 5, 6]]]", kNewest},
+      {"xdr_ZelZoneSection", ZEL_ROUTINE(xdr_ZelZoneSection, ZelZoneSection), "[1, 2, [3, 4]]", kNewest},
+      {"xdr_ZelZoneSectionFlip", ZEL_ROUTINE(xdr_ZelZoneSectionFlip, ZelZoneSection), "[1, 2, [], 1]", kNewest},
+      {"xdr_ZelPipelineObject", ZEL_ROUTINE(xdr_ZelPipelineObject, ZelPipelineObject),
+       "[1, [1, 0, 0], [0, 1, 0], [0, 0, 1], [1, 1, 1], [2, 2, 2], \"pipe\", 2, 3, "
+       "[[1, \"len\", [1, [2, 3, 4]]], [2, \"od\", [0, 5]]]]", kNewest},
+      {"xdr_ZelXsecExclude", ZEL_ROUTINE(xdr_ZelXsecExclude, ZelXsecExclude), "[5, [1, 2]]", kNewest},
+      {"xdr_ZelXhatchStyle", ZEL_ROUTINE(xdr_ZelXhatchStyle, ZelXhatchStyle),
+       "[1, [[1, 45, 0.5, 2, [2, [0.5, 0.5, 0.5]]], [2, 135, 0.5, 2, [1, 7]]]]", kNewest},
+      {"xdr_ZelXhatchCompArray", ZEL_ROUTINE(xdr_ZelXhatchCompArray, ZelXhatchCompArray), "[1, [2, 3], 4, 5]", kNewest},
+      {"xdr_ZelCalvoidDataSet", ZEL_ROUTINE(xdr_ZelCalvoidDataSet, ZelCalvoidDataSet),
+       "[[[[\"w\", [51, \"wide\"], \"mm\"]], null, 1], [null, [[\"r\", 0, \"done\"]], 2]]", kNewest},
+      {"xdr_ZelAnalysisParam", ZEL_ROUTINE(xdr_ZelAnalysisParam, ZelAnalysisParam),
+       "[\"p\", 1, \"desc\", 1, [[50, 0.5], [51, \"t\"]]]", kNewest},
+      {"xdr_ZelAnalysisParam", ZEL_ROUTINE(xdr_ZelAnalysisParam, ZelAnalysisParam), "[\"p\", 1, \"desc\", 0]", kNewest},
+      {"xdr_ZelExplodeMove", ZEL_ROUTINE(xdr_ZelExplodeMove, ZelExplodeMove),
+       "[[[1, 1, [5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]]], [2, [[0, 0, 0], [1, 0, 0]], 10]]", kNewest},
+      {"xdr_ZelImportExtend", ZEL_ROUTINE(xdr_ZelImportExtend, ZelImportExtend),
+       "[[[\"layer\", 1, [4, 5], 2]], [[[0, 0, 0], 1, 2, 3, 4, 5, [1, 1, 1], 0.5, \"a\", \"b\", \"c\", \"d\", \"e\", \"f\"]], "
+       "[[1, 2, 3]], [[\"attr\", 1, 2, 0.5, \"mm\", 3, 4, \"value\", 5]], [[1.5, \"note\", 6]], "
+       "[[1, [[1, 2]], null, [0, 0, 0], [1, 1, 1]]], [[\"nm\", 7, 8]], [[[1, 2], [[3], [], [4, 5]]]], "
+       "[[9, [[[1, 2, 3], 4]], [[[1, 2, 3], [0.5, 0.5]]], [[[1, 2, 3], [4, 5, 6], [7, 8, 9], [0, 0, 1]]]]]]", kNewest},
+      {"xdr_ZelImportExtend", ZEL_ROUTINE(xdr_ZelImportExtend, ZelImportExtend),
+       "[null, null, null, null, null, null, null, null, null]", kNewest},
+  };
   std::vector<WireCase> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(lists), std::end(lists));
+  // External references: counted twice before 242002271 and in the 25 series
+  // up to 252002280, a list and its count after.
+  for (int release : {kNewest, 252002281, 252002280, 250000001, 250000000, 242002271, 242002270}) {
+    bool counted = release < 242002271 || (release > 250000000 && release <= 252002280);
+    all.push_back({"xdr_ZelExtRefInfo", ZEL_ROUTINE(xdr_ZelExtRefInfo, ZelExtRefInfo),
+                   counted ? "[1, [5, 6]]" : "[1, [5, 6], 2]", release});
+  }
   // Release rules at their boundaries.
   for (int release : {kNewest, 272005090, 270000000, 262005070, 262005069, 252005021, 252005020}) {
     all.push_back({"xdr_ZelSysAttribute", ZEL_ROUTINE(xdr_ZelSysAttribute, ZelSysAttribute),
@@ -1980,6 +2039,20 @@ TEST(SharedRecords, RefuseWhatCannotBeHeld) {
        "00000003" "00010000" "00610062"},
       {"import data cut short", ZEL_ROUTINE(xdr_ZelImportRedefine, ZelImportRedefine),
        "00000001" "00000001" "00000001" "00000001" "3ff0000000000000"},
+      {"object bytes counted twice differently", ZEL_ROUTINE(xdr_ZelVrmlObject, ZelVrmlObject),
+       std::string(5 * 8, '0') + "00000004" "00000005" "0102030405000000"},
+      {"object bytes past the array limit", ZEL_ROUTINE(xdr_ZelVrmlObject, ZelVrmlObject),
+       std::string(5 * 8, '0') + "7fffffff" "7fffffff"},
+      {"peck rows other than counted", ZEL_ROUTINE(xdr_ZelPecktable, ZelPecktable),
+       "00000002" "00000001" + std::string(32, '0') + "00000000"},
+      {"peck depths other than counted", ZEL_ROUTINE(xdr_ZelPecktable, ZelPecktable),
+       "00000001" "00000001" + std::string(32, '0') + "00000002" "00000001" + std::string(16, '0')},
+      {"facet vertices other than counted", ZEL_ROUTINE(xdr_ZelTessellation, ZelTessellation),
+       "00000001" "00000002" "00000001" + std::string(48, '0')},
+      {"references other than their count", ZEL_ROUTINE(xdr_ZelExtRefInfo, ZelExtRefInfo),
+       "00000001" "00000001" "00000005" "00000002"},
+      {"analysis values without their array", ZEL_ROUTINE(xdr_ZelAnalysisParam, ZelAnalysisParam),
+       "00000001" "00000000" "00000000" "00000001" "00000000" "00000001" "7fffffff"},
       {"named values past the array limit", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
        "00000001" "00000000" "00000001" "00000800"},
   };
