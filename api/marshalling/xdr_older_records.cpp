@@ -7,6 +7,7 @@
 #include "coreservices/runmode.h"
 #include "ctwcfun/fmt.h"
 #include "rtlcore/memmgr.h"
+#include "rtlcore/xar.h"
 #include "xdr_internal.h"
 #include "zelapi/zel_xdr.h"
 #include "zelapi/zel_xdr_older.h"
@@ -657,4 +658,285 @@ int xdr_ZelMassProperty(XDR* xdrs, ZelMassProperty* mass) {
          older_doubles(xdrs, mass->moments, 3) && older_doubles(xdrs, &mass->radii[0][0], 9);
   }
   return older_done(ok);
+}
+
+// ---- printing, retrieval, cables, objects, groups, model geometry, features ----------
+
+namespace {
+
+constexpr int kSurfacePropsMoreFrom = 179611;
+constexpr int kFemIdsFrom = 169500;
+constexpr int kGroupIds = 25;
+
+bool surface_props_tail(int release) {
+  return (release > 242001490 && release < 250000000) || release >= 252002021;
+}
+
+// The count, then (above 0) the elements counted again.
+bool counted_list(XDR* x, int32_t* count, void** items, int size, zel_xdr_proc element) {
+  return xdr_int(x, count) && counted_block(x, items, *count, size, element);
+}
+
+bool counted_ints(XDR* x, ZelCountedInts* ints) {
+  void* ids = ints->ids;
+  bool ok = counted_list(x, &ints->count, &ids, 4, zel_xdr_int);
+  ints->ids = static_cast<int32_t*>(ids);
+  return ok;
+}
+
+int fem_value_proc(XDR* x, void* v) { return xdr_ZelFemValue(x, static_cast<ZelFemValue*>(v)); }
+int selection_proc(XDR* x, void* s) { return xdr_ZelSelection(x, static_cast<ZelSelection*>(s)); }
+int cable_points_proc(XDR* x, void* p) { return xdr_ZelCablePoints(x, static_cast<double(*)[3]>(p)); }
+int object_value_proc(XDR* x, void* v) {
+  return xdr_Zel_object_value(x, static_cast<Zel_object_value*>(v));
+}
+int obj_entry_proc(XDR* x, void* e) {
+  auto& entry = *static_cast<ZelObjEntry*>(e);
+  return xdr_ZelObjNamePair(x, &entry.names) && xdr_ZelObjNamePair(x, &entry.paths) &&
+         xdr_ZelObjTriple(x, entry.ids) && older_ints(x, entry.values, 2);
+}
+int path32_proc(XDR* x, void* p) { return xdr_ZelPath_n(x, static_cast<char16_t*>(p), 32); }
+int edges_proc(XDR* x, void* e) { return xdr_ZelModelGeomEdges(x, static_cast<ZelCountedInts*>(e)); }
+int loops_proc(XDR* x, void* l) { return xdr_ZelModelGeomLoops(x, static_cast<ZelModelGeomLoops*>(l)); }
+int uv_block_proc(XDR* x, void* b) { return older_doubles(x, static_cast<double*>(b), 4) ? 1 : 0; }
+int triple_proc(XDR* x, void* t) { return older_ints(x, static_cast<int32_t*>(t), 3) ? 1 : 0; }
+
+template <typename T>
+bool ptr_slots(XDR* x, T*** slots, int size, zel_xdr_proc element, int given) {
+  void* array = *slots;
+  bool ok = xdr_ptr_array(x, &array, size, element, given) != 0;
+  *slots = static_cast<T**>(array);
+  return ok;
+}
+
+}  // namespace
+
+int xdr_ZelPlotOptions(XDR* xdrs, ZelPlotOptions* o) {
+  return older_done(xdr_ZelAppName(xdrs, o->plotter) && xdr_int(xdrs, &o->type) &&
+                    older_doubles(xdrs, o->size, 2) && xdr_int(xdrs, &o->units) &&
+                    xdr_double(xdrs, &o->scale) && xdr_int(xdrs, &o->quality) &&
+                    older_doubles(xdrs, o->offset, 2) && xdr_int(xdrs, &o->pens) &&
+                    older_doubles(xdrs, o->range, 2) && older_ints(xdrs, o->flags, 3));
+}
+
+int xdr_ZelSymDefRetrieve(XDR* xdrs, ZelSymDefRetrieve* r) {
+  return older_done(xdr_ZelPath(xdrs, r->name) && xdr_ZelPathTrunc(xdrs, r->path) &&
+                    xdr_int(xdrs, &r->version) && xdr_int(xdrs, &r->mode));
+}
+
+int xdr_ZelTableRetrieve(XDR* xdrs, ZelTableRetrieve* r) {
+  return older_done(xdr_ZelPath(xdrs, r->name) && xdr_ZelPathWhole(xdrs, r->path) &&
+                    xdr_int(xdrs, &r->version));
+}
+
+int xdr_ZelSurfaceProps(XDR* xdrs, ZelSurfaceProps* p) {
+  bool ok = older_doubles(xdrs, p->values, 4) && xdr_int(xdrs, &p->flag) &&
+            xdr_double(xdrs, &p->transparency) && xdr_ZelPoint3d(xdrs, p->color);
+  int release = direct_release(xdrs);
+  if (!ok || release < kSurfacePropsMoreFrom) return older_done(ok);
+  ok = xdr_ZelPoint3d(xdrs, p->highlight) && xdr_double(xdrs, &p->shininess) &&
+       xdr_double(xdrs, &p->reflection);
+  for (char*& texture : p->textures) ok = ok && xdr_ZelCmdString(xdrs, &texture);
+  ok = ok && xdr_double(xdrs, &p->bump) && xdr_int(xdrs, &p->mode) &&
+       older_doubles(xdrs, &p->placement[0][0], 12) && xdr_int(xdrs, &p->decal);
+  for (float& extra : p->extras) ok = ok && xdr_float(xdrs, &extra);
+  if (ok && surface_props_tail(release)) ok = older_ints(xdrs, p->tail, 2);
+  return older_done(ok);
+}
+
+int xdr_ZelBeamSection(XDR* xdrs, ZelBeamSection* s) {
+  bool ok = xdr_int(xdrs, &s->id) && xdr_int(xdrs, &s->type) && xdr_ZelPath(xdrs, s->name) &&
+            fem_value_proc(xdrs, &s->area) && fem_value_proc(xdrs, &s->inertia[0]) &&
+            fem_value_proc(xdrs, &s->inertia[1]) && fem_value_proc(xdrs, &s->values[0]) &&
+            fem_value_proc(xdrs, &s->values[1]);
+  for (auto& pair : s->pairs) ok = ok && fem_value_proc(xdrs, &pair[0]) && fem_value_proc(xdrs, &pair[1]);
+  return older_done(ok && older_doubles(xdrs, s->offset, 2));
+}
+
+int xdr_ZelCableRoute(XDR* xdrs, ZelCableRoute* r) {
+  bool ok = xdr_int(xdrs, &r->type) && xdr_int(xdrs, &r->count);
+  if (ok && (r->count > 0 || (freeing(xdrs) && r->picks != nullptr))) {
+    if (encoding(xdrs) && (r->picks == nullptr || xar_count_checked(&r->picks) < r->count)) {
+      return xdr_zeldev_fail();
+    }
+    ok = ptr_slots(xdrs, &r->picks, sizeof(ZelSelection), selection_proc, r->count);
+    if (ok && decoding(xdrs)) ok = r->picks != nullptr && xar_count_checked(&r->picks) == r->count;
+  }
+  return older_done(ok && xdr_int(xdrs, &r->value) && older_doubles(xdrs, r->values, 3));
+}
+
+int xdr_ZelCableLocation(XDR* xdrs, ZelCableLocation* l) {
+  void* points = l->points;
+  bool ok = counted_list(xdrs, &l->count, &points, sizeof(double[2][3]), cable_points_proc);
+  l->points = static_cast<double(*)[2][3]>(points);
+  ok = ok && xdr_int(xdrs, &l->type) && xdr_ZelPath(xdrs, l->name) && xdr_int(xdrs, &l->values[0]);
+  if (ok) xdr_int(xdrs, &l->values[1]);  // its failure is not the record's
+  return older_done(ok);
+}
+
+int xdr_ZelObjNamePair(XDR* xdrs, ZelObjNamePair* pair) {
+  return older_done(xdr_ZelCmdString(xdrs, &pair->first) && xdr_ZelCmdString(xdrs, &pair->second));
+}
+
+int xdr_ZelObjTypedNames(XDR* xdrs, ZelObjTypedNames* names) {
+  return older_done(xdr_int(xdrs, &names->type) && xdr_ZelCmdString(xdrs, &names->first) &&
+                    xdr_ZelCmdString(xdrs, &names->second));
+}
+
+int xdr_ZelObjectList(XDR* xdrs, ZelObjectList* list) {
+  return older_done(xdr_ZelCmdString(xdrs, &list->first) && xdr_ZelCmdString(xdrs, &list->second) &&
+                    ptr_slots(xdrs, &list->entries, sizeof(ZelObjEntry), obj_entry_proc, -1) &&
+                    ptr_slots(xdrs, &list->values, sizeof(Zel_object_value), object_value_proc, -1));
+}
+
+int xdr_ZelGroupPaths(XDR* xdrs, ZelGroupPaths* g) {
+  if (freeing(xdrs)) {
+    // A refused record may hold any count: only the block is released.
+    if (g->paths != nullptr) freemem_clear(&g->paths);
+    return 1;
+  }
+  if (!xdr_int(xdrs, &g->count) || !xdr_ZelIntVector(xdrs, g->ids, g->count, kGroupIds) ||
+      !xdr_int(xdrs, &g->first)) {
+    return xdr_zeldev_fail();
+  }
+  int32_t k = !decoding(xdrs) && g->paths != nullptr ? g->count - g->first : 0;
+  if (!xdr_int(xdrs, &k)) return xdr_zeldev_fail();
+  if (k <= 0) return 1;
+  void* paths = g->paths;
+  bool ok = counted_block(xdrs, &paths, k, sizeof(char16_t[32]), path32_proc);
+  g->paths = static_cast<char16_t(*)[32]>(paths);
+  return older_done(ok);
+}
+
+int xdr_ZelHandlePairList(XDR* xdrs, ZelHandlePairList* l) {
+  if (!xdr_int(xdrs, &l->count)) return xdr_zeldev_fail();
+  if (freeing(xdrs)) {
+    void* slots = l->pairs;
+    if (slots != nullptr) {
+      for (int i = 0, n = xar_count_checked(&slots); i < n; ++i) {
+        if (l->pairs[i] != nullptr) xar_free(&l->pairs[i]);
+      }
+      xar_free(&slots);
+      l->pairs = nullptr;
+    }
+    return 1;
+  }
+  if (l->count > 0) {
+    if (decoding(xdrs)) {
+      if (l->count > ZEL_XDR_ARRAY_MAX_BYTES / static_cast<int>(sizeof(void*))) return xdr_zeldev_fail();
+      l->pairs = static_cast<uint32_t**>(xar_alloc(l->count, sizeof(void*), 1));
+    } else if (l->pairs == nullptr || xar_count_checked(&l->pairs) < l->count) {
+      return xdr_zeldev_fail();
+    }
+    for (int i = 0; i < l->count; ++i) {
+      // Each pair is made as it arrives: memory follows the data.
+      if (decoding(xdrs)) l->pairs[i] = static_cast<uint32_t*>(xar_alloc(2, 4, 1));
+      if (l->pairs[i] == nullptr || !handles(xdrs, l->pairs[i], 2)) return xdr_zeldev_fail();
+    }
+  }
+  return older_done(xdr_int(xdrs, &l->value) != 0);
+}
+
+int xdr_ZelModelGeomLoops(XDR* xdrs, ZelModelGeomLoops* l) {
+  void* edges = l->edges;
+  bool ok = counted_list(xdrs, &l->count, &edges, sizeof(ZelCountedInts), edges_proc);
+  l->edges = static_cast<ZelCountedInts*>(edges);
+  void* senses = l->senses;
+  ok = ok && counted_list(xdrs, &l->sense_count, &senses, 4, zel_xdr_int);
+  l->senses = static_cast<int32_t*>(senses);
+  return older_done(ok);
+}
+
+int xdr_ZelModelGeomFace(XDR* xdrs, ZelModelGeomFace* f) {
+  void* loops = f->loops;
+  bool ok = xdr_int(xdrs, &f->id) && xdr_int(xdrs, &f->type) &&
+            xdr_ZelSurfaceNurbs(xdrs, &f->surface) &&
+            counted_list(xdrs, &f->count, &loops, sizeof(ZelModelGeomLoops), loops_proc);
+  f->loops = static_cast<ZelModelGeomLoops*>(loops);
+  return older_done(ok);
+}
+
+int xdr_ZelModelGeomCurve(XDR* xdrs, ZelModelGeomCurve* c) {
+  void* uv = c->uv;
+  bool ok = xdr_int(xdrs, &c->id) && older_ints(xdrs, c->faces, 2) &&
+            older_ints(xdrs, c->vertices, 2) &&
+            counted_list(xdrs, &c->count, &uv, sizeof(double[2][2]), uv_block_proc);
+  c->uv = static_cast<double(*)[2][2]>(uv);
+  return older_done(ok);
+}
+
+int xdr_ZelFeatInfoSelection(XDR* xdrs, ZelFeatInfoSelection* s) {
+  return older_done(xdr_int(xdrs, &s->type) && xdr_ZelSelection(xdrs, &s->selection));
+}
+
+int xdr_ZelFeatTripleList(XDR* xdrs, ZelFeatTripleList* l) {
+  void* triples = l->triples;
+  bool ok = older_ints(xdrs, l->values, 3) &&
+            xdr_dyn_array(xdrs, &triples, sizeof(int32_t[3]), triple_proc, -1);
+  l->triples = static_cast<int32_t(*)[3]>(triples);
+  return older_done(ok);
+}
+
+int xdr_ZelFeatIntList(XDR* xdrs, int32_t** ids) {
+  void* array = *ids;
+  bool ok = xdr_dyn_array(xdrs, &array, 4, zel_xdr_int, -1) != 0;
+  *ids = static_cast<int32_t*>(array);
+  return older_done(ok);
+}
+
+int xdr_ZelFemRef(XDR* xdrs, ZelFemRef* r) {
+  return older_done(xdr_int(xdrs, &r->type) && xdr_int(xdrs, &r->id) && counted_ints(xdrs, &r->ids) &&
+                    xdr_int(xdrs, &r->flag));
+}
+
+int xdr_ZelFemRefOnly(XDR* xdrs, ZelFemRef* r) { return xdr_ZelFemRef(xdrs, r); }
+
+int xdr_ZelFemNamedRef(XDR* xdrs, ZelFemNamedRef* r) {
+  return older_done(xdr_ZelPath(xdrs, r->name) && xdr_ZelFemRef(xdrs, &r->ref));
+}
+
+int xdr_ZelFemRefTriple(XDR* xdrs, ZelFemRefTriple* r) {
+  return older_done(xdr_ZelFemRef(xdrs, &r->ref) && older_doubles(xdrs, r->values, 3));
+}
+
+int xdr_ZelFemBeam(XDR* xdrs, ZelFemBeam* b) {
+  return older_done(xdr_ZelPath(xdrs, b->name) && xdr_ZelFemRef(xdrs, &b->ref) &&
+                    xdr_int(xdrs, &b->type) && older_doubles(xdrs, b->first, 2) &&
+                    older_doubles(xdrs, b->second, 2));
+}
+
+int xdr_ZelFemBarEnds(XDR* xdrs, ZelFemBarEnds* e) {
+  bool ok = xdr_int(xdrs, &e->first) && xdr_int(xdrs, &e->second);
+  if (ok && direct_release(xdrs) >= kFemIdsFrom) ok = counted_ints(xdrs, &e->ids);
+  return older_done(ok && xdr_ZelPoint3d(xdrs, e->ends[0]) && xdr_ZelPoint3d(xdrs, e->ends[1]));
+}
+
+int xdr_ZelFemSection(XDR* xdrs, ZelFemSection* s) {
+  return older_done(xdr_ZelPath(xdrs, s->name) && xdr_ZelPoint3d(xdrs, s->point) &&
+                    xdr_int(xdrs, &s->type) && older_doubles(xdrs, s->values, 3) &&
+                    older_doubles(xdrs, s->first, 2) && older_doubles(xdrs, s->more, 2) &&
+                    older_doubles(xdrs, &s->pairs[0][0], 8) && xdr_double(xdrs, &s->last) &&
+                    older_doubles(xdrs, &s->tail[0][0], 4));
+}
+
+int xdr_ZelFemSectionRef(XDR* xdrs, ZelFemSectionRef* r) {
+  return older_done(xdr_ZelFemRef(xdrs, &r->ref) && xdr_ZelFemSection(xdrs, &r->section));
+}
+
+int xdr_ZelFemOrientRef(XDR* xdrs, ZelFemOrientRef* r) {
+  return older_done(xdr_ZelFemRef(xdrs, &r->ref) && xdr_ZelFemOrient(xdrs, &r->orient));
+}
+
+int xdr_ZelFemMassList(XDR* xdrs, ZelFemMassList* l) {
+  return older_done(xdr_double(xdrs, &l->mass) && counted_ints(xdrs, &l->ids));
+}
+
+int xdr_ZelFemMass(XDR* xdrs, ZelFemMass* m) {
+  bool ok = xdr_double(xdrs, &m->mass) && older_ints(xdrs, m->values, 2);
+  if (ok && direct_release(xdrs) >= kFemIdsFrom) ok = counted_ints(xdrs, &m->ids);
+  return older_done(ok && xdr_ZelPoint3d(xdrs, m->point));
+}
+
+int xdr_ZelFemElemRef(XDR* xdrs, ZelFemElemRef* r) {
+  return older_done(xdr_int(xdrs, &r->id) && xdr_ZelPath(xdrs, r->name));
 }

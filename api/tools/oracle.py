@@ -423,7 +423,7 @@ class Codec:
         if name in ('xref', 'inplace'):
             return self.field(el, v, vals)
         if name in ('array', 'tagged', 'tagged+', 'array2', 'counted', 'xarray', 'run',
-                    'growable'):
+                    'growable', 'ptrs'):
             return self.sequence(f, v, vals)
         raise Unsupported('form %r' % name)
 
@@ -438,7 +438,7 @@ class Codec:
                 if v is None:
                     count = -1
                 self.int_(count)
-            elif name in ('tagged', 'tagged+', 'growable'):
+            elif name in ('tagged', 'tagged+', 'growable', 'ptrs'):
                 count = 0 if v is None else len(v)
                 if given is not None:
                     count = given if 0 <= given <= DYN_LIMIT else 0
@@ -461,7 +461,7 @@ class Codec:
             for x in items:
                 self.element(f, el, x, vals)
             return v
-        if name in ('array', 'array2', 'tagged', 'tagged+', 'growable'):
+        if name in ('array', 'array2', 'tagged', 'tagged+', 'growable', 'ptrs'):
             count = self.int_(None)
         elif name in ('counted', 'xarray'):
             count = self.uint_(None)
@@ -476,6 +476,11 @@ class Codec:
         return [self.element(f, el, None, vals) for _ in range(count)]
 
     def element(self, f, el, x, vals):
+        if f['f'] == 'ptrs':  # each slot: a presence flag, then its object
+            if self.enc:
+                self.int_(0 if x is None else 1)
+                return None if x is None else self.field(el, x, vals)
+            return self.field(el, None, vals) if self.int_(None) else None
         if f['f'] == 'array2':
             return [self.field(el, x[i] if self.enc else None, vals) for i in range(f['size'])]
         return self.field(el, x, vals)
@@ -945,6 +950,51 @@ for _name, _text in (
 # Records with lists.
 for _name, _text in (
         ('xdr_ZelBackupTarget', 'xdr_Zel_object_info'),
+        # printing, retrieval, cables, objects, groups, model geometry, features
+        ('xdr_ZelPlotOptions', 'xdr_ZelAppName, int, vector(double, 2), int, double, int, '
+         'vector(double, 2), int, vector(double, 2), int, int, int'),
+        ('xdr_ZelSymDefRetrieve', 'path, xdr_ZelPathTrunc, int, enum'),
+        ('xdr_ZelTableRetrieve', 'path, xdr_ZelPathWhole, int'),
+        ('xdr_ZelSurfaceProps', 'double, double, double, double, int, double, pnt3, '
+         '[>=179611: pnt3, double, double, xdr_ZelCmdString, xdr_ZelCmdString, '
+         'xdr_ZelCmdString, double, enum, vector(vector(double, 4), 3), int, float, float, '
+         'float, float, float, [>242001490 and <250000000 or >=252002021: int, int]]'),
+        ('xdr_ZelBeamSection', 'int, int, path, xdr_ZelFemValue, vector(xdr_ZelFemValue, 2), '
+         'xdr_ZelFemValue, xdr_ZelFemValue, ' + ', '.join(['vector(xdr_ZelFemValue, 2)'] * 5) +
+         ', vector(double, 2)'),
+        ('xdr_ZelCableRoute', 'enum, int, [if 2>0: ptrs(xdr_ZelSelection, n=2)], int, '
+         'double, double, double'),
+        ('xdr_ZelCableLocation', 'int, [if 1>0: counted(xdr_ZelCablePoints, n=1)], int, path, '
+         'int, int'),
+        ('xdr_ZelObjNamePair', 'xdr_ZelCmdString, xdr_ZelCmdString'),
+        ('xdr_ZelObjTypedNames', 'enum, xdr_ZelCmdString, xdr_ZelCmdString'),
+        ('xdr_ZelObjectList', 'xdr_ZelCmdString, xdr_ZelCmdString, ptrs({xdr_ZelObjNamePair, '
+         'xdr_ZelObjNamePair, xdr_ZelObjTriple, int, int}), ptrs(xdr_Zel_object_value)'),
+        ('xdr_ZelGroupPaths', 'int, vector(int, n=1), int, int, [if 4>0: counted(path[32])]'),
+        ('xdr_ZelHandlePairList', 'int, [if 1>0: vector(vector(handle, 2), n=1)], int'),
+        ('xdr_ZelModelGeomLoops', 'int, [if 1>0: counted(xdr_ZelModelGeomEdges, n=1)], int, '
+         '[if 3>0: counted(int, n=3)]'),
+        ('xdr_ZelModelGeomFace', 'int, int, xdr_ZelSurfaceNurbs, int, '
+         '[if 4>0: counted(xdr_ZelModelGeomLoops, n=4)]'),
+        ('xdr_ZelModelGeomCurve', 'int, vector(int, 2), vector(int, 2), int, '
+         '[if 4>0: counted(vector(uv, 2), n=4)]'),
+        ('xdr_ZelFeatInfoSelection', 'enum, xdr_ZelSelection'),
+        ('xdr_ZelFeatTripleList', 'int, int, int, array(xdr_ZelFeatTriple)'),
+        ('xdr_ZelFeatIntList', 'array(int)'),
+        ('xdr_ZelFemRef', 'int, int, xdr_ZelModelGeomEdges, int'),
+        ('xdr_ZelFemRefOnly', 'xdr_ZelFemRef'),
+        ('xdr_ZelFemNamedRef', 'path, xdr_ZelFemRef'),
+        ('xdr_ZelFemRefTriple', 'xdr_ZelFemRef, double, double, double'),
+        ('xdr_ZelFemBeam', 'path, xdr_ZelFemRef, int, vector(double, 2), vector(double, 2)'),
+        ('xdr_ZelFemBarEnds', 'int, int, [>=169500: xdr_ZelModelGeomEdges], pnt3, pnt3'),
+        ('xdr_ZelFemSection', 'path, pnt3, int, double, double, double, vector(double, 2), '
+         'double, double, ' + ', '.join(['vector(double, 2)'] * 4) + ', double, '
+         'vector(double, 2), vector(double, 2)'),
+        ('xdr_ZelFemSectionRef', 'xdr_ZelFemRef, xdr_ZelFemSection'),
+        ('xdr_ZelFemOrientRef', 'xdr_ZelFemRef, xdr_ZelFemOrient'),
+        ('xdr_ZelFemMassList', 'double, xdr_ZelModelGeomEdges'),
+        ('xdr_ZelFemMass', 'double, int, int, [>=169500: xdr_ZelModelGeomEdges], pnt3'),
+        ('xdr_ZelFemElemRef', 'int, path'),
         ('xdr_ZelVrmlObject', 'name, name, name, int, int, uint, [if 6!=0: bytes]'),
         ('xdr_ZelPecktable', 'int, [if 1>0: array({double, double, int, '
          '[if 3>0: array(double, n=3), array(double, n=3)]}, n=1)]'),

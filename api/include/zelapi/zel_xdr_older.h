@@ -386,3 +386,243 @@ struct ZelMassProperty {
   double radii[3][3];
 };
 int xdr_ZelMassProperty(XDR* xdrs, ZelMassProperty* mass);
+
+// ---- printing, retrieval, cables, objects, groups, model geometry, features ----------
+// "Counted lists" travel as an int count and, above 0, the elements
+// counted again (a memory manager block of the count).
+
+struct ZelPlotOptions {
+  char plotter[32];
+  int32_t type;
+  double size[2];
+  int32_t units;
+  double scale;
+  int32_t quality;
+  double offset[2];
+  int32_t pens;
+  double range[2];
+  int32_t flags[3];
+};
+int xdr_ZelPlotOptions(XDR* xdrs, ZelPlotOptions* options);
+/// A name and a path of which at most 259 characters travel.
+struct ZelSymDefRetrieve {
+  char16_t name[260];
+  char16_t path[260];
+  int32_t version;
+  int32_t mode;
+};
+int xdr_ZelSymDefRetrieve(XDR* xdrs, ZelSymDefRetrieve* retrieve);
+struct ZelTableRetrieve {
+  char16_t name[260];
+  char16_t path[260];
+  int32_t version;
+};
+int xdr_ZelTableRetrieve(XDR* xdrs, ZelTableRetrieve* retrieve);
+/// Surface properties: the fields after the first point go to releases
+/// from 179611, the last two ints only to the releases that know them.
+struct ZelSurfaceProps {
+  double values[4];
+  int32_t flag;
+  double transparency;
+  double color[3];
+  double highlight[3];
+  double shininess;
+  double reflection;
+  char* textures[3];
+  double bump;
+  int32_t mode;
+  double placement[3][4];
+  int32_t decal;
+  float extras[5];
+  int32_t tail[2];
+};
+int xdr_ZelSurfaceProps(XDR* xdrs, ZelSurfaceProps* props);
+struct ZelBeamSection {
+  int32_t id;
+  int32_t type;
+  char16_t name[260];
+  ZelFemValue area;
+  ZelFemValue inertia[2];
+  ZelFemValue values[2];
+  ZelFemValue pairs[5][2];
+  double offset[2];
+};
+int xdr_ZelBeamSection(XDR* xdrs, ZelBeamSection* section);
+/// `count` optional picks (an extensible array of pointers, calloc).
+struct ZelCableRoute {
+  int32_t type;
+  int32_t count;
+  ZelSelection** picks;
+  int32_t value;
+  double values[3];
+};
+int xdr_ZelCableRoute(XDR* xdrs, ZelCableRoute* route);
+/// A counted list of point pairs; a failing last int still succeeds.
+struct ZelCableLocation {
+  int32_t count;
+  double (*points)[2][3];
+  int32_t type;
+  char16_t name[260];
+  int32_t values[2];
+};
+int xdr_ZelCableLocation(XDR* xdrs, ZelCableLocation* location);
+
+/// Two command strings.
+struct ZelObjNamePair {
+  char* first;
+  char* second;
+};
+int xdr_ZelObjNamePair(XDR* xdrs, ZelObjNamePair* pair);
+struct ZelObjTypedNames {
+  int32_t type;
+  char* first;
+  char* second;
+};
+int xdr_ZelObjTypedNames(XDR* xdrs, ZelObjTypedNames* names);
+struct ZelObjEntry {
+  ZelObjNamePair names;
+  ZelObjNamePair paths;
+  int32_t ids[3];
+  int32_t values[2];
+};
+/// Two command strings and extensible arrays of optional entries and
+/// values (calloc).
+struct ZelObjectList {
+  char* first;
+  char* second;
+  ZelObjEntry** entries;
+  Zel_object_value** values;
+};
+int xdr_ZelObjectList(XDR* xdrs, ZelObjectList* list);
+
+/// Ids of a group and, when the path array is set, its n - m paths of 32
+/// characters (a memory manager block).
+struct ZelGroupPaths {
+  int32_t count;
+  int32_t ids[25];
+  int32_t first;
+  char16_t (*paths)[32];
+};
+int xdr_ZelGroupPaths(XDR* xdrs, ZelGroupPaths* paths);
+/// `count` pairs of handles: an extensible array of pointers to extensible
+/// arrays of two handles.
+struct ZelHandlePairList {
+  int32_t count;
+  uint32_t** pairs;
+  int32_t value;
+};
+int xdr_ZelHandlePairList(XDR* xdrs, ZelHandlePairList* list);
+
+struct ZelModelGeomLoops {
+  int32_t count;
+  ZelCountedInts* edges;
+  int32_t sense_count;
+  int32_t* senses;
+};
+int xdr_ZelModelGeomLoops(XDR* xdrs, ZelModelGeomLoops* loops);
+struct ZelModelGeomFace {
+  int32_t id;
+  int32_t type;
+  ZelSurfaceNurbs surface;
+  int32_t count;
+  ZelModelGeomLoops* loops;
+};
+int xdr_ZelModelGeomFace(XDR* xdrs, ZelModelGeomFace* face);
+struct ZelModelGeomCurve {
+  int32_t id;
+  int32_t faces[2];
+  int32_t vertices[2];
+  int32_t count;
+  double (*uv)[2][2];
+};
+int xdr_ZelModelGeomCurve(XDR* xdrs, ZelModelGeomCurve* curve);
+
+struct ZelFeatInfoSelection {
+  int32_t type;
+  ZelSelection selection;
+};
+int xdr_ZelFeatInfoSelection(XDR* xdrs, ZelFeatInfoSelection* selection);
+/// Three ints and a list of triples.
+struct ZelFeatTripleList {
+  int32_t values[3];
+  int32_t (*triples)[3];
+};
+int xdr_ZelFeatTripleList(XDR* xdrs, ZelFeatTripleList* list);
+/// A list of ints.
+int xdr_ZelFeatIntList(XDR* xdrs, int32_t** ids);
+
+// Finite-element records.
+struct ZelFemRef {
+  int32_t type;
+  int32_t id;
+  ZelCountedInts ids;
+  int32_t flag;
+};
+int xdr_ZelFemRef(XDR* xdrs, ZelFemRef* ref);
+int xdr_ZelFemRefOnly(XDR* xdrs, ZelFemRef* ref);
+struct ZelFemNamedRef {
+  char16_t name[260];
+  ZelFemRef ref;
+};
+int xdr_ZelFemNamedRef(XDR* xdrs, ZelFemNamedRef* ref);
+struct ZelFemRefTriple {
+  ZelFemRef ref;
+  double values[3];
+};
+int xdr_ZelFemRefTriple(XDR* xdrs, ZelFemRefTriple* ref);
+struct ZelFemBeam {
+  char16_t name[260];
+  ZelFemRef ref;
+  int32_t type;
+  double first[2];
+  double second[2];
+};
+int xdr_ZelFemBeam(XDR* xdrs, ZelFemBeam* beam);
+/// The ids go only to releases from 169500.
+struct ZelFemBarEnds {
+  int32_t first;
+  int32_t second;
+  ZelCountedInts ids;
+  double ends[2][3];
+};
+int xdr_ZelFemBarEnds(XDR* xdrs, ZelFemBarEnds* ends);
+struct ZelFemSection {
+  char16_t name[260];
+  double point[3];
+  int32_t type;
+  double values[3];
+  double first[2];
+  double more[2];
+  double pairs[4][2];
+  double last;
+  double tail[2][2];
+};
+int xdr_ZelFemSection(XDR* xdrs, ZelFemSection* section);
+struct ZelFemSectionRef {
+  ZelFemRef ref;
+  ZelFemSection section;
+};
+int xdr_ZelFemSectionRef(XDR* xdrs, ZelFemSectionRef* ref);
+struct ZelFemOrientRef {
+  ZelFemRef ref;
+  ZelFemOrient orient;
+};
+int xdr_ZelFemOrientRef(XDR* xdrs, ZelFemOrientRef* ref);
+struct ZelFemMassList {
+  double mass;
+  ZelCountedInts ids;
+};
+int xdr_ZelFemMassList(XDR* xdrs, ZelFemMassList* list);
+/// The ids go only to releases from 169500.
+struct ZelFemMass {
+  double mass;
+  int32_t values[2];
+  ZelCountedInts ids;
+  double point[3];
+};
+int xdr_ZelFemMass(XDR* xdrs, ZelFemMass* mass);
+struct ZelFemElemRef {
+  int32_t id;
+  char16_t name[260];
+};
+int xdr_ZelFemElemRef(XDR* xdrs, ZelFemElemRef* ref);

@@ -1695,7 +1695,69 @@ TEST(SharedRecords, OracleBytesReadBackUnchanged) {
       {"xdr_ZelImportExtend", ZEL_ROUTINE(xdr_ZelImportExtend, ZelImportExtend),
        "[null, null, null, null, null, null, null, null, null]", kNewest},
   };
+  const std::string femref = "[1, 2, [2, [3, 4]], 5]";
+  const WireCase older[] = {
+      {"xdr_ZelPlotOptions", ZEL_ROUTINE(xdr_ZelPlotOptions, ZelPlotOptions),
+       "[\"pen\", 1, [210, 297], 2, 0.5, 3, [1, 2], 8, [0, 1], 4, 5, 6]", kNewest},
+      {"xdr_ZelPlotOptions", ZEL_ROUTINE(xdr_ZelPlotOptions, ZelPlotOptions),
+       "[\"pen\", 1, [210, 297], 2, 0.5, 3, [1, 2], 8, [0, 1], 4, 5, 6]", kNarrowCounted - 1},
+      {"xdr_ZelSymDefRetrieve", ZEL_ROUTINE(xdr_ZelSymDefRetrieve, ZelSymDefRetrieve), "[\"sym\", \"/lib\", 2, 1]", kNewest},
+      {"xdr_ZelTableRetrieve", ZEL_ROUTINE(xdr_ZelTableRetrieve, ZelTableRetrieve), "[\"tab\", \"/lib\", 2]", kOldPath},
+      {"xdr_ZelBeamSection", ZEL_ROUTINE(xdr_ZelBeamSection, ZelBeamSection),
+       "[1, 2, \"I\", [1, 0.5], [[0, 1], [1, 2]], [1, 3], [0, 4], [[1, 5], [1, 6]], [[1, 7], [1, 8]], "
+       "[[1, 9], [1, 10]], [[1, 11], [1, 12]], [[1, 13], [1, 14]], [0.5, 0.25]]", kNewest},
+      {"xdr_ZelCableRoute", ZEL_ROUTINE(xdr_ZelCableRoute, ZelCableRoute),
+       "[1, 2, [null, " + kSelection + "], 3, 1, 2, 3]", kNewest},
+      {"xdr_ZelCableRoute", ZEL_ROUTINE(xdr_ZelCableRoute, ZelCableRoute), "[1, 0, null, 3, 1, 2, 3]", kNewest},
+      {"xdr_ZelCableLocation", ZEL_ROUTINE(xdr_ZelCableLocation, ZelCableLocation),
+       "[2, [[[0, 0, 0], [1, 0, 0]], [[1, 0, 0], [1, 1, 0]]], 3, \"W1\", 4, 5]", kNewest},
+      {"xdr_ZelObjNamePair", ZEL_ROUTINE(xdr_ZelObjNamePair, ZelObjNamePair), "[\"box\", null]", kNewest},
+      {"xdr_ZelObjTypedNames", ZEL_ROUTINE(xdr_ZelObjTypedNames, ZelObjTypedNames), "[2, \"box\", \"prt\"]", 250000000},
+      {"xdr_ZelObjectList", ZEL_ROUTINE(xdr_ZelObjectList, ZelObjectList),
+       "[\"dir\", \"*.prt\", [[[\"a\", \"prt\"], [\"/m\", null], [1, 2, 3], 4, 5], null], "
+       "[[1, 2, 3, 4, \"v\", 52, 9]]]", kNewest},
+      {"xdr_ZelObjectList", ZEL_ROUTINE(xdr_ZelObjectList, ZelObjectList), "[null, null, null, null]", kNewest},
+      {"xdr_ZelGroupPaths", ZEL_ROUTINE(xdr_ZelGroupPaths, ZelGroupPaths), "[3, [1, 2, 3], 1, 2, [\"p1\", \"p2\"]]", kNewest},
+      {"xdr_ZelGroupPaths", ZEL_ROUTINE(xdr_ZelGroupPaths, ZelGroupPaths), "[1, [1], 1, 0]", kNewest},
+      {"xdr_ZelHandlePairList", ZEL_ROUTINE(xdr_ZelHandlePairList, ZelHandlePairList), "[2, [[1, 2], [3, 4]], 5]", kNewest},
+      {"xdr_ZelHandlePairList", ZEL_ROUTINE(xdr_ZelHandlePairList, ZelHandlePairList), "[0, null, 5]", kNewest},
+      {"xdr_ZelModelGeomFace", ZEL_ROUTINE(xdr_ZelModelGeomFace, ZelModelGeomFace),
+       "[1, 45, [[1, 1], 2, 2, 1, 1, [0, 1], [0, 1], [1], [[0, 0, 0]]], 1, [[1, [[2, [1, 2]]], 1, [1]]]]", kNewest},
+      {"xdr_ZelModelGeomCurve", ZEL_ROUTINE(xdr_ZelModelGeomCurve, ZelModelGeomCurve),
+       "[1, [2, 3], [4, 5], 1, [[[0, 0], [1, 1]]]]", kNewest},
+      {"xdr_ZelFeatInfoSelection", ZEL_ROUTINE(xdr_ZelFeatInfoSelection, ZelFeatInfoSelection), "[1, " + kSelection + "]", kNewest},
+      {"xdr_ZelFeatTripleList", ZEL_ROUTINE(xdr_ZelFeatTripleList, ZelFeatTripleList), "[1, 2, 3, [[4, 5, 6]]]", kNewest},
+      {"xdr_ZelFeatIntList", ZEL_ROUTINE(xdr_ZelFeatIntList, int32_t*), "[[1, 2]]", kNewest},
+      {"xdr_ZelFemRef", ZEL_ROUTINE(xdr_ZelFemRef, ZelFemRef), femref, kNewest},
+      {"xdr_ZelFemRefOnly", ZEL_ROUTINE(xdr_ZelFemRefOnly, ZelFemRef), "[1, 2, [0], 5]", kNewest},
+      {"xdr_ZelFemNamedRef", ZEL_ROUTINE(xdr_ZelFemNamedRef, ZelFemNamedRef), "[\"n\", " + femref + "]", kNewest},
+      {"xdr_ZelFemRefTriple", ZEL_ROUTINE(xdr_ZelFemRefTriple, ZelFemRefTriple), "[" + femref + ", 1, 2, 3]", kNewest},
+      {"xdr_ZelFemBeam", ZEL_ROUTINE(xdr_ZelFemBeam, ZelFemBeam), "[\"b\", " + femref + ", 1, [1, 2], [3, 4]]", kNewest},
+      {"xdr_ZelFemBarEnds", ZEL_ROUTINE(xdr_ZelFemBarEnds, ZelFemBarEnds), "[1, 2, [1, [7]], [0, 0, 0], [1, 1, 1]]", 169500},
+      {"xdr_ZelFemBarEnds", ZEL_ROUTINE(xdr_ZelFemBarEnds, ZelFemBarEnds), "[1, 2, null, [0, 0, 0], [1, 1, 1]]", 169499},
+      {"xdr_ZelFemSectionRef", ZEL_ROUTINE(xdr_ZelFemSectionRef, ZelFemSectionRef),
+       "[" + femref + ", [\"s\", [1, 2, 3], 4, 5, 6, 7, [8, 9], 10, 11, [1, 2], [3, 4], [5, 6], [7, 8], 9, [1, 2], [3, 4]]]", kNewest},
+      {"xdr_ZelFemOrientRef", ZEL_ROUTINE(xdr_ZelFemOrientRef, ZelFemOrientRef), "[" + femref + ", [90, [1, 0, 0], [0, 1, 0]]]", kNewest},
+      {"xdr_ZelFemMassList", ZEL_ROUTINE(xdr_ZelFemMassList, ZelFemMassList), "[2.5, [1, [3]]]", kNewest},
+      {"xdr_ZelFemMass", ZEL_ROUTINE(xdr_ZelFemMass, ZelFemMass), "[2.5, 1, 2, [0], [1, 2, 3]]", kNewest},
+      {"xdr_ZelFemMass", ZEL_ROUTINE(xdr_ZelFemMass, ZelFemMass), "[2.5, 1, 2, null, [1, 2, 3]]", 169499},
+      {"xdr_ZelFemElemRef", ZEL_ROUTINE(xdr_ZelFemElemRef, ZelFemElemRef), "[3, \"e\"]", kNewest},
+  };
   std::vector<WireCase> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(older), std::end(older));
+  // Surface properties: more fields from 179611, two more for the releases
+  // that know them.
+  for (int release : {kNewest, 252002021, 252002020, 250000000, 242001491, 242001490, 179611, 179610}) {
+    bool more = release >= 179611;
+    bool tail = (release > 242001490 && release < 250000000) || release >= 252002021;
+    all.push_back({"xdr_ZelSurfaceProps", ZEL_ROUTINE(xdr_ZelSurfaceProps, ZelSurfaceProps),
+                   std::string("[1, 2, 3, 4, 5, 0.5, [1, 2, 3]") +
+                       (more ? ", [1, 1, 1], 1, 2, \"a\", null, \"c\", 3, 4, [[1, 2, 3, 4], [5, 6, 7, 8], "
+                               "[9, 10, 11, 12]], 5, 1, 2, 3, 4, 5"
+                             : "") +
+                       (more && tail ? ", 6, 7]" : "]"),
+                   release});
+  }
   all.insert(all.end(), std::begin(lists), std::end(lists));
   // External references: counted twice before 242002271 and in the 25 series
   // up to 252002280, a list and its count after.
@@ -2053,6 +2115,20 @@ TEST(SharedRecords, RefuseWhatCannotBeHeld) {
        "00000001" "00000001" "00000005" "00000002"},
       {"analysis values without their array", ZEL_ROUTINE(xdr_ZelAnalysisParam, ZelAnalysisParam),
        "00000001" "00000000" "00000000" "00000001" "00000000" "00000001" "7fffffff"},
+      {"cable picks other than counted", ZEL_ROUTINE(xdr_ZelCableRoute, ZelCableRoute),
+       "00000001" "00000002" "00000001" "00000000" "00000003" + std::string(48, '0')},
+      {"cable points counted twice differently", ZEL_ROUTINE(xdr_ZelCableLocation, ZelCableLocation),
+       "00000001" "00000002" + std::string(2 * 96, '0')},
+      {"handle pairs past the array limit", ZEL_ROUTINE(xdr_ZelHandlePairList, ZelHandlePairList),
+       "7fffffff" "00000001" "00000002"},
+      {"handle pairs cut short", ZEL_ROUTINE(xdr_ZelHandlePairList, ZelHandlePairList),
+       "00000003" "00000001" "00000002" "00000003"},
+      {"group ids past their 25", ZEL_ROUTINE(xdr_ZelGroupPaths, ZelGroupPaths),
+       "0000001a" + std::string(26 * 8, '0')},
+      {"group paths past the array limit", ZEL_ROUTINE(xdr_ZelGroupPaths, ZelGroupPaths),
+       "00000000" "00000000" "7fffffff" "7fffffff"},
+      {"model loops counted twice differently", ZEL_ROUTINE(xdr_ZelModelGeomLoops, ZelModelGeomLoops),
+       "00000002" "00000001" "00000000" "00000000"},
       {"named values past the array limit", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
        "00000001" "00000000" "00000001" "00000800"},
   };
