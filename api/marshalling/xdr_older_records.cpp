@@ -940,3 +940,204 @@ int xdr_ZelFemMass(XDR* xdrs, ZelFemMass* m) {
 int xdr_ZelFemElemRef(XDR* xdrs, ZelFemElemRef* r) {
   return older_done(xdr_int(xdrs, &r->id) && xdr_ZelPath(xdrs, r->name));
 }
+
+// ---- nested records of the older calls ------------------------------------------------
+
+namespace {
+
+constexpr int kDimensionIdFrom = 129336;
+constexpr int kDimensionFlagsFrom = 209718;
+constexpr int kUdfIdsFrom = 129329;
+constexpr int kUdfPointKind = 4;
+constexpr int kUdfIds = 25;
+constexpr int kExportFlagAbove = 149501;
+constexpr int kExportOptionAbove = 159520;
+
+bool wide80(XDR* x, char16_t* text) { return xdr_wchar_buf(x, text, 80) != 0; }
+
+int double_elem(XDR* x, void* d) { return xdr_double(x, static_cast<double*>(d)); }
+int int_elem(XDR* x, void* i) { return xdr_int(x, static_cast<int*>(i)); }
+int fem_item_proc(XDR* x, void* r) {
+  auto& item = *static_cast<ZelFemConstraintItem*>(r);
+  return xdr_int(x, &item.first) && xdr_int(x, &item.second) && counted_ints(x, &item.ids) &&
+         xdr_int(x, &item.last);
+}
+
+// An optional int (libtirpc, calloc on decode).
+bool opt_int(XDR* x, int32_t** value) {
+  return xdr_pointer(x, reinterpret_cast<char**>(value), sizeof(int32_t),
+                     reinterpret_cast<xdrproc_t>(xdr_int)) != 0;
+}
+
+// `count` elements in blocks of ten (an extensible array of blocks).
+bool geometry_blocks(XDR* x, int32_t count, void** blocks, int element_size, zel_xdr_proc element) {
+  int block_size = element_size * ZEL_GEOMETRY_BLOCK;
+  if (freeing(x)) {
+    if (*blocks == nullptr) return true;
+    int held = xar_count_checked(blocks);
+    auto* bytes = static_cast<unsigned char*>(*blocks);
+    for (int64_t i = 0; i < static_cast<int64_t>(held) * ZEL_GEOMETRY_BLOCK; ++i) {
+      element(x, bytes + i * element_size);
+    }
+    xar_free(blocks);
+    return true;
+  }
+  if (count <= 0) return true;
+  int needed = count / ZEL_GEOMETRY_BLOCK + 1;
+  if (decoding(x)) {
+    if (static_cast<int64_t>(needed) * block_size > XAR_MAX_BYTES) return false;
+    *blocks = xar_alloc(needed, block_size, 1);
+    if (*blocks == nullptr) return false;
+  } else if (*blocks == nullptr || xar_count_checked(blocks) * ZEL_GEOMETRY_BLOCK < count) {
+    return false;
+  }
+  auto* bytes = static_cast<unsigned char*>(*blocks);
+  for (int32_t i = 0; i < count; ++i) {
+    if (!element(x, bytes + static_cast<int64_t>(i) * element_size)) return false;
+  }
+  return true;
+}
+
+int face_proc(XDR* x, void* f) { return xdr_ZelModelGeomFace(x, static_cast<ZelModelGeomFace*>(f)); }
+int geom_curve_proc(XDR* x, void* c) { return xdr_ZelModelGeomCurve(x, static_cast<ZelModelGeomCurve*>(c)); }
+
+}  // namespace
+
+int xdr_ZelLineStyleDef(XDR* xdrs, ZelLineStyleDef* def) {
+  bool ok = true;
+  for (auto& name : def->names) ok = ok && xdr_wchar_buf(xdrs, name, 32);
+  void* pattern = def->pattern;
+  ok = ok && xdr_double(xdrs, &def->length) && xdr_int(xdrs, &def->count) &&
+       counted_block(xdrs, &pattern, def->count, 8, double_elem);
+  def->pattern = static_cast<double*>(pattern);
+  for (auto& name : def->tail) ok = ok && xdr_wchar_buf(xdrs, name, 32);
+  return older_done(ok);
+}
+
+int xdr_ZelDimension(XDR* xdrs, ZelDimension* d) {
+  bool ok = xdr_double(xdrs, &d->value) && xdr_int(xdrs, &d->type) &&
+            older_doubles(xdrs, d->location, 2) && wide80(xdrs, d->text) &&
+            narrow_text(xdrs, d->note, 80);
+  int release = direct_release(xdrs);
+  if (ok && release >= kDimensionIdFrom) ok = xdr_int(xdrs, &d->id);
+  if (ok && release >= kDimensionFlagsFrom) ok = older_ints(xdrs, d->flags, 2);
+  return older_done(ok);
+}
+
+int xdr_ZelUdfElement(XDR* xdrs, ZelUdfElement* e) {
+  bool ok = xdr_int(xdrs, &e->kind) && wide80(xdrs, e->name) && xdr_double(xdrs, &e->value) &&
+            xdr_int(xdrs, &e->type);
+  if (ok && e->kind == kUdfPointKind) {
+    void* point = e->point;
+    ok = xdr_reference_zeroed(xdrs, &point, sizeof(double[3]), [](XDR* x, void* p) {
+      return xdr_ZelPoint3d(x, static_cast<double*>(p));
+    });
+    e->point = static_cast<double*>(point);
+  } else if (ok) {
+    ok = xdr_opaque_handle(xdrs, &e->handle);
+  }
+  if (freeing(xdrs)) {
+    if (e->point != nullptr) freemem_clear(&e->point);
+    if (e->ids != nullptr) freemem_clear(&e->ids);
+    return 1;
+  }
+  if (!ok || direct_release(xdrs) < kUdfIdsFrom) return older_done(ok);
+  ok = xdr_int(xdrs, &e->flag) && xdr_int(xdrs, &e->count) &&
+       (e->count <= kUdfIds || e->count <= 0);
+  void* ids = e->ids;
+  ok = ok && counted_block(xdrs, &ids, e->count, 4, int_elem);
+  e->ids = static_cast<int32_t*>(ids);
+  return older_done(ok && xdr_int(xdrs, &e->last));
+}
+
+int xdr_ZelFemConstraint(XDR* xdrs, ZelFemConstraint* c) {
+  bool ok = older_ints(xdrs, c->values, 3) && xdr_int(xdrs, &c->count);
+  void* items = c->items;
+  if (freeing(xdrs)) {
+    if (items != nullptr) {
+      int held = xar_count_checked(&items);
+      for (int i = 0; i < held; ++i) fem_item_proc(xdrs, &c->items[i]);
+      xar_free(&items);
+    }
+  } else if (ok) {
+    if (encoding(xdrs) && c->count > 0 && (items == nullptr || xar_count_checked(&items) < c->count)) {
+      return xdr_zeldev_fail();
+    }
+    ok = xdr_dyn_array(xdrs, &items, sizeof(ZelFemConstraintItem), fem_item_proc,
+                       c->count < 0 ? -1 : c->count) != 0;
+    if (ok && decoding(xdrs)) {
+      int held = items != nullptr ? xar_count_checked(&items) : 0;
+      ok = c->count > 0 ? held == c->count : held == 0;
+    }
+  }
+  c->items = static_cast<ZelFemConstraintItem*>(items);
+  ok = ok && xdr_int(xdrs, &c->flag) && xdr_int(xdrs, &c->type);
+  for (int i = 0; ok && i < 6; ++i) {
+    ok = c->type == 1 ? xdr_ZelFemIdValue(xdrs, &c->entries.values[i]) != 0
+                      : xdr_ZelFemElemRef(xdrs, &c->entries.refs[i]) != 0;
+  }
+  ok = ok && older_ints(xdrs, c->tail, 2);
+  if (ok && direct_release(xdrs) >= kFemIdsFrom) ok = counted_ints(xdrs, &c->ids);
+  return older_done(ok);
+}
+
+int xdr_ZelExportArgs(XDR* xdrs, ZelExportArgs* a) {
+  bool ok = xdr_wstring(xdrs, &a->file) && xdr_opaque_handle(xdrs, &a->model) &&
+            xdr_int(xdrs, &a->type);
+  if (!ok) return xdr_zeldev_fail();
+  int release = direct_release(xdrs);
+  if (a->type == 28) {
+    if (freeing(xdrs)) {
+      // The ids first: their count is released after them.
+      if (a->ids != nullptr) freemem_clear(&a->ids);
+      return older_done(opt_int(xdrs, &a->count));
+    }
+    if (!opt_int(xdrs, &a->count)) return xdr_zeldev_fail();
+    uint32_t none = 0;
+    auto* count = a->count != nullptr ? reinterpret_cast<uint32_t*>(a->count) : &none;
+    void* ids = a->ids;
+    ok = xdr_array_vrq_counted(xdrs, &ids, count, 4, int_elem) != 0 && none == 0 &&
+         *count <= INT32_MAX;
+    a->ids = static_cast<int32_t*>(ids);
+    return older_done(ok);
+  }
+  if (a->type == 30) {
+    return older_done(xdr_opaque_handle(xdrs, &a->handle) && xdr_wstring(xdrs, &a->text));
+  }
+  ok = xdr_wstring(xdrs, &a->text) && opt_int(xdrs, &a->option);
+  if (freeing(xdrs)) {
+    if (a->range != nullptr) freemem_clear(&a->range);
+    return older_done(opt_int(xdrs, &a->option2));
+  }
+  if (ok && (release <= kExportOptionAbove || a->type != 25)) {
+    if (release > kExportFlagAbove && a->option == nullptr) {
+      int32_t flag = a->range != nullptr ? 1 : 0;
+      ok = xdr_int(xdrs, &flag);
+      if (ok && flag == 1) {
+        uint32_t two = 2;
+        void* range = a->range;
+        ok = xdr_array_vrq_counted(xdrs, &range, &two, 8, double_elem) != 0 && two == 2;
+        a->range = static_cast<double*>(range);
+      } else if (ok) {
+        ok = xdr_opaque_handle(xdrs, &a->handle);
+      }
+    } else {
+      ok = ok && xdr_opaque_handle(xdrs, &a->handle);
+    }
+  } else {
+    ok = ok && opt_int(xdrs, &a->option2);
+  }
+  return older_done(ok && xdr_opaque_handle(xdrs, &a->last));
+}
+
+int xdr_ZelModelGeometry(XDR* xdrs, ZelModelGeometry* g) {
+  void* faces = g->faces;
+  void* curves = g->curves;
+  bool ok = xdr_double(xdrs, &g->tolerance) && xdr_int(xdrs, &g->face_count) &&
+            geometry_blocks(xdrs, g->face_count, &faces, sizeof(ZelModelGeomFace), face_proc) &&
+            xdr_int(xdrs, &g->curve_count) &&
+            geometry_blocks(xdrs, g->curve_count, &curves, sizeof(ZelModelGeomCurve), geom_curve_proc);
+  g->faces = static_cast<ZelModelGeomFace(*)[ZEL_GEOMETRY_BLOCK]>(faces);
+  g->curves = static_cast<ZelModelGeomCurve(*)[ZEL_GEOMETRY_BLOCK]>(curves);
+  return older_done(ok);
+}

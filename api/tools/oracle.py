@@ -497,6 +497,8 @@ class Codec:
         if r == 'xdr_ZelSurfaceData':
             t = v[0] if self.enc else struct.unpack_from('>i', self.s.data, self.s.pos)[0]
             return self.record(surface_fields(t), v)
+        if r == 'xdr_ZelExportArgs':
+            return self.export_args(v)
         if r in ('xdr_ZelUnits32', 'xdr_ZelUnits81'):
             return self.wunits(v, int(r[-2:]))
         if r == 'xdr_ZelCmdString':
@@ -578,6 +580,42 @@ class Codec:
                 return v
             return list(self.s.opaque_in(size))
         return None
+
+    def opt_int(self, v):
+        if self.enc:
+            self.int_(0 if v is None else 1)
+            return None if v is None else self.int_(v)
+        return self.int_(None) if self.int_(None) else None
+
+    def export_args(self, v):
+        """Export arguments: [file, model, type, ...]; type 28 [count, ids],
+        type 30 [handle, text], others [text, option, X, last] where X is a
+        handle, a pair of doubles (sent after the flag 1) or an optional int."""
+        v = list(v or []) + [None] * 8
+        out = [self.wide_new(v[0], 282006391, True), self.uint_(v[1]), self.int_(v[2])]
+        t = out[2]
+        if t == 28:
+            count = self.opt_int(v[3])
+            n = self.uint_(len(v[4] or []) if self.enc else None)
+            return out + [count, [self.int_(v[4][i] if self.enc else None) for i in range(n)]]
+        if t == 30:
+            return out + [self.uint_(v[3]), self.wide_new(v[4], 282006391, True)]
+        text = self.wide_new(v[3], 282006391, True)
+        option = self.opt_int(v[4])
+        x = v[5]
+        if self.rel <= 159520 or t != 25:
+            if self.rel > 149501 and option is None:
+                flag = self.int_((1 if isinstance(x, list) else 0) if self.enc else None)
+                if flag == 1:
+                    n = self.uint_(2 if self.enc else None)
+                    x = [self.double_(x[i] if self.enc else None) for i in range(n)]
+                else:
+                    x = self.uint_(x)
+            else:
+                x = self.uint_(x)
+        else:
+            x = self.opt_int(x)
+        return out + [text, option, x, self.uint_(v[6])]
 
     def var_arg(self, v):
         t = self.int_(v[0] if v else None)
@@ -950,6 +988,19 @@ for _name, _text in (
 # Records with lists.
 for _name, _text in (
         ('xdr_ZelBackupTarget', 'xdr_Zel_object_info'),
+        # nested records of the older calls
+        ('xdr_ZelLineStyleDef', 'wchar[32], wchar[32], wchar[32], wchar[32], double, int, '
+         '[if 6>0: counted(double, n=6)], wchar[32], wchar[32]'),
+        ('xdr_ZelDimension', 'double, int, vector(double, 2), wchar[80], '
+         '[>=282006341: text[80] | vector(char, 80)], [>=129336: int], [>=209718: int, enum]'),
+        ('xdr_ZelUdfElement', 'int, wchar[80], double, int, [if 1=4: pnt3], [if 1!=4: handle], '
+         '[>=129329: int, int, [if 8>0: xarray(int, max=25)], int]'),
+        ('xdr_ZelFemConstraint', 'int, int, int, int, '
+         'array({int, int, xdr_ZelModelGeomEdges, int}, n=4), int, int, '
+         '[if 7=1: vector(xdr_ZelFemIdValue, 6)], [if 7!=1: vector(xdr_ZelFemElemRef, 6)], '
+         'int, int, [>=169500: xdr_ZelModelGeomEdges]'),
+        ('xdr_ZelModelGeometry', 'double, int, vector(xdr_ZelModelGeomFace, n=2), int, '
+         'vector(xdr_ZelModelGeomCurve, n=4)'),
         # printing, retrieval, cables, objects, groups, model geometry, features
         ('xdr_ZelPlotOptions', 'xdr_ZelAppName, int, vector(double, 2), int, double, int, '
          'vector(double, 2), int, vector(double, 2), int, int, int'),

@@ -626,3 +626,102 @@ struct ZelFemElemRef {
   char16_t name[260];
 };
 int xdr_ZelFemElemRef(XDR* xdrs, ZelFemElemRef* ref);
+
+// ---- nested records of the older calls ------------------------------------------------
+
+/// Four names, a length, `count` pattern values (a memory manager block,
+/// counted again) and two names.
+struct ZelLineStyleDef {
+  char16_t names[4][32];
+  double length;
+  int32_t count;
+  double* pattern;
+  char16_t tail[2][32];
+};
+int xdr_ZelLineStyleDef(XDR* xdrs, ZelLineStyleDef* def);
+
+/// A dimension: an id from release 129336, two more words from 209718.
+struct ZelDimension {
+  double value;
+  int32_t type;
+  double location[2];
+  char16_t text[80];
+  char note[80];
+  int32_t id;
+  int32_t flags[2];
+};
+int xdr_ZelDimension(XDR* xdrs, ZelDimension* dimension);
+
+/// A user-defined feature element: kind 4 holds a point (memory manager),
+/// the others a handle; from release 129329 up to 25 ids (memory manager)
+/// between two ints.
+struct ZelUdfElement {
+  int32_t kind;
+  char16_t name[80];
+  double value;
+  int32_t type;
+  double* point;
+  uint32_t handle;
+  int32_t flag;
+  int32_t count;
+  int32_t* ids;
+  int32_t last;
+};
+int xdr_ZelUdfElement(XDR* xdrs, ZelUdfElement* element);
+
+/// An item of a finite-element constraint: two ints, counted ids, an int.
+struct ZelFemConstraintItem {
+  int32_t first;
+  int32_t second;
+  ZelCountedInts ids;
+  int32_t last;
+};
+/// Three ints, `count` items (an extensible array), an int, the type and
+/// six entries (type 1 values, other types named references), two ints
+/// and, from release 169500, counted ids.
+struct ZelFemConstraint {
+  int32_t values[3];
+  int32_t count;
+  ZelFemConstraintItem* items;
+  int32_t flag;
+  int32_t type;
+  union {
+    ZelIntDouble values[6];
+    ZelFemElemRef refs[6];
+  } entries;
+  int32_t tail[2];
+  ZelCountedInts ids;
+};
+int xdr_ZelFemConstraint(XDR* xdrs, ZelFemConstraint* constraint);
+
+/// Export arguments: a file, a model and the type; type 28 an optional
+/// count and that many ids, type 30 a handle and a text, other types a
+/// text, an optional option and handles by release (see the routine).
+/// Optional ints are calloc'd on decode, the ids and the pair of doubles
+/// memory manager blocks.
+struct ZelExportArgs {
+  char16_t* file;
+  uint32_t model;
+  int32_t type;
+  int32_t* count;
+  int32_t* ids;
+  uint32_t handle;
+  char16_t* text;
+  int32_t* option;
+  double* range;
+  int32_t* option2;
+  uint32_t last;
+};
+int xdr_ZelExportArgs(XDR* xdrs, ZelExportArgs* args);
+
+/// A model's geometry: a tolerance, `face_count` faces and `curve_count`
+/// curves, each list an extensible array of blocks of ten.
+constexpr int ZEL_GEOMETRY_BLOCK = 10;
+struct ZelModelGeometry {
+  double tolerance;
+  int32_t face_count;
+  ZelModelGeomFace (*faces)[ZEL_GEOMETRY_BLOCK];
+  int32_t curve_count;
+  ZelModelGeomCurve (*curves)[ZEL_GEOMETRY_BLOCK];
+};
+int xdr_ZelModelGeometry(XDR* xdrs, ZelModelGeometry* geometry);

@@ -1743,7 +1743,50 @@ TEST(SharedRecords, OracleBytesReadBackUnchanged) {
       {"xdr_ZelFemMass", ZEL_ROUTINE(xdr_ZelFemMass, ZelFemMass), "[2.5, 1, 2, null, [1, 2, 3]]", 169499},
       {"xdr_ZelFemElemRef", ZEL_ROUTINE(xdr_ZelFemElemRef, ZelFemElemRef), "[3, \"e\"]", kNewest},
   };
+  const std::string face =
+      "[1, 45, [[1, 1], 2, 2, 1, 1, [0, 1], [0, 1], [1], [[0, 0, 0]]], 1, [[1, [[2, [1, 2]]], 1, [1]]]]";
+  const std::string eleven_curves = [] {
+    std::string out = "[";
+    for (int i = 0; i < 11; ++i) out += (i ? ", [" : "[") + std::to_string(i) + ", [0, 0], [0, 0], 0]";
+    return out + "]";
+  }();
+  const std::string six_values = "[[1, 0.5], [2, 0.5], [3, 0.5], [4, 0.5], [5, 0.5], [6, 0.5]]";
+  const std::string six_refs = "[[1, \"a\"], [2, \"b\"], [3, \"c\"], [4, \"d\"], [5, \"e\"], [6, \"f\"]]";
+  const WireCase nested[] = {
+      {"xdr_ZelLineStyleDef", ZEL_ROUTINE(xdr_ZelLineStyleDef, ZelLineStyleDef),
+       "[\"a\", \"b\", \"c\", \"d\", 2.5, 2, [1, 0.5], \"e\", \"f\"]", kNewest},
+      {"xdr_ZelLineStyleDef", ZEL_ROUTINE(xdr_ZelLineStyleDef, ZelLineStyleDef),
+       "[\"a\", \"b\", \"c\", \"d\", 2.5, 0, null, \"e\", \"f\"]", kOldWide},
+      {"xdr_ZelDimension", ZEL_ROUTINE(xdr_ZelDimension, ZelDimension), "[1.5, 2, [3, 4], \"dim\", \"note\", 5, 6, 7]", kNewest},
+      {"xdr_ZelDimension", ZEL_ROUTINE(xdr_ZelDimension, ZelDimension), "[1.5, 2, [3, 4], \"dim\", \"note\", 5, 6, 7]", 209718},
+      {"xdr_ZelDimension", ZEL_ROUTINE(xdr_ZelDimension, ZelDimension), "[1.5, 2, [3, 4], \"dim\", \"note\", 5]", 209717},
+      {"xdr_ZelDimension", ZEL_ROUTINE(xdr_ZelDimension, ZelDimension), "[1.5, 2, [3, 4], \"dim\", \"note\"]", 129335},
+      {"xdr_ZelUdfElement", ZEL_ROUTINE(xdr_ZelUdfElement, ZelUdfElement),
+       "[4, \"u\", 0.5, 1, [1, 2, 3], null, 2, 2, [7, 8], 9]", kNewest},
+      {"xdr_ZelUdfElement", ZEL_ROUTINE(xdr_ZelUdfElement, ZelUdfElement),
+       "[1, \"u\", 0.5, 1, null, 77, 2, 0, null, 9]", 129329},
+      {"xdr_ZelUdfElement", ZEL_ROUTINE(xdr_ZelUdfElement, ZelUdfElement), "[1, \"u\", 0.5, 1, null, 77]", 129328},
+      {"xdr_ZelFemConstraint", ZEL_ROUTINE(xdr_ZelFemConstraint, ZelFemConstraint),
+       "[1, 2, 3, 1, [[4, 5, [1, [6]], 7]], 8, 1, " + six_values + ", null, 9, 10, [0]]", kNewest},
+      {"xdr_ZelFemConstraint", ZEL_ROUTINE(xdr_ZelFemConstraint, ZelFemConstraint),
+       "[1, 2, 3, 0, null, 8, 2, null, " + six_refs + ", 9, 10]", 169499},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f.igs\", 1, 28, 2, [5, 6]]]", kNewest},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f.igs\", 1, 28, null, []]]", kNewest},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f.igs\", 1, 30, 4, \"t\"]]", kNewest},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f\", 1, 3, \"t\", null, [0.5, 1], 9]]", kNewest},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f\", 1, 3, \"t\", null, 7, 9]]", kNewest},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f\", 1, 3, \"t\", 5, 7, 9]]", kNewest},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f\", 1, 25, \"t\", null, 4, 9]]", kNewest},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f\", 1, 25, \"t\", null, null, 9]]", 159521},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f\", 1, 25, \"t\", null, [1, 2], 9]]", 159520},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f\", 1, 25, \"t\", null, 7, 9]]", 149501},
+      {"xdr_ZelModelGeometry", ZEL_ROUTINE(xdr_ZelModelGeometry, ZelModelGeometry),
+       "[0.001, 1, [" + face + "], 1, [[1, [2, 3], [4, 5], 1, [[[0, 0], [1, 1]]]]]]", kNewest},
+      {"xdr_ZelModelGeometry", ZEL_ROUTINE(xdr_ZelModelGeometry, ZelModelGeometry),
+       "[0.001, 0, [], 11, " + eleven_curves + "]", kNewest},
+  };
   std::vector<WireCase> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(nested), std::end(nested));
   all.insert(all.end(), std::begin(older), std::end(older));
   // Surface properties: more fields from 179611, two more for the releases
   // that know them.
@@ -2129,6 +2172,16 @@ TEST(SharedRecords, RefuseWhatCannotBeHeld) {
        "00000000" "00000000" "7fffffff" "7fffffff"},
       {"model loops counted twice differently", ZEL_ROUTINE(xdr_ZelModelGeomLoops, ZelModelGeomLoops),
        "00000002" "00000001" "00000000" "00000000"},
+      {"element ids past their 25", ZEL_ROUTINE(xdr_ZelUdfElement, ZelUdfElement),
+       "00000001" "00000000" + std::string(16, '0') + "00000000" "00000000" "00000000" "0000001a" "0000001a"},
+      {"model faces past the array limit", ZEL_ROUTINE(xdr_ZelModelGeometry, ZelModelGeometry),
+       std::string(16, '0') + "7fffffff"},
+      {"export ids without their count", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs),
+       "00000000" "00000000" "0000001c" "00000000" "00000001" "00000005"},
+      {"export range of three", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs),
+       "00000000" "00000000" "00000003" "00000000" "00000000" "00000001" "00000003" + std::string(48, '0')},
+      {"constraint items other than counted", ZEL_ROUTINE(xdr_ZelFemConstraint, ZelFemConstraint),
+       std::string(24, '0') + "00000002" "00000001" + std::string(32, '0')},
       {"named values past the array limit", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
        "00000001" "00000000" "00000001" "00000800"},
   };
