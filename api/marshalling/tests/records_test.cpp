@@ -2316,6 +2316,60 @@ TEST(SharedRecords, PrinterOptionsDropWhatOldReleasesDoNotKnow) {
   }
 }
 
+// More points than an extensible array may hold: the weights and points
+// live in huge arrays and travel as the smaller ones do.
+TEST(SharedRecords, SplineSurfacesOfHugePointCounts) {
+  const int count = xar_max_count(24) + 1;
+  ZelSurfaceNurbs sent{{2, 3}, count, nullptr, nullptr, nullptr, nullptr};
+  void* points = har_alloc(24, 1);
+  har_append(&points, count, nullptr);
+  for (int i = 0; i < count; i += 1000) {
+    static_cast<double*>(har_access(&points, i, nullptr, nullptr))[1] = i;
+  }
+  sent.points = static_cast<double(*)[3]>(points);
+  // The judge: degrees, the four counts, the points.
+  std::vector<char> expected(64 + static_cast<size_t>(count) * 24);
+  XDR judge{};
+  xdrmem_create(&judge, expected.data(), static_cast<u_int>(expected.size()), XDR_ENCODE);
+  for (int word : {2, 3, 0, 0, 0, count, 0, 0, 0, count}) xdr_int(&judge, &word);
+  for (int i = 0; i < count; ++i) {
+    for (double d : {0.0, i % 1000 == 0 ? static_cast<double>(i) : 0.0, 0.0}) xdr_double(&judge, &d);
+  }
+  expected.resize(xdr_getpos(&judge));
+  xdr_destroy(&judge);
+
+  std::vector<char> wire(expected.size() + 64);
+  XDR enc{};
+  xdrmem_create(&enc, wire.data(), static_cast<u_int>(wire.size()), XDR_ENCODE);
+  ASSERT_EQ(xdr_ZelSurfaceNurbs(&enc, &sent), 1);
+  ASSERT_EQ(xdr_getpos(&enc), expected.size());
+  xdr_destroy(&enc);
+  EXPECT_EQ(std::memcmp(wire.data(), expected.data(), expected.size()), 0);
+
+  ZelSurfaceNurbs back{};
+  XDR dec{};
+  xdrmem_create(&dec, wire.data(), static_cast<u_int>(expected.size()), XDR_DECODE);
+  ASSERT_EQ(xdr_ZelSurfaceNurbs(&dec, &back), 1);
+  xdr_destroy(&dec);
+  EXPECT_EQ(back.count, count);
+  EXPECT_EQ(back.weights, nullptr);
+  void* got = back.points;
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(har_count(&got), count);
+  EXPECT_EQ(static_cast<double*>(har_access(&got, count - 1 - (count - 1) % 1000, nullptr, nullptr))[1],
+            count - 1 - (count - 1) % 1000);
+  // A stream cut short refuses the record and leaves nothing behind.
+  ZelSurfaceNurbs cut{};
+  XDR short_dec{};
+  xdrmem_create(&short_dec, wire.data(), static_cast<u_int>(expected.size() / 2), XDR_DECODE);
+  EXPECT_EQ(xdr_ZelSurfaceNurbs(&short_dec, &cut), 0);
+  xdr_destroy(&short_dec);
+  Freer freer;
+  EXPECT_EQ(xdr_ZelSurfaceNurbs(&freer.xdr, &cut), 1);
+  EXPECT_EQ(xdr_ZelSurfaceNurbs(&freer.xdr, &back), 1);
+  EXPECT_EQ(xdr_ZelSurfaceNurbs(&freer.xdr, &sent), 1);
+}
+
 TEST(SharedRecords, FeatureErrorsRefuseCountsThatDisagree) {
   bind_registered_release();
   const std::string item = "000000010000000200000003";
