@@ -759,7 +759,8 @@ int xdr_ZelCableRoute(XDR* xdrs, ZelCableRoute* r) {
     if (encoding(xdrs) && (r->picks == nullptr || xar_count_checked(&r->picks) < r->count)) {
       return xdr_zeldev_fail();
     }
-    ok = ptr_slots(xdrs, &r->picks, sizeof(ZelSelection), selection_proc, r->count);
+    // Released by the array's own count: a refused record's count may differ.
+    ok = ptr_slots(xdrs, &r->picks, sizeof(ZelSelection), selection_proc, freeing(xdrs) ? -1 : r->count);
     if (ok && decoding(xdrs)) ok = r->picks != nullptr && xar_count_checked(&r->picks) == r->count;
   }
   return older_done(ok && xdr_int(xdrs, &r->value) && older_doubles(xdrs, r->values, 3));
@@ -1140,4 +1141,143 @@ int xdr_ZelModelGeometry(XDR* xdrs, ZelModelGeometry* g) {
   g->faces = static_cast<ZelModelGeomFace(*)[ZEL_GEOMETRY_BLOCK]>(faces);
   g->curves = static_cast<ZelModelGeomCurve(*)[ZEL_GEOMETRY_BLOCK]>(curves);
   return older_done(ok);
+}
+
+namespace {
+
+constexpr u_int kGtolRefsMax = 1000;
+constexpr int kGtolIdsFrom = 129336;
+constexpr int kGtolValuesFrom = 159502;
+constexpr int kGtolPointsFrom = 169534;
+constexpr int kGtolLastFrom = 189649;
+
+int gtol_value_proc(XDR* x, void* v) { return xdr_ZelGtolRefValue(x, static_cast<ZelIntDouble*>(v)); }
+int point3_proc(XDR* x, void* p) { return xdr_ZelPoint3d(x, static_cast<double*>(p)); }
+int named_value_proc(XDR* x, void* v) {
+  return xdr_ZelGroupNamedValue(x, static_cast<ZelGroupNamedValue*>(v));
+}
+int member_proc(XDR* x, void* m) { return xdr_ZelGroupMember(x, static_cast<ZelGroupMember*>(m)); }
+int group_paths_proc(XDR* x, void* p) { return xdr_ZelGroupPaths(x, static_cast<ZelGroupPaths*>(p)); }
+
+// The references: a u_int count (at most 1000), then each one.
+bool gtol_refs(XDR* x, ZelGtol* g) {
+  if (freeing(x)) {
+    if (g->refs == nullptr) return true;
+    for (u_int i = 0; i < g->ref_count && i < kGtolRefsMax; ++i) xdr_ZelGtolRef(x, &g->refs[i]);
+    freemem_clear(&g->refs);
+    return true;
+  }
+  if (!xdr_u_int(x, &g->ref_count) || g->ref_count > kGtolRefsMax) return false;
+  if (g->ref_count == 0) return true;
+  if (decoding(x)) {
+    g->refs = static_cast<ZelGtolRef*>(getmem_null(g->ref_count * sizeof(ZelGtolRef)));
+    if (g->refs == nullptr) return false;
+  } else if (g->refs == nullptr) {
+    return false;
+  }
+  for (u_int i = 0; i < g->ref_count; ++i) {
+    if (!xdr_ZelGtolRef(x, &g->refs[i])) return false;
+  }
+  return true;
+}
+
+// A block of `count` elements with no second count.
+bool plain_block(XDR* x, void** block, int32_t count, int size, zel_xdr_proc element) {
+  if (freeing(x)) {
+    if (*block != nullptr) freemem_clear(block);
+    return true;
+  }
+  if (count <= 0) return true;
+  if (decoding(x)) {
+    if (count > ZEL_XDR_ARRAY_MAX_BYTES / size) return false;
+    *block = getmem(static_cast<size_t>(count) * static_cast<size_t>(size));
+    if (*block == nullptr) return false;
+  } else if (*block == nullptr) {
+    return false;
+  }
+  auto* bytes = static_cast<unsigned char*>(*block);
+  for (int32_t i = 0; i < count; ++i) {
+    if (!element(x, bytes + static_cast<int64_t>(i) * size)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int xdr_ZelGtol(XDR* xdrs, ZelGtol* g) {
+  bool ok = true;
+  for (auto& text : g->texts) ok = ok && narrow_text(xdrs, text, 80);
+  ok = ok && xdr_int(xdrs, &g->type) && xdr_int(xdrs, &g->status) && xdr_double(xdrs, &g->value) &&
+       gtol_refs(xdrs, g);
+  if (freeing(xdrs)) gtol_refs(xdrs, g);  // whatever the texts answered
+  int release = direct_release(xdrs);
+  if (ok && release >= kGtolIdsFrom) {
+    ok = xdr_int(xdrs, &g->flag) && xdr_int(xdrs, &g->count) &&
+         inline_entries(xdrs, g->ids, g->count, kGtolIds, 4, int_elem);
+  }
+  if ((ok || freeing(xdrs)) && release >= kGtolValuesFrom) {
+    void* values = g->values;
+    ok = xdr_int(xdrs, &g->value_count);
+    if (freeing(xdrs)) {
+      if (values != nullptr && xar_count_checked(&values) >= 0) xar_free(&values);
+    } else if (ok) {
+      if (encoding(xdrs) && g->value_count > 0 &&
+          (values == nullptr || xar_count_checked(&values) < g->value_count)) {
+        return xdr_zeldev_fail();
+      }
+      ok = xdr_dyn_array(xdrs, &values, sizeof(ZelIntDouble), gtol_value_proc,
+                         g->value_count < 0 ? -1 : g->value_count) != 0;
+      if (ok && decoding(xdrs)) {
+        int held = values != nullptr ? xar_count_checked(&values) : 0;
+        ok = g->value_count > 0 ? held == g->value_count : held == 0;
+      }
+    }
+    g->values = static_cast<ZelIntDouble*>(values);
+  }
+  if ((ok || freeing(xdrs)) && release >= kGtolPointsFrom) {
+    void* points = g->points;
+    ok = xdr_ZelPoint3d(xdrs, g->point) && xdr_int(xdrs, &g->point_count) &&
+         plain_block(xdrs, &points, g->point_count, sizeof(double[3]), point3_proc) &&
+         older_ints(xdrs, g->tail, 2);
+    g->points = static_cast<double(*)[3]>(points);
+  }
+  if (ok && release >= kGtolLastFrom) ok = xdr_int(xdrs, &g->last);
+  return freeing(xdrs) ? 1 : older_done(ok);
+}
+
+int xdr_ZelGroupDef(XDR* xdrs, ZelGroupDef* g) {
+  int32_t present = !decoding(xdrs) && g->second[0] != 0 ? 1 : 0;
+  bool ok = xdr_ZelPath(xdrs, g->name) && xdr_int(xdrs, &present);
+  if (ok && present == 1) {
+    ok = xdr_ZelPath(xdrs, g->second);
+  } else if (ok && decoding(xdrs)) {
+    g->second[0] = 0;
+  }
+  ok = ok && xdr_int(xdrs, &g->type) && xdr_int(xdrs, &g->kind) && xdr_double(xdrs, &g->value);
+  void* values = g->values;
+  ok = ok && counted_list(xdrs, &g->value_count, &values, sizeof(ZelGroupNamedValue), named_value_proc);
+  g->values = static_cast<ZelGroupNamedValue*>(values);
+  ok = ok && xdr_int(xdrs, &g->mode);
+  void* members = g->members;
+  ok = ok && counted_list(xdrs, &g->member_count, &members, sizeof(ZelGroupMember), member_proc);
+  g->members = static_cast<ZelGroupMember*>(members);
+  void* paths = g->paths;
+  ok = ok && counted_list(xdrs, &g->path_count, &paths, sizeof(ZelGroupPaths), group_paths_proc);
+  g->paths = static_cast<ZelGroupPaths*>(paths);
+  void* enums = g->enums;
+  ok = ok && counted_list(xdrs, &g->enum_count, &enums, 4, int_elem);
+  g->enums = static_cast<int32_t*>(enums);
+  ok = ok && xdr_int(xdrs, &g->point_count);
+  if (ok && (g->point_count > 0 || (freeing(xdrs) && g->points != nullptr))) {
+    if (encoding(xdrs) && (g->points == nullptr || xar_count_checked(&g->points) < g->point_count)) {
+      return xdr_zeldev_fail();
+    }
+    void* points = g->points;
+    // Released by the array's own count: a refused record's count may differ.
+    ok = xdr_ptr_array(xdrs, &points, sizeof(double[3]), point3_proc,
+                       freeing(xdrs) ? -1 : g->point_count) != 0;
+    g->points = static_cast<double(**)[3]>(points);
+    if (ok && decoding(xdrs)) ok = g->points != nullptr && xar_count_checked(&g->points) == g->point_count;
+  }
+  return freeing(xdrs) ? 1 : older_done(ok);
 }

@@ -988,6 +988,17 @@ for _name, _text in (
 # Records with lists.
 for _name, _text in (
         ('xdr_ZelBackupTarget', 'xdr_Zel_object_info'),
+        ('xdr_ZelGtol', ', '.join(['[>=282006341: text[80] | vector(char, 80)]'] * 4) +
+         ', int, int, double, xarray(xdr_ZelGtolRef, max=1000), '
+         '[>=129336: int, int, [if 10>=1: xarray(int, max=25)]], '
+         '[>=159502: int, array(xdr_ZelGtolRefValue, n=12)], '
+         '[>=169534: pnt3, int, [if 15>=1: vector(pnt3, n=15)], int, int], [>=189649: int]'),
+        # the second name travels when the word before it is 1
+        ('xdr_ZelGroupDef', 'path, int, [if 2=1: path], enum, enum, double, '
+         'int, [if 7>0: counted(xdr_ZelGroupNamedValue, n=7)], enum, '
+         'int, [if 10>0: counted(xdr_ZelGroupMember, n=10)], '
+         'int, [if 12>0: counted(xdr_ZelGroupPaths, n=12)], '
+         'int, [if 14>0: counted(enum, n=14)], int, [if 16>0: ptrs(pnt3, n=16)]'),
         # nested records of the older calls
         ('xdr_ZelLineStyleDef', 'wchar[32], wchar[32], wchar[32], wchar[32], double, int, '
          '[if 6>0: counted(double, n=6)], wchar[32], wchar[32]'),

@@ -725,3 +725,51 @@ struct ZelModelGeometry {
   ZelModelGeomCurve (*curves)[ZEL_GEOMETRY_BLOCK];
 };
 int xdr_ZelModelGeometry(XDR* xdrs, ZelModelGeometry* geometry);
+
+/// A geometric tolerance: four narrow texts, its references (a memory
+/// manager block of at most 1000), then by release: up to 25 ids in the
+/// record, `value_count` id-value pairs (an extensible array), a point
+/// with `point_count` further points (a memory manager block) and ints.
+struct ZelGtol {
+  char texts[4][80];
+  int32_t type;
+  int32_t status;
+  double value;
+  uint32_t ref_count;
+  ZelGtolRef* refs;
+  int32_t flag;
+  int32_t count;
+  int32_t ids[25];
+  int32_t value_count;
+  ZelIntDouble* values;
+  double point[3];
+  int32_t point_count;
+  double (*points)[3];
+  int32_t tail[2];
+  int32_t last;
+};
+int xdr_ZelGtol(XDR* xdrs, ZelGtol* gtol);
+
+/// A group: its name, a second name (sent when it is not empty), three
+/// fields and five counted lists (memory manager blocks, counted again) of
+/// named values, members, paths, enums and optional points (an extensible
+/// array of pointers, calloc).
+struct ZelGroupDef {
+  char16_t name[260];
+  char16_t second[260];
+  int32_t type;
+  int32_t kind;
+  double value;
+  int32_t value_count;
+  ZelGroupNamedValue* values;
+  int32_t mode;
+  int32_t member_count;
+  ZelGroupMember* members;
+  int32_t path_count;
+  ZelGroupPaths* paths;
+  int32_t enum_count;
+  int32_t* enums;
+  int32_t point_count;
+  double (**points)[3];
+};
+int xdr_ZelGroupDef(XDR* xdrs, ZelGroupDef* group);

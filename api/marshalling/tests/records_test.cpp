@@ -1785,7 +1785,29 @@ TEST(SharedRecords, OracleBytesReadBackUnchanged) {
       {"xdr_ZelModelGeometry", ZEL_ROUTINE(xdr_ZelModelGeometry, ZelModelGeometry),
        "[0.001, 0, [], 11, " + eleven_curves + "]", kNewest},
   };
+  // Tolerances at each release that adds fields.
+  const std::string gtol_ref = "[\"tol\", \"A\", \"B\", 4, 1, [7], null]";
+  const std::string gtol_ref_old = "[\"tol\", \"A\", \"B\", 4]";
+  const WireCase gtols[] = {
+      {"xdr_ZelGtol", ZEL_ROUTINE(xdr_ZelGtol, ZelGtol),
+       "[\"a\", \"b\", \"c\", \"d\", 1, 2, 0.5, [" + gtol_ref + ", " + gtol_ref + "], 3, 2, [8, 9], 1, [[5, 0.25]], "
+       "[1, 2, 3], 2, [[0, 0, 1], [0, 1, 0]], 4, 5, 6]", kNewest},
+      {"xdr_ZelGtol", ZEL_ROUTINE(xdr_ZelGtol, ZelGtol),
+       "[\"a\", \"b\", \"c\", \"d\", 1, 2, 0.5, [], 3, 0, null, 0, null, [1, 2, 3], 0, null, 4, 5]", 189648},
+      {"xdr_ZelGtol", ZEL_ROUTINE(xdr_ZelGtol, ZelGtol),
+       "[\"a\", \"b\", \"c\", \"d\", 1, 2, 0.5, [" + gtol_ref + "], 3, 1, [8], 1, [[5, 0.25]]]", 169533},
+      {"xdr_ZelGtol", ZEL_ROUTINE(xdr_ZelGtol, ZelGtol),
+       "[\"a\", \"b\", \"c\", \"d\", 1, 2, 0.5, [" + gtol_ref + "], 3, 1, [8]]", 159501},
+      {"xdr_ZelGtol", ZEL_ROUTINE(xdr_ZelGtol, ZelGtol),
+       "[\"a\", \"b\", \"c\", \"d\", 1, 2, 0.5, [" + gtol_ref_old + "]]", 129335},
+      {"xdr_ZelGroupDef", ZEL_ROUTINE(xdr_ZelGroupDef, ZelGroupDef),
+       "[\"grp\", 1, \"alias\", 1, 2, 0.5, 1, [[\"depth\", 1, 2.5, 1]], 3, 1, [[\"m\", 5, 6, 2, [7, 8], 9]], "
+       "1, [[3, [1, 2, 3], 1, 2, [\"p1\", \"p2\"]]], 2, [4, 5], 2, [[1, 2, 3], null]]", kNewest},
+      {"xdr_ZelGroupDef", ZEL_ROUTINE(xdr_ZelGroupDef, ZelGroupDef),
+       "[\"grp\", 0, null, 1, 2, 0.5, 0, null, 3, 0, null, 0, null, 0, null, 0]", kNewest},
+  };
   std::vector<WireCase> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(gtols), std::end(gtols));
   all.insert(all.end(), std::begin(nested), std::end(nested));
   all.insert(all.end(), std::begin(older), std::end(older));
   // Surface properties: more fields from 179611, two more for the releases
@@ -2182,6 +2204,16 @@ TEST(SharedRecords, RefuseWhatCannotBeHeld) {
        "00000000" "00000000" "00000003" "00000000" "00000000" "00000001" "00000003" + std::string(48, '0')},
       {"constraint items other than counted", ZEL_ROUTINE(xdr_ZelFemConstraint, ZelFemConstraint),
        std::string(24, '0') + "00000002" "00000001" + std::string(32, '0')},
+      {"tolerance references past 1000", ZEL_ROUTINE(xdr_ZelGtol, ZelGtol),
+       std::string(4 * 16, '0') + std::string(32, '0') + "000003e9"},
+      {"tolerance ids past the record's 25", ZEL_ROUTINE(xdr_ZelGtol, ZelGtol),
+       std::string(4 * 16, '0') + std::string(32, '0') + "00000000" "00000000" "0000001a" "0000001a"},
+      {"group member ids past their 25", ZEL_ROUTINE(xdr_ZelGroupDef, ZelGroupDef),
+       "00000001" "00000000" "00000000" + std::string(32, '0') + "00000000" "00000000" "00000001" "00000001"
+       "00000001" "00000000" "00000000" "00000000" "0000001a"},
+      {"group points other than counted", ZEL_ROUTINE(xdr_ZelGroupDef, ZelGroupDef),
+       "00000001" "00000000" "00000000" + std::string(32, '0') + "00000000" "00000000" "00000000" "00000000"
+       "00000000" "00000002" "00000001" "00000000"},
       {"named values past the array limit", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
        "00000001" "00000000" "00000001" "00000800"},
   };
