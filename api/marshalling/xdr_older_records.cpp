@@ -1281,3 +1281,73 @@ int xdr_ZelGroupDef(XDR* xdrs, ZelGroupDef* g) {
   }
   return freeing(xdrs) ? 1 : older_done(ok);
 }
+
+namespace {
+
+constexpr int kFeatureSelectionsFrom = 169617;
+constexpr int kDescriptorExtraFrom = 139411;
+
+int wstring_slot(XDR* x, void* s) { return xdr_wstring(x, static_cast<char16_t**>(s)); }
+int feat_selection_proc(XDR* x, void* s) {
+  return xdr_ZelFeatInfoSelection(x, static_cast<ZelFeatInfoSelection*>(s));
+}
+int obj_file_proc(XDR* x, void* f) {
+  auto& file = *static_cast<ZelObjFile*>(f);
+  return xdr_wchar_buf(x, file.name, 32) && xdr_wchar_buf(x, file.path, 81) &&
+         xdr_wchar_buf(x, file.type, 32) && xdr_wchar_buf(x, file.device, 32) &&
+         older_ints(x, file.ids, 7) && xdr_int(x, &file.flag);
+}
+int object_list_proc(XDR* x, void* l) { return xdr_ZelObjectList(x, static_cast<ZelObjectList*>(l)); }
+
+// An extensible array of `count` elements (a count field of the record)
+// whose elements may own memory; released by its own count.
+bool counted_xar(XDR* x, void** array, int32_t count, int size, zel_xdr_proc element) {
+  if (freeing(x)) {
+    if (*array == nullptr) return true;
+    int held = xar_count_checked(array);
+    auto* bytes = static_cast<unsigned char*>(*array);
+    for (int i = 0; i < held; ++i) element(x, bytes + static_cast<int64_t>(i) * size);
+    xar_free(array);
+    return true;
+  }
+  if (encoding(x) && count > 0 && (*array == nullptr || xar_count_checked(array) < count)) return false;
+  if (!xdr_dyn_array(x, array, size, element, count < 0 ? -1 : count)) return false;
+  if (!decoding(x)) return true;
+  int held = *array != nullptr ? xar_count_checked(array) : 0;
+  return count > 0 ? held == count : held == 0;
+}
+
+}  // namespace
+
+int xdr_ZelFeatureInfo(XDR* xdrs, ZelFeatureInfo* f) {
+  bool ok = older_ints(xdrs, f->values, 3) && xdr_int(xdrs, &f->type) && xdr_int(xdrs, &f->id) &&
+            xdr_ZelFeatInfoDescr(xdrs, f->descr) && xdr_u_int(xdrs, &f->flags) &&
+            xdr_wchar_buf(xdrs, f->names[0], 32) && xdr_wchar_buf(xdrs, f->names[1], 32) &&
+            xdr_int(xdrs, &f->count);
+  void* texts = f->texts;
+  ok = (ok || freeing(xdrs)) && counted_xar(xdrs, &texts, f->count, sizeof(char16_t*), wstring_slot);
+  f->texts = static_cast<char16_t**>(texts);
+  ok = ok && xdr_wchar_buf(xdrs, f->name, 32) && xdr_int(xdrs, &f->status) &&
+       xdr_ZelFeatInfoNames(xdrs, &f->pair) && xdr_ZelFeatInfoFlags(xdrs, f->state);
+  if ((ok || freeing(xdrs)) && direct_release(xdrs) >= kFeatureSelectionsFrom) {
+    void* selections = f->selections;
+    ok = xdr_int(xdrs, &f->selection_count) &&
+         counted_xar(xdrs, &selections, f->selection_count, sizeof(ZelFeatInfoSelection),
+                     feat_selection_proc);
+    f->selections = static_cast<ZelFeatInfoSelection*>(selections);
+  }
+  return freeing(xdrs) ? 1 : older_done(ok);
+}
+
+int xdr_ZelObjectDescriptor(XDR* xdrs, ZelObjectDescriptor* d) {
+  bool ok = xdr_ZelObjNamePair(xdrs, &d->names) && xdr_ZelObjTypedNames(xdrs, &d->typed) &&
+            xdr_ZelObjTriple(xdrs, d->ids);
+  if (ok && direct_release(xdrs) >= kDescriptorExtraFrom) ok = xdr_ZelObjNamePair(xdrs, &d->extra);
+  // The arrays release whatever the fields before them answered.
+  ok = (ok || freeing(xdrs)) && ptr_slots(xdrs, &d->entries, sizeof(ZelObjEntry), obj_entry_proc, -1);
+  ok = (ok || freeing(xdrs)) && ptr_slots(xdrs, &d->files, sizeof(ZelObjFile), obj_file_proc, -1);
+  ok = (ok || freeing(xdrs)) &&
+       ptr_slots(xdrs, &d->values, sizeof(Zel_object_value), object_value_proc, -1);
+  ok = (ok || freeing(xdrs)) && ptr_slots(xdrs, &d->lists, sizeof(ZelObjectList), object_list_proc, -1);
+  return freeing(xdrs) ? 1 : older_done(ok);
+}

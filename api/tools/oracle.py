@@ -988,6 +988,13 @@ for _name, _text in (
 # Records with lists.
 for _name, _text in (
         ('xdr_ZelBackupTarget', 'xdr_Zel_object_info'),
+        ('xdr_ZelFeatureInfo', 'int, int, int, enum, int, xdr_ZelFeatInfoDescr, uint, wchar[32], '
+         'wchar[32], int, array(wstr, n=10), wchar[32], enum, xdr_ZelFeatInfoNames, '
+         'xdr_ZelFeatInfoFlags, [>=169617: int, array(xdr_ZelFeatInfoSelection, n=16)]'),
+        ('xdr_ZelObjectDescriptor', 'xdr_ZelObjNamePair, xdr_ZelObjTypedNames, xdr_ZelObjTriple, '
+         '[>=139411: xdr_ZelObjNamePair], ptrs({xdr_ZelObjNamePair, xdr_ZelObjNamePair, '
+         'xdr_ZelObjTriple, int, int}), ptrs({wchar[32], wchar[81], wchar[32], wchar[32], '
+         'vector(int, 7), int}), ptrs(xdr_Zel_object_value), ptrs(xdr_ZelObjectList)'),
         ('xdr_ZelGtol', ', '.join(['[>=282006341: text[80] | vector(char, 80)]'] * 4) +
          ', int, int, double, xarray(xdr_ZelGtolRef, max=1000), '
          '[>=129336: int, int, [if 10>=1: xarray(int, max=25)]], '

@@ -773,3 +773,48 @@ struct ZelGroupDef {
   double (**points)[3];
 };
 int xdr_ZelGroupDef(XDR* xdrs, ZelGroupDef* group);
+
+/// A feature's information: its words and names, `count` wide strings (an
+/// extensible array of memory manager strings) and, from release 169617,
+/// `selection_count` picks (an extensible array).
+struct ZelFeatureInfo {
+  int32_t values[3];
+  int32_t type;
+  int32_t id;
+  int32_t descr[3];
+  uint32_t flags;
+  char16_t names[2][32];
+  int32_t count;
+  char16_t** texts;
+  char16_t name[32];
+  int32_t status;
+  ZelFeatInfoNames pair;
+  int32_t state[3];
+  int32_t selection_count;
+  ZelFeatInfoSelection* selections;
+};
+int xdr_ZelFeatureInfo(XDR* xdrs, ZelFeatureInfo* info);
+
+/// A file of an object descriptor.
+struct ZelObjFile {
+  char16_t name[32];
+  char16_t path[81];
+  char16_t type[32];
+  char16_t device[32];
+  int32_t ids[7];
+  int32_t flag;
+};
+/// An object descriptor: names (two more from release 139411), then four
+/// extensible arrays of optional entries, files, values and object lists
+/// (calloc), each counted by its own header.
+struct ZelObjectDescriptor {
+  ZelObjNamePair names;
+  ZelObjTypedNames typed;
+  int32_t ids[3];
+  ZelObjNamePair extra;
+  ZelObjEntry** entries;
+  ZelObjFile** files;
+  Zel_object_value** values;
+  ZelObjectList** lists;
+};
+int xdr_ZelObjectDescriptor(XDR* xdrs, ZelObjectDescriptor* descriptor);

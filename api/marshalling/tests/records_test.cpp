@@ -1806,7 +1806,22 @@ TEST(SharedRecords, OracleBytesReadBackUnchanged) {
       {"xdr_ZelGroupDef", ZEL_ROUTINE(xdr_ZelGroupDef, ZelGroupDef),
        "[\"grp\", 0, null, 1, 2, 0.5, 0, null, 3, 0, null, 0, null, 0, null, 0]", kNewest},
   };
+  const std::string objlist = "[\"dir\", \"*.prt\", [[[\"a\", \"prt\"], [\"/m\", null], [1, 2, 3], 4, 5]], null]";
+  const WireCase infos[] = {
+      {"xdr_ZelFeatureInfo", ZEL_ROUTINE(xdr_ZelFeatureInfo, ZelFeatureInfo),
+       "[1, 2, 3, 4, 5, [6, 7, 8], 9, \"hole\", \"cut\", 2, [\"first\", null], \"n\", 1, [2, \"a\", \"b\"], [3, 4, 5], "
+       "1, [[2, " + kSelection + "]]]", kNewest},
+      {"xdr_ZelFeatureInfo", ZEL_ROUTINE(xdr_ZelFeatureInfo, ZelFeatureInfo),
+       "[1, 2, 3, 4, 5, [6, 7, 8], 9, \"hole\", \"cut\", 0, null, \"n\", 1, [2, \"a\", \"b\"], [3, 4, 5]]", 169616},
+      {"xdr_ZelObjectDescriptor", ZEL_ROUTINE(xdr_ZelObjectDescriptor, ZelObjectDescriptor),
+       "[[\"a\", \"b\"], [1, \"c\", null], [1, 2, 3], [\"d\", \"e\"], [[[\"a\", \"prt\"], [\"/m\", null], [1, 2, 3], 4, 5]], "
+       "[[\"box\", \"/models\", \"prt\", \"disk\", [1, 2, 3, 4, 5, 6, 7], 8], null], [[1, 2, 3, 4, \"v\", 50, 0.5]], "
+       "[" + objlist + "]]", kNewest},
+      {"xdr_ZelObjectDescriptor", ZEL_ROUTINE(xdr_ZelObjectDescriptor, ZelObjectDescriptor),
+       "[[\"a\", \"b\"], [1, \"c\", null], [1, 2, 3], null, null, null, null, null]", 139410},
+  };
   std::vector<WireCase> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(infos), std::end(infos));
   all.insert(all.end(), std::begin(gtols), std::end(gtols));
   all.insert(all.end(), std::begin(nested), std::end(nested));
   all.insert(all.end(), std::begin(older), std::end(older));
@@ -2214,6 +2229,8 @@ TEST(SharedRecords, RefuseWhatCannotBeHeld) {
       {"group points other than counted", ZEL_ROUTINE(xdr_ZelGroupDef, ZelGroupDef),
        "00000001" "00000000" "00000000" + std::string(32, '0') + "00000000" "00000000" "00000000" "00000000"
        "00000000" "00000002" "00000001" "00000000"},
+      {"feature texts other than counted", ZEL_ROUTINE(xdr_ZelFeatureInfo, ZelFeatureInfo),
+       std::string(11 * 8, '0') + "00000002" "00000001" "00000000"},
       {"named values past the array limit", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
        "00000001" "00000000" "00000001" "00000800"},
   };
