@@ -2407,10 +2407,11 @@ TEST(SharedRecords, SplineSurfacesOfHugePointCounts) {
   EXPECT_EQ(har_count(&got), count);
   EXPECT_EQ(static_cast<double*>(har_access(&got, count - 1 - (count - 1) % 1000, nullptr, nullptr))[1],
             count - 1 - (count - 1) % 1000);
-  // A stream cut short refuses the record and leaves nothing behind.
+  // A stream cut short at its first point refuses the record and leaves
+  // nothing behind.
   ZelSurfaceNurbs cut{};
   XDR short_dec{};
-  xdrmem_create(&short_dec, wire.data(), static_cast<u_int>(expected.size() / 2), XDR_DECODE);
+  xdrmem_create(&short_dec, wire.data(), 40 + 24, XDR_DECODE);
   EXPECT_EQ(xdr_ZelSurfaceNurbs(&short_dec, &cut), 0);
   xdr_destroy(&short_dec);
   Freer freer;
