@@ -1510,12 +1510,34 @@ struct alignas(16) Storage {
   unsigned char bytes[8192];
 };
 
+// Records judged from the oracle's bytes: they decode, encode back to the
+// same bytes and release.
+struct WireCase {
+  const char* routine;
+  zel_xdr_proc run;
+  std::string values;
+  int release;
+};
+std::vector<WireCase> wire_cases();
+
+// One oracle run judges both tables: the filled records' cases, then the
+// wire cases.
+const std::vector<std::string>& oracle_judgements() {
+  static const std::vector<std::string> judged = [] {
+    std::vector<OracleRequest> requests;
+    for (const auto& c : record_cases()) requests.push_back({c.routine, c.values, c.release});
+    for (const auto& c : wire_cases()) requests.push_back({c.routine, c.values, c.release});
+    return oracle_bytes(requests);
+  }();
+  return judged;
+}
+
 TEST(SharedRecords, AgreeWithTheOracleAndReadBack) {
   bind_registered_release();
   std::vector<RecordCase> cases = record_cases();
-  std::vector<OracleRequest> requests;
-  for (const auto& c : cases) requests.push_back({c.routine, c.values, c.release});
-  std::vector<std::string> expected = oracle_bytes(requests);
+  const std::vector<std::string>& oracle = oracle_judgements();
+  ASSERT_GE(oracle.size(), cases.size());
+  const std::vector<std::string> expected(oracle.begin(), oracle.begin() + static_cast<std::ptrdiff_t>(cases.size()));
 
   for (size_t i = 0; i < cases.size(); ++i) {
     const RecordCase& c = cases[i];
@@ -1554,17 +1576,8 @@ TEST(SharedRecords, AgreeWithTheOracleAndReadBack) {
   }
 }
 
-// Records of fixed fields: the oracle's bytes decode, encode back to the
-// same bytes and release.
-struct WireCase {
-  const char* routine;
-  zel_xdr_proc run;
-  std::string values;
-  int release;
-};
 
-TEST(SharedRecords, OracleBytesReadBackUnchanged) {
-  bind_registered_release();
+std::vector<WireCase> wire_cases() {
   const WireCase cases[] = {
       {"xdr_ZelImportfeatData", ZEL_ROUTINE(xdr_ZelImportfeatData, ZelImportfeatData), "[3, \"feat\", 9, [1, 1, 0]]", kNewest},
       {"xdr_ZelIntfFlags", ZEL_ROUTINE(xdr_ZelIntfFlags, ZelIntfFlags), "[0, 1, 1, 5, 6]", kNewest},
@@ -1855,9 +1868,14 @@ TEST(SharedRecords, OracleBytesReadBackUnchanged) {
     all.push_back({"xdr_ZelSectionReplaceStatus", ZEL_ROUTINE(xdr_ZelSectionReplaceStatus, int32_t),
                    "[4]", release});
   }
-  std::vector<OracleRequest> requests;
-  for (const auto& c : all) requests.push_back({c.routine, c.values, c.release});
-  std::vector<std::string> expected = oracle_bytes(requests);
+  return all;
+}
+
+TEST(SharedRecords, OracleBytesReadBackUnchanged) {
+  bind_registered_release();
+  const std::vector<WireCase> all = wire_cases();
+  const std::vector<std::string>& oracle = oracle_judgements();
+  const std::vector<std::string> expected(oracle.end() - static_cast<std::ptrdiff_t>(all.size()), oracle.end());
   for (size_t i = 0; i < all.size(); ++i) {
     const WireCase& c = all[i];
     SCOPED_TRACE(std::string(c.routine) + " " + c.values + " at " + std::to_string(c.release));
