@@ -452,6 +452,33 @@ int xdr_ZelSurfaceArrays6(XDR* xdrs, ZelSurfaceArrays6* a) {
   return done(counted_arrays(xdrs, arrays, 6));
 }
 
+namespace {
+
+// Weights and points of more points than an extensible array of points may
+// hold live in huge arrays (the fields hold their page lists); they travel
+// as the old arrays do, an int count in place of the u_int one.
+bool huge_points(int count) { return count > xar_max_count(24); }
+
+int huge_count(void* har) { return har != nullptr ? har_count(&har) : 0; }
+
+bool huge_arrays(XDR* x, ZelSurfaceNurbs* n, const int* counts) {
+  void** hars[2] = {reinterpret_cast<void**>(&n->weights), reinterpret_cast<void**>(&n->points)};
+  const zel_xdr_proc procs[2] = {double_proc, point_proc};
+  const int sizes[2] = {8, 24};
+  for (int i = 0; i < 2; ++i) {
+    if (freeing(x)) {
+      xdr_growable_array(x, hars[i], sizes[i], procs[i], -1);
+      continue;
+    }
+    if (decoding(x)) *hars[i] = nullptr;
+    if (!xdr_growable_array(x, hars[i], sizes[i], procs[i], counts[2 + i])) return false;
+    if (decoding(x) && huge_count(*hars[i]) != counts[2 + i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int xdr_ZelSurfaceNurbs(XDR* xdrs, ZelSurfaceNurbs* n) {
   if (!xdr_int(xdrs, &n->degree[0]) || !xdr_int(xdrs, &n->degree[1])) return fail();
   const Spline arrays[4] = {{reinterpret_cast<void**>(&n->u_knots), 8, double_proc},
@@ -459,22 +486,34 @@ int xdr_ZelSurfaceNurbs(XDR* xdrs, ZelSurfaceNurbs* n) {
                             {reinterpret_cast<void**>(&n->weights), 8, double_proc},
                             {reinterpret_cast<void**>(&n->points), 24, point_proc}};
   if (freeing(xdrs)) {
-    release_arrays(arrays, 4);
+    if (huge_points(n->count)) {
+      release_arrays(arrays, 2);
+      huge_arrays(xdrs, n, nullptr);
+    } else {
+      release_arrays(arrays, 4);
+    }
     return 1;
   }
   // Knot counts come from the arrays' headers; weights and points share
   // the record's point count.
   int counts[4] = {held_count(n->u_knots), held_count(n->v_knots), 0, 0};
-  if (encoding(xdrs) && (counts[0] < 0 || counts[1] < 0 ||
-                         !sent_count(n->weights, n->count, &counts[2]) ||
-                         !sent_count(n->points, n->count, &counts[3]))) {
+  if (encoding(xdrs) && huge_points(n->count)) {
+    for (int i = 2; i < 4; ++i) {
+      void* har = *arrays[i].array;
+      if (har != nullptr && huge_count(har) < n->count) return fail();
+      counts[i] = har != nullptr ? n->count : 0;
+    }
+  } else if (encoding(xdrs) && (!sent_count(n->weights, n->count, &counts[2]) ||
+                                !sent_count(n->points, n->count, &counts[3]))) {
     return fail();
   }
+  if (encoding(xdrs) && (counts[0] < 0 || counts[1] < 0)) return fail();
   if (!send_counts(xdrs, counts, 4)) return fail();
   if (decoding(xdrs) && (counts[0] < 0 || counts[1] < 0 || !shared_count(counts + 2, 2, &n->count))) {
     return fail();
   }
-  return done(spline_arrays(xdrs, arrays, counts, 4));
+  if (!huge_points(n->count)) return done(spline_arrays(xdrs, arrays, counts, 4));
+  return done(spline_arrays(xdrs, arrays, counts, 2) && huge_arrays(xdrs, n, counts));
 }
 
 int xdr_ZelSurfaceNurbsData(XDR* xdrs, ZelSurfaceNurbsData* d) {

@@ -7,6 +7,7 @@
 #include "coreservices/runmode.h"
 #include "ctwcfun/fmt.h"
 #include "rtlcore/memmgr.h"
+#include "rtlcore/xar.h"
 #include "xdr_internal.h"
 #include "zelapi/zel_xdr.h"
 #include "zelapi/zel_xdr_older.h"
@@ -657,4 +658,696 @@ int xdr_ZelMassProperty(XDR* xdrs, ZelMassProperty* mass) {
          older_doubles(xdrs, mass->moments, 3) && older_doubles(xdrs, &mass->radii[0][0], 9);
   }
   return older_done(ok);
+}
+
+// ---- printing, retrieval, cables, objects, groups, model geometry, features ----------
+
+namespace {
+
+constexpr int kSurfacePropsMoreFrom = 179611;
+constexpr int kFemIdsFrom = 169500;
+constexpr int kGroupIds = 25;
+
+bool surface_props_tail(int release) {
+  return (release > 242001490 && release < 250000000) || release >= 252002021;
+}
+
+// The count, then (above 0) the elements counted again.
+bool counted_list(XDR* x, int32_t* count, void** items, int size, zel_xdr_proc element) {
+  return xdr_int(x, count) && counted_block(x, items, *count, size, element);
+}
+
+bool counted_ints(XDR* x, ZelCountedInts* ints) {
+  void* ids = ints->ids;
+  bool ok = counted_list(x, &ints->count, &ids, 4, zel_xdr_int);
+  ints->ids = static_cast<int32_t*>(ids);
+  return ok;
+}
+
+int fem_value_proc(XDR* x, void* v) { return xdr_ZelFemValue(x, static_cast<ZelFemValue*>(v)); }
+int selection_proc(XDR* x, void* s) { return xdr_ZelSelection(x, static_cast<ZelSelection*>(s)); }
+int cable_points_proc(XDR* x, void* p) { return xdr_ZelCablePoints(x, static_cast<double(*)[3]>(p)); }
+int object_value_proc(XDR* x, void* v) {
+  return xdr_Zel_object_value(x, static_cast<Zel_object_value*>(v));
+}
+int obj_entry_proc(XDR* x, void* e) {
+  auto& entry = *static_cast<ZelObjEntry*>(e);
+  return xdr_ZelObjNamePair(x, &entry.names) && xdr_ZelObjNamePair(x, &entry.paths) &&
+         xdr_ZelObjTriple(x, entry.ids) && older_ints(x, entry.values, 2);
+}
+int path32_proc(XDR* x, void* p) { return xdr_ZelPath_n(x, static_cast<char16_t*>(p), 32); }
+int edges_proc(XDR* x, void* e) { return xdr_ZelModelGeomEdges(x, static_cast<ZelCountedInts*>(e)); }
+int loops_proc(XDR* x, void* l) { return xdr_ZelModelGeomLoops(x, static_cast<ZelModelGeomLoops*>(l)); }
+int uv_block_proc(XDR* x, void* b) { return older_doubles(x, static_cast<double*>(b), 4) ? 1 : 0; }
+int triple_proc(XDR* x, void* t) { return older_ints(x, static_cast<int32_t*>(t), 3) ? 1 : 0; }
+
+template <typename T>
+bool ptr_slots(XDR* x, T*** slots, int size, zel_xdr_proc element, int given) {
+  void* array = *slots;
+  bool ok = xdr_ptr_array(x, &array, size, element, given) != 0;
+  *slots = static_cast<T**>(array);
+  return ok;
+}
+
+}  // namespace
+
+int xdr_ZelPlotOptions(XDR* xdrs, ZelPlotOptions* o) {
+  return older_done(xdr_ZelAppName(xdrs, o->plotter) && xdr_int(xdrs, &o->type) &&
+                    older_doubles(xdrs, o->size, 2) && xdr_int(xdrs, &o->units) &&
+                    xdr_double(xdrs, &o->scale) && xdr_int(xdrs, &o->quality) &&
+                    older_doubles(xdrs, o->offset, 2) && xdr_int(xdrs, &o->pens) &&
+                    older_doubles(xdrs, o->range, 2) && older_ints(xdrs, o->flags, 3));
+}
+
+int xdr_ZelSymDefRetrieve(XDR* xdrs, ZelSymDefRetrieve* r) {
+  return older_done(xdr_ZelPath(xdrs, r->name) && xdr_ZelPathTrunc(xdrs, r->path) &&
+                    xdr_int(xdrs, &r->version) && xdr_int(xdrs, &r->mode));
+}
+
+int xdr_ZelTableRetrieve(XDR* xdrs, ZelTableRetrieve* r) {
+  return older_done(xdr_ZelPath(xdrs, r->name) && xdr_ZelPathWhole(xdrs, r->path) &&
+                    xdr_int(xdrs, &r->version));
+}
+
+int xdr_ZelSurfaceProps(XDR* xdrs, ZelSurfaceProps* p) {
+  bool ok = older_doubles(xdrs, p->values, 4) && xdr_int(xdrs, &p->flag) &&
+            xdr_double(xdrs, &p->transparency) && xdr_ZelPoint3d(xdrs, p->color);
+  int release = direct_release(xdrs);
+  if (!ok || release < kSurfacePropsMoreFrom) return older_done(ok);
+  ok = xdr_ZelPoint3d(xdrs, p->highlight) && xdr_double(xdrs, &p->shininess) &&
+       xdr_double(xdrs, &p->reflection);
+  for (char*& texture : p->textures) ok = ok && xdr_ZelCmdString(xdrs, &texture);
+  ok = ok && xdr_double(xdrs, &p->bump) && xdr_int(xdrs, &p->mode) &&
+       older_doubles(xdrs, &p->placement[0][0], 12) && xdr_int(xdrs, &p->decal);
+  for (float& extra : p->extras) ok = ok && xdr_float(xdrs, &extra);
+  if (ok && surface_props_tail(release)) ok = older_ints(xdrs, p->tail, 2);
+  return older_done(ok);
+}
+
+int xdr_ZelBeamSection(XDR* xdrs, ZelBeamSection* s) {
+  bool ok = xdr_int(xdrs, &s->id) && xdr_int(xdrs, &s->type) && xdr_ZelPath(xdrs, s->name) &&
+            fem_value_proc(xdrs, &s->area) && fem_value_proc(xdrs, &s->inertia[0]) &&
+            fem_value_proc(xdrs, &s->inertia[1]) && fem_value_proc(xdrs, &s->values[0]) &&
+            fem_value_proc(xdrs, &s->values[1]);
+  for (auto& pair : s->pairs) ok = ok && fem_value_proc(xdrs, &pair[0]) && fem_value_proc(xdrs, &pair[1]);
+  return older_done(ok && older_doubles(xdrs, s->offset, 2));
+}
+
+int xdr_ZelCableRoute(XDR* xdrs, ZelCableRoute* r) {
+  bool ok = xdr_int(xdrs, &r->type) && xdr_int(xdrs, &r->count);
+  if (ok && (r->count > 0 || (freeing(xdrs) && r->picks != nullptr))) {
+    if (encoding(xdrs) && (r->picks == nullptr || xar_count_checked(&r->picks) < r->count)) {
+      return xdr_zeldev_fail();
+    }
+    // Released by the array's own count: a refused record's count may differ.
+    ok = ptr_slots(xdrs, &r->picks, sizeof(ZelSelection), selection_proc, freeing(xdrs) ? -1 : r->count);
+    if (ok && decoding(xdrs)) ok = r->picks != nullptr && xar_count_checked(&r->picks) == r->count;
+  }
+  return older_done(ok && xdr_int(xdrs, &r->value) && older_doubles(xdrs, r->values, 3));
+}
+
+int xdr_ZelCableLocation(XDR* xdrs, ZelCableLocation* l) {
+  void* points = l->points;
+  bool ok = counted_list(xdrs, &l->count, &points, sizeof(double[2][3]), cable_points_proc);
+  l->points = static_cast<double(*)[2][3]>(points);
+  ok = ok && xdr_int(xdrs, &l->type) && xdr_ZelPath(xdrs, l->name) && xdr_int(xdrs, &l->values[0]);
+  if (ok) xdr_int(xdrs, &l->values[1]);  // its failure is not the record's
+  return older_done(ok);
+}
+
+int xdr_ZelObjNamePair(XDR* xdrs, ZelObjNamePair* pair) {
+  return older_done(xdr_ZelCmdString(xdrs, &pair->first) && xdr_ZelCmdString(xdrs, &pair->second));
+}
+
+int xdr_ZelObjTypedNames(XDR* xdrs, ZelObjTypedNames* names) {
+  return older_done(xdr_int(xdrs, &names->type) && xdr_ZelCmdString(xdrs, &names->first) &&
+                    xdr_ZelCmdString(xdrs, &names->second));
+}
+
+int xdr_ZelObjectList(XDR* xdrs, ZelObjectList* list) {
+  return older_done(xdr_ZelCmdString(xdrs, &list->first) && xdr_ZelCmdString(xdrs, &list->second) &&
+                    ptr_slots(xdrs, &list->entries, sizeof(ZelObjEntry), obj_entry_proc, -1) &&
+                    ptr_slots(xdrs, &list->values, sizeof(Zel_object_value), object_value_proc, -1));
+}
+
+int xdr_ZelGroupPaths(XDR* xdrs, ZelGroupPaths* g) {
+  if (freeing(xdrs)) {
+    // A refused record may hold any count: only the block is released.
+    if (g->paths != nullptr) freemem_clear(&g->paths);
+    return 1;
+  }
+  if (!xdr_int(xdrs, &g->count) || !xdr_ZelIntVector(xdrs, g->ids, g->count, kGroupIds) ||
+      !xdr_int(xdrs, &g->first)) {
+    return xdr_zeldev_fail();
+  }
+  int32_t k = !decoding(xdrs) && g->paths != nullptr ? g->count - g->first : 0;
+  if (!xdr_int(xdrs, &k)) return xdr_zeldev_fail();
+  if (k <= 0) return 1;
+  void* paths = g->paths;
+  bool ok = counted_block(xdrs, &paths, k, sizeof(char16_t[32]), path32_proc);
+  g->paths = static_cast<char16_t(*)[32]>(paths);
+  return older_done(ok);
+}
+
+int xdr_ZelHandlePairList(XDR* xdrs, ZelHandlePairList* l) {
+  if (!xdr_int(xdrs, &l->count)) return xdr_zeldev_fail();
+  if (freeing(xdrs)) {
+    void* slots = l->pairs;
+    if (slots != nullptr) {
+      for (int i = 0, n = xar_count_checked(&slots); i < n; ++i) {
+        if (l->pairs[i] != nullptr) xar_free(&l->pairs[i]);
+      }
+      xar_free(&slots);
+      l->pairs = nullptr;
+    }
+    return 1;
+  }
+  if (l->count > 0) {
+    if (decoding(xdrs)) {
+      if (l->count > ZEL_XDR_ARRAY_MAX_BYTES / static_cast<int>(sizeof(void*))) return xdr_zeldev_fail();
+      l->pairs = static_cast<uint32_t**>(xar_alloc(l->count, sizeof(void*), 1));
+    } else if (l->pairs == nullptr || xar_count_checked(&l->pairs) < l->count) {
+      return xdr_zeldev_fail();
+    }
+    for (int i = 0; i < l->count; ++i) {
+      // Each pair is made as it arrives: memory follows the data.
+      if (decoding(xdrs)) l->pairs[i] = static_cast<uint32_t*>(xar_alloc(2, 4, 1));
+      if (l->pairs[i] == nullptr || !handles(xdrs, l->pairs[i], 2)) return xdr_zeldev_fail();
+    }
+  }
+  return older_done(xdr_int(xdrs, &l->value) != 0);
+}
+
+int xdr_ZelModelGeomLoops(XDR* xdrs, ZelModelGeomLoops* l) {
+  void* edges = l->edges;
+  bool ok = counted_list(xdrs, &l->count, &edges, sizeof(ZelCountedInts), edges_proc);
+  l->edges = static_cast<ZelCountedInts*>(edges);
+  void* senses = l->senses;
+  ok = ok && counted_list(xdrs, &l->sense_count, &senses, 4, zel_xdr_int);
+  l->senses = static_cast<int32_t*>(senses);
+  return older_done(ok);
+}
+
+int xdr_ZelModelGeomFace(XDR* xdrs, ZelModelGeomFace* f) {
+  void* loops = f->loops;
+  bool ok = xdr_int(xdrs, &f->id) && xdr_int(xdrs, &f->type) &&
+            xdr_ZelSurfaceNurbs(xdrs, &f->surface) &&
+            counted_list(xdrs, &f->count, &loops, sizeof(ZelModelGeomLoops), loops_proc);
+  f->loops = static_cast<ZelModelGeomLoops*>(loops);
+  return older_done(ok);
+}
+
+int xdr_ZelModelGeomCurve(XDR* xdrs, ZelModelGeomCurve* c) {
+  void* uv = c->uv;
+  bool ok = xdr_int(xdrs, &c->id) && older_ints(xdrs, c->faces, 2) &&
+            older_ints(xdrs, c->vertices, 2) &&
+            counted_list(xdrs, &c->count, &uv, sizeof(double[2][2]), uv_block_proc);
+  c->uv = static_cast<double(*)[2][2]>(uv);
+  return older_done(ok);
+}
+
+int xdr_ZelFeatInfoSelection(XDR* xdrs, ZelFeatInfoSelection* s) {
+  return older_done(xdr_int(xdrs, &s->type) && xdr_ZelSelection(xdrs, &s->selection));
+}
+
+int xdr_ZelFeatTripleList(XDR* xdrs, ZelFeatTripleList* l) {
+  void* triples = l->triples;
+  bool ok = older_ints(xdrs, l->values, 3) &&
+            xdr_dyn_array(xdrs, &triples, sizeof(int32_t[3]), triple_proc, -1);
+  l->triples = static_cast<int32_t(*)[3]>(triples);
+  return older_done(ok);
+}
+
+int xdr_ZelFeatIntList(XDR* xdrs, int32_t** ids) {
+  void* array = *ids;
+  bool ok = xdr_dyn_array(xdrs, &array, 4, zel_xdr_int, -1) != 0;
+  *ids = static_cast<int32_t*>(array);
+  return older_done(ok);
+}
+
+int xdr_ZelFemRef(XDR* xdrs, ZelFemRef* r) {
+  return older_done(xdr_int(xdrs, &r->type) && xdr_int(xdrs, &r->id) && counted_ints(xdrs, &r->ids) &&
+                    xdr_int(xdrs, &r->flag));
+}
+
+int xdr_ZelFemRefOnly(XDR* xdrs, ZelFemRef* r) { return xdr_ZelFemRef(xdrs, r); }
+
+int xdr_ZelFemNamedRef(XDR* xdrs, ZelFemNamedRef* r) {
+  return older_done(xdr_ZelPath(xdrs, r->name) && xdr_ZelFemRef(xdrs, &r->ref));
+}
+
+int xdr_ZelFemRefTriple(XDR* xdrs, ZelFemRefTriple* r) {
+  return older_done(xdr_ZelFemRef(xdrs, &r->ref) && older_doubles(xdrs, r->values, 3));
+}
+
+int xdr_ZelFemBeam(XDR* xdrs, ZelFemBeam* b) {
+  return older_done(xdr_ZelPath(xdrs, b->name) && xdr_ZelFemRef(xdrs, &b->ref) &&
+                    xdr_int(xdrs, &b->type) && older_doubles(xdrs, b->first, 2) &&
+                    older_doubles(xdrs, b->second, 2));
+}
+
+int xdr_ZelFemBarEnds(XDR* xdrs, ZelFemBarEnds* e) {
+  bool ok = xdr_int(xdrs, &e->first) && xdr_int(xdrs, &e->second);
+  if (ok && direct_release(xdrs) >= kFemIdsFrom) ok = counted_ints(xdrs, &e->ids);
+  return older_done(ok && xdr_ZelPoint3d(xdrs, e->ends[0]) && xdr_ZelPoint3d(xdrs, e->ends[1]));
+}
+
+int xdr_ZelFemSection(XDR* xdrs, ZelFemSection* s) {
+  return older_done(xdr_ZelPath(xdrs, s->name) && xdr_ZelPoint3d(xdrs, s->point) &&
+                    xdr_int(xdrs, &s->type) && older_doubles(xdrs, s->values, 3) &&
+                    older_doubles(xdrs, s->first, 2) && older_doubles(xdrs, s->more, 2) &&
+                    older_doubles(xdrs, &s->pairs[0][0], 8) && xdr_double(xdrs, &s->last) &&
+                    older_doubles(xdrs, &s->tail[0][0], 4));
+}
+
+int xdr_ZelFemSectionRef(XDR* xdrs, ZelFemSectionRef* r) {
+  return older_done(xdr_ZelFemRef(xdrs, &r->ref) && xdr_ZelFemSection(xdrs, &r->section));
+}
+
+int xdr_ZelFemOrientRef(XDR* xdrs, ZelFemOrientRef* r) {
+  return older_done(xdr_ZelFemRef(xdrs, &r->ref) && xdr_ZelFemOrient(xdrs, &r->orient));
+}
+
+int xdr_ZelFemMassList(XDR* xdrs, ZelFemMassList* l) {
+  return older_done(xdr_double(xdrs, &l->mass) && counted_ints(xdrs, &l->ids));
+}
+
+int xdr_ZelFemMass(XDR* xdrs, ZelFemMass* m) {
+  bool ok = xdr_double(xdrs, &m->mass) && older_ints(xdrs, m->values, 2);
+  if (ok && direct_release(xdrs) >= kFemIdsFrom) ok = counted_ints(xdrs, &m->ids);
+  return older_done(ok && xdr_ZelPoint3d(xdrs, m->point));
+}
+
+int xdr_ZelFemElemRef(XDR* xdrs, ZelFemElemRef* r) {
+  return older_done(xdr_int(xdrs, &r->id) && xdr_ZelPath(xdrs, r->name));
+}
+
+// ---- nested records of the older calls ------------------------------------------------
+
+namespace {
+
+constexpr int kDimensionIdFrom = 129336;
+constexpr int kDimensionFlagsFrom = 209718;
+constexpr int kUdfIdsFrom = 129329;
+constexpr int kUdfPointKind = 4;
+constexpr int kUdfIds = 25;
+constexpr int kExportFlagAbove = 149501;
+constexpr int kExportOptionAbove = 159520;
+
+bool wide80(XDR* x, char16_t* text) { return xdr_wchar_buf(x, text, 80) != 0; }
+
+int double_elem(XDR* x, void* d) { return xdr_double(x, static_cast<double*>(d)); }
+int int_elem(XDR* x, void* i) { return xdr_int(x, static_cast<int*>(i)); }
+int fem_item_proc(XDR* x, void* r) {
+  auto& item = *static_cast<ZelFemConstraintItem*>(r);
+  return xdr_int(x, &item.first) && xdr_int(x, &item.second) && counted_ints(x, &item.ids) &&
+         xdr_int(x, &item.last);
+}
+
+// An optional int (libtirpc, calloc on decode).
+bool opt_int(XDR* x, int32_t** value) {
+  return xdr_pointer(x, reinterpret_cast<char**>(value), sizeof(int32_t),
+                     reinterpret_cast<xdrproc_t>(xdr_int)) != 0;
+}
+
+// `count` elements in blocks of ten (an extensible array of blocks).
+bool geometry_blocks(XDR* x, int32_t count, void** blocks, int element_size, zel_xdr_proc element) {
+  int block_size = element_size * ZEL_GEOMETRY_BLOCK;
+  if (freeing(x)) {
+    if (*blocks == nullptr) return true;
+    int held = xar_count_checked(blocks);
+    auto* bytes = static_cast<unsigned char*>(*blocks);
+    for (int64_t i = 0; i < static_cast<int64_t>(held) * ZEL_GEOMETRY_BLOCK; ++i) {
+      element(x, bytes + i * element_size);
+    }
+    xar_free(blocks);
+    return true;
+  }
+  if (count <= 0) return true;
+  int needed = count / ZEL_GEOMETRY_BLOCK + 1;
+  if (decoding(x)) {
+    if (static_cast<int64_t>(needed) * block_size > XAR_MAX_BYTES) return false;
+    *blocks = xar_alloc(needed, block_size, 1);
+    if (*blocks == nullptr) return false;
+  } else if (*blocks == nullptr || xar_count_checked(blocks) * ZEL_GEOMETRY_BLOCK < count) {
+    return false;
+  }
+  auto* bytes = static_cast<unsigned char*>(*blocks);
+  for (int32_t i = 0; i < count; ++i) {
+    if (!element(x, bytes + static_cast<int64_t>(i) * element_size)) return false;
+  }
+  return true;
+}
+
+int face_proc(XDR* x, void* f) { return xdr_ZelModelGeomFace(x, static_cast<ZelModelGeomFace*>(f)); }
+int geom_curve_proc(XDR* x, void* c) { return xdr_ZelModelGeomCurve(x, static_cast<ZelModelGeomCurve*>(c)); }
+
+}  // namespace
+
+int xdr_ZelLineStyleDef(XDR* xdrs, ZelLineStyleDef* def) {
+  bool ok = true;
+  for (auto& name : def->names) ok = ok && xdr_wchar_buf(xdrs, name, 32);
+  void* pattern = def->pattern;
+  ok = ok && xdr_double(xdrs, &def->length) && xdr_int(xdrs, &def->count) &&
+       counted_block(xdrs, &pattern, def->count, 8, double_elem);
+  def->pattern = static_cast<double*>(pattern);
+  for (auto& name : def->tail) ok = ok && xdr_wchar_buf(xdrs, name, 32);
+  return older_done(ok);
+}
+
+int xdr_ZelDimension(XDR* xdrs, ZelDimension* d) {
+  bool ok = xdr_double(xdrs, &d->value) && xdr_int(xdrs, &d->type) &&
+            older_doubles(xdrs, d->location, 2) && wide80(xdrs, d->text) &&
+            narrow_text(xdrs, d->note, 80);
+  int release = direct_release(xdrs);
+  if (ok && release >= kDimensionIdFrom) ok = xdr_int(xdrs, &d->id);
+  if (ok && release >= kDimensionFlagsFrom) ok = older_ints(xdrs, d->flags, 2);
+  return older_done(ok);
+}
+
+int xdr_ZelUdfElement(XDR* xdrs, ZelUdfElement* e) {
+  bool ok = xdr_int(xdrs, &e->kind) && wide80(xdrs, e->name) && xdr_double(xdrs, &e->value) &&
+            xdr_int(xdrs, &e->type);
+  if (ok && e->kind == kUdfPointKind) {
+    void* point = e->point;
+    ok = xdr_reference_zeroed(xdrs, &point, sizeof(double[3]), [](XDR* x, void* p) {
+      return xdr_ZelPoint3d(x, static_cast<double*>(p));
+    });
+    e->point = static_cast<double*>(point);
+  } else if (ok) {
+    ok = xdr_opaque_handle(xdrs, &e->handle);
+  }
+  if (freeing(xdrs)) {
+    if (e->point != nullptr) freemem_clear(&e->point);
+    if (e->ids != nullptr) freemem_clear(&e->ids);
+    return 1;
+  }
+  if (!ok || direct_release(xdrs) < kUdfIdsFrom) return older_done(ok);
+  ok = xdr_int(xdrs, &e->flag) && xdr_int(xdrs, &e->count) &&
+       (e->count <= kUdfIds || e->count <= 0);
+  void* ids = e->ids;
+  ok = ok && counted_block(xdrs, &ids, e->count, 4, int_elem);
+  e->ids = static_cast<int32_t*>(ids);
+  return older_done(ok && xdr_int(xdrs, &e->last));
+}
+
+int xdr_ZelFemConstraint(XDR* xdrs, ZelFemConstraint* c) {
+  bool ok = older_ints(xdrs, c->values, 3) && xdr_int(xdrs, &c->count);
+  void* items = c->items;
+  if (freeing(xdrs)) {
+    if (items != nullptr) {
+      int held = xar_count_checked(&items);
+      for (int i = 0; i < held; ++i) fem_item_proc(xdrs, &c->items[i]);
+      xar_free(&items);
+    }
+  } else if (ok) {
+    if (encoding(xdrs) && c->count > 0 && (items == nullptr || xar_count_checked(&items) < c->count)) {
+      return xdr_zeldev_fail();
+    }
+    ok = xdr_dyn_array(xdrs, &items, sizeof(ZelFemConstraintItem), fem_item_proc,
+                       c->count < 0 ? -1 : c->count) != 0;
+    if (ok && decoding(xdrs)) {
+      int held = items != nullptr ? xar_count_checked(&items) : 0;
+      ok = c->count > 0 ? held == c->count : held == 0;
+    }
+  }
+  c->items = static_cast<ZelFemConstraintItem*>(items);
+  ok = ok && xdr_int(xdrs, &c->flag) && xdr_int(xdrs, &c->type);
+  for (int i = 0; ok && i < 6; ++i) {
+    ok = c->type == 1 ? xdr_ZelFemIdValue(xdrs, &c->entries.values[i]) != 0
+                      : xdr_ZelFemElemRef(xdrs, &c->entries.refs[i]) != 0;
+  }
+  ok = ok && older_ints(xdrs, c->tail, 2);
+  if (ok && direct_release(xdrs) >= kFemIdsFrom) ok = counted_ints(xdrs, &c->ids);
+  return older_done(ok);
+}
+
+int xdr_ZelExportArgs(XDR* xdrs, ZelExportArgs* a) {
+  bool ok = xdr_wstring(xdrs, &a->file) && xdr_opaque_handle(xdrs, &a->model) &&
+            xdr_int(xdrs, &a->type);
+  if (!ok) return xdr_zeldev_fail();
+  int release = direct_release(xdrs);
+  if (a->type == 28) {
+    if (freeing(xdrs)) {
+      // The ids first: their count is released after them.
+      if (a->ids != nullptr) freemem_clear(&a->ids);
+      return older_done(opt_int(xdrs, &a->count));
+    }
+    if (!opt_int(xdrs, &a->count)) return xdr_zeldev_fail();
+    uint32_t none = 0;
+    auto* count = a->count != nullptr ? reinterpret_cast<uint32_t*>(a->count) : &none;
+    void* ids = a->ids;
+    ok = xdr_array_vrq_counted(xdrs, &ids, count, 4, int_elem) != 0 && none == 0 &&
+         *count <= INT32_MAX;
+    a->ids = static_cast<int32_t*>(ids);
+    return older_done(ok);
+  }
+  if (a->type == 30) {
+    return older_done(xdr_opaque_handle(xdrs, &a->handle) && xdr_wstring(xdrs, &a->text));
+  }
+  ok = xdr_wstring(xdrs, &a->text) && opt_int(xdrs, &a->option);
+  if (freeing(xdrs)) {
+    if (a->range != nullptr) freemem_clear(&a->range);
+    return older_done(opt_int(xdrs, &a->option2));
+  }
+  if (ok && (release <= kExportOptionAbove || a->type != 25)) {
+    if (release > kExportFlagAbove && a->option == nullptr) {
+      int32_t flag = a->range != nullptr ? 1 : 0;
+      ok = xdr_int(xdrs, &flag);
+      if (ok && flag == 1) {
+        uint32_t two = 2;
+        void* range = a->range;
+        ok = xdr_array_vrq_counted(xdrs, &range, &two, 8, double_elem) != 0 && two == 2;
+        a->range = static_cast<double*>(range);
+      } else if (ok) {
+        ok = xdr_opaque_handle(xdrs, &a->handle);
+      }
+    } else {
+      ok = ok && xdr_opaque_handle(xdrs, &a->handle);
+    }
+  } else {
+    ok = ok && opt_int(xdrs, &a->option2);
+  }
+  return older_done(ok && xdr_opaque_handle(xdrs, &a->last));
+}
+
+int xdr_ZelModelGeometry(XDR* xdrs, ZelModelGeometry* g) {
+  void* faces = g->faces;
+  void* curves = g->curves;
+  bool ok = xdr_double(xdrs, &g->tolerance) && xdr_int(xdrs, &g->face_count) &&
+            geometry_blocks(xdrs, g->face_count, &faces, sizeof(ZelModelGeomFace), face_proc) &&
+            xdr_int(xdrs, &g->curve_count) &&
+            geometry_blocks(xdrs, g->curve_count, &curves, sizeof(ZelModelGeomCurve), geom_curve_proc);
+  g->faces = static_cast<ZelModelGeomFace(*)[ZEL_GEOMETRY_BLOCK]>(faces);
+  g->curves = static_cast<ZelModelGeomCurve(*)[ZEL_GEOMETRY_BLOCK]>(curves);
+  return older_done(ok);
+}
+
+namespace {
+
+constexpr u_int kGtolRefsMax = 1000;
+constexpr int kGtolIdsFrom = 129336;
+constexpr int kGtolValuesFrom = 159502;
+constexpr int kGtolPointsFrom = 169534;
+constexpr int kGtolLastFrom = 189649;
+
+int gtol_value_proc(XDR* x, void* v) { return xdr_ZelGtolRefValue(x, static_cast<ZelIntDouble*>(v)); }
+int point3_proc(XDR* x, void* p) { return xdr_ZelPoint3d(x, static_cast<double*>(p)); }
+int named_value_proc(XDR* x, void* v) {
+  return xdr_ZelGroupNamedValue(x, static_cast<ZelGroupNamedValue*>(v));
+}
+int member_proc(XDR* x, void* m) { return xdr_ZelGroupMember(x, static_cast<ZelGroupMember*>(m)); }
+int group_paths_proc(XDR* x, void* p) { return xdr_ZelGroupPaths(x, static_cast<ZelGroupPaths*>(p)); }
+
+// The references: a u_int count (at most 1000), then each one.
+bool gtol_refs(XDR* x, ZelGtol* g) {
+  if (freeing(x)) {
+    if (g->refs == nullptr) return true;
+    for (u_int i = 0; i < g->ref_count && i < kGtolRefsMax; ++i) xdr_ZelGtolRef(x, &g->refs[i]);
+    freemem_clear(&g->refs);
+    return true;
+  }
+  if (!xdr_u_int(x, &g->ref_count) || g->ref_count > kGtolRefsMax) return false;
+  if (g->ref_count == 0) return true;
+  if (decoding(x)) {
+    g->refs = static_cast<ZelGtolRef*>(getmem_null(g->ref_count * sizeof(ZelGtolRef)));
+    if (g->refs == nullptr) return false;
+  } else if (g->refs == nullptr) {
+    return false;
+  }
+  for (u_int i = 0; i < g->ref_count; ++i) {
+    if (!xdr_ZelGtolRef(x, &g->refs[i])) return false;
+  }
+  return true;
+}
+
+// A block of `count` elements with no second count.
+bool plain_block(XDR* x, void** block, int32_t count, int size, zel_xdr_proc element) {
+  if (freeing(x)) {
+    if (*block != nullptr) freemem_clear(block);
+    return true;
+  }
+  if (count <= 0) return true;
+  if (decoding(x)) {
+    if (count > ZEL_XDR_ARRAY_MAX_BYTES / size) return false;
+    *block = getmem(static_cast<size_t>(count) * static_cast<size_t>(size));
+    if (*block == nullptr) return false;
+  } else if (*block == nullptr) {
+    return false;
+  }
+  auto* bytes = static_cast<unsigned char*>(*block);
+  for (int32_t i = 0; i < count; ++i) {
+    if (!element(x, bytes + static_cast<int64_t>(i) * size)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int xdr_ZelGtol(XDR* xdrs, ZelGtol* g) {
+  bool ok = true;
+  for (auto& text : g->texts) ok = ok && narrow_text(xdrs, text, 80);
+  ok = ok && xdr_int(xdrs, &g->type) && xdr_int(xdrs, &g->status) && xdr_double(xdrs, &g->value) &&
+       gtol_refs(xdrs, g);
+  if (freeing(xdrs)) gtol_refs(xdrs, g);  // whatever the texts answered
+  int release = direct_release(xdrs);
+  if (ok && release >= kGtolIdsFrom) {
+    ok = xdr_int(xdrs, &g->flag) && xdr_int(xdrs, &g->count) &&
+         inline_entries(xdrs, g->ids, g->count, kGtolIds, 4, int_elem);
+  }
+  if ((ok || freeing(xdrs)) && release >= kGtolValuesFrom) {
+    void* values = g->values;
+    ok = xdr_int(xdrs, &g->value_count);
+    if (freeing(xdrs)) {
+      if (values != nullptr && xar_count_checked(&values) >= 0) xar_free(&values);
+    } else if (ok) {
+      if (encoding(xdrs) && g->value_count > 0 &&
+          (values == nullptr || xar_count_checked(&values) < g->value_count)) {
+        return xdr_zeldev_fail();
+      }
+      ok = xdr_dyn_array(xdrs, &values, sizeof(ZelIntDouble), gtol_value_proc,
+                         g->value_count < 0 ? -1 : g->value_count) != 0;
+      if (ok && decoding(xdrs)) {
+        int held = values != nullptr ? xar_count_checked(&values) : 0;
+        ok = g->value_count > 0 ? held == g->value_count : held == 0;
+      }
+    }
+    g->values = static_cast<ZelIntDouble*>(values);
+  }
+  if ((ok || freeing(xdrs)) && release >= kGtolPointsFrom) {
+    void* points = g->points;
+    ok = xdr_ZelPoint3d(xdrs, g->point) && xdr_int(xdrs, &g->point_count) &&
+         plain_block(xdrs, &points, g->point_count, sizeof(double[3]), point3_proc) &&
+         older_ints(xdrs, g->tail, 2);
+    g->points = static_cast<double(*)[3]>(points);
+  }
+  if (ok && release >= kGtolLastFrom) ok = xdr_int(xdrs, &g->last);
+  return freeing(xdrs) ? 1 : older_done(ok);
+}
+
+int xdr_ZelGroupDef(XDR* xdrs, ZelGroupDef* g) {
+  int32_t present = !decoding(xdrs) && g->second[0] != 0 ? 1 : 0;
+  bool ok = xdr_ZelPath(xdrs, g->name) && xdr_int(xdrs, &present);
+  if (ok && present == 1) {
+    ok = xdr_ZelPath(xdrs, g->second);
+  } else if (ok && decoding(xdrs)) {
+    g->second[0] = 0;
+  }
+  ok = ok && xdr_int(xdrs, &g->type) && xdr_int(xdrs, &g->kind) && xdr_double(xdrs, &g->value);
+  void* values = g->values;
+  ok = ok && counted_list(xdrs, &g->value_count, &values, sizeof(ZelGroupNamedValue), named_value_proc);
+  g->values = static_cast<ZelGroupNamedValue*>(values);
+  ok = ok && xdr_int(xdrs, &g->mode);
+  void* members = g->members;
+  ok = ok && counted_list(xdrs, &g->member_count, &members, sizeof(ZelGroupMember), member_proc);
+  g->members = static_cast<ZelGroupMember*>(members);
+  void* paths = g->paths;
+  ok = ok && counted_list(xdrs, &g->path_count, &paths, sizeof(ZelGroupPaths), group_paths_proc);
+  g->paths = static_cast<ZelGroupPaths*>(paths);
+  void* enums = g->enums;
+  ok = ok && counted_list(xdrs, &g->enum_count, &enums, 4, int_elem);
+  g->enums = static_cast<int32_t*>(enums);
+  ok = ok && xdr_int(xdrs, &g->point_count);
+  if (ok && (g->point_count > 0 || (freeing(xdrs) && g->points != nullptr))) {
+    if (encoding(xdrs) && (g->points == nullptr || xar_count_checked(&g->points) < g->point_count)) {
+      return xdr_zeldev_fail();
+    }
+    void* points = g->points;
+    // Released by the array's own count: a refused record's count may differ.
+    ok = xdr_ptr_array(xdrs, &points, sizeof(double[3]), point3_proc,
+                       freeing(xdrs) ? -1 : g->point_count) != 0;
+    g->points = static_cast<double(**)[3]>(points);
+    if (ok && decoding(xdrs)) ok = g->points != nullptr && xar_count_checked(&g->points) == g->point_count;
+  }
+  return freeing(xdrs) ? 1 : older_done(ok);
+}
+
+namespace {
+
+constexpr int kFeatureSelectionsFrom = 169617;
+constexpr int kDescriptorExtraFrom = 139411;
+
+int wstring_slot(XDR* x, void* s) { return xdr_wstring(x, static_cast<char16_t**>(s)); }
+int feat_selection_proc(XDR* x, void* s) {
+  return xdr_ZelFeatInfoSelection(x, static_cast<ZelFeatInfoSelection*>(s));
+}
+int obj_file_proc(XDR* x, void* f) {
+  auto& file = *static_cast<ZelObjFile*>(f);
+  return xdr_wchar_buf(x, file.name, 32) && xdr_wchar_buf(x, file.path, 81) &&
+         xdr_wchar_buf(x, file.type, 32) && xdr_wchar_buf(x, file.device, 32) &&
+         older_ints(x, file.ids, 7) && xdr_int(x, &file.flag);
+}
+int object_list_proc(XDR* x, void* l) { return xdr_ZelObjectList(x, static_cast<ZelObjectList*>(l)); }
+
+// An extensible array of `count` elements (a count field of the record)
+// whose elements may own memory; released by its own count.
+bool counted_xar(XDR* x, void** array, int32_t count, int size, zel_xdr_proc element) {
+  if (freeing(x)) {
+    if (*array == nullptr) return true;
+    int held = xar_count_checked(array);
+    auto* bytes = static_cast<unsigned char*>(*array);
+    for (int i = 0; i < held; ++i) element(x, bytes + static_cast<int64_t>(i) * size);
+    xar_free(array);
+    return true;
+  }
+  if (encoding(x) && count > 0 && (*array == nullptr || xar_count_checked(array) < count)) return false;
+  if (!xdr_dyn_array(x, array, size, element, count < 0 ? -1 : count)) return false;
+  if (!decoding(x)) return true;
+  int held = *array != nullptr ? xar_count_checked(array) : 0;
+  return count > 0 ? held == count : held == 0;
+}
+
+}  // namespace
+
+int xdr_ZelFeatureInfo(XDR* xdrs, ZelFeatureInfo* f) {
+  bool ok = older_ints(xdrs, f->values, 3) && xdr_int(xdrs, &f->type) && xdr_int(xdrs, &f->id) &&
+            xdr_ZelFeatInfoDescr(xdrs, f->descr) && xdr_u_int(xdrs, &f->flags) &&
+            xdr_wchar_buf(xdrs, f->names[0], 32) && xdr_wchar_buf(xdrs, f->names[1], 32) &&
+            xdr_int(xdrs, &f->count);
+  void* texts = f->texts;
+  ok = (ok || freeing(xdrs)) && counted_xar(xdrs, &texts, f->count, sizeof(char16_t*), wstring_slot);
+  f->texts = static_cast<char16_t**>(texts);
+  ok = ok && xdr_wchar_buf(xdrs, f->name, 32) && xdr_int(xdrs, &f->status) &&
+       xdr_ZelFeatInfoNames(xdrs, &f->pair) && xdr_ZelFeatInfoFlags(xdrs, f->state);
+  if ((ok || freeing(xdrs)) && direct_release(xdrs) >= kFeatureSelectionsFrom) {
+    void* selections = f->selections;
+    ok = xdr_int(xdrs, &f->selection_count) &&
+         counted_xar(xdrs, &selections, f->selection_count, sizeof(ZelFeatInfoSelection),
+                     feat_selection_proc);
+    f->selections = static_cast<ZelFeatInfoSelection*>(selections);
+  }
+  return freeing(xdrs) ? 1 : older_done(ok);
+}
+
+int xdr_ZelObjectDescriptor(XDR* xdrs, ZelObjectDescriptor* d) {
+  bool ok = xdr_ZelObjNamePair(xdrs, &d->names) && xdr_ZelObjTypedNames(xdrs, &d->typed) &&
+            xdr_ZelObjTriple(xdrs, d->ids);
+  if (ok && direct_release(xdrs) >= kDescriptorExtraFrom) ok = xdr_ZelObjNamePair(xdrs, &d->extra);
+  // The arrays release whatever the fields before them answered.
+  ok = (ok || freeing(xdrs)) && ptr_slots(xdrs, &d->entries, sizeof(ZelObjEntry), obj_entry_proc, -1);
+  ok = (ok || freeing(xdrs)) && ptr_slots(xdrs, &d->files, sizeof(ZelObjFile), obj_file_proc, -1);
+  ok = (ok || freeing(xdrs)) &&
+       ptr_slots(xdrs, &d->values, sizeof(Zel_object_value), object_value_proc, -1);
+  ok = (ok || freeing(xdrs)) && ptr_slots(xdrs, &d->lists, sizeof(ZelObjectList), object_list_proc, -1);
+  return freeing(xdrs) ? 1 : older_done(ok);
 }

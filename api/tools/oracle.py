@@ -174,6 +174,20 @@ class Codec:
             chars.append(bs.decode('utf-8', 'ignore')[:1] or '\0')
         return ''.join(chars).split('\0')[0]
 
+    def wunits(self, v, n):
+        """n wide units one at a time: each unit's own UTF-8 in four XDR chars."""
+        if self.enc:
+            text = (v or '').ljust(n, '\0')[:n]
+            for ch in text:
+                for byte in ch.encode('utf-8').ljust(4, b'\0')[:4] if ch != '\0' else b'\0' * 4:
+                    self.int_(byte)
+            return v
+        chars = []
+        for _ in range(n):
+            bs = bytes(self.int_(None) & 0xFF for _ in range(4))
+            chars.append(bs.decode('utf-8', 'ignore')[:1] or '\0')
+        return ''.join(chars).split('\0')[0]
+
     def path(self, v):
         if self.rel > 240000000:
             return self.wide_new(v, 282006281, False)
@@ -408,7 +422,8 @@ class Codec:
             return [ptr, self.field(el, None, vals)] if ptr else None
         if name in ('xref', 'inplace'):
             return self.field(el, v, vals)
-        if name in ('array', 'tagged', 'tagged+', 'array2', 'counted', 'xarray', 'run'):
+        if name in ('array', 'tagged', 'tagged+', 'array2', 'counted', 'xarray', 'run',
+                    'growable', 'ptrs'):
             return self.sequence(f, v, vals)
         raise Unsupported('form %r' % name)
 
@@ -423,7 +438,7 @@ class Codec:
                 if v is None:
                     count = -1
                 self.int_(count)
-            elif name in ('tagged', 'tagged+'):
+            elif name in ('tagged', 'tagged+', 'growable', 'ptrs'):
                 count = 0 if v is None else len(v)
                 if given is not None:
                     count = given if 0 <= given <= DYN_LIMIT else 0
@@ -446,7 +461,7 @@ class Codec:
             for x in items:
                 self.element(f, el, x, vals)
             return v
-        if name in ('array', 'array2', 'tagged', 'tagged+'):
+        if name in ('array', 'array2', 'tagged', 'tagged+', 'growable', 'ptrs'):
             count = self.int_(None)
         elif name in ('counted', 'xarray'):
             count = self.uint_(None)
@@ -461,6 +476,11 @@ class Codec:
         return [self.element(f, el, None, vals) for _ in range(count)]
 
     def element(self, f, el, x, vals):
+        if f['f'] == 'ptrs':  # each slot: a presence flag, then its object
+            if self.enc:
+                self.int_(0 if x is None else 1)
+                return None if x is None else self.field(el, x, vals)
+            return self.field(el, None, vals) if self.int_(None) else None
         if f['f'] == 'array2':
             return [self.field(el, x[i] if self.enc else None, vals) for i in range(f['size'])]
         return self.field(el, x, vals)
@@ -477,6 +497,10 @@ class Codec:
         if r == 'xdr_ZelSurfaceData':
             t = v[0] if self.enc else struct.unpack_from('>i', self.s.data, self.s.pos)[0]
             return self.record(surface_fields(t), v)
+        if r == 'xdr_ZelExportArgs':
+            return self.export_args(v)
+        if r in ('xdr_ZelUnits32', 'xdr_ZelUnits81'):
+            return self.wunits(v, int(r[-2:]))
         if r == 'xdr_ZelCmdString':
             return self.cmdstring(v)
         if r == 'xdr_ZelExtdataOpaque':
@@ -556,6 +580,42 @@ class Codec:
                 return v
             return list(self.s.opaque_in(size))
         return None
+
+    def opt_int(self, v):
+        if self.enc:
+            self.int_(0 if v is None else 1)
+            return None if v is None else self.int_(v)
+        return self.int_(None) if self.int_(None) else None
+
+    def export_args(self, v):
+        """Export arguments: [file, model, type, ...]; type 28 [count, ids],
+        type 30 [handle, text], others [text, option, X, last] where X is a
+        handle, a pair of doubles (sent after the flag 1) or an optional int."""
+        v = list(v or []) + [None] * 8
+        out = [self.wide_new(v[0], 282006391, True), self.uint_(v[1]), self.int_(v[2])]
+        t = out[2]
+        if t == 28:
+            count = self.opt_int(v[3])
+            n = self.uint_(len(v[4] or []) if self.enc else None)
+            return out + [count, [self.int_(v[4][i] if self.enc else None) for i in range(n)]]
+        if t == 30:
+            return out + [self.uint_(v[3]), self.wide_new(v[4], 282006391, True)]
+        text = self.wide_new(v[3], 282006391, True)
+        option = self.opt_int(v[4])
+        x = v[5]
+        if self.rel <= 159520 or t != 25:
+            if self.rel > 149501 and option is None:
+                flag = self.int_((1 if isinstance(x, list) else 0) if self.enc else None)
+                if flag == 1:
+                    n = self.uint_(2 if self.enc else None)
+                    x = [self.double_(x[i] if self.enc else None) for i in range(n)]
+                else:
+                    x = self.uint_(x)
+            else:
+                x = self.uint_(x)
+        else:
+            x = self.opt_int(x)
+        return out + [text, option, x, self.uint_(v[6])]
 
     def var_arg(self, v):
         t = self.int_(v[0] if v else None)
@@ -835,6 +895,221 @@ union('xdr_ZelTKUIValue', {0: 'enum', 1: 'int', 2: 'double', 3: 'cstr', 4: 'wstr
                            5: 'handle', 6: 'array(int)', 7: 'array(double)',
                            8: 'array(cstr)', 9: 'array(wstr)', 10: 'array(handle)'}, 'pass')
 define('xdr_ZelLayerItem', 'enum, int, xdr_ZelLayerItemOwner')
+# Import features and interface data.
+define('xdr_ZelFlags3', 'uint, uint, uint')
+define('xdr_ZelEdgeData', 'int, vector(int, 2), vector(enum, 2), array(vector(uv, 2)), '
+       'pointer(xdr_Vrq_curve), pointer(xdr_Vrq_curve), pointer(xdr_Vrq_curve)')
+define('xdr_ZelIntfData', 'enum, double, vector(uv, 3), growable(xdr_ZelSurfaceData), '
+       'growable(xdr_ZelSurfacePtrArray), growable(xdr_ZelEdgeData), '
+       'growable(xdr_ZelNamedGeomitem)')
+union('xdr_ZelImportSource', {1: 'pointer(xdr_ZelIntfData)', -1: 'pointer(xdr_ZelIntfData)'},
+      'wstr')
+union('xdr_ZelImportRedefine', {0: 'xdr_ZelFlags3', 1: 'xdr_ZelImportSource'}, 'pass')
+# Analysis items: a presence word, then (when it is not 0) the array of the type.
+_SURFACES = 'int, [if 1!=0: array(pointer(xdr_ZelSurfaceData))]'
+union('xdr_ZelAnalysisGeomitem', dict(
+    [(t, '[>=252001271: int, [if 1!=0: array(pointer({pointer(xdr_ZelSurfaceData), '
+         'array(xdr_ZelEdgeData)}))] | ' + _SURFACES + ']') for t in (5, 176)] +
+    [(t, 'int, [if 1!=0: array(pointer(xdr_Vrq_curve))]') for t in (21, 62, 66, 180)] +
+    [(25, 'int, [if 1!=0: array(xdr_ZelPointSet4)]'),
+     (57, 'int, [if 1!=0: array(pointer(xdr_ZelSurfacePtrArray))]')]), 'int',
+      head='wtext, enum')
+define('xdr_ZelImportfeatData', 'enum, wtext, handle, xdr_ZelFlags3')
+define('xdr_ZelIntfFlags', 'uint, uint, uint, enum, enum')
+define('xdr_ZelIntfCounts', 'int, int, int, int, double, double, int')
+define('xdr_ZelImportCreateOpts', ', '.join(['uint'] * 7) + ', enum, enum, enum, uint')
+# Records of single API areas.
+for _name, _text in (
+        ('xdr_ZelWeldInfo', 'vector(double, 2), ' + ', '.join(['double'] * 6)),
+        ('xdr_ZelWeldIntermittence', 'enum, enum, double, double, int'),
+        ('xdr_ZelWeldFillet', 'enum, enum, double'),
+        ('xdr_ZelWeldGroove', 'enum, double, double, double, double'),
+        ('xdr_ZelWeldPlug', 'enum, double'), ('xdr_ZelWeldSlot', 'enum, double'),
+        ('xdr_ZelWeldSpot', 'enum, int, double, double'),
+        ('xdr_ZelElemNumberSpec', 'int, enum, int'),
+        ('xdr_ZelXsecType', 'enum, enum'), ('xdr_ZelRelationArgTypes', 'enum, enum'),
+        ('xdr_ZelXsecGeometry', 'int, int, handle'),
+        ('xdr_ZelXsecMassProps', 'double, double, double, double, vector(double, 3), '
+         'vector(double, 9), vector(double, 9), vector(double, 9), vector(double, 3), '
+         'vector(double, 9)'),
+        ('xdr_ZelViewDisplay', ', '.join(['enum'] * 6)),
+        ('xdr_ZelDimAttachOpts', 'enum, enum, enum'),
+        ('xdr_ZelOrdinateRef', 'enum, int, xdr_ZelDimAttachOpts, enum'),
+        ('xdr_ZelPrintSize', 'enum, double, double'),
+        ('xdr_ZelPrintPlacement', 'double, vector(double, 2), enum, enum, enum, '
+         'vector(double, 4), enum, double'),
+        ('xdr_ZelPrinterOptions', 'xdr_ZelAppName, enum, enum, path, enum, enum, path, path, '
+         'xdr_ZelPrintSize, int, enum, enum, enum, double, enum'),
+        ('xdr_ZelCustomUnit', 'path, enum, vector(double, 2), path'),
+        ('xdr_ZelDimDispdata', 'enum, vector(double, 27), vector(double, 27), '
+         'double, double, double, double'),
+        ('xdr_ZelHullClasscode', 'wtext, xdr_ZelParamvalue'),
+        ('xdr_ZelParamRange', 'enum, xdr_ZelParamvalue'),
+        ('xdr_ZelCalvoidParam', 'wtext, xdr_ZelParamvalue, wtext'),
+        ('xdr_ZelCalvoidResult', 'wtext, enum, wtext'),
+        ('xdr_ZelHullVertex', 'pnt3, enum'),
+        ('xdr_ZelTaskArg', 'wtext, xdr_ZelValueData'),
+        ('xdr_ZelRmdtCavityLayout', 'int, enum, int, int, int, int, ' + ', '.join(['double'] * 7)),
+        ('xdr_ZelRmdtWorkpiece', 'enum, enum, pnt3, pnt3, double, double, double, pnt3, pnt3, int'),
+        ('xdr_ZelStrnSection4', 'double, double, double, double'),
+        ('xdr_ZelStrnSection3v', 'double, double, double, vector(double, 2)'),
+        ('xdr_ZelStrnSection4v', 'double, double, double, double, vector(double, 2)'),
+        ('xdr_ZelTKUIRect', 'int, int, int, int'),
+        ('xdr_ZelUIArcSpec', 'xdr_ZelUIRect, xdr_ZelIntPair, xdr_ZelIntPair'),
+        ('xdr_ZelTKUIArcSpec', 'xdr_ZelTKUIRect, xdr_ZelIntPair, xdr_ZelIntPair'),
+        ('xdr_ZelUIGridOpts', ', '.join(['int'] * 4 + ['enum'] * 6 + ['int'] * 4)),
+        ('xdr_ZelShellCounts', 'int, int, int, int'),
+        ('xdr_ZelTKUICell', 'int, xdr_ZelTKUIValue, int'),
+        ('xdr_ZelDrivingFunction', 'wtext, handle'),
+        ('xdr_ZelSubharness', 'int, wtext, handle'),
+        ('xdr_ZelFamtableMdlitem', 'enum, wtext, handle'),
+        ('xdr_ZelMdlnamePair', 'wtext, wtext'),
+        ('xdr_ZelExtHighlight', 'int, int, int, handle'),
+        ('xdr_ZelShellSurface', 'int, handle'),
+        ('xdr_ZelXhatchSpacing', 'int, double, double'),
+        ('xdr_ZelInterference', 'handle, handle, handle'),
+        ('xdr_ZelBendSurfInfo', 'enum, handle, double, wtext, wtext, double, item, enum'),
+        ('xdr_ZelAsmitem', 'item, wtext, compath'),
+        ('xdr_ZelElemtreeXml', 'enum, wtext, int, int, wstr'),
+        ('xdr_ZelAppearance', 'double, double, double, double, double, vector(double, 3), '
+         'vector(double, 3), double, wtext, wtext, wtext, wtext'),
+        ('xdr_ZelTexturePlacement', 'enum, enum, vector(double, 12), ' +
+         ', '.join(['double'] * 7) + ', enum, enum'),
+        ('xdr_ZelLightSource', 'xdr_ZelUnits32, enum, enum, vector(double, 3), '
+         'vector(double, 3), vector(double, 3), double, enum'),
+        ('xdr_ZelVktLayer', 'int, int, xdr_ZelUnits81, xdr_ZelUnits81, int, int, int, int'),
+        ('xdr_ZelAnalysisTypeDef', 'wtext, ' + ', '.join(['handle'] * 13)),
+        ('xdr_ZelExtobjCallbacks', 'int, ' + ', '.join(['handle'] * 8)),
+        # an unsigned value for the releases that know it, else an int
+        ('xdr_ZelSysAttribute', 'wtext, [>252005020 and <260000000 or >262005069 and <270000000 '
+         'or >272005090: uint | int]'),
+        ('xdr_ZelSectionReplaceStatus', '[>199820 and <200000 or >=209820: enum]')):
+    define(_name, _text)
+# Records with lists.
+for _name, _text in (
+        ('xdr_ZelBackupTarget', 'xdr_Zel_object_info'),
+        ('xdr_ZelFeatureInfo', 'int, int, int, enum, int, xdr_ZelFeatInfoDescr, uint, wchar[32], '
+         'wchar[32], int, array(wstr, n=10), wchar[32], enum, xdr_ZelFeatInfoNames, '
+         'xdr_ZelFeatInfoFlags, [>=169617: int, array(xdr_ZelFeatInfoSelection, n=16)]'),
+        ('xdr_ZelObjectDescriptor', 'xdr_ZelObjNamePair, xdr_ZelObjTypedNames, xdr_ZelObjTriple, '
+         '[>=139411: xdr_ZelObjNamePair], ptrs({xdr_ZelObjNamePair, xdr_ZelObjNamePair, '
+         'xdr_ZelObjTriple, int, int}), ptrs({wchar[32], wchar[81], wchar[32], wchar[32], '
+         'vector(int, 7), int}), ptrs(xdr_Zel_object_value), ptrs(xdr_ZelObjectList)'),
+        ('xdr_ZelGtol', ', '.join(['[>=282006341: text[80] | vector(char, 80)]'] * 4) +
+         ', int, int, double, xarray(xdr_ZelGtolRef, max=1000), '
+         '[>=129336: int, int, [if 10>=1: xarray(int, max=25)]], '
+         '[>=159502: int, array(xdr_ZelGtolRefValue, n=12)], '
+         '[>=169534: pnt3, int, [if 15>=1: vector(pnt3, n=15)], int, int], [>=189649: int]'),
+        # the second name travels when the word before it is 1
+        ('xdr_ZelGroupDef', 'path, int, [if 2=1: path], enum, enum, double, '
+         'int, [if 7>0: counted(xdr_ZelGroupNamedValue, n=7)], enum, '
+         'int, [if 10>0: counted(xdr_ZelGroupMember, n=10)], '
+         'int, [if 12>0: counted(xdr_ZelGroupPaths, n=12)], '
+         'int, [if 14>0: counted(enum, n=14)], int, [if 16>0: ptrs(pnt3, n=16)]'),
+        # nested records of the older calls
+        ('xdr_ZelLineStyleDef', 'wchar[32], wchar[32], wchar[32], wchar[32], double, int, '
+         '[if 6>0: counted(double, n=6)], wchar[32], wchar[32]'),
+        ('xdr_ZelDimension', 'double, int, vector(double, 2), wchar[80], '
+         '[>=282006341: text[80] | vector(char, 80)], [>=129336: int], [>=209718: int, enum]'),
+        ('xdr_ZelUdfElement', 'int, wchar[80], double, int, [if 1=4: pnt3], [if 1!=4: handle], '
+         '[>=129329: int, int, [if 8>0: xarray(int, max=25)], int]'),
+        ('xdr_ZelFemConstraint', 'int, int, int, int, '
+         'array({int, int, xdr_ZelModelGeomEdges, int}, n=4), int, int, '
+         '[if 7=1: vector(xdr_ZelFemIdValue, 6)], [if 7!=1: vector(xdr_ZelFemElemRef, 6)], '
+         'int, int, [>=169500: xdr_ZelModelGeomEdges]'),
+        ('xdr_ZelModelGeometry', 'double, int, vector(xdr_ZelModelGeomFace, n=2), int, '
+         'vector(xdr_ZelModelGeomCurve, n=4)'),
+        # printing, retrieval, cables, objects, groups, model geometry, features
+        ('xdr_ZelPlotOptions', 'xdr_ZelAppName, int, vector(double, 2), int, double, int, '
+         'vector(double, 2), int, vector(double, 2), int, int, int'),
+        ('xdr_ZelSymDefRetrieve', 'path, xdr_ZelPathTrunc, int, enum'),
+        ('xdr_ZelTableRetrieve', 'path, xdr_ZelPathWhole, int'),
+        ('xdr_ZelSurfaceProps', 'double, double, double, double, int, double, pnt3, '
+         '[>=179611: pnt3, double, double, xdr_ZelCmdString, xdr_ZelCmdString, '
+         'xdr_ZelCmdString, double, enum, vector(vector(double, 4), 3), int, float, float, '
+         'float, float, float, [>242001490 and <250000000 or >=252002021: int, int]]'),
+        ('xdr_ZelBeamSection', 'int, int, path, xdr_ZelFemValue, vector(xdr_ZelFemValue, 2), '
+         'xdr_ZelFemValue, xdr_ZelFemValue, ' + ', '.join(['vector(xdr_ZelFemValue, 2)'] * 5) +
+         ', vector(double, 2)'),
+        ('xdr_ZelCableRoute', 'enum, int, [if 2>0: ptrs(xdr_ZelSelection, n=2)], int, '
+         'double, double, double'),
+        ('xdr_ZelCableLocation', 'int, [if 1>0: counted(xdr_ZelCablePoints, n=1)], int, path, '
+         'int, int'),
+        ('xdr_ZelObjNamePair', 'xdr_ZelCmdString, xdr_ZelCmdString'),
+        ('xdr_ZelObjTypedNames', 'enum, xdr_ZelCmdString, xdr_ZelCmdString'),
+        ('xdr_ZelObjectList', 'xdr_ZelCmdString, xdr_ZelCmdString, ptrs({xdr_ZelObjNamePair, '
+         'xdr_ZelObjNamePair, xdr_ZelObjTriple, int, int}), ptrs(xdr_Zel_object_value)'),
+        ('xdr_ZelGroupPaths', 'int, vector(int, n=1), int, int, [if 4>0: counted(path[32])]'),
+        ('xdr_ZelHandlePairList', 'int, [if 1>0: vector(vector(handle, 2), n=1)], int'),
+        ('xdr_ZelModelGeomLoops', 'int, [if 1>0: counted(xdr_ZelModelGeomEdges, n=1)], int, '
+         '[if 3>0: counted(int, n=3)]'),
+        ('xdr_ZelModelGeomFace', 'int, int, xdr_ZelSurfaceNurbs, int, '
+         '[if 4>0: counted(xdr_ZelModelGeomLoops, n=4)]'),
+        ('xdr_ZelModelGeomCurve', 'int, vector(int, 2), vector(int, 2), int, '
+         '[if 4>0: counted(vector(uv, 2), n=4)]'),
+        ('xdr_ZelFeatInfoSelection', 'enum, xdr_ZelSelection'),
+        ('xdr_ZelFeatTripleList', 'int, int, int, array(xdr_ZelFeatTriple)'),
+        ('xdr_ZelFeatIntList', 'array(int)'),
+        ('xdr_ZelFemRef', 'int, int, xdr_ZelModelGeomEdges, int'),
+        ('xdr_ZelFemRefOnly', 'xdr_ZelFemRef'),
+        ('xdr_ZelFemNamedRef', 'path, xdr_ZelFemRef'),
+        ('xdr_ZelFemRefTriple', 'xdr_ZelFemRef, double, double, double'),
+        ('xdr_ZelFemBeam', 'path, xdr_ZelFemRef, int, vector(double, 2), vector(double, 2)'),
+        ('xdr_ZelFemBarEnds', 'int, int, [>=169500: xdr_ZelModelGeomEdges], pnt3, pnt3'),
+        ('xdr_ZelFemSection', 'path, pnt3, int, double, double, double, vector(double, 2), '
+         'double, double, ' + ', '.join(['vector(double, 2)'] * 4) + ', double, '
+         'vector(double, 2), vector(double, 2)'),
+        ('xdr_ZelFemSectionRef', 'xdr_ZelFemRef, xdr_ZelFemSection'),
+        ('xdr_ZelFemOrientRef', 'xdr_ZelFemRef, xdr_ZelFemOrient'),
+        ('xdr_ZelFemMassList', 'double, xdr_ZelModelGeomEdges'),
+        ('xdr_ZelFemMass', 'double, int, int, [>=169500: xdr_ZelModelGeomEdges], pnt3'),
+        ('xdr_ZelFemElemRef', 'int, path'),
+        ('xdr_ZelVrmlObject', 'name, name, name, int, int, uint, [if 6!=0: bytes]'),
+        ('xdr_ZelPecktable', 'int, [if 1>0: array({double, double, int, '
+         '[if 3>0: array(double, n=3), array(double, n=3)]}, n=1)]'),
+        ('xdr_ZelLinestyleData', 'name, name, name, name, double, int, '
+         '[if 6>0: array(double, n=6)], name, name'),
+        ('xdr_ZelExtRefInfo', 'enum, [<242002271 or >250000000 and <=252002280: counted(handle) '
+         '| array(handle, n=3), int]'),
+        ('xdr_ZelTessellation', 'handle, int, array(pnt3, n=2), array(pnt3, n=2), int, '
+         'array(vector(int, 3), n=5)'),
+        ('xdr_ZelTextureProperties', 'charbuf[260], double, charbuf[260], charbuf[260], double, '
+         'enum, vector(double, 12), int, float, float, float, float, float'),
+        ('xdr_ZelTextureFiles', 'charbuf[260], charbuf[260], charbuf[260]'),
+        ('xdr_ZelTexturePlacementList', 'array(xdr_ZelTexturePlacement)'),
+        ('xdr_ZelXsecCompGeom', 'array(int), int, handle'),
+        ('xdr_ZelXsecCompGeomList', 'array(xdr_ZelXsecCompGeom)'),
+        ('xdr_ZelSnapshotConstraint', 'enum, array(handle), double, enum, enum'),
+        ('xdr_ZelTextOutline', 'array(pnt3)'),
+        ('xdr_ZelZoneSection', 'int, int, array(int)'),
+        ('xdr_ZelZoneSectionFlip', 'int, int, array(int), int'),
+        ('xdr_ZelPipelineObject', 'enum, pnt3, pnt3, pnt3, pnt3, pnt3, xdr_ZelUnits32, int, int, '
+         'array(xdr_ZelParameter)'),
+        ('xdr_ZelXsecExclude', 'handle, array(int)'),
+        ('xdr_ZelXhatchStyle', 'int, array({int, double, double, int, xdr_ZelColor})'),
+        ('xdr_ZelXhatchCompArray', 'int, array(int), int, handle'),
+        ('xdr_ZelCalvoidInputSet', 'array(xdr_ZelCalvoidParam), array(xdr_ZelCalvoidParam), enum'),
+        ('xdr_ZelCalvoidResultSet', 'array(xdr_ZelCalvoidResult), array(xdr_ZelCalvoidResult), enum'),
+        ('xdr_ZelCalvoidDataSet', 'xdr_ZelCalvoidInputSet, xdr_ZelCalvoidResultSet'),
+        ('xdr_ZelAnalysisParam', 'wtext, enum, wtext, int, [if 4=1: array(xdr_ZelParamvalue)]'),
+        ('xdr_ZelPoints2', 'pnt3, pnt3'),
+        ('xdr_ZelExplodeDir', 'enum, xdr_ZelPoints2, double'),
+        ('xdr_ZelExplodeMove', 'array(compath), xdr_ZelExplodeDir'),
+        ('xdr_ZelImportLayer', 'wtext, int, array(int), enum'),
+        ('xdr_ZelImportView', 'pnt3, double, double, double, double, double, pnt3, double, '
+         'wtext, wtext, wtext, wtext, wtext, wtext'),
+        ('xdr_ZelImportAttr', 'wtext, int, int, double, wtext, int, int, xref(wtext), int'),
+        ('xdr_ZelImportNote', 'double, wtext, int'),
+        ('xdr_ZelImportCurveSet', 'int, array(xdr_ZelIntPair), array(xdr_ZelIntPair), pnt3, pnt3'),
+        ('xdr_ZelImportName', 'wtext, int, int'),
+        ('xdr_ZelIdLists', 'array(int), array(array(int))'),
+        ('xdr_ZelImportMesh', 'int, growable({pnt3, int}), growable({pnt3, uv}), '
+         'growable({vector(int, 3), vector(int, 3), vector(int, 3), pnt3})'),
+        ('xdr_ZelImportExtend', 'array(xdr_ZelImportLayer), array(xdr_ZelImportView), '
+         'array({int, int, int}), growable(xdr_ZelImportAttr), array(xdr_ZelImportNote), '
+         'growable(xdr_ZelImportCurveSet), array(xdr_ZelImportName), array(xdr_ZelIdLists), '
+         'growable(xdr_ZelImportMesh)')):
+    define(_name, _text)
 
 
 def record_fields(record):

@@ -140,6 +140,9 @@ struct ZelSurfaceArrays6 {
   double (*points[4])[3];
 };
 /// Degrees, knots in u and v, and weights and points of `count` points.
+/// Above the count an extensible array of points may hold (xar_max_count
+/// of 24 bytes) the weights and points are huge arrays: the two fields hold
+/// their page lists.
 struct ZelSurfaceNurbs {
   int32_t degree[2];
   int32_t count;

@@ -386,3 +386,435 @@ struct ZelMassProperty {
   double radii[3][3];
 };
 int xdr_ZelMassProperty(XDR* xdrs, ZelMassProperty* mass);
+
+// ---- printing, retrieval, cables, objects, groups, model geometry, features ----------
+// "Counted lists" travel as an int count and, above 0, the elements
+// counted again (a memory manager block of the count).
+
+struct ZelPlotOptions {
+  char plotter[32];
+  int32_t type;
+  double size[2];
+  int32_t units;
+  double scale;
+  int32_t quality;
+  double offset[2];
+  int32_t pens;
+  double range[2];
+  int32_t flags[3];
+};
+int xdr_ZelPlotOptions(XDR* xdrs, ZelPlotOptions* options);
+/// A name and a path of which at most 259 characters travel.
+struct ZelSymDefRetrieve {
+  char16_t name[260];
+  char16_t path[260];
+  int32_t version;
+  int32_t mode;
+};
+int xdr_ZelSymDefRetrieve(XDR* xdrs, ZelSymDefRetrieve* retrieve);
+struct ZelTableRetrieve {
+  char16_t name[260];
+  char16_t path[260];
+  int32_t version;
+};
+int xdr_ZelTableRetrieve(XDR* xdrs, ZelTableRetrieve* retrieve);
+/// Surface properties: the fields after the first point go to releases
+/// from 179611, the last two ints only to the releases that know them.
+struct ZelSurfaceProps {
+  double values[4];
+  int32_t flag;
+  double transparency;
+  double color[3];
+  double highlight[3];
+  double shininess;
+  double reflection;
+  char* textures[3];
+  double bump;
+  int32_t mode;
+  double placement[3][4];
+  int32_t decal;
+  float extras[5];
+  int32_t tail[2];
+};
+int xdr_ZelSurfaceProps(XDR* xdrs, ZelSurfaceProps* props);
+struct ZelBeamSection {
+  int32_t id;
+  int32_t type;
+  char16_t name[260];
+  ZelFemValue area;
+  ZelFemValue inertia[2];
+  ZelFemValue values[2];
+  ZelFemValue pairs[5][2];
+  double offset[2];
+};
+int xdr_ZelBeamSection(XDR* xdrs, ZelBeamSection* section);
+/// `count` optional picks (an extensible array of pointers, calloc).
+struct ZelCableRoute {
+  int32_t type;
+  int32_t count;
+  ZelSelection** picks;
+  int32_t value;
+  double values[3];
+};
+int xdr_ZelCableRoute(XDR* xdrs, ZelCableRoute* route);
+/// A counted list of point pairs; a failing last int still succeeds.
+struct ZelCableLocation {
+  int32_t count;
+  double (*points)[2][3];
+  int32_t type;
+  char16_t name[260];
+  int32_t values[2];
+};
+int xdr_ZelCableLocation(XDR* xdrs, ZelCableLocation* location);
+
+/// Two command strings.
+struct ZelObjNamePair {
+  char* first;
+  char* second;
+};
+int xdr_ZelObjNamePair(XDR* xdrs, ZelObjNamePair* pair);
+struct ZelObjTypedNames {
+  int32_t type;
+  char* first;
+  char* second;
+};
+int xdr_ZelObjTypedNames(XDR* xdrs, ZelObjTypedNames* names);
+struct ZelObjEntry {
+  ZelObjNamePair names;
+  ZelObjNamePair paths;
+  int32_t ids[3];
+  int32_t values[2];
+};
+/// Two command strings and extensible arrays of optional entries and
+/// values (calloc).
+struct ZelObjectList {
+  char* first;
+  char* second;
+  ZelObjEntry** entries;
+  Zel_object_value** values;
+};
+int xdr_ZelObjectList(XDR* xdrs, ZelObjectList* list);
+
+/// Ids of a group and, when the path array is set, its n - m paths of 32
+/// characters (a memory manager block).
+struct ZelGroupPaths {
+  int32_t count;
+  int32_t ids[25];
+  int32_t first;
+  char16_t (*paths)[32];
+};
+int xdr_ZelGroupPaths(XDR* xdrs, ZelGroupPaths* paths);
+/// `count` pairs of handles: an extensible array of pointers to extensible
+/// arrays of two handles.
+struct ZelHandlePairList {
+  int32_t count;
+  uint32_t** pairs;
+  int32_t value;
+};
+int xdr_ZelHandlePairList(XDR* xdrs, ZelHandlePairList* list);
+
+struct ZelModelGeomLoops {
+  int32_t count;
+  ZelCountedInts* edges;
+  int32_t sense_count;
+  int32_t* senses;
+};
+int xdr_ZelModelGeomLoops(XDR* xdrs, ZelModelGeomLoops* loops);
+struct ZelModelGeomFace {
+  int32_t id;
+  int32_t type;
+  ZelSurfaceNurbs surface;
+  int32_t count;
+  ZelModelGeomLoops* loops;
+};
+int xdr_ZelModelGeomFace(XDR* xdrs, ZelModelGeomFace* face);
+struct ZelModelGeomCurve {
+  int32_t id;
+  int32_t faces[2];
+  int32_t vertices[2];
+  int32_t count;
+  double (*uv)[2][2];
+};
+int xdr_ZelModelGeomCurve(XDR* xdrs, ZelModelGeomCurve* curve);
+
+struct ZelFeatInfoSelection {
+  int32_t type;
+  ZelSelection selection;
+};
+int xdr_ZelFeatInfoSelection(XDR* xdrs, ZelFeatInfoSelection* selection);
+/// Three ints and a list of triples.
+struct ZelFeatTripleList {
+  int32_t values[3];
+  int32_t (*triples)[3];
+};
+int xdr_ZelFeatTripleList(XDR* xdrs, ZelFeatTripleList* list);
+/// A list of ints.
+int xdr_ZelFeatIntList(XDR* xdrs, int32_t** ids);
+
+// Finite-element records.
+struct ZelFemRef {
+  int32_t type;
+  int32_t id;
+  ZelCountedInts ids;
+  int32_t flag;
+};
+int xdr_ZelFemRef(XDR* xdrs, ZelFemRef* ref);
+int xdr_ZelFemRefOnly(XDR* xdrs, ZelFemRef* ref);
+struct ZelFemNamedRef {
+  char16_t name[260];
+  ZelFemRef ref;
+};
+int xdr_ZelFemNamedRef(XDR* xdrs, ZelFemNamedRef* ref);
+struct ZelFemRefTriple {
+  ZelFemRef ref;
+  double values[3];
+};
+int xdr_ZelFemRefTriple(XDR* xdrs, ZelFemRefTriple* ref);
+struct ZelFemBeam {
+  char16_t name[260];
+  ZelFemRef ref;
+  int32_t type;
+  double first[2];
+  double second[2];
+};
+int xdr_ZelFemBeam(XDR* xdrs, ZelFemBeam* beam);
+/// The ids go only to releases from 169500.
+struct ZelFemBarEnds {
+  int32_t first;
+  int32_t second;
+  ZelCountedInts ids;
+  double ends[2][3];
+};
+int xdr_ZelFemBarEnds(XDR* xdrs, ZelFemBarEnds* ends);
+struct ZelFemSection {
+  char16_t name[260];
+  double point[3];
+  int32_t type;
+  double values[3];
+  double first[2];
+  double more[2];
+  double pairs[4][2];
+  double last;
+  double tail[2][2];
+};
+int xdr_ZelFemSection(XDR* xdrs, ZelFemSection* section);
+struct ZelFemSectionRef {
+  ZelFemRef ref;
+  ZelFemSection section;
+};
+int xdr_ZelFemSectionRef(XDR* xdrs, ZelFemSectionRef* ref);
+struct ZelFemOrientRef {
+  ZelFemRef ref;
+  ZelFemOrient orient;
+};
+int xdr_ZelFemOrientRef(XDR* xdrs, ZelFemOrientRef* ref);
+struct ZelFemMassList {
+  double mass;
+  ZelCountedInts ids;
+};
+int xdr_ZelFemMassList(XDR* xdrs, ZelFemMassList* list);
+/// The ids go only to releases from 169500.
+struct ZelFemMass {
+  double mass;
+  int32_t values[2];
+  ZelCountedInts ids;
+  double point[3];
+};
+int xdr_ZelFemMass(XDR* xdrs, ZelFemMass* mass);
+struct ZelFemElemRef {
+  int32_t id;
+  char16_t name[260];
+};
+int xdr_ZelFemElemRef(XDR* xdrs, ZelFemElemRef* ref);
+
+// ---- nested records of the older calls ------------------------------------------------
+
+/// Four names, a length, `count` pattern values (a memory manager block,
+/// counted again) and two names.
+struct ZelLineStyleDef {
+  char16_t names[4][32];
+  double length;
+  int32_t count;
+  double* pattern;
+  char16_t tail[2][32];
+};
+int xdr_ZelLineStyleDef(XDR* xdrs, ZelLineStyleDef* def);
+
+/// A dimension: an id from release 129336, two more words from 209718.
+struct ZelDimension {
+  double value;
+  int32_t type;
+  double location[2];
+  char16_t text[80];
+  char note[80];
+  int32_t id;
+  int32_t flags[2];
+};
+int xdr_ZelDimension(XDR* xdrs, ZelDimension* dimension);
+
+/// A user-defined feature element: kind 4 holds a point (memory manager),
+/// the others a handle; from release 129329 up to 25 ids (memory manager)
+/// between two ints.
+struct ZelUdfElement {
+  int32_t kind;
+  char16_t name[80];
+  double value;
+  int32_t type;
+  double* point;
+  uint32_t handle;
+  int32_t flag;
+  int32_t count;
+  int32_t* ids;
+  int32_t last;
+};
+int xdr_ZelUdfElement(XDR* xdrs, ZelUdfElement* element);
+
+/// An item of a finite-element constraint: two ints, counted ids, an int.
+struct ZelFemConstraintItem {
+  int32_t first;
+  int32_t second;
+  ZelCountedInts ids;
+  int32_t last;
+};
+/// Three ints, `count` items (an extensible array), an int, the type and
+/// six entries (type 1 values, other types named references), two ints
+/// and, from release 169500, counted ids.
+struct ZelFemConstraint {
+  int32_t values[3];
+  int32_t count;
+  ZelFemConstraintItem* items;
+  int32_t flag;
+  int32_t type;
+  union {
+    ZelIntDouble values[6];
+    ZelFemElemRef refs[6];
+  } entries;
+  int32_t tail[2];
+  ZelCountedInts ids;
+};
+int xdr_ZelFemConstraint(XDR* xdrs, ZelFemConstraint* constraint);
+
+/// Export arguments: a file, a model and the type; type 28 an optional
+/// count and that many ids, type 30 a handle and a text, other types a
+/// text, an optional option and handles by release (see the routine).
+/// Optional ints are calloc'd on decode, the ids and the pair of doubles
+/// memory manager blocks.
+struct ZelExportArgs {
+  char16_t* file;
+  uint32_t model;
+  int32_t type;
+  int32_t* count;
+  int32_t* ids;
+  uint32_t handle;
+  char16_t* text;
+  int32_t* option;
+  double* range;
+  int32_t* option2;
+  uint32_t last;
+};
+int xdr_ZelExportArgs(XDR* xdrs, ZelExportArgs* args);
+
+/// A model's geometry: a tolerance, `face_count` faces and `curve_count`
+/// curves, each list an extensible array of blocks of ten.
+constexpr int ZEL_GEOMETRY_BLOCK = 10;
+struct ZelModelGeometry {
+  double tolerance;
+  int32_t face_count;
+  ZelModelGeomFace (*faces)[ZEL_GEOMETRY_BLOCK];
+  int32_t curve_count;
+  ZelModelGeomCurve (*curves)[ZEL_GEOMETRY_BLOCK];
+};
+int xdr_ZelModelGeometry(XDR* xdrs, ZelModelGeometry* geometry);
+
+/// A geometric tolerance: four narrow texts, its references (a memory
+/// manager block of at most 1000), then by release: up to 25 ids in the
+/// record, `value_count` id-value pairs (an extensible array), a point
+/// with `point_count` further points (a memory manager block) and ints.
+struct ZelGtol {
+  char texts[4][80];
+  int32_t type;
+  int32_t status;
+  double value;
+  uint32_t ref_count;
+  ZelGtolRef* refs;
+  int32_t flag;
+  int32_t count;
+  int32_t ids[25];
+  int32_t value_count;
+  ZelIntDouble* values;
+  double point[3];
+  int32_t point_count;
+  double (*points)[3];
+  int32_t tail[2];
+  int32_t last;
+};
+int xdr_ZelGtol(XDR* xdrs, ZelGtol* gtol);
+
+/// A group: its name, a second name (sent when it is not empty), three
+/// fields and five counted lists (memory manager blocks, counted again) of
+/// named values, members, paths, enums and optional points (an extensible
+/// array of pointers, calloc).
+struct ZelGroupDef {
+  char16_t name[260];
+  char16_t second[260];
+  int32_t type;
+  int32_t kind;
+  double value;
+  int32_t value_count;
+  ZelGroupNamedValue* values;
+  int32_t mode;
+  int32_t member_count;
+  ZelGroupMember* members;
+  int32_t path_count;
+  ZelGroupPaths* paths;
+  int32_t enum_count;
+  int32_t* enums;
+  int32_t point_count;
+  double (**points)[3];
+};
+int xdr_ZelGroupDef(XDR* xdrs, ZelGroupDef* group);
+
+/// A feature's information: its words and names, `count` wide strings (an
+/// extensible array of memory manager strings) and, from release 169617,
+/// `selection_count` picks (an extensible array).
+struct ZelFeatureInfo {
+  int32_t values[3];
+  int32_t type;
+  int32_t id;
+  int32_t descr[3];
+  uint32_t flags;
+  char16_t names[2][32];
+  int32_t count;
+  char16_t** texts;
+  char16_t name[32];
+  int32_t status;
+  ZelFeatInfoNames pair;
+  int32_t state[3];
+  int32_t selection_count;
+  ZelFeatInfoSelection* selections;
+};
+int xdr_ZelFeatureInfo(XDR* xdrs, ZelFeatureInfo* info);
+
+/// A file of an object descriptor.
+struct ZelObjFile {
+  char16_t name[32];
+  char16_t path[81];
+  char16_t type[32];
+  char16_t device[32];
+  int32_t ids[7];
+  int32_t flag;
+};
+/// An object descriptor: names (two more from release 139411), then four
+/// extensible arrays of optional entries, files, values and object lists
+/// (calloc), each counted by its own header.
+struct ZelObjectDescriptor {
+  ZelObjNamePair names;
+  ZelObjTypedNames typed;
+  int32_t ids[3];
+  ZelObjNamePair extra;
+  ZelObjEntry** entries;
+  ZelObjFile** files;
+  Zel_object_value** values;
+  ZelObjectList** lists;
+};
+int xdr_ZelObjectDescriptor(XDR* xdrs, ZelObjectDescriptor* descriptor);

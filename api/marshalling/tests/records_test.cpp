@@ -44,6 +44,13 @@ T& as(void* r) {
 
 void put(char16_t* buffer, const char16_t* text) { std::memcpy(buffer, text, 2 * (std::char_traits<char16_t>::length(text) + 1)); }
 
+// [from, from + step, ...] of n numbers.
+std::string json_list(int from, int n, int step) {
+  std::string out = "[";
+  for (int i = 0; i < n; ++i) out += (i ? ", " : "") + std::to_string(from + i * step);
+  return out + "]";
+}
+
 std::string json_run(char c, int n) { return "\"" + std::string(static_cast<size_t>(n), c) + "\""; }
 
 constexpr int kOldWide = 252002190;      // names as 16-byte units
@@ -1384,6 +1391,118 @@ std::vector<RecordCase> record_cases() {
                      },
                      "[[1, 2, 3], \"ref\", 7]", release, false});
   }
+  // Import features, interface data and analysis items.
+  cases.insert(cases.end(), {
+      {"xdr_ZelFlags3", ZEL_ROUTINE(xdr_ZelFlags3, uint32_t),
+       [](void* r) { as<uint32_t>(r) = 0x15; }, "[1, 0, 1]", kNewest, false},
+      {"xdr_ZelEdgeData", ZEL_ROUTINE(xdr_ZelEdgeData, ZelEdgeData),
+       [](void* r) {
+         auto& e = as<ZelEdgeData>(r);
+         e = {1, {2, 3}, {4, 5}, static_cast<double(*)[2][2]>(xar_alloc(1, 32, 1)), {}};
+         e.uv_ends[0][0][0] = 0.5;
+         e.curves[1] = static_cast<ZelCurve*>(getmem_null(sizeof(ZelCurve)));
+         e.curves[1]->point = {1, {1, 2, 3}};
+       },
+       "[1, [2, 3], [4, 5], [[[0.5, 0], [0, 0]]], null, [1, 1, [1, 2, 3]], null]", kNewest, true},
+      {"xdr_ZelIntfData", ZEL_ROUTINE(xdr_ZelIntfData, ZelIntfData),
+       [](void* r) {
+         auto& d = as<ZelIntfData>(r);
+         d.type = 1, d.accuracy = 0.5, d.outline[2][1] = 2;
+         d.edges = har_alloc(sizeof(ZelEdgeData), 1);
+         har_append(&d.edges, 1, nullptr);
+         static_cast<ZelEdgeData*>(har_access(&d.edges, 0, nullptr, nullptr))->id = 7;
+         d.items = har_alloc(sizeof(ZelNamedGeomitem), 1);
+         har_append(&d.items, 2, nullptr);
+         auto* item = static_cast<ZelNamedGeomitem*>(har_access(&d.items, 1, nullptr, nullptr));
+         item->type = 25, item->name[0] = u'n', item->geometry.points[3][2] = 4;
+       },
+       "[1, 0.5, [[0, 0], [0, 0], [0, 2]], null, null, [[7, [0, 0], [0, 0], null, null, null, null]], "
+       "[[0, 0, \"\"], [0, 25, \"n\", [[0, 0, 0], [0, 0, 0], [0, 0, 0], [0, 0, 4]]]]]",
+       kNewest, true},
+      {"xdr_ZelImportSource", ZEL_ROUTINE(xdr_ZelImportSource, ZelImportSource),
+       [](void* r) { as<ZelImportSource>(r) = {3, nullptr, const_cast<char16_t*>(u"part.igs")}; },
+       "[[3, \"part.igs\"]]", kNewest, false},
+      {"xdr_ZelImportSource", ZEL_ROUTINE(xdr_ZelImportSource, ZelImportSource),
+       [](void* r) { as<ZelImportSource>(r).type = -1; }, "[[-1, null]]", kNewest, false},
+      {"xdr_ZelImportSource", ZEL_ROUTINE(xdr_ZelImportSource, ZelImportSource),
+       [](void* r) {
+         static ZelIntfData data{2, 0.25, {{1, 2}, {3, 4}, {5, 6}}, nullptr, nullptr, nullptr, nullptr};
+         as<ZelImportSource>(r) = {1, &data, nullptr};
+       },
+       "[[1, [2, 0.25, [[1, 2], [3, 4], [5, 6]], null, null, null, null]]]", kNewest, false},
+      {"xdr_ZelImportRedefine", ZEL_ROUTINE(xdr_ZelImportRedefine, ZelImportRedefine),
+       [](void* r) { as<ZelImportRedefine>(r) = {0, 6, {}}; }, "[[0, [0, 1, 1]]]", kNewest, false},
+      {"xdr_ZelImportRedefine", ZEL_ROUTINE(xdr_ZelImportRedefine, ZelImportRedefine),
+       [](void* r) { as<ZelImportRedefine>(r) = {1, 0, {4, nullptr, const_cast<char16_t*>(u"a.stp")}}; },
+       "[[1, [4, \"a.stp\"]]]", kChunked, false},
+      {"xdr_ZelImportRedefine", ZEL_ROUTINE(xdr_ZelImportRedefine, ZelImportRedefine),
+       [](void* r) { as<ZelImportRedefine>(r) = {2, 7, {}}; }, "[[2]]", kNewest, false},
+      {"xdr_ZelAnalysisGeomitem", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+       [](void* r) {
+         auto& a = as<ZelAnalysisGeomitem>(r);
+         put(a.name, u"probe");
+         a.kind = 1, a.type = 25;
+         a.items = xar_alloc(1, sizeof(double[4][3]), 1);
+         static_cast<double(*)[3]>(a.items)[3][0] = 9;
+       },
+       "[[\"probe\", 1, 25, 1, [[[0, 0, 0], [0, 0, 0], [0, 0, 0], [9, 0, 0]]]]]", kNewest, true},
+      {"xdr_ZelAnalysisGeomitem", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+       [](void* r) {
+         auto& a = as<ZelAnalysisGeomitem>(r);
+         a.type = 62;
+         a.items = xar_alloc(2, sizeof(void*), 1);
+         auto* curve = static_cast<ZelCurve*>(getmem_null(sizeof(ZelCurve)));
+         curve->two_points = {2, {1, 1, 1}, {2, 2, 2}};
+         static_cast<ZelCurve**>(a.items)[1] = curve;
+       },
+       "[[\"\", 0, 62, 1, [null, [2, 2, [1, 1, 1], [2, 2, 2]]]]]", kNewest, true},
+      {"xdr_ZelAnalysisGeomitem", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+       [](void* r) { as<ZelAnalysisGeomitem>(r).type = 57; }, "[[\"\", 0, 57, 0]]", kNewest, false},
+      {"xdr_ZelAnalysisGeomitem", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+       [](void* r) { as<ZelAnalysisGeomitem>(r).type = 3; }, "[[\"\", 0, 3, 0]]", kNewest, false},
+      {"xdr_ZelAnalysisGeomitem", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+       [](void* r) {
+         auto& a = as<ZelAnalysisGeomitem>(r);
+         a.type = 57;
+         a.items = xar_alloc(1, sizeof(void*), 1);
+         auto* quilt = static_cast<ZelSurfacePtrArray*>(getmem_null(sizeof(ZelSurfacePtrArray)));
+         quilt->value = 3;
+         static_cast<ZelSurfacePtrArray**>(a.items)[0] = quilt;
+       },
+       "[[\"\", 0, 57, 1, [[3, null]]]]", kNewest, true},
+  });
+  // Surfaces of analysis items: alone before release 252001271, with their
+  // edges from it.
+  for (int release : {kNewest, 252001271, 252001270}) {
+    std::string surface = surface_json(47, "");
+    surface = surface.substr(1, surface.size() - 2);
+    cases.push_back({"xdr_ZelAnalysisGeomitem", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+                     release >= 252001271
+                         ? Fill([](void* r) {
+                             auto& a = as<ZelAnalysisGeomitem>(r);
+                             a.type = 176;
+                             a.items = xar_alloc(1, sizeof(void*), 1);
+                             auto* s = static_cast<ZelSurfaceEdges*>(getmem_null(sizeof(ZelSurfaceEdges)));
+                             s->surface = static_cast<ZelSurfaceData*>(getmem_null(sizeof(ZelSurfaceData)));
+                             surface_head(s->surface, 47);
+                             s->edges = static_cast<ZelEdgeData*>(xar_alloc(1, sizeof(ZelEdgeData), 1));
+                             s->edges[0].id = 8;
+                             static_cast<ZelSurfaceEdges**>(a.items)[0] = s;
+                           })
+                         : Fill([](void* r) {
+                             auto& a = as<ZelAnalysisGeomitem>(r);
+                             a.type = 176;
+                             a.items = xar_alloc(1, sizeof(void*), 1);
+                             auto* s = static_cast<ZelSurfaceData*>(getmem_null(sizeof(ZelSurfaceData)));
+                             surface_head(s, 47);
+                             static_cast<ZelSurfaceData**>(a.items)[0] = s;
+                           }),
+                     release >= 252001271
+                         ? "[[\"\", 0, 176, 1, [[" + surface +
+                               ", [[8, [0, 0], [0, 0], null, null, null, null]]]]]]"
+                         : "[[\"\", 0, 176, 1, [" + surface + "]]]",
+                     release, true});
+  }
   return cases;
 }
 
@@ -1391,12 +1510,34 @@ struct alignas(16) Storage {
   unsigned char bytes[8192];
 };
 
+// Records judged from the oracle's bytes: they decode, encode back to the
+// same bytes and release.
+struct WireCase {
+  const char* routine;
+  zel_xdr_proc run;
+  std::string values;
+  int release;
+};
+std::vector<WireCase> wire_cases();
+
+// One oracle run judges both tables: the filled records' cases, then the
+// wire cases.
+const std::vector<std::string>& oracle_judgements() {
+  static const std::vector<std::string> judged = [] {
+    std::vector<OracleRequest> requests;
+    for (const auto& c : record_cases()) requests.push_back({c.routine, c.values, c.release});
+    for (const auto& c : wire_cases()) requests.push_back({c.routine, c.values, c.release});
+    return oracle_bytes(requests);
+  }();
+  return judged;
+}
+
 TEST(SharedRecords, AgreeWithTheOracleAndReadBack) {
   bind_registered_release();
   std::vector<RecordCase> cases = record_cases();
-  std::vector<OracleRequest> requests;
-  for (const auto& c : cases) requests.push_back({c.routine, c.values, c.release});
-  std::vector<std::string> expected = oracle_bytes(requests);
+  const std::vector<std::string>& oracle = oracle_judgements();
+  ASSERT_GE(oracle.size(), cases.size());
+  const std::vector<std::string> expected(oracle.begin(), oracle.begin() + static_cast<std::ptrdiff_t>(cases.size()));
 
   for (size_t i = 0; i < cases.size(); ++i) {
     const RecordCase& c = cases[i];
@@ -1419,6 +1560,327 @@ TEST(SharedRecords, AgreeWithTheOracleAndReadBack) {
       EXPECT_EQ(c.run(&freer.xdr, filled.bytes), 1);
     }
 
+    Storage back{};
+    {
+      Decoder dec(expected[i]);
+      ASSERT_EQ(c.run(&dec.xdr, back.bytes), 1);
+      EXPECT_EQ(dec.read(), unhex(expected[i]).size());
+    }
+    {
+      Encoder again;
+      EXPECT_EQ(c.run(&again.xdr, back.bytes), 1);
+      EXPECT_EQ(again.bytes(), expected[i]);
+    }
+    Freer freer;
+    EXPECT_EQ(c.run(&freer.xdr, back.bytes), 1);
+  }
+}
+
+
+std::vector<WireCase> wire_cases() {
+  const WireCase cases[] = {
+      {"xdr_ZelImportfeatData", ZEL_ROUTINE(xdr_ZelImportfeatData, ZelImportfeatData), "[3, \"feat\", 9, [1, 1, 0]]", kNewest},
+      {"xdr_ZelIntfFlags", ZEL_ROUTINE(xdr_ZelIntfFlags, ZelIntfFlags), "[0, 1, 1, 5, 6]", kNewest},
+      {"xdr_ZelIntfCounts", ZEL_ROUTINE(xdr_ZelIntfCounts, ZelIntfCounts), "[1, 2, 3, 4, 0.5, -0.5, 7]", kNewest},
+      {"xdr_ZelImportCreateOpts", ZEL_ROUTINE(xdr_ZelImportCreateOpts, ZelImportCreateOpts),
+       "[1, 0, 1, 0, 1, 1, 0, 4, 5, 6, 1]", kNewest},
+      {"xdr_ZelWeldInfo", ZEL_ROUTINE(xdr_ZelWeldInfo, ZelWeldInfo), "[[1, 2], 3, 4, 5, 6, 7, 8]", kNewest},
+      {"xdr_ZelWeldIntermittence", ZEL_ROUTINE(xdr_ZelWeldIntermittence, ZelWeldIntermittence), "[1, 2, 0.5, 1.5, 3]", kNewest},
+      {"xdr_ZelWeldFillet", ZEL_ROUTINE(xdr_ZelWeldFillet, ZelWeldFillet), "[1, 2, 0.5]", kNewest},
+      {"xdr_ZelWeldGroove", ZEL_ROUTINE(xdr_ZelWeldGroove, ZelWeldGroove), "[1, 2, 3, 4, 5]", kNewest},
+      {"xdr_ZelWeldPlug", ZEL_ROUTINE(xdr_ZelWeldPlug, ZelWeldHole), "[1, 2.5]", kNewest},
+      {"xdr_ZelWeldSlot", ZEL_ROUTINE(xdr_ZelWeldSlot, ZelWeldHole), "[2, 3.5]", kNewest},
+      {"xdr_ZelWeldSpot", ZEL_ROUTINE(xdr_ZelWeldSpot, ZelWeldSpot), "[1, 4, 0.5, 2]", kNewest},
+      {"xdr_ZelElemNumberSpec", ZEL_ROUTINE(xdr_ZelElemNumberSpec, int32_t), "[1, 2, 3]", kNewest},
+      {"xdr_ZelXsecType", ZEL_ROUTINE(xdr_ZelXsecType, int32_t), "[1, 2]", kNewest},
+      {"xdr_ZelRelationArgTypes", ZEL_ROUTINE(xdr_ZelRelationArgTypes, int32_t), "[3, 4]", kNewest},
+      {"xdr_ZelXsecGeometry", ZEL_ROUTINE(xdr_ZelXsecGeometry, ZelXsecGeometry), "[1, 2, 4294967295]", kNewest},
+      {"xdr_ZelXsecMassProps", ZEL_ROUTINE(xdr_ZelXsecMassProps, ZelXsecMassProps),
+       "[1, 2, 3, 4, [5, 6, 7], [1,2,3,4,5,6,7,8,9], [0,0,0,0,0,0,0,0,1], [2,0,0,0,0,0,0,0,0], [1, 1, 1], [9,8,7,6,5,4,3,2,1]]", kNewest},
+      {"xdr_ZelViewDisplay", ZEL_ROUTINE(xdr_ZelViewDisplay, int32_t), "[1, 2, 3, 4, 5, 6]", kNewest},
+      {"xdr_ZelDimAttachOpts", ZEL_ROUTINE(xdr_ZelDimAttachOpts, int32_t), "[1, 2, 3]", kNewest},
+      {"xdr_ZelOrdinateRef", ZEL_ROUTINE(xdr_ZelOrdinateRef, ZelOrdinateRef), "[1, 2, [3, 4, 5], 6]", kNewest},
+      {"xdr_ZelPrintSize", ZEL_ROUTINE(xdr_ZelPrintSize, ZelPrintSize), "[2, 210, 297]", kNewest},
+      {"xdr_ZelPrintPlacement", ZEL_ROUTINE(xdr_ZelPrintPlacement, ZelPrintPlacement),
+       "[0.5, [1, 2], 3, 4, 5, [6, 7, 8, 9], 10, 11]", kNewest},
+      {"xdr_ZelPrinterOptions", ZEL_ROUTINE(xdr_ZelPrinterOptions, ZelPrinterOptions),
+       "[\"plotter\", 1, 2, \"lpr\", 3, 4, \"out.plt\", \"spool\", [1, 2, 3], 2, 5, 6, 7, 0.5, 8]", kNewest},
+      {"xdr_ZelCustomUnit", ZEL_ROUTINE(xdr_ZelCustomUnit, ZelCustomUnit), "[\"furlong\", 1, [201.168, 0], \"m\"]", kOldPath},
+      {"xdr_ZelDimDispdata", ZEL_ROUTINE(xdr_ZelDimDispdata, ZelDimDispdata),
+       "[1, " + json_list(1, 27, 1) + ", " + json_list(0, 27, -1) + ", 1, 2, 3, 4]", kNewest},
+      {"xdr_ZelHullClasscode", ZEL_ROUTINE(xdr_ZelHullClasscode, ZelHullClasscode), "[\"code\", [51, \"A1\"]]", kNewest},
+      {"xdr_ZelParamRange", ZEL_ROUTINE(xdr_ZelParamRange, ZelParamRange), "[2, [50, 0.5]]", kNewest},
+      {"xdr_ZelCalvoidParam", ZEL_ROUTINE(xdr_ZelCalvoidParam, ZelCalvoidParam), "[\"w\", [52, 4], \"mm\"]", kChunked},
+      {"xdr_ZelCalvoidResult", ZEL_ROUTINE(xdr_ZelCalvoidResult, ZelCalvoidResult), "[\"r\", 0, \"done\"]", kNewest},
+      {"xdr_ZelHullVertex", ZEL_ROUTINE(xdr_ZelHullVertex, ZelHullVertex), "[[1, 2, 3], 4]", kNewest},
+      {"xdr_ZelTaskArg", ZEL_ROUTINE(xdr_ZelTaskArg, ZelTaskArg), "[\"arg\", [5, \"value\"]]", kNewest},
+      {"xdr_ZelTaskArg", ZEL_ROUTINE(xdr_ZelTaskArg, ZelTaskArg), "[\"arg\", [2, 0.125]]", kNewest},
+      {"xdr_ZelRmdtCavityLayout", ZEL_ROUTINE(xdr_ZelRmdtCavityLayout, ZelRmdtCavityLayout),
+       "[1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 7]", kNewest},
+      {"xdr_ZelRmdtWorkpiece", ZEL_ROUTINE(xdr_ZelRmdtWorkpiece, ZelRmdtWorkpiece),
+       "[1, 2, [1, 0, 0], [0, 1, 0], 1, 2, 3, [0, 0, 1], [1, 1, 1], 5]", kNewest},
+      {"xdr_ZelStrnSection4", ZEL_ROUTINE(xdr_ZelStrnSection4, double), "[1, 2, 3, 4]", kNewest},
+      {"xdr_ZelStrnSection3v", ZEL_ROUTINE(xdr_ZelStrnSection3v, double), "[1, 2, 3, [4, 5]]", kNewest},
+      {"xdr_ZelStrnSection4v", ZEL_ROUTINE(xdr_ZelStrnSection4v, double), "[1, 2, 3, 4, [5, 6]]", kNewest},
+      {"xdr_ZelUIRect", ZEL_ROUTINE(xdr_ZelUIRect, int32_t), "[1, 2, 3, 4]", kNewest},
+      {"xdr_ZelTKUIRect", ZEL_ROUTINE(xdr_ZelTKUIRect, int32_t), "[-1, 2, 3, 4]", kNewest},
+      {"xdr_ZelUIArcSpec", ZEL_ROUTINE(xdr_ZelUIArcSpec, int32_t), "[[1, 2, 3, 4], [5, 6], [7, 8]]", kNewest},
+      {"xdr_ZelTKUIArcSpec", ZEL_ROUTINE(xdr_ZelTKUIArcSpec, int32_t), "[[1, 2, 3, 4], [0, 90], [7, 8]]", kNewest},
+      {"xdr_ZelUIGridOpts", ZEL_ROUTINE(xdr_ZelUIGridOpts, int32_t), "[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14]", kNewest},
+      {"xdr_ZelShellCounts", ZEL_ROUTINE(xdr_ZelShellCounts, int32_t), "[4, 3, 2, 1]", kNewest},
+      {"xdr_ZelTKUICell", ZEL_ROUTINE(xdr_ZelTKUICell, ZelTKUICell), "[1, [3, \"cell\"], 2]", kNewest},
+      {"xdr_ZelTKUICell", ZEL_ROUTINE(xdr_ZelTKUICell, ZelTKUICell), "[1, [7, [0.5, 1.5]], 2]", kNewest},
+      {"xdr_ZelDrivingFunction", ZEL_ROUTINE(xdr_ZelDrivingFunction, ZelTextHandle), "[\"f\", 8]", kNewest},
+      {"xdr_ZelSubharness", ZEL_ROUTINE(xdr_ZelSubharness, ZelIntTextHandle), "[1, \"sub\", 8]", kNewest},
+      {"xdr_ZelFamtableMdlitem", ZEL_ROUTINE(xdr_ZelFamtableMdlitem, ZelIntTextHandle), "[2, \"col\", 9]", kChunked},
+      {"xdr_ZelMdlnamePair", ZEL_ROUTINE(xdr_ZelMdlnamePair, ZelMdlnamePair), "[\"a.prt\", \"b.asm\"]", kNewest},
+      {"xdr_ZelExtHighlight", ZEL_ROUTINE(xdr_ZelExtHighlight, ZelExtHighlight), "[1, 2, 3, 4]", kNewest},
+      {"xdr_ZelShellSurface", ZEL_ROUTINE(xdr_ZelShellSurface, ZelShellSurface), "[1, 2]", kNewest},
+      {"xdr_ZelXhatchSpacing", ZEL_ROUTINE(xdr_ZelXhatchSpacing, ZelXhatchSpacing), "[1, 0.5, 45]", kNewest},
+      {"xdr_ZelInterference", ZEL_ROUTINE(xdr_ZelInterference, uint32_t), "[1, 2, 3]", kNewest},
+      {"xdr_ZelBendSurfInfo", ZEL_ROUTINE(xdr_ZelBendSurfInfo, ZelBendSurfInfo),
+       "[1, 2, 0.5, \"in\", \"out\", 90, [3, 4, 5], 6]", kNewest},
+      {"xdr_ZelAsmitem", ZEL_ROUTINE(xdr_ZelAsmitem, ZelAsmitem),
+       "[[1, 2, 3], \"comp\", [4, 2, [1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]]]", kNewest},
+      {"xdr_ZelElemtreeXml", ZEL_ROUTINE(xdr_ZelElemtreeXml, ZelElemtreeXml), "[1, \"tree\", 2, 3, \"<e/>\"]", kNewest},
+      {"xdr_ZelElemtreeXml", ZEL_ROUTINE(xdr_ZelElemtreeXml, ZelElemtreeXml), "[1, \"tree\", 2, 3, null]", kNewest},
+      {"xdr_ZelAppearance", ZEL_ROUTINE(xdr_ZelAppearance, ZelAppearance),
+       "[1, 2, 3, 4, 5, [0.1, 0.2, 0.3], [1, 1, 1], 0.5, \"a\", \"b\", \"c\", \"d\"]", kNewest},
+      {"xdr_ZelTexturePlacement", ZEL_ROUTINE(xdr_ZelTexturePlacement, ZelTexturePlacement),
+       "[1, 2, [1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0], 1, 2, 3, 4, 5, 6, 7, 3, 4]", kNewest},
+      {"xdr_ZelLightSource", ZEL_ROUTINE(xdr_ZelLightSource, ZelLightSource),
+       "[\"sun\", 1, 2, [0, 0, 1], [1, 0, 0], [0, 1, 0], 0.5, 1]", kNewest},
+      {"xdr_ZelVktLayer", ZEL_ROUTINE(xdr_ZelVktLayer, ZelVktLayer), "[1, 2, \"lay\", \"er\", 3, 4, 5, 6]", kNewest},
+      {"xdr_ZelAnalysisTypeDef", ZEL_ROUTINE(xdr_ZelAnalysisTypeDef, ZelAnalysisTypeDef),
+       "[\"type\", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13]", kNewest},
+      {"xdr_ZelAnalysisTypeDef", ZEL_ROUTINE(xdr_ZelAnalysisTypeDef, ZelAnalysisTypeDef),
+       "[\"type\", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13]", 252001510},
+      {"xdr_ZelExtobjCallbacks", ZEL_ROUTINE(xdr_ZelExtobjCallbacks, ZelExtobjCallbacks), "[1, 2, 3, 4, 5, 6, 7, 8, 9]", kNewest},
+  };
+  const WireCase lists[] = {
+      {"xdr_ZelBackupTarget", ZEL_ROUTINE(xdr_ZelBackupTarget, Zel_object_info),
+       "[\"part\", \"prt\", \"/models\", \"disk\", \"host\", 3, 1]", kNewest},
+      {"xdr_ZelVrmlObject", ZEL_ROUTINE(xdr_ZelVrmlObject, ZelVrmlObject), "[\"a\", \"b\", \"c\", 1, 2, 5, [1, 2, 3, 4, 5]]", kNewest},
+      {"xdr_ZelVrmlObject", ZEL_ROUTINE(xdr_ZelVrmlObject, ZelVrmlObject), "[\"a\", \"b\", \"c\", 1, 2, 0]", kOldWide},
+      {"xdr_ZelPecktable", ZEL_ROUTINE(xdr_ZelPecktable, ZelPecktable),
+       "[2, [[0.5, 1, 2, [1, 2], [3, 4]], [1.5, 2, 0]]]", kNewest},
+      {"xdr_ZelPecktable", ZEL_ROUTINE(xdr_ZelPecktable, ZelPecktable), "[0]", kNewest},
+      {"xdr_ZelLinestyleData", ZEL_ROUTINE(xdr_ZelLinestyleData, ZelLinestyleData),
+       "[\"a\", \"b\", \"c\", \"d\", 2.5, 3, [1, 0.5, 1], \"e\", \"f\"]", kNewest},
+      {"xdr_ZelLinestyleData", ZEL_ROUTINE(xdr_ZelLinestyleData, ZelLinestyleData),
+       "[\"a\", \"b\", \"c\", \"d\", 2.5, 0, \"e\", \"f\"]", kNewest},
+      {"xdr_ZelTessellation", ZEL_ROUTINE(xdr_ZelTessellation, ZelTessellation),
+       "[7, 2, [[0, 0, 0], [1, 0, 0]], [[0, 0, 1], [0, 0, 1]], 1, [[0, 1, 0]]]", kNewest},
+      {"xdr_ZelTextureProperties", ZEL_ROUTINE(xdr_ZelTextureProperties, ZelTextureProperties),
+       "[\"wood.png\", 0.5, \"bump.png\", \"\", 1.5, 2, [1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0], 3, 0.5, 1, 1.5, 2, 2.5]", kNewest},
+      {"xdr_ZelTextureFiles", ZEL_ROUTINE(xdr_ZelTextureFiles, ZelTextureFiles), "[\"a.png\", \"b.png\", \"c.png\"]", kNewest},
+      {"xdr_ZelTexturePlacementList", ZEL_ROUTINE(xdr_ZelTexturePlacementList, ZelTexturePlacement*),
+       "[[[1, 2, [1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0], 1, 2, 3, 4, 5, 6, 7, 3, 4]]]", kNewest},
+      {"xdr_ZelTexturePlacementList", ZEL_ROUTINE(xdr_ZelTexturePlacementList, ZelTexturePlacement*), "[null]", kNewest},
+      {"xdr_ZelXsecCompGeom", ZEL_ROUTINE(xdr_ZelXsecCompGeom, ZelXsecCompGeom), "[[1, 2, 3], 4, 5]", kNewest},
+      {"xdr_ZelXsecCompGeomList", ZEL_ROUTINE(xdr_ZelXsecCompGeomList, ZelXsecCompGeom*),
+       "[[[[1, 2], 3, 4], [null, 5, 6]]]", kNewest},
+      {"xdr_ZelSnapshotConstraint", ZEL_ROUTINE(xdr_ZelSnapshotConstraint, ZelSnapshotConstraint),
+       "[1, [2, 3], 0.5, 4, 5]", kNewest},
+      {"xdr_ZelTextOutline", [](XDR* x, void* r) { return xdr_ZelTextOutline(x, static_cast<double(**)[3]>(r)); },
+       "[[[1, 2, 3], [4, 5, 6]]]", kNewest},
+      {"xdr_ZelZoneSection", ZEL_ROUTINE(xdr_ZelZoneSection, ZelZoneSection), "[1, 2, [3, 4]]", kNewest},
+      {"xdr_ZelZoneSectionFlip", ZEL_ROUTINE(xdr_ZelZoneSectionFlip, ZelZoneSection), "[1, 2, [], 1]", kNewest},
+      {"xdr_ZelPipelineObject", ZEL_ROUTINE(xdr_ZelPipelineObject, ZelPipelineObject),
+       "[1, [1, 0, 0], [0, 1, 0], [0, 0, 1], [1, 1, 1], [2, 2, 2], \"pipe\", 2, 3, "
+       "[[1, \"len\", [1, [2, 3, 4]]], [2, \"od\", [0, 5]]]]", kNewest},
+      {"xdr_ZelXsecExclude", ZEL_ROUTINE(xdr_ZelXsecExclude, ZelXsecExclude), "[5, [1, 2]]", kNewest},
+      {"xdr_ZelXhatchStyle", ZEL_ROUTINE(xdr_ZelXhatchStyle, ZelXhatchStyle),
+       "[1, [[1, 45, 0.5, 2, [2, [0.5, 0.5, 0.5]]], [2, 135, 0.5, 2, [1, 7]]]]", kNewest},
+      {"xdr_ZelXhatchCompArray", ZEL_ROUTINE(xdr_ZelXhatchCompArray, ZelXhatchCompArray), "[1, [2, 3], 4, 5]", kNewest},
+      {"xdr_ZelCalvoidDataSet", ZEL_ROUTINE(xdr_ZelCalvoidDataSet, ZelCalvoidDataSet),
+       "[[[[\"w\", [51, \"wide\"], \"mm\"]], null, 1], [null, [[\"r\", 0, \"done\"]], 2]]", kNewest},
+      {"xdr_ZelAnalysisParam", ZEL_ROUTINE(xdr_ZelAnalysisParam, ZelAnalysisParam),
+       "[\"p\", 1, \"desc\", 1, [[50, 0.5], [51, \"t\"]]]", kNewest},
+      {"xdr_ZelAnalysisParam", ZEL_ROUTINE(xdr_ZelAnalysisParam, ZelAnalysisParam), "[\"p\", 1, \"desc\", 0]", kNewest},
+      {"xdr_ZelExplodeMove", ZEL_ROUTINE(xdr_ZelExplodeMove, ZelExplodeMove),
+       "[[[1, 1, [5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]]], [2, [[0, 0, 0], [1, 0, 0]], 10]]", kNewest},
+      {"xdr_ZelImportExtend", ZEL_ROUTINE(xdr_ZelImportExtend, ZelImportExtend),
+       "[[[\"layer\", 1, [4, 5], 2]], [[[0, 0, 0], 1, 2, 3, 4, 5, [1, 1, 1], 0.5, \"a\", \"b\", \"c\", \"d\", \"e\", \"f\"]], "
+       "[[1, 2, 3]], [[\"attr\", 1, 2, 0.5, \"mm\", 3, 4, \"value\", 5]], [[1.5, \"note\", 6]], "
+       "[[1, [[1, 2]], null, [0, 0, 0], [1, 1, 1]]], [[\"nm\", 7, 8]], [[[1, 2], [[3], [], [4, 5]]]], "
+       "[[9, [[[1, 2, 3], 4]], [[[1, 2, 3], [0.5, 0.5]]], [[[1, 2, 3], [4, 5, 6], [7, 8, 9], [0, 0, 1]]]]]]", kNewest},
+      {"xdr_ZelImportExtend", ZEL_ROUTINE(xdr_ZelImportExtend, ZelImportExtend),
+       "[null, null, null, null, null, null, null, null, null]", kNewest},
+  };
+  const std::string femref = "[1, 2, [2, [3, 4]], 5]";
+  const WireCase older[] = {
+      {"xdr_ZelPlotOptions", ZEL_ROUTINE(xdr_ZelPlotOptions, ZelPlotOptions),
+       "[\"pen\", 1, [210, 297], 2, 0.5, 3, [1, 2], 8, [0, 1], 4, 5, 6]", kNewest},
+      {"xdr_ZelPlotOptions", ZEL_ROUTINE(xdr_ZelPlotOptions, ZelPlotOptions),
+       "[\"pen\", 1, [210, 297], 2, 0.5, 3, [1, 2], 8, [0, 1], 4, 5, 6]", kNarrowCounted - 1},
+      {"xdr_ZelSymDefRetrieve", ZEL_ROUTINE(xdr_ZelSymDefRetrieve, ZelSymDefRetrieve), "[\"sym\", \"/lib\", 2, 1]", kNewest},
+      {"xdr_ZelTableRetrieve", ZEL_ROUTINE(xdr_ZelTableRetrieve, ZelTableRetrieve), "[\"tab\", \"/lib\", 2]", kOldPath},
+      {"xdr_ZelBeamSection", ZEL_ROUTINE(xdr_ZelBeamSection, ZelBeamSection),
+       "[1, 2, \"I\", [1, 0.5], [[0, 1], [1, 2]], [1, 3], [0, 4], [[1, 5], [1, 6]], [[1, 7], [1, 8]], "
+       "[[1, 9], [1, 10]], [[1, 11], [1, 12]], [[1, 13], [1, 14]], [0.5, 0.25]]", kNewest},
+      {"xdr_ZelCableRoute", ZEL_ROUTINE(xdr_ZelCableRoute, ZelCableRoute),
+       "[1, 2, [null, " + kSelection + "], 3, 1, 2, 3]", kNewest},
+      {"xdr_ZelCableRoute", ZEL_ROUTINE(xdr_ZelCableRoute, ZelCableRoute), "[1, 0, null, 3, 1, 2, 3]", kNewest},
+      {"xdr_ZelCableLocation", ZEL_ROUTINE(xdr_ZelCableLocation, ZelCableLocation),
+       "[2, [[[0, 0, 0], [1, 0, 0]], [[1, 0, 0], [1, 1, 0]]], 3, \"W1\", 4, 5]", kNewest},
+      {"xdr_ZelObjNamePair", ZEL_ROUTINE(xdr_ZelObjNamePair, ZelObjNamePair), "[\"box\", null]", kNewest},
+      {"xdr_ZelObjTypedNames", ZEL_ROUTINE(xdr_ZelObjTypedNames, ZelObjTypedNames), "[2, \"box\", \"prt\"]", 250000000},
+      {"xdr_ZelObjectList", ZEL_ROUTINE(xdr_ZelObjectList, ZelObjectList),
+       "[\"dir\", \"*.prt\", [[[\"a\", \"prt\"], [\"/m\", null], [1, 2, 3], 4, 5], null], "
+       "[[1, 2, 3, 4, \"v\", 52, 9]]]", kNewest},
+      {"xdr_ZelObjectList", ZEL_ROUTINE(xdr_ZelObjectList, ZelObjectList), "[null, null, null, null]", kNewest},
+      {"xdr_ZelGroupPaths", ZEL_ROUTINE(xdr_ZelGroupPaths, ZelGroupPaths), "[3, [1, 2, 3], 1, 2, [\"p1\", \"p2\"]]", kNewest},
+      {"xdr_ZelGroupPaths", ZEL_ROUTINE(xdr_ZelGroupPaths, ZelGroupPaths), "[1, [1], 1, 0]", kNewest},
+      {"xdr_ZelHandlePairList", ZEL_ROUTINE(xdr_ZelHandlePairList, ZelHandlePairList), "[2, [[1, 2], [3, 4]], 5]", kNewest},
+      {"xdr_ZelHandlePairList", ZEL_ROUTINE(xdr_ZelHandlePairList, ZelHandlePairList), "[0, null, 5]", kNewest},
+      {"xdr_ZelModelGeomFace", ZEL_ROUTINE(xdr_ZelModelGeomFace, ZelModelGeomFace),
+       "[1, 45, [[1, 1], 2, 2, 1, 1, [0, 1], [0, 1], [1], [[0, 0, 0]]], 1, [[1, [[2, [1, 2]]], 1, [1]]]]", kNewest},
+      {"xdr_ZelModelGeomCurve", ZEL_ROUTINE(xdr_ZelModelGeomCurve, ZelModelGeomCurve),
+       "[1, [2, 3], [4, 5], 1, [[[0, 0], [1, 1]]]]", kNewest},
+      {"xdr_ZelFeatInfoSelection", ZEL_ROUTINE(xdr_ZelFeatInfoSelection, ZelFeatInfoSelection), "[1, " + kSelection + "]", kNewest},
+      {"xdr_ZelFeatTripleList", ZEL_ROUTINE(xdr_ZelFeatTripleList, ZelFeatTripleList), "[1, 2, 3, [[4, 5, 6]]]", kNewest},
+      {"xdr_ZelFeatIntList", ZEL_ROUTINE(xdr_ZelFeatIntList, int32_t*), "[[1, 2]]", kNewest},
+      {"xdr_ZelFemRef", ZEL_ROUTINE(xdr_ZelFemRef, ZelFemRef), femref, kNewest},
+      {"xdr_ZelFemRefOnly", ZEL_ROUTINE(xdr_ZelFemRefOnly, ZelFemRef), "[1, 2, [0], 5]", kNewest},
+      {"xdr_ZelFemNamedRef", ZEL_ROUTINE(xdr_ZelFemNamedRef, ZelFemNamedRef), "[\"n\", " + femref + "]", kNewest},
+      {"xdr_ZelFemRefTriple", ZEL_ROUTINE(xdr_ZelFemRefTriple, ZelFemRefTriple), "[" + femref + ", 1, 2, 3]", kNewest},
+      {"xdr_ZelFemBeam", ZEL_ROUTINE(xdr_ZelFemBeam, ZelFemBeam), "[\"b\", " + femref + ", 1, [1, 2], [3, 4]]", kNewest},
+      {"xdr_ZelFemBarEnds", ZEL_ROUTINE(xdr_ZelFemBarEnds, ZelFemBarEnds), "[1, 2, [1, [7]], [0, 0, 0], [1, 1, 1]]", 169500},
+      {"xdr_ZelFemBarEnds", ZEL_ROUTINE(xdr_ZelFemBarEnds, ZelFemBarEnds), "[1, 2, null, [0, 0, 0], [1, 1, 1]]", 169499},
+      {"xdr_ZelFemSectionRef", ZEL_ROUTINE(xdr_ZelFemSectionRef, ZelFemSectionRef),
+       "[" + femref + ", [\"s\", [1, 2, 3], 4, 5, 6, 7, [8, 9], 10, 11, [1, 2], [3, 4], [5, 6], [7, 8], 9, [1, 2], [3, 4]]]", kNewest},
+      {"xdr_ZelFemOrientRef", ZEL_ROUTINE(xdr_ZelFemOrientRef, ZelFemOrientRef), "[" + femref + ", [90, [1, 0, 0], [0, 1, 0]]]", kNewest},
+      {"xdr_ZelFemMassList", ZEL_ROUTINE(xdr_ZelFemMassList, ZelFemMassList), "[2.5, [1, [3]]]", kNewest},
+      {"xdr_ZelFemMass", ZEL_ROUTINE(xdr_ZelFemMass, ZelFemMass), "[2.5, 1, 2, [0], [1, 2, 3]]", kNewest},
+      {"xdr_ZelFemMass", ZEL_ROUTINE(xdr_ZelFemMass, ZelFemMass), "[2.5, 1, 2, null, [1, 2, 3]]", 169499},
+      {"xdr_ZelFemElemRef", ZEL_ROUTINE(xdr_ZelFemElemRef, ZelFemElemRef), "[3, \"e\"]", kNewest},
+  };
+  const std::string face =
+      "[1, 45, [[1, 1], 2, 2, 1, 1, [0, 1], [0, 1], [1], [[0, 0, 0]]], 1, [[1, [[2, [1, 2]]], 1, [1]]]]";
+  const std::string eleven_curves = [] {
+    std::string out = "[";
+    for (int i = 0; i < 11; ++i) out += (i ? ", [" : "[") + std::to_string(i) + ", [0, 0], [0, 0], 0]";
+    return out + "]";
+  }();
+  const std::string six_values = "[[1, 0.5], [2, 0.5], [3, 0.5], [4, 0.5], [5, 0.5], [6, 0.5]]";
+  const std::string six_refs = "[[1, \"a\"], [2, \"b\"], [3, \"c\"], [4, \"d\"], [5, \"e\"], [6, \"f\"]]";
+  const WireCase nested[] = {
+      {"xdr_ZelLineStyleDef", ZEL_ROUTINE(xdr_ZelLineStyleDef, ZelLineStyleDef),
+       "[\"a\", \"b\", \"c\", \"d\", 2.5, 2, [1, 0.5], \"e\", \"f\"]", kNewest},
+      {"xdr_ZelLineStyleDef", ZEL_ROUTINE(xdr_ZelLineStyleDef, ZelLineStyleDef),
+       "[\"a\", \"b\", \"c\", \"d\", 2.5, 0, null, \"e\", \"f\"]", kOldWide},
+      {"xdr_ZelDimension", ZEL_ROUTINE(xdr_ZelDimension, ZelDimension), "[1.5, 2, [3, 4], \"dim\", \"note\", 5, 6, 7]", kNewest},
+      {"xdr_ZelDimension", ZEL_ROUTINE(xdr_ZelDimension, ZelDimension), "[1.5, 2, [3, 4], \"dim\", \"note\", 5, 6, 7]", 209718},
+      {"xdr_ZelDimension", ZEL_ROUTINE(xdr_ZelDimension, ZelDimension), "[1.5, 2, [3, 4], \"dim\", \"note\", 5]", 209717},
+      {"xdr_ZelDimension", ZEL_ROUTINE(xdr_ZelDimension, ZelDimension), "[1.5, 2, [3, 4], \"dim\", \"note\"]", 129335},
+      {"xdr_ZelUdfElement", ZEL_ROUTINE(xdr_ZelUdfElement, ZelUdfElement),
+       "[4, \"u\", 0.5, 1, [1, 2, 3], null, 2, 2, [7, 8], 9]", kNewest},
+      {"xdr_ZelUdfElement", ZEL_ROUTINE(xdr_ZelUdfElement, ZelUdfElement),
+       "[1, \"u\", 0.5, 1, null, 77, 2, 0, null, 9]", 129329},
+      {"xdr_ZelUdfElement", ZEL_ROUTINE(xdr_ZelUdfElement, ZelUdfElement), "[1, \"u\", 0.5, 1, null, 77]", 129328},
+      {"xdr_ZelFemConstraint", ZEL_ROUTINE(xdr_ZelFemConstraint, ZelFemConstraint),
+       "[1, 2, 3, 1, [[4, 5, [1, [6]], 7]], 8, 1, " + six_values + ", null, 9, 10, [0]]", kNewest},
+      {"xdr_ZelFemConstraint", ZEL_ROUTINE(xdr_ZelFemConstraint, ZelFemConstraint),
+       "[1, 2, 3, 0, null, 8, 2, null, " + six_refs + ", 9, 10]", 169499},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f.igs\", 1, 28, 2, [5, 6]]]", kNewest},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f.igs\", 1, 28, null, []]]", kNewest},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f.igs\", 1, 30, 4, \"t\"]]", kNewest},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f\", 1, 3, \"t\", null, [0.5, 1], 9]]", kNewest},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f\", 1, 3, \"t\", null, 7, 9]]", kNewest},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f\", 1, 3, \"t\", 5, 7, 9]]", kNewest},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f\", 1, 25, \"t\", null, 4, 9]]", kNewest},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f\", 1, 25, \"t\", null, null, 9]]", 159521},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f\", 1, 25, \"t\", null, [1, 2], 9]]", 159520},
+      {"xdr_ZelExportArgs", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs), "[[\"f\", 1, 25, \"t\", null, 7, 9]]", 149501},
+      {"xdr_ZelModelGeometry", ZEL_ROUTINE(xdr_ZelModelGeometry, ZelModelGeometry),
+       "[0.001, 1, [" + face + "], 1, [[1, [2, 3], [4, 5], 1, [[[0, 0], [1, 1]]]]]]", kNewest},
+      {"xdr_ZelModelGeometry", ZEL_ROUTINE(xdr_ZelModelGeometry, ZelModelGeometry),
+       "[0.001, 0, [], 11, " + eleven_curves + "]", kNewest},
+  };
+  // Tolerances at each release that adds fields.
+  const std::string gtol_ref = "[\"tol\", \"A\", \"B\", 4, 1, [7], null]";
+  const std::string gtol_ref_old = "[\"tol\", \"A\", \"B\", 4]";
+  const WireCase gtols[] = {
+      {"xdr_ZelGtol", ZEL_ROUTINE(xdr_ZelGtol, ZelGtol),
+       "[\"a\", \"b\", \"c\", \"d\", 1, 2, 0.5, [" + gtol_ref + ", " + gtol_ref + "], 3, 2, [8, 9], 1, [[5, 0.25]], "
+       "[1, 2, 3], 2, [[0, 0, 1], [0, 1, 0]], 4, 5, 6]", kNewest},
+      {"xdr_ZelGtol", ZEL_ROUTINE(xdr_ZelGtol, ZelGtol),
+       "[\"a\", \"b\", \"c\", \"d\", 1, 2, 0.5, [], 3, 0, null, 0, null, [1, 2, 3], 0, null, 4, 5]", 189648},
+      {"xdr_ZelGtol", ZEL_ROUTINE(xdr_ZelGtol, ZelGtol),
+       "[\"a\", \"b\", \"c\", \"d\", 1, 2, 0.5, [" + gtol_ref + "], 3, 1, [8], 1, [[5, 0.25]]]", 169533},
+      {"xdr_ZelGtol", ZEL_ROUTINE(xdr_ZelGtol, ZelGtol),
+       "[\"a\", \"b\", \"c\", \"d\", 1, 2, 0.5, [" + gtol_ref + "], 3, 1, [8]]", 159501},
+      {"xdr_ZelGtol", ZEL_ROUTINE(xdr_ZelGtol, ZelGtol),
+       "[\"a\", \"b\", \"c\", \"d\", 1, 2, 0.5, [" + gtol_ref_old + "]]", 129335},
+      {"xdr_ZelGroupDef", ZEL_ROUTINE(xdr_ZelGroupDef, ZelGroupDef),
+       "[\"grp\", 1, \"alias\", 1, 2, 0.5, 1, [[\"depth\", 1, 2.5, 1]], 3, 1, [[\"m\", 5, 6, 2, [7, 8], 9]], "
+       "1, [[3, [1, 2, 3], 1, 2, [\"p1\", \"p2\"]]], 2, [4, 5], 2, [[1, 2, 3], null]]", kNewest},
+      {"xdr_ZelGroupDef", ZEL_ROUTINE(xdr_ZelGroupDef, ZelGroupDef),
+       "[\"grp\", 0, null, 1, 2, 0.5, 0, null, 3, 0, null, 0, null, 0, null, 0]", kNewest},
+  };
+  const std::string objlist = "[\"dir\", \"*.prt\", [[[\"a\", \"prt\"], [\"/m\", null], [1, 2, 3], 4, 5]], null]";
+  const WireCase infos[] = {
+      {"xdr_ZelFeatureInfo", ZEL_ROUTINE(xdr_ZelFeatureInfo, ZelFeatureInfo),
+       "[1, 2, 3, 4, 5, [6, 7, 8], 9, \"hole\", \"cut\", 2, [\"first\", null], \"n\", 1, [2, \"a\", \"b\"], [3, 4, 5], "
+       "1, [[2, " + kSelection + "]]]", kNewest},
+      {"xdr_ZelFeatureInfo", ZEL_ROUTINE(xdr_ZelFeatureInfo, ZelFeatureInfo),
+       "[1, 2, 3, 4, 5, [6, 7, 8], 9, \"hole\", \"cut\", 0, null, \"n\", 1, [2, \"a\", \"b\"], [3, 4, 5]]", 169616},
+      {"xdr_ZelObjectDescriptor", ZEL_ROUTINE(xdr_ZelObjectDescriptor, ZelObjectDescriptor),
+       "[[\"a\", \"b\"], [1, \"c\", null], [1, 2, 3], [\"d\", \"e\"], [[[\"a\", \"prt\"], [\"/m\", null], [1, 2, 3], 4, 5]], "
+       "[[\"box\", \"/models\", \"prt\", \"disk\", [1, 2, 3, 4, 5, 6, 7], 8], null], [[1, 2, 3, 4, \"v\", 50, 0.5]], "
+       "[" + objlist + "]]", kNewest},
+      {"xdr_ZelObjectDescriptor", ZEL_ROUTINE(xdr_ZelObjectDescriptor, ZelObjectDescriptor),
+       "[[\"a\", \"b\"], [1, \"c\", null], [1, 2, 3], null, null, null, null, null]", 139410},
+  };
+  std::vector<WireCase> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(infos), std::end(infos));
+  all.insert(all.end(), std::begin(gtols), std::end(gtols));
+  all.insert(all.end(), std::begin(nested), std::end(nested));
+  all.insert(all.end(), std::begin(older), std::end(older));
+  // Surface properties: more fields from 179611, two more for the releases
+  // that know them.
+  for (int release : {kNewest, 252002021, 252002020, 250000000, 242001491, 242001490, 179611, 179610}) {
+    bool more = release >= 179611;
+    bool tail = (release > 242001490 && release < 250000000) || release >= 252002021;
+    all.push_back({"xdr_ZelSurfaceProps", ZEL_ROUTINE(xdr_ZelSurfaceProps, ZelSurfaceProps),
+                   std::string("[1, 2, 3, 4, 5, 0.5, [1, 2, 3]") +
+                       (more ? ", [1, 1, 1], 1, 2, \"a\", null, \"c\", 3, 4, [[1, 2, 3, 4], [5, 6, 7, 8], "
+                               "[9, 10, 11, 12]], 5, 1, 2, 3, 4, 5"
+                             : "") +
+                       (more && tail ? ", 6, 7]" : "]"),
+                   release});
+  }
+  all.insert(all.end(), std::begin(lists), std::end(lists));
+  // External references: counted twice before 242002271 and in the 25 series
+  // up to 252002280, a list and its count after.
+  for (int release : {kNewest, 252002281, 252002280, 250000001, 250000000, 242002271, 242002270}) {
+    bool counted = release < 242002271 || (release > 250000000 && release <= 252002280);
+    all.push_back({"xdr_ZelExtRefInfo", ZEL_ROUTINE(xdr_ZelExtRefInfo, ZelExtRefInfo),
+                   counted ? "[1, [5, 6]]" : "[1, [5, 6], 2]", release});
+  }
+  // Release rules at their boundaries.
+  for (int release : {kNewest, 272005090, 270000000, 262005070, 262005069, 252005021, 252005020}) {
+    all.push_back({"xdr_ZelSysAttribute", ZEL_ROUTINE(xdr_ZelSysAttribute, ZelSysAttribute),
+                   "[\"attr\", 7]", release});
+  }
+  for (int release : {kNewest, 209820, 209819, 199821, 199820}) {
+    all.push_back({"xdr_ZelSectionReplaceStatus", ZEL_ROUTINE(xdr_ZelSectionReplaceStatus, int32_t),
+                   "[4]", release});
+  }
+  return all;
+}
+
+TEST(SharedRecords, OracleBytesReadBackUnchanged) {
+  bind_registered_release();
+  const std::vector<WireCase> all = wire_cases();
+  const std::vector<std::string>& oracle = oracle_judgements();
+  const std::vector<std::string> expected(oracle.end() - static_cast<std::ptrdiff_t>(all.size()), oracle.end());
+  for (size_t i = 0; i < all.size(); ++i) {
+    const WireCase& c = all[i];
+    SCOPED_TRACE(std::string(c.routine) + " " + c.values + " at " + std::to_string(c.release));
+    ASSERT_EQ(expected[i].rfind("ERR", 0), std::string::npos) << expected[i];
+    Release release(c.release);
     Storage back{};
     {
       Decoder dec(expected[i]);
@@ -1578,6 +2040,14 @@ TEST(SharedRecords, UnknownTypesInsideRecords) {
       {"overlay of type 99", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
        [](void* r) { as<Zeldtl_overlay>(r).head = {99, 5}; }, 1,
        "xdr_Zeldtl_overlay : invalid type 99\n", "00000063" "00000005"},
+      {"analysis item of type 3", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+       [](void* r) {
+         static double unused[4][3];
+         as<ZelAnalysisGeomitem>(r).type = 3;
+         as<ZelAnalysisGeomitem>(r).items = unused;
+       },
+       1, "xdr_ZelAnalysisGeomitem: Unknown entity type 3\n",
+       "00000001" "00000000" "00000000" "00000003" "00000001"},
       // A flag other than 0 or 1 travels as TRUE and nothing else.
       {"menupoint flag 2", ZEL_ROUTINE(xdr_menupoint_union, ZelMenupoint),
        [](void* r) { as<ZelMenupoint>(r).flag = 2; }, 1,
@@ -1716,6 +2186,69 @@ TEST(SharedRecords, RefuseWhatCannotBeHeld) {
        "00000001" "00000000" "00000005" "00000006" "ffffffff" "00000000"},
       {"model edges counted otherwise", ZEL_ROUTINE(xdr_ZelModelGeomEdges, ZelCountedInts),
        "00000002" "7fffffff"},
+      {"analysis items past the array limit", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+       "00000001" "00000000" "00000000" "00000019" "00000001" "7fffffff"},
+      {"analysis curves cut short", ZEL_ROUTINE(xdr_ZelAnalysisGeomitem, ZelAnalysisGeomitem),
+       "00000001" "00000000" "00000000" "0000003e" "00000001" "00000002" "00000001" "00000001"
+       "00000001"},
+      {"interface surfaces counted past the stream", ZEL_ROUTINE(xdr_ZelIntfData, ZelIntfData),
+       "00000001" + std::string(7 * 16, '0') + "7fffffff" "0000002f"},
+      {"edge ends past the array limit", ZEL_ROUTINE(xdr_ZelEdgeData, ZelEdgeData),
+       "00000001" + std::string(4 * 8, '0') + "7fffffff"},
+      {"import file longer than the stream", ZEL_ROUTINE(xdr_ZelImportSource, ZelImportSource),
+       "00000003" "00010000" "00610062"},
+      {"import data cut short", ZEL_ROUTINE(xdr_ZelImportRedefine, ZelImportRedefine),
+       "00000001" "00000001" "00000001" "00000001" "3ff0000000000000"},
+      {"object bytes counted twice differently", ZEL_ROUTINE(xdr_ZelVrmlObject, ZelVrmlObject),
+       std::string(5 * 8, '0') + "00000004" "00000005" "0102030405000000"},
+      {"object bytes past the array limit", ZEL_ROUTINE(xdr_ZelVrmlObject, ZelVrmlObject),
+       std::string(5 * 8, '0') + "7fffffff" "7fffffff"},
+      {"peck rows other than counted", ZEL_ROUTINE(xdr_ZelPecktable, ZelPecktable),
+       "00000002" "00000001" + std::string(32, '0') + "00000000"},
+      {"peck depths other than counted", ZEL_ROUTINE(xdr_ZelPecktable, ZelPecktable),
+       "00000001" "00000001" + std::string(32, '0') + "00000002" "00000001" + std::string(16, '0')},
+      {"facet vertices other than counted", ZEL_ROUTINE(xdr_ZelTessellation, ZelTessellation),
+       "00000001" "00000002" "00000001" + std::string(48, '0')},
+      {"references other than their count", ZEL_ROUTINE(xdr_ZelExtRefInfo, ZelExtRefInfo),
+       "00000001" "00000001" "00000005" "00000002"},
+      {"analysis values without their array", ZEL_ROUTINE(xdr_ZelAnalysisParam, ZelAnalysisParam),
+       "00000001" "00000000" "00000000" "00000001" "00000000" "00000001" "7fffffff"},
+      {"cable picks other than counted", ZEL_ROUTINE(xdr_ZelCableRoute, ZelCableRoute),
+       "00000001" "00000002" "00000001" "00000000" "00000003" + std::string(48, '0')},
+      {"cable points counted twice differently", ZEL_ROUTINE(xdr_ZelCableLocation, ZelCableLocation),
+       "00000001" "00000002" + std::string(2 * 96, '0')},
+      {"handle pairs past the array limit", ZEL_ROUTINE(xdr_ZelHandlePairList, ZelHandlePairList),
+       "7fffffff" "00000001" "00000002"},
+      {"handle pairs cut short", ZEL_ROUTINE(xdr_ZelHandlePairList, ZelHandlePairList),
+       "00000003" "00000001" "00000002" "00000003"},
+      {"group ids past their 25", ZEL_ROUTINE(xdr_ZelGroupPaths, ZelGroupPaths),
+       "0000001a" + std::string(26 * 8, '0')},
+      {"group paths past the array limit", ZEL_ROUTINE(xdr_ZelGroupPaths, ZelGroupPaths),
+       "00000000" "00000000" "7fffffff" "7fffffff"},
+      {"model loops counted twice differently", ZEL_ROUTINE(xdr_ZelModelGeomLoops, ZelModelGeomLoops),
+       "00000002" "00000001" "00000000" "00000000"},
+      {"element ids past their 25", ZEL_ROUTINE(xdr_ZelUdfElement, ZelUdfElement),
+       "00000001" "00000000" + std::string(16, '0') + "00000000" "00000000" "00000000" "0000001a" "0000001a"},
+      {"model faces past the array limit", ZEL_ROUTINE(xdr_ZelModelGeometry, ZelModelGeometry),
+       std::string(16, '0') + "7fffffff"},
+      {"export ids without their count", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs),
+       "00000000" "00000000" "0000001c" "00000000" "00000001" "00000005"},
+      {"export range of three", ZEL_ROUTINE(xdr_ZelExportArgs, ZelExportArgs),
+       "00000000" "00000000" "00000003" "00000000" "00000000" "00000001" "00000003" + std::string(48, '0')},
+      {"constraint items other than counted", ZEL_ROUTINE(xdr_ZelFemConstraint, ZelFemConstraint),
+       std::string(24, '0') + "00000002" "00000001" + std::string(32, '0')},
+      {"tolerance references past 1000", ZEL_ROUTINE(xdr_ZelGtol, ZelGtol),
+       std::string(4 * 16, '0') + std::string(32, '0') + "000003e9"},
+      {"tolerance ids past the record's 25", ZEL_ROUTINE(xdr_ZelGtol, ZelGtol),
+       std::string(4 * 16, '0') + std::string(32, '0') + "00000000" "00000000" "0000001a" "0000001a"},
+      {"group member ids past their 25", ZEL_ROUTINE(xdr_ZelGroupDef, ZelGroupDef),
+       "00000001" "00000000" "00000000" + std::string(32, '0') + "00000000" "00000000" "00000001" "00000001"
+       "00000001" "00000000" "00000000" "00000000" "0000001a"},
+      {"group points other than counted", ZEL_ROUTINE(xdr_ZelGroupDef, ZelGroupDef),
+       "00000001" "00000000" "00000000" + std::string(32, '0') + "00000000" "00000000" "00000000" "00000000"
+       "00000000" "00000002" "00000001" "00000000"},
+      {"feature texts other than counted", ZEL_ROUTINE(xdr_ZelFeatureInfo, ZelFeatureInfo),
+       std::string(11 * 8, '0') + "00000002" "00000001" "00000000"},
       {"named values past the array limit", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
        "00000001" "00000000" "00000001" "00000800"},
   };
@@ -1834,6 +2367,75 @@ TEST(SharedRecords, DecodingFillsWhatDidNotTravel) {
     ASSERT_EQ(xdr_ZelPrintMdlOptions(&dec.xdr, &got), 1);
     EXPECT_EQ(got.text[0], 0);
   }
+}
+
+// Releases up to 292008240 know no thirteenth printer field: the sender's
+// record no longer holds it once sent.
+TEST(SharedRecords, PrinterOptionsDropWhatOldReleasesDoNotKnow) {
+  for (int release : {292008240, 292008241}) {
+    SCOPED_TRACE(release);
+    Release at(release);
+    ZelPrinterOptions options{};
+    options.newer = 7;
+    Encoder enc;
+    ASSERT_EQ(xdr_ZelPrinterOptions(&enc.xdr, &options), 1);
+    EXPECT_EQ(options.newer, release > 292008240 ? 7 : 0);
+  }
+}
+
+// More points than an extensible array may hold: the weights and points
+// live in huge arrays and travel as the smaller ones do.
+TEST(SharedRecords, SplineSurfacesOfHugePointCounts) {
+  const int count = xar_max_count(24) + 1;
+  ZelSurfaceNurbs sent{{2, 3}, count, nullptr, nullptr, nullptr, nullptr};
+  void* points = har_alloc(24, 1);
+  har_append(&points, count, nullptr);
+  for (int i = 0; i < count; i += 1000) {
+    static_cast<double*>(har_access(&points, i, nullptr, nullptr))[1] = i;
+  }
+  sent.points = static_cast<double(*)[3]>(points);
+  // The judge: degrees, the four counts, the points.
+  std::vector<char> expected(64 + static_cast<size_t>(count) * 24);
+  XDR judge{};
+  xdrmem_create(&judge, expected.data(), static_cast<u_int>(expected.size()), XDR_ENCODE);
+  for (int word : {2, 3, 0, 0, 0, count, 0, 0, 0, count}) xdr_int(&judge, &word);
+  for (int i = 0; i < count; ++i) {
+    for (double d : {0.0, i % 1000 == 0 ? static_cast<double>(i) : 0.0, 0.0}) xdr_double(&judge, &d);
+  }
+  expected.resize(xdr_getpos(&judge));
+  xdr_destroy(&judge);
+
+  std::vector<char> wire(expected.size() + 64);
+  XDR enc{};
+  xdrmem_create(&enc, wire.data(), static_cast<u_int>(wire.size()), XDR_ENCODE);
+  ASSERT_EQ(xdr_ZelSurfaceNurbs(&enc, &sent), 1);
+  ASSERT_EQ(xdr_getpos(&enc), expected.size());
+  xdr_destroy(&enc);
+  EXPECT_EQ(std::memcmp(wire.data(), expected.data(), expected.size()), 0);
+
+  ZelSurfaceNurbs back{};
+  XDR dec{};
+  xdrmem_create(&dec, wire.data(), static_cast<u_int>(expected.size()), XDR_DECODE);
+  ASSERT_EQ(xdr_ZelSurfaceNurbs(&dec, &back), 1);
+  xdr_destroy(&dec);
+  EXPECT_EQ(back.count, count);
+  EXPECT_EQ(back.weights, nullptr);
+  void* got = back.points;
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(har_count(&got), count);
+  EXPECT_EQ(static_cast<double*>(har_access(&got, count - 1 - (count - 1) % 1000, nullptr, nullptr))[1],
+            count - 1 - (count - 1) % 1000);
+  // A stream cut short at its first point refuses the record and leaves
+  // nothing behind.
+  ZelSurfaceNurbs cut{};
+  XDR short_dec{};
+  xdrmem_create(&short_dec, wire.data(), 40 + 24, XDR_DECODE);
+  EXPECT_EQ(xdr_ZelSurfaceNurbs(&short_dec, &cut), 0);
+  xdr_destroy(&short_dec);
+  Freer freer;
+  EXPECT_EQ(xdr_ZelSurfaceNurbs(&freer.xdr, &cut), 1);
+  EXPECT_EQ(xdr_ZelSurfaceNurbs(&freer.xdr, &back), 1);
+  EXPECT_EQ(xdr_ZelSurfaceNurbs(&freer.xdr, &sent), 1);
 }
 
 TEST(SharedRecords, FeatureErrorsRefuseCountsThatDisagree) {
