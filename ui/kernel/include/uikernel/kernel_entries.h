@@ -8,5 +8,6 @@
 /// class; 0 or -1. Without a command manager there is nothing to resolve.
 int _ui_krn_resolve_commands(DBHandle component);
 /// Sets up component as an instance made from resource (or
-/// DB_HANDLE_ERROR) on device; 0 or -1.
+/// DB_HANDLE_ERROR) on device; 0 or -1. The resource manager does the work
+/// (its neighbour entry); without a manager there is nothing to set up.
 int _ui_krn_setup_instance(DBHandle component, DBHandle resource, DBHandle device);

@@ -1,0 +1,565 @@
+// Components made, set up, copied, renamed and destroyed; device name
+// hashes, key tables, callbacks and the kernel's grid entries.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "uikernel/action_list.h"
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uir_test_support.h"
+#include "uiresources/appl_modify.h"
+#include "uiresources/device_hash.h"
+#include "uiresources/grid.h"
+#include "uiresources/instances.h"
+#include "uiresources/key_table.h"
+#include "uiresources/mgr_db.h"
+#include "uiresources/name_hash.h"
+
+namespace {
+
+constexpr int kPushButton = 20;
+constexpr int kList = 12;
+constexpr int kLayoutClass = 11;
+constexpr int kDialogClass = 4;
+
+/// What the fixture classes' hooks and methods saw.
+std::vector<std::string>& inst_calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+std::string inst_refused;  // a name whose init_component fails
+
+void inst_log(const char* what, DBHandle c) { inst_calls().push_back(std::string(what) + ":" + db_key_name(c)); }
+
+int inst_fx_destroy(DBHandle c) {
+  inst_log("destroy", c);
+  return 0;
+}
+int inst_fx_destroy_notify(DBHandle c) {
+  inst_log("notify", c);
+  return 0;
+}
+int inst_fx_key(DBHandle c, int) {
+  inst_log("key", c);
+  return 0;
+}
+int inst_fx_init_component(DBHandle c, DBHandle) { return inst_refused == db_key_name(c) ? 1 : 0; }
+int inst_fx_copy(DBHandle, DBHandle c, const char*) {
+  inst_log("copy", c);
+  return 0;
+}
+DBHandle inst_fx_create_sub(DBHandle owner, const char* name, DBHandle class_key, int keyclass) {
+  return db_copy_node(owner, name, keyclass, class_key);
+}
+
+void inst_add(DBHandle key, int id, const void* data) {
+  int type = -1;
+  ASSERT_EQ(_ui_krn_attr_type_number(id, &type), 0) << id;
+  if (db_value_by_name(key, id) == DB_HANDLE_ERROR) {
+    ASSERT_NE(db_add_value(key, id, type, data, 0), DB_HANDLE_ERROR) << id;
+  }
+}
+
+const void* inst_word(intptr_t v) { return reinterpret_cast<const void*>(v); }
+
+// Every class: label, visibility, sensitivity, a name hash and a key
+// table; List also Names; containers hold the inherited kernel values.
+int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
+  a->create_sub_component = inst_fx_create_sub;
+  a->init_component = inst_fx_init_component;
+  b->copy = inst_fx_copy;
+  m->destroy = inst_fx_destroy;
+  m->destroy_notify = inst_fx_destroy_notify;
+  m->mnemonic = inst_fx_key;
+  m->accelerator = inst_fx_key;
+  const void* null_word = nullptr;
+  inst_add(class_key, 2, u"");
+  inst_add(class_key, 3, inst_word(1));
+  inst_add(class_key, 5, inst_word(1));
+  inst_add(class_key, 42, inst_word(0));
+  inst_add(class_key, 262, &null_word);
+  inst_add(class_key, 739, &null_word);
+  inst_add(class_key, 276, nullptr);
+  const int id = _ui_krn_get_class_id(class_key);
+  if (id == kList) inst_add(class_key, 67, nullptr);
+  if (id == kDialogClass || id == kLayoutClass || id == 0) {
+    for (int shared : {459, 446, 549, 129}) inst_add(class_key, shared, inst_word(0));
+    inst_add(class_key, 752, &null_word);
+  }
+  return 0;
+}
+
+int inst_count_entries(const ui_name_hash* table) {
+  int n = 0;
+  for (int i = 0; table != nullptr && i < table->buckets; ++i) {
+    for (const ui_name_hash_entry* e = table->heads[i]; e != nullptr; e = e->next) ++n;
+  }
+  return n;
+}
+
+class Instances : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(db_initialize(29), 1);
+    ui_ = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+    ASSERT_EQ(_ui_krn_init_attr_db(ui_), 0);
+    ASSERT_EQ(_ui_mgr_init(ui_), 0);
+    ASSERT_EQ(_ui_krn_global_device_hash_init(), 0);
+    _ui_krn_set_class_parent(db_add_subkey(ui_, "UI_CLASS", DB_STORAGE_PLAIN));
+    for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, inst_fx_setup);
+    ASSERT_EQ(_ui_krn_init_classes(), 0);
+    desktop_ = _ui_krn_get_desktop();
+    inst_calls().clear();
+    inst_refused.clear();
+    dlg_ = add(desktop_, "dlg", "Dialog");
+    ASSERT_NE(dlg_, DB_HANDLE_ERROR);
+    layout_ = add(dlg_, "layout", "Layout");
+    btn_ = add(layout_, "btn", "PushButton");
+    ASSERT_NE(btn_, DB_HANDLE_ERROR);
+  }
+  void TearDown() override {
+    // What the toolkit's end does: every device destroyed, the last first.
+    const DBHandle root = _ui_mgr_get_instance_db();
+    while (db_num_subkeys(root) > 0) ASSERT_EQ(_ui_krn_destroy_tree(db_last_subkey(root)), 0);
+    _ui_krn_reset_classes();
+    _ui_krn_set_class_parent(DB_HANDLE_ERROR);
+    for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, nullptr);
+    _ui_mgr_reset();
+    db_terminate();
+  }
+  /// A component made through the checked form with a list of words.
+  static DBHandle add(DBHandle parent, const char* name, const char* class_name, std::vector<intptr_t> words = {}) {
+    words.push_back(0);
+    ui_arg_cursor cursor(words.data());
+    return _ui_krn_vadd_component(parent, name, class_name, &cursor);
+  }
+  static ui_name_hash* hash_of(DBHandle device) {
+    return static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(device, 739));
+  }
+  static int key_count(DBHandle owner) {
+    ui_key_entry** entries = nullptr;
+    return _ui_krn_key_entries(owner, &entries);
+  }
+  static ui_key_entry* key_entry(DBHandle owner, int i) {
+    ui_key_entry** entries = nullptr;
+    return _ui_krn_key_entries(owner, &entries) > i ? entries[i] : nullptr;
+  }
+  DBHandle ui_ = 0, desktop_ = 0, dlg_ = 0, layout_ = 0, btn_ = 0;
+};
+
+// ---- Creation -----------------------------------------------------------------------
+
+TEST_F(Instances, CreationRefusesWrongClassesAndUsedNames) {
+  struct Row {
+    DBHandle parent;
+    const char* name;
+    const char* class_name;
+    bool check;
+    const char* message;
+  } const rows[] = {
+      {layout_, "x", "Nope", true, "AddComponent: Nope is not a valid child type for component layout@dlg"},
+      {btn_, "x", "Label", true, "AddComponent: Label is not a valid child type for component btn@dlg"},
+      {layout_, "btn", "Label", true, "AddComponent: btn is not a unique name"},
+      {btn_, "btn", "Label", false, "AddComponent: btn is not a unique name"},
+  };
+  for (const Row& row : rows) {
+    const int children = db_num_subkeys(row.parent);
+    std::vector<intptr_t> words = {0};
+    ui_arg_cursor cursor(words.data());
+    DBHandle got = 0;
+    const std::string err = uir_stderr_of([&] {
+      got = row.check ? _ui_krn_vadd_component(row.parent, row.name, row.class_name, &cursor)
+                      : _ui_krn_add_component_unchecked(row.parent, row.name, row.class_name, &cursor);
+    });
+    EXPECT_EQ(got, DB_HANDLE_ERROR) << row.message;
+    EXPECT_NE(err.find(row.message), std::string::npos) << err;
+    EXPECT_EQ(db_num_subkeys(row.parent), children) << row.message;
+  }
+  // The unchecked form skips only the class test.
+  uir_stderr_of([&] { EXPECT_EQ(add(btn_, "inside", "Label"), DB_HANDLE_ERROR); });
+  std::vector<intptr_t> words = {0};
+  ui_arg_cursor cursor(words.data());
+  const DBHandle label = _ui_krn_add_component_unchecked(btn_, "inside", "Label", &cursor);
+  ASSERT_NE(label, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "inside"), label);
+  // A refusing class hook leaves nothing.
+  inst_refused = "nay";
+  EXPECT_EQ(add(layout_, "nay", "Label"), DB_HANDLE_ERROR);
+  EXPECT_EQ(db_subkey_by_name(layout_, "nay"), DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "nay"), DB_HANDLE_ERROR);
+}
+
+TEST_F(Instances, ADialogUnderTheDesktopIsANewDevice) {
+  EXPECT_EQ(db_parent_key(dlg_), _ui_mgr_get_instance_db());
+  EXPECT_EQ(_ui_mgr_get_device(dlg_), dlg_);
+  EXPECT_EQ(_ui_mgr_get_device(btn_), dlg_);
+  EXPECT_EQ(_ui_krn_global_device_hash_find("dlg"), dlg_);
+  EXPECT_EQ(_ui_mgr_find_component("dlg", "dlg"), dlg_);
+  EXPECT_EQ(_ui_mgr_find_component("dlg", "btn"), btn_);
+  EXPECT_EQ(_ui_krn_device_by_name("dlg"), dlg_);
+  EXPECT_EQ(_ui_mgr_find_component("dlg", "none"), DB_HANDLE_ERROR);
+  // The device, the layout and the button are in the device's own hash.
+  EXPECT_EQ(inst_count_entries(hash_of(dlg_)), 3);
+  const int devices = db_num_subkeys(_ui_mgr_get_instance_db());
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(add(desktop_, "dlg", "Dialog"), DB_HANDLE_ERROR); });
+  EXPECT_NE(err.find("UI_create_dialog_component_Op: Non unique device name <dlg>"), std::string::npos) << err;
+  EXPECT_EQ(db_num_subkeys(_ui_mgr_get_instance_db()), devices);
+  // Creation attributes reach the dialog.
+  const DBHandle other = add(desktop_, "other", "Dialog", {2, reinterpret_cast<intptr_t>(u"Title")});
+  ASSERT_NE(other, DB_HANDLE_ERROR);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(other, 2))), "Title");
+  EXPECT_EQ(_ui_krn_global_device_hash_find("other"), other);
+}
+
+TEST_F(Instances, TheFirstInstanceLaysOutTheKeyclassAndLaterOnesInherit) {
+  EXPECT_NE(_ui_krn_instance_keyclass(btn_), UI_NO_KEYCLASS);
+  int at = -1;
+  ASSERT_EQ(_ui_krn_attr_type_number(446, &at), 0);
+  ASSERT_EQ(_ui_attr_modify_int(layout_, 446, inst_word(77)), 0);
+  const DBHandle second = add(layout_, "second", "PushButton");
+  ASSERT_NE(second, DB_HANDLE_ERROR);
+  struct Row {
+    int id;
+    bool on_parent;
+  } const rows[] = {{459, true}, {446, true}, {549, true}, {129, true}, {2, false}};
+  for (const Row& row : rows) EXPECT_EQ(db_value_on_parent(second, row.id) == 1, row.on_parent) << row.id;
+  EXPECT_EQ(_ui_attr_retrieve_int(second, 446), 77);
+  ASSERT_EQ(_ui_attr_modify_int(layout_, 446, inst_word(78)), 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(second, 446), 78);
+  // Asking again makes nothing new.
+  const int keys = db_num_subkeys(btn_);
+  EXPECT_EQ(_ui_krn_make_inst_keyclass(btn_, kPushButton), _ui_krn_instance_keyclass(btn_));
+  EXPECT_EQ(db_num_subkeys(btn_), keys);
+  // A class without instances gets its keyclass through a passing "." key.
+  const DBHandle list_class = _ui_krn_class_key_by_id(kList);
+  EXPECT_EQ(_ui_krn_instance_keyclass(list_class), UI_NO_KEYCLASS);
+  const uint16_t made = _ui_krn_make_inst_keyclass(btn_, kList);
+  EXPECT_NE(made, UI_NO_KEYCLASS);
+  EXPECT_EQ(_ui_krn_instance_keyclass(list_class), made);
+  EXPECT_EQ(db_subkey_by_name(btn_, "."), DB_HANDLE_ERROR);
+}
+
+TEST_F(Instances, UniqueNamesSkipThoseInUse) {
+  char out[32] = {};
+  EXPECT_STREQ(_ui_krn_unique_name(dlg_, out), "UniqName0");
+  ASSERT_NE(add(layout_, "UniqName0", "Label"), DB_HANDLE_ERROR);
+  ASSERT_NE(add(layout_, "UniqName1", "Label"), DB_HANDLE_ERROR);
+  EXPECT_STREQ(_ui_krn_unique_name(dlg_, out), "UniqName2");
+  EXPECT_STREQ(out, "UniqName2");
+}
+
+TEST_F(Instances, AttributeNodesKeepWhatTheClassTakes) {
+  const char* names[] = {"a"};
+  const std::vector<intptr_t> list = {2,  reinterpret_cast<intptr_t>(u"hi"), 67, 1, reinterpret_cast<intptr_t>(names),
+                                      459, 5, 246, 4, 0, 0, 0, 0};
+  struct Row {
+    const char* class_name;
+    int restrict_to_class;
+    std::vector<int> kept, dropped;
+  } const rows[] = {
+      {"Label", 1, {2}, {67, 459}},
+      {"List", 1, {2, 67}, {459}},
+      {"PHolder", 1, {2, 67}, {459}},
+      {"Label", 0, {2, 67, 459}, {}},
+  };
+  for (const Row& row : rows) {
+    std::vector<intptr_t> words = list;
+    words.push_back(0);
+    ui_arg_cursor cursor(words.data());
+    const DBHandle node = _ui_krn_create_attr_node(DB_HANDLE_ERROR, row.class_name, row.restrict_to_class, &cursor);
+    ASSERT_NE(node, DB_HANDLE_ERROR) << row.class_name;
+    EXPECT_EQ(db_parent_key(node), DB_ROOT_KEY);
+    for (int id : row.kept) EXPECT_NE(db_value_by_name(node, id), DB_HANDLE_ERROR) << row.class_name << " " << id;
+    for (int id : row.dropped) EXPECT_EQ(db_value_by_name(node, id), DB_HANDLE_ERROR) << row.class_name << " " << id;
+    db_del_key(node);
+  }
+  std::vector<intptr_t> words = {2, reinterpret_cast<intptr_t>(u"hi"), 800, 1, 0};
+  ui_arg_cursor cursor(words.data());
+  const std::string err = uir_stderr_of(
+      [&] { EXPECT_EQ(_ui_krn_create_attr_node(DB_HANDLE_ERROR, "Label", 1, &cursor), DB_HANDLE_ERROR); });
+  EXPECT_NE(err.find("Found unknown attribute: (800)"), std::string::npos) << err;
+  EXPECT_EQ(db_subkey_by_name(DB_ROOT_KEY, "__dummy"), DB_HANDLE_ERROR);
+}
+
+TEST_F(Instances, SubComponentsFillTheirOwnersListAndLeaveTheHashAlone) {
+  const auto sub = [&](const char* name, int position) {
+    return _ui_krn_create_sub_component(btn_, name, kPushButton, UI_NO_KEYCLASS, position, nullptr);
+  };
+  const DBHandle first = sub("p0", 0);
+  const DBHandle second = sub("p1", 1);
+  const DBHandle fifth = sub("p5", 5);
+  ASSERT_NE(fifth, DB_HANDLE_ERROR);
+  struct Row {
+    int position;
+    DBHandle want;
+  } rows[] = {{0, first}, {1, second}, {2, DB_HANDLE_ERROR}, {3, DB_HANDLE_ERROR},
+              {4, DB_HANDLE_ERROR}, {5, fifth}, {6, DB_HANDLE_ERROR}, {-1, DB_HANDLE_ERROR}};
+  for (const Row& row : rows) EXPECT_EQ(_ui_krn_get_sub_component(btn_, row.position), row.want) << row.position;
+  EXPECT_EQ(_ui_attr_retrieve_int(fifth, 551) & 0xFF, kPushButton | UI_SUB_COMPONENT_BIT);
+  EXPECT_EQ(_ui_attr_retrieve_int(fifth, 42), 1);
+  EXPECT_EQ(_ui_mgr_get_device(fifth), dlg_);
+  const DBHandle replaced = sub("q1", 1);
+  EXPECT_EQ(_ui_krn_get_sub_component(btn_, 1), replaced);
+  const int entries = inst_count_entries(hash_of(dlg_));
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "p5"), DB_HANDLE_ERROR);
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_destroy_tree(fifth), 0); });
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(_ui_krn_get_sub_component(btn_, 5), DB_HANDLE_ERROR);
+  EXPECT_EQ(inst_count_entries(hash_of(dlg_)), entries);
+  EXPECT_EQ(db_key_is_valid(fifth), 0);
+}
+
+// ---- Callbacks ----------------------------------------------------------------------
+
+void inst_cb_a(void*, void*) {}
+void inst_cb_b(void*, void*) {}
+void inst_cb_c(void*, void*) {}
+
+TEST_F(Instances, CallbacksAreBoundPerAction) {
+  const auto entries = [&] {
+    ui_action_entry** list = nullptr;
+    const int n = _ui_attr_retrieve(btn_, 736, &list);
+    std::vector<ui_action_entry> out;
+    for (int i = 0; i < n; ++i) out.push_back(*list[i]);
+    return out;
+  };
+  int d1 = 0, d2 = 0;
+  EXPECT_EQ(add_action_func(btn_, 4, inst_cb_a, &d1, nullptr, 0), 0);
+  EXPECT_EQ(add_action_func(btn_, 4, inst_cb_a, &d2, nullptr, 0), 0);
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_EQ(entries()[0].data, &d2);
+  EXPECT_EQ(add_action_func(btn_, 4, inst_cb_a, &d1, nullptr, 1), 0);
+  EXPECT_EQ(entries().size(), 2u);
+  EXPECT_EQ(_ui_krn_action_is_set(btn_, 4), 1);
+  EXPECT_EQ(_ui_krn_action_is_set(btn_, 3), 0);
+  // A set entry counts among the sixteen; the set form is never refused.
+  EXPECT_EQ(set_action_func(btn_, 4, inst_cb_b, nullptr, nullptr), 0);
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(_ui_krn_add_action_callback_always(btn_, 4, inst_cb_b, &d1, nullptr), 0);
+  EXPECT_EQ(entries().size(), 16u);
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_add_action_callback(btn_, 4, inst_cb_c, &d2, &d2), -1); });
+  EXPECT_NE(err.find("Too many funcs for component btn@dlg, action 4"), std::string::npos) << err;
+  // A function already bound only takes the new data, even the set entry's.
+  EXPECT_EQ(_ui_krn_add_action_callback(btn_, 4, inst_cb_b, &d2, &d2), 0);
+  EXPECT_EQ(entries().size(), 16u);
+  EXPECT_EQ(add_action_func(btn_, 3, inst_cb_b, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(set_action_func(btn_, 4, inst_cb_a, &d2, nullptr), 0);
+  EXPECT_EQ(entries().size(), 17u);
+  EXPECT_EQ(_ui_krn_remove_action_callback(btn_, 4, inst_cb_a, &d1, nullptr), 0);
+  EXPECT_EQ(entries().size(), 16u);
+}
+
+// ---- Key tables ---------------------------------------------------------------------
+
+TEST_F(Instances, MnemonicsAreMarkedSharedAndCycle) {
+  const DBHandle a = add(layout_, "a", "PushButton");
+  const DBHandle b = add(layout_, "b", "PushButton");
+  const DBHandle c = add(layout_, "c", "PushButton");
+  EXPECT_EQ(_ui_krn_add_mnemonic(a, 'a'), 0);
+  EXPECT_EQ(_ui_krn_add_mnemonic(a, 'a'), 0);
+  ASSERT_EQ(key_count(dlg_), 1);
+  EXPECT_EQ(key_entry(dlg_, 0)->key, 0x441 << 16);
+  EXPECT_EQ(key_entry(dlg_, 0)->flags, 0);
+  EXPECT_EQ(_ui_krn_add_mnemonic(b, 'A'), 0);
+  ASSERT_EQ(key_count(dlg_), 2);
+  EXPECT_EQ(key_entry(dlg_, 0)->flags, 1);
+  EXPECT_EQ(key_entry(dlg_, 1)->flags, 1);
+  struct Row {
+    DBHandle from, want;
+  } const rows[] = {{a, b}, {b, a}, {c, a}};
+  for (const Row& row : rows) {
+    DBHandle out = DB_HANDLE_ERROR;
+    int duplicate = 0;
+    EXPECT_EQ(_ui_krn_find_mnemonic(row.from, 0x441 << 16, &out, &duplicate), 1);
+    EXPECT_EQ(out, row.want) << db_key_name(row.from);
+    EXPECT_EQ(duplicate, 1);
+  }
+  // A press on a lone mnemonic calls the method.
+  EXPECT_EQ(_ui_krn_set_mnemonic(c, 'z'), 0);
+  inst_calls().clear();
+  DBHandle reached = DB_HANDLE_ERROR;
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_mnemonic(a, _ui_krn_mnemonic_key('z'), &reached), 1); });
+  EXPECT_EQ(reached, c);
+  EXPECT_EQ(inst_calls(), std::vector<std::string>{"key:c"});
+  // A deleted component's entry is reported once, by the next search.
+  ASSERT_EQ(_ui_krn_destroy_tree(b), 0);
+  std::string err = uir_stderr_of([&] { _ui_krn_find_mnemonic(a, 0x441 << 16, nullptr, nullptr); });
+  EXPECT_NE(err.find("_find_mnemonic_method_dlg - Deleted component still on mnemonic table"), std::string::npos);
+  EXPECT_EQ(key_count(dlg_), 2);
+  err = uir_stderr_of([&] { _ui_krn_find_mnemonic(a, 0x441 << 16, nullptr, nullptr); });
+  EXPECT_EQ(err.find("Deleted component"), std::string::npos) << err;
+  // Removing one of two marked entries clears the mark of the other.
+  EXPECT_EQ(_ui_krn_set_mnemonic(c, 'a'), 0);
+  EXPECT_EQ(key_entry(dlg_, 0)->flags, 1);
+  EXPECT_EQ(_ui_krn_remove_mnemonic(a, 'a'), 0);
+  ASSERT_EQ(key_count(dlg_), 1);
+  EXPECT_EQ(key_entry(dlg_, 0)->component, c);
+  EXPECT_EQ(key_entry(dlg_, 0)->flags, 0);
+  EXPECT_EQ(_ui_krn_remove_mnemonic(a, 'q'), 0);
+  EXPECT_EQ(key_count(dlg_), 1);
+}
+
+TEST_F(Instances, AcceleratorsOfTheDesktopComeFirstAndClashesAreReported) {
+  constexpr int kCtrlX = (0x200 | 'X') << 16;
+  const DBHandle mine = add(layout_, "mine", "PushButton");
+  const DBHandle same = add(layout_, "same", "PushButton");
+  const DBHandle other = add(layout_, "other", "PushButton");
+  int command = 0, another = 0;
+  _ui_attr_modify_value(mine, 262, static_cast<void*>(&command));
+  _ui_attr_modify_value(same, 262, static_cast<void*>(&command));
+  _ui_attr_modify_value(other, 262, static_cast<void*>(&another));
+  const std::string clash = "Setting duplicate accelerator for <> on components ";
+  struct Row {
+    DBHandle component;
+    int key;
+    int count;
+    const char* message;  // null: none
+  } const rows[] = {
+      {mine, kCtrlX | 0x12, 1, nullptr},
+      {same, kCtrlX, 2, nullptr},
+      {other, kCtrlX, 3, "'other' and 'mine' in 'dlg'"},
+      {other, kCtrlX + (1 << 16), 3, nullptr},
+  };
+  for (const Row& row : rows) {
+    const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_set_accelerator(row.component, row.key), 0); });
+    EXPECT_EQ(key_count(dlg_), row.count);
+    if (row.message == nullptr) {
+      EXPECT_EQ(err.find(clash), std::string::npos) << err;
+    } else {
+      // Once for each entry it clashes with.
+      EXPECT_NE(err.find(clash + row.message), std::string::npos) << err;
+      EXPECT_NE(err.find(clash + "'other' and 'same' in 'dlg'"), std::string::npos) << err;
+    }
+  }
+  DBHandle out = DB_HANDLE_ERROR;
+  EXPECT_EQ(_ui_krn_find_accelerator(btn_, kCtrlX, &out), 1);
+  EXPECT_EQ(out, mine);
+  const DBHandle desk = add(desktop_, "desk", "PushButton");
+  ASSERT_NE(desk, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_set_accelerator(desk, kCtrlX), 0);
+  EXPECT_EQ(_ui_krn_find_accelerator(btn_, kCtrlX, &out), 1);
+  EXPECT_EQ(out, desk);
+  EXPECT_EQ(_ui_krn_remove_accelerator(mine, kCtrlX), 0);
+  EXPECT_EQ(key_count(dlg_), 2);
+  EXPECT_EQ(_ui_krn_remove_accelerator(same, kCtrlX + (5 << 16)), 0);
+  EXPECT_EQ(key_count(dlg_), 2);
+}
+
+// ---- Grid entries -------------------------------------------------------------------
+
+TEST_F(Instances, SubGridsNeedAPlaceAndTakeOnlyPlacement) {
+  const void* none = nullptr;
+  ASSERT_NE(db_value_by_name(layout_, 752), DB_HANDLE_ERROR) << "Layout class holds a grid value";
+  _ui_attr_modify_value(layout_, 752, const_cast<void*>(none));
+  struct Row {
+    std::vector<intptr_t> words;
+    int result;
+    const char* message;
+  } const rows[] = {
+      {{429, 0}, -1, "Create Subgrid: Invalid attribute"},
+      {{430, 0, 434, 2}, -1, "Create Subgrid: Invalid attribute"},
+      {{429, 0, 430, 0, 3, 1}, -1, "Create Subgrid: Invalid attribute"},
+      {{429, 0, 430, 1, 376, reinterpret_cast<intptr_t>("nope")}, -1, "parent grid name not found"},
+      {{429, 0, 430, 1}, 0, nullptr},
+  };
+  for (const Row& row : rows) {
+    std::vector<intptr_t> words = row.words;
+    words.push_back(0);
+    ui_arg_cursor cursor(words.data());
+    const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_vcreate_subgrid(layout_, "side", &cursor), row.result); });
+    if (row.message != nullptr) {
+      EXPECT_NE(err.find(row.message), std::string::npos) << err;
+      EXPECT_EQ(_ui_attr_retrieve_ptr(layout_, 752), nullptr);
+    }
+  }
+  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(layout_, 752));
+  ASSERT_NE(grid, nullptr);
+  int cols = 0, rows_n = 0;
+  _ui_grid_size(grid, &cols, &rows_n);
+  EXPECT_EQ(cols, 2);
+  EXPECT_EQ(rows_n, 1);
+  EXPECT_EQ(_ui_krn_grid_insert(btn_, "side", 0, 0, 1, 1, 1, 1), 0);
+  EXPECT_EQ(_ui_grid_has_component(grid, btn_), 1);
+  EXPECT_EQ(_ui_krn_delete_component(layout_, "btn"), 0);
+  grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(layout_, 752));
+  EXPECT_TRUE(grid == nullptr || _ui_grid_has_component(grid, btn_) == 0);
+  EXPECT_EQ(db_key_is_valid(btn_), 0);
+  _ui_grid_free(&grid);
+  _ui_attr_modify_value(layout_, 752, const_cast<void*>(none));
+}
+
+// ---- A dialog's life ----------------------------------------------------------------
+
+TEST_F(Instances, ADialogOfTwentyComponentsLeavesNothingBehind) {
+  std::vector<DBHandle> made = {dlg_, layout_, btn_};
+  const DBHandle inner = add(layout_, "inner", "Layout");
+  made.push_back(inner);
+  for (int i = 0; made.size() < 20; ++i) {
+    const std::string name = "c" + std::to_string(i);
+    const DBHandle parent = i % 2 == 0 ? layout_ : inner;
+    const DBHandle c = add(parent, name.c_str(), i % 3 == 0 ? "Label" : "PushButton",
+                           {2, reinterpret_cast<intptr_t>(u"text")});
+    ASSERT_NE(c, DB_HANDLE_ERROR) << name;
+    EXPECT_EQ(_ui_krn_set_mnemonic(c, 'a' + i % 5), 0);
+    EXPECT_EQ(_ui_krn_set_accelerator(c, (0x200 | ('A' + i)) << 16), 0);
+    EXPECT_EQ(_ui_krn_add_action_callback(c, 4, inst_cb_a, nullptr, nullptr), 0);
+    made.push_back(c);
+  }
+  const ui_name_hash* hash = hash_of(dlg_);
+  EXPECT_EQ(inst_count_entries(hash), 20);
+  EXPECT_EQ(key_count(dlg_), 32);
+  // Renamed: the hash follows; a name in use is reported and taken.
+  EXPECT_EQ(_ui_krn_rename_component(made[4], "renamed"), 0);
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "c0"), DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "renamed"), made[4]);
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_rename_component(made[5], "c2"), 0); });
+  EXPECT_NE(err.find("Component named 'c2@dlg' is not unique"), std::string::npos) << err;
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "c2"), made[5]);
+  EXPECT_EQ(_ui_krn_rename_component(made[5], "c1"), 0);
+  // Copied: public values and a hash entry.
+  const DBHandle copy = _ui_krn_copy_instance(inner, "copy", made[6]);
+  ASSERT_NE(copy, DB_HANDLE_ERROR);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(copy, 2))), "text");
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "copy"), copy);
+  EXPECT_EQ(_ui_mgr_get_device(copy), dlg_);
+  made.push_back(copy);
+  // Moved among its siblings.
+  EXPECT_EQ(_ui_krn_move_component(made[8], 0, made[4]), 0);
+  const std::string refused = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_move_component(made[8], 0, copy), -1); });
+  EXPECT_NE(refused.find("components don't have the same parent"), std::string::npos);
+  // Deleted one by one: by name, and not from a parent that is not theirs.
+  const std::string wrong = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_delete_component_instance(inner, made[4]), -1); });
+  EXPECT_NE(wrong.find("DeleteComponent: component named 'renamed' is not a child of component 'inner'"),
+            std::string::npos);
+  EXPECT_EQ(_ui_krn_delete_component(layout_, "renamed"), 0);
+  const std::string missing = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_delete_component(layout_, "renamed"), -1); });
+  EXPECT_NE(missing.find("Failed to find component named 'renamed' in component 'dlg'"), std::string::npos);
+  EXPECT_EQ(_ui_krn_delete_component(layout_, "inner"), 0);
+  for (DBHandle c : {made[4], inner, copy}) EXPECT_EQ(db_key_is_valid(c), 0);
+  // The key table drops the dead entries on the next searches.
+  uir_stderr_of([&] {
+    for (int ch = 'a'; ch <= 'e'; ++ch) _ui_krn_find_mnemonic(btn_, _ui_krn_mnemonic_key(ch), nullptr, nullptr);
+  });
+  int live = 0;
+  for (int i = 0; i < key_count(dlg_); ++i) {
+    if (key_entry(dlg_, i)->kind != UI_KEY_MNEMONIC) continue;
+    EXPECT_NE(db_key_is_valid(key_entry(dlg_, i)->component), 0);
+    ++live;
+  }
+  EXPECT_EQ(inst_count_entries(hash), 3 + live);
+  inst_calls().clear();
+  ASSERT_EQ(_ui_mgr_destroy_notify(dlg_), 0);
+  ASSERT_EQ(_ui_krn_destroy_tree(dlg_), 0);
+  for (DBHandle c : made) EXPECT_EQ(db_key_is_valid(c), 0);
+  EXPECT_EQ(_ui_krn_global_device_hash_find("dlg"), DB_HANDLE_ERROR);
+  EXPECT_EQ(db_num_subkeys(_ui_mgr_get_instance_db()), 1);
+  // Notified parents first, destroyed children first.
+  ASSERT_FALSE(inst_calls().empty());
+  EXPECT_EQ(inst_calls().front(), "notify:dlg");
+  EXPECT_EQ(inst_calls().back(), "destroy:dlg");
+}
+
+}  // namespace
