@@ -10,9 +10,11 @@
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
+#include "uikernel/neighbours.h"
 #include "uir_test_support.h"
 #include "uiresources/appl_modify.h"
 #include "uiresources/device_hash.h"
+#include "uiresources/geometry.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
 #include "uiresources/key_table.h"
@@ -52,6 +54,21 @@ int inst_fx_copy(DBHandle, DBHandle c, const char*) {
   inst_log("copy", c);
   return 0;
 }
+// Sizes come from _Width and _Height; the overlap answers by name.
+int inst_fx_get_size(DBHandle c, int* size, const void*) {
+  size[0] = _ui_attr_retrieve_int(c, 70);
+  size[1] = _ui_attr_retrieve_int(c, 71);
+  return 0;
+}
+std::string inst_overlap_stop;  // the name whose overlap_notify answers 7
+int inst_fx_overlap(DBHandle ancestor, DBHandle, void*) {
+  inst_log("overlap", ancestor);
+  return inst_overlap_stop == db_key_name(ancestor) ? 7 : 0;
+}
+int inst_fx_draw(DBHandle c, void*, const void*) {
+  inst_log("draw", c);
+  return 0;
+}
 DBHandle inst_fx_create_sub(DBHandle owner, const char* name, DBHandle class_key, int keyclass) {
   return db_copy_node(owner, name, keyclass, class_key);
 }
@@ -76,6 +93,9 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   m->destroy_notify = inst_fx_destroy_notify;
   m->mnemonic = inst_fx_key;
   m->accelerator = inst_fx_key;
+  m->get_size = inst_fx_get_size;
+  m->overlap_notify = inst_fx_overlap;
+  m->draw_foreground = inst_fx_draw;
   const void* null_word = nullptr;
   inst_add(class_key, 2, u"");
   inst_add(class_key, 3, inst_word(1));
@@ -84,11 +104,14 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   inst_add(class_key, 262, &null_word);
   inst_add(class_key, 739, &null_word);
   inst_add(class_key, 276, nullptr);
+  for (int size : {70, 71, 188, 189}) inst_add(class_key, size, inst_word(0));
   const int id = _ui_krn_get_class_id(class_key);
   if (id == kList) inst_add(class_key, 67, nullptr);
   if (id == kDialogClass || id == kLayoutClass || id == 0) {
-    for (int shared : {459, 446, 549, 129}) inst_add(class_key, shared, inst_word(0));
+    for (int shared : {549, 129}) inst_add(class_key, shared, inst_word(0));
+    for (int shared : {459, 446}) inst_add(class_key, shared, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
     inst_add(class_key, 752, &null_word);
+    inst_add(class_key, 743, inst_word(0));
   }
   return 0;
 }
@@ -115,6 +138,7 @@ class Instances : public ::testing::Test {
     desktop_ = _ui_krn_get_desktop();
     inst_calls().clear();
     inst_refused.clear();
+    inst_overlap_stop.clear();
     dlg_ = add(desktop_, "dlg", "Dialog");
     ASSERT_NE(dlg_, DB_HANDLE_ERROR);
     layout_ = add(dlg_, "layout", "Layout");
@@ -489,6 +513,99 @@ TEST_F(Instances, SubGridsNeedAPlaceAndTakeOnlyPlacement) {
   EXPECT_EQ(db_key_is_valid(btn_), 0);
   _ui_grid_free(&grid);
   _ui_attr_modify_value(layout_, 752, const_cast<void*>(none));
+}
+
+// ---- Sizes and notifications ----------------------------------------------------------
+
+/// The dialog's recorded group widths, as the Dialog class keeps them.
+int inst_group_width(DBHandle, int group, int width) {
+  static int recorded[4] = {};
+  if (group == -1) return recorded[0] = recorded[1] = recorded[2] = recorded[3] = 0;
+  if (width > recorded[group]) recorded[group] = width;
+  return recorded[group];
+}
+
+TEST_F(Instances, SizesGroupsAndTheSetters) {
+  const auto attr = [](DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); };
+  const DBHandle narrow = add(layout_, "narrow", "PushButton");
+  const DBHandle wide = add(layout_, "wide", "PushButton");
+  ASSERT_EQ(_ui_set_component_size(narrow, 40, 20), 0);
+  ASSERT_EQ(_ui_set_component_size(narrow, 50, 25), 0);
+  ASSERT_EQ(_ui_set_component_size(wide, 100, 25), 0);
+  struct Row {
+    DBHandle c;
+    int id, want;
+  } const set_rows[] = {
+      {narrow, 70, 50}, {narrow, 82, 40}, {narrow, 83, 20}, {narrow, 192, 40}, {narrow, 193, 20}, {wide, 82, 100},
+  };
+  for (const Row& row : set_rows) EXPECT_EQ(attr(row.c, row.id), row.want) << row.id;
+  EXPECT_EQ(_ui_set_min_size(narrow, -1, 5), 0);
+  EXPECT_EQ(attr(narrow, 192), 40);
+  EXPECT_EQ(attr(narrow, 193), 5);
+  // Both in width group 1, whose recorded width is 80.
+  ui_platform_neighbour groups = ui_platform_neighbour_current();
+  groups._ui_dlg_width_group_size = inst_group_width;
+  const ui_platform_neighbour saved = ui_platform_neighbour_install(groups);
+  inst_group_width(dlg_, -1, 0);
+  inst_group_width(dlg_, 1, 80);
+  _ui_attr_modify_int(narrow, 188, inst_word(1));
+  _ui_attr_modify_int(wide, 188, inst_word(1));
+  struct Size {
+    DBHandle c;
+    int preferred_in, width, preferred;
+  } const sizes[] = {{narrow, 50, 80, 80}, {narrow, 60, 80, 60}, {wide, 100, 100, 100}};
+  for (const Size& row : sizes) {
+    int size[2] = {0, 0}, preferred[2] = {row.preferred_in, 25};
+    EXPECT_EQ(_ui_krn_get_size(row.c, size, preferred), 0);
+    EXPECT_EQ(size[0], row.width) << db_key_name(row.c) << " " << row.preferred_in;
+    EXPECT_EQ(preferred[0], row.preferred) << db_key_name(row.c) << " " << row.preferred_in;
+    EXPECT_EQ(size[1], 25);
+  }
+  ui_platform_neighbour_install(saved);
+  // An empty area draws nothing.
+  inst_calls().clear();
+  const int empty[4] = {0, 0, 0, 0}, area[4] = {1, 0, 4, 4};
+  EXPECT_EQ(_ui_krn_draw_foreground(narrow, nullptr, empty), -1);
+  EXPECT_EQ(_ui_krn_draw_foreground(narrow, nullptr, nullptr), -1);
+  EXPECT_TRUE(inst_calls().empty());
+  EXPECT_EQ(_ui_krn_draw_foreground(narrow, nullptr, area), 0);
+  EXPECT_EQ(inst_calls(), std::vector<std::string>{"draw:narrow"});
+  // A resized child: a visible plain one is marked, a hidden one keeps its mark.
+  _ui_attr_modify_int(narrow, 744, inst_word(1));
+  _ui_attr_modify_int(wide, 744, inst_word(1));
+  _ui_attr_modify_int(wide, 3, inst_word(0));
+  EXPECT_EQ(_ui_krn_child_changed(narrow), 0);
+  EXPECT_EQ(_ui_krn_child_changed(wide), 0);
+  EXPECT_EQ(attr(narrow, 744), 0);
+  EXPECT_EQ(attr(wide, 744), 1);
+  EXPECT_EQ(_ui_krn_can_set_size_pos(narrow), 0);
+  _ui_attr_modify_int(layout_, 743, inst_word(2));
+  EXPECT_EQ(_ui_krn_can_set_size_pos(narrow), 1);
+}
+
+TEST_F(Instances, TheOverlapWalkStopsAtAnAnswerOrALoop) {
+  const DBHandle inner = add(layout_, "inner", "Layout");
+  const auto link = [](DBHandle c, DBHandle to) { _ui_attr_modify_int(c, 446, inst_word(static_cast<int>(to))); };
+  struct Row {
+    const char* what;
+    DBHandle dialog_points_to;
+    const char* stop;
+    int result;
+    std::vector<std::string> told;
+  } const rows[] = {
+      {"a chain that ends", DB_HANDLE_ERROR, "", 0, {"overlap:layout"}},
+      {"a chain that comes back", layout_, "", 0, {"overlap:layout"}},
+      {"an answer", layout_, "layout", 7, {"overlap:layout"}},
+      {"the dialog points to itself", dlg_, "", 0, {"overlap:layout", "overlap:dlg"}},
+  };
+  link(inner, layout_);
+  for (const Row& row : rows) {
+    link(dlg_, row.dialog_points_to);
+    inst_overlap_stop = row.stop;
+    inst_calls().clear();
+    EXPECT_EQ(_ui_krn_child_notify(inner, nullptr), row.result) << row.what;
+    EXPECT_EQ(inst_calls(), row.told) << row.what;
+  }
 }
 
 // ---- A dialog's life ----------------------------------------------------------------

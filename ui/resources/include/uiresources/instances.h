@@ -57,7 +57,7 @@ DBHandle _ui_krn_create_attr_node(DBHandle source, const char* class_name, int r
 /// The class's key copied under parent as name with node's values, through
 /// the class's init_component; DB_HANDLE_ERROR on failure.
 DBHandle _ui_krn_new_instance(DBHandle parent, const char* name, int class_id, DBHandle node);
-/// A class-made part of owner at position of its _SubComponents (the gap up
+/// An inner component that owner's class makes, at position of its _SubComponents (the gap up
 /// to it filled with DB_HANDLE_ERROR), with the list's attributes.
 DBHandle _ui_krn_create_sub_component(DBHandle owner, const char* name, int class_id, int keyclass,
                                       int position, ui_arg_cursor* args);
