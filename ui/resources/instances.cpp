@@ -15,6 +15,7 @@
 #include "uikernel/mgr_neighbour.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/appl_modify.h"
+#include "uiresources/commands.h"
 #include "uiresources/device_hash.h"
 #include "uiresources/grid.h"
 #include "uiresources/key_table.h"
@@ -350,6 +351,7 @@ void _ui_mgr_install_instances() {
   table.instance_db = _ui_mgr_get_instance_db;
   table.placeholder_db = _ui_mgr_get_pholder_db;
   table.setup_instance = inst_setup;
+  table.resolve_commands = _ui_mgr_resolve_commands;
   ui_mgr_neighbour_install(table);
 }
 

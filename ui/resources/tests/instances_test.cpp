@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "rtlcore/memmgr.h"
+#include "rtlcore/xar.h"
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/neighbours.h"
 #include "uir_test_support.h"
 #include "uiresources/appl_modify.h"
+#include "uiresources/commands.h"
 #include "uiresources/device_hash.h"
 #include "uiresources/geometry.h"
 #include "uiresources/grid.h"
@@ -102,6 +105,9 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   inst_add(class_key, 5, inst_word(1));
   inst_add(class_key, 42, inst_word(0));
   inst_add(class_key, 262, &null_word);
+  inst_add(class_key, 261, "");
+  inst_add(class_key, 272, "");
+  inst_add(class_key, 273, &null_word);
   inst_add(class_key, 739, &null_word);
   inst_add(class_key, 276, nullptr);
   for (int size : {70, 71, 188, 189}) inst_add(class_key, size, inst_word(0));
@@ -112,6 +118,8 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
     for (int shared : {459, 446}) inst_add(class_key, shared, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
     inst_add(class_key, 752, &null_word);
     inst_add(class_key, 743, inst_word(0));
+    inst_add(class_key, 265, "");
+    inst_add(class_key, 266, &null_word);
   }
   return 0;
 }
@@ -606,6 +614,141 @@ TEST_F(Instances, TheOverlapWalkStopsAtAnAnswerOrALoop) {
     EXPECT_EQ(_ui_krn_child_notify(inner, nullptr), row.result) << row.what;
     EXPECT_EQ(inst_calls(), row.told) << row.what;
   }
+}
+
+// ---- Commands and palettes ------------------------------------------------------------
+
+/// The application's registration layer: palettes written into the tables
+/// and commands defined over their placeholders.
+struct InstRegistry {
+  std::vector<uiCmdPaletteSlot> slots = std::vector<uiCmdPaletteSlot>(4, uiCmdPaletteSlot{nullptr, 0});
+  std::vector<uiCmdPalette*> made;
+  InstRegistry() {
+    _uicmd_tables().slots = slots.data();
+    _uicmd_tables().count = static_cast<int>(slots.size());
+  }
+  ~InstRegistry() {
+    for (uiCmdPalette* p : made) {
+      _uicmd_list_free(&p->commands);
+      delete p;
+    }
+    _uicmd_tables() = uiCmdTables{};
+  }
+  int palette(const char* name, int index, int generation) {
+    auto* p = new uiCmdPalette{};
+    p->name = const_cast<char*>(name);
+    p->device = DB_HANDLE_ERROR;
+    p->handle = uicmd_palette_handle(index, generation);
+    slots[static_cast<size_t>(index)] = {p, generation};
+    uiCmdPalette*& bucket = _uicmd_tables().palette_hash[_uicmd_name_bucket(name, 8)];
+    p->hash_next = bucket;
+    bucket = p;
+    made.push_back(p);
+    return p->handle;
+  }
+  static uiCmdCommand* define(const char* name, int type) {
+    uiCmdCommand* c = _uicmd_command_find(name);
+    if (c == nullptr) c = allocate_command(name);
+    c->flags &= ~UI_CMD_PLACEHOLDER;
+    c->type = type;
+    return c;
+  }
+};
+
+TEST_F(Instances, ComponentsResolveTheirCommandsAndDialogsTheirPalette) {
+  InstRegistry registry;
+  const int main_palette = registry.palette("main", 1, 3);
+  const DBHandle button = add(layout_, "save", "PushButton", {261, reinterpret_cast<intptr_t>("file.save")});
+  ASSERT_NE(button, DB_HANDLE_ERROR);
+  auto* bound = static_cast<uiCmdCommand*>(_ui_attr_retrieve_ptr(button, 262));
+  ASSERT_NE(bound, nullptr);
+  EXPECT_STREQ(bound->name, "file.save");
+  EXPECT_NE(bound->flags & UI_CMD_PLACEHOLDER, 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(button, 42), 3);
+  // The later definition fills the placeholder the button holds.
+  EXPECT_EQ(InstRegistry::define("file.save", 3), bound);
+  EXPECT_EQ(bound->flags & UI_CMD_PLACEHOLDER, 0);
+  EXPECT_EQ(_uicmd_command_type(bound), 3);
+  // A defined command of unset priority takes 0 under a dialog with a palette.
+  InstRegistry::define("file.open", 0);
+  const DBHandle with_palette = add(desktop_, "editor", "Dialog", {265, reinterpret_cast<intptr_t>("main")});
+  ASSERT_NE(with_palette, DB_HANDLE_ERROR);
+  EXPECT_EQ(static_cast<int>(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(with_palette, 266))), main_palette);
+  add(with_palette, "open", "PushButton", {272, reinterpret_cast<intptr_t>("file.open")});
+  EXPECT_EQ(uicmd_cmd_get_priority(_uicmd_command_find("file.open")), 0);
+  const std::string err = uir_stderr_of([&] { add(desktop_, "lost", "Dialog", {265, reinterpret_cast<intptr_t>("none")}); });
+  EXPECT_NE(err.find("Failed to find palette 'none' on component: lost"), std::string::npos) << err;
+}
+
+TEST_F(Instances, CommandRecordsPalettesAndValues) {
+  InstRegistry registry;
+  struct Refusal {
+    const char* what;
+    std::function<uiCmdCommand*()> call;
+    const char* message;
+  } const refusals[] = {
+      {"empty name", [] { return _uicmd_command_find(""); }, "_uicmd_command_find: Bad Command name"},
+      {"null holder", [] { return _uicmd_command_alloc_holder(nullptr); }, "_uicmd_command_alloc_holder: Bad Command name"},
+  };
+  for (const Refusal& r : refusals) {
+    uiCmdCommand* got = reinterpret_cast<uiCmdCommand*>(1);
+    const std::string err = uir_stderr_of([&] { got = r.call(); });
+    EXPECT_EQ(got, nullptr) << r.what;
+    EXPECT_NE(err.find(r.message), std::string::npos) << err;
+  }
+  uiCmdCommand* edit = InstRegistry::define("edit.copy", 6);
+  uicmd_cmd_set_priority(edit, 5);
+  std::string err = uir_stderr_of([&] { EXPECT_EQ(_uicmd_command_alloc_holder("edit.copy"), nullptr); });
+  EXPECT_NE(err.find("Command named 'edit.copy' already exists"), std::string::npos) << err;
+  EXPECT_EQ(_uicmd_command_find("edit.copy"), edit);
+  EXPECT_EQ(edit->flags & UI_CMD_PLACEHOLDER, 0);
+  EXPECT_EQ(uicmd_cmd_get_priority(edit), 5);
+  EXPECT_STREQ(_uicmd_command_name(nullptr), "<NULL CMD>");
+  // Handles carry the slot's generation.
+  const int tools = registry.palette("tools", 2, 7);
+  EXPECT_EQ(_uicmd_palette_find("tools"), tools);
+  EXPECT_STREQ(_uicmd_palette_name(tools), "tools");
+  EXPECT_EQ(uicmd_lookup_palatte(uicmd_palette_handle(2, 6)), nullptr);
+  EXPECT_EQ(uicmd_lookup_palatte(uicmd_palette_handle(3, 7)), nullptr);
+  registry.slots[2].generation = 8;
+  EXPECT_EQ(uicmd_lookup_palatte(tools), nullptr);
+  EXPECT_EQ(_uicmd_palette_valid(tools), 0);
+  registry.slots[2].generation = 7;
+  // Added twice: one entry, and its attribute key for the palette.
+  EXPECT_EQ(_uicmd_palette_add_command(tools, edit), 0);
+  EXPECT_EQ(_uicmd_palette_add_command(tools, edit), 0);
+  EXPECT_EQ(uicmd_lookup_palatte(tools)->command_count, 1);
+  EXPECT_EQ(_uicmd_palette_find_command(tools, edit), 1);
+  EXPECT_NE(db_key_by_name("/CMD_ATTR_DB/edit.copy/tools"), DB_HANDLE_ERROR);
+  // Values: the type guard, and copies that own their texts.
+  uiCmdValue wide{};
+  _uicmd_value_init(&wide, UI_CMD_VAL_WSTRING);
+  ASSERT_EQ(uicmd_set_wchar_value(&wide, u"w"), 0);
+  err = uir_stderr_of([&] { EXPECT_EQ(uicmd_set_char_value(&wide, "n"), -1); });
+  EXPECT_NE(err.find("uicmd_set_char_value: Command value are is not type UI_CMD_VAL_STRING"), std::string::npos);
+  EXPECT_EQ(uir_n(wide.wtext), "w");
+  _uicmd_value_free(&wide);
+  const char* names[] = {"a", "bc"};
+  _uicmd_value_init(&edit->default_value, UI_CMD_VAL_STRING_ARRAY);
+  ASSERT_EQ(uicmd_set_char_array_value(&edit->default_value, names, 2), 0);
+  uiCmdValue copy{};
+  _uicmd_value_copy(&copy, &edit->default_value);
+  EXPECT_NE(copy.texts, edit->default_value.texts);
+  // What the look-up hands out is the caller's to free, again and again.
+  for (int round = 0; round < 2; ++round) {
+    uiCmdValue got{};
+    ASSERT_EQ(_uicmd_command_value(edit, tools, &got), 0);
+    ASSERT_EQ(got.type, UI_CMD_VAL_STRING_ARRAY);
+    EXPECT_NE(got.texts, edit->default_value.texts);
+    EXPECT_STREQ(got.texts[1], "bc");
+    _uicmd_value_free(&got);
+  }
+  _uicmd_value_free(&edit->default_value);
+  void* array = copy.texts;
+  ASSERT_EQ(xar_count(&array), 2);
+  EXPECT_STREQ(copy.texts[0], "a");
+  _uicmd_value_free(&copy);
+  EXPECT_EQ(_uicmd_value_type_of(5), UI_CMD_VAL_STRING_ARRAY);
 }
 
 // ---- A dialog's life ----------------------------------------------------------------
