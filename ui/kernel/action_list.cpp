@@ -1,6 +1,7 @@
 // Binding callbacks to a component's actions.
 #include "uikernel/action_list.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "rtlcore/memmgr.h"
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr int kActionListId = 736;
+constexpr int kTrailActionList = 742;
+constexpr int kActionCmdUpdate = 748;
 
 // The list's elements (pointers into the database) and their number, -1
 // when the list cannot be read.
@@ -155,4 +158,138 @@ int _ui_krn_remove_action_callbacks(DBHandle component, int action, ui_action_fn
     break;
   }
   return 0;
+}
+
+int _ui_krn_copy_actions(DBHandle destination, DBHandle source) {
+  ui_action_entry** entries = nullptr;
+  const int count = action_entries(source, &entries);
+  if (count < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to inquire action list for component '%s'", "_ui_krn_copy_actions",
+                  _ui_msg_component_path(source));
+    return -1;
+  }
+  if (count == 0) return 0;
+  std::vector<ui_action_entry*> copies;
+  for (int i = 0; i < count; ++i) {
+    auto* copy = static_cast<ui_action_entry*>(getmem(sizeof(ui_action_entry)));
+    if (copy == nullptr) break;
+    *copy = *entries[i];
+    copies.push_back(copy);
+  }
+  if (static_cast<int>(copies.size()) != count ||
+      _ui_attr_insert_array(destination, kActionListId, copies.data(), count, -1) != 0) {
+    for (ui_action_entry* copy : copies) freemem(copy);
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to add action list to dest component '%s'", "_ui_krn_copy_actions",
+                  _ui_msg_component_path(destination));
+    return -1;
+  }
+  return 0;
+}
+
+int _ui_krn_get_action_callbacks(DBHandle component, int action, std::vector<ui_action_entry>* out) {
+  if (out != nullptr) out->clear();
+  ui_action_entry** entries = nullptr;
+  const int count = action_entries(component, &entries);
+  if (count < 0) return -1;
+  for (int i = 0; i < count && out != nullptr; ++i) {
+    if (entries[i]->action == action) out->push_back(*entries[i]);
+  }
+  return 0;
+}
+
+int _ui_krn_action_valid_for_class(DBHandle component, int action) {
+  int* actions = nullptr;
+  const int count = _ui_krn_class_actions(_ui_krn_get_class_id(component), &actions);
+  int valid = 0;
+  for (int i = 0; i < count && valid == 0; ++i) valid = actions[i] == action ? 1 : 0;
+  std::free(actions);
+  return valid;
+}
+
+int _ui_krn_get_action_cmd_update(DBHandle component, int action) {
+  static const char* const fn = "_ui_krn_get_action_cmd_update";
+  int* actions = nullptr;
+  const int count = _ui_krn_class_actions(_ui_krn_get_class_id(component), &actions);
+  int position = -1;
+  for (int i = 0; i < count && position < 0; ++i) {
+    if (actions[i] == action) position = i;
+  }
+  std::free(actions);
+  if (position < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: action type %d not valid for component '%s'", fn, action,
+                  _ui_msg_component_path(component));
+    return -1;
+  }
+  if (db_value_by_name(component, kActionCmdUpdate) == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Cannot find cmd update action list for component '%s'", fn,
+                  _ui_msg_component_path(component));
+    return -1;
+  }
+  const auto mask = static_cast<unsigned>(_ui_attr_retrieve_int(component, kActionCmdUpdate));
+  return (mask >> (position % 32)) & 1u;
+}
+
+int _ui_krn_get_trail_output(DBHandle component, int action) {
+  const int bit = _ui_krn_trail_bit(_ui_krn_get_class_id(component), action);
+  if (bit < 0 || bit == 0xFF) return 0;
+  if (db_value_by_name(component, kTrailActionList) == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Cannot find trail action list for component '%s'", "_ui_krn_get_trail_output",
+                  _ui_msg_component_path(component));
+    return -1;
+  }
+  const auto mask = static_cast<unsigned>(_ui_attr_retrieve_int(component, kTrailActionList));
+  return (mask >> (bit % 32)) & 1u;
+}
+
+namespace {
+
+// A class method around actions: 0 without the method, -1 (reported) when
+// the class cannot be had or the method fails.
+template <typename Call>
+int action_method(const char* fn, DBHandle component, const char* failed, Call call) {
+  ui_instance_methods* methods = _ui_krn_get_methods(component);
+  if (methods == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get instance methods from component: %s", fn,
+                  _ui_msg_component_path(component));
+    return -1;
+  }
+  const int result = call(*methods);
+  if (result == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, failed, fn, _ui_msg_component_path(component));
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int _ui_krn_pre_callback(DBHandle component, int action) {
+  return action_method("_ui_krn_pre_callback", component, "%s - failed to perform pre callback for component: %s",
+                       [&](ui_instance_methods& m) {
+                         return m.pre_callback != nullptr ? m.pre_callback(component, action) : 0;
+                       });
+}
+
+int _ui_krn_post_callback(DBHandle component, int action, int flag) {
+  return action_method("_ui_krn_post_callback", component, "%s - failed to perform post callback for component: %s",
+                       [&](ui_instance_methods& m) {
+                         return m.post_callback != nullptr ? m.post_callback(component, action, flag) : 0;
+                       });
+}
+
+int _ui_krn_action_notify(DBHandle component) {
+  return action_method("_ui_krn_action_notify", component, "%s - failed to notify component '%s' of action",
+                       [&](ui_instance_methods& m) {
+                         return m.action_notify != nullptr ? m.action_notify(component) : 0;
+                       });
+}
+
+int _ui_krn_get_action_attrs(DBHandle component, int action, int* first, int* second) {
+  *first = 0;
+  *second = 0;
+  return action_method("_ui_krn_get_action_attrs", component, "%s - failed to get action attributes for component: %s",
+                       [&](ui_instance_methods& m) {
+                         return m.get_action_attrs != nullptr ? m.get_action_attrs(component, action, first, second)
+                                                              : 0;
+                       });
 }

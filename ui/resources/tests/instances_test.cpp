@@ -382,6 +382,43 @@ TEST_F(Instances, CallbacksAreBoundPerAction) {
   EXPECT_EQ(entries().size(), 17u);
   EXPECT_EQ(_ui_krn_remove_action_callback(btn_, 4, inst_cb_a, &d1, nullptr), 0);
   EXPECT_EQ(entries().size(), 16u);
+  std::vector<ui_action_entry> bound;
+  EXPECT_EQ(_ui_krn_get_action_callbacks(btn_, 3, &bound), 0);
+  ASSERT_EQ(bound.size(), 1u);
+  EXPECT_EQ(bound[0].function, inst_cb_b);
+  // Copies go to the end of the other list, as entries of their own.
+  const DBHandle other = add(layout_, "other", "PushButton");
+  EXPECT_EQ(set_action_func(other, 4, inst_cb_c, nullptr, nullptr), 0);
+  EXPECT_EQ(_ui_krn_copy_actions(other, btn_), 0);
+  EXPECT_EQ(_ui_krn_get_action_callbacks(other, 4, &bound), 0);
+  ASSERT_EQ(bound.size(), 16u);
+  EXPECT_EQ(bound[0].function, inst_cb_c);
+  EXPECT_EQ(_ui_krn_remove_action_callbacks(btn_, 4, nullptr), 0);
+  EXPECT_EQ(_ui_krn_get_action_callbacks(other, 4, &bound), 0);
+  EXPECT_EQ(bound.size(), 16u);
+}
+
+TEST_F(Instances, ActionMasksFollowTheClassesActionList) {
+  // A DrawingArea delivers 36 actions: 7 first, 6 second, 64 thirty-third.
+  const DBHandle area = add(layout_, "area", "DrawingArea");
+  ASSERT_NE(area, DB_HANDLE_ERROR);
+  struct Row {
+    int mask, action, want;
+  } const rows[] = {{1, 7, 1}, {1, 64, 1}, {1, 6, 0}, {2, 6, 1}, {2, 64, 0}, {2, 7, 0}};
+  for (const Row& row : rows) {
+    _ui_attr_modify_int(area, 748, inst_word(row.mask));
+    EXPECT_EQ(_ui_krn_get_action_cmd_update(area, row.action), row.want) << row.mask << " " << row.action;
+  }
+  EXPECT_EQ(_ui_krn_action_valid_for_class(area, 64), 1);
+  EXPECT_EQ(_ui_krn_action_valid_for_class(area, 4), 0);
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_get_action_cmd_update(area, 4), -1); });
+  EXPECT_NE(err.find("_ui_krn_get_action_cmd_update: action type 4 not valid for component 'area@dlg'"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(_ui_krn_pre_callback(area, 7), 0);
+  int first = -1, second = -1;
+  EXPECT_EQ(_ui_krn_get_action_attrs(area, 7, &first, &second), 0);
+  EXPECT_EQ(first + second, 0);
 }
 
 // ---- Key tables ---------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // array of entries the list owns, in binding order.
 #pragma once
 
+#include <vector>
+
 #include "uikernel/db.h"
 
 using ui_action_fn = void (*)(void* data, void* data2);
@@ -41,3 +43,24 @@ int set_action_func(DBHandle component, int action, ui_action_fn function, void*
 /// Frees and removes the first entry of action with function (any when
 /// null); 0, or -1 when the list cannot be read.
 int _ui_krn_remove_action_callbacks(DBHandle component, int action, ui_action_fn function);
+
+/// Appends copies of every entry of source to destination's list (the
+/// destination's class is not told); 0 or -1.
+int _ui_krn_copy_actions(DBHandle destination, DBHandle source);
+/// The entries of action, in binding order, into out; 0 or -1.
+int _ui_krn_get_action_callbacks(DBHandle component, int action, std::vector<ui_action_entry>* out);
+/// 1 when action is in the list of the component's class.
+int _ui_krn_action_valid_for_class(DBHandle component, int action);
+/// The bit of _ActionCmdUpdate for the action's place in the class's list
+/// (modulo 32); -1 (reported) for an action the class lacks or no mask.
+int _ui_krn_get_action_cmd_update(DBHandle component, int action);
+/// The bit of _TrailActionList for the action's trail bit; 0 when the
+/// class does not trace the action, -1 without the mask.
+int _ui_krn_get_trail_output(DBHandle component, int action);
+/// The class's methods around callbacks: 0 without one, -1 (reported) when
+/// the class cannot be had or the method fails.
+int _ui_krn_pre_callback(DBHandle component, int action);
+int _ui_krn_post_callback(DBHandle component, int action, int flag);
+int _ui_krn_action_notify(DBHandle component);
+/// Both outputs start at 0.
+int _ui_krn_get_action_attrs(DBHandle component, int action, int* first, int* second);
