@@ -35,6 +35,7 @@ constexpr int kInstDeviceValue = 737;
 constexpr int kInstResourceId = 738;
 constexpr int kInstHashTable = 739;
 constexpr int kInstSubComponents = 740;
+constexpr int kInstSubCompCopy = 741;
 constexpr int kInstLayout = 752;
 constexpr int kInstDialogClass = 4;
 constexpr int kInstDeviceHashBuckets = 509;
@@ -95,6 +96,23 @@ std::vector<DBHandle> inst_sub_list(DBHandle owner) {
 
 int inst_store_sub_list(DBHandle owner, const std::vector<DBHandle>& list) {
   return _ui_attr_modify(owner, kInstSubComponents, list.data(), static_cast<int>(list.size()));
+}
+
+// Puts sub at position of owner's list, filling the gap with
+// DB_HANDLE_ERROR; an owner without the list is reported.
+void inst_place_sub(const char* fn, DBHandle owner, DBHandle sub, int position) {
+  if (!inst_has(owner, kInstSubComponents)) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get the array of sub-components for %s", fn, inst_path(owner));
+    return;
+  }
+  std::vector<DBHandle> list = inst_sub_list(owner);
+  if (position >= 0 && position < static_cast<int>(list.size())) {
+    list[static_cast<size_t>(position)] = sub;
+  } else if (position >= 0) {
+    list.resize(static_cast<size_t>(position) + 1, DB_HANDLE_ERROR);
+    list.back() = sub;
+  }
+  inst_store_sub_list(owner, list);
 }
 
 // The attribute value kinds of creation lists as database types.
@@ -455,18 +473,7 @@ DBHandle _ui_krn_create_sub_component(DBHandle owner, const char* name, int clas
     db_del_key(sub);
     return DB_HANDLE_ERROR;
   }
-  if (!inst_has(owner, kInstSubComponents)) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get the array of sub-components for %s", fn, inst_path(owner));
-  } else {
-    std::vector<DBHandle> list = inst_sub_list(owner);
-    if (position >= 0 && position < static_cast<int>(list.size())) {
-      list[static_cast<size_t>(position)] = sub;
-    } else if (position >= 0) {
-      list.resize(static_cast<size_t>(position) + 1, DB_HANDLE_ERROR);
-      list.back() = sub;
-    }
-    inst_store_sub_list(owner, list);
-  }
+  inst_place_sub(fn, owner, sub, position);
   if (inst_has(sub, kInstModalOveride)) inst_set_int(sub, kInstModalOveride, 1);
   const DBHandle device = _ui_mgr_get_device(owner);
   if (device == DB_HANDLE_ERROR) return fail(kInstNoDevice, owner);
@@ -475,6 +482,61 @@ DBHandle _ui_krn_create_sub_component(DBHandle owner, const char* name, int clas
   }
   if (inst_setup(sub, DB_HANDLE_ERROR, device) != 0) return fail("%s - failed to setup the new instance %s", sub);
   return sub;
+}
+
+DBHandle _ui_krn_create_sub_component_copy(DBHandle source, DBHandle owner, int position) {
+  static const char* const fn = "_ui_krn_create_sub_component_copy";
+  const DBHandle class_key = _ui_krn_get_class_key(source);
+  const int class_id = _ui_krn_get_class_id(source);
+  if (class_key == DB_HANDLE_ERROR || class_id < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to get class record for component '%s'", fn, inst_name(source));
+    return DB_HANDLE_ERROR;
+  }
+  const uint16_t keyclass = _ui_krn_make_inst_keyclass(owner, class_id);
+  if (keyclass == UI_NO_KEYCLASS) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to make keyclass for class '%s'", fn, inst_name(class_key));
+    return DB_HANDLE_ERROR;
+  }
+  const ui_class_part_a* a = _ui_krn_get_part_a(class_key);
+  const DBHandle sub = a != nullptr && a->create_sub_component != nullptr
+                           ? a->create_sub_component(owner, inst_name(source), class_key, keyclass)
+                           : DB_HANDLE_ERROR;
+  if (sub == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to create sub-component '%s'", fn, inst_name(source));
+    return DB_HANDLE_ERROR;
+  }
+  const auto fail = [&](const char* format, DBHandle about) {
+    _ui_msg_error(UI_MSG_INTERNAL, format, fn, inst_path(about));
+    db_del_key(sub);
+    return DB_HANDLE_ERROR;
+  };
+  if (inst_set_int(sub, UI_CLASS_ID_ATTR, class_id | UI_SUB_COMPONENT_BIT) != 0) {
+    return fail("%s - failed to modify the class id for %s", sub);
+  }
+  if (_ui_krn_init_component(sub, DB_HANDLE_ERROR) != 0) {
+    db_del_key(sub);
+    return DB_HANDLE_ERROR;
+  }
+  inst_place_sub(fn, owner, sub, position);
+  if (inst_has(sub, kInstModalOveride)) inst_set_int(sub, kInstModalOveride, 1);
+  const DBHandle device = _ui_mgr_get_device(owner);
+  if (device == DB_HANDLE_ERROR) return fail(kInstNoDevice, owner);
+  inst_copy_values(sub, source, false);
+  const auto resource = static_cast<DBHandle>(inst_int(source, kInstResourceId, static_cast<int>(DB_HANDLE_ERROR)));
+  if (inst_setup(sub, resource, device) != 0) return fail("%s - failed to setup the new instance %s", sub);
+  if (inst_set_int(sub, kInstSubCompCopy, static_cast<int>(source)) != 0) {
+    return fail("%s - failed to modify the original component for %s", sub);
+  }
+  return sub;
+}
+
+int _ui_krn_get_sub_components(DBHandle owner, std::vector<DBHandle>* out) {
+  *out = inst_sub_list(owner);
+  return static_cast<int>(out->size());
+}
+
+DBHandle _ui_krn_get_sub_comp_copy(DBHandle sub_component) {
+  return static_cast<DBHandle>(inst_int(sub_component, kInstSubCompCopy, static_cast<int>(DB_HANDLE_ERROR)));
 }
 
 DBHandle _ui_krn_get_sub_component(DBHandle owner, int position) {

@@ -336,6 +336,17 @@ TEST_F(Instances, SubComponentsFillTheirOwnersListAndLeaveTheHashAlone) {
   EXPECT_EQ(_ui_mgr_get_device(fifth), dlg_);
   const DBHandle replaced = sub("q1", 1);
   EXPECT_EQ(_ui_krn_get_sub_component(btn_, 1), replaced);
+  // A copied part takes the source's public values and remembers it.
+  ASSERT_EQ(_ui_attr_modify_int(first, 2, u"caption"), 0);
+  const DBHandle copy = _ui_krn_create_sub_component_copy(first, layout_, 0);
+  ASSERT_NE(copy, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_get_sub_comp_copy(copy), first);
+  EXPECT_EQ(_ui_krn_get_sub_comp_copy(first), DB_HANDLE_ERROR);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(copy, 2))), "caption");
+  std::vector<DBHandle> parts;
+  EXPECT_EQ(_ui_krn_get_sub_components(layout_, &parts), 1);
+  EXPECT_EQ(parts, std::vector<DBHandle>{copy});
+  EXPECT_EQ(_ui_krn_get_sub_components(btn_, &parts), 6);
   const int entries = inst_count_entries(hash_of(dlg_));
   EXPECT_EQ(_ui_krn_find_in_device(dlg_, "p5"), DB_HANDLE_ERROR);
   const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_destroy_tree(fifth), 0); });

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "uikernel/arglist.h"
 #include "uikernel/db.h"
@@ -61,6 +62,13 @@ DBHandle _ui_krn_new_instance(DBHandle parent, const char* name, int class_id, D
 /// to it filled with DB_HANDLE_ERROR), with the list's attributes.
 DBHandle _ui_krn_create_sub_component(DBHandle owner, const char* name, int class_id, int keyclass,
                                       int position, ui_arg_cursor* args);
+/// A copy of source made as an inner component of owner at position, with
+/// source's public values; its _SubCompCopy names source.
+DBHandle _ui_krn_create_sub_component_copy(DBHandle source, DBHandle owner, int position);
+/// The owner's list (empty without one); its length.
+int _ui_krn_get_sub_components(DBHandle owner, std::vector<DBHandle>* out);
+/// The component an inner component was copied from, or DB_HANDLE_ERROR.
+DBHandle _ui_krn_get_sub_comp_copy(DBHandle sub_component);
 /// DB_HANDLE_ERROR for a position outside the owner's list.
 DBHandle _ui_krn_get_sub_component(DBHandle owner, int position);
 /// A new component of source's class under parent with source's public
