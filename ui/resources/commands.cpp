@@ -498,6 +498,10 @@ namespace {
 
 // The command id and name attribute of each action row.
 constexpr int kCmdRows[7][2] = {{262, 261}, {273, 272}, {421, 420}, {114, 113}, {297, 296}, {306, 305}, {299, 298}};
+// The action of each row.
+constexpr int kCmdActions[7] = {4, 3, 7, 16, 1, 2, 0};
+constexpr int kCmdActivate = 4;
+constexpr int kCmdItemActivate = 23;
 constexpr int kCmdPalette = 265;
 constexpr int kCmdPaletteId = 266;
 constexpr int kCmdModalOveride = 42;
@@ -562,6 +566,69 @@ int _ui_mgr_resolve_commands(DBHandle component) {
       while (top != DB_HANDLE_ERROR && !cmd_is_top(top)) top = db_parent_key(top);
       const bool palette = cmd_has(top, kCmdPaletteId) && _ui_attr_retrieve_ptr(top, kCmdPaletteId) != nullptr;
       command->priority = palette ? 0 : 3;
+    }
+  }
+  return result;
+}
+
+namespace {
+
+// The row of an action, scanning from the last row up; -1 when none.
+int cmd_row_of_action(int action) {
+  for (int row = 6; row >= 0; --row) {
+    if (kCmdActions[row] == action) return row;
+  }
+  return -1;
+}
+
+uiCmdCommand* cmd_bound(DBHandle component, int id) {
+  return cmd_has(component, id) ? static_cast<uiCmdCommand*>(_ui_attr_retrieve_ptr(component, id)) : nullptr;
+}
+
+}  // namespace
+
+uiCmdCommand* _ui_krn_command_of_action(DBHandle component, int action) {
+  const int row = cmd_row_of_action(action);
+  return row >= 0 ? cmd_bound(component, kCmdRows[row][0]) : nullptr;
+}
+
+int _ui_krn_has_command(DBHandle component) {
+  for (const auto& row : kCmdRows) {
+    if (cmd_bound(component, row[0]) != nullptr) return 1;
+  }
+  return 0;
+}
+
+int _ui_krn_action_has_command(DBHandle component, int action) {
+  const int row = cmd_row_of_action(action);
+  return row >= 0 && cmd_has(component, kCmdRows[row][0]) && _ui_krn_has_command(component) != 0 ? 1 : 0;
+}
+
+int _ui_krn_action_of_command(DBHandle component, const uiCmdCommand* command) {
+  for (int row = 0; row < 7; ++row) {
+    if (command != nullptr && cmd_bound(component, kCmdRows[row][0]) == command) return kCmdActions[row];
+  }
+  return 0;
+}
+
+int _ui_krn_action_of_command_attr(int attribute) {
+  for (int row = 0; row < 7; ++row) {
+    if (kCmdRows[row][0] == attribute) return kCmdActions[row];
+  }
+  return 0;
+}
+
+int _ui_krn_for_each_command(DBHandle component, ui_command_visit visit, void* data) {
+  int result = 0;
+  for (int row = 0; row < 7; ++row) {
+    uiCmdCommand* command = cmd_bound(component, kCmdRows[row][0]);
+    if (command != nullptr) result = visit(component, command, kCmdActions[row], data);
+  }
+  if (cmd_has(component, kCmdItemActivate)) {
+    uiCmdCommand** items = nullptr;
+    const int count = _ui_attr_retrieve(component, kCmdItemActivate, &items);
+    for (int i = 0; i < count; ++i) {
+      if (items[i] != nullptr) result = visit(component, items[i], kCmdActivate, data);
     }
   }
   return result;

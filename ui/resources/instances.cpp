@@ -617,6 +617,97 @@ DBHandle _ui_krn_create_dialog_component(const char* name, ui_arg_cursor* args) 
   return DB_HANDLE_ERROR;
 }
 
+namespace {
+
+constexpr int kInstDestroyNotify = 43;
+
+struct inst_lending {
+  DBHandle to;
+  bool failed;
+};
+
+int inst_skip_sub(DBHandle key, void*) { return inst_is_sub(key) ? 1 : 0; }
+
+// Lends one component to the virtual dialog.
+int inst_lend_visit(DBHandle key, void* data) {
+  auto* lend = static_cast<inst_lending*>(data);
+  if (inst_set_int(key, kInstDeviceValue, static_cast<int>(lend->to)) != 0 ||
+      _ui_krn_add_device_hash_entry(lend->to, key) == -1) {
+    lend->failed = true;
+    return -1;
+  }
+  return 1;
+}
+
+// Gives one component back to its own device.
+int inst_return_visit(DBHandle key, void* data) {
+  const DBHandle device = static_cast<inst_lending*>(data)->to;
+  const DBHandle current = _ui_mgr_get_device(key);
+  if (_ui_krn_remove_device_hash_entry(current, key) == -1 ||
+      inst_set_int(key, kInstDeviceValue, static_cast<int>(device)) != 0 || _ui_krn_add_to_device_hash(key) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to reset original device, failed at '%s'", "destroy_virtual_device",
+                  db_key_path(key));
+    return -1;
+  }
+  return 1;
+}
+
+DBHandle inst_handle(void* word) { return static_cast<DBHandle>(reinterpret_cast<uintptr_t>(word)); }
+void* inst_word_of(DBHandle key) { return reinterpret_cast<void*>(static_cast<uintptr_t>(key)); }
+
+// The lending component's end takes the virtual dialog along.
+void inst_cleanup_virtual(void* dialog, void*) {
+  _ui_krn_destroy_notify(inst_handle(dialog));
+  _ui_krn_destroy(inst_handle(dialog));
+}
+
+int inst_force_int(DBHandle key, int id, int value) {
+  if (inst_has(key, id)) return inst_set_int(key, id, value);
+  int type = -1;
+  if (_ui_krn_attr_type_number(id, &type) != 0) return -1;
+  return db_add_value(key, id, type, reinterpret_cast<const void*>(static_cast<intptr_t>(value)), 0) !=
+                 DB_HANDLE_ERROR
+             ? 0
+             : -1;
+}
+
+}  // namespace
+
+void destroy_virtual_device(void* component_word, void* device_word) {
+  const DBHandle component = inst_handle(component_word);
+  _ui_krn_remove_action_callbacks(component, kInstDestroyNotify, inst_cleanup_virtual);
+  inst_lending back{inst_handle(device_word), false};
+  _ui_mgr_descend_database(component, nullptr, inst_skip_sub, inst_return_visit, &back);
+}
+
+DBHandle _ui_krn_create_virtual_dialog_component(const char* name, DBHandle component, ui_arg_cursor* args) {
+  static const char* const fn = "_ui_krn_create_virtual_dialog_component";
+  if (name == nullptr || name[0] == 0 || component == DB_HANDLE_ERROR || db_key_is_valid(component) == 0) {
+    return DB_HANDLE_ERROR;
+  }
+  const DBHandle device = _ui_mgr_get_device(component);
+  const DBHandle dialog = _ui_krn_create_dialog_component(name, args);
+  if (dialog == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  inst_force_int(dialog, kInstVirtual, 1);
+  inst_force_int(dialog, kInstParentAttr, static_cast<int>(device));
+  const char* failure = nullptr;
+  inst_lending lend{dialog, false};
+  _ui_mgr_descend_database(component, nullptr, inst_skip_sub, inst_lend_visit, &lend);
+  if (lend.failed) {
+    failure = "%s: Failed to register components in virtual device hash";
+  } else if (_ui_krn_add_action_callback(dialog, kInstDestroyNotify, destroy_virtual_device, inst_word_of(component),
+                                         inst_word_of(device)) != 0) {
+    failure = "%s: Failed to register device cleanup action";
+  } else if (_ui_krn_add_action_callback_always(component, kInstDestroyNotify, inst_cleanup_virtual,
+                                                inst_word_of(dialog), nullptr) != 0) {
+    failure = "%s: Failed to register component cleanup action";
+  }
+  if (failure == nullptr) return dialog;
+  _ui_msg_error(UI_MSG_INTERNAL, failure, fn);
+  _ui_krn_destroy_tree(dialog);
+  return DB_HANDLE_ERROR;
+}
+
 DBHandle _ui_krn_vcreate_component(DBHandle parent, const char* name, const char* class_name, int check,
                                    DBHandle source, ui_arg_cursor* args) {
   static const char* const fn = "_ui_krn_vcreate_component";

@@ -23,6 +23,7 @@
 #include "uiresources/key_table.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/name_hash.h"
+#include "uiresources/relations.h"
 
 namespace {
 
@@ -119,6 +120,8 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
     inst_add(class_key, 752, &null_word);
     inst_add(class_key, 743, inst_word(0));
     inst_add(class_key, 265, "");
+    inst_add(class_key, 147, inst_word(0));
+    inst_add(class_key, 157, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
     inst_add(class_key, 266, &null_word);
   }
   return 0;
@@ -220,7 +223,8 @@ TEST_F(Instances, CreationRefusesWrongClassesAndUsedNames) {
   EXPECT_EQ(_ui_krn_find_in_device(dlg_, "inside"), label);
   // A refusing class hook leaves nothing.
   inst_refused = "nay";
-  EXPECT_EQ(add(layout_, "nay", "Label"), DB_HANDLE_ERROR);
+  const std::string refused = uir_stderr_of([&] { EXPECT_EQ(add(layout_, "nay", "Label"), DB_HANDLE_ERROR); });
+  EXPECT_NE(refused.find("failed to create new Label instance under layout@dlg for nay"), std::string::npos);
   EXPECT_EQ(db_subkey_by_name(layout_, "nay"), DB_HANDLE_ERROR);
   EXPECT_EQ(_ui_krn_find_in_device(dlg_, "nay"), DB_HANDLE_ERROR);
 }
@@ -354,6 +358,41 @@ TEST_F(Instances, SubComponentsFillTheirOwnersListAndLeaveTheHashAlone) {
   EXPECT_EQ(_ui_krn_get_sub_component(btn_, 5), DB_HANDLE_ERROR);
   EXPECT_EQ(inst_count_entries(hash_of(dlg_)), entries);
   EXPECT_EQ(db_key_is_valid(fifth), 0);
+}
+
+TEST_F(Instances, AVirtualDialogBorrowsComponentsUntilItEnds) {
+  std::vector<intptr_t> words = {0};
+  ui_arg_cursor cursor(words.data());
+  const DBHandle vdlg = _ui_krn_create_virtual_dialog_component("vdlg", layout_, &cursor);
+  ASSERT_NE(vdlg, DB_HANDLE_ERROR);
+  struct Row {
+    const char* what;
+    DBHandle got, want;
+  } const lent[] = {
+      {"device of the button", _ui_mgr_get_device(btn_), vdlg},
+      {"the real device", _ui_krn_get_real_device(btn_), dlg_},
+      {"in the borrowing hash", _ui_krn_find_in_device(vdlg, "btn"), btn_},
+      {"still in the lender's", _ui_krn_find_in_device(dlg_, "btn"), btn_},
+      {"the dialog is a device", _ui_krn_global_device_hash_find("vdlg"), vdlg},
+  };
+  for (const Row& row : lent) EXPECT_EQ(row.got, row.want) << row.what;
+  // A new component checks its name in the lender and enters both hashes.
+  EXPECT_EQ(uir_stderr_of([&] { EXPECT_EQ(add(layout_, "layout", "Label"), DB_HANDLE_ERROR); })
+                .find("AddComponent: layout is not a unique name") != std::string::npos,
+            true);
+  const DBHandle late = add(layout_, "late", "Label");
+  ASSERT_NE(late, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "late"), late);
+  // The dialog's end runs its DestroyNotify callbacks, then its tree goes.
+  std::vector<ui_action_entry> ending;
+  ASSERT_EQ(_ui_krn_get_action_callbacks(vdlg, 43, &ending), 0);
+  ASSERT_EQ(ending.size(), 1u);
+  for (const ui_action_entry& e : ending) e.function(e.data, e.data2);
+  ASSERT_EQ(_ui_krn_destroy_tree(vdlg), 0);
+  for (DBHandle c : {layout_, btn_, late}) EXPECT_EQ(_ui_mgr_get_device(c), dlg_) << db_key_name(c);
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "late"), late);
+  EXPECT_EQ(inst_count_entries(hash_of(dlg_)), 4);
+  EXPECT_EQ(_ui_krn_action_is_set(layout_, 43), 0);
 }
 
 // ---- Callbacks ----------------------------------------------------------------------
@@ -724,6 +763,30 @@ TEST_F(Instances, ComponentsResolveTheirCommandsAndDialogsTheirPalette) {
   EXPECT_EQ(static_cast<int>(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(with_palette, 266))), main_palette);
   add(with_palette, "open", "PushButton", {272, reinterpret_cast<intptr_t>("file.open")});
   EXPECT_EQ(uicmd_cmd_get_priority(_uicmd_command_find("file.open")), 0);
+  // The rows tie the bound commands to their actions.
+  const DBHandle both = add(with_palette, "both", "PushButton",
+                            {261, reinterpret_cast<intptr_t>("file.save"), 272, reinterpret_cast<intptr_t>("file.open")});
+  ASSERT_NE(both, DB_HANDLE_ERROR);
+  uiCmdCommand* open = _uicmd_command_find("file.open");
+  struct Row {
+    int action;
+    uiCmdCommand* command;
+  } const rows[] = {{4, bound}, {3, open}, {7, nullptr}, {99, nullptr}};
+  for (const Row& row : rows) EXPECT_EQ(_ui_krn_command_of_action(both, row.action), row.command) << row.action;
+  EXPECT_EQ(_ui_krn_action_of_command(both, open), 3);
+  EXPECT_EQ(_ui_krn_action_of_command_attr(306), 2);
+  EXPECT_EQ(_ui_krn_has_command(both), 1);
+  EXPECT_EQ(_ui_krn_has_command(layout_), 0);
+  EXPECT_EQ(_ui_krn_action_has_command(both, 4), 1);
+  std::vector<std::string> seen;
+  _ui_krn_for_each_command(
+      both,
+      [](DBHandle, uiCmdCommand* c, int action, void* data) {
+        static_cast<std::vector<std::string>*>(data)->push_back(std::string(c->name) + "@" + std::to_string(action));
+        return 1;
+      },
+      &seen);
+  EXPECT_EQ(seen, (std::vector<std::string>{"file.save@4", "file.open@3"}));
   const std::string err = uir_stderr_of([&] { add(desktop_, "lost", "Dialog", {265, reinterpret_cast<intptr_t>("none")}); });
   EXPECT_NE(err.find("Failed to find palette 'none' on component: lost"), std::string::npos) << err;
 }

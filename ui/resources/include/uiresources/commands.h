@@ -208,3 +208,18 @@ int _uicmd_command_value(uiCmdCommand* command, int palette, uiCmdValue* out);
 /// (placeholders for names not defined yet), or a Dialog's Palette name to
 /// its palette handle; every missing one is reported. 0 or -1.
 int _ui_mgr_resolve_commands(DBHandle component);
+
+/// The command bound to action through its command id attribute, or null.
+uiCmdCommand* _ui_krn_command_of_action(DBHandle component, int action);
+/// 1 when any command id attribute of the component holds a command.
+int _ui_krn_has_command(DBHandle component);
+/// 1 when the component holds the action's command id attribute and has a
+/// command bound at all.
+int _ui_krn_action_has_command(DBHandle component, int action);
+/// The action whose command id attribute holds command, else 0.
+int _ui_krn_action_of_command(DBHandle component, const uiCmdCommand* command);
+int _ui_krn_action_of_command_attr(int attribute);
+using ui_command_visit = int (*)(DBHandle component, uiCmdCommand* command, int action, void* data);
+/// visit for every bound command in row order, then for each item command
+/// (action Activate); the last answer, 0 when none ran.
+int _ui_krn_for_each_command(DBHandle component, ui_command_visit visit, void* data);

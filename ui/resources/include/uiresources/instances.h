@@ -77,6 +77,13 @@ DBHandle _ui_krn_copy_instance(DBHandle parent, const char* name, DBHandle sourc
 /// A new Dialog device under the instance root; DB_HANDLE_ERROR when the
 /// name is already a device's.
 DBHandle _ui_krn_create_dialog_component(const char* name, ui_arg_cursor* args);
+/// A new Dialog that borrows component's tree (its components' device
+/// while it lives, entered in its hash) until it is destroyed or component
+/// is; DB_HANDLE_ERROR for a missing name or component.
+DBHandle _ui_krn_create_virtual_dialog_component(const char* name, DBHandle component, ui_arg_cursor* args);
+/// The virtual dialog's DestroyNotify callback: (component, its device) as
+/// the two data words; the components go back to their device.
+void destroy_virtual_device(void* component, void* device);
 /// A component of class_name under parent (allowed by the parent's class
 /// when check is set) with the modification list as creation attributes.
 DBHandle _ui_krn_vcreate_component(DBHandle parent, const char* name, const char* class_name, int check,
