@@ -972,3 +972,49 @@ int _ui_krn_delete_component_instance(DBHandle parent, DBHandle component) {
   }
   return 0;
 }
+
+// ---- Registry queries -----------------------------------------------------------------
+
+uint16_t _ui_krn_make_shared_attr_keyclass(DBHandle owner, int class_id, int count, const int* ids) {
+  static const char* const fn = "_ui_krn_make_shared_attr_keyclass";
+  const uint16_t keyclass = _ui_krn_make_inst_keyclass(owner, class_id);
+  if (keyclass == UI_NO_KEYCLASS) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to get keyclass id for class id %d", fn, class_id);
+    return UI_NO_KEYCLASS;
+  }
+  const int copy = db_dup_keyclass(keyclass);
+  if (copy < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to duplicate keyclass", fn);
+    return UI_NO_KEYCLASS;
+  }
+  if (count > 0) db_set_keyclass_shared(copy, count, ids);
+  return static_cast<uint16_t>(copy);
+}
+
+DBHandle _ui_krn_next_class(DBHandle class_key, const char** name) {
+  const DBHandle next = db_next_subkey(db_parent_key(class_key), class_key);
+  if (name != nullptr && next != DB_HANDLE_ERROR) *name = db_key_name(next);
+  return next;
+}
+
+DBHandle _ui_krn_next_device(DBHandle device) {
+  const DBHandle root = _ui_mgr_get_instance_db();
+  if (root == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  DBHandle k = device == DB_HANDLE_ERROR ? db_first_subkey(root) : db_next_subkey(root, device);
+  for (; k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
+    if (_ui_krn_class_category(_ui_krn_get_class_id(k)) == UI_CLASS_CONTAINER) return k;
+  }
+  return DB_HANDLE_ERROR;
+}
+
+int _ui_krn_num_attrs(DBHandle component) { return db_num_values(component); }
+
+DBHandle _ui_krn_on_instance_db(DBHandle key) {
+  const DBHandle instances = _ui_mgr_get_instance_db();
+  for (DBHandle k = key; k != DB_HANDLE_ERROR; k = db_parent_key(k)) {
+    if (k == instances) return 1;
+    if (k == _ui_mgr_get_resource_db() || k == _ui_mgr_get_pholder_db()) return 0;
+    if (k == DB_ROOT_KEY) break;
+  }
+  return DB_HANDLE_ERROR;
+}

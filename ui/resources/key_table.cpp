@@ -464,3 +464,48 @@ int _ui_krn_mnemonic(DBHandle component, int key, DBHandle* out) {
   }
   return 1;
 }
+
+int _ui_krn_call_mnemonic(DBHandle component, int key) {
+  ui_instance_methods* methods = kt_methods("_ui_krn_call_mnemonic", component);
+  if (methods == nullptr || methods->mnemonic == nullptr) return -1;
+  return methods->mnemonic(component, key);
+}
+
+int _ui_krn_call_accelerator(DBHandle container, DBHandle child, int key) {
+  ui_instance_methods* methods = kt_methods("_ui_krn_call_accelerator", container);
+  if (methods == nullptr || methods->call_accelerator == nullptr) return -1;
+  return methods->call_accelerator(container, child, key);
+}
+
+int _ui_krn_nearest_accelerator(DBHandle component, int key) {
+  const DBHandle top = _ui_krn_get_top_component(component);
+  const DBHandle limit =
+      _ui_krn_get_popup_ancestor(top) != DB_HANDLE_ERROR ? top : _ui_krn_get_parent(component);
+  int answer = -1;
+  for (DBHandle current = component;;) {
+    const DBHandle parent = _ui_krn_get_parent(current);
+    if (parent == DB_HANDLE_ERROR || parent == current) return answer;
+    answer = _ui_krn_call_accelerator(parent, current, key);
+    if (answer == 0 || parent == limit) return answer;
+    current = parent;
+  }
+}
+
+int _ui_krn_accelerator(DBHandle component, int key) {
+  const std::string text = kt_narrow(_ui_accelerator_text(key));
+  if (key != 0) {
+    _ui_msg_info(UI_MSG_INTERNAL, "Searching for accelerator '%s' from component '%s'", text.c_str(),
+                 _ui_msg_component_path(component));
+  }
+  DBHandle handler = DB_HANDLE_ERROR;
+  const ui_key_method method = find_accelerator_method(component, key, &handler);
+  if (method == nullptr) return -1;
+  _ui_msg_info(UI_MSG_INTERNAL, "Found accelerator '%s' for component '%s'", text.c_str(),
+               _ui_msg_component_path(handler));
+  if (method(handler, key) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: failed to call accelerator method on component '%s'", "_ui_krn_accelerator",
+                  _ui_msg_component_path(handler));
+    return -1;
+  }
+  return 0;
+}

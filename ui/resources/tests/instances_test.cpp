@@ -53,6 +53,10 @@ int inst_fx_key(DBHandle c, int) {
   inst_log("key", c);
   return 0;
 }
+int inst_fx_call_accelerator(DBHandle container, DBHandle, int) {
+  inst_log("offer", container);
+  return 1;
+}
 int inst_fx_init_component(DBHandle c, DBHandle) { return inst_refused == db_key_name(c) ? 1 : 0; }
 int inst_fx_copy(DBHandle, DBHandle c, const char*) {
   inst_log("copy", c);
@@ -97,6 +101,7 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   m->destroy_notify = inst_fx_destroy_notify;
   m->mnemonic = inst_fx_key;
   m->accelerator = inst_fx_key;
+  m->call_accelerator = inst_fx_call_accelerator;
   m->get_size = inst_fx_get_size;
   m->overlap_notify = inst_fx_overlap;
   m->draw_foreground = inst_fx_draw;
@@ -286,6 +291,30 @@ TEST_F(Instances, UniqueNamesSkipThoseInUse) {
   ASSERT_NE(add(layout_, "UniqName1", "Label"), DB_HANDLE_ERROR);
   EXPECT_STREQ(_ui_krn_unique_name(dlg_, out), "UniqName2");
   EXPECT_STREQ(out, "UniqName2");
+  // The devices in order, the desktop (not a container class) skipped.
+  const DBHandle second = add(desktop_, "second", "Dialog");
+  EXPECT_EQ(_ui_krn_next_device(DB_HANDLE_ERROR), dlg_);
+  EXPECT_EQ(_ui_krn_next_device(dlg_), second);
+  EXPECT_EQ(_ui_krn_next_device(second), DB_HANDLE_ERROR);
+  struct Row {
+    DBHandle key;
+    DBHandle want;
+  } const rows[] = {{btn_, 1}, {_ui_mgr_get_instance_db(), 1}, {_ui_mgr_get_resource_db(), 0}, {ui_, DB_HANDLE_ERROR}};
+  for (const Row& row : rows) EXPECT_EQ(_ui_krn_on_instance_db(row.key), row.want) << db_key_name(row.key);
+  const char* name = nullptr;
+  const DBHandle first_class = _ui_krn_first_class(&name);
+  EXPECT_STREQ(name, "UI Desktop");
+  EXPECT_NE(_ui_krn_next_class(first_class, &name), DB_HANDLE_ERROR);
+  EXPECT_STREQ(name, "BrowserWindow");
+  // Inner components that read some values from their owner.
+  const int shared[] = {2};
+  const uint16_t keyclass = _ui_krn_make_shared_attr_keyclass(btn_, kPushButton, 1, shared);
+  ASSERT_NE(keyclass, UI_NO_KEYCLASS);
+  EXPECT_NE(keyclass, _ui_krn_instance_keyclass(btn_));
+  ASSERT_EQ(_ui_attr_modify_int(btn_, 2, u"owner"), 0);
+  const DBHandle part = _ui_krn_create_sub_component(btn_, "part", kPushButton, keyclass, 0, nullptr);
+  ASSERT_NE(part, DB_HANDLE_ERROR);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(part, 2))), "owner");
 }
 
 TEST_F(Instances, AttributeNodesKeepWhatTheClassTakes) {
@@ -561,6 +590,13 @@ TEST_F(Instances, AcceleratorsOfTheDesktopComeFirstAndClashesAreReported) {
   EXPECT_EQ(_ui_krn_set_accelerator(desk, kCtrlX), 0);
   EXPECT_EQ(_ui_krn_find_accelerator(btn_, kCtrlX, &out), 1);
   EXPECT_EQ(out, desk);
+  inst_calls().clear();
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_accelerator(btn_, kCtrlX), 0); });
+  EXPECT_EQ(inst_calls(), std::vector<std::string>{"key:desk"});
+  // Outside a popup only the direct parent is offered the key.
+  inst_calls().clear();
+  EXPECT_EQ(_ui_krn_nearest_accelerator(btn_, kCtrlX), 1);
+  EXPECT_EQ(inst_calls(), std::vector<std::string>{"offer:layout"});
   EXPECT_EQ(_ui_krn_remove_accelerator(mine, kCtrlX), 0);
   EXPECT_EQ(key_count(dlg_), 2);
   EXPECT_EQ(_ui_krn_remove_accelerator(same, kCtrlX + (5 << 16)), 0);

@@ -124,3 +124,19 @@ int _ui_krn_destroy_tree(DBHandle component);
 int _ui_krn_delete_component(DBHandle parent, const char* name);
 /// Notified, taken out of the parent's grid and destroyed; 0 or -1.
 int _ui_krn_delete_component_instance(DBHandle parent, DBHandle component);
+
+// ---- Registry queries -----------------------------------------------------------------
+
+/// A new copy of the class's instance keyclass in which ids are held by the
+/// parent key (for inner components that read them from their owner).
+uint16_t _ui_krn_make_shared_attr_keyclass(DBHandle owner, int class_id, int count, const int* ids);
+/// The class key after class_key (its name into name), DB_HANDLE_ERROR
+/// after the last.
+DBHandle _ui_krn_next_class(DBHandle class_key, const char** name);
+/// The next device of a container class after device (from the first for
+/// DB_HANDLE_ERROR).
+DBHandle _ui_krn_next_device(DBHandle device);
+int _ui_krn_num_attrs(DBHandle component);
+/// 1 under the instance root, 0 under the resource or placeholder root,
+/// DB_HANDLE_ERROR elsewhere.
+DBHandle _ui_krn_on_instance_db(DBHandle key);

@@ -62,3 +62,13 @@ int _ui_krn_find_accelerator(DBHandle component, int key, DBHandle* out);
 /// or the press moved among duplicates, -1 when the method failed; out
 /// receives the component reached.
 int _ui_krn_mnemonic(DBHandle component, int key, DBHandle* out);
+/// The class's mnemonic (call_accelerator) method's answer; -1 without it.
+int _ui_krn_call_mnemonic(DBHandle component, int key);
+int _ui_krn_call_accelerator(DBHandle container, DBHandle child, int key);
+/// Offers key to the component's containers, innermost first: outside a
+/// popup only the parent, inside one every container up to its top. 0 when
+/// one consumed it, else the last answer (-1 without a parent).
+int _ui_krn_nearest_accelerator(DBHandle component, int key);
+/// The handler of an accelerator press called; 0, or -1 when none was
+/// found or it failed.
+int _ui_krn_accelerator(DBHandle component, int key);
