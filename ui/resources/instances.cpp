@@ -1018,3 +1018,72 @@ DBHandle _ui_krn_on_instance_db(DBHandle key) {
   }
   return DB_HANDLE_ERROR;
 }
+
+// ---- Instances from resources ---------------------------------------------------------
+
+int _ui_mgr_copy_grid(DBHandle instance, DBHandle resource) {
+  static const char* const fn = "_ui_mgr_copy_grid";
+  if (!inst_has(resource, kInstLayout)) return 0;
+  const auto* grid = static_cast<const ui_grid_t*>(_ui_attr_retrieve_ptr(resource, kInstLayout));
+  if (grid == nullptr) return 0;
+  ui_grid_t* copy = _ui_copy_grid(grid);
+  if (copy == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to copy grid", fn);
+    return 0;
+  }
+  if (!inst_has(instance, kInstLayout) || _ui_attr_modify_value(instance, kInstLayout, static_cast<void*>(copy)) != 0) {
+    _ui_grid_free(&copy);
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify UI_grid_Attr for component: %s", fn, inst_path(instance));
+    return -1;
+  }
+  return 0;
+}
+
+DBHandle _ui_mgr_create_instance(DBHandle parent, const char* name, DBHandle resource, DBHandle* device) {
+  static const char* const fn = "_ui_mgr_create_instance";
+  const DBHandle class_key = _ui_krn_get_class_key(resource);
+  const uint16_t layout = class_key != DB_HANDLE_ERROR ? _ui_krn_instance_keyclass(class_key) : UI_NO_KEYCLASS;
+  const DBHandle key =
+      db_copy_node(parent, name, layout == UI_NO_KEYCLASS ? DB_STORAGE_PLAIN : static_cast<int>(layout), resource);
+  if (key == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to copy resource to instance: %s", fn, name != nullptr ? name : "");
+    return DB_HANDLE_ERROR;
+  }
+  if (*device == DB_HANDLE_ERROR) *device = key;
+  const char* failure = nullptr;
+  if (inst_setup(key, resource, *device) != 0) {
+    failure = "%s: failed to create instance";
+  } else if (_ui_mgr_copy_grid(key, resource) != 0) {
+    failure = "%s: failed to copy instance grid";
+  }
+  if (failure == nullptr) return key;
+  _ui_msg_error(UI_MSG_INTERNAL, failure, fn);
+  // What the set-up entered goes with the key.
+  _ui_krn_destroy(key);
+  if (*device == key) *device = DB_HANDLE_ERROR;
+  db_del_key(key);
+  return DB_HANDLE_ERROR;
+}
+
+DBHandle _copy_instance(DBHandle parent, const char* name, DBHandle resource, DBHandle* device) {
+  const DBHandle key = _ui_mgr_create_instance(parent, name, resource, device);
+  if (key == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create instance: %s", "_copy_instance", name != nullptr ? name : "");
+    return DB_HANDLE_ERROR;
+  }
+  const int children = db_num_subkeys(resource);
+  for (int i = 0; i < children; ++i) {
+    const DBHandle child = db_subkey_by_index(resource, i);
+    const char* child_name = child != DB_HANDLE_ERROR ? db_key_name(child) : nullptr;
+    if (child_name == nullptr) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get name of child of resource", "create_component_instance");
+      return DB_HANDLE_ERROR;
+    }
+    if (_copy_instance(key, child_name, child, device) == DB_HANDLE_ERROR) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create instance tree beneath: %s", "create_component_instance",
+                    inst_path(key));
+      return DB_HANDLE_ERROR;
+    }
+  }
+  return key;
+}

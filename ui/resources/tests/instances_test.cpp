@@ -12,6 +12,7 @@
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
+#include "uikernel/genclass.h"
 #include "uikernel/neighbours.h"
 #include "uir_test_support.h"
 #include "uiresources/appl_modify.h"
@@ -41,8 +42,14 @@ std::string inst_refused;  // a name whose init_component fails
 
 void inst_log(const char* what, DBHandle c) { inst_calls().push_back(std::string(what) + ":" + db_key_name(c)); }
 
+// Containers free their grid as they go.
 int inst_fx_destroy(DBHandle c) {
   inst_log("destroy", c);
+  if (db_value_by_name(c, 752) != DB_HANDLE_ERROR) {
+    auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(c, 752));
+    _ui_grid_free(&grid);
+    _ui_attr_modify_value(c, 752, static_cast<void*>(nullptr));
+  }
   return 0;
 }
 int inst_fx_destroy_notify(DBHandle c) {
@@ -422,6 +429,34 @@ TEST_F(Instances, AVirtualDialogBorrowsComponentsUntilItEnds) {
   EXPECT_EQ(_ui_krn_find_in_device(dlg_, "late"), late);
   EXPECT_EQ(inst_count_entries(hash_of(dlg_)), 4);
   EXPECT_EQ(_ui_krn_action_is_set(layout_, 43), 0);
+}
+
+TEST_F(Instances, ADeviceCopiedFromAResourceTree) {
+  const DBHandle resources = _ui_mgr_get_resource_db();
+  const DBHandle res = _ui_create_genclass_resource(_ui_krn_class_key_by_id(kDialogClass), resources, "res",
+                                                    DB_HANDLE_ERROR);
+  ASSERT_NE(res, DB_HANDLE_ERROR);
+  const DBHandle ok = _ui_create_genclass_resource(_ui_krn_class_key_by_id(kPushButton), res, "ok", DB_HANDLE_ERROR);
+  ASSERT_NE(ok, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_attr_modify_int(ok, 2, u"OK"), 0);
+  ui_grid_t* grid = nullptr;
+  ASSERT_EQ(_ui_grid_insert_component(&grid, ok, 0, 0, 1, 1, 1, 1), 0);
+  ASSERT_EQ(_ui_attr_modify_value(res, 752, static_cast<void*>(grid)), 0);
+  DBHandle device = DB_HANDLE_ERROR;
+  const DBHandle copy = _copy_instance(_ui_mgr_get_instance_db(), "fromres", res, &device);
+  ASSERT_NE(copy, DB_HANDLE_ERROR);
+  EXPECT_EQ(device, copy);
+  const DBHandle button = db_subkey_by_name(copy, "ok");
+  ASSERT_NE(button, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_mgr_get_device(button), copy);
+  EXPECT_EQ(static_cast<DBHandle>(_ui_attr_retrieve_int(button, 738)), ok);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(button, 2))), "OK");
+  EXPECT_EQ(_ui_mgr_find_component("fromres", "ok"), button);
+  const auto* copied = static_cast<const ui_grid_t*>(_ui_attr_retrieve_ptr(copy, 752));
+  EXPECT_NE(copied, nullptr);
+  EXPECT_NE(copied, grid);
+  _ui_grid_free(&grid);
+  _ui_attr_modify_value(res, 752, static_cast<void*>(nullptr));
 }
 
 // ---- Callbacks ----------------------------------------------------------------------

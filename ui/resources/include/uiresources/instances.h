@@ -140,3 +140,15 @@ int _ui_krn_num_attrs(DBHandle component);
 /// 1 under the instance root, 0 under the resource or placeholder root,
 /// DB_HANDLE_ERROR elsewhere.
 DBHandle _ui_krn_on_instance_db(DBHandle key);
+
+// ---- Instances from resources ---------------------------------------------------------
+
+/// A copy of the resource's Layout grid on the instance (none to copy: 0);
+/// -1 when it cannot be stored.
+int _ui_mgr_copy_grid(DBHandle instance, DBHandle resource);
+/// The resource key copied under parent as name in its class's instance
+/// layout and set up on *device (the new key itself when DB_HANDLE_ERROR,
+/// stored back), with its grid; DB_HANDLE_ERROR, nothing left, on failure.
+DBHandle _ui_mgr_create_instance(DBHandle parent, const char* name, DBHandle resource, DBHandle* device);
+/// The same for the resource's whole tree, children in order.
+DBHandle _copy_instance(DBHandle parent, const char* name, DBHandle resource, DBHandle* device);
