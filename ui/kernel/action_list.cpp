@@ -2,6 +2,7 @@
 #include "uikernel/action_list.h"
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "rtlcore/memmgr.h"
@@ -293,3 +294,77 @@ int _ui_krn_get_action_attrs(DBHandle component, int action, int* first, int* se
                                                               : 0;
                        });
 }
+
+// ---- Application registries -----------------------------------------------------------
+
+namespace {
+
+struct notify_entry {
+  int kind;
+  void* data;
+  void (*function)();
+};
+
+struct action_registries {
+  std::vector<notify_entry> action, dialog, mapkey;
+  std::vector<std::pair<int, ui_start_location_fn>> start_locations;
+};
+
+action_registries& registries() {
+  static action_registries r;
+  return r;
+}
+
+}  // namespace
+
+void _ui_krn_add_action_notifier(ui_action_notify_fn function, void* data) {
+  registries().action.push_back({0, data, reinterpret_cast<void (*)()>(function)});
+}
+
+void _ui_krn_add_dialog_notifier(int kind, ui_dialog_notify_fn function, void* data) {
+  registries().dialog.push_back({kind, data, reinterpret_cast<void (*)()>(function)});
+}
+
+void _ui_krn_add_mapkey_notifier(ui_mapkey_notify_fn function, void* data) {
+  registries().mapkey.push_back({0, data, reinterpret_cast<void (*)()>(function)});
+}
+
+// Each run walks a copy, so that a callback may register more.
+int _ui_krn_notify_action(int action) {
+  const std::vector<notify_entry> list = registries().action;
+  for (const notify_entry& e : list) reinterpret_cast<ui_action_notify_fn>(e.function)(action, e.data);
+  return 0;
+}
+
+int _ui_krn_notify_dialog(int kind, const char* device_name) {
+  const std::vector<notify_entry> list = registries().dialog;
+  for (const notify_entry& e : list) {
+    if (e.kind == kind) reinterpret_cast<ui_dialog_notify_fn>(e.function)(device_name, e.data);
+  }
+  return 0;
+}
+
+int _ui_krn_notify_mapkey(DBHandle component, const char* text) {
+  const std::vector<notify_entry> list = registries().mapkey;
+  for (const notify_entry& e : list) reinterpret_cast<ui_mapkey_notify_fn>(e.function)(component, text, e.data);
+  return 0;
+}
+
+int add_start_location_func(int code, ui_start_location_fn function) {
+  for (auto& entry : registries().start_locations) {
+    if (entry.first != code) continue;
+    entry.second = function;
+    return 0;
+  }
+  registries().start_locations.emplace_back(code, function);
+  return 0;
+}
+
+ui_start_location_fn _ui_krn_start_location_func(int code) {
+  for (const auto& entry : registries().start_locations) {
+    if (entry.first == code) return entry.second;
+  }
+  return nullptr;
+}
+
+void _ui_krn_reset_action_registries() { registries() = action_registries{}; }

@@ -535,6 +535,37 @@ TEST_F(Instances, ActionMasksFollowTheClassesActionList) {
   EXPECT_EQ(first + second, 0);
 }
 
+std::vector<std::string>& inst_notes() {
+  static std::vector<std::string> notes;
+  return notes;
+}
+void inst_note_action(int action, void* data) {
+  inst_notes().push_back("action " + std::to_string(action) + static_cast<const char*>(data));
+  // Registering during a run reaches only later runs.
+  if (action == 1) _ui_krn_add_action_notifier(inst_note_action, const_cast<char*>(" late"));
+}
+void inst_note_dialog(const char* name, void* data) {
+  inst_notes().push_back(std::string("dialog ") + name + static_cast<const char*>(data));
+}
+void inst_note_start(const char*) {}
+void inst_note_start_other(const char*) {}
+
+TEST_F(Instances, NotificationListsRunInOrderOverACopy) {
+  _ui_krn_reset_action_registries();
+  _ui_krn_add_action_notifier(inst_note_action, const_cast<char*>(" first"));
+  _ui_krn_add_dialog_notifier(2, inst_note_dialog, const_cast<char*>(" shown"));
+  _ui_krn_add_dialog_notifier(3, inst_note_dialog, const_cast<char*>(" gone"));
+  EXPECT_EQ(_ui_krn_notify_action(1), 0);
+  EXPECT_EQ(_ui_krn_notify_action(2), 0);
+  EXPECT_EQ(_ui_krn_notify_dialog(3, "dlg"), 0);
+  EXPECT_EQ(inst_notes(), (std::vector<std::string>{"action 1 first", "action 2 first", "action 2 late", "dialog dlg gone"}));
+  EXPECT_EQ(add_start_location_func(100, inst_note_start), 0);
+  EXPECT_EQ(add_start_location_func(100, inst_note_start_other), 0);
+  EXPECT_EQ(_ui_krn_start_location_func(100), inst_note_start_other);
+  EXPECT_EQ(_ui_krn_start_location_func(101), nullptr);
+  _ui_krn_reset_action_registries();
+}
+
 // ---- Key tables ---------------------------------------------------------------------
 
 TEST_F(Instances, MnemonicsAreMarkedSharedAndCycle) {

@@ -64,3 +64,26 @@ int _ui_krn_post_callback(DBHandle component, int action, int flag);
 int _ui_krn_action_notify(DBHandle component);
 /// Both outputs start at 0.
 int _ui_krn_get_action_attrs(DBHandle component, int action, int* first, int* second);
+
+// ---- Application registries ---------------------------------------------------------
+
+using ui_action_notify_fn = void (*)(int action, void* data);
+using ui_dialog_notify_fn = void (*)(const char* device_name, void* data);
+using ui_mapkey_notify_fn = void (*)(DBHandle component, const char* text, void* data);
+using ui_start_location_fn = void (*)(const char* dialog_name);
+
+/// Appends to the action, dialog (by kind) and mapkey notification lists.
+void _ui_krn_add_action_notifier(ui_action_notify_fn function, void* data);
+void _ui_krn_add_dialog_notifier(int kind, ui_dialog_notify_fn function, void* data);
+void _ui_krn_add_mapkey_notifier(ui_mapkey_notify_fn function, void* data);
+/// Each runs its list in order (a callback may register more, which the
+/// running walk does not see); 0.
+int _ui_krn_notify_action(int action);
+int _ui_krn_notify_dialog(int kind, const char* device_name);
+int _ui_krn_notify_mapkey(DBHandle component, const char* text);
+/// Sets the function of a dialog start-location code (replacing one set
+/// before); 0.
+int add_start_location_func(int code, ui_start_location_fn function);
+ui_start_location_fn _ui_krn_start_location_func(int code);
+/// Forgets every registration (toolkit end, and tests).
+void _ui_krn_reset_action_registries();
