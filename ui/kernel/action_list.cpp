@@ -1,6 +1,10 @@
 // Binding callbacks to a component's actions.
 #include "uikernel/action_list.h"
 
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
@@ -9,6 +13,8 @@
 namespace {
 
 constexpr int kActionListId = 736;
+constexpr int kTrailActionList = 742;
+constexpr int kActionCmdUpdate = 748;
 
 // The list's elements (pointers into the database) and their number, -1
 // when the list cannot be read.
@@ -18,7 +24,109 @@ int action_entries(DBHandle component, ui_action_entry*** entries) {
   return _ui_attr_retrieve(component, kActionListId, entries);
 }
 
+// Tells the class that a callback of action was bound (its set_callback).
+void action_tell_class(DBHandle component, int action) {
+  ui_instance_methods* methods = _ui_krn_get_methods(component);
+  if (methods == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get instance methods from component: %s", "_ui_krn_set_callback",
+                  _ui_msg_component_path(component));
+  } else if (methods->set_callback != nullptr && methods->set_callback(component, action) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to perform pre callback for component: %s", "_ui_krn_set_callback",
+                  _ui_msg_component_path(component));
+  }
+}
+
+int action_append(DBHandle component, const ui_action_entry& value) {
+  auto* entry = static_cast<ui_action_entry*>(getmem(sizeof(ui_action_entry)));
+  if (entry == nullptr) return -1;
+  *entry = value;
+  if (_ui_attr_insert_array(component, kActionListId, &entry, 1, -1) != 0) {
+    freemem(entry);
+    return -1;
+  }
+  return 0;
+}
+
 }  // namespace
+
+int add_action_func(DBHandle component, int action, ui_action_fn function, void* data, void* data2, int always) {
+  ui_action_entry** entries = nullptr;
+  const int count = action_entries(component, &entries);
+  if (count < 0) return -1;
+  int bound = 0;
+  for (int i = 0; i < count; ++i) {
+    ui_action_entry* e = entries[i];
+    if (e->action != action) continue;
+    if (always == 0 && e->function == function) {
+      e->data = data;
+      e->data2 = data2;
+      action_tell_class(component, action);
+      return 0;
+    }
+    ++bound;
+  }
+  if (bound >= UI_MAX_ACTION_FUNCS) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Too many funcs for component %s, action %d", _ui_msg_component_path(component),
+                  action);
+    return -1;
+  }
+  if (action_append(component, {action, function, data, data2, 1}) != 0) return -1;
+  action_tell_class(component, action);
+  return 0;
+}
+
+int _ui_krn_add_action_callback(DBHandle component, int action, ui_action_fn function, void* data, void* data2) {
+  return add_action_func(component, action, function, data, data2, 0);
+}
+
+int _ui_krn_add_action_callback_always(DBHandle component, int action, ui_action_fn function, void* data,
+                                       void* data2) {
+  return add_action_func(component, action, function, data, data2, 1);
+}
+
+int _ui_krn_action_is_set(DBHandle component, int action) {
+  ui_action_entry** entries = nullptr;
+  const int count = action_entries(component, &entries);
+  if (count < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to retrieve action list for component: %s", "_ui_krn_action_is_set",
+                  _ui_msg_component_path(component));
+    return -1;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (entries[i]->action == action) return 1;
+  }
+  return 0;
+}
+
+int _ui_krn_remove_action_callback(DBHandle component, int action, ui_action_fn function, void* data,
+                                   void* data2) {
+  ui_action_entry** entries = nullptr;
+  const int count = action_entries(component, &entries);
+  if (count < 0) return -1;
+  for (int i = 0; i < count; ++i) {
+    const ui_action_entry* e = entries[i];
+    if (e->action != action || (function != nullptr && e->function != function) || e->data != data ||
+        e->data2 != data2) {
+      continue;
+    }
+    ui_action_entry* gone = entries[i];
+    if (_ui_attr_remove_array(component, kActionListId, 1, i) != 0) return -1;
+    freemem(gone);
+    break;
+  }
+  return 0;
+}
+
+int _ui_krn_free_action_list(DBHandle component) {
+  ui_action_entry** entries = nullptr;
+  const int count = action_entries(component, &entries);
+  if (count < 0) return -1;
+  // The pointers first, then the entries they named.
+  std::vector<ui_action_entry*> gone(entries, entries + count);
+  if (_ui_attr_modify(component, kActionListId, nullptr, 0) != 0) return -1;
+  for (ui_action_entry* e : gone) freemem(e);
+  return 0;
+}
 
 int set_action_func(DBHandle component, int action, ui_action_fn function, void* data, void* data2) {
   ui_action_entry** entries = nullptr;
@@ -32,23 +140,10 @@ int set_action_func(DBHandle component, int action, ui_action_fn function, void*
     set->function = function;
     set->data = data;
     set->data2 = data2;
-  } else {
-    auto* entry = static_cast<ui_action_entry*>(getmem(sizeof(ui_action_entry)));
-    if (entry == nullptr) return -1;
-    *entry = {action, function, data, data2, 0};
-    if (_ui_attr_insert_array(component, kActionListId, &entry, 1, -1) != 0) {
-      freemem(entry);
-      return -1;
-    }
+  } else if (action_append(component, {action, function, data, data2, 0}) != 0) {
+    return -1;
   }
-  ui_instance_methods* methods = _ui_krn_get_methods(component);
-  if (methods == nullptr) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get instance methods from component: %s", "_ui_krn_set_callback",
-                  _ui_msg_component_path(component));
-  } else if (methods->set_callback != nullptr && methods->set_callback(component, action) == -1) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to perform pre callback for component: %s", "_ui_krn_set_callback",
-                  _ui_msg_component_path(component));
-  }
+  action_tell_class(component, action);
   return 0;
 }
 
@@ -65,3 +160,211 @@ int _ui_krn_remove_action_callbacks(DBHandle component, int action, ui_action_fn
   }
   return 0;
 }
+
+int _ui_krn_copy_actions(DBHandle destination, DBHandle source) {
+  ui_action_entry** entries = nullptr;
+  const int count = action_entries(source, &entries);
+  if (count < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to inquire action list for component '%s'", "_ui_krn_copy_actions",
+                  _ui_msg_component_path(source));
+    return -1;
+  }
+  if (count == 0) return 0;
+  std::vector<ui_action_entry*> copies;
+  for (int i = 0; i < count; ++i) {
+    auto* copy = static_cast<ui_action_entry*>(getmem(sizeof(ui_action_entry)));
+    if (copy == nullptr) break;
+    *copy = *entries[i];
+    copies.push_back(copy);
+  }
+  if (static_cast<int>(copies.size()) != count ||
+      _ui_attr_insert_array(destination, kActionListId, copies.data(), count, -1) != 0) {
+    for (ui_action_entry* copy : copies) freemem(copy);
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to add action list to dest component '%s'", "_ui_krn_copy_actions",
+                  _ui_msg_component_path(destination));
+    return -1;
+  }
+  return 0;
+}
+
+int _ui_krn_get_action_callbacks(DBHandle component, int action, std::vector<ui_action_entry>* out) {
+  if (out != nullptr) out->clear();
+  ui_action_entry** entries = nullptr;
+  const int count = action_entries(component, &entries);
+  if (count < 0) return -1;
+  for (int i = 0; i < count && out != nullptr; ++i) {
+    if (entries[i]->action == action) out->push_back(*entries[i]);
+  }
+  return 0;
+}
+
+int _ui_krn_action_valid_for_class(DBHandle component, int action) {
+  int* actions = nullptr;
+  const int count = _ui_krn_class_actions(_ui_krn_get_class_id(component), &actions);
+  int valid = 0;
+  for (int i = 0; i < count && valid == 0; ++i) valid = actions[i] == action ? 1 : 0;
+  std::free(actions);
+  return valid;
+}
+
+int _ui_krn_get_action_cmd_update(DBHandle component, int action) {
+  static const char* const fn = "_ui_krn_get_action_cmd_update";
+  int* actions = nullptr;
+  const int count = _ui_krn_class_actions(_ui_krn_get_class_id(component), &actions);
+  int position = -1;
+  for (int i = 0; i < count && position < 0; ++i) {
+    if (actions[i] == action) position = i;
+  }
+  std::free(actions);
+  if (position < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: action type %d not valid for component '%s'", fn, action,
+                  _ui_msg_component_path(component));
+    return -1;
+  }
+  if (db_value_by_name(component, kActionCmdUpdate) == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Cannot find cmd update action list for component '%s'", fn,
+                  _ui_msg_component_path(component));
+    return -1;
+  }
+  const auto mask = static_cast<unsigned>(_ui_attr_retrieve_int(component, kActionCmdUpdate));
+  return (mask >> (position % 32)) & 1u;
+}
+
+int _ui_krn_get_trail_output(DBHandle component, int action) {
+  const int bit = _ui_krn_trail_bit(_ui_krn_get_class_id(component), action);
+  if (bit < 0 || bit == 0xFF) return 0;
+  if (db_value_by_name(component, kTrailActionList) == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Cannot find trail action list for component '%s'", "_ui_krn_get_trail_output",
+                  _ui_msg_component_path(component));
+    return -1;
+  }
+  const auto mask = static_cast<unsigned>(_ui_attr_retrieve_int(component, kTrailActionList));
+  return (mask >> (bit % 32)) & 1u;
+}
+
+namespace {
+
+// A class method around actions: 0 without the method, -1 (reported) when
+// the class cannot be had or the method fails.
+template <typename Call>
+int action_method(const char* fn, DBHandle component, const char* failed, Call call) {
+  ui_instance_methods* methods = _ui_krn_get_methods(component);
+  if (methods == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get instance methods from component: %s", fn,
+                  _ui_msg_component_path(component));
+    return -1;
+  }
+  const int result = call(*methods);
+  if (result == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, failed, fn, _ui_msg_component_path(component));
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int _ui_krn_pre_callback(DBHandle component, int action) {
+  return action_method("_ui_krn_pre_callback", component, "%s - failed to perform pre callback for component: %s",
+                       [&](ui_instance_methods& m) {
+                         return m.pre_callback != nullptr ? m.pre_callback(component, action) : 0;
+                       });
+}
+
+int _ui_krn_post_callback(DBHandle component, int action, int flag) {
+  return action_method("_ui_krn_post_callback", component, "%s - failed to perform post callback for component: %s",
+                       [&](ui_instance_methods& m) {
+                         return m.post_callback != nullptr ? m.post_callback(component, action, flag) : 0;
+                       });
+}
+
+int _ui_krn_action_notify(DBHandle component) {
+  return action_method("_ui_krn_action_notify", component, "%s - failed to notify component '%s' of action",
+                       [&](ui_instance_methods& m) {
+                         return m.action_notify != nullptr ? m.action_notify(component) : 0;
+                       });
+}
+
+int _ui_krn_get_action_attrs(DBHandle component, int action, int* first, int* second) {
+  *first = 0;
+  *second = 0;
+  return action_method("_ui_krn_get_action_attrs", component, "%s - failed to get action attributes for component: %s",
+                       [&](ui_instance_methods& m) {
+                         return m.get_action_attrs != nullptr ? m.get_action_attrs(component, action, first, second)
+                                                              : 0;
+                       });
+}
+
+// ---- Application registries -----------------------------------------------------------
+
+namespace {
+
+struct notify_entry {
+  int kind;
+  void* data;
+  void (*function)();
+};
+
+struct action_registries {
+  std::vector<notify_entry> action, dialog, mapkey;
+  std::vector<std::pair<int, ui_start_location_fn>> start_locations;
+};
+
+action_registries& registries() {
+  static action_registries r;
+  return r;
+}
+
+}  // namespace
+
+void _ui_krn_add_action_notifier(ui_action_notify_fn function, void* data) {
+  registries().action.push_back({0, data, reinterpret_cast<void (*)()>(function)});
+}
+
+void _ui_krn_add_dialog_notifier(int kind, ui_dialog_notify_fn function, void* data) {
+  registries().dialog.push_back({kind, data, reinterpret_cast<void (*)()>(function)});
+}
+
+void _ui_krn_add_mapkey_notifier(ui_mapkey_notify_fn function, void* data) {
+  registries().mapkey.push_back({0, data, reinterpret_cast<void (*)()>(function)});
+}
+
+// Each run walks a copy, so that a callback may register more.
+int _ui_krn_notify_action(int action) {
+  const std::vector<notify_entry> list = registries().action;
+  for (const notify_entry& e : list) reinterpret_cast<ui_action_notify_fn>(e.function)(action, e.data);
+  return 0;
+}
+
+int _ui_krn_notify_dialog(int kind, const char* device_name) {
+  const std::vector<notify_entry> list = registries().dialog;
+  for (const notify_entry& e : list) {
+    if (e.kind == kind) reinterpret_cast<ui_dialog_notify_fn>(e.function)(device_name, e.data);
+  }
+  return 0;
+}
+
+int _ui_krn_notify_mapkey(DBHandle component, const char* text) {
+  const std::vector<notify_entry> list = registries().mapkey;
+  for (const notify_entry& e : list) reinterpret_cast<ui_mapkey_notify_fn>(e.function)(component, text, e.data);
+  return 0;
+}
+
+int add_start_location_func(int code, ui_start_location_fn function) {
+  for (auto& entry : registries().start_locations) {
+    if (entry.first != code) continue;
+    entry.second = function;
+    return 0;
+  }
+  registries().start_locations.emplace_back(code, function);
+  return 0;
+}
+
+ui_start_location_fn _ui_krn_start_location_func(int code) {
+  for (const auto& entry : registries().start_locations) {
+    if (entry.first == code) return entry.second;
+  }
+  return nullptr;
+}
+
+void _ui_krn_reset_action_registries() { registries() = action_registries{}; }

@@ -437,6 +437,13 @@ uint16_t _ui_krn_instance_keyclass(DBHandle key) {
   return cls().keyclasses[static_cast<size_t>(id)].first;
 }
 
+int _ui_krn_set_instance_keyclass(DBHandle key, uint16_t keyclass) {
+  const int id = cls_read_class_id(key);
+  if (id < 0 || id >= static_cast<int>(cls().keyclasses.size())) return -1;
+  cls().keyclasses[static_cast<size_t>(id)].first = keyclass;
+  return 0;
+}
+
 uint16_t _ui_krn_class_keyclass(DBHandle key) {
   const int id = cls_read_class_id(key);
   if (id < 0 || id >= static_cast<int>(cls().keyclasses.size())) return UI_NO_KEYCLASS;

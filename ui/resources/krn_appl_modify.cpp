@@ -181,3 +181,125 @@ int _ui_krn_appl_vmodify(DBHandle component, int full, ui_arg_cursor* args) {
   if (result != 0) return result;
   return appl_place(component, grid, parent_grid);
 }
+
+// ---- Kernel grid entries --------------------------------------------------------------
+
+namespace {
+
+// The parent's Layout grid (null when it has none yet), or false when the
+// parent holds no Layout at all.
+bool appl_parent_layout(const char* fn, DBHandle component, DBHandle* parent, ui_grid_t** layout) {
+  *parent = _ui_mgr_get_parent(component);
+  if (*parent == DB_HANDLE_ERROR || db_value_by_name(*parent, kApplLayout) == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - component '%s' is not in a Layout or Dialog", fn,
+                  _ui_msg_component_path(component));
+    return false;
+  }
+  *layout = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(*parent, kApplLayout));
+  return true;
+}
+
+const char* appl_key_name(DBHandle key) {
+  const char* name = db_key_name(key);
+  return name != nullptr ? name : "";
+}
+
+}  // namespace
+
+int _ui_krn_grid_insert(DBHandle component, const char* subgrid, int row, int col, int col_span, int row_span,
+                        int col_size, int row_size) {
+  constexpr const char* fn = "_ui_krn_grid_insert";
+  DBHandle parent = DB_HANDLE_ERROR;
+  ui_grid_t* layout = nullptr;
+  if (!appl_parent_layout(fn, component, &parent, &layout)) return -1;
+  ui_grid_t* target = layout;
+  if (subgrid != nullptr) {
+    int index = 0;
+    target = layout != nullptr ? _ui_grid_find_subgrid(layout, subgrid, &index) : nullptr;
+    if (target == nullptr) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to find sub-grid named '%s'", fn, subgrid);
+      return -1;
+    }
+  }
+  if (_ui_grid_insert_component(&target, component, row, col, col_span, row_span, col_size, row_size) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to insert '%s' in grid of '%s'", fn, appl_key_name(component),
+                  appl_key_name(parent));
+    return -1;
+  }
+  if (layout == nullptr) return _ui_attr_modify_value(parent, kApplLayout, static_cast<void*>(target));
+  return 0;
+}
+
+int _ui_krn_grid_delete(DBHandle component) {
+  constexpr const char* fn = "_ui_krn_grid_delete";
+  DBHandle parent = DB_HANDLE_ERROR;
+  ui_grid_t* layout = nullptr;
+  if (!appl_parent_layout(fn, component, &parent, &layout)) return -1;
+  const int removed = _ui_grid_delete_component(&layout, component);
+  _ui_attr_modify_value(parent, kApplLayout, static_cast<void*>(layout));
+  if (removed != 1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to delete comp '%s' from grid of comp '%s'", fn,
+                  appl_key_name(component), appl_key_name(parent));
+    return -1;
+  }
+  return 0;
+}
+
+int _ui_krn_vcreate_subgrid(DBHandle component, const char* name, ui_arg_cursor* args) {
+  constexpr const char* fn = "Create Subgrid";
+  int grid[6] = {kApplUnset, kApplUnset, 1, 1, 1, 1};
+  const char* parent_grid = nullptr;
+  int result = 0;
+  for (int id = args->next_int(); id != 0; id = args->next_int()) {
+    if (_ui_krn_attr_id_check("ui_modify", component, id) == 0) return -1;
+    int code = 0;
+    if (_ui_krn_attr_data_type(id, &code) != 0 || code == 0) {
+      _ui_msg_error(UI_MSG_APPLICATION, "Attempt to modify unknown attribute: %d, for component: %s", id,
+                    _ui_msg_component_path(component));
+      return -1;
+    }
+    const void* value =
+        appl_is_int(code) ? reinterpret_cast<const void*>(static_cast<intptr_t>(args->next_int())) : args->next_ptr();
+    const int as_int = static_cast<int>(reinterpret_cast<intptr_t>(value));
+    switch (id) {
+      case kApplGridRow: grid[0] = as_int; break;
+      case kApplGridCol: grid[1] = as_int; break;
+      case kApplGridHorzCells: grid[2] = as_int; break;
+      case kApplGridVertCells: grid[3] = as_int; break;
+      case kApplGridHorzResize: grid[4] = as_int; break;
+      case kApplGridVertResize: grid[5] = as_int; break;
+      case kApplParentGridName: parent_grid = static_cast<const char*>(value); break;
+      default:
+        _ui_msg_error(UI_MSG_INTERNAL, "%s: Invalid attribute", fn);
+        result = -1;
+        break;
+    }
+  }
+  // Without a row and a column the unset mark would stand for the position
+  // and grow the grid by as many strips.
+  if (grid[0] == kApplUnset || grid[1] == kApplUnset) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Invalid attribute", fn);
+    result = -1;
+  }
+  if (result != 0) return result;
+  if (db_value_by_name(component, kApplLayout) == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: parent grid name not found", fn);
+    return -1;
+  }
+  auto* layout = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(component, kApplLayout));
+  ui_grid_t* target = layout;
+  if (parent_grid != nullptr) {
+    int index = 0;
+    target = layout != nullptr ? _ui_grid_find_subgrid(layout, parent_grid, &index) : nullptr;
+    if (target == nullptr) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: parent grid name not found", fn);
+      return -1;
+    }
+  }
+  if (_ui_grid_insert_component_ext(&target, name, grid[0], grid[1], grid[2], grid[3], grid[4], grid[5]) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create sub-grid", fn);
+    return -1;
+  }
+  if (layout == nullptr) return _ui_attr_modify_value(component, kApplLayout, static_cast<void*>(target));
+  return 0;
+}

@@ -1,11 +1,16 @@
 // The roots of the resource, instance and placeholder databases.
 #include "uiresources/mgr_db.h"
 
+#include "uikernel/attr.h"
 #include "uikernel/mgr_neighbour.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/device_hash.h"
+#include "uiresources/instances.h"
+#include "uiresources/name_hash.h"
 
 namespace {
+
+constexpr int kMgrHashTable = 739;
 
 struct mgr_roots {
   DBHandle resource = DB_HANDLE_ERROR;
@@ -35,11 +40,19 @@ int _ui_mgr_init(DBHandle top) {
   if (r.instance == DB_HANDLE_ERROR) return -1;
   r.pholder = mgr_db_add_root(top, "_UI_PHOLDER_DB", "pholder");
   if (r.pholder == DB_HANDLE_ERROR) return -1;
-  ui_mgr_neighbour_install({_ui_mgr_get_resource_db, _ui_mgr_get_instance_db, _ui_mgr_get_pholder_db});
+  _ui_mgr_install_instances();
   return 0;
 }
 
 void _ui_mgr_reset() {
+  // The devices' name hashes live outside the database.
+  const DBHandle root = mgr_db_roots().instance;
+  for (DBHandle device = root != DB_HANDLE_ERROR ? db_first_subkey(root) : DB_HANDLE_ERROR;
+       device != DB_HANDLE_ERROR; device = db_next_subkey(root, device)) {
+    if (db_value_by_name(device, kMgrHashTable) == DB_HANDLE_ERROR) continue;
+    auto* table = static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(device, kMgrHashTable));
+    _ui_name_hash_delete(&table, 0);
+  }
   _ui_krn_global_device_hash_free();
   mgr_db_roots() = mgr_roots{};
   ui_mgr_neighbour_install({});

@@ -166,6 +166,9 @@ int _ui_krn_get_action_attr_list(DBHandle key, const int** list);
 /// The trail bit of action in the class's map, -1 when not traced.
 int _ui_krn_trail_bit(int class_id, int action);
 uint16_t _ui_krn_instance_keyclass(DBHandle key);
+/// Records the instance keyclass of the class of key (made by the first
+/// set-up of one of its instances); 0, or -1 without a class.
+int _ui_krn_set_instance_keyclass(DBHandle key, uint16_t keyclass);
 uint16_t _ui_krn_class_keyclass(DBHandle key);
 /// The desktop component, DB_HANDLE_ERROR before the classes were set up.
 DBHandle _ui_krn_get_desktop();

@@ -10,6 +10,12 @@ struct ui_mgr_neighbour {
   DBHandle (*resource_db)();
   DBHandle (*instance_db)();
   DBHandle (*placeholder_db)();
+  /// Sets a new component up as an instance on its device (see
+  /// _ui_krn_setup_instance); neutral: nothing to set up, 0.
+  int (*setup_instance)(DBHandle component, DBHandle resource, DBHandle device);
+  /// Resolves a new component's command and palette names (see
+  /// _ui_krn_resolve_commands); neutral: nothing to resolve, 0.
+  int (*resolve_commands)(DBHandle component);
 };
 
 /// Puts the non-null entries of table in place (the neutral answer where

@@ -25,7 +25,11 @@
     ui_neutral_font_charset_for_language) \
   X(int, _ui_get_help_setting, (int setting), (setting), ui_neutral_get_help_setting) \
   X(const char16_t*, _ui_msg_text, (int id, int flag), (id, flag), ui_neutral_msg_text) \
-  X(void, _ui_show_debug_image, (DBHandle component), (component), ui_neutral_show_debug_image)
+  X(void, _ui_show_debug_image, (DBHandle component), (component), ui_neutral_show_debug_image) \
+  X(int, _ui_dlg_width_group_size, (DBHandle device, int group, int width), (device, group, width), \
+    ui_neutral_group_size) \
+  X(int, _ui_dlg_height_group_size, (DBHandle device, int group, int height), (device, group, height), \
+    ui_neutral_group_size)
 
 /// The platform back end's entries as the kernel reaches them.
 struct ui_platform_neighbour {
@@ -48,6 +52,9 @@ struct ui_platform_neighbour {
 // when there is none; neutral: the core services' catalogues (translated).
 // _ui_show_debug_image (component): shows a component whose image changed
 // while images are debugged; neutral: nothing to show.
+// _ui_dlg_width_group_size, _ui_dlg_height_group_size (device, group, size):
+// the device's largest size recorded for the size group after recording
+// size (0 only asks); neutral: no groups are kept, 0.
 #define UI_NEIGHBOUR_DECL(result, name, params, args, neutral) result name params;
 UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_DECL)
 #undef UI_NEIGHBOUR_DECL

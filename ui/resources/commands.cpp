@@ -1,0 +1,635 @@
+// Command records, palettes, values and the per-command attribute keys.
+#include "uiresources/commands.h"
+
+#include <cstring>
+
+#include "coreservices/dbg.h"
+#include "rtlcore/memmgr.h"
+#include "rtlcore/xar.h"
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uikernel/neighbours.h"
+#include "uikernel/uimsg.h"
+#include "uiresources/mgr_db.h"
+
+namespace {
+
+constexpr int kCmdBuckets = 256;
+constexpr int kCmdIndexMask = (1 << UI_CMD_HANDLE_INDEX_BITS) - 1;
+// Reports handles that no longer name a palette.
+constexpr const char* kCmdDebugOption = "UI_CMD_DEBUG_PALETTE";
+
+struct cmd_state {
+  uiCmdCommand** buckets = nullptr;
+  uiCmdCommand* all = nullptr;
+  int count = 0;
+  int current_palette = 0;
+};
+
+cmd_state& cmds() {
+  static cmd_state state;
+  return state;
+}
+
+char* cmd_copy(const char* text) {
+  const size_t n = std::strlen(text) + 1;
+  auto* out = static_cast<char*>(getmem(n));
+  if (out != nullptr) std::memcpy(out, text, n);
+  return out;
+}
+
+char16_t* cmd_wcopy(const char16_t* text) {
+  size_t n = 0;
+  while (text[n] != 0) ++n;
+  auto* out = static_cast<char16_t*>(getmem((n + 1) * sizeof(char16_t)));
+  if (out != nullptr) std::memcpy(out, text, (n + 1) * sizeof(char16_t));
+  return out;
+}
+
+char** cmd_copy_texts(const char* const* texts, int count) {
+  void* array = xar_alloc(0, sizeof(char*), 4);
+  if (array == nullptr) return nullptr;
+  for (int i = 0; i < count; ++i) {
+    auto* slot = static_cast<char**>(xar_extend(&array, 1));
+    if (slot == nullptr) break;
+    *slot = texts[i] != nullptr ? cmd_copy(texts[i]) : nullptr;
+  }
+  return static_cast<char**>(array);
+}
+
+void cmd_free_texts(char** texts) {
+  if (texts == nullptr) return;
+  void* array = texts;
+  const int n = xar_count(&array);
+  for (int i = 0; i < n; ++i) freemem(texts[i]);
+  xar_free(&array);
+}
+
+bool cmd_bad_name(const char* fn, const char* name) {
+  if (name != nullptr && name[0] != 0) return false;
+  _ui_msg_error(UI_MSG_COMMAND, "%s: Bad Command name", fn);
+  return true;
+}
+
+DBHandle cmd_attr_root() {
+  DBHandle root = db_subkey_by_name(DB_ROOT_KEY, "CMD_ATTR_DB");
+  if (root == DB_HANDLE_ERROR) root = db_add_subkey(DB_ROOT_KEY, "CMD_ATTR_DB", DB_STORAGE_PLAIN);
+  return root;
+}
+
+}  // namespace
+
+uiCmdTables& _uicmd_tables() {
+  static uiCmdTables tables{};
+  return tables;
+}
+
+int _uicmd_name_bucket(const char* name, int buckets) {
+  uint32_t h = 0;
+  for (const char* p = name; *p != 0; ++p) h = (h * 33u) ^ static_cast<uint32_t>(static_cast<int>(static_cast<signed char>(*p)));
+  return static_cast<int>(h % static_cast<uint32_t>(buckets));
+}
+
+// ---- Commands -------------------------------------------------------------------------
+
+uiCmdCommand* _uicmd_command_find(const char* name) {
+  cmd_state& s = cmds();
+  if (s.buckets == nullptr) {
+    s.buckets = static_cast<uiCmdCommand**>(getmem(kCmdBuckets * sizeof(uiCmdCommand*)));
+    if (s.buckets == nullptr) return nullptr;
+    std::memset(s.buckets, 0, kCmdBuckets * sizeof(uiCmdCommand*));
+  }
+  if (cmd_bad_name("_uicmd_command_find", name)) return nullptr;
+  for (uiCmdCommand* c = s.buckets[_uicmd_name_bucket(name, kCmdBuckets)]; c != nullptr; c = c->hash_next) {
+    if (c->name != nullptr && std::strcmp(c->name, name) == 0) return c;
+  }
+  return nullptr;
+}
+
+uiCmdCommand* uicmd_cmd_find(const char* name) { return _uicmd_command_find(name); }
+
+uiCmdCommand* allocate_command(const char* name) {
+  cmd_state& s = cmds();
+  if (s.buckets == nullptr) _uicmd_command_find(name);
+  if (s.buckets == nullptr) return nullptr;
+  auto* c = static_cast<uiCmdCommand*>(getmem(sizeof(uiCmdCommand)));
+  char* own = c != nullptr ? cmd_copy(name) : nullptr;
+  if (own == nullptr) {
+    freemem(c);
+    _ui_msg_error(UI_MSG_COMMAND, "%s: Failed to allocate memory for Command '%s'", "allocate_command", name);
+    return nullptr;
+  }
+  *c = uiCmdCommand{};
+  c->name = own;
+  c->attr_key = DB_HANDLE_ERROR;
+  c->priority = UI_CMD_NO_PRIORITY;
+  c->status = -1;
+  _uicmd_value_init(&c->default_value, UI_CMD_VAL_NONE);
+  const int bucket = _uicmd_name_bucket(name, kCmdBuckets);
+  c->hash_next = s.buckets[bucket];
+  s.buckets[bucket] = c;
+  c->next = s.all;
+  if (s.all != nullptr) s.all->prev = c;
+  s.all = c;
+  ++s.count;
+  return c;
+}
+
+uiCmdCommand* _uicmd_command_alloc_holder(const char* name) {
+  static const char* const fn = "_uicmd_command_alloc_holder";
+  if (cmd_bad_name(fn, name)) return nullptr;
+  if (_uicmd_command_find(name) != nullptr) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s: Command named '%s' already exists", fn, name);
+    return nullptr;
+  }
+  uiCmdCommand* c = allocate_command(name);
+  if (c == nullptr) return nullptr;
+  c->flags |= UI_CMD_PLACEHOLDER;
+  c->attr_key = _uicmd_command_attributes(name);
+  return c;
+}
+
+DBHandle _uicmd_command_attributes(const char* name) {
+  const DBHandle root = cmd_attr_root();
+  DBHandle key = root != DB_HANDLE_ERROR ? db_subkey_by_name(root, name) : DB_HANDLE_ERROR;
+  if (key == DB_HANDLE_ERROR && root != DB_HANDLE_ERROR) key = db_add_subkey(root, name, DB_STORAGE_PLAIN);
+  if (key == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s: error creating attributes list for command <%s>", "_uicmd_command_attributes",
+                  name);
+  }
+  return key;
+}
+
+const char* _uicmd_command_name(const uiCmdCommand* command) {
+  if (command == nullptr) return "<NULL CMD>";
+  return command->name != nullptr ? command->name : "<NONE>";
+}
+
+int uicmd_cmd_set_priority(uiCmdCommand* command, int priority) {
+  if (command != nullptr) command->priority = priority;
+  return 1;
+}
+
+int uicmd_cmd_get_priority(const uiCmdCommand* command) {
+  return command != nullptr ? command->priority : UI_CMD_NO_PRIORITY;
+}
+
+int uicmd_cmd_set_status(uiCmdCommand* command, int status) {
+  if (command == nullptr) return -1;
+  command->status = status;
+  return 0;
+}
+
+int _uicmd_command_type(const uiCmdCommand* command) { return command != nullptr ? command->type : 0; }
+int _uicmd_command_is_group(const uiCmdCommand* command) { return command != nullptr ? command->is_group : 0; }
+
+// ---- Palettes -------------------------------------------------------------------------
+
+uiCmdPalette* uicmd_lookup_palatte(int handle) {
+  const uiCmdTables& t = _uicmd_tables();
+  const int index = handle & kCmdIndexMask;
+  const int generation = (handle >> UI_CMD_HANDLE_INDEX_BITS) & 0xFF;
+  if (handle > 0 && index < t.count && t.slots[index].palette != nullptr &&
+      t.slots[index].generation == generation) {
+    return t.slots[index].palette;
+  }
+  if (_ui_getenv_hidden(kCmdDebugOption) != nullptr) {
+    dbg_err_crash("_uicmd_lookup_palatte", "Invalid palette handle");
+  }
+  return nullptr;
+}
+
+int _uicmd_palette_find(const char* name) {
+  if (name == nullptr || name[0] == 0) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s: Bad Palette name", "_uicmd_palette_find");
+    return 0;
+  }
+  for (const uiCmdPalette* p = _uicmd_tables().palette_hash[_uicmd_name_bucket(name, 8)]; p != nullptr;
+       p = p->hash_next) {
+    if (p->name != nullptr && std::strcmp(p->name, name) == 0) return p->handle;
+  }
+  return 0;
+}
+
+int _uicmd_default_palette() { return _uicmd_palette_find("__DEFAULT__"); }
+
+const char* _uicmd_palette_name(int handle) {
+  const uiCmdPalette* p = uicmd_lookup_palatte(handle);
+  if (p == nullptr) _ui_msg_error(UI_MSG_INTERNAL, "%s: NULL palette id", "_uicmd_palette_name");
+  return p != nullptr ? p->name : nullptr;
+}
+
+DBHandle _uicmd_palette_get_device(int handle) {
+  const uiCmdPalette* p = uicmd_lookup_palatte(handle);
+  if (p == nullptr) _ui_msg_error(UI_MSG_COMMAND, "%s: NULL palette id", "_uicmd_palette_get_device");
+  return p != nullptr ? p->device : DB_HANDLE_ERROR;
+}
+
+uiCmdContext* _uicmd_palette_get_context(int handle) {
+  const uiCmdPalette* p = uicmd_lookup_palatte(handle);
+  if (p == nullptr) _ui_msg_error(UI_MSG_INTERNAL, "%s - The given palette is NULL", "_uicmd_palette_get_context");
+  return p != nullptr ? p->context : nullptr;
+}
+
+int _uicmd_palette_valid(int handle) { return uicmd_lookup_palatte(handle) != nullptr ? 1 : 0; }
+
+int _uicmd_palette_active(int handle) {
+  const uiCmdPalette* p = uicmd_lookup_palatte(handle);
+  return p != nullptr ? p->active : 0;
+}
+
+int _uicmd_palette_register_device(int handle, DBHandle device) {
+  uiCmdPalette* p = uicmd_lookup_palatte(handle);
+  if (p == nullptr) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s: NULL palette id", "_uicmd_palette_register_device");
+    return -1;
+  }
+  p->device = device;
+  return 0;
+}
+
+int _uicmd_palette_unregister_device(int handle) {
+  static const char* const fn = "_uicmd_palette_unregister_device";
+  uiCmdPalette* p = uicmd_lookup_palatte(handle);
+  if (p == nullptr) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s: NULL palette id", fn);
+    return -1;
+  }
+  if (p->device == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s: no device registered with palette \"%s\"", fn, p->name);
+    return -1;
+  }
+  p->device = DB_HANDLE_ERROR;
+  return 0;
+}
+
+int _uicmd_palette_set_active(int handle, int flag) {
+  uiCmdPalette* p = uicmd_lookup_palatte(handle);
+  if (p == nullptr) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s: palette is NULL", "_uicmd_palette_set_active");
+    return -1;
+  }
+  p->active = flag != 0 ? 1 : 0;
+  if ((p->flags & UI_CMD_PALETTE_MARK_ON_ACTIVATE) != 0) p->needs_update = 1;
+  return 0;
+}
+
+int _uicmd_get_current_palette() { return cmds().current_palette; }
+void _uicmd_set_current_palette(int handle) { cmds().current_palette = handle; }
+
+int _uicmd_palette_find_command(int handle, const uiCmdCommand* command) {
+  const uiCmdPalette* p = uicmd_lookup_palatte(handle);
+  if (p == nullptr || command == nullptr) return -1;
+  if (p->commands == nullptr) return 0;
+  for (const uiCmdListItem* i = p->commands->next; i != p->commands; i = i->next) {
+    if (i->item == command) return 1;
+  }
+  return 0;
+}
+
+int _uicmd_command_add_palette(uiCmdCommand* command, int handle) {
+  static const char* const fn = "_uicmd_command_add_palette";
+  const uiCmdPalette* p = uicmd_lookup_palatte(handle);
+  if (p == nullptr || p->name == nullptr) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s - error getting name of palette to add command <%s> to", fn,
+                  _uicmd_command_name(command));
+    return -1;
+  }
+  if (command->attr_key == DB_HANDLE_ERROR) command->attr_key = _uicmd_command_attributes(command->name);
+  DBHandle key = DB_HANDLE_ERROR;
+  if (command->attr_key != DB_HANDLE_ERROR) {
+    key = db_subkey_by_name(command->attr_key, p->name);
+    if (key == DB_HANDLE_ERROR) key = db_add_subkey(command->attr_key, p->name, DB_STORAGE_PLAIN);
+  }
+  if (key == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s: error creating attributes list for command <%s> in palette <%s>", fn,
+                  _uicmd_command_name(command), p->name);
+    return -1;
+  }
+  return 0;
+}
+
+int _uicmd_palette_add_command(int handle, uiCmdCommand* command) {
+  static const char* const fn = "_uicmd_palette_add_command";
+  uiCmdPalette* p = uicmd_lookup_palatte(handle);
+  if (p == nullptr) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s: Palette is NULL", fn);
+    return -1;
+  }
+  if (command == nullptr) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s: command is NULL", fn);
+    return -1;
+  }
+  if (_uicmd_palette_find_command(handle, command) == 1) {
+    _ui_msg_info(UI_MSG_COMMAND, "%s - Command <%s> already in palette <%s>", fn, _uicmd_command_name(command), p->name);
+    return 0;
+  }
+  if (_uicmd_list_add(&p->commands, command) != 0) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s - Failed to create entry for command <%s>", fn, _uicmd_command_name(command));
+    return -1;
+  }
+  ++p->command_count;
+  if (_uicmd_command_add_palette(command, handle) != 0) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s - error adding palette to list for command <%s>", fn,
+                  _uicmd_command_name(command));
+    return -1;
+  }
+  return 0;
+}
+
+// ---- Lists ----------------------------------------------------------------------------
+
+int _uicmd_list_add(uiCmdListItem** head, void* item) {
+  if (*head == nullptr) {
+    auto* h = static_cast<uiCmdListItem*>(getmem(sizeof(uiCmdListItem)));
+    if (h == nullptr) return -1;
+    *h = {nullptr, h, h};
+    *head = h;
+  }
+  auto* node = static_cast<uiCmdListItem*>(getmem(sizeof(uiCmdListItem)));
+  if (node == nullptr) return -1;
+  uiCmdListItem* h = *head;
+  *node = {item, h, h->prev};
+  h->prev->next = node;
+  h->prev = node;
+  return 0;
+}
+
+int _uicmd_list_enum(uiCmdListItem* head, uiCmdListFn fn, void* data) {
+  int last = 1;
+  if (head == nullptr) return 0;
+  for (uiCmdListItem* i = head->next; i != head;) {
+    uiCmdListItem* next = i->next;
+    last = fn(i->item, data);
+    if (last == 0) return 0;
+    if (last == -1) {
+      _ui_msg_error(UI_MSG_COMMAND, "%s: error calling function for list item", "_uicmd_list_enum");
+      return -1;
+    }
+    i = next;
+  }
+  return last == 1 ? 0 : last;
+}
+
+void _uicmd_list_free(uiCmdListItem** head) {
+  if (*head == nullptr) return;
+  uiCmdListItem* h = *head;
+  for (uiCmdListItem* i = h->next; i != h;) {
+    uiCmdListItem* next = i->next;
+    freemem(i);
+    i = next;
+  }
+  freemem(h);
+  *head = nullptr;
+}
+
+// ---- Values ---------------------------------------------------------------------------
+
+void _uicmd_value_init(uiCmdValue* value, int type) {
+  *value = uiCmdValue{};
+  value->type = type;
+  if (type == UI_CMD_VAL_NONE || type == UI_CMD_VAL_DOUBLE) {
+    value->real = 0.0;
+    value->low = value->high = -1;
+  }
+}
+
+void _uicmd_value_free(uiCmdValue* value) {
+  if (value == nullptr) return;
+  freemem(value->text);
+  freemem(value->wtext);
+  cmd_free_texts(value->texts);
+  value->text = nullptr;
+  value->wtext = nullptr;
+  value->texts = nullptr;
+}
+
+void _uicmd_value_copy(uiCmdValue* destination, const uiCmdValue* source) {
+  if (destination == source) return;
+  _uicmd_value_free(destination);
+  *destination = *source;
+  destination->text = nullptr;
+  destination->wtext = nullptr;
+  destination->texts = nullptr;
+  if (source->type == UI_CMD_VAL_STRING && source->text != nullptr) destination->text = cmd_copy(source->text);
+  if (source->type == UI_CMD_VAL_WSTRING && source->wtext != nullptr) destination->wtext = cmd_wcopy(source->wtext);
+  if (source->type == UI_CMD_VAL_STRING_ARRAY && source->texts != nullptr) {
+    void* array = source->texts;
+    destination->texts = cmd_copy_texts(source->texts, xar_count(&array));
+  }
+}
+
+int _uicmd_value_type_of(int command_type) {
+  static const int kTypes[] = {UI_CMD_VAL_NONE,   UI_CMD_VAL_TOGGLE,       UI_CMD_VAL_STRING, UI_CMD_VAL_INT,
+                               UI_CMD_VAL_DOUBLE, UI_CMD_VAL_STRING_ARRAY, UI_CMD_VAL_STRING, UI_CMD_VAL_WSTRING};
+  return command_type >= 0 && command_type < 8 ? kTypes[command_type] : UI_CMD_VAL_NONE;
+}
+
+int uicmd_set_char_value(uiCmdValue* value, const char* text) {
+  if (value == nullptr || value->type != UI_CMD_VAL_STRING) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Command value are is not type UI_CMD_VAL_STRING", "uicmd_set_char_value");
+    return -1;
+  }
+  freemem(value->text);
+  value->text = text != nullptr ? cmd_copy(text) : nullptr;
+  return 0;
+}
+
+int uicmd_set_wchar_value(uiCmdValue* value, const char16_t* text) {
+  if (value == nullptr || value->type != UI_CMD_VAL_WSTRING) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Command value are is not type UI_CMD_VAL_WSTRING", "uicmd_set_wchar_value");
+    return -1;
+  }
+  freemem(value->wtext);
+  value->wtext = text != nullptr ? cmd_wcopy(text) : nullptr;
+  return 0;
+}
+
+int uicmd_set_char_array_value(uiCmdValue* value, const char* const* texts, int count) {
+  if (value == nullptr || value->type != UI_CMD_VAL_STRING_ARRAY) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Command value are is not type UI_CMD_VAL_STRING_ARRAY",
+                  "uicmd_set_char_array_value");
+    return -1;
+  }
+  cmd_free_texts(value->texts);
+  value->texts = cmd_copy_texts(texts, count);
+  return 0;
+}
+
+int _uicmd_command_value(uiCmdCommand* command, int palette, uiCmdValue* out) {
+  static const char* const fn = "_uicmd_command_value";
+  _uicmd_value_init(out, UI_CMD_VAL_NONE);
+  if (command == nullptr) return -1;
+  if (command->value_fn != nullptr) {
+    _ui_msg_info(UI_MSG_COMMAND, "%s: Invoking value function (%s) for command '%s'", fn,
+                 command->value_name != nullptr ? command->value_name : "", _uicmd_command_name(command));
+    return command->value_fn(command, out) == -1 ? -1 : 0;
+  }
+  const uiCmdValue* found = &command->default_value;
+  if (command->palette_values != nullptr) {
+    void* array = command->palette_values;
+    const int n = xar_count(&array);
+    const uiCmdValue* stored = nullptr;
+    for (int i = 0; i < n && stored == nullptr; ++i) {
+      if (command->palette_values[i].palette == palette) stored = &command->palette_values[i].value;
+    }
+    if (stored != nullptr) {
+      found = stored;
+    } else if (command->default_value.type == _uicmd_value_type_of(command->type)) {
+      auto* slot = static_cast<uiCmdPaletteValue*>(xar_extend(&array, 1));
+      if (slot != nullptr) {
+        command->palette_values = static_cast<uiCmdPaletteValue*>(array);
+        slot->palette = palette;
+        _uicmd_value_init(&slot->value, UI_CMD_VAL_NONE);
+        _uicmd_value_copy(&slot->value, &command->default_value);
+        found = &slot->value;
+      }
+    }
+  }
+  // The caller owns what it receives: a record sharing the stored texts would
+  // free them with its own.
+  _uicmd_value_copy(out, found);
+  return 0;
+}
+
+// ---- Components' commands -------------------------------------------------------------
+
+namespace {
+
+// The command id and name attribute of each action row.
+constexpr int kCmdRows[7][2] = {{262, 261}, {273, 272}, {421, 420}, {114, 113}, {297, 296}, {306, 305}, {299, 298}};
+// The action of each row.
+constexpr int kCmdActions[7] = {4, 3, 7, 16, 1, 2, 0};
+constexpr int kCmdActivate = 4;
+constexpr int kCmdItemActivate = 23;
+constexpr int kCmdPalette = 265;
+constexpr int kCmdPaletteId = 266;
+constexpr int kCmdModalOveride = 42;
+
+bool cmd_has(DBHandle key, int id) { return key != DB_HANDLE_ERROR && db_value_by_name(key, id) != DB_HANDLE_ERROR; }
+
+const char* cmd_text(DBHandle key, int id) {
+  if (!cmd_has(key, id)) return nullptr;
+  const auto* text = static_cast<const char*>(_ui_attr_retrieve_ptr(key, id));
+  return text != nullptr && text[0] != 0 ? text : nullptr;
+}
+
+// A key right under the instance or the resource root.
+bool cmd_is_top(DBHandle key) {
+  const DBHandle parent = db_parent_key(key);
+  return parent == DB_HANDLE_ERROR || parent == DB_ROOT_KEY || _ui_mgr_is_root(parent) != 0;
+}
+
+const char* cmd_attr_name(DBHandle key, int id) {
+  const char* name = _ui_krn_attr_name(key, id);
+  return name != nullptr ? name : "";
+}
+
+}  // namespace
+
+int _ui_mgr_resolve_commands(DBHandle component) {
+  if (_ui_krn_get_class_id(component) == 4) {
+    const char* name = cmd_text(component, kCmdPalette);
+    if (name == nullptr) return 0;
+    const int palette = _uicmd_palette_find(name);
+    if (palette == 0) {
+      _ui_msg_error(UI_MSG_APPLICATION, "Failed to find palette '%s' on component: %s, attribute: %s", name,
+                    _ui_msg_component_path(component), cmd_attr_name(component, kCmdPalette));
+      return -1;
+    }
+    if (cmd_has(component, kCmdPaletteId)) {
+      _ui_attr_modify_value(component, kCmdPaletteId, reinterpret_cast<void*>(static_cast<intptr_t>(palette)));
+    }
+    return 0;
+  }
+  int result = 0;
+  for (const auto& row : kCmdRows) {
+    const char* name = cmd_text(component, row[1]);
+    if (name == nullptr) continue;
+    uiCmdCommand* command = _uicmd_command_find(name);
+    const bool existed = command != nullptr;
+    if (command == nullptr) command = _uicmd_command_alloc_holder(name);
+    if (command == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "Failed to find command '%s' on component: %s, attribute: %s", name,
+                    _ui_msg_component_path(component), cmd_attr_name(component, row[1]));
+      result = -1;
+    }
+    // After the first failure the others are only looked up, so that each
+    // missing one is reported.
+    if (result != 0) continue;
+    if (cmd_has(component, row[0])) _ui_attr_modify_value(component, row[0], static_cast<void*>(command));
+    if (cmd_has(component, kCmdModalOveride)) {
+      _ui_attr_modify_int(component, kCmdModalOveride, reinterpret_cast<const void*>(intptr_t{3}));
+    }
+    if (existed && command->priority == UI_CMD_NO_PRIORITY) {
+      DBHandle top = component;
+      while (top != DB_HANDLE_ERROR && !cmd_is_top(top)) top = db_parent_key(top);
+      const bool palette = cmd_has(top, kCmdPaletteId) && _ui_attr_retrieve_ptr(top, kCmdPaletteId) != nullptr;
+      command->priority = palette ? 0 : 3;
+    }
+  }
+  return result;
+}
+
+namespace {
+
+// The row of an action, scanning from the last row up; -1 when none.
+int cmd_row_of_action(int action) {
+  for (int row = 6; row >= 0; --row) {
+    if (kCmdActions[row] == action) return row;
+  }
+  return -1;
+}
+
+uiCmdCommand* cmd_bound(DBHandle component, int id) {
+  return cmd_has(component, id) ? static_cast<uiCmdCommand*>(_ui_attr_retrieve_ptr(component, id)) : nullptr;
+}
+
+}  // namespace
+
+uiCmdCommand* _ui_krn_command_of_action(DBHandle component, int action) {
+  const int row = cmd_row_of_action(action);
+  return row >= 0 ? cmd_bound(component, kCmdRows[row][0]) : nullptr;
+}
+
+int _ui_krn_has_command(DBHandle component) {
+  for (const auto& row : kCmdRows) {
+    if (cmd_bound(component, row[0]) != nullptr) return 1;
+  }
+  return 0;
+}
+
+int _ui_krn_action_has_command(DBHandle component, int action) {
+  const int row = cmd_row_of_action(action);
+  return row >= 0 && cmd_has(component, kCmdRows[row][0]) && _ui_krn_has_command(component) != 0 ? 1 : 0;
+}
+
+int _ui_krn_action_of_command(DBHandle component, const uiCmdCommand* command) {
+  for (int row = 0; row < 7; ++row) {
+    if (command != nullptr && cmd_bound(component, kCmdRows[row][0]) == command) return kCmdActions[row];
+  }
+  return 0;
+}
+
+int _ui_krn_action_of_command_attr(int attribute) {
+  for (int row = 0; row < 7; ++row) {
+    if (kCmdRows[row][0] == attribute) return kCmdActions[row];
+  }
+  return 0;
+}
+
+int _ui_krn_for_each_command(DBHandle component, ui_command_visit visit, void* data) {
+  int result = 0;
+  for (int row = 0; row < 7; ++row) {
+    uiCmdCommand* command = cmd_bound(component, kCmdRows[row][0]);
+    if (command != nullptr) result = visit(component, command, kCmdActions[row], data);
+  }
+  if (cmd_has(component, kCmdItemActivate)) {
+    uiCmdCommand** items = nullptr;
+    const int count = _ui_attr_retrieve(component, kCmdItemActivate, &items);
+    for (int i = 0; i < count; ++i) {
+      if (items[i] != nullptr) result = visit(component, items[i], kCmdActivate, data);
+    }
+  }
+  return result;
+}

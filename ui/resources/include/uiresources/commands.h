@@ -1,0 +1,225 @@
+// The command manager's records: commands (found by name, never freed),
+// palettes (addressed by handles that carry a generation), contexts,
+// command values and the per-command attribute keys. The application's
+// registration layer creates palettes, contexts and functions by writing
+// these records; here commands come into being as placeholders for names
+// that components use before the application defines them. Messages name
+// the function (COMMAND audience for bookkeeping). Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "uikernel/db.h"
+
+/// One item of a circular list; the head node carries no item.
+struct uiCmdListItem {
+  void* item;
+  uiCmdListItem* next;
+  uiCmdListItem* prev;
+};
+
+/// Command value types.
+enum : int {
+  UI_CMD_VAL_NONE = 0,
+  UI_CMD_VAL_INT = 1,
+  UI_CMD_VAL_TOGGLE = 2,
+  UI_CMD_VAL_DOUBLE = 3,
+  UI_CMD_VAL_STRING = 4,
+  UI_CMD_VAL_WSTRING = 5,
+  UI_CMD_VAL_STRING_ARRAY = 6,
+};
+
+/// A tagged value; the texts and the text array (an extensible array of
+/// texts) are owned.
+struct uiCmdValue {
+  int type;
+  int number;          // types 1 and 2
+  double real;         // type 3
+  int low, high;       // type 3
+  char* text;          // type 4
+  char16_t* wtext;     // type 5
+  char** texts;        // type 6
+};
+
+struct uiCmdCommand;
+struct uiCmdPalette;
+using uiCmdActionFn = int (*)(uiCmdCommand* command, uiCmdValue* value, void* completion);
+using uiCmdValueFn = int (*)(uiCmdCommand* command, uiCmdValue* out);
+
+/// Per-palette value of a command.
+struct uiCmdPaletteValue {
+  int palette;
+  uiCmdValue value;
+};
+
+/// Command flags.
+constexpr int UI_CMD_PLACEHOLDER = 2;
+constexpr int UI_CMD_GROUP_FIRST = 4;
+constexpr int UI_CMD_GROUP_SHARED = 8;
+constexpr int UI_CMD_UPDATE_ALWAYS = 16;
+/// Priority of a command whose priority was never set.
+constexpr int UI_CMD_NO_PRIORITY = 999;
+
+struct uiCmdCommand {
+  char* name;
+  uiCmdCommand* prev;
+  uiCmdCommand* next;
+  uiCmdCommand* hash_next;
+  uiCmdListItem* components;
+  int component_count;
+  void* attr_records;
+  int attr_record_count;
+  int flags;
+  uiCmdActionFn action;
+  int action_tk_id;
+  const char* action_name;
+  uiCmdListItem* brackets;
+  uiCmdListItem* pre;
+  uiCmdListItem* post;
+  uiCmdListItem* access;
+  uiCmdValueFn value_fn;
+  int value_tk_id;
+  const char* value_name;
+  int type;
+  DBHandle attr_key;
+  int priority;
+  void* app_handle;
+  uiCmdPaletteValue* palette_values;  // extensible array
+  uiCmdValue default_value;
+  uiCmdListItem* sub_commands;
+  int is_group;
+  int status;
+};
+
+struct uiCmdContext {
+  char* name;
+  uiCmdListItem* palettes;
+  uiCmdListItem* supers;
+  uiCmdContext* next;
+};
+
+/// Palette flags.
+constexpr int UI_CMD_PALETTE_MARK_ON_ACTIVATE = 4;
+constexpr int UI_CMD_PALETTE_GUI_UPDATE = 8;
+constexpr int UI_CMD_PALETTE_DISALLOW = 16;
+
+struct uiCmdPalette {
+  char* name;
+  uiCmdListItem* commands;
+  int command_count;
+  DBHandle device;
+  uiCmdContext* context;
+  int flags;
+  uiCmdListItem* lists[6];  // brackets, pre, post, access pre, access post, access brackets
+  uiCmdListItem* access;
+  int active;
+  int needs_update;
+  int handle;
+  uiCmdPalette* hash_next;
+};
+
+/// Palette handles: bits 0 to 22 index the table, 23 to 30 the generation.
+constexpr int UI_CMD_HANDLE_INDEX_BITS = 23;
+inline int uicmd_palette_handle(int index, int generation) {
+  return ((generation & 0xFF) << UI_CMD_HANDLE_INDEX_BITS) | (index & ((1 << UI_CMD_HANDLE_INDEX_BITS) - 1));
+}
+
+/// The tables the registration layer fills.
+struct uiCmdPaletteSlot {
+  uiCmdPalette* palette;
+  int generation;
+};
+struct uiCmdTables {
+  uiCmdPaletteSlot* slots;  // palette table, count entries
+  int count;
+  uiCmdPalette* palette_hash[8];
+  uiCmdContext* contexts;
+};
+uiCmdTables& _uicmd_tables();
+/// h = h * 33 XOR byte (signed bytes), modulo buckets.
+int _uicmd_name_bucket(const char* name, int buckets);
+
+// ---- Commands -------------------------------------------------------------------------
+
+uiCmdCommand* uicmd_cmd_find(const char* name);
+uiCmdCommand* _uicmd_command_find(const char* name);
+uiCmdCommand* allocate_command(const char* name);
+/// A new placeholder; null for a bad or used name.
+uiCmdCommand* _uicmd_command_alloc_holder(const char* name);
+/// The command's key under "CMD_ATTR_DB", made when missing.
+DBHandle _uicmd_command_attributes(const char* name);
+const char* _uicmd_command_name(const uiCmdCommand* command);
+int uicmd_cmd_set_priority(uiCmdCommand* command, int priority);
+int uicmd_cmd_get_priority(const uiCmdCommand* command);
+int uicmd_cmd_set_status(uiCmdCommand* command, int status);
+int _uicmd_command_type(const uiCmdCommand* command);
+int _uicmd_command_is_group(const uiCmdCommand* command);
+
+// ---- Palettes -------------------------------------------------------------------------
+
+/// The palette, or null for a handle whose slot or generation does not match.
+uiCmdPalette* uicmd_lookup_palatte(int handle);
+int _uicmd_palette_find(const char* name);
+int _uicmd_default_palette();
+const char* _uicmd_palette_name(int handle);
+DBHandle _uicmd_palette_get_device(int handle);
+uiCmdContext* _uicmd_palette_get_context(int handle);
+int _uicmd_palette_valid(int handle);
+int _uicmd_palette_active(int handle);
+int _uicmd_palette_register_device(int handle, DBHandle device);
+int _uicmd_palette_unregister_device(int handle);
+int _uicmd_palette_set_active(int handle, int flag);
+int _uicmd_get_current_palette();
+void _uicmd_set_current_palette(int handle);
+int _uicmd_palette_add_command(int handle, uiCmdCommand* command);
+int _uicmd_palette_find_command(int handle, const uiCmdCommand* command);
+int _uicmd_command_add_palette(uiCmdCommand* command, int handle);
+
+// ---- Lists ----------------------------------------------------------------------------
+
+/// Appends item (making the head); 0 or -1.
+int _uicmd_list_add(uiCmdListItem** head, void* item);
+using uiCmdListFn = int (*)(void* item, void* data);
+/// Calls fn per item until it answers 0 (then 0) or -1 (reported, -1); a
+/// complete walk answers 0 after a last 1, else the last answer.
+int _uicmd_list_enum(uiCmdListItem* head, uiCmdListFn fn, void* data);
+void _uicmd_list_free(uiCmdListItem** head);
+
+// ---- Values ---------------------------------------------------------------------------
+
+void _uicmd_value_init(uiCmdValue* value, int type);
+/// Frees the destination's owned payload and copies source, texts too.
+void _uicmd_value_copy(uiCmdValue* destination, const uiCmdValue* source);
+void _uicmd_value_free(uiCmdValue* value);
+int _uicmd_value_type_of(int command_type);
+/// Replace the owned payload with a copy; a value of another type is
+/// reported (APPLICATION) and left alone. 0 or -1.
+int uicmd_set_char_value(uiCmdValue* value, const char* text);
+int uicmd_set_wchar_value(uiCmdValue* value, const char16_t* text);
+int uicmd_set_char_array_value(uiCmdValue* value, const char* const* texts, int count);
+/// The command's value for palette: its value function's, else the
+/// palette's stored value, else the default (stored for the palette when the
+/// command keeps per-palette values). out receives an independent copy that
+/// the caller frees with _uicmd_value_free. 0, or -1 when no value could be
+/// had.
+int _uicmd_command_value(uiCmdCommand* command, int palette, uiCmdValue* out);
+
+/// Binds the command names of a component's action rows to their commands
+/// (placeholders for names not defined yet), or a Dialog's Palette name to
+/// its palette handle; every missing one is reported. 0 or -1.
+int _ui_mgr_resolve_commands(DBHandle component);
+
+/// The command bound to action through its command id attribute, or null.
+uiCmdCommand* _ui_krn_command_of_action(DBHandle component, int action);
+/// 1 when any command id attribute of the component holds a command.
+int _ui_krn_has_command(DBHandle component);
+/// 1 when the component holds the action's command id attribute and has a
+/// command bound at all.
+int _ui_krn_action_has_command(DBHandle component, int action);
+/// The action whose command id attribute holds command, else 0.
+int _ui_krn_action_of_command(DBHandle component, const uiCmdCommand* command);
+int _ui_krn_action_of_command_attr(int attribute);
+using ui_command_visit = int (*)(DBHandle component, uiCmdCommand* command, int action, void* data);
+/// visit for every bound command in row order, then for each item command
+/// (action Activate); the last answer, 0 when none ran.
+int _ui_krn_for_each_command(DBHandle component, ui_command_visit visit, void* data);

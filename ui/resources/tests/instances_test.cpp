@@ -1,0 +1,1038 @@
+// Components made, set up, copied, renamed and destroyed; device name
+// hashes, key tables, callbacks and the kernel's grid entries.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "rtlcore/memmgr.h"
+#include "rtlcore/xar.h"
+#include "uikernel/action_list.h"
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uikernel/genclass.h"
+#include "uikernel/neighbours.h"
+#include "uir_test_support.h"
+#include "uiresources/appl_modify.h"
+#include "uiresources/commands.h"
+#include "uiresources/device_hash.h"
+#include "uiresources/geometry.h"
+#include "uiresources/grid.h"
+#include "uiresources/instances.h"
+#include "uiresources/key_table.h"
+#include "uiresources/mgr_db.h"
+#include "uiresources/name_hash.h"
+#include "uiresources/relations.h"
+
+namespace {
+
+constexpr int kPushButton = 20;
+constexpr int kList = 12;
+constexpr int kLayoutClass = 11;
+constexpr int kDialogClass = 4;
+
+/// What the fixture classes' hooks and methods saw.
+std::vector<std::string>& inst_calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+std::string inst_refused;  // a name whose init_component fails
+
+void inst_log(const char* what, DBHandle c) { inst_calls().push_back(std::string(what) + ":" + db_key_name(c)); }
+
+// Containers free their grid as they go.
+int inst_fx_destroy(DBHandle c) {
+  inst_log("destroy", c);
+  if (db_value_by_name(c, 752) != DB_HANDLE_ERROR) {
+    auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(c, 752));
+    _ui_grid_free(&grid);
+    _ui_attr_modify_value(c, 752, static_cast<void*>(nullptr));
+  }
+  return 0;
+}
+int inst_fx_destroy_notify(DBHandle c) {
+  inst_log("notify", c);
+  return 0;
+}
+int inst_fx_key(DBHandle c, int) {
+  inst_log("key", c);
+  return 0;
+}
+int inst_fx_call_accelerator(DBHandle container, DBHandle, int) {
+  inst_log("offer", container);
+  return 1;
+}
+int inst_fx_init_component(DBHandle c, DBHandle) { return inst_refused == db_key_name(c) ? 1 : 0; }
+int inst_fx_copy(DBHandle, DBHandle c, const char*) {
+  inst_log("copy", c);
+  return 0;
+}
+// Sizes come from _Width and _Height; the overlap answers by name.
+int inst_fx_get_size(DBHandle c, int* size, const void*) {
+  size[0] = _ui_attr_retrieve_int(c, 70);
+  size[1] = _ui_attr_retrieve_int(c, 71);
+  return 0;
+}
+std::string inst_overlap_stop;  // the name whose overlap_notify answers 7
+int inst_fx_overlap(DBHandle ancestor, DBHandle, void*) {
+  inst_log("overlap", ancestor);
+  return inst_overlap_stop == db_key_name(ancestor) ? 7 : 0;
+}
+int inst_fx_draw(DBHandle c, void*, const void*) {
+  inst_log("draw", c);
+  return 0;
+}
+DBHandle inst_fx_create_sub(DBHandle owner, const char* name, DBHandle class_key, int keyclass) {
+  return db_copy_node(owner, name, keyclass, class_key);
+}
+
+void inst_add(DBHandle key, int id, const void* data) {
+  int type = -1;
+  ASSERT_EQ(_ui_krn_attr_type_number(id, &type), 0) << id;
+  if (db_value_by_name(key, id) == DB_HANDLE_ERROR) {
+    ASSERT_NE(db_add_value(key, id, type, data, 0), DB_HANDLE_ERROR) << id;
+  }
+}
+
+const void* inst_word(intptr_t v) { return reinterpret_cast<const void*>(v); }
+
+// Every class: label, visibility, sensitivity, a name hash and a key
+// table; List also Names; containers hold the inherited kernel values.
+int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
+  a->create_sub_component = inst_fx_create_sub;
+  a->init_component = inst_fx_init_component;
+  b->copy = inst_fx_copy;
+  m->destroy = inst_fx_destroy;
+  m->destroy_notify = inst_fx_destroy_notify;
+  m->mnemonic = inst_fx_key;
+  m->accelerator = inst_fx_key;
+  m->call_accelerator = inst_fx_call_accelerator;
+  m->get_size = inst_fx_get_size;
+  m->overlap_notify = inst_fx_overlap;
+  m->draw_foreground = inst_fx_draw;
+  const void* null_word = nullptr;
+  inst_add(class_key, 2, u"");
+  inst_add(class_key, 3, inst_word(1));
+  inst_add(class_key, 5, inst_word(1));
+  inst_add(class_key, 42, inst_word(0));
+  inst_add(class_key, 262, &null_word);
+  inst_add(class_key, 261, "");
+  inst_add(class_key, 272, "");
+  inst_add(class_key, 273, &null_word);
+  inst_add(class_key, 739, &null_word);
+  inst_add(class_key, 276, nullptr);
+  for (int size : {70, 71, 188, 189}) inst_add(class_key, size, inst_word(0));
+  const int id = _ui_krn_get_class_id(class_key);
+  if (id == kList) inst_add(class_key, 67, nullptr);
+  if (id == kDialogClass || id == kLayoutClass || id == 0) {
+    for (int shared : {549, 129}) inst_add(class_key, shared, inst_word(0));
+    for (int shared : {459, 446}) inst_add(class_key, shared, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
+    inst_add(class_key, 752, &null_word);
+    inst_add(class_key, 743, inst_word(0));
+    inst_add(class_key, 265, "");
+    inst_add(class_key, 147, inst_word(0));
+    inst_add(class_key, 157, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
+    inst_add(class_key, 266, &null_word);
+  }
+  return 0;
+}
+
+int inst_count_entries(const ui_name_hash* table) {
+  int n = 0;
+  for (int i = 0; table != nullptr && i < table->buckets; ++i) {
+    for (const ui_name_hash_entry* e = table->heads[i]; e != nullptr; e = e->next) ++n;
+  }
+  return n;
+}
+
+class Instances : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(db_initialize(29), 1);
+    ui_ = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+    ASSERT_EQ(_ui_krn_init_attr_db(ui_), 0);
+    ASSERT_EQ(_ui_mgr_init(ui_), 0);
+    ASSERT_EQ(_ui_krn_global_device_hash_init(), 0);
+    _ui_krn_set_class_parent(db_add_subkey(ui_, "UI_CLASS", DB_STORAGE_PLAIN));
+    for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, inst_fx_setup);
+    ASSERT_EQ(_ui_krn_init_classes(), 0);
+    desktop_ = _ui_krn_get_desktop();
+    inst_calls().clear();
+    inst_refused.clear();
+    inst_overlap_stop.clear();
+    dlg_ = add(desktop_, "dlg", "Dialog");
+    ASSERT_NE(dlg_, DB_HANDLE_ERROR);
+    layout_ = add(dlg_, "layout", "Layout");
+    btn_ = add(layout_, "btn", "PushButton");
+    ASSERT_NE(btn_, DB_HANDLE_ERROR);
+  }
+  void TearDown() override {
+    // What the toolkit's end does: every device destroyed, the last first.
+    const DBHandle root = _ui_mgr_get_instance_db();
+    while (db_num_subkeys(root) > 0) ASSERT_EQ(_ui_krn_destroy_tree(db_last_subkey(root)), 0);
+    _ui_krn_reset_classes();
+    _ui_krn_set_class_parent(DB_HANDLE_ERROR);
+    for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, nullptr);
+    _ui_mgr_reset();
+    db_terminate();
+  }
+  /// A component made through the checked form with a list of words.
+  static DBHandle add(DBHandle parent, const char* name, const char* class_name, std::vector<intptr_t> words = {}) {
+    words.push_back(0);
+    ui_arg_cursor cursor(words.data());
+    return _ui_krn_vadd_component(parent, name, class_name, &cursor);
+  }
+  static ui_name_hash* hash_of(DBHandle device) {
+    return static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(device, 739));
+  }
+  static int key_count(DBHandle owner) {
+    ui_key_entry** entries = nullptr;
+    return _ui_krn_key_entries(owner, &entries);
+  }
+  static ui_key_entry* key_entry(DBHandle owner, int i) {
+    ui_key_entry** entries = nullptr;
+    return _ui_krn_key_entries(owner, &entries) > i ? entries[i] : nullptr;
+  }
+  DBHandle ui_ = 0, desktop_ = 0, dlg_ = 0, layout_ = 0, btn_ = 0;
+};
+
+// ---- Creation -----------------------------------------------------------------------
+
+TEST_F(Instances, CreationRefusesWrongClassesAndUsedNames) {
+  struct Row {
+    DBHandle parent;
+    const char* name;
+    const char* class_name;
+    bool check;
+    const char* message;
+  } const rows[] = {
+      {layout_, "x", "Nope", true, "AddComponent: Nope is not a valid child type for component layout@dlg"},
+      {btn_, "x", "Label", true, "AddComponent: Label is not a valid child type for component btn@dlg"},
+      {layout_, "btn", "Label", true, "AddComponent: btn is not a unique name"},
+      {btn_, "btn", "Label", false, "AddComponent: btn is not a unique name"},
+  };
+  for (const Row& row : rows) {
+    const int children = db_num_subkeys(row.parent);
+    std::vector<intptr_t> words = {0};
+    ui_arg_cursor cursor(words.data());
+    DBHandle got = 0;
+    const std::string err = uir_stderr_of([&] {
+      got = row.check ? _ui_krn_vadd_component(row.parent, row.name, row.class_name, &cursor)
+                      : _ui_krn_add_component_unchecked(row.parent, row.name, row.class_name, &cursor);
+    });
+    EXPECT_EQ(got, DB_HANDLE_ERROR) << row.message;
+    EXPECT_NE(err.find(row.message), std::string::npos) << err;
+    EXPECT_EQ(db_num_subkeys(row.parent), children) << row.message;
+  }
+  // The unchecked form skips only the class test.
+  uir_stderr_of([&] { EXPECT_EQ(add(btn_, "inside", "Label"), DB_HANDLE_ERROR); });
+  std::vector<intptr_t> words = {0};
+  ui_arg_cursor cursor(words.data());
+  const DBHandle label = _ui_krn_add_component_unchecked(btn_, "inside", "Label", &cursor);
+  ASSERT_NE(label, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "inside"), label);
+  // A refusing class hook leaves nothing.
+  inst_refused = "nay";
+  const std::string refused = uir_stderr_of([&] { EXPECT_EQ(add(layout_, "nay", "Label"), DB_HANDLE_ERROR); });
+  EXPECT_NE(refused.find("failed to create new Label instance under layout@dlg for nay"), std::string::npos);
+  EXPECT_EQ(db_subkey_by_name(layout_, "nay"), DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "nay"), DB_HANDLE_ERROR);
+}
+
+TEST_F(Instances, ADialogUnderTheDesktopIsANewDevice) {
+  EXPECT_EQ(db_parent_key(dlg_), _ui_mgr_get_instance_db());
+  EXPECT_EQ(_ui_mgr_get_device(dlg_), dlg_);
+  EXPECT_EQ(_ui_mgr_get_device(btn_), dlg_);
+  EXPECT_EQ(_ui_krn_global_device_hash_find("dlg"), dlg_);
+  EXPECT_EQ(_ui_mgr_find_component("dlg", "dlg"), dlg_);
+  EXPECT_EQ(_ui_mgr_find_component("dlg", "btn"), btn_);
+  EXPECT_EQ(_ui_krn_device_by_name("dlg"), dlg_);
+  EXPECT_EQ(_ui_mgr_find_component("dlg", "none"), DB_HANDLE_ERROR);
+  // The device, the layout and the button are in the device's own hash.
+  EXPECT_EQ(inst_count_entries(hash_of(dlg_)), 3);
+  const int devices = db_num_subkeys(_ui_mgr_get_instance_db());
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(add(desktop_, "dlg", "Dialog"), DB_HANDLE_ERROR); });
+  EXPECT_NE(err.find("UI_create_dialog_component_Op: Non unique device name <dlg>"), std::string::npos) << err;
+  EXPECT_EQ(db_num_subkeys(_ui_mgr_get_instance_db()), devices);
+  // Creation attributes reach the dialog.
+  const DBHandle other = add(desktop_, "other", "Dialog", {2, reinterpret_cast<intptr_t>(u"Title")});
+  ASSERT_NE(other, DB_HANDLE_ERROR);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(other, 2))), "Title");
+  EXPECT_EQ(_ui_krn_global_device_hash_find("other"), other);
+}
+
+TEST_F(Instances, TheFirstInstanceLaysOutTheKeyclassAndLaterOnesInherit) {
+  EXPECT_NE(_ui_krn_instance_keyclass(btn_), UI_NO_KEYCLASS);
+  int at = -1;
+  ASSERT_EQ(_ui_krn_attr_type_number(446, &at), 0);
+  ASSERT_EQ(_ui_attr_modify_int(layout_, 446, inst_word(77)), 0);
+  const DBHandle second = add(layout_, "second", "PushButton");
+  ASSERT_NE(second, DB_HANDLE_ERROR);
+  struct Row {
+    int id;
+    bool on_parent;
+  } const rows[] = {{459, true}, {446, true}, {549, true}, {129, true}, {2, false}};
+  for (const Row& row : rows) EXPECT_EQ(db_value_on_parent(second, row.id) == 1, row.on_parent) << row.id;
+  EXPECT_EQ(_ui_attr_retrieve_int(second, 446), 77);
+  ASSERT_EQ(_ui_attr_modify_int(layout_, 446, inst_word(78)), 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(second, 446), 78);
+  // Asking again makes nothing new.
+  const int keys = db_num_subkeys(btn_);
+  EXPECT_EQ(_ui_krn_make_inst_keyclass(btn_, kPushButton), _ui_krn_instance_keyclass(btn_));
+  EXPECT_EQ(db_num_subkeys(btn_), keys);
+  // A class without instances gets its keyclass through a passing "." key.
+  const DBHandle list_class = _ui_krn_class_key_by_id(kList);
+  EXPECT_EQ(_ui_krn_instance_keyclass(list_class), UI_NO_KEYCLASS);
+  const uint16_t made = _ui_krn_make_inst_keyclass(btn_, kList);
+  EXPECT_NE(made, UI_NO_KEYCLASS);
+  EXPECT_EQ(_ui_krn_instance_keyclass(list_class), made);
+  EXPECT_EQ(db_subkey_by_name(btn_, "."), DB_HANDLE_ERROR);
+}
+
+TEST_F(Instances, UniqueNamesSkipThoseInUse) {
+  char out[32] = {};
+  EXPECT_STREQ(_ui_krn_unique_name(dlg_, out), "UniqName0");
+  ASSERT_NE(add(layout_, "UniqName0", "Label"), DB_HANDLE_ERROR);
+  ASSERT_NE(add(layout_, "UniqName1", "Label"), DB_HANDLE_ERROR);
+  EXPECT_STREQ(_ui_krn_unique_name(dlg_, out), "UniqName2");
+  EXPECT_STREQ(out, "UniqName2");
+  // The devices in order, the desktop (not a container class) skipped.
+  const DBHandle second = add(desktop_, "second", "Dialog");
+  EXPECT_EQ(_ui_krn_next_device(DB_HANDLE_ERROR), dlg_);
+  EXPECT_EQ(_ui_krn_next_device(dlg_), second);
+  EXPECT_EQ(_ui_krn_next_device(second), DB_HANDLE_ERROR);
+  struct Row {
+    DBHandle key;
+    DBHandle want;
+  } const rows[] = {{btn_, 1}, {_ui_mgr_get_instance_db(), 1}, {_ui_mgr_get_resource_db(), 0}, {ui_, DB_HANDLE_ERROR}};
+  for (const Row& row : rows) EXPECT_EQ(_ui_krn_on_instance_db(row.key), row.want) << db_key_name(row.key);
+  const char* name = nullptr;
+  const DBHandle first_class = _ui_krn_first_class(&name);
+  EXPECT_STREQ(name, "UI Desktop");
+  EXPECT_NE(_ui_krn_next_class(first_class, &name), DB_HANDLE_ERROR);
+  EXPECT_STREQ(name, "BrowserWindow");
+  // Inner components that read some values from their owner.
+  const int shared[] = {2};
+  const uint16_t keyclass = _ui_krn_make_shared_attr_keyclass(btn_, kPushButton, 1, shared);
+  ASSERT_NE(keyclass, UI_NO_KEYCLASS);
+  EXPECT_NE(keyclass, _ui_krn_instance_keyclass(btn_));
+  ASSERT_EQ(_ui_attr_modify_int(btn_, 2, u"owner"), 0);
+  const DBHandle part = _ui_krn_create_sub_component(btn_, "part", kPushButton, keyclass, 0, nullptr);
+  ASSERT_NE(part, DB_HANDLE_ERROR);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(part, 2))), "owner");
+}
+
+TEST_F(Instances, AttributeNodesKeepWhatTheClassTakes) {
+  const char* names[] = {"a"};
+  const std::vector<intptr_t> list = {2,  reinterpret_cast<intptr_t>(u"hi"), 67, 1, reinterpret_cast<intptr_t>(names),
+                                      459, 5, 246, 4, 0, 0, 0, 0};
+  struct Row {
+    const char* class_name;
+    int restrict_to_class;
+    std::vector<int> kept, dropped;
+  } const rows[] = {
+      {"Label", 1, {2}, {67, 459}},
+      {"List", 1, {2, 67}, {459}},
+      {"PHolder", 1, {2, 67}, {459}},
+      {"Label", 0, {2, 67, 459}, {}},
+  };
+  for (const Row& row : rows) {
+    std::vector<intptr_t> words = list;
+    words.push_back(0);
+    ui_arg_cursor cursor(words.data());
+    const DBHandle node = _ui_krn_create_attr_node(DB_HANDLE_ERROR, row.class_name, row.restrict_to_class, &cursor);
+    ASSERT_NE(node, DB_HANDLE_ERROR) << row.class_name;
+    EXPECT_EQ(db_parent_key(node), DB_ROOT_KEY);
+    for (int id : row.kept) EXPECT_NE(db_value_by_name(node, id), DB_HANDLE_ERROR) << row.class_name << " " << id;
+    for (int id : row.dropped) EXPECT_EQ(db_value_by_name(node, id), DB_HANDLE_ERROR) << row.class_name << " " << id;
+    db_del_key(node);
+  }
+  std::vector<intptr_t> words = {2, reinterpret_cast<intptr_t>(u"hi"), 800, 1, 0};
+  ui_arg_cursor cursor(words.data());
+  const std::string err = uir_stderr_of(
+      [&] { EXPECT_EQ(_ui_krn_create_attr_node(DB_HANDLE_ERROR, "Label", 1, &cursor), DB_HANDLE_ERROR); });
+  EXPECT_NE(err.find("Found unknown attribute: (800)"), std::string::npos) << err;
+  EXPECT_EQ(db_subkey_by_name(DB_ROOT_KEY, "__dummy"), DB_HANDLE_ERROR);
+}
+
+TEST_F(Instances, SubComponentsFillTheirOwnersListAndLeaveTheHashAlone) {
+  const auto sub = [&](const char* name, int position) {
+    return _ui_krn_create_sub_component(btn_, name, kPushButton, UI_NO_KEYCLASS, position, nullptr);
+  };
+  const DBHandle first = sub("p0", 0);
+  const DBHandle second = sub("p1", 1);
+  const DBHandle fifth = sub("p5", 5);
+  ASSERT_NE(fifth, DB_HANDLE_ERROR);
+  struct Row {
+    int position;
+    DBHandle want;
+  } rows[] = {{0, first}, {1, second}, {2, DB_HANDLE_ERROR}, {3, DB_HANDLE_ERROR},
+              {4, DB_HANDLE_ERROR}, {5, fifth}, {6, DB_HANDLE_ERROR}, {-1, DB_HANDLE_ERROR}};
+  for (const Row& row : rows) EXPECT_EQ(_ui_krn_get_sub_component(btn_, row.position), row.want) << row.position;
+  EXPECT_EQ(_ui_attr_retrieve_int(fifth, 551) & 0xFF, kPushButton | UI_SUB_COMPONENT_BIT);
+  EXPECT_EQ(_ui_attr_retrieve_int(fifth, 42), 1);
+  EXPECT_EQ(_ui_mgr_get_device(fifth), dlg_);
+  const DBHandle replaced = sub("q1", 1);
+  EXPECT_EQ(_ui_krn_get_sub_component(btn_, 1), replaced);
+  // A copied part takes the source's public values and remembers it.
+  ASSERT_EQ(_ui_attr_modify_int(first, 2, u"caption"), 0);
+  const DBHandle copy = _ui_krn_create_sub_component_copy(first, layout_, 0);
+  ASSERT_NE(copy, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_get_sub_comp_copy(copy), first);
+  EXPECT_EQ(_ui_krn_get_sub_comp_copy(first), DB_HANDLE_ERROR);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(copy, 2))), "caption");
+  std::vector<DBHandle> parts;
+  EXPECT_EQ(_ui_krn_get_sub_components(layout_, &parts), 1);
+  EXPECT_EQ(parts, std::vector<DBHandle>{copy});
+  EXPECT_EQ(_ui_krn_get_sub_components(btn_, &parts), 6);
+  const int entries = inst_count_entries(hash_of(dlg_));
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "p5"), DB_HANDLE_ERROR);
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_destroy_tree(fifth), 0); });
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(_ui_krn_get_sub_component(btn_, 5), DB_HANDLE_ERROR);
+  EXPECT_EQ(inst_count_entries(hash_of(dlg_)), entries);
+  EXPECT_EQ(db_key_is_valid(fifth), 0);
+}
+
+TEST_F(Instances, AVirtualDialogBorrowsComponentsUntilItEnds) {
+  std::vector<intptr_t> words = {0};
+  ui_arg_cursor cursor(words.data());
+  const DBHandle vdlg = _ui_krn_create_virtual_dialog_component("vdlg", layout_, &cursor);
+  ASSERT_NE(vdlg, DB_HANDLE_ERROR);
+  struct Row {
+    const char* what;
+    DBHandle got, want;
+  } const lent[] = {
+      {"device of the button", _ui_mgr_get_device(btn_), vdlg},
+      {"the real device", _ui_krn_get_real_device(btn_), dlg_},
+      {"in the borrowing hash", _ui_krn_find_in_device(vdlg, "btn"), btn_},
+      {"still in the lender's", _ui_krn_find_in_device(dlg_, "btn"), btn_},
+      {"the dialog is a device", _ui_krn_global_device_hash_find("vdlg"), vdlg},
+  };
+  for (const Row& row : lent) EXPECT_EQ(row.got, row.want) << row.what;
+  // A new component checks its name in the lender and enters both hashes.
+  EXPECT_EQ(uir_stderr_of([&] { EXPECT_EQ(add(layout_, "layout", "Label"), DB_HANDLE_ERROR); })
+                .find("AddComponent: layout is not a unique name") != std::string::npos,
+            true);
+  const DBHandle late = add(layout_, "late", "Label");
+  ASSERT_NE(late, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "late"), late);
+  // The dialog's end runs its DestroyNotify callbacks, then its tree goes.
+  std::vector<ui_action_entry> ending;
+  ASSERT_EQ(_ui_krn_get_action_callbacks(vdlg, 43, &ending), 0);
+  ASSERT_EQ(ending.size(), 1u);
+  for (const ui_action_entry& e : ending) e.function(e.data, e.data2);
+  ASSERT_EQ(_ui_krn_destroy_tree(vdlg), 0);
+  for (DBHandle c : {layout_, btn_, late}) EXPECT_EQ(_ui_mgr_get_device(c), dlg_) << db_key_name(c);
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "late"), late);
+  EXPECT_EQ(inst_count_entries(hash_of(dlg_)), 4);
+  EXPECT_EQ(_ui_krn_action_is_set(layout_, 43), 0);
+}
+
+TEST_F(Instances, ADeviceCopiedFromAResourceTree) {
+  const DBHandle resources = _ui_mgr_get_resource_db();
+  const DBHandle res = _ui_create_genclass_resource(_ui_krn_class_key_by_id(kDialogClass), resources, "res",
+                                                    DB_HANDLE_ERROR);
+  ASSERT_NE(res, DB_HANDLE_ERROR);
+  const DBHandle ok = _ui_create_genclass_resource(_ui_krn_class_key_by_id(kPushButton), res, "ok", DB_HANDLE_ERROR);
+  ASSERT_NE(ok, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_attr_modify_int(ok, 2, u"OK"), 0);
+  ui_grid_t* grid = nullptr;
+  ASSERT_EQ(_ui_grid_insert_component(&grid, ok, 0, 0, 1, 1, 1, 1), 0);
+  ASSERT_EQ(_ui_attr_modify_value(res, 752, static_cast<void*>(grid)), 0);
+  DBHandle device = DB_HANDLE_ERROR;
+  const DBHandle copy = _copy_instance(_ui_mgr_get_instance_db(), "fromres", res, &device);
+  ASSERT_NE(copy, DB_HANDLE_ERROR);
+  EXPECT_EQ(device, copy);
+  const DBHandle button = db_subkey_by_name(copy, "ok");
+  ASSERT_NE(button, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_mgr_get_device(button), copy);
+  EXPECT_EQ(static_cast<DBHandle>(_ui_attr_retrieve_int(button, 738)), ok);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(button, 2))), "OK");
+  EXPECT_EQ(_ui_mgr_find_component("fromres", "ok"), button);
+  const auto* copied = static_cast<const ui_grid_t*>(_ui_attr_retrieve_ptr(copy, 752));
+  EXPECT_NE(copied, nullptr);
+  EXPECT_NE(copied, grid);
+  _ui_grid_free(&grid);
+  _ui_attr_modify_value(res, 752, static_cast<void*>(nullptr));
+}
+
+// ---- Callbacks ----------------------------------------------------------------------
+
+void inst_cb_a(void*, void*) {}
+void inst_cb_b(void*, void*) {}
+void inst_cb_c(void*, void*) {}
+
+TEST_F(Instances, CallbacksAreBoundPerAction) {
+  const auto entries = [&] {
+    ui_action_entry** list = nullptr;
+    const int n = _ui_attr_retrieve(btn_, 736, &list);
+    std::vector<ui_action_entry> out;
+    for (int i = 0; i < n; ++i) out.push_back(*list[i]);
+    return out;
+  };
+  int d1 = 0, d2 = 0;
+  EXPECT_EQ(add_action_func(btn_, 4, inst_cb_a, &d1, nullptr, 0), 0);
+  EXPECT_EQ(add_action_func(btn_, 4, inst_cb_a, &d2, nullptr, 0), 0);
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_EQ(entries()[0].data, &d2);
+  EXPECT_EQ(add_action_func(btn_, 4, inst_cb_a, &d1, nullptr, 1), 0);
+  EXPECT_EQ(entries().size(), 2u);
+  EXPECT_EQ(_ui_krn_action_is_set(btn_, 4), 1);
+  EXPECT_EQ(_ui_krn_action_is_set(btn_, 3), 0);
+  // A set entry counts among the sixteen; the set form is never refused.
+  EXPECT_EQ(set_action_func(btn_, 4, inst_cb_b, nullptr, nullptr), 0);
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(_ui_krn_add_action_callback_always(btn_, 4, inst_cb_b, &d1, nullptr), 0);
+  EXPECT_EQ(entries().size(), 16u);
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_add_action_callback(btn_, 4, inst_cb_c, &d2, &d2), -1); });
+  EXPECT_NE(err.find("Too many funcs for component btn@dlg, action 4"), std::string::npos) << err;
+  // A function already bound only takes the new data, even the set entry's.
+  EXPECT_EQ(_ui_krn_add_action_callback(btn_, 4, inst_cb_b, &d2, &d2), 0);
+  EXPECT_EQ(entries().size(), 16u);
+  EXPECT_EQ(add_action_func(btn_, 3, inst_cb_b, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(set_action_func(btn_, 4, inst_cb_a, &d2, nullptr), 0);
+  EXPECT_EQ(entries().size(), 17u);
+  EXPECT_EQ(_ui_krn_remove_action_callback(btn_, 4, inst_cb_a, &d1, nullptr), 0);
+  EXPECT_EQ(entries().size(), 16u);
+  std::vector<ui_action_entry> bound;
+  EXPECT_EQ(_ui_krn_get_action_callbacks(btn_, 3, &bound), 0);
+  ASSERT_EQ(bound.size(), 1u);
+  EXPECT_EQ(bound[0].function, inst_cb_b);
+  // Copies go to the end of the other list, as entries of their own.
+  const DBHandle other = add(layout_, "other", "PushButton");
+  EXPECT_EQ(set_action_func(other, 4, inst_cb_c, nullptr, nullptr), 0);
+  EXPECT_EQ(_ui_krn_copy_actions(other, btn_), 0);
+  EXPECT_EQ(_ui_krn_get_action_callbacks(other, 4, &bound), 0);
+  ASSERT_EQ(bound.size(), 16u);
+  EXPECT_EQ(bound[0].function, inst_cb_c);
+  EXPECT_EQ(_ui_krn_remove_action_callbacks(btn_, 4, nullptr), 0);
+  EXPECT_EQ(_ui_krn_get_action_callbacks(other, 4, &bound), 0);
+  EXPECT_EQ(bound.size(), 16u);
+}
+
+TEST_F(Instances, ActionMasksFollowTheClassesActionList) {
+  // A DrawingArea delivers 36 actions: 7 first, 6 second, 64 thirty-third.
+  const DBHandle area = add(layout_, "area", "DrawingArea");
+  ASSERT_NE(area, DB_HANDLE_ERROR);
+  struct Row {
+    int mask, action, want;
+  } const rows[] = {{1, 7, 1}, {1, 64, 1}, {1, 6, 0}, {2, 6, 1}, {2, 64, 0}, {2, 7, 0}};
+  for (const Row& row : rows) {
+    _ui_attr_modify_int(area, 748, inst_word(row.mask));
+    EXPECT_EQ(_ui_krn_get_action_cmd_update(area, row.action), row.want) << row.mask << " " << row.action;
+  }
+  EXPECT_EQ(_ui_krn_action_valid_for_class(area, 64), 1);
+  EXPECT_EQ(_ui_krn_action_valid_for_class(area, 4), 0);
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_get_action_cmd_update(area, 4), -1); });
+  EXPECT_NE(err.find("_ui_krn_get_action_cmd_update: action type 4 not valid for component 'area@dlg'"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(_ui_krn_pre_callback(area, 7), 0);
+  int first = -1, second = -1;
+  EXPECT_EQ(_ui_krn_get_action_attrs(area, 7, &first, &second), 0);
+  EXPECT_EQ(first + second, 0);
+}
+
+std::vector<std::string>& inst_notes() {
+  static std::vector<std::string> notes;
+  return notes;
+}
+void inst_note_action(int action, void* data) {
+  inst_notes().push_back("action " + std::to_string(action) + static_cast<const char*>(data));
+  // Registering during a run reaches only later runs.
+  if (action == 1) _ui_krn_add_action_notifier(inst_note_action, const_cast<char*>(" late"));
+}
+void inst_note_dialog(const char* name, void* data) {
+  inst_notes().push_back(std::string("dialog ") + name + static_cast<const char*>(data));
+}
+void inst_note_start(const char*) {}
+void inst_note_start_other(const char*) {}
+
+TEST_F(Instances, NotificationListsRunInOrderOverACopy) {
+  _ui_krn_reset_action_registries();
+  _ui_krn_add_action_notifier(inst_note_action, const_cast<char*>(" first"));
+  _ui_krn_add_dialog_notifier(2, inst_note_dialog, const_cast<char*>(" shown"));
+  _ui_krn_add_dialog_notifier(3, inst_note_dialog, const_cast<char*>(" gone"));
+  EXPECT_EQ(_ui_krn_notify_action(1), 0);
+  EXPECT_EQ(_ui_krn_notify_action(2), 0);
+  EXPECT_EQ(_ui_krn_notify_dialog(3, "dlg"), 0);
+  EXPECT_EQ(inst_notes(), (std::vector<std::string>{"action 1 first", "action 2 first", "action 2 late", "dialog dlg gone"}));
+  EXPECT_EQ(add_start_location_func(100, inst_note_start), 0);
+  EXPECT_EQ(add_start_location_func(100, inst_note_start_other), 0);
+  EXPECT_EQ(_ui_krn_start_location_func(100), inst_note_start_other);
+  EXPECT_EQ(_ui_krn_start_location_func(101), nullptr);
+  _ui_krn_reset_action_registries();
+}
+
+// ---- Key tables ---------------------------------------------------------------------
+
+TEST_F(Instances, MnemonicsAreMarkedSharedAndCycle) {
+  const DBHandle a = add(layout_, "a", "PushButton");
+  const DBHandle b = add(layout_, "b", "PushButton");
+  const DBHandle c = add(layout_, "c", "PushButton");
+  EXPECT_EQ(_ui_krn_add_mnemonic(a, 'a'), 0);
+  EXPECT_EQ(_ui_krn_add_mnemonic(a, 'a'), 0);
+  ASSERT_EQ(key_count(dlg_), 1);
+  EXPECT_EQ(key_entry(dlg_, 0)->key, 0x441 << 16);
+  EXPECT_EQ(key_entry(dlg_, 0)->flags, 0);
+  EXPECT_EQ(_ui_krn_add_mnemonic(b, 'A'), 0);
+  ASSERT_EQ(key_count(dlg_), 2);
+  EXPECT_EQ(key_entry(dlg_, 0)->flags, 1);
+  EXPECT_EQ(key_entry(dlg_, 1)->flags, 1);
+  struct Row {
+    DBHandle from, want;
+  } const rows[] = {{a, b}, {b, a}, {c, a}};
+  for (const Row& row : rows) {
+    DBHandle out = DB_HANDLE_ERROR;
+    int duplicate = 0;
+    EXPECT_EQ(_ui_krn_find_mnemonic(row.from, 0x441 << 16, &out, &duplicate), 1);
+    EXPECT_EQ(out, row.want) << db_key_name(row.from);
+    EXPECT_EQ(duplicate, 1);
+  }
+  // A press on a lone mnemonic calls the method.
+  EXPECT_EQ(_ui_krn_set_mnemonic(c, 'z'), 0);
+  inst_calls().clear();
+  DBHandle reached = DB_HANDLE_ERROR;
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_mnemonic(a, _ui_krn_mnemonic_key('z'), &reached), 1); });
+  EXPECT_EQ(reached, c);
+  EXPECT_EQ(inst_calls(), std::vector<std::string>{"key:c"});
+  // A deleted component's entry is reported once, by the next search.
+  ASSERT_EQ(_ui_krn_destroy_tree(b), 0);
+  std::string err = uir_stderr_of([&] { _ui_krn_find_mnemonic(a, 0x441 << 16, nullptr, nullptr); });
+  EXPECT_NE(err.find("_find_mnemonic_method_dlg - Deleted component still on mnemonic table"), std::string::npos);
+  EXPECT_EQ(key_count(dlg_), 2);
+  err = uir_stderr_of([&] { _ui_krn_find_mnemonic(a, 0x441 << 16, nullptr, nullptr); });
+  EXPECT_EQ(err.find("Deleted component"), std::string::npos) << err;
+  // Removing one of two marked entries clears the mark of the other.
+  EXPECT_EQ(_ui_krn_set_mnemonic(c, 'a'), 0);
+  EXPECT_EQ(key_entry(dlg_, 0)->flags, 1);
+  EXPECT_EQ(_ui_krn_remove_mnemonic(a, 'a'), 0);
+  ASSERT_EQ(key_count(dlg_), 1);
+  EXPECT_EQ(key_entry(dlg_, 0)->component, c);
+  EXPECT_EQ(key_entry(dlg_, 0)->flags, 0);
+  EXPECT_EQ(_ui_krn_remove_mnemonic(a, 'q'), 0);
+  EXPECT_EQ(key_count(dlg_), 1);
+}
+
+TEST_F(Instances, AcceleratorsOfTheDesktopComeFirstAndClashesAreReported) {
+  constexpr int kCtrlX = (0x200 | 'X') << 16;
+  const DBHandle mine = add(layout_, "mine", "PushButton");
+  const DBHandle same = add(layout_, "same", "PushButton");
+  const DBHandle other = add(layout_, "other", "PushButton");
+  int command = 0, another = 0;
+  _ui_attr_modify_value(mine, 262, static_cast<void*>(&command));
+  _ui_attr_modify_value(same, 262, static_cast<void*>(&command));
+  _ui_attr_modify_value(other, 262, static_cast<void*>(&another));
+  const std::string clash = "Setting duplicate accelerator for <> on components ";
+  struct Row {
+    DBHandle component;
+    int key;
+    int count;
+    const char* message;  // null: none
+  } const rows[] = {
+      {mine, kCtrlX | 0x12, 1, nullptr},
+      {same, kCtrlX, 2, nullptr},
+      {other, kCtrlX, 3, "'other' and 'mine' in 'dlg'"},
+      {other, kCtrlX + (1 << 16), 3, nullptr},
+  };
+  for (const Row& row : rows) {
+    const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_set_accelerator(row.component, row.key), 0); });
+    EXPECT_EQ(key_count(dlg_), row.count);
+    if (row.message == nullptr) {
+      EXPECT_EQ(err.find(clash), std::string::npos) << err;
+    } else {
+      // Once for each entry it clashes with.
+      EXPECT_NE(err.find(clash + row.message), std::string::npos) << err;
+      EXPECT_NE(err.find(clash + "'other' and 'same' in 'dlg'"), std::string::npos) << err;
+    }
+  }
+  DBHandle out = DB_HANDLE_ERROR;
+  EXPECT_EQ(_ui_krn_find_accelerator(btn_, kCtrlX, &out), 1);
+  EXPECT_EQ(out, mine);
+  const DBHandle desk = add(desktop_, "desk", "PushButton");
+  ASSERT_NE(desk, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_set_accelerator(desk, kCtrlX), 0);
+  EXPECT_EQ(_ui_krn_find_accelerator(btn_, kCtrlX, &out), 1);
+  EXPECT_EQ(out, desk);
+  inst_calls().clear();
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_accelerator(btn_, kCtrlX), 0); });
+  EXPECT_EQ(inst_calls(), std::vector<std::string>{"key:desk"});
+  // Outside a popup only the direct parent is offered the key.
+  inst_calls().clear();
+  EXPECT_EQ(_ui_krn_nearest_accelerator(btn_, kCtrlX), 1);
+  EXPECT_EQ(inst_calls(), std::vector<std::string>{"offer:layout"});
+  EXPECT_EQ(_ui_krn_remove_accelerator(mine, kCtrlX), 0);
+  EXPECT_EQ(key_count(dlg_), 2);
+  EXPECT_EQ(_ui_krn_remove_accelerator(same, kCtrlX + (5 << 16)), 0);
+  EXPECT_EQ(key_count(dlg_), 2);
+}
+
+// ---- Grid entries -------------------------------------------------------------------
+
+TEST_F(Instances, SubGridsNeedAPlaceAndTakeOnlyPlacement) {
+  const void* none = nullptr;
+  ASSERT_NE(db_value_by_name(layout_, 752), DB_HANDLE_ERROR) << "Layout class holds a grid value";
+  _ui_attr_modify_value(layout_, 752, const_cast<void*>(none));
+  struct Row {
+    std::vector<intptr_t> words;
+    int result;
+    const char* message;
+  } const rows[] = {
+      {{429, 0}, -1, "Create Subgrid: Invalid attribute"},
+      {{430, 0, 434, 2}, -1, "Create Subgrid: Invalid attribute"},
+      {{429, 0, 430, 0, 3, 1}, -1, "Create Subgrid: Invalid attribute"},
+      {{429, 0, 430, 1, 376, reinterpret_cast<intptr_t>("nope")}, -1, "parent grid name not found"},
+      {{429, 0, 430, 1}, 0, nullptr},
+  };
+  for (const Row& row : rows) {
+    std::vector<intptr_t> words = row.words;
+    words.push_back(0);
+    ui_arg_cursor cursor(words.data());
+    const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_vcreate_subgrid(layout_, "side", &cursor), row.result); });
+    if (row.message != nullptr) {
+      EXPECT_NE(err.find(row.message), std::string::npos) << err;
+      EXPECT_EQ(_ui_attr_retrieve_ptr(layout_, 752), nullptr);
+    }
+  }
+  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(layout_, 752));
+  ASSERT_NE(grid, nullptr);
+  int cols = 0, rows_n = 0;
+  _ui_grid_size(grid, &cols, &rows_n);
+  EXPECT_EQ(cols, 2);
+  EXPECT_EQ(rows_n, 1);
+  EXPECT_EQ(_ui_krn_grid_insert(btn_, "side", 0, 0, 1, 1, 1, 1), 0);
+  EXPECT_EQ(_ui_grid_has_component(grid, btn_), 1);
+  EXPECT_EQ(_ui_krn_delete_component(layout_, "btn"), 0);
+  grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(layout_, 752));
+  EXPECT_TRUE(grid == nullptr || _ui_grid_has_component(grid, btn_) == 0);
+  EXPECT_EQ(db_key_is_valid(btn_), 0);
+  _ui_grid_free(&grid);
+  _ui_attr_modify_value(layout_, 752, const_cast<void*>(none));
+}
+
+// ---- Sizes and notifications ----------------------------------------------------------
+
+/// The dialog's recorded group widths, as the Dialog class keeps them.
+int inst_group_width(DBHandle, int group, int width) {
+  static int recorded[4] = {};
+  if (group == -1) return recorded[0] = recorded[1] = recorded[2] = recorded[3] = 0;
+  if (width > recorded[group]) recorded[group] = width;
+  return recorded[group];
+}
+
+TEST_F(Instances, SizesGroupsAndTheSetters) {
+  const auto attr = [](DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); };
+  const DBHandle narrow = add(layout_, "narrow", "PushButton");
+  const DBHandle wide = add(layout_, "wide", "PushButton");
+  ASSERT_EQ(_ui_set_component_size(narrow, 40, 20), 0);
+  ASSERT_EQ(_ui_set_component_size(narrow, 50, 25), 0);
+  ASSERT_EQ(_ui_set_component_size(wide, 100, 25), 0);
+  struct Row {
+    DBHandle c;
+    int id, want;
+  } const set_rows[] = {
+      {narrow, 70, 50}, {narrow, 82, 40}, {narrow, 83, 20}, {narrow, 192, 40}, {narrow, 193, 20}, {wide, 82, 100},
+  };
+  for (const Row& row : set_rows) EXPECT_EQ(attr(row.c, row.id), row.want) << row.id;
+  EXPECT_EQ(_ui_set_min_size(narrow, -1, 5), 0);
+  EXPECT_EQ(attr(narrow, 192), 40);
+  EXPECT_EQ(attr(narrow, 193), 5);
+  // Both in width group 1, whose recorded width is 80.
+  ui_platform_neighbour groups = ui_platform_neighbour_current();
+  groups._ui_dlg_width_group_size = inst_group_width;
+  const ui_platform_neighbour saved = ui_platform_neighbour_install(groups);
+  inst_group_width(dlg_, -1, 0);
+  inst_group_width(dlg_, 1, 80);
+  _ui_attr_modify_int(narrow, 188, inst_word(1));
+  _ui_attr_modify_int(wide, 188, inst_word(1));
+  struct Size {
+    DBHandle c;
+    int preferred_in, width, preferred;
+  } const sizes[] = {{narrow, 50, 80, 80}, {narrow, 60, 80, 60}, {wide, 100, 100, 100}};
+  for (const Size& row : sizes) {
+    int size[2] = {0, 0}, preferred[2] = {row.preferred_in, 25};
+    EXPECT_EQ(_ui_krn_get_size(row.c, size, preferred), 0);
+    EXPECT_EQ(size[0], row.width) << db_key_name(row.c) << " " << row.preferred_in;
+    EXPECT_EQ(preferred[0], row.preferred) << db_key_name(row.c) << " " << row.preferred_in;
+    EXPECT_EQ(size[1], 25);
+  }
+  ui_platform_neighbour_install(saved);
+  // An empty area draws nothing.
+  inst_calls().clear();
+  const int empty[4] = {0, 0, 0, 0}, area[4] = {1, 0, 4, 4};
+  EXPECT_EQ(_ui_krn_draw_foreground(narrow, nullptr, empty), -1);
+  EXPECT_EQ(_ui_krn_draw_foreground(narrow, nullptr, nullptr), -1);
+  EXPECT_TRUE(inst_calls().empty());
+  EXPECT_EQ(_ui_krn_draw_foreground(narrow, nullptr, area), 0);
+  EXPECT_EQ(inst_calls(), std::vector<std::string>{"draw:narrow"});
+  // A resized child: a visible plain one is marked, a hidden one keeps its mark.
+  _ui_attr_modify_int(narrow, 744, inst_word(1));
+  _ui_attr_modify_int(wide, 744, inst_word(1));
+  _ui_attr_modify_int(wide, 3, inst_word(0));
+  EXPECT_EQ(_ui_krn_child_changed(narrow), 0);
+  EXPECT_EQ(_ui_krn_child_changed(wide), 0);
+  EXPECT_EQ(attr(narrow, 744), 0);
+  EXPECT_EQ(attr(wide, 744), 1);
+  EXPECT_EQ(_ui_krn_can_set_size_pos(narrow), 0);
+  _ui_attr_modify_int(layout_, 743, inst_word(2));
+  EXPECT_EQ(_ui_krn_can_set_size_pos(narrow), 1);
+}
+
+TEST_F(Instances, TheOverlapWalkStopsAtAnAnswerOrALoop) {
+  const DBHandle inner = add(layout_, "inner", "Layout");
+  const auto link = [](DBHandle c, DBHandle to) { _ui_attr_modify_int(c, 446, inst_word(static_cast<int>(to))); };
+  struct Row {
+    const char* what;
+    DBHandle dialog_points_to;
+    const char* stop;
+    int result;
+    std::vector<std::string> told;
+  } const rows[] = {
+      {"a chain that ends", DB_HANDLE_ERROR, "", 0, {"overlap:layout"}},
+      {"a chain that comes back", layout_, "", 0, {"overlap:layout"}},
+      {"an answer", layout_, "layout", 7, {"overlap:layout"}},
+      {"the dialog points to itself", dlg_, "", 0, {"overlap:layout", "overlap:dlg"}},
+  };
+  link(inner, layout_);
+  for (const Row& row : rows) {
+    link(dlg_, row.dialog_points_to);
+    inst_overlap_stop = row.stop;
+    inst_calls().clear();
+    EXPECT_EQ(_ui_krn_child_notify(inner, nullptr), row.result) << row.what;
+    EXPECT_EQ(inst_calls(), row.told) << row.what;
+  }
+}
+
+// ---- Commands and palettes ------------------------------------------------------------
+
+/// The application's registration layer: palettes written into the tables
+/// and commands defined over their placeholders.
+struct InstRegistry {
+  std::vector<uiCmdPaletteSlot> slots = std::vector<uiCmdPaletteSlot>(4, uiCmdPaletteSlot{nullptr, 0});
+  std::vector<uiCmdPalette*> made;
+  InstRegistry() {
+    _uicmd_tables().slots = slots.data();
+    _uicmd_tables().count = static_cast<int>(slots.size());
+  }
+  ~InstRegistry() {
+    for (uiCmdPalette* p : made) {
+      _uicmd_list_free(&p->commands);
+      delete p;
+    }
+    _uicmd_tables() = uiCmdTables{};
+  }
+  int palette(const char* name, int index, int generation) {
+    auto* p = new uiCmdPalette{};
+    p->name = const_cast<char*>(name);
+    p->device = DB_HANDLE_ERROR;
+    p->handle = uicmd_palette_handle(index, generation);
+    slots[static_cast<size_t>(index)] = {p, generation};
+    uiCmdPalette*& bucket = _uicmd_tables().palette_hash[_uicmd_name_bucket(name, 8)];
+    p->hash_next = bucket;
+    bucket = p;
+    made.push_back(p);
+    return p->handle;
+  }
+  static uiCmdCommand* define(const char* name, int type) {
+    uiCmdCommand* c = _uicmd_command_find(name);
+    if (c == nullptr) c = allocate_command(name);
+    c->flags &= ~UI_CMD_PLACEHOLDER;
+    c->type = type;
+    return c;
+  }
+};
+
+TEST_F(Instances, ComponentsResolveTheirCommandsAndDialogsTheirPalette) {
+  InstRegistry registry;
+  const int main_palette = registry.palette("main", 1, 3);
+  const DBHandle button = add(layout_, "save", "PushButton", {261, reinterpret_cast<intptr_t>("file.save")});
+  ASSERT_NE(button, DB_HANDLE_ERROR);
+  auto* bound = static_cast<uiCmdCommand*>(_ui_attr_retrieve_ptr(button, 262));
+  ASSERT_NE(bound, nullptr);
+  EXPECT_STREQ(bound->name, "file.save");
+  EXPECT_NE(bound->flags & UI_CMD_PLACEHOLDER, 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(button, 42), 3);
+  // The later definition fills the placeholder the button holds.
+  EXPECT_EQ(InstRegistry::define("file.save", 3), bound);
+  EXPECT_EQ(bound->flags & UI_CMD_PLACEHOLDER, 0);
+  EXPECT_EQ(_uicmd_command_type(bound), 3);
+  // A defined command of unset priority takes 0 under a dialog with a palette.
+  InstRegistry::define("file.open", 0);
+  const DBHandle with_palette = add(desktop_, "editor", "Dialog", {265, reinterpret_cast<intptr_t>("main")});
+  ASSERT_NE(with_palette, DB_HANDLE_ERROR);
+  EXPECT_EQ(static_cast<int>(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(with_palette, 266))), main_palette);
+  add(with_palette, "open", "PushButton", {272, reinterpret_cast<intptr_t>("file.open")});
+  EXPECT_EQ(uicmd_cmd_get_priority(_uicmd_command_find("file.open")), 0);
+  // The rows tie the bound commands to their actions.
+  const DBHandle both = add(with_palette, "both", "PushButton",
+                            {261, reinterpret_cast<intptr_t>("file.save"), 272, reinterpret_cast<intptr_t>("file.open")});
+  ASSERT_NE(both, DB_HANDLE_ERROR);
+  uiCmdCommand* open = _uicmd_command_find("file.open");
+  struct Row {
+    int action;
+    uiCmdCommand* command;
+  } const rows[] = {{4, bound}, {3, open}, {7, nullptr}, {99, nullptr}};
+  for (const Row& row : rows) EXPECT_EQ(_ui_krn_command_of_action(both, row.action), row.command) << row.action;
+  EXPECT_EQ(_ui_krn_action_of_command(both, open), 3);
+  EXPECT_EQ(_ui_krn_action_of_command_attr(306), 2);
+  EXPECT_EQ(_ui_krn_has_command(both), 1);
+  EXPECT_EQ(_ui_krn_has_command(layout_), 0);
+  EXPECT_EQ(_ui_krn_action_has_command(both, 4), 1);
+  std::vector<std::string> seen;
+  _ui_krn_for_each_command(
+      both,
+      [](DBHandle, uiCmdCommand* c, int action, void* data) {
+        static_cast<std::vector<std::string>*>(data)->push_back(std::string(c->name) + "@" + std::to_string(action));
+        return 1;
+      },
+      &seen);
+  EXPECT_EQ(seen, (std::vector<std::string>{"file.save@4", "file.open@3"}));
+  const std::string err = uir_stderr_of([&] { add(desktop_, "lost", "Dialog", {265, reinterpret_cast<intptr_t>("none")}); });
+  EXPECT_NE(err.find("Failed to find palette 'none' on component: lost"), std::string::npos) << err;
+}
+
+TEST_F(Instances, CommandRecordsPalettesAndValues) {
+  InstRegistry registry;
+  struct Refusal {
+    const char* what;
+    std::function<uiCmdCommand*()> call;
+    const char* message;
+  } const refusals[] = {
+      {"empty name", [] { return _uicmd_command_find(""); }, "_uicmd_command_find: Bad Command name"},
+      {"null holder", [] { return _uicmd_command_alloc_holder(nullptr); }, "_uicmd_command_alloc_holder: Bad Command name"},
+  };
+  for (const Refusal& r : refusals) {
+    uiCmdCommand* got = reinterpret_cast<uiCmdCommand*>(1);
+    const std::string err = uir_stderr_of([&] { got = r.call(); });
+    EXPECT_EQ(got, nullptr) << r.what;
+    EXPECT_NE(err.find(r.message), std::string::npos) << err;
+  }
+  uiCmdCommand* edit = InstRegistry::define("edit.copy", 6);
+  uicmd_cmd_set_priority(edit, 5);
+  std::string err = uir_stderr_of([&] { EXPECT_EQ(_uicmd_command_alloc_holder("edit.copy"), nullptr); });
+  EXPECT_NE(err.find("Command named 'edit.copy' already exists"), std::string::npos) << err;
+  EXPECT_EQ(_uicmd_command_find("edit.copy"), edit);
+  EXPECT_EQ(edit->flags & UI_CMD_PLACEHOLDER, 0);
+  EXPECT_EQ(uicmd_cmd_get_priority(edit), 5);
+  EXPECT_STREQ(_uicmd_command_name(nullptr), "<NULL CMD>");
+  // Handles carry the slot's generation.
+  const int tools = registry.palette("tools", 2, 7);
+  EXPECT_EQ(_uicmd_palette_find("tools"), tools);
+  EXPECT_STREQ(_uicmd_palette_name(tools), "tools");
+  EXPECT_EQ(uicmd_lookup_palatte(uicmd_palette_handle(2, 6)), nullptr);
+  EXPECT_EQ(uicmd_lookup_palatte(uicmd_palette_handle(3, 7)), nullptr);
+  registry.slots[2].generation = 8;
+  EXPECT_EQ(uicmd_lookup_palatte(tools), nullptr);
+  EXPECT_EQ(_uicmd_palette_valid(tools), 0);
+  registry.slots[2].generation = 7;
+  // Added twice: one entry, and its attribute key for the palette.
+  EXPECT_EQ(_uicmd_palette_add_command(tools, edit), 0);
+  EXPECT_EQ(_uicmd_palette_add_command(tools, edit), 0);
+  EXPECT_EQ(uicmd_lookup_palatte(tools)->command_count, 1);
+  EXPECT_EQ(_uicmd_palette_find_command(tools, edit), 1);
+  EXPECT_NE(db_key_by_name("/CMD_ATTR_DB/edit.copy/tools"), DB_HANDLE_ERROR);
+  // Values: the type guard, and copies that own their texts.
+  uiCmdValue wide{};
+  _uicmd_value_init(&wide, UI_CMD_VAL_WSTRING);
+  ASSERT_EQ(uicmd_set_wchar_value(&wide, u"w"), 0);
+  err = uir_stderr_of([&] { EXPECT_EQ(uicmd_set_char_value(&wide, "n"), -1); });
+  EXPECT_NE(err.find("uicmd_set_char_value: Command value are is not type UI_CMD_VAL_STRING"), std::string::npos);
+  EXPECT_EQ(uir_n(wide.wtext), "w");
+  _uicmd_value_free(&wide);
+  const char* names[] = {"a", "bc"};
+  _uicmd_value_init(&edit->default_value, UI_CMD_VAL_STRING_ARRAY);
+  ASSERT_EQ(uicmd_set_char_array_value(&edit->default_value, names, 2), 0);
+  uiCmdValue copy{};
+  _uicmd_value_copy(&copy, &edit->default_value);
+  EXPECT_NE(copy.texts, edit->default_value.texts);
+  // What the look-up hands out is the caller's to free, again and again.
+  for (int round = 0; round < 2; ++round) {
+    uiCmdValue got{};
+    ASSERT_EQ(_uicmd_command_value(edit, tools, &got), 0);
+    ASSERT_EQ(got.type, UI_CMD_VAL_STRING_ARRAY);
+    EXPECT_NE(got.texts, edit->default_value.texts);
+    EXPECT_STREQ(got.texts[1], "bc");
+    _uicmd_value_free(&got);
+  }
+  _uicmd_value_free(&edit->default_value);
+  void* array = copy.texts;
+  ASSERT_EQ(xar_count(&array), 2);
+  EXPECT_STREQ(copy.texts[0], "a");
+  _uicmd_value_free(&copy);
+  EXPECT_EQ(_uicmd_value_type_of(5), UI_CMD_VAL_STRING_ARRAY);
+}
+
+// ---- A dialog's life ----------------------------------------------------------------
+
+TEST_F(Instances, ADialogOfTwentyComponentsLeavesNothingBehind) {
+  std::vector<DBHandle> made = {dlg_, layout_, btn_};
+  const DBHandle inner = add(layout_, "inner", "Layout");
+  made.push_back(inner);
+  for (int i = 0; made.size() < 20; ++i) {
+    const std::string name = "c" + std::to_string(i);
+    const DBHandle parent = i % 2 == 0 ? layout_ : inner;
+    const DBHandle c = add(parent, name.c_str(), i % 3 == 0 ? "Label" : "PushButton",
+                           {2, reinterpret_cast<intptr_t>(u"text")});
+    ASSERT_NE(c, DB_HANDLE_ERROR) << name;
+    EXPECT_EQ(_ui_krn_set_mnemonic(c, 'a' + i % 5), 0);
+    EXPECT_EQ(_ui_krn_set_accelerator(c, (0x200 | ('A' + i)) << 16), 0);
+    EXPECT_EQ(_ui_krn_add_action_callback(c, 4, inst_cb_a, nullptr, nullptr), 0);
+    made.push_back(c);
+  }
+  const ui_name_hash* hash = hash_of(dlg_);
+  EXPECT_EQ(inst_count_entries(hash), 20);
+  EXPECT_EQ(key_count(dlg_), 32);
+  // Renamed: the hash follows; a name in use is reported and taken.
+  EXPECT_EQ(_ui_krn_rename_component(made[4], "renamed"), 0);
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "c0"), DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "renamed"), made[4]);
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_rename_component(made[5], "c2"), 0); });
+  EXPECT_NE(err.find("Component named 'c2@dlg' is not unique"), std::string::npos) << err;
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "c2"), made[5]);
+  EXPECT_EQ(_ui_krn_rename_component(made[5], "c1"), 0);
+  // Copied: public values and a hash entry.
+  const DBHandle copy = _ui_krn_copy_instance(inner, "copy", made[6]);
+  ASSERT_NE(copy, DB_HANDLE_ERROR);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(copy, 2))), "text");
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "copy"), copy);
+  EXPECT_EQ(_ui_mgr_get_device(copy), dlg_);
+  made.push_back(copy);
+  // Moved among its siblings.
+  EXPECT_EQ(_ui_krn_move_component(made[8], 0, made[4]), 0);
+  const std::string refused = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_move_component(made[8], 0, copy), -1); });
+  EXPECT_NE(refused.find("components don't have the same parent"), std::string::npos);
+  // Deleted one by one: by name, and not from a parent that is not theirs.
+  const std::string wrong = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_delete_component_instance(inner, made[4]), -1); });
+  EXPECT_NE(wrong.find("DeleteComponent: component named 'renamed' is not a child of component 'inner'"),
+            std::string::npos);
+  EXPECT_EQ(_ui_krn_delete_component(layout_, "renamed"), 0);
+  const std::string missing = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_delete_component(layout_, "renamed"), -1); });
+  EXPECT_NE(missing.find("Failed to find component named 'renamed' in component 'dlg'"), std::string::npos);
+  EXPECT_EQ(_ui_krn_delete_component(layout_, "inner"), 0);
+  for (DBHandle c : {made[4], inner, copy}) EXPECT_EQ(db_key_is_valid(c), 0);
+  // The key table drops the dead entries on the next searches.
+  uir_stderr_of([&] {
+    for (int ch = 'a'; ch <= 'e'; ++ch) _ui_krn_find_mnemonic(btn_, _ui_krn_mnemonic_key(ch), nullptr, nullptr);
+  });
+  int live = 0;
+  for (int i = 0; i < key_count(dlg_); ++i) {
+    if (key_entry(dlg_, i)->kind != UI_KEY_MNEMONIC) continue;
+    EXPECT_NE(db_key_is_valid(key_entry(dlg_, i)->component), 0);
+    ++live;
+  }
+  EXPECT_EQ(inst_count_entries(hash), 3 + live);
+  inst_calls().clear();
+  ASSERT_EQ(_ui_mgr_destroy_notify(dlg_), 0);
+  ASSERT_EQ(_ui_krn_destroy_tree(dlg_), 0);
+  for (DBHandle c : made) EXPECT_EQ(db_key_is_valid(c), 0);
+  EXPECT_EQ(_ui_krn_global_device_hash_find("dlg"), DB_HANDLE_ERROR);
+  EXPECT_EQ(db_num_subkeys(_ui_mgr_get_instance_db()), 1);
+  // Notified parents first, destroyed children first.
+  ASSERT_FALSE(inst_calls().empty());
+  EXPECT_EQ(inst_calls().front(), "notify:dlg");
+  EXPECT_EQ(inst_calls().back(), "destroy:dlg");
+}
+
+}  // namespace
