@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <new>
 
@@ -73,6 +74,8 @@ btkSockTransport g_sock_transport;
 btkSockConnectionPoint::btkSockConnectionPoint(const btkNetAddress& address) : resolved_(true), address_(address) {
   url_ = host_port_text("net://", address_.Host().Text(), address_.Port());
 }
+
+btkSockConnectionPoint::btkSockConnectionPoint(const char* url) { url_ = url; }
 
 btkSockConnectionPoint::btkSockConnectionPoint(btkSockConnectionPoint& other) : resolved_(other.resolved_) {
   url_ = other.url_;
@@ -146,6 +149,8 @@ int btkSockTransport::CreateEndpoint(btkCommEndpoint** slot, const char* text) {
   if (slot == nullptr || text == nullptr) return 35;
   if (*slot != nullptr) (*slot)->Release();
   *slot = nullptr;
+  // A url gives its host and port.
+  if (std::strncmp(text, "net://", 6) == 0) text += 6;
   auto* point = new btkSockConnectionPoint(btkNetAddress(text));
   if (point == nullptr) return 112;
   *slot = point;
@@ -242,7 +247,10 @@ void btkSockAcceptor::DetachEventHandler() {
 
 int btkSockAcceptor::DoStart() {
   if (timer_ == nullptr && !CreateEventHandler(nullptr)) return 33;
-  return timer_ != nullptr && bus_handler_ != nullptr ? 0 : 33;
+  if (timer_ == nullptr || bus_handler_ == nullptr) return 33;
+  // A sink set before the start activated the acceptor without a timer.
+  if (Activations() > 0) Activate();
+  return 0;
 }
 
 bool btkSockAcceptor::OnExpire() {
@@ -327,7 +335,9 @@ void btkSockConnector::DetachEventHandler() {
 int btkSockConnector::DoStart() {
   if (timer_ == nullptr && !CreateEventHandler(nullptr)) return 33;
   if (timer_ == nullptr || bus_handler_ == nullptr || socket_ == nullptr) return 33;
-  return socket_->StartConnect(remote_.Host().Text(), remote_.Port()) ? 0 : 1;
+  if (!socket_->StartConnect(remote_.Host().Text(), remote_.Port())) return 1;
+  if (Activations() > 0) Activate();
+  return 0;
 }
 
 bool btkSockConnector::OnExpire() {

@@ -390,6 +390,21 @@ void timer_service_stop() {
   CloseHandle(service->thread);
   CloseHandle(service->timer);
   CloseHandle(service->wake);
+  // Events still waiting for their time will never run: they give back the
+  // references their arming and their queueing took.
+  for (TimedEntry& entry : service->heap) {
+    EvEventT* e = entry.event;
+    int drops = 1;
+    {
+      std::lock_guard<std::mutex> lock(e->mutex);
+      e->state &= static_cast<uint16_t>(~BTK_EV_STATE_QUEUED);
+      if ((e->state & 1) != 0) {
+        e->state = btkEvBumpState(e->state);
+        ++drops;
+      }
+    }
+    for (int i = 0; i < drops; ++i) e->handler->Release();
+  }
   delete service;
 }
 

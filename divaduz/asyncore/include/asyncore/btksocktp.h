@@ -26,6 +26,8 @@ constexpr uint32_t BTK_SOCK_BUS_CODE = 87919040;
 class btkSockConnectionPoint : public btkCommEndpoint {
  public:
   explicit btkSockConnectionPoint(const btkNetAddress& address);
+  /// Unresolved until its address text is asked for.
+  explicit btkSockConnectionPoint(const char* url);
   btkSockConnectionPoint(btkSockConnectionPoint& other);
   /// "localhost:port" (port 0 when the url has none).
   btkString AddressText() override;
@@ -94,6 +96,9 @@ class btkSockAcceptor : public btkAcceptorImpl {
 
   bool Listen(int port, const char* host) { return server_.Listen(port, host); }
   int Port() const { return server_.Port(); }
+  btk_sock ListenHandle() const {
+    return server_.Listener() != nullptr ? server_.Listener()->Handle() : BTK_INVALID_SOCKET;
+  }
   btkSockConnectionPoint* LocalEndpoint() const { return local_; }
   /// One poll: a waiting client makes the acceptor pending (when the sink agrees).
   void Poll();
