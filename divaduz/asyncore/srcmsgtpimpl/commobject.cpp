@@ -408,6 +408,8 @@ void btkLinkImpl::OnClosingEvent(void* arg) {
 }
 
 void btkLinkImpl::Input() {
+  // The announced input is the user's now: the link listens again.
+  if (State() == BTK_COMM_PENDING) SetState(BTK_COMM_IN_PROGRESS);
   if (State() == BTK_COMM_SUCCEEDED || State() == BTK_COMM_IN_PROGRESS) Use();
 }
 

@@ -345,20 +345,21 @@ int btkSockConnection::OpenIStream(btkIStream** out, const char* name, const cha
   (void)name;
   if (out == nullptr) return 35;
   if (request != nullptr) return 43;  // no tunnels on this connection yet
-  Lock();
   int status;
   if (HandlerMode() == 1) {
+    Lock();
     Peek peek = TryRead();
+    Unlock();
     status = peek == Peek::kEnded ? 226 : peek == Peek::kNothing ? 166 : 0;
     if (status == 0) *out = &stream_;
   } else if (pipe_.Unread() > 0) {
+    // Not under the lock: the network reader may hold it, waiting for room.
     status = 0;
     *out = &input_;
   } else {
-    status = closed_ ? 226 : 166;
+    status = closed_.load() ? 226 : 166;
   }
   if (status == 0) AddRef();
-  Unlock();
   return status;
 }
 

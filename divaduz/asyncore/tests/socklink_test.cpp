@@ -2,6 +2,7 @@
 // connection points, and an acceptor and a connector that meet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -244,6 +245,168 @@ TEST(SockTransport, OpeningRefusalsAndAHeldClient) {
   a->Fail(nullptr);
   ASSERT_TRUE(link_eventually([&] { return a->Handler() == nullptr; }));
   a->Release();
+}
+
+
+// ---- connections ------------------------------------------------------------------
+
+// One acceptor for the suite; each case gets a fresh pair of linked connections.
+class SockConnections : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    btkAcceptorImpl* a = nullptr;
+    ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&a, nullptr, kOwnThreads, nullptr), 0);
+    acceptor_ = static_cast<btkSockAcceptor*>(a);
+    ASSERT_TRUE(acceptor_->SetEventSink(&accept_side_, true, nullptr));
+    ASSERT_EQ(acceptor_->Start(), 0);
+  }
+  static void TearDownTestSuite() {
+    acceptor_->Fail(nullptr);
+    link_eventually([] { return acceptor_->Handler() == nullptr; });
+    acceptor_->Release();
+  }
+
+  // A connected pair: the client made by a connector, the server accepted.
+  void Connect(btkSockConnection** client, btkSockConnection** server) {
+    ConnectSide side;
+    btkConnectorImpl* c = nullptr;
+    std::string text = "localhost:" + std::to_string(acceptor_->Port());
+    ASSERT_EQ(btkSockTransportGet()->OpenConnector(&c, text.c_str(), kOwnThreads, nullptr), 0);
+    ASSERT_TRUE(c->SetEventSink(&side, true, nullptr));
+    ASSERT_EQ(c->Start(), 0);
+    ASSERT_TRUE(link_eventually([&] { return side.finished.load() == 1 && accept_side_.link.load() != nullptr; }));
+    *client = static_cast<btkSockConnection*>(side.link.load());
+    *server = static_cast<btkSockConnection*>(accept_side_.link.exchange(nullptr));
+    c->Release();
+  }
+
+  static void Finish(btkSockConnection* c) {
+    c->SetEventSink(nullptr, false, nullptr);
+    c->Close();
+    c->Release();
+  }
+
+  static btkSockAcceptor* acceptor_;
+  static AcceptSide accept_side_;
+};
+btkSockAcceptor* SockConnections::acceptor_ = nullptr;
+AcceptSide SockConnections::accept_side_;
+
+struct ConnectionEvents : btkConnectionImpl::EventSink {
+  std::atomic<int> inputs{0}, outputs{0}, closing{0}, failed{0};
+  std::atomic<intptr_t> last_output{0};
+  int OnInput(btkConnectionImpl*, void*) override { return ++inputs, 0; }
+  int OnOutput(btkConnectionImpl*, void* arg) override {
+    last_output = reinterpret_cast<intptr_t>(arg);
+    return ++outputs, 0;
+  }
+  void OnClosing(btkConnectionImpl*) override { ++closing; }
+  void OnFailed(btkConnectionImpl*) override { ++failed; }
+};
+
+// Sends one message of these bytes.
+void send_message(btkSockConnection* c, const std::string& bytes, bool notify = false, int word = 0) {
+  btkSockOSubStream* out = nullptr;
+  ASSERT_EQ(c->OpenOStream(&out, false, nullptr, nullptr, notify, word), 0);
+  if (!bytes.empty()) out->Stream().Write(bytes.data(), static_cast<int>(bytes.size()));
+  out->Release();
+}
+
+// Reads exactly n bytes from the connection's input (the pipe).
+std::string read_input(btkSockConnection* c, size_t n) {
+  btkIStream* in = nullptr;
+  if (!link_eventually([&] { return c->OpenIStream(&in, nullptr, nullptr) == 0; })) return "<no input>";
+  std::string got(n, '\0');
+  size_t done = 0;
+  while (done < n) {
+    int k = in->Read(&got[done], static_cast<int>(std::min<size_t>(n - done, 65536)));
+    if (k <= 0) break;
+    done += static_cast<size_t>(k);
+  }
+  got.resize(done);
+  c->CloseIStream(in);
+  return got;
+}
+
+TEST_F(SockConnections, MessagesArriveWholeAndAnEmptyOneStillReportsItsSend) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  ConnectionEvents client_events, server_events;
+  ASSERT_TRUE(client->SetEventSink(&client_events, false, nullptr));
+  ASSERT_TRUE(server->SetEventSink(&server_events, false, nullptr));
+  btkIStream* in = nullptr;
+  EXPECT_EQ(server->OpenIStream(&in, nullptr, nullptr), 166) << "nothing yet";
+  EXPECT_EQ(server->OpenIStream(&in, nullptr, "1|2|3"), 43) << "no such side-band stream";
+
+  send_message(client, "", true, 77);
+  ASSERT_TRUE(link_eventually([&] { return client_events.outputs.load() == 1; }));
+  EXPECT_EQ(client_events.last_output.load(), 77);
+  send_message(client, "hello", false);
+  EXPECT_EQ(read_input(server, 5), "hello") << "the empty message wrote nothing";
+  ASSERT_TRUE(link_eventually([&] { return server_events.inputs.load() >= 1; }));
+  EXPECT_EQ(client_events.outputs.load(), 1) << "told only when asked";
+
+  // Two writers of messages above one chunk: each arrives as one run.
+  constexpr size_t kSize = 100000;
+  constexpr int kEach = 6;
+  auto writer = [&](char fill) {
+    for (int i = 0; i < kEach; ++i) send_message(client, std::string(kSize, static_cast<char>(fill + i)));
+  };
+  std::thread a(writer, 'a'), b(writer, 'A');
+  std::string all = read_input(server, 2 * kEach * kSize);
+  a.join();
+  b.join();
+  ASSERT_EQ(all.size(), 2 * kEach * kSize);
+  for (size_t m = 0; m < 2 * kEach; ++m) {
+    std::string run = all.substr(m * kSize, kSize);
+    EXPECT_EQ(run, std::string(kSize, run[0])) << "message " << m << " is interleaved";
+  }
+
+  // The peer's close: the input ends and later opens answer 226.
+  Finish(client);
+  ASSERT_TRUE(link_eventually([&] { return server_events.closing.load() == 1; }));
+  EXPECT_EQ(server->OpenIStream(&in, nullptr, nullptr), 226);
+  Finish(server);
+}
+
+TEST_F(SockConnections, AWaitingReaderSeesTheEndAndTheNetworkReaderWaitsForRoom) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  ConnectionEvents server_events;
+  ASSERT_TRUE(server->SetEventSink(&server_events, false, nullptr));
+
+  // 3 MiB unread: the network reader stops above 2 MiB...
+  constexpr size_t kTotal = 3 * 1024 * 1024;
+  std::string payload(kTotal, '\0');
+  for (size_t i = 0; i < kTotal; ++i) payload[i] = static_cast<char>(i % 251);
+  std::thread writer([&] { send_message(client, payload); });
+  btkMemPipeBuf& pipe = server->Pipe();
+  ASSERT_TRUE(link_eventually([&] { return pipe.WriterWaiting(); }));
+  EXPECT_GT(pipe.Unread(), btkMemPipeBuf::kStopAbove);
+  EXPECT_LE(pipe.Unread(), btkMemPipeBuf::kStopAbove + 65536 + 4096);
+  // ...and goes on only once the reader has brought it below 512 KiB.
+  std::string head = read_input(server, kTotal - 2 * 1024 * 1024);
+  EXPECT_TRUE(pipe.WriterWaiting()) << pipe.Unread();
+  std::string next = read_input(server, 1024 * 1024 + 700 * 1024);
+  std::string rest;
+  std::atomic<bool> ended{false};
+  std::thread reader([&] {
+    btkIStream* in = nullptr;
+    ASSERT_TRUE(link_eventually([&] { return server->OpenIStream(&in, nullptr, nullptr) == 0; }));
+    std::string left(kTotal - head.size() - next.size(), '\0');
+    if (in->Read(&left[0], static_cast<int>(left.size())) == static_cast<int>(left.size())) rest = left;
+    char c;
+    if (in->Read(&c, 1) == 0) ended = true;
+    server->CloseIStream(in);
+  });
+  writer.join();
+  ASSERT_TRUE(link_eventually([&] { return rest.size() == kTotal - head.size() - next.size(); }));
+  EXPECT_FALSE(ended.load()) << "the reader waits for more";
+  Finish(client);
+  ASSERT_TRUE(link_eventually([&] { return ended.load(); })) << "the peer's close wakes the reader";
+  reader.join();
+  EXPECT_TRUE(head + next + rest == payload);
+  Finish(server);
 }
 
 }  // namespace

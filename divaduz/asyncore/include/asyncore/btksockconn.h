@@ -12,6 +12,7 @@
 //   out->Release();                       // sends
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -136,6 +137,6 @@ class btkSockConnection : public btkConnectionImpl {
   btkSockConnectionPoint* remote_ = nullptr;
   HANDLE socket_event_ = nullptr;
   btkEvBaseEvent* reader_ = nullptr;
-  bool closed_ = false;
+  std::atomic<bool> closed_{false};
   bool input_ended_ = false;
 };
