@@ -2,12 +2,14 @@
 #include "asyncore/btksockconn.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "asyncore/btkevent.h"
 #include "asyncore/btksocktp.h"
 #include "plat/handle.h"
 #include "plat/wsaevent.h"
+#include "srcmsgtpimpl/sideband.h"
 
 namespace {
 
@@ -108,12 +110,15 @@ btkPipeIStream::btkPipeIStream(btkMemPipeBuf* pipe) {
 
 // ---- output sub-streams ------------------------------------------------------------
 
-btkSockOSubStream::btkSockOSubStream(btkSockConnection* connection, bool notify_when_sent, int notify_word)
-    : connection_(connection), notify_when_sent_(notify_when_sent), notify_word_(notify_word) {
-  connection_->AddRef();
+btkSockOSubStream::btkSockOSubStream(btkSockConnection* connection, bool notify_when_sent, int notify_word,
+                                     bool counted)
+    : connection_(connection), notify_when_sent_(notify_when_sent), notify_word_(notify_word), counted_(counted) {
+  if (counted_) connection_->AddRef();
 }
 
-btkSockOSubStream::~btkSockOSubStream() { connection_->Release(); }
+btkSockOSubStream::~btkSockOSubStream() {
+  if (counted_) connection_->Release();
+}
 
 void btkSockOSubStream::Destroy() {
   connection_->Send(this);
@@ -127,6 +132,7 @@ btkSockConnection::btkSockConnection(void* owner) : btkConnectionImpl(owner) {
 }
 
 btkSockConnection::~btkSockConnection() {
+  btk_sideband_shutdown(sideband_);
   if (remote_ != nullptr) remote_->Release();
   if (socket_event_ != nullptr) CloseHandle(socket_event_);
 }
@@ -278,10 +284,17 @@ int btkSockConnection::NetworkReader() {
   return status;
 }
 
-int btkSockConnection::OpenOStream(btkSockOSubStream** out, bool sideband, const char*, btkString* request,
+int btkSockConnection::OpenOStream(btkSockOSubStream** out, bool sideband, const char* name, btkString* request,
                                    bool notify_when_sent, int notify_word) {
   if (out == nullptr) return 35;
-  if (sideband && request != nullptr) return 112;  // no tunnels on this connection yet
+  if (sideband && request != nullptr) {
+    Lock();
+    btkSockOSubStream* stream = btk_sideband_open_output(this, sideband_, name, request, nullptr, -1);
+    Unlock();
+    if (stream == nullptr) return 112;
+    *out = stream;
+    return 0;
+  }
   auto* message = new btkSockOSubStream(this, notify_when_sent, notify_word);
   if (message == nullptr) return 112;
   if (!message->Open()) {
@@ -321,10 +334,19 @@ void btkSockConnection::Send(btkSockOSubStream* message) {
   Unlock();
 }
 
-int btkSockConnection::WriteBlock(btkIStream* source, int64_t length, bool sideband, const char*,
+int btkSockConnection::WriteBlock(btkIStream* source, int64_t length, bool sideband, const char* name,
                                   btkString* request) {
   if (source == nullptr) return 35;
-  if (sideband && request != nullptr) return 112;
+  if (sideband && request != nullptr) {
+    Lock();
+    btkSockOSubStream* out = btk_sideband_open_output(this, sideband_, name, request,
+                                                      length != -1 ? source : nullptr, length);
+    Unlock();
+    if (out == nullptr) return 112;
+    if (length == -1) btk_stream_copy(&out->Stream(), source, INT64_MAX, nullptr);
+    out->Release();  // starts the transfer
+    return 0;
+  }
   Lock();
   bool active = Activations() > 0;
   if (active) SelectEvents(false);
@@ -342,9 +364,15 @@ int btkSockConnection::WriteBlock(btkIStream* source, int64_t length, bool sideb
 }
 
 int btkSockConnection::OpenIStream(btkIStream** out, const char* name, const char* request) {
-  (void)name;
   if (out == nullptr) return 35;
-  if (request != nullptr) return 43;  // no tunnels on this connection yet
+  if (request != nullptr) {
+    Lock();
+    btkIStream* stream = btk_sideband_open_input(this, sideband_, name, request);
+    Unlock();
+    if (stream == nullptr) return 43;
+    *out = stream;
+    return 0;
+  }
   int status;
   if (HandlerMode() == 1) {
     Lock();
@@ -363,8 +391,15 @@ int btkSockConnection::OpenIStream(btkIStream** out, const char* name, const cha
   return status;
 }
 
+int btkSockConnection::IdleTunnels(const char* name) {
+  Lock();
+  int n = btk_sideband_idle(sideband_, name);
+  Unlock();
+  return n;
+}
+
 void btkSockConnection::CloseIStream(btkIStream* stream) {
-  if (stream != nullptr) Release();
+  if (stream != nullptr && !btk_sideband_close_input(stream)) Release();
 }
 
 void btkSockConnection::Fail(void* arg) {
@@ -380,6 +415,7 @@ int btkSockConnection::DoShutdown() {
   btkEvBaseEvent* reader = reader_;
   if (reader != nullptr) btkEvStop(reader);
   btk_stream_close(&stream_);
+  btk_sideband_stop(sideband_);
   Unlock();
   pipe_.End();  // a reader waiting for more sees the end
   return 0;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <functional>
 #include <string>
 #include <thread>
@@ -331,12 +333,16 @@ std::string read_input(btkSockConnection* c, size_t n) {
 TEST_F(SockConnections, MessagesArriveWholeAndAnEmptyOneStillReportsItsSend) {
   btkSockConnection *client = nullptr, *server = nullptr;
   ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
-  ConnectionEvents client_events, server_events;
+  // Sinks outlive the case: a notification may still be on its way after it.
+  static ConnectionEvents client_events, server_events;
+  client_events.outputs = 0;
+  server_events.inputs = 0;
+  server_events.closing = 0;
   ASSERT_TRUE(client->SetEventSink(&client_events, false, nullptr));
   ASSERT_TRUE(server->SetEventSink(&server_events, false, nullptr));
   btkIStream* in = nullptr;
   EXPECT_EQ(server->OpenIStream(&in, nullptr, nullptr), 166) << "nothing yet";
-  EXPECT_EQ(server->OpenIStream(&in, nullptr, "1|2|3"), 43) << "no such side-band stream";
+  EXPECT_EQ(server->OpenIStream(&in, nullptr, "1|2"), 43) << "no such side-band stream";
 
   send_message(client, "", true, 77);
   ASSERT_TRUE(link_eventually([&] { return client_events.outputs.load() == 1; }));
@@ -372,7 +378,7 @@ TEST_F(SockConnections, MessagesArriveWholeAndAnEmptyOneStillReportsItsSend) {
 TEST_F(SockConnections, AWaitingReaderSeesTheEndAndTheNetworkReaderWaitsForRoom) {
   btkSockConnection *client = nullptr, *server = nullptr;
   ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
-  ConnectionEvents server_events;
+  static ConnectionEvents server_events;
   ASSERT_TRUE(server->SetEventSink(&server_events, false, nullptr));
 
   // 3 MiB unread: the network reader stops above 2 MiB...
@@ -406,6 +412,254 @@ TEST_F(SockConnections, AWaitingReaderSeesTheEndAndTheNetworkReaderWaitsForRoom)
   ASSERT_TRUE(link_eventually([&] { return ended.load(); })) << "the peer's close wakes the reader";
   reader.join();
   EXPECT_TRUE(head + next + rest == payload);
+  Finish(server);
+}
+
+// ---- side-band tunnels ------------------------------------------------------------
+
+TEST(SidebandRequests, ParsedStrictly) {
+  const struct {
+    const char* text;
+    bool ok;
+    int port, id, use;
+  } cases[] = {
+      {"5000|0|0", true, 5000, 0, 0},       {"65535|2147483647|3", true, 65535, 2147483647, 3},
+      {"1|2", false, 0, 0, 0},              {"0|1|1", false, 0, 0, 0},
+      {"65536|1|1", false, 0, 0, 0},        {"-1|1|1", false, 0, 0, 0},
+      {"1|-1|1", false, 0, 0, 0},           {"1|1|-1", false, 0, 0, 0},
+      {"1|1|1|", false, 0, 0, 0},           {"1|1|1x", false, 0, 0, 0},
+      {" 1|1|1", false, 0, 0, 0},           {"1||1", false, 0, 0, 0},
+      {"", false, 0, 0, 0},                 {"+1|1|1", false, 0, 0, 0},
+      {"1|2147483648|1", false, 0, 0, 0},   {"1|1|99999999999999999999", false, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    int port = 0, id = 0, use = 0;
+    ASSERT_EQ(btk_sideband_parse(c.text, &port, &id, &use), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(port, c.port);
+      EXPECT_EQ(id, c.id);
+      EXPECT_EQ(use, c.use);
+    }
+  }
+  EXPECT_FALSE(btk_sideband_parse(nullptr, nullptr, nullptr, nullptr));
+}
+
+std::string pattern(size_t n, int seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed)) % 253);
+  return s;
+}
+
+// Everything the side-band input of a request holds, up to its end.
+std::string read_sideband(btkSockConnection* c, const std::string& request) {
+  btkIStream* in = nullptr;
+  if (c->OpenIStream(&in, "bulk", request.c_str()) != 0) return "<refused>";
+  std::string got;
+  char piece[65536];
+  for (;;) {
+    int k = in->Read(piece, sizeof piece);
+    if (k <= 0) break;
+    got.append(piece, static_cast<size_t>(k));
+    if (k < static_cast<int>(sizeof piece)) {
+      // A short read may still be followed by more: go on until the end.
+      continue;
+    }
+  }
+  c->CloseIStream(in);
+  return got;
+}
+
+std::string send_sideband(btkSockConnection* c, const std::string& payload) {
+  btkSockOSubStream* out = nullptr;
+  btkString request;
+  if (c->OpenOStream(&out, true, "bulk", &request, false, 0) != 0) return "<none>";
+  if (!payload.empty()) out->Stream().Write(payload.data(), static_cast<int>(payload.size()));
+  out->Release();
+  return request.Text();
+}
+
+// Whether /proc lists a listening TCP socket on this port bound to loopback only.
+bool listens_on_loopback_only(int port) {
+  FILE* f = std::fopen("/proc/net/tcp", "r");
+  if (f == nullptr) return false;
+  char line[512];
+  bool loopback = false, any = false;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    unsigned address = 0, p = 0, state = 0;
+    if (std::sscanf(line, " %*d: %8X:%4X %*8X:%*4X %2X", &address, &p, &state) != 3) continue;
+    if (static_cast<int>(p) != port || state != 0x0A) continue;  // 0A: listening
+    if (address == 0x0100007Fu) loopback = true;
+    else any = true;
+  }
+  std::fclose(f);
+  return loopback && !any;
+}
+
+TEST_F(SockConnections, SidebandTransfersReuseTheirTunnelAndArriveInAnyOrder) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  // Released before the receiver connected: it goes out once the tunnel is accepted.
+  std::string first = pattern(600000, 1);
+  std::string r0 = send_sideband(client, first);
+  int port = 0, id = 0, use = 0;
+  ASSERT_TRUE(btk_sideband_parse(r0.c_str(), &port, &id, &use)) << r0;
+  EXPECT_EQ(use, 0);
+  EXPECT_TRUE(listens_on_loopback_only(port)) << "the side-band port listens on 127.0.0.1 alone";
+  EXPECT_EQ(read_sideband(server, r0), first);
+
+  // The next transfers of the name reuse the tunnel: same port and id.
+  ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));
+  std::string a = pattern(5000, 2), b = pattern(70000, 3);
+  std::string r1 = send_sideband(client, a);
+  ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));
+  std::string r2 = send_sideband(client, b);
+  int p1 = 0, i1 = 0, u1 = 0, p2 = 0, i2 = 0, u2 = 0;
+  ASSERT_TRUE(btk_sideband_parse(r1.c_str(), &p1, &i1, &u1));
+  ASSERT_TRUE(btk_sideband_parse(r2.c_str(), &p2, &i2, &u2));
+  EXPECT_EQ(p1, port);
+  EXPECT_EQ(i1, id);
+  EXPECT_EQ(u1, 1);
+  EXPECT_EQ(i2, id);
+  EXPECT_EQ(u2, 2);
+  // Opened in the reverse order of sending: each stream gets its own payload.
+  EXPECT_EQ(read_sideband(server, r2), b);
+  EXPECT_EQ(read_sideband(server, r1), a);
+
+  // An empty payload is an empty, ended stream.
+  ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));
+  EXPECT_EQ(read_sideband(server, send_sideband(client, "")), "");
+
+  // A source with a length: exactly that many bytes, and the source goes after.
+  ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));
+  struct WatchedSource : btkMemStream {
+    std::atomic<bool>* gone = nullptr;
+    ~WatchedSource() override { *gone = true; }
+  };
+  std::atomic<bool> gone{false};
+  auto* source = new WatchedSource;
+  source->gone = &gone;
+  ASSERT_TRUE(source->Open(65536));
+  std::string whole = pattern(300000, 4);
+  source->Write(whole.data(), static_cast<int>(whole.size()));
+  source->Seek(0, std::ios_base::in);
+  source->AddRef();  // the caller's, which the tunnel takes over
+  btkString request;
+  ASSERT_EQ(client->WriteBlock(source, 200000, true, "bulk", &request), 0);
+  EXPECT_EQ(read_sideband(server, request.Text()), whole.substr(0, 200000));
+  ASSERT_TRUE(link_eventually([&] { return gone.load(); })) << "released after the transfer";
+
+  btkIStream* in = nullptr;
+  EXPECT_EQ(server->OpenIStream(&in, "bulk", "1|2"), 43) << "a request needs three numbers";
+  // A sender that is not there: the stream ends empty.
+  EXPECT_EQ(read_sideband(server, "1|2|3"), "");
+  Finish(client);
+  Finish(server);
+}
+
+// A side-band sender written from the wire format with plain sockets.
+struct WireSender {
+  SOCKET listener = INVALID_SOCKET;
+  int port = 0;
+  WireSender() {
+    listener = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    SOCKADDR_IN a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.S_un.S_addr = winsock::htonl(0x7F000001);
+    int length = sizeof a;
+    winsock::bind(listener, reinterpret_cast<SOCKADDR*>(&a), sizeof a);
+    winsock::listen(listener, 4);
+    winsock::getsockname(listener, reinterpret_cast<SOCKADDR*>(&a), &length);
+    port = winsock::ntohs(a.sin_port);
+  }
+  ~WireSender() { winsock::closesocket(listener); }
+};
+
+void put_ints(SOCKET s, std::initializer_list<int32_t> values) {
+  for (int32_t v : values) {
+    uint32_t be = winsock::htonl(static_cast<uint32_t>(v));
+    winsock::send(s, reinterpret_cast<const char*>(&be), 4, 0);
+  }
+}
+
+int32_t get_int(SOCKET s) {
+  uint32_t be = 0;
+  int got = 0;
+  while (got < 4) {
+    int n = winsock::recv(s, reinterpret_cast<char*>(&be) + got, 4 - got, 0);
+    if (n <= 0) return -999;
+    got += n;
+  }
+  return static_cast<int32_t>(winsock::htonl(be));
+}
+
+TEST_F(SockConnections, SidebandWireFromAPlainSocketPeer) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  WireSender sender;
+  const int32_t id = 424242;
+  std::string base = std::to_string(sender.port) + "|" + std::to_string(id) + "|";
+  std::string received;
+  std::thread reader([&] { received = read_sideband(server, base + "0"); });
+  SOCKET peer = winsock::accept(sender.listener, nullptr, nullptr);
+  ASSERT_NE(peer, INVALID_SOCKET);
+  EXPECT_EQ(get_int(peer), id) << "the receiver names its tunnel";
+  put_ints(peer, {id});
+  // A chunked body: chunks, then 0.
+  put_ints(peer, {0, -1, 5});
+  winsock::send(peer, "hello", 5, 0);
+  put_ints(peer, {6});
+  winsock::send(peer, "world!", 6, 0);
+  put_ints(peer, {0});
+  reader.join();
+  EXPECT_EQ(received, "helloworld!");
+  // Further transfers on the same tunnel: an empty one, and a negative
+  // length other than -1, which is an empty body too.
+  std::string empty1 = "x", empty2 = "x";
+  std::thread more([&] {
+    empty1 = read_sideband(server, base + "1");
+    empty2 = read_sideband(server, base + "2");
+  });
+  put_ints(peer, {1, 0, 2, -7});
+  more.join();
+  EXPECT_EQ(empty1, "");
+  EXPECT_EQ(empty2, "");
+  winsock::closesocket(peer);
+
+  // A sender that echoes the wrong id: the stream ends empty.
+  WireSender liar;
+  std::string lied = "x";
+  std::thread third([&] { lied = read_sideband(server, std::to_string(liar.port) + "|7|0"); });
+  SOCKET p2 = winsock::accept(liar.listener, nullptr, nullptr);
+  EXPECT_EQ(get_int(p2), 7);
+  put_ints(p2, {8, 0, 3});
+  winsock::send(p2, "bad", 3, 0);
+  third.join();
+  EXPECT_EQ(lied, "");
+  winsock::closesocket(p2);
+  Finish(client);
+  Finish(server);
+}
+
+TEST_F(SockConnections, AStrayClientOfTheSidebandPortIsDropped) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  std::string payload = pattern(1000, 5);
+  std::string request = send_sideband(client, payload);
+  int port = 0, id = 0, use = 0;
+  ASSERT_TRUE(btk_sideband_parse(request.c_str(), &port, &id, &use));
+  // Someone else on this machine guesses an id: the connection is closed on it.
+  SOCKET stray = winsock::socket(AF_INET, SOCK_STREAM, 0);
+  SOCKADDR_IN a{};
+  a.sin_family = AF_INET;
+  a.sin_port = winsock::htons(static_cast<WORD>(port));
+  a.sin_addr.S_un.S_addr = winsock::htonl(0x7F000001);
+  ASSERT_EQ(winsock::connect(stray, reinterpret_cast<SOCKADDR*>(&a), sizeof a), 0);
+  put_ints(stray, {id == 0 ? 1 : id - 1});
+  EXPECT_EQ(get_int(stray), -999) << "no echo, no payload";
+  winsock::closesocket(stray);
+  // The real receiver still gets its transfer.
+  EXPECT_EQ(read_sideband(server, request), payload);
+  Finish(client);
   Finish(server);
 }
 

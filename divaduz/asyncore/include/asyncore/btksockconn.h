@@ -24,6 +24,11 @@
 
 class btkSockConnectionPoint;
 class btkSockConnection;
+struct btkSidebandState;
+
+/// Reads a side-band request "port|id|use": three decimal fields and
+/// nothing else, port 1 to 65535, id and use number non-negative.
+bool btk_sideband_parse(const char* request, int* port, int* id, int* use);
 class btkEvBaseEvent;
 
 /// Bytes from one writer to one reader, with flow control: the writer waits
@@ -71,9 +76,11 @@ class btkPipeIStream : public btkIStream {
 /// One message being written; its last Release sends it.
 class btkSockOSubStream : public btkRefCountable {
  public:
-  btkSockOSubStream(btkSockConnection* connection, bool notify_when_sent, int notify_word);
+  /// counted: the stream holds a reference on the connection.
+  btkSockOSubStream(btkSockConnection* connection, bool notify_when_sent, int notify_word, bool counted = true);
   ~btkSockOSubStream() override;
   btkOStream& Stream() { return memory_; }
+  btkMemStream& Memory() { return memory_; }
   bool Open() { return memory_.Open(65536); }
   void Destroy() override;
 
@@ -82,6 +89,7 @@ class btkSockOSubStream : public btkRefCountable {
   btkSockConnection* connection_;
   bool notify_when_sent_;
   int32_t notify_word_;
+  bool counted_;
   btkMemStream memory_;
 };
 
@@ -98,13 +106,19 @@ class btkSockConnection : public btkConnectionImpl {
   /// The peer's point ("net://host:port"), or null before AfterAttach.
   btkSockConnectionPoint* RemoteEndpoint() const { return remote_; }
 
-  /// A new message (side-band streams come later); 112 when it cannot be made.
+  /// A new message; with sideband and a request holder, the output stream of
+  /// the next transfer on the tunnel of that name, whose request text the
+  /// receiver passes to OpenIStream. 112 when it cannot be made.
   int OpenOStream(btkSockOSubStream** out, bool sideband, const char* name, btkString* request,
                   bool notify_when_sent, int notify_word);
-  /// Copies the source's content to the socket: 0, or 225 when writing failed.
+  /// Copies the source's content to the socket: 0, or 225 when writing
+  /// failed. With sideband and a request holder it goes over a tunnel: a
+  /// length not -1 is read from the source during the send (the tunnel
+  /// takes the caller's reference to it); 112 without a tunnel.
   int WriteBlock(btkIStream* source, int64_t length, bool sideband, const char* name, btkString* request);
   /// The input stream: 0 with one more use of the connection (given back by
   /// CloseIStream); 166 when nothing has arrived yet, 226 once the peer closed.
+  /// With a request: the side-band transfer it names, 43 when it cannot be had.
   int OpenIStream(btkIStream** out, const char* name, const char* request);
   void CloseIStream(btkIStream* stream);
 
@@ -116,6 +130,8 @@ class btkSockConnection : public btkConnectionImpl {
   /// The network reader, run by the socket event under the lock.
   int NetworkReader();
   btkMemPipeBuf& Pipe() { return pipe_; }
+  /// Sending tunnels of that name waiting for their next transfer.
+  int IdleTunnels(const char* name);
 
  protected:
   void Activate() override;
@@ -139,4 +155,5 @@ class btkSockConnection : public btkConnectionImpl {
   btkEvBaseEvent* reader_ = nullptr;
   std::atomic<bool> closed_{false};
   bool input_ended_ = false;
+  btkSidebandState* sideband_ = nullptr;
 };
