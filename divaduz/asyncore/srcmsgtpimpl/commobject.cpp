@@ -113,7 +113,7 @@ void btkCommObjectImpl::Fail(void* arg) {
 bool btkCommObjectImpl::Post(uint32_t code, void* arg) {
   if (handler_ == nullptr) return false;
   AddRef();  // the message's, dropped when it goes
-  if (!btkEvPost(handler_, nullptr, code, 0, arg, comm_release_source, BTK_EV_MSG_ALWAYS_DESTROY, this)) {
+  if (!btkEvPost(handler_.load(), nullptr, code, 0, arg, comm_release_source, BTK_EV_MSG_ALWAYS_DESTROY, this)) {
     Release();
     return false;
   }
@@ -155,7 +155,7 @@ void btkCommObjectImpl::OnFailedEvent(void* arg) {
 }
 
 void btkCommObjectImpl::ReleaseHandler() {
-  btkEvHandler* h = handler_;
+  btkEvHandler* h = handler_.load();
   if (h == nullptr) return;
   handler_ = nullptr;
   if (handler_mode_ == -1) {
@@ -227,10 +227,10 @@ bool btkCommObjectImpl::SetSink(btkCommEventSink* sink, bool asynchronous, btkEv
       created = true;
     }
     sink_ = sink;
-    if (given == nullptr || (created && asynchronous)) btkEvStartDefault(handler_);
+    if (given == nullptr || (created && asynchronous)) btkEvStartDefault(handler_.load());
     if (created && handler != nullptr) {
-      handler_->AddRef();
-      *handler = handler_;
+      handler_.load()->AddRef();
+      *handler = handler_.load();
     }
     if (!had_sink) Use();
     return true;

@@ -26,7 +26,7 @@
 namespace btk_sideband_impl {
 
 constexpr int kTransferBuffer = 262144;
-constexpr int kBodyPiece = 65536;
+constexpr int kBodyPart = 65536;
 
 struct Tunnel;
 
@@ -222,12 +222,12 @@ bool sb_read_int(btkSocketStream* s, int32_t& value) {
 
 // Copies n body bytes from the tunnel into the pipe; false when the tunnel failed.
 bool sb_copy_body(btkSocketStream* s, btkMemPipeBuf& pipe, int64_t n) {
-  char piece[kBodyPiece];
+  char part[kBodyPart];
   while (n > 0) {
-    int want = static_cast<int>(std::min<int64_t>(kBodyPiece, n));
-    int got = s->Read(piece, want);
+    int want = static_cast<int>(std::min<int64_t>(kBodyPart, n));
+    int got = s->Read(part, want);
     if (got <= 0) return false;
-    pipe.Append(piece, static_cast<size_t>(got));
+    pipe.Append(part, static_cast<size_t>(got));
     n -= got;
   }
   return true;

@@ -219,13 +219,17 @@ btkSockConnection::Peek btkSockConnection::TryRead() {
 int btkSockConnection::NetworkReader() {
   Lock();
   int status = Status();
+  // The socket event is level-triggered: a reader that takes nothing
+  // unselects it, or an unread end would wake it again and again.
   if (status != 0 || State() < BTK_COMM_IN_PROGRESS || reader_ == nullptr) {
+    SelectEvents(false);
     Unlock();
     return status;
   }
   WSANETWORKEVENTS what;
   WSAEnumNetworkEvents(socket_of(stream_), socket_event_, &what);
   if (closed_ || input_ended_) {
+    SelectEvents(false);
     Unlock();
     return closed_ ? 226 : 1;
   }
@@ -270,6 +274,7 @@ int btkSockConnection::NetworkReader() {
     }
   }
   if (peek == Peek::kEnded) {
+    SelectEvents(false);
     pipe_.End();
     closed_ = true;
     if (Activations() > 0) {

@@ -395,18 +395,19 @@ TEST_F(SockConnections, AWaitingReaderSeesTheEndAndTheNetworkReaderWaitsForRoom)
   EXPECT_TRUE(pipe.WriterWaiting()) << pipe.Unread();
   std::string next = read_input(server, 1024 * 1024 + 700 * 1024);
   std::string rest;
-  std::atomic<bool> ended{false};
+  std::atomic<bool> rest_in{false}, ended{false};
   std::thread reader([&] {
     btkIStream* in = nullptr;
     ASSERT_TRUE(link_eventually([&] { return server->OpenIStream(&in, nullptr, nullptr) == 0; }));
     std::string left(kTotal - head.size() - next.size(), '\0');
     if (in->Read(&left[0], static_cast<int>(left.size())) == static_cast<int>(left.size())) rest = left;
+    rest_in = true;
     char c;
     if (in->Read(&c, 1) == 0) ended = true;
     server->CloseIStream(in);
   });
   writer.join();
-  ASSERT_TRUE(link_eventually([&] { return rest.size() == kTotal - head.size() - next.size(); }));
+  ASSERT_TRUE(link_eventually([&] { return rest_in.load(); }));
   EXPECT_FALSE(ended.load()) << "the reader waits for more";
   Finish(client);
   ASSERT_TRUE(link_eventually([&] { return ended.load(); })) << "the peer's close wakes the reader";
@@ -455,12 +456,12 @@ std::string read_sideband(btkSockConnection* c, const std::string& request) {
   btkIStream* in = nullptr;
   if (c->OpenIStream(&in, "bulk", request.c_str()) != 0) return "<refused>";
   std::string got;
-  char piece[65536];
+  char part[65536];
   for (;;) {
-    int k = in->Read(piece, sizeof piece);
+    int k = in->Read(part, sizeof part);
     if (k <= 0) break;
-    got.append(piece, static_cast<size_t>(k));
-    if (k < static_cast<int>(sizeof piece)) {
+    got.append(part, static_cast<size_t>(k));
+    if (k < static_cast<int>(sizeof part)) {
       // A short read may still be followed by more: go on until the end.
       continue;
     }

@@ -131,12 +131,12 @@ class btkCommObjectImpl : public virtual btkRefCountable {
 
   std::atomic<int> state_;
   void* owner_;
-  int handler_mode_ = 0;
-  btkEvHandler* handler_ = nullptr;
+  std::atomic<int> handler_mode_{0};
+  std::atomic<btkEvHandler*> handler_{nullptr};
   CRITICAL_SECTION lock_;
   btkString name_;
   int activations_ = 0;
-  btkCommEventSink* sink_ = nullptr;
+  std::atomic<btkCommEventSink*> sink_{nullptr};  // read by notifications outside the lock
 };
 
 /// Connectors and acceptors.

@@ -1,7 +1,7 @@
 // One TCP connection of the socket link, made by its acceptor or connector.
 // Output: each sub-stream collects one whole message in memory and, when
 // its last reference goes, the message is written to the socket in one
-// piece under the connection's lock, so messages never interleave. Input:
+// go under the connection's lock, so messages never interleave. Input:
 // a socket event wakes the network reader, which moves every byte that
 // arrived into one pipe buffer; one reader takes them from there, and the
 // network reader waits while more than 2 MiB lie unread.
