@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "plat/error.h"
+#include "plat/handle.h"
+#include "plat/event.h"
 #include "plat/winsock.h"
+#include "plat/wsaevent.h"
 #include "test_util.h"
 
 namespace {
@@ -284,6 +287,68 @@ TEST(Sockets, SocketPairIsTwoEndsOfOneLoopbackConnection) {
   char buffer[4];
   ASSERT_EQ(winsock::recv(p[0], buffer, 4, 0), 4);
   EXPECT_EQ(std::string(buffer, 4), "back");
+}
+
+// The events a socket event reports, with the wait's answer beside them.
+LONG network_events(SOCKET s, WSAEVENT e) {
+  WSANETWORKEVENTS what{};
+  EXPECT_EQ(WSAEnumNetworkEvents(s, e, &what), 0);
+  return what.lNetworkEvents;
+}
+
+TEST(SocketEvents, WaitsEndWithInputUrgentDataHangUpOrASet) {
+  SOCKET p[2];
+  ASSERT_TRUE(plat::socket_pair(p));
+  Sock near(p[0]), far(p[1]);
+  WSAEVENT e = WSACreateEvent();
+  ASSERT_NE(e, WSA_INVALID_EVENT);
+  EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
+  // Set by hand: manual reset, every wait sees it until enumerated.
+  ASSERT_TRUE(WSASetEvent(e));
+  EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(network_events(near.s, e), 0) << "nothing unbound to report";
+  EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT) << "enumerating resets";
+
+  ASSERT_EQ(WSAEventSelect(near.s, e, FD_READ | FD_OOB | FD_CLOSE), 0);
+  EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
+  HANDLE other = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE both[2] = {other, e};
+  ASSERT_EQ(winsock::send(far.s, "abc", 3, 0), 3);
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 5000), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(network_events(near.s, e), FD_READ);
+  char buffer[8];
+  ASSERT_EQ(winsock::recv(near.s, buffer, sizeof buffer, 0), 3);
+  EXPECT_EQ(network_events(near.s, e), 0);
+  EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT) << "nothing left to read";
+
+  ASSERT_EQ(winsock::send(far.s, "!", 1, MSG_OOB), 1);
+  EXPECT_EQ(WaitForSingleObject(e, 5000), WAIT_OBJECT_0);
+  EXPECT_NE(network_events(near.s, e) & FD_OOB, 0);
+  ASSERT_EQ(winsock::recv(near.s, buffer, 1, MSG_OOB), 1);
+
+  // Unbound, input does not signal it; bound again, a hang-up does.
+  ASSERT_EQ(WSAEventSelect(near.s, e, 0), 0);
+  ASSERT_EQ(winsock::send(far.s, "x", 1, 0), 1);
+  EXPECT_EQ(WaitForSingleObject(e, 50), WAIT_TIMEOUT);
+  ASSERT_EQ(winsock::recv(near.s, buffer, 1, 0), 1);
+  ASSERT_EQ(WSAEventSelect(near.s, e, FD_CLOSE), 0);
+  winsock::closesocket(far.s);
+  far.s = INVALID_SOCKET;
+  EXPECT_EQ(WaitForSingleObject(e, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(network_events(near.s, e), FD_CLOSE) << "only what was selected";
+
+  // Refusals.
+  EXPECT_EQ(WSAEventSelect(near.s, e, FD_WRITE), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+  EXPECT_EQ(WSAEventSelect(near.s, other, FD_READ), SOCKET_ERROR) << "not a socket event";
+  EXPECT_EQ(WSAGetLastError(), WSA_INVALID_HANDLE);
+  EXPECT_FALSE(WSASetEvent(other));
+  EXPECT_EQ(WSAEnumNetworkEvents(near.s, e, nullptr), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+  CloseHandle(other);
+  EXPECT_TRUE(WSACloseEvent(e));
+  EXPECT_FALSE(WSACloseEvent(e));
 }
 
 TEST(Sockets, InheritanceFollowsTheCloseOnExecFlag) {

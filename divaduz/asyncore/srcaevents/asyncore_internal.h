@@ -12,6 +12,9 @@ void btk_thr_pool_queue_event(EvEventT* event);
 /// The pool's timed events: when the event's due time comes (at once for
 /// 0; a due time before 1970 counts from now), its schedule runs.
 void btk_thr_pool_timed_event(EvEventT* event);
+/// Wakes the thread that waits for the events with a handle (kind), so
+/// that it lets a stopped one go.
+void btk_thr_pool_wake_waits();
 /// Runs a due event's schedule: on the pool (mode 2) or a thread of its own.
 void btk_ev_schedule_due(EvEventT* event);
 

@@ -224,6 +224,7 @@ bool btkEvStop(btkEvBaseHandler* handler) {
     e->state = btkEvBumpState(e->state);
     on_pump = e->pump != nullptr && (e->state & BTK_EV_STATE_QUEUED) != 0 && e->pump->ThreadId() == GetCurrentThreadId();
   }
+  if (e->kind != -1 && e->DispatchMode() != 0) btk_thr_pool_wake_waits();
   // On its pump's thread a waiting event leaves at once rather than at its due time.
   if (on_pump && e->queue == nullptr && e->pump->Drop(e)) {
     {

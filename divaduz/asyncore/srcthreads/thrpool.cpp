@@ -317,6 +317,7 @@ struct TimedEntry {
 struct TimerService {
   std::mutex lock;
   std::vector<TimedEntry> heap;  // earliest first
+  std::vector<EvEventT*> waits;  // events waiting for their handle (kind)
   HANDLE timer = nullptr;
   HANDLE wake = nullptr;
   HANDLE thread = nullptr;
@@ -326,9 +327,38 @@ struct TimerService {
 std::mutex g_timer_start_lock;
 TimerService* g_timers = nullptr;
 
+HANDLE wait_handle_of(const EvEventT* e) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(e->kind)); }
+
+// Service lock held: takes out the waiting events whose handle is signalled
+// (into ready) or no longer waitable, or that were stopped (into dropped).
+void collect_waits(TimerService* service, EvEventT* woken, std::vector<EvEventT*>& ready,
+                   std::vector<EvEventT*>& dropped) {
+  auto& waits = service->waits;
+  for (size_t i = 0; i < waits.size();) {
+    EvEventT* e = waits[i];
+    bool armed;
+    {
+      std::lock_guard<std::mutex> lock(e->mutex);
+      armed = (e->state & 1) != 0;
+    }
+    // The wait that woke took the signal of an auto-reset handle already.
+    DWORD now = !armed ? WAIT_FAILED : e == woken ? WAIT_OBJECT_0 : WaitForSingleObject(wait_handle_of(e), 0);
+    if (now == WAIT_TIMEOUT) {
+      ++i;
+      continue;
+    }
+    (now == WAIT_FAILED ? dropped : ready).push_back(e);
+    waits.erase(waits.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
 DWORD timer_main(LPVOID arg) {
   auto* service = static_cast<TimerService*>(arg);
   std::vector<EvEventT*> due_now;
+  std::vector<EvEventT*> dropped;
+  std::vector<HANDLE> handles;
+  std::vector<EvEventT*> waited;
+  EvEventT* woken = nullptr;
   for (;;) {
     int64_t next = 0;
     {
@@ -341,16 +371,35 @@ DWORD timer_main(LPVOID arg) {
         service->heap.pop_back();
       }
       if (!service->heap.empty()) next = service->heap.front().due;
+      collect_waits(service, woken, due_now, dropped);
+      handles.assign({service->wake, service->timer});
+      waited.clear();
+      for (EvEventT* e : service->waits) {
+        if (handles.size() == MAXIMUM_WAIT_OBJECTS) break;
+        handles.push_back(wait_handle_of(e));
+        waited.push_back(e);
+      }
     }
     for (EvEventT* e : due_now) btk_ev_schedule_due(e);
     due_now.clear();
+    for (EvEventT* e : dropped) {
+      // A stopped event, or one whose handle went away: its queued use ends.
+      {
+        std::lock_guard<std::mutex> lock(e->mutex);
+        e->state &= static_cast<uint16_t>(~BTK_EV_STATE_QUEUED);
+      }
+      e->handler->Release();
+    }
+    dropped.clear();
     if (next != 0) {
       LARGE_INTEGER when;
       when.QuadPart = next;
       SetWaitableTimer(service->timer, &when, 0, nullptr, nullptr, FALSE);
     }
-    HANDLE handles[2] = {service->wake, service->timer};
-    WaitForMultipleObjects(next != 0 ? 2 : 1, handles, FALSE, INFINITE);
+    DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, INFINITE);
+    woken = woke >= WAIT_OBJECT_0 + 2 && woke < WAIT_OBJECT_0 + handles.size() ? waited[woke - WAIT_OBJECT_0 - 2]
+                                                                               : nullptr;
+    if (woke == WAIT_FAILED) Sleep(1);  // a handle closed under the wait: the next pass drops its event
   }
 }
 
@@ -390,6 +439,22 @@ void timer_service_stop() {
   CloseHandle(service->thread);
   CloseHandle(service->timer);
   CloseHandle(service->wake);
+  // Events still waiting for their time will never run: they give back the
+  // references their arming and their queueing took.
+  for (EvEventT* e : service->waits) service->heap.push_back(TimedEntry{0, e});
+  for (TimedEntry& entry : service->heap) {
+    EvEventT* e = entry.event;
+    int drops = 1;
+    {
+      std::lock_guard<std::mutex> lock(e->mutex);
+      e->state &= static_cast<uint16_t>(~BTK_EV_STATE_QUEUED);
+      if ((e->state & 1) != 0) {
+        e->state = btkEvBumpState(e->state);
+        ++drops;
+      }
+    }
+    for (int i = 0; i < drops; ++i) e->handler->Release();
+  }
   delete service;
 }
 
@@ -397,7 +462,26 @@ void timer_service_stop() {
 
 void btk_thr_pool_queue_event(EvEventT* event) { g_inbox_queue().Push(&event->link); }
 
+void btk_thr_pool_wake_waits() {
+  std::lock_guard<std::mutex> guard(g_timer_start_lock);
+  if (g_timers != nullptr) SetEvent(g_timers->wake);
+}
+
 void btk_thr_pool_timed_event(EvEventT* event) {
+  if (event->kind != -1 && !event->IsTimer()) {
+    // Waits for its handle to be signalled.
+    TimerService* service = timer_service();
+    if (service == nullptr) {
+      btk_ev_schedule_due(event);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(service->lock);
+      service->waits.push_back(event);
+    }
+    SetEvent(service->wake);
+    return;
+  }
   int64_t due = event->due;
   if (due < kEpoch1970Units) due += btkEvNow();  // a span, counted from now
   TimerService* service = timer_service();

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "asyncore/btkevent.h"
+#include "plat/event.h"
+#include "plat/handle.h"
 #include "plat/thread.h"
 #include "plat/virtmem.h"
 #include "rtlcore/rtlcore.h"
@@ -104,6 +106,57 @@ TEST(EventTimers, OneShotFiresOnItsOwnThreadAndGoesIdle) {
   ASSERT_TRUE(btkEvStart(t, &soon, false));
   ASSERT_TRUE(until([&] { return fired.count.load() == 2 && btkEvUseCount(t) == 1; }));
   t->Release();
+}
+
+struct HandleFired {
+  std::atomic<int> count{0};
+  HANDLE reset_after = nullptr;  // a manual-reset event cleared by each run
+};
+
+void count_handle_event(btkEvBaseHandler*, int flags, int, void*, void* user) {
+  auto* f = static_cast<HandleFired*>(user);
+  EXPECT_EQ(flags, 4);
+  if (f->reset_after != nullptr) ResetEvent(f->reset_after);
+  ++f->count;
+}
+
+TEST(HandleEvents, RunWhenTheirHandleIsSignalledUntilStopped) {
+  {
+    const int mode = 1;  // own threads: the pool's workers run only where a suite started them
+    HandleFired once, again;
+    HANDLE auto_reset = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE manual = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    again.reset_after = manual;
+    btkEvBaseEvent* one_shot = nullptr;
+    btkEvBaseEvent* persistent = nullptr;
+    ASSERT_TRUE(btkEvBaseEventCreate(&one_shot, static_cast<int>(reinterpret_cast<intptr_t>(auto_reset)),
+                                     count_handle_event, &once, nullptr, 0, mode));
+    ASSERT_TRUE(btkEvBaseEventCreate(&persistent, static_cast<int>(reinterpret_cast<intptr_t>(manual)),
+                                     count_handle_event, &again, nullptr, BTK_EV_OPT_PERSISTENT, mode));
+    ASSERT_TRUE(btkEvStartDefault(one_shot));
+    ASSERT_TRUE(btkEvStartDefault(persistent));
+    Sleep(20);
+    EXPECT_EQ(once.count.load() + again.count.load(), 0) << "nothing signalled yet";
+    SetEvent(auto_reset);
+    ASSERT_TRUE(until([&] { return once.count.load() == 1 && btkEvUseCount(one_shot) == 1; }));
+    SetEvent(auto_reset);
+    Sleep(20);
+    EXPECT_EQ(once.count.load(), 1) << "a one-shot event ran its arming";
+    for (int i = 1; i <= 3; ++i) {
+      SetEvent(manual);
+      ASSERT_TRUE(until([&] { return again.count.load() == i; })) << i;
+    }
+    // Stopped while it waits: it lets go of its uses without running.
+    EXPECT_TRUE(btkEvStop(persistent));
+    ASSERT_TRUE(until([&] { return btkEvUseCount(persistent) == 1; }));
+    SetEvent(manual);
+    Sleep(20);
+    EXPECT_EQ(again.count.load(), 3);
+    one_shot->Release();
+    persistent->Release();
+    CloseHandle(auto_reset);
+    CloseHandle(manual);
+  }
 }
 
 TEST(EventTimers, PeriodicTimerRepeatsUntilStopped) {

@@ -209,6 +209,9 @@ class btkEvHandler : public btkEvBaseHandler {
 // ---- creation ---------------------------------------------------------------
 
 /// Each answers false when out is null or already set, or without memory.
+/// A base event with a kind other than -1 waits, once armed, for that
+/// waitable handle to be signalled (modes 1 and 2; no time-out), then runs;
+/// a persistent one waits again after each run.
 bool btkEvBaseEventCreate(btkEvBaseEvent** out, int kind, btkEvEventCallback callback, void* user,
                           btkEvUserDestructor destructor, uint32_t options, int mode);
 /// Persistent when the interval is not zero.

@@ -1,0 +1,364 @@
+// The communication framework: every connection, connector and acceptor
+// shares one life cycle (states -3 to 3), one lock, a name, an optional
+// message handler through which state changes arrive as messages 4160 to
+// 4166 on the handler's thread, and an optional event sink (the user's
+// callbacks). Transports are found by URL scheme in a process-wide registry.
+//
+//   btkCommTransport* net = btkFindTransport("net", 2, 1);
+//   btkConnectorImpl* c = nullptr;
+//   net->OpenConnector(&c, "net://localhost:5000", owner, nullptr);
+//   c->SetEventSink(&my_sink, true, nullptr);
+//   c->Start();
+//
+// The lock is recursive; sink callbacks are made before it is taken.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "baselib/btkstring.h"
+#include "plat/sync.h"
+#include "rtlcore/refcount.h"
+
+class btkEvHandler;
+class btkEvBaseHandler;
+
+// Message codes of state changes (high word 0).
+constexpr uint32_t BTK_COMM_EV_PENDING = 4160;
+constexpr uint32_t BTK_COMM_EV_CLOSING = 4161;
+constexpr uint32_t BTK_COMM_EV_EXPIRED = 4162;
+constexpr uint32_t BTK_COMM_EV_FAILED = 4163;
+constexpr uint32_t BTK_COMM_EV_INPUT = 4164;
+constexpr uint32_t BTK_COMM_EV_OUTPUT = 4165;
+constexpr uint32_t BTK_COMM_EV_FINISHED = 4166;
+
+// Life-cycle states.
+constexpr int BTK_COMM_NOT_STARTED = -3;
+constexpr int BTK_COMM_FINISHED = -2;
+constexpr int BTK_COMM_ERROR = -1;
+constexpr int BTK_COMM_EXPIRED = 0;
+constexpr int BTK_COMM_SUCCEEDED = 1;  // links: closing
+constexpr int BTK_COMM_IN_PROGRESS = 2;
+constexpr int BTK_COMM_PENDING = 3;    // links: input pending
+
+/// Base of every event sink; the framework never deletes one.
+class btkCommEventSink {
+ public:
+  virtual ~btkCommEventSink() = default;
+};
+
+/// The part shared by links and instantiators.
+class btkCommObjectImpl : public virtual btkRefCountable {
+ public:
+  /// A null or empty name becomes "non-specified".
+  btkCommObjectImpl(void* owner, const char* name, int initial_state);
+  ~btkCommObjectImpl() override;
+
+  int State() const { return state_; }
+  void* Owner() const { return owner_; }
+  const btkString& GetName() const { return name_; }
+  virtual const char* StateName() const;
+  btkEvHandler* Handler() const { return handler_; }
+  /// -1 for a handler the user gave, else the private handler's asynchronous flag.
+  int HandlerMode() const { return handler_mode_; }
+  int Activations() const { return activations_; }
+  void Lock() { EnterCriticalSection(&lock_); }
+  void Unlock() { LeaveCriticalSection(&lock_); }
+
+  /// The object's own event source (a poll timer, a socket event); handed
+  /// out with one reference when out is given.
+  virtual bool CreateEventHandler(btkEvBaseHandler** out);
+  virtual btkEvBaseHandler* GetEventHandler();
+  virtual void DetachEventHandler();
+
+  /// A handler message: time-out and error flags first, then by code.
+  /// 1 when a code was handled.
+  int OnEvent(int flags, uint32_t code_low, uint32_t code_high, void* arg);
+
+  void Finish(void* arg);
+  void Expire(void* arg);
+  virtual void Fail(void* arg);
+
+  /// Adds (removes) the filter that takes this object's codes 4160-4166 on
+  /// a user's handler to OnEvent.
+  bool Subscribe(btkEvHandler* handler);
+  void Unsubscribe(btkEvHandler* handler);
+
+  /// One more (less) use; the first use activates, the last deactivates.
+  /// Callers hold the lock.
+  void Use();
+  void Unuse();
+
+ protected:
+  virtual bool CanFinish() { return true; }
+  virtual bool CanExpire() { return true; }
+  virtual bool CanFail() { return true; }
+  virtual int FailFloor() const { return 0; }
+  virtual bool IsLink() const = 0;
+  virtual const char* PendingName() const { return IsLink() ? "INPUT_PENDING" : "CONN_PENDING"; }
+
+  void PostFinished(void* arg);
+  void PostExpired(void* arg);
+  void PostFailed(void* arg);
+  void OnFinishedEvent(void* arg);
+  void OnExpiredEvent(void* arg);
+  void OnFailedEvent(void* arg);
+  /// Releases the message handler, then DetachEventHandler.
+  void Finished();
+  virtual void Expired() = 0;
+  virtual void Failed(void* arg) = 0;
+
+  virtual void NotifyFinished(void* arg) { (void)arg; }
+  virtual void NotifyExpired(void* arg) { (void)arg; }
+  virtual void NotifyFailed(void* arg) { (void)arg; }
+  virtual void Activate() {}
+  virtual void Deactivate() {}
+  /// The codes this object handles besides expired, failed and finished.
+  virtual bool DispatchOwn(uint32_t code, void* arg) = 0;
+
+  /// Posts code to the handler, holding a reference on the object until the
+  /// message goes; false when there is no handler or posting failed.
+  bool Post(uint32_t code, void* arg);
+  /// The sink set, or null.
+  btkCommEventSink* Sink() const { return sink_; }
+  /// Stores sink and handler as SetEventSink describes (see the subclasses).
+  bool SetSink(btkCommEventSink* sink, bool asynchronous, btkEvHandler** handler);
+  void SetState(int state) { state_ = state; }
+
+ private:
+  void ReleaseHandler();
+  void KeepAlive();
+
+  std::atomic<int> state_;
+  void* owner_;
+  std::atomic<int> handler_mode_{0};
+  std::atomic<btkEvHandler*> handler_{nullptr};
+  CRITICAL_SECTION lock_;
+  btkString name_;
+  int activations_ = 0;
+  std::atomic<btkCommEventSink*> sink_{nullptr};  // read by notifications outside the lock
+};
+
+/// Connectors and acceptors.
+class btkCLInstantiatorImpl : public btkCommObjectImpl {
+ public:
+  btkCLInstantiatorImpl(void* owner, const char* name) : btkCommObjectImpl(owner, name, BTK_COMM_NOT_STARTED) {}
+
+  /// Only from state -3: state 2, then DoStart; its failure fails the
+  /// object. 162 once started (state 2 or above), 1 in any other state.
+  int Start();
+  /// From state 0 or above: OnExpire decides between Fail and AfterExpiry
+  /// and is the answer; 1 below state 0.
+  int Cancel();
+  void LockedPend(void* arg);
+  void Pend(void* arg);
+  /// A made link was handed out (default: Finish).
+  virtual void HandedOut();
+  /// Connectors answer true; acceptors ask their sink.
+  virtual bool AcceptQuery(void* arg) = 0;
+
+ protected:
+  bool IsLink() const override { return false; }
+  virtual bool CanPend() { return true; }
+  void PostPending(void* arg);
+  void OnPendingEvent(void* arg);
+  void Pending();
+  virtual void AfterExpiry();
+  virtual void NotifyPending(void* arg) { (void)arg; }
+  virtual int DoStart() = 0;
+  /// True: an expiry fails the object.
+  virtual bool OnExpire() = 0;
+  void Expired() override;
+  void Failed(void* arg) override;
+  bool DispatchOwn(uint32_t code, void* arg) override;
+};
+
+class btkLinkImpl;
+
+/// Instantiators of connections.
+class btkConnectionInstantiatorImpl : public btkCLInstantiatorImpl {
+ public:
+  using btkCLInstantiatorImpl::btkCLInstantiatorImpl;
+  /// The link of a completed connect or an accepted client.
+  virtual int MakeConnection(btkLinkImpl** out) = 0;
+};
+
+class btkConnectorImpl : public btkConnectionInstantiatorImpl {
+ public:
+  class EventSink : public btkCommEventSink {
+   public:
+    virtual void OnPending(btkConnectorImpl* connector) { (void)connector; }
+    virtual void OnExpired(btkConnectorImpl* connector) { (void)connector; }
+    virtual void OnFailed(btkConnectorImpl* connector) { (void)connector; }
+    virtual void OnFinished(btkConnectorImpl* connector) { (void)connector; }
+  };
+  explicit btkConnectorImpl(void* owner, const char* name = "Connector")
+      : btkConnectionInstantiatorImpl(owner, name) {}
+  bool SetEventSink(EventSink* sink, bool asynchronous, btkEvHandler** handler) {
+    return SetSink(sink, asynchronous, handler);
+  }
+  bool AcceptQuery(void*) override { return true; }
+
+ protected:
+  EventSink* ConnectorSink() const { return static_cast<EventSink*>(Sink()); }
+  void NotifyPending(void*) override;
+  void NotifyExpired(void*) override;
+  void NotifyFailed(void*) override;
+  void NotifyFinished(void*) override;
+};
+
+class btkAcceptorImpl : public btkConnectionInstantiatorImpl {
+ public:
+  class EventSink : public btkCommEventSink {
+   public:
+    virtual bool OnAcceptQuery(btkAcceptorImpl* acceptor) { return (void)acceptor, true; }
+    virtual void OnPending(btkAcceptorImpl* acceptor) { (void)acceptor; }
+    virtual void OnExpired(btkAcceptorImpl* acceptor) { (void)acceptor; }
+    virtual void OnFailed(btkAcceptorImpl* acceptor) { (void)acceptor; }
+    virtual void OnFinished(btkAcceptorImpl* acceptor) { (void)acceptor; }
+  };
+  explicit btkAcceptorImpl(void* owner, const char* name = "Acceptor") : btkConnectionInstantiatorImpl(owner, name) {}
+  bool SetEventSink(EventSink* sink, bool asynchronous, btkEvHandler** handler) {
+    return SetSink(sink, asynchronous, handler);
+  }
+  bool AcceptQuery(void*) override;
+
+ protected:
+  EventSink* AcceptorSink() const { return static_cast<EventSink*>(Sink()); }
+  void NotifyPending(void*) override;
+  void NotifyExpired(void*) override;
+  void NotifyFailed(void*) override;
+  void NotifyFinished(void*) override;
+};
+
+/// Links: connections (and the channels of the message transport).
+class btkLinkImpl : public btkCommObjectImpl {
+ public:
+  btkLinkImpl(void* owner, const char* name) : btkCommObjectImpl(owner, name, BTK_COMM_IN_PROGRESS) {}
+
+  void InputReady(void* arg, bool direct);
+  void OutputReady(void* arg);
+  void Closing(void* arg);
+  /// -3 or -2: 292; -1: 1; 0: 131; else 0.
+  int Status() const;
+  /// When the status is 131, or 0 and not closing: state 1 and Shutdown.
+  int Close();
+  void FinishUnlessFinished(void* arg);
+
+ protected:
+  bool IsLink() const override { return true; }
+  int FailFloor() const override { return BTK_COMM_IN_PROGRESS; }
+  virtual bool CanInput() { return true; }
+  virtual bool CanOutput() { return true; }
+  virtual bool CanClose() { return true; }
+  /// Posts 4164, or with direct set and a handler that dispatches on threads
+  /// of its own, runs OnInputEvent at once with the lock left.
+  void PostInput(void* arg, bool direct);
+  void PostOutput(void* arg);
+  void PostClosing(void* arg);
+  void OnInputEvent(void* arg);
+  void OnOutputEvent(void* arg);
+  void OnClosingEvent(void* arg);
+  void Input();
+  virtual void Output(void* arg) { (void)arg; }
+  void Closed(void* arg);
+  /// 0: finished unless finished already; else a failure unless quiet.
+  void Shutdown(void* arg, bool quiet);
+  virtual int DoShutdown() = 0;
+  virtual void NotifyInput(void* arg) { (void)arg; }
+  virtual void NotifyOutput(void* arg) { (void)arg; }
+  virtual void NotifyClosing(void* arg) { (void)arg; }
+  void Expired() override {}
+  void Failed(void* arg) override;
+  bool DispatchOwn(uint32_t code, void* arg) override;
+};
+
+class btkConnectionImpl : public btkLinkImpl {
+ public:
+  class EventSink : public btkCommEventSink {
+   public:
+    virtual int OnInput(btkConnectionImpl* connection, void* arg) { return (void)connection, (void)arg, 0; }
+    virtual int OnOutput(btkConnectionImpl* connection, void* arg) { return (void)connection, (void)arg, 0; }
+    virtual void OnClosing(btkConnectionImpl* connection) { (void)connection; }
+    virtual void OnFailed(btkConnectionImpl* connection) { (void)connection; }
+    virtual void OnFinished(btkConnectionImpl* connection) { (void)connection; }
+  };
+  explicit btkConnectionImpl(void* owner, const char* name = "Connection") : btkLinkImpl(owner, name) {}
+  bool SetEventSink(EventSink* sink, bool asynchronous, btkEvHandler** handler) {
+    return SetSink(sink, asynchronous, handler);
+  }
+
+ protected:
+  EventSink* ConnectionSink() const { return static_cast<EventSink*>(Sink()); }
+  void NotifyInput(void*) override;
+  void NotifyOutput(void*) override;
+  void NotifyClosing(void*) override;
+  void NotifyFailed(void*) override;
+  void NotifyFinished(void*) override;
+};
+
+// ---- endpoints, transports and the registry ---------------------------------
+
+/// Where to connect: an address text and a port word.
+class btkCommEndpoint : public virtual btkRefCountable {
+ public:
+  btkCommEndpoint() = default;
+  virtual btkString AddressText() { return url_; }
+  const btkString& Url() const { return url_; }
+  int PortWord() const { return port_; }
+
+ protected:
+  btkString url_;
+  int32_t port_ = 0;
+};
+
+/// Told once a transport has started.
+class btkCommStartSink : public virtual btkRefCountable {
+ public:
+  /// False when the completion failed.
+  virtual bool Completed(int status, void* word1, void* word2) = 0;
+};
+
+class btkCommTransport {
+ public:
+  virtual ~btkCommTransport() = default;
+  virtual int StartTransport(btkCommStartSink* sink, void* word1, void* word2) = 0;
+  /// The canonical address text of a url.
+  virtual btkString AddressOf(const btkString& url) = 0;
+  virtual btkString MakeUrl(const char* address) = 0;
+  /// Makes an acceptor (address text or null) or a connector (address text
+  /// required) and hands it out through out, and through face (one more
+  /// reference) when given. 35 for a missing output, a connector without
+  /// text, or neither argument nor face.
+  virtual int OpenAcceptor(btkAcceptorImpl** out, const char* text, void* arg, btkCommObjectImpl** face) = 0;
+  virtual int OpenConnector(btkConnectorImpl** out, const char* text, void* arg, btkCommObjectImpl** face) = 0;
+  /// Replaces the endpoint in the slot by one made from the text.
+  virtual int CreateEndpoint(btkCommEndpoint** slot, const char* text) = 0;
+};
+
+class btkTransportImplBase : public btkCommTransport {
+ public:
+  int OpenAcceptor(btkAcceptorImpl** out, const char* text, void* arg, btkCommObjectImpl** face) override;
+  int OpenConnector(btkConnectorImpl** out, const char* text, void* arg, btkCommObjectImpl** face) override;
+
+ protected:
+  virtual int CreateAcceptor(btkAcceptorImpl** out, const char* text, void* owner) = 0;
+  virtual int CreateConnector(btkConnectorImpl** out, const char* text, void* owner) = 0;
+};
+
+/// 0 with the new id; 35 for a scheme shorter than two characters, a kind
+/// mask above 15 or a version above 3 (mask 0 counts as 2, version 0 as 1);
+/// 112 without memory. A scheme registered before is replaced.
+int btkRegisterTransport(uint32_t* id, btkCommTransport* transport, const char* scheme, int kinds, int version,
+                         uint32_t flags);
+/// The transport registered under the scheme whose mask holds every kind
+/// asked (-1 any; 0 counts as 2) and whose version is at least the one asked
+/// (-1 any; 0 counts as 1); null otherwise.
+btkCommTransport* btkFindTransport(const char* scheme, int kinds, int min_version);
+/// The transport of the address's scheme, and the canonical address when asked.
+btkCommTransport* btkResolveTransport(const char* address, int kinds, int min_version, btkString* canonical);
+/// The transport of a registration removed, or null for an unknown id.
+btkCommTransport* btkUnregisterTransport(uint32_t id);
+/// 0; 35 for a missing or filled slot or a null address; 225 for an address
+/// that cannot be split; 298 when no transport has its scheme.
+int btkCreateEndpointFor(btkCommEndpoint** out, const char* address);

@@ -1,0 +1,159 @@
+// One TCP connection of the socket link, made by its acceptor or connector.
+// Output: each sub-stream collects one whole message in memory and, when
+// its last reference goes, the message is written to the socket in one
+// go under the connection's lock, so messages never interleave. Input:
+// a socket event wakes the network reader, which moves every byte that
+// arrived into one pipe buffer; one reader takes them from there, and the
+// network reader waits while more than 2 MiB lie unread.
+//
+//   btkSockOSubStream* out = nullptr;
+//   connection->OpenOStream(&out, false, nullptr, nullptr, false, 0);
+//   out->Stream().PutInt(42);
+//   out->Release();                       // sends
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <streambuf>
+#include <vector>
+
+#include "asyncore/btkcomm.h"
+#include "baselib/btksockstream.h"
+
+class btkSockConnectionPoint;
+class btkSockConnection;
+struct btkSidebandState;
+
+/// Reads a side-band request "port|id|use": three decimal fields and
+/// nothing else, port 1 to 65535, id and use number non-negative.
+bool btk_sideband_parse(const char* request, int* port, int* id, int* use);
+class btkEvBaseEvent;
+
+/// Bytes from one writer to one reader, with flow control: the writer waits
+/// while more than 2097152 bytes are unread and goes on once the reader has
+/// brought them below 524288.
+class btkMemPipeBuf : public std::streambuf {
+ public:
+  static constexpr size_t kStopAbove = 2097152;
+  static constexpr size_t kResumeBelow = 524288;
+
+  /// Appends, first waiting for room. False once ended.
+  bool Append(const char* bytes, size_t count);
+  /// No more bytes will come: a waiting reader sees the end.
+  void End();
+  /// Unread bytes.
+  size_t Unread();
+  bool Ended();
+  /// Empty and not ended again (a buffer handed to a new transfer).
+  void Reset();
+  /// Whether the writer is waiting for room (for tests and diagnostics).
+  bool WriterWaiting();
+
+ protected:
+  int_type underflow() override;
+  std::streamsize showmanyc() override;
+
+ private:
+  std::mutex lock_;
+  std::condition_variable data_;
+  std::condition_variable space_;
+  std::vector<char> content_;
+  size_t head_ = 0;  // first unread byte of content_
+  bool ended_ = false;
+  bool writer_waiting_ = false;
+  char view_[65536];
+};
+
+/// The reading face of a pipe: a stream in the binary serialization.
+class btkPipeIStream : public btkIStream {
+ public:
+  explicit btkPipeIStream(btkMemPipeBuf* pipe);
+  bool CloseImpl() override { return true; }
+};
+
+/// One message being written; its last Release sends it.
+class btkSockOSubStream : public btkRefCountable {
+ public:
+  /// counted: the stream holds a reference on the connection.
+  btkSockOSubStream(btkSockConnection* connection, bool notify_when_sent, int notify_word, bool counted = true);
+  ~btkSockOSubStream() override;
+  btkOStream& Stream() { return memory_; }
+  btkMemStream& Memory() { return memory_; }
+  bool Open() { return memory_.Open(65536); }
+  void Destroy() override;
+
+ private:
+  friend class btkSockConnection;
+  btkSockConnection* connection_;
+  bool notify_when_sent_;
+  int32_t notify_word_;
+  bool counted_;
+  btkMemStream memory_;
+};
+
+class btkSockConnection : public btkConnectionImpl {
+ public:
+  /// owner: the dispatch mode of its events.
+  explicit btkSockConnection(void* owner);
+  ~btkSockConnection() override;
+
+  btkSocketStream& Stream() { return stream_; }
+  /// After the socket is attached: the peer becomes the remote endpoint and
+  /// the socket event is made.
+  void AfterAttach();
+  /// The peer's point ("net://host:port"), or null before AfterAttach.
+  btkSockConnectionPoint* RemoteEndpoint() const { return remote_; }
+
+  /// A new message; with sideband and a request holder, the output stream of
+  /// the next transfer on the tunnel of that name, whose request text the
+  /// receiver passes to OpenIStream. 112 when it cannot be made.
+  int OpenOStream(btkSockOSubStream** out, bool sideband, const char* name, btkString* request,
+                  bool notify_when_sent, int notify_word);
+  /// Copies the source's content to the socket: 0, or 225 when writing
+  /// failed. With sideband and a request holder it goes over a tunnel: a
+  /// length not -1 is read from the source during the send (the tunnel
+  /// takes the caller's reference to it); 112 without a tunnel.
+  int WriteBlock(btkIStream* source, int64_t length, bool sideband, const char* name, btkString* request);
+  /// The input stream: 0 with one more use of the connection (given back by
+  /// CloseIStream); 166 when nothing has arrived yet, 226 once the peer closed.
+  /// With a request: the side-band transfer it names, 43 when it cannot be had.
+  int OpenIStream(btkIStream** out, const char* name, const char* request);
+  void CloseIStream(btkIStream* stream);
+
+  /// Drops a use, then fails as every link does.
+  void Fail(void* arg) override;
+  bool CreateEventHandler(btkEvBaseHandler** out) override;
+  btkEvBaseHandler* GetEventHandler() override;
+  void DetachEventHandler() override;
+  /// The network reader, run by the socket event under the lock.
+  int NetworkReader();
+  btkMemPipeBuf& Pipe() { return pipe_; }
+  /// Sending tunnels of that name waiting for their next transfer.
+  int IdleTunnels(const char* name);
+
+ protected:
+  void Activate() override;
+  void Deactivate() override;
+  /// Drops a use and closes the socket: 0.
+  int DoShutdown() override;
+
+ private:
+  friend class btkSockOSubStream;
+  enum class Peek { kData, kNothing, kEnded };
+  Peek TryRead();
+  void Send(btkSockOSubStream* message);
+  void SelectEvents(bool on);
+
+  btkEvHandler* bus_handler_ = nullptr;
+  btkMemPipeBuf pipe_;
+  btkPipeIStream input_{&pipe_};
+  btkSocketStream stream_;
+  btkSockConnectionPoint* remote_ = nullptr;
+  HANDLE socket_event_ = nullptr;
+  btkEvBaseEvent* reader_ = nullptr;
+  std::atomic<bool> closed_{false};
+  bool input_ended_ = false;
+  btkSidebandState* sideband_ = nullptr;
+};

@@ -1,0 +1,568 @@
+// Side-band tunnels: large payloads bypass a connection's main stream over
+// a second loopback TCP connection that the receiver opens to the sender's
+// side-band port. The request text "port|id|use" travels on the main stream.
+//
+// Wire (XDR integers): receiver -> sender the tunnel id, sender echoes it
+// once; then per transfer the use number, the length (or -1 for chunks
+// "n bytes ... 0") and the payload. Ids are drawn at random so that another
+// local process cannot guess one and take a payload meant for the peer.
+#include "srcmsgtpimpl/sideband.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "asyncore/btkevent.h"
+#include "asyncore/btkthr.h"
+#include "plat/random.h"
+
+namespace btk_sideband_impl {
+
+constexpr int kTransferBuffer = 262144;
+constexpr int kBodyPart = 65536;
+
+struct Tunnel;
+
+// The input stream of one transfer; recycled through the connection's free stack.
+class SidebandInput : public btkPipeIStream {
+ public:
+  SidebandInput() : btkPipeIStream(&pipe_) {}
+  btkMemPipeBuf pipe_;
+  std::atomic<int> refs{1};
+};
+
+// The output stream of a sending tunnel: released down to the tunnel's own
+// reference, it sends.
+class SidebandOutput : public btkSockOSubStream {
+ public:
+  // Not counted: the connection ends its tunnels.
+  SidebandOutput(btkSockConnection* c, Tunnel* t) : btkSockOSubStream(c, false, 0, false), tunnel(t) {}
+  LONG Release() override;
+  void Destroy() override { delete this; }
+  Tunnel* tunnel;
+};
+
+struct Tunnel {
+  std::atomic<int> refs{1};
+  btkSockConnection* connection = nullptr;
+  btkSidebandState* state = nullptr;
+  int32_t port = -1;
+  int32_t id = -1;
+  int32_t use = 0;
+  std::string name;
+  btkIStream* source = nullptr;  // counted through its btkObject use
+  SidebandOutput* out = nullptr;
+  std::mutex lock;
+  std::map<int32_t, SidebandInput*> inputs;
+  std::set<int32_t> ahead;
+  std::atomic<btkSocketStream*> stream{nullptr};
+  std::atomic<bool> ready{false};  // a transfer waits to be sent
+  btkEvHandler* handler = nullptr;
+  std::vector<char> buffer;
+  int64_t remaining = -1;
+
+  void AddRef() { refs.fetch_add(1); }
+  void Release();
+};
+
+}  // namespace btk_sideband_impl
+
+using namespace btk_sideband_impl;
+
+struct btkSidebandState {
+  btkSockConnection* connection = nullptr;
+  std::mutex out_lock;
+  std::mutex in_lock;
+  btkServerSocket* server = nullptr;
+  std::map<std::string, std::vector<Tunnel*>> idle;
+  std::map<std::string, std::map<int32_t, Tunnel*>> inputs;
+  std::map<int32_t, Tunnel*> waiting;
+  std::set<int32_t> ids;
+  std::vector<Tunnel*> all;  // every tunnel made, released at the end
+  std::atomic<int> waiting_count{0};
+  std::atomic<bool> stopping{false};
+  btkThread* activation = nullptr;
+};
+
+namespace btk_sideband_impl {
+
+void sb_stream_drop(btkSocketStream* s) {
+  if (s == nullptr) return;
+  btk_stream_close(s);
+  delete s;
+}
+
+void Tunnel::Release() {
+  if (refs.fetch_sub(1) != 1) return;
+  if (handler != nullptr) {
+    btkEvStop(handler);
+    handler->Release();
+  }
+  if (out != nullptr) {
+    SidebandOutput* o = out;
+    out = nullptr;
+    o->tunnel = nullptr;
+    o->Release();
+  }
+  if (source != nullptr) source->Release();
+  for (auto& entry : inputs) {
+    entry.second->pipe_.End();
+    if (entry.second->refs.fetch_sub(1) == 1) delete entry.second;
+  }
+  sb_stream_drop(stream.exchange(nullptr));
+  delete this;
+}
+
+// A job of a tunnel's handler; holds the connection while it waits.
+struct Job {
+  Tunnel* tunnel;
+  SidebandInput* record;  // receive jobs
+  int32_t use;
+  bool ran = false;
+};
+
+void sb_record_drop(SidebandInput* r);
+
+void sb_job_destroy(void* user, void*) {
+  auto* job = static_cast<Job*>(user);
+  if (!job->ran && job->record != nullptr) {
+    job->record->pipe_.End();
+    sb_record_drop(job->record);
+  }
+  job->tunnel->connection->Release();
+  job->tunnel->Release();
+  delete job;
+}
+
+bool sb_post(Tunnel* t, SidebandInput* record, int32_t use) {
+  auto* job = new Job{t, record, use};
+  t->AddRef();
+  t->connection->AddRef();
+  if (!btkEvPost(t->handler, nullptr, 1, 0, job, sb_job_destroy, 0, nullptr)) {
+    job->ran = true;  // the caller takes the record back
+    sb_job_destroy(job, nullptr);
+    return false;
+  }
+  return true;
+}
+
+LONG SidebandOutput::Release() {
+  Tunnel* t = tunnel;
+  LONG n = btkRefCountable::Release();
+  // Down to the tunnel's own reference: the writer is done.
+  if (n == 1 && t != nullptr) {
+    t->ready = true;
+    if (t->stream.load() != nullptr) sb_post(t, nullptr, 0);
+  }
+  return n;
+}
+
+// ---- sending -------------------------------------------------------------------
+
+void sb_send(Tunnel* t) {
+  btkSocketStream* s = t->stream.load();
+  // Sent once per release, and never while the writer still writes.
+  if (s == nullptr || !t->ready.exchange(false)) return;
+  if (s->Failed()) return;
+  btkIStream* source = t->source;
+  btkMemStream& memory = t->out->Memory();
+  if (source == nullptr) {
+    memory.Seek(0, std::ios_base::in);
+    t->remaining = memory.Size();
+    memory.Seek(0, std::ios_base::in);
+    source = &memory;
+  }
+  s->PutInt(t->use);
+  s->PutInt(static_cast<int32_t>(t->remaining));
+  while (t->remaining > 0 && !s->Failed()) {
+    int want = static_cast<int>(std::min<int64_t>(kTransferBuffer, t->remaining));
+    int got = source->Read(t->buffer.data(), want);
+    if (got <= 0) break;
+    s->Write(t->buffer.data(), got);
+    t->remaining -= got;
+  }
+  // A source that ended early leaves the receiver short: the tunnel ends.
+  bool short_source = t->remaining > 0;
+  t->remaining = 0;
+  s->Flush();
+  if (s->Failed() || short_source) {
+    sb_stream_drop(t->stream.exchange(nullptr));
+    return;
+  }
+  if (t->source != nullptr) {
+    t->source->Release();
+    t->source = nullptr;
+  } else {
+    btk_stream_close(&memory);
+    t->out->Open();
+  }
+  t->remaining = -1;
+  btkSidebandState* st = t->state;
+  std::lock_guard<std::mutex> lock(st->out_lock);
+  st->idle[t->name].push_back(t);
+}
+
+// ---- receiving ---------------------------------------------------------------
+
+void sb_record_drop(SidebandInput* r) {
+  if (r->refs.fetch_sub(1) == 1) delete r;
+}
+
+bool sb_read_int(btkSocketStream* s, int32_t& value) {
+  s->GetInt(value);
+  return !s->Failed();
+}
+
+// Copies n body bytes from the tunnel into the pipe; false when the tunnel failed.
+bool sb_copy_body(btkSocketStream* s, btkMemPipeBuf& pipe, int64_t n) {
+  char part[kBodyPart];
+  while (n > 0) {
+    int want = static_cast<int>(std::min<int64_t>(kBodyPart, n));
+    int got = s->Read(part, want);
+    if (got <= 0) return false;
+    pipe.Append(part, static_cast<size_t>(got));
+    n -= got;
+  }
+  return true;
+}
+
+bool sb_connect(Tunnel* t) {
+  auto* s = new btkSocketStream;
+  if (!s->Connect(btkNetAddress(t->port, "127.0.0.1"), btkTimeVal{10, 0})) {
+    delete s;
+    return false;
+  }
+  s->Buffer()->SetReadTimeout(30, 0);
+  s->PutInt(t->id);
+  s->Flush();
+  int32_t echo = -1;
+  if (!sb_read_int(s, echo) || echo != t->id) {
+    sb_stream_drop(s);
+    return false;
+  }
+  s->Buffer()->SetReadTimeout(btkTimeVal::kForever, 0);
+  t->stream = s;
+  return true;
+}
+
+// Reads transfers until the job's own one is in; a transfer for a use not
+// asked for yet goes into a record kept for its request.
+bool sb_receive(Tunnel* t, SidebandInput* own, int32_t own_use) {
+  {
+    std::lock_guard<std::mutex> lock(t->lock);
+    if (t->ahead.erase(own_use) != 0) {
+      // An earlier job has read this transfer already.
+      auto it = t->inputs.find(own_use);
+      if (it != t->inputs.end()) {
+        t->inputs.erase(it);
+        sb_record_drop(own);  // the map's
+      }
+      sb_record_drop(own);  // the job's
+      return true;
+    }
+  }
+  if (t->stream.load() == nullptr && t->port != -1 && !sb_connect(t)) return false;
+  btkSocketStream* s = t->stream.load();
+  if (s == nullptr || s->Failed()) return false;
+  for (;;) {
+    int32_t use = 0, length = 0;
+    if (!sb_read_int(s, use) || !sb_read_int(s, length)) return false;
+    SidebandInput* r;
+    {
+      std::lock_guard<std::mutex> lock(t->lock);
+      auto found = t->inputs.find(use);
+      if (found != t->inputs.end()) {
+        // Its map reference passes to this fill.
+        r = found->second;
+        t->inputs.erase(found);
+        if (r != own) t->ahead.insert(use);
+      } else {
+        r = new SidebandInput;
+        r->refs = 2;  // the map's (until its request) and this fill's
+        t->inputs[use] = r;
+        t->ahead.insert(use);
+      }
+    }
+    bool ok = true;
+    if (length == -1) {
+      for (;;) {
+        int32_t chunk = 0;
+        if (!sb_read_int(s, chunk) || chunk < 0) {
+          ok = false;
+          break;
+        }
+        if (chunk == 0) break;
+        if (!sb_copy_body(s, r->pipe_, chunk)) {
+          ok = false;
+          break;
+        }
+      }
+    } else if (length > 0) {
+      ok = sb_copy_body(s, r->pipe_, length);
+    }
+    r->pipe_.End();
+    sb_record_drop(r);  // the fill's
+    if (!ok) return false;
+    if (r == own) {
+      sb_record_drop(own);  // the job's
+      return true;
+    }
+  }
+}
+
+void sb_job(btkEvHandler*, int, btkEvMessage* m, void*) {
+  auto* job = static_cast<Job*>(m->user);
+  job->ran = true;
+  Tunnel* t = job->tunnel;
+  if (job->record == nullptr) {
+    sb_send(t);
+    return;
+  }
+  if (!sb_receive(t, job->record, job->use)) {
+    job->record->pipe_.End();
+    std::lock_guard<std::mutex> lock(t->lock);
+    auto it = t->inputs.find(job->use);
+    if (it != t->inputs.end() && it->second == job->record) {
+      t->inputs.erase(it);
+      sb_record_drop(job->record);  // the map's
+    }
+    sb_record_drop(job->record);  // the job's
+  }
+}
+
+Tunnel* sb_tunnel_new(btkSidebandState* st, const std::string& name) {
+  auto* t = new Tunnel;
+  t->connection = st->connection;
+  t->state = st;
+  t->name = name;
+  int mode = static_cast<int>(reinterpret_cast<intptr_t>(st->connection->Owner())) & 3;
+  if (!btkEvHandlerCreate(&t->handler, sb_job, t, nullptr, btkEvModeOption(mode) | BTK_EV_OPT_PERSISTENT, true)) {
+    t->handler = nullptr;
+    t->Release();
+    return nullptr;
+  }
+  btkEvStartDefault(t->handler);
+  return t;
+}
+
+// ---- the activation thread ---------------------------------------------------
+
+void sb_activation(void* arg) {
+  auto* st = static_cast<btkSidebandState*>(arg);
+  while (!st->stopping.load()) {
+    btkTimeVal wait{0, 200000};
+    if (!st->server->WaitForClient(&wait)) continue;
+    auto* s = new btkSocketStream;
+    if (!st->server->AcceptStream(*s, btkTimeVal{0, 0})) {
+      delete s;
+      continue;
+    }
+    // A client that says nothing does not hold up the tunnels behind it.
+    s->Buffer()->SetReadTimeout(10, 0);
+    int32_t id = -1;
+    if (!sb_read_int(s, id)) {
+      sb_stream_drop(s);
+      continue;
+    }
+    Tunnel* t = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(st->out_lock);
+      auto found = st->waiting.find(id);
+      if (found != st->waiting.end()) {
+        t = found->second;
+        st->waiting.erase(found);
+      }
+    }
+    if (t == nullptr) {
+      sb_stream_drop(s);
+      continue;
+    }
+    s->PutInt(id);
+    s->Flush();
+    s->Buffer()->SetReadTimeout(btkTimeVal::kForever, 0);
+    t->stream = s;
+    sb_post(t, nullptr, 0);  // a transfer released before now goes out
+    std::lock_guard<std::mutex> lock(st->out_lock);
+    if (st->waiting_count.fetch_sub(1) == 1) return;
+  }
+}
+
+int32_t sb_new_id(btkSidebandState* st) {
+  for (;;) {
+    uint32_t r = 0;
+    if (!plat::random_bytes(&r, sizeof r)) return -1;
+    auto id = static_cast<int32_t>(r & 0x7FFFFFFFu);
+    if (st->ids.insert(id).second) return id;
+  }
+}
+
+}  // namespace
+
+bool btk_sideband_parse(const char* request, int* port, int* id, int* use) {
+  if (request == nullptr) return false;
+  long values[3];
+  const char* p = request;
+  for (int i = 0; i < 3; ++i) {
+    if (*p < '0' || *p > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    values[i] = std::strtol(p, &end, 10);
+    if (errno != 0 || values[i] > 0x7FFFFFFFL) return false;
+    p = end;
+    if (i < 2) {
+      if (*p != '|') return false;
+      ++p;
+    }
+  }
+  if (*p != 0 || values[0] < 1 || values[0] > 65535) return false;
+  *port = static_cast<int>(values[0]);
+  *id = static_cast<int>(values[1]);
+  *use = static_cast<int>(values[2]);
+  return true;
+}
+
+btkSockOSubStream* btk_sideband_open_output(btkSockConnection* c, btkSidebandState*& st, const char* name,
+                                            btkString* request, btkIStream* source, int64_t length) {
+  if (st == nullptr) {
+    st = new btkSidebandState;
+    st->connection = c;
+  }
+  std::string key = name != nullptr ? name : "";
+  Tunnel* t = nullptr;
+  std::lock_guard<std::mutex> lock(st->out_lock);
+  if (st->server == nullptr) {
+    st->server = new btkServerSocket;
+    // Only the peer on this machine connects: loopback alone.
+    if (!st->server->Listen(0, "127.0.0.1")) {
+      delete st->server;
+      st->server = nullptr;
+      return nullptr;
+    }
+  }
+  auto& stack = st->idle[key];
+  if (!stack.empty()) {
+    t = stack.back();
+    stack.pop_back();
+    ++t->use;
+  } else {
+    t = sb_tunnel_new(st, key);
+    if (t == nullptr) return nullptr;
+    t->buffer.resize(kTransferBuffer);
+    t->out = new SidebandOutput(c, t);
+    if (!t->out->Open()) {
+      t->Release();
+      return nullptr;
+    }
+    t->id = sb_new_id(st);
+    if (t->id < 0) {
+      t->Release();
+      return nullptr;
+    }
+    st->waiting[t->id] = t;
+    st->all.push_back(t);
+    if (st->waiting_count.fetch_add(1) == 0) {
+      if (st->activation != nullptr) {
+        st->activation->Join();
+        st->activation->Release();
+      }
+      st->activation = btkThread::Create();
+      if (st->activation == nullptr || !st->activation->SetRoutine(sb_activation, st, nullptr) ||
+          st->activation->Start(nullptr) != 0) {
+        st->waiting.erase(t->id);
+        st->all.pop_back();
+        st->waiting_count.fetch_sub(1);
+        t->Release();
+        return nullptr;
+      }
+    }
+  }
+  if (source != nullptr && length >= 0) {
+    t->source = source;  // the caller's reference passes to the tunnel
+    t->remaining = length;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%d|%d|%d", st->server->Port(), t->id, t->use);
+  if (request != nullptr) *request = text;
+  t->out->AddRef();  // the caller's
+  return t->out;
+}
+
+btkIStream* btk_sideband_open_input(btkSockConnection* c, btkSidebandState*& st, const char* name,
+                                    const char* request) {
+  int port = 0, id = 0, use = 0;
+  if (!btk_sideband_parse(request, &port, &id, &use)) return nullptr;
+  if (st == nullptr) {
+    st = new btkSidebandState;
+    st->connection = c;
+  }
+  std::string key = name != nullptr ? name : "";
+  std::lock_guard<std::mutex> lock(st->in_lock);
+  auto& by_id = st->inputs[key];
+  Tunnel* t = nullptr;
+  auto found = by_id.find(id);
+  if (found != by_id.end()) {
+    t = found->second;
+  } else {
+    t = sb_tunnel_new(st, key);
+    if (t == nullptr) return nullptr;
+    t->port = port;
+    t->id = id;
+    by_id[id] = t;
+    st->all.push_back(t);
+  }
+  SidebandInput* r;
+  {
+    std::lock_guard<std::mutex> tunnel_lock(t->lock);
+    auto existing = t->inputs.find(use);
+    if (existing != t->inputs.end()) {
+      r = existing->second;
+    } else {
+      r = new SidebandInput;  // the map's reference
+      t->inputs[use] = r;
+    }
+  }
+  r->refs.fetch_add(2);  // the caller's and the job's
+  if (!sb_post(t, r, use)) {
+    r->refs.fetch_sub(2);
+    return nullptr;
+  }
+  return r;
+}
+
+bool btk_sideband_close_input(btkIStream* stream) {
+  auto* r = dynamic_cast<SidebandInput*>(stream);
+  if (r == nullptr) return false;
+  sb_record_drop(r);
+  return true;
+}
+
+int btk_sideband_idle(btkSidebandState* st, const char* name) {
+  if (st == nullptr) return 0;
+  std::lock_guard<std::mutex> lock(st->out_lock);
+  auto found = st->idle.find(name != nullptr ? name : "");
+  return found == st->idle.end() ? 0 : static_cast<int>(found->second.size());
+}
+
+void btk_sideband_stop(btkSidebandState* st) {
+  if (st != nullptr) st->stopping = true;
+}
+
+void btk_sideband_shutdown(btkSidebandState*& st) {
+  if (st == nullptr) return;
+  st->stopping = true;
+  if (st->activation != nullptr) {
+    st->activation->Join();
+    st->activation->Release();
+  }
+  for (Tunnel* t : st->all) t->Release();
+  delete st->server;
+  delete st;
+  st = nullptr;
+}

@@ -1,0 +1,27 @@
+// Between the socket connection and its side-band tunnels.
+#pragma once
+
+#include <cstdint>
+
+#include "asyncore/btksockconn.h"
+
+struct btkSidebandState;
+
+/// The output stream of the next transfer on the tunnel of that name (made
+/// on first use, with one reference for the caller) and its request text;
+/// null when no tunnel can be had. A source with a length is sent instead
+/// of the stream's content; the tunnel takes the caller's reference.
+btkSockOSubStream* btk_sideband_open_output(btkSockConnection* c, btkSidebandState*& st, const char* name,
+                                            btkString* request, btkIStream* source, int64_t length);
+/// The input stream of the transfer the request names (one reference for
+/// the caller); null for a request that does not parse.
+btkIStream* btk_sideband_open_input(btkSockConnection* c, btkSidebandState*& st, const char* name,
+                                    const char* request);
+/// Drops the caller's reference of a side-band input; false for another stream.
+bool btk_sideband_close_input(btkIStream* stream);
+/// Sending tunnels of that name waiting for their next transfer.
+int btk_sideband_idle(btkSidebandState* st, const char* name);
+/// The activation thread ends soon.
+void btk_sideband_stop(btkSidebandState* st);
+/// Ends the tunnels and frees the state.
+void btk_sideband_shutdown(btkSidebandState*& st);

@@ -1,0 +1,311 @@
+// The communication framework's life cycle (states, guards, notifications
+// on the handler's thread, the keep-alive after finishing) and the transport
+// registry.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "asyncore/btkcomm.h"
+#include "asyncore/btkevent.h"
+#include "plat/thread.h"
+
+namespace {
+
+bool comm_eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 5000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+// The smallest connector: its start answers what the test asks.
+class StartConnector : public btkConnectorImpl {
+ public:
+  explicit StartConnector(int start_status, std::atomic<int>* destroyed = nullptr)
+      : btkConnectorImpl(nullptr), start_status_(start_status), destroyed_(destroyed) {}
+  ~StartConnector() override {
+    if (destroyed_ != nullptr) ++*destroyed_;
+  }
+  int MakeConnection(btkLinkImpl**) override { return 112; }
+  void Force(int state) { SetState(state); }
+  std::atomic<int> activations{0};
+
+ protected:
+  int DoStart() override { return start_status_; }
+  bool OnExpire() override { return false; }
+  void Activate() override { ++activations; }
+
+ private:
+  int start_status_;
+  std::atomic<int>* destroyed_;
+};
+
+// A connection whose shutdown answers what the test asks.
+class ShutLink : public btkConnectionImpl {
+ public:
+  ShutLink() : btkConnectionImpl(nullptr) {}
+  void Force(int state) { SetState(state); }
+  int shutdown_status = 0;
+  std::atomic<int> shutdowns{0};
+
+ protected:
+  int DoShutdown() override {
+    ++shutdowns;
+    return shutdown_status;
+  }
+};
+
+struct CountingConnectorSink : btkConnectorImpl::EventSink {
+  std::atomic<int> pending{0}, expired{0}, failed{0}, finished{0};
+  std::atomic<DWORD> thread{0};
+  void OnPending(btkConnectorImpl*) override {
+    thread = GetCurrentThreadId();
+    ++pending;
+  }
+  void OnExpired(btkConnectorImpl*) override { ++expired; }
+  void OnFailed(btkConnectorImpl*) override { ++failed; }
+  void OnFinished(btkConnectorImpl*) override { ++finished; }
+};
+
+struct CountingConnectionSink : btkConnectionImpl::EventSink {
+  std::atomic<int> failed{0}, closing{0}, finished{0};
+  void OnFailed(btkConnectionImpl*) override { ++failed; }
+  void OnClosing(btkConnectionImpl*) override { ++closing; }
+  void OnFinished(btkConnectionImpl*) override { ++finished; }
+};
+
+TEST(CommFramework, StateNames) {
+  auto* c = new StartConnector(0);
+  auto* l = new ShutLink;
+  const struct {
+    int state;
+    const char* instantiator;
+    const char* link;
+  } cases[] = {{-3, "NOT_STARTED", "NOT_STARTED"}, {-2, "FINISHED", "FINISHED"}, {-1, "ERROR", "ERROR"},
+               {0, "EXPIRED", "EXPIRED"},          {1, "SUCCEEDED", "CLOSING"},   {2, "IN_PROGRESS", "IN_PROGRESS"},
+               {3, "CONN_PENDING", "INPUT_PENDING"}, {7, "BOGUS", "BOGUS"},      {-4, "BOGUS", "BOGUS"}};
+  for (const auto& k : cases) {
+    c->Force(k.state);
+    l->Force(k.state);
+    EXPECT_STREQ(c->StateName(), k.instantiator) << k.state;
+    EXPECT_STREQ(l->StateName(), k.link) << k.state;
+  }
+  EXPECT_STREQ(c->GetName().Text(), "Connector");
+  EXPECT_STREQ(l->GetName().Text(), "Connection");
+  c->Release();
+  l->Release();
+}
+
+TEST(CommFramework, StartAnswersByState) {
+  auto* c = new StartConnector(0);
+  EXPECT_EQ(c->State(), BTK_COMM_NOT_STARTED);
+  EXPECT_EQ(c->Start(), 0);
+  EXPECT_EQ(c->State(), BTK_COMM_IN_PROGRESS);
+  EXPECT_EQ(c->activations.load(), 1) << "the first use activates";
+  EXPECT_EQ(c->Start(), 162);
+  c->Fail(nullptr);
+  EXPECT_EQ(c->Start(), 1) << "after a failure";
+  c->Release();
+
+  // A start that fails moves to ERROR and, without a handler, on to FINISHED.
+  auto* bad = new StartConnector(33);
+  EXPECT_EQ(bad->Start(), 33);
+  EXPECT_EQ(bad->State(), BTK_COMM_FINISHED);
+  EXPECT_EQ(bad->activations.load(), 0);
+  EXPECT_EQ(bad->Start(), 1);
+  bad->Release();
+}
+
+TEST(CommFramework, GuardsOfExpireAndFail) {
+  CountingConnectorSink sink;
+  auto* c = new StartConnector(0);
+  btkEvHandler* handler = nullptr;
+  ASSERT_TRUE(c->SetEventSink(&sink, true, &handler));
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(c->HandlerMode(), 1);
+  for (int state : {0, -1, -2, -3}) {
+    c->Force(state);
+    c->Expire(nullptr);
+    EXPECT_EQ(c->State(), state) << "expire does nothing at or below 0";
+  }
+  c->Force(-1);
+  c->Fail(nullptr);
+  EXPECT_EQ(c->State(), -1);
+  c->Force(1);
+  c->Expire(nullptr);
+  EXPECT_EQ(c->State(), 0);
+  ASSERT_TRUE(comm_eventually([&] { return sink.expired.load() == 1; }));
+  // An expiry that does not fail finishes the connector.
+  ASSERT_TRUE(comm_eventually([&] { return sink.finished.load() == 1; }));
+  EXPECT_EQ(sink.failed.load(), 0);
+
+  // A link fails only from IN_PROGRESS up.
+  CountingConnectionSink link_sink;
+  auto* l = new ShutLink;
+  ASSERT_TRUE(l->SetEventSink(&link_sink, true, nullptr));
+  l->Force(1);
+  l->Fail(nullptr);
+  EXPECT_EQ(l->State(), 1);
+  l->Force(-1);
+  l->Fail(nullptr);
+  EXPECT_EQ(l->State(), -1);
+  l->shutdown_status = 5;
+  l->Force(2);
+  l->Fail(nullptr);
+  EXPECT_EQ(l->State(), -1);
+  ASSERT_TRUE(comm_eventually([&] { return link_sink.failed.load() == 1; }));
+  EXPECT_EQ(link_sink.failed.load(), 1);
+  handler->Release();
+  c->Release();
+  l->Release();
+}
+
+TEST(CommFramework, LinkStatusAndClose) {
+  auto* l = new ShutLink;
+  const struct {
+    int state, status;
+  } cases[] = {{-3, 292}, {-2, 292}, {-1, 1}, {0, 131}, {1, 0}, {2, 0}, {3, 0}};
+  for (const auto& k : cases) {
+    l->Force(k.state);
+    EXPECT_EQ(l->Status(), k.status) << k.state;
+  }
+  // Closing a closing link shuts nothing down; an open one finishes.
+  l->Force(1);
+  EXPECT_EQ(l->Close(), 0);
+  EXPECT_EQ(l->shutdowns.load(), 0);
+  l->Force(2);
+  EXPECT_EQ(l->Close(), 0);
+  EXPECT_EQ(l->shutdowns.load(), 1);
+  EXPECT_EQ(l->State(), BTK_COMM_FINISHED);
+  l->Release();
+}
+
+TEST(CommFramework, NotificationsOnTheHandlersThreadAndKeepAlive) {
+  std::atomic<int> destroyed{0};
+  CountingConnectorSink sink;
+  auto* c = new StartConnector(0, &destroyed);
+  ASSERT_TRUE(c->SetEventSink(&sink, true, nullptr));
+  EXPECT_EQ(c->Activations(), 1) << "the first sink is a use";
+  ASSERT_EQ(c->Start(), 0);
+  c->LockedPend(nullptr);
+  EXPECT_EQ(c->State(), BTK_COMM_PENDING);
+  ASSERT_TRUE(comm_eventually([&] { return sink.pending.load() == 1; }));
+  EXPECT_NE(sink.thread.load(), GetCurrentThreadId());
+  c->HandedOut();  // a connector is done once its link is out
+  ASSERT_TRUE(comm_eventually([&] { return sink.finished.load() == 1; }));
+  ASSERT_TRUE(comm_eventually([&] { return c->Handler() == nullptr; })) << "finishing drops the handler";
+  c->Release();
+  EXPECT_EQ(destroyed.load(), 0) << "the keep-alive timer still holds it";
+}
+
+TEST(CommFramework, UserHandlerGetsTheCodesThroughItsFilter) {
+  CountingConnectorSink sink;
+  auto* c = new StartConnector(0);
+  btkEvHandler* user = nullptr;
+  ASSERT_TRUE(btkEvHandlerCreate(&user, nullptr, nullptr, nullptr, btkEvModeOption(1), true));
+  btkEvHandler* given = user;
+  ASSERT_TRUE(c->SetEventSink(&sink, false, &given));
+  EXPECT_EQ(c->HandlerMode(), -1);
+  ASSERT_EQ(c->Start(), 0);
+  c->Pend(nullptr);
+  ASSERT_TRUE(comm_eventually([&] { return sink.pending.load() == 1; }));
+  // Taking the sink away unsubscribes: later codes reach nobody.
+  ASSERT_TRUE(c->SetEventSink(nullptr, false, &given));
+  EXPECT_EQ(btkEvFilterRemove(user, BTK_COMM_EV_PENDING, BTK_COMM_EV_FINISHED, c), 43);
+  c->Release();
+  user->Release();
+}
+
+// ---- the registry -------------------------------------------------------------
+
+class NamedTransport : public btkTransportImplBase {
+ public:
+  int StartTransport(btkCommStartSink*, void*, void*) override { return 0; }
+  btkString AddressOf(const btkString& url) override { return url; }
+  btkString MakeUrl(const char* address) override { return btkString(address); }
+  int CreateEndpoint(btkCommEndpoint**, const char*) override { return 7; }
+
+ protected:
+  int CreateAcceptor(btkAcceptorImpl**, const char*, void*) override { return 291; }
+  int CreateConnector(btkConnectorImpl**, const char*, void*) override { return 112; }
+};
+
+TEST(TransportRegistry, ReplacementAndRefusals) {
+  NamedTransport first, second;
+  uint32_t id1 = 0, id2 = 0;
+  ASSERT_EQ(btkRegisterTransport(&id1, &first, "tq", 2, 1, 5), 0);
+  ASSERT_EQ(btkRegisterTransport(&id2, &second, "tq", 2, 1, 5), 0);
+  EXPECT_GT(id2, id1);
+  EXPECT_EQ(btkFindTransport("tq", 2, 1), &second);
+  EXPECT_EQ(btkUnregisterTransport(id1), nullptr) << "the first is gone by id too";
+  EXPECT_EQ(btkUnregisterTransport(id2), &second);
+  EXPECT_EQ(btkFindTransport("tq", -1, -1), nullptr);
+
+  const struct {
+    const char* scheme;
+    int kinds, version, status;
+  } cases[] = {{"t", 2, 1, 35},  {"", 2, 1, 35},   {nullptr, 2, 1, 35}, {"tr", 16, 1, 35},
+               {"tr", 2, 4, 35}, {"tr", -2, 1, 35}, {"tr", 15, 3, 0},   {"tr", 0, 0, 0}};
+  for (const auto& k : cases) {
+    uint32_t id = 0;
+    EXPECT_EQ(btkRegisterTransport(&id, &first, k.scheme, k.kinds, k.version, 0), k.status)
+        << (k.scheme ? k.scheme : "null") << " " << k.kinds << " " << k.version;
+    if (id != 0) {
+      EXPECT_EQ(btkUnregisterTransport(id), &first);
+    }
+  }
+}
+
+TEST(TransportRegistry, KindsAndVersions) {
+  NamedTransport seven, two;
+  uint32_t a = 0, b = 0;
+  ASSERT_EQ(btkRegisterTransport(&a, &seven, "ts", 7, 2, 0), 0);
+  ASSERT_EQ(btkRegisterTransport(&b, &two, "tt", 0, 0, 0), 0);  // mask 2, version 1
+  const struct {
+    const char* scheme;
+    int kinds, version;
+    btkCommTransport* found;
+  } cases[] = {{"ts", 3, 1, &seven}, {"tt", 3, 1, nullptr}, {"tt", 2, 1, &two},     {"tt", 0, 0, &two},
+               {"ts", 8, -1, nullptr}, {"ts", -1, 2, &seven}, {"ts", -1, 3, nullptr}, {"ts", 16, -1, nullptr},
+               {"t", -1, -1, nullptr}, {"tu", -1, -1, nullptr}, {"ts", 1, 4, nullptr}};
+  for (const auto& k : cases) {
+    EXPECT_EQ(btkFindTransport(k.scheme, k.kinds, k.version), k.found) << k.scheme << " " << k.kinds << " " << k.version;
+  }
+  btkString canonical;
+  EXPECT_EQ(btkResolveTransport("ts://host:4000/x", 1, 1, &canonical), &seven);
+  EXPECT_STREQ(canonical.Text(), "ts://host:4000/x");
+  EXPECT_EQ(btkUnregisterTransport(a), &seven);
+  EXPECT_EQ(btkUnregisterTransport(b), &two);
+  EXPECT_EQ(btkUnregisterTransport(0), nullptr);
+  EXPECT_EQ(btkUnregisterTransport(1000000), nullptr);
+}
+
+TEST(TransportRegistry, EndpointsAndOpening) {
+  NamedTransport t;
+  uint32_t id = 0;
+  ASSERT_EQ(btkRegisterTransport(&id, &t, "tv", 2, 1, 0), 0);
+  btkCommEndpoint* out = nullptr;
+  EXPECT_EQ(btkCreateEndpointFor(&out, "zz://host:1"), 298);
+  EXPECT_EQ(btkCreateEndpointFor(&out, nullptr), 35);
+  EXPECT_EQ(btkCreateEndpointFor(nullptr, "tv://host:1"), 35);
+  EXPECT_EQ(btkCreateEndpointFor(&out, "tv://host:1"), 7) << "the transport's own answer";
+  EXPECT_EQ(btkCreateEndpointFor(&out, "tv:"), 225);
+
+  btkAcceptorImpl* acceptor = nullptr;
+  btkConnectorImpl* connector = nullptr;
+  btkCommObjectImpl* face = nullptr;
+  int owner = 0;
+  EXPECT_EQ(t.OpenAcceptor(nullptr, nullptr, &owner, &face), 35);
+  EXPECT_EQ(t.OpenAcceptor(&acceptor, nullptr, nullptr, nullptr), 35);
+  EXPECT_EQ(t.OpenAcceptor(&acceptor, nullptr, &owner, nullptr), 291);
+  EXPECT_EQ(t.OpenConnector(&connector, nullptr, &owner, &face), 35) << "a connector needs an address";
+  EXPECT_EQ(t.OpenConnector(&connector, "tv://h:1", &owner, &face), 112);
+  EXPECT_EQ(btkUnregisterTransport(id), &t);
+}
+
+}  // namespace

@@ -1,0 +1,667 @@
+// The socket link over real loopback TCP: the "net" transport, its
+// connection points, and an acceptor and a connector that meet.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "asyncore/btkcomm.h"
+#include "asyncore/btksockconn.h"
+#include "asyncore/btksocktp.h"
+#include "plat/winsock.h"
+
+namespace {
+
+// Owner word of the objects: their events run on threads of their own.
+void* const kOwnThreads = reinterpret_cast<void*>(intptr_t{1});
+
+bool link_eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 5000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+std::string short_host_name() {
+  char name[256] = {};
+  if (winsock::gethostname(name, sizeof name) != 0) return {};
+  std::string s = name;
+  return s.substr(0, s.find('.'));
+}
+
+TEST(SockTransport, FoundUnderNetAndAddressTexts) {
+  btkSockTransport* t = btkSockTransportGet();
+  EXPECT_EQ(btkFindTransport("net", 2, 1), t);
+  EXPECT_EQ(btkFindTransport("net", 4, 1), nullptr) << "registered with kinds 2 only";
+  const struct {
+    const char* url;
+    const char* address_of;
+    const char* address_text;
+  } cases[] = {{"net://anyhost:5000", "anyhost:5000", "localhost:5000"},
+               {"net://anyhost", "anyhost:-1", "localhost:0"},
+               {"net://10.1.2.3:77/path", "10.1.2.3:77", "localhost:77"}};
+  for (const auto& c : cases) {
+    EXPECT_STREQ(t->AddressOf(btkString(c.url)).Text(), c.address_of) << c.url;
+    btkSockConnectionPoint point(c.url);
+    EXPECT_STREQ(point.AddressText().Text(), c.address_text) << c.url;
+    EXPECT_STREQ(point.Url().Text(), c.url);
+    btkSockConnectionPoint* copy = point.Clone();
+    EXPECT_STREQ(copy->AddressText().Text(), c.address_text);
+    copy->Release();
+  }
+  EXPECT_STREQ(t->MakeUrl("localhost:5").Text(), "net://localhost:5");
+
+  btkCommEndpoint* e = nullptr;
+  ASSERT_EQ(btkCreateEndpointFor(&e, "net://somehost:4242"), 0);
+  EXPECT_EQ(static_cast<btkSockConnectionPoint*>(e)->Kind(), 3);
+  EXPECT_STREQ(e->Url().Text(), "net://somehost:4242");
+  EXPECT_STREQ(e->AddressText().Text(), "somehost:4242");
+  btkSockConnectionPoint* copy = static_cast<btkSockConnectionPoint*>(e)->Clone();
+  EXPECT_STREQ(copy->AddressText().Text(), "localhost:4242") << "a copy resolves to localhost";
+  copy->Release();
+  EXPECT_EQ(t->CreateEndpoint(&e, "h:1"), 0) << "the slot's old endpoint is released";
+  EXPECT_EQ(t->CreateEndpoint(nullptr, "h:1"), 35);
+  EXPECT_EQ(t->CreateEndpoint(&e, nullptr), 35);
+  e->Release();
+
+  EXPECT_EQ(t->StartTransport(nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(t->StartTransport(nullptr, nullptr, nullptr), 164);
+}
+
+SOCKADDR_IN bound_address(btkSockAcceptor* a) {
+  SOCKADDR_IN in{};
+  int length = sizeof in;
+  winsock::getsockname(static_cast<SOCKET>(a->ListenHandle()), reinterpret_cast<SOCKADDR*>(&in), &length);
+  return in;
+}
+
+TEST(SockTransport, AcceptorsListenWhereAsked) {
+  btkSockTransport* t = btkSockTransportGet();
+  btkAcceptorImpl* out = nullptr;
+  ASSERT_EQ(t->OpenAcceptor(&out, nullptr, kOwnThreads, nullptr), 0);
+  auto* a = static_cast<btkSockAcceptor*>(out);
+  ASSERT_GT(a->Port(), 0);
+  SOCKADDR_IN in = bound_address(a);
+  EXPECT_EQ(winsock::ntohs(in.sin_port), a->Port());
+  EXPECT_EQ(in.sin_addr.S_un.S_addr, winsock::htonl(0x7F000001)) << "loopback only";
+  ASSERT_NE(a->LocalEndpoint(), nullptr);
+  EXPECT_EQ(std::string(a->LocalEndpoint()->Url().Text()),
+            "net://" + short_host_name() + ":" + std::to_string(a->Port()));
+  EXPECT_STREQ(a->StateName(), "NOT_STARTED");
+
+  // An empty host listens on every address.
+  btkAcceptorImpl* any = nullptr;
+  ASSERT_EQ(t->OpenAcceptor(&any, ":0", kOwnThreads, nullptr), 0);
+  in = bound_address(static_cast<btkSockAcceptor*>(any));
+  EXPECT_EQ(in.sin_addr.S_un.S_addr, 0u);
+
+  // A port in use cannot be listened on again.
+  std::string taken = "127.0.0.1:" + std::to_string(a->Port());
+  btkAcceptorImpl* again = nullptr;
+  EXPECT_EQ(t->OpenAcceptor(&again, taken.c_str(), kOwnThreads, nullptr), 291);
+  EXPECT_EQ(again, nullptr);
+  any->Release();
+  a->Release();
+}
+
+// Both ends of one connect: the acceptor hands each client out and goes
+// back to accepting; the connector finishes once its link is out.
+struct AcceptSide : btkAcceptorImpl::EventSink {
+  std::atomic<btkLinkImpl*> link{nullptr};
+  std::atomic<int> pending{0};
+  std::atomic<int> refused{0};
+  bool refuse = false;
+  bool OnAcceptQuery(btkAcceptorImpl*) override {
+    if (refuse) ++refused;
+    return !refuse;
+  }
+  void OnPending(btkAcceptorImpl* a) override {
+    btkLinkImpl* made = nullptr;
+    if (a->MakeConnection(&made) == 0) {
+      link = made;
+      a->HandedOut();
+    } else {
+      a->Fail(nullptr);
+    }
+    ++pending;
+  }
+};
+
+struct ConnectSide : btkConnectorImpl::EventSink {
+  std::atomic<btkLinkImpl*> link{nullptr};
+  std::atomic<int> finished{0};
+  void OnPending(btkConnectorImpl* c) override {
+    btkLinkImpl* made = nullptr;
+    if (c->MakeConnection(&made) == 0) {
+      link = made;
+      c->HandedOut();
+    } else {
+      c->Fail(nullptr);
+    }
+  }
+  void OnFinished(btkConnectorImpl*) override { ++finished; }
+};
+
+TEST(SockTransport, ConnectorAndAcceptorMeetOnLoopback) {
+  btkSockTransport* t = btkSockTransportGet();
+  AcceptSide accept_side;
+  btkAcceptorImpl* a = nullptr;
+  ASSERT_EQ(t->OpenAcceptor(&a, nullptr, kOwnThreads, nullptr), 0);
+  ASSERT_TRUE(a->SetEventSink(&accept_side, true, nullptr));
+  ASSERT_EQ(a->Start(), 0);
+  EXPECT_EQ(a->Start(), 162);
+
+  for (int round = 0; round < 2; ++round) {
+    // Whatever host the text names, the connector goes to 127.0.0.1.
+    std::string text = "elsewhere.example:" + std::to_string(static_cast<btkSockAcceptor*>(a)->Port());
+    ConnectSide connect_side;
+    btkConnectorImpl* c = nullptr;
+    btkCommObjectImpl* face = nullptr;
+    ASSERT_EQ(t->OpenConnector(&c, text.c_str(), kOwnThreads, &face), 0);
+    EXPECT_EQ(face, c);
+    face->Release();
+    btkSockConnector* sc = static_cast<btkSockConnector*>(c);
+    btkNetAddress remote = sc->Remote();
+    EXPECT_STREQ(remote.Host().Text(), "127.0.0.1");
+    ASSERT_TRUE(c->SetEventSink(&connect_side, true, nullptr));
+    ASSERT_EQ(c->Start(), 0);
+    ASSERT_TRUE(link_eventually([&] { return connect_side.link.load() != nullptr; }));
+    ASSERT_TRUE(link_eventually([&] { return accept_side.link.load() != nullptr; }));
+    ASSERT_TRUE(link_eventually([&] { return connect_side.finished.load() == 1; }));
+    EXPECT_EQ(c->State(), BTK_COMM_FINISHED);
+    ASSERT_TRUE(link_eventually([&] { return a->State() == BTK_COMM_IN_PROGRESS; })) << a->StateName();
+
+    // Bytes cross in both directions over the links' streams.
+    auto* client = static_cast<btkSockConnection*>(connect_side.link.load());
+    auto* server = static_cast<btkSockConnection*>(accept_side.link.exchange(nullptr));
+    ASSERT_NE(client->RemoteEndpoint(), nullptr);
+    EXPECT_STREQ(client->RemoteEndpoint()->AddressText().Text(),
+                 ("localhost:" + std::to_string(static_cast<btkSockAcceptor*>(a)->Port())).c_str());
+    client->Stream().PutInt(1000 + round);
+    client->Stream().Flush();
+    int32_t got = 0;
+    server->Stream().GetInt(got);
+    EXPECT_EQ(got, 1000 + round);
+    server->Stream().PutInt(-round);
+    server->Stream().Flush();
+    client->Stream().GetInt(got);
+    EXPECT_EQ(got, -round);
+    EXPECT_EQ(client->Close(), 0);
+    EXPECT_EQ(client->State(), BTK_COMM_FINISHED);
+    server->Stream().GetInt(got);
+    EXPECT_TRUE(server->Stream().HasError()) << "the peer's close ends the stream";
+    server->Close();
+    client->Release();
+    server->Release();
+    c->Release();
+  }
+  a->Fail(nullptr);
+  EXPECT_EQ(a->State(), BTK_COMM_ERROR);
+  ASSERT_TRUE(link_eventually([&] { return a->Handler() == nullptr; })) << "failing finishes it";
+  a->Release();
+}
+
+TEST(SockTransport, OpeningRefusalsAndAHeldClient) {
+  btkSockTransport* t = btkSockTransportGet();
+  btkConnectorImpl* c = nullptr;
+  EXPECT_EQ(t->OpenConnector(&c, "h:1", nullptr, nullptr), 35) << "neither owner word nor face";
+  EXPECT_EQ(t->OpenConnector(&c, nullptr, kOwnThreads, nullptr), 35);
+  ASSERT_EQ(t->OpenConnector(&c, "h", kOwnThreads, nullptr), 0);
+  EXPECT_EQ(static_cast<btkSockConnector*>(c)->Remote().Port(), 0) << "no port in the text";
+  c->Release();
+
+  // A client the sink refuses is left waiting; one it takes but does not
+  // hand out keeps the acceptor pending.
+  struct Holding : btkAcceptorImpl::EventSink {
+    std::atomic<bool> refuse{true};
+    std::atomic<int> asked{0}, pending{0};
+    bool OnAcceptQuery(btkAcceptorImpl*) override {
+      ++asked;
+      return !refuse.load();
+    }
+    void OnPending(btkAcceptorImpl*) override { ++pending; }
+  } sink;
+  btkAcceptorImpl* a = nullptr;
+  ASSERT_EQ(t->OpenAcceptor(&a, nullptr, kOwnThreads, nullptr), 0);
+  ASSERT_TRUE(a->SetEventSink(&sink, true, nullptr));
+  ASSERT_EQ(a->Start(), 0);
+  btkSocketStream peer;
+  ASSERT_TRUE(peer.Connect(btkNetAddress(static_cast<btkSockAcceptor*>(a)->Port(), "127.0.0.1"), btkTimeVal{10, 0}));
+  ASSERT_TRUE(link_eventually([&] { return sink.asked.load() >= 1; }));
+  EXPECT_EQ(a->State(), BTK_COMM_IN_PROGRESS);
+  sink.refuse = false;
+  a->Lock();
+  a->Use();  // the refused poll gave up its use: take the acceptor up again
+  a->Unlock();
+  ASSERT_TRUE(link_eventually([&] { return sink.pending.load() == 1; }));
+  EXPECT_EQ(a->State(), BTK_COMM_PENDING);
+  EXPECT_STREQ(a->StateName(), "CONNECTION_PENDING");
+  a->Fail(nullptr);
+  ASSERT_TRUE(link_eventually([&] { return a->Handler() == nullptr; }));
+  a->Release();
+}
+
+
+// ---- connections ------------------------------------------------------------------
+
+// One acceptor for the suite; each case gets a fresh pair of linked connections.
+class SockConnections : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    btkAcceptorImpl* a = nullptr;
+    ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&a, nullptr, kOwnThreads, nullptr), 0);
+    acceptor_ = static_cast<btkSockAcceptor*>(a);
+    ASSERT_TRUE(acceptor_->SetEventSink(&accept_side_, true, nullptr));
+    ASSERT_EQ(acceptor_->Start(), 0);
+  }
+  static void TearDownTestSuite() {
+    acceptor_->Fail(nullptr);
+    link_eventually([] { return acceptor_->Handler() == nullptr; });
+    acceptor_->Release();
+  }
+
+  // A connected pair: the client made by a connector, the server accepted.
+  void Connect(btkSockConnection** client, btkSockConnection** server) {
+    ConnectSide side;
+    btkConnectorImpl* c = nullptr;
+    std::string text = "localhost:" + std::to_string(acceptor_->Port());
+    ASSERT_EQ(btkSockTransportGet()->OpenConnector(&c, text.c_str(), kOwnThreads, nullptr), 0);
+    ASSERT_TRUE(c->SetEventSink(&side, true, nullptr));
+    ASSERT_EQ(c->Start(), 0);
+    ASSERT_TRUE(link_eventually([&] { return side.finished.load() == 1 && accept_side_.link.load() != nullptr; }));
+    *client = static_cast<btkSockConnection*>(side.link.load());
+    *server = static_cast<btkSockConnection*>(accept_side_.link.exchange(nullptr));
+    c->Release();
+  }
+
+  static void Finish(btkSockConnection* c) {
+    c->SetEventSink(nullptr, false, nullptr);
+    c->Close();
+    c->Release();
+  }
+
+  static btkSockAcceptor* acceptor_;
+  static AcceptSide accept_side_;
+};
+btkSockAcceptor* SockConnections::acceptor_ = nullptr;
+AcceptSide SockConnections::accept_side_;
+
+struct ConnectionEvents : btkConnectionImpl::EventSink {
+  std::atomic<int> inputs{0}, outputs{0}, closing{0}, failed{0};
+  std::atomic<intptr_t> last_output{0};
+  int OnInput(btkConnectionImpl*, void*) override { return ++inputs, 0; }
+  int OnOutput(btkConnectionImpl*, void* arg) override {
+    last_output = reinterpret_cast<intptr_t>(arg);
+    return ++outputs, 0;
+  }
+  void OnClosing(btkConnectionImpl*) override { ++closing; }
+  void OnFailed(btkConnectionImpl*) override { ++failed; }
+};
+
+// Sends one message of these bytes.
+void send_message(btkSockConnection* c, const std::string& bytes, bool notify = false, int word = 0) {
+  btkSockOSubStream* out = nullptr;
+  ASSERT_EQ(c->OpenOStream(&out, false, nullptr, nullptr, notify, word), 0);
+  if (!bytes.empty()) out->Stream().Write(bytes.data(), static_cast<int>(bytes.size()));
+  out->Release();
+}
+
+// Reads exactly n bytes from the connection's input (the pipe).
+std::string read_input(btkSockConnection* c, size_t n) {
+  btkIStream* in = nullptr;
+  if (!link_eventually([&] { return c->OpenIStream(&in, nullptr, nullptr) == 0; })) return "<no input>";
+  std::string got(n, '\0');
+  size_t done = 0;
+  while (done < n) {
+    int k = in->Read(&got[done], static_cast<int>(std::min<size_t>(n - done, 65536)));
+    if (k <= 0) break;
+    done += static_cast<size_t>(k);
+  }
+  got.resize(done);
+  c->CloseIStream(in);
+  return got;
+}
+
+TEST_F(SockConnections, MessagesArriveWholeAndAnEmptyOneStillReportsItsSend) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  // Sinks outlive the case: a notification may still be on its way after it.
+  static ConnectionEvents client_events, server_events;
+  client_events.outputs = 0;
+  server_events.inputs = 0;
+  server_events.closing = 0;
+  ASSERT_TRUE(client->SetEventSink(&client_events, false, nullptr));
+  ASSERT_TRUE(server->SetEventSink(&server_events, false, nullptr));
+  btkIStream* in = nullptr;
+  EXPECT_EQ(server->OpenIStream(&in, nullptr, nullptr), 166) << "nothing yet";
+  EXPECT_EQ(server->OpenIStream(&in, nullptr, "1|2"), 43) << "no such side-band stream";
+
+  send_message(client, "", true, 77);
+  ASSERT_TRUE(link_eventually([&] { return client_events.outputs.load() == 1; }));
+  EXPECT_EQ(client_events.last_output.load(), 77);
+  send_message(client, "hello", false);
+  EXPECT_EQ(read_input(server, 5), "hello") << "the empty message wrote nothing";
+  ASSERT_TRUE(link_eventually([&] { return server_events.inputs.load() >= 1; }));
+  EXPECT_EQ(client_events.outputs.load(), 1) << "told only when asked";
+
+  // Two writers of messages above one chunk: each arrives as one run.
+  constexpr size_t kSize = 100000;
+  constexpr int kEach = 6;
+  auto writer = [&](char fill) {
+    for (int i = 0; i < kEach; ++i) send_message(client, std::string(kSize, static_cast<char>(fill + i)));
+  };
+  std::thread a(writer, 'a'), b(writer, 'A');
+  std::string all = read_input(server, 2 * kEach * kSize);
+  a.join();
+  b.join();
+  ASSERT_EQ(all.size(), 2 * kEach * kSize);
+  for (size_t m = 0; m < 2 * kEach; ++m) {
+    std::string run = all.substr(m * kSize, kSize);
+    EXPECT_EQ(run, std::string(kSize, run[0])) << "message " << m << " is interleaved";
+  }
+
+  // The peer's close: the input ends and later opens answer 226.
+  Finish(client);
+  ASSERT_TRUE(link_eventually([&] { return server_events.closing.load() == 1; }));
+  EXPECT_EQ(server->OpenIStream(&in, nullptr, nullptr), 226);
+  Finish(server);
+}
+
+TEST_F(SockConnections, AWaitingReaderSeesTheEndAndTheNetworkReaderWaitsForRoom) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  static ConnectionEvents server_events;
+  ASSERT_TRUE(server->SetEventSink(&server_events, false, nullptr));
+
+  // 3 MiB unread: the network reader stops above 2 MiB...
+  constexpr size_t kTotal = 3 * 1024 * 1024;
+  std::string payload(kTotal, '\0');
+  for (size_t i = 0; i < kTotal; ++i) payload[i] = static_cast<char>(i % 251);
+  std::thread writer([&] { send_message(client, payload); });
+  btkMemPipeBuf& pipe = server->Pipe();
+  ASSERT_TRUE(link_eventually([&] { return pipe.WriterWaiting(); }));
+  EXPECT_GT(pipe.Unread(), btkMemPipeBuf::kStopAbove);
+  EXPECT_LE(pipe.Unread(), btkMemPipeBuf::kStopAbove + 65536 + 4096);
+  // ...and goes on only once the reader has brought it below 512 KiB.
+  std::string head = read_input(server, kTotal - 2 * 1024 * 1024);
+  EXPECT_TRUE(pipe.WriterWaiting()) << pipe.Unread();
+  std::string next = read_input(server, 1024 * 1024 + 700 * 1024);
+  std::string rest;
+  std::atomic<bool> rest_in{false}, ended{false};
+  std::thread reader([&] {
+    btkIStream* in = nullptr;
+    ASSERT_TRUE(link_eventually([&] { return server->OpenIStream(&in, nullptr, nullptr) == 0; }));
+    std::string left(kTotal - head.size() - next.size(), '\0');
+    if (in->Read(&left[0], static_cast<int>(left.size())) == static_cast<int>(left.size())) rest = left;
+    rest_in = true;
+    char c;
+    if (in->Read(&c, 1) == 0) ended = true;
+    server->CloseIStream(in);
+  });
+  writer.join();
+  ASSERT_TRUE(link_eventually([&] { return rest_in.load(); }));
+  EXPECT_FALSE(ended.load()) << "the reader waits for more";
+  Finish(client);
+  ASSERT_TRUE(link_eventually([&] { return ended.load(); })) << "the peer's close wakes the reader";
+  reader.join();
+  EXPECT_TRUE(head + next + rest == payload);
+  Finish(server);
+}
+
+// ---- side-band tunnels ------------------------------------------------------------
+
+TEST(SidebandRequests, ParsedStrictly) {
+  const struct {
+    const char* text;
+    bool ok;
+    int port, id, use;
+  } cases[] = {
+      {"5000|0|0", true, 5000, 0, 0},       {"65535|2147483647|3", true, 65535, 2147483647, 3},
+      {"1|2", false, 0, 0, 0},              {"0|1|1", false, 0, 0, 0},
+      {"65536|1|1", false, 0, 0, 0},        {"-1|1|1", false, 0, 0, 0},
+      {"1|-1|1", false, 0, 0, 0},           {"1|1|-1", false, 0, 0, 0},
+      {"1|1|1|", false, 0, 0, 0},           {"1|1|1x", false, 0, 0, 0},
+      {" 1|1|1", false, 0, 0, 0},           {"1||1", false, 0, 0, 0},
+      {"", false, 0, 0, 0},                 {"+1|1|1", false, 0, 0, 0},
+      {"1|2147483648|1", false, 0, 0, 0},   {"1|1|99999999999999999999", false, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    int port = 0, id = 0, use = 0;
+    ASSERT_EQ(btk_sideband_parse(c.text, &port, &id, &use), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(port, c.port);
+      EXPECT_EQ(id, c.id);
+      EXPECT_EQ(use, c.use);
+    }
+  }
+  EXPECT_FALSE(btk_sideband_parse(nullptr, nullptr, nullptr, nullptr));
+}
+
+std::string pattern(size_t n, int seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed)) % 253);
+  return s;
+}
+
+// Everything the side-band input of a request holds, up to its end.
+std::string read_sideband(btkSockConnection* c, const std::string& request) {
+  btkIStream* in = nullptr;
+  if (c->OpenIStream(&in, "bulk", request.c_str()) != 0) return "<refused>";
+  std::string got;
+  char part[65536];
+  for (;;) {
+    int k = in->Read(part, sizeof part);
+    if (k <= 0) break;
+    got.append(part, static_cast<size_t>(k));
+    if (k < static_cast<int>(sizeof part)) {
+      // A short read may still be followed by more: go on until the end.
+      continue;
+    }
+  }
+  c->CloseIStream(in);
+  return got;
+}
+
+std::string send_sideband(btkSockConnection* c, const std::string& payload) {
+  btkSockOSubStream* out = nullptr;
+  btkString request;
+  if (c->OpenOStream(&out, true, "bulk", &request, false, 0) != 0) return "<none>";
+  if (!payload.empty()) out->Stream().Write(payload.data(), static_cast<int>(payload.size()));
+  out->Release();
+  return request.Text();
+}
+
+// Whether /proc lists a listening TCP socket on this port bound to loopback only.
+bool listens_on_loopback_only(int port) {
+  FILE* f = std::fopen("/proc/net/tcp", "r");
+  if (f == nullptr) return false;
+  char line[512];
+  bool loopback = false, any = false;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    unsigned address = 0, p = 0, state = 0;
+    if (std::sscanf(line, " %*d: %8X:%4X %*8X:%*4X %2X", &address, &p, &state) != 3) continue;
+    if (static_cast<int>(p) != port || state != 0x0A) continue;  // 0A: listening
+    if (address == 0x0100007Fu) loopback = true;
+    else any = true;
+  }
+  std::fclose(f);
+  return loopback && !any;
+}
+
+TEST_F(SockConnections, SidebandTransfersReuseTheirTunnelAndArriveInAnyOrder) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  // Released before the receiver connected: it goes out once the tunnel is accepted.
+  std::string first = pattern(600000, 1);
+  std::string r0 = send_sideband(client, first);
+  int port = 0, id = 0, use = 0;
+  ASSERT_TRUE(btk_sideband_parse(r0.c_str(), &port, &id, &use)) << r0;
+  EXPECT_EQ(use, 0);
+  EXPECT_TRUE(listens_on_loopback_only(port)) << "the side-band port listens on 127.0.0.1 alone";
+  EXPECT_EQ(read_sideband(server, r0), first);
+
+  // The next transfers of the name reuse the tunnel: same port and id.
+  ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));
+  std::string a = pattern(5000, 2), b = pattern(70000, 3);
+  std::string r1 = send_sideband(client, a);
+  ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));
+  std::string r2 = send_sideband(client, b);
+  int p1 = 0, i1 = 0, u1 = 0, p2 = 0, i2 = 0, u2 = 0;
+  ASSERT_TRUE(btk_sideband_parse(r1.c_str(), &p1, &i1, &u1));
+  ASSERT_TRUE(btk_sideband_parse(r2.c_str(), &p2, &i2, &u2));
+  EXPECT_EQ(p1, port);
+  EXPECT_EQ(i1, id);
+  EXPECT_EQ(u1, 1);
+  EXPECT_EQ(i2, id);
+  EXPECT_EQ(u2, 2);
+  // Opened in the reverse order of sending: each stream gets its own payload.
+  EXPECT_EQ(read_sideband(server, r2), b);
+  EXPECT_EQ(read_sideband(server, r1), a);
+
+  // An empty payload is an empty, ended stream.
+  ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));
+  EXPECT_EQ(read_sideband(server, send_sideband(client, "")), "");
+
+  // A source with a length: exactly that many bytes, and the source goes after.
+  ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));
+  struct WatchedSource : btkMemStream {
+    std::atomic<bool>* gone = nullptr;
+    ~WatchedSource() override { *gone = true; }
+  };
+  std::atomic<bool> gone{false};
+  auto* source = new WatchedSource;
+  source->gone = &gone;
+  ASSERT_TRUE(source->Open(65536));
+  std::string whole = pattern(300000, 4);
+  source->Write(whole.data(), static_cast<int>(whole.size()));
+  source->Seek(0, std::ios_base::in);
+  source->AddRef();  // the caller's, which the tunnel takes over
+  btkString request;
+  ASSERT_EQ(client->WriteBlock(source, 200000, true, "bulk", &request), 0);
+  EXPECT_EQ(read_sideband(server, request.Text()), whole.substr(0, 200000));
+  ASSERT_TRUE(link_eventually([&] { return gone.load(); })) << "released after the transfer";
+
+  btkIStream* in = nullptr;
+  EXPECT_EQ(server->OpenIStream(&in, "bulk", "1|2"), 43) << "a request needs three numbers";
+  // A sender that is not there: the stream ends empty.
+  EXPECT_EQ(read_sideband(server, "1|2|3"), "");
+  Finish(client);
+  Finish(server);
+}
+
+// A side-band sender written from the wire format with plain sockets.
+struct WireSender {
+  SOCKET listener = INVALID_SOCKET;
+  int port = 0;
+  WireSender() {
+    listener = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    SOCKADDR_IN a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.S_un.S_addr = winsock::htonl(0x7F000001);
+    int length = sizeof a;
+    winsock::bind(listener, reinterpret_cast<SOCKADDR*>(&a), sizeof a);
+    winsock::listen(listener, 4);
+    winsock::getsockname(listener, reinterpret_cast<SOCKADDR*>(&a), &length);
+    port = winsock::ntohs(a.sin_port);
+  }
+  ~WireSender() { winsock::closesocket(listener); }
+};
+
+void put_ints(SOCKET s, std::initializer_list<int32_t> values) {
+  for (int32_t v : values) {
+    uint32_t be = winsock::htonl(static_cast<uint32_t>(v));
+    winsock::send(s, reinterpret_cast<const char*>(&be), 4, 0);
+  }
+}
+
+int32_t get_int(SOCKET s) {
+  uint32_t be = 0;
+  int got = 0;
+  while (got < 4) {
+    int n = winsock::recv(s, reinterpret_cast<char*>(&be) + got, 4 - got, 0);
+    if (n <= 0) return -999;
+    got += n;
+  }
+  return static_cast<int32_t>(winsock::htonl(be));
+}
+
+TEST_F(SockConnections, SidebandWireFromAPlainSocketPeer) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  WireSender sender;
+  const int32_t id = 424242;
+  std::string base = std::to_string(sender.port) + "|" + std::to_string(id) + "|";
+  std::string received;
+  std::thread reader([&] { received = read_sideband(server, base + "0"); });
+  SOCKET peer = winsock::accept(sender.listener, nullptr, nullptr);
+  ASSERT_NE(peer, INVALID_SOCKET);
+  EXPECT_EQ(get_int(peer), id) << "the receiver names its tunnel";
+  put_ints(peer, {id});
+  // A chunked body: chunks, then 0.
+  put_ints(peer, {0, -1, 5});
+  winsock::send(peer, "hello", 5, 0);
+  put_ints(peer, {6});
+  winsock::send(peer, "world!", 6, 0);
+  put_ints(peer, {0});
+  reader.join();
+  EXPECT_EQ(received, "helloworld!");
+  // Further transfers on the same tunnel: an empty one, and a negative
+  // length other than -1, which is an empty body too.
+  std::string empty1 = "x", empty2 = "x";
+  std::thread more([&] {
+    empty1 = read_sideband(server, base + "1");
+    empty2 = read_sideband(server, base + "2");
+  });
+  put_ints(peer, {1, 0, 2, -7});
+  more.join();
+  EXPECT_EQ(empty1, "");
+  EXPECT_EQ(empty2, "");
+  winsock::closesocket(peer);
+
+  // A sender that echoes the wrong id: the stream ends empty.
+  WireSender liar;
+  std::string lied = "x";
+  std::thread third([&] { lied = read_sideband(server, std::to_string(liar.port) + "|7|0"); });
+  SOCKET p2 = winsock::accept(liar.listener, nullptr, nullptr);
+  EXPECT_EQ(get_int(p2), 7);
+  put_ints(p2, {8, 0, 3});
+  winsock::send(p2, "bad", 3, 0);
+  third.join();
+  EXPECT_EQ(lied, "");
+  winsock::closesocket(p2);
+  Finish(client);
+  Finish(server);
+}
+
+TEST_F(SockConnections, AStrayClientOfTheSidebandPortIsDropped) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  std::string payload = pattern(1000, 5);
+  std::string request = send_sideband(client, payload);
+  int port = 0, id = 0, use = 0;
+  ASSERT_TRUE(btk_sideband_parse(request.c_str(), &port, &id, &use));
+  // Someone else on this machine guesses an id: the connection is closed on it.
+  SOCKET stray = winsock::socket(AF_INET, SOCK_STREAM, 0);
+  SOCKADDR_IN a{};
+  a.sin_family = AF_INET;
+  a.sin_port = winsock::htons(static_cast<WORD>(port));
+  a.sin_addr.S_un.S_addr = winsock::htonl(0x7F000001);
+  ASSERT_EQ(winsock::connect(stray, reinterpret_cast<SOCKADDR*>(&a), sizeof a), 0);
+  put_ints(stray, {id == 0 ? 1 : id - 1});
+  EXPECT_EQ(get_int(stray), -999) << "no echo, no payload";
+  winsock::closesocket(stray);
+  // The real receiver still gets its transfer.
+  EXPECT_EQ(read_sideband(server, request), payload);
+  Finish(client);
+  Finish(server);
+}
+
+}  // namespace
