@@ -13,6 +13,7 @@
 #include "fileaccess/zelbackground.h"
 #include "plat/process.h"
 #include "plat/thread.h"
+#include "rtlcore/xar.h"
 #include "testkit/capture.h"
 #include "testkit/child.h"
 #include "zelapi/zel_engine.h"
@@ -208,6 +209,28 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
 }
 service_fn api_service_gen(int) { return serve_api; }
 
+// When the file "reject" appears the server says so ("armed") and rejects
+// the next session request that comes (within 20 s).
+void reject_when_asked(const std::string& dir) {
+  if (!std::filesystem::exists(dir + "/reject")) return;
+  std::filesystem::remove(dir + "/reject");
+  write_file(dir + "/armed", "armed");
+  for (int wait = 0; wait < 2000; ++wait, Sleep(10)) {
+    QueuedMessage* queue = nullptr;
+    if (pcm_get_all_request_message(&queue) <= 0) continue;
+    bool done = false;
+    for (int i = 0; i < xar_count(&queue) && !done; ++i) {
+      if (!queue[i].present || queue[i].message.kind != SM_MSG_REQUEST) continue;
+      reply_session_message(queue[i].message, SM_MSG_REJECT, SM_REJECT_DEADLOCK);
+      pcm_delete_request(queue[i].message.request_id);
+      write_file(dir + "/rejected", std::to_string(queue[i].message.request_id));
+      done = true;
+    }
+    xar_free(&queue);
+    if (done) return;
+  }
+}
+
 // The serving process: started by the suite through the environment.
 TEST(EngineServer, DISABLED_Serve) {
   const auto dir = zvt::env_get("ZEL_TEST_ENGINE_DIR");
@@ -218,7 +241,10 @@ TEST(EngineServer, DISABLED_Serve) {
   ASSERT_EQ(own_address_id(id, sizeof id), 1);
   write_file(*dir + "/server.id", id);
   // Until a call tells it to end (two minutes at most).
-  for (int i = 0; i < 1200; ++i) app_service_peer_call(0, 100000, 20, 0);
+  for (int i = 0; i < 1200; ++i) {
+    reject_when_asked(*dir);
+    app_service_peer_call(0, 100000, 20, 0);
+  }
   comm_layer_shutdown();
 }
 
@@ -355,6 +381,16 @@ TEST_F(EngineCalls, CallsReachTheServerAndComeBack) {
     EXPECT_FALSE(get_current_session(&current)) << "the session id is dropped after the call";
     EXPECT_EQ(comm_layer_is_up(), 1);
   }
+}
+
+// A rejected session is asked for again, and the call then goes through.
+TEST_F(EngineCalls, RejectedSessionIsAskedAgain) {
+  write_file(files_->file("reject"), "");
+  ASSERT_EQ(wait_for("armed"), "armed");
+  ApiResult result{};
+  ASSERT_EQ(call(kNameGet, kPlain, &result), 1);
+  EXPECT_EQ(result.value, 42);
+  EXPECT_NE(wait_for("rejected"), "") << "the first request was rejected";
 }
 
 // A call whose arguments do not decode fails the waiting call; the process
