@@ -209,6 +209,32 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
 }
 service_fn api_service_gen(int) { return serve_api; }
 
+// The server direction: a call under type index 10 answers its argument + 100.
+void free_server_output(service_output_release*, void* output) {
+  void* envelope = output;
+  XDR x{};
+  x.x_op = XDR_FREE;
+  xdr_client_to_server_out16(&x, &envelope);
+}
+service_output_release g_free_server_output = {free_server_output};
+
+int serve_server_call(void* input, service_release_fn release, service_release_context* context, void** output,
+                      service_output_release** output_release) {
+  auto* header = static_cast<client_to_server_in16*>(input);
+  const int argument = header->record != nullptr ? *static_cast<int*>(header->record) : -1;
+  const int function = static_cast<int>(header->function);
+  release(input, context);
+  auto* out = static_cast<client_to_server_out16*>(std::calloc(1, sizeof(client_to_server_out16)));
+  auto* answer = static_cast<int*>(std::calloc(1, sizeof(int)));
+  *answer = argument + 100;
+  out->function_code = function;
+  out->record = answer;
+  *output = out;
+  *output_release = &g_free_server_output;
+  return 1;
+}
+service_fn server_call_gen(int) { return serve_server_call; }
+
 // When the file "reject" appears the server says so ("armed") and rejects
 // the next session request that comes (within 20 s).
 void reject_when_asked(const std::string& dir) {
@@ -236,7 +262,7 @@ TEST(EngineServer, DISABLED_Serve) {
   const auto dir = zvt::env_get("ZEL_TEST_ENGINE_DIR");
   ASSERT_TRUE(dir.has_value());
   ASSERT_TRUE(bring_layer_up());
-  register_envelopes(api_service_gen, nullptr);
+  register_envelopes(api_service_gen, server_call_gen);
   char id[kPeerAddressIdSize];
   ASSERT_EQ(own_address_id(id, sizeof id), 1);
   write_file(*dir + "/server.id", id);
@@ -443,6 +469,73 @@ TEST_F(EngineCalls, CallPathWithoutAPeer) {
   get_comm_status(&status);
   EXPECT_EQ(status, COM_SES_PROTO_ERR);
   EXPECT_NE(log.text().find("get_handle_to_last_caller failed"), std::string::npos) << log.text();
+}
+
+// The server direction: a server record the test fills leads to the
+// server's peer; a program without a record is not reached.
+TEST_F(EngineCalls, CallServerThroughItsRecord) {
+  rpc_table_entry* entry = get_rpc_table_entry16(0);
+  std::strcpy(entry->servers[3].host, "127.0.0.1");
+  entry->servers[3].program = 0x7777;
+  entry->servers[3].state = 1;
+  ASSERT_EQ(RpcServerPeerTableSet(0, 3, server_), 1);
+  struct Case {
+    const char* name;
+    int program, function, argument;
+    int want, want_outcome, want_answer;
+  };
+  const Case cases[] = {
+      {"served", 0x7777, 5, 5, 1, SERVER_CALL_OK, 105},
+      {"no record of the program", 0x7778, 5, 5, 0, SERVER_CALL_NOT_REACHED, -1},
+      {"function -1 does nothing", 0x7778, -1, 5, 1, SERVER_CALL_OK, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int argument = c.argument, answer = -1;
+    client_to_server_in16 header{};
+    header.function_code = c.function;
+    header.record = &argument;
+    client_to_server_out16 result{};
+    result.record = &answer;
+    EXPECT_EQ(call_server(0, c.program, c.function, &header, &result, 0), c.want);
+    EXPECT_EQ(call_server_outcome(), c.want_outcome);
+    EXPECT_EQ(answer, c.want_answer);
+    EXPECT_TRUE(session_stack_is_empty());
+  }
+  entry->servers[3] = {};
+  rpc_callers_reset();
+}
+
+// A server of product 1 or 2 is added again from its record.
+TEST(ServerRecords, ReaddFromTheRecord) {
+  rpc_table_entry* entry = get_rpc_table_entry16(1);
+  std::strcpy(entry->servers[2].host, "127.0.0.1");
+  entry->servers[2].program = 0x40001234;
+  entry->servers[2].state = 0;
+  peer_handle peer = kNoPeer;
+  EXPECT_EQ(readd_rpc_server(1, 2, &peer), 0) << "a record that was never added";
+  entry->servers[2].state = 1;
+  ASSERT_EQ(readd_rpc_server(1, 2, &peer), 1);
+  const peer_handle stored = rpc_server_peer(1, 2);
+  EXPECT_EQ(stored.array_index, peer.array_index);
+  EXPECT_EQ(stored.auth_key, peer.auth_key);
+  PeerChannelAddress mm{};
+  ASSERT_EQ(get_peer_mm_address(peer, &mm), 1);
+  EXPECT_EQ(mm.rpcnum, 0x40001234);
+  EXPECT_EQ(mm.address_type, PEER_ADDRESS_ONC_RPC);
+  EXPECT_EQ(mm.netaddr_length, 4);
+  EXPECT_EQ(mm.netaddr[0], 127);
+  int type = 0, version = 0;
+  ASSERT_EQ(get_peer_type(peer, &type), 1);
+  EXPECT_EQ(type, PEER_TYPE_MM2);
+  ASSERT_EQ(get_peer_comm_version(peer, &version), 1);
+  EXPECT_EQ(version, -1) << "learned later from the peer";
+  char name[kPeerNameMax + 1];
+  ASSERT_EQ(get_peer_name(peer, name, sizeof name), 1);
+  EXPECT_STREQ(name, "Zel/Develop");
+  rpc_table_reset();
+  rpc_callers_reset();
+  reset_all_peers();
 }
 
 // The terminating call goes out as the final variant: no deferred reply,

@@ -168,3 +168,25 @@ int service_loop_no_input_count();
 int call_client(int type_index, int function, void* header, void* result, int allocate);
 /// The retrying path: a busy peer is served for up to 5 seconds and asked again.
 int zeld_client(int type_index, int function, void* header, void* result, int allocate);
+
+// ---- the server direction ------------------------------------------------------
+
+/// Outcomes of call_server.
+enum : int {
+  SERVER_CALL_OK = 1,
+  SERVER_CALL_FAILED = 101,
+  SERVER_CALL_NOT_REACHED = 102,
+  SERVER_CALL_UNKNOWN = 103,
+  SERVER_CALL_ABORTED = 104,
+  SERVER_CALL_BUSY = 106,
+  SERVER_CALL_OTHER = 107,
+};
+/// One call to a registered server of product type_index (0..2), made
+/// under type index + 10 with a client_to_server_in16 header (null: one is
+/// made for the call). 1, or 0 with the outcome in call_server_outcome().
+int call_server(int type_index, int program, int function, void* header, void* result, int allocate);
+int call_server_outcome();
+/// Adds the peer of server record server_index of product 1 or 2 again
+/// (from its host and program number) and stores it in the server peer
+/// table. 1 with *out, or 0.
+int readd_rpc_server(int type_index, int server_index, peer_handle* out);
