@@ -12,6 +12,7 @@
 #include "conn_test_support.h"
 #include "fileaccess/zelbackground.h"
 #include "plat/process.h"
+#include "plat/sysinfo.h"
 #include "plat/thread.h"
 #include "rtlcore/xar.h"
 #include "testkit/capture.h"
@@ -99,6 +100,17 @@ bool bring_layer_up() {
 void write_file(const std::string& path, const std::string& text) {
   std::ofstream(path + ".tmp") << text;
   std::filesystem::rename(path + ".tmp", path);
+}
+
+PeerChannelAddress loopback_program_address(int program) {
+  PeerChannelAddress a{};
+  a.address_type = PEER_ADDRESS_ONC_RPC;
+  a.rpcnum = program;
+  a.rpcversion = 2;
+  a.netaddr[0] = 127;
+  a.netaddr[3] = 1;
+  a.netaddr_length = 4;
+  return a;
 }
 
 // ---- the serving side ------------------------------------------------------
@@ -469,6 +481,52 @@ TEST_F(EngineCalls, CallPathWithoutAPeer) {
   get_comm_status(&status);
   EXPECT_EQ(status, COM_SES_PROTO_ERR);
   EXPECT_NE(log.text().find("get_handle_to_last_caller failed"), std::string::npos) << log.text();
+}
+
+// Header words 0, 2 and 3 name the caller's callback for an older peer
+// and are empty for a VER_2_0 peer.
+TEST_F(EngineCalls, HeaderNamesTheCallerToOlderPeers) {
+  PeerChannelAddress nowhere = loopback_program_address(0x5FFFFF01);
+  peer_handle older = kNoPeer;
+  ASSERT_EQ(add_peer("older", PEER_COMM_ONC_RPC, 0, -1, -1, nowhere, PEER_TYPE_MM, &older), 1);
+  char host[256] = {};
+  DWORD size = sizeof host;
+  ASSERT_TRUE(GetComputerNameA(host, &size));
+  struct Case {
+    const char* name;
+    peer_handle peer;
+    std::string want_host;
+    int want_version, want_procedure;
+  };
+  const Case cases[] = {
+      {"version 0", older, host, 1, 1},
+      {"VER_2_0", server_, "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_current_caller(c.peer, 0);
+    int handle = kPlain;
+    server_to_client_in16 header{};
+    header.function_code = kNameGet;
+    header.record = &handle;
+    header.version = 9;  // whatever the stub left there is cleared
+    header.flags = 9;
+    ApiResult result{};
+    server_to_client_out16 descriptor{};
+    descriptor.record = &result;
+    set_use_stored_caller(1);
+    call_client(0, kNameGet, &header, &descriptor, 0);
+    set_use_stored_caller(0);
+    EXPECT_EQ(std::string(header.host), c.want_host);
+    EXPECT_EQ(header.program, get_own_callback_address().rpcnum);
+    EXPECT_EQ(header.version, c.want_version);
+    EXPECT_EQ(header.procedure, c.want_procedure);
+    EXPECT_EQ(header.flags, 0);
+    EXPECT_EQ(header.function_code, kNameGet) << "type index 0 adds nothing";
+    session_stack_clear();
+    clear_current_session();
+  }
+  invalidate_peer(older);
 }
 
 // The server direction: a server record the test fills leads to the
