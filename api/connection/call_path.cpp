@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kLog = 1;
+constexpr int kCallLog = 1;
 constexpr long kNoTimeoutSeconds = 10000000;
 constexpr long kRpcTimeoutSeconds = 2000;
 
@@ -47,7 +47,7 @@ long rpc_timeout_seconds() {
 
 void stop_on_unknown_product(const char* name, int type_index) {
   if (type_index >= 0 && type_index <= 2) return;
-  zel_comm_log(kLog, 2, name, "invalid type index %d", type_index);
+  zel_comm_log(kCallLog, 2, name, "invalid type index %d", type_index);
   raise_noncontinuable();
 }
 
@@ -59,7 +59,7 @@ int call_client(int type_index, int function, void* header_record, void* result_
   set_comm_status(COM_SES_SUCCESS);
   auto* header = static_cast<server_to_client_in16*>(header_record);
   auto* result = static_cast<server_to_client_out16*>(result_record);
-  zel_comm_log(kLog, 0, name, "Entered, func = %d", header != nullptr ? header->function_code : function);
+  zel_comm_log(kCallLog, 0, name, "Entered, func = %d", header != nullptr ? header->function_code : function);
   stop_on_unknown_product(name, type_index);
   const rpc_table_entry* entry = get_rpc_table_entry16(type_index);
   if (result != nullptr) {
@@ -86,14 +86,14 @@ int call_client(int type_index, int function, void* header_record, void* result_
     if (use_stored_caller()) {
       peer = get_stored_caller(type_index);
     } else {
-      zel_comm_log(kLog, 2, name, "get_handle_to_last_caller failed\n");
+      zel_comm_log(kCallLog, 2, name, "get_handle_to_last_caller failed\n");
       set_comm_status(COM_SES_PROTO_ERR);
       return 0;
     }
   }
   int comm_version = -1;
   if (!get_peer_comm_version(peer, &comm_version)) {
-    zel_comm_log(kLog, 2, name, "get_peer_comm_version failed");
+    zel_comm_log(kCallLog, 2, name, "get_peer_comm_version failed");
     set_comm_status(COM_SES_PROTO_ERR);
     return 0;
   }
@@ -126,20 +126,20 @@ int call_client(int type_index, int function, void* header_record, void* result_
 
 int zeld_client(int type_index, int function, void* header, void* result, int allocate) {
   const char* name = "zeld_client";
-  zel_comm_log(kLog, 0, name, "Entered: type_index %d, func %d", type_index, function);
+  zel_comm_log(kCallLog, 0, name, "Entered: type_index %d, func %d", type_index, function);
   set_comm_status(COM_SES_SUCCESS);
   peer_handle last = kNoPeer;
   if (!get_handle_to_last_caller(&last)) {
     int comm_version = -1;
     if (!get_peer_comm_version(get_stored_caller(type_index), &comm_version)) {
-      zel_comm_log(kLog, 2, name, "get_peer_comm_version failed");
+      zel_comm_log(kCallLog, 2, name, "get_peer_comm_version failed");
       set_comm_status(COM_SES_PROTO_ERR);
       return 0;
     }
     if (comm_version == 0) {
       // The reversed call to an older peer needs its reverse connection,
       // which this process does not open.
-      zel_comm_log(kLog, 2, name, "reversed call to a version 0 peer is not available");
+      zel_comm_log(kCallLog, 2, name, "reversed call to a version 0 peer is not available");
       set_comm_status(COM_SES_PROTO_ERR);
       return 0;
     }
@@ -209,14 +209,14 @@ int readd_rpc_server(int type_index, int server_index, peer_handle* out) {
   address.rpcnum = record.program;
   address.rpcversion = 2;
   if (zel_host_address(record.host, address.netaddr) != 4) {
-    zel_comm_log(kLog, 2, name, "cannot resolve %s", record.host);
+    zel_comm_log(kCallLog, 2, name, "cannot resolve %s", record.host);
     return 0;
   }
   address.netaddr_length = 4;
   peer_handle peer = kNoPeer;
   if (!add_peer("Zel/Develop", record.state, -1, type_index, record.program, address, PEER_TYPE_MM2, &peer))
     return 0;
-  zel_comm_log(kLog, 0, name, "added peer with mm rpc number %ld.%d\n", static_cast<long>(record.program),
+  zel_comm_log(kCallLog, 0, name, "added peer with mm rpc number %ld.%d\n", static_cast<long>(record.program),
                address.rpcversion);
   RpcServerPeerTableSet(type_index, server_index, peer);
   *out = peer;
@@ -228,7 +228,7 @@ int call_server(int type_index, int program, int function, void* header_record, 
   const char* name = "call_server";
   g_server_outcome = SERVER_CALL_OK;
   auto* header = static_cast<client_to_server_in16*>(header_record);
-  zel_comm_log(kLog, 0, name, "Entered: request %d, function %d", header != nullptr ? header->function_code : function,
+  zel_comm_log(kCallLog, 0, name, "Entered: request %d, function %d", header != nullptr ? header->function_code : function,
                function);
   if (function == -1) return 1;
   stop_on_unknown_product(name, type_index);
@@ -267,9 +267,9 @@ int call_server(int type_index, int program, int function, void* header_record, 
   peer_handle peer = rpc_server_peer(type_index, server);
   int comm_version = -1;
   if (!get_peer_comm_version(peer, &comm_version)) {
-    zel_comm_log(kLog, 2, name, "get_peer_comm_version failed");
+    zel_comm_log(kCallLog, 2, name, "get_peer_comm_version failed");
     if (type_index == 0 || !readd_rpc_server(type_index, server, &peer)) return 0;
-    zel_comm_log(kLog, 1, name, "Retrying after re-adding peer");
+    zel_comm_log(kCallLog, 1, name, "Retrying after re-adding peer");
     if (!get_peer_comm_version(peer, &comm_version)) return 0;
   }
   long timeout = kNoTimeoutSeconds;
@@ -282,7 +282,7 @@ int call_server(int type_index, int program, int function, void* header_record, 
   if (comm_version == 0) {
     // An older server answers only through a VER_1 callback server, which
     // this process does not register.
-    zel_comm_log(kLog, 2, name, "register_ver_1_rpc failed.");
+    zel_comm_log(kCallLog, 2, name, "register_ver_1_rpc failed.");
     return 0;
   }
   Session_Id saved{};
@@ -304,7 +304,7 @@ int call_server(int type_index, int program, int function, void* header_record, 
       return 1;
     }
     if (status == COM_SES_PROTO_ERR && type_index != 0 && !readded) {
-      zel_comm_log(kLog, 1, name, "Re-adding peer for dead server");
+      zel_comm_log(kCallLog, 1, name, "Re-adding peer for dead server");
       readded = true;
       if (readd_rpc_server(type_index, server, &peer)) continue;
     }

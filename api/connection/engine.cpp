@@ -12,23 +12,23 @@
 
 namespace {
 
-constexpr int kLog = 1;
+constexpr int kEngineLog = 1;
 
 bool g_adopt_session = false;
 
-void log_entered(const char* name, const comm_call_context* c) {
-  zel_comm_log(kLog, 0, name, "Entered; state = %s token = %s\n", engine_state_name(c->state),
+void engine_entered(const char* name, const comm_call_context* c) {
+  zel_comm_log(kEngineLog, 0, name, "Entered; state = %s token = %s\n", engine_state_name(c->state),
                engine_token_name(c->token));
 }
 
 bool bail(comm_call_context* c) {
-  zel_comm_log(kLog, 0, "change_state", "bailing out with TRUE");
+  zel_comm_log(kEngineLog, 0, "change_state", "bailing out with TRUE");
   c->state = IN_APPN;
   return true;
 }
 
 bool internal_failure(comm_call_context* c, const char* name, const char* text) {
-  zel_comm_log(kLog, 2, name, "%s", text);
+  zel_comm_log(kEngineLog, 2, name, "%s", text);
   c->error = kEngineInternalError;
   return false;
 }
@@ -43,7 +43,7 @@ void set_deadline(comm_call_context* c, long seconds, long microseconds) {
 }
 
 bool app_to_com(comm_call_context* c) {
-  log_entered("app_to_com", c);
+  engine_entered("app_to_com", c);
   if (c->token >= INPUT_FAILED) {
     session_stack_pop(nullptr);
     return bail(c);
@@ -95,15 +95,15 @@ void send_request(comm_call_context* c) {
   p.packet.request_body = c->header;
   p.packet.reply_body = c->result;
   if (!get_peer_comm_version(c->peer, &p.comm_version))
-    zel_comm_log(kLog, 2, name, "get_peer_comm_version failed \n");
-  if (!get_peer_comm_type(c->peer, &p.comm_type)) zel_comm_log(kLog, 2, name, "get_peer_comm_type failed \n");
+    zel_comm_log(kEngineLog, 2, name, "get_peer_comm_version failed \n");
+  if (!get_peer_comm_type(c->peer, &p.comm_type)) zel_comm_log(kEngineLog, 2, name, "get_peer_comm_type failed \n");
   PeerChannel channel{};
-  if (!get_peer_out_channel(c->peer, &channel)) zel_comm_log(kLog, 2, name, "get_peer_out_channel failed \n");
+  if (!get_peer_out_channel(c->peer, &channel)) zel_comm_log(kEngineLog, 2, name, "get_peer_out_channel failed \n");
   p.channel.client = channel.client;
   PeerChannelAddress out{};
-  if (!get_peer_out_request_address(c->peer, &out)) zel_comm_log(kLog, 2, name, "get_peer_out_request_address failed");
+  if (!get_peer_out_request_address(c->peer, &out)) zel_comm_log(kEngineLog, 2, name, "get_peer_out_request_address failed");
   if (!get_current_session(&h.session)) {
-    zel_comm_log(kLog, 2, name, "get_current_session_id failed \n");
+    zel_comm_log(kEngineLog, 2, name, "get_current_session_id failed \n");
     raise_noncontinuable();
   }
   const int may_return_callback = h.may_return_callback;
@@ -112,11 +112,11 @@ void send_request(comm_call_context* c) {
   send_data(&p, &status, c->send_timeout);
   if (status.status != TRANSP_STATUS_OK) {
     c->error = peer_type2_comm_v2(c->peer) && may_return_callback == 1 ? COM_SES_APPL_ERR : COM_SES_ADDR_ERR;
-    zel_comm_log(kLog, 2, name, "send_data returned %s", transp_status_name(status.status));
+    zel_comm_log(kEngineLog, 2, name, "send_data returned %s", transp_status_name(status.status));
     if (p.comm_version != 0 || status.status != TRANSP_STATUS_RPCERR) {
       abort_this_session(c->peer, SM_ABORT_ERROR);
     } else {
-      zel_comm_log(kLog, 1, name, "Invalidating version 1 peer");
+      zel_comm_log(kEngineLog, 1, name, "Invalidating version 1 peer");
       invalidate_peer(c->peer);
     }
     session_stack_set_top_abort_reason(SM_ABORT_ERROR);
@@ -131,10 +131,10 @@ void send_request(comm_call_context* c) {
   entry.peer_key = c->peer.auth_key;
   if (h.data_kind == DATA_KIND_REPLY || c->final_call) {
     entry.callback_state = CALLBACK_NOOP;
-    zel_comm_log(kLog, 0, name, "callback state set to CALLBACK_NOOP");
+    zel_comm_log(kEngineLog, 0, name, "callback state set to CALLBACK_NOOP");
   } else {
     entry.callback_state = CALLBACK_WAITING_FOR_CALLBACK;
-    zel_comm_log(kLog, 0, name, "callback state set to CALLBACK_WAITING_FOR_CALLBACK");
+    zel_comm_log(kEngineLog, 0, name, "callback state set to CALLBACK_WAITING_FOR_CALLBACK");
   }
   get_current_session(&entry.session);
   entry.request_id = request_id;
@@ -143,13 +143,13 @@ void send_request(comm_call_context* c) {
 }
 
 bool negotiate_state(comm_call_context* c) {
-  log_entered("NEGOTIATE_SESSION", c);
+  engine_entered("NEGOTIATE_SESSION", c);
   if (c->token >= INPUT_FAILED || c->token == ABANDON_SESSION) return bail(c);
   if (c->token == SESSION_ACCEPTED) {
     send_request(c);
     return true;
   }
-  zel_comm_log(kLog, 2, "NEGOTIATE_SESSION", "intoken is not SESSION_ACCEPTED! \n");
+  zel_comm_log(kEngineLog, 2, "NEGOTIATE_SESSION", "intoken is not SESSION_ACCEPTED! \n");
   c->state = IN_APPN;
   if (c->token == SESSION_REJECTED) return true;
   c->error = kEngineInternalError;
@@ -157,7 +157,7 @@ bool negotiate_state(comm_call_context* c) {
 }
 
 bool poll_for_messages(comm_call_context* c) {
-  log_entered("poll_for_messages", c);
+  engine_entered("poll_for_messages", c);
   switch (c->token) {
     case SERVICE_A_CALL:
     case TIMED_OUT: c->state = IN_APPN; return true;
@@ -179,7 +179,7 @@ bool poll_for_messages(comm_call_context* c) {
 }
 
 bool got_rpc_reply(comm_call_context* c) {
-  log_entered("got_rpc_reply", c);
+  engine_entered("got_rpc_reply", c);
   switch (c->token) {
     case RPC_REPLY_ARRIVED:
     case RPC_FAILURE:
@@ -194,7 +194,7 @@ bool got_rpc_reply(comm_call_context* c) {
 }
 
 bool change_state(comm_call_context* c) {
-  log_entered("change_state", c);
+  engine_entered("change_state", c);
   switch (c->state) {
     case IN_APPN: return app_to_com(c);
     case WAIT_INCOMING_REQ: return poll_for_messages(c);
@@ -225,13 +225,13 @@ void take_session(comm_call_context* c, const SessionContext& session) {
 }
 
 bool wait_for_input(comm_call_context* c) {
-  log_entered("wait_for_input", c);
+  engine_entered("wait_for_input", c);
   SessionContext session{};
   int input = 0;
   switch (c->state) {
     case WAIT_INCOMING_REQ:
       if (get_input_message(static_cast<int>(c->serving_s), SM_MODE_IDLE, &session, &input) != 0) {
-        zel_comm_log(kLog, 2, "wait_for_input", "get_input_message error %s in state WAIT_INCOMING_REQ\n",
+        zel_comm_log(kEngineLog, 2, "wait_for_input", "get_input_message error %s in state WAIT_INCOMING_REQ\n",
                      com_ses_status_name(COM_SES_ADDR_ERR));
         c->token = INPUT_FAILED;
         c->error = COM_SES_ADDR_ERR;
@@ -243,7 +243,7 @@ bool wait_for_input(comm_call_context* c) {
         case SM_INPUT_CANCEL: c->token = SESSION_CANCELLED; c->error = COM_SES_PROC_ERR; return true;
         case SM_INPUT_ABORT: c->token = ABANDON_SESSION; c->error = COM_SES_TIMEOUT_ERR; return true;
         default:
-          zel_comm_log(kLog, 2, "wait_for_input", "unknown value (%d) sess_input_result in state WAIT_INCOMING_REQ",
+          zel_comm_log(kEngineLog, 2, "wait_for_input", "unknown value (%d) sess_input_result in state WAIT_INCOMING_REQ",
                        input);
           c->token = INPUT_FAILED;
           c->error = COM_SES_ADDR_ERR;
@@ -260,7 +260,7 @@ bool wait_for_input(comm_call_context* c) {
         return true;
       }
       if (get_input_message(0, SM_MODE_CALL, &session, &input) != 0) {
-        zel_comm_log(kLog, 2, "wait_for_input", "get_input_message failed in state WAITING_CALLBACK\n");
+        zel_comm_log(kEngineLog, 2, "wait_for_input", "get_input_message failed in state WAITING_CALLBACK\n");
         c->token = INPUT_FAILED;
         c->error = COM_SES_ADDR_ERR;
         return true;
@@ -273,7 +273,7 @@ bool wait_for_input(comm_call_context* c) {
         case SM_INPUT_CANCEL: c->token = SESSION_CANCELLED; c->error = COM_SES_PROC_ERR; return true;
         case SM_INPUT_ABORT: c->token = ABANDON_SESSION; c->error = COM_SES_TIMEOUT_ERR; return true;
         default:
-          zel_comm_log(kLog, 2, "wait_for_input", "unknown value (%d) sess_input_result in state WAITING_CALLBACK\n",
+          zel_comm_log(kEngineLog, 2, "wait_for_input", "unknown value (%d) sess_input_result in state WAITING_CALLBACK\n",
                        input);
           c->error = COM_SES_ADDR_ERR;
           return false;
@@ -357,30 +357,30 @@ const char* engine_token_name(int token) {
 
 bool engine(comm_call_context* c) {
   const char* name = "engine";
-  zel_comm_log(kLog, 0, name, "Entered");
+  zel_comm_log(kEngineLog, 0, name, "Entered");
   const bool first = change_state(c);
-  zel_comm_log(kLog, 0, name, "initial transition by change_state returned %d \n", first ? 1 : 0);
+  zel_comm_log(kEngineLog, 0, name, "initial transition by change_state returned %d \n", first ? 1 : 0);
   if (!first) return false;
   while (c->state != IN_APPN) {
-    if (c->error != 0) zel_comm_log(kLog, 0, name, "p_error detected %d\n", c->error);
+    if (c->error != 0) zel_comm_log(kEngineLog, 0, name, "p_error detected %d\n", c->error);
     if (!wait_for_input(c)) {
-      zel_comm_log(kLog, 2, name, "wait_for_input returned FALSE \n");
-      zel_comm_log(kLog, 2, name, "current stack state:\n %s\n", comm_spell_session_stack());
+      zel_comm_log(kEngineLog, 2, name, "wait_for_input returned FALSE \n");
+      zel_comm_log(kEngineLog, 2, name, "current stack state:\n %s\n", comm_spell_session_stack());
       return false;
     }
-    if (c->error != 0) zel_comm_log(kLog, 0, name, "p_error detected %d\n", c->error);
+    if (c->error != 0) zel_comm_log(kEngineLog, 0, name, "p_error detected %d\n", c->error);
     if (c->error == COM_SES_APPL_ERR) return true;
     if (!change_state(c)) {
-      zel_comm_log(kLog, 2, name, "change_state returned FALSE \n");
-      zel_comm_log(kLog, 2, name, "current stack state:\n %s\n", comm_spell_session_stack());
+      zel_comm_log(kEngineLog, 2, name, "change_state returned FALSE \n");
+      zel_comm_log(kEngineLog, 2, name, "current stack state:\n %s\n", comm_spell_session_stack());
       return false;
     }
   }
   if (session_stack_is_empty()) {
-    zel_comm_log(kLog, 0, name, "invalidating SID");
+    zel_comm_log(kEngineLog, 0, name, "invalidating SID");
     clear_current_session();
   }
-  zel_comm_log(kLog, 0, name, "Normal Exit");
+  zel_comm_log(kEngineLog, 0, name, "Normal Exit");
   return true;
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kLog = 1;
+constexpr int kLoopLog = 1;
 constexpr int kLookMs = 20;
 constexpr int kLivenessEvery = 100;
 
@@ -25,8 +25,8 @@ int g_no_input = 0;
 int g_choose_direction = 1;
 long g_poll_interval_us = 0;
 
-void log_entered(const char* name, const comm_call_context* c) {
-  zel_comm_log(kLog, 0, name, "Entered; state = %s token = %s\n", engine_state_name(c->state),
+void loop_entered(const char* name, const comm_call_context* c) {
+  zel_comm_log(kLoopLog, 0, name, "Entered; state = %s token = %s\n", engine_state_name(c->state),
                engine_token_name(c->token));
 }
 
@@ -48,7 +48,7 @@ int comm_test_for_input(int count, int timeout_ms, comm_input_record* inputs, in
   if (n == 1) *index = first;
   if (n > 1) {
     *index = comm_choose_input(count, inputs);
-    zel_comm_log(kLog, 0, "comm_test_for_input", "chose index %d", *index);
+    zel_comm_log(kLoopLog, 0, "comm_test_for_input", "chose index %d", *index);
   }
   return 0;
 }
@@ -83,7 +83,7 @@ void send_first_ack(comm_call_context* c, transport_status* status) {
   send_ack(&ack, status);
   c->packet.channel.transport = nullptr;  // that call is answered
   if (status->status != TRANSP_STATUS_OK)
-    zel_comm_log(kLog, 2, "service_loop", "send ack returned %s", transp_status_name(status->status));
+    zel_comm_log(kLoopLog, 2, "service_loop", "send ack returned %s", transp_status_name(status->status));
 }
 
 void release_input(void* input, service_release_context* context) {
@@ -109,11 +109,10 @@ bool serve_request(comm_call_context* c) {
     case 2: break;
     case 3: first_ack = false; break;
     default:
-      zel_comm_log(kLog, 2, name, "Invalid value %d for may_return_callback", received.may_return_callback);
+      zel_comm_log(kLoopLog, 2, name, "Invalid value %d for may_return_callback", received.may_return_callback);
       c->error = kEngineInternalError;
       return false;
   }
-  set_served_request_id(received.request_id);
   if (first_ack) {
     transport_status status{};
     send_first_ack(c, &status);
@@ -159,7 +158,7 @@ bool serve_request(comm_call_context* c) {
   session_stack_pop(&served);
   const bool aborted = current_session_aborted();
   if (aborted) {
-    zel_comm_log(kLog, 2, name, "session aborted during service function call");
+    zel_comm_log(kLoopLog, 2, name, "session aborted during service function call");
     if (peer_has_msg_module(requester)) abort_comm_session(requester, session, served.abort_reason);
   }
   if (!peer_handle_valid(requester)) c->error = COM_SES_PROTO_ERR;
@@ -178,7 +177,7 @@ bool serve_request(comm_call_context* c) {
     answer.channel = channel;
     h.request_address = get_own_callback_address();
     if (!get_current_session(&h.session)) {
-      zel_comm_log(kLog, 2, name, "get_current_session_id failed \n");
+      zel_comm_log(kLoopLog, 2, name, "get_current_session_id failed \n");
       raise_noncontinuable();
     }
     transport_status status{};
@@ -186,7 +185,7 @@ bool serve_request(comm_call_context* c) {
       h.data_kind = aborted ? DATA_KIND_ABORTED_REPLY : DATA_KIND_REPLY;
       send_ack(&answer, &status);
       if (status.status != TRANSP_STATUS_OK) {
-        zel_comm_log(kLog, 2, name, "send ack 2 returned %s", transp_status_name(status.status));
+        zel_comm_log(kLoopLog, 2, name, "send ack 2 returned %s", transp_status_name(status.status));
         send_failed = true;
         if (!aborted) {
           abort_this_session(requester, SM_ABORT_ERROR);
@@ -196,12 +195,12 @@ bool serve_request(comm_call_context* c) {
     } else if (peer_handle_valid(requester)) {
       h.data_kind = DATA_KIND_DEFERRED_REPLY;
       PeerChannel out{};
-      if (!get_peer_out_channel(requester, &out)) zel_comm_log(kLog, 2, name, "get_peer_out_channel failed \n");
+      if (!get_peer_out_channel(requester, &out)) zel_comm_log(kLoopLog, 2, name, "get_peer_out_channel failed \n");
       answer.channel = comm_channel_block{};
       answer.channel.client = out.client;
       send_data(&answer, &status, 30);
       if (status.status != TRANSP_STATUS_OK) {
-        zel_comm_log(kLog, 2, name, "send data returned %s", transp_status_name(status.status));
+        zel_comm_log(kLoopLog, 2, name, "send data returned %s", transp_status_name(status.status));
         const bool delivered = status.status == TRANSP_STATUS_RPCERR && status.rpc_status == 4;
         if (!delivered) {
           send_failed = true;
@@ -209,7 +208,7 @@ bool serve_request(comm_call_context* c) {
             abort_this_session(requester, SM_ABORT_ERROR);
             abort_reason = SM_ABORT_ERROR;
           } else {
-            zel_comm_log(kLog, 1, name, "Invalidating version 1 peer");
+            zel_comm_log(kLoopLog, 1, name, "Invalidating version 1 peer");
             invalidate_peer(requester);
           }
         }
@@ -218,7 +217,7 @@ bool serve_request(comm_call_context* c) {
     if (c->output_release != nullptr && c->output_release->release != nullptr) {
       c->output_release->release(c->output_release, c->service_output);
     } else {
-      zel_comm_log(kLog, 0, name, "skipped call to out_data_free");
+      zel_comm_log(kLoopLog, 0, name, "skipped call to out_data_free");
     }
   } else if (c->output_release != nullptr && c->output_release->release != nullptr) {
     c->output_release->release(c->output_release, c->service_output);
@@ -257,7 +256,7 @@ bool serve_request(comm_call_context* c) {
 int service_loop_no_input_count() { return g_no_input; }
 
 int comm_choose_input(int count, comm_input_record* inputs) {
-  zel_comm_log(kLog, 0, "comm_choose_input", "choosing from %d FDs", count);
+  zel_comm_log(kLoopLog, 0, "comm_choose_input", "choosing from %d FDs", count);
   if (count <= 0) return -1;
   g_choose_direction = -g_choose_direction;
   const int d = g_choose_direction;
@@ -271,7 +270,7 @@ int comm_choose_input(int count, comm_input_record* inputs) {
 
 int comm_detect_input(int count, int timeout_ms, comm_input_record* inputs, int* first_ready) {
   if (count <= 0 || inputs == nullptr) {
-    zel_comm_log(kLog, 2, "comm_detect_input", "Invalid arguments");
+    zel_comm_log(kLoopLog, 2, "comm_detect_input", "Invalid arguments");
     return -1;
   }
   int fds[kChannelDescriptors], ready[kChannelDescriptors] = {};
@@ -295,7 +294,7 @@ int check_rpc_fds() {
   const int n = zelconn::service_descriptors(fds, kChannelDescriptors);
   const int found = zelconn::wait_descriptors(fds, n, 0, ready);
   if (found < 0) {
-    zel_comm_log(kLog, 2, "check_rpc_fds", "select() returned error");
+    zel_comm_log(kLoopLog, 2, "check_rpc_fds", "select() returned error");
     return 0;
   }
   return found;
@@ -303,18 +302,18 @@ int check_rpc_fds() {
 
 bool check_input_from_peers(comm_call_context* c) {
   const char* name = "check_input_from_peers";
-  log_entered(name, c);
+  loop_entered(name, c);
   comm_input_record inputs[kChannelDescriptors];
   const int count = get_all_peer_inputs(inputs, kChannelDescriptors);
   int index = -1;
   if (count == 0 || comm_test_for_input(count, kLookMs, inputs, &index) != 0) {
-    zel_comm_log(kLog, 2, name, "comm_test_for_input failed\n");
+    zel_comm_log(kLoopLog, 2, name, "comm_test_for_input failed\n");
     c->error = kEngineInternalError;
     return false;
   }
   if (index < 0) {
     if (deadline_passed(c)) {
-      zel_comm_log(kLog, 0, name, "Timing out \n");
+      zel_comm_log(kLoopLog, 0, name, "Timing out \n");
       c->token = TIMED_OUT;
     } else {
       c->token = NO_INPUT;
@@ -339,9 +338,9 @@ bool check_input_from_peers(comm_call_context* c) {
   receive_data(&p, &status);
   clear_last_caller();
   if (status.status != TRANSP_STATUS_OK) {
-    zel_comm_log(kLog, 2, name, "transport error after receive_data\n");
+    zel_comm_log(kLoopLog, 2, name, "transport error after receive_data\n");
     if (peer_is_known(c->input_peer) && !session_stack_top_is_peer(c->input_peer.array_index, c->input_peer.auth_key)) {
-      zel_comm_log(kLog, 1, name, "Ignoring error from stray peer");
+      zel_comm_log(kLoopLog, 1, name, "Ignoring error from stray peer");
       invalidate_peer(c->input_peer);
       c->token = NO_INPUT;
       return true;
@@ -363,11 +362,11 @@ bool check_input_from_peers(comm_call_context* c) {
       if (!peer_is_known(requester)) {
         if (h.mm_address.address_type != PEER_ADDRESS_UNINITIALIZED) {
           if (!get_peer_by_mm_address(h.mm_address, &requester)) {
-            zel_comm_log(kLog, 2, name, "get_peer_by_mm_address failed");
+            zel_comm_log(kLoopLog, 2, name, "get_peer_by_mm_address failed");
             requester = kNoPeer;
           }
         } else if (!get_peer_by_req_address(h.request_address, &requester)) {
-          zel_comm_log(kLog, 2, name, "get_peer_by_req_address failed");
+          zel_comm_log(kLoopLog, 2, name, "get_peer_by_req_address failed");
           requester = kNoPeer;
         }
       }
@@ -377,24 +376,24 @@ bool check_input_from_peers(comm_call_context* c) {
       c->request_function = h.function;
       c->request_version = h.version;
       if (!set_peer_out_request_address(requester, h.request_address))
-        zel_comm_log(kLog, 2, name, "set_peer_out_request_address failed");
-      zel_comm_log(kLog, 0, name, "heard from %d.%d on descriptor %d in comm_input_array[%d]", h.request_address.rpcnum,
+        zel_comm_log(kLoopLog, 2, name, "set_peer_out_request_address failed");
+      zel_comm_log(kLoopLog, 0, name, "heard from %d.%d on descriptor %d in comm_input_array[%d]", h.request_address.rpcnum,
                    h.request_address.rpcversion, fd, index);
       return true;
     }
     case DATA_KIND_DEFERRED_REPLY:
-      zel_comm_log(kLog, 0, name, "callback arrived\n");
+      zel_comm_log(kLoopLog, 0, name, "callback arrived\n");
       c->token = CALLBACK_ARRIVED;
       return true;
     default:
-      zel_comm_log(kLog, 2, name, "unknown data_kind of transported data\n");
+      zel_comm_log(kLoopLog, 2, name, "unknown data_kind of transported data\n");
       return false;
   }
 }
 
 bool service_loop(comm_call_context* c) {
   const char* name = "service_loop";
-  log_entered(name, c);
+  loop_entered(name, c);
   switch (c->token) {
     case RPC_SAME_SID: return serve_request(c);
     case CALLBACK_ARRIVED: {
@@ -405,7 +404,7 @@ bool service_loop(comm_call_context* c) {
       send_ack(&ack, &status);
       c->packet.channel.transport = nullptr;
       if (status.status != TRANSP_STATUS_OK)
-        zel_comm_log(kLog, 2, name, "send ack returned %s", transp_status_name(status.status));
+        zel_comm_log(kLoopLog, 2, name, "send ack returned %s", transp_status_name(status.status));
       session_stack_pop(nullptr);
       c->state = IN_APPN;
       c->error = 0;
@@ -439,7 +438,7 @@ bool service_loop(comm_call_context* c) {
       }
       invalidate_peer(c->session_peer);
       g_no_input = 0;
-      zel_comm_log(kLog, 2, name, "peer appn and/or msg module is not alive\n");
+      zel_comm_log(kLoopLog, 2, name, "peer appn and/or msg module is not alive\n");
       std::fputs(" giving up- peer appn and/or msg module is not alive\n", stderr);
       session_stack_pop(nullptr);
       c->state = IN_APPN;
@@ -447,11 +446,11 @@ bool service_loop(comm_call_context* c) {
       return true;
     default:
       if (c->token >= INPUT_FAILED) {
-        zel_comm_log(kLog, 0, name, "bailing out with TRUE");
+        zel_comm_log(kLoopLog, 0, name, "bailing out with TRUE");
         c->state = IN_APPN;
         return true;
       }
-      zel_comm_log(kLog, 2, name, "unknown input\n");
+      zel_comm_log(kLoopLog, 2, name, "unknown input\n");
       c->error = kEngineInternalError;
       return false;
   }

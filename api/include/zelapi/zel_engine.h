@@ -133,8 +133,6 @@ void comm_call_final(peer_handle peer, int type_index, int function, int version
 /// One serving run; false when the engine failed (the layer is then down).
 bool comm_serve_call(long serving_s, long serving_us);
 bool engine(comm_call_context* context);
-/// Marks the layer down or up again; the old value.
-int set_comm_layer_up(int value);
 
 // ---- peer input and the service loop -----------------------------------------
 
