@@ -15,3 +15,18 @@ int send_some(int socket, const char* data, int length);
 int recv_some(int socket, char* data, int length);
 
 }  // namespace zelconn
+
+namespace zelconn {
+
+/// The descriptors of this process's registered services, at most max.
+int service_descriptors(int* out, int max);
+/// Waits up to timeout_ms for input on the descriptors (an interrupted
+/// wait is retried); ready[i] is set for each one with input. The number
+/// ready, or -1.
+int wait_descriptors(const int* descriptors, int count, int timeout_ms, int* ready);
+
+}  // namespace zelconn
+
+/// Whether a serving run asked to make the next packet's session current;
+/// reading clears it.
+bool engine_take_adopt_flag();

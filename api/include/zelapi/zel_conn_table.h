@@ -20,6 +20,14 @@ struct rpc_function_flags {
   int flags;
 };
 
+/// A registered server of a product: where it runs and its program number;
+/// state 1 once added (the comm type code of its transport).
+struct rpc_server_record {
+  char host[128];  // UTF-8 host name
+  int program;     // 0: the record is free
+  int state;
+};
+
 struct rpc_table_entry {
   int magic;                 // kRpcEntryMagic once set up
   const void* descriptor;    // the product's callback service table
@@ -39,6 +47,7 @@ struct rpc_table_entry {
   int ver1_callback_program; // 0 until registered
   int async_mode;
   const rpc_function_flags* function_flags;  // may be null
+  rpc_server_record servers[kRpcMaxServers];
 };
 
 /// The entry of a type index, or null (logged) above 20.

@@ -1,0 +1,670 @@
+// The session engine between two processes: this test program calls, and a
+// second instance of it (started by the suite) serves, each with its own
+// message module, over ONC RPC on loopback through rpcbind.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "conn_test_support.h"
+#include "fileaccess/zelbackground.h"
+#include "plat/process.h"
+#include "plat/sysinfo.h"
+#include "plat/thread.h"
+#include "rtlcore/xar.h"
+#include "testkit/capture.h"
+#include "testkit/child.h"
+#include "zelapi/zel_engine.h"
+#include "zelapi/zel_envelopes.h"
+#include "zelapi/zel_mm_client.h"
+#include "zelapi/zel_peer_xdr.h"
+#include "zelapi/zel_session_manager.h"
+#include "zelapi/zel_session_stack.h"
+
+// libtirpc's headers define TRUE and FALSE as macros: they come last.
+#include <rpc/rpc.h>
+
+namespace {
+
+// The products of both sides: an API call takes one int (a handle) and
+// answers a status and an int; a callback takes an int and answers a status.
+constexpr int kNameGet = 596;
+constexpr int kDirect = 597;  // flagged: its reply comes in the acknowledgement
+constexpr int kTerminate = 3;
+constexpr int kCallbackOpen = 2;
+
+// What the serving side does besides answering, by the handle it gets.
+enum : int {
+  kPlain = 21,
+  kCallBackFirst = 1,      // calls back callback 2 in the same session first
+  kSendStrayPackets = 2,   // sends a foreign packet and a stray reply to the caller first
+  kSendBadArguments = 3,   // sends a call whose arguments end short first
+  kExitMidCall = 4,        // ends its module and itself without an answer
+};
+
+struct ApiResult {
+  int status;
+  int value;
+};
+
+int api_args(XDR* x, void* record, int) { return xdr_int(x, static_cast<int*>(record)); }
+int api_result(XDR* x, void* record, int) {
+  auto* r = static_cast<ApiResult*>(record);
+  return xdr_int(x, &r->status) && xdr_int(x, &r->value);
+}
+int callback_args(XDR* x, void* record, int) { return xdr_int(x, static_cast<int*>(record)); }
+int callback_result(XDR* x, void* record, int) { return xdr_int(x, static_cast<int*>(record)); }
+
+rpc_function_flags g_flags[kDirect + 1] = {};
+
+void fill_entry(int type_index) {
+  rpc_table_entry* e = get_rpc_table_entry16(type_index);
+  e->magic = kRpcEntryMagic;
+  e->api_args = api_args;
+  e->api_result = api_result;
+  e->callback_args = callback_args;
+  e->callback_result = callback_result;
+  e->api_args_size = sizeof(int);
+  e->api_result_size = sizeof(ApiResult);
+  e->callback_args_size = sizeof(int);
+  e->callback_result_size = sizeof(int);
+  e->program = get_own_callback_address().rpcnum;
+  e->comm_type = PEER_COMM_ONC_RPC;
+  e->function_flags = g_flags;
+}
+
+// Both sides know both products' envelopes: API calls under 0, callbacks under 10.
+void register_envelopes(service_generator api_service, service_generator callback_service) {
+  for (int i = 0; i <= kDirect; ++i) g_flags[i] = {i, i == kDirect ? 1 : 0};
+  fill_entry(0);
+  fill_entry(10);
+  ASSERT_EQ(initialize_comm_app_interface(0, xdr_server_to_client_in16top, xdr_server_to_client_out16top, api_service),
+            api_service != nullptr ? 1 : 0);
+  ASSERT_EQ(register_xdr_gen_fcn_req(10, 0, xdr_client_to_server_in16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_reply(10, 0, xdr_client_to_server_out16top), 1);
+  if (callback_service != nullptr) {
+    ASSERT_EQ(register_svc_gen_fcn(10, 0, callback_service), 1);
+  }
+}
+
+// Up with a message module and this process's callback service.
+bool bring_layer_up() {
+  set_msg_module_mode(1);
+  set_in_channel_dispatch(peer_dispatch_sunrpc_VER_2_0);
+  return comm_layer_initialize(0) == 1;
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream(path + ".tmp") << text;
+  std::filesystem::rename(path + ".tmp", path);
+}
+
+PeerChannelAddress loopback_program_address(int program) {
+  PeerChannelAddress a{};
+  a.address_type = PEER_ADDRESS_ONC_RPC;
+  a.rpcnum = program;
+  a.rpcversion = 2;
+  a.netaddr[0] = 127;
+  a.netaddr[3] = 1;
+  a.netaddr_length = 4;
+  return a;
+}
+
+// ---- the serving side ------------------------------------------------------
+
+int g_served = 0;
+
+void free_output(service_output_release*, void* output) {
+  void* envelope = output;
+  XDR x{};
+  x.x_op = XDR_FREE;
+  xdr_server_to_client_out16(&x, &envelope);
+}
+service_output_release g_free_output = {free_output};
+
+// Sends one raw call to the caller's callback service: a packet header
+// with the given session and data_kind, then `extra` bytes of body.
+// The RPC status of the call.
+int send_raw(const PeerChannelAddress& to, const Session_Id& session, int data_kind, int request_id, int extra) {
+  CLIENT* client = clnt_create("127.0.0.1", static_cast<uint32_t>(to.rpcnum), static_cast<uint32_t>(to.rpcversion),
+                               "tcp");
+  if (client == nullptr) return -1;
+  struct Raw {
+    session_transmit_data header;
+    int extra;
+  } raw{};
+  raw.header.comm_version = 2;
+  raw.header.program = 0;
+  raw.header.function = kNameGet;
+  raw.header.data_kind = data_kind;
+  raw.header.request_id = request_id;
+  raw.header.request_address = get_own_callback_address();
+  raw.header.mm_address = get_msg_module_address();
+  raw.header.session = session;
+  raw.extra = extra;
+  auto encode = [](XDR* x, Raw* r) -> bool_t {
+    if (!xdr_session_transmit_data(x, &r->header)) return 0;
+    // A body that ends short of its record, or one word too many.
+    int word = 0x7FFFFFFF;
+    for (int i = 0; i < r->extra; ++i)
+      if (!xdr_int(x, &word)) return 0;
+    return 1;
+  };
+  auto ignore = [](XDR*, void*) -> bool_t { return 1; };
+  timeval wait{5, 0};
+  const int status = clnt_call(client, kNameGet, reinterpret_cast<xdrproc_t>(+encode), reinterpret_cast<char*>(&raw),
+                               reinterpret_cast<xdrproc_t>(+ignore), nullptr, wait);
+  clnt_destroy(client);
+  return status;
+}
+
+int serve_api(void* input, service_release_fn release, service_release_context* context, void** output,
+              service_output_release** output_release) {
+  auto* header = static_cast<server_to_client_in16*>(input);
+  const int handle = header->record != nullptr ? *static_cast<int*>(header->record) : -1;
+  const int function = function_code_function(header->function_code);
+  release(input, context);
+  ++g_served;
+  if (function == kTerminate) return 1;
+  peer_handle caller = kNoPeer;
+  get_handle_to_last_caller(&caller);
+  if (handle == kCallBackFirst) {
+    int argument = 77, answer = 0;
+    client_to_server_in16 callback{};
+    callback.function_code = (10 << 16) | kCallbackOpen;
+    callback.function = kCallbackOpen;
+    callback.record = &argument;
+    client_to_server_out16 reply{};
+    reply.record = &answer;
+    void* h = &callback;
+    void* r = &reply;
+    int status = -1;
+    comm_call(caller, 10, kCallbackOpen, 0, &h, &r, 30, 0, &status);
+    if (status != 0 || answer != 78) return 0;
+  }
+  if (handle == kSendStrayPackets) {
+    PeerChannelAddress to{};
+    get_peer_out_request_address(caller, &to);
+    Session_Id current{};
+    get_current_session(&current);
+    Session_Id foreign = current;
+    foreign.word3 ^= 0x5555u;
+    // Each is refused at once with a system error; failing that, the call fails.
+    if (send_raw(to, foreign, DATA_KIND_REQUEST, 0, 1) != RPC_SYSTEMERROR) return 0;           // another session
+    if (send_raw(to, current, DATA_KIND_DEFERRED_REPLY, 999, 3) != RPC_SYSTEMERROR) return 0;  // a reply to nothing waiting
+  }
+  if (handle == kSendBadArguments) {
+    PeerChannelAddress to{};
+    get_peer_out_request_address(caller, &to);
+    Session_Id current{};
+    get_current_session(&current);
+    // No argument record at all: the waiting call fails, so the answer goes to a file.
+    write_file(*zvt::env_get("ZEL_TEST_ENGINE_DIR") + "/bad.status",
+               std::to_string(send_raw(to, current, DATA_KIND_REQUEST, 0, 0)));
+  }
+  if (handle == kExitMidCall) {
+    send_shutdown();
+    std::_Exit(0);
+  }
+  auto* out = static_cast<server_to_client_out16*>(std::calloc(1, sizeof(server_to_client_out16)));
+  auto* result = static_cast<ApiResult*>(std::calloc(1, sizeof(ApiResult)));
+  result->status = 0;
+  result->value = handle * 2;
+  out->function_code = function;
+  out->record = result;
+  *output = out;
+  *output_release = &g_free_output;
+  return 1;
+}
+service_fn api_service_gen(int) { return serve_api; }
+
+// The server direction: a call under type index 10 answers its argument + 100.
+void free_server_output(service_output_release*, void* output) {
+  void* envelope = output;
+  XDR x{};
+  x.x_op = XDR_FREE;
+  xdr_client_to_server_out16(&x, &envelope);
+}
+service_output_release g_free_server_output = {free_server_output};
+
+int serve_server_call(void* input, service_release_fn release, service_release_context* context, void** output,
+                      service_output_release** output_release) {
+  auto* header = static_cast<client_to_server_in16*>(input);
+  const int argument = header->record != nullptr ? *static_cast<int*>(header->record) : -1;
+  const int function = static_cast<int>(header->function);
+  release(input, context);
+  auto* out = static_cast<client_to_server_out16*>(std::calloc(1, sizeof(client_to_server_out16)));
+  auto* answer = static_cast<int*>(std::calloc(1, sizeof(int)));
+  *answer = argument + 100;
+  out->function_code = function;
+  out->record = answer;
+  *output = out;
+  *output_release = &g_free_server_output;
+  return 1;
+}
+service_fn server_call_gen(int) { return serve_server_call; }
+
+// When the file "reject" appears the server says so ("armed") and rejects
+// the next session request that comes (within 20 s).
+void reject_when_asked(const std::string& dir) {
+  if (!std::filesystem::exists(dir + "/reject")) return;
+  std::filesystem::remove(dir + "/reject");
+  write_file(dir + "/armed", "armed");
+  for (int wait = 0; wait < 2000; ++wait, Sleep(10)) {
+    QueuedMessage* queue = nullptr;
+    if (pcm_get_all_request_message(&queue) <= 0) continue;
+    bool done = false;
+    for (int i = 0; i < xar_count(&queue) && !done; ++i) {
+      if (!queue[i].present || queue[i].message.kind != SM_MSG_REQUEST) continue;
+      reply_session_message(queue[i].message, SM_MSG_REJECT, SM_REJECT_DEADLOCK);
+      pcm_delete_request(queue[i].message.request_id);
+      write_file(dir + "/rejected", std::to_string(queue[i].message.request_id));
+      done = true;
+    }
+    xar_free(&queue);
+    if (done) return;
+  }
+}
+
+// The serving process: started by the suite through the environment.
+TEST(EngineServer, DISABLED_Serve) {
+  const auto dir = zvt::env_get("ZEL_TEST_ENGINE_DIR");
+  ASSERT_TRUE(dir.has_value());
+  ASSERT_TRUE(bring_layer_up());
+  register_envelopes(api_service_gen, server_call_gen);
+  char id[kPeerAddressIdSize];
+  ASSERT_EQ(own_address_id(id, sizeof id), 1);
+  write_file(*dir + "/server.id", id);
+  // Until a call tells it to end (two minutes at most).
+  for (int i = 0; i < 1200; ++i) {
+    reject_when_asked(*dir);
+    app_service_peer_call(0, 100000, 20, 0);
+  }
+  comm_layer_shutdown();
+}
+
+// ---- the calling side --------------------------------------------------------
+
+int g_callbacks = 0;
+int g_callback_argument = 0;
+
+void free_callback_output(service_output_release*, void* output) {
+  void* envelope = output;
+  XDR x{};
+  x.x_op = XDR_FREE;
+  xdr_client_to_server_out16(&x, &envelope);
+}
+service_output_release g_free_callback_output = {free_callback_output};
+
+int serve_callback(void* input, service_release_fn release, service_release_context* context, void** output,
+                   service_output_release** output_release) {
+  auto* header = static_cast<client_to_server_in16*>(input);
+  g_callback_argument = header->record != nullptr ? *static_cast<int*>(header->record) : -1;
+  const int function = static_cast<int>(header->function);
+  release(input, context);
+  ++g_callbacks;
+  auto* out = static_cast<client_to_server_out16*>(std::calloc(1, sizeof(client_to_server_out16)));
+  auto* answer = static_cast<int*>(std::calloc(1, sizeof(int)));
+  *answer = g_callback_argument + 1;
+  out->function_code = function;
+  out->record = answer;
+  *output = out;
+  *output_release = &g_free_callback_output;
+  return 1;
+}
+service_fn callback_service_gen(int function) { return function == kCallbackOpen ? serve_callback : nullptr; }
+
+class EngineCalls : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    machine_ = new conntest::SharedMachine;
+    exe_ = new zvt::ScopedEnv("ZEL_COMM_MSG_EXE", ZEL_COMM_MSG_PATH);
+    files_ = new zvt::TempDir("engine");
+    dir_ = new zvt::ScopedEnv("ZEL_TEST_ENGINE_DIR", files_->path().c_str());
+    ASSERT_TRUE(bring_layer_up());
+    register_envelopes(nullptr, callback_service_gen);
+    {
+      const std::string asan = zvt::env_get("ASAN_OPTIONS").value_or("");
+      zvt::ScopedEnv asan_env("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":").append("detect_leaks=0").c_str());
+      ASSERT_NE(zel_start_background_process("%s %s %s", zvt::self_exe().c_str(), "--gtest_also_run_disabled_tests",
+                                             "--gtest_filter=EngineServer.DISABLED_Serve"),
+                0);
+    }
+    const std::string id = wait_for("server.id");
+    ASSERT_FALSE(id.empty());
+    PeerChannelAddress* mm = nullptr;
+    char* host = nullptr;
+    ASSERT_EQ(GetZelvoAddressByID(id.c_str(), &mm, &host), 1);
+    server_mm_ = *mm;
+    delete mm;
+    delete[] host;
+  }
+  static void TearDownTestSuite() {
+    comm_layer_shutdown();
+    rpc_table_reset();
+    generator_registry_reset();
+    rpc_callers_reset();
+    set_in_channel_dispatch(nullptr);
+    delete dir_;
+    delete files_;
+    delete exe_;
+    delete machine_;
+  }
+  void SetUp() override {
+    peer_handle server = kNoPeer;
+    ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, server_mm_, PEER_TYPE_MM, &server), 1);
+    set_current_caller(server, 0);
+    server_ = server;
+  }
+  // The text the server wrote, waiting for it (60 s at most).
+  static std::string wait_for(const char* name) {
+    const std::string path = files_->file(name);
+    for (int i = 0; i < 6000 && !std::filesystem::exists(path); ++i) Sleep(10);
+    return std::filesystem::exists(path) ? files_->read(name) : "";
+  }
+  // One API call through the retrying path; the status and value answered.
+  static int call(int function, int handle, ApiResult* result) {
+    server_to_client_in16 header{};
+    header.function_code = function;
+    header.record = &handle;
+    server_to_client_out16 descriptor{};
+    *result = {-1, -1};
+    descriptor.record = result;
+    return zeld_client(0, function, &header, &descriptor, 0);
+  }
+  static conntest::SharedMachine* machine_;
+  static zvt::ScopedEnv* exe_;
+  static zvt::TempDir* files_;
+  static zvt::ScopedEnv* dir_;
+  static PeerChannelAddress server_mm_;
+  peer_handle server_ = kNoPeer;
+};
+conntest::SharedMachine* EngineCalls::machine_ = nullptr;
+zvt::ScopedEnv* EngineCalls::exe_ = nullptr;
+zvt::TempDir* EngineCalls::files_ = nullptr;
+zvt::ScopedEnv* EngineCalls::dir_ = nullptr;
+PeerChannelAddress EngineCalls::server_mm_ = {};
+
+TEST_F(EngineCalls, CallsReachTheServerAndComeBack) {
+  struct Case {
+    const char* name;
+    int function, handle;
+    int want_value, want_callbacks;
+  };
+  const Case cases[] = {
+      {"deferred reply", kNameGet, kPlain, 42, 0},
+      {"reply in the acknowledgement", kDirect, kPlain, 42, 0},
+      {"callback in the same session before the reply", kNameGet, kCallBackFirst, 2, 1},
+      {"foreign, stray and malformed packets meanwhile", kNameGet, kSendStrayPackets, 4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_callbacks = 0;
+    ApiResult result{};
+    ASSERT_EQ(call(c.function, c.handle, &result), 1);
+    int status = -1;
+    get_comm_status(&status);
+    EXPECT_EQ(status, COM_SES_SUCCESS);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.value, c.want_value);
+    EXPECT_EQ(g_callbacks, c.want_callbacks);
+    if (c.want_callbacks != 0) {
+      EXPECT_EQ(g_callback_argument, 77);
+    }
+    EXPECT_TRUE(session_stack_is_empty());
+    Session_Id current{};
+    EXPECT_FALSE(get_current_session(&current)) << "the session id is dropped after the call";
+    EXPECT_EQ(comm_layer_is_up(), 1);
+  }
+}
+
+// A rejected session is asked for again, and the call then goes through.
+TEST_F(EngineCalls, RejectedSessionIsAskedAgain) {
+  write_file(files_->file("reject"), "");
+  ASSERT_EQ(wait_for("armed"), "armed");
+  ApiResult result{};
+  ASSERT_EQ(call(kNameGet, kPlain, &result), 1);
+  EXPECT_EQ(result.value, 42);
+  EXPECT_NE(wait_for("rejected"), "") << "the first request was rejected";
+}
+
+// A call whose arguments do not decode fails the waiting call; the process
+// goes on, and so does the next call.
+TEST_F(EngineCalls, UndecodableCallFailsTheWaitingCall) {
+  ApiResult result{};
+  EXPECT_EQ(call(kNameGet, kSendBadArguments, &result), 0);
+  int status = -1;
+  get_comm_status(&status);
+  EXPECT_EQ(status, COM_SES_ADDR_ERR);
+  EXPECT_TRUE(session_stack_is_empty());
+  EXPECT_EQ(comm_layer_is_up(), 1);
+  // The server's late reply to the abandoned call is refused here at once.
+  bool heard = false;
+  for (int i = 0; i < 100; ++i) {
+    fd_set set = svc_fdset;
+    timeval wait{0, 100000};
+    const int n = select(FD_SETSIZE, &set, nullptr, nullptr, &wait);
+    if (n > 0) {
+      svc_getreqset(&set);
+      heard = true;
+    } else if (heard) {
+      break;
+    }
+  }
+  EXPECT_TRUE(heard);
+  EXPECT_EQ(wait_for("bad.status"), std::to_string(RPC_SYSTEMERROR)) << "refused at once";
+  ASSERT_EQ(call(kNameGet, kPlain, &result), 1);
+  EXPECT_EQ(result.value, 42);
+}
+
+TEST_F(EngineCalls, CallPathWithoutAPeer) {
+  server_to_client_in16 header{};
+  header.function_code = kNameGet;
+  ApiResult result{};
+  server_to_client_out16 descriptor{};
+  descriptor.record = &result;
+  // Calls suppressed: 0, the comm status untouched.
+  set_comm_status(COM_SES_TIMEOUT_ERR);
+  set_calls_suppressed(1);
+  EXPECT_EQ(call_client(0, kNameGet, &header, &descriptor, 0), 0);
+  set_calls_suppressed(0);
+  int status = -1;
+  get_comm_status(&status);
+  EXPECT_EQ(status, COM_SES_TIMEOUT_ERR);
+  // Outside a session and without the stored caller: no peer.
+  conntest::LogToFile log;
+  log.route(1, 2);
+  EXPECT_EQ(call_client(0, kNameGet, &header, &descriptor, 0), 0);
+  get_comm_status(&status);
+  EXPECT_EQ(status, COM_SES_PROTO_ERR);
+  EXPECT_NE(log.text().find("get_handle_to_last_caller failed"), std::string::npos) << log.text();
+}
+
+// Header words 0, 2 and 3 name the caller's callback for an older peer
+// and are empty for a VER_2_0 peer.
+TEST_F(EngineCalls, HeaderNamesTheCallerToOlderPeers) {
+  PeerChannelAddress nowhere = loopback_program_address(0x5FFFFF01);
+  peer_handle older = kNoPeer;
+  ASSERT_EQ(add_peer("older", PEER_COMM_ONC_RPC, 0, -1, -1, nowhere, PEER_TYPE_MM, &older), 1);
+  char host[256] = {};
+  DWORD size = sizeof host;
+  ASSERT_TRUE(GetComputerNameA(host, &size));
+  struct Case {
+    const char* name;
+    peer_handle peer;
+    std::string want_host;
+    int want_version, want_procedure;
+  };
+  const Case cases[] = {
+      {"version 0", older, host, 1, 1},
+      {"VER_2_0", server_, "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_current_caller(c.peer, 0);
+    int handle = kPlain;
+    server_to_client_in16 header{};
+    header.function_code = kNameGet;
+    header.record = &handle;
+    header.version = 9;  // whatever the stub left there is cleared
+    header.flags = 9;
+    ApiResult result{};
+    server_to_client_out16 descriptor{};
+    descriptor.record = &result;
+    set_use_stored_caller(1);
+    call_client(0, kNameGet, &header, &descriptor, 0);
+    set_use_stored_caller(0);
+    EXPECT_EQ(std::string(header.host), c.want_host);
+    EXPECT_EQ(header.program, get_own_callback_address().rpcnum);
+    EXPECT_EQ(header.version, c.want_version);
+    EXPECT_EQ(header.procedure, c.want_procedure);
+    EXPECT_EQ(header.flags, 0);
+    EXPECT_EQ(header.function_code, kNameGet) << "type index 0 adds nothing";
+    session_stack_clear();
+    clear_current_session();
+  }
+  invalidate_peer(older);
+}
+
+// The server direction: a server record the test fills leads to the
+// server's peer; a program without a record is not reached.
+TEST_F(EngineCalls, CallServerThroughItsRecord) {
+  rpc_table_entry* entry = get_rpc_table_entry16(0);
+  std::strcpy(entry->servers[3].host, "127.0.0.1");
+  entry->servers[3].program = 0x7777;
+  entry->servers[3].state = 1;
+  ASSERT_EQ(RpcServerPeerTableSet(0, 3, server_), 1);
+  struct Case {
+    const char* name;
+    int program, function, argument;
+    int want, want_outcome, want_answer;
+  };
+  const Case cases[] = {
+      {"served", 0x7777, 5, 5, 1, SERVER_CALL_OK, 105},
+      {"no record of the program", 0x7778, 5, 5, 0, SERVER_CALL_NOT_REACHED, -1},
+      {"function -1 does nothing", 0x7778, -1, 5, 1, SERVER_CALL_OK, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int argument = c.argument, answer = -1;
+    client_to_server_in16 header{};
+    header.function_code = c.function;
+    header.record = &argument;
+    client_to_server_out16 result{};
+    result.record = &answer;
+    EXPECT_EQ(call_server(0, c.program, c.function, &header, &result, 0), c.want);
+    EXPECT_EQ(call_server_outcome(), c.want_outcome);
+    EXPECT_EQ(answer, c.want_answer);
+    EXPECT_TRUE(session_stack_is_empty());
+  }
+  entry->servers[3] = {};
+  rpc_callers_reset();
+}
+
+// A server of product 1 or 2 is added again from its record.
+TEST(ServerRecords, ReaddFromTheRecord) {
+  rpc_table_entry* entry = get_rpc_table_entry16(1);
+  std::strcpy(entry->servers[2].host, "127.0.0.1");
+  entry->servers[2].program = 0x40001234;
+  entry->servers[2].state = 0;
+  peer_handle peer = kNoPeer;
+  EXPECT_EQ(readd_rpc_server(1, 2, &peer), 0) << "a record that was never added";
+  entry->servers[2].state = 1;
+  ASSERT_EQ(readd_rpc_server(1, 2, &peer), 1);
+  const peer_handle stored = rpc_server_peer(1, 2);
+  EXPECT_EQ(stored.array_index, peer.array_index);
+  EXPECT_EQ(stored.auth_key, peer.auth_key);
+  PeerChannelAddress mm{};
+  ASSERT_EQ(get_peer_mm_address(peer, &mm), 1);
+  EXPECT_EQ(mm.rpcnum, 0x40001234);
+  EXPECT_EQ(mm.address_type, PEER_ADDRESS_ONC_RPC);
+  EXPECT_EQ(mm.netaddr_length, 4);
+  EXPECT_EQ(mm.netaddr[0], 127);
+  int type = 0, version = 0;
+  ASSERT_EQ(get_peer_type(peer, &type), 1);
+  EXPECT_EQ(type, PEER_TYPE_MM2);
+  ASSERT_EQ(get_peer_comm_version(peer, &version), 1);
+  EXPECT_EQ(version, -1) << "learned later from the peer";
+  char name[kPeerNameMax + 1];
+  ASSERT_EQ(get_peer_name(peer, name, sizeof name), 1);
+  EXPECT_STREQ(name, "Zel/Develop");
+  rpc_table_reset();
+  rpc_callers_reset();
+  reset_all_peers();
+}
+
+// The terminating call goes out as the final variant: no deferred reply,
+// and the peer is dropped.
+TEST_F(EngineCalls, TerminatingCallIsFinal) {
+  ApiResult result{};
+  ASSERT_EQ(call(kTerminate, kPlain, &result), 1);
+  EXPECT_EQ(peer_handle_valid(server_), 0);
+  EXPECT_TRUE(session_stack_is_empty());
+}
+
+// With nobody asking for a session, a serving run returns on its time-out
+// and a poll for requests serves nothing.
+TEST_F(EngineCalls, ServingWithoutRequestsTimesOut) {
+  EXPECT_TRUE(comm_serve_call(0, 0));
+  EXPECT_EQ(app_service_peer_call(0, 30000, 0, 0), 1);
+  EXPECT_TRUE(session_stack_is_empty());
+  EXPECT_EQ(comm_layer_is_up(), 1);
+}
+
+// Last (it ends the server): a peer whose module dies mid-call is found
+// dead by the liveness check of the hundredth pass without input.
+TEST_F(EngineCalls, ZPeerThatDiesMidCallEndsTheCall) {
+  ApiResult result{};
+  std::string err;
+  int ok = -1;
+  conntest::LogToFile log;
+  log.route(1, 0);
+  {
+    zvt::CaptureStd capture(2);
+    ok = call(kNameGet, kExitMidCall, &result);
+    err = capture.text();
+  }
+  // Ninety-nine passes without input ask nothing; the hundredth asks and ends the call.
+  const std::string text = log.text();
+  int passes = 0;
+  for (size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    if (line.find("service_loop") != std::string::npos && line.find("token = NO_INPUT") != std::string::npos) ++passes;
+  }
+  EXPECT_EQ(passes, 100);
+  EXPECT_EQ(ok, 0);
+  int status = -1;
+  get_comm_status(&status);
+  EXPECT_EQ(status, COM_SES_PROTO_ERR);
+  EXPECT_EQ(err, " giving up- peer appn and/or msg module is not alive\n");
+  EXPECT_EQ(peer_handle_valid(server_), 0);
+  EXPECT_TRUE(session_stack_is_empty());
+  EXPECT_EQ(service_loop_no_input_count(), 0);
+}
+
+// Two consecutive choices among ready inputs scan in opposite directions.
+TEST(PeerInput, ConsecutiveChoicesScanOppositeWays) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const long now = session_clock_now();
+    int n = 3;
+    while (now % n == 0 || now % n == n - 1) ++n;
+    const int start = static_cast<int>(now % n);
+    comm_input_record inputs[16] = {};
+    inputs[start - 1].ready = 1;
+    inputs[start + 1].ready = 1;
+    const int first = comm_choose_input(n, inputs);
+    const int second = comm_choose_input(n, inputs);
+    if (session_clock_now() != now) continue;  // the second turned meanwhile
+    EXPECT_EQ(first + second, 2 * start);
+    EXPECT_NE(first, second);
+    return;
+  }
+  FAIL() << "the clock kept turning";
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// The transports of comm packets: ONC RPC client calls for requests and
+// deferred replies, the pending incoming call for acknowledgements and
+// direct replies, and the dispatch routine that turns an incoming call into
+// the engine's input.
+#include <algorithm>
+#include <cerrno>
+
+#include "conn_internal.h"
+#include "zelapi/zel_comm_log.h"
+#include "zelapi/zel_engine.h"
+#include "zelapi/zel_peer_xdr.h"
+
+// libtirpc's headers define TRUE and FALSE as macros: they come last.
+#include <rpc/rpc.h>
+
+namespace {
+
+constexpr int kTransportLog = 1;
+
+// The packet the dispatch routine fills while receive_data serves.
+session_packet* g_receiving = nullptr;
+transport_status* g_receiving_status = nullptr;
+
+xdrproc_t packet_proc() { return reinterpret_cast<xdrproc_t>(xdr_comm17_packet); }
+int no_body(XDR*, void*) { return 1; }
+
+void fail_with(transport_status* status, int value) { status->status = value; }
+
+void send_data_sunrpc_VER_2_0(session_packet* p, transport_status* status, int timeout_seconds) {
+  const char* name = "send_data_sunrpc_VER_2_0";
+  session_transmit_data& h = p->packet.header;
+  if (p->channel.client == nullptr) {
+    zel_comm_log(kTransportLog, 2, name, "could not obtain a client handle!");
+    return fail_with(status, TRANSP_STATUS_INTERNAL);
+  }
+  zel_comm_log(kTransportLog, 0, name, "Sending data_kind %d, func %d", h.data_kind, h.function);
+  h.reserved = 0;
+  const bool deferred_reply = h.data_kind == DATA_KIND_DEFERRED_REPLY;
+  timeval wait{deferred_reply ? 30 : timeout_seconds, deferred_reply ? 0 : 10};
+  const clnt_stat s = clnt_call(p->channel.client, static_cast<rpcproc_t>(h.function), packet_proc(), &p->packet,
+                                packet_proc(), &p->packet, wait);
+  if (s == RPC_SUCCESS) return;
+  zel_comm_log(kTransportLog, 2, name, "clnt_call failed: %s", clnt_sperror(p->channel.client, ""));
+  if (deferred_reply && s == RPC_TIMEDOUT) {
+    // The peer has it; only its acknowledgement was slow.
+    h.data_kind = DATA_KIND_ACK;
+    return;
+  }
+  rpc_err err{};
+  clnt_geterr(p->channel.client, &err);
+  status->status = TRANSP_STATUS_RPCERR;
+  status->rpc_status = err.re_status;
+  status->detail1 = static_cast<int>(err.re_lb.s1);
+  status->detail2 = static_cast<int>(err.re_lb.s2);
+}
+
+void send_ack_sunrpc_VER_2_0(session_packet* p, transport_status* status) {
+  const char* name = "send_ack_sunrpc_VER_2_0";
+  SVCXPRT* transport = p->channel.transport;
+  if (transport == nullptr) {
+    zel_comm_log(kTransportLog, 2, name, "could not obtain a SVCXPRT handle!");
+    return fail_with(status, TRANSP_STATUS_INTERNAL);
+  }
+  // The call is answered once.
+  p->channel.transport = nullptr;
+  comm17_packet answer = p->packet;
+  session_transmit_data& h = answer.header;
+  zel_comm_log(kTransportLog, 0, name, "Sending ack: data_kind %d, func %d", h.data_kind, h.function);
+  if (h.data_kind == DATA_KIND_ABORTED_REPLY) {
+    svcerr_systemerr(transport);
+    return;
+  }
+  h.comm_version = std::min(p->comm_version, 2);
+  h.reserved = 0;
+  answer.request_body = nullptr;
+  zel_comm_log(kTransportLog, 0, name, "svc_sendreply to %d.%d", h.program, h.function);
+  if (!svc_sendreply(transport, packet_proc(), &answer)) {
+    zel_comm_log(kTransportLog, 2, name, "svc_sendreply failed");
+    fail_with(status, TRANSP_STATUS_SVCERR);
+    svcerr_systemerr(transport);
+  }
+}
+
+// Which transport a packet takes; false (logged) for one this process
+// does not carry: the older VER_1 form and pipes.
+bool carried(const char* name, const session_packet* p, transport_status* status) {
+  if (p->comm_version != 1 && p->comm_version != 2) {
+    zel_comm_log(kTransportLog, 2, name, "unknown value of comm_version %d \n", p->comm_version);
+    fail_with(status, TRANSP_STATUS_INTERNAL);
+    return false;
+  }
+  if (p->comm_type != PEER_COMM_ONC_RPC) {
+    zel_comm_log(kTransportLog, 2, name, "unknown value of comm_type %d\n", p->comm_type);
+    fail_with(status, TRANSP_STATUS_INTERNAL);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void send_data(session_packet* p, transport_status* status, int timeout_seconds) {
+  *status = {};
+  if (!carried("send_data", p, status)) return;
+  p->packet.header.comm_version = p->comm_version;
+  send_data_sunrpc_VER_2_0(p, status, timeout_seconds);
+}
+
+void send_ack(session_packet* p, transport_status* status) {
+  *status = {};
+  if (!carried("send_ack", p, status)) return;
+  send_ack_sunrpc_VER_2_0(p, status);
+}
+
+void receive_data(session_packet* p, transport_status* status) {
+  *status = {};
+  if (p->comm_type != PEER_COMM_ONC_RPC) {
+    zel_comm_log(kTransportLog, 2, "receive_data", "unknown value of comm_type %d \n", p->comm_type);
+    return fail_with(status, TRANSP_STATUS_INTERNAL);
+  }
+  p->data_received = 0;
+  fd_set set;
+  FD_ZERO(&set);
+  for (int i = 0; i < p->channel.descriptor_count; ++i) FD_SET(p->channel.descriptors[i], &set);
+  g_receiving = p;
+  g_receiving_status = status;
+  svc_getreqset(&set);
+  g_receiving = nullptr;
+  g_receiving_status = nullptr;
+  if (p->data_received) p->comm_version = p->packet.header.comm_version;
+}
+
+void peer_dispatch_sunrpc_VER_2_0(svc_req* request, SVCXPRT* transport) {
+  const char* name = "peer_dispatch_sunrpc_VER_2_0";
+  zel_comm_log(kTransportLog, 0, name, "called prog (RPC#) %d ver %d func %d\n", static_cast<int>(request->rq_prog),
+               static_cast<int>(request->rq_vers), static_cast<int>(request->rq_proc));
+  if (request->rq_proc == NULLPROC) {
+    if (!svc_sendreply(transport, reinterpret_cast<xdrproc_t>(no_body), nullptr))
+      zel_comm_log(kTransportLog, 2, name, "svc_sendreply failed");
+    return;
+  }
+  session_packet* p = g_receiving;
+  if (p == nullptr) {
+    // A call that arrives while nothing listens for input is refused.
+    zel_comm_log(kTransportLog, 2, name, "NULL Session_transp_data \n");
+    svcerr_systemerr(transport);
+    return;
+  }
+  if (!svc_getargs(transport, packet_proc(), reinterpret_cast<char*>(&p->packet))) {
+    // Anything local can send here: a packet that does not decode is
+    // refused, and what it left half-built is released.
+    zel_comm_log(kTransportLog, 2, name, "svc_getargs failed\n");
+    svc_freeargs(transport, packet_proc(), reinterpret_cast<char*>(&p->packet));
+    g_receiving_status->status = TRANSP_STATUS_SVCERR;
+    svcerr_systemerr(transport);
+    return;
+  }
+  session_transmit_data& h = p->packet.header;
+  zel_comm_log(kTransportLog, 0, name, "received data_kind %d, func %d", h.data_kind, h.function);
+  if (h.data_kind == DATA_KIND_SKIP) {
+    zel_comm_log(kTransportLog, 0, name, "sending SVCERR to %d.%d\n", h.request_address.rpcnum, h.request_address.rpcversion);
+    svcerr_systemerr(transport);
+    p->data_received = 0;
+    return;
+  }
+  p->data_received = 1;
+  p->channel.transport = transport;
+  p->comm_version = std::min(h.comm_version, 2);
+}
+
+namespace zelconn {
+
+int service_descriptors(int* out, int max) {
+  int n = 0;
+  for (int fd = 0; fd < FD_SETSIZE && n < max; ++fd)
+    if (FD_ISSET(fd, &svc_fdset)) out[n++] = fd;
+  return n;
+}
+
+int wait_descriptors(const int* descriptors, int count, int timeout_ms, int* ready) {
+  for (;;) {
+    fd_set set;
+    FD_ZERO(&set);
+    int top = -1;
+    for (int i = 0; i < count; ++i) {
+      FD_SET(descriptors[i], &set);
+      top = std::max(top, descriptors[i]);
+    }
+    timeval wait{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+    const int n = select(top + 1, &set, nullptr, nullptr, &wait);
+    if (n < 0 && errno == EINTR) {
+      zel_comm_log(kTransportLog, 1, "comm_detect_input", "select() interrupted, retrying");
+      continue;
+    }
+    if (n > 0)
+      for (int i = 0; i < count; ++i) ready[i] = FD_ISSET(descriptors[i], &set) ? 1 : 0;
+    return n;
+  }
+}
+
+}  // namespace zelconn
