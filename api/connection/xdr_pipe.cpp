@@ -100,15 +100,32 @@ bool_t pipe_putbytes(XDR* xdrs, const char* data, u_int length) {
   }
 }
 
+// A word held whole (or room for one) is the common case: it is taken
+// without the general walk.
 bool_t pipe_getlong(XDR* xdrs, long* value) {
   uint32_t word;
-  if (!pipe_getbytes(xdrs, reinterpret_cast<char*>(&word), 4)) return FALSE;
+  pipe_buffer* p = record_of(xdrs);
+  if (p != nullptr && p->buffer != nullptr && p->count >= 4 && p->position >= 0 &&
+      p->position <= kSize - p->count) {
+    std::memcpy(&word, p->buffer + p->position, 4);
+    p->count -= 4;
+    p->position = p->position + 4 > kSize - 1 ? 0 : p->position + 4;
+  } else if (!pipe_getbytes(xdrs, reinterpret_cast<char*>(&word), 4)) {
+    return FALSE;
+  }
   *value = static_cast<int32_t>(ntohl(word));
   return TRUE;
 }
 
 bool_t pipe_putlong(XDR* xdrs, const long* value) {
   const uint32_t word = htonl(static_cast<uint32_t>(*value));
+  pipe_buffer* p = record_of(xdrs);
+  if (p != nullptr && p->buffer != nullptr && p->count >= 0 && p->position >= 0 &&
+      p->position < kSize && p->count <= kSize - 4 - p->position) {
+    std::memcpy(p->buffer + p->position + p->count, &word, 4);
+    p->count += 4;
+    return TRUE;
+  }
   return pipe_putbytes(xdrs, reinterpret_cast<const char*>(&word), 4);
 }
 
