@@ -1,6 +1,14 @@
-// Socket calls of the runtime, kept apart from libtirpc's headers (which
-// bring the system's socket declarations).
+// What the runtime's sources share: its error log line, and socket calls
+// kept apart from libtirpc's headers (which bring the system's socket
+// declarations).
 #pragma once
+
+#include "zelapi/zel_comm_log.h"
+
+/// An error line of the runtime's communication log.
+inline void conn_log_error(const char* function, const char* text) {
+  zel_comm_log(1, 2, function, "%s", text);
+}
 
 namespace zelconn {
 

@@ -44,8 +44,6 @@ bool module_in_use() { return g_mm.mode == 1 || g_mm.mode == 2; }
 
 bool lock_held() { return g_mm.lock != nullptr && vrq_is_locked(g_mm.lock, 'r', 0) != 0; }
 
-void log_error(const char* function, const char* text) { zel_comm_log(1, 2, function, "%s", text); }
-
 void close_lock() {
   if (g_mm.lock == nullptr) return;
   vrq_lock_close(g_mm.lock);
@@ -88,7 +86,7 @@ int choose_transient_program(int version, int port) {
     candidate = next_transient_program(candidate);
     if (candidate == base) break;
   }
-  log_error("choose_transient_program", "no transient program number is free");
+  conn_log_error("choose_transient_program", "no transient program number is free");
   return 0;
 }
 
@@ -126,7 +124,7 @@ int msg_module_executable(char* out) {
 __rpc_client* get_msg_module_channel() {
   if (g_mm.client != nullptr) return g_mm.client;
   g_mm.client = peer_client_create(g_mm.mm);
-  if (g_mm.client == nullptr) log_error("get_msg_module_channel", "unable to connect to the message module\n");
+  if (g_mm.client == nullptr) conn_log_error("get_msg_module_channel", "unable to connect to the message module\n");
   return g_mm.client;
 }
 
@@ -144,13 +142,13 @@ int are_you_alive(const PeerChannelAddress& address) {
   if (client == nullptr) {
     // With the real portmapper gone nothing can be told about the module.
     if (real_portmapper_present() && !pm_is_portmapper_port_busy()) return -2;
-    log_error("are_you_alive", "client_create warning");
+    conn_log_error("are_you_alive", "client_create warning");
     return -1;
   }
   const mm_result* result = mm_are_you_alive_1(client);
   int answer = -1;
   if (result == nullptr) {
-    log_error("are_you_alive", "clnt_call warning");
+    conn_log_error("are_you_alive", "clnt_call warning");
   } else if (result->kind == SM_TYPE_ERROR) {
     std::fprintf(stderr, "Error response to are_you_alive (error = %d)\n", result->value);
     answer = 0;
@@ -199,7 +197,7 @@ int init_message_module_2(const PeerChannelAddress& address, int flag) {
   const int value = result != nullptr ? result->value : 0;
   peer_client_destroy(client);
   if (result == nullptr) {
-    log_error("init_message_module_2", "session_initialize failed");
+    conn_log_error("init_message_module_2", "session_initialize failed");
     return 0;
   }
   if (kind == SM_TYPE_ERROR) {
@@ -246,13 +244,13 @@ int launch_msg_module(const char* exe, int flag) {
     }
     zel_comm_log(1, 0, "launch_msg_module", "prev_incarnation_status of %d = %d\n", mm.rpcnum, answer);
     if (answer == 1) {
-      log_error("launch_msg_module", "Detect an existing live zel_comm_msg. Message module not started ");
+      conn_log_error("launch_msg_module", "Detect an existing live zel_comm_msg. Message module not started ");
       if (get_run_mode() != 0)
         std::fprintf(stderr, "Warning: detect an existing live zel_comm_msg. Message module not started.\n");
       return 0;
     }
     if (answer == -2) {
-      log_error("launch_msg_module", "Timeout in check for prev zel_comm_msg.Message module not started ");
+      conn_log_error("launch_msg_module", "Timeout in check for prev zel_comm_msg.Message module not started ");
       std::fprintf(stderr, "Warning: timeout in check for prev zel_comm_msg.Message module not started ");
       return 0;
     }
@@ -266,7 +264,7 @@ int launch_msg_module(const char* exe, int flag) {
       while (pmap_getport_dispatch(&local, static_cast<uint32_t>(mm.rpcnum), static_cast<uint32_t>(mm.rpcversion),
                                    IPPROTO_TCP) != 0) {
         if (GetTickCount64() >= wait_until) {
-          log_error("launch_msg_module", "Unable to get rpc port, message module not started.");
+          conn_log_error("launch_msg_module", "Unable to get rpc port, message module not started.");
           std::fprintf(stderr, "Warning: unable to get rpc port, message module not started.\n");
           return 0;
         }
@@ -305,7 +303,7 @@ int pcm_get_all_request_message(QueuedMessage** queue) {
   if (!module_in_use() || lock_held()) return 0;
   mm_result* result = mm_peek_requests_1(get_msg_module_channel());
   if (result == nullptr || result->kind != SM_TYPE_PEEK_REQUESTS) {
-    log_error("pcm_get_all_request_message", "call to message module failed");
+    conn_log_error("pcm_get_all_request_message", "call to message module failed");
     comm_layer_mark_down();
     mm_result_free(result);
     return -1;
@@ -343,12 +341,12 @@ int send_shutdown() {
   if (!module_in_use()) return 1;
   __rpc_client* client = get_msg_module_channel();
   if (client == nullptr) {
-    log_error("send_shutdown", "channel is invalid");
+    conn_log_error("send_shutdown", "channel is invalid");
     return 0;
   }
   const mm_result* result = mm_shutdown_1(client);
   if (result == nullptr) {
-    log_error("send_shutdown", "RPC to message module failed");
+    conn_log_error("send_shutdown", "RPC to message module failed");
     return 0;
   }
   if (result->kind != SM_TYPE_SHUTDOWN) {

@@ -14,6 +14,7 @@
 #include "zelapi/zel_mm_protocol.h"
 #include "zelapi/zel_session_stack.h"
 #include "zelapi/zel_xdr_streams.h"
+#include "conn_internal.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
@@ -54,8 +55,6 @@ struct PeerTable {
 PeerTable g_peers;
 
 constexpr ULONGLONG kGcDeadlineMs = 30000;
-
-void log_error(const char* function, const char* text) { zel_comm_log(1, 2, function, "%s", text); }
 
 PeerRow* row_of(peer_handle handle) {
   if (handle.array_index < 0 || handle.array_index >= kPeerTableRows) return nullptr;
@@ -172,7 +171,7 @@ int add_peer(const char* name, int comm_type, int comm_version, int link_type, i
   if (g_peers.rows[index].in_use) {
     index = peerdb_garbage_collect();
     if (index < 0) {
-      log_error("add_peer", "peer table is full");
+      conn_log_error("add_peer", "peer table is full");
       return 0;
     }
   }
@@ -350,7 +349,7 @@ int get_peer_out_channel(peer_handle handle, PeerChannel* channel) {
       zel_comm_log(1, 0, "get_peer_out_channel", "returning existing client handle \n");
     } else {
       if (row->out_request_address.address_type == PEER_ADDRESS_UNINITIALIZED) {
-        log_error("get_peer_out_channel", "out request address UNINITIALIZED\n");
+        conn_log_error("get_peer_out_channel", "out request address UNINITIALIZED\n");
         return 0;
       }
       row->out_channel.client = peer_client_create(row->out_request_address);
@@ -554,7 +553,7 @@ void reset_all_peers() {
 int get_handle_to_last_caller(peer_handle* out) {
   SessionStackEntry top;
   if (!session_stack_top(&top)) {
-    log_error("get_handle_to_last_caller", "stack error \n");
+    conn_log_error("get_handle_to_last_caller", "stack error \n");
     return 0;
   }
   *out = {top.peer_index, top.peer_key};
@@ -576,7 +575,7 @@ const char* peer_handle_text(peer_handle handle) {
 int ZelvoConnectIdExtract(peer_handle handle, char* text, size_t size) {
   PeerChannelAddress address;
   if (!get_peer_mm_address(handle, &address)) {
-    log_error("ZelvoConnectIdExtract", "Invalid handle");
+    conn_log_error("ZelvoConnectIdExtract", "Invalid handle");
     return 0;
   }
   return GetIDByZelvoAddress(address, text, size);

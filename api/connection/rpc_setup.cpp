@@ -229,7 +229,7 @@ void register_envelopes(int program, bool api_side, service_generator service) {
   if (service != nullptr) register_svc_gen_fcn(program, 0, service);
 }
 
-bool module_in_use() { return get_msg_module_mode() != 3; }
+bool msg_module_in_use() { return get_msg_module_mode() != 3; }
 
 }  // namespace
 
@@ -249,7 +249,7 @@ int setup_serverside_rpc(int type_index, const void* descriptor, int descriptor_
   if (transport_choice != 1 && program != kTransientRequest && comm_layer_is_up() == 0) {
     PeerChannelAddress address = unassigned_loopback_address();
     address.rpcnum = program;
-    if (module_in_use()) {
+    if (msg_module_in_use()) {
       set_msg_module_address(address);
     } else {
       unregister_stale_rpc(type_index, static_cast<unsigned long>(static_cast<uint32_t>(program)), 2, 0);
@@ -259,7 +259,7 @@ int setup_serverside_rpc(int type_index, const void* descriptor, int descriptor_
   if (run_comm_init_check() == 0) return kSetupFailed;
   int number = program;
   if (transport_choice != 1)
-    number = module_in_use() ? get_msg_module_address().rpcnum : get_own_callback_address().rpcnum;
+    number = msg_module_in_use() ? get_msg_module_address().rpcnum : get_own_callback_address().rpcnum;
   const zel_record_dispatch dispatch[4] = {api_args, api_result, callback_args, callback_result};
   const int sizes[4] = {api_args_size, api_result_size, callback_args_size, callback_result_size};
   const int indexes[2] = {type_index, type_index + 10};
@@ -290,7 +290,7 @@ int setup_clientside_rpc(int type_index, const void* descriptor, int descriptor_
   fill_entry(entry, descriptor, descriptor_value, dispatch, sizes);
   entry->function_flags = function_flags;
   entry->server_count = 0;
-  entry->program = module_in_use() ? get_msg_module_address().rpcnum : 0;
+  entry->program = msg_module_in_use() ? get_msg_module_address().rpcnum : 0;
   // The API side of products 0 and 1 serves calls of its own.
   register_envelopes(type_index, true, type_index < 2 ? product_service_generator(type_index, 1) : nullptr);
   register_envelopes(type_index + 10, false, nullptr);

@@ -53,13 +53,6 @@ bool unit_run(XDR* x, char16_t* buffer, int n) {
   return true;
 }
 
-bool doubles(XDR* x, double* values, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (!xdr_double(x, &values[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int zel_xdr_int(XDR* xdrs, void* value) { return xdr_int(xdrs, static_cast<int*>(value)); }

@@ -24,13 +24,6 @@ thread_local int t_nesting = 0;
 int fail() { return xdr_zeldev_fail(); }
 int done(bool ok) { return ok ? 1 : xdr_zeldev_fail(); }
 
-bool doubles(XDR* x, double* v, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (!xdr_double(x, &v[i])) return false;
-  }
-  return true;
-}
-
 int double_proc(XDR* x, void* v) { return xdr_double(x, static_cast<double*>(v)); }
 int point_proc(XDR* x, void* v) { return doubles(x, static_cast<double*>(v), 3) ? 1 : 0; }
 

@@ -44,6 +44,14 @@ inline int wide_length(const char16_t* text, int capacity) {
 }
 
 /// One byte as an XDR char (a 4-byte word), through libtirpc's xdr_char.
+/// n doubles in a row.
+inline bool doubles(XDR* x, double* values, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (!xdr_double(x, &values[i])) return false;
+  }
+  return true;
+}
+
 inline bool xdr_one_char(XDR* x, char* c) { return xdr_char(x, c) != 0; }
 
 /// n bytes as n XDR chars; encodes from a copy of each byte, since

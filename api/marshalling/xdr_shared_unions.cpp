@@ -145,13 +145,6 @@ constexpr int kNullEntity = -2;
 
 int matrix_proc(XDR* x, void* m) { return xdr_ZelMatrix(x, static_cast<double(*)[4]>(m)); }
 
-bool doubles(XDR* x, double* v, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (!xdr_double(x, &v[i])) return false;
-  }
-  return true;
-}
-
 template <typename T>
 T& entity(void* record) {
   return *static_cast<T*>(record);

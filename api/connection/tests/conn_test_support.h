@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,13 @@
 #include "zelapi/zel_comm_log.h"
 
 namespace conntest {
+
+/// Writes text to a new name and renames it into place, so that a process
+/// watching path sees all of it or nothing.
+inline void write_file_whole(const std::string& path, const std::string& text) {
+  std::ofstream(path + ".tmp") << text;
+  std::filesystem::rename(path + ".tmp", path);
+}
 
 /// ZEL_NET_LOG names a scratch directory while it lives; the logger starts
 /// afresh on both ends. route() sends a module's level to the log file.

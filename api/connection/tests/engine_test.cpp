@@ -97,11 +97,6 @@ bool bring_layer_up() {
   return comm_layer_initialize(0) == 1;
 }
 
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream(path + ".tmp") << text;
-  std::filesystem::rename(path + ".tmp", path);
-}
-
 PeerChannelAddress loopback_program_address(int program) {
   PeerChannelAddress a{};
   a.address_type = PEER_ADDRESS_ONC_RPC;
@@ -202,7 +197,7 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
     Session_Id current{};
     get_current_session(&current);
     // No argument record at all: the waiting call fails, so the answer goes to a file.
-    write_file(*zvt::env_get("ZEL_TEST_ENGINE_DIR") + "/bad.status",
+    conntest::write_file_whole(*zvt::env_get("ZEL_TEST_ENGINE_DIR") + "/bad.status",
                std::to_string(send_raw(to, current, DATA_KIND_REQUEST, 0, 0)));
   }
   if (handle == kExitMidCall) {
@@ -252,7 +247,7 @@ service_fn server_call_gen(int) { return serve_server_call; }
 void reject_when_asked(const std::string& dir) {
   if (!std::filesystem::exists(dir + "/reject")) return;
   std::filesystem::remove(dir + "/reject");
-  write_file(dir + "/armed", "armed");
+  conntest::write_file_whole(dir + "/armed", "armed");
   for (int wait = 0; wait < 2000; ++wait, Sleep(10)) {
     QueuedMessage* queue = nullptr;
     if (pcm_get_all_request_message(&queue) <= 0) continue;
@@ -261,7 +256,7 @@ void reject_when_asked(const std::string& dir) {
       if (!queue[i].present || queue[i].message.kind != SM_MSG_REQUEST) continue;
       reply_session_message(queue[i].message, SM_MSG_REJECT, SM_REJECT_DEADLOCK);
       pcm_delete_request(queue[i].message.request_id);
-      write_file(dir + "/rejected", std::to_string(queue[i].message.request_id));
+      conntest::write_file_whole(dir + "/rejected", std::to_string(queue[i].message.request_id));
       done = true;
     }
     xar_free(&queue);
@@ -277,7 +272,7 @@ TEST(EngineServer, DISABLED_Serve) {
   register_envelopes(api_service_gen, server_call_gen);
   char id[kPeerAddressIdSize];
   ASSERT_EQ(own_address_id(id, sizeof id), 1);
-  write_file(*dir + "/server.id", id);
+  conntest::write_file_whole(*dir + "/server.id", id);
   // Until a call tells it to end (two minutes at most).
   for (int i = 0; i < 1200; ++i) {
     reject_when_asked(*dir);
@@ -423,7 +418,7 @@ TEST_F(EngineCalls, CallsReachTheServerAndComeBack) {
 
 // A rejected session is asked for again, and the call then goes through.
 TEST_F(EngineCalls, RejectedSessionIsAskedAgain) {
-  write_file(files_->file("reject"), "");
+  conntest::write_file_whole(files_->file("reject"), "");
   ASSERT_EQ(wait_for("armed"), "armed");
   ApiResult result{};
   ASSERT_EQ(call(kNameGet, kPlain, &result), 1);

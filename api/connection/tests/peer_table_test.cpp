@@ -1085,11 +1085,6 @@ bool start_own_module(int callback_program) {
   return launch_msg_module(ZEL_COMM_MSG_PATH, 0) == 1;
 }
 
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream(path + ".tmp") << text;
-  std::filesystem::rename(path + ".tmp", path);
-}
-
 // The other process: started by the tests below through the environment.
 TEST(SessionChild, DISABLED_Peer) {
   const auto dir = zvt::env_get("ZEL_TEST_SESSION_DIR");
@@ -1099,7 +1094,7 @@ TEST(SessionChild, DISABLED_Peer) {
   ASSERT_TRUE(start_own_module(0x40000400));
   char id[kPeerAddressIdSize];
   ASSERT_EQ(own_address_id(id, sizeof id), 1);
-  write_file(*dir + "/child.id", id);
+  conntest::write_file_whole(*dir + "/child.id", id);
   PeerChannelAddress* address = nullptr;
   char* host = nullptr;
   ASSERT_EQ(GetZelvoAddressByID(parent->c_str(), &address, &host), 1);
@@ -1113,7 +1108,7 @@ TEST(SessionChild, DISABLED_Peer) {
     SessionContext context{};
     get_input_message(20, SM_MODE_IDLE, &context, &input);
   }
-  write_file(*dir + "/child.out", std::to_string(status) + " " + std::to_string(result) + " " + std::to_string(input));
+  conntest::write_file_whole(*dir + "/child.out", std::to_string(status) + " " + std::to_string(result) + " " + std::to_string(input));
   send_shutdown();
 }
 
