@@ -130,6 +130,11 @@ struct Table {
   std::vector<uint32_t> free_slots;
 };
 
+/// Changes a system colour and its brush (draw.cpp).
+void set_sys_color(int index, COLORREF color);
+/// The codes of SystemParametersInfoW that are not about fonts (metrics.cpp).
+BOOL system_parameter(UINT action, UINT param, PVOID data);
+
 /// Puts the stock fonts into their slots (font.cpp).
 void make_stock_fonts(Table& t);
 

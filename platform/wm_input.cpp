@@ -199,6 +199,14 @@ HWND mine_or_null(Manager& m, HWND window) {
 
 namespace wm {
 
+BYTE us_scan_code(int vk, bool* extended) {
+  const Scan s = scan_of(vk);
+  if (extended != nullptr) *extended = s.extended;
+  return s.code;
+}
+
+WCHAR us_char(int vk, const BYTE* keys) { return char_of(vk, keys); }
+
 HWND window_at(Manager& m, POINT screen) {
   for (HWND top : m.tops) {
     Window* w = find(m, top);
@@ -421,18 +429,6 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* request) {
 
 UINT GetDoubleClickTime() { return kDoubleClickTime; }
 
-int GetSystemMetrics(int index) {
-  Manager& m = manager();
-  std::lock_guard<std::mutex> g(m.lock);
-  switch (index) {
-    case SM_CXSCREEN: return m.screen_w;
-    case SM_CYSCREEN: return m.screen_h;
-    case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK: return kDoubleClickBox;
-    default: return 0;
-  }
-}
-
 short GetKeyState(int virtual_key) {
   Manager& m = manager();
   std::lock_guard<std::mutex> g(m.lock);
@@ -481,6 +477,7 @@ void set_screen_size(int width, int height) {
   std::lock_guard<std::mutex> g(m.lock);
   m.screen_w = std::max(width, 1);
   m.screen_h = std::max(height, 1);
+  m.monitors.clear();
   m.cursor.x = std::min(m.cursor.x, static_cast<LONG>(m.screen_w - 1));
   m.cursor.y = std::min(m.cursor.y, static_cast<LONG>(m.screen_h - 1));
 }
@@ -488,7 +485,9 @@ void set_screen_size(int width, int height) {
 void inject_mouse_move(int x, int y) {
   Manager& m = manager();
   std::lock_guard<std::mutex> g(m.lock);
-  m.cursor = POINT{std::clamp(x, 0, m.screen_w - 1), std::clamp(y, 0, m.screen_h - 1)};
+  const RECT screen = virtual_screen(m);
+  m.cursor = POINT{std::clamp(x, static_cast<int>(screen.left), static_cast<int>(screen.right) - 1),
+                   std::clamp(y, static_cast<int>(screen.top), static_cast<int>(screen.bottom) - 1)};
   const HWND under = window_at(m, m.cursor);
   if (m.leave_track != nullptr && m.leave_track != under) {
     if (Window* w = find(m, m.leave_track)) {

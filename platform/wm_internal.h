@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plat/gdi.h"
+#include "plat/metrics.h"
 #include "plat/window.h"
 #include "plat/wm_timer.h"
 #include "region_internal.h"
@@ -141,6 +142,7 @@ struct Manager {
   POINT cursor{0, 0};
   int screen_w = 1920;
   int screen_h = 1080;
+  std::vector<plat::Monitor> monitors;  // empty: one of the screen size
   HWND leave_track = nullptr;
   BYTE async_keys[256] = {};
 };
@@ -184,6 +186,14 @@ void note_update(Manager& m, Window* w);
 bool in_shape(const Window* w, POINT p);
 /// Forgets focus, capture, activation and tracking of a window that goes.
 void forget_input_of(Manager& m, HWND window);
+
+/// The monitors (the primary first) and the rectangle around them.
+std::vector<plat::Monitor> monitors_of(Manager& m);
+RECT virtual_screen(Manager& m);
+/// The set-1 scan code of a key on the US keyboard (0: none).
+BYTE us_scan_code(int vk, bool* extended);
+/// The character of a key on the US layout with the given key state.
+WCHAR us_char(int vk, const BYTE* keys);
 
 // No lock held.
 /// The default WM_PRINT: erase, client and children into the context by

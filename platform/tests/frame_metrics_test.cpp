@@ -1,0 +1,315 @@
+// Metrics, monitors, system parameters and colours, keyboard layouts.
+#include <linux/input-event-codes.h>
+
+#include <atomic>
+#include <thread>
+
+#include "plat/event.h"
+#include "plat/handle.h"
+#include "plat/metrics.h"
+#include "plat/thread.h"
+#include "wm_test_util.h"
+
+namespace {
+
+using wmt::WmTest;
+
+class Metrics : public WmTest {
+ protected:
+  void TearDown() override {
+    plat::set_screen_size(1920, 1080);
+    WmTest::TearDown();
+  }
+};
+
+TEST_F(Metrics, TableAnswersWindowsTenValues) {
+  struct Case {
+    int index;
+    int value;
+  };
+  const Case cases[] = {
+      {SM_CXSCREEN, 1920},   {SM_CYSCREEN, 1080},   {SM_CXVSCROLL, 17},     {SM_CYHSCROLL, 17},
+      {SM_CYCAPTION, 23},    {SM_CXBORDER, 1},      {SM_CXFIXEDFRAME, 3},   {SM_CXFRAME, 4},
+      {SM_CXPADDEDBORDER, 4}, {SM_CXICON, 32},      {SM_CYICON, 32},        {SM_CXSMICON, 16},
+      {SM_CYSMICON, 16},     {SM_CYMENU, 20},       {SM_CXMENUSIZE, 19},    {SM_CYMENUSIZE, 19},
+      {SM_CXDRAG, 4},        {SM_CYDRAG, 4},        {SM_CXDOUBLECLK, 4},    {SM_CXMINTRACK, 136},
+      {SM_CYMINTRACK, 39},   {SM_CXEDGE, 2},        {SM_CMONITORS, 1},      {SM_CXVIRTUALSCREEN, 1920},
+      {SM_CXMAXIMIZED, 1936}, {SM_CYMAXIMIZED, 1096}, {SM_CYFULLSCREEN, 1057}, {SM_MOUSEWHEELPRESENT, 1},
+      {SM_XVIRTUALSCREEN, 0}, {SM_MENUDROPALIGNMENT, 0}, {1000, 0},         {-1, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetSystemMetrics(c.index), c.value) << c.index;
+}
+
+// Two monitors: the primary at the origin with a reserved strip at its
+// bottom, a second one to its left and a little lower.
+const std::vector<plat::Monitor> kTwo = {
+    {RECT{0, 0, 1000, 800}, RECT{0, 0, 1000, 760}},
+    {RECT{-600, 100, 0, 580}, RECT{-600, 100, 0, 580}},
+};
+
+TEST_F(Metrics, TwoMonitorsAnswerByPointRectAndWindow) {
+  plat::set_monitors(kTwo);
+  EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1000);
+  EXPECT_EQ(GetSystemMetrics(SM_XVIRTUALSCREEN), -600);
+  EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1600);
+  EXPECT_EQ(GetSystemMetrics(SM_CYVIRTUALSCREEN), 800);
+  EXPECT_EQ(GetSystemMetrics(SM_CYMAXIMIZED), 776);
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_EQ(work.bottom, 760);
+
+  std::vector<HMONITOR> handles;
+  ASSERT_TRUE(EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR mon, HDC, LPRECT, LPARAM data) {
+        reinterpret_cast<std::vector<HMONITOR>*>(data)->push_back(mon);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&handles)));
+  ASSERT_EQ(handles.size(), 2u);
+  auto index_of = [&](HMONITOR mon) -> int {
+    for (size_t i = 0; i < handles.size(); ++i)
+      if (handles[i] == mon) return static_cast<int>(i);
+    return mon == nullptr ? -1 : -2;
+  };
+
+  struct PointCase {
+    POINT p;
+    DWORD flags;
+    int want;  // monitor index, -1 for none
+  };
+  const PointCase points[] = {
+      {{10, 10}, MONITOR_DEFAULTTONULL, 0},      {{-1, 300}, MONITOR_DEFAULTTONULL, 1},
+      {{0, 300}, MONITOR_DEFAULTTONULL, 0},      {{-300, 50}, MONITOR_DEFAULTTONULL, -1},
+      {{-300, 50}, MONITOR_DEFAULTTOPRIMARY, 0}, {{-300, 50}, MONITOR_DEFAULTTONEAREST, 1},
+      {{5000, 5}, MONITOR_DEFAULTTONEAREST, 0},  {{999, 799}, MONITOR_DEFAULTTONULL, 0},
+      {{1000, 799}, MONITOR_DEFAULTTONULL, -1},
+  };
+  for (const PointCase& c : points)
+    EXPECT_EQ(index_of(MonitorFromPoint(c.p, c.flags)), c.want) << c.p.x << "," << c.p.y << " " << c.flags;
+
+  struct RectCase {
+    RECT r;
+    DWORD flags;
+    int want;
+  };
+  const RectCase rects[] = {
+      {{-500, 200, 100, 300}, MONITOR_DEFAULTTONULL, 1},  // more on the left one
+      {{-100, 200, 500, 300}, MONITOR_DEFAULTTONULL, 0},
+      {{-700, 0, -650, 50}, MONITOR_DEFAULTTONULL, -1},
+      {{-700, 0, -650, 50}, MONITOR_DEFAULTTONEAREST, 1},
+      {{20, 20, 20, 20}, MONITOR_DEFAULTTONULL, 0},  // empty, inside the primary
+  };
+  for (const RectCase& c : rects)
+    EXPECT_EQ(index_of(MonitorFromRect(&c.r, c.flags)), c.want) << c.r.left << "," << c.r.top;
+
+  for (size_t i = 0; i < handles.size(); ++i) {
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(handles[i], &info));
+    EXPECT_EQ(info.rcMonitor.left, kTwo[i].area.left);
+    EXPECT_EQ(info.rcWork.bottom, kTwo[i].work.bottom);
+    EXPECT_EQ(info.dwFlags, i == 0 ? MONITORINFOF_PRIMARY : 0u);
+    EXPECT_EQ(std::u16string(info.szDevice), i == 0 ? u"\\\\.\\DISPLAY1" : u"\\\\.\\DISPLAY2");
+  }
+  MONITORINFO bad{};
+  bad.cbSize = 7;
+  EXPECT_FALSE(GetMonitorInfoW(handles[0], &bad));
+  bad.cbSize = sizeof bad;
+  EXPECT_FALSE(GetMonitorInfoW(reinterpret_cast<HMONITOR>(uintptr_t{99}), &bad));
+
+  // A clip rectangle cuts what the procedure gets, and skips monitors outside it.
+  std::vector<RECT> seen;
+  const RECT clip{-50, 150, 50, 160};
+  EnumDisplayMonitors(
+      nullptr, &clip,
+      [](HMONITOR, HDC, LPRECT r, LPARAM data) {
+        reinterpret_cast<std::vector<RECT>*>(data)->push_back(*r);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&seen));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].left, 0);
+  EXPECT_EQ(seen[0].right, 50);
+  EXPECT_EQ(seen[1].left, -50);
+  EXPECT_EQ(seen[1].right, 0);
+
+  // The window sits mostly on the left monitor.
+  HWND w = windows_.make(wmt::recording_class(u"MetricsWindow"), 0, -400, 200, 500, 100);
+  EXPECT_EQ(index_of(MonitorFromWindow(w, MONITOR_DEFAULTTONULL)), 1);
+
+  // The pointer ranges over the whole virtual screen.
+  plat::inject_mouse_move(-700, 900);
+  POINT p{};
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, -600);
+  EXPECT_EQ(p.y, 799);
+  plat::inject_mouse_move(10, 10);
+}
+
+TEST_F(Metrics, SystemParametersAnswerTheirCodes) {
+  struct Case {
+    UINT action;
+    UINT value;
+  };
+  const Case cases[] = {
+      {SPI_GETWHEELSCROLLLINES, 3}, {SPI_GETWHEELSCROLLCHARS, 3}, {SPI_GETMENUDROPALIGNMENT, 0},
+      {SPI_GETKEYBOARDCUES, 0},     {SPI_GETMENUANIMATION, 1},    {SPI_GETCOMBOBOXANIMATION, 1},
+      {SPI_GETMENUFADE, 1},         {SPI_GETSELECTIONFADE, 1},    {SPI_GETTOOLTIPANIMATION, 1},
+      {SPI_GETTOOLTIPFADE, 1},      {SPI_GETMOUSEVANISH, 1},      {SPI_GETDROPSHADOW, 1},
+  };
+  for (const Case& c : cases) {
+    UINT v = 77;
+    ASSERT_TRUE(SystemParametersInfoW(c.action, 0, &v, 0)) << c.action;
+    EXPECT_EQ(v, c.value) << c.action;
+  }
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_EQ(work.right, 1920);
+  EXPECT_EQ(work.bottom, 1080);
+  HIGHCONTRASTW hc{};
+  hc.cbSize = sizeof hc;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0));
+  EXPECT_EQ(hc.dwFlags & HCF_HIGHCONTRASTON, 0u);
+  EXPECT_FALSE(SystemParametersInfoW(SPI_GETHIGHCONTRAST, 3, &hc, 0));
+  EXPECT_FALSE(SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, nullptr, 0));
+  EXPECT_FALSE(SystemParametersInfoW(0xBEEF, 0, &work, 0));
+}
+
+TEST_F(Metrics, SysColorChangeReachesEveryTopLevelWindowAndTheBrushes) {
+  const COLORREF old_face = GetSysColor(COLOR_BTNFACE);
+  const COLORREF old_text = GetSysColor(COLOR_BTNTEXT);
+  EXPECT_EQ(old_face, RGB(240, 240, 240));
+  EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), RGB(0, 120, 215));
+  const HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
+
+  HWND mine = windows_.make(wmt::recording_class(u"MetricsWindow"), 0, 0, 0, 10, 10);
+  // A window of another thread gets it through its own queue.
+  std::atomic<int> other_got{0};
+  HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE quit = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread other([&] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = [](HWND h, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (msg == WM_SYSCOLORCHANGE)
+        reinterpret_cast<std::atomic<int>*>(GetWindowLongPtrW(h, GWLP_USERDATA))->fetch_add(1);
+      return DefWindowProcW(h, msg, wp, lp);
+    };
+    wc.lpszClassName = u"MetricsOtherThread";
+    RegisterClassExW(&wc);
+    HWND w = CreateWindowExW(0, u"MetricsOtherThread", u"", 0, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&other_got));
+    SetEvent(made);
+    while (MsgWaitForMultipleObjectsEx(1, &quit, 10000, QS_ALLINPUT, 0) != WAIT_OBJECT_0) wmt::pump();
+    DestroyWindow(w);
+  });
+  ASSERT_EQ(WaitForSingleObject(made, 10000), WAIT_OBJECT_0);
+
+  plat::set_sys_colors({COLOR_BTNFACE, COLOR_BTNTEXT, 99}, {RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9)});
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(1, 2, 3));
+  EXPECT_EQ(GetSysColor(COLOR_BTNTEXT), RGB(4, 5, 6));
+  EXPECT_EQ(GetSysColorBrush(COLOR_BTNFACE), face);  // the same brush, in its new colour
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bm = CreateCompatibleBitmap(dc, 4, 4);
+  HGDIOBJ old_bm = SelectObject(dc, bm);
+  const RECT all{0, 0, 4, 4};
+  FillRect(dc, &all, face);
+  EXPECT_EQ(GetPixel(dc, 1, 1), RGB(1, 2, 3));
+  SelectObject(dc, old_bm);
+  DeleteObject(bm);
+  DeleteDC(dc);
+  EXPECT_EQ(wmt::seen_by(mine, {WM_SYSCOLORCHANGE}).size(), 1u);
+
+  for (int i = 0; i < 1000 && other_got.load() == 0; ++i) Sleep(2);
+  EXPECT_EQ(other_got.load(), 1);
+  SetEvent(quit);
+  other.join();
+  CloseHandle(made);
+  CloseHandle(quit);
+  plat::set_sys_colors({COLOR_BTNFACE, COLOR_BTNTEXT}, {old_face, old_text});
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), old_face);
+}
+
+TEST(KeyboardLayouts, ListActivateAndCycle) {
+  const HKL us = reinterpret_cast<HKL>(uintptr_t{0x04090409});
+  const HKL de = reinterpret_cast<HKL>(uintptr_t{0x04070407});
+  const HKL fr = reinterpret_cast<HKL>(uintptr_t{0x040C040C});
+  EXPECT_EQ(GetKeyboardLayout(0), us);
+  EXPECT_EQ(GetKeyboardLayoutList(0, nullptr), 1);
+  plat::set_keyboard_layouts({us, de, fr});
+  HKL list[3] = {};
+  EXPECT_EQ(GetKeyboardLayoutList(0, nullptr), 3);
+  EXPECT_EQ(GetKeyboardLayoutList(2, list), 2);
+  EXPECT_EQ(list[1], de);
+  EXPECT_EQ(list[2], nullptr);
+  struct Step {
+    HKL ask;
+    HKL answer;  // the layout active before
+    HKL active;
+  };
+  const Step steps[] = {
+      {fr, us, fr},          {HKL_NEXT, fr, us}, {HKL_PREV, us, fr},
+      {HKL_PREV, fr, de},    {us, de, us},
+      {reinterpret_cast<HKL>(uintptr_t{0x04110411}), nullptr, us},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(ActivateKeyboardLayout(s.ask, KLF_SETFORPROCESS), s.answer);
+    EXPECT_EQ(GetKeyboardLayout(GetCurrentThreadId()), s.active);
+  }
+  plat::set_keyboard_layouts({us});
+}
+
+TEST(KeyboardLayouts, KeysMapToTheKernelsScanCodes) {
+  // The kernel numbers the keys of a PC keyboard by their set-1 scan codes.
+  struct Case {
+    int vk;
+    UINT key;
+  };
+  const Case cases[] = {
+      {VK_ESCAPE, KEY_ESC},         {'1', KEY_1},           {'0', KEY_0},
+      {VK_OEM_MINUS, KEY_MINUS},    {VK_OEM_PLUS, KEY_EQUAL}, {VK_BACK, KEY_BACKSPACE},
+      {VK_TAB, KEY_TAB},            {'Q', KEY_Q},           {'P', KEY_P},
+      {VK_OEM_4, KEY_LEFTBRACE},    {VK_OEM_6, KEY_RIGHTBRACE}, {VK_RETURN, KEY_ENTER},
+      {VK_CONTROL, KEY_LEFTCTRL},   {'A', KEY_A},           {'L', KEY_L},
+      {VK_OEM_1, KEY_SEMICOLON},    {VK_OEM_7, KEY_APOSTROPHE}, {VK_OEM_3, KEY_GRAVE},
+      {VK_LSHIFT, KEY_LEFTSHIFT},   {VK_OEM_5, KEY_BACKSLASH}, {'Z', KEY_Z},
+      {'M', KEY_M},                 {VK_OEM_COMMA, KEY_COMMA}, {VK_OEM_PERIOD, KEY_DOT},
+      {VK_OEM_2, KEY_SLASH},        {VK_RSHIFT, KEY_RIGHTSHIFT}, {VK_MENU, KEY_LEFTALT},
+      {VK_SPACE, KEY_SPACE},        {VK_CAPITAL, KEY_CAPSLOCK}, {VK_F1, KEY_F1},
+      {VK_F10, KEY_F10},            {VK_F12, KEY_F12},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MapVirtualKeyW(c.vk, MAPVK_VK_TO_VSC), c.key) << c.vk;
+    const UINT back = MapVirtualKeyW(c.key, MAPVK_VSC_TO_VK);
+    const UINT generic = c.vk == VK_LSHIFT || c.vk == VK_RSHIFT ? VK_SHIFT : static_cast<UINT>(c.vk);
+    EXPECT_EQ(back, generic) << c.vk;
+  }
+}
+
+TEST(KeyboardLayouts, MapVirtualKeyKinds) {
+  struct Case {
+    UINT code;
+    UINT type;
+    UINT want;
+  };
+  const Case cases[] = {
+      {VK_RCONTROL, MAPVK_VK_TO_VSC, 0x1D},   {VK_RCONTROL, MAPVK_VK_TO_VSC_EX, 0xE01D},
+      {VK_HOME, MAPVK_VK_TO_VSC_EX, 0xE047},  {'A', MAPVK_VK_TO_VSC_EX, 0x1E},
+      {0x38, MAPVK_VSC_TO_VK, VK_MENU},       {0x38, MAPVK_VSC_TO_VK_EX, VK_LMENU},
+      {0xE038, MAPVK_VSC_TO_VK_EX, VK_RMENU}, {0xE01D, MAPVK_VSC_TO_VK_EX, VK_RCONTROL},
+      {0x1D, MAPVK_VSC_TO_VK_EX, VK_LCONTROL}, {0x36, MAPVK_VSC_TO_VK_EX, VK_RSHIFT},
+      {0x2A, MAPVK_VSC_TO_VK_EX, VK_LSHIFT},  {0x47, MAPVK_VSC_TO_VK, VK_HOME},
+      {0xE038, MAPVK_VSC_TO_VK, 0},           {0x7F, MAPVK_VSC_TO_VK, 0},
+      {'A', MAPVK_VK_TO_CHAR, 'A'},           {'7', MAPVK_VK_TO_CHAR, '7'},
+      {VK_OEM_1, MAPVK_VK_TO_CHAR, ';'},      {VK_OEM_2, MAPVK_VK_TO_CHAR, '/'},
+      {VK_SPACE, MAPVK_VK_TO_CHAR, ' '},      {VK_RETURN, MAPVK_VK_TO_CHAR, '\r'},
+      {VK_LEFT, MAPVK_VK_TO_CHAR, 0},         {0x1E, 9, 0},
+      {0x100, MAPVK_VK_TO_VSC, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MapVirtualKeyW(c.code, c.type), c.want) << c.code << " " << c.type;
+  EXPECT_EQ(MapVirtualKeyExW(VK_RSHIFT, MAPVK_VK_TO_VSC, GetKeyboardLayout(0)), 0x36u);
+}
+
+}  // namespace
