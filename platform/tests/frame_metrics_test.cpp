@@ -7,6 +7,7 @@
 #include "plat/event.h"
 #include "plat/handle.h"
 #include "plat/metrics.h"
+#include "plat/nonclient.h"
 #include "plat/thread.h"
 #include "wm_test_util.h"
 
@@ -310,6 +311,44 @@ TEST(KeyboardLayouts, MapVirtualKeyKinds) {
   };
   for (const Case& c : cases) EXPECT_EQ(MapVirtualKeyW(c.code, c.type), c.want) << c.code << " " << c.type;
   EXPECT_EQ(MapVirtualKeyExW(VK_RSHIFT, MAPVK_VK_TO_VSC, GetKeyboardLayout(0)), 0x36u);
+}
+
+TEST(Frame, AdjustWindowRectGivesTheInsetsOfEachStyle) {
+  struct Case {
+    DWORD style;
+    DWORD ex_style;
+    BOOL menu;
+    RECT insets;  // left, top, right, bottom
+  };
+  const Case cases[] = {
+      {WS_CAPTION | WS_THICKFRAME, 0, FALSE, {8, 31, 8, 8}},
+      {WS_OVERLAPPEDWINDOW, 0, FALSE, {8, 31, 8, 8}},
+      {WS_OVERLAPPEDWINDOW, 0, TRUE, {8, 51, 8, 8}},
+      {WS_CAPTION, 0, FALSE, {3, 26, 3, 3}},
+      {WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, FALSE, {3, 26, 3, 3}},
+      {WS_BORDER, 0, FALSE, {1, 1, 1, 1}},
+      {WS_POPUP | WS_BORDER, 0, FALSE, {1, 1, 1, 1}},
+      {WS_DLGFRAME, 0, FALSE, {3, 3, 3, 3}},
+      {WS_POPUP, 0, FALSE, {0, 0, 0, 0}},
+      {WS_POPUP, WS_EX_DLGMODALFRAME, FALSE, {3, 3, 3, 3}},
+      {WS_CHILD, WS_EX_CLIENTEDGE, FALSE, {2, 2, 2, 2}},
+      {WS_CHILD | WS_BORDER, WS_EX_STATICEDGE, FALSE, {2, 2, 2, 2}},
+      {WS_THICKFRAME, WS_EX_CLIENTEDGE, FALSE, {10, 10, 10, 10}},
+      {WS_CAPTION | WS_THICKFRAME, WS_EX_TOOLWINDOW, FALSE, {8, 31, 8, 8}},
+      {WS_POPUP, 0, TRUE, {0, 20, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    RECT r{100, 200, 300, 400};
+    ASSERT_TRUE(AdjustWindowRectEx(&r, c.style, c.menu, c.ex_style));
+    EXPECT_EQ(100 - r.left, c.insets.left) << std::hex << c.style << " " << c.ex_style;
+    EXPECT_EQ(200 - r.top, c.insets.top) << std::hex << c.style << " " << c.ex_style;
+    EXPECT_EQ(r.right - 300, c.insets.right) << std::hex << c.style << " " << c.ex_style;
+    EXPECT_EQ(r.bottom - 400, c.insets.bottom) << std::hex << c.style << " " << c.ex_style;
+  }
+  EXPECT_FALSE(AdjustWindowRectEx(nullptr, WS_CAPTION, FALSE, 0));
+  RECT r{0, 0, 10, 10};
+  ASSERT_TRUE(AdjustWindowRect(&r, WS_CAPTION, FALSE));
+  EXPECT_EQ(r.top, -26);
 }
 
 }  // namespace
