@@ -114,6 +114,7 @@ struct Dc {
   bool memory = false;
   HWND window = nullptr;  // window contexts: the window drawn on
   bool paint = false;     // handed out by BeginPaint
+  bool whole = false;     // window coordinates (GetWindowDC), not client ones
   POINT offset{0, 0};     // device (0, 0) on the surface
   rgn::Region vis;        // what the system lets it reach, device
   State st;

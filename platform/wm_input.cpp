@@ -216,6 +216,9 @@ HWND window_at(Manager& m, POINT screen) {
     for (;;) {
       const POINT o = origin(m, w);
       Window* inner = nullptr;
+      const RECT client = client_size(w);
+      // Children show only inside their parent's client area.
+      if (contains_point(client, screen.x - o.x, screen.y - o.y))
       for (HWND c : w->children) {
         Window* cw = find(m, c);
         if ((cw->style & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) continue;

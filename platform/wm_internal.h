@@ -13,6 +13,7 @@
 
 #include "plat/gdi.h"
 #include "plat/metrics.h"
+#include "plat/nonclient.h"
 #include "plat/window.h"
 #include "plat/wm_timer.h"
 #include "region_internal.h"
@@ -116,6 +117,7 @@ struct Window {
   HWND owner = nullptr;   // top-level windows only
   std::vector<HWND> children;  // z-order, top first
   RECT rect{};                 // in the parent's client coordinates (screen for top-level)
+  RECT client{};               // the client area in window coordinates (WM_NCCALCSIZE)
   std::vector<BYTE> extra;
   // Painting: WM_PAINT is due while has_update (a non-empty update region,
   // client coordinates, or an internal paint request).
@@ -184,6 +186,16 @@ unsigned long long next_serial();
 void note_update(Manager& m, Window* w);
 /// Whether the point (window coordinates) lies in the window's shape.
 bool in_shape(const Window* w, POINT p);
+/// The client area as a rectangle at 0, 0.
+inline RECT client_size(const Window* w) {
+  return RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+}
+/// The default handling of the frame's messages (nonclient.cpp); false
+/// when the message is not one of them.
+bool frame_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+/// The client rectangle (window coordinates) the styles leave inside a
+/// window of that size.
+RECT client_for(DWORD style, DWORD ex_style, int width, int height);
 /// Forgets focus, capture, activation and tracking of a window that goes.
 void forget_input_of(Manager& m, HWND window);
 

@@ -313,7 +313,7 @@ TEST(KeyboardLayouts, MapVirtualKeyKinds) {
   EXPECT_EQ(MapVirtualKeyExW(VK_RSHIFT, MAPVK_VK_TO_VSC, GetKeyboardLayout(0)), 0x36u);
 }
 
-TEST(Frame, AdjustWindowRectGivesTheInsetsOfEachStyle) {
+TEST(FrameInsets, AdjustWindowRectGivesTheInsetsOfEachStyle) {
   struct Case {
     DWORD style;
     DWORD ex_style;
@@ -349,6 +349,148 @@ TEST(Frame, AdjustWindowRectGivesTheInsetsOfEachStyle) {
   RECT r{0, 0, 10, 10};
   ASSERT_TRUE(AdjustWindowRect(&r, WS_CAPTION, FALSE));
   EXPECT_EQ(r.top, -26);
+}
+
+class Frame : public WmTest {};
+
+TEST_F(Frame, ClientAreaFollowsTheStylesAndAgreesWithAdjustWindowRect) {
+  struct Case {
+    DWORD style;
+    DWORD ex_style;
+  };
+  const Case cases[] = {
+      {WS_OVERLAPPEDWINDOW, 0}, {WS_CAPTION, 0},           {WS_POPUP | WS_BORDER, 0}, {WS_POPUP, 0},
+      {WS_POPUP, WS_EX_CLIENTEDGE}, {WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW}, {WS_POPUP | WS_DLGFRAME, 0},
+  };
+  const char16_t* cls = wmt::recording_class(u"FrameWindow");
+  for (const Case& c : cases) {
+    wmt::t_seen.clear();
+    HWND w = CreateWindowExW(c.ex_style, cls, u"", c.style, 100, 50, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    RECT want{0, 0, 0, 0};
+    AdjustWindowRectEx(&want, c.style, FALSE, c.ex_style);  // the insets, negative on the left and top
+    RECT client{}, window{};
+    GetClientRect(w, &client);
+    GetWindowRect(w, &window);
+    EXPECT_EQ(window.left, 100);
+    EXPECT_EQ(window.bottom, 250);
+    EXPECT_EQ(client.right, 300 - want.right + want.left) << std::hex << c.style;
+    EXPECT_EQ(client.bottom, 200 - want.bottom + want.top) << std::hex << c.style;
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    EXPECT_EQ(origin.x, 100 - want.left);
+    EXPECT_EQ(origin.y, 50 - want.top);
+    // WM_SIZE and WM_MOVE tell the client area.
+    const wmt::Seen* size = wmt::last(w, WM_SIZE);
+    const wmt::Seen* move = wmt::last(w, WM_MOVE);
+    ASSERT_NE(size, nullptr);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(size->lparam, MAKELPARAM(client.right, client.bottom));
+    EXPECT_EQ(move->lparam, MAKELPARAM(origin.x, origin.y));
+    // A new size asks again and keeps the frame.
+    wmt::t_seen.clear();
+    SetWindowPos(w, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(wmt::seen_by(w, {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE}),
+              (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE}));
+    GetClientRect(w, &client);
+    EXPECT_EQ(client.right, 400 - want.right + want.left);
+    EXPECT_EQ(client.bottom, 300 - want.bottom + want.top);
+    DestroyWindow(w);
+  }
+}
+
+TEST_F(Frame, NewStylesTakeEffectWithFrameChanged) {
+  HWND w = windows_.make(wmt::recording_class(u"FrameWindow"), WS_POPUP, 0, 0, 200, 100);
+  RECT client{};
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.bottom, 100);
+  SetWindowLongPtrW(w, GWL_STYLE, WS_POPUP | WS_CAPTION);
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.bottom, 100);  // not before the frame is recalculated
+  SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.bottom, 100 - 26 - 3);
+  EXPECT_EQ(client.right, 200 - 6);
+}
+
+TEST_F(Frame, HitTestNamesEachPartOfTheFrame) {
+  // 400 x 300 at (100, 100): a sizing frame of 8, the caption from y 8 to
+  // 31, buttons of 36 x 22 from the right, the icon 22 wide at the left.
+  struct Case {
+    DWORD style;
+    DWORD ex_style;
+    POINT at;  // window coordinates
+    LRESULT hit;
+  };
+  const DWORD kMain = WS_OVERLAPPEDWINDOW;
+  const DWORD kDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  const Case cases[] = {
+      {kMain, 0, {200, 150}, HTCLIENT},   {kMain, 0, {200, 20}, HTCAPTION},   {kMain, 0, {10, 20}, HTSYSMENU},
+      {kMain, 0, {380, 20}, HTCLOSE},     {kMain, 0, {355, 20}, HTMAXBUTTON}, {kMain, 0, {300, 20}, HTMINBUTTON},
+      {kMain, 0, {280, 20}, HTCAPTION},   {kMain, 0, {200, 3}, HTTOP},        {kMain, 0, {200, 296}, HTBOTTOM},
+      {kMain, 0, {2, 150}, HTLEFT},       {kMain, 0, {397, 150}, HTRIGHT},    {kMain, 0, {2, 2}, HTTOPLEFT},
+      {kMain, 0, {20, 3}, HTTOPLEFT},     {kMain, 0, {3, 20}, HTTOPLEFT},     {kMain, 0, {397, 2}, HTTOPRIGHT},
+      {kMain, 0, {2, 297}, HTBOTTOMLEFT}, {kMain, 0, {397, 280}, HTBOTTOMRIGHT}, {kMain, 0, {30, 297}, HTBOTTOM},
+      {kMain, 0, {400, 150}, HTNOWHERE},  {kMain, 0, {-1, 150}, HTNOWHERE},
+      {kDialog, 0, {1, 150}, HTBORDER},   {kDialog, 0, {200, 1}, HTBORDER},   {kDialog, 0, {200, 10}, HTCAPTION},
+      {kDialog, 0, {390, 10}, HTCLOSE},   {kDialog, 0, {340, 10}, HTCAPTION}, {kDialog, 0, {5, 10}, HTSYSMENU},
+      {kDialog, WS_EX_DLGMODALFRAME, {5, 10}, HTCAPTION},
+      {kDialog, WS_EX_CONTEXTHELP, {345, 10}, HTHELP},
+      {kDialog | WS_MINIMIZEBOX, WS_EX_CONTEXTHELP, {345, 10}, HTMAXBUTTON},
+      {WS_POPUP | WS_CAPTION, 0, {390, 10}, HTCAPTION},  // no system menu, no buttons
+      {WS_POPUP | WS_BORDER, 0, {0, 0}, HTBORDER},       {WS_POPUP, 0, {0, 0}, HTCLIENT},
+      {WS_POPUP | WS_THICKFRAME, 0, {200, 2}, HTTOP},
+  };
+  const char16_t* cls = wmt::recording_class(u"FrameWindow");
+  for (const Case& c : cases) {
+    HWND w = CreateWindowExW(c.ex_style, cls, u"", c.style, 100, 100, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(100 + c.at.x, 100 + c.at.y)), c.hit)
+        << std::hex << c.style << " " << c.ex_style << std::dec << " at " << c.at.x << "," << c.at.y;
+    DestroyWindow(w);
+  }
+}
+
+TEST_F(Frame, ChildrenAndDrawingLieInTheClientArea) {
+  const char16_t* cls = wmt::recording_class(u"FrameWindow");
+  HWND top = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  HWND child = windows_.make(cls, WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 50, 40, top);
+  RECT r{};
+  GetWindowRect(child, &r);
+  EXPECT_EQ(r.left, 100 + 8 + 10);
+  EXPECT_EQ(r.top, 100 + 31 + 10);
+  POINT p{0, 0};
+  ClientToScreen(child, &p);
+  EXPECT_EQ(p.x, 100 + 8 + 10 + 1);
+  EXPECT_EQ(p.y, 100 + 31 + 10 + 1);
+  EXPECT_EQ(WindowFromPoint(POINT{r.left + 5, r.top + 5}), child);
+  EXPECT_EQ(WindowFromPoint(POINT{150, 110}), top);  // the caption
+  EXPECT_EQ(SendMessageW(child, WM_NCHITTEST, 0, MAKELPARAM(r.left, r.top)), HTBORDER);
+
+  // A client context draws at the client origin, a window context at the
+  // window's corner; the whole picture shows both.
+  HDC dc = GetDC(child);
+  const RECT dot{0, 0, 1, 1};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &dot, red);
+  ReleaseDC(child, dc);
+  dc = GetWindowDC(top);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(dc, &dot, blue);
+  ReleaseDC(top, dc);
+  plat::Pixels whole, client;
+  ASSERT_TRUE(plat::window_pixels(top, true, whole));
+  ASSERT_TRUE(plat::window_pixels(top, false, client));
+  EXPECT_EQ(whole.width, 300);
+  EXPECT_EQ(whole.height, 200);
+  EXPECT_EQ(client.width, 284);
+  EXPECT_EQ(client.height, 161);
+  auto at = [](const plat::Pixels& px, int x, int y) { return px.argb[static_cast<size_t>(y * px.width + x)]; };
+  EXPECT_EQ(at(whole, 0, 0), 0xFF0000FFu);
+  EXPECT_EQ(at(whole, 8 + 10 + 1, 31 + 10 + 1), 0xFFFF0000u);
+  EXPECT_EQ(at(client, 10 + 1, 10 + 1), 0xFFFF0000u);
+  DeleteObject(red);
+  DeleteObject(blue);
 }
 
 }  // namespace

@@ -10,6 +10,25 @@ constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001, WS_EX_TOPMOST = 0x00000008, WS
                 WS_EX_WINDOWEDGE = 0x00000100, WS_EX_CLIENTEDGE = 0x00000200, WS_EX_CONTEXTHELP = 0x00000400,
                 WS_EX_STATICEDGE = 0x00020000, WS_EX_APPWINDOW = 0x00040000, WS_EX_NOACTIVATE = 0x08000000;
 
+/// What WM_NCCALCSIZE carries in lParam when wParam is TRUE: the new window
+/// rectangle (to be made the new client rectangle), the old window and the
+/// old client rectangle, all in the parent's client coordinates.
+struct NCCALCSIZE_PARAMS {
+  RECT rgrc[3];
+  WINDOWPOS* lppos;
+};
+
+constexpr UINT WM_SETCURSOR = 0x0020, WM_NCACTIVATE = 0x0086, WM_NCMOUSEMOVE = 0x00A0,
+               WM_NCLBUTTONDOWN = 0x00A1, WM_NCLBUTTONUP = 0x00A2, WM_NCLBUTTONDBLCLK = 0x00A3,
+               WM_NCRBUTTONDOWN = 0x00A4, WM_NCRBUTTONUP = 0x00A5, WM_NCRBUTTONDBLCLK = 0x00A6,
+               WM_NCMBUTTONDOWN = 0x00A7, WM_NCMBUTTONUP = 0x00A8, WM_NCMBUTTONDBLCLK = 0x00A9;
+
+// WM_NCHITTEST (HTCLIENT is in window.h).
+constexpr LRESULT HTERROR = -2, HTTRANSPARENT = -1, HTNOWHERE = 0, HTCAPTION = 2, HTSYSMENU = 3, HTMENU = 5,
+                  HTMINBUTTON = 8, HTMAXBUTTON = 9, HTLEFT = 10, HTRIGHT = 11, HTTOP = 12, HTTOPLEFT = 13,
+                  HTTOPRIGHT = 14, HTBOTTOM = 15, HTBOTTOMLEFT = 16, HTBOTTOMRIGHT = 17, HTBORDER = 18, HTCLOSE = 20,
+                  HTHELP = 21;
+
 /// Grows a client rectangle to the window rectangle the styles give: a
 /// sizing frame (WS_THICKFRAME) takes SM_CXFRAME plus SM_CXPADDEDBORDER on
 /// each side, else a dialog frame (WS_DLGFRAME, WS_EX_DLGMODALFRAME)
