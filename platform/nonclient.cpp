@@ -133,7 +133,60 @@ RECT client_for(DWORD style, DWORD ex_style, int width, int height) {
   return c;
 }
 
+namespace {
+
+// The cursor of a hit code outside the client area.
+WORD frame_cursor(LRESULT hit) {
+  switch (hit) {
+    case HTLEFT:
+    case HTRIGHT: return IDC_SIZEWE;
+    case HTTOP:
+    case HTBOTTOM: return IDC_SIZENS;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT: return IDC_SIZENWSE;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: return IDC_SIZENESW;
+    default: return IDC_ARROW;
+  }
+}
+
+// WM_SETCURSOR: the parent of a child decides first; then the class
+// cursor in the client area, the sizing arrows on a sizing frame, the
+// arrow elsewhere; a press on a disabled window (HTERROR) beeps.
+LRESULT set_cursor(HWND window, WPARAM wparam, LPARAM lparam) {
+  HWND parent = nullptr;
+  HCURSOR class_cursor = nullptr;
+  {
+    Manager& m = manager();
+    std::lock_guard<std::mutex> g(m.lock);
+    Window* w = find(m, window);
+    if (w == nullptr) return FALSE;
+    parent = w->parent;
+    class_cursor = w->cls->info.hCursor;
+  }
+  if (parent != nullptr && SendMessageW(parent, WM_SETCURSOR, wparam, lparam) != 0) return TRUE;
+  const auto hit = static_cast<short>(LOWORD(static_cast<uintptr_t>(lparam)));
+  const UINT mouse = HIWORD(static_cast<uintptr_t>(lparam));
+  if (hit == HTERROR) {
+    if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN) MessageBeep(0);
+    return FALSE;
+  }
+  if (hit == HTCLIENT) {
+    if (class_cursor == nullptr) return FALSE;
+    SetCursor(class_cursor);
+    return TRUE;
+  }
+  SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(frame_cursor(hit))));
+  return TRUE;
+}
+
+}  // namespace
+
 bool frame_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  if (message == WM_SETCURSOR) {
+    result = set_cursor(window, wparam, lparam);
+    return true;
+  }
   if (message != WM_NCCALCSIZE && message != WM_NCHITTEST) return false;
   DWORD style = 0, ex_style = 0;
   RECT client{};

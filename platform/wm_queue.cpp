@@ -213,8 +213,20 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
     if (in != q.input.end()) {
       const InputMsg candidate = *in;
       if (candidate.msg.message >= WM_MOUSEFIRST && candidate.msg.message <= WM_MOUSELAST) {
+        // Without a capture the window says what lies under the pointer and
+        // sets the cursor; outside its client area the message becomes the
+        // frame's.
+        const bool pointer = candidate.msg.message != WM_MOUSEWHEEL && candidate.msg.message != WM_MOUSEHWHEEL;
+        const bool hit_test = pointer && m.capture == nullptr;
         g.unlock();
-        MOUSEHOOKSTRUCT hs{candidate.msg.pt, candidate.msg.hwnd, static_cast<UINT>(HTCLIENT), 0};
+        LRESULT hit = HTCLIENT;
+        if (hit_test) {
+          const MSG& c = candidate.msg;
+          hit = SendMessageW(c.hwnd, WM_NCHITTEST, 0, MAKELPARAM(c.pt.x, c.pt.y));
+          SendMessageW(c.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(c.hwnd),
+                       MAKELPARAM(static_cast<WORD>(hit), c.message));
+        }
+        MOUSEHOOKSTRUCT hs{candidate.msg.pt, candidate.msg.hwnd, static_cast<UINT>(hit), 0};
         const LRESULT veto = call_hooks(WH_MOUSE, take_it ? HC_ACTION : HC_NOREMOVE, candidate.msg.message,
                                         reinterpret_cast<LPARAM>(&hs));
         g.lock();
@@ -226,6 +238,18 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
         }
         if (again == q.input.end()) continue;  // a move merged into a later one meanwhile
         in = again;
+        *out = in->msg;
+        if (hit != HTCLIENT) {
+          out->message = out->message - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+          out->wParam = static_cast<WPARAM>(hit);
+          out->lParam = MAKELPARAM(out->pt.x, out->pt.y);
+        }
+        if (take_it) {
+          q.input.erase(in);
+          note_input_taken(q, *out);
+        }
+        taken(q, *out);
+        return 1;
       }
       *out = in->msg;
       if (take_it) {

@@ -493,4 +493,78 @@ TEST_F(Frame, ChildrenAndDrawingLieInTheClientArea) {
   DeleteObject(blue);
 }
 
+TEST_F(Frame, PointerOverTheFrameGivesFrameMessagesAndCursors) {
+  static const char16_t* cls = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = wmt::recording_proc;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_IBEAM));
+    wc.lpszClassName = u"FrameCursorWindow";
+    EXPECT_NE(RegisterClassExW(&wc), 0);
+    return u"FrameCursorWindow";
+  }();
+  HWND w = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
+  wmt::pump();
+  struct Case {
+    POINT at;  // screen
+    UINT message;
+    WPARAM wparam;
+    WORD cursor;
+  };
+  const Case cases[] = {
+      {{300, 120}, WM_NCMOUSEMOVE, HTCAPTION, IDC_ARROW},
+      {{300, 250}, WM_MOUSEMOVE, 0, IDC_IBEAM},
+      {{103, 250}, WM_NCMOUSEMOVE, HTLEFT, IDC_SIZEWE},
+      {{300, 397}, WM_NCMOUSEMOVE, HTBOTTOM, IDC_SIZENS},
+      {{497, 397}, WM_NCMOUSEMOVE, HTBOTTOMRIGHT, IDC_SIZENWSE},
+      {{102, 397}, WM_NCMOUSEMOVE, HTBOTTOMLEFT, IDC_SIZENESW},
+  };
+  for (const Case& c : cases) {
+    wmt::t_seen.clear();
+    plat::inject_mouse_move(c.at.x, c.at.y);
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, w, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, c.message) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(msg.wParam, c.wparam) << c.at.x << "," << c.at.y;
+    if (c.message == WM_NCMOUSEMOVE) {
+      EXPECT_EQ(msg.lParam, MAKELPARAM(c.at.x, c.at.y));
+    }
+    EXPECT_EQ(wmt::seen_by(w), (std::vector<UINT>{WM_NCHITTEST, WM_SETCURSOR}));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, MAKEINTRESOURCEW(c.cursor))) << c.at.x << "," << c.at.y;
+  }
+  // A press on the caption comes as the frame's press, in screen coordinates.
+  plat::inject_mouse_move(300, 120);
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_button(VK_LBUTTON, false);
+  std::vector<UINT> taken;
+  MSG msg{};
+  while (PeekMessageW(&msg, w, 0, 0, PM_REMOVE))
+    if (msg.message != WM_PAINT) taken.push_back(msg.message);
+  EXPECT_EQ(taken, (std::vector<UINT>{WM_NCMOUSEMOVE, WM_NCLBUTTONDOWN, WM_NCLBUTTONUP}));
+
+  // A child's parent chooses the cursor first.
+  HWND child = windows_.make(cls, WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, w);
+  wmt::t_answer = [w](HWND h, UINT m, WPARAM, LPARAM, LRESULT& r) {
+    if (h != w || m != WM_SETCURSOR) return false;
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_HAND)));
+    r = TRUE;
+    return true;
+  };
+  plat::inject_mouse_move(100 + 8 + 20, 100 + 31 + 20);
+  ASSERT_TRUE(PeekMessageW(&msg, child, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_MOUSEMOVE);
+  EXPECT_EQ(msg.lParam, MAKELPARAM(10, 10));
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_HAND)));
+  // With the capture the pointer stays the client's.
+  wmt::t_answer = nullptr;
+  SetCapture(w);
+  wmt::t_seen.clear();
+  plat::inject_mouse_move(300, 120);
+  ASSERT_TRUE(PeekMessageW(&msg, w, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_MOUSEMOVE);
+  EXPECT_EQ(msg.lParam, MAKELPARAM(300 - 108, 120 - 131));
+  EXPECT_TRUE(wmt::seen_by(w, {WM_NCHITTEST, WM_SETCURSOR}).empty());
+  ReleaseCapture();
+}
+
 }  // namespace
