@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 
 #include "plat/error.h"
 #include "plat/metrics.h"
@@ -90,6 +91,112 @@ LRESULT hit_of(DWORD style, DWORD ex_style, const RECT& client, int width, int h
     return HTCAPTION;
   }
   return HTBORDER;
+}
+
+// What the frame painter needs to know of a window.
+struct FrameLook {
+  DWORD style = 0;
+  DWORD ex_style = 0;
+  RECT client{};
+  int width = 0;
+  int height = 0;
+  bool active = false;
+  std::u16string title;
+  HICON icon = nullptr;
+};
+
+void fill(HDC dc, const RECT& r, int color) { FillRect(dc, &r, GetSysColorBrush(color)); }
+
+void line(HDC dc, int x0, int y0, int x1, int y1) {
+  MoveToEx(dc, x0, y0, nullptr);
+  LineTo(dc, x1, y1);
+}
+
+// Draws a caption button's glyph, 10 pixels square, in its rectangle.
+void glyph(HDC dc, const RECT& r, LRESULT kind, COLORREF color) {
+  if (r.right <= r.left) return;
+  HPEN pen = CreatePen(PS_SOLID, 1, color);
+  HGDIOBJ old = SelectObject(dc, pen);
+  const int x = (r.left + r.right) / 2 - 5, y = (r.top + r.bottom) / 2 - 5;
+  switch (kind) {
+    case HTCLOSE:
+      line(dc, x, y, x + 10, y + 10);
+      line(dc, x + 9, y, x - 1, y + 10);
+      break;
+    case HTMAXBUTTON:
+      SelectObject(dc, GetStockObject(NULL_BRUSH));
+      Rectangle(dc, x, y, x + 10, y + 10);
+      break;
+    case HTMINBUTTON: line(dc, x, y + 5, x + 10, y + 5); break;
+    case HTHELP: {
+      line(dc, x + 2, y + 1, x + 8, y + 1);
+      line(dc, x + 8, y + 1, x + 8, y + 5);
+      line(dc, x + 8, y + 5, x + 5, y + 5);
+      line(dc, x + 5, y + 5, x + 5, y + 7);
+      line(dc, x + 5, y + 9, x + 5, y + 10);
+      break;
+    }
+    default: break;
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+void paint_frame(HDC dc, const FrameLook& f) {
+  const RECT all{0, 0, f.width, f.height};
+  const bool sizing = (f.style & WS_THICKFRAME) != 0;
+  const bool dialog = (f.style & WS_DLGFRAME) != 0 || (f.ex_style & WS_EX_DLGMODALFRAME) != 0;
+  fill(dc, all, sizing ? (f.active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER) : dialog ? COLOR_BTNFACE : COLOR_WINDOWFRAME);
+  if (sizing || dialog) {
+    // A one-pixel outline around the window.
+    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
+    HGDIOBJ old_pen = SelectObject(dc, pen);
+    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, 0, 0, f.width, f.height);
+    SelectObject(dc, old_brush);
+    SelectObject(dc, old_pen);
+    DeleteObject(pen);
+  }
+  // Edges around the client area: shadow above and left, light below and right.
+  const LONG edge = ((f.ex_style & WS_EX_CLIENTEDGE) != 0 ? 2 : 0) + ((f.ex_style & WS_EX_STATICEDGE) != 0 ? 1 : 0);
+  if (edge > 0) {
+    const RECT e{f.client.left - edge, f.client.top - edge, f.client.right + edge, f.client.bottom + edge};
+    fill(dc, e, COLOR_BTNHIGHLIGHT);
+    fill(dc, RECT{e.left, e.top, e.right - 1, e.bottom - 1}, COLOR_BTNSHADOW);
+  }
+  const CaptionParts c = caption_parts(f.style, f.ex_style, f.width);
+  if (c.caption.right <= c.caption.left) return;
+  fill(dc, c.caption, f.active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+  const COLORREF text_color = GetSysColor(f.active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
+  LONG text_left = c.caption.left + 4;
+  if (c.icon.right > c.icon.left) {
+    const int size = GetSystemMetrics(SM_CXSMICON);
+    if (f.icon != nullptr)
+      DrawIconEx(dc, (c.icon.left + c.icon.right - size) / 2, (c.icon.top + c.icon.bottom - size) / 2, f.icon, size, size,
+                 0, nullptr, DI_NORMAL);
+    text_left = c.icon.right + 2;
+  }
+  LONG text_right = c.caption.right;
+  for (const RECT* b : {&c.close, &c.max, &c.min, &c.help})
+    if (b->right > b->left) text_right = std::min(text_right, b->left);
+  if (!f.title.empty() && text_right > text_left) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+    HGDIOBJ old_font = SelectObject(dc, font);
+    SetTextColor(dc, text_color);
+    SetBkMode(dc, TRANSPARENT);
+    RECT text{text_left, c.caption.top, text_right, c.caption.bottom};
+    DrawTextW(dc, f.title.c_str(), static_cast<int>(f.title.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    SelectObject(dc, old_font);
+    DeleteObject(font);
+  }
+  glyph(dc, c.close, HTCLOSE, text_color);
+  glyph(dc, c.help, HTHELP, text_color);
+  // A box the style leaves out shows greyed beside the one it has.
+  glyph(dc, c.max, HTMAXBUTTON, (f.style & WS_MAXIMIZEBOX) != 0 ? text_color : GetSysColor(COLOR_GRAYTEXT));
+  glyph(dc, c.min, HTMINBUTTON, (f.style & WS_MINIMIZEBOX) != 0 ? text_color : GetSysColor(COLOR_GRAYTEXT));
 }
 
 }  // namespace
@@ -182,10 +289,91 @@ LRESULT set_cursor(HWND window, WPARAM wparam, LPARAM lparam) {
 
 }  // namespace
 
+namespace {
+
+// Lock not held: what the painter needs, or false when the window has no
+// frame to paint.
+bool look_of(HWND window, FrameLook& f) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = find(m, window);
+  if (w == nullptr || !has_frame(w) || !is_visible(m, w)) return false;
+  f.style = w->style;
+  f.ex_style = w->ex_style;
+  f.client = w->client;
+  f.width = w->rect.right - w->rect.left;
+  f.height = w->rect.bottom - w->rect.top;
+  f.active = w->frame_active;
+  f.title = w->title;
+  f.icon = w->icon_small != nullptr ? w->icon_small : w->cls->info.hIconSm != nullptr ? w->cls->info.hIconSm : w->icon_big;
+  if (f.icon == nullptr) f.icon = w->cls->info.hIcon;
+  return true;
+}
+
+void paint_frame_of(HWND window) {
+  FrameLook f;
+  if (!look_of(window, f)) return;
+  HDC dc = GetWindowDC(window);
+  if (dc == nullptr) return;
+  ExcludeClipRect(dc, f.client.left, f.client.top, f.client.right, f.client.bottom);
+  paint_frame(dc, f);
+  ReleaseDC(window, dc);
+}
+
+}  // namespace
+
+void repaint_frame(HWND window) {
+  {
+    Manager& m = manager();
+    std::lock_guard<std::mutex> g(m.lock);
+    Window* w = find(m, window);
+    if (w == nullptr || !has_frame(w) || !is_visible(m, w)) return;
+  }
+  SendMessageW(window, WM_NCPAINT, 1, 0);
+}
+
 bool frame_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
-  if (message == WM_SETCURSOR) {
-    result = set_cursor(window, wparam, lparam);
-    return true;
+  switch (message) {
+    case WM_SETCURSOR: result = set_cursor(window, wparam, lparam); return true;
+    case WM_NCPAINT:
+      paint_frame_of(window);
+      result = 0;
+      return true;
+    case WM_NCACTIVATE: {
+      {
+        Manager& m = manager();
+        std::lock_guard<std::mutex> g(m.lock);
+        Window* w = find(m, window);
+        if (w == nullptr) return false;
+        w->frame_active = wparam != FALSE;
+      }
+      paint_frame_of(window);
+      result = TRUE;
+      return true;
+    }
+    case WM_SETICON:
+    case WM_GETICON: {
+      bool repaint = false;
+      {
+        Manager& m = manager();
+        std::lock_guard<std::mutex> g(m.lock);
+        Window* w = find(m, window);
+        if (w == nullptr) return false;
+        HICON& slot = wparam == ICON_BIG ? w->icon_big : w->icon_small;
+        if (message == WM_GETICON) {
+          HICON icon = slot;
+          if (wparam == ICON_SMALL2 && icon == nullptr) icon = w->icon_big;
+          result = reinterpret_cast<LRESULT>(icon);
+          return true;
+        }
+        result = reinterpret_cast<LRESULT>(slot);
+        slot = reinterpret_cast<HICON>(lparam);
+        repaint = (w->style & WS_CAPTION) == WS_CAPTION;
+      }
+      if (repaint) repaint_frame(window);
+      return true;
+    }
+    default: break;
   }
   if (message != WM_NCCALCSIZE && message != WM_NCHITTEST) return false;
   DWORD style = 0, ex_style = 0;

@@ -436,8 +436,11 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
                   SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE};
     SendMessageW(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
     SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
-    std::lock_guard<std::mutex> g(m.lock);
-    if (Window* w = find(m, window)) invalidate_all(m, w);
+    {
+      std::lock_guard<std::mutex> g(m.lock);
+      if (Window* w = find(m, window)) invalidate_all(m, w);
+    }
+    repaint_frame(window);
   }
   send_size_move(window);
   if ((style & WS_VISIBLE) != 0 && !child && parent != HWND_MESSAGE) SetActiveWindow(window);
@@ -713,6 +716,7 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
     if (shown) invalidate_all(m, w);
   }
   SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+  if (shown || (pos.flags & (SWP_NOSIZE | SWP_FRAMECHANGED)) != SWP_NOSIZE) repaint_frame(window);
   if (shown && top_level && (pos.flags & SWP_NOACTIVATE) == 0) SetActiveWindow(window);
   return TRUE;
 }
@@ -1088,12 +1092,17 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
       print_window(window, reinterpret_cast<HDC>(wparam), lparam);
       return 0;
     case WM_SETTEXT: {
-      Manager& m = manager();
-      std::lock_guard<std::mutex> g(m.lock);
-      Window* w = find(m, window);
-      if (w == nullptr) return FALSE;
-      const auto* text = reinterpret_cast<LPCWSTR>(lparam);
-      w->title = text != nullptr ? text : u"";
+      bool caption = false;
+      {
+        Manager& m = manager();
+        std::lock_guard<std::mutex> g(m.lock);
+        Window* w = find(m, window);
+        if (w == nullptr) return FALSE;
+        const auto* text = reinterpret_cast<LPCWSTR>(lparam);
+        w->title = text != nullptr ? text : u"";
+        caption = (w->style & WS_CAPTION) == WS_CAPTION;
+      }
+      if (caption) repaint_frame(window);
       return TRUE;
     }
     case WM_GETTEXT:

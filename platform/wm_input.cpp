@@ -184,8 +184,14 @@ HWND activate(std::unique_lock<std::mutex>& g, Manager& m, HWND root) {
   if (old == root) return old;
   m.active = root;
   g.unlock();
-  if (old != nullptr) SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(root));
-  if (root != nullptr) SendMessageW(root, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+  if (old != nullptr) {
+    SendMessageW(old, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(root));
+    SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(root));
+  }
+  if (root != nullptr) {
+    SendMessageW(root, WM_NCACTIVATE, TRUE, reinterpret_cast<LPARAM>(old));
+    SendMessageW(root, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+  }
   g.lock();
   return old;
 }

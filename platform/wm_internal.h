@@ -118,6 +118,9 @@ struct Window {
   std::vector<HWND> children;  // z-order, top first
   RECT rect{};                 // in the parent's client coordinates (screen for top-level)
   RECT client{};               // the client area in window coordinates (WM_NCCALCSIZE)
+  bool frame_active = false;   // the frame shows the active look (WM_NCACTIVATE)
+  HICON icon_big = nullptr;    // WM_SETICON
+  HICON icon_small = nullptr;
   std::vector<BYTE> extra;
   // Painting: WM_PAINT is due while has_update (a non-empty update region,
   // client coordinates, or an internal paint request).
@@ -193,6 +196,13 @@ inline RECT client_size(const Window* w) {
 /// The default handling of the frame's messages (nonclient.cpp); false
 /// when the message is not one of them.
 bool frame_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+/// Whether the window has a frame around its client area (lock held).
+inline bool has_frame(const Window* w) {
+  return w->client.left != 0 || w->client.top != 0 || w->client.right != w->rect.right - w->rect.left ||
+         w->client.bottom != w->rect.bottom - w->rect.top;
+}
+/// Sends WM_NCPAINT to a visible window with a frame (no lock held).
+void repaint_frame(HWND window);
 /// The client rectangle (window coordinates) the styles leave inside a
 /// window of that size.
 RECT client_for(DWORD style, DWORD ex_style, int width, int height);

@@ -567,4 +567,74 @@ TEST_F(Frame, PointerOverTheFrameGivesFrameMessagesAndCursors) {
   ReleaseCapture();
 }
 
+uint32_t sys_argb(int index) {
+  const COLORREF c = GetSysColor(index);
+  return 0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
+         GetBValue(c);
+}
+
+// Pixels of a colour inside a rectangle of a picture.
+int count_in(const plat::Pixels& p, const RECT& r, uint32_t color) {
+  int n = 0;
+  for (LONG y = r.top; y < r.bottom; ++y)
+    for (LONG x = r.left; x < r.right; ++x)
+      if (p.argb[static_cast<size_t>(y * p.width + x)] == color) ++n;
+  return n;
+}
+
+TEST_F(Frame, FramePaintsActiveAndInactiveLooks) {
+  const char16_t* cls = wmt::recording_class(u"FrameWindow");
+  // No title: text would bring in the fonts, which have a suite of their own.
+  HWND main = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200);
+  EXPECT_EQ(GetActiveWindow(), main);
+  plat::Pixels p;
+  ASSERT_TRUE(plat::window_pixels(main, true, p));
+  // Caption from (8, 8) to (292, 31); buttons of 36 from the right.
+  const RECT close{256, 8, 292, 30};
+  const RECT bare_caption{160, 9, 170, 30};
+  EXPECT_EQ(count_in(p, bare_caption, sys_argb(COLOR_ACTIVECAPTION)), 10 * 21);
+  EXPECT_GE(count_in(p, close, sys_argb(COLOR_CAPTIONTEXT)), 18) << "the close box is drawn";
+  EXPECT_EQ(count_in(p, RECT{2, 100, 7, 110}, sys_argb(COLOR_ACTIVEBORDER)), 50);
+
+  // Another window takes the activation: the first one's frame looks inactive.
+  wmt::t_seen.clear();
+  HWND other = windows_.make(cls, WS_POPUP | WS_VISIBLE, 600, 600, 30, 30);
+  EXPECT_EQ(GetActiveWindow(), other);
+  const wmt::Seen* nc = wmt::last(main, WM_NCACTIVATE);
+  ASSERT_NE(nc, nullptr);
+  EXPECT_EQ(nc->wparam, static_cast<WPARAM>(FALSE));
+  ASSERT_TRUE(plat::window_pixels(main, true, p));
+  EXPECT_EQ(count_in(p, bare_caption, sys_argb(COLOR_INACTIVECAPTION)), 10 * 21);
+  EXPECT_EQ(count_in(p, RECT{2, 100, 7, 110}, sys_argb(COLOR_INACTIVEBORDER)), 50);
+
+  // A new title repaints the caption; a window without a frame gets no WM_NCPAINT.
+  wmt::t_seen.clear();
+  SetWindowTextW(main, u"");
+  EXPECT_EQ(wmt::seen_by(main, {WM_NCPAINT}).size(), 1u);
+  EXPECT_TRUE(wmt::seen_by(other, {WM_NCPAINT}).empty());
+  EXPECT_FALSE(wmt::seen_by(main, {WM_NCPAINT}).empty());
+}
+
+TEST_F(Frame, IconsAreKeptAndAnswered) {
+  HWND w = windows_.make(wmt::recording_class(u"FrameWindow"), WS_OVERLAPPEDWINDOW, 0, 0, 100, 100);
+  HICON big = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_WARNING));
+  HICON small = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_INFORMATION));
+  struct Step {
+    UINT message;
+    WPARAM which;
+    HICON icon;
+    HICON answer;
+  };
+  const Step steps[] = {
+      {WM_GETICON, ICON_BIG, nullptr, nullptr}, {WM_GETICON, ICON_SMALL2, nullptr, nullptr},
+      {WM_SETICON, ICON_BIG, big, nullptr},     {WM_GETICON, ICON_SMALL, nullptr, nullptr},
+      {WM_GETICON, ICON_SMALL2, nullptr, big},  {WM_SETICON, ICON_SMALL, small, nullptr},
+      {WM_GETICON, ICON_SMALL2, nullptr, small}, {WM_SETICON, ICON_BIG, nullptr, big},
+      {WM_GETICON, ICON_BIG, nullptr, nullptr},
+  };
+  for (const Step& s : steps)
+    EXPECT_EQ(SendMessageW(w, s.message, s.which, reinterpret_cast<LPARAM>(s.icon)), reinterpret_cast<LRESULT>(s.answer))
+        << s.message << " " << s.which;
+}
+
 }  // namespace
