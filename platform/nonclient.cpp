@@ -397,7 +397,9 @@ bool frame_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRES
     // The new window rectangle becomes the client rectangle.
     RECT* r = wparam != 0 ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0] : reinterpret_cast<RECT*>(lparam);
     if (r == nullptr) return true;
-    const RECT c = client_for(style, ex_style, r->right - r->left, r->bottom - r->top);
+    // A minimised window has no client area.
+    const RECT c = (style & WS_MINIMIZE) != 0 ? RECT{0, 0, 0, 0}
+                                              : client_for(style, ex_style, r->right - r->left, r->bottom - r->top);
     *r = RECT{r->left + c.left, r->top + c.top, r->left + c.right, r->top + c.bottom};
     return true;
   }

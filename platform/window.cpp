@@ -727,13 +727,20 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
 
 BOOL ShowWindow(HWND window, int command) {
   bool was;
+  bool to_state = false;
   {
     Manager& m = manager();
     std::lock_guard<std::mutex> g(m.lock);
     Window* w = checked(m, window);
     if (w == nullptr) return FALSE;
     was = (w->style & WS_VISIBLE) != 0;
+    const bool changed = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) != 0;
+    to_state = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE ||
+                          command == SW_FORCEMINIMIZE || command == SW_SHOWMAXIMIZED ||
+                          (changed && (command == SW_RESTORE || command == SW_SHOWNORMAL || command == SW_SHOWDEFAULT));
+    to_state = to_state && !is_child(w) && !w->message_only;
   }
+  if (to_state) return show_in_state(window, command);
   const bool show = command != SW_HIDE;
   if (show == was) return was;
   const bool activate = command == SW_SHOWNORMAL || command == SW_SHOW || command == SW_SHOWMAXIMIZED ||
@@ -1068,6 +1075,7 @@ int EnumPropsExW(HWND window, PROPENUMPROCEXW proc, LPARAM param) {
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT result = 0;
   if (frame_default(window, message, wparam, lparam, result)) return result;
+  if (placement_default(window, message, wparam, result)) return result;
   switch (message) {
     case WM_NCCREATE:
     case WM_QUERYENDSESSION:
@@ -1124,6 +1132,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
       if (pos == nullptr) return 0;
       RECT c{};
       POINT at{};
+      WPARAM kind = SIZE_RESTORED;
       {
         Manager& m = manager();
         std::lock_guard<std::mutex> g(m.lock);
@@ -1131,8 +1140,9 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
         if (w == nullptr) return 0;
         c = client_size(w);
         at = POINT{w->rect.left + w->client.left, w->rect.top + w->client.top};
+        kind = (w->style & WS_MINIMIZE) != 0 ? SIZE_MINIMIZED : (w->style & WS_MAXIMIZE) != 0 ? SIZE_MAXIMIZED : SIZE_RESTORED;
       }
-      if ((pos->flags & SWP_NOSIZE) == 0) SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right, c.bottom));
+      if ((pos->flags & SWP_NOSIZE) == 0) SendMessageW(window, WM_SIZE, kind, MAKELPARAM(c.right, c.bottom));
       if ((pos->flags & SWP_NOMOVE) == 0) SendMessageW(window, WM_MOVE, 0, MAKELPARAM(at.x, at.y));
       return 0;
     }

@@ -14,6 +14,7 @@
 #include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
+#include "plat/placement.h"
 #include "plat/window.h"
 #include "plat/wm_timer.h"
 #include "region_internal.h"
@@ -119,6 +120,9 @@ struct Window {
   RECT rect{};                 // in the parent's client coordinates (screen for top-level)
   RECT client{};               // the client area in window coordinates (WM_NCCALCSIZE)
   bool frame_active = false;   // the frame shows the active look (WM_NCACTIVATE)
+  RECT normal{};               // where a minimised or maximised window goes back to
+  bool has_normal = false;
+  bool restore_to_max = false;  // minimised from maximised
   HICON icon_big = nullptr;    // WM_SETICON
   HICON icon_small = nullptr;
   std::vector<BYTE> extra;
@@ -201,6 +205,10 @@ inline bool has_frame(const Window* w) {
   return w->client.left != 0 || w->client.top != 0 || w->client.right != w->rect.right - w->rect.left ||
          w->client.bottom != w->rect.bottom - w->rect.top;
 }
+/// ShowWindow's minimising, maximising and restoring commands (no lock held).
+BOOL show_in_state(HWND window, int command);
+/// The default handling of WM_SYSCOMMAND (placement.cpp).
+bool placement_default(HWND window, UINT message, WPARAM wparam, LRESULT& result);
 /// Sends WM_NCPAINT to a visible window with a frame (no lock held).
 void repaint_frame(HWND window);
 /// The client rectangle (window coordinates) the styles leave inside a

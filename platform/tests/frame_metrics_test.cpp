@@ -8,6 +8,7 @@
 #include "plat/handle.h"
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
+#include "plat/placement.h"
 #include "plat/thread.h"
 #include "wm_test_util.h"
 
@@ -635,6 +636,136 @@ TEST_F(Frame, IconsAreKeptAndAnswered) {
   for (const Step& s : steps)
     EXPECT_EQ(SendMessageW(w, s.message, s.which, reinterpret_cast<LPARAM>(s.icon)), reinterpret_cast<LRESULT>(s.answer))
         << s.message << " " << s.which;
+}
+
+class Placement : public WmTest {
+ protected:
+  void TearDown() override {
+    plat::set_screen_size(1920, 1080);
+    WmTest::TearDown();
+  }
+};
+
+TEST_F(Placement, SystemCommandsMinimiseMaximiseRestoreAndClose) {
+  // The primary monitor has a strip reserved at its bottom.
+  plat::set_monitors({{RECT{0, 0, 1000, 800}, RECT{0, 0, 1000, 760}}});
+  const char16_t* cls = wmt::recording_class(u"PlacedWindow");
+  HWND other = windows_.make(cls, WS_POPUP | WS_VISIBLE, 900, 700, 20, 20);
+  HWND w = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 50, 300, 200);
+  ASSERT_EQ(GetActiveWindow(), w);
+  struct Step {
+    WPARAM command;
+    BOOL iconic, zoomed;
+    RECT rect;          // the window rectangle after it
+    WPARAM size_kind;   // of the last WM_SIZE
+    HWND active;
+  };
+  const Step steps[] = {
+      {SC_MAXIMIZE, FALSE, TRUE, {-8, -8, 1008, 768}, SIZE_MAXIMIZED, w},
+      {SC_MINIMIZE, TRUE, FALSE, {-32000, -32000, -31840, -31972}, SIZE_MINIMIZED, other},
+      {SC_RESTORE, FALSE, TRUE, {-8, -8, 1008, 768}, SIZE_MAXIMIZED, w},  // back to maximised
+      {SC_RESTORE, FALSE, FALSE, {100, 50, 400, 250}, SIZE_RESTORED, w},
+      {SC_MINIMIZE, TRUE, FALSE, {-32000, -32000, -31840, -31972}, SIZE_MINIMIZED, other},
+      {SC_RESTORE, FALSE, FALSE, {100, 50, 400, 250}, SIZE_RESTORED, w},
+  };
+  for (const Step& s : steps) {
+    wmt::t_seen.clear();
+    SendMessageW(w, WM_SYSCOMMAND, s.command, 0);
+    EXPECT_EQ(IsIconic(w), s.iconic) << std::hex << s.command;
+    EXPECT_EQ(IsZoomed(w), s.zoomed) << std::hex << s.command;
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, s.rect.left) << std::hex << s.command;
+    EXPECT_EQ(r.top, s.rect.top) << std::hex << s.command;
+    EXPECT_EQ(r.right, s.rect.right) << std::hex << s.command;
+    EXPECT_EQ(r.bottom, s.rect.bottom) << std::hex << s.command;
+    const wmt::Seen* size = wmt::last(w, WM_SIZE);
+    ASSERT_NE(size, nullptr) << std::hex << s.command;
+    EXPECT_EQ(size->wparam, s.size_kind) << std::hex << s.command;
+    if (s.size_kind == SIZE_MINIMIZED) {
+      EXPECT_EQ(size->lparam, 0);
+    }
+    EXPECT_EQ(GetActiveWindow(), s.active) << std::hex << s.command;
+  }
+  // The maximised client area fills the work area below the caption.
+  ShowWindow(w, SW_SHOWMAXIMIZED);
+  RECT c{};
+  GetClientRect(w, &c);
+  EXPECT_EQ(c.right, 1000);
+  EXPECT_EQ(c.bottom, 760 - 23);
+  const wmt::Seen* minmax = wmt::last(w, WM_GETMINMAXINFO);
+  ASSERT_NE(minmax, nullptr);
+
+  // The placement keeps the normal rectangle through it all.
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  ASSERT_TRUE(GetWindowPlacement(w, &wp));
+  EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+  EXPECT_EQ(wp.rcNormalPosition.left, 100);
+  EXPECT_EQ(wp.rcNormalPosition.bottom, 250);
+  ShowWindow(w, SW_MINIMIZE);
+  ASSERT_TRUE(GetWindowPlacement(w, &wp));
+  EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMINIMIZED));
+  EXPECT_EQ(wp.flags, WPF_RESTORETOMAXIMIZED);
+  wp.showCmd = SW_SHOWNORMAL;
+  wp.rcNormalPosition = RECT{10, 20, 210, 220};
+  ASSERT_TRUE(SetWindowPlacement(w, &wp));
+  RECT r{};
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.bottom, 220);
+  EXPECT_FALSE(IsIconic(w));
+  wp.length = 3;
+  EXPECT_FALSE(GetWindowPlacement(w, &wp));
+
+  // SC_CLOSE asks the window to close.
+  wmt::t_seen.clear();
+  SendMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(wmt::seen_by(w, {WM_CLOSE}).size(), 1u);
+  EXPECT_FALSE(IsWindow(w));
+}
+
+TEST_F(Placement, MinMaxInfoLimitsTheMaximisedWindow) {
+  const char16_t* cls = wmt::recording_class(u"PlacedWindow");
+  HWND w = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  wmt::t_answer = [](HWND, UINT m, WPARAM, LPARAM lp, LRESULT& r) {
+    if (m != WM_GETMINMAXINFO) return false;
+    auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+    EXPECT_EQ(info->ptMaxSize.x, 1920);  // no frame: the whole work area
+    EXPECT_EQ(info->ptMinTrackSize.x, 136);
+    info->ptMaxPosition = POINT{5, 6};
+    info->ptMaxSize = POINT{700, 500};
+    r = 0;
+    return true;
+  };
+  ShowWindow(w, SW_SHOWMAXIMIZED);
+  RECT r{};
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 5);
+  EXPECT_EQ(r.top, 6);
+  EXPECT_EQ(r.right, 705);
+  EXPECT_EQ(r.bottom, 506);
+}
+
+TEST_F(Placement, DeferredMovesHappenAtTheEnd) {
+  const char16_t* cls = wmt::recording_class(u"PlacedWindow");
+  HWND a = windows_.make(cls, WS_POPUP, 0, 0, 10, 10);
+  HWND b = windows_.make(cls, WS_POPUP, 0, 0, 10, 10);
+  HDWP batch = BeginDeferWindowPos(2);
+  ASSERT_NE(batch, nullptr);
+  batch = DeferWindowPos(batch, a, nullptr, 5, 5, 20, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+  batch = DeferWindowPos(batch, b, nullptr, 50, 50, 30, 30, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT r{};
+  GetWindowRect(a, &r);
+  EXPECT_EQ(r.left, 0) << "nothing moves before the end";
+  ASSERT_TRUE(EndDeferWindowPos(batch));
+  GetWindowRect(a, &r);
+  EXPECT_EQ(r.right, 25);
+  GetWindowRect(b, &r);
+  EXPECT_EQ(r.bottom, 80);
+  EXPECT_FALSE(EndDeferWindowPos(batch)) << "a batch ends once";
+  HDWP bad = BeginDeferWindowPos(1);
+  EXPECT_EQ(DeferWindowPos(bad, reinterpret_cast<HWND>(uintptr_t{0xFFFE}), nullptr, 0, 0, 1, 1, 0), nullptr);
 }
 
 }  // namespace

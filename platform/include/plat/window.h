@@ -376,9 +376,9 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD pid);
 /// Shows or hides: WM_SHOWWINDOW when visibility changes, then
 /// WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED; a top-level window shown
 /// with SW_SHOW, SW_SHOWNORMAL, SW_SHOWDEFAULT, SW_RESTORE or
-/// SW_SHOWMAXIMIZED is activated. Minimized and maximized states are not
-/// kept: those commands show the window as it is (the minimizing ones
-/// without activating it).
+/// SW_SHOWMAXIMIZED is activated. A top-level window is minimised,
+/// maximised and restored by the commands that say so (plat/placement.h);
+/// SW_MINIMIZE gives the activation to the next top-level window.
 /// Answers whether it was visible before.
 BOOL ShowWindow(HWND window, int command);
 /// Enables or disables; WM_ENABLE when the state changes; disabling the
