@@ -335,6 +335,12 @@ void repaint_frame(HWND window) {
 bool frame_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
   switch (message) {
     case WM_SETCURSOR: result = set_cursor(window, wparam, lparam); return true;
+    case WM_MOUSEACTIVATE: {
+      HWND parent = GetAncestor(window, GA_PARENT);
+      result = parent != nullptr ? SendMessageW(parent, WM_MOUSEACTIVATE, wparam, lparam) : 0;
+      if (result == 0) result = MA_ACTIVATE;
+      return true;
+    }
     case WM_NCPAINT:
       paint_frame_of(window);
       result = 0;

@@ -179,18 +179,38 @@ HWND root_of(Manager& m, HWND window) {
 }
 
 // Lock held on entry and exit; released while the windows are told.
-HWND activate(std::unique_lock<std::mutex>& g, Manager& m, HWND root) {
+// Lock held: the top-level windows of a thread.
+std::vector<HWND> tops_of(Manager& m, DWORD thread) {
+  std::vector<HWND> out;
+  for (HWND h : m.tops)
+    if (Window* w = find(m, h); w != nullptr && w->queue->thread == thread) out.push_back(h);
+  return out;
+}
+
+HWND activate(std::unique_lock<std::mutex>& g, Manager& m, HWND root, WPARAM how = WA_ACTIVE) {
   const HWND old = m.active;
   if (old == root) return old;
   m.active = root;
+  Window* ow = old != nullptr ? find(m, old) : nullptr;
+  Window* nw = root != nullptr ? find(m, root) : nullptr;
+  const DWORD old_thread = ow != nullptr ? ow->queue->thread : 0;
+  const DWORD new_thread = nw != nullptr ? nw->queue->thread : 0;
+  std::vector<HWND> leaving, coming;
+  if (old_thread != new_thread) {
+    if (old_thread != 0) leaving = tops_of(m, old_thread);
+    if (new_thread != 0) coming = tops_of(m, new_thread);
+  }
   g.unlock();
   if (old != nullptr) {
     SendMessageW(old, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(root));
     SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(root));
   }
+  // Another thread's windows hear of it through their queue, without a wait.
+  for (HWND h : leaving) SendNotifyMessageW(h, WM_ACTIVATEAPP, FALSE, static_cast<LPARAM>(new_thread));
+  for (HWND h : coming) SendNotifyMessageW(h, WM_ACTIVATEAPP, TRUE, static_cast<LPARAM>(old_thread));
   if (root != nullptr) {
     SendMessageW(root, WM_NCACTIVATE, TRUE, reinterpret_cast<LPARAM>(old));
-    SendMessageW(root, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+    SendMessageW(root, WM_ACTIVATE, how, reinterpret_cast<LPARAM>(old));
   }
   g.lock();
   return old;
@@ -204,6 +224,12 @@ HWND mine_or_null(Manager& m, HWND window) {
 }  // namespace
 
 namespace wm {
+
+void activate_by_click(HWND root) {
+  Manager& m = manager();
+  std::unique_lock<std::mutex> g(m.lock);
+  if (find(m, root) != nullptr) activate(g, m, root, WA_CLICKACTIVE);
+}
 
 BYTE us_scan_code(int vk, bool* extended) {
   const Scan s = scan_of(vk);

@@ -205,6 +205,8 @@ inline bool has_frame(const Window* w) {
   return w->client.left != 0 || w->client.top != 0 || w->client.right != w->rect.right - w->rect.left ||
          w->client.bottom != w->rect.bottom - w->rect.top;
 }
+/// Activates the top-level window for a click (WA_CLICKACTIVE; no lock held).
+void activate_by_click(HWND root);
 /// ShowWindow's minimising, maximising and restoring commands (no lock held).
 BOOL show_in_state(HWND window, int command);
 /// The default handling of WM_SYSCOMMAND (placement.cpp).

@@ -768,4 +768,102 @@ TEST_F(Placement, DeferredMovesHappenAtTheEnd) {
   EXPECT_EQ(DeferWindowPos(bad, reinterpret_cast<HWND>(uintptr_t{0xFFFE}), nullptr, 0, 0, 1, 1, 0), nullptr);
 }
 
+class ClickActivation : public WmTest {};
+
+TEST_F(ClickActivation, PressOnAnInactiveWindowActivatesItInOrder) {
+  const char16_t* cls = wmt::recording_class(u"ClickWindow");
+  HWND a = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+  HWND b = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 0, 200, 200);
+  SetActiveWindow(a);
+  wmt::pump();
+  wmt::t_seen.clear();
+  plat::inject_mouse_move(400, 100);
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_button(VK_LBUTTON, false);
+  wmt::pump();
+  std::vector<std::pair<HWND, UINT>> order;
+  for (const wmt::Seen& s : wmt::t_seen)
+    if (s.message == WM_MOUSEACTIVATE || s.message == WM_NCACTIVATE || s.message == WM_ACTIVATE ||
+        s.message == WM_SETFOCUS || s.message == WM_LBUTTONDOWN ||
+        (s.message == WM_SETCURSOR && HIWORD(static_cast<uintptr_t>(s.lparam)) == WM_LBUTTONDOWN))
+      order.emplace_back(s.window, s.message);
+  const std::vector<std::pair<HWND, UINT>> want = {
+      {b, WM_MOUSEACTIVATE}, {a, WM_NCACTIVATE}, {a, WM_ACTIVATE}, {b, WM_NCACTIVATE},
+      {b, WM_ACTIVATE},      {b, WM_SETFOCUS},   {b, WM_SETCURSOR}, {b, WM_LBUTTONDOWN},
+  };
+  EXPECT_EQ(order, want);
+  const wmt::Seen* act = wmt::last(b, WM_ACTIVATE);
+  ASSERT_NE(act, nullptr);
+  EXPECT_EQ(act->wparam, WA_CLICKACTIVE);
+  const wmt::Seen* ma = wmt::last(b, WM_MOUSEACTIVATE);
+  EXPECT_EQ(ma->wparam, reinterpret_cast<WPARAM>(b));
+  EXPECT_EQ(ma->lparam, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  EXPECT_EQ(GetActiveWindow(), b);
+}
+
+TEST_F(ClickActivation, TheAnswerDecidesActivationAndThePress) {
+  const char16_t* cls = wmt::recording_class(u"ClickWindow");
+  struct Case {
+    LRESULT answer;  // 0: the default handling
+    DWORD ex_style;
+    bool activated;
+    bool pressed;
+  };
+  const Case cases[] = {
+      {0, 0, true, true},
+      {MA_ACTIVATE, 0, true, true},
+      {MA_ACTIVATEANDEAT, 0, true, false},
+      {MA_NOACTIVATE, 0, false, true},
+      {MA_NOACTIVATEANDEAT, 0, false, false},
+      {0, WS_EX_NOACTIVATE, false, true},
+  };
+  HWND a = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  for (const Case& c : cases) {
+    HWND b = CreateWindowExW(c.ex_style, cls, u"", WS_POPUP | WS_VISIBLE, 300, 0, 100, 100, nullptr, nullptr, nullptr,
+                             nullptr);
+    SetActiveWindow(a);
+    wmt::pump();
+    wmt::t_seen.clear();
+    const LRESULT answer = c.answer;
+    wmt::t_answer = [answer](HWND, UINT m, WPARAM, LPARAM, LRESULT& r) {
+      if (m != WM_MOUSEACTIVATE || answer == 0) return false;
+      r = answer;
+      return true;
+    };
+    plat::inject_mouse_move(350, 50);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    wmt::pump();
+    wmt::t_answer = nullptr;
+    EXPECT_EQ(GetActiveWindow() == b, c.activated) << c.answer << " " << c.ex_style;
+    EXPECT_EQ(wmt::seen_by(b, {WM_LBUTTONDOWN}).size(), c.pressed ? 1u : 0u) << c.answer << " " << c.ex_style;
+    EXPECT_EQ(wmt::seen_by(b, {WM_LBUTTONUP}).size(), 1u) << "the release comes either way";
+    DestroyWindow(b);
+  }
+}
+
+TEST_F(ClickActivation, AChildAsksItsParentFirst) {
+  const char16_t* cls = wmt::recording_class(u"ClickWindow");
+  HWND a = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND b = windows_.make(cls, WS_POPUP | WS_VISIBLE, 300, 0, 100, 100);
+  HWND child = windows_.make(cls, WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, b);
+  SetActiveWindow(a);
+  wmt::pump();
+  wmt::t_seen.clear();
+  wmt::t_answer = [b](HWND h, UINT m, WPARAM, LPARAM, LRESULT& r) {
+    if (m != WM_MOUSEACTIVATE || h != b) return false;
+    r = MA_NOACTIVATE;
+    return true;
+  };
+  plat::inject_mouse_move(320, 20);
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_button(VK_LBUTTON, false);
+  wmt::pump();
+  wmt::t_answer = nullptr;
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(wmt::seen_by(child, {WM_MOUSEACTIVATE, WM_LBUTTONDOWN}),
+            (std::vector<UINT>{WM_MOUSEACTIVATE, WM_LBUTTONDOWN}));
+  EXPECT_EQ(wmt::seen_by(b, {WM_MOUSEACTIVATE}).size(), 1u);
+}
+
 }  // namespace

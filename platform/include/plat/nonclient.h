@@ -24,6 +24,15 @@ constexpr UINT WM_SETCURSOR = 0x0020, WM_NCACTIVATE = 0x0086, WM_NCMOUSEMOVE = 0
                WM_NCMBUTTONDOWN = 0x00A7, WM_NCMBUTTONUP = 0x00A8, WM_NCMBUTTONDBLCLK = 0x00A9;
 
 constexpr UINT WM_GETICON = 0x007F, WM_SETICON = 0x0080;
+
+// A press on a window of an inactive top-level window first asks it
+// (WM_MOUSEACTIVATE, wParam the top-level window, lParam the hit code and
+// the button message); the default asks a child's parent, else activates.
+// Activation moving between threads tells each thread's top-level windows
+// (WM_ACTIVATEAPP, wParam TRUE for the new one, lParam the other thread).
+constexpr UINT WM_ACTIVATEAPP = 0x001C, WM_MOUSEACTIVATE = 0x0021;
+constexpr LRESULT MA_ACTIVATE = 1, MA_ACTIVATEANDEAT = 2, MA_NOACTIVATE = 3, MA_NOACTIVATEANDEAT = 4;
+constexpr WPARAM WA_CLICKACTIVE = 2;
 constexpr WPARAM ICON_SMALL = 0, ICON_BIG = 1, ICON_SMALL2 = 2;
 
 // WM_NCHITTEST (HTCLIENT is in window.h).

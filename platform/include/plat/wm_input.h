@@ -8,7 +8,8 @@
 // input queue of the target window's thread, at the moment of injection.
 // Focus, the active window and the capture are process-wide; GetFocus,
 // GetActiveWindow and GetCapture answer them only to the thread that owns
-// the window. A click does not activate a window. Keys follow the US layout.
+// the window. A press activates as plat/nonclient.h says. Keys follow the US
+// layout.
 #pragma once
 
 #include <vector>
