@@ -866,4 +866,40 @@ TEST_F(ClickActivation, AChildAsksItsParentFirst) {
   EXPECT_EQ(wmt::seen_by(b, {WM_MOUSEACTIVATE}).size(), 1u);
 }
 
+TEST_F(ClickActivation, ActivationBetweenThreadsTellsBothThreads) {
+  HWND mine = windows_.make(wmt::recording_class(u"ClickWindow"), WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  SetActiveWindow(mine);
+  std::atomic<LPARAM> other_heard{-1};
+  std::atomic<HWND> theirs{nullptr};
+  HANDLE quit = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread other([&] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = [](HWND h, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (msg == WM_ACTIVATEAPP && wp == TRUE)
+        reinterpret_cast<std::atomic<LPARAM>*>(GetWindowLongPtrW(h, GWLP_USERDATA))->store(lp);
+      return DefWindowProcW(h, msg, wp, lp);
+    };
+    wc.lpszClassName = u"ClickOtherThread";
+    RegisterClassExW(&wc);
+    HWND w = CreateWindowExW(0, u"ClickOtherThread", u"", WS_POPUP, 100, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&other_heard));
+    theirs = w;
+    while (MsgWaitForMultipleObjectsEx(1, &quit, 10000, QS_ALLINPUT, 0) != WAIT_OBJECT_0) wmt::pump();
+    DestroyWindow(w);
+  });
+  while (theirs.load() == nullptr) Sleep(1);
+  wmt::t_seen.clear();
+  EXPECT_TRUE(SetForegroundWindow(theirs.load()));
+  const wmt::Seen* app = wmt::last(mine, WM_ACTIVATEAPP);
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(app->wparam, static_cast<WPARAM>(FALSE));
+  EXPECT_EQ(static_cast<DWORD>(app->lparam), GetWindowThreadProcessId(theirs.load(), nullptr));
+  for (int i = 0; i < 1000 && other_heard.load() == -1; ++i) Sleep(2);
+  EXPECT_EQ(static_cast<DWORD>(other_heard.load()), GetCurrentThreadId());
+  SetEvent(quit);
+  other.join();
+  CloseHandle(quit);
+}
+
 }  // namespace
