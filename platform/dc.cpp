@@ -189,7 +189,7 @@ Surface surface_of(Dc& dc) {
     return b != nullptr ? b->bitmap.surface() : Surface{};
   }
   WindowTarget t;
-  if (!window_target(dc.window, false, t)) return Surface{};
+  if (!window_target(dc.window, dc.whole, t)) return Surface{};
   dc.offset = t.offset;  // the window may have moved inside its top-level window
   return t.surface;
 }

@@ -1,5 +1,6 @@
 // Drawing calls: pixels, lines, shapes, fills, paths and gradients.
 #include <algorithm>
+#include <atomic>
 #include <utility>
 #include <cmath>
 
@@ -347,31 +348,59 @@ BOOL Chord(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
   return arc_call(dc, l, t, r, b, xs, ys, xe, ye, ArcKind::Chord);
 }
 
+namespace {
+
+// The Windows 10 default scheme; entry 25 is unused.
+constexpr COLORREF kDefaultSysColors[] = {
+    RGB(200, 200, 200), RGB(0, 120, 215),   RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
+    RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
+    RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(0, 120, 215),   RGB(255, 255, 255),
+    RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
+    RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225),
+    RGB(0, 0, 0),       RGB(0, 102, 204),   RGB(185, 209, 234), RGB(215, 228, 242), RGB(0, 120, 215),
+    RGB(240, 240, 240)};
+constexpr int kSysColorCount = static_cast<int>(sizeof kDefaultSysColors / sizeof kDefaultSysColors[0]);
+
+// Read without the table lock; written under it.
+std::atomic<COLORREF> g_sys_colors[kSysColorCount] = {
+    kDefaultSysColors[0],  kDefaultSysColors[1],  kDefaultSysColors[2],  kDefaultSysColors[3],
+    kDefaultSysColors[4],  kDefaultSysColors[5],  kDefaultSysColors[6],  kDefaultSysColors[7],
+    kDefaultSysColors[8],  kDefaultSysColors[9],  kDefaultSysColors[10], kDefaultSysColors[11],
+    kDefaultSysColors[12], kDefaultSysColors[13], kDefaultSysColors[14], kDefaultSysColors[15],
+    kDefaultSysColors[16], kDefaultSysColors[17], kDefaultSysColors[18], kDefaultSysColors[19],
+    kDefaultSysColors[20], kDefaultSysColors[21], kDefaultSysColors[22], kDefaultSysColors[23],
+    kDefaultSysColors[24], kDefaultSysColors[25], kDefaultSysColors[26], kDefaultSysColors[27],
+    kDefaultSysColors[28], kDefaultSysColors[29], kDefaultSysColors[30]};
+// One brush per colour, made once and kept as a stock object (table lock).
+HBRUSH g_sys_brushes[kSysColorCount] = {};
+
+}  // namespace
+
 DWORD GetSysColor(int index) {
-  // A plain light scheme.
-  static constexpr COLORREF colors[] = {
-      RGB(200, 200, 200), RGB(0, 120, 215),   RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
-      RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
-      RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(0, 120, 215),   RGB(255, 255, 255),
-      RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
-      RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225),
-      RGB(0, 0, 0),       RGB(0, 102, 204),   RGB(185, 209, 234), RGB(215, 228, 242), RGB(0, 120, 215),
-      RGB(240, 240, 240)};
-  if (index < 0 || index >= static_cast<int>(sizeof colors / sizeof colors[0])) return 0;
-  return colors[index];
+  if (index < 0 || index >= kSysColorCount) return 0;
+  return g_sys_colors[index].load(std::memory_order_relaxed);
 }
 
 HBRUSH GetSysColorBrush(int index) {
-  // One brush per colour, made once and kept as a stock object.
-  static HBRUSH brushes[31] = {};
-  if (index < 0 || index >= 31) return nullptr;
+  if (index < 0 || index >= kSysColorCount) return nullptr;
   Lock g(table().lock);
-  if (brushes[index] == nullptr) {
-    brushes[index] = CreateSolidBrush(GetSysColor(index));
-    find(brushes[index], Kind::Brush)->stock = true;
+  if (g_sys_brushes[index] == nullptr) {
+    g_sys_brushes[index] = CreateSolidBrush(GetSysColor(index));
+    find(g_sys_brushes[index], Kind::Brush)->stock = true;
   }
-  return brushes[index];
+  return g_sys_brushes[index];
 }
+
+namespace gdi {
+
+void set_sys_color(int index, COLORREF color) {
+  if (index < 0 || index >= kSysColorCount) return;
+  Lock g(table().lock);
+  g_sys_colors[index].store(color & 0xFFFFFF, std::memory_order_relaxed);
+  if (g_sys_brushes[index] != nullptr) find(g_sys_brushes[index], Kind::Brush)->brush.color = color & 0xFFFFFF;
+}
+
+}  // namespace gdi
 
 namespace {
 

@@ -696,6 +696,5 @@ BOOL SystemParametersInfoW(UINT action, UINT param, PVOID data, UINT) {
     std::memcpy(data, &system, sizeof system);
     return TRUE;
   }
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return FALSE;
+  return gdi::system_parameter(action, param, data);
 }

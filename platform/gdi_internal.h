@@ -114,6 +114,7 @@ struct Dc {
   bool memory = false;
   HWND window = nullptr;  // window contexts: the window drawn on
   bool paint = false;     // handed out by BeginPaint
+  bool whole = false;     // window coordinates (GetWindowDC), not client ones
   POINT offset{0, 0};     // device (0, 0) on the surface
   rgn::Region vis;        // what the system lets it reach, device
   State st;
@@ -129,6 +130,11 @@ struct Table {
   std::vector<Object> slots;
   std::vector<uint32_t> free_slots;
 };
+
+/// Changes a system colour and its brush (draw.cpp).
+void set_sys_color(int index, COLORREF color);
+/// The codes of SystemParametersInfoW that are not about fonts (metrics.cpp).
+BOOL system_parameter(UINT action, UINT param, PVOID data);
 
 /// Puts the stock fonts into their slots (font.cpp).
 void make_stock_fonts(Table& t);

@@ -38,48 +38,60 @@ rgn::Region shape_at(const wm::Window* w, LONG x, LONG y) {
   return r;
 }
 
-// Lock held: what a context of the window may reach, in its coordinates.
+// Lock held: what a context of the window may reach, in its coordinates
+// (client coordinates; window coordinates for DCX_WINDOW).
 rgn::Region visible_area(wm::Manager& m, wm::Window* w, DWORD flags) {
-  rgn::Region vis = shape_at(w, 0, 0);
+  const bool whole = (flags & DCX_WINDOW) != 0;
+  // Where the window's own origin lies in the context's coordinates.
+  LONG wx = whole ? 0 : -w->client.left, wy = whole ? 0 : -w->client.top;
+  rgn::Region vis = shape_at(w, wx, wy);
+  if (!whole) vis = rgn::combine(vis, rgn::from_rect(wm::client_size(w)), rgn::Op::And);
   if ((flags & DCX_CLIPCHILDREN) != 0 || (w->style & WS_CLIPCHILDREN) != 0)
     for (HWND c : w->children) {
       wm::Window* cw = wm::find(m, c);
       if (cw != nullptr && (cw->style & WS_VISIBLE) != 0)
-        vis = rgn::combine(vis, shape_at(cw, cw->rect.left, cw->rect.top), rgn::Op::Diff);
+        vis = rgn::combine(vis,
+                           shape_at(cw, wx + w->client.left + cw->rect.left, wy + w->client.top + cw->rect.top),
+                           rgn::Op::Diff);
     }
-  // Up through the ancestors: inside each parent, without the siblings
-  // above where asked.
-  LONG dx = 0, dy = 0;  // from the current window's coordinates to w's
+  // Up through the ancestors: inside each parent's client area, without
+  // the siblings above where asked.
   bool siblings = (flags & DCX_CLIPSIBLINGS) != 0 || (w->style & WS_CLIPSIBLINGS) != 0;
   for (wm::Window* at = w; at->parent != nullptr;) {
     wm::Window* p = wm::find(m, at->parent);
     if (p == nullptr) break;
+    const LONG px = wx - at->rect.left, py = wy - at->rect.top;  // the parent's client origin
     if (siblings)
       for (HWND s : p->children) {
         if (s == at->self) break;
         wm::Window* sw = wm::find(m, s);
         if (sw != nullptr && (sw->style & WS_VISIBLE) != 0)
-          vis = rgn::combine(vis, shape_at(sw, sw->rect.left - at->rect.left - dx, sw->rect.top - at->rect.top - dy),
-                             rgn::Op::Diff);
+          vis = rgn::combine(vis, shape_at(sw, px + sw->rect.left, py + sw->rect.top), rgn::Op::Diff);
       }
-    dx += at->rect.left;
-    dy += at->rect.top;
-    vis = rgn::combine(vis, shape_at(p, -dx, -dy), rgn::Op::And);
+    RECT pc = wm::client_size(p);
+    pc = RECT{pc.left + px, pc.top + py, pc.right + px, pc.bottom + py};
+    vis = rgn::combine(vis, rgn::from_rect(pc), rgn::Op::And);
+    wx = px - p->client.left;
+    wy = py - p->client.top;
+    vis = rgn::combine(vis, shape_at(p, wx, wy), rgn::Op::And);
     siblings = (p->style & WS_CLIPSIBLINGS) != 0;
     at = p;
   }
   return vis;
 }
 
-// Lock held: the top-level window and the window's offset on its picture.
+// Lock held: the top-level window and the offset of the window's client
+// area on its picture.
 wm::Window* top_of(wm::Manager& m, wm::Window* w, POINT& offset) {
-  offset = POINT{0, 0};
+  offset = POINT{w->client.left, w->client.top};
   wm::Window* at = w;
   while (at->parent != nullptr) {
     offset.x += at->rect.left;
     offset.y += at->rect.top;
     wm::Window* p = wm::find(m, at->parent);
     if (p == nullptr) return nullptr;
+    offset.x += p->client.left;
+    offset.y += p->client.top;
     at = p;
   }
   return at;
@@ -112,8 +124,9 @@ HDC window_dc(HWND window, DWORD flags, const rgn::Region* with, bool exclude) {
   HDC dc = new_dc(false, window);
   Dc* d = find_dc(dc);
   d->vis = std::move(vis);
+  d->whole = (flags & DCX_WINDOW) != 0;
   WindowTarget t;
-  if (window_target(window, true, t)) d->offset = t.offset;
+  if (window_target(window, d->whole, t)) d->offset = t.offset;
   return dc;
 }
 
@@ -126,7 +139,7 @@ Picture* picture_of(HWND top) {
   return it != pictures().end() ? &it->second : nullptr;
 }
 
-bool window_target(HWND window, bool, WindowTarget& out) {
+bool window_target(HWND window, bool whole, WindowTarget& out) {
   int w = 0, h = 0;
   {
     wm::Manager& m = wm::manager();
@@ -135,6 +148,10 @@ bool window_target(HWND window, bool, WindowTarget& out) {
     if (win == nullptr || win->message_only) return false;
     wm::Window* top = top_of(m, win, out.offset);
     if (top == nullptr) return false;
+    if (whole) {
+      out.offset.x -= win->client.left;
+      out.offset.y -= win->client.top;
+    }
     out.top = top->self;
     w = top->rect.right - top->rect.left;
     h = top->rect.bottom - top->rect.top;
@@ -197,7 +214,7 @@ enum class Change { Invalidate, Validate };
 // Lock held: changes the update state of the window and, by the flags, its
 // children, with the area in the window's client coordinates.
 void redraw_tree(wm::Manager& m, wm::Window* w, const rgn::Region& area, UINT flags, std::vector<HWND>* touched) {
-  const rgn::Region mine = rgn::combine(area, rgn::from_rect(size_rect(w)), rgn::Op::And);
+  const rgn::Region mine = rgn::combine(area, rgn::from_rect(wm::client_size(w)), rgn::Op::And);
   if ((flags & RDW_INVALIDATE) != 0) {
     w->update = rgn::combine(w->update, mine, rgn::Op::Or);
     if ((flags & RDW_ERASE) != 0 && !w->update.empty()) w->erase = true;
@@ -231,7 +248,7 @@ BOOL redraw(HWND window, const rgn::Region* area, UINT flags) {
     WmLock g(m.lock);
     wm::Window* w = live(m, window);
     if (w == nullptr) return FALSE;
-    redraw_tree(m, w, area != nullptr ? *area : rgn::from_rect(size_rect(w)), flags, &touched);
+    redraw_tree(m, w, area != nullptr ? *area : rgn::from_rect(wm::client_size(w)), flags, &touched);
   }
   if ((flags & (RDW_UPDATENOW | RDW_ERASENOW)) == 0) return TRUE;
   for (HWND h : touched) {
@@ -317,7 +334,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     WmLock g(m.lock);
     wm::Window* w = live(m, window);
     if (w == nullptr) return nullptr;
-    update = rgn::combine(w->update, rgn::from_rect(size_rect(w)), rgn::Op::And);
+    update = rgn::combine(w->update, rgn::from_rect(wm::client_size(w)), rgn::Op::And);
     erase = w->erase;
     w->update.clear();
     w->erase = w->internal_paint = false;
@@ -361,7 +378,7 @@ BOOL ScrollWindow(HWND window, int dx, int dy, const RECT* rect, const RECT* cli
     WmLock g(m.lock);
     wm::Window* w = live(m, window);
     if (w == nullptr) return FALSE;
-    area = rgn::from_rect(rect != nullptr ? *rect : size_rect(w));
+    area = rgn::from_rect(rect != nullptr ? *rect : wm::client_size(w));
     if (clip != nullptr) area = rgn::combine(area, rgn::from_rect(*clip), rgn::Op::And);
     if (rect == nullptr)
       for (HWND c : w->children)
@@ -431,7 +448,12 @@ bool plat::window_pixels(HWND window, bool whole, Pixels& out) {
   WindowTarget t;
   if (!window_target(window, whole, t)) return false;
   RECT r{};
-  if (!GetClientRect(window, &r)) return false;
+  if (whole) {
+    if (!GetWindowRect(window, &r)) return false;
+    r = RECT{0, 0, r.right - r.left, r.bottom - r.top};
+  } else if (!GetClientRect(window, &r)) {
+    return false;
+  }
   const Picture& p = pictures()[t.top];
   out.width = r.right;
   out.height = r.bottom;
@@ -478,7 +500,8 @@ void wm::print_window(HWND window, HDC dc, LPARAM flags) {
     // Bottom of the z-order first, so that the top child ends on top.
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
       if (wm::Window* c = wm::find(m, *it); c != nullptr && (c->style & WS_VISIBLE) != 0)
-        children.emplace_back(*it, c->rect);
+        children.emplace_back(*it, RECT{c->rect.left + c->client.left, c->rect.top + c->client.top,
+                                        c->rect.left + c->client.right, c->rect.top + c->client.bottom});
   }
   for (const auto& [child, r] : children) {
     const int saved = SaveDC(dc);

@@ -97,7 +97,7 @@ void add_rect(Window* w, const RECT& r) {
   w->update = rgn::combine(w->update, rgn::from_rect(r), rgn::Op::Or);
 }
 
-RECT client_of(const Window* w) { return RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}; }
+RECT client_of(const Window* w) { return client_size(w); }
 
 // Lock held: the whole client area needs painting.
 void invalidate_all(Manager& m, Window* w) {
@@ -137,9 +137,33 @@ ATOM register_class(const WNDCLASSEXW& info) {
   return atom;
 }
 
-void send_size_move(HWND window, const RECT& r) {
-  SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right - r.left, r.bottom - r.top));
-  SendMessageW(window, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
+// WM_SIZE with the client size, WM_MOVE with the client origin in the
+// parent's client coordinates.
+void send_size_move(HWND window) {
+  RECT c{};
+  POINT at{};
+  {
+    Manager& m = manager();
+    std::lock_guard<std::mutex> g(m.lock);
+    Window* w = find(m, window);
+    if (w == nullptr) return;
+    c = client_size(w);
+    at = POINT{w->rect.left + w->client.left, w->rect.top + w->client.top};
+  }
+  SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right, c.bottom));
+  SendMessageW(window, WM_MOVE, 0, MAKELPARAM(at.x, at.y));
+}
+
+// Lock held: keeps what WM_NCCALCSIZE gave (parent coordinates) as the
+// client area, inside the window.
+void keep_client(Window* w, const RECT& calc) {
+  const LONG width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+  RECT c{calc.left - w->rect.left, calc.top - w->rect.top, calc.right - w->rect.left, calc.bottom - w->rect.top};
+  c.left = std::clamp<LONG>(c.left, 0, width);
+  c.top = std::clamp<LONG>(c.top, 0, height);
+  c.right = std::clamp<LONG>(c.right, c.left, width);
+  c.bottom = std::clamp<LONG>(c.bottom, c.top, height);
+  w->client = c;
 }
 
 }  // namespace
@@ -153,8 +177,8 @@ Window* find(Manager& m, HWND window) {
 POINT origin(Manager& m, const Window* w) {
   POINT p{0, 0};
   for (const Window* at = w; at != nullptr; at = at->parent != nullptr ? find(m, at->parent) : nullptr) {
-    p.x += at->rect.left;
-    p.y += at->rect.top;
+    p.x += at->rect.left + at->client.left;
+    p.y += at->rect.top + at->client.top;
   }
   return p;
 }
@@ -350,6 +374,7 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
     w->ex_style = ex_style;
     w->instance = instance;
     w->rect = rect;
+    w->client = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
     w->extra.assign(static_cast<size_t>(cls->info.cbWndExtra), 0);
     if (parent_window != nullptr && child) {
       w->parent = parent;
@@ -396,6 +421,10 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
   }
   RECT calc = rect;
   SendMessageW(window, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&calc));
+  {
+    std::lock_guard<std::mutex> g(m.lock);
+    if (Window* w = find(m, window)) keep_client(w, calc);
+  }
   if (SendMessageW(window, WM_CREATE, 0, create) == -1) {
     DestroyWindow(window);
     return nullptr;
@@ -407,10 +436,13 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
                   SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE};
     SendMessageW(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
     SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
-    std::lock_guard<std::mutex> g(m.lock);
-    if (Window* w = find(m, window)) invalidate_all(m, w);
+    {
+      std::lock_guard<std::mutex> g(m.lock);
+      if (Window* w = find(m, window)) invalidate_all(m, w);
+    }
+    repaint_frame(window);
   }
-  send_size_move(window, rect);
+  send_size_move(window);
   if ((style & WS_VISIBLE) != 0 && !child && parent != HWND_MESSAGE) SetActiveWindow(window);
   return window;
 }
@@ -638,13 +670,32 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
     top_level = !is_child(w) && !w->message_only;
   }
   SendMessageW(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+  const RECT new_rect{pos.x, pos.y, pos.x + std::max(pos.cx, 0), pos.y + std::max(pos.cy, 0)};
+  // A move, a size or a new frame asks where the client area goes.
+  const bool calc = (pos.flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) ||
+                    (pos.flags & SWP_FRAMECHANGED) != 0;
+  NCCALCSIZE_PARAMS params{};
+  if (calc) {
+    {
+      std::lock_guard<std::mutex> g(m.lock);
+      Window* w = checked(m, window);
+      if (w == nullptr) return FALSE;
+      params.rgrc[1] = w->rect;
+      params.rgrc[2] = RECT{w->rect.left + w->client.left, w->rect.top + w->client.top,
+                            w->rect.left + w->client.right, w->rect.top + w->client.bottom};
+    }
+    params.rgrc[0] = new_rect;
+    params.lppos = &pos;
+    SendMessageW(window, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
+  }
   bool shown = false;
   {
     std::lock_guard<std::mutex> g(m.lock);
     Window* w = checked(m, window);
     if (w == nullptr) return FALSE;
     const bool was_visible = is_visible(m, w);
-    w->rect = RECT{pos.x, pos.y, pos.x + std::max(pos.cx, 0), pos.y + std::max(pos.cy, 0)};
+    w->rect = new_rect;
+    if (calc) keep_client(w, params.rgrc[0]);
     if ((pos.flags & SWP_SHOWWINDOW) != 0) w->style |= WS_VISIBLE;
     if ((pos.flags & SWP_HIDEWINDOW) != 0) w->style &= ~WS_VISIBLE;
     if ((pos.flags & SWP_NOZORDER) == 0) {
@@ -665,6 +716,7 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
     if (shown) invalidate_all(m, w);
   }
   SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+  if (shown || (pos.flags & (SWP_NOSIZE | SWP_FRAMECHANGED)) != SWP_NOSIZE) repaint_frame(window);
   if (shown && top_level && (pos.flags & SWP_NOACTIVATE) == 0) SetActiveWindow(window);
   return TRUE;
 }
@@ -675,13 +727,20 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
 
 BOOL ShowWindow(HWND window, int command) {
   bool was;
+  bool to_state = false;
   {
     Manager& m = manager();
     std::lock_guard<std::mutex> g(m.lock);
     Window* w = checked(m, window);
     if (w == nullptr) return FALSE;
     was = (w->style & WS_VISIBLE) != 0;
+    const bool changed = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) != 0;
+    to_state = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE ||
+                          command == SW_FORCEMINIMIZE || command == SW_SHOWMAXIMIZED ||
+                          (changed && (command == SW_RESTORE || command == SW_SHOWNORMAL || command == SW_SHOWDEFAULT));
+    to_state = to_state && !is_child(w) && !w->message_only;
   }
+  if (to_state) return show_in_state(window, command);
   const bool show = command != SW_HIDE;
   if (show == was) return was;
   const bool activate = command == SW_SHOWNORMAL || command == SW_SHOW || command == SW_SHOWMAXIMIZED ||
@@ -720,7 +779,9 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
   std::lock_guard<std::mutex> g(m.lock);
   Window* w = checked(m, window);
   if (w == nullptr || rect == nullptr) return FALSE;
-  const POINT o = origin(m, w);
+  POINT o = origin(m, w);
+  o.x -= w->client.left;
+  o.y -= w->client.top;
   *rect = RECT{o.x, o.y, o.x + w->rect.right - w->rect.left, o.y + w->rect.bottom - w->rect.top};
   return TRUE;
 }
@@ -1012,12 +1073,13 @@ int EnumPropsExW(HWND window, PROPENUMPROCEXW proc, LPARAM param) {
 }
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  LRESULT result = 0;
+  if (frame_default(window, message, wparam, lparam, result)) return result;
+  if (placement_default(window, message, wparam, result)) return result;
   switch (message) {
     case WM_NCCREATE:
     case WM_QUERYENDSESSION:
       return TRUE;
-    case WM_NCHITTEST:
-      return HTCLIENT;
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;
@@ -1038,12 +1100,17 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
       print_window(window, reinterpret_cast<HDC>(wparam), lparam);
       return 0;
     case WM_SETTEXT: {
-      Manager& m = manager();
-      std::lock_guard<std::mutex> g(m.lock);
-      Window* w = find(m, window);
-      if (w == nullptr) return FALSE;
-      const auto* text = reinterpret_cast<LPCWSTR>(lparam);
-      w->title = text != nullptr ? text : u"";
+      bool caption = false;
+      {
+        Manager& m = manager();
+        std::lock_guard<std::mutex> g(m.lock);
+        Window* w = find(m, window);
+        if (w == nullptr) return FALSE;
+        const auto* text = reinterpret_cast<LPCWSTR>(lparam);
+        w->title = text != nullptr ? text : u"";
+        caption = (w->style & WS_CAPTION) == WS_CAPTION;
+      }
+      if (caption) repaint_frame(window);
       return TRUE;
     }
     case WM_GETTEXT:
@@ -1063,9 +1130,20 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_WINDOWPOSCHANGED: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
       if (pos == nullptr) return 0;
-      if ((pos->flags & SWP_NOSIZE) == 0)
-        SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(pos->cx, pos->cy));
-      if ((pos->flags & SWP_NOMOVE) == 0) SendMessageW(window, WM_MOVE, 0, MAKELPARAM(pos->x, pos->y));
+      RECT c{};
+      POINT at{};
+      WPARAM kind = SIZE_RESTORED;
+      {
+        Manager& m = manager();
+        std::lock_guard<std::mutex> g(m.lock);
+        Window* w = find(m, window);
+        if (w == nullptr) return 0;
+        c = client_size(w);
+        at = POINT{w->rect.left + w->client.left, w->rect.top + w->client.top};
+        kind = (w->style & WS_MINIMIZE) != 0 ? SIZE_MINIMIZED : (w->style & WS_MAXIMIZE) != 0 ? SIZE_MAXIMIZED : SIZE_RESTORED;
+      }
+      if ((pos->flags & SWP_NOSIZE) == 0) SendMessageW(window, WM_SIZE, kind, MAKELPARAM(c.right, c.bottom));
+      if ((pos->flags & SWP_NOMOVE) == 0) SendMessageW(window, WM_MOVE, 0, MAKELPARAM(at.x, at.y));
       return 0;
     }
     case WM_ACTIVATE:

@@ -179,13 +179,39 @@ HWND root_of(Manager& m, HWND window) {
 }
 
 // Lock held on entry and exit; released while the windows are told.
-HWND activate(std::unique_lock<std::mutex>& g, Manager& m, HWND root) {
+// Lock held: the top-level windows of a thread.
+std::vector<HWND> tops_of(Manager& m, DWORD thread) {
+  std::vector<HWND> out;
+  for (HWND h : m.tops)
+    if (Window* w = find(m, h); w != nullptr && w->queue->thread == thread) out.push_back(h);
+  return out;
+}
+
+HWND activate(std::unique_lock<std::mutex>& g, Manager& m, HWND root, WPARAM how = WA_ACTIVE) {
   const HWND old = m.active;
   if (old == root) return old;
   m.active = root;
+  Window* ow = old != nullptr ? find(m, old) : nullptr;
+  Window* nw = root != nullptr ? find(m, root) : nullptr;
+  const DWORD old_thread = ow != nullptr ? ow->queue->thread : 0;
+  const DWORD new_thread = nw != nullptr ? nw->queue->thread : 0;
+  std::vector<HWND> leaving, coming;
+  if (old_thread != new_thread) {
+    if (old_thread != 0) leaving = tops_of(m, old_thread);
+    if (new_thread != 0) coming = tops_of(m, new_thread);
+  }
   g.unlock();
-  if (old != nullptr) SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(root));
-  if (root != nullptr) SendMessageW(root, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+  if (old != nullptr) {
+    SendMessageW(old, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(root));
+    SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(root));
+  }
+  // Another thread's windows hear of it through their queue, without a wait.
+  for (HWND h : leaving) SendNotifyMessageW(h, WM_ACTIVATEAPP, FALSE, static_cast<LPARAM>(new_thread));
+  for (HWND h : coming) SendNotifyMessageW(h, WM_ACTIVATEAPP, TRUE, static_cast<LPARAM>(old_thread));
+  if (root != nullptr) {
+    SendMessageW(root, WM_NCACTIVATE, TRUE, reinterpret_cast<LPARAM>(old));
+    SendMessageW(root, WM_ACTIVATE, how, reinterpret_cast<LPARAM>(old));
+  }
   g.lock();
   return old;
 }
@@ -199,6 +225,20 @@ HWND mine_or_null(Manager& m, HWND window) {
 
 namespace wm {
 
+void activate_by_click(HWND root) {
+  Manager& m = manager();
+  std::unique_lock<std::mutex> g(m.lock);
+  if (find(m, root) != nullptr) activate(g, m, root, WA_CLICKACTIVE);
+}
+
+BYTE us_scan_code(int vk, bool* extended) {
+  const Scan s = scan_of(vk);
+  if (extended != nullptr) *extended = s.extended;
+  return s.code;
+}
+
+WCHAR us_char(int vk, const BYTE* keys) { return char_of(vk, keys); }
+
 HWND window_at(Manager& m, POINT screen) {
   for (HWND top : m.tops) {
     Window* w = find(m, top);
@@ -208,6 +248,9 @@ HWND window_at(Manager& m, POINT screen) {
     for (;;) {
       const POINT o = origin(m, w);
       Window* inner = nullptr;
+      const RECT client = client_size(w);
+      // Children show only inside their parent's client area.
+      if (contains_point(client, screen.x - o.x, screen.y - o.y))
       for (HWND c : w->children) {
         Window* cw = find(m, c);
         if ((cw->style & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) continue;
@@ -421,18 +464,6 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* request) {
 
 UINT GetDoubleClickTime() { return kDoubleClickTime; }
 
-int GetSystemMetrics(int index) {
-  Manager& m = manager();
-  std::lock_guard<std::mutex> g(m.lock);
-  switch (index) {
-    case SM_CXSCREEN: return m.screen_w;
-    case SM_CYSCREEN: return m.screen_h;
-    case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK: return kDoubleClickBox;
-    default: return 0;
-  }
-}
-
 short GetKeyState(int virtual_key) {
   Manager& m = manager();
   std::lock_guard<std::mutex> g(m.lock);
@@ -481,6 +512,7 @@ void set_screen_size(int width, int height) {
   std::lock_guard<std::mutex> g(m.lock);
   m.screen_w = std::max(width, 1);
   m.screen_h = std::max(height, 1);
+  m.monitors.clear();
   m.cursor.x = std::min(m.cursor.x, static_cast<LONG>(m.screen_w - 1));
   m.cursor.y = std::min(m.cursor.y, static_cast<LONG>(m.screen_h - 1));
 }
@@ -488,7 +520,9 @@ void set_screen_size(int width, int height) {
 void inject_mouse_move(int x, int y) {
   Manager& m = manager();
   std::lock_guard<std::mutex> g(m.lock);
-  m.cursor = POINT{std::clamp(x, 0, m.screen_w - 1), std::clamp(y, 0, m.screen_h - 1)};
+  const RECT screen = virtual_screen(m);
+  m.cursor = POINT{std::clamp(x, static_cast<int>(screen.left), static_cast<int>(screen.right) - 1),
+                   std::clamp(y, static_cast<int>(screen.top), static_cast<int>(screen.bottom) - 1)};
   const HWND under = window_at(m, m.cursor);
   if (m.leave_track != nullptr && m.leave_track != under) {
     if (Window* w = find(m, m.leave_track)) {

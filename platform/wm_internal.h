@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "plat/gdi.h"
+#include "plat/metrics.h"
+#include "plat/nonclient.h"
+#include "plat/placement.h"
 #include "plat/window.h"
 #include "plat/wm_timer.h"
 #include "region_internal.h"
@@ -115,6 +118,13 @@ struct Window {
   HWND owner = nullptr;   // top-level windows only
   std::vector<HWND> children;  // z-order, top first
   RECT rect{};                 // in the parent's client coordinates (screen for top-level)
+  RECT client{};               // the client area in window coordinates (WM_NCCALCSIZE)
+  bool frame_active = false;   // the frame shows the active look (WM_NCACTIVATE)
+  RECT normal{};               // where a minimised or maximised window goes back to
+  bool has_normal = false;
+  bool restore_to_max = false;  // minimised from maximised
+  HICON icon_big = nullptr;    // WM_SETICON
+  HICON icon_small = nullptr;
   std::vector<BYTE> extra;
   // Painting: WM_PAINT is due while has_update (a non-empty update region,
   // client coordinates, or an internal paint request).
@@ -141,6 +151,7 @@ struct Manager {
   POINT cursor{0, 0};
   int screen_w = 1920;
   int screen_h = 1080;
+  std::vector<plat::Monitor> monitors;  // empty: one of the screen size
   HWND leave_track = nullptr;
   BYTE async_keys[256] = {};
 };
@@ -182,8 +193,39 @@ unsigned long long next_serial();
 void note_update(Manager& m, Window* w);
 /// Whether the point (window coordinates) lies in the window's shape.
 bool in_shape(const Window* w, POINT p);
+/// The client area as a rectangle at 0, 0.
+inline RECT client_size(const Window* w) {
+  return RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+}
+/// The default handling of the frame's messages (nonclient.cpp); false
+/// when the message is not one of them.
+bool frame_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+/// Whether the window has a frame around its client area (lock held).
+inline bool has_frame(const Window* w) {
+  return w->client.left != 0 || w->client.top != 0 || w->client.right != w->rect.right - w->rect.left ||
+         w->client.bottom != w->rect.bottom - w->rect.top;
+}
+/// Activates the top-level window for a click (WA_CLICKACTIVE; no lock held).
+void activate_by_click(HWND root);
+/// ShowWindow's minimising, maximising and restoring commands (no lock held).
+BOOL show_in_state(HWND window, int command);
+/// The default handling of WM_SYSCOMMAND (placement.cpp).
+bool placement_default(HWND window, UINT message, WPARAM wparam, LRESULT& result);
+/// Sends WM_NCPAINT to a visible window with a frame (no lock held).
+void repaint_frame(HWND window);
+/// The client rectangle (window coordinates) the styles leave inside a
+/// window of that size.
+RECT client_for(DWORD style, DWORD ex_style, int width, int height);
 /// Forgets focus, capture, activation and tracking of a window that goes.
 void forget_input_of(Manager& m, HWND window);
+
+/// The monitors (the primary first) and the rectangle around them.
+std::vector<plat::Monitor> monitors_of(Manager& m);
+RECT virtual_screen(Manager& m);
+/// The set-1 scan code of a key on the US keyboard (0: none).
+BYTE us_scan_code(int vk, bool* extended);
+/// The character of a key on the US layout with the given key state.
+WCHAR us_char(int vk, const BYTE* keys);
 
 // No lock held.
 /// The default WM_PRINT: erase, client and children into the context by

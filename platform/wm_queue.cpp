@@ -113,6 +113,11 @@ void drop_windows_of(DWORD thread) {
   m.queues.erase(it);
 }
 
+bool is_press(UINT message) {
+  return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
+         message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
+}
+
 bool matches(const MSG& msg, HWND window, UINT filter_min, UINT filter_max) {
   if (window == kThreadMessagesOnly) {
     if (msg.hwnd != nullptr) return false;
@@ -213,19 +218,56 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
     if (in != q.input.end()) {
       const InputMsg candidate = *in;
       if (candidate.msg.message >= WM_MOUSEFIRST && candidate.msg.message <= WM_MOUSELAST) {
+        // Without a capture the window says what lies under the pointer and
+        // sets the cursor; outside its client area the message becomes the
+        // frame's.
+        const bool pointer = candidate.msg.message != WM_MOUSEWHEEL && candidate.msg.message != WM_MOUSEHWHEEL;
+        const bool hit_test = pointer && m.capture == nullptr;
         g.unlock();
-        MOUSEHOOKSTRUCT hs{candidate.msg.pt, candidate.msg.hwnd, static_cast<UINT>(HTCLIENT), 0};
+        LRESULT hit = HTCLIENT;
+        bool eat = false;
+        if (hit_test) {
+          const MSG& c = candidate.msg;
+          hit = SendMessageW(c.hwnd, WM_NCHITTEST, 0, MAKELPARAM(c.pt.x, c.pt.y));
+          // A press (taken, not peeked at) on an inactive top-level window
+          // asks whether to activate it and keep the press.
+          if (take_it && is_press(c.message)) {
+            HWND root = GetAncestor(c.hwnd, GA_ROOT);
+            if (root != nullptr && root != GetActiveWindow()) {
+              const LRESULT ma = SendMessageW(c.hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
+                                              MAKELPARAM(static_cast<WORD>(hit), c.message));
+              const bool no_activate = (GetWindowLongPtrW(root, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0;
+              if ((ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) && !no_activate) activate_by_click(root);
+              eat = ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT;
+            }
+          }
+          SendMessageW(c.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(c.hwnd),
+                       MAKELPARAM(static_cast<WORD>(hit), c.message));
+        }
+        MOUSEHOOKSTRUCT hs{candidate.msg.pt, candidate.msg.hwnd, static_cast<UINT>(hit), 0};
         const LRESULT veto = call_hooks(WH_MOUSE, take_it ? HC_ACTION : HC_NOREMOVE, candidate.msg.message,
                                         reinterpret_cast<LPARAM>(&hs));
         g.lock();
         auto again = std::find_if(q.input.begin(), q.input.end(),
                                   [&](const InputMsg& i) { return i.serial == candidate.serial; });
-        if (veto != 0 && take_it) {
+        if ((veto != 0 || eat) && take_it) {
           if (again != q.input.end()) q.input.erase(again);
           continue;
         }
         if (again == q.input.end()) continue;  // a move merged into a later one meanwhile
         in = again;
+        *out = in->msg;
+        if (hit != HTCLIENT) {
+          out->message = out->message - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+          out->wParam = static_cast<WPARAM>(hit);
+          out->lParam = MAKELPARAM(out->pt.x, out->pt.y);
+        }
+        if (take_it) {
+          q.input.erase(in);
+          note_input_taken(q, *out);
+        }
+        taken(q, *out);
+        return 1;
       }
       *out = in->msg;
       if (take_it) {

@@ -18,6 +18,8 @@
 
 #include "plat/error.h"
 #include "plat/gdi.h"
+#include "plat/metrics.h"
+#include "plat/nonclient.h"
 #include "plat/text.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
@@ -567,6 +569,32 @@ TEST_F(Fonts, DrawTextLaysOutLines) {
     EXPECT_EQ(c.ink().right > 30, noclip != 0);
   }
   DeleteObject(font);
+}
+
+// The caption shows the title in the caption font and colour, over the
+// caption colour, between the icon and the buttons.
+TEST_F(Fonts, CaptionShowsTheTitle) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"FontsCaption";
+  RegisterClassExW(&wc);
+  auto ink_in_title = [](const char16_t* title) {
+    HWND w = CreateWindowExW(0, u"FontsCaption", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                             nullptr, nullptr, nullptr);
+    plat::Pixels p;
+    EXPECT_TRUE(plat::window_pixels(w, true, p));
+    const COLORREF c = GetSysColor(COLOR_ACTIVECAPTION);
+    const uint32_t caption = 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    int ink = 0;
+    for (int y = 9; y < 30; ++y)
+      for (int x = 40; x < 150; ++x)
+        if (p.argb[static_cast<size_t>(y * p.width + x)] != caption) ++ink;
+    DestroyWindow(w);
+    return ink;
+  };
+  EXPECT_GT(ink_in_title(u"Hello"), 20);
+  EXPECT_EQ(ink_in_title(u""), 0);
 }
 
 }  // namespace font_cases

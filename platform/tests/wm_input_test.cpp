@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plat/error.h"
+#include "plat/nonclient.h"
 #include "wm_test_util.h"
 
 namespace {
@@ -214,15 +215,18 @@ TEST_F(WmInput, ActivationMovesBetweenTopLevelWindows) {
   // Focusing a window inside an inactive top-level window activates that first.
   EXPECT_EQ(SetFocus(inside), one);
   const std::vector<std::pair<HWND, UINT>> expected = {
-      {one, WM_ACTIVATE}, {two, WM_ACTIVATE}, {one, WM_KILLFOCUS}, {two, WM_SETFOCUS},
-      {two, WM_KILLFOCUS}, {inside, WM_SETFOCUS},
+      {one, WM_NCACTIVATE},  {one, WM_ACTIVATE},  {two, WM_NCACTIVATE},   {two, WM_ACTIVATE},         {one, WM_KILLFOCUS},
+      {two, WM_SETFOCUS}, {two, WM_KILLFOCUS}, {inside, WM_SETFOCUS},
   };
   std::vector<std::pair<HWND, UINT>> order;
   for (const Seen& s : t_seen) order.emplace_back(s.window, s.message);
   EXPECT_EQ(order, expected);
-  EXPECT_EQ(t_seen[0].wparam, WA_INACTIVE);
-  EXPECT_EQ(t_seen[0].lparam, reinterpret_cast<LPARAM>(two));
-  EXPECT_EQ(t_seen[1].wparam, WA_ACTIVE);
+  ASSERT_GE(t_seen.size(), 4u);
+  EXPECT_EQ(t_seen[0].wparam, static_cast<WPARAM>(FALSE));
+  EXPECT_EQ(t_seen[1].wparam, WA_INACTIVE);
+  EXPECT_EQ(t_seen[1].lparam, reinterpret_cast<LPARAM>(two));
+  EXPECT_EQ(t_seen[2].wparam, static_cast<WPARAM>(TRUE));
+  EXPECT_EQ(t_seen[3].wparam, WA_ACTIVE);
   EXPECT_EQ(GetActiveWindow(), two);
   EXPECT_TRUE(SetForegroundWindow(one));
   EXPECT_EQ(GetForegroundWindow(), one);

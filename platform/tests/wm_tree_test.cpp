@@ -338,7 +338,8 @@ TEST_F(WmTree, PositionShowAndEnableTellTheWindow) {
   };
   t_seen.clear();
   ASSERT_TRUE(SetWindowPos(w, nullptr, 3, 4, 80, 90, SWP_NOZORDER));
-  EXPECT_EQ(seen_by(w), (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}));
+  EXPECT_EQ(seen_by(w),
+            (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}));
   EXPECT_EQ(last(w, WM_SIZE)->lparam, MAKELPARAM(25, 90));
   EXPECT_EQ(last(w, WM_MOVE)->lparam, MAKELPARAM(3, 4));
   t_answer = nullptr;

@@ -12,8 +12,9 @@
 // An HWND is a small tagged integer ((slot + 1) * 4 + 2, below 0x10000), so
 // it never equals a kernel handle (multiples of 4) or a heap address.
 //
-// There is no frame yet: the client area is the whole window area, there is
-// no non-client area, WM_NCHITTEST answers HTCLIENT. Drawing and painting
+// The frame the styles ask for (plat/nonclient.h) lies around the client
+// area; an overlapped window gets no caption unless its style asks for one.
+// Drawing and painting
 // (update regions, BeginPaint) are in gdi.h. There is no
 // desktop window: the parent of a top-level window is null. Only W forms.
 #pragma once
@@ -375,9 +376,9 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD pid);
 /// Shows or hides: WM_SHOWWINDOW when visibility changes, then
 /// WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED; a top-level window shown
 /// with SW_SHOW, SW_SHOWNORMAL, SW_SHOWDEFAULT, SW_RESTORE or
-/// SW_SHOWMAXIMIZED is activated. Minimized and maximized states are not
-/// kept: those commands show the window as it is (the minimizing ones
-/// without activating it).
+/// SW_SHOWMAXIMIZED is activated. A top-level window is minimised,
+/// maximised and restored by the commands that say so (plat/placement.h);
+/// SW_MINIMIZE gives the activation to the next top-level window.
 /// Answers whether it was visible before.
 BOOL ShowWindow(HWND window, int command);
 /// Enables or disables; WM_ENABLE when the state changes; disabling the
@@ -385,14 +386,15 @@ BOOL ShowWindow(HWND window, int command);
 /// was disabled before.
 BOOL EnableWindow(HWND window, BOOL enable);
 /// Moves, sizes, reorders, shows or hides: WM_WINDOWPOSCHANGING (the
-/// procedure may change the WINDOWPOS), then WM_WINDOWPOSCHANGED, whose
+/// procedure may change the WINDOWPOS), WM_NCCALCSIZE (wParam TRUE) when it
+/// moves, sizes or has SWP_FRAMECHANGED, then WM_WINDOWPOSCHANGED, whose
 /// default handling sends WM_SIZE and WM_MOVE. Showing invalidates the
 /// window; showing a top-level window without SWP_NOACTIVATE activates it.
 BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height, UINT flags);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 /// The window's rectangle in screen coordinates.
 BOOL GetWindowRect(HWND window, LPRECT rect);
-/// (0, 0, width, height): the client area is the window area.
+/// (0, 0, width, height) of the client area.
 BOOL GetClientRect(HWND window, LPRECT rect);
 BOOL ClientToScreen(HWND window, LPPOINT point);
 BOOL ScreenToClient(HWND window, LPPOINT point);
@@ -513,10 +515,12 @@ DWORD GetMessagePos();
 LONG GetMessageTime();
 
 /// The default handling: WM_NCCREATE and WM_QUERYENDSESSION answer TRUE,
-/// WM_NCHITTEST HTCLIENT, WM_CLOSE destroys the window, WM_PAINT paints
+/// WM_NCCALCSIZE takes the frame off the rectangle, WM_NCHITTEST names the
+/// part of the window under the point (plat/nonclient.h), WM_CLOSE destroys the window, WM_PAINT paints
 /// nothing between BeginPaint and EndPaint, WM_ERASEBKGND fills with the
 /// class brush, WM_PRINT prints by its flags, WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH keep and give the title,
-/// WM_WINDOWPOSCHANGED sends WM_SIZE and WM_MOVE, WM_ACTIVATE focuses the
+/// WM_WINDOWPOSCHANGED sends WM_SIZE (the client size) and WM_MOVE (the
+/// client origin), WM_ACTIVATE focuses the
 /// window being activated, WM_MOUSEWHEEL and WM_MOUSEHWHEEL go to the parent
 /// of a child window; every other message answers 0.
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -8,7 +8,8 @@
 // input queue of the target window's thread, at the moment of injection.
 // Focus, the active window and the capture are process-wide; GetFocus,
 // GetActiveWindow and GetCapture answer them only to the thread that owns
-// the window. A click does not activate a window. Keys follow the US layout.
+// the window. A press activates as plat/nonclient.h says. Keys follow the US
+// layout.
 #pragma once
 
 #include <vector>
@@ -137,8 +138,8 @@ BOOL SetCursorPos(int x, int y);
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* request);
 /// 500 ms.
 UINT GetDoubleClickTime();
-/// The screen size (plat::set_screen_size) and the 4 x 4 double-click box;
-/// 0 for other metrics.
+/// One value of the table in metrics.cpp (the SM_ codes are in
+/// plat/metrics.h); 0 for codes it does not hold.
 int GetSystemMetrics(int index);
 
 /// State of a key as of the last key or button message this thread took
@@ -173,7 +174,8 @@ void inject_wheel(int delta, bool horizontal = false);
 /// that is down repeats it. Keys with Alt down, F10 and Alt itself come as
 /// system keys (lParam bit 29 while Alt is down).
 void inject_key(int virtual_key, bool down);
-/// The screen size for GetSystemMetrics and the pointer's bounds.
+/// The screen size for GetSystemMetrics and the pointer's bounds: one
+/// monitor of that size (plat::set_monitors sets several).
 void set_screen_size(int width, int height);
 
 }  // namespace plat

@@ -1,0 +1,905 @@
+// Metrics, monitors, system parameters and colours, keyboard layouts.
+#include <linux/input-event-codes.h>
+
+#include <atomic>
+#include <thread>
+
+#include "plat/event.h"
+#include "plat/handle.h"
+#include "plat/metrics.h"
+#include "plat/nonclient.h"
+#include "plat/placement.h"
+#include "plat/thread.h"
+#include "wm_test_util.h"
+
+namespace {
+
+using wmt::WmTest;
+
+class Metrics : public WmTest {
+ protected:
+  void TearDown() override {
+    plat::set_screen_size(1920, 1080);
+    WmTest::TearDown();
+  }
+};
+
+TEST_F(Metrics, TableAnswersWindowsTenValues) {
+  struct Case {
+    int index;
+    int value;
+  };
+  const Case cases[] = {
+      {SM_CXSCREEN, 1920},   {SM_CYSCREEN, 1080},   {SM_CXVSCROLL, 17},     {SM_CYHSCROLL, 17},
+      {SM_CYCAPTION, 23},    {SM_CXBORDER, 1},      {SM_CXFIXEDFRAME, 3},   {SM_CXFRAME, 4},
+      {SM_CXPADDEDBORDER, 4}, {SM_CXICON, 32},      {SM_CYICON, 32},        {SM_CXSMICON, 16},
+      {SM_CYSMICON, 16},     {SM_CYMENU, 20},       {SM_CXMENUSIZE, 19},    {SM_CYMENUSIZE, 19},
+      {SM_CXDRAG, 4},        {SM_CYDRAG, 4},        {SM_CXDOUBLECLK, 4},    {SM_CXMINTRACK, 136},
+      {SM_CYMINTRACK, 39},   {SM_CXEDGE, 2},        {SM_CMONITORS, 1},      {SM_CXVIRTUALSCREEN, 1920},
+      {SM_CXMAXIMIZED, 1936}, {SM_CYMAXIMIZED, 1096}, {SM_CYFULLSCREEN, 1057}, {SM_MOUSEWHEELPRESENT, 1},
+      {SM_XVIRTUALSCREEN, 0}, {SM_MENUDROPALIGNMENT, 0}, {1000, 0},         {-1, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetSystemMetrics(c.index), c.value) << c.index;
+}
+
+// Two monitors: the primary at the origin with a reserved strip at its
+// bottom, a second one to its left and a little lower.
+const std::vector<plat::Monitor> kTwo = {
+    {RECT{0, 0, 1000, 800}, RECT{0, 0, 1000, 760}},
+    {RECT{-600, 100, 0, 580}, RECT{-600, 100, 0, 580}},
+};
+
+TEST_F(Metrics, TwoMonitorsAnswerByPointRectAndWindow) {
+  plat::set_monitors(kTwo);
+  EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1000);
+  EXPECT_EQ(GetSystemMetrics(SM_XVIRTUALSCREEN), -600);
+  EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1600);
+  EXPECT_EQ(GetSystemMetrics(SM_CYVIRTUALSCREEN), 800);
+  EXPECT_EQ(GetSystemMetrics(SM_CYMAXIMIZED), 776);
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_EQ(work.bottom, 760);
+
+  std::vector<HMONITOR> handles;
+  ASSERT_TRUE(EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR mon, HDC, LPRECT, LPARAM data) {
+        reinterpret_cast<std::vector<HMONITOR>*>(data)->push_back(mon);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&handles)));
+  ASSERT_EQ(handles.size(), 2u);
+  auto index_of = [&](HMONITOR mon) -> int {
+    for (size_t i = 0; i < handles.size(); ++i)
+      if (handles[i] == mon) return static_cast<int>(i);
+    return mon == nullptr ? -1 : -2;
+  };
+
+  struct PointCase {
+    POINT p;
+    DWORD flags;
+    int want;  // monitor index, -1 for none
+  };
+  const PointCase points[] = {
+      {{10, 10}, MONITOR_DEFAULTTONULL, 0},      {{-1, 300}, MONITOR_DEFAULTTONULL, 1},
+      {{0, 300}, MONITOR_DEFAULTTONULL, 0},      {{-300, 50}, MONITOR_DEFAULTTONULL, -1},
+      {{-300, 50}, MONITOR_DEFAULTTOPRIMARY, 0}, {{-300, 50}, MONITOR_DEFAULTTONEAREST, 1},
+      {{5000, 5}, MONITOR_DEFAULTTONEAREST, 0},  {{999, 799}, MONITOR_DEFAULTTONULL, 0},
+      {{1000, 799}, MONITOR_DEFAULTTONULL, -1},
+  };
+  for (const PointCase& c : points)
+    EXPECT_EQ(index_of(MonitorFromPoint(c.p, c.flags)), c.want) << c.p.x << "," << c.p.y << " " << c.flags;
+
+  struct RectCase {
+    RECT r;
+    DWORD flags;
+    int want;
+  };
+  const RectCase rects[] = {
+      {{-500, 200, 100, 300}, MONITOR_DEFAULTTONULL, 1},  // more on the left one
+      {{-100, 200, 500, 300}, MONITOR_DEFAULTTONULL, 0},
+      {{-700, 0, -650, 50}, MONITOR_DEFAULTTONULL, -1},
+      {{-700, 0, -650, 50}, MONITOR_DEFAULTTONEAREST, 1},
+      {{20, 20, 20, 20}, MONITOR_DEFAULTTONULL, 0},  // empty, inside the primary
+  };
+  for (const RectCase& c : rects)
+    EXPECT_EQ(index_of(MonitorFromRect(&c.r, c.flags)), c.want) << c.r.left << "," << c.r.top;
+
+  for (size_t i = 0; i < handles.size(); ++i) {
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(handles[i], &info));
+    EXPECT_EQ(info.rcMonitor.left, kTwo[i].area.left);
+    EXPECT_EQ(info.rcWork.bottom, kTwo[i].work.bottom);
+    EXPECT_EQ(info.dwFlags, i == 0 ? MONITORINFOF_PRIMARY : 0u);
+    EXPECT_EQ(std::u16string(info.szDevice), i == 0 ? u"\\\\.\\DISPLAY1" : u"\\\\.\\DISPLAY2");
+  }
+  MONITORINFO bad{};
+  bad.cbSize = 7;
+  EXPECT_FALSE(GetMonitorInfoW(handles[0], &bad));
+  bad.cbSize = sizeof bad;
+  EXPECT_FALSE(GetMonitorInfoW(reinterpret_cast<HMONITOR>(uintptr_t{99}), &bad));
+
+  // A clip rectangle cuts what the procedure gets, and skips monitors outside it.
+  std::vector<RECT> seen;
+  const RECT clip{-50, 150, 50, 160};
+  EnumDisplayMonitors(
+      nullptr, &clip,
+      [](HMONITOR, HDC, LPRECT r, LPARAM data) {
+        reinterpret_cast<std::vector<RECT>*>(data)->push_back(*r);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&seen));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].left, 0);
+  EXPECT_EQ(seen[0].right, 50);
+  EXPECT_EQ(seen[1].left, -50);
+  EXPECT_EQ(seen[1].right, 0);
+
+  // The window sits mostly on the left monitor.
+  HWND w = windows_.make(wmt::recording_class(u"MetricsWindow"), 0, -400, 200, 500, 100);
+  EXPECT_EQ(index_of(MonitorFromWindow(w, MONITOR_DEFAULTTONULL)), 1);
+
+  // The pointer ranges over the whole virtual screen.
+  plat::inject_mouse_move(-700, 900);
+  POINT p{};
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, -600);
+  EXPECT_EQ(p.y, 799);
+  plat::inject_mouse_move(10, 10);
+}
+
+TEST_F(Metrics, SystemParametersAnswerTheirCodes) {
+  struct Case {
+    UINT action;
+    UINT value;
+  };
+  const Case cases[] = {
+      {SPI_GETWHEELSCROLLLINES, 3}, {SPI_GETWHEELSCROLLCHARS, 3}, {SPI_GETMENUDROPALIGNMENT, 0},
+      {SPI_GETKEYBOARDCUES, 0},     {SPI_GETMENUANIMATION, 1},    {SPI_GETCOMBOBOXANIMATION, 1},
+      {SPI_GETMENUFADE, 1},         {SPI_GETSELECTIONFADE, 1},    {SPI_GETTOOLTIPANIMATION, 1},
+      {SPI_GETTOOLTIPFADE, 1},      {SPI_GETMOUSEVANISH, 1},      {SPI_GETDROPSHADOW, 1},
+  };
+  for (const Case& c : cases) {
+    UINT v = 77;
+    ASSERT_TRUE(SystemParametersInfoW(c.action, 0, &v, 0)) << c.action;
+    EXPECT_EQ(v, c.value) << c.action;
+  }
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_EQ(work.right, 1920);
+  EXPECT_EQ(work.bottom, 1080);
+  HIGHCONTRASTW hc{};
+  hc.cbSize = sizeof hc;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0));
+  EXPECT_EQ(hc.dwFlags & HCF_HIGHCONTRASTON, 0u);
+  EXPECT_FALSE(SystemParametersInfoW(SPI_GETHIGHCONTRAST, 3, &hc, 0));
+  EXPECT_FALSE(SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, nullptr, 0));
+  EXPECT_FALSE(SystemParametersInfoW(0xBEEF, 0, &work, 0));
+}
+
+TEST_F(Metrics, SysColorChangeReachesEveryTopLevelWindowAndTheBrushes) {
+  const COLORREF old_face = GetSysColor(COLOR_BTNFACE);
+  const COLORREF old_text = GetSysColor(COLOR_BTNTEXT);
+  EXPECT_EQ(old_face, RGB(240, 240, 240));
+  EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), RGB(0, 120, 215));
+  const HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
+
+  HWND mine = windows_.make(wmt::recording_class(u"MetricsWindow"), 0, 0, 0, 10, 10);
+  // A window of another thread gets it through its own queue.
+  std::atomic<int> other_got{0};
+  HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE quit = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread other([&] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = [](HWND h, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (msg == WM_SYSCOLORCHANGE)
+        reinterpret_cast<std::atomic<int>*>(GetWindowLongPtrW(h, GWLP_USERDATA))->fetch_add(1);
+      return DefWindowProcW(h, msg, wp, lp);
+    };
+    wc.lpszClassName = u"MetricsOtherThread";
+    RegisterClassExW(&wc);
+    HWND w = CreateWindowExW(0, u"MetricsOtherThread", u"", 0, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&other_got));
+    SetEvent(made);
+    while (MsgWaitForMultipleObjectsEx(1, &quit, 10000, QS_ALLINPUT, 0) != WAIT_OBJECT_0) wmt::pump();
+    DestroyWindow(w);
+  });
+  ASSERT_EQ(WaitForSingleObject(made, 10000), WAIT_OBJECT_0);
+
+  plat::set_sys_colors({COLOR_BTNFACE, COLOR_BTNTEXT, 99}, {RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9)});
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(1, 2, 3));
+  EXPECT_EQ(GetSysColor(COLOR_BTNTEXT), RGB(4, 5, 6));
+  EXPECT_EQ(GetSysColorBrush(COLOR_BTNFACE), face);  // the same brush, in its new colour
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bm = CreateCompatibleBitmap(dc, 4, 4);
+  HGDIOBJ old_bm = SelectObject(dc, bm);
+  const RECT all{0, 0, 4, 4};
+  FillRect(dc, &all, face);
+  EXPECT_EQ(GetPixel(dc, 1, 1), RGB(1, 2, 3));
+  SelectObject(dc, old_bm);
+  DeleteObject(bm);
+  DeleteDC(dc);
+  EXPECT_EQ(wmt::seen_by(mine, {WM_SYSCOLORCHANGE}).size(), 1u);
+
+  for (int i = 0; i < 1000 && other_got.load() == 0; ++i) Sleep(2);
+  EXPECT_EQ(other_got.load(), 1);
+  SetEvent(quit);
+  other.join();
+  CloseHandle(made);
+  CloseHandle(quit);
+  plat::set_sys_colors({COLOR_BTNFACE, COLOR_BTNTEXT}, {old_face, old_text});
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), old_face);
+}
+
+TEST(KeyboardLayouts, ListActivateAndCycle) {
+  const HKL us = reinterpret_cast<HKL>(uintptr_t{0x04090409});
+  const HKL de = reinterpret_cast<HKL>(uintptr_t{0x04070407});
+  const HKL fr = reinterpret_cast<HKL>(uintptr_t{0x040C040C});
+  EXPECT_EQ(GetKeyboardLayout(0), us);
+  EXPECT_EQ(GetKeyboardLayoutList(0, nullptr), 1);
+  plat::set_keyboard_layouts({us, de, fr});
+  HKL list[3] = {};
+  EXPECT_EQ(GetKeyboardLayoutList(0, nullptr), 3);
+  EXPECT_EQ(GetKeyboardLayoutList(2, list), 2);
+  EXPECT_EQ(list[1], de);
+  EXPECT_EQ(list[2], nullptr);
+  struct Step {
+    HKL ask;
+    HKL answer;  // the layout active before
+    HKL active;
+  };
+  const Step steps[] = {
+      {fr, us, fr},          {HKL_NEXT, fr, us}, {HKL_PREV, us, fr},
+      {HKL_PREV, fr, de},    {us, de, us},
+      {reinterpret_cast<HKL>(uintptr_t{0x04110411}), nullptr, us},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(ActivateKeyboardLayout(s.ask, KLF_SETFORPROCESS), s.answer);
+    EXPECT_EQ(GetKeyboardLayout(GetCurrentThreadId()), s.active);
+  }
+  plat::set_keyboard_layouts({us});
+}
+
+TEST(KeyboardLayouts, KeysMapToTheKernelsScanCodes) {
+  // The kernel numbers the keys of a PC keyboard by their set-1 scan codes.
+  struct Case {
+    int vk;
+    UINT key;
+  };
+  const Case cases[] = {
+      {VK_ESCAPE, KEY_ESC},         {'1', KEY_1},           {'0', KEY_0},
+      {VK_OEM_MINUS, KEY_MINUS},    {VK_OEM_PLUS, KEY_EQUAL}, {VK_BACK, KEY_BACKSPACE},
+      {VK_TAB, KEY_TAB},            {'Q', KEY_Q},           {'P', KEY_P},
+      {VK_OEM_4, KEY_LEFTBRACE},    {VK_OEM_6, KEY_RIGHTBRACE}, {VK_RETURN, KEY_ENTER},
+      {VK_CONTROL, KEY_LEFTCTRL},   {'A', KEY_A},           {'L', KEY_L},
+      {VK_OEM_1, KEY_SEMICOLON},    {VK_OEM_7, KEY_APOSTROPHE}, {VK_OEM_3, KEY_GRAVE},
+      {VK_LSHIFT, KEY_LEFTSHIFT},   {VK_OEM_5, KEY_BACKSLASH}, {'Z', KEY_Z},
+      {'M', KEY_M},                 {VK_OEM_COMMA, KEY_COMMA}, {VK_OEM_PERIOD, KEY_DOT},
+      {VK_OEM_2, KEY_SLASH},        {VK_RSHIFT, KEY_RIGHTSHIFT}, {VK_MENU, KEY_LEFTALT},
+      {VK_SPACE, KEY_SPACE},        {VK_CAPITAL, KEY_CAPSLOCK}, {VK_F1, KEY_F1},
+      {VK_F10, KEY_F10},            {VK_F12, KEY_F12},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MapVirtualKeyW(c.vk, MAPVK_VK_TO_VSC), c.key) << c.vk;
+    const UINT back = MapVirtualKeyW(c.key, MAPVK_VSC_TO_VK);
+    const UINT generic = c.vk == VK_LSHIFT || c.vk == VK_RSHIFT ? VK_SHIFT : static_cast<UINT>(c.vk);
+    EXPECT_EQ(back, generic) << c.vk;
+  }
+}
+
+TEST(KeyboardLayouts, MapVirtualKeyKinds) {
+  struct Case {
+    UINT code;
+    UINT type;
+    UINT want;
+  };
+  const Case cases[] = {
+      {VK_RCONTROL, MAPVK_VK_TO_VSC, 0x1D},   {VK_RCONTROL, MAPVK_VK_TO_VSC_EX, 0xE01D},
+      {VK_HOME, MAPVK_VK_TO_VSC_EX, 0xE047},  {'A', MAPVK_VK_TO_VSC_EX, 0x1E},
+      {0x38, MAPVK_VSC_TO_VK, VK_MENU},       {0x38, MAPVK_VSC_TO_VK_EX, VK_LMENU},
+      {0xE038, MAPVK_VSC_TO_VK_EX, VK_RMENU}, {0xE01D, MAPVK_VSC_TO_VK_EX, VK_RCONTROL},
+      {0x1D, MAPVK_VSC_TO_VK_EX, VK_LCONTROL}, {0x36, MAPVK_VSC_TO_VK_EX, VK_RSHIFT},
+      {0x2A, MAPVK_VSC_TO_VK_EX, VK_LSHIFT},  {0x47, MAPVK_VSC_TO_VK, VK_HOME},
+      {0xE038, MAPVK_VSC_TO_VK, 0},           {0x7F, MAPVK_VSC_TO_VK, 0},
+      {'A', MAPVK_VK_TO_CHAR, 'A'},           {'7', MAPVK_VK_TO_CHAR, '7'},
+      {VK_OEM_1, MAPVK_VK_TO_CHAR, ';'},      {VK_OEM_2, MAPVK_VK_TO_CHAR, '/'},
+      {VK_SPACE, MAPVK_VK_TO_CHAR, ' '},      {VK_RETURN, MAPVK_VK_TO_CHAR, '\r'},
+      {VK_LEFT, MAPVK_VK_TO_CHAR, 0},         {0x1E, 9, 0},
+      {0x100, MAPVK_VK_TO_VSC, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MapVirtualKeyW(c.code, c.type), c.want) << c.code << " " << c.type;
+  EXPECT_EQ(MapVirtualKeyExW(VK_RSHIFT, MAPVK_VK_TO_VSC, GetKeyboardLayout(0)), 0x36u);
+}
+
+TEST(FrameInsets, AdjustWindowRectGivesTheInsetsOfEachStyle) {
+  struct Case {
+    DWORD style;
+    DWORD ex_style;
+    BOOL menu;
+    RECT insets;  // left, top, right, bottom
+  };
+  const Case cases[] = {
+      {WS_CAPTION | WS_THICKFRAME, 0, FALSE, {8, 31, 8, 8}},
+      {WS_OVERLAPPEDWINDOW, 0, FALSE, {8, 31, 8, 8}},
+      {WS_OVERLAPPEDWINDOW, 0, TRUE, {8, 51, 8, 8}},
+      {WS_CAPTION, 0, FALSE, {3, 26, 3, 3}},
+      {WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, FALSE, {3, 26, 3, 3}},
+      {WS_BORDER, 0, FALSE, {1, 1, 1, 1}},
+      {WS_POPUP | WS_BORDER, 0, FALSE, {1, 1, 1, 1}},
+      {WS_DLGFRAME, 0, FALSE, {3, 3, 3, 3}},
+      {WS_POPUP, 0, FALSE, {0, 0, 0, 0}},
+      {WS_POPUP, WS_EX_DLGMODALFRAME, FALSE, {3, 3, 3, 3}},
+      {WS_CHILD, WS_EX_CLIENTEDGE, FALSE, {2, 2, 2, 2}},
+      {WS_CHILD | WS_BORDER, WS_EX_STATICEDGE, FALSE, {2, 2, 2, 2}},
+      {WS_THICKFRAME, WS_EX_CLIENTEDGE, FALSE, {10, 10, 10, 10}},
+      {WS_CAPTION | WS_THICKFRAME, WS_EX_TOOLWINDOW, FALSE, {8, 31, 8, 8}},
+      {WS_POPUP, 0, TRUE, {0, 20, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    RECT r{100, 200, 300, 400};
+    ASSERT_TRUE(AdjustWindowRectEx(&r, c.style, c.menu, c.ex_style));
+    EXPECT_EQ(100 - r.left, c.insets.left) << std::hex << c.style << " " << c.ex_style;
+    EXPECT_EQ(200 - r.top, c.insets.top) << std::hex << c.style << " " << c.ex_style;
+    EXPECT_EQ(r.right - 300, c.insets.right) << std::hex << c.style << " " << c.ex_style;
+    EXPECT_EQ(r.bottom - 400, c.insets.bottom) << std::hex << c.style << " " << c.ex_style;
+  }
+  EXPECT_FALSE(AdjustWindowRectEx(nullptr, WS_CAPTION, FALSE, 0));
+  RECT r{0, 0, 10, 10};
+  ASSERT_TRUE(AdjustWindowRect(&r, WS_CAPTION, FALSE));
+  EXPECT_EQ(r.top, -26);
+}
+
+class Frame : public WmTest {};
+
+TEST_F(Frame, ClientAreaFollowsTheStylesAndAgreesWithAdjustWindowRect) {
+  struct Case {
+    DWORD style;
+    DWORD ex_style;
+  };
+  const Case cases[] = {
+      {WS_OVERLAPPEDWINDOW, 0}, {WS_CAPTION, 0},           {WS_POPUP | WS_BORDER, 0}, {WS_POPUP, 0},
+      {WS_POPUP, WS_EX_CLIENTEDGE}, {WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW}, {WS_POPUP | WS_DLGFRAME, 0},
+  };
+  const char16_t* cls = wmt::recording_class(u"FrameWindow");
+  for (const Case& c : cases) {
+    wmt::t_seen.clear();
+    HWND w = CreateWindowExW(c.ex_style, cls, u"", c.style, 100, 50, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    RECT want{0, 0, 0, 0};
+    AdjustWindowRectEx(&want, c.style, FALSE, c.ex_style);  // the insets, negative on the left and top
+    RECT client{}, window{};
+    GetClientRect(w, &client);
+    GetWindowRect(w, &window);
+    EXPECT_EQ(window.left, 100);
+    EXPECT_EQ(window.bottom, 250);
+    EXPECT_EQ(client.right, 300 - want.right + want.left) << std::hex << c.style;
+    EXPECT_EQ(client.bottom, 200 - want.bottom + want.top) << std::hex << c.style;
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    EXPECT_EQ(origin.x, 100 - want.left);
+    EXPECT_EQ(origin.y, 50 - want.top);
+    // WM_SIZE and WM_MOVE tell the client area.
+    const wmt::Seen* size = wmt::last(w, WM_SIZE);
+    const wmt::Seen* move = wmt::last(w, WM_MOVE);
+    ASSERT_NE(size, nullptr);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(size->lparam, MAKELPARAM(client.right, client.bottom));
+    EXPECT_EQ(move->lparam, MAKELPARAM(origin.x, origin.y));
+    // A new size asks again and keeps the frame.
+    wmt::t_seen.clear();
+    SetWindowPos(w, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(wmt::seen_by(w, {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE}),
+              (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE}));
+    GetClientRect(w, &client);
+    EXPECT_EQ(client.right, 400 - want.right + want.left);
+    EXPECT_EQ(client.bottom, 300 - want.bottom + want.top);
+    DestroyWindow(w);
+  }
+}
+
+TEST_F(Frame, NewStylesTakeEffectWithFrameChanged) {
+  HWND w = windows_.make(wmt::recording_class(u"FrameWindow"), WS_POPUP, 0, 0, 200, 100);
+  RECT client{};
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.bottom, 100);
+  SetWindowLongPtrW(w, GWL_STYLE, WS_POPUP | WS_CAPTION);
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.bottom, 100);  // not before the frame is recalculated
+  SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.bottom, 100 - 26 - 3);
+  EXPECT_EQ(client.right, 200 - 6);
+}
+
+TEST_F(Frame, HitTestNamesEachPartOfTheFrame) {
+  // 400 x 300 at (100, 100): a sizing frame of 8, the caption from y 8 to
+  // 31, buttons of 36 x 22 from the right, the icon 22 wide at the left.
+  struct Case {
+    DWORD style;
+    DWORD ex_style;
+    POINT at;  // window coordinates
+    LRESULT hit;
+  };
+  const DWORD kMain = WS_OVERLAPPEDWINDOW;
+  const DWORD kDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  const Case cases[] = {
+      {kMain, 0, {200, 150}, HTCLIENT},   {kMain, 0, {200, 20}, HTCAPTION},   {kMain, 0, {10, 20}, HTSYSMENU},
+      {kMain, 0, {380, 20}, HTCLOSE},     {kMain, 0, {355, 20}, HTMAXBUTTON}, {kMain, 0, {300, 20}, HTMINBUTTON},
+      {kMain, 0, {280, 20}, HTCAPTION},   {kMain, 0, {200, 3}, HTTOP},        {kMain, 0, {200, 296}, HTBOTTOM},
+      {kMain, 0, {2, 150}, HTLEFT},       {kMain, 0, {397, 150}, HTRIGHT},    {kMain, 0, {2, 2}, HTTOPLEFT},
+      {kMain, 0, {20, 3}, HTTOPLEFT},     {kMain, 0, {3, 20}, HTTOPLEFT},     {kMain, 0, {397, 2}, HTTOPRIGHT},
+      {kMain, 0, {2, 297}, HTBOTTOMLEFT}, {kMain, 0, {397, 280}, HTBOTTOMRIGHT}, {kMain, 0, {30, 297}, HTBOTTOM},
+      {kMain, 0, {400, 150}, HTNOWHERE},  {kMain, 0, {-1, 150}, HTNOWHERE},
+      {kDialog, 0, {1, 150}, HTBORDER},   {kDialog, 0, {200, 1}, HTBORDER},   {kDialog, 0, {200, 10}, HTCAPTION},
+      {kDialog, 0, {390, 10}, HTCLOSE},   {kDialog, 0, {340, 10}, HTCAPTION}, {kDialog, 0, {5, 10}, HTSYSMENU},
+      {kDialog, WS_EX_DLGMODALFRAME, {5, 10}, HTCAPTION},
+      {kDialog, WS_EX_CONTEXTHELP, {345, 10}, HTHELP},
+      {kDialog | WS_MINIMIZEBOX, WS_EX_CONTEXTHELP, {345, 10}, HTMAXBUTTON},
+      {WS_POPUP | WS_CAPTION, 0, {390, 10}, HTCAPTION},  // no system menu, no buttons
+      {WS_POPUP | WS_BORDER, 0, {0, 0}, HTBORDER},       {WS_POPUP, 0, {0, 0}, HTCLIENT},
+      {WS_POPUP | WS_THICKFRAME, 0, {200, 2}, HTTOP},
+  };
+  const char16_t* cls = wmt::recording_class(u"FrameWindow");
+  for (const Case& c : cases) {
+    HWND w = CreateWindowExW(c.ex_style, cls, u"", c.style, 100, 100, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(100 + c.at.x, 100 + c.at.y)), c.hit)
+        << std::hex << c.style << " " << c.ex_style << std::dec << " at " << c.at.x << "," << c.at.y;
+    DestroyWindow(w);
+  }
+}
+
+TEST_F(Frame, ChildrenAndDrawingLieInTheClientArea) {
+  const char16_t* cls = wmt::recording_class(u"FrameWindow");
+  HWND top = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  HWND child = windows_.make(cls, WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 50, 40, top);
+  RECT r{};
+  GetWindowRect(child, &r);
+  EXPECT_EQ(r.left, 100 + 8 + 10);
+  EXPECT_EQ(r.top, 100 + 31 + 10);
+  POINT p{0, 0};
+  ClientToScreen(child, &p);
+  EXPECT_EQ(p.x, 100 + 8 + 10 + 1);
+  EXPECT_EQ(p.y, 100 + 31 + 10 + 1);
+  EXPECT_EQ(WindowFromPoint(POINT{r.left + 5, r.top + 5}), child);
+  EXPECT_EQ(WindowFromPoint(POINT{150, 110}), top);  // the caption
+  EXPECT_EQ(SendMessageW(child, WM_NCHITTEST, 0, MAKELPARAM(r.left, r.top)), HTBORDER);
+
+  // A client context draws at the client origin, a window context at the
+  // window's corner; the whole picture shows both.
+  HDC dc = GetDC(child);
+  const RECT dot{0, 0, 1, 1};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &dot, red);
+  ReleaseDC(child, dc);
+  dc = GetWindowDC(top);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(dc, &dot, blue);
+  ReleaseDC(top, dc);
+  plat::Pixels whole, client;
+  ASSERT_TRUE(plat::window_pixels(top, true, whole));
+  ASSERT_TRUE(plat::window_pixels(top, false, client));
+  EXPECT_EQ(whole.width, 300);
+  EXPECT_EQ(whole.height, 200);
+  EXPECT_EQ(client.width, 284);
+  EXPECT_EQ(client.height, 161);
+  auto at = [](const plat::Pixels& px, int x, int y) { return px.argb[static_cast<size_t>(y * px.width + x)]; };
+  EXPECT_EQ(at(whole, 0, 0), 0xFF0000FFu);
+  EXPECT_EQ(at(whole, 8 + 10 + 1, 31 + 10 + 1), 0xFFFF0000u);
+  EXPECT_EQ(at(client, 10 + 1, 10 + 1), 0xFFFF0000u);
+  DeleteObject(red);
+  DeleteObject(blue);
+}
+
+TEST_F(Frame, PointerOverTheFrameGivesFrameMessagesAndCursors) {
+  static const char16_t* cls = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = wmt::recording_proc;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_IBEAM));
+    wc.lpszClassName = u"FrameCursorWindow";
+    EXPECT_NE(RegisterClassExW(&wc), 0);
+    return u"FrameCursorWindow";
+  }();
+  HWND w = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
+  wmt::pump();
+  struct Case {
+    POINT at;  // screen
+    UINT message;
+    WPARAM wparam;
+    WORD cursor;
+  };
+  const Case cases[] = {
+      {{300, 120}, WM_NCMOUSEMOVE, HTCAPTION, IDC_ARROW},
+      {{300, 250}, WM_MOUSEMOVE, 0, IDC_IBEAM},
+      {{103, 250}, WM_NCMOUSEMOVE, HTLEFT, IDC_SIZEWE},
+      {{300, 397}, WM_NCMOUSEMOVE, HTBOTTOM, IDC_SIZENS},
+      {{497, 397}, WM_NCMOUSEMOVE, HTBOTTOMRIGHT, IDC_SIZENWSE},
+      {{102, 397}, WM_NCMOUSEMOVE, HTBOTTOMLEFT, IDC_SIZENESW},
+  };
+  for (const Case& c : cases) {
+    wmt::t_seen.clear();
+    plat::inject_mouse_move(c.at.x, c.at.y);
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, w, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, c.message) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(msg.wParam, c.wparam) << c.at.x << "," << c.at.y;
+    if (c.message == WM_NCMOUSEMOVE) {
+      EXPECT_EQ(msg.lParam, MAKELPARAM(c.at.x, c.at.y));
+    }
+    EXPECT_EQ(wmt::seen_by(w), (std::vector<UINT>{WM_NCHITTEST, WM_SETCURSOR}));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, MAKEINTRESOURCEW(c.cursor))) << c.at.x << "," << c.at.y;
+  }
+  // A press on the caption comes as the frame's press, in screen coordinates.
+  plat::inject_mouse_move(300, 120);
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_button(VK_LBUTTON, false);
+  std::vector<UINT> taken;
+  MSG msg{};
+  while (PeekMessageW(&msg, w, 0, 0, PM_REMOVE))
+    if (msg.message != WM_PAINT) taken.push_back(msg.message);
+  EXPECT_EQ(taken, (std::vector<UINT>{WM_NCMOUSEMOVE, WM_NCLBUTTONDOWN, WM_NCLBUTTONUP}));
+
+  // A child's parent chooses the cursor first.
+  HWND child = windows_.make(cls, WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, w);
+  wmt::t_answer = [w](HWND h, UINT m, WPARAM, LPARAM, LRESULT& r) {
+    if (h != w || m != WM_SETCURSOR) return false;
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_HAND)));
+    r = TRUE;
+    return true;
+  };
+  plat::inject_mouse_move(100 + 8 + 20, 100 + 31 + 20);
+  ASSERT_TRUE(PeekMessageW(&msg, child, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_MOUSEMOVE);
+  EXPECT_EQ(msg.lParam, MAKELPARAM(10, 10));
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_HAND)));
+  // With the capture the pointer stays the client's.
+  wmt::t_answer = nullptr;
+  SetCapture(w);
+  wmt::t_seen.clear();
+  plat::inject_mouse_move(300, 120);
+  ASSERT_TRUE(PeekMessageW(&msg, w, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_MOUSEMOVE);
+  EXPECT_EQ(msg.lParam, MAKELPARAM(300 - 108, 120 - 131));
+  EXPECT_TRUE(wmt::seen_by(w, {WM_NCHITTEST, WM_SETCURSOR}).empty());
+  ReleaseCapture();
+}
+
+uint32_t sys_argb(int index) {
+  const COLORREF c = GetSysColor(index);
+  return 0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
+         GetBValue(c);
+}
+
+// Pixels of a colour inside a rectangle of a picture.
+int count_in(const plat::Pixels& p, const RECT& r, uint32_t color) {
+  int n = 0;
+  for (LONG y = r.top; y < r.bottom; ++y)
+    for (LONG x = r.left; x < r.right; ++x)
+      if (p.argb[static_cast<size_t>(y * p.width + x)] == color) ++n;
+  return n;
+}
+
+TEST_F(Frame, FramePaintsActiveAndInactiveLooks) {
+  const char16_t* cls = wmt::recording_class(u"FrameWindow");
+  // No title: text would bring in the fonts, which have a suite of their own.
+  HWND main = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200);
+  EXPECT_EQ(GetActiveWindow(), main);
+  plat::Pixels p;
+  ASSERT_TRUE(plat::window_pixels(main, true, p));
+  // Caption from (8, 8) to (292, 31); buttons of 36 from the right.
+  const RECT close{256, 8, 292, 30};
+  const RECT bare_caption{160, 9, 170, 30};
+  EXPECT_EQ(count_in(p, bare_caption, sys_argb(COLOR_ACTIVECAPTION)), 10 * 21);
+  EXPECT_GE(count_in(p, close, sys_argb(COLOR_CAPTIONTEXT)), 18) << "the close box is drawn";
+  EXPECT_EQ(count_in(p, RECT{2, 100, 7, 110}, sys_argb(COLOR_ACTIVEBORDER)), 50);
+
+  // Another window takes the activation: the first one's frame looks inactive.
+  wmt::t_seen.clear();
+  HWND other = windows_.make(cls, WS_POPUP | WS_VISIBLE, 600, 600, 30, 30);
+  EXPECT_EQ(GetActiveWindow(), other);
+  const wmt::Seen* nc = wmt::last(main, WM_NCACTIVATE);
+  ASSERT_NE(nc, nullptr);
+  EXPECT_EQ(nc->wparam, static_cast<WPARAM>(FALSE));
+  ASSERT_TRUE(plat::window_pixels(main, true, p));
+  EXPECT_EQ(count_in(p, bare_caption, sys_argb(COLOR_INACTIVECAPTION)), 10 * 21);
+  EXPECT_EQ(count_in(p, RECT{2, 100, 7, 110}, sys_argb(COLOR_INACTIVEBORDER)), 50);
+
+  // A new title repaints the caption; a window without a frame gets no WM_NCPAINT.
+  wmt::t_seen.clear();
+  SetWindowTextW(main, u"");
+  EXPECT_EQ(wmt::seen_by(main, {WM_NCPAINT}).size(), 1u);
+  EXPECT_TRUE(wmt::seen_by(other, {WM_NCPAINT}).empty());
+  EXPECT_FALSE(wmt::seen_by(main, {WM_NCPAINT}).empty());
+}
+
+TEST_F(Frame, IconsAreKeptAndAnswered) {
+  HWND w = windows_.make(wmt::recording_class(u"FrameWindow"), WS_OVERLAPPEDWINDOW, 0, 0, 100, 100);
+  HICON big = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_WARNING));
+  HICON small = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_INFORMATION));
+  struct Step {
+    UINT message;
+    WPARAM which;
+    HICON icon;
+    HICON answer;
+  };
+  const Step steps[] = {
+      {WM_GETICON, ICON_BIG, nullptr, nullptr}, {WM_GETICON, ICON_SMALL2, nullptr, nullptr},
+      {WM_SETICON, ICON_BIG, big, nullptr},     {WM_GETICON, ICON_SMALL, nullptr, nullptr},
+      {WM_GETICON, ICON_SMALL2, nullptr, big},  {WM_SETICON, ICON_SMALL, small, nullptr},
+      {WM_GETICON, ICON_SMALL2, nullptr, small}, {WM_SETICON, ICON_BIG, nullptr, big},
+      {WM_GETICON, ICON_BIG, nullptr, nullptr},
+  };
+  for (const Step& s : steps)
+    EXPECT_EQ(SendMessageW(w, s.message, s.which, reinterpret_cast<LPARAM>(s.icon)), reinterpret_cast<LRESULT>(s.answer))
+        << s.message << " " << s.which;
+}
+
+class Placement : public WmTest {
+ protected:
+  void TearDown() override {
+    plat::set_screen_size(1920, 1080);
+    WmTest::TearDown();
+  }
+};
+
+TEST_F(Placement, SystemCommandsMinimiseMaximiseRestoreAndClose) {
+  // The primary monitor has a strip reserved at its bottom.
+  plat::set_monitors({{RECT{0, 0, 1000, 800}, RECT{0, 0, 1000, 760}}});
+  const char16_t* cls = wmt::recording_class(u"PlacedWindow");
+  HWND other = windows_.make(cls, WS_POPUP | WS_VISIBLE, 900, 700, 20, 20);
+  HWND w = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 50, 300, 200);
+  ASSERT_EQ(GetActiveWindow(), w);
+  struct Step {
+    WPARAM command;
+    BOOL iconic, zoomed;
+    RECT rect;          // the window rectangle after it
+    WPARAM size_kind;   // of the last WM_SIZE
+    HWND active;
+  };
+  const Step steps[] = {
+      {SC_MAXIMIZE, FALSE, TRUE, {-8, -8, 1008, 768}, SIZE_MAXIMIZED, w},
+      {SC_MINIMIZE, TRUE, FALSE, {-32000, -32000, -31840, -31972}, SIZE_MINIMIZED, other},
+      {SC_RESTORE, FALSE, TRUE, {-8, -8, 1008, 768}, SIZE_MAXIMIZED, w},  // back to maximised
+      {SC_RESTORE, FALSE, FALSE, {100, 50, 400, 250}, SIZE_RESTORED, w},
+      {SC_MINIMIZE, TRUE, FALSE, {-32000, -32000, -31840, -31972}, SIZE_MINIMIZED, other},
+      {SC_RESTORE, FALSE, FALSE, {100, 50, 400, 250}, SIZE_RESTORED, w},
+  };
+  for (const Step& s : steps) {
+    wmt::t_seen.clear();
+    SendMessageW(w, WM_SYSCOMMAND, s.command, 0);
+    EXPECT_EQ(IsIconic(w), s.iconic) << std::hex << s.command;
+    EXPECT_EQ(IsZoomed(w), s.zoomed) << std::hex << s.command;
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, s.rect.left) << std::hex << s.command;
+    EXPECT_EQ(r.top, s.rect.top) << std::hex << s.command;
+    EXPECT_EQ(r.right, s.rect.right) << std::hex << s.command;
+    EXPECT_EQ(r.bottom, s.rect.bottom) << std::hex << s.command;
+    const wmt::Seen* size = wmt::last(w, WM_SIZE);
+    ASSERT_NE(size, nullptr) << std::hex << s.command;
+    EXPECT_EQ(size->wparam, s.size_kind) << std::hex << s.command;
+    if (s.size_kind == SIZE_MINIMIZED) {
+      EXPECT_EQ(size->lparam, 0);
+    }
+    EXPECT_EQ(GetActiveWindow(), s.active) << std::hex << s.command;
+  }
+  // The maximised client area fills the work area below the caption.
+  ShowWindow(w, SW_SHOWMAXIMIZED);
+  RECT c{};
+  GetClientRect(w, &c);
+  EXPECT_EQ(c.right, 1000);
+  EXPECT_EQ(c.bottom, 760 - 23);
+  const wmt::Seen* minmax = wmt::last(w, WM_GETMINMAXINFO);
+  ASSERT_NE(minmax, nullptr);
+
+  // The placement keeps the normal rectangle through it all.
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  ASSERT_TRUE(GetWindowPlacement(w, &wp));
+  EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+  EXPECT_EQ(wp.rcNormalPosition.left, 100);
+  EXPECT_EQ(wp.rcNormalPosition.bottom, 250);
+  ShowWindow(w, SW_MINIMIZE);
+  ASSERT_TRUE(GetWindowPlacement(w, &wp));
+  EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMINIMIZED));
+  EXPECT_EQ(wp.flags, WPF_RESTORETOMAXIMIZED);
+  wp.showCmd = SW_SHOWNORMAL;
+  wp.rcNormalPosition = RECT{10, 20, 210, 220};
+  ASSERT_TRUE(SetWindowPlacement(w, &wp));
+  RECT r{};
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.bottom, 220);
+  EXPECT_FALSE(IsIconic(w));
+  wp.length = 3;
+  EXPECT_FALSE(GetWindowPlacement(w, &wp));
+
+  // SC_CLOSE asks the window to close.
+  wmt::t_seen.clear();
+  SendMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(wmt::seen_by(w, {WM_CLOSE}).size(), 1u);
+  EXPECT_FALSE(IsWindow(w));
+}
+
+TEST_F(Placement, MinMaxInfoLimitsTheMaximisedWindow) {
+  const char16_t* cls = wmt::recording_class(u"PlacedWindow");
+  HWND w = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  wmt::t_answer = [](HWND, UINT m, WPARAM, LPARAM lp, LRESULT& r) {
+    if (m != WM_GETMINMAXINFO) return false;
+    auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+    EXPECT_EQ(info->ptMaxSize.x, 1920);  // no frame: the whole work area
+    EXPECT_EQ(info->ptMinTrackSize.x, 136);
+    info->ptMaxPosition = POINT{5, 6};
+    info->ptMaxSize = POINT{700, 500};
+    r = 0;
+    return true;
+  };
+  ShowWindow(w, SW_SHOWMAXIMIZED);
+  RECT r{};
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 5);
+  EXPECT_EQ(r.top, 6);
+  EXPECT_EQ(r.right, 705);
+  EXPECT_EQ(r.bottom, 506);
+}
+
+TEST_F(Placement, DeferredMovesHappenAtTheEnd) {
+  const char16_t* cls = wmt::recording_class(u"PlacedWindow");
+  HWND a = windows_.make(cls, WS_POPUP, 0, 0, 10, 10);
+  HWND b = windows_.make(cls, WS_POPUP, 0, 0, 10, 10);
+  HDWP batch = BeginDeferWindowPos(2);
+  ASSERT_NE(batch, nullptr);
+  batch = DeferWindowPos(batch, a, nullptr, 5, 5, 20, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+  batch = DeferWindowPos(batch, b, nullptr, 50, 50, 30, 30, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT r{};
+  GetWindowRect(a, &r);
+  EXPECT_EQ(r.left, 0) << "nothing moves before the end";
+  ASSERT_TRUE(EndDeferWindowPos(batch));
+  GetWindowRect(a, &r);
+  EXPECT_EQ(r.right, 25);
+  GetWindowRect(b, &r);
+  EXPECT_EQ(r.bottom, 80);
+  EXPECT_FALSE(EndDeferWindowPos(batch)) << "a batch ends once";
+  HDWP bad = BeginDeferWindowPos(1);
+  EXPECT_EQ(DeferWindowPos(bad, reinterpret_cast<HWND>(uintptr_t{0xFFFE}), nullptr, 0, 0, 1, 1, 0), nullptr);
+}
+
+class ClickActivation : public WmTest {};
+
+TEST_F(ClickActivation, PressOnAnInactiveWindowActivatesItInOrder) {
+  const char16_t* cls = wmt::recording_class(u"ClickWindow");
+  HWND a = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+  HWND b = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 0, 200, 200);
+  SetActiveWindow(a);
+  wmt::pump();
+  wmt::t_seen.clear();
+  plat::inject_mouse_move(400, 100);
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_button(VK_LBUTTON, false);
+  wmt::pump();
+  std::vector<std::pair<HWND, UINT>> order;
+  for (const wmt::Seen& s : wmt::t_seen)
+    if (s.message == WM_MOUSEACTIVATE || s.message == WM_NCACTIVATE || s.message == WM_ACTIVATE ||
+        s.message == WM_SETFOCUS || s.message == WM_LBUTTONDOWN ||
+        (s.message == WM_SETCURSOR && HIWORD(static_cast<uintptr_t>(s.lparam)) == WM_LBUTTONDOWN))
+      order.emplace_back(s.window, s.message);
+  const std::vector<std::pair<HWND, UINT>> want = {
+      {b, WM_MOUSEACTIVATE}, {a, WM_NCACTIVATE}, {a, WM_ACTIVATE}, {b, WM_NCACTIVATE},
+      {b, WM_ACTIVATE},      {b, WM_SETFOCUS},   {b, WM_SETCURSOR}, {b, WM_LBUTTONDOWN},
+  };
+  EXPECT_EQ(order, want);
+  const wmt::Seen* act = wmt::last(b, WM_ACTIVATE);
+  ASSERT_NE(act, nullptr);
+  EXPECT_EQ(act->wparam, WA_CLICKACTIVE);
+  const wmt::Seen* ma = wmt::last(b, WM_MOUSEACTIVATE);
+  EXPECT_EQ(ma->wparam, reinterpret_cast<WPARAM>(b));
+  EXPECT_EQ(ma->lparam, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  EXPECT_EQ(GetActiveWindow(), b);
+}
+
+TEST_F(ClickActivation, TheAnswerDecidesActivationAndThePress) {
+  const char16_t* cls = wmt::recording_class(u"ClickWindow");
+  struct Case {
+    LRESULT answer;  // 0: the default handling
+    DWORD ex_style;
+    bool activated;
+    bool pressed;
+  };
+  const Case cases[] = {
+      {0, 0, true, true},
+      {MA_ACTIVATE, 0, true, true},
+      {MA_ACTIVATEANDEAT, 0, true, false},
+      {MA_NOACTIVATE, 0, false, true},
+      {MA_NOACTIVATEANDEAT, 0, false, false},
+      {0, WS_EX_NOACTIVATE, false, true},
+  };
+  HWND a = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  for (const Case& c : cases) {
+    HWND b = CreateWindowExW(c.ex_style, cls, u"", WS_POPUP | WS_VISIBLE, 300, 0, 100, 100, nullptr, nullptr, nullptr,
+                             nullptr);
+    SetActiveWindow(a);
+    wmt::pump();
+    wmt::t_seen.clear();
+    const LRESULT answer = c.answer;
+    wmt::t_answer = [answer](HWND, UINT m, WPARAM, LPARAM, LRESULT& r) {
+      if (m != WM_MOUSEACTIVATE || answer == 0) return false;
+      r = answer;
+      return true;
+    };
+    plat::inject_mouse_move(350, 50);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    wmt::pump();
+    wmt::t_answer = nullptr;
+    EXPECT_EQ(GetActiveWindow() == b, c.activated) << c.answer << " " << c.ex_style;
+    EXPECT_EQ(wmt::seen_by(b, {WM_LBUTTONDOWN}).size(), c.pressed ? 1u : 0u) << c.answer << " " << c.ex_style;
+    EXPECT_EQ(wmt::seen_by(b, {WM_LBUTTONUP}).size(), 1u) << "the release comes either way";
+    DestroyWindow(b);
+  }
+}
+
+TEST_F(ClickActivation, AChildAsksItsParentFirst) {
+  const char16_t* cls = wmt::recording_class(u"ClickWindow");
+  HWND a = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND b = windows_.make(cls, WS_POPUP | WS_VISIBLE, 300, 0, 100, 100);
+  HWND child = windows_.make(cls, WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, b);
+  SetActiveWindow(a);
+  wmt::pump();
+  wmt::t_seen.clear();
+  wmt::t_answer = [b](HWND h, UINT m, WPARAM, LPARAM, LRESULT& r) {
+    if (m != WM_MOUSEACTIVATE || h != b) return false;
+    r = MA_NOACTIVATE;
+    return true;
+  };
+  plat::inject_mouse_move(320, 20);
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_button(VK_LBUTTON, false);
+  wmt::pump();
+  wmt::t_answer = nullptr;
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(wmt::seen_by(child, {WM_MOUSEACTIVATE, WM_LBUTTONDOWN}),
+            (std::vector<UINT>{WM_MOUSEACTIVATE, WM_LBUTTONDOWN}));
+  EXPECT_EQ(wmt::seen_by(b, {WM_MOUSEACTIVATE}).size(), 1u);
+}
+
+TEST_F(ClickActivation, ActivationBetweenThreadsTellsBothThreads) {
+  HWND mine = windows_.make(wmt::recording_class(u"ClickWindow"), WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  SetActiveWindow(mine);
+  std::atomic<LPARAM> other_heard{-1};
+  std::atomic<HWND> theirs{nullptr};
+  HANDLE quit = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread other([&] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = [](HWND h, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (msg == WM_ACTIVATEAPP && wp == TRUE)
+        reinterpret_cast<std::atomic<LPARAM>*>(GetWindowLongPtrW(h, GWLP_USERDATA))->store(lp);
+      return DefWindowProcW(h, msg, wp, lp);
+    };
+    wc.lpszClassName = u"ClickOtherThread";
+    RegisterClassExW(&wc);
+    HWND w = CreateWindowExW(0, u"ClickOtherThread", u"", WS_POPUP, 100, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&other_heard));
+    theirs = w;
+    while (MsgWaitForMultipleObjectsEx(1, &quit, 10000, QS_ALLINPUT, 0) != WAIT_OBJECT_0) wmt::pump();
+    DestroyWindow(w);
+  });
+  while (theirs.load() == nullptr) Sleep(1);
+  wmt::t_seen.clear();
+  EXPECT_TRUE(SetForegroundWindow(theirs.load()));
+  const wmt::Seen* app = wmt::last(mine, WM_ACTIVATEAPP);
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(app->wparam, static_cast<WPARAM>(FALSE));
+  EXPECT_EQ(static_cast<DWORD>(app->lparam), GetWindowThreadProcessId(theirs.load(), nullptr));
+  for (int i = 0; i < 1000 && other_heard.load() == -1; ++i) Sleep(2);
+  EXPECT_EQ(static_cast<DWORD>(other_heard.load()), GetCurrentThreadId());
+  SetEvent(quit);
+  other.join();
+  CloseHandle(quit);
+}
+
+}  // namespace
