@@ -202,6 +202,9 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
   }
   if (handle == kExitMidCall) {
     send_shutdown();
+    // Dies without answering, but leaves the portmapper clean for the
+    // suites that run after this one.
+    close_in_channel();
     std::_Exit(0);
   }
   auto* out = static_cast<server_to_client_out16*>(std::calloc(1, sizeof(server_to_client_out16)));

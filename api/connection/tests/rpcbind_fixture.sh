@@ -17,7 +17,9 @@ start)
     echo "no portmapper and none can be started: the rpcbind cases skip"
     exit 0
   fi
-  rpcbind -f -w </dev/null >/dev/null 2>&1 &
+  # A cold start: registrations that a killed run left in the state files
+  # of a warm start would hold numbers the tests expect to be free.
+  rpcbind -f </dev/null >/dev/null 2>&1 &
   echo $! >"$pidfile"
   i=0
   while [ $i -lt 100 ]; do
