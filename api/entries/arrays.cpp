@@ -6,21 +6,11 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_local.h"
+#include "entries_arrays.h"
 
 namespace {
 
-// A pointer whose low four bits read 1 is a tagged value, never an array.
-bool tagged(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 0xF) == 1; }
-
-// The validated count: 0 for null, -1 for anything that is not an array.
-// The header is read here: the slim manager's own count stops the process
-// on a pointer without the mark.
-int checked_count(ZelArray array) {
-  if (array == nullptr) return 0;
-  if (tagged(array)) return -1;
-  const xar_header* h = static_cast<const xar_header*>(array) - 1;
-  return h->mark == XAR_MARK ? h->count : -1;
-}
+int checked_count(ZelArray array) { return zelent::array_count(array); }
 
 // An array passes when it is one and, under the pooled manager, nothing
 // was written behind its last element.

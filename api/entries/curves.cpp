@@ -8,36 +8,16 @@
 #include "rtlcore/xar.h"
 #include "zelapi/zel_curvedata.h"
 #include "zelapi/zel_local.h"
+#include "entries_arrays.h"
 
 namespace {
 
 constexpr double kKnotTolerance = 1e-9;
 constexpr int kCurveNameChars = 32;
 
-// ---- API arrays of typed elements ----
-
-int array_count(const void* array) {
-  if (array == nullptr) return 0;
-  if ((reinterpret_cast<uintptr_t>(array) & 0xF) == 1) return -1;
-  const xar_header* h = static_cast<const xar_header*>(array) - 1;
-  return h->mark == XAR_MARK ? h->count : -1;
-}
-
-template <typename T>
-T* array_copy(const T* array) {
-  if (array == nullptr) return nullptr;
-  const void* source = array;
-  void* out = nullptr;
-  xar_cpy(&source, &out);
-  return static_cast<T*>(out);
-}
-
-template <typename T>
-void array_free(T*& array) {
-  void* a = array;
-  xar_free(&a);
-  array = nullptr;
-}
+using zelent::array_copy;
+using zelent::array_count;
+using zelent::array_free;
 
 void put3(double* field, const double* value) {
   if (value != nullptr)

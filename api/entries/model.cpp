@@ -7,6 +7,7 @@
 #include "rtlcore/xar.h"
 #include "zelapi/zel_local.h"
 #include "zelapi/zel_surfacedata.h"
+#include "entries_arrays.h"
 
 namespace {
 
@@ -86,11 +87,7 @@ int zeroed_record(T** out) {
   return *out != nullptr ? ZEL_TK_NO_ERROR : ZEL_TK_OUT_OF_MEMORY;
 }
 
-int array_held(const void* array) {
-  if (array == nullptr) return 0;
-  const xar_header* h = static_cast<const xar_header*>(array) - 1;
-  return h->mark == XAR_MARK ? h->count : -1;
-}
+using zelent::array_count;
 
 }  // namespace
 
@@ -160,7 +157,7 @@ int zel_edge_build(int id, const int surface_ids[2], const int edge_dirs[2],
                    const double (*uv_points)[2], const ZelCurvedata* const* uv_curves,
                    const ZelCurvedata* curve, ZelEdgedata* out) {
   if (out == nullptr || surface_ids == nullptr || edge_dirs == nullptr) return ZEL_TK_BAD_INPUTS;
-  if (array_held(uv_points) < 0) return ZEL_TK_BAD_INPUTS;
+  if (array_count(uv_points) < 0) return ZEL_TK_BAD_INPUTS;
   ZelEdgedata edge{};
   edge.id = id;
   for (int i = 0; i < 2; ++i) {
@@ -249,7 +246,7 @@ int zel_edge_free(ZelEdgedata* edge) {
 // ---- quilts ----
 
 int zel_quilt_surfaces_set(ZelQuiltdata* quilt, ZelSurfacedata* const* surfaces) {
-  if (quilt == nullptr || surfaces == nullptr || array_held(surfaces) < 0) return ZEL_TK_BAD_INPUTS;
+  if (quilt == nullptr || surfaces == nullptr || array_count(surfaces) < 0) return ZEL_TK_BAD_INPUTS;
   const void* source = surfaces;
   void* copy = nullptr;
   xar_cpy(&source, &copy);
@@ -266,7 +263,7 @@ int zel_quilt_alloc(ZelQuiltdata** out) { return zeroed_record(out); }
 
 int zel_quilt_contents_free(ZelQuiltdata* quilt) {
   if (quilt == nullptr) return ZEL_TK_BAD_INPUTS;
-  int count = array_held(quilt->surfaces);
+  int count = array_count(quilt->surfaces);
   if (count < 0) return ZEL_TK_BAD_INPUTS;
   int status = ZEL_TK_NO_ERROR;
   for (int i = 0; i < count; ++i) {

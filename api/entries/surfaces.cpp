@@ -7,33 +7,15 @@
 #include "rtlcore/xar.h"
 #include "zelapi/zel_local.h"
 #include "zelapi/zel_surfacedata.h"
+#include "entries_arrays.h"
 
 namespace {
 
 int surface_stamp = 0;
 
-int held(const void* array) {
-  if (array == nullptr) return 0;
-  if ((reinterpret_cast<uintptr_t>(array) & 0xF) == 1) return -1;
-  const xar_header* h = static_cast<const xar_header*>(array) - 1;
-  return h->mark == XAR_MARK ? h->count : -1;
-}
-
-template <typename T>
-T* duplicate(const T* array) {
-  if (array == nullptr) return nullptr;
-  const void* source = array;
-  void* out = nullptr;
-  xar_cpy(&source, &out);
-  return static_cast<T*>(out);
-}
-
-template <typename T>
-void release(T*& array) {
-  void* a = array;
-  xar_free(&a);
-  array = nullptr;
-}
+using zelent::array_copy;
+using zelent::array_count;
+using zelent::array_free;
 
 void put_frame(ZelFrame frame, const double* e1, const double* e2, const double* e3,
                const double* origin) {
@@ -101,7 +83,7 @@ int one_curve_get(const ZelSurfaceShape* shape, double* e1, double* e2, double* 
 // degree (-2 ends the build, -41 remembered), order (-2 ends), end knots
 // (-42) and inner knots (-43).
 int direction_check(int degree, const double* knots, int* unsuitable, int* inner, int* ends) {
-  int count = held(knots);
+  int count = array_count(knots);
   if (knots == nullptr || count < 0) return ZEL_TK_BAD_INPUTS;
   ZelCurve probe{};
   probe.nurbs.type = 19;
@@ -119,28 +101,28 @@ int direction_check(int degree, const double* knots, int* unsuitable, int* inner
 
 ZelSurfaceListItem* copy_contours(const ZelSurfaceListItem* contours, int* status) {
   *status = ZEL_TK_NO_ERROR;
-  int count = held(contours);
+  int count = array_count(contours);
   if (count < 0) {
     *status = ZEL_TK_BAD_INPUTS;
     return nullptr;
   }
   if (contours == nullptr) return nullptr;
-  ZelSurfaceListItem* copy = duplicate(contours);
+  ZelSurfaceListItem* copy = array_copy(contours);
   if (copy == nullptr) {
     *status = ZEL_TK_OUT_OF_MEMORY;
     return nullptr;
   }
   // Each contour owns its ids: the copy gets ids of its own.
-  for (int i = 0; i < count; ++i) copy[i].ids = duplicate(contours[i].ids);
+  for (int i = 0; i < count; ++i) copy[i].ids = array_copy(contours[i].ids);
   return copy;
 }
 
 int free_contours(ZelSurfaceListItem*& contours) {
-  int count = held(contours);
+  int count = array_count(contours);
   if (count < 0) return ZEL_TK_BAD_INPUTS;
   for (int i = 0; i < count; ++i)
     if (int s = zel_contour_contents_free(&contours[i])) return s;
-  release(contours);
+  array_free(contours);
   return ZEL_TK_NO_ERROR;
 }
 
@@ -301,17 +283,17 @@ int ZelSplinesrfdataBuild(const double* const values[2], const ZelPoint3* const 
                           ZelSurfaceShapedata* shape) {
   if (shape == nullptr || values == nullptr || points == nullptr) return ZEL_TK_BAD_INPUTS;
   for (int i = 0; i < 2; ++i)
-    if (held(values[i]) < 0) return ZEL_TK_BAD_INPUTS;
+    if (array_count(values[i]) < 0) return ZEL_TK_BAD_INPUTS;
   for (int i = 0; i < 4; ++i)
-    if (held(points[i]) < 0) return ZEL_TK_BAD_INPUTS;
+    if (array_count(points[i]) < 0) return ZEL_TK_BAD_INPUTS;
   ZelSurfaceArrays6& a = shape->arrays6;
   for (int i = 0; i < 2; ++i) {
-    a.values[i] = duplicate(values[i]);
-    a.counts[i] = held(values[i]);
+    a.values[i] = array_copy(values[i]);
+    a.counts[i] = array_count(values[i]);
   }
   for (int i = 0; i < 4; ++i) {
-    a.points[i] = duplicate(points[i]);
-    a.counts[2 + i] = held(points[i]);
+    a.points[i] = array_copy(points[i]);
+    a.counts[2 + i] = array_count(points[i]);
   }
   return ZEL_TK_NO_ERROR;
 }
@@ -320,9 +302,9 @@ int ZelSplinesrfdataGet(const ZelSurfaceShapedata* shape, double* values[2], Zel
   if (shape == nullptr) return ZEL_TK_BAD_INPUTS;
   const ZelSurfaceArrays6& a = shape->arrays6;
   if (values != nullptr)
-    for (int i = 0; i < 2; ++i) values[i] = duplicate(a.values[i]);
+    for (int i = 0; i < 2; ++i) values[i] = array_copy(a.values[i]);
   if (points != nullptr)
-    for (int i = 0; i < 4; ++i) points[i] = duplicate(a.points[i]);
+    for (int i = 0; i < 4; ++i) points[i] = array_copy(a.points[i]);
   return ZEL_TK_NO_ERROR;
 }
 
@@ -334,16 +316,16 @@ int ZelBsplinesrfdataBuild(const int degree[2], const double* u_knots, const dou
   if (direction_check(degree[0], u_knots, &unsuitable, &inner, &ends) != ZEL_TK_NO_ERROR ||
       direction_check(degree[1], v_knots, &unsuitable, &inner, &ends) != ZEL_TK_NO_ERROR)
     return ZEL_TK_BAD_INPUTS;
-  if (num_ctrl_points < 0 || ctrl_points == nullptr || held(ctrl_points) != num_ctrl_points ||
-      (weights != nullptr && held(weights) != num_ctrl_points))
+  if (num_ctrl_points < 0 || ctrl_points == nullptr || array_count(ctrl_points) != num_ctrl_points ||
+      (weights != nullptr && array_count(weights) != num_ctrl_points))
     return ZEL_TK_BAD_INPUTS;
   ZelSurfaceNurbs& b = shape->nurbs;
   b.degree[0] = degree[0];
   b.degree[1] = degree[1];
-  b.u_knots = duplicate(u_knots);
-  b.v_knots = duplicate(v_knots);
-  b.points = duplicate(ctrl_points);
-  b.weights = duplicate(weights);
+  b.u_knots = array_copy(u_knots);
+  b.v_knots = array_copy(v_knots);
+  b.points = array_copy(ctrl_points);
+  b.weights = array_copy(weights);
   b.count = num_ctrl_points;
   if (unsuitable) return ZEL_TK_BSPL_UNSUITABLE_DEGREE;
   if (inner) return ZEL_TK_BSPL_MULTI_INNER_KNOTS;
@@ -360,10 +342,10 @@ int ZelBsplinesrfdataGet(const ZelSurfaceShapedata* shape, int degree[2], double
     degree[0] = b.degree[0];
     degree[1] = b.degree[1];
   }
-  if (u_knots != nullptr) *u_knots = duplicate(b.u_knots);
-  if (v_knots != nullptr) *v_knots = duplicate(b.v_knots);
-  if (ctrl_points != nullptr) *ctrl_points = duplicate(b.points);
-  if (weights != nullptr) *weights = duplicate(b.weights);
+  if (u_knots != nullptr) *u_knots = array_copy(b.u_knots);
+  if (v_knots != nullptr) *v_knots = array_copy(b.v_knots);
+  if (ctrl_points != nullptr) *ctrl_points = array_copy(b.points);
+  if (weights != nullptr) *weights = array_copy(b.weights);
   out(b.count, num_ctrl_points);
   return ZEL_TK_NO_ERROR;
 }
@@ -418,7 +400,7 @@ int zel_surfacedata_contours_set(ZelSurfacedata* record, const ZelContourdata* c
     return s;
   }
   record->list = copy;
-  record->list_count = held(copy);
+  record->list_count = array_count(copy);
   zel_surface_set_marked_count(record, record->list_count);
   return ZEL_TK_NO_ERROR;
 }
@@ -440,14 +422,14 @@ int ZelContourdataEdgeIdArrayGet(const ZelContourdata* contour, int32_t** edge_i
 
 int zel_contourdata_edge_ids_get(const ZelContourdata* contour, int32_t** edge_ids) {
   if (contour == nullptr || edge_ids == nullptr) return ZEL_TK_BAD_INPUTS;
-  *edge_ids = duplicate(contour->ids);
+  *edge_ids = array_copy(contour->ids);
   return ZEL_TK_NO_ERROR;
 }
 
 int zel_contourdata_edge_ids_set(ZelContourdata* contour, const int32_t* edge_ids) {
-  if (contour == nullptr || edge_ids == nullptr || held(edge_ids) < 0) return ZEL_TK_BAD_INPUTS;
-  int32_t* copy = duplicate(edge_ids);
-  release(contour->ids);
+  if (contour == nullptr || edge_ids == nullptr || array_count(edge_ids) < 0) return ZEL_TK_BAD_INPUTS;
+  int32_t* copy = array_copy(edge_ids);
+  array_free(contour->ids);
   contour->ids = copy;
   return ZEL_TK_NO_ERROR;
 }
@@ -470,21 +452,21 @@ int zeroed(T** out) {
 }
 
 void free_param_points(ZelCurveParamPoints& s) {
-  release(s.params);
-  release(s.points);
-  release(s.tangents);
+  array_free(s.params);
+  array_free(s.points);
+  array_free(s.tangents);
 }
 
 void free_nurbs(ZelSurfaceNurbs& b) {
-  release(b.u_knots);
-  release(b.v_knots);
-  release(b.weights);
-  release(b.points);
+  array_free(b.u_knots);
+  array_free(b.v_knots);
+  array_free(b.weights);
+  array_free(b.points);
 }
 
 void free_arrays6(ZelSurfaceArrays6& a) {
-  for (auto& v : a.values) release(v);
-  for (auto& p : a.points) release(p);
+  for (auto& v : a.values) array_free(v);
+  for (auto& p : a.points) array_free(p);
 }
 
 }  // namespace
@@ -536,8 +518,8 @@ int zel_surfacedata_free(ZelSurfacedata* record) {
 
 int zel_contour_contents_free(ZelContourdata* contour) {
   if (contour == nullptr) return ZEL_TK_BAD_INPUTS;
-  if (held(contour->ids) < 0) return ZEL_TK_BAD_INPUTS;
-  release(contour->ids);
+  if (array_count(contour->ids) < 0) return ZEL_TK_BAD_INPUTS;
+  array_free(contour->ids);
   return ZEL_TK_NO_ERROR;
 }
 
