@@ -115,6 +115,30 @@ void inst_place_sub(const char* fn, DBHandle owner, DBHandle sub, int position) 
   inst_store_sub_list(owner, list);
 }
 
+// What a sub-component goes through once its class made it: its class id
+// marked as a sub-component's, its set-up as a component, its place in the
+// owner's list, the modal override. The owner's device, or DB_HANDLE_ERROR
+// with the sub-component deleted.
+DBHandle inst_enter_sub(const char* fn, DBHandle owner, DBHandle sub, int class_id, int position) {
+  if (inst_set_int(sub, UI_CLASS_ID_ATTR, class_id | UI_SUB_COMPONENT_BIT) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify the class id for %s", fn, inst_path(sub));
+    db_del_key(sub);
+    return DB_HANDLE_ERROR;
+  }
+  if (_ui_krn_init_component(sub, DB_HANDLE_ERROR) != 0) {
+    db_del_key(sub);
+    return DB_HANDLE_ERROR;
+  }
+  inst_place_sub(fn, owner, sub, position);
+  if (inst_has(sub, kInstModalOveride)) inst_set_int(sub, kInstModalOveride, 1);
+  const DBHandle device = _ui_mgr_get_device(owner);
+  if (device == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, kInstNoDevice, fn, inst_path(owner));
+    db_del_key(sub);
+  }
+  return device;
+}
+
 // The attribute value kinds of creation lists as database types.
 int inst_node_type(int type) {
   switch (type) {
@@ -461,22 +485,13 @@ DBHandle _ui_krn_create_sub_component(DBHandle owner, const char* name, int clas
     _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to create sub-component '%s'", fn, name != nullptr ? name : "");
     return DB_HANDLE_ERROR;
   }
+  const DBHandle device = inst_enter_sub(fn, owner, sub, class_id, position);
+  if (device == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
   const auto fail = [&](const char* format, DBHandle about) {
     _ui_msg_error(UI_MSG_INTERNAL, format, fn, inst_path(about));
     db_del_key(sub);
     return DB_HANDLE_ERROR;
   };
-  if (inst_set_int(sub, UI_CLASS_ID_ATTR, class_id | UI_SUB_COMPONENT_BIT) != 0) {
-    return fail("%s - failed to modify the class id for %s", sub);
-  }
-  if (_ui_krn_init_component(sub, DB_HANDLE_ERROR) != 0) {
-    db_del_key(sub);
-    return DB_HANDLE_ERROR;
-  }
-  inst_place_sub(fn, owner, sub, position);
-  if (inst_has(sub, kInstModalOveride)) inst_set_int(sub, kInstModalOveride, 1);
-  const DBHandle device = _ui_mgr_get_device(owner);
-  if (device == DB_HANDLE_ERROR) return fail(kInstNoDevice, owner);
   if (args != nullptr && _ui_krn_res_vmodify(sub, args) != 0) {
     return fail("%s - failed to setup the attributes of %s", sub);
   }
@@ -505,22 +520,13 @@ DBHandle _ui_krn_create_sub_component_copy(DBHandle source, DBHandle owner, int 
     _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to create sub-component '%s'", fn, inst_name(source));
     return DB_HANDLE_ERROR;
   }
+  const DBHandle device = inst_enter_sub(fn, owner, sub, class_id, position);
+  if (device == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
   const auto fail = [&](const char* format, DBHandle about) {
     _ui_msg_error(UI_MSG_INTERNAL, format, fn, inst_path(about));
     db_del_key(sub);
     return DB_HANDLE_ERROR;
   };
-  if (inst_set_int(sub, UI_CLASS_ID_ATTR, class_id | UI_SUB_COMPONENT_BIT) != 0) {
-    return fail("%s - failed to modify the class id for %s", sub);
-  }
-  if (_ui_krn_init_component(sub, DB_HANDLE_ERROR) != 0) {
-    db_del_key(sub);
-    return DB_HANDLE_ERROR;
-  }
-  inst_place_sub(fn, owner, sub, position);
-  if (inst_has(sub, kInstModalOveride)) inst_set_int(sub, kInstModalOveride, 1);
-  const DBHandle device = _ui_mgr_get_device(owner);
-  if (device == DB_HANDLE_ERROR) return fail(kInstNoDevice, owner);
   inst_copy_values(sub, source, false);
   const auto resource = static_cast<DBHandle>(inst_int(source, kInstResourceId, static_cast<int>(DB_HANDLE_ERROR)));
   if (inst_setup(sub, resource, device) != 0) return fail("%s - failed to setup the new instance %s", sub);
