@@ -7,23 +7,26 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "asyncore/btkcomm.h"
 #include "asyncore/btksockconn.h"
 #include "asyncore/btksocktp.h"
 #include "plat/winsock.h"
+#include "testkit/child.h"
+#include "testkit/env.h"
 
 namespace {
 
 // Owner word of the objects: their events run on threads of their own.
 void* const kOwnThreads = reinterpret_cast<void*>(intptr_t{1});
 
-bool link_eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 5000; ++i) {
+bool link_eventually(const std::function<bool()>& done, int ms = 5000) {
+  for (int i = 0; i < ms; ++i) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -662,6 +665,104 @@ TEST_F(SockConnections, AStrayClientOfTheSidebandPortIsDropped) {
   EXPECT_EQ(read_sideband(server, request), payload);
   Finish(client);
   Finish(server);
+}
+
+// ---- a peer process ----------------------------------------
+
+// Message i of a mixed run: every 100th goes over a side-band tunnel, a few
+// of those large; the rest are small messages on the main stream.
+size_t mixed_size(int i) {
+  if (i % 100 == 0) return i % 2500 == 0 ? 400000 : 500 + static_cast<size_t>(i % 1000);
+  return static_cast<size_t>(i % 61) * 3;
+}
+constexpr int kMixedMessages = 10000;
+
+// The sending process: connects to the port it is given, sends the run, and
+// waits for the count of messages the receiver found whole.
+TEST(SockLinkPeer, DISABLED_SendsMixedMessages) {
+  const auto port = zvt::env_get("SOCKLINK_PEER_PORT");
+  ASSERT_TRUE(port.has_value());
+  ConnectSide side;
+  btkConnectorImpl* c = nullptr;
+  ASSERT_EQ(btkSockTransportGet()->OpenConnector(&c, ("localhost:" + *port).c_str(), kOwnThreads, nullptr), 0);
+  ASSERT_TRUE(c->SetEventSink(&side, true, nullptr));
+  ASSERT_EQ(c->Start(), 0);
+  ASSERT_TRUE(link_eventually([&] { return side.link.load() != nullptr; }));
+  auto* link = static_cast<btkSockConnection*>(side.link.load());
+  // A sink makes the connection listen; it is never freed, as a late
+  // notification may still reach it while the process ends.
+  static auto* events = new ConnectionEvents;
+  ASSERT_TRUE(link->SetEventSink(events, false, nullptr));
+  for (int i = 0; i < kMixedMessages; ++i) {
+    std::string payload = pattern(mixed_size(i), i);
+    const bool sideband = i % 100 == 0;
+    std::string body = sideband ? send_sideband(link, payload) : payload;
+    btkSockOSubStream* out = nullptr;
+    ASSERT_EQ(link->OpenOStream(&out, false, nullptr, nullptr, false, 0), 0);
+    out->Stream().PutInt(i).PutInt(sideband ? 1 : 0).PutInt(static_cast<int32_t>(body.size()));
+    if (!body.empty()) out->Stream().Write(body.data(), static_cast<int>(body.size()));
+    out->Release();
+  }
+  btkIStream* in = nullptr;
+  ASSERT_TRUE(link_eventually([&] { return link->OpenIStream(&in, nullptr, nullptr) == 0; }, 120000));
+  int32_t whole = -1;
+  in->GetInt(whole);
+  link->CloseIStream(in);
+  EXPECT_EQ(whole, kMixedMessages);
+  link->Close();
+  link->Release();
+  c->Release();
+}
+
+TEST_F(SockConnections, AnotherProcessSendsTenThousandMixedMessages) {
+  zvt::ChildResult child;
+  std::thread runner([&] {
+    child = zvt::run_child({zvt::self_exe(), "--gtest_also_run_disabled_tests",
+                            "--gtest_filter=SockLinkPeer.DISABLED_SendsMixedMessages"},
+                           {"SOCKLINK_PEER_PORT=" + std::to_string(acceptor_->Port())}, {}, 120000);
+  });
+  int whole = 0;
+  btkSockConnection* server = nullptr;
+  if (link_eventually([&] { return accept_side_.link.load() != nullptr; }, 60000)) {
+    server = static_cast<btkSockConnection*>(accept_side_.link.exchange(nullptr));
+    static auto* events = new ConnectionEvents;
+    EXPECT_TRUE(server->SetEventSink(events, false, nullptr));
+    btkIStream* in = nullptr;
+    if (link_eventually([&] { return server->OpenIStream(&in, nullptr, nullptr) == 0; }, 60000)) {
+      for (int i = 0; i < kMixedMessages; ++i) {
+        int32_t index = -1, kind = -1, n = -1;
+        in->GetInt(index);
+        in->GetInt(kind);
+        in->GetInt(n);
+        const bool sideband = i % 100 == 0;
+        if (in->HasError() || index != i || kind != (sideband ? 1 : 0) || n < 0 || n > 400000) {
+          ADD_FAILURE() << "message " << i << ": index " << index << " kind " << kind << " length " << n;
+          break;
+        }
+        std::string body(static_cast<size_t>(n), '\0');
+        if (n > 0 && in->Read(&body[0], n) != n) {
+          ADD_FAILURE() << "message " << i << " ends early";
+          break;
+        }
+        if (sideband) body = read_sideband(server, body);
+        if (body != pattern(mixed_size(i), i)) {
+          ADD_FAILURE() << "message " << i << " differs";
+          break;
+        }
+        ++whole;
+      }
+      server->CloseIStream(in);
+    }
+    btkSockOSubStream* out = nullptr;
+    if (server->OpenOStream(&out, false, nullptr, nullptr, false, 0) == 0) {
+      out->Stream().PutInt(whole);
+      out->Release();
+    }
+  }
+  runner.join();
+  EXPECT_EQ(whole, kMixedMessages);
+  EXPECT_EQ(child.exit_code, 0) << child.out << child.err;
+  if (server != nullptr) Finish(server);
 }
 
 }  // namespace
