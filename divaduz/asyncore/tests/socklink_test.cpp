@@ -9,6 +9,8 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -667,7 +669,74 @@ TEST_F(SockConnections, AStrayClientOfTheSidebandPortIsDropped) {
   Finish(server);
 }
 
-// ---- a peer process ----------------------------------------
+// ---- a direct reader and a peer process ----------------------------------------
+
+// A sink on threads of its own reads the socket itself when told of input:
+// one message "length, bytes" per notification.
+struct DirectReader : btkConnectionImpl::EventSink {
+  std::mutex lock;
+  std::vector<std::string> got;
+  std::atomic<int> count{0}, ended{0}, errors{0}, closing{0};
+  int OnInput(btkConnectionImpl* c, void*) override {
+    auto* conn = static_cast<btkSockConnection*>(c);
+    btkIStream* in = nullptr;
+    int status = conn->OpenIStream(&in, nullptr, nullptr);
+    if (status == 226) return ++ended, 0;
+    if (status != 0) return ++errors, 0;
+    if (in != &conn->Stream()) ++errors;
+    unsigned char length[4] = {};
+    in->Read(length, 4);
+    const int n = length[0] << 8 | length[1];
+    std::string message(static_cast<size_t>(std::max(n, 0)), '\0');
+    if (n > 0) in->Read(&message[0], n);
+    if (in->HasError()) ++errors;
+    conn->CloseIStream(in);
+    {
+      std::lock_guard<std::mutex> l(lock);
+      got.push_back(message);
+    }
+    ++count;
+    return 0;
+  }
+  void OnClosing(btkConnectionImpl*) override { ++closing; }
+};
+
+TEST_F(SockConnections, AnAsynchronousSinkReadsTheSocketDirectly) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  static DirectReader reader;
+  ASSERT_TRUE(server->SetEventSink(&reader, true, nullptr));
+  EXPECT_EQ(server->HandlerMode(), 1);
+  // Raw bytes in whole words: the socket stream reads in 4-byte units.
+  const size_t sizes[] = {0, 4, 16, 1000, 4000, 8, 0, 252};
+  std::vector<std::string> sent;
+  for (int round = 0; round < 3; ++round) {
+    for (size_t k = 0; k < std::size(sizes); ++k) {
+      std::string m = pattern(sizes[k], round * 10 + static_cast<int>(k));
+      btkSockOSubStream* out = nullptr;
+      ASSERT_EQ(client->OpenOStream(&out, false, nullptr, nullptr, false, 0), 0);
+      const char length[4] = {static_cast<char>(m.size() >> 8), static_cast<char>(m.size() & 0xFF), 0, 0};
+      out->Stream().Write(length, 4);
+      if (!m.empty()) out->Stream().Write(m.data(), static_cast<int>(m.size()));
+      out->Release();
+      sent.push_back(m);
+    }
+    // Messages that come together are each announced: one read apiece.
+    ASSERT_TRUE(link_eventually([&] { return reader.count.load() == static_cast<int>(sent.size()); }))
+        << reader.count.load() << " of " << sent.size();
+  }
+  EXPECT_EQ(reader.errors.load(), 0);
+  {
+    std::lock_guard<std::mutex> l(reader.lock);
+    EXPECT_TRUE(reader.got == sent);
+  }
+  EXPECT_EQ(server->Pipe().Unread(), 0u) << "nothing went through the pipe";
+  Finish(client);
+  ASSERT_TRUE(link_eventually([&] { return reader.closing.load() == 1; })) << "the peer's close is told";
+  btkIStream* in = nullptr;
+  EXPECT_EQ(server->OpenIStream(&in, nullptr, nullptr), 226);
+  Finish(server);
+}
 
 // Message i of a mixed run: every 100th goes over a side-band tunnel, a few
 // of those large; the rest are small messages on the main stream.
