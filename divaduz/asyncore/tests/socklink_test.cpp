@@ -7,23 +7,28 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "asyncore/btkcomm.h"
 #include "asyncore/btksockconn.h"
 #include "asyncore/btksocktp.h"
 #include "plat/winsock.h"
+#include "testkit/child.h"
+#include "testkit/env.h"
 
 namespace {
 
 // Owner word of the objects: their events run on threads of their own.
 void* const kOwnThreads = reinterpret_cast<void*>(intptr_t{1});
 
-bool link_eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 5000; ++i) {
+bool link_eventually(const std::function<bool()>& done, int ms = 5000) {
+  for (int i = 0; i < ms; ++i) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -662,6 +667,171 @@ TEST_F(SockConnections, AStrayClientOfTheSidebandPortIsDropped) {
   EXPECT_EQ(read_sideband(server, request), payload);
   Finish(client);
   Finish(server);
+}
+
+// ---- a direct reader and a peer process ----------------------------------------
+
+// A sink on threads of its own reads the socket itself when told of input:
+// one message "length, bytes" per notification.
+struct DirectReader : btkConnectionImpl::EventSink {
+  std::mutex lock;
+  std::vector<std::string> got;
+  std::atomic<int> count{0}, ended{0}, errors{0}, closing{0};
+  int OnInput(btkConnectionImpl* c, void*) override {
+    auto* conn = static_cast<btkSockConnection*>(c);
+    btkIStream* in = nullptr;
+    int status = conn->OpenIStream(&in, nullptr, nullptr);
+    if (status == 226) return ++ended, 0;
+    if (status != 0) return ++errors, 0;
+    if (in != &conn->Stream()) ++errors;
+    unsigned char length[4] = {};
+    in->Read(length, 4);
+    const int n = length[0] << 8 | length[1];
+    std::string message(static_cast<size_t>(std::max(n, 0)), '\0');
+    if (n > 0) in->Read(&message[0], n);
+    if (in->HasError()) ++errors;
+    conn->CloseIStream(in);
+    {
+      std::lock_guard<std::mutex> l(lock);
+      got.push_back(message);
+    }
+    ++count;
+    return 0;
+  }
+  void OnClosing(btkConnectionImpl*) override { ++closing; }
+};
+
+TEST_F(SockConnections, AnAsynchronousSinkReadsTheSocketDirectly) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  static DirectReader reader;
+  ASSERT_TRUE(server->SetEventSink(&reader, true, nullptr));
+  EXPECT_EQ(server->HandlerMode(), 1);
+  // Raw bytes in whole words: the socket stream reads in 4-byte units.
+  const size_t sizes[] = {0, 4, 16, 1000, 4000, 8, 0, 252};
+  std::vector<std::string> sent;
+  for (int round = 0; round < 3; ++round) {
+    for (size_t k = 0; k < std::size(sizes); ++k) {
+      std::string m = pattern(sizes[k], round * 10 + static_cast<int>(k));
+      btkSockOSubStream* out = nullptr;
+      ASSERT_EQ(client->OpenOStream(&out, false, nullptr, nullptr, false, 0), 0);
+      const char length[4] = {static_cast<char>(m.size() >> 8), static_cast<char>(m.size() & 0xFF), 0, 0};
+      out->Stream().Write(length, 4);
+      if (!m.empty()) out->Stream().Write(m.data(), static_cast<int>(m.size()));
+      out->Release();
+      sent.push_back(m);
+    }
+    // Messages that come together are each announced: one read apiece.
+    ASSERT_TRUE(link_eventually([&] { return reader.count.load() == static_cast<int>(sent.size()); }))
+        << reader.count.load() << " of " << sent.size();
+  }
+  EXPECT_EQ(reader.errors.load(), 0);
+  {
+    std::lock_guard<std::mutex> l(reader.lock);
+    EXPECT_TRUE(reader.got == sent);
+  }
+  EXPECT_EQ(server->Pipe().Unread(), 0u) << "nothing went through the pipe";
+  Finish(client);
+  ASSERT_TRUE(link_eventually([&] { return reader.closing.load() == 1; })) << "the peer's close is told";
+  btkIStream* in = nullptr;
+  EXPECT_EQ(server->OpenIStream(&in, nullptr, nullptr), 226);
+  Finish(server);
+}
+
+// Message i of a mixed run: every 100th goes over a side-band tunnel, a few
+// of those large; the rest are small messages on the main stream.
+size_t mixed_size(int i) {
+  if (i % 100 == 0) return i % 2500 == 0 ? 400000 : 500 + static_cast<size_t>(i % 1000);
+  return static_cast<size_t>(i % 61) * 3;
+}
+constexpr int kMixedMessages = 10000;
+
+// The sending process: connects to the port it is given, sends the run, and
+// waits for the count of messages the receiver found whole.
+TEST(SockLinkPeer, DISABLED_SendsMixedMessages) {
+  const auto port = zvt::env_get("SOCKLINK_PEER_PORT");
+  ASSERT_TRUE(port.has_value());
+  ConnectSide side;
+  btkConnectorImpl* c = nullptr;
+  ASSERT_EQ(btkSockTransportGet()->OpenConnector(&c, ("localhost:" + *port).c_str(), kOwnThreads, nullptr), 0);
+  ASSERT_TRUE(c->SetEventSink(&side, true, nullptr));
+  ASSERT_EQ(c->Start(), 0);
+  ASSERT_TRUE(link_eventually([&] { return side.link.load() != nullptr; }));
+  auto* link = static_cast<btkSockConnection*>(side.link.load());
+  // A sink makes the connection listen; it is never freed, as a late
+  // notification may still reach it while the process ends.
+  static auto* events = new ConnectionEvents;
+  ASSERT_TRUE(link->SetEventSink(events, false, nullptr));
+  for (int i = 0; i < kMixedMessages; ++i) {
+    std::string payload = pattern(mixed_size(i), i);
+    const bool sideband = i % 100 == 0;
+    std::string body = sideband ? send_sideband(link, payload) : payload;
+    btkSockOSubStream* out = nullptr;
+    ASSERT_EQ(link->OpenOStream(&out, false, nullptr, nullptr, false, 0), 0);
+    out->Stream().PutInt(i).PutInt(sideband ? 1 : 0).PutInt(static_cast<int32_t>(body.size()));
+    if (!body.empty()) out->Stream().Write(body.data(), static_cast<int>(body.size()));
+    out->Release();
+  }
+  btkIStream* in = nullptr;
+  ASSERT_TRUE(link_eventually([&] { return link->OpenIStream(&in, nullptr, nullptr) == 0; }, 120000));
+  int32_t whole = -1;
+  in->GetInt(whole);
+  link->CloseIStream(in);
+  EXPECT_EQ(whole, kMixedMessages);
+  link->Close();
+  link->Release();
+  c->Release();
+}
+
+TEST_F(SockConnections, AnotherProcessSendsTenThousandMixedMessages) {
+  zvt::ChildResult child;
+  std::thread runner([&] {
+    child = zvt::run_child({zvt::self_exe(), "--gtest_also_run_disabled_tests",
+                            "--gtest_filter=SockLinkPeer.DISABLED_SendsMixedMessages"},
+                           {"SOCKLINK_PEER_PORT=" + std::to_string(acceptor_->Port())}, {}, 120000);
+  });
+  int whole = 0;
+  btkSockConnection* server = nullptr;
+  if (link_eventually([&] { return accept_side_.link.load() != nullptr; }, 60000)) {
+    server = static_cast<btkSockConnection*>(accept_side_.link.exchange(nullptr));
+    static auto* events = new ConnectionEvents;
+    EXPECT_TRUE(server->SetEventSink(events, false, nullptr));
+    btkIStream* in = nullptr;
+    if (link_eventually([&] { return server->OpenIStream(&in, nullptr, nullptr) == 0; }, 60000)) {
+      for (int i = 0; i < kMixedMessages; ++i) {
+        int32_t index = -1, kind = -1, n = -1;
+        in->GetInt(index);
+        in->GetInt(kind);
+        in->GetInt(n);
+        const bool sideband = i % 100 == 0;
+        if (in->HasError() || index != i || kind != (sideband ? 1 : 0) || n < 0 || n > 400000) {
+          ADD_FAILURE() << "message " << i << ": index " << index << " kind " << kind << " length " << n;
+          break;
+        }
+        std::string body(static_cast<size_t>(n), '\0');
+        if (n > 0 && in->Read(&body[0], n) != n) {
+          ADD_FAILURE() << "message " << i << " ends early";
+          break;
+        }
+        if (sideband) body = read_sideband(server, body);
+        if (body != pattern(mixed_size(i), i)) {
+          ADD_FAILURE() << "message " << i << " differs";
+          break;
+        }
+        ++whole;
+      }
+      server->CloseIStream(in);
+    }
+    btkSockOSubStream* out = nullptr;
+    if (server->OpenOStream(&out, false, nullptr, nullptr, false, 0) == 0) {
+      out->Stream().PutInt(whole);
+      out->Release();
+    }
+  }
+  runner.join();
+  EXPECT_EQ(whole, kMixedMessages);
+  EXPECT_EQ(child.exit_code, 0) << child.out << child.err;
+  if (server != nullptr) Finish(server);
 }
 
 }  // namespace
