@@ -214,6 +214,14 @@ void keep_client(Window* w, const RECT& calc) {
 
 }  // namespace
 
+bool raise_moves(Manager& m, Window* w) {
+  const std::vector<HWND> before = m.tops;
+  order_top(m, w, HWND_TOP, false);
+  const bool moved = m.tops != before;
+  m.tops = before;
+  return moved;
+}
+
 Window* find(Manager& m, HWND window) {
   size_t slot;
   if (!slot_of(window, slot) || slot >= m.slots.size()) return nullptr;

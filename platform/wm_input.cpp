@@ -201,12 +201,15 @@ HWND activate(std::unique_lock<std::mutex>& g, Manager& m, HWND root, WPARAM how
     while (Window* o = find(m, first->owner)) first = o;
     first->last_active = root;
   }
+  const bool raise = nw != nullptr && !nw->message_only && raise_moves(m, nw);
   std::vector<HWND> leaving, coming;
   if (old_thread != new_thread) {
     if (old_thread != 0) leaving = tops_of(m, old_thread);
     if (new_thread != 0) coming = tops_of(m, new_thread);
   }
   g.unlock();
+  // The window comes to the top of its band, its owned windows above it.
+  if (raise) SetWindowPos(root, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (old != nullptr) {
     SendMessageW(old, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(root));
     SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(root));

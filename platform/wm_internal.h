@@ -208,6 +208,9 @@ inline bool has_frame(const Window* w) {
   return w->client.left != 0 || w->client.top != 0 || w->client.right != w->rect.right - w->rect.left ||
          w->client.bottom != w->rect.bottom - w->rect.top;
 }
+/// Whether bringing the top-level window to the top of its band (its owned
+/// windows above it) would change the order.
+bool raise_moves(Manager& m, Window* w);
 /// Activates the top-level window for a click (WA_CLICKACTIVE; no lock held).
 void activate_by_click(HWND root);
 /// ShowWindow's minimising, maximising and restoring commands (no lock held).

@@ -906,6 +906,18 @@ TEST_F(ClickActivation, ActivationBetweenThreadsTellsBothThreads) {
 
 class OwnerOrder : public WmTest {};
 
+// The names of the windows in the top-level order, top first; only those in
+// the topmost band when asked.
+std::string z_order(const std::vector<HWND>& windows, const std::vector<const char*>& names, bool band = false) {
+  std::string out;
+  for (HWND h = GetWindow(windows[0], GW_HWNDFIRST); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+    const auto at = std::find(windows.begin(), windows.end(), h);
+    if (at == windows.end() || (band && (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0)) continue;
+    out += std::string(out.empty() ? "" : " ") + names[static_cast<size_t>(at - windows.begin())];
+  }
+  return out;
+}
+
 TEST_F(OwnerOrder, OwnedWindowsFollowTheirOwnerAndTopmostWindowsKeepABand) {
   const char16_t* cls = wmt::recording_class(u"OrderWindow");
   enum { T, O, P1, P2, X, kCount };
@@ -947,20 +959,37 @@ TEST_F(OwnerOrder, OwnedWindowsFollowTheirOwnerAndTopmostWindowsKeepABand) {
     for (const Move& m : c.moves)
       EXPECT_TRUE(SetWindowPos(w[m.window], m.after_window < 0 ? m.after : w[m.after_window], 0, 0, 0, 0,
                                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | m.flags));
-    std::string order, band;
-    for (HWND h = GetWindow(w[T], GW_HWNDFIRST); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
-      const auto at = std::find(std::begin(w), std::end(w), h);
-      if (at == std::end(w)) continue;
-      const std::string name = names[at - std::begin(w)];
-      order += (order.empty() ? "" : " ") + name;
-      if ((GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) band += (band.empty() ? "" : " ") + name;
-    }
     const std::string where = "case " + std::to_string(&c - cases);
-    EXPECT_EQ(order, c.order) << where;
-    EXPECT_EQ(band, c.topmost) << where;
+    const std::vector<HWND> all(std::begin(w), std::end(w));
+    const std::vector<const char*> labels(std::begin(names), std::end(names));
+    EXPECT_EQ(z_order(all, labels), c.order) << where;
+    EXPECT_EQ(z_order(all, labels, true), c.topmost) << where;
     DestroyWindow(w[T]);
     windows_.clear();
   }
+}
+
+TEST_F(OwnerOrder, ActivationBringsTheWindowForwardWithItsOwnedWindows) {
+  const char16_t* cls = wmt::recording_class(u"OrderWindow");
+  HWND a = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+  HWND p = windows_.make(cls, WS_POPUP | WS_VISIBLE, 500, 0, 50, 50, a);
+  HWND b = windows_.make(cls, WS_POPUP | WS_VISIBLE, 100, 0, 200, 200);
+  wmt::pump();
+  EXPECT_EQ(WindowFromPoint(POINT{150, 100}), b);
+  wmt::t_seen.clear();
+  plat::inject_mouse_move(50, 100);
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_button(VK_LBUTTON, false);
+  wmt::pump();
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(z_order({a, p, b}, {"a", "p", "b"}), "p a b");
+  EXPECT_EQ(WindowFromPoint(POINT{150, 100}), a);
+  EXPECT_EQ(wmt::seen_by(a, {WM_WINDOWPOSCHANGING, WM_ACTIVATE}),
+            (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_ACTIVATE}));
+  wmt::t_seen.clear();
+  SetActiveWindow(p);
+  EXPECT_EQ(GetActiveWindow(), p);
+  EXPECT_TRUE(wmt::seen_by(p, {WM_WINDOWPOSCHANGING}).empty()) << "already in front: no move";
 }
 
 TEST_F(OwnerOrder, LastActivePopupFollowsActivationOwnershipAndDestruction) {
