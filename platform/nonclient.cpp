@@ -259,7 +259,8 @@ WORD frame_cursor(LRESULT hit) {
 
 // WM_SETCURSOR: the parent of a child decides first; then the class
 // cursor in the client area, the sizing arrows on a sizing frame, the
-// arrow elsewhere; a press on a disabled window (HTERROR) beeps.
+// arrow elsewhere; a press on a disabled window (HTERROR) beeps and
+// activates the window it last activated among those it owns.
 LRESULT set_cursor(HWND window, WPARAM wparam, LPARAM lparam) {
   HWND parent = nullptr;
   HCURSOR class_cursor = nullptr;
@@ -275,7 +276,12 @@ LRESULT set_cursor(HWND window, WPARAM wparam, LPARAM lparam) {
   const auto hit = static_cast<short>(LOWORD(static_cast<uintptr_t>(lparam)));
   const UINT mouse = HIWORD(static_cast<uintptr_t>(lparam));
   if (hit == HTERROR) {
-    if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN) MessageBeep(0);
+    if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN) {
+      MessageBeep(0);
+      // A window disabled under a modal one brings that one forward.
+      const HWND popup = GetLastActivePopup(window);
+      if (popup != window && IsWindowEnabled(popup) && IsWindowVisible(popup)) SetForegroundWindow(popup);
+    }
     return FALSE;
   }
   if (hit == HTCLIENT) {

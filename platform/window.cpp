@@ -85,6 +85,52 @@ void erase_from(std::vector<HWND>& list, HWND window) {
   list.erase(std::remove(list.begin(), list.end(), window), list.end());
 }
 
+bool is_topmost(const Window* w) { return (w->ex_style & WS_EX_TOPMOST) != 0; }
+
+// Lock held. Whether `owner` owns the window, directly or through owners.
+bool owned_by(Manager& m, const Window* w, HWND owner) {
+  for (const Window* o = find(m, w->owner); o != nullptr; o = find(m, o->owner))
+    if (o->self == owner) return true;
+  return false;
+}
+
+// Lock held. Puts a top-level window at `after` (HWND_TOP, HWND_BOTTOM,
+// HWND_TOPMOST, HWND_NOTOPMOST or a top-level window) in the order, the
+// topmost band kept above the rest; unless `alone`, the windows it owns
+// follow it to just above it, keeping their order.
+void order_top(Manager& m, Window* w, HWND after, bool alone) {
+  if (after == HWND_NOTOPMOST && !is_topmost(w)) return;  // already out of the band: stays put
+  if (after == HWND_TOPMOST)
+    w->ex_style |= WS_EX_TOPMOST;
+  else if (after == HWND_NOTOPMOST || after == HWND_BOTTOM)
+    w->ex_style &= ~WS_EX_TOPMOST;
+  erase_from(m.tops, w->self);
+  size_t band = 0;
+  while (band < m.tops.size() && is_topmost(find(m, m.tops[band]))) ++band;
+  const size_t top = is_topmost(w) ? 0 : band;
+  size_t at = top;
+  if (after == HWND_BOTTOM) {
+    at = m.tops.size();
+  } else if (auto it = std::find(m.tops.begin(), m.tops.end(), after); it != m.tops.end()) {
+    at = static_cast<size_t>(it - m.tops.begin()) + 1;
+    at = is_topmost(w) ? std::min(at, band) : std::max(at, band);
+  }
+  m.tops.insert(m.tops.begin() + static_cast<std::ptrdiff_t>(at), w->self);
+  if (alone) return;
+  std::vector<HWND> owned;
+  for (HWND h : m.tops) {
+    Window* o = find(m, h);
+    if (h == w->self || !owned_by(m, o, w->self)) continue;
+    if (is_topmost(w))
+      o->ex_style |= WS_EX_TOPMOST;
+    else if (is_topmost(o))
+      continue;  // already above, in the band
+    owned.push_back(h);
+  }
+  for (HWND h : owned) erase_from(m.tops, h);
+  m.tops.insert(std::find(m.tops.begin(), m.tops.end(), w->self), owned.begin(), owned.end());
+}
+
 // Lock held. The window and its descendants, parents before children.
 void subtree(Manager& m, HWND window, std::vector<HWND>& out) {
   out.push_back(window);
@@ -168,6 +214,14 @@ void keep_client(Window* w, const RECT& calc) {
 
 }  // namespace
 
+bool raise_moves(Manager& m, Window* w) {
+  const std::vector<HWND> before = m.tops;
+  order_top(m, w, HWND_TOP, false);
+  const bool moved = m.tops != before;
+  m.tops = before;
+  return moved;
+}
+
 Window* find(Manager& m, HWND window) {
   size_t slot;
   if (!slot_of(window, slot) || slot >= m.slots.size()) return nullptr;
@@ -207,7 +261,7 @@ std::vector<std::unique_ptr<Window>> unlink(Manager& m, const std::vector<HWND>&
     for (HWND c : w->children) {
       if (Window* cw = find(m, c); cw != nullptr && std::find(windows.begin(), windows.end(), c) == windows.end()) {
         cw->parent = nullptr;
-        m.tops.insert(m.tops.begin(), c);
+        order_top(m, cw, HWND_TOP, true);
       }
     }
     for (auto& other : m.slots)
@@ -386,8 +440,9 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
         Window* root = parent_window;
         while (root->parent != nullptr) root = find(m, root->parent);
         w->owner = root->self;
+        if (is_topmost(root)) w->ex_style |= WS_EX_TOPMOST;
       }
-      if (!w->message_only) m.tops.insert(m.tops.begin(), window);
+      if (!w->message_only) order_top(m, w.get(), HWND_TOP, true);
     }
     m.slots[slot] = std::move(w);
     m.next = slot + 1;
@@ -565,7 +620,7 @@ HWND SetParent(HWND child, HWND new_parent) {
   if (p != nullptr)
     p->children.insert(p->children.begin(), child);
   else
-    m.tops.insert(m.tops.begin(), child);
+    order_top(m, w, HWND_TOP, true);
   return old;
 }
 
@@ -588,6 +643,15 @@ HWND GetAncestor(HWND window, UINT flags) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
   }
+}
+
+HWND GetLastActivePopup(HWND window) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = checked(m, window);
+  if (w == nullptr) return nullptr;
+  const Window* last = find(m, w->last_active);
+  return last != nullptr && !last->destroying && owned_by(m, last, window) ? last->self : window;
 }
 
 HWND GetWindow(HWND window, UINT command) {
@@ -699,8 +763,13 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
     if ((pos.flags & SWP_SHOWWINDOW) != 0) w->style |= WS_VISIBLE;
     if ((pos.flags & SWP_HIDEWINDOW) != 0) w->style &= ~WS_VISIBLE;
     if ((pos.flags & SWP_NOZORDER) == 0) {
-      if (std::vector<HWND>* list = siblings(m, w)) {
-        const HWND after = pos.hwndInsertAfter;
+      const HWND after = pos.hwndInsertAfter;
+      std::vector<HWND>* list = siblings(m, w);
+      if (list == &m.tops) {
+        if (after == HWND_TOP || after == HWND_BOTTOM || after == HWND_TOPMOST || after == HWND_NOTOPMOST ||
+            std::find(list->begin(), list->end(), after) != list->end())
+          order_top(m, w, after, (pos.flags & SWP_NOOWNERZORDER) != 0);
+      } else if (list != nullptr) {
         if (after == HWND_TOP || after == HWND_BOTTOM || std::find(list->begin(), list->end(), after) != list->end()) {
           erase_from(*list, window);
           if (after == HWND_TOP)

@@ -195,12 +195,21 @@ HWND activate(std::unique_lock<std::mutex>& g, Manager& m, HWND root, WPARAM how
   Window* nw = root != nullptr ? find(m, root) : nullptr;
   const DWORD old_thread = ow != nullptr ? ow->queue->thread : 0;
   const DWORD new_thread = nw != nullptr ? nw->queue->thread : 0;
+  if (nw != nullptr) {
+    // The first owner remembers which of its windows was active last.
+    Window* first = nw;
+    while (Window* o = find(m, first->owner)) first = o;
+    first->last_active = root;
+  }
+  const bool raise = nw != nullptr && !nw->message_only && raise_moves(m, nw);
   std::vector<HWND> leaving, coming;
   if (old_thread != new_thread) {
     if (old_thread != 0) leaving = tops_of(m, old_thread);
     if (new_thread != 0) coming = tops_of(m, new_thread);
   }
   g.unlock();
+  // The window comes to the top of its band, its owned windows above it.
+  if (raise) SetWindowPos(root, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (old != nullptr) {
     SendMessageW(old, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(root));
     SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(root));
@@ -239,12 +248,16 @@ BYTE us_scan_code(int vk, bool* extended) {
 
 WCHAR us_char(int vk, const BYTE* keys) { return char_of(vk, keys); }
 
-HWND window_at(Manager& m, POINT screen) {
+HWND window_at(Manager& m, POINT screen, bool disabled_tops) {
   for (HWND top : m.tops) {
     Window* w = find(m, top);
-    if ((w->style & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE || !contains_point(w->rect, screen.x, screen.y) ||
+    if ((w->style & WS_VISIBLE) == 0 || !contains_point(w->rect, screen.x, screen.y) ||
         !in_shape(w, POINT{screen.x - w->rect.left, screen.y - w->rect.top}))
       continue;
+    if ((w->style & WS_DISABLED) != 0) {
+      if (disabled_tops) return top;
+      continue;
+    }
     for (;;) {
       const POINT o = origin(m, w);
       Window* inner = nullptr;
@@ -523,7 +536,7 @@ void inject_mouse_move(int x, int y) {
   const RECT screen = virtual_screen(m);
   m.cursor = POINT{std::clamp(x, static_cast<int>(screen.left), static_cast<int>(screen.right) - 1),
                    std::clamp(y, static_cast<int>(screen.top), static_cast<int>(screen.bottom) - 1)};
-  const HWND under = window_at(m, m.cursor);
+  const HWND under = window_at(m, m.cursor, true);
   if (m.leave_track != nullptr && m.leave_track != under) {
     if (Window* w = find(m, m.leave_track)) {
       w->queue->posted.push_back(MSG{m.leave_track, WM_MOUSELEAVE, 0, 0, static_cast<DWORD>(now_ms()), m.cursor});
@@ -546,7 +559,7 @@ void inject_button(int virtual_key, bool down) {
   Manager& m = manager();
   std::lock_guard<std::mutex> g(m.lock);
   set_key(m.async_keys, virtual_key, down);
-  const HWND target = m.capture != nullptr ? m.capture : window_at(m, m.cursor);
+  const HWND target = m.capture != nullptr ? m.capture : window_at(m, m.cursor, true);
   if (target == nullptr) return;
   UINT message = down ? down_message : up_message;
   if (down) {

@@ -123,6 +123,7 @@ struct Window {
   RECT normal{};               // where a minimised or maximised window goes back to
   bool has_normal = false;
   bool restore_to_max = false;  // minimised from maximised
+  HWND last_active = nullptr;  // of an owner: the window it or its owned windows last activated
   HICON icon_big = nullptr;    // WM_SETICON
   HICON icon_small = nullptr;
   std::vector<BYTE> extra;
@@ -164,8 +165,10 @@ std::shared_ptr<Queue> own_queue(Manager& m);
 std::u16string fold(const char16_t* text);
 /// The window's client origin in screen coordinates.
 POINT origin(Manager& m, const Window* w);
-/// Hit test from the screen point down through visible, enabled windows.
-HWND window_at(Manager& m, POINT screen);
+/// Hit test from the screen point down through visible, enabled windows;
+/// with `disabled_tops` a disabled top-level window catches the point itself
+/// (the pointer's input goes there and is refused).
+HWND window_at(Manager& m, POINT screen, bool disabled_tops = false);
 bool is_visible(Manager& m, const Window* w);
 /// Whether the window is an ancestor of (or is) inner.
 bool contains(Manager& m, HWND outer, HWND inner);
@@ -205,6 +208,9 @@ inline bool has_frame(const Window* w) {
   return w->client.left != 0 || w->client.top != 0 || w->client.right != w->rect.right - w->rect.left ||
          w->client.bottom != w->rect.bottom - w->rect.top;
 }
+/// Whether bringing the top-level window to the top of its band (its owned
+/// windows above it) would change the order.
+bool raise_moves(Manager& m, Window* w);
 /// Activates the top-level window for a click (WA_CLICKACTIVE; no lock held).
 void activate_by_click(HWND root);
 /// ShowWindow's minimising, maximising and restoring commands (no lock held).

@@ -226,6 +226,19 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
         g.unlock();
         LRESULT hit = HTCLIENT;
         bool eat = false;
+        // The pointer over a disabled window only sets the cursor: the
+        // window hears of it in WM_SETCURSOR (HTERROR) and the message goes.
+        const bool refused = hit_test && !IsWindowEnabled(candidate.msg.hwnd);
+        if (refused) {
+          const MSG& c = candidate.msg;
+          SendMessageW(c.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(c.hwnd),
+                       MAKELPARAM(static_cast<WORD>(HTERROR), c.message));
+          g.lock();
+          auto again = std::find_if(q.input.begin(), q.input.end(),
+                                    [&](const InputMsg& i) { return i.serial == candidate.serial; });
+          if (again != q.input.end()) q.input.erase(again);
+          continue;
+        }
         if (hit_test) {
           const MSG& c = candidate.msg;
           hit = SendMessageW(c.hwnd, WM_NCHITTEST, 0, MAKELPARAM(c.pt.x, c.pt.y));

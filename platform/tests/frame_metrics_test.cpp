@@ -1,7 +1,9 @@
 // Metrics, monitors, system parameters and colours, keyboard layouts.
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "plat/event.h"
@@ -900,6 +902,155 @@ TEST_F(ClickActivation, ActivationBetweenThreadsTellsBothThreads) {
   SetEvent(quit);
   other.join();
   CloseHandle(quit);
+}
+
+class OwnerOrder : public WmTest {};
+
+// The names of the windows in the top-level order, top first; only those in
+// the topmost band when asked.
+std::string z_order(const std::vector<HWND>& windows, const std::vector<const char*>& names, bool band = false) {
+  std::string out;
+  for (HWND h = GetWindow(windows[0], GW_HWNDFIRST); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+    const auto at = std::find(windows.begin(), windows.end(), h);
+    if (at == windows.end() || (band && (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0)) continue;
+    out += std::string(out.empty() ? "" : " ") + names[static_cast<size_t>(at - windows.begin())];
+  }
+  return out;
+}
+
+TEST_F(OwnerOrder, OwnedWindowsFollowTheirOwnerAndTopmostWindowsKeepABand) {
+  const char16_t* cls = wmt::recording_class(u"OrderWindow");
+  enum { T, O, P1, P2, X, kCount };
+  const char* names[kCount] = {"T", "O", "P1", "P2", "X"};
+  struct Move {
+    int window;
+    HWND after;        // a special value when after_window is -1
+    int after_window;  // else the window to go after
+    UINT flags;
+  };
+  struct Case {
+    std::vector<Move> moves;
+    const char* order;    // top first
+    const char* topmost;  // the windows in the band, top first
+  };
+  const HWND top = HWND_TOP, bottom = HWND_BOTTOM, topmost = HWND_TOPMOST, notopmost = HWND_NOTOPMOST;
+  const Case cases[] = {
+      {{}, "T X P2 P1 O", "T"},
+      {{{O, top, -1, 0}}, "T P2 P1 O X", "T"},
+      {{{O, top, -1, SWP_NOOWNERZORDER}}, "T O X P2 P1", "T"},
+      {{{P1, top, -1, 0}, {O, top, -1, 0}}, "T P1 P2 O X", "T"},
+      {{{O, top, X, 0}}, "T X P2 P1 O", "T"},
+      {{{O, topmost, -1, 0}}, "P2 P1 O T X", "P2 P1 O T"},
+      {{{X, top, -1, 0}}, "T X P2 P1 O", "T"},
+      {{{X, top, T, 0}, {T, top, X, 0}}, "T X P2 P1 O", "T"},
+      {{{X, bottom, -1, 0}, {X, notopmost, -1, 0}}, "T P2 P1 O X", "T"},
+      {{{T, notopmost, -1, 0}, {X, top, -1, 0}}, "X T P2 P1 O", ""},
+      {{{T, bottom, -1, 0}}, "X P2 P1 O T", ""},
+      {{{X, topmost, -1, 0}, {T, top, -1, 0}}, "T X P2 P1 O", "T X"},
+  };
+  for (const Case& c : cases) {
+    HWND w[kCount];
+    w[T] = CreateWindowExW(WS_EX_TOPMOST, cls, u"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                           nullptr);
+    w[O] = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+    w[P1] = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, w[O]);
+    w[P2] = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, w[O]);
+    w[X] = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+    for (const Move& m : c.moves)
+      EXPECT_TRUE(SetWindowPos(w[m.window], m.after_window < 0 ? m.after : w[m.after_window], 0, 0, 0, 0,
+                               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | m.flags));
+    const std::string where = "case " + std::to_string(&c - cases);
+    const std::vector<HWND> all(std::begin(w), std::end(w));
+    const std::vector<const char*> labels(std::begin(names), std::end(names));
+    EXPECT_EQ(z_order(all, labels), c.order) << where;
+    EXPECT_EQ(z_order(all, labels, true), c.topmost) << where;
+    DestroyWindow(w[T]);
+    windows_.clear();
+  }
+}
+
+TEST_F(OwnerOrder, ActivationBringsTheWindowForwardWithItsOwnedWindows) {
+  const char16_t* cls = wmt::recording_class(u"OrderWindow");
+  HWND a = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+  HWND p = windows_.make(cls, WS_POPUP | WS_VISIBLE, 500, 0, 50, 50, a);
+  HWND b = windows_.make(cls, WS_POPUP | WS_VISIBLE, 100, 0, 200, 200);
+  wmt::pump();
+  EXPECT_EQ(WindowFromPoint(POINT{150, 100}), b);
+  wmt::t_seen.clear();
+  plat::inject_mouse_move(50, 100);
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_button(VK_LBUTTON, false);
+  wmt::pump();
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(z_order({a, p, b}, {"a", "p", "b"}), "p a b");
+  EXPECT_EQ(WindowFromPoint(POINT{150, 100}), a);
+  EXPECT_EQ(wmt::seen_by(a, {WM_WINDOWPOSCHANGING, WM_ACTIVATE}),
+            (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_ACTIVATE}));
+  wmt::t_seen.clear();
+  SetActiveWindow(p);
+  EXPECT_EQ(GetActiveWindow(), p);
+  EXPECT_TRUE(wmt::seen_by(p, {WM_WINDOWPOSCHANGING}).empty()) << "already in front: no move";
+}
+
+TEST_F(OwnerOrder, LastActivePopupFollowsActivationOwnershipAndDestruction) {
+  const char16_t* cls = wmt::recording_class(u"OrderWindow");
+  HWND owner = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  HWND first = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, owner);
+  HWND second = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, owner);
+  HWND nested = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, first);
+  HWND other = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  enum class Do { Activate, Destroy, Disown };
+  struct Step {
+    Do what;
+    HWND window;
+    HWND of_owner;  // GetLastActivePopup(owner) afterwards
+  };
+  const Step steps[] = {
+      {Do::Activate, owner, owner},   {Do::Activate, second, second}, {Do::Activate, other, second},
+      {Do::Activate, nested, nested}, {Do::Destroy, nested, owner},   {Do::Activate, first, first},
+      {Do::Activate, second, second}, {Do::Disown, second, owner},
+  };
+  for (const Step& s : steps) {
+    if (s.what == Do::Activate) SetActiveWindow(s.window);
+    if (s.what == Do::Destroy) DestroyWindow(s.window);
+    if (s.what == Do::Disown) SetWindowLongPtrW(s.window, GWLP_HWNDPARENT, 0);
+    EXPECT_EQ(GetLastActivePopup(owner), s.of_owner) << "step " << &s - steps;
+  }
+  EXPECT_EQ(GetLastActivePopup(first), first) << "an owned window answers itself";
+  EXPECT_EQ(GetLastActivePopup(other), other);
+}
+
+TEST_F(OwnerOrder, PressOnADisabledOwnerBeepsAndBringsItsPopupForward) {
+  const char16_t* cls = wmt::recording_class(u"OrderWindow");
+  HWND behind = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+  HWND owner = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+  HWND modal = windows_.make(cls, WS_POPUP | WS_VISIBLE, 300, 0, 100, 100, owner);
+  HWND other = windows_.make(cls, WS_POPUP | WS_VISIBLE, 500, 0, 100, 100);
+  SetActiveWindow(modal);
+  EnableWindow(owner, FALSE);
+  SetActiveWindow(other);
+  wmt::pump();
+  const size_t beeps_before = plat::beeps().size();
+  wmt::t_seen.clear();
+  plat::inject_mouse_move(100, 100);
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_button(VK_LBUTTON, false);
+  wmt::pump();
+  std::vector<UINT> cursor_for;
+  for (const wmt::Seen& s : wmt::t_seen)
+    if (s.window == owner && s.message == WM_SETCURSOR) {
+      EXPECT_EQ(static_cast<short>(LOWORD(static_cast<uintptr_t>(s.lparam))), HTERROR);
+      cursor_for.push_back(HIWORD(static_cast<uintptr_t>(s.lparam)));
+    }
+  EXPECT_EQ(cursor_for, (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  EXPECT_EQ(wmt::seen_by(owner, {WM_NCHITTEST, WM_MOUSEACTIVATE, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_NCLBUTTONDOWN,
+                                 WM_LBUTTONUP, WM_NCLBUTTONUP}),
+            std::vector<UINT>{})
+      << "the disabled window refuses the pointer's messages";
+  EXPECT_TRUE(wmt::seen_by(behind).empty()) << "nor do they fall through";
+  EXPECT_EQ(plat::beeps().size(), beeps_before + 1) << "one beep, for the press";
+  EXPECT_EQ(GetActiveWindow(), modal);
+  EnableWindow(owner, TRUE);
 }
 
 }  // namespace

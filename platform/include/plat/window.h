@@ -211,6 +211,9 @@ inline const HWND HWND_MESSAGE = reinterpret_cast<HWND>(intptr_t{-3});
 // SetWindowPos's place in the z-order.
 inline const HWND HWND_TOP = nullptr;
 inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(intptr_t{1});
+// Top-level windows only: into the band of always-on-top windows, or out of it.
+inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(intptr_t{-1});
+inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(intptr_t{-2});
 
 // SetWindowPos.
 constexpr UINT SWP_NOSIZE = 0x0001;
@@ -360,6 +363,10 @@ HWND SetParent(HWND child, HWND new_parent);
 HWND GetAncestor(HWND window, UINT flags);
 /// Siblings in z-order (top first), the owner, or the top child.
 HWND GetWindow(HWND window, UINT command);
+/// The window that the owner, or one of the windows it owns, activated
+/// last; the window itself when that was itself, when it went or when it
+/// is no longer owned by it.
+HWND GetLastActivePopup(HWND window);
 
 using WNDENUMPROC = BOOL (*)(HWND window, LPARAM lparam);
 /// Calls proc for every descendant, depth first in z-order, until it
@@ -390,6 +397,11 @@ BOOL EnableWindow(HWND window, BOOL enable);
 /// moves, sizes or has SWP_FRAMECHANGED, then WM_WINDOWPOSCHANGED, whose
 /// default handling sends WM_SIZE and WM_MOVE. Showing invalidates the
 /// window; showing a top-level window without SWP_NOACTIVATE activates it.
+/// Top-level windows keep two bands, the topmost (WS_EX_TOPMOST, entered
+/// with HWND_TOPMOST, left with HWND_NOTOPMOST or HWND_BOTTOM) above the
+/// rest; owned windows of a topmost window join it. Unless
+/// SWP_NOOWNERZORDER, a reordered window's owned windows (and theirs) come
+/// along just above it, in their order.
 BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height, UINT flags);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 /// The window's rectangle in screen coordinates.
