@@ -76,7 +76,9 @@ bool zombie_or_alive(DWORD pid) {
 }
 
 TEST(Process, ExitCodeThroughWaitAndGetExitCodeProcess) {
-  PROCESS_INFORMATION pi = start(u"sh -c \"read x; exit 42\"");
+  // A child still running when asked: one that waited on standard input
+  // would end at once where that is /dev/null.
+  PROCESS_INFORMATION pi = start(u"sleep 60");
   ASSERT_NE(pi.hProcess, nullptr);
   EXPECT_EQ(pi.dwThreadId, pi.dwProcessId);
   EXPECT_EQ(GetThreadId(pi.hThread), pi.dwProcessId);
@@ -84,6 +86,8 @@ TEST(Process, ExitCodeThroughWaitAndGetExitCodeProcess) {
   EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), WAIT_TIMEOUT);
   ASSERT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
   EXPECT_EQ(code, STILL_ACTIVE);
+  EXPECT_TRUE(TerminateProcess(pi.hProcess, 1));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
 
