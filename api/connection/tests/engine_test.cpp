@@ -26,6 +26,7 @@
 #include "zelapi/zel_peer_xdr.h"
 #include "zelapi/zel_session_manager.h"
 #include "zelapi/zel_session_stack.h"
+#include "zelapi/zel_xdr_streams.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
@@ -668,14 +669,16 @@ TEST(PeerInput, ConsecutiveChoicesScanOppositeWays) {
   FAIL() << "the clock kept turning";
 }
 
-// Input from pipe peers is found by polling their pipes. Bytes that are no
-// packet are an input error: from a peer outside the current session it is
-// ignored and the peer dropped, from the peer on top of the session stack it
-// fails the wait. A pipe whose writer is gone cannot be looked at.
+// Input from pipe peers is found by polling their pipes and the bytes their
+// streams already hold. Bytes that are no packet are an input error: from a
+// peer outside the current session it is ignored and the peer dropped, from
+// the peer on top of the session stack it fails the wait. A pipe whose writer
+// is gone cannot be looked at.
 TEST(PeerInput, PipePeers) {
   struct Case {
     const char* what;
     const char* bytes;  // written before the writer is closed
+    bool buffered;      // the peer's stream has read them all and taken one int
     bool on_stack;
     bool close_writer;
     bool ok;
@@ -683,10 +686,11 @@ TEST(PeerInput, PipePeers) {
     bool peer_kept;
   };
   const Case cases[] = {
-      {"quiet pipe", "", false, false, true, NO_INPUT, 0, true},
-      {"stray peer's bad bytes", "not a packet", false, true, true, NO_INPUT, 0, false},
-      {"bad bytes from the session's peer", "not a packet", true, true, false, -1, COM_SES_ADDR_ERR, true},
-      {"writer gone", "", false, true, false, -1, kEngineInternalError, true},
+      {"quiet pipe", "", false, false, false, true, NO_INPUT, 0, true},
+      {"stray peer's bad bytes", "not a packet", false, false, true, true, NO_INPUT, 0, false},
+      {"stray peer's bytes held in its stream", "not a packet", true, false, false, true, NO_INPUT, 0, false},
+      {"bad bytes from the session's peer", "not a packet", false, true, true, false, -1, COM_SES_ADDR_ERR, true},
+      {"writer gone", "", false, false, true, false, -1, kEngineInternalError, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -703,6 +707,12 @@ TEST(PeerInput, PipePeers) {
     PeerChannel channel{};
     channel.read_handle = r;
     channel.close_read = 1;
+    if (k.buffered) {
+      ASSERT_EQ(xdrpipe_create(&channel.in, r, 1), 1);
+      int first = 0;
+      ASSERT_TRUE(xdr_int(&channel.in, &first));
+      ASSERT_EQ(pipe_has_input(&channel.in), 1);
+    }
     ASSERT_EQ(set_peer_out_channel(peer, channel), 1);
     if (k.on_stack) {
       SessionStackEntry entry{};
