@@ -5,6 +5,8 @@
 
 #include "conn_internal.h"
 #include "coreservices/dbg.h"
+#include "plat/error.h"
+#include "plat/pipe.h"
 #include "plat/thread.h"
 #include "plat/time.h"
 #include "rtlcore/xar.h"
@@ -14,6 +16,7 @@
 #include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_session_manager.h"
 #include "zelapi/zel_session_stack.h"
+#include "zelapi/zel_xdr_streams.h"
 
 namespace {
 
@@ -37,7 +40,58 @@ int get_all_peer_inputs(comm_input_record* inputs, int max) {
   const int n = zelconn::service_descriptors(fds, kChannelDescriptors);
   int count = 0;
   for (int i = 0; i < n && count < max; ++i) inputs[count++] = {1, fds[i], 0, kNoPeer};
+  peer_handle peer = kNoPeer;
+  for (int index = -1; count < max && next_used_peer(index, &peer); index = peer.array_index) {
+    int type = 0;
+    if (!get_peer_comm_type(peer, &type)) {
+      zel_comm_log(kLoopLog, 2, "get_all_peer_inputs", "get_peer_comm_type failed, comm_type=%d", type);
+      continue;
+    }
+    if (type != PEER_COMM_PIPES) continue;
+    PeerChannel out{};
+    if (!get_peer_out_channel(peer, &out)) {
+      zel_comm_log(kLoopLog, 2, "get_all_peer_inputs", "get_peer_out_channel failed");
+      continue;
+    }
+    inputs[count++] = {2, reinterpret_cast<intptr_t>(out.read_handle), 0, peer};
+  }
   return count;
+}
+
+// One look at the pipe peers: those whose stream already holds read bytes
+// or whose pipe has bytes waiting are marked. The number marked, -1 when
+// none was and a pipe could not be looked at.
+int poll_pipe_inputs(int count, comm_input_record* inputs) {
+  const char* name = "comm_detect_input";
+  int marked = 0;
+  bool failed = false;
+  for (int i = 0; i < count; ++i) {
+    comm_input_record& r = inputs[i];
+    if (r.kind != 2) continue;
+    int type = 0;
+    PeerChannel out{};
+    if (!get_peer_comm_type(r.peer, &type) || (type == PEER_COMM_PIPES && !get_peer_out_channel(r.peer, &out))) {
+      zel_comm_log(kLoopLog, 2, name, "get_peer_out_channel failed for peer index %d", r.peer.array_index);
+    } else if (type == PEER_COMM_PIPES && out.in.x_ops != nullptr && pipe_has_input(&out.in) && !r.ready) {
+      r.ready = 1;
+      ++marked;
+    }
+    DWORD available = 0;
+    if (!PeekNamedPipe(reinterpret_cast<HANDLE>(r.descriptor), nullptr, 0, nullptr, &available, nullptr)) {
+      zel_comm_log(kLoopLog, 2, name, "PeekNamedPipe failed, code = %d", static_cast<int>(GetLastError()));
+      failed = true;
+    } else if (available > 0 && !r.ready) {
+      r.ready = 1;
+      ++marked;
+    }
+  }
+  return marked == 0 && failed ? -1 : marked;
+}
+
+void mark_descriptors(int count, comm_input_record* inputs, const int* fds, const int* ready, int n) {
+  for (int i = 0; i < count; ++i)
+    for (int k = 0; k < n; ++k)
+      if (ready[k] && inputs[i].kind == 1 && inputs[i].descriptor == fds[k]) inputs[i].ready = 1;
 }
 
 int comm_test_for_input(int count, int timeout_ms, comm_input_record* inputs, int* index) {
@@ -274,18 +328,43 @@ int comm_detect_input(int count, int timeout_ms, comm_input_record* inputs, int*
     return -1;
   }
   int fds[kChannelDescriptors], ready[kChannelDescriptors] = {};
-  int n = 0;
-  for (int i = 0; i < count && n < kChannelDescriptors; ++i)
-    if (inputs[i].kind == 1) fds[n++] = static_cast<int>(inputs[i].descriptor);
-  const int found = zelconn::wait_descriptors(fds, n, timeout_ms, ready);
-  if (found == 0) run_wait_hook();
-  if (found <= 0) return found;
-  *first_ready = -1;
+  int n = 0, pipes = 0;
   for (int i = 0; i < count; ++i) {
-    for (int k = 0; k < n; ++k)
-      if (ready[k] && inputs[i].kind == 1 && inputs[i].descriptor == fds[k]) inputs[i].ready = 1;
-    if (inputs[i].ready && *first_ready < 0) *first_ready = i;
+    if (inputs[i].kind == 1 && n < kChannelDescriptors) fds[n++] = static_cast<int>(inputs[i].descriptor);
+    if (inputs[i].kind == 2) ++pipes;
   }
+  int found = 0, piped = 0;
+  if (pipes == 0) {
+    found = zelconn::wait_descriptors(fds, n, timeout_ms, ready);
+    if (found == 0) run_wait_hook();
+    if (found <= 0) return found;
+    mark_descriptors(count, inputs, fds, ready, n);
+  } else {
+    // Pipes cannot join the wait: both kinds are looked at in turns.
+    const unsigned long long due = GetTickCount64() + static_cast<unsigned long long>(timeout_ms > 0 ? timeout_ms : 0);
+    for (;;) {
+      found = 0;
+      if (n > 0) {
+        for (int k = 0; k < n; ++k) ready[k] = 0;
+        found = zelconn::wait_descriptors(fds, n, 0, ready);
+        if (found <= 0) run_wait_hook();
+        if (found > 0) mark_descriptors(count, inputs, fds, ready, n);
+      }
+      piped = poll_pipe_inputs(count, inputs);
+      if (found > 0 || piped > 0 || (found < 0 && piped < 0) || GetTickCount64() >= due) break;
+      Sleep(1);
+    }
+    if (piped > 0) {
+      found = found > 0 ? found + piped : piped;
+    } else if (piped < 0 && found <= 0) {
+      zel_comm_log(kLoopLog, 2, "comm_detect_input", "select() failed");
+      return -1;
+    }
+    if (found <= 0) return found;
+  }
+  *first_ready = -1;
+  for (int i = 0; i < count && *first_ready < 0; ++i)
+    if (inputs[i].ready) *first_ready = i;
   return found;
 }
 
@@ -327,13 +406,30 @@ bool check_input_from_peers(comm_call_context* c) {
   p.data_received = 0;
   c->input_peer = inputs[index].peer;
   set_last_caller(c->input_peer);
-  p.comm_type = PEER_COMM_ONC_RPC;
-  // Only the descriptor that has input is served: reading one that has
-  // none would block the whole process.
   const int fd = static_cast<int>(inputs[index].descriptor);
-  p.channel.descriptor_count = 1;
-  p.channel.descriptors[0] = fd;
-  c->input_peer = c->session_peer;
+  if (inputs[index].kind == 2) {
+    p.comm_type = PEER_COMM_PIPES;
+    PeerChannel out{};
+    if (!get_peer_out_channel(c->input_peer, &out)) {
+      zel_comm_log(kLoopLog, 2, name, "get_peer_out_channel failed");
+      clear_last_caller();
+      c->error = kEngineInternalError;
+      return false;
+    }
+    p.channel = comm_channel_block{};
+    p.channel.client = out.client;
+    int version = -1;
+    get_peer_comm_version(c->input_peer, &version);
+    if (version == -1 && resolve_peer_comm_version(c->input_peer)) get_peer_comm_version(c->input_peer, &version);
+    p.comm_version = version;
+  } else {
+    p.comm_type = PEER_COMM_ONC_RPC;
+    // Only the descriptor that has input is served: reading one that has
+    // none would block the whole process.
+    p.channel.descriptor_count = 1;
+    p.channel.descriptors[0] = fd;
+    c->input_peer = c->session_peer;
+  }
   transport_status status{};
   receive_data(&p, &status);
   clear_last_caller();

@@ -11,6 +11,9 @@
 
 #include "conn_test_support.h"
 #include "fileaccess/zelbackground.h"
+#include "plat/file.h"
+#include "plat/handle.h"
+#include "plat/pipe.h"
 #include "plat/process.h"
 #include "plat/sysinfo.h"
 #include "plat/thread.h"
@@ -23,6 +26,7 @@
 #include "zelapi/zel_peer_xdr.h"
 #include "zelapi/zel_session_manager.h"
 #include "zelapi/zel_session_stack.h"
+#include "zelapi/zel_xdr_streams.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
@@ -663,6 +667,72 @@ TEST(PeerInput, ConsecutiveChoicesScanOppositeWays) {
     return;
   }
   FAIL() << "the clock kept turning";
+}
+
+// Input from pipe peers is found by polling their pipes and the bytes their
+// streams already hold. Bytes that are no packet are an input error: from a
+// peer outside the current session it is ignored and the peer dropped, from
+// the peer on top of the session stack it fails the wait. A pipe whose writer
+// is gone cannot be looked at.
+TEST(PeerInput, PipePeers) {
+  struct Case {
+    const char* what;
+    const char* bytes;  // written before the writer is closed
+    bool buffered;      // the peer's stream has read them all and taken one int
+    bool on_stack;
+    bool close_writer;
+    bool ok;
+    int token, error;
+    bool peer_kept;
+  };
+  const Case cases[] = {
+      {"quiet pipe", "", false, false, false, true, NO_INPUT, 0, true},
+      {"stray peer's bad bytes", "not a packet", false, false, true, true, NO_INPUT, 0, false},
+      {"stray peer's bytes held in its stream", "not a packet", true, false, false, true, NO_INPUT, 0, false},
+      {"bad bytes from the session's peer", "not a packet", false, true, true, false, -1, COM_SES_ADDR_ERR, true},
+      {"writer gone", "", false, false, true, false, -1, kEngineInternalError, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    HANDLE r = nullptr, w = nullptr;
+    ASSERT_TRUE(CreatePipe(&r, &w, nullptr, 0));
+    const DWORD size = static_cast<DWORD>(std::strlen(k.bytes));
+    DWORD written = 0;
+    if (size > 0) {
+      ASSERT_TRUE(WriteFile(w, k.bytes, size, &written, nullptr));
+    }
+    if (k.close_writer) CloseHandle(w);
+    peer_handle peer{};
+    ASSERT_EQ(add_peer("pipe peer", PEER_COMM_PIPES, 2, -1, -1, PeerChannelAddress{}, 0, &peer), 1);
+    PeerChannel channel{};
+    channel.read_handle = r;
+    channel.close_read = 1;
+    if (k.buffered) {
+      ASSERT_EQ(xdrpipe_create(&channel.in, r, 1), 1);
+      int first = 0;
+      ASSERT_TRUE(xdr_int(&channel.in, &first));
+      ASSERT_EQ(pipe_has_input(&channel.in), 1);
+    }
+    ASSERT_EQ(set_peer_out_channel(peer, channel), 1);
+    if (k.on_stack) {
+      SessionStackEntry entry{};
+      entry.peer_index = peer.array_index;
+      entry.peer_key = peer.auth_key;
+      ASSERT_TRUE(session_stack_push(entry));
+    }
+    comm_call_context c{};
+    c.token = -1;
+    c.deadline_s = 1L << 40;
+    c.session_peer = {-1, 0};
+    c.requester = {-1, 0};
+    EXPECT_EQ(check_input_from_peers(&c), k.ok);
+    EXPECT_EQ(c.token, k.token);
+    EXPECT_EQ(c.error, k.error);
+    EXPECT_EQ(peer_handle_valid(peer) != 0, k.peer_kept);
+    session_stack_clear();
+    if (peer_handle_valid(peer)) invalidate_peer(peer);
+    if (!k.close_writer) CloseHandle(w);
+  }
 }
 
 }  // namespace
