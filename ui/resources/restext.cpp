@@ -672,9 +672,13 @@ ui_res_node* Parser::expression(int row, int depth, bool* failed) {
         return fail();
       }
       bool sub_failed = false;
+      const size_t lists_before = ctx_->components.size();
       arg = expression(sub, depth + 1, &sub_failed);
       if (sub_failed) return fail();
       if (arg->kind == UI_RES_DONE && arg->subtype == -1) {
+        // A dropped entry takes the component lists its value opened with
+        // it: their nodes go with its cluster.
+        while (ctx_->components.size() > lists_before) ctx_->components.pop_back();
         _ui_res_delete_cluster(ctx_, sub);
         continue;
       }

@@ -427,6 +427,10 @@ TEST_F(ResText, DroppedSettings) {
        "-2:Dialog:d[1:PushButton:ok]\n"},
       {dialog("(ok. \"x\")"), "t.res Line 1: Attribute name missing. Must be \"ok.<Attribute>\".",
        "-2:Dialog:d[1:PushButton:ok]\n"},
+      // A component list opened in a dropped value is gone with it: the next
+      // entry looks in the dialog's own list.
+      {dialog("(ok.Bogus (Components (PushButton x))) (ok.Label \"y\")"),
+       "t.res Line 1: No such attribute 'Bogus' for component (ok).", "-2:Dialog:d[1:PushButton:ok{Label='y'}]\n"},
       {"(a.b 1) (Dialog d (Components) (Resources))",
        "_ui_CurrentLayoutComponentsList: Empty components lists stack.", "kind4\n-2:Dialog:d[]\n"},
       // The strips of a dropped entry are no grid's: the grid after it has its own.
