@@ -27,8 +27,9 @@ case "$config" in
   *) echo "unknown configuration: $config" >&2; exit 2 ;;
 esac
 
-# ZV_BUILD_ROOT lets several builds of one tree run side by side.
+# ZV_BUILD_ROOT lets several builds of one tree run side by side; ZV_JOBS caps
+# their parallel compilers.
 dir="${ZV_BUILD_ROOT:-$top/build}/$config"
 # Configure every time: it is cheap, and a changed flag is never missed.
 cmake -S "$top" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)" ${1:+--target "$@"}
+cmake --build "$dir" -j "${ZV_JOBS:-$(nproc)}" ${1:+--target "$@"}
