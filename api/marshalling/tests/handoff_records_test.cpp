@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "coreservices/buildinfo.h"
 #include "marshal_support.h"
 #include "zelapi/zel_handoff_records.h"
+#include "zelapi/zel_peer_version.h"
 #include "zelapi/zel_xdr_dispatch.h"
 
 using namespace martest;
@@ -227,4 +229,80 @@ TEST(HandoffRecords, LoadSendsAtMost259CharactersAndKeepsTheBuffer) {
   EXPECT_EQ(e.bytes().substr(0, 8), "00000104");
   EXPECT_EQ(e.bytes().size(), (4 + 520 + 4 + 4) * 2u);
   for (char16_t ch : in.path) ASSERT_EQ(ch, u'p');
+}
+
+namespace {
+
+struct SkewCase {
+  const char* version;  // the peer's texts
+  const char* build;
+  int client;
+  const char* path;     // null: this program's own markers
+  int expected;
+  int detail;
+};
+
+// The two texts the check leaves: "release|build" and the detail.
+std::pair<std::string, std::string> skew_texts(const char16_t* text) {
+  std::string first, second;
+  int i = 0;
+  for (; text[i] != 0; ++i) first += static_cast<char>(text[i]);
+  for (++i; text[i] != 0; ++i) second += static_cast<char>(text[i]);
+  return {first, second};
+}
+
+}  // namespace
+
+TEST(PeerVersion, CodesFromTheTexts) {
+  struct {
+    const char* version;
+    const char* build;
+    int code;
+  } rows[] = {
+      {"33", "2013180", 332013180}, {"16.0", "250", 160000250}, {"G-03x", "7", 170000007},
+      {"x17.5", "12", 170000012},   {"", "", 0},
+      {"999", "1", 2147483647},  // a code beyond an int is held at its largest
+      {"12345678901", "1", 2147483647},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.version);
+    EXPECT_EQ(store_peer_version_text(r.version, r.build), 1);
+    char version[12];
+    char build[12];
+    get_peer_version_text(version, build);
+    EXPECT_EQ(std::string(version), std::string(r.version).substr(0, 10));
+    EXPECT_EQ(version_info_code(), r.code);
+  }
+  parse_version_info("0", "180000");
+  EXPECT_EQ(version_info_code(), 180000);
+}
+
+TEST(PeerVersion, SkewCheckAgainstThisProgramsMarkers) {
+  const SkewCase cases[] = {
+      {"33", "2013180", 332013180, nullptr, 0, 0},          // same release
+      {"34", "1", 332013180, nullptr, 0, 0},                // newer peer
+      {"33", "2012120", 332013180, nullptr, -96, 2013180},  // own marker at the first number
+      {"33", "2012120", 332013059, nullptr, -96, 2013030},  // three numbers down
+      {"33", "2013030", 332013059, nullptr, 0, 0},          // down to the peer: none newer
+      {"33", "2012110", 332013005, nullptr, -96, 2012120},  // across a year boundary
+      {"32", "9999999", 332013180, nullptr, -98, 0},        // older major
+      {"33", "2012120", 332013180, "/nonexistent/libnone.so", -96, 0},
+  };
+  for (const SkewCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.client) + " against " + c.version + "/" + c.build);
+    Release release(c.client);
+    parse_version_info(c.version, c.build);
+    char16_t text[80];
+    for (char16_t& ch : text) ch = u'#';
+    EXPECT_EQ(tk_uinit_VersionSkewCheck(c.path, u"libnone", text), c.expected);
+    if (c.expected == 0) {
+      EXPECT_EQ(text[0], u'#');
+      continue;
+    }
+    auto [first, second] = skew_texts(text);
+    EXPECT_EQ(second, std::to_string(c.detail));
+    EXPECT_EQ(first.substr(0, first.find('|')), zel_release_name(33) ? zel_release_name(33) : "33");
+    EXPECT_EQ(first.substr(first.find('|') + 1), zel_release_code_for_date(c.detail));
+  }
+  parse_version_info("0", "180000");
 }
