@@ -19,3 +19,15 @@ int ZelWindowCurrentSet_clnt(int window_id);
 int ZelWindowActivate_clnt(int window_id);
 int ZelWindowBrowserSizeSet_clnt(int window_id, double size);
 int ZelWindowURLShow_clnt(int window_id, const char16_t* url);
+
+// The session functions' stubs (their entries: zel_session_api.h).
+int zeldev_pass_zeldevdat_info_clnt(char16_t* a, char16_t* b, char16_t* c, char16_t* d, int* e, int* f);
+int zeldev_pass_version_info_clnt(int release);
+int get_zeld_port_info_clnt(char* host, int host_size, int* compatibility);
+int zel_get_language_clnt();
+int ZelRunmodeGet_clnt(int* run_mode);
+int ZelToolkitUnicodeencodingIsEnabled_clnt(int* enabled);
+int ZelTK_AppUnicodeencoding_Set_clnt(int encoding, int* peer_encoding, int* count, char*** names);
+int ZelWordsizeSwap_clnt(int word_size, int* peer_word_size);
+int ZelvoDisplayversionGet_clnt(char** version);
+int ZelUIResourcepathStore_clnt(const char16_t* path);

@@ -11,6 +11,7 @@
 
 #include "zelapi/zel_callback_registry.h"
 #include "zelapi/zel_launcher_api.h"
+#include "zelapi/zel_session_api.h"
 
 namespace {
 
@@ -46,6 +47,28 @@ const StubCase kStubCases[] = {
     {"browser size", ZEL_TK_COMM_ERROR, [](int*, char16_t*) { return ZelWindowBrowserSizeSet(3, 99.0); }},
     {"show a URL", ZEL_TK_COMM_ERROR,
      [](int*, char16_t*) { return ZelWindowURLShow(3, u"https://example.org/"); }},
+    {"the session's files", -1,
+     [](int* out, char16_t* name) { return zeldev_pass_zeldevdat_info(name, name, name, name, out, out); }},
+    {"the client's release", -1, [](int*, char16_t*) { return zeldev_pass_version_info(332013180); }},
+    {"the session's port", -1,
+     [](int* out, char16_t* name) { return get_zeld_port_info(reinterpret_cast<char*>(name), 8, out); }},
+    {"the language", ZEL_TK_COMM_ERROR, [](int*, char16_t*) { return zel_get_language(); }},
+    {"run mode into a null address", ZEL_TK_BAD_INPUTS, [](int*, char16_t*) { return ZelRunmodeGet(nullptr); }},
+    {"run mode", ZEL_TK_COMM_ERROR, [](int* out, char16_t*) { return ZelRunmodeGet(out); }},
+    {"unicode flag into a null address", ZEL_TK_BAD_INPUTS,
+     [](int*, char16_t*) { return ZelToolkitUnicodeencodingIsEnabled(nullptr); }},
+    {"unicode flag", ZEL_TK_COMM_ERROR, [](int* out, char16_t*) { return ZelToolkitUnicodeencodingIsEnabled(out); }},
+    {"encodings into a null list", ZEL_TK_BAD_INPUTS,
+     [](int* out, char16_t*) { return ZelTK_AppUnicodeencoding_Set(1, out, out, nullptr); }},
+    {"encodings", ZEL_TK_COMM_ERROR,
+     [](int* out, char16_t* name) {
+       return ZelTK_AppUnicodeencoding_Set(1, out, out, reinterpret_cast<char***>(name));
+     }},
+    {"word size", ZEL_TK_COMM_ERROR, [](int* out, char16_t*) { return ZelWordsizeSwap(32, out); }},
+    {"display version", ZEL_TK_COMM_ERROR,
+     [](int*, char16_t* name) { return ZelvoDisplayversionGet(reinterpret_cast<char**>(name)); }},
+    {"resource path", ZEL_TK_COMM_ERROR,
+     [](int*, char16_t*) { return ZelUIResourcepathStore(u"/opt/zel/text/resource"); }},
 };
 
 }  // namespace
