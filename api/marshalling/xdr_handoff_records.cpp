@@ -179,7 +179,8 @@ int xdr_ZelTK_AppUnicodeencoding_Set_out(XDR* xdrs, void* record) {
       !handoff_int(xdrs, &r->count)) {
     return handoff_fail();
   }
-  if (decoding(xdrs) && r->count < 0) return handoff_fail();
+  // A negative count is no list: refused before it sizes anything.
+  if (!freeing(xdrs) && r->count < 0) return handoff_fail();
   auto* count = reinterpret_cast<uint32_t*>(&r->count);
   void** names = reinterpret_cast<void**>(&r->names);
   return handoff_done(

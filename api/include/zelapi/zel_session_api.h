@@ -28,4 +28,16 @@ int ZelWordsizeSwap(int word_size, int* peer_word_size);
 int ZelvoDisplayversionGet(char** version);
 int ZelUIResourcepathStore(const char16_t* path);
 
+/// A function the session runs back on this thread, with its data.
+using zel_sync_function = void (*)(void* data);
+/// Runs function(data) on this thread through the session (function 993):
+/// at once with *status 0 when the connection is synchronous; else it is
+/// pushed (at most 12 deep: -1) and the session calls exec_sync_function
+/// back while the call is outstanding; *status is the call's comm status.
+/// 0; -2 when the call failed, -3 when the session refused.
+int zeldev_synchronized_exec(zel_sync_function function, void* data, int* status);
+/// Pops the newest pushed function and runs it; tells standard error when
+/// none is pushed.
+void exec_sync_function();
+
 }  // extern "C"

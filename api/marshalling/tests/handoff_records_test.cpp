@@ -306,3 +306,10 @@ TEST(PeerVersion, SkewCheckAgainstThisProgramsMarkers) {
   }
   parse_version_info("0", "180000");
 }
+
+TEST(HandoffRecords, EncodingListsRefuseNegativeCounts) {
+  char* none[1] = {nullptr};
+  ZelTK_AppUnicodeencoding_Set_out out{0, 1, -1, none};
+  Encoder e;
+  EXPECT_EQ(api_result_dispatch(&e.xdr, &out, 5978), 0);
+}

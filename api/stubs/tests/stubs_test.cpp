@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "testkit/capture.h"
 #include "zelapi/zel_callback_registry.h"
+#include "zelapi/zel_conn_table.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelapi/zel_session_api.h"
 
@@ -187,4 +189,32 @@ TEST(HandoffText, NativeTextToWide) {
   char16_t one[2] = {};
   EXPECT_EQ(ZelCharstringToWidestring(nullptr, "x"), nullptr);
   EXPECT_EQ(ZelCharstringToWidestring(one, nullptr), nullptr);
+}
+
+namespace {
+
+void sync_count(void* data) { ++*static_cast<int*>(data); }
+
+}  // namespace
+
+TEST(SynchronizedExec, RunsAtOnceOrFailsWithoutASession) {
+  int runs = 0;
+  int status = -1;
+  ASSERT_EQ(get_rpc_entry_async_flag(0), 0);
+  EXPECT_EQ(zeldev_synchronized_exec(sync_count, &runs, &status), 0);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(status, 0);
+
+  // Asynchronous without a session: the request fails, the function stays
+  // unrun and its entry is taken off again.
+  set_rpc_entry_async_flag(0, 1);
+  status = -1;
+  EXPECT_EQ(zeldev_synchronized_exec(sync_count, &runs, &status), -2);
+  set_rpc_entry_async_flag(0, 0);
+  EXPECT_EQ(runs, 1);
+  EXPECT_NE(status, 0);
+  zvt::CaptureStd err(2);
+  exec_sync_function();
+  EXPECT_EQ(err.text(), "exec_sync_function: stack is empty\n");
+  EXPECT_EQ(runs, 1);
 }
