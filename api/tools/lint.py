@@ -20,7 +20,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 IDL_DIR = os.path.normpath(os.path.join(HERE, '..', 'idl'))
 
 # Rows of each family and entries of each group, as the documents count them.
-FAMILY_ROWS = {'13': 578, '16': 3159, '26': 2379}
+# A record table's file is named family-first-last.idl by its function numbers.
+FAMILY_ROWS = {'older': 578, 'gen1': 3159, 'gen2': 2379}
+TABLE_RE = re.compile(r'(%s)-\d{4}-\d{4}\.idl$' % '|'.join(FAMILY_ROWS))
 GROUP_ENTRIES = {1: 1438, 2: 64, 3: 13, 4: 221, 5: 197, 6: 293, 7: 940, 8: 1254}
 # Single-field argument rows that name a shared record directly (whole API).
 WHOLE_ARGUMENT = {'item': 410, 'name': 4, 'xdr_ZelParameter': 16, 'compath': 20,
@@ -36,9 +38,13 @@ COUNT_AFTER = {('ZelUIDrawingareaShadowRectsDraw', 'A'), ('ZelUITreeNodesDeselec
                ('ZelUITreeNodesSelect', 'A'), ('ZelUITreeNodesOfTypeGet', 'B')}
 
 
+def is_record_table(fn):
+    return TABLE_RE.match(fn) is not None
+
+
 class Row:
     def __init__(self, sec, line_no, cols):
-        self.sec = sec
+        self.sec = sec  # the table's file name without .idl
         self.line = line_no
         self.number = int(cols[0])
         self.name = cols[1]
@@ -67,8 +73,10 @@ class Lint:
     # ------------------------------------------------------------ records
     def load_rows(self):
         rows = []
-        for path in sorted(glob.glob(os.path.join(self.root, '[0-9]*.idl'))):
+        for path in sorted(glob.glob(os.path.join(self.root, '*.idl'))):
             fn = os.path.basename(path)
+            if not is_record_table(fn):
+                continue
             sec = fn[:-4]
             last = 0
             for i, cols in self.lines(fn):
@@ -153,17 +161,19 @@ class Lint:
         xop = set()
         numbers = {}
         sections = {r.sec for r in rows}
-        self.older = {d: {r.number for r in rows if r.sec.startswith('13.')} for d in 'AB'}
+        self.older = {d: {r.number for r in rows if r.sec.startswith('older-')} for d in 'AB'}
         for r in rows:
-            fam = r.sec.split('.')[0]
+            fam = r.sec.split('-')[0]
             by_fam[fam].add(r.number)
             numbers.setdefault(r.number, set()).add(r.name)
             for d in 'AB':
                 cell = r.cells[d]
                 if cell.startswith('see '):
                     target = cell[4:]
-                    if target in sections and not any(
-                            x.number == r.number for x in rows if x.sec == target):
+                    if target not in sections:
+                        self.err('%s.idl:%d' % (r.sec, r.line), 'see %s: no such table'
+                                 % target)
+                    elif not any(x.number == r.number for x in rows if x.sec == target):
                         self.err('%s.idl:%d' % (r.sec, r.line), 'see %s: no row %d there'
                                  % (target, r.number))
                     continue
@@ -189,11 +199,11 @@ class Lint:
         for fam, want in FAMILY_ROWS.items():
             got = len(by_fam.get(fam, ()))
             if got != want:
-                self.err('rows', '%s.x tables hold %d numbers, the documents count %d'
+                self.err('rows', '%s tables hold %d numbers, the documents count %d'
                          % (fam, got, want))
         # one definition per family and direction; a second description must pack alike
         for (n, d), lst in sorted(defs.items()):
-            fams = [r.sec.split('.')[0] for r, _ in lst]
+            fams = [r.sec.split('-')[0] for r, _ in lst]
             if len(set(fams)) != len(fams):
                 self.err('number %d %s' % (n, d), 'defined twice in %s'
                          % ', '.join(r.sec for r, _ in lst))
