@@ -1112,6 +1112,48 @@ for _name, _text in (
     define(_name, _text)
 
 
+# Shared routines of the generated family built on the shared records.
+for _name, _text in (
+        ('xdr_ZelFeatrefRef', 'ref(xdr_ZelFeatref)'),
+        ('xdr_ZelParameterRef', 'ref(xdr_ZelParameter)'),
+        ('xdr_ZelToolRef', 'ref(xdr_ZelTool)'), ('xdr_ZelToolArgs', 'xdr_ZelTool, handle'),
+        ('xdr_ZelFeatureIdsOptions', 'handle, int, [if 2>0: array(int, n=2)], int, '
+         '[if 4>0: array(enum, n=4)] [1, 3, 2, 5, 4]'),
+        ('xdr_ZelHandleEnumPair', 'enum, handle [2, 1]'),
+        ('xdr_ZelFeatdefArgs', 'int, [if 1>0: counted(xdr_ZelHandleEnumPair, n=1)], wstr [2, 1, 3]'),
+        ('xdr_ZelEnumIntPair', 'enum, int'), ('xdr_ZelEnumIntPair2', 'enum, int'),
+        ('xdr_ZelLayerItemArgsR19', 'xdr_ZelLayer, xdr_ZelEnumIntPair2'),
+        ('xdr_ZelModelitemLayerItem', 'item, xdr_ZelLayerItem'),
+        ('xdr_ZelExtobjClassEnum', 'xdr_ZelExtobjClass, enum'),
+        ('xdr_ZelStatusMaterial', 'enum, xdr_ZelMaterial'),
+        ('xdr_ZelParamvalueResult', 'xdr_ZelParamvalue, enum [2, 1]'),
+        ('xdr_ZelRuleResult', 'enum, xdr_ZelRule'),
+        ('xdr_ZelLayerItemResult', 'enum, xdr_ZelLayerItem [2, 1]'),
+        ('xdr_ZelFeatureErrorsResult', 'enum, xdr_ZelFeatureErrors [2, 1]')):
+    define(_name, _text)
+
+
+# Bar elements: two ints and the type, then the type's part behind a
+# presence flag, then two ends whose record follows the type.
+_FEM_BAR_PARTS = {1: 'xdr_ZelFemNameValue', 2: 'xdr_ZelFemNamedRef', 3: 'xdr_ZelFemIdValue',
+                  4: 'xdr_ZelFemRefTriple', 5: 'xdr_ZelFemPair', 6: 'xdr_ZelFemBeam',
+                  11: 'xdr_ZelFemBarEnds', 12: 'xdr_ZelFemSection'}
+_FEM_BAR_ENDS = {5: 'xdr_ZelFemSectionRef', 2: 'xdr_ZelFemOrientRef'}
+
+
+def _fem_bar_ends(t):
+    end = _FEM_BAR_ENDS.get(t, 'xdr_ZelFemRef')
+    return ', pointer(%s), pointer(%s)' % (end, end)
+
+
+union('xdr_Zel_fem_bar_element', dict(
+    [(t, 'flag(%s)' % r + _fem_bar_ends(t)) for t, r in _FEM_BAR_PARTS.items()] +
+    [(t, 'int' + _fem_bar_ends(t)) for t in (21, 22, 23, 24)] +
+    [(25, '[>=209727: flag(xdr_ZelFemOrient) | int]' + _fem_bar_ends(25))]),
+    'int' + _fem_bar_ends(0), head='int, int')
+define('xdr_ZelStrnSection2', 'double, double')
+
+
 def record_fields(record):
     rec = idl.parse_record(record) if isinstance(record, str) else record
     if rec['k'] == 'none':
