@@ -668,8 +668,6 @@ for _name, _text in (
         ('xdr_ZelPathArg', 'path'),
         ('xdr_ZelUIRect', 'int, int, int, int'), ('xdr_ZelUIPoint', 'int, int'),
         ('xdr_ZelUIPlacement', ', '.join(['int'] * 14)),
-        ('xdr_ZelStrnChannelsectdata', ', '.join(['double'] * 6)),
-        ('xdr_ZelStrnCirclesectdata', 'double'),
         ('xdr_ZelWideText256', 'wchar[256]'),
         # the shared building blocks of the API's records
         ('xdr_ZelPoint', 'pnt3'), ('xdr_ZelPointSet4', 'pnt3, pnt3, pnt3, pnt3'),
@@ -1152,6 +1150,14 @@ union('xdr_Zel_fem_bar_element', dict(
     [(25, '[>=209727: flag(xdr_ZelFemOrient) | int]' + _fem_bar_ends(25))]),
     'int' + _fem_bar_ends(0), head='int, int')
 define('xdr_ZelStrnSection2', 'double, double')
+# The record tables name each beam section shape by its word (in two
+# spellings): that many doubles, the wire of the section sizes above (six
+# and five: a trailing pair; four; two; circles and squares one).
+for _word, _n in (('channel', 6), ('lsection', 6), ('hollowellipse', 5), ('hollowrect', 4),
+                  ('ibeam', 4), ('diamond', 2), ('ellipse', 2), ('hollowcircle', 2),
+                  ('rectangle', 2), ('circle', 1), ('square', 1)):
+    for _spelled in (_word, _word.capitalize()):
+        define('xdr_ZelStrn%ssectdata' % _spelled, ', '.join(['double'] * _n))
 
 
 def record_fields(record):

@@ -1756,6 +1756,13 @@ std::vector<WireCase> wire_cases() {
       {"xdr_ZelFemMass", ZEL_ROUTINE(xdr_ZelFemMass, ZelFemMass), "[2.5, 1, 2, null, [1, 2, 3]]", 169499},
       {"xdr_ZelFemElemRef", ZEL_ROUTINE(xdr_ZelFemElemRef, ZelFemElemRef), "[3, \"e\"]", kNewest},
       {"xdr_ZelStrnSection2", ZEL_ROUTINE(xdr_ZelStrnSection2, double), "[1.5, -2]", kNewest},
+      // the section shapes the record tables name travel as these sizes
+      {"xdr_ZelStrnDiamondsectdata", ZEL_ROUTINE(xdr_ZelStrnSection2, double), "[1.5, -2]", kNewest},
+      {"xdr_ZelStrnhollowcirclesectdata", ZEL_ROUTINE(xdr_ZelStrnSection2, double), "[3, 2]", kNewest},
+      {"xdr_ZelStrnIbeamsectdata", ZEL_ROUTINE(xdr_ZelStrnSection4, double), "[1, 2, 3, 4]", kNewest},
+      {"xdr_ZelStrnHollowellipsesectdata", ZEL_ROUTINE(xdr_ZelStrnSection3v, double), "[1, 2, 3, 4, 5]", kNewest},
+      {"xdr_ZelStrnlsectionsectdata", ZEL_ROUTINE(xdr_ZelStrnSection4v, double), "[1, 2, 3, 4, 5, 6]", kNewest},
+      {"xdr_ZelStrnCirclesectdata", ZEL_ROUTINE(xdr_ZelDouble1, double), "[0.5]", kNewest},
   };
   const std::string face =
       "[1, 45, [[1, 1], 2, 2, 1, 1, [0, 1], [0, 1], [1], [[0, 0, 0]]], 1, [[1, [[2, [1, 2]]], 1, [1]]]]";
