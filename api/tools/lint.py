@@ -217,6 +217,7 @@ class Lint:
                          % (key, whole[key], want))
             self.notes.append('%s whole argument record of %d of %d functions'
                               % (key, whole[key], want))
+        self.check_named(defs)
         self.check_single(single)
         self.check_shared(defs)
         self.check_entries(numbers)
@@ -242,6 +243,18 @@ class Lint:
                      % '; '.join('%s %s' % (s, b.hex()) for s, b in outs))
         self.notes.append('number %d %s described in %s: same bytes'
                           % (n, d, ', '.join(s for s, _ in outs)))
+
+    def check_named(self, defs):
+        """Routines the record tables name that the oracle cannot pack yet."""
+        named = set()
+        for lst in defs.values():
+            for _, rec in lst:
+                if rec['k'] == 'rec':
+                    named |= routines(rec['fields'])
+        missing = sorted(n for n in named if not oracle.holds(n))
+        self.notes.append('routines the record tables name: %d, %d not held by the oracle%s'
+                          % (len(named), len(missing),
+                             (': ' + ', '.join(missing)) if missing else ''))
 
     def check_single(self, single):
         listed = {'A': set(), 'B': set()}
@@ -390,6 +403,21 @@ class Lint:
             elif name not in declared:
                 self.err(where, '%s is declared by no public header' % name)
         self.notes.append('local functions: %d, %d pending' % (len(seen), pending))
+
+
+def routines(fields):
+    """Names of the routines a field list calls, at any depth."""
+    out = set()
+    for f in fields:
+        if f['k'] == 'named':
+            out.add(f['r'])
+        elif f['k'] in ('cond', 'rec'):
+            out |= routines(f.get('a') or f.get('fields') or [])
+        elif f['k'] == 'gate':
+            out |= routines(f['a']) | routines(f['b'] or [])
+        elif f['k'] == 'form' and f.get('el'):
+            out |= routines([f['el']])
+    return out
 
 
 def sample(rec, release=oracle.NEWEST):

@@ -1160,6 +1160,17 @@ for _word, _n in (('channel', 6), ('lsection', 6), ('hollowellipse', 5), ('hollo
         define('xdr_ZelStrn%ssectdata' % _spelled, ', '.join(['double'] * _n))
 
 
+# Routines the codec packs by code of their own rather than by their fields.
+BY_CODE = {'xdr_ZelSurfaceData', 'xdr_ZelExportArgs', 'xdr_ZelUnits32', 'xdr_ZelUnits81',
+           'xdr_ZelCmdString', 'xdr_ZelExtdataOpaque', 'xdr_VarArg', 'xdr_var_arg',
+           'xdr_var_arg_list', 'xdr_VarArgList'}
+
+
+def holds(name):
+    """Whether the oracle can pack the named routine."""
+    return name in SHARED or name in UNIONS or name in BY_CODE
+
+
 def record_fields(record):
     rec = idl.parse_record(record) if isinstance(record, str) else record
     if rec['k'] == 'none':
