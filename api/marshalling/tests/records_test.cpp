@@ -2347,6 +2347,12 @@ TEST(SharedRecords, RefuseWhatCannotBeHeld) {
        std::string(11 * 8, '0') + "00000002" "00000001" "00000000"},
       {"named values past the array limit", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
        "00000001" "00000000" "00000001" "00000800"},
+      // the part is held when an end fails: releasing takes both
+      {"bar element end ids past the array limit", ZEL_ROUTINE(xdr_Zel_fem_bar_element, Zel_fem_bar_element),
+       "00000001" "00000002" "00000003" "00000001" "00000001" "00000004" "0000000000000000"
+       "00000001" "00000001" "00000002" "7fffffff" "7fffffff"},
+      {"bar element cut inside its part", ZEL_ROUTINE(xdr_Zel_fem_bar_element, Zel_fem_bar_element),
+       "00000001" "00000002" "0000000b" "00000001" "00000001" "00000001" "00000002"},
   };
   for (const BadWire& c : cases) {
     SCOPED_TRACE(c.what);
