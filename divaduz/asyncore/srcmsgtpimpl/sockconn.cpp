@@ -138,6 +138,9 @@ btkSockConnection::~btkSockConnection() {
 }
 
 void btkSockConnection::AfterAttach() {
+  // Messages are built in host order (the sub-streams' serializer); a
+  // reader of the socket itself must read them the same way.
+  btk_stream_set_serializer(&stream_, btk_binary_serializer());
   btkNetAddress peer;
   if (stream_.PeerAddress(peer)) {
     auto* point = new btkSockConnectionPoint(peer);

@@ -672,7 +672,8 @@ TEST_F(SockConnections, AStrayClientOfTheSidebandPortIsDropped) {
 // ---- a direct reader and a peer process ----------------------------------------
 
 // A sink on threads of its own reads the socket itself when told of input:
-// one message "length, bytes" per notification.
+// one message "length, bytes" per notification, the length an integer
+// written by the output sub-stream.
 struct DirectReader : btkConnectionImpl::EventSink {
   std::mutex lock;
   std::vector<std::string> got;
@@ -684,9 +685,9 @@ struct DirectReader : btkConnectionImpl::EventSink {
     if (status == 226) return ++ended, 0;
     if (status != 0) return ++errors, 0;
     if (in != &conn->Stream()) ++errors;
-    unsigned char length[4] = {};
-    in->Read(length, 4);
-    const int n = length[0] << 8 | length[1];
+    int32_t n = -1;
+    in->GetInt(n);
+    if (n < 0 || n > 65536) return ++errors, 0;
     std::string message(static_cast<size_t>(std::max(n, 0)), '\0');
     if (n > 0) in->Read(&message[0], n);
     if (in->HasError()) ++errors;
@@ -715,8 +716,7 @@ TEST_F(SockConnections, AnAsynchronousSinkReadsTheSocketDirectly) {
       std::string m = pattern(sizes[k], round * 10 + static_cast<int>(k));
       btkSockOSubStream* out = nullptr;
       ASSERT_EQ(client->OpenOStream(&out, false, nullptr, nullptr, false, 0), 0);
-      const char length[4] = {static_cast<char>(m.size() >> 8), static_cast<char>(m.size() & 0xFF), 0, 0};
-      out->Stream().Write(length, 4);
+      out->Stream().PutInt(static_cast<int32_t>(m.size()));  // read back as the sub-stream wrote it
       if (!m.empty()) out->Stream().Write(m.data(), static_cast<int>(m.size()));
       out->Release();
       sent.push_back(m);
