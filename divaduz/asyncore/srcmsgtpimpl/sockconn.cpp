@@ -31,13 +31,24 @@ SOCKET socket_of(btkSocketStream& s) {
 
 // ---- the pipe ------------------------------------------------------------------
 
-bool btkMemPipeBuf::Append(const char* bytes, size_t count) {
+bool btkMemPipeBuf::WaitForRoom() {
   std::unique_lock<std::mutex> lock(lock_);
   while (content_.size() - head_ > kStopAbove && !ended_) {
     writer_waiting_ = true;
     space_.wait(lock);
   }
   writer_waiting_ = false;
+  return !ended_;
+}
+
+bool btkMemPipeBuf::HasRoom() {
+  std::lock_guard<std::mutex> lock(lock_);
+  return content_.size() - head_ <= kStopAbove || ended_;
+}
+
+bool btkMemPipeBuf::Append(const char* bytes, size_t count) {
+  if (!WaitForRoom()) return false;
+  std::unique_lock<std::mutex> lock(lock_);
   if (ended_) return false;
   content_.insert(content_.end(), bytes, bytes + count);
   data_.notify_all();
@@ -272,6 +283,15 @@ int btkSockConnection::NetworkReader() {
         }
       } else {
         break;
+      }
+      if (!pipe_.HasRoom()) {
+        // Wait for the reader without the lock: it may need the connection
+        // (a side-band open, a reply) before it reads on. The socket keeps
+        // the rest meanwhile, so the peer is held back all the same.
+        Unlock();
+        bool room = pipe_.WaitForRoom();
+        Lock();
+        if (!room || !stream_.IsOpen() || State() < BTK_COMM_IN_PROGRESS || reader_ == nullptr) break;
       }
       pipe_.Append(chunk, static_cast<size_t>(got));
     }

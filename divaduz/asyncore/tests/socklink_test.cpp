@@ -380,11 +380,18 @@ TEST_F(SockConnections, MessagesArriveWholeAndAnEmptyOneStillReportsItsSend) {
   Finish(server);
 }
 
+std::string pattern(size_t n, int seed);
+std::string read_sideband(btkSockConnection* c, const std::string& request);
+std::string send_sideband(btkSockConnection* c, const std::string& payload);
+
 TEST_F(SockConnections, AWaitingReaderSeesTheEndAndTheNetworkReaderWaitsForRoom) {
   btkSockConnection *client = nullptr, *server = nullptr;
   ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
   static ConnectionEvents server_events;
   ASSERT_TRUE(server->SetEventSink(&server_events, false, nullptr));
+  // A side-band transfer announced before the flood below.
+  const std::string side = pattern(1000, 9);
+  const std::string side_request = send_sideband(client, side);
 
   // 3 MiB unread: the network reader stops above 2 MiB...
   constexpr size_t kTotal = 3 * 1024 * 1024;
@@ -395,6 +402,18 @@ TEST_F(SockConnections, AWaitingReaderSeesTheEndAndTheNetworkReaderWaitsForRoom)
   ASSERT_TRUE(link_eventually([&] { return pipe.WriterWaiting(); }));
   EXPECT_GT(pipe.Unread(), btkMemPipeBuf::kStopAbove);
   EXPECT_LE(pipe.Unread(), btkMemPipeBuf::kStopAbove + 65536 + 4096);
+  // The waiting network reader does not keep the reader from its side-band input.
+  std::string side_got;
+  std::atomic<bool> side_in{false};
+  std::thread side_reader([&] {
+    side_got = read_sideband(server, side_request);
+    side_in = true;
+  });
+  EXPECT_TRUE(link_eventually([&] { return side_in.load(); }, 10000)) << "side-band open blocked";
+  std::string head0 = side_in.load() ? "" : read_input(server, 2 * 1024 * 1024);  // unblocks a failing run
+  side_reader.join();
+  EXPECT_EQ(side_got, side);
+  ASSERT_TRUE(head0.empty());
   // ...and goes on only once the reader has brought it below 512 KiB.
   std::string head = read_input(server, kTotal - 2 * 1024 * 1024);
   EXPECT_TRUE(pipe.WriterWaiting()) << pipe.Unread();

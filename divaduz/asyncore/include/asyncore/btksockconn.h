@@ -4,7 +4,8 @@
 // go under the connection's lock, so messages never interleave. Input:
 // a socket event wakes the network reader, which moves every byte that
 // arrived into one pipe buffer; one reader takes them from there, and the
-// network reader waits while more than 2 MiB lie unread.
+// network reader waits (without the connection's lock) while more than
+// 2 MiB lie unread.
 //
 //   btkSockOSubStream* out = nullptr;
 //   connection->OpenOStream(&out, false, nullptr, nullptr, false, 0);
@@ -41,6 +42,10 @@ class btkMemPipeBuf : public std::streambuf {
 
   /// Appends, first waiting for room. False once ended.
   bool Append(const char* bytes, size_t count);
+  /// Waits while more than kStopAbove bytes are unread. False once ended.
+  bool WaitForRoom();
+  /// Whether an append would go on at once.
+  bool HasRoom();
   /// No more bytes will come: a waiting reader sees the end.
   void End();
   /// Unread bytes.
