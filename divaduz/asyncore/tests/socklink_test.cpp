@@ -287,8 +287,10 @@ class SockConnections : public ::testing::Test {
     c->Release();
   }
 
+  // Removes the sink (the caller may free it once this answers) and closes.
   static void Finish(btkSockConnection* c) {
-    c->SetEventSink(nullptr, false, nullptr);
+    btkEvHandler* none = nullptr;
+    EXPECT_TRUE(c->SetEventSink(nullptr, false, &none));
     c->Close();
     c->Release();
   }
@@ -338,11 +340,8 @@ std::string read_input(btkSockConnection* c, size_t n) {
 TEST_F(SockConnections, MessagesArriveWholeAndAnEmptyOneStillReportsItsSend) {
   btkSockConnection *client = nullptr, *server = nullptr;
   ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
-  // Sinks outlive the case: a notification may still be on its way after it.
-  static ConnectionEvents client_events, server_events;
-  client_events.outputs = 0;
-  server_events.inputs = 0;
-  server_events.closing = 0;
+  // Freed at the end: Finish removes them first.
+  ConnectionEvents client_events, server_events;
   ASSERT_TRUE(client->SetEventSink(&client_events, false, nullptr));
   ASSERT_TRUE(server->SetEventSink(&server_events, false, nullptr));
   btkIStream* in = nullptr;
@@ -377,7 +376,10 @@ TEST_F(SockConnections, MessagesArriveWholeAndAnEmptyOneStillReportsItsSend) {
   Finish(client);
   ASSERT_TRUE(link_eventually([&] { return server_events.closing.load() == 1; }));
   EXPECT_EQ(server->OpenIStream(&in, nullptr, nullptr), 226);
+  EXPECT_FALSE(server->SetEventSink(nullptr, false, nullptr)) << "neither sink nor handler slot";
   Finish(server);
+  btkEvHandler* none = nullptr;
+  EXPECT_TRUE(server->SetEventSink(nullptr, false, &none)) << "no sink left: nothing to do";
 }
 
 std::string pattern(size_t n, int seed);
