@@ -33,7 +33,7 @@ SOCKET socket_of(btkSocketStream& s) {
 
 bool btkMemPipeBuf::WaitForRoom() {
   std::unique_lock<std::mutex> lock(lock_);
-  while (content_.size() - head_ > kStopAbove && !ended_) {
+  while (content_.size() - head_ > kStopAbove && !ended_ && !unlimited_) {
     writer_waiting_ = true;
     space_.wait(lock);
   }
@@ -43,7 +43,12 @@ bool btkMemPipeBuf::WaitForRoom() {
 
 bool btkMemPipeBuf::HasRoom() {
   std::lock_guard<std::mutex> lock(lock_);
-  return content_.size() - head_ <= kStopAbove || ended_;
+  return content_.size() - head_ <= kStopAbove || ended_ || unlimited_;
+}
+
+void btkMemPipeBuf::SetUnlimited() {
+  std::lock_guard<std::mutex> lock(lock_);
+  unlimited_ = true;
 }
 
 bool btkMemPipeBuf::Append(const char* bytes, size_t count) {
@@ -83,6 +88,8 @@ void btkMemPipeBuf::Reset() {
   content_.shrink_to_fit();
   head_ = 0;
   ended_ = false;
+  writer_waiting_ = false;
+  unlimited_ = false;
   setg(view_, view_, view_);
 }
 
@@ -116,6 +123,12 @@ btkMemPipeBuf::int_type btkMemPipeBuf::underflow() {
 btkPipeIStream::btkPipeIStream(btkMemPipeBuf* pipe) {
   in_ = pipe;
   serializer_ = btk_binary_serializer();
+  open_ = true;
+}
+
+void btkPipeIStream::Rebind(btkMemPipeBuf* pipe) {
+  in_ = pipe;
+  ClearState(~0u);
   open_ = true;
 }
 

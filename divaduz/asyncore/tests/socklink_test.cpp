@@ -383,7 +383,7 @@ TEST_F(SockConnections, MessagesArriveWholeAndAnEmptyOneStillReportsItsSend) {
 }
 
 std::string pattern(size_t n, int seed);
-std::string read_sideband(btkSockConnection* c, const std::string& request);
+std::string read_sideband(btkSockConnection* c, const std::string& request, btkIStream** seen = nullptr);
 std::string send_sideband(btkSockConnection* c, const std::string& payload);
 
 TEST_F(SockConnections, AWaitingReaderSeesTheEndAndTheNetworkReaderWaitsForRoom) {
@@ -477,10 +477,12 @@ std::string pattern(size_t n, int seed) {
   return s;
 }
 
-// Everything the side-band input of a request holds, up to its end.
-std::string read_sideband(btkSockConnection* c, const std::string& request) {
+// Everything the side-band input of a request holds, up to its end; seen
+// gets the stream it came through.
+std::string read_sideband(btkSockConnection* c, const std::string& request, btkIStream** seen) {
   btkIStream* in = nullptr;
   if (c->OpenIStream(&in, "bulk", request.c_str()) != 0) return "<refused>";
+  if (seen != nullptr) *seen = in;
   std::string got;
   char part[65536];
   for (;;) {
@@ -532,11 +534,14 @@ TEST_F(SockConnections, SidebandTransfersReuseTheirTunnelAndArriveInAnyOrder) {
   ASSERT_TRUE(btk_sideband_parse(r0.c_str(), &port, &id, &use)) << r0;
   EXPECT_EQ(use, 0);
   EXPECT_TRUE(listens_on_loopback_only(port)) << "the side-band port listens on 127.0.0.1 alone";
-  EXPECT_EQ(read_sideband(server, r0), first);
+  btkIStream* first_stream = nullptr;
+  EXPECT_EQ(read_sideband(server, r0, &first_stream), first);
 
   // The next transfers of the name reuse the tunnel: same port and id.
   ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));
-  std::string a = pattern(5000, 2), b = pattern(70000, 3);
+  // The first one sent is read second, and is above the pipe's limit: the
+  // receive job reading it ahead must not wait for its reader.
+  std::string a = pattern(btkMemPipeBuf::kStopAbove + 300000, 2), b = pattern(70000, 3);
   std::string r1 = send_sideband(client, a);
   ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));
   std::string r2 = send_sideband(client, b);
@@ -549,8 +554,19 @@ TEST_F(SockConnections, SidebandTransfersReuseTheirTunnelAndArriveInAnyOrder) {
   EXPECT_EQ(i2, id);
   EXPECT_EQ(u2, 2);
   // Opened in the reverse order of sending: each stream gets its own payload.
-  EXPECT_EQ(read_sideband(server, r2), b);
-  EXPECT_EQ(read_sideband(server, r1), a);
+  btkIStream* second_stream = nullptr;
+  std::string got_b;
+  std::atomic<bool> b_in{false};
+  std::thread b_reader([&] {
+    got_b = read_sideband(server, r2, &second_stream);
+    b_in = true;
+  });
+  EXPECT_TRUE(link_eventually([&] { return b_in.load(); }, 20000)) << "the receive job waits for a reader";
+  const bool a_whole = read_sideband(server, r1) == a;  // also frees a failing run
+  b_reader.join();
+  EXPECT_EQ(got_b, b);
+  EXPECT_TRUE(a_whole);
+  EXPECT_EQ(second_stream, first_stream) << "the closed input's record is reused";
 
   // An empty payload is an empty, ended stream.
   ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));

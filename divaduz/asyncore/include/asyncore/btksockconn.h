@@ -55,6 +55,8 @@ class btkMemPipeBuf : public std::streambuf {
   void Reset();
   /// Whether the writer is waiting for room (for tests and diagnostics).
   bool WriterWaiting();
+  /// Without a limit the writer never waits (Reset puts the limit back).
+  void SetUnlimited();
 
  protected:
   int_type underflow() override;
@@ -68,6 +70,7 @@ class btkMemPipeBuf : public std::streambuf {
   size_t head_ = 0;  // first unread byte of content_
   bool ended_ = false;
   bool writer_waiting_ = false;
+  bool unlimited_ = false;
   char view_[65536];
 };
 
@@ -76,6 +79,8 @@ class btkPipeIStream : public btkIStream {
  public:
   explicit btkPipeIStream(btkMemPipeBuf* pipe);
   bool CloseImpl() override { return true; }
+  /// Good and open again over this pipe (a stream handed to a new transfer).
+  void Rebind(btkMemPipeBuf* pipe);
 };
 
 /// One message being written; its last Release sends it.
