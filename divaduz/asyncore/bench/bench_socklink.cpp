@@ -197,6 +197,8 @@ void raw_stream(benchmark::State& state, size_t size) {
     ++count;
   }
   target = count;
+  // A reader that caught up waits in recv for a block that never comes: the end wakes it.
+  winsock::shutdown(pair.a, SD_SEND);
   reader.join();
   state.SetItemsProcessed(count);
   state.SetBytesProcessed(count * static_cast<int64_t>(size));
