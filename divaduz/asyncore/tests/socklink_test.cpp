@@ -18,6 +18,7 @@
 #include "asyncore/btkcomm.h"
 #include "asyncore/btksockconn.h"
 #include "asyncore/btksocktp.h"
+#include "asyncore/btkthr.h"
 #include "plat/winsock.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
@@ -26,6 +27,8 @@ namespace {
 
 // Owner word of the objects: their events run on threads of their own.
 void* const kOwnThreads = reinterpret_cast<void*>(intptr_t{1});
+// Owner word of objects whose events run on the job pool.
+void* const kOnPool = reinterpret_cast<void*>(intptr_t{2});
 
 bool link_eventually(const std::function<bool()>& done, int ms = 5000) {
   for (int i = 0; i < ms; ++i) {
@@ -784,13 +787,16 @@ size_t mixed_size(int i) {
 constexpr int kMixedMessages = 10000;
 
 // The sending process: connects to the port it is given, sends the run, and
-// waits for the count of messages the receiver found whole.
+// waits for the count of messages the receiver found whole. Both processes
+// run the links' events on the pool: a thread per dispatch would start
+// thousands of threads over the run.
 TEST(SockLinkPeer, DISABLED_SendsMixedMessages) {
   const auto port = zvt::env_get("SOCKLINK_PEER_PORT");
   ASSERT_TRUE(port.has_value());
+  ASSERT_EQ(btkThrPoolStart(), 0);
   ConnectSide side;
   btkConnectorImpl* c = nullptr;
-  ASSERT_EQ(btkSockTransportGet()->OpenConnector(&c, ("localhost:" + *port).c_str(), kOwnThreads, nullptr), 0);
+  ASSERT_EQ(btkSockTransportGet()->OpenConnector(&c, ("localhost:" + *port).c_str(), kOnPool, nullptr), 0);
   ASSERT_TRUE(c->SetEventSink(&side, true, nullptr));
   ASSERT_EQ(c->Start(), 0);
   ASSERT_TRUE(link_eventually([&] { return side.link.load() != nullptr; }));
@@ -820,17 +826,25 @@ TEST(SockLinkPeer, DISABLED_SendsMixedMessages) {
   c->Release();
 }
 
-TEST_F(SockConnections, AnotherProcessSendsTenThousandMixedMessages) {
+// Starts the pool, which stays: alone in its process.
+TEST(SockLinkPeer, AnotherProcessSendsTenThousandMixedMessages) {
+  ASSERT_EQ(btkThrPoolStart(), 0);
+  static AcceptSide accept_side;
+  btkAcceptorImpl* a = nullptr;
+  ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&a, nullptr, kOnPool, nullptr), 0);
+  auto* acceptor = static_cast<btkSockAcceptor*>(a);
+  ASSERT_TRUE(acceptor->SetEventSink(&accept_side, true, nullptr));
+  ASSERT_EQ(acceptor->Start(), 0);
   zvt::ChildResult child;
   std::thread runner([&] {
     child = zvt::run_child({zvt::self_exe(), "--gtest_also_run_disabled_tests",
                             "--gtest_filter=SockLinkPeer.DISABLED_SendsMixedMessages"},
-                           {"SOCKLINK_PEER_PORT=" + std::to_string(acceptor_->Port())}, {}, 120000);
+                           {"SOCKLINK_PEER_PORT=" + std::to_string(acceptor->Port())}, {}, 120000);
   });
   int whole = 0;
   btkSockConnection* server = nullptr;
-  if (link_eventually([&] { return accept_side_.link.load() != nullptr; }, 60000)) {
-    server = static_cast<btkSockConnection*>(accept_side_.link.exchange(nullptr));
+  if (link_eventually([&] { return accept_side.link.load() != nullptr; }, 60000)) {
+    server = static_cast<btkSockConnection*>(accept_side.link.exchange(nullptr));
     static auto* events = new ConnectionEvents;
     EXPECT_TRUE(server->SetEventSink(events, false, nullptr));
     btkIStream* in = nullptr;
@@ -868,7 +882,15 @@ TEST_F(SockConnections, AnotherProcessSendsTenThousandMixedMessages) {
   runner.join();
   EXPECT_EQ(whole, kMixedMessages);
   EXPECT_EQ(child.exit_code, 0) << child.out << child.err;
-  if (server != nullptr) Finish(server);
+  if (server != nullptr) {
+    btkEvHandler* none = nullptr;
+    EXPECT_TRUE(server->SetEventSink(nullptr, false, &none));
+    server->Close();
+    server->Release();
+  }
+  acceptor->Fail(nullptr);
+  link_eventually([&] { return acceptor->Handler() == nullptr; });
+  acceptor->Release();
 }
 
 }  // namespace
