@@ -14,11 +14,15 @@
 
 #include "asyncore/btksockconn.h"
 #include "asyncore/btksocktp.h"
+#include "asyncore/btkthr.h"
 #include "plat/winsock.h"
 
 namespace {
 
-void* const kOwnThreads = reinterpret_cast<void*>(intptr_t{1});
+// Owner word 2: the link's events run on the job pool. (With owner word 1
+// every dispatch starts a thread of its own; measured on a loaded machine
+// that costs a side-band transfer two thread starts, about 12 ms.)
+void* const kOnPool = reinterpret_cast<void*>(intptr_t{2});
 
 template <class F>
 bool wait_until(F done) {
@@ -75,11 +79,11 @@ btkSockConnection* g_server = nullptr;
 bool link_pair() {
   btkAcceptorImpl* a = nullptr;
   btkConnectorImpl* c = nullptr;
-  if (btkSockTransportGet()->OpenAcceptor(&a, nullptr, kOwnThreads, nullptr) != 0) return false;
+  if (btkSockTransportGet()->OpenAcceptor(&a, nullptr, kOnPool, nullptr) != 0) return false;
   a->SetEventSink(&g_accepting, true, nullptr);
   a->Start();
   std::string text = "localhost:" + std::to_string(static_cast<btkSockAcceptor*>(a)->Port());
-  if (btkSockTransportGet()->OpenConnector(&c, text.c_str(), kOwnThreads, nullptr) != 0) return false;
+  if (btkSockTransportGet()->OpenConnector(&c, text.c_str(), kOnPool, nullptr) != 0) return false;
   c->SetEventSink(&g_connecting, true, nullptr);
   c->Start();
   if (!wait_until([] { return g_connecting.link.load() != nullptr && g_accepting.link.load() != nullptr; }))
@@ -197,6 +201,8 @@ void raw_stream(benchmark::State& state, size_t size) {
     ++count;
   }
   target = count;
+  // A reader that caught up waits in recv for a block that never comes: the end wakes it.
+  winsock::shutdown(pair.a, SD_SEND);
   reader.join();
   state.SetItemsProcessed(count);
   state.SetBytesProcessed(count * static_cast<int64_t>(size));
@@ -246,7 +252,7 @@ BENCHMARK(BM_RawTcp1M)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!link_pair()) {
+  if (btkThrPoolStart() != 0 || !link_pair()) {
     std::fprintf(stderr, "no connection\n");
     return 1;
   }

@@ -2,6 +2,9 @@
 // changes under the object's lock, notifications posted to its handler and
 // run on the handler's thread (sink first, then the state step under the lock).
 #include "asyncore/btkcomm.h"
+
+#include <thread>
+
 #include "asyncore/btkevent.h"
 
 namespace {
@@ -20,6 +23,10 @@ void subscribed_filter(btkEvHandler*, int flags, uint32_t low, uint32_t high, vo
 
 void comm_keep_alive_done(btkEvBaseHandler*, int, void*) {}
 void comm_release_kept(void* user) { static_cast<btkCommObjectImpl*>(user)->Release(); }
+
+// The object whose sink this thread is calling, and how deep.
+thread_local const btkCommObjectImpl* comm_sink_object = nullptr;
+thread_local int comm_sink_depth = 0;
 
 class CommLocked {
  public:
@@ -137,19 +144,28 @@ void btkCommObjectImpl::PostFailed(void* arg) {
 
 void btkCommObjectImpl::OnFinishedEvent(void* arg) {
   KeepAlive();
-  NotifyFinished(arg);
+  {
+    SinkCall call(this);
+    NotifyFinished(arg);
+  }
   CommLocked l(this);
   Finished();
 }
 
 void btkCommObjectImpl::OnExpiredEvent(void* arg) {
-  NotifyExpired(arg);
+  {
+    SinkCall call(this);
+    NotifyExpired(arg);
+  }
   CommLocked l(this);
   Expired();
 }
 
 void btkCommObjectImpl::OnFailedEvent(void* arg) {
-  NotifyFailed(arg);
+  {
+    SinkCall call(this);
+    NotifyFailed(arg);
+  }
   CommLocked l(this);
   Failed(arg);
 }
@@ -198,11 +214,39 @@ void btkCommObjectImpl::Unuse() {
   if (activations_ > 0 && --activations_ == 0) Deactivate();
 }
 
+btkCommObjectImpl::SinkCall::SinkCall(btkCommObjectImpl* object)
+    : object_(object), outer_(comm_sink_object), outer_depth_(comm_sink_depth) {
+  object_->sink_calls_.fetch_add(1);
+  comm_sink_depth = comm_sink_object == object ? comm_sink_depth + 1 : 1;
+  comm_sink_object = object;
+}
+
+btkCommObjectImpl::SinkCall::~SinkCall() {
+  comm_sink_object = outer_;
+  comm_sink_depth = outer_depth_;
+  object_->sink_calls_.fetch_sub(1);
+}
+
 bool btkCommObjectImpl::SetSink(btkCommEventSink* sink, bool asynchronous, btkEvHandler** handler) {
+  if (sink == nullptr && handler == nullptr) return false;
+  if (sink == nullptr) {
+    {
+      CommLocked l(this);
+      if (sink_ == nullptr) return true;
+      Deactivate();
+      ReleaseHandler();
+      DetachEventHandler();
+      sink_ = nullptr;
+    }
+    // Calls already under way on other threads finish first, so that the
+    // caller may free the sink; this thread's own (a sink removing itself) go on.
+    const int own = comm_sink_object == this ? comm_sink_depth : 0;
+    while (sink_calls_.load() > own) std::this_thread::yield();
+    return true;
+  }
   btkEvHandler* given = handler != nullptr ? *handler : nullptr;
-  if (sink == nullptr && given == nullptr) return false;
   CommLocked l(this);
-  if (sink != nullptr) {
+  {
     bool had_sink = sink_ != nullptr;
     if (given != nullptr && given == handler_) {
       sink_ = sink;
@@ -235,13 +279,6 @@ bool btkCommObjectImpl::SetSink(btkCommEventSink* sink, bool asynchronous, btkEv
     if (!had_sink) Use();
     return true;
   }
-  if (sink_ != nullptr) {
-    Deactivate();
-    ReleaseHandler();
-    DetachEventHandler();
-    sink_ = nullptr;
-  }
-  return true;
 }
 
 // ---- instantiators -----------------------------------------------------------
@@ -286,7 +323,10 @@ void btkCLInstantiatorImpl::PostPending(void* arg) {
 }
 
 void btkCLInstantiatorImpl::OnPendingEvent(void* arg) {
-  NotifyPending(arg);
+  {
+    SinkCall call(this);
+    NotifyPending(arg);
+  }
   CommLocked l(this);
   Pending();
 }
@@ -329,7 +369,11 @@ void btkConnectorImpl::NotifyFinished(void*) {
   if (ConnectorSink() != nullptr) ConnectorSink()->OnFinished(this);
 }
 
-bool btkAcceptorImpl::AcceptQuery(void*) { return AcceptorSink() == nullptr || AcceptorSink()->OnAcceptQuery(this); }
+bool btkAcceptorImpl::AcceptQuery(void*) {
+  SinkCall call(this);
+  EventSink* sink = AcceptorSink();
+  return sink == nullptr || sink->OnAcceptQuery(this);
+}
 void btkAcceptorImpl::NotifyPending(void*) {
   if (AcceptorSink() != nullptr) AcceptorSink()->OnPending(this);
 }
@@ -390,19 +434,28 @@ void btkLinkImpl::PostClosing(void* arg) {
 }
 
 void btkLinkImpl::OnInputEvent(void* arg) {
-  NotifyInput(arg);
+  {
+    SinkCall call(this);
+    NotifyInput(arg);
+  }
   CommLocked l(this);
   Input();
 }
 
 void btkLinkImpl::OnOutputEvent(void* arg) {
-  NotifyOutput(arg);
+  {
+    SinkCall call(this);
+    NotifyOutput(arg);
+  }
   CommLocked l(this);
   Output(arg);
 }
 
 void btkLinkImpl::OnClosingEvent(void* arg) {
-  NotifyClosing(arg);
+  {
+    SinkCall call(this);
+    NotifyClosing(arg);
+  }
   CommLocked l(this);
   Closed(arg);
 }

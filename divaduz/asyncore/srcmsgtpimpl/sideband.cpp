@@ -33,9 +33,10 @@ struct Tunnel;
 // The input stream of one transfer; recycled through the connection's free stack.
 class SidebandInput : public btkPipeIStream {
  public:
-  SidebandInput() : btkPipeIStream(&pipe_) {}
+  explicit SidebandInput(btkSidebandState* st) : btkPipeIStream(&pipe_), state(st) {}
   btkMemPipeBuf pipe_;
   std::atomic<int> refs{1};
+  btkSidebandState* state;
 };
 
 // The output stream of a sending tunnel: released down to the tunnel's own
@@ -86,6 +87,8 @@ struct btkSidebandState {
   std::map<int32_t, Tunnel*> waiting;
   std::set<int32_t> ids;
   std::vector<Tunnel*> all;  // every tunnel made, released at the end
+  std::mutex free_lock;      // taken last: records are dropped under tunnel locks
+  std::vector<btk_sideband_impl::SidebandInput*> free_inputs;
   std::atomic<int> waiting_count{0};
   std::atomic<bool> stopping{false};
   btkThread* activation = nullptr;
@@ -211,8 +214,28 @@ void sb_send(Tunnel* t) {
 
 // ---- receiving ---------------------------------------------------------------
 
+// The last reference gone, the record waits on the free stack for the next transfer.
 void sb_record_drop(SidebandInput* r) {
-  if (r->refs.fetch_sub(1) == 1) delete r;
+  if (r->refs.fetch_sub(1) != 1) return;
+  r->pipe_.Reset();
+  r->Rebind(&r->pipe_);
+  btkSidebandState* st = r->state;
+  std::lock_guard<std::mutex> lock(st->free_lock);
+  st->free_inputs.push_back(r);
+}
+
+// A record with one reference: from the free stack, else new.
+SidebandInput* sb_record_take(btkSidebandState* st) {
+  {
+    std::lock_guard<std::mutex> lock(st->free_lock);
+    if (!st->free_inputs.empty()) {
+      SidebandInput* r = st->free_inputs.back();
+      st->free_inputs.pop_back();
+      r->refs = 1;
+      return r;
+    }
+  }
+  return new SidebandInput(st);
 }
 
 bool sb_read_int(btkSocketStream* s, int32_t& value) {
@@ -284,12 +307,15 @@ bool sb_receive(Tunnel* t, SidebandInput* own, int32_t own_use) {
         t->inputs.erase(found);
         if (r != own) t->ahead.insert(use);
       } else {
-        r = new SidebandInput;
+        r = new SidebandInput(t->state);
         r->refs = 2;  // the map's (until its request) and this fill's
         t->inputs[use] = r;
         t->ahead.insert(use);
       }
     }
+    // Another transfer's reader may be waiting for this job's own transfer,
+    // which lies behind this one on the tunnel: this body goes in whole.
+    if (r != own) r->pipe_.SetUnlimited();
     bool ok = true;
     if (length == -1) {
       for (;;) {
@@ -524,7 +550,7 @@ btkIStream* btk_sideband_open_input(btkSockConnection* c, btkSidebandState*& st,
     if (existing != t->inputs.end()) {
       r = existing->second;
     } else {
-      r = new SidebandInput;  // the map's reference
+      r = sb_record_take(st);  // the map's reference
       t->inputs[use] = r;
     }
   }
@@ -562,6 +588,7 @@ void btk_sideband_shutdown(btkSidebandState*& st) {
     st->activation->Release();
   }
   for (Tunnel* t : st->all) t->Release();
+  for (SidebandInput* r : st->free_inputs) delete r;
   delete st->server;
   delete st;
   st = nullptr;

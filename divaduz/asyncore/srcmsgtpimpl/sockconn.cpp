@@ -31,13 +31,29 @@ SOCKET socket_of(btkSocketStream& s) {
 
 // ---- the pipe ------------------------------------------------------------------
 
-bool btkMemPipeBuf::Append(const char* bytes, size_t count) {
+bool btkMemPipeBuf::WaitForRoom() {
   std::unique_lock<std::mutex> lock(lock_);
-  while (content_.size() - head_ > kStopAbove && !ended_) {
+  while (content_.size() - head_ > kStopAbove && !ended_ && !unlimited_) {
     writer_waiting_ = true;
     space_.wait(lock);
   }
   writer_waiting_ = false;
+  return !ended_;
+}
+
+bool btkMemPipeBuf::HasRoom() {
+  std::lock_guard<std::mutex> lock(lock_);
+  return content_.size() - head_ <= kStopAbove || ended_ || unlimited_;
+}
+
+void btkMemPipeBuf::SetUnlimited() {
+  std::lock_guard<std::mutex> lock(lock_);
+  unlimited_ = true;
+}
+
+bool btkMemPipeBuf::Append(const char* bytes, size_t count) {
+  if (!WaitForRoom()) return false;
+  std::unique_lock<std::mutex> lock(lock_);
   if (ended_) return false;
   content_.insert(content_.end(), bytes, bytes + count);
   data_.notify_all();
@@ -72,6 +88,8 @@ void btkMemPipeBuf::Reset() {
   content_.shrink_to_fit();
   head_ = 0;
   ended_ = false;
+  writer_waiting_ = false;
+  unlimited_ = false;
   setg(view_, view_, view_);
 }
 
@@ -108,6 +126,12 @@ btkPipeIStream::btkPipeIStream(btkMemPipeBuf* pipe) {
   open_ = true;
 }
 
+void btkPipeIStream::Rebind(btkMemPipeBuf* pipe) {
+  in_ = pipe;
+  ClearState(~0u);
+  open_ = true;
+}
+
 // ---- output sub-streams ------------------------------------------------------------
 
 btkSockOSubStream::btkSockOSubStream(btkSockConnection* connection, bool notify_when_sent, int notify_word,
@@ -138,6 +162,9 @@ btkSockConnection::~btkSockConnection() {
 }
 
 void btkSockConnection::AfterAttach() {
+  // Messages are built in host order (the sub-streams' serializer); a
+  // reader of the socket itself must read them the same way.
+  btk_stream_set_serializer(&stream_, btk_binary_serializer());
   btkNetAddress peer;
   if (stream_.PeerAddress(peer)) {
     auto* point = new btkSockConnectionPoint(peer);
@@ -269,6 +296,15 @@ int btkSockConnection::NetworkReader() {
         }
       } else {
         break;
+      }
+      if (!pipe_.HasRoom()) {
+        // Wait for the reader without the lock: it may need the connection
+        // (a side-band open, a reply) before it reads on. The socket keeps
+        // the rest meanwhile, so the peer is held back all the same.
+        Unlock();
+        bool room = pipe_.WaitForRoom();
+        Lock();
+        if (!room || !stream_.IsOpen() || State() < BTK_COMM_IN_PROGRESS || reader_ == nullptr) break;
       }
       pipe_.Append(chunk, static_cast<size_t>(got));
     }

@@ -18,6 +18,7 @@
 #include "asyncore/btkcomm.h"
 #include "asyncore/btksockconn.h"
 #include "asyncore/btksocktp.h"
+#include "asyncore/btkthr.h"
 #include "plat/winsock.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
@@ -26,6 +27,8 @@ namespace {
 
 // Owner word of the objects: their events run on threads of their own.
 void* const kOwnThreads = reinterpret_cast<void*>(intptr_t{1});
+// Owner word of objects whose events run on the job pool.
+void* const kOnPool = reinterpret_cast<void*>(intptr_t{2});
 
 bool link_eventually(const std::function<bool()>& done, int ms = 5000) {
   for (int i = 0; i < ms; ++i) {
@@ -287,8 +290,10 @@ class SockConnections : public ::testing::Test {
     c->Release();
   }
 
+  // Removes the sink (the caller may free it once this answers) and closes.
   static void Finish(btkSockConnection* c) {
-    c->SetEventSink(nullptr, false, nullptr);
+    btkEvHandler* none = nullptr;
+    EXPECT_TRUE(c->SetEventSink(nullptr, false, &none));
     c->Close();
     c->Release();
   }
@@ -338,11 +343,8 @@ std::string read_input(btkSockConnection* c, size_t n) {
 TEST_F(SockConnections, MessagesArriveWholeAndAnEmptyOneStillReportsItsSend) {
   btkSockConnection *client = nullptr, *server = nullptr;
   ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
-  // Sinks outlive the case: a notification may still be on its way after it.
-  static ConnectionEvents client_events, server_events;
-  client_events.outputs = 0;
-  server_events.inputs = 0;
-  server_events.closing = 0;
+  // Freed at the end: Finish removes them first.
+  ConnectionEvents client_events, server_events;
   ASSERT_TRUE(client->SetEventSink(&client_events, false, nullptr));
   ASSERT_TRUE(server->SetEventSink(&server_events, false, nullptr));
   btkIStream* in = nullptr;
@@ -377,14 +379,24 @@ TEST_F(SockConnections, MessagesArriveWholeAndAnEmptyOneStillReportsItsSend) {
   Finish(client);
   ASSERT_TRUE(link_eventually([&] { return server_events.closing.load() == 1; }));
   EXPECT_EQ(server->OpenIStream(&in, nullptr, nullptr), 226);
+  EXPECT_FALSE(server->SetEventSink(nullptr, false, nullptr)) << "neither sink nor handler slot";
   Finish(server);
+  btkEvHandler* none = nullptr;
+  EXPECT_TRUE(server->SetEventSink(nullptr, false, &none)) << "no sink left: nothing to do";
 }
+
+std::string pattern(size_t n, int seed);
+std::string read_sideband(btkSockConnection* c, const std::string& request, btkIStream** seen = nullptr);
+std::string send_sideband(btkSockConnection* c, const std::string& payload);
 
 TEST_F(SockConnections, AWaitingReaderSeesTheEndAndTheNetworkReaderWaitsForRoom) {
   btkSockConnection *client = nullptr, *server = nullptr;
   ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
   static ConnectionEvents server_events;
   ASSERT_TRUE(server->SetEventSink(&server_events, false, nullptr));
+  // A side-band transfer announced before the flood below.
+  const std::string side = pattern(1000, 9);
+  const std::string side_request = send_sideband(client, side);
 
   // 3 MiB unread: the network reader stops above 2 MiB...
   constexpr size_t kTotal = 3 * 1024 * 1024;
@@ -395,6 +407,18 @@ TEST_F(SockConnections, AWaitingReaderSeesTheEndAndTheNetworkReaderWaitsForRoom)
   ASSERT_TRUE(link_eventually([&] { return pipe.WriterWaiting(); }));
   EXPECT_GT(pipe.Unread(), btkMemPipeBuf::kStopAbove);
   EXPECT_LE(pipe.Unread(), btkMemPipeBuf::kStopAbove + 65536 + 4096);
+  // The waiting network reader does not keep the reader from its side-band input.
+  std::string side_got;
+  std::atomic<bool> side_in{false};
+  std::thread side_reader([&] {
+    side_got = read_sideband(server, side_request);
+    side_in = true;
+  });
+  EXPECT_TRUE(link_eventually([&] { return side_in.load(); }, 10000)) << "side-band open blocked";
+  std::string head0 = side_in.load() ? "" : read_input(server, 2 * 1024 * 1024);  // unblocks a failing run
+  side_reader.join();
+  EXPECT_EQ(side_got, side);
+  ASSERT_TRUE(head0.empty());
   // ...and goes on only once the reader has brought it below 512 KiB.
   std::string head = read_input(server, kTotal - 2 * 1024 * 1024);
   EXPECT_TRUE(pipe.WriterWaiting()) << pipe.Unread();
@@ -456,10 +480,12 @@ std::string pattern(size_t n, int seed) {
   return s;
 }
 
-// Everything the side-band input of a request holds, up to its end.
-std::string read_sideband(btkSockConnection* c, const std::string& request) {
+// Everything the side-band input of a request holds, up to its end; seen
+// gets the stream it came through.
+std::string read_sideband(btkSockConnection* c, const std::string& request, btkIStream** seen) {
   btkIStream* in = nullptr;
   if (c->OpenIStream(&in, "bulk", request.c_str()) != 0) return "<refused>";
+  if (seen != nullptr) *seen = in;
   std::string got;
   char part[65536];
   for (;;) {
@@ -511,11 +537,14 @@ TEST_F(SockConnections, SidebandTransfersReuseTheirTunnelAndArriveInAnyOrder) {
   ASSERT_TRUE(btk_sideband_parse(r0.c_str(), &port, &id, &use)) << r0;
   EXPECT_EQ(use, 0);
   EXPECT_TRUE(listens_on_loopback_only(port)) << "the side-band port listens on 127.0.0.1 alone";
-  EXPECT_EQ(read_sideband(server, r0), first);
+  btkIStream* first_stream = nullptr;
+  EXPECT_EQ(read_sideband(server, r0, &first_stream), first);
 
   // The next transfers of the name reuse the tunnel: same port and id.
   ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));
-  std::string a = pattern(5000, 2), b = pattern(70000, 3);
+  // The first one sent is read second, and is above the pipe's limit: the
+  // receive job reading it ahead must not wait for its reader.
+  std::string a = pattern(btkMemPipeBuf::kStopAbove + 300000, 2), b = pattern(70000, 3);
   std::string r1 = send_sideband(client, a);
   ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));
   std::string r2 = send_sideband(client, b);
@@ -528,8 +557,19 @@ TEST_F(SockConnections, SidebandTransfersReuseTheirTunnelAndArriveInAnyOrder) {
   EXPECT_EQ(i2, id);
   EXPECT_EQ(u2, 2);
   // Opened in the reverse order of sending: each stream gets its own payload.
-  EXPECT_EQ(read_sideband(server, r2), b);
-  EXPECT_EQ(read_sideband(server, r1), a);
+  btkIStream* second_stream = nullptr;
+  std::string got_b;
+  std::atomic<bool> b_in{false};
+  std::thread b_reader([&] {
+    got_b = read_sideband(server, r2, &second_stream);
+    b_in = true;
+  });
+  EXPECT_TRUE(link_eventually([&] { return b_in.load(); }, 20000)) << "the receive job waits for a reader";
+  const bool a_whole = read_sideband(server, r1) == a;  // also frees a failing run
+  b_reader.join();
+  EXPECT_EQ(got_b, b);
+  EXPECT_TRUE(a_whole);
+  EXPECT_EQ(second_stream, first_stream) << "the closed input's record is reused";
 
   // An empty payload is an empty, ended stream.
   ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));
@@ -672,7 +712,8 @@ TEST_F(SockConnections, AStrayClientOfTheSidebandPortIsDropped) {
 // ---- a direct reader and a peer process ----------------------------------------
 
 // A sink on threads of its own reads the socket itself when told of input:
-// one message "length, bytes" per notification.
+// one message "length, bytes" per notification, the length an integer
+// written by the output sub-stream.
 struct DirectReader : btkConnectionImpl::EventSink {
   std::mutex lock;
   std::vector<std::string> got;
@@ -684,9 +725,9 @@ struct DirectReader : btkConnectionImpl::EventSink {
     if (status == 226) return ++ended, 0;
     if (status != 0) return ++errors, 0;
     if (in != &conn->Stream()) ++errors;
-    unsigned char length[4] = {};
-    in->Read(length, 4);
-    const int n = length[0] << 8 | length[1];
+    int32_t n = -1;
+    in->GetInt(n);
+    if (n < 0 || n > 65536) return ++errors, 0;
     std::string message(static_cast<size_t>(std::max(n, 0)), '\0');
     if (n > 0) in->Read(&message[0], n);
     if (in->HasError()) ++errors;
@@ -715,8 +756,7 @@ TEST_F(SockConnections, AnAsynchronousSinkReadsTheSocketDirectly) {
       std::string m = pattern(sizes[k], round * 10 + static_cast<int>(k));
       btkSockOSubStream* out = nullptr;
       ASSERT_EQ(client->OpenOStream(&out, false, nullptr, nullptr, false, 0), 0);
-      const char length[4] = {static_cast<char>(m.size() >> 8), static_cast<char>(m.size() & 0xFF), 0, 0};
-      out->Stream().Write(length, 4);
+      out->Stream().PutInt(static_cast<int32_t>(m.size()));  // read back as the sub-stream wrote it
       if (!m.empty()) out->Stream().Write(m.data(), static_cast<int>(m.size()));
       out->Release();
       sent.push_back(m);
@@ -747,13 +787,16 @@ size_t mixed_size(int i) {
 constexpr int kMixedMessages = 10000;
 
 // The sending process: connects to the port it is given, sends the run, and
-// waits for the count of messages the receiver found whole.
+// waits for the count of messages the receiver found whole. Both processes
+// run the links' events on the pool: a thread per dispatch would start
+// thousands of threads over the run.
 TEST(SockLinkPeer, DISABLED_SendsMixedMessages) {
   const auto port = zvt::env_get("SOCKLINK_PEER_PORT");
   ASSERT_TRUE(port.has_value());
+  ASSERT_EQ(btkThrPoolStart(), 0);
   ConnectSide side;
   btkConnectorImpl* c = nullptr;
-  ASSERT_EQ(btkSockTransportGet()->OpenConnector(&c, ("localhost:" + *port).c_str(), kOwnThreads, nullptr), 0);
+  ASSERT_EQ(btkSockTransportGet()->OpenConnector(&c, ("localhost:" + *port).c_str(), kOnPool, nullptr), 0);
   ASSERT_TRUE(c->SetEventSink(&side, true, nullptr));
   ASSERT_EQ(c->Start(), 0);
   ASSERT_TRUE(link_eventually([&] { return side.link.load() != nullptr; }));
@@ -783,17 +826,25 @@ TEST(SockLinkPeer, DISABLED_SendsMixedMessages) {
   c->Release();
 }
 
-TEST_F(SockConnections, AnotherProcessSendsTenThousandMixedMessages) {
+// Starts the pool, which stays: alone in its process.
+TEST(SockLinkPeer, AnotherProcessSendsTenThousandMixedMessages) {
+  ASSERT_EQ(btkThrPoolStart(), 0);
+  static AcceptSide accept_side;
+  btkAcceptorImpl* a = nullptr;
+  ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&a, nullptr, kOnPool, nullptr), 0);
+  auto* acceptor = static_cast<btkSockAcceptor*>(a);
+  ASSERT_TRUE(acceptor->SetEventSink(&accept_side, true, nullptr));
+  ASSERT_EQ(acceptor->Start(), 0);
   zvt::ChildResult child;
   std::thread runner([&] {
     child = zvt::run_child({zvt::self_exe(), "--gtest_also_run_disabled_tests",
                             "--gtest_filter=SockLinkPeer.DISABLED_SendsMixedMessages"},
-                           {"SOCKLINK_PEER_PORT=" + std::to_string(acceptor_->Port())}, {}, 120000);
+                           {"SOCKLINK_PEER_PORT=" + std::to_string(acceptor->Port())}, {}, 120000);
   });
   int whole = 0;
   btkSockConnection* server = nullptr;
-  if (link_eventually([&] { return accept_side_.link.load() != nullptr; }, 60000)) {
-    server = static_cast<btkSockConnection*>(accept_side_.link.exchange(nullptr));
+  if (link_eventually([&] { return accept_side.link.load() != nullptr; }, 60000)) {
+    server = static_cast<btkSockConnection*>(accept_side.link.exchange(nullptr));
     static auto* events = new ConnectionEvents;
     EXPECT_TRUE(server->SetEventSink(events, false, nullptr));
     btkIStream* in = nullptr;
@@ -831,7 +882,15 @@ TEST_F(SockConnections, AnotherProcessSendsTenThousandMixedMessages) {
   runner.join();
   EXPECT_EQ(whole, kMixedMessages);
   EXPECT_EQ(child.exit_code, 0) << child.out << child.err;
-  if (server != nullptr) Finish(server);
+  if (server != nullptr) {
+    btkEvHandler* none = nullptr;
+    EXPECT_TRUE(server->SetEventSink(nullptr, false, &none));
+    server->Close();
+    server->Release();
+  }
+  acceptor->Fail(nullptr);
+  link_eventually([&] { return acceptor->Handler() == nullptr; });
+  acceptor->Release();
 }
 
 }  // namespace

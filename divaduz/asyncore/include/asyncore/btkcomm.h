@@ -122,7 +122,22 @@ class btkCommObjectImpl : public virtual btkRefCountable {
   /// The sink set, or null.
   btkCommEventSink* Sink() const { return sink_; }
   /// Stores sink and handler as SetEventSink describes (see the subclasses).
+  /// Without a sink (and with a handler slot) the sink set is removed; once
+  /// that answers, no call into the old sink runs on another thread.
   bool SetSink(btkCommEventSink* sink, bool asynchronous, btkEvHandler** handler);
+  /// Brackets a call into the sink, which its removal waits for.
+  class SinkCall {
+   public:
+    explicit SinkCall(btkCommObjectImpl* object);
+    ~SinkCall();
+    SinkCall(const SinkCall&) = delete;
+    SinkCall& operator=(const SinkCall&) = delete;
+
+   private:
+    btkCommObjectImpl* object_;
+    const btkCommObjectImpl* outer_;
+    int outer_depth_;
+  };
   void SetState(int state) { state_ = state; }
 
  private:
@@ -137,6 +152,7 @@ class btkCommObjectImpl : public virtual btkRefCountable {
   btkString name_;
   int activations_ = 0;
   std::atomic<btkCommEventSink*> sink_{nullptr};  // read by notifications outside the lock
+  std::atomic<int> sink_calls_{0};
 };
 
 /// Connectors and acceptors.

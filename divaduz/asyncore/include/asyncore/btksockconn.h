@@ -4,7 +4,8 @@
 // go under the connection's lock, so messages never interleave. Input:
 // a socket event wakes the network reader, which moves every byte that
 // arrived into one pipe buffer; one reader takes them from there, and the
-// network reader waits while more than 2 MiB lie unread.
+// network reader waits (without the connection's lock) while more than
+// 2 MiB lie unread.
 //
 //   btkSockOSubStream* out = nullptr;
 //   connection->OpenOStream(&out, false, nullptr, nullptr, false, 0);
@@ -41,6 +42,10 @@ class btkMemPipeBuf : public std::streambuf {
 
   /// Appends, first waiting for room. False once ended.
   bool Append(const char* bytes, size_t count);
+  /// Waits while more than kStopAbove bytes are unread. False once ended.
+  bool WaitForRoom();
+  /// Whether an append would go on at once.
+  bool HasRoom();
   /// No more bytes will come: a waiting reader sees the end.
   void End();
   /// Unread bytes.
@@ -50,6 +55,8 @@ class btkMemPipeBuf : public std::streambuf {
   void Reset();
   /// Whether the writer is waiting for room (for tests and diagnostics).
   bool WriterWaiting();
+  /// Without a limit the writer never waits (Reset puts the limit back).
+  void SetUnlimited();
 
  protected:
   int_type underflow() override;
@@ -63,6 +70,7 @@ class btkMemPipeBuf : public std::streambuf {
   size_t head_ = 0;  // first unread byte of content_
   bool ended_ = false;
   bool writer_waiting_ = false;
+  bool unlimited_ = false;
   char view_[65536];
 };
 
@@ -71,6 +79,8 @@ class btkPipeIStream : public btkIStream {
  public:
   explicit btkPipeIStream(btkMemPipeBuf* pipe);
   bool CloseImpl() override { return true; }
+  /// Good and open again over this pipe (a stream handed to a new transfer).
+  void Rebind(btkMemPipeBuf* pipe);
 };
 
 /// One message being written; its last Release sends it.
