@@ -1,5 +1,6 @@
-// The message transport's identity: which adapter names the device, the
-// version-5 identifier judged by python3, and the registry fallback.
+// The message transport: its identity (which adapter names the device, the
+// version-5 identifier judged by python3, the registry fallback), and the
+// byte layout of its envelopes and peer records, judged by python3 struct.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "asyncore/btkmsgtp.h"
+#include "asyncore/btksocktp.h"
 #include "plat/error.h"
 #include "plat/registry.h"
 #include "srcmsgtpimpl/mtpidentity.h"
+#include "srcmsgtpimpl/mtprecord.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
 #include "testkit/tempdir.h"
@@ -183,6 +187,414 @@ TEST(MtIdentity, SetupFillsBothForms) {
   ASSERT_TRUE(mtp::id_from_text(a.instance_text, parsed));
   EXPECT_EQ(std::memcmp(parsed, a.instance_id, 16), 0);
   EXPECT_EQ(parsed[6] >> 4, 4) << "a version-4 instance identifier";
+}
+
+// ---- envelopes, peers and messages ------------------------------------------
+
+constexpr const char* kMtEndpoint = "0123456789abcdef0123456789abcdef";
+
+// A memory stream in the transport's byte order.
+struct MtStream {
+  MtStream() { EXPECT_TRUE(s.Open(1024, btk_xdr_serializer())); }
+  explicit MtStream(const std::string& bytes) : MtStream() {
+    s.Write(bytes.data(), static_cast<int>(bytes.size()));
+  }
+  std::string Drain() {
+    std::string out;
+    char chunk[512];
+    for (int n; (n = s.Read(chunk, sizeof chunk)) > 0;) out.append(chunk, static_cast<size_t>(n));
+    return out;
+  }
+  btkMemStream s;
+};
+
+std::string mt_hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+// A peer "mtp://dev/inst/<endpoint>" with the given connection points.
+btkMsgPeer* mt_peer(const char* endpoint, std::initializer_list<const char*> points, const char* user_data = nullptr) {
+  auto* peer = new btkMsgPeer();
+  peer->SetURL((std::string("mtp://dev/inst/") + endpoint).c_str());
+  for (const char* url : points) {
+    btkCommEndpoint* point = nullptr;
+    EXPECT_EQ(btkCreateEndpointFor(&point, url), 0) << url;
+    if (point == nullptr) continue;
+    peer->AddConnectionPoint(point);
+    point->Release();
+  }
+  if (user_data != nullptr) peer->SetUserData(user_data, static_cast<int>(std::strlen(user_data)));
+  return peer;
+}
+
+std::string mt_written(btkMsgEnvelope* e) {
+  MtStream out;
+  EXPECT_EQ(e->Write(&out.s), 0);
+  return out.Drain();
+}
+
+// One envelope of every shape is written; python3 builds the same bytes
+// from the layout with struct.
+class MtEnvelope : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { btkSockTransportGet(); }  // the "net" link
+};
+
+TEST_F(MtEnvelope, LayoutJudgedByPythonStruct) {
+  btkMsgPeer* source = mt_peer(kMtEndpoint, {"net://localhost:4567"}, "pd");
+  source->value_a = 7;
+  source->value_b = 0xfffe;
+  source->label = btkString("lab");
+  btkMsgPeer* destination = mt_peer("dst", {});
+  auto* message = new btkMessage();
+  auto* bytes = new btkMsgBuffer();
+  ASSERT_TRUE(bytes->Append("hello", 5));
+  ASSERT_EQ(message->SetData(bytes, -1), 0);
+  bytes->Release();
+
+  auto* plain = new btkMsgEnvelope();
+  btkMsgEnvelope* full = btkMsgVConnect(source, destination, true, "xyz", 3);
+  ASSERT_NE(full, nullptr);
+  for (int i = 0; i < 8; ++i) full->SetWord(i, (int64_t{i + 1} << 40) - i);
+  full->header_word = 0x8001;
+  full->SetMessage(message);
+  btkMsgEnvelope* side = btkMsgVAccept(source, false);
+  side->SetMessage(message);
+  side->SetSideBand("sb:42", 100000);
+  EXPECT_EQ(side->GetMessageSize(), 100000) << "the side-band size, not the message's";
+  EXPECT_EQ(full->GetMessageSize(), 5);
+
+  std::string point = source->ConnectionPoint(0)->Url().Text();
+  std::string script = R"(import struct
+def text(s): return struct.pack('>i', len(s)) + s
+def peer(a, b, label, url, points, ud):
+    r = struct.pack('>hh', a, b) + text(label) + text(url) + struct.pack('>i', len(points))
+    for p in points: r += text(p)
+    return r + struct.pack('>i', len(ud)) + ud
+def section(p): return struct.pack('>i', -1) if p is None else struct.pack('>ii', len(p) + 4, 0) + p
+def envelope(hw, words, cls, typ, rec, src, dst, ud, msg, sb):
+    head = struct.pack('>ih8q6q4B', 0, hw, *words, *([0] * 6), cls, typ, 1 if sb else 0, rec)
+    head += section(src) + section(dst)
+    head += struct.pack('>i', -1) if ud is None else struct.pack('>i', len(ud)) + ud
+    tail = struct.pack('>i', sb[0]) + text(sb[1]) if sb else struct.pack('>i', len(msg)) + msg
+    body = struct.pack('>i', len(head)) + head + tail + struct.pack('>i', 0)
+    return (struct.pack('>i', len(body)) + body).hex()
+)";
+  script += "src = peer(7, -2, b'lab', b'mtp://dev/inst/" + std::string(kMtEndpoint) + "', [b'" + point +
+            "'], b'pd')\n"
+            "dst = peer(0, 0, b'', b'mtp://dev/inst/dst', [], b'')\n"
+            "print(envelope(0, [0] * 8, 0, 0, 0, None, None, None, b'', None))\n"
+            "print(envelope(-32767, [((i + 1) << 40) - i for i in range(8)], 1, 10, 1, src, dst, b'xyz', "
+            "b'hello', None))\n"
+            "print(envelope(0, [0] * 8, 1, 20, 0, src, None, None, b'', (100000, b'sb:42')))\n";
+  std::string ours;
+  std::vector<std::string> written;
+  for (btkMsgEnvelope* e : {plain, full, side}) {
+    written.push_back(mt_written(e));
+    ours += mt_hex(written.back()) + "\n";
+  }
+  EXPECT_EQ(written[0].size(), 150u);
+  zvt::TempDir dir("mtpy");
+  dir.write("layout.py", script);
+  std::string judged = zvt::shell_output("python3 " + dir.file("layout.py"));
+  ASSERT_FALSE(judged.empty()) << "python3 did not answer";
+  EXPECT_EQ(ours, judged);
+
+  // Every shape reads back into an envelope that writes the same bytes.
+  for (const std::string& w : written) {
+    MtStream in(w);
+    auto* back = new btkMsgEnvelope();
+    back->Read(&in.s);
+    EXPECT_EQ(in.s.State(), 0u);
+    EXPECT_EQ(mt_written(back), w);
+    back->Release();
+  }
+  MtStream in(written[1]);
+  auto* back = new btkMsgEnvelope();
+  back->Read(&in.s);
+  EXPECT_STREQ(back->GetSourceName(nullptr), kMtEndpoint);
+  EXPECT_STREQ(back->GetDestinationName(nullptr), "dst");
+  EXPECT_EQ(back->Source()->value_b, 0xfffe);
+  ASSERT_EQ(back->Source()->ConnectionPointCount(), 1);
+  EXPECT_STREQ(back->Source()->ConnectionPoint(0)->Url().Text(), point.c_str());
+  ASSERT_NE(back->Message(), nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(back->Message()->Bytes()), 5), "hello");
+  EXPECT_EQ(back->GetType(), BTK_MTP_VCONNECT);
+  EXPECT_TRUE(back->Recoverable());
+  back->Release();
+
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{plain, full, side, message, source, destination})
+    o->Release();
+}
+
+// Offsets in the envelope of the malformed-input cases: no peers, user
+// data "abc", message "hello".
+constexpr size_t kMtAtTotal = 0, kMtAtSource = 130, kMtAtUserData = 138, kMtAtMessage = 145;
+
+std::string mt_patched(std::string bytes, size_t at, int32_t value) {
+  btkMsgRecordWriter w;
+  w.I32(value);
+  bytes.replace(at, 4, w.Bytes());
+  return bytes;
+}
+
+TEST_F(MtEnvelope, LengthsThatDoNotFitEndTheReading) {
+  auto* e = new btkMsgEnvelope();
+  e->SetMessageId(99);
+  e->SetUserData("abc", 3);
+  auto* m = new btkMessage();
+  MtStream hello(std::string("hello"));
+  ASSERT_EQ(m->ReadFrom(&hello.s, -1), 0);
+  e->SetMessage(m);
+  m->Release();
+  const std::string good = mt_written(e);
+  e->Release();
+  ASSERT_EQ(good.size(), 158u);
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool user_data;
+    bool message;
+    bool malformed;
+  } cases[] = {
+      {"whole", good, true, true, false},
+      {"source section of length 0", mt_patched(good, kMtAtSource, 0), false, false, true},
+      {"source section past the end", mt_patched(good, kMtAtSource, 100), false, false, true},
+      {"user data of 2 GB", mt_patched(good, kMtAtUserData, INT32_MAX), false, false, true},
+      {"message of 2 GB", mt_patched(good, kMtAtMessage, INT32_MAX), true, false, true},
+      {"total shorter than the record", mt_patched(good, kMtAtTotal, 147), true, false, true},
+      {"negative total", mt_patched(good, kMtAtTotal, -5), false, false, true},
+  };
+  for (const Case& c : cases) {
+    MtStream in(c.bytes);
+    auto* back = new btkMsgEnvelope();
+    back->Read(&in.s);
+    int length = 0;
+    back->GetUserData(&length);
+    EXPECT_EQ(length == 3, c.user_data) << c.what;
+    EXPECT_EQ(back->Message() != nullptr, c.message) << c.what;
+    EXPECT_EQ((in.s.State() & BTK_STREAM_FORMAT) != 0, c.malformed) << c.what;
+    if (c.bytes != mt_patched(good, kMtAtTotal, -5)) {
+      EXPECT_EQ(back->GetMessageId(), 99) << c.what;
+    }
+    back->Release();
+  }
+}
+
+TEST_F(MtEnvelope, PeerRecordsAreReadOrRefused) {
+  auto record = [](const char* label_count_override, int32_t points, const char* point, bool truncate) {
+    btkMsgRecordWriter w;
+    w.I16(1);
+    w.I16(2);
+    if (label_count_override != nullptr) {
+      w.I32(INT32_MAX);
+      w.Raw("ab", 2);
+      return w.Bytes();
+    }
+    w.Text(btkString("L"));
+    w.Text(btkString((std::string("mtp://dev/inst/") + kMtEndpoint).c_str()));
+    if (truncate) return w.Bytes();
+    w.I32(points);
+    if (point != nullptr) w.Text(btkString(point));
+    w.I32(1);
+    w.Raw("u", 1);
+    return w.Bytes();
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int status;
+  } cases[] = {
+      {"one net point", record(nullptr, 1, "net://localhost:4567", false), 0},
+      {"no point", record(nullptr, 0, nullptr, false), 0},
+      {"a scheme without a link", record(nullptr, 1, "zz://host:1", false), BTK_MTP_E_NO_LINK},
+      {"a label of 2 GB", record("", 0, nullptr, false), BTK_MTP_E_STREAM},
+      {"a point count beyond the bytes", record(nullptr, 0x10000000, "net://localhost:1", false), BTK_MTP_E_STREAM},
+      {"cut after the URL", record(nullptr, 0, nullptr, true), BTK_MTP_E_STREAM},
+  };
+  for (const Case& c : cases) {
+    MtStream in(c.bytes);
+    auto* peer = new btkMsgPeer();
+    EXPECT_EQ(peer->ReadFrom(&in.s), c.status) << c.what;
+    if (c.status == 0) {
+      EXPECT_STREQ(peer->GetName(nullptr), kMtEndpoint) << c.what;
+      int length = 0;
+      EXPECT_EQ(std::memcmp(peer->UserData(&length), "u", 1), 0) << c.what;
+    }
+    peer->Release();
+  }
+
+  // Inside an envelope the refused point ends the reading there.
+  btkMsgPeer* destination = mt_peer("d", {"net://localhost:4567"});
+  auto* e = new btkMsgEnvelope();
+  e->SetDestination(destination, false);
+  e->SetUserData("abc", 3);
+  std::string bytes = mt_written(e);
+  size_t at = bytes.find("net://");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 3, "zzz");
+  MtStream in(bytes);
+  auto* back = new btkMsgEnvelope();
+  back->Read(&in.s);
+  EXPECT_EQ(back->Destination(), nullptr);
+  EXPECT_EQ(back->GetUserData(nullptr), nullptr);
+  EXPECT_NE(in.s.State() & BTK_STREAM_FORMAT, 0u);
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{back, e, destination}) o->Release();
+}
+
+TEST_F(MtEnvelope, PeerNamesAndIdentifiers) {
+  struct Case {
+    const char* url;
+    const char* name;
+    bool id;
+  } cases[] = {
+      {"mtp://dev/inst/0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcdef", true},
+      {"0123456789ABCDEF0123456789ABCDEF", "0123456789ABCDEF0123456789ABCDEF", true},
+      {"mtp://dev/inst/xyz", "xyz", false},
+      {"mtp://dev/inst/0123456789abcdef0123456789abcdef0", "0123456789abcdef0123456789abcdef0", false},
+      {"a/b/", "", false},
+  };
+  const uint8_t expected_id[16] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef,
+                                   0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
+  const uint8_t zero[16] = {};
+  for (const Case& c : cases) {
+    auto* peer = new btkMsgPeer();
+    btkString name("old");
+    EXPECT_STREQ(peer->GetName(&name), "");
+    EXPECT_STREQ(name.Text(), "");
+    EXPECT_EQ(peer->SetURL(""), BTK_MTP_E_NULL);
+    ASSERT_EQ(peer->SetURL(c.url), 0);
+    EXPECT_STREQ(peer->GetName(&name), c.name);
+    EXPECT_STREQ(name.Text(), c.name);
+    uint8_t id[16];
+    peer->GetId(id);
+    EXPECT_EQ(std::memcmp(id, c.id ? expected_id : zero, 16), 0) << c.url;
+    peer->SetURL("mtp://dev/inst/fedcba9876543210fedcba9876543210");
+    peer->GetId(id);
+    EXPECT_EQ(std::memcmp(id, c.id ? expected_id : zero, 16), 0) << "kept after a new URL: " << c.url;
+    peer->Release();
+  }
+}
+
+TEST_F(MtEnvelope, ConnectionPointsAndCopies) {
+  btkMsgPeer* none = mt_peer("a", {});
+  btkMsgPeer* foreign = mt_peer("b", {});
+  btkMsgPeer* mixed = mt_peer("c", {"net://localhost:4567"}, "ud");
+  btkCommTransport* link = nullptr;
+  EXPECT_EQ(none->FindConnectionPoint(&link), nullptr);
+  EXPECT_EQ(link, nullptr);
+  EXPECT_NE(mixed->FindConnectionPoint(&link), nullptr);
+  EXPECT_EQ(link, btkSockTransportGet());
+  btkMsgPeer* copy = mixed->Clone();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(copy->GetName(nullptr), "c");
+  ASSERT_EQ(copy->ConnectionPointCount(), 1);
+  EXPECT_STREQ(copy->ConnectionPoint(0)->Url().Text(), mixed->ConnectionPoint(0)->Url().Text());
+  EXPECT_NE(copy->ConnectionPoint(0), mixed->ConnectionPoint(0));
+  int length = 0;
+  EXPECT_EQ(std::memcmp(copy->UserData(&length), "ud", 2), 0);
+  EXPECT_EQ(length, 2);
+  EXPECT_EQ(mixed->CheckFlag(0), BTK_MTP_E_NULL);
+  EXPECT_EQ(mixed->CheckFlag(3), 0);
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{none, foreign, mixed, copy}) o->Release();
+}
+
+TEST_F(MtEnvelope, ReplyTakesTheRequestsWords) {
+  btkMsgPeer* asker = mt_peer("asker", {});
+  auto* request = new btkMsgEnvelope();
+  request->SetSource(asker, false);
+  for (int i = 0; i < 8; ++i) request->SetWord(i, 100 + i);
+  btkMsgEnvelope* reply = nullptr;
+  ASSERT_TRUE(request->CreateReply(&reply));
+  const int64_t expected[8] = {0, 100, 0, 102, 0, 104, 0, 0};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(reply->Word(i), expected[i]) << "word " << i + 1;
+  EXPECT_EQ(reply->Destination(), asker);
+  EXPECT_EQ(reply->Source(), nullptr);
+  EXPECT_EQ(reply->GetClass(), 0);
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{reply, request, asker}) o->Release();
+}
+
+TEST_F(MtEnvelope, MessagesCopyWhatTheStreamHolds) {
+  const std::string rest(20000, 'r');
+  struct Case {
+    int size;
+    int status;
+    int kept;
+  } cases[] = {{-1, 0, 20000}, {20000, 0, 20000}, {12345, 0, 12345}, {20001, BTK_MTP_E_COUNT, 0}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    MtStream in(rest);
+    auto* m = new btkMessage();
+    EXPECT_EQ(m->ReadFrom(&in.s, c.size), c.status) << c.size;
+    EXPECT_EQ(m->Size(), c.kept) << c.size;
+    MtStream out;
+    EXPECT_EQ(m->WriteTo(&out.s), 0);
+    EXPECT_EQ(out.Drain(), rest.substr(0, static_cast<size_t>(c.kept)));
+    m->Release();
+  }
+  auto* m = new btkMessage();
+  btkMsgBuffer* taken = nullptr;
+  MtStream in(rest);
+  ASSERT_EQ(m->ReadFrom(&in.s, 10), 0);
+  EXPECT_EQ(m->TakeData(&taken), 0);
+  EXPECT_EQ(m->Size(), 0);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->Size(), 10);
+  EXPECT_EQ(m->SetData(taken, 11), BTK_MTP_E_NULL) << "more than the buffer holds";
+  EXPECT_EQ(m->SetData(taken, 4), 0);
+  EXPECT_EQ(m->Size(), 4);
+  taken->Release();
+  EXPECT_EQ(m->ReadFrom(nullptr, 1), BTK_MTP_E_NULL);
+  m->Release();
+}
+
+// A stream whose buffer takes a fixed number of bytes.
+class MtShortBuf : public std::streambuf {
+ public:
+  explicit MtShortBuf(size_t room) : room_(room) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (room_ == 0) return traits_type::eof();
+    --room_;
+    return c;
+  }
+
+ private:
+  size_t room_;
+};
+
+class MtShortStream : public btkIOStream {
+ public:
+  bool CloseImpl() override { return true; }
+};
+
+TEST_F(MtEnvelope, WriteReportsTheStreamsFailure) {
+  auto* e = new btkMsgEnvelope();
+  struct Case {
+    size_t room;
+    uint32_t state_before;
+    int status;
+  } cases[] = {
+      {150, 0, 0}, {149, 0, BTK_MTP_E_STREAM}, {146, 0, BTK_MTP_E_STREAM}, {10, 0, BTK_MTP_E_STREAM},
+      {150, BTK_STREAM_EOF, BTK_MTP_E_AT_END}, {150, BTK_STREAM_IO, BTK_MTP_E_FAILED},
+  };
+  for (const Case& c : cases) {
+    MtShortBuf buf(c.room);
+    MtShortStream s;
+    s.Attach(&buf, btk_xdr_serializer());
+    if (c.state_before != 0) s.SetState(c.state_before);
+    EXPECT_EQ(e->Write(&s), c.status) << c.room << " bytes of room";
+  }
+  EXPECT_EQ(e->Write(nullptr), BTK_MTP_E_NULL);
+  e->Release();
 }
 
 }  // namespace
