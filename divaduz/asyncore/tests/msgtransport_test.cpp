@@ -3,12 +3,20 @@
 // byte layout of its envelopes and peer records, judged by python3 struct.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "asyncore/btkevent.h"
 #include "asyncore/btkmsgtp.h"
+#include "asyncore/btkmsgtransport.h"
 #include "asyncore/btksocktp.h"
 #include "plat/error.h"
 #include "plat/registry.h"
@@ -595,6 +603,266 @@ TEST_F(MtEnvelope, WriteReportsTheStreamsFailure) {
   }
   EXPECT_EQ(e->Write(nullptr), BTK_MTP_E_NULL);
   e->Release();
+}
+
+// ---- the transport ---------------------------------------------------------
+
+// What a handler received: codes, and for refusals the envelope's type and peers.
+struct MtInbox {
+  std::mutex lock;
+  std::vector<std::string> lines;
+  std::atomic<int> count{0};
+};
+
+void mt_inbox_callback(btkEvHandler*, int, btkEvMessage* m, void* user) {
+  auto* inbox = static_cast<MtInbox*>(user);
+  std::string line = std::to_string(m->code);
+  if (m->code == BTK_MTP_EV_VRECOVER_NACK) {
+    auto* e = static_cast<btkMsgEnvelope*>(m->user);
+    line += " type " + std::to_string(e->GetType()) + " " + e->GetSourceName(nullptr) + "->" +
+            e->GetDestinationName(nullptr);
+  }
+  std::lock_guard<std::mutex> hold(inbox->lock);
+  inbox->lines.push_back(line);
+  ++inbox->count;
+}
+
+bool mt_eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+class MtChannel : public btkMsgTChannel {
+ public:
+  bool Announce(btkMsgEnvelope* envelope) override {
+    announced.push_back(std::to_string(envelope->GetType()) + " " + envelope->GetSourceName(nullptr) +
+                        (envelope->Recoverable() ? " recoverable" : ""));
+    return true;
+  }
+  std::vector<std::string> announced;
+};
+
+class MtAcceptor : public btkVCAcceptor {
+ public:
+  explicit MtAcceptor(btkMsgPeer* peer) : peer_(peer) {}
+  btkMsgPeer* LocalPeer() override { return peer_; }
+  bool IsRecoverable() override { return true; }
+  int Recover(btkMsgEnvelope* request, btkEvHandler*, void**) override {
+    recovered.push_back(request->GetSourceName(nullptr));
+    return 77;
+  }
+  std::vector<std::string> recovered;
+
+ private:
+  btkMsgPeer* peer_;
+};
+
+class MtTransport : public testing::Test {
+ protected:
+  void SetUp() override {
+    sys_ = std::make_unique<MtFakeSysfs>(std::vector<MtAdapter>{kMtEth2});
+    ASSERT_TRUE(btkEvHandlerCreate(&handler_, mt_inbox_callback, &inbox_, nullptr, btkEvModeOption(1), true));
+  }
+  void TearDown() override {
+    handler_->Release();
+    sys_.reset();
+  }
+  btkMsgPeer* Peer(const char* endpoint) {
+    btkMsgPeer* p = nullptr;
+    EXPECT_EQ(t_.CreatePeer(&p, endpoint, nullptr, nullptr), 0);
+    return p;
+  }
+  // A recovery request from the peer named `from` to `to`.
+  btkMsgEnvelope* Request(const char* from, const char* to) {
+    btkMsgPeer* a = Peer(from);
+    btkMsgPeer* b = Peer(to);
+    btkMsgEnvelope* e = btkMsgControlEnvelope(a, b, BTK_MTP_VRECOVER);
+    a->Release();
+    b->Release();
+    return e;
+  }
+
+  std::unique_ptr<MtFakeSysfs> sys_;
+  btkMsgTransportImpl t_;
+  MtInbox inbox_;
+  btkEvHandler* handler_ = nullptr;
+};
+
+TEST_F(MtTransport, PeersAreNamedByDeviceInstanceAndEndpoint) {
+  uint8_t device[16], instance[16];
+  ASSERT_EQ(t_.GetDeviceId(device), 0);
+  ASSERT_EQ(t_.GetInstanceId(instance), 0);
+  EXPECT_EQ(t_.GetDeviceId(nullptr), BTK_MTP_E_NULL);
+  char device_text[mtp::kIdTextSize];
+  ASSERT_TRUE(mtp::device_id_text(device_text));
+  const std::string prefix = std::string("mtp://") + device_text + "/" + t_.InstanceText() + "/";
+  btkMsgPeer* a = nullptr;
+  btkMsgPeer* b = nullptr;
+  ASSERT_EQ(t_.CreatePeer(&a, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(t_.CreatePeer(&b, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(t_.CreatePeer(&a, nullptr, nullptr, nullptr), BTK_MTP_E_NULL) << "a filled output";
+  std::string url = a->Url().Text();
+  ASSERT_EQ(url.size(), prefix.size() + 32);
+  EXPECT_EQ(url.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(a->GetName(nullptr), url.substr(prefix.size()));
+  EXPECT_STRNE(a->GetName(nullptr), b->GetName(nullptr));
+  uint8_t id[16];
+  a->GetId(id);
+  EXPECT_NE(std::memcmp(id, std::vector<uint8_t>(16).data(), 16), 0);
+  btkMsgPeer* given = nullptr;
+  ASSERT_EQ(t_.CreatePeer(&given, "ep", "inst", "dev"), 0);
+  EXPECT_STREQ(given->Url().Text(), "mtp://dev/inst/ep");
+  for (btkMsgPeer* p : {a, b, given}) p->Release();
+}
+
+TEST_F(MtTransport, StartTakesOnlyAWholeInstanceToken) {
+  const std::string first = t_.InstanceText();
+  ASSERT_EQ(first.size(), 32u);
+  struct Case {
+    const char* url;
+    const char* instance;  // null: unchanged
+  } cases[] = {
+      {"mtp://dev/0123456789abcdef0123456789abcdef0123456789/ep", nullptr},  // too long
+      {"mtp://dev/short/ep", nullptr},
+      {"mtp://dev", nullptr},
+      {"mtp:////dev//fedcba9876543210fedcba9876543210//ep", "fedcba9876543210fedcba9876543210"},
+  };
+  for (const Case& c : cases) {
+    auto* p = new btkMsgPeer();
+    p->SetURL(c.url);
+    EXPECT_EQ(t_.Start(p), 0);
+    EXPECT_EQ(t_.InstanceText(), c.instance != nullptr ? c.instance : first) << c.url;
+    p->Release();
+  }
+  EXPECT_TRUE(t_.RecoveryWindowOpen());
+}
+
+TEST_F(MtTransport, DefaultChannelIsFoundAndReplacedCleanly) {
+  btkMsgPeer* p = Peer(nullptr);
+  btkMsgTChannel* found = nullptr;
+  EXPECT_FALSE(t_.FindChannel(&found, p));
+  auto* first = new MtChannel();
+  auto* second = new MtChannel();
+  EXPECT_TRUE(t_.SetDefaultChannel(first, ""));
+  ASSERT_TRUE(t_.FindChannel(&found, p));
+  EXPECT_EQ(found, first);
+  found->Release();
+  EXPECT_EQ(first->RefCount(), 2);
+  EXPECT_TRUE(t_.SetDefaultChannel(second, ""));
+  EXPECT_EQ(first->RefCount(), 1) << "the replaced channel is released";
+  EXPECT_FALSE(t_.RemoveChannel(p->GetName(nullptr)));
+  t_.SetDefaultChannel(nullptr, "");
+  EXPECT_EQ(second->RefCount(), 1);
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{first, second, p}) o->Release();
+}
+
+TEST_F(MtTransport, RecoveryWindowQueuesThenRefuses) {
+  btkMsgEnvelope* early = Request("p0", "gone");
+  EXPECT_EQ(t_.RequestRecovery("gone", early, handler_, nullptr), 47) << "before a start";
+  ASSERT_EQ(t_.Start(nullptr), 0);
+  btkMsgEnvelope* r1 = Request("p1", "gone");
+  btkMsgEnvelope* r2 = Request("p2", "gone");
+  btkMsgEnvelope* r3 = Request("p3", "later");
+  for (btkMsgEnvelope* r : {r1, r2}) EXPECT_EQ(t_.RequestRecovery("gone", r, handler_, nullptr), 0);
+  EXPECT_EQ(t_.RequestRecovery("later", r3, handler_, nullptr), 0);
+  EXPECT_EQ(t_.CancelRecovery("p2", "gone"), 0);
+  EXPECT_EQ(t_.CancelRecovery("nobody", "gone"), 0);
+
+  // "later" registers inside the window and takes its request over.
+  btkMsgPeer* local = Peer("later");
+  auto* acceptor = new MtAcceptor(local);
+  EXPECT_TRUE(t_.RegisterAcceptor(acceptor, "later"));
+  EXPECT_EQ(acceptor->recovered, std::vector<std::string>{"p3"});
+  btkMsgEnvelope* r4 = Request("p4", "later");
+  EXPECT_EQ(t_.RequestRecovery("later", r4, handler_, nullptr), 77) << "the acceptor's answer";
+
+  t_.RecoverySweep();
+  ASSERT_TRUE(mt_eventually([&] { return inbox_.count.load() >= 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // nothing further may come
+  {
+    std::lock_guard<std::mutex> hold(inbox_.lock);
+    EXPECT_EQ(inbox_.lines, std::vector<std::string>{"4217 type 14 gone->p1"});
+  }
+  EXPECT_FALSE(t_.RecoveryWindowOpen());
+  EXPECT_EQ(t_.RequestRecovery("gone", r1, handler_, nullptr), 47);
+  EXPECT_EQ(t_.CancelRecovery("p1", "gone"), 47);
+  btkVCAcceptor* out = nullptr;
+  EXPECT_TRUE(t_.UnregisterAcceptor(&out, "later"));
+  EXPECT_EQ(out, acceptor);
+  EXPECT_FALSE(t_.FindAcceptor(nullptr, "later"));
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{early, r1, r2, r3, r4, out, acceptor, local}) o->Release();
+}
+
+TEST_F(MtTransport, RegisteringAnnouncesOnlyThroughADefaultChannel) {
+  btkMsgPeer* local = Peer("acc");
+  auto* acceptor = new MtAcceptor(local);
+  auto* channel = new MtChannel();
+  EXPECT_TRUE(t_.RegisterAcceptor(acceptor, "acc"));
+  EXPECT_TRUE(channel->announced.empty());
+  t_.SetDefaultChannel(channel, "");
+  EXPECT_TRUE(t_.RegisterAcceptor(acceptor, "acc"));
+  EXPECT_EQ(channel->announced, std::vector<std::string>{"20 acc recoverable"});
+  btkVCAcceptor* found = nullptr;
+  ASSERT_TRUE(t_.FindAcceptor(&found, "acc"));
+  EXPECT_EQ(found, acceptor);
+  EXPECT_EQ(acceptor->RefCount(), 3) << "one entry, one finder, the creator";
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{found, acceptor, local}) o->Release();
+  t_.SetDefaultChannel(nullptr, "");
+  channel->Release();
+}
+
+TEST_F(MtTransport, StopWaitsForTheLastLiveObject) {
+  // Without a listener Stop waits for the last release.
+  std::atomic<bool> released{false};
+  t_.AddActive();
+  std::thread last([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    released = true;
+    t_.ReleaseActive();
+  });
+  EXPECT_EQ(t_.Stop(nullptr, 0, 0), 0);
+  EXPECT_TRUE(released.load()) << "Stop came back before the last release";
+  last.join();
+  EXPECT_EQ(t_.Stop(nullptr, 0, 0), 164);
+
+  // With a listener it is told by the last release, with its code.
+  btkMsgTransportImpl other;
+  other.AddActive();
+  EXPECT_EQ(other.Stop(handler_, 4321, 0), 0);
+  EXPECT_EQ(other.Stop(handler_, 4321, 0), 164);
+  EXPECT_EQ(inbox_.count.load(), 0);
+  other.ReleaseActive();
+  ASSERT_TRUE(mt_eventually([&] { return inbox_.count.load() == 1; }));
+  std::lock_guard<std::mutex> hold(inbox_.lock);
+  EXPECT_EQ(inbox_.lines, std::vector<std::string>{"4321"});
+}
+
+TEST_F(MtTransport, EnvelopesAndTheJumboSize) {
+  btkMsgEnvelope* e = nullptr;
+  EXPECT_EQ(t_.CreateEnvelope(nullptr, nullptr, 0), BTK_MTP_E_NULL);
+  MtStream in(std::string("0123456789"));
+  ASSERT_EQ(t_.CreateEnvelope(&e, &in.s, 4), 0);
+  EXPECT_EQ(e->GetMessageSize(), 4);
+  EXPECT_EQ(t_.CreateEnvelope(&e, &in.s, 4), BTK_MTP_E_NULL) << "a filled output";
+  e->Release();
+  e = nullptr;
+  ASSERT_EQ(t_.CreateEnvelope(&e, &in.s, -1), 0);
+  EXPECT_EQ(e->GetMessageSize(), 6);
+  e->Release();
+  e = nullptr;
+  EXPECT_EQ(t_.CreateEnvelope(&e, &in.s, 1), BTK_MTP_E_FAILED) << "the input is at its end";
+
+  struct Case {
+    const char* value;
+    int32_t size;
+  } cases[] = {{nullptr, 4096}, {"0", 0}, {"65536", 65536}, {"-1", -1}};
+  for (const Case& c : cases) {
+    zvt::ScopedEnv env("BTK_MTP_JUMBO_MSG_SIZE", c.value);
+    EXPECT_EQ(btk_mtp_jumbo_size_from_env(), c.size) << (c.value ? c.value : "unset");
+  }
 }
 
 }  // namespace
