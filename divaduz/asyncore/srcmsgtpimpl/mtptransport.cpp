@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "asyncore/asyncore.h"
 #include "asyncore/btkevbus.h"
 #include "asyncore/btkevent.h"
 #include "asyncore/btkmsgtransport.h"
@@ -58,7 +59,9 @@ btkMsgTransportImpl::btkMsgTransportImpl() {
 }
 
 btkMsgTransportImpl::~btkMsgTransportImpl() {
-  if (recovery_timer_ != nullptr) {
+  // The process's transport goes at exit, possibly after the core: its
+  // timer then has nothing left to stop it with.
+  if (recovery_timer_ != nullptr && btkAsyncoreCurrent() != nullptr) {
     btkEvStop(recovery_timer_);
     recovery_timer_->Release();
   }
