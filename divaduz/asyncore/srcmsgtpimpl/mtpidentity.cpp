@@ -6,23 +6,23 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <vector>
 
 #include "baselib/uuid.h"
+#include "plat/dir.h"
 #include "plat/error.h"
+#include "plat/file.h"
+#include "plat/handle.h"
 #include "plat/registry.h"
 #include "rtlcore/status.h"
 
 namespace mtp {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using IdentityMac = std::array<uint8_t, 6>;
 
@@ -35,7 +35,7 @@ std::string identity_root() {
 }
 
 // The first line of a small sysfs file, without its line end.
-bool identity_read_line(const fs::path& path, std::string* out) {
+bool identity_read_line(const std::string& path, std::string* out) {
   FILE* f = std::fopen(path.c_str(), "r");
   if (f == nullptr) return false;
   char line[128];
@@ -47,7 +47,7 @@ bool identity_read_line(const fs::path& path, std::string* out) {
   return true;
 }
 
-bool identity_read_int(const fs::path& path, long* out) {
+bool identity_read_int(const std::string& path, long* out) {
   std::string text;
   if (!identity_read_line(path, &text) || text.empty()) return false;
   char* end = nullptr;
@@ -64,19 +64,33 @@ bool identity_parse_mac(const std::string& text, IdentityMac* out) {
   return true;
 }
 
+// The link's target; false when the entry is no symbolic link or leads nowhere.
+bool identity_link_target(const std::string& link, std::string* target) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(link.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  if (data.dwReserved0 != IO_REPARSE_TAG_SYMLINK) return false;
+  char* real = realpath(link.c_str(), nullptr);
+  if (real == nullptr) return false;
+  *target = real;
+  std::free(real);
+  return true;
+}
+
 // A device reached through a USB bus has a "usbN" root hub on its path.
-bool identity_on_usb(const fs::path& device) {
-  std::error_code ec;
-  fs::path real = fs::canonical(device, ec);
-  if (ec) return true;  // a device we cannot place is not trusted
-  for (const auto& part : real) {
-    std::string s = part.string();
-    if (s.size() > 3 && s.compare(0, 3, "usb") == 0 &&
-        std::all_of(s.begin() + 3, s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return true;
+bool identity_on_usb(const std::string& device_path) {
+  size_t at = 0;
+  while ((at = device_path.find("/usb", at)) != std::string::npos) {
+    size_t end = at + 4;
+    while (end < device_path.size() && device_path[end] >= '0' && device_path[end] <= '9') ++end;
+    if (end > at + 4 && (end == device_path.size() || device_path[end] == '/')) return true;
+    at = end;
   }
   return false;
 }
+
+bool identity_exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 constexpr long kIdentityArphrdEther = 1;
 
@@ -103,24 +117,30 @@ void set_sysfs_root(const char* path) {
 
 std::string adapter_address_text() {
   std::vector<IdentityMac> ethernet, wireless;
-  std::error_code ec;
-  fs::directory_iterator it(fs::path(identity_root()) / "class" / "net", ec);
-  if (ec) return {};
-  for (const fs::directory_entry& entry : it) {
-    const fs::path& dir = entry.path();
+  const std::string net = identity_root() + "/class/net/";
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((net + "*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return {};
+  do {
+    if (data.cFileName[0] != '.') names.push_back(data.cFileName);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  for (const std::string& name : names) {
+    const std::string dir = net + name + "/";
     long addr_len = 0, type = 0;
-    if (!identity_read_int(dir / "addr_len", &addr_len) || addr_len != 6) continue;
+    if (!identity_read_int(dir + "addr_len", &addr_len) || addr_len != 6) continue;
     // Loopback, bridges, veth, tun and other software devices have no device link.
-    fs::path device = dir / "device";
-    if (!fs::is_symlink(device, ec) || identity_on_usb(device)) continue;
+    std::string device;
+    if (!identity_link_target(dir + "device", &device) || identity_on_usb(device)) continue;
     std::string text;
     IdentityMac mac;
-    if (!identity_read_line(dir / "address", &text) || !identity_parse_mac(text, &mac)) continue;
+    if (!identity_read_line(dir + "address", &text) || !identity_parse_mac(text, &mac)) continue;
     // An all-zero address names no adapter: every machine would share it.
     if (mac == IdentityMac{}) continue;
-    if (fs::exists(dir / "wireless", ec) || fs::exists(dir / "phy80211", ec)) {
+    if (identity_exists(dir + "wireless") || identity_exists(dir + "phy80211")) {
       wireless.push_back(mac);
-    } else if (identity_read_int(dir / "type", &type) && type == kIdentityArphrdEther) {
+    } else if (identity_read_int(dir + "type", &type) && type == kIdentityArphrdEther) {
       ethernet.push_back(mac);
     }
   }
