@@ -1,0 +1,318 @@
+// Messages and peers of the message transport, and the bounded record
+// reader they are read with.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "asyncore/btkmsgtp.h"
+#include "srcmsgtpimpl/mtpidentity.h"
+#include "srcmsgtpimpl/mtprecord.h"
+
+namespace {
+
+constexpr int kMessageChunk = 8192;
+
+void message_mark_malformed(btkIStream* in) {
+  if (!in->HasError()) in->SetState(BTK_STREAM_FORMAT);
+}
+
+}  // namespace
+
+// ---- the record reader ------------------------------------------------------
+
+bool btkMsgRecordReader::Fits(int64_t n) {
+  if (in_->HasError()) return false;
+  if (n < 0 || n > left_) {
+    message_mark_malformed(in_);
+    return false;
+  }
+  return true;
+}
+
+bool btkMsgRecordReader::Fill(void* out, int64_t n) {
+  if (!Fits(n)) return false;
+  auto* p = static_cast<char*>(out);
+  while (n > 0) {
+    int got = in_->Read(p, static_cast<int>(std::min<int64_t>(n, kMessageChunk)));
+    if (got <= 0) return false;
+    p += got;
+    n -= got;
+    left_ -= got;
+  }
+  return true;
+}
+
+bool btkMsgRecordReader::U8(uint8_t* v) { return Fill(v, 1); }
+
+bool btkMsgRecordReader::I16(int16_t* v) {
+  uint8_t b[2];
+  if (!Fill(b, 2)) return false;
+  *v = static_cast<int16_t>(b[0] << 8 | b[1]);
+  return true;
+}
+
+bool btkMsgRecordReader::I32(int32_t* v) {
+  uint8_t b[4];
+  if (!Fill(b, 4)) return false;
+  *v = static_cast<int32_t>(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
+  return true;
+}
+
+bool btkMsgRecordReader::I64(int64_t* v) {
+  int32_t hi = 0, lo = 0;
+  if (!I32(&hi) || !I32(&lo)) return false;
+  *v = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(hi)) << 32 | static_cast<uint32_t>(lo));
+  return true;
+}
+
+bool btkMsgRecordReader::Bytes(std::vector<uint8_t>* out, int32_t n) {
+  out->clear();
+  if (!Fits(n)) return false;
+  // Grown as the bytes come: a length alone never reserves memory.
+  while (static_cast<int32_t>(out->size()) < n) {
+    size_t have = out->size();
+    size_t step = std::min<size_t>(static_cast<size_t>(n) - have, kMessageChunk);
+    out->resize(have + step);
+    if (!Fill(out->data() + have, static_cast<int64_t>(step))) return false;
+  }
+  return true;
+}
+
+bool btkMsgRecordReader::Text(btkString* out) {
+  int32_t n = 0;
+  std::vector<uint8_t> bytes;
+  if (!I32(&n) || !Bytes(&bytes, n)) return false;
+  *out = btkString(reinterpret_cast<const char*>(bytes.data()), n);
+  return true;
+}
+
+// ---- messages ---------------------------------------------------------------
+
+bool btkMsgBuffer::Append(const void* bytes, int count) {
+  try {
+    bytes_.insert(bytes_.end(), static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+btkMessage::btkMessage(btkIStream* in, int size) { ReadFrom(in, size); }
+
+btkMessage::~btkMessage() { Clear(); }
+
+void btkMessage::Clear() {
+  if (data_ != nullptr) data_->Release();
+  data_ = nullptr;
+  size_ = 0;
+}
+
+int btkMessage::WriteTo(btkOStream* out) {
+  if (out == nullptr) return BTK_MTP_E_NULL;
+  if (out->Failed()) return BTK_MTP_E_STREAM;
+  if (data_ == nullptr || size_ == 0) return 0;
+  out->Write(data_->Bytes(), size_);
+  return out->Failed() ? BTK_MTP_E_STREAM : 0;
+}
+
+int btkMessage::ReadFrom(btkIStream* in, int size) {
+  if (in == nullptr) return BTK_MTP_E_NULL;
+  Clear();
+  auto* buffer = new btkMsgBuffer();
+  if (buffer == nullptr) return BTK_MTP_E_NO_MEMORY;
+  char chunk[kMessageChunk];
+  int64_t copied = 0;
+  int status = 0;
+  while (size < 0 || copied < size) {
+    int want = size < 0 ? kMessageChunk : static_cast<int>(std::min<int64_t>(size - copied, kMessageChunk));
+    int got = in->Read(chunk, want);
+    if (got <= 0) break;
+    if (!buffer->Append(chunk, got)) {
+      status = BTK_MTP_E_NO_MEMORY;
+      break;
+    }
+    copied += got;
+  }
+  if (status == 0 && size >= 0 && copied != size) status = BTK_MTP_E_COUNT;
+  if (status == 0 && copied > INT32_MAX) status = BTK_MTP_E_COUNT;
+  if (status != 0) {
+    buffer->Release();
+    return status;
+  }
+  data_ = buffer;
+  size_ = static_cast<int32_t>(copied);
+  return 0;
+}
+
+int btkMessage::SetData(btkMsgBuffer* buffer, int size) {
+  if (buffer == nullptr || size < -1 || size > buffer->Size()) return BTK_MTP_E_NULL;
+  Clear();
+  if (size == -1) size = buffer->Size();
+  if (size != 0) {
+    buffer->AddRef();
+    data_ = buffer;
+  }
+  size_ = size;
+  return 0;
+}
+
+int btkMessage::TakeData(btkMsgBuffer** out) {
+  if (out == nullptr) return BTK_MTP_E_NULL;
+  if (*out != nullptr) (*out)->Release();
+  *out = data_;
+  data_ = nullptr;
+  size_ = 0;
+  return 0;
+}
+
+// ---- peers ------------------------------------------------------------------
+
+btkMsgPeer::~btkMsgPeer() {
+  for (btkCommEndpoint* p : points_) p->Release();
+}
+
+const char* btkMsgPeer::GetName(btkString* name) {
+  const char* text = name_offset_ < 0 ? "" : url_.Text() + name_offset_;
+  if (name != nullptr) *name = btkString(text);
+  return text;
+}
+
+void btkMsgPeer::GetId(uint8_t out[16]) {
+  if (!id_computed_) {
+    mtp::id_from_text(GetName(nullptr), id_);
+    id_computed_ = true;
+  }
+  std::memcpy(out, id_, 16);
+}
+
+int btkMsgPeer::CheckFlag(int32_t flag) { return flag != 0 ? 0 : BTK_MTP_E_NULL; }
+
+int btkMsgPeer::SetURL(const char* url) {
+  if (url == nullptr || *url == 0) return BTK_MTP_E_NULL;
+  url_ = btkString(url);
+  const char* slash = std::strrchr(url_.Text(), '/');
+  name_offset_ = slash == nullptr ? 0 : static_cast<int32_t>(slash + 1 - url_.Text());
+  return 0;
+}
+
+bool btkMsgPeer::AddConnectionPoint(btkCommEndpoint* point) {
+  if (point == nullptr) return false;
+  try {
+    points_.push_back(point);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  point->AddRef();
+  return true;
+}
+
+btkCommEndpoint* btkMsgPeer::FindConnectionPoint(btkCommTransport** link) {
+  for (btkCommEndpoint* p : points_) {
+    btkCommTransport* t = btkResolveTransport(p->Url().Text(), -1, -1, nullptr);
+    if (t != nullptr) {
+      if (link != nullptr) *link = t;
+      return p;
+    }
+  }
+  return nullptr;
+}
+
+int btkMsgPeer::SetUserData(const void* bytes, int length) {
+  user_data_.clear();
+  if (bytes == nullptr || length <= 0) return 0;
+  try {
+    user_data_.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length);
+  } catch (const std::bad_alloc&) {
+    return BTK_MTP_E_NO_MEMORY;
+  }
+  return 0;
+}
+
+const uint8_t* btkMsgPeer::UserData(int* length) const {
+  if (length != nullptr) *length = static_cast<int>(user_data_.size());
+  return user_data_.empty() ? nullptr : user_data_.data();
+}
+
+btkMsgPeer* btkMsgPeer::Clone() {
+  auto* copy = new btkMsgPeer();
+  if (copy == nullptr) return nullptr;
+  copy->value_a = value_a;
+  copy->value_b = value_b;
+  copy->label = label;
+  copy->url_ = url_;
+  copy->name_offset_ = name_offset_;
+  std::memcpy(copy->id_, id_, 16);
+  copy->id_computed_ = id_computed_;
+  if (copy->SetUserData(user_data_.data(), static_cast<int>(user_data_.size())) != 0) {
+    copy->Release();
+    return nullptr;
+  }
+  // Each point is made anew from its URL; the copies stop at the first
+  // that cannot be made.
+  for (btkCommEndpoint* p : points_) {
+    btkCommEndpoint* point = nullptr;
+    if (btkCreateEndpointFor(&point, p->Url().Text()) != 0) break;
+    bool kept = copy->AddConnectionPoint(point);
+    point->Release();
+    if (!kept) break;
+  }
+  return copy;
+}
+
+void btkMsgPeer::WriteRecord(btkMsgRecordWriter& w) {
+  w.I16(static_cast<int16_t>(value_a));
+  w.I16(static_cast<int16_t>(value_b));
+  w.Text(label);
+  w.Text(url_);
+  w.I32(static_cast<int32_t>(points_.size()));
+  for (btkCommEndpoint* p : points_) w.Text(p->Url());
+  w.I32(static_cast<int32_t>(user_data_.size()));
+  w.Raw(user_data_.data(), user_data_.size());
+}
+
+int btkMsgPeer::WriteTo(btkOStream* out) {
+  if (out == nullptr) return BTK_MTP_E_NULL;
+  if (out->Failed()) return BTK_MTP_E_STREAM;
+  btkMsgRecordWriter w;
+  WriteRecord(w);
+  out->Write(w.Bytes().data(), static_cast<int>(w.Bytes().size()));
+  return out->Failed() ? BTK_MTP_E_STREAM : 0;
+}
+
+int btkMsgPeer::ReadFrom(btkIStream* in) {
+  if (in == nullptr) return BTK_MTP_E_NULL;
+  if (in->Failed()) return BTK_MTP_E_STREAM;
+  btkMsgRecordReader reader(in, -1);
+  return ReadRecord(reader);
+}
+
+int btkMsgPeer::ReadRecord(btkMsgRecordReader& reader) {
+  int16_t a = 0, b = 0;
+  int32_t count = 0;
+  btkString url;
+  if (!reader.I16(&a) || !reader.I16(&b) || !reader.Text(&label) || !reader.Text(&url) || !reader.I32(&count))
+    return BTK_MTP_E_STREAM;
+  value_a = static_cast<uint16_t>(a);
+  value_b = static_cast<uint16_t>(b);
+  SetURL(url.Text());
+  // Every point takes at least its four-byte length.
+  if (!reader.Fits(int64_t{count} * 4)) return BTK_MTP_E_STREAM;
+  std::vector<btkCommEndpoint*> points;
+  int status = 0;
+  for (int32_t i = 0; i < count && status == 0; ++i) {
+    btkString text;
+    btkCommEndpoint* point = nullptr;
+    if (!reader.Text(&text)) {
+      status = BTK_MTP_E_STREAM;
+    } else if ((status = btkCreateEndpointFor(&point, text.Text())) == 0) {
+      points.push_back(point);
+    }
+  }
+  int32_t length = 0;
+  if (status == 0 && (!reader.I32(&length) || !reader.Bytes(&user_data_, length))) status = BTK_MTP_E_STREAM;
+  for (btkCommEndpoint* p : points) {
+    if (status == 0) AddConnectionPoint(p);
+    p->Release();
+  }
+  return status;
+}

@@ -1,0 +1,868 @@
+// The message transport: its identity (which adapter names the device, the
+// version-5 identifier judged by python3, the registry fallback), and the
+// byte layout of its envelopes and peer records, judged by python3 struct.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "asyncore/btkevent.h"
+#include "asyncore/btkmsgtp.h"
+#include "asyncore/btkmsgtransport.h"
+#include "asyncore/btksocktp.h"
+#include "plat/error.h"
+#include "plat/registry.h"
+#include "srcmsgtpimpl/mtpidentity.h"
+#include "srcmsgtpimpl/mtprecord.h"
+#include "testkit/child.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
+
+namespace {
+
+enum class MtBus { kNone, kPci, kUsb };
+
+struct MtAdapter {
+  const char* name;
+  const char* mac;
+  int addr_len;
+  int type;
+  MtBus bus;
+  bool wireless;
+};
+
+// A sysfs tree holding the given interfaces, and the adapter walk pointed at it.
+class MtFakeSysfs {
+ public:
+  explicit MtFakeSysfs(const std::vector<MtAdapter>& adapters) : dir_("mtsys") {
+    dir_.write("class/net/.keep", "");
+    int n = 0;
+    for (const MtAdapter& a : adapters) {
+      std::string net = "class/net/" + std::string(a.name) + "/";
+      dir_.write(net + "address", std::string(a.mac) + "\n");
+      dir_.write(net + "addr_len", std::to_string(a.addr_len) + "\n");
+      dir_.write(net + "type", std::to_string(a.type) + "\n");
+      if (a.wireless) dir_.write(net + "phy80211/name", "phy0\n");
+      if (a.bus != MtBus::kNone) {
+        std::string target = a.bus == MtBus::kPci ? "devices/pci0000:00/0000:00:1c." + std::to_string(n)
+                                                  : "devices/pci0000:00/0000:00:14.0/usb1/1-" + std::to_string(n) +
+                                                        "/1-" + std::to_string(n) + ":1.0";
+        dir_.write(target + "/uevent", "");
+        std::filesystem::create_directory_symlink(dir_.file(target), dir_.file(net + "device"));
+      }
+      ++n;
+    }
+    mtp::set_sysfs_root(dir_.path().c_str());
+  }
+  ~MtFakeSysfs() { mtp::set_sysfs_root(nullptr); }
+
+ private:
+  zvt::TempDir dir_;
+};
+
+constexpr MtAdapter kMtEth1{"enp1s0", "3c:22:fb:00:00:10", 6, 1, MtBus::kPci, false};
+constexpr MtAdapter kMtEth2{"enp2s0", "00:1b:21:aa:00:02", 6, 1, MtBus::kPci, false};
+constexpr MtAdapter kMtWifi{"wlp3s0", "00:0a:f5:12:34:56", 6, 1, MtBus::kPci, true};
+constexpr MtAdapter kMtUsbEth{"enx001", "00:00:00:00:00:01", 6, 1, MtBus::kUsb, false};
+constexpr MtAdapter kMtVeth{"veth0", "00:00:00:00:00:02", 6, 1, MtBus::kNone, false};
+constexpr MtAdapter kMtLoop{"lo", "00:00:00:00:00:00", 6, 772, MtBus::kNone, false};
+constexpr MtAdapter kMtInfiniband{"ib0", "80:00:00:48:fe:80:00:00:00:00:00:00:00:02:c9:03:00:0b:2c:a1", 20, 32,
+                                  MtBus::kPci, false};
+constexpr MtAdapter kMtZero{"enp9s0", "00:00:00:00:00:00", 6, 1, MtBus::kPci, false};
+
+TEST(MtIdentity, AdapterChoice) {
+  struct Case {
+    std::vector<MtAdapter> adapters;
+    const char* expected;
+  } cases[] = {
+      {{kMtWifi, kMtEth1}, "3c-22-fb-00-00-10"},            // Ethernet wins whatever the order
+      {{kMtEth1, kMtWifi}, "3c-22-fb-00-00-10"},
+      {{kMtEth1, kMtEth2}, "00-1b-21-aa-00-02"},            // the smaller of two
+      {{kMtEth2, kMtEth1, kMtWifi}, "00-1b-21-aa-00-02"},
+      {{kMtWifi, kMtUsbEth, kMtVeth}, "00-0a-f5-12-34-56"},  // USB and virtual never count
+      {{kMtUsbEth, kMtVeth, kMtLoop}, ""},
+      {{kMtInfiniband}, ""},                                // not a 6-byte address
+      {{kMtZero}, ""},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    MtFakeSysfs sys(c.adapters);
+    EXPECT_EQ(mtp::adapter_address_text(), c.expected) << "first adapter " << (c.adapters.empty() ? "-" : c.adapters[0].name);
+  }
+}
+
+TEST(MtIdentity, DeviceIdIsVersion5OfTheAddress) {
+  const std::vector<MtAdapter> machines[] = {{kMtEth1, kMtWifi}, {kMtEth2}, {kMtWifi}};
+  std::string script = "import uuid\n";
+  std::string ours;
+  for (const auto& m : machines) {
+    MtFakeSysfs sys(m);
+    std::string address = mtp::adapter_address_text();
+    script += "print(uuid.uuid5(uuid.UUID(int=0), '" + address + "').hex)\n";
+    char first[mtp::kIdTextSize], again[mtp::kIdTextSize];
+    ASSERT_TRUE(mtp::compute_device_id_text(first));
+    ASSERT_TRUE(mtp::compute_device_id_text(again));
+    EXPECT_STREQ(first, again);
+    ours += std::string(first) + "\n";
+  }
+  zvt::TempDir dir("mtpy");
+  dir.write("v5.py", script);
+  std::string judged = zvt::shell_output("python3 " + dir.file("v5.py"));
+  ASSERT_FALSE(judged.empty()) << "python3 did not answer";
+  EXPECT_EQ(ours, judged);
+}
+
+std::string mt_stored_device_id() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\VRQ\\Zorv", 0, KEY_READ, &key) != ERROR_SUCCESS) return "<no key>";
+  char text[64] = {};
+  DWORD size = sizeof text - 1, type = 0;
+  LSTATUS s = RegQueryValueExA(key, "DeviceID", nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(key);
+  return s == ERROR_SUCCESS ? std::string(text) : "<no value>";
+}
+
+void mt_store_device_id(const char* text) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\VRQ\\Zorv", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, "DeviceID", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                           static_cast<DWORD>(std::strlen(text) + 1)),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST(MtIdentity, RegistryFallbackIsStoredOnceAndReused) {
+  zvt::TempDir config("mtcfg");
+  zvt::ScopedEnv xdg("XDG_CONFIG_HOME", config.path().c_str());
+  MtFakeSysfs sys({kMtVeth, kMtUsbEth});
+  char first[mtp::kIdTextSize], again[mtp::kIdTextSize];
+  ASSERT_TRUE(mtp::compute_device_id_text(first));
+  EXPECT_EQ(std::strlen(first), 32u);
+  EXPECT_EQ(mt_stored_device_id(), first);
+  ASSERT_TRUE(mtp::compute_device_id_text(again));
+  EXPECT_STREQ(first, again);
+}
+
+TEST(MtIdentity, StoredDeviceIdMustBeWhole) {
+  zvt::TempDir config("mtcfg");
+  zvt::ScopedEnv xdg("XDG_CONFIG_HOME", config.path().c_str());
+  MtFakeSysfs sys({});
+  struct Case {
+    const char* stored;
+    bool accepted;
+  } cases[] = {
+      {"0123456789abcdef0123456789ABCDEF", true},
+      {"0123456789abcdef0123456789abcdef0", false},  // one digit too many
+      {"0123456789abcdef0123456789abcde", false},
+      {"0123456789abcdef0123456789abcdeg", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    mt_store_device_id(c.stored);
+    char out[mtp::kIdTextSize] = {};
+    EXPECT_EQ(mtp::compute_device_id_text(out), c.accepted) << c.stored;
+    if (c.accepted) {
+      EXPECT_STREQ(out, c.stored);
+    }
+    EXPECT_EQ(mt_stored_device_id(), c.stored) << "a refused text stays stored";
+  }
+}
+
+TEST(MtIdentity, SetupFillsBothForms) {
+  zvt::TempDir config("mtcfg");
+  zvt::ScopedEnv xdg("XDG_CONFIG_HOME", config.path().c_str());
+  MtFakeSysfs sys({kMtEth2});
+  mtp::Identity a, b;
+  mtp::identity_setup(&a);
+  mtp::identity_setup(&b);
+  ASSERT_TRUE(a.ready);
+  char computed[mtp::kIdTextSize];
+  ASSERT_TRUE(mtp::compute_device_id_text(computed));
+  EXPECT_STREQ(a.device_text, computed);
+  EXPECT_STREQ(a.device_text, b.device_text);
+  EXPECT_STRNE(a.instance_text, b.instance_text);
+  uint8_t parsed[16];
+  ASSERT_TRUE(mtp::id_from_text(a.instance_text, parsed));
+  EXPECT_EQ(std::memcmp(parsed, a.instance_id, 16), 0);
+  EXPECT_EQ(parsed[6] >> 4, 4) << "a version-4 instance identifier";
+}
+
+// ---- envelopes, peers and messages ------------------------------------------
+
+constexpr const char* kMtEndpoint = "0123456789abcdef0123456789abcdef";
+
+// A memory stream in the transport's byte order.
+struct MtStream {
+  MtStream() { EXPECT_TRUE(s.Open(1024, btk_xdr_serializer())); }
+  explicit MtStream(const std::string& bytes) : MtStream() {
+    s.Write(bytes.data(), static_cast<int>(bytes.size()));
+  }
+  std::string Drain() {
+    std::string out;
+    char chunk[512];
+    for (int n; (n = s.Read(chunk, sizeof chunk)) > 0;) out.append(chunk, static_cast<size_t>(n));
+    return out;
+  }
+  btkMemStream s;
+};
+
+std::string mt_hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+// A peer "mtp://dev/inst/<endpoint>" with the given connection points.
+btkMsgPeer* mt_peer(const char* endpoint, std::initializer_list<const char*> points, const char* user_data = nullptr) {
+  auto* peer = new btkMsgPeer();
+  peer->SetURL((std::string("mtp://dev/inst/") + endpoint).c_str());
+  for (const char* url : points) {
+    btkCommEndpoint* point = nullptr;
+    EXPECT_EQ(btkCreateEndpointFor(&point, url), 0) << url;
+    if (point == nullptr) continue;
+    peer->AddConnectionPoint(point);
+    point->Release();
+  }
+  if (user_data != nullptr) peer->SetUserData(user_data, static_cast<int>(std::strlen(user_data)));
+  return peer;
+}
+
+std::string mt_written(btkMsgEnvelope* e) {
+  MtStream out;
+  EXPECT_EQ(e->Write(&out.s), 0);
+  return out.Drain();
+}
+
+// One envelope of every shape is written; python3 builds the same bytes
+// from the layout with struct.
+class MtEnvelope : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { btkSockTransportGet(); }  // the "net" link
+};
+
+TEST_F(MtEnvelope, LayoutJudgedByPythonStruct) {
+  btkMsgPeer* source = mt_peer(kMtEndpoint, {"net://localhost:4567"}, "pd");
+  source->value_a = 7;
+  source->value_b = 0xfffe;
+  source->label = btkString("lab");
+  btkMsgPeer* destination = mt_peer("dst", {});
+  auto* message = new btkMessage();
+  auto* bytes = new btkMsgBuffer();
+  ASSERT_TRUE(bytes->Append("hello", 5));
+  ASSERT_EQ(message->SetData(bytes, -1), 0);
+  bytes->Release();
+
+  auto* plain = new btkMsgEnvelope();
+  btkMsgEnvelope* full = btkMsgVConnect(source, destination, true, "xyz", 3);
+  ASSERT_NE(full, nullptr);
+  for (int i = 0; i < 8; ++i) full->SetWord(i, (int64_t{i + 1} << 40) - i);
+  full->header_word = 0x8001;
+  full->SetMessage(message);
+  btkMsgEnvelope* side = btkMsgVAccept(source, false);
+  side->SetMessage(message);
+  side->SetSideBand("sb:42", 100000);
+  EXPECT_EQ(side->GetMessageSize(), 100000) << "the side-band size, not the message's";
+  EXPECT_EQ(full->GetMessageSize(), 5);
+
+  std::string point = source->ConnectionPoint(0)->Url().Text();
+  std::string script = R"(import struct
+def text(s): return struct.pack('>i', len(s)) + s
+def peer(a, b, label, url, points, ud):
+    r = struct.pack('>hh', a, b) + text(label) + text(url) + struct.pack('>i', len(points))
+    for p in points: r += text(p)
+    return r + struct.pack('>i', len(ud)) + ud
+def section(p): return struct.pack('>i', -1) if p is None else struct.pack('>ii', len(p) + 4, 0) + p
+def envelope(hw, words, cls, typ, rec, src, dst, ud, msg, sb):
+    head = struct.pack('>ih8q6q4B', 0, hw, *words, *([0] * 6), cls, typ, 1 if sb else 0, rec)
+    head += section(src) + section(dst)
+    head += struct.pack('>i', -1) if ud is None else struct.pack('>i', len(ud)) + ud
+    tail = struct.pack('>i', sb[0]) + text(sb[1]) if sb else struct.pack('>i', len(msg)) + msg
+    body = struct.pack('>i', len(head)) + head + tail + struct.pack('>i', 0)
+    return (struct.pack('>i', len(body)) + body).hex()
+)";
+  script += "src = peer(7, -2, b'lab', b'mtp://dev/inst/" + std::string(kMtEndpoint) + "', [b'" + point +
+            "'], b'pd')\n"
+            "dst = peer(0, 0, b'', b'mtp://dev/inst/dst', [], b'')\n"
+            "print(envelope(0, [0] * 8, 0, 0, 0, None, None, None, b'', None))\n"
+            "print(envelope(-32767, [((i + 1) << 40) - i for i in range(8)], 1, 10, 1, src, dst, b'xyz', "
+            "b'hello', None))\n"
+            "print(envelope(0, [0] * 8, 1, 20, 0, src, None, None, b'', (100000, b'sb:42')))\n";
+  std::string ours;
+  std::vector<std::string> written;
+  for (btkMsgEnvelope* e : {plain, full, side}) {
+    written.push_back(mt_written(e));
+    ours += mt_hex(written.back()) + "\n";
+  }
+  EXPECT_EQ(written[0].size(), 150u);
+  zvt::TempDir dir("mtpy");
+  dir.write("layout.py", script);
+  std::string judged = zvt::shell_output("python3 " + dir.file("layout.py"));
+  ASSERT_FALSE(judged.empty()) << "python3 did not answer";
+  EXPECT_EQ(ours, judged);
+
+  // Every shape reads back into an envelope that writes the same bytes.
+  for (const std::string& w : written) {
+    MtStream in(w);
+    auto* back = new btkMsgEnvelope();
+    back->Read(&in.s);
+    EXPECT_EQ(in.s.State(), 0u);
+    EXPECT_EQ(mt_written(back), w);
+    back->Release();
+  }
+  MtStream in(written[1]);
+  auto* back = new btkMsgEnvelope();
+  back->Read(&in.s);
+  EXPECT_STREQ(back->GetSourceName(nullptr), kMtEndpoint);
+  EXPECT_STREQ(back->GetDestinationName(nullptr), "dst");
+  EXPECT_EQ(back->Source()->value_b, 0xfffe);
+  ASSERT_EQ(back->Source()->ConnectionPointCount(), 1);
+  EXPECT_STREQ(back->Source()->ConnectionPoint(0)->Url().Text(), point.c_str());
+  ASSERT_NE(back->Message(), nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(back->Message()->Bytes()), 5), "hello");
+  EXPECT_EQ(back->GetType(), BTK_MTP_VCONNECT);
+  EXPECT_TRUE(back->Recoverable());
+  back->Release();
+
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{plain, full, side, message, source, destination})
+    o->Release();
+}
+
+// Offsets in the envelope of the malformed-input cases: no peers, user
+// data "abc", message "hello".
+constexpr size_t kMtAtTotal = 0, kMtAtSource = 130, kMtAtUserData = 138, kMtAtMessage = 145;
+
+std::string mt_patched(std::string bytes, size_t at, int32_t value) {
+  btkMsgRecordWriter w;
+  w.I32(value);
+  bytes.replace(at, 4, w.Bytes());
+  return bytes;
+}
+
+TEST_F(MtEnvelope, LengthsThatDoNotFitEndTheReading) {
+  auto* e = new btkMsgEnvelope();
+  e->SetMessageId(99);
+  e->SetUserData("abc", 3);
+  auto* m = new btkMessage();
+  MtStream hello(std::string("hello"));
+  ASSERT_EQ(m->ReadFrom(&hello.s, -1), 0);
+  e->SetMessage(m);
+  m->Release();
+  const std::string good = mt_written(e);
+  e->Release();
+  ASSERT_EQ(good.size(), 158u);
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool user_data;
+    bool message;
+    bool malformed;
+  } cases[] = {
+      {"whole", good, true, true, false},
+      {"source section of length 0", mt_patched(good, kMtAtSource, 0), false, false, true},
+      {"source section past the end", mt_patched(good, kMtAtSource, 100), false, false, true},
+      {"user data of 2 GB", mt_patched(good, kMtAtUserData, INT32_MAX), false, false, true},
+      {"message of 2 GB", mt_patched(good, kMtAtMessage, INT32_MAX), true, false, true},
+      {"total shorter than the record", mt_patched(good, kMtAtTotal, 147), true, false, true},
+      {"negative total", mt_patched(good, kMtAtTotal, -5), false, false, true},
+  };
+  for (const Case& c : cases) {
+    MtStream in(c.bytes);
+    auto* back = new btkMsgEnvelope();
+    back->Read(&in.s);
+    int length = 0;
+    back->GetUserData(&length);
+    EXPECT_EQ(length == 3, c.user_data) << c.what;
+    EXPECT_EQ(back->Message() != nullptr, c.message) << c.what;
+    EXPECT_EQ((in.s.State() & BTK_STREAM_FORMAT) != 0, c.malformed) << c.what;
+    if (c.bytes != mt_patched(good, kMtAtTotal, -5)) {
+      EXPECT_EQ(back->GetMessageId(), 99) << c.what;
+    }
+    back->Release();
+  }
+}
+
+TEST_F(MtEnvelope, PeerRecordsAreReadOrRefused) {
+  auto record = [](const char* label_count_override, int32_t points, const char* point, bool truncate) {
+    btkMsgRecordWriter w;
+    w.I16(1);
+    w.I16(2);
+    if (label_count_override != nullptr) {
+      w.I32(INT32_MAX);
+      w.Raw("ab", 2);
+      return w.Bytes();
+    }
+    w.Text(btkString("L"));
+    w.Text(btkString((std::string("mtp://dev/inst/") + kMtEndpoint).c_str()));
+    if (truncate) return w.Bytes();
+    w.I32(points);
+    if (point != nullptr) w.Text(btkString(point));
+    w.I32(1);
+    w.Raw("u", 1);
+    return w.Bytes();
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int status;
+  } cases[] = {
+      {"one net point", record(nullptr, 1, "net://localhost:4567", false), 0},
+      {"no point", record(nullptr, 0, nullptr, false), 0},
+      {"a scheme without a link", record(nullptr, 1, "zz://host:1", false), BTK_MTP_E_NO_LINK},
+      {"a label of 2 GB", record("", 0, nullptr, false), BTK_MTP_E_STREAM},
+      {"a point count beyond the bytes", record(nullptr, 0x10000000, "net://localhost:1", false), BTK_MTP_E_STREAM},
+      {"cut after the URL", record(nullptr, 0, nullptr, true), BTK_MTP_E_STREAM},
+  };
+  for (const Case& c : cases) {
+    MtStream in(c.bytes);
+    auto* peer = new btkMsgPeer();
+    EXPECT_EQ(peer->ReadFrom(&in.s), c.status) << c.what;
+    if (c.status == 0) {
+      EXPECT_STREQ(peer->GetName(nullptr), kMtEndpoint) << c.what;
+      int length = 0;
+      EXPECT_EQ(std::memcmp(peer->UserData(&length), "u", 1), 0) << c.what;
+    }
+    peer->Release();
+  }
+
+  // Inside an envelope the refused point ends the reading there.
+  btkMsgPeer* destination = mt_peer("d", {"net://localhost:4567"});
+  auto* e = new btkMsgEnvelope();
+  e->SetDestination(destination, false);
+  e->SetUserData("abc", 3);
+  std::string bytes = mt_written(e);
+  size_t at = bytes.find("net://");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 3, "zzz");
+  MtStream in(bytes);
+  auto* back = new btkMsgEnvelope();
+  back->Read(&in.s);
+  EXPECT_EQ(back->Destination(), nullptr);
+  EXPECT_EQ(back->GetUserData(nullptr), nullptr);
+  EXPECT_NE(in.s.State() & BTK_STREAM_FORMAT, 0u);
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{back, e, destination}) o->Release();
+}
+
+TEST_F(MtEnvelope, PeerNamesAndIdentifiers) {
+  struct Case {
+    const char* url;
+    const char* name;
+    bool id;
+  } cases[] = {
+      {"mtp://dev/inst/0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcdef", true},
+      {"0123456789ABCDEF0123456789ABCDEF", "0123456789ABCDEF0123456789ABCDEF", true},
+      {"mtp://dev/inst/xyz", "xyz", false},
+      {"mtp://dev/inst/0123456789abcdef0123456789abcdef0", "0123456789abcdef0123456789abcdef0", false},
+      {"a/b/", "", false},
+  };
+  const uint8_t expected_id[16] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef,
+                                   0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
+  const uint8_t zero[16] = {};
+  for (const Case& c : cases) {
+    auto* peer = new btkMsgPeer();
+    btkString name("old");
+    EXPECT_STREQ(peer->GetName(&name), "");
+    EXPECT_STREQ(name.Text(), "");
+    EXPECT_EQ(peer->SetURL(""), BTK_MTP_E_NULL);
+    ASSERT_EQ(peer->SetURL(c.url), 0);
+    EXPECT_STREQ(peer->GetName(&name), c.name);
+    EXPECT_STREQ(name.Text(), c.name);
+    uint8_t id[16];
+    peer->GetId(id);
+    EXPECT_EQ(std::memcmp(id, c.id ? expected_id : zero, 16), 0) << c.url;
+    peer->SetURL("mtp://dev/inst/fedcba9876543210fedcba9876543210");
+    peer->GetId(id);
+    EXPECT_EQ(std::memcmp(id, c.id ? expected_id : zero, 16), 0) << "kept after a new URL: " << c.url;
+    peer->Release();
+  }
+}
+
+TEST_F(MtEnvelope, ConnectionPointsAndCopies) {
+  btkMsgPeer* none = mt_peer("a", {});
+  btkMsgPeer* foreign = mt_peer("b", {});
+  btkMsgPeer* mixed = mt_peer("c", {"net://localhost:4567"}, "ud");
+  btkCommTransport* link = nullptr;
+  EXPECT_EQ(none->FindConnectionPoint(&link), nullptr);
+  EXPECT_EQ(link, nullptr);
+  EXPECT_NE(mixed->FindConnectionPoint(&link), nullptr);
+  EXPECT_EQ(link, btkSockTransportGet());
+  btkMsgPeer* copy = mixed->Clone();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(copy->GetName(nullptr), "c");
+  ASSERT_EQ(copy->ConnectionPointCount(), 1);
+  EXPECT_STREQ(copy->ConnectionPoint(0)->Url().Text(), mixed->ConnectionPoint(0)->Url().Text());
+  EXPECT_NE(copy->ConnectionPoint(0), mixed->ConnectionPoint(0));
+  int length = 0;
+  EXPECT_EQ(std::memcmp(copy->UserData(&length), "ud", 2), 0);
+  EXPECT_EQ(length, 2);
+  EXPECT_EQ(mixed->CheckFlag(0), BTK_MTP_E_NULL);
+  EXPECT_EQ(mixed->CheckFlag(3), 0);
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{none, foreign, mixed, copy}) o->Release();
+}
+
+TEST_F(MtEnvelope, ReplyTakesTheRequestsWords) {
+  btkMsgPeer* asker = mt_peer("asker", {});
+  auto* request = new btkMsgEnvelope();
+  request->SetSource(asker, false);
+  for (int i = 0; i < 8; ++i) request->SetWord(i, 100 + i);
+  btkMsgEnvelope* reply = nullptr;
+  ASSERT_TRUE(request->CreateReply(&reply));
+  const int64_t expected[8] = {0, 100, 0, 102, 0, 104, 0, 0};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(reply->Word(i), expected[i]) << "word " << i + 1;
+  EXPECT_EQ(reply->Destination(), asker);
+  EXPECT_EQ(reply->Source(), nullptr);
+  EXPECT_EQ(reply->GetClass(), 0);
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{reply, request, asker}) o->Release();
+}
+
+TEST_F(MtEnvelope, MessagesCopyWhatTheStreamHolds) {
+  const std::string rest(20000, 'r');
+  struct Case {
+    int size;
+    int status;
+    int kept;
+  } cases[] = {{-1, 0, 20000}, {20000, 0, 20000}, {12345, 0, 12345}, {20001, BTK_MTP_E_COUNT, 0}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    MtStream in(rest);
+    auto* m = new btkMessage();
+    EXPECT_EQ(m->ReadFrom(&in.s, c.size), c.status) << c.size;
+    EXPECT_EQ(m->Size(), c.kept) << c.size;
+    MtStream out;
+    EXPECT_EQ(m->WriteTo(&out.s), 0);
+    EXPECT_EQ(out.Drain(), rest.substr(0, static_cast<size_t>(c.kept)));
+    m->Release();
+  }
+  auto* m = new btkMessage();
+  btkMsgBuffer* taken = nullptr;
+  MtStream in(rest);
+  ASSERT_EQ(m->ReadFrom(&in.s, 10), 0);
+  EXPECT_EQ(m->TakeData(&taken), 0);
+  EXPECT_EQ(m->Size(), 0);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->Size(), 10);
+  EXPECT_EQ(m->SetData(taken, 11), BTK_MTP_E_NULL) << "more than the buffer holds";
+  EXPECT_EQ(m->SetData(taken, 4), 0);
+  EXPECT_EQ(m->Size(), 4);
+  taken->Release();
+  EXPECT_EQ(m->ReadFrom(nullptr, 1), BTK_MTP_E_NULL);
+  m->Release();
+}
+
+// A stream whose buffer takes a fixed number of bytes.
+class MtShortBuf : public std::streambuf {
+ public:
+  explicit MtShortBuf(size_t room) : room_(room) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (room_ == 0) return traits_type::eof();
+    --room_;
+    return c;
+  }
+
+ private:
+  size_t room_;
+};
+
+class MtShortStream : public btkIOStream {
+ public:
+  bool CloseImpl() override { return true; }
+};
+
+TEST_F(MtEnvelope, WriteReportsTheStreamsFailure) {
+  auto* e = new btkMsgEnvelope();
+  struct Case {
+    size_t room;
+    uint32_t state_before;
+    int status;
+  } cases[] = {
+      {150, 0, 0}, {149, 0, BTK_MTP_E_STREAM}, {146, 0, BTK_MTP_E_STREAM}, {10, 0, BTK_MTP_E_STREAM},
+      {150, BTK_STREAM_EOF, BTK_MTP_E_AT_END}, {150, BTK_STREAM_IO, BTK_MTP_E_FAILED},
+  };
+  for (const Case& c : cases) {
+    MtShortBuf buf(c.room);
+    MtShortStream s;
+    s.Attach(&buf, btk_xdr_serializer());
+    if (c.state_before != 0) s.SetState(c.state_before);
+    EXPECT_EQ(e->Write(&s), c.status) << c.room << " bytes of room";
+  }
+  EXPECT_EQ(e->Write(nullptr), BTK_MTP_E_NULL);
+  e->Release();
+}
+
+// ---- the transport ---------------------------------------------------------
+
+// What a handler received: codes, and for refusals the envelope's type and peers.
+struct MtInbox {
+  std::mutex lock;
+  std::vector<std::string> lines;
+  std::atomic<int> count{0};
+};
+
+void mt_inbox_callback(btkEvHandler*, int, btkEvMessage* m, void* user) {
+  auto* inbox = static_cast<MtInbox*>(user);
+  std::string line = std::to_string(m->code);
+  if (m->code == BTK_MTP_EV_VRECOVER_NACK) {
+    auto* e = static_cast<btkMsgEnvelope*>(m->user);
+    line += " type " + std::to_string(e->GetType()) + " " + e->GetSourceName(nullptr) + "->" +
+            e->GetDestinationName(nullptr);
+  }
+  std::lock_guard<std::mutex> hold(inbox->lock);
+  inbox->lines.push_back(line);
+  ++inbox->count;
+}
+
+bool mt_eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+class MtChannel : public btkMsgTChannel {
+ public:
+  bool Announce(btkMsgEnvelope* envelope) override {
+    announced.push_back(std::to_string(envelope->GetType()) + " " + envelope->GetSourceName(nullptr) +
+                        (envelope->Recoverable() ? " recoverable" : ""));
+    return true;
+  }
+  std::vector<std::string> announced;
+};
+
+class MtAcceptor : public btkVCAcceptor {
+ public:
+  explicit MtAcceptor(btkMsgPeer* peer) : peer_(peer) {}
+  btkMsgPeer* LocalPeer() override { return peer_; }
+  bool IsRecoverable() override { return true; }
+  int Recover(btkMsgEnvelope* request, btkEvHandler*, void**) override {
+    recovered.push_back(request->GetSourceName(nullptr));
+    return 77;
+  }
+  std::vector<std::string> recovered;
+
+ private:
+  btkMsgPeer* peer_;
+};
+
+class MtTransport : public testing::Test {
+ protected:
+  void SetUp() override {
+    sys_ = std::make_unique<MtFakeSysfs>(std::vector<MtAdapter>{kMtEth2});
+    ASSERT_TRUE(btkEvHandlerCreate(&handler_, mt_inbox_callback, &inbox_, nullptr, btkEvModeOption(1), true));
+  }
+  void TearDown() override {
+    handler_->Release();
+    sys_.reset();
+  }
+  btkMsgPeer* Peer(const char* endpoint) {
+    btkMsgPeer* p = nullptr;
+    EXPECT_EQ(t_.CreatePeer(&p, endpoint, nullptr, nullptr), 0);
+    return p;
+  }
+  // A recovery request from the peer named `from` to `to`.
+  btkMsgEnvelope* Request(const char* from, const char* to) {
+    btkMsgPeer* a = Peer(from);
+    btkMsgPeer* b = Peer(to);
+    btkMsgEnvelope* e = btkMsgControlEnvelope(a, b, BTK_MTP_VRECOVER);
+    a->Release();
+    b->Release();
+    return e;
+  }
+
+  std::unique_ptr<MtFakeSysfs> sys_;
+  btkMsgTransportImpl t_;
+  MtInbox inbox_;
+  btkEvHandler* handler_ = nullptr;
+};
+
+TEST_F(MtTransport, PeersAreNamedByDeviceInstanceAndEndpoint) {
+  uint8_t device[16], instance[16];
+  ASSERT_EQ(t_.GetDeviceId(device), 0);
+  ASSERT_EQ(t_.GetInstanceId(instance), 0);
+  EXPECT_EQ(t_.GetDeviceId(nullptr), BTK_MTP_E_NULL);
+  char device_text[mtp::kIdTextSize];
+  ASSERT_TRUE(mtp::device_id_text(device_text));
+  const std::string prefix = std::string("mtp://") + device_text + "/" + t_.InstanceText() + "/";
+  btkMsgPeer* a = nullptr;
+  btkMsgPeer* b = nullptr;
+  ASSERT_EQ(t_.CreatePeer(&a, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(t_.CreatePeer(&b, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(t_.CreatePeer(&a, nullptr, nullptr, nullptr), BTK_MTP_E_NULL) << "a filled output";
+  std::string url = a->Url().Text();
+  ASSERT_EQ(url.size(), prefix.size() + 32);
+  EXPECT_EQ(url.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(a->GetName(nullptr), url.substr(prefix.size()));
+  EXPECT_STRNE(a->GetName(nullptr), b->GetName(nullptr));
+  uint8_t id[16];
+  a->GetId(id);
+  EXPECT_NE(std::memcmp(id, std::vector<uint8_t>(16).data(), 16), 0);
+  btkMsgPeer* given = nullptr;
+  ASSERT_EQ(t_.CreatePeer(&given, "ep", "inst", "dev"), 0);
+  EXPECT_STREQ(given->Url().Text(), "mtp://dev/inst/ep");
+  for (btkMsgPeer* p : {a, b, given}) p->Release();
+}
+
+TEST_F(MtTransport, StartTakesOnlyAWholeInstanceToken) {
+  const std::string first = t_.InstanceText();
+  ASSERT_EQ(first.size(), 32u);
+  struct Case {
+    const char* url;
+    const char* instance;  // null: unchanged
+  } cases[] = {
+      {"mtp://dev/0123456789abcdef0123456789abcdef0123456789/ep", nullptr},  // too long
+      {"mtp://dev/short/ep", nullptr},
+      {"mtp://dev", nullptr},
+      {"mtp:////dev//fedcba9876543210fedcba9876543210//ep", "fedcba9876543210fedcba9876543210"},
+  };
+  for (const Case& c : cases) {
+    auto* p = new btkMsgPeer();
+    p->SetURL(c.url);
+    EXPECT_EQ(t_.Start(p), 0);
+    EXPECT_EQ(t_.InstanceText(), c.instance != nullptr ? c.instance : first) << c.url;
+    p->Release();
+  }
+  EXPECT_TRUE(t_.RecoveryWindowOpen());
+}
+
+TEST_F(MtTransport, DefaultChannelIsFoundAndReplacedCleanly) {
+  btkMsgPeer* p = Peer(nullptr);
+  btkMsgTChannel* found = nullptr;
+  EXPECT_FALSE(t_.FindChannel(&found, p));
+  auto* first = new MtChannel();
+  auto* second = new MtChannel();
+  EXPECT_TRUE(t_.SetDefaultChannel(first, ""));
+  ASSERT_TRUE(t_.FindChannel(&found, p));
+  EXPECT_EQ(found, first);
+  found->Release();
+  EXPECT_EQ(first->RefCount(), 2);
+  EXPECT_TRUE(t_.SetDefaultChannel(second, ""));
+  EXPECT_EQ(first->RefCount(), 1) << "the replaced channel is released";
+  EXPECT_FALSE(t_.RemoveChannel(p->GetName(nullptr)));
+  t_.SetDefaultChannel(nullptr, "");
+  EXPECT_EQ(second->RefCount(), 1);
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{first, second, p}) o->Release();
+}
+
+TEST_F(MtTransport, RecoveryWindowQueuesThenRefuses) {
+  btkMsgEnvelope* early = Request("p0", "gone");
+  EXPECT_EQ(t_.RequestRecovery("gone", early, handler_, nullptr), 47) << "before a start";
+  ASSERT_EQ(t_.Start(nullptr), 0);
+  btkMsgEnvelope* r1 = Request("p1", "gone");
+  btkMsgEnvelope* r2 = Request("p2", "gone");
+  btkMsgEnvelope* r3 = Request("p3", "later");
+  for (btkMsgEnvelope* r : {r1, r2}) EXPECT_EQ(t_.RequestRecovery("gone", r, handler_, nullptr), 0);
+  EXPECT_EQ(t_.RequestRecovery("later", r3, handler_, nullptr), 0);
+  EXPECT_EQ(t_.CancelRecovery("p2", "gone"), 0);
+  EXPECT_EQ(t_.CancelRecovery("nobody", "gone"), 0);
+
+  // "later" registers inside the window and takes its request over.
+  btkMsgPeer* local = Peer("later");
+  auto* acceptor = new MtAcceptor(local);
+  EXPECT_TRUE(t_.RegisterAcceptor(acceptor, "later"));
+  EXPECT_EQ(acceptor->recovered, std::vector<std::string>{"p3"});
+  btkMsgEnvelope* r4 = Request("p4", "later");
+  EXPECT_EQ(t_.RequestRecovery("later", r4, handler_, nullptr), 77) << "the acceptor's answer";
+
+  t_.RecoverySweep();
+  ASSERT_TRUE(mt_eventually([&] { return inbox_.count.load() >= 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // nothing further may come
+  {
+    std::lock_guard<std::mutex> hold(inbox_.lock);
+    EXPECT_EQ(inbox_.lines, std::vector<std::string>{"4217 type 14 gone->p1"});
+  }
+  EXPECT_FALSE(t_.RecoveryWindowOpen());
+  EXPECT_EQ(t_.RequestRecovery("gone", r1, handler_, nullptr), 47);
+  EXPECT_EQ(t_.CancelRecovery("p1", "gone"), 47);
+  btkVCAcceptor* out = nullptr;
+  EXPECT_TRUE(t_.UnregisterAcceptor(&out, "later"));
+  EXPECT_EQ(out, acceptor);
+  EXPECT_FALSE(t_.FindAcceptor(nullptr, "later"));
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{early, r1, r2, r3, r4, out, acceptor, local}) o->Release();
+}
+
+TEST_F(MtTransport, RegisteringAnnouncesOnlyThroughADefaultChannel) {
+  btkMsgPeer* local = Peer("acc");
+  auto* acceptor = new MtAcceptor(local);
+  auto* channel = new MtChannel();
+  EXPECT_TRUE(t_.RegisterAcceptor(acceptor, "acc"));
+  EXPECT_TRUE(channel->announced.empty());
+  t_.SetDefaultChannel(channel, "");
+  EXPECT_TRUE(t_.RegisterAcceptor(acceptor, "acc"));
+  EXPECT_EQ(channel->announced, std::vector<std::string>{"20 acc recoverable"});
+  btkVCAcceptor* found = nullptr;
+  ASSERT_TRUE(t_.FindAcceptor(&found, "acc"));
+  EXPECT_EQ(found, acceptor);
+  EXPECT_EQ(acceptor->RefCount(), 3) << "one entry, one finder, the creator";
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{found, acceptor, local}) o->Release();
+  t_.SetDefaultChannel(nullptr, "");
+  channel->Release();
+}
+
+TEST_F(MtTransport, StopWaitsForTheLastLiveObject) {
+  // Without a listener Stop waits for the last release.
+  std::atomic<bool> released{false};
+  t_.AddActive();
+  std::thread last([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    released = true;
+    t_.ReleaseActive();
+  });
+  EXPECT_EQ(t_.Stop(nullptr, 0, 0), 0);
+  EXPECT_TRUE(released.load()) << "Stop came back before the last release";
+  last.join();
+  EXPECT_EQ(t_.Stop(nullptr, 0, 0), 164);
+
+  // With a listener it is told by the last release, with its code.
+  btkMsgTransportImpl other;
+  other.AddActive();
+  EXPECT_EQ(other.Stop(handler_, 4321, 0), 0);
+  EXPECT_EQ(other.Stop(handler_, 4321, 0), 164);
+  EXPECT_EQ(inbox_.count.load(), 0);
+  other.ReleaseActive();
+  ASSERT_TRUE(mt_eventually([&] { return inbox_.count.load() == 1; }));
+  std::lock_guard<std::mutex> hold(inbox_.lock);
+  EXPECT_EQ(inbox_.lines, std::vector<std::string>{"4321"});
+}
+
+TEST_F(MtTransport, EnvelopesAndTheJumboSize) {
+  btkMsgEnvelope* e = nullptr;
+  EXPECT_EQ(t_.CreateEnvelope(nullptr, nullptr, 0), BTK_MTP_E_NULL);
+  MtStream in(std::string("0123456789"));
+  ASSERT_EQ(t_.CreateEnvelope(&e, &in.s, 4), 0);
+  EXPECT_EQ(e->GetMessageSize(), 4);
+  EXPECT_EQ(t_.CreateEnvelope(&e, &in.s, 4), BTK_MTP_E_NULL) << "a filled output";
+  e->Release();
+  e = nullptr;
+  ASSERT_EQ(t_.CreateEnvelope(&e, &in.s, -1), 0);
+  EXPECT_EQ(e->GetMessageSize(), 6);
+  e->Release();
+  e = nullptr;
+  EXPECT_EQ(t_.CreateEnvelope(&e, &in.s, 1), BTK_MTP_E_FAILED) << "the input is at its end";
+
+  struct Case {
+    const char* value;
+    int32_t size;
+  } cases[] = {{nullptr, 4096}, {"0", 0}, {"65536", 65536}, {"-1", -1}};
+  for (const Case& c : cases) {
+    zvt::ScopedEnv env("BTK_MTP_JUMBO_MSG_SIZE", c.value);
+    EXPECT_EQ(btk_mtp_jumbo_size_from_env(), c.size) << (c.value ? c.value : "unset");
+  }
+}
+
+}  // namespace
