@@ -520,9 +520,40 @@ void memmgr_table_unlock() {
 
 namespace mmdef {
 
-void* getmem(size_t size) {
+// Every getmem the fast road below does not take.
+[[gnu::noinline]] static void* getmem_general(size_t size) {
   if (size == 0) return nullptr;
   return any_alloc(calling_clump(), size, true);
+}
+
+// The common getmem: a small block of the calling thread's own clump from
+// the plain heap, with no size classes and no debug operations about. It
+// does what large_alloc does for that case, without its other roads.
+void* getmem(size_t size) {
+  memmgr_clump* c = t_clump;
+  if (c == nullptr || size - 1 >= kCallocAbove - MEMMGR_CLUMP_HEADER - 8 ||
+      memmgr_sw.class_path.load(std::memory_order_relaxed) || g_debug_slots.load(std::memory_order_relaxed) ||
+      c->heap_index != RTL_PLAIN_HEAP || memmgr_heap.alloc != heap_alloc || c->dont_zero ||
+      c->block_lock != nullptr) [[unlikely]]
+    return getmem_general(size);
+  const size_t rounded = memmgr_round8(size);
+  const bool has_clump = c != g_main.load(std::memory_order_relaxed);
+  const size_t header = has_clump ? MEMMGR_CLUMP_HEADER : MEMMGR_MAIN_HEADER;
+  auto* raw = static_cast<unsigned char*>(plat::block_alloc(kBlocks, rounded + header));
+  if (raw == nullptr) [[unlikely]] {
+    memmgr_out_of_memory();
+    return nullptr;
+  }
+  unsigned char* user = raw + header;
+  std::memset(user, 0, rounded);
+  if (has_clump) {
+    store_word(raw, 0);
+    store_word(raw + 8, reinterpret_cast<uintptr_t>(c));
+  }
+  store_word(user - 16, 0);
+  write_size(user, rounded, has_clump);
+  add_stats(c, 1, static_cast<ptrdiff_t>(rounded), static_cast<ptrdiff_t>(rounded + header));
+  return user;
 }
 
 void* memmgr_getmem(memmgr_clump* clump, size_t size) {
