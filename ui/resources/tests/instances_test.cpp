@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,11 +11,13 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/action_list.h"
+#include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/genclass.h"
 #include "uikernel/neighbours.h"
 #include "uir_test_support.h"
+#include "uiresources/actions.h"
 #include "uiresources/appl_modify.h"
 #include "uiresources/commands.h"
 #include "uiresources/device_hash.h"
@@ -126,6 +129,8 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   for (int size : {70, 71, 188, 189}) inst_add(class_key, size, inst_word(0));
   const int id = _ui_krn_get_class_id(class_key);
   if (id == kList) inst_add(class_key, 67, nullptr);
+  // Dialogs are modeless.
+  if (id == kDialogClass) inst_add(class_key, 16, inst_word(1));
   if (id == kDialogClass || id == kLayoutClass || id == 0) {
     for (int shared : {549, 129}) inst_add(class_key, shared, inst_word(0));
     for (int shared : {459, 446}) inst_add(class_key, shared, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
@@ -1033,6 +1038,232 @@ TEST_F(Instances, ADialogOfTwentyComponentsLeavesNothingBehind) {
   ASSERT_FALSE(inst_calls().empty());
   EXPECT_EQ(inst_calls().front(), "notify:dlg");
   EXPECT_EQ(inst_calls().back(), "destroy:dlg");
+}
+
+// ---- Action delivery ------------------------------------------------------------------
+
+struct ActSeen {
+  void* data = nullptr;
+  void* data2 = nullptr;
+  int user_input = -1;
+  int frames = -1;
+  int depth = -1;
+};
+std::vector<ActSeen>& act_seen() {
+  static std::vector<ActSeen> seen;
+  return seen;
+}
+DBHandle act_dialog = DB_HANDLE_ERROR;
+DBHandle act_nested = DB_HANDLE_ERROR;  // pressed from inside a callback
+int act_nested_answer = -2;
+
+void act_cb(void* data, void* data2) {
+  const int input = _ui_attr_retrieve_int(act_dialog, 30);
+  // An inquiry inside the callback: its value goes when the level ends.
+  auto* text = static_cast<char16_t*>(getmem(4 * sizeof(char16_t)));
+  std::memcpy(text, u"abc", 4 * sizeof(char16_t));
+  _ui_krn_record_inquired_value(2, text, 0);
+  act_seen().push_back({data, data2, input, _ui_krn_inquire_frame_size(), _ui_krn_callback_depth()});
+  if (act_nested != DB_HANDLE_ERROR) {
+    const DBHandle nested = act_nested;
+    act_nested = DB_HANDLE_ERROR;
+    act_nested_answer = _ui_krn_call_action_prepost(nested, 4, nullptr);
+  }
+}
+int act_modify(DBHandle c, int id, const void* value, int) { return _ui_attr_modify_int(c, id, value); }
+int act_pre(DBHandle c, int action) {
+  inst_log(("pre" + std::to_string(action)).c_str(), c);
+  return 0;
+}
+int act_post(DBHandle c, int action, int flag) {
+  inst_log(("post" + std::to_string(action) + "/" + std::to_string(flag)).c_str(), c);
+  return 0;
+}
+int act_undo(DBHandle c, int action) {
+  inst_log(("undo" + std::to_string(action)).c_str(), c);
+  return 0;
+}
+int act_override_on(DBHandle) { return 1; }
+
+class ActionDelivery : public Instances {
+ protected:
+  void SetUp() override {
+    Instances::SetUp();
+    act_dialog = dlg_;
+    act_seen().clear();
+    // A parent-modal dialog whose class takes _UserInput.
+    ASSERT_EQ(_ui_attr_modify_int(dlg_, 16, inst_word(0)), 0);
+    const int appl[] = {30};
+    ASSERT_EQ(_ui_krn_add_appl_attrs(_ui_krn_class_key_by_id(kDialogClass), appl, 1), 0);
+    _ui_krn_get_methods(dlg_)->modify = act_modify;
+    ui_instance_methods* button = _ui_krn_get_methods(btn_);
+    button->pre_callback = act_pre;
+    button->post_callback = act_post;
+    button->undo_callback = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(act_undo));
+    inst_calls().clear();
+  }
+};
+
+TEST_F(ActionDelivery, AnActionIsQueuedRunAtOnceOrOnlyPreAndPostProcessed) {
+  int d1 = 0, d2 = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback(btn_, 4, act_cb, &d1, &d2), 0);
+  struct Row {
+    const char* what;
+    int action;
+    int now;
+    int queued;
+    size_t ran;
+    std::vector<std::string> told;
+  } const rows[] = {
+      {"a callback queues a dialog action", 4, 0, 1, 0, {}},
+      {"without callback only pre and post run", 3, 0, 0, 0, {"pre3:btn", "post3/1:btn"}},
+      {"now runs the callback without the pre and post functions", 4, 1, 0, 1, {}},
+  };
+  for (const Row& row : rows) {
+    act_seen().clear();
+    inst_calls().clear();
+    uir_stderr_of([&] { EXPECT_EQ(_ui_krn_deliver_action(btn_, row.action, row.now), 0) << row.what; });
+    EXPECT_EQ(_ui_queued_action_count(), row.queued) << row.what;
+    EXPECT_EQ(act_seen().size(), row.ran) << row.what;
+    EXPECT_EQ(inst_calls(), row.told) << row.what;
+    while (_ui_queued_action_count() > 0) EXPECT_EQ(_ui_process_queued_action(), 1);
+  }
+  // The queued one ran on the next pass: the dialog was in callback, and
+  // only during it; the inquired value went with the level.
+  act_seen().clear();
+  uir_stderr_of([&] { _ui_krn_do_action(btn_, 4); });
+  DBHandle peeked = DB_HANDLE_ERROR;
+  int peeked_action = 0;
+  EXPECT_EQ(_ui_peek_dialog_action(&peeked, &peeked_action), 1);
+  EXPECT_EQ(peeked, btn_);
+  EXPECT_EQ(peeked_action, 4);
+  EXPECT_EQ(_ui_process_queued_action(), 1);
+  ASSERT_EQ(act_seen().size(), 1u);
+  EXPECT_EQ(act_seen()[0].data, &d1);
+  EXPECT_EQ(act_seen()[0].data2, &d2);
+  EXPECT_EQ(act_seen()[0].user_input, 1);
+  EXPECT_EQ(act_seen()[0].frames, 1);
+  EXPECT_EQ(act_seen()[0].depth, 1);
+  EXPECT_EQ(_ui_attr_retrieve_int(dlg_, 30), 0);
+  EXPECT_EQ(_ui_krn_callback_depth(), 0);
+  EXPECT_EQ(_ui_process_queued_action(), 0);
+}
+
+TEST_F(ActionDelivery, ASecondCallbackInAModalDialogWaitsForAnOverride) {
+  const DBHandle other = add(layout_, "other", "PushButton");
+  int d = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback(btn_, 4, act_cb, nullptr, nullptr), 0);
+  ASSERT_EQ(_ui_krn_add_action_callback(other, 4, act_cb, &d, nullptr), 0);
+  struct Row {
+    bool override_on;
+    size_t ran;
+    bool refused;
+  } const rows[] = {{false, 1, true}, {true, 2, false}};
+  for (const Row& row : rows) {
+    ui_platform_neighbour fake = ui_platform_neighbour_current();
+    if (row.override_on) fake._ui_dlg_modal_override = act_override_on;
+    const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+    act_seen().clear();
+    act_nested = other;
+    const std::string err = uir_stderr_of([&] { _ui_krn_call_action_prepost(btn_, 4, nullptr); });
+    ui_platform_neighbour_install(before);
+    EXPECT_EQ(act_nested_answer, 1) << row.override_on;
+    EXPECT_EQ(act_seen().size(), row.ran) << row.override_on;
+    EXPECT_EQ(err.find("Processing callback for component <other@dlg> that is already in callback") !=
+                  std::string::npos,
+              row.refused)
+        << err;
+    EXPECT_EQ(_ui_attr_retrieve_int(dlg_, 30), 0) << row.override_on;
+  }
+}
+
+TEST_F(ActionDelivery, QueuedActionsOfAGoneDeviceOrComponentAreDropped) {
+  ASSERT_EQ(_ui_krn_add_action_callback(btn_, 4, act_cb, nullptr, nullptr), 0);
+  uir_stderr_of([&] { ASSERT_EQ(_ui_krn_queue_action(btn_, 4), 0); });
+  ASSERT_EQ(_ui_queued_action_count(), 1);
+  EXPECT_EQ(_ui_krn_purge_device_actions(dlg_), 0);
+  EXPECT_EQ(_ui_queued_action_count(), 0);
+  EXPECT_EQ(inst_calls(), (std::vector<std::string>{"undo4:btn"}));
+  uir_stderr_of([&] { ASSERT_EQ(_ui_krn_queue_action(btn_, 4), 0); });
+  ASSERT_EQ(_ui_krn_destroy_tree(btn_), 0);
+  std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_process_queued_action(), 1); });
+  EXPECT_NE(err.find("Discarded action (4) for invalid component"), std::string::npos) << err;
+  EXPECT_TRUE(act_seen().empty());
+}
+
+void* act_global_a(void* data, void*) { return data; }
+void* act_global_b(void* data, void*) { return data; }
+template <int N>
+void* act_global_n(void* data, void*) {
+  return data;
+}
+constexpr ui_global_action_fn kActGlobalFns[15] = {
+    act_global_n<0>, act_global_n<1>, act_global_n<2>,  act_global_n<3>,  act_global_n<4>,
+    act_global_n<5>, act_global_n<6>, act_global_n<7>,  act_global_n<8>,  act_global_n<9>,
+    act_global_n<10>, act_global_n<11>, act_global_n<12>, act_global_n<13>, act_global_n<14>};
+
+TEST_F(ActionDelivery, GlobalActionsAndPriorities) {
+  _ui_krn_global_actions_reset();
+  // Sixteen different functions fit; the same one again takes new data.
+  int words[17] = {};
+  EXPECT_EQ(_ui_krn_global_add_action(46, act_global_a, &words[0], nullptr), 0);
+  for (int i = 1; i < 16; ++i) EXPECT_EQ(_ui_krn_global_add_action(46, kActGlobalFns[i - 1], &words[i], nullptr), 0);
+  std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_global_add_action(46, act_global_b, nullptr, nullptr), -1); });
+  EXPECT_NE(err.find("Too many funcs for global action 46"), std::string::npos) << err;
+  EXPECT_EQ(_ui_krn_global_add_action(46, act_global_a, &words[16], nullptr), 0);
+  EXPECT_EQ(_ui_krn_global_call_action(46), &words[15]);
+  ASSERT_EQ(_ui_krn_global_remove_action(46, nullptr), 0);  // the first: act_global_a
+  for (int i = 0; i < 15; ++i) ASSERT_EQ(_ui_krn_global_remove_action(46, nullptr), 0);
+  EXPECT_EQ(_ui_krn_global_action_is_set(46), 0);
+  // One set entry per action, replaced by the next set.
+  EXPECT_EQ(_ui_krn_global_set_action(65, act_global_a, &words[1], nullptr), 0);
+  EXPECT_EQ(_ui_krn_global_set_action(65, act_global_b, &words[2], nullptr), 0);
+  EXPECT_EQ(_ui_krn_global_call_action(65), &words[2]);
+  err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_global_add_action(51, act_global_a, nullptr, nullptr), -1); });
+  EXPECT_NE(err.find("action 51 is not a valid global action"), std::string::npos) << err;
+  EXPECT_EQ(_ui_krn_global_call_action(51), nullptr);
+  _ui_krn_global_actions_reset();
+  // Priorities: style 1 modeless, 0 parent-modal.
+  const DBHandle modeless = add(desktop_, "modeless", "Dialog");
+  const DBHandle free_button = add(modeless, "b", "PushButton");
+  struct Row {
+    DBHandle component;
+    int action;
+    int priority;
+  } const rows[] = {{btn_, 3, 0}, {free_button, 3, 3}, {btn_, 6, 3}, {dlg_, 4, 3}, {DB_HANDLE_ERROR, 3, 0}};
+  for (const Row& row : rows) EXPECT_EQ(_ui_krn_action_priority(row.component, row.action), row.priority) << row.action;
+}
+
+TEST_F(ActionDelivery, TheCallbackContextStackNamesWhatRuns) {
+  int command = 0, context = 0;
+  DBHandle device = 0, component = 0;
+  void* cmd = &command;
+  int palette = -1, action = -1;
+  EXPECT_EQ(_ui_krn_current_callback(&device, &component, &cmd, &palette, nullptr, &action), -1);
+  EXPECT_EQ(device, DB_HANDLE_ERROR);
+  EXPECT_EQ(cmd, nullptr);
+  EXPECT_EQ(_ui_krn_set_callback_parent(dlg_), -1);
+  _ui_krn_push_callback(dlg_, btn_, &command, 7, &context, 4, 1);
+  _ui_krn_push_command_callback(DB_HANDLE_ERROR, DB_HANDLE_ERROR, &command, 7, &context);
+  // A level without a device keeps the parent of the one below.
+  EXPECT_EQ(_ui_krn_current_parent_device(), dlg_);
+  EXPECT_EQ(_ui_krn_current_callback_names(nullptr, nullptr), -1);
+  _ui_krn_pop_callback();
+  const char* names[2] = {};
+  EXPECT_EQ(_ui_krn_current_callback_names(&names[0], &names[1]), 0);
+  EXPECT_STREQ(names[0], "dlg");
+  EXPECT_STREQ(names[1], "btn");
+  EXPECT_EQ(_ui_krn_current_callback(&device, &component, &cmd, &palette, nullptr, &action), 0);
+  EXPECT_EQ(component, btn_);
+  EXPECT_EQ(cmd, &command);
+  EXPECT_EQ(palette, 7);
+  EXPECT_EQ(action, 4);
+  EXPECT_EQ(_ui_krn_current_callback_trail(), 1);
+  EXPECT_EQ(_ui_krn_set_callback_parent(desktop_), 0);
+  EXPECT_EQ(_ui_krn_current_parent_device(), desktop_);
+  _ui_krn_pop_callback();
+  EXPECT_EQ(_ui_krn_current_callback_trail(), -1);
+  EXPECT_EQ(_ui_krn_current_parent_device(), DB_HANDLE_ERROR);
 }
 
 }  // namespace
