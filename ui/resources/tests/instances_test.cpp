@@ -16,6 +16,7 @@
 #include "uikernel/classes.h"
 #include "uikernel/genclass.h"
 #include "uikernel/neighbours.h"
+#include "uir_registry.h"
 #include "uir_test_support.h"
 #include "uiresources/actions.h"
 #include "uiresources/appl_modify.h"
@@ -812,45 +813,8 @@ TEST_F(Instances, TheOverlapWalkStopsAtAnAnswerOrALoop) {
 
 // ---- Commands and palettes ------------------------------------------------------------
 
-/// The application's registration layer: palettes written into the tables
-/// and commands defined over their placeholders.
-struct InstRegistry {
-  std::vector<uiCmdPaletteSlot> slots = std::vector<uiCmdPaletteSlot>(4, uiCmdPaletteSlot{nullptr, 0});
-  std::vector<uiCmdPalette*> made;
-  InstRegistry() {
-    _uicmd_tables().slots = slots.data();
-    _uicmd_tables().count = static_cast<int>(slots.size());
-  }
-  ~InstRegistry() {
-    for (uiCmdPalette* p : made) {
-      _uicmd_list_free(&p->commands);
-      delete p;
-    }
-    _uicmd_tables() = uiCmdTables{};
-  }
-  int palette(const char* name, int index, int generation) {
-    auto* p = new uiCmdPalette{};
-    p->name = const_cast<char*>(name);
-    p->device = DB_HANDLE_ERROR;
-    p->handle = uicmd_palette_handle(index, generation);
-    slots[static_cast<size_t>(index)] = {p, generation};
-    uiCmdPalette*& bucket = _uicmd_tables().palette_hash[_uicmd_name_bucket(name, 8)];
-    p->hash_next = bucket;
-    bucket = p;
-    made.push_back(p);
-    return p->handle;
-  }
-  static uiCmdCommand* define(const char* name, int type) {
-    uiCmdCommand* c = _uicmd_command_find(name);
-    if (c == nullptr) c = allocate_command(name);
-    c->flags &= ~UI_CMD_PLACEHOLDER;
-    c->type = type;
-    return c;
-  }
-};
-
 TEST_F(Instances, ComponentsResolveTheirCommandsAndDialogsTheirPalette) {
-  InstRegistry registry;
+  UirRegistry registry;
   const int main_palette = registry.palette("main", 1, 3);
   const DBHandle button = add(layout_, "save", "PushButton", {261, reinterpret_cast<intptr_t>("file.save")});
   ASSERT_NE(button, DB_HANDLE_ERROR);
@@ -860,11 +824,11 @@ TEST_F(Instances, ComponentsResolveTheirCommandsAndDialogsTheirPalette) {
   EXPECT_NE(bound->flags & UI_CMD_PLACEHOLDER, 0);
   EXPECT_EQ(_ui_attr_retrieve_int(button, 42), 3);
   // The later definition fills the placeholder the button holds.
-  EXPECT_EQ(InstRegistry::define("file.save", 3), bound);
+  EXPECT_EQ(registry.define("file.save", 3), bound);
   EXPECT_EQ(bound->flags & UI_CMD_PLACEHOLDER, 0);
   EXPECT_EQ(_uicmd_command_type(bound), 3);
   // A defined command of unset priority takes 0 under a dialog with a palette.
-  InstRegistry::define("file.open", 0);
+  registry.define("file.open", 0);
   const DBHandle with_palette = add(desktop_, "editor", "Dialog", {265, reinterpret_cast<intptr_t>("main")});
   ASSERT_NE(with_palette, DB_HANDLE_ERROR);
   EXPECT_EQ(static_cast<int>(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(with_palette, 266))), main_palette);
@@ -899,7 +863,7 @@ TEST_F(Instances, ComponentsResolveTheirCommandsAndDialogsTheirPalette) {
 }
 
 TEST_F(Instances, CommandRecordsPalettesAndValues) {
-  InstRegistry registry;
+  UirRegistry registry;
   struct Refusal {
     const char* what;
     std::function<uiCmdCommand*()> call;
@@ -914,7 +878,7 @@ TEST_F(Instances, CommandRecordsPalettesAndValues) {
     EXPECT_EQ(got, nullptr) << r.what;
     EXPECT_NE(err.find(r.message), std::string::npos) << err;
   }
-  uiCmdCommand* edit = InstRegistry::define("edit.copy", 6);
+  uiCmdCommand* edit = registry.define("edit.copy", 6);
   uicmd_cmd_set_priority(edit, 5);
   std::string err = uir_stderr_of([&] { EXPECT_EQ(_uicmd_command_alloc_holder("edit.copy"), nullptr); });
   EXPECT_NE(err.find("Command named 'edit.copy' already exists"), std::string::npos) << err;
