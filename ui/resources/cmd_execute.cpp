@@ -606,3 +606,57 @@ int _uicmd_command_get_priority(uiCmdCommand* command, int palette, int group) {
   }
   return command->priority;
 }
+
+// ---- Contexts -----------------------------------------------------------------------
+
+int _uicmd_context_enum_palettes(uiCmdContext* context, uicmd_palette_visit function, void* data) {
+  static const char* const fn = "_uicmd_context_enum_palettes";
+  if (context == nullptr) {
+    const uiCmdTables& t = _uicmd_tables();
+    for (int i = 0; i < t.count; ++i) {
+      if (t.slots[i].palette != nullptr && function(t.slots[i].palette->handle, data) == 0) return 0;
+    }
+    return 0;
+  }
+  // Contexts may name each other as super contexts: each is visited once.
+  std::vector<uiCmdContext*> seen{context};
+  for (size_t at = 0; at < seen.size(); ++at) {
+    uiCmdListItem* palettes = seen[at]->palettes;
+    for (uiCmdListItem* i = palettes != nullptr ? palettes->next : nullptr; i != nullptr && i != palettes; i = i->next) {
+      const int answer = function(static_cast<uiCmdPalette*>(i->item)->handle, data);
+      if (answer == -1) {
+        _ui_msg_error(UI_MSG_COMMAND, at == 0 ? "%s: Failed to enumerate palettes on context"
+                                              : "%s: Failed to enumerate palettes on super contexts",
+                      fn);
+        return -1;
+      }
+      if (answer == 0) return 0;
+    }
+    uiCmdListItem* supers = seen[at]->supers;
+    for (uiCmdListItem* i = supers != nullptr ? supers->next : nullptr; i != nullptr && i != supers; i = i->next) {
+      auto* super = static_cast<uiCmdContext*>(i->item);
+      bool known = false;
+      for (const uiCmdContext* c : seen) known = known || c == super;
+      if (!known) seen.push_back(super);
+    }
+  }
+  return 0;
+}
+
+int _uicmd_find_palette_in_context(uiCmdContext* context, uiCmdCommand* command) {
+  struct exec_search {
+    uiCmdCommand* command;
+    int found;
+  } search{command, 0};
+  _uicmd_context_enum_palettes(
+      context,
+      [](int palette, void* data) {
+        auto* s = static_cast<exec_search*>(data);
+        if (_uicmd_palette_find_command(palette, s->command) != 1) return 1;
+        if (uicmd_cmd_is_accessible(s->command, palette, 1, 0) != ACCESS_AVAILABLE) return 1;
+        s->found = palette;
+        return 0;
+      },
+      &search);
+  return search.found;
+}

@@ -275,4 +275,32 @@ TEST_F(CommandExecution, TheTracedCommandPrintsItsAccessibility) {
   EXPECT_EQ(exec_echoed(), lines);
 }
 
+TEST_F(CommandExecution, ContextsThatNameEachOtherAreSearchedOnce) {
+  const int other = registry_.palette("other", 2, 1);
+  uiCmdCommand* c = command("exec.found");
+  _uicmd_list_add(&uicmd_lookup_palatte(other)->commands, c);
+  uiCmdContext first{}, second{};
+  _uicmd_list_add(&first.palettes, pal());
+  _uicmd_list_add(&second.palettes, uicmd_lookup_palatte(other));
+  _uicmd_list_add(&first.supers, &second);
+  _uicmd_list_add(&second.supers, &first);
+  std::vector<int> visited;
+  EXPECT_EQ(_uicmd_context_enum_palettes(
+                &second,
+                [](int palette, void* data) {
+                  static_cast<std::vector<int>*>(data)->push_back(palette);
+                  return 1;
+                },
+                &visited),
+            0);
+  EXPECT_EQ(visited, (std::vector<int>{other, palette_}));
+  EXPECT_EQ(_uicmd_find_palette_in_context(&first, c), other);
+  uicmd_lookup_palatte(other)->active = 0;
+  uir_stderr_of([&] { EXPECT_EQ(_uicmd_find_palette_in_context(&first, c), 0); });
+  for (uiCmdContext* x : {&first, &second}) {
+    _uicmd_list_free(&x->palettes);
+    _uicmd_list_free(&x->supers);
+  }
+}
+
 }  // namespace

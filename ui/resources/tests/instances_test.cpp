@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -1228,6 +1229,66 @@ TEST_F(ActionDelivery, TheCallbackContextStackNamesWhatRuns) {
   _ui_krn_pop_callback();
   EXPECT_EQ(_ui_krn_current_callback_trail(), -1);
   EXPECT_EQ(_ui_krn_current_parent_device(), DB_HANDLE_ERROR);
+}
+
+void act_entry_a(void*, void*) {}
+void act_entry_b(void*, void*) {}
+
+TEST_F(ActionDelivery, TrailBitsAndCommandUpdateMasksPerAction) {
+  const DBHandle button_class = _ui_krn_class_key_by_id(kPushButton);
+  std::vector<int> too_many(33, 4);
+  struct Row {
+    std::vector<int> actions;
+    const char* message;
+  } const rows[] = {
+      {too_many, "_ui_krn_set_trail_actions: Too many actions for class 'PushButton'"},
+      {{3, 85}, "_ui_krn_set_trail_actions: invalid action 85 for class 'PushButton'"},
+      {{-1}, "_ui_krn_set_trail_actions: invalid action -1 for class 'PushButton'"},
+  };
+  for (const Row& row : rows) {
+    const std::string err = uir_stderr_of([&] {
+      EXPECT_EQ(_ui_krn_set_trail_actions(button_class, row.actions.data(), static_cast<int>(row.actions.size())), -1);
+    });
+    EXPECT_NE(err.find(row.message), std::string::npos) << err;
+    EXPECT_EQ(_ui_krn_trail_action_valid(kPushButton, 3), 0) << row.message;
+  }
+  const int given[] = {4, 3, 7};
+  ASSERT_EQ(_ui_krn_set_trail_actions(button_class, given, 3), 0);
+  ASSERT_EQ(_ui_attr_modify_int(btn_, 742, inst_word(0)), 0);
+  ASSERT_EQ(_ui_attr_modify_int(btn_, 748, inst_word(0)), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(_ui_krn_trail_bit(kPushButton, given[i]), i);
+  EXPECT_EQ(_ui_krn_trail_action_valid(kPushButton, 7), 1);
+  EXPECT_EQ(_ui_krn_set_trail_output(btn_, 7, 1), 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(btn_, 742), 4);
+  EXPECT_EQ(_ui_krn_get_trail_output(btn_, 7), 1);
+  EXPECT_EQ(_ui_krn_set_trail_output(btn_, 7, 0), 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(btn_, 742), 0);
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_set_trail_output(btn_, 9, 1), -1); });
+  // The third action of the class's list owns bit 2 of _ActionCmdUpdate.
+  int* actions = nullptr;
+  ASSERT_GE(_ui_krn_class_actions(kPushButton, &actions), 3);
+  const int third = actions[2];
+  std::free(actions);
+  EXPECT_EQ(_ui_krn_set_action_cmd_update(btn_, third, 1), 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(btn_, 748), 4);
+  EXPECT_EQ(_ui_krn_get_action_cmd_update(btn_, third), 1);
+  ASSERT_EQ(_ui_krn_action_valid_for_class(btn_, 64), 0);
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_set_action_cmd_update(btn_, 64, 1), -1); });
+  EXPECT_EQ(_ui_attr_retrieve_int(btn_, 748), 4);
+}
+
+TEST_F(ActionDelivery, MovedCallbacksFollowTheDestinationsOwn) {
+  const DBHandle other = add(layout_, "other", "PushButton");
+  int d[5] = {};
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(_ui_krn_add_action_callback_always(btn_, 4, act_entry_a, &d[i], nullptr), 0);
+  for (int i = 2; i < 5; ++i) ASSERT_EQ(_ui_krn_add_action_callback_always(other, 3, act_entry_b, &d[i], nullptr), 0);
+  EXPECT_EQ(_ui_krn_move_actions(btn_, other), 0);
+  ui_action_entry** list = nullptr;
+  const int n = _ui_attr_retrieve(btn_, 736, &list);
+  ASSERT_EQ(n, 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(list[i]->data, &d[i]) << i;
+  EXPECT_EQ(_ui_attr_retrieve(other, 736, &list), 0);
+  EXPECT_EQ(_ui_krn_move_actions(btn_, other), 0);
 }
 
 }  // namespace

@@ -53,6 +53,15 @@ int _uicmd_command_do_post_func(uiCmdCommand* command);
 int command_attr_do_pre_funcs(uiCmdCommand* command);
 int command_attr_do_post_funcs(uiCmdCommand* command);
 
+/// Visits the palettes of context, then of its super contexts (each context
+/// once, however they name each other); every palette for a null context.
+/// The visit answers 1 to go on, 0 to stop, -1 to fail. 0 or -1.
+using uicmd_palette_visit = int (*)(int palette, void* data);
+int _uicmd_context_enum_palettes(uiCmdContext* context, uicmd_palette_visit function, void* data);
+/// The first palette of the context (or its supers) that holds the command
+/// and in which it is accessible; 0 when none.
+int _uicmd_find_palette_in_context(uiCmdContext* context, uiCmdCommand* command);
+
 /// The traced command's lines: standard output and this echo function.
 using uicmd_trace_fn = void (*)(const char* line);
 void _uicmd_trace_print(uicmd_trace_fn function);

@@ -147,6 +147,8 @@ enum : int {
   UI_CMD_PAL_ACCESS_BRACKETS = 5,
 };
 
+/// A context: its palettes (uiCmdPalette*) and super contexts
+/// (uiCmdContext*).
 struct uiCmdContext {
   char* name;
   uiCmdListItem* palettes;
