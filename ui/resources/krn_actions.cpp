@@ -15,6 +15,8 @@
 #include "uikernel/classes.h"
 #include "uikernel/neighbours.h"
 #include "uikernel/uimsg.h"
+#include "uiresources/cmd_components.h"
+#include "uiresources/cmd_execute.h"
 #include "uiresources/commands.h"
 #include "uiresources/relations.h"
 
@@ -222,27 +224,66 @@ int _ui_krn_deliver_action(DBHandle component, int action, int now) {
   return _ui_krn_callback_regardless(component, action, nullptr, nullptr, nullptr, now, 0);
 }
 
-int _ui_krn_callback_regardless(DBHandle component, int action, void* /*context*/, void* command, void* /*value*/,
-                                int now, int front) {
+int _ui_krn_callback_regardless(DBHandle component, int action, uiCmdContext* context, uiCmdCommand* command,
+                                const uiCmdValue* value, int now, int front) {
   static const char* const fn = "_ui_krn_callback_regardless";
   const int trail_on = _ui_trail_output_enabled();
   if (act_occured() != nullptr) act_occured()(component, action);
+  uiCmdValue taken{};
+  _uicmd_value_init(&taken, UI_CMD_VAL_NONE);
+  int remembered = 0;
+  bool sub = false;
   if (component == DB_HANDLE_ERROR) {
-    // A command line read back from a trail: without a command there is
-    // nothing to run.
+    // A command line read back from a trail.
     if (command == nullptr) return 0;
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - commands are not replayed", fn);
-    return -1;
-  }
-  const bool sub = act_is_sub(component);
-  if (!sub) {
-    const int takes = act_takes_focus(component, action, fn);
-    if (takes != 0 && act_accessible(component) == 0) {
-      _ui_msg_info(UI_MSG_INTERNAL, "%s - component: ignoring action %d for unavailable component: %s", fn, action,
-                   act_path(component));
-      return 0;
+    if (value != nullptr) _uicmd_value_copy(&taken, value);
+    if (context == nullptr) context = _ui_krn_current_context();
+  } else {
+    sub = act_is_sub(component);
+    if (!sub) {
+      const int takes = act_takes_focus(component, action, fn);
+      command = _ui_krn_command_of_action(component, action);
+      if (command != nullptr && _uicmd_command_get_component_value(command, component, &taken) != 0) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s - error getting command value for comopnent <%s>", fn, act_path(component));
+        remembered = -1;
+      }
+      if (command == nullptr && takes != 0 && act_accessible(component) == 0) {
+        _ui_msg_info(UI_MSG_INTERNAL, "%s - component: ignoring action %d for unavailable component: %s", fn, action,
+                     act_path(component));
+        return 0;
+      }
+      context = nullptr;
     }
   }
+  if (command != nullptr && !sub) {
+    if (context == nullptr) context = _ui_krn_command_context(component);
+    if (context == nullptr && component != DB_HANDLE_ERROR) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to find context for command '%s' on component '%s'", fn,
+                    _uicmd_command_name(command), act_path(component));
+    }
+    const int palette = _ui_krn_find_palette(context, command);
+    if (palette == 0) {
+      _ui_msg_error(UI_MSG_USER | UI_MSG_SEVERE, "%s : No palette found for command '%s' in context '%s'",
+                    "Invalid trail file line", _uicmd_command_name(command),
+                    context != nullptr && context->name != nullptr ? context->name : "<NULL>");
+      _uicmd_value_free(&taken);
+      return -1;
+    }
+    if (remembered != 0) {
+      _uicmd_value_free(&taken);
+      return remembered;
+    }
+    const int pushed =
+        _ui_krn_push_command(command, palette, context, &taken, nullptr, nullptr, component, action, trail_on);
+    _uicmd_value_free(&taken);
+    if (pushed != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error pushing command for component <%s>", fn, act_path(component));
+      return -1;
+    }
+    return 0;
+  }
+  _uicmd_value_free(&taken);
+  if (component == DB_HANDLE_ERROR) return 0;
   int write = 0;
   if (trail_on != 0 && _ui_krn_get_trail_output(component, action) == 1 &&
       (_ui_krn_action_is_set(component, action) == 1 ||
@@ -252,7 +293,7 @@ int _ui_krn_callback_regardless(DBHandle component, int action, void* /*context*
   if (now == 1) {
     if (write == 1 && process_dialog_action(component, action, 0, 1) != 0) write = 0;
     _ui_krn_process_act_prepost(component, action, nullptr, 0, 0, write);
-    return 0;
+    return remembered;
   }
   const int pushed = front != 0 ? _ui_krn_push_action_front(component, action, write)
                                 : _ui_krn_push_action(component, action, write, 0);
@@ -261,7 +302,7 @@ int _ui_krn_callback_regardless(DBHandle component, int action, void* /*context*
                   act_path(component));
     return -1;
   }
-  return 0;
+  return remembered;
 }
 
 namespace {
@@ -503,6 +544,212 @@ int _ui_krn_set_parent_device(DBHandle component) {
 }
 
 DBHandle _ui_krn_parent_device() { return g_act_parent_device; }
+
+// ---- Command actions ----------------------------------------------------------------
+
+namespace {
+
+struct act_cmd_record {
+  uiCmdCommand* command;
+  int palette;
+  uiCmdContext* context;
+  uiCmdValue value;
+  void* completion;
+  ui_cmd_completion_fn done;
+  DBHandle component;
+  int action;
+  const char* text;  // always null
+  int write_trail;
+  int flush_deferred;
+};
+
+int act_cmd_handler(int type, void* data);
+
+void act_cmd_free(int /*type*/, void* data) {
+  auto* record = static_cast<act_cmd_record*>(data);
+  if (record->done != nullptr) record->done(record->command, record->completion);
+  _uicmd_value_free(&record->value);
+  freemem(record);
+}
+
+int act_cmd_type() {
+  static int type = aq_register_action_type(act_cmd_handler, act_cmd_free, "UI_CMD_ACTION");
+  return type;
+}
+
+int act_cmd_handler(int /*type*/, void* data) {
+  g_act_ran = 1;
+  act_cmd_record record = *static_cast<act_cmd_record*>(data);
+  freemem(data);
+  if (record.write_trail != 0 && act_valid(record.component) && _ui_trail_cmd_output_enabled() == 0) {
+    process_dialog_action(record.component, record.action, 1, record.flush_deferred);
+  }
+  // The command line itself is written by recording, which is off.
+  if (record.context == nullptr) record.context = _uicmd_palette_get_context(record.palette);
+  return _ui_krn_process_command(record.command, record.palette, record.context, &record.value, record.completion,
+                                 record.done, 1, record.text, record.component, record.write_trail);
+}
+
+using act_pre_command_fn = int (*)(uiCmdCommand*, int, uiCmdContext*, uiCmdValue*, void*, ui_cmd_completion_fn, int,
+                                   int, const char*, int, DBHandle, int*);
+using act_post_command_fn = void (*)(int priority, const char* text);
+using act_find_palette_fn = int (*)(uiCmdContext*, uiCmdCommand*);
+
+ui_context_finder_fn g_act_context_finder = nullptr;
+ui_context_fn g_act_context_func = nullptr;
+
+template <typename F>
+F act_bound(const char* name) {
+  return zel_is_bound(name) != 0 ? reinterpret_cast<F>(zel_call(name)) : nullptr;
+}
+
+int act_comp_pre(uiCmdCommand* command, int /*palette*/, uiCmdComponent* registration, void* /*data*/) {
+  const int action = _ui_krn_action_of_command(registration->component, command);
+  _ui_krn_pre_callback_process(registration->component, action);
+  return 1;
+}
+
+int act_comp_post(uiCmdCommand* command, int /*palette*/, uiCmdComponent* registration, void* /*data*/) {
+  if (act_valid(registration->component)) {
+    _ui_krn_post_callback_process(registration->component, _ui_krn_action_of_command(registration->component, command),
+                                  1);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int _ui_krn_push_command(uiCmdCommand* command, int palette, uiCmdContext* context, const uiCmdValue* value,
+                         void* completion, ui_cmd_completion_fn done, DBHandle component, int action,
+                         int write_trail) {
+  auto* record = static_cast<act_cmd_record*>(getmem(sizeof(act_cmd_record)));
+  if (record == nullptr) return -1;
+  *record = {command, palette, context, {}, completion, done, component, action, nullptr, write_trail, 0};
+  _uicmd_value_init(&record->value, UI_CMD_VAL_NONE);
+  if (value != nullptr) _uicmd_value_copy(&record->value, value);
+  if (aq_enqueue_action(act_cmd_type(), record) == 0) {
+    _uicmd_value_free(&record->value);
+    freemem(record);
+    return -1;
+  }
+  return 0;
+}
+
+int _ui_krn_process_command(uiCmdCommand* command, int palette, uiCmdContext* context, uiCmdValue* value,
+                            void* completion, ui_cmd_completion_fn done, int queued, const char* text,
+                            DBHandle component, int write_trail) {
+  static const act_pre_command_fn pre_command = act_bound<act_pre_command_fn>("_ui_pre_command_func");
+  static const act_post_command_fn post_command = act_bound<act_post_command_fn>("_ui_post_command_func");
+  const int priority = _uicmd_command_get_priority(command, palette, queued);
+  if (_uicmd_palette_valid(palette) == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Cannot execute command, palette is invalid", "_ui_krn_process_command");
+    _uicmd_value_free(value);
+    return 1;
+  }
+  int state = 0;
+  if (pre_command != nullptr) {
+    if (pre_command(command, palette, context, value, completion, done, priority, queued, text, write_trail, component,
+                    &state) == 0) {
+      _uicmd_value_free(value);
+      return 0;
+    }
+  } else if (component != DB_HANDLE_ERROR && _ui_krn_get_device(component) != DB_HANDLE_ERROR) {
+    _ui_pre_CB_func(component, _ui_krn_get_device(component), 0, text, &state);
+  }
+  DBHandle device = DB_HANDLE_ERROR;
+  if (act_valid(component)) {
+    device = _ui_krn_get_device(component);
+  } else {
+    component = DB_HANDLE_ERROR;
+    device = _uicmd_palette_get_device(palette);
+  }
+  _ui_krn_push_callback(device, component, command, palette, context, 0, write_trail);
+  _ui_krn_push_inquire_frame();
+  _ui_krn_notify_action(0);
+  _ui_krn_global_call_action(kActGlobalUpdate);
+  _uicmd_command_for_each_registration(command, palette, act_comp_pre, nullptr);
+  if (_uicmd_command_is_group(command) != 0) {
+    _uicmd_cmd_group_execute(command, palette, value, completion);
+  } else {
+    _uicmd_cmd_execute(command, palette, value, completion);
+  }
+  if (!act_valid(device)) {
+    device = DB_HANDLE_ERROR;
+    component = DB_HANDLE_ERROR;
+  } else if (!act_valid(component)) {
+    component = DB_HANDLE_ERROR;
+  }
+  if (post_command != nullptr) {
+    post_command(priority, text);
+  } else {
+    _ui_post_CB_func(component, device, 0, text, 1, state);
+  }
+  _uicmd_command_for_each_registration(command, palette, act_comp_post, nullptr);
+  _ui_krn_pop_inquire_frame();
+  _ui_krn_pop_callback();
+  _uicmd_value_free(value);
+  return 1;
+}
+
+int _ui_peek_cmd_action(uiCmdCommand** command, int* palette, uiCmdContext** context) {
+  int type = -1;
+  void* data = nullptr;
+  if (aq_peek_action(&type, &data) == 0 || type != act_cmd_type()) return 0;
+  const auto* record = static_cast<const act_cmd_record*>(data);
+  if (command != nullptr) *command = record->command;
+  if (palette != nullptr) *palette = record->palette;
+  if (context != nullptr) *context = record->context;
+  return 1;
+}
+
+int _ui_krn_cmd_action_queued(const uiCmdCommand* command, const uiCmdContext* context) {
+  struct act_find {
+    int type;
+    const uiCmdCommand* command;
+    const uiCmdContext* context;
+    int found;
+  } find{act_cmd_type(), command, context, 0};
+  aq_filter(
+      [](int type, void* data, void* user) {
+        auto* f = static_cast<act_find*>(user);
+        const auto* record = static_cast<const act_cmd_record*>(data);
+        if (type != f->type || record->command != f->command) return 0;
+        if (f->context != nullptr && record->context != f->context) return 0;
+        f->found = 1;
+        return 1;
+      },
+      &find);
+  return find.found;
+}
+
+void _ui_krn_set_context_finder(ui_context_finder_fn function) { g_act_context_finder = function; }
+void _ui_krn_set_context_func(ui_context_fn function) { g_act_context_func = function; }
+
+uiCmdContext* _ui_krn_command_context(DBHandle component) {
+  if (g_act_context_finder == nullptr || component == DB_HANDLE_ERROR) return nullptr;
+  const auto palette_of = [](DBHandle key) {
+    return act_has(key, 266) ? static_cast<int>(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(key, 266))) : 0;
+  };
+  if (palette_of(component) != 0) return _uicmd_palette_get_context(palette_of(component));
+  const DBHandle device = _ui_krn_get_device(component);
+  uiCmdContext* found = g_act_context_finder(device != DB_HANDLE_ERROR ? _ui_krn_component_name(device) : nullptr);
+  if (found == nullptr && palette_of(device) != 0) found = _uicmd_palette_get_context(palette_of(device));
+  return found;
+}
+
+uiCmdContext* _ui_krn_current_context() {
+  if (g_act_context_func != nullptr) return g_act_context_func();
+  const int current = _uicmd_get_current_palette();
+  return current != 0 ? _uicmd_palette_get_context(current) : nullptr;
+}
+
+int _ui_krn_find_palette(uiCmdContext* context, uiCmdCommand* command) {
+  static const act_find_palette_fn search = [] {
+    const auto bound = act_bound<act_find_palette_fn>("_dui_find_palette");
+    return bound != nullptr ? bound : _uicmd_find_palette_in_context;
+  }();
+  return search(context, command);
+}
 
 // ---- Callback context ---------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "coreservices/dllaq.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/action_list.h"
@@ -21,6 +22,7 @@
 #include "uir_test_support.h"
 #include "uiresources/actions.h"
 #include "uiresources/appl_modify.h"
+#include "uiresources/cmd_components.h"
 #include "uiresources/commands.h"
 #include "uiresources/device_hash.h"
 #include "uiresources/geometry.h"
@@ -1289,6 +1291,119 @@ TEST_F(ActionDelivery, MovedCallbacksFollowTheDestinationsOwn) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(list[i]->data, &d[i]) << i;
   EXPECT_EQ(_ui_attr_retrieve(other, 736, &list), 0);
   EXPECT_EQ(_ui_krn_move_actions(btn_, other), 0);
+}
+
+// ---- Command actions and command components ---------------------------------------------
+
+struct ActRun {
+  int user_input;
+  DBHandle component;
+};
+std::vector<ActRun>& act_runs() {
+  static std::vector<ActRun> runs;
+  return runs;
+}
+int act_command_action(uiCmdCommand*, uiCmdValue*, void*) {
+  DBHandle component = DB_HANDLE_ERROR;
+  _ui_krn_current_callback(nullptr, &component, nullptr, nullptr, nullptr, nullptr);
+  act_runs().push_back({_ui_attr_retrieve_int(act_dialog, 30), component});
+  return 1;
+}
+std::vector<std::pair<uiCmdCommand*, void*>>& act_completed() {
+  static std::vector<std::pair<uiCmdCommand*, void*>> done;
+  return done;
+}
+void act_done(uiCmdCommand* command, void* data) { act_completed().push_back({command, data}); }
+
+TEST_F(ActionDelivery, ABoundCommandRunsAsACommandActionInsteadOfTheCallbacks) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  uiCmdCommand* save = registry.define("act.save", 0);
+  save->action = act_command_action;
+  ASSERT_EQ(_uicmd_palette_add_command(palette, save), 0);
+  const DBHandle button = add(layout_, "save", "PushButton", {261, reinterpret_cast<intptr_t>("act.save")});
+  ASSERT_NE(button, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_add_action_callback(button, 4, act_cb, nullptr, nullptr), 0);
+  ASSERT_EQ(_uicmd_cmd_register_action(save, button, 4), 0);
+  act_runs().clear();
+  inst_calls().clear();
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_do_action(button, 4), 0); });
+  ASSERT_EQ(_ui_queued_action_count(), 1);
+  uiCmdCommand* peeked = nullptr;
+  int peeked_palette = 0;
+  EXPECT_EQ(_ui_peek_cmd_action(&peeked, &peeked_palette, nullptr), 1);
+  EXPECT_EQ(peeked, save);
+  EXPECT_EQ(peeked_palette, palette);
+  EXPECT_EQ(_ui_krn_cmd_action_queued(save, nullptr), 1);
+  uir_stderr_of([&] { EXPECT_EQ(_ui_process_queued_action(), 1); });
+  // The command ran for the button in a dialog marked in callback; the
+  // button's own callback did not run; its class heard of the command.
+  ASSERT_EQ(act_runs().size(), 1u);
+  EXPECT_EQ(act_runs()[0].user_input, 1);
+  EXPECT_EQ(act_runs()[0].component, button);
+  EXPECT_TRUE(act_seen().empty());
+  EXPECT_EQ(inst_calls(), (std::vector<std::string>{"pre4:save", "post4/1:save"}));
+  EXPECT_EQ(_ui_attr_retrieve_int(dlg_, 30), 0);
+  EXPECT_EQ(_ui_krn_cmd_action_queued(save, nullptr), 0);
+  // A queued command action dropped unrun still completes.
+  int token = 0;
+  ASSERT_EQ(_ui_krn_push_command(save, palette, nullptr, nullptr, &token, act_done, button, 4, 0), 0);
+  aq_filter([](int, void*, void*) { return 2; }, nullptr);
+  EXPECT_EQ(act_completed(), (std::vector<std::pair<uiCmdCommand*, void*>>{{save, &token}}));
+  EXPECT_EQ(_ui_queued_action_count(), 0);
+  // A command no palette holds is refused and nothing is queued.
+  uiCmdCommand* lost = registry.define("act.lost", 0);
+  const DBHandle other = add(layout_, "lost", "PushButton", {261, reinterpret_cast<intptr_t>("act.lost")});
+  ASSERT_EQ(_ui_krn_command_of_action(other, 4), lost);
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_do_action(other, 4), -1); });
+  EXPECT_NE(err.find("Invalid trail file line : No palette found for command 'act.lost' in context '<NULL>'"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(_ui_queued_action_count(), 0);
+  ASSERT_EQ(_uicmd_cmd_unregister_action(save, button, 4), 0);
+}
+
+TEST_F(ActionDelivery, RegisteredComponentsTakeTheCommandsState) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  uicmd_lookup_palatte(palette)->flags |= UI_CMD_PALETTE_GUI_UPDATE;
+  uiCmdCommand* cut = registry.define("act.cut", 0);
+  ASSERT_EQ(_uicmd_cmd_register_action(cut, btn_, 4), 0);
+  ASSERT_EQ(_uicmd_cmd_register_action(cut, btn_, 4), 0);
+  EXPECT_EQ(cut->component_count, 1);
+  int access_state = 3;
+  static int* act_state_slot = nullptr;
+  act_state_slot = &access_state;
+  registry.access(&cut->access, [](int) { return *act_state_slot; }, "cut access");
+  ASSERT_EQ(_ui_attr_modify_value(btn_, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette))), 0);
+  ASSERT_NE(db_value_by_name(btn_, 30), DB_HANDLE_ERROR);
+  struct Row {
+    int state;
+    int sensitive, visible, user_input;
+  } const rows[] = {{1, 0, 1, -1}, {0, 0, 0, -1}, {2, 1, 1, 3}, {3, 1, 1, 0}, {-1, 0, 0, -1}};
+  for (const Row& row : rows) {
+    access_state = row.state;
+    uir_stderr_of([&] { EXPECT_EQ(_uicmd_command_one_component_update(btn_, cut, 4), 0) << row.state; });
+    EXPECT_EQ(_ui_attr_retrieve_int(btn_, 5), row.sensitive) << row.state;
+    EXPECT_EQ(_ui_attr_retrieve_int(btn_, 3), row.visible) << row.state;
+    // _UserInput changes only with a sensitive component.
+    if (row.user_input >= 0) {
+      EXPECT_EQ(_ui_attr_retrieve_int(btn_, 30), row.user_input) << row.state;
+    }
+  }
+  // The update kept the palette's access open; ending it closes the level.
+  EXPECT_EQ(_ui_krn_callback_depth(), 1);
+  EXPECT_EQ(_uicmd_current_palette_post_access(), 1);
+  EXPECT_EQ(_ui_krn_callback_depth(), 0);
+  // The whole command pushes the same into every registration.
+  access_state = 1;
+  uir_stderr_of([&] { EXPECT_EQ(_uicmd_command_update(cut, palette), 1); });
+  EXPECT_EQ(_ui_attr_retrieve_int(btn_, 5), 0);
+  EXPECT_EQ(_uicmd_cmd_unregister_action(cut, btn_, 4), 0);
+  EXPECT_EQ(cut->component_count, 0);
+  EXPECT_EQ(_uicmd_cmd_unregister_action(cut, btn_, 4), 0);
+  EXPECT_EQ(cut->component_count, 0);
+  _uicmd_set_current_palette(0);
 }
 
 }  // namespace

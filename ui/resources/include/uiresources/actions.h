@@ -6,6 +6,7 @@
 #pragma once
 
 #include "uikernel/db.h"
+#include "uiresources/commands.h"
 
 // ---- Queue --------------------------------------------------------------------------
 
@@ -25,10 +26,12 @@ int _ui_krn_purge_device_actions(DBHandle device);
 
 int _ui_krn_do_action(DBHandle component, int action);
 int _ui_krn_deliver_action(DBHandle component, int action, int now);
-/// The delivery of a component's action (context and command unused for
-/// components): now 1 runs it at once, front 1 queues it at the head. 0 or -1.
-int _ui_krn_callback_regardless(DBHandle component, int action, void* context, void* command, void* value, int now,
-                                int front);
+/// The delivery of a component's action, or of a command read back from a
+/// trail (component DB_HANDLE_ERROR): a component's bound command becomes a
+/// command action; otherwise now 1 runs the callbacks at once and front 1
+/// queues them at the head. 0 or -1.
+int _ui_krn_callback_regardless(DBHandle component, int action, uiCmdContext* context, uiCmdCommand* command,
+                                const uiCmdValue* value, int now, int front);
 int _ui_krn_queue_action(DBHandle component, int action);
 int _ui_krn_push_action(DBHandle component, int action, int write_trail, int application);
 int _ui_krn_push_action_front(DBHandle component, int action, int write_trail);
@@ -58,6 +61,32 @@ int _ui_krn_undo_callback(DBHandle component, int action);
 /// The device that becomes the parent of dialogs opened now.
 int _ui_krn_set_parent_device(DBHandle component);
 DBHandle _ui_krn_parent_device();
+
+// ---- Command actions ----------------------------------------------------------------
+
+/// Called when a command action is dropped without running.
+using ui_cmd_completion_fn = void (*)(uiCmdCommand* command, void* data);
+/// Queues a command action holding a copy of value; 0 or -1.
+int _ui_krn_push_command(uiCmdCommand* command, int palette, uiCmdContext* context, const uiCmdValue* value,
+                         void* completion, ui_cmd_completion_fn done, DBHandle component, int action,
+                         int write_trail);
+/// Runs the command between the pre- and post-command functions and the
+/// pre- and post-callback processing of its registered components; takes
+/// over value. 1, or 0 when the pre-command function refused.
+int _ui_krn_process_command(uiCmdCommand* command, int palette, uiCmdContext* context, uiCmdValue* value,
+                            void* completion, ui_cmd_completion_fn done, int queued, const char* text,
+                            DBHandle component, int write_trail);
+int _ui_peek_cmd_action(uiCmdCommand** command, int* palette, uiCmdContext** context);
+int _ui_krn_cmd_action_queued(const uiCmdCommand* command, const uiCmdContext* context);
+using ui_context_finder_fn = uiCmdContext* (*)(const char* device_name);
+using ui_context_fn = uiCmdContext* (*)();
+void _ui_krn_set_context_finder(ui_context_finder_fn function);
+void _ui_krn_set_context_func(ui_context_fn function);
+/// Null without an installed context finder.
+uiCmdContext* _ui_krn_command_context(DBHandle component);
+uiCmdContext* _ui_krn_current_context();
+/// The bound "_dui_find_palette", else the command manager's own search.
+int _ui_krn_find_palette(uiCmdContext* context, uiCmdCommand* command);
 
 // ---- Callback context ---------------------------------------------------------------
 
