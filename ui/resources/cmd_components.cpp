@@ -2,7 +2,9 @@
 #include "uiresources/cmd_components.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
@@ -353,5 +355,247 @@ int _uicmd_current_palette_post_access() {
     }
   }
   _ui_krn_pop_callback();
+  return result;
+}
+
+// ---- Component sets -------------------------------------------------------------------
+
+namespace {
+
+constexpr int kCompSetId = 518;
+
+struct comp_set_palette {
+  int palette;
+  std::vector<DBHandle> members;
+  std::vector<int> shared;
+};
+struct comp_set {
+  int id;
+  std::vector<comp_set_palette> palettes;
+};
+
+std::vector<comp_set>& comp_sets() {
+  static std::vector<comp_set> sets;
+  return sets;
+}
+
+int comp_set_id(DBHandle component) { return comp_has(component, kCompSetId) ? _ui_attr_retrieve_int(component, kCompSetId) : 0; }
+
+// Its own palette, else its device's.
+int comp_set_palette_of(DBHandle component) {
+  const int own = comp_palette_of(component);
+  return own != 0 ? own : comp_palette_of(_ui_krn_get_device(component));
+}
+
+// The palette entry that holds the component, or null.
+comp_set_palette* comp_set_entry(DBHandle component) {
+  for (comp_set& set : comp_sets()) {
+    for (comp_set_palette& p : set.palettes) {
+      if (std::find(p.members.begin(), p.members.end(), component) != p.members.end()) return &p;
+    }
+  }
+  return nullptr;
+}
+
+bool comp_is_sub(DBHandle component) { return _ui_krn_is_not_sub_component(component) == 0; }
+
+}  // namespace
+
+int _uicmd_compset_add(DBHandle component) {
+  const int id = comp_set_id(component);
+  if (id == 0) return 0;
+  const int palette = comp_set_palette_of(component);
+  std::vector<comp_set>& sets = comp_sets();
+  auto at = std::lower_bound(sets.begin(), sets.end(), id, [](const comp_set& s, int v) { return s.id < v; });
+  if (at == sets.end() || at->id != id) at = sets.insert(at, comp_set{id, {}});
+  auto entry = std::find_if(at->palettes.begin(), at->palettes.end(),
+                            [&](const comp_set_palette& p) { return p.palette == palette; });
+  if (entry == at->palettes.end()) {
+    at->palettes.push_back({palette, {}, {}});
+    entry = at->palettes.end() - 1;
+  }
+  if (std::find(entry->members.begin(), entry->members.end(), component) != entry->members.end()) return 0;
+  entry->members.push_back(component);
+  if (entry->members.size() > 1) {
+    // A late member takes the set's callbacks.
+    _ui_krn_copy_actions(component, entry->members.front());
+  }
+  if (palette != 0 && comp_has(component, kCompPaletteId) && comp_palette_of(component) != palette) {
+    _ui_attr_modify_value(component, kCompPaletteId, reinterpret_cast<void*>(static_cast<intptr_t>(palette)));
+  }
+  return 0;
+}
+
+int _uicmd_compset_remove(DBHandle component) {
+  comp_set_palette* entry = comp_set_entry(component);
+  if (entry != nullptr) entry->members.erase(std::find(entry->members.begin(), entry->members.end(), component));
+  return 0;
+}
+
+int _uicmd_compset_members(DBHandle component, DBHandle** members) {
+  comp_set_palette* entry = comp_set_entry(component);
+  *members = entry != nullptr ? entry->members.data() : nullptr;
+  return entry != nullptr ? static_cast<int>(entry->members.size()) : 0;
+}
+
+int _uicmd_compset_modify(DBHandle component, int attribute, const void* value, int count) {
+  if (!comp_has(component, kCompSetId) || comp_is_sub(component)) return 0;
+  if (attribute == kCompSetId || attribute == kCompPaletteId) {
+    const auto now = comp_has(component, attribute) ? _ui_attr_retrieve_ptr(component, attribute) : nullptr;
+    if (now == value) return 0;
+    _uicmd_compset_remove(component);
+    _ui_attr_modify(component, attribute, &value, count);
+    _uicmd_compset_add(component);
+    return 0;
+  }
+  comp_set_palette* entry = comp_set_entry(component);
+  if (entry == nullptr || entry->members.empty()) return 0;
+  const auto at = std::lower_bound(entry->shared.begin(), entry->shared.end(), attribute);
+  if (at == entry->shared.end() || *at != attribute) entry->shared.insert(at, attribute);
+  for (DBHandle member : std::vector<DBHandle>(entry->members)) {
+    if (_ui_attr_modify(member, attribute, value, count) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: failed to modify component set member <%s>", "_uicmd_compset_modify",
+                    comp_path(member));
+    }
+  }
+  return 1;
+}
+
+int _uicmd_compset_pre_callback(DBHandle component, int action) {
+  comp_set_palette* entry = comp_set_entry(component);
+  if (entry == nullptr || entry->members.size() < 2) return 0;
+  int ids[2] = {0, 0};
+  _ui_krn_get_action_attrs(component, action, &ids[0], &ids[1]);
+  for (int id : ids) {
+    if (id == 0 || !comp_has(component, id)) continue;
+    const auto at = std::lower_bound(entry->shared.begin(), entry->shared.end(), id);
+    if (at == entry->shared.end() || *at != id) entry->shared.insert(at, id);
+    void* current = nullptr;
+    const int count = _ui_attr_retrieve(component, id, &current);
+    for (DBHandle member : std::vector<DBHandle>(entry->members)) {
+      if (member != component) _ui_attr_modify(member, id, &current, count);
+    }
+  }
+  return 0;
+}
+
+int _uicmd_compset_post_callback(DBHandle component, int action, int result) {
+  comp_set_palette* entry = comp_set_entry(component);
+  if (entry == nullptr) return 0;
+  for (DBHandle member : std::vector<DBHandle>(entry->members)) {
+    if (member != component) _ui_krn_post_callback(member, action, result);
+  }
+  return 0;
+}
+
+namespace {
+
+template <typename Call>
+int comp_each_member(DBHandle component, Call call) {
+  comp_set_palette* entry = comp_set_entry(component);
+  if (entry == nullptr) return 0;
+  for (DBHandle member : std::vector<DBHandle>(entry->members)) call(member);
+  return 0;
+}
+
+}  // namespace
+
+int _ui_component_set_add_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2) {
+  return comp_each_member(component, [&](DBHandle m) { _ui_krn_add_action_callback(m, action, function, data, data2); });
+}
+
+int _ui_component_set_remove_action(DBHandle component, int action, ui_action_fn function) {
+  return comp_each_member(component, [&](DBHandle m) { _ui_krn_remove_action_callbacks(m, action, function); });
+}
+
+int _ui_component_set_set_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2) {
+  return comp_each_member(component, [&](DBHandle m) { set_action_func(m, action, function, data, data2); });
+}
+
+// ---- The kernel's side ----------------------------------------------------------------
+
+namespace {
+
+// A component without a palette takes its device's, and the command joins
+// that palette.
+void comp_palette_step(DBHandle component, uiCmdCommand* command) {
+  if (comp_palette_of(component) != 0) return;
+  const int device_palette = comp_palette_of(_ui_krn_get_device(component));
+  if (device_palette == 0) return;
+  if (comp_has(component, kCompPaletteId)) {
+    _ui_attr_modify_value(component, kCompPaletteId, reinterpret_cast<void*>(static_cast<intptr_t>(device_palette)));
+  }
+  _uicmd_palette_add_command(device_palette, command);
+}
+
+}  // namespace
+
+int _ui_krn_register_command(DBHandle component, uiCmdCommand* command, int action, void* /*data*/) {
+  comp_palette_step(component, command);
+  if (_uicmd_command_find_registration(command, component, nullptr, action) != nullptr) return 0;
+  if (_uicmd_cmd_register_action(command, component, action) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to register cmd '%d' on component '%s' for action %d",
+                  "_ui_krn_register_command", static_cast<int>(reinterpret_cast<intptr_t>(command)), comp_path(component),
+                  action);
+    return -1;
+  }
+  return 0;
+}
+
+int _ui_krn_register_item_command(DBHandle component, const char* item, uiCmdCommand* command, int action) {
+  comp_palette_step(component, command);
+  if (_uicmd_command_find_registration(command, component, item, action) != nullptr) return 0;
+  if (_uicmd_cmd_register_item_action(command, component, item, action) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to register cmd '%d' on item '%s' in component '%s' for action %d",
+                  "_ui_krn_register_command", static_cast<int>(reinterpret_cast<intptr_t>(command)), item,
+                  comp_path(component), action);
+    return -1;
+  }
+  return 0;
+}
+
+int _ui_krn_unregister_command(DBHandle component, uiCmdCommand* command, int action, void* /*data*/) {
+  const int result = _uicmd_cmd_unregister_action(command, component, action);
+  if (result == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to unregister cmd '%d' on component '%s' for action %d",
+                  "_ui_krn_unregister_command", static_cast<int>(reinterpret_cast<intptr_t>(command)),
+                  comp_path(component), action);
+  }
+  return result;
+}
+
+int _ui_krn_update_component_commands(DBHandle component) {
+  if (comp_is_sub(component)) return 0;
+  int failed = 0;
+  _ui_krn_for_each_command(
+      component,
+      [](DBHandle c, uiCmdCommand* command, int action, void* data) {
+        if (_uicmd_command_one_component_update(c, command, action) != 0) *static_cast<int*>(data) = 1;
+        return 1;
+      },
+      &failed);
+  if (failed != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error updating commands for component <%s>",
+                  "_ui_krn_update_component_commands", comp_path(component));
+    return -1;
+  }
+  return 0;
+}
+
+int _ui_krn_set_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2) {
+  if (_ui_krn_action_valid_for_class(component, action) == 0) return -1;
+  if (comp_set_id(component) != 0 && comp_set_entry(component) != nullptr) {
+    return _ui_component_set_set_action(component, action, function, data, data2);
+  }
+  return set_action_func(component, action, function, data, data2);
+}
+
+int _ui_krn_remove_action(DBHandle component, int action, ui_action_fn function) {
+  if (_ui_krn_action_valid_for_class(component, action) == 0) return -1;
+  const int result = _ui_krn_remove_action_callbacks(component, action, function);
+  if (result == 0) {
+    _ui_krn_set_callback(component, action);
+    _ui_component_set_remove_action(component, action, function);
+  }
   return result;
 }

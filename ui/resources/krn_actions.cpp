@@ -514,11 +514,27 @@ int _ui_post_CB_func(DBHandle component, DBHandle device, int action, const char
 }
 
 int _ui_krn_pre_callback_process(DBHandle component, int action) {
-  return _ui_krn_pre_callback(component, action) == -1 ? -1 : 0;
+  if (_ui_krn_pre_callback(component, action) == -1) return -1;
+  return _uicmd_compset_pre_callback(component, action);
 }
 
 int _ui_krn_post_callback_process(DBHandle component, int action, int flag) {
-  return _ui_krn_post_callback(component, action, flag) == -1 ? -1 : 0;
+  if (_ui_krn_post_callback(component, action, flag) == -1) return -1;
+  return _uicmd_compset_post_callback(component, action, flag);
+}
+
+int _ui_krn_set_callback(DBHandle component, int action) {
+  static const char* const fn = "_ui_krn_set_callback";
+  ui_instance_methods* methods = _ui_krn_get_methods(component);
+  if (methods == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get instance methods from component: %s", fn, act_path(component));
+    return -1;
+  }
+  if (methods->set_callback != nullptr && methods->set_callback(component, action) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to perform pre callback for component: %s", fn, act_path(component));
+    return -1;
+  }
+  return 0;
 }
 
 int _ui_krn_undo_callback(DBHandle component, int action) {

@@ -130,6 +130,9 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   inst_add(class_key, 273, &null_word);
   inst_add(class_key, 739, &null_word);
   inst_add(class_key, 276, nullptr);
+  // Palettes and component sets.
+  inst_add(class_key, 518, inst_word(0));
+  inst_add(class_key, 266, &null_word);
   for (int size : {70, 71, 188, 189}) inst_add(class_key, size, inst_word(0));
   const int id = _ui_krn_get_class_id(class_key);
   if (id == kList) inst_add(class_key, 67, nullptr);
@@ -143,7 +146,6 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
     inst_add(class_key, 265, "");
     inst_add(class_key, 147, inst_word(0));
     inst_add(class_key, 157, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
-    inst_add(class_key, 266, &null_word);
   }
   return 0;
 }
@@ -1404,6 +1406,41 @@ TEST_F(ActionDelivery, RegisteredComponentsTakeTheCommandsState) {
   EXPECT_EQ(_uicmd_cmd_unregister_action(cut, btn_, 4), 0);
   EXPECT_EQ(cut->component_count, 0);
   _uicmd_set_current_palette(0);
+}
+
+TEST_F(ActionDelivery, ComponentsJoinTheirDevicesPaletteAndTheirSet) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  const int other_palette = registry.palette("other", 2, 1);
+  ASSERT_EQ(_ui_attr_modify_value(dlg_, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette))), 0);
+  uiCmdCommand* paste = registry.define("act.paste", 0);
+  ASSERT_EQ(_ui_krn_register_command(btn_, paste, 4, nullptr), 0);
+  ASSERT_EQ(_ui_krn_register_command(btn_, paste, 4, nullptr), 0);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(btn_, 266)), palette);
+  EXPECT_EQ(_uicmd_palette_find_command(palette, paste), 1);
+  EXPECT_EQ(paste->component_count, 1);
+  EXPECT_EQ(_ui_krn_unregister_command(btn_, paste, 4, nullptr), 0);
+  // Two members of set 7 in one palette share a change and a callback.
+  const DBHandle a = add(layout_, "a", "PushButton");
+  const DBHandle b = add(layout_, "b", "PushButton");
+  for (DBHandle c : {a, b}) ASSERT_EQ(_ui_attr_modify_int(c, 518, inst_word(7)), 0);
+  for (DBHandle c : {a, b}) ASSERT_EQ(_uicmd_compset_add(c), 0);
+  DBHandle* members = nullptr;
+  ASSERT_EQ(_uicmd_compset_members(a, &members), 2);
+  const char16_t* label = u"Shared";
+  EXPECT_EQ(_uicmd_compset_modify(a, 2, label, 0), 1);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 2))), "Shared");
+  EXPECT_EQ(_ui_krn_set_action(a, 4, act_entry_a, nullptr, nullptr), 0);
+  EXPECT_EQ(_ui_krn_action_is_set(b, 4), 1);
+  EXPECT_EQ(_ui_krn_remove_action(b, 64, nullptr), -1);
+  EXPECT_EQ(_ui_krn_remove_action(a, 4, act_entry_a), 0);
+  EXPECT_EQ(_ui_krn_action_is_set(b, 4), 0);
+  // Another palette takes b out of the set.
+  EXPECT_EQ(_uicmd_compset_modify(b, 266, reinterpret_cast<void*>(static_cast<intptr_t>(other_palette)), 0), 0);
+  EXPECT_EQ(_uicmd_compset_members(a, &members), 1);
+  EXPECT_EQ(_uicmd_compset_modify(a, 2, u"Alone", 0), 1);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 2))), "Shared");
+  for (DBHandle c : {a, b}) _uicmd_compset_remove(c);
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ int _ui_post_CB_func(DBHandle component, DBHandle device, int action, const char
 int _ui_krn_pre_callback_process(DBHandle component, int action);
 int _ui_krn_post_callback_process(DBHandle component, int action, int flag);
 
+/// The class's set_callback after a callback change; 0 or -1.
+int _ui_krn_set_callback(DBHandle component, int action);
 /// The class's undo_callback for a queued action dropped unrun; 0 or -1.
 int _ui_krn_undo_callback(DBHandle component, int action);
 /// The device that becomes the parent of dialogs opened now.

@@ -4,6 +4,7 @@
 // Messages name the function. Main thread only.
 #pragma once
 
+#include "uikernel/action_list.h"
 #include "uiresources/commands.h"
 
 /// One registration of a component (or one of its items) with a command;
@@ -53,3 +54,35 @@ int _uicmd_command_update(uiCmdCommand* command, int palette);
 /// stays current for the next one (end with _uicmd_current_palette_post_access).
 int _uicmd_command_one_component_update(DBHandle component, uiCmdCommand* command, int action);
 int _uicmd_current_palette_post_access();
+
+// ---- Component sets -------------------------------------------------------------------
+// Components with the same _CompSetID in the same palette mirror each
+// other's attribute changes, callbacks and action side effects.
+
+/// Joins the component's set (its _CompSetID, its palette); 0.
+int _uicmd_compset_add(DBHandle component);
+int _uicmd_compset_remove(DBHandle component);
+/// A new _CompSetID or _PaletteID moves the component (0: the caller stores
+/// the value); any other attribute is set on every member (1).
+int _uicmd_compset_modify(DBHandle component, int attribute, const void* value, int count);
+/// The members of the component's set, the component included.
+int _uicmd_compset_members(DBHandle component, DBHandle** members);
+int _uicmd_compset_pre_callback(DBHandle component, int action);
+int _uicmd_compset_post_callback(DBHandle component, int action, int result);
+int _ui_component_set_add_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2);
+int _ui_component_set_remove_action(DBHandle component, int action, ui_action_fn function);
+int _ui_component_set_set_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2);
+
+// ---- The kernel's side ----------------------------------------------------------------
+
+/// Registers the component with the command for the action, giving a
+/// component without _PaletteID its device's palette (and the command to
+/// that palette); 0 or -1.
+int _ui_krn_register_command(DBHandle component, uiCmdCommand* command, int action, void* data);
+int _ui_krn_register_item_command(DBHandle component, const char* item, uiCmdCommand* command, int action);
+int _ui_krn_unregister_command(DBHandle component, uiCmdCommand* command, int action, void* data);
+/// Pushes each bound command's state into the component; 0 or -1.
+int _ui_krn_update_component_commands(DBHandle component);
+/// A callback set on, or removed from, the component and its set; 0 or -1.
+int _ui_krn_set_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2);
+int _ui_krn_remove_action(DBHandle component, int action, ui_action_fn function);
