@@ -286,6 +286,7 @@ bool comp_gui_update_off(int palette) {
 }  // namespace
 
 int _uicmd_command_update(uiCmdCommand* command, int palette) {
+  _uicmd_trace_update(command);
   comp_update_walk walk{};
   comp_state_and_value(command, palette, 1, &walk.update);
   if (comp_gui_update_off(palette)) {

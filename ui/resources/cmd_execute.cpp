@@ -214,6 +214,13 @@ void exec_log_call(const uiCmdCommand* command, int phase, const char* format, c
 
 void _uicmd_trace_print(uicmd_trace_fn function) { g_exec_echo = function; }
 
+void _uicmd_trace_update(const uiCmdCommand* command) {
+  if (exec_traced(command)) {
+    exec_trace("Checking info of command '%s' - com_count = %d\n", _uicmd_command_name(command),
+               command->component_count);
+  }
+}
+
 const char* _uicmd_access_state_name(int state) {
   static const char* const kNames[] = {"ACCESS_REMOVE", "ACCESS_INVISIBLE", "ACCESS_UNAVAILABLE", "ACCESS_DISALLOW",
                                        "ACCESS_AVAILABLE"};

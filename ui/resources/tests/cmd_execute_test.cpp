@@ -8,6 +8,7 @@
 #include "uikernel/neighbours.h"
 #include "uir_registry.h"
 #include "uir_test_support.h"
+#include "uiresources/cmd_components.h"
 #include "uiresources/cmd_execute.h"
 
 namespace {
@@ -265,13 +266,19 @@ TEST_F(CommandExecution, TheTracedCommandPrintsItsAccessibility) {
     uir_stderr_of([&] {
       _uicmd_command_is_accessible(traced, palette_, 0, 0, -1, 0);
       _uicmd_command_is_accessible(quiet, palette_, 0, 0, -1, 0);
+      _uicmd_command_update(traced, palette_);
     });
   });
   _uicmd_trace_print(nullptr);
   ui_platform_neighbour_install(before);
   const std::vector<std::string> lines = {"Check accessibility of command 'exec.traced'\n",
+                                          "      accessibility of command 'exec.traced' is: ACCESS_DISALLOW\n",
+                                          "Checking info of command 'exec.traced' - com_count = 0\n",
+                                          "Check accessibility of command 'exec.traced'\n",
                                           "      accessibility of command 'exec.traced' is: ACCESS_DISALLOW\n"};
-  EXPECT_EQ(out, lines[0] + lines[1]);
+  std::string all;
+  for (const std::string& line : lines) all += line;
+  EXPECT_EQ(out, all);
   EXPECT_EQ(exec_echoed(), lines);
 }
 

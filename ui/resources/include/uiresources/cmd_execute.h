@@ -65,3 +65,5 @@ int _uicmd_find_palette_in_context(uiCmdContext* context, uiCmdCommand* command)
 /// The traced command's lines: standard output and this echo function.
 using uicmd_trace_fn = void (*)(const char* line);
 void _uicmd_trace_print(uicmd_trace_fn function);
+/// The update's line for the traced command.
+void _uicmd_trace_update(const uiCmdCommand* command);
