@@ -1,6 +1,7 @@
 // Binding callbacks to a component's actions.
 #include "uikernel/action_list.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -240,6 +241,80 @@ int _ui_krn_get_trail_output(DBHandle component, int action) {
   }
   const auto mask = static_cast<unsigned>(_ui_attr_retrieve_int(component, kTrailActionList));
   return (mask >> (bit % 32)) & 1u;
+}
+
+namespace {
+
+// Sets or clears one bit of a component's mask attribute; 0 or -1.
+int action_set_mask_bit(const char* fn, DBHandle component, int id, int bit, int on, const char* missing,
+                        const char* failed) {
+  if (db_value_by_name(component, id) == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, missing, fn, _ui_msg_component_path(component));
+    return -1;
+  }
+  auto mask = static_cast<unsigned>(_ui_attr_retrieve_int(component, id));
+  const unsigned flag = 1u << (bit % 32);
+  mask = on != 0 ? (mask | flag) : (mask & ~flag);
+  if (_ui_attr_modify_int(component, id, reinterpret_cast<const void*>(static_cast<uintptr_t>(mask))) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, failed, fn, _ui_msg_component_path(component));
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int _ui_krn_set_action_cmd_update(DBHandle component, int action, int on) {
+  static const char* const fn = "_ui_krn_set_action_cmd_update";
+  int* actions = nullptr;
+  const int count = _ui_krn_class_actions(_ui_krn_get_class_id(component), &actions);
+  int position = -1;
+  for (int i = 0; i < count && position < 0; ++i) {
+    if (actions[i] == action) position = i;
+  }
+  std::free(actions);
+  if (position < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: action type %d not valid for component '%s'", fn, action,
+                  _ui_msg_component_path(component));
+    return -1;
+  }
+  return action_set_mask_bit(fn, component, kActionCmdUpdate, position, on,
+                             "%s: Cannot find cmd update action list for component '%s'",
+                             "%s: Failed to set cmd update action list for component '%s'");
+}
+
+int _ui_krn_set_trail_output(DBHandle component, int action, int on) {
+  static const char* const fn = "_ui_krn_set_trail_output";
+  const int bit = _ui_krn_trail_bit(_ui_krn_get_class_id(component), action);
+  if (bit < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Trail action type %d not valid for component '%s'", fn, action,
+                  _ui_msg_component_path(component));
+    return -1;
+  }
+  return action_set_mask_bit(fn, component, kTrailActionList, bit, on,
+                             "%s: Cannot find trail action list for component '%s'",
+                             "%s: Failed to set trail action list for component '%s'");
+}
+
+int _ui_krn_move_actions(DBHandle destination, DBHandle source) {
+  static const char* const fn = "_ui_krn_move_actions";
+  ui_action_entry** entries = nullptr;
+  if (action_entries(source, &entries) < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to inquire action list for component '%s'", fn,
+                  _ui_msg_component_path(source));
+    return -1;
+  }
+  const int n = _ui_attr_retrieve(source, kActionListId, &entries);
+  if (n <= 0) return 0;
+  // The entries change owner: the source's list is emptied, not freed.
+  const std::vector<ui_action_entry*> moving(entries, entries + n);
+  if (_ui_attr_insert_array(destination, kActionListId, moving.data(), n, -1) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to add action list to dest component '%s'", fn,
+                  _ui_msg_component_path(destination));
+    return -1;
+  }
+  _ui_attr_remove_array(source, kActionListId, n, 0);
+  return 0;
 }
 
 namespace {

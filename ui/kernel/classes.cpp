@@ -259,6 +259,28 @@ int _ui_krn_add_trail_actions(DBHandle class_key, const int* actions, int count)
   return 0;
 }
 
+int _ui_krn_set_trail_actions(DBHandle class_key, const int* actions, int count) {
+  static const char* const fn = "_ui_krn_set_trail_actions";
+  ui_class_record* record = cls_of_class_key(fn, class_key, false);
+  if (record == nullptr) return -1;
+  if (count > UI_TRAIL_BITS) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Too many actions for class '%s'", fn, cls_key_name(class_key));
+    return -1;
+  }
+  // The map is indexed by action: an id outside the actions would write
+  // past it.
+  for (int i = 0; i < count; ++i) {
+    if (actions[i] < 0 || actions[i] > kLastAction) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: invalid action %d for class '%s'", fn, actions[i], cls_key_name(class_key));
+      return -1;
+    }
+  }
+  for (int i = 0; i < count; ++i) record->trail_map[actions[i]] = static_cast<uint8_t>(i);
+  return 0;
+}
+
+int _ui_krn_trail_action_valid(int class_id, int action) { return _ui_krn_trail_bit(class_id, action) >= 0 ? 1 : 0; }
+
 int _ui_krn_add_attr_dependency(DBHandle class_key, int attribute, int partner, int flag) {
   ui_class_record* record = cls_of_class_key("_ui_krn_add_attr_dependency", class_key, true);
   if (record == nullptr) return 0;

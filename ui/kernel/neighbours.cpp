@@ -18,6 +18,8 @@ const char16_t* ui_neutral_msg_text(int id, int /*flag*/) {
 }
 void ui_neutral_show_debug_image(DBHandle /*component*/) {}
 int ui_neutral_group_size(DBHandle /*device*/, int /*group*/, int /*size*/) { return 0; }
+int ui_neutral_modal_override(DBHandle /*device*/) { return 0; }
+int ui_neutral_can_get_user_input(DBHandle /*device*/) { return 0; }
 
 constexpr ui_platform_neighbour kUiPlatformNeutral = {
 #define UI_NEIGHBOUR_NEUTRAL(result, name, params, args, neutral) neutral,

@@ -3,19 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "coreservices/dllaq.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/action_list.h"
+#include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/genclass.h"
 #include "uikernel/neighbours.h"
+#include "uir_registry.h"
 #include "uir_test_support.h"
+#include "uiresources/actions.h"
 #include "uiresources/appl_modify.h"
+#include "uiresources/cmd_components.h"
 #include "uiresources/commands.h"
 #include "uiresources/device_hash.h"
 #include "uiresources/geometry.h"
@@ -123,9 +130,14 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   inst_add(class_key, 273, &null_word);
   inst_add(class_key, 739, &null_word);
   inst_add(class_key, 276, nullptr);
+  // Palettes and component sets.
+  inst_add(class_key, 518, inst_word(0));
+  inst_add(class_key, 266, &null_word);
   for (int size : {70, 71, 188, 189}) inst_add(class_key, size, inst_word(0));
   const int id = _ui_krn_get_class_id(class_key);
   if (id == kList) inst_add(class_key, 67, nullptr);
+  // Dialogs are modeless.
+  if (id == kDialogClass) inst_add(class_key, 16, inst_word(1));
   if (id == kDialogClass || id == kLayoutClass || id == 0) {
     for (int shared : {549, 129}) inst_add(class_key, shared, inst_word(0));
     for (int shared : {459, 446}) inst_add(class_key, shared, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
@@ -134,7 +146,6 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
     inst_add(class_key, 265, "");
     inst_add(class_key, 147, inst_word(0));
     inst_add(class_key, 157, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
-    inst_add(class_key, 266, &null_word);
   }
   return 0;
 }
@@ -807,45 +818,8 @@ TEST_F(Instances, TheOverlapWalkStopsAtAnAnswerOrALoop) {
 
 // ---- Commands and palettes ------------------------------------------------------------
 
-/// The application's registration layer: palettes written into the tables
-/// and commands defined over their placeholders.
-struct InstRegistry {
-  std::vector<uiCmdPaletteSlot> slots = std::vector<uiCmdPaletteSlot>(4, uiCmdPaletteSlot{nullptr, 0});
-  std::vector<uiCmdPalette*> made;
-  InstRegistry() {
-    _uicmd_tables().slots = slots.data();
-    _uicmd_tables().count = static_cast<int>(slots.size());
-  }
-  ~InstRegistry() {
-    for (uiCmdPalette* p : made) {
-      _uicmd_list_free(&p->commands);
-      delete p;
-    }
-    _uicmd_tables() = uiCmdTables{};
-  }
-  int palette(const char* name, int index, int generation) {
-    auto* p = new uiCmdPalette{};
-    p->name = const_cast<char*>(name);
-    p->device = DB_HANDLE_ERROR;
-    p->handle = uicmd_palette_handle(index, generation);
-    slots[static_cast<size_t>(index)] = {p, generation};
-    uiCmdPalette*& bucket = _uicmd_tables().palette_hash[_uicmd_name_bucket(name, 8)];
-    p->hash_next = bucket;
-    bucket = p;
-    made.push_back(p);
-    return p->handle;
-  }
-  static uiCmdCommand* define(const char* name, int type) {
-    uiCmdCommand* c = _uicmd_command_find(name);
-    if (c == nullptr) c = allocate_command(name);
-    c->flags &= ~UI_CMD_PLACEHOLDER;
-    c->type = type;
-    return c;
-  }
-};
-
 TEST_F(Instances, ComponentsResolveTheirCommandsAndDialogsTheirPalette) {
-  InstRegistry registry;
+  UirRegistry registry;
   const int main_palette = registry.palette("main", 1, 3);
   const DBHandle button = add(layout_, "save", "PushButton", {261, reinterpret_cast<intptr_t>("file.save")});
   ASSERT_NE(button, DB_HANDLE_ERROR);
@@ -855,11 +829,11 @@ TEST_F(Instances, ComponentsResolveTheirCommandsAndDialogsTheirPalette) {
   EXPECT_NE(bound->flags & UI_CMD_PLACEHOLDER, 0);
   EXPECT_EQ(_ui_attr_retrieve_int(button, 42), 3);
   // The later definition fills the placeholder the button holds.
-  EXPECT_EQ(InstRegistry::define("file.save", 3), bound);
+  EXPECT_EQ(registry.define("file.save", 3), bound);
   EXPECT_EQ(bound->flags & UI_CMD_PLACEHOLDER, 0);
   EXPECT_EQ(_uicmd_command_type(bound), 3);
   // A defined command of unset priority takes 0 under a dialog with a palette.
-  InstRegistry::define("file.open", 0);
+  registry.define("file.open", 0);
   const DBHandle with_palette = add(desktop_, "editor", "Dialog", {265, reinterpret_cast<intptr_t>("main")});
   ASSERT_NE(with_palette, DB_HANDLE_ERROR);
   EXPECT_EQ(static_cast<int>(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(with_palette, 266))), main_palette);
@@ -894,7 +868,7 @@ TEST_F(Instances, ComponentsResolveTheirCommandsAndDialogsTheirPalette) {
 }
 
 TEST_F(Instances, CommandRecordsPalettesAndValues) {
-  InstRegistry registry;
+  UirRegistry registry;
   struct Refusal {
     const char* what;
     std::function<uiCmdCommand*()> call;
@@ -909,7 +883,7 @@ TEST_F(Instances, CommandRecordsPalettesAndValues) {
     EXPECT_EQ(got, nullptr) << r.what;
     EXPECT_NE(err.find(r.message), std::string::npos) << err;
   }
-  uiCmdCommand* edit = InstRegistry::define("edit.copy", 6);
+  uiCmdCommand* edit = registry.define("edit.copy", 6);
   uicmd_cmd_set_priority(edit, 5);
   std::string err = uir_stderr_of([&] { EXPECT_EQ(_uicmd_command_alloc_holder("edit.copy"), nullptr); });
   EXPECT_NE(err.find("Command named 'edit.copy' already exists"), std::string::npos) << err;
@@ -1033,6 +1007,440 @@ TEST_F(Instances, ADialogOfTwentyComponentsLeavesNothingBehind) {
   ASSERT_FALSE(inst_calls().empty());
   EXPECT_EQ(inst_calls().front(), "notify:dlg");
   EXPECT_EQ(inst_calls().back(), "destroy:dlg");
+}
+
+// ---- Action delivery ------------------------------------------------------------------
+
+struct ActSeen {
+  void* data = nullptr;
+  void* data2 = nullptr;
+  int user_input = -1;
+  int frames = -1;
+  int depth = -1;
+};
+std::vector<ActSeen>& act_seen() {
+  static std::vector<ActSeen> seen;
+  return seen;
+}
+DBHandle act_dialog = DB_HANDLE_ERROR;
+DBHandle act_nested = DB_HANDLE_ERROR;  // pressed from inside a callback
+int act_nested_answer = -2;
+
+void act_cb(void* data, void* data2) {
+  const int input = _ui_attr_retrieve_int(act_dialog, 30);
+  // An inquiry inside the callback: its value goes when the level ends.
+  auto* text = static_cast<char16_t*>(getmem(4 * sizeof(char16_t)));
+  std::memcpy(text, u"abc", 4 * sizeof(char16_t));
+  _ui_krn_record_inquired_value(2, text, 0);
+  act_seen().push_back({data, data2, input, _ui_krn_inquire_frame_size(), _ui_krn_callback_depth()});
+  if (act_nested != DB_HANDLE_ERROR) {
+    const DBHandle nested = act_nested;
+    act_nested = DB_HANDLE_ERROR;
+    act_nested_answer = _ui_krn_call_action_prepost(nested, 4, nullptr);
+  }
+}
+int act_modify(DBHandle c, int id, const void* value, int) { return _ui_attr_modify_int(c, id, value); }
+int act_pre(DBHandle c, int action) {
+  inst_log(("pre" + std::to_string(action)).c_str(), c);
+  return 0;
+}
+int act_post(DBHandle c, int action, int flag) {
+  inst_log(("post" + std::to_string(action) + "/" + std::to_string(flag)).c_str(), c);
+  return 0;
+}
+int act_undo(DBHandle c, int action) {
+  inst_log(("undo" + std::to_string(action)).c_str(), c);
+  return 0;
+}
+int act_override_on(DBHandle) { return 1; }
+
+class ActionDelivery : public Instances {
+ protected:
+  void SetUp() override {
+    Instances::SetUp();
+    act_dialog = dlg_;
+    act_seen().clear();
+    // A parent-modal dialog whose class takes _UserInput.
+    ASSERT_EQ(_ui_attr_modify_int(dlg_, 16, inst_word(0)), 0);
+    const int appl[] = {30};
+    ASSERT_EQ(_ui_krn_add_appl_attrs(_ui_krn_class_key_by_id(kDialogClass), appl, 1), 0);
+    _ui_krn_get_methods(dlg_)->modify = act_modify;
+    ui_instance_methods* button = _ui_krn_get_methods(btn_);
+    button->pre_callback = act_pre;
+    button->post_callback = act_post;
+    button->undo_callback = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(act_undo));
+    inst_calls().clear();
+  }
+};
+
+TEST_F(ActionDelivery, AnActionIsQueuedRunAtOnceOrOnlyPreAndPostProcessed) {
+  int d1 = 0, d2 = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback(btn_, 4, act_cb, &d1, &d2), 0);
+  struct Row {
+    const char* what;
+    int action;
+    int now;
+    int queued;
+    size_t ran;
+    std::vector<std::string> told;
+  } const rows[] = {
+      {"a callback queues a dialog action", 4, 0, 1, 0, {}},
+      {"without callback only pre and post run", 3, 0, 0, 0, {"pre3:btn", "post3/1:btn"}},
+      {"now runs the callback without the pre and post functions", 4, 1, 0, 1, {}},
+  };
+  for (const Row& row : rows) {
+    act_seen().clear();
+    inst_calls().clear();
+    uir_stderr_of([&] { EXPECT_EQ(_ui_krn_deliver_action(btn_, row.action, row.now), 0) << row.what; });
+    EXPECT_EQ(_ui_queued_action_count(), row.queued) << row.what;
+    EXPECT_EQ(act_seen().size(), row.ran) << row.what;
+    EXPECT_EQ(inst_calls(), row.told) << row.what;
+    while (_ui_queued_action_count() > 0) EXPECT_EQ(_ui_process_queued_action(), 1);
+  }
+  // The queued one ran on the next pass: the dialog was in callback, and
+  // only during it; the inquired value went with the level.
+  act_seen().clear();
+  uir_stderr_of([&] { _ui_krn_do_action(btn_, 4); });
+  DBHandle peeked = DB_HANDLE_ERROR;
+  int peeked_action = 0;
+  EXPECT_EQ(_ui_peek_dialog_action(&peeked, &peeked_action), 1);
+  EXPECT_EQ(peeked, btn_);
+  EXPECT_EQ(peeked_action, 4);
+  EXPECT_EQ(_ui_process_queued_action(), 1);
+  ASSERT_EQ(act_seen().size(), 1u);
+  EXPECT_EQ(act_seen()[0].data, &d1);
+  EXPECT_EQ(act_seen()[0].data2, &d2);
+  EXPECT_EQ(act_seen()[0].user_input, 1);
+  EXPECT_EQ(act_seen()[0].frames, 1);
+  EXPECT_EQ(act_seen()[0].depth, 1);
+  EXPECT_EQ(_ui_attr_retrieve_int(dlg_, 30), 0);
+  EXPECT_EQ(_ui_krn_callback_depth(), 0);
+  EXPECT_EQ(_ui_process_queued_action(), 0);
+}
+
+TEST_F(ActionDelivery, ASecondCallbackInAModalDialogWaitsForAnOverride) {
+  const DBHandle other = add(layout_, "other", "PushButton");
+  int d = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback(btn_, 4, act_cb, nullptr, nullptr), 0);
+  ASSERT_EQ(_ui_krn_add_action_callback(other, 4, act_cb, &d, nullptr), 0);
+  struct Row {
+    bool override_on;
+    size_t ran;
+    bool refused;
+  } const rows[] = {{false, 1, true}, {true, 2, false}};
+  for (const Row& row : rows) {
+    ui_platform_neighbour fake = ui_platform_neighbour_current();
+    if (row.override_on) fake._ui_dlg_modal_override = act_override_on;
+    const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+    act_seen().clear();
+    act_nested = other;
+    const std::string err = uir_stderr_of([&] { _ui_krn_call_action_prepost(btn_, 4, nullptr); });
+    ui_platform_neighbour_install(before);
+    EXPECT_EQ(act_nested_answer, 1) << row.override_on;
+    EXPECT_EQ(act_seen().size(), row.ran) << row.override_on;
+    EXPECT_EQ(err.find("Processing callback for component <other@dlg> that is already in callback") !=
+                  std::string::npos,
+              row.refused)
+        << err;
+    EXPECT_EQ(_ui_attr_retrieve_int(dlg_, 30), 0) << row.override_on;
+  }
+}
+
+TEST_F(ActionDelivery, QueuedActionsOfAGoneDeviceOrComponentAreDropped) {
+  ASSERT_EQ(_ui_krn_add_action_callback(btn_, 4, act_cb, nullptr, nullptr), 0);
+  uir_stderr_of([&] { ASSERT_EQ(_ui_krn_queue_action(btn_, 4), 0); });
+  ASSERT_EQ(_ui_queued_action_count(), 1);
+  EXPECT_EQ(_ui_krn_purge_device_actions(dlg_), 0);
+  EXPECT_EQ(_ui_queued_action_count(), 0);
+  EXPECT_EQ(inst_calls(), (std::vector<std::string>{"undo4:btn"}));
+  uir_stderr_of([&] { ASSERT_EQ(_ui_krn_queue_action(btn_, 4), 0); });
+  ASSERT_EQ(_ui_krn_destroy_tree(btn_), 0);
+  std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_process_queued_action(), 1); });
+  EXPECT_NE(err.find("Discarded action (4) for invalid component"), std::string::npos) << err;
+  EXPECT_TRUE(act_seen().empty());
+}
+
+void* act_global_a(void* data, void*) { return data; }
+void* act_global_b(void* data, void*) { return data; }
+template <int N>
+void* act_global_n(void* data, void*) {
+  return data;
+}
+constexpr ui_global_action_fn kActGlobalFns[15] = {
+    act_global_n<0>, act_global_n<1>, act_global_n<2>,  act_global_n<3>,  act_global_n<4>,
+    act_global_n<5>, act_global_n<6>, act_global_n<7>,  act_global_n<8>,  act_global_n<9>,
+    act_global_n<10>, act_global_n<11>, act_global_n<12>, act_global_n<13>, act_global_n<14>};
+
+TEST_F(ActionDelivery, GlobalActionsAndPriorities) {
+  _ui_krn_global_actions_reset();
+  // Sixteen different functions fit; the same one again takes new data.
+  int words[17] = {};
+  EXPECT_EQ(_ui_krn_global_add_action(46, act_global_a, &words[0], nullptr), 0);
+  for (int i = 1; i < 16; ++i) EXPECT_EQ(_ui_krn_global_add_action(46, kActGlobalFns[i - 1], &words[i], nullptr), 0);
+  std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_global_add_action(46, act_global_b, nullptr, nullptr), -1); });
+  EXPECT_NE(err.find("Too many funcs for global action 46"), std::string::npos) << err;
+  EXPECT_EQ(_ui_krn_global_add_action(46, act_global_a, &words[16], nullptr), 0);
+  EXPECT_EQ(_ui_krn_global_call_action(46), &words[15]);
+  ASSERT_EQ(_ui_krn_global_remove_action(46, nullptr), 0);  // the first: act_global_a
+  for (int i = 0; i < 15; ++i) ASSERT_EQ(_ui_krn_global_remove_action(46, nullptr), 0);
+  EXPECT_EQ(_ui_krn_global_action_is_set(46), 0);
+  // One set entry per action, replaced by the next set.
+  EXPECT_EQ(_ui_krn_global_set_action(65, act_global_a, &words[1], nullptr), 0);
+  EXPECT_EQ(_ui_krn_global_set_action(65, act_global_b, &words[2], nullptr), 0);
+  EXPECT_EQ(_ui_krn_global_call_action(65), &words[2]);
+  err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_global_add_action(51, act_global_a, nullptr, nullptr), -1); });
+  EXPECT_NE(err.find("action 51 is not a valid global action"), std::string::npos) << err;
+  EXPECT_EQ(_ui_krn_global_call_action(51), nullptr);
+  _ui_krn_global_actions_reset();
+  // Priorities: style 1 modeless, 0 parent-modal.
+  const DBHandle modeless = add(desktop_, "modeless", "Dialog");
+  const DBHandle free_button = add(modeless, "b", "PushButton");
+  struct Row {
+    DBHandle component;
+    int action;
+    int priority;
+  } const rows[] = {{btn_, 3, 0}, {free_button, 3, 3}, {btn_, 6, 3}, {dlg_, 4, 3}, {DB_HANDLE_ERROR, 3, 0}};
+  for (const Row& row : rows) EXPECT_EQ(_ui_krn_action_priority(row.component, row.action), row.priority) << row.action;
+}
+
+TEST_F(ActionDelivery, TheCallbackContextStackNamesWhatRuns) {
+  int command = 0, context = 0;
+  DBHandle device = 0, component = 0;
+  void* cmd = &command;
+  int palette = -1, action = -1;
+  EXPECT_EQ(_ui_krn_current_callback(&device, &component, &cmd, &palette, nullptr, &action), -1);
+  EXPECT_EQ(device, DB_HANDLE_ERROR);
+  EXPECT_EQ(cmd, nullptr);
+  EXPECT_EQ(_ui_krn_set_callback_parent(dlg_), -1);
+  _ui_krn_push_callback(dlg_, btn_, &command, 7, &context, 4, 1);
+  _ui_krn_push_command_callback(DB_HANDLE_ERROR, DB_HANDLE_ERROR, &command, 7, &context);
+  // A level without a device keeps the parent of the one below.
+  EXPECT_EQ(_ui_krn_current_parent_device(), dlg_);
+  EXPECT_EQ(_ui_krn_current_callback_names(nullptr, nullptr), -1);
+  _ui_krn_pop_callback();
+  const char* names[2] = {};
+  EXPECT_EQ(_ui_krn_current_callback_names(&names[0], &names[1]), 0);
+  EXPECT_STREQ(names[0], "dlg");
+  EXPECT_STREQ(names[1], "btn");
+  EXPECT_EQ(_ui_krn_current_callback(&device, &component, &cmd, &palette, nullptr, &action), 0);
+  EXPECT_EQ(component, btn_);
+  EXPECT_EQ(cmd, &command);
+  EXPECT_EQ(palette, 7);
+  EXPECT_EQ(action, 4);
+  EXPECT_EQ(_ui_krn_current_callback_trail(), 1);
+  EXPECT_EQ(_ui_krn_set_callback_parent(desktop_), 0);
+  EXPECT_EQ(_ui_krn_current_parent_device(), desktop_);
+  _ui_krn_pop_callback();
+  EXPECT_EQ(_ui_krn_current_callback_trail(), -1);
+  EXPECT_EQ(_ui_krn_current_parent_device(), DB_HANDLE_ERROR);
+}
+
+void act_entry_a(void*, void*) {}
+void act_entry_b(void*, void*) {}
+
+TEST_F(ActionDelivery, TrailBitsAndCommandUpdateMasksPerAction) {
+  const DBHandle button_class = _ui_krn_class_key_by_id(kPushButton);
+  std::vector<int> too_many(33, 4);
+  struct Row {
+    std::vector<int> actions;
+    const char* message;
+  } const rows[] = {
+      {too_many, "_ui_krn_set_trail_actions: Too many actions for class 'PushButton'"},
+      {{3, 85}, "_ui_krn_set_trail_actions: invalid action 85 for class 'PushButton'"},
+      {{-1}, "_ui_krn_set_trail_actions: invalid action -1 for class 'PushButton'"},
+  };
+  for (const Row& row : rows) {
+    const std::string err = uir_stderr_of([&] {
+      EXPECT_EQ(_ui_krn_set_trail_actions(button_class, row.actions.data(), static_cast<int>(row.actions.size())), -1);
+    });
+    EXPECT_NE(err.find(row.message), std::string::npos) << err;
+    EXPECT_EQ(_ui_krn_trail_action_valid(kPushButton, 3), 0) << row.message;
+  }
+  const int given[] = {4, 3, 7};
+  ASSERT_EQ(_ui_krn_set_trail_actions(button_class, given, 3), 0);
+  ASSERT_EQ(_ui_attr_modify_int(btn_, 742, inst_word(0)), 0);
+  ASSERT_EQ(_ui_attr_modify_int(btn_, 748, inst_word(0)), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(_ui_krn_trail_bit(kPushButton, given[i]), i);
+  EXPECT_EQ(_ui_krn_trail_action_valid(kPushButton, 7), 1);
+  EXPECT_EQ(_ui_krn_set_trail_output(btn_, 7, 1), 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(btn_, 742), 4);
+  EXPECT_EQ(_ui_krn_get_trail_output(btn_, 7), 1);
+  EXPECT_EQ(_ui_krn_set_trail_output(btn_, 7, 0), 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(btn_, 742), 0);
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_set_trail_output(btn_, 9, 1), -1); });
+  // The third action of the class's list owns bit 2 of _ActionCmdUpdate.
+  int* actions = nullptr;
+  ASSERT_GE(_ui_krn_class_actions(kPushButton, &actions), 3);
+  const int third = actions[2];
+  std::free(actions);
+  EXPECT_EQ(_ui_krn_set_action_cmd_update(btn_, third, 1), 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(btn_, 748), 4);
+  EXPECT_EQ(_ui_krn_get_action_cmd_update(btn_, third), 1);
+  ASSERT_EQ(_ui_krn_action_valid_for_class(btn_, 64), 0);
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_set_action_cmd_update(btn_, 64, 1), -1); });
+  EXPECT_EQ(_ui_attr_retrieve_int(btn_, 748), 4);
+}
+
+TEST_F(ActionDelivery, MovedCallbacksFollowTheDestinationsOwn) {
+  const DBHandle other = add(layout_, "other", "PushButton");
+  int d[5] = {};
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(_ui_krn_add_action_callback_always(btn_, 4, act_entry_a, &d[i], nullptr), 0);
+  for (int i = 2; i < 5; ++i) ASSERT_EQ(_ui_krn_add_action_callback_always(other, 3, act_entry_b, &d[i], nullptr), 0);
+  EXPECT_EQ(_ui_krn_move_actions(btn_, other), 0);
+  ui_action_entry** list = nullptr;
+  const int n = _ui_attr_retrieve(btn_, 736, &list);
+  ASSERT_EQ(n, 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(list[i]->data, &d[i]) << i;
+  EXPECT_EQ(_ui_attr_retrieve(other, 736, &list), 0);
+  EXPECT_EQ(_ui_krn_move_actions(btn_, other), 0);
+}
+
+// ---- Command actions and command components ---------------------------------------------
+
+struct ActRun {
+  int user_input;
+  DBHandle component;
+};
+std::vector<ActRun>& act_runs() {
+  static std::vector<ActRun> runs;
+  return runs;
+}
+int act_command_action(uiCmdCommand*, uiCmdValue*, void*) {
+  DBHandle component = DB_HANDLE_ERROR;
+  _ui_krn_current_callback(nullptr, &component, nullptr, nullptr, nullptr, nullptr);
+  act_runs().push_back({_ui_attr_retrieve_int(act_dialog, 30), component});
+  return 1;
+}
+std::vector<std::pair<uiCmdCommand*, void*>>& act_completed() {
+  static std::vector<std::pair<uiCmdCommand*, void*>> done;
+  return done;
+}
+void act_done(uiCmdCommand* command, void* data) { act_completed().push_back({command, data}); }
+
+TEST_F(ActionDelivery, ABoundCommandRunsAsACommandActionInsteadOfTheCallbacks) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  uiCmdCommand* save = registry.define("act.save", 0);
+  save->action = act_command_action;
+  ASSERT_EQ(_uicmd_palette_add_command(palette, save), 0);
+  const DBHandle button = add(layout_, "save", "PushButton", {261, reinterpret_cast<intptr_t>("act.save")});
+  ASSERT_NE(button, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_add_action_callback(button, 4, act_cb, nullptr, nullptr), 0);
+  ASSERT_EQ(_uicmd_cmd_register_action(save, button, 4), 0);
+  act_runs().clear();
+  inst_calls().clear();
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_do_action(button, 4), 0); });
+  ASSERT_EQ(_ui_queued_action_count(), 1);
+  uiCmdCommand* peeked = nullptr;
+  int peeked_palette = 0;
+  EXPECT_EQ(_ui_peek_cmd_action(&peeked, &peeked_palette, nullptr), 1);
+  EXPECT_EQ(peeked, save);
+  EXPECT_EQ(peeked_palette, palette);
+  EXPECT_EQ(_ui_krn_cmd_action_queued(save, nullptr), 1);
+  uir_stderr_of([&] { EXPECT_EQ(_ui_process_queued_action(), 1); });
+  // The command ran for the button in a dialog marked in callback; the
+  // button's own callback did not run; its class heard of the command.
+  ASSERT_EQ(act_runs().size(), 1u);
+  EXPECT_EQ(act_runs()[0].user_input, 1);
+  EXPECT_EQ(act_runs()[0].component, button);
+  EXPECT_TRUE(act_seen().empty());
+  EXPECT_EQ(inst_calls(), (std::vector<std::string>{"pre4:save", "post4/1:save"}));
+  EXPECT_EQ(_ui_attr_retrieve_int(dlg_, 30), 0);
+  EXPECT_EQ(_ui_krn_cmd_action_queued(save, nullptr), 0);
+  // A queued command action dropped unrun still completes.
+  int token = 0;
+  ASSERT_EQ(_ui_krn_push_command(save, palette, nullptr, nullptr, &token, act_done, button, 4, 0), 0);
+  aq_filter([](int, void*, void*) { return 2; }, nullptr);
+  EXPECT_EQ(act_completed(), (std::vector<std::pair<uiCmdCommand*, void*>>{{save, &token}}));
+  EXPECT_EQ(_ui_queued_action_count(), 0);
+  // A command no palette holds is refused and nothing is queued.
+  uiCmdCommand* lost = registry.define("act.lost", 0);
+  const DBHandle other = add(layout_, "lost", "PushButton", {261, reinterpret_cast<intptr_t>("act.lost")});
+  ASSERT_EQ(_ui_krn_command_of_action(other, 4), lost);
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_do_action(other, 4), -1); });
+  EXPECT_NE(err.find("Invalid trail file line : No palette found for command 'act.lost' in context '<NULL>'"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(_ui_queued_action_count(), 0);
+  ASSERT_EQ(_uicmd_cmd_unregister_action(save, button, 4), 0);
+}
+
+TEST_F(ActionDelivery, RegisteredComponentsTakeTheCommandsState) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  uicmd_lookup_palatte(palette)->flags |= UI_CMD_PALETTE_GUI_UPDATE;
+  uiCmdCommand* cut = registry.define("act.cut", 0);
+  ASSERT_EQ(_uicmd_cmd_register_action(cut, btn_, 4), 0);
+  ASSERT_EQ(_uicmd_cmd_register_action(cut, btn_, 4), 0);
+  EXPECT_EQ(cut->component_count, 1);
+  int access_state = 3;
+  static int* act_state_slot = nullptr;
+  act_state_slot = &access_state;
+  registry.access(&cut->access, [](int) { return *act_state_slot; }, "cut access");
+  ASSERT_EQ(_ui_attr_modify_value(btn_, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette))), 0);
+  ASSERT_NE(db_value_by_name(btn_, 30), DB_HANDLE_ERROR);
+  struct Row {
+    int state;
+    int sensitive, visible, user_input;
+  } const rows[] = {{1, 0, 1, -1}, {0, 0, 0, -1}, {2, 1, 1, 3}, {3, 1, 1, 0}, {-1, 0, 0, -1}};
+  for (const Row& row : rows) {
+    access_state = row.state;
+    uir_stderr_of([&] { EXPECT_EQ(_uicmd_command_one_component_update(btn_, cut, 4), 0) << row.state; });
+    EXPECT_EQ(_ui_attr_retrieve_int(btn_, 5), row.sensitive) << row.state;
+    EXPECT_EQ(_ui_attr_retrieve_int(btn_, 3), row.visible) << row.state;
+    // _UserInput changes only with a sensitive component.
+    if (row.user_input >= 0) {
+      EXPECT_EQ(_ui_attr_retrieve_int(btn_, 30), row.user_input) << row.state;
+    }
+  }
+  // The update kept the palette's access open; ending it closes the level.
+  EXPECT_EQ(_ui_krn_callback_depth(), 1);
+  EXPECT_EQ(_uicmd_current_palette_post_access(), 1);
+  EXPECT_EQ(_ui_krn_callback_depth(), 0);
+  // The whole command pushes the same into every registration.
+  access_state = 1;
+  uir_stderr_of([&] { EXPECT_EQ(_uicmd_command_update(cut, palette), 1); });
+  EXPECT_EQ(_ui_attr_retrieve_int(btn_, 5), 0);
+  EXPECT_EQ(_uicmd_cmd_unregister_action(cut, btn_, 4), 0);
+  EXPECT_EQ(cut->component_count, 0);
+  EXPECT_EQ(_uicmd_cmd_unregister_action(cut, btn_, 4), 0);
+  EXPECT_EQ(cut->component_count, 0);
+  _uicmd_set_current_palette(0);
+}
+
+TEST_F(ActionDelivery, ComponentsJoinTheirDevicesPaletteAndTheirSet) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  const int other_palette = registry.palette("other", 2, 1);
+  ASSERT_EQ(_ui_attr_modify_value(dlg_, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette))), 0);
+  uiCmdCommand* paste = registry.define("act.paste", 0);
+  ASSERT_EQ(_ui_krn_register_command(btn_, paste, 4, nullptr), 0);
+  ASSERT_EQ(_ui_krn_register_command(btn_, paste, 4, nullptr), 0);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(btn_, 266)), palette);
+  EXPECT_EQ(_uicmd_palette_find_command(palette, paste), 1);
+  EXPECT_EQ(paste->component_count, 1);
+  EXPECT_EQ(_ui_krn_unregister_command(btn_, paste, 4, nullptr), 0);
+  // Two members of set 7 in one palette share a change and a callback.
+  const DBHandle a = add(layout_, "a", "PushButton");
+  const DBHandle b = add(layout_, "b", "PushButton");
+  for (DBHandle c : {a, b}) ASSERT_EQ(_ui_attr_modify_int(c, 518, inst_word(7)), 0);
+  for (DBHandle c : {a, b}) ASSERT_EQ(_uicmd_compset_add(c), 0);
+  DBHandle* members = nullptr;
+  ASSERT_EQ(_uicmd_compset_members(a, &members), 2);
+  const char16_t* label = u"Shared";
+  EXPECT_EQ(_uicmd_compset_modify(a, 2, label, 0), 1);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 2))), "Shared");
+  EXPECT_EQ(_ui_krn_set_action(a, 4, act_entry_a, nullptr, nullptr), 0);
+  EXPECT_EQ(_ui_krn_action_is_set(b, 4), 1);
+  EXPECT_EQ(_ui_krn_remove_action(b, 64, nullptr), -1);
+  EXPECT_EQ(_ui_krn_remove_action(a, 4, act_entry_a), 0);
+  EXPECT_EQ(_ui_krn_action_is_set(b, 4), 0);
+  // Another palette takes b out of the set.
+  EXPECT_EQ(_uicmd_compset_modify(b, 266, reinterpret_cast<void*>(static_cast<intptr_t>(other_palette)), 0), 0);
+  EXPECT_EQ(_uicmd_compset_members(a, &members), 1);
+  EXPECT_EQ(_uicmd_compset_modify(a, 2, u"Alone", 0), 1);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 2))), "Shared");
+  for (DBHandle c : {a, b}) _uicmd_compset_remove(c);
 }
 
 }  // namespace

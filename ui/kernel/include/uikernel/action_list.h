@@ -57,6 +57,12 @@ int _ui_krn_get_action_cmd_update(DBHandle component, int action);
 /// The bit of _TrailActionList for the action's trail bit; 0 when the
 /// class does not trace the action, -1 without the mask.
 int _ui_krn_get_trail_output(DBHandle component, int action);
+/// Set or clear the action's bit of _ActionCmdUpdate or _TrailActionList;
+/// -1 (reported) for an action the class lacks or has no trail bit for.
+int _ui_krn_set_action_cmd_update(DBHandle component, int action, int on);
+int _ui_krn_set_trail_output(DBHandle component, int action, int on);
+/// Moves every entry of source's list to the end of destination's; 0 or -1.
+int _ui_krn_move_actions(DBHandle destination, DBHandle source);
 /// The class's methods around callbacks: 0 without one, -1 (reported) when
 /// the class cannot be had or the method fails.
 int _ui_krn_pre_callback(DBHandle component, int action);

@@ -127,6 +127,11 @@ int _ui_krn_add_appl_attrs(DBHandle class_key, const int* ids, int count);
 /// Adds supported operations; always 0.
 int _ui_krn_add_action_attrs(DBHandle class_key, const int* ids, int count);
 int _ui_krn_add_trail_actions(DBHandle class_key, const int* actions, int count);
+/// Numbers the given actions from trail bit 0 (other actions keep theirs);
+/// refuses more than 32 actions or an id outside the action numbers. 0 or -1.
+int _ui_krn_set_trail_actions(DBHandle class_key, const int* actions, int count);
+/// 1 when the class maps action to a trail bit.
+int _ui_krn_trail_action_valid(int class_id, int action);
 /// The partner array attribute's element count follows attribute's; 0.
 int _ui_krn_add_attr_dependency(DBHandle class_key, int attribute, int partner, int flag);
 /// The partners of attribute (the class's list, not a copy); their number.

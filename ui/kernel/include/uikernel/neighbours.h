@@ -29,7 +29,9 @@
   X(int, _ui_dlg_width_group_size, (DBHandle device, int group, int width), (device, group, width), \
     ui_neutral_group_size) \
   X(int, _ui_dlg_height_group_size, (DBHandle device, int group, int height), (device, group, height), \
-    ui_neutral_group_size)
+    ui_neutral_group_size) \
+  X(int, _ui_dlg_modal_override, (DBHandle device), (device), ui_neutral_modal_override) \
+  X(int, _ui_dlg_can_get_user_input, (DBHandle device), (device), ui_neutral_can_get_user_input)
 
 /// The platform back end's entries as the kernel reaches them.
 struct ui_platform_neighbour {
@@ -55,6 +57,10 @@ struct ui_platform_neighbour {
 // _ui_dlg_width_group_size, _ui_dlg_height_group_size (device, group, size):
 // the device's largest size recorded for the size group after recording
 // size (0 only asks); neutral: no groups are kept, 0.
+// _ui_dlg_modal_override (device): non-zero when callbacks of the device may
+// run while another of its callbacks runs; neutral: 0.
+// _ui_dlg_can_get_user_input (device): 0 when the device takes input, bit
+// value 2 when it is blocked; neutral: 0.
 #define UI_NEIGHBOUR_DECL(result, name, params, args, neutral) result name params;
 UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_DECL)
 #undef UI_NEIGHBOUR_DECL

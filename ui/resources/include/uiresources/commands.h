@@ -91,6 +91,64 @@ struct uiCmdCommand {
   int status;
 };
 
+/// Access states, least available first.
+enum : int {
+  ACCESS_REMOVE = -1,
+  ACCESS_INVISIBLE = 0,
+  ACCESS_UNAVAILABLE = 1,
+  ACCESS_DISALLOW = 2,
+  ACCESS_AVAILABLE = 3,
+};
+
+/// Access record flags.
+constexpr int UI_CMD_ACCESS_STALE = 2;
+constexpr int UI_CMD_ACCESS_CACHEABLE = 4;
+using uiCmdAccessFn = int (*)(int mode);
+/// One access function of a command, an attribute or a palette: a direct
+/// function, or the application's toolkit function (handle, id).
+struct uiCmdAccess {
+  int flags;
+  int state;  // cached
+  uiCmdAccessFn function;
+  void* app_handle;
+  int tk_id;
+  const char* name;
+};
+
+/// One entry of a function list; the function's form depends on the list:
+///   command bracket    int (uiCmdCommand*, uiCmdValue*, int phase, void* data)
+///   command pre, post  int (uiCmdCommand*)   (or the toolkit's handle and id)
+///   palette bracket    int (int palette, int phase, void* data)
+///   palette pre, post  int (int palette)
+///   attribute pre, post int (uiCmdCommand*)
+struct uiCmdFunction {
+  const char* name;
+  void (*function)();
+  void* app_handle;
+  int tk_id;
+  void* data;
+};
+
+/// The functions of one command attribute that has its own access; the
+/// command's attr_records is an array of these.
+struct uiCmdAttrRecord {
+  uiCmdListItem* pre;
+  uiCmdListItem* post;
+  uiCmdListItem* access;
+};
+
+/// Indexes of a palette's function lists.
+enum : int {
+  UI_CMD_PAL_BRACKETS = 0,
+  UI_CMD_PAL_PRE = 1,
+  UI_CMD_PAL_POST = 2,
+  UI_CMD_PAL_ACCESS_PRE = 3,
+  UI_CMD_PAL_ACCESS_POST = 4,
+  UI_CMD_PAL_ACCESS_BRACKETS = 5,
+};
+
+/// A context: its palettes (uiCmdPalette*) and super contexts
+/// (uiCmdContext*).
 struct uiCmdContext {
   char* name;
   uiCmdListItem* palettes;

@@ -1,0 +1,602 @@
+// Command registrations of components, and commands pushed into them.
+#include "uiresources/cmd_components.h"
+
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "rtlcore/memmgr.h"
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uikernel/uimsg.h"
+#include "uiresources/actions.h"
+#include "uiresources/cmd_execute.h"
+#include "uiresources/relations.h"
+
+namespace {
+
+constexpr int kCompVisible = 3;
+constexpr int kCompSensitive = 5;
+constexpr int kCompValue = 15;
+constexpr int kCompUserInput = 30;
+constexpr int kCompSet = 31;
+constexpr int kCompInteger = 115;
+constexpr int kCompString = 250;
+constexpr int kCompWideString = 251;
+constexpr int kCompPaletteId = 266;
+constexpr int kCompShown = 286;
+constexpr int kCompChildMenu = 432;
+constexpr int kCompCascadeSensitive = 547;
+constexpr int kCompCascadeButton = 2;
+
+bool comp_has(DBHandle key, int id) { return key != DB_HANDLE_ERROR && db_value_by_name(key, id) != DB_HANDLE_ERROR; }
+const void* comp_word(intptr_t value) { return reinterpret_cast<const void*>(value); }
+const char* comp_path(DBHandle key) { return _ui_msg_component_path(key); }
+
+int comp_palette_of(DBHandle component) {
+  if (!comp_has(component, kCompPaletteId)) return 0;
+  return static_cast<int>(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(component, kCompPaletteId)));
+}
+
+bool comp_same_item(const char* a, const char* b) {
+  return (a == nullptr && b == nullptr) || (a != nullptr && b != nullptr && std::strcmp(a, b) == 0);
+}
+
+int comp_register(uiCmdCommand* command, DBHandle component, const char* item, int action) {
+  if (_uicmd_command_find_registration(command, component, item, action) != nullptr) return 0;
+  uiCmdComponent* registration = _uicmd_component_alloc(component, item, action);
+  if (registration == nullptr || _uicmd_list_add(&command->components, registration) != 0) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s: _uiCmdComponent allocation failed", "_uicmd_cmd_register_action");
+    _uicmd_component_free(registration);
+    return -1;
+  }
+  registration->command = command;
+  ++command->component_count;
+  return 0;
+}
+
+int comp_unregister(uiCmdCommand* command, DBHandle component, const char* item, int action, bool counted) {
+  static const char* const fn = "_uicmd_cmd_unregister_action";
+  int found = 0;
+  uiCmdListItem* head = command->components;
+  for (uiCmdListItem* i = head != nullptr ? head->next : nullptr; i != nullptr && i != head;) {
+    uiCmdListItem* next = i->next;
+    auto* r = static_cast<uiCmdComponent*>(i->item);
+    if (r->component == component && r->action == action && comp_same_item(r->item, item)) {
+      i->prev->next = i->next;
+      i->next->prev = i->prev;
+      freemem(i);
+      _uicmd_component_free(r);
+      --command->component_count;
+      ++found;
+    }
+    i = next;
+  }
+  if (counted && found == 0) {
+    _ui_msg_info(UI_MSG_COMMAND, "%s: Could not find component \"%s\" on command \"%s\"", fn, comp_path(component),
+                 _uicmd_command_name(command));
+  } else if (counted && found > 1) {
+    _ui_msg_info(UI_MSG_COMMAND, "%s: Multiple registrations of component \"%s\" on command \"%s\"", fn,
+                 comp_path(component), _uicmd_command_name(command));
+  }
+  return 0;
+}
+
+// Sets an attribute the component holds when its value differs; 0 or -1.
+int comp_modify_int(DBHandle component, int id, int value) {
+  if (!comp_has(component, id) || _ui_attr_retrieve_int(component, id) == value) return 0;
+  return _ui_attr_modify_int(component, id, comp_word(value)) == 0 ? 0 : -1;
+}
+
+// The palette whose access functions are open for the component updates.
+int g_comp_open_palette = 0;
+
+}  // namespace
+
+uiCmdComponent* _uicmd_component_alloc(DBHandle component, const char* item, int action) {
+  static const char* const fn = "_uicmd_component_alloc";
+  if (component == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s: Null component id", fn);
+    return nullptr;
+  }
+  auto* r = static_cast<uiCmdComponent*>(getmem(sizeof(uiCmdComponent)));
+  char* own = nullptr;
+  if (r != nullptr && item != nullptr) {
+    own = static_cast<char*>(getmem(std::strlen(item) + 1));
+    if (own != nullptr) std::strcpy(own, item);
+  }
+  if (r == nullptr || (item != nullptr && own == nullptr)) {
+    freemem(r);
+    _ui_msg_error(UI_MSG_COMMAND, "%s: Failed to allocate memory", fn);
+    return nullptr;
+  }
+  *r = {component, action, own, nullptr, 0};
+  return r;
+}
+
+int _uicmd_component_free(uiCmdComponent* registration) {
+  if (registration == nullptr) return -1;
+  freemem(registration->item);
+  freemem(registration);
+  return 0;
+}
+
+int _uicmd_cmd_register_action(uiCmdCommand* command, DBHandle component, int action) {
+  return comp_register(command, component, nullptr, action);
+}
+
+int _uicmd_cmd_register_item_action(uiCmdCommand* command, DBHandle component, const char* item, int action) {
+  return comp_register(command, component, item, action);
+}
+
+int _uicmd_cmd_unregister_action(uiCmdCommand* command, DBHandle component, int action) {
+  return comp_unregister(command, component, nullptr, action, true);
+}
+
+int _uicmd_cmd_unregister_item_action(uiCmdCommand* command, DBHandle component, const char* item, int action) {
+  return comp_unregister(command, component, item, action, false);
+}
+
+uiCmdComponent* _uicmd_command_find_registration(uiCmdCommand* command, DBHandle component, const char* item,
+                                                 int action) {
+  uiCmdListItem* head = command != nullptr ? command->components : nullptr;
+  for (uiCmdListItem* i = head != nullptr ? head->next : nullptr; i != nullptr && i != head; i = i->next) {
+    auto* r = static_cast<uiCmdComponent*>(i->item);
+    if (r->component == component && r->action == action && comp_same_item(r->item, item)) return r;
+  }
+  return nullptr;
+}
+
+int _uicmd_command_for_each_registration(uiCmdCommand* command, int palette, uicmd_registration_visit function,
+                                         void* data) {
+  uiCmdPalette* given = palette != 0 ? uicmd_lookup_palatte(palette) : nullptr;
+  uiCmdListItem* head = command->components;
+  for (uiCmdListItem* i = head != nullptr ? head->next : nullptr; i != nullptr && i != head;) {
+    uiCmdListItem* next = i->next;
+    auto* r = static_cast<uiCmdComponent*>(i->item);
+    if (r->palette == 0) r->palette = comp_palette_of(r->component);
+    bool take = palette == 0;
+    if (!take && given != nullptr) {
+      uiCmdPalette* own = r->palette != 0 ? uicmd_lookup_palatte(r->palette) : nullptr;
+      if (given->context != nullptr) {
+        take = own != nullptr && own->context == given->context;
+      } else {
+        take = r->palette == palette || own == nullptr || own->context == nullptr;
+      }
+    }
+    if (take && function(command, palette, r, data) == 0) return -1;
+    i = next;
+  }
+  return 0;
+}
+
+int _uicmd_command_get_component_value(uiCmdCommand* command, DBHandle component, uiCmdValue* value) {
+  static const char* const fn = "_uicmd_command_get_component_value";
+  _uicmd_value_init(value, UI_CMD_VAL_NONE);
+  switch (_uicmd_command_type(command)) {
+    case 1:
+      if (!comp_has(component, kCompSet)) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s: error inquring UI_set_Attr of component <%s>", fn, comp_path(component));
+        return -1;
+      }
+      _uicmd_value_init(value, UI_CMD_VAL_TOGGLE);
+      value->number = _ui_attr_retrieve_int(component, kCompSet);
+      return 0;
+    case 3:
+      if (comp_has(component, kCompInteger)) {
+        _uicmd_value_init(value, UI_CMD_VAL_INT);
+        value->number = _ui_attr_retrieve_int(component, kCompInteger);
+      }
+      return 0;
+    case 6:
+      if (comp_has(component, kCompString)) {
+        _uicmd_value_init(value, UI_CMD_VAL_STRING);
+        uicmd_set_char_value(value, static_cast<const char*>(_ui_attr_retrieve_ptr(component, kCompString)));
+      }
+      return 0;
+    case 7: {
+      const int id = comp_has(component, kCompWideString) ? kCompWideString : kCompValue;
+      if (comp_has(component, id)) {
+        _uicmd_value_init(value, UI_CMD_VAL_WSTRING);
+        uicmd_set_wchar_value(value, static_cast<const char16_t*>(_ui_attr_retrieve_ptr(component, id)));
+      }
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+int _uicmd_command_update_component(uiCmdCommand* command, int /*palette*/, uiCmdComponent* registration,
+                                    const uiCmdUpdate* update) {
+  static const char* const fn = "_uicmd_command_update_component";
+  const DBHandle c = registration->component;
+  const int state = update->state;
+  const int sensitive = state == ACCESS_DISALLOW || state == ACCESS_AVAILABLE ? 1 : 0;
+  int visible = state != ACCESS_INVISIBLE && state != ACCESS_REMOVE ? 1 : 0;
+  int result = 1;
+  if (_ui_krn_get_class_id(c) == kCompCascadeButton) {
+    if (comp_has(c, kCompCascadeSensitive)) {
+      const int cascade = _ui_attr_retrieve_int(c, kCompCascadeSensitive);
+      if (cascade != 0 && cascade != 1) comp_modify_int(c, kCompCascadeSensitive, _ui_attr_retrieve_int(c, kCompSensitive));
+    }
+    visible = 1;
+    if (comp_has(c, kCompChildMenu)) {
+      const auto menu = static_cast<DBHandle>(_ui_attr_retrieve_int(c, kCompChildMenu));
+      visible = comp_has(menu, kCompShown) ? _ui_attr_retrieve_int(menu, kCompShown) : 1;
+    }
+  }
+  if (comp_modify_int(c, kCompSensitive, sensitive) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_sensitive_Attr of component <%s>", fn, comp_path(c));
+    result = 0;
+  }
+  if (sensitive != 0) comp_modify_int(c, kCompUserInput, state == ACCESS_DISALLOW ? 3 : 0);
+  if (comp_modify_int(c, kCompVisible, visible) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_visible_Attr of component <%s>", fn, comp_path(c));
+    result = 0;
+  }
+  if ((command->flags & UI_CMD_UPDATE_ALWAYS) == 0 && state != ACCESS_AVAILABLE) return result;
+  const uiCmdValue& v = update->value;
+  if (_uicmd_command_type(command) == 1 && v.type == UI_CMD_VAL_TOGGLE && comp_has(c, kCompSet) &&
+      comp_modify_int(c, kCompSet, v.number != 0 ? 1 : 0) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_set_Attr of component <%s>", fn, comp_path(c));
+    result = 0;
+  }
+  if (_uicmd_command_type(command) == 3 && v.type == UI_CMD_VAL_INT && comp_has(c, kCompInteger) &&
+      comp_modify_int(c, kCompInteger, v.number) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_integer_Attr of component <%s>", fn, comp_path(c));
+    result = 0;
+  }
+  return result;
+}
+
+namespace {
+
+struct comp_update_walk {
+  uiCmdUpdate update;
+  int failed;
+};
+
+int comp_update_visit(uiCmdCommand* command, int palette, uiCmdComponent* registration, void* data) {
+  auto* walk = static_cast<comp_update_walk*>(data);
+  if (_uicmd_command_update_component(command, palette, registration, &walk->update) == 0) walk->failed = 1;
+  return 1;
+}
+
+// The state and value pushed into components.
+void comp_state_and_value(uiCmdCommand* command, int palette, int cache, uiCmdUpdate* update) {
+  update->state = _uicmd_command_is_accessible(command, palette, 0, cache, 0, 0);
+  _uicmd_value_init(&update->value, UI_CMD_VAL_NONE);
+  if (update->state >= ACCESS_DISALLOW || (command->flags & UI_CMD_UPDATE_ALWAYS) != 0) {
+    if (_uicmd_value_type_of(_uicmd_command_type(command)) != UI_CMD_VAL_NONE) {
+      _uicmd_command_value(command, palette, &update->value);
+    }
+  }
+}
+
+bool comp_gui_update_off(int palette) {
+  uiCmdPalette* p = uicmd_lookup_palatte(palette);
+  if (p != nullptr && (p->flags & UI_CMD_PALETTE_GUI_UPDATE) != 0) return false;
+  _ui_msg_info(UI_MSG_INTERNAL, "Not updating command as GUI update is disabled for palette '%s'",
+               p != nullptr && p->name != nullptr ? p->name : "");
+  return true;
+}
+
+}  // namespace
+
+int _uicmd_command_update(uiCmdCommand* command, int palette) {
+  _uicmd_trace_update(command);
+  comp_update_walk walk{};
+  comp_state_and_value(command, palette, 1, &walk.update);
+  if (comp_gui_update_off(palette)) {
+    _uicmd_value_free(&walk.update.value);
+    return 1;
+  }
+  _uicmd_command_for_each_registration(command, palette, comp_update_visit, &walk);
+  _uicmd_value_free(&walk.update.value);
+  if (walk.failed != 0) {
+    _ui_msg_error(UI_MSG_COMMAND, "_uicmd_command_update: failed to update commands");
+    return -1;
+  }
+  return 1;
+}
+
+int _uicmd_command_one_component_update(DBHandle component, uiCmdCommand* command, int action) {
+  static const char* const fn = "_uicmd_command_one_component_update";
+  int result = 0;
+  if (!comp_has(component, kCompPaletteId)) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring palette of component <%s>", fn, comp_path(component));
+    result = -1;
+  }
+  const int palette = comp_palette_of(component);
+  if (palette != g_comp_open_palette) {
+    _uicmd_current_palette_post_access();
+    _uicmd_set_current_palette(palette);
+    g_comp_open_palette = palette;
+    uiCmdPalette* p = uicmd_lookup_palatte(palette);
+    _ui_krn_push_callback(p != nullptr ? p->device : DB_HANDLE_ERROR, DB_HANDLE_ERROR, nullptr, palette, nullptr, 0, 0);
+    if (p != nullptr && _uicmd_palette_do_access_pre_func(palette) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: error doing access pre funcs for palette '%s'", fn, p->name);
+    }
+    if (p != nullptr && _uicmd_pal_do_access_bracket_func(palette, 1, nullptr) != nullptr) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: error doing access bracket funcs for palette '%s'", fn, p->name);
+    }
+  }
+  uiCmdUpdate update{};
+  comp_state_and_value(command, palette, 0, &update);
+  if (palette != 0 && comp_gui_update_off(palette)) {
+    _uicmd_value_free(&update.value);
+    return result;
+  }
+  uiCmdComponent* registration = _uicmd_command_find_registration(command, component, nullptr, action);
+  if (registration == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error finding command <%s>/component <%s> details", fn,
+                  _uicmd_command_name(command), comp_path(component));
+    result = -1;
+  } else if (_uicmd_command_update_component(command, palette, registration, &update) == 0) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s - failed to update command <%s>", fn, _uicmd_command_name(command));
+    result = -1;
+  }
+  _uicmd_value_free(&update.value);
+  return result;
+}
+
+int _uicmd_current_palette_post_access() {
+  if (g_comp_open_palette == 0) return 1;
+  const int palette = g_comp_open_palette;
+  g_comp_open_palette = 0;
+  int result = 1;
+  if (_uicmd_palette_valid(palette) != 0) {
+    _uicmd_pal_do_access_bracket_func(palette, 0, nullptr);
+    if (_uicmd_pal_do_access_post_func(palette) != 0) {
+      _ui_msg_error(UI_MSG_COMMAND, "%s: error doing access post funcs for palette \"%s\"",
+                    "_uicmd_command_one_component_update", _uicmd_palette_name(palette));
+      result = 0;
+    }
+  }
+  _ui_krn_pop_callback();
+  return result;
+}
+
+// ---- Component sets -------------------------------------------------------------------
+
+namespace {
+
+constexpr int kCompSetId = 518;
+
+struct comp_set_palette {
+  int palette;
+  std::vector<DBHandle> members;
+  std::vector<int> shared;
+};
+struct comp_set {
+  int id;
+  std::vector<comp_set_palette> palettes;
+};
+
+std::vector<comp_set>& comp_sets() {
+  static std::vector<comp_set> sets;
+  return sets;
+}
+
+int comp_set_id(DBHandle component) { return comp_has(component, kCompSetId) ? _ui_attr_retrieve_int(component, kCompSetId) : 0; }
+
+// Its own palette, else its device's.
+int comp_set_palette_of(DBHandle component) {
+  const int own = comp_palette_of(component);
+  return own != 0 ? own : comp_palette_of(_ui_krn_get_device(component));
+}
+
+// The palette entry that holds the component, or null.
+comp_set_palette* comp_set_entry(DBHandle component) {
+  for (comp_set& set : comp_sets()) {
+    for (comp_set_palette& p : set.palettes) {
+      if (std::find(p.members.begin(), p.members.end(), component) != p.members.end()) return &p;
+    }
+  }
+  return nullptr;
+}
+
+bool comp_is_sub(DBHandle component) { return _ui_krn_is_not_sub_component(component) == 0; }
+
+}  // namespace
+
+int _uicmd_compset_add(DBHandle component) {
+  const int id = comp_set_id(component);
+  if (id == 0) return 0;
+  const int palette = comp_set_palette_of(component);
+  std::vector<comp_set>& sets = comp_sets();
+  auto at = std::lower_bound(sets.begin(), sets.end(), id, [](const comp_set& s, int v) { return s.id < v; });
+  if (at == sets.end() || at->id != id) at = sets.insert(at, comp_set{id, {}});
+  auto entry = std::find_if(at->palettes.begin(), at->palettes.end(),
+                            [&](const comp_set_palette& p) { return p.palette == palette; });
+  if (entry == at->palettes.end()) {
+    at->palettes.push_back({palette, {}, {}});
+    entry = at->palettes.end() - 1;
+  }
+  if (std::find(entry->members.begin(), entry->members.end(), component) != entry->members.end()) return 0;
+  entry->members.push_back(component);
+  if (entry->members.size() > 1) {
+    // A late member takes the set's callbacks.
+    _ui_krn_copy_actions(component, entry->members.front());
+  }
+  if (palette != 0 && comp_has(component, kCompPaletteId) && comp_palette_of(component) != palette) {
+    _ui_attr_modify_value(component, kCompPaletteId, reinterpret_cast<void*>(static_cast<intptr_t>(palette)));
+  }
+  return 0;
+}
+
+int _uicmd_compset_remove(DBHandle component) {
+  comp_set_palette* entry = comp_set_entry(component);
+  if (entry != nullptr) entry->members.erase(std::find(entry->members.begin(), entry->members.end(), component));
+  return 0;
+}
+
+int _uicmd_compset_members(DBHandle component, DBHandle** members) {
+  comp_set_palette* entry = comp_set_entry(component);
+  *members = entry != nullptr ? entry->members.data() : nullptr;
+  return entry != nullptr ? static_cast<int>(entry->members.size()) : 0;
+}
+
+int _uicmd_compset_modify(DBHandle component, int attribute, const void* value, int count) {
+  if (!comp_has(component, kCompSetId) || comp_is_sub(component)) return 0;
+  if (attribute == kCompSetId || attribute == kCompPaletteId) {
+    const auto now = comp_has(component, attribute) ? _ui_attr_retrieve_ptr(component, attribute) : nullptr;
+    if (now == value) return 0;
+    _uicmd_compset_remove(component);
+    _ui_attr_modify(component, attribute, &value, count);
+    _uicmd_compset_add(component);
+    return 0;
+  }
+  comp_set_palette* entry = comp_set_entry(component);
+  if (entry == nullptr || entry->members.empty()) return 0;
+  const auto at = std::lower_bound(entry->shared.begin(), entry->shared.end(), attribute);
+  if (at == entry->shared.end() || *at != attribute) entry->shared.insert(at, attribute);
+  for (DBHandle member : std::vector<DBHandle>(entry->members)) {
+    if (_ui_attr_modify(member, attribute, value, count) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: failed to modify component set member <%s>", "_uicmd_compset_modify",
+                    comp_path(member));
+    }
+  }
+  return 1;
+}
+
+int _uicmd_compset_pre_callback(DBHandle component, int action) {
+  comp_set_palette* entry = comp_set_entry(component);
+  if (entry == nullptr || entry->members.size() < 2) return 0;
+  int ids[2] = {0, 0};
+  _ui_krn_get_action_attrs(component, action, &ids[0], &ids[1]);
+  for (int id : ids) {
+    if (id == 0 || !comp_has(component, id)) continue;
+    const auto at = std::lower_bound(entry->shared.begin(), entry->shared.end(), id);
+    if (at == entry->shared.end() || *at != id) entry->shared.insert(at, id);
+    void* current = nullptr;
+    const int count = _ui_attr_retrieve(component, id, &current);
+    for (DBHandle member : std::vector<DBHandle>(entry->members)) {
+      if (member != component) _ui_attr_modify(member, id, &current, count);
+    }
+  }
+  return 0;
+}
+
+int _uicmd_compset_post_callback(DBHandle component, int action, int result) {
+  comp_set_palette* entry = comp_set_entry(component);
+  if (entry == nullptr) return 0;
+  for (DBHandle member : std::vector<DBHandle>(entry->members)) {
+    if (member != component) _ui_krn_post_callback(member, action, result);
+  }
+  return 0;
+}
+
+namespace {
+
+template <typename Call>
+int comp_each_member(DBHandle component, Call call) {
+  comp_set_palette* entry = comp_set_entry(component);
+  if (entry == nullptr) return 0;
+  for (DBHandle member : std::vector<DBHandle>(entry->members)) call(member);
+  return 0;
+}
+
+}  // namespace
+
+int _ui_component_set_add_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2) {
+  return comp_each_member(component, [&](DBHandle m) { _ui_krn_add_action_callback(m, action, function, data, data2); });
+}
+
+int _ui_component_set_remove_action(DBHandle component, int action, ui_action_fn function) {
+  return comp_each_member(component, [&](DBHandle m) { _ui_krn_remove_action_callbacks(m, action, function); });
+}
+
+int _ui_component_set_set_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2) {
+  return comp_each_member(component, [&](DBHandle m) { set_action_func(m, action, function, data, data2); });
+}
+
+// ---- The kernel's side ----------------------------------------------------------------
+
+namespace {
+
+// A component without a palette takes its device's, and the command joins
+// that palette.
+void comp_palette_step(DBHandle component, uiCmdCommand* command) {
+  if (comp_palette_of(component) != 0) return;
+  const int device_palette = comp_palette_of(_ui_krn_get_device(component));
+  if (device_palette == 0) return;
+  if (comp_has(component, kCompPaletteId)) {
+    _ui_attr_modify_value(component, kCompPaletteId, reinterpret_cast<void*>(static_cast<intptr_t>(device_palette)));
+  }
+  _uicmd_palette_add_command(device_palette, command);
+}
+
+}  // namespace
+
+int _ui_krn_register_command(DBHandle component, uiCmdCommand* command, int action, void* /*data*/) {
+  comp_palette_step(component, command);
+  if (_uicmd_command_find_registration(command, component, nullptr, action) != nullptr) return 0;
+  if (_uicmd_cmd_register_action(command, component, action) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to register cmd '%d' on component '%s' for action %d",
+                  "_ui_krn_register_command", static_cast<int>(reinterpret_cast<intptr_t>(command)), comp_path(component),
+                  action);
+    return -1;
+  }
+  return 0;
+}
+
+int _ui_krn_register_item_command(DBHandle component, const char* item, uiCmdCommand* command, int action) {
+  comp_palette_step(component, command);
+  if (_uicmd_command_find_registration(command, component, item, action) != nullptr) return 0;
+  if (_uicmd_cmd_register_item_action(command, component, item, action) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to register cmd '%d' on item '%s' in component '%s' for action %d",
+                  "_ui_krn_register_command", static_cast<int>(reinterpret_cast<intptr_t>(command)), item,
+                  comp_path(component), action);
+    return -1;
+  }
+  return 0;
+}
+
+int _ui_krn_unregister_command(DBHandle component, uiCmdCommand* command, int action, void* /*data*/) {
+  const int result = _uicmd_cmd_unregister_action(command, component, action);
+  if (result == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to unregister cmd '%d' on component '%s' for action %d",
+                  "_ui_krn_unregister_command", static_cast<int>(reinterpret_cast<intptr_t>(command)),
+                  comp_path(component), action);
+  }
+  return result;
+}
+
+int _ui_krn_update_component_commands(DBHandle component) {
+  if (comp_is_sub(component)) return 0;
+  int failed = 0;
+  _ui_krn_for_each_command(
+      component,
+      [](DBHandle c, uiCmdCommand* command, int action, void* data) {
+        if (_uicmd_command_one_component_update(c, command, action) != 0) *static_cast<int*>(data) = 1;
+        return 1;
+      },
+      &failed);
+  if (failed != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error updating commands for component <%s>",
+                  "_ui_krn_update_component_commands", comp_path(component));
+    return -1;
+  }
+  return 0;
+}
+
+int _ui_krn_set_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2) {
+  if (_ui_krn_action_valid_for_class(component, action) == 0) return -1;
+  if (comp_set_id(component) != 0 && comp_set_entry(component) != nullptr) {
+    return _ui_component_set_set_action(component, action, function, data, data2);
+  }
+  return set_action_func(component, action, function, data, data2);
+}
+
+int _ui_krn_remove_action(DBHandle component, int action, ui_action_fn function) {
+  if (_ui_krn_action_valid_for_class(component, action) == 0) return -1;
+  const int result = _ui_krn_remove_action_callbacks(component, action, function);
+  if (result == 0) {
+    _ui_krn_set_callback(component, action);
+    _ui_component_set_remove_action(component, action, function);
+  }
+  return result;
+}

@@ -1,0 +1,88 @@
+// The components that offer a command: their registrations with the
+// command, the command's value taken from a component, and the command's
+// access state and value pushed back into every registered component.
+// Messages name the function. Main thread only.
+#pragma once
+
+#include "uikernel/action_list.h"
+#include "uiresources/commands.h"
+
+/// One registration of a component (or one of its items) with a command;
+/// an item in the command's components list.
+struct uiCmdComponent {
+  DBHandle component;
+  int action;
+  char* item;  // owned, null for the whole component
+  uiCmdCommand* command;
+  int palette;  // the palette last seen for the component, 0 until known
+};
+
+uiCmdComponent* _uicmd_component_alloc(DBHandle component, const char* item, int action);
+int _uicmd_component_free(uiCmdComponent* registration);
+/// 0 (also when the pair is registered already) or -1.
+int _uicmd_cmd_register_action(uiCmdCommand* command, DBHandle component, int action);
+int _uicmd_cmd_register_item_action(uiCmdCommand* command, DBHandle component, const char* item, int action);
+/// Removes every registration of the pair; none found is reported. 0 or -1.
+int _uicmd_cmd_unregister_action(uiCmdCommand* command, DBHandle component, int action);
+int _uicmd_cmd_unregister_item_action(uiCmdCommand* command, DBHandle component, const char* item, int action);
+/// The registration of the pair, or null.
+uiCmdComponent* _uicmd_command_find_registration(uiCmdCommand* command, DBHandle component, const char* item,
+                                                 int action);
+
+using uicmd_registration_visit = int (*)(uiCmdCommand* command, int palette, uiCmdComponent* registration,
+                                         void* data);
+/// Calls function for each registration whose palette shares the given
+/// palette's context (every one for palette 0); -1 when it answered 0.
+int _uicmd_command_for_each_registration(uiCmdCommand* command, int palette, uicmd_registration_visit function,
+                                         void* data);
+
+/// The command's value as the component holds it; 0 or -1.
+int _uicmd_command_get_component_value(uiCmdCommand* command, DBHandle component, uiCmdValue* value);
+
+struct uiCmdUpdate {
+  int state;
+  uiCmdValue value;
+};
+/// Greys, hides or shows the registered component and sets its value; 1, or
+/// 0 when a modification failed.
+int _uicmd_command_update_component(uiCmdCommand* command, int palette, uiCmdComponent* registration,
+                                    const uiCmdUpdate* update);
+/// Brings every registered component of the palette's context up to date;
+/// 1 or -1.
+int _uicmd_command_update(uiCmdCommand* command, int palette);
+/// The command's state pushed to one component; the component's palette
+/// stays current for the next one (end with _uicmd_current_palette_post_access).
+int _uicmd_command_one_component_update(DBHandle component, uiCmdCommand* command, int action);
+int _uicmd_current_palette_post_access();
+
+// ---- Component sets -------------------------------------------------------------------
+// Components with the same _CompSetID in the same palette mirror each
+// other's attribute changes, callbacks and action side effects.
+
+/// Joins the component's set (its _CompSetID, its palette); 0.
+int _uicmd_compset_add(DBHandle component);
+int _uicmd_compset_remove(DBHandle component);
+/// A new _CompSetID or _PaletteID moves the component (0: the caller stores
+/// the value); any other attribute is set on every member (1).
+int _uicmd_compset_modify(DBHandle component, int attribute, const void* value, int count);
+/// The members of the component's set, the component included.
+int _uicmd_compset_members(DBHandle component, DBHandle** members);
+int _uicmd_compset_pre_callback(DBHandle component, int action);
+int _uicmd_compset_post_callback(DBHandle component, int action, int result);
+int _ui_component_set_add_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2);
+int _ui_component_set_remove_action(DBHandle component, int action, ui_action_fn function);
+int _ui_component_set_set_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2);
+
+// ---- The kernel's side ----------------------------------------------------------------
+
+/// Registers the component with the command for the action, giving a
+/// component without _PaletteID its device's palette (and the command to
+/// that palette); 0 or -1.
+int _ui_krn_register_command(DBHandle component, uiCmdCommand* command, int action, void* data);
+int _ui_krn_register_item_command(DBHandle component, const char* item, uiCmdCommand* command, int action);
+int _ui_krn_unregister_command(DBHandle component, uiCmdCommand* command, int action, void* data);
+/// Pushes each bound command's state into the component; 0 or -1.
+int _ui_krn_update_component_commands(DBHandle component);
+/// A callback set on, or removed from, the component and its set; 0 or -1.
+int _ui_krn_set_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2);
+int _ui_krn_remove_action(DBHandle component, int action, ui_action_fn function);

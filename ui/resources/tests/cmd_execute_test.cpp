@@ -1,0 +1,313 @@
+// Access states of commands and the layers of functions around a command's
+// action, as the application's registration layer sets them up.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "uikernel/neighbours.h"
+#include "uir_registry.h"
+#include "uir_test_support.h"
+#include "uiresources/cmd_components.h"
+#include "uiresources/cmd_execute.h"
+
+namespace {
+
+std::vector<std::string>& exec_calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+void exec_log(const std::string& what) { exec_calls().push_back(what); }
+
+// Access functions answer the state set for their slot.
+int exec_states[4] = {3, 3, 3, 3};
+template <int N>
+int exec_access(int mode) {
+  exec_log("access" + std::to_string(N) + "/" + std::to_string(mode));
+  return exec_states[N];
+}
+
+// Answers of the palette and command functions by name; 1 unless set.
+std::string exec_refuses;
+int exec_answer(const std::string& name) { return exec_refuses == name ? 0 : 1; }
+
+template <int N>
+int exec_pal_fn(int) {
+  static const char* const kNames[] = {"pal-access-pre", "pal-access-post", "pal-pre", "pal-post"};
+  exec_log(kNames[N]);
+  return exec_answer(kNames[N]);
+}
+template <int N>
+int exec_pal_bracket(int, int phase, void*) {
+  static const char* const kNames[] = {"pal-access-bracket", "pal-bracket"};
+  exec_log(std::string(kNames[N]) + "/" + std::to_string(phase));
+  return phase != 0 ? exec_answer(kNames[N]) : 1;
+}
+template <int N>
+int exec_cmd_fn(uiCmdCommand*) {
+  static const char* const kNames[] = {"cmd-pre", "cmd-post", "attr-pre", "attr-post"};
+  exec_log(kNames[N]);
+  return exec_answer(kNames[N]);
+}
+int exec_cmd_bracket(uiCmdCommand*, uiCmdValue*, int phase, void*) {
+  exec_log("cmd-bracket/" + std::to_string(phase));
+  return phase != 0 ? exec_answer("cmd-bracket") : 1;
+}
+int exec_action(uiCmdCommand* command, uiCmdValue*, void*) {
+  exec_log(std::string("action:") + command->name);
+  return 7;
+}
+
+class CommandExecution : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    exec_calls().clear();
+    exec_refuses.clear();
+    for (int& s : exec_states) s = 3;
+    palette_ = registry_.palette("tools", 1, 2);
+  }
+  uiCmdPalette* pal() { return uicmd_lookup_palatte(palette_); }
+  uiCmdCommand* command(const char* name) {
+    uiCmdCommand* c = registry_.define(name, 0);
+    c->action = exec_action;
+    c->action_name = "exec_action";
+    return c;
+  }
+  /// One function in every layer of the palette and of the command.
+  uiCmdCommand* layered(const char* name) {
+    uiCmdPalette* p = pal();
+    registry_.hang(&p->lists[UI_CMD_PAL_ACCESS_PRE], "access pre", exec_pal_fn<0>);
+    registry_.hang(&p->lists[UI_CMD_PAL_ACCESS_POST], "access post", exec_pal_fn<1>);
+    registry_.hang(&p->lists[UI_CMD_PAL_PRE], "pre", exec_pal_fn<2>);
+    registry_.hang(&p->lists[UI_CMD_PAL_POST], "post", exec_pal_fn<3>);
+    registry_.hang(&p->lists[UI_CMD_PAL_ACCESS_BRACKETS], "access bracket", exec_pal_bracket<0>);
+    registry_.hang(&p->lists[UI_CMD_PAL_BRACKETS], "bracket", exec_pal_bracket<1>);
+    registry_.access(&p->access, exec_access<0>, "palette access");
+    uiCmdCommand* c = command(name);
+    registry_.hang(&c->pre, "cmd pre", exec_cmd_fn<0>);
+    registry_.hang(&c->post, "cmd post", exec_cmd_fn<1>);
+    registry_.hang(&c->brackets, "cmd bracket", exec_cmd_bracket);
+    registry_.access(&c->access, exec_access<1>, "cmd access");
+    uiCmdAttrRecord* attr = registry_.attribute(c);
+    registry_.hang(&attr->pre, "attr pre", exec_cmd_fn<2>);
+    registry_.hang(&attr->post, "attr post", exec_cmd_fn<3>);
+    registry_.access(&attr->access, exec_access<2>, "attr access");
+    return c;
+  }
+  int run(uiCmdCommand* c) {
+    uiCmdValue value{};
+    _uicmd_value_init(&value, UI_CMD_VAL_NONE);
+    int result = -2;
+    uir_stderr_of([&] { result = _uicmd_cmd_execute(c, palette_, &value, nullptr); });
+    return result;
+  }
+  UirRegistry registry_;
+  int palette_ = 0;
+};
+
+TEST_F(CommandExecution, EveryLayerRunsInItsPlace) {
+  uiCmdCommand* c = layered("exec.layers");
+  EXPECT_EQ(run(c), 7);
+  const std::vector<std::string> order = {
+      "pal-access-pre", "pal-access-bracket/1", "access0/1", "access1/1", "access2/1", "pal-access-bracket/0",
+      "pal-access-post", "attr-pre", "pal-pre", "pal-bracket/1", "cmd-pre", "cmd-bracket/1", "action:exec.layers",
+      "cmd-bracket/0", "cmd-post", "pal-bracket/0", "pal-post", "attr-post"};
+  EXPECT_EQ(exec_calls(), order);
+  EXPECT_EQ(_uicmd_get_current_palette(), 0);
+  EXPECT_EQ(c->status, -1);
+}
+
+TEST_F(CommandExecution, AStoppingFunctionSkipsTheInnerLayersOnly) {
+  struct Row {
+    const char* refuses;
+    int result;
+    std::vector<std::string> order;
+  } const rows[] = {
+      {"cmd-pre", 0,
+       {"attr-pre", "pal-pre", "pal-bracket/1", "cmd-pre", "cmd-post", "pal-bracket/0", "pal-post", "attr-post"}},
+      {"pal-bracket", 0, {"attr-pre", "pal-pre", "pal-bracket/1", "pal-bracket/0", "pal-post", "attr-post"}},
+      {"cmd-bracket", 0,
+       {"attr-pre", "pal-pre", "pal-bracket/1", "cmd-pre", "cmd-bracket/1", "cmd-bracket/0", "cmd-post",
+        "pal-bracket/0", "pal-post", "attr-post"}},
+      {"pal-pre", -1, {"attr-pre", "pal-pre", "pal-post", "attr-post"}},
+      {"attr-pre", -1, {"attr-pre", "attr-post"}},
+      {"pal-access-pre", -1, {"pal-access-pre", "pal-access-post"}},
+  };
+  uiCmdCommand* c = layered("exec.stops");
+  for (const Row& row : rows) {
+    exec_refuses = row.refuses;
+    exec_calls().clear();
+    EXPECT_EQ(run(c), row.result) << row.refuses;
+    std::vector<std::string> seen;
+    for (const std::string& call : exec_calls()) {
+      if (call.rfind("access", 0) != 0 && call.rfind("pal-access-bracket", 0) != 0 &&
+          (call != "pal-access-pre" || row.refuses == std::string("pal-access-pre")) &&
+          (call != "pal-access-post" || row.refuses == std::string("pal-access-pre"))) {
+        seen.push_back(call);
+      }
+    }
+    EXPECT_EQ(seen, row.order) << row.refuses;
+  }
+}
+
+TEST_F(CommandExecution, AccessStatesFollowTheOrderedScale) {
+  uiCmdCommand* c = command("exec.access");
+  registry_.access(&c->access, exec_access<0>, "a0");
+  registry_.access(&c->access, exec_access<1>, "a1");
+  registry_.access(&c->access, exec_access<2>, "a2");
+  struct Row {
+    const char* what;
+    int states[3];
+    int limit;
+    int no_disallow;
+    int state;
+    size_t asked;
+  } const rows[] = {
+      {"all available", {3, 3, 3}, -1, 0, 3, 3},
+      {"a disallowing function", {3, 2, 3}, -1, 0, 2, 3},
+      {"a disallowing function with no-disallow", {3, 2, 3}, -1, 1, 3, 3},
+      {"the walk stops at the limit", {3, 1, 3}, 2, 0, 1, 2},
+      {"the least state wins", {1, 0, 3}, -1, 0, 0, 3},
+  };
+  for (const Row& row : rows) {
+    for (int i = 0; i < 3; ++i) exec_states[i] = row.states[i];
+    exec_calls().clear();
+    int state = -9;
+    uir_stderr_of([&] { state = _uicmd_command_is_accessible(c, palette_, 0, 0, row.limit, row.no_disallow); });
+    EXPECT_EQ(state, row.state) << row.what;
+    EXPECT_EQ(exec_calls().size(), row.asked) << row.what;
+  }
+  // A palette that is not active makes its commands unavailable; the
+  // palette's disallow flag lifts that to DISALLOW.
+  for (int& s : exec_states) s = 3;
+  pal()->active = 0;
+  uir_stderr_of([&] { EXPECT_EQ(_uicmd_command_is_accessible(c, palette_, 0, 0, -1, 0), 1); });
+  pal()->flags |= UI_CMD_PALETTE_DISALLOW;
+  uir_stderr_of([&] { EXPECT_EQ(_uicmd_command_is_accessible(c, palette_, 0, 0, -1, 0), 2); });
+  // A placeholder is to be removed and never runs.
+  uiCmdCommand* holder = _uicmd_command_find("exec.holder");
+  if (holder == nullptr) holder = _uicmd_command_alloc_holder("exec.holder");
+  ASSERT_NE(holder, nullptr);
+  pal()->active = 1;
+  pal()->flags = 0;
+  uir_stderr_of([&] { EXPECT_EQ(_uicmd_command_is_accessible(holder, palette_, 0, 0, -1, 0), -1); });
+  holder->action = exec_action;
+  exec_calls().clear();
+  EXPECT_EQ(run(holder), -1);
+  holder->action = nullptr;
+  EXPECT_TRUE(exec_calls().empty());
+  // A cached state is used while it is fresh.
+  uiCmdCommand* cached = command("exec.cached");
+  uiCmdAccess* record = registry_.access(&cached->access, exec_access<3>, "a3", UI_CMD_ACCESS_CACHEABLE | UI_CMD_ACCESS_STALE);
+  exec_states[3] = 1;
+  EXPECT_EQ(_uicmd_command_is_accessible(cached, palette_, 0, 1, -1, 0), 1);
+  exec_states[3] = 3;
+  EXPECT_EQ(_uicmd_command_is_accessible(cached, palette_, 0, 1, -1, 0), 1);
+  record->flags |= UI_CMD_ACCESS_STALE;
+  EXPECT_EQ(_uicmd_command_is_accessible(cached, palette_, 0, 1, -1, 0), 3);
+}
+
+TEST_F(CommandExecution, GroupsTakeTheirBestSubCommand) {
+  uiCmdCommand* off = command("exec.off");
+  uiCmdCommand* on = command("exec.on");
+  uiCmdCommand* also = command("exec.also");
+  registry_.access(&off->access, exec_access<0>, "off");
+  exec_states[0] = 1;
+  uiCmdCommand* group = command("exec.group");
+  registry_.group(group, {off, on, also});
+  EXPECT_EQ(uicmd_cmd_is_accessible(group, palette_, 1, 0), 3);
+  struct Row {
+    int flags;
+    std::vector<std::string> ran;
+  } const rows[] = {{0, {"action:exec.on", "action:exec.also"}}, {UI_CMD_GROUP_FIRST, {"action:exec.on"}}};
+  for (const Row& row : rows) {
+    group->flags = row.flags;
+    exec_calls().clear();
+    EXPECT_EQ(run(group), 7) << row.flags;
+    std::vector<std::string> ran;
+    for (const std::string& call : exec_calls()) {
+      if (call.rfind("action:", 0) == 0) ran.push_back(call);
+    }
+    EXPECT_EQ(ran, row.ran) << row.flags;
+  }
+  // A group that holds itself, at once or through another group, is
+  // refused where it comes round again instead of recursing for ever.
+  uiCmdCommand* outer = command("exec.outer");
+  uiCmdCommand* inner = command("exec.inner");
+  registry_.group(outer, {inner});
+  registry_.group(inner, {outer, off});
+  std::string err;
+  err = uir_stderr_of([&] { EXPECT_EQ(uicmd_cmd_is_accessible(outer, palette_, 1, 0), 1); });
+  EXPECT_NE(err.find("group command 'exec.outer' holds itself"), std::string::npos) << err;
+  registry_.group(on, {on});
+  on->flags = 0;
+  err = uir_stderr_of([&] { EXPECT_EQ(_uicmd_cmd_group_execute(on, palette_, nullptr, nullptr), -1); });
+  EXPECT_NE(err.find("holds itself"), std::string::npos) << err;
+}
+
+std::vector<std::string>& exec_echoed() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+const char* exec_trace_option(const char* name) {
+  return std::string(name) == "UI_CMD_TRACE" ? "exec.traced" : UirEnvironment::options(name);
+}
+
+TEST_F(CommandExecution, TheTracedCommandPrintsItsAccessibility) {
+  uiCmdCommand* traced = command("exec.traced");
+  uiCmdCommand* quiet = command("exec.quiet");
+  registry_.access(&traced->access, exec_access<0>, "t");
+  exec_states[0] = 2;
+  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  fake._ui_getenv_hidden = exec_trace_option;
+  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  _uicmd_trace_print([](const char* line) { exec_echoed().push_back(line); });
+  const std::string out = uir_stdout_of([&] {
+    uir_stderr_of([&] {
+      _uicmd_command_is_accessible(traced, palette_, 0, 0, -1, 0);
+      _uicmd_command_is_accessible(quiet, palette_, 0, 0, -1, 0);
+      _uicmd_command_update(traced, palette_);
+    });
+  });
+  _uicmd_trace_print(nullptr);
+  ui_platform_neighbour_install(before);
+  const std::vector<std::string> lines = {"Check accessibility of command 'exec.traced'\n",
+                                          "      accessibility of command 'exec.traced' is: ACCESS_DISALLOW\n",
+                                          "Checking info of command 'exec.traced' - com_count = 0\n",
+                                          "Check accessibility of command 'exec.traced'\n",
+                                          "      accessibility of command 'exec.traced' is: ACCESS_DISALLOW\n"};
+  std::string all;
+  for (const std::string& line : lines) all += line;
+  EXPECT_EQ(out, all);
+  EXPECT_EQ(exec_echoed(), lines);
+}
+
+TEST_F(CommandExecution, ContextsThatNameEachOtherAreSearchedOnce) {
+  const int other = registry_.palette("other", 2, 1);
+  uiCmdCommand* c = command("exec.found");
+  _uicmd_list_add(&uicmd_lookup_palatte(other)->commands, c);
+  uiCmdContext first{}, second{};
+  _uicmd_list_add(&first.palettes, pal());
+  _uicmd_list_add(&second.palettes, uicmd_lookup_palatte(other));
+  _uicmd_list_add(&first.supers, &second);
+  _uicmd_list_add(&second.supers, &first);
+  std::vector<int> visited;
+  EXPECT_EQ(_uicmd_context_enum_palettes(
+                &second,
+                [](int palette, void* data) {
+                  static_cast<std::vector<int>*>(data)->push_back(palette);
+                  return 1;
+                },
+                &visited),
+            0);
+  EXPECT_EQ(visited, (std::vector<int>{other, palette_}));
+  EXPECT_EQ(_uicmd_find_palette_in_context(&first, c), other);
+  uicmd_lookup_palatte(other)->active = 0;
+  uir_stderr_of([&] { EXPECT_EQ(_uicmd_find_palette_in_context(&first, c), 0); });
+  for (uiCmdContext* x : {&first, &second}) {
+    _uicmd_list_free(&x->palettes);
+    _uicmd_list_free(&x->supers);
+  }
+}
+
+}  // namespace
