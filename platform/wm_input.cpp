@@ -8,6 +8,7 @@
 
 #include "plat/error.h"
 #include "plat/thread.h"
+#include "present_internal.h"
 #include "wm_internal.h"
 
 namespace {
@@ -191,6 +192,7 @@ HWND activate(std::unique_lock<std::mutex>& g, Manager& m, HWND root, WPARAM how
   const HWND old = m.active;
   if (old == root) return old;
   m.active = root;
+  present::note_changed();  // X's input focus follows
   Window* ow = old != nullptr ? find(m, old) : nullptr;
   Window* nw = root != nullptr ? find(m, root) : nullptr;
   const DWORD old_thread = ow != nullptr ? ow->queue->thread : 0;
