@@ -82,7 +82,7 @@ int vk_of(KeySym ks) {
   if (ks >= XK_A && ks <= XK_Z) return 'A' + static_cast<int>(ks - XK_A);
   if (ks >= XK_0 && ks <= XK_9) return '0' + static_cast<int>(ks - XK_0);
   if (ks >= XK_F1 && ks <= XK_F12) return VK_F1 + static_cast<int>(ks - XK_F1);
-  if (ks >= XK_KP_0 && ks <= XK_KP_9) return 0x60 + static_cast<int>(ks - XK_KP_0);  // VK_NUMPAD0...
+  if (ks >= XK_KP_0 && ks <= XK_KP_9) return VK_NUMPAD0 + static_cast<int>(ks - XK_KP_0);
   struct Pair {
     KeySym ks;
     int vk;
@@ -97,9 +97,8 @@ int vk_of(KeySym ks) {
       {XK_KP_Next, VK_NEXT},       {XK_Left, VK_LEFT},          {XK_KP_Left, VK_LEFT},
       {XK_Up, VK_UP},              {XK_KP_Up, VK_UP},           {XK_Right, VK_RIGHT},
       {XK_KP_Right, VK_RIGHT},     {XK_Down, VK_DOWN},          {XK_KP_Down, VK_DOWN},
-      {XK_KP_Begin, 0x0C},         // VK_CLEAR
-      {XK_KP_Multiply, 0x6A},      {XK_KP_Add, 0x6B},           {XK_KP_Separator, 0x6C},
-      {XK_KP_Subtract, 0x6D},      {XK_KP_Decimal, 0x6E},       {XK_KP_Divide, 0x6F},
+      {XK_KP_Begin, VK_CLEAR},     {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Add, VK_ADD},
+      {XK_KP_Subtract, VK_SUBTRACT}, {XK_KP_Decimal, VK_DECIMAL}, {XK_KP_Divide, VK_DIVIDE},
       {XK_Shift_L, VK_LSHIFT},     {XK_Shift_R, VK_RSHIFT},     {XK_Control_L, VK_LCONTROL},
       {XK_Control_R, VK_RCONTROL}, {XK_Alt_L, VK_LMENU},        {XK_Alt_R, VK_RMENU},
       {XK_Caps_Lock, VK_CAPITAL},  {XK_semicolon, VK_OEM_1},    {XK_equal, VK_OEM_PLUS},

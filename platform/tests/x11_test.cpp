@@ -185,6 +185,48 @@ class X11 : public WmTest {
     ReleaseDC(window, dc);
   }
 
+  // Input messages that arrive (through the X server and the presenter)
+  // until `last` comes; keys are translated, everything else dispatched.
+  static std::vector<MSG> input_until(UINT last) {
+    std::vector<MSG> out;
+    for (int round = 0; round < 200; ++round) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        const bool input = (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+                           (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST);
+        if (!input) {
+          DispatchMessageW(&msg);
+          continue;
+        }
+        TranslateMessage(&msg);
+        out.push_back(msg);
+        if (msg.message == last) return out;
+      }
+      MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, 0);
+    }
+    ADD_FAILURE() << "no message " << std::hex << last << [&] {
+      std::string seen;
+      for (const MSG& m : out) seen += " " + std::to_string(m.message);
+      return " after" + seen;
+    }();
+    return out;
+  }
+
+  static const MSG* first(const std::vector<MSG>& msgs, UINT message) {
+    for (const MSG& m : msgs)
+      if (m.message == message) return &m;
+    return nullptr;
+  }
+
+  // A shown, active window with a frame, its picture on the display.
+  HWND framed(const char16_t* title, int x, int y, int w, int h) {
+    HWND made = windows_.make(recording_class(u"ZvX11Framed"), WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE,
+                              x, y, w, h, nullptr, title);
+    pump();
+    plat::present_flush();
+    return made;
+  }
+
   static inline pid_t server_ = 0, probe_ = 0;
   static inline int probe_in_ = -1, probe_out_ = -1;
   static inline std::string display_;
@@ -208,6 +250,93 @@ TEST_F(X11, AWindowShowsAtItsPlaceWithExactlyItsPixels) {
   paint_bands(w, {RGB(250, 250, 0), RGB(0, 0, 0)});
   plat::present_flush();
   EXPECT_TRUE(screen(r) == picture(w));
+}
+
+
+TEST_F(X11, PointerButtonsComeAtTheirClientPoints) {
+  HWND w = framed(u"x11 buttons", 200, 150, 100, 80);
+  POINT o{0, 0};
+  ClientToScreen(w, &o);
+  EXPECT_EQ(probe("focus"), "x11 buttons") << "X's input focus follows our active window";
+  struct Case {
+    int button;
+    UINT down, up;
+    WPARAM held;
+  } cases[] = {
+      {1, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+      {2, WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON},
+      {3, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON},
+  };
+  int at = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    at += 7;  // a new point each time: no double clicks
+    ASSERT_EQ(probe("click " + std::to_string(o.x + at) + " " + std::to_string(o.y + at / 2) + " " +
+                    std::to_string(c.button)),
+              "ok");
+    const std::vector<MSG> got = input_until(c.up);
+    const MSG* down = first(got, c.down);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->hwnd, w);
+    EXPECT_EQ(GET_X_LPARAM(down->lParam), at);
+    EXPECT_EQ(GET_Y_LPARAM(down->lParam), at / 2);
+    EXPECT_EQ(down->wParam, c.held);
+    EXPECT_EQ(got.back().wParam, 0u);
+    EXPECT_EQ(GET_X_LPARAM(got.back().lParam), at);
+  }
+  ASSERT_EQ(probe("move " + std::to_string(o.x + 40) + " " + std::to_string(o.y + 30)), "ok");
+  const std::vector<MSG> moved = input_until(WM_MOUSEMOVE);
+  EXPECT_EQ(moved.back().lParam, MAKELPARAM(40, 30));
+  for (const auto& [button, delta] : {std::pair{4, WHEEL_DELTA}, std::pair{5, -WHEEL_DELTA}}) {
+    ASSERT_EQ(probe("click " + std::to_string(o.x + 40) + " " + std::to_string(o.y + 30) + " " +
+                    std::to_string(button)),
+              "ok");
+    const std::vector<MSG> got = input_until(WM_MOUSEWHEEL);
+    EXPECT_EQ(static_cast<short>(HIWORD(got.back().wParam)), delta);
+    EXPECT_EQ(got.back().hwnd, w);
+  }
+}
+
+TEST_F(X11, KeysComeAsTheirVirtualKeysAndScanCodes) {
+  HWND w = framed(u"x11 keys", 200, 150, 100, 80);
+  ASSERT_EQ(GetFocus(), w);
+  ASSERT_EQ(probe("key a tap"), "ok");
+  std::vector<MSG> got = input_until(WM_KEYUP);
+  std::vector<UINT> kinds;
+  for (const MSG& m : got) kinds.push_back(m.message);
+  ASSERT_EQ(kinds, (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+  EXPECT_EQ(got[0].wParam, static_cast<WPARAM>('A'));
+  EXPECT_EQ(got[1].wParam, static_cast<WPARAM>('a'));
+  EXPECT_EQ(got[0].hwnd, w);
+
+  struct Case {
+    const char* keysym;
+    int vk;
+    int scan;
+    bool extended;
+  } cases[] = {
+      {"Return", VK_RETURN, 0x1C, false},  {"Escape", VK_ESCAPE, 0x01, false}, {"Tab", VK_TAB, 0x0F, false},
+      {"BackSpace", VK_BACK, 0x0E, false}, {"Delete", VK_DELETE, 0x53, true}, {"Insert", VK_INSERT, 0x52, true},
+      {"Home", VK_HOME, 0x47, true},       {"End", VK_END, 0x4F, true},       {"Prior", VK_PRIOR, 0x49, true},
+      {"Next", VK_NEXT, 0x51, true},       {"Left", VK_LEFT, 0x4B, true},     {"Up", VK_UP, 0x48, true},
+      {"Right", VK_RIGHT, 0x4D, true},     {"Down", VK_DOWN, 0x50, true},     {"F1", VK_F1, 0x3B, false},
+      {"F12", VK_F12, 0x58, false},        {"KP_Add", VK_ADD, 0x4E, false},   {"KP_Subtract", VK_SUBTRACT, 0x4A, false},
+      {"KP_Multiply", VK_MULTIPLY, 0x37, false}, {"KP_Divide", VK_DIVIDE, 0x35, true},
+      {"Shift_L", VK_SHIFT, 0x2A, false},  {"Control_L", VK_CONTROL, 0x1D, false},
+      {"Alt_L", VK_MENU, 0x38, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keysym);
+    const bool sys = c.vk == VK_MENU;
+    ASSERT_EQ(probe(std::string("key ") + c.keysym + " tap"), "ok");
+    got = input_until(sys ? WM_SYSKEYUP : WM_KEYUP);
+    const MSG* down = first(got, sys ? WM_SYSKEYDOWN : WM_KEYDOWN);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->wParam, static_cast<WPARAM>(c.vk));
+    EXPECT_EQ((down->lParam >> 16) & 0xFF, c.scan);
+    EXPECT_EQ(((down->lParam >> 24) & 1) != 0, c.extended);
+    EXPECT_EQ(((down->lParam >> 29) & 1) != 0, sys) << "Alt's context bit";
+  }
 }
 
 }  // namespace
