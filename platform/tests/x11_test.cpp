@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,29 @@ class X11 : public WmTest {
     return made;
   }
 
+  // Where the screen rectangle does not show what our windows (top first)
+  // show there: the number of pixels that differ, counting only pixels
+  // inside one of them.
+  static int screen_differs(const RECT& r, const std::vector<HWND>& top_first) {
+    const std::vector<uint32_t> shown = screen(r);
+    std::vector<std::pair<RECT, std::vector<uint32_t>>> pictures;
+    for (HWND h : top_first)
+      if (IsWindowVisible(h)) pictures.emplace_back(window_rect(h), picture(h));
+    int wrong = 0;
+    const LONG width = r.right - r.left;
+    for (LONG y = r.top; y < r.bottom; ++y)
+      for (LONG x = r.left; x < r.right; ++x)
+        for (const auto& [at, px] : pictures) {
+          if (x < at.left || x >= at.right || y < at.top || y >= at.bottom) continue;
+          const uint32_t want = px[static_cast<size_t>((y - at.top) * (at.right - at.left) + (x - at.left))];
+          if (static_cast<size_t>((y - r.top) * width + (x - r.left)) >= shown.size() ||
+              shown[static_cast<size_t>((y - r.top) * width + (x - r.left))] != want)
+            ++wrong;
+          break;
+        }
+    return wrong;
+  }
+
   static inline pid_t server_ = 0, probe_ = 0;
   static inline int probe_in_ = -1, probe_out_ = -1;
   static inline std::string display_;
@@ -337,6 +361,48 @@ TEST_F(X11, KeysComeAsTheirVirtualKeysAndScanCodes) {
     EXPECT_EQ(((down->lParam >> 24) & 1) != 0, c.extended);
     EXPECT_EQ(((down->lParam >> 29) & 1) != 0, sys) << "Alt's context bit";
   }
+}
+
+TEST_F(X11, RestackingMovingHidingRenamingAndDestroyingShowOnTheDisplay) {
+  HWND a = framed(u"x11 a", 300, 300, 120, 90);
+  HWND b = framed(u"x11 b", 360, 340, 120, 90);
+  paint_bands(a, {RGB(220, 20, 20), RGB(240, 200, 10)});
+  paint_bands(b, {RGB(20, 20, 220), RGB(10, 200, 240)});
+  plat::present_flush();
+  const RECT area{290, 290, 500, 450};
+  EXPECT_EQ(probe("stack"), "x11 b|x11 a");
+  EXPECT_EQ(screen_differs(area, {b, a}), 0);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string stack;
+    std::vector<HWND> top_first;
+  } steps[] = {
+      {"HWND_TOP", [&] { SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "x11 a|x11 b", {a, b}},
+      {"HWND_TOPMOST", [&] { SetWindowPos(b, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "x11 b|x11 a",
+       {b, a}},
+      {"moved and resized", [&] { SetWindowPos(a, nullptr, 320, 310, 150, 100, SWP_NOZORDER | SWP_NOACTIVATE); },
+       "x11 b|x11 a", {b, a}},
+      {"renamed", [&] { SetWindowTextW(a, u"x11 renamed \u00e9"); }, "x11 b|x11 renamed \xc3\xa9", {b, a}},
+      {"hidden", [&] { ShowWindow(b, SW_HIDE); }, "x11 renamed \xc3\xa9", {a}},
+      {"destroyed", [&] { DestroyWindow(a); }, "", {}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    pump();
+    plat::present_flush();
+    EXPECT_EQ(probe("stack"), s.stack);
+    if (!s.top_first.empty()) {
+      EXPECT_EQ(screen_differs(area, s.top_first), 0);
+    }
+  }
+  EXPECT_EQ(probe("find x11 b"), "none");
+  ShowWindow(b, SW_SHOWNA);
+  plat::present_flush();
+  EXPECT_EQ(probe("find x11 b"), "360 340 120 90");
+  EXPECT_EQ(screen_differs(area, {b}), 0);
 }
 
 }  // namespace
