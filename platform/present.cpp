@@ -81,14 +81,18 @@ bool pixels(std::uintptr_t id, const Rect& r, std::uint32_t* dst, int stride) {
     if (!GetWindowRect(window, &at)) return false;
     const Rect screen{at.left + r.left, at.top + r.top, at.left + r.right, at.top + r.bottom};
     const int width = r.right - r.left;
-    for (int y = r.top; y < r.bottom; ++y) std::fill_n(dst + static_cast<ptrdiff_t>(y - r.top) * stride, width, 0u);
+    for (int y = r.top; y < r.bottom; ++y)
+      std::fill_n(dst + static_cast<ptrdiff_t>(y - r.top) * stride, width, 0u);
     const Scene s = scene();
-    auto self = std::find_if(s.tops.begin(), s.tops.end(), [id](const Top& t) { return t.id == id; });
+    auto self =
+        std::find_if(s.tops.begin(), s.tops.end(), [id](const Top& t) { return t.id == id; });
     if (self == s.tops.end()) return false;
-    for (auto it = std::make_reverse_iterator(self + 1); it != s.tops.rend(); ++it) {
+    for (auto it = s.tops.rbegin(); it != std::make_reverse_iterator(self);
+         ++it) {  // bottom up to itself
       if (!it->shown) continue;
       const Rect c{std::max(screen.left, it->rect.left), std::max(screen.top, it->rect.top),
-                   std::min(screen.right, it->rect.right), std::min(screen.bottom, it->rect.bottom)};
+                   std::min(screen.right, it->rect.right),
+                   std::min(screen.bottom, it->rect.bottom)};
       if (c.empty()) continue;
       plat::Pixels px;
       if (!plat::window_pixels(present_hwnd(it->id), true, px)) continue;
@@ -125,9 +129,9 @@ void wheel(int delta) { plat::inject_wheel(delta); }
 void key(int virtual_key, bool down) { plat::inject_key(virtual_key, down); }
 
 unsigned cursor_id() {
-  static const WORD kStock[] = {IDC_ARROW,    IDC_IBEAM,    IDC_WAIT,   IDC_CROSS,  IDC_UPARROW,
-                                IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZEWE, IDC_SIZENS, IDC_SIZEALL,
-                                IDC_NO,       IDC_HAND,     IDC_APPSTARTING, IDC_HELP};
+  static const WORD kStock[] = {
+      IDC_ARROW,  IDC_IBEAM,  IDC_WAIT,    IDC_CROSS, IDC_UPARROW, IDC_SIZENWSE,    IDC_SIZENESW,
+      IDC_SIZEWE, IDC_SIZENS, IDC_SIZEALL, IDC_NO,    IDC_HAND,    IDC_APPSTARTING, IDC_HELP};
   const HCURSOR now = plat::current_cursor();
   for (WORD id : kStock)
     if (now != nullptr && LoadCursorW(nullptr, MAKEINTRESOURCEW(id)) == now) return id;

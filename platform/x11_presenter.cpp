@@ -66,7 +66,8 @@ std::atomic<bool> g_lost{false};
 Rect join(const Rect& a, const Rect& b) {
   if (a.empty()) return b;
   if (b.empty()) return a;
-  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
 }
 
 void wake() {
@@ -88,23 +89,57 @@ int vk_of(KeySym ks) {
     int vk;
   };
   static const Pair kKeys[] = {
-      {XK_space, VK_SPACE},        {XK_Return, VK_RETURN},      {XK_KP_Enter, VK_RETURN},
-      {XK_Escape, VK_ESCAPE},      {XK_Tab, VK_TAB},            {XK_ISO_Left_Tab, VK_TAB},
-      {XK_BackSpace, VK_BACK},     {XK_Delete, VK_DELETE},      {XK_KP_Delete, VK_DELETE},
-      {XK_Insert, VK_INSERT},      {XK_KP_Insert, VK_INSERT},   {XK_Home, VK_HOME},
-      {XK_KP_Home, VK_HOME},       {XK_End, VK_END},            {XK_KP_End, VK_END},
-      {XK_Prior, VK_PRIOR},        {XK_KP_Prior, VK_PRIOR},     {XK_Next, VK_NEXT},
-      {XK_KP_Next, VK_NEXT},       {XK_Left, VK_LEFT},          {XK_KP_Left, VK_LEFT},
-      {XK_Up, VK_UP},              {XK_KP_Up, VK_UP},           {XK_Right, VK_RIGHT},
-      {XK_KP_Right, VK_RIGHT},     {XK_Down, VK_DOWN},          {XK_KP_Down, VK_DOWN},
-      {XK_KP_Begin, VK_CLEAR},     {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Add, VK_ADD},
-      {XK_KP_Subtract, VK_SUBTRACT}, {XK_KP_Decimal, VK_DECIMAL}, {XK_KP_Divide, VK_DIVIDE},
-      {XK_Shift_L, VK_LSHIFT},     {XK_Shift_R, VK_RSHIFT},     {XK_Control_L, VK_LCONTROL},
-      {XK_Control_R, VK_RCONTROL}, {XK_Alt_L, VK_LMENU},        {XK_Alt_R, VK_RMENU},
-      {XK_Caps_Lock, VK_CAPITAL},  {XK_semicolon, VK_OEM_1},    {XK_equal, VK_OEM_PLUS},
-      {XK_comma, VK_OEM_COMMA},    {XK_minus, VK_OEM_MINUS},    {XK_period, VK_OEM_PERIOD},
-      {XK_slash, VK_OEM_2},        {XK_grave, VK_OEM_3},        {XK_bracketleft, VK_OEM_4},
-      {XK_backslash, VK_OEM_5},    {XK_bracketright, VK_OEM_6}, {XK_apostrophe, VK_OEM_7},
+      {XK_space, VK_SPACE},
+      {XK_Return, VK_RETURN},
+      {XK_KP_Enter, VK_RETURN},
+      {XK_Escape, VK_ESCAPE},
+      {XK_Tab, VK_TAB},
+      {XK_ISO_Left_Tab, VK_TAB},
+      {XK_BackSpace, VK_BACK},
+      {XK_Delete, VK_DELETE},
+      {XK_KP_Delete, VK_DELETE},
+      {XK_Insert, VK_INSERT},
+      {XK_KP_Insert, VK_INSERT},
+      {XK_Home, VK_HOME},
+      {XK_KP_Home, VK_HOME},
+      {XK_End, VK_END},
+      {XK_KP_End, VK_END},
+      {XK_Prior, VK_PRIOR},
+      {XK_KP_Prior, VK_PRIOR},
+      {XK_Next, VK_NEXT},
+      {XK_KP_Next, VK_NEXT},
+      {XK_Left, VK_LEFT},
+      {XK_KP_Left, VK_LEFT},
+      {XK_Up, VK_UP},
+      {XK_KP_Up, VK_UP},
+      {XK_Right, VK_RIGHT},
+      {XK_KP_Right, VK_RIGHT},
+      {XK_Down, VK_DOWN},
+      {XK_KP_Down, VK_DOWN},
+      {XK_KP_Begin, VK_CLEAR},
+      {XK_KP_Multiply, VK_MULTIPLY},
+      {XK_KP_Add, VK_ADD},
+      {XK_KP_Subtract, VK_SUBTRACT},
+      {XK_KP_Decimal, VK_DECIMAL},
+      {XK_KP_Divide, VK_DIVIDE},
+      {XK_Shift_L, VK_LSHIFT},
+      {XK_Shift_R, VK_RSHIFT},
+      {XK_Control_L, VK_LCONTROL},
+      {XK_Control_R, VK_RCONTROL},
+      {XK_Alt_L, VK_LMENU},
+      {XK_Alt_R, VK_RMENU},
+      {XK_Caps_Lock, VK_CAPITAL},
+      {XK_semicolon, VK_OEM_1},
+      {XK_equal, VK_OEM_PLUS},
+      {XK_comma, VK_OEM_COMMA},
+      {XK_minus, VK_OEM_MINUS},
+      {XK_period, VK_OEM_PERIOD},
+      {XK_slash, VK_OEM_2},
+      {XK_grave, VK_OEM_3},
+      {XK_bracketleft, VK_OEM_4},
+      {XK_backslash, VK_OEM_5},
+      {XK_bracketright, VK_OEM_6},
+      {XK_apostrophe, VK_OEM_7},
   };
   for (const Pair& p : kKeys)
     if (p.ks == ks) return p.vk;
@@ -181,7 +216,8 @@ class Presenter {
       // A layered window shows what lies below it: any change may change it.
       if (changed || !damage.empty())
         for (auto& [id, w] : wins_)
-          if (w.layered && w.mapped) damage[id] = Rect{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+          if (w.layered && w.mapped)
+            damage[id] = Rect{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
       for (const auto& [id, r] : damage) put(id, r);
       if (asked != seen_flush_) {
         XSync(d_, False);
@@ -208,10 +244,12 @@ class Presenter {
 
   void name(XWin& w, const std::string& title) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(title.c_str());
-    const bool ascii = std::all_of(title.begin(), title.end(), [](char c) { return (c & 0x80) == 0; });
+    const bool ascii =
+        std::all_of(title.begin(), title.end(), [](char c) { return (c & 0x80) == 0; });
     XChangeProperty(d_, w.xid, XA_WM_NAME, ascii ? XA_STRING : utf8_, 8, PropModeReplace, bytes,
                     static_cast<int>(title.size()));
-    XChangeProperty(d_, w.xid, net_name_, utf8_, 8, PropModeReplace, bytes, static_cast<int>(title.size()));
+    XChangeProperty(d_, w.xid, net_name_, utf8_, 8, PropModeReplace, bytes,
+                    static_cast<int>(title.size()));
     w.title = title;
   }
 
@@ -231,11 +269,12 @@ class Presenter {
         a.background_pixmap = None;
         a.border_pixel = 0;
         a.colormap = colormap_;
-        a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                       KeyReleaseMask;
-        w.xid = XCreateWindow(d_, root_, t.rect.left, t.rect.top, static_cast<unsigned>(std::max(width, 1)),
-                              static_cast<unsigned>(std::max(height, 1)), 0, depth_, InputOutput, visual_,
-                              CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &a);
+        a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                       KeyPressMask | KeyReleaseMask;
+        w.xid = XCreateWindow(
+            d_, root_, t.rect.left, t.rect.top, static_cast<unsigned>(std::max(width, 1)),
+            static_cast<unsigned>(std::max(height, 1)), 0, depth_, InputOutput, visual_,
+            CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &a);
         w.gc = XCreateGC(d_, w.xid, 0, nullptr);
         w.rect = t.rect;
         name(w, t.title);
@@ -244,11 +283,13 @@ class Presenter {
         it = wins_.emplace(t.id, w).first;
       }
       XWin& w = it->second;
-      if (t.rect.left != w.rect.left || t.rect.top != w.rect.top || width != w.rect.right - w.rect.left ||
-          height != w.rect.bottom - w.rect.top) {
-        const bool sized = width != w.rect.right - w.rect.left || height != w.rect.bottom - w.rect.top;
+      if (t.rect.left != w.rect.left || t.rect.top != w.rect.top ||
+          width != w.rect.right - w.rect.left || height != w.rect.bottom - w.rect.top) {
+        const bool sized =
+            width != w.rect.right - w.rect.left || height != w.rect.bottom - w.rect.top;
         if (t.shown || w.mapped)
-          XMoveResizeWindow(d_, w.xid, t.rect.left, t.rect.top, static_cast<unsigned>(std::max(width, 1)),
+          XMoveResizeWindow(d_, w.xid, t.rect.left, t.rect.top,
+                            static_cast<unsigned>(std::max(width, 1)),
                             static_cast<unsigned>(std::max(height, 1)));
         if (sized) damage[t.id] = whole;
         w.rect = t.rect;
@@ -273,7 +314,8 @@ class Presenter {
       damage.erase(id);
     }
     wins_.swap(kept);
-    if (order != order_ && !order.empty()) XRestackWindows(d_, order.data(), static_cast<int>(order.size()));
+    if (order != order_ && !order.empty())
+      XRestackWindows(d_, order.data(), static_cast<int>(order.size()));
     order_ = order;
     auto active = wins_.find(s.active);
     if (active != wins_.end() && active->second.mapped && (s.active != active_ || !focused_)) {
@@ -299,13 +341,16 @@ class Presenter {
     if (!present::pixels(id, r, buffer_.data(), width)) return;
     if (!plain_)
       for (uint32_t& p : buffer_)
-        p = (((p >> 16) & 0xFF) << shifts_[0]) | (((p >> 8) & 0xFF) << shifts_[1]) | ((p & 0xFF) << shifts_[2]);
-    XImage* img = XCreateImage(d_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                               reinterpret_cast<char*>(buffer_.data()), static_cast<unsigned>(width),
-                               static_cast<unsigned>(height), 32, width * 4);
+        p = (((p >> 16) & 0xFF) << shifts_[0]) | (((p >> 8) & 0xFF) << shifts_[1]) |
+            ((p & 0xFF) << shifts_[2]);
+    XImage* img =
+        XCreateImage(d_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                     reinterpret_cast<char*>(buffer_.data()), static_cast<unsigned>(width),
+                     static_cast<unsigned>(height), 32, width * 4);
     if (img == nullptr) return;
     img->byte_order = LSBFirst;  // our pixels as they lie in memory
-    XPutImage(d_, w.xid, w.gc, img, 0, 0, r.left, r.top, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XPutImage(d_, w.xid, w.gc, img, 0, 0, r.left, r.top, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
     img->data = nullptr;  // the buffer stays ours
     XDestroyImage(img);
   }
@@ -324,13 +369,12 @@ class Presenter {
       case Expose: {
         auto it = by_xid_.find(ev.xexpose.window);
         if (it == by_xid_.end()) return;
-        const Rect r{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width, ev.xexpose.y + ev.xexpose.height};
+        const Rect r{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width,
+                     ev.xexpose.y + ev.xexpose.height};
         exposed_[it->second] = join(exposed_[it->second], r);
         return;
       }
-      case MotionNotify:
-        present::mouse_move(ev.xmotion.x_root, ev.xmotion.y_root);
-        return;
+      case MotionNotify: present::mouse_move(ev.xmotion.x_root, ev.xmotion.y_root); return;
       case ButtonPress:
       case ButtonRelease: {
         const bool down = ev.type == ButtonPress;
@@ -339,8 +383,12 @@ class Presenter {
           case Button1: present::button(VK_LBUTTON, down); break;
           case Button2: present::button(VK_MBUTTON, down); break;
           case Button3: present::button(VK_RBUTTON, down); break;
-          case Button4: if (down) present::wheel(WHEEL_DELTA); break;
-          case Button5: if (down) present::wheel(-WHEEL_DELTA); break;
+          case Button4:
+            if (down) present::wheel(WHEEL_DELTA);
+            break;
+          case Button5:
+            if (down) present::wheel(-WHEEL_DELTA);
+            break;
           default: break;
         }
         return;
@@ -357,8 +405,7 @@ class Presenter {
         if (vk != 0) present::key(vk, ev.type == KeyPress);
         return;
       }
-      default:
-        return;
+      default: return;
     }
   }
 
@@ -398,7 +445,9 @@ void begin() {
   }
   XVisualInfo vi{};
   if (XMatchVisualInfo(d, DefaultScreen(d), 24, TrueColor, &vi) == 0) {
-    std::fprintf(stderr, "presenter: display %s has no 24-bit TrueColor visual; going on without it\n", name);
+    std::fprintf(stderr,
+                 "presenter: display %s has no 24-bit TrueColor visual; going on without it\n",
+                 name);
     XCloseDisplay(d);
     g_state = kStopped;
     return;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -55,8 +56,11 @@ class X11 : public WmTest {
     // the pattern of its rejectfont rule, which the leak check would report.
     const std::string conf = testing::TempDir() + "x11_fonts.conf";
     if (FILE* f = std::fopen(conf.c_str(), "w")) {
-      std::fprintf(f, "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>"
-                      "<cachedir>%sx11_fonts_cache</cachedir></fontconfig>\n", testing::TempDir().c_str());
+      std::fprintf(
+          f,
+          "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>"
+          "<cachedir>%sx11_fonts_cache</cachedir></fontconfig>\n",
+          testing::TempDir().c_str());
       std::fclose(f);
     }
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
@@ -69,8 +73,8 @@ class X11 : public WmTest {
       const std::string fd = std::to_string(ready[1]);
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, 2);  // its start-up chatter
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(ready[1]);
@@ -138,7 +142,8 @@ class X11 : public WmTest {
   static std::vector<uint32_t> screen(const RECT& r) {
     const std::string file = testing::TempDir() + "x11_shot.png";
     EXPECT_EQ(probe("shot " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
-                    std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top) + " " + file),
+                    std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top) +
+                    " " + file),
               "ok");
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -221,8 +226,9 @@ class X11 : public WmTest {
 
   // A shown, active window with a frame, its picture on the display.
   HWND framed(const char16_t* title, int x, int y, int w, int h) {
-    HWND made = windows_.make(recording_class(u"ZvX11Framed"), WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE,
-                              x, y, w, h, nullptr, title);
+    HWND made = windows_.make(recording_class(u"ZvX11Framed"),
+                              WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE, x, y, w, h,
+                              nullptr, title);
     pump();
     plat::present_flush();
     return made;
@@ -242,7 +248,8 @@ class X11 : public WmTest {
       for (LONG x = r.left; x < r.right; ++x)
         for (const auto& [at, px] : pictures) {
           if (x < at.left || x >= at.right || y < at.top || y >= at.bottom) continue;
-          const uint32_t want = px[static_cast<size_t>((y - at.top) * (at.right - at.left) + (x - at.left))];
+          const uint32_t want =
+              px[static_cast<size_t>((y - at.top) * (at.right - at.left) + (x - at.left))];
           if (static_cast<size_t>((y - r.top) * width + (x - r.left)) >= shown.size() ||
               shown[static_cast<size_t>((y - r.top) * width + (x - r.left))] != want)
             ++wrong;
@@ -257,8 +264,9 @@ class X11 : public WmTest {
 };
 
 TEST_F(X11, AWindowShowsAtItsPlaceWithExactlyItsPixels) {
-  HWND w = windows_.make(recording_class(u"ZvX11Shot"), WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE, 100,
-                         100, 120, 90, nullptr, u"x11 shot");
+  HWND w = windows_.make(recording_class(u"ZvX11Shot"),
+                         WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE, 100, 100, 120, 90,
+                         nullptr, u"x11 shot");
   ASSERT_TRUE(plat::interactive());
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280) << "the X screen is the screen";
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
@@ -275,7 +283,6 @@ TEST_F(X11, AWindowShowsAtItsPlaceWithExactlyItsPixels) {
   plat::present_flush();
   EXPECT_TRUE(screen(r) == picture(w));
 }
-
 
 TEST_F(X11, PointerButtonsComeAtTheirClientPoints) {
   HWND w = framed(u"x11 buttons", 200, 150, 100, 80);
@@ -339,14 +346,28 @@ TEST_F(X11, KeysComeAsTheirVirtualKeysAndScanCodes) {
     int scan;
     bool extended;
   } cases[] = {
-      {"Return", VK_RETURN, 0x1C, false},  {"Escape", VK_ESCAPE, 0x01, false}, {"Tab", VK_TAB, 0x0F, false},
-      {"BackSpace", VK_BACK, 0x0E, false}, {"Delete", VK_DELETE, 0x53, true}, {"Insert", VK_INSERT, 0x52, true},
-      {"Home", VK_HOME, 0x47, true},       {"End", VK_END, 0x4F, true},       {"Prior", VK_PRIOR, 0x49, true},
-      {"Next", VK_NEXT, 0x51, true},       {"Left", VK_LEFT, 0x4B, true},     {"Up", VK_UP, 0x48, true},
-      {"Right", VK_RIGHT, 0x4D, true},     {"Down", VK_DOWN, 0x50, true},     {"F1", VK_F1, 0x3B, false},
-      {"F12", VK_F12, 0x58, false},        {"KP_Add", VK_ADD, 0x4E, false},   {"KP_Subtract", VK_SUBTRACT, 0x4A, false},
-      {"KP_Multiply", VK_MULTIPLY, 0x37, false}, {"KP_Divide", VK_DIVIDE, 0x35, true},
-      {"Shift_L", VK_SHIFT, 0x2A, false},  {"Control_L", VK_CONTROL, 0x1D, false},
+      {"Return", VK_RETURN, 0x1C, false},
+      {"Escape", VK_ESCAPE, 0x01, false},
+      {"Tab", VK_TAB, 0x0F, false},
+      {"BackSpace", VK_BACK, 0x0E, false},
+      {"Delete", VK_DELETE, 0x53, true},
+      {"Insert", VK_INSERT, 0x52, true},
+      {"Home", VK_HOME, 0x47, true},
+      {"End", VK_END, 0x4F, true},
+      {"Prior", VK_PRIOR, 0x49, true},
+      {"Next", VK_NEXT, 0x51, true},
+      {"Left", VK_LEFT, 0x4B, true},
+      {"Up", VK_UP, 0x48, true},
+      {"Right", VK_RIGHT, 0x4D, true},
+      {"Down", VK_DOWN, 0x50, true},
+      {"F1", VK_F1, 0x3B, false},
+      {"F12", VK_F12, 0x58, false},
+      {"KP_Add", VK_ADD, 0x4E, false},
+      {"KP_Subtract", VK_SUBTRACT, 0x4A, false},
+      {"KP_Multiply", VK_MULTIPLY, 0x37, false},
+      {"KP_Divide", VK_DIVIDE, 0x35, true},
+      {"Shift_L", VK_SHIFT, 0x2A, false},
+      {"Control_L", VK_CONTROL, 0x1D, false},
       {"Alt_L", VK_MENU, 0x38, false},
   };
   for (const Case& c : cases) {
@@ -379,12 +400,22 @@ TEST_F(X11, RestackingMovingHidingRenamingAndDestroyingShowOnTheDisplay) {
     std::string stack;
     std::vector<HWND> top_first;
   } steps[] = {
-      {"HWND_TOP", [&] { SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "x11 a|x11 b", {a, b}},
-      {"HWND_TOPMOST", [&] { SetWindowPos(b, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "x11 b|x11 a",
+      {"HWND_TOP",
+       [&] { SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
+       "x11 a|x11 b",
+       {a, b}},
+      {"HWND_TOPMOST",
+       [&] { SetWindowPos(b, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
+       "x11 b|x11 a",
        {b, a}},
-      {"moved and resized", [&] { SetWindowPos(a, nullptr, 320, 310, 150, 100, SWP_NOZORDER | SWP_NOACTIVATE); },
-       "x11 b|x11 a", {b, a}},
-      {"renamed", [&] { SetWindowTextW(a, u"x11 renamed \u00e9"); }, "x11 b|x11 renamed \xc3\xa9", {b, a}},
+      {"moved and resized",
+       [&] { SetWindowPos(a, nullptr, 320, 310, 150, 100, SWP_NOZORDER | SWP_NOACTIVATE); },
+       "x11 b|x11 a",
+       {b, a}},
+      {"renamed",
+       [&] { SetWindowTextW(a, u"x11 renamed \u00e9"); },
+       "x11 b|x11 renamed \xc3\xa9",
+       {b, a}},
       {"hidden", [&] { ShowWindow(b, SW_HIDE); }, "x11 renamed \xc3\xa9", {a}},
       {"destroyed", [&] { DestroyWindow(a); }, "", {}},
   };
@@ -403,6 +434,97 @@ TEST_F(X11, RestackingMovingHidingRenamingAndDestroyingShowOnTheDisplay) {
   plat::present_flush();
   EXPECT_EQ(probe("find x11 b"), "360 340 120 90");
   EXPECT_EQ(screen_differs(area, {b}), 0);
+}
+
+// A layered window shows its picture (per-pixel alpha, window alpha) over
+// our windows below it, and over black where none is.
+TEST_F(X11, LayeredWindowsShowComposedOverOurWindowsBelow) {
+  HWND below = windows_.make(recording_class(u"ZvX11Framed"), WS_POPUP | WS_VISIBLE, 600, 100, 100,
+                             80, nullptr, u"x11 below");
+  paint_bands(below, {RGB(250, 250, 250), RGB(30, 160, 60), RGB(0, 0, 0), RGB(90, 20, 200)});
+  const auto layered = [&](const char16_t* title, int x, int y, int w, int h) {
+    HWND made =
+        CreateWindowExW(WS_EX_LAYERED, recording_class(u"ZvX11Framed"), title,
+                        WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(made, nullptr);
+    return made;
+  };
+  // Per-pixel alpha, half over the window below and half over nothing.
+  HWND per_pixel = layered(u"x11 per pixel", 650, 120, 60, 40);
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 60, -40, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP dib = CreateDIBSection(mem, &bi, 0, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  HGDIOBJ old = SelectObject(mem, dib);
+  auto* px = static_cast<uint32_t*>(bits);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const uint32_t a = static_cast<uint32_t>(x * 4 + y) & 0xFF;
+      const uint32_t r = 200 * a / 255, g = 100 * a / 255,
+                     b = (x * 3 % 256) * a / 255;  // premultiplied
+      px[y * 60 + x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  POINT src{0, 0};
+  SIZE size{60, 40};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(
+      UpdateLayeredWindow(per_pixel, nullptr, nullptr, &size, mem, &src, 0, &blend, ULW_ALPHA));
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  // A window alpha over GDI painting, overlapping the bottom of the window below.
+  HWND whole = layered(u"x11 window alpha", 605, 150, 40, 50);
+  paint_bands(whole, {RGB(255, 0, 0), RGB(0, 0, 255)});
+  ASSERT_TRUE(SetLayeredWindowAttributes(whole, 0, 128, LWA_ALPHA));
+  plat::present_flush();
+
+  const auto check = [&] {
+    const RECT under = window_rect(below);
+    const std::vector<uint32_t> under_px = picture(below);
+    for (HWND top : {per_pixel, whole}) {
+      SCOPED_TRACE(top == whole ? "window alpha" : "per-pixel alpha");
+      const RECT r = window_rect(top);
+      plat::Pixels straight;
+      ASSERT_TRUE(plat::window_pixels(top, true, straight));
+      const std::vector<uint32_t> shown = screen(r);
+      ASSERT_EQ(shown.size(), straight.argb.size());
+      int wrong = 0, over_black = 0;
+      for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+          const size_t i = static_cast<size_t>((y - r.top) * (r.right - r.left) + (x - r.left));
+          const bool inside =
+              x >= under.left && x < under.right && y >= under.top && y < under.bottom;
+          over_black += !inside;
+          const uint32_t base =
+              inside ? under_px[static_cast<size_t>((y - under.top) * (under.right - under.left) +
+                                                    (x - under.left))]
+                     : 0;
+          const uint32_t v = straight.argb[i];
+          const double a = (v >> 24) / 255.0;
+          for (int sh = 0; sh < 24; sh += 8) {
+            const double want = ((v >> sh) & 0xFF) * a + ((base >> sh) & 0xFF) * (1 - a);
+            if (std::abs(want - ((shown[i] >> sh) & 0xFF)) > 1.01) {
+              if (wrong < 3)
+                ADD_FAILURE() << "at " << x << "," << y << std::hex << ": 0x" << shown[i]
+                              << " over 0x" << base;
+              ++wrong;
+              break;
+            }
+          }
+        }
+      EXPECT_EQ(wrong, 0);
+      EXPECT_GT(over_black, 0) << "part of it lies over nothing of ours";
+    }
+  };
+  check();
+  // What lies below changes: the layered windows show it.
+  paint_bands(below, {RGB(10, 10, 10), RGB(255, 128, 0)});
+  plat::present_flush();
+  check();
+  DestroyWindow(per_pixel);
+  DestroyWindow(whole);
 }
 
 }  // namespace

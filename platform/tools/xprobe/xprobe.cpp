@@ -36,8 +36,8 @@ std::string text_property(Window w, Atom property) {
   int format;
   unsigned long count, after;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(g_display, w, property, 0, 4096, False, AnyPropertyType, &type, &format, &count, &after,
-                         &data) != Success ||
+  if (XGetWindowProperty(g_display, w, property, 0, 4096, False, AnyPropertyType, &type, &format,
+                         &count, &after, &data) != Success ||
       data == nullptr)
     return {};
   std::string out(reinterpret_cast<char*>(data), format == 8 ? count : 0);
@@ -56,10 +56,13 @@ std::vector<Window> mapped_tops() {
   Window* children = nullptr;
   unsigned count = 0;
   std::vector<Window> out;
-  if (XQueryTree(g_display, DefaultRootWindow(g_display), &root_return, &parent, &children, &count) == 0) return out;
+  if (XQueryTree(g_display, DefaultRootWindow(g_display), &root_return, &parent, &children,
+                 &count) == 0)
+    return out;
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes a;
-    if (XGetWindowAttributes(g_display, children[i], &a) != 0 && a.map_state == IsViewable) out.push_back(children[i]);
+    if (XGetWindowAttributes(g_display, children[i], &a) != 0 && a.map_state == IsViewable)
+      out.push_back(children[i]);
   }
   if (children != nullptr) XFree(children);
   return out;
@@ -73,7 +76,8 @@ std::string shot(int x, int y, int w, int h, const std::string& file) {
   for (int row = 0; row < h; ++row)
     for (int col = 0; col < w; ++col) {
       const unsigned long p = XGetPixel(img, col, row);
-      unsigned char* out = &rgb[(static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(col)) * 3];
+      unsigned char* out =
+          &rgb[(static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(col)) * 3];
       out[0] = static_cast<unsigned char>((p & img->red_mask) >> __builtin_ctzl(img->red_mask));
       out[1] = static_cast<unsigned char>((p & img->green_mask) >> __builtin_ctzl(img->green_mask));
       out[2] = static_cast<unsigned char>((p & img->blue_mask) >> __builtin_ctzl(img->blue_mask));
@@ -102,7 +106,8 @@ std::string run(const std::string& line) {
   if (cmd == "shot") {
     int x, y, w, h;
     std::string file;
-    if (!(in >> x >> y >> w >> h >> file) || w <= 0 || h <= 0) return "error usage: shot X Y W H FILE";
+    if (!(in >> x >> y >> w >> h >> file) || w <= 0 || h <= 0)
+      return "error usage: shot X Y W H FILE";
     return shot(x, y, w, h, file);
   }
   if (cmd == "find") {
@@ -120,7 +125,8 @@ std::string run(const std::string& line) {
   if (cmd == "stack") {
     const std::vector<Window> tops = mapped_tops();
     std::string out;
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) out += (out.empty() ? "" : "|") + name_of(*it);
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+      out += (out.empty() ? "" : "|") + name_of(*it);
     return out;
   }
   if (cmd == "focus") {
@@ -132,7 +138,8 @@ std::string run(const std::string& line) {
   bool ok = false;
   if (cmd == "move") {
     int x, y;
-    ok = static_cast<bool>(in >> x >> y) && XTestFakeMotionEvent(g_display, -1, x, y, CurrentTime) != 0;
+    ok = static_cast<bool>(in >> x >> y) &&
+         XTestFakeMotionEvent(g_display, -1, x, y, CurrentTime) != 0;
   } else if (cmd == "button") {
     unsigned n;
     std::string how;
@@ -141,13 +148,15 @@ std::string run(const std::string& line) {
   } else if (cmd == "click") {
     int x, y;
     unsigned n;
-    ok = static_cast<bool>(in >> x >> y >> n) && XTestFakeMotionEvent(g_display, -1, x, y, CurrentTime) != 0 &&
+    ok = static_cast<bool>(in >> x >> y >> n) &&
+         XTestFakeMotionEvent(g_display, -1, x, y, CurrentTime) != 0 &&
          XTestFakeButtonEvent(g_display, n, True, CurrentTime) != 0 &&
          XTestFakeButtonEvent(g_display, n, False, CurrentTime) != 0;
   } else if (cmd == "key") {
     std::string name, how;
     if (in >> name >> how)
-      ok = how == "tap" ? key(name, true) && key(name, false) : (how == "down" || how == "up") && key(name, how == "down");
+      ok = how == "tap" ? key(name, true) && key(name, false)
+                        : (how == "down" || how == "up") && key(name, how == "down");
   } else {
     return "error unknown command: " + cmd;
   }
@@ -161,7 +170,8 @@ std::string run(const std::string& line) {
 int main(int argc, char** argv) {
   g_display = XOpenDisplay(nullptr);
   if (g_display == nullptr) {
-    std::fprintf(stderr, "xprobe: cannot open display %s\n", getenv("DISPLAY") != nullptr ? getenv("DISPLAY") : "(unset)");
+    std::fprintf(stderr, "xprobe: cannot open display %s\n",
+                 getenv("DISPLAY") != nullptr ? getenv("DISPLAY") : "(unset)");
     return 2;
   }
   int event, error, major, minor;
