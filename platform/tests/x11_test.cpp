@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "plat/gdi.h"
+#include "testkit/capture.h"
 #include "plat/present.h"
 #include "wm_test_util.h"
 
@@ -109,10 +110,14 @@ class X11 : public WmTest {
   }
 
   static void TearDownTestSuite() {
+    stop_probe();
+    stop_server();
+  }
+
+  static void stop_probe() {
     if (probe_in_ >= 0) close(probe_in_);
     if (probe_out_ >= 0) close(probe_out_);
     if (probe_ > 0) waitpid(probe_, nullptr, 0);
-    stop_server();
     probe_in_ = probe_out_ = -1;
     probe_ = 0;
   }
@@ -525,6 +530,23 @@ TEST_F(X11, LayeredWindowsShowComposedOverOurWindowsBelow) {
   check();
   DestroyWindow(per_pixel);
   DestroyWindow(whole);
+}
+
+// Last: the X server goes away under the presenter.
+TEST_F(X11, LosingTheServerStopsThePresenterAndTheProgramGoesOnHeadless) {
+  HWND w = framed(u"x11 last", 100, 100, 60, 40);
+  ASSERT_TRUE(plat::interactive());
+  zvt::CaptureStd err(2);
+  stop_probe();
+  stop_server();
+  plat::present_flush();  // returns: the presenter finds the server gone
+  EXPECT_FALSE(plat::interactive());
+  SetWindowPos(w, nullptr, 10, 10, 80, 50, SWP_NOZORDER);
+  paint_bands(w, {RGB(1, 2, 3)});
+  plat::present_flush();
+  plat::Pixels px;
+  EXPECT_TRUE(plat::window_pixels(w, false, px)) << "windows go on without a display";
+  EXPECT_EQ(err.text(), "presenter: lost the X server; going on without a display\n");
 }
 
 }  // namespace
