@@ -19,6 +19,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "plat/gdi.h"
@@ -186,17 +187,20 @@ class Presenter {
     for (;;) {
       pollfd fds[2] = {{ConnectionNumber(d_), POLLIN, 0}, {g_wake, POLLIN, 0}};
       if (XPending(d_) == 0 && !g_lost) poll(fds, 2, -1);
+      // The server's end closed: stop before Xlib meets it.
+      if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        char byte;
+        if (recv(fds[0].fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0 ||
+            (fds[0].revents & POLLERR) != 0)
+          return;
+      }
       if ((fds[1].revents & POLLIN) != 0) {
         uint64_t n;
         if (read(g_wake, &n, sizeof n) < 0) {
           // Nothing to drain.
         }
       }
-      while (!g_lost && XPending(d_) > 0) {
-        XEvent ev;
-        XNextEvent(d_, &ev);
-        handle(ev);
-      }
+      take_events();
       if (g_lost) return;
       bool changed, cursor;
       std::map<std::uintptr_t, Rect> damage;
@@ -221,6 +225,14 @@ class Presenter {
       for (const auto& [id, r] : damage) put(id, r);
       if (asked != seen_flush_) {
         XSync(d_, False);
+        // What the changes uncovered is shown before the flush returns.
+        for (int round = 0; round < 8 && !g_lost; ++round) {
+          take_events();
+          if (exposed_.empty()) break;
+          for (const auto& [id, r] : exposed_) put(id, r);
+          exposed_.clear();
+          XSync(d_, False);
+        }
         seen_flush_ = asked;
       } else {
         XFlush(d_);
@@ -233,6 +245,14 @@ class Presenter {
   }
 
  private:
+  void take_events() {
+    while (!g_lost && XPending(d_) > 0) {
+      XEvent ev;
+      XNextEvent(d_, &ev);
+      handle(ev);
+    }
+  }
+
   static int shift_of(unsigned long mask) {
     int s = 0;
     while (mask != 0 && (mask & 1) == 0) {

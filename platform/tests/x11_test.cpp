@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "plat/gdi.h"
+#include "plat/nonclient.h"
 #include "testkit/capture.h"
 #include "plat/present.h"
 #include "wm_test_util.h"
