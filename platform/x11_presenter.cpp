@@ -19,6 +19,8 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +32,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -166,7 +169,13 @@ unsigned glyph_of(unsigned idc) {
   }
 }
 
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+// Errors come only from requests the presenter can do without (a shared
+// memory segment the server cannot reach); they are counted, not fatal.
+std::atomic<int> g_x_errors{0};
+int ignore_x_error(Display*, XErrorEvent*) {
+  ++g_x_errors;
+  return 0;
+}
 int note_io_error(Display*) { return 0; }
 void note_lost(Display*, void*) { g_lost = true; }
 
@@ -181,6 +190,7 @@ class Presenter {
     shifts_[1] = shift_of(vi.green_mask);
     shifts_[2] = shift_of(vi.blue_mask);
     plain_ = vi.red_mask == 0xFF0000 && vi.green_mask == 0xFF00 && vi.blue_mask == 0xFF;
+    shm_ok_ = XShmQueryExtension(d_) != 0;
   }
 
   void run() {
@@ -357,12 +367,28 @@ class Presenter {
     r.bottom = std::min(r.bottom, w.rect.bottom - w.rect.top);
     if (r.empty()) return;
     const int width = r.right - r.left, height = r.bottom - r.top;
-    buffer_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    // Large pictures go through shared memory: the server reads them in
+    // place instead of through the socket.
+    if (count >= kShmFrom && shared(count)) {
+      auto* px = reinterpret_cast<uint32_t*>(shm_.shmaddr);
+      if (!present::pixels(id, r, px, width)) return;
+      if (!plain_) convert(px, count);
+      XImage* img =
+          XShmCreateImage(d_, visual_, static_cast<unsigned>(depth_), ZPixmap, shm_.shmaddr, &shm_,
+                          static_cast<unsigned>(width), static_cast<unsigned>(height));
+      if (img != nullptr) {
+        XShmPutImage(d_, w.xid, w.gc, img, 0, 0, r.left, r.top, static_cast<unsigned>(width),
+                     static_cast<unsigned>(height), False);
+        XSync(d_, False);  // the server has read the segment before it is written again
+        img->data = nullptr;
+        XDestroyImage(img);
+        return;
+      }
+    }
+    buffer_.resize(count);
     if (!present::pixels(id, r, buffer_.data(), width)) return;
-    if (!plain_)
-      for (uint32_t& p : buffer_)
-        p = (((p >> 16) & 0xFF) << shifts_[0]) | (((p >> 8) & 0xFF) << shifts_[1]) |
-            ((p & 0xFF) << shifts_[2]);
+    if (!plain_) convert(buffer_.data(), count);
     XImage* img =
         XCreateImage(d_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
                      reinterpret_cast<char*>(buffer_.data()), static_cast<unsigned>(width),
@@ -373,6 +399,43 @@ class Presenter {
               static_cast<unsigned>(height));
     img->data = nullptr;  // the buffer stays ours
     XDestroyImage(img);
+  }
+
+  void convert(uint32_t* px, size_t count) const {
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t p = px[i];
+      px[i] = (((p >> 16) & 0xFF) << shifts_[0]) | (((p >> 8) & 0xFF) << shifts_[1]) |
+              ((p & 0xFF) << shifts_[2]);
+    }
+  }
+
+  // A shared segment of at least `count` pixels attached by the server;
+  // false (for good) where the server cannot share memory with us.
+  bool shared(size_t count) {
+    if (!shm_ok_) return false;
+    if (shm_pixels_ >= count) return true;
+    if (shm_pixels_ != 0) {
+      XShmDetach(d_, &shm_);
+      XSync(d_, False);
+      shmdt(shm_.shmaddr);
+      shm_pixels_ = 0;
+    }
+    const size_t want = std::max(count, static_cast<size_t>(256 * 256));
+    shm_.shmid = shmget(IPC_PRIVATE, want * 4, IPC_CREAT | 0600);
+    if (shm_.shmid < 0) return shm_ok_ = false;
+    shm_.shmaddr = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
+    shmctl(shm_.shmid, IPC_RMID, nullptr);  // goes with the last detach
+    if (shm_.shmaddr == reinterpret_cast<char*>(-1)) return shm_ok_ = false;
+    shm_.readOnly = True;
+    const int errors = g_x_errors;
+    XShmAttach(d_, &shm_);
+    XSync(d_, False);
+    if (g_x_errors != errors) {
+      shmdt(shm_.shmaddr);
+      return shm_ok_ = false;
+    }
+    shm_pixels_ = want;
+    return true;
   }
 
   void set_cursor() {
@@ -447,6 +510,10 @@ class Presenter {
   std::map<unsigned, Cursor> cursors_;
   Cursor cursor_ = 0;
   unsigned long long seen_flush_ = 0;
+  static constexpr size_t kShmFrom = 64 * 64;
+  bool shm_ok_ = false;
+  XShmSegmentInfo shm_{};
+  size_t shm_pixels_ = 0;
 };
 
 Presenter* g_presenter = nullptr;
