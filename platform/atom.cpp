@@ -19,13 +19,13 @@ struct Entry {
   unsigned count = 0;  // 0: free
 };
 
-struct Table {
+struct AtomTable {
   std::mutex lock;
   std::vector<Entry> entries;  // index + kFirstAtom is the atom
 };
 
-Table& table() {
-  static Table* t = new Table;
+AtomTable& atom_table() {
+  static AtomTable* t = new AtomTable;
   return *t;
 }
 
@@ -81,7 +81,7 @@ ATOM AddAtomW(LPCWSTR name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  Table& t = table();
+  AtomTable& t = atom_table();
   std::lock_guard<std::mutex> g(t.lock);
   const std::u16string key = folded(text);
   size_t free_slot = t.entries.size();
@@ -118,7 +118,7 @@ ATOM FindAtomW(LPCWSTR name) {
     if (!ok) SetLastError(ERROR_INVALID_PARAMETER);
     return ok ? value : 0;
   }
-  Table& t = table();
+  AtomTable& t = atom_table();
   std::lock_guard<std::mutex> g(t.lock);
   const std::u16string key = folded(name);
   for (size_t i = 0; i < t.entries.size(); ++i)
@@ -129,7 +129,7 @@ ATOM FindAtomW(LPCWSTR name) {
 
 ATOM DeleteAtom(ATOM atom) {
   if (atom != 0 && atom < kFirstAtom) return 0;  // integer atoms are not kept
-  Table& t = table();
+  AtomTable& t = atom_table();
   std::lock_guard<std::mutex> g(t.lock);
   const size_t i = atom - kFirstAtom;
   if (atom < kFirstAtom || i >= t.entries.size() || t.entries[i].count == 0) {
@@ -150,7 +150,7 @@ UINT GetAtomNameW(ATOM atom, LPWSTR buffer, int size) {
     for (char c : std::to_string(atom)) name.push_back(static_cast<char16_t>(c));
     name.insert(name.begin(), u'#');
   } else {
-    Table& t = table();
+    AtomTable& t = atom_table();
     std::lock_guard<std::mutex> g(t.lock);
     const size_t i = static_cast<size_t>(atom) - kFirstAtom;
     if (atom < kFirstAtom || i >= t.entries.size() || t.entries[i].count == 0) {

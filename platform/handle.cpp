@@ -20,14 +20,14 @@ namespace {
 constexpr size_t kMaxHandles = 0x10000 / 4 - 1;
 constexpr size_t kWrapAfter = 1024;
 
-struct Table {
+struct HandleTable {
   std::mutex lock;
   std::vector<PlatRef> slots;
   size_t next = 0;
 };
 
-Table& table() {
-  static Table* t = new Table;  // lives to the very end: handles may be closed from exit handlers
+HandleTable& handle_table() {
+  static HandleTable* t = new HandleTable;  // lives to the very end: handles may be closed from exit handlers
   return *t;
 }
 
@@ -41,7 +41,7 @@ bool slot_of(HANDLE h, size_t& slot) {
 }  // namespace
 
 HANDLE plat_handle_open(PlatRef obj) {
-  Table& t = table();
+  HandleTable& t = handle_table();
   std::lock_guard<std::mutex> g(t.lock);
   const size_t n = t.slots.size();
   auto take = [&](size_t s) {
@@ -67,7 +67,7 @@ HANDLE plat_handle_open(PlatRef obj) {
 PlatRef plat_handle_get(HANDLE h) {
   size_t s;
   if (!slot_of(h, s)) return nullptr;
-  Table& t = table();
+  HandleTable& t = handle_table();
   std::lock_guard<std::mutex> g(t.lock);
   return s < t.slots.size() ? t.slots[s] : nullptr;
 }
@@ -81,7 +81,7 @@ BOOL CloseHandle(HANDLE h) {
   size_t s;
   PlatRef gone;  // destroyed outside the table lock
   if (slot_of(h, s)) {
-    Table& t = table();
+    HandleTable& t = handle_table();
     std::lock_guard<std::mutex> g(t.lock);
     if (s < t.slots.size()) gone = std::move(t.slots[s]);
   }

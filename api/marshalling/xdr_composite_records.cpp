@@ -333,6 +333,7 @@ int xdr_ZelRmdtWorkpiece(XDR* xdrs, ZelRmdtWorkpiece* workpiece) {
                         xdr_ZelPoint(xdrs, workpiece->corners[1]) && xdr_int(xdrs, &workpiece->flag));
 }
 
+int xdr_ZelStrnSection2(XDR* xdrs, double* values) { return composite_done(comp_doubles(xdrs, values, 2)); }
 int xdr_ZelStrnSection4(XDR* xdrs, double* values) { return composite_done(comp_doubles(xdrs, values, 4)); }
 int xdr_ZelStrnSection3v(XDR* xdrs, double* values) { return composite_done(comp_doubles(xdrs, values, 5)); }
 int xdr_ZelStrnSection4v(XDR* xdrs, double* values) { return composite_done(comp_doubles(xdrs, values, 6)); }

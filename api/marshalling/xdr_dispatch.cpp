@@ -8,6 +8,7 @@
 
 #include "coreservices/dbg.h"
 #include "plat/env.h"
+#include "zelapi/zel_handoff_records.h"
 #include "zelapi/zel_xdr_dispatch.h"
 
 int marshal_debug_mask = 0;

@@ -942,6 +942,80 @@ int xdr_ZelFemElemRef(XDR* xdrs, ZelFemElemRef* r) {
   return older_done(xdr_int(xdrs, &r->id) && xdr_ZelPath(xdrs, r->name));
 }
 
+namespace {
+
+constexpr int kFemBarOrientFrom = 209727;
+
+template <typename T, int (*Routine)(XDR*, T*)>
+int fem_bar_proc(XDR* x, void* r) {
+  return Routine(x, static_cast<T*>(r));
+}
+
+struct FemBarRecord {
+  u_int size;
+  zel_xdr_proc proc;
+};
+
+// The record of a bar element's part; size 0 for the types that have none.
+FemBarRecord fem_bar_part(int32_t type, int release) {
+  switch (type) {
+    case 1: return {sizeof(ZelFemNameValue), fem_bar_proc<ZelFemNameValue, xdr_ZelFemNameValue>};
+    case 2: return {sizeof(ZelFemNamedRef), fem_bar_proc<ZelFemNamedRef, xdr_ZelFemNamedRef>};
+    case 3: return {sizeof(ZelIntDouble), fem_bar_proc<ZelIntDouble, xdr_ZelFemIdValue>};
+    case 4: return {sizeof(ZelFemRefTriple), fem_bar_proc<ZelFemRefTriple, xdr_ZelFemRefTriple>};
+    case 5: return {sizeof(double[2]), fem_bar_proc<double, xdr_ZelFemPair>};
+    case 6: return {sizeof(ZelFemBeam), fem_bar_proc<ZelFemBeam, xdr_ZelFemBeam>};
+    case 11: return {sizeof(ZelFemBarEnds), fem_bar_proc<ZelFemBarEnds, xdr_ZelFemBarEnds>};
+    case 12: return {sizeof(ZelFemSection), fem_bar_proc<ZelFemSection, xdr_ZelFemSection>};
+    case 25:
+      if (release < kFemBarOrientFrom) return {0, nullptr};
+      return {sizeof(ZelFemOrient), fem_bar_proc<ZelFemOrient, xdr_ZelFemOrient>};
+    default: return {0, nullptr};
+  }
+}
+
+FemBarRecord fem_bar_end(int32_t type) {
+  if (type == 5) return {sizeof(ZelFemSectionRef), fem_bar_proc<ZelFemSectionRef, xdr_ZelFemSectionRef>};
+  if (type == 2) return {sizeof(ZelFemOrientRef), fem_bar_proc<ZelFemOrientRef, xdr_ZelFemOrientRef>};
+  return {sizeof(ZelFemRef), fem_bar_proc<ZelFemRef, xdr_ZelFemRef>};
+}
+
+bool fem_bar_known(int32_t type) { return (type >= 1 && type <= 6) || type == 11 || type == 12 || (type >= 21 && type <= 25); }
+
+bool fem_bar_pointer(XDR* x, void** slot, const FemBarRecord& record) {
+  return xdr_pointer(x, reinterpret_cast<char**>(slot), record.size,
+                     reinterpret_cast<xdrproc_t>(record.proc)) != 0;
+}
+
+}  // namespace
+
+int xdr_Zel_fem_bar_element(XDR* xdrs, Zel_fem_bar_element* e) {
+  if (!xdr_int(xdrs, &e->first) || !xdr_int(xdrs, &e->second) || !xdr_int(xdrs, &e->type)) {
+    return xdr_zeldev_fail();
+  }
+  int present = 0;
+  if (!xdr_presence_flag(xdrs, e->part.any, &present)) return xdr_zeldev_fail();
+  FemBarRecord part = fem_bar_part(e->type, direct_release(xdrs));
+  if (present != 0) {
+    if (!fem_bar_known(e->type)) older_report(xdrs, "xdr_Zel_fem_bar_element:Invalid type %d\n", e->type);
+    if (part.size != 0 && !fem_bar_pointer(xdrs, &e->part.any, part)) return xdr_zeldev_fail();
+    if (part.size == 0 && decoding(xdrs)) e->part.any = nullptr;
+  } else if (decoding(xdrs)) {
+    e->part.any = nullptr;
+  }
+  if (freeing(xdrs) && part.size == 0 && e->part.any != nullptr) {
+    // a part the type does not send (for instance one decoded at a newer
+    // release) is released with the record of its type all the same
+    FemBarRecord held = fem_bar_part(e->type, kFemBarOrientFrom);
+    if (held.size != 0) fem_bar_pointer(xdrs, &e->part.any, held);
+  }
+  FemBarRecord end = fem_bar_end(e->type);
+  for (void*& slot : e->ends.any) {
+    if (!fem_bar_pointer(xdrs, &slot, end)) return xdr_zeldev_fail();
+  }
+  return 1;
+}
+
 // ---- nested records of the older calls ------------------------------------------------
 
 namespace {

@@ -334,7 +334,7 @@ bool rule_texts(XDR* x, char16_t (**texts)[ZEL_LINE_CHARS]) {
   return !decoding(x) || array != nullptr;
 }
 
-int named_value_proc(XDR* x, void* r) {
+int shared_named_value_proc(XDR* x, void* r) {
   auto& v = *static_cast<ZelNamedValue*>(r);
   return xdr_ZelPath(x, v.name) && xdr_ZelParamvalue(x, &v.value);
 }
@@ -346,7 +346,7 @@ bool named_param(XDR* x, ZelNamedParamvalue* p) {
       return xdr_ZelParamvalue(x, &p->value) != 0;
     case 1: {
       void* values = p->values;
-      int ok = xdr_dyn_array(x, &values, sizeof(ZelNamedValue), named_value_proc, -1);
+      int ok = xdr_dyn_array(x, &values, sizeof(ZelNamedValue), shared_named_value_proc, -1);
       p->values = static_cast<ZelNamedValue*>(values);
       return ok != 0;
     }

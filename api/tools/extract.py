@@ -3,9 +3,13 @@
 
     extract.py DOCDIR [--write DIR] [--quiet]
 
-Reads the record tables and entry lists, builds one draft file per table
-section (written to DIR with --write) and prints the difference to the
+Reads the record tables and entry lists, builds one draft file per record
+table (written to DIR with --write) and prints the difference to the
 committed files under api/idl.  Exit status 1 when they differ.
+
+A record table's file is named by its family and the lowest and highest
+function numbers it holds (older-0004-0199.idl); the documents' own section
+numbers stay inside this tool.
 """
 
 import difflib
@@ -26,8 +30,38 @@ GEN1 = ['16.102', '16.103', '16.104', '16.105', '16.106', '16.110', '16.111', '1
 GEN2 = ['26.%d' % n for n in range(102, 137)]
 
 
+FAMILY_PREFIX = {'13': 'older', '16': 'gen1', '26': 'gen2'}
+
+
 def family(sec):
     return {'13': 'R1', '16': 'R2', '26': 'R3'}.get(sec.split('.')[0])
+
+
+# The services section that stands for "a generated record"; the row then
+# names the generated table that holds the function.
+GENERATED = '0.16'
+# section -> the name of its table file (without .idl), filled by build()
+TABLES = {}
+
+
+def table_names(secs):
+    """Names every record table by its family and its range of function numbers."""
+    out = {}
+    for sec in OLDER + GEN1 + GEN2:
+        numbers = [n for n, _, _, _ in table_rows(secs.get(sec, []))]
+        if numbers:
+            out[sec] = '%s-%04d-%04d' % (FAMILY_PREFIX[sec.split('.')[0]], min(numbers),
+                                         max(numbers))
+    if len(set(out.values())) != len(out):
+        raise ValueError('two record tables share a name: %s' % sorted(out.values()))
+    return out
+
+
+def table_of(sec):
+    """The table file a reference to a section names."""
+    if sec not in TABLES:
+        raise idl.NotationError('section %s is no record table' % sec)
+    return TABLES[sec]
 
 
 def read_sections(docdir):
@@ -154,7 +188,9 @@ def r3_cell(cell, name, direction):
         return 'none'
     m = re.match(r'record of `(xdr_\w+)` \(\w+ (\d+\.\d+)\)$', cell)
     if m:
-        return 'hand:%s (%s)' % (m.group(1), m.group(2))
+        if m.group(2) == GENERATED:
+            return 'see generated'
+        return 'hand:%s (%s)' % (m.group(1), table_of(m.group(2)))
     mark = None
     m = re.match(r'(.*?)\s*\[(free|x_op|cond|release)\]$', cell)
     if m:
@@ -203,7 +239,7 @@ def r2_cell(cell, name, direction, sec, paras):
     routine = 'xdr_%s_%s' % (name, 'in' if direction == 'A' else 'out')
     m = re.match(r'\w+ (\d+\.\d+)$', cell)
     if m:
-        return 'see %s' % m.group(1)
+        return 'see %s' % table_of(m.group(1))
     m = re.match(r'(.+); see below \((\d+)\)$', cell)
     if m and 'see below' not in m.group(1):
         # fields as written; what else the routine does is in the paragraph
@@ -215,10 +251,10 @@ def r2_cell(cell, name, direction, sec, paras):
             k1, k2 = int(same.group(1)), int(same.group(2))
             parts[k2 - 1] = re.sub(r'^\w+', 'again(%d)' % k1, parts[k2 - 1])
             fields = ', '.join(parts)
-        return '%s; hand %s/%s' % (fields, sec, m.group(2))
+        return '%s; hand %s/%s' % (fields, table_of(sec), m.group(2))
     m = re.search(r'see below \((\d+)\)', cell)
     if m:
-        return 'hand:%s (%s/%s)' % (routine, sec, m.group(1))
+        return 'hand:%s (%s/%s)' % (routine, table_of(sec), m.group(1))
     c = cell.replace('`', '')
     c = re.sub(r'(\w+) \(position (\d+) again\)', r'again(\2)', c)
     c = re.sub(r'xdr_opaque of (\d+) bytes', r'opaque[\1]', c)
@@ -328,9 +364,9 @@ def r1_cell(cell, name, direction, sec):
     cell = cell.strip()
     if cell == '—':
         return 'none'
-    m = re.match(r'(?:generated result record|generated argument record) \(\w+ 0\.16\)$', cell)
-    if m:
-        return 'see 0.16'
+    m = re.match(r'(?:generated result record|generated argument record) \(\w+ (\d+\.\d+)\)$', cell)
+    if m and m.group(1) == GENERATED:
+        return 'see generated'
     # notes that say what the routine does beyond its fields
     marks = []
     m = re.search(r' \((arrays |lists |array )?freed after encoding\)', cell)
@@ -616,31 +652,39 @@ def grammar_entries(lines):
 
 # ---------------------------------------------------------------- files
 
-HEADER = ('# Interface table, records of section %s (%s notation of the source).\n'
+HEADER = ('# Interface table, %d records among functions %d to %d (%s notation of the source).\n'
           '# number<TAB>name<TAB>arguments<TAB>results<TAB>source arguments<TAB>source results\n')
 
 
 def convert(fam, cell, name, direction, sec, gen2_numbers, number):
     if fam == 'R3':
         text = r3_cell(cell, name, direction)
-        if text.endswith('(0.16)') and number in GEN1_ROWS:
-            return 'see %s' % GEN1_ROWS[number]
+        if text == 'see generated':
+            return generated_row(number)
     elif fam == 'R2':
         routine = 'xdr_%s_%s' % (name, 'in' if direction == 'A' else 'out')
         if cell.strip('`') == routine and number in gen2_numbers:
-            return 'see %s' % gen2_numbers[number]
+            return 'see %s' % table_of(gen2_numbers[number])
         older = OLDER_ROWS.get(number)
         if older and cell.strip('`') == 'xdr_%s_%s' % (older[0], routine.rsplit('_', 1)[1]):
-            return 'see %s' % older[1]
+            return 'see %s' % table_of(older[1])
         text = r2_cell(cell, name, direction, sec, PARAS.get(sec))
     else:
         text = r1_cell(cell, name, direction, sec)
+        if text == 'see generated':
+            return generated_row(number)
         # wide strings that decode into a buffer of the record, not into new memory
         if direction == 'B' and number in INPLACE_RESULTS:
             text = re.sub(r'\bwstr\b', 'inplace(wstr, %d)' % INPLACE_RESULTS[number], text, 1)
         if number in INPLACE_NAMES:
             text = re.sub(r'\bwstr\b', 'inplace(wstr, 32)', text)
     return check(text)
+
+
+def generated_row(number):
+    if number not in GEN1_ROWS:
+        raise idl.NotationError('function %d is in no generated table' % number)
+    return 'see %s' % table_of(GEN1_ROWS[number])
 
 
 INPLACE_RESULTS = {7: 81, 43: 80, 48: 80, 49: 80, 70: 80, 130: 80}
@@ -657,6 +701,8 @@ GEN1_ROWS = {}
 
 def build(docdir):
     secs = read_sections(docdir)
+    TABLES.clear()
+    TABLES.update(table_names(secs))
     files = {}
     hand = {}
     gen2_numbers = {}
@@ -679,25 +725,27 @@ def build(docdir):
     spell = []
     for sec in OLDER + GEN1 + GEN2:
         fam = family(sec)
-        lines = [HEADER % (sec, fam)]
-        for n, name, a, b in table_rows(secs.get(sec, [])):
+        rows = table_rows(secs.get(sec, []))
+        numbers = [r[0] for r in rows] or [0]
+        lines = [HEADER % (len(rows), min(numbers), max(numbers), fam)]
+        for n, name, a, b in rows:
             name = name.rstrip()
             if n in names and names[n] != name:
-                spell.append('%d\t%s\t%s\t%s\n' % (n, names[n], name, sec))
+                spell.append('%d\t%s\t%s\t%s\n' % (n, names[n], name, TABLES[sec]))
                 name = names[n]
             cells = []
             for d, c in (('A', a), ('B', b)):
                 try:
                     t = convert(fam, c, name, d, sec, gen2_numbers, n)
                 except idl.NotationError:
-                    t = 'hand:xdr_%s_%s (%s)' % (name, 'in' if d == 'A' else 'out', sec)
+                    t = 'hand:xdr_%s_%s (%s)' % (name, 'in' if d == 'A' else 'out', TABLES[sec])
                 if t.startswith('hand:'):
-                    hand[sec] = hand.get(sec, 0) + 1
+                    hand[TABLES[sec]] = hand.get(TABLES[sec], 0) + 1
                 cells.append(t)
             names.setdefault(n, name)
             lines.append('%d\t%s\t%s\t%s\t%s\t%s\n' % (n, name, cells[0], cells[1], section_marks(a),
                                                       section_marks(b)))
-        files['%s.idl' % sec] = ''.join(lines)
+        files['%s.idl' % TABLES[sec]] = ''.join(lines)
     files['shared.idl'] = shared_table(secs)
     files['single-handle.idl'] = single_handle(secs)
     ents = entries(secs)
@@ -706,7 +754,7 @@ def build(docdir):
     for g, n, nm in ents:
         if n is not None and nm:
             if n in names and names[n] != nm:
-                spell.append('%d\t%s\t%s\t14.1\n' % (n, names[n], nm))
+                spell.append('%d\t%s\t%s\tentries\n' % (n, names[n], nm))
             names.setdefault(n, nm)
     for g, n, nm in ents:
         nm = names.get(n, '-') if n is not None else nm

@@ -28,7 +28,7 @@ FORMS = {
 }
 MARKS_RE = re.compile(r'^(free after encoding|frees \d+(?: and \d+)* after encoding|x_op'
                       r'|frees earlier contents on decode|keeps last decode|nothing on free'
-                      r'|hand \d+\.\d+/\d+)$')
+                      r'|hand [a-z0-9]+-\d{4}-\d{4}/\d+)$')
 
 TOKEN_RE = re.compile(r"\s*(?:(?P<num>-?\d+)|(?P<id>[A-Za-z_][A-Za-z0-9_]*\+?)"
                       r"|(?P<op>>=|<=|!=|[()\[\]{},:|=<>;])|(?P<q>'[^']*'))")

@@ -20,7 +20,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 IDL_DIR = os.path.normpath(os.path.join(HERE, '..', 'idl'))
 
 # Rows of each family and entries of each group, as the documents count them.
-FAMILY_ROWS = {'13': 578, '16': 3159, '26': 2379}
+# A record table's file is named family-first-last.idl by its function numbers.
+FAMILY_ROWS = {'older': 578, 'gen1': 3159, 'gen2': 2379}
+TABLE_RE = re.compile(r'(%s)-\d{4}-\d{4}\.idl$' % '|'.join(FAMILY_ROWS))
 GROUP_ENTRIES = {1: 1438, 2: 64, 3: 13, 4: 221, 5: 197, 6: 293, 7: 940, 8: 1254}
 # Single-field argument rows that name a shared record directly (whole API).
 WHOLE_ARGUMENT = {'item': 410, 'name': 4, 'xdr_ZelParameter': 16, 'compath': 20,
@@ -36,9 +38,13 @@ COUNT_AFTER = {('ZelUIDrawingareaShadowRectsDraw', 'A'), ('ZelUITreeNodesDeselec
                ('ZelUITreeNodesSelect', 'A'), ('ZelUITreeNodesOfTypeGet', 'B')}
 
 
+def is_record_table(fn):
+    return TABLE_RE.match(fn) is not None
+
+
 class Row:
     def __init__(self, sec, line_no, cols):
-        self.sec = sec
+        self.sec = sec  # the table's file name without .idl
         self.line = line_no
         self.number = int(cols[0])
         self.name = cols[1]
@@ -67,8 +73,10 @@ class Lint:
     # ------------------------------------------------------------ records
     def load_rows(self):
         rows = []
-        for path in sorted(glob.glob(os.path.join(self.root, '[0-9]*.idl'))):
+        for path in sorted(glob.glob(os.path.join(self.root, '*.idl'))):
             fn = os.path.basename(path)
+            if not is_record_table(fn):
+                continue
             sec = fn[:-4]
             last = 0
             for i, cols in self.lines(fn):
@@ -153,17 +161,19 @@ class Lint:
         xop = set()
         numbers = {}
         sections = {r.sec for r in rows}
-        self.older = {d: {r.number for r in rows if r.sec.startswith('13.')} for d in 'AB'}
+        self.older = {d: {r.number for r in rows if r.sec.startswith('older-')} for d in 'AB'}
         for r in rows:
-            fam = r.sec.split('.')[0]
+            fam = r.sec.split('-')[0]
             by_fam[fam].add(r.number)
             numbers.setdefault(r.number, set()).add(r.name)
             for d in 'AB':
                 cell = r.cells[d]
                 if cell.startswith('see '):
                     target = cell[4:]
-                    if target in sections and not any(
-                            x.number == r.number for x in rows if x.sec == target):
+                    if target not in sections:
+                        self.err('%s.idl:%d' % (r.sec, r.line), 'see %s: no such table'
+                                 % target)
+                    elif not any(x.number == r.number for x in rows if x.sec == target):
                         self.err('%s.idl:%d' % (r.sec, r.line), 'see %s: no row %d there'
                                  % (target, r.number))
                     continue
@@ -189,11 +199,11 @@ class Lint:
         for fam, want in FAMILY_ROWS.items():
             got = len(by_fam.get(fam, ()))
             if got != want:
-                self.err('rows', '%s.x tables hold %d numbers, the documents count %d'
+                self.err('rows', '%s tables hold %d numbers, the documents count %d'
                          % (fam, got, want))
         # one definition per family and direction; a second description must pack alike
         for (n, d), lst in sorted(defs.items()):
-            fams = [r.sec.split('.')[0] for r, _ in lst]
+            fams = [r.sec.split('-')[0] for r, _ in lst]
             if len(set(fams)) != len(fams):
                 self.err('number %d %s' % (n, d), 'defined twice in %s'
                          % ', '.join(r.sec for r, _ in lst))
@@ -207,6 +217,7 @@ class Lint:
                          % (key, whole[key], want))
             self.notes.append('%s whole argument record of %d of %d functions'
                               % (key, whole[key], want))
+        self.check_named(defs)
         self.check_single(single)
         self.check_shared(defs)
         self.check_entries(numbers)
@@ -232,6 +243,18 @@ class Lint:
                      % '; '.join('%s %s' % (s, b.hex()) for s, b in outs))
         self.notes.append('number %d %s described in %s: same bytes'
                           % (n, d, ', '.join(s for s, _ in outs)))
+
+    def check_named(self, defs):
+        """Routines the record tables name that the oracle cannot pack yet."""
+        named = set()
+        for lst in defs.values():
+            for _, rec in lst:
+                if rec['k'] == 'rec':
+                    named |= routines(rec['fields'])
+        missing = sorted(n for n in named if not oracle.holds(n))
+        self.notes.append('routines the record tables name: %d, %d not held by the oracle%s'
+                          % (len(named), len(missing),
+                             (': ' + ', '.join(missing)) if missing else ''))
 
     def check_single(self, single):
         listed = {'A': set(), 'B': set()}
@@ -380,6 +403,21 @@ class Lint:
             elif name not in declared:
                 self.err(where, '%s is declared by no public header' % name)
         self.notes.append('local functions: %d, %d pending' % (len(seen), pending))
+
+
+def routines(fields):
+    """Names of the routines a field list calls, at any depth."""
+    out = set()
+    for f in fields:
+        if f['k'] == 'named':
+            out.add(f['r'])
+        elif f['k'] in ('cond', 'rec'):
+            out |= routines(f.get('a') or f.get('fields') or [])
+        elif f['k'] == 'gate':
+            out |= routines(f['a']) | routines(f['b'] or [])
+        elif f['k'] == 'form' and f.get('el'):
+            out |= routines([f['el']])
+    return out
 
 
 def sample(rec, release=oracle.NEWEST):

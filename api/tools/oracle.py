@@ -668,8 +668,6 @@ for _name, _text in (
         ('xdr_ZelPathArg', 'path'),
         ('xdr_ZelUIRect', 'int, int, int, int'), ('xdr_ZelUIPoint', 'int, int'),
         ('xdr_ZelUIPlacement', ', '.join(['int'] * 14)),
-        ('xdr_ZelStrnChannelsectdata', ', '.join(['double'] * 6)),
-        ('xdr_ZelStrnCirclesectdata', 'double'),
         ('xdr_ZelWideText256', 'wchar[256]'),
         # the shared building blocks of the API's records
         ('xdr_ZelPoint', 'pnt3'), ('xdr_ZelPointSet4', 'pnt3, pnt3, pnt3, pnt3'),
@@ -1110,6 +1108,67 @@ for _name, _text in (
          'growable(xdr_ZelImportCurveSet), array(xdr_ZelImportName), array(xdr_ZelIdLists), '
          'growable(xdr_ZelImportMesh)')):
     define(_name, _text)
+
+
+# Shared routines of the generated family built on the shared records.
+for _name, _text in (
+        ('xdr_ZelFeatrefRef', 'ref(xdr_ZelFeatref)'),
+        ('xdr_ZelParameterRef', 'ref(xdr_ZelParameter)'),
+        ('xdr_ZelToolRef', 'ref(xdr_ZelTool)'), ('xdr_ZelToolArgs', 'xdr_ZelTool, handle'),
+        ('xdr_ZelFeatureIdsOptions', 'handle, int, [if 2>0: array(int, n=2)], int, '
+         '[if 4>0: array(enum, n=4)] [1, 3, 2, 5, 4]'),
+        ('xdr_ZelHandleEnumPair', 'enum, handle [2, 1]'),
+        ('xdr_ZelFeatdefArgs', 'int, [if 1>0: counted(xdr_ZelHandleEnumPair, n=1)], wstr [2, 1, 3]'),
+        ('xdr_ZelEnumIntPair', 'enum, int'), ('xdr_ZelEnumIntPair2', 'enum, int'),
+        ('xdr_ZelLayerItemArgsR19', 'xdr_ZelLayer, xdr_ZelEnumIntPair2'),
+        ('xdr_ZelModelitemLayerItem', 'item, xdr_ZelLayerItem'),
+        ('xdr_ZelExtobjClassEnum', 'xdr_ZelExtobjClass, enum'),
+        ('xdr_ZelStatusMaterial', 'enum, xdr_ZelMaterial'),
+        ('xdr_ZelParamvalueResult', 'xdr_ZelParamvalue, enum [2, 1]'),
+        ('xdr_ZelRuleResult', 'enum, xdr_ZelRule'),
+        ('xdr_ZelLayerItemResult', 'enum, xdr_ZelLayerItem [2, 1]'),
+        ('xdr_ZelFeatureErrorsResult', 'enum, xdr_ZelFeatureErrors [2, 1]')):
+    define(_name, _text)
+
+
+# Bar elements: two ints and the type, then the type's part behind a
+# presence flag, then two ends whose record follows the type.
+_FEM_BAR_PARTS = {1: 'xdr_ZelFemNameValue', 2: 'xdr_ZelFemNamedRef', 3: 'xdr_ZelFemIdValue',
+                  4: 'xdr_ZelFemRefTriple', 5: 'xdr_ZelFemPair', 6: 'xdr_ZelFemBeam',
+                  11: 'xdr_ZelFemBarEnds', 12: 'xdr_ZelFemSection'}
+_FEM_BAR_ENDS = {5: 'xdr_ZelFemSectionRef', 2: 'xdr_ZelFemOrientRef'}
+
+
+def _fem_bar_ends(t):
+    end = _FEM_BAR_ENDS.get(t, 'xdr_ZelFemRef')
+    return ', pointer(%s), pointer(%s)' % (end, end)
+
+
+union('xdr_Zel_fem_bar_element', dict(
+    [(t, 'flag(%s)' % r + _fem_bar_ends(t)) for t, r in _FEM_BAR_PARTS.items()] +
+    [(t, 'int' + _fem_bar_ends(t)) for t in (21, 22, 23, 24)] +
+    [(25, '[>=209727: flag(xdr_ZelFemOrient) | int]' + _fem_bar_ends(25))]),
+    'int' + _fem_bar_ends(0), head='int, int')
+define('xdr_ZelStrnSection2', 'double, double')
+# The record tables name each beam section shape by its word (in two
+# spellings): that many doubles, the wire of the section sizes above (six
+# and five: a trailing pair; four; two; circles and squares one).
+for _word, _n in (('channel', 6), ('lsection', 6), ('hollowellipse', 5), ('hollowrect', 4),
+                  ('ibeam', 4), ('diamond', 2), ('ellipse', 2), ('hollowcircle', 2),
+                  ('rectangle', 2), ('circle', 1), ('square', 1)):
+    for _spelled in (_word, _word.capitalize()):
+        define('xdr_ZelStrn%ssectdata' % _spelled, ', '.join(['double'] * _n))
+
+
+# Routines the codec packs by code of their own rather than by their fields.
+BY_CODE = {'xdr_ZelSurfaceData', 'xdr_ZelExportArgs', 'xdr_ZelUnits32', 'xdr_ZelUnits81',
+           'xdr_ZelCmdString', 'xdr_ZelExtdataOpaque', 'xdr_VarArg', 'xdr_var_arg',
+           'xdr_var_arg_list', 'xdr_VarArgList'}
+
+
+def holds(name):
+    """Whether the oracle can pack the named routine."""
+    return name in SHARED or name in UNIONS or name in BY_CODE
 
 
 def record_fields(record):

@@ -195,7 +195,7 @@ class OracleExamples(unittest.TestCase):
     def rows():
         rows = {}
         for fn in os.listdir(lint.IDL_DIR):
-            if fn[0].isdigit():
+            if lint.is_record_table(fn):
                 with open(os.path.join(lint.IDL_DIR, fn), encoding='utf-8') as fh:
                     for ln in fh:
                         if ln[0].isdigit():
@@ -206,16 +206,7 @@ class OracleExamples(unittest.TestCase):
         return rows
 
     def test_table_rows(self):
-        rows = {}
-        for fn in os.listdir(lint.IDL_DIR):
-            if fn[0].isdigit():
-                with open(os.path.join(lint.IDL_DIR, fn), encoding='utf-8') as fh:
-                    for ln in fh:
-                        if ln[0].isdigit():
-                            c = ln.rstrip('\n').split('\t')
-                            for d, cell in (('A', c[2]), ('B', c[3])):
-                                if not cell.startswith('see '):
-                                    rows.setdefault(int(c[0]), {})[d] = cell
+        rows = self.rows()
         for n, d, vals, rel, want in self.TABLE_EXAMPLES:
             with self.subTest(number=n, table=d, release=rel):
                 rec = rows[n][d]
@@ -251,7 +242,7 @@ class OracleExamples(unittest.TestCase):
     def test_every_table_row_decodes_what_it_encodes(self):
         packed, failed = 0, []
         for fn in sorted(os.listdir(lint.IDL_DIR)):
-            if not fn[0].isdigit():
+            if not lint.is_record_table(fn):
                 continue
             with open(os.path.join(lint.IDL_DIR, fn), encoding='utf-8') as fh:
                 cells = [c for ln in fh if ln[0].isdigit() for c in ln.split('\t')[2:4]]
@@ -299,7 +290,7 @@ class LintTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, tmp)
         # the faulty file and the small tables; the other record files stay out
         for name in os.listdir(lint.IDL_DIR):
-            if not name[0].isdigit() or name in files:
+            if not lint.is_record_table(name) or name in files:
                 shutil.copy(os.path.join(lint.IDL_DIR, name), tmp)
         path = os.path.join(tmp, fn)
         text = ''
@@ -315,17 +306,18 @@ class LintTest(unittest.TestCase):
 
     FAULTS = [
         # (file, text, replacement, expected error fragment)
-        ('16.102.idl', '\thandle, enum [2, 1]\t', '\thandle, enum [1, 1]\t', 'permutation'),
-        ('16.102.idl', '\thandle, enum [2, 1]\t', '\thandle,  enum [2, 1]\t', 'canonical'),
-        ('16.102.idl', '\thandle, enum [2, 1]\t', '\thandle, widget\t', 'unknown word'),
-        ('16.102.idl', '542\tZelAxisInit', '543\tZelAxisInit', 'out of order'),
-        ('26.102.idl', '3731\t', '3730\t', 'out of order'),
-        ('26.102.idl', 'array(handle); free after encoding\t',
+        ('gen1-0542-0723.idl', '\thandle, enum [2, 1]\t', '\thandle, enum [1, 1]\t', 'permutation'),
+        ('gen1-0542-0723.idl', '\thandle, enum [2, 1]\t', '\thandle,  enum [2, 1]\t', 'canonical'),
+        ('gen1-0542-0723.idl', '\thandle, enum [2, 1]\t', '\thandle, widget\t', 'unknown word'),
+        ('gen1-0542-0723.idl', '542\tZelAxisInit', '543\tZelAxisInit', 'out of order'),
+        ('gen2-3008-3787.idl', '3731\t', '3730\t', 'out of order'),
+        ('gen2-3008-3787.idl', 'array(handle); free after encoding\t',
          'array(handle); x_op; free after encoding\t', 'x_op'),
         ('entries.idl', '1\t542\tZelAxisInit\n', '', 'group 1 holds 1437'),
         ('single-handle.idl', 'A\t25\n', '', '1168 A rows'),
         ('shared.idl', 'xdr_ZelStatusInt\tenum, int', 'xdr_ZelStatusInt\tint, enum', 'oracle holds'),
-        ('16.102.idl', 'enum, [if 1=0:', 'enum, [if 2=0:', 'condition on position 2'),
+        ('gen1-0542-0723.idl', 'enum, [if 1=0:', 'enum, [if 2=0:', 'condition on position 2'),
+        ('gen1-0542-0723.idl', '\tsee gen1-0594-1331\t', '\tsee gen1-0594-1332\t', 'no such table'),
     ]
 
     def test_faults_found(self):
@@ -335,7 +327,7 @@ class LintTest(unittest.TestCase):
 
     NAME_FAULTS = [
         # (file, text, replacement, other files, expected error fragment)
-        ('names.idl', '596\tZelMdlNameGet\n', '596\tZelMdlNameGot\n', ['16.106.idl'],
+        ('names.idl', '596\tZelMdlNameGet\n', '596\tZelMdlNameGot\n', ['gen1-0594-1331.idl'],
          "row name {'ZelMdlNameGet'}"),
         ('spellings.idl', '2800\tZelVktMarkAsOutOfDate', '2800\tZelVKTMarkAsOutOfDate', [],
          'does not hold'),
@@ -344,7 +336,7 @@ class LintTest(unittest.TestCase):
          'twice'),
         ('callbacks.idl', '', '1\tuser_x\tint\tbogus\n', [], 'unknown word'),
         ('callbacks.idl', '', '305\tuser_x\tint\tnone\n', [], '1 to 304'),
-        ('shared.idl', 'B\t27\t543, 546', 'B\t27\t542, 546', ['16.102.idl'], 'names B 542'),
+        ('shared.idl', 'B\t27\t543, 546', 'B\t27\t542, 546', ['gen1-0542-0723.idl'], 'names B 542'),
     ]
 
     def test_name_faults_found(self):
@@ -354,12 +346,12 @@ class LintTest(unittest.TestCase):
 
     def test_second_description_must_pack_alike(self):
         # 746 is described by an older and by a generated table
-        with open(os.path.join(lint.IDL_DIR, '16.103.idl'), encoding='utf-8') as fh:
+        with open(os.path.join(lint.IDL_DIR, 'gen1-0724-0903.idl'), encoding='utf-8') as fh:
             line = next(ln for ln in fh if ln.startswith('746\t')).rstrip('\n')
         cols = line.split('\t')
         self.assertIn('same bytes', '\n'.join(self.clean.notes))
         bad = '\t'.join(cols[:3] + [cols[3] + ', int'] + cols[4:])
-        self.assertIn('number 746 B', self.faulty('16.103.idl', line, bad, ['13.124.idl']))
+        self.assertIn('number 746 B', self.faulty('gen1-0724-0903.idl', line, bad, ['older-0400-0995.idl']))
 
 
 class ConvertTest(unittest.TestCase):
@@ -388,8 +380,10 @@ class ConvertTest(unittest.TestCase):
          'item, int, array(wstr, n=2), again(2) [1, 3, 2]'),
         ('R2', 'F', 'B', 'counted(wstr, n=2), int, opt(pnt3)',
          'counted(wstr, n=2), int, optref(pnt3)'),
-        ('R2', 'F', 'A', 'see below (3)', 'hand:xdr_F_in (16.105/3)'),
-        ('R2', 'F', 'A', 'Section 16.106', 'see 16.106'),
+        ('R2', 'F', 'A', 'see below (3)', 'hand:xdr_F_in (gen1-0001-0099/3)'),
+        ('R2', 'F', 'A', 'Section 1.3', 'see gen1-0100-0199'),
+        ('R2', 'F', 'A', 'Section 1.4', None),
+        ('R3', 'F', 'B', 'record of `xdr_F_out` (Section 1.3)', 'hand:xdr_F_out (gen1-0100-0199)'),
         ('R1', 'f', 'B', 'int count, count×ZelSelection (extensible array, step 1)',
          'int, run(xdr_ZelSelection, n=1, style=xar1)'),
         ('R1', 'f', 'A', 'handle, wstring, int count (sentinel: entries up to the one whose first '
@@ -409,6 +403,15 @@ class ConvertTest(unittest.TestCase):
         ('R1', 'f', 'A', 'int kind, [kind 1 or 2: wstring; else string]', None),
     ]
 
+    # sections of a made-up document and the table files they become
+    TABLES = {'1.2': 'gen1-0001-0099', '1.3': 'gen1-0100-0199'}
+
+    def setUp(self):
+        saved = dict(extract.TABLES)
+        extract.TABLES.clear()
+        extract.TABLES.update(self.TABLES)
+        self.addCleanup(lambda: (extract.TABLES.clear(), extract.TABLES.update(saved)))
+
     def test_cases(self):
         for fam, name, d, cell, want in self.CASES:
             with self.subTest(cell=cell):
@@ -416,8 +419,8 @@ class ConvertTest(unittest.TestCase):
                     if fam == 'R3':
                         return extract.check(extract.r3_cell(cell, name, d))
                     if fam == 'R2':
-                        return extract.check(extract.r2_cell(cell, name, d, '16.105', None))
-                    return extract.check(extract.r1_cell(cell, name, d, '13.122'))
+                        return extract.check(extract.r2_cell(cell, name, d, '1.2', None))
+                    return extract.check(extract.r1_cell(cell, name, d, '1.2'))
                 if want is None:
                     with self.assertRaises((idl.NotationError, KeyError)):
                         run()

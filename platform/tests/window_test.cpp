@@ -13,21 +13,21 @@
 namespace {
 
 // What the test procedure saw, in order.
-struct Seen {
+struct WinSeen {
   HWND window;
   UINT message;
   WPARAM wparam;
   LPARAM lparam;
 };
-thread_local std::vector<Seen> t_seen;
+thread_local std::vector<WinSeen> t_win_seen;
 thread_local LRESULT t_nccreate_answer = TRUE;
 thread_local LRESULT t_create_answer = 0;
 thread_local CREATESTRUCTW t_create{};
 thread_local std::u16string t_create_name;
 thread_local int t_quit_on_destroy = -1;
 
-LRESULT recording_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  t_seen.push_back({window, message, wparam, lparam});
+LRESULT win_recording_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  t_win_seen.push_back({window, message, wparam, lparam});
   switch (message) {
     case WM_NCCREATE:
       t_create = *reinterpret_cast<CREATESTRUCTW*>(lparam);
@@ -45,24 +45,24 @@ LRESULT recording_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
   }
 }
 
-std::vector<UINT> messages_seen(HWND window) {
+std::vector<UINT> win_messages_seen(HWND window) {
   std::vector<UINT> out;
-  for (const Seen& s : t_seen)
+  for (const WinSeen& s : t_win_seen)
     if (s.window == window) out.push_back(s.message);
   return out;
 }
 
-WNDCLASSEXW class_named(const char16_t* name) {
+WNDCLASSEXW win_class_named(const char16_t* name) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = recording_proc;
+  wc.lpfnWndProc = win_recording_proc;
   wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_WINDOW + 1));
   wc.lpszClassName = name;
   return wc;
 }
 
-HWND make(const char16_t* cls, const char16_t* title = u"", HWND parent = nullptr, void* param = nullptr) {
+HWND win_make(const char16_t* cls, const char16_t* title = u"", HWND parent = nullptr, void* param = nullptr) {
   return CreateWindowExW(0, cls, title, WS_DISABLED, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                          CW_USEDEFAULT, parent, nullptr, nullptr, param);
 }
@@ -71,7 +71,7 @@ HWND make(const char16_t* cls, const char16_t* title = u"", HWND parent = nullpt
 class Window : public testing::Test {
  protected:
   void SetUp() override {
-    t_seen.clear();
+    t_win_seen.clear();
     t_nccreate_answer = TRUE;
     t_create_answer = 0;
     t_quit_on_destroy = -1;
@@ -79,14 +79,14 @@ class Window : public testing::Test {
 };
 
 TEST_F(Window, ClassesAreRegisteredOnceByNameWithoutCase) {
-  WNDCLASSEXW wc = class_named(u"ZvTestClass");
+  WNDCLASSEXW wc = win_class_named(u"ZvTestClass");
   const ATOM first = RegisterClassExW(&wc);
   EXPECT_GE(first, 0xC000);
   SetLastError(0);
-  WNDCLASSEXW again = class_named(u"zvtestCLASS");
+  WNDCLASSEXW again = win_class_named(u"zvtestCLASS");
   EXPECT_EQ(RegisterClassExW(&again), 0);
   EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
-  WNDCLASSEXW other = class_named(u"ZvOtherClass");
+  WNDCLASSEXW other = win_class_named(u"ZvOtherClass");
   const ATOM second = RegisterClassExW(&other);
   EXPECT_NE(second, 0);
   EXPECT_NE(second, first);
@@ -105,7 +105,7 @@ TEST_F(Window, ClassesAreRegisteredOnceByNameWithoutCase) {
       {"too many class bytes", [](WNDCLASSEXW& c) { c.cbClsExtra = 40001; }, ERROR_INVALID_PARAMETER},
   };
   for (const Bad& b : bad) {
-    WNDCLASSEXW c = class_named(u"ZvSpoiled");
+    WNDCLASSEXW c = win_class_named(u"ZvSpoiled");
     b.spoil(c);
     SetLastError(0);
     EXPECT_EQ(RegisterClassExW(&c), 0) << b.what;
@@ -117,15 +117,15 @@ TEST_F(Window, ClassesAreRegisteredOnceByNameWithoutCase) {
 }
 
 TEST_F(Window, CreationAndDestructionSendTheirMessagesInOrder) {
-  WNDCLASSEXW wc = class_named(u"ZvLife");
+  WNDCLASSEXW wc = win_class_named(u"ZvLife");
   ASSERT_NE(RegisterClassExW(&wc), 0);
   int cookie = 0;
-  HWND w = make(u"zvlife", u"Life title", nullptr, &cookie);
+  HWND w = win_make(u"zvlife", u"Life title", nullptr, &cookie);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(t_create.lpCreateParams, &cookie);
   EXPECT_EQ(t_create_name, u"Life title");
   EXPECT_EQ(t_create.style, static_cast<LONG>(WS_DISABLED));
-  EXPECT_EQ(messages_seen(w), (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
+  EXPECT_EQ(win_messages_seen(w), (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
 
   // A tagged small value: never a kernel handle, never an address.
   const uintptr_t value = reinterpret_cast<uintptr_t>(w);
@@ -136,9 +136,9 @@ TEST_F(Window, CreationAndDestructionSendTheirMessagesInOrder) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(event) & 3, 0u);
   CloseHandle(event);
 
-  t_seen.clear();
+  t_win_seen.clear();
   EXPECT_TRUE(DestroyWindow(w));
-  EXPECT_EQ(messages_seen(w), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
+  EXPECT_EQ(win_messages_seen(w), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
   SetLastError(0);
   EXPECT_FALSE(DestroyWindow(w));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
@@ -149,7 +149,7 @@ TEST_F(Window, CreationAndDestructionSendTheirMessagesInOrder) {
   // A value is not handed out again soon after its window went.
   std::set<uintptr_t> values{value};
   for (int i = 0; i < 200; ++i) {
-    HWND next = make(u"ZvLife");
+    HWND next = win_make(u"ZvLife");
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(values.insert(reinterpret_cast<uintptr_t>(next)).second) << i;
     DestroyWindow(next);
@@ -157,51 +157,51 @@ TEST_F(Window, CreationAndDestructionSendTheirMessagesInOrder) {
 }
 
 TEST_F(Window, AProcedureCanRefuseCreation) {
-  WNDCLASSEXW wc = class_named(u"ZvRefuse");
+  WNDCLASSEXW wc = win_class_named(u"ZvRefuse");
   ASSERT_NE(RegisterClassExW(&wc), 0);
 
   t_nccreate_answer = FALSE;
-  EXPECT_EQ(make(u"ZvRefuse"), nullptr);
-  ASSERT_EQ(t_seen.size(), 2u);
-  EXPECT_EQ(t_seen[0].message, static_cast<UINT>(WM_NCCREATE));
-  EXPECT_EQ(t_seen[1].message, static_cast<UINT>(WM_NCDESTROY));
-  EXPECT_FALSE(PostMessageW(t_seen[0].window, WM_USER, 0, 0)) << "the window is gone";
+  EXPECT_EQ(win_make(u"ZvRefuse"), nullptr);
+  ASSERT_EQ(t_win_seen.size(), 2u);
+  EXPECT_EQ(t_win_seen[0].message, static_cast<UINT>(WM_NCCREATE));
+  EXPECT_EQ(t_win_seen[1].message, static_cast<UINT>(WM_NCDESTROY));
+  EXPECT_FALSE(PostMessageW(t_win_seen[0].window, WM_USER, 0, 0)) << "the window is gone";
 
-  t_seen.clear();
+  t_win_seen.clear();
   t_nccreate_answer = TRUE;
   t_create_answer = -1;
-  EXPECT_EQ(make(u"ZvRefuse"), nullptr);
-  ASSERT_EQ(t_seen.size(), 5u);
-  EXPECT_EQ(messages_seen(t_seen[0].window),
+  EXPECT_EQ(win_make(u"ZvRefuse"), nullptr);
+  ASSERT_EQ(t_win_seen.size(), 5u);
+  EXPECT_EQ(win_messages_seen(t_win_seen[0].window),
             (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
-  EXPECT_FALSE(PostMessageW(t_seen[0].window, WM_USER, 0, 0));
+  EXPECT_FALSE(PostMessageW(t_win_seen[0].window, WM_USER, 0, 0));
   t_create_answer = 0;
 
   SetLastError(0);
-  EXPECT_EQ(make(u"ZvNoSuchClass"), nullptr);
+  EXPECT_EQ(win_make(u"ZvNoSuchClass"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
-  HWND w = make(u"ZvRefuse");
+  HWND w = win_make(u"ZvRefuse");
   ASSERT_NE(w, nullptr);
   DestroyWindow(w);
   SetLastError(0);
-  EXPECT_EQ(make(u"ZvRefuse", u"", w), nullptr);
+  EXPECT_EQ(win_make(u"ZvRefuse", u"", w), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
 
 TEST_F(Window, PostedMessagesArePeekedInOrderThroughTheFiltersAndDispatched) {
-  WNDCLASSEXW wc = class_named(u"ZvQueue");
+  WNDCLASSEXW wc = win_class_named(u"ZvQueue");
   ASSERT_NE(RegisterClassExW(&wc), 0);
-  HWND a = make(u"ZvQueue");
-  HWND b = make(u"ZvQueue", u"", HWND_MESSAGE);
+  HWND a = win_make(u"ZvQueue");
+  HWND b = win_make(u"ZvQueue", u"", HWND_MESSAGE);
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
-  t_seen.clear();
+  t_win_seen.clear();
 
   ASSERT_TRUE(PostMessageW(a, WM_USER + 1, 10, 21));
   ASSERT_TRUE(PostMessageW(b, WM_USER + 2, 0, 0));
   ASSERT_TRUE(PostMessageW(nullptr, WM_APP, 5, 6));  // a thread message
   ASSERT_TRUE(PostMessageW(a, WM_USER + 3, 0, 0));
-  EXPECT_TRUE(t_seen.empty()) << "posting calls no procedure";
+  EXPECT_TRUE(t_win_seen.empty()) << "posting calls no procedure";
 
   MSG msg;
   // Looking does not take.
@@ -220,15 +220,15 @@ TEST_F(Window, PostedMessagesArePeekedInOrderThroughTheFiltersAndDispatched) {
   EXPECT_EQ(msg.wParam, 5u);
   EXPECT_EQ(msg.lParam, 6);
   EXPECT_EQ(DispatchMessageW(&msg), 0) << "a thread message has no procedure";
-  EXPECT_TRUE(t_seen.empty());
+  EXPECT_TRUE(t_win_seen.empty());
 
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.hwnd, a);
   EXPECT_FALSE(TranslateMessage(&msg));
   EXPECT_EQ(DispatchMessageW(&msg), 42);
-  ASSERT_EQ(t_seen.size(), 1u);
-  EXPECT_EQ(t_seen[0].window, a);
-  EXPECT_EQ(t_seen[0].wparam, 10u);
+  ASSERT_EQ(t_win_seen.size(), 1u);
+  EXPECT_EQ(t_win_seen[0].window, a);
+  EXPECT_EQ(t_win_seen[0].wparam, 10u);
   EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << "the queue is empty";
 
   // What was posted to a window goes with it.
@@ -251,11 +251,11 @@ TEST_F(Window, PostedMessagesArePeekedInOrderThroughTheFiltersAndDispatched) {
 // The restart window's road: WM_CLOSE carries a code, the default handling
 // destroys the window, WM_DESTROY asks to quit.
 TEST_F(Window, CloseDestroysThroughTheDefaultAndQuitComesLast) {
-  WNDCLASSEXW wc = class_named(u"ZvClose");
+  WNDCLASSEXW wc = win_class_named(u"ZvClose");
   ASSERT_NE(RegisterClassExW(&wc), 0);
-  HWND w = make(u"ZvClose");
+  HWND w = win_make(u"ZvClose");
   ASSERT_NE(w, nullptr);
-  t_seen.clear();
+  t_win_seen.clear();
   t_quit_on_destroy = 3;
 
   ASSERT_TRUE(PostMessageW(w, WM_CLOSE, 0, 7));
@@ -263,7 +263,7 @@ TEST_F(Window, CloseDestroysThroughTheDefaultAndQuitComesLast) {
   ASSERT_TRUE(PeekMessageW(&msg, w, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.lParam, 7);
   DispatchMessageW(&msg);
-  EXPECT_EQ(messages_seen(w), (std::vector<UINT>{WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
+  EXPECT_EQ(win_messages_seen(w), (std::vector<UINT>{WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
   EXPECT_FALSE(PeekMessageW(&msg, w, 0, 0, PM_REMOVE)) << "the window is gone";
 
   // WM_QUIT waits behind posted messages, ignores the range, never matches a window.
@@ -273,7 +273,7 @@ TEST_F(Window, CloseDestroysThroughTheDefaultAndQuitComesLast) {
   EXPECT_EQ(msg.wParam, 3u);
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.message, static_cast<UINT>(WM_APP));
-  HWND other = make(u"ZvClose");
+  HWND other = win_make(u"ZvClose");
   EXPECT_FALSE(PeekMessageW(&msg, other, 0, 0, PM_REMOVE));
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
@@ -287,15 +287,15 @@ TEST_F(Window, CloseDestroysThroughTheDefaultAndQuitComesLast) {
 }
 
 TEST_F(Window, WindowsBelongToTheirThread) {
-  WNDCLASSEXW wc = class_named(u"ZvThreads");
+  WNDCLASSEXW wc = win_class_named(u"ZvThreads");
   ASSERT_NE(RegisterClassExW(&wc), 0);
-  HWND mine = make(u"ZvThreads");
+  HWND mine = win_make(u"ZvThreads");
   ASSERT_NE(mine, nullptr);
-  t_seen.clear();
+  t_win_seen.clear();
 
   HWND theirs = nullptr;
   std::thread other([&] {
-    theirs = make(u"ZvThreads");
+    theirs = win_make(u"ZvThreads");
     // Another thread posts to mine; it lands in my queue, not in its own.
     EXPECT_TRUE(PostMessageW(mine, WM_USER + 1, 0, 4));
     MSG msg;
@@ -309,7 +309,7 @@ TEST_F(Window, WindowsBelongToTheirThread) {
     SetLastError(0);
     EXPECT_EQ(DispatchMessageW(&msg), 0);
     EXPECT_EQ(GetLastError(), ERROR_WINDOW_OF_OTHER_THREAD);
-    EXPECT_EQ(t_seen.size(), 5u) << "its own creation only";
+    EXPECT_EQ(t_win_seen.size(), 5u) << "its own creation only";
   });
   other.join();
 
@@ -317,7 +317,7 @@ TEST_F(Window, WindowsBelongToTheirThread) {
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.hwnd, mine);
   EXPECT_EQ(DispatchMessageW(&msg), 8);
-  EXPECT_EQ(messages_seen(mine), (std::vector<UINT>{WM_USER + 1}));
+  EXPECT_EQ(win_messages_seen(mine), (std::vector<UINT>{WM_USER + 1}));
   // The other thread's window ended with its thread.
   ASSERT_NE(theirs, nullptr);
   SetLastError(0);
@@ -327,10 +327,10 @@ TEST_F(Window, WindowsBelongToTheirThread) {
 }
 
 TEST_F(Window, FindWindowByClassAndTitle) {
-  WNDCLASSEXW wc = class_named(u"ZvFind");
+  WNDCLASSEXW wc = win_class_named(u"ZvFind");
   ASSERT_NE(RegisterClassExW(&wc), 0);
-  HWND hidden = make(u"ZvFind", u"Only message", HWND_MESSAGE);
-  HWND top = make(u"ZvFind", u"Main Title");
+  HWND hidden = win_make(u"ZvFind", u"Only message", HWND_MESSAGE);
+  HWND top = win_make(u"ZvFind", u"Main Title");
   ASSERT_NE(hidden, nullptr);
   ASSERT_NE(top, nullptr);
   EXPECT_EQ(FindWindowW(u"zvfind", u"Main Title"), top);

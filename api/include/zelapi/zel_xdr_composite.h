@@ -399,8 +399,11 @@ struct ZelRmdtWorkpiece {
 };
 int xdr_ZelRmdtWorkpiece(XDR* xdrs, ZelRmdtWorkpiece* workpiece);
 
-/// Beam section sizes: four doubles; three doubles and a pair; four
-/// doubles and a pair.
+/// Beam section sizes: two doubles (diamond, ellipse, hollow circle and
+/// rectangle sections; circles and squares have one double, like
+/// xdr_ZelDouble1); four doubles; three doubles and a pair; four doubles
+/// and a pair.
+int xdr_ZelStrnSection2(XDR* xdrs, double* values);
 int xdr_ZelStrnSection4(XDR* xdrs, double* values);
 int xdr_ZelStrnSection3v(XDR* xdrs, double* values);
 int xdr_ZelStrnSection4v(XDR* xdrs, double* values);

@@ -627,6 +627,38 @@ struct ZelFemElemRef {
 };
 int xdr_ZelFemElemRef(XDR* xdrs, ZelFemElemRef* ref);
 
+/// A bar element (also contacts and runners): two ints, the type, its part
+/// (calloc'd on decode) behind a presence flag, then two ends whose record
+/// follows the type. Parts by type: 1 name and value, 2 named reference,
+/// 3 id and value, 4 reference and three doubles, 5 pair of doubles,
+/// 6 beam, 11 bar ends, 12 section, 25 orientation (sent from release
+/// 209727); 21 to 24 have none. Ends: type 5 section references, type 2
+/// orientation references, other types plain references.
+struct Zel_fem_bar_element {
+  int32_t first;
+  int32_t second;
+  int32_t type;
+  union {
+    void* any;
+    ZelFemNameValue* name_value;
+    ZelFemNamedRef* named_ref;
+    ZelIntDouble* id_value;
+    ZelFemRefTriple* ref_triple;
+    double* pair;  // two doubles
+    ZelFemBeam* beam;
+    ZelFemBarEnds* bar_ends;
+    ZelFemSection* section;
+    ZelFemOrient* orient;
+  } part;
+  union {
+    void* any[2];
+    ZelFemSectionRef* section[2];
+    ZelFemOrientRef* orient[2];
+    ZelFemRef* ref[2];
+  } ends;
+};
+int xdr_Zel_fem_bar_element(XDR* xdrs, Zel_fem_bar_element* element);
+
 // ---- nested records of the older calls ------------------------------------------------
 
 /// Four names, a length, `count` pattern values (a memory manager block,

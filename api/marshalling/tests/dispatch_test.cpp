@@ -139,7 +139,7 @@ TEST(Dispatch, ApiTablesAnswerEveryNumberAndRefuseOthers) {
   EXPECT_EQ(zel_api_function_name(7618), nullptr);
   MaskScope mask(0);
   int record = 0;
-  for (int n : {0, 596, 7617}) {
+  for (int n : {0, 598, 7617}) {  // rows without a record
     Encoder enc;
     EXPECT_EQ(api_args_dispatch(&enc.xdr, &record, n), 1);
     EXPECT_EQ(api_result_dispatch(&enc.xdr, &record, n), 1);

@@ -1755,6 +1755,14 @@ std::vector<WireCase> wire_cases() {
       {"xdr_ZelFemMass", ZEL_ROUTINE(xdr_ZelFemMass, ZelFemMass), "[2.5, 1, 2, [0], [1, 2, 3]]", kNewest},
       {"xdr_ZelFemMass", ZEL_ROUTINE(xdr_ZelFemMass, ZelFemMass), "[2.5, 1, 2, null, [1, 2, 3]]", 169499},
       {"xdr_ZelFemElemRef", ZEL_ROUTINE(xdr_ZelFemElemRef, ZelFemElemRef), "[3, \"e\"]", kNewest},
+      {"xdr_ZelStrnSection2", ZEL_ROUTINE(xdr_ZelStrnSection2, double), "[1.5, -2]", kNewest},
+      // the section shapes the record tables name travel as these sizes
+      {"xdr_ZelStrnDiamondsectdata", ZEL_ROUTINE(xdr_ZelStrnSection2, double), "[1.5, -2]", kNewest},
+      {"xdr_ZelStrnhollowcirclesectdata", ZEL_ROUTINE(xdr_ZelStrnSection2, double), "[3, 2]", kNewest},
+      {"xdr_ZelStrnIbeamsectdata", ZEL_ROUTINE(xdr_ZelStrnSection4, double), "[1, 2, 3, 4]", kNewest},
+      {"xdr_ZelStrnHollowellipsesectdata", ZEL_ROUTINE(xdr_ZelStrnSection3v, double), "[1, 2, 3, 4, 5]", kNewest},
+      {"xdr_ZelStrnlsectionsectdata", ZEL_ROUTINE(xdr_ZelStrnSection4v, double), "[1, 2, 3, 4, 5, 6]", kNewest},
+      {"xdr_ZelStrnCirclesectdata", ZEL_ROUTINE(xdr_ZelDouble1, double), "[0.5]", kNewest},
   };
   const std::string face =
       "[1, 45, [[1, 1], 2, 2, 1, 1, [0, 1], [0, 1], [1], [[0, 0, 0]]], 1, [[1, [[2, [1, 2]]], 1, [1]]]]";
@@ -1838,6 +1846,38 @@ std::vector<WireCase> wire_cases() {
   all.insert(all.end(), std::begin(gtols), std::end(gtols));
   all.insert(all.end(), std::begin(nested), std::end(nested));
   all.insert(all.end(), std::begin(older), std::end(older));
+  // Bar elements: every part and the ends each type takes.
+  {
+    const std::string orient = "[90, [1, 0, 0], [0, 1, 0]]";
+    const std::string section =
+        "[\"s\", [1, 2, 3], 4, 5, 6, 7, [8, 9], 10, 11, [1, 2], [3, 4], [5, 6], [7, 8], 9, [1, 2], [3, 4]]";
+    const std::string section_ref = "[" + femref + ", " + section + "]";
+    const std::string orient_ref = "[" + femref + ", " + orient + "]";
+    struct Bar {
+      int type;
+      std::string part, end;
+      int release;
+    };
+    const Bar bars[] = {
+        {1, "[\"n\", 2.5]", femref, kNewest},
+        {1, "null", femref, kNewest},
+        {2, "[\"r\", " + femref + "]", orient_ref, kNewest},
+        {3, "[4, 0.5]", femref, kNewest},
+        {4, "[" + femref + ", 1, 2, 3]", femref, kNewest},
+        {5, "[1.5, 2.5]", section_ref, kNewest},
+        {6, "[\"b\", " + femref + ", 1, [1, 2], [3, 4]]", femref, kNewest},
+        {11, "[1, 2, [1, [7]], [0, 0, 0], [1, 1, 1]]", femref, kNewest},
+        {12, section, femref, kNewest},
+        {25, orient, femref, 209727},
+        {25, "0", femref, 209726},
+        {22, "0", "null", kNewest},
+        {99, "0", femref, kNewest},
+    };
+    for (const Bar& b : bars) {
+      all.push_back({"xdr_Zel_fem_bar_element", ZEL_ROUTINE(xdr_Zel_fem_bar_element, Zel_fem_bar_element),
+                     "[[1, 2, " + std::to_string(b.type) + ", " + b.part + ", " + b.end + ", null]]", b.release});
+    }
+  }
   // Surface properties: more fields from 179611, two more for the releases
   // that know them.
   for (int release : {kNewest, 252002021, 252002020, 250000000, 242001491, 242001490, 179611, 179610}) {
@@ -2058,6 +2098,14 @@ TEST(SharedRecords, UnknownTypesInsideRecords) {
       {"parameter value type 4", ZEL_ROUTINE(xdr_Zel_parameter_info, Zel_parameter_info),
        [](void* r) { as<Zel_parameter_info>(r).value_type = 4; }, 1,
        "xdr_Zeldtl_overlay : invalid type 4\n", "00000001" "00000000" "00000000" "00000004"},
+      {"bar element of type 99", ZEL_ROUTINE(xdr_Zel_fem_bar_element, Zel_fem_bar_element),
+       [](void* r) {
+         static double unused[2];
+         as<Zel_fem_bar_element>(r).type = 99;
+         as<Zel_fem_bar_element>(r).part.pair = unused;
+       },
+       1, "xdr_Zel_fem_bar_element:Invalid type 99\n",
+       "00000000" "00000000" "00000063" "00000001" "00000000" "00000000"},
       {"object value type 54", ZEL_ROUTINE(xdr_Zel_object_value, Zel_object_value),
        [](void* r) { as<Zel_object_value>(r).type = 54; }, 1,
        "xdr_Zeldtl_overlay : invalid type 54\n",
@@ -2076,6 +2124,54 @@ TEST(SharedRecords, UnknownTypesInsideRecords) {
         EXPECT_EQ(enc.bytes(), c.sent);
       }
     }
+  }
+}
+
+// A part travels only where its type has one, and the orientation part only
+// from release 209727; the presence flag and both ends travel always.
+TEST(SharedRecords, BarElementPartsOnlyWhereTheirTypeHasOne) {
+  static ZelFemOrient orient{90, {1, 0, 0}, {0, 1, 0}};
+  static ZelFemRef end{1, 2, {0, nullptr}, 5};
+  struct Case {
+    int32_t type;
+    int release;
+    bool part_decoded;
+  };
+  const Case cases[] = {{25, 209727, true}, {25, 209726, false}, {22, kNewest, false}, {99, kNewest, false}};
+  std::vector<OracleRequest> requests;
+  for (const Case& c : cases) {
+    requests.push_back({"xdr_Zel_fem_bar_element",
+                        "[[1, 2, " + std::to_string(c.type) + ", " +
+                            (c.part_decoded ? "[90, [1, 0, 0], [0, 1, 0]]" : "1") + ", null, [1, 2, [0], 5]]]",
+                        c.release});
+  }
+  const std::vector<std::string> oracle = oracle_bytes(requests);
+  ASSERT_EQ(oracle.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE("type " + std::to_string(c.type) + " at " + std::to_string(c.release));
+    Release release(c.release);
+    Zel_fem_bar_element e{};
+    e.first = 1, e.second = 2, e.type = c.type;
+    e.part.orient = &orient;
+    e.ends.ref[1] = &end;
+    {
+      Encoder enc;
+      ASSERT_EQ(xdr_Zel_fem_bar_element(&enc.xdr, &e), 1);
+      EXPECT_EQ(enc.bytes(), oracle[i]);
+    }
+    Zel_fem_bar_element back{};
+    {
+      Decoder dec(oracle[i]);
+      ASSERT_EQ(xdr_Zel_fem_bar_element(&dec.xdr, &back), 1);
+      EXPECT_EQ(dec.read(), unhex(oracle[i]).size());
+    }
+    EXPECT_EQ(back.part.any != nullptr, c.part_decoded);
+    EXPECT_EQ(back.ends.ref[0], nullptr);
+    ASSERT_NE(back.ends.ref[1], nullptr);
+    EXPECT_EQ(back.ends.ref[1]->flag, 5);
+    Freer freer;
+    EXPECT_EQ(xdr_Zel_fem_bar_element(&freer.xdr, &back), 1);
   }
 }
 
@@ -2251,6 +2347,12 @@ TEST(SharedRecords, RefuseWhatCannotBeHeld) {
        std::string(11 * 8, '0') + "00000002" "00000001" "00000000"},
       {"named values past the array limit", ZEL_ROUTINE(xdr_ZelLnstkParam, ZelNamedParamvalue),
        "00000001" "00000000" "00000001" "00000800"},
+      // the part is held when an end fails: releasing takes both
+      {"bar element end ids past the array limit", ZEL_ROUTINE(xdr_Zel_fem_bar_element, Zel_fem_bar_element),
+       "00000001" "00000002" "00000003" "00000001" "00000001" "00000004" "0000000000000000"
+       "00000001" "00000001" "00000002" "7fffffff" "7fffffff"},
+      {"bar element cut inside its part", ZEL_ROUTINE(xdr_Zel_fem_bar_element, Zel_fem_bar_element),
+       "00000001" "00000002" "0000000b" "00000001" "00000001" "00000001" "00000002"},
   };
   for (const BadWire& c : cases) {
     SCOPED_TRACE(c.what);

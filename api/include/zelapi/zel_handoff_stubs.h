@@ -1,0 +1,33 @@
+// Written by hand in the form the API generator emits: the client stubs of
+// the hand-off functions. Each checks its parameters, fills the argument
+// record of its function, calls the session with connection type index 0 and
+// copies the outputs from the result record; it returns the session's status,
+// -2 for a rejected parameter (nothing sent) or -11 when the call failed
+// (no output written).
+#pragma once
+
+#include <cstdint>
+
+int ZelMdlLoad_clnt(const char16_t* path, int type, int flag, std::uint32_t* model);
+int ZelMdlWindowGet_clnt(std::uint32_t model, int* window_id);
+int ZelMdlNameGet_clnt(std::uint32_t model, char16_t* name);
+int ZelMdlTypeGet_clnt(std::uint32_t model, int* type);
+int ZelMdlDisplay_clnt(std::uint32_t model);
+int ZelObjectwindowCreate_clnt(const char16_t* name, int type, int* window_id);
+int ZelWindowCurrentGet_clnt(int* window_id);
+int ZelWindowCurrentSet_clnt(int window_id);
+int ZelWindowActivate_clnt(int window_id);
+int ZelWindowBrowserSizeSet_clnt(int window_id, double size);
+int ZelWindowURLShow_clnt(int window_id, const char16_t* url);
+
+// The session functions' stubs (their entries: zel_session_api.h).
+int zeldev_pass_zeldevdat_info_clnt(char16_t* a, char16_t* b, char16_t* c, char16_t* d, int* e, int* f);
+int zeldev_pass_version_info_clnt(int release);
+int get_zeld_port_info_clnt(char* host, int host_size, int* compatibility);
+int zel_get_language_clnt();
+int ZelRunmodeGet_clnt(int* run_mode);
+int ZelToolkitUnicodeencodingIsEnabled_clnt(int* enabled);
+int ZelTK_AppUnicodeencoding_Set_clnt(int encoding, int* peer_encoding, int* count, char*** names);
+int ZelWordsizeSwap_clnt(int word_size, int* peer_word_size);
+int ZelvoDisplayversionGet_clnt(char** version);
+int ZelUIResourcepathStore_clnt(const char16_t* path);

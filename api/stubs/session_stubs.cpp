@@ -1,0 +1,166 @@
+// The session functions, hand-written: the stubs that differ from the
+// generated pattern in their failure codes, call paths and copies, and the
+// plain stubs of the session start, each with its public entry.
+#include <cstdint>
+#include <cstring>
+
+#include "coreservices/coreutil.h"
+#include "zelapi/zel_conn_table.h"
+#include "zelapi/zel_engine.h"
+#include "zelapi/zel_envelopes.h"
+#include "zelapi/zel_handoff_records.h"
+#include "zelapi/zel_launcher_api.h"
+#include "zelapi/zel_handoff_stubs.h"
+#include "zelapi/zel_session_api.h"
+
+namespace {
+
+// direct: call_client only; else the retrying path when the connection is
+// asynchronous.
+bool session_call(int function, void* arguments, void* result, bool direct) {
+  server_to_client_in16 header{};
+  header.function_code = function;
+  header.record = arguments;
+  server_to_client_out16 descriptor{};
+  descriptor.record = result;
+  const bool retrying = !direct && get_rpc_entry_async_flag(0) != 0;
+  int ok = retrying ? zeld_client(0, function, &header, &descriptor, 0)
+                    : call_client(0, function, &header, &descriptor, 0);
+  return ok != 0;
+}
+
+// What a reply allocated in a result record, released with its routine.
+void session_release(int (*routine)(XDR*, void*), void* record) {
+  XDR release{};
+  release.x_op = XDR_FREE;
+  routine(&release, record);
+}
+
+// A received wide text into a caller's buffer of ZEL_PATH_SIZE characters,
+// cut to fit; empty for none.
+void session_wide_out(char16_t* buffer, const char16_t* text) {
+  if (text == nullptr) {
+    buffer[0] = 0;
+    return;
+  }
+  safe_wcsncpy(buffer, text, ZEL_PATH_SIZE);
+}
+
+}  // namespace
+
+int zeldev_pass_zeldevdat_info_clnt(char16_t* a, char16_t* b, char16_t* c, char16_t* d, int* e, int* f) {
+  zeldev_pass_zeldevdat_info_out out{};
+  if (!session_call(357, nullptr, &out, true)) {
+    session_release(xdr_zeldev_pass_zeldevdat_info_out, &out);
+    return -1;
+  }
+  session_wide_out(a, out.first_path);
+  session_wide_out(b, out.second_path);
+  session_wide_out(c, out.executable);
+  session_wide_out(d, out.text_root);
+  *e = out.first;
+  *f = out.second;
+  const int status = out.status;
+  session_release(xdr_zeldev_pass_zeldevdat_info_out, &out);
+  return status;
+}
+
+int zeldev_pass_version_info_clnt(int release) {
+  int32_t answer = 0;
+  if (!session_call(358, &release, &answer, true)) return -1;
+  return answer;
+}
+
+int get_zeld_port_info_clnt(char* host, int host_size, int* compatibility) {
+  int32_t flag = 1;
+  get_zeld_port_info_out out{};
+  if (!session_call(401, &flag, &out, true)) {
+    session_release(xdr_get_zeld_port_info_out, &out);
+    return -1;
+  }
+  if (host_size > 0) safe_strncpy(host, out.host != nullptr ? out.host : "", host_size);
+  *compatibility = out.port;
+  session_release(xdr_get_zeld_port_info_out, &out);
+  return 1;
+}
+
+int zel_get_language_clnt() {
+  int32_t language = 0;
+  if (!session_call(1287, nullptr, &language, false)) return ZEL_TK_COMM_ERROR;
+  return language;
+}
+
+int ZelRunmodeGet_clnt(int* run_mode) {
+  if (run_mode == nullptr) return ZEL_TK_BAD_INPUTS;
+  ZelRunmodeGet_out out{};
+  if (!session_call(5621, nullptr, &out, false)) return ZEL_TK_COMM_ERROR;
+  *run_mode = out.mode;
+  return out.status;
+}
+
+int ZelToolkitUnicodeencodingIsEnabled_clnt(int* enabled) {
+  if (enabled == nullptr) return ZEL_TK_BAD_INPUTS;
+  ZelToolkitUnicodeencodingIsEnabled_out out{};
+  if (!session_call(5977, nullptr, &out, false)) return ZEL_TK_COMM_ERROR;
+  *enabled = out.enabled;
+  return out.status;
+}
+
+int ZelTK_AppUnicodeencoding_Set_clnt(int encoding, int* peer_encoding, int* count, char*** names) {
+  if (peer_encoding == nullptr || count == nullptr || names == nullptr) return ZEL_TK_BAD_INPUTS;
+  ZelTK_AppUnicodeencoding_Set_out out{};
+  if (!session_call(5978, &encoding, &out, false)) {
+    session_release(xdr_ZelTK_AppUnicodeencoding_Set_out, &out);
+    return ZEL_TK_COMM_ERROR;
+  }
+  *peer_encoding = out.encoding;
+  *count = out.count;
+  *names = out.names;
+  return out.status;
+}
+
+int ZelWordsizeSwap_clnt(int word_size, int* peer_word_size) {
+  ZelWordsizeSwap_out out{};
+  if (!session_call(2796, &word_size, &out, false)) return ZEL_TK_COMM_ERROR;
+  *peer_word_size = out.value;
+  return out.status;
+}
+
+int ZelvoDisplayversionGet_clnt(char** version) {
+  ZelvoDisplayversionGet_out out{};
+  if (!session_call(3664, nullptr, &out, false)) {
+    session_release(xdr_ZelvoDisplayversionGet_out, &out);
+    return ZEL_TK_COMM_ERROR;
+  }
+  *version = out.version;
+  return out.status;
+}
+
+int ZelUIResourcepathStore_clnt(const char16_t* path) {
+  ZelUIResourcepathStore_in in{const_cast<char16_t*>(path)};
+  int32_t status = 0;
+  if (!session_call(7019, &in, &status, false)) return ZEL_TK_COMM_ERROR;
+  return status;
+}
+
+extern "C" {
+
+int zeldev_pass_zeldevdat_info(char16_t* first_path, char16_t* second_path, char16_t* executable,
+                               char16_t* text_root, int* first, int* second) {
+  return zeldev_pass_zeldevdat_info_clnt(first_path, second_path, executable, text_root, first, second);
+}
+int zeldev_pass_version_info(int release) { return zeldev_pass_version_info_clnt(release); }
+int get_zeld_port_info(char* host, int host_size, int* compatibility) {
+  return get_zeld_port_info_clnt(host, host_size, compatibility);
+}
+int zel_get_language() { return zel_get_language_clnt(); }
+int ZelRunmodeGet(int* run_mode) { return ZelRunmodeGet_clnt(run_mode); }
+int ZelToolkitUnicodeencodingIsEnabled(int* enabled) { return ZelToolkitUnicodeencodingIsEnabled_clnt(enabled); }
+int ZelTK_AppUnicodeencoding_Set(int encoding, int* peer_encoding, int* count, char*** names) {
+  return ZelTK_AppUnicodeencoding_Set_clnt(encoding, peer_encoding, count, names);
+}
+int ZelWordsizeSwap(int word_size, int* peer_word_size) { return ZelWordsizeSwap_clnt(word_size, peer_word_size); }
+int ZelvoDisplayversionGet(char** version) { return ZelvoDisplayversionGet_clnt(version); }
+int ZelUIResourcepathStore(const char16_t* path) { return ZelUIResourcepathStore_clnt(path); }
+
+}  // extern "C"

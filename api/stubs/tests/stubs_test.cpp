@@ -1,0 +1,220 @@
+// The hand-off entries and their stubs without a session to call: rejected
+// parameters give -2 before any call is tried (a call would give -11), and a
+// call that cannot be carried gives -11 and leaves every output as it was.
+// Also the callback registries the stubs register functions in.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "testkit/capture.h"
+#include "zelapi/zel_callback_registry.h"
+#include "zelapi/zel_conn_table.h"
+#include "zelapi/zel_launcher_api.h"
+#include "zelapi/zel_session_api.h"
+
+namespace {
+
+constexpr int kUntouched = 0x5a5a5a5a;
+
+struct StubCase {
+  const char* what;
+  int expected;
+  int (*run)(int* out, char16_t* name);  // out and name hold sentinels
+};
+
+const StubCase kStubCases[] = {
+    {"load of a null path", ZEL_TK_BAD_INPUTS,
+     [](int* out, char16_t*) { return ZelMdlLoad(nullptr, -1, 0, reinterpret_cast<ZelMdl*>(out)); }},
+    {"name into a null buffer", ZEL_TK_BAD_INPUTS, [](int*, char16_t*) { return ZelMdlNameGet(7, nullptr); }},
+    {"window for a null name", ZEL_TK_BAD_INPUTS,
+     [](int* out, char16_t*) { return ZelObjectwindowCreate(nullptr, 2, out); }},
+    {"window into a null address", ZEL_TK_BAD_INPUTS,
+     [](int*, char16_t* name) { return ZelObjectwindowCreate(name, 2, nullptr); }},
+    {"current window into a null address", ZEL_TK_BAD_INPUTS,
+     [](int*, char16_t*) { return ZelWindowCurrentGet(nullptr); }},
+    {"load", ZEL_TK_COMM_ERROR,
+     [](int* out, char16_t* name) { return ZelMdlLoad(name, -1, 0, reinterpret_cast<ZelMdl*>(out)); }},
+    {"window of a model", ZEL_TK_COMM_ERROR, [](int* out, char16_t*) { return ZelMdlWindowGet(7, out); }},
+    {"name", ZEL_TK_COMM_ERROR, [](int*, char16_t* name) { return ZelMdlNameGet(7, name); }},
+    {"type", ZEL_TK_COMM_ERROR, [](int* out, char16_t*) { return ZelMdlTypeGet(7, out); }},
+    {"display", ZEL_TK_COMM_ERROR, [](int*, char16_t*) { return ZelMdlDisplay(7); }},
+    {"object window", ZEL_TK_COMM_ERROR,
+     [](int* out, char16_t* name) { return ZelObjectwindowCreate(name, 2, out); }},
+    {"current window", ZEL_TK_COMM_ERROR, [](int* out, char16_t*) { return ZelWindowCurrentGet(out); }},
+    {"set the current window", ZEL_TK_COMM_ERROR, [](int*, char16_t*) { return ZelWindowCurrentSet(3); }},
+    {"activate", ZEL_TK_COMM_ERROR, [](int*, char16_t*) { return ZelWindowActivate(3); }},
+    {"browser size", ZEL_TK_COMM_ERROR, [](int*, char16_t*) { return ZelWindowBrowserSizeSet(3, 99.0); }},
+    {"show a URL", ZEL_TK_COMM_ERROR,
+     [](int*, char16_t*) { return ZelWindowURLShow(3, u"https://example.org/"); }},
+    {"the session's files", -1,
+     [](int* out, char16_t* name) { return zeldev_pass_zeldevdat_info(name, name, name, name, out, out); }},
+    {"the client's release", -1, [](int*, char16_t*) { return zeldev_pass_version_info(332013180); }},
+    {"the session's port", -1,
+     [](int* out, char16_t* name) { return get_zeld_port_info(reinterpret_cast<char*>(name), 8, out); }},
+    {"the language", ZEL_TK_COMM_ERROR, [](int*, char16_t*) { return zel_get_language(); }},
+    {"run mode into a null address", ZEL_TK_BAD_INPUTS, [](int*, char16_t*) { return ZelRunmodeGet(nullptr); }},
+    {"run mode", ZEL_TK_COMM_ERROR, [](int* out, char16_t*) { return ZelRunmodeGet(out); }},
+    {"unicode flag into a null address", ZEL_TK_BAD_INPUTS,
+     [](int*, char16_t*) { return ZelToolkitUnicodeencodingIsEnabled(nullptr); }},
+    {"unicode flag", ZEL_TK_COMM_ERROR, [](int* out, char16_t*) { return ZelToolkitUnicodeencodingIsEnabled(out); }},
+    {"encodings into a null list", ZEL_TK_BAD_INPUTS,
+     [](int* out, char16_t*) { return ZelTK_AppUnicodeencoding_Set(1, out, out, nullptr); }},
+    {"encodings", ZEL_TK_COMM_ERROR,
+     [](int* out, char16_t* name) {
+       return ZelTK_AppUnicodeencoding_Set(1, out, out, reinterpret_cast<char***>(name));
+     }},
+    {"word size", ZEL_TK_COMM_ERROR, [](int* out, char16_t*) { return ZelWordsizeSwap(32, out); }},
+    {"display version", ZEL_TK_COMM_ERROR,
+     [](int*, char16_t* name) { return ZelvoDisplayversionGet(reinterpret_cast<char**>(name)); }},
+    {"resource path", ZEL_TK_COMM_ERROR,
+     [](int*, char16_t*) { return ZelUIResourcepathStore(u"/opt/zel/text/resource"); }},
+};
+
+}  // namespace
+
+TEST(HandoffStubs, RejectOrFailWithoutTouchingOutputs) {
+  for (const StubCase& c : kStubCases) {
+    SCOPED_TRACE(c.what);
+    int out = kUntouched;
+    char16_t name[ZEL_NAME_SIZE];
+    for (char16_t& ch : name) ch = u'n';
+    name[ZEL_NAME_SIZE - 1] = 0;
+    const std::u16string before(name);
+    EXPECT_EQ(c.run(&out, name), c.expected);
+    EXPECT_EQ(out, kUntouched);
+    EXPECT_EQ(std::u16string(name), before);
+  }
+}
+
+namespace {
+
+int registry_first(int) { return 1; }
+int registry_second(int) { return 2; }
+int registry_third(int) { return 3; }
+
+void* fn_of(int (*f)(int)) { return reinterpret_cast<void*>(f); }
+
+}  // namespace
+
+// The only test of this program that registers: the tables start empty.
+TEST(CallbackRegistry, CountedSlotsAreCountedFreedAndReused) {
+  int data = 0;
+  int a = -2;
+  int b = -2;
+  register_call_callback(fn_of(registry_first), &a, &data);
+  register_call_callback(fn_of(registry_first), &b, &data);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(callback_registry_use_count(0), 2);
+  int other_data = -2;
+  register_call_callback(fn_of(registry_first), &other_data, nullptr);
+  EXPECT_EQ(other_data, 1);  // other user data: an entry of its own
+  int none = 0;
+  register_call_callback(nullptr, &none, &data);
+  EXPECT_EQ(none, -1);
+  EXPECT_EQ(callback_registry_use_count(2), -1);  // nothing registered
+
+  callback_registry_release(0);
+  callback_registry_release(0);
+  callback_registry_release(0);  // not below 0
+  EXPECT_EQ(callback_registry_use_count(0), 0);
+  EXPECT_EQ(callback_registry_function(0), fn_of(registry_first));  // kept until reused
+  for (int outside : {-1, 2, 1 << 30}) callback_registry_release(outside);
+  EXPECT_EQ(callback_registry_use_count(1), 1);
+  EXPECT_EQ(callback_registry_function(-1), nullptr);
+  EXPECT_EQ(callback_registry_function(2), nullptr);
+
+  int reused = -2;
+  register_call_callback(fn_of(registry_second), &reused, nullptr);
+  EXPECT_EQ(reused, 0);
+  EXPECT_EQ(callback_registry_function(0), fn_of(registry_second));
+  EXPECT_EQ(callback_registry_use_count(0), 1);
+}
+
+TEST(CallbackRegistry, PersistentEntriesDifferInAnyField) {
+  struct {
+    void* fn;
+    int use_count;
+    intptr_t last_data;
+  } rows[] = {
+      {fn_of(registry_third), 0, 0},
+      {fn_of(registry_third), 1, 0},  // the use count counts here
+      {fn_of(registry_third), 0, 5},
+      {fn_of(registry_second), 0, 0},
+  };
+  std::vector<int> indices;
+  for (const auto& r : rows) {
+    callback_registry_entry e = callback_registry_make(r.fn, nullptr);
+    e.use_count = r.use_count;
+    e.more_data[4] = r.last_data;
+    indices.push_back(callback_registry_index(&e));
+  }
+  EXPECT_EQ(indices, (std::vector<int>{0, 1, 2, 3}));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    callback_registry_entry again = callback_registry_make(rows[i].fn, nullptr);
+    again.use_count = rows[i].use_count;
+    again.more_data[4] = rows[i].last_data;
+    EXPECT_EQ(callback_registry_index(&again), indices[i]);
+  }
+  ASSERT_NE(callback_registry_persistent(3), nullptr);
+  EXPECT_EQ(callback_registry_persistent(3)->function, fn_of(registry_second));
+  EXPECT_EQ(callback_registry_persistent(4), nullptr);
+}
+
+TEST(HandoffText, NativeTextToWide) {
+  // The destination holds twice the text's length plus 2 bytes.
+  struct {
+    const char* text;
+    const char16_t* wide;  // null: the text does not convert
+  } rows[] = {
+      {"", u""},
+      {"/models/bracket.prt", u"/models/bracket.prt"},
+      {"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", u"Gr\u00fc\u00dfe \u20ac"},
+      {"bad \xFF end", nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    std::vector<char16_t> wide(std::char_traits<char>::length(r.text) + 1, u'#');
+    char16_t* got = ZelCharstringToWidestring(wide.data(), r.text);
+    if (r.wide == nullptr) {
+      EXPECT_EQ(got, nullptr);
+    } else {
+      ASSERT_EQ(got, wide.data());
+      EXPECT_EQ(std::u16string(wide.data()), r.wide);
+    }
+  }
+  char16_t one[2] = {};
+  EXPECT_EQ(ZelCharstringToWidestring(nullptr, "x"), nullptr);
+  EXPECT_EQ(ZelCharstringToWidestring(one, nullptr), nullptr);
+}
+
+namespace {
+
+void sync_count(void* data) { ++*static_cast<int*>(data); }
+
+}  // namespace
+
+TEST(SynchronizedExec, RunsAtOnceOrFailsWithoutASession) {
+  int runs = 0;
+  int status = -1;
+  ASSERT_EQ(get_rpc_entry_async_flag(0), 0);
+  EXPECT_EQ(zeldev_synchronized_exec(sync_count, &runs, &status), 0);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(status, 0);
+
+  // Asynchronous without a session: the request fails, the function stays
+  // unrun and its entry is taken off again.
+  set_rpc_entry_async_flag(0, 1);
+  status = -1;
+  EXPECT_EQ(zeldev_synchronized_exec(sync_count, &runs, &status), -2);
+  set_rpc_entry_async_flag(0, 0);
+  EXPECT_EQ(runs, 1);
+  EXPECT_NE(status, 0);
+  zvt::CaptureStd err(2);
+  exec_sync_function();
+  EXPECT_EQ(err.text(), "exec_sync_function: stack is empty\n");
+  EXPECT_EQ(runs, 1);
+}
