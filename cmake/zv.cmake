@@ -14,6 +14,8 @@
 #   The ThreadSanitizer configuration (ZV_TSAN) builds only the threaded
 #   tests: the program is made of the TSAN files of tests/ alone, and a
 #   folder that lists none has no test program there.
+#   Every test runs with DISPLAY removed: nothing shows on a developer's
+#   desktop; the tests of the X11 presenter start an X server of their own.
 # zv_bench(<name> <sources...> DEPS <targets...>)
 #   A Google Benchmark program, built when ZV_BENCH is on.
 
@@ -90,7 +92,8 @@ function(zv_tests name)
   foreach(suite ${Z_ALONE})
     list(APPEND apart ${suite}.*)
     add_test(NAME ${name}/${suite} COMMAND ${prog} --gtest_brief=1 --gtest_filter=${suite}.*)
-    set_tests_properties(${name}/${suite} PROPERTIES TIMEOUT 300 LABELS "${name};alone")
+    set_tests_properties(${name}/${suite} PROPERTIES TIMEOUT 300 LABELS "${name};alone"
+      ENVIRONMENT_MODIFICATION DISPLAY=unset:)
   endforeach()
   if(apart)
     list(JOIN apart ":" apart)
@@ -103,20 +106,21 @@ function(zv_tests name)
       TEST_PREFIX "${name}/"
       EXTRA_ARGS --gtest_brief=1
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 120 LABELS "${name};fresh")
+      PROPERTIES TIMEOUT 120 LABELS "${name};fresh" ENVIRONMENT_MODIFICATION DISPLAY=unset:)
   endif()
   if(NOT Z_SHARDS)
     set(Z_SHARDS 1)
   endif()
   if(Z_SHARDS EQUAL 1)
     add_test(NAME ${name} COMMAND ${prog} ${run_args})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS ${name} ENVIRONMENT_MODIFICATION DISPLAY=unset:)
   else()
     math(EXPR last "${Z_SHARDS} - 1")
     foreach(i RANGE ${last})
       add_test(NAME ${name}-${i} COMMAND ${prog} ${run_args})
       set_tests_properties(${name}-${i} PROPERTIES TIMEOUT 900 LABELS ${name}
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${Z_SHARDS};GTEST_SHARD_INDEX=${i}")
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${Z_SHARDS};GTEST_SHARD_INDEX=${i}"
+        ENVIRONMENT_MODIFICATION DISPLAY=unset:)
     endforeach()
   endif()
 endfunction()

@@ -7,6 +7,7 @@
 #include "gdi_internal.h"
 #include "plat/error.h"
 #include "plat/wm_input.h"
+#include "present_internal.h"
 
 namespace gdi {
 
@@ -173,6 +174,16 @@ HDC new_dc(bool memory, HWND window) {
 void free_dc(HDC dc) {
   Dc* d = find_dc(dc);
   if (d == nullptr) return;
+  // What a window's context may have drawn is shown when it is let go.
+  if (!d->memory && d->window != nullptr && present::running()) {
+    WindowTarget t;
+    if (window_target(d->window, d->whole, t) && !d->vis.empty()) {
+      const RECT& b = d->vis.box;
+      present::note_damage(reinterpret_cast<std::uintptr_t>(t.top),
+                           present::Rect{b.left + t.offset.x, b.top + t.offset.y, b.right + t.offset.x,
+                                         b.bottom + t.offset.y});
+    }
+  }
   hold_state(d->st, -1);
   for (const State& s : d->saved) hold_state(s, -1);
   release(dc);

@@ -6,6 +6,7 @@
 
 #include "gdi_internal.h"
 #include "plat/error.h"
+#include "present_internal.h"
 
 using namespace gdi;
 
@@ -247,7 +248,9 @@ HCURSOR SetCursor(HCURSOR cursor) {
       return nullptr;
     }
   }
-  return g_cursor.exchange(cursor);
+  const HCURSOR old = g_cursor.exchange(cursor);
+  if (old != cursor) present::note_cursor();
+  return old;
 }
 
 HCURSOR GetCursor() { return g_cursor.load(); }

@@ -4,6 +4,7 @@
 
 #include "gdi_internal.h"
 #include "plat/error.h"
+#include "present_internal.h"
 
 using namespace gdi;
 
@@ -91,6 +92,7 @@ BOOL UpdateLayeredWindow(HWND window, HDC, const POINT* dst_pos, const SIZE* siz
     }
   }
   p->layered = Picture::Updated;
+  present::note_damage(reinterpret_cast<std::uintptr_t>(t.top), present::Rect{0, 0, ds.width, ds.height});
   return TRUE;
 }
 
@@ -103,5 +105,7 @@ BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD fla
   p->alpha = (flags & LWA_ALPHA) != 0 ? alpha : 255;
   p->keyed = (flags & LWA_COLORKEY) != 0;
   p->key = key & 0xFFFFFF;
+  present::note_damage(reinterpret_cast<std::uintptr_t>(t.top),
+                       present::Rect{0, 0, t.surface.width, t.surface.height});
   return TRUE;
 }

@@ -106,6 +106,8 @@ size_t g_active_layout = 0;                                                 // g
 int key_of_scan(BYTE scan, bool extended) {
   int any = 0;
   for (int vk = 1; vk < 0xFF; ++vk) {
+    // The keypad's digits are its keys' meaning with Num Lock only.
+    if ((vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) || vk == VK_DECIMAL) continue;
     bool ext = false;
     if (wm::us_scan_code(vk, &ext) != scan) continue;
     if (ext == extended) return vk;

@@ -15,6 +15,7 @@
 #include "plat/wm_hook.h"
 #include "plat/wm_input.h"
 #include "plat/gdi.h"
+#include "present_internal.h"
 #include "wm_internal.h"
 
 namespace wm {
@@ -377,6 +378,7 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
   HWND window = nullptr;
   RECT rect{x, y, x + std::max(width, 0), y + std::max(height, 0)};
   const bool child = (style & (WS_CHILD | WS_POPUP)) == WS_CHILD;
+  if (!child && parent != HWND_MESSAGE) present::start();  // the first top-level window brings the display
   {
     std::lock_guard<std::mutex> g(m.lock);
     Class* cls = find_class(m, class_name);
@@ -499,6 +501,7 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
   }
   send_size_move(window);
   if ((style & WS_VISIBLE) != 0 && !child && parent != HWND_MESSAGE) SetActiveWindow(window);
+  present::note_changed();
   return window;
 }
 
@@ -545,6 +548,7 @@ BOOL DestroyWindow(HWND window) {
     gone = unlink(m, all);
   }
   drop_pictures(all);
+  present::note_changed();
   return TRUE;
 }
 
@@ -787,6 +791,7 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
   SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
   if (shown || (pos.flags & (SWP_NOSIZE | SWP_FRAMECHANGED)) != SWP_NOSIZE) repaint_frame(window);
   if (shown && top_level && (pos.flags & SWP_NOACTIVATE) == 0) SetActiveWindow(window);
+  if (top_level) present::note_changed();
   return TRUE;
 }
 
@@ -1180,6 +1185,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
         caption = (w->style & WS_CAPTION) == WS_CAPTION;
       }
       if (caption) repaint_frame(window);
+      present::note_changed();
       return TRUE;
     }
     case WM_GETTEXT:

@@ -8,6 +8,7 @@
 
 #include "plat/error.h"
 #include "plat/thread.h"
+#include "present_internal.h"
 #include "wm_internal.h"
 
 namespace {
@@ -78,6 +79,22 @@ Scan scan_of(int vk) {
     case VK_NEXT: return {0x51, true};
     case VK_INSERT: return {0x52, true};
     case VK_DELETE: return {0x53, true};
+    // The keypad.
+    case VK_NUMPAD0 + 7: return {0x47, false};
+    case VK_NUMPAD0 + 8: return {0x48, false};
+    case VK_NUMPAD0 + 9: return {0x49, false};
+    case VK_SUBTRACT: return {0x4A, false};
+    case VK_NUMPAD0 + 4: return {0x4B, false};
+    case VK_NUMPAD0 + 5: case VK_CLEAR: return {0x4C, false};
+    case VK_NUMPAD0 + 6: return {0x4D, false};
+    case VK_ADD: return {0x4E, false};
+    case VK_NUMPAD0 + 1: return {0x4F, false};
+    case VK_NUMPAD0 + 2: return {0x50, false};
+    case VK_NUMPAD0 + 3: return {0x51, false};
+    case VK_NUMPAD0: return {0x52, false};
+    case VK_DECIMAL: return {0x53, false};
+    case VK_MULTIPLY: return {0x37, false};
+    case VK_DIVIDE: return {0x35, true};
     default: return {0, false};
   }
 }
@@ -191,6 +208,7 @@ HWND activate(std::unique_lock<std::mutex>& g, Manager& m, HWND root, WPARAM how
   const HWND old = m.active;
   if (old == root) return old;
   m.active = root;
+  present::note_changed();  // X's input focus follows
   Window* ow = old != nullptr ? find(m, old) : nullptr;
   Window* nw = root != nullptr ? find(m, root) : nullptr;
   const DWORD old_thread = ow != nullptr ? ow->queue->thread : 0;

@@ -1,0 +1,61 @@
+// Between the window manager and the X11 presenter. The presenter's file
+// includes Xlib, whose macros clash with our names, so this header speaks
+// in plain types only: windows are numbers, pixels 0x00RRGGBB.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace present {
+
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool empty() const { return left >= right || top >= bottom; }
+};
+
+/// One top-level window as the presenter shows it.
+struct Top {
+  std::uintptr_t id = 0;
+  Rect rect;  // screen coordinates
+  bool shown = false;
+  bool layered = false;
+  std::string title;  // UTF-8
+};
+
+/// The top-level windows, top of the z-order first, and the active one.
+struct Scene {
+  std::vector<Top> tops;
+  std::uintptr_t active = 0;
+};
+
+// Window manager side (present.cpp); each takes the locks it needs, so
+// the presenter thread calls them holding none.
+Scene scene();
+/// What the window shows in the rectangle (window coordinates), row by row
+/// into dst (stride in pixels): its picture, or for a layered window its
+/// picture composed over our windows below it (black where none is).
+/// False when the window is gone.
+bool pixels(std::uintptr_t id, const Rect& r, std::uint32_t* dst, int stride);
+void set_screen(int width, int height);
+void mouse_move(int x, int y);
+void button(int virtual_key, bool down);
+void wheel(int delta);
+void key(int virtual_key, bool down);
+/// The stock cursor (IDC_ number) that SetCursor set last; IDC_ARROW for
+/// any other.
+unsigned cursor_id();
+
+// Presenter side (x11_presenter.cpp); the notes take only the presenter's
+// own lock and never wait.
+/// Connects when DISPLAY is set and starts the presenter thread, once;
+/// true while it runs.
+bool start();
+bool running();
+void note_changed();
+void note_damage(std::uintptr_t top, const Rect& r);
+void note_cursor();
+/// Returns once the X server has processed everything noted before.
+void flush();
+
+}  // namespace present

@@ -1,0 +1,553 @@
+// The presenter on a real X server: Xvfb started for the suite, judged from
+// outside by xprobe (the server's own screenshots, XTest input) and libpng.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plat/gdi.h"
+#include "plat/nonclient.h"
+#include "testkit/capture.h"
+#include "plat/present.h"
+#include "wm_test_util.h"
+
+namespace {
+
+using namespace wmt;
+
+bool x11_on_path(const char* program) {
+  const char* path = getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  for (size_t at = 0; at <= dirs.size();) {
+    const size_t end = std::min(dirs.find(':', at), dirs.size());
+    if (access((dirs.substr(at, end - at) + "/" + program).c_str(), X_OK) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// Reads one line from the descriptor, waiting at most `ms` for each part.
+bool x11_read_line(int fd, std::string& line, int ms) {
+  line.clear();
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return false;
+    char c;
+    if (read(fd, &c, 1) != 1) return false;
+    if (c == '\n') return true;
+    line.push_back(c);
+  }
+}
+
+class X11 : public WmTest {
+ protected:
+  static void SetUpTestSuite() {
+    if (!x11_on_path("Xvfb")) return;
+    // The captions' font without the system's rules: fontconfig 2.14 loses
+    // the pattern of its rejectfont rule, which the leak check would report.
+    const std::string conf = testing::TempDir() + "x11_fonts.conf";
+    if (FILE* f = std::fopen(conf.c_str(), "w")) {
+      std::fprintf(
+          f,
+          "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>"
+          "<cachedir>%sx11_fonts_cache</cachedir></fontconfig>\n",
+          testing::TempDir().c_str());
+      std::fclose(f);
+    }
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    server_ = fork();
+    ASSERT_GE(server_, 0);
+    if (server_ == 0) {
+      close(ready[0]);
+      const std::string fd = std::to_string(ready[1]);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);  // its start-up chatter
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    const bool got = x11_read_line(ready[0], number, 30000);
+    close(ready[0]);
+    ASSERT_TRUE(got && !number.empty()) << "Xvfb gave no display number";
+    display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+    // One xprobe for the suite, fed commands one a line.
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    probe_ = fork();
+    ASSERT_GE(probe_, 0);
+    if (probe_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[0]);
+      close(in[1]);
+      close(out[0]);
+      close(out[1]);
+      execl(ZV_XPROBE, "xprobe", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    probe_in_ = in[1];
+    probe_out_ = out[0];
+    fcntl(probe_in_, F_SETFD, FD_CLOEXEC);
+    fcntl(probe_out_, F_SETFD, FD_CLOEXEC);
+  }
+
+  static void TearDownTestSuite() {
+    stop_probe();
+    stop_server();
+  }
+
+  static void stop_probe() {
+    if (probe_in_ >= 0) close(probe_in_);
+    if (probe_out_ >= 0) close(probe_out_);
+    if (probe_ > 0) waitpid(probe_, nullptr, 0);
+    probe_in_ = probe_out_ = -1;
+    probe_ = 0;
+  }
+
+  static void stop_server() {
+    if (server_ <= 0) return;
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
+    server_ = 0;
+  }
+
+  void SetUp() override {
+    if (server_ <= 0) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+    WmTest::SetUp();
+  }
+
+  // One xprobe command and its answer.
+  static std::string probe(const std::string& command) {
+    const std::string line = command + "\n";
+    EXPECT_EQ(write(probe_in_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    std::string answer;
+    EXPECT_TRUE(x11_read_line(probe_out_, answer, 30000)) << "xprobe did not answer " << command;
+    return answer;
+  }
+
+  // The root window's rectangle as the X server shows it, 0x00RRGGBB.
+  static std::vector<uint32_t> screen(const RECT& r) {
+    const std::string file = testing::TempDir() + "x11_shot.png";
+    EXPECT_EQ(probe("shot " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                    std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top) +
+                    " " + file),
+              "ok");
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint32_t> out;
+    if (png_image_begin_read_from_file(&image, file.c_str()) == 0) {
+      ADD_FAILURE() << image.message;
+      return out;
+    }
+    image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB in memory on this machine
+    out.resize(static_cast<size_t>(image.width) * image.height);
+    EXPECT_NE(png_image_finish_read(&image, nullptr, out.data(), 0, nullptr), 0) << image.message;
+    std::remove(file.c_str());
+    for (uint32_t& p : out) p &= 0xFFFFFF;
+    return out;
+  }
+
+  // The window's picture as window_pixels gives it, 0x00RRGGBB.
+  static std::vector<uint32_t> picture(HWND window) {
+    plat::Pixels px;
+    EXPECT_TRUE(plat::window_pixels(window, true, px));
+    for (uint32_t& p : px.argb) p &= 0xFFFFFF;
+    return px.argb;
+  }
+
+  static RECT window_rect(HWND window) {
+    RECT r{};
+    EXPECT_TRUE(GetWindowRect(window, &r));
+    return r;
+  }
+
+  // Paints bands of colour into the client area.
+  static void paint_bands(HWND window, const std::vector<COLORREF>& colours) {
+    pump();
+    RECT c{};
+    GetClientRect(window, &c);
+    HDC dc = GetDC(window);
+    const int band = std::max<int>(1, c.bottom / static_cast<int>(colours.size()));
+    for (size_t i = 0; i < colours.size(); ++i) {
+      HBRUSH b = CreateSolidBrush(colours[i]);
+      const RECT r{0, static_cast<LONG>(i) * band, c.right, static_cast<LONG>(i + 1) * band};
+      FillRect(dc, &r, b);
+      DeleteObject(b);
+    }
+    SetPixel(dc, 1, 1, RGB(1, 2, 3));
+    ReleaseDC(window, dc);
+  }
+
+  // Input messages that arrive (through the X server and the presenter)
+  // until `last` comes; keys are translated, everything else dispatched.
+  static std::vector<MSG> input_until(UINT last) {
+    std::vector<MSG> out;
+    for (int round = 0; round < 200; ++round) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        const bool input = (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+                           (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST);
+        if (!input) {
+          DispatchMessageW(&msg);
+          continue;
+        }
+        TranslateMessage(&msg);
+        out.push_back(msg);
+        if (msg.message == last) return out;
+      }
+      MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, 0);
+    }
+    ADD_FAILURE() << "no message " << std::hex << last << [&] {
+      std::string seen;
+      for (const MSG& m : out) seen += " " + std::to_string(m.message);
+      return " after" + seen;
+    }();
+    return out;
+  }
+
+  static const MSG* first(const std::vector<MSG>& msgs, UINT message) {
+    for (const MSG& m : msgs)
+      if (m.message == message) return &m;
+    return nullptr;
+  }
+
+  // A shown, active window with a frame, its picture on the display.
+  HWND framed(const char16_t* title, int x, int y, int w, int h) {
+    HWND made = windows_.make(recording_class(u"ZvX11Framed"),
+                              WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE, x, y, w, h,
+                              nullptr, title);
+    pump();
+    plat::present_flush();
+    return made;
+  }
+
+  // Where the screen rectangle does not show what our windows (top first)
+  // show there: the number of pixels that differ, counting only pixels
+  // inside one of them.
+  static int screen_differs(const RECT& r, const std::vector<HWND>& top_first) {
+    const std::vector<uint32_t> shown = screen(r);
+    std::vector<std::pair<RECT, std::vector<uint32_t>>> pictures;
+    for (HWND h : top_first)
+      if (IsWindowVisible(h)) pictures.emplace_back(window_rect(h), picture(h));
+    int wrong = 0;
+    const LONG width = r.right - r.left;
+    for (LONG y = r.top; y < r.bottom; ++y)
+      for (LONG x = r.left; x < r.right; ++x)
+        for (const auto& [at, px] : pictures) {
+          if (x < at.left || x >= at.right || y < at.top || y >= at.bottom) continue;
+          const uint32_t want =
+              px[static_cast<size_t>((y - at.top) * (at.right - at.left) + (x - at.left))];
+          if (static_cast<size_t>((y - r.top) * width + (x - r.left)) >= shown.size() ||
+              shown[static_cast<size_t>((y - r.top) * width + (x - r.left))] != want)
+            ++wrong;
+          break;
+        }
+    return wrong;
+  }
+
+  static inline pid_t server_ = 0, probe_ = 0;
+  static inline int probe_in_ = -1, probe_out_ = -1;
+  static inline std::string display_;
+};
+
+TEST_F(X11, AWindowShowsAtItsPlaceWithExactlyItsPixels) {
+  HWND w = windows_.make(recording_class(u"ZvX11Shot"),
+                         WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE, 100, 100, 120, 90,
+                         nullptr, u"x11 shot");
+  ASSERT_TRUE(plat::interactive());
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280) << "the X screen is the screen";
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
+  paint_bands(w, {RGB(200, 30, 40), RGB(10, 220, 90), RGB(20, 40, 250)});
+  plat::present_flush();
+  const RECT r = window_rect(w);
+  EXPECT_EQ(probe("find x11 shot"), "100 100 120 90");
+  const std::vector<uint32_t> want = picture(w);
+  ASSERT_EQ(want.size(), 120u * 90u);
+  EXPECT_TRUE(screen(r) == want) << "the screen shows the window's picture, frame included";
+
+  // Painting again shows the damaged part.
+  paint_bands(w, {RGB(250, 250, 0), RGB(0, 0, 0)});
+  plat::present_flush();
+  EXPECT_TRUE(screen(r) == picture(w));
+}
+
+TEST_F(X11, PointerButtonsComeAtTheirClientPoints) {
+  HWND w = framed(u"x11 buttons", 200, 150, 100, 80);
+  POINT o{0, 0};
+  ClientToScreen(w, &o);
+  EXPECT_EQ(probe("focus"), "x11 buttons") << "X's input focus follows our active window";
+  struct Case {
+    int button;
+    UINT down, up;
+    WPARAM held;
+  } cases[] = {
+      {1, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+      {2, WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON},
+      {3, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON},
+  };
+  int at = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    at += 7;  // a new point each time: no double clicks
+    ASSERT_EQ(probe("click " + std::to_string(o.x + at) + " " + std::to_string(o.y + at / 2) + " " +
+                    std::to_string(c.button)),
+              "ok");
+    const std::vector<MSG> got = input_until(c.up);
+    const MSG* down = first(got, c.down);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->hwnd, w);
+    EXPECT_EQ(GET_X_LPARAM(down->lParam), at);
+    EXPECT_EQ(GET_Y_LPARAM(down->lParam), at / 2);
+    EXPECT_EQ(down->wParam, c.held);
+    EXPECT_EQ(got.back().wParam, 0u);
+    EXPECT_EQ(GET_X_LPARAM(got.back().lParam), at);
+  }
+  ASSERT_EQ(probe("move " + std::to_string(o.x + 40) + " " + std::to_string(o.y + 30)), "ok");
+  const std::vector<MSG> moved = input_until(WM_MOUSEMOVE);
+  EXPECT_EQ(moved.back().lParam, MAKELPARAM(40, 30));
+  for (const auto& [button, delta] : {std::pair{4, WHEEL_DELTA}, std::pair{5, -WHEEL_DELTA}}) {
+    ASSERT_EQ(probe("click " + std::to_string(o.x + 40) + " " + std::to_string(o.y + 30) + " " +
+                    std::to_string(button)),
+              "ok");
+    const std::vector<MSG> got = input_until(WM_MOUSEWHEEL);
+    EXPECT_EQ(static_cast<short>(HIWORD(got.back().wParam)), delta);
+    EXPECT_EQ(got.back().hwnd, w);
+  }
+}
+
+TEST_F(X11, KeysComeAsTheirVirtualKeysAndScanCodes) {
+  HWND w = framed(u"x11 keys", 200, 150, 100, 80);
+  ASSERT_EQ(GetFocus(), w);
+  ASSERT_EQ(probe("key a tap"), "ok");
+  std::vector<MSG> got = input_until(WM_KEYUP);
+  std::vector<UINT> kinds;
+  for (const MSG& m : got) kinds.push_back(m.message);
+  ASSERT_EQ(kinds, (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+  EXPECT_EQ(got[0].wParam, static_cast<WPARAM>('A'));
+  EXPECT_EQ(got[1].wParam, static_cast<WPARAM>('a'));
+  EXPECT_EQ(got[0].hwnd, w);
+
+  struct Case {
+    const char* keysym;
+    int vk;
+    int scan;
+    bool extended;
+  } cases[] = {
+      {"Return", VK_RETURN, 0x1C, false},
+      {"Escape", VK_ESCAPE, 0x01, false},
+      {"Tab", VK_TAB, 0x0F, false},
+      {"BackSpace", VK_BACK, 0x0E, false},
+      {"Delete", VK_DELETE, 0x53, true},
+      {"Insert", VK_INSERT, 0x52, true},
+      {"Home", VK_HOME, 0x47, true},
+      {"End", VK_END, 0x4F, true},
+      {"Prior", VK_PRIOR, 0x49, true},
+      {"Next", VK_NEXT, 0x51, true},
+      {"Left", VK_LEFT, 0x4B, true},
+      {"Up", VK_UP, 0x48, true},
+      {"Right", VK_RIGHT, 0x4D, true},
+      {"Down", VK_DOWN, 0x50, true},
+      {"F1", VK_F1, 0x3B, false},
+      {"F12", VK_F12, 0x58, false},
+      {"KP_Add", VK_ADD, 0x4E, false},
+      {"KP_Subtract", VK_SUBTRACT, 0x4A, false},
+      {"KP_Multiply", VK_MULTIPLY, 0x37, false},
+      {"KP_Divide", VK_DIVIDE, 0x35, true},
+      {"Shift_L", VK_SHIFT, 0x2A, false},
+      {"Control_L", VK_CONTROL, 0x1D, false},
+      {"Alt_L", VK_MENU, 0x38, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keysym);
+    const bool sys = c.vk == VK_MENU;
+    ASSERT_EQ(probe(std::string("key ") + c.keysym + " tap"), "ok");
+    got = input_until(sys ? WM_SYSKEYUP : WM_KEYUP);
+    const MSG* down = first(got, sys ? WM_SYSKEYDOWN : WM_KEYDOWN);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->wParam, static_cast<WPARAM>(c.vk));
+    EXPECT_EQ((down->lParam >> 16) & 0xFF, c.scan);
+    EXPECT_EQ(((down->lParam >> 24) & 1) != 0, c.extended);
+    EXPECT_EQ(((down->lParam >> 29) & 1) != 0, sys) << "Alt's context bit";
+  }
+}
+
+TEST_F(X11, RestackingMovingHidingRenamingAndDestroyingShowOnTheDisplay) {
+  HWND a = framed(u"x11 a", 300, 300, 120, 90);
+  HWND b = framed(u"x11 b", 360, 340, 120, 90);
+  paint_bands(a, {RGB(220, 20, 20), RGB(240, 200, 10)});
+  paint_bands(b, {RGB(20, 20, 220), RGB(10, 200, 240)});
+  plat::present_flush();
+  const RECT area{290, 290, 500, 450};
+  EXPECT_EQ(probe("stack"), "x11 b|x11 a");
+  EXPECT_EQ(screen_differs(area, {b, a}), 0);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string stack;
+    std::vector<HWND> top_first;
+  } steps[] = {
+      {"HWND_TOP",
+       [&] { SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
+       "x11 a|x11 b",
+       {a, b}},
+      {"HWND_TOPMOST",
+       [&] { SetWindowPos(b, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
+       "x11 b|x11 a",
+       {b, a}},
+      {"moved and resized",
+       [&] { SetWindowPos(a, nullptr, 320, 310, 150, 100, SWP_NOZORDER | SWP_NOACTIVATE); },
+       "x11 b|x11 a",
+       {b, a}},
+      {"renamed",
+       [&] { SetWindowTextW(a, u"x11 renamed \u00e9"); },
+       "x11 b|x11 renamed \xc3\xa9",
+       {b, a}},
+      {"hidden", [&] { ShowWindow(b, SW_HIDE); }, "x11 renamed \xc3\xa9", {a}},
+      {"destroyed", [&] { DestroyWindow(a); }, "", {}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    pump();
+    plat::present_flush();
+    EXPECT_EQ(probe("stack"), s.stack);
+    if (!s.top_first.empty()) {
+      EXPECT_EQ(screen_differs(area, s.top_first), 0);
+    }
+  }
+  EXPECT_EQ(probe("find x11 b"), "none");
+  ShowWindow(b, SW_SHOWNA);
+  plat::present_flush();
+  EXPECT_EQ(probe("find x11 b"), "360 340 120 90");
+  EXPECT_EQ(screen_differs(area, {b}), 0);
+}
+
+// A layered window shows its picture (per-pixel alpha, window alpha) over
+// our windows below it, and over black where none is.
+TEST_F(X11, LayeredWindowsShowComposedOverOurWindowsBelow) {
+  HWND below = windows_.make(recording_class(u"ZvX11Framed"), WS_POPUP | WS_VISIBLE, 600, 100, 100,
+                             80, nullptr, u"x11 below");
+  paint_bands(below, {RGB(250, 250, 250), RGB(30, 160, 60), RGB(0, 0, 0), RGB(90, 20, 200)});
+  const auto layered = [&](const char16_t* title, int x, int y, int w, int h) {
+    HWND made =
+        CreateWindowExW(WS_EX_LAYERED, recording_class(u"ZvX11Framed"), title,
+                        WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(made, nullptr);
+    return made;
+  };
+  // Per-pixel alpha, half over the window below and half over nothing.
+  HWND per_pixel = layered(u"x11 per pixel", 650, 120, 60, 40);
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 60, -40, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP dib = CreateDIBSection(mem, &bi, 0, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  HGDIOBJ old = SelectObject(mem, dib);
+  auto* px = static_cast<uint32_t*>(bits);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const uint32_t a = static_cast<uint32_t>(x * 4 + y) & 0xFF;
+      const uint32_t r = 200 * a / 255, g = 100 * a / 255,
+                     b = (x * 3 % 256) * a / 255;  // premultiplied
+      px[y * 60 + x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  POINT src{0, 0};
+  SIZE size{60, 40};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(
+      UpdateLayeredWindow(per_pixel, nullptr, nullptr, &size, mem, &src, 0, &blend, ULW_ALPHA));
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  // A window alpha over GDI painting, overlapping the bottom of the window below.
+  HWND whole = layered(u"x11 window alpha", 605, 150, 40, 50);
+  paint_bands(whole, {RGB(255, 0, 0), RGB(0, 0, 255)});
+  ASSERT_TRUE(SetLayeredWindowAttributes(whole, 0, 128, LWA_ALPHA));
+  plat::present_flush();
+
+  const auto check = [&] {
+    const RECT under = window_rect(below);
+    const std::vector<uint32_t> under_px = picture(below);
+    for (HWND top : {per_pixel, whole}) {
+      SCOPED_TRACE(top == whole ? "window alpha" : "per-pixel alpha");
+      const RECT r = window_rect(top);
+      plat::Pixels straight;
+      ASSERT_TRUE(plat::window_pixels(top, true, straight));
+      const std::vector<uint32_t> shown = screen(r);
+      ASSERT_EQ(shown.size(), straight.argb.size());
+      int wrong = 0, over_black = 0;
+      for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+          const size_t i = static_cast<size_t>((y - r.top) * (r.right - r.left) + (x - r.left));
+          const bool inside =
+              x >= under.left && x < under.right && y >= under.top && y < under.bottom;
+          over_black += !inside;
+          const uint32_t base =
+              inside ? under_px[static_cast<size_t>((y - under.top) * (under.right - under.left) +
+                                                    (x - under.left))]
+                     : 0;
+          const uint32_t v = straight.argb[i];
+          const double a = (v >> 24) / 255.0;
+          for (int sh = 0; sh < 24; sh += 8) {
+            const double want = ((v >> sh) & 0xFF) * a + ((base >> sh) & 0xFF) * (1 - a);
+            if (std::abs(want - ((shown[i] >> sh) & 0xFF)) > 1.01) {
+              if (wrong < 3)
+                ADD_FAILURE() << "at " << x << "," << y << std::hex << ": 0x" << shown[i]
+                              << " over 0x" << base;
+              ++wrong;
+              break;
+            }
+          }
+        }
+      EXPECT_EQ(wrong, 0);
+      EXPECT_GT(over_black, 0) << "part of it lies over nothing of ours";
+    }
+  };
+  check();
+  // What lies below changes: the layered windows show it.
+  paint_bands(below, {RGB(10, 10, 10), RGB(255, 128, 0)});
+  plat::present_flush();
+  check();
+  DestroyWindow(per_pixel);
+  DestroyWindow(whole);
+}
+
+// Last: the X server goes away under the presenter.
+TEST_F(X11, LosingTheServerStopsThePresenterAndTheProgramGoesOnHeadless) {
+  HWND w = framed(u"x11 last", 100, 100, 60, 40);
+  ASSERT_TRUE(plat::interactive());
+  zvt::CaptureStd err(2);
+  stop_probe();
+  stop_server();
+  plat::present_flush();  // returns: the presenter finds the server gone
+  EXPECT_FALSE(plat::interactive());
+  SetWindowPos(w, nullptr, 10, 10, 80, 50, SWP_NOZORDER);
+  paint_bands(w, {RGB(1, 2, 3)});
+  plat::present_flush();
+  plat::Pixels px;
+  EXPECT_TRUE(plat::window_pixels(w, false, px)) << "windows go on without a display";
+  EXPECT_EQ(err.text(), "presenter: lost the X server; going on without a display\n");
+}
+
+}  // namespace

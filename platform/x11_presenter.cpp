@@ -1,0 +1,608 @@
+// The X11 presenter: one thread owns the X connection and makes every Xlib
+// call. The window manager notes what changed (present_internal.h); the
+// thread takes a snapshot of our top-level windows, makes the X side match
+// (override-redirect windows: our frame is the frame), puts the damaged
+// pixels with XPutImage and turns X input into injected input.
+//
+// Our headers come before Xlib's: its macros (Status, Bool, None...) must
+// not reach them, and this file compiles on its own, outside the batches.
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "plat/gdi.h"
+#include "plat/wm_input.h"
+#include "present_internal.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/XShm.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using present::Rect;
+
+struct XWin {
+  ::Window xid = 0;
+  GC gc = nullptr;
+  Rect rect;
+  bool mapped = false;
+  bool layered = false;
+  std::string title;
+};
+
+// What the window manager noted since the thread last looked; guarded by
+// `lock`, which is taken last of all locks and never held while waiting.
+struct Notes {
+  std::mutex lock;
+  std::condition_variable done;
+  bool changed = true;
+  bool cursor = true;
+  std::map<std::uintptr_t, Rect> damage;
+  unsigned long long flush_asked = 0, flush_done = 0;
+};
+
+enum : int { kUntried, kRunning, kStopped };
+
+std::atomic<int> g_state{kUntried};
+std::once_flag g_once;
+Notes* g_notes = nullptr;
+int g_wake = -1;
+std::atomic<bool> g_lost{false};
+
+Rect join(const Rect& a, const Rect& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+void wake() {
+  const uint64_t one = 1;
+  if (write(g_wake, &one, sizeof one) < 0) {
+    // The counter is full: the thread is awake already.
+  }
+}
+
+// X input keysym -> our virtual key (US layout).
+int vk_of(KeySym ks) {
+  if (ks >= XK_a && ks <= XK_z) return 'A' + static_cast<int>(ks - XK_a);
+  if (ks >= XK_A && ks <= XK_Z) return 'A' + static_cast<int>(ks - XK_A);
+  if (ks >= XK_0 && ks <= XK_9) return '0' + static_cast<int>(ks - XK_0);
+  if (ks >= XK_F1 && ks <= XK_F12) return VK_F1 + static_cast<int>(ks - XK_F1);
+  if (ks >= XK_KP_0 && ks <= XK_KP_9) return VK_NUMPAD0 + static_cast<int>(ks - XK_KP_0);
+  struct Pair {
+    KeySym ks;
+    int vk;
+  };
+  static const Pair kKeys[] = {
+      {XK_space, VK_SPACE},
+      {XK_Return, VK_RETURN},
+      {XK_KP_Enter, VK_RETURN},
+      {XK_Escape, VK_ESCAPE},
+      {XK_Tab, VK_TAB},
+      {XK_ISO_Left_Tab, VK_TAB},
+      {XK_BackSpace, VK_BACK},
+      {XK_Delete, VK_DELETE},
+      {XK_KP_Delete, VK_DELETE},
+      {XK_Insert, VK_INSERT},
+      {XK_KP_Insert, VK_INSERT},
+      {XK_Home, VK_HOME},
+      {XK_KP_Home, VK_HOME},
+      {XK_End, VK_END},
+      {XK_KP_End, VK_END},
+      {XK_Prior, VK_PRIOR},
+      {XK_KP_Prior, VK_PRIOR},
+      {XK_Next, VK_NEXT},
+      {XK_KP_Next, VK_NEXT},
+      {XK_Left, VK_LEFT},
+      {XK_KP_Left, VK_LEFT},
+      {XK_Up, VK_UP},
+      {XK_KP_Up, VK_UP},
+      {XK_Right, VK_RIGHT},
+      {XK_KP_Right, VK_RIGHT},
+      {XK_Down, VK_DOWN},
+      {XK_KP_Down, VK_DOWN},
+      {XK_KP_Begin, VK_CLEAR},
+      {XK_KP_Multiply, VK_MULTIPLY},
+      {XK_KP_Add, VK_ADD},
+      {XK_KP_Subtract, VK_SUBTRACT},
+      {XK_KP_Decimal, VK_DECIMAL},
+      {XK_KP_Divide, VK_DIVIDE},
+      {XK_Shift_L, VK_LSHIFT},
+      {XK_Shift_R, VK_RSHIFT},
+      {XK_Control_L, VK_LCONTROL},
+      {XK_Control_R, VK_RCONTROL},
+      {XK_Alt_L, VK_LMENU},
+      {XK_Alt_R, VK_RMENU},
+      {XK_Caps_Lock, VK_CAPITAL},
+      {XK_semicolon, VK_OEM_1},
+      {XK_equal, VK_OEM_PLUS},
+      {XK_comma, VK_OEM_COMMA},
+      {XK_minus, VK_OEM_MINUS},
+      {XK_period, VK_OEM_PERIOD},
+      {XK_slash, VK_OEM_2},
+      {XK_grave, VK_OEM_3},
+      {XK_bracketleft, VK_OEM_4},
+      {XK_backslash, VK_OEM_5},
+      {XK_bracketright, VK_OEM_6},
+      {XK_apostrophe, VK_OEM_7},
+  };
+  for (const Pair& p : kKeys)
+    if (p.ks == ks) return p.vk;
+  return 0;
+}
+
+unsigned glyph_of(unsigned idc) {
+  switch (idc) {
+    case IDC_IBEAM: return XC_xterm;
+    case IDC_WAIT: return XC_watch;
+    case IDC_CROSS: return XC_crosshair;
+    case IDC_UPARROW: return XC_sb_up_arrow;
+    case IDC_SIZENWSE: return XC_bottom_right_corner;
+    case IDC_SIZENESW: return XC_bottom_left_corner;
+    case IDC_SIZEWE: return XC_sb_h_double_arrow;
+    case IDC_SIZENS: return XC_sb_v_double_arrow;
+    case IDC_SIZEALL: return XC_fleur;
+    case IDC_NO: return XC_X_cursor;
+    case IDC_HAND: return XC_hand2;
+    case IDC_APPSTARTING: return XC_watch;
+    case IDC_HELP: return XC_question_arrow;
+    default: return XC_left_ptr;
+  }
+}
+
+// Errors come only from requests the presenter can do without (a shared
+// memory segment the server cannot reach); they are counted, not fatal.
+std::atomic<int> g_x_errors{0};
+int ignore_x_error(Display*, XErrorEvent*) {
+  ++g_x_errors;
+  return 0;
+}
+int note_io_error(Display*) { return 0; }
+void note_lost(Display*, void*) { g_lost = true; }
+
+class Presenter {
+ public:
+  Presenter(Display* d, const XVisualInfo& vi) : d_(d), visual_(vi.visual), depth_(vi.depth) {
+    root_ = DefaultRootWindow(d_);
+    colormap_ = XCreateColormap(d_, root_, visual_, AllocNone);
+    net_name_ = XInternAtom(d_, "_NET_WM_NAME", False);
+    utf8_ = XInternAtom(d_, "UTF8_STRING", False);
+    shifts_[0] = shift_of(vi.red_mask);
+    shifts_[1] = shift_of(vi.green_mask);
+    shifts_[2] = shift_of(vi.blue_mask);
+    plain_ = vi.red_mask == 0xFF0000 && vi.green_mask == 0xFF00 && vi.blue_mask == 0xFF;
+    shm_ok_ = XShmQueryExtension(d_) != 0;
+  }
+
+  void run() {
+    for (;;) {
+      pollfd fds[2] = {{ConnectionNumber(d_), POLLIN, 0}, {g_wake, POLLIN, 0}};
+      if (XPending(d_) == 0 && !g_lost) poll(fds, 2, -1);
+      // The server's end closed: stop before Xlib meets it.
+      if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        char byte;
+        if (recv(fds[0].fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0 ||
+            (fds[0].revents & POLLERR) != 0)
+          return;
+      }
+      if ((fds[1].revents & POLLIN) != 0) {
+        uint64_t n;
+        if (read(g_wake, &n, sizeof n) < 0) {
+          // Nothing to drain.
+        }
+      }
+      take_events();
+      if (g_lost) return;
+      bool changed, cursor;
+      std::map<std::uintptr_t, Rect> damage;
+      unsigned long long asked;
+      {
+        std::lock_guard<std::mutex> g(g_notes->lock);
+        changed = g_notes->changed;
+        cursor = g_notes->cursor;
+        damage.swap(g_notes->damage);
+        asked = g_notes->flush_asked;
+        g_notes->changed = g_notes->cursor = false;
+      }
+      for (const auto& [id, r] : exposed_) damage[id] = join(damage[id], r);
+      exposed_.clear();
+      if (changed) reconcile(damage);
+      if (cursor) set_cursor();
+      // A layered window shows what lies below it: any change may change it.
+      if (changed || !damage.empty())
+        for (auto& [id, w] : wins_)
+          if (w.layered && w.mapped)
+            damage[id] = Rect{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+      for (const auto& [id, r] : damage) put(id, r);
+      if (asked != seen_flush_) {
+        XSync(d_, False);
+        // What the changes uncovered is shown before the flush returns.
+        for (int round = 0; round < 8 && !g_lost; ++round) {
+          take_events();
+          if (exposed_.empty()) break;
+          for (const auto& [id, r] : exposed_) put(id, r);
+          exposed_.clear();
+          XSync(d_, False);
+        }
+        seen_flush_ = asked;
+      } else {
+        XFlush(d_);
+      }
+      if (g_lost) return;
+      std::lock_guard<std::mutex> g(g_notes->lock);
+      g_notes->flush_done = asked;
+      g_notes->done.notify_all();
+    }
+  }
+
+ private:
+  void take_events() {
+    while (!g_lost && XPending(d_) > 0) {
+      XEvent ev;
+      XNextEvent(d_, &ev);
+      handle(ev);
+    }
+  }
+
+  static int shift_of(unsigned long mask) {
+    int s = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+      mask >>= 1;
+      ++s;
+    }
+    return s;
+  }
+
+  void name(XWin& w, const std::string& title) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(title.c_str());
+    const bool ascii =
+        std::all_of(title.begin(), title.end(), [](char c) { return (c & 0x80) == 0; });
+    XChangeProperty(d_, w.xid, XA_WM_NAME, ascii ? XA_STRING : utf8_, 8, PropModeReplace, bytes,
+                    static_cast<int>(title.size()));
+    XChangeProperty(d_, w.xid, net_name_, utf8_, 8, PropModeReplace, bytes,
+                    static_cast<int>(title.size()));
+    w.title = title;
+  }
+
+  void reconcile(std::map<std::uintptr_t, Rect>& damage) {
+    const present::Scene s = present::scene();
+    std::vector<::Window> order;
+    std::map<std::uintptr_t, XWin> kept;
+    for (const present::Top& t : s.tops) {
+      auto it = wins_.find(t.id);
+      if (it == wins_.end() && !t.shown) continue;
+      const int width = t.rect.right - t.rect.left, height = t.rect.bottom - t.rect.top;
+      const Rect whole{0, 0, width, height};
+      if (it == wins_.end()) {
+        XWin w;
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.background_pixmap = None;
+        a.border_pixel = 0;
+        a.colormap = colormap_;
+        a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                       KeyPressMask | KeyReleaseMask;
+        w.xid = XCreateWindow(
+            d_, root_, t.rect.left, t.rect.top, static_cast<unsigned>(std::max(width, 1)),
+            static_cast<unsigned>(std::max(height, 1)), 0, depth_, InputOutput, visual_,
+            CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &a);
+        w.gc = XCreateGC(d_, w.xid, 0, nullptr);
+        w.rect = t.rect;
+        name(w, t.title);
+        if (cursor_ != 0) XDefineCursor(d_, w.xid, cursor_);
+        by_xid_[w.xid] = t.id;
+        it = wins_.emplace(t.id, w).first;
+      }
+      XWin& w = it->second;
+      if (t.rect.left != w.rect.left || t.rect.top != w.rect.top ||
+          width != w.rect.right - w.rect.left || height != w.rect.bottom - w.rect.top) {
+        const bool sized =
+            width != w.rect.right - w.rect.left || height != w.rect.bottom - w.rect.top;
+        if (t.shown || w.mapped)
+          XMoveResizeWindow(d_, w.xid, t.rect.left, t.rect.top,
+                            static_cast<unsigned>(std::max(width, 1)),
+                            static_cast<unsigned>(std::max(height, 1)));
+        if (sized) damage[t.id] = whole;
+        w.rect = t.rect;
+      }
+      if (t.title != w.title) name(w, t.title);
+      w.layered = t.layered;
+      if (t.shown && !w.mapped) {
+        XMapWindow(d_, w.xid);
+        damage[t.id] = whole;
+      } else if (!t.shown && w.mapped) {
+        XUnmapWindow(d_, w.xid);
+      }
+      w.mapped = t.shown;
+      if (t.shown) order.push_back(w.xid);
+      kept.emplace(t.id, w);
+      wins_.erase(it);
+    }
+    for (auto& [id, w] : wins_) {  // gone from our side
+      by_xid_.erase(w.xid);
+      XFreeGC(d_, w.gc);
+      XDestroyWindow(d_, w.xid);
+      damage.erase(id);
+    }
+    wins_.swap(kept);
+    if (order != order_ && !order.empty())
+      XRestackWindows(d_, order.data(), static_cast<int>(order.size()));
+    order_ = order;
+    auto active = wins_.find(s.active);
+    if (active != wins_.end() && active->second.mapped && (s.active != active_ || !focused_)) {
+      XSetInputFocus(d_, active->second.xid, RevertToParent, CurrentTime);
+      focused_ = true;
+    } else if (active == wins_.end() || !active->second.mapped) {
+      focused_ = false;
+    }
+    active_ = s.active;
+  }
+
+  void put(std::uintptr_t id, Rect r) {
+    auto it = wins_.find(id);
+    if (it == wins_.end() || !it->second.mapped) return;
+    const XWin& w = it->second;
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, w.rect.right - w.rect.left);
+    r.bottom = std::min(r.bottom, w.rect.bottom - w.rect.top);
+    if (r.empty()) return;
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    // Large pictures go through shared memory: the server reads them in
+    // place instead of through the socket.
+    if (count >= kShmFrom && shared(count)) {
+      auto* px = reinterpret_cast<uint32_t*>(shm_.shmaddr);
+      if (!present::pixels(id, r, px, width)) return;
+      if (!plain_) convert(px, count);
+      XImage* img =
+          XShmCreateImage(d_, visual_, static_cast<unsigned>(depth_), ZPixmap, shm_.shmaddr, &shm_,
+                          static_cast<unsigned>(width), static_cast<unsigned>(height));
+      if (img != nullptr) {
+        XShmPutImage(d_, w.xid, w.gc, img, 0, 0, r.left, r.top, static_cast<unsigned>(width),
+                     static_cast<unsigned>(height), False);
+        XSync(d_, False);  // the server has read the segment before it is written again
+        img->data = nullptr;
+        XDestroyImage(img);
+        return;
+      }
+    }
+    buffer_.resize(count);
+    if (!present::pixels(id, r, buffer_.data(), width)) return;
+    if (!plain_) convert(buffer_.data(), count);
+    XImage* img =
+        XCreateImage(d_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                     reinterpret_cast<char*>(buffer_.data()), static_cast<unsigned>(width),
+                     static_cast<unsigned>(height), 32, width * 4);
+    if (img == nullptr) return;
+    img->byte_order = LSBFirst;  // our pixels as they lie in memory
+    XPutImage(d_, w.xid, w.gc, img, 0, 0, r.left, r.top, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
+    img->data = nullptr;  // the buffer stays ours
+    XDestroyImage(img);
+  }
+
+  void convert(uint32_t* px, size_t count) const {
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t p = px[i];
+      px[i] = (((p >> 16) & 0xFF) << shifts_[0]) | (((p >> 8) & 0xFF) << shifts_[1]) |
+              ((p & 0xFF) << shifts_[2]);
+    }
+  }
+
+  // A shared segment of at least `count` pixels attached by the server;
+  // false (for good) where the server cannot share memory with us.
+  bool shared(size_t count) {
+    if (!shm_ok_) return false;
+    if (shm_pixels_ >= count) return true;
+    if (shm_pixels_ != 0) {
+      XShmDetach(d_, &shm_);
+      XSync(d_, False);
+      shmdt(shm_.shmaddr);
+      shm_pixels_ = 0;
+    }
+    const size_t want = std::max(count, static_cast<size_t>(256 * 256));
+    shm_.shmid = shmget(IPC_PRIVATE, want * 4, IPC_CREAT | 0600);
+    if (shm_.shmid < 0) return shm_ok_ = false;
+    shm_.shmaddr = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
+    shmctl(shm_.shmid, IPC_RMID, nullptr);  // goes with the last detach
+    if (shm_.shmaddr == reinterpret_cast<char*>(-1)) return shm_ok_ = false;
+    shm_.readOnly = True;
+    const int errors = g_x_errors;
+    XShmAttach(d_, &shm_);
+    XSync(d_, False);
+    if (g_x_errors != errors) {
+      shmdt(shm_.shmaddr);
+      return shm_ok_ = false;
+    }
+    shm_pixels_ = want;
+    return true;
+  }
+
+  void set_cursor() {
+    const unsigned glyph = glyph_of(present::cursor_id());
+    auto it = cursors_.find(glyph);
+    if (it == cursors_.end()) it = cursors_.emplace(glyph, XCreateFontCursor(d_, glyph)).first;
+    if (it->second == cursor_) return;
+    cursor_ = it->second;
+    for (auto& [id, w] : wins_) XDefineCursor(d_, w.xid, cursor_);
+  }
+
+  void handle(XEvent& ev) {
+    switch (ev.type) {
+      case Expose: {
+        auto it = by_xid_.find(ev.xexpose.window);
+        if (it == by_xid_.end()) return;
+        const Rect r{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width,
+                     ev.xexpose.y + ev.xexpose.height};
+        exposed_[it->second] = join(exposed_[it->second], r);
+        return;
+      }
+      case MotionNotify: present::mouse_move(ev.xmotion.x_root, ev.xmotion.y_root); return;
+      case ButtonPress:
+      case ButtonRelease: {
+        const bool down = ev.type == ButtonPress;
+        present::mouse_move(ev.xbutton.x_root, ev.xbutton.y_root);
+        switch (ev.xbutton.button) {
+          case Button1: present::button(VK_LBUTTON, down); break;
+          case Button2: present::button(VK_MBUTTON, down); break;
+          case Button3: present::button(VK_RBUTTON, down); break;
+          case Button4:
+            if (down) present::wheel(WHEEL_DELTA);
+            break;
+          case Button5:
+            if (down) present::wheel(-WHEEL_DELTA);
+            break;
+          default: break;
+        }
+        return;
+      }
+      case KeyPress:
+      case KeyRelease: {
+        KeySym ks = XLookupKeysym(&ev.xkey, 0);
+        // With Num Lock on the keypad gives digits.
+        if ((ev.xkey.state & Mod2Mask) != 0) {
+          const KeySym shifted = XLookupKeysym(&ev.xkey, 1);
+          if ((shifted >= XK_KP_0 && shifted <= XK_KP_9) || shifted == XK_KP_Decimal) ks = shifted;
+        }
+        const int vk = vk_of(ks);
+        if (vk != 0) present::key(vk, ev.type == KeyPress);
+        return;
+      }
+      default: return;
+    }
+  }
+
+  Display* d_;
+  Visual* visual_;
+  int depth_;
+  ::Window root_ = 0;
+  Colormap colormap_ = 0;
+  Atom net_name_ = 0, utf8_ = 0;
+  int shifts_[3] = {16, 8, 0};
+  bool plain_ = true;
+  std::map<std::uintptr_t, XWin> wins_;
+  std::map<::Window, std::uintptr_t> by_xid_;
+  std::map<std::uintptr_t, Rect> exposed_;
+  std::vector<::Window> order_;
+  std::uintptr_t active_ = 0;
+  bool focused_ = false;
+  std::vector<uint32_t> buffer_;
+  std::map<unsigned, Cursor> cursors_;
+  Cursor cursor_ = 0;
+  unsigned long long seen_flush_ = 0;
+  static constexpr size_t kShmFrom = 64 * 64;
+  bool shm_ok_ = false;
+  XShmSegmentInfo shm_{};
+  size_t shm_pixels_ = 0;
+};
+
+Presenter* g_presenter = nullptr;
+
+void begin() {
+  const char* name = getenv("DISPLAY");
+  if (name == nullptr || *name == 0) {
+    g_state = kStopped;
+    return;
+  }
+  Display* d = XOpenDisplay(name);
+  if (d == nullptr) {
+    std::fprintf(stderr, "presenter: cannot open display %s; going on without one\n", name);
+    g_state = kStopped;
+    return;
+  }
+  XVisualInfo vi{};
+  if (XMatchVisualInfo(d, DefaultScreen(d), 24, TrueColor, &vi) == 0) {
+    std::fprintf(stderr,
+                 "presenter: display %s has no 24-bit TrueColor visual; going on without it\n",
+                 name);
+    XCloseDisplay(d);
+    g_state = kStopped;
+    return;
+  }
+  XSetErrorHandler(ignore_x_error);
+  XSetIOErrorHandler(note_io_error);
+  XSetIOErrorExitHandler(d, note_lost, nullptr);
+  g_notes = new Notes;  // lives to the end: the thread may outlive static destructors
+  g_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  present::set_screen(DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
+  auto* p = g_presenter = new Presenter(d, vi);  // reachable to the end, as the thread is
+  g_state = kRunning;
+  std::thread([p] {
+    p->run();
+    // The X server went: the connection is unusable, and the process goes
+    // on without a display.
+    g_state = kStopped;
+    std::fprintf(stderr, "presenter: lost the X server; going on without a display\n");
+    std::lock_guard<std::mutex> g(g_notes->lock);
+    g_notes->done.notify_all();
+  }).detach();
+}
+
+}  // namespace
+
+namespace present {
+
+bool start() {
+  std::call_once(g_once, begin);
+  return g_state == kRunning;
+}
+
+bool running() { return g_state == kRunning; }
+
+void note_changed() {
+  if (!running()) return;
+  {
+    std::lock_guard<std::mutex> g(g_notes->lock);
+    g_notes->changed = true;
+  }
+  wake();
+}
+
+void note_damage(std::uintptr_t top, const Rect& r) {
+  if (!running() || r.empty()) return;
+  {
+    std::lock_guard<std::mutex> g(g_notes->lock);
+    Rect& at = g_notes->damage[top];
+    at = join(at, r);
+  }
+  wake();
+}
+
+void note_cursor() {
+  if (!running()) return;
+  {
+    std::lock_guard<std::mutex> g(g_notes->lock);
+    g_notes->cursor = true;
+  }
+  wake();
+}
+
+void flush() {
+  if (!running()) return;
+  std::unique_lock<std::mutex> g(g_notes->lock);
+  const unsigned long long mine = ++g_notes->flush_asked;
+  wake();
+  g_notes->done.wait(g, [mine] { return g_notes->flush_done >= mine || g_state != kRunning; });
+}
+
+}  // namespace present
