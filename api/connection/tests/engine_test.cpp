@@ -1,6 +1,7 @@
-// The session engine between two processes: this test program calls, and a
+// The session engine between processes: this test program calls, and a
 // second instance of it (started by the suite) serves, each with its own
-// message module, over ONC RPC on loopback through rpcbind.
+// message module, over ONC RPC on loopback through rpcbind; so does the
+// stand-in CAD session.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,8 +35,10 @@
 namespace {
 
 // The products of both sides: an API call takes one int (a handle) and
-// answers a status and an int; a callback takes an int and answers a status.
-constexpr int kNameGet = 596;
+// answers a status and an int (the stand-in session's name function a
+// status and a text); a callback takes an int and answers a status.
+constexpr int kNameGet = 596;  // served by the stand-in session
+constexpr int kEcho = 598;
 constexpr int kDirect = 597;  // flagged: its reply comes in the acknowledgement
 constexpr int kTerminate = 3;
 constexpr int kCallbackOpen = 2;
@@ -52,17 +55,19 @@ enum : int {
 struct ApiResult {
   int status;
   int value;
+  char* name;
 };
 
 int api_args(XDR* x, void* record, int) { return xdr_int(x, static_cast<int*>(record)); }
-int api_result(XDR* x, void* record, int) {
+int api_result(XDR* x, void* record, int function) {
   auto* r = static_cast<ApiResult*>(record);
+  if (function == kNameGet) return xdr_int(x, &r->status) && xdr_string(x, &r->name, 1024);
   return xdr_int(x, &r->status) && xdr_int(x, &r->value);
 }
 int callback_args(XDR* x, void* record, int) { return xdr_int(x, static_cast<int*>(record)); }
 int callback_result(XDR* x, void* record, int) { return xdr_int(x, static_cast<int*>(record)); }
 
-rpc_function_flags g_flags[kDirect + 1] = {};
+rpc_function_flags g_flags[kEcho + 1] = {};
 
 void fill_entry(int type_index) {
   rpc_table_entry* e = get_rpc_table_entry16(type_index);
@@ -82,7 +87,7 @@ void fill_entry(int type_index) {
 
 // Both sides know both products' envelopes: API calls under 0, callbacks under 10.
 void register_envelopes(service_generator api_service, service_generator callback_service) {
-  for (int i = 0; i <= kDirect; ++i) g_flags[i] = {i, i == kDirect ? 1 : 0};
+  for (int i = 0; i <= kEcho; ++i) g_flags[i] = {i, i == kDirect ? 1 : 0};
   fill_entry(0);
   fill_entry(10);
   ASSERT_EQ(initialize_comm_app_interface(0, xdr_server_to_client_in16top, xdr_server_to_client_out16top, api_service),
@@ -137,7 +142,7 @@ int send_raw(const PeerChannelAddress& to, const Session_Id& session, int data_k
   } raw{};
   raw.header.comm_version = 2;
   raw.header.program = 0;
-  raw.header.function = kNameGet;
+  raw.header.function = kEcho;
   raw.header.data_kind = data_kind;
   raw.header.request_id = request_id;
   raw.header.request_address = get_own_callback_address();
@@ -154,7 +159,7 @@ int send_raw(const PeerChannelAddress& to, const Session_Id& session, int data_k
   };
   auto ignore = [](XDR*, void*) -> bool_t { return 1; };
   timeval wait{5, 0};
-  const int status = clnt_call(client, kNameGet, reinterpret_cast<xdrproc_t>(+encode), reinterpret_cast<char*>(&raw),
+  const int status = clnt_call(client, kEcho, reinterpret_cast<xdrproc_t>(+encode), reinterpret_cast<char*>(&raw),
                                reinterpret_cast<xdrproc_t>(+ignore), nullptr, wait);
   clnt_destroy(client);
   return status;
@@ -335,14 +340,26 @@ class EngineCalls : public ::testing::Test {
                                              "--gtest_filter=EngineServer.DISABLED_Serve"),
                 0);
     }
-    const std::string id = wait_for("server.id");
-    ASSERT_FALSE(id.empty());
+    std::filesystem::create_directory(files_->file("session"));
+    {
+      const std::string asan = zvt::env_get("ASAN_OPTIONS").value_or("");
+      zvt::ScopedEnv asan_env("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":").append("detect_leaks=0").c_str());
+      ASSERT_NE(zel_start_background_process("%s --dir %s", ZV_SESSION_PATH, files_->file("session").c_str()), 0);
+    }
+    server_mm_ = module_of(wait_for("server.id"));
+    session_mm_ = module_of(wait_for("session/address.id"));
+  }
+  // The message-module address of a serving process's address id.
+  static PeerChannelAddress module_of(const std::string& id) {
+    EXPECT_FALSE(id.empty());
     PeerChannelAddress* mm = nullptr;
     char* host = nullptr;
-    ASSERT_EQ(GetZelvoAddressByID(id.c_str(), &mm, &host), 1);
-    server_mm_ = *mm;
+    EXPECT_EQ(GetZelvoAddressByID(id.c_str(), &mm, &host), 1);
+    if (mm == nullptr) return {};
+    const PeerChannelAddress address = *mm;
     delete mm;
     delete[] host;
+    return address;
   }
   static void TearDownTestSuite() {
     comm_layer_shutdown();
@@ -367,13 +384,19 @@ class EngineCalls : public ::testing::Test {
     for (int i = 0; i < 6000 && !std::filesystem::exists(path); ++i) Sleep(10);
     return std::filesystem::exists(path) ? files_->read(name) : "";
   }
+  // The same until the text is the one wanted.
+  static std::string wait_for(const char* name, const std::string& want) {
+    std::string text = wait_for(name);
+    for (int i = 0; i < 6000 && text != want; ++i, Sleep(2)) text = files_->read(name);
+    return text;
+  }
   // One API call through the retrying path; the status and value answered.
   static int call(int function, int handle, ApiResult* result) {
     server_to_client_in16 header{};
     header.function_code = function;
     header.record = &handle;
     server_to_client_out16 descriptor{};
-    *result = {-1, -1};
+    *result = {-1, -1, nullptr};
     descriptor.record = result;
     return zeld_client(0, function, &header, &descriptor, 0);
   }
@@ -382,6 +405,7 @@ class EngineCalls : public ::testing::Test {
   static zvt::TempDir* files_;
   static zvt::ScopedEnv* dir_;
   static PeerChannelAddress server_mm_;
+  static PeerChannelAddress session_mm_;
   peer_handle server_ = kNoPeer;
 };
 conntest::SharedMachine* EngineCalls::machine_ = nullptr;
@@ -389,6 +413,7 @@ zvt::ScopedEnv* EngineCalls::exe_ = nullptr;
 zvt::TempDir* EngineCalls::files_ = nullptr;
 zvt::ScopedEnv* EngineCalls::dir_ = nullptr;
 PeerChannelAddress EngineCalls::server_mm_ = {};
+PeerChannelAddress EngineCalls::session_mm_ = {};
 
 TEST_F(EngineCalls, CallsReachTheServerAndComeBack) {
   struct Case {
@@ -397,10 +422,10 @@ TEST_F(EngineCalls, CallsReachTheServerAndComeBack) {
     int want_value, want_callbacks;
   };
   const Case cases[] = {
-      {"deferred reply", kNameGet, kPlain, 42, 0},
+      {"deferred reply", kEcho, kPlain, 42, 0},
       {"reply in the acknowledgement", kDirect, kPlain, 42, 0},
-      {"callback in the same session before the reply", kNameGet, kCallBackFirst, 2, 1},
-      {"foreign, stray and malformed packets meanwhile", kNameGet, kSendStrayPackets, 4, 0},
+      {"callback in the same session before the reply", kEcho, kCallBackFirst, 2, 1},
+      {"foreign, stray and malformed packets meanwhile", kEcho, kSendStrayPackets, 4, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -428,7 +453,7 @@ TEST_F(EngineCalls, RejectedSessionIsAskedAgain) {
   conntest::write_file_whole(files_->file("reject"), "");
   ASSERT_EQ(wait_for("armed"), "armed");
   ApiResult result{};
-  ASSERT_EQ(call(kNameGet, kPlain, &result), 1);
+  ASSERT_EQ(call(kEcho, kPlain, &result), 1);
   EXPECT_EQ(result.value, 42);
   EXPECT_NE(wait_for("rejected"), "") << "the first request was rejected";
 }
@@ -437,7 +462,7 @@ TEST_F(EngineCalls, RejectedSessionIsAskedAgain) {
 // goes on, and so does the next call.
 TEST_F(EngineCalls, UndecodableCallFailsTheWaitingCall) {
   ApiResult result{};
-  EXPECT_EQ(call(kNameGet, kSendBadArguments, &result), 0);
+  EXPECT_EQ(call(kEcho, kSendBadArguments, &result), 0);
   int status = -1;
   get_comm_status(&status);
   EXPECT_EQ(status, COM_SES_ADDR_ERR);
@@ -458,20 +483,20 @@ TEST_F(EngineCalls, UndecodableCallFailsTheWaitingCall) {
   }
   EXPECT_TRUE(heard);
   EXPECT_EQ(wait_for("bad.status"), std::to_string(RPC_SYSTEMERROR)) << "refused at once";
-  ASSERT_EQ(call(kNameGet, kPlain, &result), 1);
+  ASSERT_EQ(call(kEcho, kPlain, &result), 1);
   EXPECT_EQ(result.value, 42);
 }
 
 TEST_F(EngineCalls, CallPathWithoutAPeer) {
   server_to_client_in16 header{};
-  header.function_code = kNameGet;
+  header.function_code = kEcho;
   ApiResult result{};
   server_to_client_out16 descriptor{};
   descriptor.record = &result;
   // Calls suppressed: 0, the comm status untouched.
   set_comm_status(COM_SES_TIMEOUT_ERR);
   set_calls_suppressed(1);
-  EXPECT_EQ(call_client(0, kNameGet, &header, &descriptor, 0), 0);
+  EXPECT_EQ(call_client(0, kEcho, &header, &descriptor, 0), 0);
   set_calls_suppressed(0);
   int status = -1;
   get_comm_status(&status);
@@ -479,7 +504,7 @@ TEST_F(EngineCalls, CallPathWithoutAPeer) {
   // Outside a session and without the stored caller: no peer.
   conntest::LogToFile log;
   log.route(1, 2);
-  EXPECT_EQ(call_client(0, kNameGet, &header, &descriptor, 0), 0);
+  EXPECT_EQ(call_client(0, kEcho, &header, &descriptor, 0), 0);
   get_comm_status(&status);
   EXPECT_EQ(status, COM_SES_PROTO_ERR);
   EXPECT_NE(log.text().find("get_handle_to_last_caller failed"), std::string::npos) << log.text();
@@ -509,7 +534,7 @@ TEST_F(EngineCalls, HeaderNamesTheCallerToOlderPeers) {
     set_current_caller(c.peer, 0);
     int handle = kPlain;
     server_to_client_in16 header{};
-    header.function_code = kNameGet;
+    header.function_code = kEcho;
     header.record = &handle;
     header.version = 9;  // whatever the stub left there is cleared
     header.flags = 9;
@@ -517,14 +542,14 @@ TEST_F(EngineCalls, HeaderNamesTheCallerToOlderPeers) {
     server_to_client_out16 descriptor{};
     descriptor.record = &result;
     set_use_stored_caller(1);
-    call_client(0, kNameGet, &header, &descriptor, 0);
+    call_client(0, kEcho, &header, &descriptor, 0);
     set_use_stored_caller(0);
     EXPECT_EQ(std::string(header.host), c.want_host);
     EXPECT_EQ(header.program, get_own_callback_address().rpcnum);
     EXPECT_EQ(header.version, c.want_version);
     EXPECT_EQ(header.procedure, c.want_procedure);
     EXPECT_EQ(header.flags, 0);
-    EXPECT_EQ(header.function_code, kNameGet) << "type index 0 adds nothing";
+    EXPECT_EQ(header.function_code, kEcho) << "type index 0 adds nothing";
     session_stack_clear();
     clear_current_session();
   }
@@ -616,6 +641,82 @@ TEST_F(EngineCalls, ServingWithoutRequestsTimesOut) {
   EXPECT_EQ(comm_layer_is_up(), 1);
 }
 
+// The stand-in session through its knobs: what it received, line by line,
+// and what the call got back. Its last call (the terminating one) ends it.
+TEST_F(EngineCalls, StandInSessionThroughItsKnobs) {
+  peer_handle session = kNoPeer;
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, session_mm_, PEER_TYPE_MM, &session), 1);
+  const std::string call_line = "call type=0 function=596 host= program=" +
+                                std::to_string(get_own_callback_address().rpcnum) +
+                                " version=0 procedure=0 flags=0 body=00000007";
+  struct Case {
+    const char* name;
+    const char* knobs;
+    int function;
+    int want_ok;
+    const char* want_name;
+    int want_callbacks;
+    int want_requests, want_rejected;
+    std::string want_call;
+    int want_rpcs;  // incoming calls the session counted: the request, and the callback's deferred reply
+  };
+  const Case cases[] = {
+      {"plain", "name=alpha", kNameGet, 1, "alpha", 0, 1, 0, call_line, 1},
+      {"first session rejected", "reject=1\nname=beta", kNameGet, 1, "beta", 0, 2, 1, call_line, 1},
+      {"callback before the reply", "callback=1\nname=gamma", kNameGet, 1, "gamma", 1, 1, 0, call_line, 2},
+      {"slow answer", "delay_ms=30\nname=delta", kNameGet, 1, "delta", 0, 1, 0, call_line, 1},
+      {"terminating call", "", kTerminate, 1, nullptr, 0, 1, 0,
+       "call type=0 function=3 host= program=" + std::to_string(get_own_callback_address().rpcnum) +
+           " version=0 procedure=0 flags=0 body=",
+       1},
+  };
+  const std::string report = files_->file("session/report");
+  int generation = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++generation;
+    conntest::write_file_whole(files_->file("session/knobs"),
+                               "generation=" + std::to_string(generation) + "\n" + c.knobs + "\n");
+    ASSERT_EQ(wait_for("session/applied", std::to_string(generation)), std::to_string(generation));
+    const auto before = std::filesystem::file_size(report);
+    set_current_caller(session, 0);
+    g_callbacks = 0;
+    ApiResult result{};
+    EXPECT_EQ(call(c.function, 7, &result), c.want_ok);
+    if (c.want_name != nullptr) {
+      EXPECT_EQ(result.status, 0);
+      ASSERT_NE(result.name, nullptr);
+      EXPECT_STREQ(result.name, c.want_name);
+    }
+    std::free(result.name);
+    EXPECT_EQ(g_callbacks, c.want_callbacks);
+    EXPECT_TRUE(session_stack_is_empty());
+    // What the session received during this call.
+    std::ifstream in(report);
+    in.seekg(static_cast<std::streamoff>(before));
+    int requests = 0, rejected = 0, rpcs = 0, calls = 0, callbacks = 0;
+    for (std::string line; std::getline(in, line);) {
+      requests += line.rfind("session request=", 0) == 0;
+      rejected += line.rfind("session rejected=", 0) == 0;
+      rpcs += line.rfind("rpc program=", 0) == 0;
+      if (line.rfind("call ", 0) == 0) {
+        ++calls;
+        EXPECT_EQ(line, c.want_call);
+      }
+      if (line.rfind("callback ", 0) == 0) {
+        ++callbacks;
+        EXPECT_EQ(line, "callback function=2 status=0 answer=78");
+      }
+    }
+    EXPECT_EQ(requests, c.want_requests);
+    EXPECT_EQ(rejected, c.want_rejected);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(callbacks, c.want_callbacks);
+    EXPECT_EQ(rpcs, c.want_rpcs);
+  }
+  EXPECT_EQ(peer_handle_valid(session), 0) << "the terminating call drops the peer";
+}
+
 // Last (it ends the server): a peer whose module dies mid-call is found
 // dead by the liveness check of the hundredth pass without input.
 TEST_F(EngineCalls, ZPeerThatDiesMidCallEndsTheCall) {
@@ -626,7 +727,7 @@ TEST_F(EngineCalls, ZPeerThatDiesMidCallEndsTheCall) {
   log.route(1, 0);
   {
     zvt::CaptureStd capture(2);
-    ok = call(kNameGet, kExitMidCall, &result);
+    ok = call(kEcho, kExitMidCall, &result);
     err = capture.text();
   }
   // Ninety-nine passes without input ask nothing; the hundredth asks and ends the call.
