@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "conn_test_support.h"
 #include "fileaccess/zelbackground.h"
@@ -789,7 +790,7 @@ TEST(PeerInput, PipePeers) {
   const Case cases[] = {
       {"quiet pipe", "", false, false, false, true, NO_INPUT, 0, true},
       {"stray peer's bad bytes", "not a packet", false, false, true, true, NO_INPUT, 0, false},
-      {"stray peer's bytes held in its stream", "not a packet", true, false, false, true, NO_INPUT, 0, false},
+      {"stray peer's bytes held in its stream", "not a packet", true, false, true, true, NO_INPUT, 0, false},
       {"bad bytes from the session's peer", "not a packet", false, true, true, false, -1, COM_SES_ADDR_ERR, true},
       {"writer gone", "", false, false, true, false, -1, kEngineInternalError, true},
   };
@@ -834,6 +835,136 @@ TEST(PeerInput, PipePeers) {
     if (peer_handle_valid(peer)) invalidate_peer(peer);
     if (!k.close_writer) CloseHandle(w);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- packets over a pair of pipes -----------------------------------------------
+
+constexpr int kPipeProgram = 7;
+int pipe_int_body(XDR* x, void* record) { return xdr_int(x, static_cast<int*>(record)); }
+zel_xdr_proc pipe_body_gen(int) { return pipe_int_body; }
+
+// One end of a pipe peer: its streams over the pipe it reads and the one it writes.
+struct PipeEnd {
+  HANDLE read = nullptr, write = nullptr;
+  XDR in{}, out{};
+  void open(HANDLE r, HANDLE w) {
+    read = r;
+    write = w;
+    ASSERT_EQ(xdrpipe_create(&in, r, 1), 1);
+    ASSERT_EQ(xdrpipe_create(&out, w, 0), 1);
+  }
+  void close() {
+    xdrpipe_release(&in);
+    xdrpipe_release(&out);
+    if (read != nullptr) CloseHandle(read);
+    if (write != nullptr) CloseHandle(write);
+  }
+  session_packet packet(int data_kind, int comm_version, const Session_Id& session, int* request, int* reply) {
+    session_packet p{};
+    p.comm_type = PEER_COMM_PIPES;
+    p.comm_version = comm_version;
+    p.channel.pipes.read_handle = read;
+    p.channel.pipes.write_handle = write;
+    p.channel.pipes.in = in;
+    p.channel.pipes.out = out;
+    session_transmit_data& h = p.packet.header;
+    h.comm_version = comm_version;
+    h.program = kPipeProgram;
+    h.function = 5;
+    h.data_kind = data_kind;
+    h.request_id = 3;
+    h.session = session;
+    p.packet.request_body = request;
+    p.packet.reply_body = reply;
+    return p;
+  }
+};
+
+// The caller's request goes out and its answer comes back on the other
+// pipe; the serving end, a thread of its own (each end waits until the other
+// has read what it wrote), reads the request as its input and answers.
+TEST(Transports, PacketsOverPipes) {
+  ASSERT_EQ(register_xdr_gen_fcn_req(kPipeProgram, 0, pipe_body_gen), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_reply(kPipeProgram, 0, pipe_body_gen), 1);
+  const Session_Id session{11, 12, 13, 14};
+  set_current_session(session);
+  struct Case {
+    const char* what;
+    int answer_kind;  // what the serving end answers; -1 it closes its writing end instead
+    bool served;      // the serving end runs at all
+    int comm_version;
+    int want_status;  // of the caller's send_data
+    int want_kind, want_reply;
+  };
+  const Case cases[] = {
+      {"acknowledged", DATA_KIND_ACK, true, 2, TRANSP_STATUS_OK, DATA_KIND_ACK, 0},
+      {"answered directly", DATA_KIND_REPLY, true, 2, TRANSP_STATUS_OK, DATA_KIND_REPLY, 99},
+      {"comm version 1", DATA_KIND_ACK, true, 1, TRANSP_STATUS_OK, DATA_KIND_ACK, 0},
+      {"serving end closes without an answer", -1, true, 2, 4, DATA_KIND_REQUEST, 0},
+      {"older form not carried here", -1, false, 0, TRANSP_STATUS_INTERNAL, DATA_KIND_REQUEST, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HANDLE to_server_r = nullptr, to_server_w = nullptr, to_caller_r = nullptr, to_caller_w = nullptr;
+    ASSERT_TRUE(CreatePipe(&to_server_r, &to_server_w, nullptr, 0));
+    ASSERT_TRUE(CreatePipe(&to_caller_r, &to_caller_w, nullptr, 0));
+    PipeEnd caller, server;
+    caller.open(to_caller_r, to_server_w);
+    server.open(to_server_r, to_caller_w);
+    int got = 0;
+    session_packet input = server.packet(-1, 2, session, &got, nullptr);
+    input.packet.header = session_transmit_data{};
+    transport_status input_status{}, answer_status{};
+    std::thread serving([&] {
+      if (!c.served) return;
+      receive_data(&input, &input_status);
+      if (c.answer_kind < 0) {
+        CloseHandle(server.write);
+        server.write = nullptr;
+        return;
+      }
+      int answer = 99;
+      session_packet ack = server.packet(c.answer_kind, c.comm_version, session, nullptr, &answer);
+      send_ack(&ack, &answer_status);
+    });
+    int request = 41, reply = 0;
+    transport_status status{};
+    session_packet call = caller.packet(DATA_KIND_REQUEST, c.comm_version, session, &request, &reply);
+    send_data(&call, &status, 5);
+    if (!c.served) {
+      // Nothing was written: the serving end would wait for ever.
+      caller.close();
+      caller = PipeEnd{};
+    }
+    serving.join();
+    EXPECT_EQ(status.status, c.want_status);
+    EXPECT_EQ(call.packet.header.data_kind, c.want_kind);
+    EXPECT_EQ(reply, c.want_reply);
+    EXPECT_EQ(answer_status.status, TRANSP_STATUS_OK);
+    if (c.served) {
+      EXPECT_EQ(input_status.status, TRANSP_STATUS_OK);
+      EXPECT_EQ(input.data_received, 1);
+      EXPECT_EQ(input.packet.header.data_kind, DATA_KIND_REQUEST);
+      EXPECT_EQ(input.packet.header.function, 5);
+      EXPECT_EQ(input.packet.header.request_id, c.comm_version >= 2 ? 3 : 0) << "only version 2 carries it";
+      EXPECT_EQ(input.comm_version, c.comm_version);
+      EXPECT_EQ(got, 41);
+      // Nothing more comes: once the writer is gone the read fails.
+      caller.close();
+      caller = PipeEnd{};
+      receive_data(&input, &input_status);
+      EXPECT_EQ(input_status.status, 4);
+      EXPECT_EQ(input.data_received, 0);
+    }
+    caller.close();
+    server.close();
+  }
+  clear_current_session();
+  generator_registry_reset();
 }
 
 }  // namespace
