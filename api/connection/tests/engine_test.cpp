@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "conn_test_support.h"
 #include "fileaccess/zelbackground.h"
@@ -385,6 +386,22 @@ class EngineCalls : public ::testing::Test {
     for (int i = 0; i < 6000 && !std::filesystem::exists(path); ++i) Sleep(10);
     return std::filesystem::exists(path) ? files_->read(name) : "";
   }
+  // New knobs for the stand-in session, in force once it says so.
+  static void set_session_knobs(const std::string& knobs) {
+    ++knob_generation_;
+    const std::string generation = std::to_string(knob_generation_);
+    conntest::write_file_whole(files_->file("session/knobs"), "generation=" + generation + "\n" + knobs + "\n");
+    ASSERT_EQ(wait_for("session/applied", generation), generation);
+  }
+  // The lines the stand-in session reported from the byte offset on.
+  static std::vector<std::string> session_report(std::uintmax_t from) {
+    std::ifstream in(files_->file("session/report"));
+    in.seekg(static_cast<std::streamoff>(from));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  static std::uintmax_t session_report_size() { return std::filesystem::file_size(files_->file("session/report")); }
   // The same until the text is the one wanted.
   static std::string wait_for(const char* name, const std::string& want) {
     std::string text = wait_for(name);
@@ -407,6 +424,7 @@ class EngineCalls : public ::testing::Test {
   static zvt::ScopedEnv* dir_;
   static PeerChannelAddress server_mm_;
   static PeerChannelAddress session_mm_;
+  static int knob_generation_;
   peer_handle server_ = kNoPeer;
 };
 conntest::SharedMachine* EngineCalls::machine_ = nullptr;
@@ -415,6 +433,7 @@ zvt::TempDir* EngineCalls::files_ = nullptr;
 zvt::ScopedEnv* EngineCalls::dir_ = nullptr;
 PeerChannelAddress EngineCalls::server_mm_ = {};
 PeerChannelAddress EngineCalls::session_mm_ = {};
+int EngineCalls::knob_generation_ = 0;
 
 TEST_F(EngineCalls, CallsReachTheServerAndComeBack) {
   struct Case {
@@ -642,6 +661,44 @@ TEST_F(EngineCalls, ServingWithoutRequestsTimesOut) {
   EXPECT_EQ(comm_layer_is_up(), 1);
 }
 
+// A server that rejects every session is busy: product 1 gives up after the
+// one negotiation, whose every request was rejected. (Product 2 asks five
+// times more, each a whole negotiation of its own: too slow to test here.)
+TEST_F(EngineCalls, BusyServerGivesUp) {
+  peer_handle session = kNoPeer;
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, session_mm_, PEER_TYPE_MM, &session), 1);
+  set_session_knobs("reject=100");
+  fill_entry(1);
+  rpc_table_entry* entry = get_rpc_table_entry16(1);
+  std::strcpy(entry->servers[4].host, "127.0.0.1");
+  entry->servers[4].program = 0x7779;
+  entry->servers[4].state = 1;
+  ASSERT_EQ(RpcServerPeerTableSet(1, 4, session), 1);
+  const auto before = session_report_size();
+  int argument = 5, answer = -1;
+  client_to_server_in16 header{};
+  header.function_code = 5;
+  header.record = &argument;
+  client_to_server_out16 result{};
+  result.record = &answer;
+  EXPECT_EQ(call_server(1, 0x7779, 5, &header, &result, 0), 0);
+  EXPECT_EQ(call_server_outcome(), SERVER_CALL_BUSY);
+  EXPECT_TRUE(session_stack_is_empty());
+  EXPECT_EQ(answer, -1);
+  int requests = 0, rejected = 0;
+  std::string lines;
+  for (const std::string& line : session_report(before)) {
+    requests += line.rfind("session request=", 0) == 0;
+    rejected += line.rfind("session rejected=", 0) == 0;
+    lines += line + "\n";
+  }
+  EXPECT_GT(requests, 1) << "the negotiation asks again after a rejection";
+  // The last request may be withdrawn when the negotiation's time is up.
+  EXPECT_GE(rejected, requests - 1) << lines;
+  *entry = rpc_table_entry{};
+  rpc_callers_reset();
+}
+
 // The stand-in session through its knobs: what it received, line by line,
 // and what the call got back. Its last call (the terminating one) ends it.
 TEST_F(EngineCalls, StandInSessionThroughItsKnobs) {
@@ -671,15 +728,10 @@ TEST_F(EngineCalls, StandInSessionThroughItsKnobs) {
            " version=0 procedure=0 flags=0 body=",
        1},
   };
-  const std::string report = files_->file("session/report");
-  int generation = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ++generation;
-    conntest::write_file_whole(files_->file("session/knobs"),
-                               "generation=" + std::to_string(generation) + "\n" + c.knobs + "\n");
-    ASSERT_EQ(wait_for("session/applied", std::to_string(generation)), std::to_string(generation));
-    const auto before = std::filesystem::file_size(report);
+    set_session_knobs(c.knobs);
+    const auto before = session_report_size();
     set_current_caller(session, 0);
     g_callbacks = 0;
     ApiResult result{};
@@ -693,10 +745,8 @@ TEST_F(EngineCalls, StandInSessionThroughItsKnobs) {
     EXPECT_EQ(g_callbacks, c.want_callbacks);
     EXPECT_TRUE(session_stack_is_empty());
     // What the session received during this call.
-    std::ifstream in(report);
-    in.seekg(static_cast<std::streamoff>(before));
     int requests = 0, rejected = 0, rpcs = 0, calls = 0, callbacks = 0;
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string& line : session_report(before)) {
       requests += line.rfind("session request=", 0) == 0;
       rejected += line.rfind("session rejected=", 0) == 0;
       rpcs += line.rfind("rpc program=", 0) == 0;
