@@ -744,9 +744,13 @@ TEST_F(EngineCalls, StandInSessionThroughItsKnobs) {
     std::free(result.name);
     EXPECT_EQ(g_callbacks, c.want_callbacks);
     EXPECT_TRUE(session_stack_is_empty());
-    // What the session received during this call.
+    // What the session received during this call. A final call is
+    // acknowledged before it is served: its line may come a little later.
+    std::vector<std::string> lines = session_report(before);
+    for (int i = 0; i < 500 && c.function == kTerminate && lines.size() < 3; ++i, Sleep(10))
+      lines = session_report(before);
     int requests = 0, rejected = 0, rpcs = 0, calls = 0, callbacks = 0;
-    for (const std::string& line : session_report(before)) {
+    for (const std::string& line : lines) {
       requests += line.rfind("session request=", 0) == 0;
       rejected += line.rfind("session rejected=", 0) == 0;
       rpcs += line.rfind("rpc program=", 0) == 0;
