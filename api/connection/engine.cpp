@@ -100,6 +100,7 @@ void send_request(comm_call_context* c) {
   PeerChannel channel{};
   if (!get_peer_out_channel(c->peer, &channel)) zel_comm_log(kEngineLog, 2, name, "get_peer_out_channel failed \n");
   p.channel.client = channel.client;
+  p.channel.pipes = channel;
   PeerChannelAddress out{};
   if (!get_peer_out_request_address(c->peer, &out)) zel_comm_log(kEngineLog, 2, name, "get_peer_out_request_address failed");
   if (!get_current_session(&h.session)) {

@@ -252,6 +252,7 @@ bool serve_request(comm_call_context* c) {
       if (!get_peer_out_channel(requester, &out)) zel_comm_log(kLoopLog, 2, name, "get_peer_out_channel failed \n");
       answer.channel = comm_channel_block{};
       answer.channel.client = out.client;
+      answer.channel.pipes = out;
       send_data(&answer, &status, 30);
       if (status.status != TRANSP_STATUS_OK) {
         zel_comm_log(kLoopLog, 2, name, "send data returned %s", transp_status_name(status.status));
@@ -418,6 +419,7 @@ bool check_input_from_peers(comm_call_context* c) {
     }
     p.channel = comm_channel_block{};
     p.channel.client = out.client;
+    p.channel.pipes = out;
     int version = -1;
     get_peer_comm_version(c->input_peer, &version);
     if (version == -1 && resolve_peer_comm_version(c->input_peer)) get_peer_comm_version(c->input_peer, &version);

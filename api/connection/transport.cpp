@@ -6,9 +6,11 @@
 #include <cerrno>
 
 #include "conn_internal.h"
+#include "plat/file.h"
 #include "zelapi/zel_comm_log.h"
 #include "zelapi/zel_engine.h"
 #include "zelapi/zel_peer_xdr.h"
+#include "zelapi/zel_xdr_streams.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
@@ -81,15 +83,73 @@ void send_ack_sunrpc_VER_2_0(session_packet* p, transport_status* status) {
   }
 }
 
+// ---- pipes ----------------------------------------------------------------
+
+// A pipe exchange that failed: the stream is in an unknown state.
+constexpr int kPipeFailure = 4;
+
+bool pipe_failed(const char* name, const char* text, transport_status* status) {
+  zel_comm_log(kTransportLog, 2, name, "%s", text);
+  fail_with(status, kPipeFailure);
+  return false;
+}
+
+// Writes the packet with its reply body (and, unless an acknowledgement,
+// its request body) and pushes it to the peer.
+bool pipe_write(const char* name, session_packet* p, bool with_request, transport_status* status) {
+  XDR* out = &p->channel.pipes.out;
+  comm17_packet packet = p->packet;
+  packet.header.reserved = 0;
+  if (!with_request) packet.request_body = nullptr;
+  if (out->x_ops == nullptr || !xdr_comm17_packet(out, &packet))
+    return pipe_failed(name, "xdr_comm17_packet failed \n", status);
+  if (!force_write_buffer(out)) return pipe_failed(name, "force_write_buffer failed \n", status);
+  if (!FlushFileBuffers(p->channel.pipes.write_handle)) return pipe_failed(name, "flush_pipe failed \n", status);
+  return true;
+}
+
+void send_data_pipes_VER_2_0(session_packet* p, transport_status* status) {
+  const char* name = "send_data_pipes_VER_2_0";
+  session_transmit_data& h = p->packet.header;
+  zel_comm_log(kTransportLog, 0, name, "Sending data_kind %d, func %d", h.data_kind, h.function);
+  if (!pipe_write(name, p, true, status)) return;
+  // The answer comes back on the same pair of pipes, into the same packet.
+  XDR* in = &p->channel.pipes.in;
+  if (in->x_ops == nullptr || !xdr_comm17_packet(in, &p->packet)) {
+    pipe_failed(name, "xdr_comm17_packet 2  failed \n", status);
+    return;
+  }
+  zel_comm_log(kTransportLog, 0, name, "Received reply, data_kind %d, func %d", h.data_kind, h.function);
+}
+
+void send_ack_pipes_VER_2_0(session_packet* p, transport_status* status) {
+  const char* name = "send_ack_pipes_VER_2_0";
+  session_transmit_data& h = p->packet.header;
+  zel_comm_log(kTransportLog, 0, name, "Sending ack: data_kind %d, func %d", h.data_kind, h.function);
+  pipe_write(name, p, false, status);
+}
+
+void receive_data_pipes_VER_2_0(session_packet* p, transport_status* status) {
+  const char* name = "receive_data_pipes_VER_2_0";
+  XDR* in = &p->channel.pipes.in;
+  if (in->x_ops == nullptr || !xdr_comm17_packet(in, &p->packet)) {
+    pipe_failed(name, "xdr_comm17_packet failed", status);
+    return;
+  }
+  const session_transmit_data& h = p->packet.header;
+  zel_comm_log(kTransportLog, 0, name, "received data_kind %d, func %d", h.data_kind, h.function);
+  p->data_received = 1;
+}
+
 // Which transport a packet takes; false (logged) for one this process
-// does not carry: the older VER_1 form and pipes.
+// does not carry: the older VER_1 form.
 bool carried(const char* name, const session_packet* p, transport_status* status) {
   if (p->comm_version != 1 && p->comm_version != 2) {
     zel_comm_log(kTransportLog, 2, name, "unknown value of comm_version %d \n", p->comm_version);
     fail_with(status, TRANSP_STATUS_INTERNAL);
     return false;
   }
-  if (p->comm_type != PEER_COMM_ONC_RPC) {
+  if (p->comm_type != PEER_COMM_ONC_RPC && p->comm_type != PEER_COMM_PIPES) {
     zel_comm_log(kTransportLog, 2, name, "unknown value of comm_type %d\n", p->comm_type);
     fail_with(status, TRANSP_STATUS_INTERNAL);
     return false;
@@ -103,17 +163,26 @@ void send_data(session_packet* p, transport_status* status, int timeout_seconds)
   *status = {};
   if (!carried("send_data", p, status)) return;
   p->packet.header.comm_version = p->comm_version;
+  if (p->comm_type == PEER_COMM_PIPES) return send_data_pipes_VER_2_0(p, status);
   send_data_sunrpc_VER_2_0(p, status, timeout_seconds);
 }
 
 void send_ack(session_packet* p, transport_status* status) {
   *status = {};
   if (!carried("send_ack", p, status)) return;
+  if (p->comm_type == PEER_COMM_PIPES) return send_ack_pipes_VER_2_0(p, status);
   send_ack_sunrpc_VER_2_0(p, status);
 }
 
 void receive_data(session_packet* p, transport_status* status) {
   *status = {};
+  if (p->comm_type == PEER_COMM_PIPES) {
+    p->data_received = 0;
+    if (!carried("receive_data", p, status)) return;
+    receive_data_pipes_VER_2_0(p, status);
+    if (p->data_received) p->comm_version = p->packet.header.comm_version;
+    return;
+  }
   if (p->comm_type != PEER_COMM_ONC_RPC) {
     zel_comm_log(kTransportLog, 2, "receive_data", "unknown value of comm_type %d \n", p->comm_type);
     return fail_with(status, TRANSP_STATUS_INTERNAL);

@@ -1,6 +1,7 @@
-// The session engine between two processes: this test program calls, and a
+// The session engine between processes: this test program calls, and a
 // second instance of it (started by the suite) serves, each with its own
-// message module, over ONC RPC on loopback through rpcbind.
+// message module, over ONC RPC on loopback through rpcbind; so does the
+// stand-in CAD session.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "conn_test_support.h"
 #include "fileaccess/zelbackground.h"
@@ -34,8 +37,10 @@
 namespace {
 
 // The products of both sides: an API call takes one int (a handle) and
-// answers a status and an int; a callback takes an int and answers a status.
-constexpr int kNameGet = 596;
+// answers a status and an int (the stand-in session's name function a
+// status and a text); a callback takes an int and answers a status.
+constexpr int kNameGet = 596;  // served by the stand-in session
+constexpr int kEcho = 598;
 constexpr int kDirect = 597;  // flagged: its reply comes in the acknowledgement
 constexpr int kTerminate = 3;
 constexpr int kCallbackOpen = 2;
@@ -52,17 +57,19 @@ enum : int {
 struct ApiResult {
   int status;
   int value;
+  char* name;
 };
 
 int api_args(XDR* x, void* record, int) { return xdr_int(x, static_cast<int*>(record)); }
-int api_result(XDR* x, void* record, int) {
+int api_result(XDR* x, void* record, int function) {
   auto* r = static_cast<ApiResult*>(record);
+  if (function == kNameGet) return xdr_int(x, &r->status) && xdr_string(x, &r->name, 1024);
   return xdr_int(x, &r->status) && xdr_int(x, &r->value);
 }
 int callback_args(XDR* x, void* record, int) { return xdr_int(x, static_cast<int*>(record)); }
 int callback_result(XDR* x, void* record, int) { return xdr_int(x, static_cast<int*>(record)); }
 
-rpc_function_flags g_flags[kDirect + 1] = {};
+rpc_function_flags g_flags[kEcho + 1] = {};
 
 void fill_entry(int type_index) {
   rpc_table_entry* e = get_rpc_table_entry16(type_index);
@@ -82,7 +89,7 @@ void fill_entry(int type_index) {
 
 // Both sides know both products' envelopes: API calls under 0, callbacks under 10.
 void register_envelopes(service_generator api_service, service_generator callback_service) {
-  for (int i = 0; i <= kDirect; ++i) g_flags[i] = {i, i == kDirect ? 1 : 0};
+  for (int i = 0; i <= kEcho; ++i) g_flags[i] = {i, i == kDirect ? 1 : 0};
   fill_entry(0);
   fill_entry(10);
   ASSERT_EQ(initialize_comm_app_interface(0, xdr_server_to_client_in16top, xdr_server_to_client_out16top, api_service),
@@ -137,7 +144,7 @@ int send_raw(const PeerChannelAddress& to, const Session_Id& session, int data_k
   } raw{};
   raw.header.comm_version = 2;
   raw.header.program = 0;
-  raw.header.function = kNameGet;
+  raw.header.function = kEcho;
   raw.header.data_kind = data_kind;
   raw.header.request_id = request_id;
   raw.header.request_address = get_own_callback_address();
@@ -154,7 +161,7 @@ int send_raw(const PeerChannelAddress& to, const Session_Id& session, int data_k
   };
   auto ignore = [](XDR*, void*) -> bool_t { return 1; };
   timeval wait{5, 0};
-  const int status = clnt_call(client, kNameGet, reinterpret_cast<xdrproc_t>(+encode), reinterpret_cast<char*>(&raw),
+  const int status = clnt_call(client, kEcho, reinterpret_cast<xdrproc_t>(+encode), reinterpret_cast<char*>(&raw),
                                reinterpret_cast<xdrproc_t>(+ignore), nullptr, wait);
   clnt_destroy(client);
   return status;
@@ -335,14 +342,26 @@ class EngineCalls : public ::testing::Test {
                                              "--gtest_filter=EngineServer.DISABLED_Serve"),
                 0);
     }
-    const std::string id = wait_for("server.id");
-    ASSERT_FALSE(id.empty());
+    std::filesystem::create_directory(files_->file("session"));
+    {
+      const std::string asan = zvt::env_get("ASAN_OPTIONS").value_or("");
+      zvt::ScopedEnv asan_env("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":").append("detect_leaks=0").c_str());
+      ASSERT_NE(zel_start_background_process("%s --dir %s", ZV_SESSION_PATH, files_->file("session").c_str()), 0);
+    }
+    server_mm_ = module_of(wait_for("server.id"));
+    session_mm_ = module_of(wait_for("session/address.id"));
+  }
+  // The message-module address of a serving process's address id.
+  static PeerChannelAddress module_of(const std::string& id) {
+    EXPECT_FALSE(id.empty());
     PeerChannelAddress* mm = nullptr;
     char* host = nullptr;
-    ASSERT_EQ(GetZelvoAddressByID(id.c_str(), &mm, &host), 1);
-    server_mm_ = *mm;
+    EXPECT_EQ(GetZelvoAddressByID(id.c_str(), &mm, &host), 1);
+    if (mm == nullptr) return {};
+    const PeerChannelAddress address = *mm;
     delete mm;
     delete[] host;
+    return address;
   }
   static void TearDownTestSuite() {
     comm_layer_shutdown();
@@ -367,13 +386,35 @@ class EngineCalls : public ::testing::Test {
     for (int i = 0; i < 6000 && !std::filesystem::exists(path); ++i) Sleep(10);
     return std::filesystem::exists(path) ? files_->read(name) : "";
   }
+  // New knobs for the stand-in session, in force once it says so.
+  static void set_session_knobs(const std::string& knobs) {
+    ++knob_generation_;
+    const std::string generation = std::to_string(knob_generation_);
+    conntest::write_file_whole(files_->file("session/knobs"), "generation=" + generation + "\n" + knobs + "\n");
+    ASSERT_EQ(wait_for("session/applied", generation), generation);
+  }
+  // The lines the stand-in session reported from the byte offset on.
+  static std::vector<std::string> session_report(std::uintmax_t from) {
+    std::ifstream in(files_->file("session/report"));
+    in.seekg(static_cast<std::streamoff>(from));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  static std::uintmax_t session_report_size() { return std::filesystem::file_size(files_->file("session/report")); }
+  // The same until the text is the one wanted.
+  static std::string wait_for(const char* name, const std::string& want) {
+    std::string text = wait_for(name);
+    for (int i = 0; i < 6000 && text != want; ++i, Sleep(2)) text = files_->read(name);
+    return text;
+  }
   // One API call through the retrying path; the status and value answered.
   static int call(int function, int handle, ApiResult* result) {
     server_to_client_in16 header{};
     header.function_code = function;
     header.record = &handle;
     server_to_client_out16 descriptor{};
-    *result = {-1, -1};
+    *result = {-1, -1, nullptr};
     descriptor.record = result;
     return zeld_client(0, function, &header, &descriptor, 0);
   }
@@ -382,6 +423,8 @@ class EngineCalls : public ::testing::Test {
   static zvt::TempDir* files_;
   static zvt::ScopedEnv* dir_;
   static PeerChannelAddress server_mm_;
+  static PeerChannelAddress session_mm_;
+  static int knob_generation_;
   peer_handle server_ = kNoPeer;
 };
 conntest::SharedMachine* EngineCalls::machine_ = nullptr;
@@ -389,6 +432,8 @@ zvt::ScopedEnv* EngineCalls::exe_ = nullptr;
 zvt::TempDir* EngineCalls::files_ = nullptr;
 zvt::ScopedEnv* EngineCalls::dir_ = nullptr;
 PeerChannelAddress EngineCalls::server_mm_ = {};
+PeerChannelAddress EngineCalls::session_mm_ = {};
+int EngineCalls::knob_generation_ = 0;
 
 TEST_F(EngineCalls, CallsReachTheServerAndComeBack) {
   struct Case {
@@ -397,10 +442,10 @@ TEST_F(EngineCalls, CallsReachTheServerAndComeBack) {
     int want_value, want_callbacks;
   };
   const Case cases[] = {
-      {"deferred reply", kNameGet, kPlain, 42, 0},
+      {"deferred reply", kEcho, kPlain, 42, 0},
       {"reply in the acknowledgement", kDirect, kPlain, 42, 0},
-      {"callback in the same session before the reply", kNameGet, kCallBackFirst, 2, 1},
-      {"foreign, stray and malformed packets meanwhile", kNameGet, kSendStrayPackets, 4, 0},
+      {"callback in the same session before the reply", kEcho, kCallBackFirst, 2, 1},
+      {"foreign, stray and malformed packets meanwhile", kEcho, kSendStrayPackets, 4, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -428,7 +473,7 @@ TEST_F(EngineCalls, RejectedSessionIsAskedAgain) {
   conntest::write_file_whole(files_->file("reject"), "");
   ASSERT_EQ(wait_for("armed"), "armed");
   ApiResult result{};
-  ASSERT_EQ(call(kNameGet, kPlain, &result), 1);
+  ASSERT_EQ(call(kEcho, kPlain, &result), 1);
   EXPECT_EQ(result.value, 42);
   EXPECT_NE(wait_for("rejected"), "") << "the first request was rejected";
 }
@@ -437,7 +482,7 @@ TEST_F(EngineCalls, RejectedSessionIsAskedAgain) {
 // goes on, and so does the next call.
 TEST_F(EngineCalls, UndecodableCallFailsTheWaitingCall) {
   ApiResult result{};
-  EXPECT_EQ(call(kNameGet, kSendBadArguments, &result), 0);
+  EXPECT_EQ(call(kEcho, kSendBadArguments, &result), 0);
   int status = -1;
   get_comm_status(&status);
   EXPECT_EQ(status, COM_SES_ADDR_ERR);
@@ -458,20 +503,20 @@ TEST_F(EngineCalls, UndecodableCallFailsTheWaitingCall) {
   }
   EXPECT_TRUE(heard);
   EXPECT_EQ(wait_for("bad.status"), std::to_string(RPC_SYSTEMERROR)) << "refused at once";
-  ASSERT_EQ(call(kNameGet, kPlain, &result), 1);
+  ASSERT_EQ(call(kEcho, kPlain, &result), 1);
   EXPECT_EQ(result.value, 42);
 }
 
 TEST_F(EngineCalls, CallPathWithoutAPeer) {
   server_to_client_in16 header{};
-  header.function_code = kNameGet;
+  header.function_code = kEcho;
   ApiResult result{};
   server_to_client_out16 descriptor{};
   descriptor.record = &result;
   // Calls suppressed: 0, the comm status untouched.
   set_comm_status(COM_SES_TIMEOUT_ERR);
   set_calls_suppressed(1);
-  EXPECT_EQ(call_client(0, kNameGet, &header, &descriptor, 0), 0);
+  EXPECT_EQ(call_client(0, kEcho, &header, &descriptor, 0), 0);
   set_calls_suppressed(0);
   int status = -1;
   get_comm_status(&status);
@@ -479,7 +524,7 @@ TEST_F(EngineCalls, CallPathWithoutAPeer) {
   // Outside a session and without the stored caller: no peer.
   conntest::LogToFile log;
   log.route(1, 2);
-  EXPECT_EQ(call_client(0, kNameGet, &header, &descriptor, 0), 0);
+  EXPECT_EQ(call_client(0, kEcho, &header, &descriptor, 0), 0);
   get_comm_status(&status);
   EXPECT_EQ(status, COM_SES_PROTO_ERR);
   EXPECT_NE(log.text().find("get_handle_to_last_caller failed"), std::string::npos) << log.text();
@@ -509,7 +554,7 @@ TEST_F(EngineCalls, HeaderNamesTheCallerToOlderPeers) {
     set_current_caller(c.peer, 0);
     int handle = kPlain;
     server_to_client_in16 header{};
-    header.function_code = kNameGet;
+    header.function_code = kEcho;
     header.record = &handle;
     header.version = 9;  // whatever the stub left there is cleared
     header.flags = 9;
@@ -517,14 +562,14 @@ TEST_F(EngineCalls, HeaderNamesTheCallerToOlderPeers) {
     server_to_client_out16 descriptor{};
     descriptor.record = &result;
     set_use_stored_caller(1);
-    call_client(0, kNameGet, &header, &descriptor, 0);
+    call_client(0, kEcho, &header, &descriptor, 0);
     set_use_stored_caller(0);
     EXPECT_EQ(std::string(header.host), c.want_host);
     EXPECT_EQ(header.program, get_own_callback_address().rpcnum);
     EXPECT_EQ(header.version, c.want_version);
     EXPECT_EQ(header.procedure, c.want_procedure);
     EXPECT_EQ(header.flags, 0);
-    EXPECT_EQ(header.function_code, kNameGet) << "type index 0 adds nothing";
+    EXPECT_EQ(header.function_code, kEcho) << "type index 0 adds nothing";
     session_stack_clear();
     clear_current_session();
   }
@@ -616,6 +661,117 @@ TEST_F(EngineCalls, ServingWithoutRequestsTimesOut) {
   EXPECT_EQ(comm_layer_is_up(), 1);
 }
 
+// A server that rejects every session is busy: product 1 gives up after the
+// one negotiation, whose every request was rejected. (Product 2 asks five
+// times more, each a whole negotiation of its own: too slow to test here.)
+TEST_F(EngineCalls, BusyServerGivesUp) {
+  peer_handle session = kNoPeer;
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, session_mm_, PEER_TYPE_MM, &session), 1);
+  set_session_knobs("reject=100");
+  fill_entry(1);
+  rpc_table_entry* entry = get_rpc_table_entry16(1);
+  std::strcpy(entry->servers[4].host, "127.0.0.1");
+  entry->servers[4].program = 0x7779;
+  entry->servers[4].state = 1;
+  ASSERT_EQ(RpcServerPeerTableSet(1, 4, session), 1);
+  const auto before = session_report_size();
+  int argument = 5, answer = -1;
+  client_to_server_in16 header{};
+  header.function_code = 5;
+  header.record = &argument;
+  client_to_server_out16 result{};
+  result.record = &answer;
+  EXPECT_EQ(call_server(1, 0x7779, 5, &header, &result, 0), 0);
+  EXPECT_EQ(call_server_outcome(), SERVER_CALL_BUSY);
+  EXPECT_TRUE(session_stack_is_empty());
+  EXPECT_EQ(answer, -1);
+  int requests = 0, rejected = 0;
+  std::string lines;
+  for (const std::string& line : session_report(before)) {
+    requests += line.rfind("session request=", 0) == 0;
+    rejected += line.rfind("session rejected=", 0) == 0;
+    lines += line + "\n";
+  }
+  EXPECT_GT(requests, 1) << "the negotiation asks again after a rejection";
+  // The last request may be withdrawn when the negotiation's time is up.
+  EXPECT_GE(rejected, requests - 1) << lines;
+  *entry = rpc_table_entry{};
+  rpc_callers_reset();
+}
+
+// The stand-in session through its knobs: what it received, line by line,
+// and what the call got back. Its last call (the terminating one) ends it.
+TEST_F(EngineCalls, StandInSessionThroughItsKnobs) {
+  peer_handle session = kNoPeer;
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, session_mm_, PEER_TYPE_MM, &session), 1);
+  const std::string call_line = "call type=0 function=596 host= program=" +
+                                std::to_string(get_own_callback_address().rpcnum) +
+                                " version=0 procedure=0 flags=0 body=00000007";
+  struct Case {
+    const char* name;
+    const char* knobs;
+    int function;
+    int want_ok;
+    const char* want_name;
+    int want_callbacks;
+    int want_requests, want_rejected;
+    std::string want_call;
+    int want_rpcs;  // incoming calls the session counted: the request, and the callback's deferred reply
+  };
+  const Case cases[] = {
+      {"plain", "name=alpha", kNameGet, 1, "alpha", 0, 1, 0, call_line, 1},
+      {"first session rejected", "reject=1\nname=beta", kNameGet, 1, "beta", 0, 2, 1, call_line, 1},
+      {"callback before the reply", "callback=1\nname=gamma", kNameGet, 1, "gamma", 1, 1, 0, call_line, 2},
+      {"slow answer", "delay_ms=30\nname=delta", kNameGet, 1, "delta", 0, 1, 0, call_line, 1},
+      {"terminating call", "", kTerminate, 1, nullptr, 0, 1, 0,
+       "call type=0 function=3 host= program=" + std::to_string(get_own_callback_address().rpcnum) +
+           " version=0 procedure=0 flags=0 body=",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_session_knobs(c.knobs);
+    const auto before = session_report_size();
+    set_current_caller(session, 0);
+    g_callbacks = 0;
+    ApiResult result{};
+    EXPECT_EQ(call(c.function, 7, &result), c.want_ok);
+    if (c.want_name != nullptr) {
+      EXPECT_EQ(result.status, 0);
+      ASSERT_NE(result.name, nullptr);
+      EXPECT_STREQ(result.name, c.want_name);
+    }
+    std::free(result.name);
+    EXPECT_EQ(g_callbacks, c.want_callbacks);
+    EXPECT_TRUE(session_stack_is_empty());
+    // What the session received during this call. A final call is
+    // acknowledged before it is served: its line may come a little later.
+    std::vector<std::string> lines = session_report(before);
+    for (int i = 0; i < 500 && c.function == kTerminate && lines.size() < 3; ++i, Sleep(10))
+      lines = session_report(before);
+    int requests = 0, rejected = 0, rpcs = 0, calls = 0, callbacks = 0;
+    for (const std::string& line : lines) {
+      requests += line.rfind("session request=", 0) == 0;
+      rejected += line.rfind("session rejected=", 0) == 0;
+      rpcs += line.rfind("rpc program=", 0) == 0;
+      if (line.rfind("call ", 0) == 0) {
+        ++calls;
+        EXPECT_EQ(line, c.want_call);
+      }
+      if (line.rfind("callback ", 0) == 0) {
+        ++callbacks;
+        EXPECT_EQ(line, "callback function=2 status=0 answer=78");
+      }
+    }
+    EXPECT_EQ(requests, c.want_requests);
+    EXPECT_EQ(rejected, c.want_rejected);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(callbacks, c.want_callbacks);
+    EXPECT_EQ(rpcs, c.want_rpcs);
+  }
+  EXPECT_EQ(peer_handle_valid(session), 0) << "the terminating call drops the peer";
+}
+
 // Last (it ends the server): a peer whose module dies mid-call is found
 // dead by the liveness check of the hundredth pass without input.
 TEST_F(EngineCalls, ZPeerThatDiesMidCallEndsTheCall) {
@@ -626,7 +782,7 @@ TEST_F(EngineCalls, ZPeerThatDiesMidCallEndsTheCall) {
   log.route(1, 0);
   {
     zvt::CaptureStd capture(2);
-    ok = call(kNameGet, kExitMidCall, &result);
+    ok = call(kEcho, kExitMidCall, &result);
     err = capture.text();
   }
   // Ninety-nine passes without input ask nothing; the hundredth asks and ends the call.
@@ -688,7 +844,7 @@ TEST(PeerInput, PipePeers) {
   const Case cases[] = {
       {"quiet pipe", "", false, false, false, true, NO_INPUT, 0, true},
       {"stray peer's bad bytes", "not a packet", false, false, true, true, NO_INPUT, 0, false},
-      {"stray peer's bytes held in its stream", "not a packet", true, false, false, true, NO_INPUT, 0, false},
+      {"stray peer's bytes held in its stream", "not a packet", true, false, true, true, NO_INPUT, 0, false},
       {"bad bytes from the session's peer", "not a packet", false, true, true, false, -1, COM_SES_ADDR_ERR, true},
       {"writer gone", "", false, false, true, false, -1, kEngineInternalError, true},
   };
@@ -733,6 +889,136 @@ TEST(PeerInput, PipePeers) {
     if (peer_handle_valid(peer)) invalidate_peer(peer);
     if (!k.close_writer) CloseHandle(w);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- packets over a pair of pipes -----------------------------------------------
+
+constexpr int kPipeProgram = 7;
+int pipe_int_body(XDR* x, void* record) { return xdr_int(x, static_cast<int*>(record)); }
+zel_xdr_proc pipe_body_gen(int) { return pipe_int_body; }
+
+// One end of a pipe peer: its streams over the pipe it reads and the one it writes.
+struct PipeEnd {
+  HANDLE read = nullptr, write = nullptr;
+  XDR in{}, out{};
+  void open(HANDLE r, HANDLE w) {
+    read = r;
+    write = w;
+    ASSERT_EQ(xdrpipe_create(&in, r, 1), 1);
+    ASSERT_EQ(xdrpipe_create(&out, w, 0), 1);
+  }
+  void close() {
+    xdrpipe_release(&in);
+    xdrpipe_release(&out);
+    if (read != nullptr) CloseHandle(read);
+    if (write != nullptr) CloseHandle(write);
+  }
+  session_packet packet(int data_kind, int comm_version, const Session_Id& session, int* request, int* reply) {
+    session_packet p{};
+    p.comm_type = PEER_COMM_PIPES;
+    p.comm_version = comm_version;
+    p.channel.pipes.read_handle = read;
+    p.channel.pipes.write_handle = write;
+    p.channel.pipes.in = in;
+    p.channel.pipes.out = out;
+    session_transmit_data& h = p.packet.header;
+    h.comm_version = comm_version;
+    h.program = kPipeProgram;
+    h.function = 5;
+    h.data_kind = data_kind;
+    h.request_id = 3;
+    h.session = session;
+    p.packet.request_body = request;
+    p.packet.reply_body = reply;
+    return p;
+  }
+};
+
+// The caller's request goes out and its answer comes back on the other
+// pipe; the serving end, a thread of its own (each end waits until the other
+// has read what it wrote), reads the request as its input and answers.
+TEST(Transports, PacketsOverPipes) {
+  ASSERT_EQ(register_xdr_gen_fcn_req(kPipeProgram, 0, pipe_body_gen), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_reply(kPipeProgram, 0, pipe_body_gen), 1);
+  const Session_Id session{11, 12, 13, 14};
+  set_current_session(session);
+  struct Case {
+    const char* what;
+    int answer_kind;  // what the serving end answers; -1 it closes its writing end instead
+    bool served;      // the serving end runs at all
+    int comm_version;
+    int want_status;  // of the caller's send_data
+    int want_kind, want_reply;
+  };
+  const Case cases[] = {
+      {"acknowledged", DATA_KIND_ACK, true, 2, TRANSP_STATUS_OK, DATA_KIND_ACK, 0},
+      {"answered directly", DATA_KIND_REPLY, true, 2, TRANSP_STATUS_OK, DATA_KIND_REPLY, 99},
+      {"comm version 1", DATA_KIND_ACK, true, 1, TRANSP_STATUS_OK, DATA_KIND_ACK, 0},
+      {"serving end closes without an answer", -1, true, 2, 4, DATA_KIND_REQUEST, 0},
+      {"older form not carried here", -1, false, 0, TRANSP_STATUS_INTERNAL, DATA_KIND_REQUEST, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HANDLE to_server_r = nullptr, to_server_w = nullptr, to_caller_r = nullptr, to_caller_w = nullptr;
+    ASSERT_TRUE(CreatePipe(&to_server_r, &to_server_w, nullptr, 0));
+    ASSERT_TRUE(CreatePipe(&to_caller_r, &to_caller_w, nullptr, 0));
+    PipeEnd caller, server;
+    caller.open(to_caller_r, to_server_w);
+    server.open(to_server_r, to_caller_w);
+    int got = 0;
+    session_packet input = server.packet(-1, 2, session, &got, nullptr);
+    input.packet.header = session_transmit_data{};
+    transport_status input_status{}, answer_status{};
+    std::thread serving([&] {
+      if (!c.served) return;
+      receive_data(&input, &input_status);
+      if (c.answer_kind < 0) {
+        CloseHandle(server.write);
+        server.write = nullptr;
+        return;
+      }
+      int answer = 99;
+      session_packet ack = server.packet(c.answer_kind, c.comm_version, session, nullptr, &answer);
+      send_ack(&ack, &answer_status);
+    });
+    int request = 41, reply = 0;
+    transport_status status{};
+    session_packet call = caller.packet(DATA_KIND_REQUEST, c.comm_version, session, &request, &reply);
+    send_data(&call, &status, 5);
+    if (!c.served) {
+      // Nothing was written: the serving end would wait for ever.
+      caller.close();
+      caller = PipeEnd{};
+    }
+    serving.join();
+    EXPECT_EQ(status.status, c.want_status);
+    EXPECT_EQ(call.packet.header.data_kind, c.want_kind);
+    EXPECT_EQ(reply, c.want_reply);
+    EXPECT_EQ(answer_status.status, TRANSP_STATUS_OK);
+    if (c.served) {
+      EXPECT_EQ(input_status.status, TRANSP_STATUS_OK);
+      EXPECT_EQ(input.data_received, 1);
+      EXPECT_EQ(input.packet.header.data_kind, DATA_KIND_REQUEST);
+      EXPECT_EQ(input.packet.header.function, 5);
+      EXPECT_EQ(input.packet.header.request_id, c.comm_version >= 2 ? 3 : 0) << "only version 2 carries it";
+      EXPECT_EQ(input.comm_version, c.comm_version);
+      EXPECT_EQ(got, 41);
+      // Nothing more comes: once the writer is gone the read fails.
+      caller.close();
+      caller = PipeEnd{};
+      receive_data(&input, &input_status);
+      EXPECT_EQ(input_status.status, 4);
+      EXPECT_EQ(input.data_received, 0);
+    }
+    caller.close();
+    server.close();
+  }
+  clear_current_session();
+  generator_registry_reset();
 }
 
 }  // namespace

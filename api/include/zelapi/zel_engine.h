@@ -34,6 +34,7 @@ struct comm_channel_block {
   __rpc_svcxprt* transport;
   int descriptor_count;
   int descriptors[kChannelDescriptors];
+  PeerChannel pipes;  // a pipe peer's streams (their state is shared)
 };
 
 /// A packet in flight with what the transport needs besides the wire form.

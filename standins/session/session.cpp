@@ -1,0 +1,353 @@
+// A stand-in CAD session for tests and demos: it serves the API over the
+// session engine with a message module of its own, as a running session
+// does, answers from a small table of functions and writes a report of
+// everything it received.
+//
+//   zv_session --dir DIR
+//
+// DIR/address.id receives the session's address id once it serves. The
+// knobs are read from DIR/knobs whenever that file changes (lines
+// "name=value"; the file is replaced whole), and DIR/applied then holds the
+// value of its "generation" line:
+//   reject=N         reject the next N session requests
+//   ignore=1         leave session requests unanswered
+//   callback=1       call back callback 2 in the same session before a reply
+//   delay_ms=N       wait N ms before each answer
+//   exit_mid_call=1  end the module and the process instead of answering
+//   name=TEXT        the name function 596 answers (status 0)
+// Standard error goes to DIR/stderr. DIR/report gets one line per event:
+//   rpc program=P version=V procedure=N    each incoming ONC RPC call
+//   session request=ID                      each session request seen
+//   session rejected=ID
+//   call type=T function=F host=H program=P version=V procedure=N flags=G body=HEX
+//   callback function=2 status=S answer=A
+// Type index 0, function 3 (a final call) ends the session and the process.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "plat/thread.h"
+#include "rtlcore/xar.h"
+#include "zelapi/zel_engine.h"
+#include "zelapi/zel_envelopes.h"
+#include "zelapi/zel_mm_client.h"
+#include "zelapi/zel_mm_protocol.h"
+#include "zelapi/zel_peer_address.h"
+#include "zelapi/zel_peer_table.h"
+#include "zelapi/zel_session_manager.h"
+#include "zelapi/zel_session_stack.h"
+
+// libtirpc's headers define TRUE and FALSE as macros: they come last.
+#include <rpc/rpc.h>
+
+namespace {
+
+constexpr int kApi = 0;
+constexpr int kCallbacks = 10;
+constexpr int kEndSession = 3;
+constexpr int kNameGet = 596;
+constexpr int kInitializeCallback = 2;
+constexpr int kFunctions = 8192;
+constexpr unsigned kNameMax = 1024;
+
+struct Knobs {
+  int reject = 0;
+  bool ignore = false;
+  bool callback = false;
+  int delay_ms = 0;
+  bool exit_mid_call = false;
+  std::string name = "model";
+};
+
+Knobs g_knobs;
+std::string g_dir;
+FILE* g_report = nullptr;
+bool g_quit = false;
+
+void report(const std::string& line) {
+  std::fprintf(g_report, "%s\n", line.c_str());
+  std::fflush(g_report);
+}
+
+// ---- records ----------------------------------------------------------------
+
+// The largest argument and result record any row decodes into.
+constexpr int kRecordSize = 64;
+
+struct HandleArgs {
+  int handle;
+};
+struct NameResult {
+  int status;
+  char* name;
+};
+
+using record_proc = int (*)(XDR*, void*);
+using answer_fn = bool (*)(const void* args, void** result);
+
+int xdr_handle_args(XDR* x, void* r) { return xdr_int(x, &static_cast<HandleArgs*>(r)->handle); }
+int xdr_name_result(XDR* x, void* r) {
+  auto* n = static_cast<NameResult*>(r);
+  return xdr_int(x, &n->status) && xdr_string(x, &n->name, kNameMax);
+}
+
+bool answer_name(const void*, void** result) {
+  auto* r = static_cast<NameResult*>(std::calloc(1, sizeof(NameResult)));
+  r->status = 0;
+  r->name = strdup(g_knobs.name.c_str());
+  *result = r;
+  return true;
+}
+
+// What the session answers, by function of type index 0: the records and
+// the answer. A row without an answer takes the call and sends no result.
+struct ApiRow {
+  int function;
+  record_proc args, result;
+  answer_fn answer;
+};
+const ApiRow kApiRows[] = {
+    {kEndSession, nullptr, nullptr, nullptr},
+    {kNameGet, xdr_handle_args, xdr_name_result, answer_name},
+};
+
+const ApiRow* api_row(int function) {
+  for (const ApiRow& row : kApiRows)
+    if (row.function == function) return &row;
+  return nullptr;
+}
+
+// The callbacks the session makes: an int each way.
+int xdr_callback_int(XDR* x, void* r) { return xdr_int(x, static_cast<int*>(r)); }
+
+int api_args(XDR* x, void* record, int function) {
+  const ApiRow* row = api_row(function);
+  if (row == nullptr) return 0;
+  return row->args == nullptr || row->args(x, record);
+}
+int api_result(XDR* x, void* record, int function) {
+  const ApiRow* row = api_row(function);
+  if (row == nullptr) return 0;
+  return row->result == nullptr || row->result(x, record);
+}
+int callback_args(XDR* x, void* record, int) { return xdr_callback_int(x, record); }
+int callback_result(XDR* x, void* record, int) { return xdr_callback_int(x, record); }
+
+// The record's bytes on the wire, in hex.
+std::string body_hex(const ApiRow* row, void* record) {
+  if (row == nullptr || row->args == nullptr || record == nullptr) return "";
+  char bytes[kNameMax + 64];
+  XDR x;
+  xdrmem_create(&x, bytes, sizeof bytes, XDR_ENCODE);
+  std::string hex;
+  if (row->args(&x, record)) {
+    const unsigned n = xdr_getpos(&x);
+    char two[3];
+    for (unsigned i = 0; i < n; ++i) {
+      std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(bytes[i]));
+      hex += two;
+    }
+  }
+  xdr_destroy(&x);
+  return hex;
+}
+
+// ---- serving ------------------------------------------------------------------
+
+void free_output(service_output_release*, void* output) {
+  void* envelope = output;
+  XDR x{};
+  x.x_op = XDR_FREE;
+  xdr_server_to_client_out16(&x, &envelope);
+}
+service_output_release g_free_output = {free_output};
+
+// Callback 2 in the caller's session; false when it failed.
+bool call_back() {
+  peer_handle caller = kNoPeer;
+  if (!get_handle_to_last_caller(&caller)) return false;
+  int argument = 77, answer = 0;
+  client_to_server_in16 callback{};
+  callback.function_code = (kCallbacks << 16) | kInitializeCallback;
+  callback.function = kInitializeCallback;
+  callback.record = &argument;
+  client_to_server_out16 reply{};
+  reply.record = &answer;
+  void* h = &callback;
+  void* r = &reply;
+  int status = -1;
+  comm_call(caller, kCallbacks, kInitializeCallback, 0, &h, &r, 30, 0, &status);
+  report("callback function=2 status=" + std::to_string(status) + " answer=" + std::to_string(answer));
+  return status == 0;
+}
+
+int serve_api(void* input, service_release_fn release, service_release_context* context, void** output,
+              service_output_release** output_release) {
+  auto* in = static_cast<server_to_client_in16*>(input);
+  const int function = function_code_function(in->function_code);
+  const ApiRow* row = api_row(function);
+  std::ostringstream line;
+  line << "call type=" << function_code_type_index(in->function_code) << " function=" << function
+       << " host=" << (in->host != nullptr ? in->host : "") << " program=" << in->program
+       << " version=" << in->version << " procedure=" << in->procedure << " flags=" << in->flags
+       << " body=" << body_hex(row, in->record);
+  report(line.str());
+  // The answer is made while the arguments are still there.
+  void* result = nullptr;
+  const bool answered = row != nullptr && row->answer != nullptr && row->answer(in->record, &result);
+  release(input, context);
+  auto* out = static_cast<server_to_client_out16*>(std::calloc(1, sizeof(server_to_client_out16)));
+  out->function_code = function;
+  out->record = result;
+  if (function == kEndSession) g_quit = true;
+  if (g_knobs.exit_mid_call && !g_quit) {
+    report("exit");
+    // Dies without answering, but leaves the portmapper clean.
+    send_shutdown();
+    close_in_channel();
+    std::_Exit(0);
+  }
+  if (!answered || (g_knobs.callback && !call_back())) {
+    free_output(nullptr, out);
+    return g_quit ? 1 : 0;
+  }
+  if (g_knobs.delay_ms > 0) Sleep(static_cast<DWORD>(g_knobs.delay_ms));
+  *output = out;
+  *output_release = &g_free_output;
+  return 1;
+}
+service_fn api_service(int function) { return api_row(function) != nullptr ? serve_api : nullptr; }
+
+// Every incoming call is counted before the engine's dispatch takes it.
+void counting_dispatch(svc_req* request, SVCXPRT* transport) {
+  report("rpc program=" + std::to_string(request->rq_prog) + " version=" + std::to_string(request->rq_vers) +
+         " procedure=" + std::to_string(request->rq_proc));
+  peer_dispatch_sunrpc_VER_2_0(request, transport);
+}
+
+rpc_function_flags g_flags[kFunctions] = {};
+
+void fill_entry(int type_index) {
+  rpc_table_entry* e = get_rpc_table_entry16(type_index);
+  e->magic = kRpcEntryMagic;
+  e->api_args = api_args;
+  e->api_result = api_result;
+  e->callback_args = callback_args;
+  e->callback_result = callback_result;
+  e->api_args_size = kRecordSize;
+  e->api_result_size = kRecordSize;
+  e->callback_args_size = sizeof(int);
+  e->callback_result_size = sizeof(int);
+  e->program = get_own_callback_address().rpcnum;
+  e->comm_type = PEER_COMM_ONC_RPC;
+  e->function_flags = g_flags;
+}
+
+bool start_serving() {
+  set_msg_module_mode(1);
+  set_in_channel_dispatch(counting_dispatch);
+  if (comm_layer_initialize(0) != 1) return false;
+  for (int i = 0; i < kFunctions; ++i) g_flags[i] = {i, 0};
+  fill_entry(kApi);
+  fill_entry(kCallbacks);
+  return initialize_comm_app_interface(kApi, xdr_server_to_client_in16top, xdr_server_to_client_out16top,
+                                       api_service) == 1 &&
+         register_xdr_gen_fcn_req(kCallbacks, 0, xdr_client_to_server_in16top) == 1 &&
+         register_xdr_gen_fcn_reply(kCallbacks, 0, xdr_client_to_server_out16top) == 1;
+}
+
+// ---- knobs --------------------------------------------------------------------
+
+std::filesystem::file_time_type g_knobs_time{};
+
+void read_knobs() {
+  const std::string path = g_dir + "/knobs";
+  std::error_code ec;
+  const auto time = std::filesystem::last_write_time(path, ec);
+  if (ec || time == g_knobs_time) return;
+  g_knobs_time = time;
+  Knobs k;
+  std::string generation;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string name = line.substr(0, eq), value = line.substr(eq + 1);
+    const int number = std::atoi(value.c_str());
+    if (name == "reject") k.reject = number;
+    if (name == "ignore") k.ignore = number != 0;
+    if (name == "callback") k.callback = number != 0;
+    if (name == "delay_ms") k.delay_ms = number;
+    if (name == "exit_mid_call") k.exit_mid_call = number != 0;
+    if (name == "name") k.name = value;
+    if (name == "generation") generation = value;
+  }
+  g_knobs = k;
+  std::ofstream(g_dir + "/applied.tmp") << generation;
+  std::filesystem::rename(g_dir + "/applied.tmp", g_dir + "/applied");
+}
+
+// Reports each session request once and rejects those the knobs say;
+// whether one is left to serve.
+bool look_at_requests(int* last_reported) {
+  QueuedMessage* queue = nullptr;
+  if (pcm_get_all_request_message(&queue) <= 0) return false;
+  bool left = false;
+  for (int i = 0; i < xar_count(&queue); ++i) {
+    const SessionMessage& m = queue[i].message;
+    if (!queue[i].present || m.kind != SM_MSG_REQUEST) continue;
+    if (m.request_id != *last_reported) {
+      report("session request=" + std::to_string(m.request_id));
+      *last_reported = m.request_id;
+    }
+    if (g_knobs.reject > 0) {
+      --g_knobs.reject;
+      reply_session_message(m, SM_MSG_REJECT, SM_REJECT_DEADLOCK);
+      pcm_delete_request(m.request_id);
+      report("session rejected=" + std::to_string(m.request_id));
+      continue;
+    }
+    left = true;
+  }
+  xar_free(&queue);
+  return left;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 || std::strcmp(argv[1], "--dir") != 0) {
+    std::fprintf(stderr, "usage: zv_session --dir DIR\n");
+    return 2;
+  }
+  g_dir = argv[2];
+  // Whatever goes wrong is kept beside the report.
+  if (std::freopen((g_dir + "/stderr").c_str(), "a", stderr) == nullptr) return 1;
+  g_report = std::fopen((g_dir + "/report").c_str(), "a");
+  if (g_report == nullptr || !start_serving()) {
+    std::fprintf(stderr, "zv_session: cannot start serving\n");
+    return 1;
+  }
+  char id[kPeerAddressIdSize];
+  if (own_address_id(id, sizeof id) != 1) return 1;
+  std::ofstream(g_dir + "/address.id.tmp") << id;
+  std::filesystem::rename(g_dir + "/address.id.tmp", g_dir + "/address.id");
+  int last_reported = 0;
+  while (!g_quit) {
+    read_knobs();
+    if (!g_knobs.ignore && look_at_requests(&last_reported)) {
+      app_service_peer_call(0, 0, 20, 0);
+    } else {
+      Sleep(5);
+    }
+  }
+  comm_layer_shutdown();
+  std::fclose(g_report);
+  return 0;
+}
