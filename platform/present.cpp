@@ -4,38 +4,12 @@
 
 #include "gdi_internal.h"
 #include "plat/present.h"
+#include "plat/text.h"
 #include "plat/wm_input.h"
 #include "present_internal.h"
 #include "wm_internal.h"
 
 namespace {
-
-std::string present_utf8(const std::u16string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    else if (c >= 0xD800 && c < 0xE000)
-      c = 0xFFFD;
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
 
 HWND present_hwnd(std::uintptr_t id) { return reinterpret_cast<HWND>(id); }
 
@@ -66,7 +40,7 @@ Scene scene() {
     t.rect = Rect{w->rect.left, w->rect.top, w->rect.right, w->rect.bottom};
     t.shown = (w->style & WS_VISIBLE) != 0 && !w->destroying && !t.rect.empty();
     t.layered = (w->ex_style & WS_EX_LAYERED) != 0;
-    t.title = present_utf8(w->title);
+    t.title = plat::to_utf8(w->title);
     s.tops.push_back(std::move(t));
   }
   s.active = reinterpret_cast<std::uintptr_t>(m.active);

@@ -15,22 +15,12 @@
 
 namespace {
 
-std::string hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
 // Encodes UTF-8 text with python3's codecs into a file.
 void python_encode(const std::string& text, const char* codec, const std::string& path) {
   const zvt::ChildResult r = zvt::run_child(
       {"python3", "-c",
        "import sys; open(sys.argv[2], 'wb').write(bytes.fromhex(sys.argv[1]).decode('utf-8').encode(sys.argv[3]))",
-       hex(text), path, codec});
+       zvt::hex(text), path, codec});
   ASSERT_EQ(r.exit_code, 0) << r.err;
 }
 

@@ -208,8 +208,11 @@ int _ui_krn_action_valid_for_class(DBHandle component, int action) {
   return valid;
 }
 
-int _ui_krn_get_action_cmd_update(DBHandle component, int action) {
-  static const char* const fn = "_ui_krn_get_action_cmd_update";
+namespace {
+
+// Where the action stands in the component's class's action list, or -1
+// (reported) when the class has no such action.
+int action_position(const char* fn, DBHandle component, int action) {
   int* actions = nullptr;
   const int count = _ui_krn_class_actions(_ui_krn_get_class_id(component), &actions);
   int position = -1;
@@ -217,11 +220,18 @@ int _ui_krn_get_action_cmd_update(DBHandle component, int action) {
     if (actions[i] == action) position = i;
   }
   std::free(actions);
-  if (position < 0) {
+  if (position < 0)
     _ui_msg_error(UI_MSG_INTERNAL, "%s: action type %d not valid for component '%s'", fn, action,
                   _ui_msg_component_path(component));
-    return -1;
-  }
+  return position;
+}
+
+}  // namespace
+
+int _ui_krn_get_action_cmd_update(DBHandle component, int action) {
+  static const char* const fn = "_ui_krn_get_action_cmd_update";
+  const int position = action_position(fn, component, action);
+  if (position < 0) return -1;
   if (db_value_by_name(component, kActionCmdUpdate) == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Cannot find cmd update action list for component '%s'", fn,
                   _ui_msg_component_path(component));
@@ -266,18 +276,8 @@ int action_set_mask_bit(const char* fn, DBHandle component, int id, int bit, int
 
 int _ui_krn_set_action_cmd_update(DBHandle component, int action, int on) {
   static const char* const fn = "_ui_krn_set_action_cmd_update";
-  int* actions = nullptr;
-  const int count = _ui_krn_class_actions(_ui_krn_get_class_id(component), &actions);
-  int position = -1;
-  for (int i = 0; i < count && position < 0; ++i) {
-    if (actions[i] == action) position = i;
-  }
-  std::free(actions);
-  if (position < 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: action type %d not valid for component '%s'", fn, action,
-                  _ui_msg_component_path(component));
-    return -1;
-  }
+  const int position = action_position(fn, component, action);
+  if (position < 0) return -1;
   return action_set_mask_bit(fn, component, kActionCmdUpdate, position, on,
                              "%s: Cannot find cmd update action list for component '%s'",
                              "%s: Failed to set cmd update action list for component '%s'");

@@ -111,14 +111,7 @@ void btkMsgEnvelope::SetSideBand(const char* request, int size) {
 }
 
 int btkMsgEnvelope::SetUserData(const void* bytes, int length) {
-  user_data_.clear();
-  if (bytes == nullptr || length <= 0) return 0;
-  try {
-    user_data_.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length);
-  } catch (const std::bad_alloc&) {
-    return BTK_MTP_E_NO_MEMORY;
-  }
-  return 0;
+  return btkMsgCopyUserData(user_data_, bytes, length);
 }
 
 const uint8_t* btkMsgEnvelope::GetUserData(int* length) const {

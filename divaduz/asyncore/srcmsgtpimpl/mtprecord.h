@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "asyncore/btkmsgtp.h"
 #include "baselib/btkstream.h"
 #include "baselib/btkstring.h"
 
@@ -69,3 +71,16 @@ class btkMsgRecordReader {
   btkIStream* in_;
   int64_t left_;
 };
+
+/// Replaces a record's user data with a copy of length bytes (none when
+/// bytes is null or length is not positive); 0 or BTK_MTP_E_NO_MEMORY.
+inline int btkMsgCopyUserData(std::vector<uint8_t>& to, const void* bytes, int length) {
+  to.clear();
+  if (bytes == nullptr || length <= 0) return 0;
+  try {
+    to.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length);
+  } catch (const std::bad_alloc&) {
+    return BTK_MTP_E_NO_MEMORY;
+  }
+  return 0;
+}

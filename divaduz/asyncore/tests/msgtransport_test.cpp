@@ -216,16 +216,6 @@ struct MtStream {
   btkMemStream s;
 };
 
-std::string mt_hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
 // A peer "mtp://dev/inst/<endpoint>" with the given connection points.
 btkMsgPeer* mt_peer(const char* endpoint, std::initializer_list<const char*> points, const char* user_data = nullptr) {
   auto* peer = new btkMsgPeer();
@@ -305,7 +295,7 @@ def envelope(hw, words, cls, typ, rec, src, dst, ud, msg, sb):
   std::vector<std::string> written;
   for (btkMsgEnvelope* e : {plain, full, side}) {
     written.push_back(mt_written(e));
-    ours += mt_hex(written.back()) + "\n";
+    ours += zvt::hex(written.back()) + "\n";
   }
   EXPECT_EQ(written[0].size(), 150u);
   zvt::TempDir dir("mtpy");

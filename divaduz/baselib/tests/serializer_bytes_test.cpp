@@ -5,6 +5,8 @@
 // big-endian text in legacy mode (judged by python3's codecs).
 #include <gtest/gtest.h>
 
+#include "testkit/tempdir.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -51,16 +53,6 @@ class Trickle : public std::streambuf {
   char one_ = 0;
 };
 
-std::string hex(const std::string& bytes) {
-  static const char* d = "0123456789abcdef";
-  std::string s;
-  for (unsigned char c : bytes) {
-    s += d[c >> 4];
-    s += d[c & 15];
-  }
-  return s;
-}
-
 class Serializers : public testing::Test {
  protected:
   btkBinarySerializer bin;
@@ -72,8 +64,8 @@ TEST_F(Serializers, NumbersHaveTheirExactBytes) {
   std::stringbuf b, x;
   EXPECT_EQ(bin.WriteInt(1, &b), 0);
   EXPECT_EQ(xdr.WriteInt(1, &x), 0);
-  EXPECT_EQ(hex(b.str()), "01000000");
-  EXPECT_EQ(hex(x.str()), "00000001");
+  EXPECT_EQ(zvt::hex(b.str()), "01000000");
+  EXPECT_EQ(zvt::hex(x.str()), "00000001");
 
   std::stringbuf x2;
   xdr.WriteLong64(1, &x2);
@@ -81,7 +73,7 @@ TEST_F(Serializers, NumbersHaveTheirExactBytes) {
   xdr.WriteChar('A', &x2);
   xdr.WriteByte(0xFE, &x2);
   xdr.WriteDouble(1.0, &x2);
-  EXPECT_EQ(hex(x2.str()), "0000000000000001" "0001" "41" "fe" "3ff0000000000000");
+  EXPECT_EQ(zvt::hex(x2.str()), "0000000000000001" "0001" "41" "fe" "3ff0000000000000");
   EXPECT_FALSE(xdr.HostInNetworkOrder());
 }
 
@@ -89,14 +81,14 @@ TEST_F(Serializers, CountedTextIsUnpadded) {
   std::stringbuf b, x;
   EXPECT_EQ(bin.WriteText("abc", &b), 0);
   EXPECT_EQ(xdr.WriteText("abc", &x), 0);
-  EXPECT_EQ(hex(b.str()), "03000000616263");
-  EXPECT_EQ(hex(x.str()), "00000003616263");
+  EXPECT_EQ(zvt::hex(b.str()), "03000000616263");
+  EXPECT_EQ(zvt::hex(x.str()), "00000003616263");
   EXPECT_EQ(xdr.SizeText("abc"), 7);
   EXPECT_EQ(bin.SizeText(""), 4);
   std::stringbuf e;
   xdr.WriteText("", &e);
   xdr.WriteText(nullptr, &e);
-  EXPECT_EQ(hex(e.str()), "0000000000000000");
+  EXPECT_EQ(zvt::hex(e.str()), "0000000000000000");
 }
 
 // The same values packed by python3's struct: host order ('<') and
@@ -124,7 +116,7 @@ TEST_F(Serializers, MatchPythonStruct) {
   for (int64_t v : longs) bin.WriteLong64(v, &out), xdr.WriteLong64(v, &out);
   for (int16_t v : shorts) bin.WriteShort(v, &out), xdr.WriteShort(v, &out);
   for (double v : doubles) bin.WriteDouble(v, &out), xdr.WriteDouble(v, &out);
-  EXPECT_EQ(hex(out.str()) + "\n", expected);
+  EXPECT_EQ(zvt::hex(out.str()) + "\n", expected);
 
   // And every value reads back.
   for (int32_t v : ints) {
@@ -253,10 +245,10 @@ void arrays_match_singles(btkIOSerializer* s, const std::vector<T>& values,
 
   std::stringbuf whole;
   EXPECT_EQ((s->*writen)(values.data(), n, &whole), 0);
-  EXPECT_EQ(hex(whole.str()), hex(expected));
+  EXPECT_EQ(zvt::hex(whole.str()), zvt::hex(expected));
   SmallChunks chunks;
   EXPECT_EQ((s->*writen)(values.data(), n, &chunks), 0);
-  EXPECT_EQ(hex(chunks.Bytes()), hex(expected));
+  EXPECT_EQ(zvt::hex(chunks.Bytes()), zvt::hex(expected));
 
   // Back from a buffered area, from chunks and one byte at a time.
   Trickle trickle(expected);
@@ -323,7 +315,7 @@ TEST_F(Serializers, ArraysGiveTheBytesOfSingleValues) {
   // The own class's ints carry its tags.
   std::stringbuf tags;
   tagged.WriteInts(ints.data(), 2, &tags);
-  EXPECT_EQ(hex(tags.str()), "54fffffff9" "54075bcd0e");
+  EXPECT_EQ(zvt::hex(tags.str()), "54fffffff9" "54075bcd0e");
 }
 
 // A transport whose writes append to a pipe and whose reads take at most
@@ -462,7 +454,7 @@ TEST_F(Serializers, AsciiReadingStatuses) {
   // The other widths are raw bytes, as in binary.
   std::stringbuf raw;
   ascii.WriteShort(0x0102, &raw);
-  EXPECT_EQ(hex(raw.str()), "0201");
+  EXPECT_EQ(zvt::hex(raw.str()), "0201");
 }
 
 TEST_F(Serializers, AsciiLinesAndWords) {
@@ -689,7 +681,7 @@ TEST_F(LegacyTransferText, BigEndianTextTravelsInTheTransferEncoding) {
     const std::string& wire = Judged(kSerializedFirst, 3, i, 1);
     std::stringbuf b;
     EXPECT_EQ(xdr.WriteText(native.c_str(), &b), 0);
-    EXPECT_EQ(hex(b.str()), hex(wire));
+    EXPECT_EQ(zvt::hex(b.str()), zvt::hex(wire));
     EXPECT_EQ(xdr.SizeText(native.c_str()), static_cast<int>(wire.size()));
     btkString read;
     EXPECT_EQ(xdr.ReadText(read, 0, &b), 0);
@@ -700,7 +692,7 @@ TEST_F(LegacyTransferText, BigEndianTextTravelsInTheTransferEncoding) {
   lang_set_current(kEnglish.id);
   std::stringbuf b;
   EXPECT_EQ(xdr.WriteText("a\xff\xfe", &b), 0);
-  EXPECT_EQ(hex(b.str()), "0000000361fffe");
+  EXPECT_EQ(zvt::hex(b.str()), "0000000361fffe");
   EXPECT_EQ(xdr.SizeText("a\xff\xfe"), 7);
   btkString read;
   std::stringbuf cut(std::string("\0\0\0\x05" "ab", 6));

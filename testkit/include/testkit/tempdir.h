@@ -36,5 +36,7 @@ class TempDir {
 std::string file_bytes(const std::string& path);
 /// Everything written to `f` so far (flushed, read from its start).
 std::string stream_bytes(FILE* f);
+/// The bytes as lowercase hexadecimal digits, two to a byte.
+std::string hex(std::string_view bytes);
 
 }  // namespace zvt
