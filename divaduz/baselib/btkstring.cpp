@@ -390,22 +390,9 @@ btkStringT<Ch>& btkStringT<Ch>::Append(const Ch* text) {
   return *this;
 }
 
+// Append's way when the buffer is shared, foreign or full.
 template <class Ch>
-btkStringT<Ch>& btkStringT<Ch>::Append(Ch c) {
-  // A private buffer with room left takes the character at once: the same
-  // outcome as MakeUnique, without asking anything of the memory manager.
-  if (text_ != nullptr && !IsSharedEmpty()) {
-    btkStringRep* rep = Rep();
-    const uint32_t size = rep->size;
-    if (rep->uses.load(std::memory_order_acquire) == 1 && rep->release == btk_string_rep_free &&
-        size + sizeof(Ch) <= rep->room) {
-      const uint32_t own = size / sizeof(Ch) - 1;
-      text_[own] = c;
-      text_[own + 1] = 0;
-      rep->size = size + sizeof(Ch);
-      return *this;
-    }
-  }
+btkStringT<Ch>& btkStringT<Ch>::AppendGrowing(Ch c) {
   const int own = Length();
   MakeUnique(static_cast<uint32_t>(own + 2) * sizeof(Ch));
   text_[own] = c;
@@ -431,7 +418,7 @@ btkStringT<Ch>& btkStringT<Ch>::Append(Ch c) {
   template void btkStringT<Ch>::Resize(int);                                \
   template btkStringT<Ch>& btkStringT<Ch>::AppendString(const btkStringT<Ch>&); \
   template btkStringT<Ch>& btkStringT<Ch>::Append(const Ch*);               \
-  template btkStringT<Ch>& btkStringT<Ch>::Append(Ch);
+  template btkStringT<Ch>& btkStringT<Ch>::AppendGrowing(Ch);
 BTK_STRING_CORE(char)
 BTK_STRING_CORE(char16_t)
 

@@ -8,10 +8,15 @@
 // allocates and copies 1 KB. The pair shows what copy on write saves, not
 // that one string type is faster than the other at the same task.
 //
-// Run both sides with glibc keeping its freed memory, as the program's own
-// memory manager does:
-//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=1000000000 bench_string
+// Every pair runs twice in one run: first with glibc as it starts (it hands
+// large blocks back to the system and maps big growth blocks afresh), then
+// with glibc keeping its freed memory and never mapping a block of its own,
+// as the program's own memory manager does; the second is the same as
+//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=1000000000:glibc.malloc.mmap_threshold=1000000000
+// set through mallopt, since the pairs must share one process. The names end
+// in /glibc_default and /glibc_keeps.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,7 +114,6 @@ void BM_CopyIntoVector_btkString(benchmark::State& state) {
     benchmark::DoNotOptimize(copies.data());
   }
 }
-BENCHMARK(BM_CopyIntoVector_btkString);
 
 void BM_CopyIntoVector_stdstring(benchmark::State& state) {
   check_copies();
@@ -119,7 +123,6 @@ void BM_CopyIntoVector_stdstring(benchmark::State& state) {
     benchmark::DoNotOptimize(copies.data());
   }
 }
-BENCHMARK(BM_CopyIntoVector_stdstring);
 
 void BM_AppendMillion_btkString(benchmark::State& state) {
   same_or_stop(btk_appended().Text(), std_appended(), "appending");
@@ -128,7 +131,6 @@ void BM_AppendMillion_btkString(benchmark::State& state) {
     benchmark::DoNotOptimize(s.Text());
   }
 }
-BENCHMARK(BM_AppendMillion_btkString)->Unit(benchmark::kMillisecond);
 
 void BM_AppendMillion_stdstring(benchmark::State& state) {
   same_or_stop(btk_appended().Text(), std_appended(), "appending");
@@ -137,7 +139,6 @@ void BM_AppendMillion_stdstring(benchmark::State& state) {
     benchmark::DoNotOptimize(s.data());
   }
 }
-BENCHMARK(BM_AppendMillion_stdstring)->Unit(benchmark::kMillisecond);
 
 void BM_ReplaceMegabyte_btkString(benchmark::State& state) {
   const btkString source(megabyte().c_str());
@@ -147,7 +148,6 @@ void BM_ReplaceMegabyte_btkString(benchmark::State& state) {
     benchmark::DoNotOptimize(s.Replace("needle", "replacement", 1, -1));
   }
 }
-BENCHMARK(BM_ReplaceMegabyte_btkString)->Unit(benchmark::kMillisecond);
 
 void BM_ReplaceMegabyte_stdstring(benchmark::State& state) {
   const std::string source = megabyte();
@@ -158,7 +158,49 @@ void BM_ReplaceMegabyte_stdstring(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK(BM_ReplaceMegabyte_stdstring)->Unit(benchmark::kMillisecond);
+
+// glibc's settings of one half of the run; the kept half comes second, as
+// the settings cannot be taken back.
+bool g_glibc_keeps = false;
+
+void glibc_keep_memory() {
+  if (mallopt(M_TRIM_THRESHOLD, 1000000000) != 1 || mallopt(M_MMAP_THRESHOLD, 1000000000) != 1) {
+    std::fprintf(stderr, "glibc refuses the trim and map thresholds\n");
+    std::exit(1);
+  }
+  g_glibc_keeps = true;
+}
+
+using bench_fn = void (*)(benchmark::State&);
+
+// Registers every pair under one glibc setting, in the order they run.
+void register_pairs(bool keeps) {
+  static const struct {
+    const char* name;
+    bench_fn fn;
+    bool milliseconds;
+  } pairs[] = {
+      {"BM_CopyIntoVector_btkString", BM_CopyIntoVector_btkString, false},
+      {"BM_CopyIntoVector_stdstring", BM_CopyIntoVector_stdstring, false},
+      {"BM_AppendMillion_btkString", BM_AppendMillion_btkString, true},
+      {"BM_AppendMillion_stdstring", BM_AppendMillion_stdstring, true},
+      {"BM_ReplaceMegabyte_btkString", BM_ReplaceMegabyte_btkString, true},
+      {"BM_ReplaceMegabyte_stdstring", BM_ReplaceMegabyte_stdstring, true},
+  };
+  for (const auto& pair : pairs) {
+    const std::string name = std::string(pair.name) + (keeps ? "/glibc_keeps" : "/glibc_default");
+    const bench_fn fn = pair.fn;
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), [fn, keeps](benchmark::State& state) {
+      if (keeps && !g_glibc_keeps) glibc_keep_memory();
+      if (!keeps && g_glibc_keeps) {
+        state.SkipWithError("glibc already keeps its memory: run the default half first");
+        return;
+      }
+      fn(state);
+    });
+    if (pair.milliseconds) b->Unit(benchmark::kMillisecond);
+  }
+}
 
 }  // namespace
 
@@ -166,6 +208,8 @@ int main(int argc, char** argv) {
   // The text layer starts as in the program: Unicode mode, UTF-8 native text.
   i18n_static_start();
   benchmark::Initialize(&argc, argv);
+  register_pairs(false);
+  register_pairs(true);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

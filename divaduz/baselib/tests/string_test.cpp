@@ -240,6 +240,20 @@ TEST(StringAppend, CutBufferIsReusedAndShowsZeros) {
   EXPECT_EQ(std::string(other.Text()), "oooooooooozyx");
   EXPECT_EQ(other.Length(), 21);
   EXPECT_EQ(other.Text()[20], '!');
+  // Nor is the shared empty text: appending to it takes a block of its own.
+  btkString narrow;
+  narrow.InitEmpty();
+  narrow.Append('q');
+  btkWString wide;
+  wide.InitEmpty();
+  wide.Append(u'\u03c9');
+  EXPECT_STREQ(narrow.Text(), "q");
+  EXPECT_EQ(wide.Length(), 1);
+  EXPECT_EQ(wide.Text()[0], u'\u03c9');
+  EXPECT_EQ(btk_empty_string().Length(), 0);
+  EXPECT_STREQ(btkString::EmptyText(), "");
+  EXPECT_EQ(btk_empty_wstring().Length(), 0);
+  EXPECT_EQ(btkWString::EmptyText()[0], 0);
 }
 
 TEST(StringSearch, PositionsAndPrefixes) {

@@ -163,7 +163,25 @@ class btkStringT {
 
   btkStringT& AppendString(const btkStringT& other);
   btkStringT& Append(const Ch* text);
-  btkStringT& Append(Ch c);
+  /// One unit at the end. Inline while a private buffer of the default
+  /// release has room (the common case of building text unit by unit); the
+  /// rest goes through MakeUnique.
+  btkStringT& Append(Ch c) {
+    if (Ch* const text = text_; text != nullptr) {
+      btkStringRep* rep = btkStringRep::Of(text);
+      const uint32_t size = rep->size;
+      // The shared empty text has no room, so it never takes this path.
+      if (size + sizeof(Ch) <= rep->room && rep->uses.load(std::memory_order_acquire) == 1 &&
+          rep->release == btk_string_rep_free) {
+        Ch* end = text + (size / sizeof(Ch) - 1);
+        end[0] = c;
+        end[1] = 0;
+        rep->size = size + static_cast<uint32_t>(sizeof(Ch));
+        return *this;
+      }
+    }
+    return AppendGrowing(c);
+  }
   btkStringT& operator+=(const btkStringT& other) { return AppendString(other); }
   btkStringT& operator+=(const Ch* text) { return Append(text); }
   btkStringT& operator+=(Ch c) { return Append(c); }
@@ -239,6 +257,7 @@ class btkStringT {
   void SetEmpty();
   void SetRep(btkStringRep* rep) { text_ = static_cast<Ch*>(rep->Text()); }
   btkStringRep* GrowPrivate(btkStringRep* rep, uint32_t n);
+  btkStringT& AppendGrowing(Ch c);
   void Terminate(int length);
   /// Byte offset of the first n characters of text.
   static int Bytes(const Ch* text, int n);
