@@ -178,6 +178,12 @@ void move_size_loop(HWND window, WPARAM command, LPARAM lparam) {
 }
 
 bool move_size_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  if (message == WM_CANCELMODE) {
+    // Giving up the capture ends a move or size loop where the window is.
+    if (GetCapture() == window) ReleaseCapture();
+    result = 0;
+    return true;
+  }
   if (message != WM_NCLBUTTONDOWN) return false;
   const auto hit = static_cast<LRESULT>(wparam);
   result = 0;

@@ -221,7 +221,8 @@ BOOL show_in_state(HWND window, int command);
 MINMAXINFO min_max_info(HWND window, DWORD style, DWORD ex_style);
 /// The move and size loops of SC_MOVE and SC_SIZE (no lock held).
 void move_size_loop(HWND window, WPARAM command, LPARAM lparam);
-/// The default WM_NCLBUTTONDOWN on the caption and the sizing edges.
+/// The default WM_NCLBUTTONDOWN on the caption and the sizing edges, and
+/// WM_CANCELMODE.
 bool move_size_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 /// The default handling of WM_SYSCOMMAND (placement.cpp).
 bool placement_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);

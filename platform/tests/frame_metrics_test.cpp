@@ -773,7 +773,7 @@ TEST_F(Placement, DeferredMovesHappenAtTheEnd) {
 
 // One input of a drag: a pointer move, a key press, or the button's release.
 struct SizeMoveInput {
-  enum Kind { Move, Key, Release } kind;
+  enum Kind { Move, Key, Release, Cancel } kind;
   int x, y;  // Move: the screen point; Key: x is the key
 };
 
@@ -807,6 +807,7 @@ void sizemove_tick(HWND, UINT, UINT_PTR, DWORD) {
       plat::inject_key(in.x, false);
       break;
     case SizeMoveInput::Release: plat::inject_button(VK_LBUTTON, false); break;
+    case SizeMoveInput::Cancel: SendMessageW(gi.hwndMoveSize, WM_CANCELMODE, 0, 0); break;
   }
   plat::advance_clock(kSizeMoveTick);
 }
@@ -845,6 +846,8 @@ TEST_F(SizeMove, LoopsFollowThePointerAndKeysWithinTheLimits) {
       {"SC_SIZE by keys: the first arrow chooses the edge", {-1, -1}, SC_SIZE, {left, left, left, enter}, {},
        {84, 100, 500, 400}, WM_SIZING, 2},
       {"SC_MOVE by keys, Esc", {-1, -1}, SC_MOVE, {right, esc}, {}, {100, 100, 500, 400}, WM_MOVING, 1},
+      {"WM_CANCELMODE keeps the place", {300, 120}, 0, {{In::Move, 280, 110}, {In::Cancel, 0, 0}}, {},
+       {80, 90, 480, 390}, WM_MOVING, 1},
   };
   plat::use_virtual_clock(true);
   const char16_t* cls = wmt::recording_class(u"SizedWindow");

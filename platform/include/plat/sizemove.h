@@ -9,8 +9,9 @@
 // capture: WM_ENTERSIZEMOVE; per pointer move WM_MOVING (or WM_SIZING,
 // wParam the edge; lParam the new screen rectangle, which the procedure
 // may change) and SetWindowPos; WM_EXITSIZEMOVE after the capture goes.
-// The loop ends at the button's release or Enter; Esc puts the window back
-// where it started. The minimum and maximum tracking sizes of
+// The loop ends at the button's release or Enter, or where the window is
+// when it loses the capture (WM_CANCELMODE); Esc puts the window back where
+// it started. The minimum and maximum tracking sizes of
 // WM_GETMINMAXINFO bound the size. SC_MOVE and SC_SIZE without a low code
 // (the system menu's) start from the keyboard: SC_MOVE puts the pointer in
 // the caption, SC_SIZE waits for an arrow key to choose the edge; arrows
