@@ -896,6 +896,17 @@ TEST_F(SizeMove, LoopsFollowThePointerAndKeysWithinTheLimits) {
     EXPECT_EQ(order, (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_CAPTURECHANGED, WM_EXITSIZEMOVE}));
     EXPECT_EQ(wmt::seen_by(w, {WM_MOVING, WM_SIZING}).size(), c.tracks);
     EXPECT_EQ(wmt::seen_by(w, {c.tracking}).size(), c.tracks);
+    // Each of them places the window: WM_WINDOWPOSCHANGING, ...CHANGED, then
+    // WM_SIZE when sizing, WM_MOVE when moving.
+    const std::vector<UINT> placing = wmt::seen_by(
+        w, {WM_MOVING, WM_SIZING, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE});
+    for (size_t i = 0; i < placing.size(); ++i) {
+      if (placing[i] != c.tracking) continue;
+      ASSERT_LT(i + 3, placing.size());
+      EXPECT_EQ(placing[i + 1], WM_WINDOWPOSCHANGING) << i;
+      EXPECT_EQ(placing[i + 2], WM_WINDOWPOSCHANGED) << i;
+      EXPECT_EQ(placing[i + 3], c.tracking == WM_SIZING ? WM_SIZE : WM_MOVE) << i;
+    }
     const WPARAM edge = c.command != 0 ? (c.command & 0xF) : 0;
     for (const wmt::Seen& s : wmt::t_seen)
       if (s.window == w && s.message == WM_SIZING && edge >= WMSZ_LEFT) {
