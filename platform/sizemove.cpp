@@ -145,8 +145,8 @@ void move_size_loop(HWND window, WPARAM command, LPARAM lparam) {
           start = now;
           from = last = p;
         } else {
-          p.x += key == VK_LEFT ? -kSizeMoveKeyStep : key == VK_RIGHT ? kSizeMoveKeyStep : 0;
-          p.y += key == VK_UP ? -kSizeMoveKeyStep : key == VK_DOWN ? kSizeMoveKeyStep : 0;
+          p.x += key == VK_LEFT ? -plat::kSizeMoveKeyStep : key == VK_RIGHT ? plat::kSizeMoveKeyStep : 0;
+          p.y += key == VK_UP ? -plat::kSizeMoveKeyStep : key == VK_DOWN ? plat::kSizeMoveKeyStep : 0;
         }
         SetCursorPos(p.x, p.y);
       }

@@ -15,11 +15,13 @@
 // WM_GETMINMAXINFO bound the size. SC_MOVE and SC_SIZE without a low code
 // (the system menu's) start from the keyboard: SC_MOVE puts the pointer in
 // the caption, SC_SIZE waits for an arrow key to choose the edge; arrows
-// move the pointer by kSizeMoveKeyStep.
+// move the pointer by plat::kSizeMoveKeyStep.
 constexpr UINT WM_SIZING = 0x0214, WM_MOVING = 0x0216, WM_ENTERSIZEMOVE = 0x0231, WM_EXITSIZEMOVE = 0x0232;
 constexpr WPARAM WMSZ_LEFT = 1, WMSZ_RIGHT = 2, WMSZ_TOP = 3, WMSZ_TOPLEFT = 4, WMSZ_TOPRIGHT = 5, WMSZ_BOTTOM = 6,
                  WMSZ_BOTTOMLEFT = 7, WMSZ_BOTTOMRIGHT = 8;
+namespace plat {
 constexpr int kSizeMoveKeyStep = 8;
+}  // namespace plat
 
 constexpr DWORD GUI_CARETBLINKING = 0x0001, GUI_INMOVESIZE = 0x0002;
 struct GUITHREADINFO {
