@@ -131,6 +131,15 @@ void gdi::caret_paint(HWND window, bool begin) {
     ShowCaret(window);
 }
 
+bool gdi::own_caret(HWND& window, RECT& rect, bool& shown) {
+  const Caret& c = t_caret;
+  if (c.window == nullptr) return false;
+  window = c.window;
+  rect = RECT{c.pos.x, c.pos.y, c.pos.x + c.width, c.pos.y + c.height};
+  shown = c.hidden == 0;
+  return true;
+}
+
 BOOL CreateCaret(HWND window, HBITMAP bitmap, int width, int height) {
   if (!IsWindow(window)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);

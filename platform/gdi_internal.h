@@ -219,6 +219,9 @@ bool window_target(HWND window, bool whole, WindowTarget& out);
 /// BeginPaint hides the thread's caret in the window, EndPaint shows it
 /// again (caret.cpp).
 void caret_paint(HWND window, bool begin);
+/// The calling thread's caret: its window, rectangle (client coordinates)
+/// and whether it is shown; false when the thread has none.
+bool own_caret(HWND& window, RECT& rect, bool& shown);
 /// A new device context (memory or of a window).
 HDC new_dc(bool memory, HWND window);
 void free_dc(HDC dc);

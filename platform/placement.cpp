@@ -24,24 +24,6 @@ State state_of(DWORD style) {
 // The minimised window's place: off every screen, as Windows keeps it.
 constexpr LONG kMinimizedAt = -32000;
 
-// The defaults of WM_GETMINMAXINFO for the window, then the procedure's word.
-MINMAXINFO min_max_info(HWND window, DWORD style, DWORD ex_style) {
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &mi);
-  const RECT work = mi.rcWork;
-  // The frame hangs outside the work area; the caption stays on it.
-  const RECT client = wm::client_for(style & ~WS_CAPTION, ex_style, 0, 0);
-  const LONG fx = client.left, fy = client.top;
-  MINMAXINFO info{};
-  info.ptMaxPosition = POINT{work.left - fx, work.top - fy};
-  info.ptMaxSize = POINT{work.right - work.left + 2 * fx, work.bottom - work.top + 2 * fy};
-  info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-  info.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
-  SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-  return info;
-}
-
 // The next window to activate when `leaving` is minimised: the top
 // visible, enabled, not minimised top-level window of the thread.
 HWND next_active(HWND leaving) {
@@ -85,6 +67,23 @@ void free_batch(HDWP h) {
 }  // namespace
 
 namespace wm {
+
+MINMAXINFO min_max_info(HWND window, DWORD style, DWORD ex_style) {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &mi);
+  const RECT work = mi.rcWork;
+  // The frame hangs outside the work area; the caption stays on it.
+  const RECT client = wm::client_for(style & ~WS_CAPTION, ex_style, 0, 0);
+  const LONG fx = client.left, fy = client.top;
+  MINMAXINFO info{};
+  info.ptMaxPosition = POINT{work.left - fx, work.top - fy};
+  info.ptMaxSize = POINT{work.right - work.left + 2 * fx, work.bottom - work.top + 2 * fy};
+  info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  info.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+  SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  return info;
+}
 
 BOOL show_in_state(HWND window, int command) {
   DWORD style = 0, ex_style = 0;
@@ -155,7 +154,7 @@ BOOL show_in_state(HWND window, int command) {
   return was_visible;
 }
 
-bool placement_default(HWND window, UINT message, WPARAM wparam, LRESULT& result) {
+bool placement_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
   if (message != WM_SYSCOMMAND) return false;
   result = 0;
   switch (wparam & 0xFFF0) {
@@ -163,6 +162,8 @@ bool placement_default(HWND window, UINT message, WPARAM wparam, LRESULT& result
     case SC_MAXIMIZE: ShowWindow(window, SW_SHOWMAXIMIZED); return true;
     case SC_RESTORE: ShowWindow(window, SW_RESTORE); return true;
     case SC_CLOSE: SendMessageW(window, WM_CLOSE, 0, 0); return true;
+    case SC_MOVE:
+    case SC_SIZE: move_size_loop(window, wparam, lparam); return true;
     default: return true;
   }
 }

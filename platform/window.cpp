@@ -1149,7 +1149,8 @@ int EnumPropsExW(HWND window, PROPENUMPROCEXW proc, LPARAM param) {
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT result = 0;
   if (frame_default(window, message, wparam, lparam, result)) return result;
-  if (placement_default(window, message, wparam, result)) return result;
+  if (placement_default(window, message, wparam, lparam, result)) return result;
+  if (move_size_default(window, message, wparam, lparam, result)) return result;
   switch (message) {
     case WM_NCCREATE:
     case WM_QUERYENDSESSION:

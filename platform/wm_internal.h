@@ -68,6 +68,7 @@ struct Queue {
   DWORD msg_time = 0;
   POINT msg_pt{0, 0};
   BYTE keys[256] = {};
+  HWND move_size = nullptr;  // the window of the thread's move or size loop
   Queue();
   ~Queue();
   Queue(const Queue&) = delete;
@@ -215,8 +216,16 @@ bool raise_moves(Manager& m, Window* w);
 void activate_by_click(HWND root);
 /// ShowWindow's minimising, maximising and restoring commands (no lock held).
 BOOL show_in_state(HWND window, int command);
+/// The defaults of WM_GETMINMAXINFO for the window, then the procedure's
+/// word (no lock held).
+MINMAXINFO min_max_info(HWND window, DWORD style, DWORD ex_style);
+/// The move and size loops of SC_MOVE and SC_SIZE (no lock held).
+void move_size_loop(HWND window, WPARAM command, LPARAM lparam);
+/// The default WM_NCLBUTTONDOWN on the caption and the sizing edges, and
+/// WM_CANCELMODE.
+bool move_size_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 /// The default handling of WM_SYSCOMMAND (placement.cpp).
-bool placement_default(HWND window, UINT message, WPARAM wparam, LRESULT& result);
+bool placement_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 /// Sends WM_NCPAINT to a visible window with a frame (no lock held).
 void repaint_frame(HWND window);
 /// The client rectangle (window coordinates) the styles leave inside a

@@ -11,6 +11,7 @@
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
 #include "plat/placement.h"
+#include "plat/sizemove.h"
 #include "plat/thread.h"
 #include "wm_test_util.h"
 
@@ -768,6 +769,201 @@ TEST_F(Placement, DeferredMovesHappenAtTheEnd) {
   EXPECT_FALSE(EndDeferWindowPos(batch)) << "a batch ends once";
   HDWP bad = BeginDeferWindowPos(1);
   EXPECT_EQ(DeferWindowPos(bad, reinterpret_cast<HWND>(uintptr_t{0xFFFE}), nullptr, 0, 0, 1, 1, 0), nullptr);
+}
+
+// One input of a drag: a pointer move, a key press, or the button's release.
+struct SizeMoveInput {
+  enum Kind { Move, Key, Release, Cancel } kind;
+  int x, y;  // Move: the screen point; Key: x is the key
+};
+
+// Gives the loop its inputs one at a time: a thread timer on the virtual
+// clock comes due only when the queue holds nothing else, so each input is
+// taken before the next is made.
+struct SizeMoveDriver {
+  std::vector<SizeMoveInput> inputs;
+  size_t next = 0;
+  std::vector<DWORD> flags;     // GetGUIThreadInfo's, at each input
+  std::vector<HWND> move_size;  // its hwndMoveSize
+  std::vector<HWND> capture;
+};
+SizeMoveDriver* g_sizemove_driver = nullptr;
+constexpr UINT kSizeMoveTick = 10;
+
+void sizemove_tick(HWND, UINT, UINT_PTR, DWORD) {
+  SizeMoveDriver& d = *g_sizemove_driver;
+  if (d.next >= d.inputs.size()) return;
+  GUITHREADINFO gi{};
+  gi.cbSize = sizeof gi;
+  EXPECT_TRUE(GetGUIThreadInfo(0, &gi));
+  d.flags.push_back(gi.flags);
+  d.move_size.push_back(gi.hwndMoveSize);
+  d.capture.push_back(gi.hwndCapture);
+  const SizeMoveInput& in = d.inputs[d.next++];
+  switch (in.kind) {
+    case SizeMoveInput::Move: plat::inject_mouse_move(in.x, in.y); break;
+    case SizeMoveInput::Key:
+      plat::inject_key(in.x, true);
+      plat::inject_key(in.x, false);
+      break;
+    case SizeMoveInput::Release: plat::inject_button(VK_LBUTTON, false); break;
+    case SizeMoveInput::Cancel: SendMessageW(gi.hwndMoveSize, WM_CANCELMODE, 0, 0); break;
+  }
+  plat::advance_clock(kSizeMoveTick);
+}
+
+class SizeMove : public WmTest {};
+
+TEST_F(SizeMove, LoopsFollowThePointerAndKeysWithinTheLimits) {
+  using In = SizeMoveInput;
+  const In release{In::Release, 0, 0}, esc{In::Key, VK_ESCAPE, 0}, enter{In::Key, VK_RETURN, 0};
+  const In left{In::Key, VK_LEFT, 0}, right{In::Key, VK_RIGHT, 0}, down{In::Key, VK_DOWN, 0};
+  struct Case {
+    const char* name;
+    POINT press;      // the left button goes down here first ({-1, -1}: no press)
+    WPARAM command;   // sent as WM_SYSCOMMAND (0: the press starts the loop)
+    std::vector<In> inputs;
+    POINT min_track;  // the procedure's minimum tracking size (0: the default)
+    RECT want;        // the window rectangle at the end
+    UINT tracking;    // WM_MOVING or WM_SIZING
+    size_t tracks;    // how many of them
+  };
+  // The window starts at {100, 100, 500, 400}: caption y 108..131, frame 8.
+  const Case cases[] = {
+      {"caption drag", {300, 120}, 0, {{In::Move, 310, 125}, {In::Move, 350, 160}, release}, {},
+       {150, 140, 550, 440}, WM_MOVING, 2},
+      {"caption drag, Esc", {300, 120}, 0, {{In::Move, 320, 130}, esc}, {}, {100, 100, 500, 400}, WM_MOVING, 1},
+      {"left edge to the minimum width", {103, 250}, 0, {{In::Move, 53, 260}, {In::Move, 460, 250}, release}, {},
+       {364, 100, 500, 400}, WM_SIZING, 2},
+      {"bottom-right corner", {497, 397}, 0, {{In::Move, 597, 447}, release}, {}, {100, 100, 600, 450}, WM_SIZING, 1},
+      {"the procedure's minimum", {497, 397}, 0, {{In::Move, 300, 300}, release}, {300, 250},
+       {100, 100, 400, 350}, WM_SIZING, 1},
+      {"SC_SIZE + top from a program", {300, 250}, SC_SIZE + WMSZ_TOP, {{In::Move, 300, 200}, release}, {},
+       {100, 50, 500, 400}, WM_SIZING, 1},
+      {"SC_MOVE + caption from a program", {300, 250}, SC_MOVE + HTCAPTION, {{In::Move, 290, 240}, release}, {},
+       {90, 90, 490, 390}, WM_MOVING, 1},
+      {"SC_MOVE by keys", {-1, -1}, SC_MOVE, {right, down, down, enter}, {}, {108, 116, 508, 416}, WM_MOVING, 3},
+      {"SC_SIZE by keys: the first arrow chooses the edge", {-1, -1}, SC_SIZE, {left, left, left, enter}, {},
+       {84, 100, 500, 400}, WM_SIZING, 2},
+      {"SC_MOVE by keys, Esc", {-1, -1}, SC_MOVE, {right, esc}, {}, {100, 100, 500, 400}, WM_MOVING, 1},
+      {"WM_CANCELMODE keeps the place", {300, 120}, 0, {{In::Move, 280, 110}, {In::Cancel, 0, 0}}, {},
+       {80, 90, 480, 390}, WM_MOVING, 1},
+  };
+  plat::use_virtual_clock(true);
+  const char16_t* cls = wmt::recording_class(u"SizedWindow");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    windows_.clear();
+    if (GetAsyncKeyState(VK_LBUTTON) != 0) plat::inject_button(VK_LBUTTON, false);  // left down by an Esc
+    HWND w = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
+    wmt::pump();
+    wmt::t_seen.clear();
+    wmt::t_answer = [&c](HWND, UINT m, WPARAM, LPARAM lp, LRESULT& r) {
+      if (m != WM_GETMINMAXINFO || c.min_track.x == 0) return false;
+      reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = c.min_track;
+      r = 0;
+      return true;
+    };
+    SizeMoveDriver driver;
+    driver.inputs = c.inputs;
+    g_sizemove_driver = &driver;
+    const UINT_PTR timer = SetTimer(nullptr, 0, kSizeMoveTick, sizemove_tick);
+    plat::advance_clock(kSizeMoveTick);
+    if (c.press.x >= 0) {
+      plat::inject_mouse_move(c.press.x, c.press.y);
+      plat::inject_button(VK_LBUTTON, true);
+    }
+    if (c.command != 0) SendMessageW(w, WM_SYSCOMMAND, c.command, MAKELPARAM(c.press.x, c.press.y));
+    wmt::pump();
+    KillTimer(nullptr, timer);
+    g_sizemove_driver = nullptr;
+    wmt::t_answer = nullptr;
+
+    EXPECT_EQ(driver.next, c.inputs.size()) << "the loop took every input";
+    for (size_t i = 0; i < driver.flags.size(); ++i) {
+      EXPECT_EQ(driver.flags[i], GUI_INMOVESIZE) << i;
+      EXPECT_EQ(driver.move_size[i], w) << i;
+      EXPECT_EQ(driver.capture[i], w) << i;
+    }
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, c.want.left);
+    EXPECT_EQ(r.top, c.want.top);
+    EXPECT_EQ(r.right, c.want.right);
+    EXPECT_EQ(r.bottom, c.want.bottom);
+    // Each tracking message carries the screen rectangle the window takes.
+    const std::vector<UINT> order = wmt::seen_by(w, {WM_ENTERSIZEMOVE, WM_CAPTURECHANGED, WM_EXITSIZEMOVE});
+    EXPECT_EQ(order, (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_CAPTURECHANGED, WM_EXITSIZEMOVE}));
+    EXPECT_EQ(wmt::seen_by(w, {WM_MOVING, WM_SIZING}).size(), c.tracks);
+    EXPECT_EQ(wmt::seen_by(w, {c.tracking}).size(), c.tracks);
+    // Each of them places the window: WM_WINDOWPOSCHANGING, ...CHANGED, then
+    // WM_SIZE when sizing, WM_MOVE when moving.
+    const std::vector<UINT> placing = wmt::seen_by(
+        w, {WM_MOVING, WM_SIZING, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE});
+    for (size_t i = 0; i < placing.size(); ++i) {
+      if (placing[i] != c.tracking) continue;
+      ASSERT_LT(i + 3, placing.size());
+      EXPECT_EQ(placing[i + 1], WM_WINDOWPOSCHANGING) << i;
+      EXPECT_EQ(placing[i + 2], WM_WINDOWPOSCHANGED) << i;
+      EXPECT_EQ(placing[i + 3], c.tracking == WM_SIZING ? WM_SIZE : WM_MOVE) << i;
+    }
+    const WPARAM edge = c.command != 0 ? (c.command & 0xF) : 0;
+    for (const wmt::Seen& s : wmt::t_seen)
+      if (s.window == w && s.message == WM_SIZING && edge >= WMSZ_LEFT) {
+        EXPECT_EQ(s.wparam, edge);
+      }
+    const bool moved = c.want.left != 100 || c.want.top != 100 || c.want.right != 500 || c.want.bottom != 400;
+    const wmt::Seen* size = wmt::last(w, WM_SIZE);
+    EXPECT_EQ(size != nullptr, c.tracking == WM_SIZING && moved);
+    if (size != nullptr) {
+      EXPECT_EQ(size->lparam, MAKELPARAM(c.want.right - c.want.left - 16, c.want.bottom - c.want.top - 39));
+    }
+    GUITHREADINFO gi{};
+    gi.cbSize = sizeof gi;
+    ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &gi));
+    EXPECT_EQ(gi.flags, 0u);
+    EXPECT_EQ(gi.hwndMoveSize, nullptr);
+    EXPECT_EQ(gi.hwndCapture, nullptr);
+    EXPECT_EQ(gi.hwndActive, w);
+  }
+}
+
+TEST_F(SizeMove, ThreadInfoAnswersForEachThread) {
+  HWND w = windows_.make(wmt::recording_class(u"SizedWindow"), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100);
+  GUITHREADINFO gi{};
+  gi.cbSize = 7;
+  EXPECT_FALSE(GetGUIThreadInfo(0, &gi));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  gi.cbSize = sizeof gi;
+  EXPECT_FALSE(GetGUIThreadInfo(0x7FFFFFF0, &gi)) << "a thread without a queue";
+  ASSERT_TRUE(CreateCaret(w, nullptr, 2, 14));
+  ASSERT_TRUE(SetCaretPos(5, 6));
+  ASSERT_TRUE(ShowCaret(w));
+  SetCapture(w);
+  ASSERT_TRUE(GetGUIThreadInfo(0, &gi));
+  EXPECT_EQ(gi.hwndActive, w);
+  EXPECT_EQ(gi.hwndFocus, w);
+  EXPECT_EQ(gi.hwndCapture, w);
+  EXPECT_EQ(gi.hwndCaret, w);
+  EXPECT_EQ(gi.rcCaret.left, 5);
+  EXPECT_EQ(gi.rcCaret.bottom, 20);
+  EXPECT_EQ(gi.flags, GUI_CARETBLINKING);
+  // Another thread that has a queue sees none of this thread's windows as its own.
+  GUITHREADINFO other{};
+  other.cbSize = sizeof other;
+  BOOL other_ok = FALSE;
+  std::thread t([&] {
+    MSG msg{};
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    other_ok = GetGUIThreadInfo(GetCurrentThreadId(), &other);
+  });
+  t.join();
+  EXPECT_TRUE(other_ok);
+  EXPECT_EQ(other.hwndActive, nullptr);
+  EXPECT_EQ(other.hwndCapture, nullptr);
+  EXPECT_EQ(other.hwndCaret, nullptr);
+  ReleaseCapture();
+  DestroyCaret();
 }
 
 class ClickActivation : public WmTest {};
