@@ -390,6 +390,31 @@ TEST_F(X11, KeysComeAsTheirVirtualKeysAndScanCodes) {
   }
 }
 
+// A drag of the caption on the display runs our move loop; the X window
+// follows the window to where the loop put it.
+TEST_F(X11, DraggingTheCaptionMovesTheWindowAndItsXWindow) {
+  HWND w = framed(u"x11 drag", 500, 400, 160, 100);
+  const RECT before = window_rect(w);
+  const int x = before.left + 45, y = before.top + 18;  // on the caption, clear of icon and buttons
+  for (const std::string& c : {"move " + std::to_string(x) + " " + std::to_string(y), std::string("button 1 down"),
+                               "move " + std::to_string(x + 60) + " " + std::to_string(y + 40),
+                               std::string("button 1 up")})
+    ASSERT_EQ(probe(c), "ok") << c;
+  RECT after = before;
+  for (int round = 0; round < 100 && after.left == before.left; ++round) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    after = window_rect(w);
+    if (after.left == before.left) MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, 0);
+  }
+  EXPECT_EQ(after.left, before.left + 60);
+  EXPECT_EQ(after.top, before.top + 40);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  EXPECT_EQ(GetCapture(), nullptr) << "the loop ended with the release";
+  plat::present_flush();
+  EXPECT_EQ(probe("find x11 drag"), std::to_string(after.left) + " " + std::to_string(after.top) + " 160 100");
+}
+
 TEST_F(X11, RestackingMovingHidingRenamingAndDestroyingShowOnTheDisplay) {
   HWND a = framed(u"x11 a", 300, 300, 120, 90);
   HWND b = framed(u"x11 b", 360, 340, 120, 90);
