@@ -7,13 +7,18 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "coreservices/zelfunc.h"
 #include "testkit/capture.h"
 #include "zelapi/zel_callback_registry.h"
 #include "zelapi/zel_conn_table.h"
+#include "testkit/tempdir.h"
 #include "zelapi/zel_launcher_api.h"
+#include "zelapi/zel_peer_version.h"
 #include "zelapi/zel_session_api.h"
+#include "zelapi/zel_session_start.h"
 
 namespace {
 
@@ -217,4 +222,87 @@ TEST(SynchronizedExec, RunsAtOnceOrFailsWithoutASession) {
   exec_sync_function();
   EXPECT_EQ(err.text(), "exec_sync_function: stack is empty\n");
   EXPECT_EQ(runs, 1);
+}
+
+namespace {
+
+std::u16string start_wide(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+
+}  // namespace
+
+TEST(SessionStart, StopsAtTheFirstFailingStepWithoutASession) {
+  // Without a session the text-encoding step fails on either connection;
+  // what came before it has taken effect, nothing after it has.
+  struct {
+    int async;
+    const char* version;
+    const char* build;
+    int code;
+  } rows[] = {
+      {0, "G-03x", "2012120", 172012120},
+      {1, "17.1", "12", 170000012},
+      {0, "16.0", "189647", 160189647},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.version);
+    set_frnpgm_ready(0);
+    set_rpc_entry_async_flag(0, r.async);
+    char first[] = "zelvo";
+    char* arguments[] = {first};
+    user_initialize_args args{1, arguments, const_cast<char*>(r.version), const_cast<char*>(r.build), 0};
+    client_to_server_in16 request{};
+    request.record = &args;
+    client_to_server_out16* reply = user_initialize(&request);
+    set_rpc_entry_async_flag(0, 0);
+    ASSERT_NE(reply, nullptr);
+    const auto* result = static_cast<const user_initialize_result*>(reply->record);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(reply->status, 0);
+    EXPECT_EQ(result->status, ZEL_TK_COMM_ERROR);
+    EXPECT_EQ(result->text[0], 0);
+    EXPECT_EQ(user_initialize_status(), ZEL_TK_COMM_ERROR);
+    ASSERT_NE(user_initialize_version(), nullptr);
+    EXPECT_STREQ(user_initialize_version(), r.version);
+    EXPECT_EQ(version_info_code(), r.code);
+    EXPECT_EQ(get_frnpgm_ready(), 0);
+    EXPECT_EQ(peer_word_size_relation(), 0);
+  }
+  EXPECT_TRUE(zel_is_bound("get_cur_frnpgm_version"));
+  EXPECT_TRUE(zel_is_bound("get_cur_frnpgm_transcode"));
+  EXPECT_EQ(app_set_compat_info(7000), 0);  // no last caller
+}
+
+TEST(SessionStart, TextPathsFromTheRoot) {
+  // Language 3 is "german"; 6 is the fallback "usascii".
+  struct {
+    const char* made;      // directory made under the root, or null
+    int language;
+    const char* text_dir;  // expected under the root; null: none derived
+  } rows[] = {
+      {"text/german", 3, "/text/german"},
+      {"text/usascii", 3, "/text/usascii"},
+      {"text", 3, "/text"},
+      {nullptr, 0, "/text"},
+      {"text/german", -2, nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.language);
+    zvt::TempDir root("start");
+    if (r.made != nullptr) root.write(std::string(r.made) + "/x", "");
+    const std::u16string wroot = start_wide(root.path());
+    const std::u16string before = u"#unset";
+    set_frnpgm_text_paths(u"", before.c_str(), -2);
+    // The resource directory cannot be stored without a session.
+    EXPECT_EQ(set_frnpgm_text_paths(u"/opt/zelvo/bin/zelvo", wroot.c_str(), r.language), r.text_dir != nullptr ? 0 : 1);
+    EXPECT_EQ(std::u16string(get_frnpgm_text_root()), wroot);
+    EXPECT_EQ(std::u16string(get_frnpgm_exe_path()), u"/opt/zelvo/bin/zelvo");
+    if (r.text_dir == nullptr) {
+      EXPECT_NE(std::u16string(get_frnpgm_text_dir()).rfind(wroot, 0), 0u);
+      continue;
+    }
+    const std::u16string dir = wroot + start_wide(r.text_dir);
+    EXPECT_EQ(std::u16string(get_frnpgm_text_dir()), dir);
+    EXPECT_EQ(std::u16string(get_frnpgm_menus_dir()), dir + u"/menus");
+    EXPECT_EQ(std::u16string(get_frnpgm_resource_dir()), dir + u"/resource");
+  }
 }
