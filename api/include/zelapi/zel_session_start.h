@@ -3,7 +3,10 @@
 // paths and the application's own initialisation and termination functions.
 #pragma once
 
+#include "zelapi/zel_conn_table.h"
 #include "zelapi/zel_envelopes.h"
+#include "zelapi/zel_xdr.h"
+#include "zelapi/zel_xdr_dispatch.h"
 
 /// Argument record of callback 2: the start's arguments, the peer's version
 /// and build texts (at most 10 characters each) and a word not used here.
@@ -74,3 +77,24 @@ const char16_t* get_frnpgm_exe_path();
 /// 5, compatibility pair (1, port)). 1, or 0 without a last caller or when a
 /// step fails.
 int app_set_compat_info(int port);
+
+// ---- Callback service ----------------------------------------------------------
+
+constexpr int ZEL_CALLBACK_SERVICE_ROWS = 303;
+constexpr int ZEL_CALLBACK_ARGS_SIZE = 1832;
+constexpr int ZEL_CALLBACK_RESULT_SIZE = 1096;
+
+/// The service table of the callbacks (ZEL_CALLBACK_SERVICE_ROWS rows; a
+/// null routine serves nothing).
+const product_service_row* callback_service_rows();
+/// The callbacks' record tables and names (304 rows).
+const zel_api_tables& callback_marshal_tables();
+/// Marshal the argument (result) record of callback n in the stream's
+/// direction; an empty row succeeds without touching the stream. 1, or 0
+/// when a field fails (with bit 4 of callback_debug_mask a line names the
+/// failing side).
+int callback_args_dispatch(XDR* xdrs, void* record, int n);
+int callback_result_dispatch(XDR* xdrs, void* record, int n);
+/// The records of callback 2.
+int xdr_user_initialize_in(XDR* xdrs, void* record);
+int xdr_user_initialize_out(XDR* xdrs, void* record);
