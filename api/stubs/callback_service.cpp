@@ -2,8 +2,6 @@
 // application's callbacks reach their routines, and the two dispatchers that
 // marshal the callbacks' records by number.
 #include <array>
-#include <cstdlib>
-#include <cstring>
 
 #include "coreservices/dbg.h"
 #include "zelapi/zel_comm_log.h"
@@ -13,9 +11,6 @@
 namespace {
 
 constexpr int kCallbackRows = 304;
-constexpr int kMaxArguments = 100;
-constexpr int kVersionChars = 10;
-constexpr int kResultChars = 80;
 constexpr const char* kForeign = "Foreign program";
 constexpr const char* kZelvo = "Zelvo";
 
@@ -92,38 +87,6 @@ int callback_dispatch(XDR* xdrs, void* record, int n, bool result) {
 }
 
 }  // namespace
-
-int xdr_user_initialize_in(XDR* xdrs, void* record) {
-  auto* r = static_cast<user_initialize_args*>(record);
-  if (!xdr_int(xdrs, &r->count)) return xdr_zeldev_fail();
-  if (r->count < 0 || r->count > kMaxArguments) return xdr_zeldev_fail();
-  if (r->count != 0) {
-    if (xdrs->x_op == XDR_DECODE && r->arguments == nullptr) {
-      r->arguments = static_cast<char**>(std::calloc(static_cast<size_t>(r->count), sizeof(char*)));
-      if (r->arguments == nullptr) return xdr_zeldev_fail();
-    }
-    if (r->arguments != nullptr) {
-      for (int i = 0; i < r->count; ++i) {
-        if (!xdr_char_str_any(xdrs, &r->arguments[i])) return xdr_zeldev_fail();
-      }
-      if (xdrs->x_op == XDR_FREE) {
-        std::free(r->arguments);
-        r->arguments = nullptr;
-      }
-    }
-  }
-  if (!xdr_char_str_alloc(xdrs, &r->version, kVersionChars) || !xdr_char_str_alloc(xdrs, &r->build, kVersionChars) ||
-      !xdr_int(xdrs, &r->unused)) {
-    return xdr_zeldev_fail();
-  }
-  return 1;
-}
-
-int xdr_user_initialize_out(XDR* xdrs, void* record) {
-  auto* r = static_cast<user_initialize_result*>(record);
-  if (!xdr_int(xdrs, &r->status) || !xdr_wchar_buf(xdrs, r->text, kResultChars)) return xdr_zeldev_fail();
-  return 1;
-}
 
 const product_service_row* callback_service_rows() { return callback_rows().data(); }
 const zel_api_tables& callback_marshal_tables() { return callback_tables_built().view; }

@@ -3,27 +3,11 @@
 // paths and the application's own initialisation and termination functions.
 #pragma once
 
+#include "zelapi/zel_callback_records.h"
 #include "zelapi/zel_conn_table.h"
 #include "zelapi/zel_envelopes.h"
 #include "zelapi/zel_xdr.h"
 #include "zelapi/zel_xdr_dispatch.h"
-
-/// Argument record of callback 2: the start's arguments, the peer's version
-/// and build texts (at most 10 characters each) and a word not used here.
-struct user_initialize_args {
-  int count;
-  char** arguments;  // up to 100
-  char* version;
-  char* build;
-  int unused;
-};
-
-/// Result record of callback 2: the status and a text of 80 wide characters
-/// (two texts when the version check fails, empty otherwise).
-struct user_initialize_result {
-  int status;
-  char16_t text[80];
-};
 
 /// Callback 2: the session start (request: a decoded client_to_server_in16
 /// whose record is a user_initialize_args). Answers its own descriptor,
@@ -95,6 +79,3 @@ const zel_api_tables& callback_marshal_tables();
 /// failing side).
 int callback_args_dispatch(XDR* xdrs, void* record, int n);
 int callback_result_dispatch(XDR* xdrs, void* record, int n);
-/// The records of callback 2.
-int xdr_user_initialize_in(XDR* xdrs, void* record);
-int xdr_user_initialize_out(XDR* xdrs, void* record);
