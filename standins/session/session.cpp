@@ -11,7 +11,9 @@
 // value of its "generation" line:
 //   reject=N         reject the next N session requests
 //   ignore=1         leave session requests unanswered
-//   callback=1       call back callback 2 in the same session before a reply
+//   callback=1       call back callback 2 (the session start: arguments
+//                    "zv_session" "-rpc", version "34", build "2013180")
+//                    in the same session before a reply
 //   delay_ms=N       wait N ms before each answer
 //   exit_mid_call=1  end the module and the process instead of answering
 //   name=TEXT        the name function 596 answers (status 0)
@@ -20,7 +22,7 @@
 //   session request=ID                      each session request seen
 //   session rejected=ID
 //   call type=T function=F host=H program=P version=V procedure=N flags=G body=HEX
-//   callback function=2 status=S answer=A
+//   callback function=2 status=S answer=A  (A: the status the client answered)
 // Type index 0, function 3 (a final call) ends the session and the process.
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,7 @@
 
 #include "plat/thread.h"
 #include "rtlcore/xar.h"
+#include "zelapi/zel_callback_records.h"
 #include "zelapi/zel_engine.h"
 #include "zelapi/zel_envelopes.h"
 #include "zelapi/zel_mm_client.h"
@@ -123,8 +126,6 @@ const ApiRow* api_row(int function) {
   return nullptr;
 }
 
-// The callbacks the session makes: an int each way.
-int xdr_callback_int(XDR* x, void* r) { return xdr_int(x, static_cast<int*>(r)); }
 
 int api_args(XDR* x, void* record, int function) {
   const ApiRow* row = api_row(function);
@@ -136,8 +137,11 @@ int api_result(XDR* x, void* record, int function) {
   if (row == nullptr) return 0;
   return row->result == nullptr || row->result(x, record);
 }
-int callback_args(XDR* x, void* record, int) { return xdr_callback_int(x, record); }
-int callback_result(XDR* x, void* record, int) { return xdr_callback_int(x, record); }
+// The session calls back only the session start.
+int callback_args(XDR* x, void* record, int n) { return n == kInitializeCallback && xdr_user_initialize_in(x, record); }
+int callback_result(XDR* x, void* record, int n) {
+  return n == kInitializeCallback && xdr_user_initialize_out(x, record);
+}
 
 // The record's bytes on the wire, in hex.
 std::string body_hex(const ApiRow* row, void* record) {
@@ -172,7 +176,13 @@ service_output_release g_free_output = {free_output};
 bool call_back() {
   peer_handle caller = kNoPeer;
   if (!get_handle_to_last_caller(&caller)) return false;
-  int argument = 77, answer = 0;
+  char program[] = "zv_session";
+  char rpc[] = "-rpc";
+  char* arguments[] = {program, rpc};
+  char version[] = "34";
+  char build[] = "2013180";
+  user_initialize_args argument{2, arguments, version, build, 0};
+  user_initialize_result answer{};
   client_to_server_in16 callback{};
   callback.function_code = (kCallbacks << 16) | kInitializeCallback;
   callback.function = kInitializeCallback;
@@ -183,7 +193,7 @@ bool call_back() {
   void* r = &reply;
   int status = -1;
   comm_call(caller, kCallbacks, kInitializeCallback, 0, &h, &r, 30, 0, &status);
-  report("callback function=2 status=" + std::to_string(status) + " answer=" + std::to_string(answer));
+  report("callback function=2 status=" + std::to_string(status) + " answer=" + std::to_string(answer.status));
   return status == 0;
 }
 
@@ -242,8 +252,8 @@ void fill_entry(int type_index) {
   e->callback_result = callback_result;
   e->api_args_size = kRecordSize;
   e->api_result_size = kRecordSize;
-  e->callback_args_size = sizeof(int);
-  e->callback_result_size = sizeof(int);
+  e->callback_args_size = sizeof(user_initialize_args);
+  e->callback_result_size = sizeof(user_initialize_result);
   e->program = get_own_callback_address().rpcnum;
   e->comm_type = PEER_COMM_ONC_RPC;
   e->function_flags = g_flags;

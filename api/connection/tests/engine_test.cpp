@@ -23,6 +23,7 @@
 #include "rtlcore/xar.h"
 #include "testkit/capture.h"
 #include "testkit/child.h"
+#include "zelapi/zel_callback_records.h"
 #include "zelapi/zel_engine.h"
 #include "zelapi/zel_envelopes.h"
 #include "zelapi/zel_mm_client.h"
@@ -66,8 +67,14 @@ int api_result(XDR* x, void* record, int function) {
   if (function == kNameGet) return xdr_int(x, &r->status) && xdr_string(x, &r->name, 1024);
   return xdr_int(x, &r->status) && xdr_int(x, &r->value);
 }
-int callback_args(XDR* x, void* record, int) { return xdr_int(x, static_cast<int*>(record)); }
-int callback_result(XDR* x, void* record, int) { return xdr_int(x, static_cast<int*>(record)); }
+// The session start carries its records, as the stand-in session sends
+// them; the other callbacks an int each way.
+int callback_args(XDR* x, void* record, int n) {
+  return n == kCallbackOpen ? xdr_user_initialize_in(x, record) : xdr_int(x, static_cast<int*>(record));
+}
+int callback_result(XDR* x, void* record, int n) {
+  return n == kCallbackOpen ? xdr_user_initialize_out(x, record) : xdr_int(x, static_cast<int*>(record));
+}
 
 rpc_function_flags g_flags[kEcho + 1] = {};
 
@@ -80,8 +87,8 @@ void fill_entry(int type_index) {
   e->callback_result = callback_result;
   e->api_args_size = sizeof(int);
   e->api_result_size = sizeof(ApiResult);
-  e->callback_args_size = sizeof(int);
-  e->callback_result_size = sizeof(int);
+  e->callback_args_size = sizeof(user_initialize_args);
+  e->callback_result_size = sizeof(user_initialize_result);
   e->program = get_own_callback_address().rpcnum;
   e->comm_type = PEER_COMM_ONC_RPC;
   e->function_flags = g_flags;
@@ -178,7 +185,12 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
   peer_handle caller = kNoPeer;
   get_handle_to_last_caller(&caller);
   if (handle == kCallBackFirst) {
-    int argument = 77, answer = 0;
+    char one[] = "engine";
+    char* arguments[] = {one};
+    char version[] = "34";
+    char build[] = "77";
+    user_initialize_args argument{1, arguments, version, build, 0};
+    user_initialize_result answer{};
     client_to_server_in16 callback{};
     callback.function_code = (10 << 16) | kCallbackOpen;
     callback.function = kCallbackOpen;
@@ -189,7 +201,7 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
     void* r = &reply;
     int status = -1;
     comm_call(caller, 10, kCallbackOpen, 0, &h, &r, 30, 0, &status);
-    if (status != 0 || answer != 78) return 0;
+    if (status != 0 || answer.status != 78) return 0;
   }
   if (handle == kSendStrayPackets) {
     PeerChannelAddress to{};
@@ -311,13 +323,15 @@ service_output_release g_free_callback_output = {free_callback_output};
 int serve_callback(void* input, service_release_fn release, service_release_context* context, void** output,
                    service_output_release** output_release) {
   auto* header = static_cast<client_to_server_in16*>(input);
-  g_callback_argument = header->record != nullptr ? *static_cast<int*>(header->record) : -1;
+  // The answer: the build number plus 1.
+  const auto* start = static_cast<const user_initialize_args*>(header->record);
+  g_callback_argument = start != nullptr && start->build != nullptr ? std::atoi(start->build) : -1;
   const int function = static_cast<int>(header->function);
   release(input, context);
   ++g_callbacks;
   auto* out = static_cast<client_to_server_out16*>(std::calloc(1, sizeof(client_to_server_out16)));
-  auto* answer = static_cast<int*>(std::calloc(1, sizeof(int)));
-  *answer = g_callback_argument + 1;
+  auto* answer = static_cast<user_initialize_result*>(std::calloc(1, sizeof(user_initialize_result)));
+  answer->status = g_callback_argument + 1;
   out->function_code = function;
   out->record = answer;
   *output = out;
@@ -760,7 +774,7 @@ TEST_F(EngineCalls, StandInSessionThroughItsKnobs) {
       }
       if (line.rfind("callback ", 0) == 0) {
         ++callbacks;
-        EXPECT_EQ(line, "callback function=2 status=0 answer=78");
+        EXPECT_EQ(line, "callback function=2 status=0 answer=2013181");
       }
     }
     EXPECT_EQ(requests, c.want_requests);

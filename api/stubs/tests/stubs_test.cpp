@@ -7,13 +7,19 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "coreservices/zelfunc.h"
 #include "testkit/capture.h"
 #include "zelapi/zel_callback_registry.h"
 #include "zelapi/zel_conn_table.h"
+#include "testkit/tempdir.h"
 #include "zelapi/zel_launcher_api.h"
+#include "zelapi/zel_peer_version.h"
 #include "zelapi/zel_session_api.h"
+#include "zelapi/zel_session_start.h"
+#include "zelapi/zel_xdr_dispatch.h"
 
 namespace {
 
@@ -217,4 +223,213 @@ TEST(SynchronizedExec, RunsAtOnceOrFailsWithoutASession) {
   exec_sync_function();
   EXPECT_EQ(err.text(), "exec_sync_function: stack is empty\n");
   EXPECT_EQ(runs, 1);
+}
+
+namespace {
+
+std::u16string start_wide(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+
+}  // namespace
+
+TEST(SessionStart, StopsAtTheFirstFailingStepWithoutASession) {
+  // Without a session the text-encoding step fails on either connection;
+  // what came before it has taken effect, nothing after it has.
+  struct {
+    int async;
+    const char* version;
+    const char* build;
+    int code;
+  } rows[] = {
+      {0, "G-03x", "2012120", 172012120},
+      {1, "17.1", "12", 170000012},
+      {0, "16.0", "189647", 160189647},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.version);
+    set_frnpgm_ready(0);
+    set_rpc_entry_async_flag(0, r.async);
+    char first[] = "zelvo";
+    char* arguments[] = {first};
+    user_initialize_args args{1, arguments, const_cast<char*>(r.version), const_cast<char*>(r.build), 0};
+    client_to_server_in16 request{};
+    request.record = &args;
+    client_to_server_out16* reply = user_initialize(&request);
+    set_rpc_entry_async_flag(0, 0);
+    ASSERT_NE(reply, nullptr);
+    const auto* result = static_cast<const user_initialize_result*>(reply->record);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(reply->status, 0);
+    EXPECT_EQ(result->status, ZEL_TK_COMM_ERROR);
+    EXPECT_EQ(result->text[0], 0);
+    EXPECT_EQ(user_initialize_status(), ZEL_TK_COMM_ERROR);
+    ASSERT_NE(user_initialize_version(), nullptr);
+    EXPECT_STREQ(user_initialize_version(), r.version);
+    EXPECT_EQ(version_info_code(), r.code);
+    EXPECT_EQ(get_frnpgm_ready(), 0);
+    EXPECT_EQ(peer_word_size_relation(), 0);
+  }
+  EXPECT_TRUE(zel_is_bound("get_cur_frnpgm_version"));
+  EXPECT_TRUE(zel_is_bound("get_cur_frnpgm_transcode"));
+  EXPECT_EQ(app_set_compat_info(7000), 0);  // no last caller
+}
+
+TEST(SessionStart, TextPathsFromTheRoot) {
+  // Language 3 is "german"; 6 is the fallback "usascii".
+  struct {
+    const char* made;      // directory made under the root, or null
+    int language;
+    const char* text_dir;  // expected under the root; null: none derived
+  } rows[] = {
+      {"text/german", 3, "/text/german"},
+      {"text/usascii", 3, "/text/usascii"},
+      {"text", 3, "/text"},
+      {nullptr, 0, "/text"},
+      {"text/german", -2, nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.language);
+    zvt::TempDir root("start");
+    if (r.made != nullptr) root.write(std::string(r.made) + "/x", "");
+    const std::u16string wroot = start_wide(root.path());
+    const std::u16string before = u"#unset";
+    set_frnpgm_text_paths(u"", before.c_str(), -2);
+    // The resource directory cannot be stored without a session.
+    EXPECT_EQ(set_frnpgm_text_paths(u"/opt/zelvo/bin/zelvo", wroot.c_str(), r.language), r.text_dir != nullptr ? 0 : 1);
+    EXPECT_EQ(std::u16string(get_frnpgm_text_root()), wroot);
+    EXPECT_EQ(std::u16string(get_frnpgm_exe_path()), u"/opt/zelvo/bin/zelvo");
+    if (r.text_dir == nullptr) {
+      EXPECT_NE(std::u16string(get_frnpgm_text_dir()).rfind(wroot, 0), 0u);
+      continue;
+    }
+    const std::u16string dir = wroot + start_wide(r.text_dir);
+    EXPECT_EQ(std::u16string(get_frnpgm_text_dir()), dir);
+    EXPECT_EQ(std::u16string(get_frnpgm_menus_dir()), dir + u"/menus");
+    EXPECT_EQ(std::u16string(get_frnpgm_resource_dir()), dir + u"/resource");
+  }
+}
+
+namespace {
+
+std::string callback_hex(const char* bytes, unsigned n) {
+  std::string hex;
+  char two[3];
+  for (unsigned i = 0; i < n; ++i) {
+    std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(bytes[i]));
+    hex += two;
+  }
+  return hex;
+}
+
+std::string callback_bytes(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+}  // namespace
+
+TEST(CallbackRecords, SessionStartArgumentsOnTheWire) {
+  // The count, its strings (none for 0), the two texts of at most 10
+  // characters and a word.
+  char zelvo[] = "zelvo";
+  char flag[] = "-g";
+  char* two[] = {zelvo, flag};
+  char v17[] = "17.1";
+  char b12[] = "12";
+  char eleven[] = "16.0123456x";
+  struct {
+    user_initialize_args args;
+    const char* hex;  // null: encoding fails
+  } rows[] = {
+      {{2, two, v17, b12, 0},
+       "00000002" "000000057a656c766f000000" "000000022d670000" "0000000431372e31" "0000000231320000" "00000000"},
+      {{0, nullptr, v17, b12, 7}, "00000000" "0000000431372e31" "0000000231320000" "00000007"},
+      {{1, two, eleven, b12, 0}, nullptr},
+      {{101, two, v17, b12, 0}, nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.args.count);
+    char bytes[256];
+    XDR x;
+    xdrmem_create(&x, bytes, sizeof bytes, XDR_ENCODE);
+    user_initialize_args sent = r.args;
+    const int ok = callback_args_dispatch(&x, &sent, 2);
+    const unsigned n = xdr_getpos(&x);
+    xdr_destroy(&x);
+    if (r.hex == nullptr) {
+      EXPECT_EQ(ok, 0);
+      continue;
+    }
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(callback_hex(bytes, n), r.hex);
+    // Decoded back into an empty record, then released.
+    const std::string wire = callback_bytes(r.hex);
+    xdrmem_create(&x, const_cast<char*>(wire.data()), static_cast<u_int>(wire.size()), XDR_DECODE);
+    user_initialize_args got{};
+    ASSERT_EQ(callback_args_dispatch(&x, &got, 2), 1);
+    xdr_destroy(&x);
+    ASSERT_EQ(got.count, r.args.count);
+    for (int i = 0; i < got.count; ++i) EXPECT_STREQ(got.arguments[i], r.args.arguments[i]);
+    EXPECT_STREQ(got.version, r.args.version);
+    EXPECT_STREQ(got.build, r.args.build);
+    EXPECT_EQ(got.unused, r.args.unused);
+    XDR release{};
+    release.x_op = XDR_FREE;
+    EXPECT_EQ(callback_args_dispatch(&release, &got, 2), 1);
+    EXPECT_EQ(got.arguments, nullptr);
+  }
+}
+
+TEST(CallbackRecords, EmptyRowsSendNothingAndFailuresNameTheReader) {
+  for (int n : {3, 123, 0, 302, 999, -1}) {
+    SCOPED_TRACE(n);
+    char bytes[16];
+    XDR x;
+    xdrmem_create(&x, bytes, sizeof bytes, XDR_ENCODE);
+    int word = 5;
+    EXPECT_EQ(callback_args_dispatch(&x, &word, n), 1);
+    EXPECT_EQ(callback_result_dispatch(&x, &word, n), 1);
+    EXPECT_EQ(xdr_getpos(&x), 0u);
+    xdr_destroy(&x);
+  }
+  EXPECT_NE(callback_service_rows()[2].routine, nullptr);
+  EXPECT_NE(callback_service_rows()[3].routine, nullptr);
+  EXPECT_NE(callback_service_rows()[123].routine, nullptr);
+  EXPECT_EQ(callback_service_rows()[1].routine, nullptr);
+
+  // A truncated record: with bit 4 the failing reader is named, without it
+  // nothing is written.
+  const std::string wire = callback_bytes("00000001");
+  struct {
+    int mask;
+    bool result;
+    const char* line;
+  } rows[] = {
+      {4, false, "Foreign program : [user_initialize] (Receiving) Failed\n"},
+      {4, true, "Zelvo : [user_initialize] (Receiving) Failed\n"},
+      {0, false, nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.line != nullptr ? r.line : "quiet");
+    const int saved = callback_debug_mask;
+    callback_debug_mask = r.mask;
+    XDR x;
+    xdrmem_create(&x, const_cast<char*>(wire.data()), static_cast<u_int>(wire.size()), XDR_DECODE);
+    user_initialize_args args{};
+    user_initialize_result result{};
+    zvt::CaptureStd out(1);
+    const int ok = r.result ? callback_result_dispatch(&x, &result, 2) : callback_args_dispatch(&x, &args, 2);
+    const std::string text = out.text();
+    callback_debug_mask = saved;
+    xdr_destroy(&x);
+    XDR release{};
+    release.x_op = XDR_FREE;
+    callback_args_dispatch(&release, &args, 2);
+    EXPECT_EQ(ok, 0);
+    if (r.line == nullptr) {
+      EXPECT_EQ(text.find("Failed"), std::string::npos);
+    } else {
+      EXPECT_NE(text.find(r.line), std::string::npos) << text;
+    }
+  }
 }
