@@ -12,8 +12,9 @@
 /// first use runs init while later users wait for it; the last release runs
 /// fini. The thread running init or fini may re-enter and is answered at
 /// once with the current state. A settled gate (init done, no fini begun) is
-/// entered without its lock, so a caller holding other locks (a registry
-/// callback under the run-time lock) never waits behind a start or stop.
+/// entered without its lock, and a release that is not the last leaves
+/// without it, so a caller holding other locks (a registry callback under
+/// the run-time lock) never waits behind a start or stop.
 class rtl_start_gate {
  public:
   int acquire(int (*init)());

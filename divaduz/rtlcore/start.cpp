@@ -165,6 +165,12 @@ int rtl_start_gate::start_counted(int (*init)()) {
 }
 
 bool rtl_start_gate::release(void (*fini)()) {
+  // A use that is not the last leaves without the lock: a module stop runs
+  // under the run-time lock, which the start takes inside this one.
+  LONG n = uses_.load(std::memory_order_acquire);
+  while (n > 1) {
+    if (uses_.compare_exchange_weak(n, n - 1, std::memory_order_acq_rel)) return false;
+  }
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   LONG left = uses_.fetch_sub(1, std::memory_order_acq_rel) - 1;
   if (left < 0) {  // more releases than uses: ignore the extra one

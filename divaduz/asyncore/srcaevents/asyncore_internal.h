@@ -6,6 +6,9 @@
 /// without memory.
 bool btk_thr_pool_join_calling_thread();
 
+/// Whether the pool was started: only then does anything take its events.
+bool btk_thr_pool_running();
+
 struct EvEventT;
 /// The pool's event queue: a worker runs the event's dispatch.
 void btk_thr_pool_queue_event(EvEventT* event);

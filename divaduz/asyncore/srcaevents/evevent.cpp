@@ -199,6 +199,8 @@ bool btkEvStart(btkEvBaseHandler* handler, const btkTimeVal* time, bool absolute
     std::lock_guard<std::mutex> lock(e->mutex);
     if ((e->state & 1) != 0 || (e->options & BTK_EV_OPT_PASSIVE) != 0) return false;
     if (e->DispatchMode() == 0 && e->pump == nullptr) return false;
+    // Without the pool nothing would ever take a pool event: refused rather than lost.
+    if (e->DispatchMode() == 2 && !btk_thr_pool_running()) return false;
     handler->AddRef();  // the armed event's reference
     e->state = btkEvBumpState(e->state);
     e->due = btkEvDueTime(time, absolute, e->interval, btkEvNow());

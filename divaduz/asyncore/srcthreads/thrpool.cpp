@@ -460,6 +460,8 @@ void timer_service_stop() {
 
 }  // namespace
 
+bool btk_thr_pool_running() { return g_pool_started.load() != 0; }
+
 void btk_thr_pool_queue_event(EvEventT* event) { g_inbox_queue().Push(&event->link); }
 
 void btk_thr_pool_wake_waits() {

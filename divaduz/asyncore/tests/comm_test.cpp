@@ -138,10 +138,13 @@ TEST(CommFramework, GuardsOfExpireAndFail) {
   EXPECT_EQ(c->State(), -1);
   c->Force(1);
   c->Expire(nullptr);
-  EXPECT_EQ(c->State(), 0);
+  // The handler's thread may finish it at once.
+  const int expired_state = c->State();
+  EXPECT_TRUE(expired_state == 0 || expired_state == BTK_COMM_FINISHED) << expired_state;
   ASSERT_TRUE(comm_eventually([&] { return sink.expired.load() == 1; }));
   // An expiry that does not fail finishes the connector.
   ASSERT_TRUE(comm_eventually([&] { return sink.finished.load() == 1; }));
+  EXPECT_EQ(c->State(), BTK_COMM_FINISHED);
   EXPECT_EQ(sink.failed.load(), 0);
 
   // A link fails only from IN_PROGRESS up.
@@ -186,7 +189,9 @@ TEST(CommFramework, LinkStatusAndClose) {
 }
 
 TEST(CommFramework, NotificationsOnTheHandlersThreadAndKeepAlive) {
-  std::atomic<int> destroyed{0};
+  // The kept connector dies after this test has returned: its count outlives the test.
+  static std::atomic<int> destroyed{0};
+  const int destroyed_before = destroyed.load();
   CountingConnectorSink sink;
   auto* c = new StartConnector(0, &destroyed);
   ASSERT_TRUE(c->SetEventSink(&sink, true, nullptr));
@@ -200,7 +205,7 @@ TEST(CommFramework, NotificationsOnTheHandlersThreadAndKeepAlive) {
   ASSERT_TRUE(comm_eventually([&] { return sink.finished.load() == 1; }));
   ASSERT_TRUE(comm_eventually([&] { return c->Handler() == nullptr; })) << "finishing drops the handler";
   c->Release();
-  EXPECT_EQ(destroyed.load(), 0) << "the keep-alive timer still holds it";
+  EXPECT_EQ(destroyed.load(), destroyed_before) << "the keep-alive timer still holds it";
 }
 
 TEST(CommFramework, UserHandlerGetsTheCodesThroughItsFilter) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "asyncore/btkevent.h"
+#include "asyncore/btkthr.h"
 #include "plat/event.h"
 #include "plat/handle.h"
 #include "plat/thread.h"
@@ -89,6 +90,35 @@ TEST(EventTimers, ZeroIntervalTimerIsNotPersistentAndANullStartDeactivatesIt) {
   EXPECT_EQ(btkEvUseCount(t), 1);
   EXPECT_FALSE(btkEvStop(t)) << "nothing armed";
   t->Release();
+  EXPECT_EQ(fired.count.load(), 0);
+}
+
+// This program never starts the job pool (its pool suites run alone), so a
+// pool event must be refused at its start instead of waiting for ever.
+TEST(PoolEvents, StartIsRefusedWhileThePoolIsNotRunning) {
+  ASSERT_EQ(btkThrPoolStatistics().workers_started, 0) << "the pool runs in this process";
+  Fired fired;
+  btkTimeVal one{1, 0};
+  btkEvTimer* periodic = nullptr;
+  btkEvTimer* one_shot = nullptr;
+  btkEvBaseEvent* plain = nullptr;
+  btkEvHandler* messages = nullptr;
+  ASSERT_TRUE(btkEvTimerCreate(&periodic, &one, count_timer, &fired, nullptr, 2));
+  ASSERT_TRUE(btkEvTimerCreate(&one_shot, nullptr, count_timer, &fired, nullptr, 2));
+  ASSERT_TRUE(btkEvBaseEventCreate(&plain, -1, nullptr, nullptr, nullptr, 0, 2));
+  ASSERT_TRUE(btkEvHandlerCreate(&messages, nullptr, nullptr, nullptr, btkEvModeOption(2), true));
+  const struct {
+    const char* name;
+    btkEvBaseHandler* handler;
+  } cases[] = {{"periodic timer", periodic}, {"one-shot timer", one_shot}, {"plain event", plain},
+               {"message handler", messages}};
+  for (const auto& c : cases) {
+    EXPECT_FALSE(btkEvStartDefault(c.handler)) << c.name;
+    EXPECT_EQ(btkEvStateOf(c.handler) & 1, 0) << c.name << " stays idle";
+    EXPECT_EQ(btkEvUseCount(c.handler), 1) << c.name << " took no reference";
+    EXPECT_FALSE(btkEvStop(c.handler)) << c.name;
+    c.handler->Release();
+  }
   EXPECT_EQ(fired.count.load(), 0);
 }
 

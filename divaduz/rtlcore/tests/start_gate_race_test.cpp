@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -49,6 +50,39 @@ TEST(StartGateChurn, EveryUserHoldsAStartedGateAndStartsMatchStops) {
   EXPECT_EQ(churn_gate.state(), BTK_E_NOT_INITIALIZED);
   EXPECT_GT(churn_inits.load(), 0);
   EXPECT_EQ(churn_inits.load(), churn_finis.load());
+}
+
+
+// A module stop gives its use back while holding the run-time lock, which
+// the start takes inside the gate: a use that is not the last must leave
+// without the gate's lock, or the two locks are taken in both orders.
+rtl_start_gate order_gate;
+std::mutex order_outer;  // stands for the run-time lock
+int order_inits = 0;
+
+int order_init() {
+  std::lock_guard<std::mutex> guard(order_outer);
+  ++order_inits;
+  return BTK_E_OK;
+}
+
+void order_fini() {
+  std::lock_guard<std::mutex> guard(order_outer);
+  --order_inits;
+}
+
+TEST(StartGateOrder, ReleaseUnderTheStartsLockKeepsTheLockOrder) {
+  ASSERT_EQ(order_gate.acquire(order_init), BTK_E_OK);
+  ASSERT_EQ(order_gate.acquire(order_init), BTK_E_OK);
+  {
+    std::lock_guard<std::mutex> guard(order_outer);
+    EXPECT_FALSE(order_gate.release(order_fini));
+  }
+  EXPECT_EQ(order_gate.uses(), 1);
+  EXPECT_EQ(order_inits, 1);
+  EXPECT_TRUE(order_gate.release(order_fini));
+  EXPECT_EQ(order_inits, 0);
+  EXPECT_EQ(order_gate.state(), BTK_E_NOT_INITIALIZED);
 }
 
 }  // namespace

@@ -232,7 +232,8 @@ bool btkEvBindPump(btkEvBaseHandler* handler, btkEvPump* pump);
 btkEvPump* btkEvBoundPump(btkEvBaseHandler* handler);
 
 /// Arms the event: time null for no due time, {0, 0} for the interval.
-/// False when already armed, passive, or mode 0 without a pump.
+/// False when already armed, passive, mode 0 without a pump, or mode 2
+/// while the job pool has not been started (btkThrPoolStart).
 bool btkEvStart(btkEvBaseHandler* handler, const btkTimeVal* time, bool absolute);
 bool btkEvStartDefault(btkEvBaseHandler* handler);
 /// True when an armed event was disarmed.
