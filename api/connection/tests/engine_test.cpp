@@ -356,14 +356,21 @@ class EngineCalls : public ::testing::Test {
                                              "--gtest_filter=EngineServer.DISABLED_Serve"),
                 0);
     }
+    const std::string server = wait_for("server.id");
+    EXPECT_FALSE(server.empty()) << "the serving test process wrote no address id";
+    // One at a time: each start probes the portmapper with the same test
+    // program, and two probes at once undo each other's registration.
     std::filesystem::create_directory(files_->file("session"));
     {
       const std::string asan = zvt::env_get("ASAN_OPTIONS").value_or("");
       zvt::ScopedEnv asan_env("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":").append("detect_leaks=0").c_str());
       ASSERT_NE(zel_start_background_process("%s --dir %s", ZV_SESSION_PATH, files_->file("session").c_str()), 0);
     }
-    server_mm_ = module_of(wait_for("server.id"));
-    session_mm_ = module_of(wait_for("session/address.id"));
+    const std::string session = wait_for("session/address.id");
+    EXPECT_FALSE(session.empty()) << "the stand-in session wrote no address id; it said: "
+                                  << files_->read("session/stderr");
+    server_mm_ = module_of(server);
+    session_mm_ = module_of(session);
   }
   // The message-module address of a serving process's address id.
   static PeerChannelAddress module_of(const std::string& id) {

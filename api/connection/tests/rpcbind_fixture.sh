@@ -35,6 +35,13 @@ stop)
   pid=$(cat "$pidfile")
   rm -f "$pidfile"
   kill "$pid" 2>/dev/null
+  # Gone before we return: a start right after this one would otherwise find
+  # the dying portmapper still answering, start none, and be left without.
+  i=0
+  while kill -0 "$pid" 2>/dev/null && [ $i -lt 100 ]; do
+    sleep 0.05
+    i=$((i + 1))
+  done
   exit 0
   ;;
 esac
