@@ -210,6 +210,40 @@ void btk_sock_bus_handler_drop(btkEvHandler*& handler) {
   h->Release();
 }
 
+namespace {
+
+// The event handlers of an acceptor or a connector: its polling timer, made
+// once (the timer's user data holds a use of the object), and its bus
+// handler, started.
+template <class T>
+bool sock_poll_start(T* self, btkEvTimer*& timer, btkEvHandler* bus, btkEvTimerCallback poll,
+                     btkEvBaseHandler** out) {
+  if (bus == nullptr) return false;
+  if (timer == nullptr) {
+    if (!btkEvTimerCreate(&timer, &kPollPeriod, poll, self, sock_release_object, owner_mode(self->Owner())))
+      return false;
+    self->AddRef();
+  }
+  if (out != nullptr) {
+    timer->AddRef();
+    *out = timer;
+  }
+  btkEvStartDefault(bus);
+  return true;
+}
+
+void sock_poll_stop(btkEvTimer*& timer, btkEvHandler*& bus) {
+  if (timer != nullptr) {
+    btkEvTimer* t = timer;
+    timer = nullptr;
+    btkEvStop(t);
+    t->Release();
+  }
+  btk_sock_bus_handler_drop(bus);
+}
+
+}  // namespace
+
 // ---- the acceptor --------------------------------------------------------------
 
 btkSockAcceptor::btkSockAcceptor(void* owner) : btkAcceptorImpl(owner) { bus_handler_ = btk_sock_bus_handler(this); }
@@ -219,31 +253,12 @@ btkSockAcceptor::~btkSockAcceptor() {
 }
 
 bool btkSockAcceptor::CreateEventHandler(btkEvBaseHandler** out) {
-  if (bus_handler_ == nullptr) return false;
-  if (timer_ == nullptr) {
-    if (!btkEvTimerCreate(&timer_, &kPollPeriod, acceptor_poll, this, sock_release_object, owner_mode(Owner())))
-      return false;
-    AddRef();  // the timer's user data
-  }
-  if (out != nullptr) {
-    timer_->AddRef();
-    *out = timer_;
-  }
-  btkEvStartDefault(bus_handler_);
-  return true;
+  return sock_poll_start(this, timer_, bus_handler_, acceptor_poll, out);
 }
 
 btkEvBaseHandler* btkSockAcceptor::GetEventHandler() { return timer_; }
 
-void btkSockAcceptor::DetachEventHandler() {
-  if (timer_ != nullptr) {
-    btkEvTimer* t = timer_;
-    timer_ = nullptr;
-    btkEvStop(t);
-    t->Release();
-  }
-  btk_sock_bus_handler_drop(bus_handler_);
-}
+void btkSockAcceptor::DetachEventHandler() { sock_poll_stop(timer_, bus_handler_); }
 
 int btkSockAcceptor::DoStart() {
   if (timer_ == nullptr && !CreateEventHandler(nullptr)) return 33;
@@ -306,31 +321,12 @@ btkSockConnector::btkSockConnector(void* owner, int port)
 btkSockConnector::~btkSockConnector() { delete socket_; }
 
 bool btkSockConnector::CreateEventHandler(btkEvBaseHandler** out) {
-  if (bus_handler_ == nullptr) return false;
-  if (timer_ == nullptr) {
-    if (!btkEvTimerCreate(&timer_, &kPollPeriod, connector_poll, this, sock_release_object, owner_mode(Owner())))
-      return false;
-    AddRef();
-  }
-  if (out != nullptr) {
-    timer_->AddRef();
-    *out = timer_;
-  }
-  btkEvStartDefault(bus_handler_);
-  return true;
+  return sock_poll_start(this, timer_, bus_handler_, connector_poll, out);
 }
 
 btkEvBaseHandler* btkSockConnector::GetEventHandler() { return timer_; }
 
-void btkSockConnector::DetachEventHandler() {
-  if (timer_ != nullptr) {
-    btkEvTimer* t = timer_;
-    timer_ = nullptr;
-    btkEvStop(t);
-    t->Release();
-  }
-  btk_sock_bus_handler_drop(bus_handler_);
-}
+void btkSockConnector::DetachEventHandler() { sock_poll_stop(timer_, bus_handler_); }
 
 int btkSockConnector::DoStart() {
   if (timer_ == nullptr && !CreateEventHandler(nullptr)) return 33;
