@@ -6,6 +6,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_local.h"
+#include "zelapi/zel_xdr_older.h"
 #include "entries_arrays.h"
 
 namespace {
@@ -245,5 +246,19 @@ int zel_recarray_free(ZelArray* records) {
     xar_free(&rows[i].array_c);
   }
   xar_free(records);
+  return ZEL_TK_NO_ERROR;
+}
+
+// The feature-information result: each text of the first list, the list,
+// then the selection list (whose elements own nothing).
+int zeldb_feature_info_free(ZelFeatureInfo* info) {
+  if (info == nullptr) return ZEL_TK_BAD_INPUTS;
+  if (info->texts != nullptr) {
+    for (int i = 0, n = xar_count_checked(&info->texts); i < n; ++i) freemem_clear(&info->texts[i]);
+    xar_free(&info->texts);
+  }
+  xar_free(&info->selections);
+  info->texts = nullptr;
+  info->selections = nullptr;
   return ZEL_TK_NO_ERROR;
 }

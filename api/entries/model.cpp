@@ -7,6 +7,7 @@
 #include "rtlcore/xar.h"
 #include "zelapi/zel_local.h"
 #include "zelapi/zel_surfacedata.h"
+#include "zelapi/zel_xdr_older.h"
 #include "entries_arrays.h"
 
 namespace {
@@ -91,19 +92,19 @@ using zelent::array_count;
 
 }  // namespace
 
-int zel_model_geometry_alloc(ZelModelGeometry** out) { return zeroed_record(out); }
+int zel_model_geometry_alloc(ZelModelGeometrydata** out) { return zeroed_record(out); }
 
 #define ZEL_MODEL_GROUP(group, type, count_fn, get_fn, add_fn)                  \
-  int count_fn(const ZelModelGeometry* model, int* count) {                     \
+  int count_fn(const ZelModelGeometrydata* model, int* count) {                     \
     if (model == nullptr || count == nullptr) return ZEL_TK_BAD_INPUTS;         \
     *count = model_count(model->group);                                         \
     return ZEL_TK_NO_ERROR;                                                     \
   }                                                                             \
-  int get_fn(const ZelModelGeometry* model, int index, type** item) {           \
+  int get_fn(const ZelModelGeometrydata* model, int index, type** item) {           \
     if (model == nullptr) return ZEL_TK_BAD_INPUTS;                             \
     return model_get(model->group, index, item);                                \
   }                                                                             \
-  int add_fn(ZelModelGeometry* model, const type* item) {                       \
+  int add_fn(ZelModelGeometrydata* model, const type* item) {                       \
     if (model == nullptr) return ZEL_TK_BAD_INPUTS;                             \
     return model_add(model->group, item);                                       \
   }
@@ -117,31 +118,31 @@ ZEL_MODEL_GROUP(named_items, ZelNamedItemdata, zel_model_items_count, zel_model_
                 zel_model_item_add)
 #undef ZEL_MODEL_GROUP
 
-int zel_model_accuracy_get(const ZelModelGeometry* model, double* accuracy) {
+int zel_model_accuracy_get(const ZelModelGeometrydata* model, double* accuracy) {
   if (model == nullptr || accuracy == nullptr) return ZEL_TK_BAD_INPUTS;
   *accuracy = model->accuracy;
   return ZEL_TK_NO_ERROR;
 }
 
-int zel_model_accuracy_set(ZelModelGeometry* model, double accuracy) {
+int zel_model_accuracy_set(ZelModelGeometrydata* model, double accuracy) {
   if (model == nullptr) return ZEL_TK_BAD_INPUTS;
   model->accuracy = accuracy;
   return ZEL_TK_NO_ERROR;
 }
 
-int zel_model_outline_get(const ZelModelGeometry* model, double outline[2][3]) {
+int zel_model_outline_get(const ZelModelGeometrydata* model, double outline[2][3]) {
   if (model == nullptr || outline == nullptr) return ZEL_TK_BAD_INPUTS;
   std::memcpy(outline, model->outline, sizeof model->outline);
   return ZEL_TK_NO_ERROR;
 }
 
-int zel_model_outline_set(ZelModelGeometry* model, const double outline[2][3]) {
+int zel_model_outline_set(ZelModelGeometrydata* model, const double outline[2][3]) {
   if (model == nullptr || outline == nullptr) return ZEL_TK_BAD_INPUTS;
   std::memcpy(model->outline, outline, sizeof model->outline);
   return ZEL_TK_NO_ERROR;
 }
 
-int zel_model_geometry_contents_free(ZelModelGeometry* model) {
+int zel_model_geometry_contents_free(ZelModelGeometrydata* model) {
   if (model == nullptr) return ZEL_TK_BAD_INPUTS;
   model_group_free(model->named_items, zel_named_item_contents_free);
   int edges = model_group_free(model->edges, zel_edge_contents_free);
@@ -149,6 +150,15 @@ int zel_model_geometry_contents_free(ZelModelGeometry* model) {
   int surfaces = model_group_free(model->surfaces, zel_surfacedata_contents_free);
   if (edges != ZEL_TK_NO_ERROR) return edges;
   return quilts != ZEL_TK_NO_ERROR ? quilts : surfaces;
+}
+
+// The result record of the model-geometry call, released by its own
+// marshalling routine.
+int zeldb_model_geometry_free(ZelModelGeometry* record) {
+  if (record == nullptr) return ZEL_TK_BAD_INPUTS;
+  XDR freer{};
+  freer.x_op = XDR_FREE;
+  return xdr_ZelModelGeometry(&freer, record) ? ZEL_TK_NO_ERROR : ZEL_TK_GENERAL_ERROR;
 }
 
 // ---- edges ----

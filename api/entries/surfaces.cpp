@@ -39,6 +39,36 @@ void out(const T& value, T* to) {
   if (to != nullptr) *to = value;
 }
 
+// More control points than an API array of points may hold: points and
+// weights are huge arrays (the fields hold their page lists), as the
+// marshalling carries them.
+bool huge_points(int count) { return count > xar_max_count(static_cast<int>(sizeof(ZelPoint3))); }
+
+// A page-by-page copy of a huge array (null for null).
+void* huge_copy(const void* pages) {
+  if (pages == nullptr) return nullptr;
+  void* copy = nullptr;
+  har_cpy(&pages, &copy);
+  return copy;
+}
+
+// Control points handed in as a huge array of exactly `count` points are
+// laid out afresh in pages of 100 points; any other huge array is copied
+// page by page.
+void* huge_points_copy(const void* pages, int count) {
+  if (har_count(&pages) != count) return huge_copy(pages);
+  void* copy = har_alloc(static_cast<int>(sizeof(ZelPoint3)), 100);
+  if (copy == nullptr) return nullptr;
+  for (int i = 0; i < count;) {
+    int page = 0, slot = 0;
+    const void* at = har_access(&pages, i, &page, &slot);
+    int run = xar_count(&static_cast<void* const*>(pages)[page]) - slot;
+    har_append(&copy, run, at);
+    i += run;
+  }
+  return copy;
+}
+
 // The curve a revolution or tabulated cylinder (or, with points, a ruled
 // surface) can hold.
 int surface_curve_check(const ZelCurve* curve, bool points_too) {
@@ -316,16 +346,23 @@ int ZelBsplinesrfdataBuild(const int degree[2], const double* u_knots, const dou
   if (direction_check(degree[0], u_knots, &unsuitable, &inner, &ends) != ZEL_TK_NO_ERROR ||
       direction_check(degree[1], v_knots, &unsuitable, &inner, &ends) != ZEL_TK_NO_ERROR)
     return ZEL_TK_BAD_INPUTS;
-  if (num_ctrl_points < 0 || ctrl_points == nullptr || array_count(ctrl_points) != num_ctrl_points ||
-      (weights != nullptr && array_count(weights) != num_ctrl_points))
+  bool huge = huge_points(num_ctrl_points);
+  if (num_ctrl_points < 0 || ctrl_points == nullptr ||
+      (!huge && (array_count(ctrl_points) != num_ctrl_points ||
+                 (weights != nullptr && array_count(weights) != num_ctrl_points))))
     return ZEL_TK_BAD_INPUTS;
   ZelSurfaceNurbs& b = shape->nurbs;
   b.degree[0] = degree[0];
   b.degree[1] = degree[1];
   b.u_knots = array_copy(u_knots);
   b.v_knots = array_copy(v_knots);
-  b.points = array_copy(ctrl_points);
-  b.weights = array_copy(weights);
+  if (huge) {
+    b.points = static_cast<double(*)[3]>(huge_points_copy(ctrl_points, num_ctrl_points));
+    b.weights = static_cast<double*>(huge_copy(weights));
+  } else {
+    b.points = array_copy(ctrl_points);
+    b.weights = array_copy(weights);
+  }
   b.count = num_ctrl_points;
   if (unsuitable) return ZEL_TK_BSPL_UNSUITABLE_DEGREE;
   if (inner) return ZEL_TK_BSPL_MULTI_INNER_KNOTS;
@@ -344,8 +381,11 @@ int ZelBsplinesrfdataGet(const ZelSurfaceShapedata* shape, int degree[2], double
   }
   if (u_knots != nullptr) *u_knots = array_copy(b.u_knots);
   if (v_knots != nullptr) *v_knots = array_copy(b.v_knots);
-  if (ctrl_points != nullptr) *ctrl_points = array_copy(b.points);
-  if (weights != nullptr) *weights = array_copy(b.weights);
+  bool huge = huge_points(b.count);
+  if (ctrl_points != nullptr)
+    *ctrl_points = huge ? static_cast<ZelPoint3*>(huge_copy(b.points)) : array_copy(b.points);
+  if (weights != nullptr)
+    *weights = huge ? static_cast<double*>(huge_copy(b.weights)) : array_copy(b.weights);
   out(b.count, num_ctrl_points);
   return ZEL_TK_NO_ERROR;
 }
@@ -460,8 +500,15 @@ void free_param_points(ZelCurveParamPoints& s) {
 void free_nurbs(ZelSurfaceNurbs& b) {
   array_free(b.u_knots);
   array_free(b.v_knots);
-  array_free(b.weights);
-  array_free(b.points);
+  if (huge_points(b.count)) {
+    har_free(&b.weights);
+    har_free(&b.points);
+    b.weights = nullptr;
+    b.points = nullptr;
+  } else {
+    array_free(b.weights);
+    array_free(b.points);
+  }
 }
 
 void free_arrays6(ZelSurfaceArrays6& a) {

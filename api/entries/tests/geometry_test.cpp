@@ -8,6 +8,7 @@
 #include "zelapi/zel_curvedata.h"
 #include "zelapi/zel_local.h"
 #include "zelapi/zel_surfacedata.h"
+#include "zelapi/zel_xdr_older.h"
 
 namespace {
 
@@ -554,6 +555,67 @@ TEST(Surfaces, BsplineSurfaceChecksEachDirection) {
   }
 }
 
+// Above the count an API array of points may hold, control points and
+// weights are huge arrays both ways; every point keeps its three values.
+TEST(Surfaces, HugeControlPointsAreHugeArrays) {
+  const int n = xar_max_count(sizeof(Pt)) + 7;
+  void* pts = har_alloc(sizeof(Pt), 4096);
+  void* wts = har_alloc(sizeof(double), 4096);
+  std::vector<Pt> p(n);
+  std::vector<double> w(n);
+  for (int i = 0; i < n; ++i) {
+    p[i] = Pt{{double(i), -double(i), 0.5 * i}};
+    w[i] = 1.0 + i;
+  }
+  har_append(&pts, n, p.data());
+  har_append(&wts, n, w.data());
+  auto at = [](void* har, int i) {
+    int page = 0, slot = 0;
+    return static_cast<const double*>(har_access(&har, i, &page, &slot));
+  };
+  double* k = api_array<double>({0, 0, 1, 1});
+  const int degree[2] = {1, 1};
+  // A page list of exactly n points is laid out afresh; one of another count
+  // is copied as it stands.
+  for (int extra : {0, 3}) {
+    SCOPED_TRACE(extra);
+    if (extra != 0) {
+      std::vector<Pt> more(extra, Pt{{7, 7, 7}});
+      har_append(&pts, extra, more.data());
+    }
+    ZelSurfaceShapedata shape{};
+    ASSERT_EQ(ZelBsplinesrfdataBuild(degree, k, k, static_cast<ZelPoint3*>(pts),
+                                     static_cast<double*>(wts), n, &shape), 0);
+    void* held = shape.nurbs.points;
+    EXPECT_NE(held, pts);
+    EXPECT_EQ(har_count(&held), n + extra);
+    for (int i : {0, n / 2, n - 1}) {
+      EXPECT_EQ(at(held, i)[0], double(i));
+      EXPECT_EQ(at(held, i)[1], -double(i));
+      EXPECT_EQ(at(held, i)[2], 0.5 * i);
+      EXPECT_EQ(*at(shape.nurbs.weights, i), 1.0 + i);
+    }
+    ZelPoint3* got = nullptr;
+    double* got_w = nullptr;
+    int count = 0;
+    ASSERT_EQ(ZelBsplinesrfdataGet(&shape, nullptr, nullptr, nullptr, &got, &got_w, &count), 0);
+    EXPECT_EQ(count, n);
+    void* got_p = got;
+    void* got_wv = got_w;
+    EXPECT_NE(got_p, held);
+    EXPECT_EQ(har_count(&got_p), n + extra);
+    EXPECT_EQ(at(got_p, n - 1)[2], 0.5 * (n - 1));
+    EXPECT_EQ(*at(got_wv, n - 1), double(n));
+    har_free(&got_p);
+    har_free(&got_wv);
+    EXPECT_EQ(zel_shape_contents_free(45, &shape), 0);
+    EXPECT_EQ(shape.nurbs.points, nullptr);
+  }
+  drop(k);
+  har_free(&pts);
+  har_free(&wts);
+}
+
 TEST(Surfaces, SplineAndFilletShapesAndTheirFrees) {
   double* a = api_array<double>({1, 2});
   auto* b = reinterpret_cast<ZelPoint3*>(api_array(points(2)));
@@ -730,7 +792,7 @@ TEST(Surfaces, SmallHelpers) {
 // ---- model geometry ----
 
 TEST(ModelGeometry, GroupsOwnWhatTheirItemsPointTo) {
-  ZelModelGeometry* model = nullptr;
+  ZelModelGeometrydata* model = nullptr;
   ASSERT_EQ(zel_model_geometry_alloc(&model), 0);
   int count = -1;
   ZelEdgedata* edge_out = nullptr;
@@ -910,6 +972,61 @@ TEST(ModelGeometry, RequestsAndFrees) {
   EXPECT_EQ(zel_quilt_free(quilt), 0);
   EXPECT_EQ(zel_quilt_contents_free(nullptr), -2);
   EXPECT_EQ(zel_model_geometry_contents_free(nullptr), -2);
+}
+
+// Call results travel out and come back decoded; the frees release what a
+// decode allocated (the leak check sees anything left) and clear the lists.
+template <typename R>
+bool geometry_round_trip(int (*routine)(XDR*, R*), R* out, R* in) {
+  char buffer[4096];
+  XDR enc{};
+  xdrmem_create(&enc, buffer, sizeof buffer, XDR_ENCODE);
+  if (!routine(&enc, out)) return false;
+  XDR dec{};
+  xdrmem_create(&dec, buffer, xdr_getpos(&enc), XDR_DECODE);
+  return routine(&dec, in) != 0;
+}
+
+TEST(ModelGeometry, CallResultsAreFreedByTheirOwnRoutines) {
+  ZelFeatureInfo sent{};
+  sent.count = 2;
+  sent.texts = static_cast<char16_t**>(xar_alloc(2, sizeof(char16_t*), 1));
+  for (int i = 0; i < 2; ++i) {
+    sent.texts[i] = static_cast<char16_t*>(getmem(8));
+    std::memcpy(sent.texts[i], i == 0 ? u"ab" : u"cde", 8);
+  }
+  sent.selection_count = 1;
+  sent.selections = static_cast<ZelFeatInfoSelection*>(xar_alloc(1, sizeof(ZelFeatInfoSelection), 1));
+  ZelFeatureInfo got{};
+  ASSERT_TRUE(geometry_round_trip(xdr_ZelFeatureInfo, &sent, &got));
+  ASSERT_NE(got.texts, nullptr);
+  EXPECT_EQ(std::u16string(got.texts[1]), u"cde");
+  ASSERT_NE(got.selections, nullptr);
+  for (ZelFeatureInfo* info : {&got, &sent}) {
+    EXPECT_EQ(zeldb_feature_info_free(info), 0);
+    EXPECT_EQ(info->texts, nullptr);
+    EXPECT_EQ(info->selections, nullptr);
+  }
+  EXPECT_EQ(zeldb_feature_info_free(nullptr), -2);
+
+  ZelModelGeometry geometry{};
+  geometry.tolerance = 0.5;
+  geometry.curve_count = 1;
+  geometry.curves = static_cast<ZelModelGeomCurve(*)[ZEL_GEOMETRY_BLOCK]>(
+      xar_alloc(1, sizeof(ZelModelGeomCurve) * ZEL_GEOMETRY_BLOCK, 1));
+  ZelModelGeomCurve& curve = geometry.curves[0][0];
+  curve.id = 7;
+  curve.count = 1;
+  curve.uv = static_cast<double(*)[2][2]>(getmem(sizeof(double[2][2])));
+  curve.uv[0][1][1] = 2.5;
+  ZelModelGeometry back{};
+  ASSERT_TRUE(geometry_round_trip(xdr_ZelModelGeometry, &geometry, &back));
+  ASSERT_NE(back.curves, nullptr);
+  EXPECT_EQ(back.curves[0][0].uv[0][1][1], 2.5);
+  EXPECT_EQ(zeldb_model_geometry_free(&back), 0);
+  EXPECT_EQ(back.curves, nullptr);
+  EXPECT_EQ(zeldb_model_geometry_free(&geometry), 0);
+  EXPECT_EQ(zeldb_model_geometry_free(nullptr), -2);
 }
 
 }  // namespace

@@ -164,6 +164,11 @@ struct ZelRecarrayRecord {
 };
 int zel_recarray_free(ZelArray* records);
 
+struct ZelFeatureInfo;
+/// Releases the lists of the feature-information result (zel_xdr_older.h)
+/// and clears them; the record itself stays.
+int zeldb_feature_info_free(ZelFeatureInfo* info);
+
 // ---- wide strings -------------------------------------------------------------
 // Counts: -1 the whole string; other negative counts are refused.
 

@@ -167,7 +167,7 @@ struct ZelNamedItemdata {
   char16_t name[32];
   ZelCurvedata curve;
 };
-struct ZelModelGeometry {
+struct ZelModelGeometrydata {
   int32_t accuracy_type;
   double accuracy;
   double outline[2][3];
@@ -182,29 +182,33 @@ struct ZelGeometryRequest {
   char16_t* name;
 };
 
-int zel_model_geometry_alloc(ZelModelGeometry** out);
+struct ZelModelGeometry;
+/// Releases what the model-geometry call's result record (zel_xdr_older.h)
+/// owns, through its marshalling routine.
+int zeldb_model_geometry_free(ZelModelGeometry* record);
+int zel_model_geometry_alloc(ZelModelGeometrydata** out);
 // Counts (0 for an empty group); reads give a new block with a byte copy of
 // the item (its arrays and curves stay the record's); appends take a byte
 // copy, which from then on owns what the item points to.
-int zel_model_surfaces_count(const ZelModelGeometry* model, int* count);
-int zel_model_surface_get(const ZelModelGeometry* model, int index, ZelSurfacedata** item);
-int zel_model_surface_add(ZelModelGeometry* model, const ZelSurfacedata* item);
-int zel_model_quilts_count(const ZelModelGeometry* model, int* count);
-int zel_model_quilt_get(const ZelModelGeometry* model, int index, ZelQuiltdata** item);
-int zel_model_quilt_add(ZelModelGeometry* model, const ZelQuiltdata* item);
-int zel_model_edges_count(const ZelModelGeometry* model, int* count);
-int zel_model_edge_get(const ZelModelGeometry* model, int index, ZelEdgedata** item);
-int zel_model_edge_add(ZelModelGeometry* model, const ZelEdgedata* item);
-int zel_model_items_count(const ZelModelGeometry* model, int* count);
-int zel_model_item_get(const ZelModelGeometry* model, int index, ZelNamedItemdata** item);
-int zel_model_item_add(ZelModelGeometry* model, const ZelNamedItemdata* item);
-int zel_model_accuracy_get(const ZelModelGeometry* model, double* accuracy);
-int zel_model_accuracy_set(ZelModelGeometry* model, double accuracy);
-int zel_model_outline_get(const ZelModelGeometry* model, double outline[2][3]);
-int zel_model_outline_set(ZelModelGeometry* model, const double outline[2][3]);
+int zel_model_surfaces_count(const ZelModelGeometrydata* model, int* count);
+int zel_model_surface_get(const ZelModelGeometrydata* model, int index, ZelSurfacedata** item);
+int zel_model_surface_add(ZelModelGeometrydata* model, const ZelSurfacedata* item);
+int zel_model_quilts_count(const ZelModelGeometrydata* model, int* count);
+int zel_model_quilt_get(const ZelModelGeometrydata* model, int index, ZelQuiltdata** item);
+int zel_model_quilt_add(ZelModelGeometrydata* model, const ZelQuiltdata* item);
+int zel_model_edges_count(const ZelModelGeometrydata* model, int* count);
+int zel_model_edge_get(const ZelModelGeometrydata* model, int index, ZelEdgedata** item);
+int zel_model_edge_add(ZelModelGeometrydata* model, const ZelEdgedata* item);
+int zel_model_items_count(const ZelModelGeometrydata* model, int* count);
+int zel_model_item_get(const ZelModelGeometrydata* model, int index, ZelNamedItemdata** item);
+int zel_model_item_add(ZelModelGeometrydata* model, const ZelNamedItemdata* item);
+int zel_model_accuracy_get(const ZelModelGeometrydata* model, double* accuracy);
+int zel_model_accuracy_set(ZelModelGeometrydata* model, double accuracy);
+int zel_model_outline_get(const ZelModelGeometrydata* model, double outline[2][3]);
+int zel_model_outline_set(ZelModelGeometrydata* model, const double outline[2][3]);
 /// Every item with its contents free, then the groups: the edges' first
 /// failure, else the quilts', else the surfaces'.
-int zel_model_geometry_contents_free(ZelModelGeometry* model);
+int zel_model_geometry_contents_free(ZelModelGeometrydata* model);
 
 /// uv points, uv curves (a pair, each may be null) and the curve are
 /// optional; the edge takes copies.
