@@ -7,6 +7,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_curvedata.h"
+#include "zelapi/zel_geometry_v1.h"
 #include "zelapi/zel_local.h"
 #include "entries_arrays.h"
 
@@ -503,10 +504,17 @@ int zel_component_alloc(ZelComponentCurvedata** out) {
 }
 
 // ---- freeing ----
+// Both layouts free alike; only the record sizes differ.
 
-int zel_curvedata_contents_free(ZelCurvedata* record) {
+namespace {
+
+int crv_destroy_any(ZelCurve* record) { return zel_curvedata_destroy(record); }
+int crv_destroy_any(ZelCurvedataV1* record) { return zel_curvedata_destroy_v1(record); }
+
+template <typename Curve>
+int crv_contents_free(Curve* record) {
   if (record == nullptr) return ZEL_TK_BAD_INPUTS;
-  switch (type_of(record)) {
+  switch (record->type & 0xFF) {
     case 12:
       array_free(record->param_points.params);
       array_free(record->param_points.points);
@@ -521,17 +529,17 @@ int zel_curvedata_contents_free(ZelCurvedata* record) {
       array_free(record->point_array.points);
       break;
     case 41: {
-      ZelCurveListItem* items = record->list.items;
+      auto* items = record->list.items;
       int count = array_count(items);
       if (count < 0) return ZEL_TK_BAD_INPUTS;
       for (int i = 0; i < count; ++i)
-        if (int s = zel_curvedata_contents_free(&items[i].curve)) return s;
+        if (int s = crv_contents_free(&items[i].curve)) return s;
       array_free(record->list.items);
       break;
     }
     case 56:
       if (record->ref.curve != nullptr) {
-        if (int s = zel_curvedata_destroy(record->ref.curve)) return s;
+        if (int s = crv_destroy_any(record->ref.curve)) return s;
         record->ref.curve = nullptr;
       }
       break;
@@ -542,38 +550,31 @@ int zel_curvedata_contents_free(ZelCurvedata* record) {
   return ZEL_TK_NO_ERROR;
 }
 
-int zel_curvedata_contents_release(ZelCurvedata* record) {
-  return zel_curvedata_contents_free(record);
-}
-
-int zel_curvedata_release(ZelCurvedata* record) {
+template <typename Curve>
+int crv_release(Curve* record) {
   if (record == nullptr) return ZEL_TK_BAD_INPUTS;
-  int status = zel_curvedata_contents_free(record);
+  int status = crv_contents_free(record);
   freemem(record);
   return status;
 }
 
-int zel_curvedata_destroy(ZelCurvedata* record) {
+template <typename Curve>
+int crv_destroy(Curve* record) {
   if (record == nullptr) return ZEL_TK_BAD_INPUTS;
-  int status = zel_curvedata_contents_free(record);
+  int status = crv_contents_free(record);
   if (status == ZEL_TK_NO_ERROR) freemem(record);
   return status;
 }
 
-int zel_curvedata_block_free(ZelCurvedata* record) {
-  if (record == nullptr) return ZEL_TK_BAD_INPUTS;
-  freemem(record);
-  return ZEL_TK_NO_ERROR;
-}
-
-int zel_curvedata_array_free(ZelCurvedata** records, int count) {
+template <typename Curve>
+int crv_array_free(Curve** records, int count) {
   if (records == nullptr || count < 1) return ZEL_TK_BAD_INPUTS;
   int internal = 0;
-  ZelCurve* block = *records;
+  Curve* block = *records;
   if (block == nullptr) return zel_status_from_internal(92);
   for (int i = 0; i < count; ++i) {
-    ZelCurve& r = block[i];
-    switch (type_of(&r)) {
+    Curve& r = block[i];
+    switch (r.type & 0xFF) {
       case 12:
         array_free(r.param_points.params);
         array_free(r.param_points.points);
@@ -594,6 +595,112 @@ int zel_curvedata_array_free(ZelCurvedata** records, int count) {
   freemem(block);
   *records = nullptr;
   return zel_status_from_internal(internal);
+}
+
+}  // namespace
+
+int zel_curvedata_contents_free(ZelCurvedata* record) { return crv_contents_free(record); }
+int zel_curvedata_contents_release(ZelCurvedata* record) { return crv_contents_free(record); }
+int zel_curvedata_release(ZelCurvedata* record) { return crv_release(record); }
+int zel_curvedata_destroy(ZelCurvedata* record) { return crv_destroy(record); }
+
+int zel_curvedata_block_free(ZelCurvedata* record) {
+  if (record == nullptr) return ZEL_TK_BAD_INPUTS;
+  freemem(record);
+  return ZEL_TK_NO_ERROR;
+}
+
+int zel_curvedata_array_free(ZelCurvedata** records, int count) {
+  return crv_array_free(records, count);
+}
+
+int zel_curvedata_contents_free_v1(ZelCurvedataV1* record) { return crv_contents_free(record); }
+int zel_curvedata_contents_release_v1(ZelCurvedataV1* record) {
+  return crv_contents_free(record);
+}
+int zel_curvedata_release_v1(ZelCurvedataV1* record) { return crv_release(record); }
+int zel_curvedata_destroy_v1(ZelCurvedataV1* record) { return crv_destroy(record); }
+int zel_curvedata_array_free_v1(ZelCurvedataV1** records, int count) {
+  return crv_array_free(records, count);
+}
+
+int zelent::free_curve_contents(ZelCurve* curve) { return crv_contents_free(curve); }
+int zelent::free_curve_contents(ZelCurvedataV1* curve) { return crv_contents_free(curve); }
+
+// A deep copy of an older record: the arms that own arrays are built as
+// current records (their layout is the same), components and references
+// are copied one by one.
+int zelent::curve_copy_v1(const ZelCurvedataV1* source, ZelCurvedataV1* destination) {
+  if (source == nullptr || destination == nullptr) return ZEL_TK_BAD_INPUTS;
+  int type = source->type & 0xFF;
+  ZelCurve built{};
+  int status = ZEL_TK_NO_ERROR;
+  switch (type) {
+    case 1:
+    case 2:
+    case 3:
+    case 6:
+    case 8:
+    case 10:
+    case 30:
+      std::memcpy(static_cast<void*>(destination), source, sizeof *destination);
+      return ZEL_TK_NO_ERROR;
+    case 12: {
+      const ZelCurveParamPoints& s = source->param_points;
+      status = ZelSplinedataBuild(s.params, s.points, s.tangents, s.count, &built);
+      destination->param_points = built.param_points;
+      return status;
+    }
+    case 19: {
+      const ZelCurveNurbs& b = source->nurbs;
+      status = ZelBsplinedataBuild(b.degree, b.knots, b.weights, b.points, b.knot_count, b.count,
+                                   &built);
+      destination->nurbs = built.nurbs;
+      return status;
+    }
+    case 40:
+      status = ZelCurvedataT40Build(source->point_array.points, source->point_array.count, &built);
+      destination->point_array = built.point_array;
+      return status;
+    case 41: {
+      const ZelComponentCurvedataV1* items = source->list.items;
+      int count = array_count(items);
+      if (items == nullptr || count < 0) return ZEL_TK_BAD_INPUTS;
+      auto* copy = static_cast<ZelComponentCurvedataV1*>(xar_alloc(count, sizeof *items, 1));
+      if (copy == nullptr) return ZEL_TK_OUT_OF_MEMORY;
+      for (int i = 0; i < count; ++i) {
+        copy[i].orientation = items[i].orientation;
+        int s = curve_copy_v1(&items[i].curve, &copy[i].curve);
+        if (s != ZEL_TK_NO_ERROR && s != ZEL_TK_BSPL_UNSUITABLE_DEGREE &&
+            s != ZEL_TK_BSPL_NON_STD_END_KNOTS) {
+          for (int j = 0; j < i; ++j) crv_contents_free(&copy[j].curve);
+          array_free(copy);
+          return s;
+        }
+      }
+      destination->list.type = source->list.type;
+      destination->list.items = copy;
+      return ZEL_TK_NO_ERROR;
+    }
+    case 56: {
+      if (source->ref.curve == nullptr || source->ref.owner == 0) return ZEL_TK_BAD_INPUTS;
+      auto* held = static_cast<ZelCurvedataV1*>(getmem_null(sizeof(ZelCurvedataV1)));
+      if (held == nullptr) return ZEL_TK_OUT_OF_MEMORY;
+      status = curve_copy_v1(source->ref.curve, held);
+      if (status != ZEL_TK_NO_ERROR && status != ZEL_TK_BSPL_UNSUITABLE_DEGREE &&
+          status != ZEL_TK_BSPL_NON_STD_END_KNOTS) {
+        crv_release(held);
+        return status;
+      }
+      destination->ref.type = source->ref.type;
+      destination->ref.owner = source->ref.owner;
+      destination->ref.curve = held;
+      return ZEL_TK_NO_ERROR;
+    }
+    default:
+      dbg_order_debug_msg("ZelCurvedataCopy", "Unknown curve type %d \n", type);
+      return ZEL_TK_GENERAL_ERROR;
+  }
 }
 
 // ---- B-spline checks ----

@@ -9,6 +9,9 @@
 
 #include "rtlcore/xar.h"
 
+union ZelCurve;
+union ZelCurvedataV1;
+
 namespace zelent {
 
 // A pointer whose low four bits read 1 is a tagged value, never an array.
@@ -34,5 +37,11 @@ void array_free(T*& array) {
   xar_free(&a);
   array = nullptr;
 }
+
+/// The contents free of either layout's curve record.
+int free_curve_contents(ZelCurve* curve);
+int free_curve_contents(ZelCurvedataV1* curve);
+/// A deep copy of an older-layout curve (ZelCurvedataCopy's statuses).
+int curve_copy_v1(const ZelCurvedataV1* source, ZelCurvedataV1* destination);
 
 }  // namespace zelent

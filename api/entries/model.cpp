@@ -6,6 +6,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_local.h"
+#include "zelapi/zel_geometry_v1.h"
 #include "zelapi/zel_surfacedata.h"
 #include "zelapi/zel_xdr_older.h"
 #include "entries_arrays.h"
@@ -88,6 +89,7 @@ int zeroed_record(T** out) {
   return *out != nullptr ? ZEL_TK_NO_ERROR : ZEL_TK_OUT_OF_MEMORY;
 }
 
+using zelent::array_copy;
 using zelent::array_count;
 
 }  // namespace
@@ -235,21 +237,70 @@ int zel_edge_get(const ZelEdgedata* edge, int* id, int surface_ids[2], int edge_
 
 int zel_edge_alloc(ZelEdgedata** out) { return zeroed_record(out); }
 
-int zel_edge_contents_free(ZelEdgedata* edge) {
+namespace {
+
+int curve_free(ZelCurvedataV1*& curve) {
+  if (curve == nullptr) return ZEL_TK_NO_ERROR;
+  int status = zel_curvedata_destroy_v1(curve);
+  if (status == ZEL_TK_NO_ERROR) curve = nullptr;
+  return status;
+}
+
+template <typename Edge>
+int mdl_edge_contents_free(Edge* edge) {
   if (edge == nullptr) return ZEL_TK_BAD_INPUTS;
   void* uv = edge->uv_points;
   xar_free(&uv);
   int first = curve_free(edge->uv_curve[0]);
   int second = curve_free(edge->uv_curve[1]);
   int curve = curve_free(edge->curve);
-  *edge = ZelEdgedata{};
+  *edge = Edge{};
   if (curve != ZEL_TK_NO_ERROR) return curve;
   return second != ZEL_TK_NO_ERROR ? second : first;
 }
 
-int zel_edge_free(ZelEdgedata* edge) {
-  int status = zel_edge_contents_free(edge);
-  if (status == ZEL_TK_NO_ERROR) freemem(edge);
+template <typename Record, int (*contents_free)(Record*)>
+int mdl_record_free(Record* record) {
+  int status = contents_free(record);
+  if (status == ZEL_TK_NO_ERROR) freemem(record);
+  return status;
+}
+
+int mdl_curve_out_v1(const ZelCurvedataV1* held_curve, ZelCurvedataV1* buffer) {
+  if (buffer == nullptr) return ZEL_TK_NO_ERROR;
+  if (held_curve == nullptr) {
+    std::memset(static_cast<void*>(buffer), 0, sizeof *buffer);
+    buffer->type = -1;
+    return ZEL_TK_NO_ERROR;
+  }
+  int status = zelent::curve_copy_v1(held_curve, buffer);
+  return status == ZEL_TK_BSPL_UNSUITABLE_DEGREE || status == ZEL_TK_BSPL_NON_STD_END_KNOTS
+             ? ZEL_TK_NO_ERROR
+             : status;
+}
+
+}  // namespace
+
+int zel_edge_contents_free(ZelEdgedata* edge) { return mdl_edge_contents_free(edge); }
+int zel_edge_free(ZelEdgedata* edge) { return mdl_record_free<ZelEdgedata, zel_edge_contents_free>(edge); }
+int zel_edge_contents_free_v1(ZelEdgedataV1* edge) { return mdl_edge_contents_free(edge); }
+int zel_edge_free_v1(ZelEdgedataV1* edge) {
+  return mdl_record_free<ZelEdgedataV1, zel_edge_contents_free_v1>(edge);
+}
+
+int zel_edge_get_v1(const ZelEdgedataV1* edge, int* id, int surface_ids[2], int edge_dirs[2],
+                    double (**uv_points)[2], ZelCurvedataV1* uv_curves, ZelCurvedataV1* curve) {
+  if (edge == nullptr) return ZEL_TK_BAD_INPUTS;
+  if (id != nullptr) *id = edge->id;
+  for (int i = 0; i < 2; ++i) {
+    if (surface_ids != nullptr) surface_ids[i] = edge->surface_ids[i];
+    if (edge_dirs != nullptr) edge_dirs[i] = edge->edge_dirs[i];
+  }
+  if (uv_points != nullptr) *uv_points = array_copy(edge->uv_points);
+  int status = ZEL_TK_NO_ERROR;
+  for (int i = 0; i < 2 && status == ZEL_TK_NO_ERROR; ++i)
+    if (uv_curves != nullptr) status = mdl_curve_out_v1(edge->uv_curve[i], &uv_curves[i]);
+  if (status == ZEL_TK_NO_ERROR) status = mdl_curve_out_v1(edge->curve, curve);
   return status;
 }
 
@@ -271,27 +322,38 @@ int zel_quilt_surfaces_set(ZelQuiltdata* quilt, ZelSurfacedata* const* surfaces)
 
 int zel_quilt_alloc(ZelQuiltdata** out) { return zeroed_record(out); }
 
-int zel_quilt_contents_free(ZelQuiltdata* quilt) {
+namespace {
+
+int mdl_surface_free(ZelSurfacedata* surface) { return zel_surfacedata_free(surface); }
+int mdl_surface_free(ZelSurfacedataV1* surface) { return zel_surfacedata_free_v1(surface); }
+
+template <typename Quilt>
+int mdl_quilt_contents_free(Quilt* quilt) {
   if (quilt == nullptr) return ZEL_TK_BAD_INPUTS;
   int count = array_count(quilt->surfaces);
   if (count < 0) return ZEL_TK_BAD_INPUTS;
   int status = ZEL_TK_NO_ERROR;
   for (int i = 0; i < count; ++i) {
-    ZelSurfacedata* surface = quilt->surfaces[i];
+    auto* surface = quilt->surfaces[i];
     if (surface == nullptr) continue;
-    int s = zel_surfacedata_free(surface);
+    int s = mdl_surface_free(surface);
     if (status == ZEL_TK_NO_ERROR) status = s;
   }
   void* array = quilt->surfaces;
   xar_free(&array);
-  *quilt = ZelQuiltdata{};
+  *quilt = Quilt{};
   return status;
 }
 
+}  // namespace
+
+int zel_quilt_contents_free(ZelQuiltdata* quilt) { return mdl_quilt_contents_free(quilt); }
 int zel_quilt_free(ZelQuiltdata* quilt) {
-  int status = zel_quilt_contents_free(quilt);
-  if (status == ZEL_TK_NO_ERROR) freemem(quilt);
-  return status;
+  return mdl_record_free<ZelQuiltdata, zel_quilt_contents_free>(quilt);
+}
+int zel_quilt_contents_free_v1(ZelQuiltdataV1* quilt) { return mdl_quilt_contents_free(quilt); }
+int zel_quilt_free_v1(ZelQuiltdataV1* quilt) {
+  return mdl_record_free<ZelQuiltdataV1, zel_quilt_contents_free_v1>(quilt);
 }
 
 // ---- named items ----
@@ -337,10 +399,14 @@ int zel_named_item_alloc(ZelNamedItemdata** out) {
   return status;
 }
 
-int zel_named_item_contents_free(ZelNamedItemdata* item) {
+namespace {
+
+
+template <typename Item>
+int mdl_named_item_contents_free(Item* item) {
   if (item == nullptr) return ZEL_TK_BAD_INPUTS;
   switch (item->kind) {
-    case 62: return zel_curvedata_contents_free(&item->curve);
+    case 62: return zelent::free_curve_contents(&item->curve);
     case 25:
     case 176:
     case -1: return ZEL_TK_NO_ERROR;
@@ -348,10 +414,17 @@ int zel_named_item_contents_free(ZelNamedItemdata* item) {
   }
 }
 
+}  // namespace
+
+int zel_named_item_contents_free(ZelNamedItemdata* item) { return mdl_named_item_contents_free(item); }
 int zel_named_item_free(ZelNamedItemdata* item) {
-  int status = zel_named_item_contents_free(item);
-  if (status == ZEL_TK_NO_ERROR) freemem(item);
-  return status;
+  return mdl_record_free<ZelNamedItemdata, zel_named_item_contents_free>(item);
+}
+int zel_named_item_contents_free_v1(ZelNamedItemdataV1* item) {
+  return mdl_named_item_contents_free(item);
+}
+int zel_named_item_free_v1(ZelNamedItemdataV1* item) {
+  return mdl_record_free<ZelNamedItemdataV1, zel_named_item_contents_free_v1>(item);
 }
 
 // ---- the request ----

@@ -6,6 +6,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_local.h"
+#include "zelapi/zel_geometry_v1.h"
 #include "zelapi/zel_surfacedata.h"
 #include "entries_arrays.h"
 
@@ -430,7 +431,16 @@ int ZelSurfacedataContourArrayGet(const ZelSurfacedata* record, ZelContourdata**
   return status;
 }
 
-int zel_surfacedata_contours_set(ZelSurfacedata* record, const ZelContourdata* contours) {
+namespace {
+
+// A marked record keeps its contour count in the stamp block too.
+void srf_mark_contour_count(ZelSurfacedata* record) { zel_surface_set_marked_count(record, record->list_count); }
+void srf_mark_contour_count(ZelSurfacedataV1* record) {
+  if (record->marks[0] == ZEL_SURFACE_LIST_MARKER) record->marks[3] = record->list_count;
+}
+
+template <typename Record>
+int srf_contours_set(Record* record, const ZelContourdata* contours) {
   if (record == nullptr || contours == nullptr) return ZEL_TK_BAD_INPUTS;
   int status = ZEL_TK_NO_ERROR;
   ZelSurfaceListItem* copy = copy_contours(contours, &status);
@@ -441,8 +451,25 @@ int zel_surfacedata_contours_set(ZelSurfacedata* record, const ZelContourdata* c
   }
   record->list = copy;
   record->list_count = array_count(copy);
-  zel_surface_set_marked_count(record, record->list_count);
+  srf_mark_contour_count(record);
   return ZEL_TK_NO_ERROR;
+}
+
+}  // namespace
+
+int zel_surfacedata_contours_set(ZelSurfacedata* record, const ZelContourdata* contours) {
+  return srf_contours_set(record, contours);
+}
+
+int zel_surfacedata_contours_get_v1(const ZelSurfacedataV1* record, ZelContourdata** contours) {
+  if (record == nullptr || contours == nullptr) return ZEL_TK_BAD_INPUTS;
+  int status = ZEL_TK_NO_ERROR;
+  *contours = copy_contours(record->list, &status);
+  return status;
+}
+
+int zel_surfacedata_contours_set_v1(ZelSurfacedataV1* record, const ZelContourdata* contours) {
+  return srf_contours_set(record, contours);
 }
 
 void zel_surface_stamp_set(int on) { surface_stamp = on; }
@@ -522,7 +549,12 @@ int zel_surfacedata_alloc(ZelSurfacedata** out_record) { return zeroed(out_recor
 int zel_shape_alloc(ZelSurfaceShapedata** out_shape) { return zeroed(out_shape); }
 int zel_contour_alloc(ZelContourdata** out_contour) { return zeroed(out_contour); }
 
-int zel_shape_contents_free(int type, ZelSurfaceShapedata* shape) {
+namespace {
+
+
+// Both layouts hold the same arrays; the curves are each layout's own.
+template <typename Shape>
+int srf_shape_contents_free(int type, Shape* shape) {
   if (shape == nullptr) return ZEL_TK_BAD_INPUTS;
   switch (type) {
     case 40: free_arrays6(shape->arrays6); break;
@@ -530,12 +562,12 @@ int zel_shape_contents_free(int type, ZelSurfaceShapedata* shape) {
       for (auto& s : shape->param_points) free_param_points(s);
       break;
     case 42: {
-      int s1 = zel_curvedata_contents_free(&shape->ruled.first);
-      int s2 = zel_curvedata_contents_free(&shape->ruled.second);
+      int s1 = zelent::free_curve_contents(&shape->ruled.first);
+      int s2 = zelent::free_curve_contents(&shape->ruled.second);
       return s1 != ZEL_TK_NO_ERROR ? s1 : s2;
     }
     case 43:
-    case 44: return zel_curvedata_contents_free(&shape->ruled.first);
+    case 44: return zelent::free_curve_contents(&shape->ruled.first);
     case 45: free_nurbs(shape->nurbs); break;
     case 48: free_nurbs(shape->framed_nurbs.nurbs); break;
     default: break;
@@ -543,25 +575,46 @@ int zel_shape_contents_free(int type, ZelSurfaceShapedata* shape) {
   return ZEL_TK_NO_ERROR;
 }
 
-int zel_shape_free(int type, ZelSurfaceShapedata* shape) {
-  int status = zel_shape_contents_free(type, shape);
+template <typename Shape>
+int srf_shape_free(int type, Shape* shape) {
+  int status = srf_shape_contents_free(type, shape);
   if (status == ZEL_TK_NO_ERROR) freemem(shape);
   return status;
 }
 
-int zel_surfacedata_contents_free(ZelSurfacedata* record) {
+template <typename Record>
+int srf_contents_free(Record* record) {
   if (record == nullptr) return ZEL_TK_BAD_INPUTS;
   int contours = free_contours(record->list);
-  int shape = zel_shape_contents_free(record->type, &record->shape);
+  int shape = srf_shape_contents_free(record->type, &record->shape);
   std::memset(static_cast<void*>(record), 0, sizeof *record);
   return shape != ZEL_TK_NO_ERROR ? shape : contours;
 }
 
-int zel_surfacedata_free(ZelSurfacedata* record) {
-  int status = zel_surfacedata_contents_free(record);
+template <typename Record>
+int srf_free(Record* record) {
+  int status = srf_contents_free(record);
   if (status == ZEL_TK_NO_ERROR) freemem(record);
   return status;
 }
+
+}  // namespace
+
+int zel_shape_contents_free(int type, ZelSurfaceShapedata* shape) {
+  return srf_shape_contents_free(type, shape);
+}
+int zel_shape_free(int type, ZelSurfaceShapedata* shape) { return srf_shape_free(type, shape); }
+int zel_surfacedata_contents_free(ZelSurfacedata* record) { return srf_contents_free(record); }
+int zel_surfacedata_free(ZelSurfacedata* record) { return srf_free(record); }
+
+int zel_shape_contents_free_v1(int type, ZelSurfaceShapedataV1* shape) {
+  return srf_shape_contents_free(type, shape);
+}
+int zel_shape_free_v1(int type, ZelSurfaceShapedataV1* shape) { return srf_shape_free(type, shape); }
+int zel_surfacedata_contents_free_v1(ZelSurfacedataV1* record) {
+  return srf_contents_free(record);
+}
+int zel_surfacedata_free_v1(ZelSurfacedataV1* record) { return srf_free(record); }
 
 int zel_contour_contents_free(ZelContourdata* contour) {
   if (contour == nullptr) return ZEL_TK_BAD_INPUTS;

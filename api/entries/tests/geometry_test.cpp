@@ -6,6 +6,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_curvedata.h"
+#include "zelapi/zel_geometry_v1.h"
 #include "zelapi/zel_local.h"
 #include "zelapi/zel_surfacedata.h"
 #include "zelapi/zel_xdr_older.h"
@@ -972,6 +973,128 @@ TEST(ModelGeometry, RequestsAndFrees) {
   EXPECT_EQ(zel_quilt_free(quilt), 0);
   EXPECT_EQ(zel_quilt_contents_free(nullptr), -2);
   EXPECT_EQ(zel_model_geometry_contents_free(nullptr), -2);
+}
+
+// Older-layout records: a spline (owns three arrays) moved into an older
+// record, since the arms that own arrays are the same in both layouts.
+ZelCurvedataV1 older_spline(double last) {
+  ZelCurvedata current{};
+  EXPECT_EQ(spline({0, last}, &current), 0);
+  ZelCurvedataV1 older{};
+  older.param_points = current.param_points;
+  return older;
+}
+
+// Every older record frees in its own layout: a wrong component stride or
+// a current-layout free would leave arrays behind (the leak check) or read
+// past a record (the address check).
+TEST(OlderLayout, RecordsFreeAndReadInTheirOwnLayout) {
+  // Curves: a composite of two splines, a reference, a block of two.
+  auto older_composite = [] {
+    auto* items = static_cast<ZelComponentCurvedataV1*>(
+        xar_alloc(2, sizeof(ZelComponentCurvedataV1), 1));
+    items[0].curve = older_spline(1);
+    items[1].curve = older_spline(2);
+    items[1].orientation = -1;
+    ZelCurvedataV1 composite{};
+    composite.list = ZelCurveListV1{41, items};
+    return composite;
+  };
+  ZelCurvedataV1 composite = older_composite();
+  EXPECT_EQ(zel_curvedata_contents_free_v1(&composite), 0);
+  EXPECT_EQ(composite.type, -1);
+  composite = older_composite();
+  auto* held = static_cast<ZelCurvedataV1*>(getmem(sizeof(ZelCurvedataV1)));
+  *held = composite;
+  ZelCurvedataV1 ref{};
+  ref.ref = ZelCurveRefV1{56, 3, held};
+  EXPECT_EQ(zel_curvedata_contents_release_v1(&ref), 0);
+  EXPECT_EQ(ref.ref.curve, nullptr);
+  auto* block = static_cast<ZelCurvedataV1*>(getmem(2 * sizeof(ZelCurvedataV1)));
+  block[0] = older_spline(3);
+  block[1] = older_spline(4);
+  EXPECT_EQ(zel_curvedata_array_free_v1(&block, 2), 0);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(zel_curvedata_array_free_v1(&block, 0), -2);
+  auto* single = static_cast<ZelCurvedataV1*>(getmem(sizeof(ZelCurvedataV1)));
+  *single = older_spline(5);
+  EXPECT_EQ(zel_curvedata_destroy_v1(single), 0);
+  EXPECT_EQ(zel_curvedata_destroy_v1(nullptr), -2);
+
+  // Surfaces: a ruled shape of two older curves, contours mirrored into the
+  // stamp block of a marked record, a quilt of two such surfaces.
+  auto older_surface = [] {
+    auto* record = static_cast<ZelSurfacedataV1*>(getmem(sizeof(ZelSurfacedataV1)));
+    record->type = 42;
+    record->shape.ruled.first = older_spline(1);
+    record->shape.ruled.second = older_spline(2);
+    return record;
+  };
+  ZelSurfacedataV1* surface = older_surface();
+  surface->marks[0] = ZEL_SURFACE_LIST_MARKER;
+  int32_t* ids = api_array<int32_t>({4, 5});
+  auto* contours = static_cast<ZelContourdata*>(xar_alloc(1, sizeof(ZelContourdata), 1));
+  contours[0] = ZelContourdata{2, ids};
+  EXPECT_EQ(zel_surfacedata_contours_set_v1(surface, contours), 0);
+  EXPECT_EQ(surface->list_count, 1);
+  EXPECT_EQ(surface->marks[3], 1);
+  ZelContourdata* back = nullptr;
+  EXPECT_EQ(zel_surfacedata_contours_get_v1(surface, &back), 0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_NE(back[0].ids, surface->list[0].ids);
+  EXPECT_EQ(back[0].ids[1], 5);
+  EXPECT_EQ(zel_contour_contents_free(&back[0]), 0);
+  drop(back);
+  EXPECT_EQ(zel_contour_contents_free(&contours[0]), 0);
+  drop(contours);
+  EXPECT_EQ(zel_surfacedata_free_v1(surface), 0);
+  ZelQuiltdataV1 quilt{};
+  quilt.surfaces = static_cast<ZelSurfacedataV1**>(xar_alloc(2, sizeof(ZelSurfacedataV1*), 1));
+  quilt.surfaces[0] = older_surface();
+  quilt.surfaces[1] = older_surface();
+  EXPECT_EQ(zel_quilt_contents_free_v1(&quilt), 0);
+  EXPECT_EQ(quilt.surfaces, nullptr);
+  ZelSurfaceShapedataV1 shape{};
+  shape.ruled.first = older_spline(6);
+  EXPECT_EQ(zel_shape_contents_free_v1(43, &shape), 0);
+  EXPECT_EQ(zel_shape_contents_free_v1(43, nullptr), -2);
+
+  // An edge reads back deep copies, and an absent curve as type -1.
+  ZelEdgedataV1 edge{};
+  edge.id = 9;
+  edge.uv_points = reinterpret_cast<double(*)[2]>(api_array<double>({0.5, 0.25}));
+  edge.uv_curve[1] = static_cast<ZelCurvedataV1*>(getmem(sizeof(ZelCurvedataV1)));
+  *edge.uv_curve[1] = older_spline(7);
+  ZelCurvedataV1 uv[2];
+  edge.curve = static_cast<ZelCurvedataV1*>(getmem(sizeof(ZelCurvedataV1)));
+  *edge.curve = older_composite();
+  ZelCurvedataV1 curve{};
+  double (*uv_points)[2] = nullptr;
+  int id = 0;
+  ASSERT_EQ(zel_edge_get_v1(&edge, &id, nullptr, nullptr, &uv_points, uv, &curve), 0);
+  EXPECT_EQ(id, 9);
+  EXPECT_EQ(uv[0].type, -1);
+  ASSERT_EQ(curve.type, 41);
+  EXPECT_NE(curve.list.items, edge.curve->list.items);
+  EXPECT_EQ(curve.list.items[1].orientation, -1);
+  EXPECT_EQ(curve.list.items[1].curve.param_points.params[1], 2);
+  EXPECT_EQ(zel_curvedata_contents_free_v1(&curve), 0);
+  EXPECT_NE(uv[1].param_points.params, edge.uv_curve[1]->param_points.params);
+  EXPECT_EQ(uv[1].param_points.params[1], 7);
+  EXPECT_EQ(uv_points[0][1], 0.25);
+  EXPECT_EQ(zel_curvedata_contents_free_v1(&uv[1]), 0);
+  drop(uv_points);
+  EXPECT_EQ(zel_edge_contents_free_v1(&edge), 0);
+  EXPECT_EQ(edge.uv_curve[1], nullptr);
+  EXPECT_EQ(zel_edge_get_v1(nullptr, &id, nullptr, nullptr, nullptr, nullptr, nullptr), -2);
+
+  // Named items free their curve for kind 62 only; other kinds are refused.
+  ZelNamedItemdataV1 item{};
+  item.kind = 62;
+  item.curve = older_spline(8);
+  EXPECT_EQ(zel_named_item_contents_free_v1(&item), 0);
+  item.kind = 7;
+  EXPECT_EQ(zel_named_item_contents_free_v1(&item), -2);
 }
 
 // Call results travel out and come back decoded; the frees release what a
