@@ -197,11 +197,42 @@ int legacy_to_native(char* out, int capacity, int* used, const char* text, int l
 
 // ---- wide routines ---------------------------------------------------------------
 
+namespace {
+
+// The UTF-16 form written straight into the stream's buffer where the
+// stream lends room for the longest text: the count word, the units and
+// the padding, then the position moved back to the text's real end.
+// Answers false (nothing written) where the stream lends no room.
+bool put_wide_inline(XDR* x, const char16_t* text, int capacity, int* result) {
+  u_int room = 4 + ((static_cast<u_int>(capacity) * 2 + 3) & ~3u);
+  u_int start = xdr_getpos(x);
+  auto* words = reinterpret_cast<char*>(xdr_inline(x, static_cast<int>(room)));
+  if (words == nullptr) return false;
+  auto* units = reinterpret_cast<char16_t*>(words + 4);
+  int length = wide_length(text, capacity);
+  if (length == capacity) length = capacity - 1;  // no terminator inside: cut
+  std::memcpy(units, text, static_cast<size_t>(length) * 2);
+  int count = length + 1;
+  units[length] = 0;
+  if (count % 2 != 0) units[count] = 0;  // the padding
+  for (int i = 0; i < 4; ++i) words[i] = static_cast<char>(static_cast<uint32_t>(count) >> (24 - 8 * i));
+  u_int end = start + 4 + ((static_cast<u_int>(count) * 2 + 3) & ~3u);
+  *result = end == start + room || xdr_setpos(x, end) ? 1 : 0;
+  return true;
+}
+
+}  // namespace
+
 int xdr_wchar_str_new_n(XDR* xdrs, char16_t* buffer, int capacity) {
   if (freeing(xdrs)) return 1;
   bool wide = get_cur_frnpgm_version() > kWideFromRelease;
   int count = 0;
   if (encoding(xdrs)) {
+    int result = 0;
+    if (wide && buffer != nullptr && capacity > 0 && capacity <= kPathChars * 16 &&
+        buffer[0] != 0xFFFF && put_wide_inline(xdrs, buffer, capacity, &result)) {
+      return result;
+    }
     count = (buffer != nullptr && capacity > 0 && buffer[0] == 0xFFFF)
                 ? 0
                 : wide_count(buffer, capacity);

@@ -3,9 +3,11 @@
 // and freed; then the edge cases the oracle does not know.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "marshal_support.h"
 #include "intl/i18n.h"
@@ -224,6 +226,61 @@ TEST_F(Strings, WideEdges) {
     std::fill(std::begin(back), std::end(back), u'#');
     ASSERT_EQ(xdr_wchar_str_new(&dec.xdr, back), 1);
     EXPECT_EQ(std::u16string(back), c.text);
+  }
+}
+
+// The wide form is written straight into a stream that lends room for the
+// longest text and through the stream's own calls otherwise: the bytes are
+// the same whatever room the stream has, on memory and record streams.
+TEST_F(Strings, WideTextIsTheSameWithOrWithoutRoomLent) {
+  Release release(kNewest);
+  auto expected = [](const std::u16string& text, int capacity) {
+    int length = std::min(static_cast<int>(text.size()), capacity - 1);
+    int count = length + 1;
+    std::string out = hex(std::string{char(count >> 24), char(count >> 16), char(count >> 8), char(count)}.data(), 4);
+    std::string units(static_cast<size_t>(count) * 2 + (count % 2) * 2, '\0');
+    std::memcpy(units.data(), text.data(), static_cast<size_t>(length) * 2);
+    return out + hex(units.data(), units.size());
+  };
+  std::string recorded;
+  auto record_write = [](void* sink, void* data, int n) {
+    static_cast<std::string*>(sink)->append(static_cast<char*>(data), static_cast<size_t>(n));
+    return n;
+  };
+  for (int capacity : {8, 9, 260}) {
+    for (int length : {0, 1, 2, 7, 8, 9, 31, 32, 33, 258, 259, 260}) {
+      if (length > capacity) continue;
+      SCOPED_TRACE(testing::Message() << capacity << " units, " << length << " characters");
+      std::u16string text(static_cast<size_t>(length), u'x');
+      for (int i = 0; i < length; ++i) text[static_cast<size_t>(i)] = static_cast<char16_t>(0x3041 + i);
+      std::vector<char16_t> buffer(static_cast<size_t>(capacity) + 1, u'#');
+      std::memcpy(buffer.data(), text.data(), text.size() * 2);
+      if (length < capacity) buffer[static_cast<size_t>(length)] = 0;
+      const std::string want = expected(text, capacity) + "0000002a";
+      // Room for everything; room for exactly this text (nothing lent).
+      for (size_t room : {size_t{65536}, want.size() / 2}) {
+        std::vector<char> bytes(room);
+        XDR x{};
+        xdrmem_create(&x, bytes.data(), static_cast<u_int>(room), XDR_ENCODE);
+        int after = 42;
+        ASSERT_EQ(xdr_wchar_str_new_n(&x, buffer.data(), capacity), 1);
+        ASSERT_TRUE(xdr_int(&x, &after));
+        EXPECT_EQ(hex(bytes.data(), xdr_getpos(&x)), want) << room;
+      }
+      // A record stream: the text, then a word, in one record.
+      recorded.clear();
+      XDR rec{};
+      xdrrec_create(&rec, 4096, 4096, reinterpret_cast<char*>(&recorded), nullptr,
+                    record_write);
+      rec.x_op = XDR_ENCODE;
+      int after = 42;
+      ASSERT_EQ(xdr_wchar_str_new_n(&rec, buffer.data(), capacity), 1);
+      ASSERT_TRUE(xdr_int(&rec, &after));
+      ASSERT_TRUE(xdrrec_endofrecord(&rec, TRUE));
+      xdr_destroy(&rec);
+      ASSERT_GE(recorded.size(), 4u);
+      EXPECT_EQ(hex(recorded.data() + 4, recorded.size() - 4), want);
+    }
   }
 }
 
