@@ -654,6 +654,58 @@ TEST_F(MsgModulePeer, UnansweredRequestTimesOutWithACancel) {
   set_msg_module_address({});
 }
 
+// Replies that do not fit what this process asked for are ignored; a
+// cancel of a request accepted a moment ago ends that acceptance.
+TEST_F(MsgModulePeer, RepliesMustFitTheRequestAndCancelsUndoAccepts) {
+  set_msg_module_address(address());
+  clear_current_session();
+  session_caches_clear();
+  SessionContext context{};
+  PeerChannelAddress sender{};
+  int retry = 1, kind = -1;
+
+  // An accept carrying another id than the last request sent waits on; the
+  // right one (its sign does not count) is taken with its sender and session.
+  const int asked = next_request_id();
+  Session_Id session = make_session_id();
+  SessionMessage accept = message(SM_MSG_ACCEPT, asked + 5, session.word0);
+  accept.session = session;
+  ASSERT_NE(mm_message_1(accept, client_), nullptr);
+  ASSERT_EQ(get_session_message(&session, nullptr, asked, SM_MODE_INITIATE, &retry, &sender, &context, &kind), 0);
+  EXPECT_EQ(kind, SM_MSG_NULL);
+  accept.request_id = -asked;
+  accept.session.word3 = 12345;  // the accepting side may answer with its own session
+  ASSERT_NE(mm_message_1(accept, client_), nullptr);
+  ASSERT_EQ(get_session_message(&session, nullptr, asked, SM_MODE_INITIATE, &retry, &sender, &context, &kind), 0);
+  EXPECT_EQ(kind, SM_MSG_ACCEPT);
+  EXPECT_EQ(peer_channel_address_match(sender, accept.sender_callback), 1);
+  EXPECT_EQ(session.word3, 12345u);
+
+  // An idle process accepts a new-session request (the accept goes to the
+  // requester's module, this process's own here) ...
+  SessionMessage request = message(SM_MSG_REQUEST, -41, 12);
+  request.sender_mm = address();
+  ASSERT_NE(mm_message_1(request, client_), nullptr);
+  Session_Id idle{};
+  ASSERT_EQ(get_session_message(&idle, nullptr, 0, SM_MODE_IDLE, &retry, &sender, &context, &kind), 0);
+  EXPECT_EQ(kind, SM_MSG_REQUEST) << "accepted in this call";
+  EXPECT_EQ(served_request_id(), 41);
+  const mm_result* reply = mm_get_next_request_id_1(41, client_);
+  ASSERT_NE(reply, nullptr);
+  ASSERT_EQ(reply->present, 1);
+  EXPECT_EQ(reply->message.kind, SM_MSG_ACCEPT);
+  // ... and the requester's cancel of that request overrides the acceptance.
+  SessionMessage cancel = request;
+  cancel.kind = SM_MSG_CANCEL;
+  cancel.reason = SM_CANCEL_PROTO;
+  ASSERT_NE(mm_message_1(cancel, client_), nullptr);
+  ASSERT_EQ(get_session_message(&idle, nullptr, 0, SM_MODE_IDLE, &retry, &sender, &context, &kind), 0);
+  EXPECT_EQ(kind, SM_MSG_CANCEL);
+  clear_current_session();
+  session_caches_clear();
+  set_msg_module_address({});
+}
+
 // Last of the suite: the module ends on procedure 8.
 TEST_F(MsgModulePeer, ShutdownEndsTheModule) {
   peer_handle h = kNoPeer;
