@@ -17,6 +17,9 @@ int open_bound_tcp(int* socket_out);
 /// The same, listening: ready for a service transport. The port, or 0.
 int open_listening_tcp(int* socket_out);
 void close_socket(int socket);
+/// A TCP connection to host (4 bytes) and port: 1 with *socket_out; 0 when
+/// the connect failed, -1 when no socket could be made (*error: the number).
+int connect_tcp(const unsigned char host[4], int port, int* socket_out, int* error);
 /// One send call; the bytes sent or -1.
 int send_some(int socket, const char* data, int length);
 /// One receive call; the bytes received, 0 at the peer's end, -1 on error.

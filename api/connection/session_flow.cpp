@@ -6,11 +6,13 @@
 #include "plat/thread.h"
 #include "plat/time.h"
 #include "rtlcore/xar.h"
+#include "conn_internal.h"
 #include "zelapi/zel_comm_log.h"
 #include "zelapi/zel_locks.h"
 #include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_session_manager.h"
 #include "zelapi/zel_session_stack.h"
+#include "zelapi/zel_xdr_streams.h"
 
 namespace {
 
@@ -307,10 +309,9 @@ int initiate_session(peer_handle peer, int timeout, int* result) {
   if (!peer_has_msg_module(peer)) {
     int type = 0;
     get_peer_type(peer, &type);
-    // Older peers are poked through their callback port, which is not built here.
+    // An older peer outside the call in progress is woken through its callback port.
     if (type == PEER_TYPE_COMPAT && !session_stack_has_peer(peer.array_index, peer.auth_key)) {
-      flow_error("initiate_session", "no zeld to an older peer");
-      return COM_SES_PROTO_ERR;
+      if (const int status = zeld_peer(peer)) return status;
     }
     flow_info("initiate_session", "Simulating ACCEPT from peer without message module");
     set_current_session(session);
@@ -569,4 +570,74 @@ void abort_this_session(peer_handle peer, int reason) {
   const int status = abort_comm_session(peer, current, reason);
   if (status != COM_SES_SUCCESS)
     zel_comm_log(1, 2, "abort_this_session", "Failed sending abort, status = %s", sm_status_name(status));
+}
+
+bool fake_session_request() {
+  const int mode = get_msg_module_mode();
+  if (mode != 1 && mode != 2) {
+    flow_error("fake_session_request", "Called without message module");
+    return false;
+  }
+  __rpc_client* channel = get_msg_module_channel();
+  if (channel == nullptr) {
+    flow_info("fake_session_request", "Failed to get message module channel");
+    return false;
+  }
+  SessionMessage request{};
+  create_session_message(Session_Id{-1, 1, 0, 0}, SM_MSG_REQUEST, &request);
+  request.request_id = next_request_id();
+  const mm_result* reply = mm_message_1(request, channel);
+  if (reply == nullptr) {
+    flow_error("fake_session_request", "RPC to message module failed");
+    return false;
+  }
+  if (reply->kind == SM_TYPE_MESSAGE) return true;
+  if (reply->kind == SM_TYPE_ERROR) {
+    flow_error("fake_session_request", "message module returned error result");
+  } else {
+    zel_comm_log(1, 2, "fake_session_request", "message module returned unexpected type %d", reply->kind);
+  }
+  return false;
+}
+
+int zeld_peer(peer_handle peer) {
+  int flag = 0, port = 0;
+  if (!get_peer_compat_info(peer, &flag, &port)) {
+    flow_error("zeld_peer", "get_peer_compat_info failed");
+    return 7;
+  }
+  if (flag == 0) {
+    set_peer_compat_info(peer, 1, port);
+    return 0;
+  }
+  PeerChannelAddress address{};
+  if (!get_peer_out_request_address(peer, &address) || address.netaddr_length != 4) {
+    flow_error("zeld_peer", "get_peer_out_request_address failed");
+    return 2;
+  }
+  int socket = -1, error = 0;
+  const int connected = zelconn::connect_tcp(address.netaddr, port, &socket, &error);
+  if (connected < 0) {
+    zel_comm_log(1, 2, "zeld_peer", "Failed to open socket, error = %d", error);
+    return 2;
+  }
+  if (connected == 0) {
+    zel_comm_log(1, 2, "zeld_peer", "connect failed, error = %d", error);
+    invalidate_peer(peer);
+    return 2;
+  }
+  // The older peer only needs waking: one word reaches its callback port.
+  XDR out{};
+  int status = 0;
+  int poke = 1;
+  if (!xdrsocket_create(&out, socket, XDR_ENCODE) || !xdr_int(&out, &poke)) {
+    flow_error("zeld_peer", "Failed to send integer");
+    invalidate_peer(peer);
+    status = 2;
+  } else if (!xdrsocket_flush(&out)) {
+    flow_error("zeld_peer", "ntxdr_flush_cache_buffer() failed");
+  }
+  if (out.x_ops != nullptr) xdr_destroy(&out);
+  zelconn::close_socket(socket);
+  return status;
 }

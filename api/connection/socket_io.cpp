@@ -1,6 +1,8 @@
 // The runtime's socket calls, through the platform's sockets.
 #include "conn_internal.h"
 
+#include <cstring>
+
 #include "plat/winsock.h"
 
 namespace zelconn {
@@ -34,6 +36,27 @@ int open_listening_tcp(int* socket_out) {
 }
 
 void close_socket(int socket) { winsock::closesocket(static_cast<SOCKET>(socket)); }
+
+int connect_tcp(const unsigned char host[4], int port, int* socket_out, int* error) {
+  *socket_out = -1;
+  *error = 0;
+  const SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) {
+    *error = WSAGetLastError();
+    return -1;
+  }
+  SOCKADDR_IN address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = winsock::htons(static_cast<unsigned short>(port));
+  std::memcpy(&address.sin_addr, host, 4);
+  if (winsock::connect(s, reinterpret_cast<const SOCKADDR*>(&address), sizeof address) != 0) {
+    *error = WSAGetLastError();
+    winsock::closesocket(s);
+    return 0;
+  }
+  *socket_out = static_cast<int>(s);
+  return 1;
+}
 
 int send_some(int socket, const char* data, int length) {
   return winsock::send(static_cast<SOCKET>(socket), data, length, 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "conn_test_support.h"
+#include "socket_peer.h"
 #include "testkit/capture.h"
 #include "testkit/child.h"
 #include "testkit/fatal.h"
@@ -706,6 +707,29 @@ TEST_F(MsgModulePeer, RepliesMustFitTheRequestAndCancelsUndoAccepts) {
   set_msg_module_address({});
 }
 
+// An older peer's session request, faked in this process's own module for
+// the reversed call.
+TEST_F(MsgModulePeer, FakedSessionRequestOfAnOlderPeer) {
+  set_msg_module_address(address());
+  set_msg_module_mode(1);
+  ASSERT_TRUE(fake_session_request());
+  mm_result* peek = mm_peek_requests_1(client_);
+  ASSERT_NE(peek, nullptr);
+  ASSERT_EQ(xar_count(&peek->queue), 1);
+  const SessionMessage request = peek->queue[0].message;
+  mm_result_free(peek);
+  EXPECT_EQ(request.kind, SM_MSG_REQUEST);
+  EXPECT_EQ(request.session.word0, -1);
+  EXPECT_EQ(request.session.word1, 1);
+  EXPECT_EQ(request.request_id, last_request_id());
+  EXPECT_NE(mm_delete_1(request.request_id, client_), nullptr);
+  set_msg_module_mode(3);
+  EXPECT_FALSE(fake_session_request()) << "pipes have no module";
+  set_msg_module_mode(1);
+  drop_msg_module_channel();
+  set_msg_module_address({});
+}
+
 // Last of the suite: the module ends on procedure 8.
 TEST_F(MsgModulePeer, ShutdownEndsTheModule) {
   peer_handle h = kNoPeer;
@@ -1072,6 +1096,43 @@ TEST(SessionIds, NewIdentifiers) {
   EXPECT_EQ(compare_session_ids(now, b), 0);
   clear_current_session();
   EXPECT_FALSE(get_current_session(&now));
+}
+
+// Older peers are woken through their callback port: one XDR word, once
+// their compatibility pair is armed; a peer that refuses is dropped.
+TEST(OlderPeers, WokenThroughTheirCallbackPort) {
+  int port = 0;
+  const int listener = conntest::listen_loopback(&port);
+  ASSERT_GE(listener, 0);
+  peer_handle peer = kNoPeer;
+  ASSERT_EQ(add_peer("ASYNC_COMPAT", PEER_COMM_ONC_RPC, 0, -1, -1, PeerChannelAddress{}, PEER_TYPE_COMPAT, &peer), 1);
+  ASSERT_EQ(set_peer_out_request_address(peer, loopback_address(0x40000500)), 1);
+  ASSERT_EQ(set_peer_compat_info(peer, 0, port), 1);
+  EXPECT_EQ(zeld_peer(peer), 0) << "first arms the pair";
+  int flag = 0, value = 0;
+  ASSERT_EQ(get_peer_compat_info(peer, &flag, &value), 1);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(value, port);
+  EXPECT_EQ(conntest::accept_within(listener, 0), -1) << "and connects to nobody";
+
+  // A session with the older peer wakes it and goes on as accepted.
+  clear_current_session();
+  int result = -1;
+  ASSERT_EQ(initiate_session(peer, 1, &result), 0);
+  EXPECT_EQ(result, SR_ACCEPTED);
+  const int woken = conntest::accept_within(listener, 5000);
+  ASSERT_GE(woken, 0);
+  char word[4] = {};
+  ASSERT_TRUE(conntest::receive_exactly(woken, word, 4));
+  EXPECT_EQ(std::string(word, 4), std::string("\0\0\0\1", 4));
+  conntest::close_peer(woken);
+  clear_current_session();
+
+  conntest::close_peer(listener);
+  EXPECT_EQ(zeld_peer(peer), 2) << "nobody listens any more";
+  EXPECT_EQ(peer_handle_valid(peer), 0) << "the peer was dropped";
+  EXPECT_EQ(zeld_peer(peer), 7) << "a stale handle has no pair";
+  reset_all_peers();
 }
 
 TEST(SessionCaches, AnHourLong) {

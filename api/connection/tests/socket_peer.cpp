@@ -55,4 +55,31 @@ int wait_readable(int* sockets, int count) {
   return static_cast<int>(set.fd_count);
 }
 
+int listen_loopback(int* port) {
+  const SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) return -1;
+  SOCKADDR_IN address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.S_un.S_addr = winsock::htonl(0x7F000001u);
+  int length = sizeof address;
+  if (winsock::bind(s, reinterpret_cast<const SOCKADDR*>(&address), sizeof address) != 0 ||
+      winsock::getsockname(s, reinterpret_cast<SOCKADDR*>(&address), &length) != 0 ||
+      winsock::listen(s, 4) != 0) {
+    winsock::closesocket(s);
+    return -1;
+  }
+  *port = winsock::ntohs(address.sin_port);
+  return static_cast<int>(s);
+}
+
+int accept_within(int listener, int ms) {
+  winsock::fd_set set{};
+  set.fd_count = 1;
+  set.fd_array[0] = static_cast<SOCKET>(listener);
+  TIMEVAL tv{ms / 1000, (ms % 1000) * 1000};
+  if (winsock::select(0, &set, nullptr, nullptr, &tv) <= 0) return -1;
+  const SOCKET s = winsock::accept(static_cast<SOCKET>(listener), nullptr, nullptr);
+  return s == INVALID_SOCKET ? -1 : static_cast<int>(s);
+}
+
 }  // namespace conntest

@@ -13,6 +13,10 @@ int bytes_waiting(int socket);
 bool receive_exactly(int socket, char* data, int length);
 /// Waits at most ms for bytes to arrive; their count.
 int wait_for_bytes(int socket, int at_least, int ms);
+/// A socket listening on 127.0.0.1 and its port in *port; -1 on failure.
+int listen_loopback(int* port);
+/// The next connection to listener within ms, or -1.
+int accept_within(int listener, int ms);
 /// Waits, without a time limit, until one of count sockets (at most 64) is
 /// readable; keeps the readable ones at the front and answers their count.
 int wait_readable(int* sockets, int count);

@@ -119,6 +119,13 @@ void add_abandoned_zeld();
 bool negotiate_session(int type_index, peer_handle peer, int timeout, int* error);
 /// Caches the current session as aborted for reason and tells the peer's module.
 void abort_this_session(peer_handle peer, int reason);
+/// Queues an older peer's session request (-1.1.0.0, the next request id) in
+/// this process's own message module, as the reversed call needs.
+bool fake_session_request();
+/// Wakes an older peer through its callback port (its compatibility pair):
+/// 0, 2 when it cannot be reached (a peer that refused the connection is
+/// dropped), 7 for a peer without that pair.
+int zeld_peer(peer_handle peer);
 
 /// 1 when id is 0 or the request id of the session stack's top entry.
 int verify_request_id(int id);
