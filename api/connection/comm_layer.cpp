@@ -128,6 +128,7 @@ int comm_layer_initialize(int flag) {
     zel_comm_log(1, 2, "comm_layer_initialize", "this host has no network address");
     return 0;
   }
+  zel_log_status_update(2, 1, 0, zel_comm_log_stream(), "peer", "");
   clear_last_caller();
   // A failed start leaves the own address as it found it.
   auto undo = [] {

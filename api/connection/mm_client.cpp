@@ -220,6 +220,7 @@ int launch_msg_module(const char* exe, int flag) {
       vrq_lock_close(lock);
     }
   } start_guard{start_lock};
+  zel_log_status_update(2, 1, 2, zel_comm_log_stream(), "start_msg_module", "");
   zel_comm_log(1, 0, "launch_msg_module", "start_msg_module");
 
   PeerChannelAddress mm = g_mm.mm;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "conn_test_support.h"
@@ -730,6 +731,33 @@ TEST_F(MsgModulePeer, FakedSessionRequestOfAnOlderPeer) {
   set_msg_module_address({});
 }
 
+// With liveness checking on, starts are serialised through "mmstart" and a
+// live module at the address already kept is not started twice; the start
+// routes its errors to the log itself.
+TEST_F(MsgModulePeer, CheckedStartBesideALiveModuleStartsNothing) {
+  conntest::LogToFile log;
+  zvt::ScopedEnv checking("ZELTK_CHECK_MSG_MODULE_ALIVE", "1");
+  set_msg_module_address(address());
+  HANDLE kept = nullptr;  // keeps the lock's name alive after the start closed its handle
+  ASSERT_EQ(vrq_lock_create("mmstart", &kept), 1);
+  EXPECT_EQ(launch_msg_module(ZEL_COMM_MSG_PATH, 0), 0);
+  EXPECT_EQ(get_msg_module_address().rpcnum, program_) << "the number was kept, not chosen anew";
+  EXPECT_NE(log.text().find("Detect an existing live zel_comm_msg. Message module not started"), std::string::npos)
+      << log.text();
+  // Another thread (a mutex is its holder's thread's) finds it free.
+  int held = -1;
+  std::thread other([&] {
+    HANDLE start = nullptr;
+    if (vrq_lock_open("mmstart", &start) != 1) return;
+    held = vrq_is_locked(start, 'w', 0);
+    vrq_lock_close(start);
+  });
+  other.join();
+  EXPECT_EQ(held, 0) << "released on the way out";
+  vrq_lock_close(kept);
+  set_msg_module_address({});
+}
+
 // Last of the suite: the module ends on procedure 8.
 TEST_F(MsgModulePeer, ShutdownEndsTheModule) {
   peer_handle h = kNoPeer;
@@ -905,8 +933,7 @@ TEST_F(MsgModuleStartRun, LayerThatCannotStartLeavesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    conntest::LogToFile log;
-    log.route(1, 0);
+    conntest::LogToFile log;  // the layer routes its own lines to the log
     zvt::ScopedEnv exe("ZEL_COMM_MSG_EXE", c.exe);
     set_msg_module_mode(c.mode);
     set_own_callback_address(PeerChannelAddress{});
