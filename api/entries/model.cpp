@@ -75,9 +75,14 @@ int curve_copy_new(const ZelCurve* source, ZelCurve** out) {
   return ZEL_TK_NO_ERROR;
 }
 
-int curve_free(ZelCurve*& curve) {
+int mdl_destroy(ZelCurve* curve) { return zel_curvedata_destroy(curve); }
+int mdl_destroy(ZelCurvedataV1* curve) { return zel_curvedata_destroy_v1(curve); }
+
+// Either layout's owned curve: destroyed, and the pointer cleared once it is.
+template <typename Curve>
+int curve_free(Curve*& curve) {
   if (curve == nullptr) return ZEL_TK_NO_ERROR;
-  int status = zel_curvedata_destroy(curve);
+  int status = mdl_destroy(curve);
   if (status == ZEL_TK_NO_ERROR) curve = nullptr;
   return status;
 }
@@ -238,13 +243,6 @@ int zel_edge_get(const ZelEdgedata* edge, int* id, int surface_ids[2], int edge_
 int zel_edge_alloc(ZelEdgedata** out) { return zeroed_record(out); }
 
 namespace {
-
-int curve_free(ZelCurvedataV1*& curve) {
-  if (curve == nullptr) return ZEL_TK_NO_ERROR;
-  int status = zel_curvedata_destroy_v1(curve);
-  if (status == ZEL_TK_NO_ERROR) curve = nullptr;
-  return status;
-}
 
 template <typename Edge>
 int mdl_edge_contents_free(Edge* edge) {
