@@ -18,6 +18,7 @@ const SignalHandler kSigError = SIG_ERR;
 
 static_assert(kSigInt == SIGINT && kSigIll == SIGILL && kSigAbrt == SIGABRT && kSigBus == SIGBUS &&
               kSigFpe == SIGFPE && kSigKill == SIGKILL && kSigUsr1 == SIGUSR1 && kSigSegv == SIGSEGV &&
+              kSigPipe == SIGPIPE &&
               kSigAlrm == SIGALRM && kSigTerm == SIGTERM && kSigSys == SIGSYS);
 
 }  // namespace plat

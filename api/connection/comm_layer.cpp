@@ -6,6 +6,8 @@
 #include "conn_internal.h"
 #include "coreservices/hostinfo.h"
 #include "coreservices/runmode.h"
+#include "plat/signals.h"
+#include "zelapi/zel_blocking.h"
 #include "zelapi/zel_comm_log.h"
 #include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_peer_table.h"
@@ -129,6 +131,9 @@ int comm_layer_initialize(int flag) {
     return 0;
   }
   zel_log_status_update(2, 1, 0, zel_comm_log_stream(), "peer", "");
+  // The RPC library writes to its sockets itself: a peer that went away
+  // must fail the write (and be noted), not end this process.
+  record_signal(plat::kSigPipe);
   clear_last_caller();
   // A failed start leaves the own address as it found it.
   auto undo = [] {

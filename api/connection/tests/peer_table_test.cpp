@@ -23,6 +23,7 @@
 #include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_mm_protocol.h"
 #include "zelapi/zel_peer_table.h"
+#include "zelapi/zel_blocking.h"
 #include "zelapi/zel_conn_table.h"
 #include "zelapi/zel_envelopes.h"
 #include "zelapi/zel_locks.h"
@@ -773,6 +774,60 @@ TEST_F(MsgModulePeer, ShutdownEndsTheModule) {
   EXPECT_EQ(pmap_getport_dispatch(&local, program_, 2, IPPROTO_TCP), 0);
   EXPECT_EQ(verify_peer_alive(h, 0), 0);
   EXPECT_EQ(peer_handle_valid(h), 0) << "a dead module drops its peer";
+}
+
+// A library call whose request is larger than a socket takes, to a server
+// that hung up as soon as it accepted: the write meets a closed connection.
+clnt_stat call_into_a_closed_peer() {
+  int port = 0;
+  const int listener = conntest::listen_loopback(&port);
+  if (listener < 0) return RPC_SYSTEMERROR;
+  sockaddr_in where{};
+  where.sin_family = AF_INET;
+  where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  where.sin_port = htons(static_cast<uint16_t>(port));
+  std::thread server([&] {
+    const int s = conntest::accept_within(listener, 5000);
+    if (s >= 0) conntest::close_peer(s);
+  });
+  int socket = RPC_ANYSOCK;
+  CLIENT* client = clnttcp_create(&where, 0x20000001, 1, &socket, 0, 0);
+  server.join();
+  conntest::close_peer(listener);
+  if (client == nullptr) return RPC_SYSTEMERROR;
+  static std::vector<char> big(8 << 20, 'x');
+  char* data = big.data();
+  using bytes_fn = bool_t (*)(XDR*, char**);
+  const bytes_fn send_big = [](XDR* x, char** p) {
+    u_int n = 8 << 20;
+    return xdr_bytes(x, p, &n, n);
+  };
+  const bytes_fn nothing = [](XDR*, char**) -> bool_t { return 1; };
+  timeval wait{5, 0};
+  const clnt_stat status = clnt_call(client, 1, reinterpret_cast<xdrproc_t>(send_big), reinterpret_cast<char*>(&data),
+                                     reinterpret_cast<xdrproc_t>(nothing), nullptr, wait);
+  clnt_destroy(client);
+  return status;
+}
+
+// In a process of its own (a thread that wrote to a pipe before holds the
+// signal back, so the test program's own threads would not show it): with
+// the layer up, a peer gone mid-write fails the library's call and the
+// signal is noted instead of ending the process.
+TEST(CommLayerChild, DISABLED_PeerGoneMidWrite) {
+  set_msg_module_mode(3);
+  ASSERT_EQ(comm_layer_initialize(0), 1);
+  clear_recorded_signal();
+  EXPECT_EQ(call_into_a_closed_peer(), RPC_CANTSEND);
+  EXPECT_EQ(recorded_signal(), 13) << "SIGPIPE";
+  comm_layer_shutdown();
+}
+
+TEST(CommLayer, PeerGoneMidWriteFailsTheCallNotTheProcess) {
+  const zvt::ChildResult child = zvt::run_child(
+      {zvt::self_exe(), "--gtest_also_run_disabled_tests", "--gtest_filter=CommLayerChild.DISABLED_PeerGoneMidWrite"});
+  EXPECT_EQ(child.exit_code, 0) << child.out << child.err;
+  EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
 }
 
 // ---- starting this process's module ---------------------------------------------

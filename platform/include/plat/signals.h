@@ -14,6 +14,7 @@ constexpr int kSigFpe = 8;
 constexpr int kSigKill = 9;
 constexpr int kSigUsr1 = 10;
 constexpr int kSigSegv = 11;
+constexpr int kSigPipe = 13;
 constexpr int kSigAlrm = 14;
 constexpr int kSigTerm = 15;
 constexpr int kSigSys = 31;
