@@ -354,8 +354,8 @@ class Record:
             elif mark.startswith('frees '):
                 for k in re.findall(r'\d+', mark):
                     self.flags.add('FREE_SOME')
-                    for e in self.entries:
-                        if e.get('pos') == int(k):
+                    for e in all_entries(self.entries):
+                        if e.get('pos') == int(k) and 'member' in e:
                             e['freed'] = True
             else:
                 raise Skip('mark %s' % mark)
