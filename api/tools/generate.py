@@ -206,6 +206,12 @@ class Generator:
         """(member type, element routine) of a named routine."""
         if r in self.shared:
             return Ctype(self.shared[r]), r
+        if r not in self.core.routines and r[4:] not in self.core.structs and \
+                r in oracle.SHARED and oracle.SHARED[r]['k'] == 'rec':
+            # a record of the table's notation that no source declares: made here
+            self.records.append(self.record(r[4:], r, oracle.SHARED[r], None, 'S', 'shared.idl'))
+            self.shared[r] = r[4:]
+            return Ctype(r[4:]), r
         pointee = self.core.pointee(r)
         if pointee is None or pointee == 'void':
             raise Skip('routine %s' % r)

@@ -13,14 +13,32 @@
 
 namespace {
 
-// The oracle's bytes for (record notation, JSON values, release) requests.
-std::vector<std::string> behaviour_oracle(const std::vector<std::vector<std::string>>& asks) {
-  std::string input;
-  for (const auto& a : asks) input += a[0] + "\t" + a[1] + "\t" + a[2] + "\n";
-  auto lines = xdrcheck::oracle_lines({"../../marshalling/tests/oracle_batch.py"}, input);
-  EXPECT_EQ(lines.size(), asks.size());
-  lines.resize(asks.size());
-  return lines;
+// Every request the tests make of the oracle: (record notation, JSON
+// values, release), packed in one run on first use.
+const std::vector<std::vector<std::string>> behaviour_asks = {
+    {"xdr_ZelStatusIntArray", "[-5]", "332013180"},
+    {"xdr_ZelStatusIntArray", "[0, 125001, [1, 2]]", "332013180"},
+    {"handle, enum, [if 2=0: vector(double, 3)]", "[7, 1]", "332013180"},
+    {"handle, enum, [if 2=0: vector(double, 3)]", "[7, 0, [1.5, 2.5, 3.5]]", "332013180"},
+    {"int, int, int, [>272005090: int, int], handle", "[1, 2, 3, 4, 5, 6]", "272005090"},
+    {"int, int, int, [>272005090: int, int], handle", "[1, 2, 3, 4, 5, 6]", "272005091"},
+    {"handle, enum", "[4660, -4]", "332013180"},
+    {"status, int, counted(cstr, n=2)", "[0, 3, [\"a\", \"bc\", \"def\"]]", "332013180"},
+    {"xdr_ZelStatusIntArray", "[0, 2, [8, 9]]", "332013180"},
+    {"array(handle)", "[[5, 6]]", "332013180"},
+};
+
+// The oracle's bytes (hex) of request i.
+const std::string& behaviour_bytes(size_t i) {
+  static const std::vector<std::string> lines = [] {
+    std::string input;
+    for (const auto& a : behaviour_asks) input += a[0] + "\t" + a[1] + "\t" + a[2] + "\n";
+    auto out = xdrcheck::oracle_lines({"../../marshalling/tests/oracle_batch.py"}, input);
+    EXPECT_EQ(out.size(), behaviour_asks.size());
+    out.resize(behaviour_asks.size());
+    return out;
+  }();
+  return lines[i];
 }
 
 int32_t* behaviour_ints(std::initializer_list<int32_t> values) {
@@ -33,9 +51,7 @@ int32_t* behaviour_ints(std::initializer_list<int32_t> values) {
 struct BehaviourCase {
   const char* what;
   zel_xdr_proc routine;
-  const char* record;  // the oracle's notation
-  const char* values;
-  int release;
+  size_t ask;  // the oracle's request
   std::function<void*()> fill;  // the record to encode (static storage)
 };
 
@@ -48,42 +64,33 @@ TEST(GeneratedMarks, RecordsEncodeAsTheOraclePacksThem) {
   static ZelAccesssolverRegister_in solver{1, 2, 3, 4, 5, 6};
   static ZelMdlRetrieve_out retrieved{-4, 0x1234};
   const BehaviourCase cases[] = {
-      {"a non-zero status sends the status alone", xdr_ZelStatusIntArray,
-       "xdr_ZelStatusIntArray", "[-5]", xdrcheck::kNewest, [] { return &failed; }},
-      {"a count above 125000 sends -1 and no element", xdr_ZelStatusIntArray,
-       "xdr_ZelStatusIntArray", "[0, 125001, [1, 2]]", xdrcheck::kNewest,
+      {"a non-zero status sends the status alone", xdr_ZelStatusIntArray, 0,
+       [] { return &failed; }},
+      {"a count above 125000 sends -1 and no element", xdr_ZelStatusIntArray, 1,
        [] {
          too_many = {0, behaviour_ints({1, 2}), 125001};
          return &too_many;
        }},
-      {"cond: enum 1 sends handle and enum", xdr_ZelStrnmaterialorientdataRotationSet_in,
-       "handle, enum, [if 2=0: vector(double, 3)]", "[7, 1]", xdrcheck::kNewest,
+      {"cond: enum 1 sends handle and enum", xdr_ZelStrnmaterialorientdataRotationSet_in, 2,
        [] { return &turned; }},
-      {"cond: enum 0 sends the vector too", xdr_ZelStrnmaterialorientdataRotationSet_in,
-       "handle, enum, [if 2=0: vector(double, 3)]", "[7, 0, [1.5, 2.5, 3.5]]",
-       xdrcheck::kNewest, [] { return &straight; }},
-      {"release 272005090 sends four fields", xdr_ZelAccesssolverRegister_in,
-       "int, int, int, [>272005090: int, int], handle", "[1, 2, 3, 4, 5, 6]", 272005090,
+      {"cond: enum 0 sends the vector too", xdr_ZelStrnmaterialorientdataRotationSet_in, 3,
+       [] { return &straight; }},
+      {"release 272005090 sends four fields", xdr_ZelAccesssolverRegister_in, 4,
        [] { return &solver; }},
-      {"release 272005091 sends six fields", xdr_ZelAccesssolverRegister_in,
-       "int, int, int, [>272005090: int, int], handle", "[1, 2, 3, 4, 5, 6]", 272005091,
+      {"release 272005091 sends six fields", xdr_ZelAccesssolverRegister_in, 5,
        [] { return &solver; }},
-      {"the status is declared first and travels last", xdr_ZelMdlRetrieve_out,
-       "handle, enum", "[4660, -4]", xdrcheck::kNewest, [] { return &retrieved; }},
+      {"the status is declared first and travels last", xdr_ZelMdlRetrieve_out, 6,
+       [] { return &retrieved; }},
   };
-  std::vector<std::vector<std::string>> asks;
-  for (const auto& c : cases) asks.push_back({c.record, c.values, std::to_string(c.release)});
-  auto want = behaviour_oracle(asks);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const auto& c = cases[i];
-    xdrcheck::Release at(c.release);
-    EXPECT_EQ(xdrcheck::encode(c.routine, c.fill()), want[i]) << c.what;
+  for (const auto& c : cases) {
+    xdrcheck::Release at(std::stoi(behaviour_asks[c.ask][2]));
+    EXPECT_EQ(xdrcheck::encode(c.routine, c.fill()), behaviour_bytes(c.ask)) << c.what;
   }
-  EXPECT_EQ(want[0].size(), 8u);                 // 4 bytes
-  EXPECT_EQ(want[2].size(), 16u);                // 8 bytes
-  EXPECT_EQ(want[3].size(), 64u);                // 32 bytes
-  EXPECT_EQ(want[4].size(), 32u);                // 16 bytes
-  EXPECT_EQ(want[5].size(), 48u);                // 24 bytes
+  EXPECT_EQ(behaviour_bytes(0).size(), 8u);   // 4 bytes
+  EXPECT_EQ(behaviour_bytes(2).size(), 16u);  // 8 bytes
+  EXPECT_EQ(behaviour_bytes(3).size(), 64u);  // 32 bytes
+  EXPECT_EQ(behaviour_bytes(4).size(), 32u);  // 16 bytes
+  EXPECT_EQ(behaviour_bytes(5).size(), 48u);  // 24 bytes
   EXPECT_EQ(too_many.f3, nullptr);               // frees 3 after encoding
 }
 
@@ -101,10 +108,7 @@ TEST(GeneratedMarks, AnEmptyRowSendsNothing) {
 // one member; "free after encoding" releases after an encode only.
 TEST(GeneratedMarks, ReleasesFollowASuccessfulEncodeOnly) {
   xdrcheck::Release at(xdrcheck::kNewest);
-  auto want = behaviour_oracle({{"handle, enum", "[4660, -4]", "332013180"},
-                                {"status, int, counted(cstr, n=2)",
-                                 "[0, 3, [\"a\", \"bc\", \"def\"]]", "332013180"},
-                                {"xdr_ZelStatusIntArray", "[0, 2, [8, 9]]", "332013180"}});
+  const std::string want[] = {behaviour_bytes(6), behaviour_bytes(7), behaviour_bytes(8)};
   ZelMdlRetrieve_out retrieved{};
   auto bytes = xdrcheck::unhex(want[0]);
   ASSERT_EQ(xdrcheck::run(xdr_ZelMdlRetrieve_out, &retrieved, XDR_DECODE, bytes.data(),
@@ -148,16 +152,14 @@ TEST(GeneratedMarks, XopLeavesTheCallersArray) {
   ASSERT_NE(args.f1, nullptr);
   EXPECT_EQ(args.f1[1], 6u);
   EXPECT_EQ(xdrcheck::encode(xdr_ZelAnnotationreferencesetZelarrayFree_in, &args),
-            behaviour_oracle({{"array(handle)", "[[5, 6]]", "332013180"}})[0]);
+            behaviour_bytes(9));
   xar_free(&args.f1);
 }
 
 // A field that fails stops the chain: the fields behind it stay untouched.
 TEST(GeneratedMarks, AFailingFieldStopsTheChain) {
   xdrcheck::Release at(272005091);
-  auto bytes = xdrcheck::unhex(
-      behaviour_oracle({{"int, int, int, [>272005090: int, int], handle", "[1, 2, 3, 4, 5, 6]",
-                         "272005091"}})[0]);
+  auto bytes = xdrcheck::unhex(behaviour_bytes(5));
   ZelAccesssolverRegister_in solver{77, 77, 77, 77, 77, 77};
   EXPECT_EQ(xdrcheck::run(xdr_ZelAccesssolverRegister_in, &solver, XDR_DECODE, bytes.data(), 8),
             0);
