@@ -26,6 +26,7 @@ const std::vector<std::vector<std::string>> behaviour_asks = {
     {"status, int, counted(cstr, n=2)", "[0, 3, [\"a\", \"bc\", \"def\"]]", "332013180"},
     {"xdr_ZelStatusIntArray", "[0, 2, [8, 9]]", "332013180"},
     {"array(handle)", "[[5, 6]]", "332013180"},
+    {"path, enum", "[\"pppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp\", 2]", "332013180"},
 };
 
 // The oracle's bytes (hex) of request i.
@@ -166,6 +167,23 @@ TEST(GeneratedMarks, AFailingFieldStopsTheChain) {
   EXPECT_EQ(solver.f2, 2);
   EXPECT_EQ(solver.f3, 77);
   EXPECT_EQ(solver.f6, 77u);
+}
+
+// A received text longer than its buffer fails the record; nothing is
+// written past the member.
+TEST(GeneratedMarks, AnOverlongTextFailsTheRecord) {
+  xdrcheck::Release at(xdrcheck::kNewest);
+  auto bytes = xdrcheck::unhex(behaviour_bytes(10));
+  struct {
+    ZelMdlRetrieve_in args;
+    char16_t guard[64];
+  } held{};
+  EXPECT_EQ(xdrcheck::run(xdr_ZelMdlRetrieve_in, &held.args, XDR_DECODE, bytes.data(),
+                          bytes.size()),
+            0);
+  EXPECT_EQ(held.args.f2, 0);
+  for (char16_t c : held.guard) EXPECT_EQ(c, 0);
+  EXPECT_EQ(sizeof(held.args.f1), 66 * sizeof(char16_t));
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ def record_values(fields, release, seed):
     need = {}
     wanted(fields, need)
     flat = choose(fields, release)
-    vals = [None] * len(flat)
+    vals = [need.get(i + 1) for i in range(len(flat))]  # a count may follow its run
     for i, f in enumerate(flat):
         pos = i + 1
         if f is None:
@@ -118,11 +118,15 @@ def value(f, release, seed, vals):
             return [[seed + r + c / 8 for c in range(4)] for r in range(4)]
         if t in ('name', 'path', 'wtext', 'wstr', 'cstr'):
             return 'v%d' % seed
+        if t == 'bytes':
+            return [seed % 256, 2]  # the count before it opens it as 2
         raise oracle.Unsupported(t)
     if k == 'sized':
         if f['t'] == 'opaque':
             raise oracle.Unsupported('opaque')
         return 'v%d' % seed
+    if k == 'rec':
+        return record_values(f['fields'], release, seed)
     if k == 'named':
         r = f['r']
         if r in oracle.SHARED:
