@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Emits the generated API records from the interface table.
 
-    generate.py IDL_DIR HEADER_DIR OUT_DIR [--ranges a-b,c-d] [--files N]
+    generate.py IDL_DIR HEADER_DIR OUT_DIR [--ranges=a-b,c-d] [--files N]
 
 For every argument and result record of the generated families (gen1, gen2)
 and for the shared routines of shared.idl it writes, into OUT_DIR:
@@ -328,6 +328,7 @@ class Record:
         self.entries = []
         self.gated = False
         self.flags = set()
+        self.counts_seen = set()
 
     def member(self, pos):
         """A member by travel position (named when the record is emitted)."""
@@ -395,6 +396,13 @@ class Record:
                 pos += max(idl.positions(f['a']), idl.positions(f['b'] or []))
             else:
                 d, ctype = self.gen.field(f, self, pos)
+                # a count decoded before must come back the same (see ZEL_FF_CHECK)
+                if d['op'] == 'COUNTED':
+                    if d['aux'] < pos or d['aux'] in self.counts_seen:
+                        d['check'] = True
+                    self.counts_seen.add(d['aux'])
+                elif d['op'] == 'INT' and pos in self.counts_seen:
+                    d['check'] = True
                 if d['op'] != 'AGAIN':
                     name = pos
                     if second_arm and pos in self.types and self.types[pos] != ctype:
@@ -468,7 +476,8 @@ def entries_text(rec, entries):
                            % (t['cmp'], t['join'], t['n']))
             out += a + b
             continue
-        flags = 'ZEL_FF_FREED' if e.get('freed') else '0'
+        flags = ' | '.join(name for name, on in (('ZEL_FF_FREED', e.get('freed')),
+                                                 ('ZEL_FF_CHECK', e.get('check'))) if on) or '0'
         member = rec.name_of(e['member']) if 'member' in e else None
         off = 'offsetof(%s, %s)' % (rec.struct, member) if member else '0'
         aux = 'offsetof(%s, %s)' % (rec.struct, rec.name_of(e['aux'])) if 'aux' in e else '0'
@@ -641,8 +650,8 @@ def main(argv):
     ranges = []
     files = 16
     for i, a in enumerate(argv):
-        if a == '--ranges':
-            for part in filter(None, argv[i + 1].split(',')):
+        if a.startswith('--ranges='):
+            for part in filter(None, a[len('--ranges='):].split(',')):
                 lo, hi = part.split('-')
                 ranges.append((int(lo), int(hi)))
         if a == '--files':

@@ -74,11 +74,35 @@ bool interp_ref(XDR* x, const zel_field& f, void* record) {
   return f.proc(x, *pointer) != 0;
 }
 
+// A counted block: its count lives in a member of the record. Where the
+// record already holds that count, the block's own count must agree; one
+// that does not is refused and what it sized released at its own count.
+bool interp_counted(XDR* x, const zel_field& f, void* record) {
+  void** block = interp_at<void*>(record, f.offset);
+  uint32_t* count = interp_at<uint32_t>(record, f.aux);
+  const int size = static_cast<int>(f.size);
+  if (x->x_op != XDR_DECODE || (f.flags & ZEL_FF_CHECK) == 0) {
+    return xdr_array_vrq_counted(x, block, count, size, f.proc) != 0;
+  }
+  uint32_t received = *count;
+  bool ok = xdr_array_vrq_counted(x, block, &received, size, f.proc) != 0;
+  if (received == *count) return ok;
+  XDR release_pass{};
+  release_pass.x_op = XDR_FREE;
+  xdr_array_vrq_counted(&release_pass, block, &received, size, f.proc);
+  return false;
+}
+
 bool interp_field(XDR* x, const zel_field& f, void* record) {
   void* m = interp_at<void>(record, f.offset);
   switch (f.op) {
     case ZEL_F_NONE: return true;
-    case ZEL_F_INT: return xdr_int(x, static_cast<int*>(m)) != 0;
+    case ZEL_F_INT:
+      if (x->x_op == XDR_DECODE && (f.flags & ZEL_FF_CHECK) != 0) {
+        int received = 0;
+        return xdr_int(x, &received) != 0 && received == *static_cast<int*>(m);
+      }
+      return xdr_int(x, static_cast<int*>(m)) != 0;
     case ZEL_F_ENUM: return xdr_enum(x, static_cast<enum_t*>(m)) != 0;
     case ZEL_F_BOOL: return xdr_bool(x, static_cast<bool_t*>(m)) != 0;
     case ZEL_F_UINT: return xdr_u_int(x, static_cast<u_int*>(m)) != 0;
@@ -122,9 +146,7 @@ bool interp_field(XDR* x, const zel_field& f, void* record) {
     case ZEL_F_TAGGED_EXTEND:
       return xdr_tagged_array_extend(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc,
                                      interp_given(f, record)) != 0;
-    case ZEL_F_COUNTED:
-      return xdr_array_vrq_counted(x, static_cast<void**>(m), interp_at<uint32_t>(record, f.aux),
-                                   static_cast<int>(f.size), f.proc) != 0;
+    case ZEL_F_COUNTED: return interp_counted(x, f, record);
     case ZEL_F_POINTER:
       return xdr_pointer(x, static_cast<char**>(m), f.size,
                          reinterpret_cast<xdrproc_t>(f.proc)) != 0;

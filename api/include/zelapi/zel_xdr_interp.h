@@ -57,6 +57,10 @@ enum zel_join : uint8_t { ZEL_JOIN_AND, ZEL_JOIN_OR };
 
 /// Field flags.
 constexpr uint8_t ZEL_FF_FREED = 1;  // released after a successful encode
+// A count the record already holds from an earlier field: decoding must
+// bring the same value, or the field fails (a block sized by one count and
+// walked by another would be overrun when it is freed).
+constexpr uint8_t ZEL_FF_CHECK = 2;
 
 /// One descriptor entry.
 struct zel_field {
