@@ -1,0 +1,675 @@
+#!/usr/bin/env python3
+"""Emits the generated API records from the interface table.
+
+    generate.py IDL_DIR HEADER_DIR OUT_DIR [--ranges=a-b,c-d] [--files N]
+
+For every argument and result record of the generated families (gen1, gen2)
+and for the shared routines of shared.idl it writes, into OUT_DIR:
+
+  zel_gen_records.h      one C++ struct per record (members in declared
+                         order) and the prototypes of its routine
+                         xdr_<Name>_in / xdr_<Name>_out;
+  zel_gen_records_K.cpp  N files (K from 0) sharing the records: a constant list of
+                         field descriptors per record and the thin named
+                         wrappers that hand it to the record interpreter;
+  zel_gen_rows.cpp       the table of generated rows (number, direction,
+                         routine, record size) the checks walk.
+
+Routines the marshalling core already declares (its shared records and the
+records of the session hand-off written by hand) are called, never emitted
+again.  A record holding a form the interpreter does not run is left out and
+counted on stderr.  Only the given ranges of function numbers are emitted
+(all by default).
+"""
+
+import glob
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import idl  # noqa: E402
+import oracle  # noqa: E402
+
+TABLE_RE = re.compile(r'^(gen1|gen2)-(\d{4})-(\d{4})\.idl$')
+PROTO_RE = re.compile(r'^int (xdr_\w+)\(XDR\* \w+, ([\w:]+)(\*|\* const|\(\*)?\s*(\(\*\))?\s*(\w+)'
+                      r'(\)\[\d+\])?\);')
+STRUCT_RE = re.compile(r'^struct (\w+) \{')
+
+# Words of four bytes: record member type, field op, element routine.
+WORD4 = {
+    'int': ('int32_t', 'INT', 'zel_xdr_int'), 'long': ('int32_t', 'INT', 'zel_xdr_int'),
+    'enum': ('int32_t', 'ENUM', 'zel_xdr_elem_enum'),
+    'status': ('int32_t', 'ENUM', 'zel_xdr_elem_enum'),
+    'bool': ('int32_t', 'BOOL', 'zel_xdr_elem_bool'),
+    'uint': ('uint32_t', 'UINT', 'zel_xdr_u_int'), 'ulong': ('uint32_t', 'UINT', 'zel_xdr_u_int'),
+    'handle': ('uint32_t', 'HANDLE', 'zel_xdr_elem_handle'),
+    'short': ('int16_t', 'SHORT', 'zel_xdr_elem_short'),
+    'ushort': ('uint16_t', 'USHORT', 'zel_xdr_elem_ushort'),
+    'char': ('char', 'CHAR', 'zel_xdr_elem_char'),
+    'uchar': ('unsigned char', 'UCHAR', 'zel_xdr_elem_uchar'),
+    'float': ('float', 'FLOAT', 'zel_xdr_elem_float'),
+    'double': ('double', 'DOUBLE', 'zel_xdr_double'),
+}
+# Other words: (base type, dims, op, n, element routine or None).
+WORDS = {
+    'item': ('ZelModelitem', '', 'ITEM', 0, 'zel_xdr_elem_item'),
+    'compath': ('ZelAsmcomppath', '', 'COMPATH', 0, 'zel_xdr_elem_compath'),
+    'pnt3': ('double', '[3]', 'DOUBLES', 3, 'zel_xdr_elem_pnt3'),
+    'uv': ('double', '[2]', 'DOUBLES', 2, 'zel_xdr_elem_uv'),
+    'matrix': ('double', '[4][4]', 'DOUBLES', 16, None),
+    'name': ('char16_t', '[32]', 'WCHAR_BUF', 32, 'zel_xdr_elem_name'),
+    'path': ('char16_t', '[260]', 'PATH', 260, 'zel_xdr_elem_path'),
+    'wtext': ('char16_t', '[260]', 'WTEXT', 260, 'zel_xdr_elem_path_text'),
+    'wstr': ('char16_t*', '', 'WSTR', 0, 'zel_xdr_elem_wstr'),
+    'cstr': ('char*', '', 'CSTR', 0, 'zel_xdr_elem_cstr'),
+}
+SIZED_OPS = {'wchar': 'WCHAR_BUF', 'path': 'PATH', 'wtext': 'WTEXT', 'charbuf': 'CHARBUF',
+             'text': 'TEXT'}
+SIZED_ELEMENTS = {('wchar', 32): 'zel_xdr_elem_name', ('wtext', 32): 'zel_xdr_elem_text32',
+                  ('wtext', 260): 'zel_xdr_elem_path_text', ('path', 260): 'zel_xdr_elem_path'}
+SEQUENCES = {'array': 'ARRAY', 'tagged': 'TAGGED', 'tagged+': 'TAGGED_EXTEND',
+             'counted': 'COUNTED'}
+# Headers of the marshalling core besides its zel_xdr*.h.
+CORE_HEADERS = {'zel_handoff_records.h', 'zel_callback_records.h'}
+CMP = {'>': 'GT', '>=': 'GE', '<': 'LT', '<=': 'LE', '=': 'EQ', '!=': 'NE'}
+
+
+class Skip(Exception):
+    """A record holding something the interpreter does not run."""
+
+
+class CoreRoutines:
+    """Routines and record types the marshalling core's headers declare."""
+
+    def __init__(self, header_dir):
+        self.routines = {}   # name -> (pointee type, header)
+        self.structs = set()
+        self.headers = []
+        for path in sorted(glob.glob(os.path.join(header_dir, 'zel_*.h'))):
+            base = os.path.basename(path)
+            if base not in CORE_HEADERS and not base.startswith('zel_xdr'):
+                continue
+            found = False
+            with open(path, encoding='utf-8') as fh:
+                for line in fh:
+                    m = STRUCT_RE.match(line)
+                    if m:
+                        self.structs.add(m.group(1))
+                    m = re.match(r'^int (xdr_\w+)\(XDR\* \w+, (.*)\);', line)
+                    if m:
+                        found = True
+                        self.routines[m.group(1)] = m.group(2).strip()
+            if found:
+                self.headers.append(base)
+
+    def pointee(self, name):
+        """The record type a core routine takes (None: not a plain record routine)."""
+        arg = self.routines.get(name)
+        if arg is None:
+            return None
+        m = re.match(r'^(?:const )?([\w:]+(?: \w+)?)\* \w+$', arg)
+        if m:
+            return m.group(1)
+        if re.match(r'^void\* \w+$', arg):
+            return 'void'
+        m = re.match(r'^([\w:]+) \(\*\w+\)(\[\d+\])$', arg)
+        if m:
+            return m.group(1) + m.group(2)
+        return None
+
+
+def scalar_extent(rec):
+    """Elements of a shared record laid out as a run of one scalar: (count)."""
+    fields = rec['fields']
+    if len(fields) == 1:
+        f = fields[0]
+        if f['k'] == 'sized':
+            return f['n']
+        if f['k'] == 'prim' and f['t'] in ('path', 'wtext'):
+            return 260
+        if f['k'] == 'prim' and f['t'] == 'name':
+            return 32
+        if f['k'] == 'prim' and f['t'] == 'pnt3':
+            return 3
+        if f['k'] == 'form' and f['f'] == 'vector' and 'size' in f:
+            return f['size']
+        if f['k'] == 'gate':
+            a = scalar_extent({'fields': f['a']})
+            b = scalar_extent({'fields': f['b'] or []}) if f['b'] else a
+            if a is not None and a == b:
+                return a
+        return None
+    words = set()
+    count = 0
+    for f in fields:
+        if f['k'] == 'prim' and f['t'] in WORD4:
+            words.add(WORD4[f['t']][0])
+            count += 1
+        elif f['k'] == 'prim' and f['t'] == 'pnt3':
+            words.add('double')
+            count += 3
+        elif f['k'] == 'form' and f['f'] == 'vector' and 'size' in f and \
+                f['el']['k'] == 'prim' and f['el']['t'] in WORD4:
+            words.add(WORD4[f['el']['t']][0])
+            count += f['size']
+        else:
+            return None
+    return count if len(words) == 1 else None
+
+
+class Ctype:
+    """A member type: base and array suffix, or a pointer to such (ptr)."""
+
+    def __init__(self, base, dims='', ptr=False):
+        self.base, self.dims, self.ptr = base, dims, ptr
+
+    def decl(self, name):
+        if self.ptr:
+            return self.pointee().pointer(name)
+        return '%s %s%s' % (self.base, name, self.dims)
+
+    def pointee(self):
+        return Ctype(self.base, self.dims)
+
+    def pointer(self, name):
+        if self.dims:
+            return '%s (*%s)%s' % (self.base, name, self.dims)
+        return '%s* %s' % (self.base, name)
+
+    def to(self):
+        """A pointer to this type."""
+        return Ctype(self.base, self.dims, True)
+
+    def spelled(self):
+        if self.ptr:
+            return self.pointee().pointer('').replace(' ()', '(*)').replace('* ', '*')
+        return self.base + self.dims
+
+    def __eq__(self, other):
+        return (self.base, self.dims, self.ptr) == (other.base, other.dims, other.ptr)
+
+
+class Generator:
+    def __init__(self, core):
+        self.core = core
+        self.adapters = {}    # routine -> (adapter name, pointee)
+        self.shared = {}      # shared routine emitted here -> struct name
+        self.records = []     # emitted records
+        self.skipped = {}
+        self.left_out = []
+        self.emitted = set()
+
+    # ------------------------------------------------------------ named routines
+    def named(self, r):
+        """(member type, element routine) of a named routine."""
+        if r in self.shared:
+            return Ctype(self.shared[r]), r
+        if r not in self.core.routines and r[4:] not in self.core.structs and \
+                r in oracle.SHARED and oracle.SHARED[r]['k'] == 'rec':
+            # a record of the table's notation that no source declares: made here
+            self.records.append(self.record(r[4:], r, oracle.SHARED[r], None, 'S', 'shared.idl'))
+            self.shared[r] = r[4:]
+            return Ctype(r[4:]), r
+        pointee = self.core.pointee(r)
+        if pointee is None or pointee == 'void':
+            raise Skip('routine %s' % r)
+        m = re.match(r'^(\w+)(\[\d+\])$', pointee)
+        if m:
+            ctype = Ctype(m.group(1), m.group(2))
+        elif pointee in ('double', 'int32_t', 'uint32_t', 'char16_t', 'char'):
+            rec = oracle.SHARED.get(r)
+            extent = scalar_extent(rec) if rec is not None and rec['k'] == 'rec' else None
+            if extent is None:
+                raise Skip('extent of %s' % r)
+            ctype = Ctype(pointee, '[%d]' % extent)
+        elif pointee.endswith('*'):
+            ctype = Ctype(pointee)
+        else:
+            ctype = Ctype(pointee)
+        if r not in self.adapters:
+            self.adapters[r] = ('zelgen_call_%s' % r[4:], pointee.split('[')[0])
+        return ctype, self.adapters[r][0]
+
+    # ------------------------------------------------------------ one field
+    def element(self, f):
+        """(member type, element routine) of an array's element."""
+        k = f['k']
+        if k == 'prim':
+            if f['t'] in WORD4:
+                base, _, proc = WORD4[f['t']]
+                return Ctype(base), proc
+            if f['t'] in WORDS:
+                base, dims, _, _, proc = WORDS[f['t']]
+                if proc is None:
+                    raise Skip('element %s' % f['t'])
+                return Ctype(base, dims), proc
+        if k == 'sized' and (f['t'], f['n']) in SIZED_ELEMENTS:
+            return Ctype('char16_t', '[%d]' % f['n']), SIZED_ELEMENTS[(f['t'], f['n'])]
+        if k == 'named':
+            if set(f) - {'k', 'r', 'tr'}:
+                raise Skip('routine arguments')
+            return self.named(f['r'])
+        raise Skip('element %s' % idl.fmt_field(f))
+
+    def field(self, f, rec, pos):
+        """Descriptor entry and member type of a field at travel position pos."""
+        k = f['k']
+        if k == 'prim':
+            t = f['t']
+            if t in WORD4:
+                base, op, _ = WORD4[t]
+                return dict(op=op), Ctype(base)
+            if t in WORDS:
+                base, dims, op, n, _ = WORDS[t]
+                return dict(op=op, n=n), Ctype(base, dims)
+            raise Skip('word %s' % t)
+        if k == 'sized':
+            if f['t'] not in SIZED_OPS:
+                raise Skip('word %s' % f['t'])
+            base = 'char' if f['t'] in ('charbuf', 'text') else 'char16_t'
+            return dict(op=SIZED_OPS[f['t']], n=f['n']), Ctype(base, '[%d]' % f['n'])
+        if k == 'named':
+            if set(f) - {'k', 'r', 'tr'}:
+                raise Skip('routine arguments')
+            ctype, proc = self.named(f['r'])
+            return dict(op='NAMED', proc=proc, size=ctype), ctype
+        if k == 'form':
+            name = f['f']
+            if name == 'again':
+                target = rec.member(f['v'])
+                return dict(op='AGAIN', aux=target), None
+            if name == 'vector':
+                if 'size' not in f:
+                    raise Skip('vector counted by a field')
+                el, proc = self.element(f['el'])
+                n = f['size']
+                return (dict(op='VECTOR', n=n, proc=proc, size=el),
+                        Ctype(el.base, '[%d]' % n + el.dims))
+            if name in SEQUENCES:
+                el, proc = self.element(f['el'])
+                d = dict(op=SEQUENCES[name], proc=proc, size=el, n=-1)
+                if 'n' in f:
+                    d['aux'] = rec.member(f['n'])
+                elif name == 'counted':
+                    raise Skip('counted without its count')
+                return d, el.to()
+            if name == 'array2':
+                el, proc = self.element(f['el'])
+                d = dict(op='ARRAY2', proc=proc, size=el, n=f['size'])
+                if 'n' in f:
+                    d['aux'] = rec.member(f['n'])
+                return d, el.to()
+            if name in ('pointer', 'optref'):
+                el, proc = self.element(f['el'])
+                return (dict(op='POINTER' if name == 'pointer' else 'OPTREF', proc=proc,
+                             size=el), el.to())
+            if name == 'ref':
+                el, proc = self.element(f['el'])
+                return dict(op='REF', proc=proc, size=el), ('ref', el)
+        raise Skip('field %s' % idl.fmt_field(f))
+
+    # ------------------------------------------------------------ one record
+    def record(self, struct, routine, rec, number=None, direction=None, where=''):
+        r = Record(self, struct, routine, rec, direction)
+        r.build()
+        r.number, r.direction, r.where = number, direction, where
+        return r
+
+
+class Record:
+    def __init__(self, gen, struct, routine, rec, direction):
+        self.gen, self.struct, self.routine, self.rec = gen, struct, routine, rec
+        self.direction = direction
+        self.types = {}       # position -> member type (first arm)
+        self.names = {}
+        self.extra = []       # (member name, type) of second-arm fields
+        self.entries = []
+        self.gated = False
+        self.flags = set()
+        self.counts_seen = set()
+
+    def member(self, pos):
+        """A member by travel position (named when the record is emitted)."""
+        return pos
+
+    def name_of(self, member):
+        if isinstance(member, int):
+            return self.names.get(member, 'f%d' % member)
+        return member
+
+    def build(self):
+        fields = self.rec['fields']
+        order = self.rec.get('order')
+        n = idl.positions(fields)
+        self.entries = self.walk(fields, 1, False)
+        flat = flat_fields(fields)
+        own = [p for p in range(1, n + 1)
+               if not (flat[p - 1]['k'] == 'form' and flat[p - 1]['f'] == 'again')]
+        self.declared = order if order else own
+        # the status of a result record: its first declared member
+        first = self.declared[0] if self.declared else None
+        if self.direction == 'B' and first is not None and flat[first - 1]['k'] == 'prim' and \
+                flat[first - 1]['t'] in ('enum', 'status'):
+            self.names[first] = 'status'
+        for mark in self.rec.get('marks', []):
+            if mark == 'free after encoding':
+                self.flags.add('FREE_ALL')
+            elif mark in ('x_op', 'nothing on free'):
+                self.flags.add('NO_FREE')
+            elif mark.startswith('frees '):
+                for k in re.findall(r'\d+', mark):
+                    self.flags.add('FREE_SOME')
+                    for e in all_entries(self.entries):
+                        if e.get('pos') == int(k) and 'member' in e:
+                            e['freed'] = True
+            else:
+                raise Skip('mark %s' % mark)
+        if self.gated:
+            self.flags.add('GATED')
+
+    def walk(self, fields, pos, second_arm):
+        out = []
+        for f in fields:
+            k = f['k']
+            if k == 'cond':
+                body = self.walk(f['a'], pos, second_arm)
+                terms = []
+                for a, op, b in f['c']:
+                    t = self.types.get(a)
+                    if t is None or t.base not in ('int32_t', 'uint32_t') or t.dims:
+                        raise Skip('condition on position %d' % a)
+                    terms.append(dict(op='TERM', cmp=CMP[op], n=b, aux=self.member(a)))
+                out.append(dict(op='COND', terms=terms, body=body))
+                pos += idl.positions(f['a'])
+            elif k == 'gate':
+                self.gated = True
+                a = self.walk(f['a'], pos, second_arm)
+                b = self.walk(f['b'] or [], pos, True)
+                terms = []
+                g = f['g']
+                terms.append(dict(op='TERM', cmp=CMP[g[0][0]], n=g[0][1], join='AND'))
+                for join, op, v in g[1:]:
+                    terms.append(dict(op='TERM', cmp=CMP[op], n=v, join=join.upper()))
+                out.append(dict(op='GATE', terms=terms, a=a, b=b))
+                pos += max(idl.positions(f['a']), idl.positions(f['b'] or []))
+            else:
+                d, ctype = self.gen.field(f, self, pos)
+                # a count decoded before must come back the same (see ZEL_FF_CHECK)
+                if d['op'] == 'COUNTED':
+                    if d['aux'] < pos or d['aux'] in self.counts_seen:
+                        d['check'] = True
+                    self.counts_seen.add(d['aux'])
+                elif d['op'] == 'INT' and pos in self.counts_seen:
+                    d['check'] = True
+                if d['op'] != 'AGAIN':
+                    name = pos
+                    if second_arm and pos in self.types and self.types[pos] != ctype:
+                        name = 'f%d_older' % pos
+                        self.extra.append((name, ctype))
+                    elif second_arm and pos not in self.types:
+                        self.types[pos] = ctype
+                    elif not second_arm:
+                        self.types[pos] = ctype
+                    d['member'] = name
+                d['pos'] = pos
+                out.append(d)
+                pos += 1
+        return out
+
+    def members(self):
+        out = []
+        for p in self.declared:
+            out.append((self.names.get(p, 'f%d' % p), self.types[p]))
+        out += self.extra
+        return out
+
+
+def flat_fields(fields):
+    out = []
+    for f in fields:
+        if f['k'] == 'cond':
+            out += flat_fields(f['a'])
+        elif f['k'] == 'gate':
+            a, b = flat_fields(f['a']), flat_fields(f['b'] or [])
+            out += a if len(a) >= len(b) else b
+        else:
+            out.append(f)
+    return out
+
+
+# ---------------------------------------------------------------- emitting
+def member_decl(name, t):
+    if isinstance(t, tuple):  # a reference: the pointer, then its storage
+        el = t[1]
+        return ['%s;' % el.pointer(name), '%s;' % el.decl(name + '_storage')]
+    return ['%s;' % t.decl(name)]
+
+
+def c_size(t):
+    if isinstance(t, Ctype):
+        return 'sizeof(%s)' % t.spelled()
+    return '0'
+
+
+def entries_text(rec, entries):
+    """Descriptor initialisers of an entry list (flattened, spans counted)."""
+    out = []
+    for e in entries:
+        op = e['op']
+        if op == 'COND':
+            body = entries_text(rec, e['body'])
+            out.append('{ZEL_F_COND, 0, 0, %d, %d, 0, 0, 0, nullptr}' % (len(e['terms']), len(body)))
+            for t in e['terms']:
+                out.append('{ZEL_F_TERM, ZEL_CMP_%s, 0, 0, %d, offsetof(%s, %s), 0, 0, nullptr}'
+                           % (t['cmp'], t['n'], rec.struct, rec.name_of(t['aux'])))
+            out += body
+            continue
+        if op == 'GATE':
+            a = entries_text(rec, e['a'])
+            b = entries_text(rec, e['b'])
+            out.append('{ZEL_F_GATE, 0, 0, %d, %d, %d, 0, 0, nullptr}'
+                       % (len(e['terms']), len(a), len(b)))
+            for t in e['terms']:
+                out.append('{ZEL_F_TERM, ZEL_CMP_%s, ZEL_JOIN_%s, 0, %d, 0, 0, 0, nullptr}'
+                           % (t['cmp'], t['join'], t['n']))
+            out += a + b
+            continue
+        flags = ' | '.join(name for name, on in (('ZEL_FF_FREED', e.get('freed')),
+                                                 ('ZEL_FF_CHECK', e.get('check'))) if on) or '0'
+        member = rec.name_of(e['member']) if 'member' in e else None
+        off = 'offsetof(%s, %s)' % (rec.struct, member) if member else '0'
+        aux = 'offsetof(%s, %s)' % (rec.struct, rec.name_of(e['aux'])) if 'aux' in e else '0'
+        if op == 'REF':
+            aux = 'offsetof(%s, %s_storage)' % (rec.struct, member)
+        has_aux = 1 if ('aux' in e or op == 'REF') else 0
+        size = c_size(e['size']) if 'size' in e else '0'
+        out.append('{ZEL_F_%s, %s, %d, 0, %d, %s, %s, %s, %s}'
+                   % (op, flags, has_aux, e.get('n', 0), off, aux, size, e.get('proc') or 'nullptr'))
+    return out
+
+
+def count(lines):
+    return len(lines)
+
+
+def emit(gen, out_dir, files):
+    os.makedirs(out_dir, exist_ok=True)
+    recs = gen.records
+    chunk = max(1, -(-len(recs) // files))
+    h = ['// Generated by api/tools/generate.py from api/idl: do not edit.',
+         '#pragma once', '', '#include <cstdint>', '']
+    for base in gen.core.headers:
+        h.append('#include "zelapi/%s"' % base)
+    h += ['#include "zelapi/zel_xdr_interp.h"', '',
+          '/// A generated record: function number (-1 for a shared routine), direction',
+          "/// ('A' arguments, 'B' results, 'S' shared), name, routine, record size.",
+          'struct zel_gen_row {', '  int number;', '  char direction;', '  const char* name;',
+          '  zel_xdr_proc routine;', '  unsigned size;', '  const zel_record_desc* desc;', '};',
+          'extern const zel_gen_row zel_gen_rows[];', 'extern const int zel_gen_row_count;', '']
+    for r in recs:
+        h.append('struct %s {' % r.struct)
+        for name, t in r.members():
+            for line in member_decl(name, t):
+                h.append('  ' + line)
+        h.append('};')
+        h.append('int %s(XDR* xdrs, void* record);' % r.routine)
+        h.append('extern const zel_record_desc zel_desc_%s;' % r.routine[4:])
+    write(os.path.join(out_dir, 'zel_gen_records.h'), h)
+
+    for k in range(files):
+        part = recs[k * chunk:(k + 1) * chunk]
+        prefix = 'zelgen%d_' % k
+        c = ['// Generated by api/tools/generate.py from api/idl: do not edit.',
+             '#include <cstddef>', '', '#include "zel_gen_records.h"', '',
+             '#pragma GCC diagnostic ignored "-Winvalid-offsetof"', '']
+        used = set()
+        for r in part:
+            for e in all_entries(r.entries):
+                p = e.get('proc')
+                if p and p.startswith('zelgen_call_'):
+                    used.add(p)
+        c.append('namespace {')
+        for r_name, (adapter, pointee) in sorted(gen.adapters.items()):
+            if adapter in used:
+                c.append('int %s(XDR* x, void* p) { return %s(x, static_cast<%s*>(p)); }'
+                         % (adapter.replace('zelgen_call_', prefix + 'call_'), r_name, pointee))
+        c.append('}  // namespace')
+        for r in part:
+            lines = entries_text(r, r.entries)
+            lines = [ln.replace('zelgen_call_', prefix + 'call_') for ln in lines]
+            flags = ' | '.join('ZEL_RF_%s' % f for f in sorted(r.flags)) or '0'
+            c.append('static const zel_field %sd_%s[] = {' % (prefix, r.routine))
+            for ln in lines:
+                c.append('    %s,' % ln)
+            if not lines:
+                c.append('    {ZEL_F_NONE, 0, 0, 0, 0, 0, 0, 0, nullptr},')
+            c.append('};')
+            c.append('extern const zel_record_desc zel_desc_%s{%sd_%s, %d, %s};'
+                     % (r.routine[4:], prefix, r.routine, len(lines), flags))
+            c.append('int %s(XDR* xdrs, void* record) {' % r.routine)
+            c.append('  return zel_xdr_record(xdrs, record, &zel_desc_%s);' % r.routine[4:])
+            c.append('}')
+        write(os.path.join(out_dir, 'zel_gen_records_%d.cpp' % k), c)
+
+    rows = ['// Generated by api/tools/generate.py from api/idl: do not edit.',
+            '#include "zel_gen_records.h"', '', 'extern const zel_gen_row zel_gen_rows[] = {']
+    for r in recs:
+        rows.append('    {%d, %s, "%s", %s, sizeof(%s), &zel_desc_%s},'
+                    % (r.number if r.number is not None else -1,
+                       {'A': "'A'", 'B': "'B'"}.get(r.direction, "'S'"), r.routine[4:],
+                       r.routine, r.struct, r.routine[4:]))
+    rows += ['};', 'extern const int zel_gen_row_count = %d;' % len(recs)]
+    write(os.path.join(out_dir, 'zel_gen_rows.cpp'), rows)
+
+
+def all_entries(entries):
+    for e in entries:
+        yield e
+        for key in ('body', 'a', 'b'):
+            if key in e:
+                yield from all_entries(e[key])
+
+
+def write(path, lines):
+    text = '\n'.join(lines) + '\n'
+    try:
+        with open(path, encoding='utf-8') as fh:
+            if fh.read() == text:
+                return  # unchanged: nothing recompiles
+    except FileNotFoundError:
+        pass
+    with open(path, 'w', encoding='utf-8') as fh:
+        fh.write(text)
+
+
+# ---------------------------------------------------------------- table reading
+def in_ranges(n, ranges):
+    return not ranges or any(a <= n <= b for a, b in ranges)
+
+
+def collect(gen, idl_dir, ranges):
+    # shared routines first: the rows call them
+    for line in open(os.path.join(idl_dir, 'shared.idl'), encoding='utf-8'):
+        if line.startswith('#') or not line.strip():
+            continue
+        cols = line.rstrip('\n').split('\t')
+        name, cell = cols[0], cols[1]
+        if name in gen.core.routines:
+            continue
+        struct = name[4:]
+        if struct in gen.core.structs:
+            gen.skipped[name] = 'its record name is taken'
+            continue
+        try:
+            r = gen.record(struct, name, idl.parse_record(cell), None,
+                           'B' if cols[2] == 'B' else 'A', 'shared.idl')
+        except Skip as e:
+            gen.skipped[name] = str(e)
+            continue
+        gen.shared[name] = struct
+        r.direction = 'S' + cols[2]
+        gen.records.append(r)
+    for path in sorted(glob.glob(os.path.join(idl_dir, '*.idl'))):
+        base = os.path.basename(path)
+        if not TABLE_RE.match(base):
+            continue
+        for line in open(path, encoding='utf-8'):
+            if line.startswith('#') or not line.strip():
+                continue
+            cols = line.rstrip('\n').split('\t')
+            number, fname = int(cols[0]), cols[1]
+            if not in_ranges(number, ranges):
+                continue
+            for d, cell, suffix in (('A', cols[2], '_in'), ('B', cols[3], '_out')):
+                if cell.startswith('see '):
+                    continue
+                rec = idl.parse_record(cell)
+                if rec['k'] != 'rec':
+                    continue
+                routine = 'xdr_%s%s' % (fname, suffix)
+                fields = rec['fields']
+                # one field is the row's field routine itself: nothing to generate
+                if len(fields) == 1 and not rec['marks'] and fields[0]['k'] in ('prim', 'named'):
+                    continue
+                if routine in gen.emitted:
+                    continue  # a number two tables describe (the lint compares them)
+                if routine in gen.core.routines or (fname + suffix) in gen.core.structs:
+                    gen.left_out.append(routine)
+                    continue
+                gen.emitted.add(routine)
+                try:
+                    gen.records.append(gen.record(fname + suffix, routine, rec, number, d, base))
+                except Skip as e:
+                    gen.skipped[routine] = str(e)
+
+
+def main(argv):
+    args = [a for a in argv[1:] if not a.startswith('--')]
+    ranges = []
+    files = 16
+    for i, a in enumerate(argv):
+        if a.startswith('--ranges='):
+            for part in filter(None, a[len('--ranges='):].split(',')):
+                lo, hi = part.split('-')
+                ranges.append((int(lo), int(hi)))
+        if a == '--files':
+            files = int(argv[i + 1])
+    args = [a for a in args if not re.match(r'^[\d,-]*$', a)]
+    idl_dir, header_dir, out_dir = args[:3]
+    gen = Generator(CoreRoutines(header_dir))
+    collect(gen, idl_dir, ranges)
+    emit(gen, out_dir, files)
+    reasons = {}
+    for why in gen.skipped.values():
+        key = why.split(' ')[0] + ' ' + (why.split(' ')[1] if ' ' in why else '')
+        reasons[key] = reasons.get(key, 0) + 1
+    sys.stderr.write('generate.py: %d records, %d left out (hand-written), %d not run: %s\n'
+                     % (len(gen.records), len(gen.left_out), len(gen.skipped),
+                        ', '.join('%s %d' % kv for kv in sorted(reasons.items()))))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

@@ -1,0 +1,280 @@
+// The record interpreter: walks a record's descriptor list in travel order
+// and calls the marshalling core's field routine of each entry on its
+// member. The same walk encodes, decodes and frees; the only things it
+// decides itself are the conditions, the release gates and the releases
+// after encoding.
+#include "zelapi/zel_xdr_interp.h"
+
+#include <cstring>
+
+#include "zelapi/zel_xdr_records.h"
+
+namespace {
+
+using Byte = unsigned char;
+
+template <typename T>
+T* interp_at(void* record, uint32_t offset) {
+  return reinterpret_cast<T*>(static_cast<Byte*>(record) + offset);
+}
+
+bool interp_compare(int64_t a, uint8_t cmp, int64_t b) {
+  switch (cmp) {
+    case ZEL_CMP_GT: return a > b;
+    case ZEL_CMP_GE: return a >= b;
+    case ZEL_CMP_LT: return a < b;
+    case ZEL_CMP_LE: return a <= b;
+    case ZEL_CMP_EQ: return a == b;
+    default: return a != b;
+  }
+}
+
+// A gate's terms chain left to right: release cmp value [and|or ...].
+bool interp_gate_open(const zel_field* terms, int count, int release) {
+  bool open = interp_compare(release, terms[0].flags, terms[0].n);
+  for (int i = 1; i < count; ++i) {
+    bool term = interp_compare(release, terms[i].flags, terms[i].n);
+    open = terms[i].has_aux == ZEL_JOIN_OR ? (open || term) : (open && term);
+  }
+  return open;
+}
+
+// A condition's terms all hold: each compares a 32-bit member of the record.
+bool interp_cond_holds(const zel_field* terms, int count, void* record) {
+  for (int i = 0; i < count; ++i) {
+    if (!interp_compare(*interp_at<int32_t>(record, terms[i].offset), terms[i].flags,
+                        terms[i].n)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int interp_given(const zel_field& f, void* record) {
+  return f.has_aux ? *interp_at<int32_t>(record, f.aux) : -1;
+}
+
+// A reference: the pointer travels as a handle (1 when set: the peer tests
+// it for 0 only, and no address of ours goes on the wire); decoding a
+// non-zero value points it at the record's own storage for the object.
+bool interp_ref(XDR* x, const zel_field& f, void* record) {
+  void** pointer = interp_at<void*>(record, f.offset);
+  void* storage = interp_at<void>(record, f.aux);
+  if (x->x_op == XDR_FREE) {
+    return *pointer == nullptr || f.proc(x, *pointer) != 0;
+  }
+  uint32_t word = *pointer != nullptr ? 1 : 0;
+  if (!xdr_opaque_handle(x, &word)) return false;
+  if (x->x_op == XDR_DECODE) {
+    if (word == 0) return true;  // absent: the pointer stays as it was
+    *pointer = storage;
+  } else if (word == 0) {
+    return true;
+  }
+  return f.proc(x, *pointer) != 0;
+}
+
+// A counted block: its count lives in a member of the record. Where the
+// record already holds that count, the block's own count must agree; one
+// that does not is refused and what it sized released at its own count.
+bool interp_counted(XDR* x, const zel_field& f, void* record) {
+  void** block = interp_at<void*>(record, f.offset);
+  uint32_t* count = interp_at<uint32_t>(record, f.aux);
+  const int size = static_cast<int>(f.size);
+  if (x->x_op != XDR_DECODE || (f.flags & ZEL_FF_CHECK) == 0) {
+    return xdr_array_vrq_counted(x, block, count, size, f.proc) != 0;
+  }
+  uint32_t received = *count;
+  bool ok = xdr_array_vrq_counted(x, block, &received, size, f.proc) != 0;
+  if (received == *count) return ok;
+  XDR release_pass{};
+  release_pass.x_op = XDR_FREE;
+  xdr_array_vrq_counted(&release_pass, block, &received, size, f.proc);
+  return false;
+}
+
+bool interp_field(XDR* x, const zel_field& f, void* record) {
+  void* m = interp_at<void>(record, f.offset);
+  switch (f.op) {
+    case ZEL_F_NONE: return true;
+    case ZEL_F_INT:
+      if (x->x_op == XDR_DECODE && (f.flags & ZEL_FF_CHECK) != 0) {
+        int received = 0;
+        return xdr_int(x, &received) != 0 && received == *static_cast<int*>(m);
+      }
+      return xdr_int(x, static_cast<int*>(m)) != 0;
+    case ZEL_F_ENUM: return xdr_enum(x, static_cast<enum_t*>(m)) != 0;
+    case ZEL_F_BOOL: return xdr_bool(x, static_cast<bool_t*>(m)) != 0;
+    case ZEL_F_UINT: return xdr_u_int(x, static_cast<u_int*>(m)) != 0;
+    case ZEL_F_HANDLE: return xdr_opaque_handle(x, static_cast<uint32_t*>(m)) != 0;
+    case ZEL_F_SHORT: return xdr_short(x, static_cast<short*>(m)) != 0;
+    case ZEL_F_USHORT: return xdr_u_short(x, static_cast<u_short*>(m)) != 0;
+    case ZEL_F_CHAR: return zel_xdr_elem_char(x, m) != 0;
+    case ZEL_F_UCHAR: return zel_xdr_elem_uchar(x, m) != 0;
+    case ZEL_F_FLOAT: return xdr_float(x, static_cast<float*>(m)) != 0;
+    case ZEL_F_DOUBLE: return zel_xdr_double(x, m) != 0;
+    case ZEL_F_DOUBLES:
+      for (int i = 0; i < f.n; ++i) {
+        if (!zel_xdr_double(x, static_cast<double*>(m) + i)) return false;
+      }
+      return true;
+    case ZEL_F_ITEM: return xdr_ZelModelitem(x, static_cast<ZelModelitem*>(m)) != 0;
+    case ZEL_F_COMPATH: return xdr_ZelAsmcomppath(x, static_cast<ZelAsmcomppath*>(m)) != 0;
+    case ZEL_F_WCHAR_BUF: return xdr_wchar_buf(x, static_cast<char16_t*>(m), f.n) != 0;
+    case ZEL_F_PATH: return xdr_ZelPath_n(x, static_cast<char16_t*>(m), f.n) != 0;
+    case ZEL_F_WTEXT: return xdr_wchar_str_new_n(x, static_cast<char16_t*>(m), f.n) != 0;
+    case ZEL_F_WSTR: return xdr_wchar_str_alloc(x, static_cast<char16_t**>(m)) != 0;
+    case ZEL_F_CSTR: return xdr_char_str_dyn(x, static_cast<char**>(m)) != 0;
+    case ZEL_F_CHARBUF:
+      return xdr_char_str_transcode_n(x, static_cast<char*>(m), static_cast<uint32_t>(f.n)) != 0;
+    case ZEL_F_TEXT: return xdr_char_buf(x, static_cast<char*>(m), f.n) != 0;
+    case ZEL_F_NAMED: return f.proc(x, m) != 0;
+    case ZEL_F_VECTOR:
+      for (int i = 0; i < f.n; ++i) {
+        if (!f.proc(x, static_cast<Byte*>(m) + static_cast<size_t>(i) * f.size)) return false;
+      }
+      return true;
+    case ZEL_F_ARRAY:
+      return xdr_dyn_array(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc,
+                           interp_given(f, record)) != 0;
+    case ZEL_F_ARRAY2:
+      return xdr_dyn_array2(x, static_cast<void**>(m), f.n, static_cast<int>(f.size), f.proc,
+                            interp_given(f, record)) != 0;
+    case ZEL_F_TAGGED:
+      return xdr_tagged_array(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc,
+                              interp_given(f, record)) != 0;
+    case ZEL_F_TAGGED_EXTEND:
+      return xdr_tagged_array_extend(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc,
+                                     interp_given(f, record)) != 0;
+    case ZEL_F_COUNTED: return interp_counted(x, f, record);
+    case ZEL_F_POINTER:
+      return xdr_pointer(x, static_cast<char**>(m), f.size,
+                         reinterpret_cast<xdrproc_t>(f.proc)) != 0;
+    case ZEL_F_OPTREF:
+      return xdr_opt_ref(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc) != 0;
+    case ZEL_F_REF: return interp_ref(x, f, record);
+    case ZEL_F_AGAIN: return xdr_int(x, interp_at<int>(record, f.aux)) != 0;
+    default: return false;
+  }
+}
+
+// Runs entries [0, count); only_freed keeps the fields flagged FREED.
+bool interp_run(XDR* x, void* record, const zel_field* f, uint32_t count, int release,
+                bool only_freed) {
+  uint32_t i = 0;
+  while (i < count) {
+    const zel_field& e = f[i];
+    if (e.op == ZEL_F_COND || e.op == ZEL_F_GATE) {
+      const zel_field* terms = f + i + 1;
+      const uint32_t a = static_cast<uint32_t>(e.n);
+      const uint32_t b = e.op == ZEL_F_GATE ? e.offset : 0;
+      const zel_field* arm_a = terms + e.terms;
+      bool first = e.op == ZEL_F_COND ? interp_cond_holds(terms, e.terms, record)
+                                      : interp_gate_open(terms, e.terms, release);
+      bool ok = first ? interp_run(x, record, arm_a, a, release, only_freed)
+                      : interp_run(x, record, arm_a + a, b, release, only_freed);
+      if (!ok) return false;
+      i += 1 + e.terms + a + b;
+      continue;
+    }
+    if ((!only_freed || (e.flags & ZEL_FF_FREED) != 0) && !interp_field(x, e, record)) {
+      return false;
+    }
+    ++i;
+  }
+  return true;
+}
+
+}  // namespace
+
+int zel_xdr_record(XDR* xdrs, void* record, const zel_record_desc* desc) {
+  const bool freeing = xdrs->x_op == XDR_FREE;
+  if (freeing && (desc->flags & ZEL_RF_NO_FREE) != 0) return 1;
+  int release = 0;
+  if ((desc->flags & ZEL_RF_GATED) != 0) {
+    release = freeing ? get_cur_frnpgm_version_wrap() : get_cur_frnpgm_version();
+  }
+  if (!interp_run(xdrs, record, desc->fields, desc->count, release, false)) {
+    return xdr_zeldev_fail();
+  }
+  if (xdrs->x_op == XDR_ENCODE && (desc->flags & (ZEL_RF_FREE_ALL | ZEL_RF_FREE_SOME)) != 0) {
+    // What was sent is the sender's no longer: released as the free pass would.
+    XDR release_pass{};
+    release_pass.x_op = XDR_FREE;
+    interp_run(&release_pass, record, desc->fields, desc->count, release,
+               (desc->flags & ZEL_RF_FREE_ALL) == 0);
+  }
+  return 1;
+}
+
+void zel_xdr_record_free(void* record, const zel_record_desc* desc) {
+  XDR release_pass{};
+  release_pass.x_op = XDR_FREE;
+  int release = (desc->flags & ZEL_RF_GATED) != 0 ? get_cur_frnpgm_version_wrap() : 0;
+  interp_run(&release_pass, record, desc->fields, desc->count, release, false);
+}
+
+// ---- element routines ---------------------------------------------------------
+
+int zel_xdr_elem_enum(XDR* xdrs, void* value) {
+  return xdr_enum(xdrs, static_cast<enum_t*>(value));
+}
+int zel_xdr_elem_bool(XDR* xdrs, void* value) {
+  return xdr_bool(xdrs, static_cast<bool_t*>(value));
+}
+int zel_xdr_elem_handle(XDR* xdrs, void* value) {
+  return xdr_opaque_handle(xdrs, static_cast<uint32_t*>(value));
+}
+int zel_xdr_elem_short(XDR* xdrs, void* value) {
+  return xdr_short(xdrs, static_cast<short*>(value));
+}
+int zel_xdr_elem_ushort(XDR* xdrs, void* value) {
+  return xdr_u_short(xdrs, static_cast<u_short*>(value));
+}
+// libtirpc's xdr_char writes its value back while encoding: a copy travels.
+int zel_xdr_elem_char(XDR* xdrs, void* value) {
+  char c = *static_cast<char*>(value);
+  if (!xdr_char(xdrs, &c)) return 0;
+  if (xdrs->x_op == XDR_DECODE) *static_cast<char*>(value) = c;
+  return 1;
+}
+int zel_xdr_elem_uchar(XDR* xdrs, void* value) {
+  u_char c = *static_cast<u_char*>(value);
+  if (!xdr_u_char(xdrs, &c)) return 0;
+  if (xdrs->x_op == XDR_DECODE) *static_cast<u_char*>(value) = c;
+  return 1;
+}
+int zel_xdr_elem_float(XDR* xdrs, void* value) {
+  return xdr_float(xdrs, static_cast<float*>(value));
+}
+int zel_xdr_elem_item(XDR* xdrs, void* value) {
+  return xdr_ZelModelitem(xdrs, static_cast<ZelModelitem*>(value));
+}
+int zel_xdr_elem_compath(XDR* xdrs, void* value) {
+  return xdr_ZelAsmcomppath(xdrs, static_cast<ZelAsmcomppath*>(value));
+}
+int zel_xdr_elem_pnt3(XDR* xdrs, void* value) {
+  return xdr_ZelPoint3d(xdrs, static_cast<double*>(value));
+}
+int zel_xdr_elem_uv(XDR* xdrs, void* value) {
+  auto* pair = static_cast<double*>(value);
+  return zel_xdr_double(xdrs, pair) && zel_xdr_double(xdrs, pair + 1) ? 1 : 0;
+}
+int zel_xdr_elem_name(XDR* xdrs, void* value) {
+  return xdr_ZelName(xdrs, static_cast<char16_t*>(value));
+}
+int zel_xdr_elem_path(XDR* xdrs, void* value) {
+  return xdr_ZelPath(xdrs, static_cast<char16_t*>(value));
+}
+int zel_xdr_elem_path_text(XDR* xdrs, void* value) {
+  return xdr_wchar_str_new(xdrs, static_cast<char16_t*>(value));
+}
+int zel_xdr_elem_text32(XDR* xdrs, void* value) {
+  return xdr_wchar_str_new_n(xdrs, static_cast<char16_t*>(value), 32);
+}
+int zel_xdr_elem_wstr(XDR* xdrs, void* value) {
+  return xdr_wchar_str_alloc(xdrs, static_cast<char16_t**>(value));
+}
+int zel_xdr_elem_cstr(XDR* xdrs, void* value) {
+  return xdr_char_str_dyn(xdrs, static_cast<char**>(value));
+}
