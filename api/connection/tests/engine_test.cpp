@@ -1247,4 +1247,95 @@ TEST(Transports, PacketsOverPipes) {
   generator_registry_reset();
 }
 
+
+// A pipe peer introduces itself with its first request: the address of its
+// message module and its comm version are learned, once.
+constexpr int kIntroProgram = 8;
+int intro_body(XDR* x, void* record) {
+  auto** r = static_cast<int**>(record);
+  if (*r == nullptr) {
+    if (x->x_op != XDR_DECODE) return 1;
+    *r = static_cast<int*>(std::calloc(1, sizeof(int)));
+  }
+  if (!xdr_int(x, *r)) return 0;
+  if (x->x_op == XDR_FREE) {
+    std::free(*r);
+    *r = nullptr;
+  }
+  return 1;
+}
+zel_xdr_proc intro_body_gen(int) { return intro_body; }
+
+TEST(PeerInput, PipePeerIntroducesItself) {
+  ASSERT_EQ(register_xdr_gen_fcn_req(kIntroProgram, 0, intro_body_gen), 1);
+  const Session_Id session{21, 22, 23, 24};
+  set_current_session(session);
+  const PeerChannelAddress named = loopback_program_address(0x5FFFFF11);
+  const PeerChannelAddress earlier = loopback_program_address(0x5FFFFF12);
+  struct Case {
+    const char* what;
+    bool module_known;
+    int want_version;
+    int want_module;
+  };
+  const Case cases[] = {
+      {"first request names the module", false, 2, named.rpcnum},
+      {"a module already known stays", true, 1, earlier.rpcnum},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    HANDLE r = nullptr, w = nullptr;
+    ASSERT_TRUE(CreatePipe(&r, &w, nullptr, 0));
+    // The peer's first request, as it writes it.
+    XDR out{};
+    ASSERT_EQ(xdrpipe_create(&out, w, 0), 1);
+    int body = 5;
+    int* body_pointer = &body;
+    comm17_packet request{};
+    request.header.comm_version = 2;
+    request.header.program = kIntroProgram;
+    request.header.function = 1;
+    request.header.data_kind = DATA_KIND_REQUEST;
+    request.header.request_id = 4;
+    request.header.mm_address = named;
+    request.header.session = session;
+    request.request_body = &body_pointer;
+    ASSERT_TRUE(xdr_comm17_packet(&out, &request));
+    ASSERT_EQ(force_write_buffer(&out), 1);
+    peer_handle peer{};
+    ASSERT_EQ(add_peer("pipe peer", PEER_COMM_PIPES, -1, -1, -1, earlier, 0, &peer), 1);
+    ASSERT_EQ(set_peer_mm_addr_initialized(peer, k.module_known ? 1 : 0), 1);
+    PeerChannel channel{};
+    channel.read_handle = r;
+    channel.close_read = 1;
+    ASSERT_EQ(xdrpipe_create(&channel.in, r, 1), 1);
+    ASSERT_EQ(set_peer_out_channel(peer, channel), 1);
+    comm_call_context c{};
+    c.token = -1;
+    c.deadline_s = 1L << 40;
+    c.session_peer = {-1, 0};
+    c.requester = {-1, 0};
+    EXPECT_TRUE(check_input_from_peers(&c));
+    EXPECT_EQ(c.token, RPC_SAME_SID);
+    ASSERT_NE(c.service_input, nullptr);
+    EXPECT_EQ(*static_cast<int*>(c.service_input), 5);
+    PeerChannelAddress module{};
+    int version = -1, known = 0;
+    EXPECT_EQ(get_peer_mm_address(peer, &module), 1);
+    EXPECT_EQ(get_peer_comm_version(peer, &version), 1);
+    EXPECT_EQ(get_peer_mm_addr_initialized(peer, &known), 1);
+    EXPECT_EQ(module.rpcnum, k.want_module);
+    EXPECT_EQ(version, k.want_version);
+    EXPECT_EQ(known, 1);
+    XDR release{};
+    release.x_op = XDR_FREE;
+    intro_body(&release, &c.service_input);
+    invalidate_peer(peer);
+    xdrpipe_release(&out);
+    CloseHandle(w);
+  }
+  clear_current_session();
+  generator_registry_reset();
+}
+
 }  // namespace
