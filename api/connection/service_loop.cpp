@@ -471,7 +471,8 @@ bool check_input_from_peers(comm_call_context* c) {
     case DATA_KIND_REQUEST: {
       c->token = RPC_SAME_SID;
       c->request_program = h.program;
-      if (inputs[index].kind == 2 && peer_is_known(c->input_peer)) learn_pipe_peer(c->input_peer, h);
+      if (inputs[index].kind == 2 && p.comm_version != 0 && peer_is_known(c->input_peer))
+        learn_pipe_peer(c->input_peer, h);
       peer_handle requester = c->input_peer;
       if (!peer_is_known(requester)) {
         if (h.mm_address.address_type != PEER_ADDRESS_UNINITIALIZED) {

@@ -1185,7 +1185,7 @@ TEST(Transports, PacketsOverPipes) {
       {"answered directly", DATA_KIND_REPLY, true, 2, TRANSP_STATUS_OK, DATA_KIND_REPLY, 99},
       {"comm version 1", DATA_KIND_ACK, true, 1, TRANSP_STATUS_OK, DATA_KIND_ACK, 0},
       {"serving end closes without an answer", -1, true, 2, 4, DATA_KIND_REQUEST, 0},
-      {"older form not carried here", -1, false, 0, TRANSP_STATUS_INTERNAL, DATA_KIND_REQUEST, 0},
+      {"unknown comm version", -1, false, 3, TRANSP_STATUS_INTERNAL, DATA_KIND_REQUEST, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1247,6 +1247,106 @@ TEST(Transports, PacketsOverPipes) {
   generator_registry_reset();
 }
 
+
+// The older VER_1 form over pipes: no packet header, the product and the
+// function in one int (function 1 for a reply), the envelopes as records.
+TEST(Transports, OlderFormOverPipes) {
+  fill_entry(0);
+  fill_entry(10);
+  ASSERT_EQ(register_xdr_gen_fcn_req(0, 0, xdr_server_to_client_in16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_reply(0, 0, xdr_server_to_client_out16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_req(10, 0, xdr_client_to_server_in16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_reply(10, 0, xdr_client_to_server_out16top), 1);
+  struct Case {
+    const char* what;
+    int program, function, data_kind, flags;
+    int answer_kind;  // what the serving end answers; -1 nothing
+    int want_kind;    // of the caller's packet afterwards
+    int want_program, want_function, want_return;  // as the serving end reads it
+  };
+  const Case cases[] = {
+      {"request answered with its reply", 0, 5, DATA_KIND_REQUEST, 0, DATA_KIND_REPLY, DATA_KIND_REPLY, 0, 5, 0},
+      {"request acknowledged alone", 0, 5, DATA_KIND_REQUEST, 0, DATA_KIND_ACK, DATA_KIND_ACK, 0, 5, 0},
+      {"flag asking for the reply at once", 0, 5, DATA_KIND_REQUEST, 1, DATA_KIND_REPLY, DATA_KIND_REPLY, 0, 5, 1},
+      {"terminating call written and not waited for", 0, 3, DATA_KIND_REQUEST, 0, -1, DATA_KIND_REQUEST, 0, 3, 0},
+      {"deferred reply of a callback", 10, 5, DATA_KIND_DEFERRED_REPLY, 0, -1, DATA_KIND_DEFERRED_REPLY, 10, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HANDLE to_server_r = nullptr, to_server_w = nullptr, to_caller_r = nullptr, to_caller_w = nullptr;
+    ASSERT_TRUE(CreatePipe(&to_server_r, &to_server_w, nullptr, 0));
+    ASSERT_TRUE(CreatePipe(&to_caller_r, &to_caller_w, nullptr, 0));
+    PipeEnd caller, server;
+    caller.open(to_caller_r, to_server_w);
+    server.open(to_server_r, to_caller_w);
+    // The caller's records.
+    char empty[] = "";
+    int argument = 41;
+    server_to_client_in16 header{empty, 0, 0, 0, c.flags, c.function, &argument};
+    ApiResult result{-1, -1, nullptr};
+    server_to_client_out16 descriptor{-1, 0, &result};
+    int callback_answer = 77;
+    client_to_server_out16 callback_reply{0, (10 << 16) | 5, &callback_answer};
+    void* header_pointer = &header;
+    void* reply_pointer = c.program == 10 ? static_cast<void*>(&callback_reply) : static_cast<void*>(&descriptor);
+    session_packet call = caller.packet(c.data_kind, 0, Session_Id{}, nullptr, nullptr);
+    call.packet.header.program = c.program;
+    call.packet.header.function = c.function;
+    call.packet.request_body = &header_pointer;
+    call.packet.reply_body = &reply_pointer;
+    // The serving end's: allocated as they are read.
+    void* got_request = nullptr;
+    void* got_reply = nullptr;
+    session_packet input = server.packet(-1, 0, Session_Id{}, nullptr, nullptr);
+    input.packet.header = session_transmit_data{};
+    input.packet.request_body = &got_request;
+    input.packet.reply_body = &got_reply;
+    transport_status input_status{}, answer_status{};
+    std::thread serving([&] {
+      receive_data(&input, &input_status);
+      if (c.answer_kind < 0 || input_status.status != TRANSP_STATUS_OK) return;
+      ApiResult value{0, 99, nullptr};
+      server_to_client_out16 out{0, c.function, &value};
+      void* out_pointer = &out;
+      session_packet answer = server.packet(c.answer_kind, 0, Session_Id{}, nullptr, nullptr);
+      answer.packet.header.program = input.packet.header.program;
+      answer.packet.header.function = input.packet.header.function;
+      answer.packet.reply_body = c.answer_kind == DATA_KIND_REPLY ? &out_pointer : nullptr;
+      send_ack(&answer, &answer_status);
+    });
+    transport_status status{};
+    send_data(&call, &status, 5);
+    serving.join();
+    EXPECT_EQ(status.status, TRANSP_STATUS_OK);
+    EXPECT_EQ(answer_status.status, TRANSP_STATUS_OK);
+    EXPECT_EQ(call.packet.header.data_kind, c.want_kind);
+    EXPECT_EQ(result.value, c.want_kind == DATA_KIND_REPLY ? 99 : -1);
+    EXPECT_EQ(input_status.status, TRANSP_STATUS_OK);
+    EXPECT_EQ(input.data_received, 1);
+    EXPECT_EQ(input.comm_version, 0);
+    const session_transmit_data& h = input.packet.header;
+    EXPECT_EQ(h.data_kind, c.data_kind);
+    EXPECT_EQ(h.program, c.want_program);
+    EXPECT_EQ(h.function, c.want_function);
+    EXPECT_EQ(h.may_return_callback, c.want_return);
+    XDR release{};
+    release.x_op = XDR_FREE;
+    if (c.data_kind == DATA_KIND_REQUEST) {
+      ASSERT_NE(got_request, nullptr);
+      const auto* read = static_cast<server_to_client_in16*>(got_request);
+      EXPECT_EQ(*static_cast<int*>(read->record), 41);
+      xdr_server_to_client_in16(&release, &got_request);
+    } else {
+      ASSERT_NE(got_reply, nullptr);
+      EXPECT_EQ(*static_cast<int*>(static_cast<client_to_server_out16*>(got_reply)->record), 77);
+      xdr_client_to_server_out16(&release, &got_reply);
+    }
+    caller.close();
+    server.close();
+  }
+  rpc_table_reset();
+  generator_registry_reset();
+}
 
 // A pipe peer introduces itself with its first request: the address of its
 // message module and its comm version are learned, once.
