@@ -31,6 +31,8 @@
 //   callback function=2 status=S answer=A  (A: the status the client answered)
 //   open kind=K text=T                      call type 4, function 3
 //   close                                   call type 4, function 4
+//   peer exit dropped=D                     the peer exit request (D: 1 when
+//                                           the caller's peer was dropped)
 // Type index 0, function 3 (a final call) ends the session and the process.
 #include <cstdio>
 #include <cstdlib>
@@ -274,6 +276,17 @@ int serve_close(void* input, service_release_fn release, service_release_context
   release(input, context);
   return 1;
 }
+// The peer exit request, served as the runtime serves it, and reported.
+int serve_peer_exit(void* input, service_release_fn release, service_release_context* context, void** output,
+                    service_output_release** output_release) {
+  peer_handle caller = kNoPeer;
+  get_handle_to_last_caller(&caller);
+  const int served = pdm_tell_pdmserver_exit(input, release, context, output, output_release);
+  report(std::string("peer exit dropped=") + (peer_handle_valid(caller) ? "0" : "1"));
+  return served;
+}
+service_fn peer_exit_service(int function) { return peer_exit_req_xdr(function) != nullptr ? serve_peer_exit : nullptr; }
+
 service_fn connection_service(int function) {
   if (function == kOpenConnection) return serve_open;
   return function == kCloseConnection ? serve_close : nullptr;
@@ -346,7 +359,10 @@ bool start_serving() {
          register_xdr_gen_fcn_reply(kCallbacks, 0, xdr_client_to_server_out16top) == 1 &&
          register_xdr_gen_fcn_req(kConnection, 0, connection_request) == 1 &&
          register_xdr_gen_fcn_reply(kConnection, 0, connection_reply) == 1 &&
-         register_svc_gen_fcn(kConnection, 0, connection_service) == 1;
+         register_svc_gen_fcn(kConnection, 0, connection_service) == 1 &&
+         register_xdr_gen_fcn_req(kPeerExitProgram, 0, peer_exit_req_xdr) == 1 &&
+         register_xdr_gen_fcn_reply(kPeerExitProgram, 0, peer_exit_reply_xdr) == 1 &&
+         register_svc_gen_fcn(kPeerExitProgram, 0, peer_exit_service) == 1;
 }
 
 // ---- knobs --------------------------------------------------------------------

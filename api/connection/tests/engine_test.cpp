@@ -884,6 +884,30 @@ TEST_F(EngineCalls, SessionConnectionOpensAndCloses) {
   }
 }
 
+// The peer exit request: a final call of its own program; both sides drop
+// the other's peer.
+TEST_F(EngineCalls, PeerExitRequest) {
+  ASSERT_EQ(register_peer_exit_program(), 1);
+  EXPECT_EQ(peer_exit_req_xdr(4), nullptr) << "only function 3";
+  const peer_handle session = session_peer();
+  set_session_knobs("");
+  const auto before = session_report_size();
+  const std::string version = packet_version(session);
+  EXPECT_EQ(tell_peer_exit(session), COM_SES_SUCCESS);
+  EXPECT_EQ(peer_handle_valid(session), 0);
+  EXPECT_TRUE(session_stack_is_empty());
+  const std::string want = "packet comm_version=" + version + " program=1000 function=3 version=0 data_kind=0 ";
+  std::string all;
+  for (int i = 0; i < 500 && all.find("peer exit") == std::string::npos; ++i) {
+    if (i > 0) Sleep(10);
+    all.clear();
+    for (const std::string& line : session_report(before)) all += line + "\n";
+  }
+  EXPECT_NE(all.find(want), std::string::npos) << all;
+  EXPECT_NE(all.find("may_return_callback=2"), std::string::npos) << all;
+  EXPECT_NE(all.find("peer exit dropped=1"), std::string::npos) << all;
+}
+
 // The stand-in session through its knobs: what it received, line by line,
 // and what the call got back.
 TEST_F(EngineCalls, StandInSessionThroughItsKnobs) {
