@@ -199,6 +199,11 @@ namespace {
 constexpr int kSetupFailed = 105;
 constexpr int kAsyncServerRecords = 6;
 
+// The set-up's errors and the communication layer's go to the comm log.
+void route_rpc_tools_log() {
+  for (int module = 0; module <= 1; ++module) zel_log_status_update(2, module, 2, zel_comm_log_stream(), "rpc_tools", "");
+}
+
 void stop_on_unknown_product(int type_index) {
   if (type_index >= 0 && type_index <= 2) return;
   zel_comm_log(0, 2, "rpc_setup", "unknown product number. invoking crash\n");
@@ -244,6 +249,7 @@ int setup_serverside_rpc(int type_index, const void* descriptor, int descriptor_
                          zel_record_dispatch callback_args, zel_record_dispatch callback_result,
                          int api_args_size, int api_result_size, int callback_args_size,
                          int callback_result_size, int program, int transport_choice) {
+  route_rpc_tools_log();
   stop_on_unknown_product(type_index);
   // A layer already up keeps its addresses: they name the services that run.
   if (transport_choice != 1 && program != kTransientRequest && comm_layer_is_up() == 0) {
@@ -279,6 +285,7 @@ int setup_clientside_rpc(int type_index, const void* descriptor, int descriptor_
                          zel_record_dispatch callback_args, zel_record_dispatch callback_result,
                          int api_args_size, int api_result_size, int callback_args_size,
                          int callback_result_size, const rpc_function_flags* function_flags) {
+  route_rpc_tools_log();
   stop_on_unknown_product(type_index);
   if (run_comm_init_check() == 0) {
     std::fprintf(stderr, "ERROR: could not initialize commn layer \n");

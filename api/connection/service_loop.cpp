@@ -151,6 +151,21 @@ void release_input(void* input, service_release_context* context) {
   routine(&x, &envelope);
 }
 
+// A pipe peer names its message module and its comm version in its first
+// request: they are learned once, when its module address is not known yet.
+void learn_pipe_peer(peer_handle peer, const session_transmit_data& h) {
+  const char* name = "receive_data_pipes_VER_2_0";
+  int known = 0;
+  if (!get_peer_mm_addr_initialized(peer, &known)) {
+    zel_comm_log(kLoopLog, 2, name, "get_peer_mm_address failed");
+    return;
+  }
+  if (known) return;
+  if (!set_peer_mm_address(peer, h.mm_address)) zel_comm_log(kLoopLog, 2, name, "set_peer_mm_address failed");
+  if (!set_peer_comm_version(peer, h.comm_version)) zel_comm_log(kLoopLog, 2, name, "set_peer_comm_version failed");
+  if (!set_peer_mm_addr_initialized(peer, 1)) zel_comm_log(kLoopLog, 2, name, "set_peer_mm_addr_initialized failed");
+}
+
 bool serve_request(comm_call_context* c) {
   const char* name = "service_loop";
   const session_transmit_data received = c->packet.packet.header;
@@ -456,6 +471,8 @@ bool check_input_from_peers(comm_call_context* c) {
     case DATA_KIND_REQUEST: {
       c->token = RPC_SAME_SID;
       c->request_program = h.program;
+      if (inputs[index].kind == 2 && p.comm_version != 0 && peer_is_known(c->input_peer))
+        learn_pipe_peer(c->input_peer, h);
       peer_handle requester = c->input_peer;
       if (!peer_is_known(requester)) {
         if (h.mm_address.address_type != PEER_ADDRESS_UNINITIALIZED) {

@@ -6,9 +6,13 @@
 #include <cerrno>
 
 #include "conn_internal.h"
+#include "coreservices/dbg.h"
 #include "plat/file.h"
 #include "zelapi/zel_comm_log.h"
 #include "zelapi/zel_engine.h"
+#include "zelapi/zel_envelopes.h"
+#include "zelapi/zel_mm_client.h"
+#include "zelapi/zel_session_manager.h"
 #include "zelapi/zel_peer_xdr.h"
 #include "zelapi/zel_xdr_streams.h"
 
@@ -141,9 +145,174 @@ void receive_data_pipes_VER_2_0(session_packet* p, transport_status* status) {
   p->data_received = 1;
 }
 
+// ---- pipes, the older VER_1 form -------------------------------------------------
+// No packet header: an int ((product << 16) + function, 1 for a reply) and
+// the record. A failure leaves the stream in an unknown state: the comm
+// layer goes down and the crash reporter hears of it.
+
+// The product as VER_1 sends it: the callback direction's 10, 11, 12 go as 0, 1, 2.
+int ver1_product(int program) { return program >= 10 && program <= 12 ? program - 10 : program; }
+
+bool ver1_failed(const char* name, const char* text, const char* marker, transport_status* status) {
+  zel_comm_log(kTransportLog, 2, name, "%s", text);
+  comm_layer_shutdown();
+  dbg_err_crash(name, "%s", marker);
+  fail_with(status, kPipeFailure);
+  return false;
+}
+
+zel_xdr_proc ver1_routine(bool request, int program, int version, int function) {
+  const xdr_generator generator =
+      request ? get_request_xdr_generator(program, version) : get_reply_xdr_generator(program, version);
+  return generator != nullptr ? generator(function) : nullptr;
+}
+
+// Word 0 of the result descriptor a reply target points to; -1 without one.
+int ver1_result_word0(void* reply_body) {
+  if (reply_body == nullptr) return -1;
+  const void* descriptor = *static_cast<void**>(reply_body);
+  return descriptor != nullptr ? static_cast<const server_to_client_out16*>(descriptor)->error : -1;
+}
+
+void send_data_pipes_VER_1(session_packet* p, transport_status* status) {
+  const char* name = "send_data_pipes_VER_1";
+  session_transmit_data& h = p->packet.header;
+  XDR* out = &p->channel.pipes.out;
+  const int product = ver1_product(h.program);
+  if (out->x_ops == nullptr) {
+    ver1_failed(name, "xdr_int_nointr failed", "NULL_04", status);
+    return;
+  }
+  if (h.data_kind == DATA_KIND_REQUEST) {
+    int procedure = (product << 16) + h.function;
+    if (!xdr_int(out, &procedure)) {
+      ver1_failed(name, "xdr_int_nointr failed", "NULL_04", status);
+      return;
+    }
+    const zel_xdr_proc request = ver1_routine(true, h.program, h.version, h.function);
+    if (request == nullptr || !request(out, p->packet.request_body)) {
+      ver1_failed(name, "xdr data write failed", "NULL_05", status);
+      return;
+    }
+    if (!force_write_buffer(out)) {
+      ver1_failed(name, "force_write_buffer failed \n", "NULL_06", status);
+      return;
+    }
+    // The terminating call expects nothing back.
+    if (h.function == 3) return;
+    if (!FlushFileBuffers(p->channel.pipes.write_handle)) {
+      ver1_failed(name, "flush_pipe failed", "NULL_07", status);
+      return;
+    }
+    const zel_xdr_proc reply = ver1_routine(false, h.program, h.version, h.function);
+    if (reply == nullptr || p->channel.pipes.in.x_ops == nullptr || !reply(&p->channel.pipes.in, p->packet.reply_body)) {
+      ver1_failed(name, "Failed to read reply", "NULL_08", status);
+      return;
+    }
+    // A retry request is not repeated over pipes.
+    const int word0 = ver1_result_word0(p->packet.reply_body);
+    const bool callback_direction = product != h.program;
+    if (word0 < 0) {
+      h.data_kind = DATA_KIND_REPLY;
+    } else if (callback_direction) {
+      h.data_kind = word0 != 0 ? DATA_KIND_ACK : DATA_KIND_REPLY;
+    } else {
+      h.data_kind = word0 == 1 ? DATA_KIND_ACK : DATA_KIND_REPLY;
+    }
+    return;
+  }
+  if (h.data_kind == DATA_KIND_DEFERRED_REPLY) {
+    int procedure = (product << 16) + 1;
+    if (!xdr_int(out, &procedure)) {
+      ver1_failed(name, "xdr_int_nointr failed", "NULL_09", status);
+      return;
+    }
+    const zel_xdr_proc reply = ver1_routine(false, h.program, h.version, h.function);
+    if (reply == nullptr || !reply(out, p->packet.reply_body)) {
+      ver1_failed(name, "xdr reply write failed", "NULL_10", status);
+      return;
+    }
+    if (!force_write_buffer(out)) {
+      ver1_failed(name, "force_write_buffer failed \n", "NULL_11", status);
+      return;
+    }
+    if (!FlushFileBuffers(p->channel.pipes.write_handle)) ver1_failed(name, "flush_pipe failed", "NULL_12", status);
+    return;
+  }
+  ver1_failed(name, "unknown data_kind", "NULL_13", status);
+}
+
+void send_ack_pipes_VER_1(session_packet* p, transport_status* status) {
+  const char* name = "send_ack_pipes_VER_1";
+  session_transmit_data& h = p->packet.header;
+  if (h.function == 1) return;
+  // An acknowledgement alone says so in word 0 of a descriptor of its own.
+  server_to_client_out16 ack{};
+  void* ack_pointer = &ack;
+  void* target = p->packet.reply_body;
+  if (target == nullptr || *static_cast<void**>(target) == nullptr) target = &ack_pointer;
+  auto* descriptor = *static_cast<server_to_client_out16**>(target);
+  if (h.data_kind == DATA_KIND_ACK && h.may_return_callback == 0) {
+    descriptor->error = 1;
+    descriptor->function_code = ver1_product(h.program) << 16;
+  } else {
+    descriptor->error = 0;
+  }
+  XDR* out = &p->channel.pipes.out;
+  const zel_xdr_proc reply = ver1_routine(false, h.program, h.version, h.function);
+  if (reply == nullptr || out->x_ops == nullptr || !reply(out, target) || !force_write_buffer(out)) {
+    ver1_failed(name, "xdr write failed", "NULL_15", status);
+    return;
+  }
+  if (!FlushFileBuffers(p->channel.pipes.write_handle)) ver1_failed(name, "flush_pipe failed", "NULL_16", status);
+}
+
+void receive_data_pipes_VER_1(session_packet* p, transport_status* status) {
+  const char* name = "receive_data_pipes_VER_1";
+  XDR* in = &p->channel.pipes.in;
+  int procedure = 0;
+  if (in->x_ops == nullptr || !xdr_int(in, &procedure)) {
+    ver1_failed(name, "xdr_int_nointr failed", "NULL_02", status);
+    return;
+  }
+  session_transmit_data& h = p->packet.header;
+  const int type = (procedure >> 16) & 0xFF;
+  const int function = procedure & 0xFFFF;
+  h = session_transmit_data{};
+  h.function = function;
+  if (function == 1) {
+    h.program = type + 10;
+    h.data_kind = DATA_KIND_DEFERRED_REPLY;
+    h.may_return_callback = 3;
+  } else {
+    h.program = type;
+    h.data_kind = DATA_KIND_REQUEST;
+  }
+  const bool reply = function == 1;
+  const zel_xdr_proc routine = ver1_routine(!reply, h.program, 0, function);
+  void* target = reply ? p->packet.reply_body : p->packet.request_body;
+  if (routine == nullptr || target == nullptr || !routine(in, target)) {
+    ver1_failed(name, "xdr read failed", "NULL_03", status);
+    return;
+  }
+  zel_comm_log(kTransportLog, 0, name, "received data_kind %d, func %d", h.data_kind, h.function);
+  get_current_session(&h.session);
+  if (!reply) {
+    // Header word 4, the flags: bit 0 asks for the reply with the acknowledgement.
+    const void* header = *static_cast<void**>(target);
+    const int flags = header == nullptr         ? 0
+                      : h.program >= 10          ? static_cast<const client_to_server_in16*>(header)->flags
+                                                 : static_cast<const server_to_client_in16*>(header)->flags;
+    if (flags & 1) h.may_return_callback = 1;
+  }
+  p->comm_version = 0;
+  p->data_received = 1;
+}
+
 // Which transport a packet takes; false (logged) for one this process
-// does not carry: the older VER_1 form.
+// does not carry: the older VER_1 form over ONC RPC.
 bool carried(const char* name, const session_packet* p, transport_status* status) {
+  if (p->comm_version == 0 && p->comm_type == PEER_COMM_PIPES) return true;
   if (p->comm_version != 1 && p->comm_version != 2) {
     zel_comm_log(kTransportLog, 2, name, "unknown value of comm_version %d \n", p->comm_version);
     fail_with(status, TRANSP_STATUS_INTERNAL);
@@ -162,6 +331,7 @@ bool carried(const char* name, const session_packet* p, transport_status* status
 void send_data(session_packet* p, transport_status* status, int timeout_seconds) {
   *status = {};
   if (!carried("send_data", p, status)) return;
+  if (p->comm_version == 0) return send_data_pipes_VER_1(p, status);
   p->packet.header.comm_version = p->comm_version;
   if (p->comm_type == PEER_COMM_PIPES) return send_data_pipes_VER_2_0(p, status);
   send_data_sunrpc_VER_2_0(p, status, timeout_seconds);
@@ -170,6 +340,7 @@ void send_data(session_packet* p, transport_status* status, int timeout_seconds)
 void send_ack(session_packet* p, transport_status* status) {
   *status = {};
   if (!carried("send_ack", p, status)) return;
+  if (p->comm_version == 0) return send_ack_pipes_VER_1(p, status);
   if (p->comm_type == PEER_COMM_PIPES) return send_ack_pipes_VER_2_0(p, status);
   send_ack_sunrpc_VER_2_0(p, status);
 }
@@ -179,6 +350,7 @@ void receive_data(session_packet* p, transport_status* status) {
   if (p->comm_type == PEER_COMM_PIPES) {
     p->data_received = 0;
     if (!carried("receive_data", p, status)) return;
+    if (p->comm_version == 0) return receive_data_pipes_VER_1(p, status);
     receive_data_pipes_VER_2_0(p, status);
     if (p->data_received) p->comm_version = p->packet.header.comm_version;
     return;

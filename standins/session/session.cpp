@@ -10,7 +10,7 @@
 // "name=value"; the file is replaced whole), and DIR/applied then holds the
 // value of its "generation" line:
 //   reject=N         reject the next N session requests
-//   ignore=1         leave session requests unanswered
+//   ignore=1         leave session requests unanswered (they are reported)
 //   callback=1       call back callback 2 (the session start: arguments
 //                    "zv_session" "-rpc", version "34", build "2013180")
 //                    in the same session before a reply
@@ -19,10 +19,20 @@
 //   name=TEXT        the name function 596 answers (status 0)
 // Standard error goes to DIR/stderr. DIR/report gets one line per event:
 //   rpc program=P version=V procedure=N    each incoming ONC RPC call
-//   session request=ID                      each session request seen
+//   packet comm_version=C program=T function=F version=V data_kind=K
+//     request_id=R may_return_callback=M request_address=A mm_address=A
+//     session=W0.W1                         the header of each packet that
+//                                           came in (A: type.program.version,
+//                                           or the type alone when not ONC RPC)
+//   session request=ID session=S            each session request seen (S: word 0
+//                                           of its session id)
 //   session rejected=ID
 //   call type=T function=F host=H program=P version=V procedure=N flags=G body=HEX
 //   callback function=2 status=S answer=A  (A: the status the client answered)
+//   open kind=K text=T                      call type 4, function 3
+//   close                                   call type 4, function 4
+//   peer exit dropped=D                     the peer exit request (D: 1 when
+//                                           the caller's peer was dropped)
 // Type index 0, function 3 (a final call) ends the session and the process.
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +40,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 #include "plat/thread.h"
 #include "rtlcore/xar.h"
@@ -56,6 +69,9 @@ constexpr int kCallbacks = 10;
 constexpr int kEndSession = 3;
 constexpr int kNameGet = 596;
 constexpr int kInitializeCallback = 2;
+constexpr int kConnection = 4;
+constexpr int kOpenConnection = 3;
+constexpr int kCloseConnection = 4;
 constexpr int kFunctions = 8192;
 constexpr unsigned kNameMax = 1024;
 
@@ -234,11 +250,82 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
 }
 service_fn api_service(int function) { return api_row(function) != nullptr ? serve_api : nullptr; }
 
+// Call type 4, the session connection: function 3 opens it with the open
+// request (answered after a callback of the session start), function 4, a
+// final call, closes it. Neither has a reply record.
+int xdr_nothing(XDR*, void*) { return 1; }
+zel_xdr_proc connection_request(int function) {
+  if (function == kOpenConnection) return xdr_session_open_request;
+  return function == kCloseConnection ? xdr_nothing : nullptr;
+}
+zel_xdr_proc connection_reply(int function) {
+  return function == kOpenConnection || function == kCloseConnection ? xdr_nothing : nullptr;
+}
+
+int serve_open(void* input, service_release_fn release, service_release_context* context, void**,
+               service_output_release**) {
+  const auto* open = static_cast<const session_open_request*>(input);
+  report("open kind=" + std::to_string(open != nullptr ? open->kind : 0) +
+         " text=" + (open != nullptr && open->text != nullptr ? open->text : ""));
+  release(input, context);
+  return call_back() ? 1 : 0;
+}
+int serve_close(void* input, service_release_fn release, service_release_context* context, void**,
+                service_output_release**) {
+  report("close");
+  release(input, context);
+  return 1;
+}
+// The peer exit request, served as the runtime serves it, and reported.
+int serve_peer_exit(void* input, service_release_fn release, service_release_context* context, void** output,
+                    service_output_release** output_release) {
+  peer_handle caller = kNoPeer;
+  get_handle_to_last_caller(&caller);
+  const int served = pdm_tell_pdmserver_exit(input, release, context, output, output_release);
+  report(std::string("peer exit dropped=") + (peer_handle_valid(caller) ? "0" : "1"));
+  return served;
+}
+service_fn peer_exit_service(int function) { return peer_exit_req_xdr(function) != nullptr ? serve_peer_exit : nullptr; }
+
+service_fn connection_service(int function) {
+  if (function == kOpenConnection) return serve_open;
+  return function == kCloseConnection ? serve_close : nullptr;
+}
+
+// The transport's own routines, and a copy whose argument decoding also
+// reports the packet's header as it came in.
+using transport_ops = std::remove_const_t<std::remove_pointer_t<decltype(SVCXPRT::xp_ops)>>;
+const transport_ops* g_plain_ops = nullptr;
+transport_ops g_reporting_ops{};
+
+// Only an ONC RPC address carries more than its type.
+std::string address_words(const PeerChannelAddress& a) {
+  if (a.address_type != PEER_ADDRESS_ONC_RPC) return std::to_string(a.address_type);
+  return std::to_string(a.address_type) + "." + std::to_string(a.rpcnum) + "." + std::to_string(a.rpcversion);
+}
+
+bool_t reporting_getargs(SVCXPRT* transport, xdrproc_t proc, void* args) {
+  if (!g_plain_ops->xp_getargs(transport, proc, args)) return 0;
+  const session_transmit_data& h = static_cast<comm17_packet*>(args)->header;
+  std::ostringstream line;
+  line << "packet comm_version=" << h.comm_version << " program=" << h.program << " function=" << h.function
+       << " version=" << h.version << " data_kind=" << h.data_kind << " request_id=" << h.request_id
+       << " may_return_callback=" << h.may_return_callback << " request_address=" << address_words(h.request_address)
+       << " mm_address=" << address_words(h.mm_address) << " session=" << h.session.word0 << "." << h.session.word1;
+  report(line.str());
+  return 1;
+}
+
 // Every incoming call is counted before the engine's dispatch takes it.
 void counting_dispatch(svc_req* request, SVCXPRT* transport) {
   report("rpc program=" + std::to_string(request->rq_prog) + " version=" + std::to_string(request->rq_vers) +
          " procedure=" + std::to_string(request->rq_proc));
+  g_plain_ops = transport->xp_ops;
+  g_reporting_ops = *g_plain_ops;
+  g_reporting_ops.xp_getargs = reporting_getargs;
+  transport->xp_ops = &g_reporting_ops;
   peer_dispatch_sunrpc_VER_2_0(request, transport);
+  transport->xp_ops = g_plain_ops;
 }
 
 rpc_function_flags g_flags[kFunctions] = {};
@@ -269,7 +356,13 @@ bool start_serving() {
   return initialize_comm_app_interface(kApi, xdr_server_to_client_in16top, xdr_server_to_client_out16top,
                                        api_service) == 1 &&
          register_xdr_gen_fcn_req(kCallbacks, 0, xdr_client_to_server_in16top) == 1 &&
-         register_xdr_gen_fcn_reply(kCallbacks, 0, xdr_client_to_server_out16top) == 1;
+         register_xdr_gen_fcn_reply(kCallbacks, 0, xdr_client_to_server_out16top) == 1 &&
+         register_xdr_gen_fcn_req(kConnection, 0, connection_request) == 1 &&
+         register_xdr_gen_fcn_reply(kConnection, 0, connection_reply) == 1 &&
+         register_svc_gen_fcn(kConnection, 0, connection_service) == 1 &&
+         register_xdr_gen_fcn_req(kPeerExitProgram, 0, peer_exit_req_xdr) == 1 &&
+         register_xdr_gen_fcn_reply(kPeerExitProgram, 0, peer_exit_reply_xdr) == 1 &&
+         register_svc_gen_fcn(kPeerExitProgram, 0, peer_exit_service) == 1;
 }
 
 // ---- knobs --------------------------------------------------------------------
@@ -305,17 +398,16 @@ void read_knobs() {
 
 // Reports each session request once and rejects those the knobs say;
 // whether one is left to serve.
-bool look_at_requests(int* last_reported) {
+bool look_at_requests(std::set<std::pair<int, int>>* reported) {
   QueuedMessage* queue = nullptr;
   if (pcm_get_all_request_message(&queue) <= 0) return false;
   bool left = false;
   for (int i = 0; i < xar_count(&queue); ++i) {
     const SessionMessage& m = queue[i].message;
     if (!queue[i].present || m.kind != SM_MSG_REQUEST) continue;
-    if (m.request_id != *last_reported) {
-      report("session request=" + std::to_string(m.request_id));
-      *last_reported = m.request_id;
-    }
+    if (reported->insert({m.request_id, m.session.word0}).second)
+      report("session request=" + std::to_string(m.request_id) + " session=" + std::to_string(m.session.word0));
+    if (g_knobs.ignore) continue;
     if (g_knobs.reject > 0) {
       --g_knobs.reject;
       reply_session_message(m, SM_MSG_REJECT, SM_REJECT_DEADLOCK);
@@ -348,10 +440,10 @@ int main(int argc, char** argv) {
   if (own_address_id(id, sizeof id) != 1) return 1;
   std::ofstream(g_dir + "/address.id.tmp") << id;
   std::filesystem::rename(g_dir + "/address.id.tmp", g_dir + "/address.id");
-  int last_reported = 0;
+  std::set<std::pair<int, int>> reported;
   while (!g_quit) {
     read_knobs();
-    if (!g_knobs.ignore && look_at_requests(&last_reported)) {
+    if (look_at_requests(&reported)) {
       app_service_peer_call(0, 0, 20, 0);
     } else {
       Sleep(5);

@@ -1,7 +1,7 @@
-// One API call through the session engine (session negotiated through both
-// message modules, request and acknowledgement, deferred reply and its
-// acknowledgement) against a bare ONC RPC null call on loopback, both to a
-// serving process that this program starts as its own second instance.
+// One API call (function 596, the model name) through the session engine to
+// the stand-in CAD session (session negotiated through both message
+// modules, request and acknowledgement, deferred reply and its
+// acknowledgement) against a bare ONC RPC null call on loopback.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -27,42 +27,22 @@ namespace {
 
 constexpr int kNameGet = 596;
 
+constexpr int kTerminate = 3;
+
 struct ApiResult {
   int status;
-  int value;
+  char* name;
 };
 
-int api_args(XDR* x, void* record, int) { return xdr_int(x, static_cast<int*>(record)); }
-int api_result(XDR* x, void* record, int) {
+int api_args(XDR* x, void* record, int function) {
+  return function == kTerminate || xdr_int(x, static_cast<int*>(record));
+}
+int api_result(XDR* x, void* record, int function) {
   auto* r = static_cast<ApiResult*>(record);
-  return xdr_int(x, &r->status) && xdr_int(x, &r->value);
+  return function == kTerminate || (xdr_int(x, &r->status) && xdr_string(x, &r->name, 1024));
 }
 
-void free_output(service_output_release*, void* output) {
-  void* envelope = output;
-  XDR x{};
-  x.x_op = XDR_FREE;
-  xdr_server_to_client_out16(&x, &envelope);
-}
-service_output_release g_free_output = {free_output};
-
-int serve_api(void* input, service_release_fn release, service_release_context* context, void** output,
-              service_output_release** output_release) {
-  auto* header = static_cast<server_to_client_in16*>(input);
-  const int handle = header->record != nullptr ? *static_cast<int*>(header->record) : -1;
-  release(input, context);
-  auto* out = static_cast<server_to_client_out16*>(std::calloc(1, sizeof(server_to_client_out16)));
-  auto* result = static_cast<ApiResult*>(std::calloc(1, sizeof(ApiResult)));
-  result->value = handle * 2;
-  out->function_code = kNameGet;
-  out->record = result;
-  *output = out;
-  *output_release = &g_free_output;
-  return 1;
-}
-service_fn api_service_gen(int) { return serve_api; }
-
-bool bring_up(service_generator service) {
+bool bring_up() {
   set_msg_module_mode(1);
   set_in_channel_dispatch(peer_dispatch_sunrpc_VER_2_0);
   if (comm_layer_initialize(0) != 1) return false;
@@ -74,27 +54,30 @@ bool bring_up(service_generator service) {
   e->api_result_size = sizeof(ApiResult);
   e->program = get_own_callback_address().rpcnum;
   e->comm_type = PEER_COMM_ONC_RPC;
-  return initialize_comm_app_interface(0, xdr_server_to_client_in16top, xdr_server_to_client_out16top, service) ==
-         (service != nullptr ? 1 : 0);
+  return initialize_comm_app_interface(0, xdr_server_to_client_in16top, xdr_server_to_client_out16top, nullptr) == 0;
 }
 
 std::string g_dir;
 peer_handle g_server = kNoPeer;
 
-int one_call() {
+// The name the session answers, or "" when the call failed.
+std::string one_call(int function = kNameGet) {
   int handle = 21;
   server_to_client_in16 header{};
-  header.function_code = kNameGet;
+  header.function_code = function;
   header.record = &handle;
-  ApiResult result{-1, -1};
+  ApiResult result{-1, nullptr};
   server_to_client_out16 descriptor{};
   descriptor.record = &result;
-  return zeld_client(0, kNameGet, &header, &descriptor, 0) == 1 ? result.value : -1;
+  const bool ok = zeld_client(0, function, &header, &descriptor, 0) == 1 && result.status == 0;
+  std::string name = ok && result.name != nullptr ? result.name : "";
+  std::free(result.name);
+  return name;
 }
 
 void BM_ApiCall(benchmark::State& state) {
-  if (one_call() != 42) {
-    state.SkipWithError("the call does not come back with its value");
+  if (one_call() != "model") {
+    state.SkipWithError("the call does not come back with the session's model name");
     return;
   }
   for (auto _ : state) benchmark::DoNotOptimize(one_call());
@@ -139,22 +122,11 @@ std::string read_when_there(const std::string& path) {
 int main(int argc, char** argv) {
   char exe[8];
   if (GetEnvironmentVariableA("ZEL_COMM_MSG_EXE", exe, sizeof exe) == 0) SetEnvironmentVariableA("ZEL_COMM_MSG_EXE", ZEL_COMM_MSG_PATH);
-  if (argc == 3 && std::strcmp(argv[1], "--serve") == 0) {
-    if (!bring_up(api_service_gen)) return 1;
-    char id[kPeerAddressIdSize];
-    if (own_address_id(id, sizeof id) != 1) return 1;
-    std::ofstream(std::string(argv[2]) + "/server.tmp") << id << "\n";
-    std::filesystem::rename(std::string(argv[2]) + "/server.tmp", std::string(argv[2]) + "/server.id");
-    // Serves until the file "stop" appears.
-    while (!std::filesystem::exists(std::string(argv[2]) + "/stop")) app_service_peer_call(0, 100000, 20, 0);
-    comm_layer_shutdown();
-    return 0;
-  }
   g_dir = std::filesystem::temp_directory_path() / ("bench_api_call." + std::to_string(GetCurrentProcessId()));
   std::filesystem::create_directories(g_dir);
-  if (!bring_up(nullptr)) return 1;
-  if (zel_start_background_process("%s --serve %s", argv[0], g_dir.c_str()) == 0) return 1;
-  const std::string id = read_when_there(g_dir + "/server.id");
+  if (!bring_up()) return 1;
+  if (zel_start_background_process("%s --dir %s", ZV_SESSION_PATH, g_dir.c_str()) == 0) return 1;
+  const std::string id = read_when_there(g_dir + "/address.id");
   PeerChannelAddress* mm = nullptr;
   char* host = nullptr;
   if (GetZelvoAddressByID(id.c_str(), &mm, &host) != 1) return 1;
@@ -164,9 +136,10 @@ int main(int argc, char** argv) {
   set_current_caller(g_server, 0);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  std::ofstream(g_dir + "/stop") << "stop";
-  Sleep(300);
+  // The terminating call ends the session.
+  one_call(kTerminate);
   comm_layer_shutdown();
-  std::filesystem::remove_all(g_dir);
+  std::error_code ignored;
+  std::filesystem::remove_all(g_dir, ignored);
   return 0;
 }

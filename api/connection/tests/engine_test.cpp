@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -340,36 +341,48 @@ int serve_callback(void* input, service_release_fn release, service_release_cont
 }
 service_fn callback_service_gen(int function) { return function == kCallbackOpen ? serve_callback : nullptr; }
 
-class EngineCalls : public ::testing::Test {
+// One call to the stand-in session: its knobs, and what the call and the
+// session's report show.
+struct SessionKnobCase {
+  const char* name;
+  const char* knobs;
+  int function;
+  int want_ok, want_status;
+  const char* want_name;
+  int want_callbacks;
+  int want_requests, want_rejected;
+  std::string want_call;  // empty: the session takes no call
+  int want_rpcs;          // incoming calls the session counted: the request, and the callback's deferred reply
+  std::string want_err;    // what the call wrote on standard error
+  bool want_exit;          // the session reported its exit
+};
+
+// What the suites calling a serving process share: the machine, this
+// process's comm layer with its callback service, the stand-in session and
+// the files through which they talk.
+class EngineSuite : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void start_caller() {
     machine_ = new conntest::SharedMachine;
     exe_ = new zvt::ScopedEnv("ZEL_COMM_MSG_EXE", ZEL_COMM_MSG_PATH);
     files_ = new zvt::TempDir("engine");
     dir_ = new zvt::ScopedEnv("ZEL_TEST_ENGINE_DIR", files_->path().c_str());
     ASSERT_TRUE(bring_layer_up());
     register_envelopes(nullptr, callback_service_gen);
-    {
-      const std::string asan = zvt::env_get("ASAN_OPTIONS").value_or("");
-      zvt::ScopedEnv asan_env("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":").append("detect_leaks=0").c_str());
-      ASSERT_NE(zel_start_background_process("%s %s %s", zvt::self_exe().c_str(), "--gtest_also_run_disabled_tests",
-                                             "--gtest_filter=EngineServer.DISABLED_Serve"),
-                0);
-    }
-    const std::string server = wait_for("server.id");
-    EXPECT_FALSE(server.empty()) << "the serving test process wrote no address id";
-    // One at a time: each start probes the portmapper with the same test
-    // program, and two probes at once undo each other's registration.
+  }
+  // Without leak checks: a serving process ends when a call says so.
+  static void start_background(const char* format, const std::string& a, const std::string& b,
+                               const std::string& c = "") {
+    const std::string asan = zvt::env_get("ASAN_OPTIONS").value_or("");
+    zvt::ScopedEnv asan_env("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":").append("detect_leaks=0").c_str());
+    ASSERT_NE(zel_start_background_process(format, a.c_str(), b.c_str(), c.c_str()), 0);
+  }
+  static void start_session() {
     std::filesystem::create_directory(files_->file("session"));
-    {
-      const std::string asan = zvt::env_get("ASAN_OPTIONS").value_or("");
-      zvt::ScopedEnv asan_env("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":").append("detect_leaks=0").c_str());
-      ASSERT_NE(zel_start_background_process("%s --dir %s", ZV_SESSION_PATH, files_->file("session").c_str()), 0);
-    }
+    start_background("%s --dir %s", ZV_SESSION_PATH, files_->file("session"));
     const std::string session = wait_for("session/address.id");
     EXPECT_FALSE(session.empty()) << "the stand-in session wrote no address id; it said: "
                                   << files_->read("session/stderr");
-    server_mm_ = module_of(server);
     session_mm_ = module_of(session);
   }
   // The message-module address of a serving process's address id.
@@ -395,11 +408,12 @@ class EngineCalls : public ::testing::Test {
     delete exe_;
     delete machine_;
   }
-  void SetUp() override {
-    peer_handle server = kNoPeer;
-    ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, server_mm_, PEER_TYPE_MM, &server), 1);
-    set_current_caller(server, 0);
-    server_ = server;
+  // The stand-in session as a new peer, the stored caller of product 0.
+  static peer_handle session_peer() {
+    peer_handle session = kNoPeer;
+    EXPECT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, session_mm_, PEER_TYPE_MM, &session), 1);
+    set_current_caller(session, 0);
+    return session;
   }
   // The text the server wrote, waiting for it (60 s at most).
   static std::string wait_for(const char* name) {
@@ -439,22 +453,145 @@ class EngineCalls : public ::testing::Test {
     descriptor.record = result;
     return zeld_client(0, function, &header, &descriptor, 0);
   }
+  // One call to the stand-in session under the case's knobs, checked
+  // against what the call got back and what the session reported.
+  static void run_session_case(const SessionKnobCase& c, peer_handle peer) {
+    set_session_knobs(c.knobs);
+    const std::string version = packet_version(peer);
+    const auto before = session_report_size();
+    g_callbacks = 0;
+    ApiResult result{};
+    std::string err;
+    {
+      zvt::CaptureStd capture(2);
+      EXPECT_EQ(call(c.function, 7, &result), c.want_ok);
+      err = capture.text();
+    }
+    int status = -1;
+    get_comm_status(&status);
+    EXPECT_EQ(status, c.want_status);
+    EXPECT_EQ(err, c.want_err);
+    if (c.want_name != nullptr) {
+      EXPECT_EQ(result.status, 0);
+      EXPECT_NE(result.name, nullptr);
+      if (result.name != nullptr) {
+        EXPECT_STREQ(result.name, c.want_name);
+      }
+    }
+    std::free(result.name);
+    EXPECT_EQ(g_callbacks, c.want_callbacks);
+    EXPECT_TRUE(session_stack_is_empty());
+    // What the session received during this call. A final call is
+    // acknowledged before it is served: its line may come a little later.
+    std::vector<std::string> lines = session_report(before);
+    const auto served = [](const std::vector<std::string>& report) {
+      for (const std::string& line : report)
+        if (line.rfind("call ", 0) == 0) return true;
+      return false;
+    };
+    for (int i = 0; i < 500 && c.function == kTerminate && !served(lines); ++i, Sleep(10))
+      lines = session_report(before);
+    int requests = 0, rejected = 0, rpcs = 0, calls = 0, callbacks = 0, exits = 0;
+    std::string session, request_id, all;
+    std::vector<std::string> packets;
+    for (const std::string& line : lines) {
+      all += line + "\n";
+      if (line.rfind("session request=", 0) == 0) {
+        request_id = line.substr(16, line.find(' ') - 16);
+        session = line.substr(line.find(" session=") + 9);
+      }
+      if (line.rfind("packet ", 0) == 0) packets.push_back(line);
+      requests += line.rfind("session request=", 0) == 0;
+      rejected += line.rfind("session rejected=", 0) == 0;
+      rpcs += line.rfind("rpc program=", 0) == 0;
+      exits += line == "exit";
+      if (line.rfind("call ", 0) == 0) {
+        ++calls;
+        EXPECT_EQ(line, c.want_call);
+      }
+      if (line.rfind("callback ", 0) == 0) {
+        ++callbacks;
+        EXPECT_EQ(line, "callback function=2 status=0 answer=2013181");
+      }
+    }
+    EXPECT_EQ(requests, c.want_requests);
+    EXPECT_EQ(rejected, c.want_rejected);
+    EXPECT_EQ(calls, c.want_call.empty() ? 0 : 1);
+    EXPECT_EQ(callbacks, c.want_callbacks);
+    EXPECT_EQ(rpcs, c.want_rpcs);
+    EXPECT_EQ(exits, c.want_exit ? 1 : 0);
+    // The packets as they came in: the request in the negotiated session,
+    // numbered as its session request, and the deferred reply to the
+    // session's callback.
+    // (Version 1 carries no request id; the session's own callback is its
+    // first request, numbered 0.)
+    std::vector<std::string> want_packets;
+    const std::string from = " request_address=" + address_words(get_own_callback_address());
+    const std::string session_words = " session=" + session + "." + std::to_string(GetCurrentProcessId());
+    if (c.want_rpcs > 0) {
+      want_packets.push_back(
+          "packet comm_version=" + version + " program=0 function=" + std::to_string(c.function) +
+          " version=0 data_kind=0 request_id=" +
+          (version == "2" ? std::to_string(std::abs(std::atoi(request_id.c_str()))) : "0") +
+          " may_return_callback=" + (c.function == kTerminate ? "2" : "0") + from +
+          " mm_address=" + address_words(get_msg_module_address()) + session_words);
+    }
+    if (c.want_callbacks > 0) {
+      want_packets.push_back("packet comm_version=" + version +
+                             " program=10 function=2 version=0 data_kind=3 request_id=0 may_return_callback=0" +
+                             from + " mm_address=0" + session_words);
+    }
+    EXPECT_EQ(packets, want_packets) << all;
+  }
+  // A channel address as the session reports it.
+  static std::string address_words(const PeerChannelAddress& a) {
+    return std::to_string(a.address_type) + "." + std::to_string(a.rpcnum) + "." + std::to_string(a.rpcversion);
+  }
+  // The comm version a packet to the peer carries: the one the peer table
+  // holds, 1 while it is not yet learned (a new peer's first call).
+  static std::string packet_version(peer_handle peer) {
+    int version = -1;
+    get_peer_comm_version(peer, &version);
+    return version == 2 ? "2" : "1";
+  }
   static conntest::SharedMachine* machine_;
   static zvt::ScopedEnv* exe_;
   static zvt::TempDir* files_;
   static zvt::ScopedEnv* dir_;
-  static PeerChannelAddress server_mm_;
   static PeerChannelAddress session_mm_;
   static int knob_generation_;
+};
+conntest::SharedMachine* EngineSuite::machine_ = nullptr;
+zvt::ScopedEnv* EngineSuite::exe_ = nullptr;
+zvt::TempDir* EngineSuite::files_ = nullptr;
+zvt::ScopedEnv* EngineSuite::dir_ = nullptr;
+PeerChannelAddress EngineSuite::session_mm_ = {};
+int EngineSuite::knob_generation_ = 0;
+
+// Calls to a second instance of this program and to the stand-in session.
+class EngineCalls : public EngineSuite {
+ protected:
+  static void SetUpTestSuite() {
+    start_caller();
+    start_background("%s %s %s", zvt::self_exe(), "--gtest_also_run_disabled_tests",
+                     "--gtest_filter=EngineServer.DISABLED_Serve");
+    const std::string server = wait_for("server.id");
+    EXPECT_FALSE(server.empty()) << "the serving test process wrote no address id";
+    server_mm_ = module_of(server);
+    // One at a time: each start probes the portmapper with the same test
+    // program, and two probes at once undo each other's registration.
+    start_session();
+  }
+  void SetUp() override {
+    peer_handle server = kNoPeer;
+    ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, server_mm_, PEER_TYPE_MM, &server), 1);
+    set_current_caller(server, 0);
+    server_ = server;
+  }
+  static PeerChannelAddress server_mm_;
   peer_handle server_ = kNoPeer;
 };
-conntest::SharedMachine* EngineCalls::machine_ = nullptr;
-zvt::ScopedEnv* EngineCalls::exe_ = nullptr;
-zvt::TempDir* EngineCalls::files_ = nullptr;
-zvt::ScopedEnv* EngineCalls::dir_ = nullptr;
 PeerChannelAddress EngineCalls::server_mm_ = {};
-PeerChannelAddress EngineCalls::session_mm_ = {};
-int EngineCalls::knob_generation_ = 0;
 
 TEST_F(EngineCalls, CallsReachTheServerAndComeBack) {
   struct Case {
@@ -682,115 +819,119 @@ TEST_F(EngineCalls, ServingWithoutRequestsTimesOut) {
   EXPECT_EQ(comm_layer_is_up(), 1);
 }
 
-// A server that rejects every session is busy: product 1 gives up after the
-// one negotiation, whose every request was rejected. (Product 2 asks five
-// times more, each a whole negotiation of its own: too slow to test here.)
-TEST_F(EngineCalls, BusyServerGivesUp) {
-  peer_handle session = kNoPeer;
-  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, session_mm_, PEER_TYPE_MM, &session), 1);
-  set_session_knobs("reject=100");
-  fill_entry(1);
-  rpc_table_entry* entry = get_rpc_table_entry16(1);
-  std::strcpy(entry->servers[4].host, "127.0.0.1");
-  entry->servers[4].program = 0x7779;
-  entry->servers[4].state = 1;
-  ASSERT_EQ(RpcServerPeerTableSet(1, 4, session), 1);
-  const auto before = session_report_size();
-  int argument = 5, answer = -1;
-  client_to_server_in16 header{};
-  header.function_code = 5;
-  header.record = &argument;
-  client_to_server_out16 result{};
-  result.record = &answer;
-  EXPECT_EQ(call_server(1, 0x7779, 5, &header, &result, 0), 0);
-  EXPECT_EQ(call_server_outcome(), SERVER_CALL_BUSY);
-  EXPECT_TRUE(session_stack_is_empty());
-  EXPECT_EQ(answer, -1);
-  int requests = 0, rejected = 0;
-  std::string lines;
-  for (const std::string& line : session_report(before)) {
-    requests += line.rfind("session request=", 0) == 0;
-    rejected += line.rfind("session rejected=", 0) == 0;
-    lines += line + "\n";
-  }
-  EXPECT_GT(requests, 1) << "the negotiation asks again after a rejection";
-  // The last request may be withdrawn when the negotiation's time is up.
-  EXPECT_GE(rejected, requests - 1) << lines;
-  *entry = rpc_table_entry{};
-  rpc_callers_reset();
+// The session connection (call type 4): the open request is acknowledged,
+// the session calls back its start in the same session and then answers;
+// the close is a final call.
+int connection_no_record(XDR*, void*) { return 1; }
+zel_xdr_proc connection_request_gen(int function) {
+  return function == 3 ? xdr_session_open_request : connection_no_record;
 }
+zel_xdr_proc connection_reply_gen(int) { return connection_no_record; }
 
-// The stand-in session through its knobs: what it received, line by line,
-// and what the call got back. Its last call (the terminating one) ends it.
-TEST_F(EngineCalls, StandInSessionThroughItsKnobs) {
-  peer_handle session = kNoPeer;
-  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, session_mm_, PEER_TYPE_MM, &session), 1);
-  const std::string call_line = "call type=0 function=596 host= program=" +
-                                std::to_string(get_own_callback_address().rpcnum) +
-                                " version=0 procedure=0 flags=0 body=00000007";
+TEST_F(EngineCalls, SessionConnectionOpensAndCloses) {
+  constexpr int kConnection = 4;
+  ASSERT_EQ(register_xdr_gen_fcn_req(kConnection, 0, connection_request_gen), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_reply(kConnection, 0, connection_reply_gen), 1);
+  const peer_handle session = session_peer();
+  set_session_knobs("");
   struct Case {
     const char* name;
-    const char* knobs;
-    int function;
-    int want_ok;
-    const char* want_name;
+    int function, kind;
+    const char* text;
+    bool final;
+    const char* want_line;
     int want_callbacks;
-    int want_requests, want_rejected;
-    std::string want_call;
-    int want_rpcs;  // incoming calls the session counted: the request, and the callback's deferred reply
   };
+  char workspace[] = "ws one";
   const Case cases[] = {
-      {"plain", "name=alpha", kNameGet, 1, "alpha", 0, 1, 0, call_line, 1},
-      {"first session rejected", "reject=1\nname=beta", kNameGet, 1, "beta", 0, 2, 1, call_line, 1},
-      {"callback before the reply", "callback=1\nname=gamma", kNameGet, 1, "gamma", 1, 1, 0, call_line, 2},
-      {"slow answer", "delay_ms=30\nname=delta", kNameGet, 1, "delta", 0, 1, 0, call_line, 1},
-      {"terminating call", "", kTerminate, 1, nullptr, 0, 1, 0,
-       "call type=0 function=3 host= program=" + std::to_string(get_own_callback_address().rpcnum) +
-           " version=0 procedure=0 flags=0 body=",
-       1},
+      {"open with a workspace", 3, -2, workspace, false, "open kind=-2 text=ws one", 1},
+      {"open by default", 3, -1, nullptr, false, "open kind=-1 text=", 1},
+      {"close", 4, 0, nullptr, true, "close", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    set_session_knobs(c.knobs);
     const auto before = session_report_size();
-    set_current_caller(session, 0);
+    const std::string version = packet_version(session);
     g_callbacks = 0;
-    ApiResult result{};
-    EXPECT_EQ(call(c.function, 7, &result), c.want_ok);
-    if (c.want_name != nullptr) {
-      EXPECT_EQ(result.status, 0);
-      ASSERT_NE(result.name, nullptr);
-      EXPECT_STREQ(result.name, c.want_name);
+    session_open_request request{c.kind, const_cast<char*>(c.text)};
+    void* h = &request;
+    void* r = nullptr;
+    int status = -1;
+    if (c.final) {
+      comm_call_final(session, kConnection, c.function, 0, &h, &r, 30, 0, &status);
+    } else {
+      comm_call(session, kConnection, c.function, 0, &h, &r, 30, 0, &status);
     }
-    std::free(result.name);
+    EXPECT_EQ(status, COM_SES_SUCCESS);
     EXPECT_EQ(g_callbacks, c.want_callbacks);
     EXPECT_TRUE(session_stack_is_empty());
-    // What the session received during this call. A final call is
-    // acknowledged before it is served: its line may come a little later.
-    std::vector<std::string> lines = session_report(before);
-    for (int i = 0; i < 500 && c.function == kTerminate && lines.size() < 3; ++i, Sleep(10))
-      lines = session_report(before);
-    int requests = 0, rejected = 0, rpcs = 0, calls = 0, callbacks = 0;
-    for (const std::string& line : lines) {
-      requests += line.rfind("session request=", 0) == 0;
-      rejected += line.rfind("session rejected=", 0) == 0;
-      rpcs += line.rfind("rpc program=", 0) == 0;
-      if (line.rfind("call ", 0) == 0) {
-        ++calls;
-        EXPECT_EQ(line, c.want_call);
+    // A final call is acknowledged before it is served.
+    std::string all;
+    bool served = false;
+    for (int i = 0; i < 500 && !served; ++i) {
+      all.clear();
+      for (const std::string& line : session_report(before)) {
+        all += line + "\n";
+        served = served || line == c.want_line;
       }
-      if (line.rfind("callback ", 0) == 0) {
-        ++callbacks;
-        EXPECT_EQ(line, "callback function=2 status=0 answer=2013181");
-      }
+      if (!served) Sleep(10);
     }
-    EXPECT_EQ(requests, c.want_requests);
-    EXPECT_EQ(rejected, c.want_rejected);
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(callbacks, c.want_callbacks);
-    EXPECT_EQ(rpcs, c.want_rpcs);
+    EXPECT_TRUE(served) << all;
+    const std::string packet = "packet comm_version=" + version + " program=4 function=" + std::to_string(c.function) +
+                               " version=0 data_kind=0 ";
+    EXPECT_NE(all.find(packet), std::string::npos) << all;
+    EXPECT_NE(all.find(std::string("may_return_callback=") + (c.final ? "2" : "0")), std::string::npos) << all;
   }
-  EXPECT_EQ(peer_handle_valid(session), 0) << "the terminating call drops the peer";
+}
+
+// The peer exit request: a final call of its own program; both sides drop
+// the other's peer.
+TEST_F(EngineCalls, PeerExitRequest) {
+  ASSERT_EQ(register_peer_exit_program(), 1);
+  EXPECT_EQ(peer_exit_req_xdr(4), nullptr) << "only function 3";
+  const peer_handle session = session_peer();
+  set_session_knobs("");
+  const auto before = session_report_size();
+  const std::string version = packet_version(session);
+  EXPECT_EQ(tell_peer_exit(session), COM_SES_SUCCESS);
+  EXPECT_EQ(peer_handle_valid(session), 0);
+  EXPECT_TRUE(session_stack_is_empty());
+  const std::string want = "packet comm_version=" + version + " program=1000 function=3 version=0 data_kind=0 ";
+  std::string all;
+  for (int i = 0; i < 500 && all.find("peer exit") == std::string::npos; ++i) {
+    if (i > 0) Sleep(10);
+    all.clear();
+    for (const std::string& line : session_report(before)) all += line + "\n";
+  }
+  EXPECT_NE(all.find(want), std::string::npos) << all;
+  EXPECT_NE(all.find("may_return_callback=2"), std::string::npos) << all;
+  EXPECT_NE(all.find("peer exit dropped=1"), std::string::npos) << all;
+}
+
+// The stand-in session through its knobs: what it received, line by line,
+// and what the call got back.
+TEST_F(EngineCalls, StandInSessionThroughItsKnobs) {
+  const peer_handle session = session_peer();
+  const std::string call_line = "call type=0 function=596 host= program=" +
+                                std::to_string(get_own_callback_address().rpcnum) +
+                                " version=0 procedure=0 flags=0 body=00000007";
+  const SessionKnobCase cases[] = {
+      {"plain", "name=alpha", kNameGet, 1, COM_SES_SUCCESS, "alpha", 0, 1, 0, call_line, 1, "", false},
+      {"first session rejected", "reject=1\nname=beta", kNameGet, 1, COM_SES_SUCCESS, "beta", 0, 2, 1, call_line, 1, "", false},
+      {"callback before the reply", "callback=1\nname=gamma", kNameGet, 1, COM_SES_SUCCESS, "gamma", 1, 1, 0, call_line,
+       2, "", false},
+      {"slow answer", "delay_ms=30\nname=delta", kNameGet, 1, COM_SES_SUCCESS, "delta", 0, 1, 0, call_line, 1, "", false},
+      // Last: it ends the session. Its module is found dead by the liveness
+      // check of the hundredth pass without input.
+      {"exit in the middle of the call", "exit_mid_call=1", kNameGet, 0, COM_SES_PROTO_ERR, nullptr, 0, 1, 0, call_line,
+       1, " giving up- peer appn and/or msg module is not alive\n", true},
+  };
+  for (const SessionKnobCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_current_caller(session, 0);
+    run_session_case(c, session);
+  }
+  EXPECT_EQ(peer_handle_valid(session), 0) << "the dead session's peer is dropped";
 }
 
 // Last (it ends the server): a peer whose module dies mid-call is found
@@ -824,6 +965,94 @@ TEST_F(EngineCalls, ZPeerThatDiesMidCallEndsTheCall) {
   EXPECT_EQ(peer_handle_valid(server_), 0);
   EXPECT_TRUE(session_stack_is_empty());
   EXPECT_EQ(service_loop_no_input_count(), 0);
+}
+
+// Calls to the stand-in session whose every wait is short: the RPC time-out
+// of one second bounds each session negotiation too.
+class EngineBusy : public EngineSuite {
+ protected:
+  static void SetUpTestSuite() {
+    start_caller();
+    start_session();
+    // After the session's start: it runs with the usual time-out.
+    timeout_ = new zvt::ScopedEnv("RPC_TIMEOUT", "1");
+  }
+  static void TearDownTestSuite() {
+    delete timeout_;
+    EngineSuite::TearDownTestSuite();
+  }
+  static zvt::ScopedEnv* timeout_;
+};
+zvt::ScopedEnv* EngineBusy::timeout_ = nullptr;
+
+// A server that rejects every session is busy. A negotiation asks again
+// after each rejection until its time is up; product 1 then gives up at
+// once, product 2 after five more negotiations.
+TEST_F(EngineBusy, BusyServerGivesUp) {
+  struct Case {
+    int type_index;
+    size_t want_negotiations;
+  };
+  const Case cases[] = {{1, 1}, {2, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type_index);
+    const peer_handle session = session_peer();
+    set_session_knobs("reject=1000");
+    fill_entry(c.type_index);
+    rpc_table_entry* entry = get_rpc_table_entry16(c.type_index);
+    std::strcpy(entry->servers[4].host, "127.0.0.1");
+    entry->servers[4].program = 0x7779;
+    entry->servers[4].state = 1;
+    ASSERT_EQ(RpcServerPeerTableSet(c.type_index, 4, session), 1);
+    const auto before = session_report_size();
+    int argument = 5, answer = -1;
+    client_to_server_in16 header{};
+    header.function_code = 5;
+    header.record = &argument;
+    client_to_server_out16 result{};
+    result.record = &answer;
+    EXPECT_EQ(call_server(c.type_index, 0x7779, 5, &header, &result, 0), 0);
+    EXPECT_EQ(call_server_outcome(), SERVER_CALL_BUSY);
+    EXPECT_TRUE(session_stack_is_empty());
+    EXPECT_EQ(answer, -1);
+    // Each negotiation asks under a session of its own.
+    std::set<std::string> sessions;
+    int requests = 0, rejected = 0;
+    std::string lines;
+    for (const std::string& line : session_report(before)) {
+      if (line.rfind("session request=", 0) == 0) {
+        ++requests;
+        sessions.insert(line.substr(line.find(" session=")));
+      }
+      rejected += line.rfind("session rejected=", 0) == 0;
+      lines += line + "\n";
+    }
+    EXPECT_EQ(sessions.size(), c.want_negotiations) << lines;
+    EXPECT_GT(requests, static_cast<int>(c.want_negotiations)) << "each negotiation asks again after a rejection";
+    // The last request may be withdrawn when the negotiation's time is up.
+    EXPECT_GE(rejected, requests - 1) << lines;
+    *entry = rpc_table_entry{};
+    rpc_callers_reset();
+  }
+}
+
+// A session request left unanswered times out; the session's next call then
+// ends it.
+TEST_F(EngineBusy, UnansweredSessionAndTheLastCall) {
+  const peer_handle session = session_peer();
+  const SessionKnobCase cases[] = {
+      {"session request never answered", "ignore=1", kNameGet, 0, COM_SES_UNKNOWN_ERR, nullptr, 0, 1, 0, "", 0, "", false},
+      {"terminating call", "", kTerminate, 1, COM_SES_SUCCESS, nullptr, 0, 1, 0,
+       "call type=0 function=3 host= program=" + std::to_string(get_own_callback_address().rpcnum) +
+           " version=0 procedure=0 flags=0 body=",
+       1, "", false},
+  };
+  for (const SessionKnobCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_current_caller(session, 0);
+    run_session_case(c, session);
+  }
+  EXPECT_EQ(peer_handle_valid(session), 0) << "the terminating call drops the peer";
 }
 
 // Two consecutive choices among ready inputs scan in opposite directions.
@@ -980,7 +1209,7 @@ TEST(Transports, PacketsOverPipes) {
       {"answered directly", DATA_KIND_REPLY, true, 2, TRANSP_STATUS_OK, DATA_KIND_REPLY, 99},
       {"comm version 1", DATA_KIND_ACK, true, 1, TRANSP_STATUS_OK, DATA_KIND_ACK, 0},
       {"serving end closes without an answer", -1, true, 2, 4, DATA_KIND_REQUEST, 0},
-      {"older form not carried here", -1, false, 0, TRANSP_STATUS_INTERNAL, DATA_KIND_REQUEST, 0},
+      {"unknown comm version", -1, false, 3, TRANSP_STATUS_INTERNAL, DATA_KIND_REQUEST, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1037,6 +1266,197 @@ TEST(Transports, PacketsOverPipes) {
     }
     caller.close();
     server.close();
+  }
+  clear_current_session();
+  generator_registry_reset();
+}
+
+
+// The older VER_1 form over pipes: no packet header, the product and the
+// function in one int (function 1 for a reply), the envelopes as records.
+TEST(Transports, OlderFormOverPipes) {
+  fill_entry(0);
+  fill_entry(10);
+  ASSERT_EQ(register_xdr_gen_fcn_req(0, 0, xdr_server_to_client_in16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_reply(0, 0, xdr_server_to_client_out16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_req(10, 0, xdr_client_to_server_in16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_reply(10, 0, xdr_client_to_server_out16top), 1);
+  struct Case {
+    const char* what;
+    int program, function, data_kind, flags;
+    int answer_kind;  // what the serving end answers; -1 nothing
+    int want_kind;    // of the caller's packet afterwards
+    int want_program, want_function, want_return;  // as the serving end reads it
+  };
+  const Case cases[] = {
+      {"request answered with its reply", 0, 5, DATA_KIND_REQUEST, 0, DATA_KIND_REPLY, DATA_KIND_REPLY, 0, 5, 0},
+      {"request acknowledged alone", 0, 5, DATA_KIND_REQUEST, 0, DATA_KIND_ACK, DATA_KIND_ACK, 0, 5, 0},
+      {"flag asking for the reply at once", 0, 5, DATA_KIND_REQUEST, 1, DATA_KIND_REPLY, DATA_KIND_REPLY, 0, 5, 1},
+      {"terminating call written and not waited for", 0, 3, DATA_KIND_REQUEST, 0, -1, DATA_KIND_REQUEST, 0, 3, 0},
+      {"deferred reply of a callback", 10, 5, DATA_KIND_DEFERRED_REPLY, 0, -1, DATA_KIND_DEFERRED_REPLY, 10, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HANDLE to_server_r = nullptr, to_server_w = nullptr, to_caller_r = nullptr, to_caller_w = nullptr;
+    ASSERT_TRUE(CreatePipe(&to_server_r, &to_server_w, nullptr, 0));
+    ASSERT_TRUE(CreatePipe(&to_caller_r, &to_caller_w, nullptr, 0));
+    PipeEnd caller, server;
+    caller.open(to_caller_r, to_server_w);
+    server.open(to_server_r, to_caller_w);
+    // The caller's records.
+    char empty[] = "";
+    int argument = 41;
+    server_to_client_in16 header{empty, 0, 0, 0, c.flags, c.function, &argument};
+    ApiResult result{-1, -1, nullptr};
+    server_to_client_out16 descriptor{-1, 0, &result};
+    int callback_answer = 77;
+    client_to_server_out16 callback_reply{0, (10 << 16) | 5, &callback_answer};
+    void* header_pointer = &header;
+    void* reply_pointer = c.program == 10 ? static_cast<void*>(&callback_reply) : static_cast<void*>(&descriptor);
+    session_packet call = caller.packet(c.data_kind, 0, Session_Id{}, nullptr, nullptr);
+    call.packet.header.program = c.program;
+    call.packet.header.function = c.function;
+    call.packet.request_body = &header_pointer;
+    call.packet.reply_body = &reply_pointer;
+    // The serving end's: allocated as they are read.
+    void* got_request = nullptr;
+    void* got_reply = nullptr;
+    session_packet input = server.packet(-1, 0, Session_Id{}, nullptr, nullptr);
+    input.packet.header = session_transmit_data{};
+    input.packet.request_body = &got_request;
+    input.packet.reply_body = &got_reply;
+    transport_status input_status{}, answer_status{};
+    std::thread serving([&] {
+      receive_data(&input, &input_status);
+      if (c.answer_kind < 0 || input_status.status != TRANSP_STATUS_OK) return;
+      ApiResult value{0, 99, nullptr};
+      server_to_client_out16 out{0, c.function, &value};
+      void* out_pointer = &out;
+      session_packet answer = server.packet(c.answer_kind, 0, Session_Id{}, nullptr, nullptr);
+      answer.packet.header.program = input.packet.header.program;
+      answer.packet.header.function = input.packet.header.function;
+      answer.packet.reply_body = c.answer_kind == DATA_KIND_REPLY ? &out_pointer : nullptr;
+      send_ack(&answer, &answer_status);
+    });
+    transport_status status{};
+    send_data(&call, &status, 5);
+    serving.join();
+    EXPECT_EQ(status.status, TRANSP_STATUS_OK);
+    EXPECT_EQ(answer_status.status, TRANSP_STATUS_OK);
+    EXPECT_EQ(call.packet.header.data_kind, c.want_kind);
+    EXPECT_EQ(result.value, c.want_kind == DATA_KIND_REPLY ? 99 : -1);
+    EXPECT_EQ(input_status.status, TRANSP_STATUS_OK);
+    EXPECT_EQ(input.data_received, 1);
+    EXPECT_EQ(input.comm_version, 0);
+    const session_transmit_data& h = input.packet.header;
+    EXPECT_EQ(h.data_kind, c.data_kind);
+    EXPECT_EQ(h.program, c.want_program);
+    EXPECT_EQ(h.function, c.want_function);
+    EXPECT_EQ(h.may_return_callback, c.want_return);
+    XDR release{};
+    release.x_op = XDR_FREE;
+    if (c.data_kind == DATA_KIND_REQUEST) {
+      ASSERT_NE(got_request, nullptr);
+      const auto* read = static_cast<server_to_client_in16*>(got_request);
+      EXPECT_EQ(*static_cast<int*>(read->record), 41);
+      xdr_server_to_client_in16(&release, &got_request);
+    } else {
+      ASSERT_NE(got_reply, nullptr);
+      EXPECT_EQ(*static_cast<int*>(static_cast<client_to_server_out16*>(got_reply)->record), 77);
+      xdr_client_to_server_out16(&release, &got_reply);
+    }
+    caller.close();
+    server.close();
+  }
+  rpc_table_reset();
+  generator_registry_reset();
+}
+
+// A pipe peer introduces itself with its first request: the address of its
+// message module and its comm version are learned, once.
+constexpr int kIntroProgram = 8;
+int intro_body(XDR* x, void* record) {
+  auto** r = static_cast<int**>(record);
+  if (*r == nullptr) {
+    if (x->x_op != XDR_DECODE) return 1;
+    *r = static_cast<int*>(std::calloc(1, sizeof(int)));
+  }
+  if (!xdr_int(x, *r)) return 0;
+  if (x->x_op == XDR_FREE) {
+    std::free(*r);
+    *r = nullptr;
+  }
+  return 1;
+}
+zel_xdr_proc intro_body_gen(int) { return intro_body; }
+
+TEST(PeerInput, PipePeerIntroducesItself) {
+  ASSERT_EQ(register_xdr_gen_fcn_req(kIntroProgram, 0, intro_body_gen), 1);
+  const Session_Id session{21, 22, 23, 24};
+  set_current_session(session);
+  const PeerChannelAddress named = loopback_program_address(0x5FFFFF11);
+  const PeerChannelAddress earlier = loopback_program_address(0x5FFFFF12);
+  struct Case {
+    const char* what;
+    bool module_known;
+    int want_version;
+    int want_module;
+  };
+  const Case cases[] = {
+      {"first request names the module", false, 2, named.rpcnum},
+      {"a module already known stays", true, 1, earlier.rpcnum},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    HANDLE r = nullptr, w = nullptr;
+    ASSERT_TRUE(CreatePipe(&r, &w, nullptr, 0));
+    // The peer's first request, as it writes it.
+    XDR out{};
+    ASSERT_EQ(xdrpipe_create(&out, w, 0), 1);
+    int body = 5;
+    int* body_pointer = &body;
+    comm17_packet request{};
+    request.header.comm_version = 2;
+    request.header.program = kIntroProgram;
+    request.header.function = 1;
+    request.header.data_kind = DATA_KIND_REQUEST;
+    request.header.request_id = 4;
+    request.header.mm_address = named;
+    request.header.session = session;
+    request.request_body = &body_pointer;
+    ASSERT_TRUE(xdr_comm17_packet(&out, &request));
+    ASSERT_EQ(force_write_buffer(&out), 1);
+    peer_handle peer{};
+    ASSERT_EQ(add_peer("pipe peer", PEER_COMM_PIPES, -1, -1, -1, earlier, 0, &peer), 1);
+    ASSERT_EQ(set_peer_mm_addr_initialized(peer, k.module_known ? 1 : 0), 1);
+    PeerChannel channel{};
+    channel.read_handle = r;
+    channel.close_read = 1;
+    ASSERT_EQ(xdrpipe_create(&channel.in, r, 1), 1);
+    ASSERT_EQ(set_peer_out_channel(peer, channel), 1);
+    comm_call_context c{};
+    c.token = -1;
+    c.deadline_s = 1L << 40;
+    c.session_peer = {-1, 0};
+    c.requester = {-1, 0};
+    EXPECT_TRUE(check_input_from_peers(&c));
+    EXPECT_EQ(c.token, RPC_SAME_SID);
+    ASSERT_NE(c.service_input, nullptr);
+    EXPECT_EQ(*static_cast<int*>(c.service_input), 5);
+    PeerChannelAddress module{};
+    int version = -1, known = 0;
+    EXPECT_EQ(get_peer_mm_address(peer, &module), 1);
+    EXPECT_EQ(get_peer_comm_version(peer, &version), 1);
+    EXPECT_EQ(get_peer_mm_addr_initialized(peer, &known), 1);
+    EXPECT_EQ(module.rpcnum, k.want_module);
+    EXPECT_EQ(version, k.want_version);
+    EXPECT_EQ(known, 1);
+    XDR release{};
+    release.x_op = XDR_FREE;
+    intro_body(&release, &c.service_input);
+    invalidate_peer(peer);
+    xdrpipe_release(&out);
+    CloseHandle(w);
   }
   clear_current_session();
   generator_registry_reset();

@@ -1059,6 +1059,7 @@ TEST_F(MsgModuleStartRun, ProductSetUpFillsEntriesAndRoutines) {
     }
     int got = 0;
     std::string err;
+    conntest::LogToFile log;
     {
       zvt::CaptureStd capture(2);
       got = c.client ? setup_clientside_rpc(c.type_index, &descriptor, 5, record_a, record_b, record_b, record_a, 1,
@@ -1068,6 +1069,12 @@ TEST_F(MsgModuleStartRun, ProductSetUpFillsEntriesAndRoutines) {
       err = capture.text();
     }
     EXPECT_EQ(got, c.want);
+    // Either way the set-up routes the errors of itself and of the layer to the comm log.
+    for (const char* module : {"0", "1"}) {
+      EXPECT_NE(log.text().find(std::string("App Module : ") + module + "\nDbg Level  : 2\nCaller     : rpc_tools"),
+                std::string::npos)
+          << module;
+    }
     if (c.want != 1) {
       EXPECT_EQ(is_rpc_entry_initialized(c.type_index), 0);
       if (c.client) {

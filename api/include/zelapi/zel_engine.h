@@ -189,3 +189,18 @@ int call_server_outcome();
 /// (from its host and program number) and stores it in the server peer
 /// table. 1 with *out, or 0.
 int readd_rpc_server(int type_index, int server_index, peer_handle* out);
+
+// ---- the peer exit request -----------------------------------------------------
+
+/// Program kPeerExitProgram, version 0, function 3, with no records either
+/// way: the receiver drops the peer that sent it.
+zel_xdr_proc peer_exit_req_xdr(int function);
+zel_xdr_proc peer_exit_reply_xdr(int function);
+/// Its service routine: drops the last caller's peer.
+int pdm_tell_pdmserver_exit(void* input, service_release_fn release, service_release_context* context,
+                            void** output, service_output_release** output_release);
+/// Registers the program's generators and service in this process. 1 or 0.
+int register_peer_exit_program();
+/// Tells the peer that this process leaves it (a final call, 200 s at
+/// most), then drops it. The call's status.
+int tell_peer_exit(peer_handle peer);
