@@ -101,6 +101,12 @@ bool owned_by(Manager& m, const Window* w, HWND owner) {
 // follow it to just above it, keeping their order.
 void order_top(Manager& m, Window* w, HWND after, bool alone) {
   if (after == HWND_NOTOPMOST && !is_topmost(w)) return;  // already out of the band: stays put
+  // A raised owned window brings its root owner's group along, itself on top.
+  if (after == HWND_TOP && !alone && find(m, w->owner) != nullptr) {
+    Window* root = find(m, w->owner);
+    while (find(m, root->owner) != nullptr) root = find(m, root->owner);
+    order_top(m, root, HWND_TOP, false);
+  }
   if (after == HWND_TOPMOST)
     w->ex_style |= WS_EX_TOPMOST;
   else if (after == HWND_NOTOPMOST || after == HWND_BOTTOM)
@@ -111,7 +117,10 @@ void order_top(Manager& m, Window* w, HWND after, bool alone) {
   const size_t top = is_topmost(w) ? 0 : band;
   size_t at = top;
   if (after == HWND_BOTTOM) {
+    // An owned window never goes below its owner: it lands just above it.
     at = m.tops.size();
+    if (auto owner = std::find(m.tops.begin(), m.tops.end(), w->owner); owner != m.tops.end())
+      at = std::max(static_cast<size_t>(owner - m.tops.begin()), is_topmost(w) ? size_t{0} : band);
   } else if (auto it = std::find(m.tops.begin(), m.tops.end(), after); it != m.tops.end()) {
     at = static_cast<size_t>(it - m.tops.begin()) + 1;
     at = is_topmost(w) ? std::min(at, band) : std::max(at, band);

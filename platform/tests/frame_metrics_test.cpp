@@ -1143,6 +1143,11 @@ TEST_F(OwnerOrder, OwnedWindowsFollowTheirOwnerAndTopmostWindowsKeepABand) {
       {{{T, notopmost, -1, 0}, {X, top, -1, 0}}, "X T P2 P1 O", ""},
       {{{T, bottom, -1, 0}}, "X P2 P1 O T", ""},
       {{{X, topmost, -1, 0}, {T, top, -1, 0}}, "T X P2 P1 O", "T X"},
+      {{{P1, top, -1, 0}}, "T P1 P2 O X", "T"},
+      {{{P1, top, -1, SWP_NOOWNERZORDER}}, "T P1 X P2 O", "T"},
+      {{{P2, bottom, -1, 0}}, "T X P1 P2 O", "T"},
+      {{{O, top, -1, 0}, {P2, bottom, -1, 0}}, "T P1 P2 O X", "T"},
+      {{{P2, bottom, -1, SWP_NOOWNERZORDER}}, "T X P1 P2 O", "T"},
   };
   for (const Case& c : cases) {
     HWND w[kCount];
