@@ -48,6 +48,9 @@ struct Timer {
 struct InputMsg {
   MSG msg;
   unsigned long long serial;
+  // A press that came as the second of a double click: over the frame it
+  // is one whatever the class's CS_DBLCLKS.
+  bool second = false;
 };
 
 struct Queue {

@@ -287,6 +287,9 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
         in = again;
         *out = in->msg;
         if (hit != HTCLIENT) {
+          if (in->second && (out->message == WM_LBUTTONDOWN || out->message == WM_RBUTTONDOWN ||
+                             out->message == WM_MBUTTONDOWN))
+            out->message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
           out->message = out->message - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
           out->wParam = static_cast<WPARAM>(hit);
           out->lParam = MAKELPARAM(out->pt.x, out->pt.y);

@@ -728,6 +728,50 @@ TEST_F(Placement, SystemCommandsMinimiseMaximiseRestoreAndClose) {
   EXPECT_FALSE(IsWindow(w));
 }
 
+// A double click on the frame counts whatever the class's CS_DBLCLKS: on
+// the caption it maximises (with a maximise box) or restores, on the
+// system menu's icon it closes.
+TEST_F(Placement, DoubleClickOnTheCaptionMaximisesOrRestores) {
+  plat::use_virtual_clock(true);
+  plat::set_monitors({{RECT{0, 0, 1000, 800}, RECT{0, 0, 1000, 800}}});
+  const char16_t* cls = wmt::recording_class(u"PlacedWindow");
+  HWND full = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 50, 300, 200);
+  HWND fixed = windows_.make(cls, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 500, 300, 200, 150);
+  const auto point_of = [](HWND w, LRESULT part) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    for (LONG x = r.left; x < r.right; ++x) {
+      const POINT p{x, r.top + 8 + 11};
+      if (SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)) == part) return p;
+    }
+    ADD_FAILURE() << "no such part";
+    return POINT{r.left, r.top};
+  };
+  struct Step {
+    HWND window;
+    LRESULT part;
+    BOOL zoomed, alive;
+  };
+  const Step steps[] = {
+      {full, HTCAPTION, TRUE, TRUE},  {full, HTCAPTION, FALSE, TRUE}, {fixed, HTCAPTION, FALSE, TRUE},
+      {fixed, HTSYSMENU, FALSE, FALSE},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(&s - steps);
+    const POINT p = point_of(s.window, s.part);
+    wmt::t_seen.clear();
+    plat::inject_mouse_move(p.x, p.y);
+    for (bool down : {true, false, true, false}) plat::inject_button(VK_LBUTTON, down);
+    wmt::pump();
+    EXPECT_EQ(IsWindow(s.window), s.alive);
+    if (!s.alive) continue;
+    EXPECT_EQ(wmt::seen_by(s.window, {WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK, WM_LBUTTONDBLCLK}),
+              (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK}));
+    EXPECT_EQ(IsZoomed(s.window), s.zoomed);
+    plat::inject_mouse_move(0, 799);  // the next press is a click of its own
+  }
+}
+
 TEST_F(Placement, MinMaxInfoLimitsTheMaximisedWindow) {
   const char16_t* cls = wmt::recording_class(u"PlacedWindow");
   HWND w = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
