@@ -299,6 +299,10 @@ HWND window_at(Manager& m, POINT screen, bool disabled_tops) {
 }
 
 void note_input_taken(Queue& q, const MSG& msg) {
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST)
+    q.last_input_key = true;
+  else if (msg.message != WM_MOUSEMOVE && msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)
+    q.last_input_key = false;
   switch (msg.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
