@@ -365,6 +365,8 @@ TEST_F(Frame, ClientAreaFollowsTheStylesAndAgreesWithAdjustWindowRect) {
   const Case cases[] = {
       {WS_OVERLAPPEDWINDOW, 0}, {WS_CAPTION, 0},           {WS_POPUP | WS_BORDER, 0}, {WS_POPUP, 0},
       {WS_POPUP, WS_EX_CLIENTEDGE}, {WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW}, {WS_POPUP | WS_DLGFRAME, 0},
+      {WS_OVERLAPPEDWINDOW | WS_VSCROLL, 0}, {WS_POPUP | WS_HSCROLL | WS_VSCROLL, 0},
+      {WS_POPUP | WS_BORDER | WS_HSCROLL, WS_EX_CLIENTEDGE},
   };
   const char16_t* cls = wmt::recording_class(u"FrameWindow");
   for (const Case& c : cases) {
@@ -373,6 +375,9 @@ TEST_F(Frame, ClientAreaFollowsTheStylesAndAgreesWithAdjustWindowRect) {
     ASSERT_NE(w, nullptr);
     RECT want{0, 0, 0, 0};
     AdjustWindowRectEx(&want, c.style, FALSE, c.ex_style);  // the insets, negative on the left and top
+    // Scroll bars (SM_CXVSCROLL, SM_CYHSCROLL 17) lie inside the frame, outside AdjustWindowRectEx.
+    want.right += (c.style & WS_VSCROLL) != 0 ? 17 : 0;
+    want.bottom += (c.style & WS_HSCROLL) != 0 ? 17 : 0;
     RECT client{}, window{};
     GetClientRect(w, &client);
     GetWindowRect(w, &window);
@@ -444,6 +449,15 @@ TEST_F(Frame, HitTestNamesEachPartOfTheFrame) {
       {WS_POPUP | WS_CAPTION, 0, {390, 10}, HTCAPTION},  // no system menu, no buttons
       {WS_POPUP | WS_BORDER, 0, {0, 0}, HTBORDER},       {WS_POPUP, 0, {0, 0}, HTCLIENT},
       {WS_POPUP | WS_THICKFRAME, 0, {200, 2}, HTTOP},
+      // Scroll bars of 17 right of and below the client area (to 375, 275).
+      {kMain | WS_VSCROLL | WS_HSCROLL, 0, {380, 150}, HTVSCROLL},
+      {kMain | WS_VSCROLL | WS_HSCROLL, 0, {200, 280}, HTHSCROLL},
+      {kMain | WS_VSCROLL | WS_HSCROLL, 0, {380, 280}, HTSIZE},
+      {kMain | WS_VSCROLL | WS_HSCROLL, 0, {374, 274}, HTCLIENT},
+      {kMain | WS_VSCROLL, 0, {380, 290}, HTVSCROLL},      {kMain | WS_VSCROLL, 0, {380, 295}, HTBOTTOMRIGHT},
+      {WS_POPUP | WS_VSCROLL, 0, {390, 299}, HTVSCROLL},
+      {WS_POPUP | WS_VSCROLL | WS_HSCROLL, 0, {390, 290}, HTBORDER},
+      {WS_POPUP | WS_HSCROLL, 0, {390, 290}, HTHSCROLL},
   };
   const char16_t* cls = wmt::recording_class(u"FrameWindow");
   for (const Case& c : cases) {
@@ -610,6 +624,13 @@ TEST_F(Frame, FramePaintsActiveAndInactiveLooks) {
   ASSERT_TRUE(plat::window_pixels(main, true, p));
   EXPECT_EQ(count_in(p, bare_caption, sys_argb(COLOR_INACTIVECAPTION)), 10 * 21);
   EXPECT_EQ(count_in(p, RECT{2, 100, 7, 110}, sys_argb(COLOR_INACTIVEBORDER)), 50);
+
+  // The scroll bars' room shows in their colour, the corner between them as a button's face.
+  HWND bars = windows_.make(cls, WS_POPUP | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, 400, 400, 100, 80);
+  ASSERT_TRUE(plat::window_pixels(bars, true, p));
+  EXPECT_EQ(count_in(p, RECT{83, 0, 100, 63}, sys_argb(COLOR_SCROLLBAR)), 17 * 63);
+  EXPECT_EQ(count_in(p, RECT{0, 63, 83, 80}, sys_argb(COLOR_SCROLLBAR)), 83 * 17);
+  EXPECT_EQ(count_in(p, RECT{83, 63, 100, 80}, sys_argb(COLOR_BTNFACE)), 17 * 17);
 
   // A new title repaints the caption; a window without a frame gets no WM_NCPAINT.
   wmt::t_seen.clear();
