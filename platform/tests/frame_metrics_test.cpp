@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 
+#include "plat/dialog.h"
 #include "plat/event.h"
 #include "plat/handle.h"
 #include "plat/metrics.h"
@@ -1317,6 +1319,135 @@ TEST_F(OwnerOrder, PressOnADisabledOwnerBeepsAndBringsItsPopupForward) {
   EXPECT_EQ(plat::beeps().size(), beeps_before + 1) << "one beep, for the press";
   EXPECT_EQ(GetActiveWindow(), modal);
   EnableWindow(owner, TRUE);
+}
+
+class Dialog : public WmTest {};
+
+// What the dialog procedure saw, and its answers: WM_APP sets a result.
+thread_local std::vector<std::pair<UINT, WPARAM>> t_dialog_seen;
+INT_PTR dialog_test_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  t_dialog_seen.emplace_back(message, message == WM_INITDIALOG ? static_cast<WPARAM>(lparam) : wparam);
+  if (message == WM_APP) {
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 42);
+    return TRUE;
+  }
+  return message == WM_INITDIALOG ? lparam : FALSE;
+}
+
+// A template: the fixed part, then no menu, the class, the title and,
+// with DS_SETFONT, a font.
+std::vector<WORD> dialog_template(DWORD style, short x, short y, short cx, short cy, const std::u16string& cls,
+                                  const std::u16string& title, WORD items = 0) {
+  const DLGTEMPLATE head{style, 0, items, x, y, cx, cy};
+  std::vector<WORD> out(sizeof head / sizeof(WORD));
+  std::memcpy(out.data(), &head, sizeof head);
+  out.push_back(0);
+  out.insert(out.end(), cls.begin(), cls.end());
+  out.push_back(0);
+  out.insert(out.end(), title.begin(), title.end());
+  out.push_back(0);
+  if ((style & DS_SETFONT) != 0) {
+    const std::u16string face = u"MS Shell Dlg";
+    out.push_back(8);
+    out.insert(out.end(), face.begin(), face.end());
+    out.push_back(0);
+  }
+  return out;
+}
+
+TEST_F(Dialog, ItemlessTemplatesMakeDialogWindowsWhereTheySay) {
+  const char16_t* cls = wmt::recording_class(u"DialogOwner");
+  HWND owner = windows_.make(cls, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300);
+  const DWORD framed = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+  struct Case {
+    DWORD style;
+    POINT client;  // the client area's screen origin
+    bool child, visible, modal_frame;
+    const char16_t* title;  // none on a shown caption: text would bring in the fonts
+  };
+  const Case cases[] = {
+      {framed | WS_VISIBLE | DS_MODALFRAME, {110, 120}, false, true, true, u""},
+      {framed | WS_VISIBLE | DS_ABSALIGN, {10, 20}, false, true, false, u""},
+      {WS_CHILD | WS_VISIBLE, {110, 120}, true, true, false, u"Child dialog"},
+      {framed, {110, 120}, false, false, false, u"Hidden dialog"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    const std::vector<WORD> t = dialog_template(c.style, 10, 20, 200, 100, u"", c.title);
+    t_dialog_seen.clear();
+    wmt::t_seen.clear();
+    HWND d = CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(t.data()), owner,
+                                        dialog_test_proc, 7);
+    ASSERT_NE(d, nullptr);
+    char16_t name[16] = {};
+    GetClassNameW(d, name, 16);
+    EXPECT_EQ(std::u16string(name), u"#32770");
+    POINT o{0, 0};
+    ClientToScreen(d, &o);
+    EXPECT_EQ(o.x, c.client.x);
+    EXPECT_EQ(o.y, c.client.y);
+    RECT r{};
+    GetClientRect(d, &r);
+    EXPECT_EQ(r.right, 200);
+    EXPECT_EQ(r.bottom, 100);
+    EXPECT_EQ(GetParent(d), owner) << "parent or owner";
+    EXPECT_EQ(GetWindow(d, GW_OWNER), c.child ? nullptr : owner);
+    EXPECT_EQ(IsWindowVisible(d) != FALSE, c.visible);
+    EXPECT_EQ((GetWindowLongPtrW(d, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME) != 0, c.modal_frame);
+    char16_t title[32] = {};
+    GetWindowTextW(d, title, 32);
+    EXPECT_EQ(std::u16string(title), c.title);
+    ASSERT_FALSE(t_dialog_seen.empty());
+    const auto init = std::find_if(t_dialog_seen.begin(), t_dialog_seen.end(),
+                                   [](const auto& m) { return m.first == WM_INITDIALOG; });
+    ASSERT_NE(init, t_dialog_seen.end());
+    EXPECT_EQ(init->second, 7u) << "the caller's value";
+    const auto shown = std::find_if(t_dialog_seen.begin(), t_dialog_seen.end(),
+                                    [](const auto& m) { return m.first == WM_SHOWWINDOW; });
+    EXPECT_EQ(shown != t_dialog_seen.end(), c.visible);
+    if (c.visible) {
+      EXPECT_LT(init - t_dialog_seen.begin(), shown - t_dialog_seen.begin()) << "shown after WM_INITDIALOG";
+    }
+    DestroyWindow(d);
+  }
+  const std::vector<WORD> with_items = dialog_template(framed, 0, 0, 10, 10, u"", u"", 1);
+  SetLastError(0);
+  EXPECT_EQ(CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(with_items.data()), owner,
+                                       dialog_test_proc, 0),
+            nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  const std::vector<WORD> unknown = dialog_template(framed, 0, 0, 10, 10, u"NoSuchDialogClass", u"");
+  EXPECT_EQ(CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(unknown.data()), owner,
+                                       dialog_test_proc, 0),
+            nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+}
+
+TEST_F(Dialog, TheDefaultProcedureAnswersThroughTheDialogProcedure) {
+  const std::vector<WORD> t =
+      dialog_template(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 300, 300, 120, 80, u"", u"");
+  HWND d = CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(t.data()), nullptr,
+                                      dialog_test_proc, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(SendMessageW(d, WM_APP, 0, 0), 42) << "DWLP_MSGRESULT of a handled message";
+  EXPECT_EQ(SendMessageW(d, WM_APP + 1, 0, 0), 0);
+  SetWindowLongPtrW(d, DWLP_USER, 1234);
+  EXPECT_EQ(GetWindowLongPtrW(d, DWLP_USER), 1234);
+  // The close box asks for IDCANCEL and leaves the window to its procedure.
+  t_dialog_seen.clear();
+  SendMessageW(d, WM_CLOSE, 0, 0);
+  wmt::pump();
+  EXPECT_TRUE(IsWindow(d));
+  const auto command = std::find_if(t_dialog_seen.begin(), t_dialog_seen.end(),
+                                    [](const auto& m) { return m.first == WM_COMMAND; });
+  ASSERT_NE(command, t_dialog_seen.end());
+  EXPECT_EQ(command->second, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+  // The background is a button's face.
+  UpdateWindow(d);
+  plat::Pixels p;
+  ASSERT_TRUE(plat::window_pixels(d, false, p));
+  EXPECT_EQ(count_in(p, RECT{0, 0, 120, 80}, sys_argb(COLOR_BTNFACE)), 120 * 80);
+  DestroyWindow(d);
 }
 
 }  // namespace
