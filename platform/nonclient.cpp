@@ -66,10 +66,27 @@ CaptionParts caption_parts(DWORD style, DWORD ex_style, int width) {
   return c;
 }
 
+// Where a scroll bar lies (window coordinates): beside or below the client
+// area, as long as it; empty without its style.
+RECT scroll_room(DWORD style, const RECT& client, bool vertical) {
+  if (vertical)
+    return (style & WS_VSCROLL) != 0
+               ? RECT{client.right, client.top, client.right + GetSystemMetrics(SM_CXVSCROLL), client.bottom}
+               : RECT{0, 0, 0, 0};
+  return (style & WS_HSCROLL) != 0
+             ? RECT{client.left, client.bottom, client.right, client.bottom + GetSystemMetrics(SM_CYHSCROLL)}
+             : RECT{0, 0, 0, 0};
+}
+
 // A point of a window of that size, in window coordinates.
 LRESULT hit_of(DWORD style, DWORD ex_style, const RECT& client, int width, int height, POINT p) {
   if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= height) return HTNOWHERE;
   if (inside(client, p)) return HTCLIENT;
+  const RECT vbar = scroll_room(style, client, true), hbar = scroll_room(style, client, false);
+  if (inside(vbar, p)) return HTVSCROLL;
+  if (inside(hbar, p)) return HTHSCROLL;
+  if (inside(RECT{vbar.left, hbar.top, vbar.right, hbar.bottom}, p))
+    return (style & WS_THICKFRAME) != 0 ? HTSIZE : HTBORDER;  // the corner between them
   const POINT f = outer_frame(style, ex_style);
   const bool on_frame = p.x < f.x || p.y < f.y || p.x >= width - f.x || p.y >= height - f.y;
   if ((style & WS_THICKFRAME) != 0 && on_frame) {
@@ -164,6 +181,12 @@ void paint_frame(HDC dc, const FrameLook& f) {
     fill(dc, e, COLOR_BTNHIGHLIGHT);
     fill(dc, RECT{e.left, e.top, e.right - 1, e.bottom - 1}, COLOR_BTNSHADOW);
   }
+  // The scroll bars' room, their corner included, in the scroll bar colour.
+  const RECT vbar = scroll_room(f.style, f.client, true), hbar = scroll_room(f.style, f.client, false);
+  fill(dc, vbar, COLOR_SCROLLBAR);
+  fill(dc, hbar, COLOR_SCROLLBAR);
+  if ((f.style & (WS_VSCROLL | WS_HSCROLL)) == (WS_VSCROLL | WS_HSCROLL))
+    fill(dc, RECT{vbar.left, hbar.top, vbar.right, hbar.bottom}, COLOR_BTNFACE);
   const CaptionParts c = caption_parts(f.style, f.ex_style, f.width);
   if (c.caption.right <= c.caption.left) return;
   fill(dc, c.caption, f.active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
@@ -235,6 +258,9 @@ RECT client_for(DWORD style, DWORD ex_style, int width, int height) {
   RECT in{0, 0, 0, 0};
   AdjustWindowRectEx(&in, style, FALSE, ex_style);
   RECT c{-in.left, -in.top, width - in.right, height - in.bottom};
+  // Room for the scroll bars inside the frame, right of and below the client area.
+  if ((style & WS_VSCROLL) != 0) c.right -= GetSystemMetrics(SM_CXVSCROLL);
+  if ((style & WS_HSCROLL) != 0) c.bottom -= GetSystemMetrics(SM_CYHSCROLL);
   c.right = std::max(c.right, c.left);
   c.bottom = std::max(c.bottom, c.top);
   return c;

@@ -184,6 +184,21 @@ bool move_size_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, 
     result = 0;
     return true;
   }
+  if (message == WM_NCLBUTTONDBLCLK) {
+    // A double click on the caption maximises or restores; on the system
+    // menu's icon it closes.
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    result = 0;
+    if (static_cast<LRESULT>(wparam) == HTCAPTION) {
+      if ((style & (WS_MINIMIZE | WS_MAXIMIZE)) != 0)
+        SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, lparam);
+      else if ((style & WS_MAXIMIZEBOX) != 0)
+        SendMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, lparam);
+    } else if (static_cast<LRESULT>(wparam) == HTSYSMENU) {
+      SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, lparam);
+    }
+    return true;
+  }
   if (message != WM_NCLBUTTONDOWN) return false;
   const auto hit = static_cast<LRESULT>(wparam);
   result = 0;

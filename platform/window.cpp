@@ -15,6 +15,7 @@
 #include "plat/wm_hook.h"
 #include "plat/wm_input.h"
 #include "plat/gdi.h"
+#include "plat/metrics.h"
 #include "present_internal.h"
 #include "wm_internal.h"
 
@@ -101,6 +102,12 @@ bool owned_by(Manager& m, const Window* w, HWND owner) {
 // follow it to just above it, keeping their order.
 void order_top(Manager& m, Window* w, HWND after, bool alone) {
   if (after == HWND_NOTOPMOST && !is_topmost(w)) return;  // already out of the band: stays put
+  // A raised owned window brings its root owner's group along, itself on top.
+  if (after == HWND_TOP && !alone && find(m, w->owner) != nullptr) {
+    Window* root = find(m, w->owner);
+    while (find(m, root->owner) != nullptr) root = find(m, root->owner);
+    order_top(m, root, HWND_TOP, false);
+  }
   if (after == HWND_TOPMOST)
     w->ex_style |= WS_EX_TOPMOST;
   else if (after == HWND_NOTOPMOST || after == HWND_BOTTOM)
@@ -111,7 +118,10 @@ void order_top(Manager& m, Window* w, HWND after, bool alone) {
   const size_t top = is_topmost(w) ? 0 : band;
   size_t at = top;
   if (after == HWND_BOTTOM) {
+    // An owned window never goes below its owner: it lands just above it.
     at = m.tops.size();
+    if (auto owner = std::find(m.tops.begin(), m.tops.end(), w->owner); owner != m.tops.end())
+      at = std::max(static_cast<size_t>(owner - m.tops.begin()), is_topmost(w) ? size_t{0} : band);
   } else if (auto it = std::find(m.tops.begin(), m.tops.end(), after); it != m.tops.end()) {
     at = static_cast<size_t>(it - m.tops.begin()) + 1;
     at = is_topmost(w) ? std::min(at, band) : std::max(at, band);
@@ -379,6 +389,8 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
   RECT rect{x, y, x + std::max(width, 0), y + std::max(height, 0)};
   const bool child = (style & (WS_CHILD | WS_POPUP)) == WS_CHILD;
   if (!child && parent != HWND_MESSAGE) present::start();  // the first top-level window brings the display
+  BOOL cues = FALSE;
+  if (!SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cues, 0)) cues = TRUE;
   {
     std::lock_guard<std::mutex> g(m.lock);
     Class* cls = find_class(m, class_name);
@@ -432,7 +444,9 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
     w->rect = rect;
     w->client = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
     w->extra.assign(static_cast<size_t>(cls->info.cbWndExtra), 0);
+    w->ui_state = cues ? 0 : UISF_HIDEFOCUS | UISF_HIDEACCEL;
     if (parent_window != nullptr && child) {
+      w->ui_state = parent_window->ui_state;
       w->parent = parent;
       w->id = reinterpret_cast<LONG_PTR>(menu);
       parent_window->children.insert(parent_window->children.begin(), window);
@@ -1174,6 +1188,56 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_PRINT:
       print_window(window, reinterpret_cast<HDC>(wparam), lparam);
       return 0;
+    case WM_SETREDRAW: {
+      Manager& m = manager();
+      std::lock_guard<std::mutex> g(m.lock);
+      Window* w = find(m, window);
+      if (w == nullptr) return 0;
+      if (wparam == FALSE && (w->style & WS_VISIBLE) != 0) {
+        w->style &= ~WS_VISIBLE;
+        w->redraw_off = true;
+      } else if (wparam != FALSE && w->redraw_off) {
+        w->style |= WS_VISIBLE;
+        w->redraw_off = false;
+      }
+      return 0;
+    }
+    case WM_QUERYUISTATE: {
+      Manager& m = manager();
+      std::lock_guard<std::mutex> g(m.lock);
+      Window* w = find(m, window);
+      return w != nullptr ? w->ui_state : 0;
+    }
+    case WM_CHANGEUISTATE:
+    case WM_UPDATEUISTATE: {
+      const WORD action = LOWORD(wparam), flags = HIWORD(wparam) & (UISF_HIDEFOCUS | UISF_HIDEACCEL | UISF_ACTIVE);
+      if (action < UIS_SET || action > UIS_INITIALIZE) return 0;
+      HWND up = nullptr;
+      WORD now = 0, next = 0;
+      std::vector<HWND> children;
+      {
+        Manager& m = manager();
+        std::lock_guard<std::mutex> g(m.lock);
+        Window* w = find(m, window);
+        if (w == nullptr) return 0;
+        up = w->parent;
+        now = w->ui_state;
+        const bool hide = action == UIS_SET || (action == UIS_INITIALIZE && !w->queue->last_input_key);
+        next = hide ? static_cast<WORD>(now | flags) : static_cast<WORD>(now & ~flags);
+        if (message == WM_UPDATEUISTATE) {
+          w->ui_state = next;
+          children = w->children;
+        }
+      }
+      if (message == WM_CHANGEUISTATE) {
+        // The top-level window decides, and tells the tree of a change.
+        if (up != nullptr) return SendMessageW(up, WM_CHANGEUISTATE, wparam, 0);
+        if (next != now) SendMessageW(window, WM_UPDATEUISTATE, wparam, 0);
+        return 0;
+      }
+      for (HWND c : children) SendMessageW(c, WM_UPDATEUISTATE, wparam, 0);
+      return 0;
+    }
     case WM_SETTEXT: {
       bool caption = false;
       {

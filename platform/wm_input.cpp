@@ -167,7 +167,7 @@ WPARAM mouse_flags(const Manager& m) {
 
 // Lock held. Queues an input message for the window's thread; a move after
 // a move replaces it.
-void queue_input(Manager& m, HWND target, UINT message, WPARAM wparam, LPARAM lparam) {
+void queue_input(Manager& m, HWND target, UINT message, WPARAM wparam, LPARAM lparam, bool second = false) {
   Window* w = find(m, target);
   if (w == nullptr) return;
   Queue& q = *w->queue;
@@ -175,7 +175,7 @@ void queue_input(Manager& m, HWND target, UINT message, WPARAM wparam, LPARAM lp
   if (message == WM_MOUSEMOVE && !q.input.empty() && q.input.back().msg.message == WM_MOUSEMOVE)
     q.input.back() = InputMsg{msg, next_serial()};
   else
-    q.input.push_back(InputMsg{msg, next_serial()});
+    q.input.push_back(InputMsg{msg, next_serial(), second});
   q.wake(message == WM_MOUSEMOVE                                        ? QS_MOUSEMOVE
          : message >= WM_MOUSEFIRST && message <= WM_MOUSELAST ? QS_MOUSEBUTTON
                                                                          : QS_KEY);
@@ -299,6 +299,10 @@ HWND window_at(Manager& m, POINT screen, bool disabled_tops) {
 }
 
 void note_input_taken(Queue& q, const MSG& msg) {
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST)
+    q.last_input_key = true;
+  else if (msg.message != WM_MOUSEMOVE && msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)
+    q.last_input_key = false;
   switch (msg.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -580,18 +584,20 @@ void inject_button(int virtual_key, bool down) {
   const HWND target = m.capture != nullptr ? m.capture : window_at(m, m.cursor, true);
   if (target == nullptr) return;
   UINT message = down ? down_message : up_message;
+  bool second = false;
   if (down) {
     const ULONGLONG now = now_ms();
     const LONG dx = m.cursor.x - g_last_click.pt.x, dy = m.cursor.y - g_last_click.pt.y;
     if (g_last_click.button == virtual_key && g_last_click.window == target && now - g_last_click.time <= kDoubleClickTime &&
         dx >= -kDoubleClickBox / 2 && dx < kDoubleClickBox / 2 && dy >= -kDoubleClickBox / 2 && dy < kDoubleClickBox / 2) {
       if ((find(m, target)->cls->info.style & CS_DBLCLKS) != 0) message = double_message;
+      second = true;
       g_last_click = LastClick{};  // a third press starts again
     } else {
       g_last_click = LastClick{virtual_key, target, now, m.cursor};
     }
   }
-  queue_input(m, target, message, mouse_flags(m), client_lparam(m, target));
+  queue_input(m, target, message, mouse_flags(m), client_lparam(m, target), second);
 }
 
 void inject_wheel(int delta, bool horizontal) {

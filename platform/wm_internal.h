@@ -48,6 +48,9 @@ struct Timer {
 struct InputMsg {
   MSG msg;
   unsigned long long serial;
+  // A press that came as the second of a double click: over the frame it
+  // is one whatever the class's CS_DBLCLKS.
+  bool second = false;
 };
 
 struct Queue {
@@ -67,6 +70,7 @@ struct Queue {
   // What the thread took last, and its key state as of then.
   DWORD msg_time = 0;
   POINT msg_pt{0, 0};
+  bool last_input_key = false;  // the last key or button taken was a key
   BYTE keys[256] = {};
   HWND move_size = nullptr;  // the window of the thread's move or size loop
   Queue();
@@ -136,6 +140,8 @@ struct Window {
   bool internal_paint = false;  // RDW_INTERNALPAINT
   bool has_shape = false;       // SetWindowRgn: the window's shape, window coordinates
   rgn::Region shape;
+  WORD ui_state = 0;            // UISF_ flags set
+  bool redraw_off = false;      // WM_SETREDRAW FALSE took WS_VISIBLE away
   std::vector<Prop> props;  // newest last
 };
 

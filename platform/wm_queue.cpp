@@ -213,6 +213,22 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
       return 1;
     }
 
+    // Pointer input queued for a child that has been disabled since goes to
+    // its nearest enabled ancestor, as a new press over it would.
+    if (m.capture == nullptr) {
+      for (InputMsg& i : q.input) {
+        MSG& msg = i.msg;
+        if (msg.message < WM_MOUSEFIRST || msg.message > WM_MOUSELAST || msg.message == WM_MOUSEWHEEL ||
+            msg.message == WM_MOUSEHWHEEL)
+          continue;
+        Window* to = find(m, msg.hwnd);
+        while (to != nullptr && to->parent != nullptr && (to->style & WS_DISABLED) != 0) to = find(m, to->parent);
+        if (to == nullptr || to->self == msg.hwnd || to->queue.get() != &q) continue;
+        const POINT o = origin(m, to);
+        msg.hwnd = to->self;
+        msg.lParam = MAKELPARAM(msg.pt.x - o.x, msg.pt.y - o.y);
+      }
+    }
     auto in = std::find_if(q.input.begin(), q.input.end(),
                            [&](const InputMsg& i) { return matches(i.msg, window, filter_min, filter_max); });
     if (in != q.input.end()) {
@@ -271,6 +287,9 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
         in = again;
         *out = in->msg;
         if (hit != HTCLIENT) {
+          if (in->second && (out->message == WM_LBUTTONDOWN || out->message == WM_RBUTTONDOWN ||
+                             out->message == WM_MBUTTONDOWN))
+            out->message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
           out->message = out->message - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
           out->wParam = static_cast<WPARAM>(hit);
           out->lParam = MAKELPARAM(out->pt.x, out->pt.y);

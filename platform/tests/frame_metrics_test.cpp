@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 
+#include "plat/dialog.h"
 #include "plat/event.h"
 #include "plat/handle.h"
 #include "plat/metrics.h"
@@ -365,6 +367,8 @@ TEST_F(Frame, ClientAreaFollowsTheStylesAndAgreesWithAdjustWindowRect) {
   const Case cases[] = {
       {WS_OVERLAPPEDWINDOW, 0}, {WS_CAPTION, 0},           {WS_POPUP | WS_BORDER, 0}, {WS_POPUP, 0},
       {WS_POPUP, WS_EX_CLIENTEDGE}, {WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW}, {WS_POPUP | WS_DLGFRAME, 0},
+      {WS_OVERLAPPEDWINDOW | WS_VSCROLL, 0}, {WS_POPUP | WS_HSCROLL | WS_VSCROLL, 0},
+      {WS_POPUP | WS_BORDER | WS_HSCROLL, WS_EX_CLIENTEDGE},
   };
   const char16_t* cls = wmt::recording_class(u"FrameWindow");
   for (const Case& c : cases) {
@@ -373,6 +377,9 @@ TEST_F(Frame, ClientAreaFollowsTheStylesAndAgreesWithAdjustWindowRect) {
     ASSERT_NE(w, nullptr);
     RECT want{0, 0, 0, 0};
     AdjustWindowRectEx(&want, c.style, FALSE, c.ex_style);  // the insets, negative on the left and top
+    // Scroll bars (SM_CXVSCROLL, SM_CYHSCROLL 17) lie inside the frame, outside AdjustWindowRectEx.
+    want.right += (c.style & WS_VSCROLL) != 0 ? 17 : 0;
+    want.bottom += (c.style & WS_HSCROLL) != 0 ? 17 : 0;
     RECT client{}, window{};
     GetClientRect(w, &client);
     GetWindowRect(w, &window);
@@ -444,6 +451,15 @@ TEST_F(Frame, HitTestNamesEachPartOfTheFrame) {
       {WS_POPUP | WS_CAPTION, 0, {390, 10}, HTCAPTION},  // no system menu, no buttons
       {WS_POPUP | WS_BORDER, 0, {0, 0}, HTBORDER},       {WS_POPUP, 0, {0, 0}, HTCLIENT},
       {WS_POPUP | WS_THICKFRAME, 0, {200, 2}, HTTOP},
+      // Scroll bars of 17 right of and below the client area (to 375, 275).
+      {kMain | WS_VSCROLL | WS_HSCROLL, 0, {380, 150}, HTVSCROLL},
+      {kMain | WS_VSCROLL | WS_HSCROLL, 0, {200, 280}, HTHSCROLL},
+      {kMain | WS_VSCROLL | WS_HSCROLL, 0, {380, 280}, HTSIZE},
+      {kMain | WS_VSCROLL | WS_HSCROLL, 0, {374, 274}, HTCLIENT},
+      {kMain | WS_VSCROLL, 0, {380, 290}, HTVSCROLL},      {kMain | WS_VSCROLL, 0, {380, 295}, HTBOTTOMRIGHT},
+      {WS_POPUP | WS_VSCROLL, 0, {390, 299}, HTVSCROLL},
+      {WS_POPUP | WS_VSCROLL | WS_HSCROLL, 0, {390, 290}, HTBORDER},
+      {WS_POPUP | WS_HSCROLL, 0, {390, 290}, HTHSCROLL},
   };
   const char16_t* cls = wmt::recording_class(u"FrameWindow");
   for (const Case& c : cases) {
@@ -611,6 +627,13 @@ TEST_F(Frame, FramePaintsActiveAndInactiveLooks) {
   EXPECT_EQ(count_in(p, bare_caption, sys_argb(COLOR_INACTIVECAPTION)), 10 * 21);
   EXPECT_EQ(count_in(p, RECT{2, 100, 7, 110}, sys_argb(COLOR_INACTIVEBORDER)), 50);
 
+  // The scroll bars' room shows in their colour, the corner between them as a button's face.
+  HWND bars = windows_.make(cls, WS_POPUP | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, 400, 400, 100, 80);
+  ASSERT_TRUE(plat::window_pixels(bars, true, p));
+  EXPECT_EQ(count_in(p, RECT{83, 0, 100, 63}, sys_argb(COLOR_SCROLLBAR)), 17 * 63);
+  EXPECT_EQ(count_in(p, RECT{0, 63, 83, 80}, sys_argb(COLOR_SCROLLBAR)), 83 * 17);
+  EXPECT_EQ(count_in(p, RECT{83, 63, 100, 80}, sys_argb(COLOR_BTNFACE)), 17 * 17);
+
   // A new title repaints the caption; a window without a frame gets no WM_NCPAINT.
   wmt::t_seen.clear();
   SetWindowTextW(main, u"");
@@ -726,6 +749,50 @@ TEST_F(Placement, SystemCommandsMinimiseMaximiseRestoreAndClose) {
   SendMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(wmt::seen_by(w, {WM_CLOSE}).size(), 1u);
   EXPECT_FALSE(IsWindow(w));
+}
+
+// A double click on the frame counts whatever the class's CS_DBLCLKS: on
+// the caption it maximises (with a maximise box) or restores, on the
+// system menu's icon it closes.
+TEST_F(Placement, DoubleClickOnTheCaptionMaximisesOrRestores) {
+  plat::use_virtual_clock(true);
+  plat::set_monitors({{RECT{0, 0, 1000, 800}, RECT{0, 0, 1000, 800}}});
+  const char16_t* cls = wmt::recording_class(u"PlacedWindow");
+  HWND full = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 50, 300, 200);
+  HWND fixed = windows_.make(cls, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 500, 300, 200, 150);
+  const auto point_of = [](HWND w, LRESULT part) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    for (LONG x = r.left; x < r.right; ++x) {
+      const POINT p{x, r.top + 8 + 11};
+      if (SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)) == part) return p;
+    }
+    ADD_FAILURE() << "no such part";
+    return POINT{r.left, r.top};
+  };
+  struct Step {
+    HWND window;
+    LRESULT part;
+    BOOL zoomed, alive;
+  };
+  const Step steps[] = {
+      {full, HTCAPTION, TRUE, TRUE},  {full, HTCAPTION, FALSE, TRUE}, {fixed, HTCAPTION, FALSE, TRUE},
+      {fixed, HTSYSMENU, FALSE, FALSE},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(&s - steps);
+    const POINT p = point_of(s.window, s.part);
+    wmt::t_seen.clear();
+    plat::inject_mouse_move(p.x, p.y);
+    for (bool down : {true, false, true, false}) plat::inject_button(VK_LBUTTON, down);
+    wmt::pump();
+    EXPECT_EQ(IsWindow(s.window), s.alive);
+    if (!s.alive) continue;
+    EXPECT_EQ(wmt::seen_by(s.window, {WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK, WM_LBUTTONDBLCLK}),
+              (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK}));
+    EXPECT_EQ(IsZoomed(s.window), s.zoomed);
+    plat::inject_mouse_move(0, 799);  // the next press is a click of its own
+  }
 }
 
 TEST_F(Placement, MinMaxInfoLimitsTheMaximisedWindow) {
@@ -1143,6 +1210,11 @@ TEST_F(OwnerOrder, OwnedWindowsFollowTheirOwnerAndTopmostWindowsKeepABand) {
       {{{T, notopmost, -1, 0}, {X, top, -1, 0}}, "X T P2 P1 O", ""},
       {{{T, bottom, -1, 0}}, "X P2 P1 O T", ""},
       {{{X, topmost, -1, 0}, {T, top, -1, 0}}, "T X P2 P1 O", "T X"},
+      {{{P1, top, -1, 0}}, "T P1 P2 O X", "T"},
+      {{{P1, top, -1, SWP_NOOWNERZORDER}}, "T P1 X P2 O", "T"},
+      {{{P2, bottom, -1, 0}}, "T X P1 P2 O", "T"},
+      {{{O, top, -1, 0}, {P2, bottom, -1, 0}}, "T P1 P2 O X", "T"},
+      {{{P2, bottom, -1, SWP_NOOWNERZORDER}}, "T X P1 P2 O", "T"},
   };
   for (const Case& c : cases) {
     HWND w[kCount];
@@ -1247,6 +1319,135 @@ TEST_F(OwnerOrder, PressOnADisabledOwnerBeepsAndBringsItsPopupForward) {
   EXPECT_EQ(plat::beeps().size(), beeps_before + 1) << "one beep, for the press";
   EXPECT_EQ(GetActiveWindow(), modal);
   EnableWindow(owner, TRUE);
+}
+
+class Dialog : public WmTest {};
+
+// What the dialog procedure saw, and its answers: WM_APP sets a result.
+thread_local std::vector<std::pair<UINT, WPARAM>> t_dialog_seen;
+INT_PTR dialog_test_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  t_dialog_seen.emplace_back(message, message == WM_INITDIALOG ? static_cast<WPARAM>(lparam) : wparam);
+  if (message == WM_APP) {
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 42);
+    return TRUE;
+  }
+  return message == WM_INITDIALOG ? lparam : FALSE;
+}
+
+// A template: the fixed part, then no menu, the class, the title and,
+// with DS_SETFONT, a font.
+std::vector<WORD> dialog_template(DWORD style, short x, short y, short cx, short cy, const std::u16string& cls,
+                                  const std::u16string& title, WORD items = 0) {
+  const DLGTEMPLATE head{style, 0, items, x, y, cx, cy};
+  std::vector<WORD> out(sizeof head / sizeof(WORD));
+  std::memcpy(out.data(), &head, sizeof head);
+  out.push_back(0);
+  out.insert(out.end(), cls.begin(), cls.end());
+  out.push_back(0);
+  out.insert(out.end(), title.begin(), title.end());
+  out.push_back(0);
+  if ((style & DS_SETFONT) != 0) {
+    const std::u16string face = u"MS Shell Dlg";
+    out.push_back(8);
+    out.insert(out.end(), face.begin(), face.end());
+    out.push_back(0);
+  }
+  return out;
+}
+
+TEST_F(Dialog, ItemlessTemplatesMakeDialogWindowsWhereTheySay) {
+  const char16_t* cls = wmt::recording_class(u"DialogOwner");
+  HWND owner = windows_.make(cls, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300);
+  const DWORD framed = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+  struct Case {
+    DWORD style;
+    POINT client;  // the client area's screen origin
+    bool child, visible, modal_frame;
+    const char16_t* title;  // none on a shown caption: text would bring in the fonts
+  };
+  const Case cases[] = {
+      {framed | WS_VISIBLE | DS_MODALFRAME, {110, 120}, false, true, true, u""},
+      {framed | WS_VISIBLE | DS_ABSALIGN, {10, 20}, false, true, false, u""},
+      {WS_CHILD | WS_VISIBLE, {110, 120}, true, true, false, u"Child dialog"},
+      {framed, {110, 120}, false, false, false, u"Hidden dialog"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    const std::vector<WORD> t = dialog_template(c.style, 10, 20, 200, 100, u"", c.title);
+    t_dialog_seen.clear();
+    wmt::t_seen.clear();
+    HWND d = CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(t.data()), owner,
+                                        dialog_test_proc, 7);
+    ASSERT_NE(d, nullptr);
+    char16_t name[16] = {};
+    GetClassNameW(d, name, 16);
+    EXPECT_EQ(std::u16string(name), u"#32770");
+    POINT o{0, 0};
+    ClientToScreen(d, &o);
+    EXPECT_EQ(o.x, c.client.x);
+    EXPECT_EQ(o.y, c.client.y);
+    RECT r{};
+    GetClientRect(d, &r);
+    EXPECT_EQ(r.right, 200);
+    EXPECT_EQ(r.bottom, 100);
+    EXPECT_EQ(GetParent(d), owner) << "parent or owner";
+    EXPECT_EQ(GetWindow(d, GW_OWNER), c.child ? nullptr : owner);
+    EXPECT_EQ(IsWindowVisible(d) != FALSE, c.visible);
+    EXPECT_EQ((GetWindowLongPtrW(d, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME) != 0, c.modal_frame);
+    char16_t title[32] = {};
+    GetWindowTextW(d, title, 32);
+    EXPECT_EQ(std::u16string(title), c.title);
+    ASSERT_FALSE(t_dialog_seen.empty());
+    const auto init = std::find_if(t_dialog_seen.begin(), t_dialog_seen.end(),
+                                   [](const auto& m) { return m.first == WM_INITDIALOG; });
+    ASSERT_NE(init, t_dialog_seen.end());
+    EXPECT_EQ(init->second, 7u) << "the caller's value";
+    const auto shown = std::find_if(t_dialog_seen.begin(), t_dialog_seen.end(),
+                                    [](const auto& m) { return m.first == WM_SHOWWINDOW; });
+    EXPECT_EQ(shown != t_dialog_seen.end(), c.visible);
+    if (c.visible) {
+      EXPECT_LT(init - t_dialog_seen.begin(), shown - t_dialog_seen.begin()) << "shown after WM_INITDIALOG";
+    }
+    DestroyWindow(d);
+  }
+  const std::vector<WORD> with_items = dialog_template(framed, 0, 0, 10, 10, u"", u"", 1);
+  SetLastError(0);
+  EXPECT_EQ(CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(with_items.data()), owner,
+                                       dialog_test_proc, 0),
+            nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  const std::vector<WORD> unknown = dialog_template(framed, 0, 0, 10, 10, u"NoSuchDialogClass", u"");
+  EXPECT_EQ(CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(unknown.data()), owner,
+                                       dialog_test_proc, 0),
+            nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+}
+
+TEST_F(Dialog, TheDefaultProcedureAnswersThroughTheDialogProcedure) {
+  const std::vector<WORD> t =
+      dialog_template(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 300, 300, 120, 80, u"", u"");
+  HWND d = CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(t.data()), nullptr,
+                                      dialog_test_proc, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(SendMessageW(d, WM_APP, 0, 0), 42) << "DWLP_MSGRESULT of a handled message";
+  EXPECT_EQ(SendMessageW(d, WM_APP + 1, 0, 0), 0);
+  SetWindowLongPtrW(d, DWLP_USER, 1234);
+  EXPECT_EQ(GetWindowLongPtrW(d, DWLP_USER), 1234);
+  // The close box asks for IDCANCEL and leaves the window to its procedure.
+  t_dialog_seen.clear();
+  SendMessageW(d, WM_CLOSE, 0, 0);
+  wmt::pump();
+  EXPECT_TRUE(IsWindow(d));
+  const auto command = std::find_if(t_dialog_seen.begin(), t_dialog_seen.end(),
+                                    [](const auto& m) { return m.first == WM_COMMAND; });
+  ASSERT_NE(command, t_dialog_seen.end());
+  EXPECT_EQ(command->second, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+  // The background is a button's face.
+  UpdateWindow(d);
+  plat::Pixels p;
+  ASSERT_TRUE(plat::window_pixels(d, false, p));
+  EXPECT_EQ(count_in(p, RECT{0, 0, 120, 80}, sys_argb(COLOR_BTNFACE)), 120 * 80);
+  DestroyWindow(d);
 }
 
 }  // namespace

@@ -81,6 +81,44 @@ TEST_F(WmInput, WindowFromPointSkipsHiddenAndDisabledWindows) {
   pump();
 }
 
+// A press queued for a child that is disabled before it is taken goes to
+// the nearest enabled ancestor, at that window's client point.
+TEST_F(WmInput, InputQueuedForAChildDisabledMeanwhileGoesToItsEnabledAncestor) {
+  const char16_t* cls = recording_class(u"ZvInHit");
+  HWND front = windows_.make(cls, WS_POPUP | WS_VISIBLE, 300, 300, 200, 200);
+  HWND child = windows_.make(cls, WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, front);
+  HWND inner = windows_.make(cls, WS_CHILD | WS_VISIBLE, 20, 20, 50, 50, child);
+  struct Case {
+    std::vector<HWND> disable;
+    HWND expected;
+    POINT at;  // the expected window's client point
+  };
+  const Case cases[] = {
+      {{}, inner, {10, 10}},
+      {{inner}, child, {30, 30}},
+      {{inner, child}, front, {40, 40}},
+      {{child}, inner, {10, 10}},
+  };
+  SetActiveWindow(front);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    pump();
+    t_seen.clear();
+    plat::inject_mouse_move(340, 340);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    for (HWND h : c.disable) EnableWindow(h, FALSE);
+    pump();
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP}) {
+      const Seen* got = last(c.expected, message);
+      ASSERT_NE(got, nullptr) << message;
+      EXPECT_EQ(got->lparam, MAKELPARAM(c.at.x, c.at.y));
+    }
+    for (HWND h : c.disable) EXPECT_TRUE(seen_by(h, {WM_LBUTTONDOWN, WM_LBUTTONUP}).empty());
+    for (HWND h : c.disable) EnableWindow(h, TRUE);
+  }
+}
+
 TEST_F(WmInput, SecondPressMakesADoubleClickOnlyWhenTheClassAsks) {
   plat::use_virtual_clock(true);
   HWND plain = windows_.make(recording_class(u"ZvInPlain"), WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);

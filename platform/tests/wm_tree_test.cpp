@@ -457,4 +457,82 @@ TEST_F(WmTree, PaintComesFromTheUpdateRegion) {
   EXPECT_TRUE(seen_by(w).empty()) << "nothing left to paint";
 }
 
+// Keyboard cues go up to the top-level window and come down the tree.
+TEST_F(WmTree, KeyboardCuesChangeAtTheTopAndReachTheWholeTree) {
+  const char16_t* cls = recording_class(u"ZvTreeCues");
+  HWND top = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
+  HWND child = windows_.make(cls, WS_CHILD | WS_VISIBLE, 10, 10, 200, 200, top);
+  HWND inner = windows_.make(cls, WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, child);
+  const LRESULT both = UISF_HIDEFOCUS | UISF_HIDEACCEL;
+  for (HWND h : {top, child, inner}) EXPECT_EQ(SendMessageW(h, WM_QUERYUISTATE, 0, 0), both);
+  enum class Last { Any, Key, Press };
+  struct Step {
+    Last input;
+    HWND to;
+    UINT message;
+    WORD action, flags;
+    LRESULT top, child, inner;
+    size_t updates;  // WM_UPDATEUISTATE that reached the innermost window
+  };
+  const Step steps[] = {
+      {Last::Any, inner, WM_CHANGEUISTATE, UIS_CLEAR, UISF_HIDEFOCUS, UISF_HIDEACCEL, UISF_HIDEACCEL, UISF_HIDEACCEL, 1},
+      {Last::Any, inner, WM_CHANGEUISTATE, UIS_CLEAR, UISF_HIDEFOCUS, UISF_HIDEACCEL, UISF_HIDEACCEL, UISF_HIDEACCEL, 0},
+      {Last::Any, child, WM_CHANGEUISTATE, UIS_SET, UISF_HIDEFOCUS, both, both, both, 1},
+      {Last::Any, child, WM_UPDATEUISTATE, UIS_CLEAR, UISF_HIDEACCEL, both, UISF_HIDEFOCUS, UISF_HIDEFOCUS, 1},
+      {Last::Any, top, WM_CHANGEUISTATE, UIS_SET, UISF_ACTIVE, both | UISF_ACTIVE, UISF_HIDEFOCUS | UISF_ACTIVE,
+       UISF_HIDEFOCUS | UISF_ACTIVE, 1},
+      {Last::Key, inner, WM_CHANGEUISTATE, UIS_INITIALIZE, both | UISF_ACTIVE, 0, 0, 0, 1},
+      {Last::Press, inner, WM_CHANGEUISTATE, UIS_INITIALIZE, both, both, both, both, 1},
+      {Last::Any, inner, WM_CHANGEUISTATE, 7, UISF_HIDEFOCUS, both, both, both, 0},
+  };
+  SetActiveWindow(top);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(&s - steps);
+    if (s.input == Last::Key) {
+      plat::inject_key('A', true);
+      plat::inject_key('A', false);
+    } else if (s.input == Last::Press) {
+      plat::inject_mouse_move(250, 250);
+      plat::inject_button(VK_LBUTTON, true);
+      plat::inject_button(VK_LBUTTON, false);
+    }
+    pump();
+    t_seen.clear();
+    SendMessageW(s.to, s.message, MAKEWPARAM(s.action, s.flags), 0);
+    EXPECT_EQ(SendMessageW(top, WM_QUERYUISTATE, 0, 0), s.top);
+    EXPECT_EQ(SendMessageW(child, WM_QUERYUISTATE, 0, 0), s.child);
+    EXPECT_EQ(SendMessageW(inner, WM_QUERYUISTATE, 0, 0), s.inner);
+    EXPECT_EQ(seen_by(inner, {WM_UPDATEUISTATE}).size(), s.updates);
+  }
+  HWND late = windows_.make(cls, WS_CHILD, 0, 0, 10, 10, top);
+  EXPECT_EQ(SendMessageW(late, WM_QUERYUISTATE, 0, 0), both) << "a new child takes its parent's cues";
+}
+
+// WM_SETREDRAW FALSE hides the window from painting and the pointer without
+// a message; TRUE brings it back as it was, a hidden window staying hidden.
+TEST_F(WmTree, SetRedrawStopsAndResumesPaintingWithoutMessages) {
+  const char16_t* cls = recording_class(u"ZvTreeRedraw");
+  HWND w = windows_.make(cls, WS_POPUP | WS_VISIBLE, 600, 600, 100, 100);
+  HWND hidden = windows_.make(cls, WS_POPUP, 800, 600, 100, 100);
+  pump();
+  t_seen.clear();
+  SendMessageW(w, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(hidden, WM_SETREDRAW, FALSE, 0);
+  EXPECT_FALSE(IsWindowVisible(w));
+  EXPECT_EQ(WindowFromPoint(POINT{650, 650}), nullptr);
+  InvalidateRect(w, nullptr, TRUE);
+  pump();
+  EXPECT_TRUE(seen_by(w, {WM_PAINT}).empty()) << "no painting meanwhile";
+  SendMessageW(w, WM_SETREDRAW, TRUE, 0);
+  SendMessageW(hidden, WM_SETREDRAW, TRUE, 0);
+  EXPECT_TRUE(IsWindowVisible(w));
+  EXPECT_FALSE(IsWindowVisible(hidden)) << "a hidden window is not shown by it";
+  EXPECT_EQ(WindowFromPoint(POINT{650, 650}), w);
+  EXPECT_EQ(seen_by(w, {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCPAINT, WM_ERASEBKGND}),
+            std::vector<UINT>{});
+  InvalidateRect(w, nullptr, TRUE);
+  pump();
+  EXPECT_EQ(seen_by(w, {WM_PAINT}).size(), 1u);
+}
+
 }  // namespace

@@ -13,14 +13,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "plat/gdi.h"
+#include "plat/metrics.h"
 #include "plat/nonclient.h"
 #include "testkit/capture.h"
 #include "plat/present.h"
 #include "wm_test_util.h"
+
+#include <X11/cursorfont.h>  // the X font's cursor glyph numbers, nothing else
 
 namespace {
 
@@ -276,6 +280,13 @@ TEST_F(X11, AWindowShowsAtItsPlaceWithExactlyItsPixels) {
   ASSERT_TRUE(plat::interactive());
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280) << "the X screen is the screen";
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
+  EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1280);
+  EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1) << "and its only monitor";
+  MONITORINFO mi{sizeof mi, {}, {}, 0};
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(w, MONITOR_DEFAULTTONULL), &mi));
+  EXPECT_EQ(mi.rcMonitor.right, 1280);
+  EXPECT_EQ(mi.rcMonitor.bottom, 1024);
+  EXPECT_EQ(mi.rcWork.bottom, 1024) << "the work area is the whole screen";
   paint_bands(w, {RGB(200, 30, 40), RGB(10, 220, 90), RGB(20, 40, 250)});
   plat::present_flush();
   const RECT r = window_rect(w);
@@ -556,6 +567,84 @@ TEST_F(X11, LayeredWindowsShowComposedOverOurWindowsBelow) {
   check();
   DestroyWindow(per_pixel);
   DestroyWindow(whole);
+}
+
+// A class whose windows show that stock cursor over their client area.
+const char16_t* x11_cursor_class(const char16_t* name, WORD idc) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = recording_proc;
+  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(idc));
+  wc.lpszClassName = name;
+  WNDCLASSW known{};
+  if (GetClassInfoW(nullptr, name, &known) == 0) {
+    EXPECT_NE(RegisterClassExW(&wc), 0);
+  }
+  return name;
+}
+
+// The X server shows, over our windows, the cursor that SetCursor set: the
+// class cursor of the window under the pointer, the sizing arrows on its
+// frame, or what the program sets. The X font's own cursor of each shape,
+// shown by xprobe, is the judge.
+TEST_F(X11, TheCursorShowsTheShapeSetOverTheWindowUnderThePointer) {
+  std::map<unsigned, std::string> shapes;
+  for (unsigned glyph : {XC_left_ptr, XC_xterm, XC_watch, XC_sb_h_double_arrow,
+                         XC_sb_v_double_arrow, XC_bottom_right_corner, XC_bottom_left_corner,
+                         XC_hand2, XC_crosshair}) {
+    shapes[glyph] = probe("fontcursor " + std::to_string(glyph));
+    for (const auto& [other, seen] : shapes) {
+      if (other == glyph) continue;
+      ASSERT_NE(seen, shapes[glyph]) << "glyphs " << other << ", " << glyph;
+    }
+  }
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE;
+  HWND arrow = windows_.make(x11_cursor_class(u"ZvX11CursorArrow", IDC_ARROW), style, 100, 600,
+                             120, 90, nullptr, u"x11 arrow");
+  HWND beam = windows_.make(x11_cursor_class(u"ZvX11CursorBeam", IDC_IBEAM), style, 240, 600, 120,
+                            90, nullptr, u"x11 beam");
+  HWND wait = windows_.make(x11_cursor_class(u"ZvX11CursorWait", IDC_WAIT), style, 380, 600, 120,
+                            90, nullptr, u"x11 wait");
+  pump();
+  plat::present_flush();
+  struct Row {
+    const char* where;
+    HWND window;
+    POINT at;  // from the window's top left corner
+    unsigned glyph;
+  } rows[] = {
+      {"I-beam client", beam, {60, 50}, XC_xterm},
+      {"wait client", wait, {60, 50}, XC_watch},
+      {"arrow client", arrow, {60, 50}, XC_left_ptr},
+      {"left border", wait, {2, 50}, XC_sb_h_double_arrow},
+      {"bottom border", wait, {60, 88}, XC_sb_v_double_arrow},
+      {"bottom right corner", beam, {118, 88}, XC_bottom_right_corner},
+      {"bottom left corner", beam, {1, 88}, XC_bottom_left_corner},
+      {"caption", arrow, {40, 12}, XC_left_ptr},
+      {"I-beam client again", beam, {30, 60}, XC_xterm},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.where);
+    const RECT w = window_rect(r.window);
+    t_seen.clear();
+    ASSERT_EQ(probe("move " + std::to_string(w.left + r.at.x) + " " + std::to_string(w.top + r.at.y)),
+              "ok");
+    for (int round = 0; round < 200 && last(r.window, WM_SETCURSOR) == nullptr; ++round) {
+      pump();
+      if (last(r.window, WM_SETCURSOR) == nullptr)
+        MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, 0);
+    }
+    ASSERT_NE(last(r.window, WM_SETCURSOR), nullptr) << "the window heard of the pointer";
+    plat::present_flush();
+    EXPECT_EQ(probe("cursor"), shapes[r.glyph]);
+  }
+  // The program's own SetCursor shows at once, the pointer standing still.
+  for (const auto& [idc, glyph] : {std::pair{IDC_HAND, XC_hand2}, std::pair{IDC_CROSS, XC_crosshair},
+                                   std::pair{IDC_ARROW, XC_left_ptr}}) {
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(idc)));
+    plat::present_flush();
+    EXPECT_EQ(probe("cursor"), shapes[glyph]) << "glyph " << glyph;
+  }
 }
 
 // Last: the X server goes away under the presenter.

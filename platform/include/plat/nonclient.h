@@ -36,7 +36,8 @@ constexpr WPARAM WA_CLICKACTIVE = 2;
 constexpr WPARAM ICON_SMALL = 0, ICON_BIG = 1, ICON_SMALL2 = 2;
 
 // WM_NCHITTEST (HTCLIENT is in window.h).
-constexpr LRESULT HTERROR = -2, HTTRANSPARENT = -1, HTNOWHERE = 0, HTCAPTION = 2, HTSYSMENU = 3, HTMENU = 5,
+constexpr LRESULT HTERROR = -2, HTTRANSPARENT = -1, HTNOWHERE = 0, HTCAPTION = 2, HTSYSMENU = 3, HTSIZE = 4,
+                  HTMENU = 5, HTHSCROLL = 6, HTVSCROLL = 7,
                   HTMINBUTTON = 8, HTMAXBUTTON = 9, HTLEFT = 10, HTRIGHT = 11, HTTOP = 12, HTTOPLEFT = 13,
                   HTTOPRIGHT = 14, HTBOTTOM = 15, HTBOTTOMLEFT = 16, HTBOTTOMRIGHT = 17, HTBORDER = 18, HTCLOSE = 20,
                   HTHELP = 21;
@@ -48,5 +49,9 @@ constexpr LRESULT HTERROR = -2, HTTRANSPARENT = -1, HTNOWHERE = 0, HTCAPTION = 2
 /// SM_CXEDGE and WS_EX_STATICEDGE SM_CXBORDER; a caption (WS_CAPTION)
 /// SM_CYCAPTION on top (SM_CYSMCAPTION for WS_EX_TOOLWINDOW), a menu bar
 /// SM_CYMENU below it. FALSE with ERROR_INVALID_PARAMETER for a null rect.
+/// Scroll bars are left out, as WM_NCCALCSIZE puts them inside the frame:
+/// WS_VSCROLL takes SM_CXVSCROLL right of the client area, WS_HSCROLL
+/// SM_CYHSCROLL below it (WM_NCHITTEST: HTVSCROLL, HTHSCROLL, and the corner
+/// between them HTSIZE on a sizing frame).
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style);
 BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu);

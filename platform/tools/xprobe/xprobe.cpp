@@ -13,10 +13,15 @@
 //   button N down|up      presses or releases pointer button N -> ok
 //   click X Y N           move, then press and release button N -> ok
 //   key KEYSYM down|up|tap  a key by its keysym name (a, Return, F5, KP_Add) -> ok
+//   cursor                the cursor the server shows now -> W H XHOT YHOT DIGEST
+//   fontcursor GLYPH      the same for the X font cursor of that glyph number,
+//                         shown for a moment on a window of xprobe's own in the
+//                         screen's bottom right corner; the pointer goes back
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <png.h>
 
 #include <cstdio>
@@ -93,6 +98,47 @@ std::string shot(int x, int y, int w, int h, const std::string& file) {
   return "ok";
 }
 
+// The shown cursor's size, hot spot and a digest of its pixels (FNV-1a
+// over the ARGB words), which tells shapes apart.
+std::string cursor_now() {
+  XFixesCursorImage* c = XFixesGetCursorImage(g_display);
+  if (c == nullptr) return "error XFixesGetCursorImage";
+  unsigned long long digest = 14695981039346656037ull;
+  for (size_t i = 0; i < static_cast<size_t>(c->width) * c->height; ++i) {
+    const unsigned long argb = c->pixels[i] & 0xFFFFFFFFul;
+    for (int sh = 0; sh < 32; sh += 8) digest = (digest ^ ((argb >> sh) & 0xFF)) * 1099511628211ull;
+  }
+  char out[96];
+  std::snprintf(out, sizeof out, "%u %u %u %u %016llx", c->width, c->height, c->xhot, c->yhot,
+                digest);
+  XFree(c);
+  return out;
+}
+
+std::string font_cursor(unsigned glyph) {
+  Window root = DefaultRootWindow(g_display), child;
+  int x, y, wx, wy;
+  unsigned mask;
+  XQueryPointer(g_display, root, &root, &child, &x, &y, &wx, &wy, &mask);
+  const int screen = DefaultScreen(g_display);
+  const int left = DisplayWidth(g_display, screen) - 8, top = DisplayHeight(g_display, screen) - 8;
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  const Window w = XCreateWindow(g_display, root, left, top, 8, 8, 0, 0, InputOnly, CopyFromParent,
+                                 CWOverrideRedirect, &a);
+  const Cursor cursor = XCreateFontCursor(g_display, glyph);
+  XDefineCursor(g_display, w, cursor);
+  XMapRaised(g_display, w);
+  XTestFakeMotionEvent(g_display, screen, left + 4, top + 4, CurrentTime);
+  XSync(g_display, False);
+  const std::string out = cursor_now();
+  XDestroyWindow(g_display, w);
+  XFreeCursor(g_display, cursor);
+  XTestFakeMotionEvent(g_display, screen, x, y, CurrentTime);
+  XSync(g_display, False);
+  return out;
+}
+
 bool key(const std::string& name, bool down) {
   const KeySym ks = XStringToKeysym(name.c_str());
   const KeyCode code = ks != NoSymbol ? XKeysymToKeycode(g_display, ks) : 0;
@@ -134,6 +180,12 @@ std::string run(const std::string& line) {
     int revert;
     XGetInputFocus(g_display, &w, &revert);
     return w == None || w == PointerRoot ? std::string("none") : name_of(w);
+  }
+  if (cmd == "cursor") return cursor_now();
+  if (cmd == "fontcursor") {
+    unsigned glyph;
+    if (!(in >> glyph)) return "error usage: fontcursor GLYPH";
+    return font_cursor(glyph);
   }
   bool ok = false;
   if (cmd == "move") {
@@ -177,6 +229,11 @@ int main(int argc, char** argv) {
   int event, error, major, minor;
   if (XTestQueryExtension(g_display, &event, &error, &major, &minor) == 0) {
     std::fprintf(stderr, "xprobe: the X server has no XTest extension\n");
+    return 2;
+  }
+  if (XFixesQueryExtension(g_display, &event, &error) == 0 ||
+      XFixesQueryVersion(g_display, &major, &minor) == 0) {
+    std::fprintf(stderr, "xprobe: the X server has no XFIXES extension\n");
     return 2;
   }
   if (argc > 1) {
