@@ -4,7 +4,10 @@
 // everything it received.
 //
 //   zv_session --dir DIR
+//   ZV_SESSION_DIR=DIR zv_session -rpc:HOST:PROGRAM:TEXTROOT:-1
 //
+// Started the second way (as a client starts its CAD application) it
+// calls back the client's session start at PROGRAM on this host first.
 // DIR/address.id receives the session's address id once it serves. The
 // knobs are read from DIR/knobs whenever that file changes (lines
 // "name=value"; the file is replaced whole), and DIR/applied then holds the
@@ -17,6 +20,9 @@
 //   delay_ms=N       wait N ms before each answer
 //   exit_mid_call=1  end the module and the process instead of answering
 //   name=TEXT        the name function 596 answers (status 0)
+//   quit=1           end the session and the process
+//   reply.N=HEX      the bytes function N of the hand-off and session
+//                    start answers (handoff_replies.cpp)
 // Standard error goes to DIR/stderr. DIR/report gets one line per event:
 //   rpc program=P version=V procedure=N    each incoming ONC RPC call
 //   session request=ID                      each session request seen
@@ -34,6 +40,7 @@
 #include <string>
 #include <thread>
 
+#include "handoff_replies.h"
 #include "plat/thread.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_callback_records.h"
@@ -70,6 +77,7 @@ struct Knobs {
 
 Knobs g_knobs;
 std::string g_dir;
+std::string g_text_root;
 FILE* g_report = nullptr;
 bool g_quit = false;
 
@@ -128,11 +136,13 @@ const ApiRow* api_row(int function) {
 
 
 int api_args(XDR* x, void* record, int function) {
+  if (handoff_serves(function)) return handoff_args(x, record, function);
   const ApiRow* row = api_row(function);
   if (row == nullptr) return 0;
   return row->args == nullptr || row->args(x, record);
 }
 int api_result(XDR* x, void* record, int function) {
+  if (handoff_serves(function)) return handoff_result(x, record, function);
   const ApiRow* row = api_row(function);
   if (row == nullptr) return 0;
   return row->result == nullptr || row->result(x, record);
@@ -172,10 +182,10 @@ void free_output(service_output_release*, void* output) {
 }
 service_output_release g_free_output = {free_output};
 
-// Callback 2 in the caller's session; false when it failed.
-bool call_back() {
-  peer_handle caller = kNoPeer;
-  if (!get_handle_to_last_caller(&caller)) return false;
+// Callback 2 to the caller (the last one when none is named); false when
+// it failed.
+bool call_back(peer_handle caller = kNoPeer) {
+  if (caller.array_index < 0 && !get_handle_to_last_caller(&caller)) return false;
   char program[] = "zv_session";
   char rpc[] = "-rpc";
   char* arguments[] = {program, rpc};
@@ -201,16 +211,18 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
               service_output_release** output_release) {
   auto* in = static_cast<server_to_client_in16*>(input);
   const int function = function_code_function(in->function_code);
-  const ApiRow* row = api_row(function);
+  const bool handoff = handoff_serves(function);
+  const ApiRow* row = handoff ? nullptr : api_row(function);
   std::ostringstream line;
   line << "call type=" << function_code_type_index(in->function_code) << " function=" << function
        << " host=" << (in->host != nullptr ? in->host : "") << " program=" << in->program
        << " version=" << in->version << " procedure=" << in->procedure << " flags=" << in->flags
-       << " body=" << body_hex(row, in->record);
+       << " body=" << (handoff ? handoff_body_hex(in->record) : body_hex(row, in->record));
   report(line.str());
   // The answer is made while the arguments are still there.
-  void* result = nullptr;
-  const bool answered = row != nullptr && row->answer != nullptr && row->answer(in->record, &result);
+  void* result = handoff ? handoff_answer(function) : nullptr;
+  const bool answered =
+      handoff || (row != nullptr && row->answer != nullptr && row->answer(in->record, &result));
   release(input, context);
   auto* out = static_cast<server_to_client_out16*>(std::calloc(1, sizeof(server_to_client_out16)));
   out->function_code = function;
@@ -232,7 +244,9 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
   *output_release = &g_free_output;
   return 1;
 }
-service_fn api_service(int function) { return api_row(function) != nullptr ? serve_api : nullptr; }
+service_fn api_service(int function) {
+  return api_row(function) != nullptr || handoff_serves(function) ? serve_api : nullptr;
+}
 
 // Every incoming call is counted before the engine's dispatch takes it.
 void counting_dispatch(svc_req* request, SVCXPRT* transport) {
@@ -283,6 +297,7 @@ void read_knobs() {
   if (ec || time == g_knobs_time) return;
   g_knobs_time = time;
   Knobs k;
+  handoff_reset_replies(g_text_root);
   std::string generation;
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) {
@@ -296,7 +311,9 @@ void read_knobs() {
     if (name == "delay_ms") k.delay_ms = number;
     if (name == "exit_mid_call") k.exit_mid_call = number != 0;
     if (name == "name") k.name = value;
+    if (name == "quit" && number != 0) g_quit = true;
     if (name == "generation") generation = value;
+    handoff_reply_knob(name, value);
   }
   g_knobs = k;
   std::ofstream(g_dir + "/applied.tmp") << generation;
@@ -329,14 +346,36 @@ bool look_at_requests(int* last_reported) {
   return left;
 }
 
+// The started mode's argument "-rpc:HOST:PROGRAM:TEXTROOT:-1"; false when
+// it has another form.
+bool parse_start_argument(const std::string& arg, std::string* host, int* program) {
+  const std::string tail = ":-1";
+  if (arg.rfind("-rpc:", 0) != 0 || arg.size() < 5 + tail.size() ||
+      arg.compare(arg.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  const std::string fields = arg.substr(5, arg.size() - 5 - tail.size());
+  const size_t first = fields.find(':');
+  const size_t second = first == std::string::npos ? first : fields.find(':', first + 1);
+  if (second == std::string::npos) return false;
+  *host = fields.substr(0, first);
+  *program = std::atoi(fields.substr(first + 1, second - first - 1).c_str());
+  g_text_root = fields.substr(second + 1);
+  return *program > 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::strcmp(argv[1], "--dir") != 0) {
-    std::fprintf(stderr, "usage: zv_session --dir DIR\n");
+  std::string host;
+  int program = 0;
+  const char* dir = std::getenv("ZV_SESSION_DIR");
+  const bool started = argc == 2 && dir != nullptr && parse_start_argument(argv[1], &host, &program);
+  if (!started && (argc != 3 || std::strcmp(argv[1], "--dir") != 0)) {
+    std::fprintf(stderr, "usage: zv_session --dir DIR | ZV_SESSION_DIR=DIR zv_session -rpc:HOST:PROGRAM:ROOT:-1\n");
     return 2;
   }
-  g_dir = argv[2];
+  g_dir = started ? dir : argv[2];
+  handoff_reset_replies(g_text_root);
   // Whatever goes wrong is kept beside the report.
   if (std::freopen((g_dir + "/stderr").c_str(), "a", stderr) == nullptr) return 1;
   g_report = std::fopen((g_dir + "/report").c_str(), "a");
@@ -348,6 +387,21 @@ int main(int argc, char** argv) {
   if (own_address_id(id, sizeof id) != 1) return 1;
   std::ofstream(g_dir + "/address.id.tmp") << id;
   std::filesystem::rename(g_dir + "/address.id.tmp", g_dir + "/address.id");
+  if (started) {
+    // The client that started us waits for its session start.
+    report("started host=" + host + " program=" + std::to_string(program) + " root=" + g_text_root);
+    PeerChannelAddress client{};
+    client.address_type = PEER_ADDRESS_ONC_RPC;
+    client.rpcnum = program;
+    client.rpcversion = 2;
+    client.netaddr[0] = 127;
+    client.netaddr[3] = 1;
+    client.netaddr_length = 4;
+    peer_handle peer = kNoPeer;
+    if (add_peer("client", PEER_COMM_ONC_RPC, -1, -1, -1, client, PEER_TYPE_MM, &peer) != 1 || !call_back(peer)) {
+      std::fprintf(stderr, "zv_session: the client that started us was not called back\n");
+    }
+  }
   int last_reported = 0;
   while (!g_quit) {
     read_knobs();
