@@ -17,6 +17,8 @@
 //   callback=1       call back callback 2 (the session start: arguments
 //                    "zv_session" "-rpc", version "34", build "2013180")
 //                    in the same session before a reply
+//   version=TEXT     the session start's version text (and build=TEXT its
+//                    build text) from now on
 //   delay_ms=N       wait N ms before each answer
 //   exit_mid_call=1  end the module and the process instead of answering
 //   name=TEXT        the name function 596 answers (status 0)
@@ -73,6 +75,8 @@ struct Knobs {
   int delay_ms = 0;
   bool exit_mid_call = false;
   std::string name = "model";
+  std::string version = "34";    // the session start's version and build texts
+  std::string build = "2013180";
 };
 
 Knobs g_knobs;
@@ -80,6 +84,7 @@ std::string g_dir;
 std::string g_text_root;
 FILE* g_report = nullptr;
 bool g_quit = false;
+bool g_calling_back = false;
 
 void report(const std::string& line) {
   std::fprintf(g_report, "%s\n", line.c_str());
@@ -189,9 +194,9 @@ bool call_back(peer_handle caller = kNoPeer) {
   char program[] = "zv_session";
   char rpc[] = "-rpc";
   char* arguments[] = {program, rpc};
-  char version[] = "34";
-  char build[] = "2013180";
-  user_initialize_args argument{2, arguments, version, build, 0};
+  std::string version = g_knobs.version;
+  std::string build = g_knobs.build;
+  user_initialize_args argument{2, arguments, version.data(), build.data(), 0};
   user_initialize_result answer{};
   client_to_server_in16 callback{};
   callback.function_code = (kCallbacks << 16) | kInitializeCallback;
@@ -202,7 +207,9 @@ bool call_back(peer_handle caller = kNoPeer) {
   void* h = &callback;
   void* r = &reply;
   int status = -1;
+  g_calling_back = true;
   comm_call(caller, kCallbacks, kInitializeCallback, 0, &h, &r, 30, 0, &status);
+  g_calling_back = false;
   report("callback function=2 status=" + std::to_string(status) + " answer=" + std::to_string(answer.status));
   return status == 0;
 }
@@ -235,7 +242,8 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
     close_in_channel();
     std::_Exit(0);
   }
-  if (!answered || (g_knobs.callback && !call_back())) {
+  // The calls the client makes while it serves the callback get no callback.
+  if (!answered || (g_knobs.callback && !g_calling_back && !call_back())) {
     free_output(nullptr, out);
     return g_quit ? 1 : 0;
   }
@@ -311,6 +319,8 @@ void read_knobs() {
     if (name == "delay_ms") k.delay_ms = number;
     if (name == "exit_mid_call") k.exit_mid_call = number != 0;
     if (name == "name") k.name = value;
+    if (name == "version") k.version = value;
+    if (name == "build") k.build = value;
     if (name == "quit" && number != 0) g_quit = true;
     if (name == "generation") generation = value;
     handoff_reply_knob(name, value);

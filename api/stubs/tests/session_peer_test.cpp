@@ -20,6 +20,8 @@
 #include "testkit/tempdir.h"
 #include "zelapi/zel_client_setup.h"
 #include "zelapi/zel_conn_table.h"
+#include "zelapi/zel_engine.h"
+#include "zelapi/zel_envelopes.h"
 #include "zelapi/zel_handoff_records.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelapi/zel_mm_client.h"
@@ -386,4 +388,57 @@ TEST_F(StandInSession, WaitGivesUpOnAProgramThatNeverCallsBack) {
   const ULONGLONG took = GetTickCount64() - start;
   EXPECT_GE(took, 5000u);
   EXPECT_LT(took, 9000u);
+}
+
+// The session start called back again in the middle of a call (the
+// stand-in's callback knob), with the version and replies of each row: the
+// nested calls it made, its answer and what it left.
+TEST_F(StandInSession, SessionStartStepsByThePeersAnswers) {
+  ASSERT_EQ(started_, 1);
+  struct {
+    const char* name;
+    bool sync;
+    std::string knobs;
+    int want_answer;
+    int want_ready;
+    std::vector<int> want_calls;  // after the call that brings the callback
+  } rows[] = {
+      {"older major release", false, "version=16.0\nbuild=189700", -98, 0, {358, 5978, 357}},
+      {"encoding refused", false, "reply.5978=fffffffb000000010000000000000000", -5, 0, {358, 5978}},
+      {"run mode fails after the ready flag", false, "reply.5621=ffffffff00000000", -1, 1,
+       {358, 5978, 357, 2796, 401, 1287, 7019, 5621}},
+      {"synchronous connection", true, "", 0, 1, {358, 5977, 357, 2796, 1287, 7019, 5621, 3664}},
+      {"equal or newer release", false, "", 0, 1, {358, 5978, 357, 2796, 401, 1287, 7019, 5621, 3664}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    set_knobs("callback=1\n" + r.knobs);
+    set_frnpgm_ready(0);
+    const size_t before = read_session("report").size();
+    int32_t handle = 5;
+    int32_t status = -7;
+    server_to_client_in16 header{};
+    header.function_code = 1331;
+    header.record = &handle;
+    server_to_client_out16 descriptor{};
+    descriptor.record = &status;
+    set_rpc_entry_async_flag(0, r.sync ? 0 : 1);
+    const int ok = zeld_client(0, 1331, &header, &descriptor, 0);
+    set_rpc_entry_async_flag(0, 1);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(status, 0);
+    std::vector<int> calls;
+    std::string callback;
+    for (const std::string& line : report_from(before)) {
+      if (line.rfind("call ", 0) == 0) calls.push_back(call_function(line));
+      if (line.rfind("callback ", 0) == 0) callback = line;
+    }
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], 1331);
+    EXPECT_EQ(std::vector<int>(calls.begin() + 1, calls.end()), r.want_calls);
+    EXPECT_EQ(callback, "callback function=2 status=0 answer=" + std::to_string(r.want_answer));
+    EXPECT_EQ(user_initialize_status(), r.want_answer);
+    EXPECT_EQ(get_frnpgm_ready(), r.want_ready);
+  }
+  set_knobs("");
 }
