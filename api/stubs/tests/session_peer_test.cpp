@@ -442,3 +442,36 @@ TEST_F(StandInSession, SessionStartStepsByThePeersAnswers) {
   }
   set_knobs("");
 }
+
+// The start argument names this host, the serving program and the text
+// root as one argument: blanks stay unquoted; one that would not fit in 255
+// characters is refused, and so is the start.
+TEST_F(StandInSession, StartArgumentIsOneArgumentThatMustFit) {
+  ASSERT_EQ(started_, 1);
+  char host[256];
+  DWORD size = sizeof host;
+  ASSERT_TRUE(GetComputerNameA(host, &size));
+  const std::string prefix = std::string("-rpc:") + host + ":" + std::to_string(get_rpc_table_entry16(0)->program) + ":";
+  const std::string roomy = files_->file("a b");
+  const std::string crowded = files_->file(std::string(255 - prefix.size() - files_->path().size(), 'r'));
+  struct {
+    std::string text_path;
+    int want;
+    std::string want_arg;
+  } rows[] = {
+      {roomy + "/text", 0, prefix + roomy + ":-1"},
+      {crowded, -15, ""},
+      {root_, 0, prefix + root_ + ":-1"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text_path);
+    ASSERT_EQ(async_start_setup(r.text_path.c_str()), 1);
+    char arg[ZEL_START_ARG_SIZE] = "#";
+    EXPECT_EQ(make_rpc_start_arg(arg), r.want);
+    EXPECT_EQ(std::string(arg), r.want_arg);
+    if (r.want != 0) {
+      EXPECT_EQ(ZelvoStart("true", r.text_path.c_str()), r.want);
+    }
+  }
+  EXPECT_EQ(make_rpc_start_arg(nullptr), -2);
+}
