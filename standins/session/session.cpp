@@ -22,6 +22,7 @@
 //   delay_ms=N       wait N ms before each answer
 //   exit_mid_call=1  end the module and the process instead of answering
 //   name=TEXT        the name function 596 answers (status 0)
+//   exec=1           answer 993 after calling back callback 123
 //   quit=1           end the session and the process
 //   reply.N=HEX      the bytes function N of the hand-off and session
 //                    start answers (handoff_replies.cpp)
@@ -65,6 +66,8 @@ constexpr int kCallbacks = 10;
 constexpr int kEndSession = 3;
 constexpr int kNameGet = 596;
 constexpr int kInitializeCallback = 2;
+constexpr int kSyncRequest = 993;
+constexpr int kSyncCallback = 123;
 constexpr int kFunctions = 8192;
 constexpr unsigned kNameMax = 1024;
 
@@ -74,6 +77,7 @@ struct Knobs {
   bool callback = false;
   int delay_ms = 0;
   bool exit_mid_call = false;
+  bool exec = false;  // 993 calls back 123 before its answer
   std::string name = "model";
   std::string version = "34";    // the session start's version and build texts
   std::string build = "2013180";
@@ -152,10 +156,13 @@ int api_result(XDR* x, void* record, int function) {
   if (row == nullptr) return 0;
   return row->result == nullptr || row->result(x, record);
 }
-// The session calls back only the session start.
-int callback_args(XDR* x, void* record, int n) { return n == kInitializeCallback && xdr_user_initialize_in(x, record); }
+// The session calls back the session start and the synchronized execution.
+// The synchronized execution's callback carries nothing either way.
+int callback_args(XDR* x, void* record, int n) {
+  return n == kSyncCallback || (n == kInitializeCallback && xdr_user_initialize_in(x, record));
+}
 int callback_result(XDR* x, void* record, int n) {
-  return n == kInitializeCallback && xdr_user_initialize_out(x, record);
+  return n == kSyncCallback || (n == kInitializeCallback && xdr_user_initialize_out(x, record));
 }
 
 // The record's bytes on the wire, in hex.
@@ -214,6 +221,25 @@ bool call_back(peer_handle caller = kNoPeer) {
   return status == 0;
 }
 
+// Callback 123 to the last caller: it runs the function on top of its
+// synchronized execution stack.
+void call_back_sync() {
+  peer_handle caller = kNoPeer;
+  if (!get_handle_to_last_caller(&caller)) return;
+  int32_t nothing = 0;
+  client_to_server_in16 callback{};
+  callback.function_code = (kCallbacks << 16) | kSyncCallback;
+  callback.function = kSyncCallback;
+  callback.record = &nothing;
+  client_to_server_out16 reply{};
+  reply.record = &nothing;
+  void* h = &callback;
+  void* r = &reply;
+  int status = -1;
+  comm_call(caller, kCallbacks, kSyncCallback, 0, &h, &r, 30, 0, &status);
+  report("callback function=123 status=" + std::to_string(status));
+}
+
 int serve_api(void* input, service_release_fn release, service_release_context* context, void** output,
               service_output_release** output_release) {
   auto* in = static_cast<server_to_client_in16*>(input);
@@ -247,6 +273,7 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
     free_output(nullptr, out);
     return g_quit ? 1 : 0;
   }
+  if (function == kSyncRequest && g_knobs.exec) call_back_sync();
   if (g_knobs.delay_ms > 0) Sleep(static_cast<DWORD>(g_knobs.delay_ms));
   *output = out;
   *output_release = &g_free_output;
@@ -318,6 +345,7 @@ void read_knobs() {
     if (name == "callback") k.callback = number != 0;
     if (name == "delay_ms") k.delay_ms = number;
     if (name == "exit_mid_call") k.exit_mid_call = number != 0;
+    if (name == "exec") k.exec = number != 0;
     if (name == "name") k.name = value;
     if (name == "version") k.version = value;
     if (name == "build") k.build = value;

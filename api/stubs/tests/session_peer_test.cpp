@@ -475,3 +475,38 @@ TEST_F(StandInSession, StartArgumentIsOneArgumentThatMustFit) {
   }
   EXPECT_EQ(make_rpc_start_arg(nullptr), -2);
 }
+
+// The session answers 993 after calling back 123 (or without it): the
+// function runs on this thread during the call, and the stack is left empty.
+TEST_F(StandInSession, SynchronizedExecutionRunsDuringTheCall) {
+  ASSERT_EQ(started_, 1);
+  struct {
+    const char* knobs;
+    int want;
+    int want_runs;
+    const char* want_callback;  // the stand-in's line, or ""
+  } rows[] = {
+      {"exec=1", 0, 1, "callback function=123 status=0"},
+      {"exec=1\nreply.993=00000000", -3, 1, "callback function=123 status=0"},
+      {"reply.993=00000000", -3, 0, ""},
+  };
+  auto count = [](void* data) { ++*static_cast<int*>(data); };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.knobs);
+    set_knobs(r.knobs);
+    const size_t before = read_session("report").size();
+    int runs = 0;
+    int status = -1;
+    EXPECT_EQ(zeldev_synchronized_exec(count, &runs, &status), r.want);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(runs, r.want_runs);
+    std::string callback;
+    for (const std::string& line : report_from(before))
+      if (line.rfind("callback ", 0) == 0) callback = line;
+    EXPECT_EQ(callback, r.want_callback);
+    zvt::CaptureStd err(2);
+    exec_sync_function();
+    EXPECT_EQ(err.text(), "exec_sync_function: stack is empty\n");
+  }
+  set_knobs("");
+}
