@@ -28,6 +28,7 @@
 #include "zelapi/zel_peer_version.h"
 #include "zelapi/zel_session_api.h"
 #include "zelapi/zel_session_start.h"
+#include "zelapi/zel_xdr_dispatch.h"
 
 namespace {
 
@@ -383,11 +384,24 @@ TEST_F(StandInSession, SynchronizedExecutionStacksTwelve) {
 TEST_F(StandInSession, WaitGivesUpOnAProgramThatNeverCallsBack) {
   ASSERT_EQ(started_, 1);
   zvt::ScopedEnv wait("WAIT_FRZELVO", "5");
+  const int mask = callback_debug_mask;
+  callback_debug_mask = 3;  // the call and its data traced
   const ULONGLONG start = GetTickCount64();
-  EXPECT_EQ(ZelvoStart("true", root_.c_str()), 0);
+  std::string trace;
+  {
+    zvt::CaptureStd out(1);
+    EXPECT_EQ(ZelvoStart("true", root_.c_str()), 0);
+    trace = out.text();
+  }
+  callback_debug_mask = mask;
   const ULONGLONG took = GetTickCount64() - start;
   EXPECT_GE(took, 5000u);
   EXPECT_LT(took, 9000u);
+  char arg[ZEL_START_ARG_SIZE];
+  ASSERT_EQ(make_rpc_start_arg(arg), 0);
+  EXPECT_EQ(trace, std::string("Foreign program : [ZelvoStart] (Running)\n") + "Data...\n\texe path: 'true'\n\ttext path: '" +
+                       arg + "'\nDone displaying data\nForeign program : [ZelvoStart] (Done)\n" +
+                       "----------------------------------------------\n");
 }
 
 // The session start called back again in the middle of a call (the
