@@ -13,6 +13,7 @@
 #include "intl/conv.h"
 #include "plat/file.h"
 #include "zelapi/zel_conn_table.h"
+#include "zelapi/zel_handoff_records.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_peer_table.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr int kPathChars = 260;
 constexpr int kLanguageGate = 189648;
 constexpr int kNoLanguage = -2;
+constexpr int kInvalidDir = -15;
 
 int g_last_status = 0;
 char* g_last_version = nullptr;
@@ -38,12 +40,21 @@ char16_t g_text_dir[kPathChars];
 char16_t g_menus_dir[kPathChars];
 char16_t g_resource_dir[kPathChars];
 
-// A wide base and a narrow tail joined, cut to the path buffers.
-void start_path(char16_t* out, const char16_t* base, const char* tail) {
+// A wide base and a narrow tail joined into a path buffer; false (the
+// buffer cut) when they do not fit.
+bool start_path(char16_t* out, const char16_t* base, const char* tail) {
   int at = 0;
-  for (const char16_t* c = base; c != nullptr && *c != 0 && at < kPathChars - 1; ++c) out[at++] = *c;
-  for (const char* c = tail; *c != 0 && at < kPathChars - 1; ++c) out[at++] = static_cast<unsigned char>(*c);
+  bool fits = true;
+  for (const char16_t* c = base; c != nullptr && *c != 0; ++c) {
+    if (at == kPathChars - 1) fits = false;
+    if (fits) out[at++] = *c;
+  }
+  for (const char* c = tail; *c != 0 && fits; ++c) {
+    if (at == kPathChars - 1) fits = false;
+    if (fits) out[at++] = static_cast<unsigned char>(*c);
+  }
   out[at] = 0;
+  return fits;
 }
 
 bool start_is_directory(const char16_t* path) {
@@ -57,8 +68,7 @@ bool start_language_dir(char16_t* out, int language) {
   if (row == nullptr || row->name[0] == 0) return false;
   char tail[96];
   std::snprintf(tail, sizeof tail, "/text/%s", row->name);
-  start_path(out, g_text_root, tail);
-  return start_is_directory(out);
+  return start_path(out, g_text_root, tail) && start_is_directory(out);
 }
 
 int start_word_size_relation(int peer) { return peer > 32 ? 3 : peer < 32 ? 1 : 2; }
@@ -102,18 +112,22 @@ int sync_run_mode() {
 int peer_run_mode_set() { return g_peer_run_mode; }
 
 int set_frnpgm_text_paths(const char16_t* exe_path, const char16_t* text_root, int language) {
-  start_path(g_text_root, text_root, "");
-  start_path(g_exe_path, exe_path, "");
-  if (language == kNoLanguage) return 1;
+  bool fits = start_path(g_text_root, text_root, "");
+  fits = start_path(g_exe_path, exe_path, "") && fits;
+  if (language == kNoLanguage) return fits ? 1 : kInvalidDir;
   char16_t lang_dir[kPathChars];
-  if (start_language_dir(lang_dir, language) || start_language_dir(lang_dir, 6)) {
-    start_path(g_text_dir, lang_dir, "");
-    start_path(g_menus_dir, lang_dir, "/menus");
-    start_path(g_resource_dir, lang_dir, "/resource");
+  if (!fits) {
+  } else if (start_language_dir(lang_dir, language) || start_language_dir(lang_dir, 6)) {
+    fits = start_path(g_text_dir, lang_dir, "") && start_path(g_menus_dir, lang_dir, "/menus") &&
+           start_path(g_resource_dir, lang_dir, "/resource");
   } else {
-    start_path(g_text_dir, g_text_root, "/text");
-    start_path(g_menus_dir, g_text_root, "/text/menus");
-    start_path(g_resource_dir, g_text_root, "/text/resource");
+    fits = start_path(g_text_dir, g_text_root, "/text") && start_path(g_menus_dir, g_text_root, "/text/menus") &&
+           start_path(g_resource_dir, g_text_root, "/text/resource");
+  }
+  // A root whose directories would be cut derives none.
+  if (!fits) {
+    g_text_dir[0] = g_menus_dir[0] = g_resource_dir[0] = 0;
+    return kInvalidDir;
   }
   return ZelUIResourcepathStore(g_resource_dir) == 0 ? 1 : 0;
 }
@@ -202,7 +216,11 @@ client_to_server_out16* user_initialize(client_to_server_in16* request) {
       const bool have_display = ZelvoDisplayversionGet(&display) == 0;
       status = app_user_initialize(count, arguments, have_display && display != nullptr ? display : version,
                                    build, result.text);
-      std::free(display);
+      // The text came from the record routine's allocator: it releases it.
+      ZelvoDisplayversionGet_out obtained{0, display};
+      XDR release{};
+      release.x_op = XDR_FREE;
+      xdr_ZelvoDisplayversionGet_out(&release, &obtained);
     }
   }
   g_last_status = status;

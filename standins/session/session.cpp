@@ -4,7 +4,10 @@
 // everything it received.
 //
 //   zv_session --dir DIR
+//   ZV_SESSION_DIR=DIR zv_session -rpc:HOST:PROGRAM:TEXTROOT:-1
 //
+// Started the second way (as a client starts its CAD application) it
+// calls back the client's session start at PROGRAM on this host first.
 // DIR/address.id receives the session's address id once it serves. The
 // knobs are read from DIR/knobs whenever that file changes (lines
 // "name=value"; the file is replaced whole), and DIR/applied then holds the
@@ -14,9 +17,15 @@
 //   callback=1       call back callback 2 (the session start: arguments
 //                    "zv_session" "-rpc", version "34", build "2013180")
 //                    in the same session before a reply
+//   version=TEXT     the session start's version text (and build=TEXT its
+//                    build text) from now on
 //   delay_ms=N       wait N ms before each answer
 //   exit_mid_call=1  end the module and the process instead of answering
 //   name=TEXT        the name function 596 answers (status 0)
+//   exec=1           answer 993 after calling back callback 123
+//   quit=1           end the session and the process
+//   reply.N=HEX      the bytes function N of the hand-off and session
+//                    start answers (handoff_replies.cpp)
 // Standard error goes to DIR/stderr. DIR/report gets one line per event:
 //   rpc program=P version=V procedure=N    each incoming ONC RPC call
 //   packet comm_version=C program=T function=F version=V data_kind=K
@@ -47,6 +56,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "handoff_replies.h"
 #include "plat/thread.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_callback_records.h"
@@ -72,6 +82,8 @@ constexpr int kInitializeCallback = 2;
 constexpr int kConnection = 4;
 constexpr int kOpenConnection = 3;
 constexpr int kCloseConnection = 4;
+constexpr int kSyncRequest = 993;
+constexpr int kSyncCallback = 123;
 constexpr int kFunctions = 8192;
 constexpr unsigned kNameMax = 1024;
 
@@ -81,13 +93,18 @@ struct Knobs {
   bool callback = false;
   int delay_ms = 0;
   bool exit_mid_call = false;
+  bool exec = false;  // 993 calls back 123 before its answer
   std::string name = "model";
+  std::string version = "34";    // the session start's version and build texts
+  std::string build = "2013180";
 };
 
 Knobs g_knobs;
 std::string g_dir;
+std::string g_text_root;
 FILE* g_report = nullptr;
 bool g_quit = false;
+bool g_calling_back = false;
 
 void report(const std::string& line) {
   std::fprintf(g_report, "%s\n", line.c_str());
@@ -144,19 +161,24 @@ const ApiRow* api_row(int function) {
 
 
 int api_args(XDR* x, void* record, int function) {
+  if (handoff_serves(function)) return handoff_args(x, record, function);
   const ApiRow* row = api_row(function);
   if (row == nullptr) return 0;
   return row->args == nullptr || row->args(x, record);
 }
 int api_result(XDR* x, void* record, int function) {
+  if (handoff_serves(function)) return handoff_result(x, record, function);
   const ApiRow* row = api_row(function);
   if (row == nullptr) return 0;
   return row->result == nullptr || row->result(x, record);
 }
-// The session calls back only the session start.
-int callback_args(XDR* x, void* record, int n) { return n == kInitializeCallback && xdr_user_initialize_in(x, record); }
+// The session calls back the session start and the synchronized execution.
+// The synchronized execution's callback carries nothing either way.
+int callback_args(XDR* x, void* record, int n) {
+  return n == kSyncCallback || (n == kInitializeCallback && xdr_user_initialize_in(x, record));
+}
 int callback_result(XDR* x, void* record, int n) {
-  return n == kInitializeCallback && xdr_user_initialize_out(x, record);
+  return n == kSyncCallback || (n == kInitializeCallback && xdr_user_initialize_out(x, record));
 }
 
 // The record's bytes on the wire, in hex.
@@ -188,16 +210,16 @@ void free_output(service_output_release*, void* output) {
 }
 service_output_release g_free_output = {free_output};
 
-// Callback 2 in the caller's session; false when it failed.
-bool call_back() {
-  peer_handle caller = kNoPeer;
-  if (!get_handle_to_last_caller(&caller)) return false;
+// Callback 2 to the caller (the last one when none is named); false when
+// it failed.
+bool call_back(peer_handle caller = kNoPeer) {
+  if (caller.array_index < 0 && !get_handle_to_last_caller(&caller)) return false;
   char program[] = "zv_session";
   char rpc[] = "-rpc";
   char* arguments[] = {program, rpc};
-  char version[] = "34";
-  char build[] = "2013180";
-  user_initialize_args argument{2, arguments, version, build, 0};
+  std::string version = g_knobs.version;
+  std::string build = g_knobs.build;
+  user_initialize_args argument{2, arguments, version.data(), build.data(), 0};
   user_initialize_result answer{};
   client_to_server_in16 callback{};
   callback.function_code = (kCallbacks << 16) | kInitializeCallback;
@@ -208,25 +230,48 @@ bool call_back() {
   void* h = &callback;
   void* r = &reply;
   int status = -1;
+  g_calling_back = true;
   comm_call(caller, kCallbacks, kInitializeCallback, 0, &h, &r, 30, 0, &status);
+  g_calling_back = false;
   report("callback function=2 status=" + std::to_string(status) + " answer=" + std::to_string(answer.status));
   return status == 0;
+}
+
+// Callback 123 to the last caller: it runs the function on top of its
+// synchronized execution stack.
+void call_back_sync() {
+  peer_handle caller = kNoPeer;
+  if (!get_handle_to_last_caller(&caller)) return;
+  int32_t nothing = 0;
+  client_to_server_in16 callback{};
+  callback.function_code = (kCallbacks << 16) | kSyncCallback;
+  callback.function = kSyncCallback;
+  callback.record = &nothing;
+  client_to_server_out16 reply{};
+  reply.record = &nothing;
+  void* h = &callback;
+  void* r = &reply;
+  int status = -1;
+  comm_call(caller, kCallbacks, kSyncCallback, 0, &h, &r, 30, 0, &status);
+  report("callback function=123 status=" + std::to_string(status));
 }
 
 int serve_api(void* input, service_release_fn release, service_release_context* context, void** output,
               service_output_release** output_release) {
   auto* in = static_cast<server_to_client_in16*>(input);
   const int function = function_code_function(in->function_code);
-  const ApiRow* row = api_row(function);
+  const bool handoff = handoff_serves(function);
+  const ApiRow* row = handoff ? nullptr : api_row(function);
   std::ostringstream line;
   line << "call type=" << function_code_type_index(in->function_code) << " function=" << function
        << " host=" << (in->host != nullptr ? in->host : "") << " program=" << in->program
        << " version=" << in->version << " procedure=" << in->procedure << " flags=" << in->flags
-       << " body=" << body_hex(row, in->record);
+       << " body=" << (handoff ? handoff_body_hex(in->record) : body_hex(row, in->record));
   report(line.str());
   // The answer is made while the arguments are still there.
-  void* result = nullptr;
-  const bool answered = row != nullptr && row->answer != nullptr && row->answer(in->record, &result);
+  void* result = handoff ? handoff_answer(function) : nullptr;
+  const bool answered =
+      handoff || (row != nullptr && row->answer != nullptr && row->answer(in->record, &result));
   release(input, context);
   auto* out = static_cast<server_to_client_out16*>(std::calloc(1, sizeof(server_to_client_out16)));
   out->function_code = function;
@@ -239,16 +284,20 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
     close_in_channel();
     std::_Exit(0);
   }
-  if (!answered || (g_knobs.callback && !call_back())) {
+  // The calls the client makes while it serves the callback get no callback.
+  if (!answered || (g_knobs.callback && !g_calling_back && !call_back())) {
     free_output(nullptr, out);
     return g_quit ? 1 : 0;
   }
+  if (function == kSyncRequest && g_knobs.exec) call_back_sync();
   if (g_knobs.delay_ms > 0) Sleep(static_cast<DWORD>(g_knobs.delay_ms));
   *output = out;
   *output_release = &g_free_output;
   return 1;
 }
-service_fn api_service(int function) { return api_row(function) != nullptr ? serve_api : nullptr; }
+service_fn api_service(int function) {
+  return api_row(function) != nullptr || handoff_serves(function) ? serve_api : nullptr;
+}
 
 // Call type 4, the session connection: function 3 opens it with the open
 // request (answered after a callback of the session start), function 4, a
@@ -376,6 +425,7 @@ void read_knobs() {
   if (ec || time == g_knobs_time) return;
   g_knobs_time = time;
   Knobs k;
+  handoff_reset_replies(g_text_root);
   std::string generation;
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) {
@@ -388,8 +438,13 @@ void read_knobs() {
     if (name == "callback") k.callback = number != 0;
     if (name == "delay_ms") k.delay_ms = number;
     if (name == "exit_mid_call") k.exit_mid_call = number != 0;
+    if (name == "exec") k.exec = number != 0;
     if (name == "name") k.name = value;
+    if (name == "version") k.version = value;
+    if (name == "build") k.build = value;
+    if (name == "quit" && number != 0) g_quit = true;
     if (name == "generation") generation = value;
+    handoff_reply_knob(name, value);
   }
   g_knobs = k;
   std::ofstream(g_dir + "/applied.tmp") << generation;
@@ -421,14 +476,36 @@ bool look_at_requests(std::set<std::pair<int, int>>* reported) {
   return left;
 }
 
+// The started mode's argument "-rpc:HOST:PROGRAM:TEXTROOT:-1"; false when
+// it has another form.
+bool parse_start_argument(const std::string& arg, std::string* host, int* program) {
+  const std::string tail = ":-1";
+  if (arg.rfind("-rpc:", 0) != 0 || arg.size() < 5 + tail.size() ||
+      arg.compare(arg.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  const std::string fields = arg.substr(5, arg.size() - 5 - tail.size());
+  const size_t first = fields.find(':');
+  const size_t second = first == std::string::npos ? first : fields.find(':', first + 1);
+  if (second == std::string::npos) return false;
+  *host = fields.substr(0, first);
+  *program = std::atoi(fields.substr(first + 1, second - first - 1).c_str());
+  g_text_root = fields.substr(second + 1);
+  return *program > 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::strcmp(argv[1], "--dir") != 0) {
-    std::fprintf(stderr, "usage: zv_session --dir DIR\n");
+  std::string host;
+  int program = 0;
+  const char* dir = std::getenv("ZV_SESSION_DIR");
+  const bool started = argc == 2 && dir != nullptr && parse_start_argument(argv[1], &host, &program);
+  if (!started && (argc != 3 || std::strcmp(argv[1], "--dir") != 0)) {
+    std::fprintf(stderr, "usage: zv_session --dir DIR | ZV_SESSION_DIR=DIR zv_session -rpc:HOST:PROGRAM:ROOT:-1\n");
     return 2;
   }
-  g_dir = argv[2];
+  g_dir = started ? dir : argv[2];
+  handoff_reset_replies(g_text_root);
   // Whatever goes wrong is kept beside the report.
   if (std::freopen((g_dir + "/stderr").c_str(), "a", stderr) == nullptr) return 1;
   g_report = std::fopen((g_dir + "/report").c_str(), "a");
@@ -440,6 +517,21 @@ int main(int argc, char** argv) {
   if (own_address_id(id, sizeof id) != 1) return 1;
   std::ofstream(g_dir + "/address.id.tmp") << id;
   std::filesystem::rename(g_dir + "/address.id.tmp", g_dir + "/address.id");
+  if (started) {
+    // The client that started us waits for its session start.
+    report("started host=" + host + " program=" + std::to_string(program) + " root=" + g_text_root);
+    PeerChannelAddress client{};
+    client.address_type = PEER_ADDRESS_ONC_RPC;
+    client.rpcnum = program;
+    client.rpcversion = 2;
+    client.netaddr[0] = 127;
+    client.netaddr[3] = 1;
+    client.netaddr_length = 4;
+    peer_handle peer = kNoPeer;
+    if (add_peer("client", PEER_COMM_ONC_RPC, -1, -1, -1, client, PEER_TYPE_MM, &peer) != 1 || !call_back(peer)) {
+      std::fprintf(stderr, "zv_session: the client that started us was not called back\n");
+    }
+  }
   std::set<std::pair<int, int>> reported;
   while (!g_quit) {
     read_knobs();

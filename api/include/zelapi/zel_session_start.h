@@ -45,11 +45,12 @@ int peer_run_mode_set();
 void set_frnpgm_ready(int flag);
 int get_frnpgm_ready();
 
-/// Keeps the executable path and text root (cut to 260 characters); unless
-/// language is -2 derives the text, menus and resource directories from the
-/// root ("<root>/text/<language>" when it exists, else with language 6, else
-/// "<root>/text") and stores the resource directory with the peer. 1, or 0
-/// when the peer refused it.
+/// Keeps the executable path and text root; unless language is -2 derives
+/// the text, menus and resource directories from the root
+/// ("<root>/text/<language>" when it exists, else with language 6, else
+/// "<root>/text") and stores the resource directory with the peer. 1, 0 when
+/// the peer refused it, or -15 (no directories derived) when a path or a
+/// directory would not fit in 260 characters.
 int set_frnpgm_text_paths(const char16_t* exe_path, const char16_t* text_root, int language);
 const char16_t* get_frnpgm_text_dir();
 const char16_t* get_frnpgm_menus_dir();

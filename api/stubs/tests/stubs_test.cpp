@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -12,7 +13,9 @@
 
 #include "coreservices/zelfunc.h"
 #include "testkit/capture.h"
+#include "testkit/env.h"
 #include "zelapi/zel_callback_registry.h"
+#include "zelapi/zel_client_setup.h"
 #include "zelapi/zel_conn_table.h"
 #include "testkit/tempdir.h"
 #include "zelapi/zel_launcher_api.h"
@@ -431,5 +434,56 @@ TEST(CallbackRecords, EmptyRowsSendNothingAndFailuresNameTheReader) {
     } else {
       EXPECT_NE(text.find(r.line), std::string::npos) << text;
     }
+  }
+}
+
+// A text path becomes the text root: trimmed, expanded, absolute, without
+// a trailing '/' or a last component "text" in any case.
+TEST(ClientSetup, TextPathsBecomeTextRoots) {
+  zvt::TempDir dir("setup");
+  const std::string top = dir.path();
+  zvt::ScopedEnv var("ZV_SETUP_ROOT", (top + "/v").c_str());
+  const std::string cwd = std::filesystem::current_path().string();
+  const std::string too_long = top + "/" + std::string(260, 'x');
+  struct {
+    const char* what;
+    std::string text_path;  // "<null>" for none
+    int want;
+    std::string want_root;
+  } rows[] = {
+      {"none", "<null>", 0, "."},
+      {"blanks", " \t ", 0, "."},
+      {"trimmed, Text cut", "  " + top + "/a/Text ", 0, top + "/a"},
+      {"TEXT with a slash", top + "/a/TEXT/", 0, top + "/a"},
+      {"texts stays", top + "/a/texts", 0, top + "/a/texts"},
+      {"subtext stays", top + "/subtext", 0, top + "/subtext"},
+      {"variable", "$ZV_SETUP_ROOT/text", 0, top + "/v"},
+      {"relative", "rel/text", 0, cwd + "/rel"},
+      {"too long", too_long, -15, ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    char out[260] = "#";
+    EXPECT_EQ(normalize_text_path(r.text_path == "<null>" ? nullptr : r.text_path.c_str(), out), r.want);
+    if (r.want == 0) {
+      EXPECT_EQ(std::string(out), r.want_root);
+    }
+  }
+  EXPECT_EQ(normalize_text_path("/x", nullptr), ZEL_TK_BAD_INPUTS);
+  // Without the asynchronous serving side there is no start argument.
+  char arg[ZEL_START_ARG_SIZE] = "#";
+  EXPECT_EQ(make_rpc_start_arg(arg), 0);
+  EXPECT_EQ(std::string(arg), "");
+}
+
+// A root whose directories would be cut derives none.
+TEST(ClientSetup, RootsWhoseDirectoriesDoNotFitAreRefused) {
+  for (size_t length : {size_t{250}, size_t{259}, size_t{260}}) {
+    SCOPED_TRACE(length);
+    const std::u16string root = u"/" + std::u16string(length - 1, u'r');
+    set_frnpgm_text_paths(u"", u"/before", -2);
+    EXPECT_EQ(set_frnpgm_text_paths(u"/bin/zelvo", root.c_str(), 6), -15);
+    EXPECT_EQ(std::u16string(get_frnpgm_text_dir()), u"");
+    EXPECT_EQ(std::u16string(get_frnpgm_resource_dir()), u"");
   }
 }

@@ -1,0 +1,35 @@
+// A client's set-up before it starts the CAD application (or connects to a
+// running one): its text root, the callback service of the session start,
+// the serving side in asynchronous mode, the start argument, the start
+// itself and the wait for the application's call-back.
+#pragma once
+
+constexpr int ZEL_START_ARG_SIZE = 256;
+
+/// The text root of a text path into out (260 bytes): blanks around it
+/// dropped, "$" references expanded, made absolute, a trailing '/' dropped
+/// and a last component "text" (in any case) cut off. An empty or null text
+/// path gives "." and 0; -2 without a buffer or for text that does not
+/// convert, -15 for a path that cannot be made absolute or does not fit.
+int normalize_text_path(const char* text_path, char* out);
+/// The client text root kept by the last set-up (wide).
+const char16_t* client_text_root();
+/// Normalises and keeps the text root, enters user_initialize in the
+/// callback registry, sets up the serving side of type index 0 (transient
+/// program) and switches it to asynchronous. 1, or 0.
+int async_start_setup(const char* text_path);
+/// "-rpc:HOST:PROGRAM:TEXTROOT:-1" into out (ZEL_START_ARG_SIZE bytes) when
+/// type index 0 is asynchronous, else the empty text. It travels as one
+/// argument of its own, never through a shell, so a text root with blanks
+/// stays unquoted. 0, -2 without a buffer, or -15 (out emptied) when it
+/// does not fit.
+int make_rpc_start_arg(char* out);
+/// Waits for the CAD application's call-back (user_initialize raising the
+/// ready flag) at most WAIT_FRZELVO seconds (default 200). 1 when it came;
+/// 0 when the time ran out or the peer reported version "0".
+int wait_for_zelvo();
+/// Starts the CAD application exe (a name without '/' is looked up in PATH)
+/// with the start argument as its only argument, and waits for it. 1 when
+/// it called back; 0 when the set-up, the start or the wait failed; -15
+/// when the start argument does not fit.
+int ZelvoStart(const char* exe, const char* text_path);

@@ -1,0 +1,163 @@
+// The client's side of a start of the CAD application: its text root, the
+// serving side that the application calls back, the start argument, the
+// start from an argument vector and the wait for the session start.
+#include "zelapi/zel_client_setup.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ctwcfun/lang.h"
+#include "ctwcfun/oldconv.h"
+#include "fileaccess/zfaname.h"
+#include "plat/env.h"
+#include "plat/process.h"
+#include "plat/time.h"
+#include "plat/sysinfo.h"
+#include "zelapi/zel_callback_registry.h"
+#include "zelapi/zel_conn_table.h"
+#include "zelapi/zel_engine.h"
+#include "zelapi/zel_launcher_api.h"
+#include "zelapi/zel_mm_client.h"
+#include "zelapi/zel_peer_version.h"
+#include "zelapi/zel_rpc_setup.h"
+#include "zelapi/zel_session_start.h"
+#include "zelapi/zel_xdr_dispatch.h"
+
+namespace {
+
+constexpr int kSetupPathChars = 260;
+// The stubs' union areas bound every record of the API functions.
+constexpr int kSetupArgsMax = 2384;
+constexpr int kSetupResultMax = 2056;
+constexpr int kSetupWaitDefault = 200;
+constexpr int kSetupInvalidDir = -15;
+
+char16_t g_setup_text_root[kSetupPathChars];
+
+bool setup_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+int setup_wait_seconds() {
+  char text[32];
+  const DWORD n = GetEnvironmentVariableA("WAIT_FRZELVO", text, sizeof text);
+  if (n == 0 || n >= sizeof text) return kSetupWaitDefault;
+  return std::atoi(text);
+}
+
+}  // namespace
+
+int normalize_text_path(const char* text_path, char* out) {
+  if (out == nullptr) return ZEL_TK_BAD_INPUTS;
+  std::string text = text_path != nullptr ? text_path : "";
+  size_t first = 0;
+  while (first < text.size() && setup_blank(text[first])) ++first;
+  size_t last = text.size();
+  while (last > first && setup_blank(text[last - 1])) --last;
+  text = text.substr(first, last - first);
+  if (text.empty()) {
+    std::strcpy(out, ".");
+    return 0;
+  }
+  if (text.size() >= kSetupPathChars) return kSetupInvalidDir;
+  WCHAR wide[kSetupPathChars];
+  if (str_to_wstr(wide, text.c_str()) == nullptr) return ZEL_TK_BAD_INPUTS;
+  WCHAR absolute[kSetupPathChars];
+  if (zfa_absolute_wname(wide, absolute) != 0) return kSetupInvalidDir;
+  char native[4 * kSetupPathChars];
+  if (wstr_to_str(native, absolute) == nullptr) return ZEL_TK_BAD_INPUTS;
+  std::string root = native;
+  if (root.size() > 1 && root.back() == '/') root.pop_back();
+  // A path that names the text directory itself stands for its parent.
+  const size_t slash = root.rfind('/');
+  if (slash != std::string::npos && slash > 0 && root.size() - slash == 5) {
+    std::string tail = root.substr(slash + 1);
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (tail == "text") root.erase(slash);
+  }
+  if (root.size() >= kSetupPathChars) return kSetupInvalidDir;
+  std::strcpy(out, root.c_str());
+  return 0;
+}
+
+const char16_t* client_text_root() { return g_setup_text_root; }
+
+int async_start_setup(const char* text_path) {
+  lang_determine_locale();
+  char root[kSetupPathChars];
+  if (normalize_text_path(text_path, root) != 0) return 0;
+  if (str_to_wstr(g_setup_text_root, root) == nullptr) return 0;
+  const callback_registry_entry entry =
+      callback_registry_make(reinterpret_cast<void*>(user_initialize), nullptr);
+  callback_registry_index(&entry);
+  // The callbacks reach the session engine through the callback service.
+  set_in_channel_dispatch(peer_dispatch_sunrpc_VER_2_0);
+  if (setup_serverside_rpc(0, callback_service_rows(), ZEL_CALLBACK_SERVICE_ROWS, api_args_dispatch,
+                           api_result_dispatch, callback_args_dispatch, callback_result_dispatch, kSetupArgsMax,
+                           kSetupResultMax, ZEL_CALLBACK_ARGS_SIZE, ZEL_CALLBACK_RESULT_SIZE, kTransientRequest,
+                           0) != 1) {
+    return 0;
+  }
+  set_rpc_entry_async_flag(0, 1);
+  return 1;
+}
+
+int make_rpc_start_arg(char* out) {
+  if (out == nullptr) return ZEL_TK_BAD_INPUTS;
+  out[0] = 0;
+  if (get_rpc_entry_async_flag(0) == 0) return 0;
+  char host[256] = "localhost";
+  DWORD size = sizeof host;
+  if (!GetComputerNameA(host, &size)) std::strcpy(host, "localhost");
+  char root[4 * kSetupPathChars];
+  if (wstr_to_str(root, g_setup_text_root) == nullptr) return ZEL_TK_BAD_INPUTS;
+  const int n = std::snprintf(out, ZEL_START_ARG_SIZE, "-rpc:%s:%d:%s:-1", host, get_rpc_table_entry16(0)->program,
+                              root);
+  if (n < 0 || n >= ZEL_START_ARG_SIZE) {
+    out[0] = 0;
+    return kSetupInvalidDir;
+  }
+  return 0;
+}
+
+int wait_for_zelvo() {
+  const int seconds = setup_wait_seconds();
+  const ULONGLONG start = GetTickCount64();
+  set_frnpgm_ready(0);
+  for (;;) {
+    if (app_service_peer_call(seconds, 0, seconds, 0) == 0) return 0;
+    char version[12] = {};
+    char build[12] = {};
+    get_peer_version_text(version, build);
+    if (std::strcmp(version, "0") == 0) return 0;
+    if (get_frnpgm_ready() != 0) return 1;
+    if (GetTickCount64() - start >= static_cast<ULONGLONG>(seconds) * 1000) return 0;
+  }
+}
+
+int ZelvoStart(const char* exe, const char* text_path) {
+  const int mask = callback_debug_mask;
+  if (exe == nullptr || async_start_setup(text_path) == 0) return 0;
+  char argument[ZEL_START_ARG_SIZE];
+  const int made = make_rpc_start_arg(argument);
+  if (made != 0) return made;
+  if (mask & 1) std::printf("Foreign program : [ZelvoStart] (Running)\n");
+  if (mask & 2) {
+    std::printf("Data...\n\texe path: '%s'\n\ttext path: '%s'\n", exe, argument);
+    std::printf("Done displaying data\n");
+  }
+  plat::ChildStart child;
+  child.program = exe;
+  child.search_path = std::strchr(exe, '/') == nullptr;
+  child.args = {exe, argument};
+  const long pid = plat::start_child(child);
+  if (pid < 0) return 0;
+  plat::release_child(pid);
+  const int result = wait_for_zelvo();
+  if (mask & 1) {
+    std::printf("Foreign program : [ZelvoStart] (Done)\n");
+    std::printf("----------------------------------------------\n");
+  }
+  return result;
+}

@@ -1,0 +1,526 @@
+// The client against the stand-in CAD session that it starts itself with
+// ZelvoStart: the session start called back during the wait, the nested
+// calls it makes, and every hand-off function's bytes both ways (the
+// stand-in reports what arrived and answers the bytes it is given).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plat/sysinfo.h"
+#include "plat/thread.h"
+#include "plat/time.h"
+#include "testkit/capture.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
+#include "zelapi/zel_client_setup.h"
+#include "zelapi/zel_conn_table.h"
+#include "zelapi/zel_engine.h"
+#include "zelapi/zel_envelopes.h"
+#include "zelapi/zel_handoff_records.h"
+#include "zelapi/zel_launcher_api.h"
+#include "zelapi/zel_mm_client.h"
+#include "zelapi/zel_peer_version.h"
+#include "zelapi/zel_session_api.h"
+#include "zelapi/zel_session_start.h"
+#include "zelapi/zel_xdr_dispatch.h"
+
+namespace {
+
+// The wide form of a text on the wire: count with the terminator, units
+// low byte first, padded to four bytes.
+std::string peer_wide_hex(const std::string& text) {
+  char word[9];
+  std::snprintf(word, sizeof word, "%08x", static_cast<unsigned>(text.size() + 1));
+  std::string hex = word;
+  for (char c : text) {
+    std::snprintf(word, sizeof word, "%02x00", static_cast<unsigned char>(c));
+    hex += word;
+  }
+  hex += "0000";
+  if ((text.size() + 1) % 2 != 0) hex += "0000";
+  return hex;
+}
+
+std::string peer_word_hex(int value) {
+  char word[9];
+  std::snprintf(word, sizeof word, "%08x", static_cast<unsigned>(value));
+  return word;
+}
+
+std::string peer_narrow(const char16_t* text) {
+  std::string out;
+  for (const char16_t* c = text; *c != 0; ++c) out += static_cast<char>(*c);
+  return out;
+}
+
+}  // namespace
+
+class StandInSession : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    files_ = new zvt::TempDir("stubpeer");
+    for (const char* d : {"run", "config", "session", "cad root;`x`/text/usascii"})
+      std::filesystem::create_directories(files_->file(d));
+    envs_ = new std::vector<zvt::ScopedEnv*>{
+        new zvt::ScopedEnv("XDG_RUNTIME_DIR", files_->file("run").c_str()),
+        new zvt::ScopedEnv("XDG_CONFIG_HOME", files_->file("config").c_str()),
+        new zvt::ScopedEnv("ZEL_COMM_MSG_EXE", ZEL_COMM_MSG_PATH),
+        new zvt::ScopedEnv("ZV_SESSION_DIR", files_->file("session").c_str()),
+        new zvt::ScopedEnv("WAIT_FRZELVO", "60"),
+    };
+    const std::string asan = zvt::env_get("ASAN_OPTIONS").value_or("");
+    zvt::ScopedEnv asan_env("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":").append("detect_leaks=0").c_str());
+    // The last component "Text" names the text directory: its parent is the root.
+    root_ = files_->file("cad root;`x`");
+    started_ = ZelvoStart(ZV_SESSION_PATH, (root_ + "/Text").c_str());
+  }
+  static void TearDownTestSuite() {
+    set_knobs("quit=1");
+    comm_layer_shutdown();
+    set_rpc_entry_async_flag(0, 0);
+    for (zvt::ScopedEnv* e : *envs_) delete e;
+    delete envs_;
+    delete files_;
+  }
+  static std::string read_session(const char* name) {
+    std::error_code ec;
+    if (!std::filesystem::exists(files_->file(std::string("session/") + name), ec)) return "";
+    return files_->read(std::string("session/") + name);
+  }
+  // New knobs, in force once the stand-in says so (30 s at most).
+  static void set_knobs(const std::string& knobs) {
+    const std::string generation = std::to_string(++generation_);
+    const std::string path = files_->file("session/knobs");
+    std::ofstream(path + ".tmp") << "generation=" << generation << "\n" << knobs << "\n";
+    std::filesystem::rename(path + ".tmp", path);
+    for (int i = 0; i < 3000 && read_session("applied") != generation; ++i) Sleep(10);
+    ASSERT_EQ(read_session("applied"), generation);
+  }
+  // The stand-in's report lines from the byte offset on.
+  static std::vector<std::string> report_from(size_t from) {
+    const std::string text = read_session("report");
+    std::vector<std::string> lines;
+    size_t at = from;
+    for (size_t end; at < text.size() && (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(text.substr(at, end - at));
+    return lines;
+  }
+  static std::string call_body(const std::string& line) {
+    const size_t at = line.find(" body=");
+    return at == std::string::npos ? "?" : line.substr(at + 6);
+  }
+  static int call_function(const std::string& line) { return std::atoi(line.c_str() + line.find("function=") + 9); }
+
+  static zvt::TempDir* files_;
+  static std::vector<zvt::ScopedEnv*>* envs_;
+  static std::string root_;
+  static int started_;
+  static int generation_;
+};
+zvt::TempDir* StandInSession::files_ = nullptr;
+std::vector<zvt::ScopedEnv*>* StandInSession::envs_ = nullptr;
+std::string StandInSession::root_;
+int StandInSession::started_ = 0;
+int StandInSession::generation_ = 0;
+
+// The session start arrives during the wait; its nested calls reach the
+// stand-in while its callback is outstanding, in the order of the steps.
+TEST_F(StandInSession, StartedSessionCallsBackTheSessionStart) {
+  ASSERT_EQ(started_, 1) << read_session("stderr");
+  EXPECT_EQ(get_frnpgm_ready(), 1);
+  EXPECT_EQ(user_initialize_status(), 0);
+  // The stand-in reports its callback once the answer is in.
+  for (int i = 0; i < 3000 && read_session("report").find("\ncallback ") == std::string::npos; ++i) Sleep(10);
+  const std::vector<std::string> lines = report_from(0);
+  ASSERT_FALSE(lines.empty());
+  char host[256];
+  DWORD size = sizeof host;
+  ASSERT_TRUE(GetComputerNameA(host, &size));
+  // The text root with its blank, ';' and '`' arrived as one argument.
+  EXPECT_EQ(lines[0], std::string("started host=") + host + " program=" +
+                          std::to_string(get_rpc_table_entry16(0)->program) + " root=" + root_);
+  std::vector<int> functions;
+  std::vector<std::string> bodies;
+  std::string callback;
+  for (const std::string& line : lines) {
+    if (line.rfind("call ", 0) == 0) {
+      functions.push_back(call_function(line));
+      bodies.push_back(call_body(line));
+    }
+    if (line.rfind("callback ", 0) == 0 && callback.empty()) callback = line;
+  }
+  const std::vector<int> steps = {358, 5978, 357, 2796, 401, 1287, 7019, 5621, 3664};
+  ASSERT_GE(functions.size(), steps.size());
+  EXPECT_EQ(std::vector<int>(functions.begin(), functions.begin() + static_cast<long>(steps.size())), steps);
+  EXPECT_EQ(callback, "callback function=2 status=0 answer=0");
+  const std::string resource = root_ + "/text/usascii/resource";
+  struct {
+    size_t step;
+    std::string body;
+  } sent[] = {
+      {0, peer_word_hex(get_cur_frnpgm_version())},
+      {1, peer_word_hex(1)},  // this process's Unicode flag
+      {2, ""},
+      {3, peer_word_hex(32)},
+      {4, peer_word_hex(1)},
+      {5, ""},
+      {6, peer_wide_hex(resource)},
+  };
+  for (const auto& s : sent) {
+    SCOPED_TRACE(steps[s.step]);
+    EXPECT_EQ(bodies[s.step], s.body);
+  }
+  // What the answers left behind: the peer's version (34, build 2013180),
+  // its text root from 357 with the language of 1287 (6, "usascii"), its
+  // word size.
+  EXPECT_EQ(version_info_code(), 342013180);
+  EXPECT_EQ(peer_narrow(get_frnpgm_text_root()), root_);
+  EXPECT_EQ(peer_narrow(get_frnpgm_text_dir()), root_ + "/text/usascii");
+  EXPECT_EQ(peer_narrow(get_frnpgm_resource_dir()), resource);
+  EXPECT_EQ(peer_word_size_relation(), 2);
+  ASSERT_NE(user_initialize_version(), nullptr);
+  EXPECT_STREQ(user_initialize_version(), "34");
+}
+
+namespace {
+
+// A hand-off function called with fixed inputs; what it returned and its
+// outputs in text.
+struct PeerCase {
+  int function;
+  std::string reply;  // the stand-in's answer, hex
+  std::function<int(std::string* outputs)> call;
+  int want;
+  std::string want_body;
+  std::string want_outputs;
+};
+
+std::string peer_ints(std::initializer_list<long long> values) {
+  std::string text;
+  for (long long v : values) text += (text.empty() ? "" : ",") + std::to_string(v);
+  return text;
+}
+
+}  // namespace
+
+// Each function sends exactly its record and returns what the stand-in
+// answered; an error status still brings the outputs.
+TEST_F(StandInSession, EveryFunctionSendsItsRecordAndTakesTheAnswer) {
+  ASSERT_EQ(started_, 1);
+  const std::vector<PeerCase> cases = {
+      {596, "00000003" "4100420000000000" "fffffffc",
+       [](std::string* o) {
+         char16_t name[ZEL_NAME_SIZE];
+         for (char16_t& c : name) c = u'#';
+         const int r = ZelMdlNameGet(0x1234, name);
+         *o = peer_narrow(name) + "|" + std::to_string(name[31]);
+         return r;
+       },
+       -4, "00001234", "AB|0"},
+      {1046, "00000002" "ffffffff",
+       [](std::string* o) {
+         ZelMdlType type = 9;
+         const int r = ZelMdlTypeGet(7, &type);
+         *o = peer_ints({type});
+         return r;
+       },
+       -1, "00000007", "2"},
+      {1180, "00000000" "00000029",
+       [](std::string* o) {
+         int id = -5;
+         const int r = ZelWindowCurrentGet(&id);
+         *o = peer_ints({id});
+         return r;
+       },
+       0, "", "41"},
+      {1181, "fffffffe", [](std::string*) { return ZelWindowCurrentSet(41); }, -2, "00000029", ""},
+      {1182, "ffffffff" "00000009",
+       [](std::string* o) {
+         int id = -5;
+         const int r = ZelObjectwindowCreate(u"GEAR", 2, &id);
+         *o = peer_ints({id});
+         return r;
+       },
+       -1, "00000005" "4700450041005200" "00000000" "00000002", "9"},
+      {1287, "00000005", [](std::string*) { return zel_get_language(); }, 5, "", ""},
+      {1331, "00000000", [](std::string*) { return ZelMdlDisplay(0x80000001u); }, 0, "80000001", ""},
+      {1447, "fffffffc" "00000006",
+       [](std::string* o) {
+         int w = -5;
+         const int r = ZelMdlWindowGet(3, &w);
+         *o = peer_ints({w});
+         return r;
+       },
+       -4, "00000003", "6"},
+      {1462, "ffffffff", [](std::string*) { return ZelWindowActivate(6); }, -1, "00000006", ""},
+      {2285, "00000000" "0000abcd",
+       [](std::string* o) {
+         ZelMdl model = 0;
+         const int r = ZelMdlLoad(u"/m.prt", -1, 1, &model);
+         *o = peer_ints({model});
+         return r;
+       },
+       0, "00000007" "2f006d002e007000720074000000" "0000" "ffffffff" "00000001", "43981"},
+      {2763, "00000000", [](std::string*) { return ZelWindowBrowserSizeSet(4, 37.5); }, 0,
+       "00000004" "4042c00000000000", ""},
+      {2765, "fffffffd", [](std::string*) { return ZelWindowURLShow(4, u"http://x/"); }, -3,
+       "00000004" "0000000a" "68007400740070003a002f002f0078002f000000", ""},
+      {2796, "ffffffff" "00000020",
+       [](std::string* o) {
+         int peer = 0;
+         const int r = ZelWordsizeSwap(64, &peer);
+         *o = peer_ints({peer});
+         return r;
+       },
+       -1, "00000040", "32"},
+      {3664, "00000000" "00000005" "33342e3000000000",
+       [](std::string* o) {
+         ZelvoDisplayversionGet_out got{};
+         const int r = ZelvoDisplayversionGet(&got.version);
+         *o = got.version != nullptr ? got.version : "null";
+         XDR release{};
+         release.x_op = XDR_FREE;
+         xdr_ZelvoDisplayversionGet_out(&release, &got);
+         return r;
+       },
+       0, "", "34.0"},
+      {5621, "00000000" "00000004",
+       [](std::string* o) {
+         int mode = -5;
+         const int r = ZelRunmodeGet(&mode);
+         *o = peer_ints({mode});
+         return r;
+       },
+       0, "", "4"},
+      {5977, "00000000" "00000000",
+       [](std::string* o) {
+         int enabled = -5;
+         const int r = ZelToolkitUnicodeencodingIsEnabled(&enabled);
+         *o = peer_ints({enabled});
+         return r;
+       },
+       0, "", "0"},
+      {5978, "00000000" "00000000" "00000002" "00000002" "000000065554462d38000000" "0000000b49534f2d383835392d310000",
+       [](std::string* o) {
+         ZelTK_AppUnicodeencoding_Set_out got{};
+         const int r = ZelTK_AppUnicodeencoding_Set(1, &got.encoding, &got.count, &got.names);
+         *o = peer_ints({got.encoding, got.count});
+         for (int i = 0; i < got.count && got.names != nullptr; ++i) *o += std::string("|") + got.names[i];
+         XDR release{};
+         release.x_op = XDR_FREE;
+         xdr_ZelTK_AppUnicodeencoding_Set_out(&release, &got);
+         return r;
+       },
+       0, "00000001", "0,2|UTF-8|ISO-8859-1"},
+      {7019, "00000000", [](std::string*) { return ZelUIResourcepathStore(u"/r/res"); }, 0,
+       "00000007" "2f0072002f007200650073000000" "0000", ""},
+  };
+  std::string knobs;
+  for (const PeerCase& c : cases) knobs += "reply." + std::to_string(c.function) + "=" + c.reply + "\n";
+  set_knobs(knobs);
+  for (const PeerCase& c : cases) {
+    SCOPED_TRACE(c.function);
+    const size_t before = read_session("report").size();
+    std::string outputs;
+    EXPECT_EQ(c.call(&outputs), c.want);
+    EXPECT_EQ(outputs, c.want_outputs);
+    const std::vector<std::string> lines = report_from(before);
+    std::vector<std::string> calls;
+    for (const std::string& line : lines)
+      if (line.rfind("call ", 0) == 0) calls.push_back(line);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(call_function(calls[0]), c.function);
+    EXPECT_EQ(call_body(calls[0]), c.want_body);
+  }
+}
+
+// A path above 259 characters sends its first 259 and leaves the caller's
+// buffer as it was.
+TEST_F(StandInSession, LoadSendsAtMost259Characters) {
+  ASSERT_EQ(started_, 1);
+  set_knobs("reply.2285=0000000000000001");
+  std::u16string path(300, u'a');
+  const std::u16string before = path;
+  const size_t from = read_session("report").size();
+  ZelMdl model = 0;
+  EXPECT_EQ(ZelMdlLoad(path.c_str(), 2, 0, &model), 0);
+  EXPECT_EQ(model, 1u);
+  EXPECT_EQ(path, before);
+  std::string body;
+  for (const std::string& line : report_from(from))
+    if (line.rfind("call ", 0) == 0) body = call_body(line);
+  EXPECT_EQ(body, peer_wide_hex(std::string(259, 'a')) + "00000002" "00000000");
+}
+
+// The session's synchronized execution: a session that answers 993 without
+// calling back leaves each entry stacked; the thirteenth is refused.
+TEST_F(StandInSession, SynchronizedExecutionStacksTwelve) {
+  ASSERT_EQ(started_, 1);
+  set_knobs("");
+  int runs = 0;
+  auto count = [](void* data) { ++*static_cast<int*>(data); };
+  for (int i = 0; i < 12; ++i) {
+    int status = -1;
+    ASSERT_EQ(zeldev_synchronized_exec(count, &runs, &status), 0) << i;
+    EXPECT_EQ(status, 0);
+  }
+  zvt::CaptureStd err(2);
+  int status = -1;
+  EXPECT_EQ(zeldev_synchronized_exec(count, &runs, &status), -1);
+  EXPECT_EQ(err.text(), "zeldev_synchronized_exec: stack is too deep\n");
+  EXPECT_EQ(runs, 0);
+  for (int i = 0; i < 12; ++i) exec_sync_function();
+  EXPECT_EQ(runs, 12);
+}
+
+// A program that never calls back: the wait gives up after WAIT_FRZELVO
+// seconds.
+TEST_F(StandInSession, WaitGivesUpOnAProgramThatNeverCallsBack) {
+  ASSERT_EQ(started_, 1);
+  zvt::ScopedEnv wait("WAIT_FRZELVO", "5");
+  const int mask = callback_debug_mask;
+  callback_debug_mask = 3;  // the call and its data traced
+  const ULONGLONG start = GetTickCount64();
+  std::string trace;
+  {
+    zvt::CaptureStd out(1);
+    EXPECT_EQ(ZelvoStart("true", root_.c_str()), 0);
+    trace = out.text();
+  }
+  callback_debug_mask = mask;
+  const ULONGLONG took = GetTickCount64() - start;
+  EXPECT_GE(took, 5000u);
+  EXPECT_LT(took, 9000u);
+  char arg[ZEL_START_ARG_SIZE];
+  ASSERT_EQ(make_rpc_start_arg(arg), 0);
+  EXPECT_EQ(trace, std::string("Foreign program : [ZelvoStart] (Running)\n") + "Data...\n\texe path: 'true'\n\ttext path: '" +
+                       arg + "'\nDone displaying data\nForeign program : [ZelvoStart] (Done)\n" +
+                       "----------------------------------------------\n");
+}
+
+// The session start called back again in the middle of a call (the
+// stand-in's callback knob), with the version and replies of each row: the
+// nested calls it made, its answer and what it left.
+TEST_F(StandInSession, SessionStartStepsByThePeersAnswers) {
+  ASSERT_EQ(started_, 1);
+  struct {
+    const char* name;
+    bool sync;
+    std::string knobs;
+    int want_answer;
+    int want_ready;
+    std::vector<int> want_calls;  // after the call that brings the callback
+  } rows[] = {
+      {"older major release", false, "version=16.0\nbuild=189700", -98, 0, {358, 5978, 357}},
+      {"encoding refused", false, "reply.5978=fffffffb000000010000000000000000", -5, 0, {358, 5978}},
+      {"run mode fails after the ready flag", false, "reply.5621=ffffffff00000000", -1, 1,
+       {358, 5978, 357, 2796, 401, 1287, 7019, 5621}},
+      {"synchronous connection", true, "", 0, 1, {358, 5977, 357, 2796, 1287, 7019, 5621, 3664}},
+      {"equal or newer release", false, "", 0, 1, {358, 5978, 357, 2796, 401, 1287, 7019, 5621, 3664}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    set_knobs("callback=1\n" + r.knobs);
+    set_frnpgm_ready(0);
+    const size_t before = read_session("report").size();
+    int32_t handle = 5;
+    int32_t status = -7;
+    server_to_client_in16 header{};
+    header.function_code = 1331;
+    header.record = &handle;
+    server_to_client_out16 descriptor{};
+    descriptor.record = &status;
+    set_rpc_entry_async_flag(0, r.sync ? 0 : 1);
+    const int ok = zeld_client(0, 1331, &header, &descriptor, 0);
+    set_rpc_entry_async_flag(0, 1);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(status, 0);
+    std::vector<int> calls;
+    std::string callback;
+    for (const std::string& line : report_from(before)) {
+      if (line.rfind("call ", 0) == 0) calls.push_back(call_function(line));
+      if (line.rfind("callback ", 0) == 0) callback = line;
+    }
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], 1331);
+    EXPECT_EQ(std::vector<int>(calls.begin() + 1, calls.end()), r.want_calls);
+    EXPECT_EQ(callback, "callback function=2 status=0 answer=" + std::to_string(r.want_answer));
+    EXPECT_EQ(user_initialize_status(), r.want_answer);
+    EXPECT_EQ(get_frnpgm_ready(), r.want_ready);
+  }
+  set_knobs("");
+}
+
+// The start argument names this host, the serving program and the text
+// root as one argument: blanks stay unquoted; one that would not fit in 255
+// characters is refused, and so is the start.
+TEST_F(StandInSession, StartArgumentIsOneArgumentThatMustFit) {
+  ASSERT_EQ(started_, 1);
+  char host[256];
+  DWORD size = sizeof host;
+  ASSERT_TRUE(GetComputerNameA(host, &size));
+  const std::string prefix = std::string("-rpc:") + host + ":" + std::to_string(get_rpc_table_entry16(0)->program) + ":";
+  const std::string roomy = files_->file("a b");
+  const std::string crowded = files_->file(std::string(255 - prefix.size() - files_->path().size(), 'r'));
+  struct {
+    std::string text_path;
+    int want;
+    std::string want_arg;
+  } rows[] = {
+      {roomy + "/text", 0, prefix + roomy + ":-1"},
+      {crowded, -15, ""},
+      {root_, 0, prefix + root_ + ":-1"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text_path);
+    ASSERT_EQ(async_start_setup(r.text_path.c_str()), 1);
+    char arg[ZEL_START_ARG_SIZE] = "#";
+    EXPECT_EQ(make_rpc_start_arg(arg), r.want);
+    EXPECT_EQ(std::string(arg), r.want_arg);
+    if (r.want != 0) {
+      EXPECT_EQ(ZelvoStart("true", r.text_path.c_str()), r.want);
+    }
+  }
+  EXPECT_EQ(make_rpc_start_arg(nullptr), -2);
+}
+
+// The session answers 993 after calling back 123 (or without it): the
+// function runs on this thread during the call, and the stack is left empty.
+TEST_F(StandInSession, SynchronizedExecutionRunsDuringTheCall) {
+  ASSERT_EQ(started_, 1);
+  struct {
+    const char* knobs;
+    int want;
+    int want_runs;
+    const char* want_callback;  // the stand-in's line, or ""
+  } rows[] = {
+      {"exec=1", 0, 1, "callback function=123 status=0"},
+      {"exec=1\nreply.993=00000000", -3, 1, "callback function=123 status=0"},
+      {"reply.993=00000000", -3, 0, ""},
+  };
+  auto count = [](void* data) { ++*static_cast<int*>(data); };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.knobs);
+    set_knobs(r.knobs);
+    const size_t before = read_session("report").size();
+    int runs = 0;
+    int status = -1;
+    EXPECT_EQ(zeldev_synchronized_exec(count, &runs, &status), r.want);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(runs, r.want_runs);
+    std::string callback;
+    for (const std::string& line : report_from(before))
+      if (line.rfind("callback ", 0) == 0) callback = line;
+    EXPECT_EQ(callback, r.want_callback);
+    zvt::CaptureStd err(2);
+    exec_sync_function();
+    EXPECT_EQ(err.text(), "exec_sync_function: stack is empty\n");
+  }
+  set_knobs("");
+}
