@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "rtlcore/memmgr.h"
+#include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/actions.h"
@@ -400,7 +402,123 @@ comp_set_palette* comp_set_entry(DBHandle component) {
 
 bool comp_is_sub(DBHandle component) { return _ui_krn_is_not_sub_component(component) == 0; }
 
+// Copies one attribute's value from one component to another, each type in
+// its own form of the data word.
+void comp_copy_attr(DBHandle from, DBHandle to, int id) {
+  int type = -1;
+  if (_ui_krn_attr_type_number(id, &type) != 0 || !comp_has(to, id)) return;
+  uint64_t word = 0;  // the double, the pointer or the int
+  const int count = _ui_attr_retrieve(from, id, &word);
+  if (count < 0) return;
+  void* as_ptr = nullptr;
+  std::memcpy(&as_ptr, &word, sizeof as_ptr);
+  int failed = 0;
+  if (type == DB_TYPE_FLOAT) {
+    failed = _ui_attr_modify(to, id, &word, 0);
+  } else if (type == DB_TYPE_VOID) {
+    failed = _ui_attr_modify_value(to, id, as_ptr);
+  } else {
+    failed = _ui_attr_modify(to, id, as_ptr, count);
+  }
+  if (failed != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: failed to modify component set member <%s>", "_uicmd_compset_pre_callback",
+                  comp_path(to));
+  }
+}
+
+// Attributes that an action changes, by class; other classes answer
+// through their class method.
+struct comp_mirror_row {
+  const char* klass;
+  int actions[17];  // 0 ends
+  const char* attrs[3];
+};
+constexpr comp_mirror_row kCompMirrorRows[] = {
+    {"CheckButton", {4}, {"Set"}},
+    {"DrawingArea", {34}, {"_KeyPressed"}},
+    {"DrawingArea", {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 72, 12, 39, 40}, {"_CursorPos", "_KeyPressed"}},
+    {"HTMLWindow", {4}, {"_Link"}},
+    {"InputPanel", {8, 7, 4}, {"Value"}},
+    {"List", {3, 4}, {"_SelectedNames"}},
+    {"List", {7}, {"_ItemStates", "_LastEnteredItemId"}},
+    {"List", {34}, {"_LastKeyPressed", "_KeyPressed"}},
+    {"List", {44}, {"_LastEnteredItemId"}},
+    {"NakedWindow", {34}, {"_KeyPressed"}},
+    {"OptionMenu", {3}, {"_SelectedNames"}},
+    {"OptionMenu", {4, 8}, {"Value"}},
+    {"OptionMenu", {44}, {"_LastEnteredItemId"}},
+    {"RadioGroup", {3}, {"_SelectedNames"}},
+    {"RadioGroup", {21, 44}, {"_LastEnteredItemId"}},
+    {"Sash", {12}, {"SashPosition"}},
+    {"ScrollBar", {7}, {"Integer"}},
+    {"Slider", {7}, {"Integer"}},
+    {"Tab", {3}, {"_SelectedNames"}},
+    {"Table", {1}, {"_SelAnchorPos"}},
+    {"Table", {2}, {"_FocusItem"}},
+    {"Table", {3, 4}, {"_SelectedNames"}},
+    {"Table", {34}, {"_KeyPressed"}},
+    {"Table", {69}, {"_SelectedRowNames"}},
+    {"Table", {62}, {"_SelectedColumnNames"}},
+    {"Table", {21, 44}, {"_LastEnteredItemId"}},
+    {"TextArea", {4, 8}, {"Value"}},
+    {"TextArea", {33}, {"_Link"}},
+    {"ThumbWheel", {2, 7}, {"Integer"}},
+    {"ToolBar", {4}, {"_LastEnteredItemId"}},
+    {"Tree", {3, 4}, {"_SelectedNames", "_TreeAttributeFocus", "_LastModifier"}},
+    {"Tree", {7, 44}, {"_LastEnteredItem", "_LastModifier"}},
+    {"Tree", {29, 30}, {"_TreeExpColNode"}},
+    {"Tree", {35, 36}, {"_TreeCellSelNode", "_TreeCellSelCol"}},
+    {"Tree", {37}, {"_TreeCellInput"}},
+    {"Tree", {34}, {"_KeyPressed"}},
+    {"Tree", {21}, {"_TreeCurrentNode", "_TreeAttributeFocus"}},
+};
+
+int comp_attr_id(const char* name) {
+  const ui_attr_row* rows = _ui_attr_table_rows();
+  for (int i = 0; i < UI_ATTR_TABLE_ROWS; ++i) {
+    if (std::strcmp(rows[i].name, name) == 0) return rows[i].id;
+  }
+  return 0;
+}
+
+// Operations that change content, repeated on the other members.
+constexpr int kCompMirroredOps[] = {
+    2001, 2006, 2046, 2047, 2048, 2049, 2051, 2088, 2089, 2090, 2094, 2096, 2114, 2121, 2126, 2127, 2130,
+    2131, 2132, 2133, 2134, 2135, 2136, 2145, 2149, 2159, 2160, 2163, 2166, 2173, 2176, 2177, 2180, 2186,
+    2189, 2199, 2200, 2201, 2204, 2205, 2215, 2225, 2226, 2227, 2228, 2229, 2230, 2231, 2234, 2237, 2253,
+    2254, 2258, 2300, 2302, 2303, 2304, 2305, 2306};
+
 }  // namespace
+
+int _uicmd_compset_action_attrs(DBHandle component, int action, int ids[3]) {
+  ids[0] = ids[1] = ids[2] = 0;
+  const char* klass = _ui_krn_get_type_name(component);
+  bool known = false;
+  for (const comp_mirror_row& row : kCompMirrorRows) {
+    if (klass == nullptr || std::strcmp(row.klass, klass) != 0) continue;
+    known = true;
+    if (std::find(std::begin(row.actions), std::end(row.actions), action) == std::end(row.actions) || action == 0) continue;
+    int n = 0;
+    for (const char* name : row.attrs) {
+      if (name != nullptr) ids[n++] = comp_attr_id(name);
+    }
+    return n;
+  }
+  if (known) return 0;
+  _ui_krn_get_action_attrs(component, action, &ids[0], &ids[1]);
+  return ids[1] != 0 ? 2 : (ids[0] != 0 ? 1 : 0);
+}
+
+void _uicmd_compset_operation(DBHandle component, int operation, const ui_arg_cursor* args) {
+  if (!std::binary_search(std::begin(kCompMirroredOps), std::end(kCompMirroredOps), operation)) return;
+  comp_set_palette* entry = comp_set_entry(component);
+  if (entry == nullptr) return;
+  for (DBHandle member : std::vector<DBHandle>(entry->members)) {
+    if (member == component) continue;
+    ui_arg_cursor again(*args);
+    _ui_krn_class_do_voperation(member, operation, &again);
+  }
+}
 
 int _uicmd_compset_add(DBHandle component) {
   const int id = comp_set_id(component);
@@ -418,7 +536,8 @@ int _uicmd_compset_add(DBHandle component) {
   if (std::find(entry->members.begin(), entry->members.end(), component) != entry->members.end()) return 0;
   entry->members.push_back(component);
   if (entry->members.size() > 1) {
-    // A late member takes the set's callbacks.
+    // A late member takes what the set shares, and its callbacks.
+    for (int shared : std::vector<int>(entry->shared)) comp_copy_attr(entry->members.front(), component, shared);
     _ui_krn_copy_actions(component, entry->members.front());
   }
   if (palette != 0 && comp_has(component, kCompPaletteId) && comp_palette_of(component) != palette) {
@@ -442,10 +561,16 @@ int _uicmd_compset_members(DBHandle component, DBHandle** members) {
 int _uicmd_compset_modify(DBHandle component, int attribute, const void* value, int count) {
   if (!comp_has(component, kCompSetId) || comp_is_sub(component)) return 0;
   if (attribute == kCompSetId || attribute == kCompPaletteId) {
+    // Both travel as their word: the set id by value, the palette handle as
+    // the Void word.
     const auto now = comp_has(component, attribute) ? _ui_attr_retrieve_ptr(component, attribute) : nullptr;
     if (now == value) return 0;
     _uicmd_compset_remove(component);
-    _ui_attr_modify(component, attribute, &value, count);
+    if (attribute == kCompSetId) {
+      _ui_attr_modify_int(component, attribute, value);
+    } else {
+      _ui_attr_modify_value(component, attribute, value);
+    }
     _uicmd_compset_add(component);
     return 0;
   }
@@ -465,16 +590,15 @@ int _uicmd_compset_modify(DBHandle component, int attribute, const void* value, 
 int _uicmd_compset_pre_callback(DBHandle component, int action) {
   comp_set_palette* entry = comp_set_entry(component);
   if (entry == nullptr || entry->members.size() < 2) return 0;
-  int ids[2] = {0, 0};
-  _ui_krn_get_action_attrs(component, action, &ids[0], &ids[1]);
-  for (int id : ids) {
+  int ids[3] = {0, 0, 0};
+  const int n = _uicmd_compset_action_attrs(component, action, ids);
+  for (int k = 0; k < n; ++k) {
+    const int id = ids[k];
     if (id == 0 || !comp_has(component, id)) continue;
     const auto at = std::lower_bound(entry->shared.begin(), entry->shared.end(), id);
     if (at == entry->shared.end() || *at != id) entry->shared.insert(at, id);
-    void* current = nullptr;
-    const int count = _ui_attr_retrieve(component, id, &current);
     for (DBHandle member : std::vector<DBHandle>(entry->members)) {
-      if (member != component) _ui_attr_modify(member, id, &current, count);
+      if (member != component) comp_copy_attr(component, member, id);
     }
   }
   return 0;

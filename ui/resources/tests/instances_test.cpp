@@ -2,6 +2,7 @@
 // hashes, key tables, callbacks and the kernel's grid entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +16,11 @@
 #include "uikernel/action_list.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/genclass.h"
 #include "uikernel/neighbours.h"
+#include "uikernel/operations.h"
 #include "uir_registry.h"
 #include "uir_test_support.h"
 #include "uiresources/actions.h"
@@ -136,6 +139,7 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   for (int size : {70, 71, 188, 189}) inst_add(class_key, size, inst_word(0));
   const int id = _ui_krn_get_class_id(class_key);
   if (id == kList) inst_add(class_key, 67, nullptr);
+  if (std::strcmp(db_key_name(class_key), "CheckButton") == 0) inst_add(class_key, 31, inst_word(0));
   // Dialogs are modeless.
   if (id == kDialogClass) inst_add(class_key, 16, inst_word(1));
   if (id == kDialogClass || id == kLayoutClass || id == 0) {
@@ -1427,8 +1431,8 @@ TEST_F(ActionDelivery, ComponentsJoinTheirDevicesPaletteAndTheirSet) {
   for (DBHandle c : {a, b}) ASSERT_EQ(_uicmd_compset_add(c), 0);
   DBHandle* members = nullptr;
   ASSERT_EQ(_uicmd_compset_members(a, &members), 2);
-  const char16_t* label = u"Shared";
-  EXPECT_EQ(_uicmd_compset_modify(a, 2, label, 0), 1);
+  // A change through the kernel's modify core reaches every member.
+  EXPECT_EQ(_ui_krn_attr_modify(a, 2, u"Shared", 0, nullptr, 1), 0);
   EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 2))), "Shared");
   EXPECT_EQ(_ui_krn_set_action(a, 4, act_entry_a, nullptr, nullptr), 0);
   EXPECT_EQ(_ui_krn_action_is_set(b, 4), 1);
@@ -1436,11 +1440,66 @@ TEST_F(ActionDelivery, ComponentsJoinTheirDevicesPaletteAndTheirSet) {
   EXPECT_EQ(_ui_krn_remove_action(a, 4, act_entry_a), 0);
   EXPECT_EQ(_ui_krn_action_is_set(b, 4), 0);
   // Another palette takes b out of the set.
-  EXPECT_EQ(_uicmd_compset_modify(b, 266, reinterpret_cast<void*>(static_cast<intptr_t>(other_palette)), 0), 0);
+  EXPECT_EQ(_ui_krn_attr_modify(b, 266, reinterpret_cast<void*>(static_cast<intptr_t>(other_palette)), 0, nullptr, 1), 0);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(b, 266)), other_palette);
   EXPECT_EQ(_uicmd_compset_members(a, &members), 1);
-  EXPECT_EQ(_uicmd_compset_modify(a, 2, u"Alone", 0), 1);
+  EXPECT_EQ(_ui_krn_attr_modify(a, 2, u"Alone", 0, nullptr, 1), 0);
   EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 2))), "Shared");
+  // Back in the palette it joins again and takes what the set shares.
+  EXPECT_EQ(_ui_krn_attr_modify(b, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette)), 0, nullptr, 1), 0);
+  EXPECT_EQ(_uicmd_compset_members(a, &members), 2);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 2))), "Alone");
   for (DBHandle c : {a, b}) _uicmd_compset_remove(c);
+}
+
+std::vector<std::string>& act_set_ops() {
+  static std::vector<std::string> ops;
+  return ops;
+}
+int act_set_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  const int first = args->next_int();
+  act_set_ops().push_back(std::string(db_key_name(c)) + ":" + std::to_string(operation) + "/" + std::to_string(first));
+  return 0;
+}
+
+TEST_F(ActionDelivery, SetMembersMirrorOperationsAndWhatActionsChange) {
+  // The attributes an action changes: the fixed table, else the class.
+  const DBHandle check = add(layout_, "check", "CheckButton");
+  ASSERT_NE(check, DB_HANDLE_ERROR);
+  struct Row {
+    DBHandle component;
+    int action;
+    std::vector<int> ids;
+  } const rows[] = {
+      {check, 4, {31}},
+      {check, 3, {}},
+      {btn_, 4, {}},
+  };
+  for (const Row& row : rows) {
+    int ids[3] = {-1, -1, -1};
+    const int n = _uicmd_compset_action_attrs(row.component, row.action, ids);
+    EXPECT_EQ(std::vector<int>(ids, ids + std::max(n, 0)), row.ids) << row.action;
+  }
+  // Two check buttons of set 7: the pressed one's Set reaches the other
+  // before the callbacks run.
+  const DBHandle twin = add(layout_, "twin", "CheckButton");
+  for (DBHandle c : {check, twin}) {
+    ASSERT_EQ(_ui_attr_modify_int(c, 518, inst_word(7)), 0);
+    ASSERT_EQ(_uicmd_compset_add(c), 0);
+    ASSERT_EQ(_ui_attr_modify_int(c, 31, inst_word(0)), 0);
+  }
+  ASSERT_EQ(_ui_attr_modify_int(check, 31, inst_word(1)), 0);
+  EXPECT_EQ(_ui_krn_pre_callback_process(check, 4), 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(twin, 31), 1);
+  // Content operations go to the other members too, others stay put.
+  ui_instance_methods* methods = _ui_krn_get_methods(check);
+  methods->do_operation = act_set_operation;
+  act_set_ops().clear();
+  EXPECT_EQ(_ui_krn_do_operation(check, 2046, 5), 0);
+  EXPECT_EQ(_ui_krn_do_operation(check, 2075, 6), 0);
+  EXPECT_EQ(act_set_ops(), (std::vector<std::string>{"check:2046/5", "twin:2046/5", "check:2075/6"}));
+  methods->do_operation = nullptr;
+  for (DBHandle c : {check, twin}) _uicmd_compset_remove(c);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "uikernel/action_list.h"
+
+class ui_arg_cursor;
 #include "uiresources/commands.h"
 
 /// One registration of a component (or one of its items) with a command;
@@ -67,6 +69,11 @@ int _uicmd_compset_remove(DBHandle component);
 int _uicmd_compset_modify(DBHandle component, int attribute, const void* value, int count);
 /// The members of the component's set, the component included.
 int _uicmd_compset_members(DBHandle component, DBHandle** members);
+/// The attributes the action changes on the component (the class table, or
+/// the class method for other classes): their number, ids into ids.
+int _uicmd_compset_action_attrs(DBHandle component, int action, int ids[3]);
+/// Repeats a content-changing operation on the other members of the set.
+void _uicmd_compset_operation(DBHandle component, int operation, const ui_arg_cursor* args);
 int _uicmd_compset_pre_callback(DBHandle component, int action);
 int _uicmd_compset_post_callback(DBHandle component, int action, int result);
 int _ui_component_set_add_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2);
