@@ -31,6 +31,8 @@ constexpr int kCompShown = 286;
 constexpr int kCompChildMenu = 432;
 constexpr int kCompCascadeSensitive = 547;
 constexpr int kCompCascadeButton = 2;
+constexpr int kCompManaged = 313;
+constexpr int kCompUpdateOnOpen = 352;
 
 bool comp_has(DBHandle key, int id) { return key != DB_HANDLE_ERROR && db_value_by_name(key, id) != DB_HANDLE_ERROR; }
 const void* comp_word(intptr_t value) { return reinterpret_cast<const void*>(value); }
@@ -287,8 +289,29 @@ bool comp_gui_update_off(int palette) {
 
 }  // namespace
 
+namespace {
+
+// The first registration whose component shows the command now: one outside
+// popups, in a popup that is up, or in one that does not update on open.
+int comp_shown_visit(uiCmdCommand*, int, uiCmdComponent* registration, void* data) {
+  const DBHandle popup = _ui_krn_get_popup_ancestor(registration->component);
+  const bool up = popup != DB_HANDLE_ERROR && comp_has(popup, kCompManaged) && _ui_attr_retrieve_int(popup, kCompManaged) != 0;
+  const bool on_open =
+      popup != DB_HANDLE_ERROR && comp_has(popup, kCompUpdateOnOpen) && _ui_attr_retrieve_int(popup, kCompUpdateOnOpen) != 0;
+  if (popup != DB_HANDLE_ERROR && !up && on_open) return 1;
+  *static_cast<uiCmdComponent**>(data) = registration;
+  return 0;
+}
+
+}  // namespace
+
 int _uicmd_command_update(uiCmdCommand* command, int palette) {
   _uicmd_trace_update(command);
+  // Commands whose components all sit in closed popups that update on
+  // open wait for the popup.
+  uiCmdComponent* shown = nullptr;
+  _uicmd_command_for_each_registration(command, palette, comp_shown_visit, &shown);
+  if (shown == nullptr || shown->palette != palette) return 1;
   comp_update_walk walk{};
   comp_state_and_value(command, palette, 1, &walk.update);
   if (comp_gui_update_off(palette)) {

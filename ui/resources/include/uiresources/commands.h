@@ -202,6 +202,8 @@ int _uicmd_name_bucket(const char* name, int buckets);
 uiCmdCommand* uicmd_cmd_find(const char* name);
 uiCmdCommand* _uicmd_command_find(const char* name);
 uiCmdCommand* allocate_command(const char* name);
+/// The newest command; next leads through all of them.
+uiCmdCommand* _uicmd_command_list();
 /// A new placeholder; null for a bad or used name.
 uiCmdCommand* _uicmd_command_alloc_holder(const char* name);
 /// The command's key under "CMD_ATTR_DB", made when missing.
