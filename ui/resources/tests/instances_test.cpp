@@ -139,6 +139,13 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   for (int size : {70, 71, 188, 189}) inst_add(class_key, size, inst_word(0));
   const int id = _ui_krn_get_class_id(class_key);
   if (id == kList) inst_add(class_key, 67, nullptr);
+  if (id == kList) inst_add(class_key, 72, nullptr);
+  if (std::strcmp(db_key_name(class_key), "InputPanel") == 0) {
+    const double zero = 0.0;
+    inst_add(class_key, 15, u"");
+    inst_add(class_key, 250, "");
+    inst_add(class_key, 252, &zero);
+  }
   if (std::strcmp(db_key_name(class_key), "CheckButton") == 0) inst_add(class_key, 31, inst_word(0));
   // Dialogs are modeless.
   if (id == kDialogClass) inst_add(class_key, 16, inst_word(1));
@@ -1500,6 +1507,154 @@ TEST_F(ActionDelivery, SetMembersMirrorOperationsAndWhatActionsChange) {
   EXPECT_EQ(act_set_ops(), (std::vector<std::string>{"check:2046/5", "twin:2046/5", "check:2075/6"}));
   methods->do_operation = nullptr;
   for (DBHandle c : {check, twin}) _uicmd_compset_remove(c);
+}
+
+TEST_F(ActionDelivery, CommandValuesOfEveryKindGoIntoComponentsAndComeBack) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  const DBHandle list = add(layout_, "list", "List");
+  const DBHandle panel = add(layout_, "panel", "InputPanel");
+  ASSERT_NE(list, DB_HANDLE_ERROR);
+  ASSERT_NE(panel, DB_HANDLE_ERROR);
+  const char* two[] = {"a", "c"};
+  struct Row {
+    const char* name;
+    int command_type;
+    DBHandle component;
+    uiCmdValue value;
+  } rows[] = {
+      {"val.browse", 2, list, {}}, {"val.names", 5, list, {}},  {"val.double", 4, panel, {}},
+      {"val.string", 6, panel, {}}, {"val.wide", 7, panel, {}},
+  };
+  _uicmd_value_init(&rows[0].value, UI_CMD_VAL_STRING);
+  uicmd_set_char_value(&rows[0].value, "b");
+  _uicmd_value_init(&rows[1].value, UI_CMD_VAL_STRING_ARRAY);
+  uicmd_set_char_array_value(&rows[1].value, two, 2);
+  _uicmd_value_init(&rows[2].value, UI_CMD_VAL_DOUBLE);
+  rows[2].value.real = 2.5;
+  rows[2].value.low = rows[2].value.high = -1;
+  _uicmd_value_init(&rows[3].value, UI_CMD_VAL_STRING);
+  uicmd_set_char_value(&rows[3].value, "text");
+  _uicmd_value_init(&rows[4].value, UI_CMD_VAL_WSTRING);
+  uicmd_set_wchar_value(&rows[4].value, u"wide");
+  // A BrowseSelect command finds nothing to take from an empty selection.
+  uiCmdCommand* browse = registry.define("val.browse", 2);
+  uiCmdValue got{};
+  std::string err = uir_stderr_of([&] { EXPECT_EQ(_uicmd_command_get_component_value(browse, list, &got), -1); });
+  EXPECT_NE(err.find("no selection found for BrowseSelect command on component <list@dlg>"), std::string::npos) << err;
+  for (Row& row : rows) {
+    uiCmdCommand* command = registry.define(row.name, row.command_type);
+    ASSERT_EQ(_uicmd_cmd_register_action(command, row.component, 4), 0);
+    uiCmdUpdate update{ACCESS_AVAILABLE, row.value};
+    uiCmdComponent* registration = _uicmd_command_find_registration(command, row.component, nullptr, 4);
+    EXPECT_EQ(_uicmd_command_update_component(command, palette, registration, &update), 1) << row.name;
+    // What the component holds now is the command's value again.
+    EXPECT_EQ(_uicmd_command_get_component_value(command, row.component, &got), 0) << row.name;
+    ASSERT_EQ(got.type, row.value.type) << row.name;
+    EXPECT_EQ(got.real, row.value.real) << row.name;
+    EXPECT_STREQ(got.text != nullptr ? got.text : "", row.value.text != nullptr ? row.value.text : "") << row.name;
+    EXPECT_EQ(std::u16string(got.wtext != nullptr ? got.wtext : u""),
+              std::u16string(row.value.wtext != nullptr ? row.value.wtext : u""))
+        << row.name;
+    if (row.value.texts != nullptr) {
+      ASSERT_NE(got.texts, nullptr) << row.name;
+      void* array = got.texts;
+      ASSERT_EQ(xar_count(&array), 2);
+      EXPECT_STREQ(got.texts[0], "a");
+      EXPECT_STREQ(got.texts[1], "c");
+    }
+    _uicmd_value_free(&got);
+    _uicmd_value_free(&row.value);
+    EXPECT_EQ(_uicmd_cmd_unregister_action(command, row.component, 4), 0);
+  }
+}
+
+TEST_F(ActionDelivery, AnAttachedCommandBringsItsPalettesAttributes) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  uiCmdPalette* p = uicmd_lookup_palatte(palette);
+  p->active = 0;
+  p->flags |= UI_CMD_PALETTE_MARK_ON_ACTIVATE;
+  ASSERT_EQ(_ui_attr_modify_value(dlg_, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette))), 0);
+  uiCmdCommand* command = registry.define("att.copy", 0);
+  command->attr_key = DB_HANDLE_ERROR;  // the database is new for each test
+  ASSERT_EQ(_uicmd_command_add_palette(command, palette), 0);
+  const DBHandle stored = db_subkey_by_name(command->attr_key, "main");
+  ASSERT_NE(db_add_value(stored, 2, DB_TYPE_WCHAR, u"From palette", 0), DB_HANDLE_ERROR);
+  ASSERT_NE(db_add_value(stored, 5, DB_TYPE_INT1, inst_word(0), 0), DB_HANDLE_ERROR);
+  ASSERT_NE(db_add_value(stored, 59, DB_TYPE_INT1, inst_word(1), 0), DB_HANDLE_ERROR);  // kept by the layout
+  // Not registered yet: the button takes the device's palette and the
+  // stored values, the command joins the palette, nothing more.
+  std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_attach_command(btn_, command, 4, nullptr), 0); });
+  EXPECT_EQ(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(btn_, 266)), palette);
+  EXPECT_EQ(_uicmd_palette_find_command(palette, command), 1);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(btn_, 2))), "From palette");
+  EXPECT_EQ(_ui_attr_retrieve_int(btn_, 5), 0);
+  EXPECT_EQ(p->needs_update, 0);
+  // Registered: the inactive palette is marked, the attributes copied
+  // again, and a running callback of the command takes the button in.
+  ASSERT_EQ(_uicmd_cmd_register_action(command, btn_, 4), 0);
+  struct Row {
+    const char16_t* label;
+    bool running;
+    int stored_input_type;
+    int result;
+    std::vector<std::string> told;
+  } const rows[] = {
+      {u"Second", false, -1, 0, {}},
+      {u"Third", true, -1, 0, {"pre4:btn"}},
+      {u"Fourth", false, 2, -1, {}},
+  };
+  for (const Row& row : rows) {
+    ASSERT_NE(db_modify_value_by_name(stored, 2, row.label, 0), 0);
+    ASSERT_EQ(_ui_attr_modify_int(btn_, 5, inst_word(1)), 0);
+    if (row.stored_input_type >= 0) {
+      ASSERT_NE(db_add_value(stored, 259, DB_TYPE_INT8, inst_word(row.stored_input_type), 0), DB_HANDLE_ERROR);
+    }
+    p->needs_update = 0;
+    inst_calls().clear();
+    if (row.running) _ui_krn_push_command_callback(dlg_, btn_, command, palette, nullptr);
+    int result = -2;
+    err = uir_stderr_of([&] { result = _ui_krn_attach_command(btn_, command, 4, nullptr); });
+    if (row.running) _ui_krn_pop_callback();
+    const std::string label = uir_n(row.label);
+    EXPECT_EQ(result, row.result) << label;
+    EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(btn_, 2))), label);
+    EXPECT_EQ(_ui_attr_retrieve_int(btn_, 5), 0) << label;
+    EXPECT_EQ(p->needs_update, 1) << label;
+    EXPECT_EQ(p->active, 0) << label;
+    EXPECT_EQ(inst_calls(), row.told) << label;
+    EXPECT_EQ(err.find("Can't modify 'InputType' from command attribute") != std::string::npos, row.result == -1) << err;
+  }
+  EXPECT_EQ(_uicmd_cmd_unregister_action(command, btn_, 4), 0);
+}
+
+TEST_F(ActionDelivery, ATreeOfComponentsTakesItsCommandsState) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  uicmd_lookup_palatte(palette)->flags |= UI_CMD_PALETTE_GUI_UPDATE;
+  ASSERT_EQ(_ui_attr_modify_value(dlg_, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette))), 0);
+  uiCmdCommand* command = registry.define("tree.cmd", 0);
+  int state = 1;
+  static int* tree_state = nullptr;
+  tree_state = &state;
+  registry.access(&command->access, [](int) { return *tree_state; }, "tree access");
+  std::vector<DBHandle> buttons;
+  for (const char* name : {"t1", "t2"}) {
+    buttons.push_back(add(layout_, name, "PushButton", {261, reinterpret_cast<intptr_t>("tree.cmd")}));
+    ASSERT_NE(buttons.back(), DB_HANDLE_ERROR);
+    ASSERT_EQ(_ui_krn_register_command(buttons.back(), command, 4, nullptr), 0);
+  }
+  for (int want : {1, 3, 0}) {
+    state = want;
+    uir_stderr_of([&] { EXPECT_EQ(_ui_krn_update_tree_commands(dlg_), 0); });
+    EXPECT_EQ(_uicmd_current_palette_post_access(), 1);
+    for (DBHandle b : buttons) {
+      EXPECT_EQ(_ui_attr_retrieve_int(b, 5), want >= 2 ? 1 : 0) << want;
+      EXPECT_EQ(_ui_attr_retrieve_int(b, 3), want >= 1 ? 1 : 0) << want;
+    }
+  }
+  for (DBHandle b : buttons) EXPECT_EQ(_ui_krn_unregister_command(b, command, 4, nullptr), 0);
 }
 
 }  // namespace
