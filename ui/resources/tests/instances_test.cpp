@@ -147,6 +147,10 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
     inst_add(class_key, 252, &zero);
   }
   if (std::strcmp(db_key_name(class_key), "CheckButton") == 0) inst_add(class_key, 31, inst_word(0));
+  if (std::strcmp(db_key_name(class_key), "MenuPane") == 0) inst_add(class_key, 69, inst_word(0));
+  if (std::strcmp(db_key_name(class_key), "CascadeButton") == 0) {
+    inst_add(class_key, 432, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
+  }
   // Dialogs are modeless.
   if (id == kDialogClass) inst_add(class_key, 16, inst_word(1));
   if (id == kDialogClass || id == kLayoutClass || id == 0) {
@@ -1655,6 +1659,44 @@ TEST_F(ActionDelivery, ATreeOfComponentsTakesItsCommandsState) {
     }
   }
   for (DBHandle b : buttons) EXPECT_EQ(_ui_krn_unregister_command(b, command, 4, nullptr), 0);
+}
+
+TEST_F(ActionDelivery, MenuStepsGoStraightThroughWhileNothingIsRecorded) {
+  const DBHandle pane = add(layout_, "pane", "MenuPane");
+  const DBHandle cascade = add(layout_, "cascade", "CascadeButton");
+  ASSERT_NE(pane, DB_HANDLE_ERROR);
+  ASSERT_NE(cascade, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_attr_modify_int(cascade, 432, inst_word(static_cast<intptr_t>(pane))), 0);
+  struct Row {
+    int changed;
+    DBHandle component;
+    int want;
+  } const rows[] = {{0, pane, 0}, {1, pane, 1}, {1, cascade, 1}, {0, cascade, 0}, {1, btn_, 0}};
+  for (const Row& row : rows) {
+    ASSERT_EQ(_ui_attr_modify_int(pane, 69, inst_word(row.changed)), 0);
+    EXPECT_EQ(_ui_krn_menu_is_changed(row.component), row.want) << db_key_name(row.component) << row.changed;
+  }
+  // With recording off no step is held back: a Select with a callback is
+  // queued at once and nothing waits for the menu to close.
+  ASSERT_EQ(_ui_krn_add_action_callback(cascade, 3, act_cb, nullptr, nullptr), 0);
+  const char* names[] = {"item"};
+  EXPECT_EQ(_ui_krn_action_is_deferred(cascade, 3), 0);
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_defer_action(cascade, 3, names, 1), 0); });
+  EXPECT_EQ(_ui_queued_action_count(), 1);
+  EXPECT_EQ(_ui_krn_deferred_action_exists(cascade, 3), 0);
+  EXPECT_EQ(_ui_krn_deferred_actions_pending(), 0);
+  // Closing the menu puts Close ahead of what waits.
+  EXPECT_EQ(_ui_krn_menu_close_action(cascade), 0);
+  DBHandle head = DB_HANDLE_ERROR;
+  int head_action = 0;
+  EXPECT_EQ(_ui_peek_dialog_action(&head, &head_action), 1);
+  EXPECT_EQ(head, cascade);
+  EXPECT_EQ(head_action, 5);
+  EXPECT_EQ(_ui_queued_action_count(), 2);
+  uir_stderr_of([&] {
+    while (_ui_queued_action_count() > 0) EXPECT_EQ(_ui_process_queued_action(), 1);
+  });
+  EXPECT_EQ(act_seen().size(), 1u);
 }
 
 }  // namespace
