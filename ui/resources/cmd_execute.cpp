@@ -97,6 +97,20 @@ std::vector<uiCmdCommand*> exec_sub_commands(const uiCmdCommand* group) {
   return out;
 }
 
+// The sub-commands in the order the group's order function gives them.
+std::vector<uiCmdCommand*> exec_ordered_sub_commands(const uiCmdCommand* group, const char* format,
+                                                     const char* fallback) {
+  std::vector<uiCmdCommand*> subs = exec_sub_commands(group);
+  if (group->order != nullptr && !subs.empty()) {
+    _ui_msg_info(UI_MSG_COMMAND, format, group->order_name != nullptr ? group->order_name : fallback,
+                 _uicmd_command_name(group));
+    if (group->order(subs.data(), static_cast<int>(subs.size())) != 0) {
+      _ui_msg_error(UI_MSG_COMMAND, "%s: failed to order group command '%s'", fallback, _uicmd_command_name(group));
+    }
+  }
+  return subs;
+}
+
 uiCmdAttrRecord* exec_attr_records(const uiCmdCommand* command) {
   return static_cast<uiCmdAttrRecord*>(command->attr_records);
 }
@@ -604,7 +618,7 @@ int _uicmd_cmd_group_execute(uiCmdCommand* group, int palette, uiCmdValue* value
   }
   const exec_group_scope open(group);
   int result = 0;
-  for (uiCmdCommand* sub : subs) {
+  for (uiCmdCommand* sub : exec_ordered_sub_commands(group, "%s called for order %s group command", fn)) {
     result = _uicmd_cmd_execute(sub, palette, value, completion);
     if (result != -1 && (group->flags & UI_CMD_GROUP_FIRST) != 0) break;
   }
@@ -615,7 +629,8 @@ int _uicmd_command_get_priority(uiCmdCommand* command, int palette, int group) {
   if (_uicmd_command_is_group(command) == 0 || group == 0) return command->priority;
   if (exec_group_is_open(command)) return command->priority;
   const exec_group_scope open(command);
-  for (uiCmdCommand* sub : exec_sub_commands(command)) {
+  for (uiCmdCommand* sub : exec_ordered_sub_commands(command, "function '%s' called to order group command '%s'",
+                                                     "_uicmd_command_get_priority")) {
     if (_uicmd_command_is_accessible(sub, palette, 0, 1, 2, 1) == ACCESS_AVAILABLE) {
       if (sub->priority != UI_CMD_NO_PRIORITY) command->priority = sub->priority;
       break;

@@ -2,6 +2,7 @@
 // action, as the application's registration layer sets them up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -218,20 +219,40 @@ TEST_F(CommandExecution, GroupsTakeTheirBestSubCommand) {
   uiCmdCommand* group = command("exec.group");
   registry_.group(group, {off, on, also});
   EXPECT_EQ(uicmd_cmd_is_accessible(group, palette_, 1, 0), 3);
+  // An order function turns the list round.
+  const uiCmdOrderFn reverse = [](uiCmdCommand** subs, int n) {
+    std::reverse(subs, subs + n);
+    return 0;
+  };
   struct Row {
     int flags;
+    uiCmdOrderFn order;
+    int result;
     std::vector<std::string> ran;
-  } const rows[] = {{0, {"action:exec.on", "action:exec.also"}}, {UI_CMD_GROUP_FIRST, {"action:exec.on"}}};
+  } const rows[] = {{0, nullptr, 7, {"action:exec.on", "action:exec.also"}},
+                    {UI_CMD_GROUP_FIRST, nullptr, 7, {"action:exec.on"}},
+                    {0, reverse, -1, {"action:exec.also", "action:exec.on"}},
+                    {UI_CMD_GROUP_FIRST, reverse, 7, {"action:exec.also"}}};
   for (const Row& row : rows) {
     group->flags = row.flags;
+    group->order = row.order;
     exec_calls().clear();
-    EXPECT_EQ(run(group), 7) << row.flags;
+    EXPECT_EQ(run(group), row.result) << row.flags;
     std::vector<std::string> ran;
     for (const std::string& call : exec_calls()) {
       if (call.rfind("action:", 0) == 0) ran.push_back(call);
     }
     EXPECT_EQ(ran, row.ran) << row.flags;
   }
+  // The group's priority is that of its first available sub-command in order.
+  group->priority = UI_CMD_NO_PRIORITY;
+  on->priority = 5;
+  also->priority = 8;
+  for (uiCmdOrderFn order : {reverse, static_cast<uiCmdOrderFn>(nullptr)}) {
+    group->order = order;
+    EXPECT_EQ(_uicmd_command_get_priority(group, palette_, 1), order != nullptr ? 8 : 5);
+  }
+  on->priority = also->priority = UI_CMD_NO_PRIORITY;
   // A group that holds itself, at once or through another group, is
   // refused where it comes round again instead of recursing for ever.
   uiCmdCommand* outer = command("exec.outer");
