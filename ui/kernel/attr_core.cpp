@@ -209,6 +209,17 @@ void core_trace_item(std::u16string& out, int id, int code, const void* array, i
 void _ui_krn_set_attr_debug(int on) { g_attr_debug = on != 0 ? 1 : 0; }
 int _ui_krn_get_attr_debug() { return g_attr_debug; }
 
+namespace {
+int g_callback_trace = 0;
+}  // namespace
+
+int _ui_set_callback_trace(int on) {
+  const int before = g_callback_trace;
+  g_callback_trace = on != 0 ? 1 : 0;
+  return before;
+}
+int _ui_get_callback_trace() { return g_callback_trace; }
+
 // ---- Look-ups -----------------------------------------------------------------------
 
 int _ui_krn_appl_attr_exists(DBHandle component, int id) {

@@ -380,7 +380,7 @@ int process_dialog_action(DBHandle component, int action, int skip_focus, int fl
   return 0;
 }
 
-int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text, int prepost, int /*application*/,
+int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text, int prepost, int application,
                                 int write_trail) {
   static const char* const fn = "_ui_krn_process_act_prepost";
   DBHandle c = component;
@@ -419,7 +419,14 @@ int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text
     const bool class_action = _ui_krn_action_valid_for_class(c, action) != 0;
     for (size_t i = 0; i < entries.size(); ++i) {
       const ui_action_entry& e = entries[i];
-      if (e.function != nullptr && (result != 0 || !class_action)) e.function(e.data, e.data2);
+      if (e.function != nullptr && (result != 0 || !class_action)) {
+        const char* traced = application != 0 && _ui_get_callback_trace() != 0
+                                 ? _ui_function_name(reinterpret_cast<const void*>(e.function))
+                                 : nullptr;
+        if (traced != nullptr) _ui_msg_info(UI_MSG_APPLICATION, "Entering %d callback %s()\n", action, traced);
+        e.function(e.data, e.data2);
+        if (traced != nullptr) _ui_msg_info(UI_MSG_APPLICATION, "Leaving %d callback %s()\n", action, traced);
+      }
       if (!act_valid(c)) {
         c = DB_HANDLE_ERROR;
         break;
@@ -928,7 +935,12 @@ void* _ui_krn_global_call_action(int action) {
   // A function may add or remove entries: walk by index over a copy.
   const std::vector<act_global> table = act_globals();
   for (const act_global& g : table) {
-    if (g.action == action && g.function != nullptr) last = g.function(g.data, g.data2);
+    if (g.action != action || g.function == nullptr) continue;
+    const char* traced =
+        _ui_get_callback_trace() != 0 ? _ui_function_name(reinterpret_cast<const void*>(g.function)) : nullptr;
+    if (traced != nullptr) _ui_msg_info(UI_MSG_APPLICATION, "Entering global %d callback %s()\n", action, traced);
+    last = g.function(g.data, g.data2);
+    if (traced != nullptr) _ui_msg_info(UI_MSG_APPLICATION, "Leaving global %d callback %s()\n", action, traced);
   }
   return last;
 }

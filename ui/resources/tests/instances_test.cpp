@@ -1699,4 +1699,56 @@ TEST_F(ActionDelivery, MenuStepsGoStraightThroughWhileNothingIsRecorded) {
   EXPECT_EQ(act_seen().size(), 1u);
 }
 
+const char* act_function_names(const void* function) {
+  if (function == reinterpret_cast<const void*>(act_cb)) return "act_cb";
+  if (function == reinterpret_cast<const void*>(act_global_a)) return "act_global_a";
+  return nullptr;
+}
+
+// The framing lines of an output, in order.
+std::vector<std::string> act_trace_lines(const std::string& out) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; (at = out.find("ing ", at)) != std::string::npos; ++at) {
+    const size_t start = out.rfind(' ', at - 1) + 1;
+    const size_t end = out.find("()", at);
+    if (end != std::string::npos) lines.push_back(out.substr(start, end + 2 - start));
+  }
+  return lines;
+}
+
+TEST_F(ActionDelivery, TheCallbackTraceFramesNamedApplicationCallbacks) {
+  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  fake._ui_function_name = act_function_names;
+  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  ASSERT_EQ(_ui_krn_add_action_callback(btn_, 4, act_cb, nullptr, nullptr), 0);
+  ASSERT_EQ(_ui_krn_add_action_callback_always(btn_, 4, act_entry_a, nullptr, nullptr), 0);
+  struct Row {
+    int trace;
+    int application;
+    std::vector<std::string> lines;
+  } const rows[] = {
+      {1, 1, {"Entering 4 callback act_cb()", "Leaving 4 callback act_cb()"}},
+      {1, 0, {}},
+      {0, 1, {}},
+  };
+  for (const Row& row : rows) {
+    const int was = _ui_set_callback_trace(row.trace);
+    act_seen().clear();
+    const std::string err = uir_stderr_of([&] { _ui_krn_process_act_prepost(btn_, 4, nullptr, 0, row.application, 0); });
+    EXPECT_EQ(_ui_set_callback_trace(was), row.trace);
+    EXPECT_EQ(act_seen().size(), 1u);
+    EXPECT_EQ(act_trace_lines(err), row.lines) << err;
+  }
+  _ui_krn_global_actions_reset();
+  ASSERT_EQ(_ui_krn_global_set_action(65, act_global_a, nullptr, nullptr), 0);
+  const int was = _ui_set_callback_trace(1);
+  const std::string err = uir_stderr_of([&] { _ui_krn_global_call_action(65); });
+  _ui_set_callback_trace(was);
+  EXPECT_EQ(act_trace_lines(err),
+            (std::vector<std::string>{"Entering global 65 callback act_global_a()", "Leaving global 65 callback act_global_a()"}))
+      << err;
+  _ui_krn_global_actions_reset();
+  ui_platform_neighbour_install(before);
+}
+
 }  // namespace
