@@ -243,6 +243,7 @@ int _ui_krn_callback_regardless(DBHandle component, int action, uiCmdContext* co
   } else {
     sub = act_is_sub(component);
     if (!sub) {
+      _ui_krn_notify_previous_focus(component);
       const int takes = act_takes_focus(component, action, fn);
       command = _ui_krn_command_of_action(component, action);
       if (command != nullptr && _uicmd_command_get_component_value(command, component, &taken) != 0) {
@@ -462,6 +463,7 @@ int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text
     _ui_krn_pop_inquire_frame();
     _ui_krn_pop_callback();
   }
+  if (result != 0) _ui_focus_apply_deferred();
   return result;
 }
 
@@ -987,6 +989,20 @@ int _ui_krn_action_priority(DBHandle component, int action) {
   return 3;
 }
 
+// ---- The focus left behind ----------------------------------------------------------
+
+void _ui_krn_notify_previous_focus(DBHandle component) {
+  const DBHandle desktop = _ui_krn_get_desktop();
+  const DBHandle before = _ui_is_reading_trail() != 0 && component != desktop
+                              ? _ui_comp_focus_child(_ui_krn_get_device(component))
+                              : _ui_focus_take_deferred();
+  if (!act_valid(before) || before == component) return;
+  const DBHandle owner = _ui_krn_get_owner(before);
+  if (component != DB_HANDLE_ERROR && owner == _ui_krn_get_owner(component)) return;
+  _ui_krn_action_notify(before);
+  if (act_valid(owner) && owner != before) _ui_krn_action_notify(owner);
+}
+
 // ---- Deferred menu actions ----------------------------------------------------------
 
 namespace {
@@ -1041,6 +1057,7 @@ int _ui_krn_defer_action(DBHandle component, int action, const char* const* name
     return 0;
   }
   if (act_occured() != nullptr) act_occured()(component, action);
+  _ui_krn_notify_previous_focus(component);
   act_deferred entry{component, action, {}};
   for (int i = 0; action == kActSelect && names != nullptr && i < count; ++i) {
     entry.names.emplace_back(names[i] != nullptr ? names[i] : "");
@@ -1104,6 +1121,7 @@ int _ui_krn_menu_close_action(DBHandle component) {
   }
   // Closed without a choice: the wandering through the menu leaves no lines.
   if (act_occured() != nullptr) act_occured()(component, kActClose);
+  _ui_krn_notify_previous_focus(component);
   _ui_krn_flush_deferred_actions(0);
   return 0;
 }

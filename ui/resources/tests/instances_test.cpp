@@ -1751,4 +1751,45 @@ TEST_F(ActionDelivery, TheCallbackTraceFramesNamedApplicationCallbacks) {
   ui_platform_neighbour_install(before);
 }
 
+DBHandle act_deferred_focus = DB_HANDLE_ERROR;
+int act_focus_applied = 0;
+int act_notified(DBHandle c) {
+  inst_log("notified", c);
+  return 0;
+}
+
+TEST_F(ActionDelivery, TheComponentThatHadTheFocusHearsOfAnotherOwnersAction) {
+  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  fake._ui_focus_take_deferred = [] {
+    const DBHandle taken = act_deferred_focus;
+    act_deferred_focus = DB_HANDLE_ERROR;
+    return taken;
+  };
+  fake._ui_focus_apply_deferred = [] { ++act_focus_applied; };
+  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  const DBHandle other = add(layout_, "other", "PushButton");
+  _ui_krn_get_methods(btn_)->action_notify = act_notified;
+  struct Row {
+    DBHandle deferred;
+    std::vector<std::string> told;
+  } const rows[] = {{other, {"notified:other"}}, {btn_, {}}, {DB_HANDLE_ERROR, {}}};
+  for (const Row& row : rows) {
+    act_deferred_focus = row.deferred;
+    inst_calls().clear();
+    uir_stderr_of([&] { _ui_krn_deliver_action(btn_, 3, 0); });
+    std::vector<std::string> told;
+    for (const std::string& call : inst_calls()) {
+      if (call.rfind("notified", 0) == 0) told.push_back(call);
+    }
+    EXPECT_EQ(told, row.told) << row.deferred;
+  }
+  // A focus change put off is carried out after callbacks that ran.
+  act_focus_applied = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback(btn_, 4, act_cb, nullptr, nullptr), 0);
+  uir_stderr_of([&] { _ui_krn_call_action_prepost(btn_, 4, nullptr); });
+  EXPECT_EQ(act_focus_applied, 1);
+  _ui_krn_get_methods(btn_)->action_notify = nullptr;
+  ui_platform_neighbour_install(before);
+}
+
 }  // namespace

@@ -123,6 +123,10 @@ void _ui_krn_global_actions_reset();
 /// 3 when the action leaves the focus where it is, else 0.
 int _ui_krn_action_priority(DBHandle component, int action);
 
+/// Tells the component that had the focus (or whose focus change was put
+/// off) that an action of another owner came, and its owner too.
+void _ui_krn_notify_previous_focus(DBHandle component);
+
 // ---- Deferred menu actions ----------------------------------------------------------
 // While a menu is open its Open and Select steps are held back instead of
 // being delivered; they are written ahead of the next queued action, dropped
