@@ -719,7 +719,13 @@ int _uicmd_compset_modify(DBHandle component, int attribute, const void* value, 
   const auto at = std::lower_bound(entry->shared.begin(), entry->shared.end(), attribute);
   if (at == entry->shared.end() || *at != attribute) entry->shared.insert(at, attribute);
   for (DBHandle member : std::vector<DBHandle>(entry->members)) {
-    if (_ui_attr_modify(member, attribute, value, count) != 0) {
+    // The value is in the form the modify core received it: the member's
+    // class method takes it as it is; a class without one stores it.
+    ui_instance_methods* methods = _ui_krn_get_methods(member);
+    const int failed = methods != nullptr && methods->modify != nullptr
+                           ? (methods->modify(member, attribute, value, count) == -1 ? -1 : 0)
+                           : _ui_attr_modify(member, attribute, value, count);
+    if (failed != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: failed to modify component set member <%s>", "_uicmd_compset_modify",
                     comp_path(member));
     }

@@ -1510,6 +1510,16 @@ TEST_F(ActionDelivery, SetMembersMirrorOperationsAndWhatActionsChange) {
   EXPECT_EQ(_ui_krn_do_operation(check, 2075, 6), 0);
   EXPECT_EQ(act_set_ops(), (std::vector<std::string>{"check:2046/5", "twin:2046/5", "check:2075/6"}));
   methods->do_operation = nullptr;
+  // A change reaches every member through its class's modify method.
+  methods->modify = [](DBHandle c, int id, const void* value, int count) {
+    act_set_ops().push_back(std::string(db_key_name(c)) + ":modify/" + std::to_string(id));
+    return _ui_attr_modify(c, id, value, count);
+  };
+  act_set_ops().clear();
+  EXPECT_EQ(_ui_krn_attr_modify(check, 2, u"Both", 0, methods->modify, 1), 0);
+  EXPECT_EQ(act_set_ops(), (std::vector<std::string>{"check:modify/2", "twin:modify/2"}));
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(twin, 2))), "Both");
+  methods->modify = nullptr;
   for (DBHandle c : {check, twin}) _uicmd_compset_remove(c);
 }
 
