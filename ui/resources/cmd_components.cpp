@@ -13,6 +13,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
+#include "uikernel/operations.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/actions.h"
 #include "uiresources/cmd_execute.h"
@@ -35,6 +36,9 @@ constexpr int kCompChildMenu = 432;
 constexpr int kCompCascadeSensitive = 547;
 constexpr int kCompCascadeButton = 2;
 constexpr int kCompManaged = 313;
+constexpr int kCompUpdateMode = 549;
+constexpr int kCompItemModify = 2201;
+constexpr int kCompItemInquire = 2202;
 constexpr int kCompSelectedNames = 72;
 constexpr int kCompDouble = 252;
 constexpr int kCompNoOpCommand = 299;
@@ -117,6 +121,18 @@ bool comp_text_differs(const char* a, const char* b) {
 bool comp_wtext_differs(const char16_t* a, const char16_t* b) {
   const std::u16string_view x = a != nullptr ? a : u"", y = b != nullptr ? b : u"";
   return x != y;
+}
+
+// An int attribute of the registration's item (through the item operations)
+// or of its component, set when it differs; 0 or -1.
+int comp_modify_reg_int(const uiCmdComponent* registration, int id, int value) {
+  if (registration->item == nullptr) return comp_modify_int(registration->component, id, value);
+  int now = 0;
+  if (_ui_krn_do_operation(registration->component, kCompItemInquire, registration->item, id, &now, 0) == 0 &&
+      now == value) {
+    return 0;
+  }
+  return _ui_krn_do_operation(registration->component, kCompItemModify, registration->item, id, value, 0) == 0 ? 0 : -1;
 }
 
 // The palette whose access functions are open for the component updates.
@@ -349,20 +365,22 @@ int _uicmd_command_update_component(uiCmdCommand* command, int /*palette*/, uiCm
       visible = comp_has(menu, kCompShown) ? _ui_attr_retrieve_int(menu, kCompShown) : 1;
     }
   }
-  if (comp_modify_int(c, kCompSensitive, sensitive) != 0) {
+  if (comp_modify_reg_int(registration, kCompSensitive, sensitive) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_sensitive_Attr of component <%s>", fn, comp_path(c));
     result = 0;
   }
   if (sensitive != 0) comp_modify_int(c, kCompUserInput, state == ACCESS_DISALLOW ? 3 : 0);
-  if (comp_modify_int(c, kCompVisible, visible) != 0) {
+  const bool own_visibility = comp_has(c, kCompUpdateMode) && _ui_attr_retrieve_int(c, kCompUpdateMode) != 0;
+  if (!own_visibility && comp_modify_reg_int(registration, kCompVisible, visible) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_visible_Attr of component <%s>", fn, comp_path(c));
     result = 0;
   }
   if ((command->flags & UI_CMD_UPDATE_ALWAYS) == 0 && state != ACCESS_AVAILABLE) return result;
   if (comp_has(c, kCompNoOpCommand)) return result;
   const uiCmdValue& v = update->value;
-  if (_uicmd_command_type(command) == 1 && v.type == UI_CMD_VAL_TOGGLE && comp_has(c, kCompSet) &&
-      comp_modify_int(c, kCompSet, v.number != 0 ? 1 : 0) != 0) {
+  if (_uicmd_command_type(command) == 1 && v.type == UI_CMD_VAL_TOGGLE &&
+      (registration->item != nullptr || comp_has(c, kCompSet)) &&
+      comp_modify_reg_int(registration, kCompSet, v.number != 0 ? 1 : 0) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_set_Attr of component <%s>", fn, comp_path(c));
     result = 0;
   }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -1800,6 +1801,63 @@ TEST_F(ActionDelivery, TheComponentThatHadTheFocusHearsOfAnotherOwnersAction) {
   EXPECT_EQ(act_focus_applied, 1);
   _ui_krn_get_methods(btn_)->action_notify = nullptr;
   ui_platform_neighbour_install(before);
+}
+
+// Items of a list as the item operations see them: name -> attribute -> value.
+std::map<std::string, std::map<int, int>>& act_items() {
+  static std::map<std::string, std::map<int, int>> items;
+  return items;
+}
+int act_item_operation(DBHandle, int operation, ui_arg_cursor* args) {
+  const std::string item = static_cast<const char*>(args->next_ptr());
+  for (int id = args->next_int(); id != 0; id = args->next_int()) {
+    if (operation == 2201) {
+      act_items()[item][id] = args->next_int();
+    } else {
+      *static_cast<int*>(args->next_ptr()) = act_items()[item][id];
+    }
+  }
+  return 0;
+}
+
+TEST_F(ActionDelivery, ItemRegistrationsTakeTheStateThroughItemOperations) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  const DBHandle list = add(layout_, "list", "List");
+  ui_instance_methods* methods = _ui_krn_get_methods(list);
+  methods->do_operation = act_item_operation;
+  act_items().clear();
+  act_items()["row"] = {{5, 1}, {3, 1}, {31, 0}};
+  uiCmdCommand* toggle = registry.define("item.toggle", 1);
+  ASSERT_EQ(_uicmd_cmd_register_item_action(toggle, list, "row", 4), 0);
+  ASSERT_EQ(_uicmd_cmd_register_action(toggle, layout_, 4), 0);
+  struct Row {
+    int state;
+    int update_mode;  // the layout keeps its own visibility
+    int sensitive, visible, set, layout_visible;
+  } const rows[] = {{1, 0, 0, 1, 0, 1}, {3, 0, 1, 1, 1, 1}, {0, 0, 0, 0, 1, 0}, {0, 1, 0, 0, 1, 1}};
+  for (const Row& row : rows) {
+    ASSERT_EQ(_ui_attr_modify_int(layout_, 3, inst_word(1)), 0);
+    ASSERT_EQ(_ui_attr_modify_int(layout_, 549, inst_word(row.update_mode)), 0);
+    uiCmdUpdate update{row.state, {}};
+    _uicmd_value_init(&update.value, UI_CMD_VAL_TOGGLE);
+    update.value.number = 1;
+    for (DBHandle c : {list, layout_}) {
+      const char* item = c == list ? "row" : nullptr;
+      EXPECT_EQ(_uicmd_command_update_component(toggle, palette, _uicmd_command_find_registration(toggle, c, item, 4),
+                                                &update),
+                1);
+    }
+    EXPECT_EQ(act_items()["row"][5], row.sensitive) << row.state;
+    EXPECT_EQ(act_items()["row"][3], row.visible) << row.state;
+    EXPECT_EQ(act_items()["row"][31], row.set) << row.state;
+    EXPECT_EQ(_ui_attr_retrieve_int(layout_, 3), row.layout_visible) << row.state << row.update_mode;
+    // The list itself keeps its own state.
+    EXPECT_EQ(_ui_attr_retrieve_int(list, 5), 1) << row.state;
+  }
+  EXPECT_EQ(_uicmd_cmd_unregister_item_action(toggle, list, "row", 4), 0);
+  EXPECT_EQ(_uicmd_cmd_unregister_action(toggle, layout_, 4), 0);
+  methods->do_operation = nullptr;
 }
 
 }  // namespace
