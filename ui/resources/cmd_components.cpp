@@ -37,6 +37,8 @@ constexpr int kCompCascadeSensitive = 547;
 constexpr int kCompCascadeButton = 2;
 constexpr int kCompManaged = 313;
 constexpr int kCompUpdateMode = 549;
+constexpr int kCompLastEnteredItem = 346;
+constexpr int kCompLastEnteredItemId = 347;
 constexpr int kCompItemModify = 2201;
 constexpr int kCompItemInquire = 2202;
 constexpr int kCompSelectedNames = 72;
@@ -221,7 +223,21 @@ int _uicmd_command_get_component_value(uiCmdCommand* command, DBHandle component
   static const char* const fn = "_uicmd_command_get_component_value";
   _uicmd_value_init(value, UI_CMD_VAL_NONE);
   switch (_uicmd_command_type(command)) {
-    case 1:
+    case 1: {
+      // A component of items answers for the item last entered.
+      const char* item = comp_has(component, kCompLastEnteredItemId) && comp_has(component, kCompLastEnteredItem)
+                             ? static_cast<const char*>(_ui_attr_retrieve_ptr(component, kCompLastEnteredItem))
+                             : nullptr;
+      if (item != nullptr && item[0] != 0) {
+        int set = 0;
+        if (_ui_krn_do_operation(component, kCompItemInquire, item, kCompSet, &set, 0) != 0) {
+          _ui_msg_error(UI_MSG_INTERNAL, "%s: error inquring UI_set_Attr of component <%s>", fn, comp_path(component));
+          return -1;
+        }
+        _uicmd_value_init(value, UI_CMD_VAL_TOGGLE);
+        value->number = set;
+        return 0;
+      }
       if (!comp_has(component, kCompSet)) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: error inquring UI_set_Attr of component <%s>", fn, comp_path(component));
         return -1;
@@ -229,6 +245,7 @@ int _uicmd_command_get_component_value(uiCmdCommand* command, DBHandle component
       _uicmd_value_init(value, UI_CMD_VAL_TOGGLE);
       value->number = _ui_attr_retrieve_int(component, kCompSet);
       return 0;
+    }
     case 2: {
       if (!comp_has(component, kCompSelectedNames) || _ui_krn_get_class_id(component) == kCompLabelClass) return 0;
       const std::vector<const char*> names = comp_selected(component);

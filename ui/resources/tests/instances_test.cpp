@@ -140,7 +140,11 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   for (int size : {70, 71, 188, 189}) inst_add(class_key, size, inst_word(0));
   const int id = _ui_krn_get_class_id(class_key);
   if (id == kList) inst_add(class_key, 67, nullptr);
-  if (id == kList) inst_add(class_key, 72, nullptr);
+  if (id == kList) {
+    inst_add(class_key, 72, nullptr);
+    inst_add(class_key, 346, "");
+    inst_add(class_key, 347, inst_word(0));
+  }
   if (std::strcmp(db_key_name(class_key), "InputPanel") == 0) {
     const double zero = 0.0;
     inst_add(class_key, 15, u"");
@@ -1854,6 +1858,22 @@ TEST_F(ActionDelivery, ItemRegistrationsTakeTheStateThroughItemOperations) {
     EXPECT_EQ(_ui_attr_retrieve_int(layout_, 3), row.layout_visible) << row.state << row.update_mode;
     // The list itself keeps its own state.
     EXPECT_EQ(_ui_attr_retrieve_int(list, 5), 1) << row.state;
+  }
+  // The toggle's value comes from the item last entered, else from nowhere.
+  struct Take {
+    const char* entered;
+    int result;
+    int type;
+  } const takes[] = {{"row", 0, UI_CMD_VAL_TOGGLE}, {"", -1, UI_CMD_VAL_NONE}};
+  for (const Take& take : takes) {
+    ASSERT_EQ(_ui_attr_modify(list, 346, take.entered, 0), 0);
+    uiCmdValue got{};
+    uir_stderr_of(
+        [&] { EXPECT_EQ(_uicmd_command_get_component_value(toggle, list, &got), take.result) << take.entered; });
+    EXPECT_EQ(got.type, take.type) << take.entered;
+    if (take.result == 0) {
+      EXPECT_EQ(got.number, 1);
+    }
   }
   EXPECT_EQ(_uicmd_cmd_unregister_item_action(toggle, list, "row", 4), 0);
   EXPECT_EQ(_uicmd_cmd_unregister_action(toggle, layout_, 4), 0);
