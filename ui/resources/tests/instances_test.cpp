@@ -152,7 +152,10 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
     inst_add(class_key, 252, &zero);
   }
   if (std::strcmp(db_key_name(class_key), "CheckButton") == 0) inst_add(class_key, 31, inst_word(0));
-  if (std::strcmp(db_key_name(class_key), "MenuPane") == 0) inst_add(class_key, 69, inst_word(0));
+  if (std::strcmp(db_key_name(class_key), "MenuPane") == 0) {
+    inst_add(class_key, 69, inst_word(0));
+    inst_add(class_key, 286, inst_word(0));
+  }
   if (std::strcmp(db_key_name(class_key), "CascadeButton") == 0) {
     inst_add(class_key, 432, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
   }
@@ -1878,6 +1881,31 @@ TEST_F(ActionDelivery, ItemRegistrationsTakeTheStateThroughItemOperations) {
   EXPECT_EQ(_uicmd_cmd_unregister_item_action(toggle, list, "row", 4), 0);
   EXPECT_EQ(_uicmd_cmd_unregister_action(toggle, layout_, 4), 0);
   methods->do_operation = nullptr;
+}
+
+TEST_F(ActionDelivery, ACascadeButtonIsShownWithItsMenuWhateverTheState) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  const DBHandle pane = add(layout_, "pane", "MenuPane");
+  const DBHandle cascade = add(layout_, "cascade", "CascadeButton");
+  ASSERT_EQ(_ui_attr_modify_int(cascade, 432, inst_word(static_cast<intptr_t>(pane))), 0);
+  uiCmdCommand* command = registry.define("cascade.cmd", 0);
+  ASSERT_EQ(_uicmd_cmd_register_action(command, cascade, 4), 0);
+  struct Row {
+    int state;
+    int shown;
+    int sensitive, visible;
+  } const rows[] = {{ACCESS_INVISIBLE, 1, 0, 1}, {ACCESS_AVAILABLE, 0, 1, 0}, {ACCESS_UNAVAILABLE, 1, 0, 1}};
+  for (const Row& row : rows) {
+    ASSERT_EQ(_ui_attr_modify_int(pane, 286, inst_word(row.shown)), 0);
+    uiCmdUpdate update{row.state, {}};
+    EXPECT_EQ(_uicmd_command_update_component(command, palette,
+                                              _uicmd_command_find_registration(command, cascade, nullptr, 4), &update),
+              1);
+    EXPECT_EQ(_ui_attr_retrieve_int(cascade, 5), row.sensitive) << row.state;
+    EXPECT_EQ(_ui_attr_retrieve_int(cascade, 3), row.visible) << row.state;
+  }
+  EXPECT_EQ(_uicmd_cmd_unregister_action(command, cascade, 4), 0);
 }
 
 }  // namespace
