@@ -1444,15 +1444,15 @@ TEST_F(ActionDelivery, ComponentsJoinTheirDevicesPaletteAndTheirSet) {
   EXPECT_EQ(paste->component_count, 1);
   EXPECT_EQ(_ui_krn_unregister_command(btn_, paste, 4, nullptr), 0);
   // Two members of set 7 in one palette share a change and a callback.
-  const DBHandle a = add(layout_, "a", "PushButton");
-  const DBHandle b = add(layout_, "b", "PushButton");
+  const DBHandle a = add(layout_, "a", "InputPanel");
+  const DBHandle b = add(layout_, "b", "InputPanel");
   for (DBHandle c : {a, b}) ASSERT_EQ(_ui_attr_modify_int(c, 518, inst_word(7)), 0);
   for (DBHandle c : {a, b}) ASSERT_EQ(_uicmd_compset_add(c), 0);
   DBHandle* members = nullptr;
   ASSERT_EQ(_uicmd_compset_members(a, &members), 2);
   // A change through the kernel's modify core reaches every member.
-  EXPECT_EQ(_ui_krn_attr_modify(a, 2, u"Shared", 0, nullptr, 1), 0);
-  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 2))), "Shared");
+  EXPECT_EQ(_ui_krn_attr_modify(a, 15, u"Shared", 0, nullptr, 1), 0);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 15))), "Shared");
   EXPECT_EQ(_ui_krn_set_action(a, 4, act_entry_a, nullptr, nullptr), 0);
   EXPECT_EQ(_ui_krn_action_is_set(b, 4), 1);
   EXPECT_EQ(_ui_krn_remove_action(b, 64, nullptr), -1);
@@ -1462,12 +1462,12 @@ TEST_F(ActionDelivery, ComponentsJoinTheirDevicesPaletteAndTheirSet) {
   EXPECT_EQ(_ui_krn_attr_modify(b, 266, reinterpret_cast<void*>(static_cast<intptr_t>(other_palette)), 0, nullptr, 1), 0);
   EXPECT_EQ(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(b, 266)), other_palette);
   EXPECT_EQ(_uicmd_compset_members(a, &members), 1);
-  EXPECT_EQ(_ui_krn_attr_modify(a, 2, u"Alone", 0, nullptr, 1), 0);
-  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 2))), "Shared");
+  EXPECT_EQ(_ui_krn_attr_modify(a, 15, u"Alone", 0, nullptr, 1), 0);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 15))), "Shared");
   // Back in the palette it joins again and takes what the set shares.
   EXPECT_EQ(_ui_krn_attr_modify(b, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette)), 0, nullptr, 1), 0);
   EXPECT_EQ(_uicmd_compset_members(a, &members), 2);
-  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 2))), "Alone");
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 15))), "Alone");
   for (DBHandle c : {a, b}) _uicmd_compset_remove(c);
 }
 
