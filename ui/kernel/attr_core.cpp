@@ -14,6 +14,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
+#include "uikernel/mgr_neighbour.h"
 #include "uikernel/neighbours.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/validate.h"
@@ -208,6 +209,17 @@ void core_trace_item(std::u16string& out, int id, int code, const void* array, i
 void _ui_krn_set_attr_debug(int on) { g_attr_debug = on != 0 ? 1 : 0; }
 int _ui_krn_get_attr_debug() { return g_attr_debug; }
 
+namespace {
+int g_callback_trace = 0;
+}  // namespace
+
+int _ui_set_callback_trace(int on) {
+  const int before = g_callback_trace;
+  g_callback_trace = on != 0 ? 1 : 0;
+  return before;
+}
+int _ui_get_callback_trace() { return g_callback_trace; }
+
 // ---- Look-ups -----------------------------------------------------------------------
 
 int _ui_krn_appl_attr_exists(DBHandle component, int id) {
@@ -331,6 +343,8 @@ int _ui_krn_attr_modify(DBHandle component, int id, const void* value, int count
   }
   if (core_is_msgid(id)) return core_modify_msgid(component, id, value, count);
   if (_ui_krn_modify_unchanged(component, id, value, count) == 0) return 0;
+  // A member of a component set: the set sets every member.
+  if (_ui_krn_compset_modify(component, id, value, count) == 1) return 0;
   if (g_attr_debug != 0 && _ui_krn_attr_trace(component, id, value, count, 0) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to debug: %s, for component: %s", fn, core_name(component, id),
                   _ui_msg_component_path(component));

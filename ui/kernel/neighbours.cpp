@@ -2,6 +2,7 @@
 #include "uikernel/neighbours.h"
 
 #include "coreservices/msg.h"
+#include "plat/stack.h"
 #include "rtlcore/wrappers.h"
 
 namespace {
@@ -20,6 +21,14 @@ void ui_neutral_show_debug_image(DBHandle /*component*/) {}
 int ui_neutral_group_size(DBHandle /*device*/, int /*group*/, int /*size*/) { return 0; }
 int ui_neutral_modal_override(DBHandle /*device*/) { return 0; }
 int ui_neutral_can_get_user_input(DBHandle /*device*/) { return 0; }
+DBHandle ui_neutral_focus_child(DBHandle /*device*/) { return DB_HANDLE_ERROR; }
+DBHandle ui_neutral_focus_take_deferred() { return DB_HANDLE_ERROR; }
+void ui_neutral_focus_apply_deferred() {}
+const char* ui_neutral_function_name(const void* function) {
+  plat::AddressInfo info{};
+  if (!plat::describe_address(function, &info) || info.symbol_address != function) return nullptr;
+  return info.symbol_name;
+}
 
 constexpr ui_platform_neighbour kUiPlatformNeutral = {
 #define UI_NEIGHBOUR_NEUTRAL(result, name, params, args, neutral) neutral,

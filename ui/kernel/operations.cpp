@@ -9,6 +9,7 @@
 #include "krn_trace.h"
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/mgr_neighbour.h"
 #include "uikernel/neighbours.h"
 #include "uikernel/operations.h"
 #include "uikernel/uimsg.h"
@@ -19,6 +20,7 @@ constexpr int kFirstOp = 2001;
 constexpr int kLastOp = 2387;
 constexpr int kOpOperationAttr = 245;
 constexpr int kOpActionAttr = 246;
+constexpr int kOpCompSetId = 518;
 
 bool op_is_out(int code) {
   static constexpr int kOut[] = {3,  8,  9,  14, 15, 17, 21, 26, 28, 29, 31,  34,  36,  37,  39,  47,  49,  52,  57, 59,
@@ -374,6 +376,13 @@ int _ui_krn_op_trace(DBHandle component, int phase, int operation, ui_arg_cursor
 
 int _ui_krn_do_voperation(DBHandle component, int operation, ui_arg_cursor* args) {
   if (_ui_krn_op_valid("ui_do_operation", component, operation) == 0) return -1;
+  // A component of a set repeats the operation on the others, whatever the
+  // class method answered.
+  std::optional<ui_arg_cursor> set_args;
+  if (db_value_by_name(component, kOpCompSetId) != DB_HANDLE_ERROR &&
+      _ui_attr_retrieve_int(component, kOpCompSetId) != 0) {
+    set_args.emplace(*args);
+  }
   // The trace after the call reads the out arguments from the start again.
   std::optional<ui_arg_cursor> after;
   if (_ui_krn_get_attr_debug() != 0) {
@@ -381,6 +390,7 @@ int _ui_krn_do_voperation(DBHandle component, int operation, ui_arg_cursor* args
     if (_ui_krn_op_trace(component, 0, operation, &copy) == 1) after.emplace(*args);
   }
   const int result = _ui_krn_class_do_voperation(component, operation, args);
+  if (set_args.has_value()) _ui_krn_compset_operation(component, operation, &*set_args);
   if (after.has_value() && result == 0) _ui_krn_op_trace(component, 1, operation, &*after);
   return result;
 }

@@ -4,14 +4,20 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "rtlcore/memmgr.h"
+#include "rtlcore/xar.h"
+#include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
+#include "uikernel/operations.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/actions.h"
 #include "uiresources/cmd_execute.h"
+#include "uiresources/mgr_db.h"
 #include "uiresources/relations.h"
 
 namespace {
@@ -29,6 +35,17 @@ constexpr int kCompShown = 286;
 constexpr int kCompChildMenu = 432;
 constexpr int kCompCascadeSensitive = 547;
 constexpr int kCompCascadeButton = 2;
+constexpr int kCompManaged = 313;
+constexpr int kCompUpdateMode = 549;
+constexpr int kCompLastEnteredItem = 346;
+constexpr int kCompLastEnteredItemId = 347;
+constexpr int kCompItemModify = 2201;
+constexpr int kCompItemInquire = 2202;
+constexpr int kCompSelectedNames = 72;
+constexpr int kCompDouble = 252;
+constexpr int kCompNoOpCommand = 299;
+constexpr int kCompLabelClass = 10;
+constexpr int kCompUpdateOnOpen = 352;
 
 bool comp_has(DBHandle key, int id) { return key != DB_HANDLE_ERROR && db_value_by_name(key, id) != DB_HANDLE_ERROR; }
 const void* comp_word(intptr_t value) { return reinterpret_cast<const void*>(value); }
@@ -87,6 +104,37 @@ int comp_unregister(uiCmdCommand* command, DBHandle component, const char* item,
 int comp_modify_int(DBHandle component, int id, int value) {
   if (!comp_has(component, id) || _ui_attr_retrieve_int(component, id) == value) return 0;
   return _ui_attr_modify_int(component, id, comp_word(value)) == 0 ? 0 : -1;
+}
+
+// The component's selected names (empty when it holds none).
+std::vector<const char*> comp_selected(DBHandle component) {
+  std::vector<const char*> names;
+  if (!comp_has(component, kCompSelectedNames)) return names;
+  char** stored = nullptr;
+  const int n = _ui_attr_retrieve(component, kCompSelectedNames, &stored);
+  for (int i = 0; i < n && stored != nullptr; ++i) names.push_back(stored[i]);
+  return names;
+}
+
+bool comp_text_differs(const char* a, const char* b) {
+  return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "") != 0;
+}
+
+bool comp_wtext_differs(const char16_t* a, const char16_t* b) {
+  const std::u16string_view x = a != nullptr ? a : u"", y = b != nullptr ? b : u"";
+  return x != y;
+}
+
+// An int attribute of the registration's item (through the item operations)
+// or of its component, set when it differs; 0 or -1.
+int comp_modify_reg_int(const uiCmdComponent* registration, int id, int value) {
+  if (registration->item == nullptr) return comp_modify_int(registration->component, id, value);
+  int now = 0;
+  if (_ui_krn_do_operation(registration->component, kCompItemInquire, registration->item, id, &now, 0) == 0 &&
+      now == value) {
+    return 0;
+  }
+  return _ui_krn_do_operation(registration->component, kCompItemModify, registration->item, id, value, 0) == 0 ? 0 : -1;
 }
 
 // The palette whose access functions are open for the component updates.
@@ -175,7 +223,21 @@ int _uicmd_command_get_component_value(uiCmdCommand* command, DBHandle component
   static const char* const fn = "_uicmd_command_get_component_value";
   _uicmd_value_init(value, UI_CMD_VAL_NONE);
   switch (_uicmd_command_type(command)) {
-    case 1:
+    case 1: {
+      // A component of items answers for the item last entered.
+      const char* item = comp_has(component, kCompLastEnteredItemId) && comp_has(component, kCompLastEnteredItem)
+                             ? static_cast<const char*>(_ui_attr_retrieve_ptr(component, kCompLastEnteredItem))
+                             : nullptr;
+      if (item != nullptr && item[0] != 0) {
+        int set = 0;
+        if (_ui_krn_do_operation(component, kCompItemInquire, item, kCompSet, &set, 0) != 0) {
+          _ui_msg_error(UI_MSG_INTERNAL, "%s: error inquring UI_set_Attr of component <%s>", fn, comp_path(component));
+          return -1;
+        }
+        _uicmd_value_init(value, UI_CMD_VAL_TOGGLE);
+        value->number = set;
+        return 0;
+      }
       if (!comp_has(component, kCompSet)) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: error inquring UI_set_Attr of component <%s>", fn, comp_path(component));
         return -1;
@@ -183,6 +245,37 @@ int _uicmd_command_get_component_value(uiCmdCommand* command, DBHandle component
       _uicmd_value_init(value, UI_CMD_VAL_TOGGLE);
       value->number = _ui_attr_retrieve_int(component, kCompSet);
       return 0;
+    }
+    case 2: {
+      if (!comp_has(component, kCompSelectedNames) || _ui_krn_get_class_id(component) == kCompLabelClass) return 0;
+      const std::vector<const char*> names = comp_selected(component);
+      if (names.empty()) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s: no selection found for BrowseSelect command on component <%s>", fn,
+                      comp_path(component));
+        return -1;
+      }
+      _uicmd_value_init(value, UI_CMD_VAL_STRING);
+      uicmd_set_char_value(value, names.front());
+      return 0;
+    }
+    case 4:
+      if (comp_has(component, kCompDouble)) {
+        _uicmd_value_init(value, UI_CMD_VAL_DOUBLE);
+        value->real = _ui_attr_retrieve_double(component, kCompDouble);
+        value->low = value->high = -1;
+      }
+      return 0;
+    case 5: {
+      if (!comp_has(component, kCompSelectedNames)) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s: error inquiring UI_sel_names_Attr of component <%s>", fn,
+                      comp_path(component));
+        return -1;
+      }
+      const std::vector<const char*> names = comp_selected(component);
+      _uicmd_value_init(value, UI_CMD_VAL_STRING_ARRAY);
+      if (!names.empty()) uicmd_set_char_array_value(value, names.data(), static_cast<int>(names.size()));
+      return 0;
+    }
     case 3:
       if (comp_has(component, kCompInteger)) {
         _uicmd_value_init(value, UI_CMD_VAL_INT);
@@ -208,6 +301,68 @@ int _uicmd_command_get_component_value(uiCmdCommand* command, DBHandle component
   }
 }
 
+namespace {
+
+// Selections, doubles and texts of a command value set into the component
+// where they differ; 0, or -1 after reporting a failed modification.
+int comp_push_value(uiCmdCommand* command, DBHandle c, const uiCmdValue& v) {
+  static const char* const fn = "_uicmd_command_update_component";
+  const int type = _uicmd_command_type(command);
+  const bool selects = comp_has(c, kCompSelectedNames) && _ui_krn_get_class_id(c) != kCompLabelClass;
+  if (type == 2 && v.type == UI_CMD_VAL_STRING && selects && v.text != nullptr && v.text[0] != 0) {
+    const std::vector<const char*> now = comp_selected(c);
+    if (now.size() != 1 || comp_text_differs(now.front(), v.text)) {
+      const char* one[] = {v.text};
+      if (_ui_attr_modify(c, kCompSelectedNames, one, 1) != 0) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_sel_names_Attr of component <%s>", fn, comp_path(c));
+        return -1;
+      }
+    }
+  } else if (type == 4 && v.type == UI_CMD_VAL_DOUBLE && comp_has(c, kCompDouble)) {
+    if (_ui_attr_retrieve_double(c, kCompDouble) != v.real && _ui_attr_modify(c, kCompDouble, &v.real, 0) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_double_Attr of component <%s>", fn, comp_path(c));
+      return -1;
+    }
+  } else if (type == 5 && v.type == UI_CMD_VAL_STRING_ARRAY && comp_has(c, kCompSelectedNames)) {
+    std::vector<const char*> want;
+    void* array = v.texts;
+    for (int i = 0; v.texts != nullptr && i < xar_count(&array); ++i) want.push_back(v.texts[i]);
+    const std::vector<const char*> now = comp_selected(c);
+    bool differs = want.size() != now.size();
+    for (size_t i = 0; i < want.size(); ++i) {
+      if (want[i] == nullptr || want[i][0] == 0) {
+        _ui_msg_error(UI_MSG_COMMAND, "%s: invalid NULL or empty string in value string array on command '%s'", fn,
+                      _uicmd_command_name(command));
+        differs = true;
+      } else if (!differs && comp_text_differs(want[i], now[i])) {
+        differs = true;
+      }
+    }
+    for (const char*& name : want) name = name != nullptr ? name : "";
+    if (differs && _ui_attr_modify(c, kCompSelectedNames, want.data(), static_cast<int>(want.size())) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_sel_names_Attr of component <%s>", fn, comp_path(c));
+      return -1;
+    }
+  } else if (type == 6 && v.type == UI_CMD_VAL_STRING && comp_has(c, kCompString)) {
+    if (comp_text_differs(static_cast<const char*>(_ui_attr_retrieve_ptr(c, kCompString)), v.text) &&
+        _ui_attr_modify(c, kCompString, v.text != nullptr ? v.text : "", 0) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_string_Attr of component <%s>", fn, comp_path(c));
+      return -1;
+    }
+  } else if (type == 7 && v.type == UI_CMD_VAL_WSTRING) {
+    const int id = comp_has(c, kCompWideString) ? kCompWideString : kCompValue;
+    if (comp_has(c, id) && comp_wtext_differs(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, id)), v.wtext) &&
+        _ui_attr_modify(c, id, v.wtext != nullptr ? v.wtext : u"", 0) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_wstring_Attr/UI_value_Attr of component <%s>", fn,
+                    comp_path(c));
+      return -1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 int _uicmd_command_update_component(uiCmdCommand* command, int /*palette*/, uiCmdComponent* registration,
                                     const uiCmdUpdate* update) {
   static const char* const fn = "_uicmd_command_update_component";
@@ -227,19 +382,22 @@ int _uicmd_command_update_component(uiCmdCommand* command, int /*palette*/, uiCm
       visible = comp_has(menu, kCompShown) ? _ui_attr_retrieve_int(menu, kCompShown) : 1;
     }
   }
-  if (comp_modify_int(c, kCompSensitive, sensitive) != 0) {
+  if (comp_modify_reg_int(registration, kCompSensitive, sensitive) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_sensitive_Attr of component <%s>", fn, comp_path(c));
     result = 0;
   }
   if (sensitive != 0) comp_modify_int(c, kCompUserInput, state == ACCESS_DISALLOW ? 3 : 0);
-  if (comp_modify_int(c, kCompVisible, visible) != 0) {
+  const bool own_visibility = comp_has(c, kCompUpdateMode) && _ui_attr_retrieve_int(c, kCompUpdateMode) != 0;
+  if (!own_visibility && comp_modify_reg_int(registration, kCompVisible, visible) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_visible_Attr of component <%s>", fn, comp_path(c));
     result = 0;
   }
   if ((command->flags & UI_CMD_UPDATE_ALWAYS) == 0 && state != ACCESS_AVAILABLE) return result;
+  if (comp_has(c, kCompNoOpCommand)) return result;
   const uiCmdValue& v = update->value;
-  if (_uicmd_command_type(command) == 1 && v.type == UI_CMD_VAL_TOGGLE && comp_has(c, kCompSet) &&
-      comp_modify_int(c, kCompSet, v.number != 0 ? 1 : 0) != 0) {
+  if (_uicmd_command_type(command) == 1 && v.type == UI_CMD_VAL_TOGGLE &&
+      (registration->item != nullptr || comp_has(c, kCompSet)) &&
+      comp_modify_reg_int(registration, kCompSet, v.number != 0 ? 1 : 0) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_set_Attr of component <%s>", fn, comp_path(c));
     result = 0;
   }
@@ -248,6 +406,7 @@ int _uicmd_command_update_component(uiCmdCommand* command, int /*palette*/, uiCm
     _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_integer_Attr of component <%s>", fn, comp_path(c));
     result = 0;
   }
+  if (comp_push_value(command, c, v) != 0) result = 0;
   return result;
 }
 
@@ -285,8 +444,29 @@ bool comp_gui_update_off(int palette) {
 
 }  // namespace
 
+namespace {
+
+// The first registration whose component shows the command now: one outside
+// popups, in a popup that is up, or in one that does not update on open.
+int comp_shown_visit(uiCmdCommand*, int, uiCmdComponent* registration, void* data) {
+  const DBHandle popup = _ui_krn_get_popup_ancestor(registration->component);
+  const bool up = popup != DB_HANDLE_ERROR && comp_has(popup, kCompManaged) && _ui_attr_retrieve_int(popup, kCompManaged) != 0;
+  const bool on_open =
+      popup != DB_HANDLE_ERROR && comp_has(popup, kCompUpdateOnOpen) && _ui_attr_retrieve_int(popup, kCompUpdateOnOpen) != 0;
+  if (popup != DB_HANDLE_ERROR && !up && on_open) return 1;
+  *static_cast<uiCmdComponent**>(data) = registration;
+  return 0;
+}
+
+}  // namespace
+
 int _uicmd_command_update(uiCmdCommand* command, int palette) {
   _uicmd_trace_update(command);
+  // Commands whose components all sit in closed popups that update on
+  // open wait for the popup.
+  uiCmdComponent* shown = nullptr;
+  _uicmd_command_for_each_registration(command, palette, comp_shown_visit, &shown);
+  if (shown == nullptr || shown->palette != palette) return 1;
   comp_update_walk walk{};
   comp_state_and_value(command, palette, 1, &walk.update);
   if (comp_gui_update_off(palette)) {
@@ -400,7 +580,120 @@ comp_set_palette* comp_set_entry(DBHandle component) {
 
 bool comp_is_sub(DBHandle component) { return _ui_krn_is_not_sub_component(component) == 0; }
 
+// Copies one attribute's value from one component to another, each type in
+// its own form of the data word.
+int comp_copy_attr(DBHandle from, DBHandle to, int id) {
+  int type = -1;
+  if (_ui_krn_attr_type_number(id, &type) != 0 || !comp_has(to, id)) return -1;
+  uint64_t word = 0;  // the double, the pointer or the int
+  const int count = _ui_attr_retrieve(from, id, &word);
+  if (count < 0) return -1;
+  void* as_ptr = nullptr;
+  std::memcpy(&as_ptr, &word, sizeof as_ptr);
+  int failed = 0;
+  if (type == DB_TYPE_FLOAT) {
+    failed = _ui_attr_modify(to, id, &word, 0);
+  } else if (type == DB_TYPE_VOID) {
+    failed = _ui_attr_modify_value(to, id, as_ptr);
+  } else {
+    failed = _ui_attr_modify(to, id, as_ptr, count);
+  }
+  return failed != 0 ? -1 : 0;
+}
+
+// Attributes that an action changes, by class; other classes answer
+// through their class method.
+struct comp_mirror_row {
+  const char* klass;
+  int actions[17];  // 0 ends
+  const char* attrs[3];
+};
+constexpr comp_mirror_row kCompMirrorRows[] = {
+    {"CheckButton", {4}, {"Set"}},
+    {"DrawingArea", {34}, {"_KeyPressed"}},
+    {"DrawingArea", {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 72, 12, 39, 40}, {"_CursorPos", "_KeyPressed"}},
+    {"HTMLWindow", {4}, {"_Link"}},
+    {"InputPanel", {8, 7, 4}, {"Value"}},
+    {"List", {3, 4}, {"_SelectedNames"}},
+    {"List", {7}, {"_ItemStates", "_LastEnteredItemId"}},
+    {"List", {34}, {"_LastKeyPressed", "_KeyPressed"}},
+    {"List", {44}, {"_LastEnteredItemId"}},
+    {"NakedWindow", {34}, {"_KeyPressed"}},
+    {"OptionMenu", {3}, {"_SelectedNames"}},
+    {"OptionMenu", {4, 8}, {"Value"}},
+    {"OptionMenu", {44}, {"_LastEnteredItemId"}},
+    {"RadioGroup", {3}, {"_SelectedNames"}},
+    {"RadioGroup", {21, 44}, {"_LastEnteredItemId"}},
+    {"Sash", {12}, {"SashPosition"}},
+    {"ScrollBar", {7}, {"Integer"}},
+    {"Slider", {7}, {"Integer"}},
+    {"Tab", {3}, {"_SelectedNames"}},
+    {"Table", {1}, {"_SelAnchorPos"}},
+    {"Table", {2}, {"_FocusItem"}},
+    {"Table", {3, 4}, {"_SelectedNames"}},
+    {"Table", {34}, {"_KeyPressed"}},
+    {"Table", {69}, {"_SelectedRowNames"}},
+    {"Table", {62}, {"_SelectedColumnNames"}},
+    {"Table", {21, 44}, {"_LastEnteredItemId"}},
+    {"TextArea", {4, 8}, {"Value"}},
+    {"TextArea", {33}, {"_Link"}},
+    {"ThumbWheel", {2, 7}, {"Integer"}},
+    {"ToolBar", {4}, {"_LastEnteredItemId"}},
+    {"Tree", {3, 4}, {"_SelectedNames", "_TreeAttributeFocus", "_LastModifier"}},
+    {"Tree", {7, 44}, {"_LastEnteredItem", "_LastModifier"}},
+    {"Tree", {29, 30}, {"_TreeExpColNode"}},
+    {"Tree", {35, 36}, {"_TreeCellSelNode", "_TreeCellSelCol"}},
+    {"Tree", {37}, {"_TreeCellInput"}},
+    {"Tree", {34}, {"_KeyPressed"}},
+    {"Tree", {21}, {"_TreeCurrentNode", "_TreeAttributeFocus"}},
+};
+
+int comp_attr_id(const char* name) {
+  const ui_attr_row* rows = _ui_attr_table_rows();
+  for (int i = 0; i < UI_ATTR_TABLE_ROWS; ++i) {
+    if (std::strcmp(rows[i].name, name) == 0) return rows[i].id;
+  }
+  return 0;
+}
+
+// Operations that change content, repeated on the other members.
+constexpr int kCompMirroredOps[] = {
+    2001, 2006, 2046, 2047, 2048, 2049, 2051, 2088, 2089, 2090, 2094, 2096, 2114, 2121, 2126, 2127, 2130,
+    2131, 2132, 2133, 2134, 2135, 2136, 2145, 2149, 2159, 2160, 2163, 2166, 2173, 2176, 2177, 2180, 2186,
+    2189, 2199, 2200, 2201, 2204, 2205, 2215, 2225, 2226, 2227, 2228, 2229, 2230, 2231, 2234, 2237, 2253,
+    2254, 2258, 2300, 2302, 2303, 2304, 2305, 2306};
+
 }  // namespace
+
+int _uicmd_compset_action_attrs(DBHandle component, int action, int ids[3]) {
+  ids[0] = ids[1] = ids[2] = 0;
+  const char* klass = _ui_krn_get_type_name(component);
+  bool known = false;
+  for (const comp_mirror_row& row : kCompMirrorRows) {
+    if (klass == nullptr || std::strcmp(row.klass, klass) != 0) continue;
+    known = true;
+    if (std::find(std::begin(row.actions), std::end(row.actions), action) == std::end(row.actions) || action == 0) continue;
+    int n = 0;
+    for (const char* name : row.attrs) {
+      if (name != nullptr) ids[n++] = comp_attr_id(name);
+    }
+    return n;
+  }
+  if (known) return 0;
+  _ui_krn_get_action_attrs(component, action, &ids[0], &ids[1]);
+  return ids[1] != 0 ? 2 : (ids[0] != 0 ? 1 : 0);
+}
+
+void _uicmd_compset_operation(DBHandle component, int operation, const ui_arg_cursor* args) {
+  if (!std::binary_search(std::begin(kCompMirroredOps), std::end(kCompMirroredOps), operation)) return;
+  comp_set_palette* entry = comp_set_entry(component);
+  if (entry == nullptr) return;
+  for (DBHandle member : std::vector<DBHandle>(entry->members)) {
+    if (member == component) continue;
+    ui_arg_cursor again(*args);
+    _ui_krn_class_do_voperation(member, operation, &again);
+  }
+}
 
 int _uicmd_compset_add(DBHandle component) {
   const int id = comp_set_id(component);
@@ -418,7 +711,8 @@ int _uicmd_compset_add(DBHandle component) {
   if (std::find(entry->members.begin(), entry->members.end(), component) != entry->members.end()) return 0;
   entry->members.push_back(component);
   if (entry->members.size() > 1) {
-    // A late member takes the set's callbacks.
+    // A late member takes what the set shares, and its callbacks.
+    for (int shared : std::vector<int>(entry->shared)) comp_copy_attr(entry->members.front(), component, shared);
     _ui_krn_copy_actions(component, entry->members.front());
   }
   if (palette != 0 && comp_has(component, kCompPaletteId) && comp_palette_of(component) != palette) {
@@ -442,10 +736,16 @@ int _uicmd_compset_members(DBHandle component, DBHandle** members) {
 int _uicmd_compset_modify(DBHandle component, int attribute, const void* value, int count) {
   if (!comp_has(component, kCompSetId) || comp_is_sub(component)) return 0;
   if (attribute == kCompSetId || attribute == kCompPaletteId) {
+    // Both travel as their word: the set id by value, the palette handle as
+    // the Void word.
     const auto now = comp_has(component, attribute) ? _ui_attr_retrieve_ptr(component, attribute) : nullptr;
     if (now == value) return 0;
     _uicmd_compset_remove(component);
-    _ui_attr_modify(component, attribute, &value, count);
+    if (attribute == kCompSetId) {
+      _ui_attr_modify_int(component, attribute, value);
+    } else {
+      _ui_attr_modify_value(component, attribute, value);
+    }
     _uicmd_compset_add(component);
     return 0;
   }
@@ -454,7 +754,13 @@ int _uicmd_compset_modify(DBHandle component, int attribute, const void* value, 
   const auto at = std::lower_bound(entry->shared.begin(), entry->shared.end(), attribute);
   if (at == entry->shared.end() || *at != attribute) entry->shared.insert(at, attribute);
   for (DBHandle member : std::vector<DBHandle>(entry->members)) {
-    if (_ui_attr_modify(member, attribute, value, count) != 0) {
+    // The value is in the form the modify core received it: the member's
+    // class method takes it as it is; a class without one stores it.
+    ui_instance_methods* methods = _ui_krn_get_methods(member);
+    const int failed = methods != nullptr && methods->modify != nullptr
+                           ? (methods->modify(member, attribute, value, count) == -1 ? -1 : 0)
+                           : _ui_attr_modify(member, attribute, value, count);
+    if (failed != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: failed to modify component set member <%s>", "_uicmd_compset_modify",
                     comp_path(member));
     }
@@ -465,16 +771,18 @@ int _uicmd_compset_modify(DBHandle component, int attribute, const void* value, 
 int _uicmd_compset_pre_callback(DBHandle component, int action) {
   comp_set_palette* entry = comp_set_entry(component);
   if (entry == nullptr || entry->members.size() < 2) return 0;
-  int ids[2] = {0, 0};
-  _ui_krn_get_action_attrs(component, action, &ids[0], &ids[1]);
-  for (int id : ids) {
+  int ids[3] = {0, 0, 0};
+  const int n = _uicmd_compset_action_attrs(component, action, ids);
+  for (int k = 0; k < n; ++k) {
+    const int id = ids[k];
     if (id == 0 || !comp_has(component, id)) continue;
     const auto at = std::lower_bound(entry->shared.begin(), entry->shared.end(), id);
     if (at == entry->shared.end() || *at != id) entry->shared.insert(at, id);
-    void* current = nullptr;
-    const int count = _ui_attr_retrieve(component, id, &current);
     for (DBHandle member : std::vector<DBHandle>(entry->members)) {
-      if (member != component) _ui_attr_modify(member, id, &current, count);
+      if (member != component && comp_copy_attr(component, member, id) != 0) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s: failed to modify component set member <%s>", "_uicmd_compset_pre_callback",
+                      comp_path(member));
+      }
     }
   }
   return 0;
@@ -599,4 +907,206 @@ int _ui_krn_remove_action(DBHandle component, int action, ui_action_fn function)
     _ui_component_set_remove_action(component, action, function);
   }
   return result;
+}
+
+// ---- Command attributes copied onto components ------------------------------------------
+
+namespace {
+
+constexpr int kCompNames = 67;
+constexpr int kCompInputType = 259;
+// Left to the component's own layout.
+constexpr const char* kCompNeverCopied[] = {"AttachLeft", "AttachRight", "AttachTop",  "AttachBottom",
+                                            "Accelerator", "CascadeSensitive"};
+// Sizes a managed component keeps.
+constexpr const char* kCompKeptWhileManaged[] = {"Columns",   "VisibleRows",  "ButtonStyle", "MinColumns",
+                                                 "TopOffset", "BottomOffset", "LeftOffset",  "RightOffset"};
+
+// 1 when both keys hold the attribute with equal values (arrays element by
+// element, texts by their characters).
+bool comp_same_value(DBHandle a, DBHandle b, int id) {
+  int type = -1;
+  if (_ui_krn_attr_type_number(id, &type) != 0) return false;
+  uint64_t x = 0, y = 0;
+  const int n = _ui_attr_retrieve(a, id, &x);
+  if (n < 0 || _ui_attr_retrieve(b, id, &y) != n) return false;
+  void* px = nullptr;
+  void* py = nullptr;
+  std::memcpy(&px, &x, sizeof px);
+  std::memcpy(&py, &y, sizeof py);
+  switch (type) {
+    case DB_TYPE_ASCII:
+      return !comp_text_differs(static_cast<const char*>(px), static_cast<const char*>(py));
+    case DB_TYPE_WCHAR:
+      return !comp_wtext_differs(static_cast<const char16_t*>(px), static_cast<const char16_t*>(py));
+    case DB_TYPE_ASCII_ARRAY:
+    case DB_TYPE_WCHAR_ARRAY:
+      for (int i = 0; i < n; ++i) {
+        const bool differs = type == DB_TYPE_ASCII_ARRAY
+                                 ? comp_text_differs(static_cast<char**>(px)[i], static_cast<char**>(py)[i])
+                                 : comp_wtext_differs(static_cast<char16_t**>(px)[i], static_cast<char16_t**>(py)[i]);
+        if (differs) return false;
+      }
+      return true;
+    case DB_TYPE_INT_ARRAY:
+    case DB_TYPE_FLOAT_ARRAY:
+    case DB_TYPE_VOID_ARRAY:
+    case DB_TYPE_INT1_ARRAY: {
+      const size_t size = type == DB_TYPE_INT_ARRAY ? sizeof(int) : type == DB_TYPE_INT1_ARRAY ? 1 : 8;
+      return n == 0 || std::memcmp(px, py, size * static_cast<size_t>(n)) == 0;
+    }
+    default:
+      return x == y;
+  }
+}
+
+// The command's attribute key for the palette, DB_HANDLE_ERROR after a
+// report naming fn.
+DBHandle comp_command_palette_key(uiCmdCommand* command, int palette, const char* fn) {
+  const char* name = _uicmd_palette_valid(palette) != 0 ? _uicmd_palette_name(palette) : nullptr;
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error getting name of palette for command <%s>", fn,
+                  _uicmd_command_name(command));
+    return DB_HANDLE_ERROR;
+  }
+  const DBHandle key = command->attr_key != DB_HANDLE_ERROR ? db_subkey_by_name(command->attr_key, name)
+                                                            : DB_HANDLE_ERROR;
+  if (key == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error finding attributes of command <%s> for palette <%s>", fn,
+                  _uicmd_command_name(command), name);
+  }
+  return key;
+}
+
+template <size_t N>
+bool comp_listed(const char* const (&names)[N], int id) {
+  const char* name = _ui_krn_attr_name(DB_HANDLE_ERROR, id);
+  for (const char* listed : names) {
+    if (name != nullptr && std::strcmp(name, listed) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int _uicmd_attribute_to_comp(DBHandle attributes, DBHandle component) {
+  static const char* const fn = "_uicmd_attribute_to_comp";
+  if (comp_has(component, kCompNoOpCommand)) return 0;
+  std::vector<int> ids;
+  for (int id : {kCompNames, kCompInputType}) {
+    if (comp_has(attributes, id)) ids.push_back(id);
+  }
+  const bool managed = comp_has(component, kCompManaged) && _ui_attr_retrieve_int(component, kCompManaged) != 0;
+  for (int i = 0; i < db_num_values(attributes); ++i) {
+    int id = 0;
+    if (db_value_info_name(db_value_by_index(attributes, i), &id) == 0) continue;
+    if (id == kCompNames || id == kCompInputType || comp_listed(kCompNeverCopied, id)) continue;
+    if (managed && comp_listed(kCompKeptWhileManaged, id)) continue;
+    ids.push_back(id);
+  }
+  int result = 0;
+  for (int id : ids) {
+    if (comp_same_value(attributes, component, id)) continue;
+    if (!comp_has(component, id) || comp_copy_attr(attributes, component, id) != 0) {
+      const char* name = _ui_krn_attr_name(component, id);
+      _ui_msg_error(UI_MSG_COMMAND, "%s: Can't modify '%s' from command attribute", fn, name != nullptr ? name : "");
+      result = -1;
+    }
+  }
+  return result;
+}
+
+int _uicmd_modify_comp_from_palette(uiCmdCommand* command, int palette, DBHandle component) {
+  const DBHandle key = comp_command_palette_key(command, palette, "_uicmd_modify_comp_from_palette");
+  return key != DB_HANDLE_ERROR ? _uicmd_attribute_to_comp(key, component) : -1;
+}
+
+int command_set_component_attr(uiCmdCommand* command, int palette, DBHandle component, int attribute) {
+  static const char* const fn = "command_set_component_attr";
+  const DBHandle key = comp_command_palette_key(command, palette, fn);
+  if (key == DB_HANDLE_ERROR) return -1;
+  const char* name = _ui_krn_attr_name(component, attribute);
+  if (!comp_has(key, attribute)) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error, attr '%s' not stored on command <%s> for palette '%s'", fn,
+                  name != nullptr ? name : "", _uicmd_command_name(command), _uicmd_palette_name(palette));
+    return -1;
+  }
+  if (!comp_has(component, attribute) || comp_has(component, kCompNoOpCommand)) return 0;
+  if (comp_same_value(key, component, attribute)) return 0;
+  if (comp_copy_attr(key, component, attribute) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying attribute <%s> for component <%s>", fn,
+                  name != nullptr ? name : "", comp_path(component));
+    return -1;
+  }
+  return 0;
+}
+
+int _uicmd_command_set_component_values(uiCmdCommand* command, DBHandle component) {
+  static const char* const fn = "_uicmd_command_set_component_values";
+  if (comp_has(component, kCompNoOpCommand) || (command->flags & UI_CMD_PLACEHOLDER) != 0) return 0;
+  if (!comp_has(component, kCompPaletteId)) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring palette of component <%s>", fn, comp_path(component));
+    return -1;
+  }
+  const int palette = comp_palette_of(component);
+  const DBHandle key = comp_command_palette_key(command, palette, fn);
+  if (key == DB_HANDLE_ERROR) return -1;
+  std::vector<int> ids;
+  const int type = _uicmd_command_type(command);
+  if ((type == 2 || type == 5) && comp_has(component, kCompNames) && comp_has(key, kCompNames) &&
+      _ui_krn_get_class_id(component) != kCompLabelClass) {
+    ids.push_back(kCompNames);
+  }
+  for (int i = 0; i < db_num_values(key); ++i) {
+    int id = 0;
+    if (db_value_info_name(db_value_by_index(key, i), &id) != 0 && (ids.empty() || id != ids.front())) ids.push_back(id);
+  }
+  int result = 0;
+  for (int id : ids) {
+    if (!comp_has(component, id)) {
+      _ui_msg_info(UI_MSG_COMMAND, "%s: component '%s' is wrong type for command '%s'", fn, comp_path(component),
+                   _uicmd_command_name(command));
+      break;
+    }
+    if (command_set_component_attr(command, palette, component, id) != 0) result = -1;
+  }
+  return result;
+}
+
+int _ui_krn_attach_command(DBHandle component, uiCmdCommand* command, int action, void* /*data*/) {
+  int palette = comp_palette_of(component);
+  if (palette == 0) {
+    palette = comp_palette_of(_ui_krn_get_device(component));
+    if (palette == 0) palette = _uicmd_default_palette();
+    if (palette != 0 && comp_has(component, kCompPaletteId)) {
+      _ui_attr_modify_value(component, kCompPaletteId, reinterpret_cast<void*>(static_cast<intptr_t>(palette)));
+    }
+  }
+  if (palette != 0) {
+    _uicmd_palette_add_command(palette, command);
+    _uicmd_command_set_component_values(command, component);
+  }
+  if (_uicmd_command_find_registration(command, component, nullptr, action) == nullptr) return 0;
+  if (palette != 0 && _uicmd_palette_active(palette) == 0) {
+    // Marks the palette's commands for the next update.
+    _uicmd_palette_set_active(palette, 1);
+    _uicmd_palette_set_active(palette, 0);
+  }
+  const int result = _uicmd_modify_comp_from_palette(command, palette, component);
+  // A component that joins a running callback of its command takes part in it.
+  void* running = nullptr;
+  int running_palette = 0;
+  if (palette != 0 && _ui_krn_current_callback(nullptr, nullptr, &running, &running_palette, nullptr, nullptr) == 0 &&
+      running == command && _uicmd_palette_valid(running_palette) != 0 &&
+      _uicmd_palette_get_context(running_palette) == _uicmd_palette_get_context(palette)) {
+    _ui_krn_pre_callback_process(component, action);
+  }
+  return result;
+}
+
+int _ui_krn_update_tree_commands(DBHandle key) {
+  _ui_mgr_descend_database(
+      key, nullptr, nullptr,
+      [](DBHandle each, void*) { return _ui_krn_update_component_commands(each) == -1 ? -1 : 1; }, nullptr);
+  return 0;
 }

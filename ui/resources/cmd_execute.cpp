@@ -1,6 +1,7 @@
 // Access states and command execution.
 #include "uiresources/cmd_execute.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +10,10 @@
 
 #include "coreservices/zelfunc.h"
 #include "uikernel/neighbours.h"
+#include "rtlcore/xar.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/actions.h"
+#include "uiresources/cmd_components.h"
 
 namespace {
 
@@ -92,6 +95,20 @@ std::vector<uiCmdCommand*> exec_sub_commands(const uiCmdCommand* group) {
     out.push_back(static_cast<uiCmdCommand*>(i->item));
   }
   return out;
+}
+
+// The sub-commands in the order the group's order function gives them.
+std::vector<uiCmdCommand*> exec_ordered_sub_commands(const uiCmdCommand* group, const char* format,
+                                                     const char* fallback) {
+  std::vector<uiCmdCommand*> subs = exec_sub_commands(group);
+  if (group->order != nullptr && !subs.empty()) {
+    _ui_msg_info(UI_MSG_COMMAND, format, group->order_name != nullptr ? group->order_name : fallback,
+                 _uicmd_command_name(group));
+    if (group->order(subs.data(), static_cast<int>(subs.size())) != 0) {
+      _ui_msg_error(UI_MSG_COMMAND, "%s: failed to order group command '%s'", fallback, _uicmd_command_name(group));
+    }
+  }
+  return subs;
 }
 
 uiCmdAttrRecord* exec_attr_records(const uiCmdCommand* command) {
@@ -563,6 +580,13 @@ int _uicmd_cmd_execute(uiCmdCommand* command, int palette, uiCmdValue* value, vo
               }
             }
           }
+          // What the action left: per-palette values and the components.
+          if (command_stop == nullptr && _uicmd_palette_valid(palette) != 0) {
+            _uicmd_command_store_values(command, palette, value);
+            if (_uicmd_command_update(command, palette) == -1) {
+              _ui_msg_error(UI_MSG_INTERNAL, "%s: failed to update command '%s'", fn, _uicmd_command_name(command));
+            }
+          }
           _uicmd_command_do_bracket(command, value, 0, command_stop);
         }
         _uicmd_command_do_post_func(command);
@@ -594,7 +618,7 @@ int _uicmd_cmd_group_execute(uiCmdCommand* group, int palette, uiCmdValue* value
   }
   const exec_group_scope open(group);
   int result = 0;
-  for (uiCmdCommand* sub : subs) {
+  for (uiCmdCommand* sub : exec_ordered_sub_commands(group, "%s called for order %s group command", fn)) {
     result = _uicmd_cmd_execute(sub, palette, value, completion);
     if (result != -1 && (group->flags & UI_CMD_GROUP_FIRST) != 0) break;
   }
@@ -605,7 +629,8 @@ int _uicmd_command_get_priority(uiCmdCommand* command, int palette, int group) {
   if (_uicmd_command_is_group(command) == 0 || group == 0) return command->priority;
   if (exec_group_is_open(command)) return command->priority;
   const exec_group_scope open(command);
-  for (uiCmdCommand* sub : exec_sub_commands(command)) {
+  for (uiCmdCommand* sub : exec_ordered_sub_commands(command, "function '%s' called to order group command '%s'",
+                                                     "_uicmd_command_get_priority")) {
     if (_uicmd_command_is_accessible(sub, palette, 0, 1, 2, 1) == ACCESS_AVAILABLE) {
       if (sub->priority != UI_CMD_NO_PRIORITY) command->priority = sub->priority;
       break;
@@ -666,4 +691,139 @@ int _uicmd_find_palette_in_context(uiCmdContext* context, uiCmdCommand* command)
       },
       &search);
   return search.found;
+}
+
+// ---- Palette updates ----------------------------------------------------------------
+
+namespace {
+
+void exec_mark_list_stale(uiCmdListItem* list) {
+  for (uiCmdListItem* i = list != nullptr ? list->next : nullptr; i != nullptr && i != list; i = i->next) {
+    static_cast<uiCmdAccess*>(i->item)->flags |= UI_CMD_ACCESS_STALE;
+  }
+}
+
+}  // namespace
+
+void _uicmd_access_mark_stale() {
+  const uiCmdTables& t = _uicmd_tables();
+  for (int i = 0; i < t.count; ++i) {
+    if (t.slots[i].palette != nullptr) exec_mark_list_stale(t.slots[i].palette->access);
+  }
+  for (uiCmdCommand* c = _uicmd_command_list(); c != nullptr; c = c->next) {
+    exec_mark_list_stale(c->access);
+    for (int k = 0; k < c->attr_record_count; ++k) {
+      exec_mark_list_stale(static_cast<uiCmdAttrRecord*>(c->attr_records)[k].access);
+    }
+  }
+}
+
+void _uicmd_command_store_values(uiCmdCommand* command, int palette, const uiCmdValue* value) {
+  if (command->palette_values == nullptr || value == nullptr ||
+      value->type != _uicmd_value_type_of(_uicmd_command_type(command))) {
+    return;
+  }
+  struct exec_store {
+    uiCmdCommand* command;
+    const uiCmdValue* value;
+  } store{command, value};
+  _uicmd_context_enum_palettes(
+      _uicmd_palette_get_context(palette),
+      [](int each, void* data) {
+        auto* s = static_cast<exec_store*>(data);
+        if (_uicmd_palette_find_command(each, s->command) != 1) return 1;
+        void* array = s->command->palette_values;
+        const int n = xar_count(&array);
+        uiCmdPaletteValue* slot = nullptr;
+        for (int i = 0; i < n && slot == nullptr; ++i) {
+          if (s->command->palette_values[i].palette == each) slot = &s->command->palette_values[i];
+        }
+        if (slot == nullptr) {
+          slot = static_cast<uiCmdPaletteValue*>(xar_extend(&array, 1));
+          if (slot == nullptr) return -1;
+          s->command->palette_values = static_cast<uiCmdPaletteValue*>(array);
+          slot->palette = each;
+          _uicmd_value_init(&slot->value, UI_CMD_VAL_NONE);
+        }
+        _uicmd_value_copy(&slot->value, s->value);
+        return 1;
+      },
+      &store);
+}
+
+int _uicmd_palette_update_func(int palette, int with_access_functions, uiCmdCommand** commands, int count, int force,
+                               uicmd_palette_update_fn function, void* data) {
+  static const char* const fn = "_uicmd_palette_update_func";
+  uiCmdPalette* p = uicmd_lookup_palatte(palette);
+  if (p == nullptr) {
+    _ui_msg_error(UI_MSG_COMMAND, "_uicmd_palette_update_func: NULL palette passed");
+    return -1;
+  }
+  if (force == 0 && p->active == 0 && p->needs_update == 0) return 1;
+  int result = 1;
+  {
+    const exec_palette_scope current(palette);
+    _ui_krn_push_callback(p->device, DB_HANDLE_ERROR, nullptr, palette, nullptr, 0, 0);
+    uiCmdListItem* stopped = nullptr;
+    bool brackets_ran = false;
+    if (with_access_functions != 0) {
+      if (_uicmd_palette_do_access_pre_func(palette) != 0) {
+        _ui_msg_error(UI_MSG_COMMAND, "%s: error doing access pre funcs for palette \"%s\"", fn, p->name);
+        result = -1;
+      } else if (brackets_ran = true, (stopped = _uicmd_pal_do_access_bracket_func(palette, 1, nullptr)) != nullptr) {
+        _ui_msg_error(UI_MSG_COMMAND, "%s: error doing access bracket funcs for palette \"%s\"", fn, p->name);
+        result = -1;
+      }
+    }
+    if (result == 1) {
+      // A copy: an update may add commands to the palette.
+      std::vector<uiCmdCommand*> list;
+      if (commands != nullptr) {
+        list.assign(commands, commands + std::max(count, 0));
+      } else {
+        uiCmdListItem* head = p->commands;
+        for (uiCmdListItem* i = head != nullptr ? head->next : nullptr; i != nullptr && i != head; i = i->next) {
+          list.push_back(static_cast<uiCmdCommand*>(i->item));
+        }
+      }
+      for (uiCmdCommand* c : list) {
+        if (function(c, palette, data) == -1) result = -1;
+      }
+      if (result == -1) _ui_msg_error(UI_MSG_COMMAND, "%s: error updating commands in palette \"%s\"", fn, p->name);
+    }
+    if (with_access_functions != 0) {
+      if (brackets_ran) _uicmd_pal_do_access_bracket_func(palette, 0, stopped);
+      if (_uicmd_pal_do_access_post_func(palette) != 0) {
+        _ui_msg_error(UI_MSG_COMMAND, "%s: error doing access post funcs for palette \"%s\"", fn, p->name);
+        result = -1;
+      }
+    }
+    _ui_krn_pop_callback();
+  }
+  if (_uicmd_palette_valid(palette) != 0) p->needs_update = 0;
+  return result;
+}
+
+int _uicmd_palette_update_interface() {
+  int result = 0;
+  {
+    const exec_palette_scope keep(_uicmd_get_current_palette());
+    for (uiCmdContext* x = _uicmd_tables().contexts; x != nullptr; x = x->next) {
+      uiCmdListItem* head = x->palettes;
+      if (head == nullptr || head->next == head) continue;
+      _uicmd_access_mark_stale();
+      for (uiCmdListItem* i = head->next; i != head; i = i->next) {
+        auto* p = static_cast<uiCmdPalette*>(i->item);
+        if (p->active == 0 && p->needs_update == 0) continue;
+        const int answer = _uicmd_palette_update_func(
+            p->handle, 1, nullptr, 0, 0,
+            [](uiCmdCommand* command, int palette, void*) { return _uicmd_command_update(command, palette); },
+            nullptr);
+        if (answer == -1) result = -1;
+      }
+    }
+    if (result == -1) _ui_msg_error(UI_MSG_COMMAND, "_uicmd_palette_update_interface: error updating palettes");
+  }
+  _ui_krn_global_call_action(65);
+  return result;
 }

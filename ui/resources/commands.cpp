@@ -108,6 +108,8 @@ uiCmdCommand* _uicmd_command_find(const char* name) {
 
 uiCmdCommand* uicmd_cmd_find(const char* name) { return _uicmd_command_find(name); }
 
+uiCmdCommand* _uicmd_command_list() { return cmds().all; }
+
 uiCmdCommand* allocate_command(const char* name) {
   cmd_state& s = cmds();
   if (s.buckets == nullptr) _uicmd_command_find(name);

@@ -1,5 +1,6 @@
 // Component instances and the device name hashes.
 #include "uiresources/instances.h"
+#include "uiresources/cmd_components.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -394,6 +395,8 @@ void _ui_mgr_install_instances() {
   table.placeholder_db = _ui_mgr_get_pholder_db;
   table.setup_instance = inst_setup;
   table.resolve_commands = _ui_mgr_resolve_commands;
+  table.compset_modify = _uicmd_compset_modify;
+  table.compset_operation = _uicmd_compset_operation;
   ui_mgr_neighbour_install(table);
 }
 

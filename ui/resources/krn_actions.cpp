@@ -3,8 +3,10 @@
 #include "uiresources/actions.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "coreservices/buildinfo.h"
 #include "coreservices/dllaq.h"
 #include "coreservices/zelfunc.h"
 #include "rtlcore/memmgr.h"
@@ -71,8 +73,8 @@ void act_dialog_free(int /*type*/, void* data) {
 int act_enqueue(DBHandle component, int action, int write_trail, int application, bool front) {
   auto* record = static_cast<act_dialog_record*>(getmem(sizeof(act_dialog_record)));
   if (record == nullptr) return -1;
-  // The deferred menu actions come with the menus; none is ever pending yet.
-  *record = {component, action, nullptr, write_trail, 0, application};
+  // Menu steps recorded before this action are written ahead of its line.
+  *record = {component, action, nullptr, write_trail, _ui_krn_deferred_actions_pending(), application};
   const int type = act_dialog_type();
   const int ok = front ? aq_insert_action(type, record) : aq_enqueue_action(type, record);
   if (ok == 0) {
@@ -241,6 +243,7 @@ int _ui_krn_callback_regardless(DBHandle component, int action, uiCmdContext* co
   } else {
     sub = act_is_sub(component);
     if (!sub) {
+      _ui_krn_notify_previous_focus(component);
       const int takes = act_takes_focus(component, action, fn);
       command = _ui_krn_command_of_action(component, action);
       if (command != nullptr && _uicmd_command_get_component_value(command, component, &taken) != 0) {
@@ -348,7 +351,7 @@ int _ui_krn_call_action_prepost(DBHandle component, int action, const char* text
   return _ui_krn_process_act_prepost(component, action, text, 1, 0, 0);
 }
 
-int process_dialog_action(DBHandle component, int action, int skip_focus, int /*flush_deferred*/) {
+int process_dialog_action(DBHandle component, int action, int skip_focus, int flush_deferred) {
   static const char* const fn = "process_dialog_action";
   if (!act_valid(component)) {
     _ui_msg_info(UI_MSG_INTERNAL, "Discarded action (%d) for invalid component", action);
@@ -373,11 +376,12 @@ int process_dialog_action(DBHandle component, int action, int skip_focus, int /*
                  act_path(component));
     return -1;
   }
+  if (flush_deferred != 0) _ui_krn_flush_deferred_actions(1);
   // The action line itself is written by recording, which is off.
   return 0;
 }
 
-int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text, int prepost, int /*application*/,
+int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text, int prepost, int application,
                                 int write_trail) {
   static const char* const fn = "_ui_krn_process_act_prepost";
   DBHandle c = component;
@@ -416,7 +420,14 @@ int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text
     const bool class_action = _ui_krn_action_valid_for_class(c, action) != 0;
     for (size_t i = 0; i < entries.size(); ++i) {
       const ui_action_entry& e = entries[i];
-      if (e.function != nullptr && (result != 0 || !class_action)) e.function(e.data, e.data2);
+      if (e.function != nullptr && (result != 0 || !class_action)) {
+        const char* traced = application != 0 && _ui_get_callback_trace() != 0
+                                 ? _ui_function_name(reinterpret_cast<const void*>(e.function))
+                                 : nullptr;
+        if (traced != nullptr) _ui_msg_info(UI_MSG_APPLICATION, "Entering %d callback %s()\n", action, traced);
+        e.function(e.data, e.data2);
+        if (traced != nullptr) _ui_msg_info(UI_MSG_APPLICATION, "Leaving %d callback %s()\n", action, traced);
+      }
       if (!act_valid(c)) {
         c = DB_HANDLE_ERROR;
         break;
@@ -452,6 +463,7 @@ int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text
     _ui_krn_pop_inquire_frame();
     _ui_krn_pop_callback();
   }
+  if (result != 0) _ui_focus_apply_deferred();
   return result;
 }
 
@@ -599,6 +611,9 @@ int act_cmd_handler(int /*type*/, void* data) {
   freemem(data);
   if (record.write_trail != 0 && act_valid(record.component) && _ui_trail_cmd_output_enabled() == 0) {
     process_dialog_action(record.component, record.action, 1, record.flush_deferred);
+  } else if (record.write_trail != 0 && record.flush_deferred != 0) {
+    // The command line stands for the menu steps that led to it.
+    _ui_krn_flush_deferred_actions(0);
   }
   // The command line itself is written by recording, which is off.
   if (record.context == nullptr) record.context = _uicmd_palette_get_context(record.palette);
@@ -640,7 +655,8 @@ int _ui_krn_push_command(uiCmdCommand* command, int palette, uiCmdContext* conte
                          int write_trail) {
   auto* record = static_cast<act_cmd_record*>(getmem(sizeof(act_cmd_record)));
   if (record == nullptr) return -1;
-  *record = {command, palette, context, {}, completion, done, component, action, nullptr, write_trail, 0};
+  *record = {command,   palette, context, {}, completion, done, component, action, nullptr, write_trail,
+             _ui_krn_deferred_actions_pending()};
   _uicmd_value_init(&record->value, UI_CMD_VAL_NONE);
   if (value != nullptr) _uicmd_value_copy(&record->value, value);
   if (aq_enqueue_action(act_cmd_type(), record) == 0) {
@@ -921,7 +937,12 @@ void* _ui_krn_global_call_action(int action) {
   // A function may add or remove entries: walk by index over a copy.
   const std::vector<act_global> table = act_globals();
   for (const act_global& g : table) {
-    if (g.action == action && g.function != nullptr) last = g.function(g.data, g.data2);
+    if (g.action != action || g.function == nullptr) continue;
+    const char* traced =
+        _ui_get_callback_trace() != 0 ? _ui_function_name(reinterpret_cast<const void*>(g.function)) : nullptr;
+    if (traced != nullptr) _ui_msg_info(UI_MSG_APPLICATION, "Entering global %d callback %s()\n", action, traced);
+    last = g.function(g.data, g.data2);
+    if (traced != nullptr) _ui_msg_info(UI_MSG_APPLICATION, "Leaving global %d callback %s()\n", action, traced);
   }
   return last;
 }
@@ -968,9 +989,147 @@ int _ui_krn_action_priority(DBHandle component, int action) {
   return 3;
 }
 
+// ---- The focus left behind ----------------------------------------------------------
+
+void _ui_krn_notify_previous_focus(DBHandle component) {
+  const DBHandle desktop = _ui_krn_get_desktop();
+  const DBHandle before = _ui_is_reading_trail() != 0 && component != desktop
+                              ? _ui_comp_focus_child(_ui_krn_get_device(component))
+                              : _ui_focus_take_deferred();
+  if (!act_valid(before) || before == component) return;
+  const DBHandle owner = _ui_krn_get_owner(before);
+  if (component != DB_HANDLE_ERROR && owner == _ui_krn_get_owner(component)) return;
+  _ui_krn_action_notify(before);
+  if (act_valid(owner) && owner != before) _ui_krn_action_notify(owner);
+}
+
+// ---- Deferred menu actions ----------------------------------------------------------
+
+namespace {
+
+constexpr int kActSelect = 3;
+constexpr int kActClose = 5;
+constexpr int kActOpen = 42;
+constexpr int kActChanged = 69;
+constexpr int kActSelectedNames = 72;
+constexpr int kActChildMenu = 432;
+constexpr int kActCascadeButtonClass = 2;
+constexpr int kActMenuPaneClass = 14;
+
+// One menu step held back while the menu is open; Select keeps the names
+// that were selected.
+struct act_deferred {
+  DBHandle component;
+  int action;
+  std::vector<std::string> names;
+};
+
+std::vector<act_deferred>& act_deferred_list() {
+  static std::vector<act_deferred> list;
+  return list;
+}
+
+}  // namespace
+
+int _ui_krn_menu_is_changed(DBHandle component) {
+  DBHandle menu = DB_HANDLE_ERROR;
+  const int klass = _ui_krn_get_class_id(component);
+  if (klass == kActCascadeButtonClass && act_has(component, kActChildMenu)) {
+    menu = static_cast<DBHandle>(_ui_attr_retrieve_int(component, kActChildMenu));
+  } else if (klass == kActMenuPaneClass) {
+    menu = component;
+  }
+  return act_valid(menu) && act_has(menu, kActChanged) ? _ui_attr_retrieve_int(menu, kActChanged) : 0;
+}
+
+int _ui_krn_action_is_deferred(DBHandle component, int action) {
+  if (act_is_sub(component) || _ui_is_reading_trail() != 0 || _ui_trail_tutorial_mode() != 0) return 0;
+  // A list that cannot be read counts as a callback.
+  if (_ui_krn_action_is_set(component, action) != 0) return 0;
+  if (_ui_krn_menu_is_changed(component) != 0 || global_flag_first() != 0) return 0;
+  if (_ui_trail_cmd_output_enabled() == 0) return 0;
+  return _ui_krn_get_trail_output(component, action) == 1 ? 1 : 0;
+}
+
+int _ui_krn_defer_action(DBHandle component, int action, const char* const* names, int count) {
+  if (_ui_krn_action_is_deferred(component, action) == 0) {
+    _ui_krn_deliver_action(component, action, 0);
+    return 0;
+  }
+  if (act_occured() != nullptr) act_occured()(component, action);
+  _ui_krn_notify_previous_focus(component);
+  act_deferred entry{component, action, {}};
+  for (int i = 0; action == kActSelect && names != nullptr && i < count; ++i) {
+    entry.names.emplace_back(names[i] != nullptr ? names[i] : "");
+  }
+  act_deferred_list().push_back(std::move(entry));
+  return 0;
+}
+
+int _ui_krn_deferred_action_exists(DBHandle component, int action) {
+  for (const act_deferred& e : act_deferred_list()) {
+    if (e.component == component && e.action == action) return 1;
+  }
+  return 0;
+}
+
+int _ui_krn_deferred_actions_pending() { return act_deferred_list().empty() ? 0 : 1; }
+
+int output_defered_action(DBHandle component, int action, const char* const* names, int count) {
+  int written = 0;
+  if (action == kActSelect && act_has(component, kActSelectedNames)) {
+    // The line names the selection of that moment; the component keeps its own.
+    char** now = nullptr;
+    const int n = _ui_attr_retrieve(component, kActSelectedNames, &now);
+    std::vector<std::string> kept;
+    for (int i = 0; i < n && now != nullptr; ++i) kept.emplace_back(now[i]);
+    _ui_attr_modify(component, kActSelectedNames, names, count);
+    written = _ui_trail_write_action(component, action);
+    std::vector<const char*> back;
+    for (const std::string& k : kept) back.push_back(k.c_str());
+    _ui_attr_modify(component, kActSelectedNames, back.data(), static_cast<int>(back.size()));
+  } else {
+    written = _ui_trail_write_action(component, action);
+  }
+  if (written == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error writing action: %d, to trail, for component: %s",
+                  "output_defered_action", action, act_path(component));
+  }
+  return written;
+}
+
+void _ui_krn_flush_deferred_actions(int write) {
+  // Taken first: a written line may raise actions of its own.
+  std::vector<act_deferred> list;
+  list.swap(act_deferred_list());
+  for (const act_deferred& e : list) {
+    if (write == 0 || !act_valid(e.component)) continue;
+    std::vector<const char*> names;
+    for (const std::string& n : e.names) names.push_back(n.c_str());
+    output_defered_action(e.component, e.action, names.data(), static_cast<int>(names.size()));
+  }
+}
+
+int _ui_krn_menu_close_action(DBHandle component) {
+  DBHandle head = DB_HANDLE_ERROR;
+  int head_action = 0;
+  const int step = _ui_krn_get_class_id(component) == kActCascadeButtonClass ? kActSelect : kActOpen;
+  if (_ui_krn_action_is_deferred(component, kActClose) == 0 || _ui_peek_dialog_action(&head, &head_action) == 1 ||
+      _ui_krn_deferred_action_exists(component, step) == 0) {
+    _ui_krn_push_action_front(component, kActClose, 1);
+    return 0;
+  }
+  // Closed without a choice: the wandering through the menu leaves no lines.
+  if (act_occured() != nullptr) act_occured()(component, kActClose);
+  _ui_krn_notify_previous_focus(component);
+  _ui_krn_flush_deferred_actions(0);
+  return 0;
+}
+
 // ---- Trail output -------------------------------------------------------------------
 
 int _ui_trail_output_enabled() { return 0; }
 int _ui_trail_cmd_output_enabled() { return 0; }
 int _ui_is_reading_trail() { return 0; }
 int _ui_trail_tutorial_mode() { return 0; }
+int _ui_trail_write_action(DBHandle /*component*/, int /*action*/) { return 0; }

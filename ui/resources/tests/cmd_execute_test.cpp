@@ -2,12 +2,15 @@
 // action, as the application's registration layer sets them up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "uikernel/neighbours.h"
+#include "rtlcore/xar.h"
 #include "uir_registry.h"
 #include "uir_test_support.h"
+#include "uiresources/actions.h"
 #include "uiresources/cmd_components.h"
 #include "uiresources/cmd_execute.h"
 
@@ -216,20 +219,40 @@ TEST_F(CommandExecution, GroupsTakeTheirBestSubCommand) {
   uiCmdCommand* group = command("exec.group");
   registry_.group(group, {off, on, also});
   EXPECT_EQ(uicmd_cmd_is_accessible(group, palette_, 1, 0), 3);
+  // An order function turns the list round.
+  const uiCmdOrderFn reverse = [](uiCmdCommand** subs, int n) {
+    std::reverse(subs, subs + n);
+    return 0;
+  };
   struct Row {
     int flags;
+    uiCmdOrderFn order;
+    int result;
     std::vector<std::string> ran;
-  } const rows[] = {{0, {"action:exec.on", "action:exec.also"}}, {UI_CMD_GROUP_FIRST, {"action:exec.on"}}};
+  } const rows[] = {{0, nullptr, 7, {"action:exec.on", "action:exec.also"}},
+                    {UI_CMD_GROUP_FIRST, nullptr, 7, {"action:exec.on"}},
+                    {0, reverse, -1, {"action:exec.also", "action:exec.on"}},
+                    {UI_CMD_GROUP_FIRST, reverse, 7, {"action:exec.also"}}};
   for (const Row& row : rows) {
     group->flags = row.flags;
+    group->order = row.order;
     exec_calls().clear();
-    EXPECT_EQ(run(group), 7) << row.flags;
+    EXPECT_EQ(run(group), row.result) << row.flags;
     std::vector<std::string> ran;
     for (const std::string& call : exec_calls()) {
       if (call.rfind("action:", 0) == 0) ran.push_back(call);
     }
     EXPECT_EQ(ran, row.ran) << row.flags;
   }
+  // The group's priority is that of its first available sub-command in order.
+  group->priority = UI_CMD_NO_PRIORITY;
+  on->priority = 5;
+  also->priority = 8;
+  for (uiCmdOrderFn order : {reverse, static_cast<uiCmdOrderFn>(nullptr)}) {
+    group->order = order;
+    EXPECT_EQ(_uicmd_command_get_priority(group, palette_, 1), order != nullptr ? 8 : 5);
+  }
+  on->priority = also->priority = UI_CMD_NO_PRIORITY;
   // A group that holds itself, at once or through another group, is
   // refused where it comes round again instead of recursing for ever.
   uiCmdCommand* outer = command("exec.outer");
@@ -273,9 +296,8 @@ TEST_F(CommandExecution, TheTracedCommandPrintsItsAccessibility) {
   ui_platform_neighbour_install(before);
   const std::vector<std::string> lines = {"Check accessibility of command 'exec.traced'\n",
                                           "      accessibility of command 'exec.traced' is: ACCESS_DISALLOW\n",
-                                          "Checking info of command 'exec.traced' - com_count = 0\n",
-                                          "Check accessibility of command 'exec.traced'\n",
-                                          "      accessibility of command 'exec.traced' is: ACCESS_DISALLOW\n"};
+                                          // No component shows it: the update asks no access.
+                                          "Checking info of command 'exec.traced' - com_count = 0\n"};
   std::string all;
   for (const std::string& line : lines) all += line;
   EXPECT_EQ(out, all);
@@ -308,6 +330,139 @@ TEST_F(CommandExecution, ContextsThatNameEachOtherAreSearchedOnce) {
     _uicmd_list_free(&x->palettes);
     _uicmd_list_free(&x->supers);
   }
+}
+
+// ---- Palette updates and per-palette values --------------------------------------------
+
+std::vector<int>& exec_palettes_seen() {
+  static std::vector<int> seen;
+  return seen;
+}
+int exec_seen_palette(int palette) {
+  exec_palettes_seen().push_back(palette);
+  return exec_answer("seen");
+}
+void* exec_global_65(void* data, void*) {
+  ++*static_cast<int*>(data);
+  return data;
+}
+int exec_update_record(uiCmdCommand* command, int, void*) {
+  exec_log(std::string("update:") + command->name);
+  return 1;
+}
+
+TEST_F(CommandExecution, PaletteUpdatesWalkActiveAndMarkedPalettes) {
+  const int marked = registry_.palette("marked", 2, 1);
+  const int idle = registry_.palette("idle", 3, 1);
+  uicmd_lookup_palatte(marked)->active = 0;
+  uicmd_lookup_palatte(marked)->needs_update = 1;
+  uicmd_lookup_palatte(idle)->active = 0;
+  uiCmdContext context{};
+  for (int p : {palette_, marked, idle}) {
+    registry_.hang(&uicmd_lookup_palatte(p)->lists[UI_CMD_PAL_ACCESS_PRE], "seen", exec_seen_palette);
+    uicmd_lookup_palatte(p)->context = &context;
+    _uicmd_list_add(&context.palettes, uicmd_lookup_palatte(p));
+  }
+  _uicmd_tables().contexts = &context;
+  uiCmdCommand* c = command("exec.update");
+  _uicmd_list_add(&pal()->commands, c);
+  uiCmdAccess* cached = registry_.access(&c->access, exec_access<0>, "cached", UI_CMD_ACCESS_CACHEABLE);
+  int called = 0;
+  _ui_krn_global_actions_reset();
+  ASSERT_EQ(_ui_krn_global_set_action(65, exec_global_65, &called, nullptr), 0);
+  _uicmd_set_current_palette(idle);
+  exec_palettes_seen().clear();
+  EXPECT_EQ(_uicmd_palette_update_interface(), 0);
+  EXPECT_EQ(exec_palettes_seen(), (std::vector<int>{palette_, marked}));
+  EXPECT_EQ(uicmd_lookup_palatte(marked)->needs_update, 0);
+  EXPECT_NE(cached->flags & UI_CMD_ACCESS_STALE, 0);
+  EXPECT_EQ(called, 1);
+  EXPECT_EQ(_uicmd_get_current_palette(), idle);
+  _ui_krn_global_actions_reset();
+  _uicmd_tables().contexts = nullptr;
+  _uicmd_list_free(&context.palettes);
+
+  // One palette's update: only when active, marked or forced; inside its
+  // access functions; over the given commands or the palette's own.
+  uiCmdCommand* d = command("exec.given");
+  struct Row {
+    const char* what;
+    int palette;
+    bool given;
+    int force;
+    const char* refuses;
+    int result;
+    std::vector<std::string> calls;
+  } const rows[] = {
+      {"an idle palette is left alone", idle, false, 0, "", 1, {}},
+      {"forced", idle, false, 1, "", 1, {"pal-access-post"}},
+      {"the palette's own commands", palette_, false, 0, "", 1, {"update:exec.update", "pal-access-post"}},
+      {"the given ones", palette_, true, 0, "", 1, {"update:exec.given", "pal-access-post"}},
+      {"a refusing access function", palette_, false, 0, "seen", -1, {"pal-access-post"}},
+  };
+  for (int p : {palette_, idle}) {
+    registry_.hang(&uicmd_lookup_palatte(p)->lists[UI_CMD_PAL_ACCESS_POST], "post", exec_pal_fn<1>);
+  }
+  for (const Row& row : rows) {
+    exec_calls().clear();
+    exec_refuses = row.refuses;
+    uiCmdCommand* given[] = {d};
+    int result = 0;
+    uir_stderr_of([&] {
+      result = _uicmd_palette_update_func(row.palette, 1, row.given ? given : nullptr, 1, row.force, exec_update_record,
+                                          nullptr);
+    });
+    EXPECT_EQ(result, row.result) << row.what;
+    EXPECT_EQ(exec_calls(), row.calls) << row.what;
+    EXPECT_EQ(_uicmd_get_current_palette(), idle) << row.what;
+    EXPECT_EQ(_ui_krn_callback_depth(), 0) << row.what;
+  }
+  std::string err = uir_stderr_of([&] { EXPECT_EQ(_uicmd_palette_update_func(0, 1, nullptr, 0, 1, exec_update_record, nullptr), -1); });
+  EXPECT_NE(err.find("_uicmd_palette_update_func: NULL palette passed"), std::string::npos) << err;
+  _uicmd_set_current_palette(0);
+}
+
+TEST_F(CommandExecution, TheActionsValueIsKeptForEachPaletteOfTheContext) {
+  const int near = registry_.palette("near", 2, 1);
+  const int far = registry_.palette("far", 3, 1);
+  uiCmdContext context{}, elsewhere{};
+  for (int p : {palette_, near}) {
+    uicmd_lookup_palatte(p)->context = &context;
+    _uicmd_list_add(&context.palettes, uicmd_lookup_palatte(p));
+  }
+  uicmd_lookup_palatte(far)->context = &elsewhere;
+  _uicmd_list_add(&elsewhere.palettes, uicmd_lookup_palatte(far));
+  uiCmdCommand* c = command("exec.kept");
+  c->type = 3;  // an integer command
+  c->palette_values = static_cast<uiCmdPaletteValue*>(xar_alloc(0, sizeof(uiCmdPaletteValue), 4));
+  _uicmd_value_init(&c->default_value, UI_CMD_VAL_INT);
+  c->default_value.number = 5;
+  for (int p : {palette_, near, far}) _uicmd_list_add(&uicmd_lookup_palatte(p)->commands, c);
+  struct Row {
+    int type;
+    int number;
+    int want[3];
+  } const rows[] = {{UI_CMD_VAL_INT, 42, {42, 42, 5}}, {UI_CMD_VAL_TOGGLE, 9, {42, 42, 5}}};
+  for (const Row& row : rows) {
+    uiCmdValue value{};
+    _uicmd_value_init(&value, row.type);
+    value.number = row.number;
+    uir_stderr_of([&] { EXPECT_EQ(_uicmd_cmd_execute(c, palette_, &value, nullptr), 7); });
+    const int palettes[3] = {palette_, near, far};
+    for (int i = 0; i < 3; ++i) {
+      uiCmdValue out{};
+      EXPECT_EQ(_uicmd_command_value(c, palettes[i], &out), 0);
+      EXPECT_EQ(out.type, UI_CMD_VAL_INT) << i;
+      EXPECT_EQ(out.number, row.want[i]) << i;
+      _uicmd_value_free(&out);
+    }
+  }
+  void* array = c->palette_values;
+  for (int i = 0; i < xar_count(&array); ++i) _uicmd_value_free(&c->palette_values[i].value);
+  xar_free(&array);
+  c->palette_values = nullptr;
+  _uicmd_value_free(&c->default_value);
+  for (uiCmdContext* x : {&context, &elsewhere}) _uicmd_list_free(&x->palettes);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // hashes, key tables, callbacks and the kernel's grid entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,11 @@
 #include "uikernel/action_list.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/genclass.h"
 #include "uikernel/neighbours.h"
+#include "uikernel/operations.h"
 #include "uir_registry.h"
 #include "uir_test_support.h"
 #include "uiresources/actions.h"
@@ -136,6 +140,25 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   for (int size : {70, 71, 188, 189}) inst_add(class_key, size, inst_word(0));
   const int id = _ui_krn_get_class_id(class_key);
   if (id == kList) inst_add(class_key, 67, nullptr);
+  if (id == kList) {
+    inst_add(class_key, 72, nullptr);
+    inst_add(class_key, 346, "");
+    inst_add(class_key, 347, inst_word(0));
+  }
+  if (std::strcmp(db_key_name(class_key), "InputPanel") == 0) {
+    const double zero = 0.0;
+    inst_add(class_key, 15, u"");
+    inst_add(class_key, 250, "");
+    inst_add(class_key, 252, &zero);
+  }
+  if (std::strcmp(db_key_name(class_key), "CheckButton") == 0) inst_add(class_key, 31, inst_word(0));
+  if (std::strcmp(db_key_name(class_key), "MenuPane") == 0) {
+    inst_add(class_key, 69, inst_word(0));
+    inst_add(class_key, 286, inst_word(0));
+  }
+  if (std::strcmp(db_key_name(class_key), "CascadeButton") == 0) {
+    inst_add(class_key, 432, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
+  }
   // Dialogs are modeless.
   if (id == kDialogClass) inst_add(class_key, 16, inst_word(1));
   if (id == kDialogClass || id == kLayoutClass || id == 0) {
@@ -1421,26 +1444,468 @@ TEST_F(ActionDelivery, ComponentsJoinTheirDevicesPaletteAndTheirSet) {
   EXPECT_EQ(paste->component_count, 1);
   EXPECT_EQ(_ui_krn_unregister_command(btn_, paste, 4, nullptr), 0);
   // Two members of set 7 in one palette share a change and a callback.
-  const DBHandle a = add(layout_, "a", "PushButton");
-  const DBHandle b = add(layout_, "b", "PushButton");
+  const DBHandle a = add(layout_, "a", "InputPanel");
+  const DBHandle b = add(layout_, "b", "InputPanel");
   for (DBHandle c : {a, b}) ASSERT_EQ(_ui_attr_modify_int(c, 518, inst_word(7)), 0);
   for (DBHandle c : {a, b}) ASSERT_EQ(_uicmd_compset_add(c), 0);
   DBHandle* members = nullptr;
   ASSERT_EQ(_uicmd_compset_members(a, &members), 2);
-  const char16_t* label = u"Shared";
-  EXPECT_EQ(_uicmd_compset_modify(a, 2, label, 0), 1);
-  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 2))), "Shared");
+  // A change through the kernel's modify core reaches every member.
+  EXPECT_EQ(_ui_krn_attr_modify(a, 15, u"Shared", 0, nullptr, 1), 0);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 15))), "Shared");
   EXPECT_EQ(_ui_krn_set_action(a, 4, act_entry_a, nullptr, nullptr), 0);
   EXPECT_EQ(_ui_krn_action_is_set(b, 4), 1);
   EXPECT_EQ(_ui_krn_remove_action(b, 64, nullptr), -1);
   EXPECT_EQ(_ui_krn_remove_action(a, 4, act_entry_a), 0);
   EXPECT_EQ(_ui_krn_action_is_set(b, 4), 0);
   // Another palette takes b out of the set.
-  EXPECT_EQ(_uicmd_compset_modify(b, 266, reinterpret_cast<void*>(static_cast<intptr_t>(other_palette)), 0), 0);
+  EXPECT_EQ(_ui_krn_attr_modify(b, 266, reinterpret_cast<void*>(static_cast<intptr_t>(other_palette)), 0, nullptr, 1), 0);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(b, 266)), other_palette);
   EXPECT_EQ(_uicmd_compset_members(a, &members), 1);
-  EXPECT_EQ(_uicmd_compset_modify(a, 2, u"Alone", 0), 1);
-  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 2))), "Shared");
+  EXPECT_EQ(_ui_krn_attr_modify(a, 15, u"Alone", 0, nullptr, 1), 0);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 15))), "Shared");
+  // Back in the palette it joins again and takes what the set shares.
+  EXPECT_EQ(_ui_krn_attr_modify(b, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette)), 0, nullptr, 1), 0);
+  EXPECT_EQ(_uicmd_compset_members(a, &members), 2);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 15))), "Alone");
   for (DBHandle c : {a, b}) _uicmd_compset_remove(c);
+}
+
+std::vector<std::string>& act_set_ops() {
+  static std::vector<std::string> ops;
+  return ops;
+}
+int act_set_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  const int first = args->next_int();
+  act_set_ops().push_back(std::string(db_key_name(c)) + ":" + std::to_string(operation) + "/" + std::to_string(first));
+  return 0;
+}
+
+TEST_F(ActionDelivery, SetMembersMirrorOperationsAndWhatActionsChange) {
+  // The attributes an action changes: the fixed table, else the class.
+  const DBHandle check = add(layout_, "check", "CheckButton");
+  ASSERT_NE(check, DB_HANDLE_ERROR);
+  struct Row {
+    DBHandle component;
+    int action;
+    std::vector<int> ids;
+  } const rows[] = {
+      {check, 4, {31}},
+      {check, 3, {}},
+      {btn_, 4, {}},
+  };
+  for (const Row& row : rows) {
+    int ids[3] = {-1, -1, -1};
+    const int n = _uicmd_compset_action_attrs(row.component, row.action, ids);
+    EXPECT_EQ(std::vector<int>(ids, ids + std::max(n, 0)), row.ids) << row.action;
+  }
+  // Two check buttons of set 7: the pressed one's Set reaches the other
+  // before the callbacks run.
+  const DBHandle twin = add(layout_, "twin", "CheckButton");
+  for (DBHandle c : {check, twin}) {
+    ASSERT_EQ(_ui_attr_modify_int(c, 518, inst_word(7)), 0);
+    ASSERT_EQ(_uicmd_compset_add(c), 0);
+    ASSERT_EQ(_ui_attr_modify_int(c, 31, inst_word(0)), 0);
+  }
+  ASSERT_EQ(_ui_attr_modify_int(check, 31, inst_word(1)), 0);
+  EXPECT_EQ(_ui_krn_pre_callback_process(check, 4), 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(twin, 31), 1);
+  // Content operations go to the other members too, others stay put.
+  ui_instance_methods* methods = _ui_krn_get_methods(check);
+  methods->do_operation = act_set_operation;
+  act_set_ops().clear();
+  EXPECT_EQ(_ui_krn_do_operation(check, 2046, 5), 0);
+  EXPECT_EQ(_ui_krn_do_operation(check, 2075, 6), 0);
+  EXPECT_EQ(act_set_ops(), (std::vector<std::string>{"check:2046/5", "twin:2046/5", "check:2075/6"}));
+  methods->do_operation = nullptr;
+  // A change reaches every member through its class's modify method.
+  methods->modify = [](DBHandle c, int id, const void* value, int count) {
+    act_set_ops().push_back(std::string(db_key_name(c)) + ":modify/" + std::to_string(id));
+    return _ui_attr_modify(c, id, value, count);
+  };
+  act_set_ops().clear();
+  EXPECT_EQ(_ui_krn_attr_modify(check, 2, u"Both", 0, methods->modify, 1), 0);
+  EXPECT_EQ(act_set_ops(), (std::vector<std::string>{"check:modify/2", "twin:modify/2"}));
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(twin, 2))), "Both");
+  methods->modify = nullptr;
+  for (DBHandle c : {check, twin}) _uicmd_compset_remove(c);
+}
+
+TEST_F(ActionDelivery, CommandValuesOfEveryKindGoIntoComponentsAndComeBack) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  const DBHandle list = add(layout_, "list", "List");
+  const DBHandle panel = add(layout_, "panel", "InputPanel");
+  ASSERT_NE(list, DB_HANDLE_ERROR);
+  ASSERT_NE(panel, DB_HANDLE_ERROR);
+  const char* two[] = {"a", "c"};
+  struct Row {
+    const char* name;
+    int command_type;
+    DBHandle component;
+    uiCmdValue value;
+  } rows[] = {
+      {"val.browse", 2, list, {}}, {"val.names", 5, list, {}},  {"val.double", 4, panel, {}},
+      {"val.string", 6, panel, {}}, {"val.wide", 7, panel, {}},
+  };
+  _uicmd_value_init(&rows[0].value, UI_CMD_VAL_STRING);
+  uicmd_set_char_value(&rows[0].value, "b");
+  _uicmd_value_init(&rows[1].value, UI_CMD_VAL_STRING_ARRAY);
+  uicmd_set_char_array_value(&rows[1].value, two, 2);
+  _uicmd_value_init(&rows[2].value, UI_CMD_VAL_DOUBLE);
+  rows[2].value.real = 2.5;
+  rows[2].value.low = rows[2].value.high = -1;
+  _uicmd_value_init(&rows[3].value, UI_CMD_VAL_STRING);
+  uicmd_set_char_value(&rows[3].value, "text");
+  _uicmd_value_init(&rows[4].value, UI_CMD_VAL_WSTRING);
+  uicmd_set_wchar_value(&rows[4].value, u"wide");
+  // A BrowseSelect command finds nothing to take from an empty selection.
+  uiCmdCommand* browse = registry.define("val.browse", 2);
+  uiCmdValue got{};
+  std::string err = uir_stderr_of([&] { EXPECT_EQ(_uicmd_command_get_component_value(browse, list, &got), -1); });
+  EXPECT_NE(err.find("no selection found for BrowseSelect command on component <list@dlg>"), std::string::npos) << err;
+  for (Row& row : rows) {
+    uiCmdCommand* command = registry.define(row.name, row.command_type);
+    ASSERT_EQ(_uicmd_cmd_register_action(command, row.component, 4), 0);
+    uiCmdUpdate update{ACCESS_AVAILABLE, row.value};
+    uiCmdComponent* registration = _uicmd_command_find_registration(command, row.component, nullptr, 4);
+    EXPECT_EQ(_uicmd_command_update_component(command, palette, registration, &update), 1) << row.name;
+    // What the component holds now is the command's value again.
+    EXPECT_EQ(_uicmd_command_get_component_value(command, row.component, &got), 0) << row.name;
+    ASSERT_EQ(got.type, row.value.type) << row.name;
+    EXPECT_EQ(got.real, row.value.real) << row.name;
+    EXPECT_STREQ(got.text != nullptr ? got.text : "", row.value.text != nullptr ? row.value.text : "") << row.name;
+    EXPECT_EQ(std::u16string(got.wtext != nullptr ? got.wtext : u""),
+              std::u16string(row.value.wtext != nullptr ? row.value.wtext : u""))
+        << row.name;
+    if (row.value.texts != nullptr) {
+      ASSERT_NE(got.texts, nullptr) << row.name;
+      void* array = got.texts;
+      ASSERT_EQ(xar_count(&array), 2);
+      EXPECT_STREQ(got.texts[0], "a");
+      EXPECT_STREQ(got.texts[1], "c");
+    }
+    _uicmd_value_free(&got);
+    _uicmd_value_free(&row.value);
+    EXPECT_EQ(_uicmd_cmd_unregister_action(command, row.component, 4), 0);
+  }
+}
+
+TEST_F(ActionDelivery, AnAttachedCommandBringsItsPalettesAttributes) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  uiCmdPalette* p = uicmd_lookup_palatte(palette);
+  p->active = 0;
+  p->flags |= UI_CMD_PALETTE_MARK_ON_ACTIVATE;
+  ASSERT_EQ(_ui_attr_modify_value(dlg_, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette))), 0);
+  uiCmdCommand* command = registry.define("att.copy", 0);
+  command->attr_key = DB_HANDLE_ERROR;  // the database is new for each test
+  ASSERT_EQ(_uicmd_command_add_palette(command, palette), 0);
+  const DBHandle stored = db_subkey_by_name(command->attr_key, "main");
+  ASSERT_NE(db_add_value(stored, 2, DB_TYPE_WCHAR, u"From palette", 0), DB_HANDLE_ERROR);
+  ASSERT_NE(db_add_value(stored, 5, DB_TYPE_INT1, inst_word(0), 0), DB_HANDLE_ERROR);
+  ASSERT_NE(db_add_value(stored, 59, DB_TYPE_INT1, inst_word(1), 0), DB_HANDLE_ERROR);  // kept by the layout
+  // Not registered yet: the button takes the device's palette and the
+  // stored values, the command joins the palette, nothing more.
+  std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_attach_command(btn_, command, 4, nullptr), 0); });
+  EXPECT_EQ(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(btn_, 266)), palette);
+  EXPECT_EQ(_uicmd_palette_find_command(palette, command), 1);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(btn_, 2))), "From palette");
+  EXPECT_EQ(_ui_attr_retrieve_int(btn_, 5), 0);
+  EXPECT_EQ(p->needs_update, 0);
+  // Registered: the inactive palette is marked, the attributes copied
+  // again, and a running callback of the command takes the button in.
+  ASSERT_EQ(_uicmd_cmd_register_action(command, btn_, 4), 0);
+  struct Row {
+    const char16_t* label;
+    bool running;
+    int stored_input_type;
+    int result;
+    std::vector<std::string> told;
+  } const rows[] = {
+      {u"Second", false, -1, 0, {}},
+      {u"Third", true, -1, 0, {"pre4:btn"}},
+      {u"Fourth", false, 2, -1, {}},
+  };
+  for (const Row& row : rows) {
+    ASSERT_NE(db_modify_value_by_name(stored, 2, row.label, 0), 0);
+    ASSERT_EQ(_ui_attr_modify_int(btn_, 5, inst_word(1)), 0);
+    if (row.stored_input_type >= 0) {
+      ASSERT_NE(db_add_value(stored, 259, DB_TYPE_INT8, inst_word(row.stored_input_type), 0), DB_HANDLE_ERROR);
+    }
+    p->needs_update = 0;
+    inst_calls().clear();
+    if (row.running) _ui_krn_push_command_callback(dlg_, btn_, command, palette, nullptr);
+    int result = -2;
+    err = uir_stderr_of([&] { result = _ui_krn_attach_command(btn_, command, 4, nullptr); });
+    if (row.running) _ui_krn_pop_callback();
+    const std::string label = uir_n(row.label);
+    EXPECT_EQ(result, row.result) << label;
+    EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(btn_, 2))), label);
+    EXPECT_EQ(_ui_attr_retrieve_int(btn_, 5), 0) << label;
+    EXPECT_EQ(p->needs_update, 1) << label;
+    EXPECT_EQ(p->active, 0) << label;
+    EXPECT_EQ(inst_calls(), row.told) << label;
+    EXPECT_EQ(err.find("Can't modify 'InputType' from command attribute") != std::string::npos, row.result == -1) << err;
+  }
+  EXPECT_EQ(_uicmd_cmd_unregister_action(command, btn_, 4), 0);
+}
+
+TEST_F(ActionDelivery, ATreeOfComponentsTakesItsCommandsState) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  uicmd_lookup_palatte(palette)->flags |= UI_CMD_PALETTE_GUI_UPDATE;
+  ASSERT_EQ(_ui_attr_modify_value(dlg_, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette))), 0);
+  uiCmdCommand* command = registry.define("tree.cmd", 0);
+  int state = 1;
+  static int* tree_state = nullptr;
+  tree_state = &state;
+  registry.access(&command->access, [](int) { return *tree_state; }, "tree access");
+  std::vector<DBHandle> buttons;
+  for (const char* name : {"t1", "t2"}) {
+    buttons.push_back(add(layout_, name, "PushButton", {261, reinterpret_cast<intptr_t>("tree.cmd")}));
+    ASSERT_NE(buttons.back(), DB_HANDLE_ERROR);
+    ASSERT_EQ(_ui_krn_register_command(buttons.back(), command, 4, nullptr), 0);
+  }
+  for (int want : {1, 3, 0}) {
+    state = want;
+    uir_stderr_of([&] { EXPECT_EQ(_ui_krn_update_tree_commands(dlg_), 0); });
+    EXPECT_EQ(_uicmd_current_palette_post_access(), 1);
+    for (DBHandle b : buttons) {
+      EXPECT_EQ(_ui_attr_retrieve_int(b, 5), want >= 2 ? 1 : 0) << want;
+      EXPECT_EQ(_ui_attr_retrieve_int(b, 3), want >= 1 ? 1 : 0) << want;
+    }
+  }
+  for (DBHandle b : buttons) EXPECT_EQ(_ui_krn_unregister_command(b, command, 4, nullptr), 0);
+}
+
+TEST_F(ActionDelivery, MenuStepsGoStraightThroughWhileNothingIsRecorded) {
+  const DBHandle pane = add(layout_, "pane", "MenuPane");
+  const DBHandle cascade = add(layout_, "cascade", "CascadeButton");
+  ASSERT_NE(pane, DB_HANDLE_ERROR);
+  ASSERT_NE(cascade, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_attr_modify_int(cascade, 432, inst_word(static_cast<intptr_t>(pane))), 0);
+  struct Row {
+    int changed;
+    DBHandle component;
+    int want;
+  } const rows[] = {{0, pane, 0}, {1, pane, 1}, {1, cascade, 1}, {0, cascade, 0}, {1, btn_, 0}};
+  for (const Row& row : rows) {
+    ASSERT_EQ(_ui_attr_modify_int(pane, 69, inst_word(row.changed)), 0);
+    EXPECT_EQ(_ui_krn_menu_is_changed(row.component), row.want) << db_key_name(row.component) << row.changed;
+  }
+  // With recording off no step is held back: a Select with a callback is
+  // queued at once and nothing waits for the menu to close.
+  ASSERT_EQ(_ui_krn_add_action_callback(cascade, 3, act_cb, nullptr, nullptr), 0);
+  const char* names[] = {"item"};
+  EXPECT_EQ(_ui_krn_action_is_deferred(cascade, 3), 0);
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_defer_action(cascade, 3, names, 1), 0); });
+  EXPECT_EQ(_ui_queued_action_count(), 1);
+  EXPECT_EQ(_ui_krn_deferred_action_exists(cascade, 3), 0);
+  EXPECT_EQ(_ui_krn_deferred_actions_pending(), 0);
+  // Closing the menu puts Close ahead of what waits.
+  EXPECT_EQ(_ui_krn_menu_close_action(cascade), 0);
+  DBHandle head = DB_HANDLE_ERROR;
+  int head_action = 0;
+  EXPECT_EQ(_ui_peek_dialog_action(&head, &head_action), 1);
+  EXPECT_EQ(head, cascade);
+  EXPECT_EQ(head_action, 5);
+  EXPECT_EQ(_ui_queued_action_count(), 2);
+  uir_stderr_of([&] {
+    while (_ui_queued_action_count() > 0) EXPECT_EQ(_ui_process_queued_action(), 1);
+  });
+  EXPECT_EQ(act_seen().size(), 1u);
+}
+
+const char* act_function_names(const void* function) {
+  if (function == reinterpret_cast<const void*>(act_cb)) return "act_cb";
+  if (function == reinterpret_cast<const void*>(act_global_a)) return "act_global_a";
+  return nullptr;
+}
+
+// The framing lines of an output, in order.
+std::vector<std::string> act_trace_lines(const std::string& out) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; (at = out.find("ing ", at)) != std::string::npos; ++at) {
+    const size_t start = out.rfind(' ', at - 1) + 1;
+    const size_t end = out.find("()", at);
+    if (end != std::string::npos) lines.push_back(out.substr(start, end + 2 - start));
+  }
+  return lines;
+}
+
+TEST_F(ActionDelivery, TheCallbackTraceFramesNamedApplicationCallbacks) {
+  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  fake._ui_function_name = act_function_names;
+  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  ASSERT_EQ(_ui_krn_add_action_callback(btn_, 4, act_cb, nullptr, nullptr), 0);
+  ASSERT_EQ(_ui_krn_add_action_callback_always(btn_, 4, act_entry_a, nullptr, nullptr), 0);
+  struct Row {
+    int trace;
+    int application;
+    std::vector<std::string> lines;
+  } const rows[] = {
+      {1, 1, {"Entering 4 callback act_cb()", "Leaving 4 callback act_cb()"}},
+      {1, 0, {}},
+      {0, 1, {}},
+  };
+  for (const Row& row : rows) {
+    const int was = _ui_set_callback_trace(row.trace);
+    act_seen().clear();
+    const std::string err = uir_stderr_of([&] { _ui_krn_process_act_prepost(btn_, 4, nullptr, 0, row.application, 0); });
+    EXPECT_EQ(_ui_set_callback_trace(was), row.trace);
+    EXPECT_EQ(act_seen().size(), 1u);
+    EXPECT_EQ(act_trace_lines(err), row.lines) << err;
+  }
+  _ui_krn_global_actions_reset();
+  ASSERT_EQ(_ui_krn_global_set_action(65, act_global_a, nullptr, nullptr), 0);
+  const int was = _ui_set_callback_trace(1);
+  const std::string err = uir_stderr_of([&] { _ui_krn_global_call_action(65); });
+  _ui_set_callback_trace(was);
+  EXPECT_EQ(act_trace_lines(err),
+            (std::vector<std::string>{"Entering global 65 callback act_global_a()", "Leaving global 65 callback act_global_a()"}))
+      << err;
+  _ui_krn_global_actions_reset();
+  ui_platform_neighbour_install(before);
+}
+
+DBHandle act_deferred_focus = DB_HANDLE_ERROR;
+int act_focus_applied = 0;
+int act_notified(DBHandle c) {
+  inst_log("notified", c);
+  return 0;
+}
+
+TEST_F(ActionDelivery, TheComponentThatHadTheFocusHearsOfAnotherOwnersAction) {
+  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  fake._ui_focus_take_deferred = [] {
+    const DBHandle taken = act_deferred_focus;
+    act_deferred_focus = DB_HANDLE_ERROR;
+    return taken;
+  };
+  fake._ui_focus_apply_deferred = [] { ++act_focus_applied; };
+  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  const DBHandle other = add(layout_, "other", "PushButton");
+  _ui_krn_get_methods(btn_)->action_notify = act_notified;
+  struct Row {
+    DBHandle deferred;
+    std::vector<std::string> told;
+  } const rows[] = {{other, {"notified:other"}}, {btn_, {}}, {DB_HANDLE_ERROR, {}}};
+  for (const Row& row : rows) {
+    act_deferred_focus = row.deferred;
+    inst_calls().clear();
+    uir_stderr_of([&] { _ui_krn_deliver_action(btn_, 3, 0); });
+    std::vector<std::string> told;
+    for (const std::string& call : inst_calls()) {
+      if (call.rfind("notified", 0) == 0) told.push_back(call);
+    }
+    EXPECT_EQ(told, row.told) << row.deferred;
+  }
+  // A focus change put off is carried out after callbacks that ran.
+  act_focus_applied = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback(btn_, 4, act_cb, nullptr, nullptr), 0);
+  uir_stderr_of([&] { _ui_krn_call_action_prepost(btn_, 4, nullptr); });
+  EXPECT_EQ(act_focus_applied, 1);
+  _ui_krn_get_methods(btn_)->action_notify = nullptr;
+  ui_platform_neighbour_install(before);
+}
+
+// Items of a list as the item operations see them: name -> attribute -> value.
+std::map<std::string, std::map<int, int>>& act_items() {
+  static std::map<std::string, std::map<int, int>> items;
+  return items;
+}
+int act_item_operation(DBHandle, int operation, ui_arg_cursor* args) {
+  const std::string item = static_cast<const char*>(args->next_ptr());
+  for (int id = args->next_int(); id != 0; id = args->next_int()) {
+    if (operation == 2201) {
+      act_items()[item][id] = args->next_int();
+    } else {
+      *static_cast<int*>(args->next_ptr()) = act_items()[item][id];
+    }
+  }
+  return 0;
+}
+
+TEST_F(ActionDelivery, ItemRegistrationsTakeTheStateThroughItemOperations) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  const DBHandle list = add(layout_, "list", "List");
+  ui_instance_methods* methods = _ui_krn_get_methods(list);
+  methods->do_operation = act_item_operation;
+  act_items().clear();
+  act_items()["row"] = {{5, 1}, {3, 1}, {31, 0}};
+  uiCmdCommand* toggle = registry.define("item.toggle", 1);
+  ASSERT_EQ(_uicmd_cmd_register_item_action(toggle, list, "row", 4), 0);
+  ASSERT_EQ(_uicmd_cmd_register_action(toggle, layout_, 4), 0);
+  struct Row {
+    int state;
+    int update_mode;  // the layout keeps its own visibility
+    int sensitive, visible, set, layout_visible;
+  } const rows[] = {{1, 0, 0, 1, 0, 1}, {3, 0, 1, 1, 1, 1}, {0, 0, 0, 0, 1, 0}, {0, 1, 0, 0, 1, 1}};
+  for (const Row& row : rows) {
+    ASSERT_EQ(_ui_attr_modify_int(layout_, 3, inst_word(1)), 0);
+    ASSERT_EQ(_ui_attr_modify_int(layout_, 549, inst_word(row.update_mode)), 0);
+    uiCmdUpdate update{row.state, {}};
+    _uicmd_value_init(&update.value, UI_CMD_VAL_TOGGLE);
+    update.value.number = 1;
+    for (DBHandle c : {list, layout_}) {
+      const char* item = c == list ? "row" : nullptr;
+      EXPECT_EQ(_uicmd_command_update_component(toggle, palette, _uicmd_command_find_registration(toggle, c, item, 4),
+                                                &update),
+                1);
+    }
+    EXPECT_EQ(act_items()["row"][5], row.sensitive) << row.state;
+    EXPECT_EQ(act_items()["row"][3], row.visible) << row.state;
+    EXPECT_EQ(act_items()["row"][31], row.set) << row.state;
+    EXPECT_EQ(_ui_attr_retrieve_int(layout_, 3), row.layout_visible) << row.state << row.update_mode;
+    // The list itself keeps its own state.
+    EXPECT_EQ(_ui_attr_retrieve_int(list, 5), 1) << row.state;
+  }
+  // The toggle's value comes from the item last entered, else from nowhere.
+  struct Take {
+    const char* entered;
+    int result;
+    int type;
+  } const takes[] = {{"row", 0, UI_CMD_VAL_TOGGLE}, {"", -1, UI_CMD_VAL_NONE}};
+  for (const Take& take : takes) {
+    ASSERT_EQ(_ui_attr_modify(list, 346, take.entered, 0), 0);
+    uiCmdValue got{};
+    uir_stderr_of(
+        [&] { EXPECT_EQ(_uicmd_command_get_component_value(toggle, list, &got), take.result) << take.entered; });
+    EXPECT_EQ(got.type, take.type) << take.entered;
+    if (take.result == 0) {
+      EXPECT_EQ(got.number, 1);
+    }
+  }
+  EXPECT_EQ(_uicmd_cmd_unregister_item_action(toggle, list, "row", 4), 0);
+  EXPECT_EQ(_uicmd_cmd_unregister_action(toggle, layout_, 4), 0);
+  methods->do_operation = nullptr;
+}
+
+TEST_F(ActionDelivery, ACascadeButtonIsShownWithItsMenuWhateverTheState) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  const DBHandle pane = add(layout_, "pane", "MenuPane");
+  const DBHandle cascade = add(layout_, "cascade", "CascadeButton");
+  ASSERT_EQ(_ui_attr_modify_int(cascade, 432, inst_word(static_cast<intptr_t>(pane))), 0);
+  uiCmdCommand* command = registry.define("cascade.cmd", 0);
+  ASSERT_EQ(_uicmd_cmd_register_action(command, cascade, 4), 0);
+  struct Row {
+    int state;
+    int shown;
+    int sensitive, visible;
+  } const rows[] = {{ACCESS_INVISIBLE, 1, 0, 1}, {ACCESS_AVAILABLE, 0, 1, 0}, {ACCESS_UNAVAILABLE, 1, 0, 1}};
+  for (const Row& row : rows) {
+    ASSERT_EQ(_ui_attr_modify_int(pane, 286, inst_word(row.shown)), 0);
+    uiCmdUpdate update{row.state, {}};
+    EXPECT_EQ(_uicmd_command_update_component(command, palette,
+                                              _uicmd_command_find_registration(command, cascade, nullptr, 4), &update),
+              1);
+    EXPECT_EQ(_ui_attr_retrieve_int(cascade, 5), row.sensitive) << row.state;
+    EXPECT_EQ(_ui_attr_retrieve_int(cascade, 3), row.visible) << row.state;
+  }
+  EXPECT_EQ(_uicmd_cmd_unregister_action(command, cascade, 4), 0);
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ struct UirRegistry {
       c->attr_record_count = 0;
       c->action = nullptr;
       c->is_group = 0;
+      c->order = nullptr;
+      c->order_name = nullptr;
       c->flags = UI_CMD_PLACEHOLDER;
     }
     _uicmd_tables() = uiCmdTables{};

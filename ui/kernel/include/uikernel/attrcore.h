@@ -17,6 +17,11 @@ using ui_inquire_method = int (*)(DBHandle component, int id, void* out, int* co
 /// Attribute debugging: the attribute trace and the operation trace.
 void _ui_krn_set_attr_debug(int on);
 int _ui_krn_get_attr_debug();
+/// The callback trace: while on, the kernel frames each application
+/// callback it calls with information lines. The setter answers the state
+/// before.
+int _ui_set_callback_trace(int on);
+int _ui_get_callback_trace();
 
 /// 1 for ids 1 to 735, else 0 after the message and the crash report.
 int _ui_krn_attr_id_check(const char* caller, DBHandle component, int id);

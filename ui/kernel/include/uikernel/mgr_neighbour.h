@@ -6,6 +6,8 @@
 
 #include "uikernel/db.h"
 
+class ui_arg_cursor;
+
 struct ui_mgr_neighbour {
   DBHandle (*resource_db)();
   DBHandle (*instance_db)();
@@ -16,6 +18,12 @@ struct ui_mgr_neighbour {
   /// Resolves a new component's command and palette names (see
   /// _ui_krn_resolve_commands); neutral: nothing to resolve, 0.
   int (*resolve_commands)(DBHandle component);
+  /// Hands an attribute change to the component's set: 1 when the set
+  /// applied it to every member; neutral: no sets, 0.
+  int (*compset_modify)(DBHandle component, int attribute, const void* value, int count);
+  /// Repeats an operation (args at its first argument) on the other members
+  /// of the component's set; neutral: no sets, nothing to repeat.
+  void (*compset_operation)(DBHandle component, int operation, const ui_arg_cursor* args);
 };
 
 /// Puts the non-null entries of table in place (the neutral answer where
@@ -26,3 +34,5 @@ ui_mgr_neighbour ui_mgr_neighbour_install(const ui_mgr_neighbour& table);
 DBHandle _ui_krn_resource_db_root();
 DBHandle _ui_krn_instance_db_root();
 DBHandle _ui_krn_placeholder_db_root();
+int _ui_krn_compset_modify(DBHandle component, int attribute, const void* value, int count);
+void _ui_krn_compset_operation(DBHandle component, int operation, const ui_arg_cursor* args);

@@ -31,7 +31,11 @@
   X(int, _ui_dlg_height_group_size, (DBHandle device, int group, int height), (device, group, height), \
     ui_neutral_group_size) \
   X(int, _ui_dlg_modal_override, (DBHandle device), (device), ui_neutral_modal_override) \
-  X(int, _ui_dlg_can_get_user_input, (DBHandle device), (device), ui_neutral_can_get_user_input)
+  X(int, _ui_dlg_can_get_user_input, (DBHandle device), (device), ui_neutral_can_get_user_input) \
+  X(const char*, _ui_function_name, (const void* function), (function), ui_neutral_function_name) \
+  X(DBHandle, _ui_comp_focus_child, (DBHandle device), (device), ui_neutral_focus_child) \
+  X(DBHandle, _ui_focus_take_deferred, (), (), ui_neutral_focus_take_deferred) \
+  X(void, _ui_focus_apply_deferred, (), (), ui_neutral_focus_apply_deferred)
 
 /// The platform back end's entries as the kernel reaches them.
 struct ui_platform_neighbour {
@@ -61,6 +65,13 @@ struct ui_platform_neighbour {
 // run while another of its callbacks runs; neutral: 0.
 // _ui_dlg_can_get_user_input (device): 0 when the device takes input, bit
 // value 2 when it is blocked; neutral: 0.
+// _ui_function_name (code address): the function's name for trace lines,
+// null when unknown; neutral: the dynamic symbol that starts exactly there.
+// _ui_comp_focus_child (device): the component recorded as the device's
+// focus; _ui_focus_take_deferred (): the component of a focus change put
+// off, forgotten by the call; neutral for both: DB_HANDLE_ERROR.
+// _ui_focus_apply_deferred (): carries out a focus change put off; neutral:
+// none is ever put off.
 #define UI_NEIGHBOUR_DECL(result, name, params, args, neutral) result name params;
 UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_DECL)
 #undef UI_NEIGHBOUR_DECL

@@ -123,6 +123,34 @@ void _ui_krn_global_actions_reset();
 /// 3 when the action leaves the focus where it is, else 0.
 int _ui_krn_action_priority(DBHandle component, int action);
 
+/// Tells the component that had the focus (or whose focus change was put
+/// off) that an action of another owner came, and its owner too.
+void _ui_krn_notify_previous_focus(DBHandle component);
+
+// ---- Deferred menu actions ----------------------------------------------------------
+// While a menu is open its Open and Select steps are held back instead of
+// being delivered; they are written ahead of the next queued action, dropped
+// for a command line, or dropped when the menu closes without a choice.
+
+/// 1 when the action of the component is held back instead of delivered.
+int _ui_krn_action_is_deferred(DBHandle component, int action);
+/// Holds the action back (Select keeps copies of the selected names), or
+/// delivers it when it is not held back; 0.
+int _ui_krn_defer_action(DBHandle component, int action, const char* const* names, int count);
+int _ui_krn_deferred_action_exists(DBHandle component, int action);
+/// 1 while any step is held back.
+int _ui_krn_deferred_actions_pending();
+/// Writes (write 1) the held steps of components that still exist, then
+/// forgets them all.
+void _ui_krn_flush_deferred_actions(int write);
+/// Writes one held step; Select with the names it had. The write's result.
+int output_defered_action(DBHandle component, int action, const char* const* names, int count);
+/// Queues Close at the head, or drops the menu's held steps when it closes
+/// without a choice; 0.
+int _ui_krn_menu_close_action(DBHandle component);
+/// A CascadeButton's child menu's _Changed, a MenuPane's own, else 0.
+int _ui_krn_menu_is_changed(DBHandle component);
+
 // ---- Trail output -------------------------------------------------------------------
 
 // Recording comes with the trails; until then output is off and nothing is
@@ -131,3 +159,6 @@ int _ui_trail_output_enabled();
 int _ui_trail_cmd_output_enabled();
 int _ui_is_reading_trail();
 int _ui_trail_tutorial_mode();
+/// Writes an action line: 0 (nothing is written while recording is off), -1
+/// on failure.
+int _ui_trail_write_action(DBHandle component, int action);

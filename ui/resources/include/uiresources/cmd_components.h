@@ -5,6 +5,8 @@
 #pragma once
 
 #include "uikernel/action_list.h"
+
+class ui_arg_cursor;
 #include "uiresources/commands.h"
 
 /// One registration of a component (or one of its items) with a command;
@@ -67,11 +69,29 @@ int _uicmd_compset_remove(DBHandle component);
 int _uicmd_compset_modify(DBHandle component, int attribute, const void* value, int count);
 /// The members of the component's set, the component included.
 int _uicmd_compset_members(DBHandle component, DBHandle** members);
+/// The attributes the action changes on the component (the class table, or
+/// the class method for other classes): their number, ids into ids.
+int _uicmd_compset_action_attrs(DBHandle component, int action, int ids[3]);
+/// Repeats a content-changing operation on the other members of the set.
+void _uicmd_compset_operation(DBHandle component, int operation, const ui_arg_cursor* args);
 int _uicmd_compset_pre_callback(DBHandle component, int action);
 int _uicmd_compset_post_callback(DBHandle component, int action, int result);
 int _ui_component_set_add_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2);
 int _ui_component_set_remove_action(DBHandle component, int action, ui_action_fn function);
 int _ui_component_set_set_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2);
+
+// ---- Command attributes copied onto components ------------------------------------------
+// A command keeps attributes per palette (its attribute key's subkey by
+// palette name); its components take them over. Each 0 or -1.
+
+/// Every attribute the key holds, Names and InputType first, except those
+/// the component's layout owns (and the sizes of a managed component).
+int _uicmd_attribute_to_comp(DBHandle attributes, DBHandle component);
+int _uicmd_modify_comp_from_palette(uiCmdCommand* command, int palette, DBHandle component);
+/// One stored attribute set on the component where it differs.
+int command_set_component_attr(uiCmdCommand* command, int palette, DBHandle component, int attribute);
+/// Every attribute stored for the component's palette.
+int _uicmd_command_set_component_values(uiCmdCommand* command, DBHandle component);
 
 // ---- The kernel's side ----------------------------------------------------------------
 
@@ -81,6 +101,11 @@ int _ui_component_set_set_action(DBHandle component, int action, ui_action_fn fu
 int _ui_krn_register_command(DBHandle component, uiCmdCommand* command, int action, void* data);
 int _ui_krn_register_item_command(DBHandle component, const char* item, uiCmdCommand* command, int action);
 int _ui_krn_unregister_command(DBHandle component, uiCmdCommand* command, int action, void* data);
+/// Refreshes a bound command of a live component: its palette, the
+/// command's values and attributes for it; 0 or the attribute copy's result.
+int _ui_krn_attach_command(DBHandle component, uiCmdCommand* command, int action, void* data);
+/// Every component of the tree under key brings its commands up to date; 0.
+int _ui_krn_update_tree_commands(DBHandle key);
 /// Pushes each bound command's state into the component; 0 or -1.
 int _ui_krn_update_component_commands(DBHandle component);
 /// A callback set on, or removed from, the component and its set; 0 or -1.

@@ -62,6 +62,24 @@ int _uicmd_context_enum_palettes(uiCmdContext* context, uicmd_palette_visit func
 /// and in which it is accessible; 0 when none.
 int _uicmd_find_palette_in_context(uiCmdContext* context, uiCmdCommand* command);
 
+/// Marks every access record of palettes, commands and attributes stale.
+void _uicmd_access_mark_stale();
+/// Stores value for every palette of the palette's context and its super
+/// contexts that holds the command, when the command keeps per-palette
+/// values and value has its command type's value type.
+void _uicmd_command_store_values(uiCmdCommand* command, int palette, const uiCmdValue* value);
+/// Called per command of an updated palette: 1 or 0 to go on, -1 failed.
+using uicmd_palette_update_fn = int (*)(uiCmdCommand* command, int palette, void* data);
+/// Runs function over commands (the palette's own when null) with the
+/// palette current and, with with_access_functions, inside its access
+/// functions and brackets; only for an active or marked palette unless
+/// forced. 1 or -1.
+int _uicmd_palette_update_func(int palette, int with_access_functions, uiCmdCommand** commands, int count, int force,
+                               uicmd_palette_update_fn function, void* data);
+/// Brings the components of every active or marked palette up to date,
+/// then calls global action 65. 0 or -1.
+int _uicmd_palette_update_interface();
+
 /// The traced command's lines: standard output and this echo function.
 using uicmd_trace_fn = void (*)(const char* line);
 void _uicmd_trace_print(uicmd_trace_fn function);

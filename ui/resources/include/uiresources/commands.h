@@ -45,6 +45,8 @@ struct uiCmdCommand;
 struct uiCmdPalette;
 using uiCmdActionFn = int (*)(uiCmdCommand* command, uiCmdValue* value, void* completion);
 using uiCmdValueFn = int (*)(uiCmdCommand* command, uiCmdValue* out);
+/// Puts a group's sub-commands into the order they run in; 0 or -1.
+using uiCmdOrderFn = int (*)(uiCmdCommand** commands, int count);
 
 /// Per-palette value of a command.
 struct uiCmdPaletteValue {
@@ -89,6 +91,8 @@ struct uiCmdCommand {
   uiCmdListItem* sub_commands;
   int is_group;
   int status;
+  uiCmdOrderFn order;  // a group's, or null for list order
+  const char* order_name;
 };
 
 /// Access states, least available first.
@@ -202,6 +206,8 @@ int _uicmd_name_bucket(const char* name, int buckets);
 uiCmdCommand* uicmd_cmd_find(const char* name);
 uiCmdCommand* _uicmd_command_find(const char* name);
 uiCmdCommand* allocate_command(const char* name);
+/// The newest command; next leads through all of them.
+uiCmdCommand* _uicmd_command_list();
 /// A new placeholder; null for a bad or used name.
 uiCmdCommand* _uicmd_command_alloc_holder(const char* name);
 /// The command's key under "CMD_ATTR_DB", made when missing.
