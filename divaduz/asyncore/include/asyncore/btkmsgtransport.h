@@ -91,6 +91,11 @@ class btkMsgTransportImpl {
   /// The peer's channel, else the default one (one reference); false when neither.
   bool FindChannel(btkMsgTChannel** out, btkMsgPeer* peer);
   bool RemoveChannel(const char* name);
+  /// Routes are not kept: a fatal stop; false when an abort hook cancels it.
+  bool AddRoute(const char* name, btkMsgTChannel* channel);
+  /// Slots of the interface without a task: they answer as callers expect.
+  bool ReservedTrue() { return true; }
+  void ReservedNothing() {}
   /// 47 outside the recovery window; the registered acceptor's answer; else 0, queued.
   int RequestRecovery(const char* acceptor, btkMsgEnvelope* request, btkEvHandler* handler, void** handler_slot);
   /// 47 outside the recovery window, else 0.
@@ -101,6 +106,8 @@ class btkMsgTransportImpl {
   bool RegisterAcceptor(btkVCAcceptor* acceptor, const char* name);
   bool FindAcceptor(btkVCAcceptor** out, const char* name);
   bool UnregisterAcceptor(btkVCAcceptor** out, const char* name);
+  bool ReservedFalse() { return false; }
+  void ReservedNothingToo() {}
 
   /// One more (less) live channel, acceptor or connector; the last
   /// release tells the stop listener or wakes the waiting Stop.
