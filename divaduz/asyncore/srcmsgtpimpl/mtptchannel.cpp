@@ -148,10 +148,12 @@ namespace {
 struct TchRetiring {
   btkMtpLinkSink* link;
   btkSockConnection* connection;
+  bool done;
 };
 
 void tch_retire_now(btkEvBaseHandler*, int, void* user) {
   auto* r = static_cast<TchRetiring*>(user);
+  r->done = true;
   btkEvHandler* none = nullptr;
   r->connection->SetEventSink(nullptr, false, &none);
   r->connection->Close();
@@ -159,6 +161,8 @@ void tch_retire_now(btkEvBaseHandler*, int, void* user) {
 
 void tch_retired(void* user) {
   auto* r = static_cast<TchRetiring*>(user);
+  // A timer dropped unrun (the core going away) still may not free a sink in use.
+  if (!r->done) tch_retire_now(nullptr, 0, r);
   r->connection->Release();
   r->link->Release();
   delete r;
@@ -168,7 +172,7 @@ void tch_retired(void* user) {
 
 void btkMtpLinkSink::Retire() {
   Point(kNobody, nullptr);
-  auto* r = new (std::nothrow) TchRetiring{this, connection_};
+  auto* r = new (std::nothrow) TchRetiring{this, connection_, false};
   btkEvTimer* timer = nullptr;
   connection_->AddRef();
   if (r == nullptr || !btkEvTimerCreate(&timer, nullptr, tch_retire_now, r, tch_retired, 1)) {
@@ -590,11 +594,17 @@ int btkTCConnector::DoStart() {
   return socket_->Start();
 }
 
-void btkTCConnector::OnPending(btkConnectorImpl*) {
+// The connection is taken at once, as the socket connector expects of its
+// sink; the rest runs on the proxy.
+void btkTCConnector::OnPending(btkConnectorImpl* socket) {
+  btkLinkImpl* made = nullptr;
+  const bool taken = socket->MakeConnection(&made) == 0;
+  socket->HandedOut();
   if (btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_)) {
-    tch_post_object(proxy, kTchConnected, nullptr);
+    tch_post_object(proxy, taken ? kTchConnected : kTchFailed, made);
     proxy->Release();
   }
+  if (made != nullptr) made->Release();
 }
 
 void btkTCConnector::OnFailed(btkConnectorImpl*) {
@@ -609,15 +619,11 @@ void btkTCConnector::OnFinished(btkConnectorImpl*) { Release(); }
 bool btkTCConnector::DispatchOwn(uint32_t code, void* arg) {
   switch (code) {
     case kTchConnected: {
-      btkLinkImpl* made = nullptr;
-      if (socket_->MakeConnection(&made) != 0) {
-        Fail(nullptr);
-        return true;
-      }
+      auto* made = static_cast<btkSockConnection*>(static_cast<btkCommObjectImpl*>(arg));
+      made->AddRef();  // the connector's
       Lock();
-      connection_ = static_cast<btkSockConnection*>(made);
+      connection_ = made;
       Unlock();
-      socket_->HandedOut();
       if (Open() != 0) Fail(nullptr);
       return true;
     }
@@ -765,11 +771,16 @@ bool btkTCAcceptor::OnExpire() {
   return true;
 }
 
-void btkTCAcceptor::OnPending(btkAcceptorImpl*) {
-  if (btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_)) {
-    tch_post_object(proxy, kTchConnected, nullptr);
-    proxy->Release();
-  }
+// The client is accepted at once, as the socket acceptor expects of its
+// sink (it goes back to accepting); the rest runs on the proxy.
+void btkTCAcceptor::OnPending(btkAcceptorImpl* socket) {
+  btkLinkImpl* made = nullptr;
+  const bool taken = socket->MakeConnection(&made) == 0;
+  socket->HandedOut();
+  btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_);
+  if (taken && (proxy == nullptr || !tch_post_object(proxy, kTchConnected, made))) made->Close();
+  if (proxy != nullptr) proxy->Release();
+  if (made != nullptr) made->Release();
 }
 
 void btkTCAcceptor::OnFinished(btkAcceptorImpl*) { Release(); }
@@ -777,7 +788,7 @@ void btkTCAcceptor::OnFinished(btkAcceptorImpl*) { Release(); }
 bool btkTCAcceptor::DispatchOwn(uint32_t code, void* arg) {
   switch (code) {
     case kTchConnected:
-      Connected();
+      Connected(static_cast<btkSockConnection*>(static_cast<btkCommObjectImpl*>(arg)));
       return true;
     case kTchMade: {
       auto* channel = static_cast<btkMsgTChannelImpl*>(static_cast<btkCommObjectImpl*>(arg));
@@ -797,14 +808,12 @@ bool btkTCAcceptor::DispatchOwn(uint32_t code, void* arg) {
   }
 }
 
-void btkTCAcceptor::Connected() {
-  btkLinkImpl* made = nullptr;
-  if (socket_->MakeConnection(&made) != 0) return;
-  socket_->HandedOut();
-  auto* connection = static_cast<btkSockConnection*>(made);
+void btkTCAcceptor::Connected(btkSockConnection* connection) {
   auto* link = new btkMtpLinkSink(connection);
-  connection->Release();  // the link keeps its own
-  if (link == nullptr) return;
+  if (link == nullptr) {
+    connection->Close();
+    return;
+  }
   link->Point(btkMtpLinkSink::kAcceptor, this);
   {
     std::lock_guard<std::mutex> hold(opening_lock_);

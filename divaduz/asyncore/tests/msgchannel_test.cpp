@@ -14,6 +14,7 @@
 #include "asyncore/btkmsgtchannel.h"
 #include "asyncore/btksocktp.h"
 #include "plat/winsock.h"
+#include "testkit/child.h"
 
 namespace {
 
@@ -317,6 +318,35 @@ TEST_F(MtTChannel, AVNackAbortsTheConnector) {
   socket->Fail(nullptr);
   ch_eventually([&] { return socket->Handler() == nullptr; });
   for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{open, nack, refusing, me, socket}) o->Release();
+}
+
+// Run by the case below in a process whose jumbo size is 0 or less (the
+// size is read once, at start).
+TEST_F(MtTChannel, DISABLED_NothingGoesOverASideBandStream) {
+  ASSERT_LE(BTK_MTP_JUMBO_MSG_SIZE, 0);
+  btkMsgTChannelImpl *client = nullptr, *server = nullptr;
+  btkMsgPeer* me = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Open("", &client, &server, &me));
+  const std::string bytes = ch_pattern(100000, 5);
+  btkMsgEnvelope* e = ch_envelope(client, bytes);
+  ASSERT_EQ(client->SendEnvelope(e), 0);
+  EXPECT_TRUE(e->SideBandRequest().IsEmpty());
+  btkMsgEnvelope* got = ch_receive(server);
+  ASSERT_NE(got, nullptr);
+  EXPECT_TRUE(ch_bytes(got) == bytes);
+  EXPECT_EQ(client->Close(), 0);
+  ASSERT_TRUE(ch_eventually([&] { return server->State() < BTK_COMM_IN_PROGRESS; }));
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{e, got, client, server, me}) o->Release();
+}
+
+TEST(MtJumbo, ZeroOrLessTurnsTheSideBandRouteOff) {
+  for (const char* size : {"0", "-1"}) {
+    zvt::ChildResult child = zvt::run_child(
+        {zvt::self_exe(), "--gtest_also_run_disabled_tests", "--gtest_filter=MtTChannel.DISABLED_NothingGoesOverASideBandStream"},
+        {std::string("BTK_MTP_JUMBO_MSG_SIZE=") + size}, {}, 120000);
+    EXPECT_EQ(child.exit_code, 0) << size << "\n" << child.out << child.err;
+    EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+  }
 }
 
 }  // namespace

@@ -189,7 +189,8 @@ class btkTCAcceptor : public btkChannelAcceptorImpl, private btkAcceptorImpl::Ev
   bool DispatchOwn(uint32_t code, void* arg) override;
 
  private:
-  void Connected();
+  /// Reads the accepted connection's first envelope.
+  void Connected(btkSockConnection* connection);
   void OnPending(btkAcceptorImpl* acceptor) override;
   void OnFinished(btkAcceptorImpl* acceptor) override;
   /// Drops a connection still waiting for its first envelope.
