@@ -349,4 +349,44 @@ TEST(MtJumbo, ZeroOrLessTurnsTheSideBandRouteOff) {
   }
 }
 
+TEST(MtFactories, RefuseWhatTheyCannotStart) {
+  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgPeer* local = nullptr;
+  btkMsgPeer* unreachable = nullptr;  // no connection point
+  ASSERT_EQ(t->CreatePeer(&local, "local", "inst", "dev"), 0);
+  ASSERT_EQ(t->CreatePeer(&unreachable, "far", "inst", "dev"), 0);
+  ChAcceptEvents accept_sink;
+  ChConnectEvents connect_sink;
+  btkEvHandler* filled = reinterpret_cast<btkEvHandler*>(&accept_sink);  // a slot already set
+  btkChannelAcceptorImpl* a = nullptr;
+  btkChannelConnectorImpl* c = nullptr;
+  struct Case {
+    const char* what;
+    int acceptor;
+    int connector;
+  } cases[] = {
+      {"no local peer", t->CreateAcceptor(&a, nullptr, nullptr, &accept_sink, nullptr, false),
+       t->CreateConnector(&c, nullptr, unreachable, nullptr, &connect_sink, nullptr, false)},
+      {"neither sink nor handler slot", t->CreateAcceptor(&a, nullptr, local, nullptr, nullptr, false),
+       t->CreateConnector(&c, nullptr, unreachable, local, nullptr, nullptr, false)},
+      {"a filled handler slot", t->CreateAcceptor(&a, nullptr, local, &accept_sink, &filled, false),
+       t->CreateConnector(&c, nullptr, unreachable, local, &connect_sink, &filled, false)},
+      {"no output", t->CreateAcceptor(nullptr, nullptr, local, &accept_sink, nullptr, false),
+       t->CreateConnector(nullptr, nullptr, unreachable, local, &connect_sink, nullptr, false)},
+      {"no socket acceptor; no remote peer", t->CreateAcceptor(&a, nullptr, local, &accept_sink, nullptr, false),
+       t->CreateConnector(&c, nullptr, nullptr, local, &connect_sink, nullptr, false)},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(k.acceptor, BTK_MTP_E_NULL) << k.what;
+    EXPECT_EQ(k.connector, BTK_MTP_E_NULL) << k.what;
+  }
+  EXPECT_EQ(t->CreateConnector(&c, nullptr, unreachable, local, &connect_sink, nullptr, false),
+            BTK_MTP_E_OTHER_TRANSPORT)
+      << "a peer without a reachable connection point";
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(c, nullptr);
+  local->Release();
+  unreachable->Release();
+}
+
 }  // namespace
