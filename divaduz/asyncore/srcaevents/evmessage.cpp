@@ -85,6 +85,16 @@ bool btkEvHandlerCreate(btkEvHandler** out, btkEvMessageCallback callback, void*
   if (out == nullptr || *out != nullptr) return false;
   auto* h = new btkEvHandler;
   if (h == nullptr) return false;
+  if (!btkEvHandlerInit(h, callback, user, destructor, options, asynchronous)) {
+    h->Release();
+    return false;
+  }
+  *out = h;
+  return true;
+}
+
+bool btkEvHandlerInit(btkEvHandler* h, btkEvMessageCallback callback, void* user, btkEvUserDestructor destructor,
+                      uint32_t options, bool asynchronous) {
   uint32_t own = options & ~0x87Fu;
   if (!asynchronous) own &= ~BTK_EV_OPT_PASSIVE;
   EvEventT* e = h->Event();
@@ -95,12 +105,7 @@ bool btkEvHandlerCreate(btkEvHandler** out, btkEvMessageCallback callback, void*
   e->user_destructor = destructor;
   e->queue = new (std::nothrow) btkNtfSignalQueue(e);
   h->callback_ = callback;
-  if (e->queue == nullptr || (asynchronous && !h->OnBound())) {
-    h->Release();
-    return false;
-  }
-  *out = h;
-  return true;
+  return e->queue != nullptr && (!asynchronous || h->OnBound());
 }
 
 btkEvHandler::~btkEvHandler() {

@@ -12,6 +12,7 @@
 #include "plat/env.h"
 #include "plat/event.h"
 #include "plat/handle.h"
+#include "rtlcore/rtlcore.h"
 #include "srcmsgtpimpl/mtpidentity.h"
 
 namespace {
@@ -297,6 +298,14 @@ bool btkMsgTransportImpl::FindChannel(btkMsgTChannel** out, btkMsgPeer* peer) {
   *out = found;
   return true;
 }
+
+bool btkMsgTransportImpl::AddRoute(const char*, btkMsgTChannel*) {
+  btk_abort("Not implemented", "btkMsgTransportImpl::AddRoute", __FILE__, __LINE__);
+  return false;
+}
+
+btkMsgTransportImpl* btkMsgPeer::GetTransport() { return btkMsgTransportImpl::Get(); }
+btkMsgTransportImpl* btkMsgEnvelope::GetTransport() { return btkMsgTransportImpl::Get(); }
 
 bool btkMsgTransportImpl::RemoveChannel(const char* name) {
   if (name == nullptr) return false;

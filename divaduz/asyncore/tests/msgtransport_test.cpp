@@ -3,6 +3,7 @@
 // byte layout of its envelopes and peer records, judged by python3 struct.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -14,12 +15,16 @@
 #include <thread>
 #include <vector>
 
+#include "asyncore/btkevbus.h"
 #include "asyncore/btkevent.h"
+#include "asyncore/btkmsgchannel.h"
 #include "asyncore/btkmsgtp.h"
 #include "asyncore/btkmsgtransport.h"
 #include "asyncore/btksocktp.h"
+#include "asyncore/btkthr.h"
 #include "plat/error.h"
 #include "plat/registry.h"
+#include "rtlcore/rtlcore.h"
 #include "srcmsgtpimpl/mtpidentity.h"
 #include "srcmsgtpimpl/mtprecord.h"
 #include "testkit/child.h"
@@ -853,6 +858,281 @@ TEST_F(MtTransport, EnvelopesAndTheJumboSize) {
     zvt::ScopedEnv env("BTK_MTP_JUMBO_MSG_SIZE", c.value);
     EXPECT_EQ(btk_mtp_jumbo_size_from_env(), c.size) << (c.value ? c.value : "unset");
   }
+}
+
+std::string g_mt_stop_message, g_mt_stop_function;
+int mt_cancel_stop(const char* message, const char*, int, const char* function) {
+  g_mt_stop_message = message;
+  g_mt_stop_function = function;
+  return 0;
+}
+
+TEST_F(MtTransport, AddRouteIsAFatalStopAndObjectsKnowTheirTransport) {
+  btk_libs_ctx* ctx = btk_get_libs_ctx();
+  ASSERT_NE(ctx, nullptr);
+  btk_abort_hook before = ctx->abort_hook[0];
+  ctx->abort_hook[0] = mt_cancel_stop;
+  auto* channel = new MtChannel();
+  EXPECT_FALSE(t_.AddRoute("x", channel));
+  ctx->abort_hook[0] = before;
+  EXPECT_EQ(g_mt_stop_message, "Not implemented");
+  EXPECT_EQ(g_mt_stop_function, "btkMsgTransportImpl::AddRoute");
+  btkMsgTChannel* found = nullptr;
+  EXPECT_FALSE(t_.FindChannel(&found, nullptr)) << "no route was kept";
+  EXPECT_EQ(channel->RefCount(), 1);
+  channel->Release();
+  EXPECT_TRUE(t_.ReservedTrue());
+  EXPECT_FALSE(t_.ReservedFalse());
+
+  btkMsgPeer* p = Peer("ep");
+  btkMsgEnvelope* e = nullptr;
+  ASSERT_EQ(t_.NewEnvelope(&e), 0);
+  EXPECT_EQ(p->GetTransport(), btkMsgTransportImpl::Get());
+  EXPECT_EQ(e->GetTransport(), btkMsgTransportImpl::Get());
+  e->Release();
+  p->Release();
+}
+
+// ---- proxies and the channel instantiator bases ------------------------------
+
+// A comm object that records the codes and envelope types its messages bring.
+class MtTarget : public btkLinkImpl {
+ public:
+  explicit MtTarget(const char* name) : btkLinkImpl(nullptr, name) {}
+  std::vector<std::string> Seen() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return seen_;
+  }
+  std::atomic<int> count{0};
+  std::atomic<bool> gate{false};  // a message of code 4299 waits while set
+  std::atomic<bool> entered{false};
+
+ protected:
+  int DoShutdown() override { return 0; }
+  bool DispatchOwn(uint32_t code, void* arg) override {
+    if (code == 4299) {
+      entered = true;
+      while (gate.load()) std::this_thread::yield();
+    }
+    std::string line = std::string(GetName().Text()) + " " + std::to_string(code);
+    if (arg != nullptr) line += " type " + std::to_string(static_cast<btkMsgEnvelope*>(arg)->GetType());
+    std::lock_guard<std::mutex> hold(lock_);
+    seen_.push_back(line);
+    ++count;
+    return true;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> seen_;
+};
+
+TEST(MtProxy, TargetOfPostingOrOfDelivery) {
+  auto* first = new MtTarget("first");
+  auto* second = new MtTarget("second");
+  for (bool at_delivery : {false, true}) {
+    btkEvProxyHandler* proxy = at_delivery ? btkEvVCCProxyHandler::Make(1) : btkEvProxyHandler::Make(1);
+    ASSERT_NE(proxy, nullptr);
+    // The first message holds the proxy's thread until the target has changed.
+    first->gate = true;
+    proxy->SetTarget(first);
+    btkMsgEnvelope* ack = btkMsgControlEnvelope(nullptr, nullptr, BTK_MTP_VACK);
+    EXPECT_TRUE(btkEvProxyPost(proxy, 4299, nullptr));
+    EXPECT_TRUE(btkEvProxyPost(proxy, 4300, ack));
+    EXPECT_TRUE(btkEvProxyPost(proxy, 4301, nullptr));
+    ASSERT_TRUE(mt_eventually([&] { return first->entered.load(); }));
+    first->entered = false;
+    proxy->SetTarget(second);
+    first->gate = false;
+    ASSERT_TRUE(mt_eventually([&] { return first->count.load() + second->count.load() == 3; }));
+    const std::vector<std::string> expected =
+        at_delivery ? std::vector<std::string>{"second 4300 type 1", "second 4301"}
+                    : std::vector<std::string>{"first 4300 type 1", "first 4301"};
+    std::vector<std::string> seen = at_delivery ? second->Seen() : first->Seen();
+    seen.erase(std::remove_if(seen.begin(), seen.end(), [](const std::string& l) { return l.find(" 4299") != std::string::npos || l.find(" 4303") != std::string::npos; }),
+               seen.end());
+    EXPECT_EQ(seen, expected);
+    // Messages go in order: once a last one has come, the earlier ones are gone.
+    proxy->SetTarget(second);
+    EXPECT_TRUE(btkEvProxyPost(proxy, 4303, nullptr));
+    ASSERT_TRUE(mt_eventually([&] { return second->Seen().size() == (at_delivery ? 4u : 1u); }));
+    EXPECT_EQ(ack->RefCount(), 1) << "each message releases its envelope";
+    EXPECT_EQ(first->RefCount(), 1) << "and the target it named";
+    proxy->SetTarget(nullptr);
+    EXPECT_TRUE(btkEvProxyPost(proxy, 4302, nullptr)) << "no target: dropped on delivery";
+    btkEvStop(proxy);
+    proxy->Release();
+    ack->Release();
+    first->count = 0;
+    second->count = 0;
+  }
+  EXPECT_EQ(second->Seen().size(), 4u) << "nothing came after the target was gone";
+  first->Release();
+  second->Release();
+}
+
+class MtConnectorBase : public btkChannelConnectorImpl {
+ public:
+  using btkChannelConnectorImpl::btkChannelConnectorImpl;
+  using btkChannelConnectorImpl::SetResult;
+
+ protected:
+  int DoStart() override { return 0; }
+  bool OnExpire() override { return true; }
+};
+
+class MtAcceptorBase : public btkChannelAcceptorImpl {
+ public:
+  using btkChannelAcceptorImpl::btkChannelAcceptorImpl;
+
+ protected:
+  int DoStart() override { return 0; }
+  bool OnExpire() override { return true; }
+};
+
+// Accepted channels attach on their way out.
+class MtAttachable : public MtTarget {
+ public:
+  MtAttachable(const char* name, bool attaches) : MtTarget(name), attaches_(attaches) {}
+  bool CreateEventHandler(btkEvBaseHandler**) override {
+    ++attached;
+    return attaches_;
+  }
+  int attached = 0;
+
+ private:
+  bool attaches_;
+};
+
+TEST(MtChannelBases, ConnectorKeepsUserDataAndItsResult) {
+  btkMsgPeer* local = mt_peer("local", {});
+  btkMsgPeer* target = mt_peer("target", {});
+  auto* c = new MtConnectorBase(nullptr, local, target);
+  EXPECT_STREQ(c->GetName().Text(), "ChannelConnector");
+  EXPECT_EQ(c->LocalPeer(), local);
+  EXPECT_EQ(c->TargetPeer(), target);
+  int length = -1;
+  EXPECT_EQ(c->UserData(&length), nullptr);
+  EXPECT_EQ(c->SetUserData("abc", 3), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(c->UserData(&length)), 3), "abc");
+  EXPECT_EQ(length, 3);
+  EXPECT_EQ(c->SetUserData(nullptr, 5), 0);
+  EXPECT_EQ(c->UserData(&length), nullptr);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(c->SetOption(1, nullptr), BTK_MTP_E_UNSUPPORTED);
+  EXPECT_TRUE(c->AcceptQuery(nullptr));
+  btkLinkImpl* out = nullptr;
+  EXPECT_EQ(c->TakeChannel(&out), BTK_MTP_E_NO_CHANNEL);
+  auto* made = new MtTarget("made");
+  c->SetResult(made);
+  ASSERT_EQ(c->TakeChannel(&out), 0);
+  EXPECT_EQ(out, made);
+  EXPECT_EQ(c->TakeChannel(&out), BTK_MTP_E_NO_CHANNEL) << "taken once";
+  made->Release();
+  EXPECT_EQ(local->RefCount(), 2);
+  c->Release();
+  EXPECT_EQ(local->RefCount(), 1);
+  EXPECT_EQ(target->RefCount(), 1);
+  local->Release();
+  target->Release();
+}
+
+struct MtAcceptorEvents : btkChannelAcceptorImpl::EventSink {
+  std::atomic<int> expired{0};
+  bool refuse = false;
+  bool OnAcceptQuery(btkChannelAcceptorImpl*) override { return !refuse; }
+  void OnExpired(btkChannelAcceptorImpl*) override { ++expired; }
+};
+
+TEST(MtChannelBases, AcceptorHandsOutTheOldestAttachedChannel) {
+  btkMsgPeer* local = mt_peer("local", {});
+  auto* a = new MtAcceptorBase(nullptr, local);
+  EXPECT_STREQ(a->GetName().Text(), "ChannelAcceptor");
+  EXPECT_EQ(a->SetOption(0, nullptr), BTK_MTP_E_UNSUPPORTED);
+  ASSERT_EQ(a->Start(), 0);
+  auto* c1 = new MtAttachable("c1", true);
+  auto* c2 = new MtAttachable("c2", false);
+  auto* c3 = new MtAttachable("c3", true);
+  for (MtAttachable* c : {c1, c2, c3}) {
+    c->AddRef();  // the queue's
+    ASSERT_TRUE(a->PushChannel(c));
+  }
+  EXPECT_EQ(a->Waiting(), 3);
+  btkLinkImpl* out = nullptr;
+  EXPECT_EQ(a->AcceptChannel(nullptr), BTK_MTP_E_NULL);
+  EXPECT_EQ(a->AcceptChannel(&out), BTK_MTP_E_NO_CHANNEL) << "not pending yet";
+  a->Pend(nullptr);
+  ASSERT_EQ(a->State(), BTK_COMM_PENDING);
+  ASSERT_EQ(a->AcceptChannel(&out), 0);
+  EXPECT_EQ(out, c1);
+  EXPECT_EQ(c1->attached, 1);
+  EXPECT_EQ(a->State(), BTK_COMM_PENDING) << "two still wait";
+  EXPECT_EQ(a->AcceptChannel(&out), BTK_MTP_E_NO_MEMORY) << "c2 cannot attach";
+  EXPECT_EQ(out, nullptr) << "the channel given in is released";
+  EXPECT_EQ(c2->RefCount(), 1);
+  EXPECT_EQ(a->State(), BTK_COMM_FINISHED) << "failed, and so finished";
+  btkLinkImpl* last = nullptr;
+  ASSERT_EQ(a->TakeChannel(&last), 0);
+  EXPECT_EQ(last, c3);
+  EXPECT_EQ(a->TakeChannel(&out), 1) << "none left";
+  last->Release();
+  for (MtAttachable* c : {c1, c2, c3}) c->Release();
+  a->Release();
+
+  // A waiting accept runs out of time.
+  MtAcceptorEvents events;
+  auto* timed = new MtAcceptorBase(nullptr, local);
+  ASSERT_TRUE(timed->SetEventSink(&events, true, nullptr));
+  events.refuse = true;
+  EXPECT_FALSE(timed->AcceptQuery(nullptr)) << "the sink is asked";
+  ASSERT_EQ(timed->Start(), 0);
+  EXPECT_TRUE(timed->StartTimeout(nullptr, false)) << "no time: nothing to run";
+  btkTimeVal soon{0, 20000};
+  ASSERT_TRUE(timed->StartTimeout(&soon, false));
+  ASSERT_TRUE(mt_eventually([&] { return events.expired.load() == 1; }));
+  EXPECT_TRUE(mt_eventually([&] { return timed->State() == BTK_COMM_FINISHED; })) << "an expiry fails it";
+  btkEvHandler* none = nullptr;
+  timed->SetEventSink(nullptr, false, &none);
+  timed->Release();
+  local->Release();
+}
+
+// The transport's stop goes out on the bus: the job pool runs it, so this
+// suite has a process of its own.
+TEST(MtStopOnBus, EveryLiveObjectHearsTheStopCodeOnce) {
+  ASSERT_EQ(btkThrPoolStart(), 0);
+  btkEvBus* bus = btkEvBusGet();
+  ASSERT_NE(bus, nullptr);
+  btkMsgTransportImpl t;
+  MtInbox live, other, listener;
+  btkEvHandler* h_live = nullptr;
+  btkEvHandler* h_other = nullptr;
+  btkEvHandler* h_listener = nullptr;
+  ASSERT_TRUE(btkEvHandlerCreate(&h_live, mt_inbox_callback, &live, nullptr, btkEvModeOption(1), true));
+  ASSERT_TRUE(btkEvHandlerCreate(&h_other, mt_inbox_callback, &other, nullptr, btkEvModeOption(1), true));
+  ASSERT_TRUE(btkEvHandlerCreate(&h_listener, mt_inbox_callback, &listener, nullptr, btkEvModeOption(1), true));
+  int elsewhere = 0;
+  ASSERT_TRUE(bus->Subscribe(h_live, BTK_MTP_STOP_CODE, 0, &t, -1, nullptr));
+  ASSERT_TRUE(bus->Subscribe(h_other, BTK_MTP_STOP_CODE, 0, &elsewhere, -1, nullptr));
+  t.AddActive();  // the live object: it releases when it hears the stop
+  ASSERT_EQ(t.Stop(h_listener, 5555, 0), 0);
+  ASSERT_TRUE(mt_eventually([&] { return live.count.load() == 1; }));
+  EXPECT_EQ(listener.count.load(), 0) << "told only once the last object is gone";
+  t.ReleaseActive();
+  ASSERT_TRUE(mt_eventually([&] { return listener.count.load() == 1; }));
+  EXPECT_EQ(t.Stop(h_listener, 5555, 0), 164);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a second stop would arrive by now
+  EXPECT_EQ(live.count.load(), 1);
+  EXPECT_EQ(other.count.load(), 0) << "another source's subscriber";
+  {
+    std::lock_guard<std::mutex> hold(live.lock);
+    EXPECT_EQ(live.lines, std::vector<std::string>{std::to_string(BTK_MTP_STOP_CODE)});
+  }
+  std::lock_guard<std::mutex> hold(listener.lock);
+  EXPECT_EQ(listener.lines, std::vector<std::string>{"5555"});
+  bus->Unsubscribe(h_live, BTK_MTP_STOP_CODE, 0, &t);
+  bus->Unsubscribe(h_other, BTK_MTP_STOP_CODE, 0, &elsewhere);
+  for (btkEvHandler* h : {h_live, h_other, h_listener}) h->Release();
 }
 
 }  // namespace

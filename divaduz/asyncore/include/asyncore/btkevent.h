@@ -196,7 +196,7 @@ class btkEvHandler : public btkEvBaseHandler {
   /// A drained message: filters, else OnMessage.
   void HandleMessage(int flags, btkEvMessage* message);
 
-  friend bool btkEvHandlerCreate(btkEvHandler**, btkEvMessageCallback, void*, btkEvUserDestructor, uint32_t, bool);
+  friend bool btkEvHandlerInit(btkEvHandler*, btkEvMessageCallback, void*, btkEvUserDestructor, uint32_t, bool);
   friend int btkEvFilterAdd(btkEvHandler*, uint64_t, uint64_t, void*, btkEvFilterCallback, void*,
                             btkEvFilterDestructor);
   friend int btkEvFilterRemove(btkEvHandler*, uint64_t, uint64_t, void*);
@@ -221,6 +221,11 @@ bool btkEvTimerCreate(btkEvTimer** out, const btkTimeVal* interval, btkEvTimerCa
 /// dispatch mode comes from the options' high half (btkEvModeOption).
 bool btkEvHandlerCreate(btkEvHandler** out, btkEvMessageCallback callback, void* user,
                         btkEvUserDestructor destructor, uint32_t options, bool asynchronous);
+/// Sets up a handler of a derived class made with new the way
+/// btkEvHandlerCreate sets up its own; false (the caller releases it) when
+/// it cannot.
+bool btkEvHandlerInit(btkEvHandler* handler, btkEvMessageCallback callback, void* user,
+                      btkEvUserDestructor destructor, uint32_t options, bool asynchronous);
 
 // ---- operations -------------------------------------------------------------
 

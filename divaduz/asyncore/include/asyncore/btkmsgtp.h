@@ -27,6 +27,7 @@
 
 class btkMsgRecordReader;
 class btkMsgRecordWriter;
+class btkMsgTransportImpl;
 
 /// Statuses of the transport objects.
 constexpr int BTK_MTP_E_NULL = 35;
@@ -85,6 +86,8 @@ class btkMsgPeer : public virtual btkRefCountable {
   btkMsgPeer() = default;
   ~btkMsgPeer() override;
 
+  /// The process's transport.
+  virtual btkMsgTransportImpl* GetTransport();
   /// The text after the URL's last "/" (the whole URL without one; "" and
   /// an emptied string without a URL), copied into name when given.
   virtual const char* GetName(btkString* name);
@@ -160,6 +163,8 @@ class btkMsgEnvelope : public virtual btkRefCountable {
   /// caller; the fields read so far stay.
   void Read(btkIStream* in);
 
+  /// The process's transport; a channel refuses an envelope of another.
+  virtual btkMsgTransportImpl* GetTransport();
   /// Names and identifiers of the peers; "" and zeros when there is none.
   virtual const char* GetDestinationName(btkString* name);
   virtual void GetDestinationId(uint8_t out[16]);

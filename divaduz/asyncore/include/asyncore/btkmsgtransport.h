@@ -19,11 +19,13 @@
 #include <mutex>
 #include <string>
 
+#include "asyncore/btkmsgchannel.h"
 #include "asyncore/btkmsgtp.h"
 #include "plat/types.h"
 
 class btkEvHandler;
 class btkEvTimer;
+class btkSockConnection;
 
 /// Bus code of the transport's stop, with the transport as source.
 constexpr uint32_t BTK_MTP_STOP_CODE = 77912112;
@@ -86,11 +88,34 @@ class btkMsgTransportImpl {
   /// identity, 112.
   int CreatePeer(btkMsgPeer** out, const char* endpoint, const char* instance, const char* device);
   int NewEnvelope(btkMsgEnvelope** out);
+  /// A TC acceptor on the socket acceptor for the local peer, its sink set
+  /// (the handler it makes goes to out_handler when given) and its event
+  /// sources made. 35 for a missing or filled output, no local peer or
+  /// socket acceptor, a filled out_handler, or neither sink nor
+  /// out_handler; 112 when it cannot be started.
+  int CreateAcceptor(btkChannelAcceptorImpl** out, btkAcceptorImpl* socket, btkMsgPeer* local,
+                     btkChannelAcceptorImpl::EventSink* sink, btkEvHandler** out_handler, bool recoverable);
+  /// A TC connector on the connection, or on a new connection to the
+  /// remote peer's first connection point whose link is known; started
+  /// like CreateAcceptor. The link's own status when it cannot connect;
+  /// 297 for a peer without such a point.
+  int CreateConnector(btkChannelConnectorImpl** out, btkSockConnection* connection, btkMsgPeer* remote,
+                      btkMsgPeer* local, btkChannelConnectorImpl::EventSink* sink, btkEvHandler** out_handler,
+                      bool recoverable);
+  /// The objects alone, not started: 35 without what they need, 112.
+  int NewAcceptor(btkChannelAcceptorImpl** out, btkAcceptorImpl* socket, btkMsgPeer* local, bool recoverable);
+  int NewConnector(btkChannelConnectorImpl** out, btkSockConnection* connection, btkMsgPeer* remote,
+                   btkMsgPeer* local, bool recoverable);
   /// Keeps a reference to the channel, releasing the one it replaces.
   bool SetDefaultChannel(btkMsgTChannel* channel, const char* name);
   /// The peer's channel, else the default one (one reference); false when neither.
   bool FindChannel(btkMsgTChannel** out, btkMsgPeer* peer);
   bool RemoveChannel(const char* name);
+  /// Routes are not kept: a fatal stop; false when an abort hook cancels it.
+  bool AddRoute(const char* name, btkMsgTChannel* channel);
+  /// Slots of the interface without a task: they answer as callers expect.
+  bool ReservedTrue() { return true; }
+  void ReservedNothing() {}
   /// 47 outside the recovery window; the registered acceptor's answer; else 0, queued.
   int RequestRecovery(const char* acceptor, btkMsgEnvelope* request, btkEvHandler* handler, void** handler_slot);
   /// 47 outside the recovery window, else 0.
@@ -101,6 +126,8 @@ class btkMsgTransportImpl {
   bool RegisterAcceptor(btkVCAcceptor* acceptor, const char* name);
   bool FindAcceptor(btkVCAcceptor** out, const char* name);
   bool UnregisterAcceptor(btkVCAcceptor** out, const char* name);
+  bool ReservedFalse() { return false; }
+  void ReservedNothingToo() {}
 
   /// One more (less) live channel, acceptor or connector; the last
   /// release tells the stop listener or wakes the waiting Stop.

@@ -1,0 +1,205 @@
+// Transport channels: a T-channel carries envelopes both ways over one
+// socket connection to one other transport endpoint. A TC connector opens
+// one (it writes a VCONNECT on a new connection and makes the channel once
+// the far side answers VACK); a TC acceptor answers the first envelope of
+// each accepted connection with VACK and hands out the channel.
+//
+//   btkChannelAcceptorImpl* a = nullptr;
+//   transport->CreateAcceptor(&a, socket_acceptor, me, &sink, nullptr, false);
+//   a->Start();                  // sink->OnPending: a->AcceptChannel(&ch)
+//   ch->SendEnvelope(envelope);  // the far side's ReceiveEnvelope
+//
+// Messages above BTK_MTP_JUMBO_MSG_SIZE bytes travel over a side-band
+// stream of the connection; the envelope carries the stream's request.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "asyncore/btkmsgchannel.h"
+#include "asyncore/btkmsgtransport.h"
+#include "asyncore/btksockconn.h"
+
+class btkMtpLinkSink;
+
+/// The object's own proxy (one reference for the caller), or null.
+btkEvProxyHandler* btk_mtp_proxy_of(std::mutex& lock, btkEvProxyHandler* const& proxy);
+
+/// The far side's instance: token 2 of a peer URL split at "/", runs of
+/// "/" counting as one ("" when there is none).
+std::string btk_mtp_instance_of(const char* url);
+
+class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
+ public:
+  /// The channel's listener.
+  class EventSink : public btkCommEventSink {
+   public:
+    virtual void OnInput(btkMsgTChannelImpl* channel) { (void)channel; }
+    virtual void OnClosing(btkMsgTChannelImpl* channel) { (void)channel; }
+    virtual void OnFailed(btkMsgTChannelImpl* channel) { (void)channel; }
+    virtual void OnFinished(btkMsgTChannelImpl* channel) { (void)channel; }
+  };
+
+  /// Over the connection (one more reference) whose sink forwarder link
+  /// already serves it; remote and local peers referenced; user data copied.
+  btkMsgTChannelImpl(void* owner, btkSockConnection* connection, btkMtpLinkSink* link, btkMsgPeer* remote,
+                     btkMsgPeer* local, const void* user_data, int length);
+  ~btkMsgTChannelImpl() override;
+
+  bool SetEventSink(EventSink* sink, bool asynchronous, btkEvHandler** handler) {
+    return SetSink(sink, asynchronous, handler);
+  }
+  btkMsgPeer* GetLocalPeer() const { return local_; }
+  btkMsgPeer* GetRemotePeer() const { return remote_; }
+  const uint8_t* GetChannelUserData(int* length) const;
+  void FreeChannelUserData() { user_data_.clear(); }
+  /// A new envelope from the local to the remote peer with the next id and,
+  /// with a stream and a length, a message of that many bytes from it. 35
+  /// missing or filled output; 234 or 236 a stream not clean; the link's
+  /// status; 112.
+  int MakeEnvelope(btkMsgEnvelope** out, btkIStream* in, int length);
+  /// Gives an envelope without id the next one and the channel's peers
+  /// where it has none, and writes it. 35, 297 another transport's
+  /// envelope, the link's status, the connection's status.
+  int SendEnvelope(btkMsgEnvelope* envelope);
+  /// The oldest received envelope; 35 missing or filled output, else the
+  /// link's status when none is waiting.
+  int ReceiveEnvelope(btkMsgEnvelope** out);
+  /// Makes the channel the transport's default one; 112 when refused.
+  int MakeDefault();
+  /// Records the announcement under its peer's name and sends it.
+  bool Announce(btkMsgEnvelope* envelope) override;
+  btkSockConnection* Connection() const { return connection_; }
+  /// Envelopes received and not yet taken.
+  int Waiting();
+
+  /// Subscribes to the transport's stop (which closes the channel), counts
+  /// in the transport's live objects and starts reading the connection.
+  bool CreateEventHandler(btkEvBaseHandler** out) override;
+  void DetachEventHandler() override;
+
+  /// From the connection (through its sink forwarder), on its thread:
+  /// the record is read there, the rest goes to the channel's proxy.
+  void LinkInput();
+  void LinkLost(bool failed);
+
+ protected:
+  /// Sends CLOSE once (close stage 1).
+  int DoShutdown() override;
+  /// The proxy's messages: a received envelope, a lost connection.
+  bool DispatchOwn(uint32_t code, void* arg) override;
+  EventSink* ChannelSink() const { return static_cast<EventSink*>(Sink()); }
+  void NotifyInput(void*) override;
+  void NotifyClosing(void*) override;
+  void NotifyFailed(void*) override;
+  void NotifyFinished(void*) override;
+
+ private:
+  /// Writes one envelope on the connection, its message over a side-band
+  /// stream when above the jumbo size.
+  int WriteEnvelope(btkMsgEnvelope* envelope);
+  /// A received envelope (one reference passes), under the lock.
+  void Received(btkMsgEnvelope* envelope);
+  void Lost(bool failed);
+  /// Fetches a side-band message meant for this side.
+  bool FetchSideBand(btkMsgEnvelope* envelope);
+
+  btkSockConnection* connection_;
+  btkMtpLinkSink* link_;
+  btkMsgPeer* remote_;
+  btkMsgPeer* local_;
+  std::vector<uint8_t> user_data_;
+  std::deque<btkMsgEnvelope*> inbound_;
+  std::map<std::string, btkMsgEnvelope*> announcements_;
+  std::mutex proxy_lock_;  // guards proxy_ alone: never held while taking another lock
+  btkEvProxyHandler* proxy_ = nullptr;
+  btkEvHandler* bus_handler_ = nullptr;
+  bool attached_ = false;
+  int close_stage_ = 0;
+  int64_t incoming_ids_ = 0;
+  int64_t outgoing_ids_ = 0;
+  std::mutex write_lock_;  // one record at a time on the connection
+};
+
+/// Opens a T-channel on a socket connection, given or delivered by a
+/// socket connector: writes the opening VCONNECT and makes the channel
+/// from the answer (a VNACK aborts).
+class btkTCConnector : public btkChannelConnectorImpl, private btkConnectorImpl::EventSink {
+ public:
+  /// Either a connection or a socket connector (one more reference each);
+  /// target may be null.
+  btkTCConnector(void* owner, btkSockConnection* connection, btkConnectorImpl* socket, btkMsgPeer* local,
+                 btkMsgPeer* target);
+  ~btkTCConnector() override;
+
+  bool CreateEventHandler(btkEvBaseHandler** out) override;
+  void DetachEventHandler() override;
+  /// The connection's first answer, read on its thread.
+  void LinkInput();
+  void LinkLost();
+
+ protected:
+  /// Starts the socket connector, or opens at once on the given connection.
+  int DoStart() override;
+  /// Cancels the socket connector or stops the connection.
+  bool OnExpire() override;
+  /// The proxy's messages: connected, the answer, a failure.
+  bool DispatchOwn(uint32_t code, void* arg) override;
+
+ private:
+  // The socket connector's calls go to the proxy.
+  void OnPending(btkConnectorImpl* socket) override;
+  void OnFailed(btkConnectorImpl* socket) override;
+  void OnFinished(btkConnectorImpl* socket) override;
+  /// Takes the connection as its reader and writes the VCONNECT; 0 or a status.
+  int Open();
+  void Answer(btkMsgEnvelope* answer);
+
+  btkSockConnection* connection_;
+  btkConnectorImpl* socket_;
+  btkMtpLinkSink* link_ = nullptr;
+  std::mutex proxy_lock_;  // guards proxy_ alone: never held while taking another lock
+  btkEvProxyHandler* proxy_ = nullptr;
+  btkEvHandler* bus_handler_ = nullptr;
+};
+
+/// Accepts T-channels on a socket acceptor: the first envelope that names
+/// a source peer is answered with VACK and makes the channel.
+class btkTCAcceptor : public btkChannelAcceptorImpl, private btkAcceptorImpl::EventSink {
+ public:
+  /// socket: one more reference.
+  btkTCAcceptor(void* owner, btkAcceptorImpl* socket, btkMsgPeer* local);
+  ~btkTCAcceptor() override;
+
+  bool CreateEventHandler(btkEvBaseHandler** out) override;
+  void DetachEventHandler() override;
+  /// The first record of an accepted connection, read on its thread.
+  void LinkInput(btkSockConnection* connection, btkMtpLinkSink* link);
+  void LinkLost(btkSockConnection* connection);
+
+ protected:
+  int DoStart() override;
+  /// Stops the time-out and the socket acceptor.
+  bool OnExpire() override;
+  /// The proxy's messages: a client connected, a channel made.
+  bool DispatchOwn(uint32_t code, void* arg) override;
+
+ private:
+  /// Reads the accepted connection's first envelope.
+  void Connected(btkSockConnection* connection);
+  void OnPending(btkAcceptorImpl* acceptor) override;
+  void OnFinished(btkAcceptorImpl* acceptor) override;
+  /// Drops a connection still waiting for its first envelope.
+  void Drop(btkSockConnection* connection);
+
+  btkAcceptorImpl* socket_;
+  std::mutex proxy_lock_;  // guards proxy_ alone: never held while taking another lock
+  btkEvProxyHandler* proxy_ = nullptr;
+  btkEvHandler* bus_handler_ = nullptr;
+  std::mutex opening_lock_;
+  std::map<btkSockConnection*, btkMtpLinkSink*> opening_;
+};

@@ -1,0 +1,952 @@
+// The T-channel and the TC connector and acceptor that open it.
+#include <new>
+
+#include "asyncore/btkevbus.h"
+#include "asyncore/btkmsgtchannel.h"
+#include "asyncore/btksocktp.h"
+#include "srcmsgtpimpl/mtplink.h"
+
+namespace {
+
+void tch_release_object(void* user) { static_cast<btkCommObjectImpl*>(user)->Release(); }
+
+// The transport's stop closes a channel and cancels a connector or acceptor.
+void tch_stop_channel(btkEvHandler*, int, btkEvMessage*, void* user) {
+  static_cast<btkMsgTChannelImpl*>(user)->Close();
+}
+void tch_stop_instantiator(btkEvHandler*, int, btkEvMessage*, void* user) {
+  static_cast<btkCLInstantiatorImpl*>(user)->Cancel();
+}
+
+// A started handler subscribed to the transport's stop; null without a bus.
+btkEvHandler* tch_stop_handler(btkCommObjectImpl* object, btkEvMessageCallback callback) {
+  btkEvBus* bus = btkEvBusGet();
+  if (bus == nullptr) return nullptr;
+  btkEvHandler* h = nullptr;
+  if (!btkEvHandlerCreate(&h, callback, object, tch_release_object, btkEvModeOption(1), true)) return nullptr;
+  object->AddRef();  // dropped with the handler's user data
+  if (!bus->Subscribe(h, BTK_MTP_STOP_CODE, 0, btkMsgTransportImpl::Get(), -1, nullptr)) {
+    h->Release();
+    return nullptr;
+  }
+  btkEvStartDefault(h);
+  btkMsgTransportImpl::Get()->AddActive();
+  return h;
+}
+
+void tch_stop_handler_drop(btkEvHandler*& handler) {
+  if (handler == nullptr) return;
+  btkEvHandler* h = handler;
+  handler = nullptr;
+  btkEvStop(h);
+  if (btkEvBus* bus = btkEvBusGet()) bus->Unsubscribe(h, BTK_MTP_STOP_CODE, 0, btkMsgTransportImpl::Get());
+  h->Release();
+  btkMsgTransportImpl::Get()->ReleaseActive();
+}
+
+// One envelope as one record of the connection.
+int tch_write(btkSockConnection* connection, btkMsgEnvelope* envelope) {
+  btkSockOSubStream* out = nullptr;
+  int status = connection->OpenOStream(&out, false, nullptr, nullptr, false, 0);
+  if (status != 0) return status;
+  status = envelope->Write(&out->Stream());
+  out->Release();  // sends
+  return status;
+}
+
+// The next envelope of the connection; null when it cannot be read.
+btkMsgEnvelope* tch_read(btkSockConnection* connection) {
+  btkIStream* in = nullptr;
+  if (connection->OpenIStream(&in, nullptr, nullptr) != 0) return nullptr;
+  auto* e = new btkMsgEnvelope();
+  if (e != nullptr) e->Read(in);
+  const bool bad = in->HasError();
+  connection->CloseIStream(in);
+  if (e != nullptr && bad) {
+    e->Release();
+    e = nullptr;
+  }
+  return e;
+}
+
+// Messages of the transport objects' own proxies (apart from the protocol's codes).
+constexpr uint32_t kTchReceived = 4240;   // an envelope read from the connection
+constexpr uint32_t kTchLost = 4241;       // the connection is closing
+constexpr uint32_t kTchFailed = 4242;     // the connection failed
+constexpr uint32_t kTchConnected = 4243;  // the socket connector or acceptor has a connection
+constexpr uint32_t kTchMade = 4244;       // a channel was made on an accepted connection
+
+void tch_release_posted(void* user, void* arg) {
+  if (user != nullptr) static_cast<btkCommObjectImpl*>(user)->Release();
+  if (arg != nullptr) static_cast<btkCommObjectImpl*>(arg)->Release();
+}
+
+// Posts a comm object (one more reference) to a proxy, as btkEvProxyPost does an envelope.
+bool tch_post_object(btkEvProxyHandler* proxy, uint32_t code, btkCommObjectImpl* object) {
+  btkCommObjectImpl* target = proxy->Target();
+  if (object != nullptr) object->AddRef();
+  if (btkEvPost(proxy, nullptr, code, 0, object, tch_release_posted, BTK_EV_MSG_ALWAYS_DESTROY, target)) return true;
+  tch_release_posted(object, target);
+  return false;
+}
+
+// The own proxy of a transport object, targeting it.
+btkEvProxyHandler* tch_proxy_for(btkCommObjectImpl* object) {
+  btkEvProxyHandler* p = btkEvProxyHandler::Make(1);
+  if (p != nullptr) p->SetTarget(object);
+  return p;
+}
+
+void tch_proxy_drop(btkEvProxyHandler*& proxy) {
+  if (proxy == nullptr) return;
+  btkEvProxyHandler* p = proxy;
+  proxy = nullptr;
+  p->SetTarget(nullptr);
+  btkEvStop(p);
+  p->Release();
+}
+
+}  // namespace
+
+btkEvProxyHandler* btk_mtp_proxy_of(std::mutex& lock, btkEvProxyHandler* const& proxy) {
+  std::lock_guard<std::mutex> hold(lock);
+  if (proxy != nullptr) proxy->AddRef();
+  return proxy;
+}
+
+std::string btk_mtp_instance_of(const char* url) {
+  int index = 0;
+  const char* p = url != nullptr ? url : "";
+  while (*p != 0) {
+    while (*p == '/') ++p;
+    const char* start = p;
+    while (*p != 0 && *p != '/') ++p;
+    if (p == start) break;
+    if (index++ == 2) return std::string(start, static_cast<size_t>(p - start));
+  }
+  return {};
+}
+
+// ---- the connection's sink ---------------------------------------------------------
+
+void btkMtpLinkSink::Point(Kind kind, btkCommObjectImpl* object) {
+  if (object != nullptr) object->AddRef();
+  btkCommObjectImpl* old = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    old = object_;
+    object_ = object;
+    kind_ = object != nullptr ? kind : kNobody;
+  }
+  if (old != nullptr) old->Release();
+}
+
+bool btkMtpLinkSink::Attach() { return connection_->SetEventSink(this, true, nullptr); }
+
+namespace {
+
+struct TchRetiring {
+  btkMtpLinkSink* link;
+  btkSockConnection* connection;
+  bool done;
+};
+
+void tch_retire_now(btkEvBaseHandler*, int, void* user) {
+  auto* r = static_cast<TchRetiring*>(user);
+  r->done = true;
+  btkEvHandler* none = nullptr;
+  r->connection->SetEventSink(nullptr, false, &none);
+  r->connection->Close();
+}
+
+void tch_retired(void* user) {
+  auto* r = static_cast<TchRetiring*>(user);
+  // A timer dropped unrun (the core going away) still may not free a sink in use.
+  if (!r->done) tch_retire_now(nullptr, 0, r);
+  r->connection->Release();
+  r->link->Release();
+  delete r;
+}
+
+}  // namespace
+
+void btkMtpLinkSink::Retire() {
+  Point(kNobody, nullptr);
+  auto* r = new (std::nothrow) TchRetiring{this, connection_, false};
+  btkEvTimer* timer = nullptr;
+  connection_->AddRef();
+  if (r == nullptr || !btkEvTimerCreate(&timer, nullptr, tch_retire_now, r, tch_retired, 1)) {
+    // Without a thread to do it on: closed here, the sink left in place.
+    connection_->Close();
+    connection_->Release();
+    delete r;
+    return;  // the reference stays with the connection's sink
+  }
+  btkTimeVal now{0, 1000};
+  if (!btkEvStart(timer, &now, false)) {
+    tch_retire_now(timer, 0, r);
+  }
+  timer->Release();
+}
+
+void btkMtpLinkSink::Forward(Call call) {
+  Kind kind;
+  btkCommObjectImpl* object;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    kind = kind_;
+    object = object_;
+    if (object != nullptr) object->AddRef();
+  }
+  switch (kind) {
+    case kNobody:
+      // Nobody reads it: the input ends here, or it would be offered again and again.
+      if (call == kInput) connection_->Fail(nullptr);
+      break;
+    case kConnector: {
+      auto* c = static_cast<btkTCConnector*>(object);
+      if (call == kInput) c->LinkInput();
+      else if (call != kFinished) c->LinkLost();
+      break;
+    }
+    case kAcceptor: {
+      auto* a = static_cast<btkTCAcceptor*>(object);
+      if (call == kInput) a->LinkInput(connection_, this);
+      else if (call != kFinished) a->LinkLost(connection_);
+      break;
+    }
+    case kChannel: {
+      auto* ch = static_cast<btkMsgTChannelImpl*>(object);
+      if (call == kInput) ch->LinkInput();
+      else if (call != kFinished) ch->LinkLost(call == kFailed);
+      break;
+    }
+  }
+  if (object != nullptr) object->Release();
+}
+
+int btkMtpLinkSink::OnInput(btkConnectionImpl*, void*) {
+  Forward(kInput);
+  return 0;
+}
+void btkMtpLinkSink::OnClosing(btkConnectionImpl*) { Forward(kClosing); }
+void btkMtpLinkSink::OnFailed(btkConnectionImpl*) { Forward(kFailed); }
+void btkMtpLinkSink::OnFinished(btkConnectionImpl*) { Forward(kFinished); }
+
+// ---- the channel ----------------------------------------------------------------------
+
+btkMsgTChannelImpl::btkMsgTChannelImpl(void* owner, btkSockConnection* connection, btkMtpLinkSink* link,
+                                       btkMsgPeer* remote, btkMsgPeer* local, const void* user_data, int length)
+    : btkLinkImpl(owner, "MsgChannel"), connection_(connection), link_(link), remote_(remote), local_(local) {
+  connection_->AddRef();
+  if (remote_ != nullptr) remote_->AddRef();
+  if (local_ != nullptr) local_->AddRef();
+  if (user_data != nullptr && length > 0) {
+    const auto* b = static_cast<const uint8_t*>(user_data);
+    user_data_.assign(b, b + length);
+  }
+  // Until the channel is finished its proxy holds it.
+  proxy_ = tch_proxy_for(this);
+}
+
+btkMsgTChannelImpl::~btkMsgTChannelImpl() {
+  tch_proxy_drop(proxy_);
+  tch_stop_handler_drop(bus_handler_);
+  if (link_ != nullptr) link_->Retire();
+  for (btkMsgEnvelope* e : inbound_) e->Release();
+  for (auto& [name, e] : announcements_) e->Release();
+  connection_->Release();
+  if (remote_ != nullptr) remote_->Release();
+  if (local_ != nullptr) local_->Release();
+}
+
+const uint8_t* btkMsgTChannelImpl::GetChannelUserData(int* length) const {
+  if (length != nullptr) *length = static_cast<int>(user_data_.size());
+  return user_data_.empty() ? nullptr : user_data_.data();
+}
+
+int btkMsgTChannelImpl::MakeEnvelope(btkMsgEnvelope** out, btkIStream* in, int length) {
+  if (out == nullptr || *out != nullptr) return BTK_MTP_E_NULL;
+  if (in != nullptr && in->State() != 0) return (in->State() & BTK_STREAM_EOF) != 0 ? BTK_MTP_E_AT_END : BTK_MTP_E_FAILED;
+  Lock();
+  int status = Status();
+  if (status != 0) {
+    Unlock();
+    return status;
+  }
+  auto* e = new btkMsgEnvelope();
+  if (e == nullptr || !e->SetSource(local_, true) || !e->SetDestination(remote_, true)) {
+    Unlock();
+    if (e != nullptr) e->Release();
+    return BTK_MTP_E_NO_MEMORY;
+  }
+  e->SetMessageId(++outgoing_ids_);
+  Unlock();
+  if (in != nullptr && length != 0) {
+    auto* m = new btkMessage();
+    if (m == nullptr || m->ReadFrom(in, length) != 0) {
+      if (m != nullptr) m->Release();
+      e->Release();
+      return BTK_MTP_E_NO_MEMORY;
+    }
+    e->SetMessage(m);
+    m->Release();
+  }
+  *out = e;
+  return 0;
+}
+
+int btkMsgTChannelImpl::SendEnvelope(btkMsgEnvelope* envelope) {
+  if (envelope == nullptr) return BTK_MTP_E_NULL;
+  if (envelope->GetTransport() != btkMsgTransportImpl::Get()) return BTK_MTP_E_OTHER_TRANSPORT;
+  Lock();
+  int status = Status();
+  if (status == 0) {
+    if (envelope->GetMessageId() == 0) envelope->SetMessageId(++outgoing_ids_);
+    if (envelope->Source() == nullptr) envelope->SetSource(local_, false);
+    if (envelope->Destination() == nullptr) envelope->SetDestination(remote_, false);
+  }
+  Unlock();
+  return status != 0 ? status : WriteEnvelope(envelope);
+}
+
+int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope) {
+  std::lock_guard<std::mutex> one(write_lock_);
+  const int32_t jumbo = BTK_MTP_JUMBO_MSG_SIZE;
+  if (envelope->SideBandRequest().IsEmpty() && jumbo > 0 && envelope->Message() != nullptr &&
+      static_cast<uint32_t>(envelope->GetMessageSize()) > static_cast<uint32_t>(jumbo)) {
+    btkMessage* m = nullptr;
+    envelope->TakeMessage(&m);
+    std::string instance =
+        btk_mtp_instance_of(envelope->Destination() != nullptr ? envelope->Destination()->Url().Text() : "");
+    if (instance == "server" || instance.empty())
+      instance = btk_mtp_instance_of(remote_ != nullptr ? remote_->Url().Text() : "");
+    btkSockOSubStream* side = nullptr;
+    btkString request;
+    int status = connection_->OpenOStream(&side, true, instance.c_str(), &request, false, 0);
+    if (status != 0) {
+      m->Release();
+      return status;
+    }
+    const int size = m->Size();
+    status = m->WriteTo(&side->Stream());
+    side->Release();  // starts the transfer
+    m->Release();
+    if (status != 0) return status;
+    envelope->SetSideBand(request.Text(), size);
+  }
+  return tch_write(connection_, envelope);
+}
+
+int btkMsgTChannelImpl::ReceiveEnvelope(btkMsgEnvelope** out) {
+  if (out == nullptr || *out != nullptr) return BTK_MTP_E_NULL;
+  Lock();
+  if (inbound_.empty()) {
+    int status = Status();
+    Unlock();
+    return status != 0 ? status : BTK_MTP_E_NO_CHANNEL;
+  }
+  btkMsgEnvelope* e = inbound_.front();
+  inbound_.pop_front();
+  if (inbound_.empty() && State() > BTK_COMM_IN_PROGRESS) SetState(BTK_COMM_IN_PROGRESS);
+  if (e->GetMessageId() == 0) e->SetMessageId(++incoming_ids_);
+  Unlock();
+  *out = e;
+  return 0;
+}
+
+int btkMsgTChannelImpl::Waiting() {
+  Lock();
+  int n = static_cast<int>(inbound_.size());
+  Unlock();
+  return n;
+}
+
+int btkMsgTChannelImpl::MakeDefault() {
+  return btkMsgTransportImpl::Get()->SetDefaultChannel(this, "") ? 0 : BTK_MTP_E_NO_MEMORY;
+}
+
+bool btkMsgTChannelImpl::Announce(btkMsgEnvelope* envelope) {
+  if (envelope == nullptr) return false;
+  std::string name = envelope->GetSourceName(nullptr);
+  envelope->AddRef();
+  Lock();
+  btkMsgEnvelope*& slot = announcements_[name];
+  btkMsgEnvelope* old = slot;
+  slot = envelope;
+  Unlock();
+  if (old != nullptr) old->Release();
+  return SendEnvelope(envelope) == 0;
+}
+
+bool btkMsgTChannelImpl::CreateEventHandler(btkEvBaseHandler** out) {
+  if (out != nullptr) *out = nullptr;
+  btkEvProxyHandler* own = btk_mtp_proxy_of(proxy_lock_, proxy_);
+  Lock();
+  if (!attached_ && own != nullptr) {
+    bus_handler_ = tch_stop_handler(this, tch_stop_channel);
+    attached_ = bus_handler_ != nullptr;
+  }
+  bool ok = attached_;
+  Unlock();
+  if (ok && out != nullptr) *out = own;
+  else if (own != nullptr) own->Release();
+  return ok;
+}
+
+void btkMsgTChannelImpl::DetachEventHandler() {
+  Lock();
+  btkMtpLinkSink* link = link_;
+  link_ = nullptr;
+  attached_ = false;
+  Unlock();
+  btkEvProxyHandler* proxy = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(proxy_lock_);
+    proxy = proxy_;
+    proxy_ = nullptr;
+  }
+  tch_stop_handler_drop(bus_handler_);
+  if (link != nullptr) link->Retire();
+  tch_proxy_drop(proxy);
+}
+
+int btkMsgTChannelImpl::DoShutdown() {
+  if (close_stage_ > 1 || State() != BTK_COMM_SUCCEEDED) return 0;
+  ++close_stage_;
+  btkMsgEnvelope* close = btkMsgControlEnvelope(local_, remote_, BTK_MTP_CLOSE);
+  if (close == nullptr) return BTK_MTP_E_NO_MEMORY;
+  int status = WriteEnvelope(close);
+  close->Release();
+  // A link already gone has nothing to say it on: closing goes on.
+  return status == 225 ? 0 : status;
+}
+
+bool btkMsgTChannelImpl::FetchSideBand(btkMsgEnvelope* envelope) {
+  std::string to = btk_mtp_instance_of(envelope->Destination() != nullptr ? envelope->Destination()->Url().Text() : "");
+  std::string mine = btk_mtp_instance_of(local_ != nullptr ? local_->Url().Text() : "");
+  if (to != "server" && to != mine) return true;  // another process's: stays a request
+  std::string from = btk_mtp_instance_of(envelope->Source() != nullptr ? envelope->Source()->Url().Text() : "");
+  if (from == "server" || from.empty()) from = btk_mtp_instance_of(remote_ != nullptr ? remote_->Url().Text() : "");
+  btkIStream* in = nullptr;
+  const int size = envelope->GetMessageSize();
+  btkString request = envelope->SideBandRequest();
+  if (connection_->OpenIStream(&in, from.c_str(), request.Text()) != 0) return false;
+  auto* m = new btkMessage();
+  bool ok = m != nullptr && m->ReadFrom(in, size) == 0;
+  connection_->CloseIStream(in);
+  if (ok) envelope->SetMessage(m);
+  if (m != nullptr) m->Release();
+  return ok;
+}
+
+void btkMsgTChannelImpl::LinkInput() {
+  btkMsgEnvelope* e = tch_read(connection_);
+  if (e != nullptr && e->GetClass() == 0 && !e->SideBandRequest().IsEmpty() && !FetchSideBand(e)) {
+    e->Release();
+    e = nullptr;
+  }
+  // A record that cannot be read ends the connection; the channel hears it as a failure.
+  if (e == nullptr) connection_->Fail(nullptr);
+  btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_);
+  if (proxy != nullptr) {
+    if (e != nullptr) btkEvProxyPost(proxy, kTchReceived, e);
+    else tch_post_object(proxy, kTchFailed, nullptr);
+    proxy->Release();
+  }
+  if (e != nullptr) e->Release();
+}
+
+void btkMsgTChannelImpl::LinkLost(bool failed) {
+  btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_);
+  if (proxy == nullptr) return;
+  tch_post_object(proxy, failed ? kTchFailed : kTchLost, nullptr);
+  proxy->Release();
+}
+
+bool btkMsgTChannelImpl::DispatchOwn(uint32_t code, void* arg) {
+  switch (code) {
+    case kTchReceived: {
+      auto* e = static_cast<btkMsgEnvelope*>(arg);
+      e->AddRef();  // the message keeps its own
+      Lock();
+      Received(e);
+      Unlock();
+      return true;
+    }
+    case kTchLost:
+    case kTchFailed:
+      Lock();
+      Lost(code == kTchFailed);
+      Unlock();
+      return true;
+    default:
+      return btkLinkImpl::DispatchOwn(code, arg);
+  }
+}
+
+void btkMsgTChannelImpl::Received(btkMsgEnvelope* e) {
+  if (e->GetClass() == 1) {
+    if (e->GetType() == BTK_MTP_CLOSE) {
+      if (State() >= BTK_COMM_IN_PROGRESS) {
+        SetState(BTK_COMM_SUCCEEDED);
+        Shutdown(nullptr, false);
+      } else if (State() == BTK_COMM_SUCCEEDED && close_stage_ == 1) {
+        close_stage_ = 2;
+      }
+    }
+    // The virtual connections' control envelopes are not served on this channel.
+    e->Release();
+    return;
+  }
+  if (State() < BTK_COMM_IN_PROGRESS) {
+    e->Release();
+    return;
+  }
+  inbound_.push_back(e);
+  InputReady(nullptr, false);
+}
+
+void btkMsgTChannelImpl::Lost(bool) {
+  // Without a recovery policy a lost link aborts the channel.
+  if (State() >= BTK_COMM_IN_PROGRESS) {
+    Fail(nullptr);
+  } else if (State() == BTK_COMM_SUCCEEDED) {
+    ++close_stage_;
+    Closing(nullptr);
+  }
+}
+
+void btkMsgTChannelImpl::NotifyInput(void*) {
+  if (ChannelSink() != nullptr) ChannelSink()->OnInput(this);
+}
+void btkMsgTChannelImpl::NotifyClosing(void*) {
+  if (ChannelSink() != nullptr) ChannelSink()->OnClosing(this);
+}
+void btkMsgTChannelImpl::NotifyFailed(void*) {
+  if (ChannelSink() != nullptr) ChannelSink()->OnFailed(this);
+}
+void btkMsgTChannelImpl::NotifyFinished(void*) {
+  if (ChannelSink() != nullptr) ChannelSink()->OnFinished(this);
+}
+
+// ---- the connector ---------------------------------------------------------------------
+
+btkTCConnector::btkTCConnector(void* owner, btkSockConnection* connection, btkConnectorImpl* socket,
+                               btkMsgPeer* local, btkMsgPeer* target)
+    : btkChannelConnectorImpl(owner, local, target), connection_(connection), socket_(socket) {
+  if (connection_ != nullptr) connection_->AddRef();
+  if (socket_ != nullptr) socket_->AddRef();
+}
+
+btkTCConnector::~btkTCConnector() {
+  tch_proxy_drop(proxy_);
+  tch_stop_handler_drop(bus_handler_);
+  if (link_ != nullptr) link_->Retire();
+  if (connection_ != nullptr) connection_->Release();
+  if (socket_ != nullptr) socket_->Release();
+}
+
+bool btkTCConnector::CreateEventHandler(btkEvBaseHandler** out) {
+  if (out != nullptr) *out = nullptr;
+  btkEvProxyHandler* own = btk_mtp_proxy_of(proxy_lock_, proxy_);
+  const bool fresh = own == nullptr;
+  if (fresh) {
+    Lock();
+    own = tch_proxy_for(this);
+    if (own != nullptr) bus_handler_ = tch_stop_handler(this, tch_stop_instantiator);
+    if (bus_handler_ == nullptr) tch_proxy_drop(own);
+    Unlock();
+    if (own != nullptr) {
+      own->AddRef();  // the caller's, as for a proxy already made
+      std::lock_guard<std::mutex> hold(proxy_lock_);
+      proxy_ = own;
+    }
+  }
+  bool ok = own != nullptr;
+  if (ok && out != nullptr) *out = own;
+  else if (own != nullptr) own->Release();
+  // The socket connector's calls only post to the proxy: its lock never waits for ours.
+  if (ok && fresh && socket_ != nullptr) {
+    AddRef();  // the socket connector's sink, until it finishes
+    if (!socket_->SetEventSink(this, true, nullptr)) {
+      Release();
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+void btkTCConnector::DetachEventHandler() {
+  tch_stop_handler_drop(bus_handler_);
+  btkEvProxyHandler* proxy = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(proxy_lock_);
+    proxy = proxy_;
+    proxy_ = nullptr;
+  }
+  tch_proxy_drop(proxy);
+}
+
+int btkTCConnector::DoStart() {
+  if (connection_ != nullptr) return Open();
+  if (socket_ == nullptr) return BTK_MTP_E_NULL;
+  return socket_->Start();
+}
+
+// The connection is taken at once, as the socket connector expects of its
+// sink; the rest runs on the proxy.
+void btkTCConnector::OnPending(btkConnectorImpl* socket) {
+  btkLinkImpl* made = nullptr;
+  const bool taken = socket->MakeConnection(&made) == 0;
+  socket->HandedOut();
+  if (btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_)) {
+    tch_post_object(proxy, taken ? kTchConnected : kTchFailed, made);
+    proxy->Release();
+  }
+  if (made != nullptr) made->Release();
+}
+
+void btkTCConnector::OnFailed(btkConnectorImpl*) {
+  if (btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_)) {
+    tch_post_object(proxy, kTchFailed, nullptr);
+    proxy->Release();
+  }
+}
+
+void btkTCConnector::OnFinished(btkConnectorImpl*) { Release(); }
+
+bool btkTCConnector::DispatchOwn(uint32_t code, void* arg) {
+  switch (code) {
+    case kTchConnected: {
+      auto* made = static_cast<btkSockConnection*>(static_cast<btkCommObjectImpl*>(arg));
+      made->AddRef();  // the connector's
+      Lock();
+      connection_ = made;
+      Unlock();
+      if (Open() != 0) Fail(nullptr);
+      return true;
+    }
+    case kTchReceived:
+      Answer(static_cast<btkMsgEnvelope*>(arg));
+      return true;
+    case kTchLost:
+    case kTchFailed:
+      Lock();
+      if (State() == BTK_COMM_IN_PROGRESS) Fail(nullptr);
+      Unlock();
+      return true;
+    default:
+      return btkChannelConnectorImpl::DispatchOwn(code, arg);
+  }
+}
+
+int btkTCConnector::Open() {
+  auto* link = new btkMtpLinkSink(connection_);
+  if (link == nullptr) return BTK_MTP_E_NO_MEMORY;
+  link->Point(btkMtpLinkSink::kConnector, this);
+  Lock();
+  link_ = link;
+  Unlock();
+  if (!link->Attach()) return BTK_MTP_E_NO_MEMORY;
+  int length = 0;
+  const uint8_t* data = UserData(&length);
+  btkMsgEnvelope* open = btkMsgVConnect(LocalPeer(), TargetPeer(), true, data, length);
+  if (open == nullptr) return BTK_MTP_E_NO_MEMORY;
+  int status = tch_write(connection_, open);
+  open->Release();
+  return status;
+}
+
+void btkTCConnector::LinkInput() {
+  btkMsgEnvelope* answer = tch_read(connection_);
+  if (answer == nullptr) connection_->Fail(nullptr);
+  btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_);
+  if (proxy != nullptr) {
+    if (answer != nullptr) btkEvProxyPost(proxy, kTchReceived, answer);
+    else tch_post_object(proxy, kTchFailed, nullptr);
+    proxy->Release();
+  }
+  if (answer != nullptr) answer->Release();
+}
+
+void btkTCConnector::LinkLost() {
+  btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_);
+  if (proxy == nullptr) return;
+  tch_post_object(proxy, kTchLost, nullptr);
+  proxy->Release();
+}
+
+void btkTCConnector::Answer(btkMsgEnvelope* answer) {
+  Lock();
+  btkMtpLinkSink* link = link_;
+  if (link == nullptr || State() != BTK_COMM_IN_PROGRESS) {
+    Unlock();
+    return;
+  }
+  if ((answer->GetClass() == 1 && answer->GetType() == BTK_MTP_VNACK) || answer->Source() == nullptr) {
+    Fail(nullptr);
+    Unlock();
+    return;
+  }
+  auto* channel = new btkMsgTChannelImpl(Owner(), connection_, link, answer->Source(), LocalPeer(), nullptr, 0);
+  if (channel == nullptr) {
+    Fail(nullptr);
+    Unlock();
+    return;
+  }
+  link_ = nullptr;  // the channel's now
+  link->Point(btkMtpLinkSink::kChannel, channel);
+  SetResult(channel);
+  Pend(nullptr);
+  Unlock();
+}
+
+bool btkTCConnector::OnExpire() {
+  if (socket_ != nullptr && connection_ == nullptr) socket_->Cancel();
+  if (connection_ != nullptr && link_ != nullptr) connection_->Close();
+  return true;
+}
+
+// ---- the acceptor ----------------------------------------------------------------------
+
+btkTCAcceptor::btkTCAcceptor(void* owner, btkAcceptorImpl* socket, btkMsgPeer* local)
+    : btkChannelAcceptorImpl(owner, local), socket_(socket) {
+  socket_->AddRef();
+}
+
+btkTCAcceptor::~btkTCAcceptor() {
+  tch_proxy_drop(proxy_);
+  tch_stop_handler_drop(bus_handler_);
+  for (auto& [connection, link] : opening_) link->Retire();
+  socket_->Release();
+}
+
+bool btkTCAcceptor::CreateEventHandler(btkEvBaseHandler** out) {
+  if (out != nullptr) *out = nullptr;
+  btkEvProxyHandler* own = btk_mtp_proxy_of(proxy_lock_, proxy_);
+  const bool fresh = own == nullptr;
+  if (fresh) {
+    Lock();
+    own = tch_proxy_for(this);
+    if (own != nullptr) bus_handler_ = tch_stop_handler(this, tch_stop_instantiator);
+    if (bus_handler_ == nullptr) tch_proxy_drop(own);
+    Unlock();
+    if (own != nullptr) {
+      own->AddRef();  // the caller's, as for a proxy already made
+      std::lock_guard<std::mutex> hold(proxy_lock_);
+      proxy_ = own;
+    }
+  }
+  bool ok = own != nullptr;
+  if (ok && out != nullptr) *out = own;
+  else if (own != nullptr) own->Release();
+  if (ok && fresh) {
+    AddRef();  // the socket acceptor's sink, until it finishes
+    if (!socket_->SetEventSink(static_cast<btkAcceptorImpl::EventSink*>(this), true, nullptr)) {
+      Release();
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+void btkTCAcceptor::DetachEventHandler() {
+  btkChannelAcceptorImpl::DetachEventHandler();
+  tch_stop_handler_drop(bus_handler_);
+  btkEvProxyHandler* proxy = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(proxy_lock_);
+    proxy = proxy_;
+    proxy_ = nullptr;
+  }
+  tch_proxy_drop(proxy);
+}
+
+int btkTCAcceptor::DoStart() { return socket_->Start(); }
+
+bool btkTCAcceptor::OnExpire() {
+  StopTimeout();
+  socket_->Fail(nullptr);
+  return true;
+}
+
+// The client is accepted at once, as the socket acceptor expects of its
+// sink (it goes back to accepting); the rest runs on the proxy.
+void btkTCAcceptor::OnPending(btkAcceptorImpl* socket) {
+  btkLinkImpl* made = nullptr;
+  const bool taken = socket->MakeConnection(&made) == 0;
+  socket->HandedOut();
+  btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_);
+  if (taken && (proxy == nullptr || !tch_post_object(proxy, kTchConnected, made))) made->Close();
+  if (proxy != nullptr) proxy->Release();
+  if (made != nullptr) made->Release();
+}
+
+void btkTCAcceptor::OnFinished(btkAcceptorImpl*) { Release(); }
+
+bool btkTCAcceptor::DispatchOwn(uint32_t code, void* arg) {
+  switch (code) {
+    case kTchConnected:
+      Connected(static_cast<btkSockConnection*>(static_cast<btkCommObjectImpl*>(arg)));
+      return true;
+    case kTchMade: {
+      auto* channel = static_cast<btkMsgTChannelImpl*>(static_cast<btkCommObjectImpl*>(arg));
+      channel->AddRef();  // the queue's
+      Lock();
+      if (PushChannel(channel)) {
+        Pend(nullptr);
+      } else {
+        channel->Release();
+        Fail(nullptr);
+      }
+      Unlock();
+      return true;
+    }
+    default:
+      return btkChannelAcceptorImpl::DispatchOwn(code, arg);
+  }
+}
+
+void btkTCAcceptor::Connected(btkSockConnection* connection) {
+  auto* link = new btkMtpLinkSink(connection);
+  if (link == nullptr) {
+    connection->Close();
+    return;
+  }
+  link->Point(btkMtpLinkSink::kAcceptor, this);
+  {
+    std::lock_guard<std::mutex> hold(opening_lock_);
+    opening_[connection] = link;
+  }
+  if (!link->Attach()) Drop(connection);
+}
+
+void btkTCAcceptor::Drop(btkSockConnection* connection) {
+  btkMtpLinkSink* link = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(opening_lock_);
+    auto it = opening_.find(connection);
+    if (it != opening_.end()) {
+      link = it->second;
+      opening_.erase(it);
+    }
+  }
+  if (link != nullptr) link->Retire();
+}
+
+void btkTCAcceptor::LinkLost(btkSockConnection* connection) { Drop(connection); }
+
+void btkTCAcceptor::LinkInput(btkSockConnection* connection, btkMtpLinkSink* link) {
+  if (State() <= 0) {
+    connection->Fail(nullptr);
+    Drop(connection);
+    return;
+  }
+  btkMsgEnvelope* first = tch_read(connection);
+  if (first == nullptr) {
+    connection->Fail(nullptr);
+    Drop(connection);
+    return;
+  }
+  if (first->Source() == nullptr) {  // nobody to answer
+    first->Release();
+    return;
+  }
+  int length = 0;
+  const uint8_t* data = first->GetUserData(&length);
+  auto* channel = new btkMsgTChannelImpl(Owner(), connection, link, first->Source(), LocalPeer(), data, length);
+  btkMsgEnvelope* ack = channel != nullptr ? btkMsgVAck(LocalPeer(), first->Source(), true) : nullptr;
+  first->Release();
+  if (ack == nullptr) {
+    if (channel != nullptr) channel->Release();
+    Drop(connection);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> hold(opening_lock_);
+    opening_.erase(connection);  // the link's reference is the channel's now
+  }
+  link->Point(btkMtpLinkSink::kChannel, channel);
+  int status = tch_write(connection, ack);
+  ack->Release();
+  btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_);
+  if (status != 0 || proxy == nullptr || !tch_post_object(proxy, kTchMade, channel)) Fail(nullptr);
+  if (proxy != nullptr) proxy->Release();
+  channel->Release();
+}
+
+// ---- the transport's factories -----------------------------------------------------------
+
+namespace {
+
+// Objects of the transport dispatch on threads of their own.
+void* const kTChannelOwner = reinterpret_cast<void*>(intptr_t{1});
+
+btkChannelAcceptorImpl::EventSink tch_no_acceptor_sink;
+btkChannelConnectorImpl::EventSink tch_no_connector_sink;
+
+}  // namespace
+
+int btkMsgTransportImpl::NewAcceptor(btkChannelAcceptorImpl** out, btkAcceptorImpl* socket, btkMsgPeer* local,
+                                     bool) {
+  if (out == nullptr || socket == nullptr || local == nullptr) return BTK_MTP_E_NULL;
+  *out = new btkTCAcceptor(kTChannelOwner, socket, local);
+  return *out == nullptr ? BTK_MTP_E_NO_MEMORY : 0;
+}
+
+int btkMsgTransportImpl::NewConnector(btkChannelConnectorImpl** out, btkSockConnection* connection,
+                                      btkMsgPeer* remote, btkMsgPeer* local, bool) {
+  if (out == nullptr || local == nullptr) return BTK_MTP_E_NULL;
+  if (connection != nullptr) {
+    *out = new btkTCConnector(kTChannelOwner, connection, nullptr, local, remote);
+    return *out == nullptr ? BTK_MTP_E_NO_MEMORY : 0;
+  }
+  if (remote == nullptr) return BTK_MTP_E_NULL;
+  btkCommTransport* link = nullptr;
+  btkCommEndpoint* point = remote->FindConnectionPoint(&link);
+  if (point == nullptr) return BTK_MTP_E_OTHER_TRANSPORT;
+  btkConnectorImpl* socket = nullptr;
+  int status = link->OpenConnector(&socket, point->AddressText().Text(), kTChannelOwner, nullptr);
+  if (status != 0) return status;
+  *out = new btkTCConnector(kTChannelOwner, nullptr, socket, local, remote);
+  socket->Release();
+  return *out == nullptr ? BTK_MTP_E_NO_MEMORY : 0;
+}
+
+int btkMsgTransportImpl::CreateAcceptor(btkChannelAcceptorImpl** out, btkAcceptorImpl* socket, btkMsgPeer* local,
+                                        btkChannelAcceptorImpl::EventSink* sink, btkEvHandler** out_handler,
+                                        bool recoverable) {
+  if (out == nullptr || *out != nullptr || local == nullptr || (out_handler != nullptr && *out_handler != nullptr) ||
+      (sink == nullptr && out_handler == nullptr))
+    return BTK_MTP_E_NULL;
+  btkChannelAcceptorImpl* a = nullptr;
+  int status = NewAcceptor(&a, socket, local, recoverable);
+  if (status != 0) return status;
+  if (!a->SetEventSink(sink != nullptr ? sink : &tch_no_acceptor_sink, true, out_handler) ||
+      !a->CreateEventHandler(nullptr)) {
+    a->Release();
+    return BTK_MTP_E_NO_MEMORY;
+  }
+  *out = a;
+  return 0;
+}
+
+int btkMsgTransportImpl::CreateConnector(btkChannelConnectorImpl** out, btkSockConnection* connection,
+                                         btkMsgPeer* remote, btkMsgPeer* local,
+                                         btkChannelConnectorImpl::EventSink* sink, btkEvHandler** out_handler,
+                                         bool recoverable) {
+  if (out == nullptr || *out != nullptr || local == nullptr || (out_handler != nullptr && *out_handler != nullptr) ||
+      (sink == nullptr && out_handler == nullptr))
+    return BTK_MTP_E_NULL;
+  btkChannelConnectorImpl* c = nullptr;
+  int status = NewConnector(&c, connection, remote, local, recoverable);
+  if (status != 0) return status;
+  if (!c->SetEventSink(sink != nullptr ? sink : &tch_no_connector_sink, true, out_handler) ||
+      !c->CreateEventHandler(nullptr)) {
+    c->Release();
+    return BTK_MTP_E_NO_MEMORY;
+  }
+  *out = c;
+  return 0;
+}

@@ -1,0 +1,392 @@
+// T-channels over real loopback connections: the TC connector's VCONNECT
+// answered by the TC acceptor's VACK, envelopes both ways, and the jumbo
+// size that sends a message over a side-band stream instead of inline.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "asyncore/btkmsgtchannel.h"
+#include "asyncore/btksocktp.h"
+#include "plat/winsock.h"
+#include "testkit/child.h"
+
+namespace {
+
+void* const kChOwnThreads = reinterpret_cast<void*>(intptr_t{1});
+
+bool ch_eventually(const std::function<bool()>& done, int ms = 10000) {
+  for (int i = 0; i < ms; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+std::string ch_pattern(size_t n, int seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 13 + static_cast<size_t>(seed)) % 251);
+  return s;
+}
+
+// A message of these bytes in an envelope made by the channel.
+btkMsgEnvelope* ch_envelope(btkMsgTChannelImpl* ch, const std::string& bytes) {
+  btkMemStream in;
+  EXPECT_TRUE(in.Open(1024, btk_xdr_serializer()));
+  if (!bytes.empty()) in.Write(bytes.data(), static_cast<int>(bytes.size()));
+  btkMsgEnvelope* e = nullptr;
+  EXPECT_EQ(ch->MakeEnvelope(&e, bytes.empty() ? nullptr : &in, static_cast<int>(bytes.size())), 0);
+  return e;
+}
+
+std::string ch_bytes(btkMsgEnvelope* e) {
+  btkMessage* m = e->Message();
+  return m == nullptr || m->Size() == 0 ? std::string() : std::string(reinterpret_cast<const char*>(m->Bytes()), m->Size());
+}
+
+btkMsgEnvelope* ch_receive(btkMsgTChannelImpl* ch) {
+  btkMsgEnvelope* e = nullptr;
+  ch_eventually([&] { return ch->ReceiveEnvelope(&e) == 0; });
+  return e;
+}
+
+struct ChAcceptEvents : btkChannelAcceptorImpl::EventSink {
+  std::atomic<int> pending{0};
+  void OnPending(btkChannelAcceptorImpl*) override { ++pending; }
+};
+
+struct ChConnectEvents : btkChannelConnectorImpl::EventSink {
+  std::atomic<int> pending{0}, failed{0};
+  void OnPending(btkChannelConnectorImpl*) override { ++pending; }
+  void OnFailed(btkChannelConnectorImpl*) override { ++failed; }
+};
+
+// One TC acceptor for the suite; each case opens channels to it.
+class MtTChannel : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    t_ = btkMsgTransportImpl::Get();
+    ASSERT_EQ(t_->CreatePeer(&server_peer_, "server0123456789abcdef0123456789", "srvinst", "dev"), 0);
+    btkAcceptorImpl* socket = nullptr;
+    ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&socket, nullptr, kChOwnThreads, nullptr), 0);
+    btkCommEndpoint* point = static_cast<btkSockAcceptor*>(socket)->LocalEndpoint();
+    ASSERT_NE(point, nullptr);
+    server_peer_->AddConnectionPoint(point);
+    ASSERT_EQ(t_->CreateAcceptor(&acceptor_, socket, server_peer_, &accept_events_, nullptr, false), 0);
+    socket->Release();
+    ASSERT_EQ(acceptor_->Start(), 0);
+  }
+  static void TearDownTestSuite() {
+    acceptor_->Cancel();
+    btkEvHandler* none = nullptr;
+    acceptor_->SetEventSink(nullptr, false, &none);
+    acceptor_->Release();
+    server_peer_->Release();
+  }
+
+  // A channel from a new client peer to the suite's acceptor, and the accepted end.
+  void Open(const char* user_data, btkMsgTChannelImpl** client, btkMsgTChannelImpl** server,
+            btkMsgPeer** client_peer) {
+    ASSERT_EQ(t_->CreatePeer(client_peer, nullptr, "cliinst", "dev"), 0);
+    ChConnectEvents events;
+    btkChannelConnectorImpl* c = nullptr;
+    ASSERT_EQ(t_->CreateConnector(&c, nullptr, server_peer_, *client_peer, &events, nullptr, false), 0);
+    ASSERT_EQ(c->SetUserData(user_data, static_cast<int>(std::strlen(user_data))), 0);
+    const int before = accept_events_.pending.load();
+    ASSERT_EQ(c->Start(), 0);
+    ASSERT_TRUE(ch_eventually([&] { return events.pending.load() == 1; }));
+    btkLinkImpl* made = nullptr;
+    ASSERT_EQ(c->TakeChannel(&made), 0);
+    c->HandedOut();
+    ASSERT_TRUE(made->CreateEventHandler(nullptr));
+    *client = static_cast<btkMsgTChannelImpl*>(made);
+    ASSERT_TRUE(ch_eventually([&] { return accept_events_.pending.load() > before; }));
+    btkLinkImpl* accepted = nullptr;
+    ASSERT_EQ(acceptor_->AcceptChannel(&accepted), 0);
+    *server = static_cast<btkMsgTChannelImpl*>(accepted);
+    btkEvHandler* none = nullptr;
+    c->SetEventSink(nullptr, false, &none);
+    c->Release();
+  }
+
+  static btkMsgTransportImpl* t_;
+  static btkMsgPeer* server_peer_;
+  static btkChannelAcceptorImpl* acceptor_;
+  static ChAcceptEvents accept_events_;
+};
+btkMsgTransportImpl* MtTChannel::t_ = nullptr;
+btkMsgPeer* MtTChannel::server_peer_ = nullptr;
+btkChannelAcceptorImpl* MtTChannel::acceptor_ = nullptr;
+ChAcceptEvents MtTChannel::accept_events_;
+
+TEST_F(MtTChannel, OpensWithVConnectAndCarriesEnvelopesBothWays) {
+  btkMsgTChannelImpl *client = nullptr, *server = nullptr;
+  btkMsgPeer* me = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Open("hello", &client, &server, &me));
+  // Each end knows the other's peer; the opening user data reached the acceptor's end.
+  EXPECT_STREQ(client->GetRemotePeer()->GetName(nullptr), server_peer_->GetName(nullptr));
+  EXPECT_STREQ(server->GetRemotePeer()->GetName(nullptr), me->GetName(nullptr));
+  int length = 0;
+  const uint8_t* data = server->GetChannelUserData(&length);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length)), "hello");
+  EXPECT_EQ(client->GetChannelUserData(&length), nullptr);
+
+  ASSERT_GT(BTK_MTP_JUMBO_MSG_SIZE, 2) << "the boundary cases need a side-band route";
+  const size_t jumbo = static_cast<size_t>(BTK_MTP_JUMBO_MSG_SIZE);
+  struct Case {
+    size_t size;
+    bool side_band;
+  } cases[] = {{0, false}, {1, false}, {jumbo - 1, false}, {jumbo, false}, {jumbo + 1, true}, {3 * jumbo + 7, true}};
+  int seed = 0;
+  for (bool from_client : {true, false}) {
+    btkMsgTChannelImpl* out = from_client ? client : server;
+    btkMsgTChannelImpl* in = from_client ? server : client;
+    for (const Case& c : cases) {
+      const std::string bytes = ch_pattern(c.size, ++seed);
+      btkMsgEnvelope* e = ch_envelope(out, bytes);
+      ASSERT_NE(e, nullptr);
+      const int64_t id = e->GetMessageId();
+      ASSERT_EQ(out->SendEnvelope(e), 0);
+      EXPECT_EQ(!e->SideBandRequest().IsEmpty(), c.side_band) << c.size << " bytes";
+      btkMsgEnvelope* got = ch_receive(in);
+      ASSERT_NE(got, nullptr) << c.size << " bytes";
+      EXPECT_EQ(got->GetMessageId(), id);
+      EXPECT_TRUE(ch_bytes(got) == bytes) << c.size << " bytes from the " << (from_client ? "client" : "server");
+      EXPECT_STREQ(got->GetSourceName(nullptr), out->GetLocalPeer()->GetName(nullptr));
+      e->Release();
+      got->Release();
+    }
+  }
+
+  // A side-band message for a third process's instance is not fetched here.
+  btkMsgPeer* third = nullptr;
+  ASSERT_EQ(t_->CreatePeer(&third, "ep", "thirdinst", "dev"), 0);
+  btkMsgEnvelope* e = ch_envelope(client, ch_pattern(jumbo + 1, 99));
+  e->SetDestination(third, false);
+  ASSERT_EQ(client->SendEnvelope(e), 0);
+  btkMsgEnvelope* got = ch_receive(server);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->Message(), nullptr);
+  EXPECT_STREQ(got->SideBandRequest().Text(), e->SideBandRequest().Text());
+  EXPECT_EQ(got->GetMessageSize(), static_cast<int>(jumbo + 1));
+  got->Release();
+  e->Release();
+  third->Release();
+
+  // Closing one end closes the other.
+  EXPECT_EQ(client->Close(), 0);
+  ASSERT_TRUE(ch_eventually([&] { return server->State() < BTK_COMM_IN_PROGRESS; })) << server->StateName();
+  btkMsgEnvelope* late = nullptr;
+  EXPECT_NE(server->ReceiveEnvelope(&late), 0);
+  client->Release();
+  server->Release();
+  me->Release();
+}
+
+// A connection made by the socket link alone, read and written by the test.
+struct ChRawSide : btkAcceptorImpl::EventSink, btkConnectorImpl::EventSink, btkConnectionImpl::EventSink {
+  std::atomic<btkLinkImpl*> link{nullptr};
+  void OnPending(btkAcceptorImpl* a) override {
+    btkLinkImpl* made = nullptr;
+    if (a->MakeConnection(&made) == 0) link = made;
+    a->HandedOut();
+  }
+  void OnPending(btkConnectorImpl* c) override {
+    btkLinkImpl* made = nullptr;
+    if (c->MakeConnection(&made) == 0) link = made;
+    c->HandedOut();
+  }
+  // Input lands in the connection's pipe, read by the test.
+  btkSockConnection* Take() {
+    if (!ch_eventually([&] { return link.load() != nullptr; })) return nullptr;
+    auto* c = static_cast<btkSockConnection*>(link.exchange(nullptr));
+    EXPECT_TRUE(c->SetEventSink(this, false, nullptr));
+    return c;
+  }
+  static void Drop(btkSockConnection* c) {
+    btkEvHandler* none = nullptr;
+    c->SetEventSink(nullptr, false, &none);
+    c->Close();
+    c->Release();
+  }
+};
+
+void ch_write(btkSockConnection* c, btkMsgEnvelope* e) {
+  btkSockOSubStream* out = nullptr;
+  ASSERT_EQ(c->OpenOStream(&out, false, nullptr, nullptr, false, 0), 0);
+  EXPECT_EQ(e->Write(&out->Stream()), 0);
+  out->Release();
+}
+
+btkMsgEnvelope* ch_read(btkSockConnection* c) {
+  btkIStream* in = nullptr;
+  if (!ch_eventually([&] { return c->OpenIStream(&in, nullptr, nullptr) == 0; })) return nullptr;
+  auto* e = new btkMsgEnvelope();
+  e->Read(in);
+  EXPECT_FALSE(in->HasError());
+  c->CloseIStream(in);
+  return e;
+}
+
+TEST_F(MtTChannel, AcceptorAnswersTheFirstEnvelopeThatNamesASource) {
+  ChRawSide raw;
+  btkConnectorImpl* socket = nullptr;
+  btkCommTransport* link = nullptr;
+  btkCommEndpoint* point = server_peer_->FindConnectionPoint(&link);
+  ASSERT_NE(point, nullptr);
+  ASSERT_EQ(link->OpenConnector(&socket, point->AddressText().Text(), kChOwnThreads, nullptr), 0);
+  ASSERT_TRUE(socket->SetEventSink(static_cast<btkConnectorImpl::EventSink*>(&raw), true, nullptr));
+  const int before = accept_events_.pending.load();
+  ASSERT_EQ(socket->Start(), 0);
+  btkSockConnection* c = raw.Take();
+  ASSERT_NE(c, nullptr);
+  // Without a source nobody can be answered; a user envelope with one opens the channel.
+  auto* anonymous = new btkMsgEnvelope();
+  btkMsgPeer* me = nullptr;
+  ASSERT_EQ(t_->CreatePeer(&me, "rawclient", "rawinst", "dev"), 0);
+  auto* named = new btkMsgEnvelope();
+  named->SetSource(me, false);
+  named->SetUserData("ud", 2);
+  ch_write(c, anonymous);
+  ch_write(c, named);
+  btkMsgEnvelope* answer = ch_read(c);
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->GetClass(), 1);
+  EXPECT_EQ(answer->GetType(), BTK_MTP_VACK);
+  EXPECT_TRUE(answer->Recoverable());
+  EXPECT_STREQ(answer->GetSourceName(nullptr), server_peer_->GetName(nullptr));
+  EXPECT_STREQ(answer->GetDestinationName(nullptr), "rawclient");
+  ASSERT_TRUE(ch_eventually([&] { return accept_events_.pending.load() > before; }));
+  btkLinkImpl* accepted = nullptr;
+  ASSERT_EQ(acceptor_->AcceptChannel(&accepted), 0);
+  auto* server = static_cast<btkMsgTChannelImpl*>(accepted);
+  int length = 0;
+  const uint8_t* data = server->GetChannelUserData(&length);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length)), "ud");
+
+  // The far side goes away: without a recovery policy the channel aborts.
+  // Under the connection's lock, which its own close takes too.
+  c->Lock();
+  winsock::shutdown(static_cast<SOCKET>(c->Stream().Socket()->Handle()), SD_BOTH);
+  c->Unlock();
+  ASSERT_TRUE(ch_eventually([&] { return server->State() < BTK_COMM_SUCCEEDED; })) << server->StateName();
+  btkMsgEnvelope* e = nullptr;
+  EXPECT_NE(server->MakeEnvelope(&e, nullptr, 0), 0) << "a dead channel makes no envelope";
+  EXPECT_EQ(e, nullptr);
+  ChRawSide::Drop(c);
+  server->Release();
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{answer, anonymous, named, me, socket}) o->Release();
+}
+
+TEST_F(MtTChannel, AVNackAbortsTheConnector) {
+  ChRawSide raw;
+  btkAcceptorImpl* socket = nullptr;
+  ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&socket, nullptr, kChOwnThreads, nullptr), 0);
+  ASSERT_TRUE(socket->SetEventSink(static_cast<btkAcceptorImpl::EventSink*>(&raw), true, nullptr));
+  ASSERT_EQ(socket->Start(), 0);
+  btkMsgPeer* refusing = nullptr;
+  ASSERT_EQ(t_->CreatePeer(&refusing, "refusing", "refinst", "dev"), 0);
+  refusing->AddConnectionPoint(static_cast<btkSockAcceptor*>(socket)->LocalEndpoint());
+  btkMsgPeer* me = nullptr;
+  ASSERT_EQ(t_->CreatePeer(&me, nullptr, "cliinst", "dev"), 0);
+
+  ChConnectEvents events;
+  btkChannelConnectorImpl* c = nullptr;
+  ASSERT_EQ(t_->CreateConnector(&c, nullptr, refusing, me, &events, nullptr, false), 0);
+  ASSERT_EQ(c->Start(), 0);
+  btkSockConnection* server = raw.Take();
+  ASSERT_NE(server, nullptr);
+  btkMsgEnvelope* open = ch_read(server);
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->GetType(), BTK_MTP_VCONNECT);
+  EXPECT_STREQ(open->GetDestinationName(nullptr), "refusing");
+  btkMsgEnvelope* nack = btkMsgControlEnvelope(refusing, me, BTK_MTP_VNACK);
+  ch_write(server, nack);
+  ASSERT_TRUE(ch_eventually([&] { return events.failed.load() == 1; }));
+  btkLinkImpl* made = nullptr;
+  EXPECT_EQ(c->TakeChannel(&made), BTK_MTP_E_NO_CHANNEL);
+  EXPECT_EQ(events.pending.load(), 0);
+  btkEvHandler* none = nullptr;
+  c->SetEventSink(nullptr, false, &none);
+  c->Release();
+  ChRawSide::Drop(server);
+  socket->Fail(nullptr);
+  ch_eventually([&] { return socket->Handler() == nullptr; });
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{open, nack, refusing, me, socket}) o->Release();
+}
+
+// Run by the case below in a process whose jumbo size is 0 or less (the
+// size is read once, at start).
+TEST_F(MtTChannel, DISABLED_NothingGoesOverASideBandStream) {
+  ASSERT_LE(BTK_MTP_JUMBO_MSG_SIZE, 0);
+  btkMsgTChannelImpl *client = nullptr, *server = nullptr;
+  btkMsgPeer* me = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Open("", &client, &server, &me));
+  const std::string bytes = ch_pattern(100000, 5);
+  btkMsgEnvelope* e = ch_envelope(client, bytes);
+  ASSERT_EQ(client->SendEnvelope(e), 0);
+  EXPECT_TRUE(e->SideBandRequest().IsEmpty());
+  btkMsgEnvelope* got = ch_receive(server);
+  ASSERT_NE(got, nullptr);
+  EXPECT_TRUE(ch_bytes(got) == bytes);
+  EXPECT_EQ(client->Close(), 0);
+  ASSERT_TRUE(ch_eventually([&] { return server->State() < BTK_COMM_IN_PROGRESS; }));
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{e, got, client, server, me}) o->Release();
+}
+
+TEST(MtJumbo, ZeroOrLessTurnsTheSideBandRouteOff) {
+  for (const char* size : {"0", "-1"}) {
+    zvt::ChildResult child = zvt::run_child(
+        {zvt::self_exe(), "--gtest_also_run_disabled_tests", "--gtest_filter=MtTChannel.DISABLED_NothingGoesOverASideBandStream"},
+        {std::string("BTK_MTP_JUMBO_MSG_SIZE=") + size}, {}, 120000);
+    EXPECT_EQ(child.exit_code, 0) << size << "\n" << child.out << child.err;
+    EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+  }
+}
+
+TEST(MtFactories, RefuseWhatTheyCannotStart) {
+  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgPeer* local = nullptr;
+  btkMsgPeer* unreachable = nullptr;  // no connection point
+  ASSERT_EQ(t->CreatePeer(&local, "local", "inst", "dev"), 0);
+  ASSERT_EQ(t->CreatePeer(&unreachable, "far", "inst", "dev"), 0);
+  ChAcceptEvents accept_sink;
+  ChConnectEvents connect_sink;
+  btkEvHandler* filled = reinterpret_cast<btkEvHandler*>(&accept_sink);  // a slot already set
+  btkChannelAcceptorImpl* a = nullptr;
+  btkChannelConnectorImpl* c = nullptr;
+  struct Case {
+    const char* what;
+    int acceptor;
+    int connector;
+  } cases[] = {
+      {"no local peer", t->CreateAcceptor(&a, nullptr, nullptr, &accept_sink, nullptr, false),
+       t->CreateConnector(&c, nullptr, unreachable, nullptr, &connect_sink, nullptr, false)},
+      {"neither sink nor handler slot", t->CreateAcceptor(&a, nullptr, local, nullptr, nullptr, false),
+       t->CreateConnector(&c, nullptr, unreachable, local, nullptr, nullptr, false)},
+      {"a filled handler slot", t->CreateAcceptor(&a, nullptr, local, &accept_sink, &filled, false),
+       t->CreateConnector(&c, nullptr, unreachable, local, &connect_sink, &filled, false)},
+      {"no output", t->CreateAcceptor(nullptr, nullptr, local, &accept_sink, nullptr, false),
+       t->CreateConnector(nullptr, nullptr, unreachable, local, &connect_sink, nullptr, false)},
+      {"no socket acceptor; no remote peer", t->CreateAcceptor(&a, nullptr, local, &accept_sink, nullptr, false),
+       t->CreateConnector(&c, nullptr, nullptr, local, &connect_sink, nullptr, false)},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(k.acceptor, BTK_MTP_E_NULL) << k.what;
+    EXPECT_EQ(k.connector, BTK_MTP_E_NULL) << k.what;
+  }
+  EXPECT_EQ(t->CreateConnector(&c, nullptr, unreachable, local, &connect_sink, nullptr, false),
+            BTK_MTP_E_OTHER_TRANSPORT)
+      << "a peer without a reachable connection point";
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(c, nullptr);
+  local->Release();
+  unreachable->Release();
+}
+
+}  // namespace
