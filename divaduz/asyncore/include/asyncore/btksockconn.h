@@ -41,7 +41,9 @@ class btkMemPipeBuf : public std::streambuf {
  public:
   static constexpr size_t kStopAbove = 2097152;
   static constexpr size_t kResumeBelow = 524288;
-  static constexpr size_t kBlockSize = 262144;
+  // Large reads, yet below the allocators' large-block threshold (128 KiB):
+  // a block of that size or more would be mapped and unmapped each time.
+  static constexpr size_t kBlockSize = 126976;
 
   btkMemPipeBuf() = default;
   ~btkMemPipeBuf() override;
