@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -744,6 +745,20 @@ TEST_F(SockConnections, AStrayClientOfTheSidebandPortIsDropped) {
   std::string request = send_sideband(client, payload);
   int port = 0, id = 0, use = 0;
   ASSERT_TRUE(btk_sideband_parse(request.c_str(), &port, &id, &use));
+  // Ids are drawn, not counted: the tunnels of seven more names have ids of
+  // their own, spread over the whole range (counted ones would be 0 to 7).
+  std::set<int> ids{id};
+  for (const char* name : {"b", "c", "d", "e", "f", "g", "h"}) {
+    btkSockOSubStream* out = nullptr;
+    btkString more;
+    ASSERT_EQ(client->OpenOStream(&out, true, name, &more, false, 0), 0);
+    out->Release();
+    int p = 0, i = -1, u = -1;
+    ASSERT_TRUE(btk_sideband_parse(more.Text(), &p, &i, &u)) << more.Text();
+    ids.insert(i);
+  }
+  EXPECT_EQ(ids.size(), 8u);
+  EXPECT_GT(*ids.rbegin(), 7);
   // Someone else on this machine guesses an id: the connection is closed on it.
   SOCKET stray = winsock::socket(AF_INET, SOCK_STREAM, 0);
   SOCKADDR_IN a{};
