@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -184,6 +185,8 @@ void sb_send(Tunnel* t) {
   }
   s->PutInt(t->use);
   s->PutInt(static_cast<int32_t>(t->remaining));
+  // The writer's message goes out of its own memory, without a copy.
+  if (source == &memory && btk_memory_write_in_place(memory, *s, t->remaining)) t->remaining = 0;
   while (t->remaining > 0 && !s->Failed()) {
     int want = static_cast<int>(std::min<int64_t>(kTransferBuffer, t->remaining));
     int got = source->Read(t->buffer.data(), want);
@@ -243,14 +246,23 @@ bool sb_read_int(btkSocketStream* s, int32_t& value) {
   return !s->Failed();
 }
 
-// Copies n body bytes from the tunnel into the pipe; false when the tunnel failed.
+// Reads n body bytes from the tunnel straight into the pipe's blocks (into
+// a scratch block once the pipe has ended: the tunnel must stay in step);
+// false when the tunnel failed.
 bool sb_copy_body(btkSocketStream* s, btkMemPipeBuf& pipe, int64_t n) {
-  char part[kBodyPart];
+  std::unique_ptr<char[]> scratch;
   while (n > 0) {
-    int want = static_cast<int>(std::min<int64_t>(kBodyPart, n));
-    int got = s->Read(part, want);
+    size_t room = 0;
+    char* at = pipe.Space(room);
+    if (at == nullptr) {
+      if (!scratch) scratch.reset(new char[kBodyPart]);
+      at = scratch.get();
+      room = kBodyPart;
+    }
+    int want = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(room), n));
+    int got = s->Read(at, want);
     if (got <= 0) return false;
-    pipe.Append(part, static_cast<size_t>(got));
+    if (at != scratch.get()) pipe.Commit(static_cast<size_t>(got));
     n -= got;
   }
   return true;

@@ -7,6 +7,11 @@
 
 struct btkSidebandState;
 
+/// Writes the first count bytes of a memory stream to out straight from its
+/// memory chunks; false, having written nothing, when they are not all held
+/// in place (the caller copies them through a buffer then).
+bool btk_memory_write_in_place(btkMemStream& memory, btkOStream& out, int64_t count);
+
 /// The output stream of the next transfer on the tunnel of that name (made
 /// on first use, with one reference for the caller) and its request text;
 /// null when no tunnel can be had. A source with a length is sent instead

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "asyncore/btkevent.h"
 #include "asyncore/btksocktp.h"
+#include "baselib/btkmembuf.h"
 #include "plat/handle.h"
 #include "plat/wsaevent.h"
 #include "srcmsgtpimpl/sideband.h"
@@ -31,9 +33,56 @@ SOCKET socket_of(btkSocketStream& s) {
 
 // ---- the pipe ------------------------------------------------------------------
 
+namespace {
+constexpr int kPipeSpares = 2;  // emptied blocks a pipe keeps for its writer
+}  // namespace
+
+btkMemPipeBuf::~btkMemPipeBuf() {
+  for (Block* chain : {first_, spare_}) {
+    while (chain != nullptr) {
+      Block* next = chain->next;
+      delete chain;
+      chain = next;
+    }
+  }
+}
+
+void btkMemPipeBuf::RecycleLocked(Block* block) {
+  if (spares_ >= kPipeSpares) {
+    delete block;
+    return;
+  }
+  block->next = spare_;
+  spare_ = block;
+  ++spares_;
+}
+
+btkMemPipeBuf::Block* btkMemPipeBuf::WritableLocked() {
+  if (last_ != nullptr && last_->end < kBlockSize) return last_;
+  // The block's bytes are left as they are: only written bytes are read.
+  Block* block = spare_;
+  if (block != nullptr) {
+    spare_ = block->next;
+    --spares_;
+  } else {
+    block = new (std::nothrow) Block;
+    if (block == nullptr) return nullptr;
+  }
+  block->next = nullptr;
+  block->begin = 0;
+  block->end = 0;
+  if (last_ != nullptr) {
+    last_->next = block;
+  } else {
+    first_ = block;
+  }
+  last_ = block;
+  return block;
+}
+
 bool btkMemPipeBuf::WaitForRoom() {
   std::unique_lock<std::mutex> lock(lock_);
-  while (content_.size() - head_ > kStopAbove && !ended_ && !unlimited_) {
+  while (queued_ > kStopAbove && !ended_ && !unlimited_) {
     writer_waiting_ = true;
     space_.wait(lock);
   }
@@ -43,7 +92,7 @@ bool btkMemPipeBuf::WaitForRoom() {
 
 bool btkMemPipeBuf::HasRoom() {
   std::lock_guard<std::mutex> lock(lock_);
-  return content_.size() - head_ <= kStopAbove || ended_ || unlimited_;
+  return queued_ <= kStopAbove || ended_ || unlimited_;
 }
 
 void btkMemPipeBuf::SetUnlimited() {
@@ -52,12 +101,44 @@ void btkMemPipeBuf::SetUnlimited() {
 }
 
 bool btkMemPipeBuf::Append(const char* bytes, size_t count) {
+  // One wait for the whole run: a writer that found room goes on at once.
   if (!WaitForRoom()) return false;
-  std::unique_lock<std::mutex> lock(lock_);
+  std::lock_guard<std::mutex> lock(lock_);
   if (ended_) return false;
-  content_.insert(content_.end(), bytes, bytes + count);
+  while (count > 0) {
+    Block* block = WritableLocked();
+    if (block == nullptr) return false;
+    size_t n = std::min(count, kBlockSize - block->end);
+    std::memcpy(block->bytes + block->end, bytes, n);
+    block->end += n;
+    queued_ += n;
+    bytes += n;
+    count -= n;
+  }
   data_.notify_all();
   return true;
+}
+
+char* btkMemPipeBuf::Space(size_t& room) {
+  room = 0;
+  if (!WaitForRoom()) return nullptr;
+  std::lock_guard<std::mutex> lock(lock_);
+  if (ended_) return nullptr;
+  Block* block = WritableLocked();
+  if (block == nullptr) return nullptr;
+  // The reader never looks beyond end, and only the writer moves it.
+  room = kBlockSize - block->end;
+  return block->bytes + block->end;
+}
+
+void btkMemPipeBuf::Commit(size_t count) {
+  if (count == 0) return;
+  std::lock_guard<std::mutex> lock(lock_);
+  if (last_ == nullptr) return;
+  count = std::min(count, kBlockSize - last_->end);
+  last_->end += count;
+  queued_ += count;
+  data_.notify_all();
 }
 
 void btkMemPipeBuf::End() {
@@ -69,7 +150,7 @@ void btkMemPipeBuf::End() {
 
 size_t btkMemPipeBuf::Unread() {
   std::lock_guard<std::mutex> lock(lock_);
-  return content_.size() - head_ + static_cast<size_t>(egptr() - gptr());
+  return queued_ + static_cast<size_t>(egptr() - gptr());
 }
 
 bool btkMemPipeBuf::Ended() {
@@ -84,39 +165,46 @@ bool btkMemPipeBuf::WriterWaiting() {
 
 void btkMemPipeBuf::Reset() {
   std::lock_guard<std::mutex> lock(lock_);
-  content_.clear();
-  content_.shrink_to_fit();
-  head_ = 0;
+  while (first_ != nullptr) {
+    Block* next = first_->next;
+    RecycleLocked(first_);
+    first_ = next;
+  }
+  last_ = nullptr;
+  queued_ = 0;
   ended_ = false;
   writer_waiting_ = false;
   unlimited_ = false;
-  setg(view_, view_, view_);
+  setg(nullptr, nullptr, nullptr);
 }
 
 std::streamsize btkMemPipeBuf::showmanyc() {
   std::lock_guard<std::mutex> lock(lock_);
-  size_t n = content_.size() - head_;
-  return n > 0 ? static_cast<std::streamsize>(n) : (ended_ ? -1 : 0);
+  return queued_ > 0 ? static_cast<std::streamsize>(queued_) : (ended_ ? -1 : 0);
 }
 
 btkMemPipeBuf::int_type btkMemPipeBuf::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   std::unique_lock<std::mutex> lock(lock_);
-  data_.wait(lock, [this] { return content_.size() > head_ || ended_; });
-  size_t n = std::min(content_.size() - head_, sizeof view_);
-  if (n == 0) return traits_type::eof();
-  std::memcpy(view_, content_.data() + head_, n);
-  head_ += n;
-  // The consumed front goes once it is most of the buffer.
-  if (head_ == content_.size()) {
-    content_.clear();
-    head_ = 0;
-  } else if (head_ > kResumeBelow && head_ * 2 > content_.size()) {
-    content_.erase(content_.begin(), content_.begin() + static_cast<std::ptrdiff_t>(head_));
-    head_ = 0;
+  data_.wait(lock, [this] { return queued_ > 0 || ended_; });
+  // Blocks read to their end go, except the one the writer still fills.
+  while (first_ != last_ && first_->begin == first_->end) {
+    Block* next = first_->next;
+    RecycleLocked(first_);
+    first_ = next;
   }
-  if (writer_waiting_ && content_.size() - head_ < kResumeBelow) space_.notify_all();
-  setg(view_, view_, view_ + n);
+  if (queued_ == 0) {
+    setg(nullptr, nullptr, nullptr);
+    return traits_type::eof();
+  }
+  // The reader reads the block in place; it stays until the next underflow.
+  Block* block = first_;
+  char* begin = block->bytes + block->begin;
+  size_t n = block->end - block->begin;
+  block->begin = block->end;
+  queued_ -= n;
+  if (writer_waiting_ && queued_ < kResumeBelow) space_.notify_all();
+  setg(begin, begin, begin + n);
   return traits_type::to_int_type(*gptr());
 }
 
@@ -147,6 +235,21 @@ btkSockOSubStream::~btkSockOSubStream() {
 void btkSockOSubStream::Destroy() {
   connection_->Send(this);
   delete this;
+}
+
+bool btk_memory_write_in_place(btkMemStream& memory, btkOStream& out, int64_t count) {
+  auto* store = dynamic_cast<btkMemoryBuf*>(memory.InputBuffer());
+  if (store == nullptr || !store->Initialised() || count < 0 || count > int64_t{store->StoredSize()}) return false;
+  btkMemoryArray& chunks = store->Array();
+  const int64_t size = chunks.ChunkSize();
+  if (size <= 0) return false;
+  for (int64_t at = 0; at < count; at += size) {
+    if (chunks.Existing(static_cast<int>(at / size)) == nullptr) return false;
+  }
+  for (int64_t at = 0; at < count && !out.Failed(); at += size) {
+    out.Write(chunks.Existing(static_cast<int>(at / size)), static_cast<int>(std::min(size, count - at)));
+  }
+  return true;
 }
 
 // ---- the connection ----------------------------------------------------------
@@ -354,16 +457,17 @@ void btkSockConnection::Send(btkSockOSubStream* message) {
   bool ok = !memory.Failed() && stream_.IsOpen() && !stream_.Failed();
   if (ok) {
     memory.Seek(0, std::ios_base::in);
-    char chunk[kSendChunk];
-    for (;;) {
-      int n = memory.Read(chunk, kSendChunk);
-      if (n > 0) stream_.Write(chunk, n);
-      if (stream_.Failed()) {
-        ok = false;
-        break;
+    // The message goes out of its own memory; a copy only when it cannot.
+    if (!btk_memory_write_in_place(memory, stream_, memory.Size())) {
+      char chunk[kSendChunk];
+      for (;;) {
+        int n = memory.Read(chunk, kSendChunk);
+        if (n > 0) stream_.Write(chunk, n);
+        if (stream_.Failed()) break;
+        if (n < kSendChunk) break;
       }
-      if (n < kSendChunk) break;
     }
+    ok = !stream_.Failed();
     if (ok) {
       stream_.Flush();
       ok = !stream_.Failed();

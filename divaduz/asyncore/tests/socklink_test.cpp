@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -447,6 +448,57 @@ TEST_F(SockConnections, AWaitingReaderSeesTheEndAndTheNetworkReaderWaitsForRoom)
 
 // ---- side-band tunnels ------------------------------------------------------------
 
+// Runs written by appending or in place (a partial commit too) cross the
+// pipe's blocks and come out whole, in order, before and after a reset.
+TEST(SockPipe, RunsAcrossBlocksComeOutInOrder) {
+  constexpr size_t kB = btkMemPipeBuf::kBlockSize;
+  const struct {
+    bool in_place;
+    size_t size;
+  } cases[] = {{false, 1}, {false, kB - 2}, {true, 5}, {false, kB + 3}, {true, kB / 2}, {false, 0}, {true, 7}};
+  // A period of 253 bytes: a block (not a multiple of it) out of place shows.
+  std::string period, bytes;
+  for (int i = 0; i < 253; ++i) period += static_cast<char>(i * 7 % 253);
+  while (bytes.size() < 3 * kB) bytes += period;
+  btkMemPipeBuf pipe;
+  btkPipeIStream in(&pipe);
+  for (int round = 0; round < 2; ++round) {
+    std::string sent;
+    for (const auto& c : cases) {
+      const std::string run = bytes.substr(sent.size() % 253, c.size);
+      if (!c.in_place) {
+        ASSERT_TRUE(pipe.Append(run.data(), run.size()));
+      } else {
+        for (size_t done = 0; done < run.size();) {
+          size_t room = 0;
+          char* at = pipe.Space(room);
+          ASSERT_NE(at, nullptr);
+          ASSERT_GT(room, 0u);
+          // Less than the room: the rest of it is handed out again.
+          size_t n = std::min({room, run.size() - done, size_t{1000}});
+          std::memcpy(at, run.data() + done, n);
+          pipe.Commit(n);
+          done += n;
+        }
+      }
+      sent += run;
+      EXPECT_EQ(pipe.Unread(), sent.size()) << c.size;
+    }
+    pipe.End();
+    std::string got(sent.size(), '\0');
+    ASSERT_EQ(in.Read(&got[0], static_cast<int>(got.size())), static_cast<int>(got.size()));
+    EXPECT_TRUE(got == sent) << "round " << round;
+    char c = 0;
+    EXPECT_EQ(in.Read(&c, 1), 0);
+    size_t room = 1;
+    EXPECT_EQ(pipe.Space(room), nullptr);
+    EXPECT_EQ(room, 0u);
+    EXPECT_FALSE(pipe.Append("x", 1));
+    pipe.Reset();
+    in.Rebind(&pipe);
+  }
+}
+
 TEST(SidebandRequests, ParsedStrictly) {
   const struct {
     const char* text;
@@ -693,6 +745,20 @@ TEST_F(SockConnections, AStrayClientOfTheSidebandPortIsDropped) {
   std::string request = send_sideband(client, payload);
   int port = 0, id = 0, use = 0;
   ASSERT_TRUE(btk_sideband_parse(request.c_str(), &port, &id, &use));
+  // Ids are drawn, not counted: the tunnels of seven more names have ids of
+  // their own, spread over the whole range (counted ones would be 0 to 7).
+  std::set<int> ids{id};
+  for (const char* name : {"b", "c", "d", "e", "f", "g", "h"}) {
+    btkSockOSubStream* out = nullptr;
+    btkString more;
+    ASSERT_EQ(client->OpenOStream(&out, true, name, &more, false, 0), 0);
+    out->Release();
+    int p = 0, i = -1, u = -1;
+    ASSERT_TRUE(btk_sideband_parse(more.Text(), &p, &i, &u)) << more.Text();
+    ids.insert(i);
+  }
+  EXPECT_EQ(ids.size(), 8u);
+  EXPECT_GT(*ids.rbegin(), 7);
   // Someone else on this machine guesses an id: the connection is closed on it.
   SOCKET stray = winsock::socket(AF_INET, SOCK_STREAM, 0);
   SOCKADDR_IN a{};

@@ -34,14 +34,29 @@ class btkEvBaseEvent;
 
 /// Bytes from one writer to one reader, with flow control: the writer waits
 /// while more than 2097152 bytes are unread and goes on once the reader has
-/// brought them below 524288.
+/// brought them below 524288. The bytes lie in a chain of blocks that the
+/// reader reads in place; a writer may also fill the last block directly
+/// (Space, then Commit), so that nothing is moved or cleared on the way.
 class btkMemPipeBuf : public std::streambuf {
  public:
   static constexpr size_t kStopAbove = 2097152;
   static constexpr size_t kResumeBelow = 524288;
+  // Large reads, yet below the allocators' large-block threshold (128 KiB):
+  // a block of that size or more would be mapped and unmapped each time.
+  static constexpr size_t kBlockSize = 126976;
+
+  btkMemPipeBuf() = default;
+  ~btkMemPipeBuf() override;
+  btkMemPipeBuf(const btkMemPipeBuf&) = delete;
+  btkMemPipeBuf& operator=(const btkMemPipeBuf&) = delete;
 
   /// Appends, first waiting for room. False once ended.
   bool Append(const char* bytes, size_t count);
+  /// Waits for room, then the free end of the last block (room > 0 bytes)
+  /// for the one writer to fill; null once ended.
+  char* Space(size_t& room);
+  /// The first count bytes of the space last handed out hold data now.
+  void Commit(size_t count);
   /// Waits while more than kStopAbove bytes are unread. False once ended.
   bool WaitForRoom();
   /// Whether an append would go on at once.
@@ -63,15 +78,27 @@ class btkMemPipeBuf : public std::streambuf {
   std::streamsize showmanyc() override;
 
  private:
+  struct Block {
+    Block* next;
+    size_t begin;  // first byte not yet handed to the reader
+    size_t end;    // first byte not yet written
+    char bytes[kBlockSize];
+  };
+  /// The last block with room, under the lock (null when memory is out).
+  Block* WritableLocked();
+  void RecycleLocked(Block* block);
+
   std::mutex lock_;
   std::condition_variable data_;
   std::condition_variable space_;
-  std::vector<char> content_;
-  size_t head_ = 0;  // first unread byte of content_
+  Block* first_ = nullptr;  // the reader's end of the chain
+  Block* last_ = nullptr;   // the writer's end
+  Block* spare_ = nullptr;  // emptied blocks kept for the writer
+  int spares_ = 0;
+  size_t queued_ = 0;  // written and not yet handed to the reader
   bool ended_ = false;
   bool writer_waiting_ = false;
   bool unlimited_ = false;
-  char view_[65536];
 };
 
 /// The reading face of a pipe: a stream in the binary serialization.
