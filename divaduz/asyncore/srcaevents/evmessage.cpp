@@ -46,7 +46,18 @@ struct FrameScope {
 
 void free_message(void* record) { btk_pvtheap_free(record); }
 
-thread_local btkMemStackList t_free_messages{free_message};
+// A thread's list goes before the process's exit handlers run (the main
+// thread's), and those may still make and release messages: afterwards
+// messages come from and go to the heap directly.
+thread_local bool t_free_messages_gone = false;
+struct FreeMessages {
+  btkMemStackList list{free_message};
+  FreeMessages() = default;
+  FreeMessages(const FreeMessages&) = delete;
+  FreeMessages& operator=(const FreeMessages&) = delete;
+  ~FreeMessages() { t_free_messages_gone = true; }
+};
+thread_local FreeMessages t_free_messages;
 
 void* kind_or_user(const EvEventT* e, const btkEvMessage* m) {
   return m->kind != -1 ? reinterpret_cast<void*>(static_cast<intptr_t>(m->kind)) : e->user;
@@ -55,7 +66,7 @@ void* kind_or_user(const EvEventT* e, const btkEvMessage* m) {
 }  // namespace
 
 btkEvMessage* btkEvMessageNew() {
-  void* record = t_free_messages.GetItem();
+  void* record = t_free_messages_gone ? nullptr : t_free_messages.list.GetItem();
   if (record == nullptr) record = btk_pvtheap_alloc(sizeof(btkEvMessage));
   if (record == nullptr) return nullptr;
   auto* m = new (record) btkEvMessage{};
@@ -76,7 +87,13 @@ void btkEvMessageRelease(btkEvMessage* message) {
     else if (message->arg != nullptr && (flags & BTK_EV_MSG_ALWAYS_DESTROY) != 0) message->destructor(nullptr, message->arg);
   }
   btkEvMessage* origin = message->origin;
-  if (message->owner == message) t_free_messages.PutItem(message);
+  if (message->owner == message) {
+    if (t_free_messages_gone) {
+      free_message(message);
+    } else {
+      t_free_messages.list.PutItem(message);
+    }
+  }
   if (origin != nullptr) btkEvMessageRelease(origin);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -17,6 +18,7 @@
 #include "plat/thread.h"
 #include "plat/virtmem.h"
 #include "rtlcore/rtlcore.h"
+#include "testkit/child.h"
 
 namespace {
 
@@ -302,6 +304,26 @@ TEST(MessageHandlers, ReleasingAnArmedHandlerIsAFatalStop) {
   ctx->abort_hook[0] = before;
   EXPECT_EQ(g_stop_message, "Detected incorrectly (over-)released event handler!");
   EXPECT_EQ(g_stop_function, "btkEvBaseHandler::~btkEvBaseHandler");
+}
+
+// Exit handlers run after the main thread's own objects are gone and may
+// still make and release messages (a pool stopping at exit does).
+TEST(EventMessagesChild, DISABLED_MadeAndReleasedByAnExitHandler) {
+  std::atexit([] {
+    for (int i = 0; i < 3; ++i) {
+      btkEvMessage* m = btkEvMessageNew();
+      if (m != nullptr) btkEvMessageRelease(m);
+    }
+  });
+  btkEvMessage* warm = btkEvMessageNew();  // the thread's list exists now
+  ASSERT_NE(warm, nullptr);
+  btkEvMessageRelease(warm);
+}
+
+TEST(EventMessages, MadeAndReleasedByAnExitHandler) {
+  const zvt::ChildResult child = zvt::run_child(
+      {zvt::self_exe(), "--gtest_also_run_disabled_tests", "--gtest_filter=EventMessagesChild.DISABLED_MadeAndReleasedByAnExitHandler"});
+  EXPECT_EQ(child.exit_code, 0) << child.out << child.err;
 }
 
 }  // namespace
