@@ -18,6 +18,9 @@ namespace {
 
 btkStartGate g_gate;
 btkAsyncoreCore* g_current = nullptr;
+// Set while the process ends: threads of their own (dispatches of owner
+// word 1) may still be finishing and reach the core and its bus.
+bool g_exiting = false;
 
 btkAsyncoreCore* core_new() {
   auto* core = static_cast<btkAsyncoreCore*>(btk_pvtheap_alloc(sizeof(btkAsyncoreCore)));
@@ -35,17 +38,26 @@ void core_release() {
   if (core != nullptr && InterlockedDecrement(&core->users) == 0) {
     delete core->pool;
     core->pool = nullptr;
-    delete static_cast<btkEvBus*>(core->bus);
-    core->bus = nullptr;
-    btk_pvtheap_free(core);
+    // While the process ends the record and its bus stay for threads that
+    // are still finishing.
+    if (!g_exiting) {
+      delete static_cast<btkEvBus*>(core->bus);
+      core->bus = nullptr;
+      btk_pvtheap_free(core);
+    }
   }
-  g_current = nullptr;
-  btk_libs_ctx* ctx = btk_get_libs_ctx();
-  if (ctx != nullptr && *core_slot(ctx) == core) *core_slot(ctx) = nullptr;
+  if (!g_exiting) {
+    g_current = nullptr;
+    btk_libs_ctx* ctx = btk_get_libs_ctx();
+    if (ctx != nullptr && *core_slot(ctx) == core) *core_slot(ctx) = nullptr;
+  }
   rtlcore_release();
 }
 
-void release_at_exit() { btkAsyncoreRelease(); }
+void release_at_exit() {
+  g_exiting = true;
+  btkAsyncoreRelease();
+}
 
 struct AsyncoreStaticStart {
   AsyncoreStaticStart() {
