@@ -1,5 +1,6 @@
 // The API call path: one call of a client stub through the session engine,
 // and the retrying path that serves the peer while it is busy.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -98,7 +99,7 @@ int call_client(int type_index, int function, void* header_record, void* result_
     return 0;
   }
   if (comm_version == 0 && header != nullptr) {
-    std::strncpy(host, own_host_name(), sizeof host - 1);
+    std::snprintf(host, sizeof host, "%s", own_host_name());
     header->host = host;
     header->version = 1;
     header->procedure = (type_index << 16) + 1;

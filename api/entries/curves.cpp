@@ -43,6 +43,20 @@ void copy_text(char16_t* field, int capacity, const char16_t* text) {
 
 int type_of(const ZelCurve* record) { return record->type & 0xFF; }
 
+// Types whose fields are the whole record: a byte copy is a deep copy.
+bool crv_owns_nothing(int type) {
+  switch (type) {
+    case 1:
+    case 2:
+    case 3:
+    case 6:
+    case 8:
+    case 10:
+    case 30: return true;
+    default: return false;
+  }
+}
+
 // The common start of a reader: the record must be of the type.
 int readable(const ZelCurve* record, int type) {
   if (record == nullptr) return ZEL_TK_BAD_INPUTS;
@@ -433,16 +447,8 @@ namespace {
 
 int copy_deep(const ZelCurve* source, ZelCurve* destination) {
   int type = type_of(source);
+  if (crv_owns_nothing(type)) return zel_curvedata_copy_bytes(source, destination);
   switch (type) {
-    case 1:
-    case 2:
-    case 3:
-    case 6:
-    case 8:
-    case 10:
-    case 30:
-      // These own nothing: the fields are the record.
-      return zel_curvedata_copy_bytes(source, destination);
     case 12: {
       const ZelCurveParamPoints& s = source->param_points;
       return ZelSplinedataBuild(s.params, s.points, s.tangents, s.count, destination);
@@ -635,16 +641,11 @@ int zelent::curve_copy_v1(const ZelCurvedataV1* source, ZelCurvedataV1* destinat
   int type = source->type & 0xFF;
   ZelCurve built{};
   int status = ZEL_TK_NO_ERROR;
+  if (crv_owns_nothing(type)) {
+    std::memcpy(static_cast<void*>(destination), source, sizeof *destination);
+    return ZEL_TK_NO_ERROR;
+  }
   switch (type) {
-    case 1:
-    case 2:
-    case 3:
-    case 6:
-    case 8:
-    case 10:
-    case 30:
-      std::memcpy(static_cast<void*>(destination), source, sizeof *destination);
-      return ZEL_TK_NO_ERROR;
     case 12: {
       const ZelCurveParamPoints& s = source->param_points;
       status = ZelSplinedataBuild(s.params, s.points, s.tangents, s.count, &built);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_support.h"
 #include "fileaccess/zelbackground.h"
 #include "plat/env.h"
 #include "plat/process.h"
@@ -109,24 +110,15 @@ void BM_BareNullCall(benchmark::State& state) {
 BENCHMARK(BM_ApiCall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareNullCall)->Unit(benchmark::kMicrosecond);
 
-std::string read_when_there(const std::string& path) {
-  for (int i = 0; i < 6000 && !std::filesystem::exists(path); ++i) Sleep(10);
-  std::ifstream in(path);
-  std::string text;
-  std::getline(in, text);
-  return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  char exe[8];
-  if (GetEnvironmentVariableA("ZEL_COMM_MSG_EXE", exe, sizeof exe) == 0) SetEnvironmentVariableA("ZEL_COMM_MSG_EXE", ZEL_COMM_MSG_PATH);
+  connbench::default_msg_module();
   g_dir = std::filesystem::temp_directory_path() / ("bench_api_call." + std::to_string(GetCurrentProcessId()));
   std::filesystem::create_directories(g_dir);
   if (!bring_up()) return 1;
   if (zel_start_background_process("%s --dir %s", ZV_SESSION_PATH, g_dir.c_str()) == 0) return 1;
-  const std::string id = read_when_there(g_dir + "/address.id");
+  const std::string id = connbench::read_when_there(g_dir + "/address.id");
   PeerChannelAddress* mm = nullptr;
   char* host = nullptr;
   if (GetZelvoAddressByID(id.c_str(), &mm, &host) != 1) return 1;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_support.h"
 #include "fileaccess/zelbackground.h"
 #include "plat/env.h"
 #include "plat/process.h"
@@ -130,27 +131,17 @@ void BM_BareNullCall(benchmark::State& state) {
 BENCHMARK(BM_PacketExchange)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareNullCall)->Unit(benchmark::kMicrosecond);
 
-std::string read_when_there(const std::string& path) {
-  for (int i = 0; i < 6000 && !std::filesystem::exists(path); ++i) Sleep(10);
-  std::ifstream in(path);
-  std::string text;
-  std::getline(in, text);
-  return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  char exe[8];
-  if (GetEnvironmentVariableA("ZEL_COMM_MSG_EXE", exe, sizeof exe) == 0)
-    SetEnvironmentVariableA("ZEL_COMM_MSG_EXE", ZEL_COMM_MSG_PATH);
+  connbench::default_msg_module();
   if (argc == 3 && std::strcmp(argv[1], "--serve") == 0) return serve(argv[2]);
   const std::string dir =
       std::filesystem::temp_directory_path() / ("bench_packet_exchange." + std::to_string(GetCurrentProcessId()));
   std::filesystem::create_directories(dir);
   if (!bring_up()) return 1;
   if (zel_start_background_process("%s --serve %s", argv[0], dir.c_str()) == 0) return 1;
-  const long program = std::atol(read_when_there(dir + "/program").c_str());
+  const long program = std::atol(connbench::read_when_there(dir + "/program").c_str());
   g_client = clnt_create("127.0.0.1", static_cast<rpcprog_t>(program), 2, "tcp");
   if (g_client == nullptr) return 1;
   benchmark::Initialize(&argc, argv);
