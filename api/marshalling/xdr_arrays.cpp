@@ -142,6 +142,10 @@ int xdr_dyn_array_core(XDR* xdrs, void** array, int rows, int size, zel_xdr_proc
       } else {
         optional_slots(xdrs, static_cast<void**>(*array), slots, size, element);
       }
+    } else if (!pointer_slots) {
+      // Elements that own memory (texts, lists) release it with the array.
+      const int held = xar_count_checked(array);
+      if (held > 0) run_elements(xdrs, *array, static_cast<int64_t>(rows) * held, stride, element);
     }
     if (xar_count_checked(array) >= 0) xar_free(array);
     return 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "marshal_support.h"
 #include "rtlcore/memmgr.h"
@@ -70,6 +71,29 @@ TEST_F(Arrays, DynamicArrayCounts) {
     ASSERT_EQ(xdr_dyn_array(&f.xdr, &back, sizeof(int32_t), zel_xdr_int, -1), 1);
     EXPECT_EQ(back, nullptr);
   }
+}
+
+// Elements that own memory give it back when the array is freed (the
+// leak check sees anything a decode left behind).
+TEST_F(Arrays, FreeingADynamicArrayFreesWhatItsElementsOwn) {
+  Release release(kNewest);
+  void* array = xar_alloc(2, sizeof(Owned), 1);
+  auto* sent = static_cast<Owned*>(array);
+  char16_t first[] = u"ab";
+  char16_t second[] = u"cde";
+  sent[0] = {1, first};
+  sent[1] = {2, second};
+  Encoder enc;
+  ASSERT_EQ(xdr_dyn_array(&enc.xdr, &array, sizeof(Owned), xdr_owned, -1), 1);
+  xar_free(&array);
+  Decoder dec(enc.bytes());
+  void* back = nullptr;
+  ASSERT_EQ(xdr_dyn_array(&dec.xdr, &back, sizeof(Owned), xdr_owned, -1), 1);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(std::u16string(static_cast<Owned*>(back)[1].text), u"cde");
+  Freer f;
+  ASSERT_EQ(xdr_dyn_array(&f.xdr, &back, sizeof(Owned), xdr_owned, -1), 1);
+  EXPECT_EQ(back, nullptr);
 }
 
 TEST_F(Arrays, TaggedFamilySendsZeroWhereTheCoreSendsMinusOne) {
