@@ -1,5 +1,6 @@
 // Argument cursors over variable arguments or pointer-sized words.
 #include <cstring>
+#include <initializer_list>
 
 #include "uikernel/arglist.h"
 
