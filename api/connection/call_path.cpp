@@ -13,6 +13,7 @@
 #include "zelapi/zel_comm_log.h"
 #include "zelapi/zel_engine.h"
 #include "zelapi/zel_envelopes.h"
+#include "zelapi/zel_rpc_setup.h"
 #include "zelapi/zel_session_manager.h"
 #include "zelapi/zel_session_stack.h"
 
@@ -50,6 +51,13 @@ void stop_on_unknown_product(const char* name, int type_index) {
   if (type_index >= 0 && type_index <= 2) return;
   zel_comm_log(kCallLog, 2, name, "invalid type index %d", type_index);
   raise_noncontinuable();
+}
+
+// Whether the entry's flag table asks for the function's reply with the acknowledgement.
+bool reply_is_flagged(const rpc_table_entry* entry, int function) {
+  if (entry->function_flags == nullptr || function < 0) return false;
+  const rpc_function_flags& row = entry->function_flags[function];
+  return row.function == function && row.flags != 0;
 }
 
 }  // namespace
@@ -280,11 +288,25 @@ int call_server(int type_index, int program, int function, void* header_record, 
   } else if (comm_type == PEER_COMM_ONC_RPC) {
     timeout = rpc_timeout_seconds();
   }
+  static char own_host[256];
   if (comm_version == 0) {
-    // An older server answers only through a VER_1 callback server, which
-    // this process does not register.
-    zel_comm_log(kCallLog, 2, name, "register_ver_1_rpc failed.");
-    return 0;
+    // An older server answers through a VER_1 callback service of ours,
+    // registered once, under a transient number.
+    if (entry->ver1_callback_program == 0 && comm_type == PEER_COMM_ONC_RPC) {
+      __rpc_svcxprt* transport = nullptr;
+      const int number = register_ver_1_tcp_servers(type_index, kTransientRequest, peer_dispatch_v1_client, &transport);
+      if (number == -1) {
+        zel_comm_log(kCallLog, 2, name, "register_ver_1_rpc failed.");
+        return 0;
+      }
+      entry->ver1_callback_program = number;
+    }
+    std::strncpy(own_host, own_host_name(), sizeof own_host - 1);
+    header->host = own_host;
+    header->program = entry->ver1_callback_program;
+    header->version = 1;
+    header->procedure = (type_index << 16) + 1;
+    header->flags = reply_is_flagged(entry, function) ? 1 : 0;
   }
   Session_Id saved{};
   const bool had_session = get_current_session(&saved);

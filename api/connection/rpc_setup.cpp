@@ -11,6 +11,7 @@
 #include "conn_internal.h"
 #include "coreservices/dbg.h"
 #include "coreservices/hostinfo.h"
+#include "zelapi/zel_engine.h"
 #include "zelapi/zel_envelopes.h"
 #include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_peer_address.h"
@@ -266,6 +267,15 @@ int setup_serverside_rpc(int type_index, const void* descriptor, int descriptor_
   int number = program;
   if (transport_choice != 1)
     number = msg_module_in_use() ? get_msg_module_address().rpcnum : get_own_callback_address().rpcnum;
+  if (get_msg_module_mode() == 2 && comm_type_of_transport(transport_choice) == PEER_COMM_ONC_RPC) {
+    // Older clients call in over VER_1, without a session request first.
+    const sockaddr_in own = loopback_at(0);
+    if (pmap_getport_dispatch(&own, static_cast<unsigned long>(static_cast<uint32_t>(number)), 1, IPPROTO_TCP) != 0)
+      unregister_version(static_cast<unsigned long>(static_cast<uint32_t>(number)), 1);
+    SVCXPRT* transport = nullptr;
+    number = register_ver_1_tcp_servers(type_index, number, peer_dispatch_v1_server, &transport);
+    if (number == -1) return kSetupFailed;
+  }
   const zel_record_dispatch dispatch[4] = {api_args, api_result, callback_args, callback_result};
   const int sizes[4] = {api_args_size, api_result_size, callback_args_size, callback_result_size};
   const int indexes[2] = {type_index, type_index + 10};

@@ -4,6 +4,8 @@
 // the engine's input.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <vector>
 
 #include "conn_internal.h"
 #include "coreservices/dbg.h"
@@ -13,7 +15,10 @@
 #include "zelapi/zel_envelopes.h"
 #include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_session_manager.h"
+#include "zelapi/zel_peer_address.h"
+#include "zelapi/zel_peer_table.h"
 #include "zelapi/zel_peer_xdr.h"
+#include "coreservices/hostinfo.h"
 #include "zelapi/zel_xdr_streams.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
@@ -242,22 +247,40 @@ void send_data_pipes_VER_1(session_packet* p, transport_status* status) {
   ver1_failed(name, "unknown data_kind", "NULL_13", status);
 }
 
-void send_ack_pipes_VER_1(session_packet* p, transport_status* status) {
-  const char* name = "send_ack_pipes_VER_1";
-  session_transmit_data& h = p->packet.header;
-  if (h.function == 1) return;
-  // An acknowledgement alone says so in word 0 of a descriptor of its own.
-  server_to_client_out16 ack{};
-  void* ack_pointer = &ack;
+// The result descriptor a VER_1 answer carries: an acknowledgement alone
+// says so in word 0 of a descriptor of its own (own, pointed at by
+// own_pointer). A callback's descriptor always carries its record: the
+// acknowledgement sends an empty one (in scratch) under the call's function.
+void* ver1_answer_target(session_packet* p, server_to_client_out16* own, void** own_pointer,
+                         std::vector<char>* scratch) {
+  const session_transmit_data& h = p->packet.header;
+  *own_pointer = own;
   void* target = p->packet.reply_body;
-  if (target == nullptr || *static_cast<void**>(target) == nullptr) target = &ack_pointer;
+  if (target == nullptr || *static_cast<void**>(target) == nullptr) target = own_pointer;
   auto* descriptor = *static_cast<server_to_client_out16**>(target);
   if (h.data_kind == DATA_KIND_ACK && h.may_return_callback == 0) {
     descriptor->error = 1;
     descriptor->function_code = ver1_product(h.program) << 16;
+    const rpc_table_entry* entry = h.program >= 10 ? get_rpc_table_entry16(h.program) : nullptr;
+    if (descriptor == own && entry != nullptr) {
+      scratch->assign(static_cast<size_t>(std::max(entry->callback_result_size, 1)), 0);
+      own->function_code += h.function;
+      own->record = scratch->data();
+    }
   } else {
     descriptor->error = 0;
   }
+  return target;
+}
+
+void send_ack_pipes_VER_1(session_packet* p, transport_status* status) {
+  const char* name = "send_ack_pipes_VER_1";
+  session_transmit_data& h = p->packet.header;
+  if (h.function == 1) return;
+  server_to_client_out16 ack{};
+  void* ack_pointer = nullptr;
+  std::vector<char> scratch;
+  void* target = ver1_answer_target(p, &ack, &ack_pointer, &scratch);
   XDR* out = &p->channel.pipes.out;
   const zel_xdr_proc reply = ver1_routine(false, h.program, h.version, h.function);
   if (reply == nullptr || out->x_ops == nullptr || !reply(out, target) || !force_write_buffer(out)) {
@@ -309,11 +332,119 @@ void receive_data_pipes_VER_1(session_packet* p, transport_status* status) {
   p->data_received = 1;
 }
 
-// Which transport a packet takes; false (logged) for one this process
-// does not carry: the older VER_1 form over ONC RPC.
+
+// ---- ONC RPC, the older VER_1 form ------------------------------------------
+// The procedure number carries the product; the record goes alone, without
+// a packet header. A reply is a call of its own, procedure 1.
+
+void ver1_rpc_failed(CLIENT* client, transport_status* status) {
+  rpc_err err{};
+  clnt_geterr(client, &err);
+  status->status = TRANSP_STATUS_RPCERR;
+  status->rpc_status = err.re_status;
+  status->detail1 = static_cast<int>(err.re_lb.s1);
+  status->detail2 = static_cast<int>(err.re_lb.s2);
+}
+
+void send_data_sunrpc_VER_1(session_packet* p, transport_status* status, int timeout_seconds) {
+  const char* name = "send_data_sunrpc_VER_1";
+  session_transmit_data& h = p->packet.header;
+  const int product = ver1_product(h.program);
+  const bool callback_direction = product != h.program;
+  CLIENT* client = p->channel.client;
+  if (client == nullptr) {
+    zel_comm_log(kTransportLog, 2, name, "Client handle not set");
+    return fail_with(status, TRANSP_STATUS_RPCERR);
+  }
+  const timeval wait{timeout_seconds, 0};
+  if (h.data_kind == DATA_KIND_REQUEST) {
+    zel_comm_log(kTransportLog, 0, name, "Sending request, function %d", h.function);
+    const zel_xdr_proc request = ver1_routine(true, h.program, h.version, h.function);
+    const zel_xdr_proc reply = ver1_routine(false, h.program, h.version, h.function);
+    if (request == nullptr || reply == nullptr) {
+      zel_comm_log(kTransportLog, 2, name, "no routine for %d.%d function %d", h.program, h.version, h.function);
+      return fail_with(status, TRANSP_STATUS_INTERNAL);
+    }
+    for (;;) {
+      const clnt_stat s = clnt_call(client, static_cast<rpcproc_t>((product << 16) + h.function),
+                                    reinterpret_cast<xdrproc_t>(request), p->packet.request_body,
+                                    reinterpret_cast<xdrproc_t>(reply), p->packet.reply_body, wait);
+      if (s != RPC_SUCCESS) {
+        zel_comm_log(kTransportLog, 2, name, "clnt_call failed sending data: %s", clnt_sperror(client, ""));
+        return ver1_rpc_failed(client, status);
+      }
+      const int word0 = ver1_result_word0(p->packet.reply_body);
+      if (!callback_direction && word0 == 3) {
+        zel_comm_log(kTransportLog, 1, name, "server requested retry");
+        add_abandoned_zeld();
+        continue;
+      }
+      if (word0 < 0) {
+        h.data_kind = DATA_KIND_REPLY;
+      } else if (callback_direction) {
+        h.data_kind = word0 != 0 ? DATA_KIND_ACK : DATA_KIND_REPLY;
+      } else {
+        h.data_kind = word0 == 1 ? DATA_KIND_ACK : DATA_KIND_REPLY;
+      }
+      return;
+    }
+  }
+  if (h.data_kind == DATA_KIND_DEFERRED_REPLY) {
+    // The requester's own client: it reaches the callback service its
+    // header named.
+    zel_comm_log(kTransportLog, 0, name, "Sending reply to function %d", h.function);
+    const zel_xdr_proc reply = ver1_routine(false, h.program, h.version, h.function);
+    if (reply == nullptr) {
+      zel_comm_log(kTransportLog, 2, name, "no reply routine for function %d", h.function);
+      return fail_with(status, TRANSP_STATUS_INTERNAL);
+    }
+    const clnt_stat s =
+        clnt_call(client, static_cast<rpcproc_t>((product << 16) + 1), reinterpret_cast<xdrproc_t>(reply),
+                  p->packet.reply_body, reinterpret_cast<xdrproc_t>(no_body), nullptr, wait);
+    if (s != RPC_SUCCESS) {
+      zel_comm_log(kTransportLog, 2, name, "clnt_call failed sending reply: %s", clnt_sperror(client, ""));
+      ver1_rpc_failed(client, status);
+    }
+    return;
+  }
+  zel_comm_log(kTransportLog, 2, name, "unknown data_kind %d", h.data_kind);
+  fail_with(status, TRANSP_STATUS_INTERNAL);
+}
+
+// A failed answer leaves no stream in doubt (the call is answered with a
+// system error): the layer stays up for the other peers.
+void send_ack_sunrpc_VER_1(session_packet* p, transport_status* status) {
+  const char* name = "send_ack_sunrpc_VER_1";
+  SVCXPRT* transport = p->channel.transport;
+  if (transport == nullptr) {
+    zel_comm_log(kTransportLog, 2, name, "Provided transp is NULL");
+    return fail_with(status, TRANSP_STATUS_INTERNAL);
+  }
+  // The call is answered once.
+  p->channel.transport = nullptr;
+  const session_transmit_data& h = p->packet.header;
+  zel_comm_log(kTransportLog, 0, name, "Sending ack for function %d", h.function);
+  bool sent = false;
+  if (h.function == 1) {
+    sent = svc_sendreply(transport, reinterpret_cast<xdrproc_t>(no_body), nullptr);
+  } else {
+    server_to_client_out16 ack{};
+    void* ack_pointer = nullptr;
+    std::vector<char> scratch;
+    void* target = ver1_answer_target(p, &ack, &ack_pointer, &scratch);
+    const zel_xdr_proc reply = ver1_routine(false, h.program, h.version, h.function);
+    sent = reply != nullptr && svc_sendreply(transport, reinterpret_cast<xdrproc_t>(reply), target);
+  }
+  if (!sent) {
+    zel_comm_log(kTransportLog, 2, name, "svc_sendreply failed");
+    fail_with(status, TRANSP_STATUS_SVCERR);
+    svcerr_systemerr(transport);
+  }
+}
+
+// Whether the packet's comm version and type name a transport; false (logged) otherwise.
 bool carried(const char* name, const session_packet* p, transport_status* status) {
-  if (p->comm_version == 0 && p->comm_type == PEER_COMM_PIPES) return true;
-  if (p->comm_version != 1 && p->comm_version != 2) {
+  if (p->comm_version != 0 && p->comm_version != 1 && p->comm_version != 2) {
     zel_comm_log(kTransportLog, 2, name, "unknown value of comm_version %d \n", p->comm_version);
     fail_with(status, TRANSP_STATUS_INTERNAL);
     return false;
@@ -331,7 +462,10 @@ bool carried(const char* name, const session_packet* p, transport_status* status
 void send_data(session_packet* p, transport_status* status, int timeout_seconds) {
   *status = {};
   if (!carried("send_data", p, status)) return;
-  if (p->comm_version == 0) return send_data_pipes_VER_1(p, status);
+  if (p->comm_version == 0) {
+    if (p->comm_type == PEER_COMM_PIPES) return send_data_pipes_VER_1(p, status);
+    return send_data_sunrpc_VER_1(p, status, timeout_seconds);
+  }
   p->packet.header.comm_version = p->comm_version;
   if (p->comm_type == PEER_COMM_PIPES) return send_data_pipes_VER_2_0(p, status);
   send_data_sunrpc_VER_2_0(p, status, timeout_seconds);
@@ -340,7 +474,10 @@ void send_data(session_packet* p, transport_status* status, int timeout_seconds)
 void send_ack(session_packet* p, transport_status* status) {
   *status = {};
   if (!carried("send_ack", p, status)) return;
-  if (p->comm_version == 0) return send_ack_pipes_VER_1(p, status);
+  if (p->comm_version == 0) {
+    if (p->comm_type == PEER_COMM_PIPES) return send_ack_pipes_VER_1(p, status);
+    return send_ack_sunrpc_VER_1(p, status);
+  }
   if (p->comm_type == PEER_COMM_PIPES) return send_ack_pipes_VER_2_0(p, status);
   send_ack_sunrpc_VER_2_0(p, status);
 }
@@ -408,6 +545,118 @@ void peer_dispatch_sunrpc_VER_2_0(svc_req* request, SVCXPRT* transport) {
   p->channel.transport = transport;
   p->comm_version = std::min(h.comm_version, 2);
 }
+
+namespace {
+
+// A peer of the older form without a message module of its own.
+constexpr int kTransportPeerNoModule = 3;
+
+// The caller's callback service as its header names it: host (word 0),
+// program (word 1) and RPC version (word 2). False when the host does not resolve.
+bool ver1_caller_address(const char* host, int program, int version, PeerChannelAddress* out) {
+  *out = PeerChannelAddress{};
+  unsigned char bytes[32];
+  if (host == nullptr || zel_host_address(host, bytes) != 4) return false;
+  out->address_type = PEER_ADDRESS_ONC_RPC;
+  out->rpcnum = program;
+  out->rpcversion = version;
+  std::copy(bytes, bytes + 4, out->netaddr);
+  out->netaddr_length = 4;
+  return true;
+}
+
+}  // namespace
+
+void peer_dispatch_v1_common(svc_req* request, SVCXPRT* transport, int server) {
+  const char* name = "peer_dispatch_v1_common";
+  const int procedure = static_cast<int>(request->rq_proc);
+  zel_comm_log(kTransportLog, 0, name, "called prog (RPC#) %d ver %d func %d in %s", static_cast<int>(request->rq_prog),
+               static_cast<int>(request->rq_vers), procedure, server ? "server" : "client");
+  if (request->rq_proc == NULLPROC) {
+    if (!svc_sendreply(transport, reinterpret_cast<xdrproc_t>(no_body), nullptr))
+      zel_comm_log(kTransportLog, 2, name, "svc_sendreply failed");
+    return;
+  }
+  const int type = (procedure >> 16) & 0xFF;
+  const int function = procedure & 0xFFFF;
+  const bool reply = function == 1;
+  // The callback direction is implied: a reply to a client, a request to a server.
+  const int program = reply != (server != 0) ? type + 10 : type;
+  session_packet* p = g_receiving;
+  if (p == nullptr) {
+    zel_comm_log(kTransportLog, 2, name, "NULL Session_transp_data");
+    svcerr_systemerr(transport);
+    return;
+  }
+  const zel_xdr_proc routine = ver1_routine(!reply, program, 0, function);
+  void* target = reply ? p->packet.reply_body : p->packet.request_body;
+  if (routine == nullptr || target == nullptr) {
+    zel_comm_log(kTransportLog, 2, name, "svc_getargs failed");
+    g_receiving_status->status = TRANSP_STATUS_SVCERR;
+    svcerr_systemerr(transport);
+    return;
+  }
+  if (!svc_getargs(transport, reinterpret_cast<xdrproc_t>(routine), static_cast<char*>(target))) {
+    // What the record left half-built is released with it.
+    zel_comm_log(kTransportLog, 2, name, "svc_getargs failed");
+    svc_freeargs(transport, reinterpret_cast<xdrproc_t>(routine), static_cast<char*>(target));
+    g_receiving_status->status = TRANSP_STATUS_SVCERR;
+    svcerr_systemerr(transport);
+    return;
+  }
+  session_transmit_data& h = p->packet.header;
+  h = session_transmit_data{};
+  h.program = program;
+  h.function = function;
+  h.version = 0;
+  h.data_kind = reply ? DATA_KIND_DEFERRED_REPLY : DATA_KIND_REQUEST;
+  h.may_return_callback = reply ? 3 : 0;
+  zel_comm_log(kTransportLog, 0, name, "received data_kind %d, func %d", h.data_kind, h.function);
+  get_current_session(&h.session);
+  if (!reply) {
+    const char* host = nullptr;
+    int caller_program = 0, caller_version = 0, flags = 0;
+    const void* header = *static_cast<void**>(target);
+    if (header != nullptr && program >= 10) {
+      const auto* in = static_cast<const client_to_server_in16*>(header);
+      host = in->host;
+      caller_program = in->program;
+      caller_version = in->version;
+      flags = in->flags;
+    } else if (header != nullptr) {
+      const auto* in = static_cast<const server_to_client_in16*>(header);
+      host = in->host;
+      caller_program = in->program;
+      caller_version = in->version;
+      flags = in->flags;
+    }
+    if (!session_id_valid(h.session)) {
+      // No negotiation comes before an older peer's call: it opens a session.
+      h.session = make_session_id();
+      set_current_session(h.session);
+      zel_comm_log(kTransportLog, 0, name, "establishing new session %s", session_id_text(h.session));
+    }
+    if (!ver1_caller_address(host, caller_program, caller_version, &h.request_address)) {
+      zel_comm_log(kTransportLog, 2, name, "make_suncrpc_add_byname failed (host %s)", host != nullptr ? host : "");
+      std::fprintf(stderr, "could not resolve  host %s\n", host != nullptr ? host : "");
+      svcerr_systemerr(transport);
+      svc_freeargs(transport, reinterpret_cast<xdrproc_t>(routine), static_cast<char*>(target));
+      g_receiving_status->status = TRANSP_STATUS_SVCERR;
+      return;
+    }
+    peer_handle caller = kNoPeer;
+    if (sn_add_or_update_peer(h.request_address, PeerChannelAddress{}, PEER_COMM_ONC_RPC, kTransportPeerNoModule, 0,
+                              &caller) != COM_SES_SUCCESS)
+      zel_comm_log(kTransportLog, 2, name, "could not register the caller");
+    if (flags & 1) h.may_return_callback = 1;
+  }
+  p->data_received = 1;
+  p->comm_version = 0;
+  p->channel.transport = transport;
+}
+
+void peer_dispatch_v1_client(svc_req* request, SVCXPRT* transport) { peer_dispatch_v1_common(request, transport, 0); }
+void peer_dispatch_v1_server(svc_req* request, SVCXPRT* transport) { peer_dispatch_v1_common(request, transport, 1); }
 
 namespace zelconn {
 

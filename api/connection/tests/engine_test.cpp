@@ -29,6 +29,7 @@
 #include "zelapi/zel_envelopes.h"
 #include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_peer_xdr.h"
+#include "zelapi/zel_rpc_setup.h"
 #include "zelapi/zel_session_manager.h"
 #include "zelapi/zel_session_stack.h"
 #include "zelapi/zel_xdr_streams.h"
@@ -130,6 +131,7 @@ PeerChannelAddress loopback_program_address(int program) {
 // ---- the serving side ------------------------------------------------------
 
 int g_served = 0;
+int g_v1_program = 0;  // the serving process's VER_1 service
 
 void free_output(service_output_release*, void* output) {
   void* envelope = output;
@@ -229,6 +231,7 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
     // Dies without answering, but leaves the portmapper clean for the
     // suites that run after this one.
     close_in_channel();
+    if (g_v1_program != 0) unregister_program_version(static_cast<unsigned long>(g_v1_program), 1);
     std::_Exit(0);
   }
   auto* out = static_cast<server_to_client_out16*>(std::calloc(1, sizeof(server_to_client_out16)));
@@ -299,12 +302,27 @@ TEST(EngineServer, DISABLED_Serve) {
   register_envelopes(api_service_gen, server_call_gen);
   char id[kPeerAddressIdSize];
   ASSERT_EQ(own_address_id(id, sizeof id), 1);
+  // An older client reaches this process through its VER_1 service.
+  SVCXPRT* v1 = nullptr;
+  const int v1_program = register_ver_1_tcp_servers(0, kTransientRequest, peer_dispatch_v1_server, &v1);
+  ASSERT_NE(v1, nullptr);
+  ASSERT_NE(v1_program, -1);
+  g_v1_program = v1_program;
+  conntest::write_file_whole(*dir + "/server.v1", std::to_string(v1_program));
   conntest::write_file_whole(*dir + "/server.id", id);
   // Until a call tells it to end (two minutes at most).
   for (int i = 0; i < 1200; ++i) {
     reject_when_asked(*dir);
+    // While the file "v1" is there it serves in comm mode 2, where calls on
+    // its services come in without a session request (as the VER_1 ones do).
+    const int mode = std::filesystem::exists(*dir + "/v1") ? 2 : 1;
+    if (mode != get_msg_module_mode()) {
+      set_msg_module_mode(mode);
+      conntest::write_file_whole(*dir + "/v1.mode", std::to_string(mode));
+    }
     app_service_peer_call(0, 100000, 20, 0);
   }
+  unregister_program_version(static_cast<unsigned long>(v1_program), 1);
   comm_layer_shutdown();
 }
 
@@ -766,6 +784,63 @@ TEST_F(EngineCalls, CallServerThroughItsRecord) {
     EXPECT_TRUE(session_stack_is_empty());
   }
   entry->servers[3] = {};
+  rpc_callers_reset();
+}
+
+// An older server (comm version 0, no message module) is reached over
+// VER_1 through a callback service of ours: the acknowledgement and the
+// deferred reply, or the reply with the acknowledgement for a flagged function.
+TEST_F(EngineCalls, CallServerOfTheOlderForm) {
+  const int v1_program = std::atoi(wait_for("server.v1").c_str());
+  ASSERT_NE(v1_program, 0);
+  conntest::write_file_whole(files_->file("v1"), "on");
+  ASSERT_EQ(wait_for("v1.mode", "2"), "2");
+  peer_handle older = kNoPeer;
+  ASSERT_EQ(add_peer("older server", PEER_COMM_ONC_RPC, 0, -1, -1, PeerChannelAddress{}, 3, &older), 1);
+  PeerChannelAddress at = loopback_program_address(v1_program);
+  at.rpcversion = 1;
+  ASSERT_EQ(set_peer_out_request_address(older, at), 1);
+  rpc_table_entry* entry = get_rpc_table_entry16(0);
+  std::strcpy(entry->servers[4].host, "127.0.0.1");
+  entry->servers[4].program = v1_program;
+  entry->servers[4].state = 1;
+  ASSERT_EQ(RpcServerPeerTableSet(0, 4, older), 1);
+  char host[256] = {};
+  DWORD size = sizeof host;
+  ASSERT_TRUE(GetComputerNameA(host, &size));
+  struct Case {
+    const char* name;
+    int function, argument;
+    int want_flags;
+  };
+  const Case cases[] = {
+      {"acknowledged, then the deferred reply", 5, 7, 0},
+      {"the reply with the acknowledgement", kDirect, 8, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int argument = c.argument, answer = -1;
+    client_to_server_in16 header{};
+    header.function_code = c.function;
+    header.record = &argument;
+    client_to_server_out16 result{};
+    result.record = &answer;
+    EXPECT_EQ(call_server(0, v1_program, c.function, &header, &result, 0), 1);
+    EXPECT_EQ(call_server_outcome(), SERVER_CALL_OK);
+    EXPECT_EQ(answer, c.argument + 100);
+    EXPECT_EQ(std::string(header.host), host);
+    EXPECT_NE(header.program, 0);
+    EXPECT_EQ(header.program, entry->ver1_callback_program);
+    EXPECT_EQ(header.version, 1);
+    EXPECT_EQ(header.procedure, 1);
+    EXPECT_EQ(header.flags, c.want_flags);
+    EXPECT_TRUE(session_stack_is_empty());
+  }
+  std::filesystem::remove(files_->file("v1"));
+  EXPECT_EQ(wait_for("v1.mode", "1"), "1");
+  unregister_program_version(static_cast<unsigned long>(entry->ver1_callback_program), 1);
+  entry->servers[4] = {};
+  invalidate_peer(older);
   rpc_callers_reset();
 }
 

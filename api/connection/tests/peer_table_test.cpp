@@ -1037,6 +1037,7 @@ TEST_F(MsgModuleStartRun, ProductSetUpFillsEntriesAndRoutines) {
       {"server, layer down", false, 0, 1, 0, 0x40000011, 0, 105, 0, 0, 0},
       {"client, layer down", true, 0, 1, 0, 0, 0, 0, 0, 0, 0},
       {"server with a module", false, 0, 1, 1, 0x40000011, 0, 1, -1, 1, 0},
+      {"server in comm mode 2 adds its VER_1 service", false, 0, 2, 1, 0x40000012, 0, 1, -1, 1, 0},
       {"server over pipes keeps its number", false, 1, 1, 1, 0x123, 1, 1, 0x123, 2, 0},
       {"server without a module", false, 2, 3, 1, stale, 2, 1, -2, 0, 0},
       {"client with a module", true, 0, 1, 1, 0, 0, 1, -1, 0, 6},
@@ -1119,6 +1120,12 @@ TEST_F(MsgModuleStartRun, ProductSetUpFillsEntriesAndRoutines) {
       EXPECT_EQ(service_fcn_generator(api, 0), api_service);
       EXPECT_EQ(service_fcn_generator(callback, 0), callback_service);
       quiet.text();
+    }
+    if (!c.client && c.mode == 2) {
+      // The VER_1 service is registered under the same number.
+      sockaddr_in local = loopback_portmapper();
+      EXPECT_NE(pmap_getport_dispatch(&local, static_cast<uint32_t>(c.program), 1, IPPROTO_TCP), 0);
+      unregister_program_version(static_cast<uint32_t>(c.program), 1);
     }
     if (!c.client && c.mode == 3) {
       sockaddr_in local = loopback_portmapper();

@@ -57,6 +57,11 @@ void receive_data(session_packet* packet, transport_status* status);
 /// of the current session becomes the receive packet's input; one of
 /// another session, or one that does not decode, is refused at once.
 void peer_dispatch_sunrpc_VER_2_0(svc_req* request, __rpc_svcxprt* transport);
+/// The dispatch routine of the older VER_1 form: server 0 for a calling
+/// process's callback service, 1 for a serving process's service.
+void peer_dispatch_v1_common(svc_req* request, __rpc_svcxprt* transport, int server);
+void peer_dispatch_v1_client(svc_req* request, __rpc_svcxprt* transport);
+void peer_dispatch_v1_server(svc_req* request, __rpc_svcxprt* transport);
 
 // ---- the engine --------------------------------------------------------------
 
