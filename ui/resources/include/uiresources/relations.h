@@ -60,3 +60,43 @@ int _ui_krn_is_out_of_focus_order(DBHandle component);
 int _ui_krn_is_managed(DBHandle component);
 /// _Resized, else whether the component was placed; -1 on failure.
 int _ui_krn_is_resized(DBHandle component);
+
+/// 1 when the component sits in a menu (its parent is a MenuPane, or a
+/// FlyOutButton that is in one), menu receiving that MenuPane; 0 when not;
+/// -1 when the parent or its class cannot be read. menu receives
+/// DB_HANDLE_ERROR unless the answer is 1.
+int _ui_krn_in_menu(DBHandle component, DBHandle* menu);
+/// 1 when the parent is a Dialog, Layout or ScrolledLayout, else 0; -1 as
+/// for _ui_krn_in_menu. parent receives the parent.
+int _ui_krn_in_toolbar(DBHandle component, DBHandle* parent);
+/// 1 when the component has a popup root.
+int _ui_krn_in_popup(DBHandle component);
+/// 1 when the component can take the keyboard focus now.
+int _ui_krn_is_focusable(DBHandle component);
+/// 1 (or an AlwaysAvailable value) when the component can take user input
+/// now, hidden ones counting only with check_visibility 0; 0 when not.
+int _ui_krn_is_available(DBHandle component, int check_visibility);
+int _ui_krn_is_accessible(DBHandle component);
+
+/// The focus order: focusable components of the component's device within
+/// its top component, next after it (its children first), previous, first
+/// and last; DB_HANDLE_ERROR past either end.
+DBHandle _ui_krn_get_next_focus(DBHandle component);
+DBHandle _ui_krn_get_prev_focus(DBHandle component);
+DBHandle _ui_krn_get_first_focus(DBHandle component);
+DBHandle _ui_krn_get_last_focus(DBHandle component);
+/// As the focus order, over the components of other devices (virtual
+/// dialogs) shown in the component's real device.
+DBHandle _ui_krn_get_next_focus_group(DBHandle component);
+DBHandle _ui_krn_get_prev_focus_group(DBHandle component);
+DBHandle _ui_krn_get_first_focus_group(DBHandle component);
+DBHandle _ui_krn_get_last_focus_group(DBHandle component);
+/// The first StdButton of the component's device.
+DBHandle _ui_krn_get_initial_focus(DBHandle component);
+/// The component named by the device's RevertFocus.
+DBHandle _ui_krn_get_revert_focus(DBHandle component);
+/// The device named by the device's RevertDialogFocus.
+DBHandle _ui_krn_get_revert_dialog(DBHandle component);
+/// Where an unclaimed key press goes: the RevertFocus component of the
+/// revert dialog or of the own device; none under the older focus handling.
+DBHandle _ui_krn_get_revert_target(DBHandle component);
