@@ -649,3 +649,63 @@ DBHandle _ui_krn_get_revert_dialog(DBHandle component) { return focus_revert_dia
 DBHandle _ui_krn_get_revert_target(DBHandle component) {
   return focus_old_handling() ? DB_HANDLE_ERROR : focus_revert_lookup(component);
 }
+
+// ---- Mouse wheel -------------------------------------------------------------------
+
+namespace {
+
+constexpr int kWheelAllow = 428;
+constexpr int kWheelDockedParent = 587;
+
+// Whether a component may take the wheel: its AllowMouseWheel passes, it is
+// sensitive (an activatable cascade counts) and its dialog takes input.
+bool wheel_qualifies(DBHandle component, bool focus_only_too) {
+  if (!rel_has(component, kWheelAllow)) return false;
+  const int allow = rel_int(component, kWheelAllow, 0);
+  if (focus_only_too ? allow == 0 : allow != 1) return false;
+  const bool sensitive = !rel_has(component, kRelSensitive) || rel_int(component, kRelSensitive, 0) != 0 ||
+                         (rel_int(component, kRelCascadeSensitive, 0) == 1 && rel_int(component, kRelAllowActivate, 0) != 0);
+  return sensitive && _ui_comp_accepts_input(component) != 0;
+}
+
+DBHandle wheel_target(DBHandle component) {
+  DBHandle x = component;
+  while (x != DB_HANDLE_ERROR) {
+    if (wheel_qualifies(x, false)) return x;
+    DBHandle next = DB_HANDLE_ERROR;
+    // A docked dialog passes the wheel to the dialog it is docked in.
+    if (_ui_krn_get_class_id(x) == kRelDialog && rel_has(x, kWheelDockedParent)) {
+      next = static_cast<DBHandle>(rel_int(x, kWheelDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
+      if (next == 0 || !rel_valid(next)) next = DB_HANDLE_ERROR;
+    }
+    if (next == DB_HANDLE_ERROR) {
+      next = _ui_krn_get_db_parent(x);
+      if (next == x) break;
+    }
+    x = next;
+  }
+  // The component whose focus change waits may take it, or its owner.
+  const DBHandle deferred = _ui_focus_take_deferred();
+  if (deferred == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  if (wheel_qualifies(deferred, true)) return deferred;
+  const DBHandle owner = _ui_krn_get_owner(deferred);
+  return owner != deferred && wheel_qualifies(owner, true) ? owner : DB_HANDLE_ERROR;
+}
+
+}  // namespace
+
+int _ui_krn_mousewheel(DBHandle component, int x, int y, int code, int amount, DBHandle* target) {
+  if (((code >> 16) & 0xFF) == 0 || amount < 1) {
+    if (target != nullptr) *target = component;
+    return 0;
+  }
+  const DBHandle found = wheel_target(component);
+  if (target != nullptr) *target = found;
+  if (found == DB_HANDLE_ERROR) return 0;
+  ui_instance_methods* methods = _ui_krn_get_methods(found);
+  if (methods == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, kRelNoMethods, "_ui_krn_mousewheel", _ui_msg_component_path(found));
+    return 0;
+  }
+  return methods->mousewheel != nullptr ? methods->mousewheel(found, x, y, code, amount) : 1;
+}

@@ -687,6 +687,68 @@ TEST_F(RelationsTest, AvailabilityFollowsSensitivityVisibilityAndTheDialog) {
   }
 }
 
+DBHandle mgrdb_deferred = DB_HANDLE_ERROR;
+int mgrdb_takes_input = 1;
+std::string mgrdb_wheel_call;
+
+TEST_F(RelationsTest, TheWheelGoesToAnAllowingAncestorOrTheWaitingFocus) {
+  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  fake._ui_focus_take_deferred = [] { return mgrdb_deferred; };
+  fake._ui_comp_accepts_input = [](DBHandle) { return mgrdb_takes_input; };
+  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  const DBHandle list = component(layout_, "list", 12);
+  const DBHandle text = component(layout_, "text", 32);
+  const DBHandle text_part = component(text, "part", 0x80 | 32);
+  const DBHandle docked = device("docked");
+  const DBHandle docked_btn = component(docked, "btn", 20);
+  set(docked, 587, dlg_);
+  _ui_krn_get_methods(layout_)->mousewheel = [](DBHandle c, int x, int y, int code, int amount) {
+    mgrdb_wheel_call = std::string(db_key_name(c)) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+                       std::to_string(code) + " " + std::to_string(amount);
+    return 7;
+  };
+  const DBHandle none = DB_HANDLE_ERROR;
+  constexpr int kLines = 0x10000;
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+    DBHandle under;
+    int code, amount;
+    DBHandle deferred, target;
+    int result;
+  } const rows[] = {
+      {"no wheel kind", [] {}, list, 3, 1, none, list, 0},
+      {"no amount", [] {}, list, kLines, 0, none, list, 0},
+      {"nobody allows it", [&] { set(list, 428, 0); }, list, kLines, 1, none, none, 0},
+      {"an allowing layout takes it", [&] { set(layout_, 428, 1); }, list, kLines, 2, none, layout_, 7},
+      {"not while the dialog refuses input", [] { mgrdb_takes_input = 0; }, list, kLines, 1, none, none, 0},
+      {"nor when insensitive", [&] { mgrdb_takes_input = 1; set(layout_, 5, 0); }, list, kLines, 1, none, none, 0},
+      {"an activatable cascade-sensitive one does", [&] { set(layout_, 547, 1); set(layout_, 400, 1); }, list,
+       kLines, 1, none, layout_, 7},
+      {"2 is not enough from below", [&] { set(layout_, 5, 1); set(layout_, 428, 2); set(text, 428, 2); }, list,
+       kLines, 1, none, none, 0},
+      {"2 takes it as the waiting focus", [] {}, list, kLines, 1, text, text, 1},
+      {"or as its owner", [] {}, list, kLines, 1, text_part, text, 1},
+      {"another waiting focus does not", [] {}, list, kLines, 1, btn_, none, 0},
+      {"a docked dialog passes it on", [&] { set(dlg_, 428, 1); }, docked_btn, kLines, 1, none, dlg_, 1},
+  };
+  for (const Row& row : rows) {
+    row.change();
+    mgrdb_deferred = row.deferred;
+    mgrdb_wheel_call.clear();
+    DBHandle target = 0;
+    EXPECT_EQ(_ui_krn_mousewheel(row.under, 4, 5, row.code, row.amount, &target), row.result) << row.what;
+    EXPECT_EQ(target, row.target) << row.what;
+  }
+  EXPECT_EQ(mgrdb_wheel_call, "");
+  set(dlg_, 428, 0);
+  set(layout_, 428, 1);
+  EXPECT_EQ(_ui_krn_mousewheel(list, 4, 5, kLines, 3, nullptr), 7);
+  EXPECT_EQ(mgrdb_wheel_call, "layout 4,5 65536 3");
+  mgrdb_deferred = DB_HANDLE_ERROR;
+  ui_platform_neighbour_install(before);
+}
+
 TEST_F(RelationsTest, ApplicationListsPlaceTheComponentInItsParentsGrid) {
   const auto apply = [&](std::vector<intptr_t> words, int want) {
     words.push_back(0);

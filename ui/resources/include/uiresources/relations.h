@@ -100,3 +100,11 @@ DBHandle _ui_krn_get_revert_dialog(DBHandle component);
 /// Where an unclaimed key press goes: the RevertFocus component of the
 /// revert dialog or of the own device; none under the older focus handling.
 DBHandle _ui_krn_get_revert_target(DBHandle component);
+
+/// Routes a wheel step (kind in bits 16 to 23 of code) from the component
+/// under the pointer: the first ancestor with AllowMouseWheel 1 that is
+/// sensitive and whose dialog takes input, else the component whose focus
+/// change waits (or its owner) with AllowMouseWheel 1 or 2. target receives
+/// it (DB_HANDLE_ERROR for none; the component itself for no step); the
+/// result is the class's mousewheel answer, 1 without one, 0 for none.
+int _ui_krn_mousewheel(DBHandle component, int x, int y, int code, int amount, DBHandle* target);
