@@ -324,11 +324,26 @@ bool rel_valid(DBHandle key) { return key != DB_HANDLE_ERROR && db_key_is_valid(
 // Classes that take the keyboard focus (a Tab depends on its pages).
 bool rel_focus_class(int id) {
   switch (id) {
-    case 1: case 2: case 3: case 5: case 8: case 9: case 12: case 15: case 16: case 17:
-    case 20: case 21: case 23: case 27: case 28: case 29: case 31: case 32: case 36:
-      return true;
-    default:
-      return false;
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 8:
+    case 9:
+    case 12:
+    case 15:
+    case 16:
+    case 17:
+    case 20:
+    case 21:
+    case 23:
+    case 27:
+    case 28:
+    case 29:
+    case 31:
+    case 32:
+    case 36: return true;
+    default: return false;
   }
 }
 
@@ -337,7 +352,8 @@ int rel_count(DBHandle key, int id) { return rel_has(key, id) ? _ui_attr_count(k
 // A cascade counts as sensitive while it can still open its menu.
 bool rel_cascade_activatable(DBHandle cascade, bool sensitive) {
   const bool activate = rel_int(cascade, kRelAllowActivate, 0) != 0;
-  const auto menu = static_cast<DBHandle>(rel_int(cascade, kRelChildMenu, static_cast<int>(DB_HANDLE_ERROR)));
+  const auto menu =
+      static_cast<DBHandle>(rel_int(cascade, kRelChildMenu, static_cast<int>(DB_HANDLE_ERROR)));
   const bool live_menu = rel_has(cascade, kRelChildMenu) && rel_valid(menu);
   if (sensitive) return activate || live_menu;
   return activate && live_menu && rel_int(cascade, kRelCascadeSensitive, 0) == 1;
@@ -355,8 +371,8 @@ int rel_focus_path_open(DBHandle component) {
     if (id == kRelDesktop) return 0;
     if (id == kRelMenuPane) {
       if (_ui_krn_get_popup_ancestor(child) == parent) {
-        return _ui_krn_is_managed(parent) == 1 &&
-                       (rel_int(parent, kRelGallery, 0) != 0 || _ui_krn_get_class_id(child) == kRelLayout)
+        return _ui_krn_is_managed(parent) == 1 && (rel_int(parent, kRelGallery, 0) != 0 ||
+                                                   _ui_krn_get_class_id(child) == kRelLayout)
                    ? 1
                    : 0;
       }
@@ -365,7 +381,8 @@ int rel_focus_path_open(DBHandle component) {
     } else if (id == kRelToolBar) {
       if (rel_int(parent, kRelVisible, 1) == 0) return 0;
       const char* shown = rel_text(parent, kRelItemVisible);
-      const DBHandle item = shown != nullptr && *shown != 0 ? db_subkey_by_name(parent, shown) : DB_HANDLE_ERROR;
+      const DBHandle item =
+          shown != nullptr && *shown != 0 ? db_subkey_by_name(parent, shown) : DB_HANDLE_ERROR;
       if (item != DB_HANDLE_ERROR && item != child) return 0;
     } else if (rel_int(parent, kRelVisible, 1) == 0) {
       return 0;
@@ -384,7 +401,8 @@ int rel_place_parent(DBHandle component, const char* fn, DBHandle* parent_out, i
   }
   const int id = _ui_krn_get_class_id(parent);
   if (id < 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get class of parent: %s", fn, _ui_msg_component_path(parent));
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get class of parent: %s", fn,
+                  _ui_msg_component_path(parent));
     return -1;
   }
   *parent_out = parent;
@@ -423,7 +441,9 @@ int _ui_krn_in_toolbar(DBHandle component, DBHandle* parent) {
   return id == kRelDialog || id == kRelLayout || id == kRelScrolledLayout ? 1 : 0;
 }
 
-int _ui_krn_in_popup(DBHandle component) { return _ui_krn_get_popup_ancestor(component) != DB_HANDLE_ERROR ? 1 : 0; }
+int _ui_krn_in_popup(DBHandle component) {
+  return _ui_krn_get_popup_ancestor(component) != DB_HANDLE_ERROR ? 1 : 0;
+}
 
 int _ui_krn_is_focusable(DBHandle component) {
   if (!rel_valid(component)) return 0;
@@ -444,7 +464,8 @@ int _ui_krn_is_focusable(DBHandle component) {
       return 0;
     }
   }
-  if (rel_int(component, kRelVisible, 1) == 0 || _ui_krn_accepts_keyboard_input(component) == 0) return 0;
+  if (rel_int(component, kRelVisible, 1) == 0 || _ui_krn_accepts_keyboard_input(component) == 0)
+    return 0;
   return rel_focus_path_open(component);
 }
 
@@ -489,7 +510,8 @@ int _ui_krn_is_available(DBHandle component, int check_visibility) {
       if (pid == kRelDialog) {
         // A virtual dialog shows in the dialog that lends it a window.
         const DBHandle dialog = rel_int(parent, kRelVirtual, 0) != 0
-                                    ? static_cast<DBHandle>(rel_int(parent, kRelParent, static_cast<int>(DB_HANDLE_ERROR)))
+                                    ? static_cast<DBHandle>(rel_int(
+                                          parent, kRelParent, static_cast<int>(DB_HANDLE_ERROR)))
                                     : parent;
         stop = dialog;
         const int managed = _ui_krn_is_managed(dialog);
@@ -497,7 +519,9 @@ int _ui_krn_is_available(DBHandle component, int check_visibility) {
         break;
       }
       if (pid == kRelLayout) {
-        if (rel_int(parent, kRelVisible, 1) == 0 && _ui_krn_scrolled_layout_parent(parent) == DB_HANDLE_ERROR) break;
+        if (rel_int(parent, kRelVisible, 1) == 0 &&
+            _ui_krn_scrolled_layout_parent(parent) == DB_HANDLE_ERROR)
+          break;
       } else if (rel_has(parent, kRelVisible) && rel_int(parent, kRelVisible, 1) != 1) {
         break;
       }
@@ -507,7 +531,8 @@ int _ui_krn_is_available(DBHandle component, int check_visibility) {
   if (id == kRelPushButton && rel_int(component, kRelAlwaysAvailable, 0) != 0) {
     return rel_int(component, kRelAlwaysAvailable, 0);
   }
-  _ui_msg_info(UI_MSG_INTERNAL, "%s - component <%s> is in an invisible ancestor", fn, _ui_msg_component_path(stop));
+  _ui_msg_info(UI_MSG_INTERNAL, "%s - component <%s> is in an invisible ancestor", fn,
+               _ui_msg_component_path(stop));
   return 0;
 }
 
@@ -523,9 +548,9 @@ enum class FocusPick { kNext, kFirst, kPrev, kLast };
 struct FocusWalk {
   DBHandle start;
   DBHandle device;
-  bool group;        // components of other devices rather than focusable ones of this one
+  bool group;  // components of other devices rather than focusable ones of this one
   FocusPick pick;
-  bool past_start;   // the walk has met the start (or starts at a device)
+  bool past_start;  // the walk has met the start (or starts at a device)
   DBHandle result;
 };
 
@@ -541,21 +566,18 @@ int focus_walk_visit(DBHandle key, void* data) {
     walk->past_start = true;
     return 1;
   }
-  const bool wanted = walk->group ? _ui_krn_get_device(key) != walk->device
-                                  : _ui_krn_get_device(key) == walk->device && _ui_krn_is_focusable(key) != 0;
+  const bool wanted =
+      walk->group ? _ui_krn_get_device(key) != walk->device
+                  : _ui_krn_get_device(key) == walk->device && _ui_krn_is_focusable(key) != 0;
   if (!wanted) return 1;
   switch (walk->pick) {
-    case FocusPick::kFirst:
-      walk->result = key;
-      return 0;
+    case FocusPick::kFirst: walk->result = key; return 0;
     case FocusPick::kNext:
       if (!walk->past_start) return 1;
       walk->result = key;
       return 0;
     case FocusPick::kPrev:
-    case FocusPick::kLast:
-      walk->result = key;
-      return 1;
+    case FocusPick::kLast: walk->result = key; return 1;
   }
   return 1;
 }
@@ -602,9 +624,15 @@ DBHandle focus_walk_with_revert(DBHandle component, FocusPick pick) {
 
 }  // namespace
 
-DBHandle _ui_krn_get_next_focus(DBHandle component) { return focus_walk_with_revert(component, FocusPick::kNext); }
-DBHandle _ui_krn_get_prev_focus(DBHandle component) { return focus_walk_with_revert(component, FocusPick::kPrev); }
-DBHandle _ui_krn_get_first_focus(DBHandle component) { return focus_walk_with_revert(component, FocusPick::kFirst); }
+DBHandle _ui_krn_get_next_focus(DBHandle component) {
+  return focus_walk_with_revert(component, FocusPick::kNext);
+}
+DBHandle _ui_krn_get_prev_focus(DBHandle component) {
+  return focus_walk_with_revert(component, FocusPick::kPrev);
+}
+DBHandle _ui_krn_get_first_focus(DBHandle component) {
+  return focus_walk_with_revert(component, FocusPick::kFirst);
+}
 DBHandle _ui_krn_get_last_focus(DBHandle component) {
   return focus_walk(component, _ui_krn_get_top_component(component), false, FocusPick::kLast);
 }
@@ -663,8 +691,10 @@ bool wheel_qualifies(DBHandle component, bool focus_only_too) {
   if (!rel_has(component, kWheelAllow)) return false;
   const int allow = rel_int(component, kWheelAllow, 0);
   if (focus_only_too ? allow == 0 : allow != 1) return false;
-  const bool sensitive = !rel_has(component, kRelSensitive) || rel_int(component, kRelSensitive, 0) != 0 ||
-                         (rel_int(component, kRelCascadeSensitive, 0) == 1 && rel_int(component, kRelAllowActivate, 0) != 0);
+  const bool sensitive = !rel_has(component, kRelSensitive) ||
+                         rel_int(component, kRelSensitive, 0) != 0 ||
+                         (rel_int(component, kRelCascadeSensitive, 0) == 1 &&
+                          rel_int(component, kRelAllowActivate, 0) != 0);
   return sensitive && _ui_comp_accepts_input(component) != 0;
 }
 
@@ -675,7 +705,8 @@ DBHandle wheel_target(DBHandle component) {
     DBHandle next = DB_HANDLE_ERROR;
     // A docked dialog passes the wheel to the dialog it is docked in.
     if (_ui_krn_get_class_id(x) == kRelDialog && rel_has(x, kWheelDockedParent)) {
-      next = static_cast<DBHandle>(rel_int(x, kWheelDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
+      next =
+          static_cast<DBHandle>(rel_int(x, kWheelDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
       if (next == 0 || !rel_valid(next)) next = DB_HANDLE_ERROR;
     }
     if (next == DB_HANDLE_ERROR) {
@@ -704,8 +735,109 @@ int _ui_krn_mousewheel(DBHandle component, int x, int y, int code, int amount, D
   if (found == DB_HANDLE_ERROR) return 0;
   ui_instance_methods* methods = _ui_krn_get_methods(found);
   if (methods == nullptr) {
-    _ui_msg_error(UI_MSG_INTERNAL, kRelNoMethods, "_ui_krn_mousewheel", _ui_msg_component_path(found));
+    _ui_msg_error(UI_MSG_INTERNAL, kRelNoMethods, "_ui_krn_mousewheel",
+                  _ui_msg_component_path(found));
     return 0;
   }
   return methods->mousewheel != nullptr ? methods->mousewheel(found, x, y, code, amount) : 1;
+}
+
+// ---- Small component questions -----------------------------------------------------
+
+namespace {
+
+constexpr int kAskClassParts = 747;
+constexpr int kAskHelpTimer = 26;
+constexpr int kAskHelpReset = 27;
+constexpr int kAskHelpType = 28;
+constexpr int kAskCommandIds[] = {262, 273, 421, 114, 297, 306};
+
+// The category of the component's class, -1 after a message without a class.
+int ask_category(DBHandle component, const char* fn) {
+  const int id = _ui_krn_get_class_id(component);
+  if (id < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get class id for component: %s", fn,
+                  _ui_msg_component_path(component));
+    return -1;
+  }
+  return _ui_krn_class_category(id);
+}
+
+int ask_category_is(DBHandle component, int category, const char* fn) {
+  const int got = ask_category(component, fn);
+  return got == -1 ? -1 : (got == category ? 1 : 0);
+}
+
+int ask_device_setting(DBHandle component, int id) {
+  const DBHandle device = _ui_krn_get_device(component);
+  return device == DB_HANDLE_ERROR ? -1 : rel_int(device, id, 0);
+}
+
+}  // namespace
+
+int _ui_krn_modify_notify(DBHandle component, int attribute) {
+  static const char* const fn = "_ui_krn_modify_notify";
+  ui_instance_methods* methods = _ui_krn_get_methods(component);
+  if (methods == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, kRelNoMethods, fn, _ui_msg_component_path(component));
+    return -1;
+  }
+  if (methods->modify_notify == nullptr) return 0;
+  const int result = methods->modify_notify(component, attribute);
+  if (result == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to notify of modify: %s, for component: %s", fn,
+                  _ui_krn_attr_name(component, attribute), _ui_msg_component_path(component));
+  }
+  return result;
+}
+
+int _ui_krn_is_realized(DBHandle component) {
+  void* parts = nullptr;  // the class's private parts, a word
+  if (!rel_has(component, kAskClassParts) ||
+      _ui_attr_retrieve(component, kAskClassParts, static_cast<void*>(&parts)) < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire UI_class_parts_Attr of device: %s",
+                  "_ui_krn_is_realized", _ui_msg_component_path(component));
+    return -1;
+  }
+  return parts != nullptr ? 1 : 0;
+}
+
+int _ui_krn_is_sub_component(DBHandle component) { return rel_is_sub_component(component) ? 1 : 0; }
+int _ui_krn_has_component_flags(DBHandle component) {
+  return rel_has(component, kRelComponentFlags) ? 1 : 0;
+}
+int _ui_krn_has_attr(DBHandle component, int attribute) {
+  return rel_has(component, attribute) ? 1 : 0;
+}
+int _ui_krn_is_virtual(DBHandle component) {
+  return rel_int(component, kRelVirtual, 0) != 0 ? 1 : 0;
+}
+
+int _ui_krn_is_container_class(DBHandle component) {
+  return ask_category_is(component, 4, "_ui_krn_is_container_class");
+}
+int _ui_krn_is_private_class(DBHandle component) {
+  return ask_category_is(component, 3, "_ui_krn_is_private_class");
+}
+
+int _ui_krn_class_exists(const char* name) {
+  return name != nullptr && _ui_krn_class_key_by_name(name) != DB_HANDLE_ERROR ? 1 : 0;
+}
+int _ui_krn_is_dialog_class_name(const char* text) {
+  return text != nullptr && std::strcmp(text, "Dialog") == 0 ? 1 : 0;
+}
+
+int _ui_krn_has_commands(DBHandle component) {
+  for (const int id : kAskCommandIds) {
+    if (rel_has(component, id) && _ui_attr_retrieve_ptr(component, id) != nullptr) return 1;
+  }
+  return 0;
+}
+
+int _ui_krn_help_reset(DBHandle component) { return ask_device_setting(component, kAskHelpReset); }
+int _ui_krn_help_timer(DBHandle component) { return ask_device_setting(component, kAskHelpTimer); }
+int _ui_krn_help_type(DBHandle component) {
+  if (_ui_krn_get_device(component) == DB_HANDLE_ERROR) return -1;
+  return rel_has(component, kAskHelpType) ? rel_int(component, kAskHelpType, 0)
+                                          : ask_device_setting(component, kAskHelpType);
 }

@@ -630,14 +630,30 @@ TEST_F(RelationsTest, MenusToolBarsAndFocusability) {
       {"no keyboard input", [&] { set(btn_, 201, 0); }, btn_, 0},
       {"a cascade without activation or menu", [&] { set(cascade, 5, 1); }, cascade, 0},
       {"a cascade that activates", [&] { set(cascade, 400, 1); }, cascade, 1},
-      {"an insensitive cascade with no live menu", [&] { set(cascade, 5, 0); set(cascade, 547, 1); }, cascade, 0},
+      {"an insensitive cascade with no live menu",
+       [&] {
+         set(cascade, 5, 0);
+         set(cascade, 547, 1);
+       },
+       cascade, 0},
       {"an insensitive cascade with a live menu", [&] { set(cascade, 432, pane); }, cascade, 1},
       {"in a menu pane that is no popup", [] {}, item, 1},
-      {"in a popup menu not managed", [&] { set(pane, 459, pane); set(item, 459, pane); set(pane, 313, 0); }, item, 0},
+      {"in a popup menu not managed",
+       [&] {
+         set(pane, 459, pane);
+         set(item, 459, pane);
+         set(pane, 313, 0);
+       },
+       item, 0},
       {"managed without gallery handling", [&] { set(pane, 313, 1); }, item, 0},
       {"with gallery handling", [&] { set(pane, 525, 1); }, item, 1},
       {"a tool bar showing it", [&] { set(bar, 33, reinterpret_cast<intptr_t>("tool")); }, tool, 1},
-      {"a tool bar showing another", [&] { component(bar, "other", 20); set(bar, 33, reinterpret_cast<intptr_t>("other")); }, tool, 0},
+      {"a tool bar showing another",
+       [&] {
+         component(bar, "other", 20);
+         set(bar, 33, reinterpret_cast<intptr_t>("other"));
+       },
+       tool, 0},
       {"in a hidden layout", [&] { set(layout_, 3, 0); }, cascade, 0},
   };
   for (const Focusable& row : rows) {
@@ -747,6 +763,75 @@ TEST_F(RelationsTest, TheWheelGoesToAnAllowingAncestorOrTheWaitingFocus) {
   EXPECT_EQ(mgrdb_wheel_call, "layout 4,5 65536 3");
   mgrdb_deferred = DB_HANDLE_ERROR;
   ui_platform_neighbour_install(before);
+}
+
+int mgrdb_notified(DBHandle, int id) { return id == 3 ? -1 : id; }
+
+TEST_F(RelationsTest, SmallQuestionsAboutAComponent) {
+  const DBHandle cascade = component(layout_, "cascade", 2);
+  const DBHandle browser = component(layout_, "browser", 1);
+  const DBHandle classless = db_add_subkey(layout_, "classless", DB_STORAGE_PLAIN);
+  const void* command = &command;
+  set(dlg_, 26, 300);
+  set(dlg_, 27, 1);
+  set(dlg_, 28, 2);
+  set(btn_, 28, 5);
+  // Word-sized values are stored from the word's address.
+  const auto put_word = [](DBHandle key, int id, const void* word) {
+    int type = -1;
+    ASSERT_EQ(_ui_krn_attr_type_number(id, &type), 0);
+    ASSERT_NE(db_add_value(key, id, type, &word, 0), DB_HANDLE_ERROR);
+  };
+  put_word(dlg_, 747, nullptr);
+  put_word(cascade, 747, command);
+  put_word(cascade, 297, command);
+  put_word(browser, 262, nullptr);
+  set(dlg_, 147, 1);
+  struct Row {
+    const char* what;
+    int got, want;
+  } const rows[] = {
+      {"realized", _ui_krn_is_realized(cascade), 1},
+      {"not realized", _ui_krn_is_realized(dlg_), 0},
+      {"sub-component", _ui_krn_is_sub_component(part_), 1},
+      {"not a sub-component", _ui_krn_is_sub_component(btn_), 0},
+      {"no component flags", _ui_krn_has_component_flags(btn_), 0},
+      {"has an attribute", _ui_krn_has_attr(dlg_, 26), 1},
+      {"lacks one", _ui_krn_has_attr(btn_, 26), 0},
+      {"virtual", _ui_krn_is_virtual(dlg_), 1},
+      {"not virtual", _ui_krn_is_virtual(lender_), 0},
+      {"container", _ui_krn_is_container_class(cascade), 1},
+      {"not a container", _ui_krn_is_container_class(browser), 0},
+      {"not private", _ui_krn_is_private_class(cascade), 0},
+      {"a class", _ui_krn_class_exists("Tab"), 1},
+      {"no class", _ui_krn_class_exists("Tabs"), 0},
+      {"the dialog class name", _ui_krn_is_dialog_class_name("Dialog"), 1},
+      {"another name", _ui_krn_is_dialog_class_name("Dialogs"), 0},
+      {"no name", _ui_krn_is_dialog_class_name(nullptr), 0},
+      {"a command", _ui_krn_has_commands(cascade), 1},
+      {"a null command", _ui_krn_has_commands(browser), 0},
+      {"help reset of the device", _ui_krn_help_reset(btn_), 1},
+      {"help timer of the device", _ui_krn_help_timer(btn_), 300},
+      {"own help type", _ui_krn_help_type(btn_), 5},
+      {"the device's help type", _ui_krn_help_type(layout_), 2},
+      {"no device", _ui_krn_help_timer(DB_HANDLE_ERROR), -1},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.got, row.want) << row.what;
+  const std::string err = uir_stderr_of([&] {
+    EXPECT_EQ(_ui_krn_is_realized(btn_), -1);
+    EXPECT_EQ(_ui_krn_is_private_class(classless), -1);
+    EXPECT_EQ(_ui_krn_modify_notify(btn_, 3), 0);
+    _ui_krn_get_methods(btn_)->modify_notify = mgrdb_notified;
+    EXPECT_EQ(_ui_krn_modify_notify(btn_, 5), 5);
+    EXPECT_EQ(_ui_krn_modify_notify(btn_, 3), -1);
+    EXPECT_EQ(_ui_krn_modify_notify(classless, 3), -1);
+  });
+  for (const char* said : {"_ui_krn_is_realized - failed to inquire UI_class_parts_Attr of device: btn@dlg",
+                           "_ui_krn_is_private_class - failed to get class id for component",
+                           "_ui_krn_modify_notify - failed to notify of modify: Visible, for component: btn@dlg",
+                           "_ui_krn_modify_notify - failed to get instance methods from component"}) {
+    EXPECT_NE(err.find(said), std::string::npos) << said << "\n" << err;
+  }
 }
 
 TEST_F(RelationsTest, ApplicationListsPlaceTheComponentInItsParentsGrid) {

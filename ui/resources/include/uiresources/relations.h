@@ -108,3 +108,26 @@ DBHandle _ui_krn_get_revert_target(DBHandle component);
 /// it (DB_HANDLE_ERROR for none; the component itself for no step); the
 /// result is the class's mousewheel answer, 1 without one, 0 for none.
 int _ui_krn_mousewheel(DBHandle component, int x, int y, int code, int amount, DBHandle* target);
+
+/// The class's modify_notify: -1 without a class (or when it fails, with a
+/// message), 0 without the method, else its answer.
+int _ui_krn_modify_notify(DBHandle component, int attribute);
+/// 1 when _ClassParts is not 0, 0 when it is, -1 when it cannot be read.
+int _ui_krn_is_realized(DBHandle component);
+int _ui_krn_is_sub_component(DBHandle component);
+int _ui_krn_has_component_flags(DBHandle component);
+/// 1 when the key holds a value of the attribute.
+int _ui_krn_has_attr(DBHandle component, int attribute);
+int _ui_krn_is_virtual(DBHandle component);
+/// 1 when the class has that category, 0 for another, -1 without one.
+int _ui_krn_is_container_class(DBHandle component);
+int _ui_krn_is_private_class(DBHandle component);
+int _ui_krn_class_exists(const char* name);
+int _ui_krn_is_dialog_class_name(const char* text);
+/// 1 when one of the command-id attributes is set.
+int _ui_krn_has_commands(DBHandle component);
+/// The device's HelpReset and HelpTimer, the component's (else the
+/// device's) HelpType; -1 without a device.
+int _ui_krn_help_reset(DBHandle component);
+int _ui_krn_help_timer(DBHandle component);
+int _ui_krn_help_type(DBHandle component);
