@@ -24,6 +24,8 @@ int ui_neutral_can_get_user_input(DBHandle /*device*/) { return 0; }
 DBHandle ui_neutral_focus_child(DBHandle /*device*/) { return DB_HANDLE_ERROR; }
 DBHandle ui_neutral_focus_take_deferred() { return DB_HANDLE_ERROR; }
 void ui_neutral_focus_apply_deferred() {}
+void ui_neutral_focus_update(DBHandle /*component*/) {}
+int ui_neutral_accepts_input(DBHandle component) { return component != DB_HANDLE_ERROR ? 1 : 0; }
 const char* ui_neutral_function_name(const void* function) {
   plat::AddressInfo info{};
   if (!plat::describe_address(function, &info) || info.symbol_address != function) return nullptr;

@@ -255,6 +255,11 @@ int _ui_krn_callback_regardless(DBHandle component, int action, uiCmdContext* co
                      act_path(component));
         return 0;
       }
+      // The component acted on takes the focus, unless it sits in a menu.
+      if (takes != 0 && _ui_comp_focus_child(_ui_krn_get_device(component)) != component &&
+          _ui_krn_is_focusable(component) == 1 && _ui_krn_in_menu(component, nullptr) == 0) {
+        _ui_focus_update(component);
+      }
       context = nullptr;
     }
   }

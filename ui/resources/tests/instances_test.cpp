@@ -1810,6 +1810,42 @@ TEST_F(ActionDelivery, TheComponentThatHadTheFocusHearsOfAnotherOwnersAction) {
   ui_platform_neighbour_install(before);
 }
 
+DBHandle act_focus_child = DB_HANDLE_ERROR;
+std::vector<DBHandle>& act_focus_moves() {
+  static std::vector<DBHandle> moves;
+  return moves;
+}
+
+TEST_F(ActionDelivery, TheFocusMovesToTheComponentActedOnOutsideMenus) {
+  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  fake._ui_comp_focus_child = [](DBHandle) { return act_focus_child; };
+  fake._ui_focus_update = [](DBHandle c) { act_focus_moves().push_back(c); };
+  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  const DBHandle pane = add(dlg_, "pane", "MenuPane");
+  const DBHandle item = add(pane, "item", "PushButton");
+  const DBHandle other = add(layout_, "other", "PushButton");
+  ASSERT_EQ(_ui_attr_modify_int(other, 3, inst_word(0)), 0);
+  struct Row {
+    const char* what;
+    DBHandle component, focus_child;
+    std::vector<DBHandle> moves;
+  } const rows[] = {
+      {"a button takes the focus", btn_, DB_HANDLE_ERROR, {btn_}},
+      {"the focus child already has it", btn_, btn_, {}},
+      {"a hidden button cannot take it", other, DB_HANDLE_ERROR, {}},
+      {"a menu item leaves it", item, DB_HANDLE_ERROR, {}},
+  };
+  for (const Row& row : rows) {
+    act_focus_child = row.focus_child;
+    act_focus_moves().clear();
+    uir_stderr_of([&] { _ui_krn_deliver_action(row.component, 3, 0); });
+    EXPECT_EQ(act_focus_moves(), row.moves) << row.what;
+    while (_ui_queued_action_count() > 0) _ui_process_queued_action();
+  }
+  act_focus_child = DB_HANDLE_ERROR;
+  ui_platform_neighbour_install(before);
+}
+
 // Items of a list as the item operations see them: name -> attribute -> value.
 std::map<std::string, std::map<int, int>>& act_items() {
   static std::map<std::string, std::map<int, int>> items;

@@ -9,12 +9,14 @@
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/mgr_neighbour.h"
+#include "uikernel/neighbours.h"
 #include "uir_test_support.h"
 #include "uiresources/device_hash.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/relations.h"
 #include "uiresources/appl_modify.h"
 #include "uiresources/grid.h"
+#include "uiresources/instances.h"
 
 namespace {
 
@@ -478,6 +480,358 @@ TEST_F(RelationsTest, FocusOrderStateAndMethods) {
             std::string::npos);
   EXPECT_NE(err.find("_ui_krn_get_nursery - nursery is NULL for component: btn@dlg"), std::string::npos);
   EXPECT_EQ(_ui_krn_recorded_focus(), btn_);
+}
+
+// dlg { layout { btn { part } t1 hidden t2 box { t3 std } off vbtn(of vdlg) } }
+TEST_F(RelationsTest, FocusOrderWalksTheDevicesFocusableComponents) {
+  const DBHandle t1 = component(layout_, "t1", 32);
+  const DBHandle hidden = component(layout_, "hidden", 20);
+  set(hidden, 3, 0);
+  const DBHandle t2 = component(layout_, "t2", 32);
+  const DBHandle box = component(layout_, "box", 11);
+  const DBHandle t3 = component(box, "t3", 32);
+  const DBHandle std_btn = component(box, "std", 29);
+  const DBHandle off = component(layout_, "off", 20);
+  set(off, 749, -32768);
+  const DBHandle vdlg = device("vdlg");
+  set(vdlg, 147, 1);
+  set(vdlg, 157, dlg_);
+  const DBHandle vbtn = component(layout_, "vbtn", 20);
+  set(vbtn, 737, vdlg);
+  const DBHandle none = DB_HANDLE_ERROR;
+  struct Row {
+    const char* what;
+    DBHandle (*walk)(DBHandle);
+    DBHandle from, want;
+  } const rows[] = {
+      {"next skips a sub-component, the hidden and another device", _ui_krn_get_next_focus, btn_, t1},
+      {"next skips a hidden one", _ui_krn_get_next_focus, t1, t2},
+      {"next enters a layout", _ui_krn_get_next_focus, t2, t3},
+      {"next of the last", _ui_krn_get_next_focus, std_btn, none},
+      {"next of the device", _ui_krn_get_next_focus, dlg_, btn_},
+      {"next of a non-focusable start", _ui_krn_get_next_focus, box, t3},
+      {"prev of the first", _ui_krn_get_prev_focus, btn_, none},
+      {"prev", _ui_krn_get_prev_focus, t3, t2},
+      {"prev of the device", _ui_krn_get_prev_focus, dlg_, std_btn},
+      {"first", _ui_krn_get_first_focus, t3, btn_},
+      {"last", _ui_krn_get_last_focus, btn_, std_btn},
+      {"a virtual dialog's part is its own focus context", _ui_krn_get_next_focus, vbtn, none},
+      {"its first is itself", _ui_krn_get_first_focus, vbtn, vbtn},
+      {"next group", _ui_krn_get_next_focus_group, btn_, vbtn},
+      {"next group of the last", _ui_krn_get_next_focus_group, vbtn, none},
+      {"first group", _ui_krn_get_first_focus_group, t1, vbtn},
+      {"prev group before any", _ui_krn_get_prev_focus_group, t1, none},
+      {"first group from the virtual dialog is the lender", _ui_krn_get_first_focus_group, vbtn, dlg_},
+      {"last group from the virtual dialog", _ui_krn_get_last_focus_group, vbtn, std_btn},
+      {"prev group of the device", _ui_krn_get_prev_focus_group, dlg_, vbtn},
+      {"initial: the first StdButton", _ui_krn_get_initial_focus, t1, std_btn},
+      {"initial of a device without one", _ui_krn_get_initial_focus, lender_, none},
+      {"none", _ui_krn_get_next_focus, none, none},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.walk(row.from), row.want) << row.what;
+  // Nothing hidden or unplaced is ever found.
+  set(layout_, 3, 0);
+  EXPECT_EQ(_ui_krn_get_first_focus(dlg_), none);
+  EXPECT_EQ(_ui_krn_get_last_focus_group(dlg_), none);
+}
+
+const char* mgrdb_old_focus = nullptr;
+
+TEST_F(RelationsTest, RevertFocusAndTheOlderFocusHandling) {
+  const DBHandle t1 = component(layout_, "t1", 32);
+  const DBHandle t2 = component(layout_, "t2", 32);
+  const DBHandle back = component(lender_, "back", 32);
+  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  fake._ui_getenv_hidden = [](const char* name) {
+    return std::string(name) == "UI_OLD_FOCUS" ? mgrdb_old_focus : nullptr;
+  };
+  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  ASSERT_EQ(_ui_krn_global_device_hash_init(), 0);
+  ASSERT_EQ(_add_dialog_to_global_hash(lender_), 0);
+  for (const DBHandle named : {t2, back}) ASSERT_EQ(_ui_krn_add_to_device_hash(named), 0);
+  set(dlg_, 74, reinterpret_cast<intptr_t>("t2"));
+  struct Row {
+    const char* old_focus;
+    const char* revert_dialog;
+    DBHandle next, first, last, target;
+  } const rows[] = {
+      {nullptr, "", t1, btn_, t2, t2},
+      {"1", "", t2, t2, t2, DB_HANDLE_ERROR},
+      {nullptr, "lender", t1, btn_, t2, back},
+      {"1", "lender", back, back, t2, DB_HANDLE_ERROR},
+  };
+  set(lender_, 74, reinterpret_cast<intptr_t>("back"));
+  for (const Row& row : rows) {
+    mgrdb_old_focus = row.old_focus;
+    set(dlg_, 75, reinterpret_cast<intptr_t>(row.revert_dialog));
+    const std::string what = std::string(row.old_focus ? "old " : "") + row.revert_dialog;
+    EXPECT_EQ(_ui_krn_get_next_focus(btn_), row.next) << what;
+    EXPECT_EQ(_ui_krn_get_first_focus(t1), row.first) << what;
+    EXPECT_EQ(_ui_krn_get_last_focus(btn_), row.last) << what;
+    EXPECT_EQ(_ui_krn_get_revert_target(btn_), row.target) << what;
+  }
+  EXPECT_EQ(_ui_krn_get_revert_dialog(btn_), lender_);
+  EXPECT_EQ(_ui_krn_get_revert_focus(t1), t2);
+  mgrdb_old_focus = nullptr;
+  ui_platform_neighbour_install(before);
+}
+
+TEST_F(RelationsTest, MenusToolBarsAndFocusability) {
+  const DBHandle pane = component(dlg_, "pane", 14);
+  const DBHandle item = component(pane, "item", 20);
+  const DBHandle flyout = component(pane, "flyout", 6);
+  const DBHandle flown = component(flyout, "flown", 20);
+  const DBHandle bar = component(layout_, "bar", 34);
+  const DBHandle tool = component(bar, "tool", 20);
+  const DBHandle none = DB_HANDLE_ERROR;
+  struct Place {
+    DBHandle component;
+    int in_menu;
+    DBHandle menu;
+    int in_toolbar;
+  } const places[] = {
+      {item, 1, pane, 0}, {flown, 1, pane, 0}, {tool, 0, none, 0}, {btn_, 0, none, 1}, {layout_, 0, none, 1},
+  };
+  for (const Place& row : places) {
+    DBHandle menu = 0, parent = 0;
+    EXPECT_EQ(_ui_krn_in_menu(row.component, &menu), row.in_menu) << row.component;
+    EXPECT_EQ(menu, row.menu) << row.component;
+    EXPECT_EQ(_ui_krn_in_toolbar(row.component, &parent), row.in_toolbar) << row.component;
+    EXPECT_EQ(parent, _ui_krn_get_parent(row.component)) << row.component;
+  }
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_in_menu(none, nullptr), -1); });
+  EXPECT_NE(err.find("_ui_krn_in_menu - failed to get parent of component"), std::string::npos) << err;
+
+  const DBHandle tab = component(layout_, "tab", 30);
+  const DBHandle cascade = component(layout_, "cascade", 2);
+  const char* two[] = {"one", "two"};
+  const char* one[] = {"one"};
+  set(tab, 34, 1);
+  for (const int pages : {67, 73}) {
+    int type = -1;
+    ASSERT_EQ(_ui_krn_attr_type_number(pages, &type), 0);
+    ASSERT_NE(db_add_value(tab, pages, type, nullptr, 0), DB_HANDLE_ERROR);
+  }
+  ASSERT_EQ(_ui_attr_modify(tab, 67, two, 2), 0);
+  struct Focusable {
+    const char* what;
+    std::function<void()> change;
+    DBHandle component;
+    int want;
+  } const rows[] = {
+      {"a push button", [] {}, btn_, 1},
+      {"a layout", [] {}, layout_, 0},
+      {"a decorated tab of two pages", [] {}, tab, 1},
+      {"one selectable page", [&] { ASSERT_EQ(_ui_attr_modify(tab, 73, one, 1), 0); }, tab, 0},
+      {"two selectable pages", [&] { ASSERT_EQ(_ui_attr_modify(tab, 73, two, 2), 0); }, tab, 1},
+      {"undecorated", [&] { set(tab, 34, 0); }, tab, 0},
+      {"insensitive", [&] { set(btn_, 5, 0); }, btn_, 0},
+      {"sensitive", [&] { set(btn_, 5, 1); }, btn_, 1},
+      {"no keyboard input", [&] { set(btn_, 201, 0); }, btn_, 0},
+      {"a cascade without activation or menu", [&] { set(cascade, 5, 1); }, cascade, 0},
+      {"a cascade that activates", [&] { set(cascade, 400, 1); }, cascade, 1},
+      {"an insensitive cascade with no live menu",
+       [&] {
+         set(cascade, 5, 0);
+         set(cascade, 547, 1);
+       },
+       cascade, 0},
+      {"an insensitive cascade with a live menu", [&] { set(cascade, 432, pane); }, cascade, 1},
+      {"in a menu pane that is no popup", [] {}, item, 1},
+      {"in a popup menu not managed",
+       [&] {
+         set(pane, 459, pane);
+         set(item, 459, pane);
+         set(pane, 313, 0);
+       },
+       item, 0},
+      {"managed without gallery handling", [&] { set(pane, 313, 1); }, item, 0},
+      {"with gallery handling", [&] { set(pane, 525, 1); }, item, 1},
+      {"a tool bar showing it", [&] { set(bar, 33, reinterpret_cast<intptr_t>("tool")); }, tool, 1},
+      {"a tool bar showing another",
+       [&] {
+         component(bar, "other", 20);
+         set(bar, 33, reinterpret_cast<intptr_t>("other"));
+       },
+       tool, 0},
+      {"in a hidden layout", [&] { set(layout_, 3, 0); }, cascade, 0},
+  };
+  for (const Focusable& row : rows) {
+    row.change();
+    EXPECT_EQ(_ui_krn_is_focusable(row.component), row.want) << row.what;
+  }
+}
+
+TEST_F(RelationsTest, AvailabilityFollowsSensitivityVisibilityAndTheDialog) {
+  const DBHandle vdlg = device("vdlg");
+  set(vdlg, 147, 1);
+  set(vdlg, 157, dlg_);
+  const DBHandle vbtn = component(vdlg, "vbtn", 20);
+  const DBHandle cascade = component(layout_, "cascade", 2);
+  const DBHandle gone = component(layout_, "_%gone", 20);
+  ASSERT_EQ(_ui_krn_add_to_device_hash(btn_), 0);
+  set(dlg_, 313, 1);
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+    DBHandle component;
+    int check, want;
+    const char* said;
+  } const rows[] = {
+      {"a plain button of a managed dialog", [] {}, btn_, 1, 1, ""},
+      {"the dialog not managed", [&] { set(dlg_, 313, 0); }, btn_, 1, 0, "is in an invisible ancestor"},
+      {"of a virtual dialog: the lender decides", [] {}, vbtn, 1, 0, "<dlg@dlg> is in an invisible ancestor"},
+      {"the lender managed", [&] { set(dlg_, 313, 1); }, vbtn, 1, 1, ""},
+      {"insensitive", [&] { set(btn_, 5, 0); }, btn_, 1, 0, "component <btn@dlg> is insensitive"},
+      {"an insensitive cascade that still activates",
+       [&] { set(cascade, 5, 0); set(cascade, 400, 1); set(cascade, 547, 1); }, cascade, 1, 1, ""},
+      {"hidden", [&] { set(btn_, 5, 1); set(btn_, 3, 0); }, btn_, 1, 0, "component <btn@dlg> is invisible"},
+      {"hidden, visibility not checked", [] {}, btn_, 0, 1, ""},
+      {"hidden but the default button", [&] { set(dlg_, 234, reinterpret_cast<intptr_t>("btn")); }, btn_, 1, 1,
+       "is invisible"},
+      {"in a hidden layout", [&] { set(btn_, 3, 1); set(layout_, 3, 0); }, btn_, 1, 0,
+       "component <layout@dlg> is in an invisible ancestor"},
+      {"always available", [&] { set(btn_, 204, 1); }, btn_, 1, 1, ""},
+      {"deleted", [] {}, gone, 1, 0, "is DELETED"},
+  };
+  for (const Row& row : rows) {
+    row.change();
+    const std::string err =
+        uir_stderr_of([&] { EXPECT_EQ(_ui_krn_is_available(row.component, row.check), row.want) << row.what; });
+    if (*row.said == 0) continue;
+    EXPECT_NE(err.find(row.said), std::string::npos) << row.what << ": " << err;
+  }
+}
+
+DBHandle mgrdb_deferred = DB_HANDLE_ERROR;
+int mgrdb_takes_input = 1;
+std::string mgrdb_wheel_call;
+
+TEST_F(RelationsTest, TheWheelGoesToAnAllowingAncestorOrTheWaitingFocus) {
+  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  fake._ui_focus_take_deferred = [] { return mgrdb_deferred; };
+  fake._ui_comp_accepts_input = [](DBHandle) { return mgrdb_takes_input; };
+  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  const DBHandle list = component(layout_, "list", 12);
+  const DBHandle text = component(layout_, "text", 32);
+  const DBHandle text_part = component(text, "part", 0x80 | 32);
+  const DBHandle docked = device("docked");
+  const DBHandle docked_btn = component(docked, "btn", 20);
+  set(docked, 587, dlg_);
+  _ui_krn_get_methods(layout_)->mousewheel = [](DBHandle c, int x, int y, int code, int amount) {
+    mgrdb_wheel_call = std::string(db_key_name(c)) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+                       std::to_string(code) + " " + std::to_string(amount);
+    return 7;
+  };
+  const DBHandle none = DB_HANDLE_ERROR;
+  constexpr int kLines = 0x10000;
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+    DBHandle under;
+    int code, amount;
+    DBHandle deferred, target;
+    int result;
+  } const rows[] = {
+      {"no wheel kind", [] {}, list, 3, 1, none, list, 0},
+      {"no amount", [] {}, list, kLines, 0, none, list, 0},
+      {"nobody allows it", [&] { set(list, 428, 0); }, list, kLines, 1, none, none, 0},
+      {"an allowing layout takes it", [&] { set(layout_, 428, 1); }, list, kLines, 2, none, layout_, 7},
+      {"not while the dialog refuses input", [] { mgrdb_takes_input = 0; }, list, kLines, 1, none, none, 0},
+      {"nor when insensitive", [&] { mgrdb_takes_input = 1; set(layout_, 5, 0); }, list, kLines, 1, none, none, 0},
+      {"an activatable cascade-sensitive one does", [&] { set(layout_, 547, 1); set(layout_, 400, 1); }, list,
+       kLines, 1, none, layout_, 7},
+      {"2 is not enough from below", [&] { set(layout_, 5, 1); set(layout_, 428, 2); set(text, 428, 2); }, list,
+       kLines, 1, none, none, 0},
+      {"2 takes it as the waiting focus", [] {}, list, kLines, 1, text, text, 1},
+      {"or as its owner", [] {}, list, kLines, 1, text_part, text, 1},
+      {"another waiting focus does not", [] {}, list, kLines, 1, btn_, none, 0},
+      {"a docked dialog passes it on", [&] { set(dlg_, 428, 1); }, docked_btn, kLines, 1, none, dlg_, 1},
+  };
+  for (const Row& row : rows) {
+    row.change();
+    mgrdb_deferred = row.deferred;
+    mgrdb_wheel_call.clear();
+    DBHandle target = 0;
+    EXPECT_EQ(_ui_krn_mousewheel(row.under, 4, 5, row.code, row.amount, &target), row.result) << row.what;
+    EXPECT_EQ(target, row.target) << row.what;
+  }
+  EXPECT_EQ(mgrdb_wheel_call, "");
+  set(dlg_, 428, 0);
+  set(layout_, 428, 1);
+  EXPECT_EQ(_ui_krn_mousewheel(list, 4, 5, kLines, 3, nullptr), 7);
+  EXPECT_EQ(mgrdb_wheel_call, "layout 4,5 65536 3");
+  mgrdb_deferred = DB_HANDLE_ERROR;
+  ui_platform_neighbour_install(before);
+}
+
+int mgrdb_notified(DBHandle, int id) { return id == 3 ? -1 : id; }
+
+TEST_F(RelationsTest, SmallQuestionsAboutAComponent) {
+  const DBHandle cascade = component(layout_, "cascade", 2);
+  const DBHandle browser = component(layout_, "browser", 1);
+  const DBHandle classless = db_add_subkey(layout_, "classless", DB_STORAGE_PLAIN);
+  const void* command = &command;
+  set(dlg_, 26, 300);
+  set(dlg_, 27, 1);
+  set(dlg_, 28, 2);
+  set(btn_, 28, 5);
+  // Word-sized values are stored from the word's address.
+  const auto put_word = [](DBHandle key, int id, const void* word) {
+    int type = -1;
+    ASSERT_EQ(_ui_krn_attr_type_number(id, &type), 0);
+    ASSERT_NE(db_add_value(key, id, type, &word, 0), DB_HANDLE_ERROR);
+  };
+  put_word(dlg_, 747, nullptr);
+  put_word(cascade, 747, command);
+  put_word(cascade, 297, command);
+  put_word(browser, 262, nullptr);
+  set(dlg_, 147, 1);
+  struct Row {
+    const char* what;
+    int got, want;
+  } const rows[] = {
+      {"realized", _ui_krn_is_realized(cascade), 1},
+      {"not realized", _ui_krn_is_realized(dlg_), 0},
+      {"sub-component", _ui_krn_is_sub_component(part_), 1},
+      {"not a sub-component", _ui_krn_is_sub_component(btn_), 0},
+      {"no component flags", _ui_krn_has_component_flags(btn_), 0},
+      {"has an attribute", _ui_krn_has_attr(dlg_, 26), 1},
+      {"lacks one", _ui_krn_has_attr(btn_, 26), 0},
+      {"virtual", _ui_krn_is_virtual(dlg_), 1},
+      {"not virtual", _ui_krn_is_virtual(lender_), 0},
+      {"container", _ui_krn_is_container_class(cascade), 1},
+      {"not a container", _ui_krn_is_container_class(browser), 0},
+      {"not private", _ui_krn_is_private_class(cascade), 0},
+      {"a class", _ui_krn_class_exists("Tab"), 1},
+      {"no class", _ui_krn_class_exists("Tabs"), 0},
+      {"the dialog class name", _ui_krn_is_dialog_class_name("Dialog"), 1},
+      {"another name", _ui_krn_is_dialog_class_name("Dialogs"), 0},
+      {"no name", _ui_krn_is_dialog_class_name(nullptr), 0},
+      {"a command", _ui_krn_has_commands(cascade), 1},
+      {"a null command", _ui_krn_has_commands(browser), 0},
+      {"help reset of the device", _ui_krn_help_reset(btn_), 1},
+      {"help timer of the device", _ui_krn_help_timer(btn_), 300},
+      {"own help type", _ui_krn_help_type(btn_), 5},
+      {"the device's help type", _ui_krn_help_type(layout_), 2},
+      {"no device", _ui_krn_help_timer(DB_HANDLE_ERROR), -1},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.got, row.want) << row.what;
+  const std::string err = uir_stderr_of([&] {
+    EXPECT_EQ(_ui_krn_is_realized(btn_), -1);
+    EXPECT_EQ(_ui_krn_is_private_class(classless), -1);
+    EXPECT_EQ(_ui_krn_modify_notify(btn_, 3), 0);
+    _ui_krn_get_methods(btn_)->modify_notify = mgrdb_notified;
+    EXPECT_EQ(_ui_krn_modify_notify(btn_, 5), 5);
+    EXPECT_EQ(_ui_krn_modify_notify(btn_, 3), -1);
+    EXPECT_EQ(_ui_krn_modify_notify(classless, 3), -1);
+  });
+  for (const char* said : {"_ui_krn_is_realized - failed to inquire UI_class_parts_Attr of device: btn@dlg",
+                           "_ui_krn_is_private_class - failed to get class id for component",
+                           "_ui_krn_modify_notify - failed to notify of modify: Visible, for component: btn@dlg",
+                           "_ui_krn_modify_notify - failed to get instance methods from component"}) {
+    EXPECT_NE(err.find(said), std::string::npos) << said << "\n" << err;
+  }
 }
 
 TEST_F(RelationsTest, ApplicationListsPlaceTheComponentInItsParentsGrid) {

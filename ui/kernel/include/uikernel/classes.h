@@ -77,7 +77,7 @@ struct ui_instance_methods {
   ui_method inquire_notify;
   ui_method validate;
   int (*get_size)(DBHandle component, int* size, const void* preferred);
-  ui_method mousewheel;
+  int (*mousewheel)(DBHandle target, int x, int y, int code, int amount);
   int (*get_nursery)(DBHandle component, DBHandle child, DBHandle* nursery);
   ui_method reposition;
   int (*child_enable_changed)(DBHandle container, DBHandle child);

@@ -35,7 +35,9 @@
   X(const char*, _ui_function_name, (const void* function), (function), ui_neutral_function_name) \
   X(DBHandle, _ui_comp_focus_child, (DBHandle device), (device), ui_neutral_focus_child) \
   X(DBHandle, _ui_focus_take_deferred, (), (), ui_neutral_focus_take_deferred) \
-  X(void, _ui_focus_apply_deferred, (), (), ui_neutral_focus_apply_deferred)
+  X(void, _ui_focus_apply_deferred, (), (), ui_neutral_focus_apply_deferred) \
+  X(void, _ui_focus_update, (DBHandle component), (component), ui_neutral_focus_update) \
+  X(int, _ui_comp_accepts_input, (DBHandle component), (component), ui_neutral_accepts_input)
 
 /// The platform back end's entries as the kernel reaches them.
 struct ui_platform_neighbour {
@@ -72,6 +74,10 @@ struct ui_platform_neighbour {
 // off, forgotten by the call; neutral for both: DB_HANDLE_ERROR.
 // _ui_focus_apply_deferred (): carries out a focus change put off; neutral:
 // none is ever put off.
+// _ui_focus_update (component): moves the window focus to the component;
+// neutral: there are no windows to move it between.
+// _ui_comp_accepts_input (component): 1 when the component's dialog takes
+// user input now; neutral: 1 for any component, 0 for DB_HANDLE_ERROR.
 #define UI_NEIGHBOUR_DECL(result, name, params, args, neutral) result name params;
 UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_DECL)
 #undef UI_NEIGHBOUR_DECL
