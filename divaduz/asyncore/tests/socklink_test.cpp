@@ -253,6 +253,23 @@ TEST(SockTransport, OpeningRefusalsAndAHeldClient) {
   ASSERT_TRUE(link_eventually([&] { return sink.pending.load() == 1; }));
   EXPECT_EQ(a->State(), BTK_COMM_PENDING);
   EXPECT_STREQ(a->StateName(), "CONNECTION_PENDING");
+  // Handed out later, from this thread, after the polls gave up their
+  // uses: the acceptor still takes the next client.
+  ASSERT_TRUE(link_eventually([&] {
+    a->Lock();
+    bool idle = a->Activations() == 0;
+    a->Unlock();
+    return idle;
+  }));
+  btkLinkImpl* held = nullptr;
+  ASSERT_EQ(a->MakeConnection(&held), 0);
+  a->HandedOut();
+  EXPECT_EQ(a->State(), BTK_COMM_IN_PROGRESS);
+  btkSocketStream next;
+  ASSERT_TRUE(next.Connect(btkNetAddress(static_cast<btkSockAcceptor*>(a)->Port(), "127.0.0.1"), btkTimeVal{10, 0}));
+  EXPECT_TRUE(link_eventually([&] { return sink.pending.load() == 2; })) << "the next client is taken";
+  held->Close();
+  held->Release();
   a->Fail(nullptr);
   ASSERT_TRUE(link_eventually([&] { return a->Handler() == nullptr; }));
   a->Release();
@@ -784,8 +801,22 @@ struct DirectReader : btkConnectionImpl::EventSink {
   std::mutex lock;
   std::vector<std::string> got;
   std::atomic<int> count{0}, ended{0}, errors{0}, closing{0};
+  std::atomic<int> locked_out{0};  // calls during which another thread could not take the connection
+  std::atomic<bool> probe_took{false};
+  std::thread prober;  // joined by the test
   int OnInput(btkConnectionImpl* c, void*) override {
     auto* conn = static_cast<btkSockConnection*>(c);
+    if (!prober.joinable()) {
+      // The sink runs with none of the connection's lock held: another
+      // thread takes it meanwhile (a sink with a lock of its own would
+      // otherwise invert the order).
+      prober = std::thread([this, conn] {
+        conn->Lock();
+        probe_took = true;
+        conn->Unlock();
+      });
+      if (!link_eventually([&] { return probe_took.load(); }, 2000)) ++locked_out;
+    }
     btkIStream* in = nullptr;
     int status = conn->OpenIStream(&in, nullptr, nullptr);
     if (status == 226) return ++ended, 0;
@@ -832,6 +863,9 @@ TEST_F(SockConnections, AnAsynchronousSinkReadsTheSocketDirectly) {
         << reader.count.load() << " of " << sent.size();
   }
   EXPECT_EQ(reader.errors.load(), 0);
+  ASSERT_TRUE(reader.prober.joinable());
+  reader.prober.join();
+  EXPECT_EQ(reader.locked_out.load(), 0) << "the sink ran under the connection's lock";
   {
     std::lock_guard<std::mutex> l(reader.lock);
     EXPECT_TRUE(reader.got == sent);
