@@ -878,6 +878,32 @@ TEST_F(SockConnections, AnAsynchronousSinkReadsTheSocketDirectly) {
   Finish(server);
 }
 
+// A sink slow to return from its input call.
+struct SlowInput : btkConnectionImpl::EventSink {
+  std::atomic<bool> inside{false};
+  int OnInput(btkConnectionImpl*, void*) override {
+    inside = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    inside = false;
+    return 0;
+  }
+};
+
+TEST_F(SockConnections, AReplacedSinkIsLetGoOnlyOnceItsCallEnds) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  SlowInput slow;
+  ConnectionEvents next;
+  ASSERT_TRUE(server->SetEventSink(&slow, false, nullptr));
+  send_message(client, "x");
+  ASSERT_TRUE(link_eventually([&] { return slow.inside.load(); }));
+  // Once the replacement answers, the caller may free the old sink.
+  ASSERT_TRUE(server->SetEventSink(&next, false, nullptr));
+  EXPECT_FALSE(slow.inside.load()) << "the replaced sink is still being called";
+  Finish(client);
+  Finish(server);
+}
+
 // Message i of a mixed run: every 100th goes over a side-band tunnel, a few
 // of those large; the rest are small messages on the main stream.
 size_t mixed_size(int i) {
