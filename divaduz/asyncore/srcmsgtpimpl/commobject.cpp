@@ -229,6 +229,13 @@ btkCommObjectImpl::SinkCall::~SinkCall() {
 
 bool btkCommObjectImpl::SetSink(btkCommEventSink* sink, bool asynchronous, btkEvHandler** handler) {
   if (sink == nullptr && handler == nullptr) return false;
+  // Calls already under way on other threads finish before a sink removed or
+  // replaced is let go, so that the caller may free it; this thread's own
+  // (a sink removing itself) go on.
+  auto wait_for_calls = [this] {
+    const int own = comm_sink_object == this ? comm_sink_depth : 0;
+    while (sink_calls_.load() > own) std::this_thread::yield();
+  };
   if (sink == nullptr) {
     {
       CommLocked l(this);
@@ -238,18 +245,18 @@ bool btkCommObjectImpl::SetSink(btkCommEventSink* sink, bool asynchronous, btkEv
       DetachEventHandler();
       sink_ = nullptr;
     }
-    // Calls already under way on other threads finish first, so that the
-    // caller may free the sink; this thread's own (a sink removing itself) go on.
-    const int own = comm_sink_object == this ? comm_sink_depth : 0;
-    while (sink_calls_.load() > own) std::this_thread::yield();
+    wait_for_calls();
     return true;
   }
-  btkEvHandler* given = handler != nullptr ? *handler : nullptr;
-  CommLocked l(this);
-  {
-    bool had_sink = sink_ != nullptr;
+  btkCommEventSink* replaced = nullptr;
+  const bool set = [&] {
+    btkEvHandler* given = handler != nullptr ? *handler : nullptr;
+    CommLocked l(this);
+    btkCommEventSink* old = sink_;
+    bool had_sink = old != nullptr;
     if (given != nullptr && given == handler_) {
       sink_ = sink;
+      replaced = old;
       return true;
     }
     if (had_sink) ReleaseHandler();
@@ -271,6 +278,7 @@ bool btkCommObjectImpl::SetSink(btkCommEventSink* sink, bool asynchronous, btkEv
       created = true;
     }
     sink_ = sink;
+    replaced = old;
     if (given == nullptr || (created && asynchronous)) btkEvStartDefault(handler_.load());
     if (created && handler != nullptr) {
       handler_.load()->AddRef();
@@ -278,7 +286,9 @@ bool btkCommObjectImpl::SetSink(btkCommEventSink* sink, bool asynchronous, btkEv
     }
     if (!had_sink) Use();
     return true;
-  }
+  }();
+  if (replaced != nullptr && replaced != sink) wait_for_calls();
+  return set;
 }
 
 // ---- instantiators -----------------------------------------------------------

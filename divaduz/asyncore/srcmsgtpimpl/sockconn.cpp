@@ -372,7 +372,11 @@ int btkSockConnection::NetworkReader() {
     // The user reads the socket stream itself, on the notification.
     do {
       Unuse();
+      // The sink runs on this thread at once: none of the lock may stay
+      // held, or a sink with a lock of its own inverts the order.
+      Unlock();
       InputReady(nullptr, true);
+      Lock();
       if (Status() != 0 || State() < BTK_COMM_IN_PROGRESS || reader_ == nullptr) break;
     } while (TryRead() == Peek::kData);
     status = State() == BTK_COMM_FINISHED ? 164 : Status();

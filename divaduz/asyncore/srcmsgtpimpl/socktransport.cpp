@@ -307,7 +307,12 @@ int btkSockAcceptor::MakeConnection(btkLinkImpl** out) {
 
 void btkSockAcceptor::HandedOut() {
   Lock();
-  if (State() >= BTK_COMM_IN_PROGRESS) SetState(BTK_COMM_IN_PROGRESS);
+  if (State() >= BTK_COMM_IN_PROGRESS) {
+    SetState(BTK_COMM_IN_PROGRESS);
+    // Handed out after the pending step (from another thread, later): the
+    // polls gave up their uses by then, so the next client is looked for here.
+    if (Activations() == 0) Use();
+  }
   Unlock();
 }
 

@@ -253,6 +253,23 @@ TEST(SockTransport, OpeningRefusalsAndAHeldClient) {
   ASSERT_TRUE(link_eventually([&] { return sink.pending.load() == 1; }));
   EXPECT_EQ(a->State(), BTK_COMM_PENDING);
   EXPECT_STREQ(a->StateName(), "CONNECTION_PENDING");
+  // Handed out later, from this thread, after the polls gave up their
+  // uses: the acceptor still takes the next client.
+  ASSERT_TRUE(link_eventually([&] {
+    a->Lock();
+    bool idle = a->Activations() == 0;
+    a->Unlock();
+    return idle;
+  }));
+  btkLinkImpl* held = nullptr;
+  ASSERT_EQ(a->MakeConnection(&held), 0);
+  a->HandedOut();
+  EXPECT_EQ(a->State(), BTK_COMM_IN_PROGRESS);
+  btkSocketStream next;
+  ASSERT_TRUE(next.Connect(btkNetAddress(static_cast<btkSockAcceptor*>(a)->Port(), "127.0.0.1"), btkTimeVal{10, 0}));
+  EXPECT_TRUE(link_eventually([&] { return sink.pending.load() == 2; })) << "the next client is taken";
+  held->Close();
+  held->Release();
   a->Fail(nullptr);
   ASSERT_TRUE(link_eventually([&] { return a->Handler() == nullptr; }));
   a->Release();
@@ -784,8 +801,22 @@ struct DirectReader : btkConnectionImpl::EventSink {
   std::mutex lock;
   std::vector<std::string> got;
   std::atomic<int> count{0}, ended{0}, errors{0}, closing{0};
+  std::atomic<int> locked_out{0};  // calls during which another thread could not take the connection
+  std::atomic<bool> probe_took{false};
+  std::thread prober;  // joined by the test
   int OnInput(btkConnectionImpl* c, void*) override {
     auto* conn = static_cast<btkSockConnection*>(c);
+    if (!prober.joinable()) {
+      // The sink runs with none of the connection's lock held: another
+      // thread takes it meanwhile (a sink with a lock of its own would
+      // otherwise invert the order).
+      prober = std::thread([this, conn] {
+        conn->Lock();
+        probe_took = true;
+        conn->Unlock();
+      });
+      if (!link_eventually([&] { return probe_took.load(); }, 2000)) ++locked_out;
+    }
     btkIStream* in = nullptr;
     int status = conn->OpenIStream(&in, nullptr, nullptr);
     if (status == 226) return ++ended, 0;
@@ -832,6 +863,9 @@ TEST_F(SockConnections, AnAsynchronousSinkReadsTheSocketDirectly) {
         << reader.count.load() << " of " << sent.size();
   }
   EXPECT_EQ(reader.errors.load(), 0);
+  ASSERT_TRUE(reader.prober.joinable());
+  reader.prober.join();
+  EXPECT_EQ(reader.locked_out.load(), 0) << "the sink ran under the connection's lock";
   {
     std::lock_guard<std::mutex> l(reader.lock);
     EXPECT_TRUE(reader.got == sent);
@@ -841,6 +875,32 @@ TEST_F(SockConnections, AnAsynchronousSinkReadsTheSocketDirectly) {
   ASSERT_TRUE(link_eventually([&] { return reader.closing.load() == 1; })) << "the peer's close is told";
   btkIStream* in = nullptr;
   EXPECT_EQ(server->OpenIStream(&in, nullptr, nullptr), 226);
+  Finish(server);
+}
+
+// A sink slow to return from its input call.
+struct SlowInput : btkConnectionImpl::EventSink {
+  std::atomic<bool> inside{false};
+  int OnInput(btkConnectionImpl*, void*) override {
+    inside = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    inside = false;
+    return 0;
+  }
+};
+
+TEST_F(SockConnections, AReplacedSinkIsLetGoOnlyOnceItsCallEnds) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  SlowInput slow;
+  ConnectionEvents next;
+  ASSERT_TRUE(server->SetEventSink(&slow, false, nullptr));
+  send_message(client, "x");
+  ASSERT_TRUE(link_eventually([&] { return slow.inside.load(); }));
+  // Once the replacement answers, the caller may free the old sink.
+  ASSERT_TRUE(server->SetEventSink(&next, false, nullptr));
+  EXPECT_FALSE(slow.inside.load()) << "the replaced sink is still being called";
+  Finish(client);
   Finish(server);
 }
 
