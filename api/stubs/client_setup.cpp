@@ -13,17 +13,21 @@
 #include "ctwcfun/oldconv.h"
 #include "fileaccess/zfaname.h"
 #include "plat/env.h"
+#include "plat/error.h"
 #include "plat/process.h"
 #include "plat/time.h"
 #include "plat/sysinfo.h"
 #include "zelapi/zel_callback_registry.h"
+#include "zelapi/zel_comm_log.h"
 #include "zelapi/zel_conn_table.h"
 #include "zelapi/zel_engine.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_peer_version.h"
 #include "zelapi/zel_rpc_setup.h"
+#include "zelapi/zel_session_manager.h"
 #include "zelapi/zel_session_start.h"
+#include "zelapi/zel_xdr.h"
 #include "zelapi/zel_xdr_dispatch.h"
 
 namespace {
@@ -34,6 +38,8 @@ constexpr int kSetupArgsMax = 2384;
 constexpr int kSetupResultMax = 2056;
 constexpr int kSetupWaitDefault = 200;
 constexpr int kSetupInvalidDir = -15;
+// The release the record layouts follow for a start by kind.
+constexpr int kSetupKindRelease = 30000;
 
 char16_t g_setup_text_root[kSetupPathChars];
 
@@ -44,6 +50,19 @@ int setup_wait_seconds() {
   const DWORD n = GetEnvironmentVariableA("WAIT_FRZELVO", text, sizeof text);
   if (n == 0 || n >= sizeof text) return kSetupWaitDefault;
   return std::atoi(text);
+}
+
+// The application with the start argument as its only argument, in the
+// background; no shell sees the text root.
+bool setup_run(const char* exe, const char* argument) {
+  plat::ChildStart child;
+  child.program = exe;
+  child.search_path = std::strchr(exe, '/') == nullptr;
+  child.args = {exe, argument};
+  const long pid = plat::start_child(child);
+  if (pid < 0) return false;
+  plat::release_child(pid);
+  return true;
 }
 
 }  // namespace
@@ -121,18 +140,25 @@ int make_rpc_start_arg(char* out) {
   return 0;
 }
 
-int wait_for_zelvo() {
+int wait_for_zelvo(int first) {
   const int seconds = setup_wait_seconds();
   const ULONGLONG start = GetTickCount64();
   set_frnpgm_ready(0);
   for (;;) {
+    // An application started after us asks for its session first; one that
+    // was there before gets our request again on every round.
+    if (first == 0 && !fake_session_request()) return 0;
+    zel_comm_log(1, 2, "wait_for_zelvo", "going to call app_service_peer_call");
     if (app_service_peer_call(seconds, 0, seconds, 0) == 0) return 0;
     char version[12] = {};
     char build[12] = {};
     get_peer_version_text(version, build);
     if (std::strcmp(version, "0") == 0) return 0;
     if (get_frnpgm_ready() != 0) return 1;
-    if (GetTickCount64() - start >= static_cast<ULONGLONG>(seconds) * 1000) return 0;
+    if (GetTickCount64() - start >= static_cast<ULONGLONG>(seconds) * 1000) {
+      zel_comm_log(1, 2, "wait_for_zelvo", "app_service_peer_call timed out");
+      return 0;
+    }
   }
 }
 
@@ -147,17 +173,26 @@ int ZelvoStart(const char* exe, const char* text_path) {
     std::printf("Data...\n\texe path: '%s'\n\ttext path: '%s'\n", exe, argument);
     std::printf("Done displaying data\n");
   }
-  plat::ChildStart child;
-  child.program = exe;
-  child.search_path = std::strchr(exe, '/') == nullptr;
-  child.args = {exe, argument};
-  const long pid = plat::start_child(child);
-  if (pid < 0) return 0;
-  plat::release_child(pid);
-  const int result = wait_for_zelvo();
+  if (!setup_run(exe, argument)) return 0;
+  const int result = wait_for_zelvo(1);
   if (mask & 1) {
     std::printf("Foreign program : [ZelvoStart] (Done)\n");
     std::printf("----------------------------------------------\n");
   }
   return result;
+}
+
+int ZelvoStartKind(const char* exe, int kind) {
+  if (exe == nullptr || (kind != ZEL_START_KIND_LATER && kind != ZEL_START_KIND_FIRST)) return 0;
+  if (async_start_setup(".") == 0) return 0;
+  set_cur_frnpgm_version(kSetupKindRelease);
+  char argument[ZEL_START_ARG_SIZE];
+  if (make_rpc_start_arg(argument) != 0) return 0;
+  char debug[8];
+  if (GetEnvironmentVariableA("DEBUG_JAW", debug, sizeof debug) != 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND) {
+    std::printf("Start zelvo w/ arg: '%s'\n", argument);
+  } else if (!setup_run(exe, argument)) {
+    return 0;
+  }
+  return wait_for_zelvo(kind == ZEL_START_KIND_FIRST ? 1 : 0);
 }

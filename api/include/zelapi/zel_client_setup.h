@@ -25,11 +25,22 @@ int async_start_setup(const char* text_path);
 /// does not fit.
 int make_rpc_start_arg(char* out);
 /// Waits for the CAD application's call-back (user_initialize raising the
-/// ready flag) at most WAIT_FRZELVO seconds (default 200). 1 when it came;
-/// 0 when the time ran out or the peer reported version "0".
-int wait_for_zelvo();
+/// ready flag) at most WAIT_FRZELVO seconds (default 200). Unless first,
+/// every round first queues the session request again in this process's
+/// message module (fake_session_request) and fails when that fails. 1 when
+/// it came; 0 when the time ran out or the peer reported version "0".
+int wait_for_zelvo(int first);
 /// Starts the CAD application exe (a name without '/' is looked up in PATH)
 /// with the start argument as its only argument, and waits for it. 1 when
 /// it called back; 0 when the set-up, the start or the wait failed; -15
 /// when the start argument does not fit.
 int ZelvoStart(const char* exe, const char* text_path);
+
+/// Start kinds: the application asks for its session first, or later.
+constexpr int ZEL_START_KIND_LATER = 17;
+constexpr int ZEL_START_KIND_FIRST = 18;
+/// Sets up with the text path ".", makes the record layouts follow release
+/// 30000, starts exe like ZelvoStart (or, with DEBUG_JAW set, only prints
+/// "Start zelvo w/ arg: '<argument>'") and waits (first for
+/// ZEL_START_KIND_FIRST). 0 at once for another kind.
+int ZelvoStartKind(const char* exe, int kind);

@@ -28,6 +28,7 @@
 #include "zelapi/zel_peer_version.h"
 #include "zelapi/zel_session_api.h"
 #include "zelapi/zel_session_start.h"
+#include "zelapi/zel_xdr.h"
 #include "zelapi/zel_xdr_dispatch.h"
 
 namespace {
@@ -523,4 +524,26 @@ TEST_F(StandInSession, SynchronizedExecutionRunsDuringTheCall) {
     EXPECT_EQ(err.text(), "exec_sync_function: stack is empty\n");
   }
   set_knobs("");
+}
+
+// The start by kind sets up from the current directory and lays records out
+// for release 30000; with DEBUG_JAW it only shows the argument it would
+// pass, and the wait then runs out.
+TEST_F(StandInSession, StartByKindOnlyShowsItsArgumentWhenDebugging) {
+  ASSERT_EQ(started_, 1);
+  zvt::ScopedEnv wait("WAIT_FRZELVO", "1");
+  zvt::ScopedEnv debug("DEBUG_JAW", "");
+  const int release = get_cur_frnpgm_version();
+  std::string shown;
+  {
+    zvt::CaptureStd out(1);
+    EXPECT_EQ(ZelvoStartKind("/nonexistent/zelvo", ZEL_START_KIND_FIRST), 0);
+    shown = out.text();
+  }
+  EXPECT_EQ(set_cur_frnpgm_version(release), 30000);
+  char arg[ZEL_START_ARG_SIZE];
+  ASSERT_EQ(make_rpc_start_arg(arg), 0);
+  EXPECT_EQ(shown, std::string("Start zelvo w/ arg: '") + arg + "'\n");
+  EXPECT_EQ(peer_narrow(client_text_root()), std::filesystem::current_path().string());
+  ASSERT_EQ(async_start_setup(root_.c_str()), 1);
 }
