@@ -547,3 +547,9 @@ TEST(ClientSetup, WaitAndStartKindsGiveUpEarly) {
   }
   EXPECT_EQ(ZelvoStartKind(nullptr, ZEL_START_KIND_FIRST), 0);
 }
+
+TEST(ClientSetup, FailedConnectionSetUpsBecomeApiStatuses) {
+  const int rows[][2] = {{101, -33}, {102, -23}, {103, -39}, {104, -25}, {105, -48},
+                         {106, -24}, {107, -25}, {0, -11},   {100, -11}, {108, -11}};
+  for (const auto& r : rows) EXPECT_EQ(connect_setup_status(r[0]), r[1]) << r[0];
+}
