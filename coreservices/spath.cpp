@@ -189,6 +189,33 @@ const WCHAR* zel_search_component_get_path(const WCHAR* name) {
 
 int zel_search_workspace_is_set() { return zel_search_component_get_path(u"PDM_WORKSPACE") != nullptr ? 1 : 0; }
 
+namespace {
+
+// Slots by number; only the numbers below name a path.
+WCHAR g_numbered_paths[SEARCH_PATH_RESOURCE + 1][SEARCH_PATH_SIZE];
+
+bool numbered_path_known(int kind) {
+  return kind == SEARCH_PATH_TEXT || kind == SEARCH_PATH_MENUS || kind == SEARCH_PATH_FULLHELP ||
+         kind == SEARCH_PATH_RESOURCE;
+}
+
+}  // namespace
+
+int set_search_path(int kind, const WCHAR* path) {
+  if (!numbered_path_known(kind)) return SEARCH_ERR_BAD_ARG;
+  const size_t n = path != nullptr ? WTraits::length(path) : 0;
+  if (n >= SEARCH_PATH_SIZE) return SEARCH_ERR_BAD_ARG;
+  if (n != 0) WTraits::copy(g_numbered_paths[kind], path, n);
+  g_numbered_paths[kind][n] = 0;
+  return 0;
+}
+
+int get_search_path(int kind, WCHAR* out) {
+  if (out == nullptr || !numbered_path_known(kind)) return SEARCH_ERR_BAD_ARG;
+  WTraits::copy(out, g_numbered_paths[kind], WTraits::length(g_numbered_paths[kind]) + 1);
+  return 0;
+}
+
 int init_or_clear_path_match_info(search_path_match** list_ref, int take) {
   if (list_ref == nullptr) {
     dbg_err_crash("init_or_clear_path_match_info", "NULL ptr");

@@ -8,6 +8,7 @@
 
 #include "coreservices/coreutil.h"
 #include "coreservices/runmode.h"
+#include "coreservices/spath.h"
 #include "coreservices/zelfunc.h"
 #include "ctwcfun/lang.h"
 #include "intl/conv.h"
@@ -116,19 +117,24 @@ int set_frnpgm_text_paths(const char16_t* exe_path, const char16_t* text_root, i
   fits = start_path(g_exe_path, exe_path, "") && fits;
   if (language == kNoLanguage) return fits ? 1 : kInvalidDir;
   char16_t lang_dir[kPathChars];
+  char16_t help_dir[kPathChars];
   if (!fits) {
   } else if (start_language_dir(lang_dir, language) || start_language_dir(lang_dir, 6)) {
     fits = start_path(g_text_dir, lang_dir, "") && start_path(g_menus_dir, lang_dir, "/menus") &&
-           start_path(g_resource_dir, lang_dir, "/resource");
+           start_path(help_dir, lang_dir, "/fullhelp") && start_path(g_resource_dir, lang_dir, "/resource");
   } else {
     fits = start_path(g_text_dir, g_text_root, "/text") && start_path(g_menus_dir, g_text_root, "/text/menus") &&
-           start_path(g_resource_dir, g_text_root, "/text/resource");
+           start_path(help_dir, g_text_root, "/fullhelp") && start_path(g_resource_dir, g_text_root, "/text/resource");
   }
   // A root whose directories would be cut derives none.
   if (!fits) {
     g_text_dir[0] = g_menus_dir[0] = g_resource_dir[0] = 0;
     return kInvalidDir;
   }
+  set_search_path(SEARCH_PATH_TEXT, g_text_dir);
+  set_search_path(SEARCH_PATH_MENUS, g_menus_dir);
+  set_search_path(SEARCH_PATH_FULLHELP, help_dir);
+  set_search_path(SEARCH_PATH_RESOURCE, g_resource_dir);
   return ZelUIResourcepathStore(g_resource_dir) == 0 ? 1 : 0;
 }
 

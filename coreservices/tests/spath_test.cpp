@@ -127,6 +127,40 @@ TEST(SearchComponents, WorkspaceIsSet) {
   EXPECT_EQ(zel_search_workspace_is_set(), 1);
 }
 
+// Only the four numbers name a path; a path is kept as given, and one too
+// long for its slot leaves the slot as it was.
+TEST(SearchComponents, NumberedPathsKeepWhatWasSet) {
+  const std::u16string longest(SEARCH_PATH_SIZE - 1, u'p');
+  const std::u16string too_long = longest + u"q";
+  const struct {
+    int kind;
+    const WCHAR* path;
+    int want_set;
+    std::u16string want_get;  // "<bad>" when the number is refused
+  } rows[] = {
+      {SEARCH_PATH_TEXT, u"/cad/text/usascii", 0, u"/cad/text/usascii"},
+      {SEARCH_PATH_MENUS, u"rel/menus", 0, u"rel/menus"},
+      {SEARCH_PATH_FULLHELP, longest.c_str(), 0, longest},
+      {SEARCH_PATH_FULLHELP, too_long.c_str(), SEARCH_ERR_BAD_ARG, longest},
+      {SEARCH_PATH_RESOURCE, nullptr, 0, u""},
+      {3, u"/x", SEARCH_ERR_BAD_ARG, u"<bad>"},
+      {0, u"/x", SEARCH_ERR_BAD_ARG, u"<bad>"},
+      {8, u"/x", SEARCH_ERR_BAD_ARG, u"<bad>"},
+      {-1, u"/x", SEARCH_ERR_BAD_ARG, u"<bad>"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.kind);
+    EXPECT_EQ(set_search_path(r.kind, r.path), r.want_set);
+    WCHAR out[SEARCH_PATH_SIZE] = u"#";
+    const int got = get_search_path(r.kind, out);
+    EXPECT_EQ(got == 0 ? std::u16string(out) : u"<bad>", r.want_get);
+  }
+  WCHAR out[SEARCH_PATH_SIZE];
+  EXPECT_EQ(get_search_path(SEARCH_PATH_TEXT, out), 0);
+  EXPECT_EQ(std::u16string(out), u"/cad/text/usascii") << "a later number leaves the others alone";
+  EXPECT_EQ(get_search_path(SEARCH_PATH_TEXT, nullptr), SEARCH_ERR_BAD_ARG);
+}
+
 int g_changes = 0;
 void on_change(int, void*) { ++g_changes; }
 

@@ -18,6 +18,20 @@ const char16_t* client_text_root();
 /// callback registry, sets up the serving side of type index 0 (transient
 /// program) and switches it to asynchronous. 1, or 0.
 int async_start_setup(const char* text_path);
+/// Keeps the text root of a connection to a running application (255
+/// characters at most; a longer one is not taken).
+void set_connection_text_root(const char* root);
+/// Before connecting to a running application: takes the connection's
+/// text root as the client text root, registers call type 4 (the open
+/// request of function 3, function 4 without argument, no replies; every
+/// function of call type 14 refused with "svczeldev- function not
+/// advertised"), then sets up as async_start_setup does. 0, or the set-up's
+/// status mapped by connect_setup_status. The instance index changes
+/// nothing: no other instance is ever running.
+int async_connect_setup(int instance);
+/// A failed set-up's status as an API status: 101 -33, 102 -23, 103 -39,
+/// 104 -25, 105 -48, 106 -24, 107 -25, anything else -11.
+int connect_setup_status(int status);
 /// "-rpc:HOST:PROGRAM:TEXTROOT:-1" into out (ZEL_START_ARG_SIZE bytes) when
 /// type index 0 is asynchronous, else the empty text. It travels as one
 /// argument of its own, never through a shell, so a text root with blanks
@@ -25,11 +39,22 @@ int async_start_setup(const char* text_path);
 /// does not fit.
 int make_rpc_start_arg(char* out);
 /// Waits for the CAD application's call-back (user_initialize raising the
-/// ready flag) at most WAIT_FRZELVO seconds (default 200). 1 when it came;
-/// 0 when the time ran out or the peer reported version "0".
-int wait_for_zelvo();
+/// ready flag) at most WAIT_FRZELVO seconds (default 200). Unless first,
+/// every round first queues the session request again in this process's
+/// message module (fake_session_request) and fails when that fails. 1 when
+/// it came; 0 when the time ran out or the peer reported version "0".
+int wait_for_zelvo(int first);
 /// Starts the CAD application exe (a name without '/' is looked up in PATH)
 /// with the start argument as its only argument, and waits for it. 1 when
 /// it called back; 0 when the set-up, the start or the wait failed; -15
 /// when the start argument does not fit.
 int ZelvoStart(const char* exe, const char* text_path);
+
+/// Start kinds: the application asks for its session first, or later.
+constexpr int ZEL_START_KIND_LATER = 17;
+constexpr int ZEL_START_KIND_FIRST = 18;
+/// Sets up with the text path ".", makes the record layouts follow release
+/// 30000, starts exe like ZelvoStart (or, with DEBUG_JAW set, only prints
+/// "Start zelvo w/ arg: '<argument>'") and waits (first for
+/// ZEL_START_KIND_FIRST). 0 at once for another kind.
+int ZelvoStartKind(const char* exe, int kind);

@@ -28,6 +28,7 @@
 #include "zelapi/zel_peer_version.h"
 #include "zelapi/zel_session_api.h"
 #include "zelapi/zel_session_start.h"
+#include "zelapi/zel_xdr.h"
 #include "zelapi/zel_xdr_dispatch.h"
 
 namespace {
@@ -523,4 +524,69 @@ TEST_F(StandInSession, SynchronizedExecutionRunsDuringTheCall) {
     EXPECT_EQ(err.text(), "exec_sync_function: stack is empty\n");
   }
   set_knobs("");
+}
+
+// The start by kind sets up from the current directory and lays records out
+// for release 30000; with DEBUG_JAW it only shows the argument it would
+// pass, and the wait then runs out.
+TEST_F(StandInSession, StartByKindOnlyShowsItsArgumentWhenDebugging) {
+  ASSERT_EQ(started_, 1);
+  zvt::ScopedEnv wait("WAIT_FRZELVO", "1");
+  zvt::ScopedEnv debug("DEBUG_JAW", "");
+  const int release = get_cur_frnpgm_version();
+  std::string shown;
+  {
+    zvt::CaptureStd out(1);
+    EXPECT_EQ(ZelvoStartKind("/nonexistent/zelvo", ZEL_START_KIND_FIRST), 0);
+    shown = out.text();
+  }
+  EXPECT_EQ(set_cur_frnpgm_version(release), 30000);
+  char arg[ZEL_START_ARG_SIZE];
+  ASSERT_EQ(make_rpc_start_arg(arg), 0);
+  EXPECT_EQ(shown, std::string("Start zelvo w/ arg: '") + arg + "'\n");
+  EXPECT_EQ(peer_narrow(client_text_root()), std::filesystem::current_path().string());
+  ASSERT_EQ(async_start_setup(root_.c_str()), 1);
+}
+
+// Before connecting to a running application: the connection's text root
+// becomes the client's, call type 4 marshals the open and the close, this
+// side serves nothing of call type 14, and a second set-up takes as well.
+TEST_F(StandInSession, ConnectionSetUpRegistersTheConnectionCalls) {
+  ASSERT_EQ(started_, 1);
+  const std::string too_long(ZEL_START_ARG_SIZE, 'r');
+  set_connection_text_root("/conn root");
+  set_connection_text_root(too_long.c_str());
+  for (int instance : {-1, 0}) {
+    SCOPED_TRACE(instance);
+    set_rpc_entry_async_flag(0, 0);
+    EXPECT_EQ(async_connect_setup(instance), 0);
+    EXPECT_EQ(get_rpc_entry_async_flag(0), 1);
+    EXPECT_EQ(peer_narrow(client_text_root()), "/conn root");
+  }
+  const xdr_generator request = get_request_xdr_generator(4, 0);
+  const xdr_generator reply = get_reply_xdr_generator(4, 0);
+  ASSERT_NE(request, nullptr);
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(request(3), xdr_session_open_request);
+  for (int function : {3, 4}) {
+    EXPECT_NE(request(function), nullptr) << function;
+    EXPECT_NE(reply(function), nullptr) << function;
+  }
+  EXPECT_EQ(request(5), nullptr);
+  EXPECT_EQ(reply(2), nullptr);
+  const service_generator service = service_fcn_generator(14, 0);
+  ASSERT_NE(service, nullptr);
+  for (int function : {1, 3, 999}) {
+    const service_fn routine = service(function);
+    ASSERT_NE(routine, nullptr);
+    int released = 0;
+    auto count = [](void* input, service_release_context*) { ++*static_cast<int*>(input); };
+    void* output = nullptr;
+    service_output_release* output_release = nullptr;
+    zvt::CaptureStd err(2);
+    EXPECT_EQ(routine(&released, count, nullptr, &output, &output_release), 0);
+    EXPECT_EQ(err.text(), "svczeldev- function not advertised \n");
+    EXPECT_EQ(released, 1);
+  }
+  ASSERT_EQ(async_start_setup(root_.c_str()), 1);
 }

@@ -9,13 +9,16 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "coreservices/spath.h"
 #include "coreservices/zelfunc.h"
 #include "testkit/capture.h"
 #include "testkit/env.h"
 #include "zelapi/zel_callback_registry.h"
 #include "zelapi/zel_client_setup.h"
+#include "zelapi/zel_comm_log.h"
 #include "zelapi/zel_conn_table.h"
 #include "testkit/tempdir.h"
 #include "zelapi/zel_launcher_api.h"
@@ -282,12 +285,13 @@ TEST(SessionStart, TextPathsFromTheRoot) {
     const char* made;      // directory made under the root, or null
     int language;
     const char* text_dir;  // expected under the root; null: none derived
+    const char* help_dir;  // likewise, the full help
   } rows[] = {
-      {"text/german", 3, "/text/german"},
-      {"text/usascii", 3, "/text/usascii"},
-      {"text", 3, "/text"},
-      {nullptr, 0, "/text"},
-      {"text/german", -2, nullptr},
+      {"text/german", 3, "/text/german", "/text/german/fullhelp"},
+      {"text/usascii", 3, "/text/usascii", "/text/usascii/fullhelp"},
+      {"text", 3, "/text", "/fullhelp"},
+      {nullptr, 0, "/text", "/fullhelp"},
+      {"text/german", -2, nullptr, nullptr},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.language);
@@ -308,6 +312,16 @@ TEST(SessionStart, TextPathsFromTheRoot) {
     EXPECT_EQ(std::u16string(get_frnpgm_text_dir()), dir);
     EXPECT_EQ(std::u16string(get_frnpgm_menus_dir()), dir + u"/menus");
     EXPECT_EQ(std::u16string(get_frnpgm_resource_dir()), dir + u"/resource");
+    // The same directories under their search-path numbers.
+    const std::pair<int, std::u16string> numbered[] = {{SEARCH_PATH_TEXT, dir},
+                                                       {SEARCH_PATH_MENUS, dir + u"/menus"},
+                                                       {SEARCH_PATH_FULLHELP, wroot + start_wide(r.help_dir)},
+                                                       {SEARCH_PATH_RESOURCE, dir + u"/resource"}};
+    for (const auto& [kind, want] : numbered) {
+      char16_t got[SEARCH_PATH_SIZE] = u"#";
+      EXPECT_EQ(get_search_path(kind, got), 0);
+      EXPECT_EQ(std::u16string(got), want) << kind;
+    }
   }
 }
 
@@ -486,4 +500,56 @@ TEST(ClientSetup, RootsWhoseDirectoriesDoNotFitAreRefused) {
     EXPECT_EQ(std::u16string(get_frnpgm_text_dir()), u"");
     EXPECT_EQ(std::u16string(get_frnpgm_resource_dir()), u"");
   }
+}
+
+// A wait for an application that was there before queues the session
+// request again in this process's message module first: without a module
+// it gives up at once, not after WAIT_FRZELVO. A start kind other than the
+// two is refused before anything is set up or printed.
+TEST(ClientSetup, WaitAndStartKindsGiveUpEarly) {
+  const struct {
+    int first;
+    const char* seconds;
+    const char* want;  // the lines of wait_for_zelvo and of the request, in order
+  } rows[] = {
+      {0, "60", "fake_session_request: Failed to get message module channel\n"},
+      {1, "0", "wait_for_zelvo: going to call app_service_peer_call\nwait_for_zelvo: app_service_peer_call timed out\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.first);
+    zvt::TempDir logs("setuplog");
+    {
+      zvt::ScopedEnv wait("WAIT_FRZELVO", r.seconds);
+      zvt::ScopedEnv log("ZEL_NET_LOG", logs.path().c_str());
+      zel_comm_log_restart();
+      zel_log_status_update(3, 1, 0, zel_comm_log_stream(), "test", "");
+      EXPECT_EQ(wait_for_zelvo(r.first), 0);
+      zel_comm_log_restart();
+    }
+    zel_comm_log_restart();
+    std::string text;
+    for (const auto& f : std::filesystem::directory_iterator(logs.path()))
+      text += logs.read(f.path().filename().string());
+    std::string lines;
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = text.substr(at, end + 1 - at);
+      const size_t from = line.find(" < ");
+      if (from == std::string::npos) continue;
+      const std::string said = line.substr(from + 3);
+      if (said.rfind("wait_for_zelvo", 0) == 0 || said.rfind("fake_session_request", 0) == 0) lines += said;
+    }
+    EXPECT_EQ(lines, r.want) << text;
+  }
+  for (int kind : {0, 16, 19}) {
+    zvt::CaptureStd out(1);
+    EXPECT_EQ(ZelvoStartKind("true", kind), 0) << kind;
+    EXPECT_EQ(out.text(), "");
+  }
+  EXPECT_EQ(ZelvoStartKind(nullptr, ZEL_START_KIND_FIRST), 0);
+}
+
+TEST(ClientSetup, FailedConnectionSetUpsBecomeApiStatuses) {
+  const int rows[][2] = {{101, -33}, {102, -23}, {103, -39}, {104, -25}, {105, -48},
+                         {106, -24}, {107, -25}, {0, -11},   {100, -11}, {108, -11}};
+  for (const auto& r : rows) EXPECT_EQ(connect_setup_status(r[0]), r[1]) << r[0];
 }

@@ -76,6 +76,23 @@ void zel_search_component_refresh(search_component* component);
 /// 1 when "PDM_WORKSPACE" exists with a non-empty path.
 int zel_search_workspace_is_set();
 
+// ---- numbered search paths --------------------------------------------------
+
+/// The numbered paths a client of the CAD application keeps for its own
+/// files: its text directory, menus, full help and resources.
+constexpr int SEARCH_PATH_TEXT = 1;
+constexpr int SEARCH_PATH_MENUS = 2;
+constexpr int SEARCH_PATH_FULLHELP = 4;
+constexpr int SEARCH_PATH_RESOURCE = 7;
+
+/// Keeps path (as given; null counts as empty) under the number kind.
+/// 0, or SEARCH_ERR_BAD_ARG for another number or a path of 260 units or
+/// more (nothing changes then).
+int set_search_path(int kind, const WCHAR* path);
+/// The path kept under kind into out (SEARCH_PATH_SIZE units; empty when
+/// none was set). 0, or SEARCH_ERR_BAD_ARG for another number or no out.
+int get_search_path(int kind, WCHAR* out);
+
 // ---- path-match lists -------------------------------------------------------
 
 /// One directory already searched.
