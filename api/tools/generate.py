@@ -803,9 +803,11 @@ def stub_text(gen, number, fname, a, b):
         body.append('  %s out = 0;' % b.struct)
     else:
         body.append('  %s out{};' % b.struct)
-    if a is not None:
+    if a is not None and a.scalar:
+        body.append('  %s;' % a.members[0][1].decl('in'))
+    elif a is not None:
         body.append('  %s in;' % a.struct)
-        body += fill
+    body += fill
     body.append('  if (!STUBCALL(%d, %s, &out)) return ZEL_TK_COMM_ERROR;'
                 % (number, '&in' if a is not None else 'nullptr'))
     body += copy
