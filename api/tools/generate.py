@@ -679,6 +679,7 @@ def collect(gen, idl_dir, ranges):
 SCALARS = {'int32_t', 'uint32_t', 'int16_t', 'uint16_t', 'char', 'unsigned char', 'float',
            'double'}
 # Field ops of texts copied with the cutting copy (at most N-1 characters, terminated).
+PUBLIC_HEADER = 'zel_launcher_api.h'
 CUT_TEXTS = {'WTEXT': 'safe_wcsncpy', 'CHARBUF': 'safe_strncpy', 'TEXT': 'safe_strncpy'}
 
 
@@ -823,8 +824,12 @@ def taken_names(header_dir, idl_dir):
     names = set()
     for path in glob.glob(os.path.join(header_dir, '*.h')):
         with open(path, encoding='utf-8') as fh:
-            for m in re.finditer(r'\b(\w+?)(?:_clnt)?\(', fh.read()):
-                names.add(m.group(1))
+            text = fh.read()
+        # a stub written by hand takes its function; the public prototypes of
+        # the launcher's header are met by the generated entries
+        names.update(re.findall(r'\b(\w+)_clnt\(', text))
+        if os.path.basename(path) != PUBLIC_HEADER:
+            names.update(re.findall(r'\b(\w+)\(', text))
     local = os.path.join(idl_dir, 'local.idl')
     if os.path.exists(local):
         for line in open(local, encoding='utf-8'):
