@@ -213,6 +213,8 @@ const GenStubCase kGenStubCases[] = {
     {"shared pair record", ZEL_TK_COMM_ERROR, [](int32_t*, double* p) { return ZelWindowSizeGet(3, p, p + 1); }},
     {"three points", ZEL_TK_COMM_ERROR,
      [](int32_t*, double* p) { return ZelCurveXyzdataEval(7, 0.5, p, p + 3, p + 6); }},
+    {"null texts travel as empty ones", ZEL_TK_COMM_ERROR,
+     [](int32_t*, double*) { return ZelUICascadebuttonAttachBottom(nullptr, nullptr); }},
     {"no argument record", ZEL_TK_COMM_ERROR,
      [](int32_t* v, double*) { return ZelMdlCurrentGet(reinterpret_cast<uint32_t*>(v)); }},
 };
