@@ -18,7 +18,6 @@ int ZelObjectwindowCreate(const char16_t* name, ZelMdlType type, int* window_id)
   return ZelObjectwindowCreate_clnt(name, type, window_id);
 }
 int ZelWindowCurrentGet(int* window_id) { return ZelWindowCurrentGet_clnt(window_id); }
-int ZelWindowCurrentSet(int window_id) { return ZelWindowCurrentSet_clnt(window_id); }
 int ZelWindowActivate(int window_id) { return ZelWindowActivate_clnt(window_id); }
 int ZelWindowBrowserSizeSet(int window_id, double size) {
   return ZelWindowBrowserSizeSet_clnt(window_id, size);

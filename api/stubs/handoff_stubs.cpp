@@ -98,12 +98,6 @@ int ZelWindowCurrentGet_clnt(int* window_id) {
   return out.status;
 }
 
-int ZelWindowCurrentSet_clnt(int window_id) {
-  int32_t status = 0;
-  if (!stub_call(1181, &window_id, &status)) return ZEL_TK_COMM_ERROR;
-  return status;
-}
-
 int ZelWindowActivate_clnt(int window_id) {
   int32_t status = 0;
   if (!stub_call(1462, &window_id, &status)) return ZEL_TK_COMM_ERROR;

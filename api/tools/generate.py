@@ -13,7 +13,11 @@ and for the shared routines of shared.idl it writes, into OUT_DIR:
                          field descriptors per record and the thin named
                          wrappers that hand it to the record interpreter;
   zel_gen_rows.cpp       the table of generated rows (number, direction,
-                         routine, record size) the checks walk.
+                         routine, record size) the checks walk;
+  zel_gen_stubs.h        the client stubs <Name>_clnt and the public entries
+                         (C linkage) of the functions whose records are all
+                         generated or shared;
+  zel_gen_stubs_K.cpp    the stubs and entries, some 400 to a file.
 
 Routines the marshalling core already declares (its shared records and the
 records of the session hand-off written by hand) are called, never emitted
@@ -36,6 +40,7 @@ TABLE_RE = re.compile(r'^(gen1|gen2)-(\d{4})-(\d{4})\.idl$')
 PROTO_RE = re.compile(r'^int (xdr_\w+)\(XDR\* \w+, ([\w:]+)(\*|\* const|\(\*)?\s*(\(\*\))?\s*(\w+)'
                       r'(\)\[\d+\])?\);')
 STRUCT_RE = re.compile(r'^struct (\w+) \{')
+MEMBER_RE = re.compile(r'^  ((?:unsigned )?\w+)(\*?) (\w+)((?:\[\d+\])*);')
 
 # Words of four bytes: record member type, field op, element routine.
 WORD4 = {
@@ -86,6 +91,7 @@ class CoreRoutines:
     def __init__(self, header_dir):
         self.routines = {}   # name -> (pointee type, header)
         self.structs = set()
+        self.members = {}    # struct -> [(member, Ctype)] when every member is plain
         self.headers = []
         for path in sorted(glob.glob(os.path.join(header_dir, 'zel_*.h'))):
             base = os.path.basename(path)
@@ -93,10 +99,23 @@ class CoreRoutines:
                 continue
             found = False
             with open(path, encoding='utf-8') as fh:
+                current = None
                 for line in fh:
                     m = STRUCT_RE.match(line)
                     if m:
                         self.structs.add(m.group(1))
+                        current = self.members.setdefault(m.group(1), [])
+                        continue
+                    if current is not None:
+                        if line.startswith('};'):
+                            current = None
+                            continue
+                        m = MEMBER_RE.match(line)
+                        if m:
+                            current.append((m.group(3), Ctype(m.group(1), m.group(4) or '',
+                                                              bool(m.group(2)))))
+                        elif line.strip() and not line.strip().startswith('//'):
+                            current.append(('?', None))
                     m = re.match(r'^int (xdr_\w+)\(XDR\* \w+, (.*)\);', line)
                     if m:
                         found = True
@@ -200,6 +219,16 @@ class Generator:
         self.skipped = {}
         self.left_out = []
         self.emitted = set()
+        self.rows = []        # (number, name, argument cell, result cell) in range
+        self.stub_skipped = {}
+        self._by_routine = None
+        self.stub_files = 1
+
+    def by_routine(self):
+        """The emitted records by routine name (built once, after collecting)."""
+        if self._by_routine is None:
+            self._by_routine = {r.routine: r for r in self.records}
+        return self._by_routine
 
     # ------------------------------------------------------------ named routines
     def named(self, r):
@@ -622,6 +651,7 @@ def collect(gen, idl_dir, ranges):
             number, fname = int(cols[0]), cols[1]
             if not in_ranges(number, ranges):
                 continue
+            gen.rows.append((number, fname, cols[2], cols[3]))
             for d, cell, suffix in (('A', cols[2], '_in'), ('B', cols[3], '_out')):
                 if cell.startswith('see '):
                     continue
@@ -645,10 +675,233 @@ def collect(gen, idl_dir, ranges):
                     gen.skipped[routine] = str(e)
 
 
+# ---------------------------------------------------------------- stubs and entries
+SCALARS = {'int32_t', 'uint32_t', 'int16_t', 'uint16_t', 'char', 'unsigned char', 'float',
+           'double'}
+# Field ops of texts copied with the cutting copy (at most N-1 characters, terminated).
+PUBLIC_HEADER = 'zel_launcher_api.h'
+CUT_TEXTS = {'WTEXT': 'safe_wcsncpy', 'CHARBUF': 'safe_strncpy', 'TEXT': 'safe_strncpy'}
+
+
+class StubSide:
+    """One direction of a function as its stub sees it: the record type and
+    its members in declared order as (member, type, field op); scalar: the
+    record is one value."""
+
+    def __init__(self, struct, members, scalar=False):
+        self.struct, self.members, self.scalar = struct, members, scalar
+
+
+def stub_side(gen, cell, direction, fname, suffix):
+    """The record a stub fills or reads (None: no record; Skip: not stubbed)."""
+    if cell.startswith('see '):
+        raise Skip('see')
+    rec = idl.parse_record(cell)
+    if rec['k'] == 'none':
+        return None
+    if rec['k'] != 'rec':
+        raise Skip('record kind')
+    fields = rec['fields']
+    if len(fields) == 1 and not rec['marks'] and fields[0]['k'] in ('prim', 'named'):
+        f = fields[0]
+        if f['k'] == 'named':
+            if set(f) - {'k', 'r', 'tr'}:
+                raise Skip('routine arguments')
+            if f['r'][4:] in gen.core.members:
+                ctype = Ctype(f['r'][4:])
+            else:
+                ctype, _ = gen.named(f['r'])
+            members = gen.core.members.get(ctype.base)
+            shared = gen.by_routine().get(f['r'])
+            if shared is not None and not shared.extra:
+                members = shared.members()
+            if members and any(t is None for _, t in members):
+                raise Skip('record of the core with members of its own')
+            if direction == 'B':
+                if not members or members[0][0] != 'status':
+                    raise Skip('result without a status')
+                return StubSide(ctype.base, [(m, t, None) for m, t in members])
+            return StubSide(ctype.spelled(), [('', ctype, None)], True)
+        d, ctype = gen.field(f, None, 1)
+        if direction == 'B':
+            if d['op'] != 'ENUM':
+                raise Skip('result without a status')
+            return StubSide('int32_t', [('status', ctype, 'ENUM')], True)
+        return StubSide(ctype.spelled(), [('', ctype, d['op'])], True)
+    r = gen.by_routine().get('xdr_%s%s' % (fname, suffix))
+    if r is None:
+        raise Skip('record not generated')
+    if r.extra:
+        raise Skip('second arm')
+    ops = {}
+    for e in all_entries(r.entries):
+        if 'member' in e:
+            ops[r.name_of(e['member'])] = e['op']
+    members = [(m, t, ops.get(m)) for m, t in r.members()]
+    if direction == 'B' and (not members or members[0][0] != 'status'):
+        raise Skip('result without a status')
+    return StubSide(r.struct, members)
+
+
+def stub_param(t, output):
+    """(parameter type, checked) of a member's parameter."""
+    if isinstance(t, tuple):
+        raise Skip('reference member')
+    if t.ptr:
+        if t.dims:
+            raise Skip('pointer to a block')
+        return ('%s**' % t.base if output else 'const %s*' % t.base), output
+    if t.dims:
+        return ('%s*' % t.base if output else 'const %s*' % t.base), True
+    if t.base.endswith('*'):  # a text stored as its pointer: null travels as empty
+        return ('%s*' % t.base if output else 'const %s' % t.base), output
+    if t.base in SCALARS:
+        return ('%s*' % t.base if output else t.base), output
+    return ('%s*' % t.base if output else 'const %s*' % t.base), True
+
+
+def stub_text(gen, number, fname, a, b):
+    """Prototype and body of one stub."""
+    params, checks, fill, copy = [], [], [], []
+    k = 0
+    for member, t, op in (a.members if a else []):
+        k += 1
+        ptype, checked = stub_param(t, False)
+        p = 'p%d' % k
+        params.append('%s %s' % (ptype, p))
+        if checked:
+            checks.append(p)
+        field = 'in' if a.scalar else 'in.%s' % member
+        if t.ptr or t.base.endswith('*'):
+            fill.append('  %s = const_cast<%s>(%s);'
+                        % (field, t.base if not t.ptr else t.base + '*', p))
+        elif t.dims and op in CUT_TEXTS and t.dims.count('[') == 1:
+            fill.append('  %s(%s, %s, %s);' % (CUT_TEXTS[op], field, p, t.dims[1:-1]))
+        elif t.dims:
+            fill.append('  std::memcpy(%s, %s, sizeof %s);' % (field, p, field))
+        elif t.base in SCALARS:
+            fill.append('  %s = %s;' % (field, p))
+        else:
+            fill.append('  %s = *%s;' % (field, p))
+    for member, t, op in (b.members[1:] if b else []):
+        k += 1
+        ptype, checked = stub_param(t, True)
+        p = 'p%d' % k
+        params.append('%s %s' % (ptype, p))
+        checks.append(p)
+        if t.dims:
+            copy.append('  std::memcpy(%s, out.%s, sizeof out.%s);' % (p, member, member))
+        else:
+            copy.append('  *%s = out.%s;' % (p, member))
+    proto = 'int %s_clnt(%s)' % (fname, ', '.join(params) or 'void')
+    body = [proto + ' {']
+    if checks:
+        body.append('  if (%s) return ZEL_TK_BAD_INPUTS;'
+                    % ' || '.join('%s == nullptr' % c for c in checks))
+    if b is None:
+        body.append('  int32_t out = 0;')
+    elif b.scalar:
+        body.append('  %s out = 0;' % b.struct)
+    else:
+        body.append('  %s out{};' % b.struct)
+    if a is not None and a.scalar:
+        body.append('  %s;' % a.members[0][1].decl('in'))
+    elif a is not None:
+        body.append('  %s in;' % a.struct)
+    body += fill
+    body.append('  if (!STUBCALL(%d, %s, &out)) return ZEL_TK_COMM_ERROR;'
+                % (number, '&in' if a is not None else 'nullptr'))
+    body += copy
+    body.append('  return %s;' % ('out' if b is None or b.scalar else 'out.status'))
+    body.append('}')
+    entry = 'int %s(%s) { return %s_clnt(%s); }' % (
+        fname, ', '.join(params) or 'void', fname, ', '.join('p%d' % i for i in range(1, k + 1)))
+    return proto, body, entry, params
+
+
+def taken_names(header_dir, idl_dir):
+    """Functions some header of the client already declares, and those it answers locally."""
+    names = set()
+    for path in glob.glob(os.path.join(header_dir, '*.h')):
+        with open(path, encoding='utf-8') as fh:
+            text = fh.read()
+        # a stub written by hand takes its function; the public prototypes of
+        # the launcher's header are met by the generated entries
+        names.update(re.findall(r'\b(\w+)_clnt\(', text))
+        if os.path.basename(path) != PUBLIC_HEADER:
+            names.update(re.findall(r'\b(\w+)\(', text))
+    local = os.path.join(idl_dir, 'local.idl')
+    if os.path.exists(local):
+        for line in open(local, encoding='utf-8'):
+            if line.strip() and not line.startswith('#'):
+                names.add(line.split('\t')[0].strip())
+    return names
+
+
+def emit_stubs(gen, out_dir, taken, per_file=400):
+    stubs = []
+    for number, fname, acell, bcell in gen.rows:
+        if fname in taken or any(fname == s[1] for s in stubs):
+            continue
+        try:
+            a = stub_side(gen, acell, 'A', fname, '_in')
+            b = stub_side(gen, bcell, 'B', fname, '_out')
+            proto, body, entry, _ = stub_text(gen, number, fname, a, b)
+        except (Skip, idl.NotationError) as e:
+            gen.stub_skipped[fname] = str(e)
+            continue
+        stubs.append((number, fname, proto, body, entry))
+    stubs.sort(key=lambda s: s[0])
+    h = ['// Generated by api/tools/generate.py from api/idl: do not edit.',
+         '// The client stubs of the generated functions and their public entries: a',
+         '// stub returns -2 for a missing pointer before anything is sent, -11 when',
+         "// the call fails (no output written), else the peer's status after",
+         '// copying every output.', '#pragma once', '', '#include "zel_gen_records.h"', '']
+    h += ['%s;' % s[2] for s in stubs]
+    h += ['', 'extern "C" {'] + ['%s;' % s[2].replace('_clnt(', '(', 1) for s in stubs] + ['}', '']
+    h += ['/// One generated stub and its public entry, for the checks that walk them.',
+          'struct zel_gen_stub_row {', '  int number;', '  const char* name;', '};',
+          'extern const zel_gen_stub_row zel_gen_stub_rows[];',
+          'extern const int zel_gen_stub_row_count;']
+    write(os.path.join(out_dir, 'zel_gen_stubs.h'), h)
+    files = max(1, -(-len(stubs) // per_file))
+    chunk = max(1, -(-len(stubs) // files))
+    for k in range(gen.stub_files):
+        part = stubs[k * chunk:(k + 1) * chunk] if k < files else []
+        c = ['// Generated by api/tools/generate.py from api/idl: do not edit.',
+             '#include <cstring>', '', '#include "coreservices/coreutil.h"',
+             '#include "zelapi/zel_engine.h"', '#include "zelapi/zel_envelopes.h"',
+             '#include "zelapi/zel_launcher_api.h"', '#include "zel_gen_stubs.h"', '']
+        if part:
+            c += ['namespace {', '',
+                  "// One call of the session (connection type index 0) with the stub's own",
+                  '// result record: the retrying path when the connection is asynchronous.',
+                  'bool zelgen%d_call(int function, void* arguments, void* result) {' % k,
+                  '  server_to_client_in16 header{};', '  header.function_code = function;',
+                  '  header.record = arguments;', '  server_to_client_out16 descriptor{};',
+                  '  descriptor.record = result;',
+                  '  const int ok = get_rpc_entry_async_flag(0) != 0',
+                  '                     ? zeld_client(0, function, &header, &descriptor, 0)',
+                  '                     : call_client(0, function, &header, &descriptor, 0);',
+                  '  return ok != 0;', '}', '', '}  // namespace', '']
+        for s in part:
+            c += [ln.replace('STUBCALL', 'zelgen%d_call' % k) for ln in s[3]]
+        if part:
+            c += ['', 'extern "C" {'] + [s[4] for s in part] + ['}']
+        write(os.path.join(out_dir, 'zel_gen_stubs_%d.cpp' % k), c)
+    rows = ['// Generated by api/tools/generate.py from api/idl: do not edit.',
+            '#include "zel_gen_stubs.h"', '', 'extern const zel_gen_stub_row zel_gen_stub_rows[] = {']
+    rows += ['    {%d, "%s"},' % (s[0], s[1]) for s in stubs] or ['    {-1, nullptr},']
+    rows += ['};', 'extern const int zel_gen_stub_row_count = %d;' % len(stubs)]
+    write(os.path.join(out_dir, 'zel_gen_stub_rows.cpp'), rows)
+    return stubs
+
+
 def main(argv):
     args = [a for a in argv[1:] if not a.startswith('--')]
     ranges = []
     files = 16
+    stub_files = 0
     for i, a in enumerate(argv):
         if a.startswith('--ranges='):
             for part in filter(None, a[len('--ranges='):].split(',')):
@@ -656,11 +909,18 @@ def main(argv):
                 ranges.append((int(lo), int(hi)))
         if a == '--files':
             files = int(argv[i + 1])
+        if a == '--stub-files':
+            stub_files = int(argv[i + 1])
     args = [a for a in args if not re.match(r'^[\d,-]*$', a)]
     idl_dir, header_dir, out_dir = args[:3]
     gen = Generator(CoreRoutines(header_dir))
     collect(gen, idl_dir, ranges)
     emit(gen, out_dir, files)
+    if stub_files:
+        gen.stub_files = stub_files
+        stubs = emit_stubs(gen, out_dir, taken_names(header_dir, idl_dir))
+        sys.stderr.write('generate.py: %d stubs, %d not stubbed\n'
+                         % (len(stubs), len(gen.stub_skipped)))
     reasons = {}
     for why in gen.skipped.values():
         key = why.split(' ')[0] + ' ' + (why.split(' ')[1] if ' ' in why else '')

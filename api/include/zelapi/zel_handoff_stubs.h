@@ -15,7 +15,6 @@ int ZelMdlTypeGet_clnt(std::uint32_t model, int* type);
 int ZelMdlDisplay_clnt(std::uint32_t model);
 int ZelObjectwindowCreate_clnt(const char16_t* name, int type, int* window_id);
 int ZelWindowCurrentGet_clnt(int* window_id);
-int ZelWindowCurrentSet_clnt(int window_id);
 int ZelWindowActivate_clnt(int window_id);
 int ZelWindowBrowserSizeSet_clnt(int window_id, double size);
 int ZelWindowURLShow_clnt(int window_id, const char16_t* url);

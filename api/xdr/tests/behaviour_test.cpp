@@ -9,6 +9,8 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "xdr_check_support.h"
+#include "zel_gen_stubs.h"
+#include "zelapi/zel_launcher_api.h"
 #include "zelapi/zel_xdr_dispatch.h"
 
 namespace {
@@ -187,3 +189,55 @@ TEST(GeneratedMarks, AnOverlongTextFailsTheRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kStubUntouched = 0x5a5a5a5a;
+
+// A generated entry run with outputs holding sentinels (null where asked).
+struct GenStubCase {
+  const char* what;
+  int expected;
+  int (*run)(int32_t* value, double* point);
+};
+
+const GenStubCase kGenStubCases[] = {
+    {"handle into a null address", ZEL_TK_BAD_INPUTS, [](int32_t*, double*) { return ZelAxisInit(7, 1, nullptr); }},
+    {"second of two outputs null", ZEL_TK_BAD_INPUTS,
+     [](int32_t*, double* p) { return ZelWindowSizeGet(3, p, nullptr); }},
+    {"three points, the last null", ZEL_TK_BAD_INPUTS,
+     [](int32_t*, double* p) { return ZelCurveXyzdataEval(7, 0.5, p, p, nullptr); }},
+    {"handle", ZEL_TK_COMM_ERROR,
+     [](int32_t* v, double*) { return ZelAxisInit(7, 1, reinterpret_cast<uint32_t*>(v)); }},
+    {"status and value record", ZEL_TK_COMM_ERROR, [](int32_t* v, double*) { return ZelAxisIdGet(7, v); }},
+    {"shared pair record", ZEL_TK_COMM_ERROR, [](int32_t*, double* p) { return ZelWindowSizeGet(3, p, p + 1); }},
+    {"three points", ZEL_TK_COMM_ERROR,
+     [](int32_t*, double* p) { return ZelCurveXyzdataEval(7, 0.5, p, p + 3, p + 6); }},
+    {"null texts travel as empty ones", ZEL_TK_COMM_ERROR,
+     [](int32_t*, double*) { return ZelUICascadebuttonAttachBottom(nullptr, nullptr); }},
+    {"no argument record", ZEL_TK_COMM_ERROR,
+     [](int32_t* v, double*) { return ZelMdlCurrentGet(reinterpret_cast<uint32_t*>(v)); }},
+};
+
+}  // namespace
+
+// Without a session every generated call fails: a missing output is refused
+// before any call is tried (a call would give -11), and a failed call writes
+// no output.
+TEST(GeneratedStubs, RejectOrFailWithoutTouchingOutputs) {
+  for (const GenStubCase& c : kGenStubCases) {
+    SCOPED_TRACE(c.what);
+    int32_t value = kStubUntouched;
+    double point[9];
+    for (double& d : point) d = -0.25;
+    EXPECT_EQ(c.run(&value, point), c.expected);
+    EXPECT_EQ(value, kStubUntouched);
+    for (double d : point) EXPECT_EQ(d, -0.25);
+  }
+  // every generated stub is listed once, under its function number
+  ASSERT_GT(zel_gen_stub_row_count, 0);
+  for (int i = 1; i < zel_gen_stub_row_count; ++i) {
+    EXPECT_LT(zel_gen_stub_rows[i - 1].number, zel_gen_stub_rows[i].number) << zel_gen_stub_rows[i].name;
+    EXPECT_STREQ(zel_api_function_name(zel_gen_stub_rows[i].number), zel_gen_stub_rows[i].name);
+  }
+}
