@@ -269,6 +269,19 @@ TEST_F(MtTChannel, AcceptorAnswersTheFirstEnvelopeThatNamesASource) {
   const uint8_t* data = server->GetChannelUserData(&length);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length)), "ud");
 
+  // A virtual connection to a peer that accepts none here is refused.
+  btkMsgPeer* nobody = nullptr;
+  ASSERT_EQ(t_->CreatePeer(&nobody, "nobody-accepts", "noinst", "dev"), 0);
+  btkMsgEnvelope* ask = btkMsgControlEnvelope(me, nobody, BTK_MTP_VCONNECT);
+  ch_write(c, ask);
+  btkMsgEnvelope* refused = ch_read(c);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->GetClass(), 1);
+  EXPECT_EQ(refused->GetType(), BTK_MTP_VNACK);
+  EXPECT_STREQ(refused->GetSourceName(nullptr), "nobody-accepts");
+  EXPECT_STREQ(refused->GetDestinationName(nullptr), "rawclient");
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{ask, refused, nobody}) o->Release();
+
   // The far side goes away: without a recovery policy the channel aborts.
   // Under the connection's lock, which its own close takes too.
   c->Lock();
