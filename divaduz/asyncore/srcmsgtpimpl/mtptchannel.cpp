@@ -480,6 +480,12 @@ bool btkMsgTChannelImpl::DispatchOwn(uint32_t code, void* arg) {
       Lost(code == kTchFailed);
       Unlock();
       return true;
+    case BTK_MTP_EV_DATA:
+      // A V-channel's send: written while the channel is not yet closed.
+      Lock();
+      if (arg != nullptr && State() > BTK_COMM_EXPIRED) WriteEnvelope(static_cast<btkMsgEnvelope*>(arg));
+      Unlock();
+      return true;
     default:
       return btkLinkImpl::DispatchOwn(code, arg);
   }

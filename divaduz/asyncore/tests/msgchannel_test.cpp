@@ -188,6 +188,36 @@ TEST_F(MtTChannel, OpensWithVConnectAndCarriesEnvelopesBothWays) {
   me->Release();
 }
 
+TEST_F(MtTChannel, CarriesTheSendsOfAVChannel) {
+  btkMsgTChannelImpl *client = nullptr, *server = nullptr;
+  btkMsgPeer* me = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Open("", &client, &server, &me));
+  btkEvBaseHandler* carrier = nullptr;
+  ASSERT_TRUE(client->CreateEventHandler(&carrier));
+  btkEvProxyHandler* own = btkEvProxyHandler::Make(1);
+  auto* v = new btkMsgVChannel(kChOwnThreads, server_peer_, me, static_cast<btkEvProxyHandler*>(carrier), own, false,
+                               nullptr, 0);
+  btkMemStream in;
+  ASSERT_TRUE(in.Open(1024, btk_xdr_serializer()));
+  const std::string bytes = ch_pattern(150, 7);
+  in.Write(bytes.data(), static_cast<int>(bytes.size()));
+  auto* e = new btkMsgEnvelope();
+  auto* m = new btkMessage();
+  ASSERT_EQ(m->ReadFrom(&in, static_cast<int>(bytes.size())), 0);
+  e->SetMessage(m);
+  ASSERT_EQ(v->SendEnvelope(e), 0);
+  btkMsgEnvelope* got = ch_receive(server);
+  ASSERT_NE(got, nullptr);
+  EXPECT_TRUE(ch_bytes(got) == bytes);
+  EXPECT_STREQ(got->GetSourceName(nullptr), me->GetName(nullptr));
+  v->Close();
+  client->Close();
+  ASSERT_TRUE(ch_eventually([&] { return server->State() < BTK_COMM_IN_PROGRESS; }));
+  btkEvStop(own);
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{got, e, m, v, own, carrier, client, server, me})
+    o->Release();
+}
+
 // A connection made by the socket link alone, read and written by the test.
 struct ChRawSide : btkAcceptorImpl::EventSink, btkConnectorImpl::EventSink, btkConnectionImpl::EventSink {
   std::atomic<btkLinkImpl*> link{nullptr};
