@@ -480,6 +480,12 @@ bool btkMsgTChannelImpl::DispatchOwn(uint32_t code, void* arg) {
       Lost(code == kTchFailed);
       Unlock();
       return true;
+    case BTK_MTP_EV_DATA:
+      // A V-channel's send: written while the channel is not yet closed.
+      Lock();
+      if (arg != nullptr && State() > BTK_COMM_EXPIRED) WriteEnvelope(static_cast<btkMsgEnvelope*>(arg));
+      Unlock();
+      return true;
     default:
       return btkLinkImpl::DispatchOwn(code, arg);
   }
@@ -495,7 +501,15 @@ void btkMsgTChannelImpl::Received(btkMsgEnvelope* e) {
         close_stage_ = 2;
       }
     }
-    // The virtual connections' control envelopes are not served on this channel.
+    // A virtual connection asked for a peer that accepts none here is refused.
+    if (e->GetType() == BTK_MTP_VCONNECT && State() >= BTK_COMM_IN_PROGRESS && e->Source() != nullptr &&
+        e->Destination() != nullptr &&
+        !btkMsgTransportImpl::Get()->FindAcceptor(nullptr, e->GetDestinationName(nullptr))) {
+      if (btkMsgEnvelope* nack = btkMsgControlEnvelope(e->Destination(), e->Source(), BTK_MTP_VNACK)) {
+        WriteEnvelope(nack);
+        nack->Release();
+      }
+    }
     e->Release();
     return;
   }

@@ -188,6 +188,36 @@ TEST_F(MtTChannel, OpensWithVConnectAndCarriesEnvelopesBothWays) {
   me->Release();
 }
 
+TEST_F(MtTChannel, CarriesTheSendsOfAVChannel) {
+  btkMsgTChannelImpl *client = nullptr, *server = nullptr;
+  btkMsgPeer* me = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Open("", &client, &server, &me));
+  btkEvBaseHandler* carrier = nullptr;
+  ASSERT_TRUE(client->CreateEventHandler(&carrier));
+  btkEvProxyHandler* own = btkEvProxyHandler::Make(1);
+  auto* v = new btkMsgVChannel(kChOwnThreads, server_peer_, me, static_cast<btkEvProxyHandler*>(carrier), own, false,
+                               nullptr, 0);
+  btkMemStream in;
+  ASSERT_TRUE(in.Open(1024, btk_xdr_serializer()));
+  const std::string bytes = ch_pattern(150, 7);
+  in.Write(bytes.data(), static_cast<int>(bytes.size()));
+  auto* e = new btkMsgEnvelope();
+  auto* m = new btkMessage();
+  ASSERT_EQ(m->ReadFrom(&in, static_cast<int>(bytes.size())), 0);
+  e->SetMessage(m);
+  ASSERT_EQ(v->SendEnvelope(e), 0);
+  btkMsgEnvelope* got = ch_receive(server);
+  ASSERT_NE(got, nullptr);
+  EXPECT_TRUE(ch_bytes(got) == bytes);
+  EXPECT_STREQ(got->GetSourceName(nullptr), me->GetName(nullptr));
+  v->Close();
+  client->Close();
+  ASSERT_TRUE(ch_eventually([&] { return server->State() < BTK_COMM_IN_PROGRESS; }));
+  btkEvStop(own);
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{got, e, m, v, own, carrier, client, server, me})
+    o->Release();
+}
+
 // A connection made by the socket link alone, read and written by the test.
 struct ChRawSide : btkAcceptorImpl::EventSink, btkConnectorImpl::EventSink, btkConnectionImpl::EventSink {
   std::atomic<btkLinkImpl*> link{nullptr};
@@ -268,6 +298,19 @@ TEST_F(MtTChannel, AcceptorAnswersTheFirstEnvelopeThatNamesASource) {
   int length = 0;
   const uint8_t* data = server->GetChannelUserData(&length);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length)), "ud");
+
+  // A virtual connection to a peer that accepts none here is refused.
+  btkMsgPeer* nobody = nullptr;
+  ASSERT_EQ(t_->CreatePeer(&nobody, "nobody-accepts", "noinst", "dev"), 0);
+  btkMsgEnvelope* ask = btkMsgControlEnvelope(me, nobody, BTK_MTP_VCONNECT);
+  ch_write(c, ask);
+  btkMsgEnvelope* refused = ch_read(c);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->GetClass(), 1);
+  EXPECT_EQ(refused->GetType(), BTK_MTP_VNACK);
+  EXPECT_STREQ(refused->GetSourceName(nullptr), "nobody-accepts");
+  EXPECT_STREQ(refused->GetDestinationName(nullptr), "rawclient");
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{ask, refused, nobody}) o->Release();
 
   // The far side goes away: without a recovery policy the channel aborts.
   // Under the connection's lock, which its own close takes too.
@@ -390,3 +433,139 @@ TEST(MtFactories, RefuseWhatTheyCannotStart) {
 }
 
 }  // namespace
+
+// ---- V-channels: two ends of a virtual connection within the process ----
+
+namespace {
+
+struct VchEvents : btkMsgVChannel::EventSink {
+  std::atomic<int> input{0}, closing{0}, failed{0}, finished{0}, suspended{0}, resumed{0}, rebound{0};
+  void OnInput(btkMsgVChannel*) override { ++input; }
+  void OnClosing(btkMsgVChannel*) override { ++closing; }
+  void OnFailed(btkMsgVChannel*) override { ++failed; }
+  void OnFinished(btkMsgVChannel*) override { ++finished; }
+  void OnSuspended(btkMsgVChannel*) override { ++suspended; }
+  void OnResumed(btkMsgVChannel*) override { ++resumed; }
+  void OnRebound(btkMsgVChannel*) override { ++rebound; }
+};
+
+// Each end's sends go to the other end's proxy.
+struct VchPair {
+  explicit VchPair(bool recoverable) {
+    btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+    EXPECT_EQ(t->CreatePeer(&peer[0], "vch-near", "nearinst", "dev"), 0);
+    EXPECT_EQ(t->CreatePeer(&peer[1], "vch-far", "farinst", "dev"), 0);
+    for (auto*& p : proxy) p = btkEvProxyHandler::Make(1);
+    for (int i = 0; i < 2; ++i) {
+      end[i] = new btkMsgVChannel(kChOwnThreads, peer[1 - i], peer[i], proxy[1 - i], proxy[i], recoverable, "ud", 2);
+      EXPECT_TRUE(end[i]->SetEventSink(&events[i], true, nullptr));
+    }
+  }
+  ~VchPair() {
+    btkEvHandler* none = nullptr;
+    for (int i = 0; i < 2; ++i) {
+      end[i]->Close();
+      end[i]->SetEventSink(nullptr, false, &none);
+      end[i]->Release();
+    }
+    for (auto* p : proxy) {
+      btkEvStop(p);
+      p->Release();
+    }
+    for (auto* p : peer) p->Release();
+  }
+  btkMsgPeer* peer[2] = {};
+  btkEvProxyHandler* proxy[2] = {};
+  btkMsgVChannel* end[2] = {};
+  VchEvents events[2];
+};
+
+btkMsgEnvelope* vch_envelope(const std::string& bytes) {
+  btkMemStream in;
+  EXPECT_TRUE(in.Open(1024, btk_xdr_serializer()));
+  in.Write(bytes.data(), static_cast<int>(bytes.size()));
+  auto* e = new btkMsgEnvelope();
+  auto* m = new btkMessage();
+  EXPECT_EQ(m->ReadFrom(&in, static_cast<int>(bytes.size())), 0);
+  e->SetMessage(m);
+  m->Release();
+  return e;
+}
+
+}  // namespace
+
+TEST(MtVChannel, CarriesDataBothWaysAndEndsAtOnceWhicheverSideCloses) {
+  for (int closer : {0, 1}) {
+    VchPair pair(false);
+    for (int from : {0, 1}) {
+      const std::string bytes = ch_pattern(150, from);
+      btkMsgEnvelope* e = vch_envelope(bytes);
+      ASSERT_EQ(pair.end[from]->SendEnvelope(e), 0);
+      btkMsgEnvelope* got = nullptr;
+      ASSERT_TRUE(ch_eventually([&] { return pair.end[1 - from]->ReceiveEnvelope(&got) == 0; }));
+      EXPECT_TRUE(ch_bytes(got) == bytes);
+      EXPECT_STREQ(got->GetSourceName(nullptr), from == 0 ? "vch-near" : "vch-far");
+      e->Release();
+      got->Release();
+    }
+    EXPECT_EQ(pair.end[closer]->Close(), 0);
+    VchEvents& other = pair.events[1 - closer];
+    ASSERT_TRUE(ch_eventually([&] { return pair.events[closer].finished == 1 && other.finished == 1; })) << closer;
+    EXPECT_EQ(other.closing.load(), 1);
+    // The answering close finds the closer finished and goes without a word.
+    EXPECT_EQ(pair.events[0].failed + pair.events[1].failed, 0);
+    btkMsgEnvelope* late = vch_envelope("late");
+    EXPECT_EQ(pair.end[closer]->SendEnvelope(late), 292);
+    late->Release();
+  }
+}
+
+TEST(MtVChannel, FollowsItsCarriersLink) {
+  struct Case {
+    bool recoverable;
+    std::vector<uint32_t> codes;  // posted to the near end's proxy in turn
+    int suspended, rebound, resumed, failed;
+  };
+  const Case cases[] = {
+      {true, {BTK_MTP_EV_SUSPENDED}, 1, 0, 0, 0},
+      {false, {BTK_MTP_EV_SUSPENDED}, 0, 0, 0, 1},
+      {true, {BTK_MTP_EV_SUSPENDED, BTK_MTP_EV_VRECOVER_ACK}, 1, 1, 0, 0},
+      {true, {BTK_MTP_EV_VSUSPEND, BTK_MTP_EV_VRESUME}, 1, 0, 1, 0},
+      {true, {BTK_MTP_EV_VERROR}, 0, 0, 0, 1},
+      {true, {BTK_MTP_EV_LINK_CLOSED}, 0, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    VchPair pair(c.recoverable);
+    btkEvProxyHandler* carrier = btkEvProxyHandler::Make(1);
+    for (uint32_t code : c.codes) {
+      const bool handler_notice = code == BTK_MTP_EV_SUSPENDED || code == BTK_MTP_EV_LINK_CLOSED;
+      if (handler_notice) {
+        ASSERT_TRUE(btkEvProxyPostHandler(pair.proxy[0], code, carrier));
+      } else {
+        btkMsgEnvelope* e = btkMsgControlEnvelope(pair.peer[1], pair.peer[0], 0);
+        ASSERT_TRUE(btkEvProxyPost(pair.proxy[0], code, e));
+        e->Release();
+      }
+    }
+    VchEvents& near = pair.events[0];
+    const size_t n = &c - cases;
+    ASSERT_TRUE(ch_eventually([&] {
+      return near.suspended == c.suspended && near.rebound == c.rebound && near.resumed == c.resumed &&
+             near.failed == c.failed;
+    })) << n << ": " << near.suspended << near.rebound << near.resumed << near.failed;
+    EXPECT_EQ(pair.end[0]->IsSuspended(), c.suspended > c.rebound + c.resumed) << n;
+    EXPECT_EQ(pair.events[1].failed.load(), 0) << n;
+    btkEvStop(carrier);
+    carrier->Release();
+  }
+}
+
+TEST(MtVChannel, IsNeverTheDefaultChannelNorRecoveredByAPolicyOfItsOwn) {
+  VchPair pair(true);
+  EXPECT_EQ(pair.end[0]->MakeDefault(), BTK_MTP_E_UNSUPPORTED);
+  EXPECT_EQ(pair.end[0]->SetRecoveryPolicy(nullptr), BTK_MTP_E_UNSUPPORTED);
+  int length = 0;
+  const uint8_t* ud = pair.end[1]->GetChannelUserData(&length);
+  ASSERT_EQ(length, 2);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ud), 2), "ud");
+}

@@ -203,3 +203,109 @@ class btkTCAcceptor : public btkChannelAcceptorImpl, private btkAcceptorImpl::Ev
   std::mutex opening_lock_;
   std::map<btkSockConnection*, btkMtpLinkSink*> opening_;
 };
+
+/// Codes of the messages that carry a virtual connection's traffic between
+/// its V-channel and the T-channel (or, for a connection within the
+/// process, the other V-channel). Their object is the envelope, or for the
+/// link notices the handler of the T-channel that sends them.
+constexpr uint32_t BTK_MTP_EV_VACK = 4208;
+constexpr uint32_t BTK_MTP_EV_VNACK = 4209;
+constexpr uint32_t BTK_MTP_EV_CLOSE = 4211;
+constexpr uint32_t BTK_MTP_EV_VERROR = 4214;
+constexpr uint32_t BTK_MTP_EV_VRECOVER_ACK = 4216;
+constexpr uint32_t BTK_MTP_EV_VSUSPEND = 4218;
+constexpr uint32_t BTK_MTP_EV_VRESUME = 4219;
+constexpr uint32_t BTK_MTP_EV_DATA = 4228;
+constexpr uint32_t BTK_MTP_EV_LINK_CLOSED = 4230;
+constexpr uint32_t BTK_MTP_EV_SUSPENDED = 4231;
+constexpr uint32_t BTK_MTP_EV_RESUMED = 4232;
+constexpr uint32_t BTK_MTP_EV_REBIND = 4233;
+
+/// Posts a link notice to a proxy with a handler as its object (one more
+/// reference until the message goes); false when it cannot be posted.
+bool btkEvProxyPostHandler(btkEvProxyHandler* proxy, uint32_t code, btkEvHandler* handler);
+
+/// One end of a virtual connection. It owns no connection: its sends go as
+/// messages to the proxy of whatever carries the connection, and what
+/// arrives for it comes as messages on its own proxy.
+///
+///   ch->SendEnvelope(e);        // BTK_MTP_EV_DATA to the carrier's proxy
+///   sink->OnInput(ch): ch->ReceiveEnvelope(&e);
+class btkMsgVChannel : public btkLinkImpl {
+ public:
+  class EventSink : public btkCommEventSink {
+   public:
+    virtual void OnInput(btkMsgVChannel* channel) { (void)channel; }
+    virtual void OnClosing(btkMsgVChannel* channel) { (void)channel; }
+    virtual void OnFailed(btkMsgVChannel* channel) { (void)channel; }
+    virtual void OnFinished(btkMsgVChannel* channel) { (void)channel; }
+    /// The carrier lost its link; the connection waits for a recovery.
+    virtual void OnSuspended(btkMsgVChannel* channel) { (void)channel; }
+    virtual void OnResumed(btkMsgVChannel* channel) { (void)channel; }
+    /// A recovery re-established the connection.
+    virtual void OnRebound(btkMsgVChannel* channel) { (void)channel; }
+  };
+
+  /// Peers and both proxies referenced; the own proxy's target becomes the
+  /// channel; user data copied. Starts open.
+  btkMsgVChannel(void* owner, btkMsgPeer* remote, btkMsgPeer* local, btkEvProxyHandler* carrier,
+                 btkEvProxyHandler* own, bool recoverable, const void* user_data, int length);
+  ~btkMsgVChannel() override;
+
+  bool SetEventSink(EventSink* sink, bool asynchronous, btkEvHandler** handler) {
+    return SetSink(sink, asynchronous, handler);
+  }
+  btkMsgPeer* GetLocalPeer() const { return local_; }
+  btkMsgPeer* GetRemotePeer() const { return remote_; }
+  const uint8_t* GetChannelUserData(int* length) const;
+  bool IsRecoverable() const { return recoverable_; }
+  bool IsSuspended();
+  /// Fills in id and peers and posts the envelope to the carrier: 0, 35,
+  /// 297 another transport's envelope, the link's status, 112 not posted.
+  /// Posted is not delivered: a suspended carrier drops data.
+  int SendEnvelope(btkMsgEnvelope* envelope);
+  /// The oldest received envelope; 35 missing or filled output, else the
+  /// link's status when none is waiting.
+  int ReceiveEnvelope(btkMsgEnvelope** out);
+  /// A virtual connection is never the default channel, nor recovered by
+  /// a policy of its own: 34.
+  int MakeDefault() { return BTK_MTP_E_UNSUPPORTED; }
+  int SetRecoveryPolicy(void* policy) { return (void)policy, BTK_MTP_E_UNSUPPORTED; }
+
+  /// Hands out the own proxy (one reference) when out is given.
+  bool CreateEventHandler(btkEvBaseHandler** out) override;
+  btkEvBaseHandler* GetEventHandler() override;
+  /// Late messages of the carrier no longer reach the channel.
+  void DetachEventHandler() override;
+
+ protected:
+  /// Posts CLOSE to the carrier once.
+  int DoShutdown() override;
+  bool DispatchOwn(uint32_t code, void* arg) override;
+  void Activate() override;
+  void Deactivate() override;
+  EventSink* ChannelSink() const { return static_cast<EventSink*>(Sink()); }
+  void NotifyInput(void*) override;
+  void NotifyClosing(void*) override;
+  void NotifyFailed(void*) override;
+  void NotifyFinished(void*) override;
+
+ private:
+  /// Tells the user of a suspension, resumption or rebinding.
+  void Notice(uint32_t code);
+  void Suspend();
+  void Resume(bool rebound);
+
+  btkMsgPeer* remote_;
+  btkMsgPeer* local_;
+  btkEvProxyHandler* carrier_;
+  std::mutex proxy_lock_;  // guards own_ alone: never held while taking another lock
+  btkEvProxyHandler* own_;
+  bool recoverable_;
+  bool suspended_ = false;
+  int close_stage_ = 0;
+  int64_t outgoing_ids_ = 0;
+  int64_t incoming_ids_ = 0;
+  std::vector<uint8_t> user_data_;
+  std::deque<btkMsgEnvelope*> inbound_;
+};
