@@ -213,8 +213,11 @@ TEST(SockTransport, ConnectorAndAcceptorMeetOnLoopback) {
     c->Release();
   }
   a->Fail(nullptr);
-  EXPECT_EQ(a->State(), BTK_COMM_ERROR);
+  // The handler's thread may already have finished it after the failure.
+  const int failed = a->State();
+  EXPECT_TRUE(failed == BTK_COMM_ERROR || failed == BTK_COMM_FINISHED) << failed;
   ASSERT_TRUE(link_eventually([&] { return a->Handler() == nullptr; })) << "failing finishes it";
+  EXPECT_EQ(a->State(), BTK_COMM_FINISHED);
   a->Release();
 }
 
