@@ -106,6 +106,27 @@ void tch_proxy_drop(btkEvProxyHandler*& proxy) {
   p->Release();
 }
 
+// An instantiator's proxy, made with its stop handler on the bus on first
+// use (*fresh then); the caller holds one reference on what comes back.
+btkEvProxyHandler* tch_instantiator_proxy(btkCommObjectImpl* self, std::mutex& lock, btkEvProxyHandler*& proxy,
+                                          btkEvHandler*& bus_handler, bool* fresh) {
+  btkEvProxyHandler* own = btk_mtp_proxy_of(lock, proxy);
+  *fresh = own == nullptr;
+  if (*fresh) {
+    self->Lock();
+    own = tch_proxy_for(self);
+    if (own != nullptr) bus_handler = tch_stop_handler(self, tch_stop_instantiator);
+    if (bus_handler == nullptr) tch_proxy_drop(own);
+    self->Unlock();
+    if (own != nullptr) {
+      own->AddRef();  // the caller's, as for a proxy already made
+      std::lock_guard<std::mutex> hold(lock);
+      proxy = own;
+    }
+  }
+  return own;
+}
+
 }  // namespace
 
 btkEvProxyHandler* btk_mtp_proxy_of(std::mutex& lock, btkEvProxyHandler* const& proxy) {
@@ -563,20 +584,8 @@ btkTCConnector::~btkTCConnector() {
 
 bool btkTCConnector::CreateEventHandler(btkEvBaseHandler** out) {
   if (out != nullptr) *out = nullptr;
-  btkEvProxyHandler* own = btk_mtp_proxy_of(proxy_lock_, proxy_);
-  const bool fresh = own == nullptr;
-  if (fresh) {
-    Lock();
-    own = tch_proxy_for(this);
-    if (own != nullptr) bus_handler_ = tch_stop_handler(this, tch_stop_instantiator);
-    if (bus_handler_ == nullptr) tch_proxy_drop(own);
-    Unlock();
-    if (own != nullptr) {
-      own->AddRef();  // the caller's, as for a proxy already made
-      std::lock_guard<std::mutex> hold(proxy_lock_);
-      proxy_ = own;
-    }
-  }
+  bool fresh = false;
+  btkEvProxyHandler* own = tch_instantiator_proxy(this, proxy_lock_, proxy_, bus_handler_, &fresh);
   bool ok = own != nullptr;
   if (ok && out != nullptr) *out = own;
   else if (own != nullptr) own->Release();
@@ -738,20 +747,8 @@ btkTCAcceptor::~btkTCAcceptor() {
 
 bool btkTCAcceptor::CreateEventHandler(btkEvBaseHandler** out) {
   if (out != nullptr) *out = nullptr;
-  btkEvProxyHandler* own = btk_mtp_proxy_of(proxy_lock_, proxy_);
-  const bool fresh = own == nullptr;
-  if (fresh) {
-    Lock();
-    own = tch_proxy_for(this);
-    if (own != nullptr) bus_handler_ = tch_stop_handler(this, tch_stop_instantiator);
-    if (bus_handler_ == nullptr) tch_proxy_drop(own);
-    Unlock();
-    if (own != nullptr) {
-      own->AddRef();  // the caller's, as for a proxy already made
-      std::lock_guard<std::mutex> hold(proxy_lock_);
-      proxy_ = own;
-    }
-  }
+  bool fresh = false;
+  btkEvProxyHandler* own = tch_instantiator_proxy(this, proxy_lock_, proxy_, bus_handler_, &fresh);
   bool ok = own != nullptr;
   if (ok && out != nullptr) *out = own;
   else if (own != nullptr) own->Release();
