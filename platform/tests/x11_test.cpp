@@ -58,18 +58,7 @@ class X11 : public WmTest {
  protected:
   static void SetUpTestSuite() {
     if (!x11_on_path("Xvfb")) return;
-    // The captions' font without the system's rules: fontconfig 2.14 loses
-    // the pattern of its rejectfont rule, which the leak check would report.
-    const std::string conf = testing::TempDir() + "x11_fonts.conf";
-    if (FILE* f = std::fopen(conf.c_str(), "w")) {
-      std::fprintf(
-          f,
-          "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>"
-          "<cachedir>%sx11_fonts_cache</cachedir></fontconfig>\n",
-          testing::TempDir().c_str());
-      std::fclose(f);
-    }
-    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    wmt::pin_plain_fonts();  // the captions' font
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     server_ = fork();
