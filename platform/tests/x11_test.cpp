@@ -642,7 +642,7 @@ TEST_F(X11, TheCursorShowsTheShapeSetOverTheWindowUnderThePointer) {
 // One message box's inputs, given by a thread timer while the box runs;
 // notes what showed at the first of them.
 struct X11BoxDriver {
-  std::vector<int> keys;  // virtual keys; 0: the close box
+  std::vector<int> keys;  // virtual keys; 0: the close box; -1: a click on the last button
   size_t next = 0;
   int idle = 0;  // ticks after the last input; the box that stays is ended
   HWND box = nullptr;
@@ -668,6 +668,7 @@ TEST_F(X11, MessageBoxesAreDrawnModalAndAnswerTheirButtons) {
       {MB_YESNOCANCEL | MB_DEFBUTTON2, {VK_RETURN}, IDNO},
       {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3 | MB_ICONWARNING, {VK_LEFT, VK_RETURN}, IDRETRY},
       {MB_RETRYCANCEL, {0}, IDCANCEL},
+      {MB_YESNO, {-1}, IDNO},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
@@ -696,6 +697,15 @@ TEST_F(X11, MessageBoxesAreDrawnModalAndAnswerTheirButtons) {
       const int key = b.keys[b.next++];
       if (key == 0) {
         SendMessageW(b.box, WM_SYSCOMMAND, SC_CLOSE, 0);
+      } else if (key < 0) {
+        // The buttons, 88 x 26, end 12 pixels from the right in the bottom strip of 42.
+        RECT client{};
+        GetClientRect(b.box, &client);
+        POINT p{client.right - 12 - 44, client.bottom - 21};
+        ClientToScreen(b.box, &p);
+        plat::inject_mouse_move(p.x, p.y);
+        plat::inject_button(VK_LBUTTON, true);
+        plat::inject_button(VK_LBUTTON, false);
       } else {
         plat::inject_key(key, true);
         plat::inject_key(key, false);
