@@ -1634,12 +1634,13 @@ TEST_F(Menus, PopupKeepsInTheWorkAreaAndOffTheExcludedRectangle) {
     RECT exclude;  // empty: none
     POINT want;    // the popup's top-left; -1: the popup ends at `at` on that axis
   };
+  const LONG sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
   const Case cases[] = {
       {"at the point", {300, 300}, 0, {}, {300, 300}},
-      {"the screen's corner turns it", {1900, 1070}, 0, {}, {-1, -1}},
+      {"the screen's corner turns it", {sx - 20, sy - 10}, 0, {}, {-1, -1}},
       {"below the rectangle with TPM_VERTICAL", {300, 300}, TPM_VERTICAL, {250, 250, 400, 320}, {300, 320}},
       {"right of it otherwise", {300, 300}, 0, {250, 250, 400, 320}, {400, 300}},
-      {"above it where there is no room below", {300, 1000}, TPM_VERTICAL, {250, 990, 400, 1060}, {300, -2}},
+      {"above it where there is no room below", {300, sy - 80}, TPM_VERTICAL, {250, sy - 90, 400, sy - 20}, {300, -2}},
   };
   plat::use_virtual_clock(true);
   HWND w = windows_.make(wmt::recording_class(u"MenuWindow"), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
