@@ -15,10 +15,10 @@
 
 namespace {
 
-enum class State { Normal, Minimized, Maximized };
+enum class PlacementState { Normal, Minimized, Maximized };
 
-State state_of(DWORD style) {
-  return (style & WS_MINIMIZE) != 0 ? State::Minimized : (style & WS_MAXIMIZE) != 0 ? State::Maximized : State::Normal;
+PlacementState state_of(DWORD style) {
+  return (style & WS_MINIMIZE) != 0 ? PlacementState::Minimized : (style & WS_MAXIMIZE) != 0 ? PlacementState::Maximized : PlacementState::Normal;
 }
 
 // The minimised window's place: off every screen, as Windows keeps it.
@@ -105,25 +105,25 @@ BOOL show_in_state(HWND window, int command) {
     restore_to_max = w->restore_to_max;
     active = m.active != nullptr && contains(m, window, m.active);
   }
-  const State from = state_of(style);
-  State to = State::Normal;
+  const PlacementState from = state_of(style);
+  PlacementState to = PlacementState::Normal;
   switch (command) {
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE:
-    case SW_FORCEMINIMIZE: to = State::Minimized; break;
-    case SW_SHOWMAXIMIZED: to = State::Maximized; break;
-    case SW_RESTORE: to = from == State::Minimized && restore_to_max ? State::Maximized : State::Normal; break;
-    default: to = State::Normal; break;
+    case SW_FORCEMINIMIZE: to = PlacementState::Minimized; break;
+    case SW_SHOWMAXIMIZED: to = PlacementState::Maximized; break;
+    case SW_RESTORE: to = from == PlacementState::Minimized && restore_to_max ? PlacementState::Maximized : PlacementState::Normal; break;
+    default: to = PlacementState::Normal; break;
   }
   const bool activate = command == SW_SHOWMINIMIZED || command == SW_SHOWMAXIMIZED || command == SW_RESTORE ||
                         command == SW_SHOWNORMAL;
   RECT target = rect;
   if (to != from) {
-    if (to == State::Minimized) {
+    if (to == PlacementState::Minimized) {
       target = RECT{kMinimizedAt, kMinimizedAt, kMinimizedAt + GetSystemMetrics(SM_CXMINIMIZED),
                     kMinimizedAt + GetSystemMetrics(SM_CYMINIMIZED)};
-    } else if (to == State::Maximized) {
+    } else if (to == PlacementState::Maximized) {
       const MINMAXINFO info = min_max_info(window, style, ex_style);
       target = RECT{info.ptMaxPosition.x, info.ptMaxPosition.y, info.ptMaxPosition.x + info.ptMaxSize.x,
                     info.ptMaxPosition.y + info.ptMaxSize.y};
@@ -134,13 +134,13 @@ BOOL show_in_state(HWND window, int command) {
     std::lock_guard<std::mutex> g(m.lock);
     Window* w = find(m, window);
     if (w == nullptr) return FALSE;
-    if (from == State::Normal) {
+    if (from == PlacementState::Normal) {
       w->normal = w->rect;
       w->has_normal = true;
     }
-    w->restore_to_max = to == State::Minimized && from == State::Maximized;
-    w->style = (w->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | (to == State::Minimized   ? WS_MINIMIZE
-                                                            : to == State::Maximized ? WS_MAXIMIZE
+    w->restore_to_max = to == PlacementState::Minimized && from == PlacementState::Maximized;
+    w->style = (w->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | (to == PlacementState::Minimized   ? WS_MINIMIZE
+                                                            : to == PlacementState::Maximized ? WS_MAXIMIZE
                                                                                      : 0);
   }
   if (!was_visible) SendMessageW(window, WM_SHOWWINDOW, TRUE, 0);
@@ -148,7 +148,7 @@ BOOL show_in_state(HWND window, int command) {
   if (to == from) flags |= SWP_NOMOVE | SWP_NOSIZE;
   SetWindowPos(window, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
                flags);
-  if (to == State::Minimized && command != SW_SHOWMINIMIZED && active) SetActiveWindow(next_active(window));
+  if (to == PlacementState::Minimized && command != SW_SHOWMINIMIZED && active) SetActiveWindow(next_active(window));
   else if (activate && was_visible) SetActiveWindow(window);
   if (to != from) InvalidateRect(window, nullptr, TRUE);
   return was_visible;
@@ -186,12 +186,12 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  const State s = state_of(w->style);
-  placement->flags = s == State::Minimized && w->restore_to_max ? WPF_RESTORETOMAXIMIZED : 0;
-  placement->showCmd = s == State::Minimized ? SW_SHOWMINIMIZED : s == State::Maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  const PlacementState s = state_of(w->style);
+  placement->flags = s == PlacementState::Minimized && w->restore_to_max ? WPF_RESTORETOMAXIMIZED : 0;
+  placement->showCmd = s == PlacementState::Minimized ? SW_SHOWMINIMIZED : s == PlacementState::Maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
   placement->ptMinPosition = POINT{-1, -1};
   placement->ptMaxPosition = POINT{-1, -1};
-  placement->rcNormalPosition = s != State::Normal && w->has_normal ? w->normal : w->rect;
+  placement->rcNormalPosition = s != PlacementState::Normal && w->has_normal ? w->normal : w->rect;
   return TRUE;
 }
 
@@ -211,7 +211,7 @@ BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement) {
     }
     w->normal = placement->rcNormalPosition;
     w->has_normal = true;
-    normal_now = state_of(w->style) == State::Normal;
+    normal_now = state_of(w->style) == PlacementState::Normal;
   }
   const RECT& r = placement->rcNormalPosition;
   if (normal_now)

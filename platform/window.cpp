@@ -562,6 +562,7 @@ BOOL DestroyWindow(HWND window) {
     gone = unlink(m, all);
   }
   drop_pictures(all);
+  drop_menus(all);
   present::note_changed();
   return TRUE;
 }
@@ -1163,6 +1164,7 @@ int EnumPropsExW(HWND window, PROPENUMPROCEXW proc, LPARAM param) {
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT result = 0;
   if (frame_default(window, message, wparam, lparam, result)) return result;
+  if (menu_default(window, message, wparam, lparam, result)) return result;
   if (placement_default(window, message, wparam, lparam, result)) return result;
   if (move_size_default(window, message, wparam, lparam, result)) return result;
   switch (message) {

@@ -232,6 +232,10 @@ void move_size_loop(HWND window, WPARAM command, LPARAM lparam);
 bool move_size_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 /// The default handling of WM_SYSCOMMAND (placement.cpp).
 bool placement_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+/// Alt+Space and SC_KEYMENU: the system menu (no lock held).
+bool menu_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+/// Forgets the system menus of destroyed windows.
+void drop_menus(const std::vector<HWND>& windows);
 /// Sends WM_NCPAINT to a visible window with a frame (no lock held).
 void repaint_frame(HWND window);
 /// The client rectangle (window coordinates) the styles leave inside a

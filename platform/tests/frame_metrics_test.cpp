@@ -10,6 +10,7 @@
 #include "plat/dialog.h"
 #include "plat/event.h"
 #include "plat/handle.h"
+#include "plat/menu.h"
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
 #include "plat/placement.h"
@@ -1448,6 +1449,271 @@ TEST_F(Dialog, TheDefaultProcedureAnswersThroughTheDialogProcedure) {
   ASSERT_TRUE(plat::window_pixels(d, false, p));
   EXPECT_EQ(count_in(p, RECT{0, 0, 120, 80}, sys_argb(COLOR_BTNFACE)), 120 * 80);
   DestroyWindow(d);
+}
+
+class Menus : public WmTest {
+ protected:
+  static void SetUpTestSuite() { wmt::pin_plain_fonts(); }
+};
+
+TEST_F(Menus, SystemMenuItemsAreGreyedByStateAndChangeable) {
+  const UINT ids[] = {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, 0, SC_CLOSE};
+  struct Case {
+    const char* name;
+    DWORD style;
+    int show;
+    bool enabled[5];  // restore, move, size, minimise, maximise
+  };
+  const Case cases[] = {
+      {"normal", WS_OVERLAPPEDWINDOW, SW_SHOWNORMAL, {false, true, true, true, true}},
+      {"maximised", WS_OVERLAPPEDWINDOW, SW_SHOWMAXIMIZED, {true, false, false, true, false}},
+      {"minimised", WS_OVERLAPPEDWINDOW, SW_MINIMIZE, {true, true, false, false, true}},
+      {"caption and system menu alone", WS_CAPTION | WS_SYSMENU, SW_SHOWNORMAL, {false, true, false, false, false}},
+  };
+  const char16_t* cls = wmt::recording_class(u"MenuWindow");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND w = windows_.make(cls, c.style | WS_VISIBLE, 100, 100, 400, 300);
+    ShowWindow(w, c.show);
+    HMENU m = GetSystemMenu(w, FALSE);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(GetMenuItemCount(m), 7);
+    for (int i = 0; i < 7; ++i) {
+      EXPECT_EQ(GetMenuItemID(m, i), ids[i] != 0 ? ids[i] : static_cast<UINT>(-1)) << i;
+      const UINT state = GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION);
+      EXPECT_EQ(state, i == 5 ? MF_SEPARATOR : i < 5 && !c.enabled[i] ? MF_GRAYED : 0u) << i;
+    }
+  }
+  windows_.clear();
+
+  // The program's changes stay until reverted; state-driven items follow the window.
+  HWND w = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
+  HMENU m = GetSystemMenu(w, FALSE);
+  EXPECT_EQ(EnableMenuItem(m, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED), 0u);
+  EXPECT_EQ(EnableMenuItem(m, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED), MF_GRAYED);
+  EXPECT_EQ(EnableMenuItem(m, 0x1234, MF_BYCOMMAND | MF_GRAYED), static_cast<UINT>(-1));
+  EXPECT_TRUE(InsertMenuW(m, SC_CLOSE, MF_BYCOMMAND | MF_STRING, 0x1230, u"&About"));
+  EXPECT_TRUE(InsertMenuW(m, static_cast<UINT>(-1), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr));
+  EXPECT_FALSE(InsertMenuW(m, 0x4444, MF_BYCOMMAND, 1, u"x"));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(InsertMenuW(reinterpret_cast<HMENU>(intptr_t{8}), 0, MF_BYPOSITION, 1, u"x"));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_MENU_HANDLE);
+  ShowWindow(w, SW_SHOWMAXIMIZED);
+  EXPECT_EQ(GetSystemMenu(w, FALSE), m);
+  EXPECT_EQ(GetMenuItemCount(m), 9);
+  EXPECT_EQ(GetMenuItemID(m, 6), 0x1230u);
+  EXPECT_EQ(GetMenuState(m, SC_CLOSE, MF_BYCOMMAND), MF_GRAYED);
+  EXPECT_EQ(GetMenuState(m, SC_RESTORE, MF_BYCOMMAND), 0u);
+  EXPECT_EQ(GetMenuState(m, SC_MOVE, MF_BYCOMMAND), MF_GRAYED);
+  EXPECT_EQ(GetSystemMenu(w, TRUE), nullptr);
+  EXPECT_EQ(GetMenuItemCount(m), 7);
+  EXPECT_EQ(GetMenuState(m, SC_CLOSE, MF_BYCOMMAND), 0u);
+  EXPECT_FALSE(DestroyMenu(m)) << "a system menu goes with its window";
+
+  HWND child = windows_.make(cls, WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, w);
+  EXPECT_EQ(GetSystemMenu(child, FALSE), nullptr);
+  DestroyWindow(w);
+  EXPECT_EQ(GetSystemMenu(w, FALSE), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  EXPECT_EQ(GetMenuItemCount(m), -1) << "the menu went with the window";
+}
+
+// One input of a menu's loop: a key, or the pointer moved, pressed or
+// released at a point relative to the popup's top-left corner.
+struct MenuInput {
+  enum Kind { Key, Move, Press, Release } kind;
+  int x, y;
+};
+
+// Gives the loop its inputs one per tick of the virtual clock, and notes
+// the popup's place and which row shows the highlight before each input.
+struct MenuDriver {
+  std::vector<MenuInput> inputs;
+  size_t next = 0;
+  RECT popup{};
+  int lit = -1;  // top of the highlighted row before the last input; -1 none
+};
+MenuDriver* g_menu_driver = nullptr;
+constexpr UINT kMenuTick = 10;
+
+void menu_tick(HWND, UINT, UINT_PTR, DWORD) {
+  MenuDriver& d = *g_menu_driver;
+  if (d.next >= d.inputs.size()) return;
+  HWND popup = FindWindowW(plat::kMenuClass, nullptr);
+  if (popup != nullptr) {
+    if (d.next == 0) GetWindowRect(popup, &d.popup);
+    plat::Pixels p;
+    d.lit = -1;
+    if (plat::window_pixels(popup, true, p))
+      for (int y = 0; y < p.height && d.lit < 0; ++y)
+        if (p.argb[static_cast<size_t>(y * p.width + 4)] == sys_argb(COLOR_HIGHLIGHT)) d.lit = y;
+  }
+  const MenuInput& in = d.inputs[d.next++];
+  if (in.kind == MenuInput::Key) {
+    plat::inject_key(in.x, true);
+    plat::inject_key(in.x, false);
+  } else {
+    plat::inject_mouse_move(d.popup.left + in.x, d.popup.top + in.y);
+    if (in.kind != MenuInput::Move) plat::inject_button(VK_LBUTTON, in.kind == MenuInput::Press);
+  }
+  plat::advance_clock(kMenuTick);
+}
+
+// Runs `run` with the driver's timer feeding the inputs.
+template <typename Run>
+void menu_drive(MenuDriver& driver, Run run) {
+  g_menu_driver = &driver;
+  const UINT_PTR timer = SetTimer(nullptr, 0, kMenuTick, menu_tick);
+  plat::advance_clock(kMenuTick);
+  run();
+  wmt::pump();
+  KillTimer(nullptr, timer);
+  g_menu_driver = nullptr;
+  if (GetAsyncKeyState(VK_LBUTTON) != 0) plat::inject_button(VK_LBUTTON, false);
+  wmt::pump();
+}
+
+TEST_F(Menus, PopupLoopAnswersKeysMnemonicsAndThePointer) {
+  using In = MenuInput;
+  const In esc{In::Key, VK_ESCAPE, 0}, enter{In::Key, VK_RETURN, 0}, up{In::Key, VK_UP, 0}, down{In::Key, VK_DOWN, 0};
+  const LONG row = GetSystemMetrics(SM_CYMENU);  // rows from y 2; the separator is 9 high
+  const LONG close_top = 2 + 5 * row + 9;
+  struct Case {
+    const char* name;
+    std::vector<In> inputs;
+    UINT want;  // the command answered, 0 when cancelled
+    int lit;    // the highlighted row's top before the last input
+  };
+  const Case cases[] = {
+      {"Esc cancels", {esc}, 0, -1},
+      {"Alt cancels", {{In::Key, VK_MENU, 0}}, 0, -1},
+      {"Down selects the greyed first item, which Enter leaves", {down, enter, esc}, 0, 2},
+      {"Down twice and Enter", {down, down, enter}, SC_MOVE, 2 + row},
+      {"Up wraps to the last item", {up, enter}, SC_CLOSE, close_top},
+      {"Up passes over the separator", {up, up, enter}, SC_MAXIMIZE, 2 + 4 * row},
+      {"a mnemonic chooses", {{In::Key, 'N', 0}}, SC_MINIMIZE, -1},
+      {"a greyed item's mnemonic selects only", {{In::Key, 'R', 0}, esc}, 0, 2},
+      {"the pointer's release chooses", {{In::Move, 40, 2 + 2 * row + 5}, {In::Press, 40, 2 + 2 * row + 5},
+                                         {In::Release, 40, 2 + 2 * row + 5}}, SC_SIZE, 2 + 2 * row},
+      {"a release on a greyed item does not", {{In::Press, 40, 5}, {In::Release, 40, 5}, esc}, 0, 2},
+      {"a press outside cancels", {{In::Move, 40, 5}, {In::Press, -20, -20}}, 0, 2},
+  };
+  plat::use_virtual_clock(true);
+  const char16_t* cls = wmt::recording_class(u"MenuWindow");
+  HWND w = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
+  HMENU m = GetSystemMenu(w, FALSE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wmt::t_seen.clear();
+    MenuDriver driver;
+    driver.inputs = c.inputs;
+    BOOL answer = -1;
+    menu_drive(driver, [&] { answer = TrackPopupMenuEx(m, TPM_RETURNCMD, 300, 300, w, nullptr); });
+    EXPECT_EQ(driver.next, c.inputs.size()) << "the loop took every input";
+    EXPECT_EQ(static_cast<UINT>(answer), c.want);
+    EXPECT_EQ(driver.lit, c.lit);
+    EXPECT_EQ(driver.popup.left, 300);
+    EXPECT_EQ(driver.popup.top, 300);
+    EXPECT_EQ(driver.popup.bottom - driver.popup.top, close_top + row + 2);
+    EXPECT_EQ(wmt::seen_by(w, {WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_EXITMENULOOP}),
+              (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_EXITMENULOOP}));
+    const wmt::Seen* init = wmt::last(w, WM_INITMENU);
+    ASSERT_NE(init, nullptr);
+    EXPECT_EQ(init->wparam, reinterpret_cast<WPARAM>(m));
+    EXPECT_EQ(FindWindowW(plat::kMenuClass, nullptr), nullptr) << "the popup went";
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(GetActiveWindow(), w) << "the popup never takes the activation";
+  }
+}
+
+TEST_F(Menus, PopupKeepsInTheWorkAreaAndOffTheExcludedRectangle) {
+  struct Case {
+    const char* name;
+    POINT at;
+    UINT flags;
+    RECT exclude;  // empty: none
+    POINT want;    // the popup's top-left; -1: the popup ends at `at` on that axis
+  };
+  const LONG sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
+  const Case cases[] = {
+      {"at the point", {300, 300}, 0, {}, {300, 300}},
+      {"the screen's corner turns it", {sx - 20, sy - 10}, 0, {}, {-1, -1}},
+      {"below the rectangle with TPM_VERTICAL", {300, 300}, TPM_VERTICAL, {250, 250, 400, 320}, {300, 320}},
+      {"right of it otherwise", {300, 300}, 0, {250, 250, 400, 320}, {400, 300}},
+      {"above it where there is no room below", {300, sy - 80}, TPM_VERTICAL, {250, sy - 90, 400, sy - 20}, {300, -2}},
+  };
+  plat::use_virtual_clock(true);
+  HWND w = windows_.make(wmt::recording_class(u"MenuWindow"), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
+  HMENU m = GetSystemMenu(w, FALSE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuDriver driver;
+    driver.inputs = {{MenuInput::Key, VK_ESCAPE, 0}};
+    TPMPARAMS params{sizeof(TPMPARAMS), c.exclude};
+    const bool exclude = c.exclude.right > c.exclude.left;
+    menu_drive(driver, [&] {
+      EXPECT_EQ(TrackPopupMenuEx(m, TPM_RETURNCMD | c.flags, c.at.x, c.at.y, w, exclude ? &params : nullptr), 0);
+    });
+    const RECT r = driver.popup;
+    ASSERT_GT(r.right, r.left);
+    EXPECT_EQ(c.want.x == -1 ? r.right : r.left, c.want.x == -1 ? c.at.x : c.want.x);
+    if (c.want.y == -2) {
+      EXPECT_EQ(r.bottom, c.exclude.top);
+    } else {
+      EXPECT_EQ(c.want.y == -1 ? r.bottom : r.top, c.want.y == -1 ? c.at.y : c.want.y);
+    }
+  }
+}
+
+TEST_F(Menus, ChoicesArePostedAndAltSpaceOpensTheSystemMenu) {
+  plat::use_virtual_clock(true);
+  const char16_t* cls = wmt::recording_class(u"MenuWindow");
+  HWND w = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
+  // A menu of the program's own posts WM_COMMAND; greyed items are passed over.
+  HMENU own = CreatePopupMenu();
+  ASSERT_TRUE(InsertMenuW(own, 0, MF_BYPOSITION | MF_STRING, 7, u"&One"));
+  ASSERT_TRUE(InsertMenuW(own, 1, MF_BYPOSITION | MF_STRING | MF_GRAYED, 8, u"&Two"));
+  ASSERT_TRUE(InsertMenuW(own, 2, MF_BYPOSITION | MF_STRING, 9, u"T&hree"));
+  MenuDriver driver;
+  driver.inputs = {{MenuInput::Key, 'T', 0}, {MenuInput::Key, VK_DOWN, 0}, {MenuInput::Key, VK_RETURN, 0}};
+  wmt::t_seen.clear();
+  menu_drive(driver, [&] { EXPECT_TRUE(TrackPopupMenuEx(own, TPM_NONOTIFY, 300, 300, w, nullptr)); });
+  EXPECT_EQ(wmt::seen_by(w, {WM_INITMENU, WM_COMMAND}), std::vector<UINT>{WM_COMMAND}) << "TPM_NONOTIFY";
+  const wmt::Seen* command = wmt::last(w, WM_COMMAND);
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(command->wparam, 9u);
+  EXPECT_TRUE(DestroyMenu(own));
+  EXPECT_EQ(GetMenuItemCount(own), -1);
+
+  // The system menu's choice comes as WM_SYSCOMMAND.
+  driver = MenuDriver{};
+  driver.inputs = {{MenuInput::Key, 'X', 0}};
+  menu_drive(driver, [&] { EXPECT_TRUE(TrackPopupMenuEx(GetSystemMenu(w, FALSE), 0, 300, 300, w, nullptr)); });
+  EXPECT_TRUE(IsZoomed(w));
+  ShowWindow(w, SW_RESTORE);
+
+  // Alt+Space: SC_KEYMENU with a space opens the system menu under the caption's left end.
+  wmt::t_seen.clear();
+  driver = MenuDriver{};
+  driver.inputs = {{MenuInput::Key, 'N', 0}};
+  menu_drive(driver, [&] {
+    plat::inject_key(VK_MENU, true);
+    plat::inject_key(VK_SPACE, true);
+    plat::inject_key(VK_SPACE, false);
+    plat::inject_key(VK_MENU, false);
+    wmt::pump();
+  });
+  EXPECT_EQ(driver.next, 1u);
+  EXPECT_EQ(driver.popup.left, 108);
+  EXPECT_EQ(driver.popup.top, 131);
+  std::vector<WPARAM> commands;
+  for (const wmt::Seen& s : wmt::t_seen)
+    if (s.window == w && s.message == WM_SYSCOMMAND) commands.push_back(s.wparam & 0xFFF0);
+  EXPECT_EQ(commands, (std::vector<WPARAM>{SC_KEYMENU, SC_MINIMIZE}));
+  EXPECT_TRUE(IsIconic(w));
+  // Another key with Alt opens nothing.
+  EXPECT_EQ(SendMessageW(w, WM_SYSCOMMAND, SC_KEYMENU, 'f'), 0);
+  EXPECT_EQ(FindWindowW(plat::kMenuClass, nullptr), nullptr);
 }
 
 }  // namespace

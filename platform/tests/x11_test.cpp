@@ -19,6 +19,8 @@
 
 #include "plat/gdi.h"
 #include "plat/metrics.h"
+#include "plat/msgbox.h"
+#include "plat/placement.h"
 #include "plat/nonclient.h"
 #include "testkit/capture.h"
 #include "plat/present.h"
@@ -58,18 +60,7 @@ class X11 : public WmTest {
  protected:
   static void SetUpTestSuite() {
     if (!x11_on_path("Xvfb")) return;
-    // The captions' font without the system's rules: fontconfig 2.14 loses
-    // the pattern of its rejectfont rule, which the leak check would report.
-    const std::string conf = testing::TempDir() + "x11_fonts.conf";
-    if (FILE* f = std::fopen(conf.c_str(), "w")) {
-      std::fprintf(
-          f,
-          "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>"
-          "<cachedir>%sx11_fonts_cache</cachedir></fontconfig>\n",
-          testing::TempDir().c_str());
-      std::fclose(f);
-    }
-    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    wmt::pin_plain_fonts();  // the captions' font
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     server_ = fork();
@@ -648,6 +639,98 @@ TEST_F(X11, TheCursorShowsTheShapeSetOverTheWindowUnderThePointer) {
 }
 
 // Last: the X server goes away under the presenter.
+// One message box's inputs, given by a thread timer while the box runs;
+// notes what showed at the first of them.
+struct X11BoxDriver {
+  std::vector<int> keys;  // virtual keys; 0: the close box; -1: a click on the last button
+  size_t next = 0;
+  int idle = 0;  // ticks after the last input; the box that stays is ended
+  HWND box = nullptr;
+  bool owner_enabled = true;
+  bool on_screen = false;
+  bool found = false;  // xprobe finds the box's caption at its place
+};
+X11BoxDriver* g_x11_box = nullptr;
+
+TEST_F(X11, MessageBoxesAreDrawnModalAndAnswerTheirButtons) {
+  HWND owner = framed(u"x11 owner", 40, 40, 300, 200);
+  ASSERT_TRUE(plat::interactive());
+  struct Case {
+    UINT style;
+    std::vector<int> keys;
+    int want;
+  };
+  const Case cases[] = {
+      {MB_OK | MB_ICONERROR, {VK_RETURN}, IDOK},
+      {MB_OK, {VK_ESCAPE}, IDOK},
+      {MB_OKCANCEL | MB_ICONINFORMATION, {VK_ESCAPE}, IDCANCEL},
+      {MB_YESNO | MB_ICONQUESTION, {VK_ESCAPE, 0, VK_RIGHT, VK_RETURN}, IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON2, {VK_RETURN}, IDNO},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3 | MB_ICONWARNING, {VK_LEFT, VK_RETURN}, IDRETRY},
+      {MB_RETRYCANCEL, {0}, IDCANCEL},
+      {MB_YESNO, {-1}, IDNO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    X11BoxDriver d;
+    d.keys = c.keys;
+    g_x11_box = &d;
+    const size_t beeps_before = plat::beeps().size();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+      X11BoxDriver& b = *g_x11_box;
+      if (b.next >= b.keys.size()) {
+        if (++b.idle == 100) PostQuitMessage(0);
+        return;
+      }
+      if (b.next == 0) {
+        b.box = FindWindowW(plat::kMessageBoxClass, nullptr);
+        b.owner_enabled = b.box == nullptr || IsWindowEnabled(GetWindow(b.box, GW_OWNER));
+        plat::present_flush();
+        if (b.box != nullptr) {
+          const RECT r = window_rect(b.box);
+          b.found = probe("find x11 box") == std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                                                std::to_string(r.right - r.left) + " " +
+                                                std::to_string(r.bottom - r.top);
+          b.on_screen = screen(window_rect(b.box)) == picture(b.box);
+        }
+      }
+      const int key = b.keys[b.next++];
+      if (key == 0) {
+        SendMessageW(b.box, WM_SYSCOMMAND, SC_CLOSE, 0);
+      } else if (key < 0) {
+        // The buttons, 88 x 26, end 12 pixels from the right in the bottom strip of 42.
+        RECT client{};
+        GetClientRect(b.box, &client);
+        POINT p{client.right - 12 - 44, client.bottom - 21};
+        ClientToScreen(b.box, &p);
+        plat::inject_mouse_move(p.x, p.y);
+        plat::inject_button(VK_LBUTTON, true);
+        plat::inject_button(VK_LBUTTON, false);
+      } else {
+        plat::inject_key(key, true);
+        plat::inject_key(key, false);
+      }
+    });
+    EXPECT_EQ(MessageBoxW(owner, u"Something happened.\nGo on?", u"x11 box", c.style), c.want);
+    KillTimer(nullptr, timer);
+    pump();
+    g_x11_box = nullptr;
+    EXPECT_EQ(d.next, c.keys.size());
+    ASSERT_NE(d.box, nullptr);
+    EXPECT_FALSE(d.owner_enabled) << "the owner is disabled while the box runs";
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_FALSE(IsWindow(d.box));
+    EXPECT_TRUE(d.on_screen) << "the display shows the box's picture";
+    EXPECT_TRUE(d.found) << "the X server has the box's window at its place";
+    const std::vector<UINT> beeps = plat::beeps();
+    ASSERT_EQ(beeps.size(), beeps_before + 1);
+    EXPECT_EQ(beeps.back(), c.style & 0xF0);
+    const plat::MessageBoxRecord last = plat::message_boxes().back();
+    EXPECT_EQ(last.caption, u"x11 box");
+    EXPECT_EQ(last.style, c.style);
+  }
+}
+
 TEST_F(X11, LosingTheServerStopsThePresenterAndTheProgramGoesOnHeadless) {
   HWND w = framed(u"x11 last", 100, 100, 60, 40);
   ASSERT_TRUE(plat::interactive());
