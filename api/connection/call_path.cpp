@@ -301,7 +301,7 @@ int call_server(int type_index, int program, int function, void* header_record, 
       }
       entry->ver1_callback_program = number;
     }
-    std::strncpy(own_host, own_host_name(), sizeof own_host - 1);
+    std::snprintf(own_host, sizeof own_host, "%s", own_host_name());
     header->host = own_host;
     header->program = entry->ver1_callback_program;
     header->version = 1;
