@@ -81,6 +81,15 @@ std::string hex(std::string_view bytes) {
   return out;
 }
 
+std::vector<char> unhex(std::string_view text) {
+  std::vector<char> out;
+  out.reserve(text.size() / 2);
+  for (size_t i = 0; i + 1 < text.size(); i += 2) {
+    out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
+  }
+  return out;
+}
+
 std::string stream_bytes(FILE* f) {
   std::fflush(f);
   std::rewind(f);

@@ -11,30 +11,15 @@
 
 #include "coreservices/zelfunc.h"
 #include "testkit/child.h"
+#include "testkit/tempdir.h"
 #include "zel_gen_records.h"
 
 namespace xdrcheck {
 
 constexpr int kNewest = 332013180;
 
-inline std::string hex(const char* bytes, size_t n) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
-
-inline std::vector<char> unhex(const std::string& text) {
-  std::vector<char> out;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) {
-    out.push_back(static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
+inline std::string hex(const char* bytes, size_t n) { return zvt::hex(std::string_view(bytes, n)); }
+using zvt::unhex;
 
 /// Runs a record routine in one direction over a memory region.
 inline int run(zel_xdr_proc routine, void* record, xdr_op op, char* bytes, size_t n,

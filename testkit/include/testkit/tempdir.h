@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zvt {
 
@@ -38,5 +39,7 @@ std::string file_bytes(const std::string& path);
 std::string stream_bytes(FILE* f);
 /// The bytes as lowercase hexadecimal digits, two to a byte.
 std::string hex(std::string_view bytes);
+/// The bytes of hexadecimal text, two digits to a byte (an odd last digit is dropped).
+std::vector<char> unhex(std::string_view text);
 
 }  // namespace zvt
