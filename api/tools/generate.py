@@ -681,6 +681,7 @@ SCALARS = {'int32_t', 'uint32_t', 'int16_t', 'uint16_t', 'char', 'unsigned char'
 # Field ops of texts copied with the cutting copy (at most N-1 characters, terminated).
 PUBLIC_HEADER = 'zel_launcher_api.h'
 CUT_TEXTS = {'WTEXT': 'safe_wcsncpy', 'CHARBUF': 'safe_strncpy', 'TEXT': 'safe_strncpy'}
+CORE_TEXTS = {'char16_t': 'WTEXT', 'char': 'CHARBUF'}
 
 
 class StubSide:
@@ -729,6 +730,15 @@ def stub_side(gen, cell, direction, fname, suffix):
             return StubSide('int32_t', [('status', ctype, 'ENUM')], True)
         return StubSide(ctype.spelled(), [('', ctype, d['op'])], True)
     r = gen.by_routine().get('xdr_%s%s' % (fname, suffix))
+    if r is None and (fname + suffix) in gen.core.members:
+        # a record the core writes by hand: its declared members, texts in
+        # fixed buffers filled with the cutting copy
+        members = gen.core.members[fname + suffix]
+        if not members or any(t is None for _, t in members):
+            raise Skip('record of the core with members of its own')
+        if direction == 'B' and members[0][0] != 'status':
+            raise Skip('result without a status')
+        return StubSide(fname + suffix, [(m, t, CORE_TEXTS.get(t.base)) for m, t in members])
     if r is None:
         raise Skip('record not generated')
     if r.extra:
@@ -807,7 +817,7 @@ def stub_text(gen, number, fname, a, b):
     if a is not None and a.scalar:
         body.append('  %s;' % a.members[0][1].decl('in'))
     elif a is not None:
-        body.append('  %s in;' % a.struct)
+        body.append('  %s in{};' % a.struct)
     body += fill
     body.append('  if (!STUBCALL(%d, %s, &out)) return ZEL_TK_COMM_ERROR;'
                 % (number, '&in' if a is not None else 'nullptr'))

@@ -1,5 +1,5 @@
 // Written by hand in the form the API generator emits: the client stubs of
-// the hand-off functions. Each checks its parameters, fills the argument
+// the session functions. Each checks its parameters, fills the argument
 // record of its function, calls the session with connection type index 0 and
 // copies the outputs from the result record; it returns the session's status,
 // -2 for a rejected parameter (nothing sent) or -11 when the call failed
@@ -7,17 +7,6 @@
 #pragma once
 
 #include <cstdint>
-
-int ZelMdlLoad_clnt(const char16_t* path, int type, int flag, std::uint32_t* model);
-int ZelMdlWindowGet_clnt(std::uint32_t model, int* window_id);
-int ZelMdlNameGet_clnt(std::uint32_t model, char16_t* name);
-int ZelMdlTypeGet_clnt(std::uint32_t model, int* type);
-int ZelMdlDisplay_clnt(std::uint32_t model);
-int ZelObjectwindowCreate_clnt(const char16_t* name, int type, int* window_id);
-int ZelWindowCurrentGet_clnt(int* window_id);
-int ZelWindowActivate_clnt(int window_id);
-int ZelWindowBrowserSizeSet_clnt(int window_id, double size);
-int ZelWindowURLShow_clnt(int window_id, const char16_t* url);
 
 // The session functions' stubs (their entries: zel_session_api.h).
 int zeldev_pass_zeldevdat_info_clnt(char16_t* a, char16_t* b, char16_t* c, char16_t* d, int* e, int* f);
