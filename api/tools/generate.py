@@ -242,6 +242,13 @@ class Generator:
             self.shared[r] = r[4:]
             return Ctype(r[4:]), r
         pointee = self.core.pointee(r)
+        if pointee is None:
+            # the interface table and the core's headers may spell one routine
+            # with a different case (xdr_ZelSimprepdata, xdr_ZelSimprepData)
+            same = [c for c in self.core.routines if c.lower() == r.lower()]
+            if len(same) == 1:
+                r = same[0]
+                pointee = self.core.pointee(r)
         if pointee is None or pointee == 'void':
             raise Skip('routine %s' % r)
         m = re.match(r'^(\w+)(\[\d+\])$', pointee)
