@@ -233,6 +233,7 @@ class Generator:
     # ------------------------------------------------------------ named routines
     def named(self, r):
         """(member type, element routine) of a named routine."""
+        r = ROUTINE_SPELLINGS.get(r, r)
         if r in self.shared:
             return Ctype(self.shared[r]), r
         if r not in self.core.routines and r[4:] not in self.core.structs and \
@@ -689,6 +690,10 @@ SCALARS = {'int32_t', 'uint32_t', 'int16_t', 'uint16_t', 'char', 'unsigned char'
 PUBLIC_HEADER = 'zel_launcher_api.h'
 CUT_TEXTS = {'WTEXT': 'safe_wcsncpy', 'CHARBUF': 'safe_strncpy', 'TEXT': 'safe_strncpy'}
 CORE_TEXTS = {'char16_t': 'WTEXT', 'char': 'CHARBUF'}
+# Routines the interface table names otherwise than the core: the table's
+# xdr_ZelVrmlObjectData (an object, its byte count and bytes) is the wire of
+# the core's xdr_ZelVrmlObject.
+ROUTINE_SPELLINGS = {'xdr_ZelVrmlObjectData': 'xdr_ZelVrmlObject'}
 
 
 class StubSide:

@@ -1063,6 +1063,8 @@ for _name, _text in (
         ('xdr_ZelFemMass', 'double, int, int, [>=169500: xdr_ZelModelGeomEdges], pnt3'),
         ('xdr_ZelFemElemRef', 'int, path'),
         ('xdr_ZelVrmlObject', 'name, name, name, int, int, uint, [if 6!=0: bytes]'),
+        # the interface table's name of the same wire
+        ('xdr_ZelVrmlObjectData', 'name, name, name, int, int, uint, [if 6!=0: bytes]'),
         ('xdr_ZelPecktable', 'int, [if 1>0: array({double, double, int, '
          '[if 3>0: array(double, n=3), array(double, n=3)]}, n=1)]'),
         ('xdr_ZelLinestyleData', 'name, name, name, name, double, int, '
