@@ -410,17 +410,19 @@ int xdr_Zel2dEntdef(XDR* xdrs, Zel2dEntdef* def) {
     report_quiet(xdrs, "xdr_Zel2dEntdef: unknown entity type %d\n", type);
     return 1;
   }
-  if (!xdr_pointer_zeroed(xdrs, &def->entity, kind.size, kind.proc)) return xdr_zeldev_fail();
+  const bool ok = xdr_pointer_zeroed(xdrs, &def->entity, kind.size, kind.proc) != 0;
   // The record was sized by the outer type; its own type must agree, or a
-  // later walk would read it as another entity.
-  if (decoding(xdrs) && def->entity != nullptr && *static_cast<int32_t*>(def->entity) != type) {
+  // later walk would read it as another entity. A half-read entity goes too:
+  // its type word may never have arrived, and the free walk goes by it.
+  if (decoding(xdrs) && def->entity != nullptr &&
+      (!ok || *static_cast<int32_t*>(def->entity) != type)) {
     XDR freer{};
     freer.x_op = XDR_FREE;
     xdr_pointer_zeroed(&freer, &def->entity, kind.size, kind.proc);
     def->entity = nullptr;
     return xdr_zeldev_fail();
   }
-  return 1;
+  return ok ? 1 : xdr_zeldev_fail();
 }
 
 int xdr_ZelExtdataOpaque(XDR* xdrs, void** value, int type, int size) {

@@ -749,6 +749,8 @@ union('xdr_ZelPipingSpecParams', {0: 'wtext', 1: 'wtext'}, 'fail',
 for _name in ('xdr_ZelNamedParamvalue', 'xdr_ZelLnstkParam'):
     union(_name, {0: 'xdr_ZelParamvalue', 1: 'array({path, xdr_ZelParamvalue})'}, 'fail',
           head='path')
+# Unions whose arm starts with the union's type again.
+TYPE_AGAIN = {'xdr_Vrq_curve', 'xdr_Zel2dEntdef'}
 # Curves: the type, then the arm, which starts with the type again.
 union('xdr_Vrq_curve', {
     1: 'int, pnt3', 2: 'int, pnt3, pnt3', 8: 'int, pnt3, pnt3',
@@ -894,7 +896,8 @@ union('xdr_ZelTKUIValue', {0: 'enum', 1: 'int', 2: 'double', 3: 'cstr', 4: 'wstr
                            8: 'array(cstr)', 9: 'array(wstr)', 10: 'array(handle)'}, 'pass')
 define('xdr_ZelLayerItem', 'enum, int, xdr_ZelLayerItemOwner')
 # Import features and interface data.
-define('xdr_ZelFlags3', 'uint, uint, uint')
+# flag bits travel one word each, 0 or 1
+define('xdr_ZelFlags3', 'bool, bool, bool')
 define('xdr_ZelEdgeData', 'int, vector(int, 2), vector(enum, 2), array(vector(uv, 2)), '
        'pointer(xdr_Vrq_curve), pointer(xdr_Vrq_curve), pointer(xdr_Vrq_curve)')
 define('xdr_ZelIntfData', 'enum, double, vector(uv, 3), growable(xdr_ZelSurfaceData), '
@@ -913,7 +916,7 @@ union('xdr_ZelAnalysisGeomitem', dict(
      (57, 'int, [if 1!=0: array(pointer(xdr_ZelSurfacePtrArray))]')]), 'int',
       head='wtext, enum')
 define('xdr_ZelImportfeatData', 'enum, wtext, handle, xdr_ZelFlags3')
-define('xdr_ZelIntfFlags', 'uint, uint, uint, enum, enum')
+define('xdr_ZelIntfFlags', 'bool, bool, bool, enum, enum')
 define('xdr_ZelIntfCounts', 'int, int, int, int, double, double, int')
 define('xdr_ZelImportCreateOpts', ', '.join(['uint'] * 7) + ', enum, enum, enum, uint')
 # Records of single API areas.

@@ -135,8 +135,13 @@ def value(f, release, seed, vals):
         if r in oracle.UNIONS:
             arms, _, head = oracle.UNIONS[r]
             t = sorted(arms)[0]
-            return (record_values(head, release, seed) + [t] +
-                    record_values(arms[t], release, seed + 7))
+            arm = record_values(arms[t], release, seed + 7)
+            if r in oracle.TYPE_AGAIN:  # the arm starts with the type again
+                inner = arm
+                while isinstance(inner[0], list):
+                    inner = inner[0]
+                inner[0] = t
+            return record_values(head, release, seed) + [t] + arm
         raise oracle.Unsupported(r)
     if k == 'form':
         name, el = f['f'], f.get('el')
