@@ -3,6 +3,7 @@
 // list; the dispatchers index them after checking the number, since the
 // number comes from the wire.
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -116,12 +117,33 @@ void read_debug_mask() {
   callback_debug_mask = mask;
 }
 
+namespace {
+
+std::atomic<zel_row_lookup> g_row_lookup{nullptr};
+
+// The row of function n (known to be in range): the table's, or the one the
+// lookup hands over when the table's is empty.
+const xdr_table_row& row_of(const zel_api_tables& t, const xdr_table_row* rows, int n,
+                            int result) {
+  const xdr_table_row& row = rows[n];
+  if (row.routine != nullptr || &t != &kTables) return row;
+  const zel_row_lookup lookup = g_row_lookup.load(std::memory_order_acquire);
+  const xdr_table_row* other = lookup != nullptr ? lookup(n, result) : nullptr;
+  return other != nullptr ? *other : row;
+}
+
+}  // namespace
+
+void zel_api_set_row_lookup(zel_row_lookup lookup) {
+  g_row_lookup.store(lookup, std::memory_order_release);
+}
+
 int api_args_dispatch_in(const zel_api_tables& t, XDR* xdrs, void* record, int n) {
   if (n < 0 || n >= t.count) return xdr_zeldev_fail();
   int direction = xdrs->x_op;
   bool traced = (marshal_debug_mask & 1) != 0;
   if (traced) trace_in(t, t.arguments, false, direction, 0, n, record, kForeign, "Sending");
-  const xdr_table_row& row = t.arguments[n];
+  const xdr_table_row& row = row_of(t, t.arguments, n, 0);
   if (row.routine != nullptr && !row.routine(xdrs, record)) {
     if (traced) failure_in(t, direction, n, direction == XDR_ENCODE ? kForeign : kZelvo);
     return xdr_zeldev_fail();
@@ -135,7 +157,7 @@ int api_result_dispatch_in(const zel_api_tables& t, XDR* xdrs, void* record, int
   int direction = xdrs->x_op;
   bool traced = (marshal_debug_mask & 1) != 0;
   if (traced) trace_in(t, t.results, true, direction, 0, n, record, kZelvo, "Sending");
-  const xdr_table_row& row = t.results[n];
+  const xdr_table_row& row = row_of(t, t.results, n, 1);
   if (row.routine != nullptr && !row.routine(xdrs, record)) {
     if (traced) failure_in(t, direction, n, direction == XDR_ENCODE ? kZelvo : kForeign);
     return xdr_zeldev_fail();

@@ -46,6 +46,12 @@ void read_debug_mask();
 /// Marshals the argument (result) record of function n in the stream's
 /// direction; 1, or 0 after the failure report. A number outside the table
 /// fails without touching the stream.
+/// Rows for the functions the API tables leave empty: the generated records
+/// hand theirs over before their first call. The lookup answers the row of
+/// function n (result != 0: the result side) or null.
+using zel_row_lookup = const xdr_table_row* (*)(int n, int result);
+void zel_api_set_row_lookup(zel_row_lookup lookup);
+
 int api_args_dispatch(XDR* xdrs, void* record, int n);
 int api_result_dispatch(XDR* xdrs, void* record, int n);
 /// The same over other tables.

@@ -241,3 +241,38 @@ TEST(GeneratedStubs, RejectOrFailWithoutTouchingOutputs) {
     EXPECT_STREQ(zel_api_function_name(zel_gen_stub_rows[i].number), zel_gen_stub_rows[i].name);
   }
 }
+
+namespace {
+
+// Rows of one field (a handle, a status) have no record of their own: the
+// generated stubs hand the API tables the field's routine.
+int behaviour_function = 0;
+int behaviour_args(XDR* xdrs, void* record) { return api_args_dispatch(xdrs, record, behaviour_function); }
+int behaviour_results(XDR* xdrs, void* record) {
+  return api_result_dispatch(xdrs, record, behaviour_function);
+}
+
+}  // namespace
+
+TEST(GeneratedStubs, OneFieldRowsTravelThroughTheApiTables) {
+  zel_gen_register_rows();
+  struct {
+    int function;
+    bool result;
+    const char* hex;
+  } const rows[] = {
+      {543, false, "01020304"},  // ZelAxisIdGet: the handle alone
+      {3882, true, "fffffffe"},  // ZelUICascadebuttonAttachBottom: the status alone
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.function);
+    behaviour_function = row.function;
+    zel_xdr_proc routine = row.result ? behaviour_results : behaviour_args;
+    std::vector<char> bytes = xdrcheck::unhex(row.hex);
+    uint32_t word = 0;
+    u_int used = 0;
+    ASSERT_TRUE(xdrcheck::run(routine, &word, XDR_DECODE, bytes.data(), bytes.size(), &used));
+    EXPECT_EQ(used, 4u);
+    EXPECT_EQ(xdrcheck::encode(routine, &word), row.hex);
+  }
+}

@@ -9,7 +9,11 @@
 #include <sanitizer/allocator_interface.h>
 #endif
 
+#include <algorithm>
+
 #include "xdr_check_support.h"
+#include "zel_gen_stubs.h"
+#include "zelapi/zel_xdr_dispatch.h"
 
 namespace {
 
@@ -25,6 +29,19 @@ struct XdrcheckTally {
   int cases = 0;
   int failures = 0;
 };
+
+bool xdrcheck_has_stub(int number) {
+  const zel_gen_stub_row* end = zel_gen_stub_rows + zel_gen_stub_row_count;
+  const zel_gen_stub_row* at = std::lower_bound(
+      zel_gen_stub_rows, end, number, [](const zel_gen_stub_row& row, int n) { return row.number < n; });
+  return at != end && at->number == number;
+}
+
+int xdrcheck_function = 0;
+int xdrcheck_args(XDR* xdrs, void* record) { return api_args_dispatch(xdrs, record, xdrcheck_function); }
+int xdrcheck_results(XDR* xdrs, void* record) {
+  return api_result_dispatch(xdrs, record, xdrcheck_function);
+}
 
 // One case: routine, release, hex bytes, offsets of the count words.
 void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally) {
@@ -55,6 +72,21 @@ void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally) {
   }
   if (!xdrcheck::release(r->routine, rec.get())) fail("the free direction fails");
   zel_xdr_record_free(rec.get(), r->desc);  // x_op records: the decoder owns them
+
+  // A function with a generated stub finds this record through the API's
+  // tables by its number, as the call does.
+  if ((r->direction == 'A' || r->direction == 'B') && xdrcheck_has_stub(r->number)) {
+    zel_gen_register_rows();
+    xdrcheck_function = r->number;
+    zel_xdr_proc by_number = r->direction == 'A' ? xdrcheck_args : xdrcheck_results;
+    Record routed(r->size);
+    u_int routed_used = 0;
+    if (!run(by_number, routed.get(), XDR_DECODE, bytes.data(), bytes.size(), &routed_used) ||
+        routed_used != bytes.size() || xdrcheck::encode(by_number, routed.get()) != want) {
+      fail("the API tables do not route function " + std::to_string(r->number) + " here");
+    }
+    zel_xdr_record_free(routed.get(), r->desc);
+  }
 
   // Strict prefixes, word by word (a stream ends between words or not at all).
   for (size_t n = 0; n < bytes.size(); n += 4) {
