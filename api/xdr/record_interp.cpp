@@ -144,6 +144,12 @@ bool interp_field(XDR* x, const zel_field& f, void* record) {
       return xdr_tagged_array(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc,
                               interp_given(f, record)) != 0;
     case ZEL_F_TAGGED_EXTEND:
+      // The core's extending routine releases the array without its
+      // elements; a record's free pass must not leave what they own behind.
+      if (x->x_op == XDR_FREE) {
+        return xdr_tagged_array(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc,
+                                interp_given(f, record)) != 0;
+      }
       return xdr_tagged_array_extend(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc,
                                      interp_given(f, record)) != 0;
     case ZEL_F_COUNTED: return interp_counted(x, f, record);
