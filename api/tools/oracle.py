@@ -159,7 +159,7 @@ class Codec:
                 raise WireError('wide buffer above 260')
             if self.enc:
                 v = (v or '')[:n - 1]
-            return self.wide_new(v, 0, False)
+            return self.wide_new(v, 282006281, False)
         if self.enc:
             text = (v or '').ljust(n, '\0')[:n]
             for i in range(n):
