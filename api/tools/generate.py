@@ -669,7 +669,13 @@ def collect(gen, idl_dir, ranges):
                 routine = 'xdr_%s%s' % (fname, suffix)
                 fields = rec['fields']
                 # one field is the row's field routine itself: nothing to generate
+                # but a shared record of the table's notation that it names
                 if len(fields) == 1 and not rec['marks'] and fields[0]['k'] in ('prim', 'named'):
+                    if fields[0]['k'] == 'named' and not set(fields[0]) - {'k', 'r', 'tr'}:
+                        try:
+                            gen.named(fields[0]['r'])
+                        except Skip:
+                            pass
                     continue
                 if routine in gen.emitted:
                     continue  # a number two tables describe (the lint compares them)

@@ -1135,6 +1135,59 @@ for _name, _text in (
         ('xdr_ZelFeatureErrorsResult', 'enum, xdr_ZelFeatureErrors [2, 1]')):
     define(_name, _text)
 
+# Shared routines of the generated family that the record tables name, in
+# the table's notation.
+for _name, _text in (
+        ('xdr_ZelPath32', 'path[32]'),
+        # (a name of 32 characters in path form is xdr_ZelPath32's wire)
+        ('xdr_ZelCableIdArgs', 'handle, path[32]'),
+        ('xdr_ZelHandlePath32', 'handle, path[32]'),
+        ('xdr_zelfem_beam_xsec_args', 'handle, path[32]'),
+        ('xdr_ZelDimattachment', 'vector(handle, 2)'),
+        ('xdr_ZelDrawingSheetInfo', 'enum, int, int, int, int'),
+        ('xdr_ZelDrawingViewDisplay', 'enum, enum, enum, enum, enum, enum'),
+        ('xdr_ZelDtmpntarrResult', 'int, int'),
+        ('xdr_ZelOutline', 'vector(pnt3, 2)'),
+        ('xdr_ZelDwgtableInfo', 'int, pnt3, int, int, xdr_ZelOutline, double, double, double'),
+        ('xdr_ZelFunctionRef', 'wtext[32], handle'),
+        ('xdr_ZelGetZelPid_out', 'enum, ulong'),
+        ('xdr_ZelHandleIdArgs', 'handle, int'), ('xdr_ZelHandleIntRec', 'handle, int'),
+        ('xdr_ZelImportfeatIdMap', 'int, enum, int'),
+        ('xdr_ZelIntHandle', 'int, handle'), ('xdr_ZelIntPair2', 'int, int'),
+        ('xdr_ZelLayoutArgs', 'handle, handle, int'),
+        ('xdr_ZelMaterialdata', ', '.join(['double'] * 14) +
+         ', path[32], double, path[32]'),
+        ('xdr_ZelOptPoint3d', 'pointer(pnt3)'),
+        ('xdr_ZelParamLimit', 'enum, xdr_ZelParamvalue'),
+        ('xdr_ZelPatmembLeaderGet_in', 'enum, handle, handle'),
+        ('xdr_ZelPrintPlacementOptions',
+         'double, vector(double, 2), enum, enum, enum, vector(double, 4), enum, double'),
+        ('xdr_ZelRelfuncArg', 'enum, enum'),
+        ('xdr_ZelSelectionEnvOption', 'enum, int'),
+        ('xdr_ZelSurfaceTessellation', 'handle, int, array(pnt3, n=2), array(pnt3, n=2), int, '
+         'array(vector(int, 3), n=5)'),
+        ('xdr_ZelTaskArgument', 'wtext[32], xdr_ZelValueData'),
+        ('xdr_ZelUnitConversion', 'double, double'),
+        ('xdr_ZelDoublePair', 'double, double'), ('xdr_ZelRay', 'pnt3, pnt3'),
+        ('xdr_ZelPlaneFrame', 'vector(double, 3), vector(double, 3), vector(double, 3), '
+         'vector(double, 3)'),
+        ('xdr_ZelRgbColor', 'double, double, double'),
+        ('xdr_ZelWeldFilletdata', 'enum, enum, double'),
+        ('xdr_ZelWeldGroovedata', 'enum, double, double, double, double'),
+        ('xdr_ZelWeldPlugdata', 'enum, double'), ('xdr_ZelWeldSlotdata', 'enum, double'),
+        ('xdr_ZelWeldSpotdata', 'enum, int, double, double'),
+        ('xdr_ZelXmlMessage', 'enum, wtext, int, int, wstr'),
+        ('xdr_ZelXsecArgs', 'handle, handle'),
+        ('xdr_ZelUISize', 'int, int'),
+        ('xdr_ZelUIArc', 'xdr_ZelUIRect, xdr_ZelUIPoint, xdr_ZelUIPoint'),
+        ('xdr_dbg_cl_data_compare_in', 'wstr, wstr, int'),
+        ('xdr_zel_search_component_set_in', 'wstr, wstr'),
+        ('xdr_zeldim_dimension_args', 'handle, handle, int, int'),
+        ('xdr_zeldrw_dim_args', 'handle, handle, int, int'),
+        ('xdr_zelmsg_double_range', 'pointer(uv)'),
+        ('xdr_zelmsg_int_range', 'pointer(vector(int, 2))')):
+    define(_name, _text)
+
 
 # Bar elements: two ints and the type, then the type's part behind a
 # presence flag, then two ends whose record follows the type.
