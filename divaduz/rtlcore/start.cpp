@@ -1,5 +1,6 @@
 // The run-time start and shut-down, the use count, and the library context
 // that all modules of the process share.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,6 +22,8 @@ namespace {
 std::atomic<btk_libs_ctx*> g_ctx{nullptr};
 std::atomic<DWORD> g_starting_thread{0};
 bool g_running = false;  // between a start and its shut-down
+// Read by sweeps on threads of their own.
+std::atomic<bool> g_unload_allowed{false};
 
 constexpr DWORD kCwdChars = 261;
 
@@ -205,6 +208,7 @@ bool rtl_memmgr_style_is_slim(const char* style) {
 int rtlcore_init() {
   g_starting_thread.store(GetCurrentThreadId(), std::memory_order_release);
   g_running = true;
+  g_unload_allowed.store(true, std::memory_order_release);
 
   // Everything after the memory table may allocate.
   if (rtl_memmgr_style_is_slim(plat::environment_storage("VRQ_MEMMGR_STYLE"))) {
@@ -235,6 +239,7 @@ int rtlcore_init() {
 void rtlcore_fini() {
   if (!g_running) return;
   g_running = false;
+  g_unload_allowed.store(false, std::memory_order_release);
   rtl_step_unregister_module();
   btk_libs_ctx* ctx = g_ctx.load(std::memory_order_acquire);
   if (ctx == nullptr) return;
@@ -261,6 +266,8 @@ void rtlcore_fini() {
 }
 
 // ---- Context ----------------------------------------------------------------
+
+bool btk_unload_allowed() { return g_unload_allowed.load(std::memory_order_acquire); }
 
 btk_libs_ctx* btk_get_libs_ctx() { return g_ctx.load(std::memory_order_acquire); }
 

@@ -8,6 +8,7 @@
 #include "asyncore/btkthr.h"
 #include "plat/sync.h"
 #include "plat/virtmem.h"
+#include "rtlcore/modreg.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/thread_record.h"
 #include "srcaevents/asyncore_internal.h"
@@ -63,6 +64,9 @@ struct AsyncoreStaticStart {
   AsyncoreStaticStart() {
     btkAsyncoreAcquire();
     std::atexit(release_at_exit);
+    int status = 0;
+    btk_dlm_ntf_register("asyncore", btkDlExtSweepStart, nullptr, nullptr, &status);
+    btk_dlm_ntf_register_fini("asyncore", btkDlExtSweepStop, nullptr, nullptr, &status);
   }
 } g_static_start;
 

@@ -40,6 +40,14 @@ extern int btkThrPoolSize;
 /// The pool size for a processor core count: cores - 1, at least 2.
 int btkThrPoolSizeFor(int cores);
 
+class btkEvBaseHandler;
+/// The library sweep (baselib/dlext.h): started and stopped with the module
+/// "asyncore", a timer of two seconds on its own thread; the timer's user
+/// data is the list.
+void btkDlExtSweepStart(const char* name, void* module, void* data, void* user);
+void btkDlExtSweepStop(const char* name, void* module, void* data, void* user);
+void btkDlExtSweep(btkEvBaseHandler* handler, int flags, void* user);
+
 /// The once-only start shared by btkAsyncoreAcquire and its tests: the first
 /// caller (counter 0 -> 1) sets the state to 162, runs start and stores its
 /// result; every caller answers the state.

@@ -112,6 +112,9 @@ bool btk_traceback_claim(int query);
 /// R_NUM_PROCESSOR_CORES when positive, else the physical cores counted at
 /// start; fixed by the first call.
 int btk_num_processor_cores();
+/// Whether libraries may still be unloaded: false once the run time shuts
+/// down.
+bool btk_unload_allowed();
 /// The system page size recorded at start (4096 until then).
 DWORD btk_page_size();
 /// Copies the directory the run time keeps for it (nothing records one, so it
