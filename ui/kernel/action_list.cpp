@@ -404,6 +404,33 @@ void _ui_krn_add_mapkey_notifier(ui_mapkey_notify_fn function, void* data) {
   registries().mapkey.push_back({0, data, reinterpret_cast<void (*)()>(function)});
 }
 
+namespace {
+
+// Removes the first entry of kind (any when -1) with function and data.
+int notify_remove(std::vector<notify_entry>& list, int kind, void (*function)(), void* data) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if ((kind == -1 || it->kind == kind) && it->function == function && it->data == data) {
+      list.erase(it);
+      return 0;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+int _ui_krn_remove_action_notifier(ui_action_notify_fn function, void* data) {
+  return notify_remove(registries().action, -1, reinterpret_cast<void (*)()>(function), data);
+}
+
+int _ui_krn_remove_dialog_notifier(int kind, ui_dialog_notify_fn function, void* data) {
+  return notify_remove(registries().dialog, kind, reinterpret_cast<void (*)()>(function), data);
+}
+
+int _ui_krn_remove_mapkey_notifier(ui_mapkey_notify_fn function, void* data) {
+  return notify_remove(registries().mapkey, -1, reinterpret_cast<void (*)()>(function), data);
+}
+
 // Each run walks a copy, so that a callback may register more.
 int _ui_krn_notify_action(int action) {
   const std::vector<notify_entry> list = registries().action;
