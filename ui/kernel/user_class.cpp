@@ -45,7 +45,8 @@ int user_class_set_default(DBHandle key, const ui_user_class_default& entry) {
 
 void _ui_krn_set_user_class_provider(ui_get_methods_fn fn) { user_class().provider = fn; }
 
-int _ui_krn_register_component_class(const char* caller, const char* name, ui_user_class_def_fn definition,
+int _ui_krn_register_component_class(const char* caller, const char* name,
+                                     ui_user_class_def_fn definition,
                                      ui_user_class_trail_fn register_trail) {
   if (definition == nullptr) return 0;
   user_class_state& s = user_class();
@@ -63,8 +64,8 @@ int _ui_krn_register_component_class(const char* caller, const char* name, ui_us
   int* list_d = nullptr;
   int* list_e = nullptr;
   ui_method hooks[10] = {};
-  definition(kept, &count_a, &list_a, &count_b, &list_b, &count_c, &list_c, hooks, &count_d, &list_d, &count_e,
-             &list_e);
+  definition(kept, &count_a, &list_a, &count_b, &list_b, &count_c, &list_c, hooks, &count_d,
+             &list_d, &count_e, &list_e);
   // Actions index the class's 128-entry trail map and class ids the class
   // table: check them all before anything is applied.
   bool sound = (count_c <= 0 || list_c != nullptr) && (count_d <= 0 || list_d != nullptr) &&
@@ -84,14 +85,15 @@ int _ui_krn_register_component_class(const char* caller, const char* name, ui_us
   const DBHandle key = _ui_krn_class_key_by_id(id);
   for (int i = 0; i < count_a; ++i) {
     if (list_a == nullptr || user_class_set_default(key, list_a[i]) != 0) {
-      _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to create class record for user defined class '%s'", caller,
-                    name);
+      _ui_msg_error(UI_MSG_APPLICATION,
+                    "%s: Failed to create class record for user defined class '%s'", caller, name);
       return -1;
     }
   }
   if (count_b > 0 && (list_b == nullptr || _ui_krn_add_appl_attrs(key, list_b, count_b) != 0)) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to set application attributes for user defined class '%s'",
-                  caller, name);
+    _ui_msg_error(UI_MSG_APPLICATION,
+                  "%s: Failed to set application attributes for user defined class '%s'", caller,
+                  name);
     return -1;
   }
   for (int i = 0; i < count_d; ++i) ui_class_record_at(list_d[i])->children.push_back(id);
@@ -100,19 +102,23 @@ int _ui_krn_register_component_class(const char* caller, const char* name, ui_us
   record->category = count_e > 0 ? UI_CLASS_CONTAINER : UI_CLASS_SIMPLE;
   ui_class_add_keyclass_entry();
   record->actions.clear();
-  for (int i = 0; i < count_c; ++i) record->actions.push_back(static_cast<int16_t>(list_c[i].action));
+  for (int i = 0; i < count_c; ++i)
+    record->actions.push_back(static_cast<int16_t>(list_c[i].action));
   for (int i = 0; i < count_c; ++i) {
     const ui_user_class_action& a = list_c[i];
     if (a.trail_count <= 0) continue;
-    if (register_trail == nullptr || register_trail(id, a.action, a.trail_count, a.trail_attrs) != 0) {
-      _ui_msg_error(UI_MSG_APPLICATION, "%s Failed to register action attributes for class %s", caller, name);
+    if (register_trail == nullptr ||
+        register_trail(id, a.action, a.trail_count, a.trail_attrs) != 0) {
+      _ui_msg_error(UI_MSG_APPLICATION, "%s Failed to register action attributes for class %s",
+                    caller, name);
       return -1;
     }
   }
   return id;
 }
 
-int _ui_krn_register_class_attr(const char* caller, const char* class_name, int attribute, const char* name) {
+int _ui_krn_register_class_attr(const char* caller, const char* class_name, int attribute,
+                                const char* name) {
   if (class_name == nullptr) {
     _ui_msg_error(UI_MSG_APPLICATION, "%s: class name is NULL", caller);
     return -1;

@@ -2,6 +2,7 @@
 // neutral answers.
 #include "uiresources/global_seams.h"
 
+#include "coreservices/dllaq.h"
 #include "plat/wm_input.h"
 #include "uiresources/trailcoord.h"
 
@@ -31,7 +32,9 @@ int uig_neutral_list(int* count, void* list) {
   if (list != nullptr) *static_cast<void**>(list) = nullptr;
   return 0;
 }
-int uig_neutral_text_list(const char* /*name*/, int* count, void* list) { return uig_neutral_list(count, list); }
+int uig_neutral_text_list(const char* /*name*/, int* count, void* list) {
+  return uig_neutral_list(count, list);
+}
 int uig_neutral_text_text_list(const char* /*a*/, const char* /*b*/, int* count, void* list) {
   return uig_neutral_list(count, list);
 }
@@ -49,14 +52,38 @@ int uig_neutral_text_out(const char* /*name*/, int* /*out*/) { return -1; }
 int uig_neutral_text_ptr(const char* /*name*/, void* /*a*/) { return -1; }
 int uig_neutral_text_int(const char* /*name*/, int /*a*/) { return -1; }
 int uig_neutral_text_ptr_ptr(const char* /*name*/, void* /*a*/, void* /*b*/) { return -1; }
-int uig_neutral_parse_text(const char* /*name*/, const char* /*text*/, int /*length*/, void* /*out*/) { return -1; }
-int uig_neutral_image_write(const char* /*name*/, void* /*a*/, void* /*b*/, void* /*c*/) { return -1; }
-int uig_neutral_style_list(int /*count*/, const char* const* /*names*/, const char* const* /*second*/) { return -1; }
+int uig_neutral_parse_text(const char* /*name*/, const char* /*text*/, int /*length*/,
+                           void* /*out*/) {
+  return -1;
+}
+int uig_neutral_image_write(const char* /*name*/, void* /*a*/, void* /*b*/, void* /*c*/) {
+  return -1;
+}
+int uig_neutral_style_list(int /*count*/, const char* const* /*names*/,
+                           const char* const* /*second*/) {
+  return -1;
+}
 int uig_neutral_cursor(ui_arg_cursor* /*args*/) { return -1; }
 int uig_neutral_device(DBHandle /*device*/) { return -1; }
 int uig_neutral_wide(const char16_t* /*line*/) { return -1; }
-int uig_neutral_trail_input(const char* name) { return name != nullptr && tc_open_input(name) == 1 ? 0 : -1; }
-int uig_neutral_trail_output(const char* name) { return name != nullptr && tc_open_output(name) == 1 ? 0 : -1; }
+int uig_neutral_trail_input(const char* name) {
+  return name != nullptr && tc_open_input(name) == 1 ? 0 : -1;
+}
+int uig_neutral_trail_output(const char* name) {
+  return name != nullptr && tc_open_output(name) == 1 ? 0 : -1;
+}
+
+int uig_neutral_class_action(int /*class_id*/, int /*action*/, int /*count*/,
+                             const int* /*attrs*/) {
+  return -1;
+}
+int uig_neutral_backup_actions(void* record) {
+  auto** saved = static_cast<aq_action**>(record);
+  return aq_take_all(saved) != 0 && *saved != nullptr ? 0 : -1;
+}
+int uig_neutral_restore_actions(void* record) {
+  return aq_restore_queue(static_cast<aq_action**>(record)) != 0 ? 0 : -1;
+}
 
 constexpr ui_global_seams kUigNeutral = {
 #define UI_GLOBAL_SEAM_NEUTRAL(result, name, params, args, neutral) neutral,

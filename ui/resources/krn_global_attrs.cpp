@@ -24,8 +24,10 @@ namespace {
 constexpr int kGatFirst = 4001;
 constexpr int kGatLast = 4065;
 constexpr int kGatHighDpiSetting = 490;
-constexpr const char* kGatActionText = "Cannot modify the current action device, component, command or type\n";
-constexpr const char* kGatPendingText = "Cannot modify the pending action device, component command or type\n";
+constexpr const char* kGatActionText =
+    "Cannot modify the current action device, component, command or type\n";
+constexpr const char* kGatPendingText =
+    "Cannot modify the pending action device, component command or type\n";
 constexpr const char* kGatTrailText = "Cannot modify the trail file state\n";
 
 struct gat_state {
@@ -51,7 +53,8 @@ gat_state& gat() {
 }
 
 bool gat_option_true(const char* value) {
-  return value != nullptr && (value[0] == 'T' || value[0] == 't' || value[0] == 'Y' || value[0] == 'y');
+  return value != nullptr &&
+         (value[0] == 'T' || value[0] == 't' || value[0] == 'Y' || value[0] == 'y');
 }
 
 // The names of the current action's readings, for the crash report.
@@ -94,7 +97,8 @@ int gat_current_action(int id, void* out) {
   void* command = nullptr;
   void* context = nullptr;
   int palette = 0, action = 0;
-  const bool running = _ui_krn_current_callback(&device, &component, &command, &palette, &context, &action) == 0;
+  const bool running =
+      _ui_krn_current_callback(&device, &component, &command, &palette, &context, &action) == 0;
   if (id == 4003 || id == 4004) {
     const char* names[2] = {nullptr, nullptr};
     if (running) _ui_krn_current_callback_names(&names[0], &names[1]);
@@ -201,8 +205,10 @@ int gat_unreadable(int id) {
 int gat_inquire(int id, void* out, ui_arg_cursor* args) {
   gat_state& s = gat();
   if (id == 4025 || id == 4026 || id == 4047) return gat_lists(id, out, args);
-  if (id == 4065 && out == nullptr) return _ui_krn_current_callback(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  if (id == 4009 || id == 4011 || id == 4012 || (id >= 4017 && id <= 4023)) return gat_unreadable(id);
+  if (id == 4065 && out == nullptr)
+    return _ui_krn_current_callback(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (id == 4009 || id == 4011 || id == 4012 || (id >= 4017 && id <= 4023))
+    return gat_unreadable(id);
   if (out == nullptr) return -1;
   switch (id) {
     case 4001:
@@ -218,7 +224,8 @@ int gat_inquire(int id, void* out, ui_arg_cursor* args) {
     case 4055:
     case 4062: return gat_current_action(id, out);
     case 4005: return gat_int(out, _ui_trail_output_enabled());
-    case 4006: return gat_int(out, _ui_is_reading_trail() != 0 && uig_trail_suspended() == 0 ? 1 : 0);
+    case 4006:
+      return gat_int(out, _ui_is_reading_trail() != 0 && uig_trail_suspended() == 0 ? 1 : 0);
     case 4007: return gat_int(out, tc_line_number());
     case 4008: return gat_int(out, s.cascade_delay);
     case 4013: return gat_int(out, s.help_show_names);
@@ -265,7 +272,8 @@ int gat_inquire(int id, void* out, ui_arg_cursor* args) {
     case 4063: return gat_int(out, uig_help_enabled());
     case 4064: return gat_int(out, uig_dpi_scale());
     case 4065: {
-      const int running = _ui_krn_current_callback(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+      const int running =
+          _ui_krn_current_callback(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
       return gat_int(out, running == 0 ? _ui_krn_current_callback_trail() : 0);
     }
     default: return gat_unreadable(id);
@@ -340,7 +348,8 @@ int gat_modify(int id, ui_arg_cursor* args, intptr_t* recorded) {
       case 4024: return uig_color_scheme_select(text);
       case 4036:
         if (uig_trail_set_input_file(text) == -1) {
-          _ui_msg_error(UI_MSG_APPLICATION, "Can not open trail file '%s'", text != nullptr ? text : "");
+          _ui_msg_error(UI_MSG_APPLICATION, "Can not open trail file '%s'",
+                        text != nullptr ? text : "");
           return -1;
         }
         return 0;
@@ -453,7 +462,8 @@ int _ui_krn_button_option() { return gat().button_option; }
 
 int _ui_krn_reverse_horizontal() {
   gat_state& s = gat();
-  if (s.reverse_horizontal == -1) s.reverse_horizontal = gat_option_true(_ui_getenv_hidden("UI_REVERSE_HORIZONTAL"));
+  if (s.reverse_horizontal == -1)
+    s.reverse_horizontal = gat_option_true(_ui_getenv_hidden("UI_REVERSE_HORIZONTAL"));
   return s.reverse_horizontal;
 }
 
@@ -464,7 +474,8 @@ int _ui_krn_trail_host_flag() {
   gat_state& s = gat();
   if (s.host_flag == -1) {
     const char* option = _ui_getenv_hidden("UI_TRAIL_HOST_FLAG");
-    s.host_flag = option != nullptr ? (gat_option_true(option) ? 1 : 0) : (run_mode_is_none() != 0 ? 0 : 1);
+    s.host_flag =
+        option != nullptr ? (gat_option_true(option) ? 1 : 0) : (run_mode_is_none() != 0 ? 0 : 1);
   }
   return s.host_flag;
 }

@@ -69,10 +69,6 @@ int gop_class_checked(const char* name, const char* class_name) {
   return 0;
 }
 
-// The trail attributes of a user-defined class's action wait for the trail
-// data layer.
-int gop_no_class_trail(int /*class_id*/, int /*action*/, int /*count*/, const int* /*attrs*/) { return -1; }
-
 int gop_component_exist(ui_arg_cursor* args) {
   static const char* const name = "UI_global_component_exist_Op";
   const char* device = gop_text(args);
@@ -91,7 +87,8 @@ int gop_start_location(ui_arg_cursor* args) {
   auto function = reinterpret_cast<ui_start_location_fn>(args->next_ptr());
   if (code < 100) return gop_fail("%s: Invalid start_location code specified, must be > 100", name);
   if (function == nullptr) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: NULL function specified for startlocation %d", name, code);
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: NULL function specified for startlocation %d", name,
+                  code);
     return -1;
   }
   return add_start_location_func(code, function);
@@ -100,7 +97,8 @@ int gop_start_location(ui_arg_cursor* args) {
 int gop_cursor_pos(ui_arg_cursor* args) {
   static const char* const name = "UI_get_screen_cursor_pos_Op";
   auto* point = static_cast<ui_arg_point*>(args->next_ptr());
-  _ui_msg_error(UI_MSG_APPLICATION, "UI_get_screen_cursor_pos_Op is obsolete - use %s UI_get_cursor_pos_Op",
+  _ui_msg_error(UI_MSG_APPLICATION,
+                "UI_get_screen_cursor_pos_Op is obsolete - use %s UI_get_cursor_pos_Op",
                 "UI Desktop");
   if (point == nullptr) return gop_fail("%s: NULL point specified", name);
   return uig_get_cursor_pos(point);
@@ -167,7 +165,8 @@ int gop_destroy_resource(ui_arg_cursor* args) {
   static const char* const name = "UI_global_destroy_dialog_resource_Op";
   const char* resource = gop_text(args);
   if (resource == nullptr) return gop_fail("%s: No dialog resource name specified", name);
-  if (uig_destroy_dialog_resource(resource) == -1) return gop_fail("%s: Could not delete specified resource", name);
+  if (uig_destroy_dialog_resource(resource) == -1)
+    return gop_fail("%s: Could not delete specified resource", name);
   return 0;
 }
 
@@ -180,9 +179,13 @@ int gop_temp_scheme(ui_arg_cursor* args) {
 }
 
 int gop_flush_queue() {
-  // A listener may hold the head back: then nothing more can be run now.
-  while (_ui_queued_action_count() != 0) {
-    if (_ui_process_queued_action() == 0) break;
+  // A listener may hold the head back: then nothing more can be run now,
+  // and asking again would never end.
+  for (int count = _ui_queued_action_count(); count != 0;) {
+    _ui_process_queued_action();
+    const int left = _ui_queued_action_count();
+    if (left >= count) break;
+    count = left;
   }
   return 0;
 }
@@ -192,7 +195,8 @@ int gop_compiled_current(ui_arg_cursor* args) {
   void* second = args->next_ptr();
   auto* out = static_cast<int*>(args->next_ptr());
   if (out == nullptr) return -1;
-  *out = file != nullptr && uig_compiled_file_version(file, second) == db_compiled_version() ? 1 : 0;
+  *out =
+      file != nullptr && uig_compiled_file_version(file, second) == db_compiled_version() ? 1 : 0;
   return 0;
 }
 
@@ -231,7 +235,8 @@ int gop_register_class(ui_arg_cursor* args) {
   auto definition = reinterpret_cast<ui_user_class_def_fn>(args->next_ptr());
   auto* out = static_cast<int*>(args->next_ptr());
   if (class_name == nullptr) return gop_fail("%s: class name is NULL", name);
-  const int id = _ui_krn_register_component_class(name, class_name, definition, gop_no_class_trail);
+  const int id = _ui_krn_register_component_class(name, class_name, definition,
+                                                  uig_trail_register_class_action);
   if (out != nullptr) *out = id;
   return id == -1 ? -1 : 0;
 }
@@ -240,7 +245,8 @@ int gop_register_class_attr(ui_arg_cursor* args) {
   const char* class_name = gop_text(args);
   const int attribute = args->next_int();
   const char* attr_name = gop_text(args);
-  return _ui_krn_register_class_attr("UI_register_component_class_attribute_Op", class_name, attribute, attr_name);
+  return _ui_krn_register_class_attr("UI_register_component_class_attribute_Op", class_name,
+                                     attribute, attr_name);
 }
 
 // Registers nothing: after the checks the call fails.
@@ -270,7 +276,8 @@ int gop_virtual_dialog(ui_arg_cursor* args) {
   if (gop_empty(component)) return gop_fail("%s: NULL reference component name specified", name);
   const DBHandle reference = _ui_mgr_find_component(device, component);
   if (reference == DB_HANDLE_ERROR) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to find referenced component '%s@%s'", name, component, device);
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to find referenced component '%s@%s'", name,
+                  component, device);
     return -1;
   }
   if (_ui_krn_create_virtual_dialog_component(dialog, reference, args) == DB_HANDLE_ERROR) {
@@ -374,7 +381,8 @@ int gop_run(int id, ui_arg_cursor* args) {
       const DBHandle dialog = uig_default_parent_dialog();
       return dialog != DB_HANDLE_ERROR ? uig_press_default_button(dialog) : 0;
     }
-    case 6002: return _ui_trail_add_input_fixer(reinterpret_cast<ui_trail_input_fixer>(args->next_ptr()));
+    case 6002:
+      return _ui_trail_add_input_fixer(reinterpret_cast<ui_trail_input_fixer>(args->next_ptr()));
     case 6003: return uig_trail_add_output_fixer(args->next_ptr());
     case 6004: _ui_krn_push_inquire_frame(); return 0;
     case 6005: _ui_krn_pop_inquire_frame(); return 0;
@@ -454,9 +462,13 @@ int gop_run(int id, ui_arg_cursor* args) {
     case 6039: return uig_invisible_pick_mode(args->next_int());
     case 6040: return uig_dnd_get_data(args);
     case 6041: return gop_dnd_point(args, "UI_get_drag_drop_position_Op", uig_dnd_get_start);
-    case 6042: return gop_dnd_int(args, "UI_get_drag_drop_corner_Op", "%s: NULL integer specified", uig_dnd_get_state);
+    case 6042:
+      return gop_dnd_int(args, "UI_get_drag_drop_corner_Op", "%s: NULL integer specified",
+                         uig_dnd_get_state);
     case 6043: return gop_dnd_point(args, "UI_get_drag_drop_origin_Op", uig_dnd_get_offset);
-    case 6044: return gop_dnd_int(args, "UI_get_drag_drop_key_Op", "%s: NULL key specified", uig_dnd_get_action);
+    case 6044:
+      return gop_dnd_int(args, "UI_get_drag_drop_key_Op", "%s: NULL key specified",
+                         uig_dnd_get_action);
     case 6045: return gop_create_dialog(args);
     case 6046: {
       const char* image = gop_text(args);
@@ -464,7 +476,9 @@ int gop_run(int id, ui_arg_cursor* args) {
       const int length = args->next_int();
       return uig_image_parse_text(image, text, length, args->next_ptr());
     }
-    case 6047: _ui_krn_set_context_finder(reinterpret_cast<ui_context_finder_fn>(args->next_ptr())); return 0;
+    case 6047:
+      _ui_krn_set_context_finder(reinterpret_cast<ui_context_finder_fn>(args->next_ptr()));
+      return 0;
     case 6048: {
       auto* sources = static_cast<const char* const*>(args->next_ptr());
       auto* numbers = static_cast<const int*>(args->next_ptr());
@@ -474,9 +488,12 @@ int gop_run(int id, ui_arg_cursor* args) {
     case 6050: {
       auto function = reinterpret_cast<ui_action_notify_fn>(args->next_ptr());
       void* data = args->next_ptr();
-      return gop_remove_notifier(_ui_krn_remove_action_notifier(function, data), "UI_global_remove_action_notifier_Op");
+      return gop_remove_notifier(_ui_krn_remove_action_notifier(function, data),
+                                 "UI_global_remove_action_notifier_Op");
     }
-    case 6051: _ui_krn_set_context_func(reinterpret_cast<ui_context_fn>(args->next_ptr())); return 0;
+    case 6051:
+      _ui_krn_set_context_func(reinterpret_cast<ui_context_fn>(args->next_ptr()));
+      return 0;
     case 6052: return gop_actions_record(args, "UI_global_backup_actions_Op", uig_backup_actions);
     case 6053: return gop_actions_record(args, "UI_global_restore_actions_Op", uig_restore_actions);
     case 6054: return gop_destroy_resource(args);
@@ -529,7 +546,8 @@ int gop_run(int id, ui_arg_cursor* args) {
     case 6090: return gop_command_queued(args);
     default: break;
   }
-  _ui_msg_error(UI_MSG_APPLICATION, "%s: Unknown global operation %d\n", "ui_global_do_voperation", id);
+  _ui_msg_error(UI_MSG_APPLICATION, "%s: Unknown global operation %d\n", "ui_global_do_voperation",
+                id);
   return -1;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "coreservices/runmode.h"
+#include "coreservices/dllaq.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/action_list.h"
 #include "uikernel/arglist.h"
@@ -31,12 +32,14 @@ namespace {
 struct GlobalSeen {
   int recording = 0;
   int playing = 0;
-  std::vector<int> ops;               // ghost entries 12
-  std::vector<intptr_t> op_first;     // their first argument word
+  std::vector<int> ops;                         // ghost entries 12
+  std::vector<intptr_t> op_first;               // their first argument word
   std::vector<std::pair<int, intptr_t>> attrs;  // ghost entries 11
   std::vector<std::string> styles;
   std::vector<void*> instances;
   std::vector<int> output_enabled;
+  std::vector<std::vector<int>> class_actions;  // class id, action, trail attributes
+  int class_action_result = 0;
 };
 
 GlobalSeen& global_seen() {
@@ -51,7 +54,9 @@ void global_fake_record_op(int id, const ui_arg_cursor* args) {
   global_seen().ops.push_back(id);
   global_seen().op_first.push_back(reinterpret_cast<intptr_t>(copy.next_ptr()));
 }
-void global_fake_record_attr(int id, intptr_t value) { global_seen().attrs.emplace_back(id, value); }
+void global_fake_record_attr(int id, intptr_t value) {
+  global_seen().attrs.emplace_back(id, value);
+}
 void global_fake_style(const char* name) { global_seen().styles.emplace_back(name); }
 void global_fake_instance(void* instance) { global_seen().instances.push_back(instance); }
 int global_fake_output_enabled(int on) {
@@ -59,6 +64,12 @@ int global_fake_output_enabled(int on) {
   return 0;
 }
 int global_fake_top_offset(int /*offset*/) { return 0; }
+int global_fake_class_action(int class_id, int action, int count, const int* attrs) {
+  std::vector<int> seen{class_id, action};
+  seen.insert(seen.end(), attrs, attrs + count);
+  global_seen().class_actions.push_back(seen);
+  return global_seen().class_action_result;
+}
 
 // Runs an operation over a word list.
 int global_op(int id, std::vector<intptr_t> words) {
@@ -93,6 +104,7 @@ class GlobalTest : public ::testing::Test {
     fake.set_instance = global_fake_instance;
     fake.trail_set_output_enabled = global_fake_output_enabled;
     fake.set_dialog_top_offset = global_fake_top_offset;
+    fake.trail_register_class_action = global_fake_class_action;
     saved_ = ui_global_seams_install(fake);
   }
   void TearDown() override {
@@ -184,17 +196,22 @@ TEST_F(GlobalTest, StartLocationCodesFromOneHundred) {
   const Row rows[] = {
       {100, fn, 0, ""},
       {250, fn, 0, ""},
-      {99, fn, -1, "UI_global_add_start_location_func_Op: Invalid start_location code specified, must be > 100"},
+      {99, fn, -1,
+       "UI_global_add_start_location_func_Op: Invalid start_location code specified, must be > "
+       "100"},
       {-5, fn, -1, "must be > 100"},
-      {101, nullptr, -1, "UI_global_add_start_location_func_Op: NULL function specified for startlocation 101"},
+      {101, nullptr, -1,
+       "UI_global_add_start_location_func_Op: NULL function specified for startlocation 101"},
   };
   for (const Row& row : rows) {
     int result = 0;
-    const std::string err =
-        uir_stderr_of([&] { result = global_op(6007, {row.code, global_word(reinterpret_cast<void*>(row.function))}); });
+    const std::string err = uir_stderr_of([&] {
+      result = global_op(6007, {row.code, global_word(reinterpret_cast<void*>(row.function))});
+    });
     EXPECT_EQ(result, row.result) << row.code;
     EXPECT_NE(err.find(row.text), std::string::npos) << row.code << ": " << err;
-    EXPECT_EQ(_ui_krn_start_location_func(row.code), row.result == 0 ? row.function : nullptr) << row.code;
+    EXPECT_EQ(_ui_krn_start_location_func(row.code), row.result == 0 ? row.function : nullptr)
+        << row.code;
   }
 }
 
@@ -203,7 +220,8 @@ std::vector<std::string>& global_notes() {
   return notes;
 }
 void global_dialog_note(const char* device, void* data) {
-  global_notes().push_back(std::string(device) + ":" + static_cast<const char*>(data));
+  global_notes().push_back(std::string(device != nullptr ? device : "(null)") + ":" +
+                           static_cast<const char*>(data));
 }
 void global_action_note(int action, void* data) {
   global_notes().push_back(std::to_string(action) + ":" + static_cast<const char*>(data));
@@ -222,16 +240,18 @@ TEST_F(GlobalTest, NotifiersAreRemovedOnceAndTheRestKeepsItsOrder) {
   };
   char a[] = "a", b[] = "b";
   const Row rows[] = {
-      {6008, 6038, reinterpret_cast<void*>(global_dialog_note), [] { _ui_krn_notify_dialog(0, "dlg"); }, "",
-       "dlg:a dlg:b dlg:b "},
-      {6009, 6083, reinterpret_cast<void*>(global_dialog_note), [] { _ui_krn_notify_dialog(1, "dlg"); }, "",
-       "dlg:a dlg:b dlg:b "},
-      {6013, 6085, reinterpret_cast<void*>(global_dialog_note), [] { _ui_krn_notify_dialog(2, "dlg"); }, "",
-       "dlg:a dlg:b dlg:b "},
+      {6008, 6038, reinterpret_cast<void*>(global_dialog_note),
+       [] { _ui_krn_notify_dialog(0, "dlg"); }, "", "dlg:a dlg:b dlg:b "},
+      {6009, 6083, reinterpret_cast<void*>(global_dialog_note),
+       [] { _ui_krn_notify_dialog(1, "dlg"); }, "", "dlg:a dlg:b dlg:b "},
+      {6013, 6085, reinterpret_cast<void*>(global_dialog_note),
+       [] { _ui_krn_notify_dialog(2, "dlg"); }, "", "dlg:a dlg:b dlg:b "},
       {6010, 6050, reinterpret_cast<void*>(global_action_note), [] { _ui_krn_notify_action(7); },
        "UI_global_remove_action_notifier_Op: No matching callback to remove", "7:a 7:b 7:b "},
-      {6077, 6078, reinterpret_cast<void*>(global_mapkey_note), [] { _ui_krn_notify_mapkey(DB_HANDLE_ERROR, "m"); },
-       "UI_global_remove_mapkey_command_notifier_Op: No matching callback to remove", "m:a m:b m:b "},
+      {6077, 6078, reinterpret_cast<void*>(global_mapkey_note),
+       [] { _ui_krn_notify_mapkey(DB_HANDLE_ERROR, "m"); },
+       "UI_global_remove_mapkey_command_notifier_Op: No matching callback to remove",
+       "m:a m:b m:b "},
   };
   for (const Row& row : rows) {
     _ui_krn_reset_action_registries();
@@ -242,8 +262,9 @@ TEST_F(GlobalTest, NotifiersAreRemovedOnceAndTheRestKeepsItsOrder) {
     EXPECT_EQ(global_op(row.remove, {global_word(row.function), global_word(a)}), 0) << row.remove;
     row.notify();
     int result = 0;
-    const std::string err =
-        uir_stderr_of([&] { result = global_op(row.remove, {global_word(row.function), global_word(a)}); });
+    const std::string err = uir_stderr_of([&] {
+      result = global_op(row.remove, {global_word(row.function), global_word(a)});
+    });
     EXPECT_EQ(result, -1) << row.remove;
     if (*row.second_removal_text == 0) {
       EXPECT_EQ(err, "") << row.remove;
@@ -302,9 +323,9 @@ GlobalClassDef& global_class_def() {
 
 int global_hook(DBHandle) { return 0; }
 
-void global_define(const char* /*name*/, int* count_a, ui_user_class_default** list_a, int* count_b, int** list_b,
-                   int* count_c, ui_user_class_action** list_c, ui_method* hooks, int* count_d, int** list_d,
-                   int* count_e, int** list_e) {
+void global_define(const char* /*name*/, int* count_a, ui_user_class_default** list_a, int* count_b,
+                   int** list_b, int* count_c, ui_user_class_action** list_c, ui_method* hooks,
+                   int* count_d, int** list_d, int* count_e, int** list_e) {
   GlobalClassDef& d = global_class_def();
   *count_a = static_cast<int>(d.defaults.size());
   *list_a = d.defaults.data();
@@ -325,8 +346,11 @@ TEST_F(GlobalTest, NullDefinitionRegistersNothing) {
   EXPECT_EQ(global_op(6072, {global_word("Gauge"), 0, global_word(&id)}), 0);
   EXPECT_EQ(id, 0);
   EXPECT_EQ(_ui_krn_class_count(), before);
-  const std::string err = uir_stderr_of([&] { EXPECT_EQ(global_op(6072, {0, 0, global_word(&id)}), -1); });
-  EXPECT_NE(err.find("UI_register_component_class_Op: class name is NULL"), std::string::npos) << err;
+  const std::string err = uir_stderr_of([&] {
+    EXPECT_EQ(global_op(6072, {0, 0, global_word(&id)}), -1);
+  });
+  EXPECT_NE(err.find("UI_register_component_class_Op: class name is NULL"), std::string::npos)
+      << err;
 }
 
 TEST_F(GlobalTest, DefinedClassTakesItsListsAndHooks) {
@@ -334,13 +358,14 @@ TEST_F(GlobalTest, DefinedClassTakesItsListsAndHooks) {
   d = GlobalClassDef{};
   d.appl = {30, 12};
   d.actions = {{9, 0, {}}, {31, 0, {}}, {84, 0, {}}};
-  d.parents = {4};        // a Dialog may hold it
-  d.children = {3, 24};   // it holds CheckButtons and PushButtons
+  d.parents = {4};       // a Dialog may hold it
+  d.children = {3, 24};  // it holds CheckButtons and PushButtons
   d.hook0 = global_hook;
   int id = -7;
-  ASSERT_EQ(global_op(6072, {global_word("Gauge"), global_word(reinterpret_cast<void*>(global_define)),
-                             global_word(&id)}),
-            0);
+  ASSERT_EQ(
+      global_op(6072, {global_word("Gauge"), global_word(reinterpret_cast<void*>(global_define)),
+                       global_word(&id)}),
+      0);
   ASSERT_EQ(id, UI_BUILTIN_CLASSES);
   EXPECT_EQ(_ui_krn_class_count(), UI_BUILTIN_CLASSES + 1);
   EXPECT_EQ(_ui_krn_class_id_by_name("Gauge"), id);
@@ -358,9 +383,10 @@ TEST_F(GlobalTest, DefinedClassTakesItsListsAndHooks) {
   EXPECT_EQ(_ui_krn_get_user_hooks(id)[0], global_hook);
   // A class without children is a simple one; its keyclass starts unset.
   d = GlobalClassDef{};
-  ASSERT_EQ(global_op(6072, {global_word("Dial"), global_word(reinterpret_cast<void*>(global_define)),
-                             global_word(&id)}),
-            0);
+  ASSERT_EQ(
+      global_op(6072, {global_word("Dial"), global_word(reinterpret_cast<void*>(global_define)),
+                       global_word(&id)}),
+      0);
   EXPECT_EQ(_ui_krn_class_category(id), UI_CLASS_SIMPLE);
   EXPECT_EQ(_ui_krn_class_keyclass(_ui_krn_class_key_by_id(id)), UI_NO_KEYCLASS);
 }
@@ -388,12 +414,14 @@ TEST_F(GlobalTest, DefinitionsOutsideTheTablesAreRefused) {
     int id = -7;
     int result = 0;
     const std::string err = uir_stderr_of([&] {
-      result = global_op(6072, {global_word("Bad"), global_word(reinterpret_cast<void*>(global_define)),
-                                global_word(&id)});
+      result =
+          global_op(6072, {global_word("Bad"), global_word(reinterpret_cast<void*>(global_define)),
+                           global_word(&id)});
     });
     EXPECT_EQ(result, -1) << row.what;
     EXPECT_EQ(id, -1) << row.what;
-    EXPECT_NE(err.find("UI_register_component_class_Op: Failed to create class 'Bad'"), std::string::npos)
+    EXPECT_NE(err.find("UI_register_component_class_Op: Failed to create class 'Bad'"),
+              std::string::npos)
         << row.what << ": " << err;
   }
   // No class took the refused id as a child.
@@ -408,9 +436,10 @@ TEST_F(GlobalTest, ClassAttributeNamesAndUserActions) {
   GlobalClassDef& d = global_class_def();
   d = GlobalClassDef{};
   int id = -1;
-  ASSERT_EQ(global_op(6072, {global_word("Gauge"), global_word(reinterpret_cast<void*>(global_define)),
-                             global_word(&id)}),
-            0);
+  ASSERT_EQ(
+      global_op(6072, {global_word("Gauge"), global_word(reinterpret_cast<void*>(global_define)),
+                       global_word(&id)}),
+      0);
   char name[] = "Needle";
   EXPECT_EQ(global_op(6073, {global_word("Gauge"), 1001, global_word(name)}), 0);
   name[0] = 'X';  // the class keeps a copy
@@ -422,10 +451,16 @@ TEST_F(GlobalTest, ClassAttributeNamesAndUserActions) {
     const char* text;  // "" when nothing is reported
   };
   const Row rows[] = {
-      {6073, {0, 1, global_word("n")}, "UI_register_component_class_attribute_Op: class name is NULL"},
-      {6073, {global_word("Nope"), 1, global_word("n")}, "UI_register_component_class_attribute_Op: class not found"},
+      {6073,
+       {0, 1, global_word("n")},
+       "UI_register_component_class_attribute_Op: class name is NULL"},
+      {6073,
+       {global_word("Nope"), 1, global_word("n")},
+       "UI_register_component_class_attribute_Op: class not found"},
       {6074, {global_word("Gauge"), 1, 2}, ""},
-      {6074, {global_word("Nope"), 1, 2}, "UI_register_component_class_user_action_Op: class not found"},
+      {6074,
+       {global_word("Nope"), 1, 2},
+       "UI_register_component_class_user_action_Op: class not found"},
       {6075, {0, 1, 2, 3}, "UI_set_component_class_action_trail_attrs_Op: class name is NULL"},
       {6075, {global_word("Gauge"), 1, 2, 3}, ""},
   };
@@ -450,7 +485,8 @@ int global_modify(int id, std::vector<intptr_t> words) {
   words.push_back(kMarker);
   ui_arg_cursor cursor(words.data());
   const int result = _ui_krn_global_modify(id, &cursor);
-  EXPECT_EQ(cursor.next_ptr(), reinterpret_cast<void*>(kMarker)) << id << " left the cursor out of step";
+  EXPECT_EQ(cursor.next_ptr(), reinterpret_cast<void*>(kMarker))
+      << id << " left the cursor out of step";
   return result;
 }
 
@@ -469,8 +505,10 @@ TEST_F(GlobalTest, RefusedChangesReportSkipAndFail) {
     int result;
     const char* text;
   };
-  const char* const action = "Cannot modify the current action device, component, command or type\n";
-  const char* const pending = "Cannot modify the pending action device, component command or type\n";
+  const char* const action =
+      "Cannot modify the current action device, component, command or type\n";
+  const char* const pending =
+      "Cannot modify the pending action device, component command or type\n";
   const Row rows[] = {
       {4001, 1, -1, "Cannot modify the width or height of the screen\n"},
       {4002, 1, -1, "Cannot modify the width or height of the screen\n"},
@@ -522,7 +560,8 @@ TEST_F(GlobalTest, UnknownAndUnreadableAttributes) {
     ui_arg_cursor cursor(words);
     int result = 0;
     const std::string err = uir_stderr_of([&] {
-      result = row.inquire ? _ui_krn_global_inquire(row.id, &cursor) : _ui_krn_global_modify(row.id, &cursor);
+      result = row.inquire ? _ui_krn_global_inquire(row.id, &cursor)
+                           : _ui_krn_global_modify(row.id, &cursor);
     });
     EXPECT_EQ(result, -1) << row.id;
     EXPECT_NE(err.find(row.text), std::string::npos) << row.id << ": " << err;
@@ -633,8 +672,9 @@ TEST_F(GlobalTest, ListsStopAtTheFirstFailingPair) {
   EXPECT_EQ(_ui_krn_global_inquire_list(4008, &delay, 4013, &names, 0), 0);
   EXPECT_EQ(delay, 300);
   EXPECT_EQ(names, 0);
-  EXPECT_NE(uir_stderr_of([&] { EXPECT_EQ(_ui_krn_global_inquire_list(4008, &delay, 4009, &names, 0), -1); })
-                .find("Found unknown global attribute: 4009"),
+  EXPECT_NE(uir_stderr_of([&] {
+              EXPECT_EQ(_ui_krn_global_inquire_list(4008, &delay, 4009, &names, 0), -1);
+            }).find("Found unknown global attribute: 4009"),
             std::string::npos);
 }
 
@@ -714,11 +754,11 @@ TEST_F(GlobalTest, OptionsBehindTheSwitches) {
     int expected;
   };
   const Row rows[] = {
-      {"UI_TRAIL_HOST_FLAG", "Yes", 0, 4040, 1},      {"UI_TRAIL_HOST_FLAG", "true", 0, 4040, 1},
-      {"UI_TRAIL_HOST_FLAG", "no", 9029, 4040, 0},    {"UI_TRAIL_HOST_FLAG", "", 9029, 4040, 0},
-      {"UI_TRAIL_HOST_FLAG", nullptr, 0, 4040, 0},    {"UI_TRAIL_HOST_FLAG", nullptr, 9029, 4040, 1},
-      {"UI_REVERSE_HORIZONTAL", "y", 0, 4028, 1},     {"UI_REVERSE_HORIZONTAL", nullptr, 0, 4028, 0},
-      {"UI_DISPLAY_OPTION_ON", "", 0, 4061, 1},       {"UI_DISPLAY_OPTION_OFF", "", 0, 4061, 0},
+      {"UI_TRAIL_HOST_FLAG", "Yes", 0, 4040, 1},   {"UI_TRAIL_HOST_FLAG", "true", 0, 4040, 1},
+      {"UI_TRAIL_HOST_FLAG", "no", 9029, 4040, 0}, {"UI_TRAIL_HOST_FLAG", "", 9029, 4040, 0},
+      {"UI_TRAIL_HOST_FLAG", nullptr, 0, 4040, 0}, {"UI_TRAIL_HOST_FLAG", nullptr, 9029, 4040, 1},
+      {"UI_REVERSE_HORIZONTAL", "y", 0, 4028, 1},  {"UI_REVERSE_HORIZONTAL", nullptr, 0, 4028, 0},
+      {"UI_DISPLAY_OPTION_ON", "", 0, 4061, 1},    {"UI_DISPLAY_OPTION_OFF", "", 0, 4061, 0},
   };
   for (const Row& row : rows) {
     _ui_krn_global_reset();
@@ -726,7 +766,8 @@ TEST_F(GlobalTest, OptionsBehindTheSwitches) {
     global_option_value() = row.value != nullptr ? row.value : "";
     set_run_mode(row.run_mode);
     EXPECT_EQ(global_read_int(row.id), row.expected)
-        << row.option << "=" << (row.value ? row.value : "(unset)") << " in run mode " << row.run_mode;
+        << row.option << "=" << (row.value ? row.value : "(unset)") << " in run mode "
+        << row.run_mode;
     set_run_mode(0);
   }
   global_option_key().clear();
@@ -746,7 +787,9 @@ TEST_F(GlobalTest, ArgumentChecksOfTheForwardingOperations) {
   };
   const Row rows[] = {
       {6006, {global_word("d"), 0, 1}, "UI_global_component_exist_Op: No component name specified"},
-      {6006, {global_word("d"), global_word("c"), 0}, "UI_global_component_exist_Op: No status pointer specified"},
+      {6006,
+       {global_word("d"), global_word("c"), 0},
+       "UI_global_component_exist_Op: No status pointer specified"},
       {6012, {0}, "UI_get_screen_cursor_pos_Op: NULL point specified"},
       {6041, {0}, "UI_get_drag_drop_position_Op: NULL position specified"},
       {6042, {0}, "UI_get_drag_drop_corner_Op: NULL integer specified"},
@@ -758,12 +801,18 @@ TEST_F(GlobalTest, ArgumentChecksOfTheForwardingOperations) {
       {6052, {0}, "UI_global_backup_actions_Op: NULL action pointer specified"},
       {6053, {0}, "UI_global_restore_actions_Op: NULL action pointer specified"},
       {6054, {0}, "UI_global_destroy_dialog_resource_Op: No dialog resource name specified"},
-      {6054, {global_word("r")}, "UI_global_destroy_dialog_resource_Op: Could not delete specified resource"},
+      {6054,
+       {global_word("r")},
+       "UI_global_destroy_dialog_resource_Op: Could not delete specified resource"},
       {6055, {0, 1}, "UI_global_set_temp_color_scheme_Op: NULL color scheme name specified"},
       {6079, {global_word("v"), 0, global_word("c")}, "NULL reference dialog name specified"},
-      {6079, {global_word("v"), global_word("d"), global_word("c")}, "Failed to find referenced component 'c@d'"},
+      {6079,
+       {global_word("v"), global_word("d"), global_word("c")},
+       "Failed to find referenced component 'c@d'"},
       {6080, {0, 1, 1, 0, 1}, "UI_translate_strings_Op: No translation file given"},
-      {6080, {global_word("t"), 0, 1, 0, 1}, "UI_translate_strings_Op: Invalid number of input strings given"},
+      {6080,
+       {global_word("t"), 0, 1, 0, 1},
+       "UI_translate_strings_Op: Invalid number of input strings given"},
       {6080, {global_word("t"), 2, 0, 0, 1}, "UI_translate_strings_Op: No input strings given"},
       {6081, {0, 1}, "UI_free_translated_strings_Op: Invalid number of input strings given"},
       {6081, {2, 0}, "UI_free_translated_strings_Op: No output strings given"},
@@ -787,13 +836,122 @@ TEST_F(GlobalTest, TranslatedStringsWithoutATableAreTheInputs) {
   const char* inputs[] = {"Open", "Caf\xc3\xa9", "\xff"};
   WCHAR** out = nullptr;
   uir_stderr_of([&] {
-    EXPECT_EQ(global_op(6080, {global_word("no_such_table"), 3, global_word(inputs), 0, global_word(&out)}), 0);
+    EXPECT_EQ(global_op(6080, {global_word("no_such_table"), 3, global_word(inputs), 0,
+                               global_word(&out)}),
+              0);
   });
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(std::u16string(out[0]), u"Open");
   EXPECT_EQ(std::u16string(out[1]), u"Caf\u00e9");
   EXPECT_EQ(out[2], nullptr);  // does not convert
   EXPECT_EQ(global_op(6081, {3, global_word(out)}), 0);
+}
+
+TEST_F(GlobalTest, ClassActionsWithTrailAttributesAreRegisteredWithTheTrails) {
+  GlobalClassDef& d = global_class_def();
+  d = GlobalClassDef{};
+  d.actions = {{9, 0, {}}, {31, 2, {100, 101, 0, 0}}, {4, 4, {1, 2, 3, 4}}};
+  int id = -1;
+  ASSERT_EQ(
+      global_op(6072, {global_word("Gauge"), global_word(reinterpret_cast<void*>(global_define)),
+                       global_word(&id)}),
+      0);
+  EXPECT_EQ(global_seen().class_actions,
+            (std::vector<std::vector<int>>{{id, 31, 100, 101}, {id, 4, 1, 2, 3, 4}}));
+  global_seen().class_action_result = -1;
+  int result = 0;
+  const std::string err = uir_stderr_of([&] {
+    result =
+        global_op(6072, {global_word("Dial"), global_word(reinterpret_cast<void*>(global_define)),
+                         global_word(&id)});
+  });
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(id, -1);
+  EXPECT_NE(
+      err.find(
+          "UI_register_component_class_Op Failed to register action attributes for class Dial"),
+      std::string::npos)
+      << err;
+  // More than four trail attributes would read past an action's entry.
+  d.actions = {{9, 5, {1, 2, 3, 4}}};
+  uir_stderr_of([&] {
+    EXPECT_EQ(
+        global_op(6072, {global_word("Dial2"), global_word(reinterpret_cast<void*>(global_define)),
+                         global_word(&id)}),
+        -1);
+  });
+}
+
+TEST_F(GlobalTest, NotifierCallsAreFramedWhileCallbacksAreTraced) {
+  char a[] = "a";
+  ASSERT_EQ(
+      global_op(6013, {global_word(reinterpret_cast<void*>(global_dialog_note)), global_word(a)}),
+      0);
+  ASSERT_EQ(
+      global_op(6010, {global_word(reinterpret_cast<void*>(global_action_note)), global_word(a)}),
+      0);
+  auto both = [](auto&& body) {
+    std::string err;
+    const std::string out = uir_stdout_of([&] { err = uir_stderr_of(body); });
+    return out + err;
+  };
+  EXPECT_EQ(both([] {
+              _ui_krn_notify_dialog(2, "dlg");
+              _ui_krn_notify_action(5);
+            }),
+            "");
+  ASSERT_EQ(global_modify(4048, {1}), 0);
+  const std::string traced = both([] {
+    _ui_krn_notify_dialog(2, "dlg");
+    _ui_krn_notify_dialog(2, nullptr);
+    _ui_krn_notify_action(5);
+  });
+  ASSERT_EQ(global_modify(4048, {0}), 0);
+  const char* const order[] = {
+      "Entering dialog dlg 2 notification callback ", "Leaving dialog dlg 2 notification callback ",
+      "Entering dialog  2 notification callback ", "Entering action 5 notification callback ",
+      "Leaving action 5 notification callback "};
+  size_t at = 0;
+  for (const char* line : order) {
+    const size_t found = traced.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << " in " << traced;
+    at = found;
+  }
+}
+
+int& global_ran() {
+  static int ran = 0;
+  return ran;
+}
+int global_execute(int, void*) {
+  ++global_ran();
+  return 1;
+}
+void global_free(int, void*) {}
+int global_hold(void*) { return 0; }
+
+TEST_F(GlobalTest, QueuedActionsAreSavedRestoredAndFlushed) {
+  static const int type = aq_register_action_type(global_execute, global_free, "global_test");
+  ASSERT_GE(type, 0);
+  global_ran() = 0;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(aq_enqueue_action(type, nullptr), 1);
+  aq_action* saved = nullptr;
+  ASSERT_EQ(global_op(6052, {global_word(&saved)}), 0);
+  EXPECT_EQ(aq_count(), 0);
+  ASSERT_EQ(global_op(6053, {global_word(&saved)}), 0);
+  EXPECT_EQ(aq_count(), 3);
+  EXPECT_EQ(global_op(6057, {}), 0);
+  EXPECT_EQ(global_ran(), 3);
+  EXPECT_EQ(aq_count(), 0);
+  // A listener holding the head back ends the flush instead of spinning.
+  int holder = 0;
+  ASSERT_EQ(aq_add_listener(global_hold, &holder), 1);
+  ASSERT_EQ(aq_enqueue_action(type, nullptr), 1);
+  EXPECT_EQ(global_op(6057, {}), 0);
+  EXPECT_EQ(aq_count(), 1);
+  aq_remove_listener(&holder, global_hold);
+  EXPECT_EQ(global_op(6057, {}), 0);
+  EXPECT_EQ(global_ran(), 4);
 }
 
 }  // namespace

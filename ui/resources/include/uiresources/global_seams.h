@@ -6,7 +6,10 @@
 // its owner is absent: no colours, no fonts, no images, no drag, nothing
 // recorded, nothing played back. An owner installs its functions at its
 // start-up; tests install recording fakes. Until the trail layer takes
-// them, the trail files are opened through the trail coordinator. The kernel calls the entries
+// them, the trail files are opened through the trail coordinator; without
+// a host's menu-stack functions the queued actions are saved by taking
+// them out of the action queue (the record is an aq_action array's
+// address) and put back at its head. The kernel calls the entries
 // through forwarders named uig_<entry>.
 //
 //   X(result, name, (parameters), (arguments), neutral function)
@@ -115,8 +118,8 @@
   X(int, set_idle_delay, (int delay), (delay), uig_neutral_int) \
   X(int, palette_update, (), (), uig_neutral_no) \
   X(int, set_palette_update, (int on), (on), uig_neutral_int) \
-  X(int, backup_actions, (void* record), (record), uig_neutral_ptr) \
-  X(int, restore_actions, (void* record), (record), uig_neutral_ptr) \
+  X(int, backup_actions, (void* record), (record), uig_neutral_backup_actions) \
+  X(int, restore_actions, (void* record), (record), uig_neutral_restore_actions) \
   /* Trails: recording and playback. */ \
   X(int, trail_add_output_fixer, (void* fixer), (fixer), uig_neutral_ptr) \
   X(int, trail_add_mapkey_input_fixer, (void* fixer), (fixer), uig_neutral_ptr) \
@@ -132,6 +135,8 @@
   X(int, trail_suspend, (int suspend), (suspend), uig_neutral_int) \
   X(int, trail_set_input_file, (const char* name), (name), uig_neutral_trail_input) \
   X(int, trail_set_output_file, (const char* name), (name), uig_neutral_trail_output) \
+  X(int, trail_register_class_action, (int class_id, int action, int count, const int* attrs), \
+    (class_id, action, count, attrs), uig_neutral_class_action) \
   /* Resource files: checks, compiled files, dialog resources. */ \
   X(int, check_resource_file, (const char* name), (name), uig_neutral_text) \
   X(int, compiled_file_version, (const char* name, void* second), (name, second), uig_neutral_text_ptr) \
