@@ -954,4 +954,47 @@ TEST_F(GlobalTest, QueuedActionsAreSavedRestoredAndFlushed) {
   EXPECT_EQ(global_ran(), 4);
 }
 
+TEST_F(GlobalTest, PendingCommandAction) {
+  uiCmdCommand command{}, other{};
+  int context_word = 0, other_context = 0;
+  auto* context = reinterpret_cast<uiCmdContext*>(&context_word);
+  // Nothing queued: zeros and empty texts.
+  EXPECT_EQ(global_read_int(4060), 0);
+  int state = -1;
+  EXPECT_EQ(global_op(6090, {0, global_word(&command), global_word(&state)}), 0);
+  EXPECT_EQ(state, 0);
+  ASSERT_EQ(
+      _ui_krn_push_command(&command, 7, context, nullptr, nullptr, nullptr, DB_HANDLE_ERROR, 0, 0),
+      0);
+  void* word = nullptr;
+  intptr_t words[] = {global_word(&word), 0};
+  ui_arg_cursor first(words);
+  ASSERT_EQ(_ui_krn_global_inquire(4053, &first), 0);
+  EXPECT_EQ(word, &command);
+  ui_arg_cursor second(words);
+  ASSERT_EQ(_ui_krn_global_inquire(4054, &second), 0);
+  EXPECT_EQ(word, context);
+  EXPECT_EQ(global_read_int(4060), 7);
+  // Not a dialog action.
+  EXPECT_EQ(global_read_int(4052), 0);
+  struct Row {
+    void* context;
+    uiCmdCommand* command;
+    int state;
+  };
+  const Row rows[] = {{nullptr, &command, 1},
+                      {context, &command, 1},
+                      {&other_context, &command, 0},
+                      {nullptr, &other, 0}};
+  for (const Row& row : rows) {
+    state = -1;
+    EXPECT_EQ(
+        global_op(6090, {global_word(row.context), global_word(row.command), global_word(&state)}),
+        0);
+    EXPECT_EQ(state, row.state);
+  }
+  aq_filter([](int, void*, void*) { return 2; }, nullptr);
+  EXPECT_EQ(aq_count(), 0);
+}
+
 }  // namespace
