@@ -57,6 +57,8 @@ int _ui_krn_register_component_class(const char* caller, const char* name,
     _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to create class '%s'", caller, name);
     return -1;
   }
+  // The id may have been another class's before the registry was reset.
+  if (s.attr_names.size() > static_cast<size_t>(id)) s.attr_names[static_cast<size_t>(id)].clear();
   int count_a = 0, count_b = 0, count_c = 0, count_d = 0, count_e = 0;
   ui_user_class_default* list_a = nullptr;
   int* list_b = nullptr;

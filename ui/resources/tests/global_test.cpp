@@ -40,6 +40,8 @@ struct GlobalSeen {
   std::vector<int> output_enabled;
   std::vector<std::vector<int>> class_actions;  // class id, action, trail attributes
   int class_action_result = 0;
+  DBHandle blocking = DB_HANDLE_ERROR;
+  std::vector<DBHandle> pressed;
 };
 
 GlobalSeen& global_seen() {
@@ -64,6 +66,11 @@ int global_fake_output_enabled(int on) {
   return 0;
 }
 int global_fake_top_offset(int /*offset*/) { return 0; }
+DBHandle global_fake_parent_dialog() { return global_seen().blocking; }
+int global_fake_press(DBHandle device) {
+  global_seen().pressed.push_back(device);
+  return 0;
+}
 int global_fake_class_action(int class_id, int action, int count, const int* attrs) {
   std::vector<int> seen{class_id, action};
   seen.insert(seen.end(), attrs, attrs + count);
@@ -105,6 +112,8 @@ class GlobalTest : public ::testing::Test {
     fake.trail_set_output_enabled = global_fake_output_enabled;
     fake.set_dialog_top_offset = global_fake_top_offset;
     fake.trail_register_class_action = global_fake_class_action;
+    fake.default_parent_dialog = global_fake_parent_dialog;
+    fake.press_default_button = global_fake_press;
     saved_ = ui_global_seams_install(fake);
   }
   void TearDown() override {
@@ -474,6 +483,17 @@ TEST_F(GlobalTest, ClassAttributeNamesAndUserActions) {
       EXPECT_NE(err.find(row.text), std::string::npos) << row.op << ": " << err;
     }
   }
+  // A class that takes the id after the registry starts again has none.
+  const int before = id;
+  _ui_krn_reset_classes();
+  _ui_krn_set_class_parent(db_add_subkey(DB_ROOT_KEY, "UI_CLASS_AGAIN", DB_STORAGE_PLAIN));
+  uir_stderr_of([] { _ui_krn_init_classes(); });
+  ASSERT_EQ(
+      global_op(6072, {global_word("Other"), global_word(reinterpret_cast<void*>(global_define)),
+                       global_word(&id)}),
+      0);
+  ASSERT_EQ(id, before);
+  EXPECT_EQ(_ui_krn_class_attr_name(id, 1001), nullptr);
 }
 
 // ---- Global attributes -----------------------------------------------------------------
@@ -995,6 +1015,15 @@ TEST_F(GlobalTest, PendingCommandAction) {
   }
   aq_filter([](int, void*, void*) { return 2; }, nullptr);
   EXPECT_EQ(aq_count(), 0);
+}
+
+TEST_F(GlobalTest, DefaultButtonOfTheBlockingDialog) {
+  EXPECT_EQ(global_op(6001, {}), 0);
+  EXPECT_TRUE(global_seen().pressed.empty());
+  const DBHandle dialog = db_add_subkey(_ui_mgr_get_instance_db(), "modal", DB_STORAGE_PLAIN);
+  global_seen().blocking = dialog;
+  EXPECT_EQ(global_op(6001, {}), 0);
+  EXPECT_EQ(global_seen().pressed, (std::vector<DBHandle>{dialog}));
 }
 
 }  // namespace
