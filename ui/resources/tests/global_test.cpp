@@ -1026,4 +1026,51 @@ TEST_F(GlobalTest, DefaultButtonOfTheBlockingDialog) {
   EXPECT_EQ(global_seen().pressed, (std::vector<DBHandle>{dialog}));
 }
 
+// A user-defined class whose inquire method hands out copies of texts.
+int global_inquire_copy(DBHandle component, int /*id*/, void* out, int* /*count*/) {
+  const char* name = db_key_name(component);
+  char* copy = static_cast<char*>(getmem(std::strlen(name) + 1));
+  std::strcpy(copy, name);
+  std::memcpy(out, &copy, sizeof copy);
+  return 0;
+}
+int global_copying_class(DBHandle, ui_class_part_a*, ui_class_part_b*, ui_instance_methods* m) {
+  m->inquire = global_inquire_copy;
+  return 0;
+}
+
+TEST_F(GlobalTest, FramesFreeTheTextsThatInquiriesHandedOut) {
+  _ui_krn_set_user_class_provider(global_copying_class);
+  GlobalClassDef& d = global_class_def();
+  d = GlobalClassDef{};
+  d.appl = {261};
+  int id = -1;
+  ASSERT_EQ(
+      global_op(6072, {global_word("Copier"), global_word(reinterpret_cast<void*>(global_define)),
+                       global_word(&id)}),
+      0);
+  _ui_krn_set_user_class_provider(nullptr);
+  const DBHandle component = db_add_subkey(_ui_mgr_get_instance_db(), "copier", DB_STORAGE_PLAIN);
+  int type = 0;
+  ASSERT_EQ(_ui_krn_attr_type_number(UI_CLASS_ID_ATTR, &type), 0);
+  ASSERT_NE(db_add_value(component, UI_CLASS_ID_ATTR, type,
+                         reinterpret_cast<const void*>(intptr_t{id}), 0),
+            DB_HANDLE_ERROR);
+  // No sub-components.
+  ASSERT_EQ(_ui_krn_attr_type_number(740, &type), 0);
+  ASSERT_NE(db_add_value(component, 740, type, nullptr, 0), DB_HANDLE_ERROR);
+  const int base = _ui_krn_inquire_frame_size();
+  ASSERT_EQ(global_op(6004, {}), 0);
+  char* first = nullptr;
+  char* second = nullptr;
+  ASSERT_EQ(_ui_krn_retrieve(component, 261, &first, 0), 0);
+  ASSERT_EQ(_ui_krn_retrieve(component, 261, &second, 0), 0);
+  EXPECT_STREQ(first, "copier");
+  EXPECT_NE(first, second);
+  EXPECT_EQ(_ui_krn_inquire_frame_size(), 2);
+  // Both copies go with the frame (the leak check at the end sees it).
+  ASSERT_EQ(global_op(6005, {}), 0);
+  EXPECT_EQ(_ui_krn_inquire_frame_size(), base);
+}
+
 }  // namespace
