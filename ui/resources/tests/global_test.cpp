@@ -40,6 +40,7 @@ struct GlobalSeen {
   std::vector<int> output_enabled;
   std::vector<std::vector<int>> class_actions;  // class id, action, trail attributes
   int class_action_result = 0;
+  std::vector<std::string> forwarded;  // what the forwarding doors were given
   DBHandle blocking = DB_HANDLE_ERROR;
   std::vector<DBHandle> pressed;
 };
@@ -66,6 +67,26 @@ int global_fake_output_enabled(int on) {
   return 0;
 }
 int global_fake_top_offset(int /*offset*/) { return 0; }
+std::string global_addr(const void* p) { return p == nullptr ? "null" : "addr"; }
+int global_fake_font_names(int* count, void* list) {
+  global_seen().forwarded.push_back("names " + global_addr(count) + " " + global_addr(list));
+  return 0;
+}
+int global_fake_font_styles(const char* family, int* count, void* list) {
+  global_seen().forwarded.push_back("styles " + std::string(family) + " " + global_addr(count) +
+                                    " " + global_addr(list));
+  return 0;
+}
+int global_fake_color(int index, int rgb) {
+  global_seen().forwarded.push_back("color " + std::to_string(index) + " " + std::to_string(rgb));
+  return 0;
+}
+int global_fake_parse_text(const char* name, const char* text, int length, void* out) {
+  global_seen().forwarded.push_back("image " + std::string(name) + " " +
+                                    std::string(text, static_cast<size_t>(length)) + " " +
+                                    global_addr(out));
+  return 0;
+}
 DBHandle global_fake_parent_dialog() { return global_seen().blocking; }
 int global_fake_press(DBHandle device) {
   global_seen().pressed.push_back(device);
@@ -1071,6 +1092,27 @@ TEST_F(GlobalTest, FramesFreeTheTextsThatInquiriesHandedOut) {
   // Both copies go with the frame (the leak check at the end sees it).
   ASSERT_EQ(global_op(6005, {}), 0);
   EXPECT_EQ(_ui_krn_inquire_frame_size(), base);
+}
+
+TEST_F(GlobalTest, ForwardedArgumentsKeepTheirOrderAndTypes) {
+  ui_global_seams fake{};
+  fake.font_list_names = global_fake_font_names;
+  fake.font_list_styles = global_fake_font_styles;
+  fake.color_set_user = global_fake_color;
+  fake.image_parse_text = global_fake_parse_text;
+  const ui_global_seams before = ui_global_seams_install(fake);
+  int count = 0;
+  char** list = nullptr;
+  void* out = nullptr;
+  // Doubles in the middle of variable arguments are taken whole.
+  EXPECT_EQ(_ui_krn_global_do_operation(6027, 3, 12.5, &count, &list), 0);
+  EXPECT_EQ(_ui_krn_global_do_operation(6028, "Arial", 9.0, &count, nullptr), 0);
+  EXPECT_EQ(_ui_krn_global_do_operation(6017, 4, 0x00FF8040), 0);
+  EXPECT_EQ(_ui_krn_global_do_operation(6046, "arrow", "xx.x", 3, &out), 0);
+  ui_global_seams_install(before);
+  EXPECT_EQ(global_seen().forwarded,
+            (std::vector<std::string>{"names addr addr", "styles Arial addr null",
+                                      "color 4 16744512", "image arrow xx. addr"}));
 }
 
 }  // namespace
