@@ -8,7 +8,9 @@
 
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
+#include "uikernel/neighbours.h"
 #include "uikernel/uimsg.h"
 
 namespace {
@@ -404,24 +406,85 @@ void _ui_krn_add_mapkey_notifier(ui_mapkey_notify_fn function, void* data) {
   registries().mapkey.push_back({0, data, reinterpret_cast<void (*)()>(function)});
 }
 
-// Each run walks a copy, so that a callback may register more.
+namespace {
+
+// Removes the first entry of kind (any when -1) with function and data.
+int notify_remove(std::vector<notify_entry>& list, int kind, void (*function)(), void* data) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if ((kind == -1 || it->kind == kind) && it->function == function && it->data == data) {
+      list.erase(it);
+      return 0;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+int _ui_krn_remove_action_notifier(ui_action_notify_fn function, void* data) {
+  return notify_remove(registries().action, -1, reinterpret_cast<void (*)()>(function), data);
+}
+
+int _ui_krn_remove_dialog_notifier(int kind, ui_dialog_notify_fn function, void* data) {
+  return notify_remove(registries().dialog, kind, reinterpret_cast<void (*)()>(function), data);
+}
+
+int _ui_krn_remove_mapkey_notifier(ui_mapkey_notify_fn function, void* data) {
+  return notify_remove(registries().mapkey, -1, reinterpret_cast<void (*)()>(function), data);
+}
+
+// Each run walks a copy, so that a callback may register more. With the
+// callback trace on, each call is framed by information lines.
+namespace {
+
+const char* notify_traced(void (*function)()) {
+  if (_ui_get_callback_trace() == 0) return nullptr;
+  const char* name = _ui_function_name(reinterpret_cast<const void*>(function));
+  return name != nullptr ? name : "";
+}
+
+}  // namespace
+
 int _ui_krn_notify_action(int action) {
   const std::vector<notify_entry> list = registries().action;
-  for (const notify_entry& e : list) reinterpret_cast<ui_action_notify_fn>(e.function)(action, e.data);
+  for (const notify_entry& e : list) {
+    const char* traced = notify_traced(e.function);
+    if (traced != nullptr) {
+      _ui_msg_info(UI_MSG_APPLICATION, "Entering action %d notification callback %s()\n", action, traced);
+    }
+    reinterpret_cast<ui_action_notify_fn>(e.function)(action, e.data);
+    if (traced != nullptr) {
+      _ui_msg_info(UI_MSG_APPLICATION, "Leaving action %d notification callback %s()\n", action, traced);
+    }
+  }
   return 0;
 }
 
 int _ui_krn_notify_dialog(int kind, const char* device_name) {
   const std::vector<notify_entry> list = registries().dialog;
+  const char* shown = device_name != nullptr ? device_name : "";
   for (const notify_entry& e : list) {
-    if (e.kind == kind) reinterpret_cast<ui_dialog_notify_fn>(e.function)(device_name, e.data);
+    if (e.kind != kind) continue;
+    const char* traced = notify_traced(e.function);
+    if (traced != nullptr) {
+      _ui_msg_info(UI_MSG_APPLICATION, "Entering dialog %s %d notification callback %s()\n", shown, kind, traced);
+    }
+    reinterpret_cast<ui_dialog_notify_fn>(e.function)(device_name, e.data);
+    if (traced != nullptr) {
+      _ui_msg_info(UI_MSG_APPLICATION, "Leaving dialog %s %d notification callback %s()\n", shown, kind, traced);
+    }
   }
   return 0;
 }
 
 int _ui_krn_notify_mapkey(DBHandle component, const char* text) {
   const std::vector<notify_entry> list = registries().mapkey;
-  for (const notify_entry& e : list) reinterpret_cast<ui_mapkey_notify_fn>(e.function)(component, text, e.data);
+  for (const notify_entry& e : list) {
+    const char* traced = notify_traced(e.function);
+    if (traced != nullptr) _ui_msg_info(UI_MSG_APPLICATION, "Entering mapkey cmd notification callback %s()", traced);
+    reinterpret_cast<ui_mapkey_notify_fn>(e.function)(component, text, e.data);
+    if (traced != nullptr) _ui_msg_info(UI_MSG_APPLICATION, "Leaving mapkey cmd notification callback %s()", traced);
+  }
   return 0;
 }
 

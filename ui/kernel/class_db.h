@@ -43,3 +43,8 @@ struct ui_class_record {
 /// id equals the count), or null. Records move on registration: look them
 /// up again after one.
 ui_class_record* ui_class_record_at(int class_id);
+
+/// The key under which class keys live (set by _ui_krn_set_class_parent).
+DBHandle ui_class_parent();
+/// Gives the newest class its keyclass entries, both "none yet".
+void ui_class_add_keyclass_entry();

@@ -139,6 +139,13 @@ void _ui_krn_set_superclass_provider(ui_get_methods_fn fn) { cls().superclass = 
 
 void _ui_krn_set_class_parent(DBHandle parent) { cls().parent = parent; }
 
+DBHandle ui_class_parent() { return cls().parent; }
+
+void ui_class_add_keyclass_entry() {
+  class_db_state& s = cls();
+  s.keyclasses.resize(static_cast<size_t>(s.count), {UI_NO_KEYCLASS, UI_NO_KEYCLASS});
+}
+
 void _ui_krn_reset_classes() {
   class_db_state& s = cls();
   s.records.clear();

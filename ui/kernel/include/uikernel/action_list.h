@@ -82,6 +82,11 @@ using ui_start_location_fn = void (*)(const char* dialog_name);
 void _ui_krn_add_action_notifier(ui_action_notify_fn function, void* data);
 void _ui_krn_add_dialog_notifier(int kind, ui_dialog_notify_fn function, void* data);
 void _ui_krn_add_mapkey_notifier(ui_mapkey_notify_fn function, void* data);
+/// Remove the first entry (of that kind) with function and data; 0, or -1
+/// when there is none. The others keep their order.
+int _ui_krn_remove_action_notifier(ui_action_notify_fn function, void* data);
+int _ui_krn_remove_dialog_notifier(int kind, ui_dialog_notify_fn function, void* data);
+int _ui_krn_remove_mapkey_notifier(ui_mapkey_notify_fn function, void* data);
 /// Each runs its list in order (a callback may register more, which the
 /// running walk does not see); 0.
 int _ui_krn_notify_action(int action);
