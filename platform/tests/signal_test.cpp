@@ -124,4 +124,33 @@ TEST(CrashHandler, NothingIsInstalledForBadArguments) {
       ::testing::KilledBySignal(SIGABRT), "^$");
 }
 
+void fault_in_body(void*) { plat::raise_signal(plat::kSigSegv); }
+void quiet_body(void* ran) { *static_cast<bool*>(ran) = true; }
+void note_guarded_fault(int sig, const void*) {
+  const char line[] = "guarded fault\n";
+  if (sig == plat::kSigSegv) plat::write_error_output(line, sizeof line - 1);
+}
+void exit_seven(int) { std::_Exit(7); }
+
+// A fault inside a guard abandons the body, nested guards included, and the
+// thread carries on; a fault outside every guard still reaches the action
+// the guards' handler replaced.
+TEST(FaultGuard, AbandonsTheBodyAndLeavesOtherFaultsAlone) {
+  EXPECT_EXIT(
+      {
+        plat::set_signal_handler(plat::kSigSegv, exit_seven);
+        bool ran = false;
+        if (!plat::run_fault_guarded(quiet_body, &ran, note_guarded_fault) || !ran) std::_Exit(1);
+        if (plat::run_fault_guarded(fault_in_body, nullptr, note_guarded_fault)) std::_Exit(2);
+        auto nested = [](void*) {
+          if (plat::run_fault_guarded(fault_in_body, nullptr, note_guarded_fault)) std::_Exit(3);
+          plat::raise_signal(plat::kSigSegv);  // the outer guard's
+        };
+        if (plat::run_fault_guarded(nested, nullptr, note_guarded_fault)) std::_Exit(4);
+        plat::raise_signal(plat::kSigSegv);
+        std::_Exit(5);
+      },
+      ::testing::ExitedWithCode(7), "^guarded fault\nguarded fault\nguarded fault\n$");
+}
+
 }  // namespace

@@ -2,13 +2,28 @@
 // running thread holds one reference, which the join gives back: the
 // library still uses its thread object after the routine returns, so the
 // object may only go once the run is over.
+#include <atomic>
+#include <cstdio>
 #include <new>
 
 #include "asyncore/btkthr.h"
 #include "baselib/thr.h"
+#include "plat/process.h"
+#include "plat/signals.h"
 #include "rtlcore/rtlcore.h"
 
 namespace {
+
+// The traceback is taken by one faulting thread at a time.
+std::atomic<bool> g_traceback_busy{false};
+
+void thr_fault_traceback(int, const void*) {
+  bool idle = false;
+  if (!g_traceback_busy.compare_exchange_strong(idle, true)) return;
+  btk_win_traceback(nullptr);
+  g_traceback_busy.store(false);
+}
+
 constexpr uint32_t kAttrMagic = 0x62746b41;  // "btkA"
 }
 
@@ -69,10 +84,24 @@ int btkThread::Start(const btkThreadAttr* attr) {
 
 void btkThread::Entry(thrCThread* thread) {
   auto* self = reinterpret_cast<btkThread*>(thread->UserData());
-  try {
-    if (self->routine_ != nullptr) self->routine_(self->arg_);
-  } catch (...) {
-    btk_abort("Non-handled C++ exception in a secondary thread", "thrExceptionFilter", __FILE__, __LINE__);
+  auto body = [](void* me) {
+    auto* t = static_cast<btkThread*>(me);
+    try {
+      if (t->routine_ != nullptr) t->routine_(t->arg_);
+    } catch (...) {
+      btk_abort("Non-handled C++ exception in a secondary thread", "thrExceptionFilter", __FILE__, __LINE__);
+    }
+  };
+  if (!plat::run_fault_guarded(body, self, thr_fault_traceback)) {
+    // A fault: a thread someone joins, or one already finished, just ends;
+    // otherwise nothing can carry on from it and the process ends with 3.
+    int running = kRunning;
+    if (self->state_.compare_exchange_strong(running, kFinishing)) {
+      self->state_.store(kJoining);
+      std::fflush(nullptr);
+      TerminateProcess(GetCurrentProcess(), 3);
+    }
+    return;
   }
   int running = kRunning;
   if (self->state_.compare_exchange_strong(running, kFinishing)) self->state_.store(kFinished);

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <future>
 #include <string>
 #include <thread>
 
 #include "asyncore/asyncore.h"
 #include "asyncore/btkthr.h"
+#include "plat/signals.h"
 #include "rtlcore/rtlcore.h"
 
 namespace {
@@ -99,6 +102,60 @@ TEST(BtkThread, ExceptionLeavingTheRoutineIsAFatalStop) {
   EXPECT_EQ(g_abort_message, "Non-handled C++ exception in a secondary thread");
   EXPECT_EQ(g_abort_function, "thrExceptionFilter");
   t->Release();
+}
+
+int announcing_traceback(void*) {
+  plat::write_error_output("traceback taken\n", 16);
+  return 0;
+}
+void faulting_routine(void*) { plat::raise_signal(plat::kSigSegv); }
+__attribute__((noinline)) int recurse_for_ever(volatile int* depth) {
+  volatile char pad[512];
+  pad[0] = static_cast<char>(*depth);
+  *depth = *depth + 1;
+  if (*depth > (1 << 30)) return 0;  // far beyond any stack
+  return recurse_for_ever(depth) + pad[0];
+}
+void overflowing_routine(void*) {
+  volatile int depth = 0;
+  recurse_for_ever(&depth);
+}
+// Faults once another thread waits in Join.
+void faulting_when_joined(void* self) {
+  while (static_cast<btkThread*>(self)->State() != btkThread::kJoining)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  plat::raise_signal(plat::kSigSegv);
+}
+
+// A fault in a secondary thread takes the traceback; nobody waiting for the
+// thread, the process ends with 3, and a thread being joined just ends.
+TEST(BtkThread, AFaultInASecondaryThread) {
+  // A child forked from this many-threaded program may inherit a held lock.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto start_faulting = [](btkThread::Routine routine) {
+    btk_set_win_traceback(announcing_traceback, 1);
+    btkThread* t = btkThread::Create();
+    if (!t->SetRoutine(routine, t, nullptr) || t->Start(nullptr) != 0) std::_Exit(9);
+    return t;
+  };
+  EXPECT_EXIT(
+      {
+        start_faulting(faulting_routine);
+        for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      },
+      ::testing::ExitedWithCode(3), "traceback taken");
+  EXPECT_EXIT(
+      {
+        start_faulting(overflowing_routine);
+        for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      },
+      ::testing::ExitedWithCode(3), "traceback taken");
+  EXPECT_EXIT(
+      {
+        btkThread* t = start_faulting(faulting_when_joined);
+        std::_Exit(t->Join() == 0 ? 0 : 8);
+      },
+      ::testing::ExitedWithCode(0), "traceback taken");
 }
 
 std::promise<void>* g_start_entered;

@@ -45,6 +45,13 @@ using CrashHandler = void (*)(int signal, const void* fault_address);
 /// started otherwise get no alternate stack: their stack overflow ends the
 /// process unreported.
 bool install_crash_handler(const int* signals, int count, CrashHandler handler);
+/// Runs body(arg) on the calling thread. A fault (SIGSEGV, SIGBUS, SIGFPE,
+/// SIGILL) on this thread meanwhile runs on_fault inside the signal handler
+/// and then abandons body, whose frames are left without unwinding: false.
+/// True when body returned. Guards nest. While no crash handler is
+/// installed, the first guard installs one for the faults that only serves
+/// guards: a fault outside them goes to the action it replaced.
+bool run_fault_guarded(void (*body)(void*), void* arg, CrashHandler on_fault);
 /// Writes all of the bytes to the standard error descriptor, with write(2)
 /// only, so a signal handler may call it; stops at the first failure.
 void write_error_output(const char* data, size_t size);
