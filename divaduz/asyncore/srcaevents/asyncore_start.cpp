@@ -64,6 +64,7 @@ struct AsyncoreStaticStart {
   AsyncoreStaticStart() {
     btkAsyncoreAcquire();
     std::atexit(release_at_exit);
+    btkThrJobStaticsInit();
     int status = 0;
     btk_dlm_ntf_register("asyncore", btkDlExtSweepStart, nullptr, nullptr, &status);
     btk_dlm_ntf_register_fini("asyncore", btkDlExtSweepStop, nullptr, nullptr, &status);

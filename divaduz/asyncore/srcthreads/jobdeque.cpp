@@ -3,9 +3,13 @@
 // by whoever moves the thieves' end first.
 #include "srcthreads/jobdeque.h"
 
+#include <atomic>
 #include <new>
 
+#include "asyncore/btkthr.h"
+#include "baselib/sysinfo.h"
 #include "plat/virtmem.h"
+#include "rtlcore/rtlcore.h"
 
 struct btkJobDeque::Ring {
   Ring* retired;  // the ring this one replaced
@@ -18,9 +22,29 @@ struct btkJobDeque::Ring {
 
 namespace {
 constexpr size_t kRegion = 64 * 1024;
+
+// Set once by the statics' start; zero before it.
+std::atomic<size_t> g_page_offset_mask{0};
+
+int job_statics_first_start() {
+  int result = 0;
+  if (baselib_module_state() == 33) result = asyncore_once();
+  size_t page = btk_page_size();
+  g_page_offset_mask.store(page > 0 ? page - 1 : 0);
+  return result;
+}
+}  // namespace
+
+int btkThrJobStaticsInit() {
+  static std::atomic<bool> answered{false};
+  static const int first = job_statics_first_start();
+  return answered.exchange(true) ? 0 : first;
 }
 
 btkJobDeque::Ring* btkJobDeque::NewRing(size_t bytes) {
+  // Whole pages: the slots reach the end of the last one.
+  size_t offset_mask = g_page_offset_mask.load(std::memory_order_relaxed);
+  bytes = (bytes + offset_mask) & ~offset_mask;
   void* block = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   if (block == nullptr) return nullptr;
   auto* ring = static_cast<Ring*>(block);

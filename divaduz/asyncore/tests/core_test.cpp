@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "asyncore/asyncore.h"
+#include "asyncore/btkthr.h"
+#include "baselib/sysinfo.h"
 #include "rtlcore/rtlcore.h"
 
 namespace {
@@ -23,6 +25,10 @@ TEST(AsyncoreCore, StartedBeforeMainAndSharedThroughTheContext) {
   btkAsyncoreRelease();
   EXPECT_EQ(btkAsyncoreCurrent(), core) << "the static start's use remains";
   EXPECT_EQ(btkThrPoolSize, btkThrPoolSizeFor(btk_num_processor_cores()));
+  // The job statics were set up before main too, the base library's
+  // asynchronous module with them; later calls answer 0.
+  EXPECT_NE(baselib_module_state(), 33);
+  EXPECT_EQ(btkThrJobStaticsInit(), 0);
 }
 
 TEST(AsyncoreCore, PoolSizeRule) {

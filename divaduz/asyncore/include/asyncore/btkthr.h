@@ -103,6 +103,12 @@ inline bool btkThrJobIsFinished(const btkThrJob* job) { return job->state.load()
 
 // ---- the pool ---------------------------------------------------------------
 
+/// Once per process, from a static initialiser of the library: starts the
+/// base library's asynchronous module when nothing has yet, and takes the
+/// page masks the job deques are laid out with. The first call answers the
+/// module start's result, every later one 0.
+int btkThrJobStaticsInit();
+
 /// The first call makes the calling thread pool thread 0 (when the core's
 /// start did not) and starts btkThrPoolSize - 1 workers: 0, or 2 without a
 /// run-time record. Later calls are btkThrPoolAttachThread.
