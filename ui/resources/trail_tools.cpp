@@ -254,6 +254,9 @@ int create_step_dialog() {
                      {Label, uit_wide(u"Pause")},
                      uit_on(Activate, pause_action)});
   tc_set_retry_mode(1);
+  // A dialog made again after one destroyed without End must not be told
+  // twice of a line out of sequence: the second call would resume at once.
+  tc_remove_notification(_ui_trail_out_of_sequence_pause, nullptr);
   tc_add_notification(_ui_trail_out_of_sequence_pause, nullptr, nullptr);
   tts().title_allocated = true;
   tts().title.clear();
