@@ -10,6 +10,8 @@
 
 #include "uir_menu_fixture.h"
 #include "uir_test_support.h"
+#include "tools_internal.h"
+#include "uiresources/global.h"
 #include "uiresources/menus.h"
 
 namespace {
@@ -228,6 +230,13 @@ TEST_F(MenusTest, GalleryHandlingIsTheBottomMenus) {
   set(file_, 525, 1);
   menu_world().stack = {file_, edit_};
   EXPECT_EQ(_ui_krn_gallery_event_handling(), 1);
+}
+
+TEST_F(MenusTest, WithoutAPublicLayerTheToolsReachTheKernelsGlobalOperations) {
+  EXPECT_EQ(uit_device_exists("dlg"), 1);
+  EXPECT_EQ(uit_device_exists("nothing"), 0);
+  // The inspector cannot be made without the public layer; 6084 says so.
+  EXPECT_EQ(_ui_krn_global_do_operation(6084), -1);
 }
 
 // ---- Default button and popup menus -------------------------------------------------------

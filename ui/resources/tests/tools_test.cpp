@@ -20,6 +20,7 @@
 
 #include "coreservices/buildinfo.h"
 #include "coreservices/runmode.h"
+#include "coreservices/zelfunc.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/tempdir.h"
 #include "uikernel/arglist.h"
@@ -703,6 +704,30 @@ TEST_F(ToolsTest, WithoutAnInputTrailTheWindowIsNotShown) {
   EXPECT_EQ(matching("add ").size(), 5u);
 }
 
+int g_host_flag = 0;
+std::vector<int> g_host_flag_set;
+int host_get_flag() { return g_host_flag; }
+void host_set_flag(int on) { g_host_flag_set.push_back(on); }
+
+TEST_F(ToolsTest, TheHostsEventLoopFlagIsOffWhileTheDialogRuns) {
+  zel_bind("_dui_get_alien_eventloop_flag", reinterpret_cast<zel_function>(host_get_flag));
+  zel_bind("_dui_set_alien_eventloop_flag", reinterpret_cast<zel_function>(host_set_flag));
+  play("a\nb\n", 1);
+  tc_set_single_step(1);
+  struct Row {
+    int flag;
+    std::vector<int> sets;
+  } const rows[] = {{1, {0, 1}}, {0, {}}};
+  for (const Row& row : rows) {
+    g_host_flag = row.flag;
+    g_host_flag_set.clear();
+    fake().presses.push_back([] { press("ui_single_step", "step"); });
+    EXPECT_EQ(_ui_trail_step_dialog(), 1);
+    EXPECT_EQ(g_host_flag_set, row.sets) << row.flag;
+  }
+  g_host_flag = 0;
+}
+
 // ---- Training display ---------------------------------------------------------------------
 
 TEST_F(ToolsTest, TheTrainingDisplayShowsTheLineAndTheTime) {
@@ -770,7 +795,7 @@ TEST_F(ToolsTest, InspectorsTakeTheNextFreeName) {
 
 TEST_F(ToolsTest, TheInspectorBindsItsHandlersAndOpensTheTextFinder) {
   fake().attrs["UI Spy/icon"][211].i = 17;
-  EXPECT_EQ(uig_open_spy(1), 0);  // what global operation 6089 reaches
+  EXPECT_EQ(_ui_krn_global_do_operation(6089), 0);
   const Strings binds = matching("set_action UI Spy/");
   EXPECT_EQ(binds.size(), 40u);
   EXPECT_EQ(binds.front(), "set_action UI Spy/UI Spy 5");
