@@ -6,7 +6,7 @@
 #include <string>
 
 #include "uikernel/attr.h"
-#include "uikernel/attrcore.h"
+#include "uikernel/operations.h"
 #include "uikernel/classes.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/global.h"
@@ -155,7 +155,7 @@ int _ui_krn_process_button3(DBHandle component, DBHandle menu) {
   }
   if (use == DB_HANDLE_ERROR) {
     int allow = 1;
-    _ui_krn_class_do_operation(c, kAllowPopup, &allow);
+    _ui_krn_do_operation(c, kAllowPopup, &allow);
     if (allow == 0) return 0;
     if (_ui_krn_get_class_id(c) == kShadow) {
       const DBHandle associate = handle_attr(c, kAssociate);
@@ -163,7 +163,7 @@ int _ui_krn_process_button3(DBHandle component, DBHandle menu) {
     }
     if (db_key_is_valid(c) != 0 && c != _ui_krn_get_device(c)) {
       const DBHandle parent = _ui_krn_get_parent(c);
-      if (parent != c && parent != DB_HANDLE_ERROR) _ui_krn_class_do_operation(parent, kPopupFor, c, &c);
+      if (parent != c && parent != DB_HANDLE_ERROR) _ui_krn_do_operation(parent, kPopupFor, c, &c);
     }
   }
   if (_ui_krn_popup_menu(c, use, nullptr) == -1) {
@@ -205,17 +205,17 @@ int _ui_krn_popup_menu(DBHandle component, DBHandle menu, DBHandle* out) {
   if (_ui_attr_modify_int(m, kModalOveride, reinterpret_cast<const void*>(intptr_t{modal})) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "Error setting modal override for popup menu <%s>", button_path(m).c_str());
     result = -1;
-  } else if (_ui_krn_class_do_operation(q, kMenuPopsUp) == -1) {
+  } else if (_ui_krn_do_operation(q, kMenuPopsUp) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "Error informing component <%s> of menu popup", button_path(q).c_str());
     result = -1;
   } else if (_ui_attr_modify_int(m, kMenuActivateComp, db_key_name(q)) != 0) {
     _ui_msg_error(UI_MSG_APPLICATION, "Error setting activating component for popup menu <%s>", button_path(m).c_str());
     result = -1;
-  } else if (_ui_krn_class_do_operation(m, kPopupAtPointer) == -1) {
+  } else if (_ui_krn_do_operation(m, kPopupAtPointer) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error popping up Menu: %s", "_ui_krn_popup_menu", button_path(m).c_str());
     result = -1;
   } else if (db_key_is_valid(q) == 0) {
-    _ui_krn_class_do_operation(m, kOpMenuClose);
+    _ui_krn_do_operation(m, kOpMenuClose);
     shown = DB_HANDLE_ERROR;
   }
   if (db_key_is_valid(q) != 0) uit()._ui_help_event(kHelpButtonPress);

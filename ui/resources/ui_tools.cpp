@@ -13,7 +13,7 @@
 #include "tools_internal.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
-#include "uikernel/attrcore.h"
+#include "uikernel/operations.h"
 #include "uikernel/classes.h"
 #include "uiresources/instances.h"
 #include "uiresources/menus.h"
@@ -63,7 +63,7 @@ void close_entry(const OpenMenu& e) {
   } else if (std::string(e.kind) == "MenuPane") {
     uit_do_operation(device.c_str(), component.c_str(), 2025);
   } else {
-    _ui_krn_class_do_operation(e.component, kCascadeSelect, 0, static_cast<int*>(nullptr), -1, -1, 0);
+    _ui_krn_do_operation(e.component, kCascadeSelect, 0, static_cast<int*>(nullptr), -1, -1, 0);
   }
 }
 
@@ -77,8 +77,8 @@ void close_all_menus() {
 
 // Opens a cascade button's menu and records it.
 void open_cascade(DBHandle cascade) {
-  _ui_krn_class_do_operation(cascade, kCascadeSelect, 1, static_cast<int*>(nullptr), 0, 0, 0);
-  _ui_krn_class_do_operation(cascade, kCascadeOpen, 1);
+  _ui_krn_do_operation(cascade, kCascadeSelect, 1, static_cast<int*>(nullptr), 0, 0, 0);
+  _ui_krn_do_operation(cascade, kCascadeOpen, 1);
   const char* popup = static_cast<const char*>(_ui_attr_retrieve_ptr(cascade, uit_attr::PopupMenu));
   const DBHandle menu = _ui_krn_find_menu(cascade, popup != nullptr ? popup : "");
   open_menus().push_back({cascade, menu, "CascadeButton"});
