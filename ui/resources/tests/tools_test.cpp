@@ -730,6 +730,30 @@ TEST_F(ToolsTest, TheHostsEventLoopFlagIsOffWhileTheDialogRuns) {
 
 // ---- Training display ---------------------------------------------------------------------
 
+TEST_F(ToolsTest, TrainingSwitchesAreDecidedOnceFromDebugMessagesAndTheEnvironment) {
+  struct Row {
+    int debug;
+    const char* variable;
+    int line, time;
+  } const rows[] = {
+      {0, "TEST_TRAINING_MODE_LINE", 0, 0},
+      {1, "TEST_TRAINING_MODE_LINE", 1, 0},
+      {1, "TEST_TRAINING_MODE_TIME", 0, 1},
+      {1, "OTHER", 0, 0},
+  };
+  for (const Row& row : rows) {
+    _ui_trail_tools_reset();
+    fake().debug = row.debug;
+    fake().env = {{row.variable, ""}};
+    EXPECT_EQ(_ui_trail_training_line_mode(), row.line) << row.variable;
+    EXPECT_EQ(_ui_trail_training_time_mode(), row.time) << row.variable;
+    fake().env = {{"TEST_TRAINING_MODE_LINE", "1"}, {"TEST_TRAINING_MODE_TIME", "1"}};
+    fake().debug = 1;
+    EXPECT_EQ(_ui_trail_training_line_mode(), row.line) << row.variable;
+    EXPECT_EQ(_ui_trail_training_time_mode(), row.time) << row.variable;
+  }
+}
+
 TEST_F(ToolsTest, TheTrainingDisplayShowsTheLineAndTheTime) {
   fake().debug = 1;
   fake().env["TEST_TRAINING_MODE_TIME"] = "1";
