@@ -161,8 +161,7 @@ int close_id_dialog(const char*, const char*, int, void*, void*) {
 
 }  // namespace
 
-int _ui_point_help_pick(const char* device, const char* component, int action, void* data, void* data2) {
-  (void)component;
+int _ui_point_help_pick(const char* device, const char* /*shadow*/, int action, void* data, void* data2) {
   if (reinterpret_cast<intptr_t>(data) != 0) _ui_krn_set_button2_default(1);
   if (reinterpret_cast<intptr_t>(data2) != 0) _ui_krn_set_button3_popup(1);
   const SavedPointHelp saved = saved_point_help();
@@ -189,7 +188,7 @@ int _ui_point_help_pick(const char* device, const char* component, int action, v
   const DBHandle c = _ui_mgr_find_component(picked_device, picked_component);
   const int cls = _ui_krn_get_class_id(c);
   DBHandle holder = DB_HANDLE_ERROR;
-  const bool in_menu = _ui_krn_in_menu(c, &holder) == 1;
+  const bool in_menu = c != DB_HANDLE_ERROR && _ui_krn_in_menu(c, &holder) == 1;
   if (cls == kPickCascadeButton && in_menu) {
     std::vector<OpenMenu>& stack = open_menus();
     while (!stack.empty() && stack.back().menu != holder) {
@@ -218,7 +217,7 @@ int _ui_point_help_pick(const char* device, const char* component, int action, v
     open_cascade(c);
     return done(restart_point_help(saved));
   }
-  if (action == uit_action::RButtonDisarm && !in_menu) {
+  if (action == uit_action::RButtonDisarm && c != DB_HANDLE_ERROR && !in_menu) {
     DBHandle menu = DB_HANDLE_ERROR;
     _ui_krn_check_action_target(c, &menu);
     if (menu != DB_HANDLE_ERROR) {

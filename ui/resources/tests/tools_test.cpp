@@ -956,6 +956,24 @@ TEST_F(PickTest, ADecoratedTabHandsOnThePageUnderThePointer) {
   }
 }
 
+TEST_F(PickTest, TheRightButtonOpensTheComponentsOwnPopupMenu) {
+  const DBHandle btn = component(dlg_, "btn", 20);
+  text(btn, 207, "more");
+  set(btn, 388, 1);
+  set(more_, 42, 0);
+  text(more_, 237, "");
+  set(more_, 313, 0);
+  EXPECT_EQ(pick("btn", 22), 0);
+  EXPECT_EQ(log(), (Strings{"2198 btn", "2350 more", "help 4"}));
+  EXPECT_EQ(_ui_point_help_menu_depth(), 1);
+  EXPECT_EQ(g_help_calls, 0);
+  // The left button over it asks for its help and closes the popup.
+  fake().log.clear();
+  EXPECT_EQ(pick("btn", 14), 5);
+  EXPECT_EQ(matching("op dlg/more"), (Strings{"op dlg/more 2025"}));
+  EXPECT_EQ(_ui_point_help_menu_depth(), 0);
+}
+
 TEST_F(PickTest, AMenuBarPickWithNoItemBeeps) {
   fake().item_at_pointer = "";
   EXPECT_EQ(pick("bar"), 0);

@@ -100,7 +100,8 @@ using uit_help_fn = int (*)(const char* device, const char* component, int a, in
   X(int64_t, _ui_process_milliseconds, (), (), uit_neutral_process_ms) \
   /* The inspector's stored resource text, its handler for a control \
      ("close", "refresh", ... "finder" for the desktop hot key) and the \
-     filling of its tree. */ \
+     filling of its tree. The state record and window name handed to the \
+     handlers belong to the tools and outlive the window. */ \
   X(const char*, _ui_spy_resource_text, (), (), uit_neutral_spy_text) \
   X(uit_action_fn, _ui_spy_handler, (const char* control), (control), uit_neutral_spy_handler) \
   X(void, _ui_spy_fill_tree, (void* state, const char* window), (state, window), uit_neutral_spy_fill)
