@@ -4,6 +4,7 @@
 
 #include "coreservices/dllaq.h"
 #include "plat/wm_input.h"
+#include "uiresources/tools.h"
 #include "uiresources/trailcoord.h"
 
 namespace {
@@ -40,6 +41,8 @@ int uig_neutral_text_text_list(const char* /*a*/, const char* /*b*/, int* count,
 }
 // What must reach an absent owner cannot be done.
 int uig_neutral_int(int /*a*/) { return -1; }
+// The inspector opens through the public component interface.
+int uig_neutral_open_spy(int variant) { return _ui_spy_open(variant); }
 int uig_neutral_int_int(int /*a*/, int /*b*/) { return -1; }
 int uig_neutral_int_out(int /*a*/, int* /*out*/) { return -1; }
 int uig_neutral_out(int* /*out*/) { return -1; }

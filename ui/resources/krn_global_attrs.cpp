@@ -459,6 +459,7 @@ void _ui_krn_set_keyboard_language(int language) { gat().keyboard_language = lan
 int _ui_krn_help_show_names() { return gat().help_show_names; }
 int _ui_krn_help_show_labels() { return gat().help_show_labels; }
 int _ui_krn_button_option() { return gat().button_option; }
+void _ui_krn_set_button_option(int on) { gat().button_option = on != 0 ? 1 : 0; }
 
 int _ui_krn_reverse_horizontal() {
   gat_state& s = gat();

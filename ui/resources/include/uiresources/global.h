@@ -42,6 +42,7 @@ int _ui_krn_help_show_names();
 int _ui_krn_help_show_labels();
 /// A middle-button release may press the default button; 1 until set.
 int _ui_krn_button_option();
+void _ui_krn_set_button_option(int on);
 /// Reverse horizontal placement (UI_REVERSE_HORIZONTAL, read once).
 int _ui_krn_reverse_horizontal();
 /// Trail characters and switches set through the global attributes: the

@@ -103,7 +103,7 @@
   X(int, dpi_scale, (), (), uig_neutral_no) \
   X(void*, language_change_hook, (), (), uig_neutral_null) \
   X(int, set_language_change_hook, (void* hook), (hook), uig_neutral_ptr) \
-  X(int, open_spy, (int variant), (variant), uig_neutral_int) \
+  X(int, open_spy, (int variant), (variant), uig_neutral_open_spy) \
   /* The Windows back end: display type, instance handle, thread-safe API. */ \
   X(int, display_type, (), (), uig_neutral_no) \
   X(int, set_display_type, (int type), (type), uig_neutral_int) \

@@ -1,0 +1,495 @@
+// The tester's tools while a trail plays: the single-step dialog asked
+// before each line, the training display that takes its place in training
+// runs, the trail file window with the current line marked, and pausing
+// when a line goes out of sequence. The windows are built through the
+// public component interface; the trail coordinator supplies the line
+// number, the input file and the single-step, retry and input switches.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "coreservices/buildinfo.h"
+#include "coreservices/runmode.h"
+#include "coreservices/zelfunc.h"
+#include "fileaccess/zfa.h"
+#include "fileaccess/zfaio.h"
+#include "rtlcore/memmgr.h"
+#include "tools_internal.h"
+#include "uikernel/neighbours.h"
+#include "uiresources/tools.h"
+#include "uiresources/trailcoord.h"
+#include "uiresources/valtext.h"
+
+namespace {
+
+constexpr const char* kStepDialog = "ui_single_step";
+constexpr const char* kFileWindow = "ui_singlestep_trail_dlg";
+constexpr const char* kTrailDesktop = "UI Desktop";
+constexpr const char16_t* kStepTitle = u"Single Step Trail";
+constexpr int kSingleStepRunMode = 1111;
+constexpr int kTrailPiece = 260;  // the most one read of the trail file takes
+
+struct TrailToolsState {
+  int run_to = 0;
+  bool title_allocated = false;
+  std::u16string title;
+  int highlighted = -1;
+  int pause_message_pending = 1;
+  int training_line = -1;
+  int training_time = -1;
+};
+
+TrailToolsState& tts() {
+  static TrailToolsState s;
+  return s;
+}
+
+// The host's event-loop flag functions, looked up once; a name nobody bound
+// gets a fallback so that the lookup is not repeated.
+using alien_get_fn = int (*)();
+using alien_set_fn = void (*)(int);
+int alien_get_fallback() { return 0; }
+void alien_set_fallback(int) {}
+alien_get_fn g_alien_get = nullptr;
+alien_set_fn g_alien_set = nullptr;
+
+void alien_lookup() {
+  if (g_alien_get == nullptr) {
+    g_alien_get = zel_is_bound("_dui_get_alien_eventloop_flag") != 0
+                      ? reinterpret_cast<alien_get_fn>(zel_call("_dui_get_alien_eventloop_flag"))
+                      : alien_get_fallback;
+  }
+  if (g_alien_set == nullptr) {
+    g_alien_set = zel_is_bound("_dui_set_alien_eventloop_flag") != 0
+                      ? reinterpret_cast<alien_set_fn>(zel_call("_dui_set_alien_eventloop_flag"))
+                      : alien_set_fallback;
+  }
+}
+
+std::u16string widen(const std::string& text) {
+  WCHAR* wide = _ui_parser_narrow_to_wide(text.c_str(), nullptr);
+  std::u16string out = wide != nullptr ? std::u16string(wide) : std::u16string();
+  freemem(wide);
+  return out;
+}
+
+std::u16string wide_number(int n) { return widen(std::to_string(n)); }
+
+// Trail lines go into a rich-text (HTML) area: their own "<", ">" and "&"
+// must stay text.
+std::u16string html_escape(const std::u16string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    switch (c) {
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      case u'&': out += u"&amp;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::u16string before_line_feed(const char16_t* text) {
+  if (text == nullptr) return std::u16string();
+  std::u16string line(text);
+  const size_t lf = line.find(u'\n');
+  if (lf != std::u16string::npos) line.resize(lf);
+  return line;
+}
+
+int exit_with_status(const char* device, const char*, int, void* data, void*) {
+  return uit().ui_exit_device(device, static_cast<int>(reinterpret_cast<intptr_t>(data)));
+}
+
+int global_operation_action(const char*, const char*, int, void* data, void*) {
+  return uit_global_do_operation(static_cast<int>(reinterpret_cast<intptr_t>(data)));
+}
+
+int show_file_action(const char*, const char*, int, void*, void*) { return _ui_trail_show_file(); }
+
+int pause_action(const char* device, const char* component, int, void*, void*) {
+  return _ui_trail_toggle_pause(device, component, 0);
+}
+
+int hide_file_window(const char*, const char*, int, void*, void*) {
+  return uit().ui_modify(kFileWindow, kFileWindow, uit_attr::Mapped, uit_int(0));
+}
+
+int decide_training(int& flag, const char* variable) {
+  if (flag < 0) {
+    flag = uit().dbg_messages_on() != 0 && _ui_getenv_hidden(variable) != nullptr ? 1 : 0;
+  }
+  return flag;
+}
+
+int training_display() {
+  const int line = tc_line_number();
+  if (zel_get_mouse_animation() == 0) {
+    _ui_trail_destroy_step_dialogs();
+    tc_set_single_step(0);
+    return 2;
+  }
+  if (uit_device_exists(kStepDialog) == 0) {
+    using namespace uit_attr;
+    if (uit_add_component(kTrailDesktop, kTrailDesktop, "Dialog", kStepDialog,
+                          {{DialogStyle, uit_int(21)},
+                           {TitleBar, uit_int(_ui_trail_training_time_mode())},
+                           {LabelAlignment, uit_int(2)},
+                           {StartLocation, uit_int(9)},
+                           {Resizeable, uit_int(0)},
+                           {LeftOffset, uit_int(2)},
+                           {TopOffset, uit_int(2)},
+                           {RightOffset, uit_int(2)},
+                           {BottomOffset, uit_int(2)},
+                           {AlwaysOnTop, uit_int(1)},
+                           {GridHorzCells, uit_int(1)},
+                           {GridVertCells, uit_int(1)}}) != 0) {
+      return -1;
+    }
+    uit_add_component(kStepDialog, kStepDialog, "Label", "line",
+                      {{GridRow, uit_int(0)},
+                       {GridCol, uit_int(0)},
+                       {AttachLeft, uit_int(1)},
+                       {AttachTop, uit_int(1)},
+                       {AttachRight, uit_int(1)},
+                       {AttachBottom, uit_int(1)},
+                       {Columns, uit_int(6)},
+                       {Label, uit_wide(u"\r")}});
+    uit_value size{uit_value::DOUBLE, 0, 0.0, 0};
+    if (uit().ui_retrieve(kStepDialog, "line", FontSize, &size) == 0) {
+      uit().ui_modify(kStepDialog, "line", FontSize, uit_double(size.number * 2.0));
+    }
+    uit().ui_manage_device(kStepDialog);
+  }
+  if (_ui_trail_training_time_mode() != 0) {
+    const int64_t t = uit()._ui_process_milliseconds();
+    const int64_t hours = t / 3600000;
+    const int64_t minutes = (t - hours * 3600000) / 60000;
+    const int64_t seconds = (t - hours * 3600000 - minutes * 60000) / 1000;
+    char clock[64];
+    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", static_cast<int>(hours), static_cast<int>(minutes),
+                  static_cast<int>(seconds));
+    const std::u16string title = widen(clock);
+    uit().ui_modify(kStepDialog, kStepDialog, uit_attr::Label, uit_wide(title.c_str()));
+  }
+  const std::u16string number = wide_number(line);
+  uit().ui_modify(kStepDialog, "line", uit_attr::Label, uit_wide(number.c_str()));
+  return 1;
+}
+
+// Copies a button's accelerator text into its help text.
+void accelerator_help(const char* button) {
+  int status = 0;
+  const std::u16string text = uit_retrieve_wide(kStepDialog, button, uit_attr::Accelerator, &status);
+  if (status == 0) uit().ui_modify(kStepDialog, button, uit_attr::HelpText, uit_wide(text.c_str()));
+}
+
+uit_value word(intptr_t v) { return uit_ptr(reinterpret_cast<const void*>(v)); }
+
+int create_step_dialog() {
+  using namespace uit_attr;
+  using uit_action::Activate;
+  if (uit_add_component(kTrailDesktop, kTrailDesktop, "Dialog", kStepDialog,
+                        {{TrailOutput, uit_int(0)},
+                         {LabelAlignment, uit_int(0)},
+                         {StartLocation, uit_int(9)},
+                         {Resizeable, uit_int(0)},
+                         {LeftOffset, uit_int(2)},
+                         {TopOffset, uit_int(2)},
+                         {RightOffset, uit_int(2)},
+                         {BottomOffset, uit_int(2)},
+                         {DefaultButton, uit_text("step")},
+                         {AlwaysOnTop, uit_int(1)},
+                         {GridHorzCells, uit_int(3)},
+                         {GridVertCells, uit_int(2)}}) != 0) {
+    return -1;
+  }
+  const auto button = [](const char* name, int row, int col, const char16_t* label, int key, uit_pair action) {
+    uit_add_component(kStepDialog, kStepDialog, "PushButton", name,
+                      {{GridRow, uit_int(row)},
+                       {GridCol, uit_int(col)},
+                       {Label, uit_wide(label)},
+                       {AcceleratorCode, uit_int(key)},
+                       action});
+    accelerator_help(name);
+  };
+  uit_add_component(kStepDialog, kStepDialog, "PushButton", "step",
+                    {{GridRow, uit_int(0)},
+                     {GridCol, uit_int(0)},
+                     {Label, uit_wide(u"&Step")},
+                     {AcceleratorCode, uit_int(0x180000)},
+                     uit_on(Activate, exit_with_status, word(1)),
+                     {GridVertCells, uit_int(2)},
+                     {AttachTop, uit_int(1)},
+                     {AttachBottom, uit_int(1)},
+                     {UseStandardWidth, uit_int(1)}});
+  accelerator_help("step");
+  button("continue", 0, 1, u"&Continue", 0x130000, uit_on(Activate, exit_with_status, word(2)));
+  button("end", 0, 2, u"&End", 0x1130000, uit_on(Activate, exit_with_status, word(0)));
+  button("run", 1, 1, u"&Run to:", 0x2180000, uit_on(Activate, exit_with_status, word(3)));
+  uit_add_component(kStepDialog, kStepDialog, "InputPanel", "line",
+                    {{GridRow, uit_int(1)},
+                     {GridCol, uit_int(2)},
+                     {Columns, uit_int(1)},
+                     {InputType, uit_int(2)},
+                     {MinInteger, uit_int(0)},
+                     {MaxInteger, uit_int(1000000)},
+                     {Integer, uit_int(0)}});
+  if (uit().dbg_messages_on() != 0) {
+    button("spy", 1, 3, u"Sp&y", 0x2590000, uit_on(Activate, global_operation_action, word(6084)));
+    if (_ui_getenv_hidden("TEXT_ORIGIN_TRACKING") != nullptr) {
+      button("find", 0, 4, u"&Find Text", 0x2460000, uit_on(Activate, global_operation_action, word(6089)));
+    }
+  }
+  uit_add_component(kStepDialog, kStepDialog, "PushButton", "show_file",
+                    {{GridRow, uit_int(0)},
+                     {GridCol, uit_int(3)},
+                     {Label, uit_wide(u"Show Trail File")},
+                     uit_on(Activate, show_file_action)});
+  uit_add_component(kStepDialog, kStepDialog, "PushButton", "pause_resume",
+                    {{GridRow, uit_int(1)},
+                     {GridCol, uit_int(4)},
+                     {Label, uit_wide(u"Pause")},
+                     uit_on(Activate, pause_action)});
+  tc_set_retry_mode(1);
+  // A dialog made again after one destroyed without End must not be told
+  // twice of a line out of sequence: the second call would resume at once.
+  tc_remove_notification(_ui_trail_out_of_sequence_pause, nullptr);
+  tc_add_notification(_ui_trail_out_of_sequence_pause, nullptr, nullptr);
+  tts().title_allocated = true;
+  tts().title.clear();
+  tts().title.reserve(std::u16string(kStepTitle).size() + 64);
+  tts().run_to = 0;
+  return 0;
+}
+
+int single_step_dialog() {
+  TrailToolsState& s = tts();
+  if (uit_device_exists(kStepDialog) == 0 && create_step_dialog() != 0) return -1;
+  const int line = tc_line_number();
+  if (s.title_allocated) {
+    s.title = std::u16string(kStepTitle) + u": " + wide_number(line) + u"\n";
+    _ui_trail_highlight_line(line);
+    uit().ui_modify(kStepDialog, kStepDialog, uit_attr::Label, uit_wide(s.title.c_str()));
+  }
+  if (line < s.run_to) return 1;
+  alien_lookup();
+  for (;;) {
+    const int host_flag = g_alien_get();
+    if (host_flag != 0) g_alien_set(0);
+    uit().ui_modify(kStepDialog, kStepDialog, uit_attr::DialogStyle, uit_int(3));
+    uit_do_operation(kStepDialog, kStepDialog, uit_op::ActivateDialog);
+    int r = uit().ui_activate_device(kStepDialog);
+    if (r == 0) {
+      tc_remove_notification(_ui_trail_out_of_sequence_pause, nullptr);
+      _ui_trail_destroy_step_dialogs();
+    } else if (r == 2) {
+      if (run_mode_is(kSingleStepRunMode) != 0) set_run_mode(0);
+    } else if (r == 3) {
+      uit_value target{uit_value::INT, 0, 0.0, 0};
+      s.run_to = uit().ui_retrieve(kStepDialog, "line", uit_attr::Integer, &target) == 0
+                     ? static_cast<int>(target.word)
+                     : 0;
+      if (line < s.run_to) {
+        r = 1;
+      } else {
+        s.run_to = 0;
+        r = -1;
+      }
+    }
+    if (r != 0) {
+      uit().ui_modify(kStepDialog, kStepDialog, uit_attr::DialogStyle, uit_int(1));
+      uit().ui_activate_device(kStepDialog);
+    }
+    if (host_flag != 0) g_alien_set(1);
+    if (r != -1) return r;
+  }
+}
+
+// The input trail's lines numbered from 1, each whole however long it is,
+// as escaped rich text.
+std::u16string collect_trail_lines(const char* name) {
+  std::u16string text;
+  Zfa* z = zfa_open_by_name(name, "r", 0);
+  if (z == nullptr) return text;
+  std::string line;
+  int number = 0;
+  const auto flush = [&] {
+    ++number;
+    text += wide_number(number) + u".  " + html_escape(widen(line));
+    line.clear();
+  };
+  for (;;) {
+    char buffer[kTrailPiece + 1];
+    int count = 0;
+    const int status = zfa_fgets(z, kTrailPiece, &count, buffer);
+    if (count <= 0 || (status != ZFA_OK && status != ZFA_EOF)) break;
+    line.append(buffer, static_cast<size_t>(count));
+    if (line.back() == '\n') flush();
+  }
+  if (!line.empty()) flush();
+  zfa_dispose(&z);
+  return text;
+}
+
+}  // namespace
+
+int _ui_trail_step_dialog() {
+  const bool stepping = tc_single_step() != 0 || run_mode_is(kSingleStepRunMode) != 0;
+  if (tc_input_active() == 0 || !stepping) {
+    uit().ui_beep();
+    return -1;
+  }
+  if (_ui_trail_training_line_mode() != 0 || _ui_trail_training_time_mode() != 0) return training_display();
+  return single_step_dialog();
+}
+
+int _ui_trail_training_line_mode() { return decide_training(tts().training_line, "TEST_TRAINING_MODE_LINE"); }
+int _ui_trail_training_time_mode() { return decide_training(tts().training_time, "TEST_TRAINING_MODE_TIME"); }
+
+void _ui_trail_destroy_step_dialogs() {
+  if (uit_device_exists(kStepDialog) != 0) uit().ui_destroy_device(kStepDialog);
+  if (uit_device_exists(kFileWindow) != 0) uit().ui_destroy_device(kFileWindow);
+}
+
+int _ui_trail_highlight_line(int n) {
+  TrailToolsState& s = tts();
+  if (uit_device_exists(kFileWindow) == 0 || s.highlighted == n - 1) return -1;
+  if (s.highlighted >= 0) {
+    const char16_t* old = nullptr;
+    uit_do_operation(kFileWindow, "text_area", uit_op::GetLineText, {uit_int(s.highlighted), uit_ptr(&old)});
+    const std::u16string plain = html_escape(before_line_feed(old));
+    uit_do_operation(kFileWindow, "text_area", uit_op::ReplaceLineRichText,
+                     {uit_int(s.highlighted), uit_wide(plain.c_str())});
+  }
+  const char16_t* text = nullptr;
+  uit_do_operation(kFileWindow, "text_area", uit_op::GetLineText, {uit_int(n - 1), uit_ptr(&text)});
+  const std::u16string marked =
+      u"<span style=\"background:#00ff00\">" + html_escape(before_line_feed(text)) + u"</span>";
+  s.highlighted = n - 1;
+  return uit_do_operation(kFileWindow, "text_area", uit_op::ReplaceLineRichText,
+                          {uit_int(n - 1), uit_wide(marked.c_str())});
+}
+
+int _ui_trail_show_file() {
+  using namespace uit_attr;
+  if (uit_device_exists(kFileWindow) != 0) {
+    uit().ui_modify(kFileWindow, kFileWindow, Mapped, uit_int(1));
+    _ui_trail_highlight_line(tc_line_number());
+    return 0;
+  }
+  if (uit_add_component(kTrailDesktop, kTrailDesktop, "Dialog", kFileWindow,
+                        {{TrailOutput, uit_int(0)},
+                         {LabelAlignment, uit_int(2)},
+                         {StartLocation, uit_int(3)},
+                         {LeftOffset, uit_int(10)},
+                         {TopOffset, uit_int(10)},
+                         {RightOffset, uit_int(10)},
+                         {BottomOffset, uit_int(10)},
+                         {DefaultButton, uit_text("close_pb")},
+                         {AlwaysOnTop, uit_int(1)},
+                         {GridVertCells, uit_int(2)},
+                         {DialogStyle, uit_int(4)}}) == 0) {
+    uit_add_component(kFileWindow, kFileWindow, "Layout", "Content",
+                      {{GridRow, uit_int(0)},
+                       {GridCol, uit_int(0)},
+                       {LeftOffset, uit_int(10)},
+                       {TopOffset, uit_int(16)},
+                       {RightOffset, uit_int(10)},
+                       {BottomOffset, uit_int(16)},
+                       {GridHorzCells, uit_int(2)},
+                       {AttachLeft, uit_int(1)},
+                       {AttachTop, uit_int(1)},
+                       {AttachRight, uit_int(1)},
+                       {AttachBottom, uit_int(1)}});
+    uit_add_component(kFileWindow, kFileWindow, "Separator", "sep",
+                      {{GridRow, uit_int(1)},
+                       {GridCol, uit_int(0)},
+                       {GridHorzCells, uit_int(2)},
+                       {AttachLeft, uit_int(1)},
+                       {AttachRight, uit_int(1)},
+                       {GridVertResize, uit_int(0)}});
+    uit_add_component(kFileWindow, kFileWindow, "PushButton", "close_pb",
+                      {{GridRow, uit_int(2)},
+                       {GridCol, uit_int(1)},
+                       {LeftOffset, uit_int(40)},
+                       {TopOffset, uit_int(10)},
+                       {RightOffset, uit_int(10)},
+                       {BottomOffset, uit_int(10)},
+                       {GridHorzResize, uit_int(0)},
+                       {GridVertResize, uit_int(0)},
+                       {AttachRight, uit_int(1)},
+                       {Label, uit_wide(u"Close")}});
+    uit_add_component(kFileWindow, "Content", "TextArea", "text_area",
+                      {{GridRow, uit_int(0)},
+                       {GridCol, uit_int(0)},
+                       {Columns, uit_int(64)},
+                       {Rows, uit_int(64)},
+                       {Editable, uit_int(0)},
+                       {RichText, uit_int(2)},
+                       {MaxLen, uit_int(0x1000000)}});
+  }
+  char name[TC_NAME_SIZE];
+  if (tc_input_name(name) == 0) {
+    _ui_trail_highlight_line(tc_line_number());
+    return 0;
+  }
+  const std::u16string text = collect_trail_lines(name);
+  const std::u16string title = widen(name);
+  uit().ui_modify(kFileWindow, kFileWindow, Label, uit_wide(title.c_str()));
+  uit().ui_modify(kFileWindow, "text_area", RichValue, uit_wide(text.c_str()));
+  uit().ui_set_action(kFileWindow, kFileWindow, uit_action::Close, hide_file_window, nullptr, nullptr);
+  uit().ui_set_action(kFileWindow, "close_pb", uit_action::Activate, hide_file_window, nullptr, nullptr);
+  uit().ui_activate_device(kFileWindow);
+  _ui_trail_highlight_line(tc_line_number());
+  return 0;
+}
+
+int _ui_trail_toggle_pause(const char* device, const char* button, int out_of_sequence) {
+  int status = 0;
+  const std::u16string label = uit_retrieve_wide(device, button, uit_attr::Label, &status);
+  if (status != 0) return -1;
+  const bool was_pause = label == u"Pause";
+  int result = 0;
+  if (was_pause) {
+    result = uit().ui_modify(device, button, uit_attr::Label, uit_wide(u"Resume"));
+    tc_set_single_step(0);
+    tc_set_trail_input(0);
+  } else {
+    result = uit().ui_modify(device, button, uit_attr::Label, uit_wide(u"Pause"));
+    tc_set_single_step(1);
+    tc_set_trail_input(1);
+  }
+  uit().ui_exit_device(device, 4);
+  if (was_pause) {
+    if (out_of_sequence == 0 && tts().pause_message_pending != 0) {
+      uit().ui_message_dialog(1, u"Switch to pause mode",
+                              u"Actions whilst in pause mode can prevent the running of the trail when you "
+                              u"switch to resume mode.",
+                              nullptr, 32, 32);
+      tts().pause_message_pending = 0;
+    } else if (out_of_sequence != 0) {
+      uit().ui_message_dialog(2, u"OOS Interception",
+                              u"The trail file has gone out of sequence,\nentering pause mode to allow any "
+                              u"necessary actions to be done.",
+                              nullptr, 32, 32);
+    }
+  }
+  return result;
+}
+
+void _ui_trail_out_of_sequence_pause(int, void*) {
+  int status = 0;
+  const std::u16string label = uit_retrieve_wide(kStepDialog, "pause_resume", uit_attr::Label, &status);
+  if (status == 0 && label == u"Pause") _ui_trail_toggle_pause(kStepDialog, "pause_resume", 1);
+}
+
+int _ui_trail_run_to_line() { return tts().run_to; }
+
+void _ui_trail_tools_reset() {
+  tts() = TrailToolsState{};
+  g_alien_get = nullptr;
+  g_alien_set = nullptr;
+}
