@@ -173,7 +173,12 @@ int comm_layer_initialize(int flag) {
 }
 
 void comm_layer_shutdown() {
-  if (!g_layer.up) return;
+  if (!g_layer.up) {
+    // A layer that a failed engine marked down still holds its service:
+    // its registration would outlive the process.
+    close_in_channel();
+    return;
+  }
   SandboxSuspension suspended;
   close_in_channel();
   send_shutdown();
