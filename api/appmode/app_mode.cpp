@@ -12,6 +12,7 @@
 
 #include "coreservices/buildinfo.h"
 #include "coreservices/hostinfo.h"
+#include "coreservices/runmode.h"
 #include "coreservices/spath.h"
 #include "ctwcfun/lang.h"
 #include "ctwcfun/oldconv.h"
@@ -37,20 +38,19 @@ constexpr int kTextRootKind = -3;
 
 zel_connect_back_session g_connect_session = nullptr;
 
-void marker() {}
-
 [[noreturn]] void usage_exit(const char* name) {
   std::printf("%s: insufficient arguments; need 2 arguments:\n", name);
   std::printf("(1) own RPC program #\n");
   std::printf("(2) root directory path for application text files.\n");
   std::fflush(stdout);
-  std::exit(1);
+  zel_exit_low(1);
 }
 
-[[noreturn]] void fail_exit(const char* format, const char* name) {
-  std::printf(format, name);
+// "<program>: <what>" on standard output, and the process ends with 1.
+[[noreturn]] void fail_exit(const char* what, const char* name) {
+  std::printf("%s: %s\n", name, what);
   std::fflush(stdout);
-  std::exit(1);
+  zel_exit_low(1);
 }
 
 // A whole decimal number of int range, or false.
@@ -98,21 +98,19 @@ int zel_app_result_size_max() { return ZEL_API_RESULT_SIZE_MAX; }
 const void* zel_app_service_table() { return callback_service_rows(); }
 int zel_app_service_count() { return ZEL_CALLBACK_SERVICE_ROWS; }
 
-extern "C" void i_am_332012120_000() { marker(); }
-
 void zel_app_mode_main(int argc, char** argv) {
   const char* name = argc > 0 && argv[0] != nullptr ? argv[0] : "zel_app_mode";
   if (argc >= 2 && std::strcmp(argv[1], "-verify") == 0) {
     std::printf("%s %s\n", name, get_internal_version());
     std::fflush(stdout);
-    std::exit(0);
+    zel_exit_low(0);
   }
   lang_determine_locale();
   // Pipe mode needs both pipes: four arguments lack the outgoing one.
   if (argc <= 2 || argc == 4) usage_exit(name);
   int program = 0;
   if (!parse_number(argv[1], &program)) usage_exit(name);
-  if (!set_client_text_root(argv[2])) fail_exit("%s: text root does not fit\n", name);
+  if (!set_client_text_root(argv[2])) fail_exit("text root does not fit", name);
   read_debug_mask();
   set_text_search_paths(argv[2]);
   const callback_registry_entry entry = callback_registry_make(reinterpret_cast<void*>(user_initialize), nullptr);
@@ -125,16 +123,16 @@ void zel_app_mode_main(int argc, char** argv) {
     if (!parse_number(argv[3], &in_fd) || !parse_number(argv[4], &out_fd)) usage_exit(name);
     in = plat::pipe_from_descriptor(in_fd);
     out = plat::pipe_from_descriptor(out_fd);
-    if (in == nullptr || out == nullptr) fail_exit("%s: the pipe descriptors are not open pipes\n", name);
+    if (in == nullptr || out == nullptr) fail_exit("the pipe descriptors are not open pipes", name);
   }
   set_msg_module_mode(pipes ? 3 : 1);
-  if (setup_serving(program, pipes ? 1 : 0) != 1) fail_exit("%s: setup_serverside_rpc failed\n", name);
+  if (setup_serving(program, pipes ? 1 : 0) != 1) fail_exit("setup_serverside_rpc failed", name);
   peer_handle peer = kNoPeer;
   if (!add_peer("Zel/Develop", pipes ? PEER_COMM_PIPES : PEER_COMM_ONC_RPC, -1, 0, program, PeerChannelAddress{},
                 PEER_TYPE_MM, &peer))
-    fail_exit("%s: add_peer failed\n", name);
+    fail_exit("add_peer failed", name);
   if (pipes) {
-    if (!set_peer_mm_addr_initialized(peer, 0)) fail_exit("%s: could not initialize mm_addr\n", name);
+    if (!set_peer_mm_addr_initialized(peer, 0)) fail_exit("could not initialize mm_addr", name);
     PeerChannel channel{};
     channel.read_handle = in;
     channel.write_handle = out;
@@ -142,7 +140,7 @@ void zel_app_mode_main(int argc, char** argv) {
     channel.close_write = 1;
     if (xdrpipe_create(&channel.in, in, XDR_DECODE) != 1 || xdrpipe_create(&channel.out, out, XDR_ENCODE) != 1 ||
         !set_peer_out_channel(peer, channel))
-      fail_exit("%s: add_peer failed\n", name);
+      fail_exit("add_peer failed", name);
   }
   for (int pass = 1; comm_layer_is_up(); ++pass) {
     comm_serve_call(kServeSeconds, 0);
@@ -150,7 +148,7 @@ void zel_app_mode_main(int argc, char** argv) {
     int known = 0;
     if (get_peer_mm_addr_initialized(peer, &known) && known != 0 && !verify_peer_alive(peer, 0)) break;
   }
-  std::exit(1);
+  zel_exit_low(1);
 }
 
 void connect_back_target(int argc, char** argv, int* program, char* text_path) {

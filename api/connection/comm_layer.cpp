@@ -166,8 +166,10 @@ int comm_layer_initialize(int flag) {
       undo();
       return 0;
     }
-    if (!g_layer.exit_handler) g_layer.exit_handler = zel_atexit(shutdown_at_exit) != 0;
   }
+  // Without a message module too: the callback service's registration
+  // must not outlive the process.
+  if (!g_layer.exit_handler) g_layer.exit_handler = zel_atexit(shutdown_at_exit) != 0;
   g_layer.up = true;
   return 1;
 }

@@ -12,6 +12,7 @@
 
 #include "coreservices/dbg.h"
 #include "coreservices/hostinfo.h"
+#include "coreservices/runmode.h"
 #include "fileaccess/zelbackground.h"
 #include "plat/file.h"
 #include "plat/handle.h"
@@ -330,7 +331,7 @@ int spawn_foreign_program(const char* program_path, const char* arguments, int r
   if (pid < 0) {
     std::printf("Can't spawn foreign program %s !\n", program_path != nullptr ? program_path : "");
     std::fflush(stdout);
-    std::exit(3);
+    zel_exit_low(3);
   }
   plat::release_child(pid);
   return ++g_spawn_count;

@@ -367,7 +367,9 @@ int comm_detect_input(int count, int timeout_ms, comm_input_record* inputs, int*
         if (found > 0) mark_descriptors(count, inputs, fds, ready, n);
       }
       piped = poll_pipe_inputs(count, inputs);
-      if (found > 0 || piped > 0 || (found < 0 && piped < 0) || GetTickCount64() >= due) break;
+      // A pipe that cannot be looked at (its writer gone) does not recover
+      // by waiting: that is reported at once.
+      if (found > 0 || piped != 0 || GetTickCount64() >= due) break;
       Sleep(1);
     }
     if (piped > 0) {

@@ -37,6 +37,3 @@ int zel_app_args_size_max();
 int zel_app_result_size_max();
 const void* zel_app_service_table();
 int zel_app_service_count();
-
-/// Exported marker of the application-mode library.
-extern "C" void i_am_332012120_000();
