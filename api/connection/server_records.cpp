@@ -44,6 +44,18 @@ const async_server_row kAsyncServerRows[kAsyncServers] = {
 };
 
 int g_spawn_count = 0;
+int g_parent_index = -1;
+bool g_parent_index_set = false;
+
+// A whole decimal number of int range.
+bool whole_number(const std::string& text, int* out) {
+  if (text.empty() || text.size() > 11) return false;
+  char* end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, 10);
+  if (*end != 0 || value < INT32_MIN || value > INT32_MAX) return false;
+  *out = static_cast<int>(value);
+  return true;
+}
 
 bool copy_text(char* out, size_t size, const char* text) {
   const size_t n = text != nullptr ? std::strlen(text) : 0;
@@ -336,3 +348,35 @@ int spawn_foreign_program(const char* program_path, const char* arguments, int r
   plat::release_child(pid);
   return ++g_spawn_count;
 }
+
+int parse_async_connection_text(int type_index, const char* text) {
+  rpc_table_entry* entry = get_rpc_table_entry16(type_index);
+  if (entry == nullptr || text == nullptr) return 0;
+  std::string fields[5];
+  const char* at = text;
+  for (int i = 0; i < 5; ++i) {
+    const char* colon = i < 4 ? std::strchr(at, ':') : nullptr;
+    if (i < 4 && colon == nullptr) return 0;
+    fields[i] = colon != nullptr ? std::string(at, colon) : std::string(at);
+    at = colon != nullptr ? colon + 1 : at;
+  }
+  async_connection_record record{};
+  if (!copy_text(record.host, sizeof record.host, fields[0].c_str()) || !whole_number(fields[1], &record.port) ||
+      !whole_number(fields[2], &record.program) || !whole_number(fields[3], &record.second_port) ||
+      !whole_number(fields[4], &record.index) || record.index < 0 || record.index >= kAsyncServers)
+    return 0;
+  entry->async_data.records[record.index] = record;
+  set_rpc_entry_async_flag(type_index, 1);
+  return 1;
+}
+
+void zel_set_parent_zeldev_index(int index) {
+  if (g_parent_index_set) {
+    std::fputs("zel_set_parent_zeldev_index: CALLED SECOND TIME\n", stderr);
+    return;
+  }
+  g_parent_index = index;
+  g_parent_index_set = true;
+}
+
+int zel_get_parent_zeldev_index() { return g_parent_index; }

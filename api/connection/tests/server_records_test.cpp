@@ -302,3 +302,80 @@ TEST(AsyncConnectionData, AsynchronousStartFillsTheMainEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AsyncConnectionText, FiveFieldsIntoTheIndexedRecord) {
+  struct Case {
+    const char* text;
+    int want;
+    int index, port, program, second_port;
+    const char* host;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:6031:399926:6032:3", 1, 3, 6031, 399926, 6032, "127.0.0.1"},
+      {"localhost:0:399922:0:1", 1, 1, 0, 399922, 0, "localhost"},
+      {"localhost:6031:399926:6032:6", 0, -1, 0, 0, 0, ""},
+      {"localhost:6031:399926:6032", 0, -1, 0, 0, 0, ""},
+      {"localhost:60x1:399926:6032:3", 0, -1, 0, 0, 0, ""},
+      {"localhost:6031:399926:6032:3:9", 0, -1, 0, 0, 0, ""},
+      {"", 0, -1, 0, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    rpc_table_reset();
+    EXPECT_EQ(parse_async_connection_text(0, c.text), c.want);
+    EXPECT_EQ(get_rpc_entry_async_flag(0), c.want);
+    if (c.want == 0) continue;
+    const async_connection_record& r = get_rpc_table_entry16(0)->async_data.records[c.index];
+    EXPECT_STREQ(r.host, c.host);
+    EXPECT_EQ(r.port, c.port);
+    EXPECT_EQ(r.program, c.program);
+    EXPECT_EQ(r.second_port, c.second_port);
+    EXPECT_EQ(r.index, c.index);
+  }
+  rpc_table_reset();
+}
+
+// An asynchronous server of the main product whose connection record names
+// a port is an older peer, woken through that port.
+TEST(AsyncConnectionText, RecordWithAPortMakesACompatibilityPeer) {
+  struct Case {
+    const char* text;
+    int want_type, want_version, want_port;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:6033:399926:6034:3", PEER_TYPE_COMPAT, 0, 6033},
+      {"127.0.0.1:0:399926:0:3", PEER_TYPE_MM, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    rpc_table_reset();
+    ASSERT_EQ(parse_async_connection_text(0, c.text), 1);
+    ASSERT_EQ(setup_async_rpc_server(0, 3, "127.0.0.1", 399926, 0, 1.0, "", ""), 3);
+    const peer_handle peer = rpc_server_peer(0, 3);
+    int type = 0, version = 9, flag = -1, port = -1;
+    EXPECT_EQ(get_peer_type(peer, &type), 1);
+    EXPECT_EQ(get_peer_comm_version(peer, &version), 1);
+    EXPECT_EQ(type, c.want_type);
+    EXPECT_EQ(version, c.want_version);
+    if (c.want_port >= 0) {
+      EXPECT_EQ(get_peer_compat_info(peer, &flag, &port), 1);
+      EXPECT_EQ(flag, 0);
+      EXPECT_EQ(port, c.want_port);
+    }
+    reset_all_peers();
+    rpc_callers_reset();
+  }
+  rpc_table_reset();
+}
+
+TEST(ParentIndex, KeptOnce) {
+  zvt::CaptureStd err(2);
+  zel_set_parent_zeldev_index(4);
+  zel_set_parent_zeldev_index(7);
+  EXPECT_EQ(err.text(), "zel_set_parent_zeldev_index: CALLED SECOND TIME\n");
+  EXPECT_EQ(zel_get_parent_zeldev_index(), 4);
+}
+
+}  // namespace

@@ -41,6 +41,16 @@ int get_rpcnum_for_async_svr_index(int index, const char** name, int* first, int
 /// -1 when none is.
 int get_async_svr_index_by_name(const char* name, int* first, int* second);
 
+/// Stores an asynchronous connection text "host:port:program:port2:index"
+/// in record index (0..5) of the entry and makes the entry asynchronous. 1,
+/// or 0 (nothing stored) for a text of another form.
+int parse_async_connection_text(int type_index, const char* text);
+/// Keeps the parent's index the first time; a later call prints
+/// "zel_set_parent_zeldev_index: CALLED SECOND TIME" and keeps the first.
+void zel_set_parent_zeldev_index(int index);
+/// The parent's index, -1 until set.
+int zel_get_parent_zeldev_index();
+
 /// Starts program_path with the arguments program_path, rpc number, the
 /// argument text, and the descriptor numbers of read_handle and
 /// write_handle (the only two the child inherits); no shell. The running
