@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "coreservices/buildinfo.h"
+#include "plat/process.h"
 #include "plat/thread.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
@@ -187,6 +188,75 @@ TEST(AppModeConnectBack, OpensTheStartersProgramOnThisHost) {
   EXPECT_EQ(std::memcmp(g_connect_address.netaddr, loopback, 4), 0);
   EXPECT_EQ(g_connect_kind, -3);
   EXPECT_EQ(g_connect_path, "/opt/text");
+}
+
+}  // namespace
+
+namespace {
+
+unsigned short registered_port(int program, int version) {
+  const std::string out = zvt::shell_output("PATH=$PATH:/usr/sbin:/sbin rpcinfo -p 127.0.0.1 2>/dev/null");
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string number, vers, proto, port;
+    if (words >> number >> vers >> proto >> port && number == std::to_string(program) &&
+        vers == std::to_string(version) && proto == "tcp")
+      return static_cast<unsigned short>(std::stoi(port));
+  }
+  return 0;
+}
+
+// Started with its program number and text root alone, the program serves
+// over ONC RPC through a message module of that number, until told to end.
+TEST(AppModeOncRpc, ServesThroughItsMessageModule) {
+  if (!portmapper_answers()) GTEST_SKIP() << "no portmapper";
+  zvt::TempDir machine("appmode");
+  zvt::ScopedEnv config("XDG_CONFIG_HOME", machine.path().c_str());
+  zvt::ScopedEnv run("XDG_RUNTIME_DIR", machine.path().c_str());
+  zvt::ScopedEnv exe("ZEL_COMM_MSG_EXE", ZEL_COMM_MSG_PATH);
+  constexpr int kProgram = 0x5FFFFE71;
+  ASSERT_EQ(registered_port(kProgram, 2), 0) << "the number is taken already";
+  long child = -1;
+  {
+    // The checked start keeps the number the program was given.
+    zvt::ScopedEnv checked("ZELTK_CHECK_MSG_MODULE_ALIVE", "1");
+    plat::ChildStart start;
+    start.program = ZEL_APP_MODE_PATH;
+    start.args = {ZEL_APP_MODE_PATH, std::to_string(kProgram), machine.path()};
+    child = plat::start_child(start);
+  }
+  ASSERT_GT(child, 0);
+  for (int i = 0; i < 400 && registered_port(kProgram, 2) == 0; ++i) Sleep(25);
+  ASSERT_NE(registered_port(kProgram, 2), 0) << "its message module did not register";
+
+  set_msg_module_mode(1);
+  set_own_callback_address(PeerChannelAddress{});
+  set_msg_module_address(PeerChannelAddress{});
+  // The deferred replies come to this process's own service.
+  set_in_channel_dispatch(peer_dispatch_sunrpc_VER_2_0);
+  ASSERT_EQ(setup_clientside_rpc(0, callback_service_rows(), ZEL_CALLBACK_SERVICE_ROWS, api_args_dispatch,
+                                 api_result_dispatch, callback_args_dispatch, callback_result_dispatch,
+                                 ZEL_API_ARGS_SIZE_MAX, ZEL_API_RESULT_SIZE_MAX, ZEL_CALLBACK_ARGS_SIZE,
+                                 ZEL_CALLBACK_RESULT_SIZE, nullptr),
+            1);
+  ASSERT_EQ(add_rpc_server(0, "127.0.0.1", kProgram, 0, 18.05, "", ""), 6);
+  char record[ZEL_CALLBACK_RESULT_SIZE] = {};
+  client_to_server_out16 result{1, 0, record};
+  EXPECT_EQ(call_server(0, kProgram, 123, nullptr, &result, 0), 1);
+  EXPECT_EQ(result.status, 0);
+  // Callback 3 ends the program, which takes its module along.
+  client_to_server_out16 last{1, 0, record};
+  call_server(0, kProgram, 3, nullptr, &last, 0);
+  EXPECT_EQ(plat::wait_child(child), 0);
+  for (int i = 0; i < 400 && registered_port(kProgram, 2) != 0; ++i) Sleep(25);
+  EXPECT_EQ(registered_port(kProgram, 2), 0);
+  comm_layer_shutdown();
+  reset_all_peers();
+  rpc_callers_reset();
+  rpc_table_reset();
+  generator_registry_reset();
 }
 
 }  // namespace
