@@ -3,8 +3,6 @@
 // asynchronous connection data an asynchronous start fills.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -206,7 +204,7 @@ TEST(SpawnForeignProgram, ArgumentVectorAndItsTwoPipes) {
   zvt::TempDir dir("spawn");
   // Writes its arguments, one a line, to the descriptor named last.
   dir.write("server", "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" >&\"$4\"\nread line <&\"$3\"\necho \"$line\" >&\"$4\"\n");
-  ASSERT_EQ(chmod(dir.file("server").c_str(), 0755), 0);
+  std::filesystem::permissions(dir.file("server"), std::filesystem::perms::owner_all);
   struct Case {
     const char* arguments;
     const char* want;  // as the program receives it
