@@ -16,6 +16,7 @@
 #include "coreservices/spath.h"
 #include "ctwcfun/lang.h"
 #include "ctwcfun/oldconv.h"
+#include "plat/error.h"
 #include "plat/pipe.h"
 #include "zelapi/zel_callback_registry.h"
 #include "zelapi/zel_client_setup.h"
@@ -83,6 +84,15 @@ void set_text_search_paths(const char* root) {
   }
 }
 
+// Whether the incoming pipe has no writer left and nothing is waiting,
+// neither in the pipe nor in its stream's buffer.
+bool incoming_pipe_closed(peer_handle peer, HANDLE in) {
+  PeerChannel channel{};
+  if (get_peer_out_channel(peer, &channel) && channel.in.x_ops != nullptr && pipe_has_input(&channel.in)) return false;
+  DWORD available = 0;
+  return !PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr) && GetLastError() == ERROR_BROKEN_PIPE;
+}
+
 int setup_serving(int program, int transport_choice) {
   set_in_channel_dispatch(peer_dispatch_sunrpc_VER_2_0);
   return setup_serverside_rpc(0, zel_app_service_table(), zel_app_service_count(), api_args_dispatch,
@@ -144,6 +154,8 @@ void zel_app_mode_main(int argc, char** argv) {
   }
   for (int pass = 1; comm_layer_is_up(); ++pass) {
     comm_serve_call(kServeSeconds, 0);
+    // The starter closed its end: nothing can come any more.
+    if (pipes && incoming_pipe_closed(peer, in)) break;
     if (!pipes || pass % kAliveCheckEvery != 0) continue;
     int known = 0;
     if (get_peer_mm_addr_initialized(peer, &known) && known != 0 && !verify_peer_alive(peer, 0)) break;

@@ -161,8 +161,10 @@ void learn_pipe_peer(peer_handle peer, const session_transmit_data& h) {
     return;
   }
   if (known) return;
-  if (!set_peer_mm_address(peer, h.mm_address)) zel_comm_log(kLoopLog, 2, name, "set_peer_mm_address failed");
   if (!set_peer_comm_version(peer, h.comm_version)) zel_comm_log(kLoopLog, 2, name, "set_peer_comm_version failed");
+  // A peer without a module of its own names none: there is nothing to ask later.
+  if (h.mm_address.address_type == PEER_ADDRESS_UNINITIALIZED) return;
+  if (!set_peer_mm_address(peer, h.mm_address)) zel_comm_log(kLoopLog, 2, name, "set_peer_mm_address failed");
   if (!set_peer_mm_addr_initialized(peer, 1)) zel_comm_log(kLoopLog, 2, name, "set_peer_mm_addr_initialized failed");
 }
 
