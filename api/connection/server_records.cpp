@@ -25,6 +25,7 @@
 #include "zelapi/zel_peer_table.h"
 #include "zelapi/zel_rpc_setup.h"
 #include "zelapi/zel_xdr_streams.h"
+#include "conn_internal.h"
 
 namespace {
 
@@ -380,3 +381,100 @@ void zel_set_parent_zeldev_index(int index) {
 }
 
 int zel_get_parent_zeldev_index() { return g_parent_index; }
+
+namespace {
+
+void clear_channel(async_channel* channel) {
+  *channel = async_channel{};
+  channel->kind = ASYNC_CHANNEL_NONE;
+  channel->listening = -1;
+  channel->socket = -1;
+}
+
+bool wrap_socket(async_channel* channel, int socket) {
+  channel->kind = ASYNC_CHANNEL_SOCKET;
+  channel->socket = socket;
+  if (xdrsocket_create(&channel->in, socket, XDR_DECODE) != 1 ||
+      xdrsocket_create(&channel->out, socket, XDR_ENCODE) != 1) {
+    close_async_channel(channel);
+    return false;
+  }
+  channel->kind = ASYNC_CHANNEL_SOCKET;
+  return true;
+}
+
+}  // namespace
+
+int open_async_channel(async_channel* channel, int program, int port) {
+  if (channel == nullptr) return 0;
+  clear_channel(channel);
+  const int first = program == kTransientRequest ? kAsyncFirstPort : port;
+  const int last = program == kTransientRequest ? kAsyncLastPort : port;
+  for (int p = first; p <= last && p > 0; ++p) {
+    int socket = -1;
+    if (!zelconn::listen_tcp_at(p, 5, &socket)) continue;
+    channel->kind = ASYNC_CHANNEL_SOCKET;
+    channel->listening = socket;
+    return p;
+  }
+  return 0;
+}
+
+int accept_async_connection(async_channel* channel) {
+  if (channel == nullptr || channel->kind != ASYNC_CHANNEL_SOCKET || channel->listening < 0 || channel->socket >= 0)
+    return 0;
+  const int socket = zelconn::accept_tcp(channel->listening);
+  return socket >= 0 && wrap_socket(channel, socket) ? 1 : 0;
+}
+
+int make_async_connection(async_channel* channel, const char* host, int port) {
+  if (channel == nullptr) return 0;
+  clear_channel(channel);
+  unsigned char address[32] = {};
+  if (host == nullptr || zel_host_address(host, address) != 4) return 0;
+  int socket = -1, error = 0;
+  if (zelconn::connect_tcp(address, port, &socket, &error) != 1) {
+    zel_comm_log(kServerLog, 2, "make_async_connection", "connect failed, error = %d", error);
+    return 0;
+  }
+  return wrap_socket(channel, socket) ? 1 : 0;
+}
+
+int open_async_pipes(async_channel* channel, HANDLE read_handle, HANDLE write_handle) {
+  if (channel == nullptr) return 0;
+  clear_channel(channel);
+  if (xdrpipe_create(&channel->in, read_handle, XDR_DECODE) != 1 ||
+      xdrpipe_create(&channel->out, write_handle, XDR_ENCODE) != 1) {
+    xdrpipe_release(&channel->in);
+    xdrpipe_release(&channel->out);
+    clear_channel(channel);
+    return 0;
+  }
+  channel->kind = ASYNC_CHANNEL_PIPES;
+  channel->read_handle = read_handle;
+  channel->write_handle = write_handle;
+  return 1;
+}
+
+int flush_async_channel(async_channel* channel) {
+  if (channel == nullptr) return 0;
+  if (channel->kind == ASYNC_CHANNEL_PIPES) return force_write_buffer(&channel->out);
+  if (channel->kind == ASYNC_CHANNEL_SOCKET && channel->socket >= 0) return xdrsocket_flush(&channel->out);
+  return 0;
+}
+
+void close_async_channel(async_channel* channel) {
+  if (channel == nullptr) return;
+  if (channel->kind == ASYNC_CHANNEL_PIPES) {
+    force_write_buffer(&channel->out);
+    xdrpipe_release(&channel->in);
+    xdrpipe_release(&channel->out);
+  } else if (channel->kind == ASYNC_CHANNEL_SOCKET) {
+    // Destroying a socket stream flushes it and releases its buffer.
+    if (channel->in.x_ops != nullptr) xdr_destroy(&channel->in);
+    if (channel->out.x_ops != nullptr) xdr_destroy(&channel->out);
+    if (channel->socket >= 0) zelconn::close_socket(channel->socket);
+    if (channel->listening >= 0) zelconn::close_socket(channel->listening);
+  }
+  clear_channel(channel);
+}

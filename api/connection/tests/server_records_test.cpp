@@ -377,3 +377,56 @@ TEST(ParentIndex, KeptOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two ints cross a pair of connected channels, one each way.
+void exchange(async_channel* a, async_channel* b) {
+  int sent = 77, got = 0;
+  ASSERT_TRUE(xdr_int(&a->out, &sent));
+  ASSERT_EQ(flush_async_channel(a), 1);
+  ASSERT_TRUE(xdr_int(&b->in, &got));
+  EXPECT_EQ(got, 77);
+  sent = -88;
+  ASSERT_TRUE(xdr_int(&b->out, &sent));
+  ASSERT_EQ(flush_async_channel(b), 1);
+  ASSERT_TRUE(xdr_int(&a->in, &got));
+  EXPECT_EQ(got, -88);
+}
+
+TEST(AsyncChannels, SocketListensConnectsAndCarriesBothWays) {
+  async_channel server{}, client{}, second{};
+  const int port = open_async_channel(&server, kTransientRequest, 0);
+  ASSERT_GE(port, kAsyncFirstPort);
+  ASSERT_LE(port, kAsyncLastPort);
+  EXPECT_EQ(open_async_channel(&second, 399926, port), 0) << "a port in use";
+  const int next = open_async_channel(&second, kTransientRequest, 0);
+  EXPECT_GT(next, port) << "the first port that binds";
+  close_async_channel(&second);
+  ASSERT_EQ(make_async_connection(&client, "localhost", port), 1);
+  ASSERT_EQ(accept_async_connection(&server), 1);
+  exchange(&client, &server);
+  close_async_channel(&client);
+  EXPECT_EQ(client.kind, ASYNC_CHANNEL_NONE);
+  int got = 0;
+  EXPECT_FALSE(xdr_int(&server.in, &got)) << "the other end is closed";
+  close_async_channel(&server);
+  EXPECT_EQ(make_async_connection(&client, "127.0.0.1", port), 0) << "nothing listens any more";
+  EXPECT_EQ(client.kind, ASYNC_CHANNEL_NONE);
+}
+
+TEST(AsyncChannels, PipesCarryBothWays) {
+  HANDLE a_r = nullptr, a_w = nullptr, b_r = nullptr, b_w = nullptr;
+  ASSERT_TRUE(CreatePipe(&a_r, &a_w, nullptr, 0));
+  ASSERT_TRUE(CreatePipe(&b_r, &b_w, nullptr, 0));
+  async_channel one{}, other{};
+  ASSERT_EQ(open_async_pipes(&one, b_r, a_w), 1);
+  ASSERT_EQ(open_async_pipes(&other, a_r, b_w), 1);
+  exchange(&one, &other);
+  close_async_channel(&one);
+  close_async_channel(&other);
+  EXPECT_EQ(one.kind, ASYNC_CHANNEL_NONE);
+  for (HANDLE h : {a_r, a_w, b_r, b_w}) EXPECT_TRUE(CloseHandle(h)) << "the handles stay the caller's";
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include "plat/types.h"
 #include "zelapi/zel_conn_table.h"
+#include "zelapi/zel_xdr.h"
 
 /// Bit of the transport choice asking for an older (version 0) server.
 constexpr int kServerOlderFlag = 0x4000;
@@ -58,3 +59,40 @@ int zel_get_parent_zeldev_index();
 /// program %s !" and ends this process with status 3.
 int spawn_foreign_program(const char* program_path, const char* arguments, int rpc_number, HANDLE read_handle,
                           HANDLE write_handle);
+
+// ---- Asynchronous channels ----------------------------------------------------
+
+enum : int { ASYNC_CHANNEL_NONE = 1, ASYNC_CHANNEL_SOCKET = 2, ASYNC_CHANNEL_PIPES = 4 };
+
+/// A channel to an asynchronous server: a TCP socket of 127.0.0.1 (kind
+/// 2, socket XDR streams) or two pipe handles (kind 4, pipe XDR streams).
+struct async_channel {
+  int kind;
+  int listening;  // kind 2: the listening socket, -1 when none
+  int socket;     // kind 2: the connected socket, -1 when none
+  HANDLE read_handle;
+  HANDLE write_handle;
+  XDR in;
+  XDR out;
+};
+
+/// The first port program kTransientRequest listens on, and the last.
+constexpr int kAsyncFirstPort = 6030;
+constexpr int kAsyncLastPort = 6999;
+
+/// Makes channel a listening kind-2 channel on port, or for program 322 on
+/// the first of ports 6030..6999 that binds. The port, or 0.
+int open_async_channel(async_channel* channel, int program, int port);
+/// Waits for one connection on the listening channel and wraps it in the
+/// streams. 1, or 0.
+int accept_async_connection(async_channel* channel);
+/// Connects a kind-2 channel to host and port ("connect failed, error =
+/// %d" in the log when refused) and wraps it in the streams. 1, or 0.
+int make_async_connection(async_channel* channel, const char* host, int port);
+/// A kind-4 channel over the two handles (they stay the caller's). 1, or 0.
+int open_async_pipes(async_channel* channel, HANDLE read_handle, HANDLE write_handle);
+/// Sends what the writing stream holds. 1, or 0.
+int flush_async_channel(async_channel* channel);
+/// Flushes, releases the streams and closes the sockets; the channel
+/// becomes kind 1.
+void close_async_channel(async_channel* channel);
