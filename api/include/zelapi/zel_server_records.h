@@ -53,9 +53,10 @@ void zel_set_parent_zeldev_index(int index);
 int zel_get_parent_zeldev_index();
 
 /// Starts program_path with the arguments program_path, rpc number, the
-/// argument text, and the descriptor numbers of read_handle and
-/// write_handle (the only two the child inherits); no shell. The running
-/// spawn count; the child is reaped once it ends. A program that cannot start prints "Can't spawn foreign
+/// argument text (one pair of enclosing double quotes dropped) and the
+/// descriptor numbers of read_handle and write_handle, the only two the
+/// child inherits; no shell. The running spawn count; the child is reaped
+/// once it ends. A program that cannot start prints "Can't spawn foreign
 /// program %s !" and ends this process with status 3.
 int spawn_foreign_program(const char* program_path, const char* arguments, int rpc_number, HANDLE read_handle,
                           HANDLE write_handle);
