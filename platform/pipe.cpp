@@ -89,3 +89,31 @@ BOOL PeekNamedPipe(HANDLE pipe, LPVOID buffer, DWORD size, LPDWORD read, LPDWORD
   if (left != nullptr) *left = 0;
   return TRUE;
 }
+
+namespace plat {
+
+int pipe_descriptor(HANDLE pipe) {
+  auto o = plat_fd_object(pipe);
+  if (!o) return -1;
+  if (o->kind() != FdObject::Kind::pipe) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return -1;
+  }
+  return o->io_fd();
+}
+
+HANDLE pipe_from_descriptor(int fd) {
+  struct stat st;
+  const int flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
+  if (flags < 0 || fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) {
+    plat_fail(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+  const int mode = flags & O_ACCMODE;
+  const unsigned rights = mode == O_RDONLY ? FdObject::kRead : mode == O_WRONLY ? FdObject::kWrite
+                                                                                : FdObject::kRead | FdObject::kWrite;
+  return plat_fd_handle(fd, FdObject::Kind::pipe, rights);
+}
+
+}  // namespace plat

@@ -790,8 +790,9 @@ std::map<FILE*, pid_t>& command_streams() {
   return *m;
 }
 
-// start_child, with `fd` (when >= 0) as the child's descriptor `slot`.
-long start_with(const plat::ChildStart& start, int fd, int slot) {
+// start_child, with `fd` (when >= 0) as the child's descriptor `slot`, and
+// the descriptors `kept` inherited under their own numbers.
+long start_with(const plat::ChildStart& start, int fd, int slot, const std::vector<int>* kept = nullptr) {
   sweep_orphans();
   if (start.args.empty()) {
     errno = EINVAL;
@@ -804,6 +805,16 @@ long start_with(const plat::ChildStart& start, int fd, int slot) {
   }
   FileActions fa;
   if (fd >= 0) posix_spawn_file_actions_adddup2(fa.get(), fd, slot);
+  if (kept != nullptr) {
+    for (const int k : *kept) {
+      if (k < 0 || fcntl(k, F_GETFD) < 0) {
+        errno = EBADF;
+        return -1;
+      }
+      // A dup2 onto itself clears close-on-exec in the child (glibc 2.29 on).
+      posix_spawn_file_actions_adddup2(fa.get(), k, k);
+    }
+  }
   const ChildAttributes attr(false);
   std::vector<std::string> args = start.args;
   std::vector<char*> argv = pointers_to(args);
@@ -827,6 +838,10 @@ long start_with(const plat::ChildStart& start, int fd, int slot) {
 namespace plat {
 
 long start_child(const ChildStart& start) { return start_with(start, -1, -1); }
+
+long start_child_inheriting(const ChildStart& start, const std::vector<int>& descriptors) {
+  return start_with(start, -1, -1, &descriptors);
+}
 
 int wait_child(long pid) {
   int status = 0;

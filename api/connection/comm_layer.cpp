@@ -166,14 +166,21 @@ int comm_layer_initialize(int flag) {
       undo();
       return 0;
     }
-    if (!g_layer.exit_handler) g_layer.exit_handler = zel_atexit(shutdown_at_exit) != 0;
   }
+  // Without a message module too: the callback service's registration
+  // must not outlive the process.
+  if (!g_layer.exit_handler) g_layer.exit_handler = zel_atexit(shutdown_at_exit) != 0;
   g_layer.up = true;
   return 1;
 }
 
 void comm_layer_shutdown() {
-  if (!g_layer.up) return;
+  if (!g_layer.up) {
+    // A layer that a failed engine marked down still holds its service:
+    // its registration would outlive the process.
+    close_in_channel();
+    return;
+  }
   SandboxSuspension suspended;
   close_in_channel();
   send_shutdown();

@@ -16,6 +16,11 @@ namespace zelconn {
 int open_bound_tcp(int* socket_out);
 /// The same, listening: ready for a service transport. The port, or 0.
 int open_listening_tcp(int* socket_out);
+/// A TCP socket of 127.0.0.1 bound to port and listening with a backlog of
+/// backlog: 1 with *socket_out, or 0.
+int listen_tcp_at(int port, int backlog, int* socket_out);
+/// Waits for one connection on a listening socket: the connected socket, or -1.
+int accept_tcp(int listening);
 void close_socket(int socket);
 /// A TCP connection to host (4 bytes) and port: 1 with *socket_out; 0 when
 /// the connect failed, -1 when no socket could be made (*error: the number).

@@ -70,6 +70,17 @@ int is_rpc_entry_initialized(int type_index) {
   return e != nullptr && e->magic == kRpcEntryMagic ? 1 : 0;
 }
 
+int set_rpc_async_connection(int type_index, int kind, const char* host, int program) {
+  rpc_table_entry* e = get_rpc_table_entry16(type_index);
+  const size_t n = host != nullptr ? std::strlen(host) : 0;
+  if (e == nullptr || n >= sizeof e->async_data.host) return 0;
+  e->async_data.kind = kind;
+  std::memcpy(e->async_data.host, host != nullptr ? host : "", n);
+  e->async_data.host[n] = 0;
+  e->async_data.program = program;
+  return 1;
+}
+
 int get_rpc_entry_async_flag(int type_index) {
   const rpc_table_entry* e = get_rpc_table_entry16(type_index);
   return e != nullptr ? e->async_mode : 0;

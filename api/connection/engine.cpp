@@ -59,6 +59,9 @@ bool app_to_com(comm_call_context* c) {
     set_deadline(c, c->serving_s, c->serving_us);
     const int mode = get_msg_module_mode();
     if (mode == 2 || mode == 3) {
+      // Pipes have no session negotiation: the fixed pipe session lets the
+      // first packet in, and its session is adopted.
+      if (mode == 3) set_current_session(Session_Id{1, 1, 1, 1});
       g_adopt_session = true;
       c->state = WAITING_CALLBACK;
     } else {

@@ -13,10 +13,12 @@
 #include "fileaccess/zelbackground.h"
 #include "plat/env.h"
 #include "plat/process.h"
+#include "plat/sysinfo.h"
 #include "plat/thread.h"
 #include "plat/time.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_comm_log.h"
+#include "zelapi/zel_conn_table.h"
 #include "zelapi/zel_locks.h"
 #include "zelapi/zel_peer_address.h"
 #include "zelapi/zel_portmap.h"
@@ -202,6 +204,13 @@ int init_message_module_2(const PeerChannelAddress& address, int flag) {
   }
   if (kind == SM_TYPE_ERROR) {
     std::fprintf(stderr, "ERROR  : error response to session_initialize. (error = %d)\n", value);
+    return 0;
+  }
+  // An asynchronous start tells the main entry where its module's sessions come from.
+  char host[256] = {};
+  DWORD host_size = sizeof host;
+  if (flag != 0 && (!GetComputerNameA(host, &host_size) || !set_rpc_async_connection(0, 2, host, value))) {
+    conn_log_error("init_message_module_2", "cannot store the asynchronous connection data");
     return 0;
   }
   return 1;

@@ -161,8 +161,10 @@ void learn_pipe_peer(peer_handle peer, const session_transmit_data& h) {
     return;
   }
   if (known) return;
-  if (!set_peer_mm_address(peer, h.mm_address)) zel_comm_log(kLoopLog, 2, name, "set_peer_mm_address failed");
   if (!set_peer_comm_version(peer, h.comm_version)) zel_comm_log(kLoopLog, 2, name, "set_peer_comm_version failed");
+  // A peer without a module of its own names none: there is nothing to ask later.
+  if (h.mm_address.address_type == PEER_ADDRESS_UNINITIALIZED) return;
+  if (!set_peer_mm_address(peer, h.mm_address)) zel_comm_log(kLoopLog, 2, name, "set_peer_mm_address failed");
   if (!set_peer_mm_addr_initialized(peer, 1)) zel_comm_log(kLoopLog, 2, name, "set_peer_mm_addr_initialized failed");
 }
 
@@ -367,7 +369,9 @@ int comm_detect_input(int count, int timeout_ms, comm_input_record* inputs, int*
         if (found > 0) mark_descriptors(count, inputs, fds, ready, n);
       }
       piped = poll_pipe_inputs(count, inputs);
-      if (found > 0 || piped > 0 || (found < 0 && piped < 0) || GetTickCount64() >= due) break;
+      // A pipe that cannot be looked at (its writer gone) does not recover
+      // by waiting: that is reported at once.
+      if (found > 0 || piped != 0 || GetTickCount64() >= due) break;
       Sleep(1);
     }
     if (piped > 0) {

@@ -35,6 +35,28 @@ int open_listening_tcp(int* socket_out) {
   return port;
 }
 
+int listen_tcp_at(int port, int backlog, int* socket_out) {
+  *socket_out = -1;
+  const SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) return 0;
+  SOCKADDR_IN address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = winsock::htons(static_cast<unsigned short>(port));
+  address.sin_addr.S_un.S_addr = winsock::htonl(0x7F000001u);
+  if (winsock::bind(s, reinterpret_cast<const SOCKADDR*>(&address), sizeof address) != 0 ||
+      winsock::listen(s, backlog) != 0) {
+    winsock::closesocket(s);
+    return 0;
+  }
+  *socket_out = static_cast<int>(s);
+  return 1;
+}
+
+int accept_tcp(int listening) {
+  const SOCKET s = winsock::accept(static_cast<SOCKET>(listening), nullptr, nullptr);
+  return s == INVALID_SOCKET ? -1 : static_cast<int>(s);
+}
+
 void close_socket(int socket) { winsock::closesocket(static_cast<SOCKET>(socket)); }
 
 int connect_tcp(const unsigned char host[4], int port, int* socket_out, int* error) {

@@ -34,9 +34,8 @@
 namespace {
 
 constexpr int kSetupPathChars = 260;
-// The stubs' union areas bound every record of the API functions.
-constexpr int kSetupArgsMax = 2384;
-constexpr int kSetupResultMax = 2056;
+constexpr int kSetupArgsMax = ZEL_API_ARGS_SIZE_MAX;
+constexpr int kSetupResultMax = ZEL_API_RESULT_SIZE_MAX;
 constexpr int kSetupWaitDefault = 200;
 constexpr int kSetupInvalidDir = -15;
 // The release the record layouts follow for a start by kind.
@@ -186,6 +185,14 @@ int normalize_text_path(const char* text_path, char* out) {
 }
 
 const char16_t* client_text_root() { return g_setup_text_root; }
+
+int set_client_text_root(const char* root) {
+  if (root == nullptr || std::strlen(root) >= kSetupPathChars) return 0;
+  WCHAR wide[kSetupPathChars];
+  if (str_to_wstr(wide, root) == nullptr) return 0;
+  std::memcpy(g_setup_text_root, wide, sizeof wide);
+  return 1;
+}
 
 int async_start_setup(const char* text_path) {
   lang_determine_locale();

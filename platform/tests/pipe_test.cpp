@@ -130,3 +130,59 @@ TEST(Pipe, PeekWaitAndBrokenEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A child given two descriptor numbers on its command line reads and writes
+// through exactly those; a pipe not named stays closed in the child.
+TEST(Pipe, ChildInheritsOnlyTheNamedDescriptors) {
+  HANDLE in_r = nullptr, in_w = nullptr, out_r = nullptr, out_w = nullptr, other_r = nullptr, other_w = nullptr;
+  ASSERT_TRUE(CreatePipe(&in_r, &in_w, nullptr, 0));
+  ASSERT_TRUE(CreatePipe(&out_r, &out_w, nullptr, 0));
+  ASSERT_TRUE(CreatePipe(&other_r, &other_w, nullptr, 0));
+  const int read_fd = plat::pipe_descriptor(in_r);
+  const int write_fd = plat::pipe_descriptor(out_w);
+  const int other_fd = plat::pipe_descriptor(other_w);
+  ASSERT_GE(read_fd, 0);
+  ASSERT_GE(write_fd, 0);
+  plat::ChildStart start;
+  start.program = "/bin/sh";
+  start.args = {"sh", "-c",
+                "read line <&$1; test -e /proc/self/fd/$3 && echo leaked >&$2; echo \"got $line\" >&$2", "sh",
+                std::to_string(read_fd), std::to_string(write_fd), std::to_string(other_fd)};
+  const long pid = plat::start_child_inheriting(start, {read_fd, write_fd});
+  ASSERT_GT(pid, 0);
+  CloseHandle(in_r);
+  CloseHandle(out_w);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(in_w, "a;$(x)\n", 7, &n, nullptr));
+  CloseHandle(in_w);
+  EXPECT_EQ(read_until_broken(out_r), "got a;$(x)\n");
+  EXPECT_EQ(plat::wait_child(pid), 0);
+  CloseHandle(out_r);
+  CloseHandle(other_r);
+  CloseHandle(other_w);
+  EXPECT_EQ(plat::start_child_inheriting(start, {1000}), -1) << "a descriptor that is not open";
+}
+
+// The child's side: an inherited number becomes a pipe handle again.
+TEST(Pipe, InheritedDescriptorBecomesAHandle) {
+  HANDLE r = nullptr, w = nullptr;
+  ASSERT_TRUE(CreatePipe(&r, &w, nullptr, 0));
+  const int fd = plat::pipe_descriptor(w);
+  const int copy = dup(fd);
+  ASSERT_GE(copy, 0);
+  CloseHandle(w);
+  HANDLE again = plat::pipe_from_descriptor(copy);
+  ASSERT_NE(again, nullptr);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(again, "ok", 2, &n, nullptr));
+  CloseHandle(again);
+  EXPECT_EQ(read_until_broken(r), "ok");
+  CloseHandle(r);
+  EXPECT_EQ(plat::pipe_from_descriptor(copy), nullptr) << "closed with its handle";
+  EXPECT_EQ(plat::pipe_from_descriptor(0x7fff), nullptr);
+  EXPECT_EQ(plat::pipe_descriptor(nullptr), -1);
+}
+
+}  // namespace

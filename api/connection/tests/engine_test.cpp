@@ -1474,12 +1474,15 @@ TEST(PeerInput, PipePeerIntroducesItself) {
   struct Case {
     const char* what;
     bool module_known;
+    bool names_module;
     int want_version;
     int want_module;
+    int want_known;
   };
   const Case cases[] = {
-      {"first request names the module", false, 2, named.rpcnum},
-      {"a module already known stays", true, 1, earlier.rpcnum},
+      {"first request names the module", false, true, 2, named.rpcnum, 1},
+      {"a module already known stays", true, true, 1, earlier.rpcnum, 1},
+      {"a peer without a module names none", false, false, 2, earlier.rpcnum, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -1496,7 +1499,7 @@ TEST(PeerInput, PipePeerIntroducesItself) {
     request.header.function = 1;
     request.header.data_kind = DATA_KIND_REQUEST;
     request.header.request_id = 4;
-    request.header.mm_address = named;
+    request.header.mm_address = k.names_module ? named : PeerChannelAddress{};
     request.header.session = session;
     request.request_body = &body_pointer;
     ASSERT_TRUE(xdr_comm17_packet(&out, &request));
@@ -1525,7 +1528,7 @@ TEST(PeerInput, PipePeerIntroducesItself) {
     EXPECT_EQ(get_peer_mm_addr_initialized(peer, &known), 1);
     EXPECT_EQ(module.rpcnum, k.want_module);
     EXPECT_EQ(version, k.want_version);
-    EXPECT_EQ(known, 1);
+    EXPECT_EQ(known, k.want_known);
     XDR release{};
     release.x_op = XDR_FREE;
     intro_body(&release, &c.service_input);

@@ -5,6 +5,10 @@
 #pragma once
 
 constexpr int ZEL_START_ARG_SIZE = 256;
+/// The largest argument and result records of the API functions (the
+/// stubs' union areas bound every one).
+constexpr int ZEL_API_ARGS_SIZE_MAX = 2384;
+constexpr int ZEL_API_RESULT_SIZE_MAX = 2056;
 
 /// The text root of a text path into out (260 bytes): blanks around it
 /// dropped, "$" references expanded, made absolute, a trailing '/' dropped
@@ -14,6 +18,9 @@ constexpr int ZEL_START_ARG_SIZE = 256;
 int normalize_text_path(const char* text_path, char* out);
 /// The client text root kept by the last set-up (wide).
 const char16_t* client_text_root();
+/// Keeps root as given as the client text root. 1, or 0 (nothing kept)
+/// when it does not fit or does not convert.
+int set_client_text_root(const char* root);
 /// Normalises and keeps the text root, enters user_initialize in the
 /// callback registry, sets up the serving side of type index 0 (transient
 /// program) and switches it to asynchronous. 1, or 0.

@@ -20,12 +20,41 @@ struct rpc_function_flags {
   int flags;
 };
 
-/// A registered server of a product: where it runs and its program number;
-/// state 1 once added (the comm type code of its transport).
+constexpr int kServerPathMax = 260;
+
+/// A registered server of a product: where it runs, the program that was
+/// started for it and its arguments, its program number, the index of the
+/// spawned process (0 when none) and the state, the comm type code of its
+/// transport (1 ONC RPC, 2 pipes, 0 none).
 struct rpc_server_record {
   char host[128];  // UTF-8 host name
+  char path[kServerPathMax];
+  char arguments[kServerPathMax];
   int program;     // 0: the record is free
+  int spawn_index;
   int state;
+};
+
+constexpr int kAsyncServers = 6;
+
+/// Where one of the six asynchronous servers can be reached, from a
+/// connection text "host:port:program:port2:index".
+struct async_connection_record {
+  char host[128];
+  int port;
+  int program;
+  int second_port;
+  int index;
+};
+
+/// The asynchronous connection data of an entry: the connection kind (1
+/// none, 2 a TCP socket, 3 two descriptors, 4 two pipe handles), this
+/// side's host and program number, and the six servers' records.
+struct async_connection_data {
+  int kind;
+  char host[128];
+  int program;
+  async_connection_record records[kAsyncServers];
 };
 
 struct rpc_table_entry {
@@ -45,6 +74,7 @@ struct rpc_table_entry {
   int server_count;          // at most kRpcMaxServers
   int current_server;        // -1 when none
   int ver1_callback_program; // 0 until registered
+  async_connection_data async_data;
   int async_mode;
   const rpc_function_flags* function_flags;  // may be null
   rpc_server_record servers[kRpcMaxServers];
@@ -57,6 +87,10 @@ int is_rpc_entry_initialized(int type_index);
 int get_rpc_entry_async_flag(int type_index);
 /// Sets the asynchronous-mode flag; the old value.
 int set_rpc_entry_async_flag(int type_index, int value);
+/// Stores the asynchronous connection data of an entry: the kind, the host
+/// (at most 127 bytes) and the program number. 1, or 0 when the index or
+/// the host does not fit.
+int set_rpc_async_connection(int type_index, int kind, const char* host, int program);
 /// Empties every entry. For tests.
 void rpc_table_reset();
 

@@ -19,3 +19,16 @@ BOOL CreatePipe(HANDLE* read_end, HANDLE* write_end, LPSECURITY_ATTRIBUTES sa, D
 /// (ERROR_ACCESS_DENIED for a write end).
 BOOL PeekNamedPipe(HANDLE pipe, LPVOID buffer, DWORD size, LPDWORD read, LPDWORD available,
                    LPDWORD left);
+
+namespace plat {
+
+/// The descriptor number behind a pipe end, for a child that inherits it
+/// (see start_child_inheriting); -1 with ERROR_INVALID_HANDLE, or
+/// ERROR_INVALID_FUNCTION for a handle that is no pipe.
+int pipe_descriptor(HANDLE pipe);
+/// A handle that owns an inherited pipe descriptor, readable or writable as
+/// the descriptor was opened; null with ERROR_INVALID_HANDLE when fd is not
+/// an open pipe end. The descriptor is marked close-on-exec again.
+HANDLE pipe_from_descriptor(int fd);
+
+}  // namespace plat

@@ -162,6 +162,10 @@ struct ChildStart {
 /// release_child). -1 with errno (ENOENT, EACCES, E2BIG ...) when it cannot
 /// start. Does not fall back to /bin/sh for a file without a format.
 long start_child(const ChildStart& start);
+/// As start_child, and the child keeps the given descriptors of ours open
+/// under the same numbers (they alone lose close-on-exec, in the child
+/// only). -1 with EBADF when one is not open.
+long start_child_inheriting(const ChildStart& start, const std::vector<int>& descriptors);
 /// Waits for a child from start_child and answers its exit code (128 + the
 /// signal number for a death by signal); -1 with errno. Does not return early.
 int wait_child(long pid);
