@@ -123,6 +123,7 @@ bool byte_mode_knob(const std::string& name, const std::string& value) {
   std::ifstream in(value);
   if (!in) {
     std::fprintf(stderr, "zv_session: cannot read the byte file %s\n", value.c_str());
+    std::fflush(stderr);  // a file here: the test reads it once the knobs are applied
     return true;
   }
   std::map<int, std::string> replies;
@@ -133,11 +134,12 @@ bool byte_mode_knob(const std::string& name, const std::string& value) {
     std::istringstream fields(line);
     int function = -1;
     std::string hex, rest;
-    fields >> function >> hex;
     std::string bytes;
-    if (function < 0 || (fields >> rest) || !byte_unhex(hex, &bytes)) {
+    const bool read = static_cast<bool>(fields >> function >> hex);
+    if (!read || function < 0 || (fields >> rest) || (hex != "-" && !byte_unhex(hex, &bytes))) {
       std::fprintf(stderr, "zv_session: line %d of the byte file %s is no \"N HEX\"\n", line_number,
                    value.c_str());
+      std::fflush(stderr);
       return true;
     }
     replies[function] = bytes;

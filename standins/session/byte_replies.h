@@ -11,8 +11,8 @@
 struct __rpc_xdr;
 
 /// A knob line "bytes=PATH" reads the byte file (one line per function:
-/// "N HEX", HEX the result record's bytes in whole words; '#' starts a
-/// comment line). false when the line is no byte knob; a file that cannot
+/// "N HEX", HEX the result record's bytes in whole words, "-" for none;
+/// '#' starts a comment line). false when the line is no byte knob; a file that cannot
 /// be read or holds a bad line leaves byte mode off and says so on
 /// standard error.
 bool byte_mode_knob(const std::string& name, const std::string& value);

@@ -597,6 +597,41 @@ TEST_F(StandInSession, ByteModeCarriesTheOracleBytesBothWays) {
   set_knobs("");
 }
 
+// A byte file that cannot be used leaves byte mode off, and the stand-in
+// says why: the functions answer as before.
+TEST_F(StandInSession, UnusableByteFileLeavesByteModeOff) {
+  ASSERT_EQ(started_, 1);
+  struct Case {
+    const char* what;
+    const char* text;  // nullptr: no file
+    const char* said;
+  };
+  const Case cases[] = {
+      {"no file", nullptr, "cannot read the byte file"},
+      {"half a word", "1181 fffffffe\n1462 ffff\n", "line 2 of the byte file"},
+      {"no number", "# replies\nreply ffffffff\n", "line 2 of the byte file"},
+      {"more than the bytes", "1181 fffffffe 00000000\n", "line 1 of the byte file"},
+      {"no bytes", "1181\n", "line 1 of the byte file"},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = files_->file("session/unusable" + std::to_string(++k));
+    if (c.text != nullptr) std::ofstream(path) << c.text;
+    const size_t said_before = read_session("stderr").size();
+    set_knobs("bytes=" + path);
+    EXPECT_NE(read_session("stderr").find(c.said, said_before), std::string::npos) << read_session("stderr");
+    const size_t before = read_session("report").size();
+    EXPECT_EQ(ZelWindowCurrentSet(41), 0) << "the default answer, not the file's";
+    std::vector<std::string> calls;
+    for (const std::string& line : report_from(before))
+      if (line.rfind("call ", 0) == 0) calls.push_back(line);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(call_body(calls[0]), "00000029");
+  }
+  set_knobs("");
+}
+
 // A path above 259 characters sends its first 259 and leaves the caller's
 // buffer as it was.
 TEST_F(StandInSession, LoadSendsAtMost259Characters) {
