@@ -597,6 +597,53 @@ TEST_F(StandInSession, ByteModeCarriesTheOracleBytesBothWays) {
   set_knobs("");
 }
 
+// A reply cut short fails the call: -11, the outputs as they were, and what
+// decoding had already allocated released (the leak check sees the rest).
+TEST_F(StandInSession, ByteRepliesCutShortFailTheCallAndLeaveNothing) {
+  ASSERT_EQ(started_, 1);
+  struct Case {
+    int function;
+    const char* reply;  // hex, whole words
+    std::function<int(std::string* outputs)> call;
+    const char* want_outputs;
+  };
+  const std::vector<Case> cases = {
+      // the status and a text of 12 bytes of which only 4 arrive
+      {3664, "00000000" "0000000c" "33342e30",
+       [](std::string* o) {
+         char* version = reinterpret_cast<char*>(1);
+         const int r = ZelvoDisplayversionGet(&version);
+         *o = version == reinterpret_cast<char*>(1) ? "untouched" : "written";
+         return r;
+       },
+       "untouched"},
+      // two names announced, the first arrives whole, the second not at all
+      {5978, "00000000" "00000001" "00000002" "00000002" "000000065554462d38000000",
+       [](std::string* o) {
+         int encoding = -5, count = -5;
+         char** names = nullptr;
+         const int r = ZelTK_AppUnicodeencoding_Set(1, &encoding, &count, &names);
+         *o = peer_ints({encoding, count}) + (names == nullptr ? "|none" : "|names");
+         return r;
+       },
+       "-5,-5|none"},
+  };
+  std::string file;
+  for (const Case& c : cases) file += std::to_string(c.function) + " " + c.reply + "\n";
+  const std::string path = files_->file("session/short");
+  std::ofstream(path) << file;
+  set_knobs("bytes=" + path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    std::string outputs;
+    EXPECT_EQ(c.call(&outputs), ZEL_TK_COMM_ERROR);
+    EXPECT_EQ(outputs, c.want_outputs);
+  }
+  set_knobs("");
+  // The session goes on answering.
+  EXPECT_EQ(ZelWindowCurrentSet(41), 0);
+}
+
 // A byte file that cannot be used leaves byte mode off, and the stand-in
 // says why: the functions answer as before.
 TEST_F(StandInSession, UnusableByteFileLeavesByteModeOff) {
