@@ -508,6 +508,14 @@ void receive_data(session_packet* p, transport_status* status) {
   if (p->data_received) p->comm_version = p->packet.header.comm_version;
 }
 
+namespace {
+
+// The envelope a packet body points at (a body is the address of an
+// envelope pointer), or null.
+void* given_envelope(void* body) { return body != nullptr ? *static_cast<void**>(body) : nullptr; }
+
+}  // namespace
+
 void peer_dispatch_sunrpc_VER_2_0(svc_req* request, SVCXPRT* transport) {
   const char* name = "peer_dispatch_sunrpc_VER_2_0";
   zel_comm_log(kTransportLog, 0, name, "called prog (RPC#) %d ver %d func %d\n", static_cast<int>(request->rq_prog),
@@ -524,11 +532,21 @@ void peer_dispatch_sunrpc_VER_2_0(svc_req* request, SVCXPRT* transport) {
     svcerr_systemerr(transport);
     return;
   }
+  // A body the waiting call gave to decode into (its result descriptor)
+  // stays the caller's, who releases its contents; only what the decode
+  // made itself is released here.
+  void* const given_request = given_envelope(p->packet.request_body);
+  void* const given_reply = given_envelope(p->packet.reply_body);
   if (!svc_getargs(transport, packet_proc(), reinterpret_cast<char*>(&p->packet))) {
     // Anything local can send here: a packet that does not decode is
     // refused, and what it left half-built is released.
     zel_comm_log(kTransportLog, 2, name, "svc_getargs failed\n");
-    svc_freeargs(transport, packet_proc(), reinterpret_cast<char*>(&p->packet));
+    comm17_packet left = p->packet;
+    void* no_request = nullptr;
+    void* no_reply = nullptr;
+    if (given_request != nullptr) left.request_body = &no_request;
+    if (given_reply != nullptr) left.reply_body = &no_reply;
+    svc_freeargs(transport, packet_proc(), reinterpret_cast<char*>(&left));
     g_receiving_status->status = TRANSP_STATUS_SVCERR;
     svcerr_systemerr(transport);
     return;

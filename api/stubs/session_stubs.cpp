@@ -1,6 +1,7 @@
 // The session functions, hand-written: the stubs that differ from the
 // generated pattern in their failure codes, call paths and copies, and the
-// plain stubs of the session start, each with its public entry.
+// resource path's store, which the interface table does not list; each with
+// its public entry.
 #include <cstdint>
 #include <cstring>
 
@@ -90,52 +91,6 @@ int zel_get_language_clnt() {
   return language;
 }
 
-int ZelRunmodeGet_clnt(int* run_mode) {
-  if (run_mode == nullptr) return ZEL_TK_BAD_INPUTS;
-  ZelRunmodeGet_out out{};
-  if (!session_call(5621, nullptr, &out, false)) return ZEL_TK_COMM_ERROR;
-  *run_mode = out.mode;
-  return out.status;
-}
-
-int ZelToolkitUnicodeencodingIsEnabled_clnt(int* enabled) {
-  if (enabled == nullptr) return ZEL_TK_BAD_INPUTS;
-  ZelToolkitUnicodeencodingIsEnabled_out out{};
-  if (!session_call(5977, nullptr, &out, false)) return ZEL_TK_COMM_ERROR;
-  *enabled = out.enabled;
-  return out.status;
-}
-
-int ZelTK_AppUnicodeencoding_Set_clnt(int encoding, int* peer_encoding, int* count, char*** names) {
-  if (peer_encoding == nullptr || count == nullptr || names == nullptr) return ZEL_TK_BAD_INPUTS;
-  ZelTK_AppUnicodeencoding_Set_out out{};
-  if (!session_call(5978, &encoding, &out, false)) {
-    session_release(xdr_ZelTK_AppUnicodeencoding_Set_out, &out);
-    return ZEL_TK_COMM_ERROR;
-  }
-  *peer_encoding = out.encoding;
-  *count = out.count;
-  *names = out.names;
-  return out.status;
-}
-
-int ZelWordsizeSwap_clnt(int word_size, int* peer_word_size) {
-  ZelWordsizeSwap_out out{};
-  if (!session_call(2796, &word_size, &out, false)) return ZEL_TK_COMM_ERROR;
-  *peer_word_size = out.value;
-  return out.status;
-}
-
-int ZelvoDisplayversionGet_clnt(char** version) {
-  ZelvoDisplayversionGet_out out{};
-  if (!session_call(3664, nullptr, &out, false)) {
-    session_release(xdr_ZelvoDisplayversionGet_out, &out);
-    return ZEL_TK_COMM_ERROR;
-  }
-  *version = out.version;
-  return out.status;
-}
-
 int ZelUIResourcepathStore_clnt(const char16_t* path) {
   ZelUIResourcepathStore_in in{const_cast<char16_t*>(path)};
   int32_t status = 0;
@@ -154,13 +109,6 @@ int get_zeld_port_info(char* host, int host_size, int* compatibility) {
   return get_zeld_port_info_clnt(host, host_size, compatibility);
 }
 int zel_get_language() { return zel_get_language_clnt(); }
-int ZelRunmodeGet(int* run_mode) { return ZelRunmodeGet_clnt(run_mode); }
-int ZelToolkitUnicodeencodingIsEnabled(int* enabled) { return ZelToolkitUnicodeencodingIsEnabled_clnt(enabled); }
-int ZelTK_AppUnicodeencoding_Set(int encoding, int* peer_encoding, int* count, char*** names) {
-  return ZelTK_AppUnicodeencoding_Set_clnt(encoding, peer_encoding, count, names);
-}
-int ZelWordsizeSwap(int word_size, int* peer_word_size) { return ZelWordsizeSwap_clnt(word_size, peer_word_size); }
-int ZelvoDisplayversionGet(char** version) { return ZelvoDisplayversionGet_clnt(version); }
 int ZelUIResourcepathStore(const char16_t* path) { return ZelUIResourcepathStore_clnt(path); }
 
 }  // extern "C"

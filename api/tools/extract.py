@@ -678,6 +678,8 @@ def convert(fam, cell, name, direction, sec, gen2_numbers, number):
             text = re.sub(r'\bwstr\b', 'inplace(wstr, %d)' % INPLACE_RESULTS[number], text, 1)
         if number in INPLACE_NAMES:
             text = re.sub(r'\bwstr\b', 'inplace(wstr, 32)', text)
+        if (number, direction) in WIDE_TEXT_FIELDS:
+            text = text.replace(WIDE_TEXT_FIELDS[number, direction], 'wstr')
     return check(text)
 
 
@@ -689,6 +691,10 @@ def generated_row(number):
 
 INPLACE_RESULTS = {7: 81, 43: 80, 48: 80, 49: 80, 70: 80, 130: 80}
 INPLACE_NAMES = {136, 137, 138, 139, 140, 141, 163}
+# Fields the source names by another routine that travel as wide strings: the
+# session's files (357) are four wide texts, fields 3 and 4 (the executable's
+# path and the text root) read like fields 1 and 2 by every caller.
+WIDE_TEXT_FIELDS = {(357, 'B'): 'xdr_ZelAnnotationReference'}
 
 
 # number -> (name, table) of the older records, for routines named across tables

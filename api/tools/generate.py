@@ -40,7 +40,7 @@ TABLE_RE = re.compile(r'^(gen1|gen2)-(\d{4})-(\d{4})\.idl$')
 PROTO_RE = re.compile(r'^int (xdr_\w+)\(XDR\* \w+, ([\w:]+)(\*|\* const|\(\*)?\s*(\(\*\))?\s*(\w+)'
                       r'(\)\[\d+\])?\);')
 STRUCT_RE = re.compile(r'^struct (\w+) \{')
-MEMBER_RE = re.compile(r'^  ((?:unsigned )?\w+)(\*?) (\w+)((?:\[\d+\])*);')
+MEMBER_RE = re.compile(r'^  ((?:unsigned )?\w+)(\*{0,2}) (\w+)((?:\[\d+\])*);')
 
 # Words of four bytes: record member type, field op, element routine.
 WORD4 = {
@@ -111,7 +111,10 @@ class CoreRoutines:
                             current = None
                             continue
                         m = MEMBER_RE.match(line)
-                        if m:
+                        if m and m.group(2) == '**' and m.group(1) == 'char' and not m.group(4):
+                            # a block of narrow texts: a pointer to text pointers
+                            current.append((m.group(3), Ctype('char*', '', True)))
+                        elif m and m.group(2) != '**':
                             current.append((m.group(3), Ctype(m.group(1), m.group(4) or '',
                                                               bool(m.group(2)))))
                         elif line.strip() and not line.strip().startswith('//'):
@@ -804,6 +807,11 @@ def stub_param(t, output):
     return ('%s*' % t.base if output else 'const %s*' % t.base), True
 
 
+def owns_memory(members):
+    """Whether a record's members may hold what decoding allocates."""
+    return any(isinstance(t, tuple) or t.ptr or t.base.endswith('*') for _, t, _ in members)
+
+
 def stub_text(gen, number, fname, a, b):
     """Prototype and body of one stub."""
     params, checks, fill, copy = [], [], [], []
@@ -853,8 +861,13 @@ def stub_text(gen, number, fname, a, b):
     elif a is not None:
         body.append('  %s in{};' % a.struct)
     body += fill
-    body.append('  if (!STUBCALL(%d, %s, &out)) return ZEL_TK_COMM_ERROR;'
-                % (number, '&in' if a is not None else 'nullptr'))
+    call = 'STUBCALL(%d, %s, &out)' % (number, '&in' if a is not None else 'nullptr')
+    if b is not None and not b.scalar and b.routine and owns_memory(b.members):
+        # what a failed reply had already allocated goes with the record's free pass
+        body += ['  if (!%s) {' % call, '    XDR release{};', '    release.x_op = XDR_FREE;',
+                 '    %s(&release, &out);' % b.routine, '    return ZEL_TK_COMM_ERROR;', '  }']
+    else:
+        body.append('  if (!%s) return ZEL_TK_COMM_ERROR;' % call)
     body += copy
     body.append('  return %s;' % ('out' if b is None or b.scalar else 'out.status'))
     body.append('}')

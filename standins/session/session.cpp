@@ -26,6 +26,9 @@
 //   quit=1           end the session and the process
 //   reply.N=HEX      the bytes function N of the hand-off and session
 //                    start answers (handoff_replies.cpp)
+//   bytes=PATH       byte mode: every function the file names answers its
+//                    bytes and reports its request body as it came
+//                    (byte_replies.cpp)
 // Standard error goes to DIR/stderr. DIR/report gets one line per event:
 //   rpc program=P version=V procedure=N    each incoming ONC RPC call
 //   packet comm_version=C program=T function=F version=V data_kind=K
@@ -56,6 +59,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "byte_replies.h"
 #include "handoff_replies.h"
 #include "plat/thread.h"
 #include "rtlcore/xar.h"
@@ -161,12 +165,14 @@ const ApiRow* api_row(int function) {
 
 
 int api_args(XDR* x, void* record, int function) {
+  if (byte_mode_serves(function)) return byte_mode_args(x, record, function);
   if (handoff_serves(function)) return handoff_args(x, record, function);
   const ApiRow* row = api_row(function);
   if (row == nullptr) return 0;
   return row->args == nullptr || row->args(x, record);
 }
 int api_result(XDR* x, void* record, int function) {
+  if (byte_mode_serves(function)) return byte_mode_result(x, record, function);
   if (handoff_serves(function)) return handoff_result(x, record, function);
   const ApiRow* row = api_row(function);
   if (row == nullptr) return 0;
@@ -260,18 +266,22 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
               service_output_release** output_release) {
   auto* in = static_cast<server_to_client_in16*>(input);
   const int function = function_code_function(in->function_code);
-  const bool handoff = handoff_serves(function);
-  const ApiRow* row = handoff ? nullptr : api_row(function);
+  const bool bytes = byte_mode_serves(function);
+  const bool handoff = !bytes && handoff_serves(function);
+  const ApiRow* row = bytes || handoff ? nullptr : api_row(function);
   std::ostringstream line;
   line << "call type=" << function_code_type_index(in->function_code) << " function=" << function
        << " host=" << (in->host != nullptr ? in->host : "") << " program=" << in->program
        << " version=" << in->version << " procedure=" << in->procedure << " flags=" << in->flags
-       << " body=" << (handoff ? handoff_body_hex(in->record) : body_hex(row, in->record));
+       << " body="
+       << (bytes     ? byte_mode_body_hex(in->record)
+           : handoff ? handoff_body_hex(in->record)
+                     : body_hex(row, in->record));
   report(line.str());
   // The answer is made while the arguments are still there.
-  void* result = handoff ? handoff_answer(function) : nullptr;
-  const bool answered =
-      handoff || (row != nullptr && row->answer != nullptr && row->answer(in->record, &result));
+  void* result = bytes ? byte_mode_answer(function) : handoff ? handoff_answer(function) : nullptr;
+  const bool answered = (bytes && result != nullptr) || handoff ||
+                        (row != nullptr && row->answer != nullptr && row->answer(in->record, &result));
   release(input, context);
   auto* out = static_cast<server_to_client_out16*>(std::calloc(1, sizeof(server_to_client_out16)));
   out->function_code = function;
@@ -296,7 +306,8 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
   return 1;
 }
 service_fn api_service(int function) {
-  return api_row(function) != nullptr || handoff_serves(function) ? serve_api : nullptr;
+  return api_row(function) != nullptr || handoff_serves(function) || byte_mode_serves(function) ? serve_api
+                                                                                              : nullptr;
 }
 
 // Call type 4, the session connection: function 3 opens it with the open
@@ -426,6 +437,7 @@ void read_knobs() {
   g_knobs_time = time;
   Knobs k;
   handoff_reset_replies(g_text_root);
+  byte_mode_reset();
   std::string generation;
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) {
@@ -445,6 +457,7 @@ void read_knobs() {
     if (name == "quit" && number != 0) g_quit = true;
     if (name == "generation") generation = value;
     handoff_reply_knob(name, value);
+    byte_mode_knob(name, value);
   }
   g_knobs = k;
   std::ofstream(g_dir + "/applied.tmp") << generation;

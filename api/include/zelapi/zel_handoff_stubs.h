@@ -13,9 +13,4 @@ int zeldev_pass_zeldevdat_info_clnt(char16_t* a, char16_t* b, char16_t* c, char1
 int zeldev_pass_version_info_clnt(int release);
 int get_zeld_port_info_clnt(char* host, int host_size, int* compatibility);
 int zel_get_language_clnt();
-int ZelRunmodeGet_clnt(int* run_mode);
-int ZelToolkitUnicodeencodingIsEnabled_clnt(int* enabled);
-int ZelTK_AppUnicodeencoding_Set_clnt(int encoding, int* peer_encoding, int* count, char*** names);
-int ZelWordsizeSwap_clnt(int word_size, int* peer_word_size);
-int ZelvoDisplayversionGet_clnt(char** version);
 int ZelUIResourcepathStore_clnt(const char16_t* path);

@@ -80,4 +80,16 @@ int ZelWindowBrowserSizeSet(int window_id, double size);
 /// Shows the URL (of any length) in the window's browser.
 int ZelWindowURLShow(int window_id, const char16_t* url);
 
+/// The functions the session start asks of the session; each returns the
+/// session's status, -2 for a null output (nothing sent), -11 when the call
+/// cannot be carried (no output written).
+int ZelRunmodeGet(int* run_mode);
+int ZelToolkitUnicodeencodingIsEnabled(int* enabled);
+/// Sends this process's encoding; the session's encoding and its list of
+/// `count` names (an allocated block of allocated texts the caller owns).
+int ZelTK_AppUnicodeencoding_Set(int encoding, int* peer_encoding, int* count, char*** names);
+int ZelWordsizeSwap(int word_size, int* peer_word_size);
+/// The session's display version as an allocated text the caller owns.
+int ZelvoDisplayversionGet(char** version);
+
 }  // extern "C"

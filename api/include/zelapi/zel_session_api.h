@@ -5,6 +5,8 @@
 // or, when the call cannot be carried, the code its description gives.
 #pragma once
 
+#include "zelapi/zel_launcher_api.h"
+
 extern "C" {
 
 /// The session's files into four wide buffers of 260 characters (each cut
@@ -18,14 +20,8 @@ int zeldev_pass_version_info(int release);
 int get_zeld_port_info(char* host, int host_size, int* compatibility);
 /// The session's language; -11 when the call fails.
 int zel_get_language();
-int ZelRunmodeGet(int* run_mode);
-int ZelToolkitUnicodeencodingIsEnabled(int* enabled);
-/// Sends this process's encoding; the session's encoding and its list of
-/// `count` names (an allocated block of allocated texts the caller owns).
-int ZelTK_AppUnicodeencoding_Set(int encoding, int* peer_encoding, int* count, char*** names);
-int ZelWordsizeSwap(int word_size, int* peer_word_size);
-/// The session's display version as an allocated text the caller owns.
-int ZelvoDisplayversionGet(char** version);
+/// Stores the session's resource path (the others the session start asks
+/// for are generated: zel_launcher_api.h).
 int ZelUIResourcepathStore(const char16_t* path);
 
 /// A function the session runs back on this thread, with its data.

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "plat/thread.h"
 #include "plat/time.h"
 #include "testkit/capture.h"
+#include "testkit/child.h"
 #include "testkit/env.h"
 #include "testkit/tempdir.h"
 #include "zelapi/zel_client_setup.h"
@@ -339,6 +342,341 @@ TEST_F(StandInSession, EveryFunctionSendsItsRecordAndTakesTheAnswer) {
     EXPECT_EQ(call_function(calls[0]), c.function);
     EXPECT_EQ(call_body(calls[0]), c.want_body);
   }
+}
+
+namespace {
+
+// A function's argument and result records in the interface table's
+// notation with their values (JSON) for the oracle; "" for no record.
+struct ByteRecords {
+  int function;
+  const char* args;
+  const char* args_values;
+  const char* result;
+  const char* result_values;
+};
+
+// A call through public entries: the functions it sends, in order, what it
+// returns and its outputs in text.
+struct ByteCall {
+  std::vector<int> functions;
+  std::function<int(std::string* outputs)> call;
+  int want;
+  const char* want_outputs;
+};
+
+// The oracle's bytes (hex) for each record, one run for them all; "" for
+// no record.
+std::vector<std::string> byte_oracle(const std::vector<std::pair<std::string, std::string>>& records, int release) {
+  std::string input;
+  for (const auto& r : records)
+    if (!r.first.empty()) input += r.first + "\t" + r.second + "\t" + std::to_string(release) + "\n";
+  const std::string batch =
+      "import json, sys\n"
+      "sys.path.insert(0, sys.argv[1])\n"
+      "import oracle\n"
+      "for line in sys.stdin:\n"
+      "    record, values, release = line.rstrip('\\n').split('\\t')\n"
+      "    print(oracle.encode(record, json.loads(values), int(release)).hex())\n";
+  const zvt::ChildResult run = zvt::run_child({ZELSTUBS_PYTHON, "-B", "-c", batch, ZELSTUBS_TOOLS}, {}, input);
+  std::vector<std::string> packed;
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line);) packed.push_back(line);
+  std::vector<std::string> lines;
+  size_t k = 0;
+  for (const auto& r : records) lines.push_back(r.first.empty() ? "" : k < packed.size() ? packed[k++] : "?");
+  EXPECT_EQ(k, packed.size()) << run.err;
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  return lines;
+}
+
+std::string byte_wide(const char16_t* text) {
+  std::string out;
+  for (const char16_t* c = text; *c != 0; ++c) out += static_cast<char>(*c);
+  return out;
+}
+
+// The session functions that call the session directly, which only works
+// while the session calls this client back: run by the synchronized
+// execution, in the session's callback.
+void byte_direct_calls(void* data) {
+  auto* out = static_cast<std::string*>(data);
+  char16_t a[ZEL_PATH_SIZE], b[ZEL_PATH_SIZE], c[ZEL_PATH_SIZE], d[ZEL_PATH_SIZE];
+  int e = 0, f = 0;
+  const int files = zeldev_pass_zeldevdat_info(a, b, c, d, &e, &f);
+  *out = peer_ints({files}) + "|" + byte_wide(a) + "|" + byte_wide(b) + "|" + byte_wide(c) + "|" + byte_wide(d) +
+         "|" + peer_ints({e, f});
+  *out += "|" + peer_ints({zeldev_pass_version_info(332013180)});
+  char host[64];
+  int compatibility = 0;
+  const int port = get_zeld_port_info(host, sizeof host, &compatibility);
+  *out += "|" + peer_ints({port}) + "|" + host + "|" + peer_ints({compatibility});
+}
+
+}  // namespace
+
+// Byte mode: every function of the session start and the hand-off sends
+// exactly the bytes the table's oracle packs for its arguments, and reads
+// the oracle's bytes of its result into its outputs, through the stand-in
+// session that knows neither record.
+TEST_F(StandInSession, ByteModeCarriesTheOracleBytesBothWays) {
+  ASSERT_EQ(started_, 1);
+  const std::vector<ByteRecords> records = {
+      {357, "", "", "wstr, wstr, wstr, wstr, int, int, int",
+       R"(["/a/one.dat", "/a/two.dat", "/a/bin/zelvo", "/a/text", 3, -7, 0])"},
+      {358, "int", "[332013180]", "int", "[-98]"},
+      {401, "int", "[1]", "string, int", R"(["cad-host.example", 40123])"},
+      {596, "handle", "[4660]", "name, enum", R"(["BRACKET_01", -4])"},
+      {993, "int", "[0]", "int", "[1]"},
+      {1046, "handle", "[7]", "enum, enum", "[2, -1]"},
+      {1180, "", "", "enum, int", "[0, 41]"},
+      {1181, "int", "[41]", "enum", "[-2]"},
+      {1182, "name, enum", R"(["GEAR_7", 2])", "enum, int", "[-1, 9]"},
+      {1287, "", "", "int", "[5]"},
+      {1331, "handle", "[2147483649]", "enum", "[0]"},
+      {1447, "handle", "[3]", "enum, int", "[-4, 6]"},
+      {1462, "int", "[6]", "enum", "[-1]"},
+      {2285, "path, enum, enum", R"(["/models/bracket.prt", -1, 1])", "enum, handle", "[0, 43981]"},
+      {2763, "int, double", "[4, 37.5]", "enum", "[0]"},
+      {2765, "int, wstr", R"([4, "https://example.org/a"])", "enum", "[-3]"},
+      {2796, "int", "[64]", "enum, int", "[-1, 32]"},
+      {3664, "", "", "enum, cstr", R"([0, "34.0"])"},
+      {5621, "", "", "status, int", "[0, 4]"},
+      {5977, "", "", "status, enum", "[0, 1]"},
+      {5978, "enum", "[1]", "status, enum, int, counted(cstr, n=3)", R"([0, 1, 2, ["UTF-8", "ISO-8859-1"]])"},
+      {7019, "wstr", R"(["/opt/zel/text/usascii/resource"])", "enum", "[0]"},
+  };
+  const std::vector<ByteCall> calls = {
+      {{993, 357, 358, 401},
+       [](std::string* o) {
+         int status = -1;
+         const int r = zeldev_synchronized_exec(byte_direct_calls, o, &status);
+         *o += "|" + peer_ints({status});
+         return r;
+       },
+       0, "0|/a/one.dat|/a/two.dat|/a/bin/zelvo|/a/text|3,-7|-98|1|cad-host.example|40123|0"},
+      {{596},
+       [](std::string* o) {
+         char16_t name[ZEL_NAME_SIZE];
+         const int r = ZelMdlNameGet(0x1234, name);
+         *o = byte_wide(name);
+         return r;
+       },
+       -4, "BRACKET_01"},
+      {{1046},
+       [](std::string* o) {
+         ZelMdlType type = 9;
+         const int r = ZelMdlTypeGet(7, &type);
+         *o = peer_ints({type});
+         return r;
+       },
+       -1, "2"},
+      {{1180},
+       [](std::string* o) {
+         int id = -5;
+         const int r = ZelWindowCurrentGet(&id);
+         *o = peer_ints({id});
+         return r;
+       },
+       0, "41"},
+      {{1181}, [](std::string*) { return ZelWindowCurrentSet(41); }, -2, ""},
+      {{1182},
+       [](std::string* o) {
+         int id = -5;
+         const int r = ZelObjectwindowCreate(u"GEAR_7", 2, &id);
+         *o = peer_ints({id});
+         return r;
+       },
+       -1, "9"},
+      {{1287}, [](std::string*) { return zel_get_language(); }, 5, ""},
+      {{1331}, [](std::string*) { return ZelMdlDisplay(0x80000001u); }, 0, ""},
+      {{1447},
+       [](std::string* o) {
+         int w = -5;
+         const int r = ZelMdlWindowGet(3, &w);
+         *o = peer_ints({w});
+         return r;
+       },
+       -4, "6"},
+      {{1462}, [](std::string*) { return ZelWindowActivate(6); }, -1, ""},
+      {{2285},
+       [](std::string* o) {
+         ZelMdl model = 0;
+         const int r = ZelMdlLoad(u"/models/bracket.prt", -1, 1, &model);
+         *o = peer_ints({model});
+         return r;
+       },
+       0, "43981"},
+      {{2763}, [](std::string*) { return ZelWindowBrowserSizeSet(4, 37.5); }, 0, ""},
+      {{2765}, [](std::string*) { return ZelWindowURLShow(4, u"https://example.org/a"); }, -3, ""},
+      {{2796},
+       [](std::string* o) {
+         int peer = 0;
+         const int r = ZelWordsizeSwap(64, &peer);
+         *o = peer_ints({peer});
+         return r;
+       },
+       -1, "32"},
+      {{3664},
+       [](std::string* o) {
+         ZelvoDisplayversionGet_out got{};
+         const int r = ZelvoDisplayversionGet(&got.version);
+         *o = got.version != nullptr ? got.version : "null";
+         XDR release{};
+         release.x_op = XDR_FREE;
+         xdr_ZelvoDisplayversionGet_out(&release, &got);
+         return r;
+       },
+       0, "34.0"},
+      {{5621},
+       [](std::string* o) {
+         int mode = -5;
+         const int r = ZelRunmodeGet(&mode);
+         *o = peer_ints({mode});
+         return r;
+       },
+       0, "4"},
+      {{5977},
+       [](std::string* o) {
+         int enabled = -5;
+         const int r = ZelToolkitUnicodeencodingIsEnabled(&enabled);
+         *o = peer_ints({enabled});
+         return r;
+       },
+       0, "1"},
+      {{5978},
+       [](std::string* o) {
+         ZelTK_AppUnicodeencoding_Set_out got{};
+         const int r = ZelTK_AppUnicodeencoding_Set(1, &got.encoding, &got.count, &got.names);
+         *o = peer_ints({got.encoding, got.count});
+         for (int i = 0; i < got.count && got.names != nullptr; ++i) *o += std::string("|") + got.names[i];
+         XDR release{};
+         release.x_op = XDR_FREE;
+         xdr_ZelTK_AppUnicodeencoding_Set_out(&release, &got);
+         return r;
+       },
+       0, "1,2|UTF-8|ISO-8859-1"},
+      {{7019}, [](std::string*) { return ZelUIResourcepathStore(u"/opt/zel/text/usascii/resource"); }, 0, ""},
+  };
+  std::vector<std::pair<std::string, std::string>> notation;
+  for (const ByteRecords& r : records) {
+    notation.emplace_back(r.args, r.args_values);
+    notation.emplace_back(r.result, r.result_values);
+  }
+  const std::vector<std::string> bytes = byte_oracle(notation, get_cur_frnpgm_version());
+  ASSERT_EQ(bytes.size(), 2 * records.size());
+  std::map<int, std::string> request_of;
+  std::string file;
+  for (size_t k = 0; k < records.size(); ++k) {
+    request_of[records[k].function] = bytes[2 * k];
+    file += std::to_string(records[k].function) + " " + bytes[2 * k + 1] + "\n";
+  }
+  const std::string path = files_->file("session/bytes");
+  std::ofstream(path) << file;
+  // The synchronized execution's request is answered after the session has
+  // called its function back.
+  set_knobs("bytes=" + path + "\nexec=1");
+  size_t sent = 0;
+  for (const ByteCall& c : calls) {
+    SCOPED_TRACE(c.functions[0]);
+    const size_t before = read_session("report").size();
+    std::string outputs;
+    EXPECT_EQ(c.call(&outputs), c.want);
+    EXPECT_EQ(outputs, c.want_outputs);
+    std::vector<std::string> lines;
+    for (const std::string& line : report_from(before))
+      if (line.rfind("call ", 0) == 0) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.functions.size());
+    for (size_t k = 0; k < lines.size(); ++k) {
+      EXPECT_EQ(call_function(lines[k]), c.functions[k]);
+      EXPECT_EQ(call_body(lines[k]), request_of[c.functions[k]]) << c.functions[k];
+    }
+    sent += lines.size();
+  }
+  EXPECT_EQ(sent, records.size()) << "every function once";
+  set_knobs("");
+}
+
+// A reply cut short fails the call: -11, the outputs as they were, and what
+// decoding had already allocated released (the leak check sees the rest).
+TEST_F(StandInSession, ByteRepliesCutShortFailTheCallAndLeaveNothing) {
+  ASSERT_EQ(started_, 1);
+  struct Case {
+    int function;
+    const char* reply;  // hex, whole words
+    std::function<int(std::string* outputs)> call;
+    const char* want_outputs;
+  };
+  const std::vector<Case> cases = {
+      // the status and a text of 12 bytes of which only 4 arrive
+      {3664, "00000000" "0000000c" "33342e30",
+       [](std::string* o) {
+         char* version = reinterpret_cast<char*>(1);
+         const int r = ZelvoDisplayversionGet(&version);
+         *o = version == reinterpret_cast<char*>(1) ? "untouched" : "written";
+         return r;
+       },
+       "untouched"},
+      // two names announced, the first arrives whole, the second not at all
+      {5978, "00000000" "00000001" "00000002" "00000002" "000000065554462d38000000",
+       [](std::string* o) {
+         int encoding = -5, count = -5;
+         char** names = nullptr;
+         const int r = ZelTK_AppUnicodeencoding_Set(1, &encoding, &count, &names);
+         *o = peer_ints({encoding, count}) + (names == nullptr ? "|none" : "|names");
+         return r;
+       },
+       "-5,-5|none"},
+  };
+  std::string file;
+  for (const Case& c : cases) file += std::to_string(c.function) + " " + c.reply + "\n";
+  const std::string path = files_->file("session/short");
+  std::ofstream(path) << file;
+  set_knobs("bytes=" + path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    std::string outputs;
+    EXPECT_EQ(c.call(&outputs), ZEL_TK_COMM_ERROR);
+    EXPECT_EQ(outputs, c.want_outputs);
+  }
+  set_knobs("");
+  // The session goes on answering.
+  EXPECT_EQ(ZelWindowCurrentSet(41), 0);
+}
+
+// A byte file that cannot be used leaves byte mode off, and the stand-in
+// says why: the functions answer as before.
+TEST_F(StandInSession, UnusableByteFileLeavesByteModeOff) {
+  ASSERT_EQ(started_, 1);
+  struct Case {
+    const char* what;
+    const char* text;  // nullptr: no file
+    const char* said;
+  };
+  const Case cases[] = {
+      {"no file", nullptr, "cannot read the byte file"},
+      {"half a word", "1181 fffffffe\n1462 ffff\n", "line 2 of the byte file"},
+      {"no number", "# replies\nreply ffffffff\n", "line 2 of the byte file"},
+      {"more than the bytes", "1181 fffffffe 00000000\n", "line 1 of the byte file"},
+      {"no bytes", "1181\n", "line 1 of the byte file"},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = files_->file("session/unusable" + std::to_string(++k));
+    if (c.text != nullptr) std::ofstream(path) << c.text;
+    const size_t said_before = read_session("stderr").size();
+    set_knobs("bytes=" + path);
+    EXPECT_NE(read_session("stderr").find(c.said, said_before), std::string::npos) << read_session("stderr");
+    const size_t before = read_session("report").size();
+    EXPECT_EQ(ZelWindowCurrentSet(41), 0) << "the default answer, not the file's";
+    std::vector<std::string> calls;
+    for (const std::string& line : report_from(before))
+      if (line.rfind("call ", 0) == 0) calls.push_back(line);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(call_body(calls[0]), "00000029");
+  }
+  set_knobs("");
 }
 
 // A path above 259 characters sends its first 259 and leaves the caller's
