@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "coreservices/dbg.h"
+#include "coreservices/dllaq.h"
 #include "coreservices/zelfunc.h"
 #include "plat/handle.h"
 #include "plat/wm_input.h"
@@ -68,10 +69,13 @@ void loop_flush_and_activate() {
 // Runs every queued action; one the listeners hold back ends the round.
 void loop_run_queued() {
   while (_ui_queued_action_count() > 0) {
-    const int before = _ui_queued_action_count();
+    void* head = nullptr;
+    int type = 0;
+    aq_peek_action(&type, &head);
     _ui_process_queued_action();
     g_palette_update = 1;
-    if (_ui_queued_action_count() >= before) break;
+    void* now = nullptr;
+    if (aq_peek_action(&type, &now) != 0 && now == head) break;
   }
 }
 

@@ -34,8 +34,10 @@ int g_thread_safe = 0;
 
 int start_stage_ok() { return 0; }
 int stage_kernel_ok(DBHandle /*ui*/) { return 0; }
-int stage_file_ok(const char* /*file*/) { return 0; }
-void stage_output_ok(int /*on*/) {}
+int stage_trail_input(const char* file) { return uig_trail_set_input_file(file); }
+int stage_trail_output_file(const char* file) { return uig_trail_set_output_file(file); }
+int stage_trail_output(const char* /*app_name*/) { return 0; }
+void stage_output_switch(int on) { uig_trail_set_output_enabled(on); }
 void stage_primary_monitor(int* x, int* y, int* width, int* height) {
   *x = 0;
   *y = 0;
@@ -44,9 +46,10 @@ void stage_primary_monitor(int* x, int* y, int* width, int* height) {
 }
 
 constexpr ui_start_stages kStagesNeutral = {
-    start_stage_ok, stage_kernel_ok, start_stage_ok, start_stage_ok, start_stage_ok, start_stage_ok, start_stage_ok, start_stage_ok, start_stage_ok,
-    start_stage_ok, start_stage_ok,        start_stage_ok, stage_file_ok, stage_file_ok, stage_file_ok, stage_output_ok,
-    start_stage_ok, stage_primary_monitor};
+    start_stage_ok,    stage_kernel_ok,         start_stage_ok,     start_stage_ok,      start_stage_ok,
+    start_stage_ok,    start_stage_ok,          start_stage_ok,     start_stage_ok,      start_stage_ok,
+    start_stage_ok,    start_stage_ok,          stage_trail_input,  stage_trail_output_file,
+    stage_trail_output, stage_output_switch,    start_stage_ok,     stage_primary_monitor};
 ui_start_stages g_stages = kStagesNeutral;
 
 // An option's value begins with one of the letters (either case).

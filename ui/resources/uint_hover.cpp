@@ -105,6 +105,9 @@ void hov_crossing(MSG* m) {
     }
   }
   g_hover = n;
+  // The move that entered is the first one seen for the new window.
+  g_last_move = *m;
+  g_last_move.time = 0;
   HWND w = nullptr;
   LPARAM w_point = 0;
   g_new_chain.clear();
@@ -171,6 +174,10 @@ void _uint_track_hover(MSG* m) {
       hov_cancel_when_captured(hover);
       return;
     }
+    // The window manager posts the leave ahead of the move that caused it
+    // (into a child, say): that move does the crossing.
+    MSG waiting{};
+    if (PeekMessageW(&waiting, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE) != FALSE) return;
     const DWORD pos = GetMessagePos();
     MSG move{};
     move.message = WM_MOUSEMOVE;

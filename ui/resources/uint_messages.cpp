@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "coreservices/dllaq.h"
 #include "plat/process.h"
 #include "plat/thread.h"
 #include "plat/wm_hook.h"
@@ -547,11 +548,19 @@ LRESULT _uint_host_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
   }
   if (saved == 1) {
     while (_ui_queued_action_count() > 0) {
-      const int before = _ui_queued_action_count();
+      void* head = nullptr;
+      int type = 0;
+      aq_peek_action(&type, &head);
       _ui_process_queued_action();
-      if (_ui_queued_action_count() >= before) break;
+      void* now = nullptr;
+      if (aq_peek_action(&type, &now) != 0 && now == head) break;
     }
   }
   g_queue_drain = saved;
   return result;
+}
+
+void* uint_routed_child(MSG* m) {
+  MSG copy = *m;
+  return uiw_vwin_translate_mouse_msg(&copy);
 }
