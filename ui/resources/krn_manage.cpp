@@ -1,0 +1,199 @@
+// Managing, unmanaging, resizing and repositioning components, and the
+// parent relation of devices opened from a callback.
+#include <cstdint>
+
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uikernel/uimsg.h"
+#include "uiresources/actions.h"
+#include "uiresources/manage.h"
+#include "uiresources/relations.h"
+
+namespace {
+
+constexpr int kMngDialogStyle = 16;
+constexpr int kMngHeight = 71;
+constexpr int kMngWidth = 70;
+constexpr int kMngRedraw = 137;
+constexpr int kMngShadow = 146;
+constexpr int kMngParent = 157;
+constexpr int kMngUserInput = 30;
+constexpr int kMngManaged = 313;
+constexpr int kMngResized = 744;
+constexpr int kMngX = 749;
+constexpr int kMngY = 750;
+constexpr int kMngUnplaced = -32768;
+constexpr int kMngBlocked = 2;
+
+int mng_get(DBHandle c, int id, int fallback) {
+  return _ui_krn_has_attr(c, id) != 0 ? _ui_attr_retrieve_int(c, id) : fallback;
+}
+int mng_set(DBHandle c, int id, int value) {
+  return _ui_attr_modify_int(c, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
+}
+const char* mng_path(DBHandle c) { return _ui_msg_component_path(c); }
+
+}  // namespace
+
+int _ui_krn_manage(DBHandle component) {
+  ui_instance_methods* methods = _ui_krn_get_methods(component);
+  if (methods == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get instance methods from component: %s", "_ui_krn_manage",
+                  mng_path(component));
+    return 1;
+  }
+  if (methods->manage != nullptr && methods->manage(component) == -1) return -1;
+  return 1;
+}
+
+int _ui_krn_unmanage(DBHandle component) {
+  ui_instance_methods* methods = _ui_krn_get_methods(component);
+  if (methods == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get instance methods from component: %s", "_ui_krn_unmanage",
+                  mng_path(component));
+    return 1;
+  }
+  if (methods->unmanage != nullptr && methods->unmanage(component) == -1) return 0;
+  if (mng_set(component, kMngManaged, 0) != 0 || mng_set(component, kMngResized, 0) != 0 ||
+      mng_set(component, kMngX, kMngUnplaced) != 0) {
+    return 0;
+  }
+  if (_ui_krn_has_attr(component, kMngY) != 0 && mng_set(component, kMngY, kMngUnplaced) != 0) return 0;
+  return 1;
+}
+
+int _ui_krn_resize(DBHandle component, int x, int y, int width, int height) {
+  static const char* const fn = "_ui_krn_resize";
+  if (mng_get(component, kMngResized, 0) != 0 && _ui_krn_is_container_class(component) == 0 &&
+      _ui_krn_is_realized(component) == 1 && mng_get(component, kMngX, kMngUnplaced) == x &&
+      mng_get(component, kMngY, kMngUnplaced) == y && mng_get(component, kMngWidth, -1) == width &&
+      mng_get(component, kMngHeight, -1) == height) {
+    return 0;
+  }
+  if (_ui_krn_has_attr(component, kMngRedraw) != 0 && _ui_attr_retrieve_int(component, kMngRedraw) == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Component '%s' is being resized when UI_redraw_Attr = FALSE\n",
+                  mng_path(component));
+  }
+  mng_set(component, kMngX, x);
+  mng_set(component, kMngY, y);
+  mng_set(component, kMngWidth, width);
+  mng_set(component, kMngHeight, height);
+  mng_set(component, kMngResized, 1);
+  ui_instance_methods* methods = _ui_krn_get_methods(component);
+  if (methods != nullptr && methods->resize != nullptr && methods->resize(component) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to resize component: %s", fn, mng_path(component));
+    return -1;
+  }
+  if (_ui_krn_has_attr(component, kMngShadow) != 0) {
+    const auto shadow = static_cast<DBHandle>(_ui_attr_retrieve_int(component, kMngShadow));
+    if (shadow != DB_HANDLE_ERROR && _ui_krn_resize(shadow, x, y, width, height) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to resize shadow: %s, of component: %s", fn, mng_path(shadow),
+                    mng_path(component));
+    }
+  }
+  return 0;
+}
+
+int _ui_krn_reposition(DBHandle component, int x, int y) {
+  static const char* const fn = "_ui_krn_reposition";
+  const int realized = _ui_krn_is_realized(component);
+  if (realized == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error determining if component <%s> is realized", fn, mng_path(component));
+    return -1;
+  }
+  if (realized == 0) return 0;
+  if (mng_get(component, kMngResized, 0) == 0) {
+    _ui_msg_info(UI_MSG_INTERNAL, "Component '%s' is being repositioned when UI_resized_Attr = FALSE\n",
+                 mng_path(component));
+    return _ui_krn_resize(component, x, y, mng_get(component, kMngWidth, 0), mng_get(component, kMngHeight, 0));
+  }
+  if (mng_get(component, kMngX, kMngUnplaced) == x && mng_get(component, kMngY, kMngUnplaced) == y) return 0;
+  mng_set(component, kMngX, x);
+  mng_set(component, kMngY, y);
+  ui_instance_methods* methods = _ui_krn_get_methods(component);
+  if (methods != nullptr && methods->reposition != nullptr && methods->reposition(component) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to reposition component: %s", fn, mng_path(component));
+    return -1;
+  }
+  if (_ui_krn_has_attr(component, kMngShadow) != 0) {
+    const auto shadow = static_cast<DBHandle>(_ui_attr_retrieve_int(component, kMngShadow));
+    if (shadow != DB_HANDLE_ERROR && _ui_krn_reposition(shadow, x, y) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to reposition shadow: %s, of component: %s", fn,
+                    mng_path(shadow), mng_path(component));
+    }
+  }
+  return 0;
+}
+
+int _ui_krn_parent_device(DBHandle device) {
+  static const char* const fn = "_ui_krn_parent_device";
+  const DBHandle parent = _ui_krn_parent_device();
+  if (parent == DB_HANDLE_ERROR || parent == device) return 0;
+  int result = 0;
+  const int parent_style = mng_get(parent, kMngDialogStyle, 1);
+  const int style = mng_get(device, kMngDialogStyle, 1);
+  if (mng_set(device, kMngParent, static_cast<int>(parent)) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify UI_parent_Attr of: %s", fn, mng_path(device));
+    result = -1;
+  }
+  if (parent_style == 3 && style != 4 && style != 6 && style != 21) {
+    if (mng_set(device, kMngDialogStyle, 3) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify UI_dialog_style_Attr of device: %s", fn,
+                    mng_path(device));
+      result = -1;
+    }
+    _ui_krn_set_parent_device(device);
+  } else if (style == 2) {
+    if (mng_set(parent, kMngUserInput, mng_get(parent, kMngUserInput, 0) | kMngBlocked) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify UI_user_input_Attr of device: %s", fn,
+                    mng_path(parent));
+      result = -1;
+    }
+    _ui_krn_set_parent_device(device);
+  } else if (style == 3) {
+    _ui_krn_set_parent_device(device);
+  }
+  _ui_krn_set_callback_parent(device);
+  return result;
+}
+
+int _ui_krn_reset_device_parent(DBHandle device) {
+  static const char* const fn = "_ui_krn_reset_device_parent";
+  int result = 0;
+  auto parent = static_cast<DBHandle>(mng_get(device, kMngParent, static_cast<int>(DB_HANDLE_ERROR)));
+  if (db_key_is_valid(parent) == 0) parent = DB_HANDLE_ERROR;
+  if (_ui_krn_has_attr(device, kMngUserInput) != 0) {
+    mng_set(device, kMngUserInput, _ui_attr_retrieve_int(device, kMngUserInput) & ~kMngBlocked);
+  }
+  const int style = mng_get(device, kMngDialogStyle, 1);
+  const bool current = _ui_krn_parent_device() == device;
+  if (style == 2) {
+    if (parent == DB_HANDLE_ERROR) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - parent is missing for UI_PARENT_MODAL device: %s", fn, mng_path(device));
+      result = -1;
+    } else if (mng_set(parent, kMngUserInput, mng_get(parent, kMngUserInput, 0) & ~kMngBlocked) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify UI_user_input_Attr of device: %s", fn,
+                    mng_path(parent));
+      result = -1;
+    }
+    if (current) _ui_krn_set_parent_device(parent);
+  } else if (style == 3) {
+    if (current) _ui_krn_set_parent_device(parent != DB_HANDLE_ERROR && mng_get(parent, kMngDialogStyle, 1) == 3
+                                               ? parent
+                                               : DB_HANDLE_ERROR);
+  } else if (current) {
+    _ui_krn_set_parent_device(DB_HANDLE_ERROR);
+  }
+  // Devices opened from this one now hang from its parent.
+  const DBHandle root = db_parent_key(device);
+  if (root != DB_HANDLE_ERROR) {
+    for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
+      if (k != device && _ui_krn_has_attr(k, kMngParent) != 0 &&
+          static_cast<DBHandle>(_ui_attr_retrieve_int(k, kMngParent)) == device) {
+        mng_set(k, kMngParent, static_cast<int>(parent));
+      }
+    }
+  }
+  if (_ui_krn_current_parent_device() == device) _ui_krn_set_callback_parent(parent);
+  return result;
+}
