@@ -28,12 +28,18 @@ constexpr int kMngBlocked = 2;
 int mng_get(DBHandle c, int id, int fallback) {
   return _ui_krn_has_attr(c, id) != 0 ? _ui_attr_retrieve_int(c, id) : fallback;
 }
-int mng_set(DBHandle c, int id, int value) {
-  return _ui_attr_modify_int(c, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
-}
+int mng_set(DBHandle c, int id, int value) { return _ui_krn_store_int(c, id, value); }
 const char* mng_path(DBHandle c) { return _ui_msg_component_path(c); }
 
 }  // namespace
+
+int _ui_krn_store_int(DBHandle component, int id, int value) {
+  const void* word = reinterpret_cast<const void*>(static_cast<intptr_t>(value));
+  if (_ui_krn_has_attr(component, id) != 0) return _ui_attr_modify_int(component, id, word);
+  int type = 0;
+  if (_ui_krn_attr_type_number(id, &type) != 0) return -1;
+  return db_add_value(component, id, type, word, 0) != DB_HANDLE_ERROR ? 0 : -1;
+}
 
 int _ui_krn_manage(DBHandle component) {
   ui_instance_methods* methods = _ui_krn_get_methods(component);

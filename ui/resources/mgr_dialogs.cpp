@@ -38,9 +38,7 @@ const char* dlg_path(DBHandle c) { return _ui_msg_component_path(c); }
 int dlg_attr(DBHandle c, int id, int fallback) {
   return _ui_krn_has_attr(c, id) != 0 ? _ui_attr_retrieve_int(c, id) : fallback;
 }
-int dlg_set(DBHandle c, int id, int value) {
-  return _ui_attr_modify_int(c, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
-}
+int dlg_set(DBHandle c, int id, int value) { return _ui_krn_store_int(c, id, value); }
 // The style, or false with the message.
 bool dlg_style(DBHandle device, const char* fn, int* style) {
   if (_ui_krn_has_attr(device, kDlgStyle) == 0) {

@@ -18,6 +18,10 @@ int _ui_krn_parent_device(DBHandle device);
 /// Undoes it for a device that is hidden or destroyed; 0 or -1.
 int _ui_krn_reset_device_parent(DBHandle device);
 
+/// Sets an integer attribute of a component, adding its value when it has
+/// none; 0 or -1.
+int _ui_krn_store_int(DBHandle component, int id, int value);
+
 /// Shows the device of that name: 0 when shown or already managed, -1.
 int _ui_mgr_manage(const char* device_name);
 /// Hides it: 0 when hidden or not managed, -1 when a rule was broken or a

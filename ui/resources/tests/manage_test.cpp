@@ -1,0 +1,209 @@
+// Managing components and dialogs against a fresh class registry: the
+// Dialog class's blocking stack and modeless list are the window layer's
+// plain ones, class methods are watched where a case looks at them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "uikernel/action_list.h"
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uir_test_support.h"
+#include "uiresources/actions.h"
+#include "uiresources/device_hash.h"
+#include "uiresources/event_loop.h"
+#include "uiresources/manage.h"
+#include "uiresources/mgr_db.h"
+#include "uiresources/winlayer.h"
+
+namespace {
+
+struct ManageSeen {
+  std::vector<std::pair<DBHandle, int>> operations;
+  int resizes = 0;
+  int repositions = 0;
+  int reading = 0;
+};
+ManageSeen& mseen() {
+  static ManageSeen s;
+  return s;
+}
+int manage_fake_operation(DBHandle c, int op) {
+  mseen().operations.emplace_back(c, op);
+  return 0;
+}
+int manage_fake_reading() { return mseen().reading; }
+int count_resize(DBHandle) {
+  ++mseen().resizes;
+  return 0;
+}
+int count_reposition(DBHandle) {
+  ++mseen().repositions;
+  return 0;
+}
+
+class ManageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mseen() = ManageSeen{};
+    ASSERT_EQ(db_initialize(29), 1);
+    const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+    ASSERT_EQ(_ui_krn_init_attr_db(ui), 0);
+    ASSERT_EQ(_ui_mgr_init(ui), 0);
+    ASSERT_EQ(_ui_krn_global_device_hash_init(), 0);
+    _ui_krn_set_class_parent(db_add_subkey(ui, "UI_CLASS", DB_STORAGE_PLAIN));
+    uir_stderr_of([] { _ui_krn_init_classes(); });
+    ui_winlayer_seams fake{};
+    fake.class_do_operation = manage_fake_operation;
+    saved_layer_ = ui_winlayer_seams_install(fake);
+    ui_trail_player player{};
+    player.reading = manage_fake_reading;
+    saved_player_ = ui_loop_set_trail_player(player);
+    uiw_dialog_stacks_reset();
+    _ui_krn_set_parent_device(DB_HANDLE_ERROR);
+  }
+  void TearDown() override {
+    uiw_dialog_stacks_reset();
+    _ui_krn_set_parent_device(DB_HANDLE_ERROR);
+    ui_loop_set_trail_player(saved_player_);
+    ui_winlayer_seams_install(saved_layer_);
+    _ui_krn_reset_action_registries();
+    _ui_krn_reset_classes();
+    _ui_krn_set_class_parent(DB_HANDLE_ERROR);
+    _ui_krn_global_device_hash_free();
+    _ui_mgr_reset();
+    db_terminate();
+  }
+
+  void set(DBHandle key, int id, intptr_t value) {
+    int type = 0;
+    ASSERT_EQ(_ui_krn_attr_type_number(id, &type), 0);
+    ASSERT_NE(db_add_value(key, id, type, reinterpret_cast<const void*>(value), 0), DB_HANDLE_ERROR);
+  }
+  DBHandle component(const char* class_name, const char* name, DBHandle parent = DB_HANDLE_ERROR) {
+    const DBHandle key =
+        db_add_subkey(parent == DB_HANDLE_ERROR ? _ui_mgr_get_instance_db() : parent, name, DB_STORAGE_PLAIN);
+    set(key, UI_CLASS_ID_ATTR, _ui_krn_class_id_by_name(class_name));
+    return key;
+  }
+  // A realized dialog of that style, known by name.
+  DBHandle dialog(const char* name, int style) {
+    const DBHandle d = component("Dialog", name);
+    set(d, 16, style);
+    set(d, 747, reinterpret_cast<intptr_t>(&parts_));
+    EXPECT_EQ(_add_dialog_to_global_hash(d), 0);
+    return d;
+  }
+
+  void* parts_[1] = {&parts_};
+  ui_winlayer_seams saved_layer_{};
+  ui_trail_player saved_player_{};
+};
+
+TEST_F(ManageTest, BlockingDialogsKeepTheirStackOrder) {
+  const DBHandle a = dialog("A", 3);
+  const DBHandle b = dialog("B", 3);
+  struct Row {
+    const char* step;
+    std::function<int()> run;
+    int result;
+    const char* warning;
+    std::vector<DBHandle> stack;  // bottom first, checked by count and top
+    int modeless;
+  };
+  const Row rows[] = {
+      {"manage A", [] { return _ui_mgr_manage("A"); }, 0, "", {a}, 0},
+      {"manage B over A", [] { return _ui_mgr_manage("B"); }, 0, "", {a, b}, 0},
+      {"re-manage A", [] { return _ui_mgr_manage("A"); }, -1,
+       "Trying to re-manage a dialog (A) blocked by another blocking dialog (B)", {a, b}, 0},
+      {"unmanage A", [] { return _ui_mgr_unmanage("A"); }, -1,
+       "Trying to unmanage a dialog (A) blocked by another blocking dialog (B)", {b}, 0},
+      {"unmanage A again", [] { return _ui_mgr_unmanage("A"); }, 0, "", {b}, 0},
+      {"unknown", [] { return _ui_mgr_manage("nobody"); }, -1, "", {b}, 0},
+  };
+  for (const Row& row : rows) {
+    int result = 0;
+    const std::string err = uir_stderr_of([&] { result = row.run(); });
+    EXPECT_EQ(result, row.result) << row.step;
+    EXPECT_NE(err.find(row.warning), std::string::npos) << row.step << ": " << err;
+    if (*row.warning == '\0') {
+      EXPECT_EQ(err.find("Trying"), std::string::npos) << row.step << ": " << err;
+    }
+    EXPECT_EQ(uiw_blocking_count(), static_cast<int>(row.stack.size())) << row.step;
+    EXPECT_EQ(uiw_dialog_blocking_top(), row.stack.back()) << row.step;
+    EXPECT_EQ(uiw_modeless_count(), row.modeless) << row.step;
+  }
+  // Restyled to modeless and managed again on top: it moves lists.
+  ASSERT_EQ(_ui_attr_modify_int(b, 16, reinterpret_cast<const void*>(intptr_t{1})), 0);
+  EXPECT_EQ(_ui_mgr_manage("B"), 0);
+  EXPECT_EQ(uiw_blocking_count(), 0);
+  EXPECT_EQ(uiw_modeless_contains(b), 1);
+}
+
+TEST_F(ManageTest, ManagedDialogIsActivatedOnlyOutsidePlayback) {
+  struct Row {
+    int reading;
+    size_t activations;
+  };
+  for (const Row row : {Row{1, 0}, Row{0, 1}}) {
+    const std::string name = "auto" + std::to_string(row.reading);
+    const DBHandle d = dialog(name.c_str(), 1);
+    set(d, 181, 1);
+    mseen().operations.clear();
+    mseen().reading = row.reading;
+    EXPECT_EQ(_ui_mgr_manage(name.c_str()), 0);
+    EXPECT_EQ(mseen().operations.size(), row.activations) << row.reading;
+    if (row.activations == 1) {
+      EXPECT_EQ(mseen().operations[0], std::make_pair(d, 2010));
+    }
+  }
+}
+
+TEST_F(ManageTest, DialogOpenedFromAnApplicationModalCallbackBecomesApplicationModal) {
+  const DBHandle modal = dialog("modal", 3);
+  const DBHandle child = dialog("child", 2);
+  _ui_krn_set_parent_device(modal);
+  EXPECT_EQ(_ui_krn_parent_device(child), 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(child, 16), 3);
+  EXPECT_EQ(static_cast<DBHandle>(_ui_attr_retrieve_int(child, 157)), modal);
+  EXPECT_EQ(_ui_krn_parent_device(), child);
+  // Hidden again, the parent is the current parent once more.
+  EXPECT_EQ(_ui_krn_reset_device_parent(child), 0);
+  EXPECT_EQ(_ui_krn_parent_device(), modal);
+}
+
+TEST_F(ManageTest, ResizingAndRepositioningCallTheClassOnlyForChanges) {
+  const DBHandle label = component("Label", "label");
+  set(label, 747, reinterpret_cast<intptr_t>(&parts_));
+  ui_instance_methods* methods = _ui_krn_get_methods(label);
+  ASSERT_NE(methods, nullptr);
+  const ui_instance_methods saved = *methods;
+  methods->resize = count_resize;
+  methods->reposition = count_reposition;
+  // Never sized: a reposition resizes with the current size.
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_reposition(label, 4, 5), 0); });
+  EXPECT_EQ(mseen().resizes, 1);
+  EXPECT_EQ(mseen().repositions, 0);
+  struct Row {
+    int x, y, w, h;
+    int resizes;
+  };
+  for (const Row row : {Row{1, 2, 30, 40, 2}, Row{1, 2, 30, 40, 2}, Row{1, 2, 31, 40, 3}}) {
+    EXPECT_EQ(_ui_krn_resize(label, row.x, row.y, row.w, row.h), 0);
+    EXPECT_EQ(mseen().resizes, row.resizes) << row.w;
+  }
+  EXPECT_EQ(_ui_krn_reposition(label, 1, 2), 0);
+  EXPECT_EQ(mseen().repositions, 0);
+  EXPECT_EQ(_ui_krn_reposition(label, 7, 2), 0);
+  EXPECT_EQ(mseen().repositions, 1);
+  // Unmanaged, it is unplaced and unsized again.
+  EXPECT_EQ(_ui_krn_unmanage(label), 1);
+  EXPECT_EQ(_ui_attr_retrieve_int(label, 749), -32768);
+  EXPECT_EQ(_ui_attr_retrieve_int(label, 744), 0);
+  *methods = saved;
+}
+
+}  // namespace
