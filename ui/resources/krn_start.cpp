@@ -246,6 +246,7 @@ int _ui_load_extensions() {
 
 int _ui_initialize(int* argc, char** argv, const char* class_name, const char* app_name) {
   _uint_set_main_thread_id(GetCurrentThreadId());
+  _ui_krn_install_loop_seams();
   _uint_set_thread_safe_api(start_option_begins("UI_THREAD_SAFE", 'F') ? 0 : 1);
   _ui_set_callback_trace(start_option_begins("UI_CALLBACK_TRACE", 'T') ? 1 : 0);
   _ui_set_attr_debug(start_option_begins("UI_ATTR_DEBUG", 'T') ? 1 : 0);

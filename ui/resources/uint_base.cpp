@@ -174,11 +174,48 @@ LRESULT _uint_send_message(HWND window, UINT message, WPARAM wparam, LPARAM lpar
   return CallWindowProcW(proc, window, message, wparam, lparam);
 }
 
-// None of these exists in the system libraries here.
-BOOL _uint_change_window_message_filter_ex(HWND, UINT, DWORD, void*) { return 0; }
-BOOL _uint_close_gesture_info_handle(void*) { return 0; }
-BOOL _uint_get_gesture_info(void*, void*) { return 0; }
-BOOL _uint_is_hung_app_window(HWND) { return 0; }
-BOOL _uint_is_wow64_process(HANDLE, BOOL*) { return 0; }
-BOOL _uint_set_gesture_config(HWND, DWORD, UINT, void*, UINT) { return 0; }
-BOOL _uint_set_process_dpi_aware() { return 0; }
+namespace {
+// An optional function of a system library, looked up once; null when the
+// library or the function is missing.
+template <typename Fn>
+Fn optional_function(const char* library, const char* name) {
+  HMODULE module = GetModuleHandleA(library);
+  return module != nullptr ? reinterpret_cast<Fn>(GetProcAddress(module, name)) : nullptr;
+}
+}  // namespace
+
+BOOL _uint_change_window_message_filter_ex(HWND window, UINT message, DWORD action, void* status) {
+  using Fn = BOOL (*)(HWND, UINT, DWORD, void*);
+  static const Fn fn = optional_function<Fn>("USER32.DLL", "ChangeWindowMessageFilterEx");
+  return fn != nullptr ? fn(window, message, action, status) : 0;
+}
+BOOL _uint_close_gesture_info_handle(void* info) {
+  using Fn = BOOL (*)(void*);
+  static const Fn fn = optional_function<Fn>("USER32.DLL", "CloseGestureInfoHandle");
+  return fn != nullptr ? fn(info) : 0;
+}
+BOOL _uint_get_gesture_info(void* handle, void* info) {
+  using Fn = BOOL (*)(void*, void*);
+  static const Fn fn = optional_function<Fn>("USER32.DLL", "GetGestureInfo");
+  return fn != nullptr ? fn(handle, info) : 0;
+}
+BOOL _uint_is_hung_app_window(HWND window) {
+  using Fn = BOOL (*)(HWND);
+  static const Fn fn = optional_function<Fn>("USER32.DLL", "IsHungAppWindow");
+  return fn != nullptr ? fn(window) : 0;
+}
+BOOL _uint_is_wow64_process(HANDLE process, BOOL* wow64) {
+  using Fn = BOOL (*)(HANDLE, BOOL*);
+  static const Fn fn = optional_function<Fn>("KERNEL32.DLL", "IsWow64Process");
+  return fn != nullptr ? fn(process, wow64) : 0;
+}
+BOOL _uint_set_gesture_config(HWND window, DWORD reserved, UINT count, void* config, UINT size) {
+  using Fn = BOOL (*)(HWND, DWORD, UINT, void*, UINT);
+  static const Fn fn = optional_function<Fn>("USER32.DLL", "SetGestureConfig");
+  return fn != nullptr ? fn(window, reserved, count, config, size) : 0;
+}
+BOOL _uint_set_process_dpi_aware() {
+  using Fn = BOOL (*)();
+  static const Fn fn = optional_function<Fn>("USER32.DLL", "SetProcessDPIAware");
+  return fn != nullptr ? fn() : 0;
+}

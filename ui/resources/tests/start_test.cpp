@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "coreservices/runmode.h"
+#include "plat/module.h"
 #include "plat/thread.h"
 #include "uikernel/neighbours.h"
 #include "uir_test_support.h"
 #include "uiresources/event_loop.h"
+#include "uiresources/global_seams.h"
 #include "uiresources/uint.h"
 
 namespace {
@@ -24,6 +26,11 @@ const char* start_getenv(const char* name) {
   if (std::string(name) == "UI_MSG_AUDIENCE") return "HOOKWORM";
   const auto it = start_options().find(name);
   return it == start_options().end() ? nullptr : it->second.c_str();
+}
+
+BOOL fake_wow64(HANDLE, BOOL* wow64) {
+  *wow64 = TRUE;
+  return TRUE;
 }
 
 LRESULT plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
@@ -108,6 +115,11 @@ TEST(ToolkitStart, StartsOpensAndClosesWithTheThreadCheckOff) {
   EXPECT_NE(err.find("system resource directory variable ZVSTART_DIRECTORY not set"), std::string::npos) << err;
   EXPECT_EQ(_ui_display_type(), 2);
   EXPECT_EQ(_ui_sysdep_index(), 2);
+  // The global attributes reach the loop's settings.
+  EXPECT_EQ(uig_set_idle_delay(250), 0);
+  EXPECT_EQ(_ui_krn_get_idle_delay(), 250);
+  EXPECT_EQ(uig_palette_update(), _ui_krn_get_palette_update());
+  EXPECT_EQ(uig_display_type(), 2);
   EXPECT_EQ(_ui_thread_safe_api_on(), 0);
   int other_thread = -1;
   std::thread([&] { other_thread = _ui_in_ui_thread(); }).join();
@@ -134,6 +146,17 @@ TEST(ToolkitStart, StartsOpensAndClosesWithTheThreadCheckOff) {
   EXPECT_EQ(_ui_is_closed(), 1);
   EXPECT_EQ(_uint_get_app_window(), nullptr);
   EXPECT_EQ(IsWindow(app), FALSE);
+}
+
+TEST(ToolkitStart, OptionalFunctionsAnswerZeroWhenMissing) {
+  // IsWow64Process is looked up where the system has it.
+  ASSERT_TRUE(plat::set_kernel32_test_export("IsWow64Process", reinterpret_cast<FARPROC>(fake_wow64)));
+  BOOL wow64 = FALSE;
+  EXPECT_EQ(_uint_is_wow64_process(nullptr, &wow64), TRUE);
+  EXPECT_EQ(wow64, TRUE);
+  plat::set_kernel32_test_export("IsWow64Process", nullptr);
+  EXPECT_EQ(_uint_set_process_dpi_aware(), 0);
+  EXPECT_EQ(_uint_is_hung_app_window(nullptr), 0);
 }
 
 }  // namespace
