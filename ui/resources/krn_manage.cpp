@@ -1,13 +1,17 @@
 // Managing, unmanaging, resizing and repositioning components, and the
 // parent relation of devices opened from a callback.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/actions.h"
 #include "uiresources/manage.h"
+#include "uiresources/name_hash.h"
 #include "uiresources/relations.h"
+#include "uiresources/winlayer.h"
 
 namespace {
 
@@ -202,4 +206,117 @@ int _ui_krn_reset_device_parent(DBHandle device) {
   }
   if (_ui_krn_current_parent_device() == device) _ui_krn_set_callback_parent(parent);
   return result;
+}
+
+namespace {
+
+constexpr int kMngNameHash = 739;
+
+bool mng_class_is(DBHandle c, const char* name) {
+  const int id = _ui_krn_class_id_by_name(name);
+  return id >= 0 && _ui_krn_get_class_id(c) == id;
+}
+// Parent first, without sub-components and what lies under them.
+void mng_pre_order(DBHandle key, std::vector<DBHandle>* out) {
+  out->push_back(key);
+  for (DBHandle k = db_first_subkey(key); k != DB_HANDLE_ERROR; k = db_next_subkey(key, k)) {
+    if (_ui_krn_is_sub_component(k) != 1) mng_pre_order(k, out);
+  }
+}
+// Children first, without sub-components, menu panes and what lies under
+// them (the top itself always).
+void mng_post_order(DBHandle key, std::vector<DBHandle>* out, bool skip_menus) {
+  for (DBHandle k = db_first_subkey(key); k != DB_HANDLE_ERROR; k = db_next_subkey(key, k)) {
+    if (_ui_krn_is_sub_component(k) == 1 || (skip_menus && mng_class_is(k, "MenuPane"))) continue;
+    mng_post_order(k, out, skip_menus);
+  }
+  out->push_back(key);
+}
+
+}  // namespace
+
+int _ui_krn_manage_sub_tree(DBHandle component) {
+  static const char* const fn = "_ui_krn_manage_sub_tree";
+  const int realized = _ui_krn_is_realized(component);
+  bool created = false;
+  if (realized == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire UI_class_parts_Attr of device: %s", "_ui_krn_is_realized",
+                  mng_path(component));
+  } else if (realized == 0) {
+    created = true;
+    std::vector<DBHandle> order;
+    mng_pre_order(component, &order);
+    for (DBHandle c : order) {
+      if (uiw_create_instance(c) != 0) {
+        const std::string top = mng_path(component);
+        _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create device: %s. Stopped at: %s", fn, top.c_str(),
+                      mng_path(c));
+        return -1;
+      }
+    }
+  }
+  std::vector<DBHandle> order;
+  mng_post_order(component, &order, true);
+  for (DBHandle c : order) {
+    if (_ui_krn_manage(c) == -1) {
+      const std::string top = mng_path(component);
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to manage sub tree: %s. Stopped at: %s", fn, top.c_str(),
+                    mng_path(c));
+      return -1;
+    }
+  }
+  if (created && mng_get(component, kMngManaged, 0) != 0 &&
+      (mng_class_is(component, "Dialog") || mng_class_is(component, "MenuPane"))) {
+    mng_set(component, kMngManaged, 0);
+  }
+  return 0;
+}
+
+int _ui_krn_unmanage_sub_tree(DBHandle component) {
+  mng_set(component, kMngManaged, 0);
+  std::vector<DBHandle> order;
+  mng_post_order(component, &order, true);
+  for (DBHandle c : order) {
+    if (_ui_krn_unmanage(c) == 0) {
+      const std::string top = mng_path(component);
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to unmanage sub tree: %s. Stopped at: %s",
+                    "_ui_krn_unmanage_sub_tree", top.c_str(), mng_path(c));
+      return -1;
+    }
+  }
+  return 0;
+}
+
+int _ui_krn_unrealize(DBHandle component) {
+  ui_instance_methods* methods = _ui_krn_get_methods(component);
+  return methods != nullptr && methods->unrealize != nullptr ? methods->unrealize(component) : 1;
+}
+
+int _ui_krn_reparent(DBHandle component, DBHandle parent) {
+  static const char* const fn = "_ui_krn_reparent";
+  const DBHandle device = _ui_krn_get_device(component);
+  auto* hash = device != DB_HANDLE_ERROR ? static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(device, kMngNameHash))
+                                         : nullptr;
+  const char* name = db_key_name(component);
+  ui_name_hash_entry* entry =
+      hash != nullptr && name != nullptr ? _ui_name_hash_find_entry(hash, name) : nullptr;
+  if (db_reparent_key(component, parent) != 1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to reparent component handle", fn);
+    return -1;
+  }
+  if (entry != nullptr) entry->value = static_cast<int>(component);
+  if (_ui_krn_is_realized(component) != 1) return 0;
+  void* window = uiw_comp_window(component);
+  if (window == nullptr) return 0;
+  DBHandle nursery = DB_HANDLE_ERROR;
+  void* nursery_window = nullptr;
+  if (_ui_krn_get_nursery(parent, component, &nursery) == 0 && nursery != DB_HANDLE_ERROR) {
+    nursery_window = uiw_comp_window(nursery);
+  }
+  if (nursery_window != nullptr) {
+    uiw_window_reparent(window, nursery_window);
+  } else {
+    _ui_krn_unrealize(component);
+  }
+  return 0;
 }

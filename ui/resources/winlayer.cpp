@@ -75,6 +75,10 @@ int uiw_neutral_scroll_three() { return 3; }
 int uiw_neutral_ime(HWND /*window*/, WCHAR* /*out*/, int /*room*/) { return 0; }
 void uiw_neutral_display_bits(DBHandle /*component*/, int /*bits*/) {}
 void uiw_neutral_beep(int /*kind*/) { MessageBeep(0); }
+// Without the back end no component has a window of its own.
+void* uiw_neutral_comp_window(DBHandle /*component*/) { return nullptr; }
+int uiw_neutral_reparent(void* /*window*/, void* /*parent_window*/) { return -1; }
+int uiw_neutral_create_instance(DBHandle /*component*/) { return 0; }
 int uiw_neutral_zero() { return 0; }
 int uiw_neutral_one() { return 1; }
 void uiw_neutral_nothing() {}

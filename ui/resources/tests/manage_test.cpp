@@ -36,6 +36,25 @@ int manage_fake_operation(DBHandle c, int op) {
   return 0;
 }
 int manage_fake_reading() { return mseen().reading; }
+std::vector<std::pair<void*, void*>>& moved_windows() {
+  static std::vector<std::pair<void*, void*>> m;
+  return m;
+}
+int unrealized = 0;
+void* window_of(DBHandle c) { return reinterpret_cast<void*>(static_cast<uintptr_t>(c)); }
+int record_window_reparent(void* window, void* parent) {
+  moved_windows().emplace_back(window, parent);
+  return 0;
+}
+int count_unrealize(DBHandle) {
+  ++unrealized;
+  return 1;
+}
+DBHandle g_nursery = DB_HANDLE_ERROR;
+int give_nursery(DBHandle, DBHandle, DBHandle* nursery) {
+  *nursery = g_nursery;
+  return 0;
+}
 int count_resize(DBHandle) {
   ++mseen().resizes;
   return 0;
@@ -204,6 +223,48 @@ TEST_F(ManageTest, ResizingAndRepositioningCallTheClassOnlyForChanges) {
   EXPECT_EQ(_ui_attr_retrieve_int(label, 749), -32768);
   EXPECT_EQ(_ui_attr_retrieve_int(label, 744), 0);
   *methods = saved;
+}
+
+TEST_F(ManageTest, ReparentedComponentTakesItsWindowAlongOrIsUnrealized) {
+  const DBHandle from = component("Layout", "from");
+  const DBHandle to = component("Layout", "to");
+  const DBHandle box = component("Dialog", "box");
+  const DBHandle label = component("Label", "label", from);
+  set(label, 747, reinterpret_cast<intptr_t>(&parts_));
+  ui_winlayer_seams layer = ui_winlayer_seams_install(ui_winlayer_seams{});
+  layer.comp_window = window_of;
+  layer.window_reparent = record_window_reparent;
+  layer.class_do_operation = manage_fake_operation;
+  ui_winlayer_seams_install(layer);
+  ui_instance_methods* label_methods = _ui_krn_get_methods(label);
+  ui_instance_methods* box_methods = _ui_krn_get_methods(box);
+  const ui_instance_methods saved_label = *label_methods;
+  const ui_instance_methods saved_box = *box_methods;
+  label_methods->unrealize = count_unrealize;
+  box_methods->get_nursery = give_nursery;
+  g_nursery = box;
+  struct Row {
+    DBHandle parent;
+    int result;
+    size_t moved;
+    int unrealized;
+  };
+  const Row rows[] = {
+      {to, 0, 0, 1},   // a parent without a nursery: unrealized
+      {box, 0, 1, 1},  // the nursery's window takes the label's
+      {box, -1, 1, 1}, // already there
+  };
+  for (const Row& row : rows) {
+    int result = 0;
+    uir_stderr_of([&] { result = _ui_krn_reparent(label, row.parent); });
+    EXPECT_EQ(result, row.result);
+    EXPECT_EQ(db_parent_key(label), row.parent);
+    EXPECT_EQ(moved_windows().size(), row.moved);
+    EXPECT_EQ(unrealized, row.unrealized);
+  }
+  EXPECT_EQ(moved_windows()[0], std::make_pair(window_of(label), window_of(box)));
+  *label_methods = saved_label;
+  *box_methods = saved_box;
 }
 
 }  // namespace

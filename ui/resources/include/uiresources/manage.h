@@ -10,6 +10,16 @@
 int _ui_krn_manage(DBHandle component);
 /// 1 to go on or 0 to stop.
 int _ui_krn_unmanage(DBHandle component);
+/// Creates the native parts of a subtree that is not realized yet, then
+/// manages it children first; a Dialog or MenuPane stays unmanaged for the
+/// dialog manager to show. 0 or -1.
+int _ui_krn_manage_sub_tree(DBHandle component);
+/// Unmanages the subtree; 0 or -1.
+int _ui_krn_unmanage_sub_tree(DBHandle component);
+/// The class's unrealize method's answer, 1 without one.
+int _ui_krn_unrealize(DBHandle component);
+/// Moves the component under another parent, with its window; 0 or -1.
+int _ui_krn_reparent(DBHandle component, DBHandle parent);
 int _ui_krn_resize(DBHandle component, int x, int y, int width, int height);
 int _ui_krn_reposition(DBHandle component, int x, int y);
 /// Makes the current parent device the device's parent, with the modal
