@@ -36,6 +36,7 @@ constexpr int kLoopAttrClassParts = 747;
 constexpr int kLoopOpRaise = 2009;
 constexpr int kLoopOpActivate = 2010;
 constexpr UINT kSystemTimer = 0x118;
+constexpr int kUsageReady = 1;
 
 int g_idle_delay = 0;
 UINT_PTR g_idle_timer = 0;
@@ -375,6 +376,7 @@ int _uint_set_msg_filter(int (*filter)(MSG*, void*), void* data) {
 }
 
 BOOL _uint_peek_msg(MSG* m, HWND window, UINT first, UINT last, UINT remove, DWORD timeout, DWORD wait_flags) {
+  _uint_report_usage(kUsageReady);
   BOOL result = 0;
   if (g_sources.empty()) {
     result = timeout == INFINITE ? GetMessageW(m, window, first, last) : PeekMessageW(m, window, first, last, remove);

@@ -204,6 +204,9 @@ void msg_dispatch(MSG* m, WNDPROC proc, LRESULT* result) {
 }  // namespace
 
 void _uint_set_usage_reporter(void (*reporter)(int kind)) { g_usage = reporter; }
+void _uint_report_usage(int kind) {
+  if (g_usage != nullptr) g_usage(kind);
+}
 
 void _uint_messages_reset() {
   g_alt_pending = 0;

@@ -513,6 +513,43 @@ TEST_F(LoopTest, SystemKeyUpOfF10ReachesNoWindowAsAKey) {
   EXPECT_TRUE(got(ws.dialog, WM_NULL, VK_F10));
 }
 
+std::vector<int>& usage_kinds() {
+  static std::vector<int> k;
+  return k;
+}
+void record_usage(int kind) {
+  if (kind != 1) usage_kinds().push_back(kind);  // READY comes with every wait
+}
+
+TEST_F(LoopTest, InputIsReportedToTheUsageLog) {
+  const Windows ws = dialog();
+  pump();
+  plat::inject_mouse_move(150, 150);
+  pump();
+  _uint_set_usage_reporter(record_usage);
+  struct Row {
+    const char* name;
+    std::function<void()> input;
+    std::vector<int> kinds;
+  };
+  const Row rows[] = {
+      {"key press and repeat", [] { plat::inject_key('A', true); plat::inject_key('A', true); }, {10}},
+      {"key release", [] { plat::inject_key('A', false); }, {11}},
+      {"click", [] { plat::inject_button(VK_LBUTTON, true); }, {6}},
+      {"drag", [] { plat::inject_mouse_move(160, 150); }, {7}},
+      {"release", [] { plat::inject_button(VK_LBUTTON, false); }, {8}},
+      {"wheel", [] { plat::inject_wheel(WHEEL_DELTA); }, {9}},
+  };
+  for (const Row& row : rows) {
+    usage_kinds().clear();
+    row.input();
+    pump();
+    EXPECT_EQ(usage_kinds(), row.kinds) << row.name;
+  }
+  _uint_set_usage_reporter(nullptr);
+  (void)ws;
+}
+
 // ---- Hover -----------------------------------------------------------------------------
 
 TEST_F(LoopTest, PointerCrossingsTellEachWindowHowItWasLeftAndEntered) {

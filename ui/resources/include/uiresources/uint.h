@@ -103,6 +103,8 @@ void _uint_set_window_proc(HWND window, WNDPROC proc);
 /// The usage report's listener (event kind of each input message); none by
 /// default.
 void _uint_set_usage_reporter(void (*reporter)(int kind));
+/// Hands one event kind to the reporter (1 READY: the loop waits for input).
+void _uint_report_usage(int kind);
 /// Forgets the Alt state and the composition character (toolkit end, tests).
 void _uint_messages_reset();
 
