@@ -320,3 +320,25 @@ int _ui_krn_reparent(DBHandle component, DBHandle parent) {
   }
   return 0;
 }
+
+// ---- Sizes before a new layout ------------------------------------------------------
+
+int _ui_krn_reset_size(DBHandle component) {
+  static const int kSizes[] = {82, 83, kMngWidth, kMngHeight, 192, 193};  // initial, current, minimum
+  if (mng_class_is(component, "MenuPane") || mng_class_is(component, "PHolder")) return 0;
+  const DBHandle parent = db_parent_key(component);
+  if (parent != DB_HANDLE_ERROR && mng_class_is(parent, "MenuPane")) return 0;
+  int result = 0;
+  for (int id : kSizes) {
+    if (mng_set(component, id, -1) != 0) result = -1;
+  }
+  return result;
+}
+
+int _ui_krn_reset_sizes(DBHandle component) {
+  int result = _ui_krn_reset_size(component);
+  for (DBHandle k = db_first_subkey(component); k != DB_HANDLE_ERROR; k = db_next_subkey(component, k)) {
+    if (_ui_krn_reset_sizes(k) != 0) result = -1;
+  }
+  return result;
+}

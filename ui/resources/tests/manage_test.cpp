@@ -225,6 +225,27 @@ TEST_F(ManageTest, ResizingAndRepositioningCallTheClassOnlyForChanges) {
   *methods = saved;
 }
 
+TEST_F(ManageTest, SizesAreResetForANewLayoutOutsideMenus) {
+  const DBHandle dlg = component("Dialog", "sized");
+  const DBHandle layout = component("Layout", "layout", dlg);
+  const DBHandle label = component("Label", "label", layout);
+  const DBHandle pane = component("MenuPane", "pane", dlg);
+  const DBHandle item = component("PushButton", "item", pane);
+  for (DBHandle c : {dlg, layout, label, pane, item}) {
+    for (int id : {70, 71, 82, 83, 192, 193}) set(c, id, 25);
+  }
+  EXPECT_EQ(_ui_krn_reset_sizes(dlg), 0);
+  struct Row {
+    DBHandle c;
+    int size;
+  };
+  for (const Row row : {Row{dlg, -1}, Row{layout, -1}, Row{label, -1}, Row{pane, 25}, Row{item, 25}}) {
+    for (int id : {70, 71, 82, 83, 192, 193}) {
+      EXPECT_EQ(_ui_attr_retrieve_int(row.c, id), row.size) << db_key_name(row.c) << " " << id;
+    }
+  }
+}
+
 TEST_F(ManageTest, ReparentedComponentTakesItsWindowAlongOrIsUnrealized) {
   const DBHandle from = component("Layout", "from");
   const DBHandle to = component("Layout", "to");

@@ -20,6 +20,11 @@ int _ui_krn_unmanage_sub_tree(DBHandle component);
 int _ui_krn_unrealize(DBHandle component);
 /// Moves the component under another parent, with its window; 0 or -1.
 int _ui_krn_reparent(DBHandle component, DBHandle parent);
+/// Marks the sizes of a component (of a subtree) for a new layout: its
+/// initial, current and minimum sizes become -1; menu panes, placeholders
+/// and what a menu pane holds keep theirs. 0 or -1.
+int _ui_krn_reset_size(DBHandle component);
+int _ui_krn_reset_sizes(DBHandle component);
 int _ui_krn_resize(DBHandle component, int x, int y, int width, int height);
 int _ui_krn_reposition(DBHandle component, int x, int y);
 /// Makes the current parent device the device's parent, with the modal
