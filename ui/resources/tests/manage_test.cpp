@@ -155,6 +155,14 @@ TEST_F(ManageTest, BlockingDialogsKeepTheirStackOrder) {
     EXPECT_EQ(uiw_dialog_blocking_top(), row.stack.back()) << row.step;
     EXPECT_EQ(uiw_modeless_count(), row.modeless) << row.step;
   }
+  // A modeless dialog managed twice keeps one entry.
+  const DBHandle m = dialog("M", 1);
+  EXPECT_EQ(_ui_mgr_manage("M"), 0);
+  EXPECT_EQ(_ui_mgr_manage("M"), 0);
+  EXPECT_EQ(uiw_modeless_count(), 1);
+  EXPECT_EQ(uiw_modeless_contains(m), 1);
+  EXPECT_EQ(_ui_mgr_unmanage("M"), 0);
+  EXPECT_EQ(uiw_modeless_count(), 0);
   // Restyled to modeless and managed again on top: it moves lists.
   ASSERT_EQ(_ui_attr_modify_int(b, 16, reinterpret_cast<const void*>(intptr_t{1})), 0);
   EXPECT_EQ(_ui_mgr_manage("B"), 0);
