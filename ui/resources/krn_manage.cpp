@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "uikernel/action_list.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/actions.h"
+#include "uiresources/geometry.h"
 #include "uiresources/manage.h"
 #include "uiresources/name_hash.h"
 #include "uiresources/relations.h"
@@ -45,14 +47,42 @@ int _ui_krn_store_int(DBHandle component, int id, int value) {
   return db_add_value(component, id, type, word, 0) != DB_HANDLE_ERROR ? 0 : -1;
 }
 
+namespace {
+// The pre- or post-manage action, when the class has it and callbacks are
+// set; false when it failed.
+bool mng_manage_action(DBHandle component, int action, const char* what) {
+  if (_ui_krn_action_valid_for_class(component, action) != 1 || _ui_krn_action_is_set(component, action) != 1) {
+    return true;
+  }
+  if (_ui_krn_call_action(component, action) != -1) return true;
+  _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to call %s callback for component: %s", "_ui_krn_manage", what,
+                mng_path(component));
+  return false;
+}
+}  // namespace
+
 int _ui_krn_manage(DBHandle component) {
+  constexpr int kPreManage = 63;
+  constexpr int kPostManage = 64;
+  constexpr int kUnset = -32768;
   ui_instance_methods* methods = _ui_krn_get_methods(component);
   if (methods == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get instance methods from component: %s", "_ui_krn_manage",
                   mng_path(component));
     return 1;
   }
-  if (methods->manage != nullptr && methods->manage(component) == -1) return -1;
+  if (!mng_manage_action(component, kPreManage, "pre-manage")) return 0;
+  if (methods->get_size != nullptr) {
+    int size[2] = {0, 0};
+    int minimum[2] = {kUnset, kUnset};
+    if (_ui_krn_get_size(component, size, minimum) == -1 || _ui_set_component_size(component, size[0], size[1]) != 0) {
+      return -1;
+    }
+    if (minimum[0] != kUnset && _ui_set_min_size(component, minimum[0], minimum[1]) != 0) return -1;
+  } else if (methods->manage != nullptr && methods->manage(component) == -1) {
+    return -1;
+  }
+  if (!mng_manage_action(component, kPostManage, "post-manage")) return 0;
   return 1;
 }
 

@@ -157,8 +157,11 @@ TEST_F(ManageTest, BlockingDialogsKeepTheirStackOrder) {
   }
   // A modeless dialog managed twice keeps one entry.
   const DBHandle m = dialog("M", 1);
-  EXPECT_EQ(_ui_mgr_manage("M"), 0);
-  EXPECT_EQ(_ui_mgr_manage("M"), 0);
+  // Plain keys without action lists: the manage actions say so.
+  uir_stderr_of([] {
+    EXPECT_EQ(_ui_mgr_manage("M"), 0);
+    EXPECT_EQ(_ui_mgr_manage("M"), 0);
+  });
   EXPECT_EQ(uiw_modeless_count(), 1);
   EXPECT_EQ(uiw_modeless_contains(m), 1);
   EXPECT_EQ(_ui_mgr_unmanage("M"), 0);
@@ -181,7 +184,7 @@ TEST_F(ManageTest, ManagedDialogIsActivatedOnlyOutsidePlayback) {
     set(d, 181, 1);
     mseen().operations.clear();
     mseen().reading = row.reading;
-    EXPECT_EQ(_ui_mgr_manage(name.c_str()), 0);
+    uir_stderr_of([&] { EXPECT_EQ(_ui_mgr_manage(name.c_str()), 0); });
     EXPECT_EQ(mseen().operations.size(), row.activations) << row.reading;
     if (row.activations == 1) {
       EXPECT_EQ(mseen().operations[0], std::make_pair(d, 2010));
