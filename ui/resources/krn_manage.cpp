@@ -7,6 +7,7 @@
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
+#include "uikernel/neighbours.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/actions.h"
 #include "uiresources/geometry.h"
@@ -371,4 +372,33 @@ int _ui_krn_reset_sizes(DBHandle component) {
     if (_ui_krn_reset_sizes(k) != 0) result = -1;
   }
   return result;
+}
+
+int _ui_krn_init_size_groups(DBHandle component) {
+  constexpr int kWidthGroup = 188;
+  constexpr int kHeightGroup = 189;
+  static const int kSaved[] = {82, 83, kMngWidth, kMngHeight, 192, 193};
+  const int width_group = mng_get(component, kWidthGroup, 0);
+  const int height_group = mng_get(component, kHeightGroup, 0);
+  if ((width_group == 0 && height_group == 0) || mng_get(component, 82, 0) > 0 || mng_get(component, 83, 0) > 0) {
+    return 0;
+  }
+  // Asking for the preferred size must not change the sizes it reads.
+  int saved[6];
+  bool had[6];
+  for (int i = 0; i < 6; ++i) {
+    had[i] = _ui_krn_has_attr(component, kSaved[i]) != 0;
+    saved[i] = had[i] ? _ui_attr_retrieve_int(component, kSaved[i]) : 0;
+  }
+  int size[2] = {0, 0};
+  int preferred[2] = {-32768, -32768};
+  const int got = _ui_krn_get_size(component, size, preferred);
+  for (int i = 0; i < 6; ++i) {
+    if (had[i]) mng_set(component, kSaved[i], saved[i]);
+  }
+  if (got != 0) return -1;
+  const DBHandle device = _ui_krn_get_device(component);
+  if (width_group != 0) _ui_dlg_width_group_size(device, width_group, size[0]);
+  if (height_group != 0) _ui_dlg_height_group_size(device, height_group, size[1]);
+  return 0;
 }

@@ -11,6 +11,7 @@
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
+#include "uikernel/neighbours.h"
 #include "uir_test_support.h"
 #include "uiresources/actions.h"
 #include "uiresources/device_hash.h"
@@ -255,6 +256,60 @@ TEST_F(ManageTest, SizesAreResetForANewLayoutOutsideMenus) {
       EXPECT_EQ(_ui_attr_retrieve_int(row.c, id), row.size) << db_key_name(row.c) << " " << id;
     }
   }
+}
+
+std::vector<std::string>& group_calls() {
+  static std::vector<std::string> g;
+  return g;
+}
+int record_width_group(DBHandle, int group, int width) {
+  group_calls().push_back("w" + std::to_string(group) + "=" + std::to_string(width));
+  return width;
+}
+int record_height_group(DBHandle, int group, int height) {
+  group_calls().push_back("h" + std::to_string(group) + "=" + std::to_string(height));
+  return height;
+}
+int preferred_size(DBHandle, int* size, const void*) {
+  size[0] = 80;
+  size[1] = 20;
+  return 0;
+}
+
+TEST_F(ManageTest, SizeGroupsTakeThePreferredSizeAndLeaveTheSizesAlone) {
+  ui_platform_neighbour n = ui_platform_neighbour_current();
+  const ui_platform_neighbour saved_n = n;
+  n._ui_dlg_width_group_size = record_width_group;
+  n._ui_dlg_height_group_size = record_height_group;
+  ui_platform_neighbour_install(n);
+  const DBHandle label = component("Label", "grouped");
+  ui_instance_methods* methods = _ui_krn_get_methods(label);
+  const ui_instance_methods saved = *methods;
+  methods->get_size = preferred_size;
+  struct Row {
+    int width_group, height_group, init_width;
+    std::vector<std::string> calls;
+  };
+  const Row rows[] = {
+      {0, 0, 0, {}},
+      {3, 0, 0, {"w3=0", "w3=80"}},  // asked first, then entered
+      {3, 4, 0, {"w3=0", "h4=0", "w3=80", "h4=20"}},
+      {3, 4, 50, {}},  // an initial size keeps it out
+  };
+  int n_row = 0;
+  for (const Row& row : rows) {
+    const DBHandle c = component("Label", ("g" + std::to_string(n_row++)).c_str());
+    if (row.width_group != 0) set(c, 188, row.width_group);
+    if (row.height_group != 0) set(c, 189, row.height_group);
+    set(c, 82, row.init_width);
+    set(c, 70, 7);
+    group_calls().clear();
+    uir_stderr_of([&] { EXPECT_EQ(_ui_krn_init_size_groups(c), 0); });
+    EXPECT_EQ(group_calls(), row.calls) << row.width_group << row.height_group << row.init_width;
+    EXPECT_EQ(_ui_attr_retrieve_int(c, 70), 7);
+  }
+  *methods = saved;
+  ui_platform_neighbour_install(saved_n);
 }
 
 TEST_F(ManageTest, ReparentedComponentTakesItsWindowAlongOrIsUnrealized) {

@@ -25,6 +25,10 @@ int _ui_krn_reparent(DBHandle component, DBHandle parent);
 /// and what a menu pane holds keep theirs. 0 or -1.
 int _ui_krn_reset_size(DBHandle component);
 int _ui_krn_reset_sizes(DBHandle component);
+/// Enters a component with a width or height group and no initial size
+/// into its Dialog's groups with its preferred size; its sizes stay as they
+/// were. 0 or -1.
+int _ui_krn_init_size_groups(DBHandle component);
 int _ui_krn_resize(DBHandle component, int x, int y, int width, int height);
 int _ui_krn_reposition(DBHandle component, int x, int y);
 /// Makes the current parent device the device's parent, with the modal
