@@ -304,6 +304,28 @@ TEST_F(LoopTest, ActionsOfMainThreadCallbacksRunBeforeTheWaitingTimerMessage) {
 }
 
 
+TEST_F(LoopTest, SubLoopProcessesInputUntilNoneIsPending) {
+  const Windows ws = dialog();
+  seen().window_msgs.clear();
+  plat::inject_key('S', true);
+  plat::inject_key('S', false);
+  queue_action("queued");
+  _ui_krn_sub_loop();
+  MSG m{};
+  EXPECT_EQ(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE), FALSE);
+  EXPECT_TRUE(got(ws.dialog, WM_KEYDOWN, 'S'));
+  EXPECT_TRUE(got(ws.dialog, WM_KEYUP, 'S'));
+  EXPECT_EQ(seen().actions, std::vector<std::string>{"queued"});
+  // During playback it only flushes what is pending, dropping input.
+  seen().reading = 1;
+  seen().window_msgs.clear();
+  plat::inject_key('T', true);
+  _ui_krn_sub_loop();
+  EXPECT_FALSE(got(ws.dialog, WM_KEYDOWN, 'T'));
+  EXPECT_EQ(seen().global8, 1);
+  plat::inject_key('T', false);
+}
+
 TEST_F(LoopTest, KeyWaitingWhileAnInputSourceQueuesAnActionIsHeldBack) {
   const Windows ws = dialog();
   HANDLE event = CreateEventW(nullptr, FALSE, TRUE, nullptr);
