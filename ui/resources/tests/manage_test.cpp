@@ -258,6 +258,39 @@ TEST_F(ManageTest, SizesAreResetForANewLayoutOutsideMenus) {
   }
 }
 
+DBHandle g_replacement = DB_HANDLE_ERROR;
+DBHandle replacement_of(DBHandle) { return g_replacement; }
+
+TEST_F(ManageTest, PendingDialogIsRaisedAndActivatedOrItsReplacementIs) {
+  const DBHandle blocking = dialog("blocking", 3);
+  const DBHandle modeless = dialog("modeless", 1);
+  const DBHandle other = dialog("other", 1);
+  ui_winlayer_seams layer = ui_winlayer_seams_install(ui_winlayer_seams{});
+  layer.class_do_operation = manage_fake_operation;
+  layer.dialog_activation_target = replacement_of;
+  ui_winlayer_seams_install(layer);
+  using Ops = std::vector<std::pair<DBHandle, int>>;
+  struct Row {
+    DBHandle pending;
+    DBHandle replacement;
+    Ops ops;
+  };
+  const Row rows[] = {
+      {blocking, DB_HANDLE_ERROR, {{blocking, 2009}, {blocking, 2010}}},
+      {modeless, DB_HANDLE_ERROR, {}},
+      {modeless, other, {{modeless, 2009}, {other, 2009}, {other, 2010}}},
+      {DB_HANDLE_ERROR, DB_HANDLE_ERROR, {}},
+  };
+  for (const Row& row : rows) {
+    mseen().operations.clear();
+    g_replacement = row.replacement;
+    _ui_krn_swap_state_word(row.pending);
+    _ui_krn_activate_pending_dialog();
+    EXPECT_EQ(mseen().operations, row.ops);
+    EXPECT_EQ(_ui_krn_swap_state_word(DB_HANDLE_ERROR), DB_HANDLE_ERROR);  // taken
+  }
+}
+
 std::vector<std::string>& group_calls() {
   static std::vector<std::string> g;
   return g;
