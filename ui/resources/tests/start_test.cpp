@@ -1,0 +1,162 @@
+// The toolkit's start and end in a process of their own: options, the
+// thread check, the application window's unique class name.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "coreservices/runmode.h"
+#include "plat/module.h"
+#include "plat/thread.h"
+#include "uikernel/neighbours.h"
+#include "uir_test_support.h"
+#include "uiresources/event_loop.h"
+#include "uiresources/global_seams.h"
+#include "uiresources/uint.h"
+
+namespace {
+
+std::map<std::string, std::string>& start_options() {
+  static std::map<std::string, std::string> m;
+  return m;
+}
+const char* start_getenv(const char* name) {
+  if (std::string(name) == "UI_MSG_AUDIENCE") return "HOOKWORM";
+  const auto it = start_options().find(name);
+  return it == start_options().end() ? nullptr : it->second.c_str();
+}
+
+BOOL fake_wow64(HANDLE, BOOL* wow64) {
+  *wow64 = TRUE;
+  return TRUE;
+}
+
+LRESULT plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+
+// The arguments left after parsing, the result, and the error output.
+struct Parsed {
+  std::vector<std::string> left;
+  int result;
+  std::string err;
+};
+Parsed parse(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int argc = static_cast<int>(args.size());
+  Parsed out{};
+  out.err = uir_stderr_of([&] { out.result = _ui_parse_options(&argc, argv.data()); });
+  for (int i = 0; i < argc; ++i) out.left.emplace_back(argv[i]);
+  return out;
+}
+
+TEST(ToolkitStart, OptionsAreTakenOutOfTheArguments) {
+  ui_platform_neighbour n = ui_platform_neighbour_current();
+  n._ui_getenv_hidden = start_getenv;
+  ui_platform_neighbour_install(n);
+  struct Row {
+    std::vector<std::string> args;
+    std::vector<std::string> left;
+    int result;
+    int run_mode;  // -1: unchanged
+    const char* message;
+  };
+  const Row rows[] = {
+      {{"prog", "-uitrailout"}, {"prog"}, 0, -1, ""},
+      {{"prog", "-uirunmode", "9029", "file"}, {"prog", "file"}, 0, 9029, ""},
+      {{"prog", "-uirunmode", "WXYZ"}, {"prog"}, 0, 999, ""},
+      {{"prog", "-UIRUNMODE", "7"}, {"prog", "-UIRUNMODE", "7"}, 0, -1, ""},
+      {{"prog", "-uitrail", "/nonexistent/trail.txt", "x"}, {"prog", "x"}, -1, -1,
+       "Can not open trail file '/nonexistent/trail.txt'"},
+  };
+  for (const Row& row : rows) {
+    set_run_mode(0);
+    const Parsed p = parse(row.args);
+    EXPECT_EQ(p.left, row.left) << row.args[1];
+    EXPECT_EQ(p.result, row.result) << row.args[1];
+    if (row.run_mode >= 0) {
+      EXPECT_EQ(get_run_mode(), row.run_mode) << row.args[1];
+    }
+    EXPECT_NE(p.err.find(row.message), std::string::npos) << p.err;
+  }
+  set_run_mode(0);
+  EXPECT_EQ(_ui_run_mode_value("-12a"), -122);
+  EXPECT_EQ(_ui_run_mode_value("q1"), 0);
+  const Parsed p = parse({"prog", "-nographics"});
+  EXPECT_EQ(p.left, std::vector<std::string>{"prog"});
+  EXPECT_EQ(_ui_display_type(), 0);
+  _ui_set_display_type(1);
+  EXPECT_EQ(_ui_display_type(), 2);
+}
+
+TEST(ToolkitStart, StartsOpensAndClosesWithTheThreadCheckOff) {
+  ui_platform_neighbour n = ui_platform_neighbour_current();
+  n._ui_getenv_hidden = start_getenv;
+  ui_platform_neighbour_install(n);
+  start_options()["UI_THREAD_SAFE"] = "false";
+  const auto instance = reinterpret_cast<HINSTANCE>(intptr_t{0x7b000});
+  _uint_set_instance(instance);
+  // Another copy of the toolkit holds the name "Application".
+  WNDCLASSW other{};
+  other.lpfnWndProc = plain_proc;
+  other.hInstance = instance;
+  other.lpszClassName = u"Application";
+  ASSERT_NE(RegisterClassW(&other), 0);
+
+  std::vector<std::string> args{"prog"};
+  char* argv[] = {args[0].data(), nullptr};
+  int argc = 1;
+  int started = -1;
+  const std::string err =
+      uir_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "zvstart"); });
+  ASSERT_EQ(started, 0) << err;
+  EXPECT_NE(err.find("system resource directory variable ZVSTART_DIRECTORY not set"), std::string::npos) << err;
+  EXPECT_EQ(_ui_display_type(), 2);
+  EXPECT_EQ(_ui_sysdep_index(), 2);
+  // The global attributes reach the loop's settings.
+  EXPECT_EQ(uig_set_idle_delay(250), 0);
+  EXPECT_EQ(_ui_krn_get_idle_delay(), 250);
+  EXPECT_EQ(uig_palette_update(), _ui_krn_get_palette_update());
+  EXPECT_EQ(uig_display_type(), 2);
+  EXPECT_EQ(_ui_thread_safe_api_on(), 0);
+  int other_thread = -1;
+  std::thread([&] { other_thread = _ui_in_ui_thread(); }).join();
+  EXPECT_EQ(other_thread, 1);
+  // Switched on, the check holds the starting thread as the owner.
+  uir_stderr_of([] { _uint_set_thread_safe_api(1); });
+  std::thread([&] { other_thread = _ui_in_ui_thread(); }).join();
+  EXPECT_EQ(other_thread, 0);
+  EXPECT_EQ(_ui_in_ui_thread(), 1);
+
+  HWND app = _uint_get_app_window();
+  ASSERT_NE(app, nullptr);
+  WCHAR name[64] = {};
+  GetClassNameW(app, name, 64);
+  EXPECT_EQ(std::u16string(name), u"Application:1");
+
+  EXPECT_EQ(_ui_is_closed(), 1);
+  int opened = -1;
+  const std::string open_err = uir_stderr_of([&] { opened = _ui_open_application("Test", "zvstart"); });
+  EXPECT_EQ(opened, 0);
+  EXPECT_NE(open_err.find("Using primary display (0,0)"), std::string::npos) << open_err;
+  EXPECT_EQ(_ui_is_closed(), 0);
+  uir_stderr_of([] { _ui_terminate(); });
+  EXPECT_EQ(_ui_is_closed(), 1);
+  EXPECT_EQ(_uint_get_app_window(), nullptr);
+  EXPECT_EQ(IsWindow(app), FALSE);
+}
+
+TEST(ToolkitStart, OptionalFunctionsAnswerZeroWhenMissing) {
+  // IsWow64Process is looked up where the system has it.
+  ASSERT_TRUE(plat::set_kernel32_test_export("IsWow64Process", reinterpret_cast<FARPROC>(fake_wow64)));
+  BOOL wow64 = FALSE;
+  EXPECT_EQ(_uint_is_wow64_process(nullptr, &wow64), TRUE);
+  EXPECT_EQ(wow64, TRUE);
+  plat::set_kernel32_test_export("IsWow64Process", nullptr);
+  EXPECT_EQ(_uint_set_process_dpi_aware(), 0);
+  EXPECT_EQ(_uint_is_hung_app_window(nullptr), 0);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// A two-line trail played through the real event loop in both display
+// types: the trail coordinator reads the file, a small player turns each
+// line into the command it names, and the loop queues and runs it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "coreservices/dllaq.h"
+#include "plat/thread.h"
+#include "rtlcore/memmgr.h"
+#include "uikernel/attr.h"
+#include "uir_registry.h"
+#include "uir_test_support.h"
+#include "uiresources/actions.h"
+#include "uiresources/event_loop.h"
+#include "uiresources/mgr_db.h"
+#include "uiresources/trailcoord.h"
+#include "uiresources/uint.h"
+#include "uiresources/winlayer.h"
+
+namespace {
+
+std::vector<std::string>& played() {
+  static std::vector<std::string> p;
+  return p;
+}
+int* g_level_word = nullptr;
+
+int trail_action(uiCmdCommand* command, uiCmdValue*, void*) {
+  played().push_back(command->name);
+  // The last line ends the loop.
+  if (std::string(command->name) == "second" && g_level_word != nullptr) *g_level_word = -1;
+  return 1;
+}
+
+int player_reading() { return tc_input_active(); }
+int player_next(DBHandle* component, int* action, uiCmdContext** context, uiCmdCommand** command,
+                uiCmdValue* value) {
+  WCHAR* line = nullptr;
+  // A trail that ends early ends the loop too.
+  if (tc_next_line(&line) == 0) {
+    *g_level_word = -1;
+    return 0;
+  }
+  std::string name = uir_n(line);
+  freemem(line);
+  while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+  *component = DB_HANDLE_ERROR;
+  *action = 0;
+  *context = nullptr;
+  *command = _uicmd_command_find(name.c_str());
+  _uicmd_value_init(value, UI_CMD_VAL_NONE);
+  if (*command == nullptr) *g_level_word = -1;
+  return *command != nullptr ? 1 : 0;
+}
+int player_palettes() { return 0; }
+
+TEST(TrailLoop, TwoLineTrailPlaysThroughTheEventLoopInBothDisplayTypes) {
+  const std::string file = std::string(ZV_BUILD_DIR) + "/trail_loop_test.txt";
+  {
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("first\nsecond\n", f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(db_initialize(29), 1);
+  const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+  ASSERT_EQ(_ui_krn_init_attr_db(ui), 0);
+  ASSERT_EQ(_ui_mgr_init(ui), 0);
+  _uint_set_main_thread_id(GetCurrentThreadId());
+  ASSERT_EQ(_uint_create_app_window(), 0);
+  ui_winlayer_seams layer{};
+  layer.palette_update = player_palettes;
+  const ui_winlayer_seams saved_layer = ui_winlayer_seams_install(layer);
+  const ui_trail_player saved = ui_loop_set_trail_player({player_reading, tc_tags_ready, nullptr, player_next});
+  for (const int display : {2, 0}) {
+    UirRegistry registry;
+    const int palette = registry.palette("trail", 1, 2);
+    _uicmd_set_current_palette(palette);
+    for (const char* name : {"first", "second"}) {
+      uiCmdCommand* c = registry.define(name, 0);
+      c->action = trail_action;
+      c->action_name = "trail_action";
+      _uicmd_palette_add_command(palette, c);
+      _uicmd_command_add_palette(c, palette);
+    }
+    _ui_set_display_type(display);
+    played().clear();
+    ASSERT_EQ(tc_open_input(file.c_str()), 1);
+    int word = 0;
+    g_level_word = &word;
+    _ui_krn_event_loop(0, &word);
+    g_level_word = nullptr;
+    EXPECT_EQ(played(), (std::vector<std::string>{"first", "second"})) << display;
+    tc_close_input();
+  }
+  ui_loop_set_trail_player(saved);
+  ui_winlayer_seams_install(saved_layer);
+  _uint_destroy_app_window();
+  _ui_mgr_reset();
+  db_terminate();
+  std::remove(file.c_str());
+}
+
+}  // namespace
