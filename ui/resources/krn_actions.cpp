@@ -1130,11 +1130,3 @@ int _ui_krn_menu_close_action(DBHandle component) {
   _ui_krn_flush_deferred_actions(0);
   return 0;
 }
-
-// ---- Trail output -------------------------------------------------------------------
-
-int _ui_trail_output_enabled() { return 0; }
-int _ui_trail_cmd_output_enabled() { return 0; }
-int _ui_is_reading_trail() { return 0; }
-int _ui_trail_tutorial_mode() { return 0; }
-int _ui_trail_write_action(DBHandle /*component*/, int /*action*/) { return 0; }
