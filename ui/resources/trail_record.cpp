@@ -421,12 +421,12 @@ int _ui_trail_write_action(DBHandle component, int action) {
 
 // ---- Command lines ----------------------------------------------------------
 
-int _ui_trail_write_command(int context_palette, int /*palette*/, uiCmdCommand* command, uiCmdValue value) {
+int _ui_trail_write_command(uiCmdContext* context, int /*palette*/, uiCmdCommand* command, uiCmdValue value) {
   static const char* const fn = "_ui_trail_write_command";
   if (tr().output_enabled == 0) return 0;
   const char* context_name = nullptr;
-  if (context_palette != 0) {
-    context_name = _uicmd_palette_name(context_palette);
+  if (context != nullptr) {
+    context_name = context->name;
     if (context_name == nullptr) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s context id or name is NULL", fn);
       return -1;

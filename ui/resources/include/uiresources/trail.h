@@ -73,8 +73,8 @@ int _ui_trail_set_cmd_output(int flag);
 void _ui_trail_start_output(const WCHAR* application);
 /// 0 or -1.
 int _ui_trail_write_action(DBHandle component, int action);
-/// 0 or -1. context_palette 0 for none.
-int _ui_trail_write_command(int context_palette, int palette, uiCmdCommand* command, uiCmdValue value);
+/// 0 or -1. A null context writes the command without one.
+int _ui_trail_write_command(uiCmdContext* context, int palette, uiCmdCommand* command, uiCmdValue value);
 int _ui_trail_vprintf_comment(const char* format, va_list args);
 int _ui_trail_printf_comment(const char* format, ...);
 /// 0, or -1 when recording is off.
