@@ -13,6 +13,7 @@
 #include "rtlcore/memmgr.h"
 #include "trail_fixture.h"
 #include "uir_registry.h"
+#include "uiresources/global.h"
 #include "uiresources/global_seams.h"
 #include "uiresources/trailline.h"
 #include "uiresources/valtext.h"
@@ -310,6 +311,56 @@ TEST_F(TrailDialogs, EveryValueKindReadsBackAsWritten) {
   }
   const std::string err = uir_stderr_of([] { EXPECT_EQ(_ui_trail_write_value_by_type(1, nullptr, 5, 0, 1), -1); });
   EXPECT_NE(err.find("Unknown data type, 5"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrailDialogs, GlobalOperationsAndAttributesReachTheTrails) {
+  const ui_global_seams before = ui_global_seams_install(ui_global_seams{});
+  ui_global_seams_install(before);
+  _ui_trail_install_global_seams();
+  auto modify = [](std::vector<intptr_t> words) {
+    words.push_back(0);
+    ui_arg_cursor cursor(words.data());
+    return _ui_krn_global_vmodify(&cursor);
+  };
+  const std::string out = dir_.file("global.txt");
+  const std::string missing = dir_.file("missing.txt");
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    int result;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a null output fixer", [] { return _ui_krn_global_do_operation(6003, nullptr); }, -1,
+       "_ui_trail_add_output_fixer - NULL function ptr"},
+      {"a null mapkey input fixer", [] { return _ui_krn_global_do_operation(6058, nullptr); }, -1,
+       "_ui_trail_add_mapkey_input_fixer - NULL function ptr"},
+      {"an input trail that is not there", [&] { return modify({4036, reinterpret_cast<intptr_t>(missing.c_str())}); },
+       -1, "Can not open trail file"},
+      {"the output file", [&] { return modify({4037, reinterpret_cast<intptr_t>(out.c_str())}); }, 0, nullptr},
+      {"recording off", [&] { return modify({4005, 0}); }, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    int result = 9;
+    const std::string err = uir_stderr_of([&] { result = c.call(); });
+    EXPECT_EQ(result, c.result) << c.what;
+    if (c.message != nullptr) { EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err; }
+  }
+  EXPECT_EQ(_ui_trail_output_enabled(), 0);
+  EXPECT_EQ(modify({4005, 1}), 0);
+  EXPECT_EQ(_ui_trail_output_enabled(), 1);
+  const int attrs[] = {115};
+  EXPECT_EQ(uig_trail_register_class_action(trf::kPushButton, trf::kActivate, 1, attrs), 0);
+  EXPECT_EQ(_ui_trail_find_class_action(trf::kPushButton, trf::kActivate, nullptr), 1);
+  _ui_trail_start_output(u"app");
+  EXPECT_EQ(_ui_trail_write_action(ok_, trf::kActivate), 0);
+  tc_close_output();
+  EXPECT_EQ(zvt::file_bytes(out), std::string(kTrrHeader) + "~ Activate `dlg` `ok` 0\n");
+  ui_global_seams_install(before);
 }
 
 }  // namespace
