@@ -190,7 +190,13 @@ ui_trail_hooks _ui_trail_set_hooks(const ui_trail_hooks& hooks) {
   return before;
 }
 
-void trl_play_reset() { tp() = tp_state{}; }
+void trl_play_reset() {
+  if (tp().started != 0) {
+    tc_set_comment_handler(nullptr);
+    tc_set_out_of_sequence_handler(nullptr);
+  }
+  tp() = tp_state{};
+}
 
 void _ui_trail_reset() {
   trl_record_reset();

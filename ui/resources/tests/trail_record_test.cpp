@@ -2,6 +2,7 @@
 // written, the fixers, the lines kept until the start, the terminator, the
 // versioned default name, long and escaped names, long comments, and every
 // value kind read back as written.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -361,6 +362,45 @@ TEST_F(TrailDialogs, GlobalOperationsAndAttributesReachTheTrails) {
   tc_close_output();
   EXPECT_EQ(zvt::file_bytes(out), std::string(kTrrHeader) + "~ Activate `dlg` `ok` 0\n");
   ui_global_seams_install(before);
+}
+
+}  // namespace
+
+namespace {
+
+const char* trr_usage_options(const char* name) {
+  const std::string n = name;
+  if (n == "UI_MSG_AUDIENCE") return "HOOKWORM";
+  return n == "UI_TRAIL_USAGE" ? "Ready ACTION" : nullptr;
+}
+
+TEST_F(TrailDialogs, UsageReportsFollowTheSelectedEventKinds) {
+  ui_platform_neighbour options = ui_platform_neighbour_current();
+  options._ui_getenv_hidden = trr_usage_options;
+  const ui_platform_neighbour before = ui_platform_neighbour_install(options);
+  record_to("usage.txt");
+  UirRegistry registry;
+  const uiCmdCommand* command = registry.define("save", 0);
+  struct Case {
+    int kind;
+    DBHandle component;
+    const uiCmdCommand* command;
+    int written;
+  };
+  const Case cases[] = {
+      {2, DB_HANDLE_ERROR, nullptr, 0},  // BUSY only after READY
+      {1, DB_HANDLE_ERROR, nullptr, 1}, {1, DB_HANDLE_ERROR, nullptr, 0}, {2, DB_HANDLE_ERROR, nullptr, 1},
+      {3, ok_, nullptr, 1},             {4, DB_HANDLE_ERROR, command, 1}, {12, dlg_, nullptr, 1},
+      {5, ok_, nullptr, 0},             {10, ok_, nullptr, 0},           {13, ok_, nullptr, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(_ui_trail_usage_info(c.kind, c.component, c.command), c.written) << c.kind;
+  ui_platform_neighbour_install(before);
+  const std::string file = recorded("usage.txt");
+  const std::string t = "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]\\.[0-9][0-9][0-9]";
+  EXPECT_THAT(file, ::testing::MatchesRegex(std::string("!UI trail file version 1\n!Application name  `app`\n") +
+                                            "! USAGE_INFO: READY " + t + "\n! USAGE_INFO: BUSY " + t +
+                                            "\n! USAGE_INFO: ACTION " + t + " \\(ok@dlg\\)\n! USAGE_INFO: COMMAND " +
+                                            t + " \\(save\\)\n! USAGE_INFO: DEFAULT " + t + " \\(dlg@dlg\\)\n"));
 }
 
 }  // namespace
