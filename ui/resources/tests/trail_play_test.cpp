@@ -396,3 +396,54 @@ TEST_F(TrailPlayback, ARecordedTrailPlayedBackRecordsTheSameFile) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::u16string> trp_source_lines;
+WCHAR* trp_next_source_line() {
+  if (trp_source_lines.empty()) return nullptr;
+  const std::u16string line = trp_source_lines.front();
+  trp_source_lines.erase(trp_source_lines.begin());
+  auto* copy = static_cast<WCHAR*>(getmem((line.size() + 1) * sizeof(WCHAR)));
+  std::copy(line.c_str(), line.c_str() + line.size() + 1, copy);
+  return copy;
+}
+int trp_always_reading() { return 1; }
+
+TEST_F(TrailPlayback, ALineSourceFeedsPlaybackAndTheApplication) {
+  watch(56);
+  ASSERT_EQ(_ui_trail_set_line_source(trp_next_source_line), 0);
+  ASSERT_EQ(_ui_trail_set_reading_query(trp_always_reading), 0);
+  trp_source_lines = {u"~ Activate `dlg` `ok`\n", u"application text\n", u"~ Activate `dlg` `check` \\\n", u" 2\n",
+                      u"last\n"};
+  DBHandle component = DB_HANDLE_ERROR;
+  int action = 0;
+  uiCmdCommand* command = nullptr;
+  uiCmdContext* context = nullptr;
+  uiCmdValue value{};
+  std::string out = uir_stdout_of([&] {
+    ASSERT_EQ(_ui_trail_play_next(&component, &action, &command, &context, &value), 1);
+    EXPECT_EQ(component, ok_);
+    EXPECT_EQ(_ui_trail_input_line_number(), 1);
+    // The application asks for its line itself.
+    WCHAR* line = nullptr;
+    ASSERT_EQ(_ui_trail_current_line(&line), 0);
+    EXPECT_EQ(uir_take(line), u"application text\n");
+    // A check button's value continued on the next line, which the source
+    // delivers as a line of its own.
+    ASSERT_EQ(_ui_trail_play_next(&component, &action, &command, &context, &value), 1);
+    EXPECT_EQ(component, check_);
+    EXPECT_EQ(_ui_attr_retrieve_int(check_, 31), 2);
+    EXPECT_EQ(_ui_trail_input_line_number(), 4);
+  });
+  // The echo counts the data line already taken.
+  EXPECT_EQ(out, "1::  ~ Activate `dlg` `ok`\n4::  ~ Activate `dlg` `check` \\\n");
+  std::string err = uir_stderr_of([&] {
+    EXPECT_EQ(_ui_trail_play_next(&component, &action, &command, &context, &value), 0);
+  });
+  EXPECT_NE(err.find("Invalid trail file command prefix, 'l'"), std::string::npos) << err;
+  EXPECT_NE(err.find("End of trail file"), std::string::npos) << err;
+  EXPECT_EQ(trf::global_calls()[56], 1);
+}
+
+}  // namespace
