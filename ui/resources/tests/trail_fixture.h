@@ -91,6 +91,16 @@ inline int setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* /*b*/,
   add_value(class_key, 115, word(0));
   for (int size : {70, 71, 188, 189}) add_value(class_key, size, word(0));
   const int id = _ui_krn_get_class_id(class_key);
+  if (id == kPushButton) {
+    const double zero = 0.0;
+    add_value(class_key, 15, u"");
+    for (int off : {269, 259, 202, 364, 169, 505}) add_value(class_key, off, word(0));
+    add_value(class_key, 252, &zero);
+    add_value(class_key, 138, nullptr);
+    add_value(class_key, 237, "");
+    add_value(class_key, 346, "");
+    add_value(class_key, 72, nullptr);
+  }
   if (id == kList) {
     for (int names : {67, 72, 73}) add_value(class_key, names, nullptr);
     add_value(class_key, 346, "");

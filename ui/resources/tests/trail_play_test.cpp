@@ -447,3 +447,110 @@ TEST_F(TrailPlayback, ALineSourceFeedsPlaybackAndTheApplication) {
 }
 
 }  // namespace
+
+namespace {
+
+std::u16string* trp_sink = nullptr;
+int trp_capture(const WCHAR* text) {
+  *trp_sink += text;
+  return 1;
+}
+
+// Each form written from one state reads back into another.
+TEST_F(TrailPlayback, FormsWrittenFromAStateReadItBack) {
+  std::u16string captured;
+  trp_sink = &captured;
+  _ui_trail_set_output_writer(trp_capture);
+  _ui_trail_start_output(u"app");
+  using Set = std::function<void(int)>;  // 1: the written state, 0: another
+  auto modify = [this](int id, intptr_t v) { ASSERT_EQ(_ui_attr_modify_int(ok_, id, trf::word(v)), 0); };
+  struct Case {
+    const char* what;
+    ui_trail_writer write;
+    ui_trail_reader read;
+    Set set;
+    std::u16string written;
+    std::function<void()> check;
+  };
+  const char* two[] = {"x", "y z"};
+  const int cursor_pos[] = {4, 5};
+  const std::vector<Case> cases = {
+      {"value", _ui_trail_write_value, _ui_trail_read_value,
+       [&](int on) { ASSERT_EQ(_ui_attr_modify_int(ok_, 15, on ? u"typed" : u""), 0); }, u" `typed`\n",
+       [&] {
+         EXPECT_EQ(std::u16string(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(ok_, 15))), u"typed");
+         EXPECT_EQ(_ui_attr_retrieve_int(ok_, 364), 1);
+       }},
+      {"a password is written masked", _ui_trail_write_value_masked, _ui_trail_read_value,
+       [&](int on) {
+         modify(269, 1);
+         ASSERT_EQ(_ui_attr_modify_int(ok_, 15, on ? u"secret" : u""), 0);
+       },
+       u" `******`\n",
+       [&] { EXPECT_EQ(std::u16string(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(ok_, 15))), u"******"); }},
+      {"an integer number", _ui_trail_write_number, _ui_trail_read_number,
+       [&](int on) {
+         modify(259, 2);
+         modify(115, on ? 42 : 0);
+       },
+       u" 42\n", [&] { EXPECT_EQ(_ui_attr_retrieve_int(ok_, 115), 42); }},
+      {"a real number", _ui_trail_write_number, _ui_trail_read_number,
+       [&](int on) {
+         modify(259, 3);
+         ASSERT_EQ(_ui_attr_modify_value(ok_, 252, on ? 2.25 : 0.0), 0);
+       },
+       u" 2.250000\n", [&] { EXPECT_EQ(_ui_attr_retrieve_double(ok_, 252), 2.25); }},
+      {"a pressed key loses bit 23", _ui_trail_write_key_pressed, _ui_trail_read_key_pressed,
+       [&](int on) { modify(202, on ? (2 << 24) | (0xC1 << 16) : 0); }, u" 46202880 ``\n",
+       [&] { EXPECT_EQ(_ui_attr_retrieve_int(ok_, 202), (2 << 24) | (0x41 << 16)); }},
+      {"cursor and key", _ui_trail_write_cursor_and_key, _ui_trail_read_cursor_and_key,
+       [&](int on) {
+         ASSERT_EQ(_ui_attr_modify(ok_, 138, cursor_pos, on ? 2 : 0), 0);
+         modify(202, on ? 9 : 0);
+       },
+       u" 3 4 5 9\n",
+       [&] {
+         int* now = nullptr;
+         ASSERT_EQ(_ui_attr_retrieve(ok_, 138, &now), 2);
+         EXPECT_EQ(now[1], 5);
+         EXPECT_EQ(_ui_attr_retrieve_int(ok_, 202), 9);
+       }},
+      {"menu activation", _ui_trail_write_popup_over, _ui_trl_get_popup_over_component,
+       [&](int on) { ASSERT_EQ(_ui_attr_modify_int(ok_, 237, on ? "menu" : ""), 0); }, u" 1 `menu`\n",
+       [&] { EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(ok_, 237)), "menu"); }},
+      {"last entered item", _ui_trail_write_last_entered_item, _ui_trail_read_last_entered_item,
+       [&](int on) { ASSERT_EQ(_ui_attr_modify_int(ok_, 346, on ? "item 3" : ""), 0); }, u" `item 3`\n",
+       [&] { EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(ok_, 346)), "item 3"); }},
+      {"selected names", _ui_trail_write_selected_names, _ui_trail_read_selection,
+       [&](int on) { ASSERT_EQ(_ui_attr_modify(ok_, 72, two, on ? 2 : 0), 0); }, u" 2 `x` `y z`\n",
+       [&] {
+         char** now = nullptr;
+         ASSERT_EQ(_ui_attr_retrieve(ok_, 72, &now), 2);
+         EXPECT_STREQ(now[1], "y z");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    captured.clear();
+    c.set(1);
+    ASSERT_EQ(c.write(ok_, 0), 0);
+    EXPECT_EQ(captured, c.written);
+    c.set(0);
+    const WCHAR* cursor = captured.c_str();
+    std::string err = uir_stderr_of([&] { EXPECT_EQ(c.read(ok_, 0, &cursor), 0); });
+    c.check();
+    modify(269, 0);
+  }
+  // A menu activation of other than one name is a bad line, yet no failure.
+  const WCHAR* two_names = u" 2 `a` `b`\n";
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_trl_get_popup_over_component(ok_, 0, &two_names), 0); });
+  EXPECT_NE(err.find("_ui_trl_get_popup_over_component: Bad trail line"), std::string::npos);
+  // Minimise and restore read nothing.
+  const WCHAR* none = nullptr;
+  EXPECT_EQ(_ui_trail_read_minimize(ok_, 25, &none), 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(ok_, 169), 1);
+  EXPECT_EQ(_ui_trail_read_restore(ok_, 26, &none), 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(ok_, 169), 0);
+}
+
+}  // namespace
