@@ -17,6 +17,7 @@
 #include "uikernel/neighbours.h"
 #include "uikernel/operations.h"
 #include "uikernel/uimsg.h"
+#include "uiresources/actions.h"
 #include "uiresources/global_seams.h"
 #include "uiresources/relations.h"
 #include "uiresources/trailline.h"
@@ -33,6 +34,8 @@ constexpr int kTdX = 21, kTdY = 22, kTdSet = 31, kTdThreeState = 50, kTdNames = 
 constexpr int kTdSelectedNames = 72, kTdSelectableNames = 73, kTdInteger = 115, kTdCursorPos = 138, kTdMaximized = 148;
 constexpr int kTdMinimized = 169, kTdMinWidth = 192, kTdMinHeight = 193, kTdKeyPressed = 202, kTdValue = 15;
 constexpr int kTdMenuActivateComp = 237, kTdDouble = 252, kTdInputType = 259, kTdPassword = 269, kTdLastEnteredItem = 346;
+constexpr int kTdTreeKeyPressed = 285, kTdLastEnteredGroup = 371, kTdFocus = 29, kTdUpdate = 7;
+constexpr int kTdActivateDialogOp = 2010;
 constexpr int kTdTextChanged = 364, kTdLastKeyPressed = 478, kTdRichText = 505, kTdRichValue = 508;
 
 // Attributes whose failure to be set leaves the line good unless strict.
@@ -587,6 +590,67 @@ int _ui_trail_read_minimize(DBHandle component, int action, const WCHAR** /*curs
 int _ui_trail_read_restore(DBHandle component, int action, const WCHAR** /*cursor*/) {
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
   return td_set_int(component, kTdMinimized, 0) != 0 ? -1 : 0;
+}
+
+namespace {
+
+// Tree key codes as the component keeps them and as the trail writes them.
+constexpr int kTdTreeKeyMap[][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 6}, {5, 7}, {6, 8}, {7, 9}, {8, 5}, {9, 14}, {13, 1}, {14, 13}};
+
+int td_tree_key(int code, bool to_trail) {
+  for (const auto& pair : kTdTreeKeyMap) {
+    if (pair[to_trail ? 0 : 1] == code) return pair[to_trail ? 1 : 0];
+  }
+  return code;
+}
+
+}  // namespace
+
+int _ui_trail_write_last_entered_group(DBHandle component, int /*action*/) {
+  return _ui_trail_write_attr(component, kTdLastEnteredGroup, 1, UI_TRAIL_END_LINE);
+}
+
+int _ui_trail_write_tree_key(DBHandle component, int /*action*/) {
+  int* key = nullptr;
+  const int count = _ui_attr_retrieve(component, kTdTreeKeyPressed, &key);
+  if (count < 2 || key == nullptr) return _ui_trail_write_attr(component, kTdTreeKeyPressed, 1, UI_TRAIL_END_LINE);
+  const int values[2] = {key[0], (key[1] & 0xE0) | td_tree_key(key[1] & 0x1F, true)};
+  return _ui_trail_write_value_by_type(2, values, UI_KIND_ARRAY | UI_KIND_INT32, 0, UI_TRAIL_END_LINE);
+}
+
+int _ui_trail_read_value_update(DBHandle component, int action, const WCHAR** cursor) {
+  if (cursor == nullptr || *cursor == nullptr) return -1;
+  const WCHAR* at = *cursor;
+  while (*at == u' ' || *at == u'\t') ++at;
+  if (*at == 0 || *at == u'\r' || *at == u'\n') return 0;
+  if (*at == u'\\') *cursor = nullptr;
+  if (_ui_trail_read_value(component, action, cursor) != 0) return -1;
+  _ui_krn_deliver_action(component, kTdUpdate, 0);
+  return 0;
+}
+
+int _ui_trail_read_last_entered_group(DBHandle component, int action, const WCHAR** cursor) {
+  td_value name;
+  if (td_read(cursor, UI_KIND_ASCII, &name) < 0) return -1;
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  return td_set(component, kTdLastEnteredGroup, name.pointer, 1) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_tree_key(DBHandle component, int /*action*/, const WCHAR** cursor) {
+  td_value key;
+  if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_INT32, &key) < 0) return -1;
+  auto* values = static_cast<int*>(key.pointer);
+  if (key.count >= 2) values[1] = (values[1] & ~0x1F) | td_tree_key(values[1] & 0x1F, false);
+  return td_set(component, kTdTreeKeyPressed, values, key.count) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_focus(DBHandle component, int action, const WCHAR** /*cursor*/) {
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  const DBHandle device = _ui_krn_get_device(component);
+  if (!td_valid(device) || db_key_name(component) == nullptr) return -1;
+  if (td_has(device, kTdFocus) && td_set(device, kTdFocus, db_key_name(component), 1) != 0) return -1;
+  if (_ui_krn_operation_exists(device, kTdActivateDialogOp) != 0) _ui_krn_class_do_operation(device, kTdActivateDialogOp);
+  return 0;
 }
 
 // ---- The kernel's global operations and attributes --------------------------

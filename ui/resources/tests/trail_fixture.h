@@ -100,6 +100,8 @@ inline int setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* /*b*/,
     add_value(class_key, 237, "");
     add_value(class_key, 346, "");
     add_value(class_key, 72, nullptr);
+    add_value(class_key, 285, nullptr);
+    add_value(class_key, 371, "");
   }
   if (id == kList) {
     for (int names : {67, 72, 73}) add_value(class_key, names, nullptr);
@@ -114,6 +116,7 @@ inline int setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* /*b*/,
   if (id == kDialog) {
     add_value(class_key, 16, word(1));
     add_value(class_key, 203, word(1));
+    add_value(class_key, 29, "");
     for (int position : {21, 22}) add_value(class_key, position, word(0));
     add_value(class_key, 148, word(0));
   }

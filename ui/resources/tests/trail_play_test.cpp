@@ -13,6 +13,7 @@
 
 #include "rtlcore/memmgr.h"
 #include "trail_fixture.h"
+#include "uikernel/action_list.h"
 #include "uir_registry.h"
 
 namespace {
@@ -521,6 +522,9 @@ TEST_F(TrailPlayback, FormsWrittenFromAStateReadItBack) {
       {"last entered item", _ui_trail_write_last_entered_item, _ui_trail_read_last_entered_item,
        [&](int on) { ASSERT_EQ(_ui_attr_modify_int(ok_, 346, on ? "item 3" : ""), 0); }, u" `item 3`\n",
        [&] { EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(ok_, 346)), "item 3"); }},
+      {"last entered group", _ui_trail_write_last_entered_group, _ui_trail_read_last_entered_group,
+       [&](int on) { ASSERT_EQ(_ui_attr_modify_int(ok_, 371, on ? "group" : ""), 0); }, u" `group`\n",
+       [&] { EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(ok_, 371)), "group"); }},
       {"selected names", _ui_trail_write_selected_names, _ui_trail_read_selection,
        [&](int on) { ASSERT_EQ(_ui_attr_modify(ok_, 72, two, on ? 2 : 0), 0); }, u" 2 `x` `y z`\n",
        [&] {
@@ -551,6 +555,75 @@ TEST_F(TrailPlayback, FormsWrittenFromAStateReadItBack) {
   EXPECT_EQ(_ui_attr_retrieve_int(ok_, 169), 1);
   EXPECT_EQ(_ui_trail_read_restore(ok_, 26, &none), 0);
   EXPECT_EQ(_ui_attr_retrieve_int(ok_, 169), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrailPlayback, TreeKeysAreWrittenInTheTrailsCodes) {
+  std::u16string captured;
+  trp_sink = &captured;
+  _ui_trail_set_output_writer(trp_capture);
+  _ui_trail_start_output(u"app");
+  const std::vector<std::pair<int, int>> table = {{1, 2}, {2, 3}, {3, 4},  {4, 6},  {5, 7},  {6, 8},
+                                                  {7, 9}, {8, 5}, {9, 14}, {13, 1}, {14, 13}, {0, 0},
+                                                  {10, 10}, {31, 31}};
+  for (auto [component_code, trail_code] : table) {
+    for (int high : {0, 0x20, 0xE0, 0x100}) {
+      SCOPED_TRACE(std::to_string(component_code) + "/" + std::to_string(high));
+      const int key[2] = {7, high | component_code};
+      ASSERT_EQ(_ui_attr_modify(ok_, 285, key, 2), 0);
+      captured.clear();
+      ASSERT_EQ(_ui_trail_write_tree_key(ok_, 0), 0);
+      // Bits above 7 are dropped on the way out.
+      EXPECT_EQ(captured, uir_w(" 2 7 " + std::to_string((high & 0xE0) | trail_code) + "\n"));
+      int* kept = nullptr;
+      ASSERT_EQ(_ui_attr_retrieve(ok_, 285, &kept), 2);
+      EXPECT_EQ(kept[1], high | component_code) << "the component keeps its own code";
+      const int other[2] = {0, 0};
+      ASSERT_EQ(_ui_attr_modify(ok_, 285, other, 2), 0);
+      const WCHAR* cursor = captured.c_str();
+      ASSERT_EQ(_ui_trail_read_tree_key(ok_, 0, &cursor), 0);
+      ASSERT_EQ(_ui_attr_retrieve(ok_, 285, &kept), 2);
+      EXPECT_EQ(kept[1], (high & 0xE0) | component_code);
+    }
+  }
+}
+
+int trp_updates = 0;
+void trp_count_update(void*, void*) { ++trp_updates; }
+
+TEST_F(TrailPlayback, AValueUpdateDeliversUpdateOnlyWhenAValueWasRead) {
+  ASSERT_EQ(_ui_krn_add_action_callback(ok_, 7, trp_count_update, nullptr, nullptr), 0);
+  struct Case {
+    const char* what;
+    std::u16string data;
+    bool null_cursor;
+    int result;
+    int updates;
+    std::u16string value;
+  };
+  const std::vector<Case> cases = {
+      {"a value", u" `new`\n", false, 0, 1, u"new"},
+      {"nothing to read", u"\n", false, 0, 0, u"new"},
+      {"a null cursor", u"", true, -1, 0, u"new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    trp_updates = 0;
+    const WCHAR* cursor = c.null_cursor ? nullptr : c.data.c_str();
+    uir_stderr_of([&] {
+      EXPECT_EQ(_ui_trail_read_value_update(ok_, 7, &cursor), c.result);
+      while (_ui_queued_action_count() > 0) _ui_process_queued_action();
+    });
+    EXPECT_EQ(trp_updates, c.updates);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(ok_, 15))), c.value);
+  }
+  // Focus goes to the component's name on its dialog.
+  const WCHAR* none = nullptr;
+  uir_stderr_of([&] { EXPECT_EQ(_ui_trail_read_focus(ok_, 31, &none), 0); });
+  EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(dlg_, 29)), "ok");
 }
 
 }  // namespace

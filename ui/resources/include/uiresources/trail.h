@@ -177,6 +177,8 @@ int _ui_trail_write_key_pressed(DBHandle component, int action);
 int _ui_trail_write_last_entered_item(DBHandle component, int action);
 int _ui_trail_write_popup_over(DBHandle component, int action);
 int _ui_trail_write_cursor_and_key(DBHandle component, int action);
+int _ui_trail_write_last_entered_group(DBHandle component, int action);
+int _ui_trail_write_tree_key(DBHandle component, int action);
 
 // Readers of the standard data forms: 0, or -1.
 int _ui_trail_read_menu_selection(DBHandle component, int action, const WCHAR** cursor);
@@ -191,5 +193,9 @@ int _ui_trail_read_last_entered_item(DBHandle component, int action, const WCHAR
 int _ui_trl_get_popup_over_component(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_cursor_and_key(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_replay_only(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_value_update(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_last_entered_group(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_tree_key(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_focus(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_minimize(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_restore(DBHandle component, int action, const WCHAR** cursor);
