@@ -35,7 +35,7 @@ constexpr int kTdSelectedNames = 72, kTdSelectableNames = 73, kTdInteger = 115, 
 constexpr int kTdMinimized = 169, kTdMinWidth = 192, kTdMinHeight = 193, kTdKeyPressed = 202, kTdValue = 15;
 constexpr int kTdMenuActivateComp = 237, kTdDouble = 252, kTdInputType = 259, kTdPassword = 269, kTdLastEnteredItem = 346;
 constexpr int kTdTreeKeyPressed = 285, kTdLastEnteredGroup = 371, kTdFocus = 29, kTdUpdate = 7;
-constexpr int kTdActivateDialogOp = 2010;
+constexpr int kTdActivateDialogOp = 2010, kTdLastEnteredItemId = 347;
 constexpr int kTdTextChanged = 364, kTdLastKeyPressed = 478, kTdRichText = 505, kTdRichValue = 508;
 
 // Attributes whose failure to be set leaves the line good unless strict.
@@ -610,6 +610,18 @@ int _ui_trail_write_last_entered_group(DBHandle component, int /*action*/) {
   return _ui_trail_write_attr(component, kTdLastEnteredGroup, 1, UI_TRAIL_END_LINE);
 }
 
+int _ui_trail_write_item_with_group(DBHandle component, int item_attr, int group_attr, int ending) {
+  const char* group = td_has(component, group_attr) ? static_cast<const char*>(_ui_attr_retrieve_ptr(component, group_attr))
+                                                    : nullptr;
+  if (group == nullptr || *group == 0) return _ui_trail_write_attr(component, item_attr, 1, ending);
+  if (_ui_trail_write_attr(component, item_attr, 1, UI_TRAIL_SAME_LINE) != 0) return -1;
+  return _ui_trail_write_attr(component, group_attr, 0, ending);
+}
+
+int _ui_trail_write_last_entered_with_group(DBHandle component, int /*action*/) {
+  return _ui_trail_write_item_with_group(component, kTdLastEnteredItem, kTdLastEnteredGroup, UI_TRAIL_END_LINE);
+}
+
 int _ui_trail_write_tree_key(DBHandle component, int /*action*/) {
   int* key = nullptr;
   const int count = _ui_attr_retrieve(component, kTdTreeKeyPressed, &key);
@@ -629,11 +641,45 @@ int _ui_trail_read_value_update(DBHandle component, int action, const WCHAR** cu
   return 0;
 }
 
-int _ui_trail_read_last_entered_group(DBHandle component, int action, const WCHAR** cursor) {
+int _ui_trail_get_item(DBHandle component, int action, int name_attr, int index_attr, const WCHAR** cursor,
+                       int* index) {
+  *index = -1;
   td_value name;
   if (td_read(cursor, UI_KIND_ASCII, &name) < 0) return -1;
+  const char* text = static_cast<const char*>(name.pointer);
+  if (!td_has(component, index_attr)) {
+    if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+    return td_set(component, name_attr, text, 1) != 0 ? -1 : 0;
+  }
+  if (*text != 0) {
+    char** names = nullptr;
+    const int count = td_has(component, kTdNames) ? _ui_attr_retrieve(component, kTdNames, &names) : 0;
+    for (int i = 0; i < count && names != nullptr && *index < 0; ++i) {
+      if (names[i] != nullptr && std::strcmp(names[i], text) == 0) *index = i;
+    }
+    if (*index < 0) {
+      _ui_msg_error(kTdLevel4, "%s: item '%s' is not in UI_names_Attr on %s", "_ui_trail_get_item", text,
+                    _ui_msg_component_path(component));
+      return -1;
+    }
+  }
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
-  return td_set(component, kTdLastEnteredGroup, name.pointer, 1) != 0 ? -1 : 0;
+  return td_set_int(component, index_attr, *index) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_item_with_group(DBHandle component, int action, int name_attr, int index_attr, int group_attr,
+                                   const WCHAR** cursor) {
+  int index = -1;
+  if (_ui_trail_get_item(component, action, name_attr, index_attr, cursor, &index) != 0) return -1;
+  if (index >= 0 || *cursor == nullptr) return 0;
+  td_value group;
+  if (td_read(cursor, UI_KIND_ASCII, &group) < 0) return -1;
+  return td_set(component, group_attr, group.pointer, 1) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_last_entered_group(DBHandle component, int action, const WCHAR** cursor) {
+  return _ui_trail_read_item_with_group(component, action, kTdLastEnteredItem, kTdLastEnteredItemId,
+                                        kTdLastEnteredGroup, cursor);
 }
 
 int _ui_trail_read_tree_key(DBHandle component, int /*action*/, const WCHAR** cursor) {

@@ -108,6 +108,7 @@ inline int setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* /*b*/,
     add_value(class_key, 346, "");
     add_value(class_key, 347, word(0));
     add_value(class_key, 478, word(0));
+    add_value(class_key, 371, "");
   }
   if (id == kCheckButton) {
     add_value(class_key, 31, word(0));

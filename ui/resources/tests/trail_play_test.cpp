@@ -522,9 +522,17 @@ TEST_F(TrailPlayback, FormsWrittenFromAStateReadItBack) {
       {"last entered item", _ui_trail_write_last_entered_item, _ui_trail_read_last_entered_item,
        [&](int on) { ASSERT_EQ(_ui_attr_modify_int(ok_, 346, on ? "item 3" : ""), 0); }, u" `item 3`\n",
        [&] { EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(ok_, 346)), "item 3"); }},
-      {"last entered group", _ui_trail_write_last_entered_group, _ui_trail_read_last_entered_group,
-       [&](int on) { ASSERT_EQ(_ui_attr_modify_int(ok_, 371, on ? "group" : ""), 0); }, u" `group`\n",
-       [&] { EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(ok_, 371)), "group"); }},
+      {"last entered item with its group", _ui_trail_write_last_entered_with_group,
+       _ui_trail_read_last_entered_group,
+       [&](int on) {
+         ASSERT_EQ(_ui_attr_modify_int(ok_, 346, on ? "it" : ""), 0);
+         ASSERT_EQ(_ui_attr_modify_int(ok_, 371, on ? "grp" : ""), 0);
+       },
+       u" `it` `grp`\n",
+       [&] {
+         EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(ok_, 346)), "it");
+         EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(ok_, 371)), "grp");
+       }},
       {"selected names", _ui_trail_write_selected_names, _ui_trail_read_selection,
        [&](int on) { ASSERT_EQ(_ui_attr_modify(ok_, 72, two, on ? 2 : 0), 0); }, u" 2 `x` `y z`\n",
        [&] {
@@ -624,6 +632,39 @@ TEST_F(TrailPlayback, AValueUpdateDeliversUpdateOnlyWhenAValueWasRead) {
   const WCHAR* none = nullptr;
   uir_stderr_of([&] { EXPECT_EQ(_ui_trail_read_focus(ok_, 31, &none), 0); });
   EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(dlg_, 29)), "ok");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrailPlayback, ItemsWithAnIndexAreFoundAmongTheNames) {
+  const char* names[] = {"a", "b", "c"};
+  ASSERT_EQ(_ui_attr_modify(list_, 67, names, 3), 0);
+  struct Case {
+    std::u16string data;
+    int result;
+    int index;
+    const char* group;
+    const char* message;
+  };
+  const Case cases[] = {
+      {u" `b` `ignored`\n", 0, 1, "", nullptr},
+      {u" `` `grp`\n", 0, -1, "grp", nullptr},
+      {u" `zz`\n", -1, -1, "", "_ui_trail_get_item: item 'zz' is not in UI_names_Attr on list@dlg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(uir_n(c.data));
+    ASSERT_EQ(_ui_attr_modify_int(list_, 371, ""), 0);
+    ASSERT_EQ(_ui_attr_modify_int(list_, 347, trf::word(9)), 0);
+    const WCHAR* cursor = c.data.c_str();
+    int result = 9;
+    const std::string err = uir_stderr_of([&] { result = _ui_trail_read_last_entered_group(list_, 0, &cursor); });
+    EXPECT_EQ(result, c.result);
+    if (c.result == 0) { EXPECT_EQ(_ui_attr_retrieve_int(list_, 347), c.index); }
+    EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(list_, 371)), c.group);
+    if (c.message != nullptr) { EXPECT_NE(err.find(c.message), std::string::npos) << err; }
+  }
 }
 
 }  // namespace

@@ -178,6 +178,9 @@ int _ui_trail_write_last_entered_item(DBHandle component, int action);
 int _ui_trail_write_popup_over(DBHandle component, int action);
 int _ui_trail_write_cursor_and_key(DBHandle component, int action);
 int _ui_trail_write_last_entered_group(DBHandle component, int action);
+int _ui_trail_write_last_entered_with_group(DBHandle component, int action);
+/// The item, then the group on the same line when the component has one.
+int _ui_trail_write_item_with_group(DBHandle component, int item_attr, int group_attr, int ending);
 int _ui_trail_write_tree_key(DBHandle component, int action);
 
 // Readers of the standard data forms: 0, or -1.
@@ -195,6 +198,13 @@ int _ui_trail_read_cursor_and_key(DBHandle component, int action, const WCHAR** 
 int _ui_trail_read_replay_only(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_value_update(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_last_entered_group(DBHandle component, int action, const WCHAR** cursor);
+/// Reads the name attribute's value; with an index attribute on the
+/// component the name's index among Names is set instead (-1 for an empty
+/// name). 0 or -1; *index receives the index (-1 without one).
+int _ui_trail_get_item(DBHandle component, int action, int name_attr, int index_attr, const WCHAR** cursor,
+                       int* index);
+int _ui_trail_read_item_with_group(DBHandle component, int action, int name_attr, int index_attr, int group_attr,
+                                   const WCHAR** cursor);
 int _ui_trail_read_tree_key(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_focus(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_minimize(DBHandle component, int action, const WCHAR** cursor);
