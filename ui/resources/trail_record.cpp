@@ -13,6 +13,7 @@
 #include "ctwcfun/systime.h"
 #include "fileaccess/zelfname.h"
 #include "rtlcore/memmgr.h"
+#include "rtlcore/print.h"
 #include "rtlcore/xar.h"
 #include "trail_internal.h"
 #include "uikernel/attr.h"
@@ -309,13 +310,13 @@ int _ui_trail_vprintf_comment(const char* format, va_list args) {
   if (percents % 2 == 1) cut.pop_back();
   va_list copy;
   va_copy(copy, args);
-  const int needed = std::vsnprintf(nullptr, 0, cut.c_str(), copy);
+  const int needed = btk_vsnprintf(nullptr, 0, cut.c_str(), copy);
   va_end(copy);
   std::string text(2, ' ');
   text[0] = static_cast<char>(_ui_trail_comment_char());
   if (needed > 0) {
     std::vector<char> buffer(static_cast<size_t>(needed) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), cut.c_str(), args);
+    btk_vsnprintf(buffer.data(), buffer.size(), cut.c_str(), args);
     text.append(buffer.data(), static_cast<size_t>(needed));
   }
   s.writer(tr_wide(text.c_str()).c_str());
