@@ -37,7 +37,7 @@ void* trp_queue_ok(void* data, void* /*data2*/) {
 class TrailPlayback : public TrailDialogs {
  protected:
   /// Plays text (after the header) to its end; each performed step is
-  /// delivered at once. stdout and stderr are kept.
+  /// queued and run as the event loop does. stdout and stderr are kept.
   std::vector<TrpStep> play(const std::string& text, const char* name = "in.txt") {
     dir_.write(name, kTrpHeader + text);
     std::vector<TrpStep> steps;
@@ -52,7 +52,7 @@ class TrailPlayback : public TrailDialogs {
           uiCmdValue value{};
           if (_ui_trail_play_next(&component, &action, &command, &context, &value) == 1) {
             steps.push_back({component, action, command != nullptr ? _uicmd_command_name(command) : ""});
-            _ui_krn_callback_regardless(component, action, context, command, &value, 1, 0);
+            _ui_krn_callback_regardless(component, action, context, command, &value, 0, 0);
           }
           _uicmd_value_free(&value);
           while (_ui_queued_action_count() > 0) _ui_process_queued_action();
