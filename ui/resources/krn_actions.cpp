@@ -382,7 +382,11 @@ int process_dialog_action(DBHandle component, int action, int skip_focus, int fl
     return -1;
   }
   if (flush_deferred != 0) _ui_krn_flush_deferred_actions(1);
-  // The action line itself is written by recording, which is off.
+  if (!act_is_sub(component) && _ui_krn_get_trail_output(component, action) == 1 &&
+      _ui_trail_write_action(component, action) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error writing action: %d, to trail, for component: %s", fn, action,
+                  act_path(component));
+  }
   return 0;
 }
 
@@ -616,11 +620,14 @@ int act_cmd_handler(int /*type*/, void* data) {
   freemem(data);
   if (record.write_trail != 0 && act_valid(record.component) && _ui_trail_cmd_output_enabled() == 0) {
     process_dialog_action(record.component, record.action, 1, record.flush_deferred);
-  } else if (record.write_trail != 0 && record.flush_deferred != 0) {
+  } else if (record.write_trail != 0) {
     // The command line stands for the menu steps that led to it.
     _ui_krn_flush_deferred_actions(0);
+    uiCmdContext* named = record.context == _ui_krn_current_context() ? nullptr : record.context;
+    if (_ui_trail_write_command(named, record.palette, record.command, record.value) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to write command to trail file", "_ui_krn_callback_regardless");
+    }
   }
-  // The command line itself is written by recording, which is off.
   if (record.context == nullptr) record.context = _uicmd_palette_get_context(record.palette);
   return _ui_krn_process_command(record.command, record.palette, record.context, &record.value, record.completion,
                                  record.done, 1, record.text, record.component, record.write_trail);
@@ -1130,11 +1137,3 @@ int _ui_krn_menu_close_action(DBHandle component) {
   _ui_krn_flush_deferred_actions(0);
   return 0;
 }
-
-// ---- Trail output -------------------------------------------------------------------
-
-int _ui_trail_output_enabled() { return 0; }
-int _ui_trail_cmd_output_enabled() { return 0; }
-int _ui_is_reading_trail() { return 0; }
-int _ui_trail_tutorial_mode() { return 0; }
-int _ui_trail_write_action(DBHandle /*component*/, int /*action*/) { return 0; }

@@ -721,6 +721,8 @@ void tc_close_output() {
   g_at_line_start = 1;
 }
 
+int tc_flush_output() { return g_out != nullptr && zfa_flush_file(g_out) == ZFA_OK ? 1 : 0; }
+
 int tc_write_line(const WCHAR* text) {
   if (text == nullptr) return 0;
   std::vector<int> tags;

@@ -5,7 +5,9 @@
 // read are written again and must read back the same. Resource texts: the
 // input is parsed object after object into a context on a few classes
 // (with bit 0 of the first byte: parsed and linked as a dialog's file);
-// after the reset nothing may be left in it.
+// after the reset nothing may be left in it. Every trail file is also
+// played back against a fixture dialog, each performed line delivered as
+// the event loop delivers it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,11 +19,18 @@
 #include "intl/i18n.h"
 #include "plat/process.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uikernel/neighbours.h"
+#include "uiresources/actions.h"
+#include "uiresources/device_hash.h"
+#include "uiresources/instances.h"
+#include "uiresources/mgr_db.h"
 #include "uiresources/reslink.h"
 #include "uiresources/restext.h"
+#include "uiresources/trail.h"
 #include "uiresources/trailcoord.h"
 #include "uiresources/trailline.h"
 #include "uiresources/valtext.h"
@@ -170,6 +179,130 @@ void parse_resources(const uint8_t* data, size_t size, bool link) {
   if (_ui_res_clusters_in_use(&ctx) != 0 || !ctx.components.empty() || !ctx.strips.empty()) std::abort();
 }
 
+// ---- Playback against a fixture dialog ----------------------------------------
+// A Dialog "dlg" with a push button "ok", a check button "check" and a list
+// "list"; the classes read the standard data forms of their actions.
+
+const void* fuzz_word(intptr_t v) { return reinterpret_cast<const void*>(v); }
+
+void fuzz_add_value(DBHandle key, int id, const void* data) {
+  int type = -1;
+  if (_ui_krn_attr_type_number(id, &type) != 0) std::abort();
+  if (db_value_by_name(key, id) == DB_HANDLE_ERROR && db_add_value(key, id, type, data, 0) == DB_HANDLE_ERROR) {
+    std::abort();
+  }
+}
+
+DBHandle fuzz_sub_component(DBHandle owner, const char* name, DBHandle class_key, int keyclass) {
+  return db_copy_node(owner, name, keyclass, class_key);
+}
+
+int fuzz_read_data(DBHandle component, int action, const WCHAR** cursor) {
+  switch (_ui_krn_get_class_id(component)) {
+    case 3: return action == 4 ? _ui_trail_read_check_state(component, action, cursor) : 0;
+    case 12: return action == 3 ? _ui_trail_read_menu_selection(component, action, cursor) : 0;
+    case 4:
+      if (action == 6) return _ui_trl_get_resize(component, action, cursor);
+      if (action == 12) return _ui_trail_read_window_position(component, action, cursor);
+      if (action == 25) return _ui_trail_read_minimize(component, action, cursor);
+      return 0;
+    default: return *cursor != nullptr && **cursor != 0 ? _ui_trail_read_class_action(component, action, cursor) : 0;
+  }
+}
+
+int fuzz_class_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b*, ui_instance_methods* m) {
+  a->create_sub_component = fuzz_sub_component;
+  m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(fuzz_read_data));
+  const void* null_word = nullptr;
+  fuzz_add_value(class_key, 2, u"");
+  for (int on : {3, 5}) fuzz_add_value(class_key, on, fuzz_word(1));
+  for (int zero : {42, 518, 115, 70, 71, 188, 189}) fuzz_add_value(class_key, zero, fuzz_word(0));
+  for (int none : {262, 273, 739, 266}) fuzz_add_value(class_key, none, &null_word);
+  for (int text : {261, 272}) fuzz_add_value(class_key, text, "");
+  fuzz_add_value(class_key, 276, nullptr);
+  const int id = _ui_krn_get_class_id(class_key);
+  if (id == 12) {
+    for (int names : {67, 72, 73}) fuzz_add_value(class_key, names, nullptr);
+    fuzz_add_value(class_key, 346, "");
+    for (int zero : {347, 478}) fuzz_add_value(class_key, zero, fuzz_word(0));
+  }
+  if (id == 3) {
+    fuzz_add_value(class_key, 31, fuzz_word(0));
+    fuzz_add_value(class_key, 50, fuzz_word(1));
+  }
+  if (id == 4) {
+    fuzz_add_value(class_key, 16, fuzz_word(1));
+    fuzz_add_value(class_key, 203, fuzz_word(1));
+    for (int zero : {21, 22, 148, 169}) fuzz_add_value(class_key, zero, fuzz_word(0));
+  }
+  if (id == 4 || id == 11 || id == 0) {
+    for (int zero : {549, 129, 743, 147}) fuzz_add_value(class_key, zero, fuzz_word(0));
+    for (int none : {459, 446, 157}) fuzz_add_value(class_key, none, fuzz_word(static_cast<int>(DB_HANDLE_ERROR)));
+    fuzz_add_value(class_key, 752, &null_word);
+    fuzz_add_value(class_key, 265, "");
+  }
+  return 0;
+}
+
+DBHandle fuzz_add(DBHandle parent, const char* name, const char* class_name) {
+  std::vector<intptr_t> words{0};
+  ui_arg_cursor cursor(words.data());
+  const DBHandle made = _ui_krn_vadd_component(parent, name, class_name, &cursor);
+  if (made == DB_HANDLE_ERROR) std::abort();
+  return made;
+}
+
+// The end of the trail goes back to the fuzzer instead of ending the process.
+void* fuzz_trail_end(void*, void*) { return nullptr; }
+
+void setup_dialog() {
+  const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+  if (_ui_mgr_init(ui) != 0 || _ui_krn_global_device_hash_init() != 0) std::abort();
+  _ui_krn_set_class_parent(db_add_subkey(ui, "UI_CLASS", DB_STORAGE_PLAIN));
+  for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, fuzz_class_setup);
+  if (_ui_krn_init_classes() != 0) std::abort();
+  const struct {
+    int class_id;
+    std::vector<int> actions;
+  } traced[] = {{4, {57, 6, 12, 25, 4}}, {20, {4, 3}}, {3, {4}}, {12, {3, 4}}};
+  for (const auto& t : traced) {
+    if (_ui_krn_set_trail_actions(_ui_krn_class_key_by_id(t.class_id), t.actions.data(),
+                                  static_cast<int>(t.actions.size())) != 0) {
+      std::abort();
+    }
+  }
+  const DBHandle dlg = fuzz_add(_ui_krn_get_desktop(), "dlg", "Dialog");
+  const DBHandle layout = fuzz_add(dlg, "layout", "Layout");
+  fuzz_add(layout, "ok", "PushButton");
+  fuzz_add(layout, "check", "CheckButton");
+  fuzz_add(layout, "list", "List");
+  if (_ui_krn_global_add_action(56, fuzz_trail_end, nullptr, nullptr) != 0) std::abort();
+}
+
+void play_trail(bool class_action) {
+  _ui_trail_reset();
+  _ui_trail_set_output(0);
+  if (class_action) {
+    const int attributes[] = {115, 2};
+    _ui_trail_register_class_action(20, 4, 2, attributes);
+  }
+  if (_ui_trail_set_input_file(g_file.c_str()) != 0) return;
+  for (int i = 0; i < 256 && _ui_is_reading_trail() != 0; ++i) {
+    DBHandle component = DB_HANDLE_ERROR;
+    int action = 0;
+    uiCmdCommand* command = nullptr;
+    uiCmdContext* context = nullptr;
+    uiCmdValue value{};
+    if (_ui_trail_play_next(&component, &action, &command, &context, &value) == 1) {
+      _ui_krn_callback_regardless(component, action, context, command, &value, 1, 0);
+    }
+    _uicmd_value_free(&value);
+    while (_ui_queued_action_count() > 0) _ui_process_queued_action();
+  }
+  tc_close_input();
+  for (int i = 0; i < TC_MAX_TAGS; ++i) tc_unregister_tag(i);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -187,6 +320,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (ec || !std::filesystem::create_directory(g_dir, ec)) std::abort();
   g_file = g_dir + "/input.txt";
   setup_classes();
+  setup_dialog();
   std::atexit(remove_scratch);
   return 0;
 }
@@ -201,5 +335,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Trail files, with or without playback's comment handler.
   tc_set_comment_handler((data[0] & 1) != 0 ? count_comment : nullptr);
   read_trail();
+  play_trail((data[0] & 4) != 0);
   return 0;
 }

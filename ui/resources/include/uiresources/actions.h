@@ -7,6 +7,7 @@
 
 #include "uikernel/db.h"
 #include "uiresources/commands.h"
+#include "uiresources/trail.h"
 
 // ---- Queue --------------------------------------------------------------------------
 
@@ -150,15 +151,3 @@ int output_defered_action(DBHandle component, int action, const char* const* nam
 int _ui_krn_menu_close_action(DBHandle component);
 /// A CascadeButton's child menu's _Changed, a MenuPane's own, else 0.
 int _ui_krn_menu_is_changed(DBHandle component);
-
-// ---- Trail output -------------------------------------------------------------------
-
-// Recording comes with the trails; until then output is off and nothing is
-// being read back.
-int _ui_trail_output_enabled();
-int _ui_trail_cmd_output_enabled();
-int _ui_is_reading_trail();
-int _ui_trail_tutorial_mode();
-/// Writes an action line: 0 (nothing is written while recording is off), -1
-/// on failure.
-int _ui_trail_write_action(DBHandle component, int action);

@@ -105,6 +105,8 @@ int tc_find_tag(const char* name);
 int tc_open_output(const char* name);
 /// Closes the output trail.
 void tc_close_output();
+/// Pushes what was written to the output trail to its file; 1, or 0 without one.
+int tc_flush_output();
 /// Writes a text (pending tags first, on "~ Sync" lines; a timing comment
 /// first when TC_LOG_ACTION_INTERVAL is on). 1, or 0 without an output file.
 int tc_write_line(const WCHAR* text);

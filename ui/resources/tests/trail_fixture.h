@@ -1,0 +1,228 @@
+// The dialogs the trail tests record and play back: a Dialog "dlg" with a
+// push button "ok", a three-state check button "check" and a list "list",
+// the data forms of the classes put in their methods, and every trail
+// setting fresh. Lines go to files in a scratch directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "testkit/tempdir.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uir_test_support.h"
+#include "uiresources/actions.h"
+#include "uiresources/commands.h"
+#include "uiresources/device_hash.h"
+#include "uiresources/global.h"
+#include "uiresources/instances.h"
+#include "uiresources/mgr_db.h"
+#include "uiresources/trail.h"
+#include "uiresources/trailcoord.h"
+
+namespace trf {
+
+constexpr int kDialog = 4;
+constexpr int kCheckButton = 3;
+constexpr int kList = 12;
+constexpr int kLayout = 11;
+constexpr int kPushButton = 20;
+constexpr int kSelect = 3;
+constexpr int kActivate = 4;
+constexpr int kResize = 6;
+constexpr int kMove = 12;
+constexpr int kDefaultButton = 57;
+
+inline const void* word(intptr_t v) { return reinterpret_cast<const void*>(v); }
+
+inline void add_value(DBHandle key, int id, const void* data) {
+  int type = -1;
+  ASSERT_EQ(_ui_krn_attr_type_number(id, &type), 0) << id;
+  if (db_value_by_name(key, id) == DB_HANDLE_ERROR) {
+    ASSERT_NE(db_add_value(key, id, type, data, 0), DB_HANDLE_ERROR) << id;
+  }
+}
+
+inline DBHandle sub_component(DBHandle owner, const char* name, DBHandle class_key, int keyclass) {
+  return db_copy_node(owner, name, keyclass, class_key);
+}
+
+// The data forms each class writes and reads.
+inline int write_data(DBHandle component, int action) {
+  const int klass = _ui_krn_get_class_id(component);
+  if (klass == kCheckButton && action == kActivate) return _ui_trail_write_check_state(component, action);
+  if (klass == kList && action == kSelect) return _ui_trail_write_menu_selection(component, action);
+  if (klass == kDialog && action == kResize) return _ui_trail_write_window_geometry(component, action);
+  if (klass == kDialog && action == kMove) return _ui_trail_write_window_position(component, action);
+  return -1;
+}
+
+inline int read_data(DBHandle component, int action, const WCHAR** cursor) {
+  const int klass = _ui_krn_get_class_id(component);
+  if (klass == kCheckButton && action == kActivate) return _ui_trail_read_check_state(component, action, cursor);
+  if (klass == kList && action == kSelect) return _ui_trail_read_menu_selection(component, action, cursor);
+  if (klass == kDialog && action == kResize) return _ui_trl_get_resize(component, action, cursor);
+  if (klass == kDialog && action == kMove) return _ui_trail_read_window_position(component, action, cursor);
+  if (*cursor == nullptr || **cursor == 0) return 0;
+  return _ui_trail_read_class_action(component, action, cursor);
+}
+
+inline int setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* /*b*/, ui_instance_methods* m) {
+  a->create_sub_component = sub_component;
+  m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(write_data));
+  m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(read_data));
+  const void* null_word = nullptr;
+  add_value(class_key, 2, u"");
+  add_value(class_key, 3, word(1));
+  add_value(class_key, 5, word(1));
+  add_value(class_key, 42, word(0));
+  add_value(class_key, 262, &null_word);
+  add_value(class_key, 261, "");
+  add_value(class_key, 272, "");
+  add_value(class_key, 273, &null_word);
+  add_value(class_key, 739, &null_word);
+  add_value(class_key, 276, nullptr);
+  add_value(class_key, 518, word(0));
+  add_value(class_key, 266, &null_word);
+  add_value(class_key, 115, word(0));
+  for (int size : {70, 71, 188, 189}) add_value(class_key, size, word(0));
+  const int id = _ui_krn_get_class_id(class_key);
+  if (id == kPushButton) {
+    const double zero = 0.0;
+    add_value(class_key, 15, u"");
+    for (int off : {269, 259, 202, 364, 169, 505}) add_value(class_key, off, word(0));
+    add_value(class_key, 252, &zero);
+    add_value(class_key, 138, nullptr);
+    add_value(class_key, 237, "");
+    add_value(class_key, 346, "");
+    add_value(class_key, 72, nullptr);
+    add_value(class_key, 285, nullptr);
+    add_value(class_key, 371, "");
+  }
+  if (id == kList) {
+    for (int names : {67, 72, 73}) add_value(class_key, names, nullptr);
+    add_value(class_key, 346, "");
+    add_value(class_key, 347, word(0));
+    add_value(class_key, 478, word(0));
+    add_value(class_key, 371, "");
+  }
+  if (id == kCheckButton) {
+    add_value(class_key, 31, word(0));
+    add_value(class_key, 50, word(1));
+  }
+  if (id == kDialog) {
+    add_value(class_key, 16, word(1));
+    add_value(class_key, 203, word(1));
+    add_value(class_key, 29, "");
+    for (int position : {21, 22}) add_value(class_key, position, word(0));
+    add_value(class_key, 148, word(0));
+  }
+  if (id == kDialog || id == kLayout || id == 0) {
+    for (int shared : {549, 129}) add_value(class_key, shared, word(0));
+    for (int shared : {459, 446}) add_value(class_key, shared, word(static_cast<int>(DB_HANDLE_ERROR)));
+    add_value(class_key, 752, &null_word);
+    add_value(class_key, 743, word(0));
+    add_value(class_key, 265, "");
+    add_value(class_key, 147, word(0));
+    add_value(class_key, 157, word(static_cast<int>(DB_HANDLE_ERROR)));
+  }
+  return 0;
+}
+
+/// Counts of global action calls by action number.
+inline std::vector<int>& global_calls() {
+  static std::vector<int> calls(85, 0);
+  return calls;
+}
+inline void* count_global(void* data, void* /*data2*/) {
+  ++global_calls()[static_cast<size_t>(reinterpret_cast<intptr_t>(data))];
+  return data;
+}
+
+}  // namespace trf
+
+class TrailDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(db_initialize(29), 1);
+    const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+    ASSERT_EQ(_ui_krn_init_attr_db(ui), 0);
+    ASSERT_EQ(_ui_mgr_init(ui), 0);
+    ASSERT_EQ(_ui_krn_global_device_hash_init(), 0);
+    _ui_krn_set_class_parent(db_add_subkey(ui, "UI_CLASS", DB_STORAGE_PLAIN));
+    for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, trf::setup);
+    ASSERT_EQ(_ui_krn_init_classes(), 0);
+    desktop_ = _ui_krn_get_desktop();
+    trail_actions(trf::kDialog, {trf::kDefaultButton, trf::kResize, trf::kMove, trf::kActivate});
+    trail_actions(trf::kPushButton, {trf::kActivate});
+    trail_actions(trf::kCheckButton, {trf::kActivate});
+    trail_actions(trf::kList, {trf::kSelect});
+    dlg_ = add(desktop_, "dlg", "Dialog");
+    ASSERT_NE(dlg_, DB_HANDLE_ERROR);
+    layout_ = add(dlg_, "layout", "Layout");
+    ok_ = add(layout_, "ok", "PushButton");
+    check_ = add(layout_, "check", "CheckButton");
+    list_ = add(layout_, "list", "List");
+    ASSERT_NE(list_, DB_HANDLE_ERROR);
+    for (auto [c, a] : {std::pair{dlg_, trf::kDefaultButton}, {dlg_, trf::kResize}, {dlg_, trf::kMove},
+                        {ok_, trf::kActivate}, {check_, trf::kActivate}, {list_, trf::kSelect}}) {
+      ASSERT_EQ(_ui_krn_set_trail_output(c, a, 1), 0);
+    }
+    _ui_trail_reset();
+    _ui_krn_global_reset();
+    _ui_krn_global_actions_reset();
+    trf::global_calls().assign(85, 0);
+  }
+  void TearDown() override {
+    tc_close_output();
+    tc_close_input();
+    _ui_trail_reset();
+    _ui_trail_set_hooks(ui_trail_hooks{});
+    _ui_krn_global_reset();
+    _ui_krn_global_actions_reset();
+    while (_ui_queued_action_count() > 0) _ui_process_queued_action();
+    const DBHandle root = _ui_mgr_get_instance_db();
+    while (db_num_subkeys(root) > 0) ASSERT_EQ(_ui_krn_destroy_tree(db_last_subkey(root)), 0);
+    _ui_krn_reset_classes();
+    _ui_krn_set_class_parent(DB_HANDLE_ERROR);
+    for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, nullptr);
+    _ui_mgr_reset();
+    db_terminate();
+  }
+  static void trail_actions(int class_id, std::vector<int> actions) {
+    ASSERT_EQ(_ui_krn_set_trail_actions(_ui_krn_class_key_by_id(class_id), actions.data(),
+                                        static_cast<int>(actions.size())),
+              0);
+  }
+  static DBHandle add(DBHandle parent, const char* name, const char* class_name) {
+    std::vector<intptr_t> words{0};
+    ui_arg_cursor cursor(words.data());
+    return _ui_krn_vadd_component(parent, name, class_name, &cursor);
+  }
+  /// Counts the calls of a global action.
+  static void watch(int action) {
+    ASSERT_EQ(_ui_krn_global_add_action(action, trf::count_global, reinterpret_cast<void*>(intptr_t{action}), nullptr),
+              0);
+  }
+  /// Starts recording into name in the scratch directory.
+  void record_to(const char* name, const char16_t* application = u"app") {
+    ASSERT_EQ(_ui_trail_set_output_file(dir_.file(name).c_str()), 0);
+    _ui_trail_start_output(application);
+  }
+  /// The bytes recorded so far (the file is closed).
+  std::string recorded(const char* name) {
+    tc_close_output();
+    return dir_.read(name);
+  }
+  /// Delivers an action as the event loop does, at once.
+  static void deliver(DBHandle component, int action) {
+    uir_stderr_of([&] { _ui_krn_callback_regardless(component, action, nullptr, nullptr, nullptr, 1, 0); });
+  }
+
+  zvt::TempDir dir_{"uir_trails"};
+  DBHandle desktop_ = 0, dlg_ = 0, layout_ = 0, ok_ = 0, check_ = 0, list_ = 0;
+};
