@@ -518,6 +518,8 @@ int main(int argc, char** argv) {
   std::ofstream(g_dir + "/address.id.tmp") << id;
   std::filesystem::rename(g_dir + "/address.id.tmp", g_dir + "/address.id");
   if (started) {
+    // The knobs already there shape the session start too.
+    read_knobs();
     // The client that started us waits for its session start.
     report("started host=" + host + " program=" + std::to_string(program) + " root=" + g_text_root);
     PeerChannelAddress client{};
