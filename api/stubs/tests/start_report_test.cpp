@@ -7,12 +7,14 @@
 #include <fstream>
 #include <string>
 
+#include "plat/thread.h"
 #include "plat/time.h"
 #include "testkit/env.h"
 #include "testkit/tempdir.h"
 #include "zelapi/zel_client_setup.h"
 #include "zelapi/zel_conn_table.h"
 #include "zelapi/zel_engine.h"
+#include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_session_start.h"
 
 TEST(StartAndReport, FailedStartsAndRecordedStatuses) {
