@@ -11,18 +11,23 @@
 
 namespace {
 
-// The API connection runtime is not part of this build: no running session
-// can be reached.
-int qsvConnectUnavailable(const char*, const char*, const char*, const char*, int, int, int* random_choice,
-                          peer_handle* handle) {
-  if (random_choice != nullptr) *random_choice = 0;
-  if (handle != nullptr) *handle = peer_handle{-1, -1};
-  return ZEL_TK_COMM_ERROR;
-}
-
-// Only the connection is bound until the runtime exists; it never
-// succeeds, so nothing after it is called.
-constexpr qsvSessionApi kProduction{.connect = qsvConnectUnavailable};
+// The API's public functions: the running session itself.
+constexpr qsvSessionApi kProduction{
+    .connect = qsvConnectSession,
+    .to_wide = ZelCharstringToWidestring,
+    .window_current_get = ZelWindowCurrentGet,
+    .window_browser_size_set = ZelWindowBrowserSizeSet,
+    .window_url_show = ZelWindowURLShow,
+    .mdl_load = ZelMdlLoad,
+    .mdl_window_get = ZelMdlWindowGet,
+    .mdl_name_get = ZelMdlNameGet,
+    .mdl_type_get = ZelMdlTypeGet,
+    .objectwindow_create = ZelObjectwindowCreate,
+    .window_current_set = ZelWindowCurrentSet,
+    .mdl_display = ZelMdlDisplay,
+    .window_activate = ZelWindowActivate,
+    .disconnect = qsvDisconnectSession,
+};
 
 const qsvSessionApi* g_api = &kProduction;
 

@@ -3,10 +3,8 @@
 // session instead of starting a second CAD application.
 //
 // The hand-off talks to the session through the API's public functions
-// (zelapi/zel_launcher_api.h), reached through one table so that tests can
-// stand in for the session. The API connection runtime is not part of this
-// build: until it is, the table's connection fails with ZEL_TK_COMM_ERROR,
-// the hand-off logs that and the CAD application is started as usual.
+// (zelapi/zel_launcher_api.h), reached through one table so that the
+// launcher's own tests can stand in for the session.
 #pragma once
 
 #include "baselib/btkfsentry.h"
@@ -50,9 +48,8 @@ struct qsvSessionApi {
   decltype(&qsvDisconnectSession) disconnect = nullptr;
 };
 
-/// The table in use: the production binding (a connection that fails with
-/// ZEL_TK_COMM_ERROR while the API runtime is missing; nothing past the
-/// connection is reached) unless a test installed its own.
+/// The table in use: the API's public functions unless a test installed
+/// its own.
 const qsvSessionApi& qsvSessionApiInUse();
 /// For tests: installs a complete table (every entry set; an incomplete one
 /// is refused with false), or with null the production binding again. The
