@@ -37,6 +37,7 @@
 //                                           of its session id)
 //   session rejected=ID
 //   call type=T function=F host=H program=P version=V procedure=N flags=G body=HEX
+//   answer function=F reply=HEX            what a hand-off function answered
 //   callback function=2 status=S answer=A  (A: the status the client answered)
 //   open kind=K text=T                      call type 4, function 3
 //   close                                   call type 4, function 4
@@ -305,6 +306,7 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
     free_output(nullptr, out);
     return g_quit ? 1 : 0;
   }
+  if (handoff) report("answer function=" + std::to_string(function) + " reply=" + handoff_body_hex(result));
   if (function == kSyncRequest && g_knobs.exec) call_back_sync();
   if (g_knobs.delay_ms > 0) Sleep(static_cast<DWORD>(g_knobs.delay_ms));
   *output = out;
