@@ -47,7 +47,8 @@ class DemoScript(unittest.TestCase):
         out = run.stdout
         self.assertEqual(run.returncode, 0, out + run.stderr)
         self.assertIn("\n== exit codes: model hand-off 0, URL hand-off 0, without a session 0\n", out)
-        report = open(os.path.join(BUILD, "demo", "run", "session", "report")).read()
+        with open(os.path.join(BUILD, "demo", "run", "session", "report")) as f:
+            report = f.read()
         self.assertIn("nameserver port=", report)
         handed = [f for f, _ in calls(report) if f not in SESSION_START]
         # The model has no window yet: load, window, name, type, a new
@@ -75,7 +76,8 @@ class Names(unittest.TestCase):
         cls.dir = tempfile.mkdtemp(prefix="handoff names ")
         demo = os.path.join(BUILD, "demo")
         cls.launcher = os.path.join(demo, "install", "bin", "zelvo")
-        cls.env = {"HOME": cls.dir, "PATH": "/usr/bin:/bin", "USER": "demo"}
+        cls.log = os.path.join(cls.dir, "zelvo.log")
+        cls.env = {"HOME": cls.dir, "PATH": "/usr/bin:/bin", "USER": "demo", "QSV_LOG": cls.log}
         for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
             if name in os.environ:
                 cls.env[name] = os.environ[name]
@@ -85,13 +87,15 @@ class Names(unittest.TestCase):
             if os.path.exists(ready):
                 break
             time.sleep(0.05)
-        cls.env["VRQNMSPORT"] = open(ready).read().strip()
+        with open(ready) as f:
+            cls.env["VRQNMSPORT"] = f.read().strip()
         cls.session_dir = os.path.join(cls.dir, "session")
         os.mkdir(cls.session_dir)
         env = dict(cls.env, ZEL_COMM_MSG_EXE=os.path.join(demo, "install", "x86e_linux64", "obj", "zel_comm_msg"))
         cls.session = subprocess.Popen([os.path.join(demo, "standins", "zv_session"), "--dir", cls.session_dir],
                                        env=env)
-        for _ in range(600):
+        # The session registers before it writes its address id.
+        for _ in range(1200):
             if os.path.exists(os.path.join(cls.session_dir, "address.id")):
                 break
             time.sleep(0.05)
@@ -111,8 +115,12 @@ class Names(unittest.TestCase):
         cls.nms.wait()
         shutil.rmtree(cls.dir)
 
+    def setUp(self):
+        self.assertTrue(os.path.exists(os.path.join(self.session_dir, "address.id")), "the session did not start")
+
     def report(self):
-        return open(os.path.join(self.session_dir, "report")).read()
+        with open(os.path.join(self.session_dir, "report")) as f:
+            return f.read()
 
     def hand_off(self, args):
         before = len(self.report())
@@ -123,7 +131,10 @@ class Names(unittest.TestCase):
             if "\nclose\n" in self.report()[before:]:
                 break
             time.sleep(0.05)
-        return calls(self.report()[before:])
+        handed = calls(self.report()[before:])
+        with open(self.log) as f:
+            self.assertTrue(handed, f.read())
+        return handed
 
     def test_model_files_and_urls_arrive_byte_for_byte(self):
         # A blank, both quotes, ';', '$(...)' and backquotes; a URL holds
@@ -133,7 +144,8 @@ class Names(unittest.TestCase):
         for text in models:
             with self.subTest(model=text):
                 path = os.path.join(self.dir, text)
-                open(path, "w").write("model\n")
+                with open(path, "w") as f:
+                    f.write("model\n")
                 body = dict(self.hand_off([path]))
                 self.assertEqual(wide_text(body[2285], 0)[0], path)
         for url in urls:

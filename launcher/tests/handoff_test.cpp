@@ -228,27 +228,21 @@ TEST_F(HandOff, AFailedConnectionIsLoggedWithItsStatusAndNothingElseHappens) {
   EXPECT_EQ(g.calls, (std::vector<std::string>{kConnect, "to_wide", kDisconnect}));
 }
 
-// The production table is the API itself; without a name server no
-// running session is found and nothing past the connection is called.
-TEST_F(HandOff, TheProductionBindingIsTheApi) {
+// Until the program binds the API no session can be reached.
+TEST_F(HandOff, TheUnboundConnectionFailsWithACommunicationError) {
   ASSERT_TRUE(qsvSetSessionApi(nullptr));
-  const qsvSessionApi& api = qsvSessionApiInUse();
-  EXPECT_EQ(api.connect, &qsvConnectSession);
-  EXPECT_EQ(api.to_wide, &ZelCharstringToWidestring);
-  EXPECT_EQ(api.window_url_show, &ZelWindowURLShow);
-  EXPECT_EQ(api.mdl_load, &ZelMdlLoad);
-  EXPECT_EQ(api.disconnect, &qsvDisconnectSession);
-  zvt::ScopedEnv nowhere("VRQNMSPORT", "1");
   LogCapture log;
   EXPECT_FALSE(qsvHandOffToSession("/m/a.prt", lp_, false));
   EXPECT_FALSE(qsvHandOffToSession("https://example.com/", lp_, true));
-  EXPECT_EQ(log.Text(), "TKConnectLoad failed with Error -4\nTKConnectLoad failed with Error -4\n");
+  EXPECT_EQ(log.Text(), "TKConnectLoad failed with Error -11\nTKConnectLoad failed with Error -11\n");
   EXPECT_TRUE(g.calls.empty());
+  EXPECT_EQ(qsvSessionApiInUse().to_wide, nullptr) << "nothing past the connection is bound";
 
   // Only complete tables are taken.
   qsvSessionApi partial = kStandIn;
   partial.mdl_display = nullptr;
   EXPECT_FALSE(qsvSetSessionApi(&partial));
+  EXPECT_FALSE(qsvSetProductionSessionApi(partial));
   EXPECT_NE(qsvSessionApiInUse().connect, &s_connect);
 }
 
