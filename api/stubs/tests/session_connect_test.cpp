@@ -3,6 +3,7 @@
 // processes started here, the session's message module too, over rpcbind.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "plat/handle.h"
 #include "plat/process.h"
+#include "plat/sysinfo.h"
 #include "plat/thread.h"
 #include "plat/thread.h"
 #include "plat/time.h"
@@ -280,4 +282,38 @@ TEST_F(SessionConnect, UnansweredOpenIsBusy) {
   peer_handle handle = kNoPeer;
   EXPECT_EQ(qsvConnectSession("", nullptr, nullptr, "", 1, 1, &random, &handle), -38);
   EXPECT_EQ(used_peer_rows(), rows);
+}
+
+// The search texts as the name server receives them: upper-cased, and an
+// empty display taken from DISPLAY's host part or this host's name.
+TEST_F(SessionConnect, SearchTextsAsTheNameServerSeesThem) {
+  zvt::ScopedEnv nms("VRQNMSPORT", std::to_string(port_).c_str());
+  char host[256] = {};
+  DWORD size = sizeof host;
+  ASSERT_TRUE(GetComputerNameA(host, &size));
+  std::string upper_host = host;
+  for (char& ch : upper_host) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const struct {
+    const char* display;
+    const char* user;
+    const char* display_env;
+    std::string want;  // in the logged query
+  } rows[] = {
+      {"screen:0", nullptr, "", " _Display=SCREEN:0"},
+      {"", nullptr, "work-host:0.0", " _Display=WORK-HOST"},
+      {"", nullptr, "unix:0", " _Display=" + upper_host},
+      {"", nullptr, ":1", " _Display=" + upper_host},
+      {nullptr, "anna", "", " _UserID=ANNA"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.want);
+    btk_nms_pool_clear();
+    zvt::ScopedEnv display("DISPLAY", r.display_env);
+    const size_t before = files_->read("registered.log").size();
+    int random = -1;
+    peer_handle handle = kNoPeer;
+    EXPECT_EQ(qsvConnectSession("", r.display, r.user, "", 1, 25, &random, &handle), -4);
+    const std::string log = files_->read("registered.log").substr(before);
+    EXPECT_TRUE(log.find(r.want + " ") != std::string::npos || log.find(r.want + "\n") != std::string::npos) << log;
+  }
 }
