@@ -11,20 +11,20 @@
 
 namespace {
 
-// The API connection runtime is not part of this build: no running session
-// can be reached.
-int qsvConnectUnavailable(const char*, const char*, const char*, const char*, int, int, int* random_choice,
-                          peer_handle* handle) {
+// Until the program binds the API's functions (qsvSetProductionSessionApi)
+// no running session can be reached: the connection fails and nothing after
+// it is called.
+int qsvConnectUnbound(const char*, const char*, const char*, const char*, int, int, int* random_choice,
+                      peer_handle* handle) {
   if (random_choice != nullptr) *random_choice = 0;
   if (handle != nullptr) *handle = peer_handle{-1, -1};
   return ZEL_TK_COMM_ERROR;
 }
+constexpr qsvSessionApi kUnbound{.connect = qsvConnectUnbound};
 
-// Only the connection is bound until the runtime exists; it never
-// succeeds, so nothing after it is called.
-constexpr qsvSessionApi kProduction{.connect = qsvConnectUnavailable};
+qsvSessionApi g_production = kUnbound;
 
-const qsvSessionApi* g_api = &kProduction;
+const qsvSessionApi* g_api = &g_production;
 
 // Cleared once the message module's executable has been named.
 bool g_name_message_module = true;
@@ -92,17 +92,30 @@ int open_model(const qsvSessionApi& api, const char* target, const char16_t* wid
 
 const qsvSessionApi& qsvSessionApiInUse() { return *g_api; }
 
+namespace {
+
+bool qsvSessionApiComplete(const qsvSessionApi& api) {
+  return api.connect != nullptr && api.to_wide != nullptr && api.window_current_get != nullptr &&
+         api.window_browser_size_set != nullptr && api.window_url_show != nullptr && api.mdl_load != nullptr &&
+         api.mdl_window_get != nullptr && api.mdl_name_get != nullptr && api.mdl_type_get != nullptr &&
+         api.objectwindow_create != nullptr && api.window_current_set != nullptr && api.mdl_display != nullptr &&
+         api.window_activate != nullptr && api.disconnect != nullptr;
+}
+
+}  // namespace
+
+bool qsvSetProductionSessionApi(const qsvSessionApi& api) {
+  if (!qsvSessionApiComplete(api)) return false;
+  g_production = api;
+  return true;
+}
+
 bool qsvSetSessionApi(const qsvSessionApi* api) {
   if (api == nullptr) {
-    g_api = &kProduction;
+    g_api = &g_production;
     return true;
   }
-  if (api->connect == nullptr || api->to_wide == nullptr || api->window_current_get == nullptr ||
-      api->window_browser_size_set == nullptr || api->window_url_show == nullptr || api->mdl_load == nullptr ||
-      api->mdl_window_get == nullptr || api->mdl_name_get == nullptr || api->mdl_type_get == nullptr ||
-      api->objectwindow_create == nullptr || api->window_current_set == nullptr || api->mdl_display == nullptr ||
-      api->window_activate == nullptr || api->disconnect == nullptr)
-    return false;
+  if (!qsvSessionApiComplete(*api)) return false;
   g_api = api;
   return true;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the release configuration and runs the
-# launcher on the demo installation; ends with the launcher's exit code.
+# Sets up the machine, builds the release configuration and runs the demo:
+# the hand-off to a running stand-in session and the start without one.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"

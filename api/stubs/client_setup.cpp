@@ -264,6 +264,14 @@ int ZelvoStart(const char* exe, const char* text_path) {
   return result;
 }
 
+int ZelvoStartAndReport(const char* exe, const char* text_path) {
+  clear_user_initialize_status();
+  const int started = ZelvoStart(exe, text_path);
+  const int result = started == 1 ? 1 : -1;
+  const int recorded = user_initialize_status();
+  return recorded != 0 ? recorded : result;
+}
+
 int ZelvoStartKind(const char* exe, int kind) {
   if (exe == nullptr || (kind != ZEL_START_KIND_LATER && kind != ZEL_START_KIND_FIRST)) return 0;
   if (async_start_setup(".") == 0) return 0;

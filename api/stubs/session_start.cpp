@@ -80,6 +80,7 @@ int start_version_entry() { return get_cur_frnpgm_version(); }
 }  // namespace
 
 int user_initialize_status() { return g_last_status; }
+void clear_user_initialize_status() { g_last_status = 0; }
 const char* user_initialize_version() { return g_last_version; }
 
 void set_peer_word_size_relation(int relation) { g_word_size_relation = relation; }

@@ -56,8 +56,8 @@ TEST_F(DemoRun, TheScriptShowsWhatTheStandInReceivedAndEndsWithItsCode) {
     int code;
     std::vector<std::string> lines;  // lines of the script's output
   } cases[] = {
-      {"the default model in wait mode",
-       {},
+      {"the model in wait mode",
+       {(models_ / "gear box.prt").string(), "-v"},
        {"QRUN_EXIT_CODE=5", "QRUN_SLEEP=0"},
        5,
        {"qrun: arg[0] = " + qrun_.string(), "qrun: arg[1] = " + (models_ / "gear box.prt").string(),
@@ -87,7 +87,7 @@ TEST_F(DemoRun, TheScriptShowsWhatTheStandInReceivedAndEndsWithItsCode) {
     for (const std::string& line : c.lines) EXPECT_THAT(r.out, HasSubstr("\n" + line + "\n")) << c.what;
   }
   // Not set, the stand-in's variables stay out of its environment.
-  RunResult r = RunScript({});
+  RunResult r = RunScript({(models_ / "gear box.prt").string(), "-v"});
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_THAT(r.out, Not(HasSubstr("QRUN_EXIT_CODE")));
   EXPECT_THAT(r.out, HasSubstr("\nqrun: exit code = 0\n"));

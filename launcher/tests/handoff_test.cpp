@@ -228,8 +228,8 @@ TEST_F(HandOff, AFailedConnectionIsLoggedWithItsStatusAndNothingElseHappens) {
   EXPECT_EQ(g.calls, (std::vector<std::string>{kConnect, "to_wide", kDisconnect}));
 }
 
-// Until the API runtime is part of the build no session can be reached.
-TEST_F(HandOff, TheProductionConnectionFailsWithACommunicationError) {
+// Until the program binds the API no session can be reached.
+TEST_F(HandOff, TheUnboundConnectionFailsWithACommunicationError) {
   ASSERT_TRUE(qsvSetSessionApi(nullptr));
   LogCapture log;
   EXPECT_FALSE(qsvHandOffToSession("/m/a.prt", lp_, false));
@@ -242,6 +242,7 @@ TEST_F(HandOff, TheProductionConnectionFailsWithACommunicationError) {
   qsvSessionApi partial = kStandIn;
   partial.mdl_display = nullptr;
   EXPECT_FALSE(qsvSetSessionApi(&partial));
+  EXPECT_FALSE(qsvSetProductionSessionApi(partial));
   EXPECT_NE(qsvSessionApiInUse().connect, &s_connect);
 }
 

@@ -38,7 +38,9 @@ class PreLaunchRun : public testing::Test {
   RunResult RunAs(const std::string& program, const std::vector<std::string>& args,
                   const std::vector<std::string>& env = {}) {
     std::vector<std::string> all{"HOME=" + home_.string(), "PATH=/usr/bin:/bin", "QSV_LOG=" + log_.string(),
-                                 "QRUN_REPORT=" + report_.string(), "QRUN_SHOW=ZEL_COMM_MSG_EXE"};
+                                 "QRUN_REPORT=" + report_.string(), "QRUN_SHOW=ZEL_COMM_MSG_EXE",
+                                 // No name server answers there: no running session is found.
+                                 "VRQNMSPORT=1"};
     all.insert(all.end(), env.begin(), env.end());
     return run_program((bin_ / program).string(), (bin_ / program).string(), args, all, work_, dir_path(scratch_));
   }
@@ -77,7 +79,7 @@ TEST_F(PreLaunchRun, NoRunningSessionMeansTheCadApplicationStartsNormally) {
   EXPECT_EQ(r.code, 0) << r.err;
   const std::string log = Log();
   EXPECT_THAT(log, HasSubstr("\nqsvPreLaunchApp for ApplType: zelvo\nSetting ZEL_COMM_MSG_EXE: [" + msg +
-                             "]\nTKConnectLoad failed with Error -11\nqsvPreLaunchApp set launch_app to [1]\n"));
+                             "]\nTKConnectLoad failed with Error -4\nqsvPreLaunchApp set launch_app to [1]\n"));
   EXPECT_EQ(count_of(log, "Setting ZEL_COMM_MSG_EXE"), 1);
   // Linux has no restart service: no hidden window, no " -ppid".
   EXPECT_THAT(log, HasSubstr("\nApplication Restart not activated/supported by OS.\n"));
@@ -93,14 +95,14 @@ TEST_F(PreLaunchRun, ASetMessageModuleIsLeftAsItIs) {
   RunResult r = Run({"model.prt"}, {"ZEL_COMM_MSG_EXE=/opt/other/msg"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_THAT(Log(), Not(HasSubstr("Setting ZEL_COMM_MSG_EXE")));
-  EXPECT_THAT(Log(), HasSubstr("\nTKConnectLoad failed with Error -11\n"));
+  EXPECT_THAT(Log(), HasSubstr("\nTKConnectLoad failed with Error -4\n"));
   EXPECT_THAT(Report(), HasSubstr("qrun: env ZEL_COMM_MSG_EXE = /opt/other/msg\n"));
 }
 
 TEST_F(PreLaunchRun, AUrlAloneIsTriedToo) {
   RunResult r = Run({"-url", "https://example.com/zelvo"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_THAT(Log(), HasSubstr("\nTKConnectLoad failed with Error -11\n"));
+  EXPECT_THAT(Log(), HasSubstr("\nTKConnectLoad failed with Error -4\n"));
   const std::string report = Report();
   EXPECT_THAT(report, HasSubstr("qrun: arg[1] = -url\n"));
   EXPECT_THAT(report, HasSubstr("qrun: env HND_STARTUP_URL = https://example.com/zelvo\n"));

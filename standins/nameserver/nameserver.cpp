@@ -9,15 +9,19 @@
 // tab-separated key=value entries. Every connection may carry any number of
 // requests. A request is the bytes 64 0 0 0 and a request byte:
 //   1  check: status 0;
+//   2  register: a record in the pattern's form; answers status 0. The
+//      record stays until the connection that registered it closes, as a
+//      registered process's record goes with the process;
 //   5  query: a pattern record (pid, entry count, then per entry a length,
 //      the key as a counted string, a length, the value as a counted
 //      string; ints big-endian); answers status 0, the count and the
-//      records whose entries include every pattern entry, or status 5;
+//      records whose entries include every pattern entry (records of the
+//      file first, then registered ones in their order), or status 5;
 //   126 knob: a counted string "name=value" changes a fault knob (names as
 //      the options, without dashes; "reset=1" clears them all,
 //      "quit=1" ends the server); answers status 0.
 // The log gets one line per event: "accept", "close", "request 1",
-// "request 5 pid=P k=v ...", "knob name=value".
+// "request 5 pid=P k=v ..." (and "request 2 ..." alike), "knob name=value".
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/prctl.h>
@@ -47,6 +51,7 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 struct Record {
   int32_t pid = 0;
   Entries entries;
+  int owner = -1;  // the registering connection; -1 for records of the file
 };
 
 struct Knobs {
@@ -186,7 +191,7 @@ bool serve_one(int fd) {
   std::ostringstream line;
   line << "request " << request;
   Record pattern;
-  if (request == 5) {
+  if (request == 5 || request == 2) {
     int32_t count;
     if (!read_int(fd, pattern.pid) || !read_int(fd, count) || count < 0 || count > 4096) return false;
     line << " pid=" << pattern.pid;
@@ -207,6 +212,13 @@ bool serve_one(int fd) {
   if (knobs.status != 0) {
     reply.push_back(static_cast<char>(knobs.status));
   } else if (request == 1) {
+    reply.push_back(0);
+  } else if (request == 2) {
+    pattern.owner = fd;
+    {
+      std::lock_guard<std::mutex> g(g_lock);
+      g_records.push_back(std::move(pattern));
+    }
     reply.push_back(0);
   } else if (request == 5) {
     std::vector<Record> found;
@@ -253,6 +265,11 @@ bool serve_one(int fd) {
 void serve(int fd) {
   log_line("accept");
   while (serve_one(fd)) {
+  }
+  {
+    std::lock_guard<std::mutex> g(g_lock);
+    g_records.erase(std::remove_if(g_records.begin(), g_records.end(), [fd](const Record& r) { return r.owner == fd; }),
+                    g_records.end());
   }
   close(fd);
   log_line("close");

@@ -40,12 +40,28 @@
 //                                           of its session id)
 //   session rejected=ID
 //   call type=T function=F host=H program=P version=V procedure=N flags=G body=HEX
+//   answer function=F reply=HEX            what a hand-off function answered
 //   callback function=2 status=S answer=A  (A: the status the client answered)
 //   open kind=K text=T                      call type 4, function 3
 //   close                                   call type 4, function 4
 //   peer exit dropped=D                     the peer exit request (D: 1 when
 //                                           the caller's peer was dropped)
+//   nameserver port=P status=S              the registration (S: the name
+//                                           server's status byte, -1 when
+//                                           it could not be reached)
 // Type index 0, function 3 (a final call) ends the session and the process.
+//
+// With VRQNMSPORT set, a session started with --dir registers its record
+// with the name server at that port on 127.0.0.1: "_ProcessName" "Zelvo",
+// "_PeerType" "1", "_ContactFlag" "1", "_Version" and "_Datecode" (the
+// version and build knobs), "_Adr1" (its address id) and the six address
+// keys of its message module. The record lives as long as the connection
+// that registered it, which the session keeps open until it ends.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +74,7 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "byte_replies.h"
 #include "handoff_replies.h"
@@ -299,6 +316,7 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
     free_output(nullptr, out);
     return g_quit ? 1 : 0;
   }
+  if (handoff) report("answer function=" + std::to_string(function) + " reply=" + handoff_body_hex(result));
   if (function == kSyncRequest && g_knobs.exec) call_back_sync();
   if (g_knobs.delay_ms > 0) Sleep(static_cast<DWORD>(g_knobs.delay_ms));
   *output = out;
@@ -506,6 +524,67 @@ bool parse_start_argument(const std::string& arg, std::string* host, int* progra
   return *program > 0;
 }
 
+// ---- name server ---------------------------------------------------------------
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+void put_word(std::string* out, int32_t value) {
+  const uint32_t raw = htonl(static_cast<uint32_t>(value));
+  out->append(reinterpret_cast<const char*>(&raw), 4);
+}
+// A text is its length, then the length again and the bytes.
+void put_text(std::string* out, const std::string& text) {
+  put_word(out, static_cast<int32_t>(text.size()));
+  put_word(out, static_cast<int32_t>(text.size()));
+  out->append(text);
+}
+
+int add_property(void* context, const char* name, const char* value) {
+  static_cast<Entries*>(context)->emplace_back(name, value);
+  return 1;
+}
+
+int g_name_server = -1;  // open while the session runs: the record lives with it
+
+void register_with_name_server(const std::string& id) {
+  const char* port_text = std::getenv("VRQNMSPORT");
+  if (port_text == nullptr || *port_text == 0) return;
+  const int port = std::atoi(port_text);
+  Entries entries = {{"_ProcessName", "Zelvo"},      {"_PeerType", "1"},
+                     {"_ContactFlag", "1"},          {"_Version", g_knobs.version},
+                     {"_Datecode", g_knobs.build}, {"_Adr1", id}};
+  PeerChannelAddress* mm = nullptr;
+  char* host = nullptr;
+  if (GetZelvoAddressByID(id.c_str(), &mm, &host) == 1) {
+    peer_address_to_properties(*mm, add_property, &entries);
+    delete mm;
+    delete[] host;
+  }
+  std::string request("\x40\0\0\0\x02", 5);
+  put_word(&request, static_cast<int32_t>(getpid()));
+  put_word(&request, static_cast<int32_t>(entries.size()));
+  for (const auto& [key, value] : entries) {
+    put_text(&request, key);
+    put_text(&request, value);
+  }
+  int status = -1;
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  unsigned char answer = 0;
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size()) &&
+      recv(fd, &answer, 1, MSG_WAITALL) == 1) {
+    status = answer;
+    g_name_server = fd;
+  } else if (fd >= 0) {
+    close(fd);
+  }
+  report("nameserver port=" + std::to_string(port) + " status=" + std::to_string(status));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -528,9 +607,17 @@ int main(int argc, char** argv) {
   }
   char id[kPeerAddressIdSize];
   if (own_address_id(id, sizeof id) != 1) return 1;
+  // Registered before the address id appears, so whoever waits for the id
+  // finds the record too.
+  if (!started) {
+    read_knobs();
+    register_with_name_server(id);
+  }
   std::ofstream(g_dir + "/address.id.tmp") << id;
   std::filesystem::rename(g_dir + "/address.id.tmp", g_dir + "/address.id");
   if (started) {
+    // The knobs already there shape the session start too.
+    read_knobs();
     // The client that started us waits for its session start.
     report("started host=" + host + " program=" + std::to_string(program) + " root=" + g_text_root);
     PeerChannelAddress client{};
@@ -555,6 +642,7 @@ int main(int argc, char** argv) {
     }
   }
   comm_layer_shutdown();
+  if (g_name_server >= 0) close(g_name_server);
   std::fclose(g_report);
   return 0;
 }

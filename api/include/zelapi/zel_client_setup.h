@@ -56,6 +56,10 @@ int wait_for_zelvo(int first);
 /// it called back; 0 when the set-up, the start or the wait failed; -15
 /// when the start argument does not fit.
 int ZelvoStart(const char* exe, const char* text_path);
+/// ZelvoStart, reported as an API status: 1 when the application called
+/// back; -1 when the start failed; a non-zero status that the session start
+/// recorded during this start takes the place of either.
+int ZelvoStartAndReport(const char* exe, const char* text_path);
 
 /// Start kinds: the application asks for its session first, or later.
 constexpr int ZEL_START_KIND_LATER = 17;

@@ -47,6 +47,12 @@ extern "C" {
 /// -37, -38 and -11 when the session refuses or cannot be reached.
 int qsvConnectSession(const char* host_id, const char* display, const char* user, const char* text_path,
                       int allow_random, int timeout_sec, int* random_choice, peer_handle* handle);
+/// qsvConnectSession with a workspace (wide, null for none) in the search;
+/// a display, user or workspace beyond the search's limits is refused with
+/// -2. Only sessions on this machine are connected (-4 for another).
+int ZelvoConnectWS(const char* host_id, const char* display, const char* user, const char16_t* workspace,
+                   const char* text_path, int allow_random, int timeout_sec, int* random_choice,
+                   peer_handle* handle);
 /// Ends the connection: 0; -2 for an invalid handle; -37, -38 refusals;
 /// -11 when the session cannot be reached.
 int qsvDisconnectSession(peer_handle handle, int timeout_sec);

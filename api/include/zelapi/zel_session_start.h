@@ -17,6 +17,8 @@ client_to_server_out16* user_initialize(client_to_server_in16* request);
 [[noreturn]] void user_terminate(client_to_server_in16* request);
 /// The status of the last user_initialize (0 before the first).
 int user_initialize_status();
+/// Forgets the last status (0 again), before a new start or connection.
+void clear_user_initialize_status();
 /// The version text the last user_initialize received (null before); valid
 /// until the next session start.
 const char* user_initialize_version();

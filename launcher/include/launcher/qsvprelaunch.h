@@ -3,10 +3,12 @@
 // session instead of starting a second CAD application.
 //
 // The hand-off talks to the session through the API's public functions
-// (zelapi/zel_launcher_api.h), reached through one table so that tests can
-// stand in for the session. The API connection runtime is not part of this
-// build: until it is, the table's connection fails with ZEL_TK_COMM_ERROR,
-// the hand-off logs that and the CAD application is started as usual.
+// (zelapi/zel_launcher_api.h), reached through one table: the program binds
+// the API library's functions as the production table
+// (launcher/qsv_api_binding.h), and the launcher's own tests stand in
+// for the session. The library itself does not link the API: until a
+// program binds it, the connection fails with ZEL_TK_COMM_ERROR and the
+// CAD application is started as usual.
 #pragma once
 
 #include "baselib/btkfsentry.h"
@@ -50,11 +52,12 @@ struct qsvSessionApi {
   decltype(&qsvDisconnectSession) disconnect = nullptr;
 };
 
-/// The table in use: the production binding (a connection that fails with
-/// ZEL_TK_COMM_ERROR while the API runtime is missing; nothing past the
-/// connection is reached) unless a test installed its own.
+/// The table in use: the production table unless a test installed its own.
 const qsvSessionApi& qsvSessionApiInUse();
+/// Makes a complete table (copied) the production table; an incomplete one
+/// is refused with false.
+bool qsvSetProductionSessionApi(const qsvSessionApi& api);
 /// For tests: installs a complete table (every entry set; an incomplete one
-/// is refused with false), or with null the production binding again. The
+/// is refused with false), or with null the production table again. The
 /// table must outlive its use.
 bool qsvSetSessionApi(const qsvSessionApi* api);

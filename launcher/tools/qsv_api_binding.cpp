@@ -1,0 +1,24 @@
+#include "launcher/qsv_api_binding.h"
+
+#include "launcher/qsvprelaunch.h"
+#include "zelapi/zel_launcher_api.h"
+
+bool qsvBindSessionApi() {
+  static constexpr qsvSessionApi kApi{
+      .connect = qsvConnectSession,
+      .to_wide = ZelCharstringToWidestring,
+      .window_current_get = ZelWindowCurrentGet,
+      .window_browser_size_set = ZelWindowBrowserSizeSet,
+      .window_url_show = ZelWindowURLShow,
+      .mdl_load = ZelMdlLoad,
+      .mdl_window_get = ZelMdlWindowGet,
+      .mdl_name_get = ZelMdlNameGet,
+      .mdl_type_get = ZelMdlTypeGet,
+      .objectwindow_create = ZelObjectwindowCreate,
+      .window_current_set = ZelWindowCurrentSet,
+      .mdl_display = ZelMdlDisplay,
+      .window_activate = ZelWindowActivate,
+      .disconnect = qsvDisconnectSession,
+  };
+  return qsvSetProductionSessionApi(kApi);
+}
