@@ -25,6 +25,7 @@
 #include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_peer_table.h"
 #include "zelapi/zel_rpc_setup.h"
+#include "zelapi/zel_session_connect.h"
 #include "zelapi/zel_session_start.h"
 #include "zelapi/zel_xdr_dispatch.h"
 #include "zelapi/zel_xdr_streams.h"
@@ -37,7 +38,13 @@ constexpr int kTextPathMax = 259;
 constexpr int kConnectTimeout = 100;
 constexpr int kTextRootKind = -3;
 
-zel_connect_back_session g_connect_session = nullptr;
+// The session connection of the API client, unless a caller installs another.
+int connect_back_to_starter(const PeerChannelAddress& address, int request_kind, const char* text_path,
+                            int timeout_s) {
+  peer_handle handle{};
+  return connect_zelvo_session(address, request_kind, text_path, timeout_s, &handle);
+}
+zel_connect_back_session g_connect_session = connect_back_to_starter;
 
 [[noreturn]] void usage_exit(const char* name) {
   std::printf("%s: insufficient arguments; need 2 arguments:\n", name);

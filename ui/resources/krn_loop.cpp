@@ -21,6 +21,7 @@
 #include "uiresources/event_loop.h"
 #include "uiresources/global_seams.h"
 #include "uiresources/relations.h"
+#include "uiresources/trail.h"
 #include "uiresources/trailcoord.h"
 #include "uiresources/uint.h"
 #include "uiresources/winlayer.h"
@@ -58,7 +59,13 @@ DBHandle g_state_word = DB_HANDLE_ERROR;
 int loop_no_trail() { return 0; }
 void loop_no_step() {}
 int loop_no_play(DBHandle*, int*, uiCmdContext**, uiCmdCommand**, uiCmdValue*) { return 0; }
-ui_trail_player g_player{_ui_is_reading_trail, tc_tags_ready, loop_no_step, loop_no_play};
+// The toolkit's own trail playback, argument order as the loop hands it on.
+int loop_trail_play_next(DBHandle* component, int* action, uiCmdContext** context, uiCmdCommand** command,
+                         uiCmdValue* value) {
+  return _ui_trail_play_next(component, action, command, context, value);
+}
+ui_trail_player g_player{_ui_is_reading_trail, _ui_trail_tags_ready, _ui_trail_single_step_check,
+                         loop_trail_play_next};
 
 bool loop_holds(const int* word, int level) { return *word == level; }
 
@@ -110,7 +117,6 @@ ui_trail_player ui_loop_set_trail_player(const ui_trail_player& player) {
   return before;
 }
 int _ui_loop_reading_trail() { return g_player.reading(); }
-int _ui_trail_tags_ready() { return g_player.tags_ready(); }
 
 int _ui_krn_replay_action(DBHandle component, int action, uiCmdContext* context, uiCmdCommand* command,
                           const uiCmdValue* value) {
@@ -152,6 +158,7 @@ void _ui_krn_event_loop(int level, int* level_word) {
       uiCmdValue value{};
       if (g_player.reading() != 0 && g_player.play_next(&component, &action, &context, &command, &value) != 0) {
         _ui_krn_replay_action(component, action, context, command, &value);
+        _uicmd_value_free(&value);  // the delivery took its own copy
       }
     }
   } while (loop_holds(level_word, level));
@@ -296,7 +303,7 @@ void _ui_krn_loop_reset() {
 int _uint_event_step(MSG* /*message*/, void* /*unused1*/, void* /*unused2*/, int* out) {
   if (_ui_display_type() == 0) {
     _main_thread_call_callbacks();
-    if ((g_player.reading() != 0 && _ui_trail_tags_ready() != 0) || main_thread_count_callbacks() > 0 ||
+    if ((g_player.reading() != 0 && g_player.tags_ready() != 0) || main_thread_count_callbacks() > 0 ||
         _ui_queued_action_count() > 0) {
       return 1;
     }
@@ -312,7 +319,7 @@ int _uint_event_step(MSG* /*message*/, void* /*unused1*/, void* /*unused2*/, int
   uiw_color_apply_changes();
   if (g_player.reading() != 0) {
     _main_thread_call_callbacks();
-    if (_ui_trail_tags_ready() != 0) {
+    if (g_player.tags_ready() != 0) {
       uint_update(nullptr, 0);
     } else if (main_thread_count_callbacks() == 0 && _ui_queued_action_count() == 0) {
       tc_arm_tag_timers();

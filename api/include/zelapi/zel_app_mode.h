@@ -23,12 +23,13 @@ void connect_back_target(int argc, char** argv, int* program, char* text_path);
 /// time-out in seconds; an API status.
 using zel_connect_back_session = int (*)(const PeerChannelAddress& address, int request_kind,
                                          const char* text_path, int timeout_s);
-/// Installs the session connection the connect-back uses.
+/// Installs the session connection the connect-back uses (by default the
+/// API client's connect_zelvo_session).
 void set_connect_back_session(zel_connect_back_session connect);
 
 /// Opens a session to the program named by the "-rpc" argument on this
 /// host and serves it for 100 s. 0, -11 when this host has no address or no
-/// session connection is installed, else the connection's status.
+/// session connection is installed (null), else the connection's status.
 int zel_connect_back(int argc, char** argv);
 
 /// The tables handed to the serving set-up: the largest API argument and

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testkit/tempdir.h"
+#include "uikernel/action_list.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"

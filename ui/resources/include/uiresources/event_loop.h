@@ -101,7 +101,6 @@ struct ui_trail_player {
 };
 ui_trail_player ui_loop_set_trail_player(const ui_trail_player& player);
 int _ui_loop_reading_trail();
-int _ui_trail_tags_ready();
 /// Queues a trail action through the delivery of actions (now and front 0).
 int _ui_krn_replay_action(DBHandle component, int action, uiCmdContext* context, uiCmdCommand* command,
                           const uiCmdValue* value);
