@@ -809,11 +809,21 @@ void btkTCConnector::LinkInput() {
   btkMsgTChannelImpl* channel = nullptr;
   if (answer == nullptr) {
     connection_->Fail(nullptr);
-  } else if ((answer->GetClass() != 1 || answer->GetType() != BTK_MTP_VNACK) && answer->Source() != nullptr) {
+  } else {
+    bool refused =
+        (answer->GetClass() == 1 && answer->GetType() == BTK_MTP_VNACK) || answer->Source() == nullptr;
     Lock();
-    btkMtpLinkSink* link = State() == BTK_COMM_IN_PROGRESS ? link_ : nullptr;
+    btkMtpLinkSink* link = link_;
     link_ = nullptr;
+    if (State() != BTK_COMM_IN_PROGRESS && link != nullptr && !refused) {
+      refused = true;
+    }
     Unlock();
+    if (refused && link != nullptr) {
+      // Nobody reads the connection any more: it goes.
+      link->Retire();
+      link = nullptr;
+    }
     // The channel reads the next record: the far side may send at once.
     if (link != nullptr) {
       channel = MakeTChannel(connection_, link, answer->Source(), nullptr, 0);

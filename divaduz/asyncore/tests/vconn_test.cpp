@@ -1,0 +1,386 @@
+// Virtual connections: V-connectors and V-acceptors within the process,
+// and two real processes whose T-channel loses its socket connection and
+// is recovered while a virtual connection carries messages.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "asyncore/btkmsgtchannel.h"
+#include "asyncore/btksocktp.h"
+#include "plat/winsock.h"
+#include "testkit/child.h"
+
+namespace {
+
+void* const kVcOwnThreads = reinterpret_cast<void*>(intptr_t{1});
+
+bool vc_eventually(const std::function<bool()>& done, int ms = 20000) {
+  for (int i = 0; i < ms; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+btkMsgPeer* vc_peer(const char* endpoint, const char* instance) {
+  btkMsgPeer* p = nullptr;
+  EXPECT_EQ(btkMsgTransportImpl::Get()->CreatePeer(&p, endpoint, instance, "dev"), 0);
+  return p;
+}
+
+// Message i: its number in the first four bytes, then a pattern; every
+// 50th is larger than the jumbo size and travels over a side-band stream.
+std::string vc_payload(uint32_t i) {
+  const size_t jumbo = BTK_MTP_JUMBO_MSG_SIZE > 0 ? static_cast<size_t>(BTK_MTP_JUMBO_MSG_SIZE) : 4096;
+  std::string s(i % 50 == 49 ? jumbo + 64 : 150, '\0');
+  for (size_t k = 4; k < s.size(); ++k) s[k] = static_cast<char>((k * 7 + i) % 251);
+  for (int b = 0; b < 4; ++b) s[static_cast<size_t>(b)] = static_cast<char>(i >> (24 - 8 * b));
+  return s;
+}
+
+btkMsgEnvelope* vc_envelope(const std::string& bytes) {
+  btkMemStream in;
+  EXPECT_TRUE(in.Open(1024, btk_xdr_serializer()));
+  in.Write(bytes.data(), static_cast<int>(bytes.size()));
+  auto* e = new btkMsgEnvelope();
+  auto* m = new btkMessage();
+  EXPECT_EQ(m->ReadFrom(&in, static_cast<int>(bytes.size())), 0);
+  e->SetMessage(m);
+  m->Release();
+  return e;
+}
+
+std::string vc_bytes(btkMsgEnvelope* e) {
+  btkMessage* m = e->Message();
+  return m == nullptr || m->Size() == 0 ? std::string()
+                                        : std::string(reinterpret_cast<const char*>(m->Bytes()), m->Size());
+}
+
+template <typename Channel>
+bool vc_send(Channel* ch, const std::string& bytes) {
+  btkMsgEnvelope* e = vc_envelope(bytes);
+  const int status = ch->SendEnvelope(e);
+  e->Release();
+  return status == 0;
+}
+
+template <typename Channel>
+std::string vc_receive(Channel* ch, int ms = 20000) {
+  btkMsgEnvelope* e = nullptr;
+  if (!vc_eventually([&] { return ch->ReceiveEnvelope(&e) == 0; }, ms)) return "<nothing>";
+  std::string bytes = vc_bytes(e);
+  e->Release();
+  return bytes;
+}
+
+// Receives count messages and checks they are numbers first..first+count-1 in order.
+void vc_expect_run(btkMsgVChannel* ch, uint32_t first, uint32_t count) {
+  for (uint32_t i = first; i < first + count; ++i) {
+    const std::string got = vc_receive(ch);
+    ASSERT_TRUE(got == vc_payload(i)) << "message " << i << ": " << got.size() << " bytes";
+  }
+}
+
+struct VcAcceptEvents : btkChannelAcceptorImpl::EventSink {
+  std::atomic<int> pending{0};
+  void OnPending(btkChannelAcceptorImpl*) override { ++pending; }
+};
+
+struct VcConnectEvents : btkChannelConnectorImpl::EventSink {
+  std::atomic<int> pending{0}, failed{0};
+  void OnPending(btkChannelConnectorImpl*) override { ++pending; }
+  void OnFailed(btkChannelConnectorImpl*) override { ++failed; }
+};
+
+struct VcChannelEvents : btkMsgVChannel::EventSink {
+  std::atomic<int> suspended{0}, rebound{0}, failed{0};
+  void OnSuspended(btkMsgVChannel*) override { ++suspended; }
+  void OnRebound(btkMsgVChannel*) override { ++rebound; }
+  void OnFailed(btkMsgVChannel*) override { ++failed; }
+};
+
+struct VcLinkEvents : btkMsgTChannelImpl::EventSink {
+  std::atomic<int> suspended{0}, rebound{0}, failed{0};
+  void OnSuspended(btkMsgTChannelImpl*) override { ++suspended; }
+  void OnRebound(btkMsgTChannelImpl*) override { ++rebound; }
+  void OnFailed(btkMsgTChannelImpl*) override { ++failed; }
+};
+
+template <typename T>
+void vc_drop(T*& object) {
+  if (object == nullptr) return;
+  btkEvHandler* none = nullptr;
+  object->SetEventSink(nullptr, false, &none);
+  object->Release();
+  object = nullptr;
+}
+
+// The recovery object a policy made, let go with the policy.
+void vc_drop_recovery(btkCLInstantiatorImpl* made) {
+  if (made == nullptr) return;
+  made->Cancel();
+  made->Release();
+}
+
+// Waits for the far side to dial again: a recovery acceptor on its own socket acceptor.
+class VcWaitPolicy : public btkMsgRecoveryPolicy {
+ public:
+  explicit VcWaitPolicy(btkAcceptorImpl* socket) : socket_(socket) { socket_->AddRef(); }
+  ~VcWaitPolicy() override {
+    vc_drop_recovery(made_);
+    socket_->Release();
+  }
+  VcWaitPolicy(const VcWaitPolicy&) = delete;
+  VcWaitPolicy& operator=(const VcWaitPolicy&) = delete;
+  bool OnLinkLost(btkMsgTChannelImpl*, btkMsgRecoveryFactory* factory) override {
+    if (made_ != nullptr || factory->MakeRecoveryAcceptor(&made_, socket_) != 0) return false;
+    return made_->Start() == 0;
+  }
+
+ private:
+  btkAcceptorImpl* socket_;
+  btkChannelAcceptorImpl* made_ = nullptr;
+};
+
+// Dials the far side's recovery address.
+class VcDialPolicy : public btkMsgRecoveryPolicy {
+ public:
+  explicit VcDialPolicy(std::string address) : address_(std::move(address)) {}
+  ~VcDialPolicy() override { vc_drop_recovery(made_); }
+  VcDialPolicy(const VcDialPolicy&) = delete;
+  VcDialPolicy& operator=(const VcDialPolicy&) = delete;
+  bool OnLinkLost(btkMsgTChannelImpl*, btkMsgRecoveryFactory* factory) override {
+    btkConnectorImpl* socket = nullptr;
+    if (made_ != nullptr || btkSockTransportGet()->OpenConnector(&socket, address_.c_str(), kVcOwnThreads, nullptr) != 0)
+      return false;
+    const int status = factory->MakeRecoveryConnector(&made_, socket, nullptr);
+    socket->Release();
+    return status == 0 && made_->Start() == 0;
+  }
+
+ private:
+  std::string address_;
+  btkChannelConnectorImpl* made_ = nullptr;
+};
+
+class VcDeclinePolicy : public btkMsgRecoveryPolicy {
+ public:
+  bool OnLinkLost(btkMsgTChannelImpl*, btkMsgRecoveryFactory*) override { return false; }
+};
+
+}  // namespace
+
+// ---- within the process ----------------------------------------------------------------
+
+TEST(MtVConn, LocalAcceptorOpensAVirtualConnectionWithoutAnyTChannel) {
+  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  struct Case {
+    bool connector, acceptor, expected;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  int row = 0;
+  for (const Case& k : cases) {
+    const std::string name = "vc-local-" + std::to_string(row++);
+    btkMsgPeer* served = vc_peer(name.c_str(), "inst");
+    btkMsgPeer* me = vc_peer("vc-local-client", "inst");
+    VcAcceptEvents accept_events;
+    VcConnectEvents connect_events;
+    btkChannelAcceptorImpl* a = nullptr;
+    btkChannelConnectorImpl* c = nullptr;
+    ASSERT_EQ(t->CreateAcceptor(&a, nullptr, served, &accept_events, nullptr, k.acceptor), 0);
+    ASSERT_EQ(a->Start(), 0);
+    ASSERT_TRUE(t->FindAcceptor(nullptr, name.c_str())) << "registered under its peer's name";
+    ASSERT_EQ(t->CreateConnector(&c, nullptr, served, me, &connect_events, nullptr, k.connector), 0);
+    ASSERT_EQ(c->SetUserData("hi", 2), 0);
+    ASSERT_EQ(c->Start(), 0);
+    ASSERT_TRUE(vc_eventually([&] { return connect_events.pending == 1 && accept_events.pending >= 1; }));
+    btkLinkImpl *near = nullptr, *far = nullptr;
+    ASSERT_EQ(c->TakeChannel(&near), 0);
+    ASSERT_EQ(a->AcceptChannel(&far), 0);
+    auto* vn = dynamic_cast<btkMsgVChannel*>(near);
+    auto* vf = dynamic_cast<btkMsgVChannel*>(far);
+    ASSERT_TRUE(vn != nullptr && vf != nullptr);
+    EXPECT_EQ(vn->IsRecoverable(), k.expected) << name;
+    EXPECT_EQ(vf->IsRecoverable(), k.expected) << name;
+    int length = 0;
+    const uint8_t* data = vf->GetChannelUserData(&length);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length)), "hi");
+    EXPECT_STREQ(vn->GetRemotePeer()->GetName(nullptr), name.c_str());
+    ASSERT_TRUE(vc_send(vn, "to the acceptor"));
+    EXPECT_EQ(vc_receive(vf), "to the acceptor");
+    ASSERT_TRUE(vc_send(vf, "to the connector"));
+    EXPECT_EQ(vc_receive(vn), "to the connector");
+    // A closed end closes the other.
+    EXPECT_EQ(vn->Close(), 0);
+    EXPECT_TRUE(vc_eventually([&] { return vf->State() < BTK_COMM_IN_PROGRESS; })) << vf->StateName();
+    // Cancelled, the acceptor no longer serves the name.
+    a->Cancel();
+    EXPECT_FALSE(t->FindAcceptor(nullptr, name.c_str()));
+    near->Release();
+    far->Release();
+    vc_drop(a);
+    vc_drop(c);
+    served->Release();
+    me->Release();
+  }
+}
+
+// ---- two processes ---------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kVcBefore = 5000;  // messages before the link breaks
+constexpr uint32_t kVcAfter = 5000;   // and after it is recovered
+
+}  // namespace
+
+// The dialling side, started by the test below: a TC connector to the
+// address it is given, a virtual connection to the acceptor the far side
+// announces, the messages, and a recovery by dialling the second address.
+TEST(MtVConnPeer, DISABLED_Client) {
+  const char* accept_at = std::getenv("ZV_VC_ACCEPT");
+  const char* recover_at = std::getenv("ZV_VC_RECOVER");
+  ASSERT_TRUE(accept_at != nullptr && recover_at != nullptr);
+  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgPeer* me = vc_peer("vcclient", "cliinst");
+  btkMsgPeer* server = vc_peer("vcserver", "srvinst");
+  btkCommEndpoint* point = nullptr;
+  ASSERT_EQ(btkSockTransportGet()->CreateEndpoint(&point, accept_at), 0);
+  server->AddConnectionPoint(point);
+  point->Release();
+
+  VcConnectEvents link_events;
+  btkChannelConnectorImpl* c = nullptr;
+  ASSERT_EQ(t->CreateConnector(&c, nullptr, server, me, &link_events, nullptr, false), 0);
+  ASSERT_EQ(c->Start(), 0);
+  ASSERT_TRUE(vc_eventually([&] { return link_events.pending == 1; }));
+  btkLinkImpl* made = nullptr;
+  ASSERT_EQ(c->TakeChannel(&made), 0);
+  c->HandedOut();
+  ASSERT_TRUE(made->CreateEventHandler(nullptr));
+  auto* tch = static_cast<btkMsgTChannelImpl*>(made);
+  ASSERT_EQ(tch->MakeDefault(), 0);
+  ASSERT_EQ(tch->SetRecoveryPolicy(new VcDialPolicy(recover_at)), 0);
+
+  // The far side's acceptor is learned from its VACCEPT.
+  ASSERT_TRUE(vc_eventually([&] { return t->FindAcceptor(nullptr, "vcsink"); }));
+  EXPECT_EQ(tch->RemoteAcceptors(), 1);
+  btkMsgPeer* sink = vc_peer("vcsink", "server");
+  VcConnectEvents v_events;
+  btkChannelConnectorImpl* vc = nullptr;
+  ASSERT_EQ(t->CreateConnector(&vc, nullptr, sink, me, &v_events, nullptr, true), 0);
+  ASSERT_EQ(vc->Start(), 0);
+  ASSERT_TRUE(vc_eventually([&] { return v_events.pending == 1; }));
+  btkLinkImpl* vmade = nullptr;
+  ASSERT_EQ(vc->TakeChannel(&vmade), 0);
+  auto* v = static_cast<btkMsgVChannel*>(vmade);
+  VcChannelEvents v_notices;
+  ASSERT_TRUE(v->SetEventSink(&v_notices, false, nullptr));
+  EXPECT_TRUE(v->IsRecoverable());
+
+  for (uint32_t i = 0; i < kVcBefore; ++i) ASSERT_TRUE(vc_send(v, vc_payload(i)));
+  // The far side breaks the link once it has them all; the channel is suspended and recovered.
+  ASSERT_TRUE(vc_eventually([&] { return v_notices.rebound.load() >= 1; }, 60000))
+      << v_notices.suspended << " suspended, " << v_notices.failed << " failed";
+  EXPECT_EQ(v_notices.suspended.load(), 1);
+  EXPECT_FALSE(tch->IsSuspended());
+  for (uint32_t i = kVcBefore; i < kVcBefore + kVcAfter; ++i) ASSERT_TRUE(vc_send(v, vc_payload(i)));
+  EXPECT_EQ(vc_receive(v, 60000), "all there");
+
+  EXPECT_EQ(v->Close(), 0);
+  vc_drop(v);
+  vc_drop(vc);
+  tch->SetRecoveryPolicy(nullptr);
+  t->SetDefaultChannel(nullptr, "");
+  tch->Close();
+  vc_drop(tch);
+  vc_drop(c);
+  for (btkMsgPeer* p : {me, server, sink}) p->Release();
+}
+
+TEST(MtVConnPeer, TwoProcessesCarryOnAfterALostLink) {
+  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgPeer* server = vc_peer("vcserver", "srvinst");
+  btkAcceptorImpl *socket = nullptr, *recovery_socket = nullptr;
+  ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&socket, nullptr, kVcOwnThreads, nullptr), 0);
+  ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&recovery_socket, nullptr, kVcOwnThreads, nullptr), 0);
+  const std::string accept_at = static_cast<btkSockAcceptor*>(socket)->LocalEndpoint()->AddressText().Text();
+  const std::string recover_at =
+      static_cast<btkSockAcceptor*>(recovery_socket)->LocalEndpoint()->AddressText().Text();
+  VcAcceptEvents accept_events;
+  btkChannelAcceptorImpl* a = nullptr;
+  ASSERT_EQ(t->CreateAcceptor(&a, socket, server, &accept_events, nullptr, false), 0);
+  socket->Release();
+  ASSERT_EQ(a->Start(), 0);
+
+  zvt::ChildResult child{};
+  std::thread peer([&] {
+    child = zvt::run_child({zvt::self_exe(), "--gtest_also_run_disabled_tests",
+                            "--gtest_filter=MtVConnPeer.DISABLED_Client"},
+                           {"ZV_VC_ACCEPT=" + accept_at, "ZV_VC_RECOVER=" + recover_at}, {}, 120000);
+  });
+  struct Joined {
+    std::thread& t;
+    ~Joined() { t.join(); }
+  } joined{peer};
+
+  ASSERT_TRUE(vc_eventually([&] { return accept_events.pending >= 1; }, 60000));
+  btkLinkImpl* made = nullptr;
+  ASSERT_EQ(a->AcceptChannel(&made), 0);
+  auto* tch = static_cast<btkMsgTChannelImpl*>(made);
+  VcLinkEvents link_notices;
+  ASSERT_TRUE(tch->SetEventSink(&link_notices, false, nullptr));
+  ASSERT_EQ(tch->MakeDefault(), 0);
+  ASSERT_EQ(tch->SetRecoveryPolicy(new VcWaitPolicy(recovery_socket)), 0);
+
+  // The acceptor is announced over the default channel.
+  btkMsgPeer* sink = vc_peer("vcsink", "srvinst");
+  VcAcceptEvents v_accept_events;
+  btkChannelAcceptorImpl* va = nullptr;
+  ASSERT_EQ(t->CreateAcceptor(&va, nullptr, sink, &v_accept_events, nullptr, true), 0);
+  ASSERT_EQ(va->Start(), 0);
+  ASSERT_TRUE(vc_eventually([&] { return v_accept_events.pending >= 1; }, 60000));
+  btkLinkImpl* vmade = nullptr;
+  ASSERT_EQ(va->AcceptChannel(&vmade), 0);
+  auto* v = static_cast<btkMsgVChannel*>(vmade);
+  VcChannelEvents v_notices;
+  ASSERT_TRUE(v->SetEventSink(&v_notices, false, nullptr));
+  EXPECT_EQ(tch->VirtualConnections(), 1);
+
+  ASSERT_NO_FATAL_FAILURE(vc_expect_run(v, 0, kVcBefore));
+  // The link breaks under the channel.
+  btkSockConnection* connection = tch->CurrentConnection();
+  ASSERT_NE(connection, nullptr);
+  ASSERT_EQ(winsock::shutdown(static_cast<SOCKET>(connection->Stream().Socket()->Handle()), SD_BOTH), 0);
+  connection->Release();
+  ASSERT_TRUE(vc_eventually([&] { return link_notices.rebound.load() >= 1; }, 60000));
+  EXPECT_EQ(link_notices.suspended.load(), 1);
+  EXPECT_EQ(link_notices.failed.load(), 0);
+  // Every message sent after the recovery arrives once, in order.
+  ASSERT_NO_FATAL_FAILURE(vc_expect_run(v, kVcBefore, kVcAfter));
+  EXPECT_TRUE(vc_eventually([&] { return v_notices.rebound.load() >= 1; }));
+  ASSERT_TRUE(vc_send(v, "all there"));
+
+  peer.join();
+  peer = std::thread([] {});
+  EXPECT_EQ(child.exit_code, 0) << child.out << child.err;
+  EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+
+  vc_drop(v);
+  va->Cancel();
+  vc_drop(va);
+  tch->SetRecoveryPolicy(nullptr);
+  t->SetDefaultChannel(nullptr, "");
+  tch->Close();
+  vc_drop(tch);
+  a->Cancel();
+  vc_drop(a);
+  recovery_socket->Release();
+  sink->Release();
+  server->Release();
+}
