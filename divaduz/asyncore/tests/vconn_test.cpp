@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -79,10 +81,13 @@ std::string vc_receive(Channel* ch, int ms = 20000) {
   return bytes;
 }
 
+struct VcChannelEvents;
+std::string vc_receive_waiting(VcChannelEvents& events, btkMsgVChannel* ch);
+
 // Receives count messages and checks they are numbers first..first+count-1 in order.
-void vc_expect_run(btkMsgVChannel* ch, uint32_t first, uint32_t count) {
+void vc_expect_run(VcChannelEvents& events, btkMsgVChannel* ch, uint32_t first, uint32_t count) {
   for (uint32_t i = first; i < first + count; ++i) {
-    const std::string got = vc_receive(ch);
+    const std::string got = vc_receive_waiting(events, ch);
     ASSERT_TRUE(got == vc_payload(i)) << "message " << i << ": " << got.size() << " bytes";
   }
 }
@@ -100,10 +105,37 @@ struct VcConnectEvents : btkChannelConnectorImpl::EventSink {
 
 struct VcChannelEvents : btkMsgVChannel::EventSink {
   std::atomic<int> suspended{0}, rebound{0}, failed{0};
+  std::mutex lock;
+  std::condition_variable input;
+  int inputs = 0;
   void OnSuspended(btkMsgVChannel*) override { ++suspended; }
   void OnRebound(btkMsgVChannel*) override { ++rebound; }
   void OnFailed(btkMsgVChannel*) override { ++failed; }
+  void OnInput(btkMsgVChannel*) override {
+    std::lock_guard<std::mutex> hold(lock);
+    ++inputs;
+    input.notify_all();
+  }
+  // The next message, waiting for input rather than polling.
+  std::string Receive(btkMsgVChannel* ch) {
+    for (int round = 0; round < 600; ++round) {
+      std::unique_lock<std::mutex> hold(lock);
+      const int seen = inputs;
+      hold.unlock();
+      btkMsgEnvelope* e = nullptr;
+      if (ch->ReceiveEnvelope(&e) == 0) {
+        std::string bytes = vc_bytes(e);
+        e->Release();
+        return bytes;
+      }
+      hold.lock();
+      input.wait_for(hold, std::chrono::milliseconds(100), [&] { return inputs != seen; });
+    }
+    return "<nothing>";
+  }
 };
+
+std::string vc_receive_waiting(VcChannelEvents& events, btkMsgVChannel* ch) { return events.Receive(ch); }
 
 struct VcLinkEvents : btkMsgTChannelImpl::EventSink {
   std::atomic<int> suspended{0}, rebound{0}, failed{0};
@@ -290,7 +322,7 @@ TEST(MtVConnPeer, DISABLED_Client) {
   EXPECT_EQ(v_notices.suspended.load(), 1);
   EXPECT_FALSE(tch->IsSuspended());
   for (uint32_t i = kVcBefore; i < kVcBefore + kVcAfter; ++i) ASSERT_TRUE(vc_send(v, vc_payload(i)));
-  EXPECT_EQ(vc_receive(v, 60000), "all there");
+  EXPECT_EQ(v_notices.Receive(v), "all there");
 
   EXPECT_EQ(v->Close(), 0);
   vc_drop(v);
@@ -352,7 +384,7 @@ TEST(MtVConnPeer, TwoProcessesCarryOnAfterALostLink) {
   ASSERT_TRUE(v->SetEventSink(&v_notices, false, nullptr));
   EXPECT_EQ(tch->VirtualConnections(), 1);
 
-  ASSERT_NO_FATAL_FAILURE(vc_expect_run(v, 0, kVcBefore));
+  ASSERT_NO_FATAL_FAILURE(vc_expect_run(v_notices, v, 0, kVcBefore));
   // The link breaks under the channel.
   btkSockConnection* connection = tch->CurrentConnection();
   ASSERT_NE(connection, nullptr);
@@ -362,7 +394,7 @@ TEST(MtVConnPeer, TwoProcessesCarryOnAfterALostLink) {
   EXPECT_EQ(link_notices.suspended.load(), 1);
   EXPECT_EQ(link_notices.failed.load(), 0);
   // Every message sent after the recovery arrives once, in order.
-  ASSERT_NO_FATAL_FAILURE(vc_expect_run(v, kVcBefore, kVcAfter));
+  ASSERT_NO_FATAL_FAILURE(vc_expect_run(v_notices, v, kVcBefore, kVcAfter));
   EXPECT_TRUE(vc_eventually([&] { return v_notices.rebound.load() >= 1; }));
   ASSERT_TRUE(vc_send(v, "all there"));
 
