@@ -185,6 +185,9 @@ void btkMsgTChannelImpl::Control(btkMsgEnvelope* e) {
         ++peer->count;
         btkEvProxyPost(peer->handler, BTK_MTP_EV_CLOSE, e);
         if (peer->count == 1) RemovePeer(peer);
+      } else if (local != vconn_name(local_) || remote != vconn_name(remote_)) {
+        // The answer to a virtual connection's CLOSE, which ended it here
+        // already: the channel itself is not closed by it.
       } else if (State() >= BTK_COMM_IN_PROGRESS) {
         SetState(BTK_COMM_SUCCEEDED);
         Shutdown(nullptr, false);
@@ -448,6 +451,11 @@ void btkMsgTChannelImpl::ResetLinks(uint32_t code) {
 }
 
 bool btkMsgTChannelImpl::CanFail() {
+  ResetLinks(BTK_MTP_EV_LINK_CLOSED);
+  return true;
+}
+
+bool btkMsgTChannelImpl::CanFinish() {
   ResetLinks(BTK_MTP_EV_LINK_CLOSED);
   return true;
 }

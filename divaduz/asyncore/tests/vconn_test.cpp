@@ -16,6 +16,7 @@
 #include "asyncore/btkmsgtchannel.h"
 #include "asyncore/btksocktp.h"
 #include "plat/winsock.h"
+#include "rtlcore/rtlcore.h"
 #include "testkit/child.h"
 
 namespace {
@@ -415,4 +416,231 @@ TEST(MtVConnPeer, TwoProcessesCarryOnAfterALostLink) {
   recovery_socket->Release();
   sink->Release();
   server->Release();
+}
+
+// ---- the protocol over a real T-channel, within the process ----------------------------
+
+namespace {
+
+// The comm object behind a test's proxy: records the codes it is sent.
+class VcRecorder : public btkCommObjectImpl {
+ public:
+  VcRecorder() : btkCommObjectImpl(kVcOwnThreads, "Recorder", BTK_COMM_IN_PROGRESS) {}
+  bool IsLink() const override { return false; }
+  void Expired() override {}
+  void Failed(void*) override {}
+  bool DispatchOwn(uint32_t code, void*) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    codes_.push_back(code);
+    return true;
+  }
+  bool Saw(uint32_t code) {
+    return vc_eventually([&] {
+      std::lock_guard<std::mutex> hold(lock_);
+      for (uint32_t c : codes_)
+        if (c == code) return true;
+      return false;
+    });
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<uint32_t> codes_;
+};
+
+// A proxy on its own thread whose messages a recorder keeps.
+struct VcRequester {
+  VcRequester() : proxy(btkEvProxyHandler::Make(1)), recorder(new VcRecorder()) { proxy->SetTarget(recorder); }
+  ~VcRequester() {
+    proxy->SetTarget(nullptr);
+    btkEvStop(proxy);
+    proxy->Release();
+    recorder->Release();
+  }
+  VcRequester(const VcRequester&) = delete;
+  VcRequester& operator=(const VcRequester&) = delete;
+  btkEvProxyHandler* proxy;
+  VcRecorder* recorder;
+};
+
+// Two ends of a T-channel over loopback.
+class MtVConnProtocol : public testing::Test {
+ protected:
+  void SetUp() override {
+    t_ = btkMsgTransportImpl::Get();
+    server_peer_ = vc_peer("vcp-server", "srvinst");
+    me_ = vc_peer("vcp-client", "cliinst");
+    btkAcceptorImpl* socket = nullptr;
+    ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&socket, nullptr, kVcOwnThreads, nullptr), 0);
+    server_peer_->AddConnectionPoint(static_cast<btkSockAcceptor*>(socket)->LocalEndpoint());
+    ASSERT_EQ(t_->CreateAcceptor(&acceptor_, socket, server_peer_, &accept_events_, nullptr, false), 0);
+    socket->Release();
+    ASSERT_EQ(acceptor_->Start(), 0);
+    ASSERT_EQ(t_->CreateConnector(&connector_, nullptr, server_peer_, me_, &connect_events_, nullptr, false), 0);
+    ASSERT_EQ(connector_->Start(), 0);
+    ASSERT_TRUE(vc_eventually([&] { return connect_events_.pending == 1 && accept_events_.pending == 1; }));
+    btkLinkImpl *c = nullptr, *s = nullptr;
+    ASSERT_EQ(connector_->TakeChannel(&c), 0);
+    ASSERT_TRUE(c->CreateEventHandler(nullptr));
+    ASSERT_EQ(acceptor_->AcceptChannel(&s), 0);
+    client_ = static_cast<btkMsgTChannelImpl*>(c);
+    server_ = static_cast<btkMsgTChannelImpl*>(s);
+  }
+  void TearDown() override {
+    for (btkMsgTChannelImpl* ch : {client_, server_})
+      if (ch != nullptr) ch->Close();
+    vc_drop(client_);
+    vc_drop(server_);
+    acceptor_->Cancel();
+    vc_drop(acceptor_);
+    vc_drop(connector_);
+    me_->Release();
+    server_peer_->Release();
+  }
+  // A local acceptor for the name, started (released by the test).
+  btkChannelAcceptorImpl* Serve(btkMsgPeer* peer, VcAcceptEvents* events) {
+    btkChannelAcceptorImpl* a = nullptr;
+    EXPECT_EQ(t_->CreateAcceptor(&a, nullptr, peer, events, nullptr, true), 0);
+    EXPECT_EQ(a->Start(), 0);
+    return a;
+  }
+
+  btkMsgTransportImpl* t_ = nullptr;
+  btkMsgPeer* server_peer_ = nullptr;
+  btkMsgPeer* me_ = nullptr;
+  VcAcceptEvents accept_events_;
+  VcConnectEvents connect_events_;
+  btkChannelAcceptorImpl* acceptor_ = nullptr;
+  btkChannelConnectorImpl* connector_ = nullptr;
+  btkMsgTChannelImpl* client_ = nullptr;
+  btkMsgTChannelImpl* server_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MtVConnProtocol, OpensRefusesAndClosesVirtualConnections) {
+  btkMsgPeer* svc = vc_peer("vcp-svc", "srvinst");
+  btkMsgPeer* nobody = vc_peer("vcp-nobody", "srvinst");
+  VcAcceptEvents served;
+  btkChannelAcceptorImpl* a = Serve(svc, &served);
+  VcRequester first, second;
+  btkMsgEnvelope* open = btkMsgVConnect(me_, svc, true, nullptr, 0);
+
+  // Opened: the far side's acceptor answers VACK; both tables hold it.
+  ASSERT_EQ(client_->RequestVConnect(open, first.proxy), 0);
+  ASSERT_TRUE(first.recorder->Saw(BTK_MTP_EV_VACK));
+  EXPECT_EQ(client_->VirtualConnections(), 1);
+  EXPECT_TRUE(vc_eventually([&] { return server_->VirtualConnections() == 1 && served.pending == 1; }));
+  // A second request for the pair on this side.
+  EXPECT_EQ(client_->RequestVConnect(open, second.proxy), BTK_MTP_E_REGISTERED);
+  // A name nobody serves: VNACK, and nothing stays registered.
+  btkMsgEnvelope* lost = btkMsgVConnect(me_, nobody, true, nullptr, 0);
+  ASSERT_EQ(client_->RequestVConnect(lost, second.proxy), 0);
+  ASSERT_TRUE(second.recorder->Saw(BTK_MTP_EV_VNACK));
+  EXPECT_TRUE(vc_eventually([&] { return client_->VirtualConnections() == 1; }));
+
+  // The accepted end's data reaches the requester.
+  btkLinkImpl* made = nullptr;
+  ASSERT_EQ(a->AcceptChannel(&made), 0);
+  auto* accepted = static_cast<btkMsgVChannel*>(made);
+  ASSERT_TRUE(vc_send(accepted, "to the requester"));
+  ASSERT_TRUE(first.recorder->Saw(BTK_MTP_EV_DATA));
+
+  // A second VCONNECT for a pair the far side knows is refused there;
+  // the VNACK ends the pair here.
+  ASSERT_EQ(client_->SendEnvelope(open), 0);
+  ASSERT_TRUE(first.recorder->Saw(BTK_MTP_EV_VNACK));
+  EXPECT_TRUE(vc_eventually([&] { return client_->VirtualConnections() == 0; }));
+  EXPECT_EQ(server_->VirtualConnections(), 1);
+
+  // Closing the accepted end ends it there at once; its CLOSE finds no
+  // virtual connection here and leaves the T-channel open.
+  EXPECT_EQ(accepted->Close(), 0);
+  EXPECT_TRUE(vc_eventually([&] { return server_->VirtualConnections() == 0; }));
+  ASSERT_TRUE(vc_send(server_, "still open"));
+  EXPECT_EQ(vc_receive(client_), "still open");
+  EXPECT_GE(client_->State(), BTK_COMM_IN_PROGRESS);
+
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{open, lost, accepted, svc, nobody}) o->Release();
+  a->Cancel();
+  vc_drop(a);
+}
+
+TEST_F(MtVConnProtocol, VAcceptNeverReplacesAnAcceptorAndIsBounded) {
+  btkMsgPeer* svc = vc_peer("vcp-known", "srvinst");
+  VcAcceptEvents served;
+  btkChannelAcceptorImpl* a = Serve(svc, &served);
+  // A flood of announcements, the known name among them.
+  const int flood = static_cast<int>(BTK_MTP_MAX_REMOTE_ACCEPTORS) + 6;
+  for (int i = 0; i < flood; ++i) {
+    btkMsgPeer* p = i == 3 ? svc : vc_peer(("vcp-acc-" + std::to_string(i)).c_str(), "cliinst");
+    btkMsgEnvelope* e = btkMsgVAccept(p, true);
+    ASSERT_EQ(client_->SendEnvelope(e), 0);
+    e->Release();
+    if (p != svc) p->Release();
+  }
+  ASSERT_TRUE(vc_send(client_, "after the flood"));
+  EXPECT_EQ(vc_receive(server_), "after the flood");
+  EXPECT_EQ(server_->RemoteAcceptors(), static_cast<int>(BTK_MTP_MAX_REMOTE_ACCEPTORS));
+  struct Case {
+    int index;
+    bool registered;
+  } cases[] = {{0, true}, {static_cast<int>(BTK_MTP_MAX_REMOTE_ACCEPTORS), true}, {flood - 1, false}};
+  for (const Case& k : cases) {
+    const std::string name = "vcp-acc-" + std::to_string(k.index);
+    EXPECT_EQ(t_->FindAcceptor(nullptr, name.c_str()), k.registered) << name;
+  }
+  btkVCAcceptor* known = nullptr;
+  ASSERT_TRUE(t_->FindAcceptor(&known, "vcp-known"));
+  EXPECT_EQ(known, dynamic_cast<btkVCAcceptor*>(a)) << "the local acceptor stays";
+  known->Release();
+  // The channel's end takes its proxies out of the transport.
+  server_->Close();
+  EXPECT_TRUE(vc_eventually([&] { return !t_->FindAcceptor(nullptr, "vcp-acc-0"); }));
+  EXPECT_TRUE(t_->FindAcceptor(nullptr, "vcp-known"));
+  a->Cancel();
+  vc_drop(a);
+  svc->Release();
+}
+
+namespace {
+
+std::mutex g_vc_abort_lock;
+std::vector<std::string> g_vc_aborts;
+int vc_cancel_abort(const char* message, const char*, int, const char* function) {
+  std::lock_guard<std::mutex> hold(g_vc_abort_lock);
+  g_vc_aborts.push_back(std::string(message) + " @ " + function);
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(MtVConnProtocol, BridgingCodesStopUnlessAHookCancels) {
+  btk_libs_ctx* ctx = btk_get_libs_ctx();
+  btk_abort_hook before = ctx->abort_hook[0];
+  ctx->abort_hook[0] = vc_cancel_abort;
+  struct Case {
+    uint32_t code;
+    const char* expected;
+  } cases[] = {
+      {BTK_MTP_EV_PUSH_VCONNECT, "Bridging of VCONNECT is not yet supported @ btkMsgTChannel::OnPushConnectMessage"},
+      {BTK_MTP_EV_PUSH_VACCEPT, "Bridging of VACCEPT is not yet supported @ btkMsgTChannel::OnPushAcceptMessage"},
+      {BTK_MTP_EV_PUSH_STOP_VACCEPT,
+       "Bridging of STOP_VACCEPT is not yet supported @ btkMsgTChannel::OnPushStopAcceptMessage"},
+  };
+  btkEvProxyHandler* proxy = client_->OwnProxy();
+  for (const Case& k : cases) {
+    btkMsgEnvelope* e = btkMsgControlEnvelope(me_, server_peer_, BTK_MTP_VCONNECT);
+    ASSERT_TRUE(btkEvProxyPost(proxy, k.code, e));
+    e->Release();
+    EXPECT_TRUE(vc_eventually([&] {
+      std::lock_guard<std::mutex> hold(g_vc_abort_lock);
+      return !g_vc_aborts.empty() && g_vc_aborts.back() == k.expected;
+    })) << k.expected;
+  }
+  proxy->Release();
+  ctx->abort_hook[0] = before;
+  // Cancelled, each counted as handled: the channel carries on.
+  ASSERT_TRUE(vc_send(client_, "carried on"));
+  EXPECT_EQ(vc_receive(server_), "carried on");
 }

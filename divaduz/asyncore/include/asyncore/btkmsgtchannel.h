@@ -217,6 +217,7 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
   void Lost(bool failed, btkSockConnection* from);
   bool CanFail() override;
   bool CanClose() override;
+  bool CanFinish() override;
 
   btkSockConnection* connection_;
   btkMtpLinkSink* link_;
