@@ -644,3 +644,62 @@ TEST_F(MtVConnProtocol, BridgingCodesStopUnlessAHookCancels) {
   ASSERT_TRUE(vc_send(client_, "carried on"));
   EXPECT_EQ(vc_receive(server_), "carried on");
 }
+
+namespace {
+
+class VcCountingDecline : public btkMsgRecoveryPolicy {
+ public:
+  explicit VcCountingDecline(std::atomic<int>* calls) : calls_(calls) {}
+  bool OnLinkLost(btkMsgTChannelImpl*, btkMsgRecoveryFactory*) override {
+    ++*calls_;
+    return false;
+  }
+
+ private:
+  std::atomic<int>* calls_;
+};
+
+}  // namespace
+
+TEST_F(MtVConnProtocol, ALostLinkAbortsWithoutAPolicyOrWhenItDeclines) {
+  // The client's policy declines; the server has none.
+  std::atomic<int> asked{0};
+  ASSERT_EQ(client_->SetRecoveryPolicy(new VcCountingDecline(&asked)), 0);
+  VcLinkEvents client_events, server_events;
+  ASSERT_TRUE(client_->SetEventSink(&client_events, false, nullptr));
+  ASSERT_TRUE(server_->SetEventSink(&server_events, false, nullptr));
+  btkSockConnection* connection = client_->CurrentConnection();
+  ASSERT_EQ(winsock::shutdown(static_cast<SOCKET>(connection->Stream().Socket()->Handle()), SD_BOTH), 0);
+  connection->Release();
+  struct Case {
+    const char* side;
+    btkMsgTChannelImpl* channel;
+    VcLinkEvents* events;
+  } cases[] = {{"declined", client_, &client_events}, {"no policy", server_, &server_events}};
+  for (const Case& k : cases) {
+    EXPECT_TRUE(vc_eventually([&] { return k.events->failed.load() == 1; })) << k.side;
+    EXPECT_LT(k.channel->State(), BTK_COMM_EXPIRED) << k.side;
+    EXPECT_EQ(k.events->suspended.load(), 0) << k.side;
+    EXPECT_FALSE(k.channel->IsSuspended()) << k.side;
+  }
+  EXPECT_EQ(asked.load(), 1);
+}
+
+TEST_F(MtVConnProtocol, PlainConnectorsAndAcceptorsOfferNoRecovery) {
+  btkMsgRecoveryFactory* factories[] = {dynamic_cast<btkTCConnector*>(connector_)->RecoveryFactory(),
+                                        dynamic_cast<btkTCAcceptor*>(acceptor_)->RecoveryFactory()};
+  for (btkMsgRecoveryFactory* f : factories) {
+    btkChannelAcceptorImpl* a = nullptr;
+    btkChannelConnectorImpl* c = nullptr;
+    EXPECT_EQ(f->MakeRecoveryAcceptor(&a, nullptr), BTK_MTP_E_NO_RECOVERY);
+    EXPECT_EQ(f->MakeRecoveryConnector(&c, nullptr, server_peer_), BTK_MTP_E_NO_RECOVERY);
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(c, nullptr);
+  }
+  // A T-channel's own factory needs something to recover on.
+  btkChannelAcceptorImpl* a = nullptr;
+  btkChannelConnectorImpl* c = nullptr;
+  EXPECT_EQ(client_->RecoveryFactory()->MakeRecoveryAcceptor(&a, nullptr), BTK_MTP_E_NULL);
+  EXPECT_EQ(client_->RecoveryFactory()->MakeRecoveryConnector(&c, nullptr, me_), BTK_MTP_E_NULL)
+      << "a peer without a connection point";
+}
