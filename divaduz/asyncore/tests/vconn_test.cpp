@@ -683,6 +683,8 @@ TEST_F(MtVConnProtocol, ALostLinkAbortsWithoutAPolicyOrWhenItDeclines) {
     EXPECT_FALSE(k.channel->IsSuspended()) << k.side;
   }
   EXPECT_EQ(asked.load(), 1);
+  btkEvHandler* none = nullptr;
+  for (btkMsgTChannelImpl* ch : {client_, server_}) ch->SetEventSink(nullptr, false, &none);
 }
 
 TEST_F(MtVConnProtocol, PlainConnectorsAndAcceptorsOfferNoRecovery) {
