@@ -9,12 +9,11 @@
 
 namespace {
 
-void* const kRecoveryOwner = reinterpret_cast<void*>(intptr_t{1});
 
 class RecoveryConnector final : public btkTCConnector {
  public:
   RecoveryConnector(btkConnectorImpl* socket, btkMsgTChannelImpl* channel)
-      : btkTCConnector(kRecoveryOwner, nullptr, socket, channel->GetLocalPeer(), nullptr), channel_(channel) {
+      : btkTCConnector(btk_mtp_owner(), nullptr, socket, channel->GetLocalPeer(), nullptr), channel_(channel) {
     channel_->AddRef();
   }
   ~RecoveryConnector() override { channel_->Release(); }
@@ -37,7 +36,7 @@ class RecoveryConnector final : public btkTCConnector {
 class RecoveryAcceptor final : public btkTCAcceptor {
  public:
   RecoveryAcceptor(btkAcceptorImpl* socket, btkMsgTChannelImpl* channel)
-      : btkTCAcceptor(kRecoveryOwner, socket, channel->GetLocalPeer()), channel_(channel) {
+      : btkTCAcceptor(btk_mtp_owner(), socket, channel->GetLocalPeer()), channel_(channel) {
     channel_->AddRef();
   }
   ~RecoveryAcceptor() override { channel_->Release(); }
@@ -98,7 +97,7 @@ int btkMsgTChannelImpl::Factory::MakeRecoveryConnector(btkChannelConnectorImpl**
     btkCommTransport* link = nullptr;
     btkCommEndpoint* point = peer != nullptr ? peer->FindConnectionPoint(&link) : nullptr;
     if (point == nullptr) return BTK_MTP_E_NULL;
-    int status = link->OpenConnector(&made, point->AddressText().Text(), kRecoveryOwner, nullptr);
+    int status = link->OpenConnector(&made, point->AddressText().Text(), btk_mtp_owner(), nullptr);
     if (status != 0) return status;
     socket = made;
   }

@@ -92,7 +92,7 @@ bool tch_post_object(btkEvProxyHandler* proxy, uint32_t code, btkCommObjectImpl*
 
 // The own proxy of a transport object, targeting it.
 btkEvProxyHandler* tch_proxy_for(btkCommObjectImpl* object) {
-  btkEvProxyHandler* p = btkEvProxyHandler::Make(1);
+  btkEvProxyHandler* p = btkEvProxyHandler::Make(btk_mtp_dispatch_mode());
   if (p != nullptr) p->SetTarget(object);
   return p;
 }
@@ -1030,8 +1030,6 @@ void btkTCAcceptor::Made(btkMsgTChannelImpl* channel) {
 
 namespace {
 
-// Objects of the transport dispatch on threads of their own.
-void* const kTChannelOwner = reinterpret_cast<void*>(intptr_t{1});
 
 btkChannelAcceptorImpl::EventSink tch_no_acceptor_sink;
 btkChannelConnectorImpl::EventSink tch_no_connector_sink;
@@ -1042,11 +1040,11 @@ int btkMsgTransportImpl::NewAcceptor(btkChannelAcceptorImpl** out, btkAcceptorIm
                                      bool recoverable) {
   if (out == nullptr || local == nullptr) return BTK_MTP_E_NULL;
   if (socket != nullptr) {
-    *out = new btkTCAcceptor(kTChannelOwner, socket, local);
+    *out = new btkTCAcceptor(btk_mtp_owner(), socket, local);
     return *out == nullptr ? BTK_MTP_E_NO_MEMORY : 0;
   }
   // Virtual connections to the local peer; the registration is not reported.
-  auto* a = new btkVCAcceptorImpl(kTChannelOwner, local, nullptr, recoverable);
+  auto* a = new btkVCAcceptorImpl(btk_mtp_owner(), local, nullptr, recoverable);
   *out = a;
   if (a == nullptr) return BTK_MTP_E_NO_MEMORY;
   RegisterAcceptor(a, local->GetName(nullptr));
@@ -1057,7 +1055,7 @@ int btkMsgTransportImpl::NewConnector(btkChannelConnectorImpl** out, btkSockConn
                                       btkMsgPeer* remote, btkMsgPeer* local, bool recoverable) {
   if (out == nullptr || local == nullptr) return BTK_MTP_E_NULL;
   if (connection != nullptr) {
-    *out = new btkTCConnector(kTChannelOwner, connection, nullptr, local, remote);
+    *out = new btkTCConnector(btk_mtp_owner(), connection, nullptr, local, remote);
     return *out == nullptr ? BTK_MTP_E_NO_MEMORY : 0;
   }
   if (remote == nullptr) return BTK_MTP_E_NULL;
@@ -1065,13 +1063,13 @@ int btkMsgTransportImpl::NewConnector(btkChannelConnectorImpl** out, btkSockConn
   btkCommEndpoint* point = remote->FindConnectionPoint(&link);
   if (point == nullptr) {
     // No connection of its own: a virtual connection inside a T-channel.
-    *out = new btkVCConnector(kTChannelOwner, remote, local, recoverable);
+    *out = new btkVCConnector(btk_mtp_owner(), remote, local, recoverable);
     return *out == nullptr ? BTK_MTP_E_NO_MEMORY : 0;
   }
   btkConnectorImpl* socket = nullptr;
-  int status = link->OpenConnector(&socket, point->AddressText().Text(), kTChannelOwner, nullptr);
+  int status = link->OpenConnector(&socket, point->AddressText().Text(), btk_mtp_owner(), nullptr);
   if (status != 0) return status;
-  *out = new btkTCConnector(kTChannelOwner, nullptr, socket, local, remote);
+  *out = new btkTCConnector(btk_mtp_owner(), nullptr, socket, local, remote);
   socket->Release();
   return *out == nullptr ? BTK_MTP_E_NO_MEMORY : 0;
 }

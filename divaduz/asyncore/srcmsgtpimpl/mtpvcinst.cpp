@@ -21,7 +21,7 @@ bool btkVCConnector::CreateEventHandler(btkEvBaseHandler** out) {
   if (out != nullptr) *out = nullptr;
   std::lock_guard<std::mutex> hold(proxy_lock_);
   if (proxy_ == nullptr) {
-    proxy_ = btkEvVCCProxyHandler::Make(1);
+    proxy_ = btkEvVCCProxyHandler::Make(btk_mtp_dispatch_mode());
     if (proxy_ == nullptr) return false;
     proxy_->SetTarget(this);
   }
@@ -162,7 +162,7 @@ btkVCAcceptorImpl::~btkVCAcceptorImpl() {
 }
 
 btkVCAcceptor* btkMakeVCAcceptorProxy(btkMsgPeer* peer, btkMsgTChannelImpl* channel, bool recoverable) {
-  return new btkVCAcceptorImpl(reinterpret_cast<void*>(intptr_t{1}), peer, channel, recoverable);
+  return new btkVCAcceptorImpl(btk_mtp_owner(), peer, channel, recoverable);
 }
 
 bool btkVCAcceptorImpl::CreateEventHandler(btkEvBaseHandler** out) {
@@ -176,7 +176,7 @@ bool btkVCAcceptorImpl::CreateEventHandler(btkEvBaseHandler** out) {
   }
   std::lock_guard<std::mutex> hold(proxy_lock_);
   if (spare_ == nullptr) {
-    spare_ = btkEvProxyHandler::Make(1);
+    spare_ = btkEvProxyHandler::Make(btk_mtp_dispatch_mode());
     if (spare_ == nullptr) return false;
     spare_->SetTarget(this);
   }
@@ -266,7 +266,7 @@ int btkVCAcceptorImpl::Make(btkMsgEnvelope* request, btkEvProxyHandler* carrier,
     Unlock();
     return BTK_MTP_E_NO_MEMORY;  // not accepting
   }
-  btkEvProxyHandler* next = btkEvProxyHandler::Make(1);
+  btkEvProxyHandler* next = btkEvProxyHandler::Make(btk_mtp_dispatch_mode());
   const bool recoverable = recovery || (request->Recoverable() && recoverable_);
   int length = 0;
   const uint8_t* data = recovery ? nullptr : request->GetUserData(&length);
