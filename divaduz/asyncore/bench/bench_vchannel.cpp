@@ -384,16 +384,24 @@ bool sender_setup(std::vector<std::string>* env) {
 
 }  // namespace
 
+// An address from the environment the sender gave the receiver ("" when none).
+std::string from_env(const char* name) {
+  char value[512] = {};
+  const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
+  return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
+}
+
 int main(int argc, char** argv) {
   if (btkThrPoolStart() != 0) return 1;
   if (argc > 1 && std::strcmp(argv[1], "--receiver") == 0) {
-    std::thread raw_side([] { receive_raw(std::atoi(std::getenv("ZV_BENCH_RAW"))); });
+    std::thread raw_side([] { receive_raw(std::atoi(from_env("ZV_BENCH_RAW").c_str())); });
 #ifdef ZV_HAVE_ZMQ
-    std::thread zmq_side([] { receive_zmq(std::getenv("ZV_BENCH_ZMQ_PULL"), std::getenv("ZV_BENCH_ZMQ_PUSH")); });
+    std::thread zmq_side(
+        [] { receive_zmq(from_env("ZV_BENCH_ZMQ_PULL").c_str(), from_env("ZV_BENCH_ZMQ_PUSH").c_str()); });
     zmq_side.detach();
 #endif
     raw_side.detach();
-    std::_Exit(receive_vc(std::getenv("ZV_BENCH_VC")));
+    std::_Exit(receive_vc(from_env("ZV_BENCH_VC").c_str()));
   }
   std::vector<std::string> env;
   if (!sender_setup(&env)) {

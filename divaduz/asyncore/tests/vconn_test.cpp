@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "plat/winsock.h"
 #include "rtlcore/rtlcore.h"
 #include "testkit/child.h"
+#include "testkit/env.h"
 
 namespace {
 
@@ -276,9 +278,11 @@ constexpr uint32_t kVcAfter = 5000;   // and after it is recovered
 // address it is given, a virtual connection to the acceptor the far side
 // announces, the messages, and a recovery by dialling the second address.
 TEST(MtVConnPeer, DISABLED_Client) {
-  const char* accept_at = std::getenv("ZV_VC_ACCEPT");
-  const char* recover_at = std::getenv("ZV_VC_RECOVER");
-  ASSERT_TRUE(accept_at != nullptr && recover_at != nullptr);
+  const std::optional<std::string> accept_text = zvt::env_get("ZV_VC_ACCEPT");
+  const std::optional<std::string> recover_text = zvt::env_get("ZV_VC_RECOVER");
+  ASSERT_TRUE(accept_text && recover_text);
+  const char* accept_at = accept_text->c_str();
+  const char* recover_at = recover_text->c_str();
   btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
   btkMsgPeer* me = vc_peer("vcclient", "cliinst");
   btkMsgPeer* server = vc_peer("vcserver", "srvinst");
