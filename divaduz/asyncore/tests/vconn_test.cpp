@@ -198,6 +198,8 @@ class VcDialPolicy : public btkMsgRecoveryPolicy {
     socket->Release();
     return status == 0 && made_->Start() == 0;
   }
+  /// The recovery connector made, once the link was lost.
+  btkChannelConnectorImpl* Made() const { return made_; }
 
  private:
   std::string address_;
@@ -708,4 +710,81 @@ TEST_F(MtVConnProtocol, PlainConnectorsAndAcceptorsOfferNoRecovery) {
   EXPECT_EQ(client_->RecoveryFactory()->MakeRecoveryAcceptor(&a, nullptr), BTK_MTP_E_NULL);
   EXPECT_EQ(client_->RecoveryFactory()->MakeRecoveryConnector(&c, nullptr, me_), BTK_MTP_E_NULL)
       << "a peer without a connection point";
+}
+
+namespace {
+
+// A socket acceptor whose connection the test reads and writes itself.
+struct VcRawSide : btkAcceptorImpl::EventSink, btkConnectionImpl::EventSink {
+  std::atomic<btkLinkImpl*> link{nullptr};
+  void OnPending(btkAcceptorImpl* a) override {
+    btkLinkImpl* made = nullptr;
+    if (a->MakeConnection(&made) == 0) link = made;
+    a->HandedOut();
+  }
+  btkSockConnection* Take() {
+    if (!vc_eventually([&] { return link.load() != nullptr; })) return nullptr;
+    auto* c = static_cast<btkSockConnection*>(link.exchange(nullptr));
+    EXPECT_TRUE(c->SetEventSink(this, false, nullptr));
+    return c;
+  }
+};
+
+}  // namespace
+
+TEST_F(MtVConnProtocol, ARefusedRecoveryLeavesTheChannelSuspended) {
+  VcRawSide raw;
+  btkAcceptorImpl* socket = nullptr;
+  ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&socket, nullptr, kVcOwnThreads, nullptr), 0);
+  ASSERT_TRUE(socket->SetEventSink(&raw, false, nullptr));
+  ASSERT_EQ(socket->Start(), 0);
+  const std::string refusing = static_cast<btkSockAcceptor*>(socket)->LocalEndpoint()->AddressText().Text();
+  auto* policy = new VcDialPolicy(refusing);
+  ASSERT_EQ(client_->SetRecoveryPolicy(policy), 0);
+  VcLinkEvents events;
+  ASSERT_TRUE(client_->SetEventSink(&events, false, nullptr));
+  btkSockConnection* connection = client_->CurrentConnection();
+  ASSERT_EQ(winsock::shutdown(static_cast<SOCKET>(connection->Stream().Socket()->Handle()), SD_BOTH), 0);
+  connection->Release();
+  ASSERT_TRUE(vc_eventually([&] { return events.suspended.load() == 1; }));
+
+  // The recovery connector dials and opens with a VCONNECT from the
+  // channel's peer to nobody in particular; it is refused.
+  btkSockConnection* dialled = raw.Take();
+  ASSERT_NE(dialled, nullptr);
+  btkIStream* in = nullptr;
+  ASSERT_TRUE(vc_eventually([&] { return dialled->OpenIStream(&in, nullptr, nullptr) == 0; }));
+  auto* open = new btkMsgEnvelope();
+  open->Read(in);
+  dialled->CloseIStream(in);
+  EXPECT_EQ(open->GetClass(), 1);
+  EXPECT_EQ(open->GetType(), BTK_MTP_VCONNECT);
+  EXPECT_STREQ(open->GetSourceName(nullptr), "vcp-client");
+  EXPECT_EQ(open->Destination(), nullptr);
+  btkMsgEnvelope* nack = btkMsgControlEnvelope(server_peer_, me_, BTK_MTP_VNACK);
+  btkSockOSubStream* out = nullptr;
+  ASSERT_EQ(dialled->OpenOStream(&out, false, nullptr, nullptr, false, 0), 0);
+  EXPECT_EQ(nack->Write(&out->Stream()), 0);
+  out->Release();
+
+  // The recovery connector gives up; the channel stays suspended and
+  // open, and a send writes nothing and answers 0.
+  ASSERT_TRUE(vc_eventually([&] { return policy->Made() != nullptr && policy->Made()->State() < BTK_COMM_EXPIRED; }));
+  EXPECT_TRUE(client_->IsSuspended());
+  EXPECT_GE(client_->State(), BTK_COMM_IN_PROGRESS);
+  EXPECT_EQ(events.rebound.load(), 0);
+  EXPECT_EQ(events.failed.load(), 0);
+  EXPECT_TRUE(vc_send(client_, "dropped while suspended"));
+
+  btkEvHandler* none = nullptr;
+  client_->SetEventSink(nullptr, false, &none);
+  client_->SetRecoveryPolicy(nullptr);
+  dialled->SetEventSink(nullptr, false, &none);
+  dialled->Close();
+  dialled->Release();
+  socket->Cancel();
+  socket->SetEventSink(nullptr, false, &none);
+  socket->Release();
+  open->Release();
+  nack->Release();
 }
