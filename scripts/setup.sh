@@ -14,6 +14,7 @@ packages=(
   libfmt-dev  # benchmarks only: the competitor of the formatted printing
   libpixman-1-dev  # benchmarks only: the competitor of the rasteriser
   libgcrypt20-dev  # tests only: the judge of the Twofish routines
+  libzmq3-dev  # benchmarks only: the competitor of the message transport
 )
 
 missing=()

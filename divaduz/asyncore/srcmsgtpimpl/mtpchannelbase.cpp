@@ -2,6 +2,7 @@
 #include <new>
 
 #include "asyncore/btkmsgchannel.h"
+#include "asyncore/btkthr.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ void chbase_release_acceptor(void* user) { static_cast<btkChannelAcceptorImpl*>(
 }  // namespace
 
 // ---- proxies -------------------------------------------------------------------
+
+int btk_mtp_dispatch_mode() { return btkThrPoolStatistics().running > 0 ? 2 : 1; }
 
 bool btkEvProxyHandler::Setup(btkEvProxyHandler* proxy, int mode) {
   if (!btkEvHandlerInit(proxy, nullptr, nullptr, nullptr, btkEvModeOption(mode), true) ||

@@ -92,7 +92,7 @@ bool tch_post_object(btkEvProxyHandler* proxy, uint32_t code, btkCommObjectImpl*
 
 // The own proxy of a transport object, targeting it.
 btkEvProxyHandler* tch_proxy_for(btkCommObjectImpl* object) {
-  btkEvProxyHandler* p = btkEvProxyHandler::Make(1);
+  btkEvProxyHandler* p = btkEvProxyHandler::Make(btk_mtp_dispatch_mode());
   if (p != nullptr) p->SetTarget(object);
   return p;
 }
@@ -238,8 +238,8 @@ void btkMtpLinkSink::Forward(Call call) {
     }
     case kChannel: {
       auto* ch = static_cast<btkMsgTChannelImpl*>(object);
-      if (call == kInput) ch->LinkInput();
-      else if (call != kFinished) ch->LinkLost(call == kFailed);
+      if (call == kInput) ch->LinkInput(connection_);
+      else if (call != kFinished) ch->LinkLost(call == kFailed, connection_);
       break;
     }
   }
@@ -271,6 +271,14 @@ btkMsgTChannelImpl::btkMsgTChannelImpl(void* owner, btkSockConnection* connectio
 }
 
 btkMsgTChannelImpl::~btkMsgTChannelImpl() {
+  delete policy_;
+  for (auto& [handler, peers] : handlers_)
+    for (PeerT* p : peers) {
+      p->handler->Release();
+      p->handler = nullptr;
+    }
+  handlers_.clear();
+  while (!connected_.empty()) RemovePeer(connected_.begin()->second.peers.begin()->second);
   tch_proxy_drop(proxy_);
   tch_stop_handler_drop(bus_handler_);
   if (link_ != nullptr) link_->Retire();
@@ -333,6 +341,8 @@ int btkMsgTChannelImpl::SendEnvelope(btkMsgEnvelope* envelope) {
 
 int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope) {
   std::lock_guard<std::mutex> one(write_lock_);
+  // Nothing is written while the link is down; it is not written later either.
+  if (suspended_ || connection_ == nullptr) return 0;
   const int32_t jumbo = BTK_MTP_JUMBO_MSG_SIZE;
   if (envelope->SideBandRequest().IsEmpty() && jumbo > 0 && envelope->Message() != nullptr &&
       static_cast<uint32_t>(envelope->GetMessageSize()) > static_cast<uint32_t>(jumbo)) {
@@ -392,12 +402,17 @@ bool btkMsgTChannelImpl::Announce(btkMsgEnvelope* envelope) {
   std::string name = envelope->GetSourceName(nullptr);
   envelope->AddRef();
   Lock();
-  btkMsgEnvelope*& slot = announcements_[name];
-  btkMsgEnvelope* old = slot;
-  slot = envelope;
+  int status = Status();
+  if (status == 0) {
+    // The first announcement of a name stays; it is sent again after a recovery.
+    auto [slot, added] = announcements_.try_emplace(name, envelope);
+    if (!added) envelope->Release();
+    status = SendEnvelope(envelope);
+  } else {
+    envelope->Release();
+  }
   Unlock();
-  if (old != nullptr) old->Release();
-  return SendEnvelope(envelope) == 0;
+  return status == 0;
 }
 
 bool btkMsgTChannelImpl::CreateEventHandler(btkEvBaseHandler** out) {
@@ -443,45 +458,48 @@ int btkMsgTChannelImpl::DoShutdown() {
   return status == 225 ? 0 : status;
 }
 
-bool btkMsgTChannelImpl::FetchSideBand(btkMsgEnvelope* envelope) {
+bool btkMsgTChannelImpl::FetchSideBand(btkSockConnection* from, btkMsgEnvelope* envelope) {
   std::string to = btk_mtp_instance_of(envelope->Destination() != nullptr ? envelope->Destination()->Url().Text() : "");
+  Lock();
   std::string mine = btk_mtp_instance_of(local_ != nullptr ? local_->Url().Text() : "");
+  std::string theirs = btk_mtp_instance_of(remote_ != nullptr ? remote_->Url().Text() : "");
+  Unlock();
   if (to != "server" && to != mine) return true;  // another process's: stays a request
-  std::string from = btk_mtp_instance_of(envelope->Source() != nullptr ? envelope->Source()->Url().Text() : "");
-  if (from == "server" || from.empty()) from = btk_mtp_instance_of(remote_ != nullptr ? remote_->Url().Text() : "");
+  std::string source = btk_mtp_instance_of(envelope->Source() != nullptr ? envelope->Source()->Url().Text() : "");
+  if (source == "server" || source.empty()) source = theirs;
   btkIStream* in = nullptr;
   const int size = envelope->GetMessageSize();
   btkString request = envelope->SideBandRequest();
-  if (connection_->OpenIStream(&in, from.c_str(), request.Text()) != 0) return false;
+  if (from->OpenIStream(&in, source.c_str(), request.Text()) != 0) return false;
   auto* m = new btkMessage();
   bool ok = m != nullptr && m->ReadFrom(in, size) == 0;
-  connection_->CloseIStream(in);
+  from->CloseIStream(in);
   if (ok) envelope->SetMessage(m);
   if (m != nullptr) m->Release();
   return ok;
 }
 
-void btkMsgTChannelImpl::LinkInput() {
-  btkMsgEnvelope* e = tch_read(connection_);
-  if (e != nullptr && e->GetClass() == 0 && !e->SideBandRequest().IsEmpty() && !FetchSideBand(e)) {
+void btkMsgTChannelImpl::LinkInput(btkSockConnection* from) {
+  btkMsgEnvelope* e = tch_read(from);
+  if (e != nullptr && e->GetClass() == 0 && !e->SideBandRequest().IsEmpty() && !FetchSideBand(from, e)) {
     e->Release();
     e = nullptr;
   }
   // A record that cannot be read ends the connection; the channel hears it as a failure.
-  if (e == nullptr) connection_->Fail(nullptr);
+  if (e == nullptr) from->Fail(nullptr);
   btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_);
   if (proxy != nullptr) {
     if (e != nullptr) btkEvProxyPost(proxy, kTchReceived, e);
-    else tch_post_object(proxy, kTchFailed, nullptr);
+    else tch_post_object(proxy, kTchFailed, from);
     proxy->Release();
   }
   if (e != nullptr) e->Release();
 }
 
-void btkMsgTChannelImpl::LinkLost(bool failed) {
+void btkMsgTChannelImpl::LinkLost(bool failed, btkSockConnection* from) {
   btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_);
   if (proxy == nullptr) return;
-  tch_post_object(proxy, failed ? kTchFailed : kTchLost, nullptr);
+  tch_post_object(proxy, failed ? kTchFailed : kTchLost, from);
   proxy->Release();
 }
 
@@ -497,9 +515,7 @@ bool btkMsgTChannelImpl::DispatchOwn(uint32_t code, void* arg) {
     }
     case kTchLost:
     case kTchFailed:
-      Lock();
-      Lost(code == kTchFailed);
-      Unlock();
+      Lost(code == kTchFailed, static_cast<btkSockConnection*>(static_cast<btkCommObjectImpl*>(arg)));
       return true;
     case BTK_MTP_EV_DATA:
       // A V-channel's send: written while the channel is not yet closed.
@@ -507,6 +523,31 @@ bool btkMsgTChannelImpl::DispatchOwn(uint32_t code, void* arg) {
       if (arg != nullptr && State() > BTK_COMM_EXPIRED) WriteEnvelope(static_cast<btkMsgEnvelope*>(arg));
       Unlock();
       return true;
+    case BTK_MTP_EV_SUSPENDED:
+    case BTK_MTP_EV_REBIND:
+      if (arg == nullptr) {
+        // A notice on its way to the user.
+        SinkCall call(this);
+        if (EventSink* sink = ChannelSink()) {
+          if (code == BTK_MTP_EV_SUSPENDED) sink->OnSuspended(this);
+          else sink->OnRebound(this);
+        }
+        return true;
+      }
+      return Push(code, arg);
+    case BTK_MTP_EV_VACK:
+    case BTK_MTP_EV_VNACK:
+    case BTK_MTP_EV_PUSH_VCONNECT:
+    case BTK_MTP_EV_CLOSE:
+    case BTK_MTP_EV_PUSH_VACCEPT:
+    case BTK_MTP_EV_PUSH_STOP_VACCEPT:
+    case BTK_MTP_EV_VERROR:
+    case BTK_MTP_EV_VRECOVER_ACK:
+    case BTK_MTP_EV_VRECOVER_NACK:
+    case BTK_MTP_EV_VCONNECT_REQUEST:
+    case BTK_MTP_EV_LINK_CLOSED:
+    case BTK_MTP_EV_RESUMED:
+      return Push(code, arg);
     default:
       return btkLinkImpl::DispatchOwn(code, arg);
   }
@@ -514,27 +555,20 @@ bool btkMsgTChannelImpl::DispatchOwn(uint32_t code, void* arg) {
 
 void btkMsgTChannelImpl::Received(btkMsgEnvelope* e) {
   if (e->GetClass() == 1) {
-    if (e->GetType() == BTK_MTP_CLOSE) {
-      if (State() >= BTK_COMM_IN_PROGRESS) {
-        SetState(BTK_COMM_SUCCEEDED);
-        Shutdown(nullptr, false);
-      } else if (State() == BTK_COMM_SUCCEEDED && close_stage_ == 1) {
-        close_stage_ = 2;
-      }
-    }
-    // A virtual connection asked for a peer that accepts none here is refused.
-    if (e->GetType() == BTK_MTP_VCONNECT && State() >= BTK_COMM_IN_PROGRESS && e->Source() != nullptr &&
-        e->Destination() != nullptr &&
-        !btkMsgTransportImpl::Get()->FindAcceptor(nullptr, e->GetDestinationName(nullptr))) {
-      if (btkMsgEnvelope* nack = btkMsgControlEnvelope(e->Destination(), e->Source(), BTK_MTP_VNACK)) {
-        WriteEnvelope(nack);
-        nack->Release();
-      }
-    }
-    e->Release();
+    Control(e);
     return;
   }
   if (State() < BTK_COMM_IN_PROGRESS) {
+    e->Release();
+    return;
+  }
+  // A user message for a local peer with virtual connections goes to the
+  // open one from its source; anything else is the channel's own.
+  auto c = connected_.find(e->GetDestinationName(nullptr));
+  if (c != connected_.end()) {
+    auto p = c->second.peers.find(e->GetSourceName(nullptr));
+    if (p != c->second.peers.end() && (p->second->flags & kOpen) != 0)
+      btkEvProxyPost(p->second->handler, BTK_MTP_EV_DATA, e);
     e->Release();
     return;
   }
@@ -542,14 +576,95 @@ void btkMsgTChannelImpl::Received(btkMsgEnvelope* e) {
   InputReady(nullptr, false);
 }
 
-void btkMsgTChannelImpl::Lost(bool) {
-  // Without a recovery policy a lost link aborts the channel.
+void btkMsgTChannelImpl::Lost(bool failed, btkSockConnection* from) {
+  Lock();
+  if ((from != nullptr && from != connection_) || suspended_) {
+    Unlock();  // an old connection's last words
+    return;
+  }
   if (State() >= BTK_COMM_IN_PROGRESS) {
-    Fail(nullptr);
+    btkMsgRecoveryPolicy* policy = failed ? nullptr : policy_;
+    if (policy != nullptr) {
+      Unlock();
+      const bool taken = policy->OnLinkLost(this, &factory_);
+      Lock();
+      if (taken && State() >= BTK_COMM_IN_PROGRESS) {
+        // A recovery already done on a new connection leaves nothing to suspend.
+        if (from == nullptr || from == connection_) {
+          suspended_ = true;
+          if (SuspendLinks()) Notice(BTK_MTP_EV_SUSPENDED);
+        }
+        Unlock();
+        return;
+      }
+    }
+    if (State() >= BTK_COMM_IN_PROGRESS) Fail(nullptr);
   } else if (State() == BTK_COMM_SUCCEEDED) {
     ++close_stage_;
     Closing(nullptr);
   }
+  Unlock();
+}
+
+void btkMsgTChannelImpl::Notice(uint32_t code) {
+  // Told on the user's handler when there is one (the message comes back
+  // here without an object), else at once.
+  if (Handler() != nullptr && Post(code, nullptr)) return;
+  SinkCall call(this);
+  EventSink* sink = ChannelSink();
+  if (sink == nullptr) return;
+  Unlock();
+  if (code == BTK_MTP_EV_SUSPENDED) sink->OnSuspended(this);
+  else sink->OnRebound(this);
+  Lock();
+}
+
+int btkMsgTChannelImpl::SetRecoveryPolicy(btkMsgRecoveryPolicy* policy) {
+  Lock();
+  btkMsgRecoveryPolicy* old = policy_;
+  policy_ = policy;
+  Unlock();
+  delete old;
+  return 0;
+}
+
+bool btkMsgTChannelImpl::IsSuspended() { return suspended_; }
+
+btkSockConnection* btkMsgTChannelImpl::CurrentConnection() {
+  std::lock_guard<std::mutex> one(write_lock_);
+  if (connection_ != nullptr) connection_->AddRef();
+  return connection_;
+}
+
+void btkMsgTChannelImpl::Adopt(btkSockConnection* connection, btkMtpLinkSink* link, btkMsgPeer* remote) {
+  connection->AddRef();
+  if (remote != nullptr) remote->AddRef();
+  Lock();
+  btkSockConnection* old = nullptr;
+  btkMtpLinkSink* old_link = nullptr;
+  btkMsgPeer* old_remote = nullptr;
+  {
+    std::lock_guard<std::mutex> one(write_lock_);
+    old = connection_;
+    connection_ = connection;
+    old_link = link_;
+    link_ = link;
+    old_remote = remote_;
+    remote_ = remote;
+  }
+  Unlock();
+  if (old_remote != nullptr) old_remote->Release();
+  if (old_link != nullptr) old_link->Retire();
+  if (old != nullptr) old->Release();
+}
+
+void btkMsgTChannelImpl::Recover() {
+  Lock();
+  if (State() >= BTK_COMM_IN_PROGRESS) {
+    suspended_ = false;
+    if (ResumeLinks()) Notice(BTK_MTP_EV_REBIND);
+  }
+  Unlock();
 }
 
 void btkMsgTChannelImpl::NotifyInput(void*) {
@@ -650,9 +765,17 @@ bool btkTCConnector::DispatchOwn(uint32_t code, void* arg) {
       if (Open() != 0) Fail(nullptr);
       return true;
     }
-    case kTchReceived:
-      Answer(static_cast<btkMsgEnvelope*>(arg));
+    case kTchMade: {
+      auto* channel = static_cast<btkMsgTChannelImpl*>(static_cast<btkCommObjectImpl*>(arg));
+      Lock();
+      if (State() == BTK_COMM_IN_PROGRESS) {
+        channel->AddRef();  // the result's
+        SetResult(channel);
+        Pend(nullptr);
+      }
+      Unlock();
       return true;
+    }
     case kTchLost:
     case kTchFailed:
       Lock();
@@ -683,14 +806,42 @@ int btkTCConnector::Open() {
 
 void btkTCConnector::LinkInput() {
   btkMsgEnvelope* answer = tch_read(connection_);
-  if (answer == nullptr) connection_->Fail(nullptr);
-  btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_);
-  if (proxy != nullptr) {
-    if (answer != nullptr) btkEvProxyPost(proxy, kTchReceived, answer);
-    else tch_post_object(proxy, kTchFailed, nullptr);
-    proxy->Release();
+  btkMsgTChannelImpl* channel = nullptr;
+  if (answer == nullptr) {
+    connection_->Fail(nullptr);
+  } else {
+    bool refused =
+        (answer->GetClass() == 1 && answer->GetType() == BTK_MTP_VNACK) || answer->Source() == nullptr;
+    Lock();
+    btkMtpLinkSink* link = link_;
+    link_ = nullptr;
+    if (State() != BTK_COMM_IN_PROGRESS && link != nullptr && !refused) {
+      refused = true;
+    }
+    Unlock();
+    if (refused && link != nullptr) {
+      // Nobody reads the connection any more: it goes.
+      link->Retire();
+      link = nullptr;
+    }
+    // The channel reads the next record: the far side may send at once.
+    if (link != nullptr) {
+      channel = MakeTChannel(connection_, link, answer->Source(), nullptr, 0);
+      if (channel != nullptr) {
+        link->Point(btkMtpLinkSink::kChannel, channel);
+        Opened(channel);
+      } else {
+        link->Retire();
+      }
+    }
   }
   if (answer != nullptr) answer->Release();
+  btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_);
+  if (proxy != nullptr) {
+    tch_post_object(proxy, channel != nullptr ? kTchMade : kTchFailed, channel);
+    proxy->Release();
+  }
+  if (channel != nullptr) channel->Release();
 }
 
 void btkTCConnector::LinkLost() {
@@ -700,29 +851,9 @@ void btkTCConnector::LinkLost() {
   proxy->Release();
 }
 
-void btkTCConnector::Answer(btkMsgEnvelope* answer) {
-  Lock();
-  btkMtpLinkSink* link = link_;
-  if (link == nullptr || State() != BTK_COMM_IN_PROGRESS) {
-    Unlock();
-    return;
-  }
-  if ((answer->GetClass() == 1 && answer->GetType() == BTK_MTP_VNACK) || answer->Source() == nullptr) {
-    Fail(nullptr);
-    Unlock();
-    return;
-  }
-  auto* channel = new btkMsgTChannelImpl(Owner(), connection_, link, answer->Source(), LocalPeer(), nullptr, 0);
-  if (channel == nullptr) {
-    Fail(nullptr);
-    Unlock();
-    return;
-  }
-  link_ = nullptr;  // the channel's now
-  link->Point(btkMtpLinkSink::kChannel, channel);
-  SetResult(channel);
-  Pend(nullptr);
-  Unlock();
+btkMsgTChannelImpl* btkTCConnector::MakeTChannel(btkSockConnection* connection, btkMtpLinkSink* link,
+                                                 btkMsgPeer* remote, const void* data, int length) {
+  return new btkMsgTChannelImpl(Owner(), connection, link, remote, LocalPeer(), data, length);
 }
 
 bool btkTCConnector::OnExpire() {
@@ -801,19 +932,9 @@ bool btkTCAcceptor::DispatchOwn(uint32_t code, void* arg) {
     case kTchConnected:
       Connected(static_cast<btkSockConnection*>(static_cast<btkCommObjectImpl*>(arg)));
       return true;
-    case kTchMade: {
-      auto* channel = static_cast<btkMsgTChannelImpl*>(static_cast<btkCommObjectImpl*>(arg));
-      channel->AddRef();  // the queue's
-      Lock();
-      if (PushChannel(channel)) {
-        Pend(nullptr);
-      } else {
-        channel->Release();
-        Fail(nullptr);
-      }
-      Unlock();
+    case kTchMade:
+      Made(static_cast<btkMsgTChannelImpl*>(static_cast<btkCommObjectImpl*>(arg)));
       return true;
-    }
     default:
       return btkChannelAcceptorImpl::DispatchOwn(code, arg);
   }
@@ -866,7 +987,7 @@ void btkTCAcceptor::LinkInput(btkSockConnection* connection, btkMtpLinkSink* lin
   }
   int length = 0;
   const uint8_t* data = first->GetUserData(&length);
-  auto* channel = new btkMsgTChannelImpl(Owner(), connection, link, first->Source(), LocalPeer(), data, length);
+  btkMsgTChannelImpl* channel = MakeTChannel(connection, link, first->Source(), data, length);
   btkMsgEnvelope* ack = channel != nullptr ? btkMsgVAck(LocalPeer(), first->Source(), true) : nullptr;
   first->Release();
   if (ack == nullptr) {
@@ -881,18 +1002,34 @@ void btkTCAcceptor::LinkInput(btkSockConnection* connection, btkMtpLinkSink* lin
   link->Point(btkMtpLinkSink::kChannel, channel);
   int status = tch_write(connection, ack);
   ack->Release();
+  if (status == 0) Opened(channel);
   btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_);
   if (status != 0 || proxy == nullptr || !tch_post_object(proxy, kTchMade, channel)) Fail(nullptr);
   if (proxy != nullptr) proxy->Release();
   channel->Release();
 }
 
+btkMsgTChannelImpl* btkTCAcceptor::MakeTChannel(btkSockConnection* connection, btkMtpLinkSink* link,
+                                                btkMsgPeer* remote, const void* data, int length) {
+  return new btkMsgTChannelImpl(Owner(), connection, link, remote, LocalPeer(), data, length);
+}
+
+void btkTCAcceptor::Made(btkMsgTChannelImpl* channel) {
+  channel->AddRef();  // the queue's
+  Lock();
+  if (PushChannel(channel)) {
+    Pend(nullptr);
+  } else {
+    channel->Release();
+    Fail(nullptr);
+  }
+  Unlock();
+}
+
 // ---- the transport's factories -----------------------------------------------------------
 
 namespace {
 
-// Objects of the transport dispatch on threads of their own.
-void* const kTChannelOwner = reinterpret_cast<void*>(intptr_t{1});
 
 btkChannelAcceptorImpl::EventSink tch_no_acceptor_sink;
 btkChannelConnectorImpl::EventSink tch_no_connector_sink;
@@ -900,27 +1037,39 @@ btkChannelConnectorImpl::EventSink tch_no_connector_sink;
 }  // namespace
 
 int btkMsgTransportImpl::NewAcceptor(btkChannelAcceptorImpl** out, btkAcceptorImpl* socket, btkMsgPeer* local,
-                                     bool) {
-  if (out == nullptr || socket == nullptr || local == nullptr) return BTK_MTP_E_NULL;
-  *out = new btkTCAcceptor(kTChannelOwner, socket, local);
-  return *out == nullptr ? BTK_MTP_E_NO_MEMORY : 0;
+                                     bool recoverable) {
+  if (out == nullptr || local == nullptr) return BTK_MTP_E_NULL;
+  if (socket != nullptr) {
+    *out = new btkTCAcceptor(btk_mtp_owner(), socket, local);
+    return *out == nullptr ? BTK_MTP_E_NO_MEMORY : 0;
+  }
+  // Virtual connections to the local peer; the registration is not reported.
+  auto* a = new btkVCAcceptorImpl(btk_mtp_owner(), local, nullptr, recoverable);
+  *out = a;
+  if (a == nullptr) return BTK_MTP_E_NO_MEMORY;
+  RegisterAcceptor(a, local->GetName(nullptr));
+  return 0;
 }
 
 int btkMsgTransportImpl::NewConnector(btkChannelConnectorImpl** out, btkSockConnection* connection,
-                                      btkMsgPeer* remote, btkMsgPeer* local, bool) {
+                                      btkMsgPeer* remote, btkMsgPeer* local, bool recoverable) {
   if (out == nullptr || local == nullptr) return BTK_MTP_E_NULL;
   if (connection != nullptr) {
-    *out = new btkTCConnector(kTChannelOwner, connection, nullptr, local, remote);
+    *out = new btkTCConnector(btk_mtp_owner(), connection, nullptr, local, remote);
     return *out == nullptr ? BTK_MTP_E_NO_MEMORY : 0;
   }
   if (remote == nullptr) return BTK_MTP_E_NULL;
   btkCommTransport* link = nullptr;
   btkCommEndpoint* point = remote->FindConnectionPoint(&link);
-  if (point == nullptr) return BTK_MTP_E_OTHER_TRANSPORT;
+  if (point == nullptr) {
+    // No connection of its own: a virtual connection inside a T-channel.
+    *out = new btkVCConnector(btk_mtp_owner(), remote, local, recoverable);
+    return *out == nullptr ? BTK_MTP_E_NO_MEMORY : 0;
+  }
   btkConnectorImpl* socket = nullptr;
-  int status = link->OpenConnector(&socket, point->AddressText().Text(), kTChannelOwner, nullptr);
+  int status = link->OpenConnector(&socket, point->AddressText().Text(), btk_mtp_owner(), nullptr);
   if (status != 0) return status;
-  *out = new btkTCConnector(kTChannelOwner, nullptr, socket, local, remote);
+  *out = new btkTCConnector(btk_mtp_owner(), nullptr, socket, local, remote);
   socket->Release();
   return *out == nullptr ? BTK_MTP_E_NO_MEMORY : 0;
 }

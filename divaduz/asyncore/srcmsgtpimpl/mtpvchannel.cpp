@@ -52,7 +52,9 @@ btkMsgVChannel::btkMsgVChannel(void* owner, btkMsgPeer* remote, btkMsgPeer* loca
 btkMsgVChannel::~btkMsgVChannel() {
   if (carrier_ != nullptr) carrier_->Release();
   if (own_ != nullptr) {
+    // The proxy is the channel's alone: stopped, it lets go of itself too.
     own_->SetTarget(nullptr);
+    btkEvStop(own_);
     own_->Release();
   }
   for (btkMsgEnvelope* e : inbound_) e->Release();
@@ -127,6 +129,7 @@ void btkMsgVChannel::DetachEventHandler() {
   }
   if (own == nullptr) return;
   own->SetTarget(nullptr);
+  btkEvStop(own);
   own->Release();
 }
 
@@ -237,6 +240,8 @@ bool btkMsgVChannel::DispatchOwn(uint32_t code, void* arg) {
       Fail(nullptr);
       break;
     case BTK_MTP_EV_VRECOVER_ACK:
+    case BTK_MTP_EV_REBIND:
+      // Rebound: this side asked again (VRECOVER_ACK), or the far side did.
       Resume(true);
       break;
     case BTK_MTP_EV_VSUSPEND:

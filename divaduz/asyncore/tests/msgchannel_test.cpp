@@ -416,18 +416,23 @@ TEST(MtFactories, RefuseWhatTheyCannotStart) {
        t->CreateConnector(&c, nullptr, unreachable, local, &connect_sink, &filled, false)},
       {"no output", t->CreateAcceptor(nullptr, nullptr, local, &accept_sink, nullptr, false),
        t->CreateConnector(nullptr, nullptr, unreachable, local, &connect_sink, nullptr, false)},
-      {"no socket acceptor; no remote peer", t->CreateAcceptor(&a, nullptr, local, &accept_sink, nullptr, false),
-       t->CreateConnector(&c, nullptr, nullptr, local, &connect_sink, nullptr, false)},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(k.acceptor, BTK_MTP_E_NULL) << k.what;
     EXPECT_EQ(k.connector, BTK_MTP_E_NULL) << k.what;
   }
-  EXPECT_EQ(t->CreateConnector(&c, nullptr, unreachable, local, &connect_sink, nullptr, false),
-            BTK_MTP_E_OTHER_TRANSPORT)
-      << "a peer without a reachable connection point";
+  EXPECT_EQ(t->CreateConnector(&c, nullptr, nullptr, local, &connect_sink, nullptr, false), BTK_MTP_E_NULL)
+      << "no connection and no remote peer";
   EXPECT_EQ(a, nullptr);
   EXPECT_EQ(c, nullptr);
+  // A peer without a reachable connection point is reached by a virtual
+  // connection; with no acceptor and no T-channel towards it, none starts.
+  ASSERT_EQ(t->CreateConnector(&c, nullptr, unreachable, local, &connect_sink, nullptr, false), 0);
+  EXPECT_NE(dynamic_cast<btkVCConnector*>(c), nullptr);
+  EXPECT_EQ(c->Start(), BTK_MTP_E_OTHER_TRANSPORT);
+  btkEvHandler* none = nullptr;
+  c->SetEventSink(nullptr, false, &none);
+  c->Release();
   local->Release();
   unreachable->Release();
 }

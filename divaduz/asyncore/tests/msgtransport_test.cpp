@@ -637,6 +637,8 @@ class MtChannel : public btkMsgTChannel {
                         (envelope->Recoverable() ? " recoverable" : ""));
     return true;
   }
+  int RequestVConnect(btkMsgEnvelope*, btkEvProxyHandler*) override { return BTK_MTP_E_NO_MEMORY; }
+  btkEvProxyHandler* OwnProxy() override { return nullptr; }
   std::vector<std::string> announced;
 };
 
@@ -649,6 +651,7 @@ class MtAcceptor : public btkVCAcceptor {
     recovered.push_back(request->GetSourceName(nullptr));
     return 77;
   }
+  int Accept(btkMsgEnvelope*, btkEvProxyHandler*, btkEvProxyHandler**) override { return BTK_MTP_E_NO_MEMORY; }
   std::vector<std::string> recovered;
 
  private:

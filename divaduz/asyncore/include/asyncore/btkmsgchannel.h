@@ -26,6 +26,12 @@ constexpr int BTK_MTP_E_UNSUPPORTED = 34;
 constexpr int BTK_MTP_E_NO_CHANNEL = 292;
 constexpr int BTK_MTP_E_OTHER_TRANSPORT = 297;
 
+/// How the transport's objects dispatch: on the job pool (2) once it runs,
+/// else on threads of their own (1).
+int btk_mtp_dispatch_mode();
+/// The owner word that gives a comm object that dispatch.
+inline void* btk_mtp_owner() { return reinterpret_cast<void*>(static_cast<intptr_t>(btk_mtp_dispatch_mode())); }
+
 /// A message handler whose messages go to the OnEvent of the comm object
 /// they were posted for (the target of the moment of posting).
 class btkEvProxyHandler : public btkEvHandler {

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <deque>
+#include <list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -25,6 +26,39 @@
 #include "asyncore/btksockconn.h"
 
 class btkMtpLinkSink;
+class btkMsgTChannelImpl;
+
+/// Statuses of virtual connections.
+constexpr int BTK_MTP_E_NO_RECOVERY = 32;
+constexpr int BTK_MTP_E_NO_SOURCE = 42;
+constexpr int BTK_MTP_E_FORWARDED = 162;
+constexpr int BTK_MTP_E_REGISTERED = 261;
+/// Acceptor proxies one T-channel may register after VACCEPT; more are refused.
+constexpr size_t BTK_MTP_MAX_REMOTE_ACCEPTORS = 1024;
+
+/// Makes the objects that give a T-channel a new connection after its
+/// link was lost. 32 where recovery is not offered.
+class btkMsgRecoveryFactory {
+ public:
+  virtual ~btkMsgRecoveryFactory() = default;
+  /// A started recovery acceptor on the socket acceptor (35 without one,
+  /// 112); the caller starts it accepting and holds the reference.
+  virtual int MakeRecoveryAcceptor(btkChannelAcceptorImpl** out, btkAcceptorImpl* socket) = 0;
+  /// A started recovery connector on the socket connector, or without one
+  /// on a new one to the peer's first usable connection point (35 when it
+  /// has none; the link's status when it cannot be made).
+  virtual int MakeRecoveryConnector(btkChannelConnectorImpl** out, btkConnectorImpl* socket, btkMsgPeer* peer) = 0;
+};
+
+/// Decides, when a T-channel's link is lost, whether it is recovered: the
+/// channel's user supplies it; the channel owns it.
+class btkMsgRecoveryPolicy {
+ public:
+  virtual ~btkMsgRecoveryPolicy() = default;
+  /// Called outside the channel's lock; true when it took charge (it has
+  /// made and started a recovery connector or acceptor through factory).
+  virtual bool OnLinkLost(btkMsgTChannelImpl* channel, btkMsgRecoveryFactory* factory) = 0;
+};
 
 /// The object's own proxy (one reference for the caller), or null.
 btkEvProxyHandler* btk_mtp_proxy_of(std::mutex& lock, btkEvProxyHandler* const& proxy);
@@ -42,6 +76,10 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
     virtual void OnClosing(btkMsgTChannelImpl* channel) { (void)channel; }
     virtual void OnFailed(btkMsgTChannelImpl* channel) { (void)channel; }
     virtual void OnFinished(btkMsgTChannelImpl* channel) { (void)channel; }
+    /// The link was lost and a recovery policy took charge.
+    virtual void OnSuspended(btkMsgTChannelImpl* channel) { (void)channel; }
+    /// A new connection was adopted and the virtual connections asked for again.
+    virtual void OnRebound(btkMsgTChannelImpl* channel) { (void)channel; }
   };
 
   /// Over the connection (one more reference) whose sink forwarder link
@@ -73,6 +111,17 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
   int MakeDefault();
   /// Records the announcement under its peer's name and sends it.
   bool Announce(btkMsgEnvelope* envelope) override;
+  int RequestVConnect(btkMsgEnvelope* vconnect, btkEvProxyHandler* requester) override;
+  btkEvProxyHandler* OwnProxy() override { return btk_mtp_proxy_of(proxy_lock_, proxy_); }
+  /// Keeps the policy (owned; null removes it); 0.
+  int SetRecoveryPolicy(btkMsgRecoveryPolicy* policy);
+  btkMsgRecoveryFactory* RecoveryFactory() { return &factory_; }
+  bool IsSuspended();
+  /// The current connection (one reference), or null.
+  btkSockConnection* CurrentConnection();
+  /// Virtual connections registered, and acceptor proxies learned.
+  int VirtualConnections();
+  int RemoteAcceptors();
   btkSockConnection* Connection() const { return connection_; }
   /// Envelopes received and not yet taken.
   int Waiting();
@@ -84,8 +133,15 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
 
   /// From the connection (through its sink forwarder), on its thread:
   /// the record is read there, the rest goes to the channel's proxy.
-  void LinkInput();
-  void LinkLost(bool failed);
+  void LinkInput(btkSockConnection* from);
+  void LinkLost(bool failed, btkSockConnection* from);
+  /// Takes over a new connection (its link sink already pointing here)
+  /// and the far side's peer; the old connection is let go.
+  void Adopt(btkSockConnection* connection, btkMtpLinkSink* link, btkMsgPeer* remote);
+  /// Back in service on the adopted connection: announcements sent again,
+  /// every virtual connection opened from this side asked for with
+  /// VRECOVER, the user told it was rebound.
+  void Recover();
 
  protected:
   /// Sends CLOSE once (close stage 1).
@@ -106,7 +162,62 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
   void Received(btkMsgEnvelope* envelope);
   void Lost(bool failed);
   /// Fetches a side-band message meant for this side.
-  bool FetchSideBand(btkMsgEnvelope* envelope);
+  bool FetchSideBand(btkSockConnection* from, btkMsgEnvelope* envelope);
+
+  // One virtual connection, registered under its local and remote names.
+  struct PeerT {
+    std::string local_name;
+    std::string remote_name;
+    btkEvProxyHandler* handler = nullptr;
+    uint32_t flags = 0;
+    int count = 1;
+    btkMsgPeer* remote = nullptr;
+  };
+  static constexpr uint32_t kOpen = 1, kRecoverable = 2, kAcceptedHere = 4, kDeferred = 8, kSuspended = 16;
+  struct ConnectedPeerT {
+    btkMsgPeer* local = nullptr;
+    std::map<std::string, PeerT*> peers;
+  };
+  class Factory final : public btkMsgRecoveryFactory {
+   public:
+    explicit Factory(btkMsgTChannelImpl* channel) : channel_(channel) {}
+    int MakeRecoveryAcceptor(btkChannelAcceptorImpl** out, btkAcceptorImpl* socket) override;
+    int MakeRecoveryConnector(btkChannelConnectorImpl** out, btkConnectorImpl* socket, btkMsgPeer* peer) override;
+
+   private:
+    btkMsgTChannelImpl* channel_;
+  };
+
+  // The table of virtual connections; all under the lock.
+  PeerT* FindPeer(const std::string& local, const std::string& remote);
+  PeerT* MakePeer(btkMsgPeer* local, const std::string& remote, bool* existed);
+  void QueuePeer(PeerT* peer, btkMsgPeer* remote);
+  void RemovePeer(PeerT* peer);
+  /// A received control envelope; one reference passes.
+  void Control(btkMsgEnvelope* e);
+  void IncomingVConnect(btkMsgEnvelope* e);
+  void IncomingVRecover(btkMsgEnvelope* e);
+  void IncomingVAccept(btkMsgEnvelope* e);
+  /// The push messages of the virtual-connection protocol.
+  bool Push(uint32_t code, void* arg);
+  /// A control envelope from from to to, written; false when not sent.
+  bool SendControl(btkMsgPeer* from, btkMsgPeer* to, uint8_t type, bool recoverable);
+  /// Every handler told code (the own proxy as object), every virtual
+  /// connection removed, every acceptor proxy unregistered.
+  void ResetLinks(uint32_t code);
+  bool SuspendLinks();
+  bool ResumeLinks();
+  btkEvProxyHandler* OwnProxyRaw() {
+    std::lock_guard<std::mutex> hold(proxy_lock_);
+    return proxy_;
+  }
+  /// Ends the virtual connections of one handler that goes away or changes.
+  void HandlerNotice(uint32_t code, btkEvProxyHandler* handler);
+  void Notice(uint32_t code);
+  void Lost(bool failed, btkSockConnection* from);
+  bool CanFail() override;
+  bool CanClose() override;
+  bool CanFinish() override;
 
   btkSockConnection* connection_;
   btkMtpLinkSink* link_;
@@ -122,7 +233,20 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
   int close_stage_ = 0;
   int64_t incoming_ids_ = 0;
   int64_t outgoing_ids_ = 0;
-  std::mutex write_lock_;  // one record at a time on the connection
+  std::mutex write_lock_;  // one record at a time on the connection; guards connection_ with the lock
+  std::map<std::string, ConnectedPeerT> connected_;
+  std::map<btkEvProxyHandler*, std::list<PeerT*>> handlers_;
+  std::vector<std::string> acceptor_names_;
+  std::atomic<bool> suspended_{false};
+  btkMsgRecoveryPolicy* policy_ = nullptr;
+  Factory factory_{this};
+};
+
+/// The factory of a plain TC connector or acceptor: recovery is not offered (32).
+class btkMtpNoRecovery final : public btkMsgRecoveryFactory {
+ public:
+  int MakeRecoveryAcceptor(btkChannelAcceptorImpl** out, btkAcceptorImpl* socket) override;
+  int MakeRecoveryConnector(btkChannelConnectorImpl** out, btkConnectorImpl* socket, btkMsgPeer* peer) override;
 };
 
 /// Opens a T-channel on a socket connection, given or delivered by a
@@ -141,14 +265,20 @@ class btkTCConnector : public btkChannelConnectorImpl, private btkConnectorImpl:
   /// The connection's first answer, read on its thread.
   void LinkInput();
   void LinkLost();
+  btkMsgRecoveryFactory* RecoveryFactory() { return &no_recovery_; }
 
  protected:
   /// Starts the socket connector, or opens at once on the given connection.
   int DoStart() override;
   /// Cancels the socket connector or stops the connection.
   bool OnExpire() override;
-  /// The proxy's messages: connected, the answer, a failure.
+  /// The proxy's messages: connected, the channel made, a failure.
   bool DispatchOwn(uint32_t code, void* arg) override;
+  /// The channel for an answered connection (one reference), or null.
+  virtual btkMsgTChannelImpl* MakeTChannel(btkSockConnection* connection, btkMtpLinkSink* link, btkMsgPeer* remote,
+                                           const void* data, int length);
+  /// The channel reads the connection now; on the connection's thread.
+  virtual void Opened(btkMsgTChannelImpl* channel) { (void)channel; }
 
  private:
   // The socket connector's calls go to the proxy.
@@ -157,10 +287,10 @@ class btkTCConnector : public btkChannelConnectorImpl, private btkConnectorImpl:
   void OnFinished(btkConnectorImpl* socket) override;
   /// Takes the connection as its reader and writes the VCONNECT; 0 or a status.
   int Open();
-  void Answer(btkMsgEnvelope* answer);
 
   btkSockConnection* connection_;
   btkConnectorImpl* socket_;
+  btkMtpNoRecovery no_recovery_;
   btkMtpLinkSink* link_ = nullptr;
   std::mutex proxy_lock_;  // guards proxy_ alone: never held while taking another lock
   btkEvProxyHandler* proxy_ = nullptr;
@@ -180,6 +310,7 @@ class btkTCAcceptor : public btkChannelAcceptorImpl, private btkAcceptorImpl::Ev
   /// The first record of an accepted connection, read on its thread.
   void LinkInput(btkSockConnection* connection, btkMtpLinkSink* link);
   void LinkLost(btkSockConnection* connection);
+  btkMsgRecoveryFactory* RecoveryFactory() { return &no_recovery_; }
 
  protected:
   int DoStart() override;
@@ -187,6 +318,13 @@ class btkTCAcceptor : public btkChannelAcceptorImpl, private btkAcceptorImpl::Ev
   bool OnExpire() override;
   /// The proxy's messages: a client connected, a channel made.
   bool DispatchOwn(uint32_t code, void* arg) override;
+  /// The channel for a first envelope (one reference), or null.
+  virtual btkMsgTChannelImpl* MakeTChannel(btkSockConnection* connection, btkMtpLinkSink* link, btkMsgPeer* remote,
+                                           const void* data, int length);
+  /// The VACK went out; on the connection's thread.
+  virtual void Opened(btkMsgTChannelImpl* channel) { (void)channel; }
+  /// On the proxy: queues the channel and reports it.
+  virtual void Made(btkMsgTChannelImpl* channel);
 
  private:
   /// Reads the accepted connection's first envelope.
@@ -197,6 +335,7 @@ class btkTCAcceptor : public btkChannelAcceptorImpl, private btkAcceptorImpl::Ev
   void Drop(btkSockConnection* connection);
 
   btkAcceptorImpl* socket_;
+  btkMtpNoRecovery no_recovery_;
   std::mutex proxy_lock_;  // guards proxy_ alone: never held while taking another lock
   btkEvProxyHandler* proxy_ = nullptr;
   btkEvHandler* bus_handler_ = nullptr;
@@ -210,16 +349,33 @@ class btkTCAcceptor : public btkChannelAcceptorImpl, private btkAcceptorImpl::Ev
 /// link notices the handler of the T-channel that sends them.
 constexpr uint32_t BTK_MTP_EV_VACK = 4208;
 constexpr uint32_t BTK_MTP_EV_VNACK = 4209;
+constexpr uint32_t BTK_MTP_EV_PUSH_VCONNECT = 4210;
 constexpr uint32_t BTK_MTP_EV_CLOSE = 4211;
+constexpr uint32_t BTK_MTP_EV_PUSH_VACCEPT = 4212;
+constexpr uint32_t BTK_MTP_EV_PUSH_STOP_VACCEPT = 4213;
 constexpr uint32_t BTK_MTP_EV_VERROR = 4214;
 constexpr uint32_t BTK_MTP_EV_VRECOVER_ACK = 4216;
 constexpr uint32_t BTK_MTP_EV_VSUSPEND = 4218;
 constexpr uint32_t BTK_MTP_EV_VRESUME = 4219;
+/// Its object is a btkMtpVConnectRequest.
+constexpr uint32_t BTK_MTP_EV_VCONNECT_REQUEST = 4220;
 constexpr uint32_t BTK_MTP_EV_DATA = 4228;
 constexpr uint32_t BTK_MTP_EV_LINK_CLOSED = 4230;
 constexpr uint32_t BTK_MTP_EV_SUSPENDED = 4231;
 constexpr uint32_t BTK_MTP_EV_RESUMED = 4232;
 constexpr uint32_t BTK_MTP_EV_REBIND = 4233;
+
+/// The acceptor proxy a T-channel registers for a remote peer that
+/// announced VACCEPT (one reference); null without memory.
+btkVCAcceptor* btkMakeVCAcceptorProxy(btkMsgPeer* peer, btkMsgTChannelImpl* channel, bool recoverable);
+
+/// A VCONNECT to relay and the handler its answers go to.
+struct btkMtpVConnectRequest {
+  btkMsgEnvelope* vconnect;
+  btkEvProxyHandler* requester;
+};
+/// Posts a VCONNECT request (both referenced until the message goes).
+bool btkMtpPostVConnectRequest(btkEvProxyHandler* proxy, btkMsgEnvelope* vconnect, btkEvProxyHandler* requester);
 
 /// Posts a link notice to a proxy with a handler as its object (one more
 /// reference until the message goes); false when it cannot be posted.
@@ -308,4 +464,71 @@ class btkMsgVChannel : public btkLinkImpl {
   int64_t incoming_ids_ = 0;
   std::vector<uint8_t> user_data_;
   std::deque<btkMsgEnvelope*> inbound_;
+};
+
+/// Opens a virtual connection to a peer: through the acceptor registered
+/// under the peer's name in this process (a local one, or the proxy of a
+/// remote one learned from VACCEPT), else through the T-channel towards the
+/// peer. The far side's VACK makes the V-channel.
+class btkVCConnector : public btkChannelConnectorImpl {
+ public:
+  /// Peers referenced.
+  btkVCConnector(void* owner, btkMsgPeer* target, btkMsgPeer* local, bool recoverable);
+  ~btkVCConnector() override;
+
+  bool CreateEventHandler(btkEvBaseHandler** out) override;
+  btkEvBaseHandler* GetEventHandler() override;
+  void DetachEventHandler() override;
+
+ protected:
+  /// Sends the VCONNECT: 0 under way, 112, 297 with neither an acceptor
+  /// nor a T-channel towards the target, 35, or the carrier's answer.
+  int DoStart() override;
+  bool OnExpire() override { return false; }
+  bool DispatchOwn(uint32_t code, void* arg) override;
+
+ private:
+  void Completed(btkMsgEnvelope* vack);
+
+  std::mutex proxy_lock_;  // guards proxy_ alone
+  btkEvVCCProxyHandler* proxy_ = nullptr;
+  btkEvProxyHandler* peer_proxy_ = nullptr;  // a local acceptor's or acceptor proxy's answer
+  btkEvProxyHandler* carrier_ = nullptr;     // the T-channel's proxy
+  bool recoverable_;
+};
+
+/// Accepts virtual connections for one peer. A local acceptor makes a
+/// V-channel for every VCONNECT; an acceptor proxy (made by a T-channel
+/// after VACCEPT) relays each VCONNECT over its T-channel.
+class btkVCAcceptorImpl : public btkChannelAcceptorImpl, public btkVCAcceptor {
+ public:
+  /// channel: the T-channel of an acceptor proxy (referenced), else null.
+  btkVCAcceptorImpl(void* owner, btkMsgPeer* local, btkMsgTChannelImpl* channel, bool recoverable);
+  ~btkVCAcceptorImpl() override;
+
+  btkMsgPeer* LocalPeer() override { return btkChannelInstantiatorImpl::LocalPeer(); }
+  bool IsRecoverable() override { return recoverable_; }
+  int Accept(btkMsgEnvelope* vconnect, btkEvProxyHandler* carrier, btkEvProxyHandler** out) override;
+  /// A VRECOVER: a local acceptor makes a recoverable V-channel again and
+  /// answers VRECOVER_ACK; a proxy relays it.
+  int Recover(btkMsgEnvelope* request, btkEvHandler* handler, void** handler_slot) override;
+  bool IsProxy() const { return channel_ != nullptr; }
+
+  bool CreateEventHandler(btkEvBaseHandler** out) override;
+  btkEvBaseHandler* GetEventHandler() override;
+  void DetachEventHandler() override;
+
+ protected:
+  int DoStart() override { return 0; }
+  /// Stops accepting: unregistered from the transport.
+  bool OnExpire() override;
+  bool DispatchOwn(uint32_t code, void* arg) override;
+
+ private:
+  int Make(btkMsgEnvelope* request, btkEvProxyHandler* carrier, bool recovery, btkEvProxyHandler** out);
+
+  btkMsgTChannelImpl* channel_;
+  bool recoverable_;
+  std::mutex proxy_lock_;  // guards spare_ alone
+  btkEvProxyHandler* spare_ = nullptr;  // the next accepted connection's proxy
 };

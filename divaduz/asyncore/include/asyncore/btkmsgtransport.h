@@ -43,8 +43,15 @@ int32_t btk_mtp_jumbo_size_from_env();
 /// The base of T-channels.
 class btkMsgTChannel : public virtual btkRefCountable {
  public:
-  /// Records an acceptor's announcement under its peer's name and sends it.
+  /// Records an acceptor's announcement under its peer's name (unless one
+  /// of that name is there) and sends it.
   virtual bool Announce(btkMsgEnvelope* envelope) = 0;
+  /// Opens a virtual connection from the VCONNECT's source to its
+  /// destination whose traffic goes to requester: 0 under way, 261 the
+  /// pair is registered already, 112, or the link's status.
+  virtual int RequestVConnect(btkMsgEnvelope* vconnect, btkEvProxyHandler* requester) = 0;
+  /// The proxy the channel's virtual connections post to (one reference), or null.
+  virtual btkEvProxyHandler* OwnProxy() = 0;
 };
 
 /// The base of VC acceptors.
@@ -55,6 +62,10 @@ class btkVCAcceptor : public virtual btkRefCountable {
   /// Takes over a recovery request of a peer of a previous instance; the
   /// handler of the re-established connection goes to the slot.
   virtual int Recover(btkMsgEnvelope* request, btkEvHandler* handler, void** handler_slot) = 0;
+  /// Accepts a VCONNECT whose far end posts to carrier; the handler of the
+  /// new virtual connection (one reference) goes to out. 0 accepted, 162
+  /// forwarded (counts as accepted), 42 without a source peer, 112.
+  virtual int Accept(btkMsgEnvelope* vconnect, btkEvProxyHandler* carrier, btkEvProxyHandler** out) = 0;
 };
 
 class btkMsgTransportImpl {

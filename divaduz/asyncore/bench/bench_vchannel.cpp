@@ -1,0 +1,418 @@
+// The message transport's virtual connections between two processes, in
+// the same run as raw loopback TCP and (when built with it) ZeroMQ
+// PUSH/PULL over tcp://127.0.0.1: 150-byte user messages, and 1 MiB
+// messages (which travel over side-band streams). This process sends; a
+// second one (this program, started with --receiver) counts what arrives
+// and answers each run's end marker with the count, which must match.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "asyncore/btkmsgtchannel.h"
+#include "asyncore/btksocktp.h"
+#include "asyncore/btkthr.h"
+#include "plat/winsock.h"
+#include "plat/env.h"
+#include "plat/module.h"
+#include "plat/process.h"
+#ifdef ZV_HAVE_ZMQ
+#include <zmq.h>
+#endif
+
+namespace {
+
+void* const kOwn = reinterpret_cast<void*>(intptr_t{2});  // the job pool
+constexpr char kEnd = 'E';  // a one-byte message ends a run
+
+template <class F>
+bool wait_until(F done, int ms = 30000) {
+  for (int i = 0; i < ms; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+std::string pattern(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 13 % 251);
+  return s;
+}
+
+btkMsgPeer* peer(const char* endpoint, const char* instance) {
+  btkMsgPeer* p = nullptr;
+  btkMsgTransportImpl::Get()->CreatePeer(&p, endpoint, instance, "dev");
+  return p;
+}
+
+btkMsgEnvelope* envelope_of(const std::string& bytes) {
+  btkMemStream in;
+  in.Open(static_cast<int>(bytes.size()) + 16, btk_xdr_serializer());
+  in.Write(bytes.data(), static_cast<int>(bytes.size()));
+  auto* e = new btkMsgEnvelope();
+  auto* m = new btkMessage();
+  m->ReadFrom(&in, static_cast<int>(bytes.size()));
+  e->SetMessage(m);
+  m->Release();
+  return e;
+}
+
+// Sends the bytes; a new envelope each time (a sent one carries its id and peers).
+bool send_bytes(btkMsgVChannel* ch, const std::string& bytes) {
+  btkMsgEnvelope* e = envelope_of(bytes);
+  const bool ok = ch->SendEnvelope(e) == 0;
+  e->Release();
+  return ok;
+}
+
+// The next message's size (-1 when none comes in time); its first byte to first.
+int64_t receive_size(btkMsgVChannel* ch, char* first) {
+  btkMsgEnvelope* e = nullptr;
+  for (long spins = 0; ch->ReceiveEnvelope(&e) != 0; ++spins) {
+    if (spins > 70000) return -1;  // about a minute without a message
+    if (spins < 10000) std::this_thread::yield();
+    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  btkMessage* m = e->Message();
+  int64_t size = m != nullptr ? m->Size() : 0;
+  if (first != nullptr) *first = size > 0 ? static_cast<char>(m->Bytes()[0]) : 0;
+  e->Release();
+  return size;
+}
+
+struct Accepting : btkChannelAcceptorImpl::EventSink {
+  std::atomic<int> pending{0};
+  void OnPending(btkChannelAcceptorImpl*) override { ++pending; }
+};
+struct Connecting : btkChannelConnectorImpl::EventSink {
+  std::atomic<int> pending{0};
+  void OnPending(btkChannelConnectorImpl*) override { ++pending; }
+};
+
+// ---- raw sockets ------------------------------------------------------------------------
+
+bool send_all(SOCKET s, const char* p, size_t n) {
+  while (n > 0) {
+    int k = winsock::send(s, p, static_cast<int>(n), 0);
+    if (k <= 0) return false;
+    p += k;
+    n -= static_cast<size_t>(k);
+  }
+  return true;
+}
+
+bool recv_all(SOCKET s, char* p, size_t n) {
+  while (n > 0) {
+    int k = winsock::recv(s, p, static_cast<int>(n), 0);
+    if (k <= 0) return false;
+    p += k;
+    n -= static_cast<size_t>(k);
+  }
+  return true;
+}
+
+SOCKET listen_loopback(int* port) {
+  SOCKET l = winsock::socket(AF_INET, SOCK_STREAM, 0);
+  SOCKADDR_IN addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.S_un.S_addr = winsock::htonl(0x7f000001);
+  winsock::bind(l, reinterpret_cast<SOCKADDR*>(&addr), sizeof addr);
+  winsock::listen(l, 1);
+  int length = sizeof addr;
+  winsock::getsockname(l, reinterpret_cast<SOCKADDR*>(&addr), &length);
+  *port = winsock::ntohs(addr.sin_port);
+  return l;
+}
+
+SOCKET connect_loopback(int port) {
+  SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
+  SOCKADDR_IN addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.S_un.S_addr = winsock::htonl(0x7f000001);
+  addr.sin_port = winsock::htons(static_cast<uint16_t>(port));
+  return winsock::connect(s, reinterpret_cast<SOCKADDR*>(&addr), sizeof addr) == 0 ? s : INVALID_SOCKET;
+}
+
+// ---- the receiving process ----------------------------------------------------------------
+
+// Raw TCP: each batch starts with its block size (8 bytes); a block whose
+// first byte is kEnd ends it and is answered with the count of blocks.
+void receive_raw(int port) {
+  SOCKET s = connect_loopback(port);
+  std::string block;
+  for (;;) {
+    int64_t size = 0;
+    if (!recv_all(s, reinterpret_cast<char*>(&size), sizeof size) || size <= 0) break;
+    block.resize(static_cast<size_t>(size));
+    int64_t count = 0;
+    while (recv_all(s, &block[0], block.size()) && block[0] != kEnd) ++count;
+    send_all(s, reinterpret_cast<const char*>(&count), sizeof count);
+  }
+  winsock::closesocket(s);
+}
+
+#ifdef ZV_HAVE_ZMQ
+void receive_zmq(const char* pull_at, const char* push_at) {
+  void* context = zmq_ctx_new();
+  void* pull = zmq_socket(context, ZMQ_PULL);
+  void* push = zmq_socket(context, ZMQ_PUSH);
+  zmq_connect(pull, pull_at);
+  zmq_connect(push, push_at);
+  std::string buffer(2 << 20, '\0');
+  int64_t count = 0;
+  for (;;) {
+    int n = zmq_recv(pull, &buffer[0], buffer.size(), 0);
+    if (n < 0) break;
+    if (n == 1 && buffer[0] == kEnd) {
+      zmq_send(push, &count, sizeof count, 0);
+      count = 0;
+    } else if (n == 0) {
+      break;
+    } else {
+      ++count;
+    }
+  }
+  zmq_close(pull);
+  zmq_close(push);
+  zmq_ctx_term(context);
+}
+#endif
+
+// The transport: a T-channel to the sender, and an acceptor of virtual
+// connections announced over it; each end marker is answered with the count.
+int receive_vc(const char* address) {
+  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgPeer* me = peer("bench-receiver", "rcvinst");
+  btkMsgPeer* sender = peer("bench-sender", "sndinst");
+  btkCommEndpoint* point = nullptr;
+  if (btkSockTransportGet()->CreateEndpoint(&point, address) != 0) return 1;
+  sender->AddConnectionPoint(point);
+  Connecting connecting;
+  btkChannelConnectorImpl* c = nullptr;
+  if (t->CreateConnector(&c, nullptr, sender, me, &connecting, nullptr, false) != 0 || c->Start() != 0) return 1;
+  if (!wait_until([&] { return connecting.pending.load() == 1; })) return 1;
+  btkLinkImpl* made = nullptr;
+  if (c->TakeChannel(&made) != 0 || !made->CreateEventHandler(nullptr)) return 1;
+  auto* tch = static_cast<btkMsgTChannelImpl*>(made);
+  tch->MakeDefault();
+  btkMsgPeer* sink = peer("bench-sink", "rcvinst");
+  Accepting accepting;
+  btkChannelAcceptorImpl* a = nullptr;
+  if (t->CreateAcceptor(&a, nullptr, sink, &accepting, nullptr, false) != 0 || a->Start() != 0) return 1;
+  if (!wait_until([&] { return accepting.pending.load() >= 1; })) return 1;
+  btkLinkImpl* vmade = nullptr;
+  if (a->AcceptChannel(&vmade) != 0) return 1;
+  auto* v = static_cast<btkMsgVChannel*>(vmade);
+  int64_t count = 0;
+  for (;;) {
+    char first = 0;
+    const int64_t size = receive_size(v, &first);
+    if (size < 0) break;  // the sender is gone
+    if (size == 1 && first == kEnd) {
+      send_bytes(v, std::to_string(count));
+      count = 0;
+    } else {
+      ++count;
+    }
+  }
+  return 0;
+}
+
+// ---- the sending process ------------------------------------------------------------------
+
+btkMsgVChannel* g_v = nullptr;
+SOCKET g_raw = INVALID_SOCKET;
+#ifdef ZV_HAVE_ZMQ
+void* g_zmq_push = nullptr;
+void* g_zmq_pull = nullptr;
+#endif
+
+bool vc_count_matches(int64_t sent) {
+  if (!send_bytes(g_v, std::string(1, kEnd))) return false;
+  btkMsgEnvelope* e = nullptr;
+  for (long spins = 0; g_v->ReceiveEnvelope(&e) != 0; ++spins) {
+    if (spins > 100000000) return false;
+    std::this_thread::yield();
+  }
+  btkMessage* m = e->Message();
+  const std::string got = m != nullptr ? std::string(reinterpret_cast<const char*>(m->Bytes()), m->Size()) : "";
+  e->Release();
+  return got == std::to_string(sent);
+}
+
+// Each iteration is a batch of messages and the receiver's count of them,
+// so that what is timed is delivery, not queueing.
+int64_t batch_of(size_t size) { return size <= 4096 ? 10000 : 8; }
+
+void finish(benchmark::State& state, size_t size) {
+  const int64_t n = static_cast<int64_t>(state.iterations()) * batch_of(size);
+  state.SetItemsProcessed(n);
+  state.SetBytesProcessed(n * static_cast<int64_t>(size));
+}
+
+void vchannel(benchmark::State& state, size_t size) {
+  const std::string payload = pattern(size);
+  for (auto _ : state) {
+    for (int64_t i = 0; i < batch_of(size); ++i) {
+      if (!send_bytes(g_v, payload)) {
+        state.SkipWithError("a send failed");
+        return;
+      }
+    }
+    if (!vc_count_matches(batch_of(size))) {
+      state.SkipWithError("the receiver's count differs");
+      return;
+    }
+  }
+  finish(state, size);
+}
+
+void raw(benchmark::State& state, size_t size) {
+  const std::string payload = pattern(size);
+  const std::string end(size, kEnd);
+  const int64_t header = static_cast<int64_t>(size);
+  for (auto _ : state) {
+    send_all(g_raw, reinterpret_cast<const char*>(&header), sizeof header);
+    for (int64_t i = 0; i < batch_of(size); ++i) send_all(g_raw, payload.data(), size);
+    int64_t count = -1;
+    if (!send_all(g_raw, end.data(), size) || !recv_all(g_raw, reinterpret_cast<char*>(&count), sizeof count) ||
+        count != batch_of(size)) {
+      state.SkipWithError("the receiver's count differs");
+      return;
+    }
+  }
+  finish(state, size);
+}
+
+#ifdef ZV_HAVE_ZMQ
+void zmq(benchmark::State& state, size_t size) {
+  const std::string payload = pattern(size);
+  for (auto _ : state) {
+    for (int64_t i = 0; i < batch_of(size); ++i) zmq_send(g_zmq_push, payload.data(), size, 0);
+    int64_t count = -1;
+    zmq_send(g_zmq_push, &kEnd, 1, 0);
+    if (zmq_recv(g_zmq_pull, &count, sizeof count, 0) != sizeof count || count != batch_of(size)) {
+      state.SkipWithError("the receiver's count differs");
+      return;
+    }
+  }
+  finish(state, size);
+}
+void BM_ZeroMQ150(benchmark::State& state) { zmq(state, 150); }
+void BM_ZeroMQ1M(benchmark::State& state) { zmq(state, 1 << 20); }
+#endif
+
+void BM_VChannel150(benchmark::State& state) { vchannel(state, 150); }
+void BM_RawTcp150(benchmark::State& state) { raw(state, 150); }
+void BM_VChannel1M(benchmark::State& state) { vchannel(state, 1 << 20); }
+void BM_RawTcp1M(benchmark::State& state) { raw(state, 1 << 20); }
+
+BENCHMARK(BM_VChannel150)->UseRealTime();
+BENCHMARK(BM_RawTcp150)->UseRealTime();
+#ifdef ZV_HAVE_ZMQ
+BENCHMARK(BM_ZeroMQ150)->UseRealTime();
+#endif
+BENCHMARK(BM_VChannel1M)->UseRealTime();
+BENCHMARK(BM_RawTcp1M)->UseRealTime();
+#ifdef ZV_HAVE_ZMQ
+BENCHMARK(BM_ZeroMQ1M)->UseRealTime();
+#endif
+
+// Listens for the receiver on each route and opens the virtual connection.
+bool sender_setup(std::vector<std::string>* env) {
+  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgPeer* me = peer("bench-sender", "sndinst");
+  btkAcceptorImpl* socket = nullptr;
+  if (btkSockTransportGet()->OpenAcceptor(&socket, nullptr, kOwn, nullptr) != 0) return false;
+  env->push_back(std::string("ZV_BENCH_VC=") +
+                 static_cast<btkSockAcceptor*>(socket)->LocalEndpoint()->AddressText().Text());
+  static Accepting accepting;
+  btkChannelAcceptorImpl* a = nullptr;
+  if (t->CreateAcceptor(&a, socket, me, &accepting, nullptr, false) != 0 || a->Start() != 0) return false;
+  int port = 0;
+  SOCKET l = listen_loopback(&port);
+  env->push_back("ZV_BENCH_RAW=" + std::to_string(port));
+#ifdef ZV_HAVE_ZMQ
+  void* context = zmq_ctx_new();
+  g_zmq_push = zmq_socket(context, ZMQ_PUSH);
+  g_zmq_pull = zmq_socket(context, ZMQ_PULL);
+  char at[256];
+  size_t at_length = sizeof at;
+  zmq_bind(g_zmq_push, "tcp://127.0.0.1:*");
+  zmq_getsockopt(g_zmq_push, ZMQ_LAST_ENDPOINT, at, &at_length);
+  env->push_back(std::string("ZV_BENCH_ZMQ_PULL=") + at);
+  at_length = sizeof at;
+  zmq_bind(g_zmq_pull, "tcp://127.0.0.1:*");
+  zmq_getsockopt(g_zmq_pull, ZMQ_LAST_ENDPOINT, at, &at_length);
+  env->push_back(std::string("ZV_BENCH_ZMQ_PUSH=") + at);
+#endif
+  // The receiver: this program again, with the addresses in its environment.
+  for (const std::string& e : *env) {
+    const size_t eq = e.find('=');
+    SetEnvironmentVariableA(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str());
+  }
+  char self[4096] = {};
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  std::string command = std::string("\"") + self + "\" --receiver";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(self, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return false;
+  g_raw = winsock::accept(l, nullptr, nullptr);
+  winsock::closesocket(l);
+  if (!wait_until([&] { return accepting.pending.load() >= 1; })) return false;
+  btkLinkImpl* made = nullptr;
+  if (a->AcceptChannel(&made) != 0) return false;
+  // The receiver's acceptor is learned from its announcement.
+  if (!wait_until([&] { return t->FindAcceptor(nullptr, "bench-sink"); })) return false;
+  btkMsgPeer* sink = peer("bench-sink", "server");
+  static Connecting connecting;
+  btkChannelConnectorImpl* c = nullptr;
+  if (t->CreateConnector(&c, nullptr, sink, me, &connecting, nullptr, false) != 0 || c->Start() != 0) return false;
+  if (!wait_until([&] { return connecting.pending.load() == 1; })) return false;
+  btkLinkImpl* v = nullptr;
+  if (c->TakeChannel(&v) != 0) return false;
+  g_v = static_cast<btkMsgVChannel*>(v);
+  return true;
+}
+
+}  // namespace
+
+// An address from the environment the sender gave the receiver ("" when none).
+std::string from_env(const char* name) {
+  char value[512] = {};
+  const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
+  return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
+}
+
+int main(int argc, char** argv) {
+  if (btkThrPoolStart() != 0) return 1;
+  if (argc > 1 && std::strcmp(argv[1], "--receiver") == 0) {
+    std::thread raw_side([] { receive_raw(std::atoi(from_env("ZV_BENCH_RAW").c_str())); });
+#ifdef ZV_HAVE_ZMQ
+    std::thread zmq_side(
+        [] { receive_zmq(from_env("ZV_BENCH_ZMQ_PULL").c_str(), from_env("ZV_BENCH_ZMQ_PUSH").c_str()); });
+    zmq_side.detach();
+#endif
+    raw_side.detach();
+    std::_Exit(receive_vc(from_env("ZV_BENCH_VC").c_str()));
+  }
+  std::vector<std::string> env;
+  if (!sender_setup(&env)) {
+    std::fprintf(stderr, "the receiving process could not be reached\n");
+    std::_Exit(1);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // Ending the raw route ends the receiver's raw side; the rest ends with the process.
+  const int64_t none = 0;
+  send_all(g_raw, reinterpret_cast<const char*>(&none), sizeof none);
+  std::_Exit(0);
+}

@@ -1,0 +1,790 @@
+// Virtual connections: V-connectors and V-acceptors within the process,
+// and two real processes whose T-channel loses its socket connection and
+// is recovered while a virtual connection carries messages.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "asyncore/btkmsgtchannel.h"
+#include "asyncore/btksocktp.h"
+#include "plat/winsock.h"
+#include "rtlcore/rtlcore.h"
+#include "testkit/child.h"
+#include "testkit/env.h"
+
+namespace {
+
+void* const kVcOwnThreads = reinterpret_cast<void*>(intptr_t{1});
+
+bool vc_eventually(const std::function<bool()>& done, int ms = 20000) {
+  for (int i = 0; i < ms; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+btkMsgPeer* vc_peer(const char* endpoint, const char* instance) {
+  btkMsgPeer* p = nullptr;
+  EXPECT_EQ(btkMsgTransportImpl::Get()->CreatePeer(&p, endpoint, instance, "dev"), 0);
+  return p;
+}
+
+// Message i: its number in the first four bytes, then a pattern; every
+// 50th is larger than the jumbo size and travels over a side-band stream.
+std::string vc_payload(uint32_t i) {
+  const size_t jumbo = BTK_MTP_JUMBO_MSG_SIZE > 0 ? static_cast<size_t>(BTK_MTP_JUMBO_MSG_SIZE) : 4096;
+  std::string s(i % 50 == 49 ? jumbo + 64 : 150, '\0');
+  for (size_t k = 4; k < s.size(); ++k) s[k] = static_cast<char>((k * 7 + i) % 251);
+  for (int b = 0; b < 4; ++b) s[static_cast<size_t>(b)] = static_cast<char>(i >> (24 - 8 * b));
+  return s;
+}
+
+btkMsgEnvelope* vc_envelope(const std::string& bytes) {
+  btkMemStream in;
+  EXPECT_TRUE(in.Open(1024, btk_xdr_serializer()));
+  in.Write(bytes.data(), static_cast<int>(bytes.size()));
+  auto* e = new btkMsgEnvelope();
+  auto* m = new btkMessage();
+  EXPECT_EQ(m->ReadFrom(&in, static_cast<int>(bytes.size())), 0);
+  e->SetMessage(m);
+  m->Release();
+  return e;
+}
+
+std::string vc_bytes(btkMsgEnvelope* e) {
+  btkMessage* m = e->Message();
+  return m == nullptr || m->Size() == 0 ? std::string()
+                                        : std::string(reinterpret_cast<const char*>(m->Bytes()), m->Size());
+}
+
+template <typename Channel>
+bool vc_send(Channel* ch, const std::string& bytes) {
+  btkMsgEnvelope* e = vc_envelope(bytes);
+  const int status = ch->SendEnvelope(e);
+  e->Release();
+  return status == 0;
+}
+
+template <typename Channel>
+std::string vc_receive(Channel* ch, int ms = 20000) {
+  btkMsgEnvelope* e = nullptr;
+  if (!vc_eventually([&] { return ch->ReceiveEnvelope(&e) == 0; }, ms)) return "<nothing>";
+  std::string bytes = vc_bytes(e);
+  e->Release();
+  return bytes;
+}
+
+struct VcChannelEvents;
+std::string vc_receive_waiting(VcChannelEvents& events, btkMsgVChannel* ch);
+
+// Receives count messages and checks they are numbers first..first+count-1 in order.
+void vc_expect_run(VcChannelEvents& events, btkMsgVChannel* ch, uint32_t first, uint32_t count) {
+  for (uint32_t i = first; i < first + count; ++i) {
+    const std::string got = vc_receive_waiting(events, ch);
+    ASSERT_TRUE(got == vc_payload(i)) << "message " << i << ": " << got.size() << " bytes";
+  }
+}
+
+struct VcAcceptEvents : btkChannelAcceptorImpl::EventSink {
+  std::atomic<int> pending{0};
+  void OnPending(btkChannelAcceptorImpl*) override { ++pending; }
+};
+
+struct VcConnectEvents : btkChannelConnectorImpl::EventSink {
+  std::atomic<int> pending{0}, failed{0};
+  void OnPending(btkChannelConnectorImpl*) override { ++pending; }
+  void OnFailed(btkChannelConnectorImpl*) override { ++failed; }
+};
+
+struct VcChannelEvents : btkMsgVChannel::EventSink {
+  std::atomic<int> suspended{0}, rebound{0}, failed{0};
+  std::mutex lock;
+  std::condition_variable input;
+  int inputs = 0;
+  void OnSuspended(btkMsgVChannel*) override { ++suspended; }
+  void OnRebound(btkMsgVChannel*) override { ++rebound; }
+  void OnFailed(btkMsgVChannel*) override { ++failed; }
+  void OnInput(btkMsgVChannel*) override {
+    std::lock_guard<std::mutex> hold(lock);
+    ++inputs;
+    input.notify_all();
+  }
+  // The next message, waiting for input rather than polling.
+  std::string Receive(btkMsgVChannel* ch) {
+    for (int round = 0; round < 600; ++round) {
+      std::unique_lock<std::mutex> hold(lock);
+      const int seen = inputs;
+      hold.unlock();
+      btkMsgEnvelope* e = nullptr;
+      if (ch->ReceiveEnvelope(&e) == 0) {
+        std::string bytes = vc_bytes(e);
+        e->Release();
+        return bytes;
+      }
+      hold.lock();
+      input.wait_for(hold, std::chrono::milliseconds(100), [&] { return inputs != seen; });
+    }
+    return "<nothing>";
+  }
+};
+
+std::string vc_receive_waiting(VcChannelEvents& events, btkMsgVChannel* ch) { return events.Receive(ch); }
+
+struct VcLinkEvents : btkMsgTChannelImpl::EventSink {
+  std::atomic<int> suspended{0}, rebound{0}, failed{0};
+  void OnSuspended(btkMsgTChannelImpl*) override { ++suspended; }
+  void OnRebound(btkMsgTChannelImpl*) override { ++rebound; }
+  void OnFailed(btkMsgTChannelImpl*) override { ++failed; }
+};
+
+template <typename T>
+void vc_drop(T*& object) {
+  if (object == nullptr) return;
+  btkEvHandler* none = nullptr;
+  object->SetEventSink(nullptr, false, &none);
+  object->Release();
+  object = nullptr;
+}
+
+// The recovery object a policy made, let go with the policy.
+void vc_drop_recovery(btkCLInstantiatorImpl* made) {
+  if (made == nullptr) return;
+  made->Cancel();
+  made->Release();
+}
+
+// Waits for the far side to dial again: a recovery acceptor on its own socket acceptor.
+class VcWaitPolicy : public btkMsgRecoveryPolicy {
+ public:
+  explicit VcWaitPolicy(btkAcceptorImpl* socket) : socket_(socket) { socket_->AddRef(); }
+  ~VcWaitPolicy() override {
+    vc_drop_recovery(made_);
+    socket_->Release();
+  }
+  VcWaitPolicy(const VcWaitPolicy&) = delete;
+  VcWaitPolicy& operator=(const VcWaitPolicy&) = delete;
+  bool OnLinkLost(btkMsgTChannelImpl*, btkMsgRecoveryFactory* factory) override {
+    if (made_ != nullptr || factory->MakeRecoveryAcceptor(&made_, socket_) != 0) return false;
+    return made_->Start() == 0;
+  }
+
+ private:
+  btkAcceptorImpl* socket_;
+  btkChannelAcceptorImpl* made_ = nullptr;
+};
+
+// Dials the far side's recovery address.
+class VcDialPolicy : public btkMsgRecoveryPolicy {
+ public:
+  explicit VcDialPolicy(std::string address) : address_(std::move(address)) {}
+  ~VcDialPolicy() override { vc_drop_recovery(made_); }
+  VcDialPolicy(const VcDialPolicy&) = delete;
+  VcDialPolicy& operator=(const VcDialPolicy&) = delete;
+  bool OnLinkLost(btkMsgTChannelImpl*, btkMsgRecoveryFactory* factory) override {
+    btkConnectorImpl* socket = nullptr;
+    if (made_ != nullptr || btkSockTransportGet()->OpenConnector(&socket, address_.c_str(), kVcOwnThreads, nullptr) != 0)
+      return false;
+    const int status = factory->MakeRecoveryConnector(&made_, socket, nullptr);
+    socket->Release();
+    return status == 0 && made_->Start() == 0;
+  }
+  /// The recovery connector made, once the link was lost.
+  btkChannelConnectorImpl* Made() const { return made_; }
+
+ private:
+  std::string address_;
+  btkChannelConnectorImpl* made_ = nullptr;
+};
+
+class VcDeclinePolicy : public btkMsgRecoveryPolicy {
+ public:
+  bool OnLinkLost(btkMsgTChannelImpl*, btkMsgRecoveryFactory*) override { return false; }
+};
+
+}  // namespace
+
+// ---- within the process ----------------------------------------------------------------
+
+TEST(MtVConn, LocalAcceptorOpensAVirtualConnectionWithoutAnyTChannel) {
+  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  struct Case {
+    bool connector, acceptor, expected;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  int row = 0;
+  for (const Case& k : cases) {
+    const std::string name = "vc-local-" + std::to_string(row++);
+    btkMsgPeer* served = vc_peer(name.c_str(), "inst");
+    btkMsgPeer* me = vc_peer("vc-local-client", "inst");
+    VcAcceptEvents accept_events;
+    VcConnectEvents connect_events;
+    btkChannelAcceptorImpl* a = nullptr;
+    btkChannelConnectorImpl* c = nullptr;
+    ASSERT_EQ(t->CreateAcceptor(&a, nullptr, served, &accept_events, nullptr, k.acceptor), 0);
+    ASSERT_EQ(a->Start(), 0);
+    ASSERT_TRUE(t->FindAcceptor(nullptr, name.c_str())) << "registered under its peer's name";
+    ASSERT_EQ(t->CreateConnector(&c, nullptr, served, me, &connect_events, nullptr, k.connector), 0);
+    ASSERT_EQ(c->SetUserData("hi", 2), 0);
+    ASSERT_EQ(c->Start(), 0);
+    ASSERT_TRUE(vc_eventually([&] { return connect_events.pending == 1 && accept_events.pending >= 1; }));
+    btkLinkImpl *near = nullptr, *far = nullptr;
+    ASSERT_EQ(c->TakeChannel(&near), 0);
+    ASSERT_EQ(a->AcceptChannel(&far), 0);
+    auto* vn = dynamic_cast<btkMsgVChannel*>(near);
+    auto* vf = dynamic_cast<btkMsgVChannel*>(far);
+    ASSERT_TRUE(vn != nullptr && vf != nullptr);
+    EXPECT_EQ(vn->IsRecoverable(), k.expected) << name;
+    EXPECT_EQ(vf->IsRecoverable(), k.expected) << name;
+    int length = 0;
+    const uint8_t* data = vf->GetChannelUserData(&length);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length)), "hi");
+    EXPECT_STREQ(vn->GetRemotePeer()->GetName(nullptr), name.c_str());
+    ASSERT_TRUE(vc_send(vn, "to the acceptor"));
+    EXPECT_EQ(vc_receive(vf), "to the acceptor");
+    ASSERT_TRUE(vc_send(vf, "to the connector"));
+    EXPECT_EQ(vc_receive(vn), "to the connector");
+    // A closed end closes the other.
+    EXPECT_EQ(vn->Close(), 0);
+    EXPECT_TRUE(vc_eventually([&] { return vf->State() < BTK_COMM_IN_PROGRESS; })) << vf->StateName();
+    // Cancelled, the acceptor no longer serves the name.
+    a->Cancel();
+    EXPECT_FALSE(t->FindAcceptor(nullptr, name.c_str()));
+    near->Release();
+    far->Release();
+    vc_drop(a);
+    vc_drop(c);
+    served->Release();
+    me->Release();
+  }
+}
+
+// ---- two processes ---------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kVcBefore = 5000;  // messages before the link breaks
+constexpr uint32_t kVcAfter = 5000;   // and after it is recovered
+
+}  // namespace
+
+// The dialling side, started by the test below: a TC connector to the
+// address it is given, a virtual connection to the acceptor the far side
+// announces, the messages, and a recovery by dialling the second address.
+TEST(MtVConnPeer, DISABLED_Client) {
+  const std::optional<std::string> accept_text = zvt::env_get("ZV_VC_ACCEPT");
+  const std::optional<std::string> recover_text = zvt::env_get("ZV_VC_RECOVER");
+  ASSERT_TRUE(accept_text && recover_text);
+  const char* accept_at = accept_text->c_str();
+  const char* recover_at = recover_text->c_str();
+  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgPeer* me = vc_peer("vcclient", "cliinst");
+  btkMsgPeer* server = vc_peer("vcserver", "srvinst");
+  btkCommEndpoint* point = nullptr;
+  ASSERT_EQ(btkSockTransportGet()->CreateEndpoint(&point, accept_at), 0);
+  server->AddConnectionPoint(point);
+  point->Release();
+
+  VcConnectEvents link_events;
+  btkChannelConnectorImpl* c = nullptr;
+  ASSERT_EQ(t->CreateConnector(&c, nullptr, server, me, &link_events, nullptr, false), 0);
+  ASSERT_EQ(c->Start(), 0);
+  ASSERT_TRUE(vc_eventually([&] { return link_events.pending == 1; }));
+  btkLinkImpl* made = nullptr;
+  ASSERT_EQ(c->TakeChannel(&made), 0);
+  c->HandedOut();
+  ASSERT_TRUE(made->CreateEventHandler(nullptr));
+  auto* tch = static_cast<btkMsgTChannelImpl*>(made);
+  ASSERT_EQ(tch->MakeDefault(), 0);
+  ASSERT_EQ(tch->SetRecoveryPolicy(new VcDialPolicy(recover_at)), 0);
+
+  // The far side's acceptor is learned from its VACCEPT.
+  ASSERT_TRUE(vc_eventually([&] { return t->FindAcceptor(nullptr, "vcsink"); }));
+  EXPECT_EQ(tch->RemoteAcceptors(), 1);
+  btkMsgPeer* sink = vc_peer("vcsink", "server");
+  VcConnectEvents v_events;
+  btkChannelConnectorImpl* vc = nullptr;
+  ASSERT_EQ(t->CreateConnector(&vc, nullptr, sink, me, &v_events, nullptr, true), 0);
+  ASSERT_EQ(vc->Start(), 0);
+  ASSERT_TRUE(vc_eventually([&] { return v_events.pending == 1; }));
+  btkLinkImpl* vmade = nullptr;
+  ASSERT_EQ(vc->TakeChannel(&vmade), 0);
+  auto* v = static_cast<btkMsgVChannel*>(vmade);
+  VcChannelEvents v_notices;
+  ASSERT_TRUE(v->SetEventSink(&v_notices, false, nullptr));
+  EXPECT_TRUE(v->IsRecoverable());
+
+  for (uint32_t i = 0; i < kVcBefore; ++i) ASSERT_TRUE(vc_send(v, vc_payload(i)));
+  // The far side breaks the link once it has them all; the channel is suspended and recovered.
+  ASSERT_TRUE(vc_eventually([&] { return v_notices.rebound.load() >= 1; }, 60000))
+      << v_notices.suspended << " suspended, " << v_notices.failed << " failed";
+  EXPECT_EQ(v_notices.suspended.load(), 1);
+  EXPECT_FALSE(tch->IsSuspended());
+  for (uint32_t i = kVcBefore; i < kVcBefore + kVcAfter; ++i) ASSERT_TRUE(vc_send(v, vc_payload(i)));
+  EXPECT_EQ(v_notices.Receive(v), "all there");
+
+  EXPECT_EQ(v->Close(), 0);
+  vc_drop(v);
+  vc_drop(vc);
+  tch->SetRecoveryPolicy(nullptr);
+  t->SetDefaultChannel(nullptr, "");
+  tch->Close();
+  vc_drop(tch);
+  vc_drop(c);
+  for (btkMsgPeer* p : {me, server, sink}) p->Release();
+}
+
+TEST(MtVConnPeer, TwoProcessesCarryOnAfterALostLink) {
+  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgPeer* server = vc_peer("vcserver", "srvinst");
+  btkAcceptorImpl *socket = nullptr, *recovery_socket = nullptr;
+  ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&socket, nullptr, kVcOwnThreads, nullptr), 0);
+  ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&recovery_socket, nullptr, kVcOwnThreads, nullptr), 0);
+  const std::string accept_at = static_cast<btkSockAcceptor*>(socket)->LocalEndpoint()->AddressText().Text();
+  const std::string recover_at =
+      static_cast<btkSockAcceptor*>(recovery_socket)->LocalEndpoint()->AddressText().Text();
+  VcAcceptEvents accept_events;
+  btkChannelAcceptorImpl* a = nullptr;
+  ASSERT_EQ(t->CreateAcceptor(&a, socket, server, &accept_events, nullptr, false), 0);
+  socket->Release();
+  ASSERT_EQ(a->Start(), 0);
+
+  zvt::ChildResult child{};
+  std::thread peer([&] {
+    child = zvt::run_child({zvt::self_exe(), "--gtest_also_run_disabled_tests",
+                            "--gtest_filter=MtVConnPeer.DISABLED_Client"},
+                           {"ZV_VC_ACCEPT=" + accept_at, "ZV_VC_RECOVER=" + recover_at}, {}, 120000);
+  });
+  struct Joined {
+    std::thread& t;
+    ~Joined() { t.join(); }
+  } joined{peer};
+
+  ASSERT_TRUE(vc_eventually([&] { return accept_events.pending >= 1; }, 60000));
+  btkLinkImpl* made = nullptr;
+  ASSERT_EQ(a->AcceptChannel(&made), 0);
+  auto* tch = static_cast<btkMsgTChannelImpl*>(made);
+  VcLinkEvents link_notices;
+  ASSERT_TRUE(tch->SetEventSink(&link_notices, false, nullptr));
+  ASSERT_EQ(tch->MakeDefault(), 0);
+  ASSERT_EQ(tch->SetRecoveryPolicy(new VcWaitPolicy(recovery_socket)), 0);
+
+  // The acceptor is announced over the default channel.
+  btkMsgPeer* sink = vc_peer("vcsink", "srvinst");
+  VcAcceptEvents v_accept_events;
+  btkChannelAcceptorImpl* va = nullptr;
+  ASSERT_EQ(t->CreateAcceptor(&va, nullptr, sink, &v_accept_events, nullptr, true), 0);
+  ASSERT_EQ(va->Start(), 0);
+  ASSERT_TRUE(vc_eventually([&] { return v_accept_events.pending >= 1; }, 60000));
+  btkLinkImpl* vmade = nullptr;
+  ASSERT_EQ(va->AcceptChannel(&vmade), 0);
+  auto* v = static_cast<btkMsgVChannel*>(vmade);
+  VcChannelEvents v_notices;
+  ASSERT_TRUE(v->SetEventSink(&v_notices, false, nullptr));
+  EXPECT_EQ(tch->VirtualConnections(), 1);
+
+  ASSERT_NO_FATAL_FAILURE(vc_expect_run(v_notices, v, 0, kVcBefore));
+  // The link breaks under the channel.
+  btkSockConnection* connection = tch->CurrentConnection();
+  ASSERT_NE(connection, nullptr);
+  ASSERT_EQ(winsock::shutdown(static_cast<SOCKET>(connection->Stream().Socket()->Handle()), SD_BOTH), 0);
+  connection->Release();
+  ASSERT_TRUE(vc_eventually([&] { return link_notices.rebound.load() >= 1; }, 60000));
+  EXPECT_EQ(link_notices.suspended.load(), 1);
+  EXPECT_EQ(link_notices.failed.load(), 0);
+  // Every message sent after the recovery arrives once, in order.
+  ASSERT_NO_FATAL_FAILURE(vc_expect_run(v_notices, v, kVcBefore, kVcAfter));
+  EXPECT_TRUE(vc_eventually([&] { return v_notices.rebound.load() >= 1; }));
+  ASSERT_TRUE(vc_send(v, "all there"));
+
+  peer.join();
+  peer = std::thread([] {});
+  EXPECT_EQ(child.exit_code, 0) << child.out << child.err;
+  EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+
+  vc_drop(v);
+  va->Cancel();
+  vc_drop(va);
+  tch->SetRecoveryPolicy(nullptr);
+  t->SetDefaultChannel(nullptr, "");
+  tch->Close();
+  vc_drop(tch);
+  a->Cancel();
+  vc_drop(a);
+  recovery_socket->Release();
+  sink->Release();
+  server->Release();
+}
+
+// ---- the protocol over a real T-channel, within the process ----------------------------
+
+namespace {
+
+// The comm object behind a test's proxy: records the codes it is sent.
+class VcRecorder : public btkCommObjectImpl {
+ public:
+  VcRecorder() : btkCommObjectImpl(kVcOwnThreads, "Recorder", BTK_COMM_IN_PROGRESS) {}
+  bool IsLink() const override { return false; }
+  void Expired() override {}
+  void Failed(void*) override {}
+  bool DispatchOwn(uint32_t code, void*) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    codes_.push_back(code);
+    return true;
+  }
+  bool Saw(uint32_t code) {
+    return vc_eventually([&] {
+      std::lock_guard<std::mutex> hold(lock_);
+      for (uint32_t c : codes_)
+        if (c == code) return true;
+      return false;
+    });
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<uint32_t> codes_;
+};
+
+// A proxy on its own thread whose messages a recorder keeps.
+struct VcRequester {
+  VcRequester() : proxy(btkEvProxyHandler::Make(1)), recorder(new VcRecorder()) { proxy->SetTarget(recorder); }
+  ~VcRequester() {
+    proxy->SetTarget(nullptr);
+    btkEvStop(proxy);
+    proxy->Release();
+    recorder->Release();
+  }
+  VcRequester(const VcRequester&) = delete;
+  VcRequester& operator=(const VcRequester&) = delete;
+  btkEvProxyHandler* proxy;
+  VcRecorder* recorder;
+};
+
+// Two ends of a T-channel over loopback.
+class MtVConnProtocol : public testing::Test {
+ protected:
+  void SetUp() override {
+    t_ = btkMsgTransportImpl::Get();
+    server_peer_ = vc_peer("vcp-server", "srvinst");
+    me_ = vc_peer("vcp-client", "cliinst");
+    btkAcceptorImpl* socket = nullptr;
+    ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&socket, nullptr, kVcOwnThreads, nullptr), 0);
+    server_peer_->AddConnectionPoint(static_cast<btkSockAcceptor*>(socket)->LocalEndpoint());
+    ASSERT_EQ(t_->CreateAcceptor(&acceptor_, socket, server_peer_, &accept_events_, nullptr, false), 0);
+    socket->Release();
+    ASSERT_EQ(acceptor_->Start(), 0);
+    ASSERT_EQ(t_->CreateConnector(&connector_, nullptr, server_peer_, me_, &connect_events_, nullptr, false), 0);
+    ASSERT_EQ(connector_->Start(), 0);
+    ASSERT_TRUE(vc_eventually([&] { return connect_events_.pending == 1 && accept_events_.pending == 1; }));
+    btkLinkImpl *c = nullptr, *s = nullptr;
+    ASSERT_EQ(connector_->TakeChannel(&c), 0);
+    ASSERT_TRUE(c->CreateEventHandler(nullptr));
+    ASSERT_EQ(acceptor_->AcceptChannel(&s), 0);
+    client_ = static_cast<btkMsgTChannelImpl*>(c);
+    server_ = static_cast<btkMsgTChannelImpl*>(s);
+  }
+  void TearDown() override {
+    for (btkMsgTChannelImpl* ch : {client_, server_})
+      if (ch != nullptr) ch->Close();
+    vc_drop(client_);
+    vc_drop(server_);
+    acceptor_->Cancel();
+    vc_drop(acceptor_);
+    vc_drop(connector_);
+    me_->Release();
+    server_peer_->Release();
+  }
+  // A local acceptor for the name, started (released by the test).
+  btkChannelAcceptorImpl* Serve(btkMsgPeer* peer, VcAcceptEvents* events) {
+    btkChannelAcceptorImpl* a = nullptr;
+    EXPECT_EQ(t_->CreateAcceptor(&a, nullptr, peer, events, nullptr, true), 0);
+    EXPECT_EQ(a->Start(), 0);
+    return a;
+  }
+
+  btkMsgTransportImpl* t_ = nullptr;
+  btkMsgPeer* server_peer_ = nullptr;
+  btkMsgPeer* me_ = nullptr;
+  VcAcceptEvents accept_events_;
+  VcConnectEvents connect_events_;
+  btkChannelAcceptorImpl* acceptor_ = nullptr;
+  btkChannelConnectorImpl* connector_ = nullptr;
+  btkMsgTChannelImpl* client_ = nullptr;
+  btkMsgTChannelImpl* server_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MtVConnProtocol, OpensRefusesAndClosesVirtualConnections) {
+  btkMsgPeer* svc = vc_peer("vcp-svc", "srvinst");
+  btkMsgPeer* nobody = vc_peer("vcp-nobody", "srvinst");
+  VcAcceptEvents served;
+  btkChannelAcceptorImpl* a = Serve(svc, &served);
+  VcRequester first, second;
+  btkMsgEnvelope* open = btkMsgVConnect(me_, svc, true, nullptr, 0);
+
+  // Opened: the far side's acceptor answers VACK; both tables hold it.
+  ASSERT_EQ(client_->RequestVConnect(open, first.proxy), 0);
+  ASSERT_TRUE(first.recorder->Saw(BTK_MTP_EV_VACK));
+  EXPECT_EQ(client_->VirtualConnections(), 1);
+  EXPECT_TRUE(vc_eventually([&] { return server_->VirtualConnections() == 1 && served.pending == 1; }));
+  // A second request for the pair on this side.
+  EXPECT_EQ(client_->RequestVConnect(open, second.proxy), BTK_MTP_E_REGISTERED);
+  // A name nobody serves: VNACK, and nothing stays registered.
+  btkMsgEnvelope* lost = btkMsgVConnect(me_, nobody, true, nullptr, 0);
+  ASSERT_EQ(client_->RequestVConnect(lost, second.proxy), 0);
+  ASSERT_TRUE(second.recorder->Saw(BTK_MTP_EV_VNACK));
+  EXPECT_TRUE(vc_eventually([&] { return client_->VirtualConnections() == 1; }));
+
+  // The accepted end's data reaches the requester.
+  btkLinkImpl* made = nullptr;
+  ASSERT_EQ(a->AcceptChannel(&made), 0);
+  auto* accepted = static_cast<btkMsgVChannel*>(made);
+  ASSERT_TRUE(vc_send(accepted, "to the requester"));
+  ASSERT_TRUE(first.recorder->Saw(BTK_MTP_EV_DATA));
+
+  // A second VCONNECT for a pair the far side knows is refused there;
+  // the VNACK ends the pair here.
+  ASSERT_EQ(client_->SendEnvelope(open), 0);
+  ASSERT_TRUE(first.recorder->Saw(BTK_MTP_EV_VNACK));
+  EXPECT_TRUE(vc_eventually([&] { return client_->VirtualConnections() == 0; }));
+  EXPECT_EQ(server_->VirtualConnections(), 1);
+
+  // Closing the accepted end ends it there at once; its CLOSE finds no
+  // virtual connection here and leaves the T-channel open.
+  EXPECT_EQ(accepted->Close(), 0);
+  EXPECT_TRUE(vc_eventually([&] { return server_->VirtualConnections() == 0; }));
+  ASSERT_TRUE(vc_send(server_, "still open"));
+  EXPECT_EQ(vc_receive(client_), "still open");
+  EXPECT_GE(client_->State(), BTK_COMM_IN_PROGRESS);
+
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{open, lost, accepted, svc, nobody}) o->Release();
+  a->Cancel();
+  vc_drop(a);
+}
+
+TEST_F(MtVConnProtocol, VAcceptNeverReplacesAnAcceptorAndIsBounded) {
+  btkMsgPeer* svc = vc_peer("vcp-known", "srvinst");
+  VcAcceptEvents served;
+  btkChannelAcceptorImpl* a = Serve(svc, &served);
+  // A flood of announcements, the known name among them.
+  const int flood = static_cast<int>(BTK_MTP_MAX_REMOTE_ACCEPTORS) + 6;
+  for (int i = 0; i < flood; ++i) {
+    btkMsgPeer* p = i == 3 ? svc : vc_peer(("vcp-acc-" + std::to_string(i)).c_str(), "cliinst");
+    btkMsgEnvelope* e = btkMsgVAccept(p, true);
+    ASSERT_EQ(client_->SendEnvelope(e), 0);
+    e->Release();
+    if (p != svc) p->Release();
+  }
+  ASSERT_TRUE(vc_send(client_, "after the flood"));
+  EXPECT_EQ(vc_receive(server_), "after the flood");
+  EXPECT_EQ(server_->RemoteAcceptors(), static_cast<int>(BTK_MTP_MAX_REMOTE_ACCEPTORS));
+  struct Case {
+    int index;
+    bool registered;
+  } cases[] = {{0, true}, {static_cast<int>(BTK_MTP_MAX_REMOTE_ACCEPTORS), true}, {flood - 1, false}};
+  for (const Case& k : cases) {
+    const std::string name = "vcp-acc-" + std::to_string(k.index);
+    EXPECT_EQ(t_->FindAcceptor(nullptr, name.c_str()), k.registered) << name;
+  }
+  btkVCAcceptor* known = nullptr;
+  ASSERT_TRUE(t_->FindAcceptor(&known, "vcp-known"));
+  EXPECT_EQ(known, dynamic_cast<btkVCAcceptor*>(a)) << "the local acceptor stays";
+  known->Release();
+  // The channel's end takes its proxies out of the transport.
+  server_->Close();
+  EXPECT_TRUE(vc_eventually([&] { return !t_->FindAcceptor(nullptr, "vcp-acc-0"); }));
+  EXPECT_TRUE(t_->FindAcceptor(nullptr, "vcp-known"));
+  a->Cancel();
+  vc_drop(a);
+  svc->Release();
+}
+
+namespace {
+
+std::mutex g_vc_abort_lock;
+std::vector<std::string> g_vc_aborts;
+int vc_cancel_abort(const char* message, const char*, int, const char* function) {
+  std::lock_guard<std::mutex> hold(g_vc_abort_lock);
+  g_vc_aborts.push_back(std::string(message) + " @ " + function);
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(MtVConnProtocol, BridgingCodesStopUnlessAHookCancels) {
+  btk_libs_ctx* ctx = btk_get_libs_ctx();
+  btk_abort_hook before = ctx->abort_hook[0];
+  ctx->abort_hook[0] = vc_cancel_abort;
+  struct Case {
+    uint32_t code;
+    const char* expected;
+  } cases[] = {
+      {BTK_MTP_EV_PUSH_VCONNECT, "Bridging of VCONNECT is not yet supported @ btkMsgTChannel::OnPushConnectMessage"},
+      {BTK_MTP_EV_PUSH_VACCEPT, "Bridging of VACCEPT is not yet supported @ btkMsgTChannel::OnPushAcceptMessage"},
+      {BTK_MTP_EV_PUSH_STOP_VACCEPT,
+       "Bridging of STOP_VACCEPT is not yet supported @ btkMsgTChannel::OnPushStopAcceptMessage"},
+  };
+  btkEvProxyHandler* proxy = client_->OwnProxy();
+  for (const Case& k : cases) {
+    btkMsgEnvelope* e = btkMsgControlEnvelope(me_, server_peer_, BTK_MTP_VCONNECT);
+    ASSERT_TRUE(btkEvProxyPost(proxy, k.code, e));
+    e->Release();
+    EXPECT_TRUE(vc_eventually([&] {
+      std::lock_guard<std::mutex> hold(g_vc_abort_lock);
+      return !g_vc_aborts.empty() && g_vc_aborts.back() == k.expected;
+    })) << k.expected;
+  }
+  proxy->Release();
+  ctx->abort_hook[0] = before;
+  // Cancelled, each counted as handled: the channel carries on.
+  ASSERT_TRUE(vc_send(client_, "carried on"));
+  EXPECT_EQ(vc_receive(server_), "carried on");
+}
+
+namespace {
+
+class VcCountingDecline : public btkMsgRecoveryPolicy {
+ public:
+  explicit VcCountingDecline(std::atomic<int>* calls) : calls_(calls) {}
+  bool OnLinkLost(btkMsgTChannelImpl*, btkMsgRecoveryFactory*) override {
+    ++*calls_;
+    return false;
+  }
+
+ private:
+  std::atomic<int>* calls_;
+};
+
+}  // namespace
+
+TEST_F(MtVConnProtocol, ALostLinkAbortsWithoutAPolicyOrWhenItDeclines) {
+  // The client's policy declines; the server has none.
+  std::atomic<int> asked{0};
+  ASSERT_EQ(client_->SetRecoveryPolicy(new VcCountingDecline(&asked)), 0);
+  VcLinkEvents client_events, server_events;
+  ASSERT_TRUE(client_->SetEventSink(&client_events, false, nullptr));
+  ASSERT_TRUE(server_->SetEventSink(&server_events, false, nullptr));
+  btkSockConnection* connection = client_->CurrentConnection();
+  ASSERT_EQ(winsock::shutdown(static_cast<SOCKET>(connection->Stream().Socket()->Handle()), SD_BOTH), 0);
+  connection->Release();
+  struct Case {
+    const char* side;
+    btkMsgTChannelImpl* channel;
+    VcLinkEvents* events;
+  } cases[] = {{"declined", client_, &client_events}, {"no policy", server_, &server_events}};
+  for (const Case& k : cases) {
+    EXPECT_TRUE(vc_eventually([&] { return k.events->failed.load() == 1; })) << k.side;
+    EXPECT_LT(k.channel->State(), BTK_COMM_EXPIRED) << k.side;
+    EXPECT_EQ(k.events->suspended.load(), 0) << k.side;
+    EXPECT_FALSE(k.channel->IsSuspended()) << k.side;
+  }
+  EXPECT_EQ(asked.load(), 1);
+  btkEvHandler* none = nullptr;
+  for (btkMsgTChannelImpl* ch : {client_, server_}) ch->SetEventSink(nullptr, false, &none);
+}
+
+TEST_F(MtVConnProtocol, PlainConnectorsAndAcceptorsOfferNoRecovery) {
+  btkMsgRecoveryFactory* factories[] = {dynamic_cast<btkTCConnector*>(connector_)->RecoveryFactory(),
+                                        dynamic_cast<btkTCAcceptor*>(acceptor_)->RecoveryFactory()};
+  for (btkMsgRecoveryFactory* f : factories) {
+    btkChannelAcceptorImpl* a = nullptr;
+    btkChannelConnectorImpl* c = nullptr;
+    EXPECT_EQ(f->MakeRecoveryAcceptor(&a, nullptr), BTK_MTP_E_NO_RECOVERY);
+    EXPECT_EQ(f->MakeRecoveryConnector(&c, nullptr, server_peer_), BTK_MTP_E_NO_RECOVERY);
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(c, nullptr);
+  }
+  // A T-channel's own factory needs something to recover on.
+  btkChannelAcceptorImpl* a = nullptr;
+  btkChannelConnectorImpl* c = nullptr;
+  EXPECT_EQ(client_->RecoveryFactory()->MakeRecoveryAcceptor(&a, nullptr), BTK_MTP_E_NULL);
+  EXPECT_EQ(client_->RecoveryFactory()->MakeRecoveryConnector(&c, nullptr, me_), BTK_MTP_E_NULL)
+      << "a peer without a connection point";
+}
+
+namespace {
+
+// A socket acceptor whose connection the test reads and writes itself.
+struct VcRawSide : btkAcceptorImpl::EventSink, btkConnectionImpl::EventSink {
+  std::atomic<btkLinkImpl*> link{nullptr};
+  void OnPending(btkAcceptorImpl* a) override {
+    btkLinkImpl* made = nullptr;
+    if (a->MakeConnection(&made) == 0) link = made;
+    a->HandedOut();
+  }
+  btkSockConnection* Take() {
+    if (!vc_eventually([&] { return link.load() != nullptr; })) return nullptr;
+    auto* c = static_cast<btkSockConnection*>(link.exchange(nullptr));
+    EXPECT_TRUE(c->SetEventSink(this, false, nullptr));
+    return c;
+  }
+};
+
+}  // namespace
+
+TEST_F(MtVConnProtocol, ARefusedRecoveryLeavesTheChannelSuspended) {
+  VcRawSide raw;
+  btkAcceptorImpl* socket = nullptr;
+  ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&socket, nullptr, kVcOwnThreads, nullptr), 0);
+  ASSERT_TRUE(socket->SetEventSink(&raw, false, nullptr));
+  ASSERT_EQ(socket->Start(), 0);
+  const std::string refusing = static_cast<btkSockAcceptor*>(socket)->LocalEndpoint()->AddressText().Text();
+  auto* policy = new VcDialPolicy(refusing);
+  ASSERT_EQ(client_->SetRecoveryPolicy(policy), 0);
+  VcLinkEvents events;
+  ASSERT_TRUE(client_->SetEventSink(&events, false, nullptr));
+  btkSockConnection* connection = client_->CurrentConnection();
+  ASSERT_EQ(winsock::shutdown(static_cast<SOCKET>(connection->Stream().Socket()->Handle()), SD_BOTH), 0);
+  connection->Release();
+  ASSERT_TRUE(vc_eventually([&] { return events.suspended.load() == 1; }));
+
+  // The recovery connector dials and opens with a VCONNECT from the
+  // channel's peer to nobody in particular; it is refused.
+  btkSockConnection* dialled = raw.Take();
+  ASSERT_NE(dialled, nullptr);
+  btkIStream* in = nullptr;
+  ASSERT_TRUE(vc_eventually([&] { return dialled->OpenIStream(&in, nullptr, nullptr) == 0; }));
+  auto* open = new btkMsgEnvelope();
+  open->Read(in);
+  dialled->CloseIStream(in);
+  EXPECT_EQ(open->GetClass(), 1);
+  EXPECT_EQ(open->GetType(), BTK_MTP_VCONNECT);
+  EXPECT_STREQ(open->GetSourceName(nullptr), "vcp-client");
+  EXPECT_EQ(open->Destination(), nullptr);
+  btkMsgEnvelope* nack = btkMsgControlEnvelope(server_peer_, me_, BTK_MTP_VNACK);
+  btkSockOSubStream* out = nullptr;
+  ASSERT_EQ(dialled->OpenOStream(&out, false, nullptr, nullptr, false, 0), 0);
+  EXPECT_EQ(nack->Write(&out->Stream()), 0);
+  out->Release();
+
+  // The recovery connector gives up; the channel stays suspended and
+  // open, and a send writes nothing and answers 0.
+  ASSERT_TRUE(vc_eventually([&] { return policy->Made() != nullptr && policy->Made()->State() < BTK_COMM_EXPIRED; }));
+  EXPECT_TRUE(client_->IsSuspended());
+  EXPECT_GE(client_->State(), BTK_COMM_IN_PROGRESS);
+  EXPECT_EQ(events.rebound.load(), 0);
+  EXPECT_EQ(events.failed.load(), 0);
+  EXPECT_TRUE(vc_send(client_, "dropped while suspended"));
+
+  btkEvHandler* none = nullptr;
+  client_->SetEventSink(nullptr, false, &none);
+  client_->SetRecoveryPolicy(nullptr);
+  dialled->SetEventSink(nullptr, false, &none);
+  dialled->Close();
+  dialled->Release();
+  socket->Cancel();
+  socket->SetEventSink(nullptr, false, &none);
+  socket->Release();
+  open->Release();
+  nack->Release();
+}
