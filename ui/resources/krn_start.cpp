@@ -7,17 +7,20 @@
 
 #include "coreservices/buildinfo.h"
 #include "coreservices/runmode.h"
+#include "ctwcfun/oldconv.h"
 #include "plat/dir.h"
 #include "plat/file.h"
 #include "plat/module.h"
 #include "plat/thread.h"
 #include "plat/wm_input.h"
+#include "rtlcore/memmgr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/neighbours.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/event_loop.h"
 #include "uiresources/global_seams.h"
 #include "uiresources/respath.h"
+#include "uiresources/trail.h"
 #include "uiresources/trailcoord.h"
 #include "uiresources/uint.h"
 
@@ -36,7 +39,12 @@ int start_stage_ok() { return 0; }
 int stage_kernel_ok(DBHandle /*ui*/) { return 0; }
 int stage_trail_input(const char* file) { return uig_trail_set_input_file(file); }
 int stage_trail_output_file(const char* file) { return uig_trail_set_output_file(file); }
-int stage_trail_output(const char* /*app_name*/) { return 0; }
+int stage_trail_output(const char* app_name) {
+  WCHAR* wide = str_to_wstr_dup(app_name);
+  _ui_trail_start_output(wide);
+  freemem(wide);
+  return 0;
+}
 void stage_output_switch(int on) { uig_trail_set_output_enabled(on); }
 void stage_primary_monitor(int* x, int* y, int* width, int* height) {
   *x = 0;
@@ -247,6 +255,7 @@ int _ui_load_extensions() {
 int _ui_initialize(int* argc, char** argv, const char* class_name, const char* app_name) {
   _uint_set_main_thread_id(GetCurrentThreadId());
   _ui_krn_install_loop_seams();
+  _ui_trail_install_global_seams();
   _uint_set_thread_safe_api(start_option_begins("UI_THREAD_SAFE", 'F') ? 0 : 1);
   _ui_set_callback_trace(start_option_begins("UI_CALLBACK_TRACE", 'T') ? 1 : 0);
   _ui_set_attr_debug(start_option_begins("UI_ATTR_DEBUG", 'T') ? 1 : 0);

@@ -24,6 +24,7 @@
 #include "uiresources/global.h"
 #include "uiresources/global_seams.h"
 #include "uiresources/relations.h"
+#include "uiresources/tools.h"
 #include "uiresources/trailcoord.h"
 #include "uiresources/trailline.h"
 #include "uiresources/valtext.h"
@@ -291,6 +292,7 @@ void _ui_trail_start_output(const WCHAR* application) {
     for (const std::u16string& line : s.pending) s.writer(line.c_str());
   }
   s.pending.clear();
+  tc_set_step_callback(_ui_trail_step_dialog);
 }
 
 int _ui_trail_write_raw_line(const WCHAR* text) {
