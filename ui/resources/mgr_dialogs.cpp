@@ -14,6 +14,8 @@
 #include "uiresources/event_loop.h"
 #include "uiresources/manage.h"
 #include "uiresources/relations.h"
+#include "uiresources/tools.h"
+#include "uiresources/trans.h"
 #include "uiresources/winlayer.h"
 
 namespace {
@@ -92,6 +94,10 @@ ui_mgr_create_fn ui_mgr_set_device_creator(ui_mgr_create_fn function) {
 }
 DBHandle _ui_mgr_current_dialog() { return g_current_dialog; }
 DBHandle _ui_mgr_managing_context() { return g_managing_context; }
+
+namespace {
+bool g_opening_id_dialog = false;
+}  // namespace
 
 int _ui_mgr_manage(const char* device_name) {
   static const char* const fn = "_ui_mgr_manage";
@@ -183,6 +189,12 @@ int _ui_mgr_manage(const char* device_name) {
   }
   if (result == 0 && dlg_attr(device, kDlgMapped, 0) != 0) _ui_show_debug_image(device);
   uiw_restore_cursor();
+  // The window is itself a device that gets managed: it opens once.
+  if (_ui_trans_msgid_display() != 0 && _ui_trans_id_dialog_shown() == 0 && !g_opening_id_dialog) {
+    g_opening_id_dialog = true;
+    _ui_trans_show_id_dialog();
+    g_opening_id_dialog = false;
+  }
   return result;
 }
 

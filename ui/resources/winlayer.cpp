@@ -12,6 +12,7 @@
 #include "uikernel/classes.h"
 #include "uiresources/cmd_execute.h"
 #include "uiresources/key_table.h"
+#include "uiresources/menus.h"
 #include "uiresources/relations.h"
 #include "uiresources/uint.h"
 
@@ -94,7 +95,8 @@ void uiw_thread_timer_remove(UINT_PTR id) {
   KillTimer(nullptr, id);
 }
 DBHandle uiw_neutral_no_component() { return DB_HANDLE_ERROR; }
-int uiw_neutral_dismiss(DBHandle /*menu*/) { return 0; }
+// Menus and the default button are the kernel's own.
+int uiw_kernel_dismiss(DBHandle menu) { return _ui_krn_dismiss_active_menus(menu); }
 int uiw_kernel_accelerator(DBHandle component, int key) { return _ui_krn_accelerator(component, key); }
 int uiw_neutral_has_accelerator(DBHandle /*component*/, int /*key*/) { return 0; }
 int uiw_kernel_mousewheel(DBHandle component, int x, int y, int key, int amount) {
@@ -107,8 +109,8 @@ int uiw_kernel_is_text_area(DBHandle component) {
   return text_area >= 0 && _ui_krn_get_class_id(component) == text_area ? 1 : 0;
 }
 int uiw_kernel_palette_update() { return _uicmd_palette_update_interface(); }
-int uiw_neutral_button(DBHandle /*component*/) { return 0; }
-int uiw_neutral_button3(DBHandle /*component*/, DBHandle /*target*/) { return 0; }
+int uiw_kernel_button2(DBHandle component) { return _ui_krn_process_button2(component); }
+int uiw_kernel_button3(DBHandle component, DBHandle target) { return _ui_krn_process_button3(component, target); }
 int uiw_kernel_do_operation(DBHandle component, int operation) {
   return _ui_krn_class_do_operation(component, operation);
 }

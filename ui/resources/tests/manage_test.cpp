@@ -18,6 +18,9 @@
 #include "uiresources/event_loop.h"
 #include "uiresources/manage.h"
 #include "uiresources/mgr_db.h"
+#include "uiresources/tools.h"
+#include "uiresources/tools_neighbour.h"
+#include "uiresources/trans.h"
 #include "uiresources/winlayer.h"
 
 namespace {
@@ -191,6 +194,39 @@ TEST_F(ManageTest, ManagedDialogIsActivatedOnlyOutsidePlayback) {
       EXPECT_EQ(mseen().operations[0], std::make_pair(d, 2010));
     }
   }
+}
+
+// While message identifiers are shown, managing a device opens their window;
+// the window, itself managed on activation, opens it only once.
+int g_id_windows = 0;
+TEST_F(ManageTest, ShownMessageIdsOpenTheirWindowOnce) {
+  ui_platform_neighbour env{};
+  env._ui_getenv_hidden = [](const char* name) -> const char* {
+    return std::string(name) == "UI_MSGID_DISPLAY" ? "numeric" : nullptr;
+  };
+  const ui_platform_neighbour env_before = ui_platform_neighbour_install(env);
+  ui_tools_neighbour tools{};
+  tools.ui_global_do_operation = [](int operation, const uit_value*, int) {
+    if (operation == 6045) ++g_id_windows;
+    return 0;
+  };
+  tools.ui_activate_device = [](const char* name) { return _ui_mgr_manage(name); };
+  const ui_tools_neighbour tools_before = ui_tools_neighbour_install(tools);
+  _ui_trans_msgid_reset();
+  _ui_tools_reset();
+  g_id_windows = 0;
+  dialog("first", 0);
+  dialog("second", 0);
+  uir_stderr_of([] {
+    EXPECT_EQ(_ui_mgr_manage("first"), 0);
+    EXPECT_EQ(_ui_mgr_manage("second"), 0);
+  });
+  EXPECT_EQ(g_id_windows, 1);
+  EXPECT_EQ(_ui_trans_id_dialog_shown(), 1);
+  _ui_tools_reset();
+  _ui_trans_msgid_reset();
+  ui_tools_neighbour_install(tools_before);
+  ui_platform_neighbour_install(env_before);
 }
 
 TEST_F(ManageTest, DialogOpenedFromAnApplicationModalCallbackBecomesApplicationModal) {

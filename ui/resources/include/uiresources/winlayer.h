@@ -40,7 +40,7 @@ using ui_timer_fn = void (*)(void* data);
   X(DBHandle, focus_allowed, (), (), uiw_neutral_no_component) \
   X(DBHandle, top_active_menu, (), (), uiw_neutral_no_component) \
   X(int, use_capture, (), (), uiw_neutral_one) \
-  X(int, dismiss_active_menus, (DBHandle menu), (menu), uiw_neutral_dismiss) \
+  X(int, dismiss_active_menus, (DBHandle menu), (menu), uiw_kernel_dismiss) \
   /* Kernel answers about components. */ \
   X(int, accelerator, (DBHandle component, int key), (component, key), uiw_kernel_accelerator) \
   X(int, has_accelerator, (DBHandle component, int key), (component, key), uiw_neutral_has_accelerator) \
@@ -50,8 +50,8 @@ using ui_timer_fn = void (*)(void* data);
   X(int, accepts_first_click, (DBHandle component), (component), uiw_kernel_first_click) \
   X(int, is_text_area, (DBHandle component), (component), uiw_kernel_is_text_area) \
   X(int, palette_update, (), (), uiw_kernel_palette_update) \
-  X(int, process_button2, (DBHandle component), (component), uiw_neutral_button) \
-  X(int, process_button3, (DBHandle component, DBHandle target), (component, target), uiw_neutral_button3) \
+  X(int, process_button2, (DBHandle component), (component), uiw_kernel_button2) \
+  X(int, process_button3, (DBHandle component, DBHandle target), (component, target), uiw_kernel_button3) \
   X(int, class_do_operation, (DBHandle component, int operation), (component, operation), \
     uiw_kernel_do_operation) \
   /* The Dialog class's blocking stack and modeless list. */ \
