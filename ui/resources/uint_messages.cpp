@@ -17,6 +17,7 @@
 #include "uiresources/actions.h"
 #include "uiresources/event_loop.h"
 #include "uiresources/relations.h"
+#include "uiresources/trail.h"
 #include "uiresources/uint.h"
 #include "uiresources/winlayer.h"
 #include "uint_internal.h"
@@ -42,7 +43,9 @@ constexpr int kUsageKeyUp = 11;
 
 int g_alt_pending = 0;
 WCHAR g_composition = 0;
-void (*g_usage)(int) = nullptr;
+// Usage reports go to the trail unless a caller installs another reporter.
+void usage_to_trail(int kind) { _ui_trail_usage_info(kind, DB_HANDLE_ERROR, nullptr); }
+void (*g_usage)(int) = usage_to_trail;
 
 // Host loop.
 HHOOK g_cbt_hook = nullptr;
