@@ -99,14 +99,6 @@ DBHandle inst_fx_create_sub(DBHandle owner, const char* name, DBHandle class_key
   return db_copy_node(owner, name, keyclass, class_key);
 }
 
-void inst_add(DBHandle key, int id, const void* data) {
-  int type = -1;
-  ASSERT_EQ(_ui_krn_attr_type_number(id, &type), 0) << id;
-  if (db_value_by_name(key, id) == DB_HANDLE_ERROR) {
-    ASSERT_NE(db_add_value(key, id, type, data, 0), DB_HANDLE_ERROR) << id;
-  }
-}
-
 const void* inst_word(intptr_t v) { return reinterpret_cast<const void*>(v); }
 
 // Every class: label, visibility, sensitivity, a name hash and a key
@@ -124,51 +116,38 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   m->overlap_notify = inst_fx_overlap;
   m->draw_foreground = inst_fx_draw;
   const void* null_word = nullptr;
-  inst_add(class_key, 2, u"");
-  inst_add(class_key, 3, inst_word(1));
-  inst_add(class_key, 5, inst_word(1));
-  inst_add(class_key, 42, inst_word(0));
-  inst_add(class_key, 262, &null_word);
-  inst_add(class_key, 261, "");
-  inst_add(class_key, 272, "");
-  inst_add(class_key, 273, &null_word);
-  inst_add(class_key, 739, &null_word);
-  inst_add(class_key, 276, nullptr);
-  // Palettes and component sets.
-  inst_add(class_key, 518, inst_word(0));
-  inst_add(class_key, 266, &null_word);
-  for (int size : {70, 71, 188, 189}) inst_add(class_key, size, inst_word(0));
+  uir_class_common_values(class_key);
   const int id = _ui_krn_get_class_id(class_key);
-  if (id == kList) inst_add(class_key, 67, nullptr);
+  if (id == kList) uir_class_value(class_key, 67, nullptr);
   if (id == kList) {
-    inst_add(class_key, 72, nullptr);
-    inst_add(class_key, 346, "");
-    inst_add(class_key, 347, inst_word(0));
+    uir_class_value(class_key, 72, nullptr);
+    uir_class_value(class_key, 346, "");
+    uir_class_value(class_key, 347, inst_word(0));
   }
   if (std::strcmp(db_key_name(class_key), "InputPanel") == 0) {
     const double zero = 0.0;
-    inst_add(class_key, 15, u"");
-    inst_add(class_key, 250, "");
-    inst_add(class_key, 252, &zero);
+    uir_class_value(class_key, 15, u"");
+    uir_class_value(class_key, 250, "");
+    uir_class_value(class_key, 252, &zero);
   }
-  if (std::strcmp(db_key_name(class_key), "CheckButton") == 0) inst_add(class_key, 31, inst_word(0));
+  if (std::strcmp(db_key_name(class_key), "CheckButton") == 0) uir_class_value(class_key, 31, inst_word(0));
   if (std::strcmp(db_key_name(class_key), "MenuPane") == 0) {
-    inst_add(class_key, 69, inst_word(0));
-    inst_add(class_key, 286, inst_word(0));
+    uir_class_value(class_key, 69, inst_word(0));
+    uir_class_value(class_key, 286, inst_word(0));
   }
   if (std::strcmp(db_key_name(class_key), "CascadeButton") == 0) {
-    inst_add(class_key, 432, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
+    uir_class_value(class_key, 432, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
   }
   // Dialogs are modeless.
-  if (id == kDialogClass) inst_add(class_key, 16, inst_word(1));
+  if (id == kDialogClass) uir_class_value(class_key, 16, inst_word(1));
   if (id == kDialogClass || id == kLayoutClass || id == 0) {
-    for (int shared : {549, 129}) inst_add(class_key, shared, inst_word(0));
-    for (int shared : {459, 446}) inst_add(class_key, shared, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
-    inst_add(class_key, 752, &null_word);
-    inst_add(class_key, 743, inst_word(0));
-    inst_add(class_key, 265, "");
-    inst_add(class_key, 147, inst_word(0));
-    inst_add(class_key, 157, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
+    for (int shared : {549, 129}) uir_class_value(class_key, shared, inst_word(0));
+    for (int shared : {459, 446}) uir_class_value(class_key, shared, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
+    uir_class_value(class_key, 752, &null_word);
+    uir_class_value(class_key, 743, inst_word(0));
+    uir_class_value(class_key, 265, "");
+    uir_class_value(class_key, 147, inst_word(0));
+    uir_class_value(class_key, 157, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
   }
   return 0;
 }

@@ -40,13 +40,6 @@ constexpr int kDefaultButton = 57;
 
 inline const void* word(intptr_t v) { return reinterpret_cast<const void*>(v); }
 
-inline void add_value(DBHandle key, int id, const void* data) {
-  int type = -1;
-  ASSERT_EQ(_ui_krn_attr_type_number(id, &type), 0) << id;
-  if (db_value_by_name(key, id) == DB_HANDLE_ERROR) {
-    ASSERT_NE(db_add_value(key, id, type, data, 0), DB_HANDLE_ERROR) << id;
-  }
-}
 
 inline DBHandle sub_component(DBHandle owner, const char* name, DBHandle class_key, int keyclass) {
   return db_copy_node(owner, name, keyclass, class_key);
@@ -77,59 +70,47 @@ inline int setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* /*b*/,
   m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(write_data));
   m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(read_data));
   const void* null_word = nullptr;
-  add_value(class_key, 2, u"");
-  add_value(class_key, 3, word(1));
-  add_value(class_key, 5, word(1));
-  add_value(class_key, 42, word(0));
-  add_value(class_key, 262, &null_word);
-  add_value(class_key, 261, "");
-  add_value(class_key, 272, "");
-  add_value(class_key, 273, &null_word);
-  add_value(class_key, 739, &null_word);
-  add_value(class_key, 276, nullptr);
-  add_value(class_key, 518, word(0));
-  add_value(class_key, 266, &null_word);
-  add_value(class_key, 115, word(0));
-  for (int size : {70, 71, 188, 189}) add_value(class_key, size, word(0));
+  uir_class_common_values(class_key);
+  uir_class_value(class_key, 115, word(0));
   const int id = _ui_krn_get_class_id(class_key);
   if (id == kPushButton) {
     const double zero = 0.0;
-    add_value(class_key, 15, u"");
-    for (int off : {269, 259, 202, 364, 169, 505}) add_value(class_key, off, word(0));
-    add_value(class_key, 252, &zero);
-    add_value(class_key, 138, nullptr);
-    add_value(class_key, 237, "");
-    add_value(class_key, 346, "");
-    add_value(class_key, 72, nullptr);
-    add_value(class_key, 285, nullptr);
-    add_value(class_key, 371, "");
+    uir_class_value(class_key, 15, u"");
+    for (int off : {269, 259, 202, 364, 169, 505}) uir_class_value(class_key, off, word(0));
+    uir_class_value(class_key, 252, &zero);
+    uir_class_value(class_key, 138, nullptr);
+    uir_class_value(class_key, 237, "");
+    uir_class_value(class_key, 346, "");
+    uir_class_value(class_key, 72, nullptr);
+    uir_class_value(class_key, 285, nullptr);
+    uir_class_value(class_key, 371, "");
   }
   if (id == kList) {
-    for (int names : {67, 72, 73}) add_value(class_key, names, nullptr);
-    add_value(class_key, 346, "");
-    add_value(class_key, 347, word(0));
-    add_value(class_key, 478, word(0));
-    add_value(class_key, 371, "");
+    for (int names : {67, 72, 73}) uir_class_value(class_key, names, nullptr);
+    uir_class_value(class_key, 346, "");
+    uir_class_value(class_key, 347, word(0));
+    uir_class_value(class_key, 478, word(0));
+    uir_class_value(class_key, 371, "");
   }
   if (id == kCheckButton) {
-    add_value(class_key, 31, word(0));
-    add_value(class_key, 50, word(1));
+    uir_class_value(class_key, 31, word(0));
+    uir_class_value(class_key, 50, word(1));
   }
   if (id == kDialog) {
-    add_value(class_key, 16, word(1));
-    add_value(class_key, 203, word(1));
-    add_value(class_key, 29, "");
-    for (int position : {21, 22}) add_value(class_key, position, word(0));
-    add_value(class_key, 148, word(0));
+    uir_class_value(class_key, 16, word(1));
+    uir_class_value(class_key, 203, word(1));
+    uir_class_value(class_key, 29, "");
+    for (int position : {21, 22}) uir_class_value(class_key, position, word(0));
+    uir_class_value(class_key, 148, word(0));
   }
   if (id == kDialog || id == kLayout || id == 0) {
-    for (int shared : {549, 129}) add_value(class_key, shared, word(0));
-    for (int shared : {459, 446}) add_value(class_key, shared, word(static_cast<int>(DB_HANDLE_ERROR)));
-    add_value(class_key, 752, &null_word);
-    add_value(class_key, 743, word(0));
-    add_value(class_key, 265, "");
-    add_value(class_key, 147, word(0));
-    add_value(class_key, 157, word(static_cast<int>(DB_HANDLE_ERROR)));
+    for (int shared : {549, 129}) uir_class_value(class_key, shared, word(0));
+    for (int shared : {459, 446}) uir_class_value(class_key, shared, word(static_cast<int>(DB_HANDLE_ERROR)));
+    uir_class_value(class_key, 752, &null_word);
+    uir_class_value(class_key, 743, word(0));
+    uir_class_value(class_key, 265, "");
+    uir_class_value(class_key, 147, word(0));
+    uir_class_value(class_key, 157, word(static_cast<int>(DB_HANDLE_ERROR)));
   }
   return 0;
 }

@@ -59,3 +59,9 @@ inline std::string uir_take(char* text) {
 std::u16string uir_w(const std::string& utf8);
 /// UTF-8 of a wide text for messages.
 std::string uir_n(const std::u16string& wide);
+
+/// Gives a fixture class the value of attribute id unless it has one.
+void uir_class_value(DBHandle class_key, int id, const void* data);
+/// The values every fixture class carries: label, visibility, sensitivity,
+/// the name hash, help and style texts, palettes, component sets and sizes.
+void uir_class_common_values(DBHandle class_key);
