@@ -12,16 +12,9 @@
 #include "asyncore/btkcomm.h"
 #include "asyncore/btkevent.h"
 #include "plat/thread.h"
+#include "testkit/eventually.h"
 
 namespace {
-
-bool comm_eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 5000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
-}
 
 // The smallest connector: its start answers what the test asks.
 class StartConnector : public btkConnectorImpl {
@@ -141,9 +134,9 @@ TEST(CommFramework, GuardsOfExpireAndFail) {
   // The handler's thread may finish it at once.
   const int expired_state = c->State();
   EXPECT_TRUE(expired_state == 0 || expired_state == BTK_COMM_FINISHED) << expired_state;
-  ASSERT_TRUE(comm_eventually([&] { return sink.expired.load() == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return sink.expired.load() == 1; }));
   // An expiry that does not fail finishes the connector.
-  ASSERT_TRUE(comm_eventually([&] { return sink.finished.load() == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return sink.finished.load() == 1; }));
   EXPECT_EQ(c->State(), BTK_COMM_FINISHED);
   EXPECT_EQ(sink.failed.load(), 0);
 
@@ -161,7 +154,7 @@ TEST(CommFramework, GuardsOfExpireAndFail) {
   l->Force(2);
   l->Fail(nullptr);
   EXPECT_EQ(l->State(), -1);
-  ASSERT_TRUE(comm_eventually([&] { return link_sink.failed.load() == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return link_sink.failed.load() == 1; }));
   EXPECT_EQ(link_sink.failed.load(), 1);
   handler->Release();
   c->Release();
@@ -199,11 +192,11 @@ TEST(CommFramework, NotificationsOnTheHandlersThreadAndKeepAlive) {
   ASSERT_EQ(c->Start(), 0);
   c->LockedPend(nullptr);
   EXPECT_EQ(c->State(), BTK_COMM_PENDING);
-  ASSERT_TRUE(comm_eventually([&] { return sink.pending.load() == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return sink.pending.load() == 1; }));
   EXPECT_NE(sink.thread.load(), GetCurrentThreadId());
   c->HandedOut();  // a connector is done once its link is out
-  ASSERT_TRUE(comm_eventually([&] { return sink.finished.load() == 1; }));
-  ASSERT_TRUE(comm_eventually([&] { return c->Handler() == nullptr; })) << "finishing drops the handler";
+  ASSERT_TRUE(zvt::eventually([&] { return sink.finished.load() == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return c->Handler() == nullptr; })) << "finishing drops the handler";
   c->Release();
   EXPECT_EQ(destroyed.load(), destroyed_before) << "the keep-alive timer still holds it";
 }
@@ -218,7 +211,7 @@ TEST(CommFramework, UserHandlerGetsTheCodesThroughItsFilter) {
   EXPECT_EQ(c->HandlerMode(), -1);
   ASSERT_EQ(c->Start(), 0);
   c->Pend(nullptr);
-  ASSERT_TRUE(comm_eventually([&] { return sink.pending.load() == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return sink.pending.load() == 1; }));
   // Taking the sink away unsubscribes: later codes reach nobody.
   ASSERT_TRUE(c->SetEventSink(nullptr, false, &given));
   EXPECT_EQ(btkEvFilterRemove(user, BTK_COMM_EV_PENDING, BTK_COMM_EV_FINISHED, c), 43);

@@ -15,18 +15,11 @@
 #include "asyncore/btksocktp.h"
 #include "plat/winsock.h"
 #include "testkit/child.h"
+#include "testkit/eventually.h"
 
 namespace {
 
 void* const kChOwnThreads = reinterpret_cast<void*>(intptr_t{1});
-
-bool ch_eventually(const std::function<bool()>& done, int ms = 10000) {
-  for (int i = 0; i < ms; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
-}
 
 std::string ch_pattern(size_t n, int seed) {
   std::string s(n, '\0');
@@ -51,7 +44,7 @@ std::string ch_bytes(btkMsgEnvelope* e) {
 
 btkMsgEnvelope* ch_receive(btkMsgTChannelImpl* ch) {
   btkMsgEnvelope* e = nullptr;
-  ch_eventually([&] { return ch->ReceiveEnvelope(&e) == 0; });
+  zvt::eventually([&] { return ch->ReceiveEnvelope(&e) == 0; });
   return e;
 }
 
@@ -99,13 +92,13 @@ class MtTChannel : public testing::Test {
     ASSERT_EQ(c->SetUserData(user_data, static_cast<int>(std::strlen(user_data))), 0);
     const int before = accept_events_.pending.load();
     ASSERT_EQ(c->Start(), 0);
-    ASSERT_TRUE(ch_eventually([&] { return events.pending.load() == 1; }));
+    ASSERT_TRUE(zvt::eventually([&] { return events.pending.load() == 1; }));
     btkLinkImpl* made = nullptr;
     ASSERT_EQ(c->TakeChannel(&made), 0);
     c->HandedOut();
     ASSERT_TRUE(made->CreateEventHandler(nullptr));
     *client = static_cast<btkMsgTChannelImpl*>(made);
-    ASSERT_TRUE(ch_eventually([&] { return accept_events_.pending.load() > before; }));
+    ASSERT_TRUE(zvt::eventually([&] { return accept_events_.pending.load() > before; }));
     btkLinkImpl* accepted = nullptr;
     ASSERT_EQ(acceptor_->AcceptChannel(&accepted), 0);
     *server = static_cast<btkMsgTChannelImpl*>(accepted);
@@ -180,7 +173,7 @@ TEST_F(MtTChannel, OpensWithVConnectAndCarriesEnvelopesBothWays) {
 
   // Closing one end closes the other.
   EXPECT_EQ(client->Close(), 0);
-  ASSERT_TRUE(ch_eventually([&] { return server->State() < BTK_COMM_IN_PROGRESS; })) << server->StateName();
+  ASSERT_TRUE(zvt::eventually([&] { return server->State() < BTK_COMM_IN_PROGRESS; })) << server->StateName();
   btkMsgEnvelope* late = nullptr;
   EXPECT_NE(server->ReceiveEnvelope(&late), 0);
   client->Release();
@@ -212,7 +205,7 @@ TEST_F(MtTChannel, CarriesTheSendsOfAVChannel) {
   EXPECT_STREQ(got->GetSourceName(nullptr), me->GetName(nullptr));
   v->Close();
   client->Close();
-  ASSERT_TRUE(ch_eventually([&] { return server->State() < BTK_COMM_IN_PROGRESS; }));
+  ASSERT_TRUE(zvt::eventually([&] { return server->State() < BTK_COMM_IN_PROGRESS; }));
   btkEvStop(own);
   for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{got, e, m, v, own, carrier, client, server, me})
     o->Release();
@@ -233,7 +226,7 @@ struct ChRawSide : btkAcceptorImpl::EventSink, btkConnectorImpl::EventSink, btkC
   }
   // Input lands in the connection's pipe, read by the test.
   btkSockConnection* Take() {
-    if (!ch_eventually([&] { return link.load() != nullptr; })) return nullptr;
+    if (!zvt::eventually([&] { return link.load() != nullptr; })) return nullptr;
     auto* c = static_cast<btkSockConnection*>(link.exchange(nullptr));
     EXPECT_TRUE(c->SetEventSink(this, false, nullptr));
     return c;
@@ -255,7 +248,7 @@ void ch_write(btkSockConnection* c, btkMsgEnvelope* e) {
 
 btkMsgEnvelope* ch_read(btkSockConnection* c) {
   btkIStream* in = nullptr;
-  if (!ch_eventually([&] { return c->OpenIStream(&in, nullptr, nullptr) == 0; })) return nullptr;
+  if (!zvt::eventually([&] { return c->OpenIStream(&in, nullptr, nullptr) == 0; })) return nullptr;
   auto* e = new btkMsgEnvelope();
   e->Read(in);
   EXPECT_FALSE(in->HasError());
@@ -291,7 +284,7 @@ TEST_F(MtTChannel, AcceptorAnswersTheFirstEnvelopeThatNamesASource) {
   EXPECT_TRUE(answer->Recoverable());
   EXPECT_STREQ(answer->GetSourceName(nullptr), server_peer_->GetName(nullptr));
   EXPECT_STREQ(answer->GetDestinationName(nullptr), "rawclient");
-  ASSERT_TRUE(ch_eventually([&] { return accept_events_.pending.load() > before; }));
+  ASSERT_TRUE(zvt::eventually([&] { return accept_events_.pending.load() > before; }));
   btkLinkImpl* accepted = nullptr;
   ASSERT_EQ(acceptor_->AcceptChannel(&accepted), 0);
   auto* server = static_cast<btkMsgTChannelImpl*>(accepted);
@@ -317,7 +310,7 @@ TEST_F(MtTChannel, AcceptorAnswersTheFirstEnvelopeThatNamesASource) {
   c->Lock();
   winsock::shutdown(static_cast<SOCKET>(c->Stream().Socket()->Handle()), SD_BOTH);
   c->Unlock();
-  ASSERT_TRUE(ch_eventually([&] { return server->State() < BTK_COMM_SUCCEEDED; })) << server->StateName();
+  ASSERT_TRUE(zvt::eventually([&] { return server->State() < BTK_COMM_SUCCEEDED; })) << server->StateName();
   btkMsgEnvelope* e = nullptr;
   EXPECT_NE(server->MakeEnvelope(&e, nullptr, 0), 0) << "a dead channel makes no envelope";
   EXPECT_EQ(e, nullptr);
@@ -350,7 +343,7 @@ TEST_F(MtTChannel, AVNackAbortsTheConnector) {
   EXPECT_STREQ(open->GetDestinationName(nullptr), "refusing");
   btkMsgEnvelope* nack = btkMsgControlEnvelope(refusing, me, BTK_MTP_VNACK);
   ch_write(server, nack);
-  ASSERT_TRUE(ch_eventually([&] { return events.failed.load() == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return events.failed.load() == 1; }));
   btkLinkImpl* made = nullptr;
   EXPECT_EQ(c->TakeChannel(&made), BTK_MTP_E_NO_CHANNEL);
   EXPECT_EQ(events.pending.load(), 0);
@@ -359,7 +352,7 @@ TEST_F(MtTChannel, AVNackAbortsTheConnector) {
   c->Release();
   ChRawSide::Drop(server);
   socket->Fail(nullptr);
-  ch_eventually([&] { return socket->Handler() == nullptr; });
+  zvt::eventually([&] { return socket->Handler() == nullptr; });
   for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{open, nack, refusing, me, socket}) o->Release();
 }
 
@@ -378,7 +371,7 @@ TEST_F(MtTChannel, DISABLED_NothingGoesOverASideBandStream) {
   ASSERT_NE(got, nullptr);
   EXPECT_TRUE(ch_bytes(got) == bytes);
   EXPECT_EQ(client->Close(), 0);
-  ASSERT_TRUE(ch_eventually([&] { return server->State() < BTK_COMM_IN_PROGRESS; }));
+  ASSERT_TRUE(zvt::eventually([&] { return server->State() < BTK_COMM_IN_PROGRESS; }));
   for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{e, got, client, server, me}) o->Release();
 }
 
@@ -507,7 +500,7 @@ TEST(MtVChannel, CarriesDataBothWaysAndEndsAtOnceWhicheverSideCloses) {
       btkMsgEnvelope* e = vch_envelope(bytes);
       ASSERT_EQ(pair.end[from]->SendEnvelope(e), 0);
       btkMsgEnvelope* got = nullptr;
-      ASSERT_TRUE(ch_eventually([&] { return pair.end[1 - from]->ReceiveEnvelope(&got) == 0; }));
+      ASSERT_TRUE(zvt::eventually([&] { return pair.end[1 - from]->ReceiveEnvelope(&got) == 0; }));
       EXPECT_TRUE(ch_bytes(got) == bytes);
       EXPECT_STREQ(got->GetSourceName(nullptr), from == 0 ? "vch-near" : "vch-far");
       e->Release();
@@ -515,7 +508,7 @@ TEST(MtVChannel, CarriesDataBothWaysAndEndsAtOnceWhicheverSideCloses) {
     }
     EXPECT_EQ(pair.end[closer]->Close(), 0);
     VchEvents& other = pair.events[1 - closer];
-    ASSERT_TRUE(ch_eventually([&] { return pair.events[closer].finished == 1 && other.finished == 1; })) << closer;
+    ASSERT_TRUE(zvt::eventually([&] { return pair.events[closer].finished == 1 && other.finished == 1; })) << closer;
     EXPECT_EQ(other.closing.load(), 1);
     // The answering close finds the closer finished and goes without a word.
     EXPECT_EQ(pair.events[0].failed + pair.events[1].failed, 0);
@@ -554,7 +547,7 @@ TEST(MtVChannel, FollowsItsCarriersLink) {
     }
     VchEvents& near = pair.events[0];
     const size_t n = &c - cases;
-    ASSERT_TRUE(ch_eventually([&] {
+    ASSERT_TRUE(zvt::eventually([&] {
       return near.suspended == c.suspended && near.rebound == c.rebound && near.resumed == c.resumed &&
              near.failed == c.failed;
     })) << n << ": " << near.suspended << near.rebound << near.resumed << near.failed;

@@ -29,6 +29,7 @@
 #include "srcmsgtpimpl/mtprecord.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
+#include "testkit/eventually.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -622,14 +623,6 @@ void mt_inbox_callback(btkEvHandler*, int, btkEvMessage* m, void* user) {
   ++inbox->count;
 }
 
-bool mt_eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 1000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
-
 class MtChannel : public btkMsgTChannel {
  public:
   bool Announce(btkMsgEnvelope* envelope) override {
@@ -778,7 +771,7 @@ TEST_F(MtTransport, RecoveryWindowQueuesThenRefuses) {
   EXPECT_EQ(t_.RequestRecovery("later", r4, handler_, nullptr), 77) << "the acceptor's answer";
 
   t_.RecoverySweep();
-  ASSERT_TRUE(mt_eventually([&] { return inbox_.count.load() >= 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return inbox_.count.load() >= 1; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));  // nothing further may come
   {
     std::lock_guard<std::mutex> hold(inbox_.lock);
@@ -833,7 +826,7 @@ TEST_F(MtTransport, StopWaitsForTheLastLiveObject) {
   EXPECT_EQ(other.Stop(handler_, 4321, 0), 164);
   EXPECT_EQ(inbox_.count.load(), 0);
   other.ReleaseActive();
-  ASSERT_TRUE(mt_eventually([&] { return inbox_.count.load() == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return inbox_.count.load() == 1; }));
   std::lock_guard<std::mutex> hold(inbox_.lock);
   EXPECT_EQ(inbox_.lines, std::vector<std::string>{"4321"});
 }
@@ -943,11 +936,11 @@ TEST(MtProxy, TargetOfPostingOrOfDelivery) {
     EXPECT_TRUE(btkEvProxyPost(proxy, 4299, nullptr));
     EXPECT_TRUE(btkEvProxyPost(proxy, 4300, ack));
     EXPECT_TRUE(btkEvProxyPost(proxy, 4301, nullptr));
-    ASSERT_TRUE(mt_eventually([&] { return first->entered.load(); }));
+    ASSERT_TRUE(zvt::eventually([&] { return first->entered.load(); }));
     first->entered = false;
     proxy->SetTarget(second);
     first->gate = false;
-    ASSERT_TRUE(mt_eventually([&] { return first->count.load() + second->count.load() == 3; }));
+    ASSERT_TRUE(zvt::eventually([&] { return first->count.load() + second->count.load() == 3; }));
     const std::vector<std::string> expected =
         at_delivery ? std::vector<std::string>{"second 4300 type 1", "second 4301"}
                     : std::vector<std::string>{"first 4300 type 1", "first 4301"};
@@ -958,7 +951,7 @@ TEST(MtProxy, TargetOfPostingOrOfDelivery) {
     // Messages go in order: once a last one has come, the earlier ones are gone.
     proxy->SetTarget(second);
     EXPECT_TRUE(btkEvProxyPost(proxy, 4303, nullptr));
-    ASSERT_TRUE(mt_eventually([&] { return second->Seen().size() == (at_delivery ? 4u : 1u); }));
+    ASSERT_TRUE(zvt::eventually([&] { return second->Seen().size() == (at_delivery ? 4u : 1u); }));
     EXPECT_EQ(ack->RefCount(), 1) << "each message releases its envelope";
     EXPECT_EQ(first->RefCount(), 1) << "and the target it named";
     proxy->SetTarget(nullptr);
@@ -1092,8 +1085,8 @@ TEST(MtChannelBases, AcceptorHandsOutTheOldestAttachedChannel) {
   EXPECT_TRUE(timed->StartTimeout(nullptr, false)) << "no time: nothing to run";
   btkTimeVal soon{0, 20000};
   ASSERT_TRUE(timed->StartTimeout(&soon, false));
-  ASSERT_TRUE(mt_eventually([&] { return events.expired.load() == 1; }));
-  EXPECT_TRUE(mt_eventually([&] { return timed->State() == BTK_COMM_FINISHED; })) << "an expiry fails it";
+  ASSERT_TRUE(zvt::eventually([&] { return events.expired.load() == 1; }));
+  EXPECT_TRUE(zvt::eventually([&] { return timed->State() == BTK_COMM_FINISHED; })) << "an expiry fails it";
   btkEvHandler* none = nullptr;
   timed->SetEventSink(nullptr, false, &none);
   timed->Release();
@@ -1119,10 +1112,10 @@ TEST(MtStopOnBus, EveryLiveObjectHearsTheStopCodeOnce) {
   ASSERT_TRUE(bus->Subscribe(h_other, BTK_MTP_STOP_CODE, 0, &elsewhere, -1, nullptr));
   t.AddActive();  // the live object: it releases when it hears the stop
   ASSERT_EQ(t.Stop(h_listener, 5555, 0), 0);
-  ASSERT_TRUE(mt_eventually([&] { return live.count.load() == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return live.count.load() == 1; }));
   EXPECT_EQ(listener.count.load(), 0) << "told only once the last object is gone";
   t.ReleaseActive();
-  ASSERT_TRUE(mt_eventually([&] { return listener.count.load() == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return listener.count.load() == 1; }));
   EXPECT_EQ(t.Stop(h_listener, 5555, 0), 164);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a second stop would arrive by now
   EXPECT_EQ(live.count.load(), 1);

@@ -23,6 +23,7 @@
 #include "plat/winsock.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
+#include "testkit/eventually.h"
 
 namespace {
 
@@ -30,14 +31,6 @@ namespace {
 void* const kOwnThreads = reinterpret_cast<void*>(intptr_t{1});
 // Owner word of objects whose events run on the job pool.
 void* const kOnPool = reinterpret_cast<void*>(intptr_t{2});
-
-bool link_eventually(const std::function<bool()>& done, int ms = 5000) {
-  for (int i = 0; i < ms; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
-}
 
 std::string short_host_name() {
   char name[256] = {};
@@ -182,11 +175,11 @@ TEST(SockTransport, ConnectorAndAcceptorMeetOnLoopback) {
     EXPECT_STREQ(remote.Host().Text(), "127.0.0.1");
     ASSERT_TRUE(c->SetEventSink(&connect_side, true, nullptr));
     ASSERT_EQ(c->Start(), 0);
-    ASSERT_TRUE(link_eventually([&] { return connect_side.link.load() != nullptr; }));
-    ASSERT_TRUE(link_eventually([&] { return accept_side.link.load() != nullptr; }));
-    ASSERT_TRUE(link_eventually([&] { return connect_side.finished.load() == 1; }));
+    ASSERT_TRUE(zvt::eventually([&] { return connect_side.link.load() != nullptr; }));
+    ASSERT_TRUE(zvt::eventually([&] { return accept_side.link.load() != nullptr; }));
+    ASSERT_TRUE(zvt::eventually([&] { return connect_side.finished.load() == 1; }));
     EXPECT_EQ(c->State(), BTK_COMM_FINISHED);
-    ASSERT_TRUE(link_eventually([&] { return a->State() == BTK_COMM_IN_PROGRESS; })) << a->StateName();
+    ASSERT_TRUE(zvt::eventually([&] { return a->State() == BTK_COMM_IN_PROGRESS; })) << a->StateName();
 
     // Bytes cross in both directions over the links' streams.
     auto* client = static_cast<btkSockConnection*>(connect_side.link.load());
@@ -216,7 +209,7 @@ TEST(SockTransport, ConnectorAndAcceptorMeetOnLoopback) {
   // The handler's thread may already have finished it after the failure.
   const int failed = a->State();
   EXPECT_TRUE(failed == BTK_COMM_ERROR || failed == BTK_COMM_FINISHED) << failed;
-  ASSERT_TRUE(link_eventually([&] { return a->Handler() == nullptr; })) << "failing finishes it";
+  ASSERT_TRUE(zvt::eventually([&] { return a->Handler() == nullptr; })) << "failing finishes it";
   EXPECT_EQ(a->State(), BTK_COMM_FINISHED);
   a->Release();
 }
@@ -247,18 +240,18 @@ TEST(SockTransport, OpeningRefusalsAndAHeldClient) {
   ASSERT_EQ(a->Start(), 0);
   btkSocketStream peer;
   ASSERT_TRUE(peer.Connect(btkNetAddress(static_cast<btkSockAcceptor*>(a)->Port(), "127.0.0.1"), btkTimeVal{10, 0}));
-  ASSERT_TRUE(link_eventually([&] { return sink.asked.load() >= 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return sink.asked.load() >= 1; }));
   EXPECT_EQ(a->State(), BTK_COMM_IN_PROGRESS);
   sink.refuse = false;
   a->Lock();
   a->Use();  // the refused poll gave up its use: take the acceptor up again
   a->Unlock();
-  ASSERT_TRUE(link_eventually([&] { return sink.pending.load() == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return sink.pending.load() == 1; }));
   EXPECT_EQ(a->State(), BTK_COMM_PENDING);
   EXPECT_STREQ(a->StateName(), "CONNECTION_PENDING");
   // Handed out later, from this thread, after the polls gave up their
   // uses: the acceptor still takes the next client.
-  ASSERT_TRUE(link_eventually([&] {
+  ASSERT_TRUE(zvt::eventually([&] {
     a->Lock();
     bool idle = a->Activations() == 0;
     a->Unlock();
@@ -270,11 +263,11 @@ TEST(SockTransport, OpeningRefusalsAndAHeldClient) {
   EXPECT_EQ(a->State(), BTK_COMM_IN_PROGRESS);
   btkSocketStream next;
   ASSERT_TRUE(next.Connect(btkNetAddress(static_cast<btkSockAcceptor*>(a)->Port(), "127.0.0.1"), btkTimeVal{10, 0}));
-  EXPECT_TRUE(link_eventually([&] { return sink.pending.load() == 2; })) << "the next client is taken";
+  EXPECT_TRUE(zvt::eventually([&] { return sink.pending.load() == 2; })) << "the next client is taken";
   held->Close();
   held->Release();
   a->Fail(nullptr);
-  ASSERT_TRUE(link_eventually([&] { return a->Handler() == nullptr; }));
+  ASSERT_TRUE(zvt::eventually([&] { return a->Handler() == nullptr; }));
   a->Release();
 }
 
@@ -293,7 +286,7 @@ class SockConnections : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     acceptor_->Fail(nullptr);
-    link_eventually([] { return acceptor_->Handler() == nullptr; });
+    zvt::eventually([] { return acceptor_->Handler() == nullptr; });
     acceptor_->Release();
   }
 
@@ -305,7 +298,7 @@ class SockConnections : public ::testing::Test {
     ASSERT_EQ(btkSockTransportGet()->OpenConnector(&c, text.c_str(), kOwnThreads, nullptr), 0);
     ASSERT_TRUE(c->SetEventSink(&side, true, nullptr));
     ASSERT_EQ(c->Start(), 0);
-    ASSERT_TRUE(link_eventually([&] { return side.finished.load() == 1 && accept_side_.link.load() != nullptr; }));
+    ASSERT_TRUE(zvt::eventually([&] { return side.finished.load() == 1 && accept_side_.link.load() != nullptr; }));
     *client = static_cast<btkSockConnection*>(side.link.load());
     *server = static_cast<btkSockConnection*>(accept_side_.link.exchange(nullptr));
     c->Release();
@@ -348,7 +341,7 @@ void send_message(btkSockConnection* c, const std::string& bytes, bool notify = 
 // Reads exactly n bytes from the connection's input (the pipe).
 std::string read_input(btkSockConnection* c, size_t n) {
   btkIStream* in = nullptr;
-  if (!link_eventually([&] { return c->OpenIStream(&in, nullptr, nullptr) == 0; })) return "<no input>";
+  if (!zvt::eventually([&] { return c->OpenIStream(&in, nullptr, nullptr) == 0; })) return "<no input>";
   std::string got(n, '\0');
   size_t done = 0;
   while (done < n) {
@@ -373,11 +366,11 @@ TEST_F(SockConnections, MessagesArriveWholeAndAnEmptyOneStillReportsItsSend) {
   EXPECT_EQ(server->OpenIStream(&in, nullptr, "1|2"), 43) << "no such side-band stream";
 
   send_message(client, "", true, 77);
-  ASSERT_TRUE(link_eventually([&] { return client_events.outputs.load() == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return client_events.outputs.load() == 1; }));
   EXPECT_EQ(client_events.last_output.load(), 77);
   send_message(client, "hello", false);
   EXPECT_EQ(read_input(server, 5), "hello") << "the empty message wrote nothing";
-  ASSERT_TRUE(link_eventually([&] { return server_events.inputs.load() >= 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return server_events.inputs.load() >= 1; }));
   EXPECT_EQ(client_events.outputs.load(), 1) << "told only when asked";
 
   // Two writers of messages above one chunk: each arrives as one run.
@@ -398,7 +391,7 @@ TEST_F(SockConnections, MessagesArriveWholeAndAnEmptyOneStillReportsItsSend) {
 
   // The peer's close: the input ends and later opens answer 226.
   Finish(client);
-  ASSERT_TRUE(link_eventually([&] { return server_events.closing.load() == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return server_events.closing.load() == 1; }));
   EXPECT_EQ(server->OpenIStream(&in, nullptr, nullptr), 226);
   EXPECT_FALSE(server->SetEventSink(nullptr, false, nullptr)) << "neither sink nor handler slot";
   Finish(server);
@@ -425,7 +418,7 @@ TEST_F(SockConnections, AWaitingReaderSeesTheEndAndTheNetworkReaderWaitsForRoom)
   for (size_t i = 0; i < kTotal; ++i) payload[i] = static_cast<char>(i % 251);
   std::thread writer([&] { send_message(client, payload); });
   btkMemPipeBuf& pipe = server->Pipe();
-  ASSERT_TRUE(link_eventually([&] { return pipe.WriterWaiting(); }));
+  ASSERT_TRUE(zvt::eventually([&] { return pipe.WriterWaiting(); }));
   EXPECT_GT(pipe.Unread(), btkMemPipeBuf::kStopAbove);
   EXPECT_LE(pipe.Unread(), btkMemPipeBuf::kStopAbove + 65536 + 4096);
   // The waiting network reader does not keep the reader from its side-band input.
@@ -435,7 +428,7 @@ TEST_F(SockConnections, AWaitingReaderSeesTheEndAndTheNetworkReaderWaitsForRoom)
     side_got = read_sideband(server, side_request);
     side_in = true;
   });
-  EXPECT_TRUE(link_eventually([&] { return side_in.load(); }, 10000)) << "side-band open blocked";
+  EXPECT_TRUE(zvt::eventually([&] { return side_in.load(); }, 10000)) << "side-band open blocked";
   std::string head0 = side_in.load() ? "" : read_input(server, 2 * 1024 * 1024);  // unblocks a failing run
   side_reader.join();
   EXPECT_EQ(side_got, side);
@@ -448,7 +441,7 @@ TEST_F(SockConnections, AWaitingReaderSeesTheEndAndTheNetworkReaderWaitsForRoom)
   std::atomic<bool> rest_in{false}, ended{false};
   std::thread reader([&] {
     btkIStream* in = nullptr;
-    ASSERT_TRUE(link_eventually([&] { return server->OpenIStream(&in, nullptr, nullptr) == 0; }));
+    ASSERT_TRUE(zvt::eventually([&] { return server->OpenIStream(&in, nullptr, nullptr) == 0; }));
     std::string left(kTotal - head.size() - next.size(), '\0');
     if (in->Read(&left[0], static_cast<int>(left.size())) == static_cast<int>(left.size())) rest = left;
     rest_in = true;
@@ -457,10 +450,10 @@ TEST_F(SockConnections, AWaitingReaderSeesTheEndAndTheNetworkReaderWaitsForRoom)
     server->CloseIStream(in);
   });
   writer.join();
-  ASSERT_TRUE(link_eventually([&] { return rest_in.load(); }));
+  ASSERT_TRUE(zvt::eventually([&] { return rest_in.load(); }));
   EXPECT_FALSE(ended.load()) << "the reader waits for more";
   Finish(client);
-  ASSERT_TRUE(link_eventually([&] { return ended.load(); })) << "the peer's close wakes the reader";
+  ASSERT_TRUE(zvt::eventually([&] { return ended.load(); })) << "the peer's close wakes the reader";
   reader.join();
   EXPECT_TRUE(head + next + rest == payload);
   Finish(server);
@@ -613,12 +606,12 @@ TEST_F(SockConnections, SidebandTransfersReuseTheirTunnelAndArriveInAnyOrder) {
   EXPECT_EQ(read_sideband(server, r0, &first_stream), first);
 
   // The next transfers of the name reuse the tunnel: same port and id.
-  ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return client->IdleTunnels("bulk") == 1; }));
   // The first one sent is read second, and is above the pipe's limit: the
   // receive job reading it ahead must not wait for its reader.
   std::string a = pattern(btkMemPipeBuf::kStopAbove + 300000, 2), b = pattern(70000, 3);
   std::string r1 = send_sideband(client, a);
-  ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return client->IdleTunnels("bulk") == 1; }));
   std::string r2 = send_sideband(client, b);
   int p1 = 0, i1 = 0, u1 = 0, p2 = 0, i2 = 0, u2 = 0;
   ASSERT_TRUE(btk_sideband_parse(r1.c_str(), &p1, &i1, &u1));
@@ -636,7 +629,7 @@ TEST_F(SockConnections, SidebandTransfersReuseTheirTunnelAndArriveInAnyOrder) {
     got_b = read_sideband(server, r2, &second_stream);
     b_in = true;
   });
-  EXPECT_TRUE(link_eventually([&] { return b_in.load(); }, 20000)) << "the receive job waits for a reader";
+  EXPECT_TRUE(zvt::eventually([&] { return b_in.load(); }, 20000)) << "the receive job waits for a reader";
   const bool a_whole = read_sideband(server, r1) == a;  // also frees a failing run
   b_reader.join();
   EXPECT_EQ(got_b, b);
@@ -644,11 +637,11 @@ TEST_F(SockConnections, SidebandTransfersReuseTheirTunnelAndArriveInAnyOrder) {
   EXPECT_EQ(second_stream, first_stream) << "the closed input's record is reused";
 
   // An empty payload is an empty, ended stream.
-  ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return client->IdleTunnels("bulk") == 1; }));
   EXPECT_EQ(read_sideband(server, send_sideband(client, "")), "");
 
   // A source with a length: exactly that many bytes, and the source goes after.
-  ASSERT_TRUE(link_eventually([&] { return client->IdleTunnels("bulk") == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return client->IdleTunnels("bulk") == 1; }));
   struct WatchedSource : btkMemStream {
     std::atomic<bool>* gone = nullptr;
     ~WatchedSource() override { *gone = true; }
@@ -664,7 +657,7 @@ TEST_F(SockConnections, SidebandTransfersReuseTheirTunnelAndArriveInAnyOrder) {
   btkString request;
   ASSERT_EQ(client->WriteBlock(source, 200000, true, "bulk", &request), 0);
   EXPECT_EQ(read_sideband(server, request.Text()), whole.substr(0, 200000));
-  ASSERT_TRUE(link_eventually([&] { return gone.load(); })) << "released after the transfer";
+  ASSERT_TRUE(zvt::eventually([&] { return gone.load(); })) << "released after the transfer";
 
   btkIStream* in = nullptr;
   EXPECT_EQ(server->OpenIStream(&in, "bulk", "1|2"), 43) << "a request needs three numbers";
@@ -818,7 +811,7 @@ struct DirectReader : btkConnectionImpl::EventSink {
         probe_took = true;
         conn->Unlock();
       });
-      if (!link_eventually([&] { return probe_took.load(); }, 2000)) ++locked_out;
+      if (!zvt::eventually([&] { return probe_took.load(); }, 2000)) ++locked_out;
     }
     btkIStream* in = nullptr;
     int status = conn->OpenIStream(&in, nullptr, nullptr);
@@ -862,7 +855,7 @@ TEST_F(SockConnections, AnAsynchronousSinkReadsTheSocketDirectly) {
       sent.push_back(m);
     }
     // Messages that come together are each announced: one read apiece.
-    ASSERT_TRUE(link_eventually([&] { return reader.count.load() == static_cast<int>(sent.size()); }))
+    ASSERT_TRUE(zvt::eventually([&] { return reader.count.load() == static_cast<int>(sent.size()); }))
         << reader.count.load() << " of " << sent.size();
   }
   EXPECT_EQ(reader.errors.load(), 0);
@@ -875,7 +868,7 @@ TEST_F(SockConnections, AnAsynchronousSinkReadsTheSocketDirectly) {
   }
   EXPECT_EQ(server->Pipe().Unread(), 0u) << "nothing went through the pipe";
   Finish(client);
-  ASSERT_TRUE(link_eventually([&] { return reader.closing.load() == 1; })) << "the peer's close is told";
+  ASSERT_TRUE(zvt::eventually([&] { return reader.closing.load() == 1; })) << "the peer's close is told";
   btkIStream* in = nullptr;
   EXPECT_EQ(server->OpenIStream(&in, nullptr, nullptr), 226);
   Finish(server);
@@ -899,7 +892,7 @@ TEST_F(SockConnections, AReplacedSinkIsLetGoOnlyOnceItsCallEnds) {
   ConnectionEvents next;
   ASSERT_TRUE(server->SetEventSink(&slow, false, nullptr));
   send_message(client, "x");
-  ASSERT_TRUE(link_eventually([&] { return slow.inside.load(); }));
+  ASSERT_TRUE(zvt::eventually([&] { return slow.inside.load(); }));
   // Once the replacement answers, the caller may free the old sink.
   ASSERT_TRUE(server->SetEventSink(&next, false, nullptr));
   EXPECT_FALSE(slow.inside.load()) << "the replaced sink is still being called";
@@ -928,7 +921,7 @@ TEST(SockLinkPeer, DISABLED_SendsMixedMessages) {
   ASSERT_EQ(btkSockTransportGet()->OpenConnector(&c, ("localhost:" + *port).c_str(), kOnPool, nullptr), 0);
   ASSERT_TRUE(c->SetEventSink(&side, true, nullptr));
   ASSERT_EQ(c->Start(), 0);
-  ASSERT_TRUE(link_eventually([&] { return side.link.load() != nullptr; }));
+  ASSERT_TRUE(zvt::eventually([&] { return side.link.load() != nullptr; }));
   auto* link = static_cast<btkSockConnection*>(side.link.load());
   // A sink makes the connection listen; it is never freed, as a late
   // notification may still reach it while the process ends.
@@ -945,7 +938,7 @@ TEST(SockLinkPeer, DISABLED_SendsMixedMessages) {
     out->Release();
   }
   btkIStream* in = nullptr;
-  ASSERT_TRUE(link_eventually([&] { return link->OpenIStream(&in, nullptr, nullptr) == 0; }, 120000));
+  ASSERT_TRUE(zvt::eventually([&] { return link->OpenIStream(&in, nullptr, nullptr) == 0; }, 120000));
   int32_t whole = -1;
   in->GetInt(whole);
   link->CloseIStream(in);
@@ -972,12 +965,12 @@ TEST(SockLinkPeer, AnotherProcessSendsTenThousandMixedMessages) {
   });
   int whole = 0;
   btkSockConnection* server = nullptr;
-  if (link_eventually([&] { return accept_side.link.load() != nullptr; }, 60000)) {
+  if (zvt::eventually([&] { return accept_side.link.load() != nullptr; }, 60000)) {
     server = static_cast<btkSockConnection*>(accept_side.link.exchange(nullptr));
     static auto* events = new ConnectionEvents;
     EXPECT_TRUE(server->SetEventSink(events, false, nullptr));
     btkIStream* in = nullptr;
-    if (link_eventually([&] { return server->OpenIStream(&in, nullptr, nullptr) == 0; }, 60000)) {
+    if (zvt::eventually([&] { return server->OpenIStream(&in, nullptr, nullptr) == 0; }, 60000)) {
       for (int i = 0; i < kMixedMessages; ++i) {
         int32_t index = -1, kind = -1, n = -1;
         in->GetInt(index);
@@ -1018,7 +1011,7 @@ TEST(SockLinkPeer, AnotherProcessSendsTenThousandMixedMessages) {
     server->Release();
   }
   acceptor->Fail(nullptr);
-  link_eventually([&] { return acceptor->Handler() == nullptr; });
+  zvt::eventually([&] { return acceptor->Handler() == nullptr; });
   acceptor->Release();
 }
 

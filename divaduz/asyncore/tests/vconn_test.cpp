@@ -20,18 +20,11 @@
 #include "rtlcore/rtlcore.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
+#include "testkit/eventually.h"
 
 namespace {
 
 void* const kVcOwnThreads = reinterpret_cast<void*>(intptr_t{1});
-
-bool vc_eventually(const std::function<bool()>& done, int ms = 20000) {
-  for (int i = 0; i < ms; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
-}
 
 btkMsgPeer* vc_peer(const char* endpoint, const char* instance) {
   btkMsgPeer* p = nullptr;
@@ -78,7 +71,7 @@ bool vc_send(Channel* ch, const std::string& bytes) {
 template <typename Channel>
 std::string vc_receive(Channel* ch, int ms = 20000) {
   btkMsgEnvelope* e = nullptr;
-  if (!vc_eventually([&] { return ch->ReceiveEnvelope(&e) == 0; }, ms)) return "<nothing>";
+  if (!zvt::eventually([&] { return ch->ReceiveEnvelope(&e) == 0; }, ms)) return "<nothing>";
   std::string bytes = vc_bytes(e);
   e->Release();
   return bytes;
@@ -235,7 +228,7 @@ TEST(MtVConn, LocalAcceptorOpensAVirtualConnectionWithoutAnyTChannel) {
     ASSERT_EQ(t->CreateConnector(&c, nullptr, served, me, &connect_events, nullptr, k.connector), 0);
     ASSERT_EQ(c->SetUserData("hi", 2), 0);
     ASSERT_EQ(c->Start(), 0);
-    ASSERT_TRUE(vc_eventually([&] { return connect_events.pending == 1 && accept_events.pending >= 1; }));
+    ASSERT_TRUE(zvt::eventually([&] { return connect_events.pending == 1 && accept_events.pending >= 1; }));
     btkLinkImpl *near = nullptr, *far = nullptr;
     ASSERT_EQ(c->TakeChannel(&near), 0);
     ASSERT_EQ(a->AcceptChannel(&far), 0);
@@ -254,7 +247,7 @@ TEST(MtVConn, LocalAcceptorOpensAVirtualConnectionWithoutAnyTChannel) {
     EXPECT_EQ(vc_receive(vn), "to the connector");
     // A closed end closes the other.
     EXPECT_EQ(vn->Close(), 0);
-    EXPECT_TRUE(vc_eventually([&] { return vf->State() < BTK_COMM_IN_PROGRESS; })) << vf->StateName();
+    EXPECT_TRUE(zvt::eventually([&] { return vf->State() < BTK_COMM_IN_PROGRESS; })) << vf->StateName();
     // Cancelled, the acceptor no longer serves the name.
     a->Cancel();
     EXPECT_FALSE(t->FindAcceptor(nullptr, name.c_str()));
@@ -297,7 +290,7 @@ TEST(MtVConnPeer, DISABLED_Client) {
   btkChannelConnectorImpl* c = nullptr;
   ASSERT_EQ(t->CreateConnector(&c, nullptr, server, me, &link_events, nullptr, false), 0);
   ASSERT_EQ(c->Start(), 0);
-  ASSERT_TRUE(vc_eventually([&] { return link_events.pending == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return link_events.pending == 1; }));
   btkLinkImpl* made = nullptr;
   ASSERT_EQ(c->TakeChannel(&made), 0);
   c->HandedOut();
@@ -307,14 +300,14 @@ TEST(MtVConnPeer, DISABLED_Client) {
   ASSERT_EQ(tch->SetRecoveryPolicy(new VcDialPolicy(recover_at)), 0);
 
   // The far side's acceptor is learned from its VACCEPT.
-  ASSERT_TRUE(vc_eventually([&] { return t->FindAcceptor(nullptr, "vcsink"); }));
+  ASSERT_TRUE(zvt::eventually([&] { return t->FindAcceptor(nullptr, "vcsink"); }));
   EXPECT_EQ(tch->RemoteAcceptors(), 1);
   btkMsgPeer* sink = vc_peer("vcsink", "server");
   VcConnectEvents v_events;
   btkChannelConnectorImpl* vc = nullptr;
   ASSERT_EQ(t->CreateConnector(&vc, nullptr, sink, me, &v_events, nullptr, true), 0);
   ASSERT_EQ(vc->Start(), 0);
-  ASSERT_TRUE(vc_eventually([&] { return v_events.pending == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return v_events.pending == 1; }));
   btkLinkImpl* vmade = nullptr;
   ASSERT_EQ(vc->TakeChannel(&vmade), 0);
   auto* v = static_cast<btkMsgVChannel*>(vmade);
@@ -324,7 +317,7 @@ TEST(MtVConnPeer, DISABLED_Client) {
 
   for (uint32_t i = 0; i < kVcBefore; ++i) ASSERT_TRUE(vc_send(v, vc_payload(i)));
   // The far side breaks the link once it has them all; the channel is suspended and recovered.
-  ASSERT_TRUE(vc_eventually([&] { return v_notices.rebound.load() >= 1; }, 60000))
+  ASSERT_TRUE(zvt::eventually([&] { return v_notices.rebound.load() >= 1; }, 60000))
       << v_notices.suspended << " suspended, " << v_notices.failed << " failed";
   EXPECT_EQ(v_notices.suspended.load(), 1);
   EXPECT_FALSE(tch->IsSuspended());
@@ -368,7 +361,7 @@ TEST(MtVConnPeer, TwoProcessesCarryOnAfterALostLink) {
     ~Joined() { t.join(); }
   } joined{peer};
 
-  ASSERT_TRUE(vc_eventually([&] { return accept_events.pending >= 1; }, 60000));
+  ASSERT_TRUE(zvt::eventually([&] { return accept_events.pending >= 1; }, 60000));
   btkLinkImpl* made = nullptr;
   ASSERT_EQ(a->AcceptChannel(&made), 0);
   auto* tch = static_cast<btkMsgTChannelImpl*>(made);
@@ -383,7 +376,7 @@ TEST(MtVConnPeer, TwoProcessesCarryOnAfterALostLink) {
   btkChannelAcceptorImpl* va = nullptr;
   ASSERT_EQ(t->CreateAcceptor(&va, nullptr, sink, &v_accept_events, nullptr, true), 0);
   ASSERT_EQ(va->Start(), 0);
-  ASSERT_TRUE(vc_eventually([&] { return v_accept_events.pending >= 1; }, 60000));
+  ASSERT_TRUE(zvt::eventually([&] { return v_accept_events.pending >= 1; }, 60000));
   btkLinkImpl* vmade = nullptr;
   ASSERT_EQ(va->AcceptChannel(&vmade), 0);
   auto* v = static_cast<btkMsgVChannel*>(vmade);
@@ -397,12 +390,12 @@ TEST(MtVConnPeer, TwoProcessesCarryOnAfterALostLink) {
   ASSERT_NE(connection, nullptr);
   ASSERT_EQ(winsock::shutdown(static_cast<SOCKET>(connection->Stream().Socket()->Handle()), SD_BOTH), 0);
   connection->Release();
-  ASSERT_TRUE(vc_eventually([&] { return link_notices.rebound.load() >= 1; }, 60000));
+  ASSERT_TRUE(zvt::eventually([&] { return link_notices.rebound.load() >= 1; }, 60000));
   EXPECT_EQ(link_notices.suspended.load(), 1);
   EXPECT_EQ(link_notices.failed.load(), 0);
   // Every message sent after the recovery arrives once, in order.
   ASSERT_NO_FATAL_FAILURE(vc_expect_run(v_notices, v, kVcBefore, kVcAfter));
-  EXPECT_TRUE(vc_eventually([&] { return v_notices.rebound.load() >= 1; }));
+  EXPECT_TRUE(zvt::eventually([&] { return v_notices.rebound.load() >= 1; }));
   ASSERT_TRUE(vc_send(v, "all there"));
 
   peer.join();
@@ -441,7 +434,7 @@ class VcRecorder : public btkCommObjectImpl {
     return true;
   }
   bool Saw(uint32_t code) {
-    return vc_eventually([&] {
+    return zvt::eventually([&] {
       std::lock_guard<std::mutex> hold(lock_);
       for (uint32_t c : codes_)
         if (c == code) return true;
@@ -484,7 +477,7 @@ class MtVConnProtocol : public testing::Test {
     ASSERT_EQ(acceptor_->Start(), 0);
     ASSERT_EQ(t_->CreateConnector(&connector_, nullptr, server_peer_, me_, &connect_events_, nullptr, false), 0);
     ASSERT_EQ(connector_->Start(), 0);
-    ASSERT_TRUE(vc_eventually([&] { return connect_events_.pending == 1 && accept_events_.pending == 1; }));
+    ASSERT_TRUE(zvt::eventually([&] { return connect_events_.pending == 1 && accept_events_.pending == 1; }));
     btkLinkImpl *c = nullptr, *s = nullptr;
     ASSERT_EQ(connector_->TakeChannel(&c), 0);
     ASSERT_TRUE(c->CreateEventHandler(nullptr));
@@ -536,14 +529,14 @@ TEST_F(MtVConnProtocol, OpensRefusesAndClosesVirtualConnections) {
   ASSERT_EQ(client_->RequestVConnect(open, first.proxy), 0);
   ASSERT_TRUE(first.recorder->Saw(BTK_MTP_EV_VACK));
   EXPECT_EQ(client_->VirtualConnections(), 1);
-  EXPECT_TRUE(vc_eventually([&] { return server_->VirtualConnections() == 1 && served.pending == 1; }));
+  EXPECT_TRUE(zvt::eventually([&] { return server_->VirtualConnections() == 1 && served.pending == 1; }));
   // A second request for the pair on this side.
   EXPECT_EQ(client_->RequestVConnect(open, second.proxy), BTK_MTP_E_REGISTERED);
   // A name nobody serves: VNACK, and nothing stays registered.
   btkMsgEnvelope* lost = btkMsgVConnect(me_, nobody, true, nullptr, 0);
   ASSERT_EQ(client_->RequestVConnect(lost, second.proxy), 0);
   ASSERT_TRUE(second.recorder->Saw(BTK_MTP_EV_VNACK));
-  EXPECT_TRUE(vc_eventually([&] { return client_->VirtualConnections() == 1; }));
+  EXPECT_TRUE(zvt::eventually([&] { return client_->VirtualConnections() == 1; }));
 
   // The accepted end's data reaches the requester.
   btkLinkImpl* made = nullptr;
@@ -556,13 +549,13 @@ TEST_F(MtVConnProtocol, OpensRefusesAndClosesVirtualConnections) {
   // the VNACK ends the pair here.
   ASSERT_EQ(client_->SendEnvelope(open), 0);
   ASSERT_TRUE(first.recorder->Saw(BTK_MTP_EV_VNACK));
-  EXPECT_TRUE(vc_eventually([&] { return client_->VirtualConnections() == 0; }));
+  EXPECT_TRUE(zvt::eventually([&] { return client_->VirtualConnections() == 0; }));
   EXPECT_EQ(server_->VirtualConnections(), 1);
 
   // Closing the accepted end ends it there at once; its CLOSE finds no
   // virtual connection here and leaves the T-channel open.
   EXPECT_EQ(accepted->Close(), 0);
-  EXPECT_TRUE(vc_eventually([&] { return server_->VirtualConnections() == 0; }));
+  EXPECT_TRUE(zvt::eventually([&] { return server_->VirtualConnections() == 0; }));
   ASSERT_TRUE(vc_send(server_, "still open"));
   EXPECT_EQ(vc_receive(client_), "still open");
   EXPECT_GE(client_->State(), BTK_COMM_IN_PROGRESS);
@@ -602,7 +595,7 @@ TEST_F(MtVConnProtocol, VAcceptNeverReplacesAnAcceptorAndIsBounded) {
   known->Release();
   // The channel's end takes its proxies out of the transport.
   server_->Close();
-  EXPECT_TRUE(vc_eventually([&] { return !t_->FindAcceptor(nullptr, "vcp-acc-0"); }));
+  EXPECT_TRUE(zvt::eventually([&] { return !t_->FindAcceptor(nullptr, "vcp-acc-0"); }));
   EXPECT_TRUE(t_->FindAcceptor(nullptr, "vcp-known"));
   a->Cancel();
   vc_drop(a);
@@ -639,7 +632,7 @@ TEST_F(MtVConnProtocol, BridgingCodesStopUnlessAHookCancels) {
     btkMsgEnvelope* e = btkMsgControlEnvelope(me_, server_peer_, BTK_MTP_VCONNECT);
     ASSERT_TRUE(btkEvProxyPost(proxy, k.code, e));
     e->Release();
-    EXPECT_TRUE(vc_eventually([&] {
+    EXPECT_TRUE(zvt::eventually([&] {
       std::lock_guard<std::mutex> hold(g_vc_abort_lock);
       return !g_vc_aborts.empty() && g_vc_aborts.back() == k.expected;
     })) << k.expected;
@@ -683,7 +676,7 @@ TEST_F(MtVConnProtocol, ALostLinkAbortsWithoutAPolicyOrWhenItDeclines) {
     VcLinkEvents* events;
   } cases[] = {{"declined", client_, &client_events}, {"no policy", server_, &server_events}};
   for (const Case& k : cases) {
-    EXPECT_TRUE(vc_eventually([&] { return k.events->failed.load() == 1; })) << k.side;
+    EXPECT_TRUE(zvt::eventually([&] { return k.events->failed.load() == 1; })) << k.side;
     EXPECT_LT(k.channel->State(), BTK_COMM_EXPIRED) << k.side;
     EXPECT_EQ(k.events->suspended.load(), 0) << k.side;
     EXPECT_FALSE(k.channel->IsSuspended()) << k.side;
@@ -723,7 +716,7 @@ struct VcRawSide : btkAcceptorImpl::EventSink, btkConnectionImpl::EventSink {
     a->HandedOut();
   }
   btkSockConnection* Take() {
-    if (!vc_eventually([&] { return link.load() != nullptr; })) return nullptr;
+    if (!zvt::eventually([&] { return link.load() != nullptr; })) return nullptr;
     auto* c = static_cast<btkSockConnection*>(link.exchange(nullptr));
     EXPECT_TRUE(c->SetEventSink(this, false, nullptr));
     return c;
@@ -746,14 +739,14 @@ TEST_F(MtVConnProtocol, ARefusedRecoveryLeavesTheChannelSuspended) {
   btkSockConnection* connection = client_->CurrentConnection();
   ASSERT_EQ(winsock::shutdown(static_cast<SOCKET>(connection->Stream().Socket()->Handle()), SD_BOTH), 0);
   connection->Release();
-  ASSERT_TRUE(vc_eventually([&] { return events.suspended.load() == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return events.suspended.load() == 1; }));
 
   // The recovery connector dials and opens with a VCONNECT from the
   // channel's peer to nobody in particular; it is refused.
   btkSockConnection* dialled = raw.Take();
   ASSERT_NE(dialled, nullptr);
   btkIStream* in = nullptr;
-  ASSERT_TRUE(vc_eventually([&] { return dialled->OpenIStream(&in, nullptr, nullptr) == 0; }));
+  ASSERT_TRUE(zvt::eventually([&] { return dialled->OpenIStream(&in, nullptr, nullptr) == 0; }));
   auto* open = new btkMsgEnvelope();
   open->Read(in);
   dialled->CloseIStream(in);
@@ -769,7 +762,7 @@ TEST_F(MtVConnProtocol, ARefusedRecoveryLeavesTheChannelSuspended) {
 
   // The recovery connector gives up; the channel stays suspended and
   // open, and a send writes nothing and answers 0.
-  ASSERT_TRUE(vc_eventually([&] { return policy->Made() != nullptr && policy->Made()->State() < BTK_COMM_EXPIRED; }));
+  ASSERT_TRUE(zvt::eventually([&] { return policy->Made() != nullptr && policy->Made()->State() < BTK_COMM_EXPIRED; }));
   EXPECT_TRUE(client_->IsSuspended());
   EXPECT_GE(client_->State(), BTK_COMM_IN_PROGRESS);
   EXPECT_EQ(events.rebound.load(), 0);

@@ -21,6 +21,7 @@
 #include "rtlcore/sync.h"
 #include "srcmtbase/sync_internal.h"
 #include "testkit/env.h"
+#include "testkit/eventually.h"
 
 namespace {
 
@@ -31,15 +32,6 @@ class Sync : public ::testing::Test {
 };
 
 // Waits (bounded) until cond holds.
-template <typename F>
-bool eventually(F cond) {
-  for (int i = 0; i < 5000; ++i) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return cond();
-}
-
 int g_freed = 0;
 void count_free(void* block) {
   ++g_freed;
@@ -206,14 +198,14 @@ TEST_F(Sync, EmulatedNotifyWakesTheNewestWaiter) {
     return n;
   };
   std::thread first(waiter, std::ref(first_woken));
-  ASSERT_TRUE(eventually([&] { return waiting() == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return waiting() == 1; }));
   std::thread second(waiter, std::ref(second_woken));
-  ASSERT_TRUE(eventually([&] { return waiting() == 2; }));
+  ASSERT_TRUE(zvt::eventually([&] { return waiting() == 2; }));
 
   btk_mutex_lock(&m);
   cv->Notify();
   btk_mutex_unlock(&m);
-  ASSERT_TRUE(eventually([&] { return second_woken.load(); }));
+  ASSERT_TRUE(zvt::eventually([&] { return second_woken.load(); }));
   EXPECT_FALSE(first_woken.load());
   EXPECT_EQ(waiting(), 1);
 
@@ -248,7 +240,7 @@ TEST_F(Sync, EmulatedWakeAllAndTimeOutLeaveTheListEmpty) {
       if (cv->Wait(&m)) ++woken;
       btk_mutex_unlock(&m);
     });
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(zvt::eventually([&] {
     btk_mutex_lock(&m);
     int n = cv->record.count;
     btk_mutex_unlock(&m);
