@@ -148,7 +148,10 @@ TEST(Pipe, ChildInheritsOnlyTheNamedDescriptors) {
   plat::ChildStart start;
   start.program = "/bin/sh";
   start.args = {"sh", "-c",
-                "read line <&$1; test -e /proc/self/fd/$3 && echo leaked >&$2; echo \"got $line\" >&$2", "sh",
+                // dash redirects only descriptors 0-9: reach the numbers through /proc.
+                "read line </proc/self/fd/$1; test -e /proc/self/fd/$3 && echo leaked >/proc/self/fd/$2; "
+                "echo \"got $line\" >/proc/self/fd/$2",
+                "sh",
                 std::to_string(read_fd), std::to_string(write_fd), std::to_string(other_fd)};
   const long pid = plat::start_child_inheriting(start, {read_fd, write_fd});
   ASSERT_GT(pid, 0);

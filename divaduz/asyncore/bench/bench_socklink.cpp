@@ -15,6 +15,7 @@
 #include "asyncore/btksockconn.h"
 #include "asyncore/btksocktp.h"
 #include "asyncore/btkthr.h"
+#include "bench_rawsock.h"
 #include "plat/winsock.h"
 
 namespace {
@@ -159,32 +160,12 @@ struct RawPair {
   }
 };
 
-bool send_all(SOCKET s, const char* p, size_t n) {
-  while (n > 0) {
-    int k = winsock::send(s, p, static_cast<int>(n), 0);
-    if (k <= 0) return false;
-    p += k;
-    n -= static_cast<size_t>(k);
-  }
-  return true;
-}
-
-bool recv_all(SOCKET s, char* p, size_t n) {
-  while (n > 0) {
-    int k = winsock::recv(s, p, static_cast<int>(n), 0);
-    if (k <= 0) return false;
-    p += k;
-    n -= static_cast<size_t>(k);
-  }
-  return true;
-}
-
 // The competitor: the same bytes on a plain loopback socket, one write per block.
 void raw_stream(benchmark::State& state, size_t size) {
   RawPair pair;
   const std::string block = pattern(size);
   std::string back(size, '\0');
-  if (!send_all(pair.a, block.data(), size) || !recv_all(pair.b, &back[0], size) || back != block) {
+  if (!bench_send_all(pair.a, block.data(), size) || !bench_recv_all(pair.b, &back[0], size) || back != block) {
     state.SkipWithError("the block did not arrive unchanged");
     return;
   }
@@ -193,11 +174,11 @@ void raw_stream(benchmark::State& state, size_t size) {
   std::thread reader([&] {
     std::string sink(size, '\0');
     for (int64_t got = 0; target.load() < 0 || got < target.load(); ++got) {
-      if (!recv_all(pair.b, &sink[0], size)) break;
+      if (!bench_recv_all(pair.b, &sink[0], size)) break;
     }
   });
   for (auto _ : state) {
-    send_all(pair.a, block.data(), size);
+    bench_send_all(pair.a, block.data(), size);
     ++count;
   }
   target = count;

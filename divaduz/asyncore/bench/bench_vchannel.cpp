@@ -17,6 +17,7 @@
 #include "asyncore/btkmsgtchannel.h"
 #include "asyncore/btksocktp.h"
 #include "asyncore/btkthr.h"
+#include "bench_rawsock.h"
 #include "plat/winsock.h"
 #include "plat/env.h"
 #include "plat/module.h"
@@ -97,26 +98,6 @@ struct Connecting : btkChannelConnectorImpl::EventSink {
 
 // ---- raw sockets ------------------------------------------------------------------------
 
-bool send_all(SOCKET s, const char* p, size_t n) {
-  while (n > 0) {
-    int k = winsock::send(s, p, static_cast<int>(n), 0);
-    if (k <= 0) return false;
-    p += k;
-    n -= static_cast<size_t>(k);
-  }
-  return true;
-}
-
-bool recv_all(SOCKET s, char* p, size_t n) {
-  while (n > 0) {
-    int k = winsock::recv(s, p, static_cast<int>(n), 0);
-    if (k <= 0) return false;
-    p += k;
-    n -= static_cast<size_t>(k);
-  }
-  return true;
-}
-
 SOCKET listen_loopback(int* port) {
   SOCKET l = winsock::socket(AF_INET, SOCK_STREAM, 0);
   SOCKADDR_IN addr{};
@@ -148,11 +129,11 @@ void receive_raw(int port) {
   std::string block;
   for (;;) {
     int64_t size = 0;
-    if (!recv_all(s, reinterpret_cast<char*>(&size), sizeof size) || size <= 0) break;
+    if (!bench_recv_all(s, reinterpret_cast<char*>(&size), sizeof size) || size <= 0) break;
     block.resize(static_cast<size_t>(size));
     int64_t count = 0;
-    while (recv_all(s, &block[0], block.size()) && block[0] != kEnd) ++count;
-    send_all(s, reinterpret_cast<const char*>(&count), sizeof count);
+    while (bench_recv_all(s, &block[0], block.size()) && block[0] != kEnd) ++count;
+    bench_send_all(s, reinterpret_cast<const char*>(&count), sizeof count);
   }
   winsock::closesocket(s);
 }
@@ -278,10 +259,10 @@ void raw(benchmark::State& state, size_t size) {
   const std::string end(size, kEnd);
   const int64_t header = static_cast<int64_t>(size);
   for (auto _ : state) {
-    send_all(g_raw, reinterpret_cast<const char*>(&header), sizeof header);
-    for (int64_t i = 0; i < batch_of(size); ++i) send_all(g_raw, payload.data(), size);
+    bench_send_all(g_raw, reinterpret_cast<const char*>(&header), sizeof header);
+    for (int64_t i = 0; i < batch_of(size); ++i) bench_send_all(g_raw, payload.data(), size);
     int64_t count = -1;
-    if (!send_all(g_raw, end.data(), size) || !recv_all(g_raw, reinterpret_cast<char*>(&count), sizeof count) ||
+    if (!bench_send_all(g_raw, end.data(), size) || !bench_recv_all(g_raw, reinterpret_cast<char*>(&count), sizeof count) ||
         count != batch_of(size)) {
       state.SkipWithError("the receiver's count differs");
       return;
@@ -413,6 +394,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   // Ending the raw route ends the receiver's raw side; the rest ends with the process.
   const int64_t none = 0;
-  send_all(g_raw, reinterpret_cast<const char*>(&none), sizeof none);
+  bench_send_all(g_raw, reinterpret_cast<const char*>(&none), sizeof none);
   std::_Exit(0);
 }
