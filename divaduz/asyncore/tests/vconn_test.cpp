@@ -26,6 +26,17 @@ namespace {
 
 void* const kVcOwnThreads = reinterpret_cast<void*>(intptr_t{1});
 
+// Breaks the link under a connection: the socket is read under the
+// connection's lock, which its closing takes too, so that the thread checker
+// sees the order. shutdown's result.
+int vc_break_link(btkSockConnection* connection) {
+  connection->Lock();
+  const auto socket = static_cast<SOCKET>(connection->Stream().Socket()->Handle());
+  const int shut = winsock::shutdown(socket, SD_BOTH);
+  connection->Unlock();
+  return shut;
+}
+
 btkMsgPeer* vc_peer(const char* endpoint, const char* instance) {
   btkMsgPeer* p = nullptr;
   EXPECT_EQ(btkMsgTransportImpl::Get()->CreatePeer(&p, endpoint, instance, "dev"), 0);
@@ -388,7 +399,7 @@ TEST(MtVConnPeer, TwoProcessesCarryOnAfterALostLink) {
   // The link breaks under the channel.
   btkSockConnection* connection = tch->CurrentConnection();
   ASSERT_NE(connection, nullptr);
-  ASSERT_EQ(winsock::shutdown(static_cast<SOCKET>(connection->Stream().Socket()->Handle()), SD_BOTH), 0);
+  ASSERT_EQ(vc_break_link(connection), 0);
   connection->Release();
   ASSERT_TRUE(zvt::eventually([&] { return link_notices.rebound.load() >= 1; }, 60000));
   EXPECT_EQ(link_notices.suspended.load(), 1);
@@ -668,7 +679,7 @@ TEST_F(MtVConnProtocol, ALostLinkAbortsWithoutAPolicyOrWhenItDeclines) {
   ASSERT_TRUE(client_->SetEventSink(&client_events, false, nullptr));
   ASSERT_TRUE(server_->SetEventSink(&server_events, false, nullptr));
   btkSockConnection* connection = client_->CurrentConnection();
-  ASSERT_EQ(winsock::shutdown(static_cast<SOCKET>(connection->Stream().Socket()->Handle()), SD_BOTH), 0);
+  ASSERT_EQ(vc_break_link(connection), 0);
   connection->Release();
   struct Case {
     const char* side;
@@ -737,7 +748,7 @@ TEST_F(MtVConnProtocol, ARefusedRecoveryLeavesTheChannelSuspended) {
   VcLinkEvents events;
   ASSERT_TRUE(client_->SetEventSink(&events, false, nullptr));
   btkSockConnection* connection = client_->CurrentConnection();
-  ASSERT_EQ(winsock::shutdown(static_cast<SOCKET>(connection->Stream().Socket()->Handle()), SD_BOTH), 0);
+  ASSERT_EQ(vc_break_link(connection), 0);
   connection->Release();
   ASSERT_TRUE(zvt::eventually([&] { return events.suspended.load() == 1; }));
 
