@@ -172,6 +172,14 @@ zel_xdr_proc ver1_routine(bool request, int program, int version, int function) 
   return generator != nullptr ? generator(function) : nullptr;
 }
 
+// What a VER_1 reply carries, from its result's word 0 (-1 when it has
+// none): a reply, or an acknowledgement alone.
+int ver1_reply_kind(int word0, bool callback_direction) {
+  if (word0 < 0) return DATA_KIND_REPLY;
+  if (callback_direction) return word0 != 0 ? DATA_KIND_ACK : DATA_KIND_REPLY;
+  return word0 == 1 ? DATA_KIND_ACK : DATA_KIND_REPLY;
+}
+
 // Word 0 of the result descriptor a reply target points to; -1 without one.
 int ver1_result_word0(void* reply_body) {
   if (reply_body == nullptr) return -1;
@@ -217,13 +225,7 @@ void send_data_pipes_VER_1(session_packet* p, transport_status* status) {
     // A retry request is not repeated over pipes.
     const int word0 = ver1_result_word0(p->packet.reply_body);
     const bool callback_direction = product != h.program;
-    if (word0 < 0) {
-      h.data_kind = DATA_KIND_REPLY;
-    } else if (callback_direction) {
-      h.data_kind = word0 != 0 ? DATA_KIND_ACK : DATA_KIND_REPLY;
-    } else {
-      h.data_kind = word0 == 1 ? DATA_KIND_ACK : DATA_KIND_REPLY;
-    }
+    h.data_kind = ver1_reply_kind(word0, callback_direction);
     return;
   }
   if (h.data_kind == DATA_KIND_DEFERRED_REPLY) {
@@ -379,13 +381,7 @@ void send_data_sunrpc_VER_1(session_packet* p, transport_status* status, int tim
         add_abandoned_zeld();
         continue;
       }
-      if (word0 < 0) {
-        h.data_kind = DATA_KIND_REPLY;
-      } else if (callback_direction) {
-        h.data_kind = word0 != 0 ? DATA_KIND_ACK : DATA_KIND_REPLY;
-      } else {
-        h.data_kind = word0 == 1 ? DATA_KIND_ACK : DATA_KIND_REPLY;
-      }
+      h.data_kind = ver1_reply_kind(word0, callback_direction);
       return;
     }
   }
