@@ -7,6 +7,7 @@
 #include "uikernel/neighbours.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/grid.h"
+#include "uiresources/manage.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/relations.h"
 
@@ -56,8 +57,11 @@ DBHandle geo_parent(DBHandle child) { return _ui_krn_get_parent(child); }
 
 int _ui_krn_child_resized(DBHandle container, DBHandle child) {
   static const char* const fn = "_ui_krn_child_resized";
-  if (child != DB_HANDLE_ERROR && geo_int(child, kGeoVisible, 1) != 0 &&
-      _ui_krn_class_category(_ui_krn_get_class_id(child)) != UI_CLASS_CONTAINER && geo_has(child, kGeoResized)) {
+  if (child != DB_HANDLE_ERROR && geo_int(child, kGeoVisible, 1) == 0) {
+    // A child that went invisible must not keep the focus.
+    _ui_krn_take_focus_from(child);
+  } else if (child != DB_HANDLE_ERROR &&
+             _ui_krn_class_category(_ui_krn_get_class_id(child)) != UI_CLASS_CONTAINER && geo_has(child, kGeoResized)) {
     geo_set(child, kGeoResized, 0);
   }
   ui_instance_methods* methods = geo_methods(fn, container);

@@ -2,6 +2,7 @@
 // parent relation of devices opened from a callback.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "uikernel/action_list.h"
@@ -10,6 +11,7 @@
 #include "uikernel/neighbours.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/actions.h"
+#include "uiresources/event_loop.h"
 #include "uiresources/geometry.h"
 #include "uiresources/manage.h"
 #include "uiresources/name_hash.h"
@@ -305,6 +307,7 @@ int _ui_krn_manage_sub_tree(DBHandle component) {
 
 int _ui_krn_unmanage_sub_tree(DBHandle component) {
   mng_set(component, kMngManaged, 0);
+  _ui_krn_take_focus_from(component);
   std::vector<DBHandle> order;
   mng_post_order(component, &order, true);
   for (DBHandle c : order) {
@@ -401,4 +404,96 @@ int _ui_krn_init_size_groups(DBHandle component) {
   if (width_group != 0) _ui_dlg_width_group_size(device, width_group, size[0]);
   if (height_group != 0) _ui_dlg_height_group_size(device, height_group, size[1]);
   return 0;
+}
+
+// ---- The focus of disappearing components -------------------------------------------
+
+namespace {
+
+constexpr int kMngFocus = 29;
+constexpr int kMngActivateDialog = 2010;
+
+// Where the focus goes once the current event is processed.
+DBHandle g_pending_focus = DB_HANDLE_ERROR;
+DBHandle g_pending_activation = DB_HANDLE_ERROR;
+
+bool mng_live(DBHandle key) { return key != DB_HANDLE_ERROR && db_key_is_valid(key) != 0; }
+
+// Whether key is component or lies under it.
+bool mng_inside(DBHandle key, DBHandle component) {
+  for (DBHandle k = key; mng_live(k);) {
+    if (k == component) return true;
+    const DBHandle parent = _ui_krn_get_db_parent(k);
+    if (parent == k) break;
+    k = parent;
+  }
+  return false;
+}
+
+}  // namespace
+
+void _ui_krn_revert_focus(DBHandle component) {
+  const DBHandle deferred = uiw_focus_deferred();
+  if (mng_live(deferred) && mng_inside(deferred, component)) {
+    const DBHandle next = _ui_krn_get_revert_focus(component);
+    if (mng_live(next) && next != component) {
+      g_pending_focus = next;
+      return;
+    }
+  }
+  _ui_krn_set_revert_dialog_target(component);
+}
+
+void _ui_krn_set_revert_dialog_target(DBHandle component) {
+  const DBHandle dialog = _ui_krn_get_revert_dialog(component);
+  if (mng_live(dialog) && _ui_dlg_can_get_user_input(dialog) == 0) g_pending_activation = dialog;
+}
+
+void _ui_krn_apply_pending_focus() {
+  const DBHandle focus = std::exchange(g_pending_focus, DB_HANDLE_ERROR);
+  const DBHandle dialog = std::exchange(g_pending_activation, DB_HANDLE_ERROR);
+  if (_ui_krn_old_focus_handling() == 0) return;
+  if (mng_live(focus)) _ui_focus_update(focus);
+  if (mng_live(dialog)) uiw_class_do_operation(dialog, kMngActivateDialog);
+}
+
+DBHandle _ui_krn_pending_focus() { return g_pending_focus; }
+DBHandle _ui_krn_pending_activation() { return g_pending_activation; }
+
+void _ui_krn_take_focus_from(DBHandle component) {
+  DBHandle candidate = DB_HANDLE_ERROR;
+  if (_ui_loop_reading_trail() == 0) {
+    candidate = uiw_focus_deferred();
+    if (!mng_live(candidate)) candidate = _ui_krn_recorded_focus();
+  } else if (_ui_comp_focus_child(_ui_krn_get_device(component)) == component) {
+    candidate = component;
+  }
+  if (!mng_live(candidate) || _ui_krn_get_real_device(candidate) != _ui_krn_get_real_device(component) ||
+      !mng_inside(candidate, component)) {
+    return;
+  }
+  uiw_focus_drop_deferred(candidate);
+  // The nearest ancestor below the device that can take the focus gets it.
+  const DBHandle device = _ui_krn_get_device(component);
+  for (DBHandle k = _ui_krn_get_db_parent(component); mng_live(k) && k != device;) {
+    if (_ui_krn_is_focusable(k) == 1) {
+      _ui_focus_update(k);
+      return;
+    }
+    const DBHandle parent = _ui_krn_get_db_parent(k);
+    if (parent == k) break;
+    k = parent;
+  }
+  uiw_focus_note(_ui_krn_get_owner(candidate));
+}
+
+int _ui_krn_set_device_focus(DBHandle component) {
+  const char* name = mng_live(component) ? db_key_name(component) : nullptr;
+  const DBHandle device = name != nullptr && *name != 0 ? _ui_krn_get_device(component) : DB_HANDLE_ERROR;
+  if (!mng_live(device)) return -1;
+  const void* word = name;
+  if (_ui_krn_has_attr(device, kMngFocus) != 0) return _ui_attr_modify_int(device, kMngFocus, word);
+  int type = 0;
+  if (_ui_krn_attr_type_number(kMngFocus, &type) != 0) return -1;
+  return db_add_value(device, kMngFocus, type, word, 0) != DB_HANDLE_ERROR ? 0 : -1;
 }

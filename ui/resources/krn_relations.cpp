@@ -593,10 +593,7 @@ DBHandle focus_walk(DBHandle component, DBHandle tree, bool group, FocusPick pic
   return walk.result;
 }
 
-bool focus_old_handling() {
-  const char* value = _ui_getenv_hidden("UI_OLD_FOCUS");
-  return value != nullptr && *value != 0;
-}
+bool focus_old_handling() { return _ui_krn_old_focus_handling() != 0; }
 
 // The device named by the RevertDialogFocus of component's device.
 DBHandle focus_revert_dialog_of(DBHandle component) {
@@ -673,6 +670,11 @@ DBHandle _ui_krn_get_revert_focus(DBHandle component) {
 }
 
 DBHandle _ui_krn_get_revert_dialog(DBHandle component) { return focus_revert_dialog_of(component); }
+
+int _ui_krn_old_focus_handling() {
+  const char* value = _ui_getenv_hidden("UI_OLD_FOCUS");
+  return value != nullptr && *value != 0 ? 1 : 0;
+}
 
 DBHandle _ui_krn_get_revert_target(DBHandle component) {
   return focus_old_handling() ? DB_HANDLE_ERROR : focus_revert_lookup(component);

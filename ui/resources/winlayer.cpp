@@ -12,6 +12,7 @@
 #include "uikernel/classes.h"
 #include "uiresources/cmd_execute.h"
 #include "uiresources/key_table.h"
+#include "uiresources/manage.h"
 #include "uiresources/menus.h"
 #include "uiresources/relations.h"
 #include "uiresources/uint.h"
@@ -95,6 +96,13 @@ void uiw_thread_timer_remove(UINT_PTR id) {
   KillTimer(nullptr, id);
 }
 DBHandle uiw_neutral_no_component() { return DB_HANDLE_ERROR; }
+// Without a focus layer nothing is ever deferred, and the toolkit focus is
+// the device's Focus.
+void uiw_neutral_drop_deferred(DBHandle /*component*/) {}
+int uiw_kernel_focus_note(DBHandle component) {
+  const DBHandle owner = _ui_krn_get_owner(component);
+  return owner != DB_HANDLE_ERROR && owner == _ui_krn_get_focus(owner) ? 0 : _ui_krn_set_device_focus(owner);
+}
 // Menus and the default button are the kernel's own.
 int uiw_kernel_dismiss(DBHandle menu) { return _ui_krn_dismiss_active_menus(menu); }
 int uiw_kernel_accelerator(DBHandle component, int key) { return _ui_krn_accelerator(component, key); }

@@ -16,6 +16,8 @@
 #include "uiresources/actions.h"
 #include "uiresources/device_hash.h"
 #include "uiresources/event_loop.h"
+#include "uiresources/geometry.h"
+#include "uiresources/instances.h"
 #include "uiresources/manage.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/tools.h"
@@ -421,6 +423,197 @@ TEST_F(ManageTest, ReparentedComponentTakesItsWindowAlongOrIsUnrealized) {
   EXPECT_EQ(moved_windows()[0], std::make_pair(window_of(label), window_of(box)));
   *label_methods = saved_label;
   *box_methods = saved_box;
+}
+
+// ---- The focus of disappearing components -------------------------------------------
+
+// What reached the focus layer and the dialog operations, by key name.
+struct FocusSeen {
+  DBHandle deferred = DB_HANDLE_ERROR;
+  DBHandle focus_child = DB_HANDLE_ERROR;
+  const char* old_focus = nullptr;
+  int revert_input = 0;
+  std::vector<std::string> calls;
+};
+FocusSeen& fseen() {
+  static FocusSeen s;
+  return s;
+}
+void focus_record(const char* what, DBHandle c) {
+  fseen().calls.push_back(std::string(what) + " " + (c != DB_HANDLE_ERROR ? db_key_name(c) : "-"));
+}
+
+class FocusTest : public ManageTest {
+ protected:
+  void SetUp() override {
+    ManageTest::SetUp();
+    fseen() = FocusSeen{};
+    ui_winlayer_seams layer{};
+    layer.class_do_operation = [](DBHandle c, int op) {
+      focus_record(("op" + std::to_string(op)).c_str(), c);
+      return 0;
+    };
+    layer.focus_deferred = [] { return fseen().deferred; };
+    layer.focus_drop_deferred = [](DBHandle c) { focus_record("drop", c); };
+    layer.focus_note = [](DBHandle c) {
+      focus_record("note", c);
+      return 0;
+    };
+    ui_winlayer_seams_install(layer);
+    ui_platform_neighbour n = ui_platform_neighbour_current();
+    n._ui_focus_update = [](DBHandle c) { focus_record("update", c); };
+    n._ui_comp_focus_child = [](DBHandle) { return fseen().focus_child; };
+    n._ui_getenv_hidden = [](const char* name) {
+      return std::string(name) == "UI_OLD_FOCUS" ? fseen().old_focus : nullptr;
+    };
+    n._ui_dlg_can_get_user_input = [](DBHandle) { return fseen().revert_input; };
+    saved_platform_ = ui_platform_neighbour_install(n);
+    // d: layout > area (focusable) > panel > button; q beside them; e another dialog.
+    d_ = dialog("d", 1);
+    set(d_, 737, d_);
+    layout_ = in_d("Layout", "layout", d_);
+    area_ = in_d("DrawingArea", "area", layout_);
+    panel_ = in_d("Layout", "panel", area_);
+    button_ = in_d("PushButton", "button", panel_);
+    q_ = in_d("PushButton", "q", d_);
+    e_ = dialog("e", 1);
+    set(e_, 737, e_);
+    elsewhere_ = component("PushButton", "elsewhere", e_);
+    set(elsewhere_, 737, e_);
+  }
+  void TearDown() override {
+    _ui_krn_apply_pending_focus();
+    ui_platform_neighbour_install(saved_platform_);
+    ManageTest::TearDown();
+  }
+  DBHandle in_d(const char* class_name, const char* name, DBHandle parent) {
+    const DBHandle c = component(class_name, name, parent);
+    set(c, 737, d_);
+    EXPECT_EQ(_ui_krn_add_to_device_hash(c), 0);
+    return c;
+  }
+  ui_platform_neighbour saved_platform_{};
+
+ public:
+  // The cases' tables point at these.
+  DBHandle d_ = 0, layout_ = 0, area_ = 0, panel_ = 0, button_ = 0, q_ = 0, e_ = 0, elsewhere_ = 0;
+};
+
+TEST_F(FocusTest, HidingASubtreeMovesTheFocusOutOfIt) {
+  using Calls = std::vector<std::string>;
+  struct Row {
+    const char* what;
+    int reading;
+    DBHandle FocusTest::*hidden;
+    DBHandle FocusTest::*deferred;
+    DBHandle FocusTest::*recorded;
+    DBHandle FocusTest::*focus_child;
+    Calls calls;
+  };
+  const Row rows[] = {
+      {"deferred inside: the focusable ancestor", 0, &FocusTest::panel_, &FocusTest::button_, nullptr, nullptr,
+       {"drop button", "update area"}},
+      {"recorded inside when none is deferred", 0, &FocusTest::panel_, nullptr, &FocusTest::button_, nullptr,
+       {"drop button", "update area"}},
+      {"no focusable ancestor below the device: the owner is noted", 0, &FocusTest::layout_,
+       &FocusTest::button_, nullptr, nullptr, {"drop button", "note button"}},
+      {"focus beside the subtree stays", 0, &FocusTest::panel_, &FocusTest::q_, nullptr, nullptr, {}},
+      {"focus in another dialog stays", 0, &FocusTest::panel_, &FocusTest::elsewhere_, nullptr, nullptr, {}},
+      {"playback: the component is its device's focus", 1, &FocusTest::panel_, &FocusTest::button_, nullptr,
+       &FocusTest::panel_, {"drop panel", "update area"}},
+      {"playback: a focus inside that is not the component stays", 1, &FocusTest::panel_, &FocusTest::button_,
+       nullptr, &FocusTest::button_, {}},
+  };
+  for (const Row& row : rows) {
+    fseen().calls.clear();
+    mseen().reading = row.reading;
+    fseen().deferred = row.deferred != nullptr ? this->*row.deferred : DB_HANDLE_ERROR;
+    fseen().focus_child = row.focus_child != nullptr ? this->*row.focus_child : DB_HANDLE_ERROR;
+    uir_stderr_of([&] { _ui_krn_set_focus(row.recorded != nullptr ? this->*row.recorded : DB_HANDLE_ERROR); });
+    _ui_krn_take_focus_from(this->*row.hidden);
+    EXPECT_EQ(fseen().calls, row.calls) << row.what;
+  }
+  // Unmanaging the subtree does the same before it hides anything.
+  fseen().calls.clear();
+  mseen().reading = 0;
+  fseen().deferred = button_;
+  uir_stderr_of([&] { _ui_krn_unmanage_sub_tree(panel_); });
+  EXPECT_EQ(fseen().calls, (Calls{"drop button", "update area"}));
+  // So does a child that its container learns has gone invisible.
+  for (const int visible : {1, 0}) {
+    fseen().calls.clear();
+    ASSERT_EQ(_ui_krn_store_int(panel_, 3, visible), 0);
+    uir_stderr_of([&] { _ui_krn_child_resized(area_, panel_); });
+    EXPECT_EQ(fseen().calls, (visible != 0 ? Calls{} : Calls{"drop button", "update area"})) << visible;
+  }
+}
+
+TEST_F(FocusTest, DisappearingComponentLeavesARevertTarget) {
+  set(d_, 74, reinterpret_cast<intptr_t>("q"));
+  set(d_, 75, reinterpret_cast<intptr_t>("e"));
+  struct Row {
+    const char* what;
+    DBHandle FocusTest::*hidden;
+    DBHandle FocusTest::*deferred;
+    int input;
+    DBHandle FocusTest::*focus;
+    DBHandle FocusTest::*activation;
+  };
+  const Row rows[] = {
+      {"deferred inside: RevertFocus", &FocusTest::panel_, &FocusTest::button_, 0, &FocusTest::q_, nullptr},
+      {"RevertFocus is the component itself: the revert dialog", &FocusTest::q_, &FocusTest::q_, 0, nullptr,
+       &FocusTest::e_},
+      {"deferred elsewhere: the revert dialog", &FocusTest::panel_, &FocusTest::q_, 0, nullptr, &FocusTest::e_},
+      {"a blocked revert dialog is not a target", &FocusTest::panel_, &FocusTest::q_, 2, nullptr, nullptr},
+  };
+  for (const Row& row : rows) {
+    fseen().deferred = this->*row.deferred;
+    fseen().revert_input = row.input;
+    _ui_krn_revert_focus(this->*row.hidden);
+    EXPECT_EQ(_ui_krn_pending_focus(), row.focus != nullptr ? this->*row.focus : DB_HANDLE_ERROR) << row.what;
+    EXPECT_EQ(_ui_krn_pending_activation(), row.activation != nullptr ? this->*row.activation : DB_HANDLE_ERROR)
+        << row.what;
+    _ui_krn_apply_pending_focus();
+  }
+}
+
+TEST_F(FocusTest, PendingTargetsAreAppliedOnlyUnderTheOlderFocusHandling) {
+  set(d_, 74, reinterpret_cast<intptr_t>("q"));
+  set(d_, 75, reinterpret_cast<intptr_t>("e"));
+  using Calls = std::vector<std::string>;
+  struct Row {
+    const char* old_focus;
+    bool focus_gone;
+    Calls calls;
+  };
+  const Row rows[] = {
+      {nullptr, false, {}},
+      {"1", false, {"update q", "op2010 e"}},
+      {"1", true, {"op2010 e"}},
+  };
+  for (const Row& row : rows) {
+    fseen().calls.clear();
+    fseen().old_focus = row.old_focus;
+    fseen().deferred = button_;
+    _ui_krn_revert_focus(panel_);  // focus target q
+    fseen().deferred = q_;
+    _ui_krn_revert_focus(panel_);  // activation target e
+    if (row.focus_gone) db_del_key(q_);
+    _ui_krn_apply_pending_focus();
+    EXPECT_EQ(fseen().calls, row.calls) << (row.old_focus != nullptr) << row.focus_gone;
+    EXPECT_EQ(_ui_krn_pending_focus(), DB_HANDLE_ERROR);
+    EXPECT_EQ(_ui_krn_pending_activation(), DB_HANDLE_ERROR);
+  }
+}
+
+TEST_F(FocusTest, DeviceFocusNamesTheComponent) {
+  EXPECT_EQ(_ui_krn_set_device_focus(button_), 0);
+  EXPECT_EQ(_ui_krn_get_focus(d_), button_);
+  EXPECT_EQ(_ui_krn_set_device_focus(q_), 0);  // replaces the name
+  EXPECT_EQ(_ui_krn_get_focus(d_), q_);
+  const DBHandle loose = db_add_subkey(DB_ROOT_KEY, "loose", DB_STORAGE_PLAIN);
+  for (const DBHandle without : {DB_HANDLE_ERROR, loose}) EXPECT_EQ(_ui_krn_set_device_focus(without), -1);
+  EXPECT_EQ(_ui_krn_get_focus(d_), q_);
 }
 
 }  // namespace

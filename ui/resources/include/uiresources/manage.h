@@ -14,8 +14,31 @@ int _ui_krn_unmanage(DBHandle component);
 /// manages it children first; a Dialog or MenuPane stays unmanaged for the
 /// dialog manager to show. 0 or -1.
 int _ui_krn_manage_sub_tree(DBHandle component);
-/// Unmanages the subtree; 0 or -1.
+/// Unmanages the subtree, moving the focus out of it first; 0 or -1.
 int _ui_krn_unmanage_sub_tree(DBHandle component);
+/// Before the component disappears: when the deferred focus lies inside it,
+/// its device's RevertFocus component (not the component) becomes the
+/// pending focus target; otherwise the RevertDialogFocus device, when it
+/// takes user input, becomes the pending activation target.
+void _ui_krn_revert_focus(DBHandle component);
+/// The RevertDialogFocus device of the component's device becomes the
+/// pending activation target when it takes user input; else it stays.
+void _ui_krn_set_revert_dialog_target(DBHandle component);
+/// Empties both pending targets; under the older focus handling
+/// (UI_OLD_FOCUS) a live focus target gets the focus, then a live
+/// activation target is activated.
+void _ui_krn_apply_pending_focus();
+DBHandle _ui_krn_pending_focus();
+DBHandle _ui_krn_pending_activation();
+/// Before the subtree is hidden: when the focus (the deferred one, else the
+/// recorded one; during playback the component itself when it is its
+/// device's focus) lies inside it, the deferred change is dropped and the
+/// nearest focusable ancestor below the device gets the focus, or else the
+/// focus's owner becomes the toolkit focus without moving the window focus.
+void _ui_krn_take_focus_from(DBHandle component);
+/// Sets the Focus of the component's device to the component's key name;
+/// 0, or -1 without a name or device or when the change fails.
+int _ui_krn_set_device_focus(DBHandle component);
 /// The class's unrealize method's answer, 1 without one.
 int _ui_krn_unrealize(DBHandle component);
 /// Moves the component under another parent, with its window; 0 or -1.

@@ -97,6 +97,8 @@ DBHandle _ui_krn_get_initial_focus(DBHandle component);
 DBHandle _ui_krn_get_revert_focus(DBHandle component);
 /// The device named by the device's RevertDialogFocus.
 DBHandle _ui_krn_get_revert_dialog(DBHandle component);
+/// 1 when the option UI_OLD_FOCUS selects the older focus handling.
+int _ui_krn_old_focus_handling();
 /// Where an unclaimed key press goes: the RevertFocus component of the
 /// revert dialog or of the own device; none under the older focus handling.
 DBHandle _ui_krn_get_revert_target(DBHandle component);

@@ -38,6 +38,9 @@ using ui_timer_fn = void (*)(void* data);
   /* Focus and menus. */ \
   X(DBHandle, focus_get, (), (), uiw_neutral_no_component) \
   X(DBHandle, focus_allowed, (), (), uiw_neutral_no_component) \
+  X(DBHandle, focus_deferred, (), (), uiw_neutral_no_component) \
+  X(void, focus_drop_deferred, (DBHandle component), (component), uiw_neutral_drop_deferred) \
+  X(int, focus_note, (DBHandle component), (component), uiw_kernel_focus_note) \
   X(DBHandle, top_active_menu, (), (), uiw_neutral_no_component) \
   X(int, use_capture, (), (), uiw_neutral_one) \
   X(int, dismiss_active_menus, (DBHandle menu), (menu), uiw_kernel_dismiss) \
