@@ -38,6 +38,9 @@ using ui_timer_fn = void (*)(void* data);
   /* Focus and menus. */ \
   X(DBHandle, focus_get, (), (), uiw_neutral_no_component) \
   X(DBHandle, focus_allowed, (), (), uiw_neutral_no_component) \
+  /* The component whose focus change waits, left in place; forgetting it \
+     when it belongs to the component's device; making the component's \
+     owner its device's focus without moving the window focus. */ \
   X(DBHandle, focus_deferred, (), (), uiw_neutral_no_component) \
   X(void, focus_drop_deferred, (DBHandle component), (component), uiw_neutral_drop_deferred) \
   X(int, focus_note, (DBHandle component), (component), uiw_kernel_focus_note) \
