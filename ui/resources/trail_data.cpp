@@ -35,7 +35,10 @@ constexpr int kTdSelectedNames = 72, kTdSelectableNames = 73, kTdInteger = 115, 
 constexpr int kTdMinimized = 169, kTdMinWidth = 192, kTdMinHeight = 193, kTdKeyPressed = 202, kTdValue = 15;
 constexpr int kTdMenuActivateComp = 237, kTdDouble = 252, kTdInputType = 259, kTdPassword = 269, kTdLastEnteredItem = 346;
 constexpr int kTdTreeKeyPressed = 285, kTdLastEnteredGroup = 371, kTdFocus = 29, kTdUpdate = 7;
-constexpr int kTdActivateDialogOp = 2010, kTdLastEnteredItemId = 347;
+constexpr int kTdActivateDialogOp = 2010, kTdLastEnteredItemId = 347, kTdMenuBar = 13, kTdVisibleNames = 394;
+constexpr int kTdPopup = 41;
+constexpr int kTdMenuCloseOp = 2025, kTdGetCaretPositionOp = 2091, kTdSetSelectionPositionOp = 2094,
+              kTdGetSelectionPositionOp = 2095;
 constexpr int kTdTextChanged = 364, kTdLastKeyPressed = 478, kTdRichText = 505, kTdRichValue = 508;
 
 // Attributes whose failure to be set leaves the line good unless strict.
@@ -398,6 +401,10 @@ int _ui_trail_write_last_entered_item(DBHandle component, int /*action*/) {
   return _ui_trail_write_attr(component, kTdLastEnteredItem, 1, UI_TRAIL_END_LINE);
 }
 
+int _ui_trail_write_dock_entered(DBHandle component, int /*action*/) {
+  return _ui_trail_write_attr(component, kTdLastEnteredItem, 1, UI_TRAIL_END_LINE);
+}
+
 int _ui_trail_write_popup_over(DBHandle component, int /*action*/) {
   const char* name = static_cast<const char*>(_ui_attr_retrieve_ptr(component, kTdMenuActivateComp));
   const char* one[1] = {name != nullptr ? name : ""};
@@ -412,6 +419,19 @@ int _ui_trail_write_cursor_and_key(DBHandle component, int /*action*/) {
     return _ui_trail_write_value_by_type(3, values, UI_KIND_ARRAY | UI_KIND_INT32, 0, UI_TRAIL_END_LINE);
   }
   return _ui_trail_write_attr(component, kTdCursorPos, 1, UI_TRAIL_END_LINE);
+}
+
+// The two ends of the text selection, the caret's end second.
+int _ui_trail_write_text_selection(DBHandle component, int /*action*/) {
+  int caret = 0;
+  int start = 0;
+  int end = 0;
+  if (_ui_krn_class_do_operation(component, kTdGetCaretPositionOp, &caret) != 0 ||
+      _ui_krn_class_do_operation(component, kTdGetSelectionPositionOp, &start, &end) != 0) {
+    return -1;
+  }
+  const int ends[2] = {caret == start ? end : start, caret == start ? start : end};
+  return _ui_trail_write_value_by_type(2, ends, UI_KIND_ARRAY | UI_KIND_INT32, 0, UI_TRAIL_END_LINE);
 }
 
 // ---- Readers ----------------------------------------------------------------
@@ -445,6 +465,25 @@ int _ui_trail_read_selection(DBHandle component, int action, const WCHAR** curso
   if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_ASCII, &names) < 0) return -1;
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
   return td_set(component, kTdSelectedNames, names.pointer, names.count) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_selection_close(DBHandle component, int action, const WCHAR** cursor) {
+  if (_ui_trail_read_selection(component, action, cursor) != 0) return -1;
+  if (_ui_trail_tutorial_mode() == 0 && _ui_krn_class_do_operation(component, kTdMenuCloseOp) != 0) return -1;
+  return td_has(component, kTdTextChanged) && td_set_int(component, kTdTextChanged, 1) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_menu_close(DBHandle component, int /*action*/, const WCHAR** /*cursor*/) {
+  if (_ui_trail_tutorial_mode() != 0) return 0;
+  return _ui_krn_class_do_operation(component, kTdMenuCloseOp) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_text_selection(DBHandle component, int action, const WCHAR** cursor) {
+  td_value ends;
+  if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_INT32, &ends) < 0 || ends.count < 2) return -1;
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  const auto* at = static_cast<const int*>(ends.pointer);
+  return _ui_krn_class_do_operation(component, kTdSetSelectionPositionOp, at[0], at[1]) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_window_position(DBHandle component, int action, const WCHAR** cursor) {
@@ -556,6 +595,20 @@ int _ui_trail_read_last_entered_item(DBHandle component, int action, const WCHAR
   return td_set(component, kTdLastEnteredItem, name.pointer, 1) != 0 ? -1 : 0;
 }
 
+int _ui_trail_read_dock_entered(DBHandle component, int /*action*/, const WCHAR** cursor) {
+  td_value name;
+  if (td_read(cursor, UI_KIND_ASCII, &name) < 0) return -1;
+  return td_set(component, kTdLastEnteredItem, name.pointer, 1) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_dock_popup(DBHandle component, int action, const WCHAR** /*cursor*/) {
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  // The dock's menu is its Popup's callbacks; the line itself is what the
+  // trail records.
+  _ui_krn_process_act_prepost(component, kTdPopup, nullptr, 0, 0, 0);
+  return 0;
+}
+
 int _ui_trl_get_popup_over_component(DBHandle component, int action, const WCHAR** cursor) {
   td_value names;
   if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_ASCII, &names) < 0) return -1;
@@ -652,8 +705,16 @@ int _ui_trail_get_item(DBHandle component, int action, int name_attr, int index_
     return td_set(component, name_attr, text, 1) != 0 ? -1 : 0;
   }
   if (*text != 0) {
+    // A menu bar that shows only some of its items counts among those.
     char** names = nullptr;
-    const int count = td_has(component, kTdNames) ? _ui_attr_retrieve(component, kTdNames, &names) : 0;
+    int count = 0;
+    if (_ui_krn_get_class_id(component) == kTdMenuBar && td_has(component, kTdVisibleNames)) {
+      count = _ui_attr_retrieve(component, kTdVisibleNames, &names);
+    }
+    if (count <= 0) {
+      names = nullptr;
+      count = td_has(component, kTdNames) ? _ui_attr_retrieve(component, kTdNames, &names) : 0;
+    }
     for (int i = 0; i < count && names != nullptr && *index < 0; ++i) {
       if (names[i] != nullptr && std::strcmp(names[i], text) == 0) *index = i;
     }

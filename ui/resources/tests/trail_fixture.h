@@ -31,6 +31,7 @@ constexpr int kDialog = 4;
 constexpr int kCheckButton = 3;
 constexpr int kList = 12;
 constexpr int kLayout = 11;
+constexpr int kMenuBar = 13;
 constexpr int kPushButton = 20;
 constexpr int kSelect = 3;
 constexpr int kActivate = 4;
@@ -65,10 +66,44 @@ inline int read_data(DBHandle component, int action, const WCHAR** cursor) {
   return _ui_trail_read_class_action(component, action, cursor);
 }
 
+/// What a list's text and menu operations were asked and answer.
+struct list_ops {
+  int caret = 0, start = 0, end = 0;
+  int closes = 0;
+  std::vector<int> set;
+};
+inline list_ops& ops() {
+  static list_ops state;
+  return state;
+}
+
+inline int do_operation(DBHandle component, int operation, ui_arg_cursor* args) {
+  if (_ui_krn_get_class_id(component) != kList) return -1;
+  list_ops& o = ops();
+  switch (operation) {
+    case 2025:
+      ++o.closes;
+      return 0;
+    case 2091:
+      *static_cast<int*>(args->next_ptr()) = o.caret;
+      return 0;
+    case 2094:
+      o.set = {args->next_int(), args->next_int()};
+      return 0;
+    case 2095:
+      *static_cast<int*>(args->next_ptr()) = o.start;
+      *static_cast<int*>(args->next_ptr()) = o.end;
+      return 0;
+    default:
+      return -1;
+  }
+}
+
 inline int setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* /*b*/, ui_instance_methods* m) {
   a->create_sub_component = sub_component;
   m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(write_data));
   m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(read_data));
+  m->do_operation = do_operation;
   const void* null_word = nullptr;
   uir_class_common_values(class_key);
   uir_class_value(class_key, 115, word(0));
@@ -84,13 +119,21 @@ inline int setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* /*b*/,
     uir_class_value(class_key, 72, nullptr);
     uir_class_value(class_key, 285, nullptr);
     uir_class_value(class_key, 371, "");
+    uir_class_value(class_key, 51, nullptr);
   }
   if (id == kList) {
     for (int names : {67, 72, 73}) uir_class_value(class_key, names, nullptr);
     uir_class_value(class_key, 346, "");
     uir_class_value(class_key, 347, word(0));
     uir_class_value(class_key, 478, word(0));
+    uir_class_value(class_key, 364, word(0));
+    uir_class_value(class_key, 394, nullptr);
     uir_class_value(class_key, 371, "");
+  }
+  if (id == kMenuBar) {
+    for (int names : {67, 394}) uir_class_value(class_key, names, nullptr);
+    uir_class_value(class_key, 346, "");
+    uir_class_value(class_key, 347, word(-1));
   }
   if (id == kCheckButton) {
     uir_class_value(class_key, 31, word(0));
