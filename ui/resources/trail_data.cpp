@@ -39,6 +39,7 @@ constexpr int kTdActivateDialogOp = 2010, kTdLastEnteredItemId = 347, kTdMenuBar
 constexpr int kTdPopup = 41;
 constexpr int kTdMenuCloseOp = 2025, kTdGetCaretPositionOp = 2091, kTdSetSelectionPositionOp = 2094,
               kTdGetSelectionPositionOp = 2095;
+constexpr int kTdExpand = 29, kTdExpanded = 4, kTdGroupModifyOp = 2269, kTdGroupIndexModifyOp = 2282;
 constexpr int kTdTextChanged = 364, kTdLastKeyPressed = 478, kTdRichText = 505, kTdRichValue = 508;
 
 // Attributes whose failure to be set leaves the line good unless strict.
@@ -471,6 +472,18 @@ int _ui_trail_read_selection_close(DBHandle component, int action, const WCHAR**
   if (_ui_trail_read_selection(component, action, cursor) != 0) return -1;
   if (_ui_trail_tutorial_mode() == 0 && _ui_krn_class_do_operation(component, kTdMenuCloseOp) != 0) return -1;
   return td_has(component, kTdTextChanged) && td_set_int(component, kTdTextChanged, 1) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_group_expand(DBHandle component, int action, const WCHAR** cursor) {
+  td_value name;
+  if (td_read(cursor, UI_KIND_ASCII, &name) < 0) return -1;
+  const char* group = static_cast<const char*>(name.pointer);
+  if (td_set(component, kTdLastEnteredGroup, group, 1) != 0) return -1;
+  const int expanded = action == kTdExpand ? 1 : 0;
+  const int failed = *group != 0
+                         ? _ui_krn_class_do_operation(component, kTdGroupModifyOp, group, kTdExpanded, expanded, 0)
+                         : _ui_krn_class_do_operation(component, kTdGroupIndexModifyOp, -1, kTdExpanded, expanded, 0);
+  return failed != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_menu_close(DBHandle component, int /*action*/, const WCHAR** /*cursor*/) {

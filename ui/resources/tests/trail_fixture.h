@@ -71,6 +71,8 @@ struct list_ops {
   int caret = 0, start = 0, end = 0;
   int closes = 0;
   std::vector<int> set;
+  std::string group;               // the group named, or "#index"
+  std::vector<int> group_changes;  // (attribute, value) pairs
 };
 inline list_ops& ops() {
   static list_ops state;
@@ -93,6 +95,16 @@ inline int do_operation(DBHandle component, int operation, ui_arg_cursor* args) 
     case 2095:
       *static_cast<int*>(args->next_ptr()) = o.start;
       *static_cast<int*>(args->next_ptr()) = o.end;
+      return 0;
+    case 2269:
+    case 2282:
+      o.group = operation == 2269 ? std::string(static_cast<const char*>(args->next_ptr()))
+                                  : "#" + std::to_string(args->next_int());
+      o.group_changes.clear();
+      for (int id = args->next_int(); id != 0; id = args->next_int()) {
+        o.group_changes.push_back(id);
+        o.group_changes.push_back(args->next_int());
+      }
       return 0;
     default:
       return -1;

@@ -680,7 +680,7 @@ TEST_F(TrailPlayback, AMenuBarWithVisibleNamesFindsItsItemsAmongThem) {
   }
 }
 
-TEST_F(TrailPlayback, TextSelectionsAndMenuClosesGoThroughTheClassOperations) {
+TEST_F(TrailPlayback, TextSelectionsMenuClosesAndGroupsGoThroughTheClassOperations) {
   trf::list_ops& ops = trf::ops();
   ops = {};
   std::u16string captured;
@@ -720,10 +720,28 @@ TEST_F(TrailPlayback, TextSelectionsAndMenuClosesGoThroughTheClassOperations) {
   char** selected = nullptr;
   ASSERT_EQ(_ui_attr_retrieve(list_, 72, &selected), 1);
   EXPECT_STREQ(selected[0], "b");
+  // Groups open on Expand and close on anything else; an empty name is index -1.
+  struct Group {
+    int action;
+    std::u16string data;
+    std::string group;
+    int expanded;
+  };
+  for (const Group& g : {Group{29, u" `tools`\n", "tools", 1}, Group{30, u" `tools`\n", "tools", 0},
+                         Group{29, u" ``\n", "#-1", 1}}) {
+    SCOPED_TRACE(g.group + " " + std::to_string(g.action));
+    const WCHAR* cursor = g.data.c_str();
+    ASSERT_EQ(_ui_trail_read_group_expand(list_, g.action, &cursor), 0);
+    EXPECT_EQ(ops.group, g.group);
+    EXPECT_EQ(ops.group_changes, (std::vector<int>{4, g.expanded}));
+    EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(list_, 371)), g.group == "#-1" ? "" : "tools");
+  }
   // A class without the operations writes no selection and fails the close.
   uir_stderr_of([&] {
     EXPECT_EQ(_ui_trail_write_text_selection(ok_, 0), -1);
     EXPECT_EQ(_ui_trail_read_menu_close(ok_, 0, &nothing), -1);
+    const WCHAR* group = u" `g`\n";
+    EXPECT_EQ(_ui_trail_read_group_expand(ok_, 29, &group), -1);
   });
 }
 

@@ -191,6 +191,9 @@ int _ui_trail_read_menu_selection(DBHandle component, int action, const WCHAR** 
 int _ui_trail_read_selection(DBHandle component, int action, const WCHAR** cursor);
 /// As _ui_trail_read_selection; then the menu closes and _TextChanged is set.
 int _ui_trail_read_selection_close(DBHandle component, int action, const WCHAR** cursor);
+/// Sets _LastEnteredGroup and opens (Expand) or closes the named group, the
+/// one of index -1 for an empty name.
+int _ui_trail_read_group_expand(DBHandle component, int action, const WCHAR** cursor);
 /// Closes the menu (nothing in tutorial mode).
 int _ui_trail_read_menu_close(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_text_selection(DBHandle component, int action, const WCHAR** cursor);
