@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int kTdLevel4 = UI_MSG_INTERNAL;
+constexpr int kTdLevel9 = UI_MSG_USER | UI_MSG_SEVERE;
 constexpr int kTdMaxClassAttrs = 10;
 constexpr int kTdReplayActionOp = 2182;
 
@@ -39,6 +40,8 @@ constexpr int kTdActivateDialogOp = 2010, kTdLastEnteredItemId = 347, kTdMenuBar
 constexpr int kTdPopup = 41;
 constexpr int kTdMenuCloseOp = 2025, kTdGetCaretPositionOp = 2091, kTdSetSelectionPositionOp = 2094,
               kTdGetSelectionPositionOp = 2095;
+constexpr int kTdItemModifyOp = 2201, kTdItemInquireOp = 2202, kTdItemIndexModifyOp = 2279,
+              kTdItemIndexInquireOp = 2280, kTdCheckSensitive = 544, kTdCheckVisible = 173;
 constexpr int kTdExpand = 29, kTdExpanded = 4, kTdGroupModifyOp = 2269, kTdGroupIndexModifyOp = 2282;
 constexpr int kTdTextChanged = 364, kTdLastKeyPressed = 478, kTdRichText = 505, kTdRichValue = 508;
 
@@ -422,6 +425,18 @@ int _ui_trail_write_cursor_and_key(DBHandle component, int /*action*/) {
   return _ui_trail_write_attr(component, kTdCursorPos, 1, UI_TRAIL_END_LINE);
 }
 
+// The entered item and its check state on one line.
+int _ui_trail_write_item_check(DBHandle component, int /*action*/) {
+  const char* name = td_has(component, kTdLastEnteredItem)
+                         ? static_cast<const char*>(_ui_attr_retrieve_ptr(component, kTdLastEnteredItem))
+                         : nullptr;
+  if (name == nullptr || *name == 0) return -1;
+  int set = 0;
+  if (_ui_krn_class_do_operation(component, kTdItemInquireOp, name, kTdSet, &set, 0) != 0) return -1;
+  if (_ui_trail_write_value_by_type(1, name, UI_KIND_ASCII, 0, UI_TRAIL_SAME_LINE) != 0) return -1;
+  return _ui_trail_write_value_by_type(1, &set, UI_KIND_INT32, 0, UI_TRAIL_END_LINE);
+}
+
 // The two ends of the text selection, the caret's end second.
 int _ui_trail_write_text_selection(DBHandle component, int /*action*/) {
   int caret = 0;
@@ -483,6 +498,38 @@ int _ui_trail_read_group_expand(DBHandle component, int action, const WCHAR** cu
   const int failed = *group != 0
                          ? _ui_krn_class_do_operation(component, kTdGroupModifyOp, group, kTdExpanded, expanded, 0)
                          : _ui_krn_class_do_operation(component, kTdGroupIndexModifyOp, -1, kTdExpanded, expanded, 0);
+  return failed != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_item_check(DBHandle component, int action, const WCHAR** cursor) {
+  td_value name;
+  td_value state;
+  if (td_read(cursor, UI_KIND_ASCII, &name) < 0 || td_read(cursor, UI_KIND_INT32, &state) < 0) return -1;
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  const char* item = static_cast<const char*>(name.pointer);
+  if (td_set(component, kTdLastEnteredItem, item, 1) != 0) return -1;
+  int index = -1;
+  if (*item != 0) {
+    int sensitive = 0;
+    int visible = 0;
+    int failed = 0;
+    if (td_has(component, kTdLastEnteredItemId)) {
+      index = _ui_attr_retrieve_int(component, kTdLastEnteredItemId);
+      failed = _ui_krn_class_do_operation(component, kTdItemIndexInquireOp, index, kTdCheckSensitive, &sensitive,
+                                          kTdCheckVisible, &visible, 0);
+    } else {
+      failed = _ui_krn_class_do_operation(component, kTdItemInquireOp, item, kTdCheckSensitive, &sensitive,
+                                          kTdCheckVisible, &visible, 0);
+    }
+    if (failed != 0 || sensitive == 0 || visible == 0) {
+      _ui_msg_error(kTdLevel9, "Item '%s' of component %s is not available %s", item,
+                    _ui_msg_component_path(component), sensitive != 0 ? "(invisible)" : "(insensitive)");
+      return -1;
+    }
+  }
+  const int failed = index >= 0 || *item == 0
+                         ? _ui_krn_class_do_operation(component, kTdItemIndexModifyOp, index, kTdSet, state.integer, 0)
+                         : _ui_krn_class_do_operation(component, kTdItemModifyOp, item, kTdSet, state.integer, 0);
   return failed != 0 ? -1 : 0;
 }
 

@@ -66,8 +66,16 @@ inline int read_data(DBHandle component, int action, const WCHAR** cursor) {
   return _ui_trail_read_class_action(component, action, cursor);
 }
 
-/// What a list's text and menu operations were asked and answer.
+/// An item as the item operations see it.
+struct item_state {
+  std::string name;
+  int sensitive, visible, set;
+};
+
+/// What the text, menu, group and item operations of lists and push buttons
+/// were asked and answer.
 struct list_ops {
+  std::vector<item_state> items;
   int caret = 0, start = 0, end = 0;
   int closes = 0;
   std::vector<int> set;
@@ -79,10 +87,45 @@ inline list_ops& ops() {
   return state;
 }
 
+// The item named by the next argument: a name or an index.
+inline item_state* item_at(ui_arg_cursor* args, bool by_index) {
+  std::vector<item_state>& items = ops().items;
+  if (by_index) {
+    const int index = args->next_int();
+    return index >= 0 && index < static_cast<int>(items.size()) ? &items[static_cast<size_t>(index)] : nullptr;
+  }
+  const std::string name = static_cast<const char*>(args->next_ptr());
+  for (item_state& item : items) {
+    if (item.name == name) return &item;
+  }
+  return nullptr;
+}
+
 inline int do_operation(DBHandle component, int operation, ui_arg_cursor* args) {
-  if (_ui_krn_get_class_id(component) != kList) return -1;
+  const int klass = _ui_krn_get_class_id(component);
+  if (klass != kList && klass != kPushButton) return -1;
   list_ops& o = ops();
   switch (operation) {
+    case 2201:
+    case 2279: {
+      item_state* item = item_at(args, operation == 2279);
+      if (item == nullptr) return -1;
+      for (int id = args->next_int(); id != 0; id = args->next_int()) {
+        if (id != 31) return -1;
+        item->set = args->next_int();
+      }
+      return 0;
+    }
+    case 2202:
+    case 2280: {
+      item_state* item = item_at(args, operation == 2280);
+      if (item == nullptr) return -1;
+      for (int id = args->next_int(); id != 0; id = args->next_int()) {
+        int* out = static_cast<int*>(args->next_ptr());
+        *out = id == 544 ? item->sensitive : id == 173 ? item->visible : item->set;
+      }
+      return 0;
+    }
     case 2025:
       ++o.closes;
       return 0;

@@ -738,11 +738,54 @@ TEST_F(TrailPlayback, TextSelectionsMenuClosesAndGroupsGoThroughTheClassOperatio
   }
   // A class without the operations writes no selection and fails the close.
   uir_stderr_of([&] {
-    EXPECT_EQ(_ui_trail_write_text_selection(ok_, 0), -1);
-    EXPECT_EQ(_ui_trail_read_menu_close(ok_, 0, &nothing), -1);
+    EXPECT_EQ(_ui_trail_write_text_selection(check_, 0), -1);
+    EXPECT_EQ(_ui_trail_read_menu_close(check_, 0, &nothing), -1);
     const WCHAR* group = u" `g`\n";
-    EXPECT_EQ(_ui_trail_read_group_expand(ok_, 29, &group), -1);
+    EXPECT_EQ(_ui_trail_read_group_expand(check_, 29, &group), -1);
   });
+}
+
+TEST_F(TrailPlayback, AnItemCheckIsWrittenAndSetOnlyOnAnAvailableItem) {
+  trf::list_ops& ops = trf::ops();
+  std::u16string captured;
+  trp_sink = &captured;
+  _ui_trail_set_output_writer(trp_capture);
+  _ui_trail_start_output(u"app");
+  ops = {};
+  ops.items = {{"a", 1, 1, 1}};
+  ASSERT_EQ(_ui_attr_modify_int(ok_, 346, "a"), 0);
+  ASSERT_EQ(_ui_trail_write_item_check(ok_, 0), 0);
+  EXPECT_EQ(captured, u" `a` 1\n");
+  ASSERT_EQ(_ui_attr_modify_int(ok_, 346, ""), 0);
+  EXPECT_EQ(_ui_trail_write_item_check(ok_, 0), -1) << "no entered item, no data";
+  struct Case {
+    const char* what;
+    DBHandle component;  // the list finds items by _LastEnteredItemId, the button by name
+    std::u16string data;
+    int result;
+    int set_of_a;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"by index", list_, u" `a` 1\n", 0, 1, nullptr},
+      {"by name", ok_, u" `a` 1\n", 0, 1, nullptr},
+      {"an insensitive item", ok_, u" `b` 1\n", -1, 0, "Item 'b' of component ok@dlg is not available (insensitive)"},
+      {"an invisible item", ok_, u" `c` 1\n", -1, 0, "Item 'c' of component ok@dlg is not available (invisible)"},
+      {"an unknown item", ok_, u" `zz` 1\n", -1, 0, "Item 'zz' of component ok@dlg is not available (insensitive)"},
+      {"no state", ok_, u" `a`\n", -1, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ops.items = {{"a", 1, 1, 0}, {"b", 0, 1, 0}, {"c", 1, 0, 0}};
+    ASSERT_EQ(_ui_attr_modify_int(list_, 347, trf::word(0)), 0);
+    const WCHAR* cursor = c.data.c_str();
+    int result = 9;
+    const std::string err = uir_stderr_of([&] { result = _ui_trail_read_item_check(c.component, 0, &cursor); });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(ops.items[0].set, c.set_of_a);
+    for (size_t i = 1; i < ops.items.size(); ++i) EXPECT_EQ(ops.items[i].set, 0);
+    if (c.message != nullptr) { EXPECT_NE(err.find(c.message), std::string::npos) << err; }
+  }
 }
 
 TEST_F(TrailPlayback, ATaggedCommandLineWaitsForItsTags) {

@@ -176,6 +176,8 @@ int _ui_trail_write_check_state(DBHandle component, int action);
 int _ui_trail_write_key_pressed(DBHandle component, int action);
 int _ui_trail_write_last_entered_item(DBHandle component, int action);
 int _ui_trail_write_dock_entered(DBHandle component, int action);
+/// The entered item and its check state; -1 without an entered item.
+int _ui_trail_write_item_check(DBHandle component, int action);
 /// The two ends of the text selection, the caret's end second.
 int _ui_trail_write_text_selection(DBHandle component, int action);
 int _ui_trail_write_popup_over(DBHandle component, int action);
@@ -194,6 +196,9 @@ int _ui_trail_read_selection_close(DBHandle component, int action, const WCHAR**
 /// Sets _LastEnteredGroup and opens (Expand) or closes the named group, the
 /// one of index -1 for an empty name.
 int _ui_trail_read_group_expand(DBHandle component, int action, const WCHAR** cursor);
+/// Sets _LastEnteredItem and the item's Set, when the item is sensitive
+/// and visible.
+int _ui_trail_read_item_check(DBHandle component, int action, const WCHAR** cursor);
 /// Closes the menu (nothing in tutorial mode).
 int _ui_trail_read_menu_close(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_text_selection(DBHandle component, int action, const WCHAR** cursor);
