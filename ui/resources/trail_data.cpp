@@ -663,8 +663,8 @@ int _ui_trail_read_dock_entered(DBHandle component, int /*action*/, const WCHAR*
 
 int _ui_trail_read_dock_popup(DBHandle component, int action, const WCHAR** /*cursor*/) {
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
-  // The dock's menu is its Popup's callbacks; the line itself is what the
-  // trail records.
+  // Not written to the trail again: the line being played is recorded when
+  // its own action is delivered.
   _ui_krn_process_act_prepost(component, kTdPopup, nullptr, 0, 0, 0);
   return 0;
 }
