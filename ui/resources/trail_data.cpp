@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int kTdLevel4 = UI_MSG_INTERNAL;
+constexpr int kTdLevel9 = UI_MSG_USER | UI_MSG_SEVERE;
 constexpr int kTdMaxClassAttrs = 10;
 constexpr int kTdReplayActionOp = 2182;
 
@@ -35,7 +36,13 @@ constexpr int kTdSelectedNames = 72, kTdSelectableNames = 73, kTdInteger = 115, 
 constexpr int kTdMinimized = 169, kTdMinWidth = 192, kTdMinHeight = 193, kTdKeyPressed = 202, kTdValue = 15;
 constexpr int kTdMenuActivateComp = 237, kTdDouble = 252, kTdInputType = 259, kTdPassword = 269, kTdLastEnteredItem = 346;
 constexpr int kTdTreeKeyPressed = 285, kTdLastEnteredGroup = 371, kTdFocus = 29, kTdUpdate = 7;
-constexpr int kTdActivateDialogOp = 2010, kTdLastEnteredItemId = 347;
+constexpr int kTdActivateDialogOp = 2010, kTdLastEnteredItemId = 347, kTdMenuBar = 13, kTdVisibleNames = 394;
+constexpr int kTdPopup = 41;
+constexpr int kTdMenuCloseOp = 2025, kTdGetCaretPositionOp = 2091, kTdSetSelectionPositionOp = 2094,
+              kTdGetSelectionPositionOp = 2095;
+constexpr int kTdItemModifyOp = 2201, kTdItemInquireOp = 2202, kTdItemIndexModifyOp = 2279,
+              kTdItemIndexInquireOp = 2280, kTdCheckSensitive = 544, kTdCheckVisible = 173;
+constexpr int kTdExpand = 29, kTdExpanded = 4, kTdGroupModifyOp = 2269, kTdGroupIndexModifyOp = 2282;
 constexpr int kTdTextChanged = 364, kTdLastKeyPressed = 478, kTdRichText = 505, kTdRichValue = 508;
 
 // Attributes whose failure to be set leaves the line good unless strict.
@@ -398,6 +405,10 @@ int _ui_trail_write_last_entered_item(DBHandle component, int /*action*/) {
   return _ui_trail_write_attr(component, kTdLastEnteredItem, 1, UI_TRAIL_END_LINE);
 }
 
+int _ui_trail_write_dock_entered(DBHandle component, int /*action*/) {
+  return _ui_trail_write_attr(component, kTdLastEnteredItem, 1, UI_TRAIL_END_LINE);
+}
+
 int _ui_trail_write_popup_over(DBHandle component, int /*action*/) {
   const char* name = static_cast<const char*>(_ui_attr_retrieve_ptr(component, kTdMenuActivateComp));
   const char* one[1] = {name != nullptr ? name : ""};
@@ -412,6 +423,31 @@ int _ui_trail_write_cursor_and_key(DBHandle component, int /*action*/) {
     return _ui_trail_write_value_by_type(3, values, UI_KIND_ARRAY | UI_KIND_INT32, 0, UI_TRAIL_END_LINE);
   }
   return _ui_trail_write_attr(component, kTdCursorPos, 1, UI_TRAIL_END_LINE);
+}
+
+// The entered item and its check state on one line.
+int _ui_trail_write_item_check(DBHandle component, int /*action*/) {
+  const char* name = td_has(component, kTdLastEnteredItem)
+                         ? static_cast<const char*>(_ui_attr_retrieve_ptr(component, kTdLastEnteredItem))
+                         : nullptr;
+  if (name == nullptr || *name == 0) return -1;
+  int set = 0;
+  if (_ui_krn_class_do_operation(component, kTdItemInquireOp, name, kTdSet, &set, 0) != 0) return -1;
+  if (_ui_trail_write_value_by_type(1, name, UI_KIND_ASCII, 0, UI_TRAIL_SAME_LINE) != 0) return -1;
+  return _ui_trail_write_value_by_type(1, &set, UI_KIND_INT32, 0, UI_TRAIL_END_LINE);
+}
+
+// The two ends of the text selection, the caret's end second.
+int _ui_trail_write_text_selection(DBHandle component, int /*action*/) {
+  int caret = 0;
+  int start = 0;
+  int end = 0;
+  if (_ui_krn_class_do_operation(component, kTdGetCaretPositionOp, &caret) != 0 ||
+      _ui_krn_class_do_operation(component, kTdGetSelectionPositionOp, &start, &end) != 0) {
+    return -1;
+  }
+  const int ends[2] = {caret == start ? end : start, caret == start ? start : end};
+  return _ui_trail_write_value_by_type(2, ends, UI_KIND_ARRAY | UI_KIND_INT32, 0, UI_TRAIL_END_LINE);
 }
 
 // ---- Readers ----------------------------------------------------------------
@@ -445,6 +481,69 @@ int _ui_trail_read_selection(DBHandle component, int action, const WCHAR** curso
   if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_ASCII, &names) < 0) return -1;
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
   return td_set(component, kTdSelectedNames, names.pointer, names.count) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_selection_close(DBHandle component, int action, const WCHAR** cursor) {
+  if (_ui_trail_read_selection(component, action, cursor) != 0) return -1;
+  if (_ui_trail_tutorial_mode() == 0 && _ui_krn_class_do_operation(component, kTdMenuCloseOp) != 0) return -1;
+  return td_has(component, kTdTextChanged) && td_set_int(component, kTdTextChanged, 1) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_group_expand(DBHandle component, int action, const WCHAR** cursor) {
+  td_value name;
+  if (td_read(cursor, UI_KIND_ASCII, &name) < 0) return -1;
+  const char* group = static_cast<const char*>(name.pointer);
+  if (td_set(component, kTdLastEnteredGroup, group, 1) != 0) return -1;
+  const int expanded = action == kTdExpand ? 1 : 0;
+  const int failed = *group != 0
+                         ? _ui_krn_class_do_operation(component, kTdGroupModifyOp, group, kTdExpanded, expanded, 0)
+                         : _ui_krn_class_do_operation(component, kTdGroupIndexModifyOp, -1, kTdExpanded, expanded, 0);
+  return failed != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_item_check(DBHandle component, int action, const WCHAR** cursor) {
+  td_value name;
+  td_value state;
+  if (td_read(cursor, UI_KIND_ASCII, &name) < 0 || td_read(cursor, UI_KIND_INT32, &state) < 0) return -1;
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  const char* item = static_cast<const char*>(name.pointer);
+  if (td_set(component, kTdLastEnteredItem, item, 1) != 0) return -1;
+  int index = -1;
+  if (*item != 0) {
+    int sensitive = 0;
+    int visible = 0;
+    int failed = 0;
+    if (td_has(component, kTdLastEnteredItemId)) {
+      index = _ui_attr_retrieve_int(component, kTdLastEnteredItemId);
+      failed = _ui_krn_class_do_operation(component, kTdItemIndexInquireOp, index, kTdCheckSensitive, &sensitive,
+                                          kTdCheckVisible, &visible, 0);
+    } else {
+      failed = _ui_krn_class_do_operation(component, kTdItemInquireOp, item, kTdCheckSensitive, &sensitive,
+                                          kTdCheckVisible, &visible, 0);
+    }
+    if (failed != 0 || sensitive == 0 || visible == 0) {
+      _ui_msg_error(kTdLevel9, "Item '%s' of component %s is not available %s", item,
+                    _ui_msg_component_path(component), sensitive != 0 ? "(invisible)" : "(insensitive)");
+      return -1;
+    }
+  }
+  const int failed = index >= 0 || *item == 0
+                         ? _ui_krn_class_do_operation(component, kTdItemIndexModifyOp, index, kTdSet, state.integer, 0)
+                         : _ui_krn_class_do_operation(component, kTdItemModifyOp, item, kTdSet, state.integer, 0);
+  return failed != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_menu_close(DBHandle component, int /*action*/, const WCHAR** /*cursor*/) {
+  if (_ui_trail_tutorial_mode() != 0) return 0;
+  return _ui_krn_class_do_operation(component, kTdMenuCloseOp) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_text_selection(DBHandle component, int action, const WCHAR** cursor) {
+  td_value ends;
+  if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_INT32, &ends) < 0 || ends.count < 2) return -1;
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  const auto* at = static_cast<const int*>(ends.pointer);
+  return _ui_krn_class_do_operation(component, kTdSetSelectionPositionOp, at[0], at[1]) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_window_position(DBHandle component, int action, const WCHAR** cursor) {
@@ -556,6 +655,20 @@ int _ui_trail_read_last_entered_item(DBHandle component, int action, const WCHAR
   return td_set(component, kTdLastEnteredItem, name.pointer, 1) != 0 ? -1 : 0;
 }
 
+int _ui_trail_read_dock_entered(DBHandle component, int /*action*/, const WCHAR** cursor) {
+  td_value name;
+  if (td_read(cursor, UI_KIND_ASCII, &name) < 0) return -1;
+  return td_set(component, kTdLastEnteredItem, name.pointer, 1) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_dock_popup(DBHandle component, int action, const WCHAR** /*cursor*/) {
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  // Not written to the trail again: the line being played is recorded when
+  // its own action is delivered.
+  _ui_krn_process_act_prepost(component, kTdPopup, nullptr, 0, 0, 0);
+  return 0;
+}
+
 int _ui_trl_get_popup_over_component(DBHandle component, int action, const WCHAR** cursor) {
   td_value names;
   if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_ASCII, &names) < 0) return -1;
@@ -652,8 +765,16 @@ int _ui_trail_get_item(DBHandle component, int action, int name_attr, int index_
     return td_set(component, name_attr, text, 1) != 0 ? -1 : 0;
   }
   if (*text != 0) {
+    // A menu bar that shows only some of its items counts among those.
     char** names = nullptr;
-    const int count = td_has(component, kTdNames) ? _ui_attr_retrieve(component, kTdNames, &names) : 0;
+    int count = 0;
+    if (_ui_krn_get_class_id(component) == kTdMenuBar && td_has(component, kTdVisibleNames)) {
+      count = _ui_attr_retrieve(component, kTdVisibleNames, &names);
+    }
+    if (count <= 0) {
+      names = nullptr;
+      count = td_has(component, kTdNames) ? _ui_attr_retrieve(component, kTdNames, &names) : 0;
+    }
     for (int i = 0; i < count && names != nullptr && *index < 0; ++i) {
       if (names[i] != nullptr && std::strcmp(names[i], text) == 0) *index = i;
     }

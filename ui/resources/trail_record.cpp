@@ -34,6 +34,7 @@ namespace {
 constexpr int kTrTrailOutputAttr = 203;
 constexpr int kTrCmdTrailOutputAttr = 441;
 constexpr int kTrTrailTagListAttr = 51;
+constexpr const char* kTrDefaultCmdAttrs = "DEFAULT_CMD_ATTR";
 constexpr int kTrDefaultButton = 57;
 constexpr int kTrTrailPreWrite = 71;
 constexpr int kTrTrailWritten = 67;
@@ -131,6 +132,20 @@ int tr_default_writer(const WCHAR* text) {
 }
 
 void tr_write_text(const std::u16string& text) { _ui_trail_put_line(text.c_str()); }
+
+// Hands the tag numbers a key holds in _TrailTagList (one word per tag) to
+// the coordinator, to go out in a "~ Sync" line before the next text.
+// false when the key holds no tags.
+bool tr_add_tags(DBHandle key) {
+  if (!tr_has(key, kTrTrailTagListAttr)) return false;
+  void* tags = nullptr;
+  const int count = _ui_attr_retrieve(key, kTrTrailTagListAttr, &tags);
+  if (count <= 0 || tags == nullptr) return false;
+  std::vector<int> numbers;
+  for (int i = 0; i < count; ++i) numbers.push_back(static_cast<int>(static_cast<const intptr_t*>(tags)[i]));
+  tc_add_output_tags(numbers.data(), count);
+  return true;
+}
 
 // A fixer's answer, cut to its buffer.
 std::string tr_fixed(const char* buffer, size_t size) { return std::string(buffer, strnlen(buffer, size - 1)); }
@@ -270,6 +285,7 @@ void _ui_trail_put_line(const WCHAR* text) {
   tr_state& s = tr();
   if (s.started != 0) {
     s.writer(text);
+    uig_ghost_record_trail(text);
   } else {
     s.pending.emplace_back(text);
   }
@@ -289,7 +305,10 @@ void _ui_trail_start_output(const WCHAR* application) {
     std::u16string name = application != nullptr ? application : u"";
     if (name.size() > kTrAppNameMax) name.resize(kTrAppNameMax);
     s.application = name;
-    for (const std::u16string& line : s.pending) s.writer(line.c_str());
+    for (const std::u16string& line : s.pending) {
+      s.writer(line.c_str());
+      uig_ghost_record_trail(line.c_str());
+    }
   }
   s.pending.clear();
   tc_set_step_callback(_ui_trail_step_dialog);
@@ -403,16 +422,7 @@ int _ui_trail_write_action(DBHandle component, int action) {
   const std::u16string head = u"~ " + tr_wide(_ui_action_name(action)) + trl_quoted(device_name.c_str()) +
                               trl_quoted(component_name.c_str());
   trl_mapkey_concat(head.c_str(), 1);
-  if (tr_has(component, kTrTrailTagListAttr)) {
-    void* tags = nullptr;
-    const int count = _ui_attr_retrieve(component, kTrTrailTagListAttr, &tags);
-    if (count > 0 && tags != nullptr) {
-      // The list holds one word per tag.
-      std::vector<int> numbers;
-      for (int i = 0; i < count; ++i) numbers.push_back(static_cast<int>(static_cast<const intptr_t*>(tags)[i]));
-      tc_add_output_tags(numbers.data(), count);
-    }
-  }
+  tr_add_tags(component);
   tr_write_text(head);
   if (trl_class_write(component, action) == -1 && _ui_trail_write_class_action(component, action) == 0) {
     trl_put_line_end();
@@ -424,7 +434,7 @@ int _ui_trail_write_action(DBHandle component, int action) {
 
 // ---- Command lines ----------------------------------------------------------
 
-int _ui_trail_write_command(uiCmdContext* context, int /*palette*/, uiCmdCommand* command, uiCmdValue value) {
+int _ui_trail_write_command(uiCmdContext* context, int palette, uiCmdCommand* command, uiCmdValue value) {
   static const char* const fn = "_ui_trail_write_command";
   if (tr().output_enabled == 0) return 0;
   const char* context_name = nullptr;
@@ -450,6 +460,13 @@ int _ui_trail_write_command(uiCmdContext* context, int /*palette*/, uiCmdCommand
   head += "` ";
   const std::u16string wide_head = tr_wide(head.c_str());
   trl_mapkey_concat(wide_head.c_str(), 1);
+  // The command's tags for this palette, else its default ones.
+  const DBHandle attributes = command->attr_key;
+  const char* palette_name = _uicmd_palette_valid(palette) != 0 ? _uicmd_palette_name(palette) : nullptr;
+  if (tr_valid(attributes) &&
+      (palette_name == nullptr || !tr_add_tags(db_subkey_by_name(attributes, palette_name)))) {
+    tr_add_tags(db_subkey_by_name(attributes, kTrDefaultCmdAttrs));
+  }
   tr_write_text(wide_head);
   int result = 0;
   bool match = true;

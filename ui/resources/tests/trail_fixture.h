@@ -31,6 +31,7 @@ constexpr int kDialog = 4;
 constexpr int kCheckButton = 3;
 constexpr int kList = 12;
 constexpr int kLayout = 11;
+constexpr int kMenuBar = 13;
 constexpr int kPushButton = 20;
 constexpr int kSelect = 3;
 constexpr int kActivate = 4;
@@ -65,10 +66,99 @@ inline int read_data(DBHandle component, int action, const WCHAR** cursor) {
   return _ui_trail_read_class_action(component, action, cursor);
 }
 
+/// An item as the item operations see it.
+struct item_state {
+  std::string name;
+  int sensitive, visible, set;
+};
+
+/// What the text, menu, group and item operations of lists and push buttons
+/// were asked and answer.
+struct list_ops {
+  std::vector<item_state> items;
+  int caret = 0, start = 0, end = 0;
+  int closes = 0;
+  std::vector<int> set;
+  std::string group;               // the group named, or "#index"
+  std::vector<int> group_changes;  // (attribute, value) pairs
+};
+inline list_ops& ops() {
+  static list_ops state;
+  return state;
+}
+
+// The item named by the next argument: a name or an index.
+inline item_state* item_at(ui_arg_cursor* args, bool by_index) {
+  std::vector<item_state>& items = ops().items;
+  if (by_index) {
+    const int index = args->next_int();
+    return index >= 0 && index < static_cast<int>(items.size()) ? &items[static_cast<size_t>(index)] : nullptr;
+  }
+  const std::string name = static_cast<const char*>(args->next_ptr());
+  for (item_state& item : items) {
+    if (item.name == name) return &item;
+  }
+  return nullptr;
+}
+
+inline int do_operation(DBHandle component, int operation, ui_arg_cursor* args) {
+  const int klass = _ui_krn_get_class_id(component);
+  if (klass != kList && klass != kPushButton) return -1;
+  list_ops& o = ops();
+  switch (operation) {
+    case 2201:
+    case 2279: {
+      item_state* item = item_at(args, operation == 2279);
+      if (item == nullptr) return -1;
+      for (int id = args->next_int(); id != 0; id = args->next_int()) {
+        if (id != 31) return -1;
+        item->set = args->next_int();
+      }
+      return 0;
+    }
+    case 2202:
+    case 2280: {
+      item_state* item = item_at(args, operation == 2280);
+      if (item == nullptr) return -1;
+      for (int id = args->next_int(); id != 0; id = args->next_int()) {
+        int* out = static_cast<int*>(args->next_ptr());
+        *out = id == 544 ? item->sensitive : id == 173 ? item->visible : item->set;
+      }
+      return 0;
+    }
+    case 2025:
+      ++o.closes;
+      return 0;
+    case 2091:
+      *static_cast<int*>(args->next_ptr()) = o.caret;
+      return 0;
+    case 2094:
+      o.set = {args->next_int(), args->next_int()};
+      return 0;
+    case 2095:
+      *static_cast<int*>(args->next_ptr()) = o.start;
+      *static_cast<int*>(args->next_ptr()) = o.end;
+      return 0;
+    case 2269:
+    case 2282:
+      o.group = operation == 2269 ? std::string(static_cast<const char*>(args->next_ptr()))
+                                  : "#" + std::to_string(args->next_int());
+      o.group_changes.clear();
+      for (int id = args->next_int(); id != 0; id = args->next_int()) {
+        o.group_changes.push_back(id);
+        o.group_changes.push_back(args->next_int());
+      }
+      return 0;
+    default:
+      return -1;
+  }
+}
+
 inline int setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* /*b*/, ui_instance_methods* m) {
   a->create_sub_component = sub_component;
   m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(write_data));
   m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(read_data));
+  m->do_operation = do_operation;
   const void* null_word = nullptr;
   uir_class_common_values(class_key);
   uir_class_value(class_key, 115, word(0));
@@ -84,13 +174,21 @@ inline int setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* /*b*/,
     uir_class_value(class_key, 72, nullptr);
     uir_class_value(class_key, 285, nullptr);
     uir_class_value(class_key, 371, "");
+    uir_class_value(class_key, 51, nullptr);
   }
   if (id == kList) {
     for (int names : {67, 72, 73}) uir_class_value(class_key, names, nullptr);
     uir_class_value(class_key, 346, "");
     uir_class_value(class_key, 347, word(0));
     uir_class_value(class_key, 478, word(0));
+    uir_class_value(class_key, 364, word(0));
+    uir_class_value(class_key, 394, nullptr);
     uir_class_value(class_key, 371, "");
+  }
+  if (id == kMenuBar) {
+    for (int names : {67, 394}) uir_class_value(class_key, names, nullptr);
+    uir_class_value(class_key, 346, "");
+    uir_class_value(class_key, 347, word(-1));
   }
   if (id == kCheckButton) {
     uir_class_value(class_key, 31, word(0));

@@ -522,6 +522,9 @@ TEST_F(TrailPlayback, FormsWrittenFromAStateReadItBack) {
       {"last entered item", _ui_trail_write_last_entered_item, _ui_trail_read_last_entered_item,
        [&](int on) { ASSERT_EQ(_ui_attr_modify_int(ok_, 346, on ? "item 3" : ""), 0); }, u" `item 3`\n",
        [&] { EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(ok_, 346)), "item 3"); }},
+      {"the item entered in a dock", _ui_trail_write_dock_entered, _ui_trail_read_dock_entered,
+       [&](int on) { ASSERT_EQ(_ui_attr_modify_int(ok_, 346, on ? "pane 2" : ""), 0); }, u" `pane 2`\n",
+       [&] { EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(ok_, 346)), "pane 2"); }},
       {"last entered item with its group", _ui_trail_write_last_entered_with_group,
        _ui_trail_read_last_entered_group,
        [&](int on) {
@@ -628,6 +631,13 @@ TEST_F(TrailPlayback, AValueUpdateDeliversUpdateOnlyWhenAValueWasRead) {
     EXPECT_EQ(trp_updates, c.updates);
     EXPECT_EQ(std::u16string(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(ok_, 15))), c.value);
   }
+  // A dock's popup runs the Popup callbacks at once, reading nothing.
+  ASSERT_EQ(_ui_krn_add_action_callback(ok_, 41, trp_count_update, nullptr, nullptr), 0);
+  trp_updates = 0;
+  const WCHAR* nothing = nullptr;
+  uir_stderr_of([&] { EXPECT_EQ(_ui_trail_read_dock_popup(ok_, 41, &nothing), 0); });
+  EXPECT_EQ(_ui_queued_action_count(), 0);
+  EXPECT_EQ(trp_updates, 1);
   // Focus goes to the component's name on its dialog.
   const WCHAR* none = nullptr;
   uir_stderr_of([&] { EXPECT_EQ(_ui_trail_read_focus(ok_, 31, &none), 0); });
@@ -637,6 +647,166 @@ TEST_F(TrailPlayback, AValueUpdateDeliversUpdateOnlyWhenAValueWasRead) {
 }  // namespace
 
 namespace {
+
+TEST_F(TrailPlayback, AMenuBarWithVisibleNamesFindsItsItemsAmongThem) {
+  const DBHandle bar = add(layout_, "bar", "MenuBar");
+  ASSERT_NE(bar, DB_HANDLE_ERROR);
+  const char* names[] = {"file", "edit", "view", "help"};
+  for (DBHandle component : {bar, list_}) ASSERT_EQ(_ui_attr_modify(component, 67, names, 4), 0);
+  struct Case {
+    const char* what;
+    DBHandle component;
+    std::vector<const char*> visible;
+    std::u16string data;
+    int result;
+    int index;
+  };
+  const Case cases[] = {
+      {"a menu bar counts among its visible names", bar, {"edit", "help"}, u" `help`\n", 0, 1},
+      {"a menu bar without visible names counts among its names", bar, {}, u" `help`\n", 0, 3},
+      {"a hidden item of a menu bar is not found", bar, {"edit", "help"}, u" `view`\n", -1, -1},
+      {"other classes count among their names", list_, {"edit", "help"}, u" `help`\n", 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(_ui_attr_modify(c.component, 394, c.visible.data(), static_cast<int>(c.visible.size())), 0);
+    const WCHAR* cursor = c.data.c_str();
+    int index = 9;
+    int result = 9;
+    uir_stderr_of([&] { result = _ui_trail_get_item(c.component, 0, 346, 347, &cursor, &index); });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(index, c.index);
+    if (c.result == 0) { EXPECT_EQ(_ui_attr_retrieve_int(c.component, 347), c.index); }
+  }
+}
+
+TEST_F(TrailPlayback, TextSelectionsMenuClosesAndGroupsGoThroughTheClassOperations) {
+  trf::list_ops& ops = trf::ops();
+  ops = {};
+  std::u16string captured;
+  trp_sink = &captured;
+  _ui_trail_set_output_writer(trp_capture);
+  _ui_trail_start_output(u"app");
+  struct Case {
+    const char* what;
+    int caret, start, end;
+    std::u16string written;
+  };
+  const Case cases[] = {
+      {"the caret at the end", 7, 2, 7, u" 2 2 7\n"},
+      {"the caret at the start", 2, 2, 7, u" 2 7 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ops.caret = c.caret;
+    ops.start = c.start;
+    ops.end = c.end;
+    captured.clear();
+    ASSERT_EQ(_ui_trail_write_text_selection(list_, 0), 0);
+    EXPECT_EQ(captured, c.written);
+    const WCHAR* cursor = captured.c_str();
+    ASSERT_EQ(_ui_trail_read_text_selection(list_, 0, &cursor), 0);
+    EXPECT_EQ(ops.set, (std::vector<int>{c.written[3] - u'0', c.written[5] - u'0'}));
+  }
+  const WCHAR* one_end = u" 1 4\n";
+  uir_stderr_of([&] { EXPECT_EQ(_ui_trail_read_text_selection(list_, 0, &one_end), -1); });
+  const WCHAR* nothing = nullptr;
+  ASSERT_EQ(_ui_trail_read_menu_close(list_, 0, &nothing), 0);
+  EXPECT_EQ(ops.closes, 1);
+  const WCHAR* chosen = u" 1 `b`\n";
+  ASSERT_EQ(_ui_trail_read_selection_close(list_, 0, &chosen), 0);
+  EXPECT_EQ(ops.closes, 2);
+  EXPECT_EQ(_ui_attr_retrieve_int(list_, 364), 1);
+  char** selected = nullptr;
+  ASSERT_EQ(_ui_attr_retrieve(list_, 72, &selected), 1);
+  EXPECT_STREQ(selected[0], "b");
+  // Groups open on Expand and close on anything else; an empty name is index -1.
+  struct Group {
+    int action;
+    std::u16string data;
+    std::string group;
+    int expanded;
+  };
+  for (const Group& g : {Group{29, u" `tools`\n", "tools", 1}, Group{30, u" `tools`\n", "tools", 0},
+                         Group{29, u" ``\n", "#-1", 1}}) {
+    SCOPED_TRACE(g.group + " " + std::to_string(g.action));
+    const WCHAR* cursor = g.data.c_str();
+    ASSERT_EQ(_ui_trail_read_group_expand(list_, g.action, &cursor), 0);
+    EXPECT_EQ(ops.group, g.group);
+    EXPECT_EQ(ops.group_changes, (std::vector<int>{4, g.expanded}));
+    EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(list_, 371)), g.group == "#-1" ? "" : "tools");
+  }
+  // A class without the operations writes no selection and fails the close.
+  uir_stderr_of([&] {
+    EXPECT_EQ(_ui_trail_write_text_selection(check_, 0), -1);
+    EXPECT_EQ(_ui_trail_read_menu_close(check_, 0, &nothing), -1);
+    const WCHAR* group = u" `g`\n";
+    EXPECT_EQ(_ui_trail_read_group_expand(check_, 29, &group), -1);
+  });
+}
+
+TEST_F(TrailPlayback, AnItemCheckIsWrittenAndSetOnlyOnAnAvailableItem) {
+  trf::list_ops& ops = trf::ops();
+  std::u16string captured;
+  trp_sink = &captured;
+  _ui_trail_set_output_writer(trp_capture);
+  _ui_trail_start_output(u"app");
+  ops = {};
+  ops.items = {{"a", 1, 1, 1}};
+  ASSERT_EQ(_ui_attr_modify_int(ok_, 346, "a"), 0);
+  ASSERT_EQ(_ui_trail_write_item_check(ok_, 0), 0);
+  EXPECT_EQ(captured, u" `a` 1\n");
+  ASSERT_EQ(_ui_attr_modify_int(ok_, 346, ""), 0);
+  EXPECT_EQ(_ui_trail_write_item_check(ok_, 0), -1) << "no entered item, no data";
+  struct Case {
+    const char* what;
+    DBHandle component;  // the list finds items by _LastEnteredItemId, the button by name
+    std::u16string data;
+    int result;
+    int set_of_a;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"by index", list_, u" `a` 1\n", 0, 1, nullptr},
+      {"by name", ok_, u" `a` 1\n", 0, 1, nullptr},
+      {"an insensitive item", ok_, u" `b` 1\n", -1, 0, "Item 'b' of component ok@dlg is not available (insensitive)"},
+      {"an invisible item", ok_, u" `c` 1\n", -1, 0, "Item 'c' of component ok@dlg is not available (invisible)"},
+      {"an unknown item", ok_, u" `zz` 1\n", -1, 0, "Item 'zz' of component ok@dlg is not available (insensitive)"},
+      {"no state", ok_, u" `a`\n", -1, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ops.items = {{"a", 1, 1, 0}, {"b", 0, 1, 0}, {"c", 1, 0, 0}};
+    ASSERT_EQ(_ui_attr_modify_int(list_, 347, trf::word(0)), 0);
+    const WCHAR* cursor = c.data.c_str();
+    int result = 9;
+    const std::string err = uir_stderr_of([&] { result = _ui_trail_read_item_check(c.component, 0, &cursor); });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(ops.items[0].set, c.set_of_a);
+    for (size_t i = 1; i < ops.items.size(); ++i) EXPECT_EQ(ops.items[i].set, 0);
+    if (c.message != nullptr) { EXPECT_NE(err.find(c.message), std::string::npos) << err; }
+  }
+}
+
+TEST_F(TrailPlayback, ATaggedCommandLineWaitsForItsTags) {
+  UirRegistry registry;
+  registry.define("count", 3);
+  dir_.write("tagged.txt", std::string(kTrpHeader) + "~ Sync count_ready\n~ Command `count`  41\n");
+  uir_stderr_of([&] { ASSERT_EQ(_ui_trail_set_input_file(dir_.file("tagged.txt").c_str()), 0); });
+  uir_stdout_of([] { EXPECT_EQ(_ui_trail_tags_ready(), 0); });
+  ASSERT_EQ(tc_set_tag_ready("count_ready", 1), 1);
+  EXPECT_EQ(_ui_trail_tags_ready(), 1);
+  DBHandle component = 0;
+  int action = -1;
+  uiCmdCommand* command = nullptr;
+  uiCmdContext* context = nullptr;
+  uiCmdValue value{};
+  uir_stdout_of([&] { ASSERT_EQ(_ui_trail_play_next(&component, &action, &command, &context, &value), 1); });
+  ASSERT_NE(command, nullptr);
+  EXPECT_STREQ(_uicmd_command_name(command), "count");
+  EXPECT_EQ(value.number, 41);
+  _uicmd_value_free(&value);
+}
 
 TEST_F(TrailPlayback, ItemsWithAnIndexAreFoundAmongTheNames) {
   const char* names[] = {"a", "b", "c"};

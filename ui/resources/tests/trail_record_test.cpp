@@ -31,6 +31,21 @@ int trr_rename_dlg(const char* device, char* buffer) {
 
 int trr_ghost_playing() { return 1; }
 
+// Registers the blank-separated tag names and keeps them in the _TrailTagList
+// of a component or of a command's attribute key.
+void trr_tag(DBHandle key, const char* names) {
+  int* tags = nullptr;
+  int count = 0;
+  ASSERT_EQ(tc_register_tag(names, &tags, &count), 1);
+  const std::vector<intptr_t> words(tags, tags + count);
+  freemem(tags);
+  if (db_value_by_name(key, 51) != DB_HANDLE_ERROR) {
+    ASSERT_EQ(_ui_attr_modify(key, 51, words.data(), count), 0);
+  } else {
+    ASSERT_NE(db_add_value(key, 51, 9, words.data(), count), DB_HANDLE_ERROR);
+  }
+}
+
 TEST_F(TrailDialogs, WhichActionsAreRecordedAndHowTheyAreNamed) {
   struct Case {
     const char* what;
@@ -58,6 +73,9 @@ TEST_F(TrailDialogs, WhichActionsAreRecordedAndHowTheyAreNamed) {
          ASSERT_EQ(_ui_krn_global_vmodify(&cursor), 0);
        },
        {{&ok_, trf::kActivate}}, "~ Activate `dlg` `ok`;\n", 1},
+      {"a component's trail tags go out in a Sync line before its line",
+       [this] { trr_tag(ok_, "ok_shown ok_ready"); }, {{&ok_, trf::kActivate}, {&check_, trf::kActivate}},
+       "~ Sync ok_shown ok_ready\n~ Activate `dlg` `ok`\n~ Activate `dlg` `check` 0\n", 2},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -225,6 +243,61 @@ TEST_F(TrailDialogs, CommandLinesCarryTheValueOfTheirType) {
   EXPECT_NE(err.find("_ui_trail_write_command - conflicting cmd and value type for cmd 'mismatch'"), std::string::npos);
   expected += "~ Command `mismatch` \n";
   EXPECT_EQ(recorded("commands.txt"), expected);
+}
+
+TEST_F(TrailDialogs, CommandLinesCarryTheTagsOfTheirPaletteElseTheirDefaultOnes) {
+  UirRegistry registry;
+  const int palette = registry.palette("pal", 1, 1);
+  struct Case {
+    const char* what;
+    const char* on_palette;
+    const char* by_default;
+    int palette;
+    std::string sync;
+  };
+  const Case cases[] = {
+      {"the palette's tags", "pal_tag", "default_tag", palette, "~ Sync pal_tag\n"},
+      {"no tags for the palette: the default ones", nullptr, "default_tag", palette, "~ Sync default_tag\n"},
+      {"no palette: the default ones", "pal_tag", "default_tag", 0, "~ Sync default_tag\n"},
+      {"no tags at all", nullptr, nullptr, palette, ""},
+  };
+  record_to("tagged.txt");
+  std::string expected = kTrrHeader;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "tagged" + std::to_string(n++);
+    uiCmdCommand* command = registry.define(name.c_str(), 0);
+    ASSERT_EQ(_uicmd_command_add_palette(command, palette), 0);
+    if (c.on_palette != nullptr) trr_tag(db_subkey_by_name(command->attr_key, "pal"), c.on_palette);
+    if (c.by_default != nullptr) {
+      trr_tag(db_add_subkey(command->attr_key, "DEFAULT_CMD_ATTR", DB_STORAGE_PLAIN), c.by_default);
+    }
+    EXPECT_EQ(_ui_trail_write_command(nullptr, c.palette, command, uiCmdValue{}), 0);
+    expected += c.sync + "~ Command `" + name + "` \n";
+  }
+  EXPECT_EQ(recorded("tagged.txt"), expected);
+}
+
+TEST_F(TrailDialogs, AGhostSessionTakesEveryLineOnceRecordingHasStarted) {
+  static std::u16string* sink = nullptr;
+  std::u16string taken;
+  sink = &taken;
+  ui_global_seams fake{};
+  fake.ghost_record_trail = [](const char16_t* line) { *sink += line; };
+  const ui_global_seams seams = ui_global_seams_install(fake);
+  EXPECT_EQ(_ui_trail_write_action(ok_, trf::kActivate), 0);
+  EXPECT_EQ(taken, u"");
+  record_to("ghost_entries.txt");
+  EXPECT_EQ(_ui_trail_write_action(check_, trf::kActivate), 0);
+  EXPECT_EQ(_ui_trail_printf_comment("not a line of the session\n"), 0);
+  EXPECT_EQ(_ui_trail_write_raw_line(u"raw\n"), 0);
+  ui_global_seams_install(seams);
+  // Comments go straight to the file; the header is the coordinator's.
+  EXPECT_EQ(taken, u"~ Activate `dlg` `ok`\n~ Activate `dlg` `check` 0\nraw\n");
+  EXPECT_EQ(recorded("ghost_entries.txt"), std::string(kTrrHeader) +
+                                               "~ Activate `dlg` `ok`\n~ Activate `dlg` `check` 0\n"
+                                               "! not a line of the session\nraw\n");
 }
 
 // Every value kind as written, read back.

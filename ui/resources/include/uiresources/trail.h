@@ -175,6 +175,11 @@ int _ui_trail_write_number(DBHandle component, int action);
 int _ui_trail_write_check_state(DBHandle component, int action);
 int _ui_trail_write_key_pressed(DBHandle component, int action);
 int _ui_trail_write_last_entered_item(DBHandle component, int action);
+int _ui_trail_write_dock_entered(DBHandle component, int action);
+/// The entered item and its check state; -1 without an entered item.
+int _ui_trail_write_item_check(DBHandle component, int action);
+/// The two ends of the text selection, the caret's end second.
+int _ui_trail_write_text_selection(DBHandle component, int action);
 int _ui_trail_write_popup_over(DBHandle component, int action);
 int _ui_trail_write_cursor_and_key(DBHandle component, int action);
 int _ui_trail_write_last_entered_group(DBHandle component, int action);
@@ -186,6 +191,17 @@ int _ui_trail_write_tree_key(DBHandle component, int action);
 // Readers of the standard data forms: 0, or -1.
 int _ui_trail_read_menu_selection(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_selection(DBHandle component, int action, const WCHAR** cursor);
+/// As _ui_trail_read_selection; then the menu closes and _TextChanged is set.
+int _ui_trail_read_selection_close(DBHandle component, int action, const WCHAR** cursor);
+/// Sets _LastEnteredGroup and opens (Expand) or closes the named group, the
+/// one of index -1 for an empty name.
+int _ui_trail_read_group_expand(DBHandle component, int action, const WCHAR** cursor);
+/// Sets _LastEnteredItem and the item's Set, when the item is sensitive
+/// and visible.
+int _ui_trail_read_item_check(DBHandle component, int action, const WCHAR** cursor);
+/// Closes the menu (nothing in tutorial mode).
+int _ui_trail_read_menu_close(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_text_selection(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_window_position(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trl_get_resize(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_value(DBHandle component, int action, const WCHAR** cursor);
@@ -193,6 +209,9 @@ int _ui_trail_read_number(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_check_state(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_key_pressed(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_last_entered_item(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_dock_entered(DBHandle component, int action, const WCHAR** cursor);
+/// Runs the component's Popup callbacks at once (shown in tutorial mode).
+int _ui_trail_read_dock_popup(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trl_get_popup_over_component(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_cursor_and_key(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_replay_only(DBHandle component, int action, const WCHAR** cursor);
