@@ -160,8 +160,9 @@ TEST(JobPoolTest, CancelledJobsAndTheirDescendantsDoNotRun) {
   EXPECT_EQ(btkThrJobCancel(done), 164);
   btkThrJob* queued = btkThrJobCreate(plain_job, nullptr, nullptr, nullptr);
   EXPECT_EQ(btkThrJobCancel(queued), 0);
-  ASSERT_EQ(btkThrJobSubmit(queued), 0);
+  // Counted before the submission: a worker may end the job at once.
   before = ended_now();
+  ASSERT_EQ(btkThrJobSubmit(queued), 0);
   btkThrJobWait(queued);
   ASSERT_TRUE(ended_at_least(before + 1));
   EXPECT_EQ(g_plain_runs.load(), 1);
