@@ -367,6 +367,8 @@ int parse_async_connection_text(int type_index, const char* text) {
       !whole_number(fields[2], &record.program) || !whole_number(fields[3], &record.second_port) ||
       !whole_number(fields[4], &record.index) || record.index < 0 || record.index >= kAsyncServers)
     return 0;
+  // A channel already open to that server stays the entry's to close.
+  record.channel = entry->async_data.records[record.index].channel;
   entry->async_data.records[record.index] = record;
   set_rpc_entry_async_flag(type_index, 1);
   return 1;
@@ -502,6 +504,13 @@ void close_async_channel(async_channel* channel) {
     if (channel->listening >= 0) zelconn::close_socket(channel->listening);
   }
   clear_channel(channel);
+}
+
+void close_entry_pipe_sockets(int type_index) {
+  rpc_table_entry* entry = get_rpc_table_entry16(type_index);
+  if (entry == nullptr) return;
+  for (async_connection_record& record : entry->async_data.records) close_async_channel(&record.channel);
+  if (entry->comm_type == PEER_COMM_PIPES) close_async_channel(&entry->async_data.channel);
 }
 
 zel_async_connection_fn zel_register_async_connection_function(zel_async_connection_fn function) {

@@ -528,3 +528,56 @@ TEST(AsyncConnectionDispatch, RegisteredFunctionServesTheConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+// ours connects to far, which listens on a port of its own and accepts.
+void connect_channels(async_channel* ours, async_channel* far) {
+  const int port = open_async_channel(far, kTransientRequest, 0);
+  ASSERT_GT(port, 0);
+  ASSERT_EQ(make_async_connection(ours, "127.0.0.1", port), 1);
+  ASSERT_EQ(accept_async_connection(far), 1);
+}
+
+// The far end of a closed channel reads the end of the stream.
+bool far_end_sees_close(async_channel* far) {
+  int got = 0;
+  return !xdr_int(&far->in, &got);
+}
+
+TEST(AsyncChannels, EntryClosesItsRecordsAndInPipeModeItsOwnChannel) {
+  struct Case {
+    int comm_type;
+    bool own_closed;
+  };
+  const Case cases[] = {{PEER_COMM_PIPES, true}, {PEER_COMM_ONC_RPC, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comm_type);
+    rpc_table_reset();
+    rpc_table_entry* entry = get_rpc_table_entry16(0);
+    entry->comm_type = c.comm_type;
+    async_channel far_first{}, far_last{}, far_own{};
+    connect_channels(&entry->async_data.records[1].channel, &far_first);
+    connect_channels(&entry->async_data.records[5].channel, &far_last);
+    connect_channels(&entry->async_data.channel, &far_own);
+    // A new address for a server leaves its open channel with the entry.
+    ASSERT_EQ(parse_async_connection_text(0, "localhost:7000:399922:7001:1"), 1);
+    EXPECT_EQ(entry->async_data.records[1].channel.kind, ASYNC_CHANNEL_SOCKET);
+
+    close_entry_pipe_sockets(0);
+    for (int i = 0; i < kAsyncServers; ++i) EXPECT_NE(entry->async_data.records[i].channel.kind, ASYNC_CHANNEL_SOCKET);
+    EXPECT_TRUE(far_end_sees_close(&far_first));
+    EXPECT_TRUE(far_end_sees_close(&far_last));
+    if (c.own_closed) {
+      EXPECT_EQ(entry->async_data.channel.kind, ASYNC_CHANNEL_NONE);
+      EXPECT_TRUE(far_end_sees_close(&far_own));
+    } else {
+      exchange(&entry->async_data.channel, &far_own);
+      close_async_channel(&entry->async_data.channel);
+    }
+    for (async_channel* far : {&far_first, &far_last, &far_own}) close_async_channel(far);
+  }
+  rpc_table_reset();
+}
+
+}  // namespace

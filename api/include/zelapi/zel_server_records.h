@@ -4,8 +4,6 @@
 // servers. Main thread only.
 #pragma once
 
-#include <cstdio>
-
 #include "plat/types.h"
 #include "zelapi/zel_conn_table.h"
 #include "zelapi/zel_xdr.h"
@@ -65,28 +63,6 @@ int spawn_foreign_program(const char* program_path, const char* arguments, int r
 
 // ---- Asynchronous channels ----------------------------------------------------
 
-enum : int {
-  ASYNC_CHANNEL_NONE = 1,
-  ASYNC_CHANNEL_SOCKET = 2,
-  ASYNC_CHANNEL_DESCRIPTORS = 3,
-  ASYNC_CHANNEL_PIPES = 4
-};
-
-/// A channel to an asynchronous server: a TCP socket of 127.0.0.1 (kind
-/// 2, socket XDR streams), two descriptors (kind 3, standard-I/O XDR
-/// streams) or two pipe handles (kind 4, pipe XDR streams).
-struct async_channel {
-  int kind;
-  int listening;  // kind 2: the listening socket, -1 when none
-  int socket;     // kind 2: the connected socket, -1 when none
-  HANDLE read_handle;
-  HANDLE write_handle;
-  FILE* read_stream;   // kind 3: over a duplicate of the reading descriptor
-  FILE* write_stream;  // kind 3: over a duplicate of the writing descriptor
-  XDR in;
-  XDR out;
-};
-
 /// The first port program kTransientRequest listens on, and the last.
 constexpr int kAsyncFirstPort = 6030;
 constexpr int kAsyncLastPort = 6999;
@@ -110,6 +86,9 @@ int flush_async_channel(async_channel* channel);
 /// Flushes, releases the streams and closes the sockets; the channel
 /// becomes kind 1.
 void close_async_channel(async_channel* channel);
+/// Closes the channels of the entry's six asynchronous records, and the
+/// entry's own channel when the entry talks over pipes (comm type 2).
+void close_entry_pipe_sockets(int type_index);
 
 /// Serves a connection that came in on an asynchronous channel; its result
 /// is the dispatcher's.
