@@ -116,4 +116,14 @@ HANDLE pipe_from_descriptor(int fd) {
   return plat_fd_handle(fd, FdObject::Kind::pipe, rights);
 }
 
+FILE* stream_over_descriptor(int fd, bool writing) {
+  const int copy = fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+  FILE* stream = copy >= 0 ? fdopen(copy, writing ? "w" : "r") : nullptr;
+  if (stream == nullptr) {
+    if (copy >= 0) close(copy);
+    SetLastError(ERROR_INVALID_HANDLE);
+  }
+  return stream;
+}
+
 }  // namespace plat

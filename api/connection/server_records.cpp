@@ -45,6 +45,7 @@ const async_server_row kAsyncServerRows[kAsyncServers] = {
 };
 
 int g_spawn_count = 0;
+zel_async_connection_fn g_async_connection_function = nullptr;
 int g_parent_index = -1;
 bool g_parent_index_set = false;
 
@@ -366,6 +367,8 @@ int parse_async_connection_text(int type_index, const char* text) {
       !whole_number(fields[2], &record.program) || !whole_number(fields[3], &record.second_port) ||
       !whole_number(fields[4], &record.index) || record.index < 0 || record.index >= kAsyncServers)
     return 0;
+  // A channel already open to that server stays the entry's to close.
+  record.channel = entry->async_data.records[record.index].channel;
   entry->async_data.records[record.index] = record;
   set_rpc_entry_async_flag(type_index, 1);
   return 1;
@@ -456,9 +459,27 @@ int open_async_pipes(async_channel* channel, HANDLE read_handle, HANDLE write_ha
   return 1;
 }
 
+int open_async_descriptors(async_channel* channel, int read_fd, int write_fd) {
+  if (channel == nullptr) return 0;
+  clear_channel(channel);
+  FILE* reading = plat::stream_over_descriptor(read_fd, false);
+  FILE* writing = reading != nullptr ? plat::stream_over_descriptor(write_fd, true) : nullptr;
+  if (writing == nullptr) {
+    if (reading != nullptr) std::fclose(reading);
+    return 0;
+  }
+  channel->kind = ASYNC_CHANNEL_DESCRIPTORS;
+  channel->read_stream = reading;
+  channel->write_stream = writing;
+  xdrstdio_create(&channel->in, reading, XDR_DECODE);
+  xdrstdio_create(&channel->out, writing, XDR_ENCODE);
+  return 1;
+}
+
 int flush_async_channel(async_channel* channel) {
   if (channel == nullptr) return 0;
   if (channel->kind == ASYNC_CHANNEL_PIPES) return force_write_buffer(&channel->out);
+  if (channel->kind == ASYNC_CHANNEL_DESCRIPTORS) return std::fflush(channel->write_stream) == 0 ? 1 : 0;
   if (channel->kind == ASYNC_CHANNEL_SOCKET && channel->socket >= 0) return xdrsocket_flush(&channel->out);
   return 0;
 }
@@ -469,6 +490,12 @@ void close_async_channel(async_channel* channel) {
     force_write_buffer(&channel->out);
     xdrpipe_release(&channel->in);
     xdrpipe_release(&channel->out);
+  } else if (channel->kind == ASYNC_CHANNEL_DESCRIPTORS) {
+    // A standard-I/O stream's destroy flushes; closing ends the duplicates.
+    xdr_destroy(&channel->in);
+    xdr_destroy(&channel->out);
+    std::fclose(channel->read_stream);
+    std::fclose(channel->write_stream);
   } else if (channel->kind == ASYNC_CHANNEL_SOCKET) {
     // Destroying a socket stream flushes it and releases its buffer.
     if (channel->in.x_ops != nullptr) xdr_destroy(&channel->in);
@@ -477,4 +504,25 @@ void close_async_channel(async_channel* channel) {
     if (channel->listening >= 0) zelconn::close_socket(channel->listening);
   }
   clear_channel(channel);
+}
+
+void close_entry_pipe_sockets(int type_index) {
+  rpc_table_entry* entry = get_rpc_table_entry16(type_index);
+  if (entry == nullptr) return;
+  for (async_connection_record& record : entry->async_data.records) close_async_channel(&record.channel);
+  if (entry->comm_type == PEER_COMM_PIPES) close_async_channel(&entry->async_data.channel);
+}
+
+zel_async_connection_fn zel_register_async_connection_function(zel_async_connection_fn function) {
+  const zel_async_connection_fn before = g_async_connection_function;
+  g_async_connection_function = function;
+  return before;
+}
+
+int zel_async_connection_dispatch(async_channel* channel) {
+  if (g_async_connection_function == nullptr) {
+    std::fputs("Zelvo not setup for ASYNC CONNECTIONS \n", stderr);
+    return 0;
+  }
+  return g_async_connection_function(channel);
 }

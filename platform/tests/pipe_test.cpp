@@ -188,4 +188,26 @@ TEST(Pipe, InheritedDescriptorBecomesAHandle) {
   EXPECT_EQ(plat::pipe_descriptor(nullptr), -1);
 }
 
+// A stream over a duplicate: closing it leaves the caller's descriptor open.
+TEST(Pipe, StreamOverADescriptorsDuplicate) {
+  HANDLE r = nullptr, w = nullptr;
+  ASSERT_TRUE(CreatePipe(&r, &w, nullptr, 0));
+  FILE* writing = plat::stream_over_descriptor(plat::pipe_descriptor(w), true);
+  ASSERT_NE(writing, nullptr);
+  EXPECT_EQ(std::fputs("through stdio", writing), 1);
+  EXPECT_EQ(std::fclose(writing), 0);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(w, ", then the handle", 17, &n, nullptr)) << "the caller's end stays open";
+  CloseHandle(w);
+  FILE* reading = plat::stream_over_descriptor(plat::pipe_descriptor(r), false);
+  ASSERT_NE(reading, nullptr);
+  char text[64] = {};
+  EXPECT_NE(std::fgets(text, sizeof text, reading), nullptr);
+  EXPECT_STREQ(text, "through stdio, then the handle");
+  EXPECT_EQ(std::fclose(reading), 0);
+  EXPECT_TRUE(CloseHandle(r));
+  EXPECT_EQ(plat::stream_over_descriptor(-1, false), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
 }  // namespace

@@ -430,3 +430,154 @@ TEST(AsyncChannels, PipesCarryBothWays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A server program in python3, started as spawn_foreign_program starts one:
+// path, rpc number, argument text, read descriptor, write descriptor.
+std::string python_server(zvt::TempDir& dir, const char* name, const char* body) {
+  dir.write(name, std::string("#!/usr/bin/env python3\nimport os, socket, struct, sys\n") + body);
+  std::filesystem::permissions(dir.file(name), std::filesystem::perms::owner_all);
+  return dir.file(name);
+}
+
+// The program answers each XDR int on its read descriptor with the int
+// doubled, judged by python's own big-endian packing.
+TEST(AsyncChannels, DescriptorsCarryXdrToAProgram) {
+  zvt::TempDir dir("descriptors");
+  const std::string program = python_server(dir, "doubler",
+                                            "r, w = int(sys.argv[3]), int(sys.argv[4])\n"
+                                            "while True:\n"
+                                            "    b = os.read(r, 4)\n"
+                                            "    if len(b) < 4: break\n"
+                                            "    os.write(w, struct.pack('>i', 2 * struct.unpack('>i', b)[0]))\n");
+  HANDLE child_in = nullptr, to_child = nullptr, from_child = nullptr, child_out = nullptr;
+  ASSERT_TRUE(CreatePipe(&child_in, &to_child, nullptr, 0));
+  ASSERT_TRUE(CreatePipe(&from_child, &child_out, nullptr, 0));
+  EXPECT_GT(spawn_foreign_program(program.c_str(), "", 399977, child_in, child_out), 0);
+  CloseHandle(child_in);
+  CloseHandle(child_out);
+  async_channel channel{};
+  ASSERT_EQ(open_async_descriptors(&channel, plat::pipe_descriptor(from_child), plat::pipe_descriptor(to_child)), 1);
+  EXPECT_EQ(channel.kind, ASYNC_CHANNEL_DESCRIPTORS);
+  for (int sent : {21, -40000, 0x3fffffff}) {
+    SCOPED_TRACE(sent);
+    int got = 0;
+    ASSERT_TRUE(xdr_int(&channel.out, &sent));
+    ASSERT_EQ(flush_async_channel(&channel), 1);
+    ASSERT_TRUE(xdr_int(&channel.in, &got));
+    EXPECT_EQ(got, 2 * sent);
+  }
+  close_async_channel(&channel);
+  EXPECT_EQ(channel.kind, ASYNC_CHANNEL_NONE);
+  // The channel's duplicates are gone; once ours go too the program sees
+  // the end of its input and ends, closing its side.
+  EXPECT_TRUE(CloseHandle(to_child)) << "the descriptors stay the caller's";
+  char byte = 0;
+  DWORD n = 0;
+  EXPECT_FALSE(ReadFile(from_child, &byte, 1, &n, nullptr) && n > 0);
+  EXPECT_TRUE(CloseHandle(from_child));
+
+  async_channel refused{};
+  EXPECT_EQ(open_async_descriptors(&refused, -1, 1), 0);
+  EXPECT_EQ(refused.kind, ASYNC_CHANNEL_NONE);
+}
+
+int g_async_served = 0;
+int serve_one_async_int(async_channel* channel) {
+  return xdr_int(&channel->in, &g_async_served) ? 1 : 0;
+}
+
+// A program connects to a listening channel and sends one XDR int; the
+// connection goes to the registered function, or nowhere.
+TEST(AsyncConnectionDispatch, RegisteredFunctionServesTheConnection) {
+  zvt::TempDir dir("dispatch");
+  const std::string program = python_server(dir, "caller",
+                                            "s = socket.create_connection(('127.0.0.1', int(sys.argv[2])))\n"
+                                            "s.sendall(struct.pack('>i', 4242))\n"
+                                            "s.close()\n");
+  struct Case {
+    zel_async_connection_fn function;
+    int result;
+    const char* error;
+  };
+  const Case cases[] = {
+      {nullptr, 0, "Zelvo not setup for ASYNC CONNECTIONS \n"},
+      {serve_one_async_int, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    g_async_served = 0;
+    async_channel server{};
+    const int port = open_async_channel(&server, kTransientRequest, 0);
+    ASSERT_GT(port, 0);
+    HANDLE r = nullptr, w = nullptr;
+    ASSERT_TRUE(CreatePipe(&r, &w, nullptr, 0));
+    EXPECT_GT(spawn_foreign_program(program.c_str(), std::to_string(port).c_str(), 399977, r, w), 0);
+    CloseHandle(r);
+    CloseHandle(w);
+    ASSERT_EQ(accept_async_connection(&server), 1);
+    zel_register_async_connection_function(c.function);
+    zvt::CaptureStd err(2);
+    EXPECT_EQ(zel_async_connection_dispatch(&server), c.result);
+    EXPECT_EQ(err.text(), c.error);
+    EXPECT_EQ(g_async_served, c.function != nullptr ? 4242 : 0);
+    EXPECT_EQ(zel_register_async_connection_function(nullptr), c.function);
+    close_async_channel(&server);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ours connects to far, which listens on a port of its own and accepts.
+void connect_channels(async_channel* ours, async_channel* far) {
+  const int port = open_async_channel(far, kTransientRequest, 0);
+  ASSERT_GT(port, 0);
+  ASSERT_EQ(make_async_connection(ours, "127.0.0.1", port), 1);
+  ASSERT_EQ(accept_async_connection(far), 1);
+}
+
+// The far end of a closed channel reads the end of the stream.
+bool far_end_sees_close(async_channel* far) {
+  int got = 0;
+  return !xdr_int(&far->in, &got);
+}
+
+TEST(AsyncChannels, EntryClosesItsRecordsAndInPipeModeItsOwnChannel) {
+  struct Case {
+    int comm_type;
+    bool own_closed;
+  };
+  const Case cases[] = {{PEER_COMM_PIPES, true}, {PEER_COMM_ONC_RPC, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comm_type);
+    rpc_table_reset();
+    rpc_table_entry* entry = get_rpc_table_entry16(0);
+    entry->comm_type = c.comm_type;
+    async_channel far_first{}, far_last{}, far_own{};
+    connect_channels(&entry->async_data.records[1].channel, &far_first);
+    connect_channels(&entry->async_data.records[5].channel, &far_last);
+    connect_channels(&entry->async_data.channel, &far_own);
+    // A new address for a server leaves its open channel with the entry.
+    ASSERT_EQ(parse_async_connection_text(0, "localhost:7000:399922:7001:1"), 1);
+    EXPECT_EQ(entry->async_data.records[1].channel.kind, ASYNC_CHANNEL_SOCKET);
+
+    close_entry_pipe_sockets(0);
+    for (int i = 0; i < kAsyncServers; ++i) EXPECT_NE(entry->async_data.records[i].channel.kind, ASYNC_CHANNEL_SOCKET);
+    EXPECT_TRUE(far_end_sees_close(&far_first));
+    EXPECT_TRUE(far_end_sees_close(&far_last));
+    if (c.own_closed) {
+      EXPECT_EQ(entry->async_data.channel.kind, ASYNC_CHANNEL_NONE);
+      EXPECT_TRUE(far_end_sees_close(&far_own));
+    } else {
+      exchange(&entry->async_data.channel, &far_own);
+      close_async_channel(&entry->async_data.channel);
+    }
+    for (async_channel* far : {&far_first, &far_last, &far_own}) close_async_channel(far);
+  }
+  rpc_table_reset();
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 // (program, version). Main thread only.
 #pragma once
 
+#include <cstdio>
+
 #include "zelapi/zel_peer_table.h"
 #include "zelapi/zel_xdr.h"
 
@@ -37,6 +39,28 @@ struct rpc_server_record {
 
 constexpr int kAsyncServers = 6;
 
+enum : int {
+  ASYNC_CHANNEL_NONE = 1,
+  ASYNC_CHANNEL_SOCKET = 2,
+  ASYNC_CHANNEL_DESCRIPTORS = 3,
+  ASYNC_CHANNEL_PIPES = 4
+};
+
+/// A channel to an asynchronous server: a TCP socket of 127.0.0.1 (kind
+/// 2, socket XDR streams), two descriptors (kind 3, standard-I/O XDR
+/// streams) or two pipe handles (kind 4, pipe XDR streams).
+struct async_channel {
+  int kind;
+  int listening;  // kind 2: the listening socket, -1 when none
+  int socket;     // kind 2: the connected socket, -1 when none
+  HANDLE read_handle;
+  HANDLE write_handle;
+  FILE* read_stream;   // kind 3: over a duplicate of the reading descriptor
+  FILE* write_stream;  // kind 3: over a duplicate of the writing descriptor
+  XDR in;
+  XDR out;
+};
+
 /// Where one of the six asynchronous servers can be reached, from a
 /// connection text "host:port:program:port2:index".
 struct async_connection_record {
@@ -45,6 +69,7 @@ struct async_connection_record {
   int program;
   int second_port;
   int index;
+  async_channel channel;  // kind 0 or 1 while none is open
 };
 
 /// The asynchronous connection data of an entry: the connection kind (1
@@ -55,6 +80,7 @@ struct async_connection_data {
   char host[128];
   int program;
   async_connection_record records[kAsyncServers];
+  async_channel channel;  // the entry's own; kind 0 or 1 while none is open
 };
 
 struct rpc_table_entry {

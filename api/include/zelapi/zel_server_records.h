@@ -63,20 +63,6 @@ int spawn_foreign_program(const char* program_path, const char* arguments, int r
 
 // ---- Asynchronous channels ----------------------------------------------------
 
-enum : int { ASYNC_CHANNEL_NONE = 1, ASYNC_CHANNEL_SOCKET = 2, ASYNC_CHANNEL_PIPES = 4 };
-
-/// A channel to an asynchronous server: a TCP socket of 127.0.0.1 (kind
-/// 2, socket XDR streams) or two pipe handles (kind 4, pipe XDR streams).
-struct async_channel {
-  int kind;
-  int listening;  // kind 2: the listening socket, -1 when none
-  int socket;     // kind 2: the connected socket, -1 when none
-  HANDLE read_handle;
-  HANDLE write_handle;
-  XDR in;
-  XDR out;
-};
-
 /// The first port program kTransientRequest listens on, and the last.
 constexpr int kAsyncFirstPort = 6030;
 constexpr int kAsyncLastPort = 6999;
@@ -92,8 +78,25 @@ int accept_async_connection(async_channel* channel);
 int make_async_connection(async_channel* channel, const char* host, int port);
 /// A kind-4 channel over the two handles (they stay the caller's). 1, or 0.
 int open_async_pipes(async_channel* channel, HANDLE read_handle, HANDLE write_handle);
+/// A kind-3 channel over the two descriptors (they stay the caller's). 1,
+/// or 0.
+int open_async_descriptors(async_channel* channel, int read_fd, int write_fd);
 /// Sends what the writing stream holds. 1, or 0.
 int flush_async_channel(async_channel* channel);
 /// Flushes, releases the streams and closes the sockets; the channel
 /// becomes kind 1.
 void close_async_channel(async_channel* channel);
+/// Closes the channels of the entry's six asynchronous records, and the
+/// entry's own channel when the entry talks over pipes (comm type 2).
+void close_entry_pipe_sockets(int type_index);
+
+/// Serves a connection that came in on an asynchronous channel; its result
+/// is the dispatcher's.
+using zel_async_connection_fn = int (*)(async_channel* channel);
+/// Registers the function that serves asynchronous connections (null:
+/// none); the one registered before.
+zel_async_connection_fn zel_register_async_connection_function(zel_async_connection_fn function);
+/// Hands channel to the registered function. With none registered the
+/// process was not set up for asynchronous connections: "Zelvo not setup
+/// for ASYNC CONNECTIONS " on standard error, 0.
+int zel_async_connection_dispatch(async_channel* channel);

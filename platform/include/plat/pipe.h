@@ -6,6 +6,8 @@
 // There are no named pipes.
 #pragma once
 
+#include <cstdio>
+
 #include "plat/types.h"
 
 /// A pipe with its read and write ends. `size` is a hint and not used: the
@@ -30,5 +32,9 @@ int pipe_descriptor(HANDLE pipe);
 /// the descriptor was opened; null with ERROR_INVALID_HANDLE when fd is not
 /// an open pipe end. The descriptor is marked close-on-exec again.
 HANDLE pipe_from_descriptor(int fd);
+/// A buffered standard-I/O stream over a close-on-exec duplicate of fd, for
+/// reading or for writing: fclose ends the duplicate, fd stays the caller's.
+/// Null with ERROR_INVALID_HANDLE when fd is not open.
+FILE* stream_over_descriptor(int fd, bool writing);
 
 }  // namespace plat
