@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "baselib/win32entry.h"
 #include "coreservices/dbg.h"
@@ -58,9 +60,18 @@ void entry_name(char* out, size_t size, int program, int version) {
   std::snprintf(out, size, "rpc:%d:%d", program, version);
 }
 
+// The tokens this process holds: its own registrations, which it may
+// register again.
+std::set<std::string>& held_tokens() {
+  static std::set<std::string> held;
+  return held;
+}
+
 // Creates the program's token mutex; its handle stays open until the
 // process ends, so the token lives exactly as long as the registrant.
-void hold_token(const char* token) { CreateMutexA(nullptr, FALSE, token); }
+void hold_token(const char* token) {
+  if (CreateMutexA(nullptr, FALSE, token) != nullptr) held_tokens().insert(token);
+}
 
 // Token first, then the entry; an entry that cannot be written takes the
 // token value with it.
@@ -133,9 +144,14 @@ int nt_reg_pmap_set(int program, int version, int, int port) {
     if (!has_value(table, entry)) {
       result = write_token_and_entry(tokens, table, token, entry, port) ? 1 : 0;
     } else if (has_value(tokens, token)) {
-      // A stale entry is replaced unless a mutex of the entry's name shows
-      // its registrant alive; either way this is no new registration.
+      // A stale entry is replaced unless its registrant is alive: a mutex of
+      // the entry's name, or the token mutex that every registrant holds
+      // for its life (the program's number) when another process holds it. Looking for the
+      // entry's name alone never found a live registrant, so a second
+      // process took over the first one's number and port. Either way this
+      // is no new registration.
       HANDLE alive = OpenMutexA(SYNCHRONIZE, FALSE, entry);
+      if (alive == nullptr && held_tokens().count(token) == 0) alive = OpenMutexA(SYNCHRONIZE, FALSE, token);
       if (alive != nullptr)
         CloseHandle(alive);
       else

@@ -129,6 +129,17 @@ TEST_F(RegPmap, StaleEntriesOfDeadRegistrants) {
   EXPECT_EQ(port_of(kTokens, "400"), 950u);
   EXPECT_TRUE(mutex_exists("400"));
 
+  // So does the token mutex of a registrant that is alive (here held by
+  // this process on another's behalf).
+  ASSERT_EQ(in_child([] { return nt_reg_pmap_set(410, 2, 6, 941) == 1 ? 0 : 1; }), 0);
+  HANDLE registrant = CreateMutexA(nullptr, FALSE, "410");
+  ASSERT_NE(registrant, nullptr);
+  EXPECT_EQ(nt_reg_pmap_set(410, 2, 6, 951), 0);
+  EXPECT_EQ(nt_reg_pmap_get(410, 2, 6), 941);
+  CloseHandle(registrant);
+  EXPECT_EQ(nt_reg_pmap_set(410, 2, 6, 951), 0);
+  EXPECT_EQ(nt_reg_pmap_get(410, 2, 6), 951) << "once the registrant is gone";
+
   // A mutex named like the entry keeps it as it is.
   HANDLE alive = CreateMutexA(nullptr, FALSE, "rpc:400:1");
   ASSERT_NE(alive, nullptr);
