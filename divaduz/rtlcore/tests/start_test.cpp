@@ -307,6 +307,9 @@ TEST(Abort, ACancellingHookReturnsToTheCaller) {
 }
 
 TEST(Abort, WithoutHookPrintsAndExitsWithOne) {
+  // Earlier tests' threads may still be ending: a forked child could
+  // inherit the allocator's lock held.
+  zvt::DeathTestStyle fresh("threadsafe");
   ZVT_EXPECT_FATAL(
       {
         rtlcore_acquire();
