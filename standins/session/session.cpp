@@ -446,13 +446,23 @@ bool start_serving() {
 // ---- knobs --------------------------------------------------------------------
 
 std::filesystem::file_time_type g_knobs_time{};
+std::string g_knobs_first_line;
 
 void read_knobs() {
   const std::string path = g_dir + "/knobs";
   std::error_code ec;
   const auto time = std::filesystem::last_write_time(path, ec);
-  if (ec || time == g_knobs_time) return;
+  if (ec) return;
+  // Two files written within the clock's granularity share their time: the
+  // first line (the generation) tells them apart.
+  std::string first;
+  {
+    std::ifstream head(path);
+    std::getline(head, first);
+  }
+  if (time == g_knobs_time && first == g_knobs_first_line) return;
   g_knobs_time = time;
+  g_knobs_first_line = first;
   Knobs k;
   handoff_reset_replies(g_text_root);
   byte_mode_reset();
