@@ -91,6 +91,19 @@ const xdr_table_row kRows[] = {{nullptr, nullptr, nullptr},
 const char* const kNames[] = {nullptr, "ZelPartHandle"};
 const zel_api_tables kTables{kRows, kRows, kNames, 2};
 
+// The dispatched row and the direct call put the same four bytes.
+void check_same_handle() {
+  Stream a;
+  Stream b;
+  uint32_t handle = 0x1234;
+  if (api_args_dispatch_in(kTables, &a.enc, &handle, 1) != 1 ||
+      xdr_opaque_handle(&b.enc, &handle) != 1 || xdr_getpos(&a.enc) != 4 ||
+      xdr_getpos(&b.enc) != 4 || std::memcmp(a.buffer.data(), b.buffer.data(), 4) != 0) {
+    std::fprintf(stderr, "the dispatched row and the direct call differ\n");
+    std::exit(1);
+  }
+}
+
 void BM_DispatchOneHandle(benchmark::State& state) {
   Stream s;
   uint32_t handle = 0x1234;
@@ -118,6 +131,7 @@ BENCHMARK(BM_DirectHandle);
 int main(int argc, char** argv) {
   marshal_debug_mask = 0;
   check_same_output();
+  check_same_handle();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   return 0;
