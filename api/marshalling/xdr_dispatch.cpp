@@ -188,15 +188,17 @@ int zel_args_decode_hook(int /*server_state*/) { return 0; }
 int zel_result_encode_hook() { return 0; }
 
 // Without the trace bit, and for a row of its own, a record costs the
-// routine's call and little else; the trace and the rows handed over by the
-// lookup take the longer way.
+// routine's call and little else; the trace, the rows handed over by the
+// lookup and arguments that may come from a registered server take the
+// longer way.
 int api_args_dispatch_in(const zel_api_tables& t, XDR* xdrs, void* record, int n) {
   if (!in_table(t, n)) [[unlikely]] return xdr_zeldev_fail();
   const zel_xdr_proc routine = t.arguments[n].routine;
-  if ((marshal_debug_mask & 1) != 0 || routine == nullptr) [[unlikely]] {
+  if ((marshal_debug_mask & 1) != 0 || routine == nullptr ||
+      (xdrs->x_op == XDR_DECODE && g_server_state.load(std::memory_order_relaxed) != nullptr))
+      [[unlikely]] {
     return args_traced(t, xdrs, record, n);
   }
-  if (xdrs->x_op == XDR_DECODE) server_state_to_hook();
   return routine(xdrs, record) ? 1 : xdr_zeldev_fail();
 }
 
