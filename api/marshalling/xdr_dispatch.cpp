@@ -145,7 +145,7 @@ void server_state_to_hook() {
 }
 
 // The whole dispatch: trace, hooks, rows handed over, failure line.
-[[gnu::noinline]] int args_traced(const zel_api_tables& t, XDR* xdrs, void* record, int n) {
+[[gnu::noinline]] int args_full(const zel_api_tables& t, XDR* xdrs, void* record, int n) {
   int direction = xdrs->x_op;
   bool traced = (marshal_debug_mask & 1) != 0;
   if (traced) trace_in(t, t.arguments, false, direction, 0, n, record, kForeign, "Sending");
@@ -159,7 +159,7 @@ void server_state_to_hook() {
   return 1;
 }
 
-[[gnu::noinline]] int result_traced(const zel_api_tables& t, XDR* xdrs, void* record, int n) {
+[[gnu::noinline]] int result_full(const zel_api_tables& t, XDR* xdrs, void* record, int n) {
   int direction = xdrs->x_op;
   bool traced = (marshal_debug_mask & 1) != 0;
   if (traced) trace_in(t, t.results, true, direction, 0, n, record, kZelvo, "Sending");
@@ -197,7 +197,7 @@ int api_args_dispatch_in(const zel_api_tables& t, XDR* xdrs, void* record, int n
   if ((marshal_debug_mask & 1) != 0 || routine == nullptr ||
       (xdrs->x_op == XDR_DECODE && g_server_state.load(std::memory_order_relaxed) != nullptr))
       [[unlikely]] {
-    return args_traced(t, xdrs, record, n);
+    return args_full(t, xdrs, record, n);
   }
   return routine(xdrs, record) ? 1 : xdr_zeldev_fail();
 }
@@ -206,7 +206,7 @@ int api_result_dispatch_in(const zel_api_tables& t, XDR* xdrs, void* record, int
   if (!in_table(t, n)) [[unlikely]] return xdr_zeldev_fail();
   const zel_xdr_proc routine = t.results[n].routine;
   if ((marshal_debug_mask & 1) != 0 || routine == nullptr) [[unlikely]] {
-    return result_traced(t, xdrs, record, n);
+    return result_full(t, xdrs, record, n);
   }
   if (!routine(xdrs, record)) return xdr_zeldev_fail();
   if (xdrs->x_op == XDR_ENCODE) zel_result_encode_hook();
