@@ -681,5 +681,3 @@ int zel_block_release_value(void* block) {
   return ZEL_TK_NO_ERROR;
 }
 
-int zel_args_decode_hook() { return ZEL_TK_NO_ERROR; }
-int zel_result_encode_hook() { return ZEL_TK_NO_ERROR; }

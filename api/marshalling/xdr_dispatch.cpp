@@ -120,6 +120,7 @@ void read_debug_mask() {
 namespace {
 
 std::atomic<zel_row_lookup> g_row_lookup{nullptr};
+std::atomic<zel_server_state_lookup> g_server_state{nullptr};
 
 // The row of function n (known to be in range): the table's, or the one the
 // lookup hands over when the table's is empty.
@@ -132,17 +133,23 @@ const xdr_table_row& row_of(const zel_api_tables& t, const xdr_table_row* rows, 
   return other != nullptr ? *other : row;
 }
 
-}  // namespace
-
-void zel_api_set_row_lookup(zel_row_lookup lookup) {
-  g_row_lookup.store(lookup, std::memory_order_release);
+bool in_table(const zel_api_tables& t, int n) {
+  return static_cast<unsigned>(n) < static_cast<unsigned>(t.count);
 }
 
-int api_args_dispatch_in(const zel_api_tables& t, XDR* xdrs, void* record, int n) {
-  if (n < 0 || n >= t.count) return xdr_zeldev_fail();
+// Decoding arguments: a registered server's state word goes to the hook.
+void server_state_to_hook() {
+  const zel_server_state_lookup lookup = g_server_state.load(std::memory_order_acquire);
+  int state = 0;
+  if (lookup != nullptr && lookup(&state) != 0) zel_args_decode_hook(state);
+}
+
+// The whole dispatch: trace, hooks, rows handed over, failure line.
+[[gnu::noinline]] int args_full(const zel_api_tables& t, XDR* xdrs, void* record, int n) {
   int direction = xdrs->x_op;
   bool traced = (marshal_debug_mask & 1) != 0;
   if (traced) trace_in(t, t.arguments, false, direction, 0, n, record, kForeign, "Sending");
+  if (direction == XDR_DECODE) server_state_to_hook();
   const xdr_table_row& row = row_of(t, t.arguments, n, 0);
   if (row.routine != nullptr && !row.routine(xdrs, record)) {
     if (traced) failure_in(t, direction, n, direction == XDR_ENCODE ? kForeign : kZelvo);
@@ -152,8 +159,7 @@ int api_args_dispatch_in(const zel_api_tables& t, XDR* xdrs, void* record, int n
   return 1;
 }
 
-int api_result_dispatch_in(const zel_api_tables& t, XDR* xdrs, void* record, int n) {
-  if (n < 0 || n >= t.count) return xdr_zeldev_fail();
+[[gnu::noinline]] int result_full(const zel_api_tables& t, XDR* xdrs, void* record, int n) {
   int direction = xdrs->x_op;
   bool traced = (marshal_debug_mask & 1) != 0;
   if (traced) trace_in(t, t.results, true, direction, 0, n, record, kZelvo, "Sending");
@@ -162,7 +168,48 @@ int api_result_dispatch_in(const zel_api_tables& t, XDR* xdrs, void* record, int
     if (traced) failure_in(t, direction, n, direction == XDR_ENCODE ? kZelvo : kForeign);
     return xdr_zeldev_fail();
   }
+  if (direction == XDR_ENCODE) zel_result_encode_hook();
   if (traced) trace_in(t, t.results, true, direction, 1, n, record, kForeign, "Received");
+  return 1;
+}
+
+}  // namespace
+
+void zel_api_set_row_lookup(zel_row_lookup lookup) {
+  g_row_lookup.store(lookup, std::memory_order_release);
+}
+
+void zel_api_set_server_state_lookup(zel_server_state_lookup lookup) {
+  g_server_state.store(lookup, std::memory_order_release);
+}
+
+int zel_args_decode_hook(int /*server_state*/) { return 0; }
+
+int zel_result_encode_hook() { return 0; }
+
+// Without the trace bit, and for a row of its own, a record costs the
+// routine's call and little else; the trace, the rows handed over by the
+// lookup and arguments that may come from a registered server take the
+// longer way.
+int api_args_dispatch_in(const zel_api_tables& t, XDR* xdrs, void* record, int n) {
+  if (!in_table(t, n)) [[unlikely]] return xdr_zeldev_fail();
+  const zel_xdr_proc routine = t.arguments[n].routine;
+  if ((marshal_debug_mask & 1) != 0 || routine == nullptr ||
+      (xdrs->x_op == XDR_DECODE && g_server_state.load(std::memory_order_relaxed) != nullptr))
+      [[unlikely]] {
+    return args_full(t, xdrs, record, n);
+  }
+  return routine(xdrs, record) ? 1 : xdr_zeldev_fail();
+}
+
+int api_result_dispatch_in(const zel_api_tables& t, XDR* xdrs, void* record, int n) {
+  if (!in_table(t, n)) [[unlikely]] return xdr_zeldev_fail();
+  const zel_xdr_proc routine = t.results[n].routine;
+  if ((marshal_debug_mask & 1) != 0 || routine == nullptr) [[unlikely]] {
+    return result_full(t, xdrs, record, n);
+  }
+  if (!routine(xdrs, record)) return xdr_zeldev_fail();
+  if (xdrs->x_op == XDR_ENCODE) zel_result_encode_hook();
   return 1;
 }
 

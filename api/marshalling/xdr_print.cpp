@@ -113,3 +113,70 @@ void print_object_info(const void* record, const char* title) {
   if (get_cur_frnpgm_version() > 140000) print_field_int(&info->subclass, "\tsubclass");
   stdio_redirect_printf("end of struct Zel_object_info\n");
 }
+
+void print_dgm_item(const void* record, const char* title) {
+  const auto* item = static_cast<const Zeldgm_item*>(record);
+  stdio_redirect_printf("\t%s : Zeldgm_item (struct)\n", title);
+  print_field_int(&item->type, "\ttype(enum)");
+  print_field_int(&item->id, "\tid");
+  stdio_redirect_printf("\tend of struct Zeldgm_item\n");
+}
+
+void print_dgm_node_params(const void* record, const char* /*field*/) {
+  const auto* args = static_cast<const zeldgm_set_parameters_in*>(record);
+  print_field_objid(&args->p_diagram, "p_diagram");
+  // The item is optional: an absent one has no block.
+  if (args->p_item != nullptr) print_dgm_item(args->p_item, "p_item");
+  print_field_wchars(args->node_name, "node_name");
+  print_field_int(&args->num_params, "num_params");
+  print_field_array(args->params, args->num_params, "Zel_parameter_info", print_param_info,
+                    sizeof(Zel_parameter_info));
+}
+
+void print_param_designation(const void* record, const char* /*field*/) {
+  const auto* args = static_cast<const zeldb_designate_param_in*>(record);
+  print_field_objid(&args->p_model, "p_model");
+  print_field_wchars(args->param_name, "param_name");
+  print_field_int(&args->designate_type, "designate_type(enum)");
+}
+
+void print_part_surface(const void* record, const char* /*field*/) {
+  const auto* args = static_cast<const zeldb_feats_merged_at_surf_in*>(record);
+  print_field_objid(&args->p_part, "p_part");
+  print_field_int(&args->surf_id, "surf_id");
+}
+
+void print_cable(const void* record, const char* /*field*/) {
+  const auto* args = static_cast<const zelcbl_get_cable_geom_in*>(record);
+  print_field_objid(&args->cable_harness, "cable harness");
+  print_field_wcharptr(&args->cable_name, "cable_name");
+}
+
+void print_menu_item_mode(const void* record, const char* /*field*/) {
+  const auto* args = static_cast<const zelmenu_mode_on_button_in*>(record);
+  print_field_charptr(&args->item_name, "item name");
+  print_field_int(&args->zelvo_mode, "zelvo mode(enum)(enum)");
+  print_field_uint(args->pre_func_id, "pre func id");
+  print_field_uint(args->post_func_id, "post func id");
+}
+
+void print_dim_ref(const void* record, const char* /*field*/) {
+  const auto* args = static_cast<const zeldim_get_dimension_in*>(record);
+  print_field_objid(&args->p_object, "p_object");
+  print_field_int(&args->dim_id, "dim_id");
+  print_field_int(&args->dim_type, "dim_type");
+}
+
+void print_color_entry(const void* record, const char* /*field*/) {
+  const auto* args = static_cast<const zelgr_set_color_map_in*>(record);
+  print_field_int(&args->id, "id");
+  print_field_double(&args->red, "Red");
+  print_field_double(&args->green, "Green");
+  print_field_double(&args->blue, "Blue");
+}
+
+void print_name_type(const void* record, const char* /*field*/) {
+  const auto* args = static_cast<const zel_open_object_window_in*>(record);
+  print_field_wcharptr(&args->name, "Name");
+  print_field_wcharptr(&args->type, "Type");
+}

@@ -9,6 +9,7 @@
 #include "zelapi/zel_geometry_v1.h"
 #include "zelapi/zel_local.h"
 #include "zelapi/zel_surfacedata.h"
+#include "zelapi/zel_xdr_dispatch.h"
 #include "zelapi/zel_xdr_older.h"
 
 namespace {
@@ -764,7 +765,7 @@ TEST(Surfaces, SmallHelpers) {
   EXPECT_EQ(zel_frame_copy3(&f1, &f2), 0);
   EXPECT_EQ(f2[2][2], 9);
   EXPECT_EQ(zel_frame_copy4(nullptr, &f2), -2);
-  EXPECT_EQ(zel_args_decode_hook(), 0);
+  EXPECT_EQ(zel_args_decode_hook(0), 0);
   EXPECT_EQ(zel_result_encode_hook(), 0);
 
   // Huge arrays of 12-byte items.

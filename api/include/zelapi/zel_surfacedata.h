@@ -139,9 +139,6 @@ int zel_frame_copy4(const ZelFrame* source, ZelFrame* destination);
 int zel_item_array_count(const void* items, int* count);
 int zel_item_array_get(const void* items, int index, void* item);
 int zel_block_release_value(void* block);
-/// Called around decoding and encoding by the dispatchers: nothing to do.
-int zel_args_decode_hook();
-int zel_result_encode_hook();
 
 // ---- model geometry -------------------------------------------------------------
 // The model's surfaces, quilts, edges and named items, each group a huge

@@ -43,15 +43,27 @@ extern int callback_debug_mask;
 /// number into both masks; unset, empty or not a number leaves them.
 void read_debug_mask();
 
-/// Marshals the argument (result) record of function n in the stream's
-/// direction; 1, or 0 after the failure report. A number outside the table
-/// fails without touching the stream.
 /// Rows for the functions the API tables leave empty: the generated records
 /// hand theirs over before their first call. The lookup answers the row of
 /// function n (result != 0: the result side) or null.
 using zel_row_lookup = const xdr_table_row* (*)(int n, int result);
 void zel_api_set_row_lookup(zel_row_lookup lookup);
 
+/// Whether the peer of the current call is a registered server, and that
+/// server's state word: the connection runtime, which keeps both, answers
+/// (1 with *state, else 0). Until one is set no peer counts as a server.
+using zel_server_state_lookup = int (*)(int* state);
+void zel_api_set_server_state_lookup(zel_server_state_lookup lookup);
+
+/// Called by the dispatchers: before an argument record is decoded from a
+/// registered server, with its state word, and after a result record is
+/// encoded. This side keeps nothing about either: 0.
+int zel_args_decode_hook(int server_state);
+int zel_result_encode_hook();
+
+/// Marshals the argument (result) record of function n in the stream's
+/// direction; 1, or 0 after the failure report. A number outside the table
+/// fails without touching the stream.
 int api_args_dispatch(XDR* xdrs, void* record, int n);
 int api_result_dispatch(XDR* xdrs, void* record, int n);
 /// The same over other tables.

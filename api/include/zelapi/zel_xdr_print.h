@@ -58,3 +58,71 @@ struct Zel_object_info {
 };
 /// The record under a title line; the subclass only above release 140000.
 void print_object_info(const void* record, const char* title);
+
+// Argument records of the older calls whose rows print them, members in the
+// order they travel.
+
+/// The diagram item: its type and id.
+struct Zeldgm_item {
+  int32_t type;
+  int32_t id;
+};
+/// "\t%s : Zeldgm_item (struct)\n" under the title, then its fields.
+void print_dgm_item(const void* record, const char* title);
+
+struct zeldgm_set_parameters_in {
+  uint32_t p_diagram;
+  Zeldgm_item* p_item;  // optional
+  char16_t node_name[32];
+  int32_t num_params;
+  Zel_parameter_info* params;  // num_params of them
+};
+void print_dgm_node_params(const void* record, const char* field);
+
+struct zeldb_designate_param_in {
+  uint32_t p_model;
+  char16_t param_name[32];
+  int32_t designate_type;
+};
+void print_param_designation(const void* record, const char* field);
+
+struct zeldb_feats_merged_at_surf_in {
+  uint32_t p_part;
+  int32_t surf_id;
+};
+void print_part_surface(const void* record, const char* field);
+
+struct zelcbl_get_cable_geom_in {
+  uint32_t cable_harness;
+  char16_t* cable_name;
+};
+void print_cable(const void* record, const char* field);
+
+struct zelmenu_mode_on_button_in {
+  char* item_name;
+  int32_t zelvo_mode;
+  uint32_t pre_func_id;
+  uint32_t post_func_id;
+};
+void print_menu_item_mode(const void* record, const char* field);
+
+struct zeldim_get_dimension_in {
+  uint32_t p_object;
+  int32_t dim_id;
+  int32_t dim_type;
+};
+void print_dim_ref(const void* record, const char* field);
+
+struct zelgr_set_color_map_in {
+  int32_t id;
+  double red;
+  double green;
+  double blue;
+};
+void print_color_entry(const void* record, const char* field);
+
+struct zel_open_object_window_in {
+  char16_t* name;
+  char16_t* type;
+};
+void print_name_type(const void* record, const char* field);

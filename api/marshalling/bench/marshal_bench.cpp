@@ -91,6 +91,29 @@ const xdr_table_row kRows[] = {{nullptr, nullptr, nullptr},
 const char* const kNames[] = {nullptr, "ZelPartHandle"};
 const zel_api_tables kTables{kRows, kRows, kNames, 2};
 
+// What any dispatcher pays at least: a function of its own that calls the
+// row's routine through its pointer and checks the answer. The dispatch
+// below is measured against this too, to tell its own work from that.
+[[gnu::noinline]] int bare_call(zel_xdr_proc routine, XDR* xdrs, void* record) {
+  return routine(xdrs, record) ? 1 : xdr_zeldev_fail();
+}
+
+// The dispatched row, the bare call and the direct call put the same four bytes.
+void check_same_handle() {
+  Stream a;
+  Stream b;
+  Stream c;
+  uint32_t handle = 0x1234;
+  if (api_args_dispatch_in(kTables, &a.enc, &handle, 1) != 1 ||
+      xdr_opaque_handle(&b.enc, &handle) != 1 || bare_call(kRows[1].routine, &c.enc, &handle) != 1 ||
+      xdr_getpos(&a.enc) != 4 || xdr_getpos(&b.enc) != 4 || xdr_getpos(&c.enc) != 4 ||
+      std::memcmp(a.buffer.data(), b.buffer.data(), 4) != 0 ||
+      std::memcmp(c.buffer.data(), b.buffer.data(), 4) != 0) {
+    std::fprintf(stderr, "the dispatched row and the direct call differ\n");
+    std::exit(1);
+  }
+}
+
 void BM_DispatchOneHandle(benchmark::State& state) {
   Stream s;
   uint32_t handle = 0x1234;
@@ -113,11 +136,26 @@ void BM_DirectHandle(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectHandle);
 
+void BM_BareIndirectCall(benchmark::State& state) {
+  Stream s;
+  uint32_t handle = 0x1234;
+  // Read at run time, as a dispatcher reads its row.
+  zel_xdr_proc routine = kRows[1].routine;
+  benchmark::DoNotOptimize(routine);
+  for (auto _ : state) {
+    xdr_setpos(&s.enc, 0);
+    bare_call(routine, &s.enc, &handle);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_BareIndirectCall);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   marshal_debug_mask = 0;
   check_same_output();
+  check_same_handle();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   return 0;

@@ -129,6 +129,122 @@ TEST(Dispatch, TraceByDirectionMaskAndRow) {
   }
 }
 
+TEST(Dispatch, FailedRecordsReportTheirSideOnlyWithTheTraceBit) {
+  struct Case {
+    const char* what;
+    bool result;
+    xdr_op op;
+    int mask;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"decoding arguments", false, XDR_DECODE, 1, "Zelvo : [ZelMdlNameGet] (Receiving) Failed\n"},
+      {"decoding a result", true, XDR_DECODE, 1,
+       "Foreign program : [ZelMdlNameGet] (Receiving) Failed\n"},
+      {"encoding arguments", false, XDR_ENCODE, 1,
+       "Foreign program : [ZelMdlNameGet] (Sending) Failed\n"},
+      {"encoding a result", true, XDR_ENCODE, 1, "Zelvo : [ZelMdlNameGet] (Sending) Failed\n"},
+      {"mask 0", false, XDR_DECODE, 0, ""},
+      {"mask 2 alone", true, XDR_ENCODE, 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MaskScope mask(c.mask);
+    uint32_t record = 42;
+    int ok = 1;
+    std::string out;
+    {
+      zvt::CaptureStd capture(1);
+      XDR x{};
+      char none[4] = {};
+      xdrmem_create(&x, none, 0, c.op);  // no room: the routine fails
+      ok = c.result ? api_result_dispatch_in(kSmall, &x, &record, 1)
+                    : api_args_dispatch_in(kSmall, &x, &record, 1);
+      xdr_destroy(&x);
+      out = untimed(capture.text());
+    }
+    EXPECT_EQ(ok, 0);
+    // Only the failure line: no trace block follows a failed record.
+    if (c.line.empty()) {
+      EXPECT_EQ(out, "");
+    } else {
+      EXPECT_NE(out.find(c.line), std::string::npos) << out;
+      EXPECT_EQ(out.find("Received"), std::string::npos) << out;
+    }
+  }
+}
+
+// The connection runtime's answer for the current peer, counted.
+int g_state_asks = 0;
+int g_peer_is_server = 0;
+int state_of_current_peer(int* state) {
+  ++g_state_asks;
+  *state = 5;
+  return g_peer_is_server;
+}
+
+TEST(Dispatch, ServerStateIsAskedOnlyBeforeDecodingArguments) {
+  struct Case {
+    const char* what;
+    bool result;
+    xdr_op op;
+    int mask;
+    int n;
+    std::string bytes;  // decoded
+    int ok;
+    int asks;
+  };
+  const Case cases[] = {
+      {"decoding arguments", false, XDR_DECODE, 0, 1, "0000002a", 1, 1},
+      {"decoding traced arguments", false, XDR_DECODE, 1, 1, "0000002a", 1, 1},
+      {"an empty row", false, XDR_DECODE, 0, 0, "", 1, 1},
+      {"before a record that fails", false, XDR_DECODE, 0, 1, "", 0, 1},
+      {"encoding arguments", false, XDR_ENCODE, 0, 1, "", 1, 0},
+      {"freeing arguments", false, XDR_FREE, 0, 1, "", 1, 0},
+      {"decoding a result", true, XDR_DECODE, 0, 1, "0000002a", 1, 0},
+      {"encoding a result", true, XDR_ENCODE, 1, 1, "", 1, 0},
+  };
+  zel_api_set_server_state_lookup(state_of_current_peer);
+  for (int server : {0, 1}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (server ? " from a server" : ""));
+      MaskScope mask(c.mask);
+      g_peer_is_server = server;
+      g_state_asks = 0;
+      uint32_t record = 7;
+      zvt::CaptureStd capture(1);
+      std::string bytes;
+      int ok = 0;
+      if (c.op == XDR_DECODE) {
+        Decoder dec(c.bytes);
+        ok = c.result ? api_result_dispatch_in(kSmall, &dec.xdr, &record, c.n)
+                      : api_args_dispatch_in(kSmall, &dec.xdr, &record, c.n);
+        if (c.ok == 1 && c.n == 1) {
+          EXPECT_EQ(record, 42u);
+        }
+      } else if (c.op == XDR_ENCODE) {
+        Encoder enc;
+        ok = c.result ? api_result_dispatch_in(kSmall, &enc.xdr, &record, c.n)
+                      : api_args_dispatch_in(kSmall, &enc.xdr, &record, c.n);
+        EXPECT_EQ(enc.bytes(), "00000007");
+      } else {
+        Freer f;
+        ok = api_args_dispatch_in(kSmall, &f.xdr, &record, c.n);
+      }
+      EXPECT_EQ(ok, c.ok);
+      EXPECT_EQ(g_state_asks, c.asks);
+    }
+  }
+  zel_api_set_server_state_lookup(nullptr);
+  g_state_asks = 0;
+  Decoder dec("0000002a");
+  uint32_t record = 0;
+  EXPECT_EQ(api_args_dispatch_in(kSmall, &dec.xdr, &record, 1), 1);
+  EXPECT_EQ(g_state_asks, 0);
+  EXPECT_EQ(zel_args_decode_hook(5), 0);
+  EXPECT_EQ(zel_result_encode_hook(), 0);
+}
+
 TEST(Dispatch, ApiTablesAnswerEveryNumberAndRefuseOthers) {
   const zel_api_tables& t = zel_api_marshal_tables();
   ASSERT_EQ(t.count, ZEL_API_FUNCTION_COUNT);
@@ -198,6 +314,85 @@ TEST(Printers, ArraysAndParameters) {
             "Index (1) of Zel_parameter_info\n"
             "\tname (wchar_t*) : []\n\tparam_type (int) : [7]\n\tvalue_type (int) : [4]\n"
             "ERROR : [error in data->value_type]\n");
+}
+
+TEST(Printers, OlderArgumentRecords) {
+  Zel_parameter_info params[2] = {};
+  std::u16string len = u"len";
+  std::copy(len.begin(), len.end(), params[0].name);
+  params[0].value_type = 1;
+  params[0].value.int_value = -4;
+  std::u16string mat = u"mat\u00e9";
+  std::copy(mat.begin(), mat.end(), params[1].name);
+  params[1].param_type = 2;
+  params[1].value_type = 3;
+  std::u16string steel = u"steel";
+  std::copy(steel.begin(), steel.end(), params[1].value.text);
+  Zeldgm_item item{7, 12};
+  zeldgm_set_parameters_in node{0x10, &item, {u'n', u'1'}, 2, params};
+  zeldgm_set_parameters_in bare{0x11, nullptr, {}, 3, nullptr};
+  zeldb_designate_param_in designation{5, {u'd', u'1'}, 2};
+  zeldb_feats_merged_at_surf_in surface{9, 31};
+  char16_t cable_name[] = u"W-3";
+  zelcbl_get_cable_geom_in cable{4, cable_name};
+  zelcbl_get_cable_geom_in no_cable{4, nullptr};
+  char item_name[] = "pick";
+  zelmenu_mode_on_button_in menu{item_name, 3, 4000000000u, 17};
+  zeldim_get_dimension_in dim{6, 2, 1};
+  zelgr_set_color_map_in color{8, 0.5, 0.25, 1.0};
+  char16_t window_name[] = u"box", window_type[] = u"prt";
+  zel_open_object_window_in window{window_name, window_type};
+  struct Case {
+    const char* what;
+    zel_print_proc print;
+    const void* record;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"diagram item", print_dgm_item, &item,
+       "\titem : Zeldgm_item (struct)\n\t\ttype(enum) (int) : [7]\n\t\tid (int) : [12]\n"
+       "\tend of struct Zeldgm_item\n"},
+      {"node parameters", print_dgm_node_params, &node,
+       "\tp_diagram (Obj_id) : [16]\n"
+       "\tp_item : Zeldgm_item (struct)\n\t\ttype(enum) (int) : [7]\n\t\tid (int) : [12]\n"
+       "\tend of struct Zeldgm_item\n"
+       "\tnode_name (wchar_t*) : [n1]\n\tnum_params (int) : [2]\n"
+       "\tArray of (Zel_parameter_info) with (2) size\n"
+       "Index (0) of Zel_parameter_info\n"
+       "\tname (wchar_t*) : [len]\n\tparam_type (int) : [0]\n\tvalue_type (int) : [1]\n"
+       "\tvalue (int) : [-4]\n"
+       "Index (1) of Zel_parameter_info\n"
+       "\tname (wchar_t*) : [mat\xc3\xa9]\n\tparam_type (int) : [2]\n\tvalue_type (int) : [3]\n"
+       "\tvalue (wchar_t*) : [steel]\n"},
+      {"node parameters without item or array", print_dgm_node_params, &bare,
+       "\tp_diagram (Obj_id) : [17]\n\tnode_name (wchar_t*) : []\n\tnum_params (int) : [3]\n"
+       "\tpointer to (Zel_parameter_info) is NULL, with (3)\n"},
+      {"designation", print_param_designation, &designation,
+       "\tp_model (Obj_id) : [5]\n\tparam_name (wchar_t*) : [d1]\n"
+       "\tdesignate_type(enum) (int) : [2]\n"},
+      {"part surface", print_part_surface, &surface,
+       "\tp_part (Obj_id) : [9]\n\tsurf_id (int) : [31]\n"},
+      {"cable", print_cable, &cable,
+       "\tcable harness (Obj_id) : [4]\n\tcable_name (wchar_t*) : [W-3]\n"},
+      {"cable without name", print_cable, &no_cable,
+       "\tcable harness (Obj_id) : [4]\n\tcable_name (wchar_t*) : []\n"},
+      {"menu item mode", print_menu_item_mode, &menu,
+       "\t item name (char*) : [pick]\n\tzelvo mode(enum)(enum) (int) : [3]\n"
+       "\tpre func id (u_int) : [4000000000]\n\tpost func id (u_int) : [17]\n"},
+      {"dimension", print_dim_ref, &dim,
+       "\tp_object (Obj_id) : [6]\n\tdim_id (int) : [2]\n\tdim_type (int) : [1]\n"},
+      {"color entry", print_color_entry, &color,
+       "\tid (int) : [8]\n\tRed (double) : [0.500000]\n\tGreen (double) : [0.250000]\n"
+       "\tBlue (double) : [1.000000]\n"},
+      {"name and type", print_name_type, &window,
+       "\tName (wchar_t*) : [box]\n\tType (wchar_t*) : [prt]\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvt::CaptureStd capture(1);
+    c.print(c.record, "item");
+    EXPECT_EQ(capture.text(), c.text);
+  }
 }
 
 TEST(Printers, ObjectInfoShowsItsSubclassFromRelease140001) {
