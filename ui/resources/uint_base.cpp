@@ -14,7 +14,9 @@
 #include "plat/thread.h"
 #include "plat/wm_input.h"
 #include "uikernel/uimsg.h"
+#include "uiresources/global.h"
 #include "uiresources/uint.h"
+#include "uiresources/winlayer.h"
 
 namespace {
 
@@ -124,6 +126,7 @@ int _uint_open(int* /*argc*/, char** /*argv*/, const char* /*class_name*/) {
   _uint_get_os_version();
   OleInitialize(nullptr);
   if (_uint_create_app_window() != 0) return -1;
+  if (const int delay = uiw_menu_show_delay(); delay != 0) _ui_krn_set_cascade_delay(delay);
   _uint_add_app_message_handler(WM_INPUTLANGCHANGEREQUEST, input_language_proc);
   _uint_add_app_message_handler(WM_INPUTLANGCHANGE, input_language_proc);
   return 0;

@@ -8,6 +8,15 @@
 #include <vector>
 
 #include "coreservices/runmode.h"
+#include "ctwcfun/lang.h"
+#include "plat/error.h"
+#include "plat/gdi.h"
+#include "plat/msgbox.h"
+#include "plat/registry.h"
+#include "plat/wm_input.h"
+#include "testkit/tempdir.h"
+#include "uiresources/global.h"
+#include "uiresources/winlayer.h"
 #include "plat/module.h"
 #include "plat/thread.h"
 #include "uikernel/neighbours.h"
@@ -146,6 +155,74 @@ TEST(ToolkitStart, StartsOpensAndClosesWithTheThreadCheckOff) {
   EXPECT_EQ(_ui_is_closed(), 1);
   EXPECT_EQ(_uint_get_app_window(), nullptr);
   EXPECT_EQ(IsWindow(app), FALSE);
+}
+
+int g_reading = 0;
+int start_reading() { return g_reading; }
+
+TEST(ToolkitStart, StartWithItsDirectoryInstallsTheBeepAndTakesTheDesktopSettings) {
+  ui_platform_neighbour n = ui_platform_neighbour_current();
+  n._ui_getenv_hidden = start_getenv;
+  ui_platform_neighbour_install(n);
+  zvt::TempDir dir("uir_start");
+  start_options()["ZVSTART_DIRECTORY"] = dir.path();
+  plat::set_registry_directory(dir.file("registry"));
+  HKEY desktop = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_WRITE, nullptr,
+                            &desktop, nullptr),
+            ERROR_SUCCESS);
+  const char delay[] = "350";
+  ASSERT_EQ(RegSetValueExA(desktop, "MenuShowDelay", 0, REG_SZ, reinterpret_cast<const BYTE*>(delay), sizeof delay),
+            ERROR_SUCCESS);
+  RegCloseKey(desktop);
+  lang_set_current(3);
+  ASSERT_EQ(_ui_display_type(), 2);
+
+  std::vector<std::string> args{"prog"};
+  char* argv[] = {args[0].data(), nullptr};
+  int argc = 1;
+  // A resolution that scales 100 pixels to nothing fails the start.
+  plat::set_dpi(1);
+  int started = 0;
+  std::string err = uir_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "zvstart"); });
+  EXPECT_EQ(started, -1);
+  EXPECT_NE(err.find("Failed to open system dependent level"), std::string::npos) << err;
+  plat::set_dpi(96);
+
+  // Before a full start there is no beep.
+  const size_t quiet = plat::beeps().size();
+  uiw_do_beep(1);
+  EXPECT_EQ(plat::beeps().size(), quiet);
+  err = uir_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "zvstart"); });
+  ASSERT_EQ(started, 0) << err;
+  EXPECT_NE(err.find("Using german language environment"), std::string::npos) << err;
+  EXPECT_EQ(err.find("not set"), std::string::npos) << err;
+  EXPECT_EQ(_ui_krn_cascade_delay(), 350);
+  ui_trail_player player{};
+  player.reading = start_reading;
+  const ui_trail_player saved_player = ui_loop_set_trail_player(player);
+  struct Row {
+    int kind;
+    int reading;
+    size_t beeps;
+  };
+  // Sounds are off: a plain beep stays quiet; playback silences every beep.
+  for (const Row row : {Row{1, 0, 1}, Row{0, 0, 0}, Row{1, 1, 0}}) {
+    g_reading = row.reading;
+    const size_t before = plat::beeps().size();
+    uiw_do_beep(row.kind);
+    ASSERT_EQ(plat::beeps().size(), before + row.beeps) << row.kind << " " << row.reading;
+    if (row.beeps == 1) {
+      EXPECT_EQ(plat::beeps().back(), MB_OK);
+    }
+  }
+  ui_loop_set_trail_player(saved_player);
+  uir_stderr_of([] {
+    EXPECT_EQ(_ui_open_application("Test", "zvstart"), 0);
+    _ui_terminate();
+  });
+  start_options().erase("ZVSTART_DIRECTORY");
+  plat::set_registry_directory("");
 }
 
 TEST(ToolkitStart, OptionalFunctionsAnswerZeroWhenMissing) {
