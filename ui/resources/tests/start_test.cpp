@@ -13,6 +13,7 @@
 #include "plat/gdi.h"
 #include "plat/msgbox.h"
 #include "plat/registry.h"
+#include "plat/sysinfo.h"
 #include "plat/wm_input.h"
 #include "testkit/tempdir.h"
 #include "uiresources/global.h"
@@ -114,14 +115,30 @@ TEST(ToolkitStart, StartsOpensAndClosesWithTheThreadCheckOff) {
   other.lpszClassName = u"Application";
   ASSERT_NE(RegisterClassW(&other), 0);
 
+  // The system records its service pack.
+  zvt::TempDir dir("uir_start");
+  plat::set_registry_directory(dir.file("registry"));
+  plat::set_os_version({10, 0, 19045});
+  HKEY windows = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Windows", 0, nullptr, 0,
+                            KEY_WRITE, nullptr, &windows, nullptr),
+            ERROR_SUCCESS);
+  const DWORD csd = 0x0200;
+  ASSERT_EQ(RegSetValueExA(windows, "CSDVersion", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&csd), sizeof csd),
+            ERROR_SUCCESS);
+  RegCloseKey(windows);
+
   std::vector<std::string> args{"prog"};
   char* argv[] = {args[0].data(), nullptr};
   int argc = 1;
   int started = -1;
   const std::string err =
       uir_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "zvstart"); });
+  plat::set_registry_directory("");
   ASSERT_EQ(started, 0) << err;
   EXPECT_NE(err.find("system resource directory variable ZVSTART_DIRECTORY not set"), std::string::npos) << err;
+  EXPECT_NE(err.find("Using Windows 10 x64 Edition (Service Pack 2)"), std::string::npos) << err;
+  EXPECT_EQ(_uint_get_os_version(), 10.0);
   EXPECT_EQ(_ui_display_type(), 2);
   EXPECT_EQ(_ui_sysdep_index(), 2);
   // The global attributes reach the loop's settings.
