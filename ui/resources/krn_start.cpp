@@ -9,6 +9,7 @@
 #include "coreservices/runmode.h"
 #include "ctwcfun/lang.h"
 #include "ctwcfun/oldconv.h"
+#include "ctwcfun/systime.h"
 #include "plat/dir.h"
 #include "plat/file.h"
 #include "plat/module.h"
@@ -255,6 +256,8 @@ int _ui_load_extensions() {
 }
 
 int _ui_initialize(int* argc, char** argv, const char* class_name, const char* app_name) {
+  // The toolkit's millisecond clock counts from here.
+  msec_since_start();
   _uint_set_main_thread_id(GetCurrentThreadId());
   _ui_krn_install_loop_seams();
   _ui_trail_install_global_seams();
