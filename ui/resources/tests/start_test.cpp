@@ -2,6 +2,8 @@
 // thread check, the application window's unique class name.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -24,6 +26,7 @@
 #include "uir_test_support.h"
 #include "uiresources/event_loop.h"
 #include "uiresources/global_seams.h"
+#include "uiresources/respath.h"
 #include "uiresources/uint.h"
 
 namespace {
@@ -194,6 +197,17 @@ TEST(ToolkitStart, StartWithItsDirectoryInstallsTheBeepAndTakesTheDesktopSetting
   RegCloseKey(desktop);
   lang_set_current(3);
   ASSERT_EQ(_ui_display_type(), 2);
+  // Extensions: one with a library and compiled resources, one with
+  // neither, one whose library does not load.
+  start_options()["UI_EXTENSIONS_DIR"] = dir.file("ext");
+  std::ifstream module_file(ZV_UIR_EXTENSION, std::ios::binary);
+  const std::string module_bytes((std::istreambuf_iterator<char>(module_file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(module_bytes.empty());
+  const std::string library = dir.file("ext/uirext/bin/x86e_linux64/obj/uirext");
+  dir.write("ext/uirext/bin/x86e_linux64/obj/uirext", module_bytes);
+  dir.write("ext/uirext/text/compiled_resource/.keep", "");
+  dir.write("ext/bare/readme", "nothing to load");
+  dir.write("ext/broken/bin/x86e_linux64/obj/broken", "not a library");
 
   std::vector<std::string> args{"prog"};
   char* argv[] = {args[0].data(), nullptr};
@@ -215,6 +229,15 @@ TEST(ToolkitStart, StartWithItsDirectoryInstallsTheBeepAndTakesTheDesktopSetting
   EXPECT_NE(err.find("Using german language environment"), std::string::npos) << err;
   EXPECT_EQ(err.find("not set"), std::string::npos) << err;
   EXPECT_EQ(_ui_krn_cascade_delay(), 350);
+  // The loaded extension registered itself once and its resources joined
+  // the default search path.
+  HMODULE extension = LoadLibraryA(library.c_str());
+  ASSERT_NE(extension, nullptr);
+  const auto* registered = reinterpret_cast<const int*>(GetProcAddress(extension, "uirext_registered"));
+  ASSERT_NE(registered, nullptr);
+  EXPECT_EQ(*registered, 1);
+  FreeLibrary(extension);
+  EXPECT_EQ(_ui_search_path_count(), 2);
   ui_trail_player player{};
   player.reading = start_reading;
   const ui_trail_player saved_player = ui_loop_set_trail_player(player);
@@ -239,6 +262,7 @@ TEST(ToolkitStart, StartWithItsDirectoryInstallsTheBeepAndTakesTheDesktopSetting
     _ui_terminate();
   });
   start_options().erase("ZVSTART_DIRECTORY");
+  start_options().erase("UI_EXTENSIONS_DIR");
   plat::set_registry_directory("");
 }
 
