@@ -257,12 +257,14 @@ TEST(ToolkitStart, StartWithItsDirectoryInstallsTheBeepAndTakesTheDesktopSetting
     }
   }
   ui_loop_set_trail_player(saved_player);
-  uir_stderr_of([] {
-    EXPECT_EQ(_ui_open_application("Test", "zvstart"), 0);
-    _ui_terminate();
-  });
+  // Asked to, the toolkit closes itself at exit too.
+  start_options()["UI_CLOSE_AT_EXIT"] = "yes";
+  const std::string open_err = uir_stderr_of([] { EXPECT_EQ(_ui_open_application("Test", "zvstart"), 0); });
+  EXPECT_NE(open_err.find("Closing UI toolkit upon application exit"), std::string::npos) << open_err;
+  uir_stderr_of([] { _ui_terminate(); });
   start_options().erase("ZVSTART_DIRECTORY");
   start_options().erase("UI_EXTENSIONS_DIR");
+  start_options().erase("UI_CLOSE_AT_EXIT");
   plat::set_registry_directory("");
 }
 
