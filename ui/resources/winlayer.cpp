@@ -92,14 +92,12 @@ void uiw_neutral_beep(int kind) {
   if (kind == 0 && uig_sound_enabled() == 0) return;
   g_beep(kind);
 }
-void uiw_set_beep_function(void (*beep)(int kind)) { g_beep = beep; }
-void uiw_message_beep(int /*kind*/) { MessageBeep(MB_OK); }
 void uiw_install_message_beep() {
-  g_beep = uiw_message_beep;
+  g_beep = [](int /*kind*/) { MessageBeep(MB_OK); };
   _ui_msg_debug(UI_MSG_DEBUG_DEFAULT_BEEP, "Default beep function set");
 }
-// The windows scale by the screen's resolution against 96 dpi; without
-// graphics nothing is scaled. The scaling follows the screen's resolution.
+// Windows scale by the screen's current resolution against 96 dpi; without
+// graphics nothing is scaled.
 int uiw_screen_scale(int pixels) {
   int factor = 256;
   if (_ui_display_type() == 2) {

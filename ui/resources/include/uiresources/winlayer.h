@@ -90,11 +90,6 @@ UI_WINLAYER_SEAM_LIST(UI_WINLAYER_DECL)
 /// where table has null; returns the table that was in place before.
 ui_winlayer_seams ui_winlayer_seams_install(const ui_winlayer_seams& table);
 
-/// The function the neutral beep calls (none: silent); the back end's
-/// default sounds the system's plain beep.
-void uiw_set_beep_function(void (*beep)(int kind));
-void uiw_message_beep(int kind);
-
 /// The neutral blocking stack and modeless list, emptied (toolkit end and
 /// tests); the managed dialogs in order, bottom first.
 void uiw_dialog_stacks_reset();
