@@ -7,7 +7,9 @@
 
 #include "coreservices/buildinfo.h"
 #include "coreservices/runmode.h"
+#include "ctwcfun/lang.h"
 #include "ctwcfun/oldconv.h"
+#include "ctwcfun/systime.h"
 #include "plat/dir.h"
 #include "plat/file.h"
 #include "plat/module.h"
@@ -23,6 +25,7 @@
 #include "uiresources/trail.h"
 #include "uiresources/trailcoord.h"
 #include "uiresources/uint.h"
+#include "uiresources/winlayer.h"
 
 namespace {
 
@@ -253,6 +256,8 @@ int _ui_load_extensions() {
 }
 
 int _ui_initialize(int* argc, char** argv, const char* class_name, const char* app_name) {
+  // The toolkit's millisecond clock counts from here.
+  msec_since_start();
   _uint_set_main_thread_id(GetCurrentThreadId());
   _ui_krn_install_loop_seams();
   _ui_trail_install_global_seams();
@@ -261,11 +266,18 @@ int _ui_initialize(int* argc, char** argv, const char* class_name, const char* a
   _ui_set_attr_debug(start_option_begins("UI_ATTR_DEBUG", 'T') ? 1 : 0);
   if (g_display_type == -1) g_display_type = 2;
   g_sysdep_index = g_display_type != 0 && start_option_begins("UI_WINDOWLESS", 'T') ? 4 : g_display_type;
-  _ui_msg_info(UI_MSG_INTERNAL, "Using %s language environment", "generic");
+  // The language is determined on its first query.
+  const int language = lang_current();
+  const char* language_name = lang_locale_entry(language)->name;
+  _ui_msg_info(UI_MSG_INTERNAL, "Using %s language environment",
+               lang_is_generic(language) != 0 || *language_name == '\0' ? "generic" : language_name);
   _ui_msg_info(UI_MSG_INTERNAL, "Using %s character sets", "Unicode");
-  if (const int opened = sysdep_open(argc, argv, class_name); opened != 0) {
+  const int opened = sysdep_open(argc, argv, class_name);
+  if (opened != 0 || uiw_display_scale(100) == 0) {
     start_report("Failed to open system dependent level");
-    return opened;
+    // A scaling that leaves nothing to draw fails the start even when the
+    // open itself went well.
+    return opened != 0 ? opened : -1;
   }
   if (g_stages.display_init() == -1) {
     start_report("Failed to initialize display");
@@ -291,6 +303,7 @@ int _ui_initialize(int* argc, char** argv, const char* class_name, const char* a
     return timers;
   }
   _ui_search_path_init();
+  uiw_set_default_beep();
   _ui_load_extensions();
   return 0;
 }

@@ -7,14 +7,19 @@
 #include <utility>
 #include <vector>
 
+#include "coreservices/hostinfo.h"
 #include "plat/atom.h"
+#include "plat/error.h"
 #include "plat/module.h"
 #include "plat/ole.h"
+#include "plat/registry.h"
 #include "plat/sysinfo.h"
 #include "plat/thread.h"
 #include "plat/wm_input.h"
 #include "uikernel/uimsg.h"
+#include "uiresources/global.h"
 #include "uiresources/uint.h"
+#include "uiresources/winlayer.h"
 
 namespace {
 
@@ -124,6 +129,7 @@ int _uint_open(int* /*argc*/, char** /*argv*/, const char* /*class_name*/) {
   _uint_get_os_version();
   OleInitialize(nullptr);
   if (_uint_create_app_window() != 0) return -1;
+  if (const int delay = uiw_menu_show_delay(); delay != 0) _ui_krn_set_cascade_delay(delay);
   _uint_add_app_message_handler(WM_INPUTLANGCHANGEREQUEST, input_language_proc);
   _uint_add_app_message_handler(WM_INPUTLANGCHANGE, input_language_proc);
   return 0;
@@ -137,14 +143,39 @@ int _uint_close() {
 
 double _uint_get_os_version() {
   if (g_os_version >= 0.0) return g_os_version;
-  OSVERSIONINFOW info{};
+  OSVERSIONINFOEXA info{};
   info.dwOSVersionInfoSize = sizeof info;
-  GetVersionExW(&info);
-  const double major = info.dwMajorVersion;
-  const double minor = info.dwMinorVersion;
-  g_os_version = info.dwMajorVersion < 5 ? major + minor / 100.0 : major + minor / 10.0;
-  _ui_msg_info(UI_MSG_INTERNAL, "Using %s%s%s%s", "Windows", "", info.dwMajorVersion >= 6 ? " x64 Edition" : "",
-               "");
+  GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&info));
+  const DWORD major = info.dwMajorVersion;
+  const DWORD minor = info.dwMinorVersion;
+  g_os_version = major < 5 ? major + minor / 100.0 : major + minor / 10.0;
+  // The system's name, its old NT version, the processor's edition and the
+  // service pack the system records.
+  const bool nt = info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+  std::string name = nt && major < 5 ? "Windows NT" : zel_windows_name(&info);
+  char version[32] = "";
+  if (nt && major < 5) std::snprintf(version, sizeof version, " Version %.2f", g_os_version);
+  const char* edition = "";
+  if (g_os_version >= 5.1) {
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    if (system.u.s.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64) edition = " x64 Edition";
+  }
+  char service_pack[32] = "";
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Windows", 0, KEY_READ, &key) ==
+      ERROR_SUCCESS) {
+    DWORD csd = 0;
+    DWORD type = 0;
+    DWORD size = sizeof csd;
+    if (RegQueryValueExA(key, "CSDVersion", nullptr, &type, reinterpret_cast<LPBYTE>(&csd), &size) ==
+            ERROR_SUCCESS &&
+        type == REG_DWORD && ((csd >> 8) & 0xFF) != 0) {
+      std::snprintf(service_pack, sizeof service_pack, " (Service Pack %u)", static_cast<unsigned>((csd >> 8) & 0xFF));
+    }
+    RegCloseKey(key);
+  }
+  _ui_msg_info(UI_MSG_INTERNAL, "Using %s%s%s%s", name.c_str(), version, edition, service_pack);
   return g_os_version;
 }
 

@@ -5,12 +5,19 @@
 #include <cstdlib>
 #include <vector>
 
+#include "plat/error.h"
+#include "plat/gdi.h"
+#include "plat/msgbox.h"
+#include "plat/registry.h"
 #include "plat/thread.h"
 #include "plat/wm_input.h"
 #include "plat/wm_timer.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
+#include "uikernel/uimsg.h"
 #include "uiresources/cmd_execute.h"
+#include "uiresources/event_loop.h"
+#include "uiresources/global_seams.h"
 #include "uiresources/key_table.h"
 #include "uiresources/manage.h"
 #include "uiresources/menus.h"
@@ -34,6 +41,9 @@ struct uiw_timer {
   ui_timer_fn function;
   void* data;
 };
+// No beep sounds until the start installs the back end's.
+void (*g_beep)(int kind) = nullptr;
+
 std::vector<uiw_timer>& timers() {
   static std::vector<uiw_timer> s;
   return s;
@@ -76,7 +86,40 @@ int uiw_neutral_key_from_msg(const MSG* m) {
 int uiw_neutral_scroll_three() { return 3; }
 int uiw_neutral_ime(HWND /*window*/, WCHAR* /*out*/, int /*room*/) { return 0; }
 void uiw_neutral_display_bits(DBHandle /*component*/, int /*bits*/) {}
-void uiw_neutral_beep(int /*kind*/) { MessageBeep(0); }
+// Quiet during playback; a plain beep (kind 0) only with sounds on.
+void uiw_neutral_beep(int kind) {
+  if (g_beep == nullptr || _ui_loop_reading_trail() != 0) return;
+  if (kind == 0 && uig_sound_enabled() == 0) return;
+  g_beep(kind);
+}
+void uiw_install_message_beep() {
+  g_beep = [](int /*kind*/) { MessageBeep(MB_OK); };
+  _ui_msg_debug(UI_MSG_DEBUG_DEFAULT_BEEP, "Default beep function set");
+}
+// Windows scale by the screen's current resolution against 96 dpi; without
+// graphics nothing is scaled.
+int uiw_screen_scale(int pixels) {
+  int factor = 256;
+  if (_ui_display_type() == 2) {
+    HDC screen = GetDC(nullptr);
+    factor = 256 * GetDeviceCaps(screen, LOGPIXELSX) / 96;
+    ReleaseDC(nullptr, screen);
+  }
+  return static_cast<int>((static_cast<long long>(pixels) * factor) >> 8);
+}
+// The desktop's "MenuShowDelay" setting, a number as text; 0 when it is
+// missing or of another type.
+int uiw_desktop_menu_show_delay() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  char text[128] = {};
+  DWORD type = 0;
+  DWORD size = sizeof text - 1;
+  const LSTATUS got =
+      RegQueryValueExA(key, "MenuShowDelay", nullptr, &type, reinterpret_cast<LPBYTE>(text), &size);
+  RegCloseKey(key);
+  return got == ERROR_SUCCESS && type == REG_SZ ? std::atoi(text) : 0;
+}
 // Without the back end no component has a window of its own.
 void* uiw_neutral_comp_window(DBHandle /*component*/) { return nullptr; }
 int uiw_neutral_reparent(void* /*window*/, void* /*parent_window*/) { return -1; }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "baselib/thr.h"
 #include "coreservices/dllaq.h"
 #include "plat/event.h"
 #include "plat/handle.h"
@@ -423,6 +424,48 @@ TEST_F(LoopTest, IdleActionRunsOncePerIdleSpell) {
   MSG m{};
   EXPECT_EQ(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE), FALSE);
   EXPECT_EQ(seen().global46, 1);
+}
+
+// A blocking dialog's nested loop without graphics waits on the thread queue
+// until another thread hands the main thread work.
+int no_palettes() { return 0; }
+int g_depth = 0;
+DWORD g_ran_on = 0;
+
+TEST(NoGraphicsLoop, NestedLoopSleepsUntilAnotherThreadQueuesWork) {
+  ASSERT_EQ(thr_threading_enable(), 1);
+  seen() = Seen{};
+  _uint_set_main_thread_id(GetCurrentThreadId());
+  main_thread_set_wakeup(_uint_wake_main_thread);
+  _ui_set_display_type(0);
+  ui_winlayer_seams layer{};
+  layer.palette_update = no_palettes;
+  const ui_winlayer_seams saved = ui_winlayer_seams_install(layer);
+  HANDLE idle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  // Run in the loop's first step: from then on it has nothing to do.
+  main_thread_add_callback([](void* event, void*) { SetEvent(static_cast<HANDLE>(event)); }, idle, nullptr);
+  MSG m{};
+  while (PeekMessageW(&m, nullptr, WM_APP, WM_APP, PM_REMOVE) != FALSE) {
+  }
+  std::thread other([idle] {
+    WaitForSingleObject(idle, INFINITE);
+    main_thread_add_callback(
+        [](void*, void*) {
+          queue_action("dialog exit", [] {
+            g_ran_on = GetCurrentThreadId();
+            --g_depth;
+          });
+        },
+        nullptr, nullptr);
+  });
+  g_depth = 1;
+  _ui_krn_event_loop(1, &g_depth);
+  other.join();
+  EXPECT_EQ(g_depth, 0);
+  EXPECT_EQ(seen().actions, std::vector<std::string>{"dialog exit"});
+  EXPECT_EQ(g_ran_on, GetCurrentThreadId());
+  CloseHandle(idle);
+  ui_winlayer_seams_install(saved);
 }
 
 // ---- Messages --------------------------------------------------------------------------

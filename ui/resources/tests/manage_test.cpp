@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "coreservices/zelfunc.h"
+#include "plat/thread.h"
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
@@ -23,6 +26,7 @@
 #include "uiresources/tools.h"
 #include "uiresources/tools_neighbour.h"
 #include "uiresources/trans.h"
+#include "uiresources/uint.h"
 #include "uiresources/winlayer.h"
 
 namespace {
@@ -327,6 +331,67 @@ TEST_F(ManageTest, PendingDialogIsRaisedAndActivatedOrItsReplacementIs) {
     EXPECT_EQ(mseen().operations, row.ops);
     EXPECT_EQ(_ui_krn_swap_state_word(DB_HANDLE_ERROR), DB_HANDLE_ERROR);  // taken
   }
+}
+
+std::vector<DBHandle>& exited() {
+  static std::vector<DBHandle> e;
+  return e;
+}
+int record_exit(DBHandle device, int) {
+  exited().push_back(device);
+  return 0;
+}
+
+TEST_F(ManageTest, WorkingDialogEndsThroughItsExitActionOnceTheLoopFallsIdle) {
+  // The application ends devices through the function it binds.
+  if (zel_is_bound("_ui_exit_device") == 0) {
+    ASSERT_EQ(zel_bind("_ui_exit_device", reinterpret_cast<zel_function>(record_exit)), 1);
+  }
+  exited().clear();
+  const DBHandle working = dialog("working", 6);
+  const DBHandle blocking = dialog("blocking", 3);
+  for (DBHandle d : {working, blocking}) {
+    set(d, 736, 0);  // an empty action list
+    set(d, 737, d);  // its own device
+  }
+  _ui_set_display_type(1);
+  _uint_set_main_thread_id(GetCurrentThreadId());
+  ASSERT_EQ(_uint_create_app_window(), 0);
+  ASSERT_EQ(_ui_krn_set_working_dialog(working), 0);
+  // Nothing waits: the step takes the working message and stops the dialog.
+  EXPECT_EQ(_uint_krn_process_event(nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(_uint_working_dialog(), DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_action_is_set(working, 40), 1);
+  ASSERT_EQ(_ui_queued_action_count(), 1);
+  uir_stderr_of([] { _ui_process_queued_action(); });
+  EXPECT_EQ(exited(), std::vector<DBHandle>{working});
+  // The callback unbound itself when it ran.
+  EXPECT_EQ(_ui_krn_action_is_set(working, 40), 0);
+
+  // A device that is gone: the blocking dialog on top is stopped instead,
+  // and without one nothing is.
+  struct Row {
+    bool stacked;
+    std::vector<DBHandle> exited;
+  };
+  const DBHandle gone = db_add_subkey(_ui_mgr_get_instance_db(), "gone", DB_STORAGE_PLAIN);
+  db_del_key(gone);
+  ASSERT_EQ(db_key_is_valid(gone), 0);
+  for (const Row& row : {Row{true, {blocking}}, Row{false, {}}}) {
+    exited().clear();
+    if (row.stacked) uiw_dialog_push_blocking(blocking);
+    const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_stop_working(gone), 0); });
+    char text[96];
+    std::snprintf(text, sizeof text, "Cannot stop device %08x, stopping %08x (%s)", gone,
+                  row.stacked ? blocking : DB_HANDLE_ERROR, row.stacked ? "blocking" : "");
+    EXPECT_NE(err.find(text), std::string::npos) << err;
+    uir_stderr_of([] {
+      while (_ui_queued_action_count() > 0) _ui_process_queued_action();
+    });
+    EXPECT_EQ(exited(), row.exited) << row.stacked;
+    uiw_dialog_stacks_reset();
+  }
+  _uint_destroy_app_window();
 }
 
 std::vector<std::string>& group_calls() {

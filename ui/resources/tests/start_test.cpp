@@ -2,18 +2,31 @@
 // thread check, the application window's unique class name.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "coreservices/runmode.h"
+#include "ctwcfun/lang.h"
+#include "plat/error.h"
+#include "plat/gdi.h"
+#include "plat/msgbox.h"
+#include "plat/registry.h"
+#include "plat/sysinfo.h"
+#include "plat/wm_input.h"
+#include "testkit/tempdir.h"
+#include "uiresources/global.h"
+#include "uiresources/winlayer.h"
 #include "plat/module.h"
 #include "plat/thread.h"
 #include "uikernel/neighbours.h"
 #include "uir_test_support.h"
 #include "uiresources/event_loop.h"
 #include "uiresources/global_seams.h"
+#include "uiresources/respath.h"
 #include "uiresources/uint.h"
 
 namespace {
@@ -105,14 +118,30 @@ TEST(ToolkitStart, StartsOpensAndClosesWithTheThreadCheckOff) {
   other.lpszClassName = u"Application";
   ASSERT_NE(RegisterClassW(&other), 0);
 
+  // The system records its service pack.
+  zvt::TempDir dir("uir_start");
+  plat::set_registry_directory(dir.file("registry"));
+  plat::set_os_version({10, 0, 19045});
+  HKEY windows = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Windows", 0, nullptr, 0,
+                            KEY_WRITE, nullptr, &windows, nullptr),
+            ERROR_SUCCESS);
+  const DWORD csd = 0x0200;
+  ASSERT_EQ(RegSetValueExA(windows, "CSDVersion", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&csd), sizeof csd),
+            ERROR_SUCCESS);
+  RegCloseKey(windows);
+
   std::vector<std::string> args{"prog"};
   char* argv[] = {args[0].data(), nullptr};
   int argc = 1;
   int started = -1;
   const std::string err =
       uir_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "zvstart"); });
+  plat::set_registry_directory("");
   ASSERT_EQ(started, 0) << err;
   EXPECT_NE(err.find("system resource directory variable ZVSTART_DIRECTORY not set"), std::string::npos) << err;
+  EXPECT_NE(err.find("Using Windows 10 x64 Edition (Service Pack 2)"), std::string::npos) << err;
+  EXPECT_EQ(_uint_get_os_version(), 10.0);
   EXPECT_EQ(_ui_display_type(), 2);
   EXPECT_EQ(_ui_sysdep_index(), 2);
   // The global attributes reach the loop's settings.
@@ -146,6 +175,97 @@ TEST(ToolkitStart, StartsOpensAndClosesWithTheThreadCheckOff) {
   EXPECT_EQ(_ui_is_closed(), 1);
   EXPECT_EQ(_uint_get_app_window(), nullptr);
   EXPECT_EQ(IsWindow(app), FALSE);
+}
+
+int g_reading = 0;
+int start_reading() { return g_reading; }
+
+TEST(ToolkitStart, StartWithItsDirectoryInstallsTheBeepAndTakesTheDesktopSettings) {
+  ui_platform_neighbour n = ui_platform_neighbour_current();
+  n._ui_getenv_hidden = start_getenv;
+  ui_platform_neighbour_install(n);
+  zvt::TempDir dir("uir_start");
+  start_options()["ZVSTART_DIRECTORY"] = dir.path();
+  plat::set_registry_directory(dir.file("registry"));
+  HKEY desktop = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_WRITE, nullptr,
+                            &desktop, nullptr),
+            ERROR_SUCCESS);
+  const char delay[] = "350";
+  ASSERT_EQ(RegSetValueExA(desktop, "MenuShowDelay", 0, REG_SZ, reinterpret_cast<const BYTE*>(delay), sizeof delay),
+            ERROR_SUCCESS);
+  RegCloseKey(desktop);
+  lang_set_current(3);
+  ASSERT_EQ(_ui_display_type(), 2);
+  // Extensions: one with a library and compiled resources, one with
+  // neither, one whose library does not load.
+  start_options()["UI_EXTENSIONS_DIR"] = dir.file("ext");
+  std::ifstream module_file(ZV_UIR_EXTENSION, std::ios::binary);
+  const std::string module_bytes((std::istreambuf_iterator<char>(module_file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(module_bytes.empty());
+  const std::string library = dir.file("ext/uirext/bin/x86e_linux64/obj/uirext");
+  dir.write("ext/uirext/bin/x86e_linux64/obj/uirext", module_bytes);
+  dir.write("ext/uirext/text/compiled_resource/.keep", "");
+  dir.write("ext/bare/readme", "nothing to load");
+  dir.write("ext/broken/bin/x86e_linux64/obj/broken", "not a library");
+
+  std::vector<std::string> args{"prog"};
+  char* argv[] = {args[0].data(), nullptr};
+  int argc = 1;
+  // A resolution that scales 100 pixels to nothing fails the start.
+  plat::set_dpi(1);
+  int started = 0;
+  std::string err = uir_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "zvstart"); });
+  EXPECT_EQ(started, -1);
+  EXPECT_NE(err.find("Failed to open system dependent level"), std::string::npos) << err;
+  plat::set_dpi(96);
+
+  // Before a full start there is no beep.
+  const size_t quiet = plat::beeps().size();
+  uiw_do_beep(1);
+  EXPECT_EQ(plat::beeps().size(), quiet);
+  err = uir_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "zvstart"); });
+  ASSERT_EQ(started, 0) << err;
+  EXPECT_NE(err.find("Using german language environment"), std::string::npos) << err;
+  EXPECT_EQ(err.find("not set"), std::string::npos) << err;
+  EXPECT_EQ(_ui_krn_cascade_delay(), 350);
+  // The loaded extension registered itself once and its resources joined
+  // the default search path.
+  HMODULE extension = LoadLibraryA(library.c_str());
+  ASSERT_NE(extension, nullptr);
+  const auto* registered = reinterpret_cast<const int*>(GetProcAddress(extension, "uirext_registered"));
+  ASSERT_NE(registered, nullptr);
+  EXPECT_EQ(*registered, 1);
+  FreeLibrary(extension);
+  EXPECT_EQ(_ui_search_path_count(), 2);
+  ui_trail_player player{};
+  player.reading = start_reading;
+  const ui_trail_player saved_player = ui_loop_set_trail_player(player);
+  struct Row {
+    int kind;
+    int reading;
+    size_t beeps;
+  };
+  // Sounds are off: a plain beep stays quiet; playback silences every beep.
+  for (const Row row : {Row{1, 0, 1}, Row{0, 0, 0}, Row{1, 1, 0}}) {
+    g_reading = row.reading;
+    const size_t before = plat::beeps().size();
+    uiw_do_beep(row.kind);
+    ASSERT_EQ(plat::beeps().size(), before + row.beeps) << row.kind << " " << row.reading;
+    if (row.beeps == 1) {
+      EXPECT_EQ(plat::beeps().back(), MB_OK);
+    }
+  }
+  ui_loop_set_trail_player(saved_player);
+  // Asked to, the toolkit closes itself at exit too.
+  start_options()["UI_CLOSE_AT_EXIT"] = "yes";
+  const std::string open_err = uir_stderr_of([] { EXPECT_EQ(_ui_open_application("Test", "zvstart"), 0); });
+  EXPECT_NE(open_err.find("Closing UI toolkit upon application exit"), std::string::npos) << open_err;
+  uir_stderr_of([] { _ui_terminate(); });
+  start_options().erase("ZVSTART_DIRECTORY");
+  start_options().erase("UI_EXTENSIONS_DIR");
+  start_options().erase("UI_CLOSE_AT_EXIT");
+  plat::set_registry_directory("");
 }
 
 TEST(ToolkitStart, OptionalFunctionsAnswerZeroWhenMissing) {

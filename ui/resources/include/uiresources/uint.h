@@ -33,7 +33,8 @@ void _uint_request_instance(HINSTANCE (*accessor)());
 ATOM _uint_register_class(const WNDCLASSW* window_class);
 /// Adds an atom (":N" as for classes) kept until close; 0 on failure.
 ATOM _uint_add_atom(const WCHAR* name);
-/// The Windows version as major + minor / 10 (computed once).
+/// The Windows version as major + minor / 10 (minor / 100 before version 5),
+/// computed once with a line that names the system.
 double _uint_get_os_version();
 /// The toolkit's windows: those of its registered class atoms or window
 /// procedures.

@@ -33,6 +33,12 @@ using ui_timer_fn = void (*)(void* data);
   X(int, color_apply_changes, (), (), uiw_neutral_zero) \
   X(void, restore_cursor, (), (), uiw_neutral_nothing) \
   X(int, is_replaying, (), (), uiw_neutral_zero) \
+  /* The display: a size scaled by the display scaling, the desktop's \
+     submenu delay (0 when none is configured), and the start's \
+     installing of the back end's beep. */ \
+  X(int, display_scale, (int pixels), (pixels), uiw_screen_scale) \
+  X(int, menu_show_delay, (), (), uiw_desktop_menu_show_delay) \
+  X(void, set_default_beep, (), (), uiw_install_message_beep) \
   X(UINT_PTR, timer_add, (UINT ms, ui_timer_fn function, void* data), (ms, function, data), uiw_thread_timer_add) \
   X(void, timer_remove, (UINT_PTR id), (id), uiw_thread_timer_remove) \
   /* Focus and menus. */ \
