@@ -153,9 +153,21 @@ btkStringRep* btk_string_rep_new(uint32_t bytes) {
 
 void btk_string_rep_free(btkStringRep* rep) { btk_free(rep); }
 
+namespace {
+
+// A buffer about to be shared loses its room, so that no string appends to
+// it in place. The room of a shared buffer is already 0 and is not written
+// again: another sharer may be reading it.
+void share(btkStringRep* rep) {
+  if (rep->room != 0) rep->room = 0;
+  rep->uses.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 void btk_string_rep_addref(btkStringRep* rep) {
   string_lock lock;
-  rep->uses.fetch_add(1, std::memory_order_relaxed);
+  share(rep);
 }
 
 void btk_string_rep_release(btkStringRep* rep) {
@@ -178,7 +190,7 @@ void btk_string_rep_exchange(btkStringRep* add, btkStringRep* drop) {
   bool free_drop = false;
   {
     string_lock lock;
-    if (add != nullptr) add->uses.fetch_add(1, std::memory_order_relaxed);
+    if (add != nullptr) share(add);
     if (drop != nullptr) {
       free_drop = drop->uses.load(std::memory_order_relaxed) == 1;
       if (!free_drop) drop->uses.fetch_sub(1, std::memory_order_acq_rel);
@@ -323,7 +335,8 @@ void btkStringT<Ch>::MakeUnique(uint32_t n) {
 
 // A private block with the default release gets room for n bytes: in place
 // when the memory manager's block already has it, else geometrically, so
-// that appending one character at a time stays linear.
+// that appending one character at a time stays linear. A block that was
+// shared comes here with no room and finds its room again.
 template <class Ch>
 btkStringRep* btkStringT<Ch>::GrowPrivate(btkStringRep* rep, uint32_t n) {
   const size_t usable = memmgr_block_size(rep) - sizeof(btkStringRep);

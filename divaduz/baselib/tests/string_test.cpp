@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -254,6 +255,54 @@ TEST(StringAppend, CutBufferIsReusedAndShowsZeros) {
   EXPECT_STREQ(btkString::EmptyText(), "");
   EXPECT_EQ(btk_empty_wstring().Length(), 0);
   EXPECT_EQ(btkWString::EmptyText()[0], 0);
+}
+
+// Appending to the first owner of a buffer that another string shares
+// (by copy or by assignment) leaves the other's text alone, even where the
+// block has room; once the other lets go, the owner appends in its own
+// block again.
+TEST(StringAppend, OwnerOfASharedBufferAppendsElsewhereUntilItIsPrivateAgain) {
+  struct Case {
+    const char* name;
+    void (*share)(const btkString& from, std::optional<btkString>& to);
+  };
+  const Case cases[] = {
+      {"copied", [](const btkString& from, std::optional<btkString>& to) { to.emplace(from); }},
+      {"assigned",
+       [](const btkString& from, std::optional<btkString>& to) {
+         to.emplace("before");
+         *to = from;
+       }},
+  };
+  // A private buffer of 100 characters in a block with room for 1000.
+  const auto roomy = [](char c) {
+    btkString s;
+    for (int i = 0; i < 1000; ++i) s.Append(c);
+    s.Resize(100);
+    return s;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    btkString owner = roomy('a');
+    const char* block = owner.Text();
+    std::optional<btkString> other;
+    c.share(owner, other);
+    ASSERT_EQ(other->Text(), block);
+    owner.Append('b');
+    EXPECT_NE(owner.Text(), block);
+    EXPECT_EQ(other->Length(), 100);
+    EXPECT_EQ(std::string(other->Text()), std::string(100, 'a'));
+    EXPECT_EQ(std::string(owner.Text()), std::string(100, 'a') + "b");
+
+    owner = roomy('c');
+    block = owner.Text();
+    c.share(owner, other);
+    other.reset();
+    ASSERT_EQ(owner.UseCount(), 1);
+    for (int i = 0; i < 10; ++i) owner.Append('d');
+    EXPECT_EQ(owner.Text(), block);
+    EXPECT_EQ(std::string(owner.Text()), std::string(100, 'c') + std::string(10, 'd'));
+  }
 }
 
 TEST(StringSearch, PositionsAndPrefixes) {

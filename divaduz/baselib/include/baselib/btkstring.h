@@ -88,9 +88,10 @@ struct btkStringRep {
   std::atomic<int32_t> uses;   // strings sharing the buffer (1 at creation)
   btkStringReleaseFn release;  // called when the last user lets go
   uint32_t size;               // bytes of text including the terminator
-  // Bytes of text the block holds (0: not known). Kept by the string itself
-  // for blocks with the default release, so that growing a private buffer
-  // asks the memory manager only when the block is full.
+  // Bytes of text the block holds, or 0. Non-zero only while the buffer is
+  // private to one string and has the default release: sharing clears it,
+  // and the next change of the then private buffer finds it again. So an
+  // append that fits the room needs no other test.
   uint32_t room;
 
   void* Text() { return this + 1; }
@@ -163,16 +164,15 @@ class btkStringT {
 
   btkStringT& AppendString(const btkStringT& other);
   btkStringT& Append(const Ch* text);
-  /// One unit at the end. Inline while a private buffer of the default
-  /// release has room (the common case of building text unit by unit); the
-  /// rest goes through MakeUnique.
+  /// One unit at the end. Inline while the buffer has room, which only a
+  /// private buffer of the default release has (the common case of building
+  /// text unit by unit); the rest goes through MakeUnique.
   btkStringT& Append(Ch c) {
     if (Ch* const text = text_; text != nullptr) {
       btkStringRep* rep = btkStringRep::Of(text);
       const uint32_t size = rep->size;
-      // The shared empty text has no room, so it never takes this path.
-      if (size + sizeof(Ch) <= rep->room && rep->uses.load(std::memory_order_acquire) == 1 &&
-          rep->release == btk_string_rep_free) {
+      // Shared buffers and the shared empty text have no room.
+      if (size + sizeof(Ch) <= rep->room) {
         Ch* end = text + (size / sizeof(Ch) - 1);
         end[0] = c;
         end[1] = 0;
