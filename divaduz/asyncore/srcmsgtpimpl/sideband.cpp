@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,12 +23,66 @@
 
 #include "asyncore/btkevent.h"
 #include "asyncore/btkthr.h"
+#include "baselib/btkmembuf.h"
 #include "plat/random.h"
+#include "plat/winsock.h"
 
 namespace btk_sideband_impl {
 
 constexpr int kTransferBuffer = 262144;
 constexpr int kBodyPart = 65536;
+constexpr int kPayloadStep = 65536;
+// A sending tunnel keeps the memory of payloads up to this size.
+constexpr int64_t kKeptPayload = 4194304;
+
+// The payload memory of a sending tunnel. Its chunks stay from one transfer
+// to the next, so that a transfer neither allocates nor clears them again;
+// only bytes a writer skips over could still hold an earlier payload, and
+// those are cleared when the end moves past them.
+class PayloadMemory : public btkMemoryBuf {
+ public:
+  // Empty again; false when the memory had to be set up anew and could not.
+  bool Empty() {
+    if (Size() > kKeptPayload) return Init(kPayloadStep, 0) != nullptr;
+    btkMemoryBuf::SetEnd(0);
+    ResetPositions();
+    return true;
+  }
+
+ protected:
+  bool WriteWindow(int64_t position, char** pointer, int64_t* available) override {
+    ClearGap(position);
+    return btkMemoryBuf::WriteWindow(position, pointer, available);
+  }
+  void SetEnd(int64_t position) override {
+    ClearGap(position);
+    btkMemoryBuf::SetEnd(position);
+  }
+
+ private:
+  void ClearGap(int64_t to) {
+    btkMemoryArray& chunks = Array();
+    const int64_t step = chunks.ChunkSize();
+    for (int64_t at = Size(); step > 0 && at < to;) {
+      const int64_t offset = at % step;
+      const int64_t n = std::min(step - offset, to - at);
+      // A chunk not made yet is made zeroed.
+      if (char* chunk = chunks.Existing(static_cast<int>(at / step))) std::memset(chunk + offset, 0, static_cast<size_t>(n));
+      at += n;
+    }
+  }
+};
+
+bool sb_payload_open(btkMemStream& memory) {
+  auto* store = new PayloadMemory;
+  if (store == nullptr) return false;
+  if (store->Init(kPayloadStep, 0) == nullptr) {
+    delete store;
+    return false;
+  }
+  memory.Attach(store, btk_binary_serializer());
+  return true;
+}
 
 struct Tunnel;
 
@@ -170,6 +225,53 @@ LONG SidebandOutput::Release() {
 
 // ---- sending -------------------------------------------------------------------
 
+enum class Gathered { kNotInPlace, kSent, kFailed };
+
+// The transfer's head (use number and length) and the writer's message, out
+// of the memory's own chunks with few system calls: one for a message of up
+// to kGatherPieces chunks.
+Gathered sb_send_gathered(btkSocketStream* s, int32_t use, btkMemStream& memory, int64_t count) {
+  constexpr DWORD kGatherPieces = 64;
+  auto* store = dynamic_cast<btkMemoryBuf*>(memory.InputBuffer());
+  if (store == nullptr || !store->Initialised() || count < 0 || count > int64_t{store->StoredSize()} ||
+      s->Socket() == nullptr)
+    return Gathered::kNotInPlace;
+  btkMemoryArray& chunks = store->Array();
+  const int64_t step = chunks.ChunkSize();
+  if (step <= 0) return Gathered::kNotInPlace;
+  for (int64_t at = 0; at < count; at += step) {
+    if (chunks.Existing(static_cast<int>(at / step)) == nullptr) return Gathered::kNotInPlace;
+  }
+  // Anything the stream still holds goes first.
+  s->Flush();
+  if (s->Failed()) return Gathered::kFailed;
+  // The tunnel's integers are 32-bit big-endian.
+  ULONG head[2] = {winsock::htonl(static_cast<ULONG>(use)), winsock::htonl(static_cast<ULONG>(count))};
+  const auto socket = static_cast<SOCKET>(s->Socket()->Handle());
+  WSABUF pieces[kGatherPieces];
+  int64_t head_left = sizeof head;
+  int64_t at = 0;  // payload bytes sent
+  while (head_left > 0 || at < count) {
+    DWORD n = 0;
+    if (head_left > 0) {
+      pieces[n++] = WSABUF{static_cast<ULONG>(head_left),
+                           reinterpret_cast<CHAR*>(head) + (sizeof head - head_left)};
+    }
+    for (int64_t p = at; p < count && n < kGatherPieces;) {
+      const int64_t offset = p % step;
+      const int64_t len = std::min(step - offset, count - p);
+      pieces[n++] = WSABUF{static_cast<ULONG>(len), chunks.Existing(static_cast<int>(p / step)) + offset};
+      p += len;
+    }
+    DWORD sent = 0;
+    if (WSASend(socket, pieces, n, &sent, 0, nullptr, nullptr) != 0 || sent == 0) return Gathered::kFailed;
+    const auto from_head = std::min<int64_t>(head_left, sent);
+    head_left -= from_head;
+    at += int64_t{sent} - from_head;
+  }
+  return Gathered::kSent;
+}
+
 void sb_send(Tunnel* t) {
   btkSocketStream* s = t->stream.load();
   // Sent once per release, and never while the writer still writes.
@@ -183,10 +285,17 @@ void sb_send(Tunnel* t) {
     memory.Seek(0, std::ios_base::in);
     source = &memory;
   }
-  s->PutInt(t->use);
-  s->PutInt(static_cast<int32_t>(t->remaining));
+  bool failed = false;
+  Gathered gathered = Gathered::kNotInPlace;
   // The writer's message goes out of its own memory, without a copy.
-  if (source == &memory && btk_memory_write_in_place(memory, *s, t->remaining)) t->remaining = 0;
+  if (source == &memory) gathered = sb_send_gathered(s, t->use, memory, t->remaining);
+  if (gathered != Gathered::kNotInPlace) {
+    failed = gathered == Gathered::kFailed;
+    t->remaining = 0;
+  } else {
+    s->PutInt(t->use);
+    s->PutInt(static_cast<int32_t>(t->remaining));
+  }
   while (t->remaining > 0 && !s->Failed()) {
     int want = static_cast<int>(std::min<int64_t>(kTransferBuffer, t->remaining));
     int got = source->Read(t->buffer.data(), want);
@@ -198,7 +307,7 @@ void sb_send(Tunnel* t) {
   bool short_source = t->remaining > 0;
   t->remaining = 0;
   s->Flush();
-  if (s->Failed() || short_source) {
+  if (failed || s->Failed() || short_source) {
     sb_stream_drop(t->stream.exchange(nullptr));
     return;
   }
@@ -206,8 +315,11 @@ void sb_send(Tunnel* t) {
     t->source->Release();
     t->source = nullptr;
   } else {
-    btk_stream_close(&memory);
-    t->out->Open();
+    auto* store = dynamic_cast<PayloadMemory*>(memory.InputBuffer());
+    if (store == nullptr || memory.Failed() || !store->Empty()) {
+      btk_stream_close(&memory);
+      sb_payload_open(memory);
+    }
   }
   t->remaining = -1;
   btkSidebandState* st = t->state;
@@ -261,8 +373,9 @@ bool sb_copy_body(btkSocketStream* s, btkMemPipeBuf& pipe, int64_t n) {
     }
     int want = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(room), n));
     int got = s->Read(at, want);
+    // Committed even when nothing came: the space may be a reader's memory.
+    if (at != scratch.get()) pipe.Commit(static_cast<size_t>(std::max(got, 0)));
     if (got <= 0) return false;
-    if (at != scratch.get()) pipe.Commit(static_cast<size_t>(got));
     n -= got;
   }
   return true;
@@ -494,7 +607,7 @@ btkSockOSubStream* btk_sideband_open_output(btkSockConnection* c, btkSidebandSta
     if (t == nullptr) return nullptr;
     t->buffer.resize(kTransferBuffer);
     t->out = new SidebandOutput(c, t);
-    if (!t->out->Open()) {
+    if (!sb_payload_open(t->out->Memory())) {
       t->Release();
       return nullptr;
     }

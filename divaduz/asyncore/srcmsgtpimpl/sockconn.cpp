@@ -124,6 +124,12 @@ char* btkMemPipeBuf::Space(size_t& room) {
   if (!WaitForRoom()) return nullptr;
   std::lock_guard<std::mutex> lock(lock_);
   if (ended_) return nullptr;
+  if (direct_ != nullptr && queued_ == 0 && direct_filled_ < direct_room_) {
+    // Straight into the waiting reader's memory: nothing is queued before it.
+    writer_in_direct_ = true;
+    room = direct_room_ - direct_filled_;
+    return direct_ + direct_filled_;
+  }
   Block* block = WritableLocked();
   if (block == nullptr) return nullptr;
   // The reader never looks beyond end, and only the writer moves it.
@@ -132,9 +138,15 @@ char* btkMemPipeBuf::Space(size_t& room) {
 }
 
 void btkMemPipeBuf::Commit(size_t count) {
-  if (count == 0) return;
   std::lock_guard<std::mutex> lock(lock_);
-  if (last_ == nullptr) return;
+  if (writer_in_direct_) {
+    writer_in_direct_ = false;
+    direct_filled_ += std::min(count, direct_room_ - direct_filled_);
+    // The reader wakes once for the whole run, or to see the writer gone.
+    if (direct_filled_ == direct_room_ || count == 0 || ended_) data_.notify_all();
+    return;
+  }
+  if (count == 0 || last_ == nullptr) return;
   count = std::min(count, kBlockSize - last_->end);
   last_->end += count;
   queued_ += count;
@@ -175,7 +187,47 @@ void btkMemPipeBuf::Reset() {
   ended_ = false;
   writer_waiting_ = false;
   unlimited_ = false;
+  direct_ = nullptr;
+  direct_room_ = 0;
+  direct_filled_ = 0;
+  writer_in_direct_ = false;
   setg(nullptr, nullptr, nullptr);
+}
+
+std::streamsize btkMemPipeBuf::xsgetn(char* into, std::streamsize count) {
+  std::streamsize done = 0;
+  while (done < count) {
+    if (gptr() < egptr()) {
+      std::streamsize n = std::min<std::streamsize>(egptr() - gptr(), count - done);
+      std::memcpy(into + done, gptr(), static_cast<size_t>(n));
+      gbump(static_cast<int>(n));
+      done += n;
+      continue;
+    }
+    const auto want = static_cast<size_t>(count - done);
+    if (want >= kDirectRead) {
+      std::unique_lock<std::mutex> lock(lock_);
+      if (queued_ == 0 && !ended_) {
+        setg(nullptr, nullptr, nullptr);
+        direct_ = into + done;
+        direct_room_ = want;
+        direct_filled_ = 0;
+        // Blocks committed meanwhile came first: the reader takes them
+        // instead. The writer's memory access ends before it lets go.
+        data_.wait(lock, [&] {
+          return !writer_in_direct_ &&
+                 (ended_ || direct_filled_ == direct_room_ || (direct_filled_ == 0 && queued_ > 0));
+        });
+        done += static_cast<std::streamsize>(direct_filled_);
+        direct_ = nullptr;
+        direct_room_ = 0;
+        direct_filled_ = 0;
+        continue;
+      }
+    }
+    if (traits_type::eq_int_type(underflow(), traits_type::eof())) break;
+  }
+  return done;
 }
 
 std::streamsize btkMemPipeBuf::showmanyc() {

@@ -36,11 +36,15 @@ class btkEvBaseEvent;
 /// while more than 2097152 bytes are unread and goes on once the reader has
 /// brought them below 524288. The bytes lie in a chain of blocks that the
 /// reader reads in place; a writer may also fill the last block directly
-/// (Space, then Commit), so that nothing is moved or cleared on the way.
+/// (Space, then Commit), so that nothing is moved or cleared on the way. A
+/// reader waiting for a large run with nothing buffered hands the writer its
+/// own destination instead: Space then answers the reader's memory.
 class btkMemPipeBuf : public std::streambuf {
  public:
   static constexpr size_t kStopAbove = 2097152;
   static constexpr size_t kResumeBelow = 524288;
+  // Reads at least this large may be filled by the writer in place.
+  static constexpr size_t kDirectRead = 65536;
   // Large reads, yet below the allocators' large-block threshold (128 KiB):
   // a block of that size or more would be mapped and unmapped each time.
   static constexpr size_t kBlockSize = 126976;
@@ -55,7 +59,8 @@ class btkMemPipeBuf : public std::streambuf {
   /// Waits for room, then the free end of the last block (room > 0 bytes)
   /// for the one writer to fill; null once ended.
   char* Space(size_t& room);
-  /// The first count bytes of the space last handed out hold data now.
+  /// The first count bytes of the space last handed out hold data now; a
+  /// writer that gives up on that space commits 0.
   void Commit(size_t count);
   /// Waits while more than kStopAbove bytes are unread. False once ended.
   bool WaitForRoom();
@@ -76,6 +81,7 @@ class btkMemPipeBuf : public std::streambuf {
  protected:
   int_type underflow() override;
   std::streamsize showmanyc() override;
+  std::streamsize xsgetn(char* into, std::streamsize count) override;
 
  private:
   struct Block {
@@ -99,6 +105,12 @@ class btkMemPipeBuf : public std::streambuf {
   bool ended_ = false;
   bool writer_waiting_ = false;
   bool unlimited_ = false;
+  // The reader's own destination while it waits for a large run; bytes
+  // go there only while nothing is queued, so they follow every queued one.
+  char* direct_ = nullptr;
+  size_t direct_room_ = 0;
+  size_t direct_filled_ = 0;
+  bool writer_in_direct_ = false;  // the writer holds a part of it
 };
 
 /// The reading face of a pipe: a stream in the binary serialization.
