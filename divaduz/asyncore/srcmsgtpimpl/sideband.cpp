@@ -23,7 +23,6 @@
 
 #include "asyncore/btkevent.h"
 #include "asyncore/btkthr.h"
-#include "baselib/btkmembuf.h"
 #include "plat/random.h"
 #include "plat/winsock.h"
 
@@ -31,55 +30,12 @@ namespace btk_sideband_impl {
 
 constexpr int kTransferBuffer = 262144;
 constexpr int kBodyPart = 65536;
-constexpr int kPayloadStep = 65536;
 // A sending tunnel keeps the memory of payloads up to this size.
 constexpr int64_t kKeptPayload = 4194304;
 
-// The payload memory of a sending tunnel. Its chunks stay from one transfer
-// to the next, so that a transfer neither allocates nor clears them again;
-// only bytes a writer skips over could still hold an earlier payload, and
-// those are cleared when the end moves past them.
-class PayloadMemory : public btkMemoryBuf {
- public:
-  // Empty again; false when the memory had to be set up anew and could not.
-  bool Empty() {
-    if (Size() > kKeptPayload) return Init(kPayloadStep, 0) != nullptr;
-    btkMemoryBuf::SetEnd(0);
-    ResetPositions();
-    return true;
-  }
-
- protected:
-  bool WriteWindow(int64_t position, char** pointer, int64_t* available) override {
-    ClearGap(position);
-    return btkMemoryBuf::WriteWindow(position, pointer, available);
-  }
-  void SetEnd(int64_t position) override {
-    ClearGap(position);
-    btkMemoryBuf::SetEnd(position);
-  }
-
- private:
-  void ClearGap(int64_t to) {
-    btkMemoryArray& chunks = Array();
-    const int64_t step = chunks.ChunkSize();
-    for (int64_t at = Size(); step > 0 && at < to;) {
-      const int64_t offset = at % step;
-      const int64_t n = std::min(step - offset, to - at);
-      // A chunk not made yet is made zeroed.
-      if (char* chunk = chunks.Existing(static_cast<int>(at / step))) std::memset(chunk + offset, 0, static_cast<size_t>(n));
-      at += n;
-    }
-  }
-};
-
 bool sb_payload_open(btkMemStream& memory) {
-  auto* store = new PayloadMemory;
+  btkPayloadMemory* store = btkPayloadMemory::Make();
   if (store == nullptr) return false;
-  if (store->Init(kPayloadStep, 0) == nullptr) {
-    delete store;
-    return false;
-  }
   memory.Attach(store, btk_binary_serializer());
   return true;
 }
@@ -315,8 +271,8 @@ void sb_send(Tunnel* t) {
     t->source->Release();
     t->source = nullptr;
   } else {
-    auto* store = dynamic_cast<PayloadMemory*>(memory.InputBuffer());
-    if (store == nullptr || memory.Failed() || !store->Empty()) {
+    auto* store = dynamic_cast<btkPayloadMemory*>(memory.InputBuffer());
+    if (store == nullptr || memory.Failed() || !store->Empty(kKeptPayload)) {
       btk_stream_close(&memory);
       sb_payload_open(memory);
     }

@@ -130,7 +130,8 @@ class btkSockOSubStream : public btkRefCountable {
   ~btkSockOSubStream() override;
   btkOStream& Stream() { return memory_; }
   btkMemStream& Memory() { return memory_; }
-  bool Open() { return memory_.Open(65536); }
+  /// Memory for the message, in steps of 65536 bytes; false when out.
+  bool Open();
   void Destroy() override;
 
  private:
@@ -194,6 +195,10 @@ class btkSockConnection : public btkConnectionImpl {
   Peek TryRead();
   void Send(btkSockOSubStream* message);
   void SelectEvents(bool on);
+  /// Emptied memory of a sent message, else new memory (null when out).
+  std::streambuf* TakeMemory();
+  /// Keeps the memory of a sent message for the next one.
+  void KeepMemory(btkMemStream& memory);
 
   btkEvHandler* bus_handler_ = nullptr;
   btkMemPipeBuf pipe_;
@@ -205,4 +210,6 @@ class btkSockConnection : public btkConnectionImpl {
   std::atomic<bool> closed_{false};
   bool input_ended_ = false;
   btkSidebandState* sideband_ = nullptr;
+  std::mutex memory_lock_;
+  std::vector<std::streambuf*> spare_memory_;
 };
