@@ -56,8 +56,9 @@ class btkMemPipeBuf : public std::streambuf {
 
   /// Appends, first waiting for room. False once ended.
   bool Append(const char* bytes, size_t count);
-  /// Waits for room, then the free end of the last block (room > 0 bytes)
-  /// for the one writer to fill; null once ended.
+  /// Waits for room, then space for the one writer to fill (room > 0
+  /// bytes): the free end of the last block, or the memory of a reader
+  /// waiting for a large run; null once ended.
   char* Space(size_t& room);
   /// The first count bytes of the space last handed out hold data now; a
   /// writer that gives up on that space commits 0.
