@@ -17,6 +17,7 @@ constexpr LONG kWinsockFionread = FIONREAD;
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -152,6 +153,20 @@ void length_out(int* length, socklen_t value) {
 }  // namespace
 
 int WSAGetLastError() { return static_cast<int>(GetLastError()); }
+
+int WSASend(SOCKET s, WSABUF* buffers, DWORD count, DWORD* sent, DWORD flags, void* overlapped, void* completion) {
+  if (overlapped != nullptr || completion != nullptr) return refused(WSAEINVAL, EINVAL);
+  if ((buffers == nullptr && count > 0) || sent == nullptr || count > IOV_MAX) return refused(WSAEFAULT, EFAULT);
+  std::vector<iovec> pieces(count);
+  for (DWORD i = 0; i < count; ++i) pieces[i] = iovec{buffers[i].buf, buffers[i].len};
+  msghdr message{};
+  message.msg_iov = pieces.data();
+  message.msg_iovlen = count;
+  ssize_t n = ::sendmsg(fd_of(s), &message, static_cast<int>(flags) | MSG_NOSIGNAL);
+  if (n < 0) return failed();
+  *sent = static_cast<DWORD>(n);
+  return 0;
+}
 
 namespace winsock {
 

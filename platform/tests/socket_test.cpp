@@ -289,6 +289,34 @@ TEST(Sockets, SocketPairIsTwoEndsOfOneLoopbackConnection) {
   EXPECT_EQ(std::string(buffer, 4), "back");
 }
 
+TEST(Sockets, GatheredSendKeepsThePiecesInOrder) {
+  SOCKET p[2];
+  ASSERT_TRUE(plat::socket_pair(p));
+  Sock p1(p[1]);
+  char one[] = "gath", two[] = "", three[] = "ered";
+  WSABUF pieces[] = {{4, one}, {0, two}, {4, three}};
+  DWORD sent = 0;
+  ASSERT_EQ(WSASend(p[1], pieces, 3, &sent, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(sent, 8u);
+  char buffer[8];
+  int got = 0;
+  while (got < 8) {
+    int n = winsock::recv(p[0], buffer + got, 8 - got, 0);
+    if (n <= 0) break;
+    got += n;
+  }
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(got)), "gathered");
+  ASSERT_EQ(winsock::closesocket(p[0]), 0);
+  // Overlapped sends are not there; the peer gone fails without a signal.
+  char overlapped[8];
+  EXPECT_EQ(WSASend(p[1], pieces, 3, &sent, 0, overlapped, nullptr), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+  int rc = 0;
+  for (int i = 0; i < 50 && rc != SOCKET_ERROR; ++i) rc = WSASend(p[1], pieces, 3, &sent, 0, nullptr, nullptr);
+  ASSERT_EQ(rc, SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
+}
+
 // The events a socket event reports, with the wait's answer beside them.
 LONG network_events(SOCKET s, WSAEVENT e) {
   WSANETWORKEVENTS what{};

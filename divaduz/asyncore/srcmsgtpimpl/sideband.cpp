@@ -23,11 +23,21 @@
 #include "asyncore/btkevent.h"
 #include "asyncore/btkthr.h"
 #include "plat/random.h"
+#include "plat/winsock.h"
 
 namespace btk_sideband_impl {
 
 constexpr int kTransferBuffer = 262144;
 constexpr int kBodyPart = 65536;
+// A sending tunnel keeps the memory of payloads up to this size.
+constexpr int64_t kKeptPayload = 4194304;
+
+bool sb_payload_open(btkMemStream& memory) {
+  btkPayloadMemory* store = btkPayloadMemory::Make();
+  if (store == nullptr) return false;
+  memory.Attach(store, btk_binary_serializer());
+  return true;
+}
 
 struct Tunnel;
 
@@ -170,6 +180,53 @@ LONG SidebandOutput::Release() {
 
 // ---- sending -------------------------------------------------------------------
 
+enum class Gathered { kNotInPlace, kSent, kFailed };
+
+// The transfer's head (use number and length) and the writer's message, out
+// of the memory's own chunks with few system calls: one for a message of up
+// to kGatherPieces chunks.
+Gathered sb_send_gathered(btkSocketStream* s, int32_t use, btkMemStream& memory, int64_t count) {
+  constexpr DWORD kGatherPieces = 64;
+  auto* store = dynamic_cast<btkMemoryBuf*>(memory.InputBuffer());
+  if (store == nullptr || !store->Initialised() || count < 0 || count > int64_t{store->StoredSize()} ||
+      s->Socket() == nullptr)
+    return Gathered::kNotInPlace;
+  btkMemoryArray& chunks = store->Array();
+  const int64_t step = chunks.ChunkSize();
+  if (step <= 0) return Gathered::kNotInPlace;
+  for (int64_t at = 0; at < count; at += step) {
+    if (chunks.Existing(static_cast<int>(at / step)) == nullptr) return Gathered::kNotInPlace;
+  }
+  // Anything the stream still holds goes first.
+  s->Flush();
+  if (s->Failed()) return Gathered::kFailed;
+  // The tunnel's integers are 32-bit big-endian.
+  ULONG head[2] = {winsock::htonl(static_cast<ULONG>(use)), winsock::htonl(static_cast<ULONG>(count))};
+  const auto socket = static_cast<SOCKET>(s->Socket()->Handle());
+  WSABUF pieces[kGatherPieces];
+  int64_t head_left = sizeof head;
+  int64_t at = 0;  // payload bytes sent
+  while (head_left > 0 || at < count) {
+    DWORD n = 0;
+    if (head_left > 0) {
+      pieces[n++] = WSABUF{static_cast<ULONG>(head_left),
+                           reinterpret_cast<CHAR*>(head) + (sizeof head - head_left)};
+    }
+    for (int64_t p = at; p < count && n < kGatherPieces;) {
+      const int64_t offset = p % step;
+      const int64_t len = std::min(step - offset, count - p);
+      pieces[n++] = WSABUF{static_cast<ULONG>(len), chunks.Existing(static_cast<int>(p / step)) + offset};
+      p += len;
+    }
+    DWORD sent = 0;
+    if (WSASend(socket, pieces, n, &sent, 0, nullptr, nullptr) != 0 || sent == 0) return Gathered::kFailed;
+    const auto from_head = std::min<int64_t>(head_left, sent);
+    head_left -= from_head;
+    at += int64_t{sent} - from_head;
+  }
+  return Gathered::kSent;
+}
+
 void sb_send(Tunnel* t) {
   btkSocketStream* s = t->stream.load();
   // Sent once per release, and never while the writer still writes.
@@ -183,10 +240,17 @@ void sb_send(Tunnel* t) {
     memory.Seek(0, std::ios_base::in);
     source = &memory;
   }
-  s->PutInt(t->use);
-  s->PutInt(static_cast<int32_t>(t->remaining));
+  bool failed = false;
+  Gathered gathered = Gathered::kNotInPlace;
   // The writer's message goes out of its own memory, without a copy.
-  if (source == &memory && btk_memory_write_in_place(memory, *s, t->remaining)) t->remaining = 0;
+  if (source == &memory) gathered = sb_send_gathered(s, t->use, memory, t->remaining);
+  if (gathered != Gathered::kNotInPlace) {
+    failed = gathered == Gathered::kFailed;
+    t->remaining = 0;
+  } else {
+    s->PutInt(t->use);
+    s->PutInt(static_cast<int32_t>(t->remaining));
+  }
   while (t->remaining > 0 && !s->Failed()) {
     int want = static_cast<int>(std::min<int64_t>(kTransferBuffer, t->remaining));
     int got = source->Read(t->buffer.data(), want);
@@ -198,7 +262,7 @@ void sb_send(Tunnel* t) {
   bool short_source = t->remaining > 0;
   t->remaining = 0;
   s->Flush();
-  if (s->Failed() || short_source) {
+  if (failed || s->Failed() || short_source) {
     sb_stream_drop(t->stream.exchange(nullptr));
     return;
   }
@@ -206,8 +270,11 @@ void sb_send(Tunnel* t) {
     t->source->Release();
     t->source = nullptr;
   } else {
-    btk_stream_close(&memory);
-    t->out->Open();
+    auto* store = dynamic_cast<btkPayloadMemory*>(memory.InputBuffer());
+    if (store == nullptr || memory.Failed() || !store->Empty(kKeptPayload)) {
+      btk_stream_close(&memory);
+      sb_payload_open(memory);
+    }
   }
   t->remaining = -1;
   btkSidebandState* st = t->state;
@@ -261,8 +328,9 @@ bool sb_copy_body(btkSocketStream* s, btkMemPipeBuf& pipe, int64_t n) {
     }
     int want = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(room), n));
     int got = s->Read(at, want);
+    // Committed even when nothing came: the space may be a reader's memory.
+    if (at != scratch.get()) pipe.Commit(static_cast<size_t>(std::max(got, 0)));
     if (got <= 0) return false;
-    if (at != scratch.get()) pipe.Commit(static_cast<size_t>(got));
     n -= got;
   }
   return true;
@@ -494,7 +562,7 @@ btkSockOSubStream* btk_sideband_open_output(btkSockConnection* c, btkSidebandSta
     if (t == nullptr) return nullptr;
     t->buffer.resize(kTransferBuffer);
     t->out = new SidebandOutput(c, t);
-    if (!t->out->Open()) {
+    if (!sb_payload_open(t->out->Memory())) {
       t->Release();
       return nullptr;
     }

@@ -4,8 +4,30 @@
 #include <cstdint>
 
 #include "asyncore/btksockconn.h"
+#include "baselib/btkmembuf.h"
 
 struct btkSidebandState;
+
+/// The memory of outgoing messages and payloads. Its chunks stay from one
+/// message to the next, so that a message neither allocates nor clears them
+/// again; only bytes a writer skips over could still hold an earlier
+/// message, and those are cleared when the end moves past them.
+class btkPayloadMemory : public btkMemoryBuf {
+ public:
+  static constexpr int kStep = 65536;
+  /// Set up with 65536-byte chunks; null when memory is out.
+  static btkPayloadMemory* Make();
+  /// Empty again, keeping its chunks when it held at most keep bytes; false
+  /// when the memory had to be set up anew and could not.
+  bool Empty(int64_t keep);
+
+ protected:
+  bool WriteWindow(int64_t position, char** pointer, int64_t* available) override;
+  void SetEnd(int64_t position) override;
+
+ private:
+  void ClearGap(int64_t to);
+};
 
 /// Writes the first count bytes of a memory stream to out straight from its
 /// memory chunks; false, having written nothing, when they are not all held

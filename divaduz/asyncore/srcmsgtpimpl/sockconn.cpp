@@ -18,6 +18,10 @@ namespace {
 constexpr LONG kInputEvents = FD_READ | FD_OOB | FD_CLOSE;  // 37
 constexpr int kSendChunk = 32768;
 constexpr int kReadChunk = 65536;
+// Emptied message memories a connection keeps, and the largest message
+// whose memory is kept.
+constexpr size_t kSpareMemories = 2;
+constexpr int64_t kKeptMessage = 65536;
 
 void conn_network_reader(btkEvBaseHandler*, int, int, void*, void* user) {
   static_cast<btkSockConnection*>(user)->NetworkReader();
@@ -124,6 +128,12 @@ char* btkMemPipeBuf::Space(size_t& room) {
   if (!WaitForRoom()) return nullptr;
   std::lock_guard<std::mutex> lock(lock_);
   if (ended_) return nullptr;
+  if (direct_ != nullptr && queued_ == 0 && direct_filled_ < direct_room_) {
+    // Straight into the waiting reader's memory: nothing is queued before it.
+    writer_in_direct_ = true;
+    room = direct_room_ - direct_filled_;
+    return direct_ + direct_filled_;
+  }
   Block* block = WritableLocked();
   if (block == nullptr) return nullptr;
   // The reader never looks beyond end, and only the writer moves it.
@@ -132,9 +142,15 @@ char* btkMemPipeBuf::Space(size_t& room) {
 }
 
 void btkMemPipeBuf::Commit(size_t count) {
-  if (count == 0) return;
   std::lock_guard<std::mutex> lock(lock_);
-  if (last_ == nullptr) return;
+  if (writer_in_direct_) {
+    writer_in_direct_ = false;
+    direct_filled_ += std::min(count, direct_room_ - direct_filled_);
+    // The reader wakes once for the whole run, or to see the writer gone.
+    if (direct_filled_ == direct_room_ || count == 0 || ended_) data_.notify_all();
+    return;
+  }
+  if (count == 0 || last_ == nullptr) return;
   count = std::min(count, kBlockSize - last_->end);
   last_->end += count;
   queued_ += count;
@@ -175,7 +191,47 @@ void btkMemPipeBuf::Reset() {
   ended_ = false;
   writer_waiting_ = false;
   unlimited_ = false;
+  direct_ = nullptr;
+  direct_room_ = 0;
+  direct_filled_ = 0;
+  writer_in_direct_ = false;
   setg(nullptr, nullptr, nullptr);
+}
+
+std::streamsize btkMemPipeBuf::xsgetn(char* into, std::streamsize count) {
+  std::streamsize done = 0;
+  while (done < count) {
+    if (gptr() < egptr()) {
+      std::streamsize n = std::min<std::streamsize>(egptr() - gptr(), count - done);
+      std::memcpy(into + done, gptr(), static_cast<size_t>(n));
+      gbump(static_cast<int>(n));
+      done += n;
+      continue;
+    }
+    const auto want = static_cast<size_t>(count - done);
+    if (want >= kDirectRead) {
+      std::unique_lock<std::mutex> lock(lock_);
+      if (queued_ == 0 && !ended_) {
+        setg(nullptr, nullptr, nullptr);
+        direct_ = into + done;
+        direct_room_ = want;
+        direct_filled_ = 0;
+        // Blocks committed meanwhile came first: the reader takes them
+        // instead. The writer's memory access ends before it lets go.
+        data_.wait(lock, [&] {
+          return !writer_in_direct_ &&
+                 (ended_ || direct_filled_ == direct_room_ || (direct_filled_ == 0 && queued_ > 0));
+        });
+        done += static_cast<std::streamsize>(direct_filled_);
+        direct_ = nullptr;
+        direct_room_ = 0;
+        direct_filled_ = 0;
+        continue;
+      }
+    }
+    if (traits_type::eq_int_type(underflow(), traits_type::eof())) break;
+  }
+  return done;
 }
 
 std::streamsize btkMemPipeBuf::showmanyc() {
@@ -232,9 +288,82 @@ btkSockOSubStream::~btkSockOSubStream() {
   if (counted_) connection_->Release();
 }
 
+bool btkSockOSubStream::Open() {
+  std::streambuf* store = connection_->TakeMemory();
+  if (store == nullptr) return false;
+  memory_.Attach(store, btk_binary_serializer());
+  return true;
+}
+
 void btkSockOSubStream::Destroy() {
   connection_->Send(this);
+  connection_->KeepMemory(memory_);
   delete this;
+}
+
+// ---- message memory ----------------------------------------------------------
+
+btkPayloadMemory* btkPayloadMemory::Make() {
+  auto* store = new btkPayloadMemory;
+  if (store == nullptr) return nullptr;
+  if (store->Init(kStep, 0) == nullptr) {
+    delete store;
+    return nullptr;
+  }
+  return store;
+}
+
+bool btkPayloadMemory::Empty(int64_t keep) {
+  if (Size() > keep) return Init(kStep, 0) != nullptr;
+  btkMemoryBuf::SetEnd(0);
+  ResetPositions();
+  return true;
+}
+
+bool btkPayloadMemory::WriteWindow(int64_t position, char** pointer, int64_t* available) {
+  ClearGap(position);
+  return btkMemoryBuf::WriteWindow(position, pointer, available);
+}
+
+void btkPayloadMemory::SetEnd(int64_t position) {
+  ClearGap(position);
+  btkMemoryBuf::SetEnd(position);
+}
+
+void btkPayloadMemory::ClearGap(int64_t to) {
+  btkMemoryArray& chunks = Array();
+  const int64_t step = chunks.ChunkSize();
+  for (int64_t at = Size(); step > 0 && at < to;) {
+    const int64_t offset = at % step;
+    const int64_t n = std::min(step - offset, to - at);
+    // A chunk not made yet is made zeroed.
+    if (char* chunk = chunks.Existing(static_cast<int>(at / step))) std::memset(chunk + offset, 0, static_cast<size_t>(n));
+    at += n;
+  }
+}
+
+std::streambuf* btkSockConnection::TakeMemory() {
+  {
+    std::lock_guard<std::mutex> lock(memory_lock_);
+    if (!spare_memory_.empty()) {
+      std::streambuf* store = spare_memory_.back();
+      spare_memory_.pop_back();
+      return store;
+    }
+  }
+  return btkPayloadMemory::Make();
+}
+
+void btkSockConnection::KeepMemory(btkMemStream& memory) {
+  auto* store = dynamic_cast<btkPayloadMemory*>(memory.InputBuffer());
+  if (store == nullptr || memory.Failed() || !store->Empty(kKeptMessage)) return;
+  memory.Detach();
+  std::lock_guard<std::mutex> lock(memory_lock_);
+  if (spare_memory_.size() < kSpareMemories) {
+    spare_memory_.push_back(store);
+    return;
+  }
+  delete store;
 }
 
 bool btk_memory_write_in_place(btkMemStream& memory, btkOStream& out, int64_t count) {
@@ -259,6 +388,7 @@ btkSockConnection::btkSockConnection(void* owner) : btkConnectionImpl(owner) {
 }
 
 btkSockConnection::~btkSockConnection() {
+  for (std::streambuf* store : spare_memory_) delete store;
   btk_sideband_shutdown(sideband_);
   if (remote_ != nullptr) remote_->Release();
   if (socket_event_ != nullptr) CloseHandle(socket_event_);
@@ -388,22 +518,11 @@ int btkSockConnection::NetworkReader() {
       Unuse();
       InputReady(nullptr, false);
     }
-    char chunk[kReadChunk];
+    char scratch[kReadChunk];
     xsocketbuf* buffer = stream_.Buffer();
     for (;;) {
       std::streamsize buffered = buffer != nullptr ? buffer->in_avail() : 0;
-      int got = 0;
-      if (buffered > 0) {
-        got = static_cast<int>(buffer->sgetn(chunk, std::min<std::streamsize>(buffered, kReadChunk)));
-      } else if (stream_.Socket()->Wait(btkTimeVal{0, 0}, BTK_WAIT_READ) == BTK_WAIT_READY) {
-        if (!stream_.Socket()->Receive(chunk, kReadChunk, &got, false)) got = -1;
-        if (got <= 0) {
-          peek = Peek::kEnded;
-          break;
-        }
-      } else {
-        break;
-      }
+      if (buffered <= 0 && stream_.Socket()->Wait(btkTimeVal{0, 0}, BTK_WAIT_READ) != BTK_WAIT_READY) break;
       if (!pipe_.HasRoom()) {
         // Wait for the reader without the lock: it may need the connection
         // (a side-band open, a reply) before it reads on. The socket keeps
@@ -412,8 +531,25 @@ int btkSockConnection::NetworkReader() {
         bool room = pipe_.WaitForRoom();
         Lock();
         if (!room || !stream_.IsOpen() || State() < BTK_COMM_IN_PROGRESS || reader_ == nullptr) break;
+        buffered = buffer != nullptr ? buffer->in_avail() : 0;
       }
-      pipe_.Append(chunk, static_cast<size_t>(got));
+      // The bytes go straight into the pipe; into the scratch chunk (and
+      // nowhere) once the pipe has ended.
+      size_t room = 0;
+      char* at = pipe_.Space(room);
+      char* into = at != nullptr ? at : scratch;
+      const int want = at != nullptr ? static_cast<int>(std::min<size_t>(room, kReadChunk)) : kReadChunk;
+      int got = 0;
+      if (buffered > 0) {
+        got = static_cast<int>(buffer->sgetn(into, std::min<std::streamsize>(buffered, want)));
+      } else if (!stream_.Socket()->Receive(into, want, &got, false)) {
+        got = -1;
+      }
+      if (at != nullptr) pipe_.Commit(static_cast<size_t>(std::max(got, 0)));
+      if (got <= 0 && buffered <= 0) {
+        peek = Peek::kEnded;
+        break;
+      }
     }
   }
   if (peek == Peek::kEnded) {

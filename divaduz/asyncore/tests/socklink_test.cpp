@@ -512,6 +512,60 @@ TEST(SockPipe, RunsAcrossBlocksComeOutInOrder) {
   }
 }
 
+// A large read with nothing queued hands the writer the reader's own memory;
+// bytes queued before it still come first, a writer that gives its space
+// back loses nothing, and an end wakes the reader with what it has.
+TEST(SockPipe, ALargeReadIsFilledInPlaceAfterWhatWasQueued) {
+  const struct {
+    size_t queued;    // appended before the reader waits
+    size_t in_place;  // then written into the space handed out
+    bool give_back;   // the writer gives its first space back unused
+    size_t wanted;    // the reader's read
+  } cases[] = {{0, 300000, false, 300000},
+               {1000, 200000, true, 201000},
+               {0, 100000, false, 250000},
+               {btkMemPipeBuf::kBlockSize + 5, 150000, false, btkMemPipeBuf::kBlockSize + 150005}};
+  for (const auto& c : cases) {
+    std::string bytes = pattern(c.queued + c.in_place, 5);
+    btkMemPipeBuf pipe;
+    btkPipeIStream in(&pipe);
+    ASSERT_TRUE(pipe.Append(bytes.data(), c.queued));
+    std::string got(c.wanted, 'x');
+    int read = -1;
+    std::thread reader([&] { read = in.Read(&got[0], static_cast<int>(got.size())); });
+    size_t done = c.queued;
+    bool gave_back = !c.give_back, reader_memory = false;
+    while (done < bytes.size()) {
+      size_t room = 0;
+      char* at = nullptr;
+      // The reader's memory is handed out once it waits with nothing queued.
+      ASSERT_TRUE(zvt::eventually([&] {
+        at = pipe.Space(room);
+        if (at >= &got[0] && at < &got[0] + got.size()) return true;
+        pipe.Commit(0);
+        return false;
+      })) << c.queued;
+      reader_memory = true;
+      ASSERT_GT(room, 0u);
+      if (!gave_back) {
+        pipe.Commit(0);
+        gave_back = true;
+        continue;
+      }
+      size_t n = std::min({room, bytes.size() - done, size_t{40000}});
+      std::memcpy(at, bytes.data() + done, n);
+      pipe.Commit(n);
+      done += n;
+    }
+    pipe.End();
+    reader.join();
+    EXPECT_TRUE(reader_memory);
+    ASSERT_EQ(read, static_cast<int>(bytes.size())) << c.queued << " " << c.in_place;
+    EXPECT_TRUE(got.compare(0, bytes.size(), bytes) == 0) << c.queued << " " << c.in_place;
+    EXPECT_EQ(pipe.Unread(), 0u);
+  }
+}
+
 TEST(SidebandRequests, ParsedStrictly) {
   const struct {
     const char* text;
@@ -639,6 +693,19 @@ TEST_F(SockConnections, SidebandTransfersReuseTheirTunnelAndArriveInAnyOrder) {
   // An empty payload is an empty, ended stream.
   ASSERT_TRUE(zvt::eventually([&] { return client->IdleTunnels("bulk") == 1; }));
   EXPECT_EQ(read_sideband(server, send_sideband(client, "")), "");
+
+  // Bytes a writer skips read as zeros, never as an earlier payload's.
+  ASSERT_TRUE(zvt::eventually([&] { return client->IdleTunnels("bulk") == 1; }));
+  {
+    btkSockOSubStream* out = nullptr;
+    btkString request;
+    ASSERT_EQ(client->OpenOStream(&out, true, "bulk", &request, false, 0), 0);
+    out->Stream().Write("head", 4);
+    out->Memory().Seek(100000, std::ios_base::out);
+    out->Stream().Write("tail", 4);
+    out->Release();
+    EXPECT_TRUE(read_sideband(server, request.Text()) == "head" + std::string(100000 - 4, '\0') + "tail");
+  }
 
   // A source with a length: exactly that many bytes, and the source goes after.
   ASSERT_TRUE(zvt::eventually([&] { return client->IdleTunnels("bulk") == 1; }));

@@ -193,6 +193,17 @@ constexpr int EAI_SOCKTYPE = WSAESOCKTNOSUPPORT;
 /// thread's last error, as GetLastError reads it).
 int WSAGetLastError();
 
+/// One piece of a gathered send.
+struct WSABUF {
+  ULONG len;
+  CHAR* buf;
+};
+
+/// Sends the pieces in order with one system call: 0 with the bytes sent
+/// (fewer than all only when the call was cut short), or SOCKET_ERROR.
+/// Overlapped sends are refused (WSAEINVAL); never raises SIGPIPE.
+int WSASend(SOCKET s, WSABUF* buffers, DWORD count, DWORD* sent, DWORD flags, void* overlapped, void* completion);
+
 namespace winsock {
 
 /// Members are the first fd_count places; select keeps the ready ones. Up to

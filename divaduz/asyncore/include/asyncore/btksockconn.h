@@ -36,11 +36,15 @@ class btkEvBaseEvent;
 /// while more than 2097152 bytes are unread and goes on once the reader has
 /// brought them below 524288. The bytes lie in a chain of blocks that the
 /// reader reads in place; a writer may also fill the last block directly
-/// (Space, then Commit), so that nothing is moved or cleared on the way.
+/// (Space, then Commit), so that nothing is moved or cleared on the way. A
+/// reader waiting for a large run with nothing buffered hands the writer its
+/// own destination instead: Space then answers the reader's memory.
 class btkMemPipeBuf : public std::streambuf {
  public:
   static constexpr size_t kStopAbove = 2097152;
   static constexpr size_t kResumeBelow = 524288;
+  // Reads at least this large may be filled by the writer in place.
+  static constexpr size_t kDirectRead = 65536;
   // Large reads, yet below the allocators' large-block threshold (128 KiB):
   // a block of that size or more would be mapped and unmapped each time.
   static constexpr size_t kBlockSize = 126976;
@@ -52,10 +56,12 @@ class btkMemPipeBuf : public std::streambuf {
 
   /// Appends, first waiting for room. False once ended.
   bool Append(const char* bytes, size_t count);
-  /// Waits for room, then the free end of the last block (room > 0 bytes)
-  /// for the one writer to fill; null once ended.
+  /// Waits for room, then space for the one writer to fill (room > 0
+  /// bytes): the free end of the last block, or the memory of a reader
+  /// waiting for a large run; null once ended.
   char* Space(size_t& room);
-  /// The first count bytes of the space last handed out hold data now.
+  /// The first count bytes of the space last handed out hold data now; a
+  /// writer that gives up on that space commits 0.
   void Commit(size_t count);
   /// Waits while more than kStopAbove bytes are unread. False once ended.
   bool WaitForRoom();
@@ -76,6 +82,7 @@ class btkMemPipeBuf : public std::streambuf {
  protected:
   int_type underflow() override;
   std::streamsize showmanyc() override;
+  std::streamsize xsgetn(char* into, std::streamsize count) override;
 
  private:
   struct Block {
@@ -99,6 +106,12 @@ class btkMemPipeBuf : public std::streambuf {
   bool ended_ = false;
   bool writer_waiting_ = false;
   bool unlimited_ = false;
+  // The reader's own destination while it waits for a large run; bytes
+  // go there only while nothing is queued, so they follow every queued one.
+  char* direct_ = nullptr;
+  size_t direct_room_ = 0;
+  size_t direct_filled_ = 0;
+  bool writer_in_direct_ = false;  // the writer holds a part of it
 };
 
 /// The reading face of a pipe: a stream in the binary serialization.
@@ -118,7 +131,8 @@ class btkSockOSubStream : public btkRefCountable {
   ~btkSockOSubStream() override;
   btkOStream& Stream() { return memory_; }
   btkMemStream& Memory() { return memory_; }
-  bool Open() { return memory_.Open(65536); }
+  /// Memory for the message, in steps of 65536 bytes; false when out.
+  bool Open();
   void Destroy() override;
 
  private:
@@ -182,6 +196,10 @@ class btkSockConnection : public btkConnectionImpl {
   Peek TryRead();
   void Send(btkSockOSubStream* message);
   void SelectEvents(bool on);
+  /// Emptied memory of a sent message, else new memory (null when out).
+  std::streambuf* TakeMemory();
+  /// Keeps the memory of a sent message for the next one.
+  void KeepMemory(btkMemStream& memory);
 
   btkEvHandler* bus_handler_ = nullptr;
   btkMemPipeBuf pipe_;
@@ -193,4 +211,6 @@ class btkSockConnection : public btkConnectionImpl {
   std::atomic<bool> closed_{false};
   bool input_ended_ = false;
   btkSidebandState* sideband_ = nullptr;
+  std::mutex memory_lock_;
+  std::vector<std::streambuf*> spare_memory_;
 };
