@@ -1716,4 +1716,159 @@ TEST_F(Menus, ChoicesArePostedAndAltSpaceOpensTheSystemMenu) {
   EXPECT_EQ(FindWindowW(plat::kMenuClass, nullptr), nullptr);
 }
 
+// The WM_MENUSELECT messages the owner got: (wparam, lparam) in order.
+std::vector<std::pair<WPARAM, LPARAM>> menu_selects(HWND w) {
+  std::vector<std::pair<WPARAM, LPARAM>> out;
+  for (const wmt::Seen& s : wmt::t_seen)
+    if (s.window == w && s.message == WM_MENUSELECT) out.emplace_back(s.wparam, s.lparam);
+  return out;
+}
+
+TEST_F(Menus, TheOwnerHearsWhereTheHighlightLands) {
+  using In = MenuInput;
+  const In esc{In::Key, VK_ESCAPE, 0}, down{In::Key, VK_DOWN, 0};
+  const LONG row = GetSystemMetrics(SM_CYMENU);
+  plat::use_virtual_clock(true);
+  HWND w = windows_.make(wmt::recording_class(u"MenuWindow"), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
+  const auto sys = reinterpret_cast<LPARAM>(GetSystemMenu(w, FALSE));
+  HMENU own = CreatePopupMenu();
+  ASSERT_TRUE(InsertMenuW(own, 0, MF_BYPOSITION | MF_STRING, 7, u"&One"));
+  const WPARAM on = MF_HILITE | MF_SYSMENU;
+  const std::pair<WPARAM, LPARAM> end{MAKEWPARAM(0, 0xFFFF), 0};
+  struct Case {
+    const char* name;
+    HMENU menu;
+    UINT flags;
+    std::vector<In> inputs;
+    std::vector<std::pair<WPARAM, LPARAM>> want;
+  };
+  const Case cases[] = {
+      {"keys, a greyed item told as greyed", nullptr, 0, {down, down, esc},
+       {{MAKEWPARAM(SC_RESTORE, on | MF_GRAYED), sys}, {MAKEWPARAM(SC_MOVE, on), sys}, end}},
+      {"the pointer; the separator lights nothing", nullptr, 0,
+       {{In::Move, 40, 2 + 2 * row + 5}, {In::Move, 40, 2 + 5 * row + 4}, {In::Move, 40, 2 + 2 * row + 6}, esc},
+       {{MAKEWPARAM(SC_SIZE, on | MF_MOUSESELECT), sys}, {MAKEWPARAM(SC_SIZE, on | MF_MOUSESELECT), sys}, end}},
+      {"a menu of the program's own", own, 0, {down, esc}, {{MAKEWPARAM(7, MF_HILITE), reinterpret_cast<LPARAM>(own)}, end}},
+      {"nothing with TPM_NONOTIFY", nullptr, TPM_NONOTIFY, {down, esc}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wmt::t_seen.clear();
+    MenuDriver driver;
+    driver.inputs = c.inputs;
+    HMENU m = c.menu != nullptr ? c.menu : reinterpret_cast<HMENU>(sys);
+    menu_drive(driver, [&] { TrackPopupMenuEx(m, TPM_RETURNCMD | c.flags, 300, 300, w, nullptr); });
+    EXPECT_EQ(driver.next, c.inputs.size());
+    EXPECT_EQ(menu_selects(w), c.want);
+    if (!c.want.empty()) {
+      const std::vector<UINT> last_two = wmt::seen_by(w, {WM_MENUSELECT, WM_EXITMENULOOP});
+      ASSERT_GE(last_two.size(), 2u);
+      EXPECT_EQ(last_two[last_two.size() - 2], WM_MENUSELECT) << "the closing one comes before WM_EXITMENULOOP";
+    }
+  }
+  DestroyMenu(own);
+}
+
+TEST_F(Menus, TheIconAndTheCaptionsRightClickOpenTheSystemMenu) {
+  plat::use_virtual_clock(true);
+  const char16_t* cls = wmt::recording_class(u"MenuWindow");
+  HWND w = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
+  HWND child = windows_.make(cls, WS_CHILD | WS_VISIBLE, 200, 100, 50, 50, w);
+  POINT icon{0, 0};
+  for (LONG x = 100; x < 200 && icon.x == 0; ++x)
+    if (SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(x, 119)) == HTSYSMENU) icon = POINT{x, 119};
+  ASSERT_NE(icon.x, 0);
+  using In = MenuInput;
+  struct Case {
+    const char* name;
+    int button;
+    POINT at;      // where the pointer clicks
+    HWND context;  // the window WM_CONTEXTMENU names to `w`; null: none
+    POINT popup;   // where the popup opens; {0, 0}: none
+    std::vector<In> inputs;
+    std::vector<WPARAM> commands;  // WM_SYSCOMMAND to `w`
+  };
+  const Case cases[] = {
+      {"a press on the icon", VK_LBUTTON, icon, nullptr, {108, 131}, {{In::Key, VK_ESCAPE, 0}},
+       {SC_MOUSEMENU + HTSYSMENU}},
+      {"a right click on the caption", VK_RBUTTON, {250, 115}, w, {250, 115}, {{In::Key, 'X', 0}}, {SC_MAXIMIZE}},
+      {"a right click on the icon", VK_RBUTTON, icon, w, {icon.x, icon.y}, {{In::Key, VK_ESCAPE, 0}}, {}},
+      {"a right click in the client area", VK_RBUTTON, {150, 250}, w, {0, 0}, {}, {}},
+      {"a right click in a child asks its parent", VK_RBUTTON, {320, 250}, child, {0, 0}, {}, {}},
+      {"a second press on the icon closes", VK_LBUTTON, icon, nullptr, {108, 131},
+       {{In::Press, icon.x - 108, icon.y - 131}, {In::Release, icon.x - 108, icon.y - 131}},
+       {SC_MOUSEMENU + HTSYSMENU, SC_CLOSE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowWindow(w, SW_SHOWNORMAL);
+    wmt::t_seen.clear();
+    MenuDriver driver;
+    driver.inputs = c.inputs;
+    menu_drive(driver, [&] {
+      plat::inject_mouse_move(c.at.x, c.at.y);
+      plat::inject_button(c.button, true);
+      plat::inject_button(c.button, false);
+      wmt::pump();
+    });
+    plat::inject_mouse_move(0, 0);  // the next press is a click of its own
+    EXPECT_EQ(driver.popup.left, c.popup.x);
+    EXPECT_EQ(driver.popup.top, c.popup.y);
+    std::vector<WPARAM> commands;
+    for (const wmt::Seen& s : wmt::t_seen)
+      if (s.window == w && s.message == WM_SYSCOMMAND) commands.push_back(s.wparam);
+    EXPECT_EQ(commands, c.commands);
+    const wmt::Seen* context = wmt::last(w, WM_CONTEXTMENU);
+    if (c.context == nullptr) {
+      EXPECT_EQ(context, nullptr);
+      continue;
+    }
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->wparam, reinterpret_cast<WPARAM>(c.context));
+    EXPECT_EQ(context->lparam, MAKELPARAM(c.at.x, c.at.y));
+  }
+  EXPECT_FALSE(IsWindow(w));
+}
+
+TEST_F(Menus, AnswersGivenAheadStandForTheUser) {
+  plat::use_virtual_clock(true);
+  HWND w = windows_.make(wmt::recording_class(u"MenuWindow"), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
+  HMENU own = CreatePopupMenu();
+  ASSERT_TRUE(InsertMenuW(own, 0, MF_BYPOSITION | MF_STRING, 7, u"&One"));
+  ASSERT_TRUE(InsertMenuW(own, 1, MF_BYPOSITION | MF_STRING | MF_GRAYED, 8, u"&Two"));
+  ASSERT_TRUE(InsertMenuW(own, 2, MF_BYPOSITION | MF_STRING, 9, u"T&hree"));
+  struct Case {
+    const char* name;
+    std::vector<UINT> answers;  // given ahead, one per popup
+    UINT flags;
+    std::vector<BOOL> want;       // what each popup answers
+    std::vector<WPARAM> posted;  // WM_COMMAND the owner got
+  };
+  const Case cases[] = {
+      {"a choosable item", {9}, TPM_RETURNCMD, {9}, {}},
+      {"a greyed item cancels", {8}, TPM_RETURNCMD, {0}, {}},
+      {"a command the menu lacks cancels", {0x55}, TPM_RETURNCMD, {0}, {}},
+      {"answers queue up and are posted", {7, 9}, 0, {TRUE, TRUE}, {7, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wmt::t_seen.clear();
+    for (UINT a : c.answers) plat::answer_next_popup_menu(a);
+    MenuDriver driver;  // would cancel a popup that showed
+    driver.inputs = {{MenuInput::Key, VK_ESCAPE, 0}};
+    std::vector<BOOL> got;
+    menu_drive(driver, [&] {
+      for (size_t i = 0; i < c.answers.size(); ++i) got.push_back(TrackPopupMenuEx(own, c.flags, 300, 300, w, nullptr));
+    });
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(driver.popup.right, 0) << "no popup was shown";
+    std::vector<WPARAM> posted;
+    for (const wmt::Seen& s : wmt::t_seen)
+      if (s.window == w && s.message == WM_COMMAND) posted.push_back(s.wparam);
+    EXPECT_EQ(posted, c.posted);
+    EXPECT_EQ(wmt::seen_by(w, {WM_INITMENU, WM_EXITMENULOOP}).size(), 2 * c.answers.size());
+  }
+  DestroyMenu(own);
+}
+
 }  // namespace
