@@ -752,6 +752,60 @@ TEST_F(Placement, SystemCommandsMinimiseMaximiseRestoreAndClose) {
   EXPECT_FALSE(IsWindow(w));
 }
 
+TEST_F(Placement, ShowWindowMinimisesAndRestoresWithOrWithoutTheActivation) {
+  plat::set_monitors({{RECT{0, 0, 1000, 800}, RECT{0, 0, 1000, 800}}});
+  const char16_t* cls = wmt::recording_class(u"PlacedWindow");
+  HWND other = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600, 500, 200, 100);
+  HWND w = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 50, 300, 200);
+  struct Step {
+    int command;
+    BOOL iconic, zoomed;
+    HWND active;
+  };
+  const Step steps[] = {
+      {SW_SHOWMINNOACTIVE, TRUE, FALSE, other},
+      {SW_SHOWNA, TRUE, FALSE, other},
+      {SW_SHOWNOACTIVATE, FALSE, FALSE, other},
+      {SW_SHOWMAXIMIZED, FALSE, TRUE, w},
+      {SW_SHOWMINNOACTIVE, TRUE, FALSE, other},
+      {SW_SHOWNOACTIVATE, FALSE, TRUE, other},  // back to maximised
+      {SW_SHOWNOACTIVATE, FALSE, FALSE, other},
+      {SW_FORCEMINIMIZE, TRUE, FALSE, other},
+      {SW_SHOWMINIMIZED, TRUE, FALSE, w},
+      {SW_SHOWNORMAL, FALSE, FALSE, w},
+      {SW_SHOWMINIMIZED, TRUE, FALSE, w},
+      {SW_RESTORE, FALSE, FALSE, w},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(&s - steps);
+    ShowWindow(w, s.command);
+    EXPECT_EQ(IsIconic(w), s.iconic);
+    EXPECT_EQ(IsZoomed(w), s.zoomed);
+    EXPECT_EQ(GetActiveWindow(), s.active);
+    EXPECT_TRUE(IsWindowVisible(w));
+  }
+  RECT r{};
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.bottom, 250);
+
+  // Restoring a window behind the user's back: redraw off, hidden, restored
+  // without the activation, redraw on, shown where it is.
+  SetActiveWindow(other);
+  ShowWindow(w, SW_SHOWMINNOACTIVE);
+  SendMessageW(w, WM_SETREDRAW, FALSE, 0);
+  ShowWindow(w, SW_HIDE);
+  ShowWindow(w, SW_SHOWNOACTIVATE);
+  SendMessageW(w, WM_SETREDRAW, TRUE, 0);
+  ShowWindow(w, SW_SHOWNA);
+  EXPECT_FALSE(IsIconic(w));
+  EXPECT_TRUE(IsWindowVisible(w));
+  EXPECT_EQ(GetActiveWindow(), other);
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.bottom, 250);
+}
+
 // A double click on the frame counts whatever the class's CS_DBLCLKS: on
 // the caption it maximises (with a maximise box) or restores, on the
 // system menu's icon it closes.
