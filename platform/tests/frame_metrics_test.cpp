@@ -850,6 +850,78 @@ TEST_F(Placement, DoubleClickOnTheCaptionMaximisesOrRestores) {
   }
 }
 
+TEST_F(Placement, CaptionButtonsActWhenReleasedOverThemselves) {
+  plat::use_virtual_clock(true);
+  plat::set_monitors({{RECT{0, 0, 1000, 800}, RECT{0, 0, 1000, 800}}});
+  const char16_t* cls = wmt::recording_class(u"PlacedWindow");
+  HWND fixed = windows_.make(cls, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100, 400, 200, 150);
+  HWND help = windows_.make(cls, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 500, 500, 200, 150);
+  SetWindowLongPtrW(help, GWL_EXSTYLE, WS_EX_CONTEXTHELP);
+  SetWindowPos(help, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  HWND nomin = windows_.make(cls, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MAXIMIZEBOX | WS_VISIBLE, 500, 300, 200, 150);
+  HWND full = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 50, 300, 200);
+  EnableMenuItem(GetSystemMenu(fixed, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  const auto point_of = [](HWND w, LRESULT part) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    const LONG y = r.top + 16;  // inside every caption here
+    for (LONG x = r.left; x < r.right; ++x)
+      if (SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == part) return POINT{x + 3, y};
+    ADD_FAILURE() << "no such part";
+    return POINT{r.left, r.top};
+  };
+  enum How { Over, Away, Esc };
+  struct Case {
+    const char* name;
+    HWND window;
+    LRESULT part;
+    How how;
+    WPARAM want;  // the command sent; 0: none
+    BOOL zoomed, iconic;
+  };
+  const Case cases[] = {
+      {"maximise", full, HTMAXBUTTON, Over, SC_MAXIMIZE, TRUE, FALSE},
+      {"restore", full, HTMAXBUTTON, Over, SC_RESTORE, FALSE, FALSE},
+      {"released away", full, HTMINBUTTON, Away, 0, FALSE, FALSE},
+      {"Esc gives it up", full, HTMINBUTTON, Esc, 0, FALSE, FALSE},
+      {"minimise", full, HTMINBUTTON, Over, SC_MINIMIZE, FALSE, TRUE},
+      {"a missing minimise box", nomin, HTMINBUTTON, Over, 0, FALSE, FALSE},
+      {"help", help, HTHELP, Over, SC_CONTEXTHELP, FALSE, FALSE},
+      {"Close greyed in the system menu", fixed, HTCLOSE, Over, 0, FALSE, FALSE},
+      {"close", nomin, HTCLOSE, Over, SC_CLOSE, FALSE, FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const POINT p = point_of(c.window, c.part);
+    wmt::t_seen.clear();
+    plat::inject_mouse_move(p.x, p.y);
+    plat::inject_button(VK_LBUTTON, true);
+    if (c.how == Away) plat::inject_mouse_move(p.x - 60, p.y);
+    if (c.how == Esc) {
+      plat::inject_key(VK_ESCAPE, true);
+      plat::inject_key(VK_ESCAPE, false);
+    }
+    plat::inject_button(VK_LBUTTON, false);
+    wmt::pump();
+    plat::advance_clock(1000);  // the next press is a click of its own
+    EXPECT_EQ(GetCapture(), nullptr);
+    std::vector<WPARAM> commands;
+    for (const wmt::Seen& s : wmt::t_seen)
+      if (s.message == WM_SYSCOMMAND) commands.push_back(s.wparam);
+    EXPECT_EQ(commands, c.want != 0 ? std::vector<WPARAM>{c.want} : std::vector<WPARAM>{});
+    if (c.want == SC_CLOSE) {
+      EXPECT_FALSE(IsWindow(c.window));
+      continue;
+    }
+    EXPECT_EQ(IsZoomed(c.window), c.zoomed);
+    EXPECT_EQ(IsIconic(c.window), c.iconic);
+    // The release ends the button's hold; after Esc, or on a greyed button,
+    // it is the window's.
+    const bool held = c.how != Esc && (c.want != 0 || c.how != Over);
+    EXPECT_EQ(wmt::last(c.window, WM_NCLBUTTONUP) == nullptr, held);
+  }
+}
+
 TEST_F(Placement, MinMaxInfoLimitsTheMaximisedWindow) {
   const char16_t* cls = wmt::recording_class(u"PlacedWindow");
   HWND w = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
