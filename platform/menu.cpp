@@ -394,6 +394,16 @@ UINT menu_track(HWND popup, MenuPopup& p, const MenuTrack& t, UINT flags) {
 
 namespace wm {
 
+bool system_close_greyed(HWND window) {
+  MenuTable& t = menu_table();
+  std::lock_guard<std::mutex> g(t.lock);
+  auto it = t.system.find(window);
+  if (it == t.system.end()) return false;
+  const MenuData* d = menu_find(t, reinterpret_cast<HMENU>(it->second));
+  const int i = d != nullptr ? menu_index(*d, static_cast<UINT>(SC_CLOSE), MF_BYCOMMAND) : -1;
+  return i >= 0 && (d->items[static_cast<size_t>(i)].state & (MF_GRAYED | MF_DISABLED)) != 0;
+}
+
 void drop_menus(const std::vector<HWND>& windows) {
   MenuTable& t = menu_table();
   std::lock_guard<std::mutex> g(t.lock);
@@ -538,14 +548,21 @@ HMENU GetSystemMenu(HWND window, BOOL revert) {
 }
 
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags) {
-  MenuTable& t = menu_table();
-  std::lock_guard<std::mutex> g(t.lock);
-  MenuData* d = menu_find(t, menu);
-  const int i = d != nullptr ? menu_index(*d, item, flags) : -1;
-  if (i < 0) return static_cast<UINT>(-1);
-  MenuItem& it = d->items[static_cast<size_t>(i)];
-  const UINT before = it.state & (MF_GRAYED | MF_DISABLED);
-  it.state = (it.state & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+  UINT before = 0;
+  HWND close_box_of = nullptr;  // the window whose close box changes look
+  {
+    MenuTable& t = menu_table();
+    std::lock_guard<std::mutex> g(t.lock);
+    MenuData* d = menu_find(t, menu);
+    const int i = d != nullptr ? menu_index(*d, item, flags) : -1;
+    if (i < 0) return static_cast<UINT>(-1);
+    MenuItem& it = d->items[static_cast<size_t>(i)];
+    before = it.state & (MF_GRAYED | MF_DISABLED);
+    it.state = (it.state & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    if (d->system_of != nullptr && it.id == SC_CLOSE && (before != 0) != ((it.state & (MF_GRAYED | MF_DISABLED)) != 0))
+      close_box_of = d->system_of;
+  }
+  if (close_box_of != nullptr) wm::repaint_frame(close_box_of);
   return before;
 }
 

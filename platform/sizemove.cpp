@@ -6,7 +6,6 @@
 
 #include "gdi_internal.h"
 #include "plat/error.h"
-#include "plat/menu.h"
 #include "plat/thread.h"
 #include "plat/wm_input.h"
 #include "wm_internal.h"
@@ -75,11 +74,7 @@ void sizemove_mark(HWND window, bool on) {
 WPARAM caption_button_command(HWND window, LRESULT hit) {
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
   switch (hit) {
-    case HTCLOSE: {
-      HMENU menu = GetSystemMenu(window, FALSE);
-      const UINT state = menu != nullptr ? GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) : 0;
-      return state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)) != 0 ? 0 : SC_CLOSE;
-    }
+    case HTCLOSE: return wm::system_close_greyed(window) ? 0 : SC_CLOSE;
     case HTMINBUTTON: return (style & WS_MINIMIZEBOX) != 0 ? SC_MINIMIZE : 0;
     case HTMAXBUTTON: return (style & WS_MAXIMIZEBOX) == 0 ? 0 : (style & WS_MAXIMIZE) != 0 ? SC_RESTORE : SC_MAXIMIZE;
     case HTHELP: return SC_CONTEXTHELP;

@@ -615,6 +615,13 @@ TEST_F(Frame, FramePaintsActiveAndInactiveLooks) {
   const RECT bare_caption{160, 9, 170, 30};
   EXPECT_EQ(count_in(p, bare_caption, sys_argb(COLOR_ACTIVECAPTION)), 10 * 21);
   EXPECT_GE(count_in(p, close, sys_argb(COLOR_CAPTIONTEXT)), 18) << "the close box is drawn";
+  // Close greyed in the system menu greys the close box, and back.
+  for (const UINT state : {MF_GRAYED, MF_ENABLED}) {
+    EnableMenuItem(GetSystemMenu(main, FALSE), SC_CLOSE, MF_BYCOMMAND | state);
+    ASSERT_TRUE(plat::window_pixels(main, true, p));
+    EXPECT_EQ(count_in(p, close, sys_argb(COLOR_GRAYTEXT)) >= 18, state == MF_GRAYED);
+    EXPECT_EQ(count_in(p, close, sys_argb(COLOR_CAPTIONTEXT)) >= 18, state == MF_ENABLED);
+  }
   EXPECT_EQ(count_in(p, RECT{2, 100, 7, 110}, sys_argb(COLOR_ACTIVEBORDER)), 50);
 
   // Another window takes the activation: the first one's frame looks inactive.
