@@ -280,6 +280,7 @@ struct MenuTrack {
   HWND system_of = nullptr;  // the window whose system menu it is
   bool notify = true;
   DWORD opened_at = 0;  // message time of what opened it
+  bool by_icon = false;  // a press on the system menu's icon opened it
 };
 
 // Moves the highlight; the owner hears of each item it lands on.
@@ -295,10 +296,13 @@ void menu_select(HWND popup, MenuPopup& p, const MenuTrack& t, int index, bool b
   SendMessageW(t.owner, WM_MENUSELECT, MAKEWPARAM(item.id, flags), reinterpret_cast<LPARAM>(t.menu));
 }
 
+// Set while a press on the caption's icon opens the system menu.
+thread_local bool t_menu_by_icon = false;
+
 // Whether a press at the screen point is the second click of a double click
 // on the icon that opened the window's system menu.
 bool menu_icon_double_click(const MenuTrack& t, POINT at, DWORD time) {
-  if (t.system_of == nullptr || time - t.opened_at > GetDoubleClickTime()) return false;
+  if (!t.by_icon || time - t.opened_at > GetDoubleClickTime()) return false;
   return SendMessageW(t.system_of, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)) == HTSYSMENU;
 }
 
@@ -484,7 +488,9 @@ bool menu_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESU
     case WM_SYSCOMMAND:
       if ((wparam & 0xFFF0) == SC_MOUSEMENU) {
         result = 0;
+        t_menu_by_icon = true;
         menu_system_popup(window, nullptr, TPM_VERTICAL | TPM_VERPOSANIMATION);
+        t_menu_by_icon = false;
         return true;
       }
       if ((wparam & 0xFFF0) != SC_KEYMENU) return false;
@@ -621,6 +627,8 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
 }
 
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAMS* params) {
+  const bool by_icon = t_menu_by_icon;
+  t_menu_by_icon = false;
   if (!IsWindow(owner)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -650,7 +658,8 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAM
     const MenuData* d = menu_find(t, menu);  // the owner may have changed it
     if (d != nullptr) p.items = d->items;
   }
-  const MenuTrack track{owner, menu, system_of, notify, static_cast<DWORD>(GetMessageTime())};
+  const MenuTrack track{owner, menu, system_of, notify, static_cast<DWORD>(GetMessageTime()),
+                        system_of != nullptr && by_icon};
   UINT chosen = 0;
   UINT answer = 0;
   if (menu_take_answer(answer)) {

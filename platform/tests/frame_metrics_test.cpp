@@ -1914,7 +1914,7 @@ TEST_F(Menus, TheIconAndTheCaptionsRightClickOpenTheSystemMenu) {
   using In = MenuInput;
   struct Case {
     const char* name;
-    int button;
+    int button;    // 0: Alt+Space instead of a click
     POINT at;      // where the pointer clicks
     HWND context;  // the window WM_CONTEXTMENU names to `w`; null: none
     POINT popup;   // where the popup opens; {0, 0}: none
@@ -1928,6 +1928,8 @@ TEST_F(Menus, TheIconAndTheCaptionsRightClickOpenTheSystemMenu) {
       {"a right click on the icon", VK_RBUTTON, icon, w, {icon.x, icon.y}, {{In::Key, VK_ESCAPE, 0}}, {}},
       {"a right click in the client area", VK_RBUTTON, {150, 250}, w, {0, 0}, {}, {}},
       {"a right click in a child asks its parent", VK_RBUTTON, {320, 250}, child, {0, 0}, {}, {}},
+      {"after Alt+Space a press on the icon only ends the menu", 0, icon, nullptr, {108, 131},
+       {{In::Press, icon.x - 108, icon.y - 131}, {In::Release, icon.x - 108, icon.y - 131}}, {SC_KEYMENU}},
       {"a second press on the icon closes", VK_LBUTTON, icon, nullptr, {108, 131},
        {{In::Press, icon.x - 108, icon.y - 131}, {In::Release, icon.x - 108, icon.y - 131}},
        {SC_MOUSEMENU + HTSYSMENU, SC_CLOSE}},
@@ -1940,8 +1942,14 @@ TEST_F(Menus, TheIconAndTheCaptionsRightClickOpenTheSystemMenu) {
     driver.inputs = c.inputs;
     menu_drive(driver, [&] {
       plat::inject_mouse_move(c.at.x, c.at.y);
-      plat::inject_button(c.button, true);
-      plat::inject_button(c.button, false);
+      for (const bool down : {true, false}) {
+        if (c.button == 0) {
+          plat::inject_key(down ? VK_MENU : VK_SPACE, down);
+          plat::inject_key(down ? VK_SPACE : VK_MENU, down);
+        } else {
+          plat::inject_button(c.button, down);
+        }
+      }
       wmt::pump();
     });
     plat::inject_mouse_move(0, 0);  // the next press is a click of its own
