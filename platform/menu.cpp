@@ -279,7 +279,7 @@ struct MenuTrack {
   HMENU menu = nullptr;
   HWND system_of = nullptr;  // the window whose system menu it is
   bool notify = true;
-  DWORD opened_at = 0;  // message time of what opened it
+  DWORD opened_at = 0;   // message time of what opened it
   bool by_icon = false;  // a press on the system menu's icon opened it
 };
 
@@ -293,7 +293,8 @@ void menu_select(HWND popup, MenuPopup& p, const MenuTrack& t, int index, bool b
   const MenuItem& item = p.items[static_cast<size_t>(index)];
   const UINT flags = (item.state & (MF_GRAYED | MF_DISABLED)) | MF_HILITE |
                      (t.system_of != nullptr ? MF_SYSMENU : 0) | (by_mouse ? MF_MOUSESELECT : 0);
-  SendMessageW(t.owner, WM_MENUSELECT, MAKEWPARAM(item.id, flags), reinterpret_cast<LPARAM>(t.menu));
+  SendMessageW(t.owner, WM_MENUSELECT, MAKEWPARAM(item.id, flags),
+               reinterpret_cast<LPARAM>(t.menu));
 }
 
 // Set while a press on the caption's icon opens the system menu.
@@ -356,12 +357,14 @@ UINT menu_track(HWND popup, MenuPopup& p, const MenuTrack& t, UINT flags) {
       // Pointer input that reached a frame (posted before the popup took
       // the capture): a press ends the menu, a double click on the system
       // menu's icon closes its window.
-      if (message == WM_NCLBUTTONDBLCLK && msg.hwnd == t.system_of && msg.wParam == static_cast<WPARAM>(HTSYSMENU)) {
+      if (message == WM_NCLBUTTONDBLCLK && msg.hwnd == t.system_of &&
+          msg.wParam == static_cast<WPARAM>(HTSYSMENU)) {
         chosen = static_cast<UINT>(SC_CLOSE);
         break;
       }
-      if (message == WM_NCLBUTTONDOWN || message == WM_NCRBUTTONDOWN || message == WM_NCMBUTTONDOWN ||
-          message == WM_NCLBUTTONDBLCLK || message == WM_NCRBUTTONDBLCLK || message == WM_NCMBUTTONDBLCLK)
+      if (message == WM_NCLBUTTONDOWN || message == WM_NCRBUTTONDOWN ||
+          message == WM_NCMBUTTONDOWN || message == WM_NCLBUTTONDBLCLK ||
+          message == WM_NCRBUTTONDBLCLK || message == WM_NCMBUTTONDBLCLK)
         break;
       continue;
     }
@@ -373,8 +376,9 @@ UINT menu_track(HWND popup, MenuPopup& p, const MenuTrack& t, UINT flags) {
         if (inside) menu_select(popup, p, t, row, true);
         continue;
       }
-      const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
-                         message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
+      const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
+                         message == WM_MBUTTONDOWN || message == WM_LBUTTONDBLCLK ||
+                         message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
       if (press && !inside) {
         if (message == WM_LBUTTONDOWN && menu_icon_double_click(t, msg.pt, msg.time))
           chosen = static_cast<UINT>(SC_CLOSE);
@@ -440,8 +444,8 @@ void menu_system_popup(HWND window, const POINT* at, UINT flags) {
                        static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
     where = POINT{r.left + (r.left - inside.left), r.top + (r.top - inside.top)};
   }
-  const UINT command =
-      static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD | flags, where.x, where.y, window, nullptr));
+  const UINT command = static_cast<UINT>(
+      TrackPopupMenuEx(menu, TPM_RETURNCMD | flags, where.x, where.y, window, nullptr));
   if (command != 0 && IsWindow(window)) SendMessageW(window, WM_SYSCOMMAND, command, 0);
 }
 
@@ -495,10 +499,10 @@ bool menu_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESU
       }
       if ((wparam & 0xFFF0) != SC_KEYMENU) return false;
       result = 0;
-      if (LOWORD(lparam) == u' ') menu_system_popup(window, nullptr, TPM_VERTICAL | TPM_NOANIMATION);
+      if (LOWORD(lparam) == u' ')
+        menu_system_popup(window, nullptr, TPM_VERTICAL | TPM_NOANIMATION);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -565,7 +569,8 @@ UINT EnableMenuItem(HMENU menu, UINT item, UINT flags) {
     MenuItem& it = d->items[static_cast<size_t>(i)];
     before = it.state & (MF_GRAYED | MF_DISABLED);
     it.state = (it.state & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
-    if (d->system_of != nullptr && it.id == SC_CLOSE && (before != 0) != ((it.state & (MF_GRAYED | MF_DISABLED)) != 0))
+    if (d->system_of != nullptr && it.id == SC_CLOSE &&
+        (before != 0) != ((it.state & (MF_GRAYED | MF_DISABLED)) != 0))
       close_box_of = d->system_of;
   }
   if (close_box_of != nullptr) wm::repaint_frame(close_box_of);
@@ -658,8 +663,9 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAM
     const MenuData* d = menu_find(t, menu);  // the owner may have changed it
     if (d != nullptr) p.items = d->items;
   }
-  const MenuTrack track{owner, menu, system_of, notify, static_cast<DWORD>(GetMessageTime()),
-                        system_of != nullptr && by_icon};
+  MenuTrack track{owner, menu, system_of, notify};
+  track.opened_at = static_cast<DWORD>(GetMessageTime());
+  track.by_icon = system_of != nullptr && by_icon;
   UINT chosen = 0;
   UINT answer = 0;
   if (menu_take_answer(answer)) {

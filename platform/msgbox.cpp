@@ -215,7 +215,8 @@ int msgbox_run(HWND owner, MsgBox& b, const std::u16string& caption, UINT style)
       }
       continue;
     }
-    if ((msg.message == WM_CHAR || msg.message == WM_SYSCHAR) && (msg.hwnd == box || GetActiveWindow() == box)) {
+    if ((msg.message == WM_CHAR || msg.message == WM_SYSCHAR) &&
+        (msg.hwnd == box || GetActiveWindow() == box)) {
       // A button's underlined letter presses it, with Alt or without.
       const int i = msgbox_mnemonic(b, static_cast<char16_t>(msg.wParam));
       if (i >= 0) {

@@ -115,7 +115,8 @@ BOOL show_in_state(HWND window, int command) {
     case SW_SHOWMAXIMIZED: to = PlacementState::Maximized; break;
     case SW_RESTORE:
     case SW_SHOWNOACTIVATE:  // restores as SW_RESTORE does, without the activation
-      to = from == PlacementState::Minimized && restore_to_max ? PlacementState::Maximized : PlacementState::Normal;
+      to = from == PlacementState::Minimized && restore_to_max ? PlacementState::Maximized
+                                                               : PlacementState::Normal;
       break;
     default: to = PlacementState::Normal; break;
   }

@@ -76,7 +76,10 @@ WPARAM caption_button_command(HWND window, LRESULT hit) {
   switch (hit) {
     case HTCLOSE: return wm::system_close_greyed(window) ? 0 : SC_CLOSE;
     case HTMINBUTTON: return (style & WS_MINIMIZEBOX) != 0 ? SC_MINIMIZE : 0;
-    case HTMAXBUTTON: return (style & WS_MAXIMIZEBOX) == 0 ? 0 : (style & WS_MAXIMIZE) != 0 ? SC_RESTORE : SC_MAXIMIZE;
+    case HTMAXBUTTON:
+      return (style & WS_MAXIMIZEBOX) == 0 ? 0
+             : (style & WS_MAXIMIZE) != 0  ? SC_RESTORE
+                                           : SC_MAXIMIZE;
     case HTHELP: return SC_CONTEXTHELP;
     default: return 0;
   }
@@ -111,8 +114,8 @@ void caption_button_track(HWND window, LRESULT hit, WPARAM command) {
       over = false;
       break;
     }
-    if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP ||
-        message == WM_CHAR || message == WM_SYSCHAR)
+    if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN ||
+        message == WM_SYSKEYUP || message == WM_CHAR || message == WM_SYSCHAR)
       continue;
     if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
         (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK)) {
@@ -125,7 +128,8 @@ void caption_button_track(HWND window, LRESULT hit, WPARAM command) {
     DispatchMessageW(&msg);
   }
   if (GetCapture() == window) ReleaseCapture();
-  if (over && IsWindow(window)) SendMessageW(window, WM_SYSCOMMAND, command, MAKELPARAM(at.x, at.y));
+  if (over && IsWindow(window))
+    SendMessageW(window, WM_SYSCOMMAND, command, MAKELPARAM(at.x, at.y));
 }
 
 }  // namespace
@@ -266,7 +270,8 @@ bool move_size_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, 
     return true;
   }
   if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTHELP) {
-    if (const WPARAM command = caption_button_command(window, hit)) caption_button_track(window, hit, command);
+    if (const WPARAM command = caption_button_command(window, hit))
+      caption_button_track(window, hit, command);
     return true;
   }
   // HTLEFT ... HTBOTTOMRIGHT are WMSZ_LEFT ... WMSZ_BOTTOMRIGHT + 9.
