@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,26 @@ struct MenuTable {
 MenuTable& menu_table() {
   static MenuTable* t = new MenuTable;  // outlives the windows destroyed at exit
   return *t;
+}
+
+// Answers given ahead for the next popups, oldest first.
+struct MenuAnswers {
+  std::mutex lock;
+  std::deque<UINT> commands;
+};
+
+MenuAnswers& menu_answers() {
+  static MenuAnswers* a = new MenuAnswers;
+  return *a;
+}
+
+bool menu_take_answer(UINT& command) {
+  MenuAnswers& a = menu_answers();
+  std::lock_guard<std::mutex> g(a.lock);
+  if (a.commands.empty()) return false;
+  command = a.commands.front();
+  a.commands.pop_front();
+  return true;
 }
 
 MenuData* menu_find(MenuTable& t, HMENU menu) {
@@ -252,14 +273,42 @@ int menu_mnemonic(const MenuPopup& p, char16_t c) {
   return -1;
 }
 
-void menu_select(HWND popup, MenuPopup& p, int index) {
+// What a tracked menu tells its owner about.
+struct MenuTrack {
+  HWND owner = nullptr;
+  HMENU menu = nullptr;
+  HWND system_of = nullptr;  // the window whose system menu it is
+  bool notify = true;
+  DWORD opened_at = 0;   // message time of what opened it
+  bool by_icon = false;  // a press on the system menu's icon opened it
+};
+
+// Moves the highlight; the owner hears of each item it lands on.
+void menu_select(HWND popup, MenuPopup& p, const MenuTrack& t, int index, bool by_mouse) {
+  if (index >= 0 && (p.items[static_cast<size_t>(index)].state & MF_SEPARATOR) != 0) index = -1;
   if (index == p.selected) return;
   p.selected = index;
   InvalidateRect(popup, nullptr, FALSE);
+  if (index < 0 || !t.notify || !IsWindow(t.owner)) return;
+  const MenuItem& item = p.items[static_cast<size_t>(index)];
+  const UINT flags = (item.state & (MF_GRAYED | MF_DISABLED)) | MF_HILITE |
+                     (t.system_of != nullptr ? MF_SYSMENU : 0) | (by_mouse ? MF_MOUSESELECT : 0);
+  SendMessageW(t.owner, WM_MENUSELECT, MAKEWPARAM(item.id, flags),
+               reinterpret_cast<LPARAM>(t.menu));
+}
+
+// Set while a press on the caption's icon opens the system menu.
+thread_local bool t_menu_by_icon = false;
+
+// Whether a press at the screen point is the second click of a double click
+// on the icon that opened the window's system menu.
+bool menu_icon_double_click(const MenuTrack& t, POINT at, DWORD time) {
+  if (!t.by_icon || time - t.opened_at > GetDoubleClickTime()) return false;
+  return SendMessageW(t.system_of, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)) == HTSYSMENU;
 }
 
 // Runs the popup's loop; the chosen command, 0 when cancelled.
-UINT menu_track(HWND popup, MenuPopup& p, UINT flags) {
+UINT menu_track(HWND popup, MenuPopup& p, const MenuTrack& t, UINT flags) {
   SetCapture(popup);
   RECT screen{};
   GetWindowRect(popup, &screen);
@@ -279,7 +328,7 @@ UINT menu_track(HWND popup, MenuPopup& p, UINT flags) {
       const int key = static_cast<int>(msg.wParam);
       if (key == VK_ESCAPE || key == VK_MENU) break;
       if (key == VK_UP || key == VK_DOWN) {
-        menu_select(popup, p, menu_step(p, p.selected, key == VK_DOWN ? 1 : -1));
+        menu_select(popup, p, t, menu_step(p, p.selected, key == VK_DOWN ? 1 : -1), false);
         continue;
       }
       if (key == VK_RETURN) {
@@ -295,7 +344,7 @@ UINT menu_track(HWND popup, MenuPopup& p, UINT flags) {
     if (message == WM_CHAR || message == WM_SYSCHAR) {
       const int i = menu_mnemonic(p, static_cast<char16_t>(msg.wParam));
       if (i >= 0) {
-        menu_select(popup, p, i);
+        menu_select(popup, p, t, i, false);
         if (menu_choosable(p.items[static_cast<size_t>(i)])) {
           chosen = p.items[static_cast<size_t>(i)].id;
           break;
@@ -304,16 +353,37 @@ UINT menu_track(HWND popup, MenuPopup& p, UINT flags) {
       continue;
     }
     if (message == WM_KEYUP || message == WM_SYSKEYUP) continue;
+    if (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK) {
+      // Pointer input that reached a frame (posted before the popup took
+      // the capture): a press ends the menu, a double click on the system
+      // menu's icon closes its window.
+      if (message == WM_NCLBUTTONDBLCLK && msg.hwnd == t.system_of &&
+          msg.wParam == static_cast<WPARAM>(HTSYSMENU)) {
+        chosen = static_cast<UINT>(SC_CLOSE);
+        break;
+      }
+      if (message == WM_NCLBUTTONDOWN || message == WM_NCRBUTTONDOWN ||
+          message == WM_NCMBUTTONDOWN || message == WM_NCLBUTTONDBLCLK ||
+          message == WM_NCRBUTTONDBLCLK || message == WM_NCMBUTTONDBLCLK)
+        break;
+      continue;
+    }
     if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
       const bool inside = msg.pt.x >= screen.left && msg.pt.x < screen.right && msg.pt.y >= screen.top &&
                           msg.pt.y < screen.bottom;
       const int row = inside ? menu_row_at(p, POINT{msg.pt.x - screen.left, msg.pt.y - screen.top}) : -1;
       if (message == WM_MOUSEMOVE) {
-        if (inside) menu_select(popup, p, row);
+        if (inside) menu_select(popup, p, t, row, true);
         continue;
       }
-      const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
-      if (press && !inside) break;
+      const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
+                         message == WM_MBUTTONDOWN || message == WM_LBUTTONDBLCLK ||
+                         message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
+      if (press && !inside) {
+        if (message == WM_LBUTTONDOWN && menu_icon_double_click(t, msg.pt, msg.time))
+          chosen = static_cast<UINT>(SC_CLOSE);
+        break;
+      }
       const bool release = message == WM_LBUTTONUP || (right_button && message == WM_RBUTTONUP);
       if (release && row >= 0 && menu_choosable(p.items[static_cast<size_t>(row)])) {
         chosen = p.items[static_cast<size_t>(row)].id;
@@ -332,6 +402,16 @@ UINT menu_track(HWND popup, MenuPopup& p, UINT flags) {
 
 namespace wm {
 
+bool system_close_greyed(HWND window) {
+  MenuTable& t = menu_table();
+  std::lock_guard<std::mutex> g(t.lock);
+  auto it = t.system.find(window);
+  if (it == t.system.end()) return false;
+  const MenuData* d = menu_find(t, reinterpret_cast<HMENU>(it->second));
+  const int i = d != nullptr ? menu_index(*d, static_cast<UINT>(SC_CLOSE), MF_BYCOMMAND) : -1;
+  return i >= 0 && (d->items[static_cast<size_t>(i)].state & (MF_GRAYED | MF_DISABLED)) != 0;
+}
+
 void drop_menus(const std::vector<HWND>& windows) {
   MenuTable& t = menu_table();
   std::lock_guard<std::mutex> g(t.lock);
@@ -343,30 +423,87 @@ void drop_menus(const std::vector<HWND>& windows) {
   }
 }
 
-bool menu_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
-  if (message == WM_SYSCHAR && wparam == u' ') {
-    // Alt+Space asks for the system menu.
-    result = 0;
-    SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, u' ');
-    return true;
-  }
-  if (message != WM_SYSCOMMAND || (wparam & 0xFFF0) != SC_KEYMENU) return false;
-  result = 0;
+namespace {
+
+// Shows the window's system menu at the point (its icon's corner when
+// null) and carries out the command chosen.
+void menu_system_popup(HWND window, const POINT* at, UINT flags) {
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
-  if (LOWORD(lparam) != u' ' || (style & WS_SYSMENU) == 0 || (style & WS_CHILD) != 0) return true;
+  if ((style & WS_SYSMENU) == 0 || (style & WS_CHILD) != 0) return;
   HMENU menu = GetSystemMenu(window, FALSE);
-  if (menu == nullptr) return true;
-  // The menu opens under the caption's left end, where its icon is.
-  RECT r{};
-  GetWindowRect(window, &r);
-  RECT inside = r;
-  AdjustWindowRectEx(&inside, style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER), FALSE,
-                     static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
-  const LONG left = r.left + (r.left - inside.left), top = r.top + (r.top - inside.top);
+  if (menu == nullptr) return;
+  POINT where{};
+  if (at != nullptr) {
+    where = *at;
+  } else {
+    // Under the caption's left end, where its icon is.
+    RECT r{};
+    GetWindowRect(window, &r);
+    RECT inside = r;
+    AdjustWindowRectEx(&inside, style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    where = POINT{r.left + (r.left - inside.left), r.top + (r.top - inside.top)};
+  }
   const UINT command = static_cast<UINT>(
-      TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_VERTICAL | TPM_NOANIMATION, left, top, window, nullptr));
+      TrackPopupMenuEx(menu, TPM_RETURNCMD | flags, where.x, where.y, window, nullptr));
   if (command != 0 && IsWindow(window)) SendMessageW(window, WM_SYSCOMMAND, command, 0);
-  return true;
+}
+
+}  // namespace
+
+bool menu_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  switch (message) {
+    case WM_SYSCHAR:
+      if (wparam != u' ') return false;
+      // Alt+Space asks for the system menu.
+      result = 0;
+      SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, u' ');
+      return true;
+    case WM_NCLBUTTONDOWN:
+      if (static_cast<LRESULT>(wparam) != HTSYSMENU) return false;
+      // A press on the caption's icon asks for the system menu.
+      result = 0;
+      SendMessageW(window, WM_SYSCOMMAND, SC_MOUSEMENU + HTSYSMENU, lparam);
+      return true;
+    case WM_RBUTTONUP: {
+      // A right click asks for the context menu at the pointer.
+      POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      ClientToScreen(window, &p);
+      result = 0;
+      SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(p.x, p.y));
+      return true;
+    }
+    case WM_NCRBUTTONUP:
+      result = 0;
+      SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), lparam);
+      return true;
+    case WM_CONTEXTMENU: {
+      result = 0;
+      if ((GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0) {
+        // A child's parent may have a menu for it.
+        if (HWND parent = GetParent(window)) SendMessageW(parent, WM_CONTEXTMENU, wparam, lparam);
+        return true;
+      }
+      const POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      const LRESULT hit = SendMessageW(window, WM_NCHITTEST, 0, lparam);
+      if (hit == HTCAPTION || hit == HTSYSMENU) menu_system_popup(window, &at, TPM_RIGHTBUTTON);
+      return true;
+    }
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) == SC_MOUSEMENU) {
+        result = 0;
+        t_menu_by_icon = true;
+        menu_system_popup(window, nullptr, TPM_VERTICAL | TPM_VERPOSANIMATION);
+        t_menu_by_icon = false;
+        return true;
+      }
+      if ((wparam & 0xFFF0) != SC_KEYMENU) return false;
+      result = 0;
+      if (LOWORD(lparam) == u' ')
+        menu_system_popup(window, nullptr, TPM_VERTICAL | TPM_NOANIMATION);
+      return true;
+    default: return false;
+  }
 }
 
 }  // namespace wm
@@ -421,14 +558,22 @@ HMENU GetSystemMenu(HWND window, BOOL revert) {
 }
 
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags) {
-  MenuTable& t = menu_table();
-  std::lock_guard<std::mutex> g(t.lock);
-  MenuData* d = menu_find(t, menu);
-  const int i = d != nullptr ? menu_index(*d, item, flags) : -1;
-  if (i < 0) return static_cast<UINT>(-1);
-  MenuItem& it = d->items[static_cast<size_t>(i)];
-  const UINT before = it.state & (MF_GRAYED | MF_DISABLED);
-  it.state = (it.state & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+  UINT before = 0;
+  HWND close_box_of = nullptr;  // the window whose close box changes look
+  {
+    MenuTable& t = menu_table();
+    std::lock_guard<std::mutex> g(t.lock);
+    MenuData* d = menu_find(t, menu);
+    const int i = d != nullptr ? menu_index(*d, item, flags) : -1;
+    if (i < 0) return static_cast<UINT>(-1);
+    MenuItem& it = d->items[static_cast<size_t>(i)];
+    before = it.state & (MF_GRAYED | MF_DISABLED);
+    it.state = (it.state & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    if (d->system_of != nullptr && it.id == SC_CLOSE &&
+        (before != 0) != ((it.state & (MF_GRAYED | MF_DISABLED)) != 0))
+      close_box_of = d->system_of;
+  }
+  if (close_box_of != nullptr) wm::repaint_frame(close_box_of);
   return before;
 }
 
@@ -487,6 +632,8 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
 }
 
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAMS* params) {
+  const bool by_icon = t_menu_by_icon;
+  t_menu_by_icon = false;
   if (!IsWindow(owner)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -516,8 +663,16 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAM
     const MenuData* d = menu_find(t, menu);  // the owner may have changed it
     if (d != nullptr) p.items = d->items;
   }
+  MenuTrack track{owner, menu, system_of, notify};
+  track.opened_at = static_cast<DWORD>(GetMessageTime());
+  track.by_icon = system_of != nullptr && by_icon;
   UINT chosen = 0;
-  if (!p.items.empty()) {
+  UINT answer = 0;
+  if (menu_take_answer(answer)) {
+    // Answered ahead: chosen as if by the user, so never a greyed item.
+    for (const MenuItem& item : p.items)
+      if (item.id == answer && menu_choosable(item)) chosen = answer;
+  } else if (!p.items.empty()) {
     menu_layout(p);
     const RECT* exclude =
         params != nullptr && params->cbSize == sizeof(TPMPARAMS) ? &params->rcExclude : nullptr;
@@ -529,12 +684,15 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAM
     if (popup != nullptr) {
       SetWindowLongPtrW(popup, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&p));
       ShowWindow(popup, SW_SHOWNOACTIVATE);
-      chosen = menu_track(popup, p, flags);
+      chosen = menu_track(popup, p, track, flags);
       SetWindowLongPtrW(popup, GWLP_USERDATA, 0);
       DestroyWindow(popup);
     }
   }
-  if (notify && IsWindow(owner)) SendMessageW(owner, WM_EXITMENULOOP, TRUE, 0);
+  if (notify && IsWindow(owner)) {
+    SendMessageW(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    SendMessageW(owner, WM_EXITMENULOOP, TRUE, 0);
+  }
   if ((flags & TPM_RETURNCMD) != 0) return static_cast<BOOL>(chosen);
   if (chosen == 0) return FALSE;
   if (system_of != nullptr)
@@ -542,4 +700,10 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAM
   else
     PostMessageW(owner, WM_COMMAND, chosen, 0);
   return TRUE;
+}
+
+void plat::answer_next_popup_menu(UINT command) {
+  MenuAnswers& a = menu_answers();
+  std::lock_guard<std::mutex> g(a.lock);
+  a.commands.push_back(command);
 }

@@ -3,8 +3,10 @@
 #include "plat/msgbox.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plat/error.h"
@@ -150,6 +152,19 @@ LRESULT msgbox_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
+// The button whose label underlines the character; -1 when none.
+int msgbox_mnemonic(const MsgBox& b, char16_t c) {
+  const auto want = std::towlower(static_cast<wint_t>(c));
+  for (size_t i = 0; i < b.buttons.size(); ++i) {
+    const std::u16string_view label = b.buttons[i].label;
+    const size_t mark = label.find(u'&');
+    if (mark != std::u16string_view::npos && mark + 1 < label.size() && label[mark + 1] != u'&' &&
+        std::towlower(static_cast<wint_t>(label[mark + 1])) == want)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
 void msgbox_register_class() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -196,9 +211,19 @@ int msgbox_run(HWND owner, MsgBox& b, const std::u16string& caption, UINT style)
         case VK_ESCAPE: b.answer = b.cancel; break;
         case VK_LEFT: b.def = (b.def + n - 1) % n; InvalidateRect(box, nullptr, FALSE); break;
         case VK_RIGHT: b.def = (b.def + 1) % n; InvalidateRect(box, nullptr, FALSE); break;
-        default: break;
+        default: TranslateMessage(&msg); break;  // a letter may name a button
       }
       continue;
+    }
+    if ((msg.message == WM_CHAR || msg.message == WM_SYSCHAR) &&
+        (msg.hwnd == box || GetActiveWindow() == box)) {
+      // A button's underlined letter presses it, with Alt or without.
+      const int i = msgbox_mnemonic(b, static_cast<char16_t>(msg.wParam));
+      if (i >= 0) {
+        b.answer = b.buttons[static_cast<size_t>(i)].id;
+        continue;
+      }
+      if (msg.message == WM_CHAR) continue;
     }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);

@@ -120,6 +120,7 @@ struct FrameLook {
   bool active = false;
   std::u16string title;
   HICON icon = nullptr;
+  bool close_greyed = false;  // Close is greyed in the system menu
 };
 
 void fill(HDC dc, const RECT& r, int color) { FillRect(dc, &r, GetSysColorBrush(color)); }
@@ -215,7 +216,7 @@ void paint_frame(HDC dc, const FrameLook& f) {
     SelectObject(dc, old_font);
     DeleteObject(font);
   }
-  glyph(dc, c.close, HTCLOSE, text_color);
+  glyph(dc, c.close, HTCLOSE, f.close_greyed ? GetSysColor(COLOR_GRAYTEXT) : text_color);
   glyph(dc, c.help, HTHELP, text_color);
   // A box the style leaves out shows greyed beside the one it has.
   glyph(dc, c.max, HTMAXBUTTON, (f.style & WS_MAXIMIZEBOX) != 0 ? text_color : GetSysColor(COLOR_GRAYTEXT));
@@ -345,6 +346,7 @@ bool look_of(HWND window, FrameLook& f) {
 void paint_frame_of(HWND window) {
   FrameLook f;
   if (!look_of(window, f)) return;
+  f.close_greyed = system_close_greyed(window);
   HDC dc = GetWindowDC(window);
   if (dc == nullptr) return;
   ExcludeClipRect(dc, f.client.left, f.client.top, f.client.right, f.client.bottom);

@@ -113,7 +113,11 @@ BOOL show_in_state(HWND window, int command) {
     case SW_SHOWMINNOACTIVE:
     case SW_FORCEMINIMIZE: to = PlacementState::Minimized; break;
     case SW_SHOWMAXIMIZED: to = PlacementState::Maximized; break;
-    case SW_RESTORE: to = from == PlacementState::Minimized && restore_to_max ? PlacementState::Maximized : PlacementState::Normal; break;
+    case SW_RESTORE:
+    case SW_SHOWNOACTIVATE:  // restores as SW_RESTORE does, without the activation
+      to = from == PlacementState::Minimized && restore_to_max ? PlacementState::Maximized
+                                                               : PlacementState::Normal;
+      break;
     default: to = PlacementState::Normal; break;
   }
   const bool activate = command == SW_SHOWMINIMIZED || command == SW_SHOWMAXIMIZED || command == SW_RESTORE ||

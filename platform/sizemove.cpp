@@ -69,6 +69,69 @@ void sizemove_mark(HWND window, bool on) {
   q->move_size = on ? window : nullptr;
 }
 
+// The system command of a caption button; 0 for a button that is greyed
+// (no such box in the styles, or Close greyed in the system menu).
+WPARAM caption_button_command(HWND window, LRESULT hit) {
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+  switch (hit) {
+    case HTCLOSE: return wm::system_close_greyed(window) ? 0 : SC_CLOSE;
+    case HTMINBUTTON: return (style & WS_MINIMIZEBOX) != 0 ? SC_MINIMIZE : 0;
+    case HTMAXBUTTON:
+      return (style & WS_MAXIMIZEBOX) == 0 ? 0
+             : (style & WS_MAXIMIZE) != 0  ? SC_RESTORE
+                                           : SC_MAXIMIZE;
+    case HTHELP: return SC_CONTEXTHELP;
+    default: return 0;
+  }
+}
+
+// A press on a caption button holds the pointer until the release, which
+// carries out the button's command when it comes over the button; Esc or
+// a lost capture give it up.
+void caption_button_track(HWND window, LRESULT hit, WPARAM command) {
+  SetCapture(window);
+  bool over = true;
+  POINT at{};
+  GetCursorPos(&at);
+  MSG msg{};
+  for (;;) {
+    if (!IsWindow(window) || GetCapture() != window) {
+      over = false;
+      break;
+    }
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {  // WM_QUIT ends the press and stays for the caller's loop
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      over = false;
+      break;
+    }
+    if (got < 0) {
+      over = false;
+      break;
+    }
+    const UINT message = msg.message;
+    if (message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+      over = false;
+      break;
+    }
+    if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN ||
+        message == WM_SYSKEYUP || message == WM_CHAR || message == WM_SYSCHAR)
+      continue;
+    if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+        (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK)) {
+      at = msg.pt;
+      over = SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)) == hit;
+      if (message == WM_LBUTTONUP || message == WM_NCLBUTTONUP) break;
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  if (GetCapture() == window) ReleaseCapture();
+  if (over && IsWindow(window))
+    SendMessageW(window, WM_SYSCOMMAND, command, MAKELPARAM(at.x, at.y));
+}
+
 }  // namespace
 
 namespace wm {
@@ -204,6 +267,11 @@ bool move_size_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, 
   result = 0;
   if (hit == HTCAPTION) {
     SendMessageW(window, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lparam);
+    return true;
+  }
+  if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTHELP) {
+    if (const WPARAM command = caption_button_command(window, hit))
+      caption_button_track(window, hit, command);
     return true;
   }
   // HTLEFT ... HTBOTTOMRIGHT are WMSZ_LEFT ... WMSZ_BOTTOMRIGHT + 9.

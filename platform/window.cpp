@@ -824,9 +824,11 @@ BOOL ShowWindow(HWND window, int command) {
     if (w == nullptr) return FALSE;
     was = (w->style & WS_VISIBLE) != 0;
     const bool changed = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) != 0;
-    to_state = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE ||
-                          command == SW_FORCEMINIMIZE || command == SW_SHOWMAXIMIZED ||
-                          (changed && (command == SW_RESTORE || command == SW_SHOWNORMAL || command == SW_SHOWDEFAULT));
+    to_state = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED ||
+               command == SW_SHOWMINNOACTIVE || command == SW_FORCEMINIMIZE ||
+               command == SW_SHOWMAXIMIZED ||
+               (changed && (command == SW_RESTORE || command == SW_SHOWNORMAL ||
+                            command == SW_SHOWDEFAULT || command == SW_SHOWNOACTIVATE));
     to_state = to_state && !is_child(w) && !w->message_only;
   }
   if (to_state) return show_in_state(window, command);

@@ -234,6 +234,9 @@ bool move_size_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, 
 bool placement_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 /// Alt+Space and SC_KEYMENU: the system menu (no lock held).
 bool menu_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+/// Whether the window's system menu has its Close item greyed or disabled
+/// (no lock held; makes no menu).
+bool system_close_greyed(HWND window);
 /// Forgets the system menus of destroyed windows.
 void drop_menus(const std::vector<HWND>& windows);
 /// Sends WM_NCPAINT to a visible window with a frame (no lock held).

@@ -615,6 +615,13 @@ TEST_F(Frame, FramePaintsActiveAndInactiveLooks) {
   const RECT bare_caption{160, 9, 170, 30};
   EXPECT_EQ(count_in(p, bare_caption, sys_argb(COLOR_ACTIVECAPTION)), 10 * 21);
   EXPECT_GE(count_in(p, close, sys_argb(COLOR_CAPTIONTEXT)), 18) << "the close box is drawn";
+  // Close greyed in the system menu greys the close box, and back.
+  for (const UINT state : {MF_GRAYED, MF_ENABLED}) {
+    EnableMenuItem(GetSystemMenu(main, FALSE), SC_CLOSE, MF_BYCOMMAND | state);
+    ASSERT_TRUE(plat::window_pixels(main, true, p));
+    EXPECT_EQ(count_in(p, close, sys_argb(COLOR_GRAYTEXT)) >= 18, state == MF_GRAYED);
+    EXPECT_EQ(count_in(p, close, sys_argb(COLOR_CAPTIONTEXT)) >= 18, state == MF_ENABLED);
+  }
   EXPECT_EQ(count_in(p, RECT{2, 100, 7, 110}, sys_argb(COLOR_ACTIVEBORDER)), 50);
 
   // Another window takes the activation: the first one's frame looks inactive.
@@ -752,6 +759,60 @@ TEST_F(Placement, SystemCommandsMinimiseMaximiseRestoreAndClose) {
   EXPECT_FALSE(IsWindow(w));
 }
 
+TEST_F(Placement, ShowWindowMinimisesAndRestoresWithOrWithoutTheActivation) {
+  plat::set_monitors({{RECT{0, 0, 1000, 800}, RECT{0, 0, 1000, 800}}});
+  const char16_t* cls = wmt::recording_class(u"PlacedWindow");
+  HWND other = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600, 500, 200, 100);
+  HWND w = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 50, 300, 200);
+  struct Step {
+    int command;
+    BOOL iconic, zoomed;
+    HWND active;
+  };
+  const Step steps[] = {
+      {SW_SHOWMINNOACTIVE, TRUE, FALSE, other},
+      {SW_SHOWNA, TRUE, FALSE, other},
+      {SW_SHOWNOACTIVATE, FALSE, FALSE, other},
+      {SW_SHOWMAXIMIZED, FALSE, TRUE, w},
+      {SW_SHOWMINNOACTIVE, TRUE, FALSE, other},
+      {SW_SHOWNOACTIVATE, FALSE, TRUE, other},  // back to maximised
+      {SW_SHOWNOACTIVATE, FALSE, FALSE, other},
+      {SW_FORCEMINIMIZE, TRUE, FALSE, other},
+      {SW_SHOWMINIMIZED, TRUE, FALSE, w},
+      {SW_SHOWNORMAL, FALSE, FALSE, w},
+      {SW_SHOWMINIMIZED, TRUE, FALSE, w},
+      {SW_RESTORE, FALSE, FALSE, w},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(&s - steps);
+    ShowWindow(w, s.command);
+    EXPECT_EQ(IsIconic(w), s.iconic);
+    EXPECT_EQ(IsZoomed(w), s.zoomed);
+    EXPECT_EQ(GetActiveWindow(), s.active);
+    EXPECT_TRUE(IsWindowVisible(w));
+  }
+  RECT r{};
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.bottom, 250);
+
+  // Restoring a window behind the user's back: redraw off, hidden, restored
+  // without the activation, redraw on, shown where it is.
+  SetActiveWindow(other);
+  ShowWindow(w, SW_SHOWMINNOACTIVE);
+  SendMessageW(w, WM_SETREDRAW, FALSE, 0);
+  ShowWindow(w, SW_HIDE);
+  ShowWindow(w, SW_SHOWNOACTIVATE);
+  SendMessageW(w, WM_SETREDRAW, TRUE, 0);
+  ShowWindow(w, SW_SHOWNA);
+  EXPECT_FALSE(IsIconic(w));
+  EXPECT_TRUE(IsWindowVisible(w));
+  EXPECT_EQ(GetActiveWindow(), other);
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.bottom, 250);
+}
+
 // A double click on the frame counts whatever the class's CS_DBLCLKS: on
 // the caption it maximises (with a maximise box) or restores, on the
 // system menu's icon it closes.
@@ -793,6 +854,78 @@ TEST_F(Placement, DoubleClickOnTheCaptionMaximisesOrRestores) {
               (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK}));
     EXPECT_EQ(IsZoomed(s.window), s.zoomed);
     plat::inject_mouse_move(0, 799);  // the next press is a click of its own
+  }
+}
+
+TEST_F(Placement, CaptionButtonsActWhenReleasedOverThemselves) {
+  plat::use_virtual_clock(true);
+  plat::set_monitors({{RECT{0, 0, 1000, 800}, RECT{0, 0, 1000, 800}}});
+  const char16_t* cls = wmt::recording_class(u"PlacedWindow");
+  HWND fixed = windows_.make(cls, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100, 400, 200, 150);
+  HWND help = windows_.make(cls, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 500, 500, 200, 150);
+  SetWindowLongPtrW(help, GWL_EXSTYLE, WS_EX_CONTEXTHELP);
+  SetWindowPos(help, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  HWND nomin = windows_.make(cls, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MAXIMIZEBOX | WS_VISIBLE, 500, 300, 200, 150);
+  HWND full = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 50, 300, 200);
+  EnableMenuItem(GetSystemMenu(fixed, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  const auto point_of = [](HWND w, LRESULT part) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    const LONG y = r.top + 16;  // inside every caption here
+    for (LONG x = r.left; x < r.right; ++x)
+      if (SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == part) return POINT{x + 3, y};
+    ADD_FAILURE() << "no such part";
+    return POINT{r.left, r.top};
+  };
+  enum How { Over, Away, Esc };
+  struct Case {
+    const char* name;
+    HWND window;
+    LRESULT part;
+    How how;
+    WPARAM want;  // the command sent; 0: none
+    BOOL zoomed, iconic;
+  };
+  const Case cases[] = {
+      {"maximise", full, HTMAXBUTTON, Over, SC_MAXIMIZE, TRUE, FALSE},
+      {"restore", full, HTMAXBUTTON, Over, SC_RESTORE, FALSE, FALSE},
+      {"released away", full, HTMINBUTTON, Away, 0, FALSE, FALSE},
+      {"Esc gives it up", full, HTMINBUTTON, Esc, 0, FALSE, FALSE},
+      {"minimise", full, HTMINBUTTON, Over, SC_MINIMIZE, FALSE, TRUE},
+      {"a missing minimise box", nomin, HTMINBUTTON, Over, 0, FALSE, FALSE},
+      {"help", help, HTHELP, Over, SC_CONTEXTHELP, FALSE, FALSE},
+      {"Close greyed in the system menu", fixed, HTCLOSE, Over, 0, FALSE, FALSE},
+      {"close", nomin, HTCLOSE, Over, SC_CLOSE, FALSE, FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const POINT p = point_of(c.window, c.part);
+    wmt::t_seen.clear();
+    plat::inject_mouse_move(p.x, p.y);
+    plat::inject_button(VK_LBUTTON, true);
+    if (c.how == Away) plat::inject_mouse_move(p.x - 60, p.y);
+    if (c.how == Esc) {
+      plat::inject_key(VK_ESCAPE, true);
+      plat::inject_key(VK_ESCAPE, false);
+    }
+    plat::inject_button(VK_LBUTTON, false);
+    wmt::pump();
+    plat::advance_clock(1000);  // the next press is a click of its own
+    EXPECT_EQ(GetCapture(), nullptr);
+    std::vector<WPARAM> commands;
+    for (const wmt::Seen& s : wmt::t_seen)
+      if (s.message == WM_SYSCOMMAND) commands.push_back(s.wparam);
+    EXPECT_EQ(commands, c.want != 0 ? std::vector<WPARAM>{c.want} : std::vector<WPARAM>{});
+    if (c.want == SC_CLOSE) {
+      EXPECT_FALSE(IsWindow(c.window));
+      continue;
+    }
+    EXPECT_EQ(IsZoomed(c.window), c.zoomed);
+    EXPECT_EQ(IsIconic(c.window), c.iconic);
+    // The release ends the button's hold; after Esc, or on a greyed button,
+    // it is the window's.
+    const bool held = c.how != Esc && (c.want != 0 || c.how != Over);
+    EXPECT_EQ(wmt::last(c.window, WM_NCLBUTTONUP) == nullptr, held);
   }
 }
 
@@ -1714,6 +1847,169 @@ TEST_F(Menus, ChoicesArePostedAndAltSpaceOpensTheSystemMenu) {
   // Another key with Alt opens nothing.
   EXPECT_EQ(SendMessageW(w, WM_SYSCOMMAND, SC_KEYMENU, 'f'), 0);
   EXPECT_EQ(FindWindowW(plat::kMenuClass, nullptr), nullptr);
+}
+
+// The WM_MENUSELECT messages the owner got: (wparam, lparam) in order.
+std::vector<std::pair<WPARAM, LPARAM>> menu_selects(HWND w) {
+  std::vector<std::pair<WPARAM, LPARAM>> out;
+  for (const wmt::Seen& s : wmt::t_seen)
+    if (s.window == w && s.message == WM_MENUSELECT) out.emplace_back(s.wparam, s.lparam);
+  return out;
+}
+
+TEST_F(Menus, TheOwnerHearsWhereTheHighlightLands) {
+  using In = MenuInput;
+  const In esc{In::Key, VK_ESCAPE, 0}, down{In::Key, VK_DOWN, 0};
+  const LONG row = GetSystemMetrics(SM_CYMENU);
+  plat::use_virtual_clock(true);
+  HWND w = windows_.make(wmt::recording_class(u"MenuWindow"), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
+  const auto sys = reinterpret_cast<LPARAM>(GetSystemMenu(w, FALSE));
+  HMENU own = CreatePopupMenu();
+  ASSERT_TRUE(InsertMenuW(own, 0, MF_BYPOSITION | MF_STRING, 7, u"&One"));
+  const WPARAM on = MF_HILITE | MF_SYSMENU;
+  const std::pair<WPARAM, LPARAM> end{MAKEWPARAM(0, 0xFFFF), 0};
+  struct Case {
+    const char* name;
+    HMENU menu;
+    UINT flags;
+    std::vector<In> inputs;
+    std::vector<std::pair<WPARAM, LPARAM>> want;
+  };
+  const Case cases[] = {
+      {"keys, a greyed item told as greyed", nullptr, 0, {down, down, esc},
+       {{MAKEWPARAM(SC_RESTORE, on | MF_GRAYED), sys}, {MAKEWPARAM(SC_MOVE, on), sys}, end}},
+      {"the pointer; the separator lights nothing", nullptr, 0,
+       {{In::Move, 40, 2 + 2 * row + 5}, {In::Move, 40, 2 + 5 * row + 4}, {In::Move, 40, 2 + 2 * row + 6}, esc},
+       {{MAKEWPARAM(SC_SIZE, on | MF_MOUSESELECT), sys}, {MAKEWPARAM(SC_SIZE, on | MF_MOUSESELECT), sys}, end}},
+      {"a menu of the program's own", own, 0, {down, esc}, {{MAKEWPARAM(7, MF_HILITE), reinterpret_cast<LPARAM>(own)}, end}},
+      {"nothing with TPM_NONOTIFY", nullptr, TPM_NONOTIFY, {down, esc}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wmt::t_seen.clear();
+    MenuDriver driver;
+    driver.inputs = c.inputs;
+    HMENU m = c.menu != nullptr ? c.menu : reinterpret_cast<HMENU>(sys);
+    menu_drive(driver, [&] { TrackPopupMenuEx(m, TPM_RETURNCMD | c.flags, 300, 300, w, nullptr); });
+    EXPECT_EQ(driver.next, c.inputs.size());
+    EXPECT_EQ(menu_selects(w), c.want);
+    if (!c.want.empty()) {
+      const std::vector<UINT> last_two = wmt::seen_by(w, {WM_MENUSELECT, WM_EXITMENULOOP});
+      ASSERT_GE(last_two.size(), 2u);
+      EXPECT_EQ(last_two[last_two.size() - 2], WM_MENUSELECT) << "the closing one comes before WM_EXITMENULOOP";
+    }
+  }
+  DestroyMenu(own);
+}
+
+TEST_F(Menus, TheIconAndTheCaptionsRightClickOpenTheSystemMenu) {
+  plat::use_virtual_clock(true);
+  const char16_t* cls = wmt::recording_class(u"MenuWindow");
+  HWND w = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
+  HWND child = windows_.make(cls, WS_CHILD | WS_VISIBLE, 200, 100, 50, 50, w);
+  POINT icon{0, 0};
+  for (LONG x = 100; x < 200 && icon.x == 0; ++x)
+    if (SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(x, 119)) == HTSYSMENU) icon = POINT{x, 119};
+  ASSERT_NE(icon.x, 0);
+  using In = MenuInput;
+  struct Case {
+    const char* name;
+    int button;    // 0: Alt+Space instead of a click
+    POINT at;      // where the pointer clicks
+    HWND context;  // the window WM_CONTEXTMENU names to `w`; null: none
+    POINT popup;   // where the popup opens; {0, 0}: none
+    std::vector<In> inputs;
+    std::vector<WPARAM> commands;  // WM_SYSCOMMAND to `w`
+  };
+  const Case cases[] = {
+      {"a press on the icon", VK_LBUTTON, icon, nullptr, {108, 131}, {{In::Key, VK_ESCAPE, 0}},
+       {SC_MOUSEMENU + HTSYSMENU}},
+      {"a right click on the caption", VK_RBUTTON, {250, 115}, w, {250, 115}, {{In::Key, 'X', 0}}, {SC_MAXIMIZE}},
+      {"a right click on the icon", VK_RBUTTON, icon, w, {icon.x, icon.y}, {{In::Key, VK_ESCAPE, 0}}, {}},
+      {"a right click in the client area", VK_RBUTTON, {150, 250}, w, {0, 0}, {}, {}},
+      {"a right click in a child asks its parent", VK_RBUTTON, {320, 250}, child, {0, 0}, {}, {}},
+      {"after Alt+Space a press on the icon only ends the menu", 0, icon, nullptr, {108, 131},
+       {{In::Press, icon.x - 108, icon.y - 131}, {In::Release, icon.x - 108, icon.y - 131}}, {SC_KEYMENU}},
+      {"a second press on the icon closes", VK_LBUTTON, icon, nullptr, {108, 131},
+       {{In::Press, icon.x - 108, icon.y - 131}, {In::Release, icon.x - 108, icon.y - 131}},
+       {SC_MOUSEMENU + HTSYSMENU, SC_CLOSE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowWindow(w, SW_SHOWNORMAL);
+    wmt::t_seen.clear();
+    MenuDriver driver;
+    driver.inputs = c.inputs;
+    menu_drive(driver, [&] {
+      plat::inject_mouse_move(c.at.x, c.at.y);
+      for (const bool down : {true, false}) {
+        if (c.button == 0) {
+          plat::inject_key(down ? VK_MENU : VK_SPACE, down);
+          plat::inject_key(down ? VK_SPACE : VK_MENU, down);
+        } else {
+          plat::inject_button(c.button, down);
+        }
+      }
+      wmt::pump();
+    });
+    plat::inject_mouse_move(0, 0);  // the next press is a click of its own
+    EXPECT_EQ(driver.popup.left, c.popup.x);
+    EXPECT_EQ(driver.popup.top, c.popup.y);
+    std::vector<WPARAM> commands;
+    for (const wmt::Seen& s : wmt::t_seen)
+      if (s.window == w && s.message == WM_SYSCOMMAND) commands.push_back(s.wparam);
+    EXPECT_EQ(commands, c.commands);
+    const wmt::Seen* context = wmt::last(w, WM_CONTEXTMENU);
+    if (c.context == nullptr) {
+      EXPECT_EQ(context, nullptr);
+      continue;
+    }
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->wparam, reinterpret_cast<WPARAM>(c.context));
+    EXPECT_EQ(context->lparam, MAKELPARAM(c.at.x, c.at.y));
+  }
+  EXPECT_FALSE(IsWindow(w));
+}
+
+TEST_F(Menus, AnswersGivenAheadStandForTheUser) {
+  plat::use_virtual_clock(true);
+  HWND w = windows_.make(wmt::recording_class(u"MenuWindow"), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
+  HMENU own = CreatePopupMenu();
+  ASSERT_TRUE(InsertMenuW(own, 0, MF_BYPOSITION | MF_STRING, 7, u"&One"));
+  ASSERT_TRUE(InsertMenuW(own, 1, MF_BYPOSITION | MF_STRING | MF_GRAYED, 8, u"&Two"));
+  ASSERT_TRUE(InsertMenuW(own, 2, MF_BYPOSITION | MF_STRING, 9, u"T&hree"));
+  struct Case {
+    const char* name;
+    std::vector<UINT> answers;  // given ahead, one per popup
+    UINT flags;
+    std::vector<BOOL> want;       // what each popup answers
+    std::vector<WPARAM> posted;  // WM_COMMAND the owner got
+  };
+  const Case cases[] = {
+      {"a choosable item", {9}, TPM_RETURNCMD, {9}, {}},
+      {"a greyed item cancels", {8}, TPM_RETURNCMD, {0}, {}},
+      {"a command the menu lacks cancels", {0x55}, TPM_RETURNCMD, {0}, {}},
+      {"answers queue up and are posted", {7, 9}, 0, {TRUE, TRUE}, {7, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wmt::t_seen.clear();
+    for (UINT a : c.answers) plat::answer_next_popup_menu(a);
+    MenuDriver driver;  // would cancel a popup that showed
+    driver.inputs = {{MenuInput::Key, VK_ESCAPE, 0}};
+    std::vector<BOOL> got;
+    menu_drive(driver, [&] {
+      for (size_t i = 0; i < c.answers.size(); ++i) got.push_back(TrackPopupMenuEx(own, c.flags, 300, 300, w, nullptr));
+    });
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(driver.popup.right, 0) << "no popup was shown";
+    std::vector<WPARAM> posted;
+    for (const wmt::Seen& s : wmt::t_seen)
+      if (s.window == w && s.message == WM_COMMAND) posted.push_back(s.wparam);
+    EXPECT_EQ(posted, c.posted);
+    EXPECT_EQ(wmt::seen_by(w, {WM_INITMENU, WM_EXITMENULOOP}).size(), 2 * c.answers.size());
+  }
+  DestroyMenu(own);
 }
 
 }  // namespace

@@ -642,7 +642,7 @@ TEST_F(X11, TheCursorShowsTheShapeSetOverTheWindowUnderThePointer) {
 // One message box's inputs, given by a thread timer while the box runs;
 // notes what showed at the first of them.
 struct X11BoxDriver {
-  std::vector<int> keys;  // virtual keys; 0: the close box; -1: a click on the last button
+  std::vector<int> keys;  // virtual keys (kWithAlt: with Alt held); 0: the close box; -1: a click on the last button
   size_t next = 0;
   int idle = 0;  // ticks after the last input; the box that stays is ended
   HWND box = nullptr;
@@ -651,6 +651,7 @@ struct X11BoxDriver {
   bool found = false;  // xprobe finds the box's caption at its place
 };
 X11BoxDriver* g_x11_box = nullptr;
+constexpr int kWithAlt = 0x10000;
 
 TEST_F(X11, MessageBoxesAreDrawnModalAndAnswerTheirButtons) {
   HWND owner = framed(u"x11 owner", 40, 40, 300, 200);
@@ -669,6 +670,9 @@ TEST_F(X11, MessageBoxesAreDrawnModalAndAnswerTheirButtons) {
       {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3 | MB_ICONWARNING, {VK_LEFT, VK_RETURN}, IDRETRY},
       {MB_RETRYCANCEL, {0}, IDCANCEL},
       {MB_YESNO, {-1}, IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3, {'N'}, IDNO},
+      {MB_ABORTRETRYIGNORE, {kWithAlt | 'I'}, IDIGNORE},
+      {MB_OKCANCEL, {'O', 'C', VK_RETURN}, IDOK},  // no underlined letters there
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
@@ -707,8 +711,10 @@ TEST_F(X11, MessageBoxesAreDrawnModalAndAnswerTheirButtons) {
         plat::inject_button(VK_LBUTTON, true);
         plat::inject_button(VK_LBUTTON, false);
       } else {
-        plat::inject_key(key, true);
-        plat::inject_key(key, false);
+        if ((key & kWithAlt) != 0) plat::inject_key(VK_MENU, true);
+        plat::inject_key(key & 0xFF, true);
+        plat::inject_key(key & 0xFF, false);
+        if ((key & kWithAlt) != 0) plat::inject_key(VK_MENU, false);
       }
     });
     EXPECT_EQ(MessageBoxW(owner, u"Something happened.\nGo on?", u"x11 box", c.style), c.want);

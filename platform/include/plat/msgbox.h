@@ -19,7 +19,9 @@ constexpr int IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
 /// type's buttons (MB_OK ... MB_RETRYCANCEL, the default one of
 /// MB_DEFBUTTON1-3); the owner is disabled meanwhile, the icon's beep
 /// sounds, and the answer is the pressed button (IDOK ... IDNO). Enter
-/// presses the default button, Left and Right move it; Esc and the close
+/// presses the default button, Left and Right move it; a button's
+/// underlined letter ("&Yes", "&No", "&Abort", "&Retry", "&Ignore"), with
+/// Alt or without, presses it; Esc and the close
 /// box answer IDCANCEL where there is a Cancel button and IDOK for MB_OK,
 /// and do nothing otherwise.
 /// Elsewhere writes the caption and the text to standard error (each on a

@@ -16,6 +16,13 @@
 // (the system menu's) start from the keyboard: SC_MOVE puts the pointer in
 // the caption, SC_SIZE waits for an arrow key to choose the edge; arrows
 // move the pointer by plat::kSizeMoveKeyStep.
+//
+// A press on a caption button (HTCLOSE, HTMINBUTTON, HTMAXBUTTON, HTHELP)
+// holds the capture until the release; released over the same button it
+// sends WM_SYSCOMMAND SC_CLOSE, SC_MINIMIZE, SC_MAXIMIZE (SC_RESTORE when
+// maximised) or SC_CONTEXTHELP with the point. Esc gives it up; a greyed
+// button (its box missing from the styles, or SC_CLOSE greyed in the
+// system menu) does nothing.
 constexpr UINT WM_SIZING = 0x0214, WM_MOVING = 0x0216, WM_ENTERSIZEMOVE = 0x0231, WM_EXITSIZEMOVE = 0x0232;
 constexpr WPARAM WMSZ_LEFT = 1, WMSZ_RIGHT = 2, WMSZ_TOP = 3, WMSZ_TOPLEFT = 4, WMSZ_TOPRIGHT = 5, WMSZ_BOTTOM = 6,
                  WMSZ_BOTTOMLEFT = 7, WMSZ_BOTTOMRIGHT = 8;

@@ -403,7 +403,9 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD pid);
 /// with SW_SHOW, SW_SHOWNORMAL, SW_SHOWDEFAULT, SW_RESTORE or
 /// SW_SHOWMAXIMIZED is activated. A top-level window is minimised,
 /// maximised and restored by the commands that say so (plat/placement.h);
-/// SW_MINIMIZE gives the activation to the next top-level window.
+/// SW_MINIMIZE gives the activation to the next top-level window;
+/// SW_SHOWNOACTIVATE restores a minimised or maximised window as SW_RESTORE
+/// does but leaves the activation where it is.
 /// Answers whether it was visible before.
 BOOL ShowWindow(HWND window, int command);
 /// Enables or disables; WM_ENABLE when the state changes; disabling the
