@@ -787,9 +787,8 @@ static bool clump_takes_resize(const memmgr_clump* c) {
 
 void* relocmem(void* block, size_t size) {
   memmgr_clump* c = t_clump;
-  if (block == nullptr || c == nullptr || size - 1 >= kMaxRequest || c->heap_index != RTL_PLAIN_HEAP ||
-      g_hot.heap.realloc != heap_realloc || g_hot.debug_slots.load(std::memory_order_relaxed) ||
-      g_hot.sw.class_path.load(std::memory_order_relaxed))
+  if (block == nullptr || c == nullptr || size - 1 >= kMaxRequest || !c->plain ||
+      g_hot.sw.beyond_plain.load(std::memory_order_relaxed) || g_hot.heap.realloc != heap_realloc) [[unlikely]]
     return relocmem_general(block, size);
   auto* p = static_cast<unsigned char*>(block);
   uint32_t lo = load32(p - 4);
@@ -804,18 +803,21 @@ void* relocmem(void* block, size_t size) {
   size_t old = (static_cast<uint64_t>(load32(p - 8)) << 32) | (lo & ~uint32_t{7});
   size_t rounded = memmgr_round8(size);
   if (rounded == old || old == 0) return old == 0 ? relocmem_general(block, size) : block;
+  // Counted first, so that the clump need not outlive the heap's call.
+  ptrdiff_t diff = static_cast<ptrdiff_t>(rounded) - static_cast<ptrdiff_t>(old);
+  auto count = [c](ptrdiff_t d) {
+    c->bytes.store(c->bytes.load(std::memory_order_relaxed) + d, std::memory_order_relaxed);
+    c->bytes_overhead.store(c->bytes_overhead.load(std::memory_order_relaxed) + d, std::memory_order_relaxed);
+  };
+  count(diff);
   auto* raw = static_cast<unsigned char*>(plat::block_realloc(kBlocks, p - header, rounded + header));
-  if (raw == nullptr) {
-    memmgr_out_of_memory();
-    return nullptr;
+  if (raw == nullptr) [[unlikely]] {
+    count(-diff);
+    return out_of_memory_null();
   }
   unsigned char* user = raw + header;
   write_size(user, rounded, header == MEMMGR_CLUMP_HEADER);
   if (rounded > old) zero_growth(user + old, rounded - old);
-  ptrdiff_t diff = static_cast<ptrdiff_t>(rounded) - static_cast<ptrdiff_t>(old);
-  c->bytes.store(c->bytes.load(std::memory_order_relaxed) + diff, std::memory_order_relaxed);
-  c->bytes_overhead.store(c->bytes_overhead.load(std::memory_order_relaxed) + diff,
-                          std::memory_order_relaxed);
   return user;
 }
 
