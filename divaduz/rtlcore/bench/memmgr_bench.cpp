@@ -11,7 +11,10 @@
 // no queue for the owner).
 //
 // glibc runs with its default trim and mmap thresholds: the manager sets
-// none, and below it mimalloc keeps freed memory by its own rules.
+// none, and below it mimalloc keeps freed memory by its own rules. Those
+// rules are the same on every mimalloc row: the manager's start (its first
+// call, in the checks main makes before timing) sets mimalloc's delay for
+// giving freed spans back, for the whole process.
 //
 // jemalloc is reached through its own names only (mallocx, rallocx,
 // dallocx): its library (like mimalloc's) also defines malloc and operator
