@@ -21,8 +21,22 @@ void heap_free(int index, void* raw) { rtl_pool_free(index, raw); }
 
 }  // namespace
 
-memmgr_heap_ops memmgr_heap = {heap_alloc, heap_realloc, heap_free};
-memmgr_switches memmgr_sw;
+namespace {
+
+// The words every allocation and free reads, on one cache line.
+struct alignas(64) HotWords {
+  memmgr_heap_ops heap;
+  memmgr_switches sw;
+  std::atomic<memmgr_clump*> main;   // the main clump, null until it exists
+  std::atomic<bool> debug_slots;     // set once a debug slot has been handed out
+  std::atomic<bool> multithreaded;
+};
+constinit HotWords g_hot = {{heap_alloc, heap_realloc, heap_free}, {}, {nullptr}, {false}, {false}};
+
+}  // namespace
+
+memmgr_heap_ops& memmgr_heap = g_hot.heap;
+memmgr_switches& memmgr_sw = g_hot.sw;
 
 namespace {
 
@@ -31,21 +45,21 @@ namespace {
 constexpr plat::BlockSource kBlocks = plat::kDefaultBlocks;
 
 [[gnu::always_inline]] inline void* heap_get(int index, size_t size, bool zero) {
-  if (index == RTL_PLAIN_HEAP && memmgr_heap.alloc == heap_alloc)
+  if (index == RTL_PLAIN_HEAP && g_hot.heap.alloc == heap_alloc)
     return zero ? plat::block_zalloc(kBlocks, size) : plat::block_alloc(kBlocks, size);
-  return memmgr_heap.alloc(index, size, zero);
+  return g_hot.heap.alloc(index, size, zero);
 }
 [[gnu::always_inline]] inline void* heap_resize(int index, void* raw, size_t size) {
-  if (index == RTL_PLAIN_HEAP && memmgr_heap.realloc == heap_realloc)
+  if (index == RTL_PLAIN_HEAP && g_hot.heap.realloc == heap_realloc)
     return plat::block_realloc(kBlocks, raw, size);
-  return memmgr_heap.realloc(index, raw, size);
+  return g_hot.heap.realloc(index, raw, size);
 }
 [[gnu::always_inline]] inline void heap_put(int index, void* raw) {
-  if (index == RTL_PLAIN_HEAP && memmgr_heap.free == heap_free) {
+  if (index == RTL_PLAIN_HEAP && g_hot.heap.free == heap_free) {
     plat::block_free(kBlocks, raw);
     return;
   }
-  memmgr_heap.free(index, raw);
+  g_hot.heap.free(index, raw);
 }
 
 // Requests above this cannot be rounded and headed without wrapping.
@@ -53,7 +67,6 @@ constexpr size_t kMaxRequest = SIZE_MAX / 2;
 constexpr size_t kCallocAbove = 64 * 1024;
 
 std::atomic<bool> g_started{false};
-std::atomic<bool> g_multithreaded{false};
 std::atomic<bool> g_strict{false};
 std::atomic<bool> g_oom{false};
 std::atomic<size_t> g_peak{0};
@@ -65,7 +78,6 @@ int g_used = 1;  // entry 0 is the default clump
 int g_released_head = -1;
 CRITICAL_SECTION g_table_lock;
 std::atomic<memmgr_clump*> g_default{nullptr};
-std::atomic<memmgr_clump*> g_main{nullptr};
 memmgr_clump* g_outside = nullptr;  // clumps made by memmgr_clump_create
 constinit std::mutex g_init_mutex;
 
@@ -120,7 +132,7 @@ struct BlockInfo {
     clump = reinterpret_cast<memmgr_clump*>(load_word(p - 24));
     header = MEMMGR_CLUMP_HEADER;
   } else {
-    clump = g_main.load(std::memory_order_acquire);
+    clump = g_hot.main.load(std::memory_order_acquire);
     header = MEMMGR_MAIN_HEADER;
   }
   if (clump == nullptr || clump->mark != MEMMGR_CLUMP_MARK) return false;
@@ -151,20 +163,19 @@ void write_size(unsigned char* user, size_t rounded, bool has_clump) {
   store32(user - 4, static_cast<uint32_t>(rounded) | (has_clump ? MEMMGR_HAS_CLUMP : 0));
 }
 
-// Set once a debug slot has been handed out; until then no block asks.
-std::atomic<bool> g_debug_slots{false};
-
 [[gnu::always_inline]] inline memmgr_debug_ops* debug_ops(const memmgr_clump* clump) {
-  if (!g_debug_slots.load(std::memory_order_relaxed)) return nullptr;
+  if (!g_hot.debug_slots.load(std::memory_order_relaxed)) return nullptr;
   if (clump->debug != nullptr) return clump->debug;
   memmgr_clump* def = g_default.load(std::memory_order_acquire);
   return def != nullptr ? def->debug : nullptr;
 }
 
-// Statistics: the owner and a holder of the block lock update them alone;
+// Statistics: the owner, a holder of the block lock and a thread freeing
+// into a released clump under the table lock (exclusive) update them alone;
 // anyone else adds atomically.
-[[gnu::always_inline]] inline void add_stats(memmgr_clump* c, long blocks, ptrdiff_t bytes, ptrdiff_t overhead) {
-  if (c == t_clump || c->block_lock != nullptr) {
+[[gnu::always_inline]] inline void add_stats(memmgr_clump* c, long blocks, ptrdiff_t bytes, ptrdiff_t overhead,
+                                             bool exclusive = false) {
+  if (exclusive || c == t_clump || c->block_lock != nullptr) {
     c->blocks.store(c->blocks.load(std::memory_order_relaxed) + blocks, std::memory_order_relaxed);
     c->bytes.store(c->bytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
     c->bytes_overhead.store(c->bytes_overhead.load(std::memory_order_relaxed) + overhead,
@@ -196,9 +207,13 @@ void give_locks(memmgr_clump* c) {
 // Clump records come from the heap pool and live as long as the process.
 memmgr_clump* new_clump(int flags, DWORD owner, int index) {
   int heap_index = rtl_pool_index_for_new();
-  void* mem = rtl_pool_alloc(heap_index, sizeof(memmgr_clump), true);
+  // Placed on a cache line of its own: its first line is read at every
+  // allocation and free.
+  constexpr size_t kLine = 64;
+  void* mem = rtl_pool_alloc(heap_index, sizeof(memmgr_clump) + kLine - 1, true);
   if (mem == nullptr) return nullptr;
-  auto* c = new (mem) memmgr_clump();
+  auto at = (reinterpret_cast<uintptr_t>(mem) + kLine - 1) & ~uintptr_t{kLine - 1};
+  auto* c = new (reinterpret_cast<void*>(at)) memmgr_clump();
   c->mark = MEMMGR_CLUMP_MARK;
   c->owner.store(owner, std::memory_order_relaxed);
   c->flags = flags;
@@ -206,8 +221,9 @@ memmgr_clump* new_clump(int flags, DWORD owner, int index) {
   c->next_released = -1;
   c->heap_index = heap_index;
   c->dont_zero = (flags & MEMMGR_CLUMP_NO_ZERO) != 0;
-  c->class_page_mode = memmgr_sw.page_mode.load(std::memory_order_relaxed);
-  c->before_locks = !g_multithreaded.load(std::memory_order_acquire);
+  c->header = MEMMGR_CLUMP_HEADER;
+  c->class_page_mode = g_hot.sw.page_mode.load(std::memory_order_relaxed);
+  c->before_locks = !g_hot.multithreaded.load(std::memory_order_acquire);
   if ((flags & MEMMGR_CLUMP_BOUND) != 0) {
     c->lock_free = true;
     void* q = rtl_pool_alloc(heap_index, sizeof(memmgr_ffq), true);
@@ -216,9 +232,10 @@ memmgr_clump* new_clump(int flags, DWORD owner, int index) {
     InitializeCriticalSection(&c->ffq->lock);
   } else if ((flags & MEMMGR_CLUMP_NO_LOCKS) != 0) {
     c->lock_free = true;
-  } else if (g_multithreaded.load(std::memory_order_acquire)) {
+  } else if (g_hot.multithreaded.load(std::memory_order_acquire)) {
     give_locks(c);
   }
+  c->plain = c->ffq != nullptr && heap_index == RTL_PLAIN_HEAP && !c->dont_zero && c->block_lock == nullptr;
   return c;
 }
 
@@ -227,8 +244,7 @@ memmgr_clump* new_clump(int flags, DWORD owner, int index) {
   if (size == 0) return nullptr;
   unsigned char* raw = nullptr;
   size_t rounded = 0;
-  size_t header = c == g_main.load(std::memory_order_relaxed) ? MEMMGR_MAIN_HEADER
-                                                               : MEMMGR_CLUMP_HEADER;
+  size_t header = c->header;
   if (size <= kMaxRequest) {
     rounded = memmgr_round8(size);
     size_t total = rounded + header;
@@ -266,7 +282,7 @@ memmgr_clump* new_clump(int flags, DWORD owner, int index) {
 }
 
 // Overwrites the block with 0xFF and gives it back to its heap.
-[[gnu::always_inline]] inline void release_block(const BlockInfo& b) {
+[[gnu::always_inline]] inline void release_block(const BlockInfo& b, bool exclusive = false) {
   memmgr_clump* c = b.clump;
   unsigned char* user = b.raw + b.header;
   memmgr_lock_guard lock(c->block_lock);
@@ -275,16 +291,51 @@ memmgr_clump* new_clump(int flags, DWORD owner, int index) {
   size_t total = b.header + b.rounded;
   memmgr_fill_freed(b.raw, total);
   heap_put(c->heap_index, b.raw);
-  add_stats(c, -1, -static_cast<ptrdiff_t>(b.rounded), -static_cast<ptrdiff_t>(total));
+  add_stats(c, -1, -static_cast<ptrdiff_t>(b.rounded), -static_cast<ptrdiff_t>(total), exclusive);
+}
+
+// The header and rounded size a large block's size word names.
+[[gnu::always_inline]] inline size_t header_of_word(size_t word) {
+  return (word & MEMMGR_HAS_CLUMP) != 0 ? MEMMGR_CLUMP_HEADER : MEMMGR_MAIN_HEADER;
+}
+[[gnu::always_inline]] inline size_t rounded_of_word(size_t word) { return word & ~size_t{7}; }
+
+// What a drain gives back, counted once at its end.
+struct DrainSums {
+  long blocks = 0;
+  size_t bytes = 0;
+  size_t overhead = 0;
+};
+
+// Frees one chunk's entries: blocks the freeing thread has filled already go
+// straight back to the heap; anything else takes freemem's road.
+void drain_chunk(memmgr_clump* c, const memmgr_ffq_chunk* k, memmgr_debug_ops* ops, DrainSums* sums) {
+  for (int i = 0; i < k->count; ++i) {
+    size_t word = k->size_words[i];
+    if (word == 0) {
+      mmdef::freemem(k->entries[i]);
+      continue;
+    }
+    size_t header = header_of_word(word);
+    size_t rounded = rounded_of_word(word);
+    // Only a block without a tag is filled before it is queued.
+    if (ops != nullptr && ops->on_free != nullptr) ops->on_free(0);
+    heap_put(c->heap_index, static_cast<unsigned char*>(k->entries[i]) - header);
+    ++sums->blocks;
+    sums->bytes += rounded;
+    sums->overhead += rounded + header;
+  }
 }
 
 void drain(memmgr_clump* c) {
   memmgr_ffq* q = c->ffq;
+  memmgr_debug_ops* ops = debug_ops(c);
+  DrainSums sums;
   EnterCriticalSection(&q->lock);
   q->busy.store(true, std::memory_order_relaxed);
   memmgr_ffq_chunk* detached = nullptr;
   if (memmgr_ffq_chunk* head = q->chunks; head != nullptr) {
-    for (int i = 0; i < head->count; ++i) mmdef::freemem(head->entries[i]);
+    drain_chunk(c, head, ops, &sums);
     head->count = 0;
     detached = head->next;
     head->next = nullptr;
@@ -294,10 +345,14 @@ void drain(memmgr_clump* c) {
   q->busy.store(false, std::memory_order_relaxed);
   LeaveCriticalSection(&q->lock);
   while (detached != nullptr) {
-    for (int i = 0; i < detached->count; ++i) mmdef::freemem(detached->entries[i]);
+    drain_chunk(c, detached, ops, &sums);
     memmgr_ffq_chunk* next = detached->next;
     mmdef::freemem(detached);
     detached = next;
+  }
+  if (sums.blocks != 0) {
+    memmgr_lock_guard lock(c->block_lock);
+    add_stats(c, -sums.blocks, -static_cast<ptrdiff_t>(sums.bytes), -static_cast<ptrdiff_t>(sums.overhead));
   }
 }
 
@@ -310,34 +365,49 @@ void drain_if_pending(memmgr_clump* c) {
   drain(c);
 }
 
-void enqueue(memmgr_clump* c, void* block) {
+void enqueue(memmgr_clump* c, void* block, size_t size_word) {
   memmgr_ffq* q = c->ffq;
   if (q == nullptr) memmgr_fatal("freemem", "thread-bound clump without a queue");
+  // A large block is filled here, by the thread that has just read its
+  // header, unless it carries a debug tag for the owner's free or debug
+  // operations are about.
+  if (size_word != 0 && debug_ops(c) == nullptr && load_word(static_cast<unsigned char*>(block) - 16) == 0) {
+    size_t header = header_of_word(size_word);
+    memmgr_fill_freed(static_cast<unsigned char*>(block) - header, header + rounded_of_word(size_word));
+  } else {
+    size_word = 0;
+  }
   EnterCriticalSection(&q->lock);
   memmgr_ffq_chunk* head = q->chunks;
   if (head == nullptr || head->count == MEMMGR_FFQ_CHUNK) {
+    // Entries are written before they are counted: the chunk needs no clearing.
     auto* fresh = static_cast<memmgr_ffq_chunk*>(
-        large_alloc(g_default.load(std::memory_order_acquire), sizeof(memmgr_ffq_chunk), true));
+        large_alloc(g_default.load(std::memory_order_acquire), sizeof(memmgr_ffq_chunk), true, false));
     if (fresh == nullptr) {
       // Nowhere to note the free: the block stays allocated rather than being
       // freed behind its owner's back.
       LeaveCriticalSection(&q->lock);
       return;
     }
+    fresh->count = 0;
     fresh->next = head;
     q->chunks = head = fresh;
-    q->chunk_count.fetch_add(1, std::memory_order_relaxed);
+    q->chunk_count.store(q->chunk_count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   }
-  head->entries[head->count++] = block;
-  q->pending.fetch_add(1, std::memory_order_release);
+  head->entries[head->count] = block;
+  head->size_words[head->count] = size_word;
+  ++head->count;
+  // Writers hold the queue lock; the owner reads without it.
+  q->pending.store(q->pending.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   LeaveCriticalSection(&q->lock);
 }
 
-void release_large(void* block) { release_block(decode_or_die(block, "freemem")); }
+// A block of a released clump, freed under the table lock.
+void release_large(void* block) { release_block(decode_or_die(block, "freemem"), true); }
 
 memmgr_clump* make_thread_clump() {
   memmgr_clump* def = g_default.load(std::memory_order_acquire);
-  if (!g_multithreaded.load(std::memory_order_acquire)) return def;
+  if (!g_hot.multithreaded.load(std::memory_order_acquire)) return def;
   DWORD me = my_thread_id();
   memmgr_debug_ops* ops = def->debug;
   if (ops != nullptr && ops->enter != nullptr) ops->enter();
@@ -357,10 +427,12 @@ memmgr_clump* make_thread_clump() {
   LeaveCriticalSection(&g_table_lock);
   if (ops != nullptr && ops->leave != nullptr) ops->leave();
   if (c == nullptr) return def;
+  // The main clump's blocks carry the shorter header from its first one on.
+  bool becomes_main = g_hot.main.load(std::memory_order_acquire) == nullptr && rtl_on_main_thread();
+  if (becomes_main) c->header = MEMMGR_MAIN_HEADER;
   t_clump = c;
-  if (g_main.load(std::memory_order_acquire) == nullptr && rtl_on_main_thread())
-    g_main.store(c, std::memory_order_release);
-  c->class_page_mode = memmgr_sw.page_mode.load(std::memory_order_relaxed);
+  if (becomes_main) g_hot.main.store(c, std::memory_order_release);
+  c->class_page_mode = g_hot.sw.page_mode.load(std::memory_order_relaxed);
   memmgr_class_rebind(c, me);
   if (ops != nullptr && ops->on_rebind != nullptr) ops->on_rebind(c, me);
   t_clump_exit.armed = true;
@@ -402,7 +474,7 @@ int snapshot_table(memmgr_clump* (&out)[MEMMGR_MAX_CLUMPS]) {
 }
 
 [[gnu::always_inline]] inline void* any_alloc(memmgr_clump* c, size_t size, bool report) {
-  if (memmgr_sw.class_path.load(std::memory_order_relaxed)) [[unlikely]]
+  if (g_hot.sw.class_path.load(std::memory_order_relaxed)) [[unlikely]]
     return class_or_large(c, size, report);
   return large_alloc(c, size, report);
 }
@@ -454,7 +526,7 @@ memmgr_clump* memmgr_calling_clump() {
 bool memmgr_clump_usable(const memmgr_clump* c) {
   if (c == t_clump || c->block_lock != nullptr) return true;
   DWORD owner = c->owner.load(std::memory_order_acquire);
-  return owner == 0 || owner == my_thread_id() || !g_multithreaded.load(std::memory_order_relaxed);
+  return owner == 0 || owner == my_thread_id() || !g_hot.multithreaded.load(std::memory_order_relaxed);
 }
 
 memmgr_clump* memmgr_owner_of(const void* block, const char* function) {
@@ -468,16 +540,16 @@ void* memmgr_large_alloc(memmgr_clump* clump, size_t size, bool report, bool zer
 
 memmgr_clump* memmgr_thread_clump() { return t_clump; }
 DWORD memmgr_thread_id() { return my_thread_id(); }
-bool memmgr_multithreaded() { return g_multithreaded.load(std::memory_order_relaxed); }
-memmgr_clump* memmgr_main_clump() { return g_main.load(std::memory_order_acquire); }
+bool memmgr_multithreaded() { return g_hot.multithreaded.load(std::memory_order_relaxed); }
+memmgr_clump* memmgr_main_clump() { return g_hot.main.load(std::memory_order_acquire); }
 memmgr_debug_ops* memmgr_debug_of(const memmgr_clump* clump) { return debug_ops(clump); }
 
-bool memmgr_free_foreign(memmgr_clump* c, void* block, void (*release)(void* block)) {
+bool memmgr_free_foreign(memmgr_clump* c, void* block, void (*release)(void* block), size_t size_word) {
   for (;;) {
     DWORD owner = c->owner.load(std::memory_order_acquire);
     if (owner == my_thread_id()) return false;
     if (owner != 0) {
-      enqueue(c, block);
+      enqueue(c, block, size_word);
       return true;
     }
     if (!c->released.load(std::memory_order_acquire)) return false;  // shared, no locks
@@ -510,10 +582,10 @@ void memmgr_each_clump(void (*fn)(memmgr_clump* clump, void* user), void* user, 
 }
 
 void memmgr_table_lock() {
-  if (g_multithreaded.load(std::memory_order_acquire)) EnterCriticalSection(&g_table_lock);
+  if (g_hot.multithreaded.load(std::memory_order_acquire)) EnterCriticalSection(&g_table_lock);
 }
 void memmgr_table_unlock() {
-  if (g_multithreaded.load(std::memory_order_acquire)) LeaveCriticalSection(&g_table_lock);
+  if (g_hot.multithreaded.load(std::memory_order_acquire)) LeaveCriticalSection(&g_table_lock);
 }
 
 // ---- Allocation -------------------------------------------------------------
@@ -526,34 +598,38 @@ namespace mmdef {
   return any_alloc(calling_clump(), size, true);
 }
 
+[[gnu::noinline]] static void* out_of_memory_null() {
+  memmgr_out_of_memory();
+  return nullptr;
+}
+
 // The common getmem: a small block of the calling thread's own clump from
 // the plain heap, with no size classes and no debug operations about. It
-// does what large_alloc does for that case, without its other roads.
+// does what large_alloc does for that case, without its other roads, and
+// ends in the clearing so that little has to outlive the calls it makes.
 void* getmem(size_t size) {
   memmgr_clump* c = t_clump;
-  if (c == nullptr || size - 1 >= kCallocAbove - MEMMGR_CLUMP_HEADER - 8 ||
-      memmgr_sw.class_path.load(std::memory_order_relaxed) || g_debug_slots.load(std::memory_order_relaxed) ||
-      c->heap_index != RTL_PLAIN_HEAP || memmgr_heap.alloc != heap_alloc || c->dont_zero ||
-      c->block_lock != nullptr) [[unlikely]]
+  if (c == nullptr || size - 1 >= kCallocAbove - MEMMGR_CLUMP_HEADER - 8 || !c->plain ||
+      g_hot.sw.beyond_plain.load(std::memory_order_relaxed) || g_hot.heap.alloc != heap_alloc) [[unlikely]]
     return getmem_general(size);
   const size_t rounded = memmgr_round8(size);
-  const bool has_clump = c != g_main.load(std::memory_order_relaxed);
-  const size_t header = has_clump ? MEMMGR_CLUMP_HEADER : MEMMGR_MAIN_HEADER;
+  const size_t header = c->header;
   auto* raw = static_cast<unsigned char*>(plat::block_alloc(kBlocks, rounded + header));
-  if (raw == nullptr) [[unlikely]] {
-    memmgr_out_of_memory();
-    return nullptr;
-  }
+  if (raw == nullptr) [[unlikely]]
+    return out_of_memory_null();
   unsigned char* user = raw + header;
-  std::memset(user, 0, rounded);
+  const bool has_clump = header == MEMMGR_CLUMP_HEADER;
   if (has_clump) {
     store_word(raw, 0);
     store_word(raw + 8, reinterpret_cast<uintptr_t>(c));
   }
   store_word(user - 16, 0);
   write_size(user, rounded, has_clump);
-  add_stats(c, 1, static_cast<ptrdiff_t>(rounded), static_cast<ptrdiff_t>(rounded + header));
-  return user;
+  c->blocks.store(c->blocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  c->bytes.store(c->bytes.load(std::memory_order_relaxed) + rounded, std::memory_order_relaxed);
+  c->bytes_overhead.store(c->bytes_overhead.load(std::memory_order_relaxed) + rounded + header,
+                          std::memory_order_relaxed);
+  return std::memset(user, 0, rounded);
 }
 
 void* memmgr_getmem(memmgr_clump* clump, size_t size) {
@@ -588,19 +664,51 @@ void* memmgr_getmem_nopool(memmgr_clump* clump, size_t size) {
   return large_alloc(clump != nullptr ? clump : memmgr_calling_clump(), size, true);
 }
 
-void freemem(void* block) {
-  if (block == nullptr) return;
+// Every freemem the short road below does not take.
+[[gnu::noinline]] static void freemem_general(void* block) {
   if (static_cast<unsigned char*>(block)[-4] == MEMMGR_POOL_SLOT_MARK) {
     btk_memory_table.pool_freemem(block);
     return;
   }
   BlockInfo b = decode_or_die(block, "freemem");
   memmgr_clump* c = b.clump;
-  if (c != t_clump && c->block_lock == nullptr && g_multithreaded.load(std::memory_order_relaxed) &&
-      memmgr_free_foreign(c, block, release_large))
+  if (c != t_clump && c->block_lock == nullptr && g_hot.multithreaded.load(std::memory_order_relaxed) &&
+      memmgr_free_foreign(c, block, release_large,
+                          b.rounded | (b.header == MEMMGR_CLUMP_HEADER ? MEMMGR_HAS_CLUMP : 0)))
     return;
   release_block(b);
   drain_if_pending(c);
+}
+
+// The common freemem: a block of the calling thread's own clump on the plain
+// heap, no foreign frees waiting, no debug operations about. The header
+// names the clump, so it is the calling thread's clump that vouches for the
+// block. Statistics go first so that the heap's free ends it.
+void freemem(void* block) {
+  if (block == nullptr) return;
+  auto* p = static_cast<unsigned char*>(block);
+  memmgr_clump* c = t_clump;
+  uint32_t lo = load32(p - 4);
+  size_t header;
+  if ((lo & 7) == MEMMGR_HAS_CLUMP) {
+    header = MEMMGR_CLUMP_HEADER;
+    if (load_word(p - 24) != reinterpret_cast<uintptr_t>(c)) return freemem_general(block);
+  } else if ((lo & 7) == 0) {
+    header = MEMMGR_MAIN_HEADER;
+    if (c != g_hot.main.load(std::memory_order_relaxed)) return freemem_general(block);
+  } else {
+    return freemem_general(block);
+  }
+  const size_t rounded = (static_cast<uint64_t>(load32(p - 8)) << 32) | (lo & ~uint32_t{7});
+  if (c == nullptr || rounded == 0 || !c->plain || g_hot.sw.beyond_plain.load(std::memory_order_relaxed) ||
+      g_hot.heap.free != heap_free || c->ffq->pending.load(std::memory_order_acquire) != 0) [[unlikely]]
+    return freemem_general(block);
+  const size_t total = header + rounded;
+  c->blocks.store(c->blocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+  c->bytes.store(c->bytes.load(std::memory_order_relaxed) - rounded, std::memory_order_relaxed);
+  c->bytes_overhead.store(c->bytes_overhead.load(std::memory_order_relaxed) - total, std::memory_order_relaxed);
+  memmgr_fill_freed(p - header, total);
+  plat::block_free(kBlocks, p - header);
 }
 
 // Moves a block into a new one of the target clump: the contents up to the
@@ -659,7 +767,7 @@ static bool clump_takes_resize(const memmgr_clump* c) {
     // old block take the foreign-free road.
     return move_block(block, b.rounded, memmgr_calling_clump(), size);
   }
-  if (memmgr_sw.class_path.load(std::memory_order_relaxed) && memmgr_class_pool(c, size) != nullptr)
+  if (g_hot.sw.class_path.load(std::memory_order_relaxed) && memmgr_class_pool(c, size) != nullptr)
     return move_block(block, b.rounded, c, size);
   auto* raw = static_cast<unsigned char*>(heap_resize(c->heap_index, b.raw, rounded + b.header));
   if (raw == nullptr) {
@@ -679,16 +787,15 @@ static bool clump_takes_resize(const memmgr_clump* c) {
 
 void* relocmem(void* block, size_t size) {
   memmgr_clump* c = t_clump;
-  if (block == nullptr || c == nullptr || size - 1 >= kMaxRequest || c->heap_index != RTL_PLAIN_HEAP ||
-      memmgr_heap.realloc != heap_realloc || g_debug_slots.load(std::memory_order_relaxed) ||
-      memmgr_sw.class_path.load(std::memory_order_relaxed))
+  if (block == nullptr || c == nullptr || size - 1 >= kMaxRequest || !c->plain ||
+      g_hot.sw.beyond_plain.load(std::memory_order_relaxed) || g_hot.heap.realloc != heap_realloc) [[unlikely]]
     return relocmem_general(block, size);
   auto* p = static_cast<unsigned char*>(block);
   uint32_t lo = load32(p - 4);
   size_t header;
   if ((lo & 7) == MEMMGR_HAS_CLUMP && load_word(p - 24) == reinterpret_cast<uintptr_t>(c)) {
     header = MEMMGR_CLUMP_HEADER;
-  } else if ((lo & 7) == 0 && c == g_main.load(std::memory_order_relaxed)) {
+  } else if ((lo & 7) == 0 && c == g_hot.main.load(std::memory_order_relaxed)) {
     header = MEMMGR_MAIN_HEADER;
   } else {
     return relocmem_general(block, size);
@@ -696,18 +803,21 @@ void* relocmem(void* block, size_t size) {
   size_t old = (static_cast<uint64_t>(load32(p - 8)) << 32) | (lo & ~uint32_t{7});
   size_t rounded = memmgr_round8(size);
   if (rounded == old || old == 0) return old == 0 ? relocmem_general(block, size) : block;
+  // Counted first, so that the clump need not outlive the heap's call.
+  ptrdiff_t diff = static_cast<ptrdiff_t>(rounded) - static_cast<ptrdiff_t>(old);
+  auto count = [c](ptrdiff_t d) {
+    c->bytes.store(c->bytes.load(std::memory_order_relaxed) + d, std::memory_order_relaxed);
+    c->bytes_overhead.store(c->bytes_overhead.load(std::memory_order_relaxed) + d, std::memory_order_relaxed);
+  };
+  count(diff);
   auto* raw = static_cast<unsigned char*>(plat::block_realloc(kBlocks, p - header, rounded + header));
-  if (raw == nullptr) {
-    memmgr_out_of_memory();
-    return nullptr;
+  if (raw == nullptr) [[unlikely]] {
+    count(-diff);
+    return out_of_memory_null();
   }
   unsigned char* user = raw + header;
   write_size(user, rounded, header == MEMMGR_CLUMP_HEADER);
   if (rounded > old) zero_growth(user + old, rounded - old);
-  ptrdiff_t diff = static_cast<ptrdiff_t>(rounded) - static_cast<ptrdiff_t>(old);
-  c->bytes.store(c->bytes.load(std::memory_order_relaxed) + diff, std::memory_order_relaxed);
-  c->bytes_overhead.store(c->bytes_overhead.load(std::memory_order_relaxed) + diff,
-                          std::memory_order_relaxed);
   return user;
 }
 
@@ -730,7 +840,7 @@ void memmgr_init() {
   if (g_started.load(std::memory_order_acquire)) return;
   {
     std::lock_guard<std::mutex> guard(g_init_mutex);
-    if (!g_multithreaded.load(std::memory_order_acquire)) {
+    if (!g_hot.multithreaded.load(std::memory_order_acquire)) {
       memmgr_clump* def = g_default.load(std::memory_order_relaxed);
       if (def == nullptr) {
         def = new_clump(0, 0, 0);
@@ -738,9 +848,10 @@ void memmgr_init() {
         g_table[0] = def;
         g_default.store(def, std::memory_order_release);
       }
+      plat::block_sources_setup();
       InitializeCriticalSection(&g_table_lock);
       give_locks(def);
-      g_multithreaded.store(true, std::memory_order_release);
+      g_hot.multithreaded.store(true, std::memory_order_release);
     }
   }
   if (t_clump == nullptr) make_thread_clump();
@@ -782,7 +893,7 @@ memmgr_clump* memmgr_clump_create(int flags, DWORD thread_id) {
 
 void memmgr_clump_release() {
   memmgr_clump* c = t_clump;
-  if (c == nullptr || c == g_default.load() || c == g_main.load() || c->index < 0) return;
+  if (c == nullptr || c == g_default.load() || c == g_hot.main.load() || c->index < 0) return;
   // A thread that ends has no next free to drain its queue with.
   drain_if_pending(c);
   EnterCriticalSection(&g_table_lock);
@@ -825,8 +936,9 @@ void memmgr_visit_clumps(memmgr_visit_fn fn, void* user, int usable_only) {
 int memmgr_debug_slot(memmgr_clump* clump, memmgr_debug_ops*** result) {
   if (clump == nullptr) clump = memmgr_calling_clump();
   // Debug operations tag every block; new size-class slots would bypass them.
-  memmgr_sw.pools_on.store(false, std::memory_order_relaxed);
-  g_debug_slots.store(true, std::memory_order_relaxed);
+  g_hot.sw.pools_on.store(false, std::memory_order_relaxed);
+  g_hot.debug_slots.store(true, std::memory_order_relaxed);
+  g_hot.sw.beyond_plain.store(true, std::memory_order_relaxed);
   if (result != nullptr) *result = &clump->debug;
   return 1;
 }
@@ -850,7 +962,7 @@ int memmgr_statistics_ext(long* blocks, size_t* bytes, size_t* with_overhead, si
     total_overhead += c->bytes_overhead.load(std::memory_order_relaxed);
   }
   LeaveCriticalSection(&g_table_lock);
-  if (walk != 0 && memmgr_sw.class_path.load(std::memory_order_relaxed)) {
+  if (walk != 0 && g_hot.sw.class_path.load(std::memory_order_relaxed)) {
     // Pages of size-class pools count as the slots in use on them.
     struct Walk {
       long blocks = 0;
@@ -908,12 +1020,12 @@ void memmgr_set_peak_hook(memmgr_peak_hook hook) {
 
 int memmgr_set_pool_mode(int pools_on, int page_mode) {
   ensure_started();
-  bool before = memmgr_sw.pools_on.load(std::memory_order_relaxed);
-  if (pools_on != 0) memmgr_sw.class_path.store(true, std::memory_order_relaxed);
-  memmgr_sw.pools_on.store(pools_on != 0, std::memory_order_relaxed);
-  memmgr_sw.page_mode.store(page_mode, std::memory_order_relaxed);
+  bool before = g_hot.sw.pools_on.load(std::memory_order_relaxed);
+  if (pools_on != 0) memmgr_enable_class_path();
+  g_hot.sw.pools_on.store(pools_on != 0, std::memory_order_relaxed);
+  g_hot.sw.page_mode.store(page_mode, std::memory_order_relaxed);
   g_default.load(std::memory_order_acquire)->class_page_mode = page_mode;
-  if (memmgr_clump* main = g_main.load(std::memory_order_acquire); main != nullptr)
+  if (memmgr_clump* main = g_hot.main.load(std::memory_order_acquire); main != nullptr)
     main->class_page_mode = page_mode;
   return before ? 1 : 0;
 }

@@ -23,9 +23,13 @@ constexpr int MEMMGR_CLUMP_BOUND = 1;
 constexpr int MEMMGR_CLUMP_NO_ZERO = 2;
 constexpr int MEMMGR_CLUMP_NO_LOCKS = 4;
 
-/// A chunk of queued foreign frees.
+/// A chunk of queued foreign frees. A large block arrives already filled
+/// with 0xFF by the thread that freed it, its header with it: its size word
+/// travels beside it, so that the owner need not touch the block again
+/// before giving it back to the heap. Zero stands beside anything else.
 struct memmgr_ffq_chunk {
   void* entries[MEMMGR_FFQ_CHUNK];
+  size_t size_words[MEMMGR_FFQ_CHUNK];
   int count;
   memmgr_ffq_chunk* next;
 };
@@ -51,13 +55,22 @@ struct memmgr_class_table {
   std::atomic<memmgr_pool*>* pools() { return reinterpret_cast<std::atomic<memmgr_pool*>*>(this + 1); }
 };
 
+// The first cache line holds what every allocation and free of the clump
+// reads or writes; new_clump places the record on a line of its own.
 struct memmgr_clump {
   uint32_t mark;
   std::atomic<DWORD> owner;          // owning thread id, 0 = shared or released
   CRITICAL_SECTION* block_lock;      // shared clumps: large blocks and statistics
-  bool lock_free;
-  int flags;
   memmgr_ffq* ffq;                   // thread-bound clumps
+  std::atomic<size_t> bytes;         // sum of rounded sizes
+  std::atomic<size_t> bytes_overhead;  // including headers
+  std::atomic<long> blocks;
+  int heap_index;                    // heap-pool index of the creating thread
+  bool lock_free;
+  bool dont_zero;
+  bool plain;                        // plain heap, zeroing, no block lock: the short roads
+  uint8_t header;                    // header size of its large blocks (main clump: shorter)
+  int flags;
   CRITICAL_SECTION* pools_lock;      // shared clumps
   bool before_locks;                 // created before the manager's locks existed
   int class_page_mode;
@@ -67,16 +80,12 @@ struct memmgr_clump {
   int spare_count;                   // guarded by the block lock (shared clumps)
   void* recycle;                     // array of recycled growable arrays
   memmgr_debug_ops* debug;
-  bool dont_zero;
-  std::atomic<size_t> bytes;         // sum of rounded sizes
-  std::atomic<size_t> bytes_overhead;  // including headers
-  std::atomic<long> blocks;
   int index;                         // in the clump table, -1 outside it
   int next_released;                 // next entry of the released list, -1 ends it
   std::atomic<bool> released;
-  int heap_index;                    // heap-pool index of the creating thread
   memmgr_clump* next_outside;        // clumps outside the table, kept for good
 };
+static_assert(offsetof(memmgr_clump, header) < 64);
 
 // Large-block headers sit in front of the caller's bytes and end in the size
 // word, whose low byte is even (a pool slot has 0x73 there, an array 0x49):
@@ -94,7 +103,7 @@ struct memmgr_heap_ops {
   void* (*realloc)(int heap_index, void* raw, size_t size);
   void (*free)(int heap_index, void* raw);
 };
-extern memmgr_heap_ops memmgr_heap;
+extern memmgr_heap_ops& memmgr_heap;
 
 /// "%s:  %s\n" on standard output, then an abnormal end.
 [[noreturn]] void memmgr_fatal(const char* function, const char* message);
@@ -122,8 +131,17 @@ struct memmgr_switches {
   std::atomic<bool> pools_on{false};
   std::atomic<bool> class_path{false};
   std::atomic<int> page_mode{1};
+  // Set with class_path and when a debug slot is handed out: from then on
+  // getmem and freemem leave their short roads.
+  std::atomic<bool> beyond_plain{false};
 };
-extern memmgr_switches memmgr_sw;
+extern memmgr_switches& memmgr_sw;
+
+/// Sends allocations through the size-class lookup from now on.
+inline void memmgr_enable_class_path() {
+  memmgr_sw.class_path.store(true, std::memory_order_relaxed);
+  memmgr_sw.beyond_plain.store(true, std::memory_order_relaxed);
+}
 
 /// Holds a critical section for a scope; a null one (a thread-bound or
 /// lock-free owner) is no lock at all.
@@ -176,8 +194,11 @@ memmgr_debug_ops* memmgr_debug_of(const memmgr_clump* clump);
 /// A free of a lock-free clump's block or slot made by a thread that does
 /// not own it: queued for the owner, or, when the clump has been released,
 /// done at once by release under the table lock. False when the caller may
-/// free it itself.
-bool memmgr_free_foreign(memmgr_clump* clump, void* block, void (*release)(void* block));
+/// free it itself. A large block's size word (rounded size, plus
+/// MEMMGR_HAS_CLUMP for the longer header) lets the freeing thread fill it
+/// before queueing; 0 queues the block as it is.
+bool memmgr_free_foreign(memmgr_clump* clump, void* block, void (*release)(void* block),
+                         size_t size_word = 0);
 /// Drains the clump's foreign-free queue when its owner calls and entries wait.
 void memmgr_drain_pending(memmgr_clump* clump);
 /// Calls fn for a snapshot of the clump table (usable ones only on request).

@@ -273,7 +273,7 @@ memmgr_class_table* grow_table(memmgr_clump* c, size_t index) {
     new (&t->pools()[i]) std::atomic<memmgr_pool*>(p);
   }
   c->classes.store(t, std::memory_order_release);
-  memmgr_sw.class_path.store(true, std::memory_order_relaxed);
+  memmgr_enable_class_path();
   return t;
 }
 

@@ -7,10 +7,14 @@
 // realloc followed by clearing the growth. "calloc_fill" adds the 0xFF fill
 // the manager does on free to calloc/free, which prices the fill;
 // "mimalloc_fill" adds the fill and a size header read back on free to
-// mimalloc.
+// mimalloc (in handoff the freeing thread fills and frees at once: it has
+// no queue for the owner).
 //
 // glibc runs with its default trim and mmap thresholds: the manager sets
-// none, and below it mimalloc keeps freed memory by its own rules.
+// none, and below it mimalloc keeps freed memory by its own rules. Those
+// rules are the same on every mimalloc row: the manager's start (its first
+// call, in the checks main makes before timing) sets mimalloc's delay for
+// giving freed spans back, for the whole process.
 //
 // jemalloc is reached through its own names only (mallocx, rallocx,
 // dallocx): its library (like mimalloc's) also defines malloc and operator
@@ -65,22 +69,26 @@ struct Mimalloc {
   static size_t usable(const void* p) { return mi_usable_size(p); }
 };
 
-// mi_zalloc/mi_free doing the work every manager block asks for: a 16-byte
-// header in front that holds the size, read back on free (the block is cold
-// by then), and the 0xFF fill of header and data. Prices what the manager
-// must do beyond mimalloc, apart from its own bookkeeping.
+// mimalloc doing no more than every manager block asks for, the cheapest
+// way: the size rounded up to 8, a 16-byte header in front that holds it,
+// only the caller's bytes cleared, the size read back on free (the block is
+// cold by then) and the 0xFF fill of header and data. Prices what the
+// manager must do beyond mimalloc, apart from its own bookkeeping.
 struct MimallocFill {
   static constexpr const char* name = "mimalloc_fill";
   static void* alloc(size_t n) {
-    auto* raw = static_cast<unsigned char*>(mi_zalloc(n + 16));
-    std::memcpy(raw + 8, &n, sizeof n);
+    size_t rounded = ((n - 1) & ~size_t{7}) + 8;
+    auto* raw = static_cast<unsigned char*>(mi_malloc(rounded + 16));
+    std::memset(raw + 16, 0, rounded);
+    std::memset(raw, 0, 8);
+    std::memcpy(raw + 8, &rounded, sizeof rounded);
     return raw + 16;
   }
   static void release(void* p, size_t) {
     auto* raw = static_cast<unsigned char*>(p) - 16;
-    size_t n;
-    std::memcpy(&n, raw + 8, sizeof n);
-    std::memset(raw, 0xFF, n + 16);
+    size_t rounded;
+    std::memcpy(&rounded, raw + 8, sizeof rounded);
+    std::memset(raw, 0xFF, rounded + 16);
     benchmark::DoNotOptimize(raw);
     benchmark::ClobberMemory();
     mi_free(raw);
@@ -401,6 +409,7 @@ int main(int argc, char** argv) {
   check_all<Jemalloc>();
   check_all<Glibc>();
   check_blocks<MimallocFill>();
+  if (run_handoff<MimallocFill>(true) != 0) fail(MimallocFill::name, "handed-over blocks not cleared or sized", 0);
   check_blocks<GlibcFill>();
   if (g_failed) return 1;
 
@@ -411,6 +420,12 @@ int main(int argc, char** argv) {
   for (auto* fill : {benchmark::RegisterBenchmark("small_random/calloc_fill", small_random<GlibcFill>),
                      benchmark::RegisterBenchmark("small_random/mimalloc_fill", small_random<MimallocFill>)})
     fill->Repetitions(5)->ReportAggregatesOnly(true);
+  benchmark::RegisterBenchmark("handoff/mimalloc_fill", handoff<MimallocFill>)
+      ->Repetitions(5)
+      ->ReportAggregatesOnly(true)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MinTime(0.5);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -429,6 +444,8 @@ int main(int argc, char** argv) {
       ratio(std::string(what) + "/getmem", std::string(what) + "/" + rival);
   ratio("small_random/getmem", "small_random/mimalloc_fill");
   ratio("small_random/mimalloc_fill", "small_random/mimalloc");
+  ratio("handoff/getmem", "handoff/mimalloc_fill");
+  ratio("handoff/mimalloc_fill", "handoff/mimalloc");
   ratio("small_random/getmem", "small_random/calloc_fill");
   ratio("small_random/calloc_fill", "small_random/calloc");
   return 0;

@@ -190,14 +190,29 @@ TEST(OutOfMemory, ReportingAndSilentVariants) {
 TEST(CrossThread, AForeignFreeWaitsForTheOwnersNextFree) {
   memmgr_clump* mine = memmgr_current_clump();
   ASSERT_NE(mine, memmgr_default_clump());
-  void* block = getmem(48);
-  void* other = getmem(8);
+  auto* block = static_cast<unsigned char*>(getmem(48));
+  std::memset(block, 0x11, 48);
+  void* other = getmem(48);
   EXPECT_EQ(memmgr_block_clump(block), mine);
+  const size_t header = header_of(block);
+  const long blocks = mine->blocks;
+  const size_t bytes = mine->bytes;
+  const size_t overhead = mine->bytes_overhead;
   HeapWatch watch;
+  watch.keep_bytes = header + 48;
   std::thread([&] { freemem(block); }).join();
   EXPECT_EQ(watch.frees, 0);  // queued, not freed
-  freemem(other);             // the owner's next free drains the queue
+  // Filled at once, header included, but still the owner's and counted.
+  EXPECT_TRUE(all_bytes(block - header, header + 48, 0xFF));
+  EXPECT_EQ(mine->blocks, blocks);
+  EXPECT_EQ(mine->bytes, bytes);
+  freemem(other);  // the owner's next free drains the queue
   EXPECT_EQ(watch.frees, 2);
+  EXPECT_EQ(static_cast<unsigned char*>(watch.last_freed_raw) + header, block);
+  EXPECT_TRUE(all_bytes(watch.last_freed.data(), header + 48, 0xFF));
+  EXPECT_EQ(mine->blocks, blocks - 2);
+  EXPECT_EQ(mine->bytes, bytes - 2 * 48);
+  EXPECT_EQ(mine->bytes_overhead, overhead - 2 * (48 + header));
 }
 
 TEST(CrossThread, TrimDrainsOnlyAboveFourChunks) {
@@ -434,13 +449,16 @@ TEST(DebugOps, TagsTravelWithTheBlock) {
   *slot = &ops;
   void* a = getmem(10);
   void* b = getmem(10);
+  void* c = getmem(10);
   b = relocmem(b, 400);
-  freemem(a);
+  std::thread([&] { freemem(c); }).join();  // queued with its tag
+  EXPECT_TRUE(g_debug.freed.empty());
+  freemem(a);  // then drains c
   freemem(b);
   *slot = nullptr;
-  EXPECT_EQ(g_debug.allocs, 2);
+  EXPECT_EQ(g_debug.allocs, 3);
   EXPECT_EQ(g_debug.resized, (std::vector<uintptr_t>{101}));
-  EXPECT_EQ(g_debug.freed, (std::vector<uintptr_t>{100, 101}));
+  EXPECT_EQ(g_debug.freed, (std::vector<uintptr_t>{100, 102, 101}));
 }
 
 TEST(Slots, ConstantAnswersAndSecondEntries) {

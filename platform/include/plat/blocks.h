@@ -54,6 +54,17 @@ inline constexpr BlockSource kDefaultBlocks = BlockSource::mimalloc;
     std::free(block);
   }
 }
+/// Settles how the allocators give memory back to the system; called once
+/// by the memory manager's start. mimalloc gives a freed span back after
+/// 25 ms by default: a program whose threads hand blocks to each other in
+/// bursts then faults the same pages in again and again. Half a second,
+/// mimalloc's own delay for whole segments, keeps them across a burst.
+inline void block_sources_setup() {
+  constexpr long kDecommitDelayMs = 500;
+  if (mi_option_get(mi_option_decommit_delay) < kDecommitDelayMs)
+    mi_option_set(mi_option_decommit_delay, kDecommitDelayMs);
+}
+
 /// The bytes a block can hold, at least what was asked for.
 inline std::size_t block_usable_size(BlockSource s, const void* block) {
   return s == BlockSource::mimalloc ? mi_usable_size(block)
