@@ -386,6 +386,26 @@ int xdr_char_buf(XDR* xdrs, char* buffer, int n) {
   return 1;
 }
 
+namespace {
+
+// Reads length opaque bytes a piece at a time: without a maximum the length
+// is the peer's word alone, and one the stream cannot back must fail at the
+// stream's end, not size an allocation first. Pieces are whole words, so
+// the padding is the single opaque's.
+bool opaque_in_pieces(XDR* xdrs, u_int length, std::string* out) {
+  constexpr u_int kPiece = 64 * 1024;
+  while (length > 0) {
+    const u_int n = std::min(length, kPiece);
+    const size_t at = out->size();
+    out->resize(at + n);
+    if (!xdr_opaque(xdrs, out->data() + at, n)) return false;
+    length -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
 int xdr_char_str_alloc(XDR* xdrs, char** text, int maximum) {
   if (freeing(xdrs) && *text == nullptr) return 1;
   bool transcode = get_cur_frnpgm_transcode() == 1;
@@ -408,22 +428,16 @@ int xdr_char_str_alloc(XDR* xdrs, char** text, int maximum) {
   if (!xdr_u_int(xdrs, &length)) return 0;
   if (length > static_cast<u_int>(maximum)) return 0;
   if (encoding(xdrs)) return xdr_opaque(xdrs, wire.data(), length) ? 1 : xdr_zeldev_fail();
+  std::string received;
+  if (!opaque_in_pieces(xdrs, length, &received)) return xdr_zeldev_fail();
   size_t bytes = static_cast<size_t>(length) + 1;
   auto* out = static_cast<char*>(std::malloc(transcode ? bytes * 2 : bytes));
   if (out == nullptr) return 0;
   if (!transcode) {
-    if (!xdr_opaque(xdrs, out, length)) {
-      std::free(out);
-      return xdr_zeldev_fail();
-    }
+    std::memcpy(out, received.data(), length);
     out[length] = 0;
     *text = out;
     return 1;
-  }
-  std::string received(length, '\0');
-  if (!xdr_opaque(xdrs, received.data(), length)) {
-    std::free(out);
-    return xdr_zeldev_fail();
   }
   if (!narrow_in(received.c_str(), out, static_cast<int>(bytes * 2), false)) {
     if (!get_xdr_lenient_strings()) {

@@ -486,7 +486,7 @@ class Codec:
         return self.field(el, x, vals)
 
     def named(self, f, v):
-        r = f['r']
+        r = spelled(f['r'])
         if r in SHARED:
             rec = SHARED[r]
             if rec['k'] == 'none':
@@ -1224,9 +1224,23 @@ BY_CODE = {'xdr_ZelSurfaceData', 'xdr_ZelExportArgs', 'xdr_ZelUnits32', 'xdr_Zel
            'xdr_var_arg_list', 'xdr_VarArgList'}
 
 
+def known(name):
+    return name in SHARED or name in UNIONS or name in BY_CODE
+
+
+def spelled(name):
+    """The routine the oracle knows by name: the interface table spells some
+    routines with another case than the marshalling core (xdr_ZelSimprepdata,
+    xdr_ZelIdpath); a single match but for case is the same wire."""
+    if known(name):
+        return name
+    same = [n for n in list(SHARED) + list(UNIONS) + sorted(BY_CODE) if n.lower() == name.lower()]
+    return same[0] if len(same) == 1 else name
+
+
 def holds(name):
     """Whether the oracle can pack the named routine."""
-    return name in SHARED or name in UNIONS or name in BY_CODE
+    return known(spelled(name))
 
 
 def record_fields(record):
@@ -1237,8 +1251,8 @@ def record_fields(record):
         raise Unsupported('hand-written record %s' % rec.get('r'))
     fields = rec['fields']
     # a cell naming one shared routine is that routine's record
-    while len(fields) == 1 and fields[0]['k'] == 'named' and fields[0]['r'] in SHARED:
-        inner = SHARED[fields[0]['r']]
+    while len(fields) == 1 and fields[0]['k'] == 'named' and spelled(fields[0]['r']) in SHARED:
+        inner = SHARED[spelled(fields[0]['r'])]
         fields = inner['fields'] if inner['k'] == 'rec' else []
     return fields
 

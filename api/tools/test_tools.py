@@ -85,6 +85,8 @@ class OracleExamples(unittest.TestCase):
         # a name of 40 characters travels as 31 to a newer release
         ('wchar[32]', ['A' * 40], ZERO, words(32) + ('A' * 31).encode('utf-16-le') + b'\0\0'),
         ('xdr_VarArgList', [[0, [[0, None]] * 10]], ZERO, words(0) + words(0) * 10),
+        # the table's spelling of the core's xdr_ZelIdPath is the same wire
+        ('xdr_ZelIdpath', [2, [7, 8], 9], ZERO, words(2, 7, 8, 9)),
     ]
 
     def test_examples(self):

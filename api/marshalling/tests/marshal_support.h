@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "coreservices/zelfunc.h"
+#include "testkit/allocations.h"
 #include "testkit/child.h"
 #include "testkit/tempdir.h"
 #include "zelapi/zel_xdr.h"

@@ -2353,12 +2353,19 @@ TEST(SharedRecords, RefuseWhatCannotBeHeld) {
        "00000001" "00000001" "00000002" "7fffffff" "7fffffff"},
       {"bar element cut inside its part", ZEL_ROUTINE(xdr_Zel_fem_bar_element, Zel_fem_bar_element),
        "00000001" "00000002" "0000000b" "00000001" "00000001" "00000001" "00000002"},
+      {"unbounded narrow text longer than the stream",
+       [](XDR* x, void* r) { return xdr_char_str_any(x, static_cast<char**>(r)); },
+       "5b010000" "61626364"},
   };
   for (const BadWire& c : cases) {
     SCOPED_TRACE(c.what);
     Storage record{};
     Decoder dec(c.hex);
-    EXPECT_EQ(c.run(&dec.xdr, record.bytes), 0);
+    {
+      zvt::LargestAllocation largest;
+      EXPECT_EQ(c.run(&dec.xdr, record.bytes), 0);
+      EXPECT_LT(largest.bytes(), 64u << 20);
+    }
     Freer freer;
     EXPECT_EQ(c.run(&freer.xdr, record.bytes), 1);
   }

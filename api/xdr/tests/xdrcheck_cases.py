@@ -128,7 +128,7 @@ def value(f, release, seed, vals):
     if k == 'rec':
         return record_values(f['fields'], release, seed)
     if k == 'named':
-        r = f['r']
+        r = oracle.spelled(f['r'])
         if r in oracle.SHARED:
             inner = oracle.SHARED[r]
             return record_values(inner['fields'], release, seed) if inner['k'] == 'rec' else None

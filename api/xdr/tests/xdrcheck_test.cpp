@@ -5,25 +5,14 @@
 // and each count word raised to 0x7FFFFFFF fails without a large allocation.
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#endif
-
 #include <algorithm>
 
+#include "testkit/allocations.h"
 #include "xdr_check_support.h"
 #include "zel_gen_stubs.h"
 #include "zelapi/zel_xdr_dispatch.h"
 
 namespace {
-
-size_t xdrcheck_heap() {
-#if defined(__SANITIZE_ADDRESS__)
-  return __sanitizer_get_heap_size();
-#else
-  return 0;
-#endif
-}
 
 struct XdrcheckTally {
   int cases = 0;
@@ -106,11 +95,11 @@ void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally) {
                          static_cast<char>(0xff)};
     std::memcpy(raised.data() + at_byte, big, 4);
     Record part(r->size);
-    size_t before = xdrcheck_heap();
+    zvt::LargestAllocation largest;
     if (run(r->routine, part.get(), XDR_DECODE, raised.data(), raised.size())) {
       fail("a count raised at byte " + word + " decodes");
     }
-    if (xdrcheck_heap() > before + (64u << 20)) fail("a raised count allocated the heap up");
+    if (largest.bytes() > (64u << 20)) fail("a raised count allocated the heap up");
     zel_xdr_record_free(part.get(), r->desc);
   }
 }
