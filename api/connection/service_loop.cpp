@@ -451,6 +451,7 @@ bool check_input_from_peers(comm_call_context* c) {
     p.channel.descriptors[0] = fd;
     c->input_peer = c->session_peer;
   }
+  p.input_peer = c->input_peer;
   transport_status status{};
   receive_data(&p, &status);
   clear_last_caller();

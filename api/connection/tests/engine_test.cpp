@@ -4,6 +4,8 @@
 // stand-in CAD session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "conn_test_support.h"
+#include "socket_peer.h"
 #include "fileaccess/zelbackground.h"
 #include "plat/file.h"
 #include "plat/handle.h"
@@ -1442,6 +1445,274 @@ TEST(Transports, OlderFormOverPipes) {
     }
     caller.close();
     server.close();
+  }
+  rpc_table_reset();
+  generator_registry_reset();
+}
+
+// A service of the older form on 127.0.0.1, outside the portmapper, and
+// clients of it.
+class LoopbackService {
+ public:
+  LoopbackService(unsigned long program, void (*dispatch)(svc_req*, SVCXPRT*)) : program_(program) {
+    const int listener = conntest::listen_loopback(&port_);
+    transport_ = listener >= 0 ? svctcp_create(listener, 0, 0) : nullptr;
+    registered_ = transport_ != nullptr && svc_register(transport_, program, 1, dispatch, 0);
+  }
+  ~LoopbackService() {
+    if (registered_) svc_unregister(program_, 1);
+    if (transport_ != nullptr) svc_destroy(transport_);
+  }
+  bool ok() const { return registered_; }
+  CLIENT* client() const {
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<uint16_t>(port_));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int socket = RPC_ANYSOCK;
+    return clnttcp_create(&at, program_, 1, &socket, 0, 0);
+  }
+
+ private:
+  unsigned long program_;
+  int port_ = 0;
+  SVCXPRT* transport_ = nullptr;
+  bool registered_ = false;
+};
+
+// Serves every service of this process on a thread of its own while it lives.
+class ServingThread {
+ public:
+  ServingThread()
+      : thread_([this] {
+          while (!stop_) {
+            fd_set set = svc_fdset;
+            timeval wait{0, 20000};
+            if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0) svc_getreqset(&set);
+          }
+        }) {}
+  ~ServingThread() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// An older server that answers word 0 of its result descriptor from a list
+// (the last one again once the list is used up).
+struct OlderServer {
+  bool callback = false;
+  std::vector<int> answers;
+  std::vector<std::pair<unsigned long, int>> calls;  // procedure, argument
+};
+OlderServer g_older;
+
+void older_server_dispatch(svc_req* request, SVCXPRT* transport) {
+  if (request->rq_proc == NULLPROC) {
+    auto nothing = [](XDR*, void*) -> bool_t { return 1; };
+    svc_sendreply(transport, reinterpret_cast<xdrproc_t>(+nothing), nullptr);
+    return;
+  }
+  const auto in_routine = g_older.callback ? xdr_client_to_server_in16 : xdr_server_to_client_in16;
+  void* header = nullptr;
+  if (!svc_getargs(transport, reinterpret_cast<xdrproc_t>(in_routine), reinterpret_cast<char*>(&header))) {
+    svcerr_decode(transport);
+    return;
+  }
+  const void* record = g_older.callback ? static_cast<client_to_server_in16*>(header)->record
+                                        : static_cast<server_to_client_in16*>(header)->record;
+  g_older.calls.emplace_back(request->rq_proc, record != nullptr ? *static_cast<const int*>(record) : -1);
+  svc_freeargs(transport, reinterpret_cast<xdrproc_t>(in_routine), reinterpret_cast<char*>(&header));
+  const size_t n = g_older.calls.size();
+  const int word0 = g_older.answers[std::min(n, g_older.answers.size()) - 1];
+  int callback_value = 99;
+  ApiResult value{0, 99, nullptr};
+  client_to_server_out16 callback_out{word0, (10 << 16) | 5, &callback_value};
+  server_to_client_out16 api_out{word0, 5, &value};
+  void* out = g_older.callback ? static_cast<void*>(&callback_out) : static_cast<void*>(&api_out);
+  const auto out_routine = g_older.callback ? xdr_client_to_server_out16 : xdr_server_to_client_out16;
+  svc_sendreply(transport, reinterpret_cast<xdrproc_t>(out_routine), reinterpret_cast<char*>(&out));
+}
+
+// A request of the older form over ONC RPC: in the API direction word 0 of
+// the result 1 is an acknowledgement, 3 asks for the same call again; in
+// the callback direction anything nonzero is an acknowledgement.
+TEST(Transports, OlderFormAnswersOverOncRpc) {
+  fill_entry(0);
+  fill_entry(10);
+  ASSERT_EQ(register_xdr_gen_fcn_req(0, 0, xdr_server_to_client_in16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_reply(0, 0, xdr_server_to_client_out16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_req(10, 0, xdr_client_to_server_in16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_reply(10, 0, xdr_client_to_server_out16top), 1);
+  constexpr unsigned long kOlderProgram = 0x40000e31;
+  LoopbackService service(kOlderProgram, older_server_dispatch);
+  ASSERT_TRUE(service.ok());
+  struct Case {
+    const char* what;
+    int program;
+    std::vector<int> answers;
+    size_t want_calls;
+    int want_kind;
+  };
+  const Case cases[] = {
+      {"retry asked twice, then the reply", 0, {3, 3, 0}, 3, DATA_KIND_REPLY},
+      {"the reply at once", 0, {0}, 1, DATA_KIND_REPLY},
+      {"an acknowledgement alone", 0, {1}, 1, DATA_KIND_ACK},
+      {"a callback's 3 is an acknowledgement", 10, {3}, 1, DATA_KIND_ACK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_older = OlderServer{c.program == 10, c.answers, {}};
+    CLIENT* client = service.client();
+    ASSERT_NE(client, nullptr);
+    int argument = 41;
+    char host[] = "";
+    server_to_client_in16 api_header{host, 0, 0, 0, 0, 5, &argument};
+    client_to_server_in16 callback_header{host, 0, 0, 0, 0, (10 << 16) | 5, 5, &argument};
+    ApiResult result{-1, -1, nullptr};
+    server_to_client_out16 api_descriptor{-1, 0, &result};
+    int callback_answer = -1;
+    client_to_server_out16 callback_descriptor{-1, 0, &callback_answer};
+    void* header_pointer = c.program == 10 ? static_cast<void*>(&callback_header) : static_cast<void*>(&api_header);
+    void* reply_pointer =
+        c.program == 10 ? static_cast<void*>(&callback_descriptor) : static_cast<void*>(&api_descriptor);
+    session_packet call{};
+    call.comm_type = PEER_COMM_ONC_RPC;
+    call.comm_version = 0;
+    call.channel.client = client;
+    call.packet.header.program = c.program;
+    call.packet.header.function = 5;
+    call.packet.header.data_kind = DATA_KIND_REQUEST;
+    call.packet.request_body = &header_pointer;
+    call.packet.reply_body = &reply_pointer;
+    transport_status status{};
+    {
+      ServingThread serving;
+      send_data(&call, &status, 5);
+    }
+    clnt_destroy(client);
+    EXPECT_EQ(status.status, TRANSP_STATUS_OK);
+    EXPECT_EQ(call.packet.header.data_kind, c.want_kind);
+    const std::vector<std::pair<unsigned long, int>> same(c.want_calls, {5ul, 41});
+    EXPECT_EQ(g_older.calls, same) << "every try is the same call";
+    if (c.program == 0) {
+      EXPECT_EQ(result.value, c.want_kind == DATA_KIND_REPLY ? 99 : -1);
+    }
+  }
+  rpc_table_reset();
+  generator_registry_reset();
+}
+
+// An older-form call that arrives while the engine awaits a particular
+// peer is taken only from that peer: a newer peer awaited, or an older one
+// whose callback address is another, refuses it with a system error; an
+// awaited peer that is gone is forgotten.
+TEST(Transports, OlderFormCallFromTheAwaitedPeerOnly) {
+  fill_entry(0);
+  ASSERT_EQ(register_xdr_gen_fcn_req(0, 0, xdr_server_to_client_in16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_reply(0, 0, xdr_server_to_client_out16top), 1);
+  constexpr unsigned long kCallbackProgram = 0x40000e32;
+  constexpr int kCallerProgram = 0x40000e33;
+  LoopbackService service(kCallbackProgram, peer_dispatch_v1_client);
+  ASSERT_TRUE(service.ok());
+  PeerChannelAddress caller = loopback_program_address(kCallerProgram);
+  caller.rpcversion = 1;
+  PeerChannelAddress other = caller;
+  other.rpcnum = kCallerProgram + 1;
+  enum Awaited { kNobody, kThisOlderPeer, kOtherOlderPeer, kNewerPeer, kGonePeer };
+  struct Case {
+    const char* what;
+    Awaited awaited;
+    bool want_taken;
+  };
+  const Case cases[] = {
+      {"nobody awaited", kNobody, true},
+      {"the awaited older peer", kThisOlderPeer, true},
+      {"another older peer awaited", kOtherOlderPeer, false},
+      {"a newer peer awaited", kNewerPeer, false},
+      {"the awaited peer is gone", kGonePeer, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    peer_handle awaited = kNoPeer;
+    if (c.awaited != kNobody) {
+      ASSERT_EQ(add_peer("awaited", PEER_COMM_ONC_RPC, c.awaited == kNewerPeer ? 2 : 0, -1, -1, PeerChannelAddress{}, 3,
+                         &awaited),
+                1);
+      ASSERT_EQ(set_peer_out_request_address(awaited, c.awaited == kOtherOlderPeer ? other : caller), 1);
+      if (c.awaited == kGonePeer) invalidate_peer(awaited);
+    }
+    std::atomic<bool> answered{false};
+    int rpc_status = -1, word0 = -1;
+    std::thread calling([&] {
+      CLIENT* client = service.client();
+      if (client == nullptr) {
+        answered = true;
+        return;
+      }
+      char host[] = "127.0.0.1";
+      int argument = 41;
+      server_to_client_in16 header{host, kCallerProgram, 1, 1, 0, 5, &argument};
+      void* header_pointer = &header;
+      server_to_client_out16 descriptor{-1, 0, nullptr};
+      void* descriptor_pointer = &descriptor;
+      const timeval wait{5, 0};
+      rpc_status = clnt_call(client, 5, reinterpret_cast<xdrproc_t>(xdr_server_to_client_in16),
+                             reinterpret_cast<char*>(&header_pointer),
+                             reinterpret_cast<xdrproc_t>(xdr_server_to_client_out16),
+                             reinterpret_cast<char*>(&descriptor_pointer), wait);
+      word0 = descriptor.error;
+      clnt_destroy(client);
+      answered = true;
+    });
+    void* got_request = nullptr;
+    void* got_reply = nullptr;
+    session_packet input{};
+    input.comm_type = PEER_COMM_ONC_RPC;
+    input.input_peer = awaited;
+    input.packet.request_body = &got_request;
+    input.packet.reply_body = &got_reply;
+    for (int i = 0; i < 500 && !input.data_received && !answered; ++i) {
+      fd_set set = svc_fdset;
+      timeval wait{0, 10000};
+      if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) <= 0) continue;
+      input.channel.descriptor_count = 0;
+      for (int fd = 0; fd < FD_SETSIZE && input.channel.descriptor_count < kChannelDescriptors; ++fd)
+        if (FD_ISSET(fd, &set)) input.channel.descriptors[input.channel.descriptor_count++] = fd;
+      transport_status status{};
+      receive_data(&input, &status);
+      EXPECT_EQ(status.status, TRANSP_STATUS_OK);
+    }
+    if (input.data_received) {
+      // Taken: acknowledged alone.
+      input.packet.header.data_kind = DATA_KIND_ACK;
+      transport_status status{};
+      send_ack(&input, &status);
+      EXPECT_EQ(status.status, TRANSP_STATUS_OK);
+    }
+    calling.join();
+    EXPECT_EQ(input.data_received, c.want_taken ? 1 : 0);
+    EXPECT_EQ(rpc_status, c.want_taken ? RPC_SUCCESS : RPC_SYSTEMERROR);
+    if (c.want_taken) {
+      EXPECT_EQ(word0, 1) << "acknowledged";
+      const session_transmit_data& h = input.packet.header;
+      EXPECT_EQ(h.program, 0);
+      EXPECT_EQ(h.function, 5);
+      EXPECT_TRUE(peer_channel_address_match(h.request_address, caller));
+      ASSERT_NE(got_request, nullptr);
+      EXPECT_EQ(*static_cast<int*>(static_cast<server_to_client_in16*>(got_request)->record), 41);
+      XDR release{};
+      release.x_op = XDR_FREE;
+      xdr_server_to_client_in16(&release, &got_request);
+    }
+    EXPECT_EQ(got_request, nullptr) << "nothing of a refused call is kept";
+    EXPECT_EQ(input.input_peer.array_index == -1, c.awaited == kNobody || c.awaited == kGonePeer);
+    clear_current_session();
+    clear_last_caller();
+    reset_all_peers();
   }
   rpc_table_reset();
   generator_registry_reset();

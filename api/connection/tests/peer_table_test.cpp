@@ -25,6 +25,7 @@
 #include "zelapi/zel_peer_table.h"
 #include "zelapi/zel_blocking.h"
 #include "zelapi/zel_conn_table.h"
+#include "zelapi/zel_engine.h"
 #include "zelapi/zel_envelopes.h"
 #include "zelapi/zel_locks.h"
 #include "zelapi/zel_portmap.h"
@@ -1231,6 +1232,51 @@ TEST(OlderPeers, WokenThroughTheirCallbackPort) {
   reset_all_peers();
 }
 
+// An API call outside any session to an older stored caller wakes the peer
+// first and queues a session request in its name; when either cannot be
+// done the call fails with status 2 and nothing waits for the peer.
+TEST(OlderPeers, ReversedCallFailsWithoutWakingOrSessionRequest) {
+  const int mode = get_msg_module_mode();
+  set_msg_module_mode(3);  // pipes: no message module to queue the request in
+  struct Case {
+    const char* what;
+    bool listening;
+    bool want_woken, want_dropped;
+  };
+  const Case cases[] = {
+      {"nobody at the callback port", false, false, true},
+      {"woken, but no message module", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int port = 0;
+    const int listener = conntest::listen_loopback(&port);
+    ASSERT_GE(listener, 0);
+    if (!c.listening) conntest::close_peer(listener);
+    peer_handle peer = kNoPeer;
+    ASSERT_EQ(add_peer("ASYNC_COMPAT", PEER_COMM_ONC_RPC, 0, -1, -1, PeerChannelAddress{}, PEER_TYPE_COMPAT, &peer), 1);
+    ASSERT_EQ(set_peer_out_request_address(peer, loopback_address(0x40000501)), 1);
+    ASSERT_EQ(set_peer_compat_info(peer, 1, port), 1);
+    set_current_caller(peer, 0);
+    set_comm_status(COM_SES_SUCCESS);
+    EXPECT_EQ(zeld_client(0, 5, nullptr, nullptr, 0), 0);
+    int status = -1;
+    get_comm_status(&status);
+    EXPECT_EQ(status, COM_SES_PROTO_ERR);
+    EXPECT_EQ(peer_handle_valid(peer), c.want_dropped ? 0 : 1);
+    EXPECT_EQ(make_reversed_call(), 0) << "no call was saved";
+    if (c.listening) {
+      const int woken = conntest::accept_within(listener, 5000);
+      EXPECT_EQ(woken >= 0, c.want_woken);
+      if (woken >= 0) conntest::close_peer(woken);
+      conntest::close_peer(listener);
+    }
+    reset_all_peers();
+    rpc_callers_reset();
+  }
+  set_msg_module_mode(mode);
+}
+
 TEST(SessionCaches, AnHourLong) {
   const PeerChannelAddress a = loopback_address(0x40000001);
   const PeerChannelAddress b = loopback_address(0x40000002);
@@ -1280,6 +1326,53 @@ TEST(SessionRequests, RequestIdAgainstTheStack) {
   session_stack_clear();
   EXPECT_STREQ(sr_result_name(4), "SR_NOT_ALIVE");
   EXPECT_STREQ(sr_result_name(5), "Invalid type 5");
+}
+
+// A call made while a peer is served keeps the served peer's session; the
+// call path may swap in a new session once, for another recipient only.
+TEST(SessionRequests, AnotherRecipientWhileServingGetsANewSession) {
+  peer_handle served = kNoPeer, other = kNoPeer;
+  ASSERT_EQ(add_peer("served", PEER_COMM_ONC_RPC, 2, -1, -1, PeerChannelAddress{}, 3, &served), 1);
+  ASSERT_EQ(add_peer("other", PEER_COMM_ONC_RPC, 2, -1, -1, PeerChannelAddress{}, 3, &other), 1);
+  const Session_Id serving{7, 8, 9, 10u};
+  struct Case {
+    const char* what;
+    bool saved;
+    peer_handle recipient;
+    bool want_new;
+  };
+  const Case cases[] = {
+      {"another recipient", true, other, true},
+      {"the served peer itself", true, served, false},
+      {"nothing saved", false, other, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_current_session(serving);
+    SessionStackEntry entry{};
+    entry.peer_index = served.array_index;
+    entry.peer_key = served.auth_key;
+    ASSERT_TRUE(session_stack_push(entry));
+    if (c.saved) save_session_id();
+    int result = -1;
+    ASSERT_EQ(initiate_session(c.recipient, 1, &result), 0);
+    EXPECT_EQ(result, SR_ACCEPTED);
+    Session_Id first{};
+    ASSERT_TRUE(get_current_session(&first));
+    EXPECT_EQ(compare_session_ids(first, serving) != 0, c.want_new);
+    // Swapped once only: a second request goes on in the same session.
+    ASSERT_EQ(initiate_session(c.recipient, 1, &result), 0);
+    Session_Id second{};
+    ASSERT_TRUE(get_current_session(&second));
+    EXPECT_EQ(compare_session_ids(first, second), 0);
+    clear_saved_session_id();
+    Session_Id after{};
+    ASSERT_TRUE(get_current_session(&after));
+    EXPECT_EQ(compare_session_ids(after, serving), 0) << "the served peer's session is back";
+    session_stack_clear();
+  }
+  clear_current_session();
+  reset_all_peers();
 }
 
 // ---- two processes negotiating -------------------------------------------------
