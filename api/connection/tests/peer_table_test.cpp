@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1014,6 +1015,87 @@ TEST_F(MsgModuleStartRun, LayerThatCannotStartLeavesNothing) {
     }
   }
   set_msg_module_mode(1);
+}
+
+// A message module of another version, started in place of zel_comm_msg
+// with its arguments: it takes over the program number as zel_comm_msg
+// does, answers the version check with a version of its own, and notes the
+// shutdown it is sent.
+bool g_other_version_shut = false;
+
+void other_version_dispatch(svc_req* request, SVCXPRT* transport) {
+  if (request->rq_proc == MM_PROC_VERSION_CHECK) {
+    int theirs = 0;
+    svc_getargs(transport, reinterpret_cast<xdrproc_t>(xdr_int), reinterpret_cast<char*>(&theirs));
+    int ours = kMsgModuleVersion + 1;
+    svc_sendreply(transport, reinterpret_cast<xdrproc_t>(xdr_int), reinterpret_cast<char*>(&ours));
+    return;
+  }
+  if (request->rq_proc == MM_PROC_SHUTDOWN) {
+    mm_message in{};
+    svc_getargs(transport, reinterpret_cast<xdrproc_t>(xdr_mm_message), reinterpret_cast<char*>(&in));
+    mm_result out{};
+    out.kind = SM_TYPE_SHUTDOWN;
+    svc_sendreply(transport, reinterpret_cast<xdrproc_t>(xdr_mm_result), reinterpret_cast<char*>(&out));
+    g_other_version_shut = true;
+    return;
+  }
+  svcerr_noproc(transport);
+}
+
+TEST(OtherVersionModule, DISABLED_Serve) {
+  const auto dir = zvt::env_get("ZEL_TEST_MODULE_DIR");
+  ASSERT_TRUE(dir.has_value());
+  // The last five words of the command line: program, version, owner and its callback.
+  std::istringstream line(GetCommandLineA());
+  std::vector<std::string> words;
+  for (std::string word; line >> word;) words.push_back(word);
+  ASSERT_GE(words.size(), 6u);
+  const auto program = static_cast<unsigned long>(std::stoul(words[words.size() - 5]));
+  const auto version = static_cast<unsigned long>(std::stoul(words[words.size() - 4]));
+  int port = 0;
+  const int listener = conntest::listen_loopback(&port);
+  ASSERT_GE(listener, 0);
+  SVCXPRT* transport = svctcp_create(listener, 0, 0);
+  ASSERT_NE(transport, nullptr);
+  ASSERT_TRUE(svc_register(transport, program, version, other_version_dispatch, 0));
+  pmap_unset_dispatch(program, version);
+  ASSERT_EQ(pmap_set_dispatch(program, version, IPPROTO_TCP, static_cast<unsigned short>(port)), 1);
+  for (int i = 0; i < 3000 && !g_other_version_shut; ++i) {
+    fd_set set = svc_fdset;
+    timeval wait{0, 10000};
+    if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0) svc_getreqset(&set);
+  }
+  pmap_unset_dispatch(program, version);
+  conntest::write_file_whole(*dir + "/shutdown", g_other_version_shut ? "shut down" : "never shut down");
+}
+
+// A module that answers the version check with another version is shut
+// down, and the layer stays down.
+TEST_F(MsgModuleStartRun, ModuleOfAnotherVersionIsShutDown) {
+  zvt::TempDir files("otherversion");
+  zvt::ScopedEnv dir("ZEL_TEST_MODULE_DIR", files.path().c_str());
+  zvt::ScopedEnv exe("ZEL_COMM_MSG_EXE", zvt::self_exe().c_str());
+  zvt::ScopedEnv filter("GTEST_FILTER", "OtherVersionModule.DISABLED_Serve");
+  zvt::ScopedEnv disabled("GTEST_ALSO_RUN_DISABLED_TESTS", "1");
+  const std::string asan = zvt::env_get("ASAN_OPTIONS").value_or("");
+  zvt::ScopedEnv asan_env("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":").append("detect_leaks=0").c_str());
+  set_msg_module_mode(1);
+  set_own_callback_address(PeerChannelAddress{});
+  set_msg_module_address(PeerChannelAddress{});
+  std::string err;
+  {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(comm_layer_initialize(0), 0);
+    err = capture.text();
+  }
+  EXPECT_EQ(comm_layer_is_up(), 0);
+  EXPECT_NE(err.find("zel_comm_msg ver 3 -> 4"), std::string::npos) << err;
+  const std::string path = files.file("shutdown");
+  for (int i = 0; i < 3000 && !std::filesystem::exists(path); ++i) Sleep(10);
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(files.read("shutdown"), "shut down");
+  EXPECT_EQ(get_own_callback_address().address_type, PEER_ADDRESS_UNINITIALIZED) << "nothing left of the start";
 }
 
 int g_check_answer = 1;
