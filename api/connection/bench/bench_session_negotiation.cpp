@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "bench_support.h"
@@ -48,6 +49,13 @@ int serve(const std::string& dir) {
   std::ofstream(dir + "/peer.tmp") << id << "\n" << get_own_callback_address().rpcnum << "\n";
   std::filesystem::rename(dir + "/peer.tmp", dir + "/peer");
   while (!std::filesystem::exists(dir + "/stop")) {
+    if (!std::filesystem::exists(dir + "/negotiate")) {
+      // The competitor's turn: its null calls reach the callback service.
+      fd_set set = svc_fdset;
+      timeval wait{0, 50000};
+      if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0) svc_getreqset(&set);
+      continue;
+    }
     SessionContext context{};
     int input = SM_INPUT_NONE;
     if (get_input_message(0, SM_MODE_IDLE, &context, &input) != COM_SES_SUCCESS) return 1;
@@ -91,6 +99,13 @@ void stop_pair(const Pair& pair) {
   reset_all_peers();
 }
 
+// The serving process looks for session requests while the file
+// "negotiate" is there, and serves its callback service otherwise.
+void serving_negotiations(const std::string& dir, bool on) {
+  if (on) std::ofstream(dir + "/negotiate") << "on";
+  else std::filesystem::remove(dir + "/negotiate");
+}
+
 // One negotiation from outside any session; true when it was accepted.
 bool negotiate(peer_handle peer) {
   clear_current_session();
@@ -98,13 +113,22 @@ bool negotiate(peer_handle peer) {
   return initiate_session(peer, 20, &result) == COM_SES_SUCCESS && result == SR_ACCEPTED;
 }
 
-// The calls both message modules answered, from their logs in dir.
-long module_calls(const std::string& dir) {
-  long calls = 0;
+// The calls both message modules answered, from their logs in dir, in
+// total and by procedure.
+struct ModuleCalls {
+  long total = 0;
+  std::map<int, long> by_procedure;
+};
+ModuleCalls module_calls(const std::string& dir) {
+  ModuleCalls calls;
   for (const auto& file : std::filesystem::directory_iterator(dir)) {
     std::ifstream in(file.path());
-    for (std::string line; std::getline(in, line);)
-      if (line.find("zel_comm_msg") != std::string::npos && line.find("procedure ") != std::string::npos) ++calls;
+    for (std::string line; std::getline(in, line);) {
+      const size_t at = line.find("procedure ");
+      if (line.find("zel_comm_msg") == std::string::npos || at == std::string::npos) continue;
+      ++calls.total;
+      ++calls.by_procedure[std::atoi(line.c_str() + at + 10)];
+    }
   }
   return calls;
 }
@@ -120,11 +144,21 @@ double count_exchanges(const char* self, const std::string& dir) {
   zel_comm_log_restart();
   Pair pair;
   double per_negotiation = -1;
-  if (start_pair(self, dir, &pair) && negotiate(pair.peer)) {
-    const long before = module_calls(logs);
+  const bool up = start_pair(self, dir, &pair);
+  if (up) serving_negotiations(dir, true);
+  if (up && negotiate(pair.peer)) {
+    const ModuleCalls before = module_calls(logs);
     bool all = true;
     for (int i = 0; i < kCountedRounds && all; ++i) all = negotiate(pair.peer);
-    if (all) per_negotiation = static_cast<double>(module_calls(logs) - before) / kCountedRounds;
+    if (all) {
+      const ModuleCalls after = module_calls(logs);
+      per_negotiation = static_cast<double>(after.total - before.total) / kCountedRounds;
+      for (const auto& [procedure, count] : after.by_procedure) {
+        const auto was = before.by_procedure.find(procedure);
+        std::printf("procedure %d: %.2f per negotiation\n", procedure,
+                    static_cast<double>(count - (was != before.by_procedure.end() ? was->second : 0)) / kCountedRounds);
+      }
+    }
   }
   stop_pair(pair);
   SetEnvironmentVariableA("ZEL_NET_LOG", nullptr);
@@ -138,6 +172,7 @@ CLIENT* g_client = nullptr;
 double g_exchanges = 0;
 
 void BM_SessionNegotiation(benchmark::State& state) {
+  serving_negotiations(g_pair.dir, true);
   // A negotiation has no output besides its acceptance.
   if (!negotiate(g_pair.peer)) {
     state.SkipWithError("the session is not accepted");
@@ -156,6 +191,8 @@ int no_data(XDR*, void*) { return 1; }
 
 // The competitor answers nothing, so only its success can be compared.
 void BM_BareNullCall(benchmark::State& state) {
+  serving_negotiations(g_pair.dir, false);
+  Sleep(100);  // the serving process's last look for requests ends
   timeval wait{30, 0};
   for (auto _ : state) {
     if (clnt_call(g_client, NULLPROC, reinterpret_cast<xdrproc_t>(no_data), nullptr,
