@@ -761,6 +761,27 @@ TEST_F(MsgModulePeer, CheckedStartBesideALiveModuleStartsNothing) {
   set_msg_module_address({});
 }
 
+// Any local process can send to a module: it keeps at most 10,000
+// messages and refuses the next one, losing none of those it holds.
+TEST_F(MsgModulePeer, QueueStopsAtItsBound) {
+  for (const mm_result* r = mm_get_next_1(client_); r != nullptr && r->present; r = mm_get_next_1(client_)) {
+  }
+  int refused_at = -1;
+  for (int i = 0; i <= kMsgModuleQueueMax && refused_at < 0; ++i) {
+    const mm_result* r = mm_message_1(message(SM_MSG_CANCEL, i + 1, 10), client_);
+    ASSERT_NE(r, nullptr);
+    if (r->kind == SM_TYPE_ERROR) refused_at = i;
+  }
+  EXPECT_EQ(refused_at, kMsgModuleQueueMax);
+  const mm_result* first = mm_get_next_1(client_);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->present);
+  EXPECT_EQ(first->message.request_id, 1) << "the first one is still there";
+  const mm_result* room = mm_message_1(message(SM_MSG_CANCEL, 99999, 10), client_);
+  ASSERT_NE(room, nullptr);
+  EXPECT_NE(room->kind, SM_TYPE_ERROR) << "taking one makes room for one";
+}
+
 // Last of the suite: the module ends on procedure 8.
 TEST_F(MsgModulePeer, ShutdownEndsTheModule) {
   peer_handle h = kNoPeer;
