@@ -119,7 +119,6 @@ void register_envelopes(service_generator api_service, service_generator callbac
 // Up with a message module and this process's callback service.
 bool bring_layer_up() {
   set_msg_module_mode(1);
-  set_in_channel_dispatch(peer_dispatch_sunrpc_VER_2_0);
   return comm_layer_initialize(0) == 1;
 }
 
@@ -591,7 +590,6 @@ class EngineSuite : public ::testing::Test {
     rpc_table_reset();
     generator_registry_reset();
     rpc_callers_reset();
-    set_in_channel_dispatch(nullptr);
     delete dir_;
     delete files_;
     delete exe_;
