@@ -2,6 +2,7 @@
 // address conversions; the message module's records on the wire.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -320,6 +321,80 @@ int decode_result(std::vector<unsigned char> bytes, mm_result* r) {
   const int ok = xdr_mm_result(&x, r);
   xdr_destroy(&x);
   return ok;
+}
+
+// A module that answers every procedure with a reply of another kind (a
+// handed-out message where none was asked for, and the reverse).
+void wrong_kind_dispatch(svc_req* request, SVCXPRT* transport) {
+  mm_message in{};
+  if (!svc_getargs(transport, reinterpret_cast<xdrproc_t>(xdr_mm_message), reinterpret_cast<char*>(&in))) {
+    svcerr_decode(transport);
+    return;
+  }
+  mm_result out{};
+  out.kind = request->rq_proc == MM_PROC_GET_NEXT ? SM_TYPE_ARE_YOU_ALIVE : SM_TYPE_GET_NEXT;
+  out.value = 1000001;
+  out.present = 1;
+  out.message.kind = SM_MSG_REQUEST;
+  out.message.request_id = 5;
+  svc_sendreply(transport, reinterpret_cast<xdrproc_t>(xdr_mm_result), reinterpret_cast<char*>(&out));
+}
+
+TEST(MsgModuleReplies, OfAnotherKindFailEveryWrapper) {
+  const int program = 0x5F000000 + static_cast<int>(GetCurrentProcessId() % 0x100000u) * 2;
+  int port = 0;
+  const int listener = conntest::listen_loopback(&port);
+  ASSERT_GE(listener, 0);
+  SVCXPRT* transport = svctcp_create(listener, 0, 0);
+  ASSERT_NE(transport, nullptr);
+  ASSERT_TRUE(svc_register(transport, static_cast<rpcprog_t>(program), 2, wrong_kind_dispatch, 0));
+  ASSERT_EQ(pmap_set_dispatch(static_cast<unsigned long>(program), 2, IPPROTO_TCP, port), 1);
+  std::atomic<bool> stop{false};
+  std::thread serving([&stop] {
+    while (!stop) {
+      fd_set set = svc_fdset;
+      timeval wait{0, 20000};
+      if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0) svc_getreqset(&set);
+    }
+  });
+  const int mode = get_msg_module_mode();
+  set_msg_module_mode(1);
+  drop_msg_module_channel();
+  set_msg_module_address(loopback_address(program));
+  peer_handle peer = kNoPeer;
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, loopback_address(program), PEER_TYPE_MM, &peer), 1);
+  SessionMessage message{};
+  QueuedMessage* queue = nullptr;
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    int want;
+  };
+  const Case cases[] = {
+      {"next message", [&] { return pcm_get_next_message(&message); }, -1},
+      {"next message of a session", [&] { return pcm_get_next_session_message({2, 3, 4, 5u}, &message); }, -1},
+      {"next message of a request", [&] { return pcm_get_next_request_id_message(5, &message); }, -1},
+      {"queued requests", [&] { return pcm_get_all_request_message(&queue); }, -1},
+      {"delete", [] { return pcm_delete_request(5); }, 0},
+      {"shutdown", [] { return send_shutdown(); }, 0},
+      {"alive by address", [&] { return are_you_alive(loopback_address(program)); }, 0},
+      {"alive through the peer", [&] { return check_alive(peer); }, 0},
+      {"session request", [&] { return send_session_request(peer, message) == COM_SES_SUCCESS ? 1 : 0; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.call(), c.want);
+  }
+  EXPECT_EQ(queue, nullptr);
+  stop = true;
+  serving.join();
+  drop_msg_module_channel();
+  set_msg_module_address(PeerChannelAddress{});
+  set_msg_module_mode(mode);
+  reset_all_peers();
+  pmap_unset_dispatch(static_cast<unsigned long>(program), 2);
+  svc_unregister(static_cast<rpcprog_t>(program), 2);
+  svc_destroy(transport);
 }
 
 TEST(MsgModuleRecords, ArgumentSizesByKind) {
