@@ -361,7 +361,18 @@ class LoopbackService {
   bool registered_ = false;
 };
 
-// Serves every service of this process on a thread of its own while it lives.
+// Serves what is pending on this process's services for a moment: the
+// connection of a client that has gone is closed that way.
+void drain_services() {
+  for (int i = 0; i < 3; ++i) {
+    fd_set set = svc_fdset;
+    timeval wait{0, 10000};
+    if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0) svc_getreqset(&set);
+  }
+}
+
+// Serves every service of this process on a thread of its own while it
+// lives, and at its end what its clients left behind.
 class ServingThread {
  public:
   ServingThread()
@@ -371,6 +382,7 @@ class ServingThread {
             timeval wait{0, 20000};
             if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0) svc_getreqset(&set);
           }
+          drain_services();
         }) {}
   ~ServingThread() {
     stop_ = true;
@@ -1710,8 +1722,8 @@ TEST(Transports, OlderFormAnswersOverOncRpc) {
     {
       ServingThread serving;
       send_data(&call, &status, 5);
+      clnt_destroy(client);
     }
-    clnt_destroy(client);
     EXPECT_EQ(status.status, TRANSP_STATUS_OK);
     EXPECT_EQ(call.packet.header.data_kind, c.want_kind);
     const std::vector<std::pair<unsigned long, int>> same(c.want_calls, {5ul, 41});
@@ -1812,6 +1824,7 @@ TEST(Transports, OlderFormCallFromTheAwaitedPeerOnly) {
       EXPECT_EQ(status.status, TRANSP_STATUS_OK);
     }
     calling.join();
+    drain_services();
     EXPECT_EQ(input.data_received, c.want_taken ? 1 : 0);
     EXPECT_EQ(rpc_status, c.want_taken ? RPC_SUCCESS : RPC_SYSTEMERROR);
     if (c.want_taken) {

@@ -351,10 +351,13 @@ TEST(MsgModuleReplies, OfAnotherKindFailEveryWrapper) {
   ASSERT_EQ(pmap_set_dispatch(static_cast<unsigned long>(program), 2, IPPROTO_TCP, port), 1);
   std::atomic<bool> stop{false};
   std::thread serving([&stop] {
-    while (!stop) {
+    // Until stopped, and then until the clients' connections are closed.
+    for (int idle = 0; !stop || idle < 3;) {
       fd_set set = svc_fdset;
-      timeval wait{0, 20000};
-      if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0) svc_getreqset(&set);
+      timeval wait{0, 10000};
+      const bool busy = select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0;
+      if (busy) svc_getreqset(&set);
+      idle = busy ? 0 : idle + 1;
     }
   });
   const int mode = get_msg_module_mode();
@@ -386,12 +389,12 @@ TEST(MsgModuleReplies, OfAnotherKindFailEveryWrapper) {
     EXPECT_EQ(c.call(), c.want);
   }
   EXPECT_EQ(queue, nullptr);
-  stop = true;
-  serving.join();
   drop_msg_module_channel();
   set_msg_module_address(PeerChannelAddress{});
   set_msg_module_mode(mode);
   reset_all_peers();
+  stop = true;
+  serving.join();
   pmap_unset_dispatch(static_cast<unsigned long>(program), 2);
   svc_unregister(static_cast<rpcprog_t>(program), 2);
   svc_destroy(transport);
