@@ -299,7 +299,8 @@ int initiate_session(peer_handle peer, int timeout, int* result) {
   if (fresh) {
     session = make_session_id();
     zel_comm_log(1, 0, "initiate_session", "Sending request to peer %d start new session", peer.array_index);
-  } else if (session_stack_top(&serving) && (serving.peer_index != peer.array_index || serving.peer_key != peer.auth_key) &&
+  } else if (session_stack_top(&serving) &&
+             (serving.peer_index != peer.array_index || serving.peer_key != peer.auth_key) &&
              swap_saved_session_id()) {
     get_current_session(&session);
     zel_comm_log(1, 0, "initiate_session",
