@@ -340,32 +340,62 @@ void wrong_kind_dispatch(svc_req* request, SVCXPRT* transport) {
   svc_sendreply(transport, reinterpret_cast<xdrproc_t>(xdr_mm_result), reinterpret_cast<char*>(&out));
 }
 
-TEST(MsgModuleReplies, OfAnotherKindFailEveryWrapper) {
-  const int program = 0x5F000000 + static_cast<int>(GetCurrentProcessId() % 0x100000u) * 2;
-  int port = 0;
-  const int listener = conntest::listen_loopback(&port);
-  ASSERT_GE(listener, 0);
-  SVCXPRT* transport = svctcp_create(listener, 0, 0);
-  ASSERT_NE(transport, nullptr);
-  ASSERT_TRUE(svc_register(transport, static_cast<rpcprog_t>(program), 2, wrong_kind_dispatch, 0));
-  ASSERT_EQ(pmap_set_dispatch(static_cast<unsigned long>(program), 2, IPPROTO_TCP, port), 1);
-  std::atomic<bool> stop{false};
-  std::thread serving([&stop] {
-    // Until stopped, and then until the clients' connections are closed.
-    for (int idle = 0; !stop || idle < 3;) {
-      fd_set set = svc_fdset;
-      timeval wait{0, 10000};
-      const bool busy = select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0;
-      if (busy) svc_getreqset(&set);
-      idle = busy ? 0 : idle + 1;
+// A module of this test's own, served on a thread: it stands in for this
+// process's message module while it lives.
+class OwnModule {
+ public:
+  explicit OwnModule(void (*dispatch)(svc_req*, SVCXPRT*))
+      : program_(0x5F000000 + static_cast<int>(GetCurrentProcessId() % 0x100000u) * 2) {
+    int port = 0;
+    const int listener = conntest::listen_loopback(&port);
+    transport_ = listener >= 0 ? svctcp_create(listener, 0, 0) : nullptr;
+    ok_ = transport_ != nullptr && svc_register(transport_, static_cast<rpcprog_t>(program_), 2, dispatch, 0) &&
+          pmap_set_dispatch(static_cast<unsigned long>(program_), 2, IPPROTO_TCP, port) == 1;
+    serving_ = std::thread([this] {
+      // Until stopped, and then until the clients' connections are closed.
+      for (int idle = 0; !stop_ || idle < 3;) {
+        fd_set set = svc_fdset;
+        timeval wait{0, 10000};
+        const bool busy = select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0;
+        if (busy) svc_getreqset(&set);
+        idle = busy ? 0 : idle + 1;
+      }
+    });
+    mode_ = get_msg_module_mode();
+    set_msg_module_mode(1);
+    drop_msg_module_channel();
+    set_msg_module_address(address());
+  }
+  ~OwnModule() {
+    drop_msg_module_channel();
+    set_msg_module_address(PeerChannelAddress{});
+    set_msg_module_mode(mode_);
+    reset_all_peers();
+    stop_ = true;
+    serving_.join();
+    pmap_unset_dispatch(static_cast<unsigned long>(program_), 2);
+    if (transport_ != nullptr) {
+      svc_unregister(static_cast<rpcprog_t>(program_), 2);
+      svc_destroy(transport_);
     }
-  });
-  const int mode = get_msg_module_mode();
-  set_msg_module_mode(1);
-  drop_msg_module_channel();
-  set_msg_module_address(loopback_address(program));
+  }
+  bool ok() const { return ok_; }
+  PeerChannelAddress address() const { return loopback_address(program_); }
+
+ private:
+  int program_;
+  SVCXPRT* transport_ = nullptr;
+  bool ok_ = false;
+  int mode_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread serving_;
+};
+
+TEST(MsgModuleReplies, OfAnotherKindFailEveryWrapper) {
+  OwnModule module(wrong_kind_dispatch);
+  ASSERT_TRUE(module.ok());
   peer_handle peer = kNoPeer;
-  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, loopback_address(program), PEER_TYPE_MM, &peer), 1);
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, module.address(), PEER_TYPE_MM, &peer), 1);
   SessionMessage message{};
   QueuedMessage* queue = nullptr;
   struct Case {
@@ -380,7 +410,7 @@ TEST(MsgModuleReplies, OfAnotherKindFailEveryWrapper) {
       {"queued requests", [&] { return pcm_get_all_request_message(&queue); }, -1},
       {"delete", [] { return pcm_delete_request(5); }, 0},
       {"shutdown", [] { return send_shutdown(); }, 0},
-      {"alive by address", [&] { return are_you_alive(loopback_address(program)); }, 0},
+      {"alive by address", [&] { return are_you_alive(module.address()); }, 0},
       {"alive through the peer", [&] { return check_alive(peer); }, 0},
       {"session request", [&] { return send_session_request(peer, message) == COM_SES_SUCCESS ? 1 : 0; }, 0},
   };
@@ -389,15 +419,49 @@ TEST(MsgModuleReplies, OfAnotherKindFailEveryWrapper) {
     EXPECT_EQ(c.call(), c.want);
   }
   EXPECT_EQ(queue, nullptr);
-  drop_msg_module_channel();
-  set_msg_module_address(PeerChannelAddress{});
-  set_msg_module_mode(mode);
-  reset_all_peers();
-  stop = true;
-  serving.join();
-  pmap_unset_dispatch(static_cast<unsigned long>(program), 2);
-  svc_unregister(static_cast<rpcprog_t>(program), 2);
-  svc_destroy(transport);
+}
+
+// A module that holds one cancel or abort and refuses to delete anything.
+int g_undeletable_kind = SM_MSG_CANCEL;
+void undeletable_dispatch(svc_req* request, SVCXPRT* transport) {
+  mm_message in{};
+  if (!svc_getargs(transport, reinterpret_cast<xdrproc_t>(xdr_mm_message), reinterpret_cast<char*>(&in))) {
+    svcerr_decode(transport);
+    return;
+  }
+  mm_result out{};
+  out.kind = in.kind;
+  if (request->rq_proc == MM_PROC_PEEK_REQUESTS) {
+    out.queue = static_cast<QueuedMessage*>(xar_alloc(1, sizeof(QueuedMessage), 1));
+    out.queue[0] = QueuedMessage{};
+    out.queue[0].present = 1;
+    out.queue[0].message.kind = g_undeletable_kind;
+    out.queue[0].message.request_id = 12;
+    out.queue[0].message.session = {2, 3, 4, 5u};
+  }
+  if (request->rq_proc == MM_PROC_DELETE) out.kind = SM_TYPE_ERROR;
+  svc_sendreply(transport, reinterpret_cast<xdrproc_t>(xdr_mm_result), reinterpret_cast<char*>(&out));
+  if (out.queue != nullptr) xar_free(&out.queue);
+}
+
+// A cancel or abort that cannot be taken out of the queue fails the round
+// with a transport error: it would otherwise be handled again next round.
+TEST(MsgModuleReplies, MessageThatCannotBeDeletedFailsTheRound) {
+  OwnModule module(undeletable_dispatch);
+  ASSERT_TRUE(module.ok());
+  for (int kind : {SM_MSG_CANCEL, SM_MSG_ABORT}) {
+    SCOPED_TRACE(kind);
+    g_undeletable_kind = kind;
+    session_caches_clear();
+    Session_Id session{2, 3, 4, 5u};
+    int retry = 0, got = -1;
+    PeerChannelAddress sender{};
+    SessionContext context{};
+    EXPECT_EQ(get_session_message(&session, nullptr, 0, SM_MODE_IDLE, &retry, &sender, &context, &got),
+              COM_SES_TRANSP_ERR);
+    EXPECT_EQ(got, SM_MSG_NULL);
+  }
+  session_caches_clear();
 }
 
 TEST(MsgModuleRecords, ArgumentSizesByKind) {
