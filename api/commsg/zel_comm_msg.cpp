@@ -3,7 +3,7 @@
 // it takes over the owner's reservation of <program> on 127.0.0.1, queues
 // the session messages other processes send for the owner, and hands them
 // out through the twelve procedures. It ends on procedure 8 or when the
-// owner ends.
+// owner ends. With ZEL_NET_LOG set it logs every call it answers.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "plat/process.h"
 #include "plat/thread.h"
 #include "rtlcore/xar.h"
+#include "zelapi/zel_comm_log.h"
 #include "zelapi/zel_mm_protocol.h"
 #include "zelapi/zel_portmap.h"
 
@@ -134,6 +135,7 @@ void unregister() { pmap_unset_dispatch(static_cast<uint32_t>(g_module.program),
 
 void dispatch(svc_req* request, SVCXPRT* transport) {
   const int procedure = static_cast<int>(request->rq_proc);
+  zel_comm_log(1, 0, "zel_comm_msg", "procedure %d", procedure);
   if (procedure == MM_PROC_VERSION_CHECK) {
     int theirs = 0;
     if (!svc_getargs(transport, reinterpret_cast<xdrproc_t>(xdr_int), reinterpret_cast<char*>(&theirs))) {
@@ -196,6 +198,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_module.owner = static_cast<DWORD>(owner);
+  // With the communication log on, every call answered is a line of it.
+  zel_log_status_update(2, 1, 0, zel_comm_log_stream(), "zel_comm_msg", "");
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, g_module.owner);
   if (process == nullptr) {
     std::fprintf(stderr, "zel_comm_msg: process %d is gone\n", owner);

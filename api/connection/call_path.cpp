@@ -13,6 +13,7 @@
 #include "zelapi/zel_comm_log.h"
 #include "zelapi/zel_engine.h"
 #include "zelapi/zel_envelopes.h"
+#include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_rpc_setup.h"
 #include "zelapi/zel_session_manager.h"
 #include "zelapi/zel_session_stack.h"
@@ -24,6 +25,19 @@ constexpr long kNoTimeoutSeconds = 10000000;
 constexpr long kRpcTimeoutSeconds = 2000;
 
 int g_nesting = 0;
+
+// The call an older peer is asked to take back from inside a callback of its own.
+struct ReversedCall {
+  bool pending = false;
+  bool done = false;
+  int type_index = 0;
+  int function = 0;
+  void* header = nullptr;
+  void* result = nullptr;
+  int allocate = 0;
+  int outcome = 0;
+};
+ReversedCall g_reversed;
 
 // Read once: the host name sent to older peers.
 const char* own_host_name() {
@@ -60,7 +74,47 @@ bool reply_is_flagged(const rpc_table_entry* entry, int function) {
   return row.function == function && row.flags != 0;
 }
 
+// An older peer cannot be called outside a session of its own: it is woken
+// through its callback port and a session request in its name is queued
+// here; the peer then calls back, and that callback makes the saved call
+// (make_reversed_call). Served until then.
+int reversed_call(int type_index, int function, void* header, void* result, int allocate) {
+  const char* name = "zeld_client";
+  g_reversed.done = false;
+  if (zeld_peer(get_stored_caller(type_index)) != 0 || !fake_session_request()) {
+    int status = COM_SES_SUCCESS;
+    get_comm_status(&status);
+    if (status == COM_SES_SUCCESS) set_comm_status(COM_SES_PROTO_ERR);
+    return 0;
+  }
+  g_reversed = ReversedCall{true, false, type_index, function, header, result, allocate, 0};
+  while (!g_reversed.done) {
+    app_service_peer_call(5, 0, 200000, 0);
+    // Waiting on would never end: the call is failed instead.
+    if (!g_reversed.done && !comm_layer_is_up()) {
+      zel_comm_log(kCallLog, 2, name, "comm layer went down before the reversed call");
+      set_comm_status(kEngineLayerDown);
+      break;
+    }
+  }
+  g_reversed.pending = false;
+  return g_reversed.done ? g_reversed.outcome : 0;
+}
+
 }  // namespace
+
+int make_reversed_call() {
+  if (!g_reversed.pending || g_reversed.done) {
+    // Only a call this process saved is made: a peer's unasked callback makes none.
+    zel_comm_log(kCallLog, 2, "make_reversed_call", "no reversed call waiting");
+    return 0;
+  }
+  zel_comm_log(kCallLog, 0, "make_reversed_call", "Revtmp_func = %d", g_reversed.function);
+  g_reversed.done = true;
+  g_reversed.outcome = call_client(g_reversed.type_index, g_reversed.function, g_reversed.header, g_reversed.result,
+                                   g_reversed.allocate);
+  return g_reversed.outcome;
+}
 
 int call_client(int type_index, int function, void* header_record, void* result_record, int allocate) {
   const char* name = "call_client";
@@ -145,13 +199,7 @@ int zeld_client(int type_index, int function, void* header, void* result, int al
       set_comm_status(COM_SES_PROTO_ERR);
       return 0;
     }
-    if (comm_version == 0) {
-      // The reversed call to an older peer needs its reverse connection,
-      // which this process does not open.
-      zel_comm_log(kCallLog, 2, name, "reversed call to a version 0 peer is not available");
-      set_comm_status(COM_SES_PROTO_ERR);
-      return 0;
-    }
+    if (comm_version == 0) return reversed_call(type_index, function, header, result, allocate);
   }
   bool restore_blocking = false;
   if (g_nesting == 0 && run_event_check_hook() != 0) {
@@ -195,6 +243,7 @@ int server_outcome_of(int status) {
 
 // The saved session of the caller comes back after the call.
 void restore_session(bool had, const Session_Id& saved) {
+  clear_saved_session_id();
   if (had) set_current_session(saved);
   else clear_current_session();
 }
@@ -310,6 +359,8 @@ int call_server(int type_index, int program, int function, void* header_record, 
   }
   Session_Id saved{};
   const bool had_session = get_current_session(&saved);
+  // A server other than the peer being served gets a session of its own.
+  save_session_id();
   void* header_pointer = header;
   void* result_pointer = result;
   bool readded = false;

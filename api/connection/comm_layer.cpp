@@ -9,6 +9,7 @@
 #include "plat/signals.h"
 #include "zelapi/zel_blocking.h"
 #include "zelapi/zel_comm_log.h"
+#include "zelapi/zel_engine.h"
 #include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_peer_table.h"
 #include "zelapi/zel_portmap.h"
@@ -38,18 +39,6 @@ struct LayerState {
   comm_init_check_fn check = nullptr;
 };
 LayerState g_layer;
-
-int no_record(XDR*, void*) { return 1; }
-
-// Until the peer dispatcher is installed the service answers the null
-// procedure and refuses every other one.
-void null_only_dispatch(svc_req* request, SVCXPRT* transport) {
-  if (request->rq_proc == NULLPROC) {
-    svc_sendreply(transport, reinterpret_cast<xdrproc_t>(no_record), nullptr);
-    return;
-  }
-  svcerr_noproc(transport);
-}
 
 bool own_uninitialized() { return get_own_callback_address().address_type == PEER_ADDRESS_UNINITIALIZED; }
 
@@ -84,7 +73,7 @@ int open_in_channel() {
     zel_comm_log(1, 2, "open_in_channel", "cannot create tcp service.");
     return 0;
   }
-  const rpc_dispatch_fn dispatch = g_layer.dispatch != nullptr ? g_layer.dispatch : null_only_dispatch;
+  const rpc_dispatch_fn dispatch = g_layer.dispatch != nullptr ? g_layer.dispatch : peer_dispatch_sunrpc_VER_2_0;
   PeerChannelAddress own = get_own_callback_address();
   unsigned long program = static_cast<unsigned long>(static_cast<uint32_t>(own.rpcnum));
   const unsigned long version = static_cast<unsigned long>(own.rpcversion);

@@ -451,6 +451,7 @@ bool check_input_from_peers(comm_call_context* c) {
     p.channel.descriptors[0] = fd;
     c->input_peer = c->session_peer;
   }
+  p.input_peer = c->input_peer;
   transport_status status{};
   receive_data(&p, &status);
   clear_last_caller();
@@ -513,10 +514,11 @@ bool check_input_from_peers(comm_call_context* c) {
 bool service_loop(comm_call_context* c) {
   const char* name = "service_loop";
   loop_entered(name, c);
+  // Only consecutive passes without input count towards the liveness check.
+  if (c->token != NO_INPUT) g_no_input = 0;
   switch (c->token) {
     case RPC_SAME_SID: return serve_request(c);
     case CALLBACK_ARRIVED: {
-      g_no_input = 0;
       session_packet ack;
       answer_header(c, &ack, DATA_KIND_ACK);
       transport_status status{};

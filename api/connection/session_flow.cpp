@@ -295,9 +295,17 @@ int initiate_session(peer_handle peer, int timeout, int* result) {
   }
   Session_Id session{};
   const bool fresh = !get_current_session(&session);
+  SessionStackEntry serving{};
   if (fresh) {
     session = make_session_id();
     zel_comm_log(1, 0, "initiate_session", "Sending request to peer %d start new session", peer.array_index);
+  } else if (session_stack_top(&serving) &&
+             (serving.peer_index != peer.array_index || serving.peer_key != peer.auth_key) &&
+             swap_saved_session_id()) {
+    get_current_session(&session);
+    zel_comm_log(1, 0, "initiate_session",
+                 "Sending request to peer %d start new session due to different recipient than caller",
+                 peer.array_index);
   } else if (current_session_aborted()) {
     zel_comm_log(1, 0, "initiate_session", "Existing session %s was previously aborted", session_id_text(session));
     *result = SR_ABORTED;

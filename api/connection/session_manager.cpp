@@ -46,6 +46,14 @@ struct SessionState {
 };
 SessionState g_session;
 
+struct SavedSession {
+  Session_Id id{};
+  bool had = false;  // whether there was a current session to save
+  bool pending = false;
+  bool swapped = false;
+};
+SavedSession g_saved;
+
 int unsigned_request_id(int id) { return id == INT_MIN ? INT_MAX : (id < 0 ? -id : id); }
 
 bool same_session(const Session_Id& a, const Session_Id& b) {
@@ -146,6 +154,32 @@ void set_current_session(const Session_Id& id) {
 void clear_current_session() {
   g_session.has_current = false;
   g_session.aborted = false;
+}
+
+void save_session_id() {
+  g_saved.had = get_current_session(&g_saved.id);
+  g_saved.pending = true;
+  g_saved.swapped = false;
+}
+
+bool swap_saved_session_id() {
+  if (!g_saved.pending || g_saved.swapped) return false;
+  set_current_session(make_session_id());
+  g_saved.pending = false;
+  g_saved.swapped = true;
+  return true;
+}
+
+void restore_saved_session_id() {
+  if (!g_saved.swapped) return;
+  if (g_saved.had) set_current_session(g_saved.id);
+  else clear_current_session();
+  g_saved.swapped = false;
+}
+
+void clear_saved_session_id() {
+  g_saved.pending = false;
+  restore_saved_session_id();
 }
 
 bool current_session_aborted() { return g_session.aborted; }

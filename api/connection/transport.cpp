@@ -602,6 +602,18 @@ void peer_dispatch_v1_common(svc_req* request, SVCXPRT* transport, int server) {
     svcerr_systemerr(transport);
     return;
   }
+  if (p->input_peer.array_index != -1) {
+    int version = -1;
+    if (!get_peer_comm_version(p->input_peer, &version)) {
+      zel_comm_log(kTransportLog, 1, name, "'expected' peer is invalid");
+      p->input_peer = kNoPeer;
+    } else if (version != 0) {
+      zel_comm_log(kTransportLog, 2, name, "Rejecting version 1 input while expecting input from version 2 peer");
+      svcerr_systemerr(transport);
+      p->data_received = 0;
+      return;
+    }
+  }
   const zel_xdr_proc routine = ver1_routine(!reply, program, 0, function);
   void* target = reply ? p->packet.reply_body : p->packet.request_body;
   if (routine == nullptr || target == nullptr) {
@@ -656,6 +668,17 @@ void peer_dispatch_v1_common(svc_req* request, SVCXPRT* transport, int server) {
       svcerr_systemerr(transport);
       svc_freeargs(transport, reinterpret_cast<xdrproc_t>(routine), static_cast<char*>(target));
       g_receiving_status->status = TRANSP_STATUS_SVCERR;
+      return;
+    }
+    PeerChannelAddress expected{};
+    if (p->input_peer.array_index != -1 && get_peer_out_request_address(p->input_peer, &expected) &&
+        !peer_channel_address_match(expected, h.request_address)) {
+      // A caller other than the one awaited: refused, and what it sent released.
+      zel_comm_log(kTransportLog, 2, name, "call from %s while expecting another peer",
+                   peer_address_text(h.request_address));
+      svcerr_systemerr(transport);
+      svc_freeargs(transport, reinterpret_cast<xdrproc_t>(routine), static_cast<char*>(target));
+      p->data_received = 0;
       return;
     }
     peer_handle caller = kNoPeer;

@@ -45,7 +45,6 @@ int api_result(XDR* x, void* record, int function) {
 
 bool bring_up() {
   set_msg_module_mode(1);
-  set_in_channel_dispatch(peer_dispatch_sunrpc_VER_2_0);
   if (comm_layer_initialize(0) != 1) return false;
   rpc_table_entry* e = get_rpc_table_entry16(0);
   e->magic = kRpcEntryMagic;

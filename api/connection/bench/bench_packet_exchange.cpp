@@ -44,7 +44,6 @@ zel_xdr_proc reply_gen(int) { return status_body; }
 
 bool bring_up() {
   set_msg_module_mode(1);
-  set_in_channel_dispatch(peer_dispatch_sunrpc_VER_2_0);
   if (comm_layer_initialize(0) != 1) return false;
   set_current_session(kSession);
   return register_xdr_gen_fcn_req(kProduct, 0, request_gen) == 1 &&

@@ -4,16 +4,20 @@
 // stand-in CAD session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "conn_test_support.h"
+#include "socket_peer.h"
 #include "fileaccess/zelbackground.h"
 #include "plat/file.h"
 #include "plat/handle.h"
@@ -29,6 +33,7 @@
 #include "zelapi/zel_envelopes.h"
 #include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_peer_xdr.h"
+#include "zelapi/zel_portmap.h"
 #include "zelapi/zel_rpc_setup.h"
 #include "zelapi/zel_session_manager.h"
 #include "zelapi/zel_session_stack.h"
@@ -47,6 +52,7 @@ constexpr int kEcho = 598;
 constexpr int kDirect = 597;  // flagged: its reply comes in the acknowledgement
 constexpr int kTerminate = 3;
 constexpr int kCallbackOpen = 2;
+constexpr int kReverseCall = 75;  // an older peer's reverse request
 
 // What the serving side does besides answering, by the handle it gets.
 enum : int {
@@ -113,7 +119,6 @@ void register_envelopes(service_generator api_service, service_generator callbac
 // Up with a message module and this process's callback service.
 bool bring_layer_up() {
   set_msg_module_mode(1);
-  set_in_channel_dispatch(peer_dispatch_sunrpc_VER_2_0);
   return comm_layer_initialize(0) == 1;
 }
 
@@ -326,6 +331,164 @@ TEST(EngineServer, DISABLED_Serve) {
   comm_layer_shutdown();
 }
 
+// A service of the older form on 127.0.0.1, outside the portmapper, and
+// clients of it.
+class LoopbackService {
+ public:
+  LoopbackService(unsigned long program, void (*dispatch)(svc_req*, SVCXPRT*)) : program_(program) {
+    const int listener = conntest::listen_loopback(&port_);
+    transport_ = listener >= 0 ? svctcp_create(listener, 0, 0) : nullptr;
+    registered_ = transport_ != nullptr && svc_register(transport_, program, 1, dispatch, 0);
+  }
+  ~LoopbackService() {
+    if (registered_) svc_unregister(program_, 1);
+    if (transport_ != nullptr) svc_destroy(transport_);
+  }
+  bool ok() const { return registered_; }
+  CLIENT* client() const {
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<uint16_t>(port_));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int socket = RPC_ANYSOCK;
+    return clnttcp_create(&at, program_, 1, &socket, 0, 0);
+  }
+
+ private:
+  unsigned long program_;
+  int port_ = 0;
+  SVCXPRT* transport_ = nullptr;
+  bool registered_ = false;
+};
+
+// Serves what is pending on this process's services for a moment: the
+// connection of a client that has gone is closed that way.
+void drain_services() {
+  for (int i = 0; i < 3; ++i) {
+    fd_set set = svc_fdset;
+    timeval wait{0, 10000};
+    if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0) svc_getreqset(&set);
+  }
+}
+
+// Serves every service of this process on a thread of its own while it
+// lives, and at its end what its clients left behind.
+class ServingThread {
+ public:
+  ServingThread()
+      : thread_([this] {
+          while (!stop_) {
+            fd_set set = svc_fdset;
+            timeval wait{0, 20000};
+            if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0) svc_getreqset(&set);
+          }
+          drain_services();
+        }) {}
+  ~ServingThread() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// An older server that answers word 0 of its result descriptor from a list
+// (the last one again once the list is used up).
+struct OlderServer {
+  bool callback = false;
+  std::vector<int> answers;
+  std::vector<std::pair<unsigned long, int>> calls;  // procedure, argument
+};
+OlderServer g_older;
+
+void older_server_dispatch(svc_req* request, SVCXPRT* transport) {
+  if (request->rq_proc == NULLPROC) {
+    auto nothing = [](XDR*, void*) -> bool_t { return 1; };
+    svc_sendreply(transport, reinterpret_cast<xdrproc_t>(+nothing), nullptr);
+    return;
+  }
+  const auto in_routine = g_older.callback ? xdr_client_to_server_in16 : xdr_server_to_client_in16;
+  void* header = nullptr;
+  if (!svc_getargs(transport, reinterpret_cast<xdrproc_t>(in_routine), reinterpret_cast<char*>(&header))) {
+    svcerr_decode(transport);
+    return;
+  }
+  const void* record = g_older.callback ? static_cast<client_to_server_in16*>(header)->record
+                                        : static_cast<server_to_client_in16*>(header)->record;
+  g_older.calls.emplace_back(request->rq_proc, record != nullptr ? *static_cast<const int*>(record) : -1);
+  svc_freeargs(transport, reinterpret_cast<xdrproc_t>(in_routine), reinterpret_cast<char*>(&header));
+  const size_t n = g_older.calls.size();
+  const int word0 = g_older.answers[std::min(n, g_older.answers.size()) - 1];
+  int callback_value = 99;
+  ApiResult value{0, 99, nullptr};
+  client_to_server_out16 callback_out{word0, (10 << 16) | 5, &callback_value};
+  server_to_client_out16 api_out{word0, 5, &value};
+  void* out = g_older.callback ? static_cast<void*>(&callback_out) : static_cast<void*>(&api_out);
+  const auto out_routine = g_older.callback ? xdr_client_to_server_out16 : xdr_server_to_client_out16;
+  svc_sendreply(transport, reinterpret_cast<xdrproc_t>(out_routine), reinterpret_cast<char*>(&out));
+}
+
+// An older peer (comm version 0, no message module) in a process of its
+// own: woken through its callback port, it calls back the caller's VER_1
+// service with the reverse request, and serves the API call that comes
+// back meanwhile on a thread of its own.
+TEST(OlderPeer, DISABLED_Serve) {
+  const auto dir = zvt::env_get("ZEL_TEST_ENGINE_DIR");
+  const auto parent = zvt::env_get("ZEL_TEST_PARENT_V1");
+  ASSERT_TRUE(dir && parent);
+  fill_entry(0);
+  fill_entry(10);
+  ASSERT_EQ(register_xdr_gen_fcn_req(0, 0, xdr_server_to_client_in16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_reply(0, 0, xdr_server_to_client_out16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_req(10, 0, xdr_client_to_server_in16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_reply(10, 0, xdr_client_to_server_out16top), 1);
+  g_older = OlderServer{false, {0}, {}};
+  SVCXPRT* own = nullptr;
+  const int program = register_ver_1_tcp_servers(0, kTransientRequest, older_server_dispatch, &own);
+  ASSERT_NE(program, -1);
+  int port = 0;
+  const int listener = conntest::listen_loopback(&port);
+  ASSERT_GE(listener, 0);
+  conntest::write_file_whole(*dir + "/older", std::to_string(port) + " " + std::to_string(program));
+  std::string outcome = "not woken";
+  const int woken = conntest::accept_within(listener, 60000);
+  char word[4] = {};
+  if (woken >= 0 && conntest::receive_exactly(woken, word, 4)) {
+    conntest::close_peer(woken);
+    ServingThread serving;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto caller = static_cast<unsigned long>(std::stoul(*parent));
+    local.sin_port = htons(pmap_getport_dispatch(&local, caller, 1, IPPROTO_TCP));
+    int socket = RPC_ANYSOCK;
+    CLIENT* client = clnttcp_create(&local, caller, 1, &socket, 0, 0);
+    if (client != nullptr) {
+      char host[] = "127.0.0.1";
+      int argument = 5;
+      // Flag bit 0: the answer comes with the acknowledgement.
+      client_to_server_in16 header{host, program, 1, 1, 1, (10 << 16) | kReverseCall, kReverseCall, &argument};
+      void* header_pointer = &header;
+      int answer = -1;
+      client_to_server_out16 reply{-1, 0, &answer};
+      void* reply_pointer = &reply;
+      const timeval wait{60, 0};
+      const int status = clnt_call(client, kReverseCall, reinterpret_cast<xdrproc_t>(xdr_client_to_server_in16),
+                                   reinterpret_cast<char*>(&header_pointer),
+                                   reinterpret_cast<xdrproc_t>(xdr_client_to_server_out16),
+                                   reinterpret_cast<char*>(&reply_pointer), wait);
+      outcome = "status=" + std::to_string(status) + " answer=" + std::to_string(answer) +
+                " served=" + std::to_string(g_older.calls.size());
+      clnt_destroy(client);
+    }
+  }
+  conntest::close_peer(listener);
+  unregister_program_version(static_cast<unsigned long>(program), 1);
+  conntest::write_file_whole(*dir + "/older.outcome", outcome);
+}
+
 // ---- the calling side --------------------------------------------------------
 
 int g_callbacks = 0;
@@ -357,7 +520,26 @@ int serve_callback(void* input, service_release_fn release, service_release_cont
   *output_release = &g_free_callback_output;
   return 1;
 }
-service_fn callback_service_gen(int function) { return function == kCallbackOpen ? serve_callback : nullptr; }
+// The older peer's callback that takes back the call saved for it: the
+// call's outcome is the callback's answer.
+int serve_reverse(void* input, service_release_fn release, service_release_context* context, void** output,
+                  service_output_release** output_release) {
+  const int function = static_cast<int>(static_cast<client_to_server_in16*>(input)->function);
+  release(input, context);
+  auto* out = static_cast<client_to_server_out16*>(std::calloc(1, sizeof(client_to_server_out16)));
+  auto* answer = static_cast<int*>(std::calloc(1, sizeof(int)));
+  *answer = make_reversed_call();
+  out->function_code = function;
+  out->record = answer;
+  *output = out;
+  *output_release = &g_free_callback_output;
+  return 1;
+}
+
+service_fn callback_service_gen(int function) {
+  if (function == kCallbackOpen) return serve_callback;
+  return function == kReverseCall ? serve_reverse : nullptr;
+}
 
 // One call to the stand-in session: its knobs, and what the call and the
 // session's report show.
@@ -420,7 +602,6 @@ class EngineSuite : public ::testing::Test {
     rpc_table_reset();
     generator_registry_reset();
     rpc_callers_reset();
-    set_in_channel_dispatch(nullptr);
     delete dir_;
     delete files_;
     delete exe_;
@@ -1011,6 +1192,45 @@ TEST_F(EngineCalls, StandInSessionThroughItsKnobs) {
 
 // Last (it ends the server): a peer whose module dies mid-call is found
 // dead by the liveness check of the hundredth pass without input.
+// An API call outside any session to an older stored caller: the peer is
+// woken, a session request is queued in its name, and its reverse request
+// takes back the saved call, whose outcome is the call's.
+TEST_F(EngineCalls, ReversedCallToAnOlderStoredCaller) {
+  SVCXPRT* v1 = nullptr;
+  const int v1_program = register_ver_1_tcp_servers(0, kTransientRequest, peer_dispatch_v1_server, &v1);
+  ASSERT_NE(v1_program, -1);
+  {
+    zvt::ScopedEnv parent("ZEL_TEST_PARENT_V1", std::to_string(v1_program).c_str());
+    start_background("%s %s %s", zvt::self_exe(), "--gtest_also_run_disabled_tests",
+                     "--gtest_filter=OlderPeer.DISABLED_Serve");
+  }
+  std::istringstream older(wait_for("older"));
+  int port = 0, program = 0;
+  older >> port >> program;
+  ASSERT_NE(program, 0);
+  peer_handle peer = kNoPeer;
+  ASSERT_EQ(add_peer("ASYNC_COMPAT", PEER_COMM_ONC_RPC, 0, -1, -1, PeerChannelAddress{}, PEER_TYPE_COMPAT, &peer), 1);
+  PeerChannelAddress at = loopback_program_address(program);
+  at.rpcversion = 1;
+  ASSERT_EQ(set_peer_out_request_address(peer, at), 1);
+  ASSERT_EQ(set_peer_compat_info(peer, 1, port), 1);
+  set_current_caller(peer, 0);
+  ApiResult result{};
+  EXPECT_EQ(call(kEcho, 14, &result), 1);
+  int status = -1;
+  get_comm_status(&status);
+  EXPECT_EQ(status, COM_SES_SUCCESS);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.value, 99) << "the older peer's answer";
+  EXPECT_EQ(wait_for("older.outcome"), "status=0 answer=1 served=1");
+  EXPECT_TRUE(session_stack_is_empty());
+  EXPECT_EQ(make_reversed_call(), 0) << "made once";
+  unregister_program_version(static_cast<unsigned long>(v1_program), 1);
+  svc_destroy(v1);
+  invalidate_peer(peer);
+  rpc_callers_reset();
+}
+
 TEST_F(EngineCalls, ZPeerThatDiesMidCallEndsTheCall) {
   ApiResult result{};
   std::string err;
@@ -1442,6 +1662,188 @@ TEST(Transports, OlderFormOverPipes) {
     }
     caller.close();
     server.close();
+  }
+  rpc_table_reset();
+  generator_registry_reset();
+}
+
+// A request of the older form over ONC RPC: in the API direction word 0 of
+// the result 1 is an acknowledgement, 3 asks for the same call again; in
+// the callback direction anything nonzero is an acknowledgement.
+TEST(Transports, OlderFormAnswersOverOncRpc) {
+  fill_entry(0);
+  fill_entry(10);
+  ASSERT_EQ(register_xdr_gen_fcn_req(0, 0, xdr_server_to_client_in16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_reply(0, 0, xdr_server_to_client_out16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_req(10, 0, xdr_client_to_server_in16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_reply(10, 0, xdr_client_to_server_out16top), 1);
+  constexpr unsigned long kOlderProgram = 0x40000e31;
+  LoopbackService service(kOlderProgram, older_server_dispatch);
+  ASSERT_TRUE(service.ok());
+  struct Case {
+    const char* what;
+    int program;
+    std::vector<int> answers;
+    size_t want_calls;
+    int want_kind;
+  };
+  const Case cases[] = {
+      {"retry asked twice, then the reply", 0, {3, 3, 0}, 3, DATA_KIND_REPLY},
+      {"the reply at once", 0, {0}, 1, DATA_KIND_REPLY},
+      {"an acknowledgement alone", 0, {1}, 1, DATA_KIND_ACK},
+      {"a callback's 3 is an acknowledgement", 10, {3}, 1, DATA_KIND_ACK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_older = OlderServer{c.program == 10, c.answers, {}};
+    CLIENT* client = service.client();
+    ASSERT_NE(client, nullptr);
+    int argument = 41;
+    char host[] = "";
+    server_to_client_in16 api_header{host, 0, 0, 0, 0, 5, &argument};
+    client_to_server_in16 callback_header{host, 0, 0, 0, 0, (10 << 16) | 5, 5, &argument};
+    ApiResult result{-1, -1, nullptr};
+    server_to_client_out16 api_descriptor{-1, 0, &result};
+    int callback_answer = -1;
+    client_to_server_out16 callback_descriptor{-1, 0, &callback_answer};
+    void* header_pointer = c.program == 10 ? static_cast<void*>(&callback_header) : static_cast<void*>(&api_header);
+    void* reply_pointer =
+        c.program == 10 ? static_cast<void*>(&callback_descriptor) : static_cast<void*>(&api_descriptor);
+    session_packet call{};
+    call.comm_type = PEER_COMM_ONC_RPC;
+    call.comm_version = 0;
+    call.channel.client = client;
+    call.packet.header.program = c.program;
+    call.packet.header.function = 5;
+    call.packet.header.data_kind = DATA_KIND_REQUEST;
+    call.packet.request_body = &header_pointer;
+    call.packet.reply_body = &reply_pointer;
+    transport_status status{};
+    {
+      ServingThread serving;
+      send_data(&call, &status, 5);
+      clnt_destroy(client);
+    }
+    EXPECT_EQ(status.status, TRANSP_STATUS_OK);
+    EXPECT_EQ(call.packet.header.data_kind, c.want_kind);
+    const std::vector<std::pair<unsigned long, int>> same(c.want_calls, {5ul, 41});
+    EXPECT_EQ(g_older.calls, same) << "every try is the same call";
+    if (c.program == 0) {
+      EXPECT_EQ(result.value, c.want_kind == DATA_KIND_REPLY ? 99 : -1);
+    }
+  }
+  rpc_table_reset();
+  generator_registry_reset();
+}
+
+// An older-form call that arrives while the engine awaits a particular
+// peer is taken only from that peer: a newer peer awaited, or an older one
+// whose callback address is another, refuses it with a system error; an
+// awaited peer that is gone is forgotten.
+TEST(Transports, OlderFormCallFromTheAwaitedPeerOnly) {
+  fill_entry(0);
+  ASSERT_EQ(register_xdr_gen_fcn_req(0, 0, xdr_server_to_client_in16top), 1);
+  ASSERT_EQ(register_xdr_gen_fcn_reply(0, 0, xdr_server_to_client_out16top), 1);
+  constexpr unsigned long kCallbackProgram = 0x40000e32;
+  constexpr int kCallerProgram = 0x40000e33;
+  LoopbackService service(kCallbackProgram, peer_dispatch_v1_client);
+  ASSERT_TRUE(service.ok());
+  PeerChannelAddress caller = loopback_program_address(kCallerProgram);
+  caller.rpcversion = 1;
+  PeerChannelAddress other = caller;
+  other.rpcnum = kCallerProgram + 1;
+  enum Awaited { kNobody, kThisOlderPeer, kOtherOlderPeer, kNewerPeer, kGonePeer };
+  struct Case {
+    const char* what;
+    Awaited awaited;
+    bool want_taken;
+  };
+  const Case cases[] = {
+      {"nobody awaited", kNobody, true},
+      {"the awaited older peer", kThisOlderPeer, true},
+      {"another older peer awaited", kOtherOlderPeer, false},
+      {"a newer peer awaited", kNewerPeer, false},
+      {"the awaited peer is gone", kGonePeer, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    peer_handle awaited = kNoPeer;
+    if (c.awaited != kNobody) {
+      ASSERT_EQ(add_peer("awaited", PEER_COMM_ONC_RPC, c.awaited == kNewerPeer ? 2 : 0, -1, -1, PeerChannelAddress{}, 3,
+                         &awaited),
+                1);
+      ASSERT_EQ(set_peer_out_request_address(awaited, c.awaited == kOtherOlderPeer ? other : caller), 1);
+      if (c.awaited == kGonePeer) invalidate_peer(awaited);
+    }
+    std::atomic<bool> answered{false};
+    int rpc_status = -1, word0 = -1;
+    std::thread calling([&] {
+      CLIENT* client = service.client();
+      if (client == nullptr) {
+        answered = true;
+        return;
+      }
+      char host[] = "127.0.0.1";
+      int argument = 41;
+      server_to_client_in16 header{host, kCallerProgram, 1, 1, 0, 5, &argument};
+      void* header_pointer = &header;
+      server_to_client_out16 descriptor{-1, 0, nullptr};
+      void* descriptor_pointer = &descriptor;
+      const timeval wait{5, 0};
+      rpc_status = clnt_call(client, 5, reinterpret_cast<xdrproc_t>(xdr_server_to_client_in16),
+                             reinterpret_cast<char*>(&header_pointer),
+                             reinterpret_cast<xdrproc_t>(xdr_server_to_client_out16),
+                             reinterpret_cast<char*>(&descriptor_pointer), wait);
+      word0 = descriptor.error;
+      clnt_destroy(client);
+      answered = true;
+    });
+    void* got_request = nullptr;
+    void* got_reply = nullptr;
+    session_packet input{};
+    input.comm_type = PEER_COMM_ONC_RPC;
+    input.input_peer = awaited;
+    input.packet.request_body = &got_request;
+    input.packet.reply_body = &got_reply;
+    for (int i = 0; i < 500 && !input.data_received && !answered; ++i) {
+      fd_set set = svc_fdset;
+      timeval wait{0, 10000};
+      if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) <= 0) continue;
+      input.channel.descriptor_count = 0;
+      for (int fd = 0; fd < FD_SETSIZE && input.channel.descriptor_count < kChannelDescriptors; ++fd)
+        if (FD_ISSET(fd, &set)) input.channel.descriptors[input.channel.descriptor_count++] = fd;
+      transport_status status{};
+      receive_data(&input, &status);
+      EXPECT_EQ(status.status, TRANSP_STATUS_OK);
+    }
+    if (input.data_received) {
+      // Taken: acknowledged alone.
+      input.packet.header.data_kind = DATA_KIND_ACK;
+      transport_status status{};
+      send_ack(&input, &status);
+      EXPECT_EQ(status.status, TRANSP_STATUS_OK);
+    }
+    calling.join();
+    drain_services();
+    EXPECT_EQ(input.data_received, c.want_taken ? 1 : 0);
+    EXPECT_EQ(rpc_status, c.want_taken ? RPC_SUCCESS : RPC_SYSTEMERROR);
+    if (c.want_taken) {
+      EXPECT_EQ(word0, 1) << "acknowledged";
+      const session_transmit_data& h = input.packet.header;
+      EXPECT_EQ(h.program, 0);
+      EXPECT_EQ(h.function, 5);
+      EXPECT_TRUE(peer_channel_address_match(h.request_address, caller));
+      ASSERT_NE(got_request, nullptr);
+      EXPECT_EQ(*static_cast<int*>(static_cast<server_to_client_in16*>(got_request)->record), 41);
+      XDR release{};
+      release.x_op = XDR_FREE;
+      xdr_server_to_client_in16(&release, &got_request);
+    }
+    EXPECT_EQ(got_request, nullptr) << "nothing of a refused call is kept";
+    EXPECT_EQ(input.input_peer.array_index == -1, c.awaited == kNobody || c.awaited == kGonePeer);
+    clear_current_session();
+    clear_last_caller();
+    reset_all_peers();
   }
   rpc_table_reset();
   generator_registry_reset();

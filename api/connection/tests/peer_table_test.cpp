@@ -2,11 +2,13 @@
 // address conversions; the message module's records on the wire.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "zelapi/zel_peer_table.h"
 #include "zelapi/zel_blocking.h"
 #include "zelapi/zel_conn_table.h"
+#include "zelapi/zel_engine.h"
 #include "zelapi/zel_envelopes.h"
 #include "zelapi/zel_locks.h"
 #include "zelapi/zel_portmap.h"
@@ -318,6 +321,147 @@ int decode_result(std::vector<unsigned char> bytes, mm_result* r) {
   const int ok = xdr_mm_result(&x, r);
   xdr_destroy(&x);
   return ok;
+}
+
+// A module that answers every procedure with a reply of another kind (a
+// handed-out message where none was asked for, and the reverse).
+void wrong_kind_dispatch(svc_req* request, SVCXPRT* transport) {
+  mm_message in{};
+  if (!svc_getargs(transport, reinterpret_cast<xdrproc_t>(xdr_mm_message), reinterpret_cast<char*>(&in))) {
+    svcerr_decode(transport);
+    return;
+  }
+  mm_result out{};
+  out.kind = request->rq_proc == MM_PROC_GET_NEXT ? SM_TYPE_ARE_YOU_ALIVE : SM_TYPE_GET_NEXT;
+  out.value = 1000001;
+  out.present = 1;
+  out.message.kind = SM_MSG_REQUEST;
+  out.message.request_id = 5;
+  svc_sendreply(transport, reinterpret_cast<xdrproc_t>(xdr_mm_result), reinterpret_cast<char*>(&out));
+}
+
+// A module of this test's own, served on a thread: it stands in for this
+// process's message module while it lives.
+class OwnModule {
+ public:
+  explicit OwnModule(void (*dispatch)(svc_req*, SVCXPRT*))
+      : program_(0x5F000000 + static_cast<int>(GetCurrentProcessId() % 0x100000u) * 2) {
+    int port = 0;
+    const int listener = conntest::listen_loopback(&port);
+    transport_ = listener >= 0 ? svctcp_create(listener, 0, 0) : nullptr;
+    ok_ = transport_ != nullptr && svc_register(transport_, static_cast<rpcprog_t>(program_), 2, dispatch, 0) &&
+          pmap_set_dispatch(static_cast<unsigned long>(program_), 2, IPPROTO_TCP, port) == 1;
+    serving_ = std::thread([this] {
+      // Until stopped, and then until the clients' connections are closed.
+      for (int idle = 0; !stop_ || idle < 3;) {
+        fd_set set = svc_fdset;
+        timeval wait{0, 10000};
+        const bool busy = select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0;
+        if (busy) svc_getreqset(&set);
+        idle = busy ? 0 : idle + 1;
+      }
+    });
+    mode_ = get_msg_module_mode();
+    set_msg_module_mode(1);
+    drop_msg_module_channel();
+    set_msg_module_address(address());
+  }
+  ~OwnModule() {
+    drop_msg_module_channel();
+    set_msg_module_address(PeerChannelAddress{});
+    set_msg_module_mode(mode_);
+    reset_all_peers();
+    stop_ = true;
+    serving_.join();
+    pmap_unset_dispatch(static_cast<unsigned long>(program_), 2);
+    if (transport_ != nullptr) {
+      svc_unregister(static_cast<rpcprog_t>(program_), 2);
+      svc_destroy(transport_);
+    }
+  }
+  bool ok() const { return ok_; }
+  PeerChannelAddress address() const { return loopback_address(program_); }
+
+ private:
+  int program_;
+  SVCXPRT* transport_ = nullptr;
+  bool ok_ = false;
+  int mode_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread serving_;
+};
+
+TEST(MsgModuleReplies, OfAnotherKindFailEveryWrapper) {
+  OwnModule module(wrong_kind_dispatch);
+  ASSERT_TRUE(module.ok());
+  peer_handle peer = kNoPeer;
+  ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, module.address(), PEER_TYPE_MM, &peer), 1);
+  SessionMessage message{};
+  QueuedMessage* queue = nullptr;
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    int want;
+  };
+  const Case cases[] = {
+      {"next message", [&] { return pcm_get_next_message(&message); }, -1},
+      {"next message of a session", [&] { return pcm_get_next_session_message({2, 3, 4, 5u}, &message); }, -1},
+      {"next message of a request", [&] { return pcm_get_next_request_id_message(5, &message); }, -1},
+      {"queued requests", [&] { return pcm_get_all_request_message(&queue); }, -1},
+      {"delete", [] { return pcm_delete_request(5); }, 0},
+      {"shutdown", [] { return send_shutdown(); }, 0},
+      {"alive by address", [&] { return are_you_alive(module.address()); }, 0},
+      {"alive through the peer", [&] { return check_alive(peer); }, 0},
+      {"session request", [&] { return send_session_request(peer, message) == COM_SES_SUCCESS ? 1 : 0; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.call(), c.want);
+  }
+  EXPECT_EQ(queue, nullptr);
+}
+
+// A module that holds one cancel or abort and refuses to delete anything.
+int g_undeletable_kind = SM_MSG_CANCEL;
+void undeletable_dispatch(svc_req* request, SVCXPRT* transport) {
+  mm_message in{};
+  if (!svc_getargs(transport, reinterpret_cast<xdrproc_t>(xdr_mm_message), reinterpret_cast<char*>(&in))) {
+    svcerr_decode(transport);
+    return;
+  }
+  mm_result out{};
+  out.kind = in.kind;
+  if (request->rq_proc == MM_PROC_PEEK_REQUESTS) {
+    out.queue = static_cast<QueuedMessage*>(xar_alloc(1, sizeof(QueuedMessage), 1));
+    out.queue[0] = QueuedMessage{};
+    out.queue[0].present = 1;
+    out.queue[0].message.kind = g_undeletable_kind;
+    out.queue[0].message.request_id = 12;
+    out.queue[0].message.session = {2, 3, 4, 5u};
+  }
+  if (request->rq_proc == MM_PROC_DELETE) out.kind = SM_TYPE_ERROR;
+  svc_sendreply(transport, reinterpret_cast<xdrproc_t>(xdr_mm_result), reinterpret_cast<char*>(&out));
+  if (out.queue != nullptr) xar_free(&out.queue);
+}
+
+// A cancel or abort that cannot be taken out of the queue fails the round
+// with a transport error: it would otherwise be handled again next round.
+TEST(MsgModuleReplies, MessageThatCannotBeDeletedFailsTheRound) {
+  OwnModule module(undeletable_dispatch);
+  ASSERT_TRUE(module.ok());
+  for (int kind : {SM_MSG_CANCEL, SM_MSG_ABORT}) {
+    SCOPED_TRACE(kind);
+    g_undeletable_kind = kind;
+    session_caches_clear();
+    Session_Id session{2, 3, 4, 5u};
+    int retry = 0, got = -1;
+    PeerChannelAddress sender{};
+    SessionContext context{};
+    EXPECT_EQ(get_session_message(&session, nullptr, 0, SM_MODE_IDLE, &retry, &sender, &context, &got),
+              COM_SES_TRANSP_ERR);
+    EXPECT_EQ(got, SM_MSG_NULL);
+  }
+  session_caches_clear();
 }
 
 TEST(MsgModuleRecords, ArgumentSizesByKind) {
@@ -759,6 +903,27 @@ TEST_F(MsgModulePeer, CheckedStartBesideALiveModuleStartsNothing) {
   set_msg_module_address({});
 }
 
+// Any local process can send to a module: it keeps at most 10,000
+// messages and refuses the next one, losing none of those it holds.
+TEST_F(MsgModulePeer, QueueStopsAtItsBound) {
+  for (const mm_result* r = mm_get_next_1(client_); r != nullptr && r->present; r = mm_get_next_1(client_)) {
+  }
+  int refused_at = -1;
+  for (int i = 0; i <= kMsgModuleQueueMax && refused_at < 0; ++i) {
+    const mm_result* r = mm_message_1(message(SM_MSG_CANCEL, i + 1, 10), client_);
+    ASSERT_NE(r, nullptr);
+    if (r->kind == SM_TYPE_ERROR) refused_at = i;
+  }
+  EXPECT_EQ(refused_at, kMsgModuleQueueMax);
+  const mm_result* first = mm_get_next_1(client_);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->present);
+  EXPECT_EQ(first->message.request_id, 1) << "the first one is still there";
+  const mm_result* room = mm_message_1(message(SM_MSG_CANCEL, 99999, 10), client_);
+  ASSERT_NE(room, nullptr);
+  EXPECT_NE(room->kind, SM_TYPE_ERROR) << "taking one makes room for one";
+}
+
 // Last of the suite: the module ends on procedure 8.
 TEST_F(MsgModulePeer, ShutdownEndsTheModule) {
   peer_handle h = kNoPeer;
@@ -1015,6 +1180,87 @@ TEST_F(MsgModuleStartRun, LayerThatCannotStartLeavesNothing) {
   set_msg_module_mode(1);
 }
 
+// A message module of another version, started in place of zel_comm_msg
+// with its arguments: it takes over the program number as zel_comm_msg
+// does, answers the version check with a version of its own, and notes the
+// shutdown it is sent.
+bool g_other_version_shut = false;
+
+void other_version_dispatch(svc_req* request, SVCXPRT* transport) {
+  if (request->rq_proc == MM_PROC_VERSION_CHECK) {
+    int theirs = 0;
+    svc_getargs(transport, reinterpret_cast<xdrproc_t>(xdr_int), reinterpret_cast<char*>(&theirs));
+    int ours = kMsgModuleVersion + 1;
+    svc_sendreply(transport, reinterpret_cast<xdrproc_t>(xdr_int), reinterpret_cast<char*>(&ours));
+    return;
+  }
+  if (request->rq_proc == MM_PROC_SHUTDOWN) {
+    mm_message in{};
+    svc_getargs(transport, reinterpret_cast<xdrproc_t>(xdr_mm_message), reinterpret_cast<char*>(&in));
+    mm_result out{};
+    out.kind = SM_TYPE_SHUTDOWN;
+    svc_sendreply(transport, reinterpret_cast<xdrproc_t>(xdr_mm_result), reinterpret_cast<char*>(&out));
+    g_other_version_shut = true;
+    return;
+  }
+  svcerr_noproc(transport);
+}
+
+TEST(OtherVersionModule, DISABLED_Serve) {
+  const auto dir = zvt::env_get("ZEL_TEST_MODULE_DIR");
+  ASSERT_TRUE(dir.has_value());
+  // The last five words of the command line: program, version, owner and its callback.
+  std::istringstream line(GetCommandLineA());
+  std::vector<std::string> words;
+  for (std::string word; line >> word;) words.push_back(word);
+  ASSERT_GE(words.size(), 6u);
+  const auto program = static_cast<unsigned long>(std::stoul(words[words.size() - 5]));
+  const auto version = static_cast<unsigned long>(std::stoul(words[words.size() - 4]));
+  int port = 0;
+  const int listener = conntest::listen_loopback(&port);
+  ASSERT_GE(listener, 0);
+  SVCXPRT* transport = svctcp_create(listener, 0, 0);
+  ASSERT_NE(transport, nullptr);
+  ASSERT_TRUE(svc_register(transport, program, version, other_version_dispatch, 0));
+  pmap_unset_dispatch(program, version);
+  ASSERT_EQ(pmap_set_dispatch(program, version, IPPROTO_TCP, static_cast<unsigned short>(port)), 1);
+  for (int i = 0; i < 3000 && !g_other_version_shut; ++i) {
+    fd_set set = svc_fdset;
+    timeval wait{0, 10000};
+    if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0) svc_getreqset(&set);
+  }
+  pmap_unset_dispatch(program, version);
+  conntest::write_file_whole(*dir + "/shutdown", g_other_version_shut ? "shut down" : "never shut down");
+}
+
+// A module that answers the version check with another version is shut
+// down, and the layer stays down.
+TEST_F(MsgModuleStartRun, ModuleOfAnotherVersionIsShutDown) {
+  zvt::TempDir files("otherversion");
+  zvt::ScopedEnv dir("ZEL_TEST_MODULE_DIR", files.path().c_str());
+  zvt::ScopedEnv exe("ZEL_COMM_MSG_EXE", zvt::self_exe().c_str());
+  zvt::ScopedEnv filter("GTEST_FILTER", "OtherVersionModule.DISABLED_Serve");
+  zvt::ScopedEnv disabled("GTEST_ALSO_RUN_DISABLED_TESTS", "1");
+  const std::string asan = zvt::env_get("ASAN_OPTIONS").value_or("");
+  zvt::ScopedEnv asan_env("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":").append("detect_leaks=0").c_str());
+  set_msg_module_mode(1);
+  set_own_callback_address(PeerChannelAddress{});
+  set_msg_module_address(PeerChannelAddress{});
+  std::string err;
+  {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(comm_layer_initialize(0), 0);
+    err = capture.text();
+  }
+  EXPECT_EQ(comm_layer_is_up(), 0);
+  EXPECT_NE(err.find("zel_comm_msg ver 3 -> 4"), std::string::npos) << err;
+  const std::string path = files.file("shutdown");
+  for (int i = 0; i < 3000 && !std::filesystem::exists(path); ++i) Sleep(10);
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(files.read("shutdown"), "shut down");
+  EXPECT_EQ(get_own_callback_address().address_type, PEER_ADDRESS_UNINITIALIZED) << "nothing left of the start";
+}
+
 int g_check_answer = 1;
 int answering_check() { return g_check_answer; }
 
@@ -1231,6 +1477,51 @@ TEST(OlderPeers, WokenThroughTheirCallbackPort) {
   reset_all_peers();
 }
 
+// An API call outside any session to an older stored caller wakes the peer
+// first and queues a session request in its name; when either cannot be
+// done the call fails with status 2 and nothing waits for the peer.
+TEST(OlderPeers, ReversedCallFailsWithoutWakingOrSessionRequest) {
+  const int mode = get_msg_module_mode();
+  set_msg_module_mode(3);  // pipes: no message module to queue the request in
+  struct Case {
+    const char* what;
+    bool listening;
+    bool want_woken, want_dropped;
+  };
+  const Case cases[] = {
+      {"nobody at the callback port", false, false, true},
+      {"woken, but no message module", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int port = 0;
+    const int listener = conntest::listen_loopback(&port);
+    ASSERT_GE(listener, 0);
+    if (!c.listening) conntest::close_peer(listener);
+    peer_handle peer = kNoPeer;
+    ASSERT_EQ(add_peer("ASYNC_COMPAT", PEER_COMM_ONC_RPC, 0, -1, -1, PeerChannelAddress{}, PEER_TYPE_COMPAT, &peer), 1);
+    ASSERT_EQ(set_peer_out_request_address(peer, loopback_address(0x40000501)), 1);
+    ASSERT_EQ(set_peer_compat_info(peer, 1, port), 1);
+    set_current_caller(peer, 0);
+    set_comm_status(COM_SES_SUCCESS);
+    EXPECT_EQ(zeld_client(0, 5, nullptr, nullptr, 0), 0);
+    int status = -1;
+    get_comm_status(&status);
+    EXPECT_EQ(status, COM_SES_PROTO_ERR);
+    EXPECT_EQ(peer_handle_valid(peer), c.want_dropped ? 0 : 1);
+    EXPECT_EQ(make_reversed_call(), 0) << "no call was saved";
+    if (c.listening) {
+      const int woken = conntest::accept_within(listener, 5000);
+      EXPECT_EQ(woken >= 0, c.want_woken);
+      if (woken >= 0) conntest::close_peer(woken);
+      conntest::close_peer(listener);
+    }
+    reset_all_peers();
+    rpc_callers_reset();
+  }
+  set_msg_module_mode(mode);
+}
+
 TEST(SessionCaches, AnHourLong) {
   const PeerChannelAddress a = loopback_address(0x40000001);
   const PeerChannelAddress b = loopback_address(0x40000002);
@@ -1280,6 +1571,53 @@ TEST(SessionRequests, RequestIdAgainstTheStack) {
   session_stack_clear();
   EXPECT_STREQ(sr_result_name(4), "SR_NOT_ALIVE");
   EXPECT_STREQ(sr_result_name(5), "Invalid type 5");
+}
+
+// A call made while a peer is served keeps the served peer's session; the
+// call path may swap in a new session once, for another recipient only.
+TEST(SessionRequests, AnotherRecipientWhileServingGetsANewSession) {
+  peer_handle served = kNoPeer, other = kNoPeer;
+  ASSERT_EQ(add_peer("served", PEER_COMM_ONC_RPC, 2, -1, -1, PeerChannelAddress{}, 3, &served), 1);
+  ASSERT_EQ(add_peer("other", PEER_COMM_ONC_RPC, 2, -1, -1, PeerChannelAddress{}, 3, &other), 1);
+  const Session_Id serving{7, 8, 9, 10u};
+  struct Case {
+    const char* what;
+    bool saved;
+    peer_handle recipient;
+    bool want_new;
+  };
+  const Case cases[] = {
+      {"another recipient", true, other, true},
+      {"the served peer itself", true, served, false},
+      {"nothing saved", false, other, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_current_session(serving);
+    SessionStackEntry entry{};
+    entry.peer_index = served.array_index;
+    entry.peer_key = served.auth_key;
+    ASSERT_TRUE(session_stack_push(entry));
+    if (c.saved) save_session_id();
+    int result = -1;
+    ASSERT_EQ(initiate_session(c.recipient, 1, &result), 0);
+    EXPECT_EQ(result, SR_ACCEPTED);
+    Session_Id first{};
+    ASSERT_TRUE(get_current_session(&first));
+    EXPECT_EQ(compare_session_ids(first, serving) != 0, c.want_new);
+    // Swapped once only: a second request goes on in the same session.
+    ASSERT_EQ(initiate_session(c.recipient, 1, &result), 0);
+    Session_Id second{};
+    ASSERT_TRUE(get_current_session(&second));
+    EXPECT_EQ(compare_session_ids(first, second), 0);
+    clear_saved_session_id();
+    Session_Id after{};
+    ASSERT_TRUE(get_current_session(&after));
+    EXPECT_EQ(compare_session_ids(after, serving), 0) << "the served peer's session is back";
+    session_stack_clear();
+  }
+  clear_current_session();
+  reset_all_peers();
 }
 
 // ---- two processes negotiating -------------------------------------------------

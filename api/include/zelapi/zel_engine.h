@@ -44,6 +44,9 @@ struct session_packet {
   int comm_type;     // PEER_COMM_ONC_RPC or PEER_COMM_PIPES
   comm_channel_block channel;
   int data_received;
+  // The peer whose input is awaited, or none: an older-form call from
+  // anybody else is refused.
+  peer_handle input_peer = kNoPeer;
 };
 
 /// A request or deferred reply; the answer's header replaces the packet's.
@@ -172,6 +175,10 @@ int service_loop_no_input_count();
 int call_client(int type_index, int function, void* header, void* result, int allocate);
 /// The retrying path: a busy peer is served for up to 5 seconds and asked again.
 int zeld_client(int type_index, int function, void* header, void* result, int allocate);
+/// The call zeld_client saved for an older stored caller, made from inside
+/// that peer's callback (the peer is then the last caller); the outcome of
+/// call_client, which zeld_client then answers. 0 when no call waits.
+int make_reversed_call();
 
 // ---- the server direction ------------------------------------------------------
 

@@ -77,7 +77,7 @@ int send_shutdown();
 struct svc_req;
 struct __rpc_svcxprt;
 /// The routine that serves this process's callback service; null (the
-/// default) answers the null procedure only.
+/// default) is the peer dispatcher of packets, peer_dispatch_sunrpc_VER_2_0.
 void set_in_channel_dispatch(void (*dispatch)(svc_req* request, __rpc_svcxprt* transport));
 /// Creates this process's callback service on 127.0.0.1 and registers it:
 /// program 322 takes a transient number (stored in the own callback

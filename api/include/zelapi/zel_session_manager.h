@@ -104,7 +104,20 @@ int get_session_message(Session_Id* session, const PeerChannelAddress* peer_mm, 
 /// Accepts a queued request (unless cancelled or its session was aborted).
 int process_sess_request(const SessionMessage& request, int use_current, SessionContext* context, int* accepted);
 /// Asks the peer for a session within `timeout` seconds; *result is an SR_ value.
+/// While a saved session is pending, a peer other than the one being served
+/// is asked under a new session (see save_session_id).
 int initiate_session(peer_handle peer, int timeout, int* result);
+
+/// Around a call made while serving a peer: the current session is kept,
+/// and a request to another recipient may swap in a new one once.
+void save_session_id();
+/// A new session made current in place of the saved one, when one is
+/// pending and not yet swapped; true when it did.
+bool swap_saved_session_id();
+/// The saved session current again when it was swapped out.
+void restore_saved_session_id();
+/// Nothing pending any more; the saved session restored.
+void clear_saved_session_id();
 /// Waits up to `timeout` seconds for a request (mode 2) or a message of the
 /// current session; *input is an SM_INPUT_ value.
 int get_input_message(int timeout, int mode, SessionContext* context, int* input);
