@@ -8,6 +8,7 @@
 #include "zelapi/zel_comm_log.h"
 #include "zelapi/zel_conn_table.h"
 #include "zelapi/zel_envelopes.h"
+#include "zelapi/zel_peer_table.h"
 
 namespace {
 
@@ -328,4 +329,14 @@ int rpc_server_peer_place(peer_handle peer, int* type_index, int* server_index) 
     }
   }
   return 0;
+}
+
+int rpc_current_server_state(int* state) {
+  int type_index = 0;
+  int server_index = 0;
+  if (rpc_server_peer_place(get_last_caller(), &type_index, &server_index) == 0) return 0;
+  const rpc_table_entry* entry = get_rpc_table_entry16(type_index);
+  if (entry == nullptr) return 0;
+  *state = entry->servers[server_index].state;
+  return 1;
 }

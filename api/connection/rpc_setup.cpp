@@ -17,6 +17,7 @@
 #include "zelapi/zel_peer_address.h"
 #include "zelapi/zel_comm_log.h"
 #include "zelapi/zel_portmap.h"
+#include "zelapi/zel_xdr_dispatch.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
@@ -252,6 +253,8 @@ int setup_serverside_rpc(int type_index, const void* descriptor, int descriptor_
                          int callback_result_size, int program, int transport_choice) {
   route_rpc_tools_log();
   stop_on_unknown_product(type_index);
+  // Arguments from a registered server reach the decode hook with its state.
+  zel_api_set_server_state_lookup(rpc_current_server_state);
   // A layer already up keeps its addresses: they name the services that run.
   if (transport_choice != 1 && program != kTransientRequest && comm_layer_is_up() == 0) {
     PeerChannelAddress address = unassigned_loopback_address();

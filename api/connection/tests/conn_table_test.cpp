@@ -8,6 +8,7 @@
 #include "zelapi/zel_comm_log.h"
 #include "zelapi/zel_conn_table.h"
 #include "zelapi/zel_envelopes.h"
+#include "zelapi/zel_peer_table.h"
 #include "zelapi/zel_session_stack.h"
 
 namespace {
@@ -309,6 +310,25 @@ TEST(ConnTable, StoredCallersAndServerPeers) {
   }
   int t = 0, s = 0;
   EXPECT_EQ(rpc_server_peer_place(kNoPeer, &t, &s), 0) << "an empty place is nobody's";
+
+  // The caller of the request being served is a registered server: its
+  // record's state is what the argument dispatcher hands on.
+  const peer_handle server{12, 105};
+  ASSERT_EQ(RpcServerPeerTableSet(2, 5, server), 1);
+  rpc_table_entry* entry = get_rpc_table_entry16(2);
+  ASSERT_NE(entry, nullptr);
+  const int kept = entry->servers[5].state;
+  entry->servers[5].state = 7;
+  int state = -1;
+  clear_last_caller();
+  EXPECT_EQ(rpc_current_server_state(&state), 0) << "no call being served";
+  set_last_caller(a);
+  EXPECT_EQ(rpc_current_server_state(&state), 0) << "a caller that is no server";
+  set_last_caller(server);
+  EXPECT_EQ(rpc_current_server_state(&state), 1);
+  EXPECT_EQ(state, 7);
+  clear_last_caller();
+  entry->servers[5].state = kept;
   rpc_callers_reset();
 }
 

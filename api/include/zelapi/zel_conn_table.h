@@ -217,5 +217,9 @@ int RpcServerPeerTableSet(int type_index, int server_index, peer_handle peer);
 peer_handle rpc_server_peer(int type_index, int server_index);
 /// Finds the place of a stored peer: 1 with both indexes, or 0.
 int rpc_server_peer_place(peer_handle peer, int* type_index, int* server_index);
+/// Whether the peer of the current call is a registered server: 1 with its
+/// record's state in *state, else 0. The argument dispatcher hands the state
+/// to its decode hook.
+int rpc_current_server_state(int* state);
 /// Forgets every stored caller and server peer. For tests.
 void rpc_callers_reset();
