@@ -3,8 +3,10 @@
 # zv_library(<name> DEPS <targets...>)
 #   One library per folder: every .cpp/.c under the folder except tests/,
 #   bench/, fuzz/ and tools/; include/ is public, the folder itself private.
+#   UNITY_BATCH <n>: unity batches of n sources instead of the whole folder,
+#   where file-scope names of its sources still collide.
 # zv_tests(<name> [DEPS <targets...>] [ALONE <suites...>] [FRESH <patterns...>]
-#          [SHARDS <n>] [TSAN <test files...>])
+#          [SHARDS <n>] [TSAN <test files...>] [UNITY_BATCH <n>])
 #   One GoogleTest program per folder from tests/*.cpp, run as one process
 #   (or <n> shards of it). Two kinds of test are kept out of that run:
 #   ALONE suites change what the process holds for good (a running mode, a
@@ -28,12 +30,15 @@ function(zv_no_unity)
 endfunction()
 
 function(zv_library name)
-  cmake_parse_arguments(Z "" "" "DEPS;PRIVATE_DEPS;NO_UNITY" ${ARGN})
+  cmake_parse_arguments(Z "" "UNITY_BATCH" "DEPS;PRIVATE_DEPS;NO_UNITY" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/(tests|bench|fuzz|tools)/")
   add_library(${name} STATIC ${srcs})
   zv_no_unity(${Z_NO_UNITY})
+  if(DEFINED Z_UNITY_BATCH)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${Z_UNITY_BATCH})
+  endif()
   target_include_directories(${name}
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -44,7 +49,7 @@ function(zv_library name)
 endfunction()
 
 function(zv_tests name)
-  cmake_parse_arguments(Z "" "SHARDS" "DEPS;ALONE;FRESH;NO_UNITY;TSAN" ${ARGN})
+  cmake_parse_arguments(Z "" "SHARDS;UNITY_BATCH" "DEPS;ALONE;FRESH;NO_UNITY;TSAN" ${ARGN})
   if(NOT ZV_TESTS)
     return()
   endif()
@@ -72,9 +77,11 @@ function(zv_tests name)
   # A fixture in an anonymous namespace is the norm in a test file; in a
   # unity batch every file but the first looks like a header to GCC.
   target_compile_options(${prog} PRIVATE -Wno-subobject-linkage)
-  # Each batch parses and instantiates GoogleTest's templates anew: larger
-  # batches of test sources cut that repeated work.
-  set_target_properties(${prog} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
+  # Each batch parses and instantiates GoogleTest's templates anew: one batch
+  # for the whole program does that work once.
+  if(DEFINED Z_UNITY_BATCH)
+    set_target_properties(${prog} PROPERTIES UNITY_BUILD_BATCH_SIZE ${Z_UNITY_BATCH})
+  endif()
   if(ZV_SANITIZE)
     # The sanitizers watch the code under test (its every access and every
     # block it hands out); instrumenting the tests' own code, GoogleTest's

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kFatalSignals[] = {plat::kSigSegv, plat::kSigBus, plat::kSigFpe,
                                  plat::kSigIll, plat::kSigAbrt, plat::kSigSys};
-constexpr int kMaxFrames = 128;
+constexpr int kCrashMaxFrames = 128;
 
 std::atomic<int> g_installed{0};
 std::atomic<int> g_reporting{0};
@@ -104,8 +104,8 @@ void on_fatal_signal(int sig, const void* fault_address) {
   head.text(" in process ").dec(static_cast<long>(GetCurrentProcessId())).text("\n");
   head.write_out();
   Line().text("Stack trace:\n").write_out();
-  void* frames[kMaxFrames];
-  int n = plat::capture_stack(frames, kMaxFrames, 0);
+  void* frames[kCrashMaxFrames];
+  int n = plat::capture_stack(frames, kCrashMaxFrames, 0);
   for (int i = 0; i < n; ++i) write_frame(frames[i]);
 }
 

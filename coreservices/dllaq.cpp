@@ -97,7 +97,7 @@ constexpr int kStartCapacity = 256;
 constexpr int kGrowth = 16;
 constexpr int kListenEvent = 1;
 
-ActionType* g_types = nullptr;  // extensible array
+ActionType* g_action_types = nullptr;  // extensible array
 int g_app_key = -1;
 
 struct Queue {
@@ -119,7 +119,7 @@ int app_key() {
   return g_app_key;
 }
 
-int type_count() { return g_types != nullptr ? xar_count(&g_types) : 0; }
+int type_count() { return g_action_types != nullptr ? xar_count(&g_action_types) : 0; }
 
 bool valid_type(int type) {
   if (type >= 0 && type < type_count()) return true;
@@ -159,11 +159,11 @@ void push_front(int type, void* data) {
 
 int aq_register_action_type(aq_execute_fn execute, aq_free_fn free, const char* name) {
   app_key();
-  if (g_types == nullptr) {
-    g_types = static_cast<ActionType*>(xar_alloc(0, sizeof(ActionType), 3));
-    if (g_types == nullptr) return -1;
+  if (g_action_types == nullptr) {
+    g_action_types = static_cast<ActionType*>(xar_alloc(0, sizeof(ActionType), 3));
+    if (g_action_types == nullptr) return -1;
   }
-  auto* slot = static_cast<ActionType*>(xar_extend(&g_types, 1));
+  auto* slot = static_cast<ActionType*>(xar_extend(&g_action_types, 1));
   if (slot == nullptr) return -1;
   slot->execute = execute;
   slot->free = free;
@@ -218,7 +218,7 @@ int aq_execute_next() {
   at(0) = {0, nullptr};
   g_queue.head = (g_queue.head + 1) % g_queue.capacity;
   --g_queue.count;
-  const aq_execute_fn execute = g_types[action.type].execute;
+  const aq_execute_fn execute = g_action_types[action.type].execute;
   return execute != nullptr ? execute(action.type, action.data) : 0;
 }
 
@@ -266,8 +266,8 @@ int aq_filter(aq_filter_fn function, void* user_data) {
       ++i;
       continue;
     }
-    if (action.type >= 0 && action.type < type_count() && g_types[action.type].free != nullptr)
-      g_types[action.type].free(action.type, action.data);
+    if (action.type >= 0 && action.type < type_count() && g_action_types[action.type].free != nullptr)
+      g_action_types[action.type].free(action.type, action.data);
     for (int j = i; j + 1 < g_queue.count; ++j) at(j) = at(j + 1);
     at(g_queue.count - 1) = {0, nullptr};
     --g_queue.count;

@@ -32,11 +32,11 @@ using trl_comment_fn = void (*)(const WCHAR* text);
 bool g_key_trail_looked_up = false;
 trl_comment_fn g_trail_comment = nullptr;
 
-struct ClassRow {
+struct KeyClassRow {
   int letter;
   const char* tag;
 };
-constexpr ClassRow kClasses[] = {{-1, "U:"}, {'P', "P:"}, {'I', "I:"}, {'W', "W:"}, {'E', "E:"},
+constexpr KeyClassRow kKeyClasses[] = {{-1, "U:"}, {'P', "P:"}, {'I', "I:"}, {'W', "W:"}, {'E', "E:"},
                                  {'C', "C:"}, {'D', "D:"}, {'L', "L:"}, {'Q', "Q:"}};
 
 bool alnum(WCHAR c) { return btk_iswalnum(static_cast<btk_wint>(c)) != 0; }
@@ -164,10 +164,10 @@ int msg_keys_match(const WCHAR* stored, const WCHAR* wanted) {
 }
 
 const char* msg_class_tag(int msg_class) {
-  constexpr int rows = sizeof kClasses / sizeof kClasses[0];
+  constexpr int rows = sizeof kKeyClasses / sizeof kKeyClasses[0];
   for (int i = rows - 1; i >= 1; --i)
-    if (kClasses[i].letter == msg_class) return kClasses[i].tag;
-  return kClasses[0].tag;
+    if (kKeyClasses[i].letter == msg_class) return kKeyClasses[i].tag;
+  return kKeyClasses[0].tag;
 }
 
 int msg_hash_size() { return g_size; }

@@ -27,7 +27,7 @@ const int kForeignModels[] = {1013, 1014, 1015, 819, 886, 890, 872};
 constexpr int kIndexGrowth = 32;
 
 btk_once g_mutex_once{};
-thr_handle g_mutex = nullptr;
+thr_handle g_objtypes_mutex = nullptr;
 
 // Published once complete; read without the lock afterwards.
 std::atomic<const obj_type_row**> g_by_type{nullptr};
@@ -35,10 +35,10 @@ std::atomic<const obj_type_row**> g_by_ext{nullptr};
 std::atomic<const obj_type_row*> g_last{nullptr};
 
 void lock() {
-  thr_call_once(&g_mutex_once, &g_mutex, thr_mutex_holder_init_recursive, nullptr);
-  thr_mutex_lock(g_mutex);
+  thr_call_once(&g_mutex_once, &g_objtypes_mutex, thr_mutex_holder_init_recursive, nullptr);
+  thr_mutex_lock(g_objtypes_mutex);
 }
-void unlock() { thr_mutex_unlock(g_mutex); }
+void unlock() { thr_mutex_unlock(g_objtypes_mutex); }
 
 const obj_type_row* all_file_row() { return &obj_type_table()[obj_type_table_count() - 1]; }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kVrqKey = "Software\\VRQ";
+constexpr const char* kPmapVrqKey = "Software\\VRQ";
 constexpr const char* kPortmapKey = "Software\\VRQ\\volatile_portmap";
 constexpr const char* kTokenKey = "Software\\VRQ\\pmap_mutex_list";
 constexpr const char* kPortmapMutex = "VRQ_PORTMAP_MUTEX";
@@ -92,7 +92,7 @@ HKEY nt_reg_pmap_root(unsigned access) {
   DWORD size = sizeof user;
   if (!btk_GetUserName(user, &size)) std::snprintf(user, sizeof user, "anonymous");
   HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, kVrqKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kPmapVrqKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
                       nullptr) == ERROR_SUCCESS)
     RegCloseKey(key);
   char probe[kTextSize];
@@ -196,8 +196,8 @@ int zel_reg_get_string(const char* component, const char* subkey, const char* na
   if (component == nullptr || name == nullptr || out == nullptr || *component == 0 || *name == 0) return 0;
   char path[kTextSize];
   const int n = subkey != nullptr && *subkey != 0
-                    ? std::snprintf(path, sizeof path, "%s\\%s\\%s", kVrqKey, component, subkey)
-                    : std::snprintf(path, sizeof path, "%s\\%s", kVrqKey, component);
+                    ? std::snprintf(path, sizeof path, "%s\\%s\\%s", kPmapVrqKey, component, subkey)
+                    : std::snprintf(path, sizeof path, "%s\\%s", kPmapVrqKey, component);
   if (n < 0 || static_cast<size_t>(n) >= sizeof path) return 0;
   HKEY key = nullptr;
   if (RegOpenKeyExA(nt_reg_pmap_root(KEY_ALL_ACCESS), path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return 0;

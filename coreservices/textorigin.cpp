@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kLimit = 0x100000;  // a mark holds 20 bits
-constexpr int kGrowth = 1024;
+constexpr int kOriginGrowth = 1024;
 
 struct Record {
   WCHAR* marked;  // the two-unit mark, then the text
@@ -119,8 +119,8 @@ int text_origin_track(WCHAR** text, int kind, const void* origin1, const char* o
     }
   }
   int32_t stored = index;
-  if (ok && xar_alloc_or_append(&g_records, 1, sizeof(Record), kGrowth, &r) != nullptr) {
-    if (g_sorted == nullptr) g_sorted = static_cast<int32_t*>(xar_alloc(0, sizeof(int32_t), kGrowth));
+  if (ok && xar_alloc_or_append(&g_records, 1, sizeof(Record), kOriginGrowth, &r) != nullptr) {
+    if (g_sorted == nullptr) g_sorted = static_cast<int32_t*>(xar_alloc(0, sizeof(int32_t), kOriginGrowth));
     if (g_sorted != nullptr && xar_insert(&g_sorted, position, 1, &stored) != nullptr) {
       *text = g_records[index].marked;
       return index;

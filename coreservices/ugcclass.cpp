@@ -13,14 +13,14 @@
 
 namespace {
 
-struct ClassRow {
+struct UgcClassRow {
   const char* name;
   int number;
   int object_type;  // -2: none
 };
 
 // Fixed order: lookups take the first row of a name, number or type.
-constexpr ClassRow kClassRows[] = {
+constexpr UgcClassRow kClassRows[] = {
     {"PART", 1, 2},
     {"ASSEMBLY", 2, 1},
     {"ASSEMBLY", 2, 316},
@@ -100,8 +100,8 @@ static_assert(sizeof kClassRows / sizeof kClassRows[0] == 74);
 
 constexpr int kMaxClass = 69;
 
-const ClassRow* row_of_number(int number) {
-  for (const ClassRow& row : kClassRows)
+const UgcClassRow* row_of_number(int number) {
+  for (const UgcClassRow& row : kClassRows)
     if (row.number == number) return &row;
   return nullptr;
 }
@@ -154,26 +154,26 @@ int solid_kind() {
 }  // namespace
 
 int ugc_class_object_type(int class_number) {
-  const ClassRow* row = row_of_number(class_number);
+  const UgcClassRow* row = row_of_number(class_number);
   return row != nullptr ? row->object_type : -1;
 }
 
 const char* ugc_class_name(int class_number) {
-  const ClassRow* row = row_of_number(class_number);
+  const UgcClassRow* row = row_of_number(class_number);
   return row != nullptr ? row->name : nullptr;
 }
 
 int ugc_class_of_name(const char* name) {
   if (name == nullptr) return 0;
-  for (const ClassRow& row : kClassRows)
+  for (const UgcClassRow& row : kClassRows)
     if (std::strcmp(row.name, name) == 0) return row.number;
-  for (const ClassRow& row : kClassRows)
+  for (const UgcClassRow& row : kClassRows)
     if (std::strncmp(row.name, name, std::strlen(row.name)) == 0) return row.number;
   return 0;
 }
 
 int ugc_class_of_object_type(int object_type) {
-  for (const ClassRow& row : kClassRows)
+  for (const UgcClassRow& row : kClassRows)
     if (row.object_type == object_type && object_type != -2) return row.number;
   return 0;
 }

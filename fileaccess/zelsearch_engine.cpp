@@ -48,7 +48,7 @@ u16 widen(const char* text) {
   return out;
 }
 
-u16 lower(u16 text) {
+u16 lower_text(u16 text) {
   for (auto& c : text)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
   return text;
@@ -137,14 +137,14 @@ bool look_in_directory(search_target* t, const u16& dir) {
   if (d == nullptr) return false;
   bool matched = false;
   if (zfa_open_dir_subset(d, nullptr, nullptr, 0x2) == ZFA_OK || d->stream != nullptr) {
-    const std::string glob = narrow(lower(pattern));
+    const std::string glob = narrow(lower_text(pattern));
     Zfa* entry = nullptr;
     zfa_alloc_zel_file(&entry);
     while (entry != nullptr && zfa_dir_read_next(d, entry) == ZFA_OK) {
       char name[ZFA_NAME_SIZE], plain[ZFA_NAME_SIZE];
       if (zfa_get_file_name(entry, ZFA_NM_NAME | ZFA_NM_EXT | ZFA_NM_VERSION, name) != ZFA_OK) continue;
       if (zfa_get_file_name(entry, ZFA_NM_NAME | ZFA_NM_EXT, plain) != ZFA_OK) plain[0] = '\0';
-      std::string l = narrow(lower(widen(name))), lp = narrow(lower(widen(plain)));
+      std::string l = narrow(lower_text(widen(name))), lp = narrow(lower_text(widen(plain)));
       if (!zel_glob_match(glob.c_str(), l.c_str(), 0) && !zel_glob_match(glob.c_str(), lp.c_str(), 0)) continue;
       if (record_path(t, full_name_of(entry))) {
         matched = true;
@@ -181,14 +181,14 @@ bool look_for_family(search_target* t, const u16& dir) {
   WCHAR generic[kPath] = {};
   int type = obj_type_from_wext(t->family_ext);
   if (info->family(dir.c_str(), t->family_base, generic, type) != 0 || generic[0] == 0) return false;
-  const u16 file = lower(u16(generic)) + u"." + t->family_ext;
+  const u16 file = lower_text(u16(generic)) + u"." + t->family_ext;
   Zfa* z = zfa_new_from_name_exact(narrow(join(dir, file)).c_str());
   if (z == nullptr) return false;
   bool found = zfa_resolve_version(z) == ZFA_OK;
   int version = found ? z->version : 0;
   zfa_free_zel_file(&z);
   if (!found) return false;
-  u16 path = join(dir, u16(t->family_base) + u"<" + lower(u16(generic)) + u">." + t->family_ext);
+  u16 path = join(dir, u16(t->family_base) + u"<" + lower_text(u16(generic)) + u">." + t->family_ext);
   if (version > 0) path += u"." + widen(std::to_string(version).c_str());
   return record_path(t, path);
 }
@@ -461,7 +461,7 @@ int zel_search_set_target(search_info* info, search_target* t, const WCHAR* name
       generic += u"." + extension;
       if (!version.empty()) generic += u"." + version;
       version.clear();
-      extension = lower(widen(obj_type_extension(type)));
+      extension = lower_text(widen(obj_type_extension(type)));
       decided = type;
       if (verbose) dbg_info_msg("zel_search_set_target", "adjusted name %ws", generic.c_str());
     }
@@ -478,8 +478,8 @@ int zel_search_set_target(search_info* info, search_target* t, const WCHAR* name
       }
     }
     if (versioned(decided)) {
-      generic = lower(generic);
-      extension = lower(extension);
+      generic = lower_text(generic);
+      extension = lower_text(extension);
     }
   }
   // A part or assembly instance lives in its generic's file.
@@ -513,7 +513,7 @@ int zel_search_set_target(search_info* info, search_target* t, const WCHAR* name
         }
       }
     }
-    if (extension.empty() && decided != -1) extension = lower(widen(obj_type_extension(decided)));
+    if (extension.empty() && decided != -1) extension = lower_text(widen(obj_type_extension(decided)));
     if (extension.empty()) {
       version.clear();
       revision.clear();
@@ -537,7 +537,7 @@ int zel_search_set_target(search_info* info, search_target* t, const WCHAR* name
       if (verbose) dbg_info_msg("zel_search_set_target", "adding %ws", revision.c_str());
     }
     copy_out(t->pattern, pattern, kPath);
-    copy_out(t->instance, lower(instance), kPath);
+    copy_out(t->instance, lower_text(instance), kPath);
     copy_out(t->generic, generic, kPath);
     t->type = decided;
     if (verbose) stdio_redirect_printf("zel_search_set_target:  searching for %s\n", narrow(pattern).c_str());
@@ -555,7 +555,7 @@ int zel_search_set_target(search_info* info, search_target* t, const WCHAR* name
   }
   if (path.size() >= static_cast<size_t>(kPath)) return fail();
   copy_out(t->pattern, path, kPath);
-  copy_out(t->instance, lower(instance), kPath);
+  copy_out(t->instance, lower_text(instance), kPath);
   copy_out(t->generic, generic, kPath);
   t->type = decided;
   Zfa* z = version.empty() && revision.empty() ? zfa_new_from_name_exact(narrow(path).c_str()) : nullptr;
@@ -677,9 +677,9 @@ int zel_search_record_match(const WCHAR* path_in, Zfa* file, search_target* t) {
       WCHAR d[kPath], inst[kPath], gen[kPath], ext[32], ver[32];
       if (generic_parse_filename_buffer(path.c_str(), d, kPath, inst, kPath, gen, kPath, ext, 32, ver, 32) != 0)
         return 0;
-      u16 name = lower(std::char_traits<char16_t>::compare(t->instance, t->generic, kPath) == 0
+      u16 name = lower_text(std::char_traits<char16_t>::compare(t->instance, t->generic, kPath) == 0
                            ? u16(t->instance)
-                           : u16(t->instance) + u"<" + lower(u16(t->generic)) + u">");
+                           : u16(t->instance) + u"<" + lower_text(u16(t->generic)) + u">");
       path = u16(d) + name;
       if (ext[0] != 0) path += u16(u".") + ext;
       if (ver[0] != 0) path += u16(u".") + ver;

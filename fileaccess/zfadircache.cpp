@@ -32,7 +32,7 @@ struct Entry {
   int32_t write_access = -1;
 };
 
-std::vector<Entry> g_entries;
+std::vector<Entry> g_dir_entries;
 std::map<std::string, int> g_index;  // path -> slot, in byte order
 std::vector<std::string> g_listed;
 bool g_auto = false;
@@ -68,7 +68,7 @@ bool listed(const std::string& path) {
 bool lent(const Entry& e) { return e.directory != nullptr && (e.directory->flags & ZFA_F_STREAM_LENT); }
 
 int clean_slot(int slot, const char* reason) {
-  Entry& e = g_entries[static_cast<size_t>(slot)];
+  Entry& e = g_dir_entries[static_cast<size_t>(slot)];
   if (e.directory != nullptr && zfa_is_open(e.directory)) {
     int status = zfa_close(e.directory);
     if (status != ZFA_OK) return status;
@@ -86,7 +86,7 @@ int clean_slot(int slot, const char* reason) {
 
 // Drops an entry now, or marks it when its listing is out with a reader.
 void drop(int slot, const char* reason) {
-  Entry& e = g_entries[static_cast<size_t>(slot)];
+  Entry& e = g_dir_entries[static_cast<size_t>(slot)];
   if (lent(e)) {
     e.state = ZFA_CACHE_INVALID;
     return;
@@ -126,8 +126,8 @@ int zfa_set_autocache(int on) {
     CacheLock lock;
     previous = g_auto ? 1 : 0;
     g_auto = on != 0;
-    for (size_t i = 0; i < g_entries.size(); ++i) {
-      Entry& e = g_entries[i];
+    for (size_t i = 0; i < g_dir_entries.size(); ++i) {
+      Entry& e = g_dir_entries[i];
       if (e.state == ZFA_CACHE_FREE || listed(e.path)) continue;
       if (on && e.state == ZFA_CACHE_VALID) e.state = ZFA_CACHE_EXPIRED;
       if (!on && e.state == ZFA_DIR_CACHED_AUTO) drop(static_cast<int>(i), "autocache expired");
@@ -164,24 +164,24 @@ void zfa_add_dir_to_cache(const char* path_text, Zfa* dir, int open_status) {
   dir->flags |= ZFA_F_BORROWED_STREAM;
   zfa_trace("zfa_add_dir_to_cache", "Created new zfa at: %p\n", static_cast<void*>(copy));
   int slot = -1;
-  for (size_t i = 0; i < g_entries.size(); ++i)
-    if (g_entries[i].state == ZFA_CACHE_FREE) {
+  for (size_t i = 0; i < g_dir_entries.size(); ++i)
+    if (g_dir_entries[i].state == ZFA_CACHE_FREE) {
       slot = static_cast<int>(i);
       break;
     }
-  if (slot < 0 && static_cast<int>(g_entries.size()) >= kRecycleAt) {
+  if (slot < 0 && static_cast<int>(g_dir_entries.size()) >= kRecycleAt) {
     int oldest = -1;
-    for (size_t i = 0; i < g_entries.size(); ++i)
-      if (!lent(g_entries[i]) && (oldest < 0 || g_entries[i].last_used < g_entries[static_cast<size_t>(oldest)].last_used))
+    for (size_t i = 0; i < g_dir_entries.size(); ++i)
+      if (!lent(g_dir_entries[i]) && (oldest < 0 || g_dir_entries[i].last_used < g_dir_entries[static_cast<size_t>(oldest)].last_used))
         oldest = static_cast<int>(i);
     if (oldest >= 0 && clean_slot(oldest, "slot recycled") == ZFA_OK) slot = oldest;
   }
   if (slot < 0) {
-    g_entries.emplace_back();
-    slot = static_cast<int>(g_entries.size()) - 1;
+    g_dir_entries.emplace_back();
+    slot = static_cast<int>(g_dir_entries.size()) - 1;
     if (tracing()) stdio_redirect_printf("dir_cache> t%d appended %s (slot %d)\n", thread_id(), path.c_str(), slot);
   }
-  Entry& e = g_entries[static_cast<size_t>(slot)];
+  Entry& e = g_dir_entries[static_cast<size_t>(slot)];
   e.path = path;
   e.directory = copy;
   e.state = open_status == ZFA_DIR_CACHED_AUTO ? ZFA_DIR_CACHED_AUTO : ZFA_CACHE_VALID;
@@ -214,7 +214,7 @@ int zfa_dir_from_cache(const char* path_text, Zfa** out, int* slot_out, int give
   if (it == g_index.end()) return 0;
   int slot = it->second;
   if (slot_out != nullptr) *slot_out = slot;
-  Entry& e = g_entries[static_cast<size_t>(slot)];
+  Entry& e = g_dir_entries[static_cast<size_t>(slot)];
   bool same_type = zfa_valid(requester) && e.directory != nullptr && requester->location_type == e.directory->location_type;
   if (e.state == ZFA_CACHE_EXPIRED) e.state = same_type || !zfa_valid(requester) ? ZFA_CACHE_VALID : ZFA_CACHE_INVALID;
   bool hit = false;
@@ -254,7 +254,7 @@ void zfa_dir_cache_invalidate(const char* path_text) {
   auto it = g_index.find(path_text);
   if (it == g_index.end()) return;
   int slot = it->second;
-  Entry& e = g_entries[static_cast<size_t>(slot)];
+  Entry& e = g_dir_entries[static_cast<size_t>(slot)];
   if (e.state == ZFA_CACHE_EXPIRED) e.state = ZFA_CACHE_VALID;
   if (tracing()) stdio_redirect_printf("dir_cache> t%d nuked %s\n", thread_id(), path_text);
   drop(slot, "invalid");
@@ -315,14 +315,14 @@ int zfa_dir_cache_write_word(const char* path_text, int* word) {
   CacheLock lock;
   auto it = path_text != nullptr ? g_index.find(path_text) : g_index.end();
   if (it == g_index.end()) return 0;
-  if (word != nullptr) *word = g_entries[static_cast<size_t>(it->second)].write_access;
+  if (word != nullptr) *word = g_dir_entries[static_cast<size_t>(it->second)].write_access;
   return 1;
 }
 
 void zfa_dir_cache_set_write_word(const char* path_text, int word) {
   CacheLock lock;
   auto it = path_text != nullptr ? g_index.find(path_text) : g_index.end();
-  if (it != g_index.end()) g_entries[static_cast<size_t>(it->second)].write_access = word;
+  if (it != g_index.end()) g_dir_entries[static_cast<size_t>(it->second)].write_access = word;
 }
 
 int zfa_dir_cache_give_back(const char* path_text, Zfa* reader) {
@@ -331,7 +331,7 @@ int zfa_dir_cache_give_back(const char* path_text, Zfa* reader) {
   auto it = path_text != nullptr ? g_index.find(path_text) : g_index.end();
   if (it == g_index.end()) return 0;
   int slot = it->second;
-  Entry& e = g_entries[static_cast<size_t>(slot)];
+  Entry& e = g_dir_entries[static_cast<size_t>(slot)];
   if (e.directory != nullptr) e.directory->flags &= ~ZFA_F_STREAM_LENT;
   e.last_used = static_cast<int32_t>(std::time(nullptr));
   if (e.state == ZFA_CACHE_INVALID) drop(slot, "invalid");

@@ -29,12 +29,12 @@ constexpr int64_t kLocalLimit = 20000000;    // 2 s in 100-ns units
 constexpr int64_t kRemoteLimit = 300000000;  // 30 s
 constexpr int64_t kEpochDiff = 11644473600LL;
 
-btk_once g_once{};
+btk_once g_drives_once{};
 thr_handle g_drives_lock = nullptr;
 
 struct TableLock {
   TableLock() {
-    thr_call_once(&g_once, &g_drives_lock, thr_mutex_holder_init_recursive, nullptr);
+    thr_call_once(&g_drives_once, &g_drives_lock, thr_mutex_holder_init_recursive, nullptr);
     thr_mutex_lock(g_drives_lock);
   }
   ~TableLock() { thr_mutex_unlock(g_drives_lock); }

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kChunk = 1025;
+constexpr int kIoChunk = 1025;
 constexpr int kDefaultOptions = 26;
 constexpr unsigned char kCodedMark[4] = {0x1D, 0x9F, 0xA5, 0xA6};
 
@@ -62,14 +62,14 @@ void free_pivot(ZfaStream* s) {
 
 bool make_pivot(ZfaStream* s) {
   if (s->pivot != nullptr) return true;
-  s->pivot = static_cast<WCHAR*>(getmem(sizeof(WCHAR) * kChunk));
-  s->offsets = static_cast<int32_t*>(getmem(sizeof(int32_t) * kChunk));
+  s->pivot = static_cast<WCHAR*>(getmem(sizeof(WCHAR) * kIoChunk));
+  s->offsets = static_cast<int32_t*>(getmem(sizeof(int32_t) * kIoChunk));
   if (s->pivot == nullptr || s->offsets == nullptr) {
     free_pivot(s);
     return false;
   }
   s->pivot_read = s->pivot_write = s->pivot;
-  s->pivot_end = s->pivot + kChunk;
+  s->pivot_end = s->pivot + kIoChunk;
   return true;
 }
 
@@ -232,9 +232,9 @@ int fill(Zfa* z, ZfaStream* s) {
   }
   int room = static_cast<int>(s->pivot_end - s->pivot_write) - 2;
   if (room <= 0) return ZFA_OK;
-  char raw[kChunk];
+  char raw[kIoChunk];
   int got = 0;
-  int status = zfaloc_call_FLPPI(z, ZfaReadFile, raw, &got, room < kChunk ? room : kChunk);
+  int status = zfaloc_call_FLPPI(z, ZfaReadFile, raw, &got, room < kIoChunk ? room : kIoChunk);
   if (status != ZFA_OK && status != ZFA_EOF) return status;
   if (got > 0) {
     s->raw_consumed += got;
@@ -579,22 +579,22 @@ int zfa_write_file(Zfa* z, int count, const char* data) {
     }
     return zfaloc_call_FLPII(z, ZfaWriteFile, const_cast<char*>(data), count, remote);
   }
-  char out[kChunk];
+  char out[kIoChunk];
   int used = 0;
   if (mark_length > 0) {
     std::memcpy(out, mark, static_cast<size_t>(mark_length));
     used = mark_length;
     s->mark_length = mark_length;
   }
-  WCHAR pivot[kChunk];
+  WCHAR pivot[kIoChunk];
   WCHAR* ps = pivot;
   WCHAR* pt = pivot;
   const char* src = data;
   for (;;) {
     char* target = out + used;
     // Partial characters at the end stay in the converter for the next write.
-    int result = btk_uconverter_convert_pivot_ex(file_cnv(s), &target, out + kChunk, native_cnv(s), &src,
-                                                 data + count, pivot, &ps, &pt, pivot + kChunk, 0, 0, 0);
+    int result = btk_uconverter_convert_pivot_ex(file_cnv(s), &target, out + kIoChunk, native_cnv(s), &src,
+                                                 data + count, pivot, &ps, &pt, pivot + kIoChunk, 0, 0, 0);
     if (result != 0 && result != BTK_E_BUFFER_OVERFLOW) zfa_trace("zfa_write_file", "uerr = %d", result);
     int produced = static_cast<int>(target - out);
     if (produced == 0 && result != 0 && result != BTK_E_BUFFER_OVERFLOW) return ZFA_ERR_BAD_NAME;

@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int kFileNameMask = 62;  // device, path, name, extension, version
+constexpr int kFsFileNameMask = 62;  // device, path, name, extension, version
 
 /// The stream handle of the file-system types.
 struct zfafs_handle {
@@ -67,7 +67,7 @@ int fs_device_idx(Zfa*) { return 1; }
 int fs_host_idx(Zfa*) { return 0; }
 int fs_path_idx(Zfa*) { return 2; }
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Puts the directory part of text (up to its last separator) into loc3
 // and says where the file part begins; "." and ".." are consumed too.
@@ -109,7 +109,7 @@ int claim_windows(Zfa* z, const std::string& n, int colon, int* consumed) {
         pos = static_cast<size_t>(colon) + (n[colon + 1] == ':' ? 2 : 1);
       }
     }
-    if (pos + 1 < n.size() && n[pos + 1] == ':' && is_letter(n[pos])) {
+    if (pos + 1 < n.size() && n[pos + 1] == ':' && is_drive_letter(n[pos])) {
       zfa_put_component(z, ZFA_LOC2, n.c_str() + pos, 1, 0);
       pos += 2;
     } else if (pos < n.size() && n[pos] == '$' && n.find('/', pos) != std::string::npos) {
@@ -121,7 +121,7 @@ int claim_windows(Zfa* z, const std::string& n, int colon, int* consumed) {
     } else if (colon < 0 && n.compare(0, 2, "\\\\") == 0) {
       size_t end = n.find('\\', 2);
       if (end == std::string::npos || end - 2 > 31) return ZFA_ERR_BAD_NAME;
-      if (end + 3 >= n.size() + 0 || !is_letter(n[end + 1]) || n[end + 2] != '$' || n[end + 3] != '\\')
+      if (end + 3 >= n.size() + 0 || !is_drive_letter(n[end + 1]) || n[end + 2] != '$' || n[end + 3] != '\\')
         return ZFA_ERR_BAD_NAME;
       zfa_put_component(z, ZFA_LOC1, n.c_str() + 2, static_cast<int>(end - 2), 0);
       zfa_put_component(z, ZFA_LOC2, n.c_str() + end + 1, 1, 0);
@@ -180,7 +180,7 @@ int fs_neutral_location(Zfa* z, void* b, void* l, int size) { return location_ap
 
 int fs_is_folder(Zfa* z) {
   char name[ZFA_NAME_SIZE];
-  if (zfa_get_file_name(z, kFileNameMask, name) != ZFA_OK || name[0] == '\0') return 0;
+  if (zfa_get_file_name(z, kFsFileNameMask, name) != ZFA_OK || name[0] == '\0') return 0;
   size_t len = std::strlen(name);
   // One trailing separator goes, unless it follows another or a drive colon.
   if (len > 1 && zfa_is_sep(name[len - 1]) && !zfa_is_sep(name[len - 2]) && name[len - 2] != ':') name[len - 1] = '\0';
@@ -207,7 +207,7 @@ int fs_case_sensitive(Zfa*) { return zfa_windows_style() ? 0 : 1; }
 int fs_is_remote_mounted(Zfa* z) {
   if (comp_len(z, ZFA_LOC2) == 0) return 0;
   char letter = z->name[z->components[ZFA_LOC2].start];
-  if (!is_letter(letter)) return 0;
+  if (!is_drive_letter(letter)) return 0;
   WCHAR root[4] = {static_cast<WCHAR>(letter), u':', u'\\', 0};
   UINT type = btk_GetDriveTypeW(root);
   return type != DRIVE_FIXED && type != DRIVE_RAMDISK ? 1 : 0;
@@ -227,7 +227,7 @@ int store_handle(ZfaStream* s, int descriptor, FILE* stream) {
 // The object's path: its file name, or with full its full name (the
 // network type's host and share included).
 bool build_path(Zfa* z, bool full, char* name) {
-  return (full ? zfa_get_full_name(z, name) : zfa_get_file_name(z, kFileNameMask, name)) == ZFA_OK;
+  return (full ? zfa_get_full_name(z, name) : zfa_get_file_name(z, kFsFileNameMask, name)) == ZFA_OK;
 }
 
 int fopen_low(Zfa* z, ZfaStream* s, char* name, const char* mode, bool full = false) {

@@ -151,13 +151,13 @@ LocationRecord* g_registry = nullptr;  // ZFA_LOC_TYPE_MAX + 1 records
 int g_open_type = 0;
 
 btk_once g_registry_lock_once{};
-thr_handle g_registry_lock = nullptr;
+thr_handle g_loc_registry_lock = nullptr;
 
 void lock() {
-  thr_call_once(&g_registry_lock_once, &g_registry_lock, thr_mutex_holder_init_recursive, nullptr);
-  thr_mutex_lock(g_registry_lock);
+  thr_call_once(&g_registry_lock_once, &g_loc_registry_lock, thr_mutex_holder_init_recursive, nullptr);
+  thr_mutex_lock(g_loc_registry_lock);
 }
-void unlock() { thr_mutex_unlock(g_registry_lock); }
+void unlock() { thr_mutex_unlock(g_loc_registry_lock); }
 
 bool type_in_range(int type) { return type >= 0 && type <= ZFA_LOC_TYPE_MAX; }
 bool slot_in_range(int slot) { return slot >= 0 && slot < ZFA_METHODS; }

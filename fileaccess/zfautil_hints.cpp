@@ -59,9 +59,9 @@ ContentHints* hints_of(Zfa* z) {
   return slot != nullptr ? static_cast<ContentHints*>(*slot) : nullptr;
 }
 
-bool tracing() { return run_mode_is(ZFA_TRACE_RUN_MODE) || run_mode_is(7324468); }
+bool hints_tracing() { return run_mode_is(ZFA_TRACE_RUN_MODE) || run_mode_is(7324468); }
 
-std::string location_of(Zfa* z) {
+std::string hint_location_of(Zfa* z) {
   char text[ZFA_NAME_SIZE];
   return zfa_get_location_string(z, text, nullptr) == ZFA_OK ? std::string(text) : std::string();
 }
@@ -109,7 +109,7 @@ int zfa_set_content_hints(Zfa* z, Zfa* model, int hint_type, int hint_flags, con
       hints->properties[i] = {properties[i].key, properties[i].value != nullptr ? properties[i].value : u""};
   }
   hints->refresh();
-  if (tracing())
+  if (hints_tracing())
     dbg_info_msg(fn, "setting %ws %ws %d %d for %s", hints->model_name.c_str(), hints->category.c_str(), hint_type,
                  hint_flags, z->name);
   zfaloc_call_F(z, ZfaSetContentHints);
@@ -135,7 +135,7 @@ int zfa_get_content_hints(Zfa* z, const WCHAR** model_name, int* hint_type, int*
     if (category != nullptr) *category = nullptr;
     if (count != nullptr) *count = 0;
     if (properties != nullptr) *properties = nullptr;
-    if (tracing()) dbg_info_msg(fn, "clueless");
+    if (hints_tracing()) dbg_info_msg(fn, "clueless");
     return ZFA_ERR_ABSENT;
   }
   *model_name = hints->model_name.empty() ? nullptr : hints->model_name.c_str();
@@ -144,7 +144,7 @@ int zfa_get_content_hints(Zfa* z, const WCHAR** model_name, int* hint_type, int*
   if (category != nullptr) *category = hints->category.empty() ? nullptr : hints->category.c_str();
   if (count != nullptr) *count = hints->count;
   if (properties != nullptr) *properties = hints->count > 0 ? hints->view : nullptr;
-  if (tracing())
+  if (hints_tracing())
     dbg_info_msg(fn, "model %ws dep %d flags %d", hints->model_name.c_str(), hints->hint_type, hints->hint_flags);
   return ZFA_OK;
 }
@@ -167,7 +167,7 @@ void zfa_dump_hints(Zfa* z) {
 
 int zfa_server_loc_kind(Zfa* z) {
   if (!zfa_valid(z) || (z->location_type != UniFilesystem && z->location_type != ZfaInSession)) return 0;
-  std::string location = location_of(z);
+  std::string location = hint_location_of(z);
   static const char* const kPrefixes[] = {"wpp:", "ilws:", "ilcs:", "wtws:", "wtpub:"};
   for (int i = 0; i < 5; ++i)
     if (location.compare(0, std::strlen(kPrefixes[i]), kPrefixes[i]) == 0) return i + 1;
@@ -189,7 +189,7 @@ int zfa_is_wt_server_loc(Zfa* z) {
 int zfa_get_server_name(Zfa* z, WCHAR* out) {
   if (out == nullptr || !zfa_is_server_loc(z)) return ZFA_ERR_BAD_NAME;
   out[0] = 0;
-  std::string location = location_of(z);
+  std::string location = hint_location_of(z);
   size_t colon = location.find(':');
   if (colon == std::string::npos) return ZFA_ERR_FAIL;
   size_t begin = location.find_first_not_of("/\\", colon + 1);

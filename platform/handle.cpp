@@ -18,7 +18,7 @@
 namespace {
 
 constexpr size_t kMaxHandles = 0x10000 / 4 - 1;
-constexpr size_t kWrapAfter = 1024;
+constexpr size_t kHandleWrapAfter = 1024;
 
 struct HandleTable {
   std::mutex lock;
@@ -54,7 +54,7 @@ HANDLE plat_handle_open(PlatRef obj) {
   // so a value comes back only after many others were handed out.
   for (size_t s = t.next; s < n; ++s)
     if (!t.slots[s]) return take(s);
-  if (n < kWrapAfter) return take(n);
+  if (n < kHandleWrapAfter) return take(n);
   for (size_t s = 0; s < n; ++s)
     if (!t.slots[s]) return take(s);
   if (n >= kMaxHandles) {

@@ -85,7 +85,7 @@ class ChildThreadObject : public PlatObject {
 // Children we started, so that OpenProcess on one shares its state; and
 // children whose every handle was closed while they ran, reaped later so
 // that none stays a zombie.
-std::mutex registry_lock;
+std::mutex child_registry_lock;
 std::map<pid_t, std::weak_ptr<ProcessObject>>& children() {
   static auto* m = new std::map<pid_t, std::weak_ptr<ProcessObject>>;
   return *m;
@@ -105,7 +105,7 @@ int reap(int pidfd, siginfo_t& si) {
 }
 
 void sweep_orphans() {
-  std::lock_guard<std::mutex> g(registry_lock);
+  std::lock_guard<std::mutex> g(child_registry_lock);
   auto& v = orphans();
   for (size_t i = 0; i < v.size();) {
     siginfo_t si;
@@ -126,7 +126,7 @@ ProcessObject::~ProcessObject() {
     siginfo_t si;
     keep = !ended_ && reap(pidfd_, si) == 0;
   }
-  std::lock_guard<std::mutex> g(registry_lock);
+  std::lock_guard<std::mutex> g(child_registry_lock);
   auto it = children().find(pid);
   if (it != children().end() && it->second.expired()) children().erase(it);
   if (keep)
@@ -443,7 +443,7 @@ BOOL process_handles(pid_t pid, int pidfd, bool child, const std::string& path, 
   std::string image = realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
   auto proc = std::make_shared<ProcessObject>(pid, pidfd, child, std::move(image));
   if (child) {
-    std::lock_guard<std::mutex> g(registry_lock);
+    std::lock_guard<std::mutex> g(child_registry_lock);
     children()[pid] = proc;
   }
   HANDLE hp = plat_handle_open(proc);
@@ -672,7 +672,7 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD process_id) {
   }
   std::shared_ptr<ProcessObject> known;
   {
-    std::lock_guard<std::mutex> g(registry_lock);
+    std::lock_guard<std::mutex> g(child_registry_lock);
     auto it = children().find(pid);
     if (it != children().end()) known = it->second.lock();
   }
@@ -856,7 +856,7 @@ int wait_child(long pid) {
 void release_child(long pid) {
   const int fd = pidfd_open(static_cast<pid_t>(pid), 0);
   if (fd < 0) return;  // already reaped by someone else
-  std::lock_guard<std::mutex> g(registry_lock);
+  std::lock_guard<std::mutex> g(child_registry_lock);
   orphans().push_back(fd);
 }
 

@@ -9,7 +9,9 @@
 # the build directory. Without clang it does nothing and says so.
 # Usage: scripts/fuzz.sh [seconds]   (default 60 per target; all run at once)
 # The build goes to "${ZV_BUILD_ROOT:-build}/fuzz": only the fuzz targets
-# and what they link, at -O1 with line tables only.
+# and what they link, with line tables only; at -O1 for runs of a minute or
+# more, at -O0 (in fuzz-quick) for shorter ones, where the compile time it
+# saves outweighs the inputs it loses.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -23,9 +25,14 @@ if ! command -v clang >/dev/null 2>&1 || ! command -v clang++ >/dev/null 2>&1; t
 fi
 
 dir="${ZV_BUILD_ROOT:-$top/build}/fuzz"
+opt=-O1
+if [ "$seconds" -lt 60 ]; then
+  dir="$dir-quick"
+  opt=-O0
+fi
 # Configured every time, so that a changed flag is never missed.
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
+  -DCMAKE_CXX_FLAGS_DEBUG="$opt -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="$opt -gline-tables-only" \
   -DZV_FUZZ=ON -DZV_BENCH=OFF -DZV_TESTS=OFF -DZV_UNITY=ON -DBUILD_TESTING=OFF >/dev/null || exit 1
 echo "== fuzz: build"
 cmake --build "$dir" -j "$(nproc)" --target launcher_readers_fuzz fuzz_intl_conv ui_resources_readers_fuzz >"$dir/build.log" 2>&1 || {

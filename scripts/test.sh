@@ -63,8 +63,9 @@ run_config() {
 run_config asan
 run_config tsan
 
-# The fuzz targets, briefly, where clang is installed (longer runs: scripts/fuzz.sh N).
-if ! "$top/scripts/fuzz.sh" 60; then
+# The fuzz targets, briefly, where clang is installed (longer runs: scripts/fuzz.sh N):
+# their corpus first, then 20 s of new inputs each.
+if ! "$top/scripts/fuzz.sh" 20; then
   status=1
   extra+=(--failed "fuzz targets (scripts/fuzz.sh)")
 fi

@@ -15,11 +15,11 @@ int new_app() {
   return zel_notification_add_application(("app" + std::to_string(n++)).c_str());
 }
 
-std::vector<std::string> g_seen;
+std::vector<std::string> g_notified;
 int g_app = -1;
 
 void record(int id, void* user_data) {
-  g_seen.push_back(std::string(static_cast<const char*>(user_data)) + std::to_string(id));
+  g_notified.push_back(std::string(static_cast<const char*>(user_data)) + std::to_string(id));
 }
 
 TEST(Notifications, ApplicationsAreRegisteredOnceByName) {
@@ -41,14 +41,14 @@ TEST(Notifications, ApplicationsAreRegisteredOnceByName) {
 }
 
 TEST(Notifications, AddCallAllAndRefusals) {
-  g_seen.clear();
+  g_notified.clear();
   int app = new_app();
   char a[] = "a", b[] = "b";
   EXPECT_EQ(zel_notification_add(app, 3, record, a, nullptr), 0);
   EXPECT_EQ(zel_notification_add(app, 3, record, b, nullptr), 1);
   EXPECT_EQ(zel_notification_add(app, 0, record, b, nullptr), 0) << "ids count per event";
   zel_notifications_call_all(app, 3);
-  EXPECT_EQ(g_seen, (std::vector<std::string>{"a0", "b1"}));
+  EXPECT_EQ(g_notified, (std::vector<std::string>{"a0", "b1"}));
 
   EXPECT_EQ(zel_notification_add(app, 3, nullptr, a, nullptr), -1);
   EXPECT_EQ(zel_notification_add(app + 100, 3, record, a, nullptr), -1);
@@ -115,7 +115,7 @@ void release(void** user_data) {
 
 void acting(int, void* user_data) {
   auto* a = static_cast<Action*>(user_data);
-  g_seen.push_back(a->name);
+  g_notified.push_back(a->name);
   if (a->done) return;
   a->done = true;
   if (!a->removes.empty()) {
@@ -141,16 +141,16 @@ void PrintTo(const WalkCase& c, std::ostream* os) {
 class WalkChanges : public ::testing::TestWithParam<WalkCase> {};
 
 TEST_P(WalkChanges, TheWalkSurvivesChangesMadeByCallbacks) {
-  g_seen.clear();
+  g_notified.clear();
   g_released = 0;
   g_actions = GetParam().actions;
   g_app = new_app();
   for (int i = 0; i < 3; ++i) zel_notification_add(g_app, 7, acting, &g_actions[i], release);
   zel_notifications_call_all(g_app, 7);
-  EXPECT_EQ(g_seen, GetParam().calls);
-  g_seen.clear();
+  EXPECT_EQ(g_notified, GetParam().calls);
+  g_notified.clear();
   zel_notifications_call_all(g_app, 7);
-  EXPECT_EQ(g_seen, GetParam().after);
+  EXPECT_EQ(g_notified, GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"B", "C", "D"}}));
 
 TEST(Notifications, RemovingEverythingDuringAWalkEndsIt) {
-  g_seen.clear();
+  g_notified.clear();
   g_actions = {{"A", "", ""}, {"B", "", ""}, {"C", "", ""}};
   g_app = new_app();
   for (int i = 0; i < 3; ++i) zel_notification_add(g_app, 7, acting, &g_actions[i], nullptr);
@@ -204,9 +204,9 @@ TEST(Notifications, RemovalMatchesTheNewestAndCallsTheRelease) {
   EXPECT_EQ(zel_notification_remove(app, 0, record, y), 1);
   EXPECT_EQ(zel_notification_remove_func(app, 0, record), 1);
   EXPECT_EQ(released, (std::vector<std::string>{"y", "x"}));
-  g_seen.clear();
+  g_notified.clear();
   zel_notifications_call_all(app, 0);
-  EXPECT_EQ(g_seen, (std::vector<std::string>{"x0"})) << "the newest x (id 2) went";
+  EXPECT_EQ(g_notified, (std::vector<std::string>{"x0"})) << "the newest x (id 2) went";
 
   RunModeScope mode(1958);
   zvt::CaptureStd capture(1);

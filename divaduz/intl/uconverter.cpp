@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kEscAMax = 16;    // content characters of an escape A here
 constexpr int kEscBUnits = 24;  // units of an escape B the buffers hold
-constexpr size_t kNone = SIZE_MAX;
+constexpr size_t kNoPos = SIZE_MAX;
 
 enum class Match { Complete, Broken, Incomplete };
 
@@ -337,7 +337,7 @@ int btkUConverter::ScanToUnicode(WCHAR** target, const WCHAR* tl, const char** s
     if (const int st = replay_carry()) return finish(0, st);
   }
 
-  size_t i = 0, pend = kNone;
+  size_t i = 0, pend = kNoPos;
   if (to_state_ == 2 || to_state_ == 3) {
     // An escape begun in an earlier call.
     const Joined<uint8_t> j{to_carry_, static_cast<size_t>(to_carry_n_), S, n};
@@ -366,13 +366,13 @@ int btkUConverter::ScanToUnicode(WCHAR** target, const WCHAR* tl, const char** s
       return finish(n, 0);
     }
   }
-  if (pend == kNone && icu_partial()) pend = i;
+  if (pend == kNoPos && icu_partial()) pend = i;
 
   const uint8_t* stop = S;
   auto flush_pending = [&](size_t upto, bool fl) {
-    if (pend == kNone) return 0;
+    if (pend == kNoPos) return 0;
     const int st = icu(S + pend, S + upto, fl, static_cast<int64_t>(pend), &stop);
-    pend = kNone;
+    pend = kNoPos;
     return st;
   };
 
@@ -380,12 +380,12 @@ int btkUConverter::ScanToUnicode(WCHAR** target, const WCHAR* tl, const char** s
     const unsigned c = S[i];
     const bool euro = c >= 0x80 && ((euro_ && c == euro_) || (euro_alt_ && c == euro_alt_));
     if (c >= 0x80 && !euro) {
-      if (pend == kNone) pend = i;
+      if (pend == kNoPos) pend = i;
       ++i;
       continue;
     }
     if (c < 0x80 && c != 0x01 && c != '=') {
-      if (pend == kNone && !put(static_cast<UChar>(c), static_cast<int32_t>(i)))
+      if (pend == kNoPos && !put(static_cast<UChar>(c), static_cast<int32_t>(i)))
         return finish(i, BTK_E_BUFFER_OVERFLOW);
       ++i;
       continue;
@@ -431,7 +431,7 @@ int btkUConverter::ScanToUnicode(WCHAR** target, const WCHAR* tl, const char** s
     to_state_ = c == 0x01 ? 2 : 3;
     return finish(n, 0);
   }
-  if (pend != kNone) {
+  if (pend != kNoPos) {
     if (const int st = flush_pending(n, flush)) return finish(static_cast<size_t>(stop - S), st);
   } else if (flush && icu_partial()) {
     if (const int st = icu(S + n, S + n, true, -1, &stop)) return finish(n, st);
@@ -517,7 +517,7 @@ int btkUConverter::ScanFromUnicode(char** target, const char* tl, const WCHAR** 
     if (const int st = replay_carry()) return finish(0, st);
   }
 
-  size_t i = 0, pend = kNone;
+  size_t i = 0, pend = kNoPos;
   if (from_state_ == 2) {
     const Joined<UChar> j{from_carry_, static_cast<size_t>(from_carry_n_), S, n};
     const MatchResult r = match_a(j);
@@ -539,25 +539,25 @@ int btkUConverter::ScanFromUnicode(char** target, const char* tl, const WCHAR** 
       return finish(n, 0);
     }
   }
-  if (pend == kNone && icu_partial()) pend = i;
+  if (pend == kNoPos && icu_partial()) pend = i;
 
   const UChar* stop = S;
   auto flush_pending = [&](size_t upto, bool fl) {
-    if (pend == kNone) return 0;
+    if (pend == kNoPos) return 0;
     const int st = icu(S + pend, S + upto, fl, &stop);
-    pend = kNone;
+    pend = kNoPos;
     return st;
   };
 
   while (i < n) {
     const UChar c = S[i];
     if (c >= 0x80) {
-      if (pend == kNone) pend = i;
+      if (pend == kNoPos) pend = i;
       ++i;
       continue;
     }
     if (c != 0x01) {
-      if (pend == kNone && !put(static_cast<uint8_t>(c))) return finish(i, BTK_E_BUFFER_OVERFLOW);
+      if (pend == kNoPos && !put(static_cast<uint8_t>(c))) return finish(i, BTK_E_BUFFER_OVERFLOW);
       ++i;
       continue;
     }
@@ -590,7 +590,7 @@ int btkUConverter::ScanFromUnicode(char** target, const char* tl, const WCHAR** 
     from_state_ = 2;
     return finish(n, 0);
   }
-  if (pend != kNone) {
+  if (pend != kNoPos) {
     if (const int st = flush_pending(n, flush)) return finish(static_cast<size_t>(stop - S), st);
   } else if (flush && icu_partial()) {
     if (const int st = icu(S + n, S + n, true, &stop)) return finish(n, st);

@@ -15,17 +15,17 @@ namespace {
 
 // The source's length: to the terminator for -1 (or 0x7fffffff), else up to
 // the given length or an earlier terminator.
-size_t native_source_length(const char* src, int src_len) {
+size_t utf8_native_source_length(const char* src, int src_len) {
   if (src_len < 0 || src_len == INT_MAX) return std::strlen(src);
   return native_length(src, static_cast<size_t>(src_len));
 }
 
-size_t wide_source_length(const WCHAR* src, int src_len) {
+size_t utf8_wide_source_length(const WCHAR* src, int src_len) {
   if (src_len < 0 || src_len == INT_MAX) return wide_length(src, SIZE_MAX);
   return wide_length(src, static_cast<size_t>(src_len));
 }
 
-Fit fit_of(int flags) {
+Fit utf8_fit_of(int flags) {
   if (flags & BTK_CONV_FULL_LENGTH) return Fit::Rollback;
   return (flags & BTK_CONV_NO_TERMINATOR) ? Fit::NoTerm : Fit::Term;
 }
@@ -43,7 +43,7 @@ int btk_native_to_wide_flags(WCHAR* dst, int capacity, int* used, const char* sr
   if (used == nullptr) used = &ignored;
   *used = 0;
   const bool c1 = (flags & BTK_CONV_C1_SINGLE_BYTE) != 0;
-  const size_t n = src ? native_source_length(src, src_len) : 0;
+  const size_t n = src ? utf8_native_source_length(src, src_len) : 0;
   if (n == 0) {
     if (dst && capacity > 0 && !(flags & BTK_CONV_NO_TERMINATOR)) dst[0] = 0;
     return BTK_E_OK;
@@ -57,7 +57,7 @@ int btk_native_to_wide_flags(WCHAR* dst, int capacity, int* used, const char* sr
   if (capacity <= 0) return BTK_E_INVALID_ARG;
   const bool term = !(flags & BTK_CONV_NO_TERMINATOR);
   const size_t space = static_cast<size_t>(capacity) - (term ? 1 : 0);
-  const Walk w = n2w_write(dst, space, bytes(src), n, c1, fit_of(flags));
+  const Walk w = n2w_write(dst, space, bytes(src), n, c1, utf8_fit_of(flags));
   size_t total = w.out;
   int st = w.status;
   if (st == kFull && (flags & BTK_CONV_FULL_LENGTH)) {
@@ -80,7 +80,7 @@ int btk_wide_to_native_flags(char* dst, int capacity, int* used, const WCHAR* sr
   if (used == nullptr) used = &ignored;
   *used = 0;
   const bool c1 = (flags & BTK_CONV_C1_SINGLE_BYTE) != 0;
-  const size_t n = src ? wide_source_length(src, src_len) : 0;
+  const size_t n = src ? utf8_wide_source_length(src, src_len) : 0;
   if (n == 0) {
     if (dst && capacity > 0 && !(flags & BTK_CONV_NO_TERMINATOR)) dst[0] = 0;
     return BTK_E_OK;
@@ -96,7 +96,7 @@ int btk_wide_to_native_flags(char* dst, int capacity, int* used, const WCHAR* sr
   const bool term = !(flags & BTK_CONV_NO_TERMINATOR);
   const size_t space = static_cast<size_t>(capacity) - (term ? 1 : 0);
   uint8_t* d = reinterpret_cast<uint8_t*>(dst);
-  const Walk w = w2n_write(d, space, src, n, c1, fit_of(flags));
+  const Walk w = w2n_write(d, space, src, n, c1, utf8_fit_of(flags));
   size_t total = w.out;
   int st = w.status;
   if (st == kFull && (flags & BTK_CONV_FULL_LENGTH)) {
@@ -125,7 +125,7 @@ int btk_utf8_to_wide_alloc_flags(WCHAR** out, int* len, const char* src, int src
   const bool c1 = (flags & BTK_CONV_C1_SINGLE_BYTE) != 0;
   if (out == nullptr) {
     if (src == nullptr) return BTK_E_OK;
-    const size_t n = native_source_length(src, src_len);
+    const size_t n = utf8_native_source_length(src, src_len);
     if (!fits_int(n)) return BTK_E_INVALID_ARG;
     const Walk w = n2w_count(bytes(src), n, c1);
     *len = static_cast<int>(w.out);
@@ -133,7 +133,7 @@ int btk_utf8_to_wide_alloc_flags(WCHAR** out, int* len, const char* src, int src
   }
   *out = nullptr;
   if (src == nullptr) return BTK_E_OK;
-  const size_t n = native_source_length(src, src_len);
+  const size_t n = utf8_native_source_length(src, src_len);
   if (!fits_int(n)) return BTK_E_INVALID_ARG;
   Walk w;
   WCHAR* result;
@@ -167,7 +167,7 @@ int btk_wide_to_utf8_alloc(char** out, int* len, const WCHAR* src, int src_len) 
   *len = 0;
   if (out == nullptr) {
     if (src == nullptr) return BTK_E_OK;
-    const size_t n = wide_source_length(src, src_len);
+    const size_t n = utf8_wide_source_length(src, src_len);
     const Walk w = w2n_count(src, n, false);
     if (!fits_int(w.out)) return BTK_E_OVERFLOW;
     *len = static_cast<int>(w.out);
@@ -175,7 +175,7 @@ int btk_wide_to_utf8_alloc(char** out, int* len, const WCHAR* src, int src_len) 
   }
   *out = nullptr;
   if (src == nullptr) return BTK_E_OK;
-  const size_t n = wide_source_length(src, src_len);
+  const size_t n = utf8_wide_source_length(src, src_len);
   Walk w;
   uint8_t* result;
   // Three bytes per unit at most (a pair takes four for two units).

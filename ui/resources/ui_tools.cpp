@@ -28,7 +28,7 @@ constexpr int kPickMenuBar = 13;
 constexpr int kPickTab = 30;
 constexpr int kCascadeSelect = 2014;  // (select flag, int out, x, y, extra)
 constexpr int kCascadeOpen = 2015;
-constexpr const char* kShadow = "tb_context_help_shadow";
+constexpr const char* kHelpShadow = "tb_context_help_shadow";
 constexpr const char* kToolsDesktop = "UI Desktop";
 
 // ---- Pick step ----------------------------------------------------------------------
@@ -171,9 +171,9 @@ int _ui_point_help_pick(const char* device, const char* /*shadow*/, int action, 
   ui_arg_rect area{0, 0, 0, 0};
   ui_arg_point pointer{0, 0};
   if (action != uit_action::GrabRemoved) {
-    uit_do_operation(covered, kShadow, uit_op::EndMove,
+    uit_do_operation(covered, kHelpShadow, uit_op::EndMove,
                      {uit_ptr(&picked_device), uit_ptr(&picked_component), uit_ptr(&area), uit_ptr(&pointer)});
-    uit_do_operation(covered, covered, uit_op::DeleteComponent, {uit_text(kShadow)});
+    uit_do_operation(covered, covered, uit_op::DeleteComponent, {uit_text(kHelpShadow)});
   }
   const auto done = [&](int result) {
     freemem(picked_device);

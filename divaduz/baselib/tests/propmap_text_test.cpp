@@ -417,11 +417,11 @@ TEST_F(PropMaps, ClonesAreDeepAndSkipFlaggedFields) {
 
 TEST_F(PropMaps, SelectCopiesTheNestedMapsThatMatch) {
   btkPropertyMap map;
-  struct Entry {
+  struct Case {
     const char* name;
     const char* type;  // null: no type field
   };
-  for (Entry e : {Entry{"one", "Alpha"}, Entry{"two", "Beta"}, Entry{"three", "Apex"}, Entry{"four", nullptr}}) {
+  for (Case e : {Case{"one", "Alpha"}, Case{"two", "Beta"}, Case{"three", "Apex"}, Case{"four", nullptr}}) {
     int st = 0;
     btkPropertyMap* m = map.GetOrCreateMap(e.name, &st);
     ASSERT_NE(m, nullptr);
