@@ -4,6 +4,7 @@
 #   launcher_readers_fuzz      (launcher/fuzz: start-up configuration and hand-over files)
 #   fuzz_intl_conv             (divaduz/intl/fuzz: the public conversion functions)
 #   ui_resources_readers_fuzz  (ui/resources/fuzz: trail files, the value text form, resource texts)
+#   zelxdr_records_fuzz        (api/xdr/fuzz: any argument or result record of the API tables)
 # Exits non-zero when a target cannot be built or finds a crash, a leak, a
 # time-out or runs out of memory; the input and the fuzzer's log are kept in
 # the build directory. Without clang it does nothing and says so.
@@ -35,7 +36,7 @@ CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug
   -DCMAKE_CXX_FLAGS_DEBUG="$opt -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="$opt -gline-tables-only" \
   -DZV_FUZZ=ON -DZV_BENCH=OFF -DZV_TESTS=OFF -DZV_UNITY=ON -DBUILD_TESTING=OFF >/dev/null || exit 1
 echo "== fuzz: build"
-cmake --build "$dir" -j "$(nproc)" --target launcher_readers_fuzz fuzz_intl_conv ui_resources_readers_fuzz >"$dir/build.log" 2>&1 || {
+cmake --build "$dir" -j "$(nproc)" --target launcher_readers_fuzz fuzz_intl_conv ui_resources_readers_fuzz zelxdr_records_fuzz >"$dir/build.log" 2>&1 || {
   grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"; exit 1; }
 
 # target, corpus and extra options of each fuzzer
@@ -43,6 +44,8 @@ targets=(
   "launcher_readers_fuzz|$top/launcher/fuzz/corpus|-dict=$top/launcher/fuzz/readers.dict"
   "fuzz_intl_conv|$top/divaduz/intl/fuzz/corpus|-max_len=512"
   "ui_resources_readers_fuzz|$top/ui/resources/fuzz/corpus|-dict=$top/ui/resources/fuzz/readers.dict"
+  # A length word must not size an allocation before its bytes arrived.
+  "zelxdr_records_fuzz|$top/api/xdr/fuzz/corpus|-malloc_limit_mb=64"
 )
 
 scratch=$(mktemp -d)
