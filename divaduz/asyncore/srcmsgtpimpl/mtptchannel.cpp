@@ -339,10 +339,34 @@ int btkMsgTChannelImpl::SendEnvelope(btkMsgEnvelope* envelope) {
   return status != 0 ? status : WriteEnvelope(envelope);
 }
 
-int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope) {
+int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandler* proxy) {
   std::lock_guard<std::mutex> one(write_lock_);
   // Nothing is written while the link is down; it is not written later either.
   if (suspended_ || connection_ == nullptr) return 0;
+  btkSockOSubStream* record = nullptr;
+  int status = connection_->OpenOStream(&record, false, nullptr, nullptr, false, 0);
+  if (status != 0) return status;
+  status = WriteInto(record, envelope);
+  // Data queued right behind goes into the same record; any other message
+  // ends the run, so nothing is merged with it or overtakes it.
+  while (proxy != nullptr && status == 0) {
+    void *arg = nullptr, *kind = nullptr, *user = nullptr;
+    uint64_t code = 0;
+    if (!btkEvPeekMessage(proxy, &arg, &kind, &user, &code) || code != BTK_MTP_EV_DATA ||
+        arg != static_cast<btkCommObjectImpl*>(this) || user == nullptr)
+      break;
+    auto* next = static_cast<btkMsgEnvelope*>(user);
+    next->AddRef();  // taking the message releases its own
+    btkEvTakeMessage(proxy);
+    status = WriteInto(record, next);
+    next->Release();
+  }
+  record->Release();  // sends
+  records_.fetch_add(1, std::memory_order_relaxed);
+  return status;
+}
+
+int btkMsgTChannelImpl::WriteInto(btkSockOSubStream* record, btkMsgEnvelope* envelope) {
   const int32_t jumbo = BTK_MTP_JUMBO_MSG_SIZE;
   if (envelope->SideBandRequest().IsEmpty() && jumbo > 0 && envelope->Message() != nullptr &&
       static_cast<uint32_t>(envelope->GetMessageSize()) > static_cast<uint32_t>(jumbo)) {
@@ -366,7 +390,7 @@ int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope) {
     if (status != 0) return status;
     envelope->SetSideBand(request.Text(), size);
   }
-  return tch_write(connection_, envelope);
+  return envelope->Write(&record->Stream());
 }
 
 int btkMsgTChannelImpl::ReceiveEnvelope(btkMsgEnvelope** out) {
@@ -520,7 +544,11 @@ bool btkMsgTChannelImpl::DispatchOwn(uint32_t code, void* arg) {
     case BTK_MTP_EV_DATA:
       // A V-channel's send: written while the channel is not yet closed.
       Lock();
-      if (arg != nullptr && State() > BTK_COMM_EXPIRED) WriteEnvelope(static_cast<btkMsgEnvelope*>(arg));
+      if (arg != nullptr && State() > BTK_COMM_EXPIRED) {
+        btkEvProxyHandler* own = btk_mtp_proxy_of(proxy_lock_, proxy_);
+        WriteEnvelope(static_cast<btkMsgEnvelope*>(arg), own);
+        if (own != nullptr) own->Release();
+      }
       Unlock();
       return true;
     case BTK_MTP_EV_SUSPENDED:
@@ -547,6 +575,7 @@ bool btkMsgTChannelImpl::DispatchOwn(uint32_t code, void* arg) {
     case BTK_MTP_EV_VCONNECT_REQUEST:
     case BTK_MTP_EV_LINK_CLOSED:
     case BTK_MTP_EV_RESUMED:
+    case BTK_MTP_EV_RECOVER_HELD:
       return Push(code, arg);
     default:
       return btkLinkImpl::DispatchOwn(code, arg);

@@ -224,6 +224,12 @@ bool btkVCAcceptorImpl::DispatchOwn(uint32_t code, void* arg) {
   return btkChannelAcceptorImpl::DispatchOwn(code, arg);
 }
 
+int btkVCAcceptorImpl::DoStart() {
+  if (channel_ == nullptr && LocalPeer() != nullptr)
+    btkMsgTransportImpl::Get()->AcceptorStarted(LocalPeer()->GetName(nullptr));
+  return 0;
+}
+
 int btkVCAcceptorImpl::Accept(btkMsgEnvelope* vconnect, btkEvProxyHandler* carrier, btkEvProxyHandler** out) {
   return Make(vconnect, carrier, false, out);
 }

@@ -125,6 +125,8 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
   btkSockConnection* Connection() const { return connection_; }
   /// Envelopes received and not yet taken.
   int Waiting();
+  /// Records handed to the connections so far.
+  uint64_t RecordsWritten() const { return records_.load(std::memory_order_relaxed); }
 
   /// Subscribes to the transport's stop (which closes the channel), counts
   /// in the transport's live objects and starts reading the connection.
@@ -155,9 +157,13 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
   void NotifyFinished(void*) override;
 
  private:
-  /// Writes one envelope on the connection, its message over a side-band
-  /// stream when above the jumbo size.
-  int WriteEnvelope(btkMsgEnvelope* envelope);
+  /// Writes an envelope as one record of the connection, its message over
+  /// a side-band stream when above the jumbo size. Given the proxy being
+  /// dispatched, the data messages queued right behind it on that proxy
+  /// are taken and written into the same record.
+  int WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandler* proxy = nullptr);
+  /// One envelope into an open record.
+  int WriteInto(btkSockOSubStream* record, btkMsgEnvelope* envelope);
   /// A received envelope (one reference passes), under the lock.
   void Received(btkMsgEnvelope* envelope);
   void Lost(bool failed);
@@ -174,6 +180,8 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
     btkMsgPeer* remote = nullptr;
   };
   static constexpr uint32_t kOpen = 1, kRecoverable = 2, kAcceptedHere = 4, kDeferred = 8, kSuspended = 16;
+  // Re-established on the far side's request, held by the transport until an acceptor comes.
+  static constexpr uint32_t kHeld = 32;
   struct ConnectedPeerT {
     btkMsgPeer* local = nullptr;
     std::map<std::string, PeerT*> peers;
@@ -197,6 +205,8 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
   void Control(btkMsgEnvelope* e);
   void IncomingVConnect(btkMsgEnvelope* e);
   void IncomingVRecover(btkMsgEnvelope* e);
+  /// A recovery request the transport held, back once its acceptor came.
+  void RecoverHeld(btkMsgEnvelope* e);
   void IncomingVAccept(btkMsgEnvelope* e);
   /// The push messages of the virtual-connection protocol.
   bool Push(uint32_t code, void* arg);
@@ -233,6 +243,7 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
   int close_stage_ = 0;
   int64_t incoming_ids_ = 0;
   int64_t outgoing_ids_ = 0;
+  std::atomic<uint64_t> records_{0};
   std::mutex write_lock_;  // one record at a time on the connection; guards connection_ with the lock
   std::map<std::string, ConnectedPeerT> connected_;
   std::map<btkEvProxyHandler*, std::list<PeerT*>> handlers_;
@@ -513,13 +524,15 @@ class btkVCAcceptorImpl : public btkChannelAcceptorImpl, public btkVCAcceptor {
   /// answers VRECOVER_ACK; a proxy relays it.
   int Recover(btkMsgEnvelope* request, btkEvHandler* handler, void** handler_slot) override;
   bool IsProxy() const { return channel_ != nullptr; }
+  bool IsAccepting() override { return channel_ != nullptr || State() >= BTK_COMM_IN_PROGRESS; }
 
   bool CreateEventHandler(btkEvBaseHandler** out) override;
   btkEvBaseHandler* GetEventHandler() override;
   void DetachEventHandler() override;
 
  protected:
-  int DoStart() override { return 0; }
+  /// Takes over the recovery requests held for its name.
+  int DoStart() override;
   /// Stops accepting: unregistered from the transport.
   bool OnExpire() override;
   bool DispatchOwn(uint32_t code, void* arg) override;
