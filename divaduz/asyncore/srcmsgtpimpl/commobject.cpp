@@ -293,10 +293,13 @@ bool btkCommObjectImpl::SetSink(btkCommEventSink* sink, bool asynchronous, btkEv
 
 // ---- instantiators -----------------------------------------------------------
 
-int btkCLInstantiatorImpl::Start() {
+int btkCLInstantiatorImpl::Start(const btkTimeVal* timeout, bool absolute) {
   CommLocked l(this);
   if (State() != BTK_COMM_NOT_STARTED) return State() >= BTK_COMM_IN_PROGRESS ? 162 : 1;
   SetState(BTK_COMM_IN_PROGRESS);
+  has_timeout_ = timeout != nullptr;
+  if (timeout != nullptr) timeout_ = *timeout;
+  timeout_absolute_ = absolute;
   int status = DoStart();
   if (status != 0) {
     Fail(nullptr);

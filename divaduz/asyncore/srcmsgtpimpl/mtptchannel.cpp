@@ -4,6 +4,7 @@
 #include "asyncore/btkevbus.h"
 #include "asyncore/btkmsgtchannel.h"
 #include "asyncore/btksocktp.h"
+#include "baselib/btkmembuf.h"
 #include "srcmsgtpimpl/mtplink.h"
 
 namespace {
@@ -54,10 +55,13 @@ int tch_write(btkSockConnection* connection, btkMsgEnvelope* envelope) {
   return status;
 }
 
-// The next envelope of the connection; null when it cannot be read.
-btkMsgEnvelope* tch_read(btkSockConnection* connection) {
+// The next envelope of the connection; null when it cannot be read, or
+// (with *none set) when no byte of one is waiting.
+btkMsgEnvelope* tch_read(btkSockConnection* connection, bool* none = nullptr) {
   btkIStream* in = nullptr;
-  if (connection->OpenIStream(&in, nullptr, nullptr) != 0) return nullptr;
+  const int opened = connection->OpenIStream(&in, nullptr, nullptr);
+  if (none != nullptr) *none = opened == 166;
+  if (opened != 0) return nullptr;
   auto* e = new btkMsgEnvelope();
   if (e != nullptr) e->Read(in);
   const bool bad = in->HasError();
@@ -68,6 +72,13 @@ btkMsgEnvelope* tch_read(btkSockConnection* connection) {
   }
   return e;
 }
+
+// The memory a T-channel assembles its records in: its chunk, and the
+// size beyond which it is let go after a record rather than kept.
+constexpr int kTchRecordChunk = 65536;
+constexpr int64_t kTchRecordKept = 1048576;
+// A run of queued data goes on in a new record beyond this size.
+constexpr int64_t kTchRecordFull = 262144;
 
 // Messages of the transport objects' own proxies (apart from the protocol's codes).
 constexpr uint32_t kTchReceived = 4240;   // an envelope read from the connection
@@ -343,30 +354,59 @@ int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandle
   std::lock_guard<std::mutex> one(write_lock_);
   // Nothing is written while the link is down; it is not written later either.
   if (suspended_ || connection_ == nullptr) return 0;
-  btkSockOSubStream* record = nullptr;
-  int status = connection_->OpenOStream(&record, false, nullptr, nullptr, false, 0);
-  if (status != 0) return status;
-  status = WriteInto(record, envelope);
-  // Data queued right behind goes into the same record; any other message
-  // ends the run, so nothing is merged with it or overtakes it.
+  // Records are put together here and then copied to the connection in one
+  // go; the memory stays for the next one.
+  btkMemoryBuf* store = nullptr;
+  auto start = [&] {
+    store = dynamic_cast<btkMemoryBuf*>(record_.OutputBuffer());
+    if (store == nullptr || record_.Failed() || store->StoredSize() > kTchRecordKept) {
+      if (!record_.Open(kTchRecordChunk)) return false;
+      store = dynamic_cast<btkMemoryBuf*>(record_.OutputBuffer());
+    }
+    record_.Seek(0);
+    return store != nullptr;
+  };
+  // What the record holds ends at the output position (older bytes may lie beyond).
+  auto size = [&] {
+    record_.Flush();
+    return static_cast<int64_t>(store->pubseekoff(0, std::ios_base::cur, std::ios_base::out));
+  };
+  auto send = [&] {
+    // A record that could not be put together whole is not sent at all.
+    if (record_.Failed()) return BTK_MTP_E_STREAM;
+    const int64_t bytes = size();
+    if (bytes <= 0) return 0;
+    record_.Seek(0, std::ios_base::in);
+    records_.fetch_add(1, std::memory_order_relaxed);
+    return connection_->WriteBlock(&record_, bytes, false, nullptr, nullptr);
+  };
+  if (!start()) return BTK_MTP_E_NO_MEMORY;
+  int status = WriteInto(envelope);
+  // Data queued right behind goes into the same record, up to a bounded
+  // size; any other message ends the run, so nothing is merged with it or
+  // overtakes it.
   while (proxy != nullptr && status == 0) {
     void *arg = nullptr, *kind = nullptr, *user = nullptr;
     uint64_t code = 0;
     if (!btkEvPeekMessage(proxy, &arg, &kind, &user, &code) || code != BTK_MTP_EV_DATA ||
         arg != static_cast<btkCommObjectImpl*>(this) || user == nullptr)
       break;
+    if (size() >= kTchRecordFull) {
+      status = send();
+      if (status != 0) break;
+      if (!start()) return BTK_MTP_E_NO_MEMORY;
+    }
     auto* next = static_cast<btkMsgEnvelope*>(user);
     next->AddRef();  // taking the message releases its own
     btkEvTakeMessage(proxy);
-    status = WriteInto(record, next);
+    status = WriteInto(next);
     next->Release();
   }
-  record->Release();  // sends
-  records_.fetch_add(1, std::memory_order_relaxed);
-  return status;
+  const int sent = send();
+  return status != 0 ? status : sent;
 }
 
-int btkMsgTChannelImpl::WriteInto(btkSockOSubStream* record, btkMsgEnvelope* envelope) {
+int btkMsgTChannelImpl::WriteInto(btkMsgEnvelope* envelope) {
   const int32_t jumbo = BTK_MTP_JUMBO_MSG_SIZE;
   if (envelope->SideBandRequest().IsEmpty() && jumbo > 0 && envelope->Message() != nullptr &&
       static_cast<uint32_t>(envelope->GetMessageSize()) > static_cast<uint32_t>(jumbo)) {
@@ -390,7 +430,7 @@ int btkMsgTChannelImpl::WriteInto(btkSockOSubStream* record, btkMsgEnvelope* env
     if (status != 0) return status;
     envelope->SetSideBand(request.Text(), size);
   }
-  return envelope->Write(&record->Stream());
+  return envelope->Write(&record_);
 }
 
 int btkMsgTChannelImpl::ReceiveEnvelope(btkMsgEnvelope** out) {
@@ -504,20 +544,26 @@ bool btkMsgTChannelImpl::FetchSideBand(btkSockConnection* from, btkMsgEnvelope* 
 }
 
 void btkMsgTChannelImpl::LinkInput(btkSockConnection* from) {
-  btkMsgEnvelope* e = tch_read(from);
-  if (e != nullptr && e->GetClass() == 0 && !e->SideBandRequest().IsEmpty() && !FetchSideBand(from, e)) {
-    e->Release();
-    e = nullptr;
-  }
-  // A record that cannot be read ends the connection; the channel hears it as a failure.
-  if (e == nullptr) from->Fail(nullptr);
   btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_);
-  if (proxy != nullptr) {
-    if (e != nullptr) btkEvProxyPost(proxy, kTchReceived, e);
-    else tch_post_object(proxy, kTchFailed, from);
-    proxy->Release();
+  // Every envelope already here is read at once: a record may hold many.
+  for (bool first = true;; first = false) {
+    bool none = false;
+    btkMsgEnvelope* e = tch_read(from, &none);
+    if (e == nullptr && none && !first) break;
+    if (e != nullptr && e->GetClass() == 0 && !e->SideBandRequest().IsEmpty() && !FetchSideBand(from, e)) {
+      e->Release();
+      e = nullptr;
+    }
+    // A record that cannot be read ends the connection; the channel hears it as a failure.
+    if (e == nullptr) from->Fail(nullptr);
+    if (proxy != nullptr) {
+      if (e != nullptr) btkEvProxyPost(proxy, kTchReceived, e);
+      else tch_post_object(proxy, kTchFailed, from);
+    }
+    if (e == nullptr) break;
+    e->Release();
   }
-  if (e != nullptr) e->Release();
+  if (proxy != nullptr) proxy->Release();
 }
 
 void btkMsgTChannelImpl::LinkLost(bool failed, btkSockConnection* from) {

@@ -105,9 +105,10 @@ struct VcAcceptEvents : btkChannelAcceptorImpl::EventSink {
 };
 
 struct VcConnectEvents : btkChannelConnectorImpl::EventSink {
-  std::atomic<int> pending{0}, failed{0};
+  std::atomic<int> pending{0}, failed{0}, expired{0};
   void OnPending(btkChannelConnectorImpl*) override { ++pending; }
   void OnFailed(btkChannelConnectorImpl*) override { ++failed; }
+  void OnExpired(btkChannelConnectorImpl*) override { ++expired; }
 };
 
 struct VcChannelEvents : btkMsgVChannel::EventSink {
@@ -894,4 +895,57 @@ TEST_F(MtVConnProtocol, AHeldRecoveryIsCarriedByTheAcceptorThatComesLater) {
   svc->Release();
   btkEvHandler* none = nullptr;
   client_->SetEventSink(nullptr, false, &none);
+}
+
+// A V-connector started with a time-out expires when no answer comes in
+// time; one answered first completes, and its channel is not expired later.
+TEST_F(MtVConnProtocol, AVConnectorExpiresWithoutAnAnswerInTime) {
+  btkMsgPeer* svc = vc_peer("vcp-slow", "srvinst");
+  VcAcceptEvents served;
+  btkChannelAcceptorImpl* a = Serve(svc, &served);
+  btkMsgPeer* far_svc = vc_peer("vcp-slow", "server");
+  ASSERT_EQ(client_->MakeDefault(), 0);
+  int round = 0;
+  struct Case {
+    const char* what;
+    btkTimeVal timeout;
+    bool answered_in_time;
+  } cases[] = {{"no answer in time", {0, 150000}, false}, {"answered first", {0, 500000}, true}};
+  for (const Case& k : cases) {
+    VcConnectEvents events;
+    btkChannelConnectorImpl* c = nullptr;
+    // A peer of its own each time: the first request's pair stays registered.
+    btkMsgPeer* from = vc_peer(("vcp-asker-" + std::to_string(round++)).c_str(), "cliinst");
+    ASSERT_EQ(t_->CreateConnector(&c, nullptr, far_svc, from, &events, nullptr, false), 0) << k.what;
+    from->Release();
+    // Unseen here for a moment, so that the VCONNECT goes over the T-channel;
+    // the far channel, held by its lock, answers once the test lets it.
+    btkVCAcceptor* local = nullptr;
+    ASSERT_TRUE(t_->UnregisterAcceptor(&local, "vcp-slow"));
+    server_->Lock();
+    const int started = c->Start(&k.timeout, false);
+    if (!k.answered_in_time) {
+      EXPECT_TRUE(zvt::eventually([&] { return events.expired.load() == 1; }, 3000)) << k.what;
+    }
+    EXPECT_TRUE(t_->RegisterAcceptor(local, "vcp-slow"));
+    server_->Unlock();
+    local->Release();
+    EXPECT_EQ(started, 0) << k.what;
+    if (k.answered_in_time) {
+      ASSERT_TRUE(zvt::eventually([&] { return events.pending.load() == 1; })) << k.what;
+      btkLinkImpl* made = nullptr;
+      ASSERT_EQ(c->TakeChannel(&made), 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past the time-out
+      EXPECT_EQ(events.expired.load(), 0) << k.what;
+      EXPECT_GE(made->State(), BTK_COMM_IN_PROGRESS) << k.what;
+      made->Close();
+      made->Release();
+    }
+    vc_drop(c);
+  }
+  t_->SetDefaultChannel(nullptr, "");
+  far_svc->Release();
+  a->Cancel();
+  vc_drop(a);
+  svc->Release();
 }

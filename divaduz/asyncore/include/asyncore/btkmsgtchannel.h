@@ -162,8 +162,8 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
   /// dispatched, the data messages queued right behind it on that proxy
   /// are taken and written into the same record.
   int WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandler* proxy = nullptr);
-  /// One envelope into an open record.
-  int WriteInto(btkSockOSubStream* record, btkMsgEnvelope* envelope);
+  /// One envelope into the record being put together.
+  int WriteInto(btkMsgEnvelope* envelope);
   /// A received envelope (one reference passes), under the lock.
   void Received(btkMsgEnvelope* envelope);
   void Lost(bool failed);
@@ -245,6 +245,9 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
   int64_t outgoing_ids_ = 0;
   std::atomic<uint64_t> records_{0};
   std::mutex write_lock_;  // one record at a time on the connection; guards connection_ with the lock
+  // Where records are put together (under the write lock); kept, so that a
+  // record costs no fresh memory.
+  btkMemStream record_;
   std::map<std::string, ConnectedPeerT> connected_;
   std::map<btkEvProxyHandler*, std::list<PeerT*>> handlers_;
   std::vector<std::string> acceptor_names_;
@@ -495,13 +498,21 @@ class btkVCConnector : public btkChannelConnectorImpl {
   /// Sends the VCONNECT: 0 under way, 112, 297 with neither an acceptor
   /// nor a T-channel towards the target, 35, or the carrier's answer.
   int DoStart() override;
-  bool OnExpire() override { return false; }
+  /// Stops the time-out; an expiry does not fail the connector.
+  bool OnExpire() override;
   bool DispatchOwn(uint32_t code, void* arg) override;
+
+ public:
+  /// Drops the time-out of the start, if any.
+  void StopTimeout();
 
  private:
   void Completed(btkMsgEnvelope* vack);
+  /// The start's time-out: the connect expires unless answered before.
+  bool ArmTimeout(const btkTimeVal* due, bool absolute);
 
-  std::mutex proxy_lock_;  // guards proxy_ alone
+  btkEvTimer* timeout_ = nullptr;
+  std::mutex proxy_lock_;  // guards proxy_ and timeout_
   btkEvVCCProxyHandler* proxy_ = nullptr;
   btkEvProxyHandler* peer_proxy_ = nullptr;  // a local acceptor's or acceptor proxy's answer
   btkEvProxyHandler* carrier_ = nullptr;     // the T-channel's proxy
