@@ -80,6 +80,22 @@ constexpr int64_t kTchRecordKept = 1048576;
 // A run of queued data goes on in a new record beyond this size.
 constexpr int64_t kTchRecordFull = 262144;
 
+// A message's bytes read in place; the message stays while they are read.
+class TchMessageView : public std::streambuf {
+ public:
+  explicit TchMessageView(btkMessage* m) : m_(m) {
+    m_->AddRef();
+    char* bytes = reinterpret_cast<char*>(const_cast<uint8_t*>(m_->Bytes()));
+    setg(bytes, bytes, bytes != nullptr ? bytes + m_->Size() : bytes);
+  }
+  ~TchMessageView() override { m_->Release(); }
+  TchMessageView(const TchMessageView&) = delete;
+  TchMessageView& operator=(const TchMessageView&) = delete;
+
+ private:
+  btkMessage* m_;
+};
+
 // Messages of the transport objects' own proxies (apart from the protocol's codes).
 constexpr uint32_t kTchReceived = 4240;   // an envelope read from the connection
 constexpr uint32_t kTchLost = 4241;       // the connection is closing
@@ -416,18 +432,22 @@ int btkMsgTChannelImpl::WriteInto(btkMsgEnvelope* envelope) {
         btk_mtp_instance_of(envelope->Destination() != nullptr ? envelope->Destination()->Url().Text() : "");
     if (instance == "server" || instance.empty())
       instance = btk_mtp_instance_of(remote_ != nullptr ? remote_->Url().Text() : "");
-    btkSockOSubStream* side = nullptr;
+    // The tunnel reads the message's own bytes while it sends them.
+    const int size = m->Size();
     btkString request;
-    int status = connection_->OpenOStream(&side, true, instance.c_str(), &request, false, 0);
+    auto* source = new btkMemStream();
+    auto* view = source != nullptr ? new (std::nothrow) TchMessageView(m) : nullptr;
+    m->Release();
+    if (view == nullptr) {
+      if (source != nullptr) source->Release();
+      return BTK_MTP_E_NO_MEMORY;
+    }
+    source->Attach(view);
+    const int status = connection_->WriteBlock(source, size, true, instance.c_str(), &request);
     if (status != 0) {
-      m->Release();
+      source->Release();  // not taken by a tunnel
       return status;
     }
-    const int size = m->Size();
-    status = m->WriteTo(&side->Stream());
-    side->Release();  // starts the transfer
-    m->Release();
-    if (status != 0) return status;
     envelope->SetSideBand(request.Text(), size);
   }
   return envelope->Write(&record_);
@@ -755,16 +775,16 @@ void btkMsgTChannelImpl::Recover() {
 }
 
 void btkMsgTChannelImpl::NotifyInput(void*) {
-  if (ChannelSink() != nullptr) ChannelSink()->OnInput(this);
+  if (auto* sink = ChannelSink()) sink->OnInput(this);
 }
 void btkMsgTChannelImpl::NotifyClosing(void*) {
-  if (ChannelSink() != nullptr) ChannelSink()->OnClosing(this);
+  if (auto* sink = ChannelSink()) sink->OnClosing(this);
 }
 void btkMsgTChannelImpl::NotifyFailed(void*) {
-  if (ChannelSink() != nullptr) ChannelSink()->OnFailed(this);
+  if (auto* sink = ChannelSink()) sink->OnFailed(this);
 }
 void btkMsgTChannelImpl::NotifyFinished(void*) {
-  if (ChannelSink() != nullptr) ChannelSink()->OnFinished(this);
+  if (auto* sink = ChannelSink()) sink->OnFinished(this);
 }
 
 // ---- the connector ---------------------------------------------------------------------
