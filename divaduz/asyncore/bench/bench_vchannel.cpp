@@ -6,6 +6,7 @@
 // and answers each run's end marker with the count, which must match.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "asyncore/btkmsgtchannel.h"
 #include "asyncore/btksocktp.h"
@@ -105,13 +107,21 @@ struct InputWaiter : btkMsgVChannel::EventSink {
   }
 };
 
-// The next message's size (-1 when none comes in time); its first byte to first.
-int64_t receive_size(btkMsgVChannel* ch, InputWaiter* waiter, char* first) {
+// The next message's size (-1 when none comes in time); its first byte to
+// first. The first message of each size is compared with the pattern the
+// sender sends; a difference clears *intact.
+int64_t receive_size(btkMsgVChannel* ch, InputWaiter* waiter, char* first, bool* intact) {
+  static std::vector<int64_t> checked;
   btkMsgEnvelope* e = waiter->Next(ch, 60000);  // a minute without a message: the sender is gone
   if (e == nullptr) return -1;
   btkMessage* m = e->Message();
   int64_t size = m != nullptr ? m->Size() : 0;
   if (first != nullptr) *first = size > 0 ? static_cast<char>(m->Bytes()[0]) : 0;
+  if (size > 1 && std::find(checked.begin(), checked.end(), size) == checked.end()) {
+    checked.push_back(size);
+    const std::string expected = pattern(static_cast<size_t>(size));
+    if (std::memcmp(m->Bytes(), expected.data(), expected.size()) != 0) *intact = false;
+  }
   e->Release();
   return size;
 }
@@ -151,6 +161,8 @@ SOCKET connect_loopback(int port) {
 
 // ---- the receiving process ----------------------------------------------------------------
 
+// The rivals' routes are counted, not compared: their bytes pass through
+// the kernel and libzmq unchanged, and comparing would add to what is timed.
 // Raw TCP: each batch starts with its block size (8 bytes); a block whose
 // first byte is kEnd ends it and is answered with the count of blocks.
 void receive_raw(int port) {
@@ -222,12 +234,14 @@ int receive_vc(const char* address) {
   InputWaiter waiter;
   if (!v->SetEventSink(&waiter, false, nullptr)) return 1;
   int64_t count = 0;
+  bool intact = true;
   for (;;) {
     char first = 0;
-    const int64_t size = receive_size(v, &waiter, &first);
+    const int64_t size = receive_size(v, &waiter, &first, &intact);
     if (size < 0) break;  // the sender is gone
     if (size == 1 && first == kEnd) {
-      send_bytes(v, std::to_string(count));
+      // A message that arrived changed answers no count the sender expects.
+      send_bytes(v, intact ? std::to_string(count) : std::string("corrupted"));
       count = 0;
     } else {
       ++count;
@@ -253,6 +267,7 @@ bool vc_count_matches(int64_t sent) {
   btkMessage* m = e->Message();
   const std::string got = m != nullptr ? std::string(reinterpret_cast<const char*>(m->Bytes()), m->Size()) : "";
   e->Release();
+  if (got != std::to_string(sent)) std::fprintf(stderr, "expected %lld, the receiver answered %s\n", static_cast<long long>(sent), got.c_str());
   return got == std::to_string(sent);
 }
 
