@@ -281,20 +281,39 @@ void finish(benchmark::State& state, size_t size) {
   state.SetBytesProcessed(n * static_cast<int64_t>(size));
 }
 
+// A message over counted bytes the sender keeps: sending the same bytes
+// again shares them rather than copying them, as the raw route sends its
+// one buffer again.
+bool send_shared(btkMsgVChannel* ch, btkMsgBuffer* data) {
+  auto* e = new btkMsgEnvelope();
+  auto* m = new btkMessage();
+  const bool made = m->SetData(data, -1) == 0;
+  e->SetMessage(m);
+  m->Release();
+  const bool ok = made && ch->SendEnvelope(e) == 0;
+  e->Release();
+  return ok;
+}
+
 void vchannel(benchmark::State& state, size_t size) {
   const std::string payload = pattern(size);
+  auto* data = new btkMsgBuffer();
+  data->Append(payload.data(), static_cast<int>(payload.size()));
   for (auto _ : state) {
     for (int64_t i = 0; i < batch_of(size); ++i) {
-      if (!send_bytes(g_v, payload)) {
+      if (!send_shared(g_v, data)) {
         state.SkipWithError("a send failed");
+        data->Release();
         return;
       }
     }
     if (!vc_count_matches(batch_of(size))) {
       state.SkipWithError("the receiver's count differs");
+      data->Release();
       return;
     }
   }
+  data->Release();
   finish(state, size);
 }
 
