@@ -6,13 +6,17 @@
 // and answers each run's end marker with the count, which must match.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "asyncore/btkmsgtchannel.h"
 #include "asyncore/btksocktp.h"
@@ -72,17 +76,52 @@ bool send_bytes(btkMsgVChannel* ch, const std::string& bytes) {
   return ok;
 }
 
-// The next message's size (-1 when none comes in time); its first byte to first.
-int64_t receive_size(btkMsgVChannel* ch, char* first) {
-  btkMsgEnvelope* e = nullptr;
-  for (long spins = 0; ch->ReceiveEnvelope(&e) != 0; ++spins) {
-    if (spins > 70000) return -1;  // about a minute without a message
-    if (spins < 10000) std::this_thread::yield();
-    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// Waits for a V-channel's input as its user would, on the channel's
+// notice, rather than spinning beside the threads that deliver it (the
+// other routes block in their receive calls too).
+struct InputWaiter : btkMsgVChannel::EventSink {
+  std::mutex lock;
+  std::condition_variable arrived;
+  int64_t inputs = 0;
+  void OnInput(btkMsgVChannel*) override {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      ++inputs;
+    }
+    arrived.notify_one();
   }
+  // The next envelope, or null after about ms milliseconds without one.
+  btkMsgEnvelope* Next(btkMsgVChannel* ch, int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      std::unique_lock<std::mutex> hold(lock);
+      const int64_t seen = inputs;
+      hold.unlock();
+      btkMsgEnvelope* e = nullptr;
+      if (ch->ReceiveEnvelope(&e) == 0) return e;
+      if (std::chrono::steady_clock::now() > deadline) return nullptr;
+      hold.lock();
+      // A short bound: a notice that came between the look and the wait is not lost.
+      arrived.wait_for(hold, std::chrono::milliseconds(2), [&] { return inputs != seen; });
+    }
+  }
+};
+
+// The next message's size (-1 when none comes in time); its first byte to
+// first. The first message of each size is compared with the pattern the
+// sender sends; a difference clears *intact.
+int64_t receive_size(btkMsgVChannel* ch, InputWaiter* waiter, char* first, bool* intact) {
+  static std::vector<int64_t> checked;
+  btkMsgEnvelope* e = waiter->Next(ch, 60000);  // a minute without a message: the sender is gone
+  if (e == nullptr) return -1;
   btkMessage* m = e->Message();
   int64_t size = m != nullptr ? m->Size() : 0;
   if (first != nullptr) *first = size > 0 ? static_cast<char>(m->Bytes()[0]) : 0;
+  if (size > 1 && std::find(checked.begin(), checked.end(), size) == checked.end()) {
+    checked.push_back(size);
+    const std::string expected = pattern(static_cast<size_t>(size));
+    if (std::memcmp(m->Bytes(), expected.data(), expected.size()) != 0) *intact = false;
+  }
   e->Release();
   return size;
 }
@@ -122,6 +161,8 @@ SOCKET connect_loopback(int port) {
 
 // ---- the receiving process ----------------------------------------------------------------
 
+// The rivals' routes are counted, not compared: their bytes pass through
+// the kernel and libzmq unchanged, and comparing would add to what is timed.
 // Raw TCP: each batch starts with its block size (8 bytes); a block whose
 // first byte is kEnd ends it and is answered with the count of blocks.
 void receive_raw(int port) {
@@ -190,13 +231,17 @@ int receive_vc(const char* address) {
   btkLinkImpl* vmade = nullptr;
   if (a->AcceptChannel(&vmade) != 0) return 1;
   auto* v = static_cast<btkMsgVChannel*>(vmade);
+  InputWaiter waiter;
+  if (!v->SetEventSink(&waiter, false, nullptr)) return 1;
   int64_t count = 0;
+  bool intact = true;
   for (;;) {
     char first = 0;
-    const int64_t size = receive_size(v, &first);
+    const int64_t size = receive_size(v, &waiter, &first, &intact);
     if (size < 0) break;  // the sender is gone
     if (size == 1 && first == kEnd) {
-      send_bytes(v, std::to_string(count));
+      // A message that arrived changed answers no count the sender expects.
+      send_bytes(v, intact ? std::to_string(count) : std::string("corrupted"));
       count = 0;
     } else {
       ++count;
@@ -208,6 +253,7 @@ int receive_vc(const char* address) {
 // ---- the sending process ------------------------------------------------------------------
 
 btkMsgVChannel* g_v = nullptr;
+InputWaiter g_v_waiter;
 SOCKET g_raw = INVALID_SOCKET;
 #ifdef ZV_HAVE_ZMQ
 void* g_zmq_push = nullptr;
@@ -216,14 +262,12 @@ void* g_zmq_pull = nullptr;
 
 bool vc_count_matches(int64_t sent) {
   if (!send_bytes(g_v, std::string(1, kEnd))) return false;
-  btkMsgEnvelope* e = nullptr;
-  for (long spins = 0; g_v->ReceiveEnvelope(&e) != 0; ++spins) {
-    if (spins > 100000000) return false;
-    std::this_thread::yield();
-  }
+  btkMsgEnvelope* e = g_v_waiter.Next(g_v, 60000);
+  if (e == nullptr) return false;
   btkMessage* m = e->Message();
   const std::string got = m != nullptr ? std::string(reinterpret_cast<const char*>(m->Bytes()), m->Size()) : "";
   e->Release();
+  if (got != std::to_string(sent)) std::fprintf(stderr, "expected %lld, the receiver answered %s\n", static_cast<long long>(sent), got.c_str());
   return got == std::to_string(sent);
 }
 
@@ -237,20 +281,39 @@ void finish(benchmark::State& state, size_t size) {
   state.SetBytesProcessed(n * static_cast<int64_t>(size));
 }
 
+// A message over counted bytes the sender keeps: sending the same bytes
+// again shares them rather than copying them, as the raw route sends its
+// one buffer again.
+bool send_shared(btkMsgVChannel* ch, btkMsgBuffer* data) {
+  auto* e = new btkMsgEnvelope();
+  auto* m = new btkMessage();
+  const bool made = m->SetData(data, -1) == 0;
+  e->SetMessage(m);
+  m->Release();
+  const bool ok = made && ch->SendEnvelope(e) == 0;
+  e->Release();
+  return ok;
+}
+
 void vchannel(benchmark::State& state, size_t size) {
   const std::string payload = pattern(size);
+  auto* data = new btkMsgBuffer();
+  data->Append(payload.data(), static_cast<int>(payload.size()));
   for (auto _ : state) {
     for (int64_t i = 0; i < batch_of(size); ++i) {
-      if (!send_bytes(g_v, payload)) {
+      if (!send_shared(g_v, data)) {
         state.SkipWithError("a send failed");
+        data->Release();
         return;
       }
     }
     if (!vc_count_matches(batch_of(size))) {
       state.SkipWithError("the receiver's count differs");
+      data->Release();
       return;
     }
   }
+  data->Release();
   finish(state, size);
 }
 
@@ -360,7 +423,7 @@ bool sender_setup(std::vector<std::string>* env) {
   btkLinkImpl* v = nullptr;
   if (c->TakeChannel(&v) != 0) return false;
   g_v = static_cast<btkMsgVChannel*>(v);
-  return true;
+  return g_v->SetEventSink(&g_v_waiter, false, nullptr);
 }
 
 }  // namespace

@@ -236,9 +236,10 @@ bool btkEvTakeMessage(btkEvHandler* handler) {
   return true;
 }
 
-bool btkEvPeekMessage(btkEvHandler* handler, void** arg, void** kind, void** user) {
+bool btkEvPeekMessage(btkEvHandler* handler, void** arg, void** kind, void** user, uint64_t* code) {
   btkEvMessage* m = next_in_frame(handler);
   if (m == nullptr) return false;
+  if (code != nullptr) *code = m->code;
   *arg = m->arg;
   *kind = kind_or_user(handler->Event(), m);
   *user = m->user;

@@ -293,10 +293,13 @@ bool btkCommObjectImpl::SetSink(btkCommEventSink* sink, bool asynchronous, btkEv
 
 // ---- instantiators -----------------------------------------------------------
 
-int btkCLInstantiatorImpl::Start() {
+int btkCLInstantiatorImpl::Start(const btkTimeVal* timeout, bool absolute) {
   CommLocked l(this);
   if (State() != BTK_COMM_NOT_STARTED) return State() >= BTK_COMM_IN_PROGRESS ? 162 : 1;
   SetState(BTK_COMM_IN_PROGRESS);
+  has_timeout_ = timeout != nullptr;
+  if (timeout != nullptr) timeout_ = *timeout;
+  timeout_absolute_ = absolute;
   int status = DoStart();
   if (status != 0) {
     Fail(nullptr);
@@ -367,16 +370,16 @@ bool btkCLInstantiatorImpl::DispatchOwn(uint32_t code, void* arg) {
 }
 
 void btkConnectorImpl::NotifyPending(void*) {
-  if (ConnectorSink() != nullptr) ConnectorSink()->OnPending(this);
+  if (auto* sink = ConnectorSink()) sink->OnPending(this);
 }
 void btkConnectorImpl::NotifyExpired(void*) {
-  if (ConnectorSink() != nullptr) ConnectorSink()->OnExpired(this);
+  if (auto* sink = ConnectorSink()) sink->OnExpired(this);
 }
 void btkConnectorImpl::NotifyFailed(void*) {
-  if (ConnectorSink() != nullptr) ConnectorSink()->OnFailed(this);
+  if (auto* sink = ConnectorSink()) sink->OnFailed(this);
 }
 void btkConnectorImpl::NotifyFinished(void*) {
-  if (ConnectorSink() != nullptr) ConnectorSink()->OnFinished(this);
+  if (auto* sink = ConnectorSink()) sink->OnFinished(this);
 }
 
 bool btkAcceptorImpl::AcceptQuery(void*) {
@@ -385,16 +388,16 @@ bool btkAcceptorImpl::AcceptQuery(void*) {
   return sink == nullptr || sink->OnAcceptQuery(this);
 }
 void btkAcceptorImpl::NotifyPending(void*) {
-  if (AcceptorSink() != nullptr) AcceptorSink()->OnPending(this);
+  if (auto* sink = AcceptorSink()) sink->OnPending(this);
 }
 void btkAcceptorImpl::NotifyExpired(void*) {
-  if (AcceptorSink() != nullptr) AcceptorSink()->OnExpired(this);
+  if (auto* sink = AcceptorSink()) sink->OnExpired(this);
 }
 void btkAcceptorImpl::NotifyFailed(void*) {
-  if (AcceptorSink() != nullptr) AcceptorSink()->OnFailed(this);
+  if (auto* sink = AcceptorSink()) sink->OnFailed(this);
 }
 void btkAcceptorImpl::NotifyFinished(void*) {
-  if (AcceptorSink() != nullptr) AcceptorSink()->OnFinished(this);
+  if (auto* sink = AcceptorSink()) sink->OnFinished(this);
 }
 
 // ---- links -------------------------------------------------------------------
@@ -530,17 +533,17 @@ bool btkLinkImpl::DispatchOwn(uint32_t code, void* arg) {
 }
 
 void btkConnectionImpl::NotifyInput(void* arg) {
-  if (ConnectionSink() != nullptr) ConnectionSink()->OnInput(this, arg);
+  if (auto* sink = ConnectionSink()) sink->OnInput(this, arg);
 }
 void btkConnectionImpl::NotifyOutput(void* arg) {
-  if (ConnectionSink() != nullptr) ConnectionSink()->OnOutput(this, arg);
+  if (auto* sink = ConnectionSink()) sink->OnOutput(this, arg);
 }
 void btkConnectionImpl::NotifyClosing(void*) {
-  if (ConnectionSink() != nullptr) ConnectionSink()->OnClosing(this);
+  if (auto* sink = ConnectionSink()) sink->OnClosing(this);
 }
 void btkConnectionImpl::NotifyFailed(void*) {
-  if (ConnectionSink() != nullptr) ConnectionSink()->OnFailed(this);
+  if (auto* sink = ConnectionSink()) sink->OnFailed(this);
 }
 void btkConnectionImpl::NotifyFinished(void*) {
-  if (ConnectionSink() != nullptr) ConnectionSink()->OnFinished(this);
+  if (auto* sink = ConnectionSink()) sink->OnFinished(this);
 }

@@ -149,16 +149,16 @@ int btkChannelConnectorImpl::TakeChannel(btkLinkImpl** out) {
 }
 
 void btkChannelConnectorImpl::NotifyPending(void*) {
-  if (ConnectorSink() != nullptr) ConnectorSink()->OnPending(this);
+  if (auto* sink = ConnectorSink()) sink->OnPending(this);
 }
 void btkChannelConnectorImpl::NotifyExpired(void*) {
-  if (ConnectorSink() != nullptr) ConnectorSink()->OnExpired(this);
+  if (auto* sink = ConnectorSink()) sink->OnExpired(this);
 }
 void btkChannelConnectorImpl::NotifyFailed(void*) {
-  if (ConnectorSink() != nullptr) ConnectorSink()->OnFailed(this);
+  if (auto* sink = ConnectorSink()) sink->OnFailed(this);
 }
 void btkChannelConnectorImpl::NotifyFinished(void*) {
-  if (ConnectorSink() != nullptr) ConnectorSink()->OnFinished(this);
+  if (auto* sink = ConnectorSink()) sink->OnFinished(this);
 }
 
 // ---- acceptors -----------------------------------------------------------------------
@@ -265,14 +265,14 @@ bool btkChannelAcceptorImpl::AcceptQuery(void*) {
 }
 
 void btkChannelAcceptorImpl::NotifyPending(void*) {
-  if (AcceptorSink() != nullptr) AcceptorSink()->OnPending(this);
+  if (auto* sink = AcceptorSink()) sink->OnPending(this);
 }
 void btkChannelAcceptorImpl::NotifyExpired(void*) {
-  if (AcceptorSink() != nullptr) AcceptorSink()->OnExpired(this);
+  if (auto* sink = AcceptorSink()) sink->OnExpired(this);
 }
 void btkChannelAcceptorImpl::NotifyFailed(void*) {
-  if (AcceptorSink() != nullptr) AcceptorSink()->OnFailed(this);
+  if (auto* sink = AcceptorSink()) sink->OnFailed(this);
 }
 void btkChannelAcceptorImpl::NotifyFinished(void*) {
-  if (AcceptorSink() != nullptr) AcceptorSink()->OnFinished(this);
+  if (auto* sink = AcceptorSink()) sink->OnFinished(this);
 }

@@ -4,6 +4,7 @@
 #include "asyncore/btkevbus.h"
 #include "asyncore/btkmsgtchannel.h"
 #include "asyncore/btksocktp.h"
+#include "baselib/btkmembuf.h"
 #include "srcmsgtpimpl/mtplink.h"
 
 namespace {
@@ -54,10 +55,13 @@ int tch_write(btkSockConnection* connection, btkMsgEnvelope* envelope) {
   return status;
 }
 
-// The next envelope of the connection; null when it cannot be read.
-btkMsgEnvelope* tch_read(btkSockConnection* connection) {
+// The next envelope of the connection; null when it cannot be read, or
+// (with *none set) when no byte of one is waiting.
+btkMsgEnvelope* tch_read(btkSockConnection* connection, bool* none = nullptr) {
   btkIStream* in = nullptr;
-  if (connection->OpenIStream(&in, nullptr, nullptr) != 0) return nullptr;
+  const int opened = connection->OpenIStream(&in, nullptr, nullptr);
+  if (none != nullptr) *none = opened == 166;
+  if (opened != 0) return nullptr;
   auto* e = new btkMsgEnvelope();
   if (e != nullptr) e->Read(in);
   const bool bad = in->HasError();
@@ -68,6 +72,29 @@ btkMsgEnvelope* tch_read(btkSockConnection* connection) {
   }
   return e;
 }
+
+// The memory a T-channel assembles its records in: its chunk, and the
+// size beyond which it is let go after a record rather than kept.
+constexpr int kTchRecordChunk = 65536;
+constexpr int64_t kTchRecordKept = 1048576;
+// A run of queued data goes on in a new record beyond this size.
+constexpr int64_t kTchRecordFull = 262144;
+
+// A message's bytes read in place; the message stays while they are read.
+class TchMessageView : public std::streambuf {
+ public:
+  explicit TchMessageView(btkMessage* m) : m_(m) {
+    m_->AddRef();
+    char* bytes = reinterpret_cast<char*>(const_cast<uint8_t*>(m_->Bytes()));
+    setg(bytes, bytes, bytes != nullptr ? bytes + m_->Size() : bytes);
+  }
+  ~TchMessageView() override { m_->Release(); }
+  TchMessageView(const TchMessageView&) = delete;
+  TchMessageView& operator=(const TchMessageView&) = delete;
+
+ private:
+  btkMessage* m_;
+};
 
 // Messages of the transport objects' own proxies (apart from the protocol's codes).
 constexpr uint32_t kTchReceived = 4240;   // an envelope read from the connection
@@ -339,10 +366,63 @@ int btkMsgTChannelImpl::SendEnvelope(btkMsgEnvelope* envelope) {
   return status != 0 ? status : WriteEnvelope(envelope);
 }
 
-int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope) {
+int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandler* proxy) {
   std::lock_guard<std::mutex> one(write_lock_);
   // Nothing is written while the link is down; it is not written later either.
   if (suspended_ || connection_ == nullptr) return 0;
+  // Records are put together here and then copied to the connection in one
+  // go; the memory stays for the next one.
+  btkMemoryBuf* store = nullptr;
+  auto start = [&] {
+    store = dynamic_cast<btkMemoryBuf*>(record_.OutputBuffer());
+    if (store == nullptr || record_.Failed() || store->StoredSize() > kTchRecordKept) {
+      if (!record_.Open(kTchRecordChunk)) return false;
+      store = dynamic_cast<btkMemoryBuf*>(record_.OutputBuffer());
+    }
+    record_.Seek(0);
+    return store != nullptr;
+  };
+  // What the record holds ends at the output position (older bytes may lie beyond).
+  auto size = [&] {
+    record_.Flush();
+    return static_cast<int64_t>(store->pubseekoff(0, std::ios_base::cur, std::ios_base::out));
+  };
+  auto send = [&] {
+    // A record that could not be put together whole is not sent at all.
+    if (record_.Failed()) return BTK_MTP_E_STREAM;
+    const int64_t bytes = size();
+    if (bytes <= 0) return 0;
+    record_.Seek(0, std::ios_base::in);
+    records_.fetch_add(1, std::memory_order_relaxed);
+    return connection_->WriteBlock(&record_, bytes, false, nullptr, nullptr);
+  };
+  if (!start()) return BTK_MTP_E_NO_MEMORY;
+  int status = WriteInto(envelope);
+  // Data queued right behind goes into the same record, up to a bounded
+  // size; any other message ends the run, so nothing is merged with it or
+  // overtakes it.
+  while (proxy != nullptr && status == 0) {
+    void *arg = nullptr, *kind = nullptr, *user = nullptr;
+    uint64_t code = 0;
+    if (!btkEvPeekMessage(proxy, &arg, &kind, &user, &code) || code != BTK_MTP_EV_DATA ||
+        arg != static_cast<btkCommObjectImpl*>(this) || user == nullptr)
+      break;
+    if (size() >= kTchRecordFull) {
+      status = send();
+      if (status != 0) break;
+      if (!start()) return BTK_MTP_E_NO_MEMORY;
+    }
+    auto* next = static_cast<btkMsgEnvelope*>(user);
+    next->AddRef();  // taking the message releases its own
+    btkEvTakeMessage(proxy);
+    status = WriteInto(next);
+    next->Release();
+  }
+  const int sent = send();
+  return status != 0 ? status : sent;
+}
+
+int btkMsgTChannelImpl::WriteInto(btkMsgEnvelope* envelope) {
   const int32_t jumbo = BTK_MTP_JUMBO_MSG_SIZE;
   if (envelope->SideBandRequest().IsEmpty() && jumbo > 0 && envelope->Message() != nullptr &&
       static_cast<uint32_t>(envelope->GetMessageSize()) > static_cast<uint32_t>(jumbo)) {
@@ -352,21 +432,25 @@ int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope) {
         btk_mtp_instance_of(envelope->Destination() != nullptr ? envelope->Destination()->Url().Text() : "");
     if (instance == "server" || instance.empty())
       instance = btk_mtp_instance_of(remote_ != nullptr ? remote_->Url().Text() : "");
-    btkSockOSubStream* side = nullptr;
+    // The tunnel reads the message's own bytes while it sends them.
+    const int size = m->Size();
     btkString request;
-    int status = connection_->OpenOStream(&side, true, instance.c_str(), &request, false, 0);
+    auto* source = new btkMemStream();
+    auto* view = source != nullptr ? new (std::nothrow) TchMessageView(m) : nullptr;
+    m->Release();
+    if (view == nullptr) {
+      if (source != nullptr) source->Release();
+      return BTK_MTP_E_NO_MEMORY;
+    }
+    source->Attach(view);
+    const int status = connection_->WriteBlock(source, size, true, instance.c_str(), &request);
     if (status != 0) {
-      m->Release();
+      source->Release();  // not taken by a tunnel
       return status;
     }
-    const int size = m->Size();
-    status = m->WriteTo(&side->Stream());
-    side->Release();  // starts the transfer
-    m->Release();
-    if (status != 0) return status;
     envelope->SetSideBand(request.Text(), size);
   }
-  return tch_write(connection_, envelope);
+  return envelope->Write(&record_);
 }
 
 int btkMsgTChannelImpl::ReceiveEnvelope(btkMsgEnvelope** out) {
@@ -480,20 +564,38 @@ bool btkMsgTChannelImpl::FetchSideBand(btkSockConnection* from, btkMsgEnvelope* 
 }
 
 void btkMsgTChannelImpl::LinkInput(btkSockConnection* from) {
-  btkMsgEnvelope* e = tch_read(from);
-  if (e != nullptr && e->GetClass() == 0 && !e->SideBandRequest().IsEmpty() && !FetchSideBand(from, e)) {
-    e->Release();
-    e = nullptr;
-  }
-  // A record that cannot be read ends the connection; the channel hears it as a failure.
-  if (e == nullptr) from->Fail(nullptr);
   btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_);
-  if (proxy != nullptr) {
-    if (e != nullptr) btkEvProxyPost(proxy, kTchReceived, e);
-    else tch_post_object(proxy, kTchFailed, from);
-    proxy->Release();
+  // Every envelope already in the connection's buffer is read at once: a
+  // record may hold many. A connection whose socket is read on its own
+  // notice offers its next envelope with the next notice.
+  const bool all = from->HandlerMode() != 1;
+  for (bool first = true;; first = false) {
+    bool none = false;
+    btkMsgEnvelope* e = nullptr;
+    if (all) {
+      e = tch_read(from, &none);
+    } else {
+      // Read straight from the socket's stream, whose buffer the writes
+      // share: not while this channel writes.
+      std::lock_guard<std::mutex> one(write_lock_);
+      e = tch_read(from, &none);
+    }
+    if (e == nullptr && none && !first) break;
+    if (e != nullptr && e->GetClass() == 0 && !e->SideBandRequest().IsEmpty() && !FetchSideBand(from, e)) {
+      e->Release();
+      e = nullptr;
+    }
+    // A record that cannot be read ends the connection; the channel hears it as a failure.
+    if (e == nullptr) from->Fail(nullptr);
+    if (proxy != nullptr) {
+      if (e != nullptr) btkEvProxyPost(proxy, kTchReceived, e);
+      else tch_post_object(proxy, kTchFailed, from);
+    }
+    if (e == nullptr) break;
+    e->Release();
+    if (!all) break;
   }
-  if (e != nullptr) e->Release();
+  if (proxy != nullptr) proxy->Release();
 }
 
 void btkMsgTChannelImpl::LinkLost(bool failed, btkSockConnection* from) {
@@ -520,7 +622,11 @@ bool btkMsgTChannelImpl::DispatchOwn(uint32_t code, void* arg) {
     case BTK_MTP_EV_DATA:
       // A V-channel's send: written while the channel is not yet closed.
       Lock();
-      if (arg != nullptr && State() > BTK_COMM_EXPIRED) WriteEnvelope(static_cast<btkMsgEnvelope*>(arg));
+      if (arg != nullptr && State() > BTK_COMM_EXPIRED) {
+        btkEvProxyHandler* own = btk_mtp_proxy_of(proxy_lock_, proxy_);
+        WriteEnvelope(static_cast<btkMsgEnvelope*>(arg), own);
+        if (own != nullptr) own->Release();
+      }
       Unlock();
       return true;
     case BTK_MTP_EV_SUSPENDED:
@@ -547,6 +653,7 @@ bool btkMsgTChannelImpl::DispatchOwn(uint32_t code, void* arg) {
     case BTK_MTP_EV_VCONNECT_REQUEST:
     case BTK_MTP_EV_LINK_CLOSED:
     case BTK_MTP_EV_RESUMED:
+    case BTK_MTP_EV_RECOVER_HELD:
       return Push(code, arg);
     default:
       return btkLinkImpl::DispatchOwn(code, arg);
@@ -668,16 +775,16 @@ void btkMsgTChannelImpl::Recover() {
 }
 
 void btkMsgTChannelImpl::NotifyInput(void*) {
-  if (ChannelSink() != nullptr) ChannelSink()->OnInput(this);
+  if (auto* sink = ChannelSink()) sink->OnInput(this);
 }
 void btkMsgTChannelImpl::NotifyClosing(void*) {
-  if (ChannelSink() != nullptr) ChannelSink()->OnClosing(this);
+  if (auto* sink = ChannelSink()) sink->OnClosing(this);
 }
 void btkMsgTChannelImpl::NotifyFailed(void*) {
-  if (ChannelSink() != nullptr) ChannelSink()->OnFailed(this);
+  if (auto* sink = ChannelSink()) sink->OnFailed(this);
 }
 void btkMsgTChannelImpl::NotifyFinished(void*) {
-  if (ChannelSink() != nullptr) ChannelSink()->OnFinished(this);
+  if (auto* sink = ChannelSink()) sink->OnFinished(this);
 }
 
 // ---- the connector ---------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "asyncore/asyncore.h"
 #include "asyncore/btkevbus.h"
 #include "asyncore/btkevent.h"
+#include "asyncore/btkmsgchannel.h"
 #include "asyncore/btkmsgtransport.h"
 #include "plat/env.h"
 #include "plat/event.h"
@@ -153,10 +154,15 @@ void btkMsgTransportImpl::RecoverySweep() {
       btkMsgEnvelope* nack =
           btkMsgControlEnvelope(r.request->Destination(), r.request->Source(), BTK_MTP_VRECOVER_NACK);
       if (nack != nullptr && r.handler != nullptr) {
-        nack->AddRef();  // the message's
-        if (!btkEvPost(r.handler, nullptr, BTK_MTP_EV_VRECOVER_NACK, 0, nack, transport_release_envelope, 0,
-                       nullptr))
-          nack->Release();
+        // A channel's proxy hands the message to the channel itself.
+        if (auto* proxy = dynamic_cast<btkEvProxyHandler*>(r.handler)) {
+          btkEvProxyPost(proxy, BTK_MTP_EV_VRECOVER_NACK, nack);
+        } else {
+          nack->AddRef();  // the message's
+          if (!btkEvPost(r.handler, nullptr, BTK_MTP_EV_VRECOVER_NACK, 0, nack, transport_release_envelope, 0,
+                         nullptr))
+            nack->Release();
+        }
       }
       if (nack != nullptr) nack->Release();
     }
@@ -170,7 +176,8 @@ int btkMsgTransportImpl::RequestRecovery(const char* acceptor, btkMsgEnvelope* r
   if (acceptor == nullptr || request == nullptr) return kTransportNull;
   std::unique_lock<std::mutex> hold(lock_);
   if (!recovery_open_) return kTransportWindowClosed;
-  if (auto it = acceptors_.find(acceptor); it != acceptors_.end()) {
+  // An acceptor not yet accepting gets the request when it starts.
+  if (auto it = acceptors_.find(acceptor); it != acceptors_.end() && it->second->IsAccepting()) {
     btkVCAcceptor* a = it->second;
     a->AddRef();
     hold.unlock();
@@ -213,7 +220,7 @@ bool btkMsgTransportImpl::RegisterAcceptor(btkVCAcceptor* acceptor, const char* 
   if (slot != nullptr) slot->Release();
   slot = acceptor;
   RecoveringMap queued;
-  if (recovery_open_) {
+  if (recovery_open_ && acceptor->IsAccepting()) {
     if (auto it = recovering_.find(name); it != recovering_.end()) {
       queued.swap(it->second);
       recovering_.erase(it);
@@ -239,9 +246,35 @@ bool btkMsgTransportImpl::RegisterAcceptor(btkVCAcceptor* acceptor, const char* 
     announce->Release();
     channel->Release();
   }
-  for (auto& [peer, r] : queued) acceptor->Recover(r.request, r.handler, r.handler_slot);
-  ReleaseQueued(queued);
+  HandBack(acceptor, queued);
   return true;
+}
+
+void btkMsgTransportImpl::HandBack(btkVCAcceptor* acceptor, RecoveringMap& queued) {
+  for (auto& [peer, r] : queued) {
+    // A channel that held the request back re-accepts it itself, so that
+    // it learns the new connection's handler.
+    auto* proxy = r.handler_slot == nullptr ? dynamic_cast<btkEvProxyHandler*>(r.handler) : nullptr;
+    if (proxy == nullptr || !btkEvProxyPost(proxy, BTK_MTP_EV_RECOVER_HELD, r.request))
+      acceptor->Recover(r.request, r.handler, r.handler_slot);
+  }
+  ReleaseQueued(queued);
+}
+
+void btkMsgTransportImpl::AcceptorStarted(const char* name) {
+  if (name == nullptr) return;
+  std::unique_lock<std::mutex> hold(lock_);
+  auto it = acceptors_.find(name);
+  auto held = recovering_.find(name);
+  if (!recovery_open_ || it == acceptors_.end() || held == recovering_.end()) return;
+  btkVCAcceptor* acceptor = it->second;
+  acceptor->AddRef();
+  RecoveringMap queued;
+  queued.swap(held->second);
+  recovering_.erase(held);
+  hold.unlock();
+  HandBack(acceptor, queued);
+  acceptor->Release();
 }
 
 bool btkMsgTransportImpl::FindAcceptor(btkVCAcceptor** out, const char* name) {

@@ -260,14 +260,14 @@ bool btkMsgVChannel::DispatchOwn(uint32_t code, void* arg) {
 }
 
 void btkMsgVChannel::NotifyInput(void*) {
-  if (ChannelSink() != nullptr) ChannelSink()->OnInput(this);
+  if (auto* sink = ChannelSink()) sink->OnInput(this);
 }
 void btkMsgVChannel::NotifyClosing(void*) {
-  if (ChannelSink() != nullptr) ChannelSink()->OnClosing(this);
+  if (auto* sink = ChannelSink()) sink->OnClosing(this);
 }
 void btkMsgVChannel::NotifyFailed(void*) {
-  if (ChannelSink() != nullptr) ChannelSink()->OnFailed(this);
+  if (auto* sink = ChannelSink()) sink->OnFailed(this);
 }
 void btkMsgVChannel::NotifyFinished(void*) {
-  if (ChannelSink() != nullptr) ChannelSink()->OnFinished(this);
+  if (auto* sink = ChannelSink()) sink->OnFinished(this);
 }

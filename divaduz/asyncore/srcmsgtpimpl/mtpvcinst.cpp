@@ -8,6 +8,53 @@
 btkVCConnector::btkVCConnector(void* owner, btkMsgPeer* target, btkMsgPeer* local, bool recoverable)
     : btkChannelConnectorImpl(owner, local, target), recoverable_(recoverable) {}
 
+namespace {
+
+void vcc_timeout_fired(btkEvBaseHandler*, int, void* user) {
+  auto* connector = static_cast<btkVCConnector*>(user);
+  connector->Lock();
+  // Still waiting for the answer: the connect expires.
+  if (connector->State() == BTK_COMM_IN_PROGRESS) connector->Expire(nullptr);
+  connector->Unlock();
+  connector->StopTimeout();
+}
+
+void vcc_release(void* user) { static_cast<btkVCConnector*>(user)->Release(); }
+
+}  // namespace
+
+bool btkVCConnector::ArmTimeout(const btkTimeVal* due, bool absolute) {
+  btkEvTimer* timer = nullptr;
+  AddRef();  // the timer's user data
+  if (!btkEvTimerCreate(&timer, nullptr, vcc_timeout_fired, this, vcc_release, 1)) {
+    Release();
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> hold(proxy_lock_);
+    timeout_ = timer;
+  }
+  btkEvStart(timer, due, absolute);
+  return true;
+}
+
+void btkVCConnector::StopTimeout() {
+  btkEvTimer* timer = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(proxy_lock_);
+    timer = timeout_;
+    timeout_ = nullptr;
+  }
+  if (timer == nullptr) return;
+  btkEvStop(timer);
+  timer->Release();
+}
+
+bool btkVCConnector::OnExpire() {
+  StopTimeout();
+  return false;
+}
+
 btkVCConnector::~btkVCConnector() {
   if (proxy_ != nullptr) {
     proxy_->SetTarget(nullptr);
@@ -38,6 +85,7 @@ btkEvBaseHandler* btkVCConnector::GetEventHandler() {
 }
 
 void btkVCConnector::DetachEventHandler() {
+  StopTimeout();
   btkEvVCCProxyHandler* proxy = nullptr;
   {
     std::lock_guard<std::mutex> hold(proxy_lock_);
@@ -63,11 +111,16 @@ int btkVCConnector::DoStart() {
     proxy = proxy_;
     if (proxy != nullptr) proxy->AddRef();
   }
+  // Armed before the request goes, so that no answer can come before it.
   int status = 0;
+  bool absolute = false;
+  if (const btkTimeVal* due = GivenTimeout(&absolute); due != nullptr && proxy != nullptr && !ArmTimeout(due, absolute))
+    status = BTK_MTP_E_NO_MEMORY;
   btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
   btkVCAcceptor* acceptor = nullptr;
   btkMsgTChannel* channel = nullptr;
-  if (proxy == nullptr) {
+  if (status != 0) {
+  } else if (proxy == nullptr) {
     status = BTK_MTP_E_NULL;
   } else if (t->FindAcceptor(&acceptor, target->GetName(nullptr))) {
     // The answer comes on the proxy under this connector's lock, so after this.
@@ -95,11 +148,13 @@ int btkVCConnector::DoStart() {
 bool btkVCConnector::DispatchOwn(uint32_t code, void* arg) {
   switch (code) {
     case BTK_MTP_EV_VACK:
+      StopTimeout();
       if (arg != nullptr) Completed(static_cast<btkMsgEnvelope*>(arg));
       return true;
     case BTK_MTP_EV_VNACK:
     case BTK_MTP_EV_CLOSE:
     case BTK_MTP_EV_VERROR:
+      StopTimeout();
       Lock();
       if (State() == BTK_COMM_IN_PROGRESS) Fail(nullptr);
       Unlock();
@@ -222,6 +277,12 @@ bool btkVCAcceptorImpl::OnExpire() {
 bool btkVCAcceptorImpl::DispatchOwn(uint32_t code, void* arg) {
   if (code == BTK_MTP_EV_SUSPENDED || code == BTK_MTP_EV_RESUMED) return true;
   return btkChannelAcceptorImpl::DispatchOwn(code, arg);
+}
+
+int btkVCAcceptorImpl::DoStart() {
+  if (channel_ == nullptr && LocalPeer() != nullptr)
+    btkMsgTransportImpl::Get()->AcceptorStarted(LocalPeer()->GetName(nullptr));
+  return 0;
 }
 
 int btkVCAcceptorImpl::Accept(btkMsgEnvelope* vconnect, btkEvProxyHandler* carrier, btkEvProxyHandler** out) {

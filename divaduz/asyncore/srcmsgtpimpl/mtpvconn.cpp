@@ -235,7 +235,7 @@ void btkMsgTChannelImpl::IncomingVRecover(btkMsgEnvelope* e) {
   PeerT* peer = MakePeer(e->Destination(), e->GetSourceName(nullptr), &existed);
   if (peer == nullptr) return;
   btkEvProxyHandler* own = OwnProxyRaw();
-  if (existed) {
+  if (existed && (peer->flags & kHeld) == 0) {
     // Still known here: the far side's new connection carries it on.
     peer->flags = (peer->flags | kOpen) & ~kSuspended;
     peer->count = 0;
@@ -261,7 +261,34 @@ void btkMsgTChannelImpl::IncomingVRecover(btkMsgEnvelope* e) {
     return;
   }
   if (handler != nullptr) static_cast<btkEvProxyHandler*>(handler)->Release();
-  if (status == 0) return;  // parked with the transport
+  if (status == 0) {
+    // Held by the transport: it hands the request back when the acceptor comes.
+    peer->flags |= kHeld;
+    return;
+  }
+  RemovePeer(peer);
+  SendControl(e->Destination(), e->Source(), BTK_MTP_VRECOVER_NACK, true);
+}
+
+void btkMsgTChannelImpl::RecoverHeld(btkMsgEnvelope* e) {
+  if (State() < BTK_COMM_IN_PROGRESS || suspended_ || e->Source() == nullptr || e->Destination() == nullptr) return;
+  PeerT* peer = FindPeer(e->GetDestinationName(nullptr), e->GetSourceName(nullptr));
+  // Gone meanwhile (the link was reset): the far side asks again after its recovery.
+  if (peer == nullptr || (peer->flags & kHeld) == 0) return;
+  btkVCAcceptor* acceptor = nullptr;
+  void* handler = nullptr;
+  int status = BTK_MTP_E_NO_CHANNEL;
+  if (btkMsgTransportImpl::Get()->FindAcceptor(&acceptor, e->GetDestinationName(nullptr))) {
+    status = acceptor->Recover(e, OwnProxyRaw(), &handler);
+    acceptor->Release();
+  }
+  if (status == 0 && handler != nullptr) {
+    peer->flags &= ~kHeld;
+    peer->handler = static_cast<btkEvProxyHandler*>(handler);
+    QueuePeer(peer, e->Source());
+    return;
+  }
+  if (handler != nullptr) static_cast<btkEvProxyHandler*>(handler)->Release();
   RemovePeer(peer);
   SendControl(e->Destination(), e->Source(), BTK_MTP_VRECOVER_NACK, true);
 }
@@ -352,6 +379,13 @@ bool btkMsgTChannelImpl::Push(uint32_t code, void* arg) {
       if (arg != nullptr) {
         Lock();
         HandlerNotice(code, static_cast<btkEvProxyHandler*>(arg));
+        Unlock();
+      }
+      return true;
+    case BTK_MTP_EV_RECOVER_HELD:
+      if (arg != nullptr) {
+        Lock();
+        RecoverHeld(static_cast<btkMsgEnvelope*>(arg));
         Unlock();
       }
       return true;

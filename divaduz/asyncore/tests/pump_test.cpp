@@ -430,6 +430,7 @@ struct TakeLog {
   void* peek_arg = nullptr;
   void* peek_kind = nullptr;
   void* peek_user = nullptr;
+  uint64_t peek_code = 0;
 };
 void take_released(void* user, void*) { ++static_cast<TakeLog*>(user)->released; }
 
@@ -437,7 +438,7 @@ void take_filter(btkEvHandler* h, int, uint32_t code, uint32_t, void*, void*, vo
   auto* log = static_cast<TakeLog*>(entry_user);
   log->seen.push_back("filter " + std::to_string(code));
   if (code != 10) return;
-  log->peeked = btkEvPeekMessage(h, &log->peek_arg, &log->peek_kind, &log->peek_user);
+  log->peeked = btkEvPeekMessage(h, &log->peek_arg, &log->peek_kind, &log->peek_user, &log->peek_code);
   log->took = btkEvTakeMessage(h);          // the one peeked at
   log->took_unfit = btkEvTakeMessage(h);    // 30 is outside the range: kept back
   log->took_other = btkEvTakeMessage(log->other);
@@ -467,6 +468,7 @@ TEST(Pumps, TakeAndPeekServeTheFilterBeingDispatched) {
   EXPECT_EQ(log.peek_arg, &log.source_a);
   EXPECT_EQ(log.peek_kind, &handler_user);
   EXPECT_EQ(log.peek_user, &log);
+  EXPECT_EQ(log.peek_code, 11u);
   EXPECT_TRUE(log.took);
   EXPECT_FALSE(log.took_unfit);
   EXPECT_FALSE(log.took_other) << "another handler's dispatch";

@@ -105,9 +105,10 @@ struct VcAcceptEvents : btkChannelAcceptorImpl::EventSink {
 };
 
 struct VcConnectEvents : btkChannelConnectorImpl::EventSink {
-  std::atomic<int> pending{0}, failed{0};
+  std::atomic<int> pending{0}, failed{0}, expired{0};
   void OnPending(btkChannelConnectorImpl*) override { ++pending; }
   void OnFailed(btkChannelConnectorImpl*) override { ++failed; }
+  void OnExpired(btkChannelConnectorImpl*) override { ++expired; }
 };
 
 struct VcChannelEvents : btkMsgVChannel::EventSink {
@@ -483,6 +484,7 @@ class MtVConnProtocol : public testing::Test {
     btkAcceptorImpl* socket = nullptr;
     ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&socket, nullptr, kVcOwnThreads, nullptr), 0);
     server_peer_->AddConnectionPoint(static_cast<btkSockAcceptor*>(socket)->LocalEndpoint());
+    server_address_ = static_cast<btkSockAcceptor*>(socket)->LocalEndpoint()->AddressText().Text();
     ASSERT_EQ(t_->CreateAcceptor(&acceptor_, socket, server_peer_, &accept_events_, nullptr, false), 0);
     socket->Release();
     ASSERT_EQ(acceptor_->Start(), 0);
@@ -517,6 +519,7 @@ class MtVConnProtocol : public testing::Test {
 
   btkMsgTransportImpl* t_ = nullptr;
   btkMsgPeer* server_peer_ = nullptr;
+  std::string server_address_;
   btkMsgPeer* me_ = nullptr;
   VcAcceptEvents accept_events_;
   VcConnectEvents connect_events_;
@@ -608,6 +611,49 @@ TEST_F(MtVConnProtocol, VAcceptNeverReplacesAnAcceptorAndIsBounded) {
   server_->Close();
   EXPECT_TRUE(zvt::eventually([&] { return !t_->FindAcceptor(nullptr, "vcp-acc-0"); }));
   EXPECT_TRUE(t_->FindAcceptor(nullptr, "vcp-known"));
+  a->Cancel();
+  vc_drop(a);
+  svc->Release();
+}
+
+// Data queued on the channel's proxy leaves in one record until another
+// message comes; that one keeps its place, and the data behind it forms
+// the next record.
+TEST_F(MtVConnProtocol, QueuedDataGoesOutInOneRecordUpToAnotherMessage) {
+  btkMsgPeer* svc = vc_peer("vcp-batch", "srvinst");
+  VcAcceptEvents served;
+  btkChannelAcceptorImpl* a = Serve(svc, &served);
+  VcRequester requester;
+  btkMsgEnvelope* open = btkMsgVConnect(me_, svc, false, nullptr, 0);
+  btkEvProxyHandler* proxy = client_->OwnProxy();
+  ASSERT_NE(proxy, nullptr);
+  // Messages 45..54: message 49 goes over a side-band stream.
+  constexpr uint32_t kFirst = 45, kCount = 10;
+  const uint64_t before = client_->RecordsWritten();
+  // Held by the lock, the channel's dispatch finds the whole burst queued.
+  client_->Lock();
+  for (uint32_t i = kFirst; i < kFirst + kCount; ++i) {
+    if (i == kFirst + kCount / 2) {
+      EXPECT_TRUE(btkMtpPostVConnectRequest(proxy, open, requester.proxy));
+    }
+    btkMsgEnvelope* e = vc_envelope(vc_payload(i));
+    e->SetSource(me_, false);
+    e->SetDestination(server_peer_, false);
+    EXPECT_TRUE(btkEvProxyPost(proxy, BTK_MTP_EV_DATA, e));
+    e->Release();
+  }
+  client_->Unlock();
+  for (uint32_t i = kFirst; i < kFirst + kCount; ++i) {
+    ASSERT_EQ(vc_receive(server_), vc_payload(i)) << "message " << i;
+    // The VCONNECT was read before the data that followed it.
+    if (i >= kFirst + kCount / 2) {
+      EXPECT_EQ(server_->VirtualConnections(), 1) << "message " << i;
+    }
+  }
+  ASSERT_TRUE(requester.recorder->Saw(BTK_MTP_EV_VACK));
+  EXPECT_EQ(client_->RecordsWritten() - before, 3u) << "data, the VCONNECT, data";
+  proxy->Release();
+  open->Release();
   a->Cancel();
   vc_drop(a);
   svc->Release();
@@ -791,4 +837,115 @@ TEST_F(MtVConnProtocol, ARefusedRecoveryLeavesTheChannelSuspended) {
   socket->Release();
   open->Release();
   nack->Release();
+}
+
+// The far side lost its end of a virtual connection and its acceptor with
+// it; the transport holds the VRECOVER until an acceptor of that name
+// registers, and the connection it makes then carries the data.
+TEST_F(MtVConnProtocol, AHeldRecoveryIsCarriedByTheAcceptorThatComesLater) {
+  ASSERT_EQ(t_->Start(nullptr), 0);  // the recovery window is open
+  btkMsgPeer* svc = vc_peer("vcp-held", "srvinst");
+  VcAcceptEvents served;
+  btkChannelAcceptorImpl* a = Serve(svc, &served);
+  VcRequester requester;
+  btkMsgEnvelope* open = btkMsgVConnect(me_, svc, true, nullptr, 0);
+  ASSERT_EQ(client_->RequestVConnect(open, requester.proxy), 0);
+  ASSERT_TRUE(requester.recorder->Saw(BTK_MTP_EV_VACK));
+  ASSERT_TRUE(zvt::eventually([&] { return served.pending.load() == 1; }));
+  btkLinkImpl* first = nullptr;
+  ASSERT_EQ(a->AcceptChannel(&first), 0);
+  a->Cancel();
+  vc_drop(a);
+  ASSERT_FALSE(t_->FindAcceptor(nullptr, "vcp-held"));
+
+  // The client dials the server's acceptor again; the old server channel,
+  // without a policy, is gone with its virtual connection.
+  ASSERT_EQ(client_->SetRecoveryPolicy(new VcDialPolicy(server_address_)), 0);
+  VcLinkEvents events;
+  ASSERT_TRUE(client_->SetEventSink(&events, false, nullptr));
+  btkSockConnection* connection = client_->CurrentConnection();
+  ASSERT_EQ(vc_break_link(connection), 0);
+  connection->Release();
+  ASSERT_TRUE(zvt::eventually([&] { return accept_events_.pending.load() == 2; }));
+  btkLinkImpl* made = nullptr;
+  ASSERT_EQ(acceptor_->AcceptChannel(&made), 0);
+  auto* renewed = static_cast<btkMsgTChannelImpl*>(made);
+  ASSERT_TRUE(zvt::eventually([&] { return events.rebound.load() == 1; }));
+  // The VRECOVER is held: registered on the new channel, no handler yet.
+  ASSERT_TRUE(zvt::eventually([&] { return renewed->VirtualConnections() == 1; }));
+
+  VcAcceptEvents later_events;
+  btkChannelAcceptorImpl* later = Serve(svc, &later_events);
+  ASSERT_TRUE(requester.recorder->Saw(BTK_MTP_EV_VRECOVER_ACK));
+  ASSERT_TRUE(zvt::eventually([&] { return later_events.pending.load() == 1; }));
+  btkLinkImpl* second = nullptr;
+  ASSERT_EQ(later->AcceptChannel(&second), 0);
+  btkEvProxyHandler* proxy = client_->OwnProxy();
+  btkMsgEnvelope* e = vc_envelope("after the recovery");
+  e->SetSource(me_, false);
+  e->SetDestination(svc, false);
+  ASSERT_TRUE(btkEvProxyPost(proxy, BTK_MTP_EV_DATA, e));
+  EXPECT_EQ(vc_receive(static_cast<btkMsgVChannel*>(second)), "after the recovery");
+
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{e, proxy, open, first, second}) o->Release();
+  renewed->Close();
+  vc_drop(renewed);
+  later->Cancel();
+  vc_drop(later);
+  svc->Release();
+  btkEvHandler* none = nullptr;
+  client_->SetEventSink(nullptr, false, &none);
+}
+
+// A V-connector started with a time-out expires when no answer comes in
+// time; one answered first completes, and its channel is not expired later.
+TEST_F(MtVConnProtocol, AVConnectorExpiresWithoutAnAnswerInTime) {
+  btkMsgPeer* svc = vc_peer("vcp-slow", "srvinst");
+  VcAcceptEvents served;
+  btkChannelAcceptorImpl* a = Serve(svc, &served);
+  btkMsgPeer* far_svc = vc_peer("vcp-slow", "server");
+  ASSERT_EQ(client_->MakeDefault(), 0);
+  int round = 0;
+  struct Case {
+    const char* what;
+    btkTimeVal timeout;
+    bool answered_in_time;
+  } cases[] = {{"no answer in time", {0, 150000}, false}, {"answered first", {0, 500000}, true}};
+  for (const Case& k : cases) {
+    VcConnectEvents events;
+    btkChannelConnectorImpl* c = nullptr;
+    // A peer of its own each time: the first request's pair stays registered.
+    btkMsgPeer* from = vc_peer(("vcp-asker-" + std::to_string(round++)).c_str(), "cliinst");
+    ASSERT_EQ(t_->CreateConnector(&c, nullptr, far_svc, from, &events, nullptr, false), 0) << k.what;
+    from->Release();
+    // Unseen here for a moment, so that the VCONNECT goes over the T-channel;
+    // the far channel, held by its lock, answers once the test lets it.
+    btkVCAcceptor* local = nullptr;
+    ASSERT_TRUE(t_->UnregisterAcceptor(&local, "vcp-slow"));
+    server_->Lock();
+    const int started = c->Start(&k.timeout, false);
+    if (!k.answered_in_time) {
+      EXPECT_TRUE(zvt::eventually([&] { return events.expired.load() == 1; }, 3000)) << k.what;
+    }
+    EXPECT_TRUE(t_->RegisterAcceptor(local, "vcp-slow"));
+    server_->Unlock();
+    local->Release();
+    EXPECT_EQ(started, 0) << k.what;
+    if (k.answered_in_time) {
+      ASSERT_TRUE(zvt::eventually([&] { return events.pending.load() == 1; })) << k.what;
+      btkLinkImpl* made = nullptr;
+      ASSERT_EQ(c->TakeChannel(&made), 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past the time-out
+      EXPECT_EQ(events.expired.load(), 0) << k.what;
+      EXPECT_GE(made->State(), BTK_COMM_IN_PROGRESS) << k.what;
+      made->Close();
+      made->Release();
+    }
+    vc_drop(c);
+  }
+  t_->SetDefaultChannel(nullptr, "");
+  far_svc->Release();
+  a->Cancel();
+  vc_drop(a);
+  svc->Release();
 }

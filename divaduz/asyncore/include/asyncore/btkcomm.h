@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "baselib/btkstring.h"
+#include "baselib/timeval.h"
 #include "plat/sync.h"
 #include "rtlcore/refcount.h"
 
@@ -162,7 +163,8 @@ class btkCLInstantiatorImpl : public btkCommObjectImpl {
 
   /// Only from state -3: state 2, then DoStart; its failure fails the
   /// object. 162 once started (state 2 or above), 1 in any other state.
-  int Start();
+  /// A time-out (relative, or absolute) is for DoStart to use.
+  int Start(const btkTimeVal* timeout = nullptr, bool absolute = false);
   /// From state 0 or above: OnExpire decides between Fail and AfterExpiry
   /// and is the answer; 1 below state 0.
   int Cancel();
@@ -182,11 +184,21 @@ class btkCLInstantiatorImpl : public btkCommObjectImpl {
   virtual void AfterExpiry();
   virtual void NotifyPending(void* arg) { (void)arg; }
   virtual int DoStart() = 0;
+  /// The time-out given to Start, or null.
+  const btkTimeVal* GivenTimeout(bool* absolute) const {
+    *absolute = timeout_absolute_;
+    return has_timeout_ ? &timeout_ : nullptr;
+  }
   /// True: an expiry fails the object.
   virtual bool OnExpire() = 0;
   void Expired() override;
   void Failed(void* arg) override;
   bool DispatchOwn(uint32_t code, void* arg) override;
+
+ private:
+  btkTimeVal timeout_{};
+  bool has_timeout_ = false;
+  bool timeout_absolute_ = false;
 };
 
 class btkLinkImpl;

@@ -263,10 +263,11 @@ bool btkEvPost(btkEvHandler* handler, btkEvMessage* message, uint32_t code_low, 
 /// Inside a dispatch of this handler on this thread (else false): the next
 /// message, when its source and code fit the filter being served (any, for
 /// a dispatch without a filter). Take releases it; peek reports its source,
-/// kind (or the handler's user data) and user data and keeps it back for the
-/// next take or dispatch. A message that does not fit is kept back too.
+/// kind (or the handler's user data) and user data, and its code when asked,
+/// and keeps it back for the next take or dispatch. A message that does not
+/// fit is kept back too.
 bool btkEvTakeMessage(btkEvHandler* handler);
-bool btkEvPeekMessage(btkEvHandler* handler, void** arg, void** kind, void** user);
+bool btkEvPeekMessage(btkEvHandler* handler, void** arg, void** kind, void** user, uint64_t* code = nullptr);
 
 /// Runs a due event's dispatch on the calling thread (the pool and the
 /// event's own threads call it).

@@ -125,6 +125,8 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
   btkSockConnection* Connection() const { return connection_; }
   /// Envelopes received and not yet taken.
   int Waiting();
+  /// Records handed to the connections so far.
+  uint64_t RecordsWritten() const { return records_.load(std::memory_order_relaxed); }
 
   /// Subscribes to the transport's stop (which closes the channel), counts
   /// in the transport's live objects and starts reading the connection.
@@ -155,9 +157,13 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
   void NotifyFinished(void*) override;
 
  private:
-  /// Writes one envelope on the connection, its message over a side-band
-  /// stream when above the jumbo size.
-  int WriteEnvelope(btkMsgEnvelope* envelope);
+  /// Writes an envelope as one record of the connection, its message over
+  /// a side-band stream when above the jumbo size. Given the proxy being
+  /// dispatched, the data messages queued right behind it on that proxy
+  /// are taken and written into the same record.
+  int WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandler* proxy = nullptr);
+  /// One envelope into the record being put together.
+  int WriteInto(btkMsgEnvelope* envelope);
   /// A received envelope (one reference passes), under the lock.
   void Received(btkMsgEnvelope* envelope);
   void Lost(bool failed);
@@ -174,6 +180,8 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
     btkMsgPeer* remote = nullptr;
   };
   static constexpr uint32_t kOpen = 1, kRecoverable = 2, kAcceptedHere = 4, kDeferred = 8, kSuspended = 16;
+  // Re-established on the far side's request, held by the transport until an acceptor comes.
+  static constexpr uint32_t kHeld = 32;
   struct ConnectedPeerT {
     btkMsgPeer* local = nullptr;
     std::map<std::string, PeerT*> peers;
@@ -197,6 +205,8 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
   void Control(btkMsgEnvelope* e);
   void IncomingVConnect(btkMsgEnvelope* e);
   void IncomingVRecover(btkMsgEnvelope* e);
+  /// A recovery request the transport held, back once its acceptor came.
+  void RecoverHeld(btkMsgEnvelope* e);
   void IncomingVAccept(btkMsgEnvelope* e);
   /// The push messages of the virtual-connection protocol.
   bool Push(uint32_t code, void* arg);
@@ -233,7 +243,11 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
   int close_stage_ = 0;
   int64_t incoming_ids_ = 0;
   int64_t outgoing_ids_ = 0;
+  std::atomic<uint64_t> records_{0};
   std::mutex write_lock_;  // one record at a time on the connection; guards connection_ with the lock
+  // Where records are put together (under the write lock); kept, so that a
+  // record costs no fresh memory.
+  btkMemStream record_;
   std::map<std::string, ConnectedPeerT> connected_;
   std::map<btkEvProxyHandler*, std::list<PeerT*>> handlers_;
   std::vector<std::string> acceptor_names_;
@@ -484,13 +498,21 @@ class btkVCConnector : public btkChannelConnectorImpl {
   /// Sends the VCONNECT: 0 under way, 112, 297 with neither an acceptor
   /// nor a T-channel towards the target, 35, or the carrier's answer.
   int DoStart() override;
-  bool OnExpire() override { return false; }
+  /// Stops the time-out; an expiry does not fail the connector.
+  bool OnExpire() override;
   bool DispatchOwn(uint32_t code, void* arg) override;
+
+ public:
+  /// Drops the time-out of the start, if any.
+  void StopTimeout();
 
  private:
   void Completed(btkMsgEnvelope* vack);
+  /// The start's time-out: the connect expires unless answered before.
+  bool ArmTimeout(const btkTimeVal* due, bool absolute);
 
-  std::mutex proxy_lock_;  // guards proxy_ alone
+  btkEvTimer* timeout_ = nullptr;
+  std::mutex proxy_lock_;  // guards proxy_ and timeout_
   btkEvVCCProxyHandler* proxy_ = nullptr;
   btkEvProxyHandler* peer_proxy_ = nullptr;  // a local acceptor's or acceptor proxy's answer
   btkEvProxyHandler* carrier_ = nullptr;     // the T-channel's proxy
@@ -513,13 +535,15 @@ class btkVCAcceptorImpl : public btkChannelAcceptorImpl, public btkVCAcceptor {
   /// answers VRECOVER_ACK; a proxy relays it.
   int Recover(btkMsgEnvelope* request, btkEvHandler* handler, void** handler_slot) override;
   bool IsProxy() const { return channel_ != nullptr; }
+  bool IsAccepting() override { return channel_ != nullptr || State() >= BTK_COMM_IN_PROGRESS; }
 
   bool CreateEventHandler(btkEvBaseHandler** out) override;
   btkEvBaseHandler* GetEventHandler() override;
   void DetachEventHandler() override;
 
  protected:
-  int DoStart() override { return 0; }
+  /// Takes over the recovery requests held for its name.
+  int DoStart() override;
   /// Stops accepting: unregistered from the transport.
   bool OnExpire() override;
   bool DispatchOwn(uint32_t code, void* arg) override;

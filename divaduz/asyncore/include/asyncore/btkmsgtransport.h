@@ -31,6 +31,10 @@ class btkSockConnection;
 constexpr uint32_t BTK_MTP_STOP_CODE = 77912112;
 /// Message code of a refused recovery (its envelope as user data).
 constexpr uint32_t BTK_MTP_EV_VRECOVER_NACK = 4217;
+/// Message code of a held recovery request handed back to the channel it
+/// came from once an acceptor of its name registers (the request as user
+/// data): the channel re-accepts it there, so it learns the new handler.
+constexpr uint32_t BTK_MTP_EV_RECOVER_HELD = 4245;
 /// Seconds a start keeps the recovery window open.
 constexpr int BTK_MTP_RECOVERY_SECONDS = 30;
 
@@ -59,6 +63,8 @@ class btkVCAcceptor : public virtual btkRefCountable {
  public:
   virtual btkMsgPeer* LocalPeer() = 0;
   virtual bool IsRecoverable() = 0;
+  /// Whether it takes requests now (one registered before its start does not yet).
+  virtual bool IsAccepting() { return true; }
   /// Takes over a recovery request of a peer of a previous instance; the
   /// handler of the re-established connection goes to the slot.
   virtual int Recover(btkMsgEnvelope* request, btkEvHandler* handler, void** handler_slot) = 0;
@@ -148,6 +154,9 @@ class btkMsgTransportImpl {
   /// Closes the recovery window and refuses what is still queued; the
   /// recovery timer runs it.
   void RecoverySweep();
+  /// An acceptor registered under the name started accepting: the recovery
+  /// requests held for it are handed over.
+  void AcceptorStarted(const char* name);
   bool RecoveryWindowOpen();
   /// The instance identifier text (copied; empty without an identity).
   std::string InstanceText();
@@ -162,6 +171,8 @@ class btkMsgTransportImpl {
 
   bool EnsureIdentity();
   static void ReleaseQueued(RecoveringMap& queued);
+  /// The held requests to the acceptor, or to the channels that sent them.
+  static void HandBack(btkVCAcceptor* acceptor, RecoveringMap& queued);
 
   std::once_flag identity_once_;
   uint8_t device_id_[16] = {};
