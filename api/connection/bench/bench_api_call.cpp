@@ -24,6 +24,8 @@
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
 
+#include "bench_null_call.h"
+
 namespace {
 
 constexpr int kNameGet = 596;
@@ -83,10 +85,7 @@ void BM_ApiCall(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(one_call());
 }
 
-int no_data(XDR*, void*) { return 1; }
-
-// The competitor answers nothing, so only its success can be compared. It
-// goes to the portmapper (program 100000, version 2), an ONC RPC service on
+// The competitor goes to the portmapper (program 100000, version 2), an ONC RPC service on
 // loopback that is always listening: the server's own service is read only
 // while it serves, and its message module answers only its own procedures.
 void BM_BareNullCall(benchmark::State& state) {
@@ -95,14 +94,7 @@ void BM_BareNullCall(benchmark::State& state) {
     state.SkipWithError("no client");
     return;
   }
-  timeval wait{30, 0};
-  for (auto _ : state) {
-    if (clnt_call(client, NULLPROC, reinterpret_cast<xdrproc_t>(no_data), nullptr, reinterpret_cast<xdrproc_t>(no_data),
-                  nullptr, wait) != RPC_SUCCESS) {
-      state.SkipWithError("null call failed");
-      break;
-    }
-  }
+  connbench::null_calls(state, client);
   clnt_destroy(client);
 }
 

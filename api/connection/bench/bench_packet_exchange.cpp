@@ -23,6 +23,8 @@
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
 
+#include "bench_null_call.h"
+
 namespace {
 
 constexpr int kProduct = 0;
@@ -113,19 +115,7 @@ void BM_PacketExchange(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(one_exchange(21));
 }
 
-int no_data(XDR*, void*) { return 1; }
-
-// The competitor answers nothing, so only its success can be compared.
-void BM_BareNullCall(benchmark::State& state) {
-  timeval wait{30, 0};
-  for (auto _ : state) {
-    if (clnt_call(g_client, NULLPROC, reinterpret_cast<xdrproc_t>(no_data), nullptr,
-                  reinterpret_cast<xdrproc_t>(no_data), nullptr, wait) != RPC_SUCCESS) {
-      state.SkipWithError("null call failed");
-      break;
-    }
-  }
-}
+void BM_BareNullCall(benchmark::State& state) { connbench::null_calls(state, g_client); }
 
 BENCHMARK(BM_PacketExchange)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareNullCall)->Unit(benchmark::kMicrosecond);

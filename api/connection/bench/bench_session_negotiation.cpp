@@ -31,6 +31,8 @@
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
 
+#include "bench_null_call.h"
+
 namespace {
 
 constexpr int kCountedRounds = 200;
@@ -187,20 +189,10 @@ void BM_SessionNegotiation(benchmark::State& state) {
   state.counters["exchanges"] = g_exchanges;
 }
 
-int no_data(XDR*, void*) { return 1; }
-
-// The competitor answers nothing, so only its success can be compared.
 void BM_BareNullCall(benchmark::State& state) {
   serving_negotiations(g_pair.dir, false);
   Sleep(100);  // the serving process's last look for requests ends
-  timeval wait{30, 0};
-  for (auto _ : state) {
-    if (clnt_call(g_client, NULLPROC, reinterpret_cast<xdrproc_t>(no_data), nullptr,
-                  reinterpret_cast<xdrproc_t>(no_data), nullptr, wait) != RPC_SUCCESS) {
-      state.SkipWithError("null call failed");
-      break;
-    }
-  }
+  connbench::null_calls(state, g_client);
 }
 
 BENCHMARK(BM_SessionNegotiation)->Unit(benchmark::kMicrosecond);
