@@ -17,6 +17,8 @@
 #include "testkit/child.h"
 #include "testkit/eventually.h"
 
+#include "envelope_support.h"
+
 namespace {
 
 void* const kChOwnThreads = reinterpret_cast<void*>(intptr_t{1});
@@ -478,18 +480,6 @@ struct VchPair {
   VchEvents events[2];
 };
 
-btkMsgEnvelope* vch_envelope(const std::string& bytes) {
-  btkMemStream in;
-  EXPECT_TRUE(in.Open(1024, btk_xdr_serializer()));
-  in.Write(bytes.data(), static_cast<int>(bytes.size()));
-  auto* e = new btkMsgEnvelope();
-  auto* m = new btkMessage();
-  EXPECT_EQ(m->ReadFrom(&in, static_cast<int>(bytes.size())), 0);
-  e->SetMessage(m);
-  m->Release();
-  return e;
-}
-
 }  // namespace
 
 TEST(MtVChannel, CarriesDataBothWaysAndEndsAtOnceWhicheverSideCloses) {
@@ -497,7 +487,7 @@ TEST(MtVChannel, CarriesDataBothWaysAndEndsAtOnceWhicheverSideCloses) {
     VchPair pair(false);
     for (int from : {0, 1}) {
       const std::string bytes = ch_pattern(150, from);
-      btkMsgEnvelope* e = vch_envelope(bytes);
+      btkMsgEnvelope* e = envelope_of(bytes);
       ASSERT_EQ(pair.end[from]->SendEnvelope(e), 0);
       btkMsgEnvelope* got = nullptr;
       ASSERT_TRUE(zvt::eventually([&] { return pair.end[1 - from]->ReceiveEnvelope(&got) == 0; }));
@@ -512,7 +502,7 @@ TEST(MtVChannel, CarriesDataBothWaysAndEndsAtOnceWhicheverSideCloses) {
     EXPECT_EQ(other.closing.load(), 1);
     // The answering close finds the closer finished and goes without a word.
     EXPECT_EQ(pair.events[0].failed + pair.events[1].failed, 0);
-    btkMsgEnvelope* late = vch_envelope("late");
+    btkMsgEnvelope* late = envelope_of("late");
     EXPECT_EQ(pair.end[closer]->SendEnvelope(late), 292);
     late->Release();
   }

@@ -22,6 +22,8 @@
 #include "testkit/env.h"
 #include "testkit/eventually.h"
 
+#include "envelope_support.h"
+
 namespace {
 
 void* const kVcOwnThreads = reinterpret_cast<void*>(intptr_t{1});
@@ -53,18 +55,6 @@ std::string vc_payload(uint32_t i) {
   return s;
 }
 
-btkMsgEnvelope* vc_envelope(const std::string& bytes) {
-  btkMemStream in;
-  EXPECT_TRUE(in.Open(1024, btk_xdr_serializer()));
-  in.Write(bytes.data(), static_cast<int>(bytes.size()));
-  auto* e = new btkMsgEnvelope();
-  auto* m = new btkMessage();
-  EXPECT_EQ(m->ReadFrom(&in, static_cast<int>(bytes.size())), 0);
-  e->SetMessage(m);
-  m->Release();
-  return e;
-}
-
 std::string vc_bytes(btkMsgEnvelope* e) {
   btkMessage* m = e->Message();
   return m == nullptr || m->Size() == 0 ? std::string()
@@ -73,7 +63,7 @@ std::string vc_bytes(btkMsgEnvelope* e) {
 
 template <typename Channel>
 bool vc_send(Channel* ch, const std::string& bytes) {
-  btkMsgEnvelope* e = vc_envelope(bytes);
+  btkMsgEnvelope* e = envelope_of(bytes);
   const int status = ch->SendEnvelope(e);
   e->Release();
   return status == 0;
@@ -636,7 +626,7 @@ TEST_F(MtVConnProtocol, QueuedDataGoesOutInOneRecordUpToAnotherMessage) {
     if (i == kFirst + kCount / 2) {
       EXPECT_TRUE(btkMtpPostVConnectRequest(proxy, open, requester.proxy));
     }
-    btkMsgEnvelope* e = vc_envelope(vc_payload(i));
+    btkMsgEnvelope* e = envelope_of(vc_payload(i));
     e->SetSource(me_, false);
     e->SetDestination(server_peer_, false);
     EXPECT_TRUE(btkEvProxyPost(proxy, BTK_MTP_EV_DATA, e));
@@ -881,7 +871,7 @@ TEST_F(MtVConnProtocol, AHeldRecoveryIsCarriedByTheAcceptorThatComesLater) {
   btkLinkImpl* second = nullptr;
   ASSERT_EQ(later->AcceptChannel(&second), 0);
   btkEvProxyHandler* proxy = client_->OwnProxy();
-  btkMsgEnvelope* e = vc_envelope("after the recovery");
+  btkMsgEnvelope* e = envelope_of("after the recovery");
   e->SetSource(me_, false);
   e->SetDestination(svc, false);
   ASSERT_TRUE(btkEvProxyPost(proxy, BTK_MTP_EV_DATA, e));
