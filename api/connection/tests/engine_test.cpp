@@ -260,20 +260,27 @@ void free_server_output(service_output_release*, void* output) {
 }
 service_output_release g_free_server_output = {free_server_output};
 
+// Hands a record made with calloc back as a service's output, with the
+// release that frees both.
+int hand_back(int function, void* record, service_output_release* release, void** output,
+              service_output_release** output_release) {
+  auto* out = static_cast<client_to_server_out16*>(std::calloc(1, sizeof(client_to_server_out16)));
+  out->function_code = function;
+  out->record = record;
+  *output = out;
+  *output_release = release;
+  return 1;
+}
+
 int serve_server_call(void* input, service_release_fn release, service_release_context* context, void** output,
                       service_output_release** output_release) {
   auto* header = static_cast<client_to_server_in16*>(input);
   const int argument = header->record != nullptr ? *static_cast<int*>(header->record) : -1;
   const int function = static_cast<int>(header->function);
   release(input, context);
-  auto* out = static_cast<client_to_server_out16*>(std::calloc(1, sizeof(client_to_server_out16)));
   auto* answer = static_cast<int*>(std::calloc(1, sizeof(int)));
   *answer = argument + 100;
-  out->function_code = function;
-  out->record = answer;
-  *output = out;
-  *output_release = &g_free_server_output;
-  return 1;
+  return hand_back(function, answer, &g_free_server_output, output, output_release);
 }
 service_fn server_call_gen(int) { return serve_server_call; }
 
@@ -511,14 +518,9 @@ int serve_callback(void* input, service_release_fn release, service_release_cont
   const int function = static_cast<int>(header->function);
   release(input, context);
   ++g_callbacks;
-  auto* out = static_cast<client_to_server_out16*>(std::calloc(1, sizeof(client_to_server_out16)));
   auto* answer = static_cast<user_initialize_result*>(std::calloc(1, sizeof(user_initialize_result)));
   answer->status = g_callback_argument + 1;
-  out->function_code = function;
-  out->record = answer;
-  *output = out;
-  *output_release = &g_free_callback_output;
-  return 1;
+  return hand_back(function, answer, &g_free_callback_output, output, output_release);
 }
 // The older peer's callback that takes back the call saved for it: the
 // call's outcome is the callback's answer.
@@ -526,14 +528,9 @@ int serve_reverse(void* input, service_release_fn release, service_release_conte
                   service_output_release** output_release) {
   const int function = static_cast<int>(static_cast<client_to_server_in16*>(input)->function);
   release(input, context);
-  auto* out = static_cast<client_to_server_out16*>(std::calloc(1, sizeof(client_to_server_out16)));
   auto* answer = static_cast<int*>(std::calloc(1, sizeof(int)));
   *answer = make_reversed_call();
-  out->function_code = function;
-  out->record = answer;
-  *output = out;
-  *output_release = &g_free_callback_output;
-  return 1;
+  return hand_back(function, answer, &g_free_callback_output, output, output_release);
 }
 
 service_fn callback_service_gen(int function) {
