@@ -547,7 +547,13 @@ def emit(gen, out_dir, files):
           "/// ('A' arguments, 'B' results, 'S' shared), name, routine, record size.",
           'struct zel_gen_row {', '  int number;', '  char direction;', '  const char* name;',
           '  zel_xdr_proc routine;', '  unsigned size;', '  const zel_record_desc* desc;', '};',
-          'extern const zel_gen_row zel_gen_rows[];', 'extern const int zel_gen_row_count;', '']
+          'extern const zel_gen_row zel_gen_rows[];', 'extern const int zel_gen_row_count;', '',
+          '/// A routine of the marshalling core the oracle can judge: name (without',
+          '/// xdr_), the routine on a record pointer, the size of the record.',
+          'struct zel_core_row {', '  const char* name;', '  zel_xdr_proc routine;',
+          '  unsigned size;', '};',
+          'extern const zel_core_row zel_core_rows[];', 'extern const int zel_core_row_count;',
+          '']
     for r in recs:
         h.append('struct %s {' % r.struct)
         for name, t in r.members():
@@ -601,7 +607,51 @@ def emit(gen, out_dir, files):
                        {'A': "'A'", 'B': "'B'"}.get(r.direction, "'S'"), r.routine[4:],
                        r.routine, r.struct, r.routine[4:]))
     rows += ['};', 'extern const int zel_gen_row_count = %d;' % len(recs)]
+    rows += core_rows(gen.core)
     write(os.path.join(out_dir, 'zel_gen_rows.cpp'), rows)
+
+
+def core_record_type(arg):
+    """The C++ type a core routine's record argument points to (None: not one
+    record: extra arguments, or a signature of another shape)."""
+    for pattern, form in ((r'^(?:const )?([\w:]+(?: \w+)?)\* \w+$', '%s'),
+                          (r'^([\w:]+)\*\* \w+$', '%s*'),
+                          (r'^([\w:]+) \(\*\w+\)(\[\d+\])$', '%s%s'),
+                          (r'^([\w:]+) \(\*\*\w+\)(\[\d+\])$', '%s(*)%s')):
+        m = re.match(pattern, arg)
+        if m:
+            return form % m.groups()
+    return None
+
+
+def core_rows(core):
+    """Every routine of the marshalling core whose wire the oracle holds, by
+    name, for the checks that round-trip each one directly."""
+    out = ['', 'namespace {']
+    rows = []
+    for name in sorted(core.routines):
+        t = core_record_type(core.routines[name])
+        if t is None or not oracle.known(name):
+            continue
+        if t == 'void':
+            out.append('int core_%s(XDR* x, void* p) { return %s(x, p); }' % (name, name))
+            size = '0'
+        else:
+            out.append('int core_%s(XDR* x, void* p) { return %s(x, static_cast<%s>(p)); }'
+                       % (name, name, pointer_to(t)))
+            size = 'sizeof(%s)' % t
+        rows.append('    {"%s", core_%s, %s},' % (name[4:], name, size))
+    out += ['}  // namespace', '', 'extern const zel_core_row zel_core_rows[] = {'] + rows
+    out += ['};', 'extern const int zel_core_row_count = %d;' % len(rows)]
+    return out
+
+
+def pointer_to(t):
+    """A pointer to type t, spelled for a cast (arrays need the parentheses)."""
+    m = re.match(r'^([\w:]+)(\(\*\))?(\[\d+\])$', t)
+    if m:
+        return '%s(*%s)%s' % (m.group(1), '*' if m.group(2) else '', m.group(3))
+    return t + '*'
 
 
 def all_entries(entries):
@@ -701,8 +751,8 @@ CUT_TEXTS = {'WTEXT': 'safe_wcsncpy', 'CHARBUF': 'safe_strncpy', 'TEXT': 'safe_s
 CORE_TEXTS = {'char16_t': 'WTEXT', 'char': 'CHARBUF'}
 # Routines the interface table names otherwise than the core: the table's
 # xdr_ZelVrmlObjectData (an object, its byte count and bytes) is the wire of
-# the core's xdr_ZelVrmlObject.
-ROUTINE_SPELLINGS = {'xdr_ZelVrmlObjectData': 'xdr_ZelVrmlObject'}
+# the core's xdr_ZelVrmlObject; the oracle holds the others.
+ROUTINE_SPELLINGS = dict(oracle.TABLE_SPELLINGS, xdr_ZelVrmlObjectData='xdr_ZelVrmlObject')
 
 
 class StubSide:
