@@ -142,6 +142,17 @@ class CoreRoutines:
         return None
 
 
+def row_extent(rec, n):
+    """Rows of n scalars a shared record's fields fill (None: not whole rows)."""
+    total = 0
+    for f in rec['fields']:
+        one = scalar_extent({'fields': [f]})
+        if one is None:
+            return None
+        total += one
+    return total // n if total % n == 0 else None
+
+
 def scalar_extent(rec):
     """Elements of a shared record laid out as a run of one scalar: (count)."""
     fields = rec['fields']
@@ -255,9 +266,14 @@ class Generator:
                 pointee = self.core.pointee(r)
         if pointee is None or pointee == 'void':
             raise Skip('routine %s' % r)
-        m = re.match(r'^(\w+)(\[\d+\])$', pointee)
+        m = re.match(r'^(\w+)\[(\d+)\]$', pointee)
         if m:
-            ctype = Ctype(m.group(1), m.group(2))
+            # a routine on rows of n scalars: as many rows as the record holds
+            rec = oracle.SHARED.get(oracle.spelled(r))
+            rows = row_extent(rec, int(m.group(2))) if rec is not None and \
+                rec['k'] == 'rec' else None
+            ctype = Ctype(m.group(1), '[%d]' % int(m.group(2)) if rows in (None, 1)
+                          else '[%d][%s]' % (rows, m.group(2)))
         elif pointee in ('double', 'int32_t', 'uint32_t', 'char16_t', 'char'):
             rec = oracle.SHARED.get(r)
             extent = scalar_extent(rec) if rec is not None and rec['k'] == 'rec' else None
@@ -269,7 +285,7 @@ class Generator:
         else:
             ctype = Ctype(pointee)
         if r not in self.adapters:
-            self.adapters[r] = ('zelgen_call_%s' % r[4:], pointee.split('[')[0])
+            self.adapters[r] = ('zelgen_call_%s' % r[4:], pointee)
         return ctype, self.adapters[r][0]
 
     # ------------------------------------------------------------ one field
@@ -579,8 +595,9 @@ def emit(gen, out_dir, files):
         c.append('namespace {')
         for r_name, (adapter, pointee) in sorted(gen.adapters.items()):
             if adapter in used:
-                c.append('int %s(XDR* x, void* p) { return %s(x, static_cast<%s*>(p)); }'
-                         % (adapter.replace('zelgen_call_', prefix + 'call_'), r_name, pointee))
+                c.append('int %s(XDR* x, void* p) { return %s(x, static_cast<%s>(p)); }'
+                         % (adapter.replace('zelgen_call_', prefix + 'call_'), r_name,
+                            pointer_to(pointee)))
         c.append('}  // namespace')
         for r in part:
             lines = entries_text(r, r.entries)
@@ -1028,8 +1045,8 @@ def dispatch_rows_text(stubs):
             sides[result].append((s[0], routine))
     out = ['namespace {', '']
     for r, pointee in sorted(adapters.items()):
-        out.append('int zelgend_%s(XDR* x, void* p) { return %s(x, static_cast<%s*>(p)); }'
-                   % (r[4:], r, pointee))
+        out.append('int zelgend_%s(XDR* x, void* p) { return %s(x, static_cast<%s>(p)); }'
+                   % (r[4:], r, pointer_to(pointee)))
     out.append('')
     for result, tag in ((0, 'args'), (1, 'results')):
         rows = sorted(sides[result])

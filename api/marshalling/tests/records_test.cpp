@@ -886,10 +886,10 @@ std::vector<RecordCase> record_cases() {
        "[\"display\", 1, 2, [[[1, [4,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0], 5], "
        "[2, 3, 25, [0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,8], [1, 2, 3]]]]]",
        kNewest, true},
-      {"xdr_ZelFemmeshExport", ZEL_ROUTINE(xdr_ZelFemmeshExport, ZelFemmeshExport),
+      {"xdr_ZelFemmeshExport", ZEL_ROUTINE(xdr_ZelFemmeshExport, ZelFemmeshData),
        [](void* r) {
          static ZelMeshRef excluded[1] = {{7, {1, 1, {3}}}};
-         auto& m = as<ZelFemmeshExport>(r);
+         auto& m = as<ZelFemmeshData>(r);
          m.type = 1, m.format = 2;
          m.options[0] = 3, m.options[1] = 4, m.options[2] = 5;
          m.item.id = -1;
