@@ -1264,7 +1264,10 @@ for _name, _text in (
         ('xdr_ZelMdlfileAttributes', 'wtext[40], [>252005020 and <260000000 or >262005069 and '
          '<270000000 or >272005090: uint | int]'),
         ('xdr_ZelMenuActionStrings', 'string, string, uint'),
-        ('xdr_ZelMetafileData', 'int, int, [if 2>0: bytes] [3, 2, 1]')):
+        ('xdr_ZelMetafileData', 'int, int, [if 2>0: bytes] [3, 2, 1]'),
+        # the arms of a drawing view
+        ('xdr_ZelViewGeneral', 'int, int, pnt3'),
+        ('xdr_ZelViewProjection', 'handle, int, int, pnt3, double, matrix')):
     define(_name, _text)
 union('xdr_ZelMenuItemId', {1: 'int', 2: 'int', 3: 'double, int, int', 4: 'xdr_ZelCmdString',
                             5: 'wstr'}, 'pass')

@@ -94,6 +94,15 @@ struct ZelExtdataClass {
 };
 int xdr_ZelExtdataClass(XDR* xdrs, ZelExtdataClass* record);
 
+/// An extension data slot: its class (optional; decoding allocates it from
+/// the memory manager, the free direction releases it), name and id.
+struct ZelExtdataSlot {
+  ZelExtdataClass* owner_class;
+  char16_t name[ZEL_NAME_CHARS];
+  int32_t id;
+};
+int xdr_ZelExtdataSlot(XDR* xdrs, ZelExtdataSlot* slot);
+
 struct ZelFeatureError {
   int32_t id;
   int32_t type;
