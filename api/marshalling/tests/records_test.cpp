@@ -178,6 +178,22 @@ std::vector<RecordCase> record_cases() {
          put(as<ZelExtdataClass>(r).name, u"data");
        },
        "[5, \"data\"]", kOldWide, false},
+      {"xdr_ZelExtdataSlot", ZEL_ROUTINE(xdr_ZelExtdataSlot, ZelExtdataSlot),
+       [](void* r) {
+         put(as<ZelExtdataSlot>(r).name, u"slot");
+         as<ZelExtdataSlot>(r).id = 9;
+       },
+       "[null, \"slot\", 9]", kNewest, false},
+      {"xdr_ZelExtdataSlot", ZEL_ROUTINE(xdr_ZelExtdataSlot, ZelExtdataSlot),
+       [](void* r) {
+         auto& s = as<ZelExtdataSlot>(r);
+         s.owner_class = static_cast<ZelExtdataClass*>(getmem(sizeof(ZelExtdataClass)));
+         s.owner_class->owner = 7;
+         put(s.owner_class->name, u"cls");
+         put(s.name, u"slot");
+         s.id = -1;
+       },
+       "[[7, \"cls\"], \"slot\", -1]", kOldWide, true},
       {"xdr_ZelFeatureErrors", ZEL_ROUTINE(xdr_ZelFeatureErrors, ZelFeatureErrors),
        [](void* r) {
          auto& e = as<ZelFeatureErrors>(r);
