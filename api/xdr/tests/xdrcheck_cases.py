@@ -249,7 +249,7 @@ def thresholds(fields, out):
 PRIM_GATES = {'name': (252002190,), 'path': (240000000,), 'wtext': (282006281,),
               'wstr': (282006391,), 'cstr': (252004031, 259999999, 262004050),
               'xdr_ZelCmdString': (252003490, 260000000, 262003500),
-              'xdr_ZelPrinterOptions': (292008240,)}
+              'xdr_ZelPrinterOptions': (292008240,), 'xdr_ZelExportArgs': (149501, 159520)}
 
 
 def deep_thresholds(fields, out, seen):
@@ -285,6 +285,12 @@ def core_cases(name):
     release and on both sides of every gate the routine reaches."""
     gates = set()
     arms = None
+    if name in CODED:
+        gates.update(PRIM_GATES.get(name, ()) + PRIM_GATES['wstr'])
+        for release in [oracle.NEWEST] + sorted({g + d for g in gates for d in (-1, 0, 1)}):
+            for vals in CODED[name](release):
+                yield release, None, lambda v=vals: [v]
+        return
     if name in oracle.UNIONS:
         arms, unknown, head = oracle.UNIONS[name]
         deep_thresholds([{'k': 'named', 'r': name}], gates, set())
@@ -304,6 +310,30 @@ def core_cases(name):
             'xdr_Zel2dEntdef', 'xdr_menupoint_union', 'xdr_menupoint_id_union')
         for t in sorted(arms) + ([999] if unknown_too else []):
             yield release, t, lambda r=release, t=t: union_values(name, r, t)
+
+
+def _export_args(release):
+    """Export arguments of every kind: an id list (28), a handle and a text
+    (30), and the other types with a handle, a pair of doubles (after the
+    flag, when no option is set) or, for type 25 of newer releases, an
+    optional int."""
+    cases = [['f', 1001, 28, 2, [3, 4]], ['f', 1001, 30, 1005, 't']]
+    for t in (25, 7):
+        optional_int = t == 25 and release > 159520
+        x = 8 if optional_int else 1006
+        pair = [1.5, 2.5] if release > 149501 and not optional_int else x
+        cases += [['f', 1001, t, 't', None, pair, 1007], ['f', 1001, t, 't', 6, x, 1007]]
+    return cases
+
+
+def _var_args(release):
+    # an int, a double, a wide string, a narrow string; an unknown type goes alone
+    return [[1, 5], [2, 2.5], [3, 'w'], [4, 'n'], [7, None]]
+
+
+# Routines the codec packs by code of its own: the values of each case.
+CODED = {'xdr_ZelExportArgs': _export_args, 'xdr_var_arg': _var_args,
+         'xdr_var_arg_list': lambda release: [[2, [[1, 5], [3, 'w']]], [0, []]]}
 
 
 def derived(name, vals, release):
