@@ -222,8 +222,10 @@ def value(f, release, seed, vals):
                 return 'v%d' % seed  # a narrow text in its buffer, ended by NULs
             n = f['size'] if 'size' in f else vals[f['n'] - 1]
             return [value(el, release, seed + i, vals) for i in range(n)]
-        if name in ('array', 'tagged', 'tagged+', 'counted', 'xarray', 'growable', 'ptrs',
-                    'run'):
+        if name in ('array', 'tagged', 'tagged+', 'counted', 'growable', 'xarray'):
+            n = vals[f['n'] - 1] if 'n' in f else 2
+            return [value(el, release, seed + i, vals) for i in range(max(n, 0))]
+        if name in ('ptrs', 'run'):
             n = vals[f['n'] - 1] if 'n' in f else 2
             return [value(el, release, seed + i, vals) for i in range(max(n, 0))]
         if name == 'array2':
