@@ -479,9 +479,21 @@ def sample_field(f, seed):
         if f['f'] == 'vector':
             return [sample_field(f['el'], seed)] * f.get('size', 0)
         return None
-    if k == 'named' and f['r'] in oracle.SHARED:
-        inner = oracle.SHARED[f['r']]
+    r = oracle.spelled(f['r']) if k == 'named' else None
+    if r in oracle.SHARED:
+        inner = oracle.SHARED[r]
         return sample(inner) if inner['k'] == 'rec' else None
+    if r in oracle.UNIONS:
+        # the first arm; an arm that starts with the type again gets it
+        arms, _, head = oracle.UNIONS[r]
+        t = sorted(arms)[0]
+        arm = [sample_field(x, seed + i) for i, x in enumerate(flat(arms[t]))]
+        if r in oracle.TYPE_AGAIN and arm:
+            inner = arm
+            while isinstance(inner[0], list):
+                inner = inner[0]
+            inner[0] = t
+        return [sample_field(x, seed + i) for i, x in enumerate(flat(head))] + [t] + arm
     raise oracle.Unsupported('no sample for %s' % idl.fmt_field(f))
 
 
