@@ -488,7 +488,7 @@ def sample_field(f, seed):
         arms, _, head = oracle.UNIONS[r]
         t = sorted(arms)[0]
         arm = [sample_field(x, seed + i) for i, x in enumerate(flat(arms[t]))]
-        if r in oracle.TYPE_AGAIN and arm:
+        if r in oracle.TYPE_AGAIN and arm and arm[0] is not None:
             inner = arm
             while isinstance(inner[0], list):
                 inner = inner[0]
