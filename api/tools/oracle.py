@@ -1265,6 +1265,7 @@ for _name, _text in (
          '<270000000 or >272005090: uint | int]'),
         ('xdr_ZelMenuActionStrings', 'string, string, uint'),
         ('xdr_ZelMetafileData', 'int, int, [if 2>0: bytes] [3, 2, 1]'),
+        ('xdr_opaque_handle', 'handle'), ('xdr_opaque_handle2', 'handle'),
         # the arms of a drawing view
         ('xdr_ZelViewGeneral', 'int, int, pnt3'),
         ('xdr_ZelViewProjection', 'handle, int, int, pnt3, double, matrix')):
