@@ -137,6 +137,7 @@ BARE_PRESENCE = {'xdr_Zel_fem_bar_element': lambda release, t: t in (21, 22, 23,
                  (t == 25 and release < 209727)}
 _pointers = []  # pointers followed while building one value
 _plain_counts = []  # set while building the cases of the core's routines
+_ints_count = []  # set while building a routine whose plain ints count its arrays
 
 
 def value(f, release, seed, vals):
@@ -144,9 +145,7 @@ def value(f, release, seed, vals):
     if k == 'prim':
         t = f['t']
         if t in ('int', 'long', 'short'):
-            # the core's records count their arrays in plain ints of their
-            # own: there every int is the length the arrays are built with
-            return 2 if _plain_counts else 100 + seed
+            return 2 if _ints_count else 100 + seed  # see INTS_COUNT
         if t in ('enum', 'status'):
             return 3 * seed
         if t in ('uint', 'ulong', 'ushort', 'handle'):
@@ -333,6 +332,13 @@ def _var_args(release):
     return [[1, 5], [2, 2.5], [3, 'w'], [4, 'n'], [7, None]]
 
 
+# Routines whose plain ints count their arrays (or must stay within a
+# fixed block): there every int is the length the arrays are built with;
+# elsewhere ints differ, so that fields sent in the wrong order show.
+INTS_COUNT = {'xdr_Vrq_curve', 'xdr_ZelCurveParamPoints', 'xdr_ZelSurfaceArrays6',
+              'xdr_ZelSurfaceNurbs', 'xdr_ZelModelGeomFace', 'xdr_ZelModelGeometry',
+              'xdr_ZelMemberPath', 'xdr_ZelCompdispTarget', 'xdr_ZelCompdispItem',
+              'xdr_ZelCompdispData', 'xdr_appd_create_data_out', 'xdr_appd_read_data_out'}
 # Routines the codec packs by code of its own: the values of each case.
 CODED = {'xdr_ZelExportArgs': _export_args, 'xdr_var_arg': _var_args,
          'xdr_var_arg_list': lambda release: [[2, [[1, 5], [3, 'w']]], [0, []]]}
@@ -369,6 +375,9 @@ def core_main():
     for name in sorted(core.routines):
         if generate.core_record_type(core.routines[name]) is None or not oracle.known(name):
             continue
+        del _ints_count[:]
+        if name in INTS_COUNT:
+            _ints_count.append(True)
         for release, arm, build in core_cases(name):
             try:
                 vals = build()

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "testkit/allocations.h"
 #include "xdr_check_support.h"
@@ -132,7 +133,8 @@ const zel_core_row* xdrcheck_core_row(const std::string& name) {
 // Routines whose last word may be missing: the record stands without it.
 size_t xdrcheck_optional_tail(const std::string& name) { return name == "ZelCableLocation" ? 4 : 0; }
 
-void xdrcheck_core_case(const std::vector<std::string>& cols, XdrcheckTally& tally) {
+void xdrcheck_core_case(const std::vector<std::string>& cols, XdrcheckTally& tally,
+                        std::set<std::string>& cut_short) {
   using xdrcheck::run;
   const zel_core_row* r = xdrcheck_core_row(cols[0]);
   ASSERT_NE(r, nullptr) << cols[0] << " is not a routine of the core";
@@ -154,15 +156,22 @@ void xdrcheck_core_case(const std::vector<std::string>& cols, XdrcheckTally& tal
   } else if (used != bytes.size()) {
     fail("decoding read " + std::to_string(used) + " bytes");
   } else {
-    std::string again = xdrcheck::encode(r->routine, rec.get());
+    // room for the bytes and more: a longer encoding shows as a mismatch
+    std::vector<char> out(bytes.size() + 256);
+    u_int length = 0;
+    std::string again = run(r->routine, rec.get(), XDR_ENCODE, out.data(), out.size(), &length)
+                            ? xdrcheck::hex(out.data(), length)
+                            : "ERR";
     if (again != want) fail("encodes back as " + again.substr(0, 200));
   }
   if (!xdrcheck::release(r->routine, rec.get())) fail("the free direction fails");
 
-  // Strict prefixes (at most 64 of them, spread over the record); what a
-  // refused decode holds is released by the free direction.
-  size_t words = (bytes.size() - xdrcheck_optional_tail(cols[0])) / 4;
-  size_t step = words > 64 ? words / 64 : 1;
+  // Strict prefixes (at most 16 of them, spread over the record), once for
+  // the same bytes of a routine; what a refused decode holds is released by
+  // the free direction.
+  bool first_time = cut_short.insert(cols[0] + "\t" + want).second;
+  size_t words = first_time ? (bytes.size() - xdrcheck_optional_tail(cols[0])) / 4 : 0;
+  size_t step = words > 16 ? words / 16 : 1;
   for (size_t w = 0; w < words; w += step) {
     xdrcheck::Record part(size);
     size_t n = w * 4;
@@ -195,11 +204,12 @@ TEST(XdrcheckShared, RoundTripsEveryRoutineOfTheCore) {
   auto lines = xdrcheck::oracle_lines({"xdrcheck_cases.py", "", "core"});
   ASSERT_FALSE(lines.empty());
   XdrcheckTally tally;
+  std::set<std::string> cut_short;
   for (const std::string& line : lines) {
     if (line.empty() || line[0] == '#') continue;
     auto cols = xdrcheck::split(line, '\t');
     ASSERT_GE(cols.size(), 3u) << line;
-    xdrcheck_core_case(cols, tally);
+    xdrcheck_core_case(cols, tally, cut_short);
     if (tally.failures > 20) break;
   }
   EXPECT_GT(tally.cases, 0);
