@@ -96,13 +96,17 @@ class OraclePeer {
   rpc_table_entry saved_;
 };
 
-// The oracle's call of every function of the ranges: number -> (arguments, result) hex.
-std::map<int, std::pair<std::string, std::string>> oracle_calls() {
-  std::map<int, std::pair<std::string, std::string>> calls;
-  for (const std::string& line : xdrcheck::oracle_lines({"xdrcheck_cases.py", ZELXDR_CALL_RANGES, "calls"})) {
-    auto cols = xdrcheck::split(line, '\t');
-    if (cols.size() == 3) calls[std::stoi(cols[0])] = {cols[1], cols[2]};
-  }
+// The oracle's call of every function of the ranges: number -> (arguments,
+// result) hex, from one run of the oracle.
+const std::map<int, std::pair<std::string, std::string>>& oracle_calls() {
+  static const auto calls = [] {
+    std::map<int, std::pair<std::string, std::string>> read;
+    for (const std::string& line : xdrcheck::oracle_lines({"xdrcheck_cases.py", ZELXDR_CALL_RANGES, "calls"})) {
+      auto cols = xdrcheck::split(line, '\t');
+      if (cols.size() == 3) read[std::stoi(cols[0])] = {cols[1], cols[2]};
+    }
+    return read;
+  }();
   return calls;
 }
 
@@ -136,7 +140,7 @@ struct Arguments {
 TEST(GeneratedStubs, CarryTheOracleBytesBelowCallClient) {
   zel_gen_register_rows();
   xdrcheck::Release at(xdrcheck::kNewest);
-  const auto calls = oracle_calls();
+  const auto& calls = oracle_calls();
   ASSERT_FALSE(calls.empty());
   OraclePeer peer;
   const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
@@ -190,4 +194,28 @@ TEST(GeneratedStubs, CarryTheOracleBytesBelowCallClient) {
     for (int i = 0; i < zel_gen_stub_run_count; ++i) carried = carried || zel_gen_stub_runs[i].number == number;
     EXPECT_TRUE(carried) << number;
   }
+}
+
+// A wide text longer than its buffer goes out cut to the buffer's characters
+// less the terminator: 40 characters into a name of 32 arrive as 31.
+TEST(GeneratedStubs, WideTextsAreCutToTheirBuffer) {
+  zel_gen_register_rows();
+  xdrcheck::Release at(xdrcheck::kNewest);
+  const auto found = oracle_calls().find(1182);  // ZelObjectwindowCreate
+  ASSERT_NE(found, oracle_calls().end());
+  OraclePeer peer;
+  SeamCall call{found->second.second, false, nullptr, 0, 0, -1, {}};
+  g_call = &call;
+  const std::u16string forty = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+  int32_t window = 0;
+  EXPECT_EQ(ZelObjectwindowCreate(forty.c_str(), 4, &window), 0x03);
+  EXPECT_EQ(window, 0x66);
+  ASSERT_EQ(call.calls, 1);
+  std::vector<char> sent = xdrcheck::unhex(call.sent);
+  ZelObjectwindowCreate_in in{};
+  u_int used = 0;
+  ASSERT_TRUE(marshal(api_args_dispatch, 1182, &in, XDR_DECODE, sent.data(), sent.size(), &used));
+  EXPECT_EQ(used, sent.size());
+  EXPECT_EQ(std::u16string(in.name), forty.substr(0, 31));
+  EXPECT_EQ(in.type, 4);
 }
