@@ -138,8 +138,9 @@ int call_client(int type_index, int function, void* header_record, void* result_
     }
   }
   if (g_seam != nullptr) {
-    const int status = g_seam(function, header != nullptr ? header->record : nullptr, entry->api_args,
-                              result != nullptr ? result->record : nullptr, entry->api_result);
+    const int status =
+        g_seam(function, header != nullptr ? header->record : nullptr, entry->api_args,
+               result != nullptr ? result->record : nullptr, entry->api_result);
     set_comm_status(status);
     return status == COM_SES_SUCCESS ? 1 : 0;
   }

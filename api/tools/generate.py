@@ -1012,7 +1012,8 @@ def emit_stub_runs(stubs, out_dir):
         if a is not None:
             for member, t, _ in a.members:
                 ptype, _ = stub_param(t, False)
-                source = 'in' if a.scalar else 'static_cast<const %s*>(in)->%s' % (a.struct, member)
+                source = 'in' if a.scalar else \
+                    'static_cast<const %s*>(in)->%s' % (a.struct, member)
                 args.append(run_argument(t, ptype, source, a.scalar))
         for member, t, _ in (b.members[1:] if b else []):
             ptype, _ = stub_param(t, True)

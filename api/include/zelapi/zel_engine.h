@@ -177,8 +177,9 @@ int call_client(int type_index, int function, void* header, void* result, int al
 /// number, its argument record with the dispatch that marshals it and the
 /// result record with its dispatch; answers the comm status (COM_SES_SUCCESS
 /// when the reply arrived whole). Null, as in the product: calls go to the peer.
-using call_client_seam = int (*)(int function, void* arguments, zel_record_dispatch argument_dispatch,
-                                 void* result, zel_record_dispatch result_dispatch);
+using call_client_seam = int (*)(int function, void* arguments,
+                                 zel_record_dispatch argument_dispatch, void* result,
+                                 zel_record_dispatch result_dispatch);
 void set_call_client_seam(call_client_seam seam);
 /// The retrying path: a busy peer is served for up to 5 seconds and asked again.
 int zeld_client(int type_index, int function, void* header, void* result, int allocate);

@@ -26,8 +26,8 @@ constexpr int kHandoffStubs[] = {596,  1046, 1180, 1181, 1182, 1331, 1447, 1462,
 
 // One call as the seam sees it.
 struct SeamCall {
-  std::string reply;      // the oracle's reply bytes, hex
-  bool cut = false;       // answer all but the reply's last word
+  std::string reply;                 // the oracle's reply bytes, hex
+  bool cut = false;                  // answer all but the reply's last word
   void* caller_arguments = nullptr;  // the record the stub was called with
   size_t argument_size = 0;
   int calls = 0;
@@ -101,7 +101,8 @@ class OraclePeer {
 const std::map<int, std::pair<std::string, std::string>>& oracle_calls() {
   static const auto calls = [] {
     std::map<int, std::pair<std::string, std::string>> read;
-    for (const std::string& line : xdrcheck::oracle_lines({"xdrcheck_cases.py", ZELXDR_CALL_RANGES, "calls"})) {
+    for (const std::string& line :
+         xdrcheck::oracle_lines({"xdrcheck_cases.py", ZELXDR_CALL_RANGES, "calls"})) {
       auto cols = xdrcheck::split(line, '\t');
       if (cols.size() == 3) read[std::stoi(cols[0])] = {cols[1], cols[2]};
     }
@@ -117,8 +118,8 @@ struct Arguments {
     if (number < 0) return;
     std::vector<char> bytes = xdrcheck::unhex(hex);
     u_int used = 0;
-    decoded = marshal(api_args_dispatch, number, record.get(), XDR_DECODE, bytes.data(), bytes.size(),
-                      &used) != 0 &&
+    decoded = marshal(api_args_dispatch, number, record.get(), XDR_DECODE, bytes.data(),
+                      bytes.size(), &used) != 0 &&
               used == bytes.size();
   }
   ~Arguments() {
@@ -143,7 +144,8 @@ TEST(GeneratedStubs, CarryTheOracleBytesBelowCallClient) {
   const auto& calls = oracle_calls();
   ASSERT_FALSE(calls.empty());
   OraclePeer peer;
-  const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+  const ::testing::TestResult& result =
+      *::testing::UnitTest::GetInstance()->current_test_info()->result();
   // the first failures tell the story
   for (int i = 0; i < zel_gen_stub_run_count && result.total_part_count() < 40; ++i) {
     const zel_gen_stub_run& run = zel_gen_stub_runs[i];
@@ -167,8 +169,8 @@ TEST(GeneratedStubs, CarryTheOracleBytesBelowCallClient) {
       // The caller's outputs and the returned status are the reply the oracle sent.
       std::vector<char> again(1 << 16);
       u_int used = 0;
-      EXPECT_TRUE(marshal(api_result_dispatch, run.number, out.get(), XDR_ENCODE, again.data(), again.size(),
-                          &used));
+      EXPECT_TRUE(marshal(api_result_dispatch, run.number, out.get(), XDR_ENCODE, again.data(),
+                          again.size(), &used));
       EXPECT_EQ(xdrcheck::hex(again.data(), used), reply) << "outputs, status " << status;
       marshal(api_result_dispatch, run.number, out.get(), XDR_FREE, nullptr, 0, &used);
     }
@@ -191,7 +193,8 @@ TEST(GeneratedStubs, CarryTheOracleBytesBelowCallClient) {
   // The hand-off's generated stubs are among those carried.
   for (int number : kHandoffStubs) {
     bool carried = false;
-    for (int i = 0; i < zel_gen_stub_run_count; ++i) carried = carried || zel_gen_stub_runs[i].number == number;
+    for (int i = 0; i < zel_gen_stub_run_count; ++i)
+      carried = carried || zel_gen_stub_runs[i].number == number;
     EXPECT_TRUE(carried) << number;
   }
 }
