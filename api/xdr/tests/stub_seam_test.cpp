@@ -26,10 +26,8 @@ constexpr int kHandoffStubs[] = {596,  1046, 1180, 1181, 1182, 1331, 1447, 1462,
 
 // One call as the seam sees it.
 struct SeamCall {
-  std::string reply;                 // the oracle's reply bytes, hex
-  bool cut = false;                  // answer all but the reply's last word
-  void* caller_arguments = nullptr;  // the record the stub was called with
-  size_t argument_size = 0;
+  std::string reply;  // the oracle's reply bytes, hex
+  bool cut = false;   // answer all but the reply's last word
   int calls = 0;
   int function = -1;
   std::string sent;  // the request bytes, hex ("ERR" when encoding failed)
@@ -61,10 +59,6 @@ int oracle_peer(int function, void* arguments, zel_record_dispatch argument_disp
     return COM_SES_TRANSP_ERR;
   }
   call.sent = xdrcheck::hex(request.data(), used);
-  // What encoding released in the stub's copy was the caller's too.
-  if (arguments != nullptr && call.caller_arguments != nullptr) {
-    std::memcpy(call.caller_arguments, arguments, call.argument_size);
-  }
   std::vector<char> reply = xdrcheck::unhex(call.reply);
   if (call.cut) reply.resize(reply.size() - 4);
   if (!marshal(result_dispatch, function, result, XDR_DECODE, reply.data(), reply.size(), &used) ||
@@ -159,13 +153,13 @@ TEST(GeneratedStubs, CarryTheOracleBytesBelowCallClient) {
     {
       Arguments in(run, request);
       ASSERT_TRUE(in.decoded);
-      SeamCall call{reply, false, in.get(), run.argument_size, 0, -1, {}};
+      SeamCall call{reply, false, 0, -1, {}};
       g_call = &call;
       xdrcheck::Record out(run.result_size);
       const int status = run.run(in.get(), out.get());
       EXPECT_EQ(call.calls, 1);
       EXPECT_EQ(call.function, run.number);
-      EXPECT_EQ(call.sent, run.argument_size == 0 ? "" : request) << "request bytes";
+      EXPECT_EQ(call.sent, request) << "request bytes";
       // The caller's outputs and the returned status are the reply the oracle sent.
       std::vector<char> again(1 << 16);
       u_int used = 0;
@@ -178,7 +172,7 @@ TEST(GeneratedStubs, CarryTheOracleBytesBelowCallClient) {
     if (reply.empty()) continue;
     {
       Arguments in(run, request);
-      SeamCall call{reply, true, in.get(), run.argument_size, 0, -1, {}};
+      SeamCall call{reply, true, 0, -1, {}};
       g_call = &call;
       xdrcheck::Record out(run.result_size);
       auto* bytes = static_cast<unsigned char*>(out.get());
@@ -207,7 +201,7 @@ TEST(GeneratedStubs, WideTextsAreCutToTheirBuffer) {
   const auto found = oracle_calls().find(1182);  // ZelObjectwindowCreate
   ASSERT_NE(found, oracle_calls().end());
   OraclePeer peer;
-  SeamCall call{found->second.second, false, nullptr, 0, 0, -1, {}};
+  SeamCall call{found->second.second, false, 0, -1, {}};
   g_call = &call;
   const std::u16string forty = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
   int32_t window = 0;
