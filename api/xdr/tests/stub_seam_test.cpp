@@ -68,6 +68,13 @@ int oracle_peer(int function, void* arguments, zel_record_dispatch argument_disp
   return COM_SES_SUCCESS;
 }
 
+// A function's name as its stub spells it (three names of the table end in a blank).
+std::string stub_name(int number) {
+  std::string name = zel_api_function_name(number);
+  if (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
 // The seam and the session's dispatch (as the client set-up installs it) while it lives.
 class OraclePeer {
  public:
@@ -121,7 +128,7 @@ struct Arguments {
     u_int used = 0;
     marshal(api_args_dispatch, number, record.get(), XDR_FREE, nullptr, 0, &used);
     // An array the free pass leaves to its caller ([x_op]) is this decoder's own.
-    const zel_gen_row* row = xdrcheck::row(std::string(zel_api_function_name(number)) + "_in");
+    const zel_gen_row* row = xdrcheck::row(stub_name(number) + "_in");
     if (row != nullptr) zel_xdr_record_free(record.get(), row->desc);
   }
   void* get() { return number < 0 ? nullptr : record.get(); }
@@ -143,7 +150,7 @@ TEST(GeneratedStubs, CarryTheOracleBytesBelowCallClient) {
   // the first failures tell the story
   for (int i = 0; i < zel_gen_stub_run_count && result.total_part_count() < 40; ++i) {
     const zel_gen_stub_run& run = zel_gen_stub_runs[i];
-    SCOPED_TRACE(std::string(zel_api_function_name(run.number)) + " " + std::to_string(run.number));
+    SCOPED_TRACE(stub_name(run.number) + " " + std::to_string(run.number));
     auto found = calls.find(run.number);
     ASSERT_NE(found, calls.end());
     const auto& [request, reply] = found->second;
