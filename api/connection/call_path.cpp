@@ -38,6 +38,7 @@ struct ReversedCall {
   int outcome = 0;
 };
 ReversedCall g_reversed;
+call_client_seam g_seam = nullptr;
 
 // Read once: the host name sent to older peers.
 const char* own_host_name() {
@@ -116,6 +117,8 @@ int make_reversed_call() {
   return g_reversed.outcome;
 }
 
+void set_call_client_seam(call_client_seam seam) { g_seam = seam; }
+
 int call_client(int type_index, int function, void* header_record, void* result_record, int allocate) {
   const char* name = "call_client";
   if (get_calls_suppressed()) return 0;
@@ -133,6 +136,13 @@ int call_client(int type_index, int function, void* header_record, void* result_
     } else {
       result->error = 0;
     }
+  }
+  if (g_seam != nullptr) {
+    const int status =
+        g_seam(function, header != nullptr ? header->record : nullptr, entry->api_args,
+               result != nullptr ? result->record : nullptr, entry->api_result);
+    set_comm_status(status);
+    return status == COM_SES_SUCCESS ? 1 : 0;
   }
   static char empty[1] = {0};
   static char host[256] = {};

@@ -173,6 +173,14 @@ int service_loop_no_input_count();
 /// One API call to the peer on top of the session stack (or, inside
 /// zeld_client, the type index's stored caller). 1, or 0 with the comm status.
 int call_client(int type_index, int function, void* header, void* result, int allocate);
+/// Takes a call in the place of the peer, for tests: the call's function
+/// number, its argument record with the dispatch that marshals it and the
+/// result record with its dispatch; answers the comm status (COM_SES_SUCCESS
+/// when the reply arrived whole). Null, as in the product: calls go to the peer.
+using call_client_seam = int (*)(int function, void* arguments,
+                                 zel_record_dispatch argument_dispatch, void* result,
+                                 zel_record_dispatch result_dispatch);
+void set_call_client_seam(call_client_seam seam);
 /// The retrying path: a busy peer is served for up to 5 seconds and asked again.
 int zeld_client(int type_index, int function, void* header, void* result, int allocate);
 /// The call zeld_client saved for an older stored caller, made from inside

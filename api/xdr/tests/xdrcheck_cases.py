@@ -3,6 +3,7 @@
 
     xdrcheck_cases.py RANGES FAMILY [FAMILY...]      (gen1, gen2, shared)
     xdrcheck_cases.py RANGES core
+    xdrcheck_cases.py RANGES calls
 
 (core: every routine of the marshalling core that the oracle holds, each
 union arm and each release boundary the routine reaches.)
@@ -16,7 +17,8 @@ on them), and prints one case a line:
 
 at the newest release and, for a record with version gates, at each gate's
 threshold - 1, threshold and threshold + 1. A record whose values the oracle
-cannot pack is counted on the last line, "# unpacked N".
+cannot pack is counted on the last line, "# unpacked N". With "calls" it
+prints one call of every function instead: number, argument and result hex.
 """
 
 import os
@@ -201,6 +203,10 @@ def value(f, release, seed, vals):
                     inner = inner[0]
                 inner[0] = t
             return record_values(head, release, seed) + [t] + arm
+        if r == 'xdr_ZelSurfaceData':
+            return surface_values(release, seed)
+        if r in ('xdr_ZelUnits32', 'xdr_ZelUnits81'):
+            return 'u%d' % seed
         raise oracle.Unsupported(r)
     if k == 'form':
         name, el = f['f'], f.get('el')
@@ -234,6 +240,19 @@ def value(f, release, seed, vals):
     raise oracle.Unsupported(idl.fmt_field(f))
 
 
+# Surface types whose shapes the values above can fill, taken in turn: a
+# plain frame, a frame with one and two doubles, a frame with an int.
+SURFACE_TYPES = (34, 36, 38, 46)
+
+
+def surface_values(release, seed):
+    """A surface record: its type travels first and chooses its shape."""
+    t = SURFACE_TYPES[seed % len(SURFACE_TYPES)]
+    vals = record_values(oracle.surface_fields(t), release, seed)
+    vals[0] = t
+    return vals
+
+
 def thresholds(fields, out):
     for f in fields:
         if f['k'] == 'cond':
@@ -244,6 +263,35 @@ def thresholds(fields, out):
                 out.add(g[2])
             thresholds(f['a'], out)
             thresholds(f['b'] or [], out)
+        elif f['k'] == 'form' and f.get('el'):
+            thresholds([f['el']], out)
+        elif f['k'] == 'named' and oracle.spelled(f['r']) == 'xdr_ZelSurfaceData':
+            thresholds(oracle.surface_fields(SURFACE_TYPES[0]), out)  # its list's gate
+
+
+def call_cases(gen):
+    """One line a function: number, then the oracle's argument and result
+    bytes of one call (at the newest release), or "-" for a side the oracle
+    cannot pack."""
+    out = []
+    seen = set()
+    for number, _, acell, bcell in gen.rows:
+        # a stub takes the function's first row that is not a reference
+        if number in seen or acell.startswith('see ') or bcell.startswith('see '):
+            continue
+        seen.add(number)
+        sides = []
+        for cell in (acell, bcell):
+            try:
+                fields = oracle.record_fields(cell)
+                sides.append(oracle.encode(cell, record_values(fields, oracle.NEWEST, 0)).hex())
+            except (oracle.Unsupported, oracle.WireError, idl.NotationError, KeyError, TypeError,
+                    IndexError) as e:
+                if os.environ.get('XDRCHECK_WHY'):
+                    sys.stderr.write('%d %s: %r\n' % (number, cell, e))
+                sides.append('-')
+        out.append('%d\t%s\t%s' % (number, sides[0], sides[1]))
+    return out
 
 
 # Releases where a word or routine of the codec changes its form.
@@ -403,6 +451,9 @@ def main(argv):
     gen = generate.Generator(generate.CoreRoutines(os.path.join(HERE, '..', '..', 'include',
                                                                 'zelapi')))
     generate.collect(gen, os.path.join(HERE, '..', '..', 'idl'), ranges)
+    if families == {'calls'}:
+        sys.stdout.write('\n'.join(call_cases(gen)) + '\n')
+        return 0
     unpacked = 0
     out = []
     for r in gen.records:
