@@ -190,7 +190,7 @@ def value(f, release, seed, vals):
             if inner['k'] != 'rec':
                 return None
             vals = record_values(inner['fields'], release, seed)
-            if _plain_counts and r in DERIVED:
+            if r in DERIVED:
                 DERIVED[r](vals, release)
             return vals
         if r in oracle.UNIONS:
