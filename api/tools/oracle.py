@@ -1266,6 +1266,20 @@ for _name, _text in (
         ('xdr_ZelMenuActionStrings', 'string, string, uint'),
         ('xdr_ZelMetafileData', 'int, int, [if 2>0: bytes] [3, 2, 1]'),
         ('xdr_opaque_handle', 'handle'), ('xdr_opaque_handle2', 'handle'),
+        # the field routines of the building blocks
+        ('xdr_ZelModelitem', 'item'), ('xdr_ZelName', 'name'), ('xdr_ZelPath', 'path'),
+        ('xdr_ZelPoint3d', 'pnt3'), ('xdr_ZelMatrix', 'matrix'), ('xdr_wstring', 'wstr'),
+        ('xdr_wchar_str_new', 'wtext'), ('xdr_char_str_dyn', 'cstr'),
+        # each curve arm by its own routine: the type, then the arm's fields
+        ('xdr_ZelCurvePoint', 'int, pnt3'), ('xdr_ZelCurveTwoPoints', 'int, pnt3, pnt3'),
+        ('xdr_ZelCurvePointPair', 'int, pnt3, pnt3'),
+        ('xdr_ZelCurveThreePoints', 'int, pnt3, pnt3, pnt3, double, double, double'),
+        ('xdr_ZelCurveText', 'int, path, pnt3, double, int, path, double, double, double, double'),
+        ('xdr_ZelCurveVectorsValue', 'int, pnt3, pnt3, double'),
+        ('xdr_ZelCurveNurbs', 'int, int, int, int, int, xarray(double), xarray(double), '
+         'xarray(pnt3)'),
+        ('xdr_ZelCurveVectorsValues', 'int, pnt3, pnt3, pnt3, double, double, double, double'),
+        ('xdr_ZelCurvePointArray', 'int, int, xarray(pnt3)'),
         # the arms of a drawing view
         ('xdr_ZelViewGeneral', 'int, int, pnt3'),
         ('xdr_ZelViewProjection', 'handle, int, int, pnt3, double, matrix')):

@@ -384,6 +384,7 @@ def _var_args(release):
 # fixed block): there every int is the length the arrays are built with;
 # elsewhere ints differ, so that fields sent in the wrong order show.
 INTS_COUNT = {'xdr_Vrq_curve', 'xdr_ZelCurveParamPoints', 'xdr_ZelSurfaceArrays6',
+              'xdr_ZelCurveNurbs', 'xdr_ZelCurvePointArray',
               'xdr_ZelSurfaceNurbs', 'xdr_ZelModelGeomFace', 'xdr_ZelModelGeometry',
               'xdr_ZelMemberPath', 'xdr_ZelCompdispTarget', 'xdr_ZelCompdispItem',
               'xdr_ZelCompdispData', 'xdr_appd_create_data_out', 'xdr_appd_read_data_out'}
