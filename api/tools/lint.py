@@ -251,6 +251,14 @@ class Lint:
             for _, rec in lst:
                 if rec['k'] == 'rec':
                     named |= routines(rec['fields'])
+        for spelling, core in sorted(oracle.TABLE_SPELLINGS.items()):
+            if not oracle.known(core):
+                self.err('spellings', '%s is spelled for %s, which the oracle does not hold'
+                         % (spelling, core))
+            if spelling not in named and not any(
+                    spelling in routines(r['fields']) for r in oracle.SHARED.values()
+                    if r['k'] == 'rec'):
+                self.err('spellings', '%s is named by no record table nor record' % spelling)
         missing = sorted(n for n in named if not oracle.holds(n))
         self.notes.append('routines the record tables name: %d, %d not held by the oracle%s'
                           % (len(named), len(missing),

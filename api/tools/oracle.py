@@ -1224,7 +1224,6 @@ TABLE_SPELLINGS = {
     'xdr_ZelAnalysisTypeRegister_in': 'xdr_ZelAnalysisTypeDef',
     'xdr_ZelCableParam': 'xdr_ZelLnstkParam',
     'xdr_ZelDimensionDispdata': 'xdr_ZelDimDispdata',
-    'xdr_ZelFemmeshComp': 'xdr_ZelMeshRef',
     'xdr_ZelFemmeshData': 'xdr_ZelFemmeshExport',
     'xdr_ZelImportfeatAttributes': 'xdr_ZelImportCreateOpts',
     'xdr_ZelImportfeatExtend': 'xdr_ZelImportExtend',
