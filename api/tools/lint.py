@@ -491,6 +491,11 @@ def sample_field(f, seed):
     if r in oracle.SHARED:
         inner = oracle.SHARED[r]
         return sample(inner) if inner['k'] == 'rec' else None
+    if r == 'xdr_ZelSurfaceData':
+        # a plane: its type travels first and chooses the shape
+        vals = [sample_field(x, seed + i) for i, x in enumerate(flat(oracle.surface_fields(34)))]
+        vals[0] = 34
+        return vals
     if r in oracle.UNIONS:
         # the first arm; an arm that starts with the type again gets it
         arms, _, head = oracle.UNIONS[r]
