@@ -307,6 +307,22 @@ struct ZelValueData {
 };
 int xdr_ZelValueData(XDR* xdrs, ZelValueData* value);
 
+/// A menu bar item by a typed identifier: 1 or 2 an int, 3 a double and
+/// the two ints, 4 a command string, 5 a wide string; other types travel
+/// alone.
+struct ZelMenuItemId {
+  int32_t type;
+  union {
+    int32_t i_val;
+    double d_val;
+    char* text;
+    char16_t* wtext;
+  } value;
+  int32_t first;
+  int32_t second;
+};
+int xdr_ZelMenuItemId(XDR* xdrs, ZelMenuItemId* id);
+
 /// Entities of a two-dimensional section: every one starts with its type.
 struct Zel2dPoint {  // 1, 6, 14 and the null entity -2
   int32_t type;
