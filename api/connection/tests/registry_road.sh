@@ -4,6 +4,8 @@
 # each other through the registry port table. Exits 77 (skipped) where no
 # namespace can be made.
 # Usage: registry_road.sh PROGRAM [ARGUMENTS...]
+PATH="$PATH:/usr/sbin:/sbin"
+export PATH
 if ! unshare -n true 2>/dev/null; then
   echo "no network namespace can be made here: skipped"
   exit 77
