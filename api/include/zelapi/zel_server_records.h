@@ -90,6 +90,11 @@ void close_async_channel(async_channel* channel);
 /// entry's own channel when the entry talks over pipes (comm type 2).
 void close_entry_pipe_sockets(int type_index);
 
+/// When the entry's asynchronous connection data is of kind 2 (sockets),
+/// closes its own socket channel and those of the six records; the
+/// terminating API call does this for the main product.
+void close_async_connection_sockets(int type_index);
+
 /// Serves a connection that came in on an asynchronous channel; its result
 /// is the dispatcher's.
 using zel_async_connection_fn = int (*)(async_channel* channel);
