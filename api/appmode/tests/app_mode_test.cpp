@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "coreservices/buildinfo.h"
+#include "plat/handle.h"
 #include "plat/process.h"
 #include "plat/time.h"
 #include "plat/thread.h"
@@ -305,6 +306,29 @@ TEST(AppModeStarted, StartedProgramConnectsBackAndTakesTheRecord) {
   EXPECT_EQ(result.status, 0);
   for (int i = 0; i < 400 && registered_port(program, 2) != 0; ++i) Sleep(25);
   EXPECT_EQ(registered_port(program, 2), 0) << "the ended program's module stays registered";
+  EXPECT_EQ(subtract_rpc_server(0, "127.0.0.1", program, 0, ZEL_APP_MODE_PATH, root.c_str()), 1);
+  EXPECT_FALSE(peer_handle_valid(rpc_server_peer(0, index)));
+
+  // A program connecting back while no start is awaited is refused.
+  {
+    const std::string argument = "-rpc:" + std::to_string(get_msg_module_address().rpcnum) + ":" + root;
+    std::string line;
+    for (char16_t ch : plat::join_command_line({u"zel_app_mode", std::u16string(argument.begin(), argument.end())}))
+      line.push_back(static_cast<char>(ch));
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    ASSERT_TRUE(CreateProcessA(ZEL_APP_MODE_PATH, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &child));
+    DWORD code = STILL_ACTIVE;
+    for (int pass = 0; pass < 60 && GetExitCodeProcess(child.hProcess, &code) && code == STILL_ACTIVE; ++pass)
+      app_service_peer_call(1, 0, 2, 0);
+    EXPECT_EQ(code, 1u) << "the unawaited connect-back ends refused";
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    EXPECT_EQ(entry->servers[index].program, 0) << "the dropped record stays free";
+    EXPECT_FALSE(peer_handle_valid(rpc_server_peer(0, index)));
+  }
 
   struct Case {
     const char* what;
@@ -319,7 +343,7 @@ TEST(AppModeStarted, StartedProgramConnectsBackAndTakesTheRecord) {
     const ULONGLONG start = GetTickCount64();
     EXPECT_EQ(add_rpc_server(0, "127.0.0.1", kPlaceholder, 0, 18.05, c.path, root.c_str()), -1);
     EXPECT_LT(GetTickCount64() - start, 30000u) << "not the whole wait";
-    EXPECT_EQ(entry->servers[index + 1].program, 0);
+    EXPECT_EQ(entry->servers[index].program, 0);
   }
   comm_layer_shutdown();
   reset_all_peers();
