@@ -13,7 +13,6 @@
 #include "coreservices/dbg.h"
 #include "coreservices/hostinfo.h"
 #include "coreservices/runmode.h"
-#include "fileaccess/zelbackground.h"
 #include "plat/file.h"
 #include "plat/handle.h"
 #include "plat/pipe.h"
@@ -158,10 +157,12 @@ service_fn started_open_service(int function) { return function == kOpenFunction
 bool serve_started_opens() {
   const xdr_generator request = get_request_xdr_generator(kConnectionCallType, 0);
   const xdr_generator reply = get_reply_xdr_generator(kConnectionCallType, 0);
-  const bool request_ok = request != nullptr ? request(kOpenFunction) == xdr_session_open_request
-                                             : register_xdr_gen_fcn_req(kConnectionCallType, 0, started_open_request) == 1;
-  const bool reply_ok = reply != nullptr ? reply(kOpenFunction) != nullptr
-                                         : register_xdr_gen_fcn_reply(kConnectionCallType, 0, started_open_reply) == 1;
+  const bool request_ok = request != nullptr
+                              ? request(kOpenFunction) == xdr_session_open_request
+                              : register_xdr_gen_fcn_req(kConnectionCallType, 0, started_open_request) == 1;
+  const bool reply_ok = reply != nullptr
+                            ? reply(kOpenFunction) != nullptr
+                            : register_xdr_gen_fcn_reply(kConnectionCallType, 0, started_open_reply) == 1;
   const service_generator service = service_fcn_generator(kConnectionCallType, 0);
   const bool service_ok = service != nullptr
                               ? service == started_open_service
@@ -309,12 +310,15 @@ int setup_rpc_server(int type_index, int server_index, rpc_server_record* record
     if (peer_type == PEER_TYPE_COMPAT) set_peer_compat_info(peer, 0, entry->async_data.records[server_index].port);
   } else if (state == PEER_COMM_ONC_RPC && record->path[0] != 0) {
     const bool registered = start_and_await_server(type_index, server_index, record);
-    invalidate_peer(peer);
+    const peer_handle server = rpc_server_peer(type_index, server_index);
+    // The program may have come in on the temporary peer's own row.
+    if (!registered || server.array_index != peer.array_index || server.auth_key != peer.auth_key)
+      invalidate_peer(peer);
     if (!registered) {
       record->program = 0;
       return 0;
     }
-    peer = rpc_server_peer(type_index, server_index);
+    peer = server;
   } else if (state != PEER_COMM_ONC_RPC) {
     zel_comm_log(kServerLog, 2, "add_rpc_server", "selected communication type not supported\n");
     invalidate_peer(peer);
