@@ -42,6 +42,8 @@
 //   session request=ID session=S            each session request seen (S: word 0
 //                                           of its session id)
 //   session rejected=ID
+//   session collide=ID status=S             our own request sent to a requester
+//                                           (S: the send's status)
 //   call type=T function=F host=H program=P version=V procedure=N flags=G body=HEX
 //   answer function=F reply=HEX            what a hand-off function answered
 //   callback function=2 status=S answer=A  (A: the status the client answered)
@@ -514,8 +516,8 @@ bool session_over(const Session_Id& theirs, Session_Id* ours) {
   return false;
 }
 
-// Sends the requester a session request of ours that its waiting for its
-// own answer meets first: a collision its side resolves by not retrying.
+// Sends the requester a session request of ours, which it meets while it
+// waits for the answer to its own: a collision it does not retry.
 void send_colliding_request(const SessionMessage& theirs) {
   Session_Id session{};
   peer_handle peer = kNoPeer;
