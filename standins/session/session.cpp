@@ -532,6 +532,9 @@ void send_colliding_request(const SessionMessage& theirs) {
   ours.request_id = next_request_id();
   const int status = send_session_request(peer, ours);
   report("session collide=" + std::to_string(ours.request_id) + " status=" + std::to_string(status));
+  // The requester looks at incoming requests just before its answers: the
+  // rejection comes late enough for one look to see ours first.
+  Sleep(50);
 }
 
 // Reports each session request once and rejects those the knobs say;

@@ -284,7 +284,12 @@ TEST_F(SessionConnect, CollidingSessionRequestIsADeadlock) {
   peer_handle handle = kNoPeer;
   EXPECT_EQ(qsvConnectSession("", nullptr, nullptr, "", 1, 25, &random, &handle), -37);
   EXPECT_EQ(used_peer_rows(), rows);
-  const std::string report = read_session("report").substr(before);
+  // The session writes its rejection once it has sent it.
+  std::string report;
+  for (int i = 0; i < 300 && (report = read_session("report").substr(before)).find("session rejected=") ==
+                                 std::string::npos;
+       ++i)
+    Sleep(10);
   EXPECT_NE(report.find(" status=0\nsession rejected="), std::string::npos) << report;
   EXPECT_EQ(report.find("open kind="), std::string::npos) << report;
   int requests = 0;
