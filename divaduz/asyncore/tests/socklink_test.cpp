@@ -884,7 +884,7 @@ struct DirectReader : btkConnectionImpl::EventSink {
     int status = conn->OpenIStream(&in, nullptr, nullptr);
     if (status == 226) return ++ended, 0;
     if (status != 0) return ++errors, 0;
-    if (in != &conn->Stream()) ++errors;
+    if (in != &conn->InputStream()) ++errors;
     int32_t n = -1;
     in->GetInt(n);
     if (n < 0 || n > 65536) return ++errors, 0;
@@ -938,6 +938,60 @@ TEST_F(SockConnections, AnAsynchronousSinkReadsTheSocketDirectly) {
   ASSERT_TRUE(zvt::eventually([&] { return reader.closing.load() == 1; })) << "the peer's close is told";
   btkIStream* in = nullptr;
   EXPECT_EQ(server->OpenIStream(&in, nullptr, nullptr), 226);
+  Finish(server);
+}
+
+// Sends a message "length, bytes" as the direct reader reads it.
+void send_counted(btkSockConnection* c, const std::string& m) {
+  btkSockOSubStream* out = nullptr;
+  ASSERT_EQ(c->OpenOStream(&out, false, nullptr, nullptr, false, 0), 0);
+  out->Stream().PutInt(static_cast<int32_t>(m.size()));
+  if (!m.empty()) out->Stream().Write(m.data(), static_cast<int>(m.size()));
+  out->Release();
+}
+
+TEST_F(SockConnections, ADirectReaderAndWritersUseOneConnectionAtOnce) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  static DirectReader reader;
+  static ConnectionEvents client_events;
+  ASSERT_TRUE(server->SetEventSink(&reader, true, nullptr));
+  ASSERT_TRUE(client->SetEventSink(&client_events, false, nullptr));
+  // The server's sink reads the socket while two of its threads write to
+  // it: messages of many buffers' worth on both sides, so that reads and
+  // writes overlap.
+  constexpr int kIn = 40, kOut = 150;
+  constexpr size_t kOutSize = 2000;
+  std::vector<std::string> sent;
+  for (int i = 0; i < kIn; ++i) sent.push_back(pattern(static_cast<size_t>(i * 1237 % 8000) * 4, i));
+  std::multiset<std::string> written;
+  for (int w = 0; w < 2; ++w) {
+    for (int i = 0; i < kOut; ++i) written.insert(pattern(kOutSize, w * 100 + i));
+  }
+  std::thread in([&] {
+    for (const std::string& m : sent) send_counted(client, m);
+  });
+  auto writer = [&](int w) {
+    for (int i = 0; i < kOut; ++i) send_message(server, pattern(kOutSize, w * 100 + i));
+  };
+  std::thread w0(writer, 0), w1(writer, 1);
+  std::string back = read_input(client, 2 * kOut * kOutSize);
+  in.join();
+  w0.join();
+  w1.join();
+  ASSERT_TRUE(zvt::eventually([&] { return reader.count.load() == kIn; })) << reader.count.load() << " of " << kIn;
+  EXPECT_EQ(reader.errors.load(), 0);
+  if (reader.prober.joinable()) reader.prober.join();
+  {
+    std::lock_guard<std::mutex> l(reader.lock);
+    EXPECT_TRUE(reader.got == sent) << "the direct reader's messages arrive whole and in order";
+  }
+  ASSERT_EQ(back.size(), 2 * kOut * kOutSize);
+  std::multiset<std::string> arrived;
+  for (size_t at = 0; at < back.size(); at += kOutSize) arrived.insert(back.substr(at, kOutSize));
+  EXPECT_TRUE(arrived == written) << "the writers' messages arrive whole";
+  Finish(client);
+  ASSERT_TRUE(zvt::eventually([&] { return reader.closing.load() == 1; }));
   Finish(server);
 }
 
