@@ -18,6 +18,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "asyncore/btkcomm.h"
@@ -44,11 +47,36 @@ class btkMsgBuffer : public virtual btkRefCountable {
   btkMsgBuffer() = default;
   /// Appends a copy; false when memory is out.
   bool Append(const void* bytes, int count);
+  /// Count more bytes at the end, their content not set yet: the first of
+  /// them, or null when memory is out. The caller fills them, then gives
+  /// back what it did not fill with Shrink.
+  uint8_t* Extend(int count);
+  /// Keeps the first size bytes (no more than it holds).
+  void Shrink(int size);
   const uint8_t* Bytes() const { return bytes_.data(); }
   int Size() const { return static_cast<int>(bytes_.size()); }
 
  private:
-  std::vector<uint8_t> bytes_;
+  // Grows without clearing: Extend's bytes are written by its caller.
+  template <class T>
+  struct Uninitialised : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = Uninitialised<U>;
+    };
+    Uninitialised() = default;
+    template <class U>
+    Uninitialised(const Uninitialised<U>&) noexcept {}
+    template <class U>
+    void construct(U* at) noexcept {
+      ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... A>
+    void construct(U* at, A&&... a) {
+      ::new (static_cast<void*>(at)) U(std::forward<A>(a)...);
+    }
+  };
+  std::vector<uint8_t, Uninitialised<uint8_t>> bytes_;
 };
 
 class btkMessage : public virtual btkRefCountable {
@@ -61,7 +89,8 @@ class btkMessage : public virtual btkRefCountable {
   /// The bytes raw; nothing for an empty message (0). 35 null stream, 225
   /// a stream failed before or after.
   virtual int WriteTo(btkOStream* out);
-  /// Copies size bytes (-1: up to the end of the input) in chunks of 8192.
+  /// Copies size bytes (-1: up to the end of the input) straight into the
+  /// message, whose room starts at 65536 bytes and doubles as they come.
   /// 35 null stream; 227, the message left empty, when the input ends
   /// before size bytes; 112 without memory.
   int ReadFrom(btkIStream* in, int size);
