@@ -1069,6 +1069,107 @@ TEST(SockLinkPeer, DISABLED_SendsMixedMessages) {
   c->Release();
 }
 
+// A sink that reads, on the connection's own dispatch, a main-stream
+// message naming a side-band transfer and then the transfer's body, as a
+// T-channel fetches its large messages.
+struct SidebandFetcher : btkConnectionImpl::EventSink {
+  std::mutex lock;
+  std::string body;
+  std::atomic<bool> fetched{false};
+  int OnInput(btkConnectionImpl* c, void*) override {
+    auto* conn = static_cast<btkSockConnection*>(c);
+    btkIStream* in = nullptr;
+    // The notice may come before the bytes are in.
+    if (fetched.load() || !zvt::eventually([&] { return conn->OpenIStream(&in, nullptr, nullptr) == 0; }, 10000))
+      return 0;
+    int32_t n = -1;
+    in->GetInt(n);
+    std::string request(static_cast<size_t>(std::clamp(n, 0, 64)), '\0');
+    if (!request.empty()) in->Read(&request[0], static_cast<int>(request.size()));
+    conn->CloseIStream(in);
+    std::string got = read_sideband(conn, request);
+    std::lock_guard<std::mutex> l(lock);
+    body = got;
+    fetched = true;
+    return 0;
+  }
+};
+
+// Starts the pool, which stays: alone in its process.
+TEST(SockLinkPeer, ASideBandBodyIsFetchedOnThePoolsLastFreeWorker) {
+  ASSERT_EQ(btkThrPoolStart(), 0);
+  static AcceptSide accept_side;
+  btkAcceptorImpl* a = nullptr;
+  ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&a, nullptr, kOnPool, nullptr), 0);
+  auto* acceptor = static_cast<btkSockAcceptor*>(a);
+  ASSERT_TRUE(acceptor->SetEventSink(&accept_side, true, nullptr));
+  ASSERT_EQ(acceptor->Start(), 0);
+  static ConnectSide side;
+  btkConnectorImpl* c = nullptr;
+  ASSERT_EQ(btkSockTransportGet()->OpenConnector(&c, ("localhost:" + std::to_string(acceptor->Port())).c_str(),
+                                                 kOnPool, nullptr),
+            0);
+  ASSERT_TRUE(c->SetEventSink(&side, true, nullptr));
+  ASSERT_EQ(c->Start(), 0);
+  ASSERT_TRUE(zvt::eventually([&] { return side.link.load() != nullptr && accept_side.link.load() != nullptr; }));
+  auto* client = static_cast<btkSockConnection*>(side.link.load());
+  auto* server = static_cast<btkSockConnection*>(accept_side.link.exchange(nullptr));
+  // Never freed: a late notice may still reach them while the process ends.
+  static auto* client_events = new ConnectionEvents;
+  static auto* fetcher = new SidebandFetcher;
+  ASSERT_TRUE(client->SetEventSink(client_events, false, nullptr));
+  ASSERT_TRUE(server->SetEventSink(fetcher, false, nullptr));
+
+  // Every worker but one is kept busy: the sending and receiving of the
+  // tunnel must not wait for a worker while the last one waits for them.
+  static std::atomic<bool> go_on{false};
+  static std::atomic<int> busy{0};
+  go_on = false;
+  busy = 0;
+  std::vector<btkThrJob*> held;
+  const int workers = btkThrPoolStatistics().workers_started;
+  for (int i = 0; i + 1 < workers; ++i) {
+    btkThrJob* job = btkThrJobCreate(
+        [](void*) {
+          ++busy;
+          while (!go_on.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        nullptr, nullptr, nullptr);
+    ASSERT_NE(job, nullptr);
+    ASSERT_EQ(btkThrJobSubmit(job), 0);
+    held.push_back(job);
+  }
+  ASSERT_TRUE(zvt::eventually([&] { return busy.load() == workers - 1; }));
+  const std::string payload = pattern(300000, 5);
+  const std::string request = send_sideband(client, payload);
+  btkSockOSubStream* out = nullptr;
+  ASSERT_EQ(client->OpenOStream(&out, false, nullptr, nullptr, false, 0), 0);
+  out->Stream().PutInt(static_cast<int32_t>(request.size()));
+  out->Stream().Write(request.data(), static_cast<int>(request.size()));
+  out->Release();
+  const bool fetched = zvt::eventually([&] { return fetcher->fetched.load(); }, 10000);
+  go_on = true;
+  for (btkThrJob* job : held) {
+    btkThrJobWait(job);
+    btkThrJobRelease(job);
+  }
+  EXPECT_TRUE(fetched) << "the body never came while one worker was free";
+  {
+    std::lock_guard<std::mutex> l(fetcher->lock);
+    EXPECT_EQ(fetcher->body, payload);
+  }
+  for (btkSockConnection* link : {client, server}) {
+    btkEvHandler* none = nullptr;
+    EXPECT_TRUE(link->SetEventSink(nullptr, false, &none));
+    link->Close();
+    link->Release();
+  }
+  c->Release();
+  acceptor->Fail(nullptr);
+  zvt::eventually([&] { return acceptor->Handler() == nullptr; });
+  acceptor->Release();
+}
+
 // Starts the pool, which stays: alone in its process.
 TEST(SockLinkPeer, AnotherProcessSendsTenThousandMixedMessages) {
   ASSERT_EQ(btkThrPoolStart(), 0);
