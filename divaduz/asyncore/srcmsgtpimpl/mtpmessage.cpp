@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <stdexcept>
 
 #include "asyncore/btkmsgtp.h"
 #include "srcmsgtpimpl/mtpidentity.h"
@@ -93,28 +92,36 @@ bool btkMsgRecordReader::Text(btkString* out) {
 
 // ---- messages ---------------------------------------------------------------
 
+btkMsgBuffer::~btkMsgBuffer() { delete[] bytes_; }
+
+bool btkMsgBuffer::Reserve(size_t n) {
+  if (n <= capacity_) return true;
+  const size_t room = std::max(n, capacity_ * 2);
+  auto* grown = new (std::nothrow) uint8_t[room];
+  if (grown == nullptr) return false;
+  if (size_ > 0) std::memcpy(grown, bytes_, size_);
+  delete[] bytes_;
+  bytes_ = grown;
+  capacity_ = room;
+  return true;
+}
+
 uint8_t* btkMsgBuffer::Extend(int count) {
-  const size_t at = bytes_.size();
-  try {
-    bytes_.resize(at + static_cast<size_t>(std::max(count, 0)));
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  } catch (const std::length_error&) {
-    return nullptr;
-  }
-  return bytes_.data() + at;
+  const size_t at = size_;
+  if (!Reserve(at + static_cast<size_t>(std::max(count, 0)))) return nullptr;
+  size_ = at + static_cast<size_t>(std::max(count, 0));
+  return bytes_ + at;
 }
 
 void btkMsgBuffer::Shrink(int size) {
-  if (size >= 0 && static_cast<size_t>(size) < bytes_.size()) bytes_.resize(static_cast<size_t>(size));
+  if (size >= 0 && static_cast<size_t>(size) < size_) size_ = static_cast<size_t>(size);
 }
 
 bool btkMsgBuffer::Append(const void* bytes, int count) {
-  try {
-    bytes_.insert(bytes_.end(), static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + count);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (count <= 0) return true;
+  uint8_t* at = Extend(count);
+  if (at == nullptr) return false;
+  std::memcpy(at, bytes, static_cast<size_t>(count));
   return true;
 }
 

@@ -18,9 +18,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <new>
-#include <utility>
 #include <vector>
 
 #include "asyncore/btkcomm.h"
@@ -45,6 +42,9 @@ constexpr int BTK_MTP_E_NO_LINK = 298;
 class btkMsgBuffer : public virtual btkRefCountable {
  public:
   btkMsgBuffer() = default;
+  ~btkMsgBuffer() override;
+  btkMsgBuffer(const btkMsgBuffer&) = delete;
+  btkMsgBuffer& operator=(const btkMsgBuffer&) = delete;
   /// Appends a copy; false when memory is out.
   bool Append(const void* bytes, int count);
   /// Count more bytes at the end, their content not set yet: the first of
@@ -53,30 +53,16 @@ class btkMsgBuffer : public virtual btkRefCountable {
   uint8_t* Extend(int count);
   /// Keeps the first size bytes (no more than it holds).
   void Shrink(int size);
-  const uint8_t* Bytes() const { return bytes_.data(); }
-  int Size() const { return static_cast<int>(bytes_.size()); }
+  const uint8_t* Bytes() const { return bytes_; }
+  int Size() const { return static_cast<int>(size_); }
 
  private:
-  // Grows without clearing: Extend's bytes are written by its caller.
-  template <class T>
-  struct Uninitialised : std::allocator<T> {
-    template <class U>
-    struct rebind {
-      using other = Uninitialised<U>;
-    };
-    Uninitialised() = default;
-    template <class U>
-    Uninitialised(const Uninitialised<U>&) noexcept {}
-    template <class U>
-    void construct(U* at) noexcept {
-      ::new (static_cast<void*>(at)) U;
-    }
-    template <class U, class... A>
-    void construct(U* at, A&&... a) {
-      ::new (static_cast<void*>(at)) U(std::forward<A>(a)...);
-    }
-  };
-  std::vector<uint8_t, Uninitialised<uint8_t>> bytes_;
+  /// Room for at least n bytes, growing at least twofold; false when out.
+  bool Reserve(size_t n);
+
+  uint8_t* bytes_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 class btkMessage : public virtual btkRefCountable {
