@@ -899,6 +899,14 @@ int _ui_krn_set_action(DBHandle component, int action, ui_action_fn function, vo
   return set_action_func(component, action, function, data, data2);
 }
 
+int _ui_krn_add_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2) {
+  if (_ui_krn_action_valid_for_class(component, action) == 0) return -1;
+  if (comp_set_id(component) != 0 && comp_set_entry(component) != nullptr) {
+    return _ui_component_set_add_action(component, action, function, data, data2);
+  }
+  return add_action_func(component, action, function, data, data2, 0);
+}
+
 int _ui_krn_remove_action(DBHandle component, int action, ui_action_fn function) {
   if (_ui_krn_action_valid_for_class(component, action) == 0) return -1;
   const int result = _ui_krn_remove_action_callbacks(component, action, function);

@@ -29,6 +29,7 @@
 #include "uiresources/cmd_components.h"
 #include "uiresources/commands.h"
 #include "uiresources/device_hash.h"
+#include "uiresources/genclass_methods.h"
 #include "uiresources/geometry.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
@@ -604,8 +605,11 @@ TEST_F(Instances, MnemonicsAreMarkedSharedAndCycle) {
     EXPECT_EQ(out, row.want) << db_key_name(row.from);
     EXPECT_EQ(duplicate, 1);
   }
+  EXPECT_EQ(_ui_krn_has_mnemonic(c, 0x441 << 16), 1);
+  EXPECT_EQ(_ui_krn_has_mnemonic(c, _ui_krn_mnemonic_key('z')), 0);
   // A press on a lone mnemonic calls the method.
   EXPECT_EQ(_ui_krn_set_mnemonic(c, 'z'), 0);
+  EXPECT_EQ(_ui_krn_has_mnemonic(a, _ui_krn_mnemonic_key('z')), 1);
   inst_calls().clear();
   DBHandle reached = DB_HANDLE_ERROR;
   uir_stderr_of([&] { EXPECT_EQ(_ui_krn_mnemonic(a, _ui_krn_mnemonic_key('z'), &reached), 1); });
@@ -664,6 +668,10 @@ TEST_F(Instances, AcceleratorsOfTheDesktopComeFirstAndClashesAreReported) {
   DBHandle out = DB_HANDLE_ERROR;
   EXPECT_EQ(_ui_krn_find_accelerator(btn_, kCtrlX, &out), 1);
   EXPECT_EQ(out, mine);
+  EXPECT_EQ(_ui_krn_has_accelerator(btn_, kCtrlX), 1);
+  EXPECT_EQ(_ui_krn_has_local_accelerator(btn_, kCtrlX), 1);
+  EXPECT_EQ(_ui_krn_has_accelerator(btn_, kCtrlX + (2 << 16)), 0);
+  EXPECT_EQ(_ui_krn_has_local_accelerator(btn_, kCtrlX + (2 << 16)), 0);
   const DBHandle desk = add(desktop_, "desk", "PushButton");
   ASSERT_NE(desk, DB_HANDLE_ERROR);
   EXPECT_EQ(_ui_krn_set_accelerator(desk, kCtrlX), 0);
@@ -1448,6 +1456,43 @@ TEST_F(ActionDelivery, ComponentsJoinTheirDevicesPaletteAndTheirSet) {
   EXPECT_EQ(_uicmd_compset_members(a, &members), 2);
   EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(b, 15))), "Alone");
   for (DBHandle c : {a, b}) _uicmd_compset_remove(c);
+}
+
+void act_added(void*, void*) {}
+
+TEST_F(ActionDelivery, GenericModifyRebindsCommandsAndPalettesAndAddsCallbacks) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  const int other = registry.palette("other", 2, 1);
+  ASSERT_EQ(_ui_attr_modify_value(dlg_, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette))), 0);
+  uiCmdCommand* paste = registry.define("gm.paste", 0);
+  uiCmdCommand* copy = registry.define("gm.copy", 0);
+  const auto modify = [&](int id, const void* value) {
+    return _ui_genclass_modify(btn_, id, value, 0, nullptr, nullptr, nullptr, nullptr);
+  };
+  EXPECT_EQ(modify(262, paste), 0);
+  EXPECT_EQ(_ui_attr_retrieve_ptr(btn_, 262), paste);
+  EXPECT_EQ(paste->component_count, 1);
+  EXPECT_EQ(_uicmd_palette_find_command(palette, paste), 1);
+  // Another command takes the action over.
+  EXPECT_EQ(modify(262, copy), 0);
+  EXPECT_EQ(paste->component_count, 0);
+  EXPECT_EQ(copy->component_count, 1);
+  EXPECT_EQ(_ui_krn_command_of_action(btn_, 4), copy);
+  // A new palette takes the bound commands in.
+  EXPECT_EQ(_uicmd_palette_find_command(other, copy), 0);
+  EXPECT_EQ(modify(266, reinterpret_cast<void*>(static_cast<intptr_t>(other))), 0);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(btn_, 266)), other);
+  EXPECT_EQ(_uicmd_palette_find_command(other, copy), 1);
+  EXPECT_EQ(modify(262, nullptr), 0);
+  EXPECT_EQ(copy->component_count, 0);
+  EXPECT_EQ(_ui_attr_retrieve_ptr(btn_, 262), nullptr);
+  // Callbacks added for the application: only actions of the class.
+  int first = 0, second = 0;
+  EXPECT_EQ(_ui_krn_add_action(btn_, 4, act_added, &first, nullptr), 0);
+  EXPECT_EQ(_ui_krn_add_action(btn_, 4, act_added, &second, nullptr), 0);
+  EXPECT_EQ(_ui_krn_add_action(btn_, 64, act_added, &first, nullptr), -1);
+  EXPECT_EQ(_ui_krn_action_is_set(btn_, 4), 1);
 }
 
 std::vector<std::string>& act_set_ops() {
