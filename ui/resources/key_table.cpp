@@ -12,6 +12,7 @@
 #include "uikernel/classes.h"
 #include "uikernel/neighbours.h"
 #include "uikernel/uimsg.h"
+#include "uiresources/menus.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/relations.h"
 
@@ -24,6 +25,8 @@ constexpr int kKtTable = 276;
 constexpr int kKtMenuBar = 13;
 constexpr int kKtMenuPane = 14;
 constexpr int kKtLowBits = ~0xFFFF;
+constexpr int kKtAcceleratorCode = 310;
+constexpr int kKtEscape = 27;
 constexpr const char* kKtNoTable = "%s: Failed to inquire mnemonic table for device '%s'";
 
 const char* kt_name(DBHandle key) {
@@ -143,6 +146,13 @@ ui_key_entry* kt_first_accelerator(DBHandle owner, int key, bool available_only)
     return e;
   }
   return nullptr;
+}
+
+// Input reaches the component: its device takes it, or is held by a
+// callback of its own that the component may override.
+bool kt_input_allowed(DBHandle component) {
+  const int state = _ui_dlg_can_get_user_input(_ui_mgr_get_device(component));
+  return state == 0 || (state == 1 && _ui_dlg_modal_override(component) != 0);
 }
 
 ui_key_method kt_accelerator_of(DBHandle component, DBHandle* out) {
@@ -413,6 +423,18 @@ ui_key_method find_accelerator_method(DBHandle component, int key, DBHandle* out
       }
     }
   }
+  // The component's popup menu takes Escape and its own key.
+  const DBHandle popup = _ui_krn_get_popup_menu(component);
+  if (popup != DB_HANDLE_ERROR && kt_input_allowed(component)) {
+    const int code = kt_has(popup, kKtAcceleratorCode) ? _ui_attr_retrieve_int(popup, kKtAcceleratorCode) : 0;
+    if (((key >> 16) & 0xFF) == kKtEscape || k == (code & kKtLowBits)) {
+      DBHandle found = DB_HANDLE_ERROR;
+      if (const ui_key_method method = kt_accelerator_of(popup, &found)) {
+        *out = found;
+        return method;
+      }
+    }
+  }
   const DBHandle device = _ui_mgr_get_device(component);
   if (device == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to get device for accelerator '%s'", "find_accelerator_method",
@@ -423,9 +445,20 @@ ui_key_method find_accelerator_method(DBHandle component, int key, DBHandle* out
     _ui_msg_error(UI_MSG_INTERNAL, kKtNoTable, "find_accelerator_method", kt_name(device));
     return nullptr;
   }
-  const ui_key_entry* e = kt_first_accelerator(device, k, true);
-  if (e == nullptr) e = kt_first_accelerator(device, k, false);
-  return e != nullptr ? kt_accelerator_of(e->component, out) : nullptr;
+  // An available handler first, then whichever comes first; either only
+  // where input may reach it.
+  for (const bool available_only : {true, false}) {
+    const ui_key_entry* e = kt_first_accelerator(device, k, available_only);
+    if (e == nullptr) continue;
+    DBHandle found = DB_HANDLE_ERROR;
+    const ui_key_method method = kt_accelerator_of(e->component, &found);
+    if (method != nullptr && kt_input_allowed(e->component)) {
+      *out = found;
+      return method;
+    }
+    if (!available_only) return nullptr;
+  }
+  return nullptr;
 }
 
 int _ui_krn_find_mnemonic(DBHandle component, int key, DBHandle* out, int* duplicate) {

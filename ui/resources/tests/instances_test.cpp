@@ -44,6 +44,7 @@ constexpr int kPushButton = 20;
 constexpr int kList = 12;
 constexpr int kLayoutClass = 11;
 constexpr int kDialogClass = 4;
+constexpr int kMenuPaneClass = 14;
 
 /// What the fixture classes' hooks and methods saw.
 std::vector<std::string>& inst_calls() {
@@ -120,6 +121,7 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   uir_class_common_values(class_key);
   const int id = _ui_krn_get_class_id(class_key);
   if (id == kList) uir_class_value(class_key, 67, nullptr);
+  if (id == kMenuPaneClass) uir_class_value(class_key, 310, inst_word(0));  // AcceleratorCode
   if (id == kList) {
     uir_class_value(class_key, 72, nullptr);
     uir_class_value(class_key, 346, "");
@@ -631,6 +633,40 @@ TEST_F(Instances, MnemonicsAreMarkedSharedAndCycle) {
   EXPECT_EQ(key_entry(dlg_, 0)->flags, 0);
   EXPECT_EQ(_ui_krn_remove_mnemonic(a, 'q'), 0);
   EXPECT_EQ(key_count(dlg_), 1);
+}
+
+TEST_F(Instances, EscapeAndItsOwnKeyReachThePopupMenu) {
+  constexpr int kCtrlP = (0x200 | 'P') << 16;
+  const DBHandle pop = add(dlg_, "pop", "MenuPane");
+  ASSERT_NE(pop, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_attr_modify_int(btn_, 207, "pop"), 0);  // PopupMenu
+  ASSERT_EQ(_ui_attr_modify_int(pop, 310, inst_word(kCtrlP | 0x7)), 0);
+  struct Row {
+    const char* what;
+    DBHandle from;
+    int key;
+    DBHandle want;
+  } const rows[] = {
+      {"escape whatever the menu's key", btn_, 27 << 16, pop},
+      {"escape with modifiers", btn_, (0x100 | 27) << 16, pop},
+      {"the menu's own key", btn_, kCtrlP, pop},
+      {"another key", btn_, (0x200 | 'Q') << 16, DB_HANDLE_ERROR},
+      {"a component without the menu", layout_, 27 << 16, DB_HANDLE_ERROR},
+  };
+  for (const Row& row : rows) {
+    DBHandle out = DB_HANDLE_ERROR;
+    EXPECT_EQ(_ui_krn_find_accelerator(row.from, row.key, &out), row.want != DB_HANDLE_ERROR ? 1 : 0) << row.what;
+    EXPECT_EQ(out, row.want) << row.what;
+  }
+  // Not while the dialog is held by a callback the menu may not override.
+  ui_platform_neighbour blocked = ui_platform_neighbour_current();
+  blocked._ui_dlg_can_get_user_input = [](DBHandle) { return 1; };
+  const ui_platform_neighbour before = ui_platform_neighbour_install(blocked);
+  EXPECT_EQ(_ui_krn_has_accelerator(btn_, 27 << 16), 0);
+  blocked._ui_dlg_modal_override = [](DBHandle) { return 1; };
+  ui_platform_neighbour_install(blocked);
+  EXPECT_EQ(_ui_krn_has_accelerator(btn_, 27 << 16), 1);
+  ui_platform_neighbour_install(before);
 }
 
 TEST_F(Instances, AcceleratorsOfTheDesktopComeFirstAndClashesAreReported) {
