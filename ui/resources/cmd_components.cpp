@@ -723,7 +723,9 @@ int _uicmd_compset_add(DBHandle component) {
 
 int _uicmd_compset_remove(DBHandle component) {
   comp_set_palette* entry = comp_set_entry(component);
-  if (entry != nullptr) entry->members.erase(std::find(entry->members.begin(), entry->members.end(), component));
+  if (entry == nullptr) return 0;
+  const auto member = std::find(entry->members.begin(), entry->members.end(), component);
+  if (member != entry->members.end()) entry->members.erase(member);
   return 0;
 }
 

@@ -1,6 +1,5 @@
 // Component instances and the device name hashes.
 #include "uiresources/instances.h"
-#include "uiresources/cmd_components.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -16,10 +15,12 @@
 #include "uikernel/mgr_neighbour.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/appl_modify.h"
+#include "uiresources/cmd_components.h"
 #include "uiresources/commands.h"
 #include "uiresources/device_hash.h"
 #include "uiresources/grid.h"
 #include "uiresources/key_table.h"
+#include "uiresources/manage.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/name_hash.h"
 #include "uiresources/relations.h"
@@ -901,13 +902,21 @@ int _ui_krn_destroy(DBHandle component) {
     }
     return result;
   }
-  // Component sets come with the command manager.
+  _uicmd_compset_remove(component);
   _ui_krn_remove_from_device_hash(component);
   if (ui_name_hash* own = inst_hash_of(component)) {
     _ui_name_hash_delete(&own, 0);
     _ui_attr_modify_value(component, kInstHashTable, static_cast<void*>(nullptr));
     _remove_dialog_from_global_hash(component);
   }
+  // No command keeps a registration of a key that goes.
+  _ui_krn_for_each_command(
+      component,
+      [](DBHandle c, uiCmdCommand* command, int action, void*) {
+        _ui_krn_unregister_command(c, command, action, nullptr);
+        return 1;
+      },
+      nullptr);
   return result;
 }
 
@@ -965,6 +974,10 @@ int _ui_krn_delete_component_instance(DBHandle parent, DBHandle component) {
   }
   if (_ui_mgr_destroy_notify(component) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - Destroy notify on component '%s' failed", fn, inst_path(component));
+    return -1;
+  }
+  if (_ui_krn_is_managed(component) == 1 && _ui_krn_unmanage_sub_tree(component) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to unmanage component %s", fn, inst_path(component));
     return -1;
   }
   const int class_id = _ui_krn_get_class_id(component);

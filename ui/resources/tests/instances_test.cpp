@@ -1529,6 +1529,20 @@ TEST_F(ActionDelivery, GenericModifyRebindsCommandsAndPalettesAndAddsCallbacks) 
   EXPECT_EQ(_ui_krn_add_action(btn_, 4, act_added, &second, nullptr), 0);
   EXPECT_EQ(_ui_krn_add_action(btn_, 64, act_added, &first, nullptr), -1);
   EXPECT_EQ(_ui_krn_action_is_set(btn_, 4), 1);
+  // A component that goes takes its registrations and its set membership.
+  const DBHandle a = add(layout_, "a", "InputPanel");
+  const DBHandle b = add(layout_, "b", "InputPanel");
+  for (DBHandle c : {a, b}) ASSERT_EQ(_ui_attr_modify_int(c, 518, inst_word(7)), 0);
+  for (DBHandle c : {a, b}) ASSERT_EQ(_uicmd_compset_add(c), 0);
+  EXPECT_EQ(_ui_genclass_modify(b, 262, paste, 0, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(paste->component_count, 1);
+  EXPECT_EQ(_ui_krn_delete_component(layout_, "b"), 0);
+  EXPECT_EQ(paste->component_count, 0);
+  DBHandle* members = nullptr;
+  ASSERT_EQ(_uicmd_compset_members(a, &members), 1);
+  EXPECT_EQ(members[0], a);
+  _uicmd_compset_remove(a);
+  EXPECT_EQ(_uicmd_compset_remove(a), 0);  // not a member any more
 }
 
 std::vector<std::string>& act_set_ops() {
