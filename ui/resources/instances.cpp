@@ -860,6 +860,22 @@ int _ui_krn_move_component(DBHandle component, int where, DBHandle reference) {
 
 // ---- Destruction ----------------------------------------------------------------------
 
+namespace {
+
+// No command keeps a registration of a key that goes.
+void inst_unregister_commands(DBHandle component) {
+  _ui_krn_for_each_command(
+      component,
+      [](DBHandle c, uiCmdCommand* command, int action, void*) {
+        // Item commands are registered per item, not through the action rows.
+        if (_ui_krn_command_of_action(c, action) == command) _ui_krn_unregister_command(c, command, action, nullptr);
+        return 1;
+      },
+      nullptr);
+}
+
+}  // namespace
+
 int _ui_krn_destroy(DBHandle component) {
   int result = 1;
   ui_instance_methods* methods = _ui_krn_get_methods(component);
@@ -909,14 +925,7 @@ int _ui_krn_destroy(DBHandle component) {
     _ui_attr_modify_value(component, kInstHashTable, static_cast<void*>(nullptr));
     _remove_dialog_from_global_hash(component);
   }
-  // No command keeps a registration of a key that goes.
-  _ui_krn_for_each_command(
-      component,
-      [](DBHandle c, uiCmdCommand* command, int action, void*) {
-        _ui_krn_unregister_command(c, command, action, nullptr);
-        return 1;
-      },
-      nullptr);
+  inst_unregister_commands(component);
   return result;
 }
 

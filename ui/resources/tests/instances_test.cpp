@@ -724,6 +724,8 @@ TEST_F(Instances, AcceleratorsOfTheDesktopComeFirstAndClashesAreReported) {
   EXPECT_EQ(key_count(dlg_), 2);
   EXPECT_EQ(_ui_krn_remove_accelerator(same, kCtrlX + (5 << 16)), 0);
   EXPECT_EQ(key_count(dlg_), 2);
+  // The stand-in commands are only compared: no registration to undo.
+  for (DBHandle c : {mine, same, other}) _ui_attr_modify_value(c, 262, static_cast<void*>(nullptr));
 }
 
 // ---- Grid entries -------------------------------------------------------------------
