@@ -373,6 +373,52 @@ int _uicmd_list_enum(uiCmdListItem* head, uiCmdListFn fn, void* data) {
   return last == 1 ? 0 : last;
 }
 
+int _uicmd_palette_enum(uiCmdPaletteFn fn, void* data) {
+  const uiCmdTables& t = _uicmd_tables();
+  for (int i = 0; i < t.count; ++i) {
+    const uiCmdPalette* p = t.slots != nullptr ? t.slots[i].palette : nullptr;
+    if (p == nullptr) continue;
+    const int answer = fn(p->handle, data);
+    if (answer == -1) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: error calling enumeration function", "_uicmd_palette_enum");
+      return -1;
+    }
+    if (answer == 0) return 0;
+  }
+  return 0;
+}
+
+int _uicmd_palette_enum_commands(int palette, uiCmdListFn fn, void* data) {
+  static const char* const fn_name = "_uicmd_palette_enum_commands";
+  const uiCmdPalette* p = uicmd_lookup_palatte(palette);
+  if (p == nullptr) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s: palette is NULL", fn_name);
+    return -1;
+  }
+  if (p->commands == nullptr || p->commands->next == p->commands) {
+    _ui_msg_info(UI_MSG_COMMAND, "%s: no commands found in palette \"%s\"", fn_name, p->name != nullptr ? p->name : "");
+    return 0;
+  }
+  return _uicmd_list_enum(p->commands, fn, data);
+}
+
+int _uicmd_contexts_enum(uiCmdContextFn fn, uiCmdPaletteFn palette_fn, void* data) {
+  for (uiCmdContext* c = _uicmd_tables().contexts; c != nullptr; c = c->next) {
+    if (fn(c, palette_fn, data) == 0) break;
+  }
+  return 0;
+}
+
+uiCmdContext* _uicmd_context_find(const char* name) {
+  if (name == nullptr) return nullptr;
+  for (uiCmdContext* c = _uicmd_tables().contexts; c != nullptr; c = c->next) {
+    if (c->name != nullptr && std::strcmp(c->name, name) == 0) return c;
+  }
+  return nullptr;
+}
+
+const char* _uicmd_context_name(const uiCmdContext* context) { return context != nullptr ? context->name : nullptr; }
+
 void _uicmd_list_free(uiCmdListItem** head) {
   if (*head == nullptr) return;
   uiCmdListItem* h = *head;

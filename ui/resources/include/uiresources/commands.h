@@ -249,6 +249,25 @@ using uiCmdListFn = int (*)(void* item, void* data);
 int _uicmd_list_enum(uiCmdListItem* head, uiCmdListFn fn, void* data);
 void _uicmd_list_free(uiCmdListItem** head);
 
+// ---- Enumeration ----------------------------------------------------------------------
+
+/// A palette visit: 1 to go on, 0 to stop, -1 to fail.
+using uiCmdPaletteFn = int (*)(int palette, void* data);
+/// A context visit, handed the palette visit and data of the walk: non-zero
+/// to go on.
+using uiCmdContextFn = int (*)(uiCmdContext* context, uiCmdPaletteFn palette_fn, void* data);
+/// Every palette of the table in slot order; 0, or -1 when a visit failed.
+int _uicmd_palette_enum(uiCmdPaletteFn fn, void* data);
+/// The palette's commands (uiCmdCommand* items) as _uicmd_list_enum walks
+/// them; -1 for an invalid palette, 0 for one without commands.
+int _uicmd_palette_enum_commands(int palette, uiCmdListFn fn, void* data);
+/// Every context while fn answers non-zero; 0.
+int _uicmd_contexts_enum(uiCmdContextFn fn, uiCmdPaletteFn palette_fn, void* data);
+/// The context of that name, or null.
+uiCmdContext* _uicmd_context_find(const char* name);
+/// The context's name, or null.
+const char* _uicmd_context_name(const uiCmdContext* context);
+
 // ---- Values ---------------------------------------------------------------------------
 
 void _uicmd_value_init(uiCmdValue* value, int type);
