@@ -635,6 +635,49 @@ TEST_F(Instances, MnemonicsAreMarkedSharedAndCycle) {
   EXPECT_EQ(key_count(dlg_), 1);
 }
 
+TEST_F(Instances, CommandDefaultsAreKeptUnderTheCommand) {
+  UirRegistry registry;
+  uiCmdCommand* paste = registry.define("def.paste", 0);
+  const char* names[] = {"one", "two"};
+  EXPECT_EQ(uicmd_default_attr_stored(paste, nullptr, 5), 0);
+  EXPECT_EQ(uicmd_default_modify(nullptr, "def.paste", 5, 0, 2, u"Paste", 67, 2, names, 0), 0);
+  EXPECT_EQ(uicmd_default_attr_stored(nullptr, "def.paste", 5), 1);
+  EXPECT_EQ(uicmd_default_attr_stored(paste, nullptr, 3), 0);
+  int sensitive = -1, count = -1;
+  char16_t* label = nullptr;
+  char** got = nullptr;
+  ASSERT_EQ(uicmd_default_inquire(paste, nullptr, 5, &sensitive, 2, &label, 67, &count, &got, 0), 0);
+  EXPECT_EQ(sensitive, 0);
+  EXPECT_EQ(uir_take(label), u"Paste");
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(got[1], "two");
+  _ui_attr_free(67, static_cast<void*>(&got), count);
+  // Changed again: the stored value follows.
+  EXPECT_EQ(uicmd_default_modify(paste, nullptr, 5, 1, 0), 0);
+  EXPECT_EQ(uicmd_default_inquire(paste, nullptr, 5, &sensitive, 0), 0);
+  EXPECT_EQ(sensitive, 1);
+  struct Row {
+    const char* what;
+    std::function<int()> call;
+    const char* said;
+  } const rows[] = {
+      {"an attribute the defaults lack", [&] { return uicmd_default_inquire(paste, nullptr, 3, &sensitive, 0); },
+       "inquire_default_attr - error inquire attribute <Visible> for command <def.paste>"},
+      {"no count address", [&] { return uicmd_default_inquire(paste, nullptr, 67, nullptr, &got, 0); },
+       "NULL count argument found inquiring attribute: Names, for command: def.paste"},
+      {"no array address", [&] { return uicmd_default_inquire(paste, nullptr, 67, &count, nullptr, 0); },
+       "NULL array argument found inquiring attribute: Names"},
+      {"a name no command has", [&] { return uicmd_default_inquire(nullptr, "def.none", 5, &sensitive, 0); },
+       "uicmd_default_inquire: NULL uiCmdCommand"},
+      {"nor to modify", [&] { return uicmd_default_modify(nullptr, "def.none", 5, 1, 0); },
+       "uicmd_default_modify: NULL uiCmdCommand"},
+  };
+  for (const Row& row : rows) {
+    const std::string err = uir_stderr_of([&] { EXPECT_EQ(row.call(), -1) << row.what; });
+    EXPECT_NE(err.find(row.said), std::string::npos) << row.what << ": " << err;
+  }
+}
+
 TEST_F(Instances, EscapeAndItsOwnKeyReachThePopupMenu) {
   constexpr int kCtrlP = (0x200 | 'P') << 16;
   const DBHandle pop = add(dlg_, "pop", "MenuPane");

@@ -249,6 +249,21 @@ using uiCmdListFn = int (*)(void* item, void* data);
 int _uicmd_list_enum(uiCmdListItem* head, uiCmdListFn fn, void* data);
 void _uicmd_list_free(uiCmdListItem** head);
 
+// ---- Default attributes ----------------------------------------------------------------
+// A command's default attributes live in the subkey "DEFAULT_CMD_ATTR" of its
+// attribute key. With a null command the name is looked up; a name no
+// command has is reported.
+
+/// 1 when the defaults hold the attribute, else 0.
+int uicmd_default_attr_stored(uiCmdCommand* command, const char* name, int attribute);
+/// Reads (id, address) pairs, an array as (id, count address, array
+/// address), ended by id 0, into new copies; 0, or -1 at the first
+/// attribute the defaults lack.
+int uicmd_default_inquire(uiCmdCommand* command, const char* name, ...);
+/// Sets (id, value) pairs, an array as (id, count, elements), ended by id 0,
+/// adding attributes the defaults lack; 0 or -1.
+int uicmd_default_modify(uiCmdCommand* command, const char* name, ...);
+
 // ---- Enumeration ----------------------------------------------------------------------
 
 /// A palette visit: 1 to go on, 0 to stop, -1 to fail.
