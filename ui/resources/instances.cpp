@@ -24,6 +24,7 @@
 #include "uiresources/mgr_db.h"
 #include "uiresources/name_hash.h"
 #include "uiresources/relations.h"
+#include "uiresources/winlayer.h"
 
 namespace {
 
@@ -957,6 +958,58 @@ int _ui_krn_destroy_tree(DBHandle component) {
     return -1;
   }
   return 0;
+}
+
+namespace {
+
+constexpr int kInstDialogStyle = 16;
+constexpr int kInstClosingStyle = 5;
+constexpr int kInstMenuPane = 14;
+
+// Menu panes go with their owners; keys without a class are no components.
+int inst_skip_menu_or_unclassed(DBHandle key, void*) {
+  const int class_id = _ui_krn_get_class_id(key);
+  return class_id < 0 || (class_id & 0x7F) == kInstMenuPane ? 1 : 0;
+}
+
+int inst_unmanage_visit(DBHandle key, void* data) {
+  // What was never shown has nothing to undo.
+  if (_ui_krn_is_managed(key) != 1 || _ui_krn_unmanage(key) != 0) return 1;
+  _ui_msg_error(UI_MSG_INTERNAL, "_ui_krn_unmanage failed for key <%08x>", key);
+  *static_cast<int*>(data) = -1;
+  return 1;
+}
+
+// A device closes as a dialog does, then goes with its tree.
+int inst_close_and_destroy(DBHandle device) {
+  int result = 0;
+  if (inst_has(device, kInstDialogStyle)) inst_set_int(device, kInstDialogStyle, kInstClosingStyle);
+  if (inst_has(device, kInstParentAttr)) inst_set_int(device, kInstParentAttr, static_cast<int>(DB_HANDLE_ERROR));
+  _ui_mgr_descend_database(device, nullptr, inst_skip_menu_or_unclassed, inst_unmanage_visit, &result);
+  if (_ui_mgr_destroy_notify(device) != 0 || _ui_krn_destroy_tree(device) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "_ui_mgr_destroy failed for key <%08x>", device);
+    return -1;
+  }
+  return result;
+}
+
+}  // namespace
+
+int _ui_mgr_destroy_everything() {
+  int result = 0;
+  for (DBHandle top = uiw_dialog_blocking_top(); top != DB_HANDLE_ERROR; top = uiw_dialog_blocking_top()) {
+    if (inst_close_and_destroy(top) != 0) result = -1;
+    // A dialog that could not go leaves the stack all the same.
+    uiw_dialog_remove_blocking(top);
+  }
+  const DBHandle root = _ui_mgr_get_instance_db();
+  if (root == DB_HANDLE_ERROR) return result;
+  while (db_num_subkeys(root) > 0) {
+    const DBHandle last = db_last_subkey(root);
+    if (inst_close_and_destroy(last) != 0) result = -1;
+    if (db_key_is_valid(last) != 0) return -1;
+  }
+  return result;
 }
 
 int _ui_krn_delete_component(DBHandle parent, const char* name) {

@@ -37,6 +37,7 @@
 #include "uiresources/mgr_db.h"
 #include "uiresources/name_hash.h"
 #include "uiresources/relations.h"
+#include "uiresources/winlayer.h"
 
 namespace {
 
@@ -633,6 +634,32 @@ TEST_F(Instances, MnemonicsAreMarkedSharedAndCycle) {
   EXPECT_EQ(key_entry(dlg_, 0)->flags, 0);
   EXPECT_EQ(_ui_krn_remove_mnemonic(a, 'q'), 0);
   EXPECT_EQ(key_count(dlg_), 1);
+}
+
+TEST_F(Instances, EverythingGoesBlockingDialogsFirst) {
+  const DBHandle first = add(desktop_, "first", "Dialog");
+  const DBHandle second = add(desktop_, "second", "Dialog");
+  const DBHandle pane = add(second, "pane", "MenuPane");
+  ASSERT_NE(pane, DB_HANDLE_ERROR);
+  for (DBHandle d : {first, second}) ASSERT_EQ(uiw_dialog_push_blocking(d), 0);
+  ASSERT_EQ(_ui_attr_modify_int(dlg_, 157, inst_word(static_cast<intptr_t>(first))), 0);  // _Parent
+  inst_calls().clear();
+  EXPECT_EQ(_ui_mgr_destroy_everything(), 0);
+  std::vector<std::string> notified;
+  for (const std::string& call : inst_calls()) {
+    if (call.rfind("notify:", 0) == 0 && call.find('@') == std::string::npos) notified.push_back(call);
+  }
+  // The stack top first, then what is left, last first.
+  const std::vector<std::string> devices = {"notify:second", "notify:first", "notify:dlg", "notify:UI Desktop"};
+  std::vector<std::string> device_calls;
+  for (const std::string& n : notified) {
+    if (std::find(devices.begin(), devices.end(), n) != devices.end()) device_calls.push_back(n);
+  }
+  EXPECT_EQ(device_calls, devices);
+  EXPECT_EQ(db_num_subkeys(_ui_mgr_get_instance_db()), 0);
+  EXPECT_EQ(uiw_blocking_count(), 0);
+  for (const char* name : {"first", "second", "dlg"}) EXPECT_EQ(_ui_krn_global_device_hash_find(name), DB_HANDLE_ERROR);
+  EXPECT_EQ(db_key_is_valid(btn_), 0);
 }
 
 TEST_F(Instances, CommandDefaultsAreKeptUnderTheCommand) {

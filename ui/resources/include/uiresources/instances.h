@@ -120,6 +120,10 @@ int _ui_mgr_destroy_notify(DBHandle key);
 /// _ui_krn_destroy over the tree (children first, hidden keys left to
 /// their owner), then the key deleted; 0 or -1.
 int _ui_krn_destroy_tree(DBHandle component);
+/// At the toolkit's end: every dialog of the blocking stack, top first,
+/// then every remaining device, last first, is unmanaged (as a closing
+/// dialog) and destroyed; 0, or -1 when one could not be.
+int _ui_mgr_destroy_everything();
 /// The parent's device's component of that name, deleted; 0 or -1.
 int _ui_krn_delete_component(DBHandle parent, const char* name);
 /// Notified, taken out of the parent's grid and destroyed; 0 or -1.
