@@ -9,6 +9,7 @@
 #include "intl/utf8.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/neighbours.h"
 #include "uikernel/uimsg.h"
@@ -27,6 +28,9 @@ constexpr int kKtMenuPane = 14;
 constexpr int kKtLowBits = ~0xFFFF;
 constexpr int kKtAcceleratorCode = 310;
 constexpr int kKtEscape = 27;
+constexpr int kKtMenuSelect = 2014;
+constexpr int kKtMenuSelection = 180;
+constexpr int kKtHighlight = 187;
 constexpr const char* kKtNoTable = "%s: Failed to inquire mnemonic table for device '%s'";
 
 const char* kt_name(DBHandle key) {
@@ -461,6 +465,39 @@ ui_key_method find_accelerator_method(DBHandle component, int key, DBHandle* out
   return nullptr;
 }
 
+namespace {
+
+void kt_set_int(DBHandle key, int id, int value) {
+  if (kt_has(key, id)) _ui_attr_modify_int(key, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
+}
+
+// The item after the highlighted one of key, cyclically, that is sensitive
+// and visible (the highlighted one when none is); found when none of key is
+// highlighted.
+DBHandle kt_next_menu_item(DBHandle menu, int key, DBHandle found) {
+  ui_key_entry** entries = nullptr;
+  const int count = _ui_krn_key_entries(menu, &entries);
+  int lit = -1;
+  for (int i = 0; i < count && lit < 0; ++i) {
+    if (entries[i]->kind == UI_KEY_MNEMONIC && entries[i]->key == key && db_key_is_valid(entries[i]->component) != 0 &&
+        kt_has(entries[i]->component, kKtHighlight) && _ui_attr_retrieve_int(entries[i]->component, kKtHighlight) != 0) {
+      lit = i;
+    }
+  }
+  if (lit < 0) return found;
+  for (int step = 1; step <= count; ++step) {
+    const ui_key_entry* e = entries[(lit + step) % count];
+    if (e->kind != UI_KEY_MNEMONIC || e->key != key || db_key_is_valid(e->component) == 0) continue;
+    const DBHandle c = e->component;
+    const bool sensitive = kt_int(c, kKtSensitive, 1) != 0;
+    const bool visible = kt_int(c, kKtVisible, 1) != 0;
+    if ((sensitive && visible) || step == count) return c;
+  }
+  return found;
+}
+
+}  // namespace
+
 int _ui_krn_find_mnemonic(DBHandle component, int key, DBHandle* out, int* duplicate) {
   DBHandle found = DB_HANDLE_ERROR;
   const ui_key_method method = find_mnemonic_method_dlg(component, key, &found, duplicate);
@@ -488,8 +525,21 @@ int _ui_krn_mnemonic(DBHandle component, int key, DBHandle* out) {
   if (method == nullptr) return 0;
   _ui_msg_info(UI_MSG_INTERNAL, "Found %smnemonic '%s' for component '%s'", duplicate != 0 ? "duplicate " : "",
                text.c_str(), _ui_msg_component_path(handler));
-  // A shared mnemonic only moves on; the focus follows through the back end.
-  if (duplicate != 0) return 0;
+  // A shared mnemonic only moves: the focus, or a menu pane's selection.
+  if (duplicate != 0) {
+    const DBHandle parent = _ui_krn_get_parent(handler);
+    if (_ui_krn_get_class_id(parent) != kKtMenuPane) {
+      if (_ui_krn_is_focusable(handler) == 1) _ui_focus_update(handler);
+    } else {
+      handler = kt_next_menu_item(parent, key & kKtLowBits, handler);
+      _ui_krn_class_do_operation(parent, kKtMenuSelect, 0, static_cast<void*>(nullptr), -1, -1, 0);
+      kt_set_int(parent, kKtMenuSelection, db_key_index(handler));
+      int selected = 0;
+      _ui_krn_class_do_operation(handler, kKtMenuSelect, 1, static_cast<void*>(&selected), -1, -1, 0);
+    }
+    if (out != nullptr) *out = handler;
+    return 0;
+  }
   if (method(handler, (key >> 16) & 0xFF) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: failed to call mnemonic method on component '%s'", fn,
                   _ui_msg_component_path(handler));

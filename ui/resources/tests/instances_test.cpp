@@ -122,7 +122,11 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   uir_class_common_values(class_key);
   const int id = _ui_krn_get_class_id(class_key);
   if (id == kList) uir_class_value(class_key, 67, nullptr);
-  if (id == kMenuPaneClass) uir_class_value(class_key, 310, inst_word(0));  // AcceleratorCode
+  if (id == kMenuPaneClass) {
+    uir_class_value(class_key, 310, inst_word(0));  // AcceleratorCode
+    uir_class_value(class_key, 180, inst_word(-1));  // _MenuSelection
+  }
+  if (id == kPushButton) uir_class_value(class_key, 187, inst_word(0));  // _Highlight
   if (id == kList) {
     uir_class_value(class_key, 72, nullptr);
     uir_class_value(class_key, 346, "");
@@ -703,6 +707,68 @@ TEST_F(Instances, CommandDefaultsAreKeptUnderTheCommand) {
     const std::string err = uir_stderr_of([&] { EXPECT_EQ(row.call(), -1) << row.what; });
     EXPECT_NE(err.find(row.said), std::string::npos) << row.what << ": " << err;
   }
+}
+
+std::vector<std::string>& inst_menu_ops() {
+  static std::vector<std::string> ops;
+  return ops;
+}
+int inst_menu_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  const int flag = args->next_int();
+  inst_menu_ops().push_back(std::string(db_key_name(c)) + ":" + std::to_string(operation) + "/" + std::to_string(flag));
+  return 0;
+}
+DBHandle inst_focused = DB_HANDLE_ERROR;
+
+TEST_F(Instances, ASharedMnemonicMovesTheFocusOrTheMenuSelection) {
+  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  fake._ui_focus_update = [](DBHandle c) { inst_focused = c; };
+  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  const int key = _ui_krn_mnemonic_key('a');
+  // Outside a menu the focus goes to the other button.
+  const DBHandle one = add(layout_, "one", "PushButton");
+  const DBHandle two = add(layout_, "two", "PushButton");
+  for (DBHandle c : {one, two}) ASSERT_EQ(_ui_krn_set_mnemonic(c, 'a'), 0);
+  inst_calls().clear();
+  DBHandle reached = DB_HANDLE_ERROR;
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_mnemonic(one, key, &reached), 0); });
+  EXPECT_EQ(reached, two);
+  EXPECT_EQ(inst_focused, two);
+  EXPECT_EQ(inst_calls(), std::vector<std::string>{});  // no method called
+  // In a menu pane the selection moves past the highlighted item to the
+  // next sensitive, visible one.
+  const DBHandle menu = add(dlg_, "menu", "MenuPane");
+  ASSERT_NE(menu, DB_HANDLE_ERROR);
+  const DBHandle x = add(menu, "x", "PushButton");
+  const DBHandle y = add(menu, "y", "PushButton");
+  const DBHandle z = add(menu, "z", "PushButton");
+  for (DBHandle c : {x, y, z}) ASSERT_EQ(_ui_krn_set_mnemonic(c, 'a'), 0);
+  _ui_krn_get_methods(menu)->do_operation = inst_menu_operation;
+  _ui_krn_get_methods(x)->do_operation = inst_menu_operation;
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+    DBHandle want;
+    std::vector<std::string> ops;
+  } const rows[] = {
+      {"none highlighted: the one found", [] {}, y, {"menu:2014/0", "y:2014/1"}},
+      {"past the highlighted one", [&] { ASSERT_EQ(_ui_attr_modify_int(x, 187, inst_word(1)), 0); }, y,
+       {"menu:2014/0", "y:2014/1"}},
+      {"an insensitive one is passed over", [&] { ASSERT_EQ(_ui_attr_modify_int(y, 5, inst_word(0)), 0); }, z,
+       {"menu:2014/0", "z:2014/1"}},
+  };
+  _ui_krn_get_methods(y)->do_operation = inst_menu_operation;
+  for (const Row& row : rows) {
+    row.change();
+    inst_menu_ops().clear();
+    reached = DB_HANDLE_ERROR;
+    uir_stderr_of([&] { EXPECT_EQ(_ui_krn_mnemonic(x, key, &reached), 0) << row.what; });
+    EXPECT_EQ(reached, row.want) << row.what;
+    EXPECT_EQ(inst_menu_ops(), row.ops) << row.what;
+    EXPECT_EQ(_ui_attr_retrieve_int(menu, 180), db_key_index(row.want)) << row.what;
+  }
+  ui_platform_neighbour_install(before);
+  inst_focused = DB_HANDLE_ERROR;
 }
 
 TEST_F(Instances, EscapeAndItsOwnKeyReachThePopupMenu) {
