@@ -18,6 +18,7 @@
 #include "uiresources/cmd_components.h"
 #include "uiresources/commands.h"
 #include "uiresources/device_hash.h"
+#include "uiresources/genclass_methods.h"
 #include "uiresources/grid.h"
 #include "uiresources/key_table.h"
 #include "uiresources/manage.h"
@@ -29,6 +30,10 @@
 namespace {
 
 constexpr int kInstModalOveride = 42;
+constexpr int kInstActivate = 4;
+constexpr int kInstItemActivate = 23;
+constexpr int kInstNames = 67;
+constexpr int kInstRedraw = 137;
 constexpr int kInstShadow = 146;
 constexpr int kInstVirtual = 147;
 constexpr int kInstParentAttr = 157;
@@ -187,6 +192,20 @@ void inst_copy_values(DBHandle to_key, DBHandle source, bool own_only) {
 
 // ---- Set-up ---------------------------------------------------------------------------
 
+// Each item of Names registers its own command for Activate, when the
+// command array matches Names element for element.
+void inst_register_item_commands(DBHandle component) {
+  if (!inst_has(component, kInstItemActivate) || !inst_has(component, kInstNames)) return;
+  uiCmdCommand** commands = nullptr;
+  char** names = nullptr;
+  const int count = _ui_attr_retrieve(component, kInstItemActivate, static_cast<void*>(&commands));
+  const int named = _ui_attr_retrieve(component, kInstNames, static_cast<void*>(&names));
+  if (named < 1 || count != named || commands == nullptr || names == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    if (commands[i] != nullptr) _ui_krn_register_item_command(component, names[i], commands[i], kInstActivate);
+  }
+}
+
 int inst_setup(DBHandle component, DBHandle resource, DBHandle device) {
   static const char* const fn = "_ui_krn_setup_instance";
   if (device == DB_HANDLE_ERROR) {
@@ -225,7 +244,16 @@ int inst_setup(DBHandle component, DBHandle resource, DBHandle device) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: failed to initialize instance of component: %s", fn, inst_path(component));
     return result;
   }
-  // Command registrations come with the command manager.
+  if (inst_is_sub(component)) return 0;
+  // Failures are reported by the registration and leave the set-up intact.
+  _ui_krn_for_each_command(
+      component,
+      [](DBHandle c, uiCmdCommand* command, int action, void*) {
+        if (_ui_krn_command_of_action(c, action) == command) _ui_krn_register_command(c, command, action, nullptr);
+        return 1;
+      },
+      nullptr);
+  inst_register_item_commands(component);
   return 0;
 }
 
@@ -772,6 +800,10 @@ DBHandle _ui_krn_vcreate_component(DBHandle parent, const char* name, const char
     _ui_krn_destroy_tree(component);
     return DB_HANDLE_ERROR;
   }
+  // Made while redrawing is off: drawn once it is on again.
+  if (inst_has(component, kInstRedraw) && _ui_attr_retrieve_int(component, kInstRedraw) == 0) {
+    uigc_redraw_list_put(component);
+  }
   return component;
 }
 
@@ -873,6 +905,14 @@ void inst_unregister_commands(DBHandle component) {
         return 1;
       },
       nullptr);
+  if (!inst_has(component, kInstItemActivate) || !inst_has(component, kInstNames)) return;
+  uiCmdCommand** commands = nullptr;
+  char** names = nullptr;
+  const int count = _ui_attr_retrieve(component, kInstItemActivate, static_cast<void*>(&commands));
+  const int named = _ui_attr_retrieve(component, kInstNames, static_cast<void*>(&names));
+  for (int i = 0; i < count && i < named && commands != nullptr && names != nullptr; ++i) {
+    if (commands[i] != nullptr) _uicmd_cmd_unregister_item_action(commands[i], component, names[i], kInstActivate);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/genclass.h"
+#include "uikernel/kernel_entries.h"
 #include "uikernel/neighbours.h"
 #include "uikernel/operations.h"
 #include "uir_registry.h"
@@ -128,6 +129,7 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   }
   if (id == kPushButton) uir_class_value(class_key, 187, inst_word(0));  // _Highlight
   if (id == kList) {
+    uir_class_value(class_key, 23, nullptr);  // _ItemActivateCommandID
     uir_class_value(class_key, 72, nullptr);
     uir_class_value(class_key, 346, "");
     uir_class_value(class_key, 347, inst_word(0));
@@ -1681,6 +1683,38 @@ TEST_F(ActionDelivery, GenericModifyRebindsCommandsAndPalettesAndAddsCallbacks) 
   EXPECT_EQ(members[0], a);
   _uicmd_compset_remove(a);
   EXPECT_EQ(_uicmd_compset_remove(a), 0);  // not a member any more
+}
+
+TEST_F(ActionDelivery, SetUpRegistersBoundAndItemCommandsAndTheComponentsEndUndoesThem) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  ASSERT_EQ(_ui_attr_modify_value(dlg_, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette))), 0);
+  uiCmdCommand* open = registry.define("set.open", 0);
+  uiCmdCommand* first = registry.define("set.first", 0);
+  struct Row {
+    const char* what;
+    std::vector<const char*> names;
+    std::vector<uiCmdCommand*> items;
+    int item_registrations;
+  } const rows[] = {
+      {"one command per item", {"a", "b"}, {first, nullptr}, 1},
+      {"counts that differ register no item", {"a", "b", "c"}, {first, nullptr}, 0},
+  };
+  for (const Row& row : rows) {
+    const DBHandle list = add(layout_, "list", "List");
+    ASSERT_NE(list, DB_HANDLE_ERROR) << row.what;
+    ASSERT_EQ(_ui_attr_modify(list, 67, row.names.data(), static_cast<int>(row.names.size())), 0);
+    ASSERT_EQ(_ui_attr_modify(list, 23, row.items.data(), static_cast<int>(row.items.size())), 0);
+    ASSERT_EQ(_ui_attr_modify_value(list, 262, static_cast<void*>(open)), 0);
+    // Set up again with its commands bound, as a fresh instance would be.
+    ASSERT_EQ(_ui_krn_remove_from_device_hash(list), 0);
+    ASSERT_EQ(_ui_krn_setup_instance(list, DB_HANDLE_ERROR, dlg_), 0) << row.what;
+    EXPECT_EQ(open->component_count, 1) << row.what;
+    EXPECT_EQ(first->component_count, row.item_registrations) << row.what;
+    EXPECT_EQ(_ui_krn_delete_component(layout_, "list"), 0) << row.what;
+    EXPECT_EQ(open->component_count, 0) << row.what;
+    EXPECT_EQ(first->component_count, 0) << row.what;
+  }
 }
 
 std::vector<std::string>& act_set_ops() {
