@@ -918,6 +918,7 @@ int _ui_krn_has_accelerator(DBHandle c, int key) {
 }
 
 int _ui_krn_has_local_accelerator(DBHandle c, int key) {
+  if (_ui_call_key_hook(key) != 0) return 0;
   DBHandle found = DB_HANDLE_ERROR;
   return find_accelerator_method(c, key, &found) != nullptr ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // Key tables: mnemonic and accelerator entries and their searches.
 #include "uiresources/key_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -498,9 +499,44 @@ DBHandle kt_next_menu_item(DBHandle menu, int key, DBHandle found) {
 
 }  // namespace
 
+namespace {
+
+// The search from the component's own scope, then device after device as
+// the host names them: after the component's device, or from the first
+// when the component is gone or a device may take the focus. A host that
+// names a device twice ends the chain.
+template <typename Search>
+ui_key_method kt_chain(DBHandle component, Search search) {
+  if (const ui_key_method method = search(component)) return method;
+  const bool valid = component != DB_HANDLE_ERROR && db_key_is_valid(component) != 0;
+  const DBHandle start = !valid || _ui_focus_allowed() != DB_HANDLE_ERROR ? 0 : _ui_mgr_get_device(component);
+  std::vector<DBHandle> seen;
+  for (DBHandle d = _ui_next_device(start); d != DB_HANDLE_ERROR; d = _ui_next_device(d)) {
+    if (std::find(seen.begin(), seen.end(), d) != seen.end()) break;
+    seen.push_back(d);
+    if (const ui_key_method method = search(d)) return method;
+  }
+  return nullptr;
+}
+
+ui_key_method kt_accelerator_chain(DBHandle component, int key, DBHandle* out) {
+  return kt_chain(component, [&](DBHandle from) { return find_accelerator_method(from, key, out); });
+}
+
+// Menus and popups keep their mnemonics to themselves.
+ui_key_method kt_mnemonic_chain(DBHandle component, int key, DBHandle* out, int* duplicate) {
+  const auto search = [&](DBHandle from) { return find_mnemonic_method_dlg(from, key, out, duplicate); };
+  if (_ui_krn_get_class_id(component) == kKtMenuPane || _ui_krn_get_popup_ancestor(component) != DB_HANDLE_ERROR) {
+    return search(component);
+  }
+  return kt_chain(component, search);
+}
+
+}  // namespace
+
 int _ui_krn_find_mnemonic(DBHandle component, int key, DBHandle* out, int* duplicate) {
   DBHandle found = DB_HANDLE_ERROR;
-  const ui_key_method method = find_mnemonic_method_dlg(component, key, &found, duplicate);
+  const ui_key_method method = kt_mnemonic_chain(component, key, &found, duplicate);
   if (method == nullptr) return 0;
   if (out != nullptr) *out = found;
   return 1;
@@ -508,7 +544,7 @@ int _ui_krn_find_mnemonic(DBHandle component, int key, DBHandle* out, int* dupli
 
 int _ui_krn_find_accelerator(DBHandle component, int key, DBHandle* out) {
   DBHandle found = DB_HANDLE_ERROR;
-  if (find_accelerator_method(component, key, &found) == nullptr) return 0;
+  if (_ui_call_key_hook(key) != 0 || kt_accelerator_chain(component, key, &found) == nullptr) return 0;
   if (out != nullptr) *out = found;
   return 1;
 }
@@ -520,7 +556,7 @@ int _ui_krn_mnemonic(DBHandle component, int key, DBHandle* out) {
                _ui_msg_component_path(component));
   DBHandle handler = DB_HANDLE_ERROR;
   int duplicate = 0;
-  const ui_key_method method = find_mnemonic_method_dlg(component, key, &handler, &duplicate);
+  const ui_key_method method = kt_mnemonic_chain(component, key, &handler, &duplicate);
   if (out != nullptr) *out = method != nullptr ? handler : DB_HANDLE_ERROR;
   if (method == nullptr) return 0;
   _ui_msg_info(UI_MSG_INTERNAL, "Found %smnemonic '%s' for component '%s'", duplicate != 0 ? "duplicate " : "",
@@ -580,8 +616,9 @@ int _ui_krn_accelerator(DBHandle component, int key) {
     _ui_msg_info(UI_MSG_INTERNAL, "Searching for accelerator '%s' from component '%s'", text.c_str(),
                  _ui_msg_component_path(component));
   }
+  if (_ui_call_key_hook(key) != 0) return -1;
   DBHandle handler = DB_HANDLE_ERROR;
-  const ui_key_method method = find_accelerator_method(component, key, &handler);
+  const ui_key_method method = kt_accelerator_chain(component, key, &handler);
   if (method == nullptr) return -1;
   _ui_msg_info(UI_MSG_INTERNAL, "Found accelerator '%s' for component '%s'", text.c_str(),
                _ui_msg_component_path(handler));

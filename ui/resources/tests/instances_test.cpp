@@ -773,6 +773,57 @@ TEST_F(Instances, ASharedMnemonicMovesTheFocusOrTheMenuSelection) {
   inst_focused = DB_HANDLE_ERROR;
 }
 
+std::vector<DBHandle> inst_host_devices;  // the host's devices in order
+int inst_host_claims = 0;
+
+TEST_F(Instances, TheHostsDevicesAreSearchedAfterTheComponentsOwn) {
+  constexpr int kCtrlK = (0x200 | 'K') << 16;
+  const DBHandle other = add(desktop_, "other", "Dialog");
+  const DBHandle far = add(other, "far", "PushButton");
+  ASSERT_NE(far, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_set_accelerator(far, kCtrlK), 0);
+  ASSERT_EQ(_ui_krn_set_mnemonic(far, 'q'), 0);
+  ui_platform_neighbour host = ui_platform_neighbour_current();
+  host._ui_call_key_hook = [](int) { return inst_host_claims; };
+  host._ui_next_device = [](DBHandle device) {
+    if (device == 0) return inst_host_devices.empty() ? DB_HANDLE_ERROR : inst_host_devices.front();
+    for (size_t i = 0; i + 1 < inst_host_devices.size(); ++i) {
+      if (inst_host_devices[i] == device) return inst_host_devices[i + 1];
+    }
+    return DB_HANDLE_ERROR;
+  };
+  const ui_platform_neighbour before = ui_platform_neighbour_install(host);
+  struct Row {
+    const char* what;
+    std::vector<DBHandle> devices;
+    int claims;
+    int found;
+  } const rows[] = {
+      {"no host devices: only the own dialog", {}, 0, 0},
+      {"the host names the other dialog after this one", {dlg_, other}, 0, 1},
+      {"a host that names a device twice ends", {dlg_, dlg_, other}, 0, 0},
+      {"a key the host takes", {dlg_, other}, 1, 0},
+  };
+  for (const Row& row : rows) {
+    inst_host_devices = row.devices;
+    inst_host_claims = row.claims;
+    DBHandle out = DB_HANDLE_ERROR;
+    uir_stderr_of([&] { EXPECT_EQ(_ui_krn_find_accelerator(btn_, kCtrlK, &out), row.found) << row.what; });
+    EXPECT_EQ(out, row.found != 0 ? far : DB_HANDLE_ERROR) << row.what;
+  }
+  // The local question stays in the component's own scope.
+  inst_host_devices = {dlg_, other};
+  inst_host_claims = 0;
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_has_local_accelerator(btn_, kCtrlK), 0); });
+  EXPECT_EQ(_ui_krn_has_accelerator(btn_, kCtrlK), 1);
+  // Mnemonics follow the same chain.
+  DBHandle out = DB_HANDLE_ERROR;
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_find_mnemonic(btn_, _ui_krn_mnemonic_key('q'), &out, nullptr), 1); });
+  EXPECT_EQ(out, far);
+  inst_host_devices.clear();
+  ui_platform_neighbour_install(before);
+}
+
 TEST_F(Instances, EscapeAndItsOwnKeyReachThePopupMenu) {
   constexpr int kCtrlP = (0x200 | 'P') << 16;
   const DBHandle pop = add(dlg_, "pop", "MenuPane");
