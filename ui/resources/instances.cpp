@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "uikernel/kernel_entries.h"
 #include "uikernel/mgr_neighbour.h"
 #include "uikernel/uimsg.h"
+#include "uiresources/actions.h"
 #include "uiresources/appl_modify.h"
 #include "uiresources/cmd_components.h"
 #include "uiresources/commands.h"
@@ -889,6 +891,57 @@ int _ui_krn_move_component(DBHandle component, int where, DBHandle reference) {
     return -1;
   }
   return 0;
+}
+
+// ---- The platform side ------------------------------------------------------------------
+
+namespace {
+
+constexpr int kInstInstantiateNotify = 75;
+
+bool inst_class_has_action(int class_id, int action) {
+  int* actions = nullptr;
+  const int count = _ui_krn_class_actions(class_id, &actions);
+  bool found = false;
+  for (int i = 0; i < count && actions != nullptr; ++i) found = found || actions[i] == action;
+  std::free(actions);
+  return found;
+}
+
+}  // namespace
+
+int _ui_krn_create_instance(DBHandle component) {
+  if (component == DB_HANDLE_ERROR || db_key_is_valid(component) == 0) return -1;
+  int result = 1;
+  const char* name = db_key_name(component);
+  const DBHandle parent = _ui_mgr_get_parent(component);
+  const ui_class_part_b* hooks = _ui_krn_get_part_b(component);
+  const int class_id = _ui_krn_get_class_id(component);
+  if (name == nullptr || parent == DB_HANDLE_ERROR || class_id < 0) {
+    result = -1;
+  } else if (hooks != nullptr && hooks->create_instance != nullptr) {
+    if (inst_class_has_action(class_id & 0x7F, kInstInstantiateNotify) &&
+        _ui_krn_action_is_set(component, kInstInstantiateNotify) == 1) {
+      if (_ui_krn_call_action(component, kInstInstantiateNotify) == -1) result = -1;
+    } else if (hooks->create_instance(parent, component, name) == -1) {
+      result = -1;
+    } else {
+      _ui_krn_init_size_groups(component);
+    }
+  }
+  // Whatever became of the platform side, the component's commands and set
+  // follow its palette.
+  if (!inst_is_sub(component)) {
+    _ui_krn_for_each_command(
+        component,
+        [](DBHandle c, uiCmdCommand* command, int action, void*) {
+          _ui_krn_attach_command(c, command, action, nullptr);
+          return 1;
+        },
+        nullptr);
+    _uicmd_compset_add(component);
+  }
+  return result;
 }
 
 // ---- Destruction ----------------------------------------------------------------------

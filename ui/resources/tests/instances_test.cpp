@@ -107,10 +107,17 @@ const void* inst_word(intptr_t v) { return reinterpret_cast<const void*>(v); }
 
 // Every class: label, visibility, sensitivity, a name hash and a key
 // table; List also Names; containers hold the inherited kernel values.
+std::string inst_no_platform;  // a name whose platform side cannot be made
+int inst_fx_create_instance(DBHandle parent, DBHandle c, const char* name) {
+  inst_log(("create under " + std::string(db_key_name(parent)) + " as " + name).c_str(), c);
+  return inst_no_platform == name ? -1 : 0;
+}
+
 int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
   a->create_sub_component = inst_fx_create_sub;
   a->init_component = inst_fx_init_component;
   b->copy = inst_fx_copy;
+  b->create_instance = inst_fx_create_instance;
   m->destroy = inst_fx_destroy;
   m->destroy_notify = inst_fx_destroy_notify;
   m->mnemonic = inst_fx_key;
@@ -1766,6 +1773,34 @@ TEST_F(ActionDelivery, SetUpRegistersBoundAndItemCommandsAndTheComponentsEndUndo
     EXPECT_EQ(open->component_count, 0) << row.what;
     EXPECT_EQ(first->component_count, 0) << row.what;
   }
+}
+
+TEST_F(ActionDelivery, ThePlatformSideIsMadeByTheClassAndTheSetFollows) {
+  const DBHandle a = add(layout_, "a", "InputPanel");
+  const DBHandle b = add(layout_, "b", "InputPanel");
+  for (DBHandle c : {a, b}) ASSERT_EQ(_ui_attr_modify_int(c, 518, inst_word(9)), 0);
+  struct Row {
+    const char* what;
+    DBHandle component;
+    const char* refused;
+    int result;
+    std::vector<std::string> calls;
+    int members;
+  } const rows[] = {
+      {"the class makes it", a, "", 1, {"create under layout as a:a"}, 1},
+      {"a class that fails", b, "b", -1, {"create under layout as b:b"}, 2},
+      {"no component", DB_HANDLE_ERROR, "", -1, {}, 2},
+  };
+  for (const Row& row : rows) {
+    inst_no_platform = row.refused;
+    inst_calls().clear();
+    EXPECT_EQ(_ui_krn_create_instance(row.component), row.result) << row.what;
+    EXPECT_EQ(inst_calls(), row.calls) << row.what;
+    DBHandle* members = nullptr;
+    EXPECT_EQ(_uicmd_compset_members(a, &members), row.members) << row.what;
+  }
+  inst_no_platform.clear();
+  for (DBHandle c : {a, b}) _uicmd_compset_remove(c);
 }
 
 std::vector<std::string>& act_set_ops() {

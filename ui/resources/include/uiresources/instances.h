@@ -113,6 +113,11 @@ int _ui_krn_move_component(DBHandle component, int where, DBHandle reference);
 /// after a failing step (the rest still done), 0 when the callbacks could
 /// not be read.
 int _ui_krn_destroy(DBHandle component);
+/// Lets the class make the component's platform side (or has its
+/// InstantiateNotify callbacks do so) and enters it into its size groups,
+/// then brings its commands and component set up to date; 1, or -1 when
+/// the component lacks a name, parent or class or a step failed.
+int _ui_krn_create_instance(DBHandle component);
 /// The class's destroy_notify; 1, or -1 when it failed.
 int _ui_krn_destroy_notify(DBHandle component);
 /// _ui_krn_destroy_notify over the tree, parents first; 0 or -1.
