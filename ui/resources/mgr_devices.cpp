@@ -1,0 +1,255 @@
+// Devices from resources and the naming of copied instances.
+#include "uiresources/mgr_devices.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uikernel/uimsg.h"
+#include "uiresources/grid.h"
+#include "uiresources/instances.h"
+#include "uiresources/mgr_db.h"
+#include "uiresources/resbuild.h"
+
+namespace {
+
+constexpr int kMdLayout = 752;
+constexpr int kMdResSearchId = 745;
+constexpr int kMdPopupMenu = 207;
+constexpr int kMdChildMenu = 431;
+constexpr int kMdMenuNames = 208;
+constexpr int kMdNames = 67;
+constexpr int kMdSelectedNames = 72;
+constexpr int kMdMenuPane = 14;
+
+std::string md_resource_name(const char* resource) {
+  std::string name = resource != nullptr ? resource : "";
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".res") == 0) name.resize(name.size() - 4);
+  return name;
+}
+
+// Records the search path the resource and its images come from.
+void md_set_search_id(DBHandle resource, int path) {
+  const void* word = reinterpret_cast<const void*>(static_cast<intptr_t>(path));
+  if (db_value_by_name(resource, kMdResSearchId) != DB_HANDLE_ERROR) {
+    db_modify_value_by_name(resource, kMdResSearchId, word, 0);
+  } else {
+    db_add_value(resource, kMdResSearchId, DB_TYPE_INT16, word, 0);
+  }
+}
+
+DBHandle md_copy(const char* fn, const char* device, const std::string& resource, DBHandle key, int path) {
+  md_set_search_id(key, path);
+  DBHandle made = DB_HANDLE_ERROR;
+  const DBHandle copy = _copy_instance(_ui_mgr_get_instance_db(), device, key, &made);
+  if (copy == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to copy resource '%s' to instance '%s'", fn, resource.c_str(), device);
+    // What the copy made before failing goes.
+    const DBHandle left = db_subkey_by_name(_ui_mgr_get_instance_db(), device);
+    if (left != DB_HANDLE_ERROR) _ui_krn_destroy_tree(left);
+    return DB_HANDLE_ERROR;
+  }
+  return copy;
+}
+
+bool md_unique(const char* fn, const char* device) {
+  if (device == nullptr || _ui_krn_device_by_name(device) != DB_HANDLE_ERROR ||
+      db_subkey_by_name(_ui_mgr_get_instance_db(), device) != DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Non unique device name <%s>", fn, device != nullptr ? device : "");
+    return false;
+  }
+  return true;
+}
+
+int md_release_grids(DBHandle key) {
+  if (db_value_by_name(key, kMdLayout) != DB_HANDLE_ERROR) {
+    auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(key, kMdLayout));
+    if (grid != nullptr) {
+      _ui_grid_free(&grid);
+      const void* none = nullptr;
+      db_modify_value_by_name(key, kMdLayout, &none, 0);
+    }
+  }
+  for (DBHandle c = db_first_subkey(key); c != DB_HANDLE_ERROR; c = db_next_subkey(key, c)) md_release_grids(c);
+  return 0;
+}
+
+// The text of name attribute id, or empty.
+std::string md_ascii(DBHandle key, int id) {
+  if (key == DB_HANDLE_ERROR || db_value_by_name(key, id) == DB_HANDLE_ERROR) return {};
+  const char* text = static_cast<const char*>(_ui_attr_retrieve_ptr(key, id));
+  return text != nullptr ? text : "";
+}
+
+bool md_get_names(DBHandle key, int id, std::vector<std::string>* out) {
+  const DBHandle value = db_value_by_name(key, id);
+  if (value == DB_HANDLE_ERROR) return false;
+  int count = 0;
+  if (db_value_info_count(value, &count) == 0) return false;
+  for (int i = 0; i < count; ++i) {
+    const auto* text = static_cast<const char*>(db_inquire_value(value, nullptr, i));
+    if (text == nullptr) return false;
+    out->push_back(text);
+  }
+  return true;
+}
+
+bool md_set_names(DBHandle key, int id, const std::vector<std::string>& names) {
+  std::vector<const char*> ptrs;
+  for (const std::string& n : names) ptrs.push_back(n.c_str());
+  return db_modify_value_array_by_name(key, id, ptrs.data(), static_cast<int>(ptrs.size())) == 1;
+}
+
+std::string md_join(const std::string& a, char separator, const std::string& b) { return a + separator + b; }
+
+// Joins every element of name array id (read from source) with text, before
+// or after; 1 changed, 0 nothing to do, -1 failed.
+int md_affix_names(DBHandle instance, DBHandle source, int id, char separator, const char* text, bool prefix) {
+  if (text == nullptr || text[0] == '\0' || db_value_by_name(instance, id) == DB_HANDLE_ERROR) return 0;
+  std::vector<std::string> names;
+  if (!md_get_names(source, id, &names)) return -1;
+  for (std::string& n : names) n = prefix ? md_join(text, separator, n) : md_join(n, separator, text);
+  return md_set_names(instance, id, names) ? 1 : -1;
+}
+
+DBHandle md_source(DBHandle instance, DBHandle template_instance) {
+  return template_instance != DB_HANDLE_ERROR ? template_instance : instance;
+}
+
+}  // namespace
+
+DBHandle _ui_mgr_create_device(const char* device, const char* resource, int path, ui_res_context* ctx) {
+  static const char* const fn = "_ui_mgr_create_device";
+  if (!md_unique(fn, device)) return DB_HANDLE_ERROR;
+  const std::string name = md_resource_name(resource);
+  DBHandle key = db_subkey_by_name(_ui_mgr_get_resource_db(), name.c_str());
+  if (key == DB_HANDLE_ERROR) {
+    _ui_msg_info(UI_MSG_INTERNAL, "%s: Did not find device <%s> in resource database", fn, name.c_str());
+    key = _ui_mgr_parse_resource_file(name.c_str(), path, ctx);
+    if (key == DB_HANDLE_ERROR) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: _ui_mgr_parse_resource_file FAILED", fn);
+      return DB_HANDLE_ERROR;
+    }
+  }
+  return md_copy(fn, device, name, key, path);
+}
+
+DBHandle _ui_mgr_create_device_fresh(const char* device, const char* resource, int path) {
+  ui_res_context ctx;
+  const DBHandle made = _ui_mgr_create_device(device, resource, path, &ctx);
+  _ui_res_reset_context(&ctx);
+  return made;
+}
+
+DBHandle _ui_mgr_create_device_from_string(const char* device, const char* resource, const char* text, int path) {
+  static const char* const fn = "_ui_mgr_create_device_from_string";
+  if (!md_unique(fn, device)) return DB_HANDLE_ERROR;
+  const std::string name = md_resource_name(resource);
+  DBHandle key = db_subkey_by_name(_ui_mgr_get_resource_db(), name.c_str());
+  if (key == DB_HANDLE_ERROR) {
+    ui_res_context ctx;
+    ctx.file = name + ".res";
+    key = mgr_parse_res_string(name.c_str(), text, 0, &ctx);
+    if (key == DB_HANDLE_ERROR) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: _ui_mgr_parse_resource_file FAILED", fn);
+      return DB_HANDLE_ERROR;
+    }
+  }
+  return md_copy(fn, device, name, key, path);
+}
+
+int _ui_msg_destroy_dialog_resource(const char* resource) {
+  static const char* const fn = "_ui_msg_destroy_dialog_resource";
+  const DBHandle key = resource != nullptr ? db_subkey_by_name(_ui_mgr_get_resource_db(), resource) : DB_HANDLE_ERROR;
+  if (key == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Unable to find dialog resource key '%s'", fn, resource != nullptr ? resource : "");
+    return -1;
+  }
+  md_release_grids(key);
+  if (db_del_key(key) != 1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Unable to delete dialog resource key '%s'", fn, resource);
+    return -1;
+  }
+  return 0;
+}
+
+int _ui_mgr_is_menu_or_unclassed(DBHandle component) {
+  const int id = _ui_krn_get_class_id(component);
+  return id < 0 || id == kMdMenuPane ? 1 : 0;
+}
+
+int _ui_mgr_prefix_name(DBHandle instance, int id, char separator, const char* prefix, int always,
+                        DBHandle template_instance) {
+  if (prefix == nullptr || prefix[0] == '\0' || db_value_by_name(instance, id) == DB_HANDLE_ERROR) return 0;
+  const std::string old = md_ascii(md_source(instance, template_instance), id);
+  if (old.empty()) return 0;
+  const std::string name = md_join(prefix, separator, old);
+  if (always == 0 && _ui_krn_find_in_device(_ui_mgr_get_device(instance), name.c_str()) == DB_HANDLE_ERROR) return 0;
+  return db_modify_value_by_name(instance, id, name.c_str(), 0) == 1 ? 0 : -1;
+}
+
+int _ui_mgr_prefix_names(DBHandle instance, int id, char separator, const char* prefix, DBHandle template_instance) {
+  return md_affix_names(instance, md_source(instance, template_instance), id, separator, prefix, true) < 0 ? -1 : 0;
+}
+
+int _ui_mgr_prefix_grid_names(DBHandle instance, char separator, const char* prefix) {
+  if (prefix == nullptr || prefix[0] == '\0' || db_value_by_name(instance, kMdLayout) == DB_HANDLE_ERROR) return 0;
+  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(instance, kMdLayout));
+  if (grid == nullptr) return 0;
+  return _ui_grid_add_name_prefix(_ui_mgr_get_device(instance), grid, separator, prefix) < 0 ? -1 : 0;
+}
+
+int add_suffix_to_grid_names(DBHandle instance, char separator, const char* suffix, DBHandle template_instance) {
+  (void)template_instance;  // the instance holds its own copy of the grid
+  if (suffix == nullptr || suffix[0] == '\0' || db_value_by_name(instance, kMdLayout) == DB_HANDLE_ERROR) return 0;
+  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(instance, kMdLayout));
+  if (grid == nullptr) return 0;
+  if (_ui_grid_add_name_suffix(_ui_mgr_get_device(instance), grid, separator, suffix) < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring UI_grid_Attr of comp: %s", "add_suffix_to_grid_names",
+                  db_key_name(instance));
+    return -1;
+  }
+  return 0;
+}
+
+int add_suffix_to_menu_names(DBHandle instance, char separator, const char* suffix, DBHandle template_instance) {
+  const int r = md_affix_names(instance, md_source(instance, template_instance), kMdMenuNames, separator, suffix, false);
+  if (r < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error modiying UI_menu_names_Attr of layout: %s", "add_suffix_to_menu_names",
+                  db_key_name(instance));
+    return -1;
+  }
+  return 0;
+}
+
+int add_suffix_to_submenu_name(DBHandle instance, char separator, const char* suffix, DBHandle template_instance) {
+  static const char* const fn = "add_suffix_to_submenu_name";
+  if (suffix == nullptr || suffix[0] == '\0') return 0;
+  const DBHandle source = md_source(instance, template_instance);
+  int result = 0;
+  for (const int id : {kMdPopupMenu, kMdChildMenu}) {
+    if (db_value_by_name(instance, id) == DB_HANDLE_ERROR) continue;
+    const std::string old = md_ascii(source, id);
+    if (old.empty()) continue;
+    const std::string name = md_join(old, separator, suffix);
+    if (db_modify_value_by_name(instance, id, name.c_str(), 0) != 1) {
+      _ui_msg_error(UI_MSG_INTERNAL,
+                    id == kMdPopupMenu ? "%s - error modifying UI_popup_menu_Attr of cascade button: %s"
+                                       : "%s - error modifying UI_child_menu_Attr of cascade button: %s",
+                    fn, db_key_name(instance));
+      result = -1;
+    }
+  }
+  return result;
+}
+
+int add_suffix_to_tab_names(DBHandle instance, char separator, const char* suffix, DBHandle template_instance) {
+  const DBHandle source = md_source(instance, template_instance);
+  for (const int id : {kMdNames, kMdSelectedNames}) {
+    if (md_affix_names(instance, source, id, separator, suffix, false) < 0) return -1;
+  }
+  return 0;
+}

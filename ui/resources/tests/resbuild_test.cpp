@@ -1,0 +1,250 @@
+// Resource texts built into resource keys over the registered classes, and
+// devices copied from them: tables of small texts against a canonical dump
+// of the keys, refusals with their messages, and the naming of copies.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uikernel/db.h"
+#include "uir_test_support.h"
+#include "uiresources/device_hash.h"
+#include "uiresources/grid.h"
+#include "uiresources/instances.h"
+#include "uiresources/mgr_db.h"
+#include "uiresources/mgr_devices.h"
+#include "uiresources/resbuild.h"
+#include "uiresources/respath.h"
+#include "uiresources/restext.h"
+#include "testkit/tempdir.h"
+
+namespace {
+
+const void* rb_word(intptr_t v) { return reinterpret_cast<const void*>(v); }
+
+// Containers free their grids as they go.
+int rb_fx_destroy(DBHandle c) {
+  if (db_value_by_name(c, 752) != DB_HANDLE_ERROR) {
+    auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(c, 752));
+    _ui_grid_free(&grid);
+    _ui_attr_modify_value(c, 752, static_cast<void*>(nullptr));
+  }
+  return 0;
+}
+
+// Every class: the common values, help text, bitmap and colours; name
+// lists for Tab, MenuBar and List, menu names and grids for containers.
+int rb_fx_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods* m) {
+  m->destroy = rb_fx_destroy;
+  const void* null_word = nullptr;
+  uir_class_common_values(class_key);
+  uir_class_value(class_key, 25, u"");
+  uir_class_value(class_key, 1, "");
+  uir_class_value(class_key, 210, rb_word(0));
+  uir_class_value(class_key, 211, rb_word(0));
+  const int id = _ui_krn_get_class_id(class_key);
+  if (id == 30 || id == 13 || id == 12) {
+    for (int names : {67, 87, 72}) uir_class_value(class_key, names, nullptr);
+    for (int texts : {68, 41}) uir_class_value(class_key, texts, nullptr);
+    for (int colours : {451, 452}) uir_class_value(class_key, colours, nullptr);
+  }
+  if (id == 2) {
+    uir_class_value(class_key, 207, "");
+    uir_class_value(class_key, 431, "");
+  }
+  if (id == 4) uir_class_value(class_key, 16, rb_word(1));
+  if (id == 0 || id == 4 || id == 11 || id == 24 || id == 14 || id == 30) {
+    for (int shared : {549, 129}) uir_class_value(class_key, shared, rb_word(0));
+    for (int shared : {459, 446}) uir_class_value(class_key, shared, rb_word(static_cast<int>(DB_HANDLE_ERROR)));
+    uir_class_value(class_key, 752, &null_word);
+    uir_class_value(class_key, 743, rb_word(0));
+    uir_class_value(class_key, 265, "");
+    uir_class_value(class_key, 147, rb_word(0));
+    uir_class_value(class_key, 157, rb_word(static_cast<int>(DB_HANDLE_ERROR)));
+    uir_class_value(class_key, 208, nullptr);
+  }
+  return 0;
+}
+
+std::string rb_grid_text(const ui_grid_t* g) {
+  std::string s = g->name != nullptr ? g->name : "#" + std::to_string(g->number);
+  s += " " + std::to_string(g->nrows) + "x" + std::to_string(g->ncols) + ":";
+  for (int k = 0; k < g->nrows * g->ncols; ++k) {
+    const GridCell& c = g->cells[k];
+    s += c.type == UI_GRID_EMPTY     ? " ."
+         : c.type == UI_GRID_NAME    ? std::string(" ") + c.content.name
+         : c.type == UI_GRID_SUBGRID ? " (" + rb_grid_text(c.content.grid) + ")"
+                                     : std::string(" ") + db_key_name(c.content.handle);
+  }
+  return s;
+}
+
+// A value as text, "" when the key lacks it.
+std::string rb_value_text(DBHandle key, int id) {
+  const DBHandle v = db_value_by_name(key, id);
+  int type = -1;
+  if (v == DB_HANDLE_ERROR || _ui_krn_attr_type_number(id, &type) != 0) return "";
+  switch (type) {
+    case DB_TYPE_WCHAR: {
+      const auto* t = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(key, id));
+      return "'" + uir_n(t != nullptr ? t : u"") + "'";
+    }
+    case DB_TYPE_ASCII: {
+      const auto* t = static_cast<const char*>(_ui_attr_retrieve_ptr(key, id));
+      return "\"" + std::string(t != nullptr ? t : "") + "\"";
+    }
+    case DB_TYPE_VOID: {
+      const auto* g = static_cast<const ui_grid_t*>(_ui_attr_retrieve_ptr(key, id));
+      return g != nullptr && id == 752 ? "{" + rb_grid_text(g) + "}" : "";
+    }
+    case DB_TYPE_INT_ARRAY:
+    case DB_TYPE_ASCII_ARRAY:
+    case DB_TYPE_WCHAR_ARRAY:
+    case DB_TYPE_INT1_ARRAY: {
+      int count = 0;
+      db_value_info_count(v, &count);
+      std::string s = "[";
+      for (int i = 0; i < count; ++i) {
+        const void* e = db_inquire_value(v, nullptr, i);
+        s += i != 0 ? "," : "";
+        if (type == DB_TYPE_ASCII_ARRAY) s += static_cast<const char*>(e);
+        else if (type == DB_TYPE_WCHAR_ARRAY) s += "'" + uir_n(static_cast<const char16_t*>(e)) + "'";
+        else s += std::to_string(*static_cast<const int*>(e));
+      }
+      return s + "]";
+    }
+    case DB_TYPE_FLOAT: return "";
+    default: return std::to_string(_ui_attr_retrieve_int(key, id));
+  }
+}
+
+// name:Class, the values that differ from the class's, then the children
+// indented.
+void rb_dump(DBHandle key, int depth, std::string* out) {
+  static const int kIds[] = {2, 25, 1, 5, 16, 210, 211, 67, 68, 87, 41, 451, 452, 207, 431, 208, 752, 745};
+  const DBHandle class_key = _ui_krn_get_class_key(key);
+  *out += std::string(static_cast<size_t>(depth) * 2, ' ') + db_key_name(key) + ":" +
+          (class_key != DB_HANDLE_ERROR ? _ui_krn_get_type_name(key) : "-");
+  for (int id : kIds) {
+    const std::string mine = rb_value_text(key, id);
+    if (!mine.empty() && mine != rb_value_text(class_key, id)) *out += std::string(" ") + _ui_krn_attr_name(key, id) + "=" + mine;
+  }
+  *out += "\n";
+  for (DBHandle c = db_first_subkey(key); c != DB_HANDLE_ERROR; c = db_next_subkey(key, c)) rb_dump(c, depth + 1, out);
+}
+
+class ResBuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(db_initialize(29), 1);
+    ui_ = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+    ASSERT_EQ(_ui_krn_init_attr_db(ui_), 0);
+    ASSERT_EQ(_ui_mgr_init(ui_), 0);
+    ASSERT_EQ(_ui_krn_global_device_hash_init(), 0);
+    _ui_krn_set_class_parent(db_add_subkey(ui_, "UI_CLASS", DB_STORAGE_PLAIN));
+    for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, rb_fx_setup);
+    ASSERT_EQ(_ui_krn_init_classes(), 0);
+    _ui_res_set_class_source(_ui_res_kernel_class_source());
+  }
+  void TearDown() override {
+    const DBHandle root = _ui_mgr_get_instance_db();
+    while (db_num_subkeys(root) > 0) ASSERT_EQ(_ui_krn_destroy_tree(db_last_subkey(root)), 0);
+    clear_resources();
+    _ui_res_set_class_source({});
+    _ui_krn_reset_classes();
+    _ui_krn_set_class_parent(DB_HANDLE_ERROR);
+    for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, nullptr);
+    _ui_mgr_reset();
+    db_terminate();
+  }
+  static void clear_resources() {
+    const DBHandle resources = _ui_mgr_get_resource_db();
+    while (db_num_subkeys(resources) > 0) {
+      ASSERT_EQ(_ui_msg_destroy_dialog_resource(db_key_name(db_first_subkey(resources))), 0);
+    }
+  }
+  // Builds text as the resource t; the dump of the new key or "", with the
+  // messages.
+  DBHandle build(const std::string& text, std::string* messages) {
+    ui_res_context ctx;
+    ctx.file = "t.res";
+    DBHandle key = DB_HANDLE_ERROR;
+    *messages = uir_stderr_of([&] { key = mgr_parse_res_string("t", text.c_str(), 0, &ctx); });
+    return key;
+  }
+  static std::string dump(DBHandle key) {
+    std::string out;
+    if (key != DB_HANDLE_ERROR) rb_dump(key, 0, &out);
+    return out;
+  }
+  DBHandle ui_ = 0;
+};
+
+struct BuildCase {
+  std::string text;
+  std::string want;  // the dump, or a message the failed build printed
+};
+
+std::string layout(const char* name, const std::string& comps, const std::string& res = "") {
+  return std::string("(Layout ") + name + " (Components " + comps + ") (Resources " + res + "))";
+}
+std::string pane(const char* name, const std::string& res = "") {
+  return std::string("(MenuPane ") + name + " (Components (PushButton i_" + name + ")) (Resources " + res + "))";
+}
+
+TEST_F(ResBuild, TextsBecomeKeysWithConvertedValues) {
+  const BuildCase cases[] = {
+      {"(Dialog d (Components) (Resources))", "d:Dialog\n"},
+      {"(Dialog d (Components (PushButton ok) (Label note)) (Resources (ok.Label \"OK\") (ok.Sensitive False) "
+       "(note.ForegroundColor 7) (.HelpText \"help\")))",
+       "d:Dialog HelpText='help'\n  ok:PushButton Label='OK' Sensitive=0\n  note:Label ForegroundColor=7\n"},
+      // The grid is the key's; cells hold the component names.
+      {"(Dialog d (Components (PushButton a) (PushButton b)) (Resources (.Layout (Grid (Rows 1) (Cols 1 1) a b))))",
+       "d:Dialog Layout={#0 1x2: a b}\n  a:PushButton\n  b:PushButton\n"},
+      {"(Dialog d (Components (SubLayout l)) (Resources))" +
+           layout("l", "(PushButton b)", "(.Layout (Grid \"named\" (Rows 1) (Cols 1) b))"),
+       "d:Dialog\n  l:Layout Layout={named 1x1: b}\n    b:PushButton\n"},
+      // A Tab's second layout without a Label: empty entries, four arrays as long as the list.
+      {"(Dialog d (Components (Tab t l1 l2)) (Resources))" +
+           layout("l1", "(PushButton a)", "(.Label \"One\") (.Bitmap \"one.png\") (.BackgroundColor 3)") +
+           layout("l2", "(PushButton b)", "(.HelpText \"second\") (.ForegroundColor 9)"),
+       "d:Dialog\n  t:Tab Names=[l1,l2] Labels=['One',''] ItemImage=[one.png,] ItemHelpText=['','second'] "
+       "ItemForegroundColors=[-1,9] ItemBackgroundColors=[3,-1]\n"
+       "    l1:Layout Label='One' Bitmap=\"one.png\" BackgroundColor=3\n      a:PushButton\n"
+       "    l2:Layout HelpText='second' ForegroundColor=9\n      b:PushButton\n"},
+      // A MenuBar never gets background colours; its panes go under the dialog.
+      {"(Dialog d (Components (MenuBar m p1 p2)) (Resources))" + pane("p1", "(.Label \"File\") (.BackgroundColor 4)") +
+           pane("p2", "(.ForegroundColor 5)"),
+       "d:Dialog\n  m:MenuBar Names=[p1,p2] Labels=['File',''] ItemImage=[,] ItemHelpText=['',''] "
+       "ItemForegroundColors=[-1,5]\n"
+       "  p1:MenuPane Label='File' BackgroundColor=4\n    i_p1:PushButton\n"
+       "  p2:MenuPane ForegroundColor=5\n    i_p2:PushButton\n"},
+      // PopupMenu set already: the pane becomes the child menu.
+      {"(Dialog d (Components (CascadeButton c m) (CascadeButton e m)) (Resources (c.PopupMenu \"pop\")))" + pane("m"),
+       "d:Dialog\n  c:CascadeButton PopupMenu=\"pop\" _ChildMenu=\"m\"\n  e:CascadeButton PopupMenu=\"m\"\n"
+       "  m:MenuPane\n    i_m:PushButton\n"},
+      {"(Dialog d (Components (Menu p1) (SubLayout l) (Menu p2)) (Resources))" + layout("l", "(Menu p2)") + pane("p1") +
+           pane("p2"),
+       "d:Dialog _MenuNames=[p1,p2]\n  l:Layout _MenuNames=[p2]\n  p1:MenuPane\n    i_p1:PushButton\n"
+       "  p2:MenuPane\n    i_p2:PushButton\n"},
+      // A PHolder beside the component of its name; a stub makes no key.
+      {"(Dialog d (Components (SubLayout gone) (PHolder gone)) (Resources))", "d:Dialog\n  gone:PHolder\n"},
+  };
+  for (const BuildCase& c : cases) {
+    std::string messages;
+    const DBHandle key = build(c.text, &messages);
+    if (c.want.find(':') != std::string::npos) {
+      EXPECT_EQ(c.want, dump(key)) << c.text << "\n" << messages;
+    } else {
+      EXPECT_EQ(key, DB_HANDLE_ERROR) << c.text;
+      EXPECT_NE(std::string::npos, messages.find(c.want)) << c.text << "\n" << messages;
+    }
+    clear_resources();
+  }
+}
+
+}  // namespace
