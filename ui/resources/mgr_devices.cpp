@@ -9,6 +9,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/uimsg.h"
+#include "uiresources/device_hash.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_db.h"
@@ -32,17 +33,18 @@ std::string md_resource_name(const char* resource) {
 }
 
 // Records the search path the resource and its images come from.
-void md_set_search_id(DBHandle resource, int path) {
+bool md_set_search_id(DBHandle resource, int path) {
   const void* word = reinterpret_cast<const void*>(static_cast<intptr_t>(path));
-  if (db_value_by_name(resource, kMdResSearchId) != DB_HANDLE_ERROR) {
-    db_modify_value_by_name(resource, kMdResSearchId, word, 0);
-  } else {
-    db_add_value(resource, kMdResSearchId, DB_TYPE_INT16, word, 0);
-  }
+  if (db_value_by_name(resource, kMdResSearchId) != DB_HANDLE_ERROR)
+    return _ui_attr_modify_int(resource, kMdResSearchId, word) == 0;
+  return db_add_value(resource, kMdResSearchId, DB_TYPE_INT16, word, 0) != DB_HANDLE_ERROR;
 }
 
 DBHandle md_copy(const char* fn, const char* device, const std::string& resource, DBHandle key, int path) {
-  md_set_search_id(key, path);
+  if (!md_set_search_id(key, path)) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set the search path of resource '%s'", fn, resource.c_str());
+    return DB_HANDLE_ERROR;
+  }
   DBHandle made = DB_HANDLE_ERROR;
   const DBHandle copy = _copy_instance(_ui_mgr_get_instance_db(), device, key, &made);
   if (copy == DB_HANDLE_ERROR) {
@@ -56,7 +58,7 @@ DBHandle md_copy(const char* fn, const char* device, const std::string& resource
 }
 
 bool md_unique(const char* fn, const char* device) {
-  if (device == nullptr || _ui_krn_device_by_name(device) != DB_HANDLE_ERROR ||
+  if (device == nullptr || _ui_krn_global_device_hash_find(device) != DB_HANDLE_ERROR ||
       db_subkey_by_name(_ui_mgr_get_instance_db(), device) != DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_APPLICATION, "%s: Non unique device name <%s>", fn, device != nullptr ? device : "");
     return false;

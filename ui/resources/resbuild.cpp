@@ -430,6 +430,7 @@ DBHandle rb_build_level(const char* device, const char* parent, ui_res_node* cha
   std::string dev = device != nullptr ? device : "";
   std::string par = parent != nullptr ? parent : "";
   bool have_device = device != nullptr;
+  bool have_parent = parent != nullptr;
   DBHandle first = DB_HANDLE_ERROR;
   DBHandle last = DB_HANDLE_ERROR;
   bool failed = false;
@@ -440,7 +441,7 @@ DBHandle rb_build_level(const char* device, const char* parent, ui_res_node* cha
       break;
     }
     if (n->subtype == UI_RES_T_MENU || n->kind == UI_RES_STUB) continue;
-    const DBHandle key = rb_build_node(have_device ? dev.c_str() : nullptr, have_device ? par.c_str() : nullptr, n, ctx);
+    const DBHandle key = rb_build_node(have_device ? dev.c_str() : nullptr, have_parent ? par.c_str() : nullptr, n, ctx);
     if (key == DB_HANDLE_ERROR) {
       failed = true;
       break;
@@ -450,6 +451,7 @@ DBHandle rb_build_level(const char* device, const char* parent, ui_res_node* cha
     if (!have_device) {
       // The menu panes chained after the dialog go under it.
       have_device = true;
+      have_parent = true;
       dev = n->text;
       par = n->text;
     }

@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "coreservices/spath.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
+#include "uikernel/neighbours.h"
 #include "uir_test_support.h"
 #include "uiresources/device_hash.h"
 #include "uiresources/grid.h"
@@ -18,8 +21,10 @@
 #include "uiresources/mgr_db.h"
 #include "uiresources/mgr_devices.h"
 #include "uiresources/resbuild.h"
+#include "uiresources/reslink.h"
 #include "uiresources/respath.h"
 #include "uiresources/restext.h"
+#include "uiresources/trans.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -57,6 +62,7 @@ int rb_fx_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_insta
     uir_class_value(class_key, 431, "");
   }
   if (id == 4) uir_class_value(class_key, 16, rb_word(1));
+  if (id == 4 || id == 11) uir_class_value(class_key, 745, rb_word(0));
   if (id == 0 || id == 4 || id == 11 || id == 24 || id == 14 || id == 30) {
     for (int shared : {549, 129}) uir_class_value(class_key, shared, rb_word(0));
     for (int shared : {459, 446}) uir_class_value(class_key, shared, rb_word(static_cast<int>(DB_HANDLE_ERROR)));
@@ -81,6 +87,16 @@ std::string rb_grid_text(const ui_grid_t* g) {
                                      : std::string(" ") + db_key_name(c.content.handle);
   }
   return s;
+}
+
+// Releases the grids of a tree the resource root does not hold.
+void rb_release_all(DBHandle key) {
+  if (db_value_by_name(key, 752) != DB_HANDLE_ERROR) {
+    auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(key, 752));
+    _ui_grid_free(&grid);
+    _ui_attr_modify_value(key, 752, static_cast<void*>(nullptr));
+  }
+  for (DBHandle c = db_first_subkey(key); c != DB_HANDLE_ERROR; c = db_next_subkey(key, c)) rb_release_all(c);
 }
 
 // A value as text, "" when the key lacks it.
@@ -131,7 +147,7 @@ void rb_dump(DBHandle key, int depth, std::string* out) {
           (class_key != DB_HANDLE_ERROR ? _ui_krn_get_type_name(key) : "-");
   for (int id : kIds) {
     const std::string mine = rb_value_text(key, id);
-    if (!mine.empty() && mine != rb_value_text(class_key, id)) *out += std::string(" ") + _ui_krn_attr_name(key, id) + "=" + mine;
+    if (!mine.empty() && (class_key == DB_HANDLE_ERROR || mine != rb_value_text(class_key, id))) *out += std::string(" ") + _ui_krn_attr_name(key, id) + "=" + mine;
   }
   *out += "\n";
   for (DBHandle c = db_first_subkey(key); c != DB_HANDLE_ERROR; c = db_next_subkey(key, c)) rb_dump(c, depth + 1, out);
@@ -189,10 +205,10 @@ struct BuildCase {
   std::string want;  // the dump, or a message the failed build printed
 };
 
-std::string layout(const char* name, const std::string& comps, const std::string& res = "") {
+std::string rb_layout(const char* name, const std::string& comps, const std::string& res = "") {
   return std::string("(Layout ") + name + " (Components " + comps + ") (Resources " + res + "))";
 }
-std::string pane(const char* name, const std::string& res = "") {
+std::string rb_pane(const char* name, const std::string& res = "") {
   return std::string("(MenuPane ") + name + " (Components (PushButton i_" + name + ")) (Resources " + res + "))";
 }
 
@@ -206,29 +222,29 @@ TEST_F(ResBuild, TextsBecomeKeysWithConvertedValues) {
       {"(Dialog d (Components (PushButton a) (PushButton b)) (Resources (.Layout (Grid (Rows 1) (Cols 1 1) a b))))",
        "d:Dialog Layout={#0 1x2: a b}\n  a:PushButton\n  b:PushButton\n"},
       {"(Dialog d (Components (SubLayout l)) (Resources))" +
-           layout("l", "(PushButton b)", "(.Layout (Grid \"named\" (Rows 1) (Cols 1) b))"),
+           rb_layout("l", "(PushButton b)", "(.Layout (Grid \"named\" (Rows 1) (Cols 1) b))"),
        "d:Dialog\n  l:Layout Layout={named 1x1: b}\n    b:PushButton\n"},
       // A Tab's second layout without a Label: empty entries, four arrays as long as the list.
       {"(Dialog d (Components (Tab t l1 l2)) (Resources))" +
-           layout("l1", "(PushButton a)", "(.Label \"One\") (.Bitmap \"one.png\") (.BackgroundColor 3)") +
-           layout("l2", "(PushButton b)", "(.HelpText \"second\") (.ForegroundColor 9)"),
+           rb_layout("l1", "(PushButton a)", "(.Label \"One\") (.Bitmap \"one.png\") (.BackgroundColor 3)") +
+           rb_layout("l2", "(PushButton b)", "(.HelpText \"second\") (.ForegroundColor 9)"),
        "d:Dialog\n  t:Tab Names=[l1,l2] Labels=['One',''] ItemImage=[one.png,] ItemHelpText=['','second'] "
        "ItemForegroundColors=[-1,9] ItemBackgroundColors=[3,-1]\n"
        "    l1:Layout Label='One' Bitmap=\"one.png\" BackgroundColor=3\n      a:PushButton\n"
        "    l2:Layout HelpText='second' ForegroundColor=9\n      b:PushButton\n"},
       // A MenuBar never gets background colours; its panes go under the dialog.
-      {"(Dialog d (Components (MenuBar m p1 p2)) (Resources))" + pane("p1", "(.Label \"File\") (.BackgroundColor 4)") +
-           pane("p2", "(.ForegroundColor 5)"),
+      {"(Dialog d (Components (MenuBar m p1 p2)) (Resources))" + rb_pane("p1", "(.Label \"File\") (.BackgroundColor 4)") +
+           rb_pane("p2", "(.ForegroundColor 5)"),
        "d:Dialog\n  m:MenuBar Names=[p1,p2] Labels=['File',''] ItemImage=[,] ItemHelpText=['',''] "
        "ItemForegroundColors=[-1,5]\n"
        "  p1:MenuPane Label='File' BackgroundColor=4\n    i_p1:PushButton\n"
        "  p2:MenuPane ForegroundColor=5\n    i_p2:PushButton\n"},
       // PopupMenu set already: the pane becomes the child menu.
-      {"(Dialog d (Components (CascadeButton c m) (CascadeButton e m)) (Resources (c.PopupMenu \"pop\")))" + pane("m"),
+      {"(Dialog d (Components (CascadeButton c m) (CascadeButton e m)) (Resources (c.PopupMenu \"pop\")))" + rb_pane("m"),
        "d:Dialog\n  c:CascadeButton PopupMenu=\"pop\" _ChildMenu=\"m\"\n  e:CascadeButton PopupMenu=\"m\"\n"
        "  m:MenuPane\n    i_m:PushButton\n"},
-      {"(Dialog d (Components (Menu p1) (SubLayout l) (Menu p2)) (Resources))" + layout("l", "(Menu p2)") + pane("p1") +
-           pane("p2"),
+      {"(Dialog d (Components (Menu p1) (SubLayout l) (Menu p2)) (Resources))" + rb_layout("l", "(Menu p2)") + rb_pane("p1") +
+           rb_pane("p2"),
        "d:Dialog _MenuNames=[p1,p2]\n  l:Layout _MenuNames=[p2]\n  p1:MenuPane\n    i_p1:PushButton\n"
        "  p2:MenuPane\n    i_p2:PushButton\n"},
       // A PHolder beside the component of its name; a stub makes no key.
@@ -245,6 +261,191 @@ TEST_F(ResBuild, TextsBecomeKeysWithConvertedValues) {
     }
     clear_resources();
   }
+}
+
+TEST_F(ResBuild, RefusedPlacesChangeNothing) {
+  std::string messages;
+  const DBHandle d = build("(Dialog t (Components (PushButton ok) (SubLayout l)) (Resources))" +
+                               rb_layout("l", "(PushButton inner)"),
+                           &messages);
+  ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+  // A second dialog of the name is not built.
+  EXPECT_EQ(build("(Dialog t (Components (Label other)) (Resources))", &messages), DB_HANDLE_ERROR);
+  EXPECT_NE(std::string::npos, messages.find("_ui_mgr_create_resource: Device name <t> not unique")) << messages;
+  EXPECT_EQ("t:Dialog\n  ok:PushButton\n  l:Layout\n    inner:PushButton\n", dump(d));
+  const struct {
+    const char *device, *parent, *name, *klass;
+    const char* message;
+  } refused[] = {
+      {"t", "t", nullptr, "PushButton", "_ui_mgr_create_resource: NULL name"},
+      {nullptr, "t", "x", "Dialog", "_ui_mgr_create_resource: Device <x> has a parent"},
+      {nullptr, nullptr, "x", "Layout", "_ui_mgr_create_resource: Invalid device type Layout"},
+      {"t", nullptr, "x", "PushButton", "_ui_mgr_create_resource: Parent is NULL"},
+      {"t", "nowhere", "x", "PushButton", "_ui_mgr_create_resource: Can't find parent <nowhere> resource of device <t>"},
+      // Unique in the whole device, not only under the parent.
+      {"t", "t", "inner", "PushButton", "_ui_mgr_create_resource: Component name <inner> in device <t> not unique"},
+      {"t", "ok", "x", "PushButton", "_ui_mgr_create_resource: Illegal child <x> / parent <ok> relationship"},
+  };
+  for (const auto& c : refused) {
+    DBHandle place = 0;
+    int result = 0;
+    messages = uir_stderr_of([&] { result = _ui_mgr_create_resource(c.device, c.parent, c.name, c.klass, &place); });
+    EXPECT_EQ(result, -1) << c.message;
+    EXPECT_EQ(place, DB_HANDLE_ERROR) << c.message;
+    EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
+  }
+  // A PHolder may share a name; a new name under a container goes there.
+  const DBHandle layout_key = db_subkey_by_name(d, "l");
+  DBHandle place = DB_HANDLE_ERROR;
+  EXPECT_EQ(_ui_mgr_create_resource("t", "l", "inner", "PHolder", &place), 0);
+  EXPECT_EQ(place, layout_key);
+  EXPECT_EQ(_ui_mgr_create_resource("t", "l", "fresh", "PushButton", &place), 0);
+  EXPECT_EQ(place, layout_key);
+  messages = uir_stderr_of([&] { EXPECT_EQ(_ui_parser_build_device("t", "t", nullptr, 0, nullptr), DB_HANDLE_ERROR); });
+  EXPECT_NE(std::string::npos, messages.find("_ui_parser_build_device - list is NULL")) << messages;
+}
+
+TEST_F(ResBuild, PlaceholderSectionsReuseTheirKeys) {
+  ui_res_context ctx;
+  ASSERT_EQ(_ui_res_init_context(&ctx), 0);
+  ui_res_node* tree = nullptr;
+  std::string messages = uir_stderr_of([&] {
+    ASSERT_EQ(_ui_parse_dialog("sec.res", "items", rb_layout("items", "(PushButton a)"), &ctx, &tree, 0, -1), 0);
+  });
+  DBHandle section = DB_HANDLE_ERROR;
+  messages = uir_stderr_of([&] { section = _ui_mgr_psr_build_dev_section("sec", tree, &ctx); });
+  ASSERT_NE(section, DB_HANDLE_ERROR) << messages;
+  const DBHandle file = db_subkey_by_name(_ui_mgr_get_pholder_db(), "sec");
+  EXPECT_EQ("sec:-\n  items:Layout\n    a:PushButton\n", dump(file));
+  // Built again: the keys there stand for the nodes.
+  EXPECT_EQ(_ui_mgr_psr_build_dev_section("sec", tree, &ctx), section);
+  EXPECT_EQ(db_num_subkeys(file), 1);
+  EXPECT_EQ(_ui_mgr_build_target(), _ui_mgr_get_resource_db());
+  messages = uir_stderr_of([&] { EXPECT_EQ(_ui_mgr_psr_build_dev_section(nullptr, tree, &ctx), DB_HANDLE_ERROR); });
+  EXPECT_NE(std::string::npos, messages.find("_ui_mgr_psr_build_dev_section - device not specified")) << messages;
+  _ui_res_reset_context(&ctx);
+  rb_release_all(file);
+  db_del_key(file);
+}
+
+// ---- Devices from resource files ------------------------------------------------
+
+std::map<std::string, std::string> g_rb_options;
+const char* rb_option(const char* name) {
+  if (std::string(name) == "UI_MSG_AUDIENCE") return "HOOKWORM";
+  const auto it = g_rb_options.find(name);
+  return it != g_rb_options.end() ? it->second.c_str() : nullptr;
+}
+int rb_language() { return 3; }
+const char16_t* rb_catalogue(int id, int) { return id == 0xabcd ? u"Catalogue" : nullptr; }
+
+class ResDevices : public ResBuild {
+ protected:
+  void SetUp() override {
+    ResBuild::SetUp();
+    ui_platform_neighbour fake = ui_platform_neighbour_current();
+    fake._ui_getenv_hidden = rb_option;
+    fake._ui_current_language = rb_language;
+    fake._ui_msg_text = rb_catalogue;
+    saved_ = ui_platform_neighbour_install(fake);
+    g_rb_options = {{"UI_SEARCH_CURRENT_DIR", "F"}, {"UI_COMPILED_RESOURCES", "F"}};
+    _ui_search_path_reset();
+    _ui_trans_msgid_reset();
+    zel_search_component_set_path(u"SYSTEM_DIRECTORY", u"");
+    zel_search_component_set_path(u"UI_ZELTK_RESOURCE", u"");
+    dir_.write("app/text/resource/dlg.res",
+               "(Dialog dlg (Components (PushButton ok) (Label id) (CascadeButton c1 m) (CascadeButton c2 m))"
+               " (Resources (ok.Label \"OK\") (id.LabelMsgID 0xabcd)"
+               " (.Layout (Grid (Rows 1) (Cols 1 1) ok id))))" +
+                   rb_pane("m"));
+    dir_.write("app/text/resource/german/dlg.txt", "# [1] dlg.ok.Label\nOK\nGut\n\n");
+    ASSERT_EQ(_ui_search_path_init(), 0);
+    const std::string app = dir_.file("app");
+    const char* folders[] = {app.c_str()};
+    ASSERT_EQ(_ui_create_search_path(1, folders), 1);
+  }
+  void TearDown() override {
+    _ui_search_path_reset();
+    _ui_trans_msgid_reset();
+    ui_platform_neighbour_install(saved_);
+    ResBuild::TearDown();
+  }
+  DBHandle device(const char* name, const char* resource, std::string* messages) {
+    DBHandle made = DB_HANDLE_ERROR;
+    *messages = uir_stderr_of([&] { made = _ui_mgr_create_device_fresh(name, resource, 1); });
+    return made;
+  }
+  zvt::TempDir dir_{"resbuild"};
+  ui_platform_neighbour saved_{};
+};
+
+TEST_F(ResDevices, DevicesShareTheResourceTheyWereCopiedFrom) {
+  std::string messages;
+  const DBHandle one = device("one", "dlg.res", &messages);
+  ASSERT_NE(one, DB_HANDLE_ERROR) << messages;
+  EXPECT_NE(std::string::npos, messages.find("_ui_mgr_create_device: Did not find device <dlg> in resource database"))
+      << messages;
+  const DBHandle resources = _ui_mgr_get_resource_db();
+  ASSERT_EQ(db_num_subkeys(resources), 1);
+  const DBHandle resource = db_first_subkey(resources);
+  // Translated from the file, from the catalogue, and the pane once for both buttons.
+  EXPECT_EQ("dlg:Dialog Layout={#0 1x2: ok id} _ResSearchId=1\n  ok:PushButton Label='Gut'\n"
+            "  id:Label Label='Catalogue'\n  c1:CascadeButton PopupMenu=\"m\"\n  c2:CascadeButton PopupMenu=\"m\"\n"
+            "  m:MenuPane\n    i_m:PushButton\n",
+            dump(resource));
+  EXPECT_EQ(db_num_subkeys(one), 5);
+  EXPECT_EQ(_ui_mgr_find_component("one", "i_m"), db_subkey_by_name(db_subkey_by_name(one, "m"), "i_m"));
+  EXPECT_EQ(static_cast<DBHandle>(_ui_attr_retrieve_int(one, 738)), resource);
+  EXPECT_EQ(_ui_mgr_get_device(_ui_mgr_find_component("one", "ok")), one);
+  EXPECT_EQ(_ui_mgr_get_parent(one), one);
+
+  // "x" and "x.res" reach one key.
+  const DBHandle two = device("two", "dlg", &messages);
+  ASSERT_NE(two, DB_HANDLE_ERROR) << messages;
+  EXPECT_EQ(messages.find("Did not find"), std::string::npos) << messages;
+  EXPECT_EQ(db_num_subkeys(resources), 1);
+  EXPECT_EQ(static_cast<DBHandle>(_ui_attr_retrieve_int(two, 738)), resource);
+
+  // "x.RES" keeps its suffix and finds no such resource.
+  EXPECT_EQ(device("three", "dlg.RES", &messages), DB_HANDLE_ERROR);
+  EXPECT_NE(std::string::npos, messages.find("Did not find device <dlg.RES>")) << messages;
+  EXPECT_NE(std::string::npos, messages.find("_ui_mgr_create_device: _ui_mgr_parse_resource_file FAILED")) << messages;
+
+  // A second device of a name fails and changes nothing.
+  const DBHandle instances = _ui_mgr_get_instance_db();
+  const int before = db_num_subkeys(instances);
+  EXPECT_EQ(device("one", "dlg", &messages), DB_HANDLE_ERROR);
+  EXPECT_NE(std::string::npos, messages.find("_ui_mgr_create_device: Non unique device name <one>")) << messages;
+  EXPECT_EQ(db_num_subkeys(instances), before);
+  EXPECT_EQ(_ui_krn_device_by_name("one"), one);
+  EXPECT_EQ(db_num_subkeys(resources), 1);
+
+  // Destroying one device keeps the resource for the other.
+  ASSERT_EQ(_ui_krn_destroy_tree(one), 0);
+  EXPECT_EQ(db_num_subkeys(resources), 1);
+  EXPECT_EQ(_ui_mgr_find_component("two", "ok"), db_subkey_by_name(two, "ok"));
+}
+
+TEST_F(ResDevices, ADeviceFromTextAndTheLoadOrder) {
+  std::string messages;
+  DBHandle made = DB_HANDLE_ERROR;
+  messages = uir_stderr_of([&] {
+    made = _ui_mgr_create_device_from_string("s", "inline.res", "(Dialog inline (Components (PushButton p)) (Resources))", 0);
+  });
+  ASSERT_NE(made, DB_HANDLE_ERROR) << messages;
+  EXPECT_EQ(db_subkey_by_name(made, "p"), _ui_mgr_find_component("s", "p"));
+  EXPECT_NE(db_subkey_by_name(_ui_mgr_get_resource_db(), "inline"), DB_HANDLE_ERROR);
+  // A text that does not parse leaves no resource and no device.
+  messages = uir_stderr_of([&] {
+    made = _ui_mgr_create_device_from_string("bad", "broken", "(Dialog broken (Components (Nonsense x)) (Resources))", 0);
+  });
+  EXPECT_EQ(made, DB_HANDLE_ERROR);
+  EXPECT_EQ(db_subkey_by_name(_ui_mgr_get_resource_db(), "broken"), DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_global_device_hash_find("bad"), DB_HANDLE_ERROR);
+  // A file that is not on the path is reported.
+  messages = uir_stderr_of([&] { made = _ui_mgr_create_device_fresh("none", "absent", 1); });
+  EXPECT_EQ(made, DB_HANDLE_ERROR);
+  EXPECT_NE(std::string::npos, messages.find("Could not open resource file 'absent'")) << messages;
 }
 
 }  // namespace
