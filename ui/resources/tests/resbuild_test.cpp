@@ -51,6 +51,7 @@ int rb_fx_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_insta
   uir_class_value(class_key, 1, "");
   uir_class_value(class_key, 210, rb_word(0));
   uir_class_value(class_key, 211, rb_word(0));
+  uir_class_value(class_key, 313, rb_word(0));
   const int id = _ui_krn_get_class_id(class_key);
   if (id == 30 || id == 13 || id == 12) {
     for (int names : {67, 87, 72}) uir_class_value(class_key, names, nullptr);
@@ -446,6 +447,94 @@ TEST_F(ResDevices, ADeviceFromTextAndTheLoadOrder) {
   messages = uir_stderr_of([&] { made = _ui_mgr_create_device_fresh("none", "absent", 1); });
   EXPECT_EQ(made, DB_HANDLE_ERROR);
   EXPECT_NE(std::string::npos, messages.find("Could not open resource file 'absent'")) << messages;
+}
+
+// ---- Suffixed copies and naming ---------------------------------------------------
+
+TEST_F(ResBuild, ASuffixedCopyRenamesWhatItRefersTo) {
+  std::string messages;
+  DBHandle host = DB_HANDLE_ERROR;
+  messages = uir_stderr_of([&] {
+    host = _ui_mgr_create_device_from_string(
+        "host", "dlg",
+        (std::string("(Dialog dlg (Components (SubLayout l)) (Resources))") +
+            rb_layout("l", "(PushButton ok) (CascadeButton c m) (Menu m)", "(.Layout (Grid (Rows 1) (Cols 1 1) ok c))") +
+            rb_pane("m") + "(Layout spare (Components) (Resources))")
+            .c_str(),
+        0);
+  });
+  ASSERT_NE(host, DB_HANDLE_ERROR) << messages;
+  const DBHandle resource = db_subkey_by_name(_ui_mgr_get_resource_db(), "dlg");
+  const DBHandle l = db_subkey_by_name(resource, "l");
+  DBHandle copy = DB_HANDLE_ERROR;
+  messages = uir_stderr_of([&] { copy = _ui_mgr_copy_sub_tree(host, '_', "2", l); });
+  ASSERT_NE(copy, DB_HANDLE_ERROR) << messages;
+  std::string out;
+  rb_dump(copy, 0, &out);
+  EXPECT_EQ("l_2:Layout _MenuNames=[m_2] Layout={#0 1x2: ok_2 c_2}\n  ok_2:PushButton\n  c_2:CascadeButton PopupMenu=\"m_2\"\n",
+            out);
+  // The pane both refer to, once, with its own suffixed tree.
+  const DBHandle pane = db_subkey_by_name(host, "m_2");
+  ASSERT_NE(pane, DB_HANDLE_ERROR) << messages;
+  EXPECT_NE(db_subkey_by_name(pane, "i_m_2"), DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_mgr_find_component("host", "i_m_2"), db_subkey_by_name(pane, "i_m_2"));
+  EXPECT_EQ(_ui_mgr_get_resource(pane), db_subkey_by_name(resource, "m"));
+  // A second copy's pane of that name is the one already made.
+  int created = -1;
+  EXPECT_EQ(_ui_mgr_create_sub_tree(host, '_', "2", db_subkey_by_name(resource, "m"), 0, nullptr, &created), pane);
+  EXPECT_EQ(created, 0);
+  // Without a suffix a new pane goes on the caller's list, newest first.
+  std::vector<DBHandle> made;
+  EXPECT_EQ(_ui_mgr_create_menus(db_subkey_by_name(host, "l"), l, '_', "", &made), 0);
+  EXPECT_EQ(made.size(), 0u);  // the device's own m was copied with it
+  messages = uir_stderr_of([&] { EXPECT_EQ(_ui_mgr_find_menu(host, "nothing"), DB_HANDLE_ERROR); });
+  EXPECT_NE(std::string::npos, messages.find("_ui_mgr_find_menu - error finding menu: nothing, in device: host"))
+      << messages;
+  messages = uir_stderr_of([&] { EXPECT_EQ(_ui_mgr_find_menu_resource(resource, l, "nothing"), DB_HANDLE_ERROR); });
+  EXPECT_NE(std::string::npos, messages.find("_ui_mgr_find_menu_resource - error finding menu: nothing, in device: dlg"))
+      << messages;
+  EXPECT_EQ(_ui_mgr_find_menu_resource(DB_HANDLE_ERROR, l, "m"), db_subkey_by_name(resource, "m"));
+  EXPECT_EQ(_ui_mgr_is_menu_or_unclassed(pane), 1);
+  EXPECT_EQ(_ui_mgr_is_menu_or_unclassed(copy), 0);
+  EXPECT_EQ(_ui_mgr_is_menu_or_unclassed(_ui_mgr_get_resource_db()), 1);
+}
+
+TEST_F(ResBuild, NamesTakeTheirCopysPrefixOrSuffix) {
+  std::string messages;
+  DBHandle host = DB_HANDLE_ERROR;
+  messages = uir_stderr_of([&] {
+    host = _ui_mgr_create_device_from_string(
+        "host", "dlg",
+        (std::string("(Dialog dlg (Components (PushButton ok) (PushButton A.ok) (CascadeButton c) (Tab t l1) (Menu File)) (Resources"
+        " (c.PopupMenu \"\") (.Layout (Grid (Rows 1) (Cols 1) ok))))") +
+            rb_layout("l1", "(Label x)") + rb_pane("File"))
+            .c_str(),
+        0);
+  });
+  ASSERT_NE(host, DB_HANDLE_ERROR) << messages;
+  const DBHandle c = db_subkey_by_name(host, "c");
+  ASSERT_EQ(db_modify_value_by_name(c, 431, "File", 0), 1);
+  EXPECT_EQ(add_suffix_to_submenu_name(c, '_', "2", DB_HANDLE_ERROR), 0);
+  EXPECT_EQ(rb_value_text(c, 431), "\"File_2\"");
+  EXPECT_EQ(rb_value_text(c, 207), "\"\"");
+  // Only when the prefixed name is a component of the device, unless always.
+  EXPECT_EQ(_ui_mgr_prefix_name(c, 431, '.', "A", 0), 0);
+  EXPECT_EQ(rb_value_text(c, 431), "\"File_2\"");
+  EXPECT_EQ(_ui_mgr_prefix_name(c, 431, '.', "A", 1), 0);
+  EXPECT_EQ(rb_value_text(c, 431), "\"A.File_2\"");
+  ASSERT_EQ(db_modify_value_by_name(c, 431, "ok", 0), 1);
+  EXPECT_EQ(_ui_mgr_prefix_name(c, 431, '.', "A", 0), 0);
+  EXPECT_EQ(rb_value_text(c, 431), "\"A.ok\"");
+  // A copy's grid and menu names under the prefix A.
+  EXPECT_EQ(_ui_mgr_prefix_grid_names(host, '.', "A"), 0);
+  EXPECT_EQ(_ui_mgr_prefix_names(host, 208, '.', "A"), 0);
+  EXPECT_EQ(rb_value_text(host, 752), "{#0 1x1: A.ok}");
+  EXPECT_EQ(rb_value_text(host, 208), "[A.File]");
+  const DBHandle t = db_subkey_by_name(host, "t");
+  EXPECT_EQ(add_suffix_to_tab_names(t, '-', "x", DB_HANDLE_ERROR), 0);
+  EXPECT_EQ(rb_value_text(t, 67), "[l1-x]");
+  EXPECT_EQ(add_suffix_to_menu_names(host, '-', "", DB_HANDLE_ERROR), 0);
+  EXPECT_EQ(rb_value_text(host, 208), "[A.File]");
 }
 
 }  // namespace
