@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "coreservices/msg.h"
+#include "coreservices/runmode.h"
 #include "coreservices/spath.h"
+#include "coreservices/textorigin.h"
+#include "plat/env.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
@@ -535,6 +539,91 @@ TEST_F(ResBuild, NamesTakeTheirCopysPrefixOrSuffix) {
   EXPECT_EQ(rb_value_text(t, 67), "[l1-x]");
   EXPECT_EQ(add_suffix_to_menu_names(host, '-', "", DB_HANDLE_ERROR), 0);
   EXPECT_EQ(rb_value_text(host, 208), "[A.File]");
+}
+
+// ---- Translations of stored texts, pseudo-translations and text origins ----------
+
+TEST_F(ResDevices, StoredTextsAreTranslatedInPlace) {
+  dir_.write("app/text/resource/german/lists.txt",
+             "# [1] c.Labels.n1\nSame\nErste\n\n# [2] c.Labels.n2\nSame\nZweite\n\n# [3] ok.Label\nOK\nGut\n");
+  std::string messages = uir_stderr_of([] { ASSERT_EQ(_ui_trans_init("lists", nullptr), 0); });
+  const DBHandle c = db_add_subkey(DB_ROOT_KEY, "c", DB_STORAGE_PLAIN);
+  const char* names[] = {"n1", "n2"};
+  ASSERT_NE(db_add_value(c, 67, DB_TYPE_ASCII_ARRAY, names, 2), DB_HANDLE_ERROR);
+  const struct {
+    const char* component;
+    int id, index;
+    std::u16string text;
+    int replaced;
+    const char* want;
+  } cases[] = {
+      {"ok", 2, -1, u"OK", 1, "Gut"},
+      {"c", 68, 1, u"Same", 1, "Zweite"},  // the element named by the component's Names
+      {"c", 68, 0, u"Same", 1, "Erste"},
+      {"x", 2, -1, u"\rABCD", 0, "\rABCD"},  // not a reference: looked up, not found
+      {"x", 2, -1, u"\r0000abcd", 1, "Catalogue"},
+      {"x", 2, -1, u"\r0000abce", 0, "\r0000abce"},
+      {"x", 2, -1, u"Unknown", 0, "Unknown"},
+  };
+  for (const auto& k : cases) {
+    std::u16string text = k.text;
+    int replaced = -1;
+    messages = uir_stderr_of([&] { replaced = _ui_trans_db_text(k.component, k.id, c, k.index, &text); });
+    EXPECT_EQ(replaced, k.replaced) << k.want << "\n" << messages;
+    EXPECT_EQ(uir_n(text), k.want) << messages;
+  }
+  // An element without a name array is keyed by its index, after a message.
+  std::u16string text = u"Same";
+  messages = uir_stderr_of([&] { _ui_trans_db_text("c", 68, DB_HANDLE_ERROR, 1, &text); });
+  EXPECT_NE(std::string::npos, messages.find("trans_get_array_item_name_for_compiled: No name array found for this "
+                                             "attribute. Using array index instead. (Attr = Labels [68])"))
+      << messages;
+  db_del_key(c);
+  EXPECT_EQ(_ui_trans_close(), 0);
+}
+
+TEST_F(ResDevices, PseudoTranslationsAndLabelIdentifiersReplaceTexts) {
+  ASSERT_EQ(set_run_mode(744), 0);
+  std::string messages;
+  const DBHandle pseudo = build("(Dialog p (Components (PushButton ok)) (Resources (ok.Label \"Open\")))", &messages);
+  set_run_mode(0);
+  ASSERT_NE(pseudo, DB_HANDLE_ERROR) << messages;
+  std::u16string want(16, u'\0');
+  msg_pseudo_translate(want.data(), u"Open", 16);
+  EXPECT_EQ(rb_value_text(db_subkey_by_name(pseudo, "ok"), 2), "'" + uir_n(want.c_str()) + "'");
+  EXPECT_NE(want.c_str(), std::u16string(u"Open"));
+  clear_resources();
+  // The message-id display puts each label's identifier in its help text.
+  dir_.write("app/text/resource/german/t.txt",
+             "# [1] l.Labels.a\n&First\nErste\n\n# [2] l.Labels.b\nSecond...\nZweite\n");
+  g_rb_options["UI_MSGID_DISPLAY"] = "named";
+  _ui_trans_msgid_reset();
+  const DBHandle shown = build("(Dialog q (Components (List l)) (Resources (l.Names \"a\" \"b\") (l.Labels \"&First\" "
+                               "\"Second...\")))",
+                               &messages);
+  ASSERT_NE(shown, DB_HANDLE_ERROR) << messages;
+  EXPECT_EQ(rb_value_text(db_subkey_by_name(shown, "l"), 41), "['[t::l.Labels.a = 'First']','[t::l.Labels.b = 'Second']']");
+}
+
+class ResTextOrigins : public ResDevices {};
+
+// Tracking is switched on for the whole process: this suite runs alone.
+TEST_F(ResTextOrigins, TranslatedTextsCarryTheirKeyAndFile) {
+  ASSERT_TRUE(SetEnvironmentVariableA("TEXT_ORIGIN_TRACKING", "1"));
+  ASSERT_EQ(text_origin_tracking_on(), 1);
+  std::string messages;
+  const DBHandle d = device("one", "dlg", &messages);
+  ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+  const auto* label = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(db_subkey_by_name(d, "ok"), 2));
+  int index = -1;
+  ASSERT_EQ(text_origin_decode(label, &index), TEXT_ORIGIN_RESOURCE);
+  const void* key = nullptr;
+  const char* file = nullptr;
+  ASSERT_EQ(text_origin_get(index, &key, &file), TEXT_ORIGIN_RESOURCE);
+  EXPECT_STREQ(static_cast<const char*>(key), "ok.Label");
+  EXPECT_STREQ(file, "dlg");
+  EXPECT_EQ(uir_n(text_origin_strip(label)), "Gut");
+  SetEnvironmentVariableA("TEXT_ORIGIN_TRACKING", nullptr);
 }
 
 }  // namespace
