@@ -17,6 +17,7 @@
 #include "uiresources/relations.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/resbuild.h"
+#include "uiresources/respath.h"
 
 namespace {
 
@@ -58,6 +59,16 @@ DBHandle md_copy(const char* fn, const char* device, const std::string& resource
     return DB_HANDLE_ERROR;
   }
   return copy;
+}
+
+// Whether a device was copied from resource.
+bool md_resource_in_use(DBHandle resource) {
+  const DBHandle instances = _ui_mgr_get_instance_db();
+  for (DBHandle d = db_first_subkey(instances); d != DB_HANDLE_ERROR; d = db_next_subkey(instances, d)) {
+    if (db_value_by_name(d, 738) != DB_HANDLE_ERROR && static_cast<DBHandle>(_ui_attr_retrieve_int(d, 738)) == resource)
+      return true;
+  }
+  return false;
 }
 
 bool md_unique(const char* fn, const char* device) {
@@ -131,6 +142,16 @@ DBHandle _ui_mgr_create_device(const char* device, const char* resource, int pat
   if (!md_unique(fn, device)) return DB_HANDLE_ERROR;
   const std::string name = md_resource_name(resource);
   DBHandle key = db_subkey_by_name(_ui_mgr_get_resource_db(), name.c_str());
+  if (key != DB_HANDLE_ERROR && _ui_reload_resources_on() != 0) {
+    // Read again, unless a device still uses what was read.
+    if (md_resource_in_use(key)) {
+      _ui_msg_error(UI_MSG_APPLICATION | UI_MSG_SEVERE, "Error reloading resource <%s>, dialog exists", name.c_str());
+    } else if (_ui_msg_destroy_dialog_resource(name.c_str()) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "Error destroying resource <%s>", name.c_str());
+    } else {
+      key = DB_HANDLE_ERROR;
+    }
+  }
   if (key == DB_HANDLE_ERROR) {
     _ui_msg_info(UI_MSG_INTERNAL, "%s: Did not find device <%s> in resource database", fn, name.c_str());
     key = _ui_mgr_parse_resource_file(name.c_str(), path, ctx);

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "coreservices/dbg.h"
+#include "coreservices/runmode.h"
 #include "intl/utf8.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_db.h"
+#include "uiresources/mgr_devices.h"
 #include "uiresources/mgr_text.h"
 #include "uiresources/reslink.h"
 #include "uiresources/respath.h"
@@ -585,9 +588,19 @@ DBHandle mgr_parse_res_string(const char* name, const char* text, int flag, ui_r
   if (_ui_res_init_context(ctx) != 0) return DB_HANDLE_ERROR;
   ui_res_node* tree = nullptr;
   DBHandle key = DB_HANDLE_ERROR;
-  if (_ui_parse_dialog(file.c_str(), name, text, ctx, &tree, 1, 0) == 0 && tree != nullptr)
+  if (_ui_parse_dialog(file.c_str(), name, text, ctx, &tree, 1, 0) == 0 && tree != nullptr) {
+    const DBHandle root = _ui_mgr_build_target();
+    const std::string device = tree->text;
+    const bool existed = db_subkey_by_name(root, device.c_str()) != DB_HANDLE_ERROR;
     key = _ui_parser_build_device(nullptr, nullptr, tree, 1, ctx);
+    // Half a resource would stand in the way of the next attempt.
+    if (key == DB_HANDLE_ERROR && !existed && root == _ui_mgr_get_resource_db() &&
+        db_subkey_by_name(root, device.c_str()) != DB_HANDLE_ERROR)
+      _ui_msg_destroy_dialog_resource(device.c_str());
+  }
   _ui_res_reset_context(ctx);
+  if (key == DB_HANDLE_ERROR && run_mode_is_regression() != 0)
+    dbg_err_crash(fn, "Failed to parse resource '%s'", name);
   return key;
 }
 

@@ -310,6 +310,16 @@ TEST_F(ResBuild, RefusedPlacesChangeNothing) {
   EXPECT_NE(std::string::npos, messages.find("_ui_parser_build_device - list is NULL")) << messages;
 }
 
+TEST_F(ResBuild, AFailedBuildLeavesNoHalfResource) {
+  std::string messages;
+  const std::string text = std::string("(Dialog t (Components (PushButton ok) (Menu m)) (Resources))") +
+                           "(MenuPane m (Components (PushButton i) (Slider s)) (Resources))";
+  EXPECT_EQ(build(text, &messages), DB_HANDLE_ERROR);
+  EXPECT_NE(std::string::npos, messages.find("_ui_mgr_create_resource: Illegal child <s> / parent <m> relationship"))
+      << messages;
+  EXPECT_EQ(db_num_subkeys(_ui_mgr_get_resource_db()), 0);
+}
+
 TEST_F(ResBuild, PlaceholderSectionsReuseTheirKeys) {
   ui_res_context ctx;
   ASSERT_EQ(_ui_res_init_context(&ctx), 0);
@@ -603,6 +613,28 @@ TEST_F(ResDevices, PseudoTranslationsAndLabelIdentifiersReplaceTexts) {
                                &messages);
   ASSERT_NE(shown, DB_HANDLE_ERROR) << messages;
   EXPECT_EQ(rb_value_text(db_subkey_by_name(shown, "l"), 41), "['[t::l.Labels.a = 'First']','[t::l.Labels.b = 'Second']']");
+}
+
+TEST_F(ResDevices, TheReloadSwitchReadsUnusedResourcesAgain) {
+  g_rb_options["UI_RELOAD_RESOURCES"] = "0";
+  _ui_search_path_reset();
+  const std::string app = dir_.file("app");
+  const char* folders[] = {app.c_str()};
+  ASSERT_EQ(_ui_search_path_init(), 0);
+  ASSERT_EQ(_ui_create_search_path(1, folders), 1);
+  std::string messages;
+  const DBHandle one = device("one", "dlg", &messages);
+  ASSERT_NE(one, DB_HANDLE_ERROR) << messages;
+  const DBHandle first = db_first_subkey(_ui_mgr_get_resource_db());
+  EXPECT_NE(device("two", "dlg", &messages), DB_HANDLE_ERROR);
+  EXPECT_NE(std::string::npos, messages.find("Error reloading resource <dlg>, dialog exists")) << messages;
+  EXPECT_EQ(db_first_subkey(_ui_mgr_get_resource_db()), first);
+  ASSERT_EQ(_ui_krn_destroy_tree(db_subkey_by_name(_ui_mgr_get_instance_db(), "two")), 0);
+  ASSERT_EQ(_ui_krn_destroy_tree(one), 0);
+  // Nothing uses it now: read from the file again.
+  EXPECT_NE(device("three", "dlg", &messages), DB_HANDLE_ERROR);
+  EXPECT_NE(std::string::npos, messages.find("Did not find device <dlg>")) << messages;
+  EXPECT_EQ(db_num_subkeys(_ui_mgr_get_resource_db()), 1);
 }
 
 class ResTextOrigins : public ResDevices {};
