@@ -16,6 +16,7 @@
 #include "uiresources/menus.h"
 #include "uiresources/relations.h"
 #include "uiresources/mgr_db.h"
+#include "uiresources/placeholders.h"
 #include "uiresources/resbuild.h"
 #include "uiresources/respath.h"
 
@@ -58,6 +59,8 @@ DBHandle md_copy(const char* fn, const char* device, const std::string& resource
     if (left != DB_HANDLE_ERROR) _ui_krn_destroy_tree(left);
     return DB_HANDLE_ERROR;
   }
+  if (_ui_mgr_resolve_pholders(copy) != 0)
+    _ui_msg_error(UI_MSG_USER, "%s: failed to traverse resource DB for PHolders", fn);
   return copy;
 }
 

@@ -24,6 +24,7 @@
 #include "uiresources/instances.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/mgr_devices.h"
+#include "uiresources/placeholders.h"
 #include "uiresources/resbuild.h"
 #include "uiresources/reslink.h"
 #include "uiresources/respath.h"
@@ -68,6 +69,11 @@ int rb_fx_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_insta
   }
   if (id == 4) uir_class_value(class_key, 16, rb_word(1));
   if (id == 4 || id == 11) uir_class_value(class_key, 745, rb_word(0));
+  if (id == 18) {
+    uir_class_value(class_key, 263, "");
+    uir_class_value(class_key, 264, "");
+    uir_class_value(class_key, 415, rb_word(0));
+  }
   if (id == 0 || id == 4 || id == 11 || id == 24 || id == 14 || id == 30) {
     for (int shared : {549, 129}) uir_class_value(class_key, shared, rb_word(0));
     for (int shared : {459, 446}) uir_class_value(class_key, shared, rb_word(static_cast<int>(DB_HANDLE_ERROR)));
@@ -92,16 +98,6 @@ std::string rb_grid_text(const ui_grid_t* g) {
                                      : std::string(" ") + db_key_name(c.content.handle);
   }
   return s;
-}
-
-// Releases the grids of a tree the resource root does not hold.
-void rb_release_all(DBHandle key) {
-  if (db_value_by_name(key, 752) != DB_HANDLE_ERROR) {
-    auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(key, 752));
-    _ui_grid_free(&grid);
-    _ui_attr_modify_value(key, 752, static_cast<void*>(nullptr));
-  }
-  for (DBHandle c = db_first_subkey(key); c != DB_HANDLE_ERROR; c = db_next_subkey(key, c)) rb_release_all(c);
 }
 
 // A value as text, "" when the key lacks it.
@@ -186,6 +182,10 @@ class ResBuild : public ::testing::Test {
     const DBHandle resources = _ui_mgr_get_resource_db();
     while (db_num_subkeys(resources) > 0) {
       ASSERT_EQ(_ui_msg_destroy_dialog_resource(db_key_name(db_first_subkey(resources))), 0);
+    }
+    const DBHandle sections = _ui_mgr_get_pholder_db();
+    while (db_num_subkeys(sections) > 0) {
+      ASSERT_EQ(_ui_mgr_destroy_pholder_resource(db_key_name(db_first_subkey(sections)), ""), 0);
     }
   }
   // Builds text as the resource t; the dump of the new key or "", with the
@@ -339,8 +339,6 @@ TEST_F(ResBuild, PlaceholderSectionsReuseTheirKeys) {
   messages = uir_stderr_of([&] { EXPECT_EQ(_ui_mgr_psr_build_dev_section(nullptr, tree, &ctx), DB_HANDLE_ERROR); });
   EXPECT_NE(std::string::npos, messages.find("_ui_mgr_psr_build_dev_section - device not specified")) << messages;
   _ui_res_reset_context(&ctx);
-  rb_release_all(file);
-  db_del_key(file);
 }
 
 // ---- Devices from resource files ------------------------------------------------
@@ -635,6 +633,93 @@ TEST_F(ResDevices, TheReloadSwitchReadsUnusedResourcesAgain) {
   EXPECT_NE(device("three", "dlg", &messages), DB_HANDLE_ERROR);
   EXPECT_NE(std::string::npos, messages.find("Did not find device <dlg>")) << messages;
   EXPECT_EQ(db_num_subkeys(_ui_mgr_get_resource_db()), 1);
+}
+
+// ---- Placeholders -------------------------------------------------------------------
+
+std::string rb_holder(const char* name, const char* file, const char* layout) {
+  return std::string("(") + name + ".FileName \"" + file + "\") (" + name + ".ResName \"" + layout + "\")";
+}
+
+TEST_F(ResDevices, PHoldersAreReplacedByLayoutsOfOtherFiles) {
+  dir_.write("app/text/resource/host.res",
+             "(Dialog host (Components (PushButton before) (PHolder items) (PushButton after) (PHolder own)"
+             " (PHolder gone)) (Resources " + rb_holder("items", "sec", "items") + rb_holder("gone", "nofile", "x") +
+             rb_holder("own", ".", "mine") + " (.Layout (Grid (Rows 1) (Cols 1 1 1) before items after))))"
+             "(Layout mine (Components (Label z)) (Resources))");
+  dir_.write("app/text/resource/sec.res",
+             rb_layout("items", "(PushButton a) (CascadeButton c m)", "(.Layout (Grid (Rows 1) (Cols 1 1) a c))") +
+                 rb_pane("m"));
+  std::string messages;
+  const DBHandle h = device("h", "host", &messages);
+  ASSERT_NE(h, DB_HANDLE_ERROR) << messages;
+  EXPECT_NE(std::string::npos, messages.find("Failed to resolve placeholder 'gone', with 'x'")) << messages;
+  std::string out;
+  rb_dump(h, 0, &out);
+  EXPECT_EQ("h:Dialog Layout={#0 1x3: before items after} _ResSearchId=1\n  before:PushButton\n"
+            "  items:Layout Layout={#0 1x2: a c}\n    a:PushButton\n    c:CascadeButton PopupMenu=\"m\"\n"
+            "  after:PushButton\n  own:Layout\n    z:Label\n  gone:PHolder\n  m:MenuPane\n    i_m:PushButton\n",
+            out);
+  EXPECT_EQ(_ui_mgr_find_component("h", "a"), db_subkey_by_name(db_subkey_by_name(h, "items"), "a"));
+  const DBHandle section = _ui_mgr_find_pholder_resource("SEC", "items");
+  ASSERT_NE(section, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_mgr_find_pholder_resource("", "m"), db_subkey_by_name(_ui_mgr_find_pholder_resource("sec", ""), "m"));
+  // A second dialog takes the loaded section without reading the file again.
+  const DBHandle h2 = device("h2", "host", &messages);
+  ASSERT_NE(h2, DB_HANDLE_ERROR) << messages;
+  EXPECT_EQ(messages.find("sec.res"), std::string::npos) << messages;
+  EXPECT_EQ(_ui_mgr_find_pholder_resource("sec", "items"), section);
+  EXPECT_NE(db_subkey_by_name(db_subkey_by_name(h2, "items"), "c"), DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_mgr_destroy_pholder_resource("sec", ""), 0);
+  EXPECT_EQ(_ui_mgr_find_pholder_resource("sec", "items"), DB_HANDLE_ERROR);
+  messages = uir_stderr_of([] { EXPECT_EQ(_ui_mgr_destroy_pholder_resource("sec", "items"), -1); });
+  EXPECT_NE(std::string::npos, messages.find("_ui_mgr_destroy_pholder_resource: Unable to find ph resource key 'items'"))
+      << messages;
+}
+
+TEST_F(ResDevices, ADottedPHolderNameGivesTheCopyItsPrefix) {
+  dir_.write("app/text/resource/pre.res", "(Dialog pre (Components (PHolder holder)) (Resources))");
+  dir_.write("app/text/resource/psec.res",
+             rb_layout("items", "(PushButton a)", "(.Layout (Grid (Rows 1) (Cols 1) a))"));
+  std::string messages;
+  const DBHandle d = device("d", "pre", &messages);
+  ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+  // A PHolder without its names stays; named as a scrolled copy's would be, it resolves.
+  const DBHandle holder = db_subkey_by_name(d, "holder");
+  ASSERT_NE(holder, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_rename_component(holder, "list.items"), 0);
+  ASSERT_EQ(db_modify_value_by_name(holder, 263, "psec.res", 0), 1);
+  ASSERT_EQ(db_modify_value_by_name(holder, 264, "items", 0), 1);
+  ui_grid_t* grid = nullptr;
+  ASSERT_EQ(_ui_grid_insert_component(&grid, holder, 0, 0, 1, 1, 1, 1), 0);
+  ASSERT_EQ(_ui_attr_modify_value(d, 752, static_cast<void*>(grid)), 0);
+  messages = uir_stderr_of([&] { EXPECT_EQ(_ui_mgr_fixup_pholders(d), 0); });
+  std::string out;
+  rb_dump(d, 0, &out);
+  EXPECT_EQ("d:Dialog Layout={#0 1x1: list.items} _ResSearchId=1\n  list.items:Layout Layout={#0 1x1: list.a}\n"
+            "    list.a:PushButton\n",
+            out)
+      << messages;
+  EXPECT_EQ(_ui_mgr_find_component("d", "list.a"), db_subkey_by_name(db_subkey_by_name(d, "list.items"), "list.a"));
+}
+
+TEST_F(ResDevices, ASectionHoldingAPHolderOfItselfStopsAtSixteen) {
+  dir_.write("app/text/resource/selfd.res",
+             "(Dialog selfd (Components (PHolder loop)) (Resources " + rb_holder("loop", "self", "inner") + "))");
+  dir_.write("app/text/resource/self.res",
+             rb_layout("inner", "(PHolder loop)", rb_holder("loop", "self", "inner")));
+  std::string messages;
+  const DBHandle d = device("d", "selfd", &messages);
+  ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+  EXPECT_NE(std::string::npos, messages.find("Failed to resolve placeholder 'loop', with 'inner'")) << messages;
+  int depth = 0;
+  DBHandle k = d;
+  while (db_num_subkeys(k) > 0) {
+    k = db_first_subkey(k);
+    ++depth;
+  }
+  EXPECT_EQ(depth, 17);  // sixteen copies and the PHolder left in the last
+  EXPECT_EQ(_ui_krn_get_class_id(k), 18);
 }
 
 class ResTextOrigins : public ResDevices {};
