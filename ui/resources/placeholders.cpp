@@ -29,6 +29,8 @@ constexpr int kPhLayout = 752;
 constexpr int kPhResSearchId = 745;
 constexpr int kPhResourceId = 738;
 constexpr int kPhMaxNesting = 16;
+constexpr int kPhMenuBar = 13;
+constexpr int kPhTab = 30;
 
 bool ph_same_ignoring_case(const char* a, const char* b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b) {
@@ -97,6 +99,64 @@ int ph_qualify(DBHandle key, const std::string& prefix) {
     if (ph_qualify(c, prefix) != 0) result = -1;
   }
   return result;
+}
+
+bool ph_names_hold(DBHandle key, const std::string& name) {
+  const DBHandle value = db_value_by_name(key, 67);
+  int count = 0;
+  if (value == DB_HANDLE_ERROR || db_value_info_count(value, &count) == 0) return false;
+  for (int i = 0; i < count; ++i) {
+    const auto* element = static_cast<const char*>(db_inquire_value(value, nullptr, i));
+    if (element != nullptr && name == element) return true;
+  }
+  return false;
+}
+
+// The Tab or MenuBar of the device that lists name among its Names.
+DBHandle ph_listing_container(DBHandle key, const std::string& name) {
+  for (DBHandle c = db_first_subkey(key); c != DB_HANDLE_ERROR; c = db_next_subkey(key, c)) {
+    if (_ui_krn_get_sub_comp_copy(c) != DB_HANDLE_ERROR) continue;
+    const int id = _ui_krn_get_class_id(c);
+    if ((id == kPhTab || id == kPhMenuBar) && ph_names_hold(c, name)) return c;
+    const DBHandle below = ph_listing_container(c, name);
+    if (below != DB_HANDLE_ERROR) return below;
+  }
+  return DB_HANDLE_ERROR;
+}
+
+// An empty Labels or ItemImage entry of the Tab for the new child takes the
+// child's Label or Bitmap.
+void ph_fixup_tab_entry(DBHandle tab, const std::string& entry, DBHandle child) {
+  static const char* const fn = "_ui_fixup_label_for_parent";
+  const DBHandle names = db_value_by_name(tab, 67);
+  int count = 0;
+  int index = -1;
+  if (names != DB_HANDLE_ERROR && db_value_info_count(names, &count) != 0) {
+    for (int i = 0; i < count && index < 0; ++i) {
+      const auto* element = static_cast<const char*>(db_inquire_value(names, nullptr, i));
+      if (element != nullptr && entry == element) index = i;
+    }
+  }
+  if (index < 0) {
+    _ui_msg_error(UI_MSG_USER, "%s: Cannot find containers' child name to replace for %s", fn, entry.c_str());
+    return;
+  }
+  const DBHandle labels = db_value_by_name(tab, 68);
+  if (labels == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Cannot find label array for container instance %s", fn, entry.c_str());
+  } else if (db_value_by_name(child, 2) != DB_HANDLE_ERROR) {
+    const auto* now = static_cast<const WCHAR*>(db_inquire_value(labels, nullptr, index));
+    const auto* label = static_cast<const WCHAR*>(_ui_attr_retrieve_ptr(child, 2));
+    if (now != nullptr && now[0] == 0 && label != nullptr) db_modify_value(labels, label, index);
+  }
+  const DBHandle images = db_value_by_name(tab, 87);
+  if (images == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Cannot find image array for container instance %s", fn, entry.c_str());
+  } else if (db_value_by_name(child, 1) != DB_HANDLE_ERROR) {
+    const auto* now = static_cast<const char*>(db_inquire_value(images, nullptr, index));
+    const auto* image = static_cast<const char*>(_ui_attr_retrieve_ptr(child, 1));
+    if (now != nullptr && now[0] == '\0' && image != nullptr) db_modify_value(images, image, index);
+  }
 }
 
 // How deep key lies in copies made for PHolders.
@@ -294,8 +354,11 @@ DBHandle _ui_fixup_pholder_refs(DBHandle pholder, const char* file, const char* 
     _ui_krn_rename_component(pholder, old_name.c_str());
     return DB_HANDLE_ERROR;
   };
+  // A Tab or MenuBar that lists the PHolder's name takes the layout.
+  const DBHandle listing = ph_listing_container(device, old_name);
   const bool pane = _ui_krn_get_class_id(section) == 14;
-  const DBHandle target = pane ? device : parent;
+  const bool to_device = pane || (listing != DB_HANDLE_ERROR && _ui_krn_get_class_id(listing) == kPhMenuBar);
+  const DBHandle target = to_device ? device : listing != DB_HANDLE_ERROR ? listing : parent;
   int created = 0;
   const DBHandle made = _ui_mgr_create_sub_tree(target, '\0', "", section, 1, nullptr, &created);
   if (made == DB_HANDLE_ERROR) {
@@ -307,7 +370,7 @@ DBHandle _ui_fixup_pholder_refs(DBHandle pholder, const char* file, const char* 
     _ui_krn_destroy_tree(made);
     return restore();
   }
-  if (!pane) {
+  if (target == parent) {
     if (before != DB_HANDLE_ERROR) {
       _ui_krn_move_component(made, DB_AFTER, before);
     } else if (db_first_subkey(parent) != made) {
@@ -315,6 +378,7 @@ DBHandle _ui_fixup_pholder_refs(DBHandle pholder, const char* file, const char* 
     }
   }
   _ui_msg_info(UI_MSG_INTERNAL, "PHolder fixup for '%s'. It becomes '%s'", old_name.c_str(), db_key_name(made));
+  if (listing != DB_HANDLE_ERROR && target == listing) ph_fixup_tab_entry(listing, old_name, made);
   ph_apply_values(pholder, made);
   if (db_value_by_name(parent, kPhLayout) != DB_HANDLE_ERROR) {
     auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(parent, kPhLayout));

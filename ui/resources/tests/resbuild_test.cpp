@@ -677,6 +677,23 @@ TEST_F(ResDevices, PHoldersAreReplacedByLayoutsOfOtherFiles) {
       << messages;
 }
 
+TEST_F(ResDevices, APHolderATabListsGoesUnderTheTabAndGivesItsLabel) {
+  dir_.write("app/text/resource/tabs.res",
+             "(Dialog tabs (Components (Tab t holder) (PHolder holder)) (Resources " +
+                 rb_holder("holder", "tsec", "page") + "))");
+  dir_.write("app/text/resource/tsec.res",
+             rb_layout("page", "(Label z)", "(.Label \"Page\") (.Bitmap \"p.png\")"));
+  std::string messages;
+  const DBHandle d = device("d", "tabs", &messages);
+  ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+  std::string out;
+  rb_dump(d, 0, &out);
+  EXPECT_EQ("d:Dialog _ResSearchId=1\n  t:Tab Names=[holder] Labels=['Page'] ItemImage=[p.png] ItemHelpText=['']\n"
+            "    holder:Layout Label='Page' Bitmap=\"p.png\"\n      z:Label\n",
+            out)
+      << messages;
+}
+
 TEST_F(ResDevices, ADottedPHolderNameGivesTheCopyItsPrefix) {
   dir_.write("app/text/resource/pre.res", "(Dialog pre (Components (PHolder holder)) (Resources))");
   dir_.write("app/text/resource/psec.res",
