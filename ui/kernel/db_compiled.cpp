@@ -484,7 +484,11 @@ bool read_values(DBHandle key, DBHandle class_key, db_stream* s, int depth) {
     }
   }
   // Every record must have found its slot, in layout order.
-  return read == m;
+  if (read != m) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Wrong attr %d", kReadAttr, static_cast<int>(pending));
+    return false;
+  }
+  return true;
 }
 
 bool read_key(DBHandle key, db_stream* s, int position, bool top, bool no_values, int depth);

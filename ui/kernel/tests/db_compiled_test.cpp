@@ -129,8 +129,20 @@ TEST(DbStream, VersionReaderNamesItsFailures) {
 // ---- Key records --------------------------------------------------------------------
 
 constexpr int kDialog = 4;
-constexpr int kLabelClass = 10;
 constexpr int kPushButton = 20;
+
+// Dialog defaults of every value type; a button's few.
+int dbc_dialog_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
+  static const ui_attr_default list[] = {
+      {2, reinterpret_cast<intptr_t>(u"dlabel")}, {25, 0}, {68, 0}, {41, 0}, {752, 0}, {13, 5}, {252, 0},
+      {1, reinterpret_cast<intptr_t>("bm")}, {47, 0}, {463, 0}, {67, 0}, {3, 1}, {10, 2}, {11, 3}, {243, 0},
+      {UI_ATTR_LIST_END, 0}};
+  return _ui_create_genclass_attrs(class_key, list);
+}
+int dbc_button_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
+  static const ui_attr_default list[] = {{2, 0}, {25, 0}, {3, 1}, {UI_ATTR_LIST_END, 0}};
+  return _ui_create_genclass_attrs(class_key, list);
+}
 
 class DbCompiled : public UikClassTest {
  protected:
@@ -141,32 +153,25 @@ class DbCompiled : public UikClassTest {
     mgr.instance_db = [] { return instances(); };
     mgr.resource_db = [] { return resources(); };
     ui_mgr_neighbour_install(mgr);
+    _ui_krn_set_class_provider(kDialog, dbc_dialog_setup);
+    _ui_krn_set_class_provider(kPushButton, dbc_button_setup);
     ASSERT_EQ(_ui_krn_init_classes(), 0);
   }
   static DBHandle& resources() {
     static DBHandle root = DB_HANDLE_ERROR;
     return root;
   }
-  // A resource key of the class under parent with the source's values.
-  static DBHandle make(int class_id, DBHandle parent, const char* name,
-                       const std::vector<std::pair<int, std::vector<std::u16string>>>& texts = {}) {
-    const DBHandle source = db_add_subkey(DB_ROOT_KEY, "src", DB_STORAGE_PLAIN);
-    for (const auto& [id, values] : texts) {
-      int type = 0;
-      _ui_krn_attr_type_number(id, &type);
-      if (type == DB_TYPE_WCHAR) {
-        db_add_value(source, id, type, values[0].c_str(), 0);
-      } else {
-        std::vector<const char16_t*> p;
-        for (const auto& v : values) p.push_back(v.c_str());
-        const DBHandle v = db_add_value(source, id, type, nullptr, 0);
-        db_append_to_value_array(v, p.data(), static_cast<int>(p.size()));
-      }
-    }
-    const DBHandle key = _ui_create_genclass_resource(_ui_krn_class_key_by_id(class_id), parent, name, source);
-    db_del_key(source);
+  // A resource key of the class under parent, with the class's values.
+  static DBHandle make(int class_id, DBHandle parent, const char* name) {
+    const DBHandle key =
+        _ui_create_genclass_resource(_ui_krn_class_key_by_id(class_id), parent, name, DB_HANDLE_ERROR);
     EXPECT_NE(key, DB_HANDLE_ERROR);
     return key;
+  }
+  static void set_texts(DBHandle key, int id, const std::vector<std::u16string>& texts) {
+    std::vector<const char16_t*> p;
+    for (const auto& t : texts) p.push_back(t.c_str());
+    ASSERT_EQ(db_modify_value_array_by_name(key, id, p.data(), static_cast<int>(p.size())), 1);
   }
   static Bytes write(DBHandle key, std::vector<const char*> includes = {}, int size = 4096) {
     DbcStream w(static_cast<size_t>(size));
@@ -174,9 +179,10 @@ class DbCompiled : public UikClassTest {
     EXPECT_EQ(ok, 1);
     return ok == 1 ? w.written() : Bytes{};
   }
-  // Reads image into a new key under the resource root; 1 or 0.
-  static int read(const Bytes& image, DBHandle* key, const char* name = "back") {
-    *key = db_add_subkey(resources(), name, DB_STORAGE_PLAIN);
+  // Reads image into a new plain key under the resource root; 1 or 0.
+  static int read(const Bytes& image, DBHandle* key, const char* name = "dlg") {
+    const DBHandle holder = db_add_subkey(resources(), "holder", DB_STORAGE_PLAIN);
+    *key = db_add_subkey(holder, name, DB_STORAGE_PLAIN);
     DbcStream r(image);
     return db_read_key_information_from_file(*key, r.s, -1, 1, 0);
   }
@@ -190,12 +196,9 @@ class DbCompiled : public UikClassTest {
     int count = 0;
     const DBHandle v = db_value_by_name(key, id);
     db_value_info_count(v, &count);
-    for (int i = 0; i < count; ++i) {
-      const char16_t* text = nullptr;
-      db_inquire_value(v, &text, i);
-      const auto* got = static_cast<const char16_t* const*>(db_inquire_value(v, nullptr, i));
-      out.emplace_back(got != nullptr && *got != nullptr ? *got : u"");
-    }
+    char16_t** texts = nullptr;
+    db_retrieve_value(v, &texts);
+    for (int i = 0; i < count; ++i) out.emplace_back(texts[i] != nullptr ? texts[i] : u"(null)");
     return out;
   }
 };
@@ -205,11 +208,16 @@ int32_t dbc_int_at(const Bytes& b, size_t at) {
   return static_cast<int32_t>((uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
                               b[at + 3]);
 }
+// The int16 ids of the attribute records that follow the count at offset.
+size_t dbc_find(const Bytes& b, const Bytes& what) {
+  for (size_t i = 0; i + what.size() <= b.size(); ++i) {
+    if (std::equal(what.begin(), what.end(), b.begin() + static_cast<long>(i))) return i;
+  }
+  return std::string::npos;
+}
 
 TEST_F(DbCompiled, AKeyLikeItsClassIsWrittenWithNoAttributes) {
   const DBHandle dialog = make(kDialog, resources(), "dlg");
-  const DBHandle key = db_key_by_name("/UI/UI_RESOURCE_DB/dlg");
-  ASSERT_EQ(key, dialog);
   const Bytes image = write(dialog, {"inc_a"});
   // version, signature, one include, class id, name, layout, position, m, children
   ASSERT_EQ(image.size(), 4u + 4 + 4 + 6 + 4 + 4 + 2 + 4 + 4 + 4);
@@ -220,6 +228,183 @@ TEST_F(DbCompiled, AKeyLikeItsClassIsWrittenWithNoAttributes) {
   EXPECT_EQ(dbc_int_at(image, 18), kDialog);
   EXPECT_EQ(dbc_int_at(image, image.size() - 8), 0) << "attribute count";
   EXPECT_EQ(dbc_int_at(image, image.size() - 4), 0) << "children";
+
+  // A non-empty array always counts, even one equal to... nothing to compare.
+  const int32_t stops[] = {4, 8};
+  ASSERT_EQ(db_modify_value_array_by_name(dialog, 47, stops, 2), 1);
+  EXPECT_EQ(db_count_diff_attr_in_key(dialog, _ui_krn_class_key_by_id(kDialog)), 1);
+}
+
+TEST_F(DbCompiled, EveryValueTypeComesBackAndRewritesByteForByte) {
+  const DBHandle dialog = make(kDialog, resources(), "dlg");
+  ASSERT_EQ(db_modify_value_by_name(dialog, 2, u"Hello \u00e9", 0), 1);
+  ASSERT_EQ(db_modify_value_by_name(dialog, 13, uik_int(-70000), 0), 1);
+  const double d = -2.25;
+  ASSERT_EQ(db_modify_value_by_name(dialog, 252, &d, 0), 1);
+  ASSERT_EQ(db_modify_value_by_name(dialog, 1, "icon.png", 0), 1);
+  const int32_t stops[] = {1, -2, 3};
+  ASSERT_EQ(db_modify_value_array_by_name(dialog, 47, stops, 3), 1);
+  const double doubles[] = {0.5, 1e300};
+  ASSERT_EQ(db_modify_value_array_by_name(dialog, 463, doubles, 2), 1);
+  const char* names[] = {"a", "", "ccc"};
+  ASSERT_EQ(db_modify_value_array_by_name(dialog, 67, names, 3), 1);
+  ASSERT_EQ(db_modify_value_by_name(dialog, 3, uik_int(0), 0), 1);
+  ASSERT_EQ(db_modify_value_by_name(dialog, 10, uik_int(-3), 0), 1);
+  ASSERT_EQ(db_modify_value_by_name(dialog, 11, uik_int(-300), 0), 1);
+  const int32_t states[] = {1, 0};
+  ASSERT_EQ(db_modify_value_array_by_name(dialog, 243, states, 2), 1);
+  make(kPushButton, dialog, "ok");
+  const DBHandle cancel = make(kPushButton, dialog, "cancel");
+  ASSERT_EQ(db_modify_value_by_name(cancel, 2, u"Cancel", 0), 1);
+  make(kPushButton, cancel, "inner");
+
+  const Bytes image = write(dialog, {"inc_a", "inc_b"});
+  DBHandle back = DB_HANDLE_ERROR;
+  ASSERT_EQ(read(image, &back), 1);
+  EXPECT_EQ(wtext(back, 2), u"Hello \u00e9");
+  EXPECT_EQ(wtext(back, 25), u"") << "copied from the class";
+  int i = 0;
+  db_retrieve_value(db_value_by_name(back, 13), &i);
+  EXPECT_EQ(i, -70000);
+  db_retrieve_value(db_value_by_name(back, 10), &i);
+  EXPECT_EQ(i, -3);
+  db_retrieve_value(db_value_by_name(back, 11), &i);
+  EXPECT_EQ(i, -300);
+  db_retrieve_value(db_value_by_name(back, 3), &i);
+  EXPECT_EQ(i, 0);
+  EXPECT_EQ(child_names(back), "okcancel");
+  EXPECT_EQ(wtext(db_subkey_by_name(back, "cancel"), 2), u"Cancel");
+  EXPECT_EQ(db_num_subkeys(db_subkey_by_name(back, "cancel")), 1);
+  EXPECT_EQ(write(back, {"inc_a", "inc_b"}), image);
+}
+
+TEST_F(DbCompiled, MessageReferencesTravelUnderTheirCompanionIds) {
+  const DBHandle dialog = make(kDialog, resources(), "dlg");
+  ASSERT_EQ(db_modify_value_by_name(dialog, 2, u"\r0001e240", 0), 1);
+  set_texts(dialog, 68, {u"\r00000001", u"\r00000002"});
+  set_texts(dialog, 41, {u"plain", u"\r00000003"});
+  const Bytes image = write(dialog);
+  EXPECT_NE(dbc_find(image, {0x01, 0xC7, 0x00, 0x01, 0xE2, 0x40}), std::string::npos) << "455, then 123456";
+  EXPECT_EQ(dbc_find(image, {0x00, 0x02, 0x0D}), std::string::npos) << "no plain Label";
+  EXPECT_NE(dbc_find(image, {0x01, 0xC9, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 2}), std::string::npos) << "457 once";
+  EXPECT_EQ(dbc_find(image, {0x00, 0x44, 0, 0, 0, 2}), std::string::npos) << "no plain Labels";
+  EXPECT_NE(dbc_find(image, {0x00, 0x29, 0, 0, 0, 2, 'p', 'l', 'a', 'i', 'n', 0, 0, 0x01, 0xCA, 0, 0, 0, 2, 0, 0, 0, 0, 0,
+                             0, 0, 3}),
+            std::string::npos)
+      << "a mixed array twice: plain texts, then references";
+  EXPECT_EQ(db_count_diff_attr_in_key(dialog, _ui_krn_class_key_by_id(kDialog)), 4);
+
+  DBHandle back = DB_HANDLE_ERROR;
+  ASSERT_EQ(read(image, &back), 1);
+  EXPECT_EQ(wtext(back, 2), u"\r0001e240");
+  EXPECT_EQ(warray(back, 68), (std::vector<std::u16string>{u"\r00000001", u"\r00000002"}));
+  EXPECT_EQ(warray(back, 41), (std::vector<std::u16string>{u"plain", u"\r00000003"}));
+  EXPECT_EQ(write(back), image);
+}
+
+TEST_F(DbCompiled, AnImageThatDoesNotFitFailsTheWrite) {
+  const DBHandle dialog = make(kDialog, resources(), "dlg");
+  make(kPushButton, dialog, "ok");
+  const Bytes image = write(dialog);
+  for (size_t n = 1; n < image.size(); ++n) {
+    DbcStream w(n);
+    uik_stderr_of([&] { EXPECT_EQ(db_write_key_information_to_file(dialog, w.s, 1, 0, nullptr, 0), 0) << n; });
+  }
+}
+
+// Builds images by hand: a header and records.
+struct DbcImage {
+  Bytes b;
+  DbcImage& i32(int32_t v) {
+    for (int k = 3; k >= 0; --k) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
+    return *this;
+  }
+  DbcImage& i16(int16_t v) {
+    b.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+    b.push_back(static_cast<uint8_t>(v));
+    return *this;
+  }
+  DbcImage& text(const std::string& t) {
+    b.insert(b.end(), t.begin(), t.end());
+    b.push_back(0);
+    return *this;
+  }
+};
+
+TEST_F(DbCompiled, RefusalsNameTheirCause) {
+  const DBHandle dialog = make(kDialog, resources(), "dlg");
+  make(kPushButton, dialog, "ok");
+  const Bytes good = write(dialog);
+  const int16_t layout = static_cast<int16_t>(_ui_krn_class_keyclass(_ui_krn_class_key_by_id(kDialog)));
+  const int16_t button = static_cast<int16_t>(_ui_krn_class_keyclass(_ui_krn_class_key_by_id(kPushButton)));
+  auto header = [&](int32_t version, int32_t signature, int32_t class_id, int16_t storage) {
+    DbcImage im;
+    im.i32(version).i32(signature).i32(0).i32(class_id).text("dlg").i16(storage).i32(0);
+    return im;
+  };
+  // A chain of nested buttons n deep below the dialog.
+  auto nested = [&](int n) {
+    DbcImage im = header(29, 998001, kDialog, layout);
+    im.i32(0).i32(1);
+    for (int k = 0; k < n; ++k) im.i32(998001).i32(kPushButton).text("b").i16(button).i32(0).i32(0).i32(k + 1 < n ? 1 : 0);
+    return im.b;
+  };
+  const struct {
+    const char* name;
+    Bytes image;
+    std::string err;
+  } rows[] = {
+      {"version 28", header(28, 998001, kDialog, layout).i32(0).i32(0).b,
+       "%UIMSG-USER-ERROR, Wrong compiled resource version 28 - file version 29 - Abort loading\n"},
+      {"signature", header(29, 998000, kDialog, layout).i32(0).i32(0).b,
+       dbc_internal("db_read_key_information_from_file: signature error")},
+      {"class id past the classes", header(29, 998001, 127, layout).i32(0).i32(0).b,
+       dbc_internal("db_read_key_information_from_file: class_id error")},
+      {"class id below -1", header(29, 998001, -2, layout).i32(0).i32(0).b,
+       dbc_internal("db_read_key_information_from_file: class_id error")},
+      {"another class's layout", header(29, 998001, kDialog, button).i32(0).i32(0).b,
+       dbc_internal("db_read_key_information_from_file: DBValue information")},
+      {"a plain key with values", header(29, 998001, -1, -1).i32(0).i32(0).b,
+       dbc_internal("db_read_key_information_from_file: DBValue information")},
+      {"more records than bytes", header(29, 998001, kDialog, layout).i32(1000).i32(0).b, ""},
+      {"a record no slot takes", header(29, 998001, kDialog, layout).i32(1).i16(999).i32(0).i32(0).b,
+       dbc_internal("db_read_attr_information_from_file: Wrong attr 999")},
+      {"records out of layout order",
+       header(29, 998001, kDialog, layout).i32(2).i16(11).i16(7).i16(13).i32(1).i32(0).b, ""},
+      {"more children than bytes", header(29, 998001, kDialog, layout).i32(0).i32(100).b,
+       dbc_internal("db_read_key_information_from_file: Error allocating subkey memory")},
+      {"an array longer than its bytes", header(29, 998001, kDialog, layout).i32(1).i16(47).i32(3).i32(1).i32(0).b,
+       dbc_internal("db_read_attr_information_from_file: Wrong attr 47")},
+      {"an unterminated text", header(29, 998001, kDialog, layout).i32(1).i16(1).text("ab").b,
+       dbc_internal("db_read_attr_information_from_file: Wrong attr 1")},
+      {"a path as include name", DbcImage().i32(29).i32(998001).i32(1).text("../x").b, ""},
+      {"nesting deeper than 64", nested(65), ""},
+  };
+  for (const auto& row : rows) {
+    Bytes image = row.image;
+    if (std::string(row.name) == "an unterminated text") image.pop_back();
+    DBHandle back = DB_HANDLE_ERROR;
+    const std::string err = uik_stderr_of([&] { EXPECT_EQ(read(image, &back, row.name), 0) << row.name; });
+    if (!row.err.empty()) {
+      EXPECT_EQ(err, row.err) << row.name;
+    }
+    db_del_key(back);
+  }
+  DBHandle back = DB_HANDLE_ERROR;
+  ASSERT_EQ(read(nested(63), &back), 1) << "64 levels are allowed";
+  db_del_key(back);
+  const std::string err = uik_stderr_of([&] {
+    DBHandle k = DB_HANDLE_ERROR;
+    ASSERT_EQ(read(header(28, 998001, kDialog, layout).i32(0).i32(0).b, &k, "v28"), 0);
+    EXPECT_EQ(db_num_values(k), 0) << "nothing was read";
+    EXPECT_EQ(db_num_subkeys(k), 0);
+  });
+  // Every truncation of a good image fails cleanly.
+  for (size_t n = 1; n < good.size(); ++n) {
+    DBHandle k = DB_HANDLE_ERROR;
+    uik_stderr_of([&] { EXPECT_EQ(read(Bytes(good.begin(), good.begin() + static_cast<long>(n)), &k), 0) << n; });
+    db_del_key(k);
+  }
 }
 
 }  // namespace
