@@ -278,3 +278,62 @@ DBHandle _ui_read_compiled_resource_file(int search_id, DBHandle parent, const c
   if (key == DB_HANDLE_ERROR) _ui_msg_error(UI_MSG_INTERNAL, "%s : Error parsing file", fn);
   return key;
 }
+
+namespace {
+ui_compiled_builder g_builder = nullptr;
+}
+
+ui_compiled_builder _ui_compiled_set_builder(ui_compiled_builder builder) {
+  const ui_compiled_builder old = g_builder;
+  g_builder = builder;
+  return old;
+}
+
+int WriteCompiledResourceFile(const char* path, void** image, int* size) {
+  static const char* const fn = "WriteCompiledResourceFile";
+  if (path == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: NULL res name", fn);
+    return -1;
+  }
+  if (image == nullptr || size == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: NULL buffer", fn);
+    return -1;
+  }
+  *image = nullptr;
+  *size = 0;
+  // The resource is named by the file's name without its extension.
+  std::string name = path;
+  const size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos) name.erase(dot);
+  if (name.empty()) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: error getting zel file name", fn);
+    return -1;
+  }
+  int placeholder = 0;
+  std::vector<std::string> includes;
+  const DBHandle top = g_builder != nullptr ? g_builder(path, name.c_str(), &placeholder, &includes) : DB_HANDLE_ERROR;
+  if (top == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s:Could not create device from res '%s'", fn, path);
+    return -1;
+  }
+  std::vector<const char*> names;
+  for (const std::string& include : includes) names.push_back(include.c_str());
+  uint8_t* bytes = nullptr;
+  const int result = _ui_write_compiled_image(top, placeholder, names.data(), static_cast<int>(names.size()), &bytes, size);
+  if (placeholder == 0) {
+    cp_free_grids(top);
+    if (db_del_key(top) == 0) _ui_msg_error(UI_MSG_INTERNAL, "%s: Error removing resource", fn);
+  }
+  *image = bytes;
+  return result;
+}
+
+int _ui_compiled_file_version_op(const char* path, void* second) {
+  return _ui_read_compiled_resource_file_version(path, static_cast<const char*>(second), nullptr);
+}
+
+int _ui_write_compiled_resource_op(void* path, void* image, void* size) {
+  return WriteCompiledResourceFile(static_cast<const char*>(path), static_cast<void**>(image), static_cast<int*>(size));
+}

@@ -44,7 +44,7 @@ struct CpRoots {
 };
 
 class Compiled : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     ASSERT_EQ(db_initialize(29), 1);
     const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
@@ -187,6 +187,34 @@ TEST_F(Compiled, FilesFromAPathAndTheirVersions) {
   EXPECT_EQ(db_subkey_by_name(CpRoots::pholders(), "stale"), DB_HANDLE_ERROR);
   std::remove(good.c_str());
   std::remove(stale.c_str());
+}
+
+// The key builder's part, played by hand: "about.res" builds the fixture
+// dialog under the resource root with one include.
+TEST_F(Compiled, CompilingBuildsWritesAndRemovesTheResource) {
+  static Compiled* self;
+  self = this;
+  const ui_compiled_builder old = _ui_compiled_set_builder(
+      [](const char* path, const char* name, int* placeholder, std::vector<std::string>* includes) {
+        if (std::string(path) != "/x/about.res" || std::string(name) != "about") return DB_HANDLE_ERROR;
+        *placeholder = 0;
+        includes->push_back("common");
+        return self->dialog("about");
+      });
+  void* image = nullptr;
+  int size = 0;
+  ASSERT_EQ(WriteCompiledResourceFile("/x/about.res", &image, &size), 0);
+  EXPECT_EQ(db_subkey_by_name(CpRoots::resources(), "about"), DB_HANDLE_ERROR) << "the built resource is removed";
+  const std::string bytes(static_cast<const char*>(image), static_cast<size_t>(size));
+  EXPECT_EQ(bytes.substr(8, 11), std::string("\0\0\0\1common\0", 11));
+  freemem(image);
+  grids_.clear();  // the removed resource's grid went with it
+  std::string err = uir_stderr_of([&] { EXPECT_EQ(WriteCompiledResourceFile("/x/other.res", &image, &size), -1); });
+  EXPECT_EQ(image, nullptr);
+  EXPECT_NE(err.find("WriteCompiledResourceFile:Could not create device from res '/x/other.res'"), std::string::npos) << err;
+  err = uir_stderr_of([&] { EXPECT_EQ(WriteCompiledResourceFile(nullptr, &image, &size), -1); });
+  EXPECT_NE(err.find("WriteCompiledResourceFile: NULL res name"), std::string::npos) << err;
+  _ui_compiled_set_builder(old);
 }
 
 #ifdef ZV_UIR_RESOURCES

@@ -50,3 +50,24 @@ int _ui_compiled_resource_exists(const char* name, int path);
 /// parent (placeholder: the existing key of that name under the placeholder
 /// root). The key, or DB_HANDLE_ERROR after "%s : Error parsing file".
 DBHandle _ui_read_compiled_resource_file(int search_id, DBHandle parent, const char* name, int placeholder);
+
+// ---- Compiling ---------------------------------------------------------------------
+
+#include <string>
+#include <vector>
+
+/// Builds the resource text file at path into the resource tree (the key
+/// builder's work): its top key, the include names and whether it was a
+/// placeholder resource (built under the placeholder root, kept there).
+/// DB_HANDLE_ERROR after its own messages.
+using ui_compiled_builder = DBHandle (*)(const char* path, const char* name, int* placeholder,
+                                         std::vector<std::string>* includes);
+/// Puts the builder in place; returns the one that was.
+ui_compiled_builder _ui_compiled_set_builder(ui_compiled_builder builder);
+/// Compiles the resource text file at path into a new image (free with
+/// freemem); 0, or -1 after reporting (no image then).
+int WriteCompiledResourceFile(const char* path, void** image, int* size);
+/// The global operations' forms: the version of a compiled file loaded as
+/// the resource named by second, and the compiler with its three pointers.
+int _ui_compiled_file_version_op(const char* path, void* second);
+int _ui_write_compiled_resource_op(void* path, void* image, void* size);
