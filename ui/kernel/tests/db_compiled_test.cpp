@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "db_internal.h"
+#include "rtlcore/xar.h"
 #include "uik_classes.h"
 #include "uikernel/db_compiled.h"
 #include "uikernel/genclass.h"
@@ -407,4 +409,75 @@ TEST_F(DbCompiled, RefusalsNameTheirCause) {
   }
 }
 
+// ---- Statistics ---------------------------------------------------------------------
+
+TEST_F(DbCompiled, StatisticsCountKeysMemoryAndAttributes) {
+  const DBHandle plain = db_add_subkey(resources(), "p", DB_STORAGE_PLAIN);
+  ASSERT_NE(db_add_value(plain, 13, DB_TYPE_INT32, uik_int(4), 0), DB_HANDLE_ERROR);
+  const int32_t stops[] = {1, 2, 3};
+  const DBHandle v = db_add_value(plain, 47, DB_TYPE_INT_ARRAY, nullptr, 0);
+  ASSERT_EQ(db_append_to_value_array(v, stops, 3), 1);
+  const DBHandle dialog = make(kDialog, plain, "dlg");
+  ASSERT_EQ(db_modify_value_array_by_name(dialog, 47, stops, 2), 1);
+
+  char* text = nullptr;
+  size_t length = 0;
+  FILE* out = open_memstream(&text, &length);
+  db_dbug_print_statistics(out, "/UI/UI_RESOURCE_DB/p");
+  std::fclose(out);
+  const std::string printed(text, length);
+  std::free(text);
+
+  const DBKey* p = db_key_record(plain);
+  const DBKey* d = db_key_record(dialog);
+  db_keyclass_layout l{};
+  ASSERT_EQ(db_keyclass_info(d->storage, &l), 1);
+  const auto xar_values = [](const DBKey* k) {
+    void* values = k->values;
+    return static_cast<double>(xar_reserved_size(&values)) * sizeof(DBValue);
+  };
+  const auto block = [](const void* b) { return b != nullptr ? static_cast<double>(memmgr_block_size(b)) : 0.0; };
+  // The dialog's own values: fifteen, one flag and six arrays among them.
+  double dialog_values = 0;
+  for (int i = 0; i < l.value_count; ++i) {
+    const int id = l.values[i];
+    const int type = l.types[id];
+    const uint8_t* at = static_cast<const uint8_t*>(d->values) + (type == DB_TYPE_INT1 ? 0 : l.offsets[id]);
+    if (type == DB_TYPE_INT1) {
+      dialog_values += 0.125;
+    } else if (db_type_is_array(type)) {
+      dialog_values += 4 + db_slot_count(type, at) * db_type(type)->size;
+    } else {
+      dialog_values += db_type(type)->size;
+      if (db_type_is_text(type)) {
+        void* t = nullptr;
+        std::memcpy(&t, at, sizeof t);
+        dialog_values += block(t);
+      }
+    }
+  }
+  const double memory = 32 + block(p->name) + block(p->children) + xar_values(p) + 24 + 24 + 12 + 32 +
+                        block(d->name) + block(d->children) + l.data_size + dialog_values;
+  char head[160];
+  std::snprintf(head, sizeof head, "Total # of keys: %12d\nTotal memory use (bytes): %12f\nHandle table size = %d\n", 2,
+                memory, static_cast<int>(g_db_entries * 8));
+  EXPECT_EQ(printed.substr(0, std::strlen(head)), head);
+  const std::string dashes = "---------------------------------------------------------------------\n";
+  EXPECT_NE(printed.find("Attribute data:\nAttribute                         : count       child size  total size  binary? \n" +
+                         dashes),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("MaxLen (13)                       : 2           0           28          N       \n"),
+            std::string::npos)
+      << "24 for the plain record, 4 in the block\n" << printed;
+  EXPECT_NE(printed.find("TabStops (47)                     : 2           20          48          N       \n"),
+            std::string::npos)
+      << "24 and 4 for the records, 12 and 8 of data\n" << printed;
+  EXPECT_NE(printed.find("Visible (3)                       : 1           0           0.125       N       \n"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(printed.substr(printed.size() - dashes.size()), dashes);
+}
+
 }  // namespace
+

@@ -124,3 +124,11 @@ struct db_compiled_hooks {
 };
 /// Puts the table in place; returns the one that was.
 db_compiled_hooks db_compiled_install(const db_compiled_hooks& hooks);
+
+// ---- Statistics --------------------------------------------------------------------
+
+/// Prints the key count, the memory the subtree at path uses (32 bytes a
+/// key, 24 a plain value record, 16 a direct one, within a keyclass block 4
+/// an array, 0.125 a flag and the element size otherwise, plus the data),
+/// the handle table's size and a line per attribute id.
+void db_dbug_print_statistics(FILE* out, const char* path);
