@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "coreservices/dbg.h"
 #include "plat/module.h"
 #include "plat/resource.h"
 #include "rtlcore/memmgr.h"
@@ -225,7 +226,7 @@ void _ui_free_resource_libraries() {
 
 const uint8_t* _ui_find_in_resource_libraries(const char* name, int path, int* size) {
   if (size != nullptr) *size = 0;
-  if (name == nullptr) return nullptr;
+  if (name == nullptr || _ui_resource_libraries_on() == 0) return nullptr;
   std::string full = name;
   const size_t slash = full.find_last_of('/');
   if (full.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) full += ".res";
@@ -336,4 +337,14 @@ int _ui_compiled_file_version_op(const char* path, void* second) {
 
 int _ui_write_compiled_resource_op(void* path, void* image, void* size) {
   return WriteCompiledResourceFile(static_cast<const char*>(path), static_cast<void**>(image), static_cast<int*>(size));
+}
+
+void _ui_report_not_compiled(int image, const char* name) {
+  if (_ui_check_compiled_on() == 0 || name == nullptr) return;
+  dbg_err_crash(image != 0 ? "_ui_mgr_read_image_file" : "_ui_mgr_parse_resource_file",
+                image != 0 ? "Failed to find image file '%s' in a resource DLL\nCheck that resources have been compiled "
+                             "and if necessary\nhave also been copied into your local-install\n"
+                           : "Failed to find resource file '%s' in a resource DLL\nCheck that resources have been "
+                             "compiled and if necessary\nhave also been copied into your local-install\n",
+                name);
 }

@@ -51,6 +51,11 @@ int _ui_compiled_resource_exists(const char* name, int path);
 /// root). The key, or DB_HANDLE_ERROR after "%s : Error parsing file".
 DBHandle _ui_read_compiled_resource_file(int search_id, DBHandle parent, const char* name, int placeholder);
 
+/// With the compiled check on (UI_CHECK_COMPILED), reports to the crash
+/// reporter that a resource text (image 0) or image file (image 1) named
+/// name was read from disk instead of a resource library.
+void _ui_report_not_compiled(int image, const char* name);
+
 // ---- Compiling ---------------------------------------------------------------------
 
 #include <string>
