@@ -11,7 +11,6 @@
 #include "plat/module.h"
 #include "plat/resource.h"
 #include "rtlcore/memmgr.h"
-#include "uikernel/classes.h"
 #include "uikernel/db_compiled.h"
 #include "uikernel/kernel_entries.h"
 #include "uikernel/mgr_neighbour.h"

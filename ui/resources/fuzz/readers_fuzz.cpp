@@ -25,7 +25,6 @@
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
-#include "uikernel/mgr_neighbour.h"
 #include "uikernel/neighbours.h"
 #include "uiresources/actions.h"
 #include "uiresources/compiled.h"
@@ -321,7 +320,7 @@ void free_layouts(DBHandle key) {
 
 void read_compiled(const uint8_t* data, size_t size, bool placeholder) {
   if (size == 0 || size > static_cast<size_t>(UI_COMPILED_IMAGE_MAX)) return;
-  const DBHandle root = placeholder ? _ui_krn_placeholder_db_root() : _ui_krn_resource_db_root();
+  const DBHandle root = placeholder ? _ui_mgr_get_pholder_db() : _ui_mgr_get_resource_db();
   const std::vector<uint8_t> image(data, data + size);
   const DBHandle key = _ui_read_compiled_image(image.data(), static_cast<int>(size), root, "fuzz", placeholder ? 1 : 0);
   if (key == DB_HANDLE_ERROR) {

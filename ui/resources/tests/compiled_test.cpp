@@ -189,6 +189,40 @@ TEST_F(Compiled, FilesFromAPathAndTheirVersions) {
   std::remove(stale.c_str());
 }
 
+TEST_F(Compiled, PlaceholderResourcesCarryOnlyTheirSections) {
+  const DBHandle file = db_add_subkey(CpRoots::pholders(), "sections", DB_STORAGE_PLAIN);
+  const DBHandle first = make(kCpDialog, CpRoots::resources(), "first");
+  ASSERT_EQ(db_modify_value_by_name(first, 2, u"One", 0), 1);
+  ASSERT_EQ(db_reparent_key(first, file), 1);
+  make(kCpButton, file, "second");
+  uint8_t* image = nullptr;
+  int size = 0;
+  ASSERT_EQ(_ui_write_compiled_image(file, 1, nullptr, 0, &image, &size), 0);
+  const std::vector<uint8_t> bytes(image, image + size);
+  freemem(image);
+  // version, signature, no includes, class id, "sections", layout, position, then the sections.
+  const size_t top = 4 + 4 + 4 + 4 + 9 + 2 + 4;
+  ASSERT_GT(bytes.size(), top + 4);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + top, bytes.begin() + top + 4), (std::vector<uint8_t>{0, 0, 0, 2}))
+      << "no attribute count on the top key";
+  // Read back into the existing placeholder key, which stays.
+  ASSERT_EQ(db_del_key(db_subkey_by_name(file, "first")), 1);
+  ASSERT_EQ(db_del_key(db_subkey_by_name(file, "second")), 1);
+  DBHandle back = DB_HANDLE_ERROR;
+  uir_stderr_of([&] { back = _ui_read_compiled_image(bytes.data(), size, CpRoots::pholders(), "sections", 1); });
+  ASSERT_EQ(back, file);
+  ASSERT_EQ(db_num_subkeys(file), 2);
+  const char16_t* label = nullptr;
+  db_retrieve_value(db_value_by_name(db_subkey_by_name(file, "first"), 2), &label);
+  EXPECT_EQ(std::u16string(label), u"One");
+  // A broken image drops the sections read so far and keeps the key.
+  std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 3);
+  uir_stderr_of([&] { back = _ui_read_compiled_image(cut.data(), static_cast<int>(cut.size()), CpRoots::pholders(), "sections", 1); });
+  EXPECT_EQ(back, DB_HANDLE_ERROR);
+  EXPECT_EQ(db_subkey_by_name(CpRoots::pholders(), "sections"), file);
+  EXPECT_EQ(db_num_subkeys(file), 0);
+}
+
 // The key builder's part, played by hand: "about.res" builds the fixture
 // dialog under the resource root with one include.
 TEST_F(Compiled, CompilingBuildsWritesAndRemovesTheResource) {
