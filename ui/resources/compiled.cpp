@@ -347,3 +347,14 @@ void _ui_report_not_compiled(int image, const char* name) {
                              "compiled and if necessary\nhave also been copied into your local-install\n",
                 name);
 }
+
+DBHandle _ui_mgr_parse_compiled_res_file(const char* name, int path, ui_res_context*) {
+  static const char* const fn = "_ui_mgr_parse_compiled_res_file";
+  if (name == nullptr) return DB_HANDLE_ERROR;
+  _ui_trans_init(name, nullptr);
+  const DBHandle key = _ui_read_compiled_resource_file(path, _ui_krn_resource_db_root(), name, 0);
+  if (key == DB_HANDLE_ERROR) _ui_msg_error(UI_MSG_INTERNAL, "%s - error creating component", fn);
+  _ui_trans_close();
+  if (key == DB_HANDLE_ERROR) _ui_msg_error(UI_MSG_APPLICATION, "%s: Could not parse resource file '%s'", fn, name);
+  return key;
+}

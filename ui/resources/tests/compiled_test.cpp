@@ -274,6 +274,13 @@ TEST_F(Compiled, ResourceLibrariesBuiltByTheHelperAreLoaded) {
   const uint8_t* stored = _ui_find_in_resource_libraries("about.res", -1, &size);
   EXPECT_EQ(std::vector<uint8_t>(stored, stored + size), image);
 
+  // The loader's compiled step puts it under the resource root.
+  ASSERT_EQ(db_del_key(key), 1);
+  err = uir_stderr_of([&] { key = _ui_mgr_parse_compiled_res_file("about", 3, nullptr); });
+  EXPECT_EQ(db_parent_key(key), CpRoots::resources()) << err;
+  err = uir_stderr_of([&] { EXPECT_EQ(_ui_mgr_parse_compiled_res_file("gone", 3, nullptr), DB_HANDLE_ERROR); });
+  EXPECT_NE(err.find("_ui_mgr_parse_compiled_res_file: Could not parse resource file 'gone'"), std::string::npos) << err;
+
   ASSERT_EQ(_ui_add_resource_library(5, "/nonexistent/none_resources.so"), 0);
   err = uir_stderr_of([&] { EXPECT_EQ(_ui_read_compiled_resource_file(5, CpRoots::resources(), "about", 0), DB_HANDLE_ERROR); });
   EXPECT_NE(err.find("Failed to load resource dll /nonexistent/none_resources.so"), std::string::npos) << err;

@@ -51,6 +51,13 @@ int _ui_compiled_resource_exists(const char* name, int path);
 /// root). The key, or DB_HANDLE_ERROR after "%s : Error parsing file".
 DBHandle _ui_read_compiled_resource_file(int search_id, DBHandle parent, const char* name, int placeholder);
 
+struct ui_res_context;
+/// The resource loader's compiled step: name + ".res" from the libraries of
+/// path read under the resource root, with the resource's translations open
+/// while it is read. The key, or DB_HANDLE_ERROR after "%s: Could not parse
+/// resource file '%s'".
+DBHandle _ui_mgr_parse_compiled_res_file(const char* name, int path, ui_res_context* ctx);
+
 /// With the compiled check on (UI_CHECK_COMPILED), reports to the crash
 /// reporter that a resource text (image 0) or image file (image 1) named
 /// name was read from disk instead of a resource library.
