@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "plat/error.h"
+#include "plat/module.h"
+#include "plat/resource.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
@@ -280,6 +283,20 @@ TEST_F(Compiled, ResourceLibrariesBuiltByTheHelperAreLoaded) {
   EXPECT_EQ(db_parent_key(key), CpRoots::resources()) << err;
   err = uir_stderr_of([&] { EXPECT_EQ(_ui_mgr_parse_compiled_res_file("gone", 3, nullptr), DB_HANDLE_ERROR); });
   EXPECT_NE(err.find("_ui_mgr_parse_compiled_res_file: Could not parse resource file 'gone'"), std::string::npos) << err;
+
+  // The platform's view of the same library.
+  HMODULE module = LoadLibraryA(ZV_UIR_RESOURCES);
+  ASSERT_NE(module, nullptr);
+  HRSRC found = FindResourceW(module, u"About.RES", RT_RCDATA);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(static_cast<int>(SizeofResource(module, found)), size);
+  EXPECT_EQ(LockResource(LoadResource(module, found)), stored) << "the bytes stay in the library";
+  EXPECT_EQ(FindResourceW(module, u"about.res", reinterpret_cast<LPCWSTR>(uintptr_t{6})), nullptr);
+  EXPECT_EQ(GetLastError(), 1813u);
+  EXPECT_EQ(FindResourceW(module, u"about", RT_RCDATA), nullptr);
+  EXPECT_EQ(GetLastError(), 1814u);
+  EXPECT_EQ(FindResourceA(module, "ABOUT.res", reinterpret_cast<LPCSTR>(RT_RCDATA)), found);
+  FreeLibrary(module);
 
   ASSERT_EQ(_ui_add_resource_library(5, "/nonexistent/none_resources.so"), 0);
   err = uir_stderr_of([&] { EXPECT_EQ(_ui_read_compiled_resource_file(5, CpRoots::resources(), "about", 0), DB_HANDLE_ERROR); });
