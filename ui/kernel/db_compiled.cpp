@@ -746,7 +746,7 @@ int dbkey_fix_translations(DBHandle key) {
     if (!own_slot(k, id, &slot, &on_parent)) continue;
     if (type == DB_TYPE_WCHAR) {
       auto* text = slot_ptr<char16_t*>(slot);
-      if (text == nullptr) continue;
+      if (text == nullptr || *text == 0) continue;  // nothing to translate
       if (id == DB_LABEL_ID && g_hooks.show_labels != nullptr && g_hooks.show_labels() != 0 && label == nullptr) {
         label = wide_copy(text);
       }

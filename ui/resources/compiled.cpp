@@ -15,6 +15,7 @@
 #include "uikernel/kernel_entries.h"
 #include "uikernel/mgr_neighbour.h"
 #include "uikernel/uimsg.h"
+#include "uiresources/global.h"
 #include "uiresources/grid.h"
 #include "uiresources/respath.h"
 #include "uiresources/trans.h"
@@ -106,6 +107,7 @@ void _ui_compiled_install() {
   hooks.load_translation = cp_load_translation;
   hooks.translate = cp_translate;
   hooks.prefix_help = cp_prefix_help;
+  hooks.show_labels = _ui_krn_help_show_labels;
   hooks.resolve = cp_resolve;
   db_compiled_install(hooks);
 }

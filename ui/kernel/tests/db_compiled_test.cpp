@@ -409,6 +409,51 @@ TEST_F(DbCompiled, RefusalsNameTheirCause) {
   }
 }
 
+// The translation layer's part: every text gets "!" and its place.
+std::vector<std::string>& dbc_translated() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+int dbc_translate(const char* component, int id, int index, char16_t** text) {
+  dbc_translated().push_back(std::string(component) + "." + std::to_string(id) + "." + std::to_string(index));
+  std::u16string t = std::u16string(*text) + u"!";
+  auto* copy = static_cast<char16_t*>(getmem((t.size() + 1) * sizeof(char16_t)));
+  std::memcpy(copy, t.c_str(), (t.size() + 1) * sizeof(char16_t));
+  freemem(*text);
+  *text = copy;
+  return 1;
+}
+std::u16string& dbc_prefixed() {
+  static std::u16string label;
+  return label;
+}
+
+TEST_F(DbCompiled, TextsAreTranslatedAfterReading) {
+  const DBHandle dialog = make(kDialog, resources(), "dlg");
+  ASSERT_EQ(db_modify_value_by_name(dialog, 2, u"Hello", 0), 1);
+  ASSERT_EQ(db_modify_value_by_name(dialog, 25, u"h", 0), 1);
+  set_texts(dialog, 68, {u"a", u"b"});
+  const Bytes image = write(dialog);
+  db_compiled_hooks hooks{};
+  hooks.translate = dbc_translate;
+  hooks.show_labels = [] { return 1; };
+  hooks.prefix_help = [](DBHandle, const char16_t* label) {
+    dbc_prefixed() = label;
+    return 0;
+  };
+  const db_compiled_hooks old = db_compiled_install(hooks);
+  dbc_translated().clear();
+  DBHandle back = DB_HANDLE_ERROR;
+  ASSERT_EQ(read(image, &back), 1);
+  db_compiled_install(old);
+  EXPECT_EQ(wtext(back, 2), u"Hello!");
+  EXPECT_EQ(wtext(back, 25), u"h!");
+  EXPECT_EQ(warray(back, 68), (std::vector<std::u16string>{u"a!", u"b!"}));
+  EXPECT_EQ(dbc_prefixed(), u"Hello") << "the label as read goes in front of the help";
+  EXPECT_EQ(dbc_translated(), (std::vector<std::string>{"dlg.2.-1", "dlg.25.-1", "dlg.68.0", "dlg.68.1"}))
+      << "an empty array (ItemHelpText, copied from the class) has nothing to translate";
+}
+
 // ---- Statistics ---------------------------------------------------------------------
 
 TEST_F(DbCompiled, StatisticsCountKeysMemoryAndAttributes) {
