@@ -2,8 +2,10 @@
 #include "uiresources/mgr_db.h"
 
 #include "uikernel/attr.h"
+#include "uikernel/db_compiled.h"
 #include "uikernel/mgr_neighbour.h"
 #include "uikernel/uimsg.h"
+#include "uiresources/compiled.h"
 #include "uiresources/device_hash.h"
 #include "uiresources/instances.h"
 #include "uiresources/name_hash.h"
@@ -41,6 +43,7 @@ int _ui_mgr_init(DBHandle top) {
   r.pholder = mgr_db_add_root(top, "_UI_PHOLDER_DB", "pholder");
   if (r.pholder == DB_HANDLE_ERROR) return -1;
   _ui_mgr_install_instances();
+  _ui_compiled_install();
   return 0;
 }
 
@@ -54,6 +57,8 @@ void _ui_mgr_reset() {
     _ui_name_hash_delete(&table, 0);
   }
   _ui_krn_global_device_hash_free();
+  _ui_free_resource_libraries();
+  db_compiled_install(db_compiled_hooks{});
   mgr_db_roots() = mgr_roots{};
   ui_mgr_neighbour_install({});
 }

@@ -35,6 +35,9 @@ struct rp_state {
   std::vector<std::vector<std::string>> queued;
   // Switches: -1 until read.
   int compiled = -1;
+  int check_compiled = -1;
+  int image_libraries = -1;
+  int resource_libraries = -1;
   int reload = -1;
   int versions = -1;
   int current_resources = -1;
@@ -225,6 +228,27 @@ std::u16string rp_locate(const std::string& search, const char* name, const char
 int _ui_compiled_resources_on() {
   if (g_search.compiled < 0) g_search.compiled = rp_on_unless_false("UI_COMPILED_RESOURCES", "UI_USE_COMPILED_RESOURCES");
   return g_search.compiled;
+}
+
+int _ui_check_compiled_on() {
+  if (g_search.check_compiled < 0) {
+    const char* value = rp_option("UI_CHECK_COMPILED");
+    g_search.check_compiled =
+        value != nullptr && (value[0] == 't' || value[0] == 'T') && _ui_compiled_resources_on() != 0 ? 1 : 0;
+  }
+  return g_search.check_compiled;
+}
+
+int _ui_image_libraries_on() {
+  if (g_search.image_libraries < 0) {
+    g_search.image_libraries = rp_on_unless_false("UI_IMAGE_LIBRARIES", "UI_USE_IMAGE_LIBRARIES");
+  }
+  return g_search.image_libraries;
+}
+
+int _ui_resource_libraries_on() {
+  if (g_search.resource_libraries < 0) g_search.resource_libraries = rp_on_unless_false("UI_RESOURCE_LIBRARIES", nullptr);
+  return g_search.resource_libraries;
 }
 
 int _ui_reload_resources_on() {

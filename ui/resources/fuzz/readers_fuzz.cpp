@@ -8,7 +8,9 @@
 // with bits 0 and 2: also built into resource keys over the registered
 // classes and deleted again); after the reset nothing may be left in it. Every trail file is also
 // played back against a fixture dialog, each performed line delivered as
-// the event loop delivers it.
+// the event loop delivers it. Compiled images (bit 3 of the first byte; bit
+// 0 for a placeholder resource) are read into the resource or placeholder
+// tree, written again and deleted.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +28,8 @@
 #include "uikernel/db.h"
 #include "uikernel/neighbours.h"
 #include "uiresources/actions.h"
+#include "uiresources/compiled.h"
+#include "uiresources/grid.h"
 #include "uiresources/device_hash.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_db.h"
@@ -322,6 +326,34 @@ void play_trail(bool class_action) {
   for (int i = 0; i < TC_MAX_TAGS; ++i) tc_unregister_tag(i);
 }
 
+// ---- Compiled images ------------------------------------------------------------
+
+void free_layouts(DBHandle key) {
+  if (db_value_by_name(key, 752) != DB_HANDLE_ERROR) {
+    ui_grid_t* grid = nullptr;
+    db_retrieve_value(db_value_by_name(key, 752), &grid);
+    _ui_grid_free(&grid);
+  }
+  for (DBHandle c = db_first_subkey(key); c != DB_HANDLE_ERROR; c = db_next_subkey(key, c)) free_layouts(c);
+}
+
+void read_compiled(const uint8_t* data, size_t size, bool placeholder) {
+  if (size == 0 || size > static_cast<size_t>(UI_COMPILED_IMAGE_MAX)) return;
+  const DBHandle root = placeholder ? _ui_mgr_get_pholder_db() : _ui_mgr_get_resource_db();
+  const std::vector<uint8_t> image(data, data + size);
+  const DBHandle key = _ui_read_compiled_image(image.data(), static_cast<int>(size), root, "fuzz", placeholder ? 1 : 0);
+  if (key == DB_HANDLE_ERROR) {
+    // A failed read leaves nothing behind.
+    if (db_subkey_by_name(root, "fuzz") != DB_HANDLE_ERROR) std::abort();
+    return;
+  }
+  uint8_t* again = nullptr;
+  int length = 0;
+  if (_ui_write_compiled_image(key, placeholder ? 1 : 0, nullptr, 0, &again, &length) == 0) freemem(again);
+  free_layouts(key);
+  db_del_key(key);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -340,12 +372,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_file = g_dir + "/input.txt";
   setup_classes();
   setup_dialog();
+  _ui_compiled_install();
   std::atexit(remove_scratch);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  if ((data[0] & 8) != 0) {
+    read_compiled(data + 1, size - 1, (data[0] & 1) != 0);
+    return 0;
+  }
   if ((data[0] & 2) != 0) {
     if ((data[0] & 5) == 5) {
       build_resource(data + 1, size - 1);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "uikernel/db.h"
+#include "uikernel/db_compiled.h"
 #include "uir_test_support.h"
 #include "uiresources/grid.h"
 #include "uiresources/name_hash.h"
@@ -310,4 +311,126 @@ TEST_F(Grid, ReplaceAndRename) {
   _ui_grid_free(&copy);
 }
 
+// ---- Grid records of compiled images --------------------------------------------------
+
+// Writes g into a buffer of size bytes; the bytes, empty when refused.
+std::vector<uint8_t> grid_image(const ui_grid_t* g, int size = 1024) {
+  std::vector<uint8_t> buffer(static_cast<size_t>(size));
+  db_stream* s = nullptr;
+  EXPECT_EQ(db_stream_open(buffer.data(), size, &s), 1);
+  const int ok = _ui_grid_write_grid_information_to_file(s, g);
+  int used = 0;
+  db_stream_close(&s, &used);
+  buffer.resize(ok != 0 ? static_cast<size_t>(used) : 0);
+  return buffer;
+}
+
+ui_grid_t* grid_back(std::vector<uint8_t> image) {
+  db_stream* s = nullptr;
+  ui_grid_t* g = nullptr;
+  if (image.empty()) image.push_back(0);
+  EXPECT_EQ(db_stream_open(image.data(), static_cast<int>(image.size()), &s), 1);
+  if (_ui_grid_read_grid_information_from_file(s, &g) == 0) g = nullptr;
+  db_stream_close(&s, nullptr);
+  return g;
+}
+
+TEST_F(Grid, RecordsKeepNamesNumbersSpansAndSubGrids) {
+  const DBHandle a = comp("a"), b = comp("b");
+  ASSERT_EQ(_ui_grid_insert_component(&grid_, a, 0, 0, 2, 1, 3, 1), 0);
+  ASSERT_EQ(_ui_grid_insert_component_ext(&grid_, "side", 1, 0, 1, 2, 1, 2), 0);
+  int k = -1;
+  ui_grid_t* side = _ui_grid_find_subgrid(grid_, "side", &k);
+  ASSERT_EQ(_ui_grid_insert_component(&side, b, 0, 0, 1, 1, 1, 1), 0);
+  grid_->geom[1][2] = -7;
+  grid_->cols[1].extra = 9;
+  _ui_grid_set_name(grid_, nullptr, 12);
+
+  const std::vector<uint8_t> image = grid_image(grid_);
+  ASSERT_FALSE(image.empty());
+  EXPECT_EQ(image[0], 0);
+  EXPECT_EQ(image[1], 12) << "an unnamed grid keeps its number";
+  // The spanning item's name is stored once.
+  const std::string text(image.begin(), image.end());
+  EXPECT_EQ(text.find(std::string("a\0", 2)), text.rfind(std::string("a\0", 2)));
+  EXPECT_NE(text.find(std::string("\xff\xff" "side\0", 7)), std::string::npos) << "a named grid is -1 and its name";
+
+  ui_grid_t* back = grid_back(image);
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(_ui_grid_name(back), "anon_12");
+  EXPECT_EQ(cells(back), Strings({"'a'", "'a'", "[side]", ".", "[side]", "."}));
+  EXPECT_NE(back->cells[0].content.name, back->cells[1].content.name) << "each cell owns its copy";
+  EXPECT_EQ(back->cells[2].content.grid, back->cells[4].content.grid) << "one sub-grid for its span";
+  EXPECT_EQ(flags(back), flags(grid_));
+  EXPECT_EQ(cells(back->cells[2].content.grid), Strings({"'b'"}));
+  EXPECT_EQ(back->geom[1][2], -7);
+  EXPECT_EQ(back->cols[1].sizeability, 3);
+  EXPECT_EQ(back->cols[1].extra, 9);
+  EXPECT_EQ(back->rows[1].sizeability, 2);
+  // Handle cells are kind 3 in the image and come back as name cells (kind 1).
+  std::vector<uint8_t> again = grid_image(back);
+  ASSERT_EQ(again.size(), image.size());
+  int kinds = 0;
+  for (size_t i = 0; i < image.size(); ++i) {
+    if (again[i] != image[i]) {
+      EXPECT_EQ(image[i], 3);
+      EXPECT_EQ(again[i], 1);
+      ++kinds;
+    }
+  }
+  EXPECT_EQ(kinds, 3) << "a twice, b once";
+  _ui_grid_free(&back);
+
+  // A grid numbered -1 without a name has no record; nor does one that does not fit.
+  _ui_grid_set_name(grid_, nullptr, -1);
+  EXPECT_TRUE(grid_image(grid_).empty());
+  _ui_grid_set_name(grid_, nullptr, 0);
+  EXPECT_TRUE(grid_image(grid_, 20).empty());
+}
+
+TEST_F(Grid, RecordsFromOutsideAreChecked) {
+  // number 0, geometry, one column, one row, then the cell.
+  auto record = [](int cols, int rows, std::vector<uint8_t> cell_bytes) {
+    std::vector<uint8_t> r(2 + 12, 0);
+    r.push_back(0);
+    r.push_back(static_cast<uint8_t>(cols));
+    for (int i = 0; i < cols; ++i) r.insert(r.end(), 10, 0);
+    r.push_back(0);
+    r.push_back(static_cast<uint8_t>(rows));
+    for (int i = 0; i < rows; ++i) r.insert(r.end(), 10, 0);
+    r.insert(r.end(), cell_bytes.begin(), cell_bytes.end());
+    return r;
+  };
+  std::vector<uint8_t> nested;
+  for (int d = 0; d < 66; ++d) {
+    const std::vector<uint8_t> head = record(1, 1, {2, 0, 1, 1});
+    nested.insert(nested.end(), head.begin(), head.end());
+  }
+  const std::vector<uint8_t> last = record(1, 1, {0, 0, 1, 1});
+  nested.insert(nested.end(), last.begin(), last.end());
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool ok;
+  } rows[] = {
+      {"one name cell", record(1, 1, {1, 0, 1, 1, 'x', 0}), true},
+      {"kind 4", record(1, 1, {4, 0, 1, 1}), false},
+      {"a span leaving the grid", record(1, 1, {1, 5, 2, 1, 'x', 0}), false},
+      {"a span inside", record(2, 1, {1, 5, 2, 1, 'x', 0, 1, 6, 2, 1}), true},
+      {"a continuation no span covers", record(2, 1, {1, 0, 1, 1, 'x', 0, 1, 6, 2, 1}), false},
+      {"a continuation of another kind", record(2, 1, {1, 5, 2, 1, 'x', 0, 2, 6, 2, 1}), false},
+      {"129 columns", record(129, 1, {}), false},
+      {"an unterminated name", record(1, 1, {1, 0, 1, 1, 'x'}), false},
+      {"number 1024", [&] { auto r = record(1, 1, {0, 0, 1, 1}); r[0] = 4; return r; }(), false},
+      {"nesting deeper than 64", nested, false},
+  };
+  for (const auto& row : rows) {
+    ui_grid_t* g = nullptr;
+    uir_stderr_of([&] { g = grid_back(row.bytes); });
+    EXPECT_EQ(g != nullptr, row.ok) << row.name;
+    _ui_grid_free(&g);
+  }
+}
+
 }  // namespace
+

@@ -173,6 +173,31 @@ TEST_F(SearchPaths, SearchStringsFollowTheSwitches) {
   _ui_set_search_current_dir(1);
 }
 
+TEST_F(SearchPaths, LibraryAndCheckSwitchesAreReadOncePerRun) {
+  struct Case {
+    std::map<std::string, std::string> options;
+    int check, images, libraries, reload;
+  } cases[] = {
+      {{}, 0, 1, 1, 0},
+      {{{"UI_CHECK_COMPILED", "true"}, {"UI_RELOAD_RESOURCES", "no"}}, 1, 1, 1, 1},
+      {{{"UI_CHECK_COMPILED", "T"}, {"UI_COMPILED_RESOURCES", "F"}}, 0, 1, 1, 0},
+      {{{"UI_CHECK_COMPILED", "yes"}, {"UI_USE_IMAGE_LIBRARIES", "false"}, {"UI_RESOURCE_LIBRARIES", "f"}}, 0, 0, 0, 0},
+      {{{"UI_IMAGE_LIBRARIES", "t"}, {"UI_USE_IMAGE_LIBRARIES", "false"}}, 0, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    _ui_search_path_reset();
+    g_rp_options = c.options;
+    EXPECT_EQ(c.check, _ui_check_compiled_on());
+    EXPECT_EQ(c.images, _ui_image_libraries_on());
+    EXPECT_EQ(c.libraries, _ui_resource_libraries_on());
+    EXPECT_EQ(c.reload, _ui_reload_resources_on());
+    g_rp_options["UI_RELOAD_RESOURCES"] = "x";
+    EXPECT_EQ(c.reload, _ui_reload_resources_on()) << "kept for the run";
+  }
+  _ui_search_path_reset();
+  g_rp_options.clear();
+}
+
 TEST_F(SearchPaths, AnIndexOutOfRangeIsReportedAndSearchedAsMinusOne) {
   g_rp_options["UI_SEARCH_CURRENT_DIR"] = "F";
   ASSERT_EQ(1, init_with_app());

@@ -97,3 +97,23 @@ int _ui_grid_add_name_prefix(DBHandle device, ui_grid_t* grid, char separator, c
 /// The component of a device by name, through the device's name hash
 /// (_HashTable); DB_HANDLE_ERROR when it has none or the name is unknown.
 DBHandle _ui_krn_find_in_device(DBHandle device, const char* name);
+
+// ---- Compiled images -----------------------------------------------------------------
+
+struct db_stream;
+/// Writes the grid record: its number (or -1 and its name), geometry,
+/// strips and cells, handle cells as names; 1, or 0 for a grid that has
+/// neither a name nor a number of 0 to 1023 or that does not fit.
+int _ui_grid_write_grid_information_to_file(db_stream* s, const ui_grid_t* grid);
+/// Reads a grid record into a new grid (*out); continuation cells of a span
+/// get their first cell's content. 1, or 0 with nothing allocated for a
+/// record that is cut short, nests deeper than 64, has more than 128 rows
+/// or columns, a cell kind outside 0 to 3 or a span leaving the grid.
+int _ui_grid_read_grid_information_from_file(db_stream* s, ui_grid_t** out);
+int _ui_grid_write_grid_cell_information_to_file(db_stream* s, const GridCell* cell);
+int _ui_grid_write_grid_strip_information_to_file(db_stream* s, const GridStrip* strip);
+int _ui_grid_write_strip_geom_information_to_file(db_stream* s, const int16_t* geom);
+int _ui_grid_write_grid_geom_information_to_file(db_stream* s, const ui_grid_t* grid);
+int _ui_grid_read_grid_strip_information_from_file(db_stream* s, GridStrip* strip);
+int _ui_grid_read_strip_geom_information_from_file(db_stream* s, int16_t* geom);
+int _ui_grid_read_grid_geom_information_from_file(db_stream* s, ui_grid_t* grid);

@@ -52,7 +52,15 @@ void _ui_set_search_current_dir(int on);
 /// Whether compiled resources are used (UI_COMPILED_RESOURCES, else
 /// UI_USE_COMPILED_RESOURCES: on unless it begins with "f"), read once.
 int _ui_compiled_resources_on();
-
+/// Whether text resources read from disk are reported as not compiled
+/// (UI_CHECK_COMPILED beginning with "t", compiled resources on).
+int _ui_check_compiled_on();
+/// Whether images are looked for in resource libraries (UI_IMAGE_LIBRARIES,
+/// else UI_USE_IMAGE_LIBRARIES: on unless it begins with "f").
+int _ui_image_libraries_on();
+/// Whether resource libraries are used at all (UI_RESOURCE_LIBRARIES: on
+/// unless it begins with "f").
+int _ui_resource_libraries_on();
 /// Whether resources are read again for every device made from them
 /// (UI_RELOAD_RESOURCES set, whatever its value), read once.
 int _ui_reload_resources_on();
