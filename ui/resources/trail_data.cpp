@@ -19,6 +19,7 @@
 #include "uikernel/uimsg.h"
 #include "uiresources/actions.h"
 #include "uiresources/global_seams.h"
+#include "uiresources/menus.h"
 #include "uiresources/relations.h"
 #include "uiresources/trailline.h"
 #include "uiresources/valtext.h"
@@ -818,6 +819,687 @@ int _ui_trail_read_focus(DBHandle component, int action, const WCHAR** /*cursor*
   if (td_has(device, kTdFocus) && td_set(device, kTdFocus, db_key_name(component), 1) != 0) return -1;
   if (_ui_krn_operation_exists(device, kTdActivateDialogOp) != 0) _ui_krn_class_do_operation(device, kTdActivateDialogOp);
   return 0;
+}
+
+// ---- Cells, trees and drags -------------------------------------------------
+
+namespace {
+
+constexpr int kTdTreeCurrentNode = 53, kTdTracking = 128, kTdTreeDragNode = 171, kTdTreeDropNode = 172;
+constexpr int kTdTreeExpColNode = 175, kTdLastModifier = 267, kTdSashPosition = 302, kTdValidDropTypes = 404;
+constexpr int kTdDragItem = 424, kTdDragItemIndex = 425, kTdDragGroup = 303, kTdAutoOpen = 477;
+constexpr int kTdTreeAttributeFocus = 510, kTdRectangle = 144;
+constexpr int kTdCompScreenPosOp = 2005, kTdCellInquireOp = 2161, kTdTreeSetSashOp = 2028,
+              kTdTreeGetSashOp = 2104, kTdTreeNodeExistOp = 2219;
+constexpr int kTdGetAnchorCellOp = 2174, kTdGetFocusCellOp = 2175, kTdSetAnchorCellOp = 2176,
+              kTdSetFocusCellOp = 2177, kTdGetEnteredCellOp = 2214, kTdSetEnteredCellOp = 2215,
+              kTdGetDragCellOp = 2221, kTdSetDragCellOp = 2223;
+constexpr int kTdDragText = 1, kTdDragImage = 2, kTdDragFiles = 4, kTdDragPair = 8;
+
+int td_int_attr(DBHandle component, int attribute) {
+  return td_has(component, attribute) ? _ui_attr_retrieve_int(component, attribute) : 0;
+}
+
+std::string td_text_attr(DBHandle component, int attribute) {
+  const char* text = td_has(component, attribute) ? static_cast<const char*>(_ui_attr_retrieve_ptr(component, attribute))
+                                                  : nullptr;
+  return text != nullptr ? text : "";
+}
+
+int td_write_text(const std::string& text, int ending) {
+  return _ui_trail_write_value_by_type(1, text.c_str(), UI_KIND_ASCII, 0, ending);
+}
+
+int td_write_int(int value, int ending) { return _ui_trail_write_value_by_type(1, &value, UI_KIND_INT32, 0, ending); }
+
+// A cell the component names through one of its get operations; the
+// operation hands over copies of both names.
+struct td_cell {
+  std::string row, column;
+  bool complete() const { return !row.empty() && !column.empty(); }
+};
+
+int td_get_cell(DBHandle component, int operation, td_cell* cell) {
+  char* row = nullptr;
+  char* column = nullptr;
+  const int failed = _ui_krn_class_do_operation(component, operation, &row, &column);
+  cell->row = failed == 0 && row != nullptr ? row : "";
+  cell->column = failed == 0 && column != nullptr ? column : "";
+  if (row != nullptr) freemem(row);
+  if (column != nullptr) freemem(column);
+  return failed != 0 ? -1 : 0;
+}
+
+int td_write_cell(const td_cell& cell, int ending) {
+  const char* names[2] = {cell.row.c_str(), cell.column.c_str()};
+  return _ui_trail_write_value_by_type(2, names, UI_KIND_ARRAY | UI_KIND_ASCII, 0, ending);
+}
+
+int td_write_cell_of(DBHandle component, int operation) {
+  td_cell cell;
+  if (td_get_cell(component, operation, &cell) != 0 || !cell.complete()) return -1;
+  return td_write_cell(cell, UI_TRAIL_END_LINE);
+}
+
+// The drag as the drag layer keeps it.
+struct td_drag {
+  ui_arg_point start{0, 0}, offset{0, 0};
+  int state = 1, action = 0;
+};
+
+int td_set_drag(const td_drag& drag) { return uig_dnd_set_position(&drag.start, &drag.offset, drag.state, drag.action); }
+
+int td_current_drag(td_drag* drag) {
+  if (uig_dnd_get_start(&drag->start) != 0 || uig_dnd_get_offset(&drag->offset) != 0 ||
+      uig_dnd_get_state(&drag->state) != 0 || uig_dnd_get_action(&drag->action) != 0) {
+    return -1;
+  }
+  return 0;
+}
+
+int td_thousandths(int value, int size) { return size > 0 ? static_cast<int>(int64_t{value} * 1000 / size) : 0; }
+int td_from_thousandths(int value, int size) { return static_cast<int>(int64_t{value} * size / 1000); }
+
+ui_arg_point td_comp_screen_pos(DBHandle component) {
+  ui_arg_point at{0, 0};
+  if (_ui_krn_class_do_operation(component, kTdCompScreenPosOp, &at.x, &at.y) != 0) at = {0, 0};
+  return at;
+}
+
+// The pointer relative to the component's top-left corner.
+int td_pointer_in(DBHandle component, ui_arg_point* at) {
+  if (uig_get_cursor_pos(at) != 0) return -1;
+  const ui_arg_point origin = td_comp_screen_pos(component);
+  at->x -= origin.x;
+  at->y -= origin.y;
+  return 0;
+}
+
+// x and y in thousandths of the component, then the pair relative to the
+// rectangle when there is one, then the drag's state and action.
+int td_drag_values(DBHandle component, const ui_arg_rect* rect, std::vector<int>* values) {
+  ui_arg_point at{};
+  int state = 0, action = 0;
+  if (td_pointer_in(component, &at) != 0 || uig_dnd_get_state(&state) != 0 || uig_dnd_get_action(&action) != 0) {
+    return -1;
+  }
+  values->push_back(td_thousandths(at.x, td_int_attr(component, kTdWidth)));
+  values->push_back(td_thousandths(at.y, td_int_attr(component, kTdHeight)));
+  if (rect != nullptr) {
+    values->push_back(td_thousandths(at.x - rect->x, rect->width));
+    values->push_back(td_thousandths(at.y - rect->y, rect->height));
+  }
+  values->push_back(state);
+  values->push_back(action);
+  return 0;
+}
+
+int td_write_ints(const std::vector<int>& values, int ending) {
+  return _ui_trail_write_value_by_type(static_cast<int>(values.size()), values.data(), UI_KIND_ARRAY | UI_KIND_INT32,
+                                       0, ending);
+}
+
+int td_write_dnd_state(DBHandle component, const ui_arg_rect* rect, int ending) {
+  std::vector<int> values;
+  if (td_drag_values(component, rect, &values) != 0) return -1;
+  int kind = 0;
+  const void* data = nullptr;
+  int count = 0;
+  if (uig_dnd_get_trail_data(&kind, &data, &count) != 0 || data == nullptr) kind = 0;
+  const bool follows = kind == kTdDragText || kind == kTdDragImage || kind == kTdDragFiles || kind == kTdDragPair;
+  values.push_back(kind);
+  if (td_write_ints(values, follows ? UI_TRAIL_CONTINUE : ending) != 0) return -1;
+  if (!follows) return 0;
+  if (kind == kTdDragText) return _ui_trail_write_value_by_type(1, data, UI_KIND_WCHAR, 0, ending);
+  if (kind == kTdDragImage) return _ui_trail_write_value_by_type(1, data, UI_KIND_ASCII, 0, ending);
+  const auto* names = static_cast<const char* const*>(data);
+  return _ui_trail_write_value_by_type(kind == kTdDragPair ? 2 : count, names, UI_KIND_ARRAY | UI_KIND_ASCII, 0,
+                                       ending);
+}
+
+int td_write_drag_position(DBHandle component, const ui_arg_rect* rect, int ending) {
+  std::vector<int> values;
+  if (td_drag_values(component, rect, &values) != 0) return -1;
+  return td_write_ints(values, ending);
+}
+
+// The start of a drag read back: absolute, or in thousandths of the
+// component and then offset by its place on the screen.
+td_drag td_drag_at(DBHandle component, int x, int y, bool scaled) {
+  td_drag drag;
+  drag.start = scaled ? ui_arg_point{td_from_thousandths(x, td_int_attr(component, kTdWidth)),
+                                     td_from_thousandths(y, td_int_attr(component, kTdHeight))}
+                      : ui_arg_point{x, y};
+  drag.offset = td_comp_screen_pos(component);
+  return drag;
+}
+
+// The drag's data: the device and component name of the dragged component.
+int td_drag_pair(DBHandle component) {
+  const DBHandle device = _ui_krn_get_device(component);
+  const char* names[2] = {td_valid(device) ? db_key_name(device) : "", db_key_name(component)};
+  if (names[0] == nullptr || names[1] == nullptr) return -1;
+  return uig_dnd_set_trail_data(kTdDragPair, names, 2);
+}
+
+// Reads a value that may stand on the next line: a leading backslash.
+bool td_next_line_marker(const WCHAR** cursor) {
+  const WCHAR* at = *cursor;
+  while (*at == u' ' || *at == u'\t') ++at;
+  if (*at != u'\\') return false;
+  *cursor = nullptr;
+  return true;
+}
+
+bool td_holds_text(const WCHAR* cursor) {
+  while (cursor != nullptr && (*cursor == u' ' || *cursor == u'\t' || *cursor == u'\r' || *cursor == u'\n')) ++cursor;
+  return cursor != nullptr && *cursor != 0;
+}
+
+int td_accepts(DBHandle component) {
+  int kind = 0;
+  const void* data = nullptr;
+  int count = 0;
+  if (uig_dnd_get_trail_data(&kind, &data, &count) != 0) kind = 0;
+  return (td_int_attr(component, kTdValidDropTypes) & kind) != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int _ui_trail_write_anchor_cell(DBHandle component, int action) {
+  td_cell cell;
+  const bool complete = td_get_cell(component, kTdGetAnchorCellOp, &cell) == 0 && cell.complete();
+  const bool key = td_int_attr(component, kTdKeyPressed) != 0;
+  if (complete && td_write_cell(cell, key ? UI_TRAIL_CONTINUE : UI_TRAIL_END_LINE) != 0) return -1;
+  if (!key) return complete ? 0 : -1;
+  return _ui_trail_write_key_pressed(component, action);
+}
+
+int _ui_trail_write_drag_cell(DBHandle component, int /*action*/) { return td_write_cell_of(component, kTdGetDragCellOp); }
+int _ui_trail_write_focus_cell(DBHandle component, int /*action*/) { return td_write_cell_of(component, kTdGetFocusCellOp); }
+int _ui_trail_write_entered_cell(DBHandle component, int /*action*/) {
+  return td_write_cell_of(component, kTdGetEnteredCellOp);
+}
+
+int _ui_trail_read_cell(DBHandle component, int action, int operation, const WCHAR** cursor,
+                        const ui_arg_point* relative) {
+  td_value names;
+  if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_ASCII, &names) < 0 || names.count < 2) return -1;
+  auto* const* cell = static_cast<char* const*>(names.pointer);
+  if (relative != nullptr) {
+    // The drag starts at the same place inside the cell as it did.
+    ui_arg_rect rect{};
+    td_drag drag;
+    if (_ui_krn_class_do_operation(component, kTdCellInquireOp, cell[0], cell[1], kTdRectangle, &rect, 0) != 0 ||
+        td_current_drag(&drag) != 0) {
+      return -1;
+    }
+    drag.start = {rect.x + td_from_thousandths(relative->x, rect.width),
+                  rect.y + td_from_thousandths(relative->y, rect.height)};
+    if (td_set_drag(drag) != 0) return -1;
+  }
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  return _ui_krn_class_do_operation(component, operation, cell[0], cell[1]) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_anchor_cell(DBHandle component, int action, const WCHAR** cursor) {
+  if (_ui_trail_read_cell(component, action, kTdSetAnchorCellOp, cursor, nullptr) != 0) return -1;
+  int key = 0;
+  if (*cursor != nullptr && td_holds_text(*cursor)) {
+    td_value value;
+    if (td_read(cursor, UI_KIND_INT32, &value) < 0) return -1;
+    key = value.integer & ~(1 << 23);
+    // The accelerator text after it is for the reader of the file.
+    *cursor = nullptr;
+  }
+  return td_set_int(component, kTdKeyPressed, key) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_drag_cell(DBHandle component, int action, const WCHAR** cursor) {
+  if (_ui_trail_read_cell(component, action, kTdSetDragCellOp, cursor, nullptr) != 0) return -1;
+  return td_drag_pair(component) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_focus_cell(DBHandle component, int action, const WCHAR** cursor) {
+  return _ui_trail_read_cell(component, action, kTdSetFocusCellOp, cursor, nullptr);
+}
+
+int _ui_trail_read_entered_cell(DBHandle component, int action, const WCHAR** cursor) {
+  return _ui_trail_read_cell(component, action, kTdSetEnteredCellOp, cursor, nullptr);
+}
+
+// ---- Trees ----
+
+int _ui_trail_write_tree_focus(DBHandle component, int /*action*/) {
+  const std::string node = td_text_attr(component, kTdTreeCurrentNode);
+  const int focus = td_int_attr(component, kTdTreeAttributeFocus);
+  td_cell cell;
+  if (td_get_cell(component, kTdGetEnteredCellOp, &cell) != 0) cell = {};
+  if (focus == 0 && cell.column.empty()) return td_write_text(node, UI_TRAIL_END_LINE);
+  if (td_write_text(cell.row.empty() ? node : cell.row, UI_TRAIL_CONTINUE) != 0) return -1;
+  if (td_write_int(focus, UI_TRAIL_CONTINUE) != 0) return -1;
+  return td_write_text(cell.column, UI_TRAIL_END_LINE);
+}
+
+int _ui_trail_write_tree_drag(DBHandle component, int /*action*/) {
+  return _ui_trail_write_attr(component, kTdTreeDragNode, 1, UI_TRAIL_END_LINE);
+}
+
+int _ui_trail_write_tree_expand(DBHandle component, int /*action*/) {
+  return _ui_trail_write_attr(component, kTdTreeExpColNode, 1, UI_TRAIL_END_LINE);
+}
+
+int _ui_trail_write_tree_entered(DBHandle component, int /*action*/) {
+  const bool tracking = td_int_attr(component, kTdTracking) != 0;
+  const int modifier = td_int_attr(component, kTdLastModifier);
+  td_cell cell;
+  if (tracking && td_get_cell(component, kTdGetEnteredCellOp, &cell) != 0) return -1;
+  const std::string node = tracking ? cell.row : td_text_attr(component, kTdLastEnteredItem);
+  const int after_node = tracking || modifier != 0 ? UI_TRAIL_CONTINUE : UI_TRAIL_END_LINE;
+  if (td_write_text(node, after_node) != 0) return -1;
+  if (tracking && td_write_text(cell.column, modifier != 0 ? UI_TRAIL_CONTINUE : UI_TRAIL_END_LINE) != 0) return -1;
+  return modifier != 0 ? td_write_int(modifier, UI_TRAIL_END_LINE) : 0;
+}
+
+int _ui_trail_write_tree_sash(DBHandle component, int /*action*/) {
+  int position = 0;
+  if (_ui_krn_class_do_operation(component, kTdTreeGetSashOp, &position) != 0) return -1;
+  return td_write_int(position, UI_TRAIL_END_LINE);
+}
+
+int _ui_trail_write_tree_selection(DBHandle component, int /*action*/) {
+  const int modifier = td_int_attr(component, kTdLastModifier);
+  if (_ui_trail_write_attr(component, kTdSelectedNames, 1, modifier != 0 ? UI_TRAIL_CONTINUE : UI_TRAIL_END_LINE) != 0) {
+    return -1;
+  }
+  return modifier != 0 ? td_write_int(modifier, UI_TRAIL_END_LINE) : 0;
+}
+
+int _ui_trail_read_tree_focus(DBHandle component, int action, const WCHAR** cursor) {
+  td_value node;
+  if (td_read(cursor, UI_KIND_ASCII, &node) < 0) return -1;
+  int focus = 0;
+  std::string column;
+  const bool more = *cursor != nullptr && td_holds_text(*cursor);
+  if (more) {
+    td_value flag;
+    td_value name;
+    if (td_read(cursor, UI_KIND_INT32, &flag) < 0 || td_read(cursor, UI_KIND_ASCII, &name) < 0) return -1;
+    focus = flag.integer;
+    column = static_cast<const char*>(name.pointer);
+  }
+  if (td_set_int(component, kTdTreeAttributeFocus, focus) != 0) return -1;
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  const char* text = static_cast<const char*>(node.pointer);
+  if (!more) return td_set(component, kTdTreeCurrentNode, text, 1) != 0 ? -1 : 0;
+  return _ui_krn_class_do_operation(component, kTdSetEnteredCellOp, text, column.c_str()) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_tree_drag(DBHandle component, int /*action*/, const WCHAR** cursor) {
+  td_value node;
+  if (td_read(cursor, UI_KIND_ASCII, &node) < 0) return -1;
+  if (td_set(component, kTdTreeDragNode, node.pointer, 1) != 0) return -1;
+  return td_drag_pair(component) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_tree_expand(DBHandle component, int action, const WCHAR** cursor) {
+  td_value node;
+  if (td_read(cursor, UI_KIND_ASCII, &node) < 0) return -1;
+  const char* text = static_cast<const char*>(node.pointer);
+  int exists = 0;
+  if (_ui_krn_class_do_operation(component, kTdTreeNodeExistOp, text, &exists) != 0 || exists == 0) {
+    _ui_msg_error(UI_MSG_USER, "Component %s does not contain an item named %s", _ui_msg_component_path(component),
+                  text);
+    return -1;
+  }
+  if (td_int_attr(component, kTdAutoOpen) != 0 &&
+      _ui_krn_class_do_operation(component, kTdItemModifyOp, text, kTdExpanded, action == kTdExpand ? 1 : 0, 0) != 0) {
+    return -1;
+  }
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  return td_set(component, kTdTreeExpColNode, text, 1) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_tree_entered(DBHandle component, int action, const WCHAR** cursor) {
+  const bool tracking = td_int_attr(component, kTdTracking) != 0;
+  td_value node;
+  td_value column;
+  if (td_read(cursor, UI_KIND_ASCII, &node) < 0) return -1;
+  if (tracking && td_read(cursor, UI_KIND_ASCII, &column) < 0) return -1;
+  int modifier = 0;
+  if (*cursor != nullptr && td_holds_text(*cursor)) {
+    td_value value;
+    if (td_read(cursor, UI_KIND_INT32, &value) < 0) return -1;
+    modifier = value.integer;
+  }
+  if (td_set_int(component, kTdLastModifier, modifier) != 0) return -1;
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (tracking) {
+    return _ui_krn_class_do_operation(component, kTdSetEnteredCellOp, static_cast<const char*>(node.pointer),
+                                      static_cast<const char*>(column.pointer)) != 0
+               ? -1
+               : 0;
+  }
+  return td_set(component, kTdLastEnteredItem, node.pointer, 1) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_tree_sash(DBHandle component, int /*action*/, const WCHAR** cursor) {
+  td_value position;
+  if (td_read(cursor, td_kind(kTdSashPosition), &position) < 0) return -1;
+  return _ui_krn_class_do_operation(component, kTdTreeSetSashOp, position.integer) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_tree_selection(DBHandle component, int action, const WCHAR** cursor) {
+  td_value names;
+  if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_ASCII, &names) < 0) return -1;
+  int modifier = 0;
+  if (*cursor != nullptr && td_holds_text(*cursor)) {
+    td_value value;
+    if (td_read(cursor, UI_KIND_INT32, &value) < 0) return -1;
+    modifier = value.integer;
+  }
+  if (td_set_int(component, kTdLastModifier, modifier) != 0) return -1;
+  if (td_set_int(component, kTdTreeAttributeFocus, 0) != 0) return -1;
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  return td_set(component, kTdSelectedNames, names.pointer, names.count) != 0 ? -1 : 0;
+}
+
+// ---- Drags ----
+
+int _ui_trail_write_dnd_state(DBHandle component, const ui_arg_rect* rect, int ending) {
+  return td_write_dnd_state(component, rect, ending);
+}
+
+int _ui_trail_write_drag_position(DBHandle component, const ui_arg_rect* rect, int ending) {
+  return td_write_drag_position(component, rect, ending);
+}
+
+int _ui_trail_write_screen_position(DBHandle /*component*/) {
+  ui_arg_point at{};
+  int width = 0, height = 0, action = 0;
+  if (uig_get_cursor_pos(&at) != 0 || uig_dnd_get_action(&action) != 0) return -1;
+  uig_get_screen_size(&width, &height);
+  const int values[3] = {td_thousandths(at.x, width), td_thousandths(at.y, height), action};
+  return _ui_trail_write_value_by_type(3, values, UI_KIND_ARRAY | UI_KIND_INT32, 0, UI_TRAIL_END_LINE);
+}
+
+int _ui_trail_write_drop_state(DBHandle component, int /*action*/) {
+  return td_write_dnd_state(component, nullptr, UI_TRAIL_END_LINE);
+}
+
+int _ui_trail_write_drag_over(DBHandle component, int /*action*/) {
+  return td_write_drag_position(component, nullptr, UI_TRAIL_END_LINE);
+}
+
+int _ui_trail_write_over_nothing(DBHandle component, int /*action*/) { return _ui_trail_write_screen_position(component); }
+
+int _ui_trail_write_drag_item(DBHandle component, int /*action*/) {
+  return _ui_trail_write_attr(component, kTdDragItem, 1, UI_TRAIL_END_LINE);
+}
+
+int _ui_trail_write_drag_item_group(DBHandle component, int /*action*/) {
+  return _ui_trail_write_item_with_group(component, kTdDragItem, kTdDragGroup, UI_TRAIL_END_LINE);
+}
+
+int _ui_trail_read_dnd_state(DBHandle component, const WCHAR** cursor, ui_arg_point* relative) {
+  td_value values;
+  if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_INT32, &values) < 0 || values.count < 3) return -1;
+  const auto* v = static_cast<const int*>(values.pointer);
+  const int n = values.count;
+  td_drag drag = td_drag_at(component, v[0], v[1], n >= 4);
+  int kind = v[n - 1];
+  if (n == 3) {
+    kind = v[2];
+  } else {
+    const int rest = n >= 6 ? 4 : 2;
+    if (n >= 6 && relative != nullptr) *relative = {v[2], v[3]};
+    drag.state = v[rest];
+    drag.action = n - rest >= 3 ? v[rest + 1] : 0;
+  }
+  if (kind != 0 && kind != kTdDragText && kind != kTdDragImage && kind != kTdDragFiles && kind != kTdDragPair) {
+    _ui_msg_error(kTdLevel4, "%s: unknown kind of drag data %d", "_ui_trail_read_dnd_state", kind);
+    return -1;
+  }
+  if (td_set_drag(drag) != 0) return -1;
+  if (kind == 0) return uig_dnd_set_trail_data(0, nullptr, 0) != 0 ? -1 : 0;
+  td_value data;
+  const int data_kind = kind == kTdDragText    ? UI_KIND_WCHAR
+                        : kind == kTdDragImage ? UI_KIND_ASCII
+                                               : UI_KIND_ARRAY | UI_KIND_ASCII;
+  if (td_read(cursor, data_kind, &data) < 0) return -1;
+  // A pair that is not a pair carries no data.
+  if (kind == kTdDragPair && data.count != 2) return uig_dnd_set_trail_data(0, nullptr, 0) != 0 ? -1 : 0;
+  return uig_dnd_set_trail_data(kind, data.pointer, data.count) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_drag_position(DBHandle component, const WCHAR** cursor, ui_arg_point* relative) {
+  td_value values;
+  if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_INT32, &values) < 0 || values.count < 2) return -1;
+  const auto* v = static_cast<const int*>(values.pointer);
+  const int n = values.count;
+  td_drag drag = td_drag_at(component, v[0], v[1], n >= 3);
+  if (n >= 3) {
+    const int rest = n >= 5 ? 4 : 2;
+    if (n >= 5 && relative != nullptr) *relative = {v[2], v[3]};
+    drag.state = v[rest];
+    drag.action = n - rest >= 2 ? v[rest + 1] : 0;
+  }
+  return td_set_drag(drag) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_screen_position(DBHandle /*component*/, const WCHAR** cursor) {
+  td_value values;
+  if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_INT32, &values) < 0 || values.count < 2) return -1;
+  const auto* v = static_cast<const int*>(values.pointer);
+  int width = 0, height = 0;
+  uig_get_screen_size(&width, &height);
+  td_drag drag;
+  drag.start = {td_from_thousandths(v[0], width), td_from_thousandths(v[1], height)};
+  drag.action = values.count >= 3 ? v[2] : 0;
+  return td_set_drag(drag) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_drop(DBHandle component, int action, const WCHAR** cursor) {
+  if (_ui_trail_read_dnd_state(component, cursor, nullptr) != 0) return -1;
+  if (td_accepts(component) == 0) return -1;
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  _ui_krn_display_menu_path(component);
+  return 0;
+}
+
+int _ui_trail_read_drag_over(DBHandle component, int action, const WCHAR** cursor) {
+  if (_ui_trail_read_drag_position(component, cursor, nullptr) != 0) return -1;
+  return _ui_trail_tutorial_mode() != 0 ? trl_show(component, action) : 0;
+}
+
+int _ui_trail_read_over_nothing(DBHandle component, int action, const WCHAR** cursor) {
+  int failed = 0;
+  if (cursor != nullptr && *cursor != nullptr && td_holds_text(*cursor)) {
+    td_next_line_marker(cursor);
+    failed = _ui_trail_read_screen_position(component, cursor);
+  } else {
+    failed = td_set_drag(td_drag{});
+  }
+  if (failed != 0) return -1;
+  return _ui_trail_tutorial_mode() != 0 ? trl_show(component, action) : 0;
+}
+
+int _ui_trail_read_drag_item(DBHandle component, int action, const WCHAR** cursor) {
+  int index = -1;
+  if (_ui_trail_get_item(component, action, kTdDragItem, kTdDragItemIndex, cursor, &index) != 0) return -1;
+  return td_drag_pair(component) != 0 ? -1 : 0;
+}
+
+int _ui_trail_read_drag_item_group(DBHandle component, int action, const WCHAR** cursor) {
+  if (_ui_trail_read_item_with_group(component, action, kTdDragItem, kTdDragItemIndex, kTdDragGroup, cursor) != 0) {
+    return -1;
+  }
+  return td_drag_pair(component) != 0 ? -1 : 0;
+}
+
+// ---- Drops on items, cells and tree nodes ----
+
+namespace {
+
+constexpr int kTdDropGroup = 319, kTdDropItem = 426, kTdDropItemIndex = 427;
+constexpr int kTdGroupInquireOp = 2270, kTdGetDropCellOp = 2222, kTdSetDropCellOp = 2224;
+constexpr int kTdNoPoint = -2147483647 - 1;
+
+// The drag's state (with the acceptance rule) or its position.
+int td_read_drop_place(DBHandle component, bool state, const WCHAR** cursor, ui_arg_point* relative) {
+  *relative = {kTdNoPoint, kTdNoPoint};
+  if (state) {
+    if (_ui_trail_read_dnd_state(component, cursor, relative) != 0) return -1;
+    return td_accepts(component) != 0 ? 0 : -1;
+  }
+  return _ui_trail_read_drag_position(component, cursor, relative);
+}
+
+const ui_arg_point* td_point_or_none(const ui_arg_point& point) {
+  return point.x == kTdNoPoint ? nullptr : &point;
+}
+
+// Moves the drag's start to the point inside the rectangle.
+int td_start_in(const ui_arg_rect& rect, const ui_arg_point& relative) {
+  td_drag drag;
+  if (td_current_drag(&drag) != 0) return -1;
+  drag.start = {rect.x + td_from_thousandths(relative.x, rect.width),
+                rect.y + td_from_thousandths(relative.y, rect.height)};
+  return td_set_drag(drag);
+}
+
+bool td_item_rect(DBHandle component, const std::string& item, int operation, ui_arg_rect* rect) {
+  return !item.empty() && _ui_krn_class_do_operation(component, operation, item.c_str(), kTdRectangle, rect, 0) == 0;
+}
+
+int td_write_place(DBHandle component, bool state, const ui_arg_rect* rect, int ending) {
+  return state ? td_write_dnd_state(component, rect, ending) : td_write_drag_position(component, rect, ending);
+}
+
+int td_write_drop_item(DBHandle component, bool state, bool group) {
+  const std::string item = td_text_attr(component, kTdDropItem);
+  ui_arg_rect rect{};
+  bool have = td_item_rect(component, item, kTdItemInquireOp, &rect);
+  if (!have && group) have = td_item_rect(component, td_text_attr(component, kTdDropGroup), kTdGroupInquireOp, &rect);
+  if (td_write_place(component, state, have ? &rect : nullptr, UI_TRAIL_CONTINUE) != 0) return -1;
+  if (group) return _ui_trail_write_item_with_group(component, kTdDropItem, kTdDropGroup, UI_TRAIL_END_LINE);
+  return _ui_trail_write_attr(component, kTdDropItem, 1, UI_TRAIL_END_LINE);
+}
+
+int td_write_drop_cell(DBHandle component, bool state) {
+  td_cell cell;
+  ui_arg_rect rect{};
+  const bool complete = td_get_cell(component, kTdGetDropCellOp, &cell) == 0 && cell.complete() &&
+                        _ui_krn_class_do_operation(component, kTdCellInquireOp, cell.row.c_str(), cell.column.c_str(),
+                                                   kTdRectangle, &rect, 0) == 0;
+  if (!complete) return td_write_place(component, state, nullptr, UI_TRAIL_END_LINE);
+  if (td_write_place(component, state, &rect, UI_TRAIL_CONTINUE) != 0) return -1;
+  return td_write_cell(cell, UI_TRAIL_END_LINE);
+}
+
+int td_write_tree_drop(DBHandle component, bool state) {
+  if (td_write_place(component, state, nullptr, UI_TRAIL_CONTINUE) != 0) return -1;
+  if (_ui_trail_write_attr(component, kTdTreeDropNode, 1, UI_TRAIL_CONTINUE) != 0) return -1;
+  return _ui_trail_write_attr(component, kTdCursorPos, 1, UI_TRAIL_END_LINE);
+}
+
+// The drop item (with its group) after the drag, the drag's start moved
+// inside the item's rectangle when the line gave a point.
+int td_read_drop_item(DBHandle component, int action, bool state, bool group, const WCHAR** cursor) {
+  ui_arg_point relative{};
+  if (td_read_drop_place(component, state, cursor, &relative) != 0) return -1;
+  int index = -1;
+  const int read = group ? _ui_trail_read_item_with_group(component, action, kTdDropItem, kTdDropItemIndex,
+                                                          kTdDropGroup, cursor)
+                         : _ui_trail_get_item(component, action, kTdDropItem, kTdDropItemIndex, cursor, &index);
+  if (read != 0) return -1;
+  const ui_arg_point* point = td_point_or_none(relative);
+  if (point != nullptr) {
+    // The name the line gave, whether kept by name or by index.
+    std::string item = td_text_attr(component, kTdDropItem);
+    if (td_has(component, kTdDropItemIndex)) {
+      const int at = _ui_attr_retrieve_int(component, kTdDropItemIndex);
+      char** names = nullptr;
+      const int count = td_has(component, kTdNames) ? _ui_attr_retrieve(component, kTdNames, &names) : 0;
+      item = at >= 0 && at < count && names != nullptr && names[at] != nullptr ? names[at] : "";
+    }
+    ui_arg_rect rect{};
+    bool have = td_item_rect(component, item, kTdItemInquireOp, &rect);
+    if (!have && group) have = td_item_rect(component, td_text_attr(component, kTdDropGroup), kTdGroupInquireOp, &rect);
+    if (have && td_start_in(rect, *point) != 0) return -1;
+  }
+  if (state && _ui_trail_tutorial_mode() == 0) _ui_krn_display_menu_path(component);
+  return 0;
+}
+
+int td_read_drop_cell(DBHandle component, int action, bool state, const WCHAR** cursor) {
+  ui_arg_point relative{};
+  if (td_read_drop_place(component, state, cursor, &relative) != 0) return -1;
+  if (_ui_trail_read_cell(component, action, kTdSetDropCellOp, cursor, td_point_or_none(relative)) != 0) return -1;
+  if (state && _ui_trail_tutorial_mode() == 0) _ui_krn_display_menu_path(component);
+  return 0;
+}
+
+int td_read_tree_drop(DBHandle component, int action, bool state, const WCHAR** cursor) {
+  ui_arg_point relative{};
+  if (td_read_drop_place(component, state, cursor, &relative) != 0) return -1;
+  td_value node;
+  td_value position;
+  if (td_read(cursor, UI_KIND_ASCII, &node) < 0 || td_read(cursor, UI_KIND_ARRAY | UI_KIND_INT32, &position) < 0) {
+    return -1;
+  }
+  // A pointer position is a pair; anything else leaves none.
+  if (td_set(component, kTdCursorPos, position.count == 2 ? position.pointer : nullptr, position.count == 2 ? 2 : 0) !=
+      0) {
+    return -1;
+  }
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  const char* text = static_cast<const char*>(node.pointer);
+  if (*text == 0) return 0;
+  if (state) _ui_krn_display_menu_path(component);
+  return td_set(component, kTdTreeDropNode, text, 1) != 0 ? -1 : 0;
+}
+
+}  // namespace
+
+int _ui_trail_write_drop_item(DBHandle component, int /*action*/) { return td_write_drop_item(component, true, false); }
+int _ui_trail_write_drop_item_ref(DBHandle component, int /*action*/) {
+  return td_write_drop_item(component, false, false);
+}
+int _ui_trail_write_drop_item_group(DBHandle component, int /*action*/) {
+  return td_write_drop_item(component, true, true);
+}
+int _ui_trail_write_drop_item_group_ref(DBHandle component, int /*action*/) {
+  return td_write_drop_item(component, false, true);
+}
+int _ui_trail_write_drop_cell(DBHandle component, int /*action*/) { return td_write_drop_cell(component, true); }
+int _ui_trail_write_drop_cell_ref(DBHandle component, int /*action*/) { return td_write_drop_cell(component, false); }
+int _ui_trail_write_tree_drop(DBHandle component, int /*action*/) { return td_write_tree_drop(component, true); }
+int _ui_trail_write_tree_drop_ref(DBHandle component, int /*action*/) { return td_write_tree_drop(component, false); }
+
+int _ui_trail_read_drop_item_shown(DBHandle component, int action, const WCHAR** cursor) {
+  return td_read_drop_item(component, action, true, false, cursor);
+}
+int _ui_trail_read_drop_item(DBHandle component, int action, const WCHAR** cursor) {
+  return td_read_drop_item(component, action, false, false, cursor);
+}
+int _ui_trail_read_drop_item_group_shown(DBHandle component, int action, const WCHAR** cursor) {
+  return td_read_drop_item(component, action, true, true, cursor);
+}
+int _ui_trail_read_drop_item_group(DBHandle component, int action, const WCHAR** cursor) {
+  return td_read_drop_item(component, action, false, true, cursor);
+}
+int _ui_trail_read_drop_cell_shown(DBHandle component, int action, const WCHAR** cursor) {
+  return td_read_drop_cell(component, action, true, cursor);
+}
+int _ui_trail_read_drop_cell(DBHandle component, int action, const WCHAR** cursor) {
+  return td_read_drop_cell(component, action, false, cursor);
+}
+int _ui_trail_read_tree_drop_shown(DBHandle component, int action, const WCHAR** cursor) {
+  return td_read_tree_drop(component, action, true, cursor);
+}
+int _ui_trail_read_tree_drop(DBHandle component, int action, const WCHAR** cursor) {
+  return td_read_tree_drop(component, action, false, cursor);
 }
 
 // ---- The kernel's global operations and attributes --------------------------

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "rtlcore/memmgr.h"
 #include "testkit/tempdir.h"
 #include "uikernel/action_list.h"
 #include "uikernel/arglist.h"
@@ -70,6 +72,7 @@ inline int read_data(DBHandle component, int action, const WCHAR** cursor) {
 struct item_state {
   std::string name;
   int sensitive, visible, set;
+  int expanded = 0;
 };
 
 /// What the text, menu, group and item operations of lists and push buttons
@@ -81,6 +84,15 @@ struct list_ops {
   std::vector<int> set;
   std::string group;               // the group named, or "#index"
   std::vector<int> group_changes;  // (attribute, value) pairs
+  // Cells and trees: the cell each get operation names, the set operations
+  // called (operation, row, column), the rectangle of every cell, the sash,
+  // the component's place on the screen, and operations made to fail.
+  std::vector<std::pair<int, std::pair<std::string, std::string>>> cells;
+  std::vector<std::string> cell_sets;
+  ui_arg_rect cell_rect{0, 0, 0, 0};
+  int sash = 0;
+  ui_arg_point screen_pos{0, 0};
+  std::vector<int> failing;
 };
 inline list_ops& ops() {
   static list_ops state;
@@ -105,15 +117,70 @@ inline int do_operation(DBHandle component, int operation, ui_arg_cursor* args) 
   const int klass = _ui_krn_get_class_id(component);
   if (klass != kList && klass != kPushButton) return -1;
   list_ops& o = ops();
+  for (int failing : o.failing) {
+    if (failing == operation) return -1;
+  }
   switch (operation) {
     case 2201:
     case 2279: {
       item_state* item = item_at(args, operation == 2279);
       if (item == nullptr) return -1;
       for (int id = args->next_int(); id != 0; id = args->next_int()) {
-        if (id != 31) return -1;
-        item->set = args->next_int();
+        if (id != 31 && id != 4) return -1;
+        (id == 31 ? item->set : item->expanded) = args->next_int();
       }
+      return 0;
+    }
+    case 2174:
+    case 2175:
+    case 2214:
+    case 2221:
+    case 2222: {
+      // New copies for the caller to free.
+      char** row = static_cast<char**>(args->next_ptr());
+      char** column = static_cast<char**>(args->next_ptr());
+      std::pair<std::string, std::string> cell;
+      for (const auto& [op, names] : o.cells) {
+        if (op == operation) cell = names;
+      }
+      *row = static_cast<char*>(getmem(cell.first.size() + 1));
+      std::memcpy(*row, cell.first.c_str(), cell.first.size() + 1);
+      *column = static_cast<char*>(getmem(cell.second.size() + 1));
+      std::memcpy(*column, cell.second.c_str(), cell.second.size() + 1);
+      return 0;
+    }
+    case 2176:
+    case 2177:
+    case 2215:
+    case 2223:
+    case 2224: {
+      const std::string row = static_cast<const char*>(args->next_ptr());
+      const std::string column = static_cast<const char*>(args->next_ptr());
+      o.cell_sets.push_back(std::to_string(operation) + " " + row + " " + column);
+      return 0;
+    }
+    case 2161: {
+      args->next_ptr();
+      args->next_ptr();
+      for (int id = args->next_int(); id != 0; id = args->next_int()) {
+        if (id != 144) return -1;
+        *static_cast<ui_arg_rect*>(args->next_ptr()) = o.cell_rect;
+      }
+      return 0;
+    }
+    case 2005:
+      *static_cast<int*>(args->next_ptr()) = o.screen_pos.x;
+      *static_cast<int*>(args->next_ptr()) = o.screen_pos.y;
+      return 0;
+    case 2104:
+      *static_cast<int*>(args->next_ptr()) = o.sash;
+      return 0;
+    case 2028:
+      o.sash = args->next_int();
+      return 0;
+    case 2219: {
+      item_state* item = item_at(args, false);
+      *static_cast<int*>(args->next_ptr()) = item != nullptr ? 1 : 0;
       return 0;
     }
     case 2202:
@@ -121,8 +188,23 @@ inline int do_operation(DBHandle component, int operation, ui_arg_cursor* args) 
       item_state* item = item_at(args, operation == 2280);
       if (item == nullptr) return -1;
       for (int id = args->next_int(); id != 0; id = args->next_int()) {
+        if (id == 144) {
+          *static_cast<ui_arg_rect*>(args->next_ptr()) = o.cell_rect;
+          continue;
+        }
         int* out = static_cast<int*>(args->next_ptr());
         *out = id == 544 ? item->sensitive : id == 173 ? item->visible : item->set;
+      }
+      return 0;
+    }
+    case 2270: {
+      // Every group answers with the rectangle, shifted down by 100.
+      args->next_ptr();
+      for (int id = args->next_int(); id != 0; id = args->next_int()) {
+        if (id != 144) return -1;
+        ui_arg_rect rect = o.cell_rect;
+        rect.y += 100;
+        *static_cast<ui_arg_rect*>(args->next_ptr()) = rect;
       }
       return 0;
     }
@@ -184,6 +266,10 @@ inline int setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* /*b*/,
     uir_class_value(class_key, 364, word(0));
     uir_class_value(class_key, 394, nullptr);
     uir_class_value(class_key, 371, "");
+    // Trees, cells and drags.
+    for (int name : {53, 171, 172, 175, 424, 303, 426, 319}) uir_class_value(class_key, name, "");
+    uir_class_value(class_key, 138, nullptr);
+    for (int flag : {128, 202, 267, 404, 425, 477, 510}) uir_class_value(class_key, flag, word(0));
   }
   if (id == kMenuBar) {
     for (int names : {67, 394}) uir_class_value(class_key, names, nullptr);

@@ -85,6 +85,14 @@
   X(int, dnd_get_action, (int* out), (out), uig_neutral_out) \
   X(int, dnd_data_type, (), (), uig_neutral_no) \
   X(int, dnd_set_data_type, (int type), (type), uig_neutral_int) \
+  /* A drag as a trail replays it: its start, pointer offset, state and \
+     drop action; its data as a pair of texts (kind 8), a wide text (1), \
+     an image name (2) or a list of file names (4). */ \
+  X(int, dnd_set_position, (const ui_arg_point* start, const ui_arg_point* offset, int state, int action), \
+    (start, offset, state, action), uig_neutral_dnd_position) \
+  X(int, dnd_set_trail_data, (int kind, const void* data, int count), (kind, data, count), uig_neutral_dnd_data) \
+  X(int, dnd_get_trail_data, (int* kind, const void** data, int* count), (kind, data, count), \
+    uig_neutral_dnd_get_data) \
   /* Help, sounds, the redraw list and other platform switches. */ \
   X(int, help_enabled, (), (), uig_neutral_no) \
   X(int, help_set_enabled, (int on), (on), uig_neutral_int) \

@@ -18,6 +18,7 @@
 #include <cstdarg>
 
 #include "plat/types.h"
+#include "uikernel/arglist.h"
 #include "uikernel/db.h"
 #include "uiresources/commands.h"
 
@@ -228,3 +229,75 @@ int _ui_trail_read_tree_key(DBHandle component, int action, const WCHAR** cursor
 int _ui_trail_read_focus(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_minimize(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_restore(DBHandle component, int action, const WCHAR** cursor);
+
+// Cells: the row and column names a table's get operation gives; readers
+// hand them to the matching set operation.
+int _ui_trail_write_anchor_cell(DBHandle component, int action);
+int _ui_trail_write_drag_cell(DBHandle component, int action);
+int _ui_trail_write_focus_cell(DBHandle component, int action);
+int _ui_trail_write_entered_cell(DBHandle component, int action);
+/// With relative (thousandths of the cell), the drag start is moved into
+/// the cell first.
+int _ui_trail_read_cell(DBHandle component, int action, int operation, const WCHAR** cursor,
+                        const ui_arg_point* relative);
+int _ui_trail_read_anchor_cell(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_drag_cell(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_focus_cell(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_entered_cell(DBHandle component, int action, const WCHAR** cursor);
+
+// Trees.
+int _ui_trail_write_tree_focus(DBHandle component, int action);
+int _ui_trail_write_tree_drag(DBHandle component, int action);
+int _ui_trail_write_tree_expand(DBHandle component, int action);
+int _ui_trail_write_tree_entered(DBHandle component, int action);
+int _ui_trail_write_tree_sash(DBHandle component, int action);
+int _ui_trail_write_tree_selection(DBHandle component, int action);
+int _ui_trail_read_tree_focus(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_tree_drag(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_tree_expand(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_tree_entered(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_tree_sash(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_tree_selection(DBHandle component, int action, const WCHAR** cursor);
+
+// Drags, through the drag layer's entries of the global seams. Positions
+// are in thousandths of the component (or of rect, when given: the item
+// or cell under the pointer) and of the screen.
+int _ui_trail_write_dnd_state(DBHandle component, const ui_arg_rect* rect, int ending);
+int _ui_trail_write_drag_position(DBHandle component, const ui_arg_rect* rect, int ending);
+int _ui_trail_write_screen_position(DBHandle component);
+int _ui_trail_write_drop_state(DBHandle component, int action);
+int _ui_trail_write_drag_over(DBHandle component, int action);
+int _ui_trail_write_over_nothing(DBHandle component, int action);
+int _ui_trail_write_drag_item(DBHandle component, int action);
+int _ui_trail_write_drag_item_group(DBHandle component, int action);
+/// relative (may be null) receives the point inside the item or cell.
+int _ui_trail_read_dnd_state(DBHandle component, const WCHAR** cursor, ui_arg_point* relative);
+int _ui_trail_read_drag_position(DBHandle component, const WCHAR** cursor, ui_arg_point* relative);
+int _ui_trail_read_screen_position(DBHandle component, const WCHAR** cursor);
+/// Fails when the dragged data is of a kind the component does not take.
+int _ui_trail_read_drop(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_drag_over(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_over_nothing(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_drag_item(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_drag_item_group(DBHandle component, int action, const WCHAR** cursor);
+
+// Drops on items, cells and tree nodes: the drag's state (the plain forms;
+// a component must accept the dragged kind) or its position (the _ref
+// writers and the readers without "shown"), relative to the item's or
+// cell's rectangle, then the item, cell or node.
+int _ui_trail_write_drop_item(DBHandle component, int action);
+int _ui_trail_write_drop_item_ref(DBHandle component, int action);
+int _ui_trail_write_drop_item_group(DBHandle component, int action);
+int _ui_trail_write_drop_item_group_ref(DBHandle component, int action);
+int _ui_trail_write_drop_cell(DBHandle component, int action);
+int _ui_trail_write_drop_cell_ref(DBHandle component, int action);
+int _ui_trail_write_tree_drop(DBHandle component, int action);
+int _ui_trail_write_tree_drop_ref(DBHandle component, int action);
+int _ui_trail_read_drop_item_shown(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_drop_item(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_drop_item_group_shown(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_drop_item_group(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_drop_cell_shown(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_drop_cell(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_tree_drop_shown(DBHandle component, int action, const WCHAR** cursor);
+int _ui_trail_read_tree_drop(DBHandle component, int action, const WCHAR** cursor);
