@@ -39,6 +39,7 @@
 #include "uiresources/mgr_db.h"
 #include "uiresources/name_hash.h"
 #include "uiresources/relations.h"
+#include "uiresources/tools_neighbour.h"
 #include "uiresources/winlayer.h"
 
 namespace {
@@ -1867,6 +1868,8 @@ TEST_F(ActionDelivery, SetUpRegistersBoundAndItemCommandsAndTheComponentsEndUndo
   }
 }
 
+void act_count(void* data, void*) { ++*static_cast<int*>(data); }
+
 TEST_F(ActionDelivery, ThePlatformSideIsMadeByTheClassAndTheSetFollows) {
   const DBHandle a = add(layout_, "a", "InputPanel");
   const DBHandle b = add(layout_, "b", "InputPanel");
@@ -1892,6 +1895,16 @@ TEST_F(ActionDelivery, ThePlatformSideIsMadeByTheClassAndTheSetFollows) {
     EXPECT_EQ(_uicmd_compset_members(a, &members), row.members) << row.what;
   }
   inst_no_platform.clear();
+  // The tools' doors start as the kernel's own steps.
+  const ui_tools_neighbour before = ui_tools_neighbour_install(ui_tools_neighbour{});
+  inst_calls().clear();
+  EXPECT_EQ(uit()._ui_krn_create_instance(a), 1);
+  EXPECT_EQ(inst_calls(), std::vector<std::string>{"create under layout as a:a"});
+  int pressed = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback_always(dlg_, 57, act_count, &pressed, nullptr), 0);
+  EXPECT_EQ(uit()._ui_krn_press_default_button(btn_), 1);
+  EXPECT_EQ(pressed, 1);
+  ui_tools_neighbour_install(before);
   for (DBHandle c : {a, b}) _uicmd_compset_remove(c);
 }
 
