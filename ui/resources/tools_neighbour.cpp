@@ -9,6 +9,8 @@
 #include "uikernel/arglist.h"
 #include "uiresources/global.h"
 #include "uiresources/global_seams.h"
+#include "uiresources/instances.h"
+#include "uiresources/menus.h"
 #include "uiresources/relations.h"
 #include "tools_internal.h"
 
@@ -48,14 +50,10 @@ int uit_neutral_global_operation(int operation, const uit_value* args, int count
 DBHandle uit_neutral_no_menu() { return DB_HANDLE_ERROR; }
 const char* uit_neutral_style_name(int) { return ""; }
 
-// Without the dialog layer the press goes to the global door of the
-// device's default button.
-int uit_neutral_press_default(DBHandle component) {
-  const DBHandle device = _ui_krn_get_device(component);
-  return device != DB_HANDLE_ERROR ? uig_press_default_button(device) : -1;
-}
-// Without the platform back end there is no platform side to create.
-int uit_neutral_create_instance(DBHandle) { return 0; }
+// The kernel's own steps: the device's default-button action, and the
+// class's making of the platform side.
+int uit_neutral_press_default(DBHandle component) { return ::_ui_krn_press_default_button(component); }
+int uit_neutral_create_instance(DBHandle component) { return ::_ui_krn_create_instance(component); }
 
 int uit_neutral_debug_messages() { return dbg_debug_switch(); }
 

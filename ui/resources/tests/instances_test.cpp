@@ -35,9 +35,11 @@
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
 #include "uiresources/key_table.h"
+#include "uiresources/manage.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/name_hash.h"
 #include "uiresources/relations.h"
+#include "uiresources/tools_neighbour.h"
 #include "uiresources/winlayer.h"
 
 namespace {
@@ -113,6 +115,19 @@ int inst_fx_create_instance(DBHandle parent, DBHandle c, const char* name) {
   return inst_no_platform == name ? -1 : 0;
 }
 
+// Sliders are shown as the platform shows them: managing marks them
+// managed, unmanaging is heard. Progress bars are made while redrawing is off.
+constexpr int kShownClass = 27;     // Slider
+constexpr int kUndrawnClass = 19;   // ProgressBar
+int inst_fx_manage(DBHandle c) {
+  inst_log("manage", c);
+  return _ui_attr_modify_int(c, 313, reinterpret_cast<const void*>(1));
+}
+int inst_fx_unmanage(DBHandle c) {
+  inst_log("unmanage", c);
+  return 0;
+}
+
 int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
   a->create_sub_component = inst_fx_create_sub;
   a->init_component = inst_fx_init_component;
@@ -155,6 +170,15 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   if (std::strcmp(db_key_name(class_key), "CascadeButton") == 0) {
     uir_class_value(class_key, 432, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
   }
+  if (id == kShownClass) {
+    m->get_size = nullptr;
+    m->manage = inst_fx_manage;
+    m->unmanage = inst_fx_unmanage;
+    uir_class_value(class_key, 313, inst_word(0));  // _Managed
+    uir_class_value(class_key, 43, inst_word(0));   // Mapped
+    uir_class_value(class_key, 747, &null_word);    // no platform side yet
+  }
+  if (id == kUndrawnClass) uir_class_value(class_key, 137, inst_word(0));  // _Redraw
   // Dialogs are modeless.
   if (id == kDialogClass) uir_class_value(class_key, 16, inst_word(1));
   if (id == kDialogClass || id == kLayoutClass || id == 0) {
@@ -673,6 +697,75 @@ TEST_F(Instances, EverythingGoesBlockingDialogsFirst) {
   EXPECT_EQ(uiw_blocking_count(), 0);
   for (const char* name : {"first", "second", "dlg"}) EXPECT_EQ(_ui_krn_global_device_hash_find(name), DB_HANDLE_ERROR);
   EXPECT_EQ(db_key_is_valid(btn_), 0);
+}
+
+// What the shown components heard, in order: managing, unmanaging, their
+// end and the redraw list.
+std::vector<std::string> inst_shown_calls() {
+  std::vector<std::string> out;
+  for (const std::string& call : inst_calls()) {
+    for (const char* kind : {"manage:", "unmanage:", "destroy:", "redraw:"}) {
+      if (call.rfind(kind, 0) == 0 && call.find('@') == std::string::npos) out.push_back(call);
+    }
+  }
+  return out;
+}
+
+TEST_F(Instances, ShownComponentsAreManagedUnmanagedAndRedrawn) {
+  ui_genclass_seams seams{};
+  seams.redraw_list_put = [](DBHandle c) { inst_log("redraw", c); };
+  const ui_genclass_seams before = ui_genclass_seams_install(seams);
+  DBHandle shown = DB_HANDLE_ERROR, kept = DB_HANDLE_ERROR;
+  struct Row {
+    const char* what;
+    std::function<int()> act;
+    int result;
+    std::vector<std::string> heard;
+  } const rows[] = {
+      {"made under a layout",
+       [&] {
+         shown = add(layout_, "s", "Slider");
+         return _ui_attr_modify_int(shown, 192, inst_word(0));  // _MinWidth
+       },
+       0, {}},
+      {"shown while not mapped", [&] { return _ui_genclass_apply_visibility(shown, 3); }, 0, {"manage:s"}},
+      {"shown again", [&] { return _ui_genclass_apply_visibility(shown, 3); }, 0, {}},
+      {"deleted once managed", [&] { return _ui_krn_delete_component_instance(layout_, shown); }, 0,
+       {"unmanage:s", "destroy:s"}},
+      {"deleted never managed",
+       [&] {
+         shown = add(layout_, "s", "Slider");
+         return _ui_krn_delete_component_instance(layout_, shown);
+       },
+       0, {"destroy:s"}},
+      {"made while redrawing is off", [&] { return add(layout_, "bar", "ProgressBar") != DB_HANDLE_ERROR ? 0 : -1; }, 0,
+       {"redraw:bar"}},
+      {"made while redrawing is on", [&] { return add(layout_, "plain", "PushButton") != DB_HANDLE_ERROR ? 0 : -1; }, 0,
+       {}},
+      {"kept shown",
+       [&] {
+         kept = add(layout_, "k", "Slider");
+         return _ui_krn_manage_sub_tree(kept);
+       },
+       0, {"manage:k"}},
+  };
+  for (const Row& row : rows) {
+    inst_calls().clear();
+    const std::string err = uir_stderr_of([&] { EXPECT_EQ(row.act(), row.result) << row.what; });
+    EXPECT_EQ(inst_shown_calls(), row.heard) << row.what;
+    EXPECT_EQ(err, "") << row.what;
+  }
+  EXPECT_EQ(_ui_krn_is_managed(kept), 1);
+  // The toolkit's end takes back what was shown before anything goes.
+  inst_calls().clear();
+  const std::string err = uir_stderr_of([] { EXPECT_EQ(_ui_mgr_destroy_everything(), 0); });
+  const std::vector<std::string> heard = inst_shown_calls();
+  const auto unmanaged = std::find(heard.begin(), heard.end(), "unmanage:k");
+  ASSERT_NE(unmanaged, heard.end()) << err;
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "unmanage:k"), 1);
+  EXPECT_LT(unmanaged - heard.begin(), std::find(heard.begin(), heard.end(), "destroy:k") - heard.begin());
+  EXPECT_EQ(err.find("_ui_krn_unmanage failed"), std::string::npos) << err;
+  ui_genclass_seams_install(before);
 }
 
 TEST_F(Instances, CommandDefaultsAreKeptUnderTheCommand) {
@@ -1775,6 +1868,8 @@ TEST_F(ActionDelivery, SetUpRegistersBoundAndItemCommandsAndTheComponentsEndUndo
   }
 }
 
+void act_count(void* data, void*) { ++*static_cast<int*>(data); }
+
 TEST_F(ActionDelivery, ThePlatformSideIsMadeByTheClassAndTheSetFollows) {
   const DBHandle a = add(layout_, "a", "InputPanel");
   const DBHandle b = add(layout_, "b", "InputPanel");
@@ -1800,6 +1895,16 @@ TEST_F(ActionDelivery, ThePlatformSideIsMadeByTheClassAndTheSetFollows) {
     EXPECT_EQ(_uicmd_compset_members(a, &members), row.members) << row.what;
   }
   inst_no_platform.clear();
+  // The tools' doors start as the kernel's own steps.
+  const ui_tools_neighbour before = ui_tools_neighbour_install(ui_tools_neighbour{});
+  inst_calls().clear();
+  EXPECT_EQ(uit()._ui_krn_create_instance(a), 1);
+  EXPECT_EQ(inst_calls(), std::vector<std::string>{"create under layout as a:a"});
+  int pressed = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback_always(dlg_, 57, act_count, &pressed, nullptr), 0);
+  EXPECT_EQ(uit()._ui_krn_press_default_button(btn_), 1);
+  EXPECT_EQ(pressed, 1);
+  ui_tools_neighbour_install(before);
   for (DBHandle c : {a, b}) _uicmd_compset_remove(c);
 }
 
@@ -1810,7 +1915,7 @@ std::vector<std::string>& act_set_ops() {
 int act_set_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   const int first = args->next_int();
   act_set_ops().push_back(std::string(db_key_name(c)) + ":" + std::to_string(operation) + "/" + std::to_string(first));
-  return 0;
+  return first == 9 ? -1 : 0;  // the operation fails for 9
 }
 
 TEST_F(ActionDelivery, SetMembersMirrorOperationsAndWhatActionsChange) {
@@ -1849,6 +1954,10 @@ TEST_F(ActionDelivery, SetMembersMirrorOperationsAndWhatActionsChange) {
   EXPECT_EQ(_ui_krn_do_operation(check, 2046, 5), 0);
   EXPECT_EQ(_ui_krn_do_operation(check, 2075, 6), 0);
   EXPECT_EQ(act_set_ops(), (std::vector<std::string>{"check:2046/5", "twin:2046/5", "check:2075/6"}));
+  // Also when the class refused it.
+  act_set_ops().clear();
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_do_operation(check, 2046, 9), -1); });
+  EXPECT_EQ(act_set_ops(), (std::vector<std::string>{"check:2046/9", "twin:2046/9"}));
   methods->do_operation = nullptr;
   // A change reaches every member through its class's modify method.
   methods->modify = [](DBHandle c, int id, const void* value, int count) {

@@ -91,8 +91,8 @@ using uit_help_fn = int (*)(const char* device, const char* component, int a, in
   X(void, _ui_help_event, (int kind), (kind), uit_neutral_int_nothing) \
   X(void, _ui_do_beep, (int kind), (kind), uit_neutral_int_nothing) \
   X(const char*, _ui_style_name_at, (int index), (index), uit_neutral_style_name) \
-  /* Kernel steps built with the toolkit's dialogs: pressing a device's \
-     default button and creating a component's platform side. */ \
+  /* Kernel steps: pressing a device's default button and creating a \
+     component's platform side; they start as the kernel's own. */ \
   X(int, _ui_krn_press_default_button, (DBHandle component), (component), uit_neutral_press_default) \
   X(int, _ui_krn_create_instance, (DBHandle component), (component), uit_neutral_create_instance) \
   /* The core services' debug messages and the process clock (ms). */ \
