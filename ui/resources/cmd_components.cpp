@@ -1073,6 +1073,57 @@ int _uicmd_command_set_component_values(uiCmdCommand* command, DBHandle componen
   return result;
 }
 
+int command_get_component_Attr(uiCmdCommand* command, DBHandle component, int attribute) {
+  static const char* const fn = "command_get_component_Attr";
+  if (!comp_has(component, kCompPaletteId)) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring palette of component <%s>", fn, comp_path(component));
+    return -1;
+  }
+  const DBHandle key = comp_command_palette_key(command, comp_palette_of(component), fn);
+  if (key == DB_HANDLE_ERROR) return -1;
+  int type = -1;
+  bool done = comp_has(component, attribute) && _ui_krn_attr_type_number(attribute, &type) == 0;
+  if (done && !comp_has(key, attribute)) {
+    const double zero = 0;
+    done = db_add_value(key, attribute, type, type == DB_TYPE_FLOAT ? &zero : nullptr, 0) != DB_HANDLE_ERROR;
+  }
+  if (!done || comp_copy_attr(component, key, attribute) != 0) {
+    const char* name = _ui_krn_attr_name(component, attribute);
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying attribute <%s> for component <%s>", fn,
+                  name != nullptr ? name : "", comp_path(component));
+    return -1;
+  }
+  return 0;
+}
+
+namespace {
+
+struct comp_palette_move {
+  DBHandle component;
+  int palette;
+};
+
+int comp_move_registration(uiCmdCommand*, int, uiCmdComponent* registration, void* data) {
+  const auto* move = static_cast<const comp_palette_move*>(data);
+  if (registration->component == move->component) registration->palette = move->palette;
+  return 1;
+}
+
+// Every registration of the component on the command, its items' too.
+int comp_move_command(DBHandle /*component*/, uiCmdCommand* command, int /*action*/, void* data) {
+  _uicmd_command_for_each_registration(command, 0, comp_move_registration, data);
+  return 1;
+}
+
+}  // namespace
+
+void _uicmd_component_palette_changed(DBHandle component, int palette) {
+  comp_palette_move move{component, palette};
+  _ui_krn_for_each_command(component, comp_move_command, &move);
+  uiCmdPalette* p = _uicmd_palette_valid(palette) != 0 ? uicmd_lookup_palatte(palette) : nullptr;
+  if (p != nullptr && p->active == 0 && (p->flags & UI_CMD_PALETTE_MARK_ON_ACTIVATE) != 0) p->needs_update = 1;
+}
+
 int _ui_krn_attach_command(DBHandle component, uiCmdCommand* command, int action, void* /*data*/) {
   int palette = comp_palette_of(component);
   if (palette == 0) {

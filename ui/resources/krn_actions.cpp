@@ -20,7 +20,11 @@
 #include "uiresources/cmd_components.h"
 #include "uiresources/cmd_execute.h"
 #include "uiresources/commands.h"
+#include "uiresources/instances.h"
+#include "uiresources/manage.h"
+#include "uiresources/mgr_db.h"
 #include "uiresources/relations.h"
+#include "uiresources/winlayer.h"
 
 namespace {
 
@@ -36,6 +40,10 @@ constexpr int kActBlocked = 2;
 constexpr int kActTakeFocusOp = 2137;
 constexpr int kActGlobalUpdate = 7;
 constexpr int kActGlobalMax = 16;
+// Kinds of the usage report.
+constexpr int kActUsageBusy = 2;
+constexpr int kActUsageAction = 3;
+constexpr int kActUsageCommand = 4;
 
 bool act_has(DBHandle key, int id) { return key != DB_HANDLE_ERROR && db_value_by_name(key, id) != DB_HANDLE_ERROR; }
 bool act_valid(DBHandle key) { return key != DB_HANDLE_ERROR && db_key_is_valid(key) != 0; }
@@ -139,11 +147,9 @@ act_occured_fn act_occured() {
   return fn;
 }
 
-// A component of a device whose callbacks it takes: sensitive when it says.
-int act_accessible(DBHandle component) {
-  if (!act_has(component, 5)) return 1;
-  return _ui_attr_retrieve_int(component, 5) != 0 ? 1 : 0;
-}
+// Sensitive, not deleted, and shown in a managed dialog; a component whose
+// state cannot be read is not held back.
+int act_accessible(DBHandle component) { return _ui_krn_is_accessible(component) != 0 ? 1 : 0; }
 
 // Asks the class whether the action moves the focus; 1 when it cannot say.
 int act_takes_focus(DBHandle component, int action, const char* fn) {
@@ -427,6 +433,10 @@ int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text
   }
   if (to_post && act_valid(c) && n >= 1) {
     const bool class_action = _ui_krn_action_valid_for_class(c, action) != 0;
+    if (class_action && !sub && (application != 0 || _ui_krn_trail_action_valid(_ui_krn_get_class_id(c), action) == 1)) {
+      _ui_trail_usage_info(kActUsageBusy, DB_HANDLE_ERROR, nullptr);
+      _ui_trail_usage_info(kActUsageAction, c, nullptr);
+    }
     for (size_t i = 0; i < entries.size(); ++i) {
       const ui_action_entry& e = entries[i];
       if (e.function != nullptr && (result != 0 || !class_action)) {
@@ -709,6 +719,8 @@ int _ui_krn_process_command(uiCmdCommand* command, int palette, uiCmdContext* co
   }
   _ui_krn_push_callback(device, component, command, palette, context, 0, write_trail);
   _ui_krn_push_inquire_frame();
+  _ui_trail_usage_info(kActUsageBusy, DB_HANDLE_ERROR, nullptr);
+  _ui_trail_usage_info(kActUsageCommand, DB_HANDLE_ERROR, command);
   _ui_krn_notify_action(0);
   _ui_krn_global_call_action(kActGlobalUpdate);
   _uicmd_command_for_each_registration(command, palette, act_comp_pre, nullptr);
@@ -1136,4 +1148,70 @@ int _ui_krn_menu_close_action(DBHandle component) {
   _ui_krn_notify_previous_focus(component);
   _ui_krn_flush_deferred_actions(0);
   return 0;
+}
+
+// ---- Termination ----------------------------------------------------------------------
+
+namespace {
+
+constexpr int kActParent = 157;
+constexpr int kActMenuModeless = 5;
+
+// Menu panes and keys of no class are left out with everything below them.
+void act_unmanage_order(DBHandle key, std::vector<DBHandle>* out) {
+  const int id = _ui_krn_get_class_id(key);
+  if (id < 0 || id == _ui_krn_class_id_by_name("MenuPane")) return;
+  out->push_back(key);
+  for (DBHandle k = db_first_subkey(key); k != DB_HANDLE_ERROR; k = db_next_subkey(key, k)) {
+    act_unmanage_order(k, out);
+  }
+}
+
+// Unmanages a device as a parentless modeless one, then destroys it.
+int act_take_down(DBHandle device) {
+  int result = 0;
+  if (act_has(device, kActDialogStyle)) _ui_krn_store_int(device, kActDialogStyle, kActMenuModeless);
+  if (act_has(device, kActParent)) _ui_krn_store_int(device, kActParent, static_cast<int>(DB_HANDLE_ERROR));
+  std::vector<DBHandle> order;
+  act_unmanage_order(device, &order);
+  for (DBHandle k : order) {
+    if (act_valid(k) && _ui_krn_unmanage(k) == 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "_ui_krn_unmanage failed for key <%08x>", static_cast<unsigned>(k));
+      result = -1;
+    }
+  }
+  if (!act_valid(device)) return result;
+  _ui_mgr_destroy_notify(device);
+  if (_ui_krn_destroy_tree(device) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "_ui_mgr_destroy failed for key <%08x>", static_cast<unsigned>(device));
+    return -1;
+  }
+  return result;
+}
+
+}  // namespace
+
+int _ui_mgr_destroy_everything() {
+  int result = 0;
+  // A dialog that stays on the stack is taken off it so the walk ends.
+  for (DBHandle top = uiw_dialog_blocking_top(); top != DB_HANDLE_ERROR; top = uiw_dialog_blocking_top()) {
+    if (act_valid(top) && act_take_down(top) != 0) result = -1;
+    if (uiw_dialog_blocking_top() == top) uiw_dialog_remove_blocking(top);
+  }
+  const DBHandle root = _ui_mgr_get_instance_db();
+  if (root == DB_HANDLE_ERROR) return result;
+  std::vector<DBHandle> devices;
+  for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) devices.push_back(k);
+  for (auto it = devices.rbegin(); it != devices.rend(); ++it) {
+    if (!act_valid(*it)) continue;
+    uiw_dialog_modeless_remove(*it);
+    if (act_take_down(*it) != 0) result = -1;
+  }
+  return result;
+}
+
+int _ui_krn_terminate() {
+  const int result = _ui_mgr_destroy_everything();
+  _ui_krn_forget_classes();
+  return result;
 }

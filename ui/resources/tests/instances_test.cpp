@@ -22,6 +22,7 @@
 #include "uikernel/genclass.h"
 #include "uikernel/neighbours.h"
 #include "uikernel/operations.h"
+#include "uikernel/uimsg.h"
 #include "uir_registry.h"
 #include "uir_test_support.h"
 #include "uiresources/actions.h"
@@ -35,7 +36,9 @@
 #include "uiresources/key_table.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/name_hash.h"
+#include "uiresources/manage.h"
 #include "uiresources/relations.h"
+#include "uiresources/winlayer.h"
 
 namespace {
 
@@ -140,6 +143,7 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   }
   // Dialogs are modeless.
   if (id == kDialogClass) uir_class_value(class_key, 16, inst_word(1));
+  uir_class_value(class_key, 313, inst_word(0));  // made unmanaged
   if (id == kDialogClass || id == kLayoutClass || id == 0) {
     for (int shared : {549, 129}) uir_class_value(class_key, shared, inst_word(0));
     for (int shared : {459, 446}) uir_class_value(class_key, shared, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
@@ -1067,6 +1071,7 @@ class ActionDelivery : public Instances {
     const int appl[] = {30};
     ASSERT_EQ(_ui_krn_add_appl_attrs(_ui_krn_class_key_by_id(kDialogClass), appl, 1), 0);
     _ui_krn_get_methods(dlg_)->modify = act_modify;
+    ASSERT_EQ(_ui_attr_modify_int(dlg_, 313, inst_word(1)), 0);  // managed: its components are shown
     ui_instance_methods* button = _ui_krn_get_methods(btn_);
     button->pre_callback = act_pre;
     button->post_callback = act_post;
@@ -1630,6 +1635,78 @@ TEST_F(ActionDelivery, AnAttachedCommandBringsItsPalettesAttributes) {
   EXPECT_EQ(_uicmd_cmd_unregister_action(command, btn_, 4), 0);
 }
 
+TEST_F(ActionDelivery, AComponentsValueGoesIntoItsPaletteAndOnToAnother) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  uiCmdCommand* command = registry.define("pal.take", 0);
+  command->attr_key = DB_HANDLE_ERROR;  // the database is new for each test
+  ASSERT_EQ(_uicmd_command_add_palette(command, palette), 0);
+  ASSERT_EQ(_ui_attr_modify_value(btn_, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette))), 0);
+  const DBHandle other = add(layout_, "other", "PushButton");
+  const DBHandle stored = db_subkey_by_name(command->attr_key, "main");
+  struct Row {
+    const char16_t* label;
+    int sensitive;
+  } const rows[] = {{u"Taken", 0}, {u"Again", 1}};  // first added, then replaced
+  for (const Row& row : rows) {
+    const std::string label = uir_n(row.label);
+    ASSERT_EQ(_ui_attr_modify_int(btn_, 2, row.label), 0);
+    ASSERT_EQ(_ui_attr_modify_int(btn_, 5, inst_word(row.sensitive)), 0);
+    for (int id : {2, 5}) EXPECT_EQ(command_get_component_Attr(command, btn_, id), 0) << label << id;
+    EXPECT_EQ(db_num_values(stored), 2) << label;
+    for (int id : {2, 5}) EXPECT_EQ(command_set_component_attr(command, palette, other, id), 0) << label << id;
+    EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(other, 2))), label);
+    EXPECT_EQ(_ui_attr_retrieve_int(other, 5), row.sensitive) << label;
+  }
+  // An attribute the button does not hold stays out of the palette.
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(command_get_component_Attr(command, btn_, 252), -1); });
+  EXPECT_NE(err.find("command_get_component_Attr: error modifying attribute <"), std::string::npos) << err;
+  EXPECT_EQ(db_num_values(stored), 2);
+}
+
+TEST_F(ActionDelivery, RegistrationsFollowTheirComponentToANewPalette) {
+  UirRegistry registry;
+  const int first = registry.palette("first", 1, 1);
+  const int second = registry.palette("second", 2, 1);
+  uiCmdPalette* p = uicmd_lookup_palatte(second);
+  p->active = 0;
+  p->flags |= UI_CMD_PALETTE_MARK_ON_ACTIVATE;
+  uiCmdCommand* command = registry.define("pal.move", 0);
+  const DBHandle bound = add(layout_, "bound", "PushButton", {261, reinterpret_cast<intptr_t>("pal.move")});
+  ASSERT_NE(bound, DB_HANDLE_ERROR);
+  for (DBHandle c : {bound, btn_}) {
+    ASSERT_EQ(_ui_attr_modify_value(c, 266, reinterpret_cast<void*>(static_cast<intptr_t>(first))), 0);
+  }
+  ASSERT_EQ(_uicmd_cmd_register_action(command, bound, 4), 0);
+  ASSERT_EQ(_uicmd_cmd_register_item_action(command, bound, "item", 4), 0);
+  ASSERT_EQ(_uicmd_cmd_register_action(command, btn_, 4), 0);
+  struct Row {
+    DBHandle component;
+    const char* item;
+    int palette;
+  } const rows[] = {{bound, nullptr, second}, {bound, "item", second}, {btn_, nullptr, first}};
+  auto palette_of = [&](const Row& row) {
+    uiCmdComponent* r = _uicmd_command_find_registration(command, row.component, row.item, 4);
+    return r != nullptr ? r->palette : -1;
+  };
+  // A walk makes every registration note its component's palette.
+  ASSERT_EQ(_uicmd_command_for_each_registration(
+                command, 0, [](uiCmdCommand*, int, uiCmdComponent*, void*) { return 1; }, nullptr),
+            0);
+  for (const Row& row : rows) EXPECT_EQ(palette_of(row), first) << row.palette;
+  _uicmd_component_palette_changed(bound, second);
+  for (const Row& row : rows) EXPECT_EQ(palette_of(row), row.palette) << db_key_name(row.component);
+  EXPECT_EQ(p->needs_update, 1);
+  // An active palette is not marked.
+  p->needs_update = 0;
+  p->active = 1;
+  _uicmd_component_palette_changed(bound, second);
+  EXPECT_EQ(p->needs_update, 0);
+  EXPECT_EQ(_uicmd_cmd_unregister_action(command, bound, 4), 0);
+  EXPECT_EQ(_uicmd_cmd_unregister_item_action(command, bound, "item", 4), 0);
+  EXPECT_EQ(_uicmd_cmd_unregister_action(command, btn_, 4), 0);
+}
+
 TEST_F(ActionDelivery, ATreeOfComponentsTakesItsCommandsState) {
   UirRegistry registry;
   const int palette = registry.palette("main", 1, 1);
@@ -1823,6 +1900,63 @@ TEST_F(ActionDelivery, TheFocusMovesToTheComponentActedOnOutsideMenus) {
   }
   act_focus_child = DB_HANDLE_ERROR;
   ui_platform_neighbour_install(before);
+}
+
+TEST_F(ActionDelivery, TheActionOfAnUnavailableComponentIsIgnored) {
+  const DBHandle hidden_layout = add(dlg_, "hidden", "Layout");
+  const DBHandle in_hidden = add(hidden_layout, "in_hidden", "PushButton");
+  const DBHandle other = add(desktop_, "other", "Dialog");
+  const DBHandle in_unmanaged = add(other, "in_unmanaged", "PushButton");
+  const DBHandle greyed = add(layout_, "greyed", "PushButton");
+  ASSERT_EQ(_ui_attr_modify_int(hidden_layout, 3, inst_word(0)), 0);
+  ASSERT_EQ(_ui_attr_modify_int(greyed, 5, inst_word(0)), 0);
+  struct Row {
+    const char* what;
+    DBHandle component;
+    bool runs;
+  } const rows[] = {
+      {"a shown sensitive button", btn_, true},
+      {"an insensitive button", greyed, false},
+      {"a button in a hidden layout", in_hidden, false},
+      {"a button of an unmanaged dialog", in_unmanaged, false},
+  };
+  for (const Row& row : rows) {
+    ASSERT_EQ(_ui_krn_add_action_callback(row.component, 3, act_cb, nullptr, nullptr), 0);
+    act_seen().clear();
+    const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_deliver_action(row.component, 3, 1), 0); });
+    EXPECT_EQ(act_seen().size(), row.runs ? 1u : 0u) << row.what;
+    const std::string ignored = "_ui_krn_callback_regardless - component: ignoring action 3 for unavailable "
+                                "component: " +
+                                std::string(_ui_msg_component_path(row.component));
+    EXPECT_EQ(err.find(ignored) != std::string::npos, !row.runs) << row.what << "\n" << err;
+  }
+}
+
+int act_unmanage_logged(DBHandle c) {
+  inst_log(("unmanage" + std::to_string(_ui_attr_retrieve_int(c, 16))).c_str(), c);
+  return 0;
+}
+
+TEST_F(ActionDelivery, TerminationTakesDownBlockingDialogsFirstThenTheRestLastFirst) {
+  const DBHandle modal = add(desktop_, "modal", "Dialog");
+  ASSERT_NE(add(desktop_, "later", "Dialog"), DB_HANDLE_ERROR);
+  ASSERT_NE(add(modal, "pane", "MenuPane"), DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_store_int(modal, 16, 0), 0);
+  ASSERT_EQ(uiw_dialog_push_blocking(modal), 0);
+  _ui_krn_get_methods(dlg_)->unmanage = act_unmanage_logged;
+  inst_calls().clear();
+  EXPECT_EQ(_ui_krn_terminate(), 0);
+  std::vector<std::string> dialogs;
+  for (const std::string& call : inst_calls()) {
+    const std::string name = call.substr(call.find(':') + 1);
+    if ((name == "modal" || name == "later" || name == "dlg") && call.rfind("notify", 0) != 0) dialogs.push_back(call);
+  }
+  // Each goes as a modeless dialog (style 5); the menu pane is not unmanaged.
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"unmanage5:modal", "destroy:modal", "unmanage5:later", "destroy:later",
+                                               "unmanage5:dlg", "destroy:dlg"}));
+  EXPECT_EQ(db_num_subkeys(_ui_mgr_get_instance_db()), 0);
+  EXPECT_EQ(uiw_blocking_count(), 0);
+  EXPECT_EQ(_ui_krn_class_count(), 0);
 }
 
 // Items of a list as the item operations see them: name -> attribute -> value.
