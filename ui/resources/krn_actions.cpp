@@ -373,6 +373,8 @@ int process_dialog_action(DBHandle component, int action, int skip_focus, int fl
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error getting device for component: %s", fn, act_path(component));
     return -1;
   }
+  // Held-back menu steps reach the trail ahead of this action.
+  if (flush_deferred != 0) _ui_krn_flush_deferred_actions(1);
   int takes = 1;
   if (skip_focus == 0) {
     takes = act_takes_focus(component, action, fn);
@@ -387,7 +389,6 @@ int process_dialog_action(DBHandle component, int action, int skip_focus, int fl
                  act_path(component));
     return -1;
   }
-  if (flush_deferred != 0) _ui_krn_flush_deferred_actions(1);
   if (!act_is_sub(component) && _ui_krn_get_trail_output(component, action) == 1 &&
       _ui_trail_write_action(component, action) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error writing action: %d, to trail, for component: %s", fn, action,
