@@ -20,6 +20,7 @@
 #include "uiresources/cmd_components.h"
 #include "uiresources/cmd_execute.h"
 #include "uiresources/commands.h"
+#include "uiresources/global_seams.h"
 #include "uiresources/instances.h"
 #include "uiresources/manage.h"
 #include "uiresources/mgr_db.h"
@@ -49,6 +50,14 @@ bool act_has(DBHandle key, int id) { return key != DB_HANDLE_ERROR && db_value_b
 bool act_valid(DBHandle key) { return key != DB_HANDLE_ERROR && db_key_is_valid(key) != 0; }
 bool act_is_sub(DBHandle key) { return _ui_krn_is_not_sub_component(key) == 0; }
 const char* act_path(DBHandle key) { return _ui_msg_component_path(key); }
+
+// Steps a ghost session being recorded takes.
+constexpr int kActGhostPre = 13;
+constexpr int kActGhostPost = 14;
+constexpr int kActGhostApplication = 15;
+void act_ghost_step(int kind, DBHandle component, int action) {
+  if (uig_ghost_recording() != 0) uig_ghost_record_step(kind, component, action);
+}
 
 // ---- Dialog actions on the queue ----
 
@@ -430,6 +439,8 @@ int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text
       to_post = false;
     } else if (prepost != 0) {
       result = _ui_pre_CB_func(c, device, action, text, &state);
+    } else {
+      act_ghost_step(kActGhostPre, c, action);
     }
   }
   if (to_post && act_valid(c) && n >= 1) {
@@ -477,7 +488,12 @@ int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text
       device = DB_HANDLE_ERROR;
       c = DB_HANDLE_ERROR;
     }
-    if (prepost != 0) result = _ui_post_CB_func(c, device, action, text, result, state);
+    if (prepost != 0) {
+      result = _ui_post_CB_func(c, device, action, text, result, state);
+    } else {
+      act_ghost_step(kActGhostPost, c, action);
+    }
+    if (application != 0) act_ghost_step(kActGhostApplication, c, action);
   }
   if (n > 0) {
     _ui_krn_pop_inquire_frame();
@@ -547,12 +563,16 @@ int _ui_post_CB_func(DBHandle component, DBHandle device, int action, const char
 
 int _ui_krn_pre_callback_process(DBHandle component, int action) {
   if (_ui_krn_pre_callback(component, action) == -1) return -1;
-  return _uicmd_compset_pre_callback(component, action);
+  const int result = _uicmd_compset_pre_callback(component, action);
+  act_ghost_step(kActGhostPre, component, action);
+  return result;
 }
 
 int _ui_krn_post_callback_process(DBHandle component, int action, int flag) {
   if (_ui_krn_post_callback(component, action, flag) == -1) return -1;
-  return _uicmd_compset_post_callback(component, action, flag);
+  const int result = _uicmd_compset_post_callback(component, action, flag);
+  act_ghost_step(kActGhostPost, component, action);
+  return result;
 }
 
 int _ui_krn_set_callback(DBHandle component, int action) {

@@ -29,6 +29,7 @@
 #include "uiresources/appl_modify.h"
 #include "uiresources/cmd_components.h"
 #include "uiresources/commands.h"
+#include "uiresources/global_seams.h"
 #include "uiresources/device_hash.h"
 #include "uiresources/geometry.h"
 #include "uiresources/grid.h"
@@ -1930,6 +1931,50 @@ TEST_F(ActionDelivery, TheActionOfAnUnavailableComponentIsIgnored) {
                                 std::string(_ui_msg_component_path(row.component));
     EXPECT_EQ(err.find(ignored) != std::string::npos, !row.runs) << row.what << "\n" << err;
   }
+}
+
+std::vector<std::string>& act_ghost_steps() {
+  static std::vector<std::string> steps;
+  return steps;
+}
+bool act_ghost_on = false;
+
+TEST_F(ActionDelivery, AGhostSessionRecordsTheStepsAroundCallbacks) {
+  ui_global_seams fake = ui_global_seams_install(ui_global_seams{});
+  const ui_global_seams before = fake;
+  fake.ghost_recording = [] { return act_ghost_on ? 1 : 0; };
+  fake.ghost_record_step = [](int kind, DBHandle c, int action) {
+    act_ghost_steps().push_back(std::to_string(kind) + ":" + db_key_name(c) + "/" + std::to_string(action));
+  };
+  ui_global_seams_install(fake);
+  ASSERT_EQ(_ui_krn_add_action_callback(btn_, 4, act_cb, nullptr, nullptr), 0);
+  struct Row {
+    const char* what;
+    bool recording;
+    std::function<void()> act;
+    std::vector<std::string> steps;
+  } const rows[] = {
+      {"callbacks run without the pre and post functions", true, [&] { _ui_krn_call_action(btn_, 4); },
+       {"13:btn/4", "14:btn/4"}},
+      {"callbacks run between the pre and post functions", true,
+       [&] { _ui_krn_call_action_prepost(btn_, 4, nullptr); }, {"13:btn/4", "14:btn/4"}},
+      {"an action without callbacks", true, [&] { _ui_krn_deliver_action(btn_, 3, 0); }, {"13:btn/3", "14:btn/3"}},
+      {"callbacks run for the application", true,
+       [&] {
+         _ui_krn_push_action(btn_, 4, 0, 1);
+         _ui_process_queued_action();
+       },
+       {"13:btn/4", "14:btn/4", "15:btn/4"}},
+      {"no session recorded", false, [&] { _ui_krn_call_action(btn_, 4); }, {}},
+  };
+  for (const Row& row : rows) {
+    act_ghost_on = row.recording;
+    act_ghost_steps().clear();
+    uir_stderr_of(row.act);
+    EXPECT_EQ(act_ghost_steps(), row.steps) << row.what;
+  }
+  act_ghost_on = false;
+  ui_global_seams_install(before);
 }
 
 int act_unmanage_logged(DBHandle c) {
