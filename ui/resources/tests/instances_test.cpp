@@ -1933,6 +1933,133 @@ TEST_F(ActionDelivery, TheActionOfAnUnavailableComponentIsIgnored) {
   }
 }
 
+// The replay operations a component receives, decoded by the shape the row
+// expects: i an int, d a double, p a text, n a count and that many names.
+std::vector<std::string>& act_replayed() {
+  static std::vector<std::string> seen;
+  return seen;
+}
+const char* act_replay_shape = "";
+int act_replay_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  std::string line = std::to_string(operation) + ":" + db_key_name(c);
+  const char* shape = operation == 2185 ? "iii" : act_replay_shape;
+  for (const char* k = shape; *k != 0; ++k) {
+    if (*k == 'i') line += " " + std::to_string(args->next_int());
+    if (*k == 'd') line += " " + std::to_string(args->next_double());
+    if (*k == 'p') line += std::string(" ") + static_cast<const char*>(args->next_ptr());
+    if (*k == 'n') {
+      const int count = args->next_int();
+      auto* const* names = static_cast<const char* const*>(args->next_ptr());
+      line += " " + std::to_string(count);
+      for (int i = 0; i < count; ++i) line += std::string(" ") + names[i];
+    }
+  }
+  act_replayed().push_back(line);
+  return 0;
+}
+
+uiCmdValue act_value(int type, int number = 0, double real = 0, char* text = nullptr) {
+  uiCmdValue v{};
+  v.type = type;
+  v.number = number;
+  v.real = real;
+  v.text = text;
+  return v;
+}
+
+TEST_F(ActionDelivery, ACommandReadBackShowsItselfOnTheBestOfItsComponents) {
+  const DBHandle hidden_layout = add(dlg_, "hidden", "Layout");
+  ASSERT_EQ(_ui_attr_modify_int(hidden_layout, 3, inst_word(0)), 0);
+  const DBHandle hidden = add(hidden_layout, "hidden_btn", "PushButton");
+  const DBHandle greyed = add(layout_, "greyed", "PushButton");
+  ASSERT_EQ(_ui_attr_modify_int(greyed, 5, inst_word(0)), 0);
+  const DBHandle popup = add(layout_, "popup", "Layout");
+  ASSERT_EQ(_ui_attr_modify_int(popup, 459, inst_word(static_cast<int>(popup))), 0);
+  const DBHandle label = add(layout_, "label", "Label");
+  const DBHandle list = add(layout_, "list", "List");
+  const DBHandle check = add(layout_, "check", "CheckButton");
+  const DBHandle panel = add(layout_, "panel", "InputPanel");
+  for (DBHandle c : {hidden, greyed, popup, label, list, check, panel}) ASSERT_NE(c, DB_HANDLE_ERROR);
+  // One class record per class: the button, list, check button, panel and layout classes.
+  for (DBHandle c : {btn_, list, check, panel, popup}) _ui_krn_get_methods(c)->do_operation = act_replay_operation;
+  UirRegistry registry;
+  char name_b[] = "b";
+  char* one[] = {name_b};
+  char text[] = "typed";
+  struct Reg {
+    DBHandle component;
+    const char* item;
+    int action;
+  };
+  struct Row {
+    const char* what;
+    int type;
+    std::vector<Reg> registrations;
+    uiCmdValue value;
+    const char* shape;
+    std::vector<std::string> seen;
+  } const rows[] = {
+      {"a shown button before a hidden one", 0, {{hidden, nullptr, 4}, {btn_, nullptr, 4}}, act_value(UI_CMD_VAL_NONE), "i", {"2182:btn 4"}},
+      {"a greyed button counts as shown", 0, {{hidden, nullptr, 4}, {greyed, nullptr, 4}}, act_value(UI_CMD_VAL_NONE), "i", {"2182:greyed 4"}},
+      {"a hidden button before one in a popup", 0, {{popup, nullptr, 4}, {hidden, nullptr, 4}}, act_value(UI_CMD_VAL_NONE), "i",
+       {"2182:hidden_btn 4"}},
+      {"a popup when nothing else", 0, {{popup, nullptr, 4}}, act_value(UI_CMD_VAL_NONE), "i", {"2182:popup 4"}},
+      {"not Activate: its layouts bring it into view and the pointer goes to it", 0, {{btn_, nullptr, 3}}, act_value(UI_CMD_VAL_NONE), "", {"2183:layout", "2185:btn -32768 -32768 0"}},
+      {"a toggle on an item", 1, {{list, "it", 4}}, act_value(UI_CMD_VAL_TOGGLE, 1), "ipi", {"2182:list 7 it 1"}},
+      {"a toggle on a check button", 1, {{check, nullptr, 4}}, act_value(UI_CMD_VAL_TOGGLE, 1), "ii", {"2182:check 4 1"}},
+      {"a browse selection", 2, {{list, nullptr, 3}}, act_value(UI_CMD_VAL_STRING, 0, 0, name_b), "in",
+       {"2182:list 3 1 b"}},
+      {"an empty browse selection", 2, {{list, nullptr, 3}}, act_value(UI_CMD_VAL_STRING), "in", {"2182:list 3 0"}},
+      {"an integer as the value's text", 3, {{panel, nullptr, 8}}, act_value(UI_CMD_VAL_INT, 42), "ip", {"2182:panel 7 42"}},
+      {"a real as the value's text", 4, {{panel, nullptr, 8}}, act_value(UI_CMD_VAL_DOUBLE, 0, 2.5), "ip",
+       {"2182:panel 7 2.5"}},
+      {"a text", 6, {{panel, nullptr, 8}}, act_value(UI_CMD_VAL_STRING, 0, 0, text), "ip", {"2182:panel 7 typed"}},
+      {"names", 5, {{list, nullptr, 3}}, act_value(UI_CMD_VAL_STRING_ARRAY), "in", {"2182:list 3 1 b"}},
+      {"only a label: nothing fits", 0, {{label, nullptr, 4}}, act_value(UI_CMD_VAL_NONE), "i", {}},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    uiCmdCommand* command = registry.define(("replay." + std::to_string(n++)).c_str(), row.type);
+    for (const Reg& r : row.registrations) {
+      if (r.item != nullptr) {
+        ASSERT_EQ(_uicmd_cmd_register_item_action(command, r.component, r.item, r.action), 0);
+      } else {
+        ASSERT_EQ(_uicmd_cmd_register_action(command, r.component, r.action), 0);
+      }
+    }
+    uiCmdValue value = row.value;
+    if (row.type == 5) uicmd_set_char_array_value(&value, one, 1);
+    act_replay_shape = row.shape;
+    act_replayed().clear();
+    int result = -2;
+    uir_stderr_of([&] { result = _uicmd_command_replay(command, nullptr, &value); });
+    EXPECT_EQ(result, row.seen.empty() ? -1 : 0) << row.what;
+    EXPECT_EQ(act_replayed(), row.seen) << row.what;
+    if (row.type == 5) _uicmd_value_free(&value);
+    for (const Reg& r : row.registrations) {
+      if (r.item != nullptr) {
+        EXPECT_EQ(_uicmd_cmd_unregister_item_action(command, r.component, r.item, r.action), 0);
+      } else {
+        EXPECT_EQ(_uicmd_cmd_unregister_action(command, r.component, r.action), 0);
+      }
+    }
+  }
+  EXPECT_EQ(_ui_attr_retrieve_int(greyed, 5), 0);
+  // Registrations of another context are left out.
+  const int palette = registry.palette("ctx", 1, 1);
+  uiCmdContext mine{}, other{};
+  uicmd_lookup_palatte(palette)->context = &mine;
+  ASSERT_EQ(_ui_attr_modify_value(btn_, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette))), 0);
+  uiCmdCommand* command = registry.define("replay.context", 0);
+  ASSERT_EQ(_uicmd_cmd_register_action(command, btn_, 4), 0);
+  act_replay_shape = "i";
+  act_replayed().clear();
+  EXPECT_EQ(_uicmd_command_replay(command, &other, nullptr), -1);
+  EXPECT_EQ(_uicmd_command_replay(command, &mine, nullptr), 0);
+  EXPECT_EQ(act_replayed(), (std::vector<std::string>{"2182:btn 4"}));
+  EXPECT_EQ(_uicmd_cmd_unregister_action(command, btn_, 4), 0);
+}
+
 std::vector<std::string>& act_ghost_steps() {
   static std::vector<std::string> steps;
   return steps;
