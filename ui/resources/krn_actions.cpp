@@ -2,6 +2,7 @@
 // global actions and action priorities.
 #include "uiresources/actions.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -677,6 +678,32 @@ F act_bound(const char* name) {
   return zel_is_bound(name) != 0 ? reinterpret_cast<F>(zel_call(name)) : nullptr;
 }
 
+constexpr int kActMapped = 43;
+
+// The device a command without a component runs for: its palette's, the one
+// recorded with the palette's context, else the last device on screen that
+// takes input in the command's context.
+DBHandle act_command_device(int palette, uiCmdContext* context) {
+  const DBHandle own = _uicmd_palette_get_device(palette);
+  if (act_valid(own)) return own;
+  const uiCmdContext* recorded = _uicmd_palette_get_context(palette);
+  if (recorded != nullptr && act_valid(recorded->device) && _ui_mgr_get_device(recorded->device) == recorded->device) {
+    return recorded->device;
+  }
+  DBHandle* devices = nullptr;
+  DBHandle found = DB_HANDLE_ERROR;
+  for (int i = _ui_mgr_get_devices(&devices) - 1; i >= 0 && devices != nullptr; --i) {
+    const DBHandle d = devices[i];
+    if (_ui_krn_is_managed(d) == 1 && act_has(d, kActMapped) && _ui_attr_retrieve_int(d, kActMapped) != 0 &&
+        _ui_dlg_can_get_user_input(d) == 0 && _ui_krn_command_context(d) == context) {
+      found = d;
+      break;
+    }
+  }
+  std::free(devices);
+  return found;
+}
+
 int act_comp_pre(uiCmdCommand* command, int /*palette*/, uiCmdComponent* registration, void* /*data*/) {
   const int action = _ui_krn_action_of_command(registration->component, command);
   _ui_krn_pre_callback_process(registration->component, action);
@@ -736,7 +763,7 @@ int _ui_krn_process_command(uiCmdCommand* command, int palette, uiCmdContext* co
     device = _ui_krn_get_device(component);
   } else {
     component = DB_HANDLE_ERROR;
-    device = _uicmd_palette_get_device(palette);
+    device = act_command_device(palette, context);
   }
   _ui_krn_push_callback(device, component, command, palette, context, 0, write_trail);
   _ui_krn_push_inquire_frame();

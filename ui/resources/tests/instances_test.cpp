@@ -143,7 +143,10 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
     uir_class_value(class_key, 432, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
   }
   // Dialogs are modeless.
-  if (id == kDialogClass) uir_class_value(class_key, 16, inst_word(1));
+  if (id == kDialogClass) {
+    uir_class_value(class_key, 16, inst_word(1));
+    uir_class_value(class_key, 43, inst_word(0));  // not mapped
+  }
   uir_class_value(class_key, 313, inst_word(0));  // made unmanaged
   if (id == kDialogClass || id == kLayoutClass || id == 0) {
     for (int shared : {549, 129}) uir_class_value(class_key, shared, inst_word(0));
@@ -2058,6 +2061,66 @@ TEST_F(ActionDelivery, ACommandReadBackShowsItselfOnTheBestOfItsComponents) {
   EXPECT_EQ(_uicmd_command_replay(command, &mine, nullptr), 0);
   EXPECT_EQ(act_replayed(), (std::vector<std::string>{"2182:btn 4"}));
   EXPECT_EQ(_uicmd_cmd_unregister_action(command, btn_, 4), 0);
+}
+
+DBHandle act_command_device_seen = 0;
+int act_note_device(uiCmdCommand*, uiCmdValue*, void*) {
+  _ui_krn_current_callback(&act_command_device_seen, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return 1;
+}
+
+TEST_F(ActionDelivery, ACommandWithoutAComponentRunsForItsPalettesOrAShownDevice) {
+  UirRegistry registry;
+  const int palette = registry.palette("scan", 1, 1);
+  uiCmdPalette* p = uicmd_lookup_palatte(palette);
+  uiCmdContext context{}, elsewhere{};
+  p->context = &context;
+  const int other_palette = registry.palette("other", 2, 1);
+  uicmd_lookup_palatte(other_palette)->context = &elsewhere;
+  uiCmdCommand* command = registry.define("device.note", 0);
+  command->action = act_note_device;
+  const DBHandle later = add(desktop_, "later", "Dialog");
+  const DBHandle last = add(desktop_, "last", "Dialog");
+  // dlg is on screen in the command's context; later too but elsewhere;
+  // last is in the context but not mapped.
+  for (DBHandle d : {dlg_, later}) ASSERT_EQ(_ui_attr_modify_int(d, 43, inst_word(1)), 0);
+  ASSERT_EQ(_ui_attr_modify_int(later, 313, inst_word(1)), 0);
+  ASSERT_EQ(_ui_attr_modify_int(last, 313, inst_word(1)), 0);
+  for (auto [d, pal] : {std::pair{dlg_, palette}, {later, other_palette}, {last, palette}}) {
+    ASSERT_EQ(_ui_attr_modify_value(d, 266, reinterpret_cast<void*>(static_cast<intptr_t>(pal))), 0);
+  }
+  _ui_krn_set_context_finder([](const char*) -> uiCmdContext* { return nullptr; });
+  struct Row {
+    const char* what;
+    DBHandle palette_device, context_device;
+    DBHandle runs_for;
+  } const rows[] = {
+      {"the palette's device", later, dlg_, later},
+      {"the device recorded with the context", DB_HANDLE_ERROR, later, later},
+      {"the last shown device of the context", DB_HANDLE_ERROR, DB_HANDLE_ERROR, dlg_},
+  };
+  for (const Row& row : rows) {
+    p->device = row.palette_device;
+    context.device = row.context_device;
+    act_command_device_seen = 0;
+    uiCmdValue value{};
+    _uicmd_value_init(&value, UI_CMD_VAL_NONE);
+    uir_stderr_of([&] {
+      EXPECT_EQ(_ui_krn_process_command(command, palette, &context, &value, nullptr, nullptr, 0, nullptr,
+                                        DB_HANDLE_ERROR, 0),
+                1);
+    });
+    EXPECT_EQ(act_command_device_seen, row.runs_for) << row.what;
+  }
+  // Nothing on screen in the context: no device.
+  ASSERT_EQ(_ui_attr_modify_int(dlg_, 43, inst_word(0)), 0);
+  uiCmdValue value{};
+  _uicmd_value_init(&value, UI_CMD_VAL_NONE);
+  uir_stderr_of([&] {
+    _ui_krn_process_command(command, palette, &context, &value, nullptr, nullptr, 0, nullptr, DB_HANDLE_ERROR, 0);
+  });
+  EXPECT_EQ(act_command_device_seen, DB_HANDLE_ERROR);
+  _ui_krn_set_context_finder(nullptr);
 }
 
 std::vector<std::string>& act_ghost_steps() {
