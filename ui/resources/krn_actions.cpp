@@ -704,7 +704,22 @@ DBHandle act_command_device(int palette, uiCmdContext* context) {
   return found;
 }
 
+constexpr int kActItemVisible = 33;
+constexpr int kActAutoCopy = 415;
+
+// A button of a tool bar that a fly-out button copies becomes the item the
+// fly-out shows.
+void act_fly_out_shows(DBHandle button) {
+  const DBHandle bar = _ui_krn_get_parent(button);
+  if (!act_valid(bar) || _ui_krn_get_class_id(bar) != _ui_krn_class_id_by_name("ToolBar")) return;
+  const DBHandle fly = _ui_krn_get_parent(bar);
+  if (!act_valid(fly) || _ui_krn_get_class_id(fly) != _ui_krn_class_id_by_name("FlyOutButton")) return;
+  if (!act_has(fly, kActAutoCopy) || _ui_attr_retrieve_int(fly, kActAutoCopy) == 0) return;
+  _ui_krn_class_modify(bar, kActItemVisible, db_key_name(button), 0);
+}
+
 int act_comp_pre(uiCmdCommand* command, int /*palette*/, uiCmdComponent* registration, void* /*data*/) {
+  act_fly_out_shows(registration->component);
   const int action = _ui_krn_action_of_command(registration->component, command);
   _ui_krn_pre_callback_process(registration->component, action);
   return 1;

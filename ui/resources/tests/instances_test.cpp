@@ -128,6 +128,8 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
     uir_class_value(class_key, 346, "");
     uir_class_value(class_key, 347, inst_word(0));
   }
+  if (std::strcmp(db_key_name(class_key), "FlyOutButton") == 0) uir_class_value(class_key, 415, inst_word(0));
+  if (std::strcmp(db_key_name(class_key), "ToolBar") == 0) uir_class_value(class_key, 33, "");
   if (std::strcmp(db_key_name(class_key), "InputPanel") == 0) {
     const double zero = 0.0;
     uir_class_value(class_key, 15, u"");
@@ -2061,6 +2063,33 @@ TEST_F(ActionDelivery, ACommandReadBackShowsItselfOnTheBestOfItsComponents) {
   EXPECT_EQ(_uicmd_command_replay(command, &mine, nullptr), 0);
   EXPECT_EQ(act_replayed(), (std::vector<std::string>{"2182:btn 4"}));
   EXPECT_EQ(_uicmd_cmd_unregister_action(command, btn_, 4), 0);
+}
+
+TEST_F(ActionDelivery, AToolOfACopyingFlyOutBecomesItsShownItemWhenItsCommandRuns) {
+  UirRegistry registry;
+  const int palette = registry.palette("tools", 1, 1);
+  uiCmdCommand* command = registry.define("fly.tool", 0);
+  command->action = act_command_action;
+  const DBHandle fly = add(layout_, "fly", "FlyOutButton");
+  const DBHandle bar = add(fly, "bar", "ToolBar");
+  const DBHandle tool = add(bar, "tool", "PushButton");
+  ASSERT_NE(tool, DB_HANDLE_ERROR);
+  _ui_krn_get_methods(bar)->modify = act_modify;
+  ASSERT_EQ(_uicmd_cmd_register_action(command, tool, 4), 0);
+  struct Row {
+    int auto_copy;
+    const char* shown;
+  } const rows[] = {{0, ""}, {1, "tool"}};
+  for (const Row& row : rows) {
+    ASSERT_EQ(_ui_attr_modify_int(fly, 415, inst_word(row.auto_copy)), 0);
+    uiCmdValue value{};
+    _uicmd_value_init(&value, UI_CMD_VAL_NONE);
+    uir_stderr_of([&] {
+      EXPECT_EQ(_ui_krn_process_command(command, palette, nullptr, &value, nullptr, nullptr, 0, nullptr, tool, 0), 1);
+    });
+    EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(bar, 33)), row.shown) << row.auto_copy;
+  }
+  EXPECT_EQ(_uicmd_cmd_unregister_action(command, tool, 4), 0);
 }
 
 DBHandle act_command_device_seen = 0;
