@@ -37,6 +37,7 @@ constexpr int kActBlockedInCB = 158;
 constexpr int kActComponentFlags = 743;
 constexpr int kActDefaultButton = 57;
 constexpr int kActModeless = 1;
+constexpr int kActMenuModeless = 5;
 constexpr int kActInCallback = 1;
 constexpr int kActBlocked = 2;
 constexpr int kActTakeFocusOp = 2137;
@@ -668,7 +669,6 @@ int act_cmd_handler(int /*type*/, void* data) {
 using act_pre_command_fn = int (*)(uiCmdCommand*, int, uiCmdContext*, uiCmdValue*, void*, ui_cmd_completion_fn, int,
                                    int, const char*, int, DBHandle, int*);
 using act_post_command_fn = void (*)(int priority, const char* text);
-using act_find_palette_fn = int (*)(uiCmdContext*, uiCmdCommand*);
 
 ui_context_finder_fn g_act_context_finder = nullptr;
 ui_context_fn g_act_context_func = nullptr;
@@ -862,12 +862,29 @@ uiCmdContext* _ui_krn_current_context() {
   return current != 0 ? _uicmd_palette_get_context(current) : nullptr;
 }
 
-int _ui_krn_find_palette(uiCmdContext* context, uiCmdCommand* command) {
-  static const act_find_palette_fn search = [] {
-    const auto bound = act_bound<act_find_palette_fn>("_dui_find_palette");
+ui_find_palette_fn _ui_krn_find_palette_func() {
+  static const ui_find_palette_fn search = [] {
+    const auto bound = act_bound<ui_find_palette_fn>("_dui_find_palette");
     return bound != nullptr ? bound : _uicmd_find_palette_in_context;
   }();
-  return search(context, command);
+  return search;
+}
+
+int _ui_krn_find_palette(uiCmdContext* context, uiCmdCommand* command) {
+  return _ui_krn_find_palette_func()(context, command);
+}
+
+DBHandle _ui_default_parent_dialog(DBHandle component) {
+  constexpr int kApplicationModal = 3;
+  const DBHandle blocking = uiw_dialog_blocking_top();
+  if (!act_valid(blocking)) return 0;
+  const auto style_of = [](DBHandle d) {
+    return act_has(d, kActDialogStyle) ? _ui_attr_retrieve_int(d, kActDialogStyle) : -1;
+  };
+  if (style_of(blocking) == kApplicationModal || component == 0) return blocking;
+  const DBHandle device = _ui_krn_get_device(component);
+  const int style = act_valid(device) ? style_of(device) : -1;
+  return style == kActModeless || style == kActMenuModeless ? device : blocking;
 }
 
 // ---- Callback context ---------------------------------------------------------------
@@ -1218,7 +1235,6 @@ int _ui_krn_menu_close_action(DBHandle component) {
 namespace {
 
 constexpr int kActParent = 157;
-constexpr int kActMenuModeless = 5;
 
 // Menu panes and keys of no class are left out with everything below them.
 void act_unmanage_order(DBHandle key, std::vector<DBHandle>* out) {

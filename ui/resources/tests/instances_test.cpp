@@ -2092,6 +2092,30 @@ TEST_F(ActionDelivery, AToolOfACopyingFlyOutBecomesItsShownItemWhenItsCommandRun
   EXPECT_EQ(_uicmd_cmd_unregister_action(command, tool, 4), 0);
 }
 
+TEST_F(ActionDelivery, DialogsMadeNowBelongToTheBlockingOrTheModelessDialog) {
+  const DBHandle modal = add(desktop_, "modal", "Dialog");
+  const DBHandle modeless = add(desktop_, "modeless", "Dialog");
+  const DBHandle free_button = add(modeless, "free", "PushButton");
+  ASSERT_NE(free_button, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_default_parent_dialog(free_button), 0u);
+  ASSERT_EQ(uiw_dialog_push_blocking(modal), 0);
+  struct Row {
+    int modal_style;
+    DBHandle component;
+    DBHandle parent;
+  } const rows[] = {
+      {0, 0, modal},                 // no component: the blocking dialog
+      {0, btn_, modal},              // a parent-modal dialog's button
+      {0, free_button, modeless},    // a modeless dialog's button
+      {3, free_button, modal},       // application-modal takes everything
+  };
+  for (const Row& row : rows) {
+    ASSERT_EQ(_ui_attr_modify_int(modal, 16, inst_word(row.modal_style)), 0);
+    EXPECT_EQ(_ui_default_parent_dialog(row.component), row.parent) << row.modal_style << " " << row.component;
+  }
+  EXPECT_EQ(uiw_dialog_remove_blocking(modal), 0);
+}
+
 DBHandle act_command_device_seen = 0;
 int act_note_device(uiCmdCommand*, uiCmdValue*, void*) {
   _ui_krn_current_callback(&act_command_device_seen, nullptr, nullptr, nullptr, nullptr, nullptr);
