@@ -15,6 +15,7 @@
 #include "zelapi/zel_envelopes.h"
 #include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_rpc_setup.h"
+#include "zelapi/zel_server_records.h"
 #include "zelapi/zel_session_manager.h"
 #include "zelapi/zel_session_stack.h"
 
@@ -127,6 +128,8 @@ int call_client(int type_index, int function, void* header_record, void* result_
   auto* result = static_cast<server_to_client_out16*>(result_record);
   zel_comm_log(kCallLog, 0, name, "Entered, func = %d", header != nullptr ? header->function_code : function);
   stop_on_unknown_product(name, type_index);
+  // The terminating call ends the main product's asynchronous connections.
+  if (type_index == 0 && function == 3) close_async_connection_sockets(0);
   const rpc_table_entry* entry = get_rpc_table_entry16(type_index);
   if (result != nullptr) {
     if (allocate) {

@@ -13,7 +13,6 @@
 #include "coreservices/dbg.h"
 #include "coreservices/hostinfo.h"
 #include "coreservices/runmode.h"
-#include "fileaccess/zelbackground.h"
 #include "plat/file.h"
 #include "plat/handle.h"
 #include "plat/pipe.h"
@@ -21,6 +20,7 @@
 #include "plat/time.h"
 #include "zelapi/zel_comm_log.h"
 #include "zelapi/zel_engine.h"
+#include "zelapi/zel_envelopes.h"
 #include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_peer_table.h"
 #include "zelapi/zel_rpc_setup.h"
@@ -32,7 +32,9 @@ namespace {
 constexpr int kServerLog = 0;
 // A started server program has this long to register itself.
 constexpr ULONGLONG kStartedServerWaitMs = 200 * 1000;
-constexpr long kStartedServerPollSeconds = 100;
+// It is served in slices short enough to notice a program that ended.
+constexpr long kStartedServerPollSeconds = 1;
+constexpr long kStartedServerServeSeconds = 100;
 
 struct async_server_row {
   const char* name;
@@ -105,17 +107,106 @@ bool spawn_pipe_server(peer_handle peer, rpc_server_record* record) {
   return true;
 }
 
-// Starts the server's program with our module's number and serves until
-// the program has registered itself in the record, or the wait is over.
-bool start_and_await_server(rpc_server_record* record) {
-  const int program = record->program;
+// The record whose started program is awaited: the program connects back
+// and opens a session (call type 4, function 3, kind -3), and its caller
+// becomes the record's server.
+struct awaited_server {
+  int type_index;
+  int server_index;
+  rpc_server_record* record;
+  bool registered;
+};
+awaited_server* g_awaited = nullptr;
+
+constexpr int kConnectionCallType = 4;
+constexpr int kOpenFunction = 3;
+constexpr int kConnectBackKind = -3;
+
+int started_xdr_nothing(XDR*, void*) { return 1; }
+zel_xdr_proc started_open_request(int function) {
+  return function == kOpenFunction ? xdr_session_open_request : nullptr;
+}
+zel_xdr_proc started_open_reply(int function) { return function == kOpenFunction ? started_xdr_nothing : nullptr; }
+
+int serve_started_open(void* input, service_release_fn release, service_release_context* context, void**,
+                       service_output_release**) {
+  const char* name = "setup_rpc_server";
+  const auto* open = static_cast<const session_open_request*>(input);
+  const int kind = open != nullptr ? open->kind : 0;
+  release(input, context);
+  peer_handle caller = kNoPeer;
+  PeerChannelAddress module{};
+  // Only the connect-back of a program we wait for is taken.
+  if (g_awaited == nullptr || g_awaited->registered || kind != kConnectBackKind ||
+      !get_handle_to_last_caller(&caller) || !get_peer_mm_address(caller, &module) ||
+      module.address_type != PEER_ADDRESS_ONC_RPC || module.rpcnum == 0) {
+    zel_comm_log(kServerLog, 2, name, "session open refused: no started server awaited");
+    return 0;
+  }
+  g_awaited->record->program = static_cast<int>(module.rpcnum);
+  RpcServerPeerTableSet(g_awaited->type_index, g_awaited->server_index, caller);
+  g_awaited->registered = true;
+  zel_comm_log(kServerLog, 0, name, "started server registered with mm rpc number %ld\n",
+               static_cast<long>(module.rpcnum));
+  return 1;
+}
+service_fn started_open_service(int function) { return function == kOpenFunction ? serve_started_open : nullptr; }
+
+// The session connection's open is decoded and served here unless this
+// process already serves it otherwise (then the wait cannot work).
+bool serve_started_opens() {
+  const xdr_generator request = get_request_xdr_generator(kConnectionCallType, 0);
+  const xdr_generator reply = get_reply_xdr_generator(kConnectionCallType, 0);
+  const bool request_ok = request != nullptr
+                              ? request(kOpenFunction) == xdr_session_open_request
+                              : register_xdr_gen_fcn_req(kConnectionCallType, 0, started_open_request) == 1;
+  const bool reply_ok = reply != nullptr
+                            ? reply(kOpenFunction) != nullptr
+                            : register_xdr_gen_fcn_reply(kConnectionCallType, 0, started_open_reply) == 1;
+  const service_generator service = service_fcn_generator(kConnectionCallType, 0);
+  const bool service_ok = service != nullptr
+                              ? service == started_open_service
+                              : register_svc_gen_fcn(kConnectionCallType, 0, started_open_service) == 1;
+  if (!(request_ok && reply_ok && service_ok)) {
+    zel_comm_log(kServerLog, 2, "setup_rpc_server", "session opens are served by another service");
+    return false;
+  }
+  return true;
+}
+
+// Starts the server's program with our module's number, no shell between,
+// and serves until the program has connected back, it has ended, or the
+// wait is over.
+bool start_and_await_server(int type_index, int server_index, rpc_server_record* record) {
+  if (!serve_started_opens()) return false;
   char argument[64 + kServerPathMax];
   std::snprintf(argument, sizeof argument, "-rpc:%d:%s", get_msg_module_address().rpcnum, record->arguments);
-  if (!zel_start_background_process("%s %s", record->path, argument)) return false;
+  std::string line;
+  for (char16_t c : plat::join_command_line({std::u16string(record->path, record->path + std::strlen(record->path)),
+                                             std::u16string(argument, argument + std::strlen(argument))}))
+    line.push_back(static_cast<char>(c));
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  if (!CreateProcessA(record->path, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
+    dbg_order_debug_msg("setup_rpc_server", "cannot start server program %s", record->path);
+    return false;
+  }
+  CloseHandle(child.hThread);
+  awaited_server awaited{type_index, server_index, record, false};
+  g_awaited = &awaited;
   const ULONGLONG start = GetTickCount64();
-  while (record->program == program && GetTickCount64() - start <= kStartedServerWaitMs)
-    app_service_peer_call(kStartedServerPollSeconds, 0, kStartedServerPollSeconds, 0);
-  return record->program != program;
+  DWORD code = STILL_ACTIVE;
+  while (!awaited.registered && GetTickCount64() - start <= kStartedServerWaitMs) {
+    app_service_peer_call(kStartedServerPollSeconds, 0, kStartedServerServeSeconds, 0);
+    // A program that ended without connecting back never will.
+    if (!awaited.registered && GetExitCodeProcess(child.hProcess, &code) && code != STILL_ACTIVE) break;
+  }
+  g_awaited = nullptr;
+  CloseHandle(child.hProcess);
+  if (!awaited.registered)
+    dbg_order_debug_msg("setup_rpc_server", "server program %s did not connect back", record->path);
+  return awaited.registered;
 }
 
 // Data texts compare without case and trailing backslashes; empty and
@@ -218,13 +309,16 @@ int setup_rpc_server(int type_index, int server_index, rpc_server_record* record
     set_peer_out_request_address(peer, address);
     if (peer_type == PEER_TYPE_COMPAT) set_peer_compat_info(peer, 0, entry->async_data.records[server_index].port);
   } else if (state == PEER_COMM_ONC_RPC && record->path[0] != 0) {
-    const bool registered = start_and_await_server(record);
-    invalidate_peer(peer);
+    const bool registered = start_and_await_server(type_index, server_index, record);
+    const peer_handle server = rpc_server_peer(type_index, server_index);
+    // The program may have come in on the temporary peer's own row.
+    if (!registered || server.array_index != peer.array_index || server.auth_key != peer.auth_key)
+      invalidate_peer(peer);
     if (!registered) {
       record->program = 0;
       return 0;
     }
-    peer = rpc_server_peer(type_index, server_index);
+    peer = server;
   } else if (state != PEER_COMM_ONC_RPC) {
     zel_comm_log(kServerLog, 2, "add_rpc_server", "selected communication type not supported\n");
     invalidate_peer(peer);
@@ -511,6 +605,14 @@ void close_entry_pipe_sockets(int type_index) {
   if (entry == nullptr) return;
   for (async_connection_record& record : entry->async_data.records) close_async_channel(&record.channel);
   if (entry->comm_type == PEER_COMM_PIPES) close_async_channel(&entry->async_data.channel);
+}
+
+void close_async_connection_sockets(int type_index) {
+  rpc_table_entry* entry = get_rpc_table_entry16(type_index);
+  if (entry == nullptr || entry->async_data.kind != ASYNC_CHANNEL_SOCKET) return;
+  for (async_connection_record& record : entry->async_data.records)
+    if (record.channel.kind == ASYNC_CHANNEL_SOCKET) close_async_channel(&record.channel);
+  if (entry->async_data.channel.kind == ASYNC_CHANNEL_SOCKET) close_async_channel(&entry->async_data.channel);
 }
 
 zel_async_connection_fn zel_register_async_connection_function(zel_async_connection_fn function) {

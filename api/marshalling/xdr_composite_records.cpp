@@ -168,7 +168,7 @@ int xdr_ZelMeshRef(XDR* xdrs, ZelMeshRef* ref) {
   return ref->id == -1 ? 1 : composite_done(xdr_ZelAsmcomppath(xdrs, &ref->path) != 0);
 }
 
-int xdr_ZelFemmeshExport(XDR* xdrs, ZelFemmeshExport* mesh) {
+int xdr_ZelFemmeshExport(XDR* xdrs, ZelFemmeshData* mesh) {
   return composite_done(xdr_int(xdrs, &mesh->type) && xdr_int(xdrs, &mesh->format) &&
                         counted_refs(xdrs, &mesh->count, &mesh->items) &&
                         ints(xdrs, mesh->options, 3) && xdr_ZelMeshRef(xdrs, &mesh->item) &&

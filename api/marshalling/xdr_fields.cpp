@@ -62,6 +62,7 @@ int zel_xdr_double(XDR* xdrs, void* value) {
 }
 
 int xdr_opaque_handle(XDR* xdrs, uint32_t* handle) { return xdr_u_int(xdrs, handle); }
+int xdr_opaque_handle2(XDR* xdrs, uint32_t* handle) { return xdr_opaque_handle(xdrs, handle); }
 
 int xdr_wchar16_vector(XDR* xdrs, char16_t* unit) {
   if (freeing(xdrs)) return 1;

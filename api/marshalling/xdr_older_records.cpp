@@ -227,20 +227,24 @@ int xdr_Zel_surf_fin_val(XDR* xdrs, Zel_surf_fin_val* value) {
   }
 }
 
+int xdr_ZelViewGeneral(XDR* xdrs, ZelViewGeneral* g) {
+  return older_done(xdr_int(xdrs, &g->first) && xdr_int(xdrs, &g->second) &&
+                    older_doubles(xdrs, g->point, 3));
+}
+
+int xdr_ZelViewProjection(XDR* xdrs, ZelViewProjection* p) {
+  return older_done(xdr_opaque_handle(xdrs, &p->view) && xdr_int(xdrs, &p->first) &&
+                    xdr_int(xdrs, &p->second) && older_doubles(xdrs, p->point, 3) &&
+                    xdr_double(xdrs, &p->scale) && xdr_ZelMatrix(xdrs, p->matrix));
+}
+
 int xdr_Zel_draw_view(XDR* xdrs, Zel_draw_view* view) {
   if (!xdr_int(xdrs, &view->type)) return xdr_zeldev_fail();
   switch (view->type) {
-    case 0: {
-      auto& g = view->view.general;
-      return older_done(xdr_int(xdrs, &g.first) && xdr_int(xdrs, &g.second) &&
-                        older_doubles(xdrs, g.point, 3));
-    }
-    case 1: {
-      auto& p = view->view.projection;
-      return older_done(xdr_opaque_handle(xdrs, &p.view) && xdr_int(xdrs, &p.first) &&
-                        xdr_int(xdrs, &p.second) && older_doubles(xdrs, p.point, 3) &&
-                        xdr_double(xdrs, &p.scale) && xdr_ZelMatrix(xdrs, p.matrix));
-    }
+    case 0:
+      return xdr_ZelViewGeneral(xdrs, &view->view.general);
+    case 1:
+      return xdr_ZelViewProjection(xdrs, &view->view.projection);
     default:
       older_report(xdrs, "xdr_Zel_draw_view:unknown drawing type (%d)\n", view->type);
       return 1;

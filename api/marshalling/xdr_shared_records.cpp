@@ -149,6 +149,15 @@ int xdr_ZelExtdataClass(XDR* xdrs, ZelExtdataClass* record) {
   return handle_field(xdrs, &record->owner) && name_field(xdrs, record->name) ? 1 : fail();
 }
 
+int xdr_ZelExtdataSlot(XDR* xdrs, ZelExtdataSlot* slot) {
+  void* owner_class = slot->owner_class;
+  bool ok = xdr_pointer_zeroed(xdrs, &owner_class, sizeof(ZelExtdataClass), [](XDR* x, void* p) {
+    return xdr_ZelExtdataClass(x, static_cast<ZelExtdataClass*>(p));
+  }) != 0;
+  slot->owner_class = static_cast<ZelExtdataClass*>(owner_class);
+  return ok && name_field(xdrs, slot->name) && xdr_int(xdrs, &slot->id) ? 1 : fail();
+}
+
 int xdr_ZelFeatureErrors(XDR* xdrs, ZelFeatureErrors* errors) {
   if (!xdr_int(xdrs, &errors->count)) return fail();
   if (errors->count <= 0) return 1;

@@ -391,6 +391,25 @@ int xdr_ZelValueData(XDR* xdrs, ZelValueData* value) {
   }
 }
 
+int xdr_ZelMenuItemId(XDR* xdrs, ZelMenuItemId* id) {
+  if (!xdr_int(xdrs, &id->type)) return xdr_zeldev_fail();
+  auto& v = id->value;
+  switch (id->type) {
+    case 1:
+    case 2:
+      return done(xdr_int(xdrs, &v.i_val));
+    case 3:
+      return done(xdr_double(xdrs, &v.d_val) && xdr_int(xdrs, &id->first) &&
+                  xdr_int(xdrs, &id->second));
+    case 4:
+      return done(xdr_ZelCmdString(xdrs, &v.text));
+    case 5:
+      return done(xdr_wstring(xdrs, &v.wtext));
+    default:
+      return 1;
+  }
+}
+
 int xdr_Zel2dEntdef(XDR* xdrs, Zel2dEntdef* def) {
   int type = 0;
   if (!decoding(xdrs)) {

@@ -142,6 +142,17 @@ class CoreRoutines:
         return None
 
 
+def row_extent(rec, n):
+    """Rows of n scalars a shared record's fields fill (None: not whole rows)."""
+    total = 0
+    for f in rec['fields']:
+        one = scalar_extent({'fields': [f]})
+        if one is None:
+            return None
+        total += one
+    return total // n if total % n == 0 else None
+
+
 def scalar_extent(rec):
     """Elements of a shared record laid out as a run of one scalar: (count)."""
     fields = rec['fields']
@@ -255,9 +266,14 @@ class Generator:
                 pointee = self.core.pointee(r)
         if pointee is None or pointee == 'void':
             raise Skip('routine %s' % r)
-        m = re.match(r'^(\w+)(\[\d+\])$', pointee)
+        m = re.match(r'^(\w+)\[(\d+)\]$', pointee)
         if m:
-            ctype = Ctype(m.group(1), m.group(2))
+            # a routine on rows of n scalars: as many rows as the record holds
+            rec = oracle.SHARED.get(oracle.spelled(r))
+            rows = row_extent(rec, int(m.group(2))) if rec is not None and \
+                rec['k'] == 'rec' else None
+            ctype = Ctype(m.group(1), '[%d]' % int(m.group(2)) if rows in (None, 1)
+                          else '[%d][%s]' % (rows, m.group(2)))
         elif pointee in ('double', 'int32_t', 'uint32_t', 'char16_t', 'char'):
             rec = oracle.SHARED.get(r)
             extent = scalar_extent(rec) if rec is not None and rec['k'] == 'rec' else None
@@ -269,7 +285,7 @@ class Generator:
         else:
             ctype = Ctype(pointee)
         if r not in self.adapters:
-            self.adapters[r] = ('zelgen_call_%s' % r[4:], pointee.split('[')[0])
+            self.adapters[r] = ('zelgen_call_%s' % r[4:], pointee)
         return ctype, self.adapters[r][0]
 
     # ------------------------------------------------------------ one field
@@ -547,7 +563,13 @@ def emit(gen, out_dir, files):
           "/// ('A' arguments, 'B' results, 'S' shared), name, routine, record size.",
           'struct zel_gen_row {', '  int number;', '  char direction;', '  const char* name;',
           '  zel_xdr_proc routine;', '  unsigned size;', '  const zel_record_desc* desc;', '};',
-          'extern const zel_gen_row zel_gen_rows[];', 'extern const int zel_gen_row_count;', '']
+          'extern const zel_gen_row zel_gen_rows[];', 'extern const int zel_gen_row_count;', '',
+          '/// A routine of the marshalling core the oracle can judge: name (without',
+          '/// xdr_), the routine on a record pointer, the size of the record.',
+          'struct zel_core_row {', '  const char* name;', '  zel_xdr_proc routine;',
+          '  unsigned size;', '};',
+          'extern const zel_core_row zel_core_rows[];', 'extern const int zel_core_row_count;',
+          '']
     for r in recs:
         h.append('struct %s {' % r.struct)
         for name, t in r.members():
@@ -573,8 +595,9 @@ def emit(gen, out_dir, files):
         c.append('namespace {')
         for r_name, (adapter, pointee) in sorted(gen.adapters.items()):
             if adapter in used:
-                c.append('int %s(XDR* x, void* p) { return %s(x, static_cast<%s*>(p)); }'
-                         % (adapter.replace('zelgen_call_', prefix + 'call_'), r_name, pointee))
+                c.append('int %s(XDR* x, void* p) { return %s(x, static_cast<%s>(p)); }'
+                         % (adapter.replace('zelgen_call_', prefix + 'call_'), r_name,
+                            pointer_to(pointee)))
         c.append('}  // namespace')
         for r in part:
             lines = entries_text(r, r.entries)
@@ -601,7 +624,51 @@ def emit(gen, out_dir, files):
                        {'A': "'A'", 'B': "'B'"}.get(r.direction, "'S'"), r.routine[4:],
                        r.routine, r.struct, r.routine[4:]))
     rows += ['};', 'extern const int zel_gen_row_count = %d;' % len(recs)]
+    rows += core_rows(gen.core)
     write(os.path.join(out_dir, 'zel_gen_rows.cpp'), rows)
+
+
+def core_record_type(arg):
+    """The C++ type a core routine's record argument points to (None: not one
+    record: extra arguments, or a signature of another shape)."""
+    for pattern, form in ((r'^(?:const )?([\w:]+(?: \w+)?)\* \w+$', '%s'),
+                          (r'^([\w:]+)\*\* \w+$', '%s*'),
+                          (r'^([\w:]+) \(\*\w+\)(\[\d+\])$', '%s%s'),
+                          (r'^([\w:]+) \(\*\*\w+\)(\[\d+\])$', '%s(*)%s')):
+        m = re.match(pattern, arg)
+        if m:
+            return form % m.groups()
+    return None
+
+
+def core_rows(core):
+    """Every routine of the marshalling core whose wire the oracle holds, by
+    name, for the checks that round-trip each one directly."""
+    out = ['', 'namespace {']
+    rows = []
+    for name in sorted(core.routines):
+        t = core_record_type(core.routines[name])
+        if t is None or not oracle.known(name):
+            continue
+        if t == 'void':
+            out.append('int core_%s(XDR* x, void* p) { return %s(x, p); }' % (name, name))
+            size = '0'
+        else:
+            out.append('int core_%s(XDR* x, void* p) { return %s(x, static_cast<%s>(p)); }'
+                       % (name, name, pointer_to(t)))
+            size = 'sizeof(%s)' % t
+        rows.append('    {"%s", core_%s, %s},' % (name[4:], name, size))
+    out += ['}  // namespace', '', 'extern const zel_core_row zel_core_rows[] = {'] + rows
+    out += ['};', 'extern const int zel_core_row_count = %d;' % len(rows)]
+    return out
+
+
+def pointer_to(t):
+    """A pointer to type t, spelled for a cast (arrays need the parentheses)."""
+    m = re.match(r'^([\w:]+)(\(\*\))?(\[\d+\])$', t)
+    if m:
+        return '%s(*%s)%s' % (m.group(1), '*' if m.group(2) else '', m.group(3))
+    return t + '*'
 
 
 def all_entries(entries):
@@ -701,8 +768,8 @@ CUT_TEXTS = {'WTEXT': 'safe_wcsncpy', 'CHARBUF': 'safe_strncpy', 'TEXT': 'safe_s
 CORE_TEXTS = {'char16_t': 'WTEXT', 'char': 'CHARBUF'}
 # Routines the interface table names otherwise than the core: the table's
 # xdr_ZelVrmlObjectData (an object, its byte count and bytes) is the wire of
-# the core's xdr_ZelVrmlObject.
-ROUTINE_SPELLINGS = {'xdr_ZelVrmlObjectData': 'xdr_ZelVrmlObject'}
+# the core's xdr_ZelVrmlObject; the oracle holds the others.
+ROUTINE_SPELLINGS = dict(oracle.TABLE_SPELLINGS, xdr_ZelVrmlObjectData='xdr_ZelVrmlObject')
 
 
 class StubSide:
@@ -1054,8 +1121,8 @@ def dispatch_rows_text(stubs):
             sides[result].append((s[0], routine))
     out = ['namespace {', '']
     for r, pointee in sorted(adapters.items()):
-        out.append('int zelgend_%s(XDR* x, void* p) { return %s(x, static_cast<%s*>(p)); }'
-                   % (r[4:], r, pointee))
+        out.append('int zelgend_%s(XDR* x, void* p) { return %s(x, static_cast<%s>(p)); }'
+                   % (r[4:], r, pointer_to(pointee)))
     out.append('')
     for result, tag in ((0, 'args'), (1, 'results')):
         rows = sorted(sides[result])

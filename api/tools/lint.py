@@ -251,6 +251,14 @@ class Lint:
             for _, rec in lst:
                 if rec['k'] == 'rec':
                     named |= routines(rec['fields'])
+        for spelling, core in sorted(oracle.TABLE_SPELLINGS.items()):
+            if not oracle.known(core):
+                self.err('spellings', '%s is spelled for %s, which the oracle does not hold'
+                         % (spelling, core))
+            if spelling not in named and not any(
+                    spelling in routines(r['fields']) for r in oracle.SHARED.values()
+                    if r['k'] == 'rec'):
+                self.err('spellings', '%s is named by no record table nor record' % spelling)
         missing = sorted(n for n in named if not oracle.holds(n))
         self.notes.append('routines the record tables name: %d, %d not held by the oracle%s'
                           % (len(named), len(missing),
@@ -479,9 +487,26 @@ def sample_field(f, seed):
         if f['f'] == 'vector':
             return [sample_field(f['el'], seed)] * f.get('size', 0)
         return None
-    if k == 'named' and f['r'] in oracle.SHARED:
-        inner = oracle.SHARED[f['r']]
+    r = oracle.spelled(f['r']) if k == 'named' else None
+    if r in oracle.SHARED:
+        inner = oracle.SHARED[r]
         return sample(inner) if inner['k'] == 'rec' else None
+    if r == 'xdr_ZelSurfaceData':
+        # a plane: its type travels first and chooses the shape
+        vals = [sample_field(x, seed + i) for i, x in enumerate(flat(oracle.surface_fields(34)))]
+        vals[0] = 34
+        return vals
+    if r in oracle.UNIONS:
+        # the first arm; an arm that starts with the type again gets it
+        arms, _, head = oracle.UNIONS[r]
+        t = sorted(arms)[0]
+        arm = [sample_field(x, seed + i) for i, x in enumerate(flat(arms[t]))]
+        if r in oracle.TYPE_AGAIN and arm and arm[0] is not None:
+            inner = arm
+            while isinstance(inner[0], list):
+                inner = inner[0]
+            inner[0] = t
+        return [sample_field(x, seed + i) for i, x in enumerate(flat(head))] + [t] + arm
     raise oracle.Unsupported('no sample for %s' % idl.fmt_field(f))
 
 

@@ -1218,6 +1218,75 @@ for _word, _n in (('channel', 6), ('lsection', 6), ('hollowellipse', 5), ('hollo
         define('xdr_ZelStrn%ssectdata' % _spelled, ', '.join(['double'] * _n))
 
 
+# Records the record tables name by a spelling of their own whose wire is a
+# core record's: table spelling -> core routine.
+TABLE_SPELLINGS = {
+    'xdr_ZelAnalysisTypeRegister_in': 'xdr_ZelAnalysisTypeDef',
+    'xdr_ZelCableParam': 'xdr_ZelLnstkParam',
+    'xdr_ZelDimensionDispdata': 'xdr_ZelDimDispdata',
+    'xdr_ZelFemmeshData': 'xdr_ZelFemmeshExport',
+    'xdr_ZelImportfeatAttributes': 'xdr_ZelImportCreateOpts',
+    'xdr_ZelImportfeatExtend': 'xdr_ZelImportExtend',
+    'xdr_ZelImportfeatFlags': 'xdr_ZelFlags3',
+    'xdr_ZelImportfeatRedefSource': 'xdr_ZelImportRedefine',
+    'xdr_ZelIntfDataSource': 'xdr_ZelImportSource',
+    'xdr_ZelIntfOptions': 'xdr_ZelIntfCounts',
+    'xdr_ZelPrintPrinterOptions': 'xdr_ZelPrinterOptions',
+    'xdr_ZelQuickprintSize': 'xdr_ZelPrintSize',
+    'xdr_ZelQuickprintView': 'xdr_ZelViewDisplay',
+    'xdr_ZelSectionEntityReplace_out': 'xdr_ZelSectionReplaceStatus',
+    'xdr_ZelSelectionRec': 'xdr_ZelSelection',
+    'xdr_ZelSolidMassProperty': 'xdr_ZelMassProperty',
+    'xdr_ZelUvProjection': 'xdr_ZelPointSet4',
+    'xdr_char32_transcode': 'xdr_ZelText32',
+    'xdr_char81_transcode': 'xdr_ZelLine81',
+    'xdr_wchar_buf260': 'xdr_ZelPathBuf',
+}
+# Records of the core that only the record tables describe.
+for _name, _text in (
+        ('xdr_ZelPathBuf', 'wchar[260]'),
+        ('xdr_ZelExtdataSlot', 'pointer(xdr_ZelExtdataClass), name, int'),
+        # an allocated narrow string of any length: u_int length, then the bytes
+        ('xdr_char_str_any', 'string'),
+        # a narrow text in a buffer of the record, which fixes the width (at
+        # most 260 in the tables); the wire is the same for any text that fits
+        ('xdr_char_str_transcode', 'charbuf[260]'),
+        ('xdr_ZelMdldata', 'wchar[80], wchar[10], wchar[260], wchar[20], wchar[80], int, '
+         '[>=140001: int]'),
+        ('xdr_ZelHandleAndMdldata', 'handle, pointer(xdr_ZelMdldata)'),
+        # a handle of 0 sends nothing more
+        ('xdr_ZelHandleCurve', 'handle, [if 1!=0: xdr_Vrq_curve]'),
+        ('xdr_ZelHandleSurface', 'handle, [if 1!=0: xdr_ZelSurfaceData]'),
+        # the count travels once
+        ('xdr_ZelHandleXarList', 'int, [if 1>0: vector(handle, n=1)]'),
+        ('xdr_ZelSelectionRecList', 'int, [if 1>0: vector(xdr_ZelSelectionRec, n=1)]'),
+        ('xdr_ZelMdlfileAttributes', 'wtext[40], [>252005020 and <260000000 or >262005069 and '
+         '<270000000 or >272005090: uint | int]'),
+        ('xdr_ZelMenuActionStrings', 'string, string, uint'),
+        ('xdr_ZelMetafileData', 'int, int, [if 2>0: bytes] [3, 2, 1]'),
+        ('xdr_opaque_handle', 'handle'), ('xdr_opaque_handle2', 'handle'),
+        # the field routines of the building blocks
+        ('xdr_ZelModelitem', 'item'), ('xdr_ZelName', 'name'), ('xdr_ZelPath', 'path'),
+        ('xdr_ZelPoint3d', 'pnt3'), ('xdr_ZelMatrix', 'matrix'), ('xdr_wstring', 'wstr'),
+        ('xdr_wchar_str_new', 'wtext'), ('xdr_char_str_dyn', 'cstr'),
+        # each curve arm by its own routine: the type, then the arm's fields
+        ('xdr_ZelCurvePoint', 'int, pnt3'), ('xdr_ZelCurveTwoPoints', 'int, pnt3, pnt3'),
+        ('xdr_ZelCurvePointPair', 'int, pnt3, pnt3'),
+        ('xdr_ZelCurveThreePoints', 'int, pnt3, pnt3, pnt3, double, double, double'),
+        ('xdr_ZelCurveText', 'int, path, pnt3, double, int, path, double, double, double, double'),
+        ('xdr_ZelCurveVectorsValue', 'int, pnt3, pnt3, double'),
+        ('xdr_ZelCurveNurbs', 'int, int, int, int, int, xarray(double), xarray(double), '
+         'xarray(pnt3)'),
+        ('xdr_ZelCurveVectorsValues', 'int, pnt3, pnt3, pnt3, double, double, double, double'),
+        ('xdr_ZelCurvePointArray', 'int, int, xarray(pnt3)'),
+        # the arms of a drawing view
+        ('xdr_ZelViewGeneral', 'int, int, pnt3'),
+        ('xdr_ZelViewProjection', 'handle, int, int, pnt3, double, matrix')):
+    define(_name, _text)
+union('xdr_ZelMenuItemId', {1: 'int', 2: 'int', 3: 'double, int, int', 4: 'xdr_ZelCmdString',
+                            5: 'wstr'}, 'pass')
+
+
 # Routines the codec packs by code of their own rather than by their fields.
 BY_CODE = {'xdr_ZelSurfaceData', 'xdr_ZelExportArgs', 'xdr_ZelUnits32', 'xdr_ZelUnits81',
            'xdr_ZelCmdString', 'xdr_ZelExtdataOpaque', 'xdr_VarArg', 'xdr_var_arg',
@@ -1234,6 +1303,8 @@ def spelled(name):
     xdr_ZelIdpath); a single match but for case is the same wire."""
     if known(name):
         return name
+    if name in TABLE_SPELLINGS:
+        return TABLE_SPELLINGS[name]
     same = [n for n in list(SHARED) + list(UNIONS) + sorted(BY_CODE) if n.lower() == name.lower()]
     return same[0] if len(same) == 1 else name
 

@@ -91,6 +91,9 @@ class Names(unittest.TestCase):
             cls.env["VRQNMSPORT"] = f.read().strip()
         cls.session_dir = os.path.join(cls.dir, "session")
         os.mkdir(cls.session_dir)
+        # Every model the session loads has window 21 already.
+        with open(os.path.join(cls.session_dir, "knobs"), "w") as f:
+            f.write("reply.1447=0000000000000015\n")
         env = dict(cls.env, ZEL_COMM_MSG_EXE=os.path.join(demo, "install", "x86e_linux64", "obj", "zel_comm_msg"))
         cls.session = subprocess.Popen([os.path.join(demo, "standins", "zv_session"), "--dir", cls.session_dir],
                                        env=env)
@@ -146,8 +149,12 @@ class Names(unittest.TestCase):
                 path = os.path.join(self.dir, text)
                 with open(path, "w") as f:
                     f.write("model\n")
-                body = dict(self.hand_off([path]))
+                handed = self.hand_off([path])
+                body = dict(handed)
                 self.assertEqual(wide_text(body[2285], 0)[0], path)
+                # A model that has a window is only activated, in that window.
+                self.assertEqual([f for f, _ in handed if f not in SESSION_START], [2285, 1447, 1462])
+                self.assertEqual(body[1462], "00000015")
         for url in urls:
             with self.subTest(url=url):
                 body = dict(self.hand_off(["-url", url]))

@@ -13,6 +13,9 @@
 // "name=value"; the file is replaced whole), and DIR/applied then holds the
 // value of its "generation" line:
 //   reject=N         reject the next N session requests
+//   collide=N        answer the next N session requests with a session
+//                    request of our own that the requester's gives way to
+//                    (its side then must not retry), then reject them
 //   ignore=1         leave session requests unanswered (they are reported)
 //   callback=1       call back callback 2 (the session start: arguments
 //                    "zv_session" "-rpc", version "34", build "2013180")
@@ -39,6 +42,8 @@
 //   session request=ID session=S            each session request seen (S: word 0
 //                                           of its session id)
 //   session rejected=ID
+//   session collide=ID status=S             our own request sent to a requester
+//                                           (S: the send's status)
 //   call type=T function=F host=H program=P version=V procedure=N flags=G body=HEX
 //   answer function=F reply=HEX            what a hand-off function answered
 //   callback function=2 status=S answer=A  (A: the status the client answered)
@@ -110,6 +115,7 @@ constexpr unsigned kNameMax = 1024;
 
 struct Knobs {
   int reject = 0;
+  int collide = 0;
   bool ignore = false;
   bool callback = false;
   int delay_ms = 0;
@@ -474,6 +480,7 @@ void read_knobs() {
     const std::string name = line.substr(0, eq), value = line.substr(eq + 1);
     const int number = std::atoi(value.c_str());
     if (name == "reject") k.reject = number;
+    if (name == "collide") k.collide = number;
     if (name == "ignore") k.ignore = number != 0;
     if (name == "callback") k.callback = number != 0;
     if (name == "delay_ms") k.delay_ms = number;
@@ -492,6 +499,44 @@ void read_knobs() {
   std::filesystem::rename(g_dir + "/applied.tmp", g_dir + "/applied");
 }
 
+// A session the requester's own session gives way to, as both sides order
+// sessions; false when none is near.
+bool session_over(const Session_Id& theirs, Session_Id* ours) {
+  for (int d2 = 0; d2 < 100; ++d2)
+    for (int d1 = 0; d1 < 1000; ++d1) {
+      Session_Id s = theirs;
+      if (s.word0 % 2 == 0) ++s.word0;
+      s.word1 += d1;
+      s.word2 += d2;
+      if (compare_session_ids(theirs, s) < 0) {
+        *ours = s;
+        return true;
+      }
+    }
+  return false;
+}
+
+// Sends the requester a session request of ours, which it meets while it
+// waits for the answer to its own: a collision it does not retry.
+void send_colliding_request(const SessionMessage& theirs) {
+  Session_Id session{};
+  peer_handle peer = kNoPeer;
+  if (!session_over(theirs.session, &session) ||
+      (!get_peer_by_mm_address(theirs.sender_mm, &peer) &&
+       add_peer("requester", PEER_COMM_ONC_RPC, -1, -1, -1, theirs.sender_mm, PEER_TYPE_MM, &peer) != 1)) {
+    report("session collide failed");
+    return;
+  }
+  SessionMessage ours;
+  create_session_message(session, SM_MSG_REQUEST, &ours);
+  ours.request_id = next_request_id();
+  const int status = send_session_request(peer, ours);
+  report("session collide=" + std::to_string(ours.request_id) + " status=" + std::to_string(status));
+  // The requester looks at incoming requests just before its answers: the
+  // rejection comes late enough for one look to see ours first.
+  Sleep(50);
+}
+
 // Reports each session request once and rejects those the knobs say;
 // whether one is left to serve.
 bool look_at_requests(std::set<std::pair<int, int>>* reported) {
@@ -504,8 +549,13 @@ bool look_at_requests(std::set<std::pair<int, int>>* reported) {
     if (reported->insert({m.request_id, m.session.word0}).second)
       report("session request=" + std::to_string(m.request_id) + " session=" + std::to_string(m.session.word0));
     if (g_knobs.ignore) continue;
-    if (g_knobs.reject > 0) {
-      --g_knobs.reject;
+    if (g_knobs.collide > 0 || g_knobs.reject > 0) {
+      if (g_knobs.collide > 0) {
+        --g_knobs.collide;
+        send_colliding_request(m);
+      } else {
+        --g_knobs.reject;
+      }
       reply_session_message(m, SM_MSG_REJECT, SM_REJECT_DEADLOCK);
       pcm_delete_request(m.request_id);
       report("session rejected=" + std::to_string(m.request_id));

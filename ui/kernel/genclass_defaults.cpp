@@ -97,6 +97,16 @@ int _ui_create_genclass_attrs(DBHandle key, const ui_attr_default* list) {
   return 0;
 }
 
+int _ui_replace_genclass_attrs(DBHandle key, int count, const ui_attr_default* list) {
+  for (int i = 0; i < count && list[i].id != UI_ATTR_LIST_END; ++i) {
+    int type = 0;
+    if (_ui_krn_attr_type_number(list[i].id, &type) != 0) return -1;
+    if (db_value_by_name(key, list[i].id) != DB_HANDLE_ERROR && db_del_value(key, list[i].id) == 0) return -1;
+    if (!genclass_add_pair(key, list[i], type)) return -1;
+  }
+  return 0;
+}
+
 int _ui_create_genclass_appl_class(DBHandle class_key, const ui_attr_default* list, int add) {
   int ids[UI_MAX_APPL_ATTRS];
   int count = 0;

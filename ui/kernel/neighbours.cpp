@@ -26,6 +26,8 @@ DBHandle ui_neutral_focus_take_deferred() { return DB_HANDLE_ERROR; }
 void ui_neutral_focus_apply_deferred() {}
 void ui_neutral_focus_update(DBHandle /*component*/) {}
 int ui_neutral_accepts_input(DBHandle component) { return component != DB_HANDLE_ERROR ? 1 : 0; }
+int ui_neutral_key_hook(int /*key*/) { return 0; }
+DBHandle ui_neutral_next_device(DBHandle /*device*/) { return DB_HANDLE_ERROR; }
 const char* ui_neutral_function_name(const void* function) {
   plat::AddressInfo info{};
   if (!plat::describe_address(function, &info) || info.symbol_address != function) return nullptr;

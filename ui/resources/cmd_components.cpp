@@ -725,7 +725,9 @@ int _uicmd_compset_add(DBHandle component) {
 
 int _uicmd_compset_remove(DBHandle component) {
   comp_set_palette* entry = comp_set_entry(component);
-  if (entry != nullptr) entry->members.erase(std::find(entry->members.begin(), entry->members.end(), component));
+  if (entry == nullptr) return 0;
+  const auto member = std::find(entry->members.begin(), entry->members.end(), component);
+  if (member != entry->members.end()) entry->members.erase(member);
   return 0;
 }
 
@@ -899,6 +901,14 @@ int _ui_krn_set_action(DBHandle component, int action, ui_action_fn function, vo
     return _ui_component_set_set_action(component, action, function, data, data2);
   }
   return set_action_func(component, action, function, data, data2);
+}
+
+int _ui_krn_add_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2) {
+  if (_ui_krn_action_valid_for_class(component, action) == 0) return -1;
+  if (comp_set_id(component) != 0 && comp_set_entry(component) != nullptr) {
+    return _ui_component_set_add_action(component, action, function, data, data2);
+  }
+  return add_action_func(component, action, function, data, data2, 0);
 }
 
 int _ui_krn_remove_action(DBHandle component, int action, ui_action_fn function) {

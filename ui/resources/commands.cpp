@@ -1,11 +1,13 @@
 // Command records, palettes, values and the per-command attribute keys.
 #include "uiresources/commands.h"
 
+#include <cstdarg>
 #include <cstring>
 
 #include "coreservices/dbg.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
+#include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/neighbours.h"
@@ -372,6 +374,202 @@ int _uicmd_list_enum(uiCmdListItem* head, uiCmdListFn fn, void* data) {
   }
   return last == 1 ? 0 : last;
 }
+
+// ---- Default attributes ----------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kCmdDefaultAttrs = "DEFAULT_CMD_ATTR";
+
+uiCmdCommand* cmd_default_target(uiCmdCommand* command, const char* name, const char* fn) {
+  if (command == nullptr && name != nullptr && *name != 0) command = uicmd_cmd_find(name);
+  if (command == nullptr) _ui_msg_error(UI_MSG_COMMAND, "%s: NULL uiCmdCommand", fn);
+  return command;
+}
+
+// The defaults' key; made when asked, else DB_HANDLE_ERROR when there is none.
+DBHandle cmd_default_key(uiCmdCommand* command, bool make) {
+  const DBHandle root = cmd_attr_root();
+  const DBHandle attrs = root != DB_HANDLE_ERROR ? db_subkey_by_name(root, _uicmd_command_name(command)) : DB_HANDLE_ERROR;
+  if (!make) return attrs != DB_HANDLE_ERROR ? db_subkey_by_name(attrs, kCmdDefaultAttrs) : DB_HANDLE_ERROR;
+  const DBHandle made = _uicmd_command_attributes(_uicmd_command_name(command));
+  if (made == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s - error finding attributes of command <%s>", "modify_default_attr",
+                  _uicmd_command_name(command));
+    return DB_HANDLE_ERROR;
+  }
+  DBHandle key = db_subkey_by_name(made, kCmdDefaultAttrs);
+  if (key == DB_HANDLE_ERROR) key = db_add_subkey(made, kCmdDefaultAttrs, DB_STORAGE_PLAIN);
+  if (key == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s: error creating node %s for command <%s>", "modify_default_attr",
+                  kCmdDefaultAttrs, _uicmd_command_name(command));
+  }
+  return key;
+}
+
+const char* cmd_attr_name(int id) {
+  const char* name = _ui_krn_attr_name(DB_HANDLE_ERROR, id);
+  return name != nullptr ? name : "?";
+}
+
+int cmd_default_vinquire(uiCmdCommand* command, va_list list) {
+  static const char* const fn = "inquire_default_attr";
+  ui_arg_cursor args(list);
+  const DBHandle key = cmd_default_key(command, false);
+  const char* cname = _uicmd_command_name(command);
+  for (int id = args.next_int(); id != 0; id = args.next_int()) {
+    int code = 0;
+    if (_ui_krn_attr_data_type(id, &code) != 0 || code == 0) {
+      _ui_msg_error(UI_MSG_COMMAND, "%s - could not get data type of attribute: %s, for command: %s", fn,
+                    cmd_attr_name(id), cname);
+      return -1;
+    }
+    const bool array = (code & DB_CODE_ARRAY) != 0;
+    int* count = array ? static_cast<int*>(args.next_ptr()) : nullptr;
+    void* out = args.next_ptr();
+    if (array && count == nullptr) {
+      _ui_msg_error(UI_MSG_COMMAND, "%s - NULL count argument found inquiring attribute: %s, for command: %s", fn,
+                    cmd_attr_name(id), cname);
+      return -1;
+    }
+    if (out == nullptr) {
+      _ui_msg_error(UI_MSG_COMMAND,
+                    array ? "%s - NULL array argument found inquiring attribute: %s, for command: %s"
+                          : "%s - NULL argument found inquiring attribute: %s, for command: %s",
+                    fn, cmd_attr_name(id), cname);
+      return -1;
+    }
+    const int n = key != DB_HANDLE_ERROR && db_value_by_name(key, id) != DB_HANDLE_ERROR ? _ui_attr_inquire(key, id, out)
+                                                                                         : -1;
+    if (n < 0) {
+      _ui_msg_error(UI_MSG_COMMAND, "%s - error inquire attribute <%s> for command <%s>", fn, cmd_attr_name(id), cname);
+      _ui_msg_error(UI_MSG_COMMAND, "%s - error inquire attribute <%s> for command <%s> in palette <%s>",
+                    "_uicmd_attribute_vinquire", cmd_attr_name(id), cname, kCmdDefaultAttrs);
+      return -1;
+    }
+    if (count != nullptr) *count = n;
+  }
+  return 0;
+}
+
+int cmd_default_vmodify(uiCmdCommand* command, va_list list) {
+  ui_arg_cursor args(list);
+  const char* cname = _uicmd_command_name(command);
+  DBHandle key = DB_HANDLE_ERROR;
+  for (int id = args.next_int(); id != 0; id = args.next_int()) {
+    int code = 0, type = 0;
+    if (_ui_krn_attr_data_type(id, &code) != 0 || code == 0 || _ui_krn_attr_type_number(id, &type) != 0) {
+      _ui_msg_error(UI_MSG_COMMAND, "%s - error modifying attribute <%s> for command <%s>", "modify_default_attr",
+                    cmd_attr_name(id), cname);
+      return -1;
+    }
+    int count = 0;
+    const void* value = nullptr;
+    intptr_t word = 0;
+    if ((code & DB_CODE_ARRAY) != 0) {
+      count = args.next_int();
+      value = args.next_ptr();
+    } else if (type == DB_TYPE_FLOAT) {
+      value = args.next_ptr();
+    } else if (type == DB_TYPE_ASCII || type == DB_TYPE_WCHAR) {
+      value = args.next_ptr();
+    } else if (type == DB_TYPE_VOID) {
+      // A Void word is stored from its address.
+      word = reinterpret_cast<intptr_t>(args.next_ptr());
+      value = &word;
+    } else {
+      value = reinterpret_cast<const void*>(static_cast<intptr_t>(args.next_int()));
+    }
+    if (key == DB_HANDLE_ERROR) key = cmd_default_key(command, true);
+    const bool stored = key != DB_HANDLE_ERROR &&
+                        (db_value_by_name(key, id) != DB_HANDLE_ERROR ||
+                         db_add_value(key, id, type, nullptr, 0) != DB_HANDLE_ERROR) &&
+                        _ui_attr_modify(key, id, value, count) == 0;
+    if (!stored) {
+      _ui_msg_error(UI_MSG_COMMAND, "%s - error modifying attribute <%s> for command <%s>", "modify_default_attr",
+                    cmd_attr_name(id), cname);
+      _ui_msg_error(UI_MSG_COMMAND, "%s - error modifying attribute <%s> for command <%s>", "_uicmd_attribute_vmodify",
+                    cmd_attr_name(id), cname);
+      return -1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int uicmd_default_attr_stored(uiCmdCommand* command, const char* name, int attribute) {
+  command = cmd_default_target(command, name, "uicmd_default_attr_stored");
+  if (command == nullptr) return 0;
+  const DBHandle key = cmd_default_key(command, false);
+  return key != DB_HANDLE_ERROR && db_value_by_name(key, attribute) != DB_HANDLE_ERROR ? 1 : 0;
+}
+
+int uicmd_default_inquire(uiCmdCommand* command, const char* name, ...) {
+  command = cmd_default_target(command, name, "uicmd_default_inquire");
+  if (command == nullptr) return -1;
+  va_list list;
+  va_start(list, name);
+  const int result = cmd_default_vinquire(command, list);
+  va_end(list);
+  return result;
+}
+
+int uicmd_default_modify(uiCmdCommand* command, const char* name, ...) {
+  command = cmd_default_target(command, name, "uicmd_default_modify");
+  if (command == nullptr) return -1;
+  va_list list;
+  va_start(list, name);
+  const int result = cmd_default_vmodify(command, list);
+  va_end(list);
+  return result;
+}
+
+int _uicmd_palette_enum(uiCmdPaletteFn fn, void* data) {
+  const uiCmdTables& t = _uicmd_tables();
+  for (int i = 0; i < t.count; ++i) {
+    const uiCmdPalette* p = t.slots != nullptr ? t.slots[i].palette : nullptr;
+    if (p == nullptr) continue;
+    const int answer = fn(p->handle, data);
+    if (answer == -1) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: error calling enumeration function", "_uicmd_palette_enum");
+      return -1;
+    }
+    if (answer == 0) return 0;
+  }
+  return 0;
+}
+
+int _uicmd_palette_enum_commands(int palette, uiCmdListFn fn, void* data) {
+  static const char* const fn_name = "_uicmd_palette_enum_commands";
+  const uiCmdPalette* p = uicmd_lookup_palatte(palette);
+  if (p == nullptr) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s: palette is NULL", fn_name);
+    return -1;
+  }
+  if (p->commands == nullptr || p->commands->next == p->commands) {
+    _ui_msg_info(UI_MSG_COMMAND, "%s: no commands found in palette \"%s\"", fn_name, p->name != nullptr ? p->name : "");
+    return 0;
+  }
+  return _uicmd_list_enum(p->commands, fn, data);
+}
+
+int _uicmd_contexts_enum(uiCmdContextFn fn, uiCmdPaletteFn palette_fn, void* data) {
+  for (uiCmdContext* c = _uicmd_tables().contexts; c != nullptr; c = c->next) {
+    if (fn(c, palette_fn, data) == 0) break;
+  }
+  return 0;
+}
+
+uiCmdContext* _uicmd_context_find(const char* name) {
+  if (name == nullptr) return nullptr;
+  for (uiCmdContext* c = _uicmd_tables().contexts; c != nullptr; c = c->next) {
+    if (c->name != nullptr && std::strcmp(c->name, name) == 0) return c;
+  }
+  return nullptr;
+}
+
+const char* _uicmd_context_name(const uiCmdContext* context) { return context != nullptr ? context->name : nullptr; }
 
 void _uicmd_list_free(uiCmdListItem** head) {
   if (*head == nullptr) return;

@@ -1,9 +1,9 @@
 // Component instances and the device name hashes.
 #include "uiresources/instances.h"
-#include "uiresources/cmd_components.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -15,18 +15,27 @@
 #include "uikernel/kernel_entries.h"
 #include "uikernel/mgr_neighbour.h"
 #include "uikernel/uimsg.h"
+#include "uiresources/actions.h"
 #include "uiresources/appl_modify.h"
+#include "uiresources/cmd_components.h"
 #include "uiresources/commands.h"
 #include "uiresources/device_hash.h"
+#include "uiresources/genclass_methods.h"
 #include "uiresources/grid.h"
 #include "uiresources/key_table.h"
+#include "uiresources/manage.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/name_hash.h"
 #include "uiresources/relations.h"
+#include "uiresources/winlayer.h"
 
 namespace {
 
 constexpr int kInstModalOveride = 42;
+constexpr int kInstActivate = 4;
+constexpr int kInstItemActivate = 23;
+constexpr int kInstNames = 67;
+constexpr int kInstRedraw = 137;
 constexpr int kInstShadow = 146;
 constexpr int kInstVirtual = 147;
 constexpr int kInstParentAttr = 157;
@@ -185,6 +194,20 @@ void inst_copy_values(DBHandle to_key, DBHandle source, bool own_only) {
 
 // ---- Set-up ---------------------------------------------------------------------------
 
+// Each item of Names registers its own command for Activate, when the
+// command array matches Names element for element.
+void inst_register_item_commands(DBHandle component) {
+  if (!inst_has(component, kInstItemActivate) || !inst_has(component, kInstNames)) return;
+  uiCmdCommand** commands = nullptr;
+  char** names = nullptr;
+  const int count = _ui_attr_retrieve(component, kInstItemActivate, static_cast<void*>(&commands));
+  const int named = _ui_attr_retrieve(component, kInstNames, static_cast<void*>(&names));
+  if (named < 1 || count != named || commands == nullptr || names == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    if (commands[i] != nullptr) _ui_krn_register_item_command(component, names[i], commands[i], kInstActivate);
+  }
+}
+
 int inst_setup(DBHandle component, DBHandle resource, DBHandle device) {
   static const char* const fn = "_ui_krn_setup_instance";
   if (device == DB_HANDLE_ERROR) {
@@ -223,7 +246,16 @@ int inst_setup(DBHandle component, DBHandle resource, DBHandle device) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: failed to initialize instance of component: %s", fn, inst_path(component));
     return result;
   }
-  // Command registrations come with the command manager.
+  if (inst_is_sub(component)) return 0;
+  // Failures are reported by the registration and leave the set-up intact.
+  _ui_krn_for_each_command(
+      component,
+      [](DBHandle c, uiCmdCommand* command, int action, void*) {
+        if (_ui_krn_command_of_action(c, action) == command) _ui_krn_register_command(c, command, action, nullptr);
+        return 1;
+      },
+      nullptr);
+  inst_register_item_commands(component);
   return 0;
 }
 
@@ -770,6 +802,10 @@ DBHandle _ui_krn_vcreate_component(DBHandle parent, const char* name, const char
     _ui_krn_destroy_tree(component);
     return DB_HANDLE_ERROR;
   }
+  // Made while redrawing is off: drawn once it is on again.
+  if (inst_has(component, kInstRedraw) && _ui_attr_retrieve_int(component, kInstRedraw) == 0) {
+    uigc_redraw_list_put(component);
+  }
   return component;
 }
 
@@ -857,7 +893,82 @@ int _ui_krn_move_component(DBHandle component, int where, DBHandle reference) {
   return 0;
 }
 
+// ---- The platform side ------------------------------------------------------------------
+
+namespace {
+
+constexpr int kInstInstantiateNotify = 75;
+
+bool inst_class_has_action(int class_id, int action) {
+  int* actions = nullptr;
+  const int count = _ui_krn_class_actions(class_id, &actions);
+  bool found = false;
+  for (int i = 0; i < count && actions != nullptr; ++i) found = found || actions[i] == action;
+  std::free(actions);
+  return found;
+}
+
+}  // namespace
+
+int _ui_krn_create_instance(DBHandle component) {
+  if (component == DB_HANDLE_ERROR || db_key_is_valid(component) == 0) return -1;
+  int result = 1;
+  const char* name = db_key_name(component);
+  const DBHandle parent = _ui_mgr_get_parent(component);
+  const ui_class_part_b* hooks = _ui_krn_get_part_b(component);
+  const int class_id = _ui_krn_get_class_id(component);
+  if (name == nullptr || parent == DB_HANDLE_ERROR || class_id < 0) {
+    result = -1;
+  } else if (hooks != nullptr && hooks->create_instance != nullptr) {
+    if (inst_class_has_action(class_id & 0x7F, kInstInstantiateNotify) &&
+        _ui_krn_action_is_set(component, kInstInstantiateNotify) == 1) {
+      if (_ui_krn_call_action(component, kInstInstantiateNotify) == -1) result = -1;
+    } else if (hooks->create_instance(parent, component, name) == -1) {
+      result = -1;
+    } else {
+      _ui_krn_init_size_groups(component);
+    }
+  }
+  // Whatever became of the platform side, the component's commands and set
+  // follow its palette.
+  if (!inst_is_sub(component)) {
+    _ui_krn_for_each_command(
+        component,
+        [](DBHandle c, uiCmdCommand* command, int action, void*) {
+          _ui_krn_attach_command(c, command, action, nullptr);
+          return 1;
+        },
+        nullptr);
+    _uicmd_compset_add(component);
+  }
+  return result;
+}
+
 // ---- Destruction ----------------------------------------------------------------------
+
+namespace {
+
+// No command keeps a registration of a key that goes.
+void inst_unregister_commands(DBHandle component) {
+  _ui_krn_for_each_command(
+      component,
+      [](DBHandle c, uiCmdCommand* command, int action, void*) {
+        // Item commands are registered per item, not through the action rows.
+        if (_ui_krn_command_of_action(c, action) == command) _ui_krn_unregister_command(c, command, action, nullptr);
+        return 1;
+      },
+      nullptr);
+  if (!inst_has(component, kInstItemActivate) || !inst_has(component, kInstNames)) return;
+  uiCmdCommand** commands = nullptr;
+  char** names = nullptr;
+  const int count = _ui_attr_retrieve(component, kInstItemActivate, static_cast<void*>(&commands));
+  const int named = _ui_attr_retrieve(component, kInstNames, static_cast<void*>(&names));
+  for (int i = 0; i < count && i < named && commands != nullptr && names != nullptr; ++i) {
+    if (commands[i] != nullptr) _uicmd_cmd_unregister_item_action(commands[i], component, names[i], kInstActivate);
+  }
+}
+
+}  // namespace
 
 int _ui_krn_destroy(DBHandle component) {
   int result = 1;
@@ -901,13 +1012,14 @@ int _ui_krn_destroy(DBHandle component) {
     }
     return result;
   }
-  // Component sets come with the command manager.
+  _uicmd_compset_remove(component);
   _ui_krn_remove_from_device_hash(component);
   if (ui_name_hash* own = inst_hash_of(component)) {
     _ui_name_hash_delete(&own, 0);
     _ui_attr_modify_value(component, kInstHashTable, static_cast<void*>(nullptr));
     _remove_dialog_from_global_hash(component);
   }
+  inst_unregister_commands(component);
   return result;
 }
 
@@ -941,6 +1053,58 @@ int _ui_krn_destroy_tree(DBHandle component) {
   return 0;
 }
 
+namespace {
+
+constexpr int kInstDialogStyle = 16;
+constexpr int kInstClosingStyle = 5;
+constexpr int kInstMenuPane = 14;
+
+// Menu panes go with their owners; keys without a class are no components.
+int inst_skip_menu_or_unclassed(DBHandle key, void*) {
+  const int class_id = _ui_krn_get_class_id(key);
+  return class_id < 0 || (class_id & 0x7F) == kInstMenuPane ? 1 : 0;
+}
+
+int inst_unmanage_visit(DBHandle key, void* data) {
+  // What was never shown has nothing to undo.
+  if (_ui_krn_is_managed(key) != 1 || _ui_krn_unmanage(key) != 0) return 1;
+  _ui_msg_error(UI_MSG_INTERNAL, "_ui_krn_unmanage failed for key <%08x>", key);
+  *static_cast<int*>(data) = -1;
+  return 1;
+}
+
+// A device closes as a dialog does, then goes with its tree.
+int inst_close_and_destroy(DBHandle device) {
+  int result = 0;
+  if (inst_has(device, kInstDialogStyle)) inst_set_int(device, kInstDialogStyle, kInstClosingStyle);
+  if (inst_has(device, kInstParentAttr)) inst_set_int(device, kInstParentAttr, static_cast<int>(DB_HANDLE_ERROR));
+  _ui_mgr_descend_database(device, nullptr, inst_skip_menu_or_unclassed, inst_unmanage_visit, &result);
+  if (_ui_mgr_destroy_notify(device) != 0 || _ui_krn_destroy_tree(device) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "_ui_mgr_destroy failed for key <%08x>", device);
+    return -1;
+  }
+  return result;
+}
+
+}  // namespace
+
+int _ui_mgr_destroy_everything() {
+  int result = 0;
+  for (DBHandle top = uiw_dialog_blocking_top(); top != DB_HANDLE_ERROR; top = uiw_dialog_blocking_top()) {
+    if (inst_close_and_destroy(top) != 0) result = -1;
+    // A dialog that could not go leaves the stack all the same.
+    uiw_dialog_remove_blocking(top);
+  }
+  const DBHandle root = _ui_mgr_get_instance_db();
+  if (root == DB_HANDLE_ERROR) return result;
+  while (db_num_subkeys(root) > 0) {
+    const DBHandle last = db_last_subkey(root);
+    if (inst_close_and_destroy(last) != 0) result = -1;
+    if (db_key_is_valid(last) != 0) return -1;
+  }
+  return result;
+}
+
 int _ui_krn_delete_component(DBHandle parent, const char* name) {
   const DBHandle device = _ui_mgr_get_device(parent);
   if (device == DB_HANDLE_ERROR) {
@@ -965,6 +1129,10 @@ int _ui_krn_delete_component_instance(DBHandle parent, DBHandle component) {
   }
   if (_ui_mgr_destroy_notify(component) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - Destroy notify on component '%s' failed", fn, inst_path(component));
+    return -1;
+  }
+  if (_ui_krn_is_managed(component) == 1 && _ui_krn_unmanage_sub_tree(component) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to unmanage component %s", fn, inst_path(component));
     return -1;
   }
   const int class_id = _ui_krn_get_class_id(component);

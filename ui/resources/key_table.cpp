@@ -1,6 +1,7 @@
 // Key tables: mnemonic and accelerator entries and their searches.
 #include "uiresources/key_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,9 +10,11 @@
 #include "intl/utf8.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/neighbours.h"
 #include "uikernel/uimsg.h"
+#include "uiresources/menus.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/relations.h"
 
@@ -24,6 +27,11 @@ constexpr int kKtTable = 276;
 constexpr int kKtMenuBar = 13;
 constexpr int kKtMenuPane = 14;
 constexpr int kKtLowBits = ~0xFFFF;
+constexpr int kKtAcceleratorCode = 310;
+constexpr int kKtEscape = 27;
+constexpr int kKtMenuSelect = 2014;
+constexpr int kKtMenuSelection = 180;
+constexpr int kKtHighlight = 187;
 constexpr const char* kKtNoTable = "%s: Failed to inquire mnemonic table for device '%s'";
 
 const char* kt_name(DBHandle key) {
@@ -143,6 +151,13 @@ ui_key_entry* kt_first_accelerator(DBHandle owner, int key, bool available_only)
     return e;
   }
   return nullptr;
+}
+
+// Input reaches the component: its device takes it, or is held by a
+// callback of its own that the component may override.
+bool kt_input_allowed(DBHandle component) {
+  const int state = _ui_dlg_can_get_user_input(_ui_mgr_get_device(component));
+  return state == 0 || (state == 1 && _ui_dlg_modal_override(component) != 0);
 }
 
 ui_key_method kt_accelerator_of(DBHandle component, DBHandle* out) {
@@ -413,6 +428,18 @@ ui_key_method find_accelerator_method(DBHandle component, int key, DBHandle* out
       }
     }
   }
+  // The component's popup menu takes Escape and its own key.
+  const DBHandle popup = _ui_krn_get_popup_menu(component);
+  if (popup != DB_HANDLE_ERROR && kt_input_allowed(component)) {
+    const int code = kt_has(popup, kKtAcceleratorCode) ? _ui_attr_retrieve_int(popup, kKtAcceleratorCode) : 0;
+    if (((key >> 16) & 0xFF) == kKtEscape || k == (code & kKtLowBits)) {
+      DBHandle found = DB_HANDLE_ERROR;
+      if (const ui_key_method method = kt_accelerator_of(popup, &found)) {
+        *out = found;
+        return method;
+      }
+    }
+  }
   const DBHandle device = _ui_mgr_get_device(component);
   if (device == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to get device for accelerator '%s'", "find_accelerator_method",
@@ -423,14 +450,93 @@ ui_key_method find_accelerator_method(DBHandle component, int key, DBHandle* out
     _ui_msg_error(UI_MSG_INTERNAL, kKtNoTable, "find_accelerator_method", kt_name(device));
     return nullptr;
   }
-  const ui_key_entry* e = kt_first_accelerator(device, k, true);
-  if (e == nullptr) e = kt_first_accelerator(device, k, false);
-  return e != nullptr ? kt_accelerator_of(e->component, out) : nullptr;
+  // An available handler first, then whichever comes first; either only
+  // where input may reach it.
+  for (const bool available_only : {true, false}) {
+    const ui_key_entry* e = kt_first_accelerator(device, k, available_only);
+    if (e == nullptr) continue;
+    DBHandle found = DB_HANDLE_ERROR;
+    const ui_key_method method = kt_accelerator_of(e->component, &found);
+    if (method != nullptr && kt_input_allowed(e->component)) {
+      *out = found;
+      return method;
+    }
+    if (!available_only) return nullptr;
+  }
+  return nullptr;
 }
+
+namespace {
+
+void kt_set_int(DBHandle key, int id, int value) {
+  if (kt_has(key, id)) _ui_attr_modify_int(key, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
+}
+
+// The item after the highlighted one of key, cyclically, that is sensitive
+// and visible (the highlighted one when none is); found when none of key is
+// highlighted.
+DBHandle kt_next_menu_item(DBHandle menu, int key, DBHandle found) {
+  ui_key_entry** entries = nullptr;
+  const int count = _ui_krn_key_entries(menu, &entries);
+  int lit = -1;
+  for (int i = 0; i < count && lit < 0; ++i) {
+    if (entries[i]->kind == UI_KEY_MNEMONIC && entries[i]->key == key && db_key_is_valid(entries[i]->component) != 0 &&
+        kt_has(entries[i]->component, kKtHighlight) && _ui_attr_retrieve_int(entries[i]->component, kKtHighlight) != 0) {
+      lit = i;
+    }
+  }
+  if (lit < 0) return found;
+  for (int step = 1; step <= count; ++step) {
+    const ui_key_entry* e = entries[(lit + step) % count];
+    if (e->kind != UI_KEY_MNEMONIC || e->key != key || db_key_is_valid(e->component) == 0) continue;
+    const DBHandle c = e->component;
+    const bool sensitive = kt_int(c, kKtSensitive, 1) != 0;
+    const bool visible = kt_int(c, kKtVisible, 1) != 0;
+    if ((sensitive && visible) || step == count) return c;
+  }
+  return found;
+}
+
+}  // namespace
+
+namespace {
+
+// The search from the component's own scope, then device after device as
+// the host names them: after the component's device, or from the first
+// when the component is gone or a device may take the focus. A host that
+// names a device twice ends the chain.
+template <typename Search>
+ui_key_method kt_chain(DBHandle component, Search search) {
+  if (const ui_key_method method = search(component)) return method;
+  const bool valid = component != DB_HANDLE_ERROR && db_key_is_valid(component) != 0;
+  const DBHandle start = !valid || _ui_focus_allowed() != DB_HANDLE_ERROR ? 0 : _ui_mgr_get_device(component);
+  std::vector<DBHandle> seen;
+  for (DBHandle d = _ui_next_device(start); d != DB_HANDLE_ERROR; d = _ui_next_device(d)) {
+    if (std::find(seen.begin(), seen.end(), d) != seen.end()) break;
+    seen.push_back(d);
+    if (const ui_key_method method = search(d)) return method;
+  }
+  return nullptr;
+}
+
+ui_key_method kt_accelerator_chain(DBHandle component, int key, DBHandle* out) {
+  return kt_chain(component, [&](DBHandle from) { return find_accelerator_method(from, key, out); });
+}
+
+// Menus and popups keep their mnemonics to themselves.
+ui_key_method kt_mnemonic_chain(DBHandle component, int key, DBHandle* out, int* duplicate) {
+  const auto search = [&](DBHandle from) { return find_mnemonic_method_dlg(from, key, out, duplicate); };
+  if (_ui_krn_get_class_id(component) == kKtMenuPane || _ui_krn_get_popup_ancestor(component) != DB_HANDLE_ERROR) {
+    return search(component);
+  }
+  return kt_chain(component, search);
+}
+
+}  // namespace
 
 int _ui_krn_find_mnemonic(DBHandle component, int key, DBHandle* out, int* duplicate) {
   DBHandle found = DB_HANDLE_ERROR;
-  const ui_key_method method = find_mnemonic_method_dlg(component, key, &found, duplicate);
+  const ui_key_method method = kt_mnemonic_chain(component, key, &found, duplicate);
   if (method == nullptr) return 0;
   if (out != nullptr) *out = found;
   return 1;
@@ -438,7 +544,7 @@ int _ui_krn_find_mnemonic(DBHandle component, int key, DBHandle* out, int* dupli
 
 int _ui_krn_find_accelerator(DBHandle component, int key, DBHandle* out) {
   DBHandle found = DB_HANDLE_ERROR;
-  if (find_accelerator_method(component, key, &found) == nullptr) return 0;
+  if (_ui_call_key_hook(key) != 0 || kt_accelerator_chain(component, key, &found) == nullptr) return 0;
   if (out != nullptr) *out = found;
   return 1;
 }
@@ -450,13 +556,26 @@ int _ui_krn_mnemonic(DBHandle component, int key, DBHandle* out) {
                _ui_msg_component_path(component));
   DBHandle handler = DB_HANDLE_ERROR;
   int duplicate = 0;
-  const ui_key_method method = find_mnemonic_method_dlg(component, key, &handler, &duplicate);
+  const ui_key_method method = kt_mnemonic_chain(component, key, &handler, &duplicate);
   if (out != nullptr) *out = method != nullptr ? handler : DB_HANDLE_ERROR;
   if (method == nullptr) return 0;
   _ui_msg_info(UI_MSG_INTERNAL, "Found %smnemonic '%s' for component '%s'", duplicate != 0 ? "duplicate " : "",
                text.c_str(), _ui_msg_component_path(handler));
-  // A shared mnemonic only moves on; the focus follows through the back end.
-  if (duplicate != 0) return 0;
+  // A shared mnemonic only moves: the focus, or a menu pane's selection.
+  if (duplicate != 0) {
+    const DBHandle parent = _ui_krn_get_parent(handler);
+    if (_ui_krn_get_class_id(parent) != kKtMenuPane) {
+      if (_ui_krn_is_focusable(handler) == 1) _ui_focus_update(handler);
+    } else {
+      handler = kt_next_menu_item(parent, key & kKtLowBits, handler);
+      _ui_krn_class_do_operation(parent, kKtMenuSelect, 0, static_cast<void*>(nullptr), -1, -1, 0);
+      kt_set_int(parent, kKtMenuSelection, db_key_index(handler));
+      int selected = 0;
+      _ui_krn_class_do_operation(handler, kKtMenuSelect, 1, static_cast<void*>(&selected), -1, -1, 0);
+    }
+    if (out != nullptr) *out = handler;
+    return 0;
+  }
   if (method(handler, (key >> 16) & 0xFF) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: failed to call mnemonic method on component '%s'", fn,
                   _ui_msg_component_path(handler));
@@ -497,8 +616,9 @@ int _ui_krn_accelerator(DBHandle component, int key) {
     _ui_msg_info(UI_MSG_INTERNAL, "Searching for accelerator '%s' from component '%s'", text.c_str(),
                  _ui_msg_component_path(component));
   }
+  if (_ui_call_key_hook(key) != 0) return -1;
   DBHandle handler = DB_HANDLE_ERROR;
-  const ui_key_method method = find_accelerator_method(component, key, &handler);
+  const ui_key_method method = kt_accelerator_chain(component, key, &handler);
   if (method == nullptr) return -1;
   _ui_msg_info(UI_MSG_INTERNAL, "Found accelerator '%s' for component '%s'", text.c_str(),
                _ui_msg_component_path(handler));

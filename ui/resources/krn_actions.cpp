@@ -23,7 +23,6 @@
 #include "uiresources/commands.h"
 #include "uiresources/global_seams.h"
 #include "uiresources/instances.h"
-#include "uiresources/manage.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/relations.h"
 #include "uiresources/winlayer.h"
@@ -1231,63 +1230,6 @@ int _ui_krn_menu_close_action(DBHandle component) {
 }
 
 // ---- Termination ----------------------------------------------------------------------
-
-namespace {
-
-constexpr int kActParent = 157;
-
-// Menu panes and keys of no class are left out with everything below them.
-void act_unmanage_order(DBHandle key, std::vector<DBHandle>* out) {
-  const int id = _ui_krn_get_class_id(key);
-  if (id < 0 || id == _ui_krn_class_id_by_name("MenuPane")) return;
-  out->push_back(key);
-  for (DBHandle k = db_first_subkey(key); k != DB_HANDLE_ERROR; k = db_next_subkey(key, k)) {
-    act_unmanage_order(k, out);
-  }
-}
-
-// Unmanages a device as a parentless modeless one, then destroys it.
-int act_take_down(DBHandle device) {
-  int result = 0;
-  if (act_has(device, kActDialogStyle)) _ui_krn_store_int(device, kActDialogStyle, kActMenuModeless);
-  if (act_has(device, kActParent)) _ui_krn_store_int(device, kActParent, static_cast<int>(DB_HANDLE_ERROR));
-  std::vector<DBHandle> order;
-  act_unmanage_order(device, &order);
-  for (DBHandle k : order) {
-    if (act_valid(k) && _ui_krn_unmanage(k) == 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "_ui_krn_unmanage failed for key <%08x>", static_cast<unsigned>(k));
-      result = -1;
-    }
-  }
-  if (!act_valid(device)) return result;
-  _ui_mgr_destroy_notify(device);
-  if (_ui_krn_destroy_tree(device) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "_ui_mgr_destroy failed for key <%08x>", static_cast<unsigned>(device));
-    return -1;
-  }
-  return result;
-}
-
-}  // namespace
-
-int _ui_mgr_destroy_everything() {
-  int result = 0;
-  // A dialog that stays on the stack is taken off it so the walk ends.
-  for (DBHandle top = uiw_dialog_blocking_top(); top != DB_HANDLE_ERROR; top = uiw_dialog_blocking_top()) {
-    if (act_valid(top) && act_take_down(top) != 0) result = -1;
-    if (uiw_dialog_blocking_top() == top) uiw_dialog_remove_blocking(top);
-  }
-  const DBHandle root = _ui_mgr_get_instance_db();
-  if (root == DB_HANDLE_ERROR) return result;
-  std::vector<DBHandle> devices;
-  for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) devices.push_back(k);
-  for (auto it = devices.rbegin(); it != devices.rend(); ++it) {
-    if (!act_valid(*it)) continue;
-    uiw_dialog_modeless_remove(*it);
-    if (act_take_down(*it) != 0) result = -1;
-  }
-  return result;
-}
 
 int _ui_krn_terminate() {
   const int result = _ui_mgr_destroy_everything();

@@ -9,7 +9,10 @@
 #include "uikernel/operations.h"
 #include "uikernel/classes.h"
 #include "uikernel/uimsg.h"
+#include "uiresources/actions.h"
 #include "uiresources/global.h"
+#include "uiresources/global_seams.h"
+#include "uiresources/grid.h"
 #include "uiresources/menus.h"
 #include "uiresources/relations.h"
 #include "uiresources/tools_neighbour.h"
@@ -225,4 +228,55 @@ int _ui_krn_popup_menu(DBHandle component, DBHandle menu, DBHandle* out) {
 
 int _ui_krn_check_action_target(DBHandle component, DBHandle* out) {
   return _ui_krn_popup_menu(component, DB_HANDLE_ERROR, out);
+}
+
+// ---- The default button ----------------------------------------------------------------
+
+namespace {
+
+constexpr int kDefaultButtonName = 234;
+constexpr int kDefaultButtonPress = 57;
+
+}  // namespace
+
+DBHandle _ui_krn_find_default_button(DBHandle component) {
+  static const char* const fn = "_ui_krn_find_default_button";
+  const DBHandle dialog = uig_default_parent_dialog();
+  if (dialog == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  const DBHandle device = _ui_krn_get_device(component);
+  if (device == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to get device of component <%s>", fn, button_path(component).c_str());
+    return DB_HANDLE_ERROR;
+  }
+  const char* name = nullptr;
+  if (_ui_krn_has_attr(dialog, kDefaultButtonName) == 0 ||
+      _ui_attr_retrieve(dialog, kDefaultButtonName, static_cast<void*>(&name)) < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to get default button for dialog <%s>", fn, db_key_name(device));
+    return DB_HANDLE_ERROR;
+  }
+  if (name == nullptr || *name == 0) return DB_HANDLE_ERROR;
+  const DBHandle button = _ui_krn_find_in_device(dialog, name);
+  if (button == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to find component for button <%s> in dialog <%s>", fn, name,
+                  db_key_name(dialog));
+    return DB_HANDLE_ERROR;
+  }
+  int sensitive = 1;
+  if (_ui_krn_is_available(button, 1) != 1 || (read_int(button, kSensitive, &sensitive) && sensitive == 0)) {
+    _ui_msg_info(UI_MSG_INTERNAL, "%s - ignoring default button press in dialog <%s>", fn, db_key_name(dialog));
+  }
+  return button;
+}
+
+int _ui_krn_press_default_button(DBHandle component) {
+  _ui_krn_dismiss_active_menus(DB_HANDLE_ERROR);
+  const DBHandle device = _ui_krn_get_device(component);
+  const int result = uig_default_button_dispatch_mode() != 0 ? _ui_krn_do_action(device, kDefaultButtonPress)
+                                                             : _ui_krn_call_action(device, kDefaultButtonPress);
+  if (result == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to press default button over component <%s>",
+                  "_ui_krn_press_default_button", button_path(component).c_str());
+    return -1;
+  }
+  return 1;
 }

@@ -35,6 +35,7 @@ struct rp_state {
   std::vector<std::vector<std::string>> queued;
   // Switches: -1 until read.
   int compiled = -1;
+  int reload = -1;
   int versions = -1;
   int current_resources = -1;
   int current_translations = -1;
@@ -224,6 +225,11 @@ std::u16string rp_locate(const std::string& search, const char* name, const char
 int _ui_compiled_resources_on() {
   if (g_search.compiled < 0) g_search.compiled = rp_on_unless_false("UI_COMPILED_RESOURCES", "UI_USE_COMPILED_RESOURCES");
   return g_search.compiled;
+}
+
+int _ui_reload_resources_on() {
+  if (g_search.reload < 0) g_search.reload = rp_option("UI_RELOAD_RESOURCES") != nullptr ? 1 : 0;
+  return g_search.reload;
 }
 
 int _ui_search_path_init() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "coreservices/dbg.h"
 #include "coreservices/msg.h"
 #include "coreservices/runmode.h"
 #include "coreservices/textorigin.h"
@@ -137,8 +138,11 @@ bool tr_read_whole(const std::u16string& path, std::string* out) {
   return true;
 }
 
-bool tr_find_file(const std::string& name, const char* dir, std::string* text, std::u16string* shown) {
+// *located: found where translations belong (the resource folders count
+// only while the translation check is off).
+bool tr_find_file(const std::string& name, const char* dir, std::string* text, std::u16string* shown, bool* located) {
   WCHAR full[UI_SEARCH_FULL_PATH];
+  *located = true;
   if (dir != nullptr) {
     const char* language = lang_locale_entry(_ui_current_language())->name;
     *shown = tr_wide(std::string(dir) + "/" + language + "/" + name + ".txt");
@@ -152,6 +156,7 @@ bool tr_find_file(const std::string& name, const char* dir, std::string* text, s
     for (size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;) text->append(block, got);
     std::fclose(f);
     *shown = full;
+    *located = kind == UI_SEARCH_TRANSLATION || _ui_trans_check_on() == 0;
     return true;
   }
   *shown = tr_wide(name + ".txt");
@@ -203,6 +208,49 @@ bool tr_message_ref(const char* text, int* id) {
   return true;
 }
 
+
+
+// Text arrays and the name arrays that name their elements.
+const struct {
+  const char* text;
+  const char* names;
+} kTrElementNames[] = {
+    {"Labels", "Names"}, {"ItemHelpText", "Names"}, {"_LabelsMsgIDs", "Names"}, {"_ItemHelpTextMsgIDs", "Names"},
+    {"GroupLabels", "GroupNames"}, {"GroupHelpText", "GroupNames"}, {"TreeColumnsTitles", "TreeColumnsNames"},
+    {"TreeNodeTypeHelpTexts", "TreeNodeTypeNames"}, {"TreeNodeTypePrefixs", "TreeNodeTypeNames"},
+    {"TreeNodeTypeAppends", "TreeNodeTypeNames"}, {"RowLabels", "RowNames"}, {"ColumnLabels", "ColumnNames"},
+};
+
+std::string tr_narrow(const std::u16string& text) {
+  std::string out(text.size() * 3 + 1, '\0');
+  int used = 0;
+  if (btk_wide_to_native(out.data(), static_cast<int>(out.size()), &used, text.c_str(), -1) != 0) return {};
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+// The name of the file an entry of the table came from.
+std::string tr_entry_file(const ui_trans_entry* e) {
+  if (!g_trans || e == nullptr) return "(info not found)";
+  const size_t index = static_cast<size_t>(e - g_trans->entries.data());
+  size_t sum = 0;
+  for (const ui_trans_file& f : g_trans->files) {
+    sum += static_cast<size_t>(f.count);
+    if (index < sum) return f.name.empty() ? "(file name not specified)" : f.name;
+  }
+  return "(info not found)";
+}
+
+// Marks the lookup's result with where it came from: the key and the file
+// of the entry found (or of the key).
+void tr_track_origin(const char* key, const ui_trans_entry* hit = nullptr) {
+  if (text_origin_tracking_on() == 0 || g_trans_result.empty()) return;
+  WCHAR* marked = g_trans_result.data();
+  const std::string file = hit != nullptr ? tr_entry_file(hit) : tr_file_info(key);
+  if (text_origin_track(&marked, TEXT_ORIGIN_RESOURCE, key != nullptr ? key : "", file.c_str()) != TEXT_ORIGIN_NONE)
+    g_trans_result = marked;
+}
+
 }  // namespace
 
 int _ui_trans_init(const char* name, const char* dir) {
@@ -238,15 +286,22 @@ int read_trans_file(const char* name_in, const char* dir) {
   _ui_msg_info(UI_MSG_APPLICATION, "Searching for translation file \"%s%s\"", name.c_str(), ".txt");
   std::string text;
   std::u16string shown;
-  bool found = tr_find_file(name, dir, &text, &shown);
+  bool located = true;
+  bool found = tr_find_file(name, dir, &text, &shown, &located);
   if (!found) {
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (lower != name) found = tr_find_file(lower, dir, &text, &shown);
+    if (lower != name) found = tr_find_file(lower, dir, &text, &shown, &located);
   }
   if (!found) {
     _ui_msg_error(UI_MSG_USER, "Did not find resource translation file \"%ws\"", shown.c_str());
     return -1;
+  }
+  if (!located && _ui_trans_check_on() != 0) {
+    dbg_err_crash("read_trans_file",
+                  "Failed to find translation file '%s' in a resource DLL\nCheck that translations have been compiled "
+                  "and if necessary\nhave also been copied into your local-install\n",
+                  name.c_str());
   }
   tr_reader in{text};
   std::string line;
@@ -350,6 +405,7 @@ const WCHAR* _ui_trans_string(const char* key, const char* text) {
     std::u16string out(source.size() * 3 + 1, u'\0');
     msg_pseudo_translate(out.data(), source.c_str(), static_cast<int>(out.size()));
     g_trans_result = out.c_str();
+    if (!tr_blank(text)) tr_track_origin(key);
     return g_trans_result.c_str();
   }
   if (tr_blank(text) && std::strchr(text, '\n') == nullptr) {
@@ -375,9 +431,55 @@ const WCHAR* _ui_trans_string(const char* key, const char* text) {
       }
     }
   }
-  if (hit == nullptr) return nullptr;
-  g_trans_result = hit->translation.empty() ? tr_wide(hit->source) : hit->translation;
+  if (hit == nullptr && text_origin_tracking_on() == 0) return nullptr;
+  if (hit == nullptr) {
+    g_trans_result = tr_wide(text);
+  } else {
+    g_trans_result = hit->translation.empty() ? tr_wide(hit->source) : hit->translation;
+  }
+  tr_track_origin(key, hit);
   return g_trans_result.c_str();
+}
+
+int _ui_trans_check_on() {
+  const char* value = _ui_getenv_hidden("UI_TRANSLATION_CHECK");
+  return value != nullptr && (value[0] == 't' || value[0] == 'T') ? 1 : 0;
+}
+
+int _ui_trans_db_text(const char* component, int id, DBHandle key, int index, std::u16string* text) {
+  if (text == nullptr) return 0;
+  int message = 0;
+  const std::string narrow = tr_narrow(*text);
+  if (tr_message_ref(narrow.c_str(), &message)) {
+    const WCHAR* found = _ui_msg_text(message, 0);
+    if (found == nullptr) return 0;
+    *text = found;
+    return 1;
+  }
+  std::string element;
+  if (index >= 0) element = trans_get_array_item_name_for_compiled(key, id, index);
+  const std::string trans_key = trans_make_key(component, id, index >= 0 ? element.c_str() : nullptr);
+  const WCHAR* found = _ui_trans_attr_text(trans_key.c_str(), narrow.c_str(), id);
+  if (found == nullptr || found[0] == 0) return 0;
+  *text = found;
+  return 1;
+}
+
+std::string trans_get_array_item_name_for_compiled(DBHandle component, int id, int index) {
+  const char* name = tr_attr_name(id);
+  for (const auto& row : kTrElementNames) {
+    if (std::strcmp(row.text, name) != 0) continue;
+    const int names = tr_attr_id(row.names);
+    const DBHandle value = component != DB_HANDLE_ERROR ? db_value_by_name(component, names) : DB_HANDLE_ERROR;
+    int count = 0;
+    if (value != DB_HANDLE_ERROR && db_value_info_count(value, &count) != 0 && index >= 0 && index < count) {
+      const auto* element = static_cast<const char*>(db_inquire_value(value, nullptr, index));
+      if (element != nullptr) return element;
+    }
+  }
+  _ui_msg_error(UI_MSG_INTERNAL, "%s: %s (Attr = %s [%i])", "trans_get_array_item_name_for_compiled",
+                "No name array found for this attribute. Using array index instead.", name, id);
+  return std::to_string(index);
 }
 
 const WCHAR* _ui_trans_attr_text(const char* key, const char* text, int id) {
@@ -405,17 +507,8 @@ std::string trans_make_key(const char* component, int id, const char* element) {
 }
 
 std::string trans_get_array_item_name(const std::vector<ui_res_attr_desc>& attrs, int id, int index) {
-  static const struct {
-    const char* text;
-    const char* names;
-  } kElementNames[] = {
-      {"Labels", "Names"}, {"ItemHelpText", "Names"}, {"_LabelsMsgIDs", "Names"}, {"_ItemHelpTextMsgIDs", "Names"},
-      {"GroupLabels", "GroupNames"}, {"GroupHelpText", "GroupNames"}, {"TreeColumnsTitles", "TreeColumnsNames"},
-      {"TreeNodeTypeHelpTexts", "TreeNodeTypeNames"}, {"TreeNodeTypePrefixs", "TreeNodeTypeNames"},
-      {"TreeNodeTypeAppends", "TreeNodeTypeNames"}, {"RowLabels", "RowNames"}, {"ColumnLabels", "ColumnNames"},
-  };
   const char* name = tr_attr_name(id);
-  for (const auto& row : kElementNames) {
+  for (const auto& row : kTrElementNames) {
     if (std::strcmp(row.text, name) != 0) continue;
     const int names = tr_attr_id(row.names);
     for (const ui_res_attr_desc& d : attrs)

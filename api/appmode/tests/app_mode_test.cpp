@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "coreservices/buildinfo.h"
+#include "plat/handle.h"
 #include "plat/process.h"
+#include "plat/time.h"
 #include "plat/thread.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
@@ -252,6 +254,97 @@ TEST(AppModeOncRpc, ServesThroughItsMessageModule) {
   EXPECT_EQ(plat::wait_child(child), 0);
   for (int i = 0; i < 400 && registered_port(kProgram, 2) != 0; ++i) Sleep(25);
   EXPECT_EQ(registered_port(kProgram, 2), 0);
+  comm_layer_shutdown();
+  reset_all_peers();
+  rpc_callers_reset();
+  rpc_table_reset();
+  generator_registry_reset();
+}
+
+}  // namespace
+
+namespace {
+
+// The process serving as the starter: a client with a message module of its
+// own, whose deferred replies come to its own service.
+void set_up_starter() {
+  set_msg_module_mode(1);
+  set_own_callback_address(PeerChannelAddress{});
+  set_msg_module_address(PeerChannelAddress{});
+  set_in_channel_dispatch(peer_dispatch_sunrpc_VER_2_0);
+  ASSERT_EQ(setup_clientside_rpc(0, callback_service_rows(), ZEL_CALLBACK_SERVICE_ROWS, api_args_dispatch,
+                                 api_result_dispatch, callback_args_dispatch, callback_result_dispatch,
+                                 ZEL_API_ARGS_SIZE_MAX, ZEL_API_RESULT_SIZE_MAX, ZEL_CALLBACK_ARGS_SIZE,
+                                 ZEL_CALLBACK_RESULT_SIZE, nullptr),
+            1);
+}
+
+// A server record with a program and a message module: the program is
+// started with "-rpc" and our module's number, connects back, and its
+// session takes the record; a program that ends first fails at once.
+TEST(AppModeStarted, StartedProgramConnectsBackAndTakesTheRecord) {
+  if (!portmapper_answers()) GTEST_SKIP() << "no portmapper";
+  zvt::TempDir machine("appmode");
+  zvt::ScopedEnv config("XDG_CONFIG_HOME", machine.path().c_str());
+  zvt::ScopedEnv run("XDG_RUNTIME_DIR", machine.path().c_str());
+  zvt::ScopedEnv exe("ZEL_COMM_MSG_EXE", ZEL_COMM_MSG_PATH);
+  set_up_starter();
+  constexpr int kPlaceholder = 0x5FFFFE72;
+  const std::string root = machine.path();
+  rpc_table_entry* entry = get_rpc_table_entry16(0);
+
+  const int index = add_rpc_server(0, "127.0.0.1", kPlaceholder, 0, 18.05, ZEL_APP_MODE_PATH, root.c_str());
+  ASSERT_EQ(index, 6);
+  const int program = entry->servers[index].program;
+  EXPECT_NE(program, kPlaceholder) << "the started program's module number replaces the placeholder";
+  EXPECT_NE(registered_port(program, 2), 0) << "the record names the started program's message module";
+  EXPECT_TRUE(peer_handle_valid(rpc_server_peer(0, index)));
+  // Its connect-back serves one session: callback 123, then it ends.
+  char record[ZEL_CALLBACK_RESULT_SIZE] = {};
+  client_to_server_out16 result{1, 0, record};
+  EXPECT_EQ(call_server(0, program, 123, nullptr, &result, 0), 1);
+  EXPECT_EQ(result.status, 0);
+  for (int i = 0; i < 400 && registered_port(program, 2) != 0; ++i) Sleep(25);
+  EXPECT_EQ(registered_port(program, 2), 0) << "the ended program's module stays registered";
+  EXPECT_EQ(subtract_rpc_server(0, "127.0.0.1", program, 0, ZEL_APP_MODE_PATH, root.c_str()), 1);
+  EXPECT_FALSE(peer_handle_valid(rpc_server_peer(0, index)));
+
+  // A program connecting back while no start is awaited is refused.
+  {
+    const std::string argument = "-rpc:" + std::to_string(get_msg_module_address().rpcnum) + ":" + root;
+    std::string line;
+    for (char16_t ch : plat::join_command_line({u"zel_app_mode", std::u16string(argument.begin(), argument.end())}))
+      line.push_back(static_cast<char>(ch));
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    ASSERT_TRUE(CreateProcessA(ZEL_APP_MODE_PATH, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &child));
+    DWORD code = STILL_ACTIVE;
+    for (int pass = 0; pass < 60 && GetExitCodeProcess(child.hProcess, &code) && code == STILL_ACTIVE; ++pass)
+      app_service_peer_call(1, 0, 2, 0);
+    EXPECT_EQ(code, 1u) << "the unawaited connect-back ends refused";
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    EXPECT_EQ(entry->servers[index].program, 0) << "the dropped record stays free";
+    EXPECT_FALSE(peer_handle_valid(rpc_server_peer(0, index)));
+  }
+
+  struct Case {
+    const char* what;
+    const char* path;
+  };
+  const Case failing[] = {
+      {"a program that ends without connecting back", "/bin/false"},
+      {"a program that cannot start", "/nonexistent/server"},
+  };
+  for (const Case& c : failing) {
+    SCOPED_TRACE(c.what);
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(add_rpc_server(0, "127.0.0.1", kPlaceholder, 0, 18.05, c.path, root.c_str()), -1);
+    EXPECT_LT(GetTickCount64() - start, 30000u) << "not the whole wait";
+    EXPECT_EQ(entry->servers[index].program, 0);
+  }
   comm_layer_shutdown();
   reset_all_peers();
   rpc_callers_reset();

@@ -17,6 +17,7 @@
 #include "testkit/env.h"
 #include "testkit/tempdir.h"
 #include "zelapi/zel_conn_table.h"
+#include "zelapi/zel_engine.h"
 #include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_peer_table.h"
 #include "zelapi/zel_server_records.h"
@@ -576,6 +577,44 @@ TEST(AsyncChannels, EntryClosesItsRecordsAndInPipeModeItsOwnChannel) {
       close_async_channel(&entry->async_data.channel);
     }
     for (async_channel* far : {&far_first, &far_last, &far_own}) close_async_channel(far);
+  }
+  rpc_table_reset();
+}
+
+// The terminating API call closes the main product's asynchronous sockets
+// when its connection data is of the socket kind; other calls and other
+// kinds leave them open.
+TEST(AsyncChannels, TerminatingCallClosesTheSocketsOfTheSocketKind) {
+  struct Case {
+    int kind;
+    int function;
+    bool closed;
+  };
+  const Case cases[] = {{ASYNC_CHANNEL_SOCKET, 3, true}, {ASYNC_CHANNEL_SOCKET, 4, false},
+                        {ASYNC_CHANNEL_NONE, 3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " function " << c.function);
+    rpc_table_reset();
+    ASSERT_EQ(set_rpc_async_connection(0, c.kind, "localhost", 77), 1);
+    rpc_table_entry* entry = get_rpc_table_entry16(0);
+    async_channel far_record{}, far_own{};
+    connect_channels(&entry->async_data.records[2].channel, &far_record);
+    connect_channels(&entry->async_data.channel, &far_own);
+    // No peer to call: the call fails, the client ends all the same.
+    EXPECT_EQ(call_client(0, c.function, nullptr, nullptr, 0), 0);
+    if (c.closed) {
+      EXPECT_EQ(entry->async_data.records[2].channel.kind, ASYNC_CHANNEL_NONE);
+      EXPECT_EQ(entry->async_data.channel.kind, ASYNC_CHANNEL_NONE);
+      EXPECT_TRUE(far_end_sees_close(&far_record));
+      EXPECT_TRUE(far_end_sees_close(&far_own));
+    } else {
+      exchange(&entry->async_data.records[2].channel, &far_record);
+      exchange(&entry->async_data.channel, &far_own);
+      close_async_channel(&entry->async_data.records[2].channel);
+      close_async_channel(&entry->async_data.channel);
+    }
+    close_async_channel(&far_record);
+    close_async_channel(&far_own);
   }
   rpc_table_reset();
 }

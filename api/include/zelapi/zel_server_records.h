@@ -23,8 +23,12 @@ int setup_async_rpc_server(int type_index, int index, const char* host, int prog
                            double release, const char* program_path, const char* arguments);
 /// Fills the record, adds the server's peer (a pipe server's program is
 /// spawned with the pipes; a server with a message module and a program is
-/// started and waited for) and keeps the peer in the server peer table.
-/// 1, or 0 with the record's program number 0.
+/// started with "-rpc:MODULE:ARGUMENTS", MODULE our message module's number,
+/// and served for up to 200 s, until it ends, or until it connects back and
+/// opens a session (call type 4, function 3, kind -3): that caller becomes
+/// the server and its module's number the record's program number) and
+/// keeps the peer in the server peer table. An open that no start awaits is
+/// refused. 1, or 0 with the record's program number 0.
 int setup_rpc_server(int type_index, int server_index, rpc_server_record* record, const char* host,
                      int program, int transport_choice, double release, const char* program_path,
                      const char* arguments);
@@ -89,6 +93,11 @@ void close_async_channel(async_channel* channel);
 /// Closes the channels of the entry's six asynchronous records, and the
 /// entry's own channel when the entry talks over pipes (comm type 2).
 void close_entry_pipe_sockets(int type_index);
+
+/// When the entry's asynchronous connection data is of kind 2 (sockets),
+/// closes its own socket channel and those of the six records; the
+/// terminating API call does this for the main product.
+void close_async_connection_sockets(int type_index);
 
 /// Serves a connection that came in on an asynchronous channel; its result
 /// is the dispatcher's.

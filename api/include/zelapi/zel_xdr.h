@@ -106,6 +106,8 @@ int xdr_presence_flag(XDR* xdrs, void* pointer, int* flag);
 
 /// An API handle as a 32-bit unsigned word.
 int xdr_opaque_handle(XDR* xdrs, uint32_t* handle);
+/// The same word under the name some older records call.
+int xdr_opaque_handle2(XDR* xdrs, uint32_t* handle);
 /// One character of a fixed wide buffer in the old form: four XDR chars
 /// holding the character's native multibyte form.
 int xdr_wchar16_vector(XDR* xdrs, char16_t* unit);

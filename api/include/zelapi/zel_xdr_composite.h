@@ -92,9 +92,9 @@ struct ZelMeshRef {
   ZelAsmcomppath path;
 };
 int xdr_ZelMeshRef(XDR* xdrs, ZelMeshRef* ref);
-/// Two counted lists (the count, then, above 0, the items counted again;
-/// memory manager blocks) around a single item.
-struct ZelFemmeshExport {
+/// The options of a mesh export: two counted lists (the count, then, above
+/// 0, the items counted again; memory manager blocks) around a single item.
+struct ZelFemmeshData {
   int32_t type;
   int32_t format;
   int32_t count;
@@ -104,7 +104,7 @@ struct ZelFemmeshExport {
   int32_t excluded_count;
   ZelMeshRef* excluded;
 };
-int xdr_ZelFemmeshExport(XDR* xdrs, ZelFemmeshExport* mesh);
+int xdr_ZelFemmeshExport(XDR* xdrs, ZelFemmeshData* mesh);
 
 /// An identifier, a type and a name, then by type: 62 a curve, 176 a
 /// frame, 25 four points; other types nothing more.

@@ -86,24 +86,29 @@ struct Zel_surf_fin_val {
 };
 int xdr_Zel_surf_fin_val(XDR* xdrs, Zel_surf_fin_val* value);
 
-/// A drawing view: 0 general {int; int; point}, 1 projection {handle; int;
-/// int; point; double; 4 x 4 matrix}.
+/// The arms of a drawing view: general {int; int; point}, projection
+/// {handle; int; int; point; double; 4 x 4 matrix}.
+struct ZelViewGeneral {
+  int32_t first;
+  int32_t second;
+  double point[3];
+};
+int xdr_ZelViewGeneral(XDR* xdrs, ZelViewGeneral* view);
+struct ZelViewProjection {
+  uint32_t view;
+  int32_t first;
+  int32_t second;
+  double point[3];
+  double scale;
+  double matrix[4][4];
+};
+int xdr_ZelViewProjection(XDR* xdrs, ZelViewProjection* view);
+/// A drawing view: 0 general, 1 projection.
 struct Zel_draw_view {
   int32_t type;
   union {
-    struct {
-      int32_t first;
-      int32_t second;
-      double point[3];
-    } general;
-    struct {
-      uint32_t view;
-      int32_t first;
-      int32_t second;
-      double point[3];
-      double scale;
-      double matrix[4][4];
-    } projection;
+    ZelViewGeneral general;
+    ZelViewProjection projection;
   } view;
 };
 int xdr_Zel_draw_view(XDR* xdrs, Zel_draw_view* view);

@@ -94,6 +94,15 @@ struct ZelExtdataClass {
 };
 int xdr_ZelExtdataClass(XDR* xdrs, ZelExtdataClass* record);
 
+/// An extension data slot: its class (optional; decoding allocates it from
+/// the memory manager, the free direction releases it), name and id.
+struct ZelExtdataSlot {
+  ZelExtdataClass* owner_class;
+  char16_t name[ZEL_NAME_CHARS];
+  int32_t id;
+};
+int xdr_ZelExtdataSlot(XDR* xdrs, ZelExtdataSlot* slot);
+
 struct ZelFeatureError {
   int32_t id;
   int32_t type;
@@ -297,6 +306,22 @@ struct ZelValueData {
   } value;
 };
 int xdr_ZelValueData(XDR* xdrs, ZelValueData* value);
+
+/// A menu bar item by a typed identifier: 1 or 2 an int, 3 a double and
+/// the two ints, 4 a command string, 5 a wide string; other types travel
+/// alone.
+struct ZelMenuItemId {
+  int32_t type;
+  union {
+    int32_t i_val;
+    double d_val;
+    char* text;
+    char16_t* wtext;
+  } value;
+  int32_t first;
+  int32_t second;
+};
+int xdr_ZelMenuItemId(XDR* xdrs, ZelMenuItemId* id);
 
 /// Entities of a two-dimensional section: every one starts with its type.
 struct Zel2dPoint {  // 1, 6, 14 and the null entity -2

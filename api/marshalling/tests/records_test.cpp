@@ -178,6 +178,22 @@ std::vector<RecordCase> record_cases() {
          put(as<ZelExtdataClass>(r).name, u"data");
        },
        "[5, \"data\"]", kOldWide, false},
+      {"xdr_ZelExtdataSlot", ZEL_ROUTINE(xdr_ZelExtdataSlot, ZelExtdataSlot),
+       [](void* r) {
+         put(as<ZelExtdataSlot>(r).name, u"slot");
+         as<ZelExtdataSlot>(r).id = 9;
+       },
+       "[null, \"slot\", 9]", kNewest, false},
+      {"xdr_ZelExtdataSlot", ZEL_ROUTINE(xdr_ZelExtdataSlot, ZelExtdataSlot),
+       [](void* r) {
+         auto& s = as<ZelExtdataSlot>(r);
+         s.owner_class = static_cast<ZelExtdataClass*>(getmem(sizeof(ZelExtdataClass)));
+         s.owner_class->owner = 7;
+         put(s.owner_class->name, u"cls");
+         put(s.name, u"slot");
+         s.id = -1;
+       },
+       "[[7, \"cls\"], \"slot\", -1]", kOldWide, true},
       {"xdr_ZelFeatureErrors", ZEL_ROUTINE(xdr_ZelFeatureErrors, ZelFeatureErrors),
        [](void* r) {
          auto& e = as<ZelFeatureErrors>(r);
@@ -886,10 +902,10 @@ std::vector<RecordCase> record_cases() {
        "[\"display\", 1, 2, [[[1, [4,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0], 5], "
        "[2, 3, 25, [0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,8], [1, 2, 3]]]]]",
        kNewest, true},
-      {"xdr_ZelFemmeshExport", ZEL_ROUTINE(xdr_ZelFemmeshExport, ZelFemmeshExport),
+      {"xdr_ZelFemmeshExport", ZEL_ROUTINE(xdr_ZelFemmeshExport, ZelFemmeshData),
        [](void* r) {
          static ZelMeshRef excluded[1] = {{7, {1, 1, {3}}}};
-         auto& m = as<ZelFemmeshExport>(r);
+         auto& m = as<ZelFemmeshData>(r);
          m.type = 1, m.format = 2;
          m.options[0] = 3, m.options[1] = 4, m.options[2] = 5;
          m.item.id = -1;

@@ -272,6 +272,34 @@ TEST_F(SessionConnect, FindsOpensAndClosesTheRunningSession) {
   EXPECT_EQ(qsvDisconnectSession(kNoPeer, 25), -2);
 }
 
+// Both sides asking for a session at once: the session rejects ours after
+// sending its own, which ours gives way to, so ours is not asked again and
+// the open is a deadlock; no peer row is left, and the next open succeeds.
+TEST_F(SessionConnect, CollidingSessionRequestIsADeadlock) {
+  zvt::ScopedEnv nms("VRQNMSPORT", std::to_string(port_).c_str());
+  set_knobs("collide=1");
+  const size_t before = read_session("report").size();
+  const int rows = used_peer_rows();
+  int random = -1;
+  peer_handle handle = kNoPeer;
+  EXPECT_EQ(qsvConnectSession("", nullptr, nullptr, "", 1, 25, &random, &handle), -37);
+  EXPECT_EQ(used_peer_rows(), rows);
+  // The session writes its rejection once it has sent it.
+  std::string report;
+  for (int i = 0; i < 300 && (report = read_session("report").substr(before)).find("session rejected=") ==
+                                 std::string::npos;
+       ++i)
+    Sleep(10);
+  EXPECT_NE(report.find(" status=0\nsession rejected="), std::string::npos) << report;
+  EXPECT_EQ(report.find("open kind="), std::string::npos) << report;
+  int requests = 0;
+  for (size_t at = 0; (at = report.find("session request=", at)) != std::string::npos; ++at) ++requests;
+  EXPECT_EQ(requests, 1) << "asked again:\n" << report;
+
+  EXPECT_EQ(qsvConnectSession("", nullptr, nullptr, "", 1, 25, &random, &handle), 0);
+  EXPECT_EQ(qsvDisconnectSession(handle, 25), 0);
+}
+
 // A session that leaves the open request unanswered: busy, and no peer
 // row is left. Last, because the request stays in the session's queue.
 TEST_F(SessionConnect, UnansweredOpenIsBusy) {

@@ -2,7 +2,11 @@
 """Cases of the generated-record check, packed by the interface table's oracle.
 
     xdrcheck_cases.py RANGES FAMILY [FAMILY...]      (gen1, gen2, shared)
+    xdrcheck_cases.py RANGES core
     xdrcheck_cases.py RANGES calls
+
+(core: every routine of the marshalling core that the oracle holds, each
+union arm and each release boundary the routine reaches.)
 
 Takes the records generate.py emits for the families within RANGES (as
 generate.py --ranges takes them; empty for all), fills each with values
@@ -62,6 +66,10 @@ def wanted(fields, need):
     for f in fields:
         if f['k'] == 'cond':
             for a, op, b in f['c']:
+                if _plain_counts and op in ('!=', '>', '>='):
+                    # presence words are 0 or 1, counts the length arrays get
+                    need.setdefault(a, 1 if op == '!=' and b == 0 else
+                                    max(b + (op == '>'), 2))
                 need.setdefault(a, {'>': b + 2, '>=': b + 2, '<': b - 1, '<=': b, '=': b,
                                     '!=': b + 2}[op])
             wanted(f['a'], need)
@@ -90,12 +98,56 @@ def record_values(fields, release, seed):
     return vals
 
 
+# Fields a core record works out from others rather than keeping: the
+# values make them agree.
+def _group_paths(v, release):
+    v[2] = v[0] - v[3]  # the path count is count - first
+
+
+def _vrml_object(v, release):
+    v[5] = len(v[6] or [])  # the byte count is the block's
+
+
+def _printer_options(v, release):
+    if release <= 292008240:
+        v[12] = 0  # older releases find the thirteenth field cleared
+
+
+def _flag_words(positions):
+    def fix(v, release):
+        for i in positions:
+            v[i] = i % 2  # each flag bit travels as 0 or 1
+    return fix
+
+
+DERIVED = {'xdr_ZelGroupPaths': _group_paths, 'xdr_ZelVrmlObject': _vrml_object,
+           'xdr_ZelPrinterOptions': _printer_options,
+           'xdr_ZelImportCreateOpts': _flag_words([0, 1, 2, 3, 4, 5, 6, 10])}
+def _overlay_arm(release, t, arm):
+    arm[1], arm[2] = t, arm[0]  # the arm sends the type and the word again
+
+
+def _object_value_arm(release, t, arm):
+    if t == 51:  # the int travels over the text's first four bytes
+        arm[1] = int.from_bytes(arm[0].encode('utf-16-le').ljust(4, b'\0')[:4], 'little',
+                                signed=True)
+
+
+UNION_DERIVED = {'xdr_Zeldtl_overlay': _overlay_arm, 'xdr_Zel_object_value': _object_value_arm}
+# Arms of a union whose first word is a presence word with nothing behind it.
+BARE_PRESENCE = {'xdr_Zel_fem_bar_element': lambda release, t: t in (21, 22, 23, 24, 999) or
+                 (t == 25 and release < 209727)}
+_pointers = []  # pointers followed while building one value
+_plain_counts = []  # set while building the cases of the core's routines
+_ints_count = []  # set while building a routine whose plain ints count its arrays
+
+
 def value(f, release, seed, vals):
     k = f['k']
     if k == 'prim':
         t = f['t']
         if t in ('int', 'long', 'short'):
-            return 100 + seed
+            return 2 if _ints_count else 100 + seed  # see INTS_COUNT
         if t in ('enum', 'status'):
             return 3 * seed
         if t in ('uint', 'ulong', 'ushort', 'handle'):
@@ -118,7 +170,7 @@ def value(f, release, seed, vals):
             return [seed + 0.25, seed + 0.5]
         if t == 'matrix':
             return [[seed + r + c / 8 for c in range(4)] for r in range(4)]
-        if t in ('name', 'path', 'wtext', 'wstr', 'cstr'):
+        if t in ('name', 'path', 'wtext', 'wstr', 'cstr', 'string'):
             return 'v%d' % seed
         if t == 'bytes':
             return [seed % 256, 2]  # the count before it opens it as 2
@@ -131,9 +183,16 @@ def value(f, release, seed, vals):
         return record_values(f['fields'], release, seed)
     if k == 'named':
         r = oracle.spelled(f['r'])
+        if r == 'xdr_ZelCmdString':
+            return 'v%d' % seed
         if r in oracle.SHARED:
             inner = oracle.SHARED[r]
-            return record_values(inner['fields'], release, seed) if inner['k'] == 'rec' else None
+            if inner['k'] != 'rec':
+                return None
+            vals = record_values(inner['fields'], release, seed)
+            if r in DERIVED:
+                DERIVED[r](vals, release)
+            return vals
         if r in oracle.UNIONS:
             arms, _, head = oracle.UNIONS[r]
             t = sorted(arms)[0]
@@ -151,14 +210,27 @@ def value(f, release, seed, vals):
         raise oracle.Unsupported(r)
     if k == 'form':
         name, el = f['f'], f.get('el')
-        if name in ('pointer', 'optref', 'xref'):
-            return value(el, release, seed, vals)
+        if name == 'string':
+            return 'v%d' % seed
+        if name in ('pointer', 'optref', 'xref', 'flag'):
+            if len(_pointers) > 3:
+                return None  # a list that names itself ends here
+            _pointers.append(f)
+            try:
+                return value(el, release, seed, vals)
+            finally:
+                _pointers.pop()
         if name == 'ref':
             return [1, value(el, release, seed, vals)]
         if name == 'vector':
+            if _plain_counts and el.get('t') == 'char':
+                return 'v%d' % seed  # a narrow text in its buffer, ended by NULs
             n = f['size'] if 'size' in f else vals[f['n'] - 1]
             return [value(el, release, seed + i, vals) for i in range(n)]
         if name in ('array', 'tagged', 'tagged+', 'counted', 'growable', 'xarray'):
+            n = vals[f['n'] - 1] if 'n' in f else 2
+            return [value(el, release, seed + i, vals) for i in range(max(n, 0))]
+        if name in ('ptrs', 'run'):
             n = vals[f['n'] - 1] if 'n' in f else 2
             return [value(el, release, seed + i, vals) for i in range(max(n, 0))]
         if name == 'array2':
@@ -222,7 +294,159 @@ def call_cases(gen):
     return out
 
 
+# Releases where a word or routine of the codec changes its form.
+PRIM_GATES = {'name': (252002190,), 'path': (240000000,), 'wtext': (282006281,),
+              'wstr': (282006391,), 'cstr': (252004031, 259999999, 262004050),
+              'xdr_ZelCmdString': (252003490, 260000000, 262003500),
+              'xdr_ZelPrinterOptions': (292008240,), 'xdr_ZelExportArgs': (149501, 159520)}
+
+
+def deep_thresholds(fields, out, seen):
+    """Release gates of a record and of the routines it names, at any depth."""
+    thresholds(fields, out)
+    for f in fields:
+        if f['k'] in ('prim', 'sized'):
+            out.update(PRIM_GATES.get(f['t'], ()))
+        if f['k'] == 'named':
+            out.update(PRIM_GATES.get(oracle.spelled(f['r']), ()))
+            r = oracle.spelled(f['r'])
+            if r in seen:
+                continue
+            seen.add(r)
+            if r in oracle.SHARED and oracle.SHARED[r]['k'] == 'rec':
+                deep_thresholds(oracle.SHARED[r]['fields'], out, seen)
+            elif r in oracle.UNIONS:
+                arms, unknown, head = oracle.UNIONS[r]
+                for arm in list(arms.values()) + [head] + \
+                        ([unknown] if isinstance(unknown, list) else []):
+                    deep_thresholds(arm, out, seen)
+        for key in ('a', 'b', 'fields', 'el'):
+            inner = f.get(key)
+            if isinstance(inner, list):
+                deep_thresholds(inner, out, seen)
+            elif isinstance(inner, dict):
+                deep_thresholds([inner], out, seen)
+
+
+def core_cases(name):
+    """(release, arm, values thunk) of a core routine: each union arm (an
+    unknown type too, where the routine sends the type alone), at the newest
+    release and on both sides of every gate the routine reaches."""
+    gates = set()
+    arms = None
+    if name in CODED:
+        gates.update(PRIM_GATES.get(name, ()) + PRIM_GATES['wstr'])
+        for release in [oracle.NEWEST] + sorted({g + d for g in gates for d in (-1, 0, 1)}):
+            for vals in CODED[name](release):
+                yield release, None, lambda v=vals: [v]
+        return
+    if name in oracle.UNIONS:
+        arms, unknown, head = oracle.UNIONS[name]
+        deep_thresholds([{'k': 'named', 'r': name}], gates, set())
+    else:
+        fields = oracle.record_fields(idl.parse_record(name))
+        deep_thresholds(fields, gates, set())
+        gates.update(PRIM_GATES.get(name, ()))
+    releases = [oracle.NEWEST] + sorted({g + d for g in gates for d in (-1, 0, 1)})
+    for release in releases:
+        if arms is None:
+            yield release, None, lambda r=release: derived(name, record_values(fields, r, 0), r)
+            continue
+        # a decoded unknown type of a section entity leaves no entity, which
+        # then encodes as the null entity; menu point flags travel as XDR
+        # bools: no round trip of an unknown type to check there
+        unknown_too = unknown == 'pass' and name not in (
+            'xdr_Zel2dEntdef', 'xdr_menupoint_union', 'xdr_menupoint_id_union')
+        for t in sorted(arms) + ([999] if unknown_too else []):
+            yield release, t, lambda r=release, t=t: union_values(name, r, t)
+
+
+def _export_args(release):
+    """Export arguments of every kind: an id list (28), a handle and a text
+    (30), and the other types with a handle, a pair of doubles (after the
+    flag, when no option is set) or, for type 25 of newer releases, an
+    optional int."""
+    cases = [['f', 1001, 28, 2, [3, 4]], ['f', 1001, 30, 1005, 't']]
+    for t in (25, 7):
+        optional_int = t == 25 and release > 159520
+        x = 8 if optional_int else 1006
+        pair = [1.5, 2.5] if release > 149501 and not optional_int else x
+        cases += [['f', 1001, t, 't', None, pair, 1007], ['f', 1001, t, 't', 6, x, 1007]]
+    return cases
+
+
+def _var_args(release):
+    # an int, a double, a wide string, a narrow string; an unknown type goes alone
+    return [[1, 5], [2, 2.5], [3, 'w'], [4, 'n'], [7, None]]
+
+
+# Routines whose plain ints count their arrays (or must stay within a
+# fixed block): there every int is the length the arrays are built with;
+# elsewhere ints differ, so that fields sent in the wrong order show.
+INTS_COUNT = {'xdr_Vrq_curve', 'xdr_ZelCurveParamPoints', 'xdr_ZelSurfaceArrays6',
+              'xdr_ZelCurveNurbs', 'xdr_ZelCurvePointArray',
+              'xdr_ZelSurfaceNurbs', 'xdr_ZelModelGeomFace', 'xdr_ZelModelGeometry',
+              'xdr_ZelMemberPath', 'xdr_ZelCompdispTarget', 'xdr_ZelCompdispItem',
+              'xdr_ZelCompdispData', 'xdr_appd_create_data_out', 'xdr_appd_read_data_out'}
+# Routines the codec packs by code of its own: the values of each case.
+CODED = {'xdr_ZelExportArgs': _export_args, 'xdr_var_arg': _var_args,
+         'xdr_var_arg_list': lambda release: [[2, [[1, 5], [3, 'w']]], [0, []]]}
+
+
+def derived(name, vals, release):
+    if name in DERIVED:
+        DERIVED[name](vals, release)
+    return vals
+
+
+def union_values(name, release, t):
+    arms, unknown, head = oracle.UNIONS[name]
+    arm = record_values(arms[t] if t in arms else unknown if isinstance(unknown, list) else [],
+                        release, 7)
+    if name in BARE_PRESENCE and BARE_PRESENCE[name](release, t):
+        arm[0] = 0
+    if name in UNION_DERIVED and t in arms:
+        UNION_DERIVED[name](release, t, arm)
+    if name in oracle.TYPE_AGAIN and arm:
+        inner = arm
+        while isinstance(inner[0], list):
+            inner = inner[0]
+        inner[0] = t
+    return [record_values(head, release, 0) + [t] + arm]
+
+
+def core_main():
+    """Cases of every routine of the marshalling core the oracle holds."""
+    core = generate.CoreRoutines(os.path.join(HERE, '..', '..', 'include', 'zelapi'))
+    _plain_counts.append(True)
+    out = []
+    unpacked = set()
+    for name in sorted(core.routines):
+        if generate.core_record_type(core.routines[name]) is None or not oracle.known(name):
+            continue
+        del _ints_count[:]
+        if name in INTS_COUNT:
+            _ints_count.append(True)
+        for release, arm, build in core_cases(name):
+            try:
+                vals = build()
+                del _count_words[:]
+                data = oracle.encode(name, vals, release)
+            except (oracle.Unsupported, oracle.WireError, KeyError, TypeError, IndexError,
+                    RecursionError):
+                unpacked.add(name if arm is None else '%s(type %d)' % (name, arm))
+                continue
+            out.append('%s\t%d\t%s\t%s' % (name[4:], release, data.hex(),
+                                           ','.join(str(w) for w in _count_words)))
+    out.append('# unpacked %d%s' % (len(unpacked), (': ' + ' '.join(sorted(unpacked)))
+                                    if unpacked else ''))
+    sys.stdout.write('\n'.join(out) + '\n')
+    return 0
+
+
 def main(argv):
+    if argv[2:] == ['core']:
+        return core_main()
     ranges = [tuple(int(x) for x in part.split('-')) for part in filter(None, argv[1].split(','))]
     families = set(argv[2:]) or {'gen1', 'gen2', 'shared'}
     gen = generate.Generator(generate.CoreRoutines(os.path.join(HERE, '..', '..', 'include',

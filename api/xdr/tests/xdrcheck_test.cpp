@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "testkit/allocations.h"
 #include "xdr_check_support.h"
@@ -120,7 +121,101 @@ void xdrcheck_family(const char* family) {
   EXPECT_EQ(lines.back().rfind("# unpacked", 0), 0u) << lines.back();
 }
 
+// The routines of the marshalling core, each called directly by its name:
+// every union arm and both sides of every release boundary they reach.
+const zel_core_row* xdrcheck_core_row(const std::string& name) {
+  for (int i = 0; i < zel_core_row_count; ++i) {
+    if (name == zel_core_rows[i].name) return &zel_core_rows[i];
+  }
+  return nullptr;
+}
+
+// Routines whose last word may be missing: the record stands without it.
+size_t xdrcheck_optional_tail(const std::string& name) { return name == "ZelCableLocation" ? 4 : 0; }
+
+void xdrcheck_core_case(const std::vector<std::string>& cols, XdrcheckTally& tally,
+                        std::set<std::string>& cut_short) {
+  using xdrcheck::run;
+  const zel_core_row* r = xdrcheck_core_row(cols[0]);
+  ASSERT_NE(r, nullptr) << cols[0] << " is not a routine of the core";
+  xdrcheck::Release at(std::stoi(cols[1]));
+  const std::string& want = cols[2];
+  std::vector<char> bytes = xdrcheck::unhex(want);
+  // Routines on a bare word or buffer get room for the largest of them.
+  size_t size = std::max<size_t>(r->size, 4096);
+  ++tally.cases;
+  auto fail = [&](const std::string& what) {
+    ++tally.failures;
+    ADD_FAILURE() << cols[0] << " at " << cols[1] << ": " << what << " (" << want.substr(0, 200)
+                  << ")";
+  };
+  xdrcheck::Record rec(size);
+  u_int used = 0;
+  if (!run(r->routine, rec.get(), XDR_DECODE, bytes.data(), bytes.size(), &used)) {
+    fail("does not decode");
+  } else if (used != bytes.size()) {
+    fail("decoding read " + std::to_string(used) + " bytes");
+  } else {
+    // room for the bytes and more: a longer encoding shows as a mismatch
+    std::vector<char> out(bytes.size() + 256);
+    u_int length = 0;
+    std::string again = run(r->routine, rec.get(), XDR_ENCODE, out.data(), out.size(), &length)
+                            ? xdrcheck::hex(out.data(), length)
+                            : "ERR";
+    if (again != want) fail("encodes back as " + again.substr(0, 200));
+  }
+  if (!xdrcheck::release(r->routine, rec.get())) fail("the free direction fails");
+
+  // Strict prefixes (at most 16 of them, spread over the record), once for
+  // the same bytes of a routine; what a refused decode holds is released by
+  // the free direction.
+  bool first_time = cut_short.insert(cols[0] + "\t" + want).second;
+  size_t words = first_time ? (bytes.size() - xdrcheck_optional_tail(cols[0])) / 4 : 0;
+  size_t step = words > 16 ? words / 16 : 1;
+  for (size_t w = 0; w < words; w += step) {
+    xdrcheck::Record part(size);
+    size_t n = w * 4;
+    std::vector<char> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
+    if (run(r->routine, part.get(), XDR_DECODE, prefix.data(), prefix.size())) {
+      fail("a prefix of " + std::to_string(n) + " bytes decodes");
+    }
+    xdrcheck::release(r->routine, part.get());
+  }
+
+  for (const std::string& word : xdrcheck::split(cols.size() > 3 ? cols[3] : "", ',')) {
+    if (word.empty()) continue;
+    size_t at_byte = std::stoul(word);
+    std::vector<char> raised = bytes;
+    const char big[4] = {0x7f, static_cast<char>(0xff), static_cast<char>(0xff),
+                         static_cast<char>(0xff)};
+    std::memcpy(raised.data() + at_byte, big, 4);
+    xdrcheck::Record part(size);
+    zvt::LargestAllocation largest;
+    if (run(r->routine, part.get(), XDR_DECODE, raised.data(), raised.size())) {
+      fail("a count raised at byte " + word + " decodes");
+    }
+    if (largest.bytes() > (64u << 20)) fail("a raised count allocated the heap up");
+    xdrcheck::release(r->routine, part.get());
+  }
+}
+
 TEST(XdrcheckShared, RoundTripsEverySharedRoutine) { xdrcheck_family("shared"); }
+TEST(XdrcheckShared, RoundTripsEveryRoutineOfTheCore) {
+  auto lines = xdrcheck::oracle_lines({"xdrcheck_cases.py", "", "core"});
+  ASSERT_FALSE(lines.empty());
+  XdrcheckTally tally;
+  std::set<std::string> cut_short;
+  for (const std::string& line : lines) {
+    if (line.empty() || line[0] == '#') continue;
+    auto cols = xdrcheck::split(line, '\t');
+    ASSERT_GE(cols.size(), 3u) << line;
+    xdrcheck_core_case(cols, tally, cut_short);
+    if (tally.failures > 20) break;
+  }
+  EXPECT_GT(tally.cases, 0);
+  // What the oracle cannot build yet is named on the last line.
+  RecordProperty("unpacked", lines.back());
+}
 TEST(XdrcheckGen1, RoundTripsTheOlderGeneratedRecords) { xdrcheck_family("gen1"); }
 TEST(XdrcheckGen2, RoundTripsTheNewerGeneratedRecords) { xdrcheck_family("gen2"); }
 

@@ -11,6 +11,10 @@
 namespace {
 
 constexpr int kMessageChunk = 8192;
+// A message read from a stream starts with this much room and doubles it
+// as the bytes come, so that large reads go straight into it while memory
+// stays within twice what arrived.
+constexpr int64_t kMessageFirstRoom = 65536;
 
 void message_mark_malformed(btkIStream* in) {
   if (!in->HasError()) in->SetState(BTK_STREAM_FORMAT);
@@ -88,12 +92,36 @@ bool btkMsgRecordReader::Text(btkString* out) {
 
 // ---- messages ---------------------------------------------------------------
 
+btkMsgBuffer::~btkMsgBuffer() { delete[] bytes_; }
+
+bool btkMsgBuffer::Reserve(size_t n) {
+  if (n <= capacity_) return true;
+  const size_t room = std::max(n, capacity_ * 2);
+  auto* grown = new (std::nothrow) uint8_t[room];
+  if (grown == nullptr) return false;
+  if (size_ > 0) std::memcpy(grown, bytes_, size_);
+  delete[] bytes_;
+  bytes_ = grown;
+  capacity_ = room;
+  return true;
+}
+
+uint8_t* btkMsgBuffer::Extend(int count) {
+  const size_t at = size_;
+  if (!Reserve(at + static_cast<size_t>(std::max(count, 0)))) return nullptr;
+  size_ = at + static_cast<size_t>(std::max(count, 0));
+  return bytes_ + at;
+}
+
+void btkMsgBuffer::Shrink(int size) {
+  if (size >= 0 && static_cast<size_t>(size) < size_) size_ = static_cast<size_t>(size);
+}
+
 bool btkMsgBuffer::Append(const void* bytes, int count) {
-  try {
-    bytes_.insert(bytes_.end(), static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + count);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (count <= 0) return true;
+  uint8_t* at = Extend(count);
+  if (at == nullptr) return false;
+  std::memcpy(at, bytes, static_cast<size_t>(count));
   return true;
 }
 
@@ -120,25 +148,38 @@ int btkMessage::ReadFrom(btkIStream* in, int size) {
   Clear();
   auto* buffer = new btkMsgBuffer();
   if (buffer == nullptr) return BTK_MTP_E_NO_MEMORY;
-  char chunk[kMessageChunk];
   int64_t copied = 0;
+  int64_t room = 0;
+  uint8_t* base = nullptr;
   int status = 0;
   while (size < 0 || copied < size) {
-    int want = size < 0 ? kMessageChunk : static_cast<int>(std::min<int64_t>(size - copied, kMessageChunk));
-    int got = in->Read(chunk, want);
-    if (got <= 0) break;
-    if (!buffer->Append(chunk, got)) {
-      status = BTK_MTP_E_NO_MEMORY;
-      break;
+    if (copied == room) {
+      int64_t next = std::min<int64_t>(std::max(kMessageFirstRoom, room * 2), INT32_MAX);
+      if (size >= 0) next = std::min<int64_t>(next, size);
+      if (next <= room) {
+        // Full at the largest size a message has: more input is too much.
+        char more = 0;
+        if (in->Read(&more, 1) > 0) status = BTK_MTP_E_COUNT;
+        break;
+      }
+      uint8_t* fresh = buffer->Extend(static_cast<int>(next - room));
+      if (fresh == nullptr) {
+        status = BTK_MTP_E_NO_MEMORY;
+        break;
+      }
+      base = fresh - room;
+      room = next;
     }
+    int got = in->Read(base + copied, static_cast<int>(room - copied));
+    if (got <= 0) break;
     copied += got;
   }
   if (status == 0 && size >= 0 && copied != size) status = BTK_MTP_E_COUNT;
-  if (status == 0 && copied > INT32_MAX) status = BTK_MTP_E_COUNT;
   if (status != 0) {
     buffer->Release();
     return status;
   }
+  buffer->Shrink(static_cast<int>(copied));
   data_ = buffer;
   size_ = static_cast<int32_t>(copied);
   return 0;

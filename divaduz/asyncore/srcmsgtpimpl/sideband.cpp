@@ -448,8 +448,13 @@ Tunnel* sb_tunnel_new(btkSidebandState* st, const std::string& name) {
   t->connection = st->connection;
   t->state = st;
   t->name = name;
-  int mode = static_cast<int>(reinterpret_cast<intptr_t>(st->connection->Owner())) & 3;
-  if (!btkEvHandlerCreate(&t->handler, sb_job, t, nullptr, btkEvModeOption(mode) | BTK_EV_OPT_PERSISTENT, true)) {
+  // A transfer's job waits on its socket for as long as the peer takes,
+  // and a reader of the body may be a pool job itself: on a pool (or the
+  // bus's thread) the job could wait for the very thread it holds. Each
+  // job gets a thread of its own.
+  constexpr int kThreadOfItsOwn = 1;
+  if (!btkEvHandlerCreate(&t->handler, sb_job, t, nullptr, btkEvModeOption(kThreadOfItsOwn) | BTK_EV_OPT_PERSISTENT,
+                          true)) {
     t->handler = nullptr;
     t->Release();
     return nullptr;

@@ -276,6 +276,33 @@ void btkPipeIStream::Rebind(btkMemPipeBuf* pipe) {
   open_ = true;
 }
 
+// ---- the socket's reading face ------------------------------------------------------
+
+btkSockInputStream::~btkSockInputStream() { btk_stream_close(this); }
+
+void btkSockInputStream::Attach(btkStreamSocket* socket, btkIOSerializer* serializer) {
+  btk_stream_close(this);
+  buffer_ = new xsocketbuf(socket);
+  btkCLStream::Attach(buffer_, serializer);
+  out_ = nullptr;  // the writers have a stream of their own
+}
+
+bool btkSockInputStream::CloseImpl() {
+  delete buffer_;
+  buffer_ = nullptr;
+  in_ = nullptr;
+  out_ = nullptr;
+  btkICLStream::transport_ = nullptr;
+  btkOCLStream::transport_ = nullptr;
+  return true;
+}
+
+void btkSockInputStream::SetState(uint32_t bits) {
+  if ((bits & BTK_STREAM_EOF) != 0 && buffer_ != nullptr && buffer_->Socket()->Status() != BTK_SOCKET_OK)
+    bits = (bits & ~BTK_STREAM_EOF) | BTK_STREAM_IO;
+  btkCLStream::SetState(bits);
+}
+
 // ---- output sub-streams ------------------------------------------------------------
 
 btkSockOSubStream::btkSockOSubStream(btkSockConnection* connection, bool notify_when_sent, int notify_word,
@@ -398,6 +425,7 @@ void btkSockConnection::AfterAttach() {
   // Messages are built in host order (the sub-streams' serializer); a
   // reader of the socket itself must read them the same way.
   btk_stream_set_serializer(&stream_, btk_binary_serializer());
+  if (stream_.Socket() != nullptr) in_stream_.Attach(stream_.Socket(), btk_binary_serializer());
   btkNetAddress peer;
   if (stream_.PeerAddress(peer)) {
     auto* point = new btkSockConnectionPoint(peer);
@@ -466,10 +494,11 @@ void btkSockConnection::Activate() {
 }
 
 btkSockConnection::Peek btkSockConnection::TryRead() {
-  xsocketbuf* buffer = stream_.Buffer();
-  if (buffer != nullptr && buffer->in_avail() > 0) return Peek::kData;
   SOCKET s = socket_of(stream_);
-  if (s == INVALID_SOCKET || !stream_.IsOpen()) return Peek::kEnded;
+  xsocketbuf* buffer = in_stream_.Buffer();
+  if (s == INVALID_SOCKET || !stream_.IsOpen() || buffer == nullptr) return Peek::kEnded;
+  // What the reader's buffer holds; only the socket itself is asked beyond it.
+  if (buffer->in_avail() > 0) return Peek::kData;
   if (stream_.Socket()->Wait(btkTimeVal{0, 0}, BTK_WAIT_READ) != BTK_WAIT_READY) return Peek::kNothing;
   char c;
   int n = winsock::recv(s, &c, 1, MSG_PEEK);
@@ -519,7 +548,7 @@ int btkSockConnection::NetworkReader() {
       InputReady(nullptr, false);
     }
     char scratch[kReadChunk];
-    xsocketbuf* buffer = stream_.Buffer();
+    xsocketbuf* buffer = in_stream_.Buffer();
     for (;;) {
       std::streamsize buffered = buffer != nullptr ? buffer->in_avail() : 0;
       if (buffered <= 0 && stream_.Socket()->Wait(btkTimeVal{0, 0}, BTK_WAIT_READ) != BTK_WAIT_READY) break;
@@ -664,7 +693,7 @@ int btkSockConnection::OpenIStream(btkIStream** out, const char* name, const cha
     Peek peek = TryRead();
     Unlock();
     status = peek == Peek::kEnded ? 226 : peek == Peek::kNothing ? 166 : 0;
-    if (status == 0) *out = &stream_;
+    if (status == 0) *out = &in_stream_;
   } else if (pipe_.Unread() > 0) {
     // Not under the lock: the network reader may hold it, waiting for room.
     status = 0;
@@ -699,6 +728,7 @@ int btkSockConnection::DoShutdown() {
   Lock();
   btkEvBaseEvent* reader = reader_;
   if (reader != nullptr) btkEvStop(reader);
+  btk_stream_close(&in_stream_);  // before the socket it reads goes
   btk_stream_close(&stream_);
   btk_sideband_stop(sideband_);
   Unlock();

@@ -98,7 +98,11 @@ bool run_inbox_one() {
   if (g_inbox_reader.test_and_set(std::memory_order_acquire)) return false;
   btkQueueNode* node = nullptr;
   bool got = g_inbox_queue().Pop(&node);
+  // The queue stays armed while it holds work, so writers wake nobody: the
+  // next message would wait for a worker's idle time-out while this one runs.
+  const bool more = got && g_inbox_queue().MoreQueued();
   g_inbox_reader.clear(std::memory_order_release);
+  if (more && g_inbox_signal != nullptr) SetEvent(g_inbox_signal);
   if (got) btkEvRunDispatch(reinterpret_cast<EvEventT*>(node));
   return got;
 }

@@ -526,12 +526,15 @@ TEST_F(MtEnvelope, ReplyTakesTheRequestsWords) {
 }
 
 TEST_F(MtEnvelope, MessagesCopyWhatTheStreamHolds) {
-  const std::string rest(20000, 'r');
+  // Enough for the message's room to grow several times on the way.
+  std::string rest(300000, '\0');
+  for (size_t i = 0; i < rest.size(); ++i) rest[i] = static_cast<char>(i * 7 % 251);
   struct Case {
     int size;
     int status;
     int kept;
-  } cases[] = {{-1, 0, 20000}, {20000, 0, 20000}, {12345, 0, 12345}, {20001, BTK_MTP_E_COUNT, 0}, {0, 0, 0}};
+  } cases[] = {{-1, 0, 300000},     {300000, 0, 300000}, {12345, 0, 12345}, {200000, 0, 200000},
+               {65536, 0, 65536},   {300001, BTK_MTP_E_COUNT, 0},         {0, 0, 0}};
   for (const Case& c : cases) {
     MtStream in(rest);
     auto* m = new btkMessage();

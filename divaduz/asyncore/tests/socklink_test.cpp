@@ -884,7 +884,7 @@ struct DirectReader : btkConnectionImpl::EventSink {
     int status = conn->OpenIStream(&in, nullptr, nullptr);
     if (status == 226) return ++ended, 0;
     if (status != 0) return ++errors, 0;
-    if (in != &conn->Stream()) ++errors;
+    if (in != &conn->InputStream()) ++errors;
     int32_t n = -1;
     in->GetInt(n);
     if (n < 0 || n > 65536) return ++errors, 0;
@@ -938,6 +938,60 @@ TEST_F(SockConnections, AnAsynchronousSinkReadsTheSocketDirectly) {
   ASSERT_TRUE(zvt::eventually([&] { return reader.closing.load() == 1; })) << "the peer's close is told";
   btkIStream* in = nullptr;
   EXPECT_EQ(server->OpenIStream(&in, nullptr, nullptr), 226);
+  Finish(server);
+}
+
+// Sends a message "length, bytes" as the direct reader reads it.
+void send_counted(btkSockConnection* c, const std::string& m) {
+  btkSockOSubStream* out = nullptr;
+  ASSERT_EQ(c->OpenOStream(&out, false, nullptr, nullptr, false, 0), 0);
+  out->Stream().PutInt(static_cast<int32_t>(m.size()));
+  if (!m.empty()) out->Stream().Write(m.data(), static_cast<int>(m.size()));
+  out->Release();
+}
+
+TEST_F(SockConnections, ADirectReaderAndWritersUseOneConnectionAtOnce) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  static DirectReader reader;
+  static ConnectionEvents client_events;
+  ASSERT_TRUE(server->SetEventSink(&reader, true, nullptr));
+  ASSERT_TRUE(client->SetEventSink(&client_events, false, nullptr));
+  // The server's sink reads the socket while two of its threads write to
+  // it: messages of many buffers' worth on both sides, so that reads and
+  // writes overlap.
+  constexpr int kIn = 40, kOut = 150;
+  constexpr size_t kOutSize = 2000;
+  std::vector<std::string> sent;
+  for (int i = 0; i < kIn; ++i) sent.push_back(pattern(static_cast<size_t>(i * 1237 % 8000) * 4, i));
+  std::multiset<std::string> written;
+  for (int w = 0; w < 2; ++w) {
+    for (int i = 0; i < kOut; ++i) written.insert(pattern(kOutSize, w * 100 + i));
+  }
+  std::thread in([&] {
+    for (const std::string& m : sent) send_counted(client, m);
+  });
+  auto writer = [&](int w) {
+    for (int i = 0; i < kOut; ++i) send_message(server, pattern(kOutSize, w * 100 + i));
+  };
+  std::thread w0(writer, 0), w1(writer, 1);
+  std::string back = read_input(client, 2 * kOut * kOutSize);
+  in.join();
+  w0.join();
+  w1.join();
+  ASSERT_TRUE(zvt::eventually([&] { return reader.count.load() == kIn; })) << reader.count.load() << " of " << kIn;
+  EXPECT_EQ(reader.errors.load(), 0);
+  if (reader.prober.joinable()) reader.prober.join();
+  {
+    std::lock_guard<std::mutex> l(reader.lock);
+    EXPECT_TRUE(reader.got == sent) << "the direct reader's messages arrive whole and in order";
+  }
+  ASSERT_EQ(back.size(), 2 * kOut * kOutSize);
+  std::multiset<std::string> arrived;
+  for (size_t at = 0; at < back.size(); at += kOutSize) arrived.insert(back.substr(at, kOutSize));
+  EXPECT_TRUE(arrived == written) << "the writers' messages arrive whole";
+  Finish(client);
+  ASSERT_TRUE(zvt::eventually([&] { return reader.closing.load() == 1; }));
   Finish(server);
 }
 
@@ -1013,6 +1067,107 @@ TEST(SockLinkPeer, DISABLED_SendsMixedMessages) {
   link->Close();
   link->Release();
   c->Release();
+}
+
+// A sink that reads, on the connection's own dispatch, a main-stream
+// message naming a side-band transfer and then the transfer's body, as a
+// T-channel fetches its large messages.
+struct SidebandFetcher : btkConnectionImpl::EventSink {
+  std::mutex lock;
+  std::string body;
+  std::atomic<bool> fetched{false};
+  int OnInput(btkConnectionImpl* c, void*) override {
+    auto* conn = static_cast<btkSockConnection*>(c);
+    btkIStream* in = nullptr;
+    // The notice may come before the bytes are in.
+    if (fetched.load() || !zvt::eventually([&] { return conn->OpenIStream(&in, nullptr, nullptr) == 0; }, 10000))
+      return 0;
+    int32_t n = -1;
+    in->GetInt(n);
+    std::string request(static_cast<size_t>(std::clamp(n, 0, 64)), '\0');
+    if (!request.empty()) in->Read(&request[0], static_cast<int>(request.size()));
+    conn->CloseIStream(in);
+    std::string got = read_sideband(conn, request);
+    std::lock_guard<std::mutex> l(lock);
+    body = got;
+    fetched = true;
+    return 0;
+  }
+};
+
+// Starts the pool, which stays: alone in its process.
+TEST(SockLinkPeer, ASideBandBodyIsFetchedOnThePoolsLastFreeWorker) {
+  ASSERT_EQ(btkThrPoolStart(), 0);
+  static AcceptSide accept_side;
+  btkAcceptorImpl* a = nullptr;
+  ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&a, nullptr, kOnPool, nullptr), 0);
+  auto* acceptor = static_cast<btkSockAcceptor*>(a);
+  ASSERT_TRUE(acceptor->SetEventSink(&accept_side, true, nullptr));
+  ASSERT_EQ(acceptor->Start(), 0);
+  static ConnectSide side;
+  btkConnectorImpl* c = nullptr;
+  ASSERT_EQ(btkSockTransportGet()->OpenConnector(&c, ("localhost:" + std::to_string(acceptor->Port())).c_str(),
+                                                 kOnPool, nullptr),
+            0);
+  ASSERT_TRUE(c->SetEventSink(&side, true, nullptr));
+  ASSERT_EQ(c->Start(), 0);
+  ASSERT_TRUE(zvt::eventually([&] { return side.link.load() != nullptr && accept_side.link.load() != nullptr; }));
+  auto* client = static_cast<btkSockConnection*>(side.link.load());
+  auto* server = static_cast<btkSockConnection*>(accept_side.link.exchange(nullptr));
+  // Never freed: a late notice may still reach them while the process ends.
+  static auto* client_events = new ConnectionEvents;
+  static auto* fetcher = new SidebandFetcher;
+  ASSERT_TRUE(client->SetEventSink(client_events, false, nullptr));
+  ASSERT_TRUE(server->SetEventSink(fetcher, false, nullptr));
+
+  // Every worker but one is kept busy: the sending and receiving of the
+  // tunnel must not wait for a worker while the last one waits for them.
+  static std::atomic<bool> go_on{false};
+  static std::atomic<int> busy{0};
+  go_on = false;
+  busy = 0;
+  std::vector<btkThrJob*> held;
+  const int workers = btkThrPoolStatistics().workers_started;
+  for (int i = 0; i + 1 < workers; ++i) {
+    btkThrJob* job = btkThrJobCreate(
+        [](void*) {
+          ++busy;
+          while (!go_on.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        nullptr, nullptr, nullptr);
+    ASSERT_NE(job, nullptr);
+    ASSERT_EQ(btkThrJobSubmit(job), 0);
+    held.push_back(job);
+  }
+  ASSERT_TRUE(zvt::eventually([&] { return busy.load() == workers - 1; }));
+  const std::string payload = pattern(300000, 5);
+  const std::string request = send_sideband(client, payload);
+  btkSockOSubStream* out = nullptr;
+  ASSERT_EQ(client->OpenOStream(&out, false, nullptr, nullptr, false, 0), 0);
+  out->Stream().PutInt(static_cast<int32_t>(request.size()));
+  out->Stream().Write(request.data(), static_cast<int>(request.size()));
+  out->Release();
+  const bool fetched = zvt::eventually([&] { return fetcher->fetched.load(); }, 10000);
+  go_on = true;
+  for (btkThrJob* job : held) {
+    btkThrJobWait(job);
+    btkThrJobRelease(job);
+  }
+  EXPECT_TRUE(fetched) << "the body never came while one worker was free";
+  {
+    std::lock_guard<std::mutex> l(fetcher->lock);
+    EXPECT_EQ(fetcher->body, payload);
+  }
+  for (btkSockConnection* link : {client, server}) {
+    btkEvHandler* none = nullptr;
+    EXPECT_TRUE(link->SetEventSink(nullptr, false, &none));
+    link->Close();
+    link->Release();
+  }
+  c->Release();
+  acceptor->Fail(nullptr);
+  zvt::eventually([&] { return acceptor->Handler() == nullptr; });
+  acceptor->Release();
 }
 
 // Starts the pool, which stays: alone in its process.

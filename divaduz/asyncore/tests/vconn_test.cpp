@@ -21,6 +21,7 @@
 #include "testkit/child.h"
 #include "testkit/env.h"
 #include "testkit/eventually.h"
+#include "testkit/fatal.h"
 
 #include "envelope_support.h"
 
@@ -689,6 +690,24 @@ TEST_F(MtVConnProtocol, BridgingCodesStopUnlessAHookCancels) {
   // Cancelled, each counted as handled: the channel carries on.
   ASSERT_TRUE(vc_send(client_, "carried on"));
   EXPECT_EQ(vc_receive(server_), "carried on");
+}
+
+TEST_F(MtVConnProtocol, AnUncancelledBridgingCodeEndsTheProcess) {
+  // A child forked from this many-threaded program may inherit a held lock.
+  zvt::DeathTestStyle style("threadsafe");
+  // One code is enough: the three reach the same stop, each with its
+  // message (the cancelling hook above sees them all).
+  EXPECT_EXIT(
+      {
+        zvt::fold_stdout_into_stderr();
+        btkEvProxyHandler* proxy = client_->OwnProxy();
+        btkMsgEnvelope* e = btkMsgControlEnvelope(me_, server_peer_, BTK_MTP_VCONNECT);
+        if (!btkEvProxyPost(proxy, BTK_MTP_EV_PUSH_VACCEPT, e)) std::_Exit(9);
+        // The channel's thread ends the process; still waiting here is the failure.
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        std::_Exit(8);
+      },
+      ::testing::ExitedWithCode(1), "Bridging of VACCEPT is not yet supported");
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "uik_classes.h"
 #include "uikernel/genclass.h"
+#include "uikernel/user_class.h"
 
 namespace {
 
@@ -339,3 +340,44 @@ TEST_F(UikClassTest, ResourcesFromAClassTakeOnlyTheClassesAttributes) {
 }
 
 }  // namespace
+
+namespace {
+
+int uik_named_attrs_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
+  static const ui_class_attr_name names[] = {{600, "Needle"}, {761, "Thread"}, {559, nullptr}};
+  return _ui_krn_register_component_attr(class_key, names);
+}
+
+}  // namespace
+
+TEST_F(UikClassTest, AClassNamesItsPrivateAttributesBeforeItIsCounted) {
+  ASSERT_EQ(_ui_krn_add_class(classes_, "Sewing", 0, uik_named_attrs_setup), 0);
+  const DBHandle component = db_add_subkey(ui_, "needlework", DB_STORAGE_PLAIN);
+  ASSERT_NE(db_add_value(component, 551, DB_TYPE_INT32, nullptr, 0), DB_HANDLE_ERROR);
+  const DBHandle part = db_add_subkey(component, "part", DB_STORAGE_PLAIN);
+  ASSERT_NE(db_add_value(part, 551, DB_TYPE_INT32, reinterpret_cast<const void*>(0x80), 0), DB_HANDLE_ERROR);
+  struct Row {
+    const char* what;
+    DBHandle component;
+    int id;
+    const char* want;
+  } const rows[] = {
+      {"a registered name", component, 600, "Needle"},
+      {"in the upper block", component, 761, "Thread"},
+      {"a sub-component of the class", part, 600, "Needle"},
+      {"an id the class did not name", component, 601, ""},
+      {"no component", DB_HANDLE_ERROR, 600, ""},
+      {"a table attribute", component, 3, "Visible"},
+  };
+  for (const Row& row : rows) EXPECT_STREQ(_ui_krn_attr_name(row.component, row.id), row.want) << row.what;
+  // A key without a class id, and one past the count.
+  const DBHandle classless = db_add_subkey(classes_, "Classless", DB_STORAGE_PLAIN);
+  const DBHandle ahead = db_add_subkey(classes_, "Ahead", DB_STORAGE_PLAIN);
+  ASSERT_NE(db_add_value(ahead, 551, DB_TYPE_INT32, reinterpret_cast<const void*>(2), 0), DB_HANDLE_ERROR);
+  static const ui_class_attr_name one[] = {{602, "Pin"}, {559, nullptr}};
+  std::string err = uik_stderr_of([&] { EXPECT_EQ(_ui_krn_register_component_attr(classless, one), -1); });
+  EXPECT_EQ(err, internal_error("_ui_krn_register_component_attr: Failed to get class id for class 'Classless'"));
+  err = uik_stderr_of([&] { EXPECT_EQ(_ui_krn_register_component_attr(ahead, one), -1); });
+  EXPECT_EQ(err, internal_error("_ui_krn_register_component_attr: invalid class id for class 'Ahead'"));
+  EXPECT_STREQ(_ui_krn_attr_name(component, 602), "");
+}

@@ -4,8 +4,9 @@
 // parsed and the rest read as values, the kinds taken in turn. Integers
 // read are written again and must read back the same. Resource texts: the
 // input is parsed object after object into a context on a few classes
-// (with bit 0 of the first byte: parsed and linked as a dialog's file);
-// after the reset nothing may be left in it. Every trail file is also
+// (with bit 0 of the first byte: parsed and linked as a dialog's file;
+// with bits 0 and 2: also built into resource keys over the registered
+// classes and deleted again); after the reset nothing may be left in it. Every trail file is also
 // played back against a fixture dialog, each performed line delivered as
 // the event loop delivers it.
 #include <cstddef>
@@ -28,6 +29,8 @@
 #include "uiresources/device_hash.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_db.h"
+#include "uiresources/mgr_devices.h"
+#include "uiresources/resbuild.h"
 #include "uiresources/reslink.h"
 #include "uiresources/restext.h"
 #include "uiresources/trail.h"
@@ -151,6 +154,22 @@ void setup_classes() {
       if (db_add_value(c.key, id, type, type == DB_TYPE_FLOAT ? &zero : nullptr, 0) == DB_HANDLE_ERROR) std::abort();
     }
   }
+  _ui_res_set_class_source({fuzz_class_count, fuzz_class_get});
+}
+
+// The text built into resource keys over the registered classes, then the
+// resource deleted: nothing may stay behind.
+void build_resource(const uint8_t* data, size_t size) {
+  static ui_res_context ctx;
+  _ui_res_set_class_source(_ui_res_kernel_class_source());
+  ctx.file = "fuzz.res";
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const DBHandle key = mgr_parse_res_string("fuzz", text.c_str(), 0, &ctx);
+  if (key != DB_HANDLE_ERROR) {
+    const std::string name = db_key_name(key);
+    if (_ui_msg_destroy_dialog_resource(name.c_str()) != 0) std::abort();
+  }
+  if (db_num_subkeys(_ui_mgr_get_resource_db()) != 0 || _ui_res_clusters_in_use(&ctx) != 0) std::abort();
   _ui_res_set_class_source({fuzz_class_count, fuzz_class_get});
 }
 
@@ -328,7 +347,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   if ((data[0] & 2) != 0) {
-    parse_resources(data + 1, size - 1, (data[0] & 1) != 0);
+    if ((data[0] & 5) == 5) {
+      build_resource(data + 1, size - 1);
+    } else {
+      parse_resources(data + 1, size - 1, (data[0] & 1) != 0);
+    }
     return 0;
   }
   if (!write_input(data + 1, size - 1)) return 0;

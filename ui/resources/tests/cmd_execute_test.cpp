@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,87 @@ TEST_F(CommandExecution, ContextsThatNameEachOtherAreSearchedOnce) {
     _uicmd_list_free(&x->palettes);
     _uicmd_list_free(&x->supers);
   }
+}
+
+TEST_F(CommandExecution, PalettesCommandsAndContextsAreEnumerated) {
+  const int other = registry_.palette("other", 3, 1);
+  uiCmdCommand* a = command("exec.a");
+  uiCmdCommand* b = command("exec.b");
+  for (uiCmdCommand* c : {a, b}) _uicmd_list_add(&pal()->commands, c);
+  uiCmdContext first{}, second{};
+  first.name = const_cast<char*>("first");
+  second.name = const_cast<char*>("second");
+  first.next = &second;
+  _uicmd_tables().contexts = &first;
+  struct Walk {
+    std::vector<std::string> seen;
+    int stop_at = -1;  // the visit that answers 0
+    int fail_at = -1;  // the visit that answers -1
+    int answer() {
+      const int n = static_cast<int>(seen.size()) - 1;
+      return n == fail_at ? -1 : n == stop_at ? 0 : 1;
+    }
+  };
+  const auto palettes = [](int palette, void* data) {
+    auto* w = static_cast<Walk*>(data);
+    w->seen.push_back(_uicmd_palette_name(palette));
+    return w->answer();
+  };
+  const auto commands = [](void* item, void* data) {
+    auto* w = static_cast<Walk*>(data);
+    w->seen.push_back(static_cast<uiCmdCommand*>(item)->name);
+    return w->answer();
+  };
+  struct Row {
+    const char* what;
+    std::function<int(Walk*)> walk;
+    int stop_at, fail_at;
+    int result;
+    std::vector<std::string> seen;
+  } const rows[] = {
+      {"every palette", [&](Walk* w) { return _uicmd_palette_enum(palettes, w); }, -1, -1, 0, {"tools", "other"}},
+      {"stopped", [&](Walk* w) { return _uicmd_palette_enum(palettes, w); }, 0, -1, 0, {"tools"}},
+      {"failed", [&](Walk* w) { return _uicmd_palette_enum(palettes, w); }, -1, 0, -1, {"tools"}},
+      {"a palette's commands", [&](Walk* w) { return _uicmd_palette_enum_commands(palette_, commands, w); }, -1, -1,
+       0, {"exec.a", "exec.b"}},
+      {"none in the other", [&](Walk* w) { return _uicmd_palette_enum_commands(other, commands, w); }, -1, -1, 0, {}},
+      {"no palette", [&](Walk* w) { return _uicmd_palette_enum_commands(uicmd_palette_handle(3, 2), commands, w); },
+       -1, -1, -1, {}},
+      {"every context",
+       [&](Walk* w) {
+         return _uicmd_contexts_enum(
+             [](uiCmdContext* c, uiCmdPaletteFn, void* data) {
+               auto* walk = static_cast<Walk*>(data);
+               walk->seen.push_back(_uicmd_context_name(c));
+               return walk->answer();
+             },
+             palettes, w);
+       },
+       -1, -1, 0, {"first", "second"}},
+      {"contexts while the visit goes on",
+       [&](Walk* w) {
+         return _uicmd_contexts_enum(
+             [](uiCmdContext* c, uiCmdPaletteFn, void* data) {
+               auto* walk = static_cast<Walk*>(data);
+               walk->seen.push_back(_uicmd_context_name(c));
+               return walk->answer();
+             },
+             palettes, w);
+       },
+       0, -1, 0, {"first"}},
+  };
+  for (const Row& row : rows) {
+    Walk w;
+    w.stop_at = row.stop_at;
+    w.fail_at = row.fail_at;
+    uir_stderr_of([&] { EXPECT_EQ(row.walk(&w), row.result) << row.what; });
+    EXPECT_EQ(w.seen, row.seen) << row.what;
+  }
+  EXPECT_EQ(_uicmd_context_find("second"), &second);
+  EXPECT_EQ(_uicmd_context_find("third"), nullptr);
+  EXPECT_EQ(_uicmd_context_find(nullptr), nullptr);
+  EXPECT_EQ(_uicmd_context_name(nullptr), nullptr);
+  _uicmd_tables().contexts = nullptr;
 }
 
 // ---- Palette updates and per-palette values --------------------------------------------

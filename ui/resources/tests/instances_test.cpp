@@ -20,6 +20,7 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/genclass.h"
+#include "uikernel/kernel_entries.h"
 #include "uikernel/neighbours.h"
 #include "uikernel/operations.h"
 #include "uikernel/uimsg.h"
@@ -31,6 +32,7 @@
 #include "uiresources/commands.h"
 #include "uiresources/global_seams.h"
 #include "uiresources/device_hash.h"
+#include "uiresources/genclass_methods.h"
 #include "uiresources/geometry.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
@@ -47,6 +49,7 @@ constexpr int kPushButton = 20;
 constexpr int kList = 12;
 constexpr int kLayoutClass = 11;
 constexpr int kDialogClass = 4;
+constexpr int kMenuPaneClass = 14;
 
 /// What the fixture classes' hooks and methods saw.
 std::vector<std::string>& inst_calls() {
@@ -107,10 +110,17 @@ const void* inst_word(intptr_t v) { return reinterpret_cast<const void*>(v); }
 
 // Every class: label, visibility, sensitivity, a name hash and a key
 // table; List also Names; containers hold the inherited kernel values.
+std::string inst_no_platform;  // a name whose platform side cannot be made
+int inst_fx_create_instance(DBHandle parent, DBHandle c, const char* name) {
+  inst_log(("create under " + std::string(db_key_name(parent)) + " as " + name).c_str(), c);
+  return inst_no_platform == name ? -1 : 0;
+}
+
 int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
   a->create_sub_component = inst_fx_create_sub;
   a->init_component = inst_fx_init_component;
   b->copy = inst_fx_copy;
+  b->create_instance = inst_fx_create_instance;
   m->destroy = inst_fx_destroy;
   m->destroy_notify = inst_fx_destroy_notify;
   m->mnemonic = inst_fx_key;
@@ -123,7 +133,13 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   uir_class_common_values(class_key);
   const int id = _ui_krn_get_class_id(class_key);
   if (id == kList) uir_class_value(class_key, 67, nullptr);
+  if (id == kMenuPaneClass) {
+    uir_class_value(class_key, 310, inst_word(0));  // AcceleratorCode
+    uir_class_value(class_key, 180, inst_word(-1));  // _MenuSelection
+  }
+  if (id == kPushButton) uir_class_value(class_key, 187, inst_word(0));  // _Highlight
   if (id == kList) {
+    uir_class_value(class_key, 23, nullptr);  // _ItemActivateCommandID
     uir_class_value(class_key, 72, nullptr);
     uir_class_value(class_key, 346, "");
     uir_class_value(class_key, 347, inst_word(0));
@@ -614,8 +630,11 @@ TEST_F(Instances, MnemonicsAreMarkedSharedAndCycle) {
     EXPECT_EQ(out, row.want) << db_key_name(row.from);
     EXPECT_EQ(duplicate, 1);
   }
+  EXPECT_EQ(_ui_krn_has_mnemonic(c, 0x441 << 16), 1);
+  EXPECT_EQ(_ui_krn_has_mnemonic(c, _ui_krn_mnemonic_key('z')), 0);
   // A press on a lone mnemonic calls the method.
   EXPECT_EQ(_ui_krn_set_mnemonic(c, 'z'), 0);
+  EXPECT_EQ(_ui_krn_has_mnemonic(a, _ui_krn_mnemonic_key('z')), 1);
   inst_calls().clear();
   DBHandle reached = DB_HANDLE_ERROR;
   uir_stderr_of([&] { EXPECT_EQ(_ui_krn_mnemonic(a, _ui_krn_mnemonic_key('z'), &reached), 1); });
@@ -637,6 +656,222 @@ TEST_F(Instances, MnemonicsAreMarkedSharedAndCycle) {
   EXPECT_EQ(key_entry(dlg_, 0)->flags, 0);
   EXPECT_EQ(_ui_krn_remove_mnemonic(a, 'q'), 0);
   EXPECT_EQ(key_count(dlg_), 1);
+}
+
+TEST_F(Instances, EverythingGoesBlockingDialogsFirst) {
+  const DBHandle first = add(desktop_, "first", "Dialog");
+  const DBHandle second = add(desktop_, "second", "Dialog");
+  const DBHandle pane = add(second, "pane", "MenuPane");
+  ASSERT_NE(pane, DB_HANDLE_ERROR);
+  for (DBHandle d : {first, second}) ASSERT_EQ(uiw_dialog_push_blocking(d), 0);
+  ASSERT_EQ(_ui_attr_modify_int(dlg_, 157, inst_word(static_cast<intptr_t>(first))), 0);  // _Parent
+  inst_calls().clear();
+  EXPECT_EQ(_ui_mgr_destroy_everything(), 0);
+  std::vector<std::string> notified;
+  for (const std::string& call : inst_calls()) {
+    if (call.rfind("notify:", 0) == 0 && call.find('@') == std::string::npos) notified.push_back(call);
+  }
+  // The stack top first, then what is left, last first.
+  const std::vector<std::string> devices = {"notify:second", "notify:first", "notify:dlg", "notify:UI Desktop"};
+  std::vector<std::string> device_calls;
+  for (const std::string& n : notified) {
+    if (std::find(devices.begin(), devices.end(), n) != devices.end()) device_calls.push_back(n);
+  }
+  EXPECT_EQ(device_calls, devices);
+  EXPECT_EQ(db_num_subkeys(_ui_mgr_get_instance_db()), 0);
+  EXPECT_EQ(uiw_blocking_count(), 0);
+  for (const char* name : {"first", "second", "dlg"}) EXPECT_EQ(_ui_krn_global_device_hash_find(name), DB_HANDLE_ERROR);
+  EXPECT_EQ(db_key_is_valid(btn_), 0);
+}
+
+TEST_F(Instances, CommandDefaultsAreKeptUnderTheCommand) {
+  UirRegistry registry;
+  uiCmdCommand* paste = registry.define("def.paste", 0);
+  const char* names[] = {"one", "two"};
+  EXPECT_EQ(uicmd_default_attr_stored(paste, nullptr, 5), 0);
+  EXPECT_EQ(uicmd_default_modify(nullptr, "def.paste", 5, 0, 2, u"Paste", 67, 2, names, 0), 0);
+  EXPECT_EQ(uicmd_default_attr_stored(nullptr, "def.paste", 5), 1);
+  EXPECT_EQ(uicmd_default_attr_stored(paste, nullptr, 3), 0);
+  int sensitive = -1, count = -1;
+  char16_t* label = nullptr;
+  char** got = nullptr;
+  ASSERT_EQ(uicmd_default_inquire(paste, nullptr, 5, &sensitive, 2, &label, 67, &count, &got, 0), 0);
+  EXPECT_EQ(sensitive, 0);
+  EXPECT_EQ(uir_take(label), u"Paste");
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(got[1], "two");
+  _ui_attr_free(67, static_cast<void*>(&got), count);
+  // Changed again: the stored value follows.
+  EXPECT_EQ(uicmd_default_modify(paste, nullptr, 5, 1, 0), 0);
+  EXPECT_EQ(uicmd_default_inquire(paste, nullptr, 5, &sensitive, 0), 0);
+  EXPECT_EQ(sensitive, 1);
+  struct Row {
+    const char* what;
+    std::function<int()> call;
+    const char* said;
+  } const rows[] = {
+      {"an attribute the defaults lack", [&] { return uicmd_default_inquire(paste, nullptr, 3, &sensitive, 0); },
+       "inquire_default_attr - error inquire attribute <Visible> for command <def.paste>"},
+      {"no count address", [&] { return uicmd_default_inquire(paste, nullptr, 67, nullptr, &got, 0); },
+       "NULL count argument found inquiring attribute: Names, for command: def.paste"},
+      {"no array address", [&] { return uicmd_default_inquire(paste, nullptr, 67, &count, nullptr, 0); },
+       "NULL array argument found inquiring attribute: Names"},
+      {"a name no command has", [&] { return uicmd_default_inquire(nullptr, "def.none", 5, &sensitive, 0); },
+       "uicmd_default_inquire: NULL uiCmdCommand"},
+      {"nor to modify", [&] { return uicmd_default_modify(nullptr, "def.none", 5, 1, 0); },
+       "uicmd_default_modify: NULL uiCmdCommand"},
+  };
+  for (const Row& row : rows) {
+    const std::string err = uir_stderr_of([&] { EXPECT_EQ(row.call(), -1) << row.what; });
+    EXPECT_NE(err.find(row.said), std::string::npos) << row.what << ": " << err;
+  }
+}
+
+std::vector<std::string>& inst_menu_ops() {
+  static std::vector<std::string> ops;
+  return ops;
+}
+int inst_menu_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  const int flag = args->next_int();
+  inst_menu_ops().push_back(std::string(db_key_name(c)) + ":" + std::to_string(operation) + "/" + std::to_string(flag));
+  return 0;
+}
+DBHandle inst_focused = DB_HANDLE_ERROR;
+
+TEST_F(Instances, ASharedMnemonicMovesTheFocusOrTheMenuSelection) {
+  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  fake._ui_focus_update = [](DBHandle c) { inst_focused = c; };
+  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  const int key = _ui_krn_mnemonic_key('a');
+  // Outside a menu the focus goes to the other button.
+  const DBHandle one = add(layout_, "one", "PushButton");
+  const DBHandle two = add(layout_, "two", "PushButton");
+  for (DBHandle c : {one, two}) ASSERT_EQ(_ui_krn_set_mnemonic(c, 'a'), 0);
+  inst_calls().clear();
+  DBHandle reached = DB_HANDLE_ERROR;
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_mnemonic(one, key, &reached), 0); });
+  EXPECT_EQ(reached, two);
+  EXPECT_EQ(inst_focused, two);
+  EXPECT_EQ(inst_calls(), std::vector<std::string>{});  // no method called
+  // In a menu pane the selection moves past the highlighted item to the
+  // next sensitive, visible one.
+  const DBHandle menu = add(dlg_, "menu", "MenuPane");
+  ASSERT_NE(menu, DB_HANDLE_ERROR);
+  const DBHandle x = add(menu, "x", "PushButton");
+  const DBHandle y = add(menu, "y", "PushButton");
+  const DBHandle z = add(menu, "z", "PushButton");
+  for (DBHandle c : {x, y, z}) ASSERT_EQ(_ui_krn_set_mnemonic(c, 'a'), 0);
+  _ui_krn_get_methods(menu)->do_operation = inst_menu_operation;
+  _ui_krn_get_methods(x)->do_operation = inst_menu_operation;
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+    DBHandle want;
+    std::vector<std::string> ops;
+  } const rows[] = {
+      {"none highlighted: the one found", [] {}, y, {"menu:2014/0", "y:2014/1"}},
+      {"past the highlighted one", [&] { ASSERT_EQ(_ui_attr_modify_int(x, 187, inst_word(1)), 0); }, y,
+       {"menu:2014/0", "y:2014/1"}},
+      {"an insensitive one is passed over", [&] { ASSERT_EQ(_ui_attr_modify_int(y, 5, inst_word(0)), 0); }, z,
+       {"menu:2014/0", "z:2014/1"}},
+  };
+  _ui_krn_get_methods(y)->do_operation = inst_menu_operation;
+  for (const Row& row : rows) {
+    row.change();
+    inst_menu_ops().clear();
+    reached = DB_HANDLE_ERROR;
+    uir_stderr_of([&] { EXPECT_EQ(_ui_krn_mnemonic(x, key, &reached), 0) << row.what; });
+    EXPECT_EQ(reached, row.want) << row.what;
+    EXPECT_EQ(inst_menu_ops(), row.ops) << row.what;
+    EXPECT_EQ(_ui_attr_retrieve_int(menu, 180), db_key_index(row.want)) << row.what;
+  }
+  ui_platform_neighbour_install(before);
+  inst_focused = DB_HANDLE_ERROR;
+}
+
+std::vector<DBHandle> inst_host_devices;  // the host's devices in order
+int inst_host_claims = 0;
+
+TEST_F(Instances, TheHostsDevicesAreSearchedAfterTheComponentsOwn) {
+  constexpr int kCtrlK = (0x200 | 'K') << 16;
+  const DBHandle other = add(desktop_, "other", "Dialog");
+  const DBHandle far = add(other, "far", "PushButton");
+  ASSERT_NE(far, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_set_accelerator(far, kCtrlK), 0);
+  ASSERT_EQ(_ui_krn_set_mnemonic(far, 'q'), 0);
+  ui_platform_neighbour host = ui_platform_neighbour_current();
+  host._ui_call_key_hook = [](int) { return inst_host_claims; };
+  host._ui_next_device = [](DBHandle device) {
+    if (device == 0) return inst_host_devices.empty() ? DB_HANDLE_ERROR : inst_host_devices.front();
+    for (size_t i = 0; i + 1 < inst_host_devices.size(); ++i) {
+      if (inst_host_devices[i] == device) return inst_host_devices[i + 1];
+    }
+    return DB_HANDLE_ERROR;
+  };
+  const ui_platform_neighbour before = ui_platform_neighbour_install(host);
+  struct Row {
+    const char* what;
+    std::vector<DBHandle> devices;
+    int claims;
+    int found;
+  } const rows[] = {
+      {"no host devices: only the own dialog", {}, 0, 0},
+      {"the host names the other dialog after this one", {dlg_, other}, 0, 1},
+      {"a host that names a device twice ends", {dlg_, dlg_, other}, 0, 0},
+      {"a key the host takes", {dlg_, other}, 1, 0},
+  };
+  for (const Row& row : rows) {
+    inst_host_devices = row.devices;
+    inst_host_claims = row.claims;
+    DBHandle out = DB_HANDLE_ERROR;
+    uir_stderr_of([&] { EXPECT_EQ(_ui_krn_find_accelerator(btn_, kCtrlK, &out), row.found) << row.what; });
+    EXPECT_EQ(out, row.found != 0 ? far : DB_HANDLE_ERROR) << row.what;
+  }
+  // The local question stays in the component's own scope.
+  inst_host_devices = {dlg_, other};
+  inst_host_claims = 0;
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_has_local_accelerator(btn_, kCtrlK), 0); });
+  EXPECT_EQ(_ui_krn_has_accelerator(btn_, kCtrlK), 1);
+  // Mnemonics follow the same chain.
+  DBHandle out = DB_HANDLE_ERROR;
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_find_mnemonic(btn_, _ui_krn_mnemonic_key('q'), &out, nullptr), 1); });
+  EXPECT_EQ(out, far);
+  inst_host_devices.clear();
+  ui_platform_neighbour_install(before);
+}
+
+TEST_F(Instances, EscapeAndItsOwnKeyReachThePopupMenu) {
+  constexpr int kCtrlP = (0x200 | 'P') << 16;
+  const DBHandle pop = add(dlg_, "pop", "MenuPane");
+  ASSERT_NE(pop, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_attr_modify_int(btn_, 207, "pop"), 0);  // PopupMenu
+  ASSERT_EQ(_ui_attr_modify_int(pop, 310, inst_word(kCtrlP | 0x7)), 0);
+  struct Row {
+    const char* what;
+    DBHandle from;
+    int key;
+    DBHandle want;
+  } const rows[] = {
+      {"escape whatever the menu's key", btn_, 27 << 16, pop},
+      {"escape with modifiers", btn_, (0x100 | 27) << 16, pop},
+      {"the menu's own key", btn_, kCtrlP, pop},
+      {"another key", btn_, (0x200 | 'Q') << 16, DB_HANDLE_ERROR},
+      {"a component without the menu", layout_, 27 << 16, DB_HANDLE_ERROR},
+  };
+  for (const Row& row : rows) {
+    DBHandle out = DB_HANDLE_ERROR;
+    EXPECT_EQ(_ui_krn_find_accelerator(row.from, row.key, &out), row.want != DB_HANDLE_ERROR ? 1 : 0) << row.what;
+    EXPECT_EQ(out, row.want) << row.what;
+  }
+  // Not while the dialog is held by a callback the menu may not override.
+  ui_platform_neighbour blocked = ui_platform_neighbour_current();
+  blocked._ui_dlg_can_get_user_input = [](DBHandle) { return 1; };
+  const ui_platform_neighbour before = ui_platform_neighbour_install(blocked);
+  EXPECT_EQ(_ui_krn_has_accelerator(btn_, 27 << 16), 0);
+  blocked._ui_dlg_modal_override = [](DBHandle) { return 1; };
+  ui_platform_neighbour_install(blocked);
+  EXPECT_EQ(_ui_krn_has_accelerator(btn_, 27 << 16), 1);
+  ui_platform_neighbour_install(before);
 }
 
 TEST_F(Instances, AcceleratorsOfTheDesktopComeFirstAndClashesAreReported) {
@@ -674,6 +909,10 @@ TEST_F(Instances, AcceleratorsOfTheDesktopComeFirstAndClashesAreReported) {
   DBHandle out = DB_HANDLE_ERROR;
   EXPECT_EQ(_ui_krn_find_accelerator(btn_, kCtrlX, &out), 1);
   EXPECT_EQ(out, mine);
+  EXPECT_EQ(_ui_krn_has_accelerator(btn_, kCtrlX), 1);
+  EXPECT_EQ(_ui_krn_has_local_accelerator(btn_, kCtrlX), 1);
+  EXPECT_EQ(_ui_krn_has_accelerator(btn_, kCtrlX + (2 << 16)), 0);
+  EXPECT_EQ(_ui_krn_has_local_accelerator(btn_, kCtrlX + (2 << 16)), 0);
   const DBHandle desk = add(desktop_, "desk", "PushButton");
   ASSERT_NE(desk, DB_HANDLE_ERROR);
   EXPECT_EQ(_ui_krn_set_accelerator(desk, kCtrlX), 0);
@@ -690,6 +929,8 @@ TEST_F(Instances, AcceleratorsOfTheDesktopComeFirstAndClashesAreReported) {
   EXPECT_EQ(key_count(dlg_), 2);
   EXPECT_EQ(_ui_krn_remove_accelerator(same, kCtrlX + (5 << 16)), 0);
   EXPECT_EQ(key_count(dlg_), 2);
+  // The stand-in commands are only compared: no registration to undo.
+  for (DBHandle c : {mine, same, other}) _ui_attr_modify_value(c, 262, static_cast<void*>(nullptr));
 }
 
 // ---- Grid entries -------------------------------------------------------------------
@@ -1461,6 +1702,117 @@ TEST_F(ActionDelivery, ComponentsJoinTheirDevicesPaletteAndTheirSet) {
   for (DBHandle c : {a, b}) _uicmd_compset_remove(c);
 }
 
+void act_added(void*, void*) {}
+
+TEST_F(ActionDelivery, GenericModifyRebindsCommandsAndPalettesAndAddsCallbacks) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  const int other = registry.palette("other", 2, 1);
+  ASSERT_EQ(_ui_attr_modify_value(dlg_, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette))), 0);
+  uiCmdCommand* paste = registry.define("gm.paste", 0);
+  uiCmdCommand* copy = registry.define("gm.copy", 0);
+  const auto modify = [&](int id, const void* value) {
+    return _ui_genclass_modify(btn_, id, value, 0, nullptr, nullptr, nullptr, nullptr);
+  };
+  EXPECT_EQ(modify(262, paste), 0);
+  EXPECT_EQ(_ui_attr_retrieve_ptr(btn_, 262), paste);
+  EXPECT_EQ(paste->component_count, 1);
+  EXPECT_EQ(_uicmd_palette_find_command(palette, paste), 1);
+  // Another command takes the action over.
+  EXPECT_EQ(modify(262, copy), 0);
+  EXPECT_EQ(paste->component_count, 0);
+  EXPECT_EQ(copy->component_count, 1);
+  EXPECT_EQ(_ui_krn_command_of_action(btn_, 4), copy);
+  // A new palette takes the bound commands in.
+  EXPECT_EQ(_uicmd_palette_find_command(other, copy), 0);
+  EXPECT_EQ(modify(266, reinterpret_cast<void*>(static_cast<intptr_t>(other))), 0);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(btn_, 266)), other);
+  EXPECT_EQ(_uicmd_palette_find_command(other, copy), 1);
+  EXPECT_EQ(modify(262, nullptr), 0);
+  EXPECT_EQ(copy->component_count, 0);
+  EXPECT_EQ(_ui_attr_retrieve_ptr(btn_, 262), nullptr);
+  // Callbacks added for the application: only actions of the class.
+  int first = 0, second = 0;
+  EXPECT_EQ(_ui_krn_add_action(btn_, 4, act_added, &first, nullptr), 0);
+  EXPECT_EQ(_ui_krn_add_action(btn_, 4, act_added, &second, nullptr), 0);
+  EXPECT_EQ(_ui_krn_add_action(btn_, 64, act_added, &first, nullptr), -1);
+  EXPECT_EQ(_ui_krn_action_is_set(btn_, 4), 1);
+  // A component that goes takes its registrations and its set membership.
+  const DBHandle a = add(layout_, "a", "InputPanel");
+  const DBHandle b = add(layout_, "b", "InputPanel");
+  for (DBHandle c : {a, b}) ASSERT_EQ(_ui_attr_modify_int(c, 518, inst_word(7)), 0);
+  for (DBHandle c : {a, b}) ASSERT_EQ(_uicmd_compset_add(c), 0);
+  EXPECT_EQ(_ui_genclass_modify(b, 262, paste, 0, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(paste->component_count, 1);
+  EXPECT_EQ(_ui_krn_delete_component(layout_, "b"), 0);
+  EXPECT_EQ(paste->component_count, 0);
+  DBHandle* members = nullptr;
+  ASSERT_EQ(_uicmd_compset_members(a, &members), 1);
+  EXPECT_EQ(members[0], a);
+  _uicmd_compset_remove(a);
+  EXPECT_EQ(_uicmd_compset_remove(a), 0);  // not a member any more
+}
+
+TEST_F(ActionDelivery, SetUpRegistersBoundAndItemCommandsAndTheComponentsEndUndoesThem) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  ASSERT_EQ(_ui_attr_modify_value(dlg_, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette))), 0);
+  uiCmdCommand* open = registry.define("set.open", 0);
+  uiCmdCommand* first = registry.define("set.first", 0);
+  struct Row {
+    const char* what;
+    std::vector<const char*> names;
+    std::vector<uiCmdCommand*> items;
+    int item_registrations;
+  } const rows[] = {
+      {"one command per item", {"a", "b"}, {first, nullptr}, 1},
+      {"counts that differ register no item", {"a", "b", "c"}, {first, nullptr}, 0},
+  };
+  for (const Row& row : rows) {
+    const DBHandle list = add(layout_, "list", "List");
+    ASSERT_NE(list, DB_HANDLE_ERROR) << row.what;
+    ASSERT_EQ(_ui_attr_modify(list, 67, row.names.data(), static_cast<int>(row.names.size())), 0);
+    ASSERT_EQ(_ui_attr_modify(list, 23, row.items.data(), static_cast<int>(row.items.size())), 0);
+    ASSERT_EQ(_ui_attr_modify_value(list, 262, static_cast<void*>(open)), 0);
+    // Set up again with its commands bound, as a fresh instance would be.
+    ASSERT_EQ(_ui_krn_remove_from_device_hash(list), 0);
+    ASSERT_EQ(_ui_krn_setup_instance(list, DB_HANDLE_ERROR, dlg_), 0) << row.what;
+    EXPECT_EQ(open->component_count, 1) << row.what;
+    EXPECT_EQ(first->component_count, row.item_registrations) << row.what;
+    EXPECT_EQ(_ui_krn_delete_component(layout_, "list"), 0) << row.what;
+    EXPECT_EQ(open->component_count, 0) << row.what;
+    EXPECT_EQ(first->component_count, 0) << row.what;
+  }
+}
+
+TEST_F(ActionDelivery, ThePlatformSideIsMadeByTheClassAndTheSetFollows) {
+  const DBHandle a = add(layout_, "a", "InputPanel");
+  const DBHandle b = add(layout_, "b", "InputPanel");
+  for (DBHandle c : {a, b}) ASSERT_EQ(_ui_attr_modify_int(c, 518, inst_word(9)), 0);
+  struct Row {
+    const char* what;
+    DBHandle component;
+    const char* refused;
+    int result;
+    std::vector<std::string> calls;
+    int members;
+  } const rows[] = {
+      {"the class makes it", a, "", 1, {"create under layout as a:a"}, 1},
+      {"a class that fails", b, "b", -1, {"create under layout as b:b"}, 2},
+      {"no component", DB_HANDLE_ERROR, "", -1, {}, 2},
+  };
+  for (const Row& row : rows) {
+    inst_no_platform = row.refused;
+    inst_calls().clear();
+    EXPECT_EQ(_ui_krn_create_instance(row.component), row.result) << row.what;
+    EXPECT_EQ(inst_calls(), row.calls) << row.what;
+    DBHandle* members = nullptr;
+    EXPECT_EQ(_uicmd_compset_members(a, &members), row.members) << row.what;
+  }
+  inst_no_platform.clear();
+  for (DBHandle c : {a, b}) _uicmd_compset_remove(c);
+}
+
 std::vector<std::string>& act_set_ops() {
   static std::vector<std::string> ops;
   return ops;
@@ -2220,28 +2572,12 @@ TEST_F(ActionDelivery, AGhostSessionRecordsTheStepsAroundCallbacks) {
   ui_global_seams_install(before);
 }
 
-int act_unmanage_logged(DBHandle c) {
-  inst_log(("unmanage" + std::to_string(_ui_attr_retrieve_int(c, 16))).c_str(), c);
-  return 0;
-}
-
-TEST_F(ActionDelivery, TerminationTakesDownBlockingDialogsFirstThenTheRestLastFirst) {
+TEST_F(ActionDelivery, TerminationLeavesNoDeviceAndNoClass) {
   const DBHandle modal = add(desktop_, "modal", "Dialog");
   ASSERT_NE(add(desktop_, "later", "Dialog"), DB_HANDLE_ERROR);
-  ASSERT_NE(add(modal, "pane", "MenuPane"), DB_HANDLE_ERROR);
-  ASSERT_EQ(_ui_krn_store_int(modal, 16, 0), 0);
   ASSERT_EQ(uiw_dialog_push_blocking(modal), 0);
-  _ui_krn_get_methods(dlg_)->unmanage = act_unmanage_logged;
-  inst_calls().clear();
-  EXPECT_EQ(_ui_krn_terminate(), 0);
-  std::vector<std::string> dialogs;
-  for (const std::string& call : inst_calls()) {
-    const std::string name = call.substr(call.find(':') + 1);
-    if ((name == "modal" || name == "later" || name == "dlg") && call.rfind("notify", 0) != 0) dialogs.push_back(call);
-  }
-  // Each goes as a modeless dialog (style 5); the menu pane is not unmanaged.
-  EXPECT_EQ(dialogs, (std::vector<std::string>{"unmanage5:modal", "destroy:modal", "unmanage5:later", "destroy:later",
-                                               "unmanage5:dlg", "destroy:dlg"}));
+  ASSERT_GT(_ui_krn_class_count(), 0);
+  uir_stderr_of([] { EXPECT_EQ(_ui_krn_terminate(), 0); });
   EXPECT_EQ(db_num_subkeys(_ui_mgr_get_instance_db()), 0);
   EXPECT_EQ(uiw_blocking_count(), 0);
   EXPECT_EQ(_ui_krn_class_count(), 0);

@@ -11,7 +11,9 @@
 #include "uir_menu_fixture.h"
 #include "uir_test_support.h"
 #include "tools_internal.h"
+#include "uikernel/action_list.h"
 #include "uiresources/global.h"
+#include "uiresources/global_seams.h"
 #include "uiresources/menus.h"
 
 namespace {
@@ -361,3 +363,58 @@ TEST_F(MenusTest, APaneShownAsAPullDownDoesNotPopUp) {
 }
 
 }  // namespace
+
+namespace {
+
+DBHandle g_default_parent = DB_HANDLE_ERROR;
+int g_default_pressed = 0;
+void default_pressed(void* data, void*) { ++*static_cast<int*>(data); }
+
+}  // namespace
+
+TEST_F(MenusTest, TheDefaultButtonIsFoundInTheParentDialogAndPressedThroughItsDevice) {
+  ui_global_seams fake{};
+  fake.default_parent_dialog = [] { return g_default_parent; };
+  const ui_global_seams before = ui_global_seams_install(fake);
+  const DBHandle ok = component(layout_, "ok", kMPushButton);
+  set(dlg_, 313, 1);  // shown
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+    DBHandle want;
+    const char* said;  // "": nothing
+  } const rows[] = {
+      {"no parent dialog", [] {}, DB_HANDLE_ERROR, ""},
+      {"a dialog without a default button", [&] { g_default_parent = dlg_; }, DB_HANDLE_ERROR,
+       "_ui_krn_find_default_button: Failed to get default button for dialog <dlg>"},
+      {"an empty name", [&] { text(dlg_, 234, ""); }, DB_HANDLE_ERROR, ""},
+      {"a name of no component", [&] { text(dlg_, 234, "nope"); }, DB_HANDLE_ERROR,
+       "_ui_krn_find_default_button: Failed to find component for button <nope> in dialog <dlg>"},
+      {"the button", [&] { text(dlg_, 234, "ok"); }, ok, ""},
+      {"an insensitive one is still the button", [&] { set(ok, 5, 0); }, ok,
+       "_ui_krn_find_default_button - ignoring default button press in dialog <dlg>"},
+  };
+  for (const Row& row : rows) {
+    row.change();
+    DBHandle got = 0;
+    const std::string err = uir_stderr_of([&] { got = _ui_krn_find_default_button(btn_); });
+    EXPECT_EQ(got, row.want) << row.what;
+    if (*row.said == 0) {
+      EXPECT_EQ(err, "") << row.what;
+    } else {
+      EXPECT_NE(err.find(row.said), std::string::npos) << row.what << ": " << err;
+    }
+  }
+  // The press reaches the device's DefaultButton callbacks at once.
+  if (db_value_by_name(dlg_, 736) == DB_HANDLE_ERROR) {
+    int type = -1;  // an empty _ActionList
+    ASSERT_EQ(_ui_krn_attr_type_number(736, &type), 0);
+    ASSERT_NE(db_add_value(dlg_, 736, type, nullptr, 0), DB_HANDLE_ERROR);
+  }
+  ASSERT_EQ(add_action_func(dlg_, 57, default_pressed, &g_default_pressed, nullptr, 0), 0);
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_press_default_button(btn_), 1); });
+  EXPECT_EQ(g_default_pressed, 1);
+  _ui_krn_free_action_list(dlg_);
+  g_default_parent = DB_HANDLE_ERROR;
+  ui_global_seams_install(before);
+}

@@ -42,13 +42,27 @@ constexpr int BTK_MTP_E_NO_LINK = 298;
 class btkMsgBuffer : public virtual btkRefCountable {
  public:
   btkMsgBuffer() = default;
+  ~btkMsgBuffer() override;
+  btkMsgBuffer(const btkMsgBuffer&) = delete;
+  btkMsgBuffer& operator=(const btkMsgBuffer&) = delete;
   /// Appends a copy; false when memory is out.
   bool Append(const void* bytes, int count);
-  const uint8_t* Bytes() const { return bytes_.data(); }
-  int Size() const { return static_cast<int>(bytes_.size()); }
+  /// Count more bytes at the end, their content not set yet: the first of
+  /// them, or null when memory is out. The caller fills them, then gives
+  /// back what it did not fill with Shrink.
+  uint8_t* Extend(int count);
+  /// Keeps the first size bytes (no more than it holds).
+  void Shrink(int size);
+  const uint8_t* Bytes() const { return bytes_; }
+  int Size() const { return static_cast<int>(size_); }
 
  private:
-  std::vector<uint8_t> bytes_;
+  /// Room for at least n bytes, growing at least twofold; false when out.
+  bool Reserve(size_t n);
+
+  uint8_t* bytes_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 class btkMessage : public virtual btkRefCountable {
@@ -61,7 +75,8 @@ class btkMessage : public virtual btkRefCountable {
   /// The bytes raw; nothing for an empty message (0). 35 null stream, 225
   /// a stream failed before or after.
   virtual int WriteTo(btkOStream* out);
-  /// Copies size bytes (-1: up to the end of the input) in chunks of 8192.
+  /// Copies size bytes (-1: up to the end of the input) straight into the
+  /// message, whose room starts at 65536 bytes and doubles as they come.
   /// 35 null stream; 227, the message left empty, when the input ends
   /// before size bytes; 112 without memory.
   int ReadFrom(btkIStream* in, int size);

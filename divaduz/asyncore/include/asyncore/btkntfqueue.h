@@ -27,6 +27,11 @@ class btkMPSCQueueImpl {
   void Push(btkQueueNode* element);
   /// The reader only: true with the oldest element, false when empty.
   bool Pop(btkQueueNode** element);
+  /// The reader only, after a pop: whether another element is linked in
+  /// already (one being linked in may be missed).
+  bool MoreQueued() const {
+    return tail_ != &stub_ || stub_.next.load(std::memory_order_acquire) != nullptr;
+  }
 
   int32_t SignalCount() const { return signal_.load(); }
   bool Armed() const { return armed_ != 0; }

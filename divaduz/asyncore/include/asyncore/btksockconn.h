@@ -123,6 +123,29 @@ class btkPipeIStream : public btkIStream {
   void Rebind(btkMemPipeBuf* pipe);
 };
 
+/// The connection's socket as a reader of the socket itself reads it: a
+/// buffer of its own over the same socket, so that a read outside the
+/// connection's lock shares no buffer, flag or state with the writers'
+/// stream. It does not write.
+class btkSockInputStream : public btkCLStream {
+ public:
+  btkSockInputStream() = default;
+  ~btkSockInputStream() override;
+  btkSockInputStream(const btkSockInputStream&) = delete;
+  btkSockInputStream& operator=(const btkSockInputStream&) = delete;
+
+  /// Reads the socket (not owned; it must outlive the stream's opening).
+  void Attach(btkStreamSocket* socket, btkIOSerializer* serializer);
+  /// Lets the buffer go: later reads fail without touching the socket.
+  bool CloseImpl() override;
+  /// A peer's close while the socket reports a failure is a failure.
+  void SetState(uint32_t bits) override;
+  xsocketbuf* Buffer() const { return buffer_; }
+
+ private:
+  xsocketbuf* buffer_ = nullptr;
+};
+
 /// One message being written; its last Release sends it.
 class btkSockOSubStream : public btkRefCountable {
  public:
@@ -150,7 +173,10 @@ class btkSockConnection : public btkConnectionImpl {
   explicit btkSockConnection(void* owner);
   ~btkSockConnection() override;
 
+  /// The socket stream; writes go through it under the connection's lock.
   btkSocketStream& Stream() { return stream_; }
+  /// What OpenIStream hands a reader of the socket itself (handler mode 1).
+  btkSockInputStream& InputStream() { return in_stream_; }
   /// After the socket is attached: the peer becomes the remote endpoint and
   /// the socket event is made.
   void AfterAttach();
@@ -205,6 +231,7 @@ class btkSockConnection : public btkConnectionImpl {
   btkMemPipeBuf pipe_;
   btkPipeIStream input_{&pipe_};
   btkSocketStream stream_;
+  btkSockInputStream in_stream_;  // every read of the socket
   btkSockConnectionPoint* remote_ = nullptr;
   HANDLE socket_event_ = nullptr;
   btkEvBaseEvent* reader_ = nullptr;

@@ -23,6 +23,9 @@ int _ui_create_genclass_attrs(DBHandle key, const ui_attr_default* list);
 /// Registers the ids of list as the class's application attributes and,
 /// with add, adds the values that key lacks; 0, or -1 past 256 ids.
 int _ui_create_genclass_appl_class(DBHandle class_key, const ui_attr_default* list, int add);
+/// Replaces the values of the first count pairs of list (fewer when the end
+/// mark comes first) on key; 0 or -1.
+int _ui_replace_genclass_attrs(DBHandle key, int count, const ui_attr_default* list);
 /// The common application, derived-attribute and attachment lists; 0 or -1.
 int _ui_genclass_default_attrs(DBHandle class_key);
 /// The kernel list (callbacks, device, resource, sub-components, trail and

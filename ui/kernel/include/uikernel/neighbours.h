@@ -37,7 +37,10 @@
   X(DBHandle, _ui_focus_take_deferred, (), (), ui_neutral_focus_take_deferred) \
   X(void, _ui_focus_apply_deferred, (), (), ui_neutral_focus_apply_deferred) \
   X(void, _ui_focus_update, (DBHandle component), (component), ui_neutral_focus_update) \
-  X(int, _ui_comp_accepts_input, (DBHandle component), (component), ui_neutral_accepts_input)
+  X(int, _ui_comp_accepts_input, (DBHandle component), (component), ui_neutral_accepts_input) \
+  X(int, _ui_call_key_hook, (int key), (key), ui_neutral_key_hook) \
+  X(DBHandle, _ui_next_device, (DBHandle device), (device), ui_neutral_next_device) \
+  X(DBHandle, _ui_focus_allowed, (), (), ui_neutral_focus_take_deferred)
 
 /// The platform back end's entries as the kernel reaches them.
 struct ui_platform_neighbour {
@@ -78,6 +81,11 @@ struct ui_platform_neighbour {
 // neutral: there are no windows to move it between.
 // _ui_comp_accepts_input (component): 1 when the component's dialog takes
 // user input now; neutral: 1 for any component, 0 for DB_HANDLE_ERROR.
+// _ui_call_key_hook (key word): non-zero when the host took the key;
+// neutral: the host has no hook, 0.
+// _ui_next_device (device, 0 to start): the host's device after the given
+// one; _ui_focus_allowed (): the device that may take the focus; neutral
+// for both: DB_HANDLE_ERROR (no host, no such device).
 #define UI_NEIGHBOUR_DECL(result, name, params, args, neutral) result name params;
 UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_DECL)
 #undef UI_NEIGHBOUR_DECL

@@ -45,5 +45,13 @@ int _ui_krn_register_component_class(const char* caller, const char* name,
 /// or -1 after a message naming caller.
 int _ui_krn_register_class_attr(const char* caller, const char* class_name, int attribute,
                                 const char* name);
+/// One private attribute name of a class; lists end with id 559.
+struct ui_class_attr_name {
+  int id;
+  const char* name;
+};
+/// Appends the list's names to the private attribute names of the class of
+/// class_key (whose id may be the next one, not counted yet); 0 or -1.
+int _ui_krn_register_component_attr(DBHandle class_key, const ui_class_attr_name* list);
 /// The name registered for attribute by the class, or null.
 const char* _ui_krn_class_attr_name(int class_id, int attribute);

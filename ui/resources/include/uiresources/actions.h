@@ -162,11 +162,6 @@ int _ui_krn_menu_is_changed(DBHandle component);
 
 // ---- Termination ---------------------------------------------------------------------
 
-/// Destroys every device: the blocking dialogs first, top first, then every
-/// other child of the instance root, the last first; each is unmanaged as a
-/// modeless dialog without a parent, then notified and destroyed. 0, or -1
-/// when any device could not be unmanaged or destroyed.
-int _ui_mgr_destroy_everything();
 /// Every device destroyed and the registered classes forgotten (the class
 /// count goes back to 0); 0 or -1 as the destruction.
 int _ui_krn_terminate();

@@ -122,4 +122,7 @@ int _ui_krn_update_tree_commands(DBHandle key);
 int _ui_krn_update_component_commands(DBHandle component);
 /// A callback set on, or removed from, the component and its set; 0 or -1.
 int _ui_krn_set_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2);
+/// A callback added for the application (to every member of the component's
+/// set when it has one); -1 when the class has no such action.
+int _ui_krn_add_action(DBHandle component, int action, ui_action_fn function, void* data, void* data2);
 int _ui_krn_remove_action(DBHandle component, int action, ui_action_fn function);

@@ -250,6 +250,40 @@ using uiCmdListFn = int (*)(void* item, void* data);
 int _uicmd_list_enum(uiCmdListItem* head, uiCmdListFn fn, void* data);
 void _uicmd_list_free(uiCmdListItem** head);
 
+// ---- Default attributes ----------------------------------------------------------------
+// A command's default attributes live in the subkey "DEFAULT_CMD_ATTR" of its
+// attribute key. With a null command the name is looked up; a name no
+// command has is reported.
+
+/// 1 when the defaults hold the attribute, else 0.
+int uicmd_default_attr_stored(uiCmdCommand* command, const char* name, int attribute);
+/// Reads (id, address) pairs, an array as (id, count address, array
+/// address), ended by id 0, into new copies; 0, or -1 at the first
+/// attribute the defaults lack.
+int uicmd_default_inquire(uiCmdCommand* command, const char* name, ...);
+/// Sets (id, value) pairs, an array as (id, count, elements), ended by id 0,
+/// adding attributes the defaults lack; 0 or -1.
+int uicmd_default_modify(uiCmdCommand* command, const char* name, ...);
+
+// ---- Enumeration ----------------------------------------------------------------------
+
+/// A palette visit: 1 to go on, 0 to stop, -1 to fail.
+using uiCmdPaletteFn = int (*)(int palette, void* data);
+/// A context visit, handed the palette visit and data of the walk: non-zero
+/// to go on.
+using uiCmdContextFn = int (*)(uiCmdContext* context, uiCmdPaletteFn palette_fn, void* data);
+/// Every palette of the table in slot order; 0, or -1 when a visit failed.
+int _uicmd_palette_enum(uiCmdPaletteFn fn, void* data);
+/// The palette's commands (uiCmdCommand* items) as _uicmd_list_enum walks
+/// them; -1 for an invalid palette, 0 for one without commands.
+int _uicmd_palette_enum_commands(int palette, uiCmdListFn fn, void* data);
+/// Every context while fn answers non-zero; 0.
+int _uicmd_contexts_enum(uiCmdContextFn fn, uiCmdPaletteFn palette_fn, void* data);
+/// The context of that name, or null.
+uiCmdContext* _uicmd_context_find(const char* name);
+/// The context's name, or null.
+const char* _uicmd_context_name(const uiCmdContext* context);
+
 // ---- Values ---------------------------------------------------------------------------
 
 void _uicmd_value_init(uiCmdValue* value, int type);

@@ -119,6 +119,9 @@
   /* Default button and the event loop. */ \
   X(DBHandle, default_parent_dialog, (), (), uig_neutral_no_dialog) \
   X(int, press_default_button, (DBHandle device), (device), uig_neutral_device) \
+  /* Non-zero when a default button's action goes through the action \
+     dispatch rather than being called at once. */ \
+  X(int, default_button_dispatch_mode, (), (), uig_neutral_no) \
   X(int, idle_delay, (), (), uig_neutral_no) \
   X(int, set_idle_delay, (int delay), (delay), uig_neutral_int) \
   X(int, palette_update, (), (), uig_neutral_no) \

@@ -113,6 +113,11 @@ int _ui_krn_move_component(DBHandle component, int where, DBHandle reference);
 /// after a failing step (the rest still done), 0 when the callbacks could
 /// not be read.
 int _ui_krn_destroy(DBHandle component);
+/// Lets the class make the component's platform side (or has its
+/// InstantiateNotify callbacks do so) and enters it into its size groups,
+/// then brings its commands and component set up to date; 1, or -1 when
+/// the component lacks a name, parent or class or a step failed.
+int _ui_krn_create_instance(DBHandle component);
 /// The class's destroy_notify; 1, or -1 when it failed.
 int _ui_krn_destroy_notify(DBHandle component);
 /// _ui_krn_destroy_notify over the tree, parents first; 0 or -1.
@@ -120,6 +125,10 @@ int _ui_mgr_destroy_notify(DBHandle key);
 /// _ui_krn_destroy over the tree (children first, hidden keys left to
 /// their owner), then the key deleted; 0 or -1.
 int _ui_krn_destroy_tree(DBHandle component);
+/// At the toolkit's end: every dialog of the blocking stack, top first,
+/// then every remaining device, last first, is unmanaged (as a closing
+/// dialog) and destroyed; 0, or -1 when one could not be.
+int _ui_mgr_destroy_everything();
 /// The parent's device's component of that name, deleted; 0 or -1.
 int _ui_krn_delete_component(DBHandle parent, const char* name);
 /// Notified, taken out of the parent's grid and destroyed; 0 or -1.

@@ -65,6 +65,13 @@ int _ui_krn_popup_menu(DBHandle component, DBHandle menu, DBHandle* out);
 int _ui_krn_check_action_target(DBHandle component, DBHandle* out);
 /// The Enter key in the component; the press's result, 0 or -1.
 int _ui_krn_process_CR(DBHandle component);
+/// The button Enter presses in the component's default parent dialog (its
+/// DefaultButton), DB_HANDLE_ERROR for none; one that cannot take input now
+/// is still answered, with a note.
+DBHandle _ui_krn_find_default_button(DBHandle component);
+/// Closes every open menu and delivers DefaultButton to the component's
+/// device (queued in the dispatch mode, else called at once); 1, or -1.
+int _ui_krn_press_default_button(DBHandle component);
 
 int _ui_krn_get_button2_default();
 void _ui_krn_set_button2_default(int on);

@@ -53,6 +53,10 @@ void _ui_set_search_current_dir(int on);
 /// UI_USE_COMPILED_RESOURCES: on unless it begins with "f"), read once.
 int _ui_compiled_resources_on();
 
+/// Whether resources are read again for every device made from them
+/// (UI_RELOAD_RESOURCES set, whatever its value), read once.
+int _ui_reload_resources_on();
+
 /// For a language other than 0, points UI_ZELTK_TRANSLATION at the
 /// language's folder under UI_ZELTK_RESOURCE when that is set.
 void _ui_search_refresh_translation();

@@ -157,6 +157,7 @@ struct ui_res_context {
   int committed = 0;
   std::string placeholder_file;
   std::string placeholder_name;
+  std::string placeholder_text;  // the placeholder file's text while it loads
   std::vector<std::string> includes;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plat/types.h"
+#include "uikernel/db.h"
 #include "uiresources/restext.h"
 
 /// Forms of the message-id display.
@@ -82,6 +83,17 @@ const WCHAR* _ui_trans_string(const char* key, const char* text);
 /// for a missing translation; a message-id attribute's "\r%08x" reference
 /// gives the catalogue text instead.
 const WCHAR* _ui_trans_attr_text(const char* key, const char* text, int id);
+/// Translates a stored text in place: a message reference becomes the
+/// message's text, any other text its translation under the key of
+/// component's attribute id (element index of an array, -1 for a single
+/// text; the element named by key's name array). 1 when replaced, else 0.
+int _ui_trans_db_text(const char* component, int id, DBHandle key, int index, std::u16string* text);
+/// The element name of index in component's current name array paired with
+/// text array id; the index written as a number (after a message) without one.
+std::string trans_get_array_item_name_for_compiled(DBHandle component, int id, int index);
+/// Whether translations must come from translation locations
+/// (UI_TRANSLATION_CHECK beginning with "t").
+int _ui_trans_check_on();
 /// "component.Attr", or "component.Attr.element" for an array element.
 std::string trans_make_key(const char* component, int id, const char* element);
 /// The name of element index of text array id among a component's parsed

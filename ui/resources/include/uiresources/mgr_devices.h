@@ -1,0 +1,69 @@
+// Devices made from resources, resources destroyed, and the names a copied
+// instance refers to given their copy's prefix or suffix. Main thread only.
+#pragma once
+
+#include <vector>
+
+#include "uikernel/db.h"
+#include "uiresources/restext.h"
+
+/// A device named device copied from resource (".res" at its end dropped;
+/// loaded along path when not in the resource tree yet); the device, or
+/// DB_HANDLE_ERROR after a message with nothing changed but the resource
+/// tree, which keeps what was loaded.
+DBHandle _ui_mgr_create_device(const char* device, const char* resource, int path, ui_res_context* ctx);
+DBHandle _ui_mgr_create_device_fresh(const char* device, const char* resource, int path);
+/// The same from resource text.
+DBHandle _ui_mgr_create_device_from_string(const char* device, const char* resource, const char* text, int path);
+/// Releases the grids of resource's keys and deletes it; 0 or -1.
+int _ui_msg_destroy_dialog_resource(const char* resource);
+
+/// The resource key the component was copied from (its _ResourceId), or
+/// DB_HANDLE_ERROR after a message.
+DBHandle _ui_mgr_get_resource(DBHandle component);
+
+/// 1 when the component's class cannot be read or is MenuPane, else 0.
+int _ui_mgr_is_menu_or_unclassed(DBHandle component);
+
+/// The name attribute id of instance (or template, when given) as
+/// prefix + separator + name, when set and either always or a component of
+/// that name is in the device; 0 or -1.
+int _ui_mgr_prefix_name(DBHandle instance, int id, char separator, const char* prefix, int always,
+                        DBHandle template_instance = DB_HANDLE_ERROR);
+/// Every element of name array id prefixed; 0 or -1.
+int _ui_mgr_prefix_names(DBHandle instance, int id, char separator, const char* prefix,
+                         DBHandle template_instance = DB_HANDLE_ERROR);
+/// The names in the instance's grid prefixed, resolved in its device; 0 or -1.
+int _ui_mgr_prefix_grid_names(DBHandle instance, char separator, const char* prefix);
+/// The suffix forms: grid names, _MenuNames, PopupMenu and _ChildMenu, a
+/// Tab's Names and _SelectedNames; 0 or -1 after a message.
+int add_suffix_to_grid_names(DBHandle instance, char separator, const char* suffix, DBHandle template_instance);
+int add_suffix_to_menu_names(DBHandle instance, char separator, const char* suffix, DBHandle template_instance);
+int add_suffix_to_submenu_name(DBHandle instance, char separator, const char* suffix, DBHandle template_instance);
+int add_suffix_to_tab_names(DBHandle instance, char separator, const char* suffix, DBHandle template_instance);
+
+// ---- Menus and suffixed copies --------------------------------------------------
+
+/// The device's child key named menu; DB_HANDLE_ERROR after a message.
+DBHandle _ui_mgr_find_menu(DBHandle device, const char* menu);
+/// The menu pane resource named menu: under the device's resource key (when
+/// given), then under resource's own top key, then in the placeholder
+/// sections; DB_HANDLE_ERROR after a message.
+DBHandle _ui_mgr_find_menu_resource(DBHandle device_resource, DBHandle resource, const char* menu);
+/// The values of template_instance the new instance takes (public ones
+/// below 559 but _Managed, and each class's names, menus and grid); 0 or -1.
+int _ui_mgr_copy_info_from_instance(DBHandle instance, DBHandle template_instance);
+/// Copies the tree of resource (a resource key, or an instance to copy)
+/// under parent as name + separator + suffix, its children and the menu
+/// panes it refers to suffixed alike; a MenuPane already made under that
+/// name is reused. The copy, or DB_HANDLE_ERROR after a message.
+DBHandle _ui_mgr_copy_sub_tree(DBHandle parent, char separator, const char* suffix, DBHandle resource);
+/// The same for menus: the pane copied under parent (suffixed when suffix
+/// is not empty); an existing pane of the name under the device is reused
+/// unless placeholder is set. *created tells whether a new one was made.
+DBHandle _ui_mgr_create_sub_tree(DBHandle parent, char separator, const char* suffix, DBHandle resource,
+                                 int placeholder, std::vector<DBHandle>* created_menus, int* created);
+/// Creates the menu panes instance refers to (copied from resource's
+/// references, with the suffix); 0, or -1 when any pane failed.
+int _ui_mgr_create_menus(DBHandle instance, DBHandle resource, char separator, const char* suffix,
+                         std::vector<DBHandle>* created_menus);
