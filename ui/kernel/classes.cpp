@@ -154,6 +154,8 @@ void _ui_krn_reset_classes() {
   s.desktop = DB_HANDLE_ERROR;
 }
 
+void _ui_krn_forget_classes() { cls().count = 0; }
+
 int _ui_krn_add_class(DBHandle parent, const char* name, int class_id, ui_get_methods_fn fn) {
   static const char* const fn_name = "_ui_krn_add_class";
   class_db_state& s = cls();

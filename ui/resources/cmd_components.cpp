@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "uikernel/uimsg.h"
 #include "uiresources/actions.h"
 #include "uiresources/cmd_execute.h"
+#include "uiresources/menus.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/relations.h"
 
@@ -1081,6 +1083,169 @@ int _uicmd_command_set_component_values(uiCmdCommand* command, DBHandle componen
     if (command_set_component_attr(command, palette, component, id) != 0) result = -1;
   }
   return result;
+}
+
+int command_get_component_Attr(uiCmdCommand* command, DBHandle component, int attribute) {
+  static const char* const fn = "command_get_component_Attr";
+  if (!comp_has(component, kCompPaletteId)) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring palette of component <%s>", fn, comp_path(component));
+    return -1;
+  }
+  const DBHandle key = comp_command_palette_key(command, comp_palette_of(component), fn);
+  if (key == DB_HANDLE_ERROR) return -1;
+  int type = -1;
+  bool done = comp_has(component, attribute) && _ui_krn_attr_type_number(attribute, &type) == 0;
+  if (done && !comp_has(key, attribute)) {
+    const double zero = 0;
+    done = db_add_value(key, attribute, type, type == DB_TYPE_FLOAT ? &zero : nullptr, 0) != DB_HANDLE_ERROR;
+  }
+  if (!done || comp_copy_attr(component, key, attribute) != 0) {
+    const char* name = _ui_krn_attr_name(component, attribute);
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying attribute <%s> for component <%s>", fn,
+                  name != nullptr ? name : "", comp_path(component));
+    return -1;
+  }
+  return 0;
+}
+
+namespace {
+
+struct comp_palette_move {
+  DBHandle component;
+  int palette;
+};
+
+int comp_move_registration(uiCmdCommand*, int, uiCmdComponent* registration, void* data) {
+  const auto* move = static_cast<const comp_palette_move*>(data);
+  if (registration->component == move->component) registration->palette = move->palette;
+  return 1;
+}
+
+// Every registration of the component on the command, its items' too.
+int comp_move_command(DBHandle /*component*/, uiCmdCommand* command, int /*action*/, void* data) {
+  _uicmd_command_for_each_registration(command, 0, comp_move_registration, data);
+  return 1;
+}
+
+}  // namespace
+
+void _uicmd_component_palette_changed(DBHandle component, int palette) {
+  comp_palette_move move{component, palette};
+  _ui_krn_for_each_command(component, comp_move_command, &move);
+  uiCmdPalette* p = _uicmd_palette_valid(palette) != 0 ? uicmd_lookup_palatte(palette) : nullptr;
+  if (p != nullptr && p->active == 0 && (p->flags & UI_CMD_PALETTE_MARK_ON_ACTIVATE) != 0) p->needs_update = 1;
+}
+
+namespace {
+
+constexpr int kCompReplayActionOp = 2182;
+constexpr int kCompMoveCursorOp = 2185;
+constexpr int kCompNoPosition = -32768;
+
+// The three candidates of a replay, in the order they are preferred.
+struct comp_replay_pick {
+  uiCmdContext* context;
+  uiCmdComponent* shown;
+  uiCmdComponent* hidden;
+  uiCmdComponent* in_popup;
+};
+
+int comp_replay_visit(uiCmdCommand*, int, uiCmdComponent* registration, void* data) {
+  auto* pick = static_cast<comp_replay_pick*>(data);
+  const DBHandle c = registration->component;
+  if (pick->context != nullptr) {
+    uiCmdPalette* own = registration->palette != 0 ? uicmd_lookup_palatte(registration->palette) : nullptr;
+    if (own == nullptr || own->context != pick->context) return 1;
+  }
+  if (db_key_is_valid(c) == 0 || _ui_krn_get_class_id(c) == kCompLabelClass) return 1;
+  if (_ui_krn_get_popup_ancestor(c) != DB_HANDLE_ERROR) {
+    if (pick->in_popup == nullptr) pick->in_popup = registration;
+    return 1;
+  }
+  if (pick->shown != nullptr) return 1;
+  // A greyed component still shows where the command is.
+  const bool greyed = comp_has(c, kCompSensitive) && _ui_attr_retrieve_int(c, kCompSensitive) == 0;
+  if (greyed) comp_modify_int(c, kCompSensitive, 1);
+  const bool shown = _ui_krn_is_accessible(c) == 1;
+  if (greyed) comp_modify_int(c, kCompSensitive, 0);
+  if (shown) {
+    pick->shown = registration;
+  } else if (pick->hidden == nullptr) {
+    pick->hidden = registration;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int _uicmd_command_replay(uiCmdCommand* command, uiCmdContext* context, const uiCmdValue* value) {
+  comp_replay_pick pick{context, nullptr, nullptr, nullptr};
+  _uicmd_command_for_each_registration(command, 0, comp_replay_visit, &pick);
+  const uiCmdComponent* r = pick.shown != nullptr ? pick.shown : pick.hidden != nullptr ? pick.hidden : pick.in_popup;
+  if (r == nullptr) return -1;
+  const DBHandle c = r->component;
+  uiCmdValue none{};
+  const uiCmdValue& v = value != nullptr ? *value : none;
+  switch (_uicmd_command_type(command)) {
+    case 0:
+      if (r->action == 4) {
+        _ui_krn_class_do_operation(c, kCompReplayActionOp, 4);
+      } else {
+        _ui_krn_display_menu_path(c);
+        _ui_krn_class_do_operation(c, kCompMoveCursorOp, kCompNoPosition, kCompNoPosition, 0);
+      }
+      break;
+    case 1:
+      if (r->item != nullptr) {
+        _ui_krn_class_do_operation(c, kCompReplayActionOp, 7, r->item, v.number);
+      } else if (comp_has(c, kCompSet)) {
+        _ui_krn_class_do_operation(c, kCompReplayActionOp, 4, v.number);
+      }
+      break;
+    case 2:
+      if (!comp_has(c, kCompSelectedNames)) break;
+      if (v.text != nullptr && *v.text != 0) {
+        const char* name = v.text;
+        _ui_krn_class_do_operation(c, kCompReplayActionOp, 3, 1, &name);
+      } else {
+        _ui_krn_class_do_operation(c, kCompReplayActionOp, 3, 0, nullptr);
+      }
+      break;
+    case 3:
+    case 4: {
+      if (!comp_has(c, kCompValue)) {
+        if (_uicmd_command_type(command) == 3) {
+          _ui_krn_class_do_operation(c, kCompReplayActionOp, 7, v.number);
+        } else {
+          _ui_krn_class_do_operation(c, kCompReplayActionOp, 7, v.real);
+        }
+        break;
+      }
+      char text[64] = {};
+      if (_uicmd_command_type(command) == 3) {
+        std::snprintf(text, sizeof text, "%d", v.number);
+      } else {
+        std::snprintf(text, sizeof text, "%g", v.real);
+      }
+      _ui_krn_class_do_operation(c, kCompReplayActionOp, 7, text);
+      break;
+    }
+    case 5:
+      if (comp_has(c, kCompSelectedNames)) {
+        void* array = v.texts;
+        const int count = v.texts != nullptr ? xar_count(&array) : 0;
+        _ui_krn_class_do_operation(c, kCompReplayActionOp, 3, count, v.texts);
+      }
+      break;
+    case 6:
+      if (comp_has(c, kCompValue)) _ui_krn_class_do_operation(c, kCompReplayActionOp, 7, v.text);
+      break;
+    case 7:
+      if (comp_has(c, kCompValue)) _ui_krn_class_do_operation(c, kCompReplayActionOp, 7, v.wtext);
+      break;
+    default: break;
+  }
+  return 0;
 }
 
 int _ui_krn_attach_command(DBHandle component, uiCmdCommand* command, int action, void* /*data*/) {

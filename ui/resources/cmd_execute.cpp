@@ -620,6 +620,7 @@ int _uicmd_cmd_group_execute(uiCmdCommand* group, int palette, uiCmdValue* value
   int result = 0;
   for (uiCmdCommand* sub : exec_ordered_sub_commands(group, "%s called for order %s group command", fn)) {
     result = _uicmd_cmd_execute(sub, palette, value, completion);
+    if (result != -1) _ui_trail_printf_comment("Executed sub-command %s.\n", _uicmd_command_name(sub));
     if (result != -1 && (group->flags & UI_CMD_GROUP_FIRST) != 0) break;
   }
   return result;

@@ -17,6 +17,7 @@ DBHandle uig_neutral_no_dialog() { return DB_HANDLE_ERROR; }
 void uig_neutral_record_op(int /*id*/, const ui_arg_cursor* /*args*/) {}
 void uig_neutral_record_attr(int /*id*/, intptr_t /*value*/) {}
 void uig_neutral_record_trail(const char16_t* /*line*/) {}
+void uig_neutral_record_step(int /*kind*/, DBHandle /*component*/, int /*action*/) {}
 void uig_neutral_style_changed(const char* /*name*/) {}
 void uig_neutral_set_instance(void* /*instance*/) {}
 // The virtual screen of the platform layer.

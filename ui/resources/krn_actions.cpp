@@ -2,6 +2,7 @@
 // global actions and action priorities.
 #include "uiresources/actions.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,7 +21,11 @@
 #include "uiresources/cmd_components.h"
 #include "uiresources/cmd_execute.h"
 #include "uiresources/commands.h"
+#include "uiresources/global_seams.h"
+#include "uiresources/instances.h"
+#include "uiresources/mgr_db.h"
 #include "uiresources/relations.h"
+#include "uiresources/winlayer.h"
 
 namespace {
 
@@ -31,16 +36,29 @@ constexpr int kActBlockedInCB = 158;
 constexpr int kActComponentFlags = 743;
 constexpr int kActDefaultButton = 57;
 constexpr int kActModeless = 1;
+constexpr int kActMenuModeless = 5;
 constexpr int kActInCallback = 1;
 constexpr int kActBlocked = 2;
 constexpr int kActTakeFocusOp = 2137;
 constexpr int kActGlobalUpdate = 7;
 constexpr int kActGlobalMax = 16;
+// Kinds of the usage report.
+constexpr int kActUsageBusy = 2;
+constexpr int kActUsageAction = 3;
+constexpr int kActUsageCommand = 4;
 
 bool act_has(DBHandle key, int id) { return key != DB_HANDLE_ERROR && db_value_by_name(key, id) != DB_HANDLE_ERROR; }
 bool act_valid(DBHandle key) { return key != DB_HANDLE_ERROR && db_key_is_valid(key) != 0; }
 bool act_is_sub(DBHandle key) { return _ui_krn_is_not_sub_component(key) == 0; }
 const char* act_path(DBHandle key) { return _ui_msg_component_path(key); }
+
+// Steps a ghost session being recorded takes.
+constexpr int kActGhostPre = 13;
+constexpr int kActGhostPost = 14;
+constexpr int kActGhostApplication = 15;
+void act_ghost_step(int kind, DBHandle component, int action) {
+  if (uig_ghost_recording() != 0) uig_ghost_record_step(kind, component, action);
+}
 
 // ---- Dialog actions on the queue ----
 
@@ -139,11 +157,9 @@ act_occured_fn act_occured() {
   return fn;
 }
 
-// A component of a device whose callbacks it takes: sensitive when it says.
-int act_accessible(DBHandle component) {
-  if (!act_has(component, 5)) return 1;
-  return _ui_attr_retrieve_int(component, 5) != 0 ? 1 : 0;
-}
+// Sensitive, not deleted, and shown in a managed dialog; a component whose
+// state cannot be read is not held back.
+int act_accessible(DBHandle component) { return _ui_krn_is_accessible(component) != 0 ? 1 : 0; }
 
 // Asks the class whether the action moves the focus; 1 when it cannot say.
 int act_takes_focus(DBHandle component, int action, const char* fn) {
@@ -367,6 +383,8 @@ int process_dialog_action(DBHandle component, int action, int skip_focus, int fl
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error getting device for component: %s", fn, act_path(component));
     return -1;
   }
+  // Held-back menu steps reach the trail ahead of this action.
+  if (flush_deferred != 0) _ui_krn_flush_deferred_actions(1);
   int takes = 1;
   if (skip_focus == 0) {
     takes = act_takes_focus(component, action, fn);
@@ -381,7 +399,6 @@ int process_dialog_action(DBHandle component, int action, int skip_focus, int fl
                  act_path(component));
     return -1;
   }
-  if (flush_deferred != 0) _ui_krn_flush_deferred_actions(1);
   if (!act_is_sub(component) && _ui_krn_get_trail_output(component, action) == 1 &&
       _ui_trail_write_action(component, action) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error writing action: %d, to trail, for component: %s", fn, action,
@@ -423,10 +440,16 @@ int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text
       to_post = false;
     } else if (prepost != 0) {
       result = _ui_pre_CB_func(c, device, action, text, &state);
+    } else {
+      act_ghost_step(kActGhostPre, c, action);
     }
   }
   if (to_post && act_valid(c) && n >= 1) {
     const bool class_action = _ui_krn_action_valid_for_class(c, action) != 0;
+    if (class_action && !sub && (application != 0 || _ui_krn_trail_action_valid(_ui_krn_get_class_id(c), action) == 1)) {
+      _ui_trail_usage_info(kActUsageBusy, DB_HANDLE_ERROR, nullptr);
+      _ui_trail_usage_info(kActUsageAction, c, nullptr);
+    }
     for (size_t i = 0; i < entries.size(); ++i) {
       const ui_action_entry& e = entries[i];
       if (e.function != nullptr && (result != 0 || !class_action)) {
@@ -466,7 +489,12 @@ int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text
       device = DB_HANDLE_ERROR;
       c = DB_HANDLE_ERROR;
     }
-    if (prepost != 0) result = _ui_post_CB_func(c, device, action, text, result, state);
+    if (prepost != 0) {
+      result = _ui_post_CB_func(c, device, action, text, result, state);
+    } else {
+      act_ghost_step(kActGhostPost, c, action);
+    }
+    if (application != 0) act_ghost_step(kActGhostApplication, c, action);
   }
   if (n > 0) {
     _ui_krn_pop_inquire_frame();
@@ -536,12 +564,16 @@ int _ui_post_CB_func(DBHandle component, DBHandle device, int action, const char
 
 int _ui_krn_pre_callback_process(DBHandle component, int action) {
   if (_ui_krn_pre_callback(component, action) == -1) return -1;
-  return _uicmd_compset_pre_callback(component, action);
+  const int result = _uicmd_compset_pre_callback(component, action);
+  act_ghost_step(kActGhostPre, component, action);
+  return result;
 }
 
 int _ui_krn_post_callback_process(DBHandle component, int action, int flag) {
   if (_ui_krn_post_callback(component, action, flag) == -1) return -1;
-  return _uicmd_compset_post_callback(component, action, flag);
+  const int result = _uicmd_compset_post_callback(component, action, flag);
+  act_ghost_step(kActGhostPost, component, action);
+  return result;
 }
 
 int _ui_krn_set_callback(DBHandle component, int action) {
@@ -636,7 +668,6 @@ int act_cmd_handler(int /*type*/, void* data) {
 using act_pre_command_fn = int (*)(uiCmdCommand*, int, uiCmdContext*, uiCmdValue*, void*, ui_cmd_completion_fn, int,
                                    int, const char*, int, DBHandle, int*);
 using act_post_command_fn = void (*)(int priority, const char* text);
-using act_find_palette_fn = int (*)(uiCmdContext*, uiCmdCommand*);
 
 ui_context_finder_fn g_act_context_finder = nullptr;
 ui_context_fn g_act_context_func = nullptr;
@@ -646,7 +677,48 @@ F act_bound(const char* name) {
   return zel_is_bound(name) != 0 ? reinterpret_cast<F>(zel_call(name)) : nullptr;
 }
 
+constexpr int kActMapped = 43;
+
+// The device a command without a component runs for: its palette's, the one
+// recorded with the palette's context, else the last device on screen that
+// takes input in the command's context.
+DBHandle act_command_device(int palette, uiCmdContext* context) {
+  const DBHandle own = _uicmd_palette_get_device(palette);
+  if (act_valid(own)) return own;
+  const uiCmdContext* recorded = _uicmd_palette_get_context(palette);
+  if (recorded != nullptr && act_valid(recorded->device) && _ui_mgr_get_device(recorded->device) == recorded->device) {
+    return recorded->device;
+  }
+  DBHandle* devices = nullptr;
+  DBHandle found = DB_HANDLE_ERROR;
+  for (int i = _ui_mgr_get_devices(&devices) - 1; i >= 0 && devices != nullptr; --i) {
+    const DBHandle d = devices[i];
+    if (_ui_krn_is_managed(d) == 1 && act_has(d, kActMapped) && _ui_attr_retrieve_int(d, kActMapped) != 0 &&
+        _ui_dlg_can_get_user_input(d) == 0 && _ui_krn_command_context(d) == context) {
+      found = d;
+      break;
+    }
+  }
+  std::free(devices);
+  return found;
+}
+
+constexpr int kActItemVisible = 33;
+constexpr int kActAutoCopy = 415;
+
+// A button of a tool bar that a fly-out button copies becomes the item the
+// fly-out shows.
+void act_fly_out_shows(DBHandle button) {
+  const DBHandle bar = _ui_krn_get_parent(button);
+  if (!act_valid(bar) || _ui_krn_get_class_id(bar) != _ui_krn_class_id_by_name("ToolBar")) return;
+  const DBHandle fly = _ui_krn_get_parent(bar);
+  if (!act_valid(fly) || _ui_krn_get_class_id(fly) != _ui_krn_class_id_by_name("FlyOutButton")) return;
+  if (!act_has(fly, kActAutoCopy) || _ui_attr_retrieve_int(fly, kActAutoCopy) == 0) return;
+  _ui_krn_class_modify(bar, kActItemVisible, db_key_name(button), 0);
+}
+
 int act_comp_pre(uiCmdCommand* command, int /*palette*/, uiCmdComponent* registration, void* /*data*/) {
+  act_fly_out_shows(registration->component);
   const int action = _ui_krn_action_of_command(registration->component, command);
   _ui_krn_pre_callback_process(registration->component, action);
   return 1;
@@ -705,10 +777,12 @@ int _ui_krn_process_command(uiCmdCommand* command, int palette, uiCmdContext* co
     device = _ui_krn_get_device(component);
   } else {
     component = DB_HANDLE_ERROR;
-    device = _uicmd_palette_get_device(palette);
+    device = act_command_device(palette, context);
   }
   _ui_krn_push_callback(device, component, command, palette, context, 0, write_trail);
   _ui_krn_push_inquire_frame();
+  _ui_trail_usage_info(kActUsageBusy, DB_HANDLE_ERROR, nullptr);
+  _ui_trail_usage_info(kActUsageCommand, DB_HANDLE_ERROR, command);
   _ui_krn_notify_action(0);
   _ui_krn_global_call_action(kActGlobalUpdate);
   _uicmd_command_for_each_registration(command, palette, act_comp_pre, nullptr);
@@ -787,12 +861,29 @@ uiCmdContext* _ui_krn_current_context() {
   return current != 0 ? _uicmd_palette_get_context(current) : nullptr;
 }
 
-int _ui_krn_find_palette(uiCmdContext* context, uiCmdCommand* command) {
-  static const act_find_palette_fn search = [] {
-    const auto bound = act_bound<act_find_palette_fn>("_dui_find_palette");
+ui_find_palette_fn _ui_krn_find_palette_func() {
+  static const ui_find_palette_fn search = [] {
+    const auto bound = act_bound<ui_find_palette_fn>("_dui_find_palette");
     return bound != nullptr ? bound : _uicmd_find_palette_in_context;
   }();
-  return search(context, command);
+  return search;
+}
+
+int _ui_krn_find_palette(uiCmdContext* context, uiCmdCommand* command) {
+  return _ui_krn_find_palette_func()(context, command);
+}
+
+DBHandle _ui_default_parent_dialog(DBHandle component) {
+  constexpr int kApplicationModal = 3;
+  const DBHandle blocking = uiw_dialog_blocking_top();
+  if (!act_valid(blocking)) return 0;
+  const auto style_of = [](DBHandle d) {
+    return act_has(d, kActDialogStyle) ? _ui_attr_retrieve_int(d, kActDialogStyle) : -1;
+  };
+  if (style_of(blocking) == kApplicationModal || component == 0) return blocking;
+  const DBHandle device = _ui_krn_get_device(component);
+  const int style = act_valid(device) ? style_of(device) : -1;
+  return style == kActModeless || style == kActMenuModeless ? device : blocking;
 }
 
 // ---- Callback context ---------------------------------------------------------------
@@ -1136,4 +1227,12 @@ int _ui_krn_menu_close_action(DBHandle component) {
   _ui_krn_notify_previous_focus(component);
   _ui_krn_flush_deferred_actions(0);
   return 0;
+}
+
+// ---- Termination ----------------------------------------------------------------------
+
+int _ui_krn_terminate() {
+  const int result = _ui_mgr_destroy_everything();
+  _ui_krn_forget_classes();
+  return result;
 }

@@ -19,6 +19,7 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/neighbours.h"
 #include "uikernel/uimsg.h"
+#include "uiresources/actions.h"
 #include "uiresources/event_loop.h"
 #include "uiresources/global_seams.h"
 #include "uiresources/respath.h"
@@ -60,7 +61,7 @@ constexpr ui_start_stages kStagesNeutral = {
     start_stage_ok,    stage_kernel_ok,         start_stage_ok,     start_stage_ok,      start_stage_ok,
     start_stage_ok,    start_stage_ok,          start_stage_ok,     start_stage_ok,      start_stage_ok,
     start_stage_ok,    start_stage_ok,          stage_trail_input,  stage_trail_output_file,
-    stage_trail_output, stage_output_switch,    start_stage_ok,     stage_primary_monitor};
+    stage_trail_output, stage_output_switch,    _ui_krn_terminate,  stage_primary_monitor};
 ui_start_stages g_stages = kStagesNeutral;
 
 // An option's value begins with one of the letters (either case).

@@ -20,6 +20,7 @@
 #include "uikernel/operations.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/actions.h"
+#include "uiresources/cmd_components.h"
 #include "uiresources/global.h"
 #include "uiresources/global_seams.h"
 #include "uiresources/instances.h"
@@ -526,6 +527,8 @@ int _ui_trail_perform_command(const WCHAR* cursor, const char* context_name, con
   }
   *command = found;
   *context = where != nullptr ? where : _ui_krn_current_context();
+  // A tutorial shows where the command is before it runs.
+  if (_ui_trail_tutorial_mode() != 0) _uicmd_command_replay(found, *context, value);
   return 0;
 }
 

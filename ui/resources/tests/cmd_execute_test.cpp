@@ -14,6 +14,7 @@
 #include "uiresources/actions.h"
 #include "uiresources/cmd_components.h"
 #include "uiresources/cmd_execute.h"
+#include "uiresources/trail.h"
 
 namespace {
 
@@ -62,9 +63,21 @@ int exec_action(uiCmdCommand* command, uiCmdValue*, void*) {
   return 7;
 }
 
+// What the trail would have been given.
+std::vector<std::string>& exec_trail() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+int exec_trail_writer(const WCHAR* text) {
+  exec_trail().push_back(uir_n(text));
+  return 0;
+}
+
 class CommandExecution : public ::testing::Test {
  protected:
   void SetUp() override {
+    writer_before_ = _ui_trail_set_output_writer(exec_trail_writer);
+    exec_trail().clear();
     exec_calls().clear();
     exec_refuses.clear();
     for (int& s : exec_states) s = 3;
@@ -105,8 +118,10 @@ class CommandExecution : public ::testing::Test {
     uir_stderr_of([&] { result = _uicmd_cmd_execute(c, palette_, &value, nullptr); });
     return result;
   }
+  void TearDown() override { _ui_trail_set_output_writer(writer_before_); }
   UirRegistry registry_;
   int palette_ = 0;
+  ui_trail_writer_fn writer_before_ = nullptr;
 };
 
 TEST_F(CommandExecution, EveryLayerRunsInItsPlace) {
@@ -238,12 +253,17 @@ TEST_F(CommandExecution, GroupsTakeTheirBestSubCommand) {
     group->flags = row.flags;
     group->order = row.order;
     exec_calls().clear();
+    exec_trail().clear();
     EXPECT_EQ(run(group), row.result) << row.flags;
     std::vector<std::string> ran;
     for (const std::string& call : exec_calls()) {
       if (call.rfind("action:", 0) == 0) ran.push_back(call);
     }
     EXPECT_EQ(ran, row.ran) << row.flags;
+    // Each sub-command that ran is noted in the trail.
+    std::vector<std::string> noted;
+    for (const std::string& call : row.ran) noted.push_back("! Executed sub-command " + call.substr(7) + ".\n");
+    EXPECT_EQ(exec_trail(), noted) << row.flags;
   }
   // The group's priority is that of its first available sub-command in order.
   group->priority = UI_CMD_NO_PRIORITY;

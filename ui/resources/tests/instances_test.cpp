@@ -23,12 +23,14 @@
 #include "uikernel/kernel_entries.h"
 #include "uikernel/neighbours.h"
 #include "uikernel/operations.h"
+#include "uikernel/uimsg.h"
 #include "uir_registry.h"
 #include "uir_test_support.h"
 #include "uiresources/actions.h"
 #include "uiresources/appl_modify.h"
 #include "uiresources/cmd_components.h"
 #include "uiresources/commands.h"
+#include "uiresources/global_seams.h"
 #include "uiresources/device_hash.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/geometry.h"
@@ -38,6 +40,7 @@
 #include "uiresources/manage.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/name_hash.h"
+#include "uiresources/manage.h"
 #include "uiresources/relations.h"
 #include "uiresources/tools_neighbour.h"
 #include "uiresources/winlayer.h"
@@ -156,6 +159,8 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
     uir_class_value(class_key, 346, "");
     uir_class_value(class_key, 347, inst_word(0));
   }
+  if (std::strcmp(db_key_name(class_key), "FlyOutButton") == 0) uir_class_value(class_key, 415, inst_word(0));
+  if (std::strcmp(db_key_name(class_key), "ToolBar") == 0) uir_class_value(class_key, 33, "");
   if (std::strcmp(db_key_name(class_key), "InputPanel") == 0) {
     const double zero = 0.0;
     uir_class_value(class_key, 15, u"");
@@ -180,7 +185,11 @@ int inst_fx_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui
   }
   if (id == kUndrawnClass) uir_class_value(class_key, 137, inst_word(0));  // _Redraw
   // Dialogs are modeless.
-  if (id == kDialogClass) uir_class_value(class_key, 16, inst_word(1));
+  if (id == kDialogClass) {
+    uir_class_value(class_key, 16, inst_word(1));
+    uir_class_value(class_key, 43, inst_word(0));  // not mapped
+  }
+  uir_class_value(class_key, 313, inst_word(0));  // made unmanaged
   if (id == kDialogClass || id == kLayoutClass || id == 0) {
     for (int shared : {549, 129}) uir_class_value(class_key, shared, inst_word(0));
     for (int shared : {459, 446}) uir_class_value(class_key, shared, inst_word(static_cast<int>(DB_HANDLE_ERROR)));
@@ -1402,6 +1411,7 @@ class ActionDelivery : public Instances {
     const int appl[] = {30};
     ASSERT_EQ(_ui_krn_add_appl_attrs(_ui_krn_class_key_by_id(kDialogClass), appl, 1), 0);
     _ui_krn_get_methods(dlg_)->modify = act_modify;
+    ASSERT_EQ(_ui_attr_modify_int(dlg_, 313, inst_word(1)), 0);  // managed: its components are shown
     ui_instance_methods* button = _ui_krn_get_methods(btn_);
     button->pre_callback = act_pre;
     button->post_callback = act_post;
@@ -2092,6 +2102,78 @@ TEST_F(ActionDelivery, AnAttachedCommandBringsItsPalettesAttributes) {
   EXPECT_EQ(_uicmd_cmd_unregister_action(command, btn_, 4), 0);
 }
 
+TEST_F(ActionDelivery, AComponentsValueGoesIntoItsPaletteAndOnToAnother) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  uiCmdCommand* command = registry.define("pal.take", 0);
+  command->attr_key = DB_HANDLE_ERROR;  // the database is new for each test
+  ASSERT_EQ(_uicmd_command_add_palette(command, palette), 0);
+  ASSERT_EQ(_ui_attr_modify_value(btn_, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette))), 0);
+  const DBHandle other = add(layout_, "other", "PushButton");
+  const DBHandle stored = db_subkey_by_name(command->attr_key, "main");
+  struct Row {
+    const char16_t* label;
+    int sensitive;
+  } const rows[] = {{u"Taken", 0}, {u"Again", 1}};  // first added, then replaced
+  for (const Row& row : rows) {
+    const std::string label = uir_n(row.label);
+    ASSERT_EQ(_ui_attr_modify_int(btn_, 2, row.label), 0);
+    ASSERT_EQ(_ui_attr_modify_int(btn_, 5, inst_word(row.sensitive)), 0);
+    for (int id : {2, 5}) EXPECT_EQ(command_get_component_Attr(command, btn_, id), 0) << label << id;
+    EXPECT_EQ(db_num_values(stored), 2) << label;
+    for (int id : {2, 5}) EXPECT_EQ(command_set_component_attr(command, palette, other, id), 0) << label << id;
+    EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(other, 2))), label);
+    EXPECT_EQ(_ui_attr_retrieve_int(other, 5), row.sensitive) << label;
+  }
+  // An attribute the button does not hold stays out of the palette.
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(command_get_component_Attr(command, btn_, 252), -1); });
+  EXPECT_NE(err.find("command_get_component_Attr: error modifying attribute <"), std::string::npos) << err;
+  EXPECT_EQ(db_num_values(stored), 2);
+}
+
+TEST_F(ActionDelivery, RegistrationsFollowTheirComponentToANewPalette) {
+  UirRegistry registry;
+  const int first = registry.palette("first", 1, 1);
+  const int second = registry.palette("second", 2, 1);
+  uiCmdPalette* p = uicmd_lookup_palatte(second);
+  p->active = 0;
+  p->flags |= UI_CMD_PALETTE_MARK_ON_ACTIVATE;
+  uiCmdCommand* command = registry.define("pal.move", 0);
+  const DBHandle bound = add(layout_, "bound", "PushButton", {261, reinterpret_cast<intptr_t>("pal.move")});
+  ASSERT_NE(bound, DB_HANDLE_ERROR);
+  for (DBHandle c : {bound, btn_}) {
+    ASSERT_EQ(_ui_attr_modify_value(c, 266, reinterpret_cast<void*>(static_cast<intptr_t>(first))), 0);
+  }
+  ASSERT_EQ(_uicmd_cmd_register_action(command, bound, 4), 0);
+  ASSERT_EQ(_uicmd_cmd_register_item_action(command, bound, "item", 4), 0);
+  ASSERT_EQ(_uicmd_cmd_register_action(command, btn_, 4), 0);
+  struct Row {
+    DBHandle component;
+    const char* item;
+    int palette;
+  } const rows[] = {{bound, nullptr, second}, {bound, "item", second}, {btn_, nullptr, first}};
+  auto palette_of = [&](const Row& row) {
+    uiCmdComponent* r = _uicmd_command_find_registration(command, row.component, row.item, 4);
+    return r != nullptr ? r->palette : -1;
+  };
+  // A walk makes every registration note its component's palette.
+  ASSERT_EQ(_uicmd_command_for_each_registration(
+                command, 0, [](uiCmdCommand*, int, uiCmdComponent*, void*) { return 1; }, nullptr),
+            0);
+  for (const Row& row : rows) EXPECT_EQ(palette_of(row), first) << row.palette;
+  _uicmd_component_palette_changed(bound, second);
+  for (const Row& row : rows) EXPECT_EQ(palette_of(row), row.palette) << db_key_name(row.component);
+  EXPECT_EQ(p->needs_update, 1);
+  // An active palette is not marked.
+  p->needs_update = 0;
+  p->active = 1;
+  _uicmd_component_palette_changed(bound, second);
+  EXPECT_EQ(p->needs_update, 0);
+  EXPECT_EQ(_uicmd_cmd_unregister_action(command, bound, 4), 0);
+  EXPECT_EQ(_uicmd_cmd_unregister_item_action(command, bound, "item", 4), 0);
+  EXPECT_EQ(_uicmd_cmd_unregister_action(command, btn_, 4), 0);
+}
+
 TEST_F(ActionDelivery, ATreeOfComponentsTakesItsCommandsState) {
   UirRegistry registry;
   const int palette = registry.palette("main", 1, 1);
@@ -2285,6 +2367,329 @@ TEST_F(ActionDelivery, TheFocusMovesToTheComponentActedOnOutsideMenus) {
   }
   act_focus_child = DB_HANDLE_ERROR;
   ui_platform_neighbour_install(before);
+}
+
+TEST_F(ActionDelivery, TheActionOfAnUnavailableComponentIsIgnored) {
+  const DBHandle hidden_layout = add(dlg_, "hidden", "Layout");
+  const DBHandle in_hidden = add(hidden_layout, "in_hidden", "PushButton");
+  const DBHandle other = add(desktop_, "other", "Dialog");
+  const DBHandle in_unmanaged = add(other, "in_unmanaged", "PushButton");
+  const DBHandle greyed = add(layout_, "greyed", "PushButton");
+  ASSERT_EQ(_ui_attr_modify_int(hidden_layout, 3, inst_word(0)), 0);
+  ASSERT_EQ(_ui_attr_modify_int(greyed, 5, inst_word(0)), 0);
+  struct Row {
+    const char* what;
+    DBHandle component;
+    bool runs;
+  } const rows[] = {
+      {"a shown sensitive button", btn_, true},
+      {"an insensitive button", greyed, false},
+      {"a button in a hidden layout", in_hidden, false},
+      {"a button of an unmanaged dialog", in_unmanaged, false},
+  };
+  for (const Row& row : rows) {
+    ASSERT_EQ(_ui_krn_add_action_callback(row.component, 3, act_cb, nullptr, nullptr), 0);
+    act_seen().clear();
+    const std::string err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_deliver_action(row.component, 3, 1), 0); });
+    EXPECT_EQ(act_seen().size(), row.runs ? 1u : 0u) << row.what;
+    const std::string ignored = "_ui_krn_callback_regardless - component: ignoring action 3 for unavailable "
+                                "component: " +
+                                std::string(_ui_msg_component_path(row.component));
+    EXPECT_EQ(err.find(ignored) != std::string::npos, !row.runs) << row.what << "\n" << err;
+  }
+}
+
+// The replay operations a component receives, decoded by the shape the row
+// expects: i an int, d a double, p a text, n a count and that many names.
+std::vector<std::string>& act_replayed() {
+  static std::vector<std::string> seen;
+  return seen;
+}
+const char* act_replay_shape = "";
+int act_replay_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  std::string line = std::to_string(operation) + ":" + db_key_name(c);
+  const char* shape = operation == 2185 ? "iii" : act_replay_shape;
+  for (const char* k = shape; *k != 0; ++k) {
+    if (*k == 'i') line += " " + std::to_string(args->next_int());
+    if (*k == 'd') line += " " + std::to_string(args->next_double());
+    if (*k == 'p') line += std::string(" ") + static_cast<const char*>(args->next_ptr());
+    if (*k == 'n') {
+      const int count = args->next_int();
+      auto* const* names = static_cast<const char* const*>(args->next_ptr());
+      line += " " + std::to_string(count);
+      for (int i = 0; i < count; ++i) line += std::string(" ") + names[i];
+    }
+  }
+  act_replayed().push_back(line);
+  return 0;
+}
+
+uiCmdValue act_value(int type, int number = 0, double real = 0, char* text = nullptr) {
+  uiCmdValue v{};
+  v.type = type;
+  v.number = number;
+  v.real = real;
+  v.text = text;
+  return v;
+}
+
+TEST_F(ActionDelivery, ACommandReadBackShowsItselfOnTheBestOfItsComponents) {
+  const DBHandle hidden_layout = add(dlg_, "hidden", "Layout");
+  ASSERT_EQ(_ui_attr_modify_int(hidden_layout, 3, inst_word(0)), 0);
+  const DBHandle hidden = add(hidden_layout, "hidden_btn", "PushButton");
+  const DBHandle greyed = add(layout_, "greyed", "PushButton");
+  ASSERT_EQ(_ui_attr_modify_int(greyed, 5, inst_word(0)), 0);
+  const DBHandle popup = add(layout_, "popup", "Layout");
+  ASSERT_EQ(_ui_attr_modify_int(popup, 459, inst_word(static_cast<int>(popup))), 0);
+  const DBHandle label = add(layout_, "label", "Label");
+  const DBHandle list = add(layout_, "list", "List");
+  const DBHandle check = add(layout_, "check", "CheckButton");
+  const DBHandle panel = add(layout_, "panel", "InputPanel");
+  for (DBHandle c : {hidden, greyed, popup, label, list, check, panel}) ASSERT_NE(c, DB_HANDLE_ERROR);
+  // One class record per class: the button, list, check button, panel and layout classes.
+  for (DBHandle c : {btn_, list, check, panel, popup}) _ui_krn_get_methods(c)->do_operation = act_replay_operation;
+  UirRegistry registry;
+  char name_b[] = "b";
+  char* one[] = {name_b};
+  char text[] = "typed";
+  struct Reg {
+    DBHandle component;
+    const char* item;
+    int action;
+  };
+  struct Row {
+    const char* what;
+    int type;
+    std::vector<Reg> registrations;
+    uiCmdValue value;
+    const char* shape;
+    std::vector<std::string> seen;
+  } const rows[] = {
+      {"a shown button before a hidden one", 0, {{hidden, nullptr, 4}, {btn_, nullptr, 4}}, act_value(UI_CMD_VAL_NONE), "i", {"2182:btn 4"}},
+      {"a greyed button counts as shown", 0, {{hidden, nullptr, 4}, {greyed, nullptr, 4}}, act_value(UI_CMD_VAL_NONE), "i", {"2182:greyed 4"}},
+      {"a hidden button before one in a popup", 0, {{popup, nullptr, 4}, {hidden, nullptr, 4}}, act_value(UI_CMD_VAL_NONE), "i",
+       {"2182:hidden_btn 4"}},
+      {"a popup when nothing else", 0, {{popup, nullptr, 4}}, act_value(UI_CMD_VAL_NONE), "i", {"2182:popup 4"}},
+      {"not Activate: its layouts bring it into view and the pointer goes to it", 0, {{btn_, nullptr, 3}}, act_value(UI_CMD_VAL_NONE), "", {"2183:layout", "2185:btn -32768 -32768 0"}},
+      {"a toggle on an item", 1, {{list, "it", 4}}, act_value(UI_CMD_VAL_TOGGLE, 1), "ipi", {"2182:list 7 it 1"}},
+      {"a toggle on a check button", 1, {{check, nullptr, 4}}, act_value(UI_CMD_VAL_TOGGLE, 1), "ii", {"2182:check 4 1"}},
+      {"a browse selection", 2, {{list, nullptr, 3}}, act_value(UI_CMD_VAL_STRING, 0, 0, name_b), "in",
+       {"2182:list 3 1 b"}},
+      {"an empty browse selection", 2, {{list, nullptr, 3}}, act_value(UI_CMD_VAL_STRING), "in", {"2182:list 3 0"}},
+      {"an integer as the value's text", 3, {{panel, nullptr, 8}}, act_value(UI_CMD_VAL_INT, 42), "ip", {"2182:panel 7 42"}},
+      {"a real as the value's text", 4, {{panel, nullptr, 8}}, act_value(UI_CMD_VAL_DOUBLE, 0, 2.5), "ip",
+       {"2182:panel 7 2.5"}},
+      {"a text", 6, {{panel, nullptr, 8}}, act_value(UI_CMD_VAL_STRING, 0, 0, text), "ip", {"2182:panel 7 typed"}},
+      {"names", 5, {{list, nullptr, 3}}, act_value(UI_CMD_VAL_STRING_ARRAY), "in", {"2182:list 3 1 b"}},
+      {"only a label: nothing fits", 0, {{label, nullptr, 4}}, act_value(UI_CMD_VAL_NONE), "i", {}},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    uiCmdCommand* command = registry.define(("replay." + std::to_string(n++)).c_str(), row.type);
+    for (const Reg& r : row.registrations) {
+      if (r.item != nullptr) {
+        ASSERT_EQ(_uicmd_cmd_register_item_action(command, r.component, r.item, r.action), 0);
+      } else {
+        ASSERT_EQ(_uicmd_cmd_register_action(command, r.component, r.action), 0);
+      }
+    }
+    uiCmdValue value = row.value;
+    if (row.type == 5) uicmd_set_char_array_value(&value, one, 1);
+    act_replay_shape = row.shape;
+    act_replayed().clear();
+    int result = -2;
+    uir_stderr_of([&] { result = _uicmd_command_replay(command, nullptr, &value); });
+    EXPECT_EQ(result, row.seen.empty() ? -1 : 0) << row.what;
+    EXPECT_EQ(act_replayed(), row.seen) << row.what;
+    if (row.type == 5) _uicmd_value_free(&value);
+    for (const Reg& r : row.registrations) {
+      if (r.item != nullptr) {
+        EXPECT_EQ(_uicmd_cmd_unregister_item_action(command, r.component, r.item, r.action), 0);
+      } else {
+        EXPECT_EQ(_uicmd_cmd_unregister_action(command, r.component, r.action), 0);
+      }
+    }
+  }
+  EXPECT_EQ(_ui_attr_retrieve_int(greyed, 5), 0);
+  // Registrations of another context are left out.
+  const int palette = registry.palette("ctx", 1, 1);
+  uiCmdContext mine{}, other{};
+  uicmd_lookup_palatte(palette)->context = &mine;
+  ASSERT_EQ(_ui_attr_modify_value(btn_, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette))), 0);
+  uiCmdCommand* command = registry.define("replay.context", 0);
+  ASSERT_EQ(_uicmd_cmd_register_action(command, btn_, 4), 0);
+  act_replay_shape = "i";
+  act_replayed().clear();
+  EXPECT_EQ(_uicmd_command_replay(command, &other, nullptr), -1);
+  EXPECT_EQ(_uicmd_command_replay(command, &mine, nullptr), 0);
+  EXPECT_EQ(act_replayed(), (std::vector<std::string>{"2182:btn 4"}));
+  EXPECT_EQ(_uicmd_cmd_unregister_action(command, btn_, 4), 0);
+}
+
+TEST_F(ActionDelivery, AToolOfACopyingFlyOutBecomesItsShownItemWhenItsCommandRuns) {
+  UirRegistry registry;
+  const int palette = registry.palette("tools", 1, 1);
+  uiCmdCommand* command = registry.define("fly.tool", 0);
+  command->action = act_command_action;
+  const DBHandle fly = add(layout_, "fly", "FlyOutButton");
+  const DBHandle bar = add(fly, "bar", "ToolBar");
+  const DBHandle tool = add(bar, "tool", "PushButton");
+  ASSERT_NE(tool, DB_HANDLE_ERROR);
+  _ui_krn_get_methods(bar)->modify = act_modify;
+  ASSERT_EQ(_uicmd_cmd_register_action(command, tool, 4), 0);
+  struct Row {
+    int auto_copy;
+    const char* shown;
+  } const rows[] = {{0, ""}, {1, "tool"}};
+  for (const Row& row : rows) {
+    ASSERT_EQ(_ui_attr_modify_int(fly, 415, inst_word(row.auto_copy)), 0);
+    uiCmdValue value{};
+    _uicmd_value_init(&value, UI_CMD_VAL_NONE);
+    uir_stderr_of([&] {
+      EXPECT_EQ(_ui_krn_process_command(command, palette, nullptr, &value, nullptr, nullptr, 0, nullptr, tool, 0), 1);
+    });
+    EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(bar, 33)), row.shown) << row.auto_copy;
+  }
+  EXPECT_EQ(_uicmd_cmd_unregister_action(command, tool, 4), 0);
+}
+
+TEST_F(ActionDelivery, DialogsMadeNowBelongToTheBlockingOrTheModelessDialog) {
+  const DBHandle modal = add(desktop_, "modal", "Dialog");
+  const DBHandle modeless = add(desktop_, "modeless", "Dialog");
+  const DBHandle free_button = add(modeless, "free", "PushButton");
+  ASSERT_NE(free_button, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_default_parent_dialog(free_button), 0u);
+  ASSERT_EQ(uiw_dialog_push_blocking(modal), 0);
+  struct Row {
+    int modal_style;
+    DBHandle component;
+    DBHandle parent;
+  } const rows[] = {
+      {0, 0, modal},                 // no component: the blocking dialog
+      {0, btn_, modal},              // a parent-modal dialog's button
+      {0, free_button, modeless},    // a modeless dialog's button
+      {3, free_button, modal},       // application-modal takes everything
+  };
+  for (const Row& row : rows) {
+    ASSERT_EQ(_ui_attr_modify_int(modal, 16, inst_word(row.modal_style)), 0);
+    EXPECT_EQ(_ui_default_parent_dialog(row.component), row.parent) << row.modal_style << " " << row.component;
+  }
+  EXPECT_EQ(uiw_dialog_remove_blocking(modal), 0);
+}
+
+DBHandle act_command_device_seen = 0;
+int act_note_device(uiCmdCommand*, uiCmdValue*, void*) {
+  _ui_krn_current_callback(&act_command_device_seen, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return 1;
+}
+
+TEST_F(ActionDelivery, ACommandWithoutAComponentRunsForItsPalettesOrAShownDevice) {
+  UirRegistry registry;
+  const int palette = registry.palette("scan", 1, 1);
+  uiCmdPalette* p = uicmd_lookup_palatte(palette);
+  uiCmdContext context{}, elsewhere{};
+  p->context = &context;
+  const int other_palette = registry.palette("other", 2, 1);
+  uicmd_lookup_palatte(other_palette)->context = &elsewhere;
+  uiCmdCommand* command = registry.define("device.note", 0);
+  command->action = act_note_device;
+  const DBHandle later = add(desktop_, "later", "Dialog");
+  const DBHandle last = add(desktop_, "last", "Dialog");
+  // dlg is on screen in the command's context; later too but elsewhere;
+  // last is in the context but not mapped.
+  for (DBHandle d : {dlg_, later}) ASSERT_EQ(_ui_attr_modify_int(d, 43, inst_word(1)), 0);
+  ASSERT_EQ(_ui_attr_modify_int(later, 313, inst_word(1)), 0);
+  ASSERT_EQ(_ui_attr_modify_int(last, 313, inst_word(1)), 0);
+  for (auto [d, pal] : {std::pair{dlg_, palette}, {later, other_palette}, {last, palette}}) {
+    ASSERT_EQ(_ui_attr_modify_value(d, 266, reinterpret_cast<void*>(static_cast<intptr_t>(pal))), 0);
+  }
+  _ui_krn_set_context_finder([](const char*) -> uiCmdContext* { return nullptr; });
+  struct Row {
+    const char* what;
+    DBHandle palette_device, context_device;
+    DBHandle runs_for;
+  } const rows[] = {
+      {"the palette's device", later, dlg_, later},
+      {"the device recorded with the context", DB_HANDLE_ERROR, later, later},
+      {"the last shown device of the context", DB_HANDLE_ERROR, DB_HANDLE_ERROR, dlg_},
+  };
+  for (const Row& row : rows) {
+    p->device = row.palette_device;
+    context.device = row.context_device;
+    act_command_device_seen = 0;
+    uiCmdValue value{};
+    _uicmd_value_init(&value, UI_CMD_VAL_NONE);
+    uir_stderr_of([&] {
+      EXPECT_EQ(_ui_krn_process_command(command, palette, &context, &value, nullptr, nullptr, 0, nullptr,
+                                        DB_HANDLE_ERROR, 0),
+                1);
+    });
+    EXPECT_EQ(act_command_device_seen, row.runs_for) << row.what;
+  }
+  // Nothing on screen in the context: no device.
+  ASSERT_EQ(_ui_attr_modify_int(dlg_, 43, inst_word(0)), 0);
+  uiCmdValue value{};
+  _uicmd_value_init(&value, UI_CMD_VAL_NONE);
+  uir_stderr_of([&] {
+    _ui_krn_process_command(command, palette, &context, &value, nullptr, nullptr, 0, nullptr, DB_HANDLE_ERROR, 0);
+  });
+  EXPECT_EQ(act_command_device_seen, DB_HANDLE_ERROR);
+  _ui_krn_set_context_finder(nullptr);
+}
+
+std::vector<std::string>& act_ghost_steps() {
+  static std::vector<std::string> steps;
+  return steps;
+}
+bool act_ghost_on = false;
+
+TEST_F(ActionDelivery, AGhostSessionRecordsTheStepsAroundCallbacks) {
+  ui_global_seams fake = ui_global_seams_install(ui_global_seams{});
+  const ui_global_seams before = fake;
+  fake.ghost_recording = [] { return act_ghost_on ? 1 : 0; };
+  fake.ghost_record_step = [](int kind, DBHandle c, int action) {
+    act_ghost_steps().push_back(std::to_string(kind) + ":" + db_key_name(c) + "/" + std::to_string(action));
+  };
+  ui_global_seams_install(fake);
+  ASSERT_EQ(_ui_krn_add_action_callback(btn_, 4, act_cb, nullptr, nullptr), 0);
+  struct Row {
+    const char* what;
+    bool recording;
+    std::function<void()> act;
+    std::vector<std::string> steps;
+  } const rows[] = {
+      {"callbacks run without the pre and post functions", true, [&] { _ui_krn_call_action(btn_, 4); },
+       {"13:btn/4", "14:btn/4"}},
+      {"callbacks run between the pre and post functions", true,
+       [&] { _ui_krn_call_action_prepost(btn_, 4, nullptr); }, {"13:btn/4", "14:btn/4"}},
+      {"an action without callbacks", true, [&] { _ui_krn_deliver_action(btn_, 3, 0); }, {"13:btn/3", "14:btn/3"}},
+      {"callbacks run for the application", true,
+       [&] {
+         _ui_krn_push_action(btn_, 4, 0, 1);
+         _ui_process_queued_action();
+       },
+       {"13:btn/4", "14:btn/4", "15:btn/4"}},
+      {"no session recorded", false, [&] { _ui_krn_call_action(btn_, 4); }, {}},
+  };
+  for (const Row& row : rows) {
+    act_ghost_on = row.recording;
+    act_ghost_steps().clear();
+    uir_stderr_of(row.act);
+    EXPECT_EQ(act_ghost_steps(), row.steps) << row.what;
+  }
+  act_ghost_on = false;
+  ui_global_seams_install(before);
+}
+
+TEST_F(ActionDelivery, TerminationLeavesNoDeviceAndNoClass) {
+  const DBHandle modal = add(desktop_, "modal", "Dialog");
+  ASSERT_NE(add(desktop_, "later", "Dialog"), DB_HANDLE_ERROR);
+  ASSERT_EQ(uiw_dialog_push_blocking(modal), 0);
+  ASSERT_GT(_ui_krn_class_count(), 0);
+  uir_stderr_of([] { EXPECT_EQ(_ui_krn_terminate(), 0); });
+  EXPECT_EQ(db_num_subkeys(_ui_mgr_get_instance_db()), 0);
+  EXPECT_EQ(uiw_blocking_count(), 0);
+  EXPECT_EQ(_ui_krn_class_count(), 0);
 }
 
 // Items of a list as the item operations see them: name -> attribute -> value.

@@ -281,6 +281,7 @@ inline int setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* /*b*/,
     uir_class_value(class_key, 50, word(1));
   }
   if (id == kDialog) {
+    uir_class_value(class_key, 313, word(1));  // on screen: its components take actions
     uir_class_value(class_key, 16, word(1));
     uir_class_value(class_key, 203, word(1));
     uir_class_value(class_key, 29, "");

@@ -15,6 +15,7 @@
 #include "trail_fixture.h"
 #include "uikernel/action_list.h"
 #include "uir_registry.h"
+#include "uiresources/cmd_components.h"
 
 namespace {
 
@@ -164,6 +165,48 @@ TEST_F(TrailPlayback, CommandLinesGiveTheirCommandAndValue) {
   EXPECT_EQ(value.type, UI_CMD_VAL_INT);
   EXPECT_EQ(value.number, 41);
   _uicmd_value_free(&value);
+}
+
+std::vector<std::string>& trp_shown() {
+  static std::vector<std::string> shown;
+  return shown;
+}
+int trp_show_operation(DBHandle component, int operation, ui_arg_cursor* args) {
+  trp_shown().push_back(std::to_string(operation) + ":" + db_key_name(component) + " " +
+                        std::to_string(args->next_int()));
+  return 0;
+}
+
+TEST_F(TrailPlayback, InATutorialACommandLineShowsItsComponentFirst) {
+  UirRegistry registry;
+  uiCmdCommand* save = registry.define("save", 0);
+  ASSERT_EQ(_uicmd_cmd_register_action(save, ok_, trf::kActivate), 0);
+  ui_instance_methods* methods = _ui_krn_get_methods(ok_);
+  const auto operation_before = methods->do_operation;
+  methods->do_operation = trp_show_operation;
+  ui_platform_neighbour options = ui_platform_neighbour_current();
+  options._ui_getenv_hidden = [](const char* name) -> const char* {
+    return std::string(name) == "UI_TRAIL_TUTORIAL" ? "1" : nullptr;
+  };
+  const ui_platform_neighbour before = ui_platform_neighbour_install(options);
+  for (bool display : {false, true}) {
+    SCOPED_TRACE(display);
+    _ui_trail_reset();
+    ui_trail_hooks hooks{};
+    if (display) hooks.display_present = trp_display;
+    _ui_trail_set_hooks(hooks);
+    trp_shown().clear();
+    uiCmdContext* context = nullptr;
+    uiCmdCommand* command = nullptr;
+    uiCmdValue value{};
+    uir_stderr_of([&] { EXPECT_EQ(_ui_trail_perform_command(u"", nullptr, "save", &context, &command, &value), 0); });
+    EXPECT_EQ(command, save);
+    EXPECT_EQ(trp_shown(), display ? std::vector<std::string>{"2182:ok 4"} : std::vector<std::string>{});
+    _uicmd_value_free(&value);
+  }
+  ui_platform_neighbour_install(before);
+  methods->do_operation = operation_before;
+  EXPECT_EQ(_uicmd_cmd_unregister_action(save, ok_, trf::kActivate), 0);
 }
 
 TEST_F(TrailPlayback, WithoutGraphicsOrEndHandlerTheProcessEndsAfterTheLastLine) {

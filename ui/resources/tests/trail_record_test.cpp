@@ -108,6 +108,102 @@ TEST_F(TrailDialogs, DeliveredActionsAreRecordedThroughTheKernel) {
             std::string(kTrrHeader) + "~ Activate `dlg` `ok`\n~ Activate `dlg` `check` 0\n");
 }
 
+void trr_callback(void*, void*) {}
+int trr_command_action(uiCmdCommand*, uiCmdValue*, void*) { return 1; }
+
+TEST_F(TrailDialogs, HeldBackMenuStepsAreWrittenAheadOfTheNextActionOrDropped) {
+  constexpr int kOpen = 42, kClose = 5;
+  trail_actions(trf::kList, {trf::kSelect, kOpen, kClose});
+  for (int action : {kOpen, kClose}) ASSERT_EQ(_ui_krn_set_trail_output(list_, action, 1), 0);
+  ASSERT_EQ(_ui_krn_add_action_callback(ok_, trf::kActivate, trr_callback, nullptr, nullptr), 0);
+  UirRegistry registry;
+  const int palette = registry.palette("menus", 1, 1);
+  uiCmdCommand* command = registry.define("menu.cmd", 0);
+  command->action = trr_command_action;
+  ASSERT_EQ(_uicmd_palette_add_command(palette, command), 0);
+  const char* const kept[] = {"a"};
+  const char* const picked[] = {"b", "c"};
+  ASSERT_EQ(_ui_attr_modify(list_, 72, kept, 1), 0);
+  // While a trail is read nothing is held back.
+  ASSERT_EQ(_ui_trail_set_reading_query([] { return 1; }), 0);
+  EXPECT_EQ(_ui_krn_action_is_deferred(list_, kOpen), 0);
+  ASSERT_EQ(_ui_trail_set_reading_query(nullptr), 0);
+  EXPECT_EQ(_ui_krn_action_is_deferred(list_, kOpen), 1);
+  struct Row {
+    const char* what;
+    std::function<void()> then;
+    std::string lines;
+  } const rows[] = {
+      {"a queued action writes them first, Select with the names picked then",
+       [&] { _ui_krn_do_action(ok_, trf::kActivate); },
+       "~ Open `dlg` `list`\n~ Select `dlg` `list` 2 `b` `c`\n~ Activate `dlg` `ok`\n! end\n"},
+      {"a command line replaces them",
+       [&] { _ui_krn_push_command(command, palette, nullptr, nullptr, nullptr, nullptr, DB_HANDLE_ERROR, 0, 1); },
+       "menu.cmd"},
+      {"closing without a choice drops them", [&] { _ui_krn_menu_close_action(list_); }, "! end\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string name = "menu" + std::to_string(&row - rows) + ".txt";
+    _ui_trail_reset();
+    record_to(name.c_str());
+    uir_stderr_of([&] {
+      EXPECT_EQ(_ui_krn_defer_action(list_, kOpen, nullptr, 0), 0);
+      if (row.lines != "! end\n") {
+        EXPECT_EQ(_ui_krn_defer_action(list_, trf::kSelect, picked, 2), 0);
+      }
+      EXPECT_EQ(_ui_krn_deferred_actions_pending(), 1);
+      row.then();
+      while (_ui_queued_action_count() > 0) _ui_process_queued_action();
+    });
+    EXPECT_EQ(_ui_krn_deferred_actions_pending(), 0);
+    ASSERT_EQ(_ui_trail_write_raw_line(u"! end\n"), 0);
+    const std::string file = recorded(name.c_str());
+    ASSERT_EQ(file.rfind(kTrrHeader, 0), 0u) << file;
+    const std::string body = file.substr(std::strlen(kTrrHeader));
+    if (row.lines == "menu.cmd") {
+      EXPECT_NE(body.find("menu.cmd"), std::string::npos) << body;
+      EXPECT_EQ(body.find("`list`"), std::string::npos) << body;
+    } else {
+      EXPECT_EQ(body, row.lines);
+    }
+    char** now = nullptr;
+    ASSERT_EQ(_ui_attr_retrieve(list_, 72, &now), 1);
+    EXPECT_STREQ(now[0], "a");
+  }
+}
+
+TEST_F(TrailDialogs, CallbacksAndCommandsReportTheirUsage) {
+  ui_platform_neighbour options = ui_platform_neighbour_current();
+  options._ui_getenv_hidden = [](const char* name) -> const char* {
+    return std::string(name) == "UI_TRAIL_USAGE" ? "ready action" : nullptr;
+  };
+  const ui_platform_neighbour before = ui_platform_neighbour_install(options);
+  ASSERT_EQ(_ui_krn_add_action_callback(ok_, trf::kActivate, trr_callback, nullptr, nullptr), 0);
+  UirRegistry registry;
+  const int palette = registry.palette("usage", 1, 1);
+  uiCmdCommand* command = registry.define("usage.cmd", 0);
+  command->action = trr_command_action;
+  record_to("usage.txt");
+  _ui_trail_usage_info(1, DB_HANDLE_ERROR, nullptr);
+  deliver(ok_, trf::kActivate);
+  _ui_trail_usage_info(1, DB_HANDLE_ERROR, nullptr);
+  uiCmdValue value{};
+  _uicmd_value_init(&value, UI_CMD_VAL_NONE);
+  uir_stderr_of([&] {
+    EXPECT_EQ(_ui_krn_process_command(command, palette, nullptr, &value, nullptr, nullptr, 0, nullptr, DB_HANDLE_ERROR,
+                                      0),
+              1);
+  });
+  ui_platform_neighbour_install(before);
+  const std::string t = " [0-9][0-9]:[0-9][0-9]:[0-9][0-9]\\.[0-9][0-9][0-9]";
+  EXPECT_THAT(recorded("usage.txt"),
+              ::testing::MatchesRegex(std::string(kTrrHeader) + "! USAGE_INFO: READY" + t +
+                                      "\n~ Activate `dlg` `ok`\n! USAGE_INFO: BUSY" + t + "\n! USAGE_INFO: ACTION" + t +
+                                      " \\(ok@dlg\\)\n! USAGE_INFO: READY" + t + "\n! USAGE_INFO: BUSY" + t +
+                                      "\n! USAGE_INFO: COMMAND" + t + " \\(usage.cmd\\)\n"));
+}
+
 TEST_F(TrailDialogs, LinesBeforeTheStartFollowTheHeaderUnlessAGhostPlays) {
   for (bool ghost : {false, true}) {
     SCOPED_TRACE(ghost);

@@ -122,6 +122,8 @@ int _ui_krn_init_classes();
 int _ui_krn_add_class(DBHandle parent, const char* name, int class_id, ui_get_methods_fn fn);
 /// Forgets every class (toolkit end, and tests): the count goes back to 0.
 void _ui_krn_reset_classes();
+/// The count goes back to 0; the records and class keys stay (toolkit end).
+void _ui_krn_forget_classes();
 
 int _ui_krn_add_appl_attrs(DBHandle class_key, const int* ids, int count);
 /// Adds supported operations; always 0.

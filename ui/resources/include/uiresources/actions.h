@@ -90,6 +90,9 @@ uiCmdContext* _ui_krn_command_context(DBHandle component);
 uiCmdContext* _ui_krn_current_context();
 /// The bound "_dui_find_palette", else the command manager's own search.
 int _ui_krn_find_palette(uiCmdContext* context, uiCmdCommand* command);
+using ui_find_palette_fn = int (*)(uiCmdContext* context, uiCmdCommand* command);
+/// The palette search _ui_krn_find_palette uses (chosen on first use).
+ui_find_palette_fn _ui_krn_find_palette_func();
 
 // ---- Callback context ---------------------------------------------------------------
 
@@ -123,6 +126,11 @@ void _ui_krn_global_actions_reset();
 
 /// 3 when the action leaves the focus where it is, else 0.
 int _ui_krn_action_priority(DBHandle component, int action);
+/// The dialog a dialog made now belongs to: the top blocking dialog when it
+/// is application-modal or no component is given, else the component's
+/// device when that is modeless, else the top blocking dialog; 0 without a
+/// blocking dialog.
+DBHandle _ui_default_parent_dialog(DBHandle component);
 
 /// Tells the component that had the focus (or whose focus change was put
 /// off) that an action of another owner came, and its owner too.
@@ -151,3 +159,9 @@ int output_defered_action(DBHandle component, int action, const char* const* nam
 int _ui_krn_menu_close_action(DBHandle component);
 /// A CascadeButton's child menu's _Changed, a MenuPane's own, else 0.
 int _ui_krn_menu_is_changed(DBHandle component);
+
+// ---- Termination ---------------------------------------------------------------------
+
+/// Every device destroyed and the registered classes forgotten (the class
+/// count goes back to 0); 0 or -1 as the destruction.
+int _ui_krn_terminate();

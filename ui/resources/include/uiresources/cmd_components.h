@@ -92,6 +92,18 @@ int _uicmd_modify_comp_from_palette(uiCmdCommand* command, int palette, DBHandle
 int command_set_component_attr(uiCmdCommand* command, int palette, DBHandle component, int attribute);
 /// Every attribute stored for the component's palette.
 int _uicmd_command_set_component_values(uiCmdCommand* command, DBHandle component);
+/// Shows a command read back from a trail on one of its components: the
+/// first shown one outside popups, else the first hidden one outside popups,
+/// else the first in a popup (Labels and other contexts' registrations left
+/// out); the component replays the action that gives the value. 0, or -1
+/// when no component fits.
+int _uicmd_command_replay(uiCmdCommand* command, uiCmdContext* context, const uiCmdValue* value);
+/// The component's value of the attribute stored for its palette (added
+/// first when the palette holds none); 0 or -1.
+int command_get_component_Attr(uiCmdCommand* command, DBHandle component, int attribute);
+/// The registrations of the component's bound commands take the new
+/// palette; an inactive palette that marks on activation is marked for update.
+void _uicmd_component_palette_changed(DBHandle component, int palette);
 
 // ---- The kernel's side ----------------------------------------------------------------
 

@@ -152,12 +152,13 @@ enum : int {
 };
 
 /// A context: its palettes (uiCmdPalette*) and super contexts
-/// (uiCmdContext*).
+/// (uiCmdContext*), and the device the application recorded with it.
 struct uiCmdContext {
   char* name;
   uiCmdListItem* palettes;
   uiCmdListItem* supers;
   uiCmdContext* next;
+  DBHandle device = DB_HANDLE_ERROR;
 };
 
 /// Palette flags.

@@ -24,12 +24,15 @@
   /* Ghost sessions: whether one is recorded or played back, and the \
      entries a recording takes (12 for an operation with its arguments, \
      11 for an attribute with its value, 16 for a line of the output \
-     trail). */ \
+     trail; 13, 14 and 15 for the steps around an action's callbacks: \
+     before, after, and the callbacks run for the application). */ \
   X(int, ghost_recording, (), (), uig_neutral_no) \
   X(int, ghost_playing, (), (), uig_neutral_no) \
   X(void, ghost_record_operation, (int id, const ui_arg_cursor* args), (id, args), uig_neutral_record_op) \
   X(void, ghost_record_attr, (int id, intptr_t value), (id, value), uig_neutral_record_attr) \
   X(void, ghost_record_trail, (const char16_t* line), (line), uig_neutral_record_trail) \
+  X(void, ghost_record_step, (int kind, DBHandle component, int action), (kind, component, action), \
+    uig_neutral_record_step) \
   /* Pointer and screen. */ \
   X(int, get_cursor_pos, (ui_arg_point* out), (out), uig_neutral_point) \
   X(void, get_screen_size, (int* width, int* height), (width, height), uig_neutral_screen_size) \
