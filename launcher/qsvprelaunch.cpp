@@ -22,7 +22,20 @@ int qsvConnectUnbound(const char*, const char*, const char*, const char*, int, i
 }
 constexpr qsvSessionApi kUnbound{.connect = qsvConnectUnbound};
 
+// A program whose API library cannot be loaded reaches no session: the
+// connection finds none running.
+int qsvConnectNoSession(const char*, const char*, const char*, const char*, int, int, int* random_choice,
+                        peer_handle* handle) {
+  if (random_choice != nullptr) *random_choice = 0;
+  if (handle != nullptr) *handle = peer_handle{-1, -1};
+  return ZEL_TK_E_NOT_FOUND;
+}
+constexpr qsvSessionApi kNotLoaded{.connect = qsvConnectNoSession};
+
 qsvSessionApi g_production = kUnbound;
+
+// Run once, the first time the production table is needed.
+bool (*g_loader)() = nullptr;
 
 const qsvSessionApi* g_api = &g_production;
 
@@ -90,7 +103,16 @@ int open_model(const qsvSessionApi& api, const char* target, const char16_t* wid
 
 }  // namespace
 
-const qsvSessionApi& qsvSessionApiInUse() { return *g_api; }
+const qsvSessionApi& qsvSessionApiInUse() {
+  if (g_api == &g_production && g_loader != nullptr) {
+    bool (*load)() = g_loader;
+    g_loader = nullptr;
+    if (!load()) g_production = kNotLoaded;
+  }
+  return *g_api;
+}
+
+void qsvSetSessionApiLoader(bool (*load)()) { g_loader = load; }
 
 namespace {
 
@@ -121,8 +143,8 @@ bool qsvSetSessionApi(const qsvSessionApi* api) {
 }
 
 bool qsvHandOffToSession(const char* target, const btkFSEntry& load_point, bool is_url) {
-  const qsvSessionApi& api = *g_api;
   name_message_module(load_point);
+  const qsvSessionApi& api = qsvSessionApiInUse();
 
   int random_choice = 0;
   peer_handle session{-1, -1};

@@ -140,6 +140,8 @@ std::map<std::string, FARPROC>& test_exports() {
 // ---- loads ------------------------------------------------------------------
 
 std::mutex loads_lock;
+// The dynamic linker's message for this thread's last failed load.
+thread_local std::string last_load_error;
 // dlopen handles per HMODULE, one per LoadLibrary not yet freed.
 std::map<uintptr_t, std::vector<void*>>& loads() {
   static auto* m = new std::map<uintptr_t, std::vector<void*>>;
@@ -149,11 +151,14 @@ std::map<uintptr_t, std::vector<void*>>& loads() {
 HMODULE load(const std::string& name) {
   if (is_kernel32(name)) return kernel32();
   if (name.empty()) {
+    last_load_error = "no module named";
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
   void* h = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (h == nullptr) {
+    const char* why = dlerror();
+    last_load_error = why != nullptr ? why : name + ": cannot be loaded";
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
@@ -162,6 +167,7 @@ HMODULE load(const std::string& name) {
   if (dlinfo(h, RTLD_DI_LINKMAP, &lm) != 0 || lm == nullptr ||
       !module_containing(reinterpret_cast<uintptr_t>(lm->l_ld), m)) {
     dlclose(h);
+    last_load_error = name + ": loaded image not found";
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
@@ -373,6 +379,8 @@ SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T leng
   }
   return sizeof *info;
 }
+
+std::string plat::module_load_error() { return last_load_error; }
 
 bool plat::set_kernel32_test_export(const char* name, FARPROC function) {
   if (name == nullptr) return false;

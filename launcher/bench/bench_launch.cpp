@@ -49,6 +49,7 @@ struct Installation {
     launcher = (bin / "zelvo").string();
     qrun = (obj / "qrun").string();
     fs::copy_file(QSV_LAUNCHER_EXE, launcher);
+    fs::copy_file(QSV_SESSION_MODULE, bin / "zelvo_session.so");
     fs::copy_file(QSV_QRUN_EXE, qrun);
     // Nineteen configurations of other products and the launcher's own.
     for (int i = 0; i < 19; ++i) {

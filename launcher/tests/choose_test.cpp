@@ -264,7 +264,7 @@ class ChooseRun : public testing::Test {
     bin_ = root_ / "inst" / "bin";
     fs::create_directories(bin_);
     fs::create_directories(root_ / "home");
-    fs::copy_file(QSV_LAUNCHER_EXE, bin_ / "zelvo");
+    install_launcher(bin_);
     // The demo's text directory: the launcher's catalog.
     fs::copy(fs::path(QSV_DEMO_DIR) / "install" / "text", root_ / "inst" / "text", fs::copy_options::recursive);
   }

@@ -29,7 +29,7 @@ class DemoRun : public testing::Test {
     fs::create_directories(home_);
     fs::copy(fs::path(QSV_DEMO_DIR) / "install", demo_ / "install", fs::copy_options::recursive);
     fs::copy(fs::path(QSV_DEMO_DIR) / "models", models_, fs::copy_options::recursive);
-    fs::copy_file(QSV_LAUNCHER_EXE, bin_ / "zelvo");
+    install_launcher(bin_);
     fs::copy_file(QSV_QRUN_EXE, qrun_);
   }
 
@@ -101,7 +101,7 @@ TEST_F(DemoRun, TheStagedLauncherHonoursTheDocumentedVariables) {
   // installation lies.
   const fs::path elsewhere = dir_path(dir_) / "else where";
   fs::create_directories(elsewhere);
-  fs::copy_file(QSV_LAUNCHER_EXE, elsewhere / "zelvo");
+  install_launcher(elsewhere);
   const std::vector<std::string> base = {"HOME=" + home_.string(), "QRUN_REPORT=" + report.string()};
   struct Case {
     const char* what;

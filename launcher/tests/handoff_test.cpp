@@ -246,6 +246,39 @@ TEST_F(HandOff, TheUnboundConnectionFailsWithACommunicationError) {
   EXPECT_NE(qsvSessionApiInUse().connect, &s_connect);
 }
 
+// The program's loader runs once, when a hand-off first needs the API; a
+// loader that fails leaves no session to reach, one that binds the table
+// hands off through it. The production table is the process's: each case
+// runs in a child.
+TEST_F(HandOff, TheProgramsLoaderRunsOnceWhenAHandOffFirstNeedsTheApi) {
+  static int loads = 0;
+  const struct {
+    bool (*loader)();
+    const char* logged;
+    size_t calls;
+  } cases[] = {
+      {[] { return ++loads, false; },
+       "TKConnectLoad failed with Error -4\nTKConnectLoad failed with Error -4\n", 0},
+      {[] { return ++loads, qsvSetProductionSessionApi(kStandIn); }, "", 2 * 6},
+  };
+  for (const auto& c : cases) {
+    const int code = in_child([&] {
+      loads = 0;
+      qsvSetSessionApi(nullptr);
+      qsvSetSessionApiLoader(c.loader);
+      if (loads != 0) return 1;
+      LogCapture log;
+      g.has_window = true;
+      qsvHandOffToSession("/m/a.prt", lp_, false);
+      qsvHandOffToSession("/m/b.prt", lp_, false);
+      const std::string text = log.Text();
+      const bool logged = c.calls == 0 ? text == c.logged : text.find("TKConnectLoad") == std::string::npos;
+      return loads == 1 && logged && g.calls.size() == c.calls ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0) << c.logged;
+  }
+}
+
 // The message module's executable is named once per process and never over
 // a value that is set: each case runs in a process of its own.
 TEST_F(HandOff, TheMessageModuleIsNamedOnceAndNeverOverAValueThatIsSet) {

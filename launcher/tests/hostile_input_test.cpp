@@ -30,7 +30,7 @@ const std::string kRunQrun = "RUN=\"%ZEL_DIRECTORY%/x86e_linux64/obj/qrun\"";
 void install(const fs::path& inst) {
   fs::create_directories(inst / "bin");
   fs::create_directories(inst / "x86e_linux64" / "obj");
-  fs::copy_file(QSV_LAUNCHER_EXE, inst / "bin" / "zelvo");
+  install_launcher(inst / "bin");
   fs::copy_file(QSV_QRUN_EXE, inst / "x86e_linux64" / "obj" / "qrun");
 }
 

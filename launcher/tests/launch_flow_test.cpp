@@ -32,7 +32,7 @@ class LaunchFlow : public testing::Test {
     fs::create_directories(work_);
     fs::create_directories(root_ / "home");
     fs::create_directories(fs::path(qrun_).parent_path());
-    fs::copy_file(QSV_LAUNCHER_EXE, bin_ / "zelvo");
+    install_launcher(bin_);
     fs::copy_file(QSV_QRUN_EXE, qrun_);
     write_file(work_ / "model.prt", "model\n");
   }

@@ -32,7 +32,7 @@ class LauncherRun : public testing::Test {
     fs::create_directories(bin_);
     fs::create_directories(home_);
     fs::create_directories(work_);
-    fs::copy_file(QSV_LAUNCHER_EXE, bin_ / "zelvo");
+    install_launcher(bin_);
     // The demo's text directory: the launcher's catalog.
     fs::copy(fs::path(QSV_DEMO_DIR) / "install" / "text", inst_ / "text", fs::copy_options::recursive);
     write_file(bin_ / "zelvo.kcf", "!!! VRQ - KCF: Zelvo\nRUN=%ZEL_DIRECTORY%/x86e_linux64/obj/qrun\n");

@@ -27,7 +27,7 @@ class PreLaunchRun : public testing::Test {
     fs::create_directories(work_);
     fs::create_directories(home_);
     fs::create_directories(qrun_.parent_path());
-    fs::copy_file(QSV_LAUNCHER_EXE, bin_ / "zelvo");
+    install_launcher(bin_);
     fs::copy_file(QSV_QRUN_EXE, qrun_);
     // The demo's text directory: the launcher's catalog.
     fs::copy(fs::path(QSV_DEMO_DIR) / "install" / "text", bin_.parent_path() / "text", fs::copy_options::recursive);
@@ -89,6 +89,18 @@ TEST_F(PreLaunchRun, NoRunningSessionMeansTheCadApplicationStartsNormally) {
   EXPECT_THAT(report, Not(HasSubstr("-ppid")));
   // The children inherit the message module's name.
   EXPECT_THAT(report, HasSubstr("qrun: env ZEL_COMM_MSG_EXE = " + msg + "\n"));
+}
+
+// Without its session module the launcher reaches no session: it says why
+// and starts the CAD application as when none runs.
+TEST_F(PreLaunchRun, AMissingSessionModuleMeansNoRunningSession) {
+  fs::remove(bin_ / "zelvo_session.so");
+  RunResult r = Run({"model.prt"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string log = Log();
+  EXPECT_THAT(log, HasSubstr("]\nSession module not loaded: " + (bin_ / "zelvo_session.so").string()));
+  EXPECT_THAT(log, HasSubstr("\nTKConnectLoad failed with Error -4\nqsvPreLaunchApp set launch_app to [1]\n"));
+  EXPECT_THAT(Report(), HasSubstr("qrun: arg[1] = model.prt\n"));
 }
 
 TEST_F(PreLaunchRun, ASetMessageModuleIsLeftAsItIs) {

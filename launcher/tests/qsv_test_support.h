@@ -44,6 +44,15 @@ inline void write_file(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+#ifdef QSV_SESSION_MODULE
+/// The built launcher as bin/zelvo, with its session module beside it as
+/// the installation carries them.
+inline void install_launcher(const fs::path& bin, const char* name = "zelvo") {
+  fs::copy_file(QSV_LAUNCHER_EXE, bin / name);
+  fs::copy_file(QSV_SESSION_MODULE, bin / "zelvo_session.so", fs::copy_options::overwrite_existing);
+}
+#endif
+
 inline std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;

@@ -120,7 +120,7 @@ TEST(UrlRun, TheCadApplicationGetsTheModelAndTheOptionWithTheUrlInItsEnvironment
   const fs::path qrun = dir_path(dir) / "inst" / "x86e_linux64" / "obj" / "qrun";
   fs::create_directories(bin);
   fs::create_directories(qrun.parent_path());
-  fs::copy_file(QSV_LAUNCHER_EXE, bin / "zelvo");
+  install_launcher(bin);
   fs::copy_file(QSV_QRUN_EXE, qrun);
   write_file(bin / "zelvo.kcf", "!!! VRQ - KCF: Zelvo\nRUN=%ZEL_DIRECTORY%/%ZEL_MACHINE_TYPE%/obj/qrun\n");
   write_file(dir_path(dir) / "model.prt", "model\n");

@@ -1,9 +1,9 @@
+// The session module's table: the API library's public functions.
 #include "launcher/qsv_api_binding.h"
 
-#include "launcher/qsvprelaunch.h"
 #include "zelapi/zel_launcher_api.h"
 
-bool qsvBindSessionApi() {
+extern "C" __attribute__((visibility("default"))) const qsvSessionApi* qsvSessionModuleApi() {
   static constexpr qsvSessionApi kApi{
       .connect = qsvConnectSession,
       .to_wide = ZelCharstringToWidestring,
@@ -20,5 +20,5 @@ bool qsvBindSessionApi() {
       .window_activate = ZelWindowActivate,
       .disconnect = qsvDisconnectSession,
   };
-  return qsvSetProductionSessionApi(kApi);
+  return &kApi;
 }

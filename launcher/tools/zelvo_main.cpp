@@ -6,6 +6,6 @@
 
 int main(int argc, char** argv) {
   qsvStaticStart();
-  qsvBindSessionApi();
+  qsvSetSessionApiLoader(qsvLoadSessionModule);
   return qsvWinMain(GetModuleHandleW(nullptr), nullptr, argc, argv);
 }

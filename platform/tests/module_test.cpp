@@ -87,6 +87,20 @@ TEST(Module, WindowsOnlyLibrariesAreAbsent) {
   }
 }
 
+// A failed load keeps the dynamic linker's reason for the caller's log.
+TEST(Module, AFailedLoadTellsWhy) {
+  zvt::TempDir dir("zv_plat_mod");
+  const std::string not_elf = dir.file("not_elf.so");
+  std::ofstream(not_elf) << "text\n";
+  const struct {
+    std::string path, cause;
+  } cases[] = {{"/no/such/dir/lib.so", "No such file"}, {not_elf, "not_elf.so"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(LoadLibraryA(c.path.c_str()), nullptr) << c.path;
+    EXPECT_NE(plat::module_load_error().find(c.cause), std::string::npos) << plat::module_load_error();
+  }
+}
+
 TEST(Module, Kernel32AnswersTheRunTimeLookups) {
   HMODULE k = GetModuleHandleW(u"kernel32.dll");
   ASSERT_NE(k, nullptr);

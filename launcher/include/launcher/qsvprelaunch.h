@@ -5,7 +5,8 @@
 // The hand-off talks to the session through the API's public functions
 // (zelapi/zel_launcher_api.h), reached through one table: the program binds
 // the API library's functions as the production table
-// (launcher/qsv_api_binding.h), and the launcher's own tests stand in
+// (launcher/qsv_api_binding.h) when a hand-off first needs them, and the
+// launcher's own tests stand in
 // for the session. The library itself does not link the API: until a
 // program binds it, the connection fails with ZEL_TK_COMM_ERROR and the
 // CAD application is started as usual.
@@ -53,7 +54,14 @@ struct qsvSessionApi {
 };
 
 /// The table in use: the production table unless a test installed its own.
+/// The first call that needs the production table runs the loader set
+/// with qsvSetSessionApiLoader; when it fails, the connection finds no
+/// running session (ZEL_TK_E_NOT_FOUND) and nothing after it is called.
 const qsvSessionApi& qsvSessionApiInUse();
+/// Sets the program's loader of the production table (it binds the table
+/// with qsvSetProductionSessionApi and answers true), run at most once and
+/// only when a hand-off needs the API; null takes it away.
+void qsvSetSessionApiLoader(bool (*load)());
 /// Makes a complete table (copied) the production table; an incomplete one
 /// is refused with false.
 bool qsvSetProductionSessionApi(const qsvSessionApi& api);

@@ -7,6 +7,8 @@
 // with ERROR_MOD_NOT_FOUND and the caller's fallback runs.
 #pragma once
 
+#include <string>
+
 #include "plat/types.h"
 
 /// Loads a shared object by path or by the dynamic linker's search rules
@@ -80,6 +82,10 @@ BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD bytes, LPDWORD n
 BOOL GetModuleInformation(HANDLE process, HMODULE module, LPMODULEINFO info, DWORD bytes);
 
 namespace plat {
+
+/// Why this thread's last LoadLibrary* failed, in the dynamic linker's
+/// words (the file and the cause); "" before any failure.
+std::string module_load_error();
 
 /// For tests: makes GetProcAddress on "kernel32.dll" answer `name` with
 /// `function` (null takes it away again), so that code which looks up a
