@@ -16,7 +16,10 @@
 #include "uikernel/mgr_neighbour.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/global.h"
+#include "uiresources/global_seams.h"
 #include "uiresources/grid.h"
+#include "uiresources/mgr_devices.h"
+#include "uiresources/resbuild.h"
 #include "uiresources/respath.h"
 #include "uiresources/trans.h"
 
@@ -110,6 +113,15 @@ void _ui_compiled_install() {
   hooks.show_labels = _ui_krn_help_show_labels;
   hooks.resolve = cp_resolve;
   db_compiled_install(hooks);
+  // Resources load compiled images before text from here on.
+  _ui_res_set_compiled_loader({_ui_compiled_resource_exists, _ui_mgr_parse_compiled_res_file});
+  // The global operations on compiled files and dialog resources; the
+  // other owners' entries stay as they are.
+  ui_global_seams table = ui_global_seams_install(ui_global_seams{});
+  table.compiled_file_version = _ui_compiled_file_version_op;
+  table.write_compiled_resource = _ui_write_compiled_resource_op;
+  table.destroy_dialog_resource = _ui_msg_destroy_dialog_resource;
+  ui_global_seams_install(table);
 }
 
 int _ui_write_compiled_image(DBHandle top, int placeholder, const char* const* includes, int include_count,

@@ -20,6 +20,7 @@
 #include "uikernel/neighbours.h"
 #include "uir_test_support.h"
 #include "uiresources/device_hash.h"
+#include "uiresources/global_seams.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_db.h"
@@ -459,6 +460,9 @@ TEST_F(ResDevices, ADeviceFromTextAndTheLoadOrder) {
   messages = uir_stderr_of([&] { made = _ui_mgr_create_device_fresh("none", "absent", 1); });
   EXPECT_EQ(made, DB_HANDLE_ERROR);
   EXPECT_NE(std::string::npos, messages.find("Could not open resource file 'absent'")) << messages;
+  // The global operation reaches the manager once it has started.
+  EXPECT_EQ(uig_destroy_dialog_resource("inline"), 0);
+  EXPECT_EQ(db_subkey_by_name(_ui_mgr_get_resource_db(), "inline"), DB_HANDLE_ERROR);
 }
 
 // ---- Suffixed copies and naming ---------------------------------------------------
