@@ -21,6 +21,7 @@
 #include "uiresources/commands.h"
 #include "uiresources/device_hash.h"
 #include "uiresources/genclass_methods.h"
+#include "uiresources/global_seams.h"
 #include "uiresources/grid.h"
 #include "uiresources/key_table.h"
 #include "uiresources/manage.h"
@@ -932,6 +933,8 @@ int _ui_krn_create_instance(DBHandle component) {
   // Whatever became of the platform side, the component's commands and set
   // follow its palette.
   if (!inst_is_sub(component)) {
+    // A ghost session replays the creation and the commands' refresh as one step.
+    if (uig_ghost_recording() != 0) uig_ghost_record_step(17, component, 0);
     _ui_krn_for_each_command(
         component,
         [](DBHandle c, uiCmdCommand* command, int action, void*) {
@@ -940,6 +943,7 @@ int _ui_krn_create_instance(DBHandle component) {
         },
         nullptr);
     _uicmd_compset_add(component);
+    if (uig_ghost_recording() != 0) uig_ghost_record_step(18, component, 0);
   }
   return result;
 }

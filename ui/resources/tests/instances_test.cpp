@@ -2670,6 +2670,9 @@ TEST_F(ActionDelivery, AGhostSessionRecordsTheStepsAroundCallbacks) {
        },
        {"13:btn/4", "14:btn/4", "15:btn/4"}},
       {"no session recorded", false, [&] { _ui_krn_call_action(btn_, 4); }, {}},
+      {"an instance's platform side and commands", true, [&] { _ui_krn_create_instance(btn_); },
+       {"17:btn/0", "18:btn/0"}},
+      {"no session while an instance is made", false, [&] { _ui_krn_create_instance(btn_); }, {}},
   };
   for (const Row& row : rows) {
     act_ghost_on = row.recording;
