@@ -25,8 +25,10 @@
 #include "uiresources/grid.h"
 #include "uiresources/key_table.h"
 #include "uiresources/manage.h"
+#include "uiresources/menus.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/name_hash.h"
+#include "uiresources/placeholders.h"
 #include "uiresources/relations.h"
 #include "uiresources/winlayer.h"
 
@@ -803,11 +805,20 @@ DBHandle _ui_krn_vcreate_component(DBHandle parent, const char* name, const char
     _ui_krn_destroy_tree(component);
     return DB_HANDLE_ERROR;
   }
-  // Made while redrawing is off: drawn once it is on again.
-  if (inst_has(component, kInstRedraw) && _ui_attr_retrieve_int(component, kInstRedraw) == 0) {
-    uigc_redraw_list_put(component);
+  DBHandle result = component;
+  // A PHolder that resolves has been replaced by its layout under the same name.
+  if (std::strcmp(class_name, "PHolder") == 0 && _ui_mgr_fixup_pholders(component) == 0) {
+    result = _ui_krn_find_in_device(real_device, name);
+    if (result != DB_HANDLE_ERROR && _ui_krn_is_managed(parent) == 1 &&
+        enum_cascade_menus(result, initialize_cascade_menus) == -1) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - initialize_cascade_menus failed for component %s", fn, inst_path(result));
+    }
   }
-  return component;
+  // Made while redrawing is off: drawn once it is on again.
+  if (result != DB_HANDLE_ERROR && inst_has(result, kInstRedraw) && _ui_attr_retrieve_int(result, kInstRedraw) == 0) {
+    uigc_redraw_list_put(result);
+  }
+  return result;
 }
 
 DBHandle _ui_krn_vadd_component(DBHandle parent, const char* name, const char* class_name, ui_arg_cursor* args) {

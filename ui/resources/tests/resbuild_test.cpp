@@ -681,6 +681,24 @@ TEST_F(ResDevices, PHoldersAreReplacedByLayoutsOfOtherFiles) {
       << messages;
 }
 
+TEST_F(ResDevices, APHolderMadeInADeviceIsReplacedByItsLayout) {
+  dir_.write("app/text/resource/plain.res", "(Dialog plain (Components (PushButton first)) (Resources))");
+  dir_.write("app/text/resource/sec.res", rb_layout("items", "(PushButton a)"));
+  std::string messages;
+  const DBHandle d = device("d", "plain", &messages);
+  ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+  DBHandle made = DB_HANDLE_ERROR;
+  messages = uir_stderr_of([&] { made = _ui_krn_add_component(d, "items", "PHolder", 263, "sec", 264, "items", 0); });
+  ASSERT_NE(made, DB_HANDLE_ERROR) << messages;
+  EXPECT_EQ(made, _ui_mgr_find_component("d", "items")) << messages;
+  EXPECT_STREQ(_ui_krn_get_type_name(made), "Layout");
+  EXPECT_EQ(_ui_mgr_find_component("d", "a"), db_subkey_by_name(made, "a"));
+  // One that cannot be resolved stays a PHolder.
+  messages = uir_stderr_of([&] { made = _ui_krn_add_component(d, "gone", "PHolder", 263, "nofile", 264, "x", 0); });
+  ASSERT_NE(made, DB_HANDLE_ERROR) << messages;
+  EXPECT_STREQ(_ui_krn_get_type_name(made), "PHolder");
+}
+
 TEST_F(ResDevices, APHolderATabListsGoesUnderTheTabAndGivesItsLabel) {
   dir_.write("app/text/resource/tabs.res",
              "(Dialog tabs (Components (Tab t holder) (PHolder holder)) (Resources " +
