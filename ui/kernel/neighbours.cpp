@@ -24,6 +24,7 @@ int ui_neutral_can_get_user_input(DBHandle /*device*/) { return 0; }
 DBHandle ui_neutral_focus_child(DBHandle /*device*/) { return DB_HANDLE_ERROR; }
 DBHandle ui_neutral_focus_take_deferred() { return DB_HANDLE_ERROR; }
 void ui_neutral_focus_apply_deferred() {}
+void ui_neutral_flush_pending() {}
 void ui_neutral_focus_update(DBHandle /*component*/) {}
 int ui_neutral_accepts_input(DBHandle component) { return component != DB_HANDLE_ERROR ? 1 : 0; }
 int ui_neutral_key_hook(int /*key*/) { return 0; }

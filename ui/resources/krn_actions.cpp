@@ -500,6 +500,7 @@ int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text
     _ui_krn_pop_inquire_frame();
     _ui_krn_pop_callback();
   }
+  if (prepost != 0) _ui_flush_pending();
   if (result != 0) _ui_focus_apply_deferred();
   return result;
 }
@@ -806,6 +807,8 @@ int _ui_krn_process_command(uiCmdCommand* command, int palette, uiCmdContext* co
   _ui_krn_pop_inquire_frame();
   _ui_krn_pop_callback();
   _uicmd_value_free(value);
+  _ui_flush_pending();
+  _ui_focus_apply_deferred();
   return 1;
 }
 

@@ -2294,6 +2294,7 @@ TEST_F(ActionDelivery, TheCallbackTraceFramesNamedApplicationCallbacks) {
 
 DBHandle act_deferred_focus = DB_HANDLE_ERROR;
 int act_focus_applied = 0;
+int act_flushed = 0;
 int act_notified(DBHandle c) {
   inst_log("notified", c);
   return 0;
@@ -2324,11 +2325,31 @@ TEST_F(ActionDelivery, TheComponentThatHadTheFocusHearsOfAnotherOwnersAction) {
     }
     EXPECT_EQ(told, row.told) << row.deferred;
   }
-  // A focus change put off is carried out after callbacks that ran.
+  // A focus change put off is carried out after callbacks that ran, and
+  // pending window work is done after the pre and post functions.
+  fake._ui_flush_pending = [] { ++act_flushed; };
+  ui_platform_neighbour_install(fake);
   act_focus_applied = 0;
+  act_flushed = 0;
   ASSERT_EQ(_ui_krn_add_action_callback(btn_, 4, act_cb, nullptr, nullptr), 0);
   uir_stderr_of([&] { _ui_krn_call_action_prepost(btn_, 4, nullptr); });
   EXPECT_EQ(act_focus_applied, 1);
+  EXPECT_EQ(act_flushed, 1);
+  uir_stderr_of([&] { _ui_krn_call_action(btn_, 4); });
+  EXPECT_EQ(act_flushed, 1);
+  EXPECT_EQ(act_focus_applied, 2);
+  // A command does both once it has run.
+  UirRegistry registry;
+  const int palette = registry.palette("tools", 1, 1);
+  uiCmdCommand* command = registry.define("flush.cmd", 0);
+  command->action = act_command_action;
+  uiCmdValue value{};
+  _uicmd_value_init(&value, UI_CMD_VAL_NONE);
+  uir_stderr_of([&] {
+    EXPECT_EQ(_ui_krn_process_command(command, palette, nullptr, &value, nullptr, nullptr, 0, nullptr, btn_, 0), 1);
+  });
+  EXPECT_EQ(act_flushed, 2);
+  EXPECT_EQ(act_focus_applied, 3);
   _ui_krn_get_methods(btn_)->action_notify = nullptr;
   ui_platform_neighbour_install(before);
 }

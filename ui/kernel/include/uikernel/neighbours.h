@@ -36,6 +36,7 @@
   X(DBHandle, _ui_comp_focus_child, (DBHandle device), (device), ui_neutral_focus_child) \
   X(DBHandle, _ui_focus_take_deferred, (), (), ui_neutral_focus_take_deferred) \
   X(void, _ui_focus_apply_deferred, (), (), ui_neutral_focus_apply_deferred) \
+  X(void, _ui_flush_pending, (), (), ui_neutral_flush_pending) \
   X(void, _ui_focus_update, (DBHandle component), (component), ui_neutral_focus_update) \
   X(int, _ui_comp_accepts_input, (DBHandle component), (component), ui_neutral_accepts_input) \
   X(int, _ui_call_key_hook, (int key), (key), ui_neutral_key_hook) \
@@ -77,6 +78,8 @@ struct ui_platform_neighbour {
 // off, forgotten by the call; neutral for both: DB_HANDLE_ERROR.
 // _ui_focus_apply_deferred (): carries out a focus change put off; neutral:
 // none is ever put off.
+// _ui_flush_pending (): performs pending redraws and other deferred window
+// work; neutral: there is none.
 // _ui_focus_update (component): moves the window focus to the component;
 // neutral: there are no windows to move it between.
 // _ui_comp_accepts_input (component): 1 when the component's dialog takes
