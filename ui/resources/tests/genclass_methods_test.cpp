@@ -72,14 +72,8 @@ int gm_class_modify(DBHandle c, int id, const void* value, int count) {
 class GenclassMethods : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(db_initialize(29), 1);
-    ui_ = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
-    ASSERT_EQ(_ui_krn_init_attr_db(ui_), 0);
-    ASSERT_EQ(_ui_mgr_init(ui_), 0);
-    ASSERT_EQ(_ui_krn_global_device_hash_init(), 0);
-    _ui_krn_set_class_parent(db_add_subkey(ui_, "UI_CLASS", DB_STORAGE_PLAIN));
-    // Classes without a provider leave the desktop without its name hash.
-    uir_stderr_of([] { ASSERT_EQ(_ui_krn_init_classes(), 0); });
+    uir_kernel_start(&ui_, nullptr);
+    ASSERT_FALSE(HasFatalFailure());
     before_ = ui_genclass_seams_install(gm_seams());
     gm_log().clear();
     gm_waiting = gm_focus_device = DB_HANDLE_ERROR;
@@ -90,10 +84,7 @@ class GenclassMethods : public ::testing::Test {
   }
   void TearDown() override {
     ui_genclass_seams_install(before_);
-    _ui_krn_reset_classes();
-    _ui_krn_set_class_parent(DB_HANDLE_ERROR);
-    _ui_mgr_reset();
-    db_terminate();
+    uir_kernel_stop();
   }
   static void set(DBHandle key, int id, intptr_t value, int count = 0) {
     int type = -1;

@@ -213,14 +213,8 @@ int inst_count_entries(const ui_name_hash* table) {
 class Instances : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(db_initialize(29), 1);
-    ui_ = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
-    ASSERT_EQ(_ui_krn_init_attr_db(ui_), 0);
-    ASSERT_EQ(_ui_mgr_init(ui_), 0);
-    ASSERT_EQ(_ui_krn_global_device_hash_init(), 0);
-    _ui_krn_set_class_parent(db_add_subkey(ui_, "UI_CLASS", DB_STORAGE_PLAIN));
-    for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, inst_fx_setup);
-    ASSERT_EQ(_ui_krn_init_classes(), 0);
+    uir_kernel_start(&ui_, inst_fx_setup);
+    ASSERT_FALSE(HasFatalFailure());
     desktop_ = _ui_krn_get_desktop();
     inst_calls().clear();
     inst_refused.clear();
@@ -235,11 +229,7 @@ class Instances : public ::testing::Test {
     // What the toolkit's end does: every device destroyed, the last first.
     const DBHandle root = _ui_mgr_get_instance_db();
     while (db_num_subkeys(root) > 0) ASSERT_EQ(_ui_krn_destroy_tree(db_last_subkey(root)), 0);
-    _ui_krn_reset_classes();
-    _ui_krn_set_class_parent(DB_HANDLE_ERROR);
-    for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, nullptr);
-    _ui_mgr_reset();
-    db_terminate();
+    uir_kernel_stop();
   }
   /// A component made through the checked form with a list of words.
   static DBHandle add(DBHandle parent, const char* name, const char* class_name, std::vector<intptr_t> words = {}) {

@@ -158,14 +158,8 @@ void rb_dump(DBHandle key, int depth, std::string* out) {
 class ResBuild : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(db_initialize(29), 1);
-    ui_ = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
-    ASSERT_EQ(_ui_krn_init_attr_db(ui_), 0);
-    ASSERT_EQ(_ui_mgr_init(ui_), 0);
-    ASSERT_EQ(_ui_krn_global_device_hash_init(), 0);
-    _ui_krn_set_class_parent(db_add_subkey(ui_, "UI_CLASS", DB_STORAGE_PLAIN));
-    for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, rb_fx_setup);
-    ASSERT_EQ(_ui_krn_init_classes(), 0);
+    uir_kernel_start(&ui_, rb_fx_setup);
+    ASSERT_FALSE(HasFatalFailure());
     _ui_res_set_class_source(_ui_res_kernel_class_source());
   }
   void TearDown() override {
@@ -173,11 +167,7 @@ class ResBuild : public ::testing::Test {
     while (db_num_subkeys(root) > 0) ASSERT_EQ(_ui_krn_destroy_tree(db_last_subkey(root)), 0);
     clear_resources();
     _ui_res_set_class_source({});
-    _ui_krn_reset_classes();
-    _ui_krn_set_class_parent(DB_HANDLE_ERROR);
-    for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, nullptr);
-    _ui_mgr_reset();
-    db_terminate();
+    uir_kernel_stop();
   }
   static void clear_resources() {
     const DBHandle resources = _ui_mgr_get_resource_db();

@@ -9,6 +9,7 @@
 #include "intl/i18n.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
+#include "uikernel/classes.h"
 #include "uikernel/neighbours.h"
 
 /// Unicode mode for conversions, and the internal audience, so that every
@@ -59,6 +60,14 @@ inline std::string uir_take(char* text) {
 std::u16string uir_w(const std::string& utf8);
 /// UTF-8 of a wide text for messages.
 std::string uir_n(const std::u16string& wide);
+
+/// A toolkit database for kernel tests under a fresh "UI" key (*ui): the
+/// attribute database, the manager's roots, the global device hash and the
+/// built-in classes made with provider's methods (null: classes without
+/// methods, whose start's messages are swallowed).
+void uir_kernel_start(DBHandle* ui, ui_get_methods_fn provider);
+/// Ends what uir_kernel_start began, once the devices are gone.
+void uir_kernel_stop();
 
 /// Gives a fixture class the value of attribute id unless it has one.
 void uir_class_value(DBHandle class_key, int id, const void* data);
