@@ -83,6 +83,29 @@ bool portmapper_answers() {
   return zvt::run_child({"/bin/sh", "-c", "PATH=$PATH:/usr/sbin:/sbin rpcinfo -p 127.0.0.1"}).exit_code == 0;
 }
 
+// The process serving as the starter: a client with a message module of its
+// own, whose deferred replies come to its own service.
+void set_up_starter() {
+  set_msg_module_mode(1);
+  set_own_callback_address(PeerChannelAddress{});
+  set_msg_module_address(PeerChannelAddress{});
+  set_in_channel_dispatch(peer_dispatch_sunrpc_VER_2_0);
+  ASSERT_EQ(setup_clientside_rpc(0, callback_service_rows(), ZEL_CALLBACK_SERVICE_ROWS, api_args_dispatch,
+                                 api_result_dispatch, callback_args_dispatch, callback_result_dispatch,
+                                 ZEL_API_ARGS_SIZE_MAX, ZEL_API_RESULT_SIZE_MAX, ZEL_CALLBACK_ARGS_SIZE,
+                                 ZEL_CALLBACK_RESULT_SIZE, nullptr),
+            1);
+}
+
+// Everything the client set up, taken down for the next test.
+void shut_down_client() {
+  comm_layer_shutdown();
+  reset_all_peers();
+  rpc_callers_reset();
+  rpc_table_reset();
+  generator_registry_reset();
+}
+
 // Our own program spawned as a pipe server answers callbacks over its two
 // pipes; dropping the server ends it and nothing of it stays registered.
 TEST(AppModePipeServer, SpawnedServerAnswersOverItsPipes) {
@@ -127,11 +150,7 @@ TEST(AppModePipeServer, SpawnedServerAnswersOverItsPipes) {
   }
   EXPECT_TRUE(gone) << "a registration of the ended server stays: " << *added.begin();
   EXPECT_FALSE(std::filesystem::exists(machine.file("x")));
-  comm_layer_shutdown();
-  reset_all_peers();
-  rpc_callers_reset();
-  rpc_table_reset();
-  generator_registry_reset();
+  shut_down_client();
 }
 
 TEST(AppModeConnectBack, TargetIsTheLastRpcArgument) {
@@ -233,16 +252,8 @@ TEST(AppModeOncRpc, ServesThroughItsMessageModule) {
   for (int i = 0; i < 400 && registered_port(kProgram, 2) == 0; ++i) Sleep(25);
   ASSERT_NE(registered_port(kProgram, 2), 0) << "its message module did not register";
 
-  set_msg_module_mode(1);
-  set_own_callback_address(PeerChannelAddress{});
-  set_msg_module_address(PeerChannelAddress{});
-  // The deferred replies come to this process's own service.
-  set_in_channel_dispatch(peer_dispatch_sunrpc_VER_2_0);
-  ASSERT_EQ(setup_clientside_rpc(0, callback_service_rows(), ZEL_CALLBACK_SERVICE_ROWS, api_args_dispatch,
-                                 api_result_dispatch, callback_args_dispatch, callback_result_dispatch,
-                                 ZEL_API_ARGS_SIZE_MAX, ZEL_API_RESULT_SIZE_MAX, ZEL_CALLBACK_ARGS_SIZE,
-                                 ZEL_CALLBACK_RESULT_SIZE, nullptr),
-            1);
+  set_up_starter();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   ASSERT_EQ(add_rpc_server(0, "127.0.0.1", kProgram, 0, 18.05, "", ""), 6);
   char record[ZEL_CALLBACK_RESULT_SIZE] = {};
   client_to_server_out16 result{1, 0, record};
@@ -254,30 +265,13 @@ TEST(AppModeOncRpc, ServesThroughItsMessageModule) {
   EXPECT_EQ(plat::wait_child(child), 0);
   for (int i = 0; i < 400 && registered_port(kProgram, 2) != 0; ++i) Sleep(25);
   EXPECT_EQ(registered_port(kProgram, 2), 0);
-  comm_layer_shutdown();
-  reset_all_peers();
-  rpc_callers_reset();
-  rpc_table_reset();
-  generator_registry_reset();
+  shut_down_client();
 }
 
 }  // namespace
 
 namespace {
 
-// The process serving as the starter: a client with a message module of its
-// own, whose deferred replies come to its own service.
-void set_up_starter() {
-  set_msg_module_mode(1);
-  set_own_callback_address(PeerChannelAddress{});
-  set_msg_module_address(PeerChannelAddress{});
-  set_in_channel_dispatch(peer_dispatch_sunrpc_VER_2_0);
-  ASSERT_EQ(setup_clientside_rpc(0, callback_service_rows(), ZEL_CALLBACK_SERVICE_ROWS, api_args_dispatch,
-                                 api_result_dispatch, callback_args_dispatch, callback_result_dispatch,
-                                 ZEL_API_ARGS_SIZE_MAX, ZEL_API_RESULT_SIZE_MAX, ZEL_CALLBACK_ARGS_SIZE,
-                                 ZEL_CALLBACK_RESULT_SIZE, nullptr),
-            1);
-}
 
 // A server record with a program and a message module: the program is
 // started with "-rpc" and our module's number, connects back, and its
@@ -345,11 +339,7 @@ TEST(AppModeStarted, StartedProgramConnectsBackAndTakesTheRecord) {
     EXPECT_LT(GetTickCount64() - start, 30000u) << "not the whole wait";
     EXPECT_EQ(entry->servers[index].program, 0);
   }
-  comm_layer_shutdown();
-  reset_all_peers();
-  rpc_callers_reset();
-  rpc_table_reset();
-  generator_registry_reset();
+  shut_down_client();
 }
 
 }  // namespace
