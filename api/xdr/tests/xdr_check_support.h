@@ -103,6 +103,15 @@ inline std::vector<std::string> oracle_lines(std::vector<std::string> args,
   return lines;
 }
 
+/// bytes with the word at byte at raised to 0x7FFFFFFF, the largest count a
+/// peer can send.
+inline std::vector<char> with_count_raised(const std::vector<char>& bytes, size_t at) {
+  std::vector<char> raised = bytes;
+  const char big[4] = {0x7f, static_cast<char>(0xff), static_cast<char>(0xff), static_cast<char>(0xff)};
+  std::memcpy(raised.data() + at, big, 4);
+  return raised;
+}
+
 inline std::vector<std::string> split(const std::string& line, char sep) {
   std::vector<std::string> out;
   size_t start = 0;

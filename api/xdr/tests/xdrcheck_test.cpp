@@ -90,11 +90,7 @@ void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally) {
 
   for (const std::string& word : xdrcheck::split(cols.size() > 3 ? cols[3] : "", ',')) {
     if (word.empty()) continue;
-    size_t at_byte = std::stoul(word);
-    std::vector<char> raised = bytes;
-    const char big[4] = {0x7f, static_cast<char>(0xff), static_cast<char>(0xff),
-                         static_cast<char>(0xff)};
-    std::memcpy(raised.data() + at_byte, big, 4);
+    std::vector<char> raised = xdrcheck::with_count_raised(bytes, std::stoul(word));
     Record part(r->size);
     zvt::LargestAllocation largest;
     if (run(r->routine, part.get(), XDR_DECODE, raised.data(), raised.size())) {
@@ -184,11 +180,7 @@ void xdrcheck_core_case(const std::vector<std::string>& cols, XdrcheckTally& tal
 
   for (const std::string& word : xdrcheck::split(cols.size() > 3 ? cols[3] : "", ',')) {
     if (word.empty()) continue;
-    size_t at_byte = std::stoul(word);
-    std::vector<char> raised = bytes;
-    const char big[4] = {0x7f, static_cast<char>(0xff), static_cast<char>(0xff),
-                         static_cast<char>(0xff)};
-    std::memcpy(raised.data() + at_byte, big, 4);
+    std::vector<char> raised = xdrcheck::with_count_raised(bytes, std::stoul(word));
     xdrcheck::Record part(size);
     zvt::LargestAllocation largest;
     if (run(r->routine, part.get(), XDR_DECODE, raised.data(), raised.size())) {
