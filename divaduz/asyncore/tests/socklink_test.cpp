@@ -1095,15 +1095,27 @@ struct SidebandFetcher : btkConnectionImpl::EventSink {
   }
 };
 
+// The pool started and an accepting acceptor on it whose connections side
+// takes; null after a failure.
+btkSockAcceptor* pool_acceptor(AcceptSide* side) {
+  btkAcceptorImpl* a = nullptr;
+  if (btkThrPoolStart() != 0 || btkSockTransportGet()->OpenAcceptor(&a, nullptr, kOnPool, nullptr) != 0) {
+    ADD_FAILURE() << "no pool or no acceptor";
+    return nullptr;
+  }
+  auto* acceptor = static_cast<btkSockAcceptor*>(a);
+  if (!acceptor->SetEventSink(side, true, nullptr) || acceptor->Start() != 0) {
+    ADD_FAILURE() << "the acceptor does not start";
+    return nullptr;
+  }
+  return acceptor;
+}
+
 // Starts the pool, which stays: alone in its process.
 TEST(SockLinkPeer, ASideBandBodyIsFetchedOnThePoolsLastFreeWorker) {
-  ASSERT_EQ(btkThrPoolStart(), 0);
   static AcceptSide accept_side;
-  btkAcceptorImpl* a = nullptr;
-  ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&a, nullptr, kOnPool, nullptr), 0);
-  auto* acceptor = static_cast<btkSockAcceptor*>(a);
-  ASSERT_TRUE(acceptor->SetEventSink(&accept_side, true, nullptr));
-  ASSERT_EQ(acceptor->Start(), 0);
+  btkSockAcceptor* acceptor = pool_acceptor(&accept_side);
+  ASSERT_NE(acceptor, nullptr);
   static ConnectSide side;
   btkConnectorImpl* c = nullptr;
   ASSERT_EQ(btkSockTransportGet()->OpenConnector(&c, ("localhost:" + std::to_string(acceptor->Port())).c_str(),
@@ -1172,13 +1184,9 @@ TEST(SockLinkPeer, ASideBandBodyIsFetchedOnThePoolsLastFreeWorker) {
 
 // Starts the pool, which stays: alone in its process.
 TEST(SockLinkPeer, AnotherProcessSendsTenThousandMixedMessages) {
-  ASSERT_EQ(btkThrPoolStart(), 0);
   static AcceptSide accept_side;
-  btkAcceptorImpl* a = nullptr;
-  ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&a, nullptr, kOnPool, nullptr), 0);
-  auto* acceptor = static_cast<btkSockAcceptor*>(a);
-  ASSERT_TRUE(acceptor->SetEventSink(&accept_side, true, nullptr));
-  ASSERT_EQ(acceptor->Start(), 0);
+  btkSockAcceptor* acceptor = pool_acceptor(&accept_side);
+  ASSERT_NE(acceptor, nullptr);
   zvt::ChildResult child;
   std::thread runner([&] {
     child = zvt::run_child({zvt::self_exe(), "--gtest_also_run_disabled_tests",
