@@ -382,6 +382,11 @@ TEST_F(CommandExecution, PalettesCommandsAndContextsAreEnumerated) {
     w->seen.push_back(static_cast<uiCmdCommand*>(item)->name);
     return w->answer();
   };
+  const auto walk_context = [](uiCmdContext* c, uiCmdPaletteFn, void* data) {
+    auto* w = static_cast<Walk*>(data);
+    w->seen.push_back(_uicmd_context_name(c));
+    return w->answer();
+  };
   struct Row {
     const char* what;
     std::function<int(Walk*)> walk;
@@ -399,24 +404,12 @@ TEST_F(CommandExecution, PalettesCommandsAndContextsAreEnumerated) {
        -1, -1, -1, {}},
       {"every context",
        [&](Walk* w) {
-         return _uicmd_contexts_enum(
-             [](uiCmdContext* c, uiCmdPaletteFn, void* data) {
-               auto* walk = static_cast<Walk*>(data);
-               walk->seen.push_back(_uicmd_context_name(c));
-               return walk->answer();
-             },
-             palettes, w);
+         return _uicmd_contexts_enum(walk_context, palettes, w);
        },
        -1, -1, 0, {"first", "second"}},
       {"contexts while the visit goes on",
        [&](Walk* w) {
-         return _uicmd_contexts_enum(
-             [](uiCmdContext* c, uiCmdPaletteFn, void* data) {
-               auto* walk = static_cast<Walk*>(data);
-               walk->seen.push_back(_uicmd_context_name(c));
-               return walk->answer();
-             },
-             palettes, w);
+         return _uicmd_contexts_enum(walk_context, palettes, w);
        },
        0, -1, 0, {"first"}},
   };
