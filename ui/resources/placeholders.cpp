@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "uikernel/action_list.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/uimsg.h"
@@ -31,6 +32,9 @@ constexpr int kPhResourceId = 738;
 constexpr int kPhMaxNesting = 16;
 constexpr int kPhMenuBar = 13;
 constexpr int kPhTab = 30;
+constexpr int kPhScrolledLayout = 24;
+constexpr int kPhInstancePos = 334;
+constexpr int kPhActionList = 736;
 
 bool ph_same_ignoring_case(const char* a, const char* b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b) {
@@ -157,6 +161,36 @@ void ph_fixup_tab_entry(DBHandle tab, const std::string& entry, DBHandle child) 
     const auto* image = static_cast<const char*>(_ui_attr_retrieve_ptr(child, 1));
     if (now != nullptr && now[0] == '\0' && image != nullptr) db_modify_value(images, image, index);
   }
+}
+
+// The PHolder's dotted name taken apart: every ScrolledLayout above it that
+// shows an instance moves one trailing part into the suffix, but the prefix
+// and the name stay.
+struct ph_naming {
+  std::string prefix;
+  std::string name;
+  std::string suffix;
+};
+
+ph_naming ph_naming_of(DBHandle pholder, DBHandle device) {
+  int scrolled = 0;
+  for (DBHandle k = db_parent_key(pholder); k != DB_HANDLE_ERROR && k != device; k = db_parent_key(k)) {
+    if (_ui_krn_get_class_id(k) == kPhScrolledLayout && db_value_by_name(k, kPhInstancePos) != DB_HANDLE_ERROR &&
+        _ui_attr_retrieve_int(k, kPhInstancePos) >= 0)
+      ++scrolled;
+  }
+  ph_naming naming;
+  std::string rest = db_key_name(pholder);
+  for (; scrolled > 0; --scrolled) {
+    const size_t dot = rest.rfind('.');
+    if (dot == std::string::npos || rest.find('.') == dot) break;
+    naming.suffix = rest.substr(dot + 1) + (naming.suffix.empty() ? "" : "." + naming.suffix);
+    rest.resize(dot);
+  }
+  const size_t dot = rest.rfind('.');
+  naming.prefix = dot != std::string::npos ? rest.substr(0, dot) : "";
+  naming.name = dot != std::string::npos ? rest.substr(dot + 1) : rest;
+  return naming;
 }
 
 // How deep key lies in copies made for PHolders.
@@ -344,10 +378,11 @@ DBHandle _ui_fixup_pholder_refs(DBHandle pholder, const char* file, const char* 
   ui_res_context ctx;
   const DBHandle section = _ui_res_preload_placeholder(name.c_str(), layout, nullptr, path, &ctx);
   if (section == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
-  // The dotted name's last part names the copy; the rest is its prefix.
-  const size_t dot = old_name.rfind('.');
-  const std::string prefix = dot != std::string::npos ? old_name.substr(0, dot) : "";
-  const std::string short_name = dot != std::string::npos ? old_name.substr(dot + 1) : old_name;
+  const ph_naming naming = ph_naming_of(pholder, device);
+  const std::string& prefix = naming.prefix;
+  // A suffixed copy keeps its suffix, as the PHolder did, so that the
+  // copies of other scrolled instances do not clash with it.
+  const std::string short_name = naming.suffix.empty() ? naming.name : naming.name + "." + naming.suffix;
   const DBHandle before = db_prev_subkey(parent, pholder);
   if (_ui_krn_rename_component(pholder, "__dummy") != 0) return DB_HANDLE_ERROR;
   auto restore = [&]() {
@@ -378,7 +413,10 @@ DBHandle _ui_fixup_pholder_refs(DBHandle pholder, const char* file, const char* 
     }
   }
   _ui_msg_info(UI_MSG_INTERNAL, "PHolder fixup for '%s'. It becomes '%s'", old_name.c_str(), db_key_name(made));
-  if (listing != DB_HANDLE_ERROR && target == listing) ph_fixup_tab_entry(listing, old_name, made);
+  if (listing != DB_HANDLE_ERROR && target == listing)
+    ph_fixup_tab_entry(listing, prefix.empty() ? naming.name : prefix + "." + naming.name, made);
+  // Callbacks the application bound to the PHolder now belong to the copy.
+  if (db_value_by_name(pholder, kPhActionList) != DB_HANDLE_ERROR) _ui_krn_move_actions(made, pholder);
   ph_apply_values(pholder, made);
   if (db_value_by_name(parent, kPhLayout) != DB_HANDLE_ERROR) {
     auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(parent, kPhLayout));
