@@ -725,6 +725,36 @@ TEST_F(ResDevices, ADottedPHolderNameGivesTheCopyItsPrefix) {
   EXPECT_EQ(_ui_mgr_find_component("d", "list.a"), db_subkey_by_name(db_subkey_by_name(d, "list.items"), "list.a"));
 }
 
+TEST_F(ResDevices, PopupMenusOfALoadedLayoutBecomePanesNamedAfterIt) {
+  dir_.write("app/text/resource/popd.res",
+             "(Dialog popd (Components (PHolder one) (PHolder two) (PHolder mine)) (Resources " +
+                 rb_holder("one", "psec", "items") + rb_holder("two", "psec", "items") + rb_holder("mine", ".", "own") +
+                 "))" + rb_layout("own", "(Label z)", "(z.PopupMenu \"q\")") + rb_pane("q"));
+  dir_.write("app/text/resource/psec.res",
+             rb_layout("items", "(PushButton a) (PushButton b)", "(a.PopupMenu \"pop\") (b.PopupMenu \"pop\")") +
+                 rb_pane("pop"));
+  std::string messages;
+  const DBHandle d = device("d", "popd", &messages);
+  ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+  // Each copy has its own pane; a menu two components name is made once.
+  struct {
+    const char* holder;
+    const char* component;
+    const char* menu;
+  } const cases[] = {{"one", "a", "one.pop"}, {"one", "b", "one.pop"}, {"two", "a", "two.pop"}, {"mine", "z", "mine.q"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.holder) + "." + c.component);
+    const DBHandle component = db_subkey_by_name(db_subkey_by_name(d, c.holder), c.component);
+    ASSERT_NE(component, DB_HANDLE_ERROR) << messages;
+    EXPECT_EQ(rb_value_text(component, 207), std::string("\"") + c.menu + "\"");
+    const DBHandle pane = db_subkey_by_name(d, c.menu);
+    ASSERT_NE(pane, DB_HANDLE_ERROR) << messages;
+    EXPECT_EQ(_ui_krn_get_class_id(pane), 14);
+    EXPECT_EQ(_ui_mgr_find_component("d", c.menu), pane);
+  }
+  EXPECT_EQ(db_subkey_by_name(d, "pop"), DB_HANDLE_ERROR);
+}
+
 void rb_noop_action(void*, void*) {}
 
 TEST_F(ResDevices, AShownScrolledInstanceTakesTrailingPartsAsSuffix) {
