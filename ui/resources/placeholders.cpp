@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "uikernel/action_list.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/uimsg.h"
@@ -31,6 +32,9 @@ constexpr int kPhResourceId = 738;
 constexpr int kPhMaxNesting = 16;
 constexpr int kPhMenuBar = 13;
 constexpr int kPhTab = 30;
+constexpr int kPhScrolledLayout = 24;
+constexpr int kPhInstancePos = 334;
+constexpr int kPhActionList = 736;
 
 bool ph_same_ignoring_case(const char* a, const char* b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b) {
@@ -157,6 +161,111 @@ void ph_fixup_tab_entry(DBHandle tab, const std::string& entry, DBHandle child) 
     const auto* image = static_cast<const char*>(_ui_attr_retrieve_ptr(child, 1));
     if (now != nullptr && now[0] == '\0' && image != nullptr) db_modify_value(images, image, index);
   }
+}
+
+// The PHolder's dotted name taken apart: every ScrolledLayout above it that
+// shows an instance moves one trailing part into the suffix, but the prefix
+// and the name stay.
+struct ph_naming {
+  std::string prefix;
+  std::string name;
+  std::string suffix;
+};
+
+ph_naming ph_naming_of(DBHandle pholder, DBHandle device) {
+  int scrolled = 0;
+  for (DBHandle k = db_parent_key(pholder); k != DB_HANDLE_ERROR && k != device; k = db_parent_key(k)) {
+    if (_ui_krn_get_class_id(k) == kPhScrolledLayout && db_value_by_name(k, kPhInstancePos) != DB_HANDLE_ERROR &&
+        _ui_attr_retrieve_int(k, kPhInstancePos) >= 0)
+      ++scrolled;
+  }
+  ph_naming naming;
+  std::string rest = db_key_name(pholder);
+  for (; scrolled > 0; --scrolled) {
+    const size_t dot = rest.rfind('.');
+    if (dot == std::string::npos || rest.find('.') == dot) break;
+    naming.suffix = rest.substr(dot + 1) + (naming.suffix.empty() ? "" : "." + naming.suffix);
+    rest.resize(dot);
+  }
+  const size_t dot = rest.rfind('.');
+  naming.prefix = dot != std::string::npos ? rest.substr(0, dot) : "";
+  naming.name = dot != std::string::npos ? rest.substr(dot + 1) : rest;
+  return naming;
+}
+
+// A popup menu a loaded layout names, with the components naming it: every
+// one of them gets the pane's new name, not only the first.
+struct ph_menu {
+  std::string menu;
+  std::vector<DBHandle> components;
+};
+
+// The menus named in PopupMenu by the components of key; a cascade's own
+// menu is left to the menu copy.
+void ph_collect_menus(DBHandle key, bool own_file, DBHandle resource,
+                      std::vector<ph_menu>* out) {
+  const std::string popup = ph_ascii(key, 207);
+  bool skip = popup.empty();
+  if (!skip && db_value_by_name(key, 431) != DB_HANDLE_ERROR) {
+    const std::string child = ph_ascii(key, 431);
+    skip = child.empty() || child == popup;
+  }
+  for (ph_menu& m : *out) {
+    if (skip || m.menu != popup) continue;
+    m.components.push_back(key);
+    skip = true;
+  }
+  if (!skip) {
+    const DBHandle found = own_file ? db_subkey_by_name(resource, popup.c_str())
+                                    : _ui_mgr_find_pholder_resource("", popup.c_str());
+    if (found != DB_HANDLE_ERROR) out->push_back({popup, {key}});
+  }
+  for (DBHandle c = db_first_subkey(key); c != DB_HANDLE_ERROR; c = db_next_subkey(key, c)) {
+    if (_ui_krn_get_sub_comp_copy(c) != DB_HANDLE_ERROR) continue;
+    ph_collect_menus(c, own_file, resource, out);
+  }
+}
+
+// Each collected menu becomes a pane of the device named after the layout
+// ("prefix.name.menu"), made once; a new pane's own popup menus follow.
+int ph_place_menus(DBHandle device, const ph_naming& naming, bool own_file, DBHandle resource, int auto_copy, const std::vector<ph_menu>& menus, int depth) {
+  int result = 0;
+  const std::string head = naming.prefix.empty() ? naming.name : naming.prefix + "." + naming.name;
+  for (const ph_menu& m : menus) {
+    const std::string qualified = head + "." + m.menu;
+    for (DBHandle component : m.components) {
+      if (db_modify_value_by_name(component, 207, qualified.c_str(), 0) != 1) result = -1;
+    }
+    if (_ui_mgr_find_component(db_key_name(device), qualified.c_str()) != DB_HANDLE_ERROR) continue;
+    const DBHandle pane_resource = own_file ? db_subkey_by_name(resource, m.menu.c_str())
+                                            : _ui_mgr_find_pholder_resource("", m.menu.c_str());
+    std::vector<DBHandle> created_menus;
+    int created = 0;
+    const DBHandle pane = pane_resource == DB_HANDLE_ERROR
+                              ? DB_HANDLE_ERROR
+                              : _ui_mgr_create_sub_tree(device, '\0', "", pane_resource, 1, &created_menus, &created);
+    if (pane == DB_HANDLE_ERROR || _ui_krn_rename_component(pane, qualified.c_str()) != 0) {
+      result = -1;
+      continue;
+    }
+    // Panes the new pane refers to take the layout's names only when copied for it.
+    for (auto it = created_menus.rbegin(); it != created_menus.rend(); ++it) {
+      if (*it == pane || auto_copy == 0) continue;
+      for (DBHandle c = db_first_subkey(*it); c != DB_HANDLE_ERROR; c = db_next_subkey(*it, c)) {
+        if (_ui_krn_get_sub_comp_copy(c) == DB_HANDLE_ERROR && ph_qualify(c, naming.prefix) != 0) result = -1;
+      }
+    }
+    if (created == 0 || depth >= kPhMaxNesting) continue;
+    std::vector<ph_menu> inner;
+    for (DBHandle c = db_first_subkey(pane); c != DB_HANDLE_ERROR; c = db_next_subkey(pane, c)) {
+      if (_ui_krn_get_sub_comp_copy(c) != DB_HANDLE_ERROR) continue;
+      ph_collect_menus(c, own_file, resource, &inner);
+      if (ph_qualify(c, naming.prefix) != 0) result = -1;
+    }
+    if (ph_place_menus(device, naming, own_file, resource, auto_copy, inner, depth + 1) != 0)
+      result = -1;
+  }
+  return result;
 }
 
 // How deep key lies in copies made for PHolders.
@@ -323,7 +432,6 @@ DBHandle _ui_res_preload_placeholder(const char* file, const char* layout, const
 
 DBHandle _ui_fixup_pholder_refs(DBHandle pholder, const char* file, const char* layout, int auto_copy) {
   static const char* const fn = "_ui_fixup_pholder_refs";
-  (void)auto_copy;
   const DBHandle device = _ui_mgr_get_device(pholder);
   const DBHandle parent = db_parent_key(pholder);
   const std::string old_name = db_key_name(pholder);
@@ -337,17 +445,19 @@ DBHandle _ui_fixup_pholder_refs(DBHandle pholder, const char* file, const char* 
   const DBHandle resource = db_value_by_name(device, kPhResourceId) != DB_HANDLE_ERROR
                                 ? static_cast<DBHandle>(_ui_attr_retrieve_int(device, kPhResourceId))
                                 : DB_HANDLE_ERROR;
-  if (name == "." && resource != DB_HANDLE_ERROR) name = db_key_name(resource);
+  const bool own_file = name == ".";
+  if (own_file && resource != DB_HANDLE_ERROR) name = db_key_name(resource);
   const int path = resource != DB_HANDLE_ERROR && db_value_by_name(resource, kPhResSearchId) != DB_HANDLE_ERROR
                        ? _ui_attr_retrieve_int(resource, kPhResSearchId)
                        : 0;
   ui_res_context ctx;
   const DBHandle section = _ui_res_preload_placeholder(name.c_str(), layout, nullptr, path, &ctx);
   if (section == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
-  // The dotted name's last part names the copy; the rest is its prefix.
-  const size_t dot = old_name.rfind('.');
-  const std::string prefix = dot != std::string::npos ? old_name.substr(0, dot) : "";
-  const std::string short_name = dot != std::string::npos ? old_name.substr(dot + 1) : old_name;
+  const ph_naming naming = ph_naming_of(pholder, device);
+  const std::string& prefix = naming.prefix;
+  // A suffixed copy keeps its suffix, as the PHolder did, so that the
+  // copies of other scrolled instances do not clash with it.
+  const std::string short_name = naming.suffix.empty() ? naming.name : naming.name + "." + naming.suffix;
   const DBHandle before = db_prev_subkey(parent, pholder);
   if (_ui_krn_rename_component(pholder, "__dummy") != 0) return DB_HANDLE_ERROR;
   auto restore = [&]() {
@@ -365,7 +475,10 @@ DBHandle _ui_fixup_pholder_refs(DBHandle pholder, const char* file, const char* 
     _ui_msg_error(UI_MSG_USER, "%s: failed to copy instance of resource for new layout %s", fn, layout);
     return restore();
   }
-  if (_ui_krn_rename_component(made, short_name.c_str()) != 0 || ph_qualify(made, prefix) != 0) {
+  std::vector<ph_menu> menus;
+  if (naming.suffix.empty()) ph_collect_menus(made, own_file, resource, &menus);
+  if (_ui_krn_rename_component(made, short_name.c_str()) != 0 || ph_qualify(made, prefix) != 0 ||
+      ph_place_menus(device, naming, own_file, resource, auto_copy, menus, 0) != 0) {
     _ui_msg_error(UI_MSG_USER, "%s: failed to rename components in layout %s", fn, layout);
     _ui_krn_destroy_tree(made);
     return restore();
@@ -378,7 +491,10 @@ DBHandle _ui_fixup_pholder_refs(DBHandle pholder, const char* file, const char* 
     }
   }
   _ui_msg_info(UI_MSG_INTERNAL, "PHolder fixup for '%s'. It becomes '%s'", old_name.c_str(), db_key_name(made));
-  if (listing != DB_HANDLE_ERROR && target == listing) ph_fixup_tab_entry(listing, old_name, made);
+  if (listing != DB_HANDLE_ERROR && target == listing)
+    ph_fixup_tab_entry(listing, prefix.empty() ? naming.name : prefix + "." + naming.name, made);
+  // Callbacks the application bound to the PHolder now belong to the copy.
+  if (db_value_by_name(pholder, kPhActionList) != DB_HANDLE_ERROR) _ui_krn_move_actions(made, pholder);
   ph_apply_values(pholder, made);
   if (db_value_by_name(parent, kPhLayout) != DB_HANDLE_ERROR) {
     auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(parent, kPhLayout));

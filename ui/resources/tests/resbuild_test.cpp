@@ -14,6 +14,7 @@
 #include "coreservices/spath.h"
 #include "coreservices/textorigin.h"
 #include "plat/env.h"
+#include "uikernel/action_list.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
@@ -730,6 +731,82 @@ TEST_F(ResDevices, ADottedPHolderNameGivesTheCopyItsPrefix) {
             out)
       << messages;
   EXPECT_EQ(_ui_mgr_find_component("d", "list.a"), db_subkey_by_name(db_subkey_by_name(d, "list.items"), "list.a"));
+}
+
+TEST_F(ResDevices, PopupMenusOfALoadedLayoutBecomePanesNamedAfterIt) {
+  dir_.write("app/text/resource/popd.res",
+             "(Dialog popd (Components (PHolder one) (PHolder two) (PHolder mine)) (Resources " +
+                 rb_holder("one", "psec", "items") + rb_holder("two", "psec", "items") + rb_holder("mine", ".", "own") +
+                 "))" + rb_layout("own", "(Label z)", "(z.PopupMenu \"q\")") + rb_pane("q"));
+  dir_.write("app/text/resource/psec.res",
+             rb_layout("items", "(PushButton a) (PushButton b)", "(a.PopupMenu \"pop\") (b.PopupMenu \"pop\")") +
+                 rb_pane("pop"));
+  std::string messages;
+  const DBHandle d = device("d", "popd", &messages);
+  ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+  // Each copy has its own pane; a menu two components name is made once.
+  struct {
+    const char* holder;
+    const char* component;
+    const char* menu;
+  } const cases[] = {{"one", "a", "one.pop"}, {"one", "b", "one.pop"}, {"two", "a", "two.pop"}, {"mine", "z", "mine.q"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.holder) + "." + c.component);
+    const DBHandle component = db_subkey_by_name(db_subkey_by_name(d, c.holder), c.component);
+    ASSERT_NE(component, DB_HANDLE_ERROR) << messages;
+    EXPECT_EQ(rb_value_text(component, 207), std::string("\"") + c.menu + "\"");
+    const DBHandle pane = db_subkey_by_name(d, c.menu);
+    ASSERT_NE(pane, DB_HANDLE_ERROR) << messages;
+    EXPECT_EQ(_ui_krn_get_class_id(pane), 14);
+    EXPECT_EQ(_ui_mgr_find_component("d", c.menu), pane);
+  }
+  EXPECT_EQ(db_subkey_by_name(d, "pop"), DB_HANDLE_ERROR);
+}
+
+void rb_noop_action(void*, void*) {}
+
+TEST_F(ResDevices, AShownScrolledInstanceTakesTrailingPartsAsSuffix) {
+  dir_.write("app/text/resource/scr.res",
+             "(Dialog scr (Components (ScrolledLayout list)) (Resources))"
+             "(ScrLayout list (Components (PHolder holder)) (Resources))");
+  dir_.write("app/text/resource/ssec.res", rb_layout("items", "(PushButton a)"));
+  struct {
+    const char* device;
+    const char* holder;
+    int position;  // the ScrolledLayout's _InstancePos
+    const char* copy;
+    const char* inner;
+  } const cases[] = {
+      // The prefix and the name always stay.
+      {"s1", "list.items", 0, "list.items", "list.a"},
+      {"s2", "list.items.r0", 0, "list.items.r0", "list.a"},
+      // Not showing an instance, the last part is the name.
+      {"s3", "list.items.r0", -1, "list.items.r0", "list.items.a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    std::string messages;
+    const DBHandle d = device(c.device, "scr", &messages);
+    ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+    const DBHandle list = db_subkey_by_name(d, "list");
+    const DBHandle holder = db_subkey_by_name(list, "holder");
+    ASSERT_NE(holder, DB_HANDLE_ERROR) << messages;
+    ASSERT_EQ(_ui_attr_modify_value(list, 334, reinterpret_cast<void*>(static_cast<intptr_t>(c.position))), 0);
+    ASSERT_EQ(_ui_krn_rename_component(holder, c.holder), 0);
+    ASSERT_EQ(db_modify_value_by_name(holder, 263, "ssec.res", 0), 1);
+    ASSERT_EQ(db_modify_value_by_name(holder, 264, "items", 0), 1);
+    // What the application bound to the PHolder follows the copy.
+    ASSERT_EQ(_ui_krn_add_action_callback(holder, 1, rb_noop_action, nullptr, nullptr), 0);
+    messages = uir_stderr_of([&] { EXPECT_EQ(_ui_mgr_fixup_pholders(d), 0); });
+    const DBHandle copy = db_subkey_by_name(list, c.copy);
+    ASSERT_NE(copy, DB_HANDLE_ERROR) << messages;
+    EXPECT_EQ(db_num_subkeys(list), 1);
+    EXPECT_EQ(_ui_mgr_find_component(c.device, c.inner), db_subkey_by_name(copy, c.inner)) << messages;
+    std::vector<ui_action_entry> bound;
+    ASSERT_EQ(_ui_krn_get_action_callbacks(copy, 1, &bound), 0);
+    ASSERT_EQ(bound.size(), 1U);
+    EXPECT_EQ(bound[0].function, &rb_noop_action);
+  }
 }
 
 TEST_F(ResDevices, ASectionHoldingAPHolderOfItselfStopsAtSixteen) {
