@@ -840,4 +840,15 @@ TEST_F(ResDevices, CompiledTextsRoundTripExactly) {
     freemem(again);
     clear_resources();
   }
+  // A missing file or a text that builds nothing gives no image and leaves nothing behind.
+  dir_.write("src/bad.res", "(Dialog bad (Components (Slider s (Components))) (Resources))");
+  for (const std::string& path : {dir_.file("src/none.res"), dir_.file("src/bad.res")}) {
+    void* bytes = nullptr;
+    int size = 0;
+    const std::string messages = uir_stderr_of([&] { EXPECT_EQ(WriteCompiledResourceFile(path.c_str(), &bytes, &size), -1); });
+    EXPECT_EQ(bytes, nullptr);
+    EXPECT_NE(messages.find("WriteCompiledResourceFile:"), std::string::npos) << messages;
+    EXPECT_EQ(db_num_subkeys(_ui_mgr_get_resource_db()), 0);
+    EXPECT_EQ(db_num_subkeys(_ui_mgr_get_pholder_db()), 0);
+  }
 }
