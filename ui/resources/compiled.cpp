@@ -19,7 +19,10 @@
 #include "uiresources/global_seams.h"
 #include "uiresources/grid.h"
 #include "uiresources/mgr_devices.h"
+#include "uiresources/placeholders.h"
 #include "uiresources/resbuild.h"
+#include "uiresources/reslink.h"
+#include "uiresources/restext.h"
 #include "uiresources/respath.h"
 #include "uiresources/trans.h"
 
@@ -100,6 +103,8 @@ std::vector<cp_library>& cp_libraries() {
   return libraries;
 }
 
+DBHandle cp_build_text(const char* path, const char* name, int* placeholder, std::vector<std::string>* includes);
+
 }  // namespace
 
 void _ui_compiled_install() {
@@ -113,6 +118,7 @@ void _ui_compiled_install() {
   hooks.show_labels = _ui_krn_help_show_labels;
   hooks.resolve = cp_resolve;
   db_compiled_install(hooks);
+  _ui_compiled_set_builder(cp_build_text);
   // Resources load compiled images before text from here on.
   _ui_res_set_compiled_loader({_ui_compiled_resource_exists, _ui_mgr_parse_compiled_res_file});
   // The global operations on compiled files and dialog resources; the
@@ -166,6 +172,16 @@ DBHandle _ui_read_compiled_image(const uint8_t* image, int size, DBHandle parent
   const bool added = key == DB_HANDLE_ERROR;
   if (added) key = db_add_subkey(parent, name, DB_STORAGE_PLAIN);
   if (key == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  // A placeholder file's key made here is an external file, as when its text loads.
+  if (added && placeholder != 0) {
+    constexpr int kClassIdAttr = 551;
+    constexpr intptr_t kExternalFile = 37;
+    const void* word = reinterpret_cast<const void*>(kExternalFile);
+    if (db_add_value(key, kClassIdAttr, DB_TYPE_INT8, word, 0) == DB_HANDLE_ERROR) {
+      db_del_key(key);
+      return DB_HANDLE_ERROR;
+    }
+  }
   db_stream* s = nullptr;
   // The reader only reads; the stream type serves both directions.
   int ok = db_stream_open(const_cast<uint8_t*>(image), size, &s);
@@ -294,8 +310,97 @@ DBHandle _ui_read_compiled_resource_file(int search_id, DBHandle parent, const c
 }
 
 namespace {
-ui_compiled_builder g_builder = nullptr;
+
+// Builds the resource text at path: its Dialog under the resource root, or,
+// for a file without one, each container nobody refers to as a section
+// under the placeholder root.
+DBHandle cp_build_text(const char* path, const char* name, int* placeholder, std::vector<std::string>* includes) {
+  static const char* const fn = "WriteCompiledResourceFile";
+  *placeholder = 0;
+  includes->clear();
+  std::string text;
+  FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: error allocating zel file", fn);
+    return DB_HANDLE_ERROR;
+  }
+  char block[4096];
+  for (size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;) text.append(block, got);
+  std::fclose(f);
+  const std::string file = std::string(name) + ".res";
+  ui_res_context ctx;
+  ctx.file = file;
+  if (_ui_res_init_context(&ctx) != 0) return DB_HANDLE_ERROR;
+  // A file without a Dialog is told by the parse itself: it may hold sections.
+  bool has_dialog = false;
+  if (_ui_parse_resource(file.c_str(), text, &ctx, 0) == 0) {
+    for (const ui_res_object& o : ctx.objects) has_dialog = has_dialog || o.type == UI_RES_T_DIALOG;
+  }
+  _ui_res_reset_context(&ctx);
+  if (has_dialog || db_subkey_by_name(_ui_mgr_get_resource_db(), name) != DB_HANDLE_ERROR) {
+    ctx.file = file;
+    if (_ui_res_init_context(&ctx) != 0) return DB_HANDLE_ERROR;
+    ui_res_node* tree = nullptr;
+    DBHandle key = DB_HANDLE_ERROR;
+    if (_ui_parse_dialog(file.c_str(), name, text, &ctx, &tree, 1, 0) == 0 && tree != nullptr) {
+      const std::string device = tree->text;
+      const bool existed = db_subkey_by_name(_ui_mgr_get_resource_db(), device.c_str()) != DB_HANDLE_ERROR;
+      *includes = ctx.includes;
+      key = _ui_parser_build_device(nullptr, nullptr, tree, 1, &ctx);
+      if (key == DB_HANDLE_ERROR && !existed && db_subkey_by_name(_ui_mgr_get_resource_db(), device.c_str()) != DB_HANDLE_ERROR)
+        _ui_msg_destroy_dialog_resource(device.c_str());
+    }
+    _ui_res_reset_context(&ctx);
+    return key;
+  }
+  ctx.file = file;
+  if (_ui_res_init_context(&ctx) != 0) return DB_HANDLE_ERROR;
+  ctx.placeholder_file = name;
+  int built = 0;
+  bool failed = false;
+  // The file's key (with its class id) comes first, as when a placeholder loads.
+  if (_ui_mgr_parse_xtra_res_filename(name, name, text.c_str(), 0, &ctx) == 0 &&
+      _ui_parse_resource(file.c_str(), text, &ctx, 0) == 0) {
+    *includes = ctx.includes;
+    std::string layout;
+    for (int i = 1; !failed && _ui_res_unreferenced_container(file.c_str(), i, &ctx, &layout) == 0; ++i) {
+      ui_res_node* tree = nullptr;
+      for (const ui_res_object& o : ctx.objects)
+        if (o.name == layout && o.type != UI_RES_T_PHSTUB && o.type != UI_RES_T_DIALOG) tree = o.tree;
+      if (tree == nullptr || _ui_make_parser_tree(tree, &ctx) != 0) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s:Could not parse pholder '%s' from res '%s'", fn, layout.c_str(), path);
+        failed = true;
+        break;
+      }
+      tree->next = nullptr;
+      if (_ui_mgr_psr_build_dev_section(name, tree, &ctx) == DB_HANDLE_ERROR) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s:Could not build section '%s' from res '%s'", fn, layout.c_str(), path);
+        failed = true;
+        break;
+      }
+      ++built;
+    }
+  }
+  ctx.placeholder_file.clear();
+  ctx.placeholder_text.clear();
+  _ui_res_reset_context(&ctx);
+  const DBHandle top = db_subkey_by_name(_ui_mgr_get_pholder_db(), name);
+  if (failed || built == 0) {
+    // Nothing half-built stays behind.
+    if (top != DB_HANDLE_ERROR) _ui_mgr_destroy_pholder_resource(name, "");
+    return DB_HANDLE_ERROR;
+  }
+  if (top == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Could not obtain pholder handle for '%s'", fn, name);
+    return DB_HANDLE_ERROR;
+  }
+  *placeholder = 1;
+  return top;
 }
+
+ui_compiled_builder g_builder = nullptr;
+
+}  // namespace
 
 ui_compiled_builder _ui_compiled_set_builder(ui_compiled_builder builder) {
   const ui_compiled_builder old = g_builder;

@@ -20,6 +20,8 @@
 #include "uikernel/db.h"
 #include "uikernel/neighbours.h"
 #include "uir_test_support.h"
+#include "rtlcore/memmgr.h"
+#include "uiresources/compiled.h"
 #include "uiresources/device_hash.h"
 #include "uiresources/global_seams.h"
 #include "uiresources/grid.h"
@@ -850,3 +852,88 @@ TEST_F(ResTextOrigins, TranslatedTextsCarryTheirKeyAndFile) {
 }
 
 }  // namespace
+
+// ---- Compiled images of resource texts --------------------------------------------
+
+// Compiling a text gives an image whose keys, read back, are the tree the
+// text builds and write the same bytes again.
+TEST_F(ResDevices, CompiledTextsRoundTripExactly) {
+  const struct {
+    const char* name;
+    std::string text;
+    int placeholder;
+  } cases[] = {
+      {"full",
+       "(Dialog full (Components (PushButton ok) (Label id) (Tab t l1 l2) (MenuBar mb p1 p2)"
+       " (PushButton z)"
+       " (SubLayout outer) (PHolder ph))"
+       " (Resources (ok.Label \"OK\") (ok.Sensitive False) (id.LabelMsgID 0xabcd) (.HelpText \"help\")"
+       " (.Layout (Grid (Rows 1 1) (Cols 1 1 1) ok id (Grid \"inner\" (Rows 1) (Cols 1 1) t mb) z outer ph))))" +
+           rb_layout("l1", "(PushButton a)", "(.Label \"One\") (.Bitmap \"one.png\") (.BackgroundColor 3)") +
+           rb_layout("l2", "(PushButton b)", "(.LabelMsgID 0xabcd) (.ForegroundColor 9)") +
+           rb_layout("outer", "(PushButton c) (PushButton e)", "(.Layout (Grid (Rows 1 1) (Cols 1) c e))") +
+           rb_pane("p1", "(.Label \"File\")") + rb_pane("p2"),
+       0},
+      {"sections",
+       rb_layout("items", "(PushButton a) (Label b)", "(.Layout (Grid \"cells\" (Rows 1) (Cols 1 1) a b)) (b.Label \"B\")") +
+           rb_layout("more", "(PushButton m)"),
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.file(std::string("src/") + c.name + ".res");
+    dir_.write(std::string("src/") + c.name + ".res", c.text);
+    const DBHandle root = c.placeholder != 0 ? _ui_mgr_get_pholder_db() : _ui_mgr_get_resource_db();
+    std::string images[2];
+    std::string built;
+    for (std::string& image : images) {
+      void* bytes = nullptr;
+      int size = 0;
+      std::string messages = uir_stderr_of([&] { EXPECT_EQ(WriteCompiledResourceFile(path.c_str(), &bytes, &size), 0); });
+      ASSERT_NE(bytes, nullptr) << messages;
+      image.assign(static_cast<const char*>(bytes), static_cast<size_t>(size));
+      freemem(bytes);
+      // A dialog's resource goes once written; a placeholder file's sections stay.
+      const DBHandle kept = db_subkey_by_name(root, c.name);
+      EXPECT_EQ(kept != DB_HANDLE_ERROR, c.placeholder != 0) << messages;
+      if (kept != DB_HANDLE_ERROR) {
+        built = dump(kept);
+        clear_resources();
+      }
+    }
+    EXPECT_EQ(images[0], images[1]) << "compiling twice gives the same bytes";
+    if (c.placeholder == 0) {
+      std::string messages;
+      const DBHandle key = build(c.text, &messages);
+      ASSERT_NE(key, DB_HANDLE_ERROR) << messages;
+      built = dump(key);
+      clear_resources();
+    }
+    ASSERT_NE(built.find(c.placeholder != 0 ? "items:Layout" : "t:Tab"), std::string::npos) << built;
+    const std::string& a = images[0];
+    DBHandle read = DB_HANDLE_ERROR;
+    std::string messages = uir_stderr_of([&] {
+      read = _ui_read_compiled_image(reinterpret_cast<const uint8_t*>(a.data()), static_cast<int>(a.size()), root, c.name,
+                                     c.placeholder);
+    });
+    ASSERT_NE(read, DB_HANDLE_ERROR) << messages;
+    EXPECT_EQ(built, dump(read));
+    uint8_t* again = nullptr;
+    int size = 0;
+    ASSERT_EQ(_ui_write_compiled_image(read, c.placeholder, nullptr, 0, &again, &size), 0);
+    EXPECT_EQ(a, std::string(reinterpret_cast<const char*>(again), static_cast<size_t>(size))) << "written back byte for byte";
+    freemem(again);
+    clear_resources();
+  }
+  // A missing file or a text that builds nothing gives no image and leaves nothing behind.
+  dir_.write("src/bad.res", "(Dialog bad (Components (Slider s (Components))) (Resources))");
+  for (const std::string& path : {dir_.file("src/none.res"), dir_.file("src/bad.res")}) {
+    void* bytes = nullptr;
+    int size = 0;
+    const std::string messages = uir_stderr_of([&] { EXPECT_EQ(WriteCompiledResourceFile(path.c_str(), &bytes, &size), -1); });
+    EXPECT_EQ(bytes, nullptr);
+    EXPECT_NE(messages.find("WriteCompiledResourceFile:"), std::string::npos) << messages;
+    EXPECT_EQ(db_num_subkeys(_ui_mgr_get_resource_db()), 0);
+    EXPECT_EQ(db_num_subkeys(_ui_mgr_get_pholder_db()), 0);
+  }
+}
