@@ -17,6 +17,8 @@
 #include "uikernel/db_compiled.h"
 #include "uikernel/genclass.h"
 #include "uikernel/mgr_neighbour.h"
+#include "uiresources/resbuild.h"
+#include "uiresources/restext.h"
 #include "uir_test_support.h"
 #include "uiresources/compiled.h"
 #include "uiresources/grid.h"
@@ -302,6 +304,33 @@ TEST_F(Compiled, ResourceLibrariesBuiltByTheHelperAreLoaded) {
   err = uir_stderr_of([&] { EXPECT_EQ(_ui_read_compiled_resource_file(5, CpRoots::resources(), "about", 0), DB_HANDLE_ERROR); });
   EXPECT_NE(err.find("Failed to load resource dll /nonexistent/none_resources.so"), std::string::npos) << err;
   EXPECT_NE(err.find("_ui_read_compiled_resource_file : Error parsing file"), std::string::npos) << err;
+}
+
+// The library's text source was compiled by the build's tool; the writer in
+// a toolkit started the same way (built-in classes, no providers) gives the
+// same bytes.
+TEST(CompiledLibraryText, TextSourcesAreCompiledByTheWriter) {
+  DBHandle ui = DB_HANDLE_ERROR;
+  uir_kernel_start(&ui, nullptr);
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  _ui_res_set_class_source(_ui_res_kernel_class_source());
+  void* image = nullptr;
+  int size = 0;
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(WriteCompiledResourceFile(ZV_UIR_TEXT_SOURCE, &image, &size), 0); });
+  std::vector<uint8_t> written;
+  if (image != nullptr) written.assign(static_cast<uint8_t*>(image), static_cast<uint8_t*>(image) + size);
+  freemem(image);
+  _ui_res_set_class_source({});
+  uir_kernel_stop();
+  ASSERT_FALSE(written.empty()) << err;
+
+  HMODULE module = LoadLibraryA(ZV_UIR_RESOURCES);
+  ASSERT_NE(module, nullptr);
+  HRSRC found = FindResourceW(module, u"notes.res", RT_RCDATA);
+  ASSERT_NE(found, nullptr);
+  const auto* stored = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
+  EXPECT_EQ(std::vector<uint8_t>(stored, stored + SizeofResource(module, found)), written);
+  FreeLibrary(module);
 }
 #endif
 

@@ -4,8 +4,10 @@
 //
 //   zv_rescomp OUTPUT.cpp FILE.res...
 //
-// Each input must be a compiled resource image (version and key signature
-// at its head); the output is written whole or not at all.
+// An input that is already a compiled resource image (version and key
+// signature at its head) is embedded as it is; any other input is resource
+// text, compiled here with the toolkit's own writer. The output is written
+// whole or not at all.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +15,16 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "rtlcore/memmgr.h"
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uikernel/db.h"
+#include "uiresources/compiled.h"
+#include "uiresources/device_hash.h"
+#include "uiresources/mgr_db.h"
+#include "uiresources/resbuild.h"
+#include "uiresources/restext.h"
 
 namespace {
 
@@ -40,6 +52,49 @@ bool plain_name(const std::string& name) {
   return true;
 }
 
+bool compiled_image(const std::vector<unsigned char>& bytes) {
+  return bytes.size() >= 8 && be32(bytes, 0) == kVersion && be32(bytes, 4) == kSignature;
+}
+
+// The toolkit database as the product starts it: attribute database, the
+// manager's roots (which install the compiled writer), the device hash and
+// the built-in classes. No class providers are registered by the product,
+// so the classes carry their table attributes only.
+bool start_toolkit() {
+  static int started = 0;
+  if (started != 0) return started > 0;
+  started = -1;
+  if (db_initialize(kVersion) != 1) return false;
+  const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+  if (ui == DB_HANDLE_ERROR || _ui_krn_init_attr_db(ui) != 0 || _ui_mgr_init(ui) != 0 ||
+      _ui_krn_global_device_hash_init() != 0) {
+    return false;
+  }
+  _ui_krn_set_class_parent(db_add_subkey(ui, "UI_CLASS", DB_STORAGE_PLAIN));
+  if (_ui_krn_init_classes() != 0) return false;
+  _ui_res_set_class_source(_ui_res_kernel_class_source());
+  started = 1;
+  return true;
+}
+
+// Compiles resource text at path into bytes; false with the writer's
+// messages on stderr.
+bool compile_text(const std::string& path, std::vector<unsigned char>* bytes) {
+  if (!start_toolkit()) {
+    std::fprintf(stderr, "zv_rescomp: cannot start the toolkit database\n");
+    return false;
+  }
+  void* image = nullptr;
+  int size = 0;
+  const int result = WriteCompiledResourceFile(path.c_str(), &image, &size);
+  if (result == 0 && image != nullptr) {
+    const auto* data = static_cast<const unsigned char*>(image);
+    bytes->assign(data, data + size);
+  }
+  if (image != nullptr) freemem(image);
+  return result == 0 && !bytes->empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,7 +111,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string path = argv[i];
     std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string name = base_name(path);
     if (!in.eof() && !in.good()) {
       std::fprintf(stderr, "zv_rescomp: cannot read %s\n", path.c_str());
@@ -66,8 +121,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "zv_rescomp: %s: not a plain file name\n", path.c_str());
       return 1;
     }
-    if (bytes.size() < 8 || bytes.size() > kMaxImage || be32(bytes, 0) != kVersion || be32(bytes, 4) != kSignature) {
-      std::fprintf(stderr, "zv_rescomp: %s: not a compiled resource image of version %u\n", path.c_str(), kVersion);
+    if (!compiled_image(bytes) && !compile_text(path, &bytes)) {
+      std::fprintf(stderr, "zv_rescomp: %s: cannot compile resource text\n", path.c_str());
+      return 1;
+    }
+    if (bytes.size() > kMaxImage) {
+      std::fprintf(stderr, "zv_rescomp: %s: compiled image over %zu bytes\n", path.c_str(), kMaxImage);
       return 1;
     }
     out << "const unsigned char r" << entries.size() << "[] = {";
