@@ -18,6 +18,7 @@
 #include "uiresources/global.h"
 #include "uiresources/global_seams.h"
 #include "uiresources/grid.h"
+#include "uiresources/mgr_db.h"
 #include "uiresources/mgr_devices.h"
 #include "uiresources/placeholders.h"
 #include "uiresources/resbuild.h"
