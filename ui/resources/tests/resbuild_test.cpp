@@ -246,6 +246,13 @@ TEST_F(ResBuild, TextsBecomeKeysWithConvertedValues) {
            rb_pane("p2"),
        "d:Dialog _MenuNames=[p1,p2]\n  l:Layout _MenuNames=[p2]\n  p1:MenuPane\n    i_p1:PushButton\n"
        "  p2:MenuPane\n    i_p2:PushButton\n"},
+      // A tool bar joins a dialog by reference; one written inline is a second, nameless container
+      // of the dialog's own class, which the dialog may not hold.
+      {"(Dialog d (Components (SubToolBar tb) (PushButton z)) (Resources))"
+       "(ToolBar tb (Components (PushButton t1)) (Resources (t1.Label \"T\")))",
+       "d:Dialog\n  tb:ToolBar\n    t1:PushButton Label='T'\n  z:PushButton\n"},
+      {"(Dialog d (Components (ToolBar tb (Components (PushButton t1)) (Resources)) (PushButton z)) (Resources))",
+       "Illegal child <> / parent <d> relationship"},
       // A PHolder beside the component of its name; a stub makes no key.
       {"(Dialog d (Components (SubLayout gone) (PHolder gone)) (Resources))", "d:Dialog\n  gone:PHolder\n"},
   };
@@ -865,14 +872,15 @@ TEST_F(ResDevices, CompiledTextsRoundTripExactly) {
   } cases[] = {
       {"full",
        "(Dialog full (Components (PushButton ok) (Label id) (Tab t l1 l2) (MenuBar mb p1 p2)"
-       " (PushButton z)"
-       " (SubLayout outer) (PHolder ph))"
+       " (PushButton z) (SubToolBar tb)"
+       " (SubLayout outer) (SubLayout ph) (PHolder ph))"
        " (Resources (ok.Label \"OK\") (ok.Sensitive False) (id.LabelMsgID 0xabcd) (.HelpText \"help\")"
        " (.Layout (Grid (Rows 1 1) (Cols 1 1 1) ok id (Grid \"inner\" (Rows 1) (Cols 1 1) t mb) z outer ph))))" +
            rb_layout("l1", "(PushButton a)", "(.Label \"One\") (.Bitmap \"one.png\") (.BackgroundColor 3)") +
            rb_layout("l2", "(PushButton b)", "(.LabelMsgID 0xabcd) (.ForegroundColor 9)") +
            rb_layout("outer", "(PushButton c) (PushButton e)", "(.Layout (Grid (Rows 1 1) (Cols 1) c e))") +
-           rb_pane("p1", "(.Label \"File\")") + rb_pane("p2"),
+           rb_pane("p1", "(.Label \"File\")") + rb_pane("p2") +
+           "(ToolBar tb (Components (PushButton t1) (PushButton t2)) (Resources (t1.Label \"T\")))",
        0},
       {"sections",
        rb_layout("items", "(PushButton a) (Label b)", "(.Layout (Grid \"cells\" (Rows 1) (Cols 1 1) a b)) (b.Label \"B\")") +
@@ -909,7 +917,7 @@ TEST_F(ResDevices, CompiledTextsRoundTripExactly) {
       built = dump(key);
       clear_resources();
     }
-    ASSERT_NE(built.find(c.placeholder != 0 ? "items:Layout" : "t:Tab"), std::string::npos) << built;
+    ASSERT_NE(built.find(c.placeholder != 0 ? "items:Layout" : "tb:ToolBar"), std::string::npos) << built;
     const std::string& a = images[0];
     DBHandle read = DB_HANDLE_ERROR;
     std::string messages = uir_stderr_of([&] {
