@@ -255,6 +255,9 @@ TEST_F(ResBuild, TextsBecomeKeysWithConvertedValues) {
        "Illegal child <> / parent <d> relationship"},
       // A PHolder beside the component of its name; a stub makes no key.
       {"(Dialog d (Components (SubLayout gone) (PHolder gone)) (Resources))", "d:Dialog\n  gone:PHolder\n"},
+      // Linking a pane adds a stub to the table; a pane may not hold the PHolder, though.
+      {"(Dialog d (Components (MenuBar m p)) (Resources)) (MenuPane p (Components (SubLayout gone) (PHolder gone)) (Resources))",
+       "Illegal child <gone> / parent <p> relationship"},
   };
   for (const BuildCase& c : cases) {
     std::string messages;
@@ -679,6 +682,27 @@ TEST_F(ResDevices, PHoldersAreReplacedByLayoutsOfOtherFiles) {
   messages = uir_stderr_of([] { EXPECT_EQ(_ui_mgr_destroy_pholder_resource("sec", "items"), -1); });
   EXPECT_NE(std::string::npos, messages.find("_ui_mgr_destroy_pholder_resource: Unable to find ph resource key 'items'"))
       << messages;
+}
+
+// A reference to a container the file lacks leaves no key; the PHolder the link demanded beside it
+// takes the loaded container in that same place.
+TEST_F(ResDevices, APHolderFillsTheContainerWhereTheMissingReferenceStood) {
+  dir_.write("app/text/resource/tools.res",
+             "(Dialog tools (Components (SubLayout box)) (Resources))"
+             "(Layout box (Components (PushButton first) (SubToolBar bar) (PHolder bar) (PushButton last))"
+             " (Resources " + rb_holder("bar", "bars", "bar") + "))");
+  dir_.write("app/text/resource/bars.res", "(ToolBar bar (Components (PushButton t)) (Resources (t.Label \"T\")))");
+  std::string messages;
+  const DBHandle d = device("d", "tools", &messages);
+  ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+  std::string out;
+  rb_dump(d, 0, &out);
+  EXPECT_EQ("d:Dialog _ResSearchId=1\n  box:Layout\n    first:PushButton\n    bar:ToolBar\n      t:PushButton Label='T'\n"
+            "    last:PushButton\n",
+            out);
+  std::string resource;
+  rb_dump(db_subkey_by_name(_ui_mgr_get_resource_db(), "tools"), 0, &resource);
+  EXPECT_EQ(resource.find(".ph."), std::string::npos) << resource;
 }
 
 TEST_F(ResDevices, APHolderMadeInADeviceIsReplacedByItsLayout) {
