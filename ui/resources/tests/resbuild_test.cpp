@@ -908,7 +908,7 @@ TEST_F(ResDevices, CompiledTextsRoundTripExactly) {
        0},
       {"sections",
        rb_layout("items", "(PushButton a) (Label b)", "(.Layout (Grid \"cells\" (Rows 1) (Cols 1 1) a b)) (b.Label \"B\")") +
-           rb_layout("more", "(PushButton m)"),
+           rb_layout("more", "(PushButton m) (SubLayout far) (PHolder far)"),
        1},
   };
   for (const auto& c : cases) {
@@ -941,7 +941,8 @@ TEST_F(ResDevices, CompiledTextsRoundTripExactly) {
       built = dump(key);
       clear_resources();
     }
-    ASSERT_NE(built.find(c.placeholder != 0 ? "items:Layout" : "tb:ToolBar"), std::string::npos) << built;
+    ASSERT_NE(built.find(c.placeholder != 0 ? "far:PHolder" : "tb:ToolBar"), std::string::npos) << built;
+    EXPECT_EQ(built.find(".ph."), std::string::npos) << "a stub is no key: " << built;
     const std::string& a = images[0];
     DBHandle read = DB_HANDLE_ERROR;
     std::string messages = uir_stderr_of([&] {
