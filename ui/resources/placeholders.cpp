@@ -411,13 +411,14 @@ DBHandle _ui_res_preload_placeholder(const char* file, const char* layout, const
       section = _ui_mgr_psr_build_dev_section(name.c_str(), tree, ctx);
       // The file's menu panes go beside it, for the menus its components name.
       for (size_t i = 0; section != DB_HANDLE_ERROR && i < ctx->objects.size(); ++i) {
-        ui_res_object& o = ctx->objects[i];
+        const ui_res_object& o = ctx->objects[i];
         if (o.type != UI_RES_T_MENUPANE || o.tree == tree ||
             _ui_mgr_find_pholder_resource(name.c_str(), o.name.c_str()) != DB_HANDLE_ERROR)
           continue;
-        if (_ui_make_parser_tree(o.tree, ctx) != 0) continue;
-        o.tree->next = nullptr;
-        _ui_mgr_psr_build_dev_section(name.c_str(), o.tree, ctx);
+        ui_res_node* pane = o.tree;  // linking may add stub entries and move the table
+        if (_ui_make_parser_tree(pane, ctx) != 0) continue;
+        pane->next = nullptr;
+        _ui_mgr_psr_build_dev_section(name.c_str(), pane, ctx);
       }
     }
     if (section == DB_HANDLE_ERROR)

@@ -77,13 +77,16 @@ class rl_linker {
   bool link(ui_res_node* container);
 
  private:
-  bool take(ui_res_object* entry, const char* twice, const std::string& name) {
+  // The entry's linked tree, or null. Linking may add stub entries to the table and move it, so
+  // the entry must not be used once this returns.
+  ui_res_node* take(ui_res_object* entry, const char* twice, const std::string& name) {
     if (entry->references >= 1) {
       _ui_msg_error(UI_MSG_USER, twice, name.c_str());
-      return false;
+      return nullptr;
     }
     entry->references = 1;
-    return link(entry->tree);
+    ui_res_node* tree = entry->tree;
+    return link(tree) ? tree : nullptr;
   }
   ui_res_node* stub(const std::string& name, int row, bool dotted) {
     return create_dummy_pholder_layout(name.c_str(), row, dotted ? 1 : 0, ctx_);
@@ -133,8 +136,8 @@ bool rl_linker::link(ui_res_node* container) {
         _ui_msg_error(UI_MSG_USER, rule->wrong, c->text.c_str());
         return false;
       } else {
-        if (!take(entry, rule->twice, c->text)) return false;
-        replacement = entry->tree;
+        replacement = take(entry, rule->twice, c->text);
+        if (replacement == nullptr) return false;
         if (c->subtype == UI_RES_T_SCROLLED) replacement->class_name = "ScrolledLayout";
       }
     } else if (own != nullptr) {
@@ -146,8 +149,8 @@ bool rl_linker::link(ui_res_node* container) {
       }
       if (entry != nullptr) {
         const std::string twice = "More than one reference to " + c->class_name + " '%s'";
-        if (!take(entry, twice.c_str(), c->text)) return false;
-        replacement = entry->tree;
+        replacement = take(entry, twice.c_str(), c->text);
+        if (replacement == nullptr) return false;
         // The component's settings the layout does not make itself.
         for (ui_res_attr_desc& d : c->attrs) {
           bool set = false;
@@ -175,10 +178,9 @@ bool rl_linker::link(ui_res_node* container) {
                                          : "Child must be of type ToolBar");
           return false;
         } else {
-          if (!take(entry, tab ? "More than one reference to layout '%s'" : "More than one reference to Toolbar '%s'",
-                    name))
-            return false;
-          put = entry->tree;
+          put = take(entry, tab ? "More than one reference to layout '%s'" : "More than one reference to Toolbar '%s'",
+                     name);
+          if (put == nullptr) return false;
         }
         put->next = (*item)->next;
         *item = put;
@@ -216,16 +218,17 @@ int rl_fixup_menus(size_t first, ui_res_node* tree, ui_res_context* ctx, rl_link
   ui_res_node* last = tree;
   while (last != nullptr && last->next != nullptr) last = last->next;
   for (size_t i = first; i < ctx->objects.size(); ++i) {
-    ui_res_object& o = ctx->objects[i];
-    if (o.type != UI_RES_T_MENUPANE) continue;
-    ++o.references;
-    if (!l.link(o.tree)) {
+    if (ctx->objects[i].type != UI_RES_T_MENUPANE) continue;
+    ++ctx->objects[i].references;
+    // Linking may add stub entries and move the table.
+    ui_res_node* pane = ctx->objects[i].tree;
+    if (!l.link(pane)) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - unable to make parser tree for menu", "fixup_more_dialog_menu_refs");
       return -1;
     }
-    if (last != nullptr) last->next = o.tree;
-    o.tree->next = nullptr;
-    last = o.tree;
+    if (last != nullptr) last->next = pane;
+    pane->next = nullptr;
+    last = pane;
   }
   return 0;
 }
@@ -404,12 +407,13 @@ int _ui_parse_for_check(const char* file, const std::string& text, ui_res_contex
   if (chosen == nullptr && ctx->objects.size() > first) chosen = &ctx->objects[first];
   if (chosen == nullptr) return 0;
   chosen->references = 1;
-  if (_ui_make_parser_tree(chosen->tree, ctx) != 0) {
+  ui_res_node* tree = chosen->tree;  // linking may move the table
+  if (_ui_make_parser_tree(tree, ctx) != 0) {
     rl_drop(first, ctx, row);
     return -1;
   }
   ctx->committed = static_cast<int>(ctx->objects.size());
-  if (out != nullptr) *out = chosen->tree;
+  if (out != nullptr) *out = tree;
   return 0;
 }
 

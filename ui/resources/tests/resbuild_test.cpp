@@ -246,8 +246,18 @@ TEST_F(ResBuild, TextsBecomeKeysWithConvertedValues) {
            rb_pane("p2"),
        "d:Dialog _MenuNames=[p1,p2]\n  l:Layout _MenuNames=[p2]\n  p1:MenuPane\n    i_p1:PushButton\n"
        "  p2:MenuPane\n    i_p2:PushButton\n"},
+      // A tool bar joins a dialog by reference; one written inline is a second, nameless container
+      // of the dialog's own class, which the dialog may not hold.
+      {"(Dialog d (Components (SubToolBar tb) (PushButton z)) (Resources))"
+       "(ToolBar tb (Components (PushButton t1)) (Resources (t1.Label \"T\")))",
+       "d:Dialog\n  tb:ToolBar\n    t1:PushButton Label='T'\n  z:PushButton\n"},
+      {"(Dialog d (Components (ToolBar tb (Components (PushButton t1)) (Resources)) (PushButton z)) (Resources))",
+       "Illegal child <> / parent <d> relationship"},
       // A PHolder beside the component of its name; a stub makes no key.
       {"(Dialog d (Components (SubLayout gone) (PHolder gone)) (Resources))", "d:Dialog\n  gone:PHolder\n"},
+      // Linking a pane adds a stub to the table; a pane may not hold the PHolder, though.
+      {"(Dialog d (Components (MenuBar m p)) (Resources)) (MenuPane p (Components (SubLayout gone) (PHolder gone)) (Resources))",
+       "Illegal child <gone> / parent <p> relationship"},
   };
   for (const BuildCase& c : cases) {
     std::string messages;
@@ -674,6 +684,27 @@ TEST_F(ResDevices, PHoldersAreReplacedByLayoutsOfOtherFiles) {
       << messages;
 }
 
+// A reference to a container the file lacks leaves no key; the PHolder the link demanded beside it
+// takes the loaded container in that same place.
+TEST_F(ResDevices, APHolderFillsTheContainerWhereTheMissingReferenceStood) {
+  dir_.write("app/text/resource/tools.res",
+             "(Dialog tools (Components (SubLayout box)) (Resources))"
+             "(Layout box (Components (PushButton first) (SubToolBar bar) (PHolder bar) (PushButton last))"
+             " (Resources " + rb_holder("bar", "bars", "bar") + "))");
+  dir_.write("app/text/resource/bars.res", "(ToolBar bar (Components (PushButton t)) (Resources (t.Label \"T\")))");
+  std::string messages;
+  const DBHandle d = device("d", "tools", &messages);
+  ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+  std::string out;
+  rb_dump(d, 0, &out);
+  EXPECT_EQ("d:Dialog _ResSearchId=1\n  box:Layout\n    first:PushButton\n    bar:ToolBar\n      t:PushButton Label='T'\n"
+            "    last:PushButton\n",
+            out);
+  std::string resource;
+  rb_dump(db_subkey_by_name(_ui_mgr_get_resource_db(), "tools"), 0, &resource);
+  EXPECT_EQ(resource.find(".ph."), std::string::npos) << resource;
+}
+
 TEST_F(ResDevices, APHolderMadeInADeviceIsReplacedByItsLayout) {
   dir_.write("app/text/resource/plain.res", "(Dialog plain (Components (PushButton first)) (Resources))");
   dir_.write("app/text/resource/sec.res", rb_layout("items", "(PushButton a)"));
@@ -865,18 +896,19 @@ TEST_F(ResDevices, CompiledTextsRoundTripExactly) {
   } cases[] = {
       {"full",
        "(Dialog full (Components (PushButton ok) (Label id) (Tab t l1 l2) (MenuBar mb p1 p2)"
-       " (PushButton z)"
-       " (SubLayout outer) (PHolder ph))"
+       " (PushButton z) (SubToolBar tb)"
+       " (SubLayout outer) (SubLayout ph) (PHolder ph))"
        " (Resources (ok.Label \"OK\") (ok.Sensitive False) (id.LabelMsgID 0xabcd) (.HelpText \"help\")"
        " (.Layout (Grid (Rows 1 1) (Cols 1 1 1) ok id (Grid \"inner\" (Rows 1) (Cols 1 1) t mb) z outer ph))))" +
            rb_layout("l1", "(PushButton a)", "(.Label \"One\") (.Bitmap \"one.png\") (.BackgroundColor 3)") +
            rb_layout("l2", "(PushButton b)", "(.LabelMsgID 0xabcd) (.ForegroundColor 9)") +
            rb_layout("outer", "(PushButton c) (PushButton e)", "(.Layout (Grid (Rows 1 1) (Cols 1) c e))") +
-           rb_pane("p1", "(.Label \"File\")") + rb_pane("p2"),
+           rb_pane("p1", "(.Label \"File\")") + rb_pane("p2") +
+           "(ToolBar tb (Components (PushButton t1) (PushButton t2)) (Resources (t1.Label \"T\")))",
        0},
       {"sections",
        rb_layout("items", "(PushButton a) (Label b)", "(.Layout (Grid \"cells\" (Rows 1) (Cols 1 1) a b)) (b.Label \"B\")") +
-           rb_layout("more", "(PushButton m)"),
+           rb_layout("more", "(PushButton m) (SubLayout far) (PHolder far)"),
        1},
   };
   for (const auto& c : cases) {
@@ -909,7 +941,8 @@ TEST_F(ResDevices, CompiledTextsRoundTripExactly) {
       built = dump(key);
       clear_resources();
     }
-    ASSERT_NE(built.find(c.placeholder != 0 ? "items:Layout" : "t:Tab"), std::string::npos) << built;
+    ASSERT_NE(built.find(c.placeholder != 0 ? "far:PHolder" : "tb:ToolBar"), std::string::npos) << built;
+    EXPECT_EQ(built.find(".ph."), std::string::npos) << "a stub is no key: " << built;
     const std::string& a = images[0];
     DBHandle read = DB_HANDLE_ERROR;
     std::string messages = uir_stderr_of([&] {
