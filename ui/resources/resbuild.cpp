@@ -14,6 +14,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/uimsg.h"
+#include "uiresources/compiled.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/mgr_devices.h"
@@ -629,6 +630,8 @@ DBHandle _ui_mgr_parse_resource_file(const char* name, int path, ui_res_context*
     if (key != DB_HANDLE_ERROR) return key;
   }
   if (_ui_mgr_read_resource_text(name, path, &text, ctx) != 0) return DB_HANDLE_ERROR;
+  // Read from disk where a resource library should have held it.
+  _ui_report_not_compiled(0, name);
   const DBHandle key = mgr_parse_res_string(name, text.c_str(), 0, ctx);
   if (key == DB_HANDLE_ERROR)
     _ui_msg_error(UI_MSG_APPLICATION, "%s: Could not parse resource file '%s'", "_ui_mgr_parse_res_file", name);
