@@ -566,10 +566,20 @@ bool btkMsgTChannelImpl::FetchSideBand(btkSockConnection* from, btkMsgEnvelope* 
 void btkMsgTChannelImpl::LinkInput(btkSockConnection* from) {
   btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_);
   // Every envelope already in the connection's buffer is read at once: a
-  // record may hold many.
+  // record may hold many. A connection whose socket is read on its own
+  // notice offers its next envelope with the next notice.
+  const bool all = from->HandlerMode() != 1;
   for (bool first = true;; first = false) {
     bool none = false;
-    btkMsgEnvelope* e = tch_read(from, &none);
+    btkMsgEnvelope* e = nullptr;
+    if (all) {
+      e = tch_read(from, &none);
+    } else {
+      // Read straight from the socket's stream, whose buffer the writes
+      // share: not while this channel writes.
+      std::lock_guard<std::mutex> one(write_lock_);
+      e = tch_read(from, &none);
+    }
     if (e == nullptr && none && !first) break;
     if (e != nullptr && e->GetClass() == 0 && !e->SideBandRequest().IsEmpty() && !FetchSideBand(from, e)) {
       e->Release();
@@ -583,6 +593,7 @@ void btkMsgTChannelImpl::LinkInput(btkSockConnection* from) {
     }
     if (e == nullptr) break;
     e->Release();
+    if (!all) break;
   }
   if (proxy != nullptr) proxy->Release();
 }
