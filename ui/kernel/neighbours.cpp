@@ -60,3 +60,36 @@ const ui_platform_neighbour& ui_platform_neighbour_current() { return g_ui_platf
   result name params { return g_ui_platform.name args; }
 UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_FORWARD)
 #undef UI_NEIGHBOUR_FORWARD
+
+// ---- Styles, images and rich text ----------------------------------------------------
+
+namespace {
+
+int ui_neutral_image_load(const char* /*name*/, int /*path*/) { return -1; }
+int ui_neutral_image_has_alpha(const char* /*name*/, int /*path*/) { return 0; }
+
+constexpr ui_styles_neighbour kUiStylesNeutral = {
+#define UI_NEIGHBOUR_NEUTRAL(result, name, params, args, neutral) neutral,
+    UI_STYLES_NEIGHBOUR_LIST(UI_NEIGHBOUR_NEUTRAL)
+#undef UI_NEIGHBOUR_NEUTRAL
+};
+
+ui_styles_neighbour g_ui_styles = kUiStylesNeutral;
+
+}  // namespace
+
+ui_styles_neighbour ui_styles_neighbour_install(const ui_styles_neighbour& table) {
+  const ui_styles_neighbour before = g_ui_styles;
+#define UI_NEIGHBOUR_PUT(result, name, params, args, neutral) \
+  g_ui_styles.name = table.name != nullptr ? table.name : kUiStylesNeutral.name;
+  UI_STYLES_NEIGHBOUR_LIST(UI_NEIGHBOUR_PUT)
+#undef UI_NEIGHBOUR_PUT
+  return before;
+}
+
+const ui_styles_neighbour& ui_styles_neighbour_current() { return g_ui_styles; }
+
+#define UI_NEIGHBOUR_FORWARD(result, name, params, args, neutral) \
+  result name params { return g_ui_styles.name args; }
+UI_STYLES_NEIGHBOUR_LIST(UI_NEIGHBOUR_FORWARD)
+#undef UI_NEIGHBOUR_FORWARD

@@ -8,6 +8,7 @@
 
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
+#include "uikernel/neighbours.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/device_hash.h"
 #include "uiresources/grid.h"
@@ -30,6 +31,7 @@ constexpr int kMdMenuNames = 208;
 constexpr int kMdNames = 67;
 constexpr int kMdSelectedNames = 72;
 constexpr int kMdMenuPane = 14;
+constexpr int kMdResourceIdValue = 738;
 
 std::string md_resource_name(const char* resource) {
   std::string name = resource != nullptr ? resource : "";
@@ -138,7 +140,80 @@ DBHandle md_source(DBHandle instance, DBHandle template_instance) {
   return template_instance != DB_HANDLE_ERROR ? template_instance : instance;
 }
 
+// The search path a component's images come from: its resource's, for a
+// resource key or for an instance through its device; 0 for anything else.
+int md_search_id(DBHandle component) {
+  DBHandle top = DB_HANDLE_ERROR;
+  DBHandle root = DB_HANDLE_ERROR;
+  for (DBHandle k = component; k != DB_HANDLE_ERROR && k != DB_ROOT_KEY; k = db_parent_key(k)) {
+    const DBHandle up = db_parent_key(k);
+    if (up == _ui_mgr_get_resource_db() || up == _ui_mgr_get_instance_db() || up == _ui_mgr_get_pholder_db()) {
+      top = k;
+      root = up;
+      break;
+    }
+  }
+  if (top != DB_HANDLE_ERROR && root == _ui_mgr_get_instance_db()) {
+    top = db_value_by_name(top, kMdResourceIdValue) != DB_HANDLE_ERROR
+              ? static_cast<DBHandle>(_ui_attr_retrieve_int(top, kMdResourceIdValue))
+              : DB_HANDLE_ERROR;
+  }
+  if (top == DB_HANDLE_ERROR || db_value_by_name(top, kMdResSearchId) == DB_HANDLE_ERROR)
+    return 0;
+  return _ui_attr_retrieve_int(top, kMdResSearchId);
+}
+
+// Preloads the images a resource's components name, from its search path.
+void md_preload_images(DBHandle resource, int path) {
+  DBHandle found = DB_HANDLE_ERROR;
+  _ui_mgr_descend_database(resource, &found, nullptr, _ui_mgr_preload_comp_images, &path);
+}
+
 }  // namespace
+
+int _ui_mgr_preload_comp_images(DBHandle component, void* path) {
+  static const char* const fn = "_ui_mgr_preload_comp_images";
+  // SymbolImages are asked for their transparency, which loads them too.
+  static const int kImageIds[] = {1, 39, 44, 45, 46, 278, 87, 164, 165};
+  constexpr int kSymbolImages = 278;
+  const DBHandle class_key = _ui_krn_get_class_key(component);
+  if (class_key == DB_HANDLE_ERROR) return 1;
+  const int search = path != nullptr ? *static_cast<const int*>(path) : md_search_id(component);
+  const auto load = [&](int id, const char* image) {
+    if (image == nullptr || image[0] == '\0') return;
+    // A failed load is the image layer's to report; drawing tries again.
+    const std::string name = image;  // the loader may reuse the buffer image lies in
+    if (id == kSymbolImages) {
+      (void)_ui_image_has_alpha(name.c_str(), search);
+    } else {
+      (void)_ui_image_load(name.c_str(), search);
+    }
+  };
+  for (const int id : kImageIds) {
+    if (db_value_by_name(class_key, id) == DB_HANDLE_ERROR) continue;
+    void* slot = nullptr;
+    int code = 0;
+    int size = 0;
+    int count = 0;
+    const char* attribute = _ui_krn_attr_name(component, id);
+    if (db_retrieve_value_and_info(component, id, &slot, &code, &size, &count) != 0) {
+      // A preload only saves work later: the other attributes still go.
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: error from db_retrieve_value_and_info", fn);
+      continue;
+    }
+    if (code == db_type_code(DB_TYPE_ASCII)) {
+      load(id, static_cast<const char*>(slot));
+    } else if (code == db_type_code(DB_TYPE_ASCII_ARRAY)) {
+      const DBHandle value = db_value_by_name(component, id);
+      for (int i = 0; i < count; ++i) {
+        load(id, static_cast<const char*>(db_inquire_value(value, nullptr, i)));
+      }
+    } else {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: attribute %s has unknown type", fn, attribute != nullptr ? attribute : "");
+    }
+  }
+  return 1;
+}
 
 DBHandle _ui_mgr_create_device(const char* device, const char* resource, int path, ui_res_context* ctx) {
   static const char* const fn = "_ui_mgr_create_device";
@@ -186,6 +261,7 @@ DBHandle _ui_mgr_create_device_from_string(const char* device, const char* resou
       _ui_msg_error(UI_MSG_INTERNAL, "%s: _ui_mgr_parse_resource_file FAILED", fn);
       return DB_HANDLE_ERROR;
     }
+    md_preload_images(key, path);
   }
   return md_copy(fn, device, name, key, path);
 }
@@ -466,8 +542,13 @@ DBHandle _ui_mgr_copy_sub_tree(DBHandle parent, char separator, const char* suff
   return made;
 }
 
+std::string ui_mgr_naming::qualified(const std::string& plain) const {
+  return prefix.empty() ? plain : prefix + "." + plain;
+}
+
 DBHandle _ui_mgr_create_sub_tree(DBHandle parent, char separator, const char* suffix, DBHandle resource,
-                                 int placeholder, std::vector<DBHandle>* created_menus, int* created) {
+                                 int placeholder, std::vector<DBHandle>* created_menus, int* created,
+                                 const ui_mgr_naming* naming) {
   static const char* const fn = "_ui_mgr_create_sub_tree";
   if (created != nullptr) *created = 0;
   const int class_id = _ui_krn_get_class_id(resource);
@@ -479,10 +560,12 @@ DBHandle _ui_mgr_create_sub_tree(DBHandle parent, char separator, const char* su
   if (device == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
   const std::string name = md_new_name(resource, separator, suffix);
   if (class_id == kMdMenuPane && placeholder == 0) {
-    const DBHandle old = db_subkey_by_name(device, name.c_str());
+    // A pane copied for a placeholder copy goes by the name the copy gives it.
+    const std::string known = naming != nullptr && naming->auto_copy != 0 ? naming->qualified(name) : name;
+    const DBHandle old = db_subkey_by_name(device, known.c_str());
     if (old != DB_HANDLE_ERROR) {
       if (_ui_mgr_get_resource(old) != resource)
-        _ui_msg_error(UI_MSG_USER, "MenuPane named '%s' is not unique", name.c_str());
+        _ui_msg_error(UI_MSG_USER, "MenuPane named '%s' is not unique", known.c_str());
       if (_ui_krn_ascend_menu(old, md_unmanage_visit, nullptr) != 0) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s - error unmanaging old instance of MenuPane: %s", fn, name.c_str());
         return DB_HANDLE_ERROR;
@@ -502,13 +585,13 @@ DBHandle _ui_mgr_create_sub_tree(DBHandle parent, char separator, const char* su
   }
   for (DBHandle c = db_first_subkey(resource); c != DB_HANDLE_ERROR; c = db_next_subkey(resource, c)) {
     if (md_is_sub(c)) continue;
-    if (_ui_mgr_create_sub_tree(made, separator, suffix, c, 0, created_menus, nullptr) == DB_HANDLE_ERROR) {
+    if (_ui_mgr_create_sub_tree(made, separator, suffix, c, 0, created_menus, nullptr, naming) == DB_HANDLE_ERROR) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create instance tree beneath: %s", fn, name.c_str());
       _ui_krn_destroy_tree(made);
       return DB_HANDLE_ERROR;
     }
   }
-  if (_ui_mgr_create_menus(made, resource, separator, suffix, created_menus) != 0) {
+  if (_ui_mgr_create_menus(made, resource, separator, suffix, created_menus, naming) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error copying menus referenced by %s: %s", fn, _ui_krn_get_type_name(resource),
                   name.c_str());
     return DB_HANDLE_ERROR;
@@ -517,7 +600,7 @@ DBHandle _ui_mgr_create_sub_tree(DBHandle parent, char separator, const char* su
 }
 
 int _ui_mgr_create_menus(DBHandle instance, DBHandle resource, char separator, const char* suffix,
-                         std::vector<DBHandle>* created_menus) {
+                         std::vector<DBHandle>* created_menus, const ui_mgr_naming* naming) {
   static const char* const fn = "_ui_mgr_create_menus";
   const int class_id = _ui_krn_get_class_id(instance);
   std::vector<std::string> panes;
@@ -555,7 +638,8 @@ int _ui_mgr_create_menus(DBHandle instance, DBHandle resource, char separator, c
       continue;
     }
     int created = 0;
-    const DBHandle made = _ui_mgr_create_sub_tree(device, separator, suffix, pane_resource, 0, created_menus, &created);
+    const DBHandle made =
+        _ui_mgr_create_sub_tree(device, separator, suffix, pane_resource, 0, created_menus, &created, naming);
     if (made == DB_HANDLE_ERROR) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create instance tree beneath: %s", fn, md_path(instance));
       result = -1;

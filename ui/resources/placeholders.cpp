@@ -83,24 +83,67 @@ void ph_apply_values(DBHandle pholder, DBHandle made) {
   }
 }
 
-// Gives every component of the new layout the prefix, and the names they
-// refer to with them.
-int ph_qualify(DBHandle key, const std::string& prefix) {
+// The components of key's tree, key first, without sub-components.
+void ph_components(DBHandle key, std::vector<DBHandle>* out) {
+  out->push_back(key);
+  for (DBHandle c = db_first_subkey(key); c != DB_HANDLE_ERROR; c = db_next_subkey(key, c)) {
+    if (_ui_krn_get_sub_comp_copy(c) == DB_HANDLE_ERROR) ph_components(c, out);
+  }
+}
+
+// Gives every component of the new layout the prefix, with the names they
+// list; then the menus and the focus they name, once every component has
+// its new name, so that a reference is qualified only where what it names
+// was (a pane shared by all copies keeps its plain name).
+int ph_qualify(const std::vector<DBHandle>& keys, const std::string& prefix) {
   if (prefix.empty()) return 0;
-  const std::string name = prefix + "." + db_key_name(key);
-  int result = _ui_krn_rename_component(key, name.c_str());
-  for (const int id : {67, 72, 208}) {
-    if (_ui_mgr_prefix_names(key, id, '.', prefix.c_str()) != 0) result = -1;
+  std::vector<DBHandle> components;
+  for (DBHandle key : keys) ph_components(key, &components);
+  int result = 0;
+  for (DBHandle c : components) {
+    const std::string name = prefix + "." + db_key_name(c);
+    if (_ui_krn_rename_component(c, name.c_str()) != 0) result = -1;
+    for (const int id : {67, 72, 208}) {
+      if (_ui_mgr_prefix_names(c, id, '.', prefix.c_str()) != 0) result = -1;
+    }
+    if (_ui_mgr_prefix_grid_names(c, '.', prefix.c_str()) != 0) result = -1;
   }
-  if (_ui_mgr_prefix_grid_names(key, '.', prefix.c_str()) != 0) result = -1;
-  for (const int id : {207, 431, 29}) {
-    if (_ui_mgr_prefix_name(key, id, '.', prefix.c_str(), 1) != 0) result = -1;
+  for (DBHandle c : components) {
+    for (const int id : {207, 431, 29}) {
+      if (_ui_mgr_prefix_name(c, id, '.', prefix.c_str(), 0) != 0) result = -1;
+    }
   }
-  std::vector<DBHandle> children;
-  for (DBHandle c = db_first_subkey(key); c != DB_HANDLE_ERROR; c = db_next_subkey(key, c)) children.push_back(c);
-  for (DBHandle c : children) {
-    if (_ui_krn_get_sub_comp_copy(c) != DB_HANDLE_ERROR) continue;
-    if (ph_qualify(c, prefix) != 0) result = -1;
+  return result;
+}
+
+int ph_qualify(DBHandle key, const std::string& prefix) { return ph_qualify(std::vector<DBHandle>{key}, prefix); }
+
+// A pane shared by the copies keeps its names; they only have to be unique
+// in the device's name hash.
+int ph_enter_names(DBHandle device, DBHandle pane) {
+  std::vector<DBHandle> components;
+  ph_components(pane, &components);
+  int result = 0;
+  for (DBHandle c : components) {
+    const char* name = db_key_name(c);
+    _ui_krn_remove_device_hash_entry(device, c);
+    if (_ui_krn_find_in_device(device, name) != DB_HANDLE_ERROR) {
+      _ui_msg_error(UI_MSG_USER, "Component named '%s' is not unique", name);
+      result = -1;
+    }
+    if (_ui_krn_add_device_hash_entry(device, c) != 0) result = -1;
+  }
+  return result;
+}
+
+// The panes a copy made for the menus its components refer to, the last
+// made first: copied for the copy they take its prefix, pane included, as
+// the references to them did; otherwise they keep their names.
+int ph_take_panes(DBHandle device, const std::vector<DBHandle>& panes, const ui_mgr_naming& naming) {
+  int result = 0;
+  for (DBHandle pane : panes) {
+    const int taken = naming.auto_copy != 0 ? ph_qualify(pane, naming.prefix) : ph_enter_names(device, pane);
+    if (taken != 0) result = -1;
   }
   return result;
 }
@@ -166,13 +209,9 @@ void ph_fixup_tab_entry(DBHandle tab, const std::string& entry, DBHandle child) 
 // The PHolder's dotted name taken apart: every ScrolledLayout above it that
 // shows an instance moves one trailing part into the suffix, but the prefix
 // and the name stay.
-struct ph_naming {
-  std::string prefix;
-  std::string name;
-  std::string suffix;
-};
+using ph_naming = ui_mgr_naming;
 
-ph_naming ph_naming_of(DBHandle pholder, DBHandle device) {
+ph_naming ph_naming_of(DBHandle pholder, DBHandle device, int auto_copy) {
   int scrolled = 0;
   for (DBHandle k = db_parent_key(pholder); k != DB_HANDLE_ERROR && k != device; k = db_parent_key(k)) {
     if (_ui_krn_get_class_id(k) == kPhScrolledLayout && db_value_by_name(k, kPhInstancePos) != DB_HANDLE_ERROR &&
@@ -180,6 +219,7 @@ ph_naming ph_naming_of(DBHandle pholder, DBHandle device) {
       ++scrolled;
   }
   ph_naming naming;
+  naming.auto_copy = auto_copy;
   std::string rest = db_key_name(pholder);
   for (; scrolled > 0; --scrolled) {
     const size_t dot = rest.rfind('.');
@@ -228,7 +268,8 @@ void ph_collect_menus(DBHandle key, bool own_file, DBHandle resource,
 
 // Each collected menu becomes a pane of the device named after the layout
 // ("prefix.name.menu"), made once; a new pane's own popup menus follow.
-int ph_place_menus(DBHandle device, const ph_naming& naming, bool own_file, DBHandle resource, int auto_copy, const std::vector<ph_menu>& menus, int depth) {
+int ph_place_menus(DBHandle device, const ph_naming& naming, bool own_file, DBHandle resource,
+                   const std::vector<ph_menu>& menus, int depth) {
   int result = 0;
   const std::string head = naming.prefix.empty() ? naming.name : naming.prefix + "." + naming.name;
   for (const ph_menu& m : menus) {
@@ -243,26 +284,24 @@ int ph_place_menus(DBHandle device, const ph_naming& naming, bool own_file, DBHa
     int created = 0;
     const DBHandle pane = pane_resource == DB_HANDLE_ERROR
                               ? DB_HANDLE_ERROR
-                              : _ui_mgr_create_sub_tree(device, '\0', "", pane_resource, 1, &created_menus, &created);
+                              : _ui_mgr_create_sub_tree(device, '\0', "", pane_resource, 1, &created_menus,
+                                                        &created, &naming);
     if (pane == DB_HANDLE_ERROR || _ui_krn_rename_component(pane, qualified.c_str()) != 0) {
       result = -1;
       continue;
     }
     // Panes the new pane refers to take the layout's names only when copied for it.
-    for (auto it = created_menus.rbegin(); it != created_menus.rend(); ++it) {
-      if (*it == pane || auto_copy == 0) continue;
-      for (DBHandle c = db_first_subkey(*it); c != DB_HANDLE_ERROR; c = db_next_subkey(*it, c)) {
-        if (_ui_krn_get_sub_comp_copy(c) == DB_HANDLE_ERROR && ph_qualify(c, naming.prefix) != 0) result = -1;
-      }
-    }
+    if (ph_take_panes(device, created_menus, naming) != 0) result = -1;
     if (created == 0 || depth >= kPhMaxNesting) continue;
     std::vector<ph_menu> inner;
+    std::vector<DBHandle> items;
     for (DBHandle c = db_first_subkey(pane); c != DB_HANDLE_ERROR; c = db_next_subkey(pane, c)) {
       if (_ui_krn_get_sub_comp_copy(c) != DB_HANDLE_ERROR) continue;
       ph_collect_menus(c, own_file, resource, &inner);
-      if (ph_qualify(c, naming.prefix) != 0) result = -1;
+      items.push_back(c);
     }
-    if (ph_place_menus(device, naming, own_file, resource, auto_copy, inner, depth + 1) != 0)
+    if (ph_qualify(items, naming.prefix) != 0) result = -1;
+    if (ph_place_menus(device, naming, own_file, resource, inner, depth + 1) != 0)
       result = -1;
   }
   return result;
@@ -431,6 +470,19 @@ DBHandle _ui_res_preload_placeholder(const char* file, const char* layout, const
   return section;
 }
 
+int _ui_mgr_preload_pholder(const char* file, const char* layout, int path, int images) {
+  const std::string name = ph_file_name(file);
+  if (name == "." || _ui_mgr_find_pholder_resource(name.c_str(), layout) != DB_HANDLE_ERROR) return 0;
+  ui_res_context ctx;
+  const DBHandle section = _ui_res_preload_placeholder(name.c_str(), layout, nullptr, path, &ctx);
+  if (section == DB_HANDLE_ERROR) return -1;
+  if (images != 0) {
+    DBHandle found = DB_HANDLE_ERROR;
+    _ui_mgr_descend_database(section, &found, nullptr, _ui_mgr_preload_comp_images, &path);
+  }
+  return 0;
+}
+
 DBHandle _ui_fixup_pholder_refs(DBHandle pholder, const char* file, const char* layout, int auto_copy) {
   static const char* const fn = "_ui_fixup_pholder_refs";
   const DBHandle device = _ui_mgr_get_device(pholder);
@@ -454,7 +506,7 @@ DBHandle _ui_fixup_pholder_refs(DBHandle pholder, const char* file, const char* 
   ui_res_context ctx;
   const DBHandle section = _ui_res_preload_placeholder(name.c_str(), layout, nullptr, path, &ctx);
   if (section == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
-  const ph_naming naming = ph_naming_of(pholder, device);
+  const ph_naming naming = ph_naming_of(pholder, device, auto_copy);
   const std::string& prefix = naming.prefix;
   // A suffixed copy keeps its suffix, as the PHolder did, so that the
   // copies of other scrolled instances do not clash with it.
@@ -471,16 +523,21 @@ DBHandle _ui_fixup_pholder_refs(DBHandle pholder, const char* file, const char* 
   const bool to_device = pane || (listing != DB_HANDLE_ERROR && _ui_krn_get_class_id(listing) == kPhMenuBar);
   const DBHandle target = to_device ? device : listing != DB_HANDLE_ERROR ? listing : parent;
   int created = 0;
-  const DBHandle made = _ui_mgr_create_sub_tree(target, '\0', "", section, 1, nullptr, &created);
+  std::vector<DBHandle> panes;
+  const DBHandle made = _ui_mgr_create_sub_tree(target, '\0', "", section, 1, &panes, &created, &naming);
   if (made == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_USER, "%s: failed to copy instance of resource for new layout %s", fn, layout);
     return restore();
   }
+  // The panes go before the layout is renamed: its references to them are
+  // qualified only when the panes were.
+  const int panes_taken = ph_take_panes(device, panes, naming);
   std::vector<ph_menu> menus;
   if (naming.suffix.empty()) ph_collect_menus(made, own_file, resource, &menus);
-  if (_ui_krn_rename_component(made, short_name.c_str()) != 0 || ph_qualify(made, prefix) != 0 ||
-      ph_place_menus(device, naming, own_file, resource, auto_copy, menus, 0) != 0) {
+  if (panes_taken != 0 || _ui_krn_rename_component(made, short_name.c_str()) != 0 || ph_qualify(made, prefix) != 0 ||
+      ph_place_menus(device, naming, own_file, resource, menus, 0) != 0) {
     _ui_msg_error(UI_MSG_USER, "%s: failed to rename components in layout %s", fn, layout);
+    for (DBHandle copied : panes) _ui_krn_destroy_tree(copied);
     _ui_krn_destroy_tree(made);
     return restore();
   }

@@ -72,6 +72,17 @@ int rb_fx_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_insta
     uir_class_value(class_key, 431, "");
   }
   if (id == 4) uir_class_value(class_key, 16, rb_word(1));
+  // Image names: a CheckButton's three states, a List's and a Tree's images, a Table's symbols.
+  if (id == 3) {
+    for (int image : {44, 45, 46}) uir_class_value(class_key, image, "");
+  }
+  if (id == 12) uir_class_value(class_key, 39, nullptr);
+  if (id == 31) uir_class_value(class_key, 278, nullptr);
+  if (id == 36) {
+    for (int images : {164, 165}) uir_class_value(class_key, images, nullptr);
+  }
+  // A Slider whose Images are a number names no image.
+  if (id == 27) db_add_value(class_key, 39, DB_TYPE_INT32, rb_word(0), 0);
   if (id == 4 || id == 11) uir_class_value(class_key, 745, rb_word(0));
   if (id == 18) {
     uir_class_value(class_key, 263, "");
@@ -443,6 +454,94 @@ TEST_F(ResDevices, DevicesShareTheResourceTheyWereCopiedFrom) {
   EXPECT_EQ(_ui_mgr_find_component("two", "ok"), db_subkey_by_name(two, "ok"));
 }
 
+// What the image layer was asked to load: "load name@path" or "alpha name@path".
+std::vector<std::string> g_rb_images;
+int rb_image_load(const char* name, int path) {
+  g_rb_images.push_back(std::string("load ") + name + "@" + std::to_string(path));
+  return std::strcmp(name, "missing.png") == 0 ? -1 : 0;
+}
+int rb_image_has_alpha(const char* name, int path) {
+  g_rb_images.push_back(std::string("alpha ") + name + "@" + std::to_string(path));
+  return 1;
+}
+
+class ResImages : public ResDevices {
+ protected:
+  void SetUp() override {
+    ResDevices::SetUp();
+    g_rb_images.clear();
+    saved_images_ = ui_styles_neighbour_install({rb_image_load, rb_image_has_alpha});
+  }
+  void TearDown() override {
+    ui_styles_neighbour_install(saved_images_);
+    ResDevices::TearDown();
+  }
+  static std::string images() {
+    std::string out;
+    for (const std::string& line : g_rb_images) out += line + "\n";
+    g_rb_images.clear();
+    return out;
+  }
+  ui_styles_neighbour saved_images_{};
+};
+
+TEST_F(ResImages, ADeviceFromTextPreloadsTheImagesItsComponentsName) {
+  const std::string text =
+      "(Dialog pics (Components (PushButton b) (CheckButton k) (List l) (Table t) (Tree r) (Slider s) (Tab tb l1 l2))"
+      " (Resources (b.Bitmap \"b.png\") (k.Selected_image \"on.png\") (k.Unselected_image \"missing.png\")"
+      " (l.Images \"one.png\" \"\" \"two.png\") (t.SymbolImages \"\" \"sym.png\")"
+      " (r.TreeNodeTypeExpandedImages \"open.png\") (r.TreeNodeTypeCollapsedImages \"\" \"shut.png\")))" +
+      rb_layout("l1", "(Label z)", "(.Bitmap \"l1.png\")") + rb_layout("l2", "(Label y)");
+  DBHandle made = DB_HANDLE_ERROR;
+  std::string messages = uir_stderr_of([&] { made = _ui_mgr_create_device_from_string("p", "pics", text.c_str(), 1); });
+  ASSERT_NE(made, DB_HANDLE_ERROR) << messages;
+  // Pre-order, each component's attributes in a fixed order; empty names and entries are no images; a
+  // failed load does not stop the others; the Tab's item images come from its layouts' bitmaps.
+  EXPECT_EQ("load b.png@1\nload on.png@1\nload missing.png@1\nload one.png@1\nload two.png@1\nalpha sym.png@1\n"
+            "load open.png@1\nload shut.png@1\nload l1.png@1\nload l1.png@1\n",
+            images());
+  EXPECT_NE(std::string::npos, messages.find("_ui_mgr_preload_comp_images: attribute Images has unknown type"))
+      << messages;
+  EXPECT_EQ(messages.find("db_retrieve_value_and_info"), std::string::npos) << messages;
+  // A second device copies the loaded resource: nothing is read, nothing preloaded again.
+  messages = uir_stderr_of([&] { made = _ui_mgr_create_device_from_string("q", "pics", text.c_str(), 1); });
+  ASSERT_NE(made, DB_HANDLE_ERROR) << messages;
+  EXPECT_EQ(images(), "");
+  // A device made from a file preloads nothing.
+  ASSERT_NE(device("d", "dlg", &messages), DB_HANDLE_ERROR) << messages;
+  EXPECT_EQ(images(), "");
+}
+
+TEST_F(ResImages, APlaceholderPreloadedForAResourceBringsItsImagesWhenAsked) {
+  dir_.write("app/text/resource/isec.res",
+             rb_layout("plain", "(PushButton a)", "(a.Bitmap \"a.png\")") +
+                 rb_layout("pics", "(PushButton b) (List l)", "(b.Bitmap \"b.png\") (l.Images \"\" \"l.png\")"));
+  struct {
+    const char* file;
+    const char* layout;
+    int images;
+    int result;
+    const char* loaded;  // what the image layer was asked for
+  } const cases[] = {
+      {"isec", "plain", 0, 0, ""},
+      {"isec.res", "pics", 1, 0, "load b.png@1\nload l.png@1\n"},
+      // Loaded already, or the resource's own file: nothing more.
+      {"isec", "pics", 1, 0, ""},
+      {"isec", "plain", 1, 0, ""},
+      {".", "pics", 1, 0, ""},
+      {"nofile", "x", 1, -1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.layout + " " + std::to_string(c.images));
+    int result = 0;
+    const std::string messages =
+        uir_stderr_of([&] { result = _ui_mgr_preload_pholder(c.file, c.layout, 1, c.images); });
+    EXPECT_EQ(result, c.result) << messages;
+    EXPECT_EQ(images(), c.loaded);
+    EXPECT_EQ(_ui_mgr_find_pholder_resource(c.file, c.layout) != DB_HANDLE_ERROR, c.result == 0 && c.file[0] != '.');
+  }
+}
+
 TEST_F(ResDevices, ADeviceFromTextAndTheLoadOrder) {
   std::string messages;
   DBHandle made = DB_HANDLE_ERROR;
@@ -796,6 +895,68 @@ TEST_F(ResDevices, PopupMenusOfALoadedLayoutBecomePanesNamedAfterIt) {
   EXPECT_EQ(db_subkey_by_name(d, "pop"), DB_HANDLE_ERROR);
 }
 
+// A copied layout whose cascade needs a pane: copied for each copy (auto-copy) under the copy's
+// prefix, or shared by all copies under its own name, and made once per name either way.
+TEST_F(ResDevices, PanesACopiedLayoutNeedsAreNamedForTheCopyOrShared) {
+  dir_.write("app/text/resource/mdlg.res", "(Dialog mdlg (Components (PHolder h1) (PHolder h2)) (Resources))");
+  dir_.write("app/text/resource/msec.res", rb_layout("items", "(PushButton a) (CascadeButton c m)") + rb_pane("m"));
+  struct {
+    int auto_copy;
+    const char* first;
+    const char* second;
+    const char* tree;
+  } const cases[] = {
+      {0, "x.one", "y.two",
+       "x.one:Layout\n  x.a:PushButton\n  x.c:CascadeButton PopupMenu=\"m\"\n"
+       "y.two:Layout\n  y.a:PushButton\n  y.c:CascadeButton PopupMenu=\"m\"\n"
+       "m:MenuPane\n  i_m:PushButton\n"},
+      {1, "x.one", "y.two",
+       "x.one:Layout\n  x.a:PushButton\n  x.c:CascadeButton PopupMenu=\"x.m\"\n"
+       "y.two:Layout\n  y.a:PushButton\n  y.c:CascadeButton PopupMenu=\"y.m\"\n"
+       "x.m:MenuPane\n  x.i_m:PushButton\ny.m:MenuPane\n  y.i_m:PushButton\n"},
+      // One prefix: the second copy takes the pane the first made.
+      {1, "x.one", "x.two",
+       "x.one:Layout\n  x.a:PushButton\n  x.c:CascadeButton PopupMenu=\"x.m\"\n"
+       "x.two:Layout\n  x.a:PushButton\n  x.c:CascadeButton PopupMenu=\"x.m\"\n"
+       "x.m:MenuPane\n  x.i_m:PushButton\n"},
+      {0, "one", "two",
+       "one:Layout\n  a:PushButton\n  c:CascadeButton PopupMenu=\"m\"\n"
+       "two:Layout\n  a:PushButton\n  c:CascadeButton PopupMenu=\"m\"\nm:MenuPane\n  i_m:PushButton\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.auto_copy) + " " + c.first + " " + c.second);
+    const std::string name = "d" + std::to_string(n++);
+    std::string messages;
+    const DBHandle d = device(name.c_str(), "mdlg", &messages);
+    ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+    for (const auto& [holder, renamed] : {std::pair{"h1", c.first}, std::pair{"h2", c.second}}) {
+      const DBHandle h = db_subkey_by_name(d, holder);
+      ASSERT_NE(h, DB_HANDLE_ERROR);
+      ASSERT_EQ(_ui_krn_rename_component(h, renamed), 0);
+      ASSERT_EQ(db_modify_value_by_name(h, 263, "msec", 0), 1);
+      ASSERT_EQ(db_modify_value_by_name(h, 264, "items", 0), 1);
+      ASSERT_EQ(db_modify_value_by_name(h, 415, rb_word(c.auto_copy), 0), 1);
+    }
+    messages = uir_stderr_of([&] { EXPECT_EQ(_ui_mgr_fixup_pholders(d), 0); });
+    std::string tree;
+    for (DBHandle k = db_first_subkey(d); k != DB_HANDLE_ERROR; k = db_next_subkey(d, k)) rb_dump(k, 0, &tree);
+    EXPECT_EQ(tree, c.tree) << messages;
+    EXPECT_EQ(messages.find("MenuPane named"), std::string::npos) << messages;
+    // Every cascade reaches its pane by the name it holds, and the pane's items by theirs.
+    for (DBHandle k = db_first_subkey(d); k != DB_HANDLE_ERROR; k = db_next_subkey(d, k)) {
+      if (_ui_krn_get_class_id(k) != 11) continue;
+      const DBHandle cascade = db_last_subkey(k);
+      const std::string menu = static_cast<const char*>(_ui_attr_retrieve_ptr(cascade, 207));
+      const DBHandle pane = _ui_mgr_find_component(name.c_str(), menu.c_str());
+      ASSERT_NE(pane, DB_HANDLE_ERROR) << menu;
+      EXPECT_EQ(pane, db_subkey_by_name(d, menu.c_str()));
+      const std::string item = db_key_name(db_first_subkey(pane));
+      EXPECT_EQ(_ui_mgr_find_component(name.c_str(), item.c_str()), db_first_subkey(pane)) << item;
+    }
+  }
+}
+
 void rb_noop_action(void*, void*) {}
 
 TEST_F(ResDevices, AShownScrolledInstanceTakesTrailingPartsAsSuffix) {
@@ -824,7 +985,7 @@ TEST_F(ResDevices, AShownScrolledInstanceTakesTrailingPartsAsSuffix) {
     const DBHandle list = db_subkey_by_name(d, "list");
     const DBHandle holder = db_subkey_by_name(list, "holder");
     ASSERT_NE(holder, DB_HANDLE_ERROR) << messages;
-    ASSERT_EQ(_ui_attr_modify_value(list, 334, reinterpret_cast<void*>(static_cast<intptr_t>(c.position))), 0);
+    ASSERT_EQ(db_modify_value_by_name(list, 334, rb_word(c.position), 0), 1);
     ASSERT_EQ(_ui_krn_rename_component(holder, c.holder), 0);
     ASSERT_EQ(db_modify_value_by_name(holder, 263, "ssec.res", 0), 1);
     ASSERT_EQ(db_modify_value_by_name(holder, 264, "items", 0), 1);

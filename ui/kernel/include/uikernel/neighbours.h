@@ -99,3 +99,29 @@ UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_DECL)
 ui_platform_neighbour ui_platform_neighbour_install(const ui_platform_neighbour& table);
 /// The table in place.
 const ui_platform_neighbour& ui_platform_neighbour_current();
+
+/// Styles, images and rich text: the image database.
+#define UI_STYLES_NEIGHBOUR_LIST(X) \
+  X(int, _ui_image_load, (const char* name, int path), (name, path), ui_neutral_image_load) \
+  X(int, _ui_image_has_alpha, (const char* name, int path), (name, path), ui_neutral_image_has_alpha)
+
+/// The image layer's entries as the kernel and the resource manager reach them.
+struct ui_styles_neighbour {
+#define UI_NEIGHBOUR_SLOT(result, name, params, args, neutral) result(*name) params;
+  UI_STYLES_NEIGHBOUR_LIST(UI_NEIGHBOUR_SLOT)
+#undef UI_NEIGHBOUR_SLOT
+};
+
+// _ui_image_load (image name, search path id): makes sure the image is in
+// the image database, reading its file along the search path; 0, or -1 when
+// it could not be loaded; neutral: there is no image database, -1.
+// _ui_image_has_alpha (image name, search path id): loads the image when it
+// is not loaded yet; 1 when it has transparent pixels, else 0; neutral: 0.
+#define UI_NEIGHBOUR_DECL(result, name, params, args, neutral) result name params;
+UI_STYLES_NEIGHBOUR_LIST(UI_NEIGHBOUR_DECL)
+#undef UI_NEIGHBOUR_DECL
+
+/// As ui_platform_neighbour_install, for the image layer.
+ui_styles_neighbour ui_styles_neighbour_install(const ui_styles_neighbour& table);
+/// The table in place.
+const ui_styles_neighbour& ui_styles_neighbour_current();

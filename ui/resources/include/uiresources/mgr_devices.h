@@ -2,6 +2,7 @@
 // instance refers to given their copy's prefix or suffix. Main thread only.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "uikernel/db.h"
@@ -15,6 +16,14 @@ DBHandle _ui_mgr_create_device(const char* device, const char* resource, int pat
 DBHandle _ui_mgr_create_device_fresh(const char* device, const char* resource, int path);
 /// The same from resource text.
 DBHandle _ui_mgr_create_device_from_string(const char* device, const char* resource, const char* text, int path);
+/// A walk's visit: loads the images the component names in Bitmap, Images,
+/// Selected_image, Unselected_image, Dont_care_image, SymbolImages,
+/// ItemImage, TreeNodeTypeExpandedImages and TreeNodeTypeCollapsedImages,
+/// where its class has them (one for a text, every non-empty entry of an
+/// array; SymbolImages through _ui_image_has_alpha). path points at the
+/// search path id, or is null for the component's resource's. A value of
+/// another type is reported and passed over; answers 1 (go on).
+int _ui_mgr_preload_comp_images(DBHandle component, void* path);
 /// Releases the grids of resource's keys and deletes it; 0 or -1.
 int _ui_msg_destroy_dialog_resource(const char* resource);
 
@@ -58,12 +67,28 @@ int _ui_mgr_copy_info_from_instance(DBHandle instance, DBHandle template_instanc
 /// panes it refers to suffixed alike; a MenuPane already made under that
 /// name is reused. The copy, or DB_HANDLE_ERROR after a message.
 DBHandle _ui_mgr_copy_sub_tree(DBHandle parent, char separator, const char* suffix, DBHandle resource);
+/// How a placeholder copy names what it makes: the prefix and name taken
+/// from the PHolder's dotted name, the suffix of a scrolled instance, and
+/// whether its menu panes are copied for it (auto-copy) or shared.
+struct ui_mgr_naming {
+  std::string prefix;
+  std::string name;
+  std::string suffix;
+  int auto_copy = 0;
+  /// plain with the prefix in front ("prefix.plain"), or plain alone.
+  std::string qualified(const std::string& plain) const;
+};
+
 /// The same for menus: the pane copied under parent (suffixed when suffix
-/// is not empty); an existing pane of the name under the device is reused
-/// unless placeholder is set. *created tells whether a new one was made.
+/// is not empty); an existing pane under the device is reused unless
+/// placeholder is set: the one of the new name, or with an auto-copying
+/// naming record the one of the name the record gives it. *created tells
+/// whether a new one was made; the panes made for the references of the
+/// copy go to the front of created_menus.
 DBHandle _ui_mgr_create_sub_tree(DBHandle parent, char separator, const char* suffix, DBHandle resource,
-                                 int placeholder, std::vector<DBHandle>* created_menus, int* created);
+                                 int placeholder, std::vector<DBHandle>* created_menus, int* created,
+                                 const ui_mgr_naming* naming = nullptr);
 /// Creates the menu panes instance refers to (copied from resource's
 /// references, with the suffix); 0, or -1 when any pane failed.
 int _ui_mgr_create_menus(DBHandle instance, DBHandle resource, char separator, const char* suffix,
-                         std::vector<DBHandle>* created_menus);
+                         std::vector<DBHandle>* created_menus, const ui_mgr_naming* naming = nullptr);

@@ -22,6 +22,10 @@ int _ui_mgr_parse_xtra_res_filename(const char* layout, const char* file, const 
 /// it is already; DB_HANDLE_ERROR after a message.
 DBHandle _ui_res_preload_placeholder(const char* file, const char* layout, const char* text, int path,
                                      ui_res_context* ctx);
+/// Loads the layout of file for a resource along path unless file is "." or
+/// the layout is loaded already, and with images set preloads the images its
+/// components name; 0, or -1 when it could not be loaded.
+int _ui_mgr_preload_pholder(const char* file, const char* layout, int path, int images);
 /// Replaces the PHolder instance by a copy of the layout; the new
 /// component, or DB_HANDLE_ERROR with the PHolder left as it was.
 DBHandle _ui_fixup_pholder_refs(DBHandle pholder, const char* file, const char* layout, int auto_copy);
