@@ -497,12 +497,18 @@ TEST_F(ResImages, ADeviceFromTextPreloadsTheImagesItsComponentsName) {
   ASSERT_NE(made, DB_HANDLE_ERROR) << messages;
   // Pre-order, each component's attributes in a fixed order; empty names and entries are no images; a
   // failed load does not stop the others; the Tab's item images come from its layouts' bitmaps.
-  EXPECT_EQ("load b.png@1\nload on.png@1\nload missing.png@1\nload one.png@1\nload two.png@1\nalpha sym.png@1\n"
-            "load open.png@1\nload shut.png@1\nload l1.png@1\nload l1.png@1\n",
-            images());
+  const std::string preloaded =
+      "load b.png@1\nload on.png@1\nload missing.png@1\nload one.png@1\nload two.png@1\nalpha sym.png@1\n"
+      "load open.png@1\nload shut.png@1\nload l1.png@1\nload l1.png@1\n";
+  EXPECT_EQ(images(), preloaded);
   EXPECT_NE(std::string::npos, messages.find("_ui_mgr_preload_comp_images: attribute Images has unknown type"))
       << messages;
   EXPECT_EQ(messages.find("db_retrieve_value_and_info"), std::string::npos) << messages;
+  // Walked without a path, the device's components take their resource's.
+  DBHandle stop = DB_HANDLE_ERROR;
+  messages = uir_stderr_of(
+      [&] { EXPECT_EQ(_ui_mgr_descend_database(made, &stop, nullptr, _ui_mgr_preload_comp_images, nullptr), 0); });
+  EXPECT_EQ(images(), preloaded);
   // A second device copies the loaded resource: nothing is read, nothing preloaded again.
   messages = uir_stderr_of([&] { made = _ui_mgr_create_device_from_string("q", "pics", text.c_str(), 1); });
   ASSERT_NE(made, DB_HANDLE_ERROR) << messages;
