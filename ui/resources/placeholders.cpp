@@ -118,8 +118,9 @@ int ph_qualify(const std::vector<DBHandle>& keys, const std::string& prefix) {
 
 int ph_qualify(DBHandle key, const std::string& prefix) { return ph_qualify(std::vector<DBHandle>{key}, prefix); }
 
-// A pane shared by the copies keeps its names; they only have to be unique
-// in the device's name hash.
+// A pane shared by the copies keeps its names and is only entered in the
+// device's name hash; a name already there is reported, as a renaming's is,
+// and the pane still goes in.
 int ph_enter_names(DBHandle device, DBHandle pane) {
   std::vector<DBHandle> components;
   ph_components(pane, &components);
@@ -127,10 +128,8 @@ int ph_enter_names(DBHandle device, DBHandle pane) {
   for (DBHandle c : components) {
     const char* name = db_key_name(c);
     _ui_krn_remove_device_hash_entry(device, c);
-    if (_ui_krn_find_in_device(device, name) != DB_HANDLE_ERROR) {
+    if (_ui_krn_find_in_device(device, name) != DB_HANDLE_ERROR)
       _ui_msg_error(UI_MSG_USER, "Component named '%s' is not unique", name);
-      result = -1;
-    }
     if (_ui_krn_add_device_hash_entry(device, c) != 0) result = -1;
   }
   return result;

@@ -911,6 +911,7 @@ TEST_F(ResDevices, PanesACopiedLayoutNeedsAreNamedForTheCopyOrShared) {
     const char* first;
     const char* second;
     const char* tree;
+    const char* taken = nullptr;  // a name the device holds before the copies
   } const cases[] = {
       {0, "x.one", "y.two",
        "x.one:Layout\n  x.a:PushButton\n  x.c:CascadeButton PopupMenu=\"m\"\n"
@@ -928,6 +929,12 @@ TEST_F(ResDevices, PanesACopiedLayoutNeedsAreNamedForTheCopyOrShared) {
       {0, "one", "two",
        "one:Layout\n  a:PushButton\n  c:CascadeButton PopupMenu=\"m\"\n"
        "two:Layout\n  a:PushButton\n  c:CascadeButton PopupMenu=\"m\"\nm:MenuPane\n  i_m:PushButton\n"},
+      // A shared pane's item clashing with a name in the device is reported and still made.
+      {0, "x.one", "y.two",
+       "x.one:Layout\n  x.a:PushButton\n  x.c:CascadeButton PopupMenu=\"m\"\n"
+       "y.two:Layout\n  y.a:PushButton\n  y.c:CascadeButton PopupMenu=\"m\"\n"
+       "i_m:PushButton\nm:MenuPane\n  i_m:PushButton\n",
+       "i_m"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -944,11 +951,16 @@ TEST_F(ResDevices, PanesACopiedLayoutNeedsAreNamedForTheCopyOrShared) {
       ASSERT_EQ(db_modify_value_by_name(h, 264, "items", 0), 1);
       ASSERT_EQ(db_modify_value_by_name(h, 415, rb_word(c.auto_copy), 0), 1);
     }
+    if (c.taken != nullptr) {
+      ASSERT_NE(_ui_krn_add_component(d, c.taken, "PushButton", 0), DB_HANDLE_ERROR);
+    }
     messages = uir_stderr_of([&] { EXPECT_EQ(_ui_mgr_fixup_pholders(d), 0); });
     std::string tree;
     for (DBHandle k = db_first_subkey(d); k != DB_HANDLE_ERROR; k = db_next_subkey(d, k)) rb_dump(k, 0, &tree);
     EXPECT_EQ(tree, c.tree) << messages;
     EXPECT_EQ(messages.find("MenuPane named"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("Component named 'i_m' is not unique") != std::string::npos, c.taken != nullptr)
+        << messages;
     // Every cascade reaches its pane by the name it holds, and the pane's items by theirs.
     for (DBHandle k = db_first_subkey(d); k != DB_HANDLE_ERROR; k = db_next_subkey(d, k)) {
       if (_ui_krn_get_class_id(k) != 11) continue;
