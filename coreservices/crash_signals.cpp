@@ -87,8 +87,8 @@ void write_frame(void* frame) {
 
 // Runs on an alternate stack (a stack overflow leaves none otherwise) and
 // does only async-signal-safe work: text built by hand in a fixed buffer,
-// written straight to the descriptor, and the stack capture (primed at
-// install so that its first use does not load the unwinder in here). The
+// written straight to the descriptor, and the stack capture (the unwinder
+// is linked with the program: its first use loads nothing). The
 // disposition is the default again on entry, so a fault inside the
 // reporter, or a second thread crashing, simply ends the process.
 void on_fatal_signal(int sig, const void* fault_address) {
@@ -114,8 +114,6 @@ void on_fatal_signal(int sig, const void* fault_address) {
 int dbg_crash_reporter_install() {
   int expected = 0;
   if (!g_installed.compare_exchange_strong(expected, 1)) return g_installed.load() == 2;
-  void* prime[2];
-  plat::capture_stack(prime, 2, 0);
   if (!plat::install_crash_handler(kFatalSignals, static_cast<int>(sizeof kFatalSignals / sizeof kFatalSignals[0]),
                                    on_fatal_signal)) {
     g_installed.store(0);

@@ -4,10 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "baselib/btknms.h"
 #include "baselib/procutil.h"
 #include "launcher/acf_env.h"
 #include "launcher/qsvlog.h"
 #include "launcher/qsvui.h"
+#include "plat/sysinfo.h"
 
 namespace {
 
@@ -34,8 +36,10 @@ constexpr qsvSessionApi kNotLoaded{.connect = qsvConnectNoSession};
 
 qsvSessionApi g_production = kUnbound;
 
-// Run once, the first time the production table is needed.
+// Run once, the first time the production table is needed and g_listed
+// (when set) answers that a session may be reached.
 bool (*g_loader)() = nullptr;
+bool (*g_listed)() = nullptr;
 
 const qsvSessionApi* g_api = &g_production;
 
@@ -105,6 +109,9 @@ int open_model(const qsvSessionApi& api, const char* target, const char16_t* wid
 
 const qsvSessionApi& qsvSessionApiInUse() {
   if (g_api == &g_production && g_loader != nullptr) {
+    // With no session listed the connection would find none: the API is
+    // not loaded for that answer, and a later hand-off asks again.
+    if (g_listed != nullptr && !g_listed()) return kNotLoaded;
     bool (*load)() = g_loader;
     g_loader = nullptr;
     if (!load()) g_production = kNotLoaded;
@@ -112,7 +119,34 @@ const qsvSessionApi& qsvSessionApiInUse() {
   return *g_api;
 }
 
-void qsvSetSessionApiLoader(bool (*load)()) { g_loader = load; }
+void qsvSetSessionApiLoader(bool (*load)(), bool (*listed)()) {
+  g_loader = load;
+  g_listed = listed;
+}
+
+bool qsvSessionListed() {
+  // The connection's own search (no display, user or workspace given): the
+  // same name server, the same pattern.
+  char host[260] = {};
+  DWORD size = sizeof host;
+  if (!GetComputerNameA(host, &size)) host[0] = 0;
+  btkNMSClient client(host[0] != 0 ? host : nullptr);
+  if (btkNMSError* e = client.Check()) {
+    delete e;
+    return false;
+  }
+  btkNMSRecord pattern(0);
+  pattern.SetKey("_ProcessName", "Zelvo");
+  pattern.SetKey("_PeerType", "1");
+  pattern.SetKey("_ContactFlag", "1");
+  btkNMSList* list = nullptr;
+  int count = 0;
+  btkNMSError* e = client.Query(pattern, &list, &count);
+  const bool listed = e == nullptr && list != nullptr && count > 0 && list->Count() > 0;
+  delete e;
+  btk_nms_list_release(list);
+  return listed;
+}
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Stack capture through the compiler's unwinder, names through dladdr.
-// The C library's backtrace loads the shared unwinder on first use, which
-// costs every process a library load at start (the crash handler warms the
-// walk up); the unwinder linked into the program needs no load.
+// The C library's backtrace loads the shared unwinder on first use, in a
+// crash handler that may be too late; the unwinder linked with the program
+// needs no load and no warming up.
 #include "plat/stack.h"
 
 #include <dlfcn.h>

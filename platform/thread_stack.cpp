@@ -62,11 +62,7 @@ namespace plat {
 
 int thread_stack_signal() { return SIGRTMIN + 3; }
 
-bool prepare_thread_stacks() {
-  void* warm[4];
-  capture_stack(warm, 4, 0);
-  return install();
-}
+bool prepare_thread_stacks() { return install(); }
 
 int capture_thread_stack(DWORD thread_id, void** frames, int max, DWORD timeout_ms) {
   if (frames == nullptr || max <= 0 || thread_id == 0 || static_cast<long>(thread_id) == own_tid()) return -1;

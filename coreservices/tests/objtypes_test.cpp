@@ -21,7 +21,6 @@ TEST(ObjTypeTable, ShapeOfTheTable) {
   // Extensions are stored upper case without a dot; every static type lies
   // below the dynamic base.
   for (int i = 0; i < obj_type_table_count(); ++i) {
-    ASSERT_NE(rows[i].extension, nullptr);
     for (const char* e = rows[i].extension; *e != '\0'; ++e) {
       EXPECT_TRUE(*e < 'a' || *e > 'z') << rows[i].type;
       EXPECT_NE(*e, '.') << rows[i].type;

@@ -74,8 +74,8 @@ int btk_traceback_current_thread(void* info) {
 
 void btk_traceback_install() {
   rtlcore_acquire();
-  // Other threads are asked for their stacks by a signal: its handler and
-  // the unwinder are made ready now, outside any crash.
+  // Other threads are asked for their stacks by a signal: its handler is
+  // installed now, outside any crash.
   plat::prepare_thread_stacks();
   btk_set_win_traceback(btk_traceback_current_thread, 0);
 }

@@ -279,6 +279,27 @@ TEST_F(HandOff, TheProgramsLoaderRunsOnceWhenAHandOffFirstNeedsTheApi) {
   }
 }
 
+// With a session check, the loader waits for a listed session: until then
+// each hand-off finds no session, as the API's own search would, and
+// loads nothing.
+TEST_F(HandOff, TheLoaderWaitsUntilTheNameServerListsASession) {
+  static int loads = 0;
+  static bool listed = false;
+  const int code = in_child([&] {
+    qsvSetSessionApi(nullptr);
+    qsvSetSessionApiLoader([] { return ++loads, qsvSetProductionSessionApi(kStandIn); }, [] { return listed; });
+    LogCapture log;
+    g.has_window = true;
+    qsvHandOffToSession("/m/a.prt", lp_, false);
+    if (loads != 0 || !g.calls.empty() || log.Text() != "TKConnectLoad failed with Error -4\n") return 1;
+    listed = true;
+    if (!qsvHandOffToSession("/m/b.prt", lp_, false)) return 2;
+    qsvHandOffToSession("/m/c.prt", lp_, false);
+    return loads == 1 && g.calls.size() == 2 * 6 ? 0 : 3;
+  });
+  EXPECT_EQ(code, 0);
+}
+
 // The message module's executable is named once per process and never over
 // a value that is set: each case runs in a process of its own.
 TEST_F(HandOff, TheMessageModuleIsNamedOnceAndNeverOverAValueThatIsSet) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qsv_test_support.h"
+#include "testkit/child.h"
 
 namespace {
 
@@ -41,7 +42,12 @@ class PreLaunchRun : public testing::Test {
                                  "QRUN_REPORT=" + report_.string(), "QRUN_SHOW=ZEL_COMM_MSG_EXE",
                                  // No name server answers there: no running session is found.
                                  "VRQNMSPORT=1"};
-    all.insert(all.end(), env.begin(), env.end());
+    // A given entry takes the place of a default of the same name.
+    for (const std::string& e : env) {
+      const std::string name = e.substr(0, e.find('=') + 1);
+      std::erase_if(all, [&](const std::string& d) { return d.rfind(name, 0) == 0; });
+      all.push_back(e);
+    }
     return run_program((bin_ / program).string(), (bin_ / program).string(), args, all, work_, dir_path(scratch_));
   }
   RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
@@ -91,16 +97,46 @@ TEST_F(PreLaunchRun, NoRunningSessionMeansTheCadApplicationStartsNormally) {
   EXPECT_THAT(report, HasSubstr("qrun: env ZEL_COMM_MSG_EXE = " + msg + "\n"));
 }
 
-// Without its session module the launcher reaches no session: it says why
-// and starts the CAD application as when none runs.
-TEST_F(PreLaunchRun, AMissingSessionModuleMeansNoRunningSession) {
+// The session module is loaded only once the name server (the stand-in,
+// listing a session or not) names a session to hand off to. Without the
+// module the launcher then says why and starts the CAD application as when
+// none runs.
+TEST_F(PreLaunchRun, AMissingSessionModuleMattersOnlyWhenASessionIsListed) {
   fs::remove(bin_ / "zelvo_session.so");
-  RunResult r = Run({"model.prt"});
-  EXPECT_EQ(r.code, 0) << r.err;
-  const std::string log = Log();
-  EXPECT_THAT(log, HasSubstr("]\nSession module not loaded: " + (bin_ / "zelvo_session.so").string()));
-  EXPECT_THAT(log, HasSubstr("\nTKConnectLoad failed with Error -4\nqsvPreLaunchApp set launch_app to [1]\n"));
-  EXPECT_THAT(Report(), HasSubstr("qrun: arg[1] = model.prt\n"));
+  const std::string module_line = "]\nSession module not loaded: " + (bin_ / "zelvo_session.so").string();
+  for (const bool listed : {false, true}) {
+    write_file(dir_path(scratch_) / "records",
+               std::string("4242\t_ProcessName=") + (listed ? "Zelvo" : "Other") + "\t_PeerType=1\t_ContactFlag=1\n");
+    fs::remove(dir_path(scratch_) / "ready");
+    plat::ChildStart start;
+    start.program = zvt::build_path("standins/nameserver/zv_nameserver");
+    start.args = {start.program, "0", "--records", (dir_path(scratch_) / "records").string(), "--log",
+                  (dir_path(scratch_) / "nms.log").string(), "--ready", (dir_path(scratch_) / "ready").string()};
+    const long pid = plat::start_child(start);
+    ASSERT_GT(pid, 0) << start.program;
+    std::string port;
+    for (int i = 0; i < 3000 && port.empty(); ++i) {
+      port = read_file(dir_path(scratch_) / "ready");
+      if (port.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!port.empty()) {
+      fs::remove(log_);
+      fs::remove(report_);
+      RunResult r = Run({"model.prt"}, {"VRQNMSPORT=" + port.substr(0, port.find('\n'))});
+      EXPECT_EQ(r.code, 0) << r.err;
+      const std::string log = Log();
+      EXPECT_EQ(log.find(module_line) != std::string::npos, listed) << log;
+      EXPECT_THAT(log, HasSubstr("\nTKConnectLoad failed with Error -4\nqsvPreLaunchApp set launch_app to [1]\n"));
+      EXPECT_THAT(Report(), HasSubstr("qrun: arg[1] = model.prt\n"));
+    }
+    HANDLE server = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(pid));
+    if (server != nullptr) {
+      TerminateProcess(server, 0);
+      CloseHandle(server);
+    }
+    plat::wait_child(pid);
+    ASSERT_FALSE(port.empty()) << "the name server did not start";
+  }
 }
 
 TEST_F(PreLaunchRun, ASetMessageModuleIsLeftAsItIs) {

@@ -6,6 +6,8 @@
 
 int main(int argc, char** argv) {
   qsvStaticStart();
-  qsvSetSessionApiLoader(qsvLoadSessionModule);
+  // The session module (ONC RPC and the API's tables) is loaded only when
+  // the name server lists a session to hand off to.
+  qsvSetSessionApiLoader(qsvLoadSessionModule, qsvSessionListed);
   return qsvWinMain(GetModuleHandleW(nullptr), nullptr, argc, argv);
 }

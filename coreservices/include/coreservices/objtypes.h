@@ -28,11 +28,12 @@ constexpr int32_t OBJ_TYPE_ALLOWS_INSTANCE = 0x200; // family-instance notation 
 /// Static types lie below this number.
 constexpr int32_t OBJ_TYPE_DYNAMIC_BASE = 750000;
 
-/// One row of the object-type table.
+/// One row of the object-type table. The texts are held in the row, so
+/// that the table is plain read-only data the loader does not relocate.
 struct obj_type_row {
   int32_t type;             // the object type number
-  const char* extension;    // upper case, no dot; "" when the type has none
-  const char* description;  // readable name
+  char extension[12];       // upper case, no dot; "" when the type has none
+  char description[32];     // readable name
   int32_t name_limit;       // names of this type are shorter than this
   int32_t category;         // 1 parts, 2 assemblies, 3 drawings and formats, -1 none
   int32_t model_class;      // -1 for types that are not models

@@ -123,12 +123,14 @@ bool get_status(btkSocketStream& s, int& status) {
 }
 
 bool is_this_machine(const char* host) {
-  btkString name;
-  if (btk_host_short_name(name) && btk_stricmp(host, name.Text()) == 0) return true;
+  // The system's own name first: it needs no look-up in the name service.
   char full[1025];
-  if (btk_gethostname(full, sizeof full) != 0) return false;
-  full[sizeof full - 1] = 0;
-  return btk_stricmp(host, full) == 0;
+  if (btk_gethostname(full, sizeof full) == 0) {
+    full[sizeof full - 1] = 0;
+    if (btk_stricmp(host, full) == 0) return true;
+  }
+  btkString name;
+  return btk_host_short_name(name) && btk_stricmp(host, name.Text()) == 0;
 }
 
 }  // namespace

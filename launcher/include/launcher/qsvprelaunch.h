@@ -60,8 +60,15 @@ struct qsvSessionApi {
 const qsvSessionApi& qsvSessionApiInUse();
 /// Sets the program's loader of the production table (it binds the table
 /// with qsvSetProductionSessionApi and answers true), run at most once and
-/// only when a hand-off needs the API; null takes it away.
-void qsvSetSessionApiLoader(bool (*load)());
+/// only when a hand-off needs the API; null takes it away. With `listed`
+/// (e.g. qsvSessionListed), the loader waits until it answers true: until
+/// then the connection finds no running session (ZEL_TK_E_NOT_FOUND), as
+/// the API's own search would.
+void qsvSetSessionApiLoader(bool (*load)(), bool (*listed)() = nullptr);
+/// Whether the name server lists a session the hand-off's connection
+/// could reach (the API's search for "Zelvo" contact peers on this
+/// machine); false when no name server answers.
+bool qsvSessionListed();
 /// Makes a complete table (copied) the production table; an incomplete one
 /// is refused with false.
 bool qsvSetProductionSessionApi(const qsvSessionApi& api);

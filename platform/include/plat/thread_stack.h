@@ -10,10 +10,10 @@
 
 namespace plat {
 
-/// Installs the handler and warms up the unwinder; call it early, outside
-/// any signal handler (capture_thread_stack installs the handler on its
-/// first use only). Installing again takes the signal back from whatever
-/// handler was set for it since. False when the handler cannot be set.
+/// Installs the handler; call it early, outside any signal handler
+/// (capture_thread_stack installs the handler on its first use only).
+/// Installing again takes the signal back from whatever handler was set
+/// for it since. False when the handler cannot be set.
 bool prepare_thread_stacks();
 /// The signal number the capture uses; a program must not take it.
 int thread_stack_signal();
