@@ -4,6 +4,10 @@
 // messages (which travel over side-band streams). This process sends; a
 // second one (this program, started with --receiver) counts what arrives
 // and answers each run's end marker with the count, which must match.
+// Pinned to fewer cores than the machine has (taskset), give the job pool
+// as many workers (R_NUM_PROCESSOR_CORES=n): idle workers yield in turn
+// before they block, and a pool sized for the whole machine takes turns
+// with the transport's threads on the pinned cores.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
