@@ -4,6 +4,10 @@
 // messages (which travel over side-band streams). This process sends; a
 // second one (this program, started with --receiver) counts what arrives
 // and answers each run's end marker with the count, which must match.
+// Pinned to fewer cores than the machine has (taskset), give the job pool
+// as many workers (R_NUM_PROCESSOR_CORES=n): idle workers yield in turn
+// before they block, and a pool sized for the whole machine takes turns
+// with the transport's threads on the pinned cores.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -161,41 +165,63 @@ SOCKET connect_loopback(int port) {
 
 // ---- the receiving process ----------------------------------------------------------------
 
-// The rivals' routes are counted, not compared: their bytes pass through
-// the kernel and libzmq unchanged, and comparing would add to what is timed.
+// Whether a message is the first of its size on a route and differs from
+// the pattern the sender sends; later ones are counted only, as comparing
+// each would add to what is timed.
+bool first_differs(std::vector<size_t>* checked, const char* bytes, size_t size) {
+  if (size <= 1 || std::find(checked->begin(), checked->end(), size) != checked->end()) return false;
+  checked->push_back(size);
+  return pattern(size) != std::string(bytes, size);
+}
+
 // Raw TCP: each batch starts with its block size (8 bytes); a block whose
-// first byte is kEnd ends it and is answered with the count of blocks.
+// first byte is kEnd ends it and is answered with the count of blocks (-1
+// when the first block of that size differed).
 void receive_raw(int port) {
   SOCKET s = connect_loopback(port);
   std::string block;
+  std::vector<size_t> checked;
+  bool intact = true;
   for (;;) {
     int64_t size = 0;
     if (!bench_recv_all(s, reinterpret_cast<char*>(&size), sizeof size) || size <= 0) break;
     block.resize(static_cast<size_t>(size));
     int64_t count = 0;
-    while (bench_recv_all(s, &block[0], block.size()) && block[0] != kEnd) ++count;
+    while (bench_recv_all(s, &block[0], block.size()) && block[0] != kEnd) {
+      if (first_differs(&checked, block.data(), block.size())) intact = false;
+      ++count;
+    }
+    if (!intact) count = -1;
     bench_send_all(s, reinterpret_cast<const char*>(&count), sizeof count);
   }
   winsock::closesocket(s);
 }
 
 #ifdef ZV_HAVE_ZMQ
+// ZeroMQ: messages are taken as ZeroMQ holds them (no copy into a buffer
+// of ours, as the transport hands over its envelopes).
 void receive_zmq(const char* pull_at, const char* push_at) {
   void* context = zmq_ctx_new();
   void* pull = zmq_socket(context, ZMQ_PULL);
   void* push = zmq_socket(context, ZMQ_PUSH);
   zmq_connect(pull, pull_at);
   zmq_connect(push, push_at);
-  std::string buffer(2 << 20, '\0');
+  std::vector<size_t> checked;
+  bool intact = true;
   int64_t count = 0;
   for (;;) {
-    int n = zmq_recv(pull, &buffer[0], buffer.size(), 0);
-    if (n < 0) break;
-    if (n == 1 && buffer[0] == kEnd) {
+    zmq_msg_t m;
+    zmq_msg_init(&m);
+    const int n = zmq_msg_recv(&m, pull, 0);
+    const auto* bytes = static_cast<const char*>(zmq_msg_data(&m));
+    const bool end = n == 1 && bytes[0] == kEnd;
+    if (n > 1 && first_differs(&checked, bytes, static_cast<size_t>(n))) intact = false;
+    zmq_msg_close(&m);
+    if (n <= 0) break;
+    if (end) {
+      if (!intact) count = -1;
       zmq_send(push, &count, sizeof count, 0);
       count = 0;
-    } else if (n == 0) {
-      break;
     } else {
       ++count;
     }
@@ -335,10 +361,32 @@ void raw(benchmark::State& state, size_t size) {
 }
 
 #ifdef ZV_HAVE_ZMQ
+// Large messages go from the payload's own bytes (ZeroMQ's zero-copy
+// send), as the transport shares its buffer and the raw route sends its
+// one buffer again; the bytes stay for the process's life, since ZeroMQ
+// may still hold a message when a run is cut short.
+bool zmq_send_payload(const std::string& payload) {
+  if (payload.size() <= 4096) return zmq_send(g_zmq_push, payload.data(), payload.size(), 0) >= 0;
+  zmq_msg_t m;
+  if (zmq_msg_init_data(&m, const_cast<char*>(payload.data()), payload.size(), nullptr, nullptr) != 0) return false;
+  if (zmq_msg_send(&m, g_zmq_push, 0) < 0) {
+    zmq_msg_close(&m);
+    return false;
+  }
+  return true;
+}
+
 void zmq(benchmark::State& state, size_t size) {
-  const std::string payload = pattern(size);
+  static std::vector<std::string*> payloads;  // kept: see zmq_send_payload
+  payloads.push_back(new std::string(pattern(size)));
+  const std::string& payload = *payloads.back();
   for (auto _ : state) {
-    for (int64_t i = 0; i < batch_of(size); ++i) zmq_send(g_zmq_push, payload.data(), size, 0);
+    for (int64_t i = 0; i < batch_of(size); ++i) {
+      if (!zmq_send_payload(payload)) {
+        state.SkipWithError("a send failed");
+        return;
+      }
+    }
     int64_t count = -1;
     zmq_send(g_zmq_push, &kEnd, 1, 0);
     if (zmq_recv(g_zmq_pull, &count, sizeof count, 0) != sizeof count || count != batch_of(size)) {

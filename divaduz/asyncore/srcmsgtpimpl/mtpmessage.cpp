@@ -2,7 +2,9 @@
 // reader they are read with.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "asyncore/btkmsgtp.h"
 #include "srcmsgtpimpl/mtpidentity.h"
@@ -15,6 +17,60 @@ constexpr int kMessageChunk = 8192;
 // as the bytes come, so that large reads go straight into it while memory
 // stays within twice what arrived.
 constexpr int64_t kMessageFirstRoom = 65536;
+
+// Large message memory is kept for the next large message: the allocator
+// maps blocks of this size and more afresh each time and returns them when
+// freed, so every page would be faulted in again.
+constexpr size_t kKeptSmallest = 131072;
+constexpr size_t kKeptLargest = 8388608;
+constexpr size_t kKeptTotal = 16777216;
+
+struct KeptBlock {
+  uint8_t* bytes;
+  size_t capacity;
+};
+
+struct KeptBlocks {
+  std::mutex lock;
+  std::vector<KeptBlock> blocks;
+  size_t total = 0;
+};
+
+KeptBlocks& kept_blocks() {
+  static auto* kept = new KeptBlocks();  // never destroyed: buffers may outlive static destruction
+  return *kept;
+}
+
+// Keeps the block for a later buffer, or frees it.
+void block_let_go(uint8_t* bytes, size_t capacity) {
+  if (bytes == nullptr) return;
+  if (capacity >= kKeptSmallest && capacity <= kKeptLargest) {
+    KeptBlocks& kept = kept_blocks();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    if (kept.total + capacity <= kKeptTotal) {
+      kept.blocks.push_back(KeptBlock{bytes, capacity});
+      kept.total += capacity;
+      return;
+    }
+  }
+  delete[] bytes;
+}
+
+// The smallest kept block of at least n bytes ({null, 0} when none).
+KeptBlock block_take_kept(size_t n) {
+  KeptBlocks& kept = kept_blocks();
+  std::lock_guard<std::mutex> hold(kept.lock);
+  auto best = kept.blocks.end();
+  for (auto it = kept.blocks.begin(); it != kept.blocks.end(); ++it) {
+    if (it->capacity >= n && (best == kept.blocks.end() || it->capacity < best->capacity)) best = it;
+  }
+  if (best == kept.blocks.end()) return KeptBlock{nullptr, 0};
+  const KeptBlock taken = *best;
+  *best = kept.blocks.back();
+  kept.blocks.pop_back();
+  kept.total -= taken.capacity;
+  return taken;
+}
 
 void message_mark_malformed(btkIStream* in) {
   if (!in->HasError()) in->SetState(BTK_STREAM_FORMAT);
@@ -92,17 +148,30 @@ bool btkMsgRecordReader::Text(btkString* out) {
 
 // ---- messages ---------------------------------------------------------------
 
-btkMsgBuffer::~btkMsgBuffer() { delete[] bytes_; }
+btkMsgBuffer::~btkMsgBuffer() { block_let_go(bytes_, capacity_); }
+
+bool btkMsgBuffer::TakeKept(size_t n) {
+  if (bytes_ != nullptr) return false;
+  const KeptBlock taken = block_take_kept(std::max(n, kKeptSmallest));
+  if (taken.bytes == nullptr) return false;
+  bytes_ = taken.bytes;
+  capacity_ = taken.capacity;
+  return true;
+}
 
 bool btkMsgBuffer::Reserve(size_t n) {
   if (n <= capacity_) return true;
   const size_t room = std::max(n, capacity_ * 2);
-  auto* grown = new (std::nothrow) uint8_t[room];
-  if (grown == nullptr) return false;
-  if (size_ > 0) std::memcpy(grown, bytes_, size_);
-  delete[] bytes_;
-  bytes_ = grown;
-  capacity_ = room;
+  KeptBlock grown = room >= kKeptSmallest ? block_take_kept(room) : KeptBlock{nullptr, 0};
+  if (grown.bytes == nullptr) {
+    grown.bytes = new (std::nothrow) uint8_t[room];
+    grown.capacity = room;
+  }
+  if (grown.bytes == nullptr) return false;
+  if (size_ > 0) std::memcpy(grown.bytes, bytes_, size_);
+  block_let_go(bytes_, capacity_);
+  bytes_ = grown.bytes;
+  capacity_ = grown.capacity;
   return true;
 }
 
@@ -152,9 +221,15 @@ int btkMessage::ReadFrom(btkIStream* in, int size) {
   int64_t room = 0;
   uint8_t* base = nullptr;
   int status = 0;
+  // Memory kept from an earlier large message is no allocation: a large
+  // message takes all of it it needs at once, and its bytes can go
+  // straight into it.
+  if (size > kMessageFirstRoom) buffer->TakeKept(static_cast<size_t>(size));
   while (size < 0 || copied < size) {
     if (copied == room) {
       int64_t next = std::min<int64_t>(std::max(kMessageFirstRoom, room * 2), INT32_MAX);
+      // Room already held is used whole.
+      next = std::max<int64_t>(next, std::min<int64_t>(static_cast<int64_t>(buffer->Capacity()), INT32_MAX));
       if (size >= 0) next = std::min<int64_t>(next, size);
       if (next <= room) {
         // Full at the largest size a message has: more input is too much.

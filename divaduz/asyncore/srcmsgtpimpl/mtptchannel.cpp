@@ -6,6 +6,7 @@
 #include "asyncore/btksocktp.h"
 #include "baselib/btkmembuf.h"
 #include "srcmsgtpimpl/mtplink.h"
+#include "srcmsgtpimpl/sideband.h"
 
 namespace {
 
@@ -81,12 +82,12 @@ constexpr int64_t kTchRecordKept = 1048576;
 constexpr int64_t kTchRecordFull = 262144;
 
 // A message's bytes read in place; the message stays while they are read.
-class TchMessageView : public std::streambuf {
+class TchMessageView : public btkBytesView {
  public:
   explicit TchMessageView(btkMessage* m) : m_(m) {
     m_->AddRef();
     char* bytes = reinterpret_cast<char*>(const_cast<uint8_t*>(m_->Bytes()));
-    setg(bytes, bytes, bytes != nullptr ? bytes + m_->Size() : bytes);
+    View(bytes, bytes != nullptr ? bytes + m_->Size() : bytes);
   }
   ~TchMessageView() override { m_->Release(); }
   TchMessageView(const TchMessageView&) = delete;

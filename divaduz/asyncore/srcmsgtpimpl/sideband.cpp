@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,7 +24,9 @@
 
 #include "asyncore/btkevent.h"
 #include "asyncore/btkthr.h"
+#include "plat/handle.h"
 #include "plat/random.h"
+#include "plat/thread.h"
 #include "plat/winsock.h"
 
 namespace btk_sideband_impl {
@@ -40,6 +44,25 @@ bool sb_payload_open(btkMemStream& memory) {
 }
 
 struct Tunnel;
+struct Job;
+
+// The thread a tunnel's transfers run on, one after the other, for as long
+// as the tunnel lives. A transfer waits on its socket for as long as the
+// peer takes, and a reader of the body may be a pool job itself: on the
+// pool (or the bus's thread) it could wait for the very thread it holds.
+// Shared by the tunnel and the thread: the last job may end the tunnel on
+// this thread.
+struct Worker {
+  std::atomic<int> refs{2};  // the tunnel's and the thread's
+  std::mutex lock;
+  std::condition_variable ready;
+  std::deque<Job*> jobs;
+  bool stopping = false;
+
+  void Release() {
+    if (refs.fetch_sub(1) == 1) delete this;
+  }
+};
 
 // The input stream of one transfer; recycled through the connection's free stack.
 class SidebandInput : public btkPipeIStream {
@@ -76,7 +99,7 @@ struct Tunnel {
   std::set<int32_t> ahead;
   std::atomic<btkSocketStream*> stream{nullptr};
   std::atomic<bool> ready{false};  // a transfer waits to be sent
-  btkEvHandler* handler = nullptr;
+  Worker* worker = nullptr;
   std::vector<char> buffer;
   int64_t remaining = -1;
 
@@ -115,9 +138,14 @@ void sb_stream_drop(btkSocketStream* s) {
 
 void Tunnel::Release() {
   if (refs.fetch_sub(1) != 1) return;
-  if (handler != nullptr) {
-    btkEvStop(handler);
-    handler->Release();
+  // No job is left (each holds the tunnel): the worker just ends.
+  if (worker != nullptr) {
+    {
+      std::lock_guard<std::mutex> hold(worker->lock);
+      worker->stopping = true;
+    }
+    worker->ready.notify_one();
+    worker->Release();
   }
   if (out != nullptr) {
     SidebandOutput* o = out;
@@ -134,7 +162,7 @@ void Tunnel::Release() {
   delete this;
 }
 
-// A job of a tunnel's handler; holds the connection while it waits.
+// A job of a tunnel's worker; holds the connection while it waits.
 struct Job {
   Tunnel* tunnel;
   SidebandInput* record;  // receive jobs
@@ -159,11 +187,20 @@ bool sb_post(Tunnel* t, SidebandInput* record, int32_t use) {
   auto* job = new Job{t, record, use};
   t->AddRef();
   t->connection->AddRef();
-  if (!btkEvPost(t->handler, nullptr, 1, 0, job, sb_job_destroy, 0, nullptr)) {
+  Worker* w = t->worker;
+  {
+    std::lock_guard<std::mutex> hold(w->lock);
+    if (!w->stopping) {
+      w->jobs.push_back(job);
+      job = nullptr;
+    }
+  }
+  if (job != nullptr) {
     job->ran = true;  // the caller takes the record back
     sb_job_destroy(job, nullptr);
     return false;
   }
+  w->ready.notify_one();
   return true;
 }
 
@@ -182,11 +219,49 @@ LONG SidebandOutput::Release() {
 
 enum class Gathered { kNotInPlace, kSent, kFailed };
 
-// The transfer's head (use number and length) and the writer's message, out
-// of the memory's own chunks with few system calls: one for a message of up
-// to kGatherPieces chunks.
-Gathered sb_send_gathered(btkSocketStream* s, int32_t use, btkMemStream& memory, int64_t count) {
+// Sends the transfer's head (use number and length) and then its payload
+// from the pieces with one gathering call each round.
+bool sb_send_pieces(SOCKET socket, int32_t use, int64_t count, const WSABUF* payload, DWORD pieces_count) {
   constexpr DWORD kGatherPieces = 64;
+  // The tunnel's integers are 32-bit big-endian.
+  ULONG head[2] = {winsock::htonl(static_cast<ULONG>(use)), winsock::htonl(static_cast<ULONG>(count))};
+  WSABUF pieces[kGatherPieces];
+  int64_t head_left = sizeof head;
+  DWORD first = 0;         // the payload piece sending goes on in
+  int64_t first_done = 0;  // bytes of it sent
+  while (head_left > 0 || first < pieces_count) {
+    DWORD n = 0;
+    if (head_left > 0) {
+      pieces[n++] = WSABUF{static_cast<ULONG>(head_left), reinterpret_cast<CHAR*>(head) + (sizeof head - head_left)};
+    }
+    for (DWORD p = first; p < pieces_count && n < kGatherPieces; ++p) {
+      const int64_t skip = p == first ? first_done : 0;
+      pieces[n++] = WSABUF{static_cast<ULONG>(payload[p].len - skip), payload[p].buf + skip};
+    }
+    DWORD sent = 0;
+    if (WSASend(socket, pieces, n, &sent, 0, nullptr, nullptr) != 0 || sent == 0) return false;
+    const auto from_head = std::min<int64_t>(head_left, sent);
+    head_left -= from_head;
+    int64_t more = int64_t{sent} - from_head;
+    while (more > 0 && first < pieces_count) {
+      const int64_t left = int64_t{payload[first].len} - first_done;
+      if (more < left) {
+        first_done += more;
+        more = 0;
+      } else {
+        more -= left;
+        ++first;
+        first_done = 0;
+      }
+    }
+    while (first < pieces_count && payload[first].len == 0) ++first;
+  }
+  return true;
+}
+
+// The transfer's head and the writer's message, out of the memory's own
+// chunks with few system calls.
+Gathered sb_send_gathered(btkSocketStream* s, int32_t use, btkMemStream& memory, int64_t count) {
   auto* store = dynamic_cast<btkMemoryBuf*>(memory.InputBuffer());
   if (store == nullptr || !store->Initialised() || count < 0 || count > int64_t{store->StoredSize()} ||
       s->Socket() == nullptr)
@@ -194,36 +269,33 @@ Gathered sb_send_gathered(btkSocketStream* s, int32_t use, btkMemStream& memory,
   btkMemoryArray& chunks = store->Array();
   const int64_t step = chunks.ChunkSize();
   if (step <= 0) return Gathered::kNotInPlace;
+  std::vector<WSABUF> payload;
   for (int64_t at = 0; at < count; at += step) {
-    if (chunks.Existing(static_cast<int>(at / step)) == nullptr) return Gathered::kNotInPlace;
+    char* chunk = chunks.Existing(static_cast<int>(at / step));
+    if (chunk == nullptr) return Gathered::kNotInPlace;
+    payload.push_back(WSABUF{static_cast<ULONG>(std::min(step, count - at)), chunk});
   }
   // Anything the stream still holds goes first.
   s->Flush();
   if (s->Failed()) return Gathered::kFailed;
-  // The tunnel's integers are 32-bit big-endian.
-  ULONG head[2] = {winsock::htonl(static_cast<ULONG>(use)), winsock::htonl(static_cast<ULONG>(count))};
   const auto socket = static_cast<SOCKET>(s->Socket()->Handle());
-  WSABUF pieces[kGatherPieces];
-  int64_t head_left = sizeof head;
-  int64_t at = 0;  // payload bytes sent
-  while (head_left > 0 || at < count) {
-    DWORD n = 0;
-    if (head_left > 0) {
-      pieces[n++] = WSABUF{static_cast<ULONG>(head_left),
-                           reinterpret_cast<CHAR*>(head) + (sizeof head - head_left)};
-    }
-    for (int64_t p = at; p < count && n < kGatherPieces;) {
-      const int64_t offset = p % step;
-      const int64_t len = std::min(step - offset, count - p);
-      pieces[n++] = WSABUF{static_cast<ULONG>(len), chunks.Existing(static_cast<int>(p / step)) + offset};
-      p += len;
-    }
-    DWORD sent = 0;
-    if (WSASend(socket, pieces, n, &sent, 0, nullptr, nullptr) != 0 || sent == 0) return Gathered::kFailed;
-    const auto from_head = std::min<int64_t>(head_left, sent);
-    head_left -= from_head;
-    at += int64_t{sent} - from_head;
-  }
+  return sb_send_pieces(socket, use, count, payload.data(), static_cast<DWORD>(payload.size())) ? Gathered::kSent
+                                                                                                 : Gathered::kFailed;
+}
+
+// A source over bytes held in one piece goes out straight from them.
+Gathered sb_send_view(btkSocketStream* s, int32_t use, btkIStream* source, int64_t count) {
+  auto* view = dynamic_cast<btkBytesView*>(source->InputBuffer());
+  if (view == nullptr || count < 0 || count > INT32_MAX || s->Socket() == nullptr) return Gathered::kNotInPlace;
+  int64_t held = 0;
+  const char* bytes = view->Unread(&held);
+  if (held < count) return Gathered::kNotInPlace;
+  s->Flush();
+  if (s->Failed()) return Gathered::kFailed;
+  const auto socket = static_cast<SOCKET>(s->Socket()->Handle());
+  WSABUF payload{static_cast<ULONG>(count), const_cast<CHAR*>(bytes)};
+  if (!sb_send_pieces(socket, use, count, &payload, count > 0 ? 1 : 0)) return Gathered::kFailed;
+  view->Consume(count);
   return Gathered::kSent;
 }
 
@@ -242,8 +314,10 @@ void sb_send(Tunnel* t) {
   }
   bool failed = false;
   Gathered gathered = Gathered::kNotInPlace;
-  // The writer's message goes out of its own memory, without a copy.
+  // The writer's message, or a source over bytes in one piece, goes out of
+  // its own memory, without a copy.
   if (source == &memory) gathered = sb_send_gathered(s, t->use, memory, t->remaining);
+  else gathered = sb_send_view(s, t->use, source, t->remaining);
   if (gathered != Gathered::kNotInPlace) {
     failed = gathered == Gathered::kFailed;
     t->remaining = 0;
@@ -423,8 +497,7 @@ bool sb_receive(Tunnel* t, SidebandInput* own, int32_t own_use) {
   }
 }
 
-void sb_job(btkEvHandler*, int, btkEvMessage* m, void*) {
-  auto* job = static_cast<Job*>(m->user);
+void sb_job(Job* job) {
   job->ran = true;
   Tunnel* t = job->tunnel;
   if (job->record == nullptr) {
@@ -443,23 +516,36 @@ void sb_job(btkEvHandler*, int, btkEvMessage* m, void*) {
   }
 }
 
+DWORD sb_worker_main(LPVOID arg) {
+  auto* w = static_cast<Worker*>(arg);
+  for (;;) {
+    std::unique_lock<std::mutex> hold(w->lock);
+    w->ready.wait(hold, [w] { return w->stopping || !w->jobs.empty(); });
+    if (w->jobs.empty()) break;
+    Job* job = w->jobs.front();
+    w->jobs.pop_front();
+    hold.unlock();
+    sb_job(job);
+    sb_job_destroy(job, nullptr);
+  }
+  w->Release();
+  return 0;
+}
+
 Tunnel* sb_tunnel_new(btkSidebandState* st, const std::string& name) {
   auto* t = new Tunnel;
   t->connection = st->connection;
   t->state = st;
   t->name = name;
-  // A transfer's job waits on its socket for as long as the peer takes,
-  // and a reader of the body may be a pool job itself: on a pool (or the
-  // bus's thread) the job could wait for the very thread it holds. Each
-  // job gets a thread of its own.
-  constexpr int kThreadOfItsOwn = 1;
-  if (!btkEvHandlerCreate(&t->handler, sb_job, t, nullptr, btkEvModeOption(kThreadOfItsOwn) | BTK_EV_OPT_PERSISTENT,
-                          true)) {
-    t->handler = nullptr;
+  auto* w = new Worker;
+  HANDLE thread = CreateThread(nullptr, 0, sb_worker_main, w, 0, nullptr);
+  if (thread == nullptr) {
+    delete w;
     t->Release();
     return nullptr;
   }
-  btkEvStartDefault(t->handler);
+  CloseHandle(thread);
+  t->worker = w;
   return t;
 }
 

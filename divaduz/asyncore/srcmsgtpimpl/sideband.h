@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <streambuf>
 
 #include "asyncore/btksockconn.h"
 #include "baselib/btkmembuf.h"
@@ -27,6 +28,22 @@ class btkPayloadMemory : public btkMemoryBuf {
 
  private:
   void ClearGap(int64_t to);
+};
+
+/// Bytes held in one piece, read in place: a side-band tunnel sends a
+/// source over such a buffer straight from its bytes.
+class btkBytesView : public std::streambuf {
+ public:
+  /// The unread bytes and their count.
+  const char* Unread(int64_t* count) const {
+    *count = egptr() - gptr();
+    return gptr();
+  }
+  /// Count bytes were taken from the front.
+  void Consume(int64_t count) { setg(eback(), gptr() + count, egptr()); }
+
+ protected:
+  void View(char* begin, char* end) { setg(begin, begin, end); }
 };
 
 /// Writes the first count bytes of a memory stream to out straight from its

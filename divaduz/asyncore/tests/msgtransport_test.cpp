@@ -545,6 +545,21 @@ TEST_F(MtEnvelope, MessagesCopyWhatTheStreamHolds) {
     EXPECT_EQ(out.Drain(), rest.substr(0, static_cast<size_t>(c.kept)));
     m->Release();
   }
+  // Memory kept from the large messages above holds more than each of
+  // these: every read stops at its own size and leaves the rest.
+  {
+    MtStream in(rest);
+    size_t at = 0;
+    for (int size : {150000, 100000, 50000}) {
+      auto* next = new btkMessage();
+      EXPECT_EQ(next->ReadFrom(&in.s, size), 0) << size;
+      MtStream out;
+      EXPECT_EQ(next->WriteTo(&out.s), 0);
+      EXPECT_EQ(out.Drain(), rest.substr(at, static_cast<size_t>(size))) << size;
+      at += static_cast<size_t>(size);
+      next->Release();
+    }
+  }
   auto* m = new btkMessage();
   btkMsgBuffer* taken = nullptr;
   MtStream in(rest);

@@ -55,6 +55,11 @@ class btkMsgBuffer : public virtual btkRefCountable {
   void Shrink(int size);
   const uint8_t* Bytes() const { return bytes_; }
   int Size() const { return static_cast<int>(size_); }
+  size_t Capacity() const { return capacity_; }
+  /// An empty buffer takes the memory of an earlier large buffer that the
+  /// process keeps, when one of at least n bytes is kept; it never
+  /// allocates. False when none is kept or the buffer holds memory already.
+  bool TakeKept(size_t n);
 
  private:
   /// Room for at least n bytes, growing at least twofold; false when out.
@@ -76,7 +81,8 @@ class btkMessage : public virtual btkRefCountable {
   /// a stream failed before or after.
   virtual int WriteTo(btkOStream* out);
   /// Copies size bytes (-1: up to the end of the input) straight into the
-  /// message, whose room starts at 65536 bytes and doubles as they come.
+  /// message, whose room starts at 65536 bytes and doubles as they come
+  /// (a large message first takes kept memory, see btkMsgBuffer::TakeKept).
   /// 35 null stream; 227, the message left empty, when the input ends
   /// before size bytes; 112 without memory.
   int ReadFrom(btkIStream* in, int size);
