@@ -9,7 +9,6 @@
 #include "launcher/acf_env.h"
 #include "launcher/qsvlog.h"
 #include "launcher/qsvui.h"
-#include "plat/sysinfo.h"
 
 namespace {
 
@@ -127,25 +126,11 @@ void qsvSetSessionApiLoader(bool (*load)(), bool (*listed)()) {
 bool qsvSessionListed() {
   // The connection's own search (no display, user or workspace given): the
   // same name server, the same pattern.
-  char host[260] = {};
-  DWORD size = sizeof host;
-  if (!GetComputerNameA(host, &size)) host[0] = 0;
-  btkNMSClient client(host[0] != 0 ? host : nullptr);
-  if (btkNMSError* e = client.Check()) {
-    delete e;
-    return false;
-  }
   btkNMSRecord pattern(0);
   pattern.SetKey("_ProcessName", "Zelvo");
   pattern.SetKey("_PeerType", "1");
   pattern.SetKey("_ContactFlag", "1");
-  btkNMSList* list = nullptr;
-  int count = 0;
-  btkNMSError* e = client.Query(pattern, &list, &count);
-  const bool listed = e == nullptr && list != nullptr && count > 0 && list->Count() > 0;
-  delete e;
-  btk_nms_list_release(list);
-  return listed;
+  return btk_nms_query_this_machine(pattern, nullptr) > 0;
 }
 
 namespace {

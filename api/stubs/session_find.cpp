@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "baselib/btknms.h"
-#include "plat/sysinfo.h"
 
 const char* session_entry(const session_entries& entries, const char* key) {
   for (const auto& [k, v] : entries)
@@ -13,20 +12,11 @@ const char* session_entry(const session_entries& entries, const char* key) {
 
 int session_name_server_search(const session_entries& pattern, std::vector<session_entries>* found) {
   found->clear();
-  char host[260] = {};
-  DWORD size = sizeof host;
-  if (!GetComputerNameA(host, &size)) host[0] = 0;
-  btkNMSClient client(host[0] != 0 ? host : nullptr);
-  if (btkNMSError* e = client.Check()) {
-    delete e;
-    return 0;
-  }
   btkNMSRecord record(0);
   for (const auto& [key, value] : pattern) record.SetKey(key.c_str(), value.c_str());
   btkNMSList* list = nullptr;
-  int count = 0;
-  btkNMSError* e = client.Query(record, &list, &count);
-  if (e == nullptr && list != nullptr) {
+  const int count = btk_nms_query_this_machine(record, &list);
+  if (list != nullptr) {
     // The count never exceeds the records read; take what both hold.
     for (int i = 0; i < count && i < list->Count(); ++i) {
       session_entries entries;
@@ -39,7 +29,6 @@ int session_name_server_search(const session_entries& pattern, std::vector<sessi
       found->push_back(std::move(entries));
     }
   }
-  delete e;
   btk_nms_list_release(list);
   return found->empty() ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "baselib/sysinfo.h"
 #include "baselib/thr.h"
 #include "plat/process.h"
+#include "plat/sysinfo.h"
 #include "rtlcore/wrappers.h"
 
 namespace {
@@ -275,6 +276,24 @@ btkNMSError* btkNMSClient::Query(const btkNMSRecord& pattern, btkNMSList** list,
   else
     btk_nms_list_release(found);
   return complete ? nullptr : Error(kInternalError);
+}
+
+int btk_nms_query_this_machine(const btkNMSRecord& pattern, btkNMSList** list) {
+  if (list != nullptr) *list = nullptr;
+  char host[260] = {};
+  DWORD size = sizeof host;
+  if (!GetComputerNameA(host, &size)) host[0] = 0;
+  btkNMSClient client(host[0] != 0 ? host : nullptr);
+  btkNMSError* e = client.Check();
+  int count = 0;
+  if (e == nullptr) e = client.Query(pattern, list, &count);
+  if (e == nullptr) return count;
+  delete e;
+  if (list != nullptr) {
+    btk_nms_list_release(*list);
+    *list = nullptr;
+  }
+  return 0;
 }
 
 // ---- the pool ---------------------------------------------------------------

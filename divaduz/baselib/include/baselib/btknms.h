@@ -106,6 +106,12 @@ class btkNMSClient {
   bool local_ = false;
 };
 
+/// Asks the name server of this machine, named by its computer name, for the
+/// records that match pattern: their number, 0 when none match or the server
+/// cannot be reached. *list (when given) receives them, null with 0; the
+/// caller releases it with btk_nms_list_release.
+int btk_nms_query_this_machine(const btkNMSRecord& pattern, btkNMSList** list);
+
 /// The pool of streams to this machine's name server. Take answers the
 /// first live pooled stream (dead ones are closed on the way) or null;
 /// Return pools a stream without error while fewer than 16 are pooled and
