@@ -170,6 +170,7 @@ bool qsvHandOffToSession(const char* target, const btkFSEntry& load_point, bool 
   const int connected = api.connect("", nullptr, nullptr, "", 1, kTimeoutSeconds, &random_choice, &session);
   if (connected != ZEL_TK_NO_ERROR) {
     qsvLog() << "TKConnectLoad failed with Error " << connected;
+    if (api.release != nullptr) api.release();
     return false;
   }
 
@@ -180,6 +181,7 @@ bool qsvHandOffToSession(const char* target, const btkFSEntry& load_point, bool 
     status = is_url ? show_url(api, target, wide.data()) : open_model(api, target, wide.data());
 
   api.disconnect(session, kTimeoutSeconds);
+  if (api.release != nullptr) api.release();
   return status == ZEL_TK_NO_ERROR;
 }
 

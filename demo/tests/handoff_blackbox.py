@@ -40,13 +40,29 @@ def calls(report):
 SESSION_START = {358, 5978, 357, 2796, 401, 1287, 7019, 5621, 3664}
 
 
+def transient_programs():
+    """The transient program numbers the portmapper holds."""
+    env = dict(os.environ, PATH=os.environ.get("PATH", "") + ":/usr/sbin:/sbin")
+    out = subprocess.run(["rpcinfo", "-p", "127.0.0.1"], capture_output=True, text=True, env=env).stdout
+    rows = [line.split() for line in out.splitlines()[1:]]
+    return sorted({int(r[0]) for r in rows if r and 0x40000000 <= int(r[0]) <= 0x5FFFFFFF})
+
+
 class DemoScript(unittest.TestCase):
     def test_hands_off_a_model_and_a_url_then_falls_back_to_qrun(self):
+        before = transient_programs()
         run = subprocess.run(["bash", os.path.join(os.path.dirname(__file__), "..", "run.sh"), BUILD],
                              capture_output=True, text=True, timeout=240)
         out = run.stdout
         self.assertEqual(run.returncode, 0, out + run.stderr)
         self.assertIn("\n== exit codes: model hand-off 0, URL hand-off 0, without a session 0\n", out)
+        # The launchers and the session have ended: none of their services
+        # stays with the portmapper.
+        for _ in range(100):
+            if transient_programs() == before:
+                break
+            time.sleep(0.05)
+        self.assertEqual(transient_programs(), before)
         with open(os.path.join(BUILD, "demo", "run", "session", "report")) as f:
             report = f.read()
         self.assertIn("nameserver port=", report)

@@ -2,6 +2,7 @@
 #include "launcher/qsv_api_binding.h"
 
 #include "zelapi/zel_launcher_api.h"
+#include "zelapi/zel_mm_client.h"
 
 extern "C" __attribute__((visibility("default"))) const qsvSessionApi* qsvSessionModuleApi() {
   static constexpr qsvSessionApi kApi{
@@ -19,6 +20,7 @@ extern "C" __attribute__((visibility("default"))) const qsvSessionApi* qsvSessio
       .mdl_display = ZelMdlDisplay,
       .window_activate = ZelWindowActivate,
       .disconnect = qsvDisconnectSession,
+      .release = comm_layer_shutdown,
   };
   return &kApi;
 }

@@ -282,6 +282,7 @@ TEST(AppModeStarted, StartedProgramConnectsBackAndTakesTheRecord) {
   zvt::ScopedEnv config("XDG_CONFIG_HOME", machine.path().c_str());
   zvt::ScopedEnv run("XDG_RUNTIME_DIR", machine.path().c_str());
   zvt::ScopedEnv exe("ZEL_COMM_MSG_EXE", ZEL_COMM_MSG_PATH);
+  const std::set<std::string> before = registered_programs();
   set_up_starter();
   constexpr int kPlaceholder = 0x5FFFFE72;
   const std::string root = machine.path();
@@ -340,6 +341,14 @@ TEST(AppModeStarted, StartedProgramConnectsBackAndTakesTheRecord) {
     EXPECT_EQ(entry->servers[index].program, 0);
   }
   shut_down_client();
+  // The programs that connected back, served and were refused have ended:
+  // none of their services stays with the portmapper.
+  std::set<std::string> after = registered_programs();
+  for (int i = 0; i < 200 && after != before; ++i) {
+    Sleep(25);
+    after = registered_programs();
+  }
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace

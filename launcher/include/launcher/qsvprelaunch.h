@@ -51,6 +51,10 @@ struct qsvSessionApi {
   decltype(&ZelMdlDisplay) mdl_display = nullptr;
   decltype(&ZelWindowActivate) window_activate = nullptr;
   decltype(&qsvDisconnectSession) disconnect = nullptr;
+  /// Optional: lets go of the connection layer once a hand-off is over, so
+  /// that the services it registered do not outlive the launcher (which
+  /// ends by returning from its main function).
+  void (*release)() = nullptr;
 };
 
 /// The table in use: the production table unless a test installed its own.
