@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "asyncore/btkevent.h"
+#include "asyncore/btkthr.h"
 
 namespace {
 
@@ -271,7 +272,10 @@ bool btkCommObjectImpl::SetSink(btkCommEventSink* sink, bool asynchronous, btkEv
       handler_mode_ = -1;
     } else {
       btkEvHandler* own = nullptr;
-      if (!btkEvHandlerCreate(&own, sink_handler_callback, nullptr, nullptr, btkEvModeOption(1), asynchronous))
+      // Notices run on the job pool once it runs: a thread started for each
+      // notice cost more than the notice, and threads come from the pool.
+      const int mode = btkThrPoolStatistics().running > 0 ? 2 : 1;
+      if (!btkEvHandlerCreate(&own, sink_handler_callback, nullptr, nullptr, btkEvModeOption(mode), asynchronous))
         return false;
       handler_ = own;
       handler_mode_ = asynchronous ? 1 : 0;

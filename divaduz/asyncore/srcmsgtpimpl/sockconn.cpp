@@ -480,16 +480,28 @@ void btkSockConnection::SelectEvents(bool on) {
   SOCKET s = socket_of(stream_);
   if (socket_event_ == nullptr || s == INVALID_SOCKET) return;
   WSAEventSelect(s, socket_event_, on ? kInputEvents : 0);
-  // Writes block: a send never fails for want of room.
-  if (!on && stream_.Socket()->NonBlocking()) stream_.Socket()->SetNonBlocking(false);
+  selected_ = on;
+  if (!on) BlockWrites();
 }
 
-void btkSockConnection::Deactivate() { SelectEvents(false); }
+void btkSockConnection::BlockWrites() {
+  if (stream_.Socket() != nullptr && stream_.Socket()->NonBlocking()) stream_.Socket()->SetNonBlocking(false);
+}
+
+void btkSockConnection::Deactivate() {
+  if (direct_turn_) {
+    select_wanted_ = false;
+    BlockWrites();
+    return;
+  }
+  SelectEvents(false);
+}
 
 void btkSockConnection::Activate() {
   // Unread input was announced when it came; a reader takes it when it likes.
   if (closed_) Closing(nullptr);
   else if (input_ended_) Fail(nullptr);
+  else if (direct_turn_) select_wanted_ = true;
   else SelectEvents(true);
 }
 
@@ -528,7 +540,12 @@ int btkSockConnection::NetworkReader() {
     return 162;
   }
   if (peek == Peek::kData && HandlerMode() == 1) {
-    // The user reads the socket stream itself, on the notification.
+    // The user reads the socket stream itself, on the notification. Each
+    // notice drops a use and the user's read takes it again: unselecting and
+    // selecting the socket for it would cost two system calls a message, and
+    // this event waits for nothing while it runs, so only the end state counts.
+    direct_turn_ = true;
+    select_wanted_ = selected_;
     do {
       Unuse();
       // The sink runs on this thread at once: none of the lock may stay
@@ -538,6 +555,8 @@ int btkSockConnection::NetworkReader() {
       Lock();
       if (Status() != 0 || State() < BTK_COMM_IN_PROGRESS || reader_ == nullptr) break;
     } while (TryRead() == Peek::kData);
+    direct_turn_ = false;
+    if (select_wanted_ != selected_) SelectEvents(select_wanted_);
     status = State() == BTK_COMM_FINISHED ? 164 : Status();
     Unlock();
     return status;
@@ -620,8 +639,8 @@ int btkSockConnection::OpenOStream(btkSockOSubStream** out, bool sideband, const
 
 void btkSockConnection::Send(btkSockOSubStream* message) {
   Lock();
-  bool active = Activations() > 0;
-  if (active) SelectEvents(false);
+  // The socket stays selected: a reader waiting for it runs once the lock is free.
+  if (Activations() > 0) BlockWrites();
   btkMemStream& memory = message->memory_;
   bool ok = !memory.Failed() && stream_.IsOpen() && !stream_.Failed();
   if (ok) {
@@ -644,7 +663,6 @@ void btkSockConnection::Send(btkSockOSubStream* message) {
   }
   if (!ok) Fail(nullptr);
   else if (message->notify_when_sent_) PostOutput(reinterpret_cast<void*>(static_cast<intptr_t>(message->notify_word_)));
-  if (active && Activations() > 0) SelectEvents(true);
   Unlock();
 }
 
@@ -662,8 +680,7 @@ int btkSockConnection::WriteBlock(btkIStream* source, int64_t length, bool sideb
     return 0;
   }
   Lock();
-  bool active = Activations() > 0;
-  if (active) SelectEvents(false);
+  if (Activations() > 0) BlockWrites();
   if (length < 0) {
     stream_.CopyFrom(*source);
   } else {
@@ -672,7 +689,6 @@ int btkSockConnection::WriteBlock(btkIStream* source, int64_t length, bool sideb
   }
   stream_.Flush();
   int status = stream_.Failed() ? 225 : 0;
-  if (active && Activations() > 0) SelectEvents(true);
   Unlock();
   return status;
 }

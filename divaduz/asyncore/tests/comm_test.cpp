@@ -6,11 +6,14 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "asyncore/btkcomm.h"
 #include "asyncore/btkevent.h"
+#include "asyncore/btkthr.h"
 #include "plat/thread.h"
 #include "testkit/eventually.h"
 
@@ -199,6 +202,44 @@ TEST(CommFramework, NotificationsOnTheHandlersThreadAndKeepAlive) {
   ASSERT_TRUE(zvt::eventually([&] { return c->Handler() == nullptr; })) << "finishing drops the handler";
   c->Release();
   EXPECT_EQ(destroyed.load(), destroyed_before) << "the keep-alive timer still holds it";
+}
+
+// Input notices one at a time, each on whichever thread runs it.
+struct ThreadRecordingSink : btkConnectionImpl::EventSink {
+  std::mutex lock;
+  std::set<DWORD> threads;
+  std::atomic<int> inputs{0};
+  int OnInput(btkConnectionImpl*, void*) override {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      threads.insert(GetCurrentThreadId());
+    }
+    ++inputs;
+    return 0;
+  }
+};
+
+// With the job pool running, an asynchronous sink's notices run on the
+// pool's threads: a thread started for each notice would show each its own.
+TEST(CommOnThePool, NoticesRunOnThePoolsThreads) {
+  ASSERT_EQ(btkThrPoolStart(), 0);
+  ASSERT_TRUE(zvt::eventually([] { return btkThrPoolStatistics().running > 0; }));
+  ThreadRecordingSink sink;
+  auto* link = new ShutLink;
+  ASSERT_TRUE(link->SetEventSink(&sink, true, nullptr));
+  constexpr int kNotices = 40;
+  for (int i = 1; i <= kNotices; ++i) {
+    link->InputReady(nullptr, false);
+    ASSERT_TRUE(zvt::eventually([&] { return sink.inputs.load() == i; })) << i;
+  }
+  {
+    std::lock_guard<std::mutex> hold(sink.lock);
+    EXPECT_LE(static_cast<int>(sink.threads.size()), btkThrPoolStatistics().registered);
+    EXPECT_EQ(sink.threads.count(GetCurrentThreadId()), 0u) << "not on the poster's thread";
+  }
+  btkEvHandler* none = nullptr;
+  link->SetEventSink(nullptr, false, &none);
+  link->Release();
 }
 
 TEST(CommFramework, UserHandlerGetsTheCodesThroughItsFilter) {

@@ -222,6 +222,8 @@ class btkSockConnection : public btkConnectionImpl {
   Peek TryRead();
   void Send(btkSockOSubStream* message);
   void SelectEvents(bool on);
+  /// Writes block: a send never fails for want of room.
+  void BlockWrites();
   /// Emptied memory of a sent message, else new memory (null when out).
   std::streambuf* TakeMemory();
   /// Keeps the memory of a sent message for the next one.
@@ -237,6 +239,11 @@ class btkSockConnection : public btkConnectionImpl {
   btkEvBaseEvent* reader_ = nullptr;
   std::atomic<bool> closed_{false};
   bool input_ended_ = false;
+  // Under the lock. While the direct reader hands the socket to its user,
+  // selecting is only noted (wanted) and settled once at the end of its turn.
+  bool selected_ = false;
+  bool direct_turn_ = false;
+  bool select_wanted_ = false;
   btkSidebandState* sideband_ = nullptr;
   std::mutex memory_lock_;
   std::vector<std::streambuf*> spare_memory_;
