@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "asyncore/btkevent.h"
-#include "asyncore/btkthr.h"
+#include "asyncore/btkmsgchannel.h"
 
 namespace {
 
@@ -274,8 +274,8 @@ bool btkCommObjectImpl::SetSink(btkCommEventSink* sink, bool asynchronous, btkEv
       btkEvHandler* own = nullptr;
       // Notices run on the job pool once it runs: a thread started for each
       // notice cost more than the notice, and threads come from the pool.
-      const int mode = btkThrPoolStatistics().running > 0 ? 2 : 1;
-      if (!btkEvHandlerCreate(&own, sink_handler_callback, nullptr, nullptr, btkEvModeOption(mode), asynchronous))
+      if (!btkEvHandlerCreate(&own, sink_handler_callback, nullptr, nullptr, btkEvModeOption(btk_mtp_dispatch_mode()),
+                              asynchronous))
         return false;
       handler_ = own;
       handler_mode_ = asynchronous ? 1 : 0;
