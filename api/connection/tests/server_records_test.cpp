@@ -20,6 +20,7 @@
 #include "zelapi/zel_engine.h"
 #include "zelapi/zel_mm_client.h"
 #include "zelapi/zel_peer_table.h"
+#include "zelapi/zel_rpc_setup.h"
 #include "zelapi/zel_server_records.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "uiresources/instances.h"
 #include "uiresources/manage.h"
 #include "uiresources/mgr_db.h"
+#include "uiresources/relations.h"
 #include "uiresources/tools.h"
 #include "uiresources/tools_neighbour.h"
 #include "uiresources/trans.h"
