@@ -148,7 +148,16 @@ function(zv_tests name)
       TEST_PREFIX "${name}/"
       EXTRA_ARGS --gtest_brief=1
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 120 LABELS "${name};fresh;${uses}" ENVIRONMENT_MODIFICATION DISPLAY=unset:)
+      PROPERTIES TIMEOUT 120 ENVIRONMENT_MODIFICATION DISPLAY=unset:)
+    # Discovery writes its properties out as single words, so a list of
+    # labels is set once the discovered tests are known: CTest reads this
+    # file after the discovery's own.
+    set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${prog}_labels.cmake)
+    file(WRITE ${label_file}
+      "foreach(t IN LISTS ${prog}_TESTS)\n"
+      "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${name};fresh;${uses}\")\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
   endif()
   if(NOT Z_SHARDS)
     set(Z_SHARDS 1)

@@ -75,7 +75,7 @@ run_config() {
   local results="$dir/test-results.txt"
   : >"$results"
   ZV_TEST_RESULTS="$results" \
-    bash -c 'cd "$1" && exec ctest -j "$2" --output-on-failure --timeout 900' _ "$dir" "$jobs" \
+    bash -c 'cd "$1" && exec ctest -j "$2" --output-on-failure --no-label-summary --timeout 900' _ "$dir" "$jobs" \
     >"$dir/ctest.log" 2>&1 || status=1
   # Everything but the lines of programs that passed.
   grep -vE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed|^ +Start +[0-9]+: |^(Test project|$)|tests passed, 0 tests failed|^Total Test time' \
