@@ -6,8 +6,8 @@
 #include <ctime>
 
 #include "coreservices/dbg.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_xdr_dispatch.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
 
 namespace {
 

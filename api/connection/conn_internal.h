@@ -3,7 +3,7 @@
 // declarations).
 #pragma once
 
-#include "zelapi/zel_comm_log.h"
+#include "zelconn/zel_comm_log.h"
 
 /// An error line of the runtime's communication log.
 inline void conn_log_error(const char* function, const char* text) {

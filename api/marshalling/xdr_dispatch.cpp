@@ -9,8 +9,8 @@
 
 #include "coreservices/dbg.h"
 #include "plat/env.h"
-#include "zelapi/zel_handoff_records.h"
-#include "zelapi/zel_xdr_dispatch.h"
+#include "zelmarshal/zel_handoff_records.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
 
 int marshal_debug_mask = 0;
 int callback_debug_mask = 0;

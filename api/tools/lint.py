@@ -389,9 +389,10 @@ class Lint:
         path = os.path.join(self.root, 'local.idl')
         if not os.path.exists(path):
             return
-        headers = os.path.join(self.root, '..', 'include', 'zelapi', '*.h')
+        api = os.path.join(self.root, '..')
         text = ''
-        for fn in sorted(glob.glob(headers)):
+        for fn in sorted(glob.glob(os.path.join(api, 'include', '*', '*.h')) +
+                         glob.glob(os.path.join(api, '*', 'include', '*', '*.h'))):
             with open(fn, encoding='utf-8') as fh:
                 text += fh.read()
         declared = set(re.findall(r'\b([A-Za-z_][A-Za-z0-9_]*)\s*\(', text))

@@ -22,11 +22,11 @@
 #include "plat/env.h"
 #include "plat/process.h"
 #include "plat/thread.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_peer_address.h"
-#include "zelapi/zel_peer_table.h"
-#include "zelapi/zel_session_manager.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_peer_address.h"
+#include "zelconn/zel_peer_table.h"
+#include "zelconn/zel_session_manager.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>

@@ -12,8 +12,8 @@
 #include "plat/process.h"
 #include "socket_peer.h"
 #include "testkit/child.h"
-#include "zelapi/zel_rpc_setup.h"
-#include "zelapi/zel_portmap.h"
+#include "zelconn/zel_rpc_setup.h"
+#include "zelconn/zel_portmap.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>

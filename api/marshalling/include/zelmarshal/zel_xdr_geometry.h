@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "zelapi/zel_xdr.h"
-#include "zelapi/zel_xdr_records.h"
+#include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_records.h"
 
 union ZelCurve;
 

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "zelapi/zel_peer_table.h"
-#include "zelapi/zel_xdr.h"
+#include "zelconn/zel_peer_table.h"
+#include "zelmarshal/zel_xdr.h"
 
 constexpr int kRpcTableEntries = 21;
 constexpr int kRpcEntryMagic = 321;

@@ -4,8 +4,8 @@
 // Main thread only. Only sessions on this machine (127.0.0.1) are taken.
 #pragma once
 
-#include "zelapi/zel_peer_address.h"
 #include "zelapi/zel_peer_handle.h"
+#include "zelconn/zel_peer_address.h"
 
 // Longest search texts, in characters (native text for the workspace).
 constexpr int ZEL_SEARCH_DISPLAY_MAX = 259;

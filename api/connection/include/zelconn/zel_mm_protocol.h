@@ -4,7 +4,7 @@
 // serves it.
 #pragma once
 
-#include "zelapi/zel_peer_xdr.h"
+#include "zelconn/zel_peer_xdr.h"
 
 struct __rpc_client;
 

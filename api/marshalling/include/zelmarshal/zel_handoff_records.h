@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "zelapi/zel_xdr.h"
+#include "zelmarshal/zel_xdr.h"
 
 // 357: the session's files (four allocated wide strings), two ints, the status.
 struct zeldev_pass_zeldevdat_info_out {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "zelapi/zel_mm_protocol.h"
-#include "zelapi/zel_peer_table.h"
+#include "zelconn/zel_mm_protocol.h"
+#include "zelconn/zel_peer_table.h"
 
 // What a session request came to.
 enum : int {

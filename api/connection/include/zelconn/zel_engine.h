@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "zelapi/zel_comm_packet.h"
-#include "zelapi/zel_conn_table.h"
-#include "zelapi/zel_peer_table.h"
+#include "zelconn/zel_comm_packet.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_peer_table.h"
 
 struct __rpc_svcxprt;
 struct svc_req;

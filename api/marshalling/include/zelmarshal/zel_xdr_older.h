@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "zelapi/zel_xdr.h"
-#include "zelapi/zel_xdr_geometry.h"
-#include "zelapi/zel_xdr_print.h"
+#include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_geometry.h"
+#include "zelmarshal/zel_xdr_print.h"
 
 /// Flag 0 nothing, 1 a point (or an identifier); the flag travels as a bool.
 struct ZelMenupoint {

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "zelapi/zel_xdr.h"
-#include "zelapi/zel_xdr_geometry.h"
-#include "zelapi/zel_xdr_print.h"
-#include "zelapi/zel_xdr_records.h"
+#include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_geometry.h"
+#include "zelmarshal/zel_xdr_print.h"
+#include "zelmarshal/zel_xdr_records.h"
 
 /// n (at most 25) identifiers, then an int.
 struct ZelIdPath {

@@ -4,7 +4,7 @@
 // connect-back of a program started with a "-rpc" argument.
 #pragma once
 
-#include "zelapi/zel_peer_address.h"
+#include "zelconn/zel_peer_address.h"
 
 /// Serves the CAD application as a program it started, and ends the
 /// process: "-verify" prints the name and version (0); otherwise argv[1] is

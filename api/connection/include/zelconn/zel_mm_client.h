@@ -5,7 +5,7 @@
 #pragma once
 
 #include "plat/types.h"
-#include "zelapi/zel_mm_protocol.h"
+#include "zelconn/zel_mm_protocol.h"
 
 /// The program number that says "not assigned yet".
 constexpr int kUnassignedProgram = 322;

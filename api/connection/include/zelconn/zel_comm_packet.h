@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "zelapi/zel_peer_address.h"
-#include "zelapi/zel_session_stack.h"
-#include "zelapi/zel_xdr.h"
+#include "zelconn/zel_peer_address.h"
+#include "zelconn/zel_session_stack.h"
+#include "zelmarshal/zel_xdr.h"
 
 // What a packet carries.
 enum : int {

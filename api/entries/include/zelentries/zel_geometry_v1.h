@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "zelapi/zel_surfacedata.h"
+#include "zelentries/zel_surfacedata.h"
 
 struct ZelCurveTextV1 {  // 6
   int32_t type;

@@ -8,7 +8,7 @@
 // its own copy, callback_debug_mask).
 #pragma once
 
-#include "zelapi/zel_xdr.h"
+#include "zelmarshal/zel_xdr.h"
 
 /// A field printer of the trace: (record, field name).
 using zel_print_proc = void (*)(const void* record, const char* field);

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "zelapi/zel_conn_table.h"
+#include "zelconn/zel_conn_table.h"
 
 struct server_to_client_in16 {
   char* host;         // empty for a VER_2_0 peer

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "zelapi/zel_xdr.h"
+#include "zelmarshal/zel_xdr.h"
 
 /// One registration: the use count (counted table only), the function, the
 /// argument and result routines with their sizes (xdr_void and 0 in every

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "zelapi/zel_xdr.h"
+#include "zelmarshal/zel_xdr.h"
 
 constexpr int ZEL_NAME_CHARS = 32;
 constexpr int ZEL_PATH_CHARS = 260;

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "zelapi/zel_xdr.h"
+#include "zelmarshal/zel_xdr.h"
 
 /// Field operations. Members are addressed by byte offset in the record.
 enum zel_fop : uint8_t {

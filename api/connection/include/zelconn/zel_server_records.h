@@ -5,8 +5,8 @@
 #pragma once
 
 #include "plat/types.h"
-#include "zelapi/zel_conn_table.h"
-#include "zelapi/zel_xdr.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelmarshal/zel_xdr.h"
 
 /// Bit of the transport choice asking for an older (version 0) server.
 constexpr int kServerOlderFlag = 0x4000;

@@ -8,7 +8,7 @@
 // dispatch (rpcbind when present, else the registry table).
 #pragma once
 
-#include "zelapi/zel_conn_table.h"
+#include "zelconn/zel_conn_table.h"
 
 struct __rpc_svcxprt;
 struct __rpc_client;

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "plat/types.h"
-#include "zelapi/zel_peer_address.h"
 #include "zelapi/zel_peer_handle.h"
-#include "zelapi/zel_xdr.h"
+#include "zelconn/zel_peer_address.h"
+#include "zelmarshal/zel_xdr.h"
 
 struct __rpc_client;
 

@@ -1,12 +1,12 @@
 // Curve records as the client builds, reads, checks, copies and frees them
 // without a session. The record is the curve union the marshalling carries
-// (zelapi/zel_xdr_geometry.h); its arrays are API arrays that the record
+// (zelmarshal/zel_xdr_geometry.h); its arrays are API arrays that the record
 // owns. Builders take their values first and the out record last, readers
 // the record first and skip null outputs; reading a record as another type
 // gives ZEL_TK_INVALID_TYPE. Status codes: zelapi/zel_local.h.
 #pragma once
 
-#include "zelapi/zel_xdr_geometry.h"
+#include "zelmarshal/zel_xdr_geometry.h"
 
 using ZelCurvedata = ZelCurve;
 /// A curve of a composite curve with its direction.

@@ -3,11 +3,11 @@
 // paths and the application's own initialisation and termination functions.
 #pragma once
 
-#include "zelapi/zel_callback_records.h"
-#include "zelapi/zel_conn_table.h"
-#include "zelapi/zel_envelopes.h"
-#include "zelapi/zel_xdr.h"
-#include "zelapi/zel_xdr_dispatch.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_envelopes.h"
+#include "zelmarshal/zel_callback_records.h"
+#include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
 
 /// Callback 2: the session start (request: a decoded client_to_server_in16
 /// whose record is a user_initialize_args). Answers its own descriptor,

@@ -2,7 +2,7 @@
 // callback service and by the peers that call it.
 #pragma once
 
-#include "zelapi/zel_xdr.h"
+#include "zelmarshal/zel_xdr.h"
 
 /// Argument record: the start's arguments, the peer's version and build
 /// texts (at most 10 characters each) and a word not used here.

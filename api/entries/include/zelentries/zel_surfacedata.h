@@ -1,6 +1,6 @@
 // Surface records as the client builds, reads and frees them without a
 // session: the shapes of the surface union the marshalling carries
-// (zelapi/zel_xdr_geometry.h), the record with its contours, and small
+// (zelmarshal/zel_xdr_geometry.h), the record with its contours, and small
 // helpers of geometry records. Status codes: zelapi/zel_local.h.
 //
 // Surface types of the shapes: 34 plane, 36 cylinder, 37 cone, 38 torus,
@@ -8,7 +8,7 @@
 // cylinder, 45 B-spline surface, 48 cylindrical spline surface.
 #pragma once
 
-#include "zelapi/zel_curvedata.h"
+#include "zelentries/zel_curvedata.h"
 
 using ZelSurfacedata = ZelSurfaceData;
 using ZelSurfaceShapedata = ZelSurfaceShape;

@@ -1,9 +1,9 @@
 // XDR routines of the peer channel address and the session identifier.
 #pragma once
 
-#include "zelapi/zel_peer_address.h"
-#include "zelapi/zel_session_stack.h"
-#include "zelapi/zel_xdr.h"
+#include "zelconn/zel_peer_address.h"
+#include "zelconn/zel_session_stack.h"
+#include "zelmarshal/zel_xdr.h"
 
 /// Version (int) and type (enum); for ONC RPC also program (int), program
 /// version (int) and the first 8 netaddr bytes as 8 XDR chars (signed: a
