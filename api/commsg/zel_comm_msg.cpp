@@ -11,7 +11,6 @@
 #include <cstring>
 #include <deque>
 
-#include "conn_internal.h"
 #include "plat/handle.h"
 #include "plat/process.h"
 #include "plat/thread.h"
@@ -19,6 +18,7 @@
 #include "zelconn/zel_comm_log.h"
 #include "zelconn/zel_mm_protocol.h"
 #include "zelconn/zel_portmap.h"
+#include "zelconn/zel_sockets.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
