@@ -1,4 +1,6 @@
 // The T-channel and the TC connector and acceptor that open it.
+#include "srcmsgtpimpl/mtptchannel.h"
+
 #include <new>
 
 #include "asyncore/btkevbus.h"
@@ -6,6 +8,8 @@
 #include "asyncore/btksocktp.h"
 #include "baselib/btkmembuf.h"
 #include "srcmsgtpimpl/mtplink.h"
+#include "srcmsgtpimpl/mtpvcinst.h"
+#include "srcmsgtpimpl/mtpvconn.h"
 #include "srcmsgtpimpl/sideband.h"
 
 namespace {

@@ -1,5 +1,8 @@
 // V-channels: the user's end of a virtual connection.
-#include "asyncore/btkmsgtchannel.h"
+#include "srcmsgtpimpl/mtpvchannel.h"
+
+#include "srcmsgtpimpl/mtptchannel.h"
+#include "srcmsgtpimpl/mtpvconn.h"
 
 namespace {
 
