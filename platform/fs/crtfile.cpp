@@ -101,4 +101,32 @@ std::optional<std::string> working_directory() {
   return out;
 }
 
+std::optional<std::string> real_path(const char* path) {
+  if (path == nullptr) {
+    errno = EINVAL;
+    return std::nullopt;
+  }
+  char* p = realpath(path, nullptr);
+  if (p == nullptr) return std::nullopt;
+  std::string out(p);
+  std::free(p);
+  return out;
+}
+
+std::FILE* open_stream(int fd, const char* mode) {
+  if (mode == nullptr) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return fdopen(fd, mode);
+}
+
+int stream_descriptor(std::FILE* stream) {
+  if (stream == nullptr) {
+    errno = EBADF;
+    return -1;
+  }
+  return fileno(stream);
+}
+
 }  // namespace plat

@@ -293,4 +293,10 @@ void set_thread_name(const char* name) {
   pthread_setname_np(pthread_self(), shortened);
 }
 
+double thread_cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 }  // namespace plat

@@ -6,6 +6,7 @@
 
 #include "kernel_internal.h"
 #include "plat/error.h"
+#include "process/env_internal.h"
 
 namespace {
 
@@ -100,3 +101,25 @@ DWORD plat_ms_until(const timespec& deadline) {
   if (ns <= 0) return 0;
   return static_cast<DWORD>((ns + 999999) / 1000000);
 }
+
+namespace plat {
+
+bool local_time(int64_t seconds, std::tm& out) {
+  const time_t t = static_cast<time_t>(seconds);
+  auto hold = plat_env_guard();
+  return localtime_r(&t, &out) != nullptr;
+}
+
+bool utc_time(int64_t seconds, std::tm& out) {
+  const time_t t = static_cast<time_t>(seconds);
+  return gmtime_r(&t, &out) != nullptr;
+}
+
+int64_t utc_seconds(std::tm& t) { return static_cast<int64_t>(timegm(&t)); }
+
+void reload_time_zone() {
+  auto hold = plat_env_guard();
+  tzset();
+}
+
+}  // namespace plat

@@ -34,6 +34,7 @@
 #include "zelconn/zel_rpc_setup.h"
 #include "zelconn/zel_session_manager.h"
 #include "zelconn/zel_session_stack.h"
+#include "zelconn/zel_sockets.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
@@ -354,10 +355,7 @@ class OwnModule {
     serving_ = std::thread([this] {
       // Until stopped, and then until the clients' connections are closed.
       for (int idle = 0; !stop_ || idle < 3;) {
-        fd_set set = svc_fdset;
-        timeval wait{0, 10000};
-        const bool busy = select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0;
-        if (busy) svc_getreqset(&set);
+        const bool busy = zelconn::serve_services(10) > 0;
         idle = busy ? 0 : idle + 1;
       }
     });
@@ -1224,11 +1222,7 @@ TEST(OtherVersionModule, DISABLED_Serve) {
   ASSERT_TRUE(svc_register(transport, program, version, other_version_dispatch, 0));
   pmap_unset_dispatch(program, version);
   ASSERT_EQ(pmap_set_dispatch(program, version, IPPROTO_TCP, static_cast<unsigned short>(port)), 1);
-  for (int i = 0; i < 3000 && !g_other_version_shut; ++i) {
-    fd_set set = svc_fdset;
-    timeval wait{0, 10000};
-    if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0) svc_getreqset(&set);
-  }
+  for (int i = 0; i < 3000 && !g_other_version_shut; ++i) zelconn::serve_services(10);
   pmap_unset_dispatch(program, version);
   conntest::write_file_whole(*dir + "/shutdown", g_other_version_shut ? "shut down" : "never shut down");
 }

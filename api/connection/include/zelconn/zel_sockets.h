@@ -1,5 +1,5 @@
 // TCP sockets of 127.0.0.1 and this process's ONC RPC services, for the
-// runtime and the message module. Plain numbers only: these
+// runtime, the message module and test servers. Plain numbers only: these
 // calls keep the system's socket declarations, which libtirpc's headers
 // bring, apart from the platform's.
 #pragma once
@@ -30,5 +30,9 @@ int service_descriptors(int* out, int max);
 /// wait is retried); ready[i] is set for each one with input. The number
 /// ready, or -1.
 int wait_descriptors(const int* descriptors, int count, int timeout_ms, int* ready);
+/// One turn of serving this process's services: waits up to timeout_ms for
+/// input, then hands every request waiting to its dispatch routine. The
+/// number of descriptors served, 0 on the time-out, -1 on an error.
+int serve_services(int timeout_ms);
 
 }  // namespace zelconn
