@@ -982,7 +982,7 @@ def taken_names(api_dir, idl_dir):
     return names
 
 
-def emit_stubs(gen, out_dir, taken, per_file=400):
+def emit_stubs(gen, out_dir, taken, held, per_file=400):
     stubs = []
     for number, fname, acell, bcell in gen.rows:
         if fname in taken or any(fname == s[1] for s in stubs):
@@ -1045,7 +1045,7 @@ def emit_stubs(gen, out_dir, taken, per_file=400):
             'extern const zel_gen_stub_row zel_gen_stub_rows[] = {']
     rows += ['    {%d, "%s"},' % (s[0], s[1]) for s in stubs] or ['    {-1, nullptr},']
     rows += ['};', 'extern const int zel_gen_stub_row_count = %d;' % len(stubs), '']
-    rows += dispatch_rows_text(stubs)
+    rows += dispatch_rows_text(stubs, held)
     write(os.path.join(out_dir, 'zel_gen_stub_rows.cpp'), rows)
     emit_stub_runs(stubs, out_dir)
     return stubs
@@ -1121,8 +1121,26 @@ def emit_stub_runs(stubs, out_dir):
     write(os.path.join(out_dir, 'zel_gen_stub_runs.cpp'), c)
 
 
-def dispatch_rows_text(stubs):
-    """The argument and result rows of the stubbed functions, by number."""
+ROW_RE = re.compile(r'^ZEL_(ARG|RESULT)_ROW\((\d+),\s*(\w+),')
+
+
+def core_table_rows(api_dir):
+    """The rows the marshalling core's own tables hold (api_rows.inc): (number,
+    result) -> routine. Those rows are written there alone: the core's tables
+    answer for them before any generated row is looked up."""
+    rows = {}
+    path = os.path.join(api_dir, 'marshalling', 'api_rows.inc')
+    if os.path.exists(path):
+        for line in open(path, encoding='utf-8'):
+            m = ROW_RE.match(line)
+            if m:
+                rows[(int(m.group(2)), 1 if m.group(1) == 'RESULT' else 0)] = m.group(3)
+    return rows
+
+
+def dispatch_rows_text(stubs, core_rows_held):
+    """The argument and result rows of the stubbed functions, by number, but
+    for those the core's tables hold."""
     adapters = {}
     sides = {0: [], 1: []}
     for s in stubs:
@@ -1130,6 +1148,8 @@ def dispatch_rows_text(stubs):
             if side is None or side.routine is None:
                 continue
             routine = side.routine
+            if (s[0], result) in core_rows_held:
+                continue
             if side.pointee is not None:
                 adapters[routine] = side.pointee
                 routine = 'zelgend_%s' % routine[4:]
@@ -1188,7 +1208,7 @@ def main(argv):
     emit(gen, out_dir, files)
     if stub_files:
         gen.stub_files = stub_files
-        stubs = emit_stubs(gen, out_dir, taken_names(api_dir, idl_dir))
+        stubs = emit_stubs(gen, out_dir, taken_names(api_dir, idl_dir), core_table_rows(api_dir))
         sys.stderr.write('generate.py: %d stubs, %d not stubbed\n'
                          % (len(stubs), len(gen.stub_skipped)))
     reasons = {}

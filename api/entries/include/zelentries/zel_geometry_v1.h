@@ -55,38 +55,7 @@ struct ZelComponentCurvedataV1 {
 static_assert(sizeof(ZelCurvedataV1) + 8 == sizeof(ZelCurvedata));
 static_assert(sizeof(ZelComponentCurvedataV1) + 8 == sizeof(ZelComponentCurvedata));
 
-union ZelSurfaceShapedataV1 {
-  struct {  // 34
-    ZelFrame frame;
-  } plane;
-  struct {  // 36, 37, 38
-    ZelFrame frame;
-    double first;
-    double second;
-  } revolved;
-  struct {  // 39
-    ZelCurvedataV1 curves[4];
-    double first[3][2];
-    double second[3][2];
-  } coons;
-  ZelSurfaceArrays6 arrays6;            // 40
-  ZelCurveParamPoints param_points[3];  // 41
-  struct {                              // 42, 43, 44
-    ZelFrame frame;
-    ZelCurvedataV1 first;
-    ZelCurvedataV1 second;
-  } ruled;
-  ZelSurfaceNurbs nurbs;  // 45
-  struct {                // 46
-    ZelFrame frame;
-    int32_t value;
-  } framed;
-  struct {  // 48
-    ZelFrame frame;
-    ZelSurfaceNurbs nurbs;
-  } framed_nurbs;
-  ZelSurfaceNurbsData nurbs_data;  // 50
-};
+using ZelSurfaceShapedataV1 = ZelSurfaceShapeOf<ZelCurvedataV1>;
 
 struct ZelSurfacedataV1 {
   int32_t type;

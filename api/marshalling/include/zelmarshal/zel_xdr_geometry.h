@@ -163,7 +163,11 @@ struct ZelSurfaceNurbsData {
   int32_t v_degree;
 };
 
-union ZelSurfaceShape {
+/// The shapes of a surface by type; Curve is the curve record its coons and
+/// ruled arms hold (ZelCurve here, the older layout's in
+/// zelentries/zel_geometry_v1.h).
+template <typename Curve>
+union ZelSurfaceShapeOf {
   struct {  // 34
     ZelFrame frame;
   } plane;
@@ -173,7 +177,7 @@ union ZelSurfaceShape {
     double second;
   } revolved;
   struct {  // 39
-    ZelCurve curves[4];
+    Curve curves[4];
     double first[3][2];
     double second[3][2];
   } coons;
@@ -181,8 +185,8 @@ union ZelSurfaceShape {
   ZelCurveParamPoints param_points[3];    // 41
   struct {                                // 42, 43, 44
     ZelFrame frame;
-    ZelCurve first;
-    ZelCurve second;
+    Curve first;
+    Curve second;
   } ruled;
   ZelSurfaceNurbs nurbs;                  // 45
   struct {                                // 46
@@ -195,6 +199,7 @@ union ZelSurfaceShape {
   } framed_nurbs;
   ZelSurfaceNurbsData nurbs_data;         // 50
 };
+using ZelSurfaceShape = ZelSurfaceShapeOf<ZelCurve>;
 
 /// The shape of a surface of the given type; a type without a shape (35,
 /// 47, 49, outside 34 to 50) sends nothing and the record goes on.
