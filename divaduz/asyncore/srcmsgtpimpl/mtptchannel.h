@@ -14,6 +14,7 @@
 
 #include "asyncore/btkmsgtchannel.h"
 #include "asyncore/btksockconn.h"
+#include "srcmsgtpimpl/mtpchannel.h"
 #include "srcmsgtpimpl/mtprecovery.h"
 
 class btkMtpLinkSink;
@@ -25,7 +26,7 @@ btkEvProxyHandler* btk_mtp_proxy_of(std::mutex& lock, btkEvProxyHandler* const& 
 /// "/" counting as one ("" when there is none).
 std::string btk_mtp_instance_of(const char* url);
 
-class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
+class btkMsgTChannelImpl : public btkMtpChannel<btkMsgTChannelImpl>, public btkMsgTChannel {
  public:
   /// The channel's listener.
   class EventSink : public btkCommEventSink {
@@ -49,9 +50,6 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
   bool SetEventSink(EventSink* sink, bool asynchronous, btkEvHandler** handler) {
     return SetSink(sink, asynchronous, handler);
   }
-  btkMsgPeer* GetLocalPeer() const { return local_; }
-  btkMsgPeer* GetRemotePeer() const { return remote_; }
-  const uint8_t* GetChannelUserData(int* length) const;
   void FreeChannelUserData() { user_data_.clear(); }
   /// A new envelope from the local to the remote peer with the next id and,
   /// with a stream and a length, a message of that many bytes from it. 35
@@ -62,9 +60,6 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
   /// where it has none, and writes it. 35, 297 another transport's
   /// envelope, the link's status, the connection's status.
   int SendEnvelope(btkMsgEnvelope* envelope);
-  /// The oldest received envelope; 35 missing or filled output, else the
-  /// link's status when none is waiting.
-  int ReceiveEnvelope(btkMsgEnvelope** out);
   /// Makes the channel the transport's default one; 112 when refused.
   int MakeDefault();
   /// Records the announcement under its peer's name and sends it.
@@ -108,11 +103,6 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
   int DoShutdown() override;
   /// The proxy's messages: a received envelope, a lost connection.
   bool DispatchOwn(uint32_t code, void* arg) override;
-  EventSink* ChannelSink() const { return static_cast<EventSink*>(Sink()); }
-  void NotifyInput(void*) override;
-  void NotifyClosing(void*) override;
-  void NotifyFailed(void*) override;
-  void NotifyFinished(void*) override;
 
  private:
   /// Writes an envelope as one record of the connection, its message over
@@ -189,18 +179,11 @@ class btkMsgTChannelImpl : public btkLinkImpl, public btkMsgTChannel {
 
   btkSockConnection* connection_;
   btkMtpLinkSink* link_;
-  btkMsgPeer* remote_;
-  btkMsgPeer* local_;
-  std::vector<uint8_t> user_data_;
-  std::deque<btkMsgEnvelope*> inbound_;
   std::map<std::string, btkMsgEnvelope*> announcements_;
   std::mutex proxy_lock_;  // guards proxy_ alone: never held while taking another lock
   btkEvProxyHandler* proxy_ = nullptr;
   btkEvHandler* bus_handler_ = nullptr;
   bool attached_ = false;
-  int close_stage_ = 0;
-  int64_t incoming_ids_ = 0;
-  int64_t outgoing_ids_ = 0;
   std::atomic<uint64_t> records_{0};
   std::mutex write_lock_;  // one record at a time on the connection; guards connection_ with the lock
   // Where records are put together (under the write lock); kept, so that a

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "asyncore/btkmsgtchannel.h"
+#include "srcmsgtpimpl/mtpchannel.h"
 
 /// Posts a link notice to a proxy with a handler as its object (one more
 /// reference until the message goes); false when it cannot be posted.
@@ -19,7 +20,7 @@ bool btkEvProxyPostHandler(btkEvProxyHandler* proxy, uint32_t code, btkEvHandler
 ///
 ///   ch->SendEnvelope(e);        // BTK_MTP_EV_DATA to the carrier's proxy
 ///   sink->OnInput(ch): ch->ReceiveEnvelope(&e);
-class btkMsgVChannel : public btkLinkImpl {
+class btkMsgVChannel : public btkMtpChannel<btkMsgVChannel> {
  public:
   class EventSink : public btkCommEventSink {
    public:
@@ -43,18 +44,12 @@ class btkMsgVChannel : public btkLinkImpl {
   bool SetEventSink(EventSink* sink, bool asynchronous, btkEvHandler** handler) {
     return SetSink(sink, asynchronous, handler);
   }
-  btkMsgPeer* GetLocalPeer() const { return local_; }
-  btkMsgPeer* GetRemotePeer() const { return remote_; }
-  const uint8_t* GetChannelUserData(int* length) const;
   bool IsRecoverable() const { return recoverable_; }
   bool IsSuspended();
   /// Fills in id and peers and posts the envelope to the carrier: 0, 35,
   /// 297 another transport's envelope, the link's status, 112 not posted.
   /// Posted is not delivered: a suspended carrier drops data.
   int SendEnvelope(btkMsgEnvelope* envelope);
-  /// The oldest received envelope; 35 missing or filled output, else the
-  /// link's status when none is waiting.
-  int ReceiveEnvelope(btkMsgEnvelope** out);
   /// A virtual connection is never the default channel, nor recovered by
   /// a policy of its own: 34.
   int MakeDefault() { return BTK_MTP_E_UNSUPPORTED; }
@@ -72,11 +67,6 @@ class btkMsgVChannel : public btkLinkImpl {
   bool DispatchOwn(uint32_t code, void* arg) override;
   void Activate() override;
   void Deactivate() override;
-  EventSink* ChannelSink() const { return static_cast<EventSink*>(Sink()); }
-  void NotifyInput(void*) override;
-  void NotifyClosing(void*) override;
-  void NotifyFailed(void*) override;
-  void NotifyFinished(void*) override;
 
  private:
   /// Tells the user of a suspension, resumption or rebinding.
@@ -84,16 +74,9 @@ class btkMsgVChannel : public btkLinkImpl {
   void Suspend();
   void Resume(bool rebound);
 
-  btkMsgPeer* remote_;
-  btkMsgPeer* local_;
   btkEvProxyHandler* carrier_;
   std::mutex proxy_lock_;  // guards own_ alone: never held while taking another lock
   btkEvProxyHandler* own_;
   bool recoverable_;
   bool suspended_ = false;
-  int close_stage_ = 0;
-  int64_t outgoing_ids_ = 0;
-  int64_t incoming_ids_ = 0;
-  std::vector<uint8_t> user_data_;
-  std::deque<btkMsgEnvelope*> inbound_;
 };
