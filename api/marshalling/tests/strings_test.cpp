@@ -13,7 +13,7 @@
 #include "intl/i18n.h"
 #include "plat/env.h"
 #include "rtlcore/memmgr.h"
-#include "zelapi/zel_xdr.h"
+#include "zelmarshal/zel_xdr.h"
 
 using namespace martest;
 

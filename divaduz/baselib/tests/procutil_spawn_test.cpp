@@ -311,12 +311,12 @@ TEST(FileTimeTest, SecondsSince1970InUtcAndLocalTime) {
 
   // The local form reads the UTC calendar fields as local time.
   SetEnvironmentVariableA("TZ", "UTC0");
-  tzset();
+  plat::reload_time_zone();
   ft = filetime_of(1700000000);
   ASSERT_TRUE(btk_filetime_to_seconds(&ft, &s, true));
   EXPECT_EQ(s, 1700000000);
   SetEnvironmentVariableA("TZ", "XST-2");  // two hours east of UTC
-  tzset();
+  plat::reload_time_zone();
   ASSERT_TRUE(btk_filetime_to_seconds(&ft, &s, true));
   EXPECT_EQ(s, 1700000000 - 7200);
 }

@@ -10,6 +10,7 @@
 
 #include "plat/error.h"
 #include "plat/module.h"
+#include "plat/process.h"
 #include "plat/resource.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
@@ -129,10 +130,11 @@ class Compiled : public ::testing::Test {
 };
 
 std::string cp_temp_file(const std::vector<uint8_t>& bytes) {
-  char path[] = "/tmp/zv_compiled_XXXXXX";
-  const int fd = mkstemp(path);
-  EXPECT_GE(fd, 0);
-  FILE* f = fdopen(fd, "wb");
+  static int made = 0;
+  const std::string path =
+      "/tmp/zv_compiled_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++made);
+  FILE* f = std::fopen(path.c_str(), "wbx");  // a name of its own: refused when it exists
+  EXPECT_NE(f, nullptr);
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
   return path;
