@@ -174,6 +174,16 @@ void i18n_static_stop() {
 
 int i18n_state() { return g_state; }
 
+void intl_forget_start() {
+  if (g_users.exchange(0) > 0) i18n_shutdown();
+  g_state = BTK_E_NOT_INITIALIZED;
+  // The set-up may also have run on its own, without the module.
+  i18n_cache_cleanup();
+  lang_forget_setup();
+  i18n_native_tables_set_clib(nullptr);
+  conv_forget_fill();
+}
+
 const i18n_module_record* i18n_module_record_get() { return &g_record; }
 
 unsigned int i18n_tls_index() { return g_tls; }

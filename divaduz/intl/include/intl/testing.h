@@ -7,3 +7,13 @@
 /// encoding with only the C locales installed. Call before the set-up; the
 /// name must stay valid; null returns to the default.
 void intl_force_native_encoding(const char* icu_name);
+
+/// Takes the text layer back to where a process stands that never started
+/// it, so that tests of the start can share a process: every use of the
+/// module is dropped (the last running its shut-down), and the locale
+/// set-up's results, the forced native encoding, the native tables' view of
+/// the C library and the conversion table's first fill are forgotten; the C
+/// library's locale is "C" again and ICU's caches are gone. The running
+/// mode is the run time's and stays as it is. Not for a process that
+/// converts text on other threads meanwhile.
+void intl_forget_start();
