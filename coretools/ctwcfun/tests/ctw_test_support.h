@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unicode/uloc.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -26,18 +25,11 @@ inline constexpr const char* kCtwLanguageVariables[] = {
     "ALLOW_UNSUPPORTED_LOCALE", "CUSTOM_LOCALE_IS_MULTIBYTE", "CUSTOM_LOCALE_TEXT_DIR",
     "BTK_UNICODE_DISABLED"};
 
-/// ICU keeps for good the C library's locale name it first reads (a pointer
-/// that a later setlocale may free, and that a restart of the text layer
-/// reads again): it reads it once here, before any test, in the "C" locale
-/// and without language variables, as a process that never started the
-/// layer does.
+/// ICU reads the C library's locale once per process and keeps it
+/// (intl_settle_icu_default): it reads it here, before any test.
 class IcuDefaultSettled : public ::testing::Environment {
  public:
-  void SetUp() override {
-    std::vector<std::unique_ptr<zvt::ScopedEnv>> removed;
-    for (const char* v : kCtwLanguageVariables) removed.push_back(std::make_unique<zvt::ScopedEnv>(v, nullptr));
-    uloc_getDefault();
-  }
+  void SetUp() override { intl_settle_icu_default(); }
 };
 inline ::testing::Environment* const kIcuDefaultSettled =
     ::testing::AddGlobalTestEnvironment(new IcuDefaultSettled);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unicode/uloc.h>
 
 #include <memory>
 #include <vector>
@@ -30,19 +29,11 @@ inline void clean_env() {
   for (const char* v : kLanguageVariables) SetEnvironmentVariableA(v, nullptr);
 }
 
-/// ICU reads the C library's locale name once per process, at its first look
-/// at the default locale, and keeps the pointer for good: after a name that
-/// setlocale has since freed, a restart of the module (which makes ICU look
-/// again) would read freed memory. Looking once before any test runs, in the
-/// "C" locale and without language variables, has ICU keep a name of its
-/// own: the default of a process that never started the module.
+/// ICU reads the C library's locale once per process and keeps it
+/// (intl_settle_icu_default): it reads it here, before any test.
 class IcuDefaultSettled : public testing::Environment {
  public:
-  void SetUp() override {
-    std::vector<std::unique_ptr<zvt::ScopedEnv>> removed;
-    for (const char* v : kLanguageVariables) removed.push_back(std::make_unique<zvt::ScopedEnv>(v, nullptr));
-    uloc_getDefault();
-  }
+  void SetUp() override { intl_settle_icu_default(); }
 };
 inline testing::Environment* const kIcuDefaultSettled =
     testing::AddGlobalTestEnvironment(new IcuDefaultSettled);

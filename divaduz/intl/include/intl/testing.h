@@ -17,3 +17,11 @@ void intl_force_native_encoding(const char* icu_name);
 /// mode is the run time's and stays as it is. Not for a process that
 /// converts text on other threads meanwhile.
 void intl_forget_start();
+
+/// Has ICU read the C library's locale now, as a process that never started
+/// the module sees it: the "C" locale, without LC_ALL, LC_MESSAGES and LANG.
+/// ICU keeps the first name it reads for good, as a pointer that a later
+/// setlocale may free and that a restart of the module (which has ICU look
+/// again) would read. For test programs that restart the module, before
+/// their first test changes the locale.
+void intl_settle_icu_default();
