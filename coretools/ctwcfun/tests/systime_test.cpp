@@ -148,7 +148,17 @@ TEST_F(ZoneTest, NormaliseAndDaylightSaving) {
 
 std::vector<DWORD> g_sleeps;
 
-TEST(SysSleep, Durations) {
+// The sleep goes back to the real one after each case.
+class SysSleep : public ::testing::Test {
+ protected:
+  void SetUp() override { g_sleeps.clear(); }
+  void TearDown() override { ctw_sleep_ms = real_; }
+
+ private:
+  void (*real_)(DWORD) = ctw_sleep_ms;
+};
+
+TEST_F(SysSleep, Durations) {
   ctw_sleep_ms = [](DWORD ms) { g_sleeps.push_back(ms); };
   EXPECT_EQ(sys_sleep(0, 500), 1);
   EXPECT_EQ(sys_sleep(2000000, 0), 1);
@@ -159,7 +169,7 @@ TEST(SysSleep, Durations) {
   EXPECT_EQ(g_sleeps, (std::vector<DWORD>{1, 1000000000, 1002}));
 }
 
-TEST(SysSleep, ReallySleeps) {
+TEST_F(SysSleep, ReallySleeps) {
   const auto a = std::chrono::steady_clock::now();
   EXPECT_EQ(sys_sleep(0, 20000), 1);
   EXPECT_GE(std::chrono::steady_clock::now() - a, std::chrono::milliseconds(20));
