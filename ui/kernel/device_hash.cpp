@@ -1,9 +1,10 @@
-// The global device hash on the instance database's root.
-#include "uiresources/device_hash.h"
+// The global device hash on the instance database's root, and a device's
+// own name hash.
+#include "uikernel/device_hash.h"
 
+#include "uikernel/mgr_upcalls.h"
+#include "uikernel/name_hash.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/mgr_db.h"
-#include "uiresources/name_hash.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr int kGlobalBuckets = 127;
 
 // The table, or null after the message the caller's name goes with.
 ui_name_hash* device_hash_table(const char* fn) {
-  const DBHandle root = _ui_mgr_get_instance_db();
+  const DBHandle root = _ui_krn_instance_db_root();
   if (root == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: No database!", fn);
     return nullptr;
@@ -34,7 +35,7 @@ ui_name_hash* device_hash_table(const char* fn) {
 
 int _ui_krn_global_device_hash_init() {
   static const char* const fn = "_ui_krn_global_device_hash_init";
-  const DBHandle root = _ui_mgr_get_instance_db();
+  const DBHandle root = _ui_krn_instance_db_root();
   if (root == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: No database!", fn);
     return -1;
@@ -78,7 +79,7 @@ int _remove_dialog_from_global_hash(DBHandle dialog) {
 }
 
 void _ui_krn_global_device_hash_free() {
-  const DBHandle root = _ui_mgr_get_instance_db();
+  const DBHandle root = _ui_krn_instance_db_root();
   if (root == DB_HANDLE_ERROR) return;
   const DBHandle value = db_value_by_name(root, kHashTableAttr);
   void* table = nullptr;
@@ -87,4 +88,14 @@ void _ui_krn_global_device_hash_free() {
   _ui_name_hash_delete(&hash, 0);
   void* none = nullptr;
   db_modify_value(value, &none, 0);
+}
+
+DBHandle _ui_krn_find_in_device(DBHandle device, const char* name) {
+  if (device == DB_HANDLE_ERROR || name == nullptr) return DB_HANDLE_ERROR;
+  const DBHandle value = db_value_by_name(device, kHashTableAttr);
+  if (value == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  ui_name_hash* table = nullptr;
+  db_retrieve_value(value, &table);
+  if (table == nullptr) return DB_HANDLE_ERROR;
+  return static_cast<DBHandle>(_ui_name_hash_lookup(table, name));
 }

@@ -1,11 +1,9 @@
-// The owners' entries of the global operations and attributes, and their
+// The upcall table of the global operations and attributes, and its
 // neutral answers.
-#include "uiresources/global_seams.h"
+#include "uikernel/global_upcalls.h"
 
 #include "coreservices/dllaq.h"
 #include "plat/wm_input.h"
-#include "uiresources/tools.h"
-#include "uiresources/trailcoord.h"
 
 namespace {
 
@@ -43,8 +41,6 @@ int uig_neutral_text_text_list(const char* /*a*/, const char* /*b*/, int* count,
 }
 // What must reach an absent owner cannot be done.
 int uig_neutral_int(int /*a*/) { return -1; }
-// The inspector opens through the public component interface.
-int uig_neutral_open_spy(int variant) { return _ui_spy_open(variant); }
 int uig_neutral_int_int(int /*a*/, int /*b*/) { return -1; }
 int uig_neutral_int_out(int /*a*/, int* /*out*/) { return -1; }
 int uig_neutral_out(int* /*out*/) { return -1; }
@@ -78,13 +74,6 @@ int uig_neutral_dnd_data(int /*kind*/, const void* /*data*/, int /*count*/) { re
 int uig_neutral_dnd_get_data(int* /*kind*/, const void** /*data*/, int* /*count*/) { return -1; }
 int uig_neutral_device(DBHandle /*device*/) { return -1; }
 int uig_neutral_wide(const char16_t* /*line*/) { return -1; }
-int uig_neutral_trail_input(const char* name) {
-  return name != nullptr && tc_open_input(name) == 1 ? 0 : -1;
-}
-int uig_neutral_trail_output(const char* name) {
-  return name != nullptr && tc_open_output(name) == 1 ? 0 : -1;
-}
-
 int uig_neutral_class_action(int /*class_id*/, int /*action*/, int /*count*/,
                              const int* /*attrs*/) {
   return -1;
@@ -97,26 +86,11 @@ int uig_neutral_restore_actions(void* record) {
   return aq_restore_queue(static_cast<aq_action**>(record)) != 0 ? 0 : -1;
 }
 
-constexpr ui_global_seams kUigNeutral = {
-#define UI_GLOBAL_SEAM_NEUTRAL(result, name, params, args, neutral) neutral,
-    UI_GLOBAL_SEAM_LIST(UI_GLOBAL_SEAM_NEUTRAL)
-#undef UI_GLOBAL_SEAM_NEUTRAL
-};
-
-ui_global_seams g_uig_seams = kUigNeutral;
-
 }  // namespace
 
-ui_global_seams ui_global_seams_install(const ui_global_seams& table) {
-  const ui_global_seams before = g_uig_seams;
-#define UI_GLOBAL_SEAM_PUT(result, name, params, args, neutral) \
-  g_uig_seams.name = table.name != nullptr ? table.name : kUigNeutral.name;
-  UI_GLOBAL_SEAM_LIST(UI_GLOBAL_SEAM_PUT)
-#undef UI_GLOBAL_SEAM_PUT
-  return before;
-}
+UI_UPCALL_DEFINE(ui_global_upcalls, UI_GLOBAL_UPCALL_LIST)
 
-#define UI_GLOBAL_SEAM_FORWARD(result, name, params, args, neutral) \
-  result uig_##name params { return g_uig_seams.name args; }
-UI_GLOBAL_SEAM_LIST(UI_GLOBAL_SEAM_FORWARD)
-#undef UI_GLOBAL_SEAM_FORWARD
+#define UI_GLOBAL_UPCALL_FORWARD(result, name, params, args, neutral) \
+  result uig_##name params { return ui_global_upcalls_in_place.name args; }
+UI_GLOBAL_UPCALL_LIST(UI_GLOBAL_UPCALL_FORWARD)
+#undef UI_GLOBAL_UPCALL_FORWARD

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "rtlcore/memmgr.h"
-#include "uiresources/images.h"
-#include "uiresources/name_hash.h"
+#include "uikernel/images.h"
+#include "uikernel/name_hash.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Action delivery, dialog actions on the queue, the callback context stack,
 // global actions and action priorities.
-#include "uiresources/actions.h"
+#include "uikernel/actions.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -16,16 +16,13 @@
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/mgr_walk.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uikernel/resources_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/cmd_components.h"
-#include "uiresources/cmd_execute.h"
-#include "uiresources/commands.h"
-#include "uiresources/global_seams.h"
-#include "uiresources/instances.h"
-#include "uiresources/mgr_db.h"
-#include "uiresources/relations.h"
-#include "uiresources/winlayer.h"
+#include "uikernel/window_upcalls.h"
 
 namespace {
 
@@ -238,14 +235,14 @@ int _ui_krn_purge_device_actions(DBHandle device) {
 int _ui_krn_do_action(DBHandle component, int action) { return _ui_krn_deliver_action(component, action, 0); }
 
 int _ui_krn_deliver_action(DBHandle component, int action, int now) {
-  if (!act_is_sub(component) && _ui_is_reading_trail() != 0 && _ui_trail_tutorial_mode() != 0) return 0;
+  if (!act_is_sub(component) && uires_trail_reading() != 0 && uires_trail_tutorial_mode() != 0) return 0;
   return _ui_krn_callback_regardless(component, action, nullptr, nullptr, nullptr, now, 0);
 }
 
 int _ui_krn_callback_regardless(DBHandle component, int action, uiCmdContext* context, uiCmdCommand* command,
                                 const uiCmdValue* value, int now, int front) {
   static const char* const fn = "_ui_krn_callback_regardless";
-  const int trail_on = _ui_trail_output_enabled();
+  const int trail_on = uires_trail_output_enabled(DB_HANDLE_ERROR);
   if (act_occured() != nullptr) act_occured()(component, action);
   uiCmdValue taken{};
   _uicmd_value_init(&taken, UI_CMD_VAL_NONE);
@@ -261,8 +258,8 @@ int _ui_krn_callback_regardless(DBHandle component, int action, uiCmdContext* co
     if (!sub) {
       _ui_krn_notify_previous_focus(component);
       const int takes = act_takes_focus(component, action, fn);
-      command = _ui_krn_command_of_action(component, action);
-      if (command != nullptr && _uicmd_command_get_component_value(command, component, &taken) != 0) {
+      command = uires_cmd_command_of_action(component, action);
+      if (command != nullptr && uires_cmd_component_value(command, component, &taken) != 0) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s - error getting command value for comopnent <%s>", fn, act_path(component));
         remembered = -1;
       }
@@ -283,13 +280,13 @@ int _ui_krn_callback_regardless(DBHandle component, int action, uiCmdContext* co
     if (context == nullptr) context = _ui_krn_command_context(component);
     if (context == nullptr && component != DB_HANDLE_ERROR) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to find context for command '%s' on component '%s'", fn,
-                    _uicmd_command_name(command), act_path(component));
+                    uires_cmd_name(command), act_path(component));
     }
     const int palette = _ui_krn_find_palette(context, command);
     if (palette == 0) {
       _ui_msg_error(UI_MSG_USER | UI_MSG_SEVERE, "%s : No palette found for command '%s' in context '%s'",
-                    "Invalid trail file line", _uicmd_command_name(command),
-                    context != nullptr && context->name != nullptr ? context->name : "<NULL>");
+                    "Invalid trail file line", uires_cmd_name(command),
+                    uires_cmd_context_name(context) != nullptr ? uires_cmd_context_name(context) : "<NULL>");
       _uicmd_value_free(&taken);
       return -1;
     }
@@ -311,7 +308,7 @@ int _ui_krn_callback_regardless(DBHandle component, int action, uiCmdContext* co
   int write = 0;
   if (trail_on != 0 && _ui_krn_get_trail_output(component, action) == 1 &&
       (_ui_krn_action_is_set(component, action) == 1 ||
-       (!sub && !(_ui_krn_action_has_command(component, action) != 0 && _ui_trail_cmd_output_enabled() != 0)))) {
+       (!sub && !(uires_cmd_action_has_command(component, action) != 0 && uires_trail_cmd_output_enabled(DB_HANDLE_ERROR) != 0)))) {
     write = 1;
   }
   if (now == 1) {
@@ -400,7 +397,7 @@ int process_dialog_action(DBHandle component, int action, int skip_focus, int fl
     return -1;
   }
   if (!act_is_sub(component) && _ui_krn_get_trail_output(component, action) == 1 &&
-      _ui_trail_write_action(component, action) == -1) {
+      uires_trail_write_action(component, action) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error writing action: %d, to trail, for component: %s", fn, action,
                   act_path(component));
   }
@@ -447,8 +444,8 @@ int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text
   if (to_post && act_valid(c) && n >= 1) {
     const bool class_action = _ui_krn_action_valid_for_class(c, action) != 0;
     if (class_action && !sub && (application != 0 || _ui_krn_trail_action_valid(_ui_krn_get_class_id(c), action) == 1)) {
-      _ui_trail_usage_info(kActUsageBusy, DB_HANDLE_ERROR, nullptr);
-      _ui_trail_usage_info(kActUsageAction, c, nullptr);
+      uires_trail_usage_info(kActUsageBusy, DB_HANDLE_ERROR, nullptr);
+      uires_trail_usage_info(kActUsageAction, c, nullptr);
     }
     for (size_t i = 0; i < entries.size(); ++i) {
       const ui_action_entry& e = entries[i];
@@ -565,14 +562,14 @@ int _ui_post_CB_func(DBHandle component, DBHandle device, int action, const char
 
 int _ui_krn_pre_callback_process(DBHandle component, int action) {
   if (_ui_krn_pre_callback(component, action) == -1) return -1;
-  const int result = _uicmd_compset_pre_callback(component, action);
+  const int result = uires_compset_pre_callback(component, action);
   act_ghost_step(kActGhostPre, component, action);
   return result;
 }
 
 int _ui_krn_post_callback_process(DBHandle component, int action, int flag) {
   if (_ui_krn_post_callback(component, action, flag) == -1) return -1;
-  const int result = _uicmd_compset_post_callback(component, action, flag);
+  const int result = uires_compset_post_callback(component, action, flag);
   act_ghost_step(kActGhostPost, component, action);
   return result;
 }
@@ -651,17 +648,17 @@ int act_cmd_handler(int /*type*/, void* data) {
   g_act_ran = 1;
   act_cmd_record record = *static_cast<act_cmd_record*>(data);
   freemem(data);
-  if (record.write_trail != 0 && act_valid(record.component) && _ui_trail_cmd_output_enabled() == 0) {
+  if (record.write_trail != 0 && act_valid(record.component) && uires_trail_cmd_output_enabled(DB_HANDLE_ERROR) == 0) {
     process_dialog_action(record.component, record.action, 1, record.flush_deferred);
   } else if (record.write_trail != 0) {
     // The command line stands for the menu steps that led to it.
     _ui_krn_flush_deferred_actions(0);
     uiCmdContext* named = record.context == _ui_krn_current_context() ? nullptr : record.context;
-    if (_ui_trail_write_command(named, record.palette, record.command, record.value) != 0) {
+    if (uires_trail_write_command(named, record.palette, record.command, record.value) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to write command to trail file", "_ui_krn_callback_regardless");
     }
   }
-  if (record.context == nullptr) record.context = _uicmd_palette_get_context(record.palette);
+  if (record.context == nullptr) record.context = uires_cmd_palette_context(record.palette);
   return _ui_krn_process_command(record.command, record.palette, record.context, &record.value, record.completion,
                                  record.done, 1, record.text, record.component, record.write_trail);
 }
@@ -684,12 +681,11 @@ constexpr int kActMapped = 43;
 // recorded with the palette's context, else the last device on screen that
 // takes input in the command's context.
 DBHandle act_command_device(int palette, uiCmdContext* context) {
-  const DBHandle own = _uicmd_palette_get_device(palette);
+  const DBHandle own = uires_cmd_palette_device(palette);
   if (act_valid(own)) return own;
-  const uiCmdContext* recorded = _uicmd_palette_get_context(palette);
-  if (recorded != nullptr && act_valid(recorded->device) && _ui_mgr_get_device(recorded->device) == recorded->device) {
-    return recorded->device;
-  }
+  const uiCmdContext* recorded = uires_cmd_palette_context(palette);
+  const DBHandle recorded_device = uires_cmd_context_device(recorded);
+  if (act_valid(recorded_device) && _ui_mgr_get_device(recorded_device) == recorded_device) return recorded_device;
   DBHandle* devices = nullptr;
   DBHandle found = DB_HANDLE_ERROR;
   for (int i = _ui_mgr_get_devices(&devices) - 1; i >= 0 && devices != nullptr; --i) {
@@ -718,17 +714,16 @@ void act_fly_out_shows(DBHandle button) {
   _ui_krn_class_modify(bar, kActItemVisible, db_key_name(button), 0);
 }
 
-int act_comp_pre(uiCmdCommand* command, int /*palette*/, uiCmdComponent* registration, void* /*data*/) {
-  act_fly_out_shows(registration->component);
-  const int action = _ui_krn_action_of_command(registration->component, command);
-  _ui_krn_pre_callback_process(registration->component, action);
+int act_comp_pre(uiCmdCommand* command, int /*palette*/, DBHandle component, void* /*data*/) {
+  act_fly_out_shows(component);
+  const int action = uires_cmd_action_of_command(component, command);
+  _ui_krn_pre_callback_process(component, action);
   return 1;
 }
 
-int act_comp_post(uiCmdCommand* command, int /*palette*/, uiCmdComponent* registration, void* /*data*/) {
-  if (act_valid(registration->component)) {
-    _ui_krn_post_callback_process(registration->component, _ui_krn_action_of_command(registration->component, command),
-                                  1);
+int act_comp_post(uiCmdCommand* command, int /*palette*/, DBHandle component, void* /*data*/) {
+  if (act_valid(component)) {
+    _ui_krn_post_callback_process(component, uires_cmd_action_of_command(component, command), 1);
   }
   return 1;
 }
@@ -757,8 +752,8 @@ int _ui_krn_process_command(uiCmdCommand* command, int palette, uiCmdContext* co
                             DBHandle component, int write_trail) {
   static const act_pre_command_fn pre_command = act_bound<act_pre_command_fn>("_ui_pre_command_func");
   static const act_post_command_fn post_command = act_bound<act_post_command_fn>("_ui_post_command_func");
-  const int priority = _uicmd_command_get_priority(command, palette, queued);
-  if (_uicmd_palette_valid(palette) == 0) {
+  const int priority = uires_cmd_priority(command, palette, queued);
+  if (uires_cmd_palette_valid(palette) == 0) {
     _ui_msg_error(UI_MSG_APPLICATION, "%s: Cannot execute command, palette is invalid", "_ui_krn_process_command");
     _uicmd_value_free(value);
     return 1;
@@ -782,15 +777,15 @@ int _ui_krn_process_command(uiCmdCommand* command, int palette, uiCmdContext* co
   }
   _ui_krn_push_callback(device, component, command, palette, context, 0, write_trail);
   _ui_krn_push_inquire_frame();
-  _ui_trail_usage_info(kActUsageBusy, DB_HANDLE_ERROR, nullptr);
-  _ui_trail_usage_info(kActUsageCommand, DB_HANDLE_ERROR, command);
+  uires_trail_usage_info(kActUsageBusy, DB_HANDLE_ERROR, nullptr);
+  uires_trail_usage_info(kActUsageCommand, DB_HANDLE_ERROR, command);
   _ui_krn_notify_action(0);
   _ui_krn_global_call_action(kActGlobalUpdate);
-  _uicmd_command_for_each_registration(command, palette, act_comp_pre, nullptr);
-  if (_uicmd_command_is_group(command) != 0) {
-    _uicmd_cmd_group_execute(command, palette, value, completion);
+  uires_cmd_for_each_component(command, palette, act_comp_pre, nullptr);
+  if (uires_cmd_is_group(command) != 0) {
+    uires_cmd_group_execute(command, palette, value, completion);
   } else {
-    _uicmd_cmd_execute(command, palette, value, completion);
+    uires_cmd_execute(command, palette, value, completion);
   }
   if (!act_valid(device)) {
     device = DB_HANDLE_ERROR;
@@ -803,7 +798,7 @@ int _ui_krn_process_command(uiCmdCommand* command, int palette, uiCmdContext* co
   } else {
     _ui_post_CB_func(component, device, 0, text, 1, state);
   }
-  _uicmd_command_for_each_registration(command, palette, act_comp_post, nullptr);
+  uires_cmd_for_each_component(command, palette, act_comp_post, nullptr);
   _ui_krn_pop_inquire_frame();
   _ui_krn_pop_callback();
   _uicmd_value_free(value);
@@ -851,23 +846,23 @@ uiCmdContext* _ui_krn_command_context(DBHandle component) {
   const auto palette_of = [](DBHandle key) {
     return act_has(key, 266) ? static_cast<int>(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(key, 266))) : 0;
   };
-  if (palette_of(component) != 0) return _uicmd_palette_get_context(palette_of(component));
+  if (palette_of(component) != 0) return uires_cmd_palette_context(palette_of(component));
   const DBHandle device = _ui_krn_get_device(component);
   uiCmdContext* found = g_act_context_finder(device != DB_HANDLE_ERROR ? _ui_krn_component_name(device) : nullptr);
-  if (found == nullptr && palette_of(device) != 0) found = _uicmd_palette_get_context(palette_of(device));
+  if (found == nullptr && palette_of(device) != 0) found = uires_cmd_palette_context(palette_of(device));
   return found;
 }
 
 uiCmdContext* _ui_krn_current_context() {
   if (g_act_context_func != nullptr) return g_act_context_func();
-  const int current = _uicmd_get_current_palette();
-  return current != 0 ? _uicmd_palette_get_context(current) : nullptr;
+  const int current = uires_cmd_current_palette();
+  return current != 0 ? uires_cmd_palette_context(current) : nullptr;
 }
 
 ui_find_palette_fn _ui_krn_find_palette_func() {
   static const ui_find_palette_fn search = [] {
     const auto bound = act_bound<ui_find_palette_fn>("_dui_find_palette");
-    return bound != nullptr ? bound : _uicmd_find_palette_in_context;
+    return bound != nullptr ? bound : uires_cmd_find_palette_in_context;
   }();
   return search;
 }
@@ -1099,7 +1094,7 @@ int _ui_krn_action_priority(DBHandle component, int action) {
 
 void _ui_krn_notify_previous_focus(DBHandle component) {
   const DBHandle desktop = _ui_krn_get_desktop();
-  const DBHandle before = _ui_is_reading_trail() != 0 && component != desktop
+  const DBHandle before = uires_trail_reading() != 0 && component != desktop
                               ? _ui_comp_focus_child(_ui_krn_get_device(component))
                               : _ui_focus_take_deferred();
   if (!act_valid(before) || before == component) return;
@@ -1149,11 +1144,11 @@ int _ui_krn_menu_is_changed(DBHandle component) {
 }
 
 int _ui_krn_action_is_deferred(DBHandle component, int action) {
-  if (act_is_sub(component) || _ui_is_reading_trail() != 0 || _ui_trail_tutorial_mode() != 0) return 0;
+  if (act_is_sub(component) || uires_trail_reading() != 0 || uires_trail_tutorial_mode() != 0) return 0;
   // A list that cannot be read counts as a callback.
   if (_ui_krn_action_is_set(component, action) != 0) return 0;
   if (_ui_krn_menu_is_changed(component) != 0 || global_flag_first() != 0) return 0;
-  if (_ui_trail_cmd_output_enabled() == 0) return 0;
+  if (uires_trail_cmd_output_enabled(DB_HANDLE_ERROR) == 0) return 0;
   return _ui_krn_get_trail_output(component, action) == 1 ? 1 : 0;
 }
 
@@ -1190,12 +1185,12 @@ int output_defered_action(DBHandle component, int action, const char* const* nam
     std::vector<std::string> kept;
     for (int i = 0; i < n && now != nullptr; ++i) kept.emplace_back(now[i]);
     _ui_attr_modify(component, kActSelectedNames, names, count);
-    written = _ui_trail_write_action(component, action);
+    written = uires_trail_write_action(component, action);
     std::vector<const char*> back;
     for (const std::string& k : kept) back.push_back(k.c_str());
     _ui_attr_modify(component, kActSelectedNames, back.data(), static_cast<int>(back.size()));
   } else {
-    written = _ui_trail_write_action(component, action);
+    written = uires_trail_write_action(component, action);
   }
   if (written == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error writing action: %d, to trail, for component: %s",
@@ -1235,7 +1230,7 @@ int _ui_krn_menu_close_action(DBHandle component) {
 // ---- Termination ----------------------------------------------------------------------
 
 int _ui_krn_terminate() {
-  const int result = _ui_mgr_destroy_everything();
+  const int result = uires_mgr_destroy_everything();
   _ui_krn_forget_classes();
   return result;
 }

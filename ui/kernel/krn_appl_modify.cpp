@@ -1,5 +1,5 @@
 // The application's modification list, with grid placement at its end.
-#include "uiresources/appl_modify.h"
+#include "uikernel/appl_modify.h"
 
 #include <cstdint>
 #include <cstring>
@@ -8,10 +8,10 @@
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/mgr_walk.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/resources_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/grid.h"
-#include "uiresources/mgr_db.h"
 
 namespace {
 
@@ -83,13 +83,13 @@ int appl_place(DBHandle component, const int grid[6], const char* parent_grid) {
   ui_grid_t* target = layout;
   if (parent_grid != nullptr) {
     int index = 0;
-    target = layout != nullptr ? _ui_grid_find_subgrid(layout, parent_grid, &index) : nullptr;
+    target = layout != nullptr ? uires_grid_find_subgrid(layout, parent_grid, &index) : nullptr;
     if (target == nullptr) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - parent grid name not found", kApplFn);
       return -1;
     }
   }
-  if (_ui_grid_insert_component(&target, component, grid[0], grid[1], grid[2], grid[3], grid[4], grid[5]) != 0) {
+  if (uires_grid_insert_component(&target, component, grid[0], grid[1], grid[2], grid[3], grid[4], grid[5]) != 0) {
     return -1;
   }
   // The first placement makes the parent's grid.
@@ -215,13 +215,13 @@ int _ui_krn_grid_insert(DBHandle component, const char* subgrid, int row, int co
   ui_grid_t* target = layout;
   if (subgrid != nullptr) {
     int index = 0;
-    target = layout != nullptr ? _ui_grid_find_subgrid(layout, subgrid, &index) : nullptr;
+    target = layout != nullptr ? uires_grid_find_subgrid(layout, subgrid, &index) : nullptr;
     if (target == nullptr) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to find sub-grid named '%s'", fn, subgrid);
       return -1;
     }
   }
-  if (_ui_grid_insert_component(&target, component, row, col, col_span, row_span, col_size, row_size) != 0) {
+  if (uires_grid_insert_component(&target, component, row, col, col_span, row_span, col_size, row_size) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to insert '%s' in grid of '%s'", fn, appl_key_name(component),
                   appl_key_name(parent));
     return -1;
@@ -235,7 +235,7 @@ int _ui_krn_grid_delete(DBHandle component) {
   DBHandle parent = DB_HANDLE_ERROR;
   ui_grid_t* layout = nullptr;
   if (!appl_parent_layout(fn, component, &parent, &layout)) return -1;
-  const int removed = _ui_grid_delete_component(&layout, component);
+  const int removed = uires_grid_delete_component(&layout, component);
   _ui_attr_modify_value(parent, kApplLayout, static_cast<void*>(layout));
   if (removed != 1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to delete comp '%s' from grid of comp '%s'", fn,
@@ -290,13 +290,13 @@ int _ui_krn_vcreate_subgrid(DBHandle component, const char* name, ui_arg_cursor*
   ui_grid_t* target = layout;
   if (parent_grid != nullptr) {
     int index = 0;
-    target = layout != nullptr ? _ui_grid_find_subgrid(layout, parent_grid, &index) : nullptr;
+    target = layout != nullptr ? uires_grid_find_subgrid(layout, parent_grid, &index) : nullptr;
     if (target == nullptr) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: parent grid name not found", fn);
       return -1;
     }
   }
-  if (_ui_grid_insert_component_ext(&target, name, grid[0], grid[1], grid[2], grid[3], grid[4], grid[5]) != 0) {
+  if (uires_grid_insert_component_ext(&target, name, grid[0], grid[1], grid[2], grid[3], grid[4], grid[5]) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create sub-grid", fn);
     return -1;
   }

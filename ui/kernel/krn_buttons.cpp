@@ -5,17 +5,18 @@
 #include <cstdint>
 #include <string>
 
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
-#include "uikernel/operations.h"
 #include "uikernel/classes.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/global.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/menus.h"
+#include "uikernel/operations.h"
+#include "uikernel/relations.h"
+#include "uikernel/resources_upcalls.h"
+#include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/actions.h"
-#include "uiresources/global.h"
-#include "uiresources/global_seams.h"
-#include "uiresources/grid.h"
-#include "uiresources/menus.h"
-#include "uiresources/relations.h"
-#include "uiresources/tools_neighbour.h"
 
 namespace {
 

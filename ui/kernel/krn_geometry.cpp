@@ -1,15 +1,15 @@
 // Child geometry notifications and sizes.
-#include "uiresources/geometry.h"
+#include "uikernel/geometry.h"
 
 #include <vector>
 
 #include "uikernel/attr.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/manage.h"
+#include "uikernel/mgr_walk.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uikernel/resources_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/grid.h"
-#include "uiresources/manage.h"
-#include "uiresources/mgr_db.h"
-#include "uiresources/relations.h"
 
 namespace {
 
@@ -240,7 +240,7 @@ int _ui_krn_in_parent_grid(DBHandle component) {
   const DBHandle parent = geo_parent(component);
   if (!geo_has(parent, kGeoLayout)) return 0;
   auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(parent, kGeoLayout));
-  return grid != nullptr && _ui_grid_has_component(grid, component) != 0 ? 1 : 0;
+  return grid != nullptr && uires_grid_has_component(grid, component) != 0 ? 1 : 0;
 }
 
 int _ui_set_component_size(DBHandle component, int width, int height) {

@@ -8,16 +8,15 @@
 #include "coreservices/runmode.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/strutil.h"
+#include "uikernel/actions.h"
 #include "uikernel/attrcore.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/global.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/images.h"
+#include "uikernel/mgr_walk.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/resources_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/actions.h"
-#include "uiresources/global.h"
-#include "uiresources/global_seams.h"
-#include "uiresources/images.h"
-#include "uiresources/mgr_db.h"
-#include "uiresources/respath.h"
-#include "uiresources/trailcoord.h"
 
 namespace {
 
@@ -187,7 +186,7 @@ int gat_lists(int id, void* count_at, ui_arg_cursor* args) {
 }
 
 int gat_trail_name(void* out, int (*name)(char*)) {
-  char buffer[TC_NAME_SIZE];
+  char buffer[UI_TRAIL_NAME_SIZE];
   gat_put(out, gat_copy(name(buffer) != 0 ? buffer : ""));
   return 0;
 }
@@ -223,10 +222,10 @@ int gat_inquire(int id, void* out, ui_arg_cursor* args) {
     case 4035:
     case 4055:
     case 4062: return gat_current_action(id, out);
-    case 4005: return gat_int(out, _ui_trail_output_enabled());
+    case 4005: return gat_int(out, uires_trail_output_enabled(DB_HANDLE_ERROR));
     case 4006:
-      return gat_int(out, _ui_is_reading_trail() != 0 && uig_trail_suspended() == 0 ? 1 : 0);
-    case 4007: return gat_int(out, tc_line_number());
+      return gat_int(out, uires_trail_reading() != 0 && uig_trail_suspended() == 0 ? 1 : 0);
+    case 4007: return gat_int(out, uires_tc_line_number());
     case 4008: return gat_int(out, s.cascade_delay);
     case 4013: return gat_int(out, s.help_show_names);
     case 4014: gat_put(out, uig_help_device()); return 0;
@@ -239,16 +238,16 @@ int gat_inquire(int id, void* out, ui_arg_cursor* args) {
     case 4030: return gat_int(out, s.data_end_char);
     case 4031: return gat_int(out, uig_dnd_data_type());
     case 4032: return gat_int(out, s.help_show_labels);
-    case 4033: return gat_int(out, _ui_trail_cmd_output_enabled());
+    case 4033: return gat_int(out, uires_trail_cmd_output_enabled(DB_HANDLE_ERROR));
     case 4034: return gat_int(out, s.keyboard_language);
-    case 4036: return gat_trail_name(out, tc_input_name);
-    case 4037: return gat_trail_name(out, tc_output_name);
+    case 4036: return gat_trail_name(out, uires_tc_input_name);
+    case 4037: return gat_trail_name(out, uires_tc_output_name);
     case 4038: return gat_int(out, uig_display_type() > 0 ? 1 : 0);
     case 4039: return gat_int(out, uig_redraw_pending());
     case 4040: return gat_int(out, _ui_krn_trail_host_flag());
     case 4041: gat_put(out, uig_get_instance()); return 0;
     case 4042: return gat_int(out, uig_thread_safe_api());
-    case 4043: return gat_int(out, _ui_is_reading_trail());
+    case 4043: return gat_int(out, uires_trail_reading());
     case 4044: return gat_int(out, uig_palette_update());
     case 4045: gat_put(out, s.style_set ? s.style.c_str() : ""); return 0;
     case 4046: gat_put(out, uig_language_change_hook()); return 0;
@@ -374,7 +373,7 @@ int gat_modify(int id, ui_arg_cursor* args, intptr_t* recorded) {
     case 4008: s.cascade_delay = v; return 0;
     case 4009: return uig_set_dialog_top_offset(v);
     case 4011: s.trail_option_4011 = v != 0 ? 1 : 0; return 0;
-    case 4012: _ui_set_search_current_dir(v != 0 ? 1 : 0); return 0;
+    case 4012: uires_set_search_current_dir(v != 0 ? 1 : 0); return 0;
     case 4013: s.help_show_names = v; return 0;
     case 4016: return uig_set_idle_delay(v);
     case 4027: return uig_set_sound_enabled(v);

@@ -9,18 +9,14 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/wstr.h"
 #include "uikernel/action_list.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/actions.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/global.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/resources_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
-#include "uiresources/actions.h"
-#include "uiresources/device_hash.h"
-#include "uiresources/global.h"
-#include "uiresources/global_seams.h"
-#include "uiresources/instances.h"
-#include "uiresources/respath.h"
-#include "uiresources/trailline.h"
-#include "uiresources/trans.h"
-#include "uiresources/valtext.h"
 
 namespace {
 
@@ -77,7 +73,7 @@ int gop_component_exist(ui_arg_cursor* args) {
   if (device == nullptr) return gop_fail("%s: No device name specified", name);
   if (component == nullptr) return gop_fail("%s: No component name specified", name);
   if (status == nullptr) return gop_fail("%s: No status pointer specified", name);
-  *status = _ui_mgr_find_component(device, component) != DB_HANDLE_ERROR ? 1 : 0;
+  *status = uires_mgr_find_component(device, component) != DB_HANDLE_ERROR ? 1 : 0;
   return 0;
 }
 
@@ -105,7 +101,7 @@ int gop_cursor_pos(ui_arg_cursor* args) {
 }
 
 int gop_stop_trail() {
-  if (_ui_is_reading_trail() == 0) return 0;
+  if (uires_trail_reading() == 0) return 0;
   _ui_msg_info(UI_MSG_APPLICATION, "Trail file processing terminated by application");
   uig_trail_stop();
   return 0;
@@ -138,7 +134,7 @@ int gop_create_dialog(ui_arg_cursor* args) {
   static const char* const name = "UI_create_dialog_component_Op";
   const char* dialog = gop_text(args);
   if (gop_empty(dialog)) return gop_fail("%s: NULL dialog name specified", name);
-  return _ui_krn_create_dialog_component(dialog, args) != DB_HANDLE_ERROR ? 0 : -1;
+  return uires_create_dialog_component(dialog, args) != DB_HANDLE_ERROR ? 0 : -1;
 }
 
 int gop_resource_exist(ui_arg_cursor* args) {
@@ -147,7 +143,7 @@ int gop_resource_exist(ui_arg_cursor* args) {
   auto* status = static_cast<int*>(args->next_ptr());
   if (dialog == nullptr) return gop_fail("%s: NULL dialog name specified", name);
   if (status == nullptr) return gop_fail("%s: No status pointer specified", name);
-  *status = _ui_mgr_resource_exists(dialog, 0) == 1 ? 1 : 0;
+  *status = uires_mgr_resource_exists(dialog, 0) == 1 ? 1 : 0;
   return 0;
 }
 
@@ -274,13 +270,13 @@ int gop_virtual_dialog(ui_arg_cursor* args) {
   if (gop_empty(dialog)) return gop_fail("%s: NULL dialog name specified", name);
   if (gop_empty(device)) return gop_fail("%s: NULL reference dialog name specified", name);
   if (gop_empty(component)) return gop_fail("%s: NULL reference component name specified", name);
-  const DBHandle reference = _ui_mgr_find_component(device, component);
+  const DBHandle reference = uires_mgr_find_component(device, component);
   if (reference == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to find referenced component '%s@%s'", name,
                   component, device);
     return -1;
   }
-  if (_ui_krn_create_virtual_dialog_component(dialog, reference, args) == DB_HANDLE_ERROR) {
+  if (uires_create_virtual_dialog_component(dialog, reference, args) == DB_HANDLE_ERROR) {
     return gop_fail("%s: Failed to create component", name);
   }
   return 0;
@@ -297,29 +293,29 @@ int gop_translate(ui_arg_cursor* args) {
   if (count <= 0) return gop_fail("%s: Invalid number of input strings given", name);
   if (inputs == nullptr) return gop_fail("%s: No input strings given", name);
   if (out == nullptr) return gop_fail("%s: No output strings given", name);
-  _ui_trans_load(file);
+  uires_trans_load(file);
   auto* array = static_cast<WCHAR**>(getmem(static_cast<size_t>(count) * sizeof(WCHAR*)));
   if (array == nullptr) {
-    _ui_trans_close();
+    uires_trans_close();
     return -1;
   }
   for (int i = 0; i < count; ++i) {
     array[i] = nullptr;
     if (inputs[i] == nullptr) continue;
-    const WCHAR* found = _ui_trans_string(keys != nullptr ? keys[i] : nullptr, inputs[i]);
+    const WCHAR* found = uires_trans_string(keys != nullptr ? keys[i] : nullptr, inputs[i]);
     if (found != nullptr) {
       array[i] = btk_wcsdup(found);
       continue;
     }
     int invalid = 0;
-    WCHAR* wide = _ui_parser_narrow_to_wide(inputs[i], &invalid);
+    WCHAR* wide = uires_parser_narrow_to_wide(inputs[i], &invalid);
     if (invalid != 0) {
       freemem(wide);
       wide = nullptr;
     }
     array[i] = wide;
   }
-  _ui_trans_close();
+  uires_trans_close();
   *out = array;
   return 0;
 }
@@ -382,7 +378,7 @@ int gop_run(int id, ui_arg_cursor* args) {
       return dialog != DB_HANDLE_ERROR ? uig_press_default_button(dialog) : 0;
     }
     case 6002:
-      return _ui_trail_add_input_fixer(reinterpret_cast<ui_trail_input_fixer>(args->next_ptr()));
+      return uires_trail_add_input_fixer(reinterpret_cast<ui_trail_input_fixer>(args->next_ptr()));
     case 6003: return uig_trail_add_output_fixer(args->next_ptr());
     case 6004: _ui_krn_push_inquire_frame(); return 0;
     case 6005: _ui_krn_pop_inquire_frame(); return 0;
@@ -482,7 +478,7 @@ int gop_run(int id, ui_arg_cursor* args) {
     case 6048: {
       auto* sources = static_cast<const char* const*>(args->next_ptr());
       auto* numbers = static_cast<const int*>(args->next_ptr());
-      return _ui_trans_create_specific(sources, numbers, args->next_int());
+      return uires_trans_create_specific(sources, numbers, args->next_int());
     }
     case 6049: return gop_resource_exist(args);
     case 6050: {

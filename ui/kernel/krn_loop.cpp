@@ -1,7 +1,7 @@
 // The event loop and the event back end's message wait: passes that run the
 // queued actions first, nested loops by level, the idle timer, working
 // dialogs, the held-back message, input sources, the message filter and the
-// doors to trail playback.
+// trail playback through the resource layer's rows.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -14,18 +14,16 @@
 #include "plat/handle.h"
 #include "plat/wm_input.h"
 #include "uikernel/action_list.h"
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/main_thread.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uikernel/resources_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/actions.h"
-#include "uiresources/event_loop.h"
-#include "uiresources/global_seams.h"
-#include "uiresources/relations.h"
-#include "uiresources/trail.h"
-#include "uiresources/trailcoord.h"
-#include "uiresources/uint.h"
-#include "uiresources/winlayer.h"
-#include "uint_internal.h"
+#include "uikernel/window_upcalls.h"
 
 namespace {
 
@@ -55,17 +53,6 @@ int (*g_filter)(MSG*, void*) = nullptr;
 void* g_filter_data = nullptr;
 int g_palette_update = 1;
 DBHandle g_state_word = DB_HANDLE_ERROR;
-
-int loop_no_trail() { return 0; }
-void loop_no_step() {}
-int loop_no_play(DBHandle*, int*, uiCmdContext**, uiCmdCommand**, uiCmdValue*) { return 0; }
-// The toolkit's own trail playback, argument order as the loop hands it on.
-int loop_trail_play_next(DBHandle* component, int* action, uiCmdContext** context, uiCmdCommand** command,
-                         uiCmdValue* value) {
-  return _ui_trail_play_next(component, action, command, context, value);
-}
-ui_trail_player g_player{_ui_is_reading_trail, _ui_trail_tags_ready, _ui_trail_single_step_check,
-                         loop_trail_play_next};
 
 bool loop_holds(const int* word, int level) { return *word == level; }
 
@@ -105,18 +92,9 @@ void loop_exit_device_cb(void* data, void* /*data2*/);
 
 }  // namespace
 
-// ---- Trail doors --------------------------------------------------------------------
+// ---- Trail playback and hooks -------------------------------------------------------
 
-ui_trail_player ui_loop_set_trail_player(const ui_trail_player& player) {
-  const ui_trail_player before = g_player;
-  g_player = player;
-  if (g_player.reading == nullptr) g_player.reading = loop_no_trail;
-  if (g_player.tags_ready == nullptr) g_player.tags_ready = loop_no_trail;
-  if (g_player.single_step_check == nullptr) g_player.single_step_check = loop_no_step;
-  if (g_player.play_next == nullptr) g_player.play_next = loop_no_play;
-  return before;
-}
-int _ui_loop_reading_trail() { return g_player.reading(); }
+int _ui_loop_reading_trail() { return uires_trail_reading(); }
 
 int _ui_krn_replay_action(DBHandle component, int action, uiCmdContext* context, uiCmdCommand* command,
                           const uiCmdValue* value) {
@@ -149,14 +127,14 @@ void _ui_krn_event_loop(int level, int* level_word) {
     loop_update_palettes();
     _uint_event_step(nullptr, nullptr, nullptr, nullptr);
     if (!loop_holds(level_word, level)) return;
-    if (_ui_queued_action_count() == 0 && g_player.reading() != 0 && tc_tags_ready() != 0) {
-      g_player.single_step_check();
+    if (_ui_queued_action_count() == 0 && uires_trail_reading() != 0 && uires_tc_tags_ready() != 0) {
+      uires_trail_single_step_check();
       DBHandle component = DB_HANDLE_ERROR;
       int action = 0;
       uiCmdContext* context = nullptr;
       uiCmdCommand* command = nullptr;
       uiCmdValue value{};
-      if (g_player.reading() != 0 && g_player.play_next(&component, &action, &context, &command, &value) != 0) {
+      if (uires_trail_reading() != 0 && uires_trail_play_next(&component, &action, &context, &command, &value) != 0) {
         _ui_krn_replay_action(component, action, context, command, &value);
         _uicmd_value_free(&value);  // the delivery took its own copy
       }
@@ -170,7 +148,7 @@ void _ui_krn_main_loop() {
 }
 
 void _ui_krn_sub_loop() {
-  if (g_player.reading() != 0 || uiw_is_replaying() != 0) {
+  if (uires_trail_reading() != 0 || uiw_is_replaying() != 0) {
     uiw_color_apply_changes();
     if (_ui_display_type() == 2) {
       _uint_process_pending();
@@ -230,7 +208,7 @@ int _ui_krn_set_working_dialog(DBHandle component) {
     default: return -1;
   }
 }
-int _ui_krn_post_quit() { return _ui_display_type() == 2 ? _uint_post_quit() : 0; }
+int _ui_krn_post_quit() { return _ui_display_type() == 2 ? uiw_post_quit() : 0; }
 
 int _ui_krn_set_in_event(int on) {
   const int before = g_in_event;
@@ -303,11 +281,11 @@ void _ui_krn_loop_reset() {
 int _uint_event_step(MSG* /*message*/, void* /*unused1*/, void* /*unused2*/, int* out) {
   if (_ui_display_type() == 0) {
     _main_thread_call_callbacks();
-    if ((g_player.reading() != 0 && g_player.tags_ready() != 0) || main_thread_count_callbacks() > 0 ||
+    if ((uires_trail_reading() != 0 && uires_trail_tags_ready() != 0) || main_thread_count_callbacks() > 0 ||
         _ui_queued_action_count() > 0) {
       return 1;
     }
-    tc_arm_tag_timers();
+    uires_tc_arm_tag_timers();
     MSG m{};
     if (GetMessageW(&m, nullptr, 0, 0) > 0 && _ui_call_external_msg_hook(&m) == 0) {
       TranslateMessage(&m);
@@ -317,17 +295,17 @@ int _uint_event_step(MSG* /*message*/, void* /*unused1*/, void* /*unused2*/, int
   }
   if (out != nullptr) *out = 0;
   uiw_color_apply_changes();
-  if (g_player.reading() != 0) {
+  if (uires_trail_reading() != 0) {
     _main_thread_call_callbacks();
-    if (g_player.tags_ready() != 0) {
+    if (uires_trail_tags_ready() != 0) {
       uint_update(nullptr, 0);
     } else if (main_thread_count_callbacks() == 0 && _ui_queued_action_count() == 0) {
-      tc_arm_tag_timers();
+      uires_tc_arm_tag_timers();
       uint_update(nullptr, 1);
     }
     return 1;
   }
-  if (uint_run_host_loop() != 0) return 1;
+  if (uiw_run_host_loop() != 0) return 1;
   return _uint_krn_process_event(nullptr, nullptr, nullptr);
 }
 
@@ -345,7 +323,7 @@ int _uint_set_working_dialog(DBHandle component) {
 }
 
 void _uint_process_pending() {
-  if ((uiw_is_replaying() != 0 || g_player.reading() != 0) && GetCapture() != nullptr) ReleaseCapture();
+  if ((uiw_is_replaying() != 0 || uires_trail_reading() != 0) && GetCapture() != nullptr) ReleaseCapture();
   uint_update(nullptr, 0);
 }
 void _uint_null_process_pending() { loop_flush_and_activate(); }
@@ -383,7 +361,7 @@ int _uint_set_msg_filter(int (*filter)(MSG*, void*), void* data) {
 }
 
 BOOL _uint_peek_msg(MSG* m, HWND window, UINT first, UINT last, UINT remove, DWORD timeout, DWORD wait_flags) {
-  _uint_report_usage(kUsageReady);
+  uiw_report_usage(kUsageReady);
   BOOL result = 0;
   if (g_sources.empty()) {
     result = timeout == INFINITE ? GetMessageW(m, window, first, last) : PeekMessageW(m, window, first, last, remove);
@@ -400,7 +378,7 @@ BOOL _uint_peek_msg(MSG* m, HWND window, UINT first, UINT last, UINT remove, DWO
           if (kept == 0 || record->handle == nullptr) _uint_input_source_free(record);
         }
         if (_ui_queued_action_count() > 0 && GetQueueStatus(QS_ALLEVENTS) == 0) {
-          PostMessageW(_uint_get_app_window(), WM_NULL, 0, 0);
+          PostMessageW(uiw_get_app_window(), WM_NULL, 0, 0);
           result = 0;
           break;
         }
@@ -433,7 +411,7 @@ int _uint_get_next_msg(MSG* m, HWND window, UINT first, UINT last) {
       HeldBack held = g_held;
       g_held = HeldBack{};
       const bool gone = held.msg.hwnd != nullptr &&
-                        (IsWindow(held.msg.hwnd) == FALSE || uint_routed_child(&held.msg) != held.child);
+                        (IsWindow(held.msg.hwnd) == FALSE || uiw_routed_child(&held.msg) != held.child);
       if (!gone) {
         *m = held.msg;
         result = m->message == WM_QUIT ? 0 : 1;
@@ -445,7 +423,7 @@ int _uint_get_next_msg(MSG* m, HWND window, UINT first, UINT last) {
       const bool timers = HIWORD(GetQueueStatus(QS_TIMER)) != 0;
       if (!timers || --g_working_countdown <= 0) {
         *m = MSG{};
-        m->hwnd = _uint_get_app_window();
+        m->hwnd = uiw_get_app_window();
         m->message = UINT_WORKING_MESSAGE;
         result = 1;
         have = true;
@@ -459,14 +437,14 @@ int _uint_get_next_msg(MSG* m, HWND window, UINT first, UINT last) {
       if (result == 0 && m->message != WM_QUIT) {
         // An input source queued actions and nothing else is waiting.
         *m = MSG{};
-        m->hwnd = _uint_get_app_window();
+        m->hwnd = uiw_get_app_window();
         result = 1;
       } else if (m->message != WM_NULL && _ui_queued_action_count() > before) {
         g_held.present = true;
         g_held.msg = *m;
-        g_held.child = m->hwnd != nullptr ? uint_routed_child(m) : nullptr;
+        g_held.child = m->hwnd != nullptr ? uiw_routed_child(m) : nullptr;
         *m = MSG{};
-        m->hwnd = _uint_get_app_window();
+        m->hwnd = uiw_get_app_window();
         result = 1;
       }
     }
@@ -504,8 +482,8 @@ int _uint_krn_process_event(MSG* message, WNDPROC proc, LRESULT* result) {
   } else {
     m = *message;
   }
-  uint_process_message(&m, proc, result);
-  if (g_working != DB_HANDLE_ERROR && m.message == UINT_WORKING_MESSAGE && m.hwnd == _uint_get_app_window()) {
+  uiw_process_message(&m, proc, result);
+  if (g_working != DB_HANDLE_ERROR && m.message == UINT_WORKING_MESSAGE && m.hwnd == uiw_get_app_window()) {
     const DBHandle working = std::exchange(g_working, DB_HANDLE_ERROR);
     _ui_krn_stop_working(working);
   }
@@ -541,7 +519,7 @@ void uint_update(const MSG* message, int block) {
     const bool mouse = m.message >= 0x200 && m.message <= 0x20E;
     if (!key && !mouse && m.message != WM_SETFOCUS) {
       _uint_trace_msg(&m, "Dispatch", "uint_update");
-      _uint_fix_message(&m);
+      uiw_fix_message(&m);
       TranslateMessage(&m);
       DispatchMessageW(&m);
       continue;

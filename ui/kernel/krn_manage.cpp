@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "uikernel/action_list.h"
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/geometry.h"
+#include "uikernel/manage.h"
+#include "uikernel/name_hash.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/actions.h"
-#include "uiresources/event_loop.h"
-#include "uiresources/geometry.h"
-#include "uiresources/manage.h"
-#include "uiresources/name_hash.h"
-#include "uiresources/relations.h"
-#include "uiresources/winlayer.h"
+#include "uikernel/window_upcalls.h"
 
 namespace {
 

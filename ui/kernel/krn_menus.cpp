@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/menus.h"
+#include "uikernel/mgr_walk.h"
+#include "uikernel/relations.h"
+#include "uikernel/resources_upcalls.h"
+#include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/actions.h"
-#include "uiresources/grid.h"
-#include "uiresources/menus.h"
-#include "uiresources/mgr_db.h"
-#include "uiresources/relations.h"
-#include "uiresources/tools_neighbour.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ int _ui_krn_display_menu_path(DBHandle component) {
     }
     _ui_krn_dismiss_menus_above(c, DB_HANDLE_ERROR);
   }
-  if (_ui_trail_tutorial_mode() != 0) {
+  if (uires_trail_tutorial_mode() != 0) {
     uit()._ui_redraw_all_windows();
     uit()._ui_process_pending_changes();
   }

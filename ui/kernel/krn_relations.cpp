@@ -1,16 +1,16 @@
 // Component relations and the input layer's small questions.
-#include "uiresources/relations.h"
+#include "uikernel/relations.h"
 
 #include <cstring>
 #include <set>
 
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/mgr_walk.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/resources_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/grid.h"
-#include "uiresources/instances.h"
-#include "uiresources/mgr_db.h"
 
 namespace {
 
@@ -599,7 +599,7 @@ bool focus_old_handling() { return _ui_krn_old_focus_handling() != 0; }
 DBHandle focus_revert_dialog_of(DBHandle component) {
   const char* name = rel_text(_ui_krn_get_device(component), kRelRevertDialog);
   if (name == nullptr || *name == 0) return DB_HANDLE_ERROR;
-  return _ui_mgr_find_component(name, name);
+  return uires_mgr_find_component(name, name);
 }
 
 // The RevertFocus component of the revert dialog, or of component's own device.

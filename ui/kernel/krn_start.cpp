@@ -16,17 +16,17 @@
 #include "plat/thread.h"
 #include "plat/wm_input.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/actions.h"
 #include "uikernel/attrcore.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/layers.h"
+#include "uikernel/main_thread.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/resources_upcalls.h"
+#include "uikernel/start_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/actions.h"
-#include "uiresources/event_loop.h"
-#include "uiresources/global_seams.h"
-#include "uiresources/respath.h"
-#include "uiresources/trail.h"
-#include "uiresources/trailcoord.h"
-#include "uiresources/uint.h"
-#include "uiresources/winlayer.h"
+#include "uikernel/window_upcalls.h"
 
 namespace {
 
@@ -38,31 +38,6 @@ DWORD g_first_owner = 0;
 int g_first_owner_taken = 0;
 DWORD g_owner = static_cast<DWORD>(-1);
 int g_thread_safe = 0;
-
-int start_stage_ok() { return 0; }
-int stage_kernel_ok(DBHandle /*ui*/) { return 0; }
-int stage_trail_input(const char* file) { return uig_trail_set_input_file(file); }
-int stage_trail_output_file(const char* file) { return uig_trail_set_output_file(file); }
-int stage_trail_output(const char* app_name) {
-  WCHAR* wide = str_to_wstr_dup(app_name);
-  _ui_trail_start_output(wide);
-  freemem(wide);
-  return 0;
-}
-void stage_output_switch(int on) { uig_trail_set_output_enabled(on); }
-void stage_primary_monitor(int* x, int* y, int* width, int* height) {
-  *x = 0;
-  *y = 0;
-  *width = GetSystemMetrics(0);
-  *height = GetSystemMetrics(1);
-}
-
-constexpr ui_start_stages kStagesNeutral = {
-    start_stage_ok,    stage_kernel_ok,         start_stage_ok,     start_stage_ok,      start_stage_ok,
-    start_stage_ok,    start_stage_ok,          start_stage_ok,     start_stage_ok,      start_stage_ok,
-    start_stage_ok,    start_stage_ok,          stage_trail_input,  stage_trail_output_file,
-    stage_trail_output, stage_output_switch,    _ui_krn_terminate,  stage_primary_monitor};
-ui_start_stages g_stages = kStagesNeutral;
 
 // An option's value begins with one of the letters (either case).
 bool start_option_begins(const char* name, char letter) {
@@ -80,7 +55,7 @@ void start_remove_args(int* argc, char** argv, int i, int count) {
 int sysdep_open(int* argc, char** argv, const char* class_name) {
   switch (g_display_type) {
     case 0: return 0;
-    case 2: return _uint_open(argc, argv, class_name);
+    case 2: return uiw_open(argc, argv, class_name);
     default: return -1;
   }
 }
@@ -88,7 +63,7 @@ int sysdep_init() { return g_display_type == 0 || g_display_type == 2 ? 0 : -1; 
 int sysdep_terminate() {
   switch (g_display_type) {
     case 0: return 0;
-    case 2: return _uint_close();
+    case 2: return uiw_close();
     default: return -1;
   }
 }
@@ -96,22 +71,6 @@ int sysdep_terminate() {
 void start_report(const char* text) { _ui_msg_error(UI_MSG_INTERNAL, "%s", text); }
 
 }  // namespace
-
-ui_start_stages ui_start_stages_install(const ui_start_stages& table) {
-  const ui_start_stages before = g_stages;
-  g_stages = table;
-#define UI_STAGE_DEFAULT(field) \
-  if (g_stages.field == nullptr) g_stages.field = kStagesNeutral.field;
-  UI_STAGE_DEFAULT(display_init) UI_STAGE_DEFAULT(kernel_start) UI_STAGE_DEFAULT(timers_start)
-  UI_STAGE_DEFAULT(timers_stop) UI_STAGE_DEFAULT(colors_init) UI_STAGE_DEFAULT(images_init)
-  UI_STAGE_DEFAULT(images_stop) UI_STAGE_DEFAULT(fonts_init) UI_STAGE_DEFAULT(fonts_stop)
-  UI_STAGE_DEFAULT(help_init) UI_STAGE_DEFAULT(help_stop) UI_STAGE_DEFAULT(style_init)
-  UI_STAGE_DEFAULT(trail_start_input) UI_STAGE_DEFAULT(trail_set_output_file)
-  UI_STAGE_DEFAULT(trail_start_output) UI_STAGE_DEFAULT(trail_set_output)
-  UI_STAGE_DEFAULT(destroy_devices) UI_STAGE_DEFAULT(primary_monitor)
-#undef UI_STAGE_DEFAULT
-  return before;
-}
 
 // ---- Options ------------------------------------------------------------------------
 
@@ -156,11 +115,11 @@ int _ui_parse_options(int* argc, char** argv) {
       if (std::strcmp(arg, "-uirunmode") == 0) {
         set_run_mode(_ui_run_mode_value(value.c_str()));
       } else if (std::strcmp(arg, "-uitrail") == 0) {
-        if (g_stages.trail_start_input(value.c_str()) != 0) {
+        if (ui_start_upcalls_current().trail_start_input(value.c_str()) != 0) {
           _ui_msg_error(UI_MSG_USER, "Can not open trail file '%s'", value.c_str());
           return -1;
         }
-      } else if (g_stages.trail_set_output_file(value.c_str()) != 0) {
+      } else if (ui_start_upcalls_current().trail_set_output_file(value.c_str()) != 0) {
         _ui_msg_error(UI_MSG_USER, "Can not open output trail file '%s'", value.c_str());
         return -1;
       }
@@ -168,7 +127,7 @@ int _ui_parse_options(int* argc, char** argv) {
     }
     if (std::strcmp(arg, "-uinolog") == 0) {
       start_remove_args(argc, argv, i, 1);
-      g_stages.trail_set_output(0);
+      ui_start_upcalls_current().trail_set_output(0);
       continue;
     }
     if (std::strcmp(arg, "-nographics") == 0) {
@@ -242,7 +201,7 @@ int _ui_load_extensions() {
     const DWORD res_attrs = GetFileAttributesA(resources.c_str());
     if (res_attrs != INVALID_FILE_ATTRIBUTES && (res_attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       const char* folders[] = {resources.c_str()};
-      _ui_create_search_path(1, folders);
+      uires_create_search_path(1, folders);
     }
     if (library.empty()) continue;
     HMODULE module = LoadLibraryA(library.c_str());
@@ -259,9 +218,11 @@ int _ui_load_extensions() {
 int _ui_initialize(int* argc, char** argv, const char* class_name, const char* app_name) {
   // The toolkit's millisecond clock counts from here.
   msec_since_start();
-  _uint_set_main_thread_id(GetCurrentThreadId());
-  _ui_krn_install_loop_seams();
-  _ui_trail_install_global_seams();
+  // The kernel's own rows and those of every layer linked in go in place,
+  // over any a test or an owner's withdrawal left there.
+  _ui_krn_install_global_rows();
+  ui_layers_install();
+  uiw_set_main_thread_id(GetCurrentThreadId());
   _uint_set_thread_safe_api(start_option_begins("UI_THREAD_SAFE", 'F') ? 0 : 1);
   _ui_set_callback_trace(start_option_begins("UI_CALLBACK_TRACE", 'T') ? 1 : 0);
   _ui_set_attr_debug(start_option_begins("UI_ATTR_DEBUG", 'T') ? 1 : 0);
@@ -280,22 +241,23 @@ int _ui_initialize(int* argc, char** argv, const char* class_name, const char* a
     // open itself went well.
     return opened != 0 ? opened : -1;
   }
-  if (g_stages.display_init() == -1) {
+  if (ui_start_upcalls_current().display_init() == -1) {
     start_report("Failed to initialize display");
     return -1;
   }
   const DBHandle ui = _ui_db_start();
-  if (ui == DB_HANDLE_ERROR || g_stages.kernel_start(ui) == -1) {
+  if (ui == DB_HANDLE_ERROR || ui_start_upcalls_current().kernel_start(ui) == -1) {
     start_report("Failed to initialize kernel");
     return -1;
   }
-  const int timers = g_stages.timers_start();
+  const int timers = ui_start_upcalls_current().timers_start();
   if (timers == -1) {
     start_report("Failed to initialize timers");
     return -1;
   }
-  // The trail's wake-up reaches the main thread in both display types.
-  main_thread_set_wakeup(_uint_wake_main_thread);
+  // The trail's wake-up reaches the main thread in both display types; other
+  // threads call the back end's function itself, not the table's row.
+  main_thread_set_wakeup(ui_window_upcalls_current().wake_main_thread);
   std::string variable = app_name != nullptr && *app_name != '\0' ? app_name : "ZEL";
   for (char& c : variable) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   variable += "_DIRECTORY";
@@ -303,7 +265,7 @@ int _ui_initialize(int* argc, char** argv, const char* class_name, const char* a
     _ui_msg_error(UI_MSG_USER, "system resource directory variable %.259s not set", variable.c_str());
     return timers;
   }
-  _ui_search_path_init();
+  uires_search_path_init();
   uiw_set_default_beep();
   _ui_load_extensions();
   return 0;
@@ -318,11 +280,11 @@ int _ui_open_application(const char* class_name, const char* app_name) {
   };
   const Stage stages[] = {
       {sysdep_init, "Failed to initialize system dependent layer"},
-      {g_stages.colors_init, "Failed to initialize colors"},
-      {g_stages.images_init, "Failed to initialize images"},
-      {g_stages.fonts_init, "Failed to initialize fonts"},
-      {g_stages.help_init, "Failed to initialize help text"},
-      {g_stages.style_init, "Failed to initialize style manager"},
+      {ui_start_upcalls_current().colors_init, "Failed to initialize colors"},
+      {ui_start_upcalls_current().images_init, "Failed to initialize images"},
+      {ui_start_upcalls_current().fonts_init, "Failed to initialize fonts"},
+      {ui_start_upcalls_current().help_init, "Failed to initialize help text"},
+      {ui_start_upcalls_current().style_init, "Failed to initialize style manager"},
   };
   for (const Stage& s : stages) {
     if (s.run() == -1) {
@@ -330,7 +292,7 @@ int _ui_open_application(const char* class_name, const char* app_name) {
       return -1;
     }
   }
-  const int trail = g_stages.trail_start_output(app_name != nullptr ? app_name : "");
+  const int trail = ui_start_upcalls_current().trail_start_output(app_name != nullptr ? app_name : "");
   if (trail == -1) {
     start_report("Failed to initialize trail file");
     return -1;
@@ -344,7 +306,7 @@ int _ui_open_application(const char* class_name, const char* app_name) {
     }
   }
   int x = 0, y = 0, w = 0, h = 0;
-  g_stages.primary_monitor(&x, &y, &w, &h);
+  ui_start_upcalls_current().primary_monitor(&x, &y, &w, &h);
   _ui_msg_info(UI_MSG_INTERNAL, "Using primary display (%d,%d) %dx%d", x, y, w, h);
   g_closed = 0;
   return trail;
@@ -353,22 +315,22 @@ int _ui_open_application(const char* class_name, const char* app_name) {
 int _ui_terminate() {
   if (g_closed != 0 || g_terminating != 0) return 0;
   g_terminating = 1;
-  g_stages.destroy_devices();
+  ui_start_upcalls_current().destroy_devices();
   struct Stage {
     int (*run)();
     const char* failure;
   };
   const Stage stages[] = {
-      {g_stages.timers_stop, "Failed to destroy timers"},
-      {g_stages.fonts_stop, "Failed to destroy fonts"},
-      {g_stages.images_stop, "Failed to destroy images"},
+      {ui_start_upcalls_current().timers_stop, "Failed to destroy timers"},
+      {ui_start_upcalls_current().fonts_stop, "Failed to destroy fonts"},
+      {ui_start_upcalls_current().images_stop, "Failed to destroy images"},
   };
   for (const Stage& s : stages) {
     if (s.run() == -1) start_report(s.failure);
   }
-  const int help = g_stages.help_stop();
+  const int help = ui_start_upcalls_current().help_stop();
   if (help == -1) start_report("Failed to destroy help text");
-  _ui_search_path_reset();
+  uires_search_path_reset();
   _ui_krn_loop_reset();
   if (sysdep_terminate() == -1) start_report("Failed to destroy system dependent layer");
   db_terminate();
@@ -380,42 +342,30 @@ int _ui_terminate() {
 void _ui_terminate_at_exit() { _ui_terminate(); }
 
 namespace {
-int seam_display_type() { return g_display_type; }
-int seam_set_display_type(int type) { return _ui_set_display_type(type); }
-int seam_thread_safe() { return g_thread_safe; }
-int seam_set_thread_safe(int on) {
+int global_row_display_type() { return g_display_type; }
+int global_row_set_display_type(int type) { return _ui_set_display_type(type); }
+int global_row_thread_safe() { return g_thread_safe; }
+int global_row_set_thread_safe(int on) {
   _uint_set_thread_safe_api(on);
   return 0;
 }
-void* seam_get_instance() { return _uint_get_instance(); }
-void seam_set_instance(void* instance) { _uint_set_instance(static_cast<HINSTANCE>(instance)); }
-int seam_idle_delay() { return _ui_krn_get_idle_delay(); }
-int seam_palette_update() { return _ui_krn_get_palette_update(); }
+void* global_row_get_instance() { return uiw_get_instance(); }
+void global_row_set_instance(void* instance) { uiw_set_instance(static_cast<HINSTANCE>(instance)); }
+int global_row_idle_delay() { return _ui_krn_get_idle_delay(); }
+int global_row_palette_update() { return _ui_krn_get_palette_update(); }
 }  // namespace
 
-void _ui_krn_install_loop_seams() {
-  ui_global_seams table{};
-  table.display_type = seam_display_type;
-  table.set_display_type = seam_set_display_type;
-  table.thread_safe_api = seam_thread_safe;
-  table.set_thread_safe_api = seam_set_thread_safe;
-  table.get_instance = seam_get_instance;
-  table.set_instance = seam_set_instance;
-  table.idle_delay = seam_idle_delay;
-  table.set_idle_delay = _ui_krn_set_idle_delay;
-  table.palette_update = seam_palette_update;
-  table.set_palette_update = _ui_krn_set_palette_update;
-  // Entries of other owners stay as they are.
-  ui_global_seams current = ui_global_seams_install(table);
-  current.display_type = table.display_type;
-  current.set_display_type = table.set_display_type;
-  current.thread_safe_api = table.thread_safe_api;
-  current.set_thread_safe_api = table.set_thread_safe_api;
-  current.get_instance = table.get_instance;
-  current.set_instance = table.set_instance;
-  current.idle_delay = table.idle_delay;
-  current.set_idle_delay = table.set_idle_delay;
-  current.palette_update = table.palette_update;
-  current.set_palette_update = table.set_palette_update;
-  ui_global_seams_install(current);
+void _ui_krn_install_global_rows() {
+  ui_global_upcalls rows{};
+  rows.display_type = global_row_display_type;
+  rows.set_display_type = global_row_set_display_type;
+  rows.thread_safe_api = global_row_thread_safe;
+  rows.set_thread_safe_api = global_row_set_thread_safe;
+  rows.get_instance = global_row_get_instance;
+  rows.set_instance = global_row_set_instance;
+  rows.idle_delay = global_row_idle_delay;
+  rows.set_idle_delay = _ui_krn_set_idle_delay;
+  rows.palette_update = global_row_palette_update;
+  rows.set_palette_update = _ui_krn_set_palette_update;
+  ui_global_upcalls_install(rows);
 }

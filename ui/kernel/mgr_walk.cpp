@@ -1,11 +1,13 @@
 // Look-ups in the instance database and the walks over key trees.
+#include "uikernel/mgr_walk.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "uikernel/classes.h"
+#include "uikernel/mgr_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/mgr_db.h"
 
 namespace {
 
@@ -106,7 +108,7 @@ bool is_device(DBHandle key) { return _ui_krn_class_category(_ui_krn_get_class_i
 
 DBHandle _ui_mgr_get_parent(DBHandle key) {
   const DBHandle parent = db_parent_key(key);
-  if (parent != DB_HANDLE_ERROR && (parent == _ui_mgr_get_instance_db() || parent == _ui_mgr_get_resource_db())) {
+  if (parent != DB_HANDLE_ERROR && (parent == _ui_krn_instance_db_root() || parent == _ui_krn_resource_db_root())) {
     return key;
   }
   return parent;
@@ -135,7 +137,7 @@ DBHandle _ui_mgr_get_device(DBHandle component) {
 
 int _ui_mgr_get_devices(DBHandle** out) {
   if (out != nullptr) *out = nullptr;
-  const DBHandle root = _ui_mgr_get_instance_db();
+  const DBHandle root = _ui_krn_instance_db_root();
   if (root == DB_HANDLE_ERROR) return 0;
   std::vector<DBHandle> devices;
   for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
@@ -151,7 +153,7 @@ int _ui_mgr_get_devices(DBHandle** out) {
 }
 
 DBHandle _ui_mgr_next_device(DBHandle device) {
-  const DBHandle root = _ui_mgr_get_instance_db();
+  const DBHandle root = _ui_krn_instance_db_root();
   if (root == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
   DBHandle k = device == DB_HANDLE_ERROR ? db_first_subkey(root) : db_next_subkey(root, device);
   while (k != DB_HANDLE_ERROR && !is_device(k)) k = db_next_subkey(root, k);

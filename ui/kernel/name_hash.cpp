@@ -1,5 +1,5 @@
 // The name hash and its process-wide entry pool.
-#include "uiresources/name_hash.h"
+#include "uikernel/name_hash.h"
 
 #include <cstdint>
 #include <cstring>

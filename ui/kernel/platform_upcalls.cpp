@@ -1,5 +1,5 @@
-// The neighbour tables and their neutral answers.
-#include "uikernel/neighbours.h"
+// The platform back end's upcall table and its neutral answers.
+#include "uikernel/platform_upcalls.h"
 
 #include "coreservices/msg.h"
 #include "plat/stack.h"
@@ -35,61 +35,11 @@ const char* ui_neutral_function_name(const void* function) {
   return info.symbol_name;
 }
 
-constexpr ui_platform_neighbour kUiPlatformNeutral = {
-#define UI_NEIGHBOUR_NEUTRAL(result, name, params, args, neutral) neutral,
-    UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_NEUTRAL)
-#undef UI_NEIGHBOUR_NEUTRAL
-};
-
-ui_platform_neighbour g_ui_platform = kUiPlatformNeutral;
-
 }  // namespace
 
-ui_platform_neighbour ui_platform_neighbour_install(const ui_platform_neighbour& table) {
-  const ui_platform_neighbour before = g_ui_platform;
-#define UI_NEIGHBOUR_PUT(result, name, params, args, neutral) \
-  g_ui_platform.name = table.name != nullptr ? table.name : kUiPlatformNeutral.name;
-  UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_PUT)
-#undef UI_NEIGHBOUR_PUT
-  return before;
-}
+UI_UPCALL_DEFINE(ui_platform_upcalls, UI_PLATFORM_UPCALL_LIST)
 
-const ui_platform_neighbour& ui_platform_neighbour_current() { return g_ui_platform; }
-
-#define UI_NEIGHBOUR_FORWARD(result, name, params, args, neutral) \
-  result name params { return g_ui_platform.name args; }
-UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_FORWARD)
-#undef UI_NEIGHBOUR_FORWARD
-
-// ---- Styles, images and rich text ----------------------------------------------------
-
-namespace {
-
-int ui_neutral_image_load(const char* /*name*/, int /*path*/) { return -1; }
-int ui_neutral_image_has_alpha(const char* /*name*/, int /*path*/) { return 0; }
-
-constexpr ui_styles_neighbour kUiStylesNeutral = {
-#define UI_NEIGHBOUR_NEUTRAL(result, name, params, args, neutral) neutral,
-    UI_STYLES_NEIGHBOUR_LIST(UI_NEIGHBOUR_NEUTRAL)
-#undef UI_NEIGHBOUR_NEUTRAL
-};
-
-ui_styles_neighbour g_ui_styles = kUiStylesNeutral;
-
-}  // namespace
-
-ui_styles_neighbour ui_styles_neighbour_install(const ui_styles_neighbour& table) {
-  const ui_styles_neighbour before = g_ui_styles;
-#define UI_NEIGHBOUR_PUT(result, name, params, args, neutral) \
-  g_ui_styles.name = table.name != nullptr ? table.name : kUiStylesNeutral.name;
-  UI_STYLES_NEIGHBOUR_LIST(UI_NEIGHBOUR_PUT)
-#undef UI_NEIGHBOUR_PUT
-  return before;
-}
-
-const ui_styles_neighbour& ui_styles_neighbour_current() { return g_ui_styles; }
-
-#define UI_NEIGHBOUR_FORWARD(result, name, params, args, neutral) \
-  result name params { return g_ui_styles.name args; }
-UI_STYLES_NEIGHBOUR_LIST(UI_NEIGHBOUR_FORWARD)
-#undef UI_NEIGHBOUR_FORWARD
+#define UI_PLATFORM_UPCALL_FORWARD(result, name, params, args, neutral) \
+  result name params { return ui_platform_upcalls_in_place.name args; }
+UI_PLATFORM_UPCALL_LIST(UI_PLATFORM_UPCALL_FORWARD)
+#undef UI_PLATFORM_UPCALL_FORWARD

@@ -16,10 +16,10 @@
 #include "plat/sysinfo.h"
 #include "plat/thread.h"
 #include "plat/wm_input.h"
+#include "uikernel/global.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/global.h"
-#include "uiresources/uint.h"
-#include "uiresources/winlayer.h"
+#include "uikernel/window_upcalls.h"
+#include "uiplatform/uint.h"
 
 namespace {
 

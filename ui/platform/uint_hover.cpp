@@ -5,8 +5,8 @@
 
 #include "plat/thread.h"
 #include "plat/wm_input.h"
-#include "uiresources/uint.h"
-#include "uiresources/winlayer.h"
+#include "uikernel/window_upcalls.h"
+#include "uiplatform/uint.h"
 
 namespace {
 

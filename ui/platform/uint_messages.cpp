@@ -11,16 +11,16 @@
 #include "plat/thread.h"
 #include "plat/wm_hook.h"
 #include "plat/wm_input.h"
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uikernel/resources_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/actions.h"
-#include "uiresources/event_loop.h"
-#include "uiresources/relations.h"
-#include "uiresources/trail.h"
-#include "uiresources/uint.h"
-#include "uiresources/winlayer.h"
+#include "uikernel/window_upcalls.h"
 #include "uint_internal.h"
+#include "uiplatform/uint.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ constexpr int kUsageKeyUp = 11;
 int g_alt_pending = 0;
 WCHAR g_composition = 0;
 // Usage reports go to the trail unless a caller installs another reporter.
-void usage_to_trail(int kind) { _ui_trail_usage_info(kind, DB_HANDLE_ERROR, nullptr); }
+void usage_to_trail(int kind) { uires_trail_usage_info(kind, DB_HANDLE_ERROR, nullptr); }
 void (*g_usage)(int) = usage_to_trail;
 
 // Host loop.

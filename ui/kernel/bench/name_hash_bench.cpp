@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "uiresources/name_hash.h"
+#include "uikernel/name_hash.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "rtlcore/memmgr.h"
-#include "uiresources/images.h"
-#include "uiresources/name_hash.h"
+#include "uikernel/images.h"
+#include "uikernel/name_hash.h"
 
 namespace {
 

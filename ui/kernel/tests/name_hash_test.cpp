@@ -9,8 +9,8 @@
 
 #include "testkit/capture.h"
 #include "testkit/child.h"
-#include "uikernel/neighbours.h"
-#include "uiresources/name_hash.h"
+#include "uikernel/name_hash.h"
+#include "uikernel/platform_upcalls.h"
 
 namespace {
 
@@ -23,9 +23,9 @@ const char* nh_options(const char* name) {
 class NameHashOptions : public ::testing::Environment {
  public:
   void SetUp() override {
-    ui_platform_neighbour fake{};
+    ui_platform_upcalls fake{};
     fake._ui_getenv_hidden = nh_options;
-    ui_platform_neighbour_install(fake);
+    ui_platform_upcalls_install(fake);
   }
 };
 [[maybe_unused]] const auto* const kNameHashOptions = ::testing::AddGlobalTestEnvironment(new NameHashOptions);

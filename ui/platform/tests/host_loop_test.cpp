@@ -10,10 +10,10 @@
 #include "coreservices/dllaq.h"
 #include "plat/thread.h"
 #include "plat/wm_input.h"
-#include "uir_test_support.h"
-#include "uiresources/actions.h"
-#include "uiresources/event_loop.h"
-#include "uiresources/uint.h"
+#include "uikernel/actions.h"
+#include "uikernel/event_loop.h"
+#include "uip_test_support.h"
+#include "uiplatform/uint.h"
 
 namespace {
 

@@ -16,15 +16,16 @@
 #include "plat/thread.h"
 #include "plat/wm_input.h"
 #include "plat/wm_timer.h"
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
-#include "uikernel/neighbours.h"
-#include "uir_test_support.h"
-#include "uiresources/actions.h"
-#include "uiresources/event_loop.h"
-#include "uiresources/mgr_db.h"
-#include "uiresources/trailcoord.h"
-#include "uiresources/uint.h"
-#include "uiresources/winlayer.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/main_thread.h"
+#include "uikernel/mgr_upcalls.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/resources_upcalls.h"
+#include "uikernel/window_upcalls.h"
+#include "uip_test_support.h"
+#include "uiplatform/uint.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ class LoopTest : public ::testing::Test {
     ASSERT_EQ(db_initialize(29), 1);
     const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
     ASSERT_EQ(_ui_krn_init_attr_db(ui), 0);
-    ASSERT_EQ(_ui_mgr_init(ui), 0);
+    uip_instance_root_start(ui);
     _uint_set_instance(kInstance);
     _uint_set_main_thread_id(GetCurrentThreadId());
     _ui_set_display_type(1);
@@ -145,7 +146,7 @@ class LoopTest : public ::testing::Test {
     atom_ = _uint_register_class(&wc);
     ASSERT_NE(atom_, 0);
 
-    ui_winlayer_seams fake{};
+    ui_window_upcalls fake{};
     fake.comp_from_msg = fake_comp;
     fake.window_can_activate = fake_can_activate;
     fake.accelerator = fake_accelerator;
@@ -156,15 +157,14 @@ class LoopTest : public ::testing::Test {
     fake.wheel_scroll_lines = fake_lines;
     fake.palette_update = fake_palette;
     fake.allow_event = fake_allow_event;
-    saved_layer_ = ui_winlayer_seams_install(fake);
-    ui_platform_neighbour neighbour = ui_platform_neighbour_current();
-    saved_neighbour_ = neighbour;
-    neighbour._ui_dlg_can_get_user_input = fake_user_input;
-    neighbour._ui_dlg_modal_override = fake_override;
-    ui_platform_neighbour_install(neighbour);
-    ui_trail_player player{};
-    player.reading = fake_reading;
-    saved_player_ = ui_loop_set_trail_player(player);
+    saved_layer_ = ui_window_upcalls_install(fake);
+    ui_platform_upcalls dialogs{};
+    dialogs._ui_dlg_can_get_user_input = fake_user_input;
+    dialogs._ui_dlg_modal_override = fake_override;
+    saved_platform_ = ui_platform_upcalls_install(dialogs);
+    ui_resources_upcalls trail{};
+    trail.trail_reading = fake_reading;
+    saved_trail_ = ui_resources_upcalls_install(trail);
     _ui_krn_global_add_action(8, global8, nullptr, nullptr);
     _ui_krn_global_add_action(46, global46, nullptr, nullptr);
   }
@@ -176,12 +176,12 @@ class LoopTest : public ::testing::Test {
     _ui_krn_loop_reset();
     _uint_messages_reset();
     _uint_hover_forget();
-    ui_loop_set_trail_player(saved_player_);
-    ui_winlayer_seams_install(saved_layer_);
-    ui_platform_neighbour_install(saved_neighbour_);
+    ui_resources_upcalls_install(saved_trail_);
+    ui_window_upcalls_install(saved_layer_);
+    ui_platform_upcalls_install(saved_platform_);
     _uint_destroy_app_window();
     plat::use_virtual_clock(false);
-    _ui_mgr_reset();
+    uip_instance_root_stop();
     db_terminate();
   }
 
@@ -202,7 +202,7 @@ class LoopTest : public ::testing::Test {
     return ws;
   }
   DBHandle component(const char* name, DBHandle device = DB_HANDLE_ERROR) {
-    const DBHandle key = db_add_subkey(_ui_mgr_get_instance_db(), name, DB_STORAGE_PLAIN);
+    const DBHandle key = db_add_subkey(_ui_krn_instance_db_root(), name, DB_STORAGE_PLAIN);
     if (device != DB_HANDLE_ERROR) {
       db_add_value(key, 737, DB_TYPE_INT32, reinterpret_cast<const void*>(static_cast<intptr_t>(device)), 0);
     }
@@ -254,9 +254,9 @@ class LoopTest : public ::testing::Test {
 
   ATOM atom_ = 0;
   std::vector<HWND> created_;
-  ui_winlayer_seams saved_layer_{};
-  ui_platform_neighbour saved_neighbour_{};
-  ui_trail_player saved_player_{};
+  ui_window_upcalls saved_layer_{};
+  ui_platform_upcalls saved_platform_{};
+  ui_resources_upcalls saved_trail_{};
 };
 
 // ---- Loop ------------------------------------------------------------------------------
@@ -438,9 +438,9 @@ TEST(NoGraphicsLoop, NestedLoopSleepsUntilAnotherThreadQueuesWork) {
   _uint_set_main_thread_id(GetCurrentThreadId());
   main_thread_set_wakeup(_uint_wake_main_thread);
   _ui_set_display_type(0);
-  ui_winlayer_seams layer{};
+  ui_window_upcalls layer{};
   layer.palette_update = no_palettes;
-  const ui_winlayer_seams saved = ui_winlayer_seams_install(layer);
+  const ui_window_upcalls saved = ui_window_upcalls_install(layer);
   HANDLE idle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   // Run in the loop's first step: from then on it has nothing to do.
   main_thread_add_callback([](void* event, void*) { SetEvent(static_cast<HANDLE>(event)); }, idle, nullptr);
@@ -465,7 +465,7 @@ TEST(NoGraphicsLoop, NestedLoopSleepsUntilAnotherThreadQueuesWork) {
   EXPECT_EQ(seen().actions, std::vector<std::string>{"dialog exit"});
   EXPECT_EQ(g_ran_on, GetCurrentThreadId());
   CloseHandle(idle);
-  ui_winlayer_seams_install(saved);
+  ui_window_upcalls_install(saved);
 }
 
 // ---- Messages --------------------------------------------------------------------------

@@ -13,21 +13,21 @@
 #include "ctwcfun/lang.h"
 #include "plat/error.h"
 #include "plat/gdi.h"
+#include "plat/module.h"
 #include "plat/msgbox.h"
 #include "plat/registry.h"
 #include "plat/sysinfo.h"
+#include "plat/thread.h"
 #include "plat/wm_input.h"
 #include "testkit/tempdir.h"
-#include "uiresources/global.h"
-#include "uiresources/winlayer.h"
-#include "plat/module.h"
-#include "plat/thread.h"
-#include "uikernel/neighbours.h"
-#include "uir_test_support.h"
-#include "uiresources/event_loop.h"
-#include "uiresources/global_seams.h"
-#include "uiresources/respath.h"
-#include "uiresources/uint.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/global.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/resources_upcalls.h"
+#include "uikernel/window_upcalls.h"
+#include "uip_test_support.h"
+#include "uiplatform/uint.h"
 
 namespace {
 
@@ -60,15 +60,15 @@ Parsed parse(std::vector<std::string> args) {
   argv.push_back(nullptr);
   int argc = static_cast<int>(args.size());
   Parsed out{};
-  out.err = uir_stderr_of([&] { out.result = _ui_parse_options(&argc, argv.data()); });
+  out.err = uip_stderr_of([&] { out.result = _ui_parse_options(&argc, argv.data()); });
   for (int i = 0; i < argc; ++i) out.left.emplace_back(argv[i]);
   return out;
 }
 
 TEST(ToolkitStart, OptionsAreTakenOutOfTheArguments) {
-  ui_platform_neighbour n = ui_platform_neighbour_current();
+  ui_platform_upcalls n = ui_platform_upcalls_current();
   n._ui_getenv_hidden = start_getenv;
-  ui_platform_neighbour_install(n);
+  ui_platform_upcalls_install(n);
   struct Row {
     std::vector<std::string> args;
     std::vector<std::string> left;
@@ -105,9 +105,9 @@ TEST(ToolkitStart, OptionsAreTakenOutOfTheArguments) {
 }
 
 TEST(ToolkitStart, StartsOpensAndClosesWithTheThreadCheckOff) {
-  ui_platform_neighbour n = ui_platform_neighbour_current();
+  ui_platform_upcalls n = ui_platform_upcalls_current();
   n._ui_getenv_hidden = start_getenv;
-  ui_platform_neighbour_install(n);
+  ui_platform_upcalls_install(n);
   start_options()["UI_THREAD_SAFE"] = "false";
   const auto instance = reinterpret_cast<HINSTANCE>(intptr_t{0x7b000});
   _uint_set_instance(instance);
@@ -119,7 +119,7 @@ TEST(ToolkitStart, StartsOpensAndClosesWithTheThreadCheckOff) {
   ASSERT_NE(RegisterClassW(&other), 0);
 
   // The system records its service pack.
-  zvt::TempDir dir("uir_start");
+  zvt::TempDir dir("uip_start");
   plat::set_registry_directory(dir.file("registry"));
   plat::set_os_version({10, 0, 19045});
   HKEY windows = nullptr;
@@ -136,7 +136,7 @@ TEST(ToolkitStart, StartsOpensAndClosesWithTheThreadCheckOff) {
   int argc = 1;
   int started = -1;
   const std::string err =
-      uir_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "zvstart"); });
+      uip_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "zvstart"); });
   plat::set_registry_directory("");
   ASSERT_EQ(started, 0) << err;
   EXPECT_NE(err.find("system resource directory variable ZVSTART_DIRECTORY not set"), std::string::npos) << err;
@@ -154,7 +154,7 @@ TEST(ToolkitStart, StartsOpensAndClosesWithTheThreadCheckOff) {
   std::thread([&] { other_thread = _ui_in_ui_thread(); }).join();
   EXPECT_EQ(other_thread, 1);
   // Switched on, the check holds the starting thread as the owner.
-  uir_stderr_of([] { _uint_set_thread_safe_api(1); });
+  uip_stderr_of([] { _uint_set_thread_safe_api(1); });
   std::thread([&] { other_thread = _ui_in_ui_thread(); }).join();
   EXPECT_EQ(other_thread, 0);
   EXPECT_EQ(_ui_in_ui_thread(), 1);
@@ -167,11 +167,11 @@ TEST(ToolkitStart, StartsOpensAndClosesWithTheThreadCheckOff) {
 
   EXPECT_EQ(_ui_is_closed(), 1);
   int opened = -1;
-  const std::string open_err = uir_stderr_of([&] { opened = _ui_open_application("Test", "zvstart"); });
+  const std::string open_err = uip_stderr_of([&] { opened = _ui_open_application("Test", "zvstart"); });
   EXPECT_EQ(opened, 0);
   EXPECT_NE(open_err.find("Using primary display (0,0)"), std::string::npos) << open_err;
   EXPECT_EQ(_ui_is_closed(), 0);
-  uir_stderr_of([] { _ui_terminate(); });
+  uip_stderr_of([] { _ui_terminate(); });
   EXPECT_EQ(_ui_is_closed(), 1);
   EXPECT_EQ(_uint_get_app_window(), nullptr);
   EXPECT_EQ(IsWindow(app), FALSE);
@@ -181,10 +181,10 @@ int g_reading = 0;
 int start_reading() { return g_reading; }
 
 TEST(ToolkitStart, StartWithItsDirectoryInstallsTheBeepAndTakesTheDesktopSettings) {
-  ui_platform_neighbour n = ui_platform_neighbour_current();
+  ui_platform_upcalls n = ui_platform_upcalls_current();
   n._ui_getenv_hidden = start_getenv;
-  ui_platform_neighbour_install(n);
-  zvt::TempDir dir("uir_start");
+  ui_platform_upcalls_install(n);
+  zvt::TempDir dir("uip_start");
   start_options()["ZVSTART_DIRECTORY"] = dir.path();
   plat::set_registry_directory(dir.file("registry"));
   HKEY desktop = nullptr;
@@ -215,7 +215,7 @@ TEST(ToolkitStart, StartWithItsDirectoryInstallsTheBeepAndTakesTheDesktopSetting
   // A resolution that scales 100 pixels to nothing fails the start.
   plat::set_dpi(1);
   int started = 0;
-  std::string err = uir_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "zvstart"); });
+  std::string err = uip_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "zvstart"); });
   EXPECT_EQ(started, -1);
   EXPECT_NE(err.find("Failed to open system dependent level"), std::string::npos) << err;
   plat::set_dpi(96);
@@ -224,23 +224,22 @@ TEST(ToolkitStart, StartWithItsDirectoryInstallsTheBeepAndTakesTheDesktopSetting
   const size_t quiet = plat::beeps().size();
   uiw_do_beep(1);
   EXPECT_EQ(plat::beeps().size(), quiet);
-  err = uir_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "zvstart"); });
+  err = uip_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "zvstart"); });
   ASSERT_EQ(started, 0) << err;
   EXPECT_NE(err.find("Using german language environment"), std::string::npos) << err;
   EXPECT_EQ(err.find("not set"), std::string::npos) << err;
   EXPECT_EQ(_ui_krn_cascade_delay(), 350);
-  // The loaded extension registered itself once and its resources joined
-  // the default search path.
+  // The loaded extension registered itself once (the resource layer's tests
+  // show its resources joining the search path).
   HMODULE extension = LoadLibraryA(library.c_str());
   ASSERT_NE(extension, nullptr);
   const auto* registered = reinterpret_cast<const int*>(GetProcAddress(extension, "uirext_registered"));
   ASSERT_NE(registered, nullptr);
   EXPECT_EQ(*registered, 1);
   FreeLibrary(extension);
-  EXPECT_EQ(_ui_search_path_count(), 2);
-  ui_trail_player player{};
-  player.reading = start_reading;
-  const ui_trail_player saved_player = ui_loop_set_trail_player(player);
+  ui_resources_upcalls player{};
+  player.trail_reading = start_reading;
+  const ui_resources_upcalls saved_player = ui_resources_upcalls_install(player);
   struct Row {
     int kind;
     int reading;
@@ -256,12 +255,12 @@ TEST(ToolkitStart, StartWithItsDirectoryInstallsTheBeepAndTakesTheDesktopSetting
       EXPECT_EQ(plat::beeps().back(), MB_OK);
     }
   }
-  ui_loop_set_trail_player(saved_player);
+  ui_resources_upcalls_install(saved_player);
   // Asked to, the toolkit closes itself at exit too.
   start_options()["UI_CLOSE_AT_EXIT"] = "yes";
-  const std::string open_err = uir_stderr_of([] { EXPECT_EQ(_ui_open_application("Test", "zvstart"), 0); });
+  const std::string open_err = uip_stderr_of([] { EXPECT_EQ(_ui_open_application("Test", "zvstart"), 0); });
   EXPECT_NE(open_err.find("Closing UI toolkit upon application exit"), std::string::npos) << open_err;
-  uir_stderr_of([] { _ui_terminate(); });
+  uip_stderr_of([] { _ui_terminate(); });
   start_options().erase("ZVSTART_DIRECTORY");
   start_options().erase("UI_EXTENSIONS_DIR");
   start_options().erase("UI_CLOSE_AT_EXIT");

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "uikernel/attr.h"
-#include "uir_test_support.h"
-#include "uiresources/mgr_db.h"
-#include "uiresources/views.h"
+#include "uikernel/mgr_upcalls.h"
+#include "uip_test_support.h"
+#include "uiplatform/views.h"
 
 namespace {
 
@@ -114,8 +114,8 @@ class ViewsTest : public ::testing::Test {
     ASSERT_EQ(db_initialize(29), 1);
     const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
     ASSERT_EQ(_ui_krn_init_attr_db(ui), 0);
-    ASSERT_EQ(_ui_mgr_init(ui), 0);
-    saved_ = ui_view_layer_install({fake_translate, fake_map, fake_invalidate, fake_unlink, fake_insert,
+    uip_instance_root_start(ui);
+    saved_ = ui_view_upcalls_install({fake_translate, fake_map, fake_invalidate, fake_unlink, fake_insert,
                                     fake_winobj_at, fake_view_at, fake_cursor});
     // Window object one at 100,50 hosts root (200x100) with p (at 10,10)
     // holding v (at 5,5); window object two at 400,300 hosts other.
@@ -130,12 +130,12 @@ class ViewsTest : public ::testing::Test {
     world().winobjs = {&one_, &two_};
   }
   void TearDown() override {
-    ui_view_layer_install(saved_);
-    _ui_mgr_reset();
+    ui_view_upcalls_install(saved_);
+    uip_instance_root_stop();
     db_terminate();
   }
   DBHandle component(const char* name) {
-    return db_add_subkey(_ui_mgr_get_instance_db(), name, DB_STORAGE_PLAIN);
+    return db_add_subkey(_ui_krn_instance_db_root(), name, DB_STORAGE_PLAIN);
   }
   void add(ui_view* parent, ui_view* v, ui_view fields) {
     *v = fields;
@@ -150,7 +150,7 @@ class ViewsTest : public ::testing::Test {
   PlacedWinobj one_{}, two_{};
   ui_view root_{}, other_{}, p_{}, v_{}, q_{}, first_{};
   ui_view* parts_ = nullptr;
-  ui_view_layer saved_{};
+  ui_view_upcalls saved_{};
 };
 
 TEST_F(ViewsTest, ReparentingMovesTheViewToTheFrontOfItsNewParent) {

@@ -5,9 +5,8 @@
 // Messages name the function (flags INTERNAL). Main thread only.
 #pragma once
 
+#include "uikernel/cmd_value.h"
 #include "uikernel/db.h"
-#include "uiresources/commands.h"
-#include "uiresources/trail.h"
 
 // ---- Queue --------------------------------------------------------------------------
 

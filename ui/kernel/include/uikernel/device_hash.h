@@ -1,5 +1,6 @@
 // The global device hash: device names to devices, a name hash of 127
-// buckets held in the _HashTable value of the instance database's root.
+// buckets held in the _HashTable value of the instance database's root;
+// and the look-up in a device's own name hash.
 // Messages name the function (UI-INTERNAL). Main thread only.
 #pragma once
 
@@ -16,3 +17,6 @@ int _add_dialog_to_global_hash(DBHandle dialog);
 int _remove_dialog_from_global_hash(DBHandle dialog);
 /// Frees the table and clears the value (the instance database goes away).
 void _ui_krn_global_device_hash_free();
+/// The component of a device by name, through the device's name hash
+/// (_HashTable); DB_HANDLE_ERROR when it has none or the name is unknown.
+DBHandle _ui_krn_find_in_device(DBHandle device, const char* name);

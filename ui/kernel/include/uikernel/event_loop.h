@@ -1,12 +1,13 @@
 // Starting and closing the toolkit, its process-wide switches, and the event
 // loop: passes with levels and nested loops, queued actions first, the idle
-// timer, working dialogs and the doors to trail playback. Toolkit thread
-// only.
+// timer, working dialogs, trail playback through the resource layer's rows,
+// and the Windows event back end's message wait. Toolkit thread only.
 #pragma once
 
 #include "plat/types.h"
+#include "plat/window.h"
+#include "uikernel/cmd_value.h"
 #include "uikernel/db.h"
-#include "uiresources/commands.h"
 
 // ---- Start and stop ---------------------------------------------------------
 
@@ -32,34 +33,10 @@ int _ui_set_attr_debug(int on);
 /// The thread-id function's value: the current thread's id while the API is
 /// on, -1 while off.
 DWORD _ui_thread_id();
-/// Puts the switches, the idle delay and the palette flag behind the global
-/// attributes' doors.
-void _ui_krn_install_loop_seams();
+/// Installs the kernel's own rows of the global attributes' upcall table:
+/// the switches, the idle delay and the palette flag.
+void _ui_krn_install_global_rows();
 
-// The stages the toolkit's start and end ask of the platform back end, the
-// kernel databases and the trail layer. Each starts as "nothing to do" (0);
-// owners install theirs.
-struct ui_start_stages {
-  int (*display_init)();   // display properties
-  int (*kernel_start)(DBHandle ui_key);
-  int (*timers_start)();
-  int (*timers_stop)();
-  int (*colors_init)();
-  int (*images_init)();
-  int (*images_stop)();
-  int (*fonts_init)();
-  int (*fonts_stop)();
-  int (*help_init)();
-  int (*help_stop)();
-  int (*style_init)();
-  int (*trail_start_input)(const char* file);
-  int (*trail_set_output_file)(const char* file);
-  int (*trail_start_output)(const char* app_name);
-  void (*trail_set_output)(int on);
-  int (*destroy_devices)();
-  void (*primary_monitor)(int* x, int* y, int* width, int* height);
-};
-ui_start_stages ui_start_stages_install(const ui_start_stages& table);
 
 // ---- Event loop -------------------------------------------------------------
 
@@ -88,18 +65,10 @@ DBHandle _uint_working_dialog();
 /// dialog, filter, palette flag (toolkit end, tests).
 void _ui_krn_loop_reset();
 
-// Trail playback as the loop drives it. The player says whether a trail is
-// being read and whether its next line may run, checks single-stepping, and
-// gives the next trail action (1) or none (0). Without a player the loop
-// reads no trail.
-struct ui_trail_player {
-  int (*reading)();
-  int (*tags_ready)();
-  void (*single_step_check)();
-  int (*play_next)(DBHandle* component, int* action, uiCmdContext** context, uiCmdCommand** command,
-                   uiCmdValue* value);
-};
-ui_trail_player ui_loop_set_trail_player(const ui_trail_player& player);
+// Trail playback as the loop drives it: the trail layer's rows (see
+// uikernel/resources_upcalls.h) say whether a trail is being read and
+// whether its next line may run, check single-stepping, and give the next
+// trail action. Without the trail layer the loop reads no trail.
 int _ui_loop_reading_trail();
 /// Queues a trail action through the delivery of actions (now and front 0).
 int _ui_krn_replay_action(DBHandle component, int action, uiCmdContext* context, uiCmdCommand* command,
@@ -108,3 +77,33 @@ int _ui_krn_replay_action(DBHandle component, int action, uiCmdContext* context,
 // The hooks an embedding application binds by name.
 int _ui_call_external_msg_hook(void* m);
 int _ui_call_allow_blocked_input(void* m);
+
+// ---- The Windows event back end ---------------------------------------------------------
+
+/// The working message: 34002 to the application window.
+constexpr UINT UINT_WORKING_MESSAGE = 34002;
+
+int _uint_event_step(MSG* message, void* unused1, void* unused2, int* out);
+int _uint_input_pending();
+int _uint_set_working_dialog(DBHandle component);
+void _uint_process_pending();
+void _uint_null_process_pending();
+/// An input source: the wait handle (0 once removed), the callback (data,
+/// second word), its two words and the in-callback flag.
+struct uint_input_source {
+  HANDLE handle;
+  int (*callback)(void* data, void* second);
+  void* data;
+  void* second;
+  int in_callback;
+};
+int _uint_input_source_register(uint_input_source* record, int add);
+int _uint_input_source_free(uint_input_source* record);
+int _uint_set_msg_filter(int (*filter)(MSG* m, void* data), void* data);
+BOOL _uint_peek_msg(MSG* m, HWND window, UINT first, UINT last, UINT remove, DWORD timeout, DWORD wait_flags);
+int _uint_get_next_msg(MSG* m, HWND window, UINT first, UINT last);
+void uint_update(const MSG* message, int block);
+void _uint_trace_msg(const MSG* m, const char* verb, const char* function);
+/// Takes the next message (or the queued actions first) and processes it
+/// through the window layer; 0, or 1 at the quit message.
+int _uint_krn_process_event(MSG* message, WNDPROC proc, LRESULT* result);

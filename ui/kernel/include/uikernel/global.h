@@ -4,7 +4,7 @@
 // 4001 to 4065 come as (id, value) pairs ended by 0, the value of an
 // inquiry being the address where the result goes. Work that belongs to
 // the platform back end, ghost sessions, trails or the event loop goes
-// through the doors of global_seams.h. Failures are reported through
+// through the upcall table of global_upcalls.h. Failures are reported through
 // _ui_msg_error. Main thread only.
 #pragma once
 

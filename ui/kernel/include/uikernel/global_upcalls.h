@@ -1,16 +1,15 @@
-// The doors of the global operations and attributes to the subsystems that
-// own what they change: the platform back end (pointer, screen, colours,
-// fonts, images, visual styles, drag and drop, help, sounds, the redraw
-// list), ghost sessions, and the trail, event-loop and default-button
-// layers. Each entry starts with the answer the kernel may rely on while
-// its owner is absent: no colours, no fonts, no images, no drag, nothing
-// recorded, nothing played back. An owner installs its functions at its
-// start-up; tests install recording fakes. Until the trail layer takes
-// them, the trail files are opened through the trail coordinator; without
-// a host's menu-stack functions the queued actions are saved by taking
-// them out of the action queue (the record is an aq_action array's
-// address) and put back at its head. The kernel calls the entries
-// through forwarders named uig_<entry>.
+// The upcalls of the global operations and attributes to the folders that
+// own what they change (see uikernel/upcalls.h): the platform back end
+// (pointer, screen, colours, fonts, images, visual styles, drag and drop,
+// help, sounds, the redraw list), ghost sessions, the trail layer, the
+// resource files, and the event loop's and the default button's settings.
+// Each row starts with the answer the kernel may rely on while its owner is
+// absent: no colours, no fonts, no images, no drag, nothing recorded,
+// nothing played back, no trail file opened. Without a host's menu-stack
+// functions the queued actions are saved by taking them out of the action
+// queue (the record is an aq_action array's address) and put back at its
+// head; without the back end the screen is the platform's virtual screen.
+// The kernel calls the rows through forwarders named uig_<row>.
 //
 //   X(result, name, (parameters), (arguments), neutral function)
 #pragma once
@@ -19,8 +18,9 @@
 
 #include "uikernel/arglist.h"
 #include "uikernel/db.h"
+#include "uikernel/upcalls.h"
 
-#define UI_GLOBAL_SEAM_LIST(X) \
+#define UI_GLOBAL_UPCALL_LIST(X) \
   /* Ghost sessions: whether one is recorded or played back, and the \
      entries a recording takes (12 for an operation with its arguments, \
      11 for an attribute with its value, 16 for a line of the output \
@@ -116,7 +116,7 @@
   X(int, dpi_scale, (), (), uig_neutral_no) \
   X(void*, language_change_hook, (), (), uig_neutral_null) \
   X(int, set_language_change_hook, (void* hook), (hook), uig_neutral_ptr) \
-  X(int, open_spy, (int variant), (variant), uig_neutral_open_spy) \
+  X(int, open_spy, (int variant), (variant), uig_neutral_int) \
   /* The Windows back end: display type, instance handle, thread-safe API. */ \
   X(int, display_type, (), (), uig_neutral_no) \
   X(int, set_display_type, (int type), (type), uig_neutral_int) \
@@ -149,8 +149,8 @@
   X(int, trail_set_cmd_output, (int on), (on), uig_neutral_int) \
   X(int, trail_suspended, (), (), uig_neutral_no) \
   X(int, trail_suspend, (int suspend), (suspend), uig_neutral_int) \
-  X(int, trail_set_input_file, (const char* name), (name), uig_neutral_trail_input) \
-  X(int, trail_set_output_file, (const char* name), (name), uig_neutral_trail_output) \
+  X(int, trail_set_input_file, (const char* name), (name), uig_neutral_text) \
+  X(int, trail_set_output_file, (const char* name), (name), uig_neutral_text) \
   X(int, trail_register_class_action, (int class_id, int action, int count, const int* attrs), \
     (class_id, action, count, attrs), uig_neutral_class_action) \
   /* Resource files: checks, compiled files, dialog resources. */ \
@@ -159,17 +159,12 @@
   X(int, write_compiled_resource, (void* a, void* b, void* c), (a, b, c), uig_neutral_ptr_ptr_ptr) \
   X(int, destroy_dialog_resource, (const char* name), (name), uig_neutral_text)
 
-/// The owners' entries as the kernel reaches them.
-struct ui_global_seams {
-#define UI_GLOBAL_SEAM_SLOT(result, name, params, args, neutral) result(*name) params;
-  UI_GLOBAL_SEAM_LIST(UI_GLOBAL_SEAM_SLOT)
-#undef UI_GLOBAL_SEAM_SLOT
+/// The owners' rows as the kernel reaches them.
+struct ui_global_upcalls {
+  UI_GLOBAL_UPCALL_LIST(UI_UPCALL_SLOT)
 };
+UI_UPCALL_FUNCTIONS(ui_global_upcalls)
 
-#define UI_GLOBAL_SEAM_DECL(result, name, params, args, neutral) result uig_##name params;
-UI_GLOBAL_SEAM_LIST(UI_GLOBAL_SEAM_DECL)
-#undef UI_GLOBAL_SEAM_DECL
-
-/// Puts the non-null entries of table in place and the neutral function
-/// where table has null; returns the table that was in place before.
-ui_global_seams ui_global_seams_install(const ui_global_seams& table);
+#define UI_GLOBAL_UPCALL_DECL(result, name, params, args, neutral) result uig_##name params;
+UI_GLOBAL_UPCALL_LIST(UI_GLOBAL_UPCALL_DECL)
+#undef UI_GLOBAL_UPCALL_DECL

@@ -3,7 +3,7 @@
 // Menus are components shown out of the component tree: a menu pane is a
 // resource of the device that names it, and the components that own menus
 // refer to them by name. The back end keeps the stack of open menus
-// (tools_neighbour.h); menus close and open through their classes'
+// (tools_upcalls.h); menus close and open through their classes'
 // do_operation (menu_close 2025, menu_popup 2024, 2183 to show a child).
 //
 // The middle button and the Enter key press the dialog's default button

@@ -1,22 +1,14 @@
-// The kernel's doors to the toolkit's subsystems that are built on top of it.
-//
-// The kernel sits below the platform back end, the basic components, the
-// styles and the public layer, yet calls a few of their functions. Each
-// neighbour has one table of function pointers here; every entry starts with
-// the neutral answer the kernel may rely on when the neighbour is absent.
-// A neighbour installs its own functions at its start-up; tests install
-// recording fakes. The kernel calls the entries through forwarders that
-// carry the neighbour's function names.
-//
-// A neighbour's list has one row per function:
-//   X(result, name, (parameters), (arguments), neutral function)
-// and the table, the forwarders and the neutral table expand from it.
+// The kernel's upcalls to the platform back end, the basic components and
+// the public layer, which are built on top of it (see uikernel/upcalls.h).
+// The kernel calls the rows through forwarders that carry the owners'
+// function names.
 #pragma once
 
 #include "uikernel/db.h"
+#include "uikernel/upcalls.h"
 
 /// Platform back end.
-#define UI_PLATFORM_NEIGHBOUR_LIST(X) \
+#define UI_PLATFORM_UPCALL_LIST(X) \
   X(const char*, _ui_getenv_hidden, (const char* name), (name), ui_neutral_getenv_hidden) \
   X(int, _ui_key_is_command, (int key), (key), ui_neutral_key_is_command) \
   X(const char16_t*, _ui_accelerator_text, (int key), (key), ui_neutral_accelerator_text) \
@@ -43,12 +35,11 @@
   X(DBHandle, _ui_next_device, (DBHandle device), (device), ui_neutral_next_device) \
   X(DBHandle, _ui_focus_allowed, (), (), ui_neutral_focus_take_deferred)
 
-/// The platform back end's entries as the kernel reaches them.
-struct ui_platform_neighbour {
-#define UI_NEIGHBOUR_SLOT(result, name, params, args, neutral) result(*name) params;
-  UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_SLOT)
-#undef UI_NEIGHBOUR_SLOT
+/// The platform back end's rows as the kernel reaches them.
+struct ui_platform_upcalls {
+  UI_PLATFORM_UPCALL_LIST(UI_UPCALL_SLOT)
 };
+UI_UPCALL_FUNCTIONS(ui_platform_upcalls)
 
 // The forwarders: _ui_getenv_hidden (option name) gives the option's value,
 // or null when it is not set; neutral: the process environment (btk_getenv).
@@ -89,39 +80,6 @@ struct ui_platform_neighbour {
 // _ui_next_device (device, 0 to start): the host's device after the given
 // one; _ui_focus_allowed (): the device that may take the focus; neutral
 // for both: DB_HANDLE_ERROR (no host, no such device).
-#define UI_NEIGHBOUR_DECL(result, name, params, args, neutral) result name params;
-UI_PLATFORM_NEIGHBOUR_LIST(UI_NEIGHBOUR_DECL)
-#undef UI_NEIGHBOUR_DECL
-
-/// Puts the non-null entries of table in place and the neutral function
-/// where table has null; returns the table that was in place before, so
-/// that a caller can put it back.
-ui_platform_neighbour ui_platform_neighbour_install(const ui_platform_neighbour& table);
-/// The table in place.
-const ui_platform_neighbour& ui_platform_neighbour_current();
-
-/// Styles, images and rich text: the image database.
-#define UI_STYLES_NEIGHBOUR_LIST(X) \
-  X(int, _ui_image_load, (const char* name, int path), (name, path), ui_neutral_image_load) \
-  X(int, _ui_image_has_alpha, (const char* name, int path), (name, path), ui_neutral_image_has_alpha)
-
-/// The image layer's entries as the kernel and the resource manager reach them.
-struct ui_styles_neighbour {
-#define UI_NEIGHBOUR_SLOT(result, name, params, args, neutral) result(*name) params;
-  UI_STYLES_NEIGHBOUR_LIST(UI_NEIGHBOUR_SLOT)
-#undef UI_NEIGHBOUR_SLOT
-};
-
-// _ui_image_load (image name, search path id): makes sure the image is in
-// the image database, reading its file along the search path; 0, or -1 when
-// it could not be loaded; neutral: there is no image database, -1.
-// _ui_image_has_alpha (image name, search path id): loads the image when it
-// is not loaded yet; 1 when it has transparent pixels, else 0; neutral: 0.
-#define UI_NEIGHBOUR_DECL(result, name, params, args, neutral) result name params;
-UI_STYLES_NEIGHBOUR_LIST(UI_NEIGHBOUR_DECL)
-#undef UI_NEIGHBOUR_DECL
-
-/// As ui_platform_neighbour_install, for the image layer.
-ui_styles_neighbour ui_styles_neighbour_install(const ui_styles_neighbour& table);
-/// The table in place.
-const ui_styles_neighbour& ui_styles_neighbour_current();
+#define UI_PLATFORM_UPCALL_DECL(result, name, params, args, neutral) result name params;
+UI_PLATFORM_UPCALL_LIST(UI_PLATFORM_UPCALL_DECL)
+#undef UI_PLATFORM_UPCALL_DECL

@@ -1,13 +1,13 @@
-// The doors of the developer tools (trail tools, context-help pick,
+// The upcalls of the developer tools (trail tools, context-help pick,
 // inspector opening, message-id window) and of the kernel's menu and
-// button functions to the subsystems above the resources: the public
-// component interface, the platform back end's active-menu stack, redraw
-// and beep, and the inspector's own resource text and handlers. Each entry
-// starts with the answer the tools may rely on while its owner is absent:
-// the public layer refuses (-1), no menu is open, nothing is drawn, the
-// inspector has no resource text. Global operations go to the kernel's own
-// global operations until a public layer takes them. The owners install
-// their functions at start-up; tests install recording fakes.
+// button functions to the folders above them (see uikernel/upcalls.h): the
+// public component interface, the platform back end's active-menu stack,
+// redraw and beep, the instance layer's making of a component's platform
+// side, and the inspector's own resource text and handlers. Each row starts
+// with the answer the tools may rely on while its owner is absent: the
+// public layer refuses (-1), no menu is open, nothing is drawn, nothing is
+// made, the inspector has no resource text. Global operations go to the
+// kernel's own global operations until a public layer takes them.
 //
 //   X(result, name, (parameters), (arguments), neutral function)
 #pragma once
@@ -16,6 +16,7 @@
 #include <initializer_list>
 
 #include "uikernel/db.h"
+#include "uikernel/upcalls.h"
 
 /// One argument or value word handed to a public entry: an int, a double,
 /// a native text, a wide text, an address, or an array of count elements at
@@ -43,7 +44,7 @@ using uit_action_fn = int (*)(const char* device, const char* component, int act
 /// The application's context-help function.
 using uit_help_fn = int (*)(const char* device, const char* component, int a, int b);
 
-#define UI_TOOLS_NEIGHBOUR_LIST(X) \
+#define UI_TOOLS_UPCALL_LIST(X) \
   /* The public component interface. An operation's and a global \
      operation's arguments come as a list of words; ui_retrieve reads \
      the value as stored (a text is not copied). */ \
@@ -91,8 +92,9 @@ using uit_help_fn = int (*)(const char* device, const char* component, int a, in
   X(void, _ui_help_event, (int kind), (kind), uit_neutral_int_nothing) \
   X(void, _ui_do_beep, (int kind), (kind), uit_neutral_int_nothing) \
   X(const char*, _ui_style_name_at, (int index), (index), uit_neutral_style_name) \
-  /* Kernel steps: pressing a device's default button and creating a \
-     component's platform side; they start as the kernel's own. */ \
+  /* Pressing a device's default button (the kernel's own step until \
+     another owner takes it) and creating a component's platform side \
+     (the instance layer's). */ \
   X(int, _ui_krn_press_default_button, (DBHandle component), (component), uit_neutral_press_default) \
   X(int, _ui_krn_create_instance, (DBHandle component), (component), uit_neutral_create_instance) \
   /* The core services' debug messages and the process clock (ms). */ \
@@ -106,18 +108,13 @@ using uit_help_fn = int (*)(const char* device, const char* component, int a, in
   X(uit_action_fn, _ui_spy_handler, (const char* control), (control), uit_neutral_spy_handler) \
   X(void, _ui_spy_fill_tree, (void* state, const char* window), (state, window), uit_neutral_spy_fill)
 
-/// The owners' entries as the tools reach them.
-struct ui_tools_neighbour {
-#define UI_TOOLS_SLOT(result, name, params, args, neutral) result(*name) params;
-  UI_TOOLS_NEIGHBOUR_LIST(UI_TOOLS_SLOT)
-#undef UI_TOOLS_SLOT
+/// The owners' rows as the tools reach them.
+struct ui_tools_upcalls {
+  UI_TOOLS_UPCALL_LIST(UI_UPCALL_SLOT)
 };
-
-/// Puts the non-null entries of table in place and the neutral function
-/// where table has null; returns the table that was in place before.
-ui_tools_neighbour ui_tools_neighbour_install(const ui_tools_neighbour& table);
+UI_UPCALL_FUNCTIONS(ui_tools_upcalls)
 /// The table in place; the tools call through it: uit().ui_modify(...).
-const ui_tools_neighbour& uit();
+const ui_tools_upcalls& uit();
 
 /// ui_do_operation and ui_global_do_operation with a braced argument list.
 int uit_do_operation(const char* device, const char* component, int operation,

@@ -1,20 +1,45 @@
-// The event loop's and the message processing's doors to the window layer
-// of the platform back end, the Dialog class's stacks, the menus and the
-// default-button layer, which are built above this library. Each entry
-// starts with the answer the loop may rely on while its owner is absent; an
-// owner installs its functions at its start-up, tests install recording
-// fakes. The entries that reach kernel functions of this library start with
-// those functions, so that a test can watch what reaches them.
+// The upcalls of the event loop, the toolkit's start and the message
+// processing to the window layer of the platform back end (ui/platform),
+// the Dialog class's stacks, the menus and the default-button and command
+// layers, which are built above the kernel (see uikernel/upcalls.h). Each
+// row starts with the answer the loop may rely on while its owner is
+// absent: no windows, no timers, no sounds, no scaling. The rows that reach
+// kernel functions start with those functions, so that a test can watch
+// what reaches them; the Dialog class's stacks start as plain lists here.
+// The kernel calls the rows through forwarders named uiw_<row>.
 //
 //   X(result, name, (parameters), (arguments), neutral function)
 #pragma once
 
 #include "plat/window.h"
 #include "uikernel/db.h"
+#include "uikernel/upcalls.h"
 
 using ui_timer_fn = void (*)(void* data);
 
-#define UI_WINLAYER_SEAM_LIST(X) \
+#define UI_WINDOW_UPCALL_LIST(X) \
+  /* The back end's base: its open and close, the module instance, the \
+     hidden application window and the thread that runs the toolkit \
+     (waking it from any thread). */ \
+  X(int, open, (int* argc, char** argv, const char* class_name), (argc, argv, class_name), uiw_neutral_open) \
+  X(int, close, (), (), uiw_neutral_zero) \
+  X(HWND, get_app_window, (), (), uiw_neutral_no_window) \
+  X(HINSTANCE, get_instance, (), (), uiw_neutral_no_instance) \
+  X(void, set_instance, (HINSTANCE instance), (instance), uiw_neutral_set_instance) \
+  X(void, set_main_thread_id, (DWORD id), (id), uiw_neutral_thread_id) \
+  X(void, wake_main_thread, (), (), uiw_neutral_nothing) \
+  /* The processing of a message the loop took: the fix-ups before \
+     playback dispatches it, the full processing (without the back end: \
+     dispatched as it is), the virtual child a held-back message goes to, \
+     the host's loop when one is attached (1 when it ran), the usage \
+     report's listener and the host's quit. */ \
+  X(void, fix_message, (MSG* m), (m), uiw_neutral_fix_message) \
+  X(void, process_message, (MSG* m, WNDPROC proc, LRESULT* result), (m, proc, result), \
+    uiw_neutral_process_message) \
+  X(void*, routed_child, (MSG* m), (m), uiw_neutral_routed_child) \
+  X(int, run_host_loop, (), (), uiw_neutral_zero) \
+  X(void, report_usage, (int kind), (kind), uiw_neutral_report_usage) \
+  X(int, post_quit, (), (), uiw_neutral_zero) \
   /* Windows and their components. */ \
   X(DBHandle, comp_from_msg, (const MSG* m), (m), uiw_neutral_comp_from_msg) \
   X(int, window_can_activate, (HWND window, DBHandle* device), (window, device), uiw_neutral_can_activate) \
@@ -33,14 +58,15 @@ using ui_timer_fn = void (*)(void* data);
   X(int, color_apply_changes, (), (), uiw_neutral_zero) \
   X(void, restore_cursor, (), (), uiw_neutral_nothing) \
   X(int, is_replaying, (), (), uiw_neutral_zero) \
-  /* The display: a size scaled by the display scaling, the desktop's \
-     submenu delay (0 when none is configured), and the start's \
-     installing of the back end's beep. */ \
-  X(int, display_scale, (int pixels), (pixels), uiw_screen_scale) \
-  X(int, menu_show_delay, (), (), uiw_desktop_menu_show_delay) \
-  X(void, set_default_beep, (), (), uiw_install_message_beep) \
-  X(UINT_PTR, timer_add, (UINT ms, ui_timer_fn function, void* data), (ms, function, data), uiw_thread_timer_add) \
-  X(void, timer_remove, (UINT_PTR id), (id), uiw_thread_timer_remove) \
+  /* The display: a size scaled by the display scaling (unscaled without \
+     the back end), the desktop's submenu delay (0 when none is \
+     configured), the start's installing of the back end's beep, and \
+     thread timers (none without the back end). */ \
+  X(int, display_scale, (int pixels), (pixels), uiw_neutral_scale) \
+  X(int, menu_show_delay, (), (), uiw_neutral_zero) \
+  X(void, set_default_beep, (), (), uiw_neutral_nothing) \
+  X(UINT_PTR, timer_add, (UINT ms, ui_timer_fn function, void* data), (ms, function, data), uiw_neutral_timer_add) \
+  X(void, timer_remove, (UINT_PTR id), (id), uiw_neutral_timer_remove) \
   /* Focus and menus. */ \
   X(DBHandle, focus_get, (), (), uiw_neutral_no_component) \
   X(DBHandle, focus_allowed, (), (), uiw_neutral_no_component) \
@@ -53,15 +79,18 @@ using ui_timer_fn = void (*)(void* data);
   X(DBHandle, top_active_menu, (), (), uiw_neutral_no_component) \
   X(int, use_capture, (), (), uiw_neutral_one) \
   X(int, dismiss_active_menus, (DBHandle menu), (menu), uiw_kernel_dismiss) \
-  /* Kernel answers about components. */ \
-  X(int, accelerator, (DBHandle component, int key), (component, key), uiw_kernel_accelerator) \
+  /* Answers about components: the key table's accelerator search (the \
+     resource layer's; none without it), then the kernel's own. */ \
+  X(int, accelerator, (DBHandle component, int key), (component, key), uiw_neutral_accelerator) \
   X(int, has_accelerator, (DBHandle component, int key), (component, key), uiw_neutral_has_accelerator) \
   X(int, mousewheel, (DBHandle component, int x, int y, int key, int amount), (component, x, y, key, amount), \
     uiw_kernel_mousewheel) \
   X(int, allow_event, (DBHandle component, const MSG* m), (component, m), uiw_kernel_allow_event) \
   X(int, accepts_first_click, (DBHandle component), (component), uiw_kernel_first_click) \
   X(int, is_text_area, (DBHandle component), (component), uiw_kernel_is_text_area) \
-  X(int, palette_update, (), (), uiw_kernel_palette_update) \
+  /* The command layer's palette update of the interface (nothing to \
+     update without it). */ \
+  X(int, palette_update, (), (), uiw_neutral_zero) \
   X(int, process_button2, (DBHandle component), (component), uiw_kernel_button2) \
   X(int, process_button3, (DBHandle component, DBHandle target), (component, target), uiw_kernel_button3) \
   X(int, class_do_operation, (DBHandle component, int operation), (component, operation), \
@@ -75,20 +104,15 @@ using ui_timer_fn = void (*)(void* data);
   X(int, dialog_modeless_remove, (DBHandle dialog), (dialog), uiw_modeless_remove) \
   X(DBHandle, dialog_activation_target, (DBHandle dialog), (dialog), uiw_neutral_activation_target)
 
-/// The owners' entries as the loop reaches them.
-struct ui_winlayer_seams {
-#define UI_WINLAYER_SLOT(result, name, params, args, neutral) result(*name) params;
-  UI_WINLAYER_SEAM_LIST(UI_WINLAYER_SLOT)
-#undef UI_WINLAYER_SLOT
+/// The owners' rows as the loop reaches them.
+struct ui_window_upcalls {
+  UI_WINDOW_UPCALL_LIST(UI_UPCALL_SLOT)
 };
+UI_UPCALL_FUNCTIONS(ui_window_upcalls)
 
-#define UI_WINLAYER_DECL(result, name, params, args, neutral) result uiw_##name params;
-UI_WINLAYER_SEAM_LIST(UI_WINLAYER_DECL)
-#undef UI_WINLAYER_DECL
-
-/// Puts the non-null entries of table in place and the neutral function
-/// where table has null; returns the table that was in place before.
-ui_winlayer_seams ui_winlayer_seams_install(const ui_winlayer_seams& table);
+#define UI_WINDOW_UPCALL_DECL(result, name, params, args, neutral) result uiw_##name params;
+UI_WINDOW_UPCALL_LIST(UI_WINDOW_UPCALL_DECL)
+#undef UI_WINDOW_UPCALL_DECL
 
 /// The neutral blocking stack and modeless list, emptied (toolkit end and
 /// tests); the managed dialogs in order, bottom first.

@@ -1,9 +1,10 @@
 // The toolkit's Windows back end on the platform's window manager: the
 // hidden application window and its message handlers, unique class names
-// and atoms, the toolkit's windows, the optional functions, the event step
-// with its message wait, held-back message and input sources, the
-// processing of every window message, the host-loop mode, and the pointer
-// hover tracking. Toolkit thread only, but for _uint_wake_main_thread.
+// and atoms, the toolkit's windows, the optional functions, the processing
+// of every window message, the host-loop mode, and the pointer hover
+// tracking. The event step with its message wait, held-back message and
+// input sources is the kernel's (uikernel/event_loop.h). Toolkit thread
+// only, but for _uint_wake_main_thread.
 #pragma once
 
 #include "plat/window.h"
@@ -55,33 +56,6 @@ BOOL _uint_is_wow64_process(HANDLE process, BOOL* wow64);
 BOOL _uint_set_gesture_config(HWND window, DWORD reserved, UINT count, void* config, UINT size);
 BOOL _uint_set_process_dpi_aware();
 
-// ---- Event back end ---------------------------------------------------------
-
-/// The working message: 34002 to the application window.
-constexpr UINT UINT_WORKING_MESSAGE = 34002;
-
-int _uint_event_step(MSG* message, void* unused1, void* unused2, int* out);
-int _uint_input_pending();
-int _uint_set_working_dialog(DBHandle component);
-void _uint_process_pending();
-void _uint_null_process_pending();
-/// An input source: the wait handle (0 once removed), the callback (data,
-/// second word), its two words and the in-callback flag.
-struct uint_input_source {
-  HANDLE handle;
-  int (*callback)(void* data, void* second);
-  void* data;
-  void* second;
-  int in_callback;
-};
-int _uint_input_source_register(uint_input_source* record, int add);
-int _uint_input_source_free(uint_input_source* record);
-int _uint_set_msg_filter(int (*filter)(MSG* m, void* data), void* data);
-BOOL _uint_peek_msg(MSG* m, HWND window, UINT first, UINT last, UINT remove, DWORD timeout, DWORD wait_flags);
-int _uint_get_next_msg(MSG* m, HWND window, UINT first, UINT last);
-void uint_update(const MSG* message, int block);
-void _uint_trace_msg(const MSG* m, const char* verb, const char* function);
-
 // ---- Message processing -----------------------------------------------------
 
 /// Hover notifications and the key redirect notice.
@@ -91,7 +65,6 @@ constexpr UINT UINT_KEY_REDIRECT = 29699;
 /// The key code of a lone Alt.
 constexpr int UINT_LONE_ALT_KEY = 0x7FF0000;
 
-int _uint_krn_process_event(MSG* message, WNDPROC proc, LRESULT* result);
 void _uint_fix_message(MSG* m);
 void _uint_report_input_usage(const MSG* m);
 int _uint_accept_mouse_move(const MSG* m);
