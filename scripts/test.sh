@@ -48,6 +48,7 @@ if ! python3 "$top/scripts/check_platform_door.py" "$top"; then
   status=1
   extra+=(--failed "operating-system use outside platform/ (scripts/check_platform_door.py)")
 fi
+python3 "$top/scripts/check_ui_layers.py" "$top" || { status=1; extra+=(--failed "include across the toolkit's layers (scripts/check_ui_layers.py)"); }
 phase_end "checks"
 
 . "$top/scripts/test_env.sh"

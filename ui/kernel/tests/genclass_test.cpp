@@ -64,13 +64,13 @@ struct HelpColumnsRow {
 
 void uik_expect_help_columns(const HelpColumnsRow& row) {
   UikMsgScope messages({{"UI_HELP_TEXT_COLUMNS", row.option}});
-  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  ui_platform_upcalls fake = ui_platform_upcalls_current();
   fake._ui_get_help_setting = uik_help_setting_forty;
-  const ui_platform_neighbour saved = ui_platform_neighbour_install(fake);
+  const ui_platform_upcalls saved = ui_platform_upcalls_install(fake);
   _ui_genclass_forget_help_text_columns();
   EXPECT_EQ(_ui_genclass_help_text_columns(), row.want);
   _ui_genclass_forget_help_text_columns();
-  ui_platform_neighbour_install(saved);
+  ui_platform_upcalls_install(saved);
 }
 
 TEST(GenclassHelpColumns, APositiveOptionWins) { uik_expect_help_columns({"72", 72}); }
