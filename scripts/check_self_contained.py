@@ -17,10 +17,11 @@ another configuration) are skipped and counted.
 
 Which files: every one with --all; otherwise those added or changed (renames
 without change excepted) between a base and HEAD. The base is --base REV when
-given, else ZV_SELF_CHECK_BASE, else the commit before the newest run of
-commits: first-parent history back to the first pause of more than two and a
-half hours between two commits, so that a check on a landing covers the work
-that landed with it. Without git history the check says so and passes.
+given, else ZV_SELF_CHECK_BASE, else HEAD's first parent: what the newest
+landing brings (a whole branch when it is a merge). The test command runs on
+every landing, so that base keeps its cost to the size of the landing; before
+landing work of several commits, check it with --base <where it started>.
+Without git history the check says so and passes.
 
 Usage: check_self_contained.py <build dir> [--base REV | --all] [--jobs N]
 Exit 1 when a file does not compile on its own.
@@ -40,8 +41,6 @@ from pathlib import Path
 
 SOURCE_SUFFIXES = {".cpp", ".cc", ".c"}
 HEADER_SUFFIXES = {".h", ".hpp"}
-# Work lands in runs of commits; a pause longer than this ends a run.
-GAP = 150 * 60
 
 
 def git(top: Path, *args: str) -> str | None:
@@ -50,18 +49,8 @@ def git(top: Path, *args: str) -> str | None:
 
 
 def default_base(top: Path) -> str | None:
-    """The parent of the oldest commit of the newest run of work: first-parent
-    history back to the first pause of more than GAP between two commits."""
-    out = git(top, "log", "--first-parent", "--format=%H %ct", "-n", "2000", "HEAD")
-    if not out:
-        return None
-    commits = [(h, int(t)) for h, t in (line.split() for line in out.splitlines())]
-    oldest = commits[0][0]
-    for (newer, newer_time), (older, older_time) in zip(commits, commits[1:]):
-        if newer_time - older_time > GAP:
-            return older
-        oldest = older
-    parent = git(top, "rev-parse", "--verify", "-q", oldest + "^")
+    """HEAD's first parent, or None without one."""
+    parent = git(top, "rev-parse", "--verify", "-q", "HEAD^1")
     return parent.strip() if parent else None
 
 
