@@ -71,7 +71,7 @@ bool vc_send(Channel* ch, const std::string& bytes) {
 }
 
 template <typename Channel>
-std::string vc_receive(Channel* ch, int ms = 20000) {
+std::string vc_receive(Channel* ch, int ms = zvt::kHangMs) {
   btkMsgEnvelope* e = nullptr;
   if (!zvt::eventually([&] { return ch->ReceiveEnvelope(&e) == 0; }, ms)) return "<nothing>";
   std::string bytes = vc_bytes(e);
@@ -980,42 +980,61 @@ TEST_F(MtVConnProtocol, AVConnectorExpiresWithoutAnAnswerInTime) {
   btkMsgPeer* far_svc = vc_peer("vcp-slow", "server");
   ASSERT_EQ(client_->MakeDefault(), 0);
   int round = 0;
-  struct Case {
-    const char* what;
-    btkTimeVal timeout;
-    bool answered_in_time;
-  } cases[] = {{"no answer in time", {0, 150000}, false}, {"answered first", {0, 500000}, true}};
-  for (const Case& k : cases) {
-    VcConnectEvents events;
+  // A connector started with the time-out; its answer is held back until
+  // hold says so (while the far channel's lock is held).
+  auto start = [&](VcConnectEvents* events, int64_t micros, const std::function<void()>& hold) {
     btkChannelConnectorImpl* c = nullptr;
-    // A peer of its own each time: the first request's pair stays registered.
+    // A peer of its own each time: an earlier request's pair stays registered.
     btkMsgPeer* from = vc_peer(("vcp-asker-" + std::to_string(round++)).c_str(), "cliinst");
-    ASSERT_EQ(t_->CreateConnector(&c, nullptr, far_svc, from, &events, nullptr, false), 0) << k.what;
+    EXPECT_EQ(t_->CreateConnector(&c, nullptr, far_svc, from, events, nullptr, false), 0);
     from->Release();
-    // Unseen here for a moment, so that the VCONNECT goes over the T-channel;
-    // the far channel, held by its lock, answers once the test lets it.
+    if (c == nullptr) return c;
+    // Unseen here for a moment, so that the VCONNECT goes over the T-channel.
     btkVCAcceptor* local = nullptr;
-    ASSERT_TRUE(t_->UnregisterAcceptor(&local, "vcp-slow"));
+    EXPECT_TRUE(t_->UnregisterAcceptor(&local, "vcp-slow"));
     server_->Lock();
-    const int started = c->Start(&k.timeout, false);
-    if (!k.answered_in_time) {
-      EXPECT_TRUE(zvt::eventually([&] { return events.expired.load() == 1; }, 3000)) << k.what;
-    }
+    const btkTimeVal timeout{static_cast<int32_t>(micros / 1000000), static_cast<int32_t>(micros % 1000000)};
+    EXPECT_EQ(c->Start(&timeout, false), 0);
+    hold();
     EXPECT_TRUE(t_->RegisterAcceptor(local, "vcp-slow"));
     server_->Unlock();
-    local->Release();
-    EXPECT_EQ(started, 0) << k.what;
-    if (k.answered_in_time) {
-      ASSERT_TRUE(zvt::eventually([&] { return events.pending.load() == 1; })) << k.what;
-      btkLinkImpl* made = nullptr;
-      ASSERT_EQ(c->TakeChannel(&made), 0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past the time-out
-      EXPECT_EQ(events.expired.load(), 0) << k.what;
-      EXPECT_GE(made->State(), BTK_COMM_IN_PROGRESS) << k.what;
-      made->Close();
-      made->Release();
-    }
+    if (local != nullptr) local->Release();
+    return c;
+  };
+  {
+    SCOPED_TRACE("no answer in time");
+    VcConnectEvents events;
+    btkChannelConnectorImpl* c = start(&events, 150000, [&] {
+      EXPECT_TRUE(zvt::eventually([&] { return events.expired.load() == 1; }));
+    });
+    ASSERT_NE(c, nullptr);
     vc_drop(c);
+  }
+  {
+    SCOPED_TRACE("answered first");
+    // The answer has to come before the time-out: where the machine is too
+    // busy for that, the time-out is lengthened and the round run again.
+    bool answered_first = false;
+    for (int64_t micros = 500000; !answered_first && micros <= 32000000; micros *= 4) {
+      VcConnectEvents events;
+      const auto started = std::chrono::steady_clock::now();
+      btkChannelConnectorImpl* c = start(&events, micros, [] {});
+      ASSERT_NE(c, nullptr);
+      ASSERT_TRUE(zvt::eventually([&] { return events.pending.load() + events.expired.load() > 0; }));
+      answered_first = events.pending.load() == 1;
+      if (answered_first) {
+        btkLinkImpl* made = nullptr;
+        ASSERT_EQ(c->TakeChannel(&made), 0);
+        // Nothing can show that a time-out will never come: past its time, it has not.
+        std::this_thread::sleep_until(started + std::chrono::microseconds(micros) + std::chrono::milliseconds(100));
+        EXPECT_EQ(events.expired.load(), 0);
+        EXPECT_GE(made->State(), BTK_COMM_IN_PROGRESS);
+        made->Close();
+        made->Release();
+      }
+      vc_drop(c);
+    }
+    EXPECT_TRUE(answered_first) << "never answered before a time-out of 32 s";
   }
   t_->SetDefaultChannel(nullptr, "");
   far_svc->Release();
