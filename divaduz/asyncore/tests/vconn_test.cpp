@@ -769,7 +769,7 @@ TEST_F(MtVConnProtocol, AnUncancelledBridgingCodeEndsTheProcess) {
         btkMsgEnvelope* e = btkMsgControlEnvelope(me_, server_peer_, BTK_MTP_VCONNECT);
         if (!btkEvProxyPost(proxy, BTK_MTP_EV_PUSH_VACCEPT, e)) std::_Exit(9);
         // The channel's thread ends the process; still waiting here is the failure.
-        std::this_thread::sleep_for(std::chrono::seconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(zvt::kHangMs));
         std::_Exit(8);
       },
       ::testing::ExitedWithCode(1), "Bridging of VACCEPT is not yet supported");
