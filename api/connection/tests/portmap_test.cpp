@@ -157,8 +157,9 @@ TEST(PmapProbe, StaleTestRegistrationDoesNotFailIt) {
 // registered stays, and stays theirs, while this one probes.
 TEST(PmapProbe, ProbesOfOtherProcessesAtOnceDoNotMeet) {
   if (!rpcbind_answers()) GTEST_SKIP() << "no portmapper answers on 127.0.0.1";
-  // Version 1 as the probe once used; 2^30 is no process id (ids stay below 2^22).
-  const unsigned long theirs[] = {1, 0x40000000ul};
+  // Versions no process id can be (ids stay below 2^22), and of this test
+  // alone: probes of processes running at the same time really do come.
+  const unsigned long theirs[] = {0x40000000ul + GetCurrentProcessId(), 0x50000000ul + GetCurrentProcessId()};
   for (unsigned long version : theirs) {
     pmap_unset(391788, version);
     ASSERT_TRUE(pmap_set(391788, version, IPPROTO_TCP, 997));
