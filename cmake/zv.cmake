@@ -18,6 +18,10 @@
 #   folder that lists none has no test program there.
 #   Every test runs with DISPLAY removed: nothing shows on a developer's
 #   desktop; the tests of the X11 presenter start an X server of their own.
+#   Each test carries the label of its program's name and a label
+#   "uses:<folder>" for its own folder and every folder whose library it
+#   links, so that `ctest -L '^uses:divaduz/baselib$'` reruns the tests of a
+#   folder and of everything built on it (scripts/retest.sh).
 # zv_bench(<name> <sources...> DEPS <targets...>)
 #   A Google Benchmark program, built when ZV_BENCH is on.
 
@@ -46,6 +50,36 @@ function(zv_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/inc)
   endif()
   target_link_libraries(${name} PUBLIC ${Z_DEPS} PRIVATE ${Z_PRIVATE_DEPS})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES ZV_FOLDER ${folder})
+endfunction()
+
+# The "uses:<folder>" labels of a program: its own folder and the folder of
+# every project library it links, directly or through another. Folders are
+# added lowest first, so every library a program links is known here.
+function(zv_uses_labels out prog)
+  file(RELATIVE_PATH own ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(labels "uses:${own}")
+  set(seen)
+  get_target_property(todo ${prog} LINK_LIBRARIES)
+  while(todo)
+    list(POP_FRONT todo lib)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+    if(NOT TARGET "${lib}" OR lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    get_target_property(folder ${lib} ZV_FOLDER)
+    if(folder)
+      list(APPEND labels "uses:${folder}")
+      get_target_property(more ${lib} LINK_LIBRARIES)
+      if(more)
+        list(APPEND todo ${more})
+      endif()
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES labels)
+  set(${out} ${labels} PARENT_SCOPE)
 endfunction()
 
 function(zv_tests name)
@@ -94,12 +128,13 @@ function(zv_tests name)
     target_precompile_headers(${prog} REUSE_FROM testkit)
   endif()
 
+  zv_uses_labels(uses ${prog})
   set(run_args --gtest_brief=1)
   set(apart ${Z_FRESH})
   foreach(suite ${Z_ALONE})
     list(APPEND apart ${suite}.*)
     add_test(NAME ${name}/${suite} COMMAND ${prog} --gtest_brief=1 --gtest_filter=${suite}.*)
-    set_tests_properties(${name}/${suite} PROPERTIES TIMEOUT 300 LABELS "${name};alone"
+    set_tests_properties(${name}/${suite} PROPERTIES TIMEOUT 300 LABELS "${name};alone;${uses}"
       ENVIRONMENT_MODIFICATION DISPLAY=unset:)
   endforeach()
   if(apart)
@@ -113,19 +148,28 @@ function(zv_tests name)
       TEST_PREFIX "${name}/"
       EXTRA_ARGS --gtest_brief=1
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 120 LABELS "${name};fresh" ENVIRONMENT_MODIFICATION DISPLAY=unset:)
+      PROPERTIES TIMEOUT 120 ENVIRONMENT_MODIFICATION DISPLAY=unset:)
+    # Discovery writes its properties out as single words, so a list of
+    # labels is set once the discovered tests are known: CTest reads this
+    # file after the discovery's own.
+    set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${prog}_labels.cmake)
+    file(WRITE ${label_file}
+      "foreach(t IN LISTS ${prog}_TESTS)\n"
+      "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${name};fresh;${uses}\")\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
   endif()
   if(NOT Z_SHARDS)
     set(Z_SHARDS 1)
   endif()
   if(Z_SHARDS EQUAL 1)
     add_test(NAME ${name} COMMAND ${prog} ${run_args})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS ${name} ENVIRONMENT_MODIFICATION DISPLAY=unset:)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${name};${uses}" ENVIRONMENT_MODIFICATION DISPLAY=unset:)
   else()
     math(EXPR last "${Z_SHARDS} - 1")
     foreach(i RANGE ${last})
       add_test(NAME ${name}-${i} COMMAND ${prog} ${run_args})
-      set_tests_properties(${name}-${i} PROPERTIES TIMEOUT 900 LABELS ${name}
+      set_tests_properties(${name}-${i} PROPERTIES TIMEOUT 900 LABELS "${name};${uses}"
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${Z_SHARDS};GTEST_SHARD_INDEX=${i}"
         ENVIRONMENT_MODIFICATION DISPLAY=unset:)
     endforeach()

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "coreservices/dbg.h"
+#include "coreservices_internal.h"
 #include "coreservices/notify.h"
 #include "plat/env.h"
 #include "plat/error.h"
@@ -156,6 +157,13 @@ void push_front(int type, void* data) {
 }
 
 }  // namespace
+
+void aq_forget_all() {
+  for (int i = 0; i < type_count(); ++i) freemem(g_action_types[i].name);
+  xar_free(&g_action_types);
+  xar_free(&g_queue.ring);
+  g_queue = Queue{};
+}
 
 int aq_register_action_type(aq_execute_fn execute, aq_free_fn free, const char* name) {
   app_key();

@@ -9,6 +9,7 @@
 #include "baselib/btkevent.h"
 #include "baselib/thr.h"
 #include "coreservices/fname.h"
+#include "coreservices_internal.h"
 #include "plat/error.h"
 #include "plat/file.h"
 
@@ -212,6 +213,13 @@ LSTATUS zel_reg_write_file_vers(int number) {
                           sizeof data);
   RegCloseKey(handle);
   return status;
+}
+
+void zel_forget_file_vers() {
+  bool locked = vers_lock();
+  g_vers_read = false;
+  g_vers_max = 0;
+  vers_unlock(locked);
 }
 
 int uses_zorvFileVers(int count) {

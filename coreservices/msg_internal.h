@@ -29,6 +29,7 @@ struct msg_id_file {
 struct msg_state {
   WCHAR (*loaded)[MSG_STR_LEN] = nullptr;  // extensible array of loaded names
   msg_id_file* id_files = nullptr;         // extensible array, growth step 8
+  void** owned = nullptr;  // extensible array: the key table's texts the loaders allocated
   int string_count = 0;                    // strings of all compiled files
   int source_lines = 0;                    // lines of all source files
   int declared_slots = 0;                  // slots all compiled files were made for
@@ -38,6 +39,16 @@ struct msg_state {
   bool initialized = false;  // msg_init has run
 };
 msg_state& msg_globals();
+
+/// Takes the catalogs back to before msg_init: every loaded file, the key
+/// table, the error log, the message mutex, the printing's repeat memory and
+/// display function, the looked-up trail functions. For tests that start
+/// the catalogs anew in a process they share; no other thread may use the
+/// catalogs meanwhile.
+void msg_forget_catalogs();
+/// Its parts in the key table and in printing.
+void msg_key_table_forget();
+void msg_print_forget();
 
 /// The message mutex (null before start-up ends); both are no-ops then.
 void msg_lock();

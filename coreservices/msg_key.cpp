@@ -172,6 +172,19 @@ const char* msg_class_tag(int msg_class) {
 
 int msg_hash_size() { return g_size; }
 
+// The texts the slots point at belong to the loaders (msg_forget_catalogs).
+void msg_key_table_forget() {
+  freemem(g_slots);
+  g_slots = nullptr;
+  g_size = 0;
+  g_created = false;
+  g_probe_limit = 8;
+  g_key_result[0] = 0;
+  g_narrow_result[0] = '\0';
+  g_key_trail_looked_up = false;
+  g_trail_comment = nullptr;
+}
+
 msg_slot* msg_direct_slot(int slot) { return &g_slots[slot]; }
 
 int msg_hash_resize(int size) {

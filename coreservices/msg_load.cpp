@@ -82,6 +82,12 @@ WCHAR* wdup(const WCHAR* text) {
 
 void delete_mutex(int) { thr_object_delete_held(&g_mutex); }
 
+// Notes a text that the key table now holds for good.
+void own(void* block) {
+  if (g_state.owned == nullptr) g_state.owned = static_cast<void**>(xar_alloc(0, sizeof(void*), 64));
+  if (g_state.owned != nullptr) xar_append(&g_state.owned, 1, &block);
+}
+
 void ensure_lists() {
   if (g_state.loaded == nullptr)
     g_state.loaded = static_cast<WCHAR(*)[MSG_STR_LEN]>(xar_alloc(0, sizeof(WCHAR[MSG_STR_LEN]), 8));
@@ -261,7 +267,11 @@ void msg_load_hash_file(const msg_file_bytes& bytes, const WCHAR* name) {
     ++stored;
   }
   freemem(entries);
-  if (stored == 0) freemem(text);
+  if (stored == 0) {
+    freemem(text);
+  } else {
+    own(text);
+  }
 }
 
 void msg_load_ID_file(const msg_file_bytes& bytes, const WCHAR* name, const WCHAR* path) {
@@ -357,12 +367,15 @@ void msg_load_source_file(msg_file_bytes* bytes, const WCHAR* name) {
     }
     slot->message = wide_dup(message.c_str());
     if (slot->message == nullptr) slot->message = wdup(u"");
-    if (!in.next(&translation) || is_comment(translation)) continue;
-    WCHAR* wide_translation = wide_dup(translation.c_str());
-    if (wide_translation == nullptr) continue;
-    freemem(slot->message);
-    slot->message = wide_translation;
-    msg_check_translation(file_name.c_str(), in.line, translation.c_str(), strict);
+    if (in.next(&translation) && !is_comment(translation)) {
+      if (WCHAR* wide_translation = wide_dup(translation.c_str())) {
+        freemem(slot->message);
+        slot->message = wide_translation;
+        msg_check_translation(file_name.c_str(), in.line, translation.c_str(), strict);
+      }
+    }
+    own(slot->key);
+    own(slot->message);
   }
 }
 
@@ -569,6 +582,26 @@ void msg_errlog_close() {
 }
 int msg_errlog_written() { return g_errors_written; }
 void msg_errlog_clear() { g_errors_written = 0; }
+
+void msg_forget_catalogs() {
+  msg_key_table_forget();
+  msg_print_forget();
+  for (int i = 0; g_state.owned != nullptr && i < xar_count(&g_state.owned); ++i) freemem(g_state.owned[i]);
+  for (int i = 0; g_state.id_files != nullptr && i < xar_count(&g_state.id_files); ++i) {
+    freemem(g_state.id_files[i].path);
+    freemem(g_state.id_files[i].offsets);
+    freemem(g_state.id_files[i].text);
+  }
+  if (g_state.owned != nullptr) xar_free(&g_state.owned);
+  if (g_state.id_files != nullptr) xar_free(&g_state.id_files);
+  if (g_state.loaded != nullptr) xar_free(&g_state.loaded);
+  g_state = msg_state{};
+  if (g_mutex != nullptr) delete_mutex(0);
+  g_mutex = nullptr;
+  msg_errlog_close();
+  msg_errlog_clear();
+  g_report_open_failure = true;
+}
 
 // ---- start-up ---------------------------------------------------------------
 

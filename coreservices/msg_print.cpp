@@ -88,6 +88,16 @@ void print_va(int by_id, const void* key_or_id, const char* key, va_list args) {
 
 void msg_set_display_function(msg_display_fn display) { g_display = display; }
 
+void msg_print_forget() {
+  g_display = nullptr;
+  g_stop_looked_up = false;
+  g_stop_action = nullptr;
+  g_print_trail_looked_up = false;
+  g_put_in_trl = nullptr;
+  msg_wcopy(g_previous_template, u"-", 1);
+  g_last_formatted[0] = 0;
+}
+
 const WCHAR* msg_last_formatted() { return g_last_formatted; }
 
 WCHAR* msg_split_trail_part(WCHAR* text) {

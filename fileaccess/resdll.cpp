@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "coreservices/dbg.h"
@@ -20,6 +21,7 @@
 #include "plat/text.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/wrappers.h"
+#include "zfa_internal.h"
 
 namespace {
 
@@ -360,21 +362,33 @@ bool raw_load(resource_dll* dll, const char* path) {
   return true;
 }
 
+std::mutex g_override_lock;
+bool g_override_read = false;
+std::string g_override_dir;
+
 // The directory RESOURCE_DLL_PATH named at the first load; "" for none.
-const std::string& override_directory() {
-  static const std::string dir = [] {
+std::string override_directory() {
+  std::lock_guard<std::mutex> guard(g_override_lock);
+  if (!g_override_read) {
+    g_override_read = true;
     const char* value = btk_getenv("RESOURCE_DLL_PATH");
-    if (value == nullptr || value[0] == 0) return std::string();
-    const DWORD attributes = GetFileAttributesA(value);
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::string();
-    std::string d = value;
-    while (d.size() > 1 && d.back() == '/') d.pop_back();
-    return d;
-  }();
-  return dir;
+    const DWORD attributes =
+        value != nullptr && value[0] != 0 ? GetFileAttributesA(value) : INVALID_FILE_ATTRIBUTES;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      g_override_dir = value;
+      while (g_override_dir.size() > 1 && g_override_dir.back() == '/') g_override_dir.pop_back();
+    }
+  }
+  return g_override_dir;
 }
 
 }  // namespace
+
+void resource_dll_forget_override() {
+  std::lock_guard<std::mutex> guard(g_override_lock);
+  g_override_read = false;
+  g_override_dir.clear();
+}
 
 const void* resource_dll_image_find(const uint8_t* image, size_t size, const resource_dll_key& name,
                                     const resource_dll_key& type, DWORD* data_size) {
@@ -430,7 +444,7 @@ resource_dll* resource_dll_load(const char* path) {
   std::string use = path;
   int bits = 0;
   bool found = false;
-  const std::string& dir = override_directory();
+  const std::string dir = override_directory();
   if (!dir.empty()) {
     const char* slash = std::strrchr(path, '/');
     const std::string candidate = dir + "/" + (slash != nullptr ? slash + 1 : path);

@@ -78,3 +78,8 @@ template <typename Fn, typename Stored>
 Fn zfa_callback_as(Stored stored) {
   return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(stored));
 }
+
+/// Forgets the resource libraries' override directory, read from
+/// RESOURCE_DLL_PATH at the first load; the next load reads it again. For
+/// tests.
+void resource_dll_forget_override();

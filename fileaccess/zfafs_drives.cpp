@@ -18,6 +18,7 @@
 #include "plat/error.h"
 #include "plat/file.h"
 #include "plat/registry.h"
+#include "plat/time.h"
 #include "plat/volume.h"
 #include "rtlcore/wrappers.h"
 #include "rtlcore/xar.h"
@@ -135,9 +136,8 @@ int64_t now_filetime() {
 
 void trace_time(const char* path, const char* label, int64_t filetime) {
   if (!zfa_dir_cache_tracing()) return;
-  std::time_t seconds = static_cast<std::time_t>(filetime / 10000000 - kEpochDiff);
   std::tm local{};
-  localtime_r(&seconds, &local);
+  plat::local_time(filetime / 10000000 - kEpochDiff, local);
   stdio_redirect_printf("nt_cache> %s %s %d/%d/%d %02d:%02d:%02d:%03d\n", path, label, local.tm_mon + 1,
                         local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
                         static_cast<int>((filetime / 10000) % 1000));

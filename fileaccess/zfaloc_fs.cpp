@@ -28,6 +28,7 @@
 #include "plat/error.h"
 #include "plat/fdio.h"
 #include "plat/file.h"
+#include "plat/time.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/stdio_ops.h"
 #include "rtlcore/wrappers.h"
@@ -610,9 +611,8 @@ bool wide_path(Zfa* z, WCHAR* wide, char* narrow_out = nullptr) {
 
 void put_time(int64_t seconds, void* out) {
   if (out == nullptr) return;
-  std::time_t t = static_cast<std::time_t>(seconds);
   std::tm utc{};
-  gmtime_r(&t, &utc);
+  plat::utc_time(seconds, utc);
   *static_cast<ZfaTimeRecord*>(out) = {utc.tm_sec, utc.tm_min, utc.tm_hour, utc.tm_mday, utc.tm_mon, utc.tm_year, 0};
 }
 
@@ -659,7 +659,7 @@ int fs_set_mtime(Zfa* z, void* record_p) {
     t.tm_mon = r->month;
     t.tm_year = r->year;
     t.tm_isdst = -1;
-    seconds = r->zone == 0 ? static_cast<int64_t>(timegm(&t)) : static_cast<int64_t>(std::mktime(&t));
+    seconds = r->zone == 0 ? plat::utc_seconds(t) : static_cast<int64_t>(std::mktime(&t));
   }
   if (seconds == -1) seconds = btk_time(nullptr);
   btk_utimbuf_t times{seconds, seconds};

@@ -12,11 +12,14 @@ config=${1:-release}
 shift || true
 
 # The checking builds compile at -Og: a fifth less compile time than -O1,
-# the same sanitizer checks, and the test command is mostly compiling.
+# the same sanitizer checks, and the test command is mostly compiling. Every
+# configuration compiles each folder in batches (a unity build): the demo's
+# programs build in a third of the time that file by file takes; a plain
+# CMake build (ZV_UNITY off) compiles every source on its own.
 case "$config" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1"
                   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DZV_SANITIZE=OFF -DZV_TSAN=OFF -DZV_BENCH=ON -DZV_TESTS=OFF
-                  -DZV_UNITY=OFF -DZV_WERROR=OFF) ;;
+                  -DZV_UNITY=ON -DZV_WERROR=OFF) ;;
   asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1"
                   -DCMAKE_C_FLAGS_DEBUG="-Og -g1" -DZV_SANITIZE=ON -DZV_TSAN=OFF -DZV_BENCH=OFF -DZV_TESTS=ON
                   -DZV_UNITY=ON -DZV_WERROR=ON) ;;

@@ -4,11 +4,21 @@
 platform/ is the one door to POSIX, Linux and the C library's process state:
 everyone else calls it. Checked in every tracked C and C++ file:
   - includes of <unistd.h>, <dlfcn.h>, <signal.h>/<csignal>, <pthread.h>,
-    <sys/...>, and the socket headers <netdb.h>, <netinet/...>, <arpa/...>,
-    <poll.h>;
+    <fcntl.h>, <dirent.h> and the other POSIX headers below, <sys/...>, and
+    the socket headers <netdb.h>, <netinet/...>, <arpa/...>, <poll.h>;
+    <rpc/...> only in the folders that speak ONC RPC (RPC_DIRS);
   - calls of getenv, setenv, unsetenv, putenv, fork, vfork, posix_spawn*,
-    exec*, and the name environ (comments and string literals are skipped;
-    member names such as r->getenv and table slot names are not calls).
+    exec*, and the name environ;
+  - calls of the POSIX functions in POSIX_CALLS, which the C and C++
+    headers declare everywhere (realpath through <cstdlib>, fdopen through
+    <cstdio>, clock_gettime through <ctime>, select through <string>...);
+  - calls of the names in SYSTEM_HOMONYMS in files that include <rpc/...>,
+    whose headers declare the system's socket and descriptor calls
+    (elsewhere these names are platform's winsock:: calls or a file's own
+    functions).
+Comments and string literals are skipped; member names such as r->getenv,
+names qualified by a namespace (winsock::select) and declarations
+(module_lock mlock(ctx)) are not calls.
 Usage: scripts/check_platform_door.py [root]   (exit 1 lists each finding)
 """
 import re
@@ -29,6 +39,12 @@ EXCEPTIONS = {
     "fileaccess/bench/bench_search.cpp":
         "a benchmark's competitor: the access() loop the search is "
         "measured against",
+    "fileaccess/bench/bench_codec.cpp":
+        "a benchmark's scratch directory for the competitors' files "
+        "(mkdtemp)",
+    "ui/resources/bench/compiled_stream_bench.cpp":
+        "a benchmark's competitor: libtirpc's memory stream, against which "
+        "the compiled image's stream is measured",
 }
 # Folders allowed through, each with its reason.
 EXCEPTION_DIRS = {
@@ -37,14 +53,92 @@ EXCEPTION_DIRS = {
                  "description alone, they never link our libraries",
 }
 
+# The API folders that speak ONC RPC: libtirpc is their wire, and its
+# headers bring the system's socket, select and descriptor declarations.
+RPC_DIRS = {
+    "api/connection/": "the connection runtime: client and server handles, "
+                       "the portmapper, record streams over sockets and pipes",
+    "api/commsg/": "the message module is an ONC RPC server",
+    "api/marshalling/": "the API's records travel as XDR: libtirpc's "
+                        "streams and primitives",
+}
+
 INCLUDE = re.compile(
     r'^\s*#\s*include\s*<(unistd\.h|dlfcn\.h|signal\.h|csignal|pthread\.h|sys/[^>]+'
-    r'|netdb\.h|netinet/[^>]+|arpa/[^>]+|poll\.h)>', re.M)
+    r'|netdb\.h|netinet/[^>]+|arpa/[^>]+|poll\.h|fcntl\.h|dirent\.h|pwd\.h|grp\.h'
+    r'|spawn\.h|sched\.h|semaphore\.h|termios\.h|ifaddrs\.h|link\.h|execinfo\.h'
+    r'|mntent\.h|utime\.h)>', re.M)
+RPC_INCLUDE = re.compile(r'^\s*#\s*include\s*<((?:rpc|tirpc)/[^>]+)>', re.M)
+
+# POSIX functions (not ISO C) that reach the operating system: files and
+# descriptors, directories, clocks and the time zone (which reads TZ from
+# the environment), processes, users, signals, memory, modules, threads,
+# and the select(2) macros.
+POSIX_CALLS = """
+    realpath canonicalize_file_name fdopen fileno popen pclose
+    clock_gettime clock_settime clock_getres clock_nanosleep nanosleep
+    usleep sleep gettimeofday localtime_r gmtime_r ctime_r asctime_r timegm
+    tzset
+    select pselect ppoll epoll_create epoll_create1 epoll_ctl epoll_wait
+    eventfd timerfd_create timerfd_settime signalfd inotify_init
+    FD_SET FD_CLR FD_ISSET FD_ZERO
+    pread pwrite preadv pwritev lseek dup2 dup3 pipe2 fcntl ioctl fsync
+    fdatasync ftruncate lstat fstat fstatat faccessat chmod fchmod chown
+    fchown lchown mkdirat unlinkat renameat symlink symlinkat readlink
+    readlinkat getcwd chdir fchdir opendir fdopendir readdir closedir
+    rewinddir scandir nftw mkstemp mkstemps mkostemp mkdtemp mkfifo umask
+    utime utimes utimensat futimens statvfs fstatvfs statfs fstatfs
+    getpid getppid gettid getuid geteuid getgid getegid getpgid setpgid
+    setsid getpwnam getpwuid getpwnam_r getpwuid_r getgrnam getgrgid
+    getlogin uname sysconf pathconf
+    kill killpg sigaction sigprocmask sigemptyset sigfillset sigaddset
+    sigdelset sigaltstack alarm waitpid waitid wait3 wait4
+    mmap munmap mprotect madvise mlock munlock mremap shm_open shm_unlink
+    dlopen dlsym dlvsym dlclose dladdr dlerror dl_iterate_phdr
+    sem_open sem_init sem_wait sem_post sem_close
+    socketpair accept4 inet_ntop inet_pton inet_addr inet_ntoa gai_strerror
+    isatty ttyname tcgetattr tcsetattr
+    sched_yield sched_getaffinity sched_setaffinity getrusage getrlimit
+    setrlimit prctl syscall
+""".split()
+# Calls whose names a file may use for its own functions, or that are
+# platform's WinSock calls (winsock::select): the system's are declared only
+# by headers the include check keeps out, or by libtirpc's.
+SYSTEM_HOMONYMS = """
+    open openat creat close read write readv writev pipe dup poll stat
+    access link unlink mkdir rmdir truncate wait
+    socket bind listen accept connect send recv sendto recvfrom sendmsg
+    recvmsg shutdown getsockopt setsockopt getsockname getpeername
+    gethostname gethostbyname gethostbyaddr getaddrinfo freeaddrinfo
+    getnameinfo
+""".split()
+# A word before a name that still makes it a call; any other word before it
+# makes it a declaration (module_lock mlock(ctx), char* realpath(...) is
+# not written outside platform/).
+CALL_AFTER = {"return", "else", "do", "case", "throw", "co_return", "co_await",
+              "co_yield", "not", "and", "or", "sizeof", "new", "delete"}
 CALL = re.compile(
     r'(?<![\w.>])(?:(?:std)?::\s*)?'
     r'(getenv|secure_getenv|setenv|unsetenv|putenv|clearenv|fork|vfork|'
     r'posix_spawnp?|execv|execve|execvp|execvpe|execl|execle|execlp)\s*\(')
 ENVIRON = re.compile(r'(?<![\w.>])environ\b')
+
+
+def call_pattern(names):
+    """Calls of the names: not members (. ->), not qualified by a namespace
+    other than std (winsock::select), plain or global (::select)."""
+    return re.compile(r'(?<![\w.>:])(?:(?:std\s*)?::\s*)?(' + '|'.join(names) + r')\s*\(')
+
+
+POSIX_CALL = call_pattern(POSIX_CALLS)
+HOMONYM_CALL = call_pattern(SYSTEM_HOMONYMS)
+
+
+def is_call(code, start):
+    """False when the name at start is declared (a type name before it)."""
+    before = code[:start].rstrip()
+    m = re.search(r'(\w+)$', before)
+    return m is None or m.group(1) in CALL_AFTER
 SOURCE = re.compile(r'\.(c|cc|cpp|h|hpp|inc)$')
 
 
@@ -99,11 +193,21 @@ def findings(root):
             continue  # deleted in the work tree, not yet in the index
         for m in INCLUDE.finditer(text):
             yield path, text.count("\n", 0, m.start()) + 1, f"includes <{m.group(1)}>"
+        speaks_rpc = any(path.startswith(d) for d in RPC_DIRS)
+        rpc = list(RPC_INCLUDE.finditer(text))
+        if not speaks_rpc:
+            for m in rpc:
+                yield path, text.count("\n", 0, m.start()) + 1, f"includes <{m.group(1)}>"
         code = strip_comments_and_strings(text)
         for m in CALL.finditer(code):
             yield path, code.count("\n", 0, m.start()) + 1, f"calls {m.group(1)}"
         for m in ENVIRON.finditer(code):
             yield path, code.count("\n", 0, m.start()) + 1, "names environ"
+        calls = [POSIX_CALL] + ([HOMONYM_CALL] if rpc else [])
+        for pattern in calls:
+            for m in pattern.finditer(code):
+                if is_call(code, m.start()):
+                    yield path, code.count("\n", 0, m.start()) + 1, f"calls {m.group(1)}"
 
 
 def main():

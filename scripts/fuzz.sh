@@ -8,7 +8,9 @@
 # Exits non-zero when a target cannot be built or finds a crash, a leak, a
 # time-out or runs out of memory; the input and the fuzzer's log are kept in
 # the build directory. Without clang it does nothing and says so.
-# Usage: scripts/fuzz.sh [seconds]   (default 60 per target; all run at once)
+# Usage: scripts/fuzz.sh [seconds] [build|run]   (default 60 per target; all
+# run at once; both steps unless one is named: the test command times them
+# apart)
 # The build goes to "${ZV_BUILD_ROOT:-build}/fuzz": only the fuzz targets
 # and what they link, with line tables only; at -O1 for runs of a minute or
 # more, at -O0 (in fuzz-quick) for shorter ones, where the compile time it
@@ -16,8 +18,13 @@
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
+step=${2:-all}
 case "$seconds" in
-  ''|*[!0-9]*) echo "usage: scripts/fuzz.sh [seconds]" >&2; exit 2 ;;
+  ''|*[!0-9]*) echo "usage: scripts/fuzz.sh [seconds] [build|run]" >&2; exit 2 ;;
+esac
+case "$step" in
+  all|build|run) ;;
+  *) echo "usage: scripts/fuzz.sh [seconds] [build|run]" >&2; exit 2 ;;
 esac
 
 if ! command -v clang >/dev/null 2>&1 || ! command -v clang++ >/dev/null 2>&1; then
@@ -31,13 +38,16 @@ if [ "$seconds" -lt 60 ]; then
   dir="$dir-quick"
   opt=-O0
 fi
-# Configured every time, so that a changed flag is never missed.
-CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="$opt -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="$opt -gline-tables-only" \
-  -DZV_FUZZ=ON -DZV_BENCH=OFF -DZV_TESTS=OFF -DZV_UNITY=ON -DBUILD_TESTING=OFF >/dev/null || exit 1
-echo "== fuzz: build"
-cmake --build "$dir" -j "$(nproc)" --target launcher_readers_fuzz fuzz_intl_conv ui_resources_readers_fuzz zelxdr_records_fuzz >"$dir/build.log" 2>&1 || {
-  grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"; exit 1; }
+if [ "$step" != run ]; then
+  # Configured every time, so that a changed flag is never missed.
+  CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="$opt -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="$opt -gline-tables-only" \
+    -DZV_FUZZ=ON -DZV_BENCH=OFF -DZV_TESTS=OFF -DZV_UNITY=ON -DBUILD_TESTING=OFF >/dev/null || exit 1
+  echo "== fuzz: build"
+  cmake --build "$dir" -j "$(nproc)" --target launcher_readers_fuzz fuzz_intl_conv ui_resources_readers_fuzz \
+    zelxdr_records_fuzz >"$dir/build.log" 2>&1 || { grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"; exit 1; }
+fi
+[ "$step" = build ] && exit 0
 
 # target, corpus and extra options of each fuzzer
 targets=(

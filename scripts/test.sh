@@ -3,35 +3,55 @@
 # system, builds the test configuration (AddressSanitizer and
 # UndefinedBehaviorSanitizer, assertions on) and runs every test program
 # once, then the threaded test programs under ThreadSanitizer, then the fuzz
-# targets briefly. Prints what failed in full and little else, then the wall
-# and CPU time, and ends with "N passed, N failed, N skipped" over all test
-# cases; exits non-zero when anything failed.
+# targets briefly. Prints what failed in full and little else, then the CPU
+# and wall time of each phase with the lines of C++ built, and ends with
+# "N passed, N failed, N skipped" over all test cases; exits non-zero when
+# anything failed.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 SECONDS=0
-"$top/scripts/setup.sh" || exit 1
 
 root="${ZV_BUILD_ROOT:-$top/build}"
+mkdir -p "$root"
 jobs=$(nproc)
 status=0
 runs=()
 extra=()
 
+# CPU time of the children this shell has waited for (compilers, tests), read
+# with "times" in this shell, not in a subshell; phase_end prints what one
+# phase took.
+phases=()
+cpu_so_far() {
+  times >"$root/times.txt"
+  cpu=$(awk 'function sec(t,  m, s) { m = t; sub(/m.*/, "", m); s = t; sub(/.*m/, "", s); sub(/s/, "", s); return m * 60 + s }
+             END { printf "%.1f", sec($1) + sec($2) }' "$root/times.txt")
+}
+phase_begin() {
+  cpu_so_far
+  phase_cpu=$cpu
+  phase_wall=$EPOCHREALTIME
+}
+phase_end() {
+  cpu_so_far
+  phases+=("$(awk -v n="$1" -v c0="$phase_cpu" -v c1="$cpu" -v w0="$phase_wall" -v w1="$EPOCHREALTIME" \
+    'BEGIN { printf "  %-18s %7.1f CPU-s %7.1f s wall", n, c1 - c0, w1 - w0 }')")
+}
+
+phase_begin
+"$top/scripts/setup.sh" || exit 1
+phase_end "setup"
+
+phase_begin
 echo "== platform door"
 if ! python3 "$top/scripts/check_platform_door.py" "$top"; then
   status=1
   extra+=(--failed "operating-system use outside platform/ (scripts/check_platform_door.py)")
 fi
+python3 "$top/scripts/check_ui_layers.py" "$top" || { status=1; extra+=(--failed "include across the toolkit's layers (scripts/check_ui_layers.py)"); }
+phase_end "checks"
 
-# The outside judges (python3, iconv, compress, ...) are the Debian programs
-# setup.sh installs; a version manager's shims earlier in PATH would run
-# several shells for every call and triple the tests' CPU time.
-export PATH="/usr/bin:/bin:$PATH"
-
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Tests of allocation failure ask for absurd sizes and expect a null pointer.
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1
+. "$top/scripts/test_env.sh"
 
 # Builds one configuration and runs its tests; adds the run to the summary.
 run_config() {
@@ -39,46 +59,70 @@ run_config() {
   mkdir -p "$dir"
   rm -f "$dir/ctest.log"
   echo "== build ($config)"
+  phase_begin
   if ! "$top/scripts/build.sh" "$config" >"$dir/build.log" 2>&1; then
     # Ninja's progress lines say nothing; the compiler's words do.
     grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"
     echo "== build failed ($config)"
     status=1
     extra+=(--failed "build ($config)")
-    return
+    phase_end "build $config"
+    return 1
   fi
+  phase_end "build $config"
   grep -E 'warning:' "$dir/build.log" || true
   echo "== test ($config)"
+  phase_begin
   local results="$dir/test-results.txt"
   : >"$results"
   ZV_TEST_RESULTS="$results" \
-    bash -c 'cd "$1" && exec ctest -j "$2" --output-on-failure --timeout 900' _ "$dir" "$jobs" \
+    bash -c 'cd "$1" && exec ctest -j "$2" --output-on-failure --no-label-summary --timeout 900' _ "$dir" "$jobs" \
     >"$dir/ctest.log" 2>&1 || status=1
   # Everything but the lines of programs that passed.
   grep -vE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed|^ +Start +[0-9]+: |^(Test project|$)|tests passed, 0 tests failed|^Total Test time' \
     "$dir/ctest.log" || true
   runs+=(--run "$config" "$results" "$dir/ctest.log")
+  phase_end "test $config"
 }
 
-run_config asan
+if run_config asan; then
+  # A unity batch hides a missing #include: what changed must compile alone.
+  phase_begin
+  echo "== self-contained sources and headers"
+  if ! python3 "$top/scripts/check_self_contained.py" "$root/asan" --jobs "$jobs"; then
+    status=1
+    extra+=(--failed "sources or headers that compile only in their batch (scripts/check_self_contained.py)")
+  fi
+  phase_end "self-contained"
+fi
 run_config tsan
 
 # The fuzz targets, briefly, where clang is installed (longer runs: scripts/fuzz.sh N):
 # their corpus first, then 20 s of new inputs each.
-if ! "$top/scripts/fuzz.sh" 20; then
+phase_begin
+if ! "$top/scripts/fuzz.sh" 20 build; then
+  status=1
+  extra+=(--failed "fuzz targets' build (scripts/fuzz.sh)")
+fi
+phase_end "build fuzz"
+phase_begin
+if ! "$top/scripts/fuzz.sh" 20 run; then
   status=1
   extra+=(--failed "fuzz targets (scripts/fuzz.sh)")
 fi
+phase_end "fuzz runs"
 
 summary=$(python3 "$top/scripts/test_summary.py" "${runs[@]}" "${extra[@]}") || status=1
 
-# CPU time of everything this script waited for (compilers, tests): the
-# second line of "times", read in this shell, not in a subshell.
-times >"$root/times.txt"
-cpu=$(tail -n 1 "$root/times.txt" | awk '
-  function sec(t,  m, s) { m = t; sub(/m.*/, "", m); s = t; sub(/.*m/, "", s); sub(/s/, "", s); return m * 60 + s }
-  { printf "%.0f", sec($1) + sec($2) }')
-printf 'time: %dm%02ds wall, %dm%02ds CPU (%d cores)\n' \
-  $((SECONDS / 60)) $((SECONDS % 60)) $((cpu / 60)) $((cpu % 60)) "$jobs"
+# What each phase cost, and the whole run per 1,000 lines of C++.
+cpu_so_far
+lines=$(cd "$top" && { git ls-files -z -- '*.cpp' '*.cc' '*.c' '*.h' '*.hpp' '*.inc' 2>/dev/null ||
+        find . -path ./build -prune -o -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.inc' \) -print0; } |
+        xargs -0 cat 2>/dev/null | wc -l)
+echo "== cost"
+printf '%s\n' "${phases[@]}"
+awk -v c="$cpu" -v l="$lines" -v w="$SECONDS" -v j="$jobs" 'BEGIN {
+  printf "time: %dm%02ds wall, %dm%02ds CPU (%d cores); %d lines of C++, %.2f CPU-s per 1,000 lines\n",
+    w / 60, w % 60, c / 60, c % 60, j, l, c / (l / 1000) }'
 echo "$summary"
 exit $status

@@ -2,7 +2,7 @@
 // main product under its own program number (or over the two pipes it
 // inherited), adds the CAD application as its peer and serves its calls
 // until the communication layer goes down.
-#include "zelapi/zel_app_mode.h"
+#include "zelappmode/zel_app_mode.h"
 
 #include <cctype>
 #include <cerrno>
@@ -18,17 +18,17 @@
 #include "ctwcfun/oldconv.h"
 #include "plat/error.h"
 #include "plat/pipe.h"
-#include "zelapi/zel_callback_registry.h"
-#include "zelapi/zel_client_setup.h"
-#include "zelapi/zel_engine.h"
 #include "zelapi/zel_launcher_api.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_peer_table.h"
-#include "zelapi/zel_rpc_setup.h"
-#include "zelapi/zel_session_connect.h"
-#include "zelapi/zel_session_start.h"
-#include "zelapi/zel_xdr_dispatch.h"
-#include "zelapi/zel_xdr_streams.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_peer_table.h"
+#include "zelconn/zel_rpc_setup.h"
+#include "zelconn/zel_xdr_streams.h"
+#include "zelmarshal/zel_callback_registry.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
+#include "zelstubs/zel_client_setup.h"
+#include "zelstubs/zel_session_connect.h"
+#include "zelstubs/zel_session_start.h"
 
 namespace {
 

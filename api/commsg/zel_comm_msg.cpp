@@ -11,14 +11,14 @@
 #include <cstring>
 #include <deque>
 
-#include "conn_internal.h"
 #include "plat/handle.h"
 #include "plat/process.h"
 #include "plat/thread.h"
 #include "rtlcore/xar.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_mm_protocol.h"
-#include "zelapi/zel_portmap.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_mm_protocol.h"
+#include "zelconn/zel_portmap.h"
+#include "zelconn/zel_sockets.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>

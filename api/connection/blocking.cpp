@@ -1,5 +1,5 @@
 // Hooks of the embedding application and the blocking-call state.
-#include "zelapi/zel_blocking.h"
+#include "zelconn/zel_blocking.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include <ctime>
 
 #include "coreservices/dbg.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_xdr_dispatch.h"
+#include "plat/time.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
 
 namespace {
 
@@ -17,9 +18,8 @@ void trace_callback(const zel_api_tables& tables, const xdr_table_row* rows, boo
   if (direction != expected || n < 0 || n >= tables.count) return;
   const char* name = tables.names[n];
   if (name == nullptr || *name == 0) return;
-  std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&now, &local);
+  plat::local_time(static_cast<int64_t>(std::time(nullptr)), local);
   char when[64];
   std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
   stdio_redirect_printf("%s %s : [%s] (%s)\n", when, side, name, action);

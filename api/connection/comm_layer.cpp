@@ -7,14 +7,14 @@
 #include "coreservices/hostinfo.h"
 #include "coreservices/runmode.h"
 #include "plat/signals.h"
-#include "zelapi/zel_blocking.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_engine.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_peer_table.h"
-#include "zelapi/zel_portmap.h"
-#include "zelapi/zel_rpc_setup.h"
-#include "zelapi/zel_session_stack.h"
+#include "zelconn/zel_blocking.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_peer_table.h"
+#include "zelconn/zel_portmap.h"
+#include "zelconn/zel_rpc_setup.h"
+#include "zelconn/zel_session_stack.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>

@@ -1,5 +1,5 @@
 // The communication log: switch, file, routing table and line format.
-#include "zelapi/zel_comm_log.h"
+#include "zelconn/zel_comm_log.h"
 
 #include <cstdarg>
 #include <cstdio>

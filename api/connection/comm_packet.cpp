@@ -1,13 +1,13 @@
 // The comm packet header.
-#include "zelapi/zel_comm_packet.h"
+#include "zelconn/zel_comm_packet.h"
 
 #include "coreservices/dbg.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_conn_table.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_peer_table.h"
-#include "zelapi/zel_peer_xdr.h"
-#include "zelapi/zel_session_manager.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_peer_table.h"
+#include "zelconn/zel_peer_xdr.h"
+#include "zelconn/zel_session_manager.h"
 
 namespace {
 

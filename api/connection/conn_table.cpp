@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "coreservices/dbg.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_conn_table.h"
-#include "zelapi/zel_envelopes.h"
-#include "zelapi/zel_peer_table.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_envelopes.h"
+#include "zelconn/zel_peer_table.h"
 
 namespace {
 

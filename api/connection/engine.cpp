@@ -1,14 +1,14 @@
 // The session engine: one outgoing call, or one period of serving, as a
 // state machine over a context on the caller's stack. Runs nest through
 // the service functions it calls; the session stack records the nesting.
-#include "zelapi/zel_engine.h"
+#include "zelconn/zel_engine.h"
 
 #include "coreservices/dbg.h"
 #include "plat/time.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_session_manager.h"
-#include "zelapi/zel_session_stack.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_session_manager.h"
+#include "zelconn/zel_session_stack.h"
 
 namespace {
 

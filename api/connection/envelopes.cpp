@@ -7,9 +7,9 @@
 
 #include "coreservices/hostinfo.h"
 
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_envelopes.h"
-#include "zelapi/zel_peer_table.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_envelopes.h"
+#include "zelconn/zel_peer_table.h"
 
 namespace {
 

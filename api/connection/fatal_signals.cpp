@@ -4,7 +4,7 @@
 
 #include "coreservices/runmode.h"
 #include "plat/signals.h"
-#include "zelapi/zel_blocking.h"
+#include "zelconn/zel_blocking.h"
 
 namespace {
 

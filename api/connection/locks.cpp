@@ -1,5 +1,5 @@
 // Named locks between processes, over the platform's named mutexes.
-#include "zelapi/zel_locks.h"
+#include "zelconn/zel_locks.h"
 
 #include <cstdio>
 #include <string>
@@ -7,7 +7,7 @@
 #include "plat/error.h"
 #include "plat/event.h"
 #include "plat/handle.h"
-#include "zelapi/zel_comm_log.h"
+#include "zelconn/zel_comm_log.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // This process's message module: its address and client, its start under a
 // transient program number, the version check, the queue wrappers and the
 // shutdown.
-#include "zelapi/zel_mm_client.h"
+#include "zelconn/zel_mm_client.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,11 +17,11 @@
 #include "plat/thread.h"
 #include "plat/time.h"
 #include "rtlcore/xar.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_conn_table.h"
-#include "zelapi/zel_locks.h"
-#include "zelapi/zel_peer_address.h"
-#include "zelapi/zel_portmap.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_locks.h"
+#include "zelconn/zel_peer_address.h"
+#include "zelconn/zel_portmap.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>

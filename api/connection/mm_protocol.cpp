@@ -1,13 +1,13 @@
 // The message module's records on the wire, its client routines and the
 // names of its kinds and statuses.
-#include "zelapi/zel_mm_protocol.h"
+#include "zelconn/zel_mm_protocol.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "rtlcore/xar.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_portmap.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_portmap.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>

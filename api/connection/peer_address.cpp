@@ -1,5 +1,5 @@
 // Text forms and comparison of peer channel addresses.
-#include "zelapi/zel_peer_address.h"
+#include "zelconn/zel_peer_address.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <new>
 
 #include "plat/winsock.h"
-#include "zelapi/zel_comm_log.h"
+#include "zelconn/zel_comm_log.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The peer exit request: a final call of its own small program that tells
 // the receiver to drop the sender's peer.
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_engine.h"
-#include "zelapi/zel_peer_table.h"
-#include "zelapi/zel_session_manager.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_peer_table.h"
+#include "zelconn/zel_session_manager.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>

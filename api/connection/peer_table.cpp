@@ -1,6 +1,6 @@
 // The peer table: 100 rows behind checked handles, liveness through the
 // peers' message modules, garbage collection, and the address conversions.
-#include "zelapi/zel_peer_table.h"
+#include "zelconn/zel_peer_table.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,10 +10,10 @@
 #include "plat/handle.h"
 #include "plat/process.h"
 #include "plat/time.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_mm_protocol.h"
-#include "zelapi/zel_session_stack.h"
-#include "zelapi/zel_xdr_streams.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_mm_protocol.h"
+#include "zelconn/zel_session_stack.h"
+#include "zelconn/zel_xdr_streams.h"
 #include "conn_internal.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.

@@ -1,5 +1,5 @@
 // XDR routines of the peer channel address and the session identifier.
-#include "zelapi/zel_peer_xdr.h"
+#include "zelconn/zel_peer_xdr.h"
 
 #include <cstdio>
 #include <cstring>

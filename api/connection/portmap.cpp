@@ -1,6 +1,6 @@
 // Portmapper dispatch: rpcbind when it answers on this host, the registry
 // port table otherwise; the once-per-process probe.
-#include "zelapi/zel_portmap.h"
+#include "zelconn/zel_portmap.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "coreservices/hostinfo.h"
 #include "coreservices/regpmap.h"
 #include "plat/process.h"
-#include "zelapi/zel_comm_log.h"
+#include "zelconn/zel_comm_log.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>

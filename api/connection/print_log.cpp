@@ -6,7 +6,7 @@
 
 #include "coreservices/dbg.h"
 #include "plat/text.h"
-#include "zelapi/zel_comm_log.h"
+#include "zelconn/zel_comm_log.h"
 
 namespace {
 

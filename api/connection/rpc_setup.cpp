@@ -2,7 +2,7 @@
 // portmapper dispatch first and only then added to libtirpc's table without
 // its own portmapper call, so that a number held by another process is
 // never touched (libtirpc's unregister would remove that process's entry).
-#include "zelapi/zel_rpc_setup.h"
+#include "zelconn/zel_rpc_setup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,13 +11,13 @@
 #include "conn_internal.h"
 #include "coreservices/dbg.h"
 #include "coreservices/hostinfo.h"
-#include "zelapi/zel_engine.h"
-#include "zelapi/zel_envelopes.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_peer_address.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_portmap.h"
-#include "zelapi/zel_xdr_dispatch.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_envelopes.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_peer_address.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_portmap.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>

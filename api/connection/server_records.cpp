@@ -1,7 +1,7 @@
 // Server records of a connection entry: further servers of a product, the
 // programs started for them (over two pipes, or told their number on the
 // command line) and the table of the six asynchronous servers.
-#include "zelapi/zel_server_records.h"
+#include "zelconn/zel_server_records.h"
 
 #include <strings.h>
 
@@ -18,13 +18,13 @@
 #include "plat/pipe.h"
 #include "plat/process.h"
 #include "plat/time.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_engine.h"
-#include "zelapi/zel_envelopes.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_peer_table.h"
-#include "zelapi/zel_rpc_setup.h"
-#include "zelapi/zel_xdr_streams.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_envelopes.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_peer_table.h"
+#include "zelconn/zel_rpc_setup.h"
+#include "zelconn/zel_xdr_streams.h"
 #include "conn_internal.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include "plat/thread.h"
 #include "plat/time.h"
 #include "rtlcore/xar.h"
-#include "zelapi/zel_blocking.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_engine.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_session_manager.h"
-#include "zelapi/zel_session_stack.h"
-#include "zelapi/zel_xdr_streams.h"
+#include "zelconn/zel_blocking.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_session_manager.h"
+#include "zelconn/zel_session_stack.h"
+#include "zelconn/zel_xdr_streams.h"
 
 namespace {
 

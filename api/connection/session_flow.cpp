@@ -7,12 +7,12 @@
 #include "plat/time.h"
 #include "rtlcore/xar.h"
 #include "conn_internal.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_locks.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_session_manager.h"
-#include "zelapi/zel_session_stack.h"
-#include "zelapi/zel_xdr_streams.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_locks.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_session_manager.h"
+#include "zelconn/zel_session_stack.h"
+#include "zelconn/zel_xdr_streams.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Session identifiers and their order, the current session, the caches of
 // cancelled requests and aborted sessions, and the session messages this
 // process sends through the peers' message modules.
-#include "zelapi/zel_session_manager.h"
+#include "zelconn/zel_session_manager.h"
 
 #include <climits>
 #include <cstdio>
@@ -11,10 +11,10 @@
 
 #include "plat/process.h"
 #include "plat/time.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_portmap.h"
-#include "zelapi/zel_session_stack.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_portmap.h"
+#include "zelconn/zel_session_stack.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The session stack and the status names of the connection runtime.
-#include "zelapi/zel_session_stack.h"
+#include "zelconn/zel_session_stack.h"
 
 #include <cstdio>
 #include <string>

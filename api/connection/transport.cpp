@@ -9,17 +9,18 @@
 
 #include "conn_internal.h"
 #include "coreservices/dbg.h"
+#include "plat/fdio.h"
 #include "plat/file.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_engine.h"
-#include "zelapi/zel_envelopes.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_session_manager.h"
-#include "zelapi/zel_peer_address.h"
-#include "zelapi/zel_peer_table.h"
-#include "zelapi/zel_peer_xdr.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_envelopes.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_session_manager.h"
+#include "zelconn/zel_peer_address.h"
+#include "zelconn/zel_peer_table.h"
+#include "zelconn/zel_peer_xdr.h"
 #include "coreservices/hostinfo.h"
-#include "zelapi/zel_xdr_streams.h"
+#include "zelconn/zel_xdr_streams.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
@@ -493,12 +494,15 @@ void receive_data(session_packet* p, transport_status* status) {
     return fail_with(status, TRANSP_STATUS_INTERNAL);
   }
   p->data_received = 0;
-  fd_set set;
-  FD_ZERO(&set);
-  for (int i = 0; i < p->channel.descriptor_count; ++i) FD_SET(p->channel.descriptors[i], &set);
+  // The channel's descriptors served in ascending order, each once.
+  const int count = std::max(p->channel.descriptor_count, 0);
+  std::vector<int> fds(p->channel.descriptors, p->channel.descriptors + count);
+  std::sort(fds.begin(), fds.end());
+  fds.erase(std::unique(fds.begin(), fds.end()), fds.end());
   g_receiving = p;
   g_receiving_status = status;
-  svc_getreqset(&set);
+  for (int fd : fds)
+    if (fd >= 0) svc_getreq_common(fd);
   g_receiving = nullptr;
   g_receiving_status = nullptr;
   if (p->data_received) p->comm_version = p->packet.header.comm_version;
@@ -698,31 +702,35 @@ void peer_dispatch_v1_server(svc_req* request, SVCXPRT* transport) { peer_dispat
 namespace zelconn {
 
 int service_descriptors(int* out, int max) {
+  // libtirpc's list of its registered transports' descriptors, lowest first.
+  std::vector<int> fds(static_cast<size_t>(std::max(svc_max_pollfd, 0)));
+  fds.resize(static_cast<size_t>(plat::polled_descriptors(svc_pollfd, svc_max_pollfd, fds.data(),
+                                                          static_cast<int>(fds.size()))));
+  std::sort(fds.begin(), fds.end());
   int n = 0;
-  for (int fd = 0; fd < FD_SETSIZE && n < max; ++fd)
-    if (FD_ISSET(fd, &svc_fdset)) out[n++] = fd;
+  for (size_t i = 0; i < fds.size() && n < max; ++i) out[n++] = fds[i];
   return n;
 }
 
 int wait_descriptors(const int* descriptors, int count, int timeout_ms, int* ready) {
   for (;;) {
-    fd_set set;
-    FD_ZERO(&set);
-    int top = -1;
-    for (int i = 0; i < count; ++i) {
-      FD_SET(descriptors[i], &set);
-      top = std::max(top, descriptors[i]);
-    }
-    timeval wait{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
-    const int n = select(top + 1, &set, nullptr, nullptr, &wait);
+    const int n = plat::wait_readable(descriptors, count, timeout_ms, ready);
     if (n < 0 && errno == EINTR) {
       zel_comm_log(kTransportLog, 1, "comm_detect_input", "select() interrupted, retrying");
       continue;
     }
-    if (n > 0)
-      for (int i = 0; i < count; ++i) ready[i] = FD_ISSET(descriptors[i], &set) ? 1 : 0;
     return n;
   }
+}
+
+int serve_services(int timeout_ms) {
+  std::vector<int> fds(static_cast<size_t>(std::max(svc_max_pollfd, 0)));
+  const int n = service_descriptors(fds.data(), static_cast<int>(fds.size()));
+  std::vector<int> ready(static_cast<size_t>(n));
+  const int found = wait_descriptors(fds.data(), n, timeout_ms, ready.data());
+  for (int i = 0; found > 0 && i < n; ++i)
+    if (ready[static_cast<size_t>(i)]) svc_getreq_common(fds[static_cast<size_t>(i)]);
+  return found;
 }
 
 }  // namespace zelconn

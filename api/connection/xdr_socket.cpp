@@ -5,7 +5,7 @@
 
 #include "conn_internal.h"
 #include "rtlcore/memmgr.h"
-#include "zelapi/zel_xdr_streams.h"
+#include "zelconn/zel_xdr_streams.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/xdr.h>

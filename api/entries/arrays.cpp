@@ -6,7 +6,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_local.h"
-#include "zelapi/zel_xdr_older.h"
+#include "zelmarshal/zel_xdr_older.h"
 #include "entries_arrays.h"
 
 namespace {

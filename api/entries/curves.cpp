@@ -6,8 +6,8 @@
 #include "coreservices/dbg.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
-#include "zelapi/zel_curvedata.h"
-#include "zelapi/zel_geometry_v1.h"
+#include "zelentries/zel_curvedata.h"
+#include "zelentries/zel_geometry_v1.h"
 #include "zelapi/zel_local.h"
 #include "entries_arrays.h"
 

@@ -6,9 +6,9 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_local.h"
-#include "zelapi/zel_geometry_v1.h"
-#include "zelapi/zel_surfacedata.h"
-#include "zelapi/zel_xdr_older.h"
+#include "zelentries/zel_geometry_v1.h"
+#include "zelentries/zel_surfacedata.h"
+#include "zelmarshal/zel_xdr_older.h"
 #include "entries_arrays.h"
 
 namespace {

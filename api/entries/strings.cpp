@@ -11,7 +11,7 @@
 #include "rtlcore/scan.h"
 #include "rtlcore/stdio_ops.h"
 #include "zelapi/zel_local.h"
-#include "zelapi/zel_xdr_records.h"
+#include "zelmarshal/zel_xdr_records.h"
 
 // ---- wide strings -------------------------------------------------------------
 

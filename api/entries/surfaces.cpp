@@ -6,8 +6,8 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_local.h"
-#include "zelapi/zel_geometry_v1.h"
-#include "zelapi/zel_surfacedata.h"
+#include "zelentries/zel_geometry_v1.h"
+#include "zelentries/zel_surfacedata.h"
 #include "entries_arrays.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // both tables are searched linearly and indexed directly.
 #include <vector>
 
-#include "zelapi/zel_callback_registry.h"
+#include "zelmarshal/zel_callback_registry.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The peer's version texts and code, and the version-skew check that looks
 // this client's week markers up among a module's exported functions.
-#include "zelapi/zel_peer_version.h"
+#include "zelmarshal/zel_peer_version.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,7 +11,7 @@
 #include "coreservices/buildinfo.h"
 #include "coreservices/dbg.h"
 #include "plat/module.h"
-#include "zelapi/zel_xdr.h"
+#include "zelmarshal/zel_xdr.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "xdr_internal.h"
-#include "zelapi/zel_xdr.h"
+#include "zelmarshal/zel_xdr.h"
 
 using namespace zelxdr;
 

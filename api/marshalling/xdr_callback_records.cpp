@@ -2,7 +2,7 @@
 // session start callback.
 #include <cstdlib>
 
-#include "zelapi/zel_callback_records.h"
+#include "zelmarshal/zel_callback_records.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // first that fails.
 #include "rtlcore/xar.h"
 #include "xdr_internal.h"
-#include "zelapi/zel_xdr.h"
-#include "zelapi/zel_xdr_composite.h"
+#include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_composite.h"
 
 using namespace zelxdr;
 

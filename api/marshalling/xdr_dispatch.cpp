@@ -9,8 +9,9 @@
 
 #include "coreservices/dbg.h"
 #include "plat/env.h"
-#include "zelapi/zel_handoff_records.h"
-#include "zelapi/zel_xdr_dispatch.h"
+#include "plat/time.h"
+#include "zelmarshal/zel_handoff_records.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
 
 int marshal_debug_mask = 0;
 int callback_debug_mask = 0;
@@ -82,9 +83,8 @@ void trace_in(const zel_api_tables& t, const xdr_table_row* rows, bool result, i
               int phase, int n, const void* record, const char* side, const char* action) {
   const char* name = name_in(t, n);
   if (direction != phase || name == nullptr) return;
-  std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&now, &local);
+  plat::local_time(static_cast<int64_t>(std::time(nullptr)), local);
   char when[128];
   std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
   stdio_redirect_printf("%s %s : [%s] (%s)\n", when, side, name, action);

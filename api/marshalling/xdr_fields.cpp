@@ -7,7 +7,7 @@
 
 #include "intl/utf8.h"
 #include "xdr_internal.h"
-#include "zelapi/zel_xdr.h"
+#include "zelmarshal/zel_xdr.h"
 
 using namespace zelxdr;
 

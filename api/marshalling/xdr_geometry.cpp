@@ -6,8 +6,8 @@
 #include "ctwcfun/fmt.h"
 #include "rtlcore/xar.h"
 #include "xdr_internal.h"
-#include "zelapi/zel_xdr.h"
-#include "zelapi/zel_xdr_geometry.h"
+#include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_geometry.h"
 
 using namespace zelxdr;
 

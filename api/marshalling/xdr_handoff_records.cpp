@@ -1,7 +1,7 @@
 // Written by hand in the form the API generator emits: the records of the
 // session-start and hand-off functions, each a chain of fields in travel
 // order that stops at the first field that fails.
-#include "zelapi/zel_handoff_records.h"
+#include "zelmarshal/zel_handoff_records.h"
 
 #include "xdr_internal.h"
 

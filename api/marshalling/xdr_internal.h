@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "zelapi/zel_xdr.h"
+#include "zelmarshal/zel_xdr.h"
 
 namespace zelxdr {
 

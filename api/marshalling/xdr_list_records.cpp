@@ -4,9 +4,9 @@
 #include "ctwcfun/fmt.h"
 #include "rtlcore/xar.h"
 #include "xdr_internal.h"
-#include "zelapi/zel_xdr.h"
-#include "zelapi/zel_xdr_composite.h"
-#include "zelapi/zel_xdr_older.h"
+#include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_composite.h"
+#include "zelmarshal/zel_xdr_older.h"
 
 using namespace zelxdr;
 

@@ -9,8 +9,8 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "xdr_internal.h"
-#include "zelapi/zel_xdr.h"
-#include "zelapi/zel_xdr_older.h"
+#include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_older.h"
 
 using namespace zelxdr;
 

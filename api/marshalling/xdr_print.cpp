@@ -6,8 +6,8 @@
 #include "coreservices/dbg.h"
 #include "intl/utf8.h"
 #include "rtlcore/memmgr.h"
-#include "zelapi/zel_xdr.h"
-#include "zelapi/zel_xdr_print.h"
+#include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_print.h"
 
 namespace {
 

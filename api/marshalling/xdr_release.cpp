@@ -5,7 +5,7 @@
 #include "coreservices/buildinfo.h"
 #include "coreservices/dbg.h"
 #include "coreservices/zelfunc.h"
-#include "zelapi/zel_xdr.h"
+#include "zelmarshal/zel_xdr.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "rtlcore/xar.h"
 #include "xdr_internal.h"
-#include "zelapi/zel_xdr.h"
-#include "zelapi/zel_xdr_records.h"
+#include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_records.h"
 
 using namespace zelxdr;
 

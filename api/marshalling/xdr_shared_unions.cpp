@@ -8,8 +8,8 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "xdr_internal.h"
-#include "zelapi/zel_xdr.h"
-#include "zelapi/zel_xdr_records.h"
+#include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_records.h"
 
 using namespace zelxdr;
 

@@ -13,7 +13,7 @@
 #include "intl/utf8.h"
 #include "rtlcore/memmgr.h"
 #include "xdr_internal.h"
-#include "zelapi/zel_xdr.h"
+#include "zelmarshal/zel_xdr.h"
 
 static_assert(std::endian::native == std::endian::little,
               "UTF-16 units travel low byte first: a big-endian build must swap them");

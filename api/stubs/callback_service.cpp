@@ -4,9 +4,9 @@
 #include <array>
 
 #include "coreservices/dbg.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_session_api.h"
-#include "zelapi/zel_session_start.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelstubs/zel_session_api.h"
+#include "zelstubs/zel_session_start.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The client's side of a start of the CAD application: its text root, the
 // serving side that the application calls back, the start argument, the
 // start from an argument vector and the wait for the session start.
-#include "zelapi/zel_client_setup.h"
+#include "zelstubs/zel_client_setup.h"
 
 #include <cctype>
 #include <cstdio>
@@ -17,19 +17,19 @@
 #include "plat/process.h"
 #include "plat/time.h"
 #include "plat/sysinfo.h"
-#include "zelapi/zel_callback_registry.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_conn_table.h"
-#include "zelapi/zel_engine.h"
-#include "zelapi/zel_envelopes.h"
+#include "zelmarshal/zel_callback_registry.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_envelopes.h"
 #include "zelapi/zel_launcher_api.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_peer_version.h"
-#include "zelapi/zel_rpc_setup.h"
-#include "zelapi/zel_session_manager.h"
-#include "zelapi/zel_session_start.h"
-#include "zelapi/zel_xdr.h"
-#include "zelapi/zel_xdr_dispatch.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelmarshal/zel_peer_version.h"
+#include "zelconn/zel_rpc_setup.h"
+#include "zelconn/zel_session_manager.h"
+#include "zelstubs/zel_session_start.h"
+#include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
 
 namespace {
 

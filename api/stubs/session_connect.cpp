@@ -1,6 +1,6 @@
 // The connection to a running CAD session: the launcher's way of handing a
 // model or URL to a session that is already there.
-#include "zelapi/zel_session_connect.h"
+#include "zelstubs/zel_session_connect.h"
 
 #include "session_find.h"
 
@@ -15,14 +15,14 @@
 #include "plat/env.h"
 #include "plat/error.h"
 #include "plat/sysinfo.h"
-#include "zelapi/zel_client_setup.h"
-#include "zelapi/zel_engine.h"
-#include "zelapi/zel_envelopes.h"
 #include "zelapi/zel_launcher_api.h"
-#include "zelapi/zel_peer_table.h"
-#include "zelapi/zel_peer_version.h"
-#include "zelapi/zel_session_start.h"
-#include "zelapi/zel_xdr_dispatch.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_envelopes.h"
+#include "zelconn/zel_peer_table.h"
+#include "zelmarshal/zel_peer_version.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
+#include "zelstubs/zel_client_setup.h"
+#include "zelstubs/zel_session_start.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The session start and end called back by the CAD application, the state
 // they keep and the client's text paths derived from the peer's text root.
-#include "zelapi/zel_session_start.h"
+#include "zelstubs/zel_session_start.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,14 +13,14 @@
 #include "ctwcfun/lang.h"
 #include "intl/conv.h"
 #include "plat/file.h"
-#include "zelapi/zel_conn_table.h"
-#include "zelapi/zel_handoff_records.h"
 #include "zelapi/zel_launcher_api.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_peer_table.h"
-#include "zelapi/zel_peer_version.h"
-#include "zelapi/zel_session_api.h"
-#include "zelapi/zel_xdr.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_peer_table.h"
+#include "zelmarshal/zel_handoff_records.h"
+#include "zelmarshal/zel_peer_version.h"
+#include "zelmarshal/zel_xdr.h"
+#include "zelstubs/zel_session_api.h"
 
 namespace {
 

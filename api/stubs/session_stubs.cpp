@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "coreservices/coreutil.h"
-#include "zelapi/zel_conn_table.h"
-#include "zelapi/zel_engine.h"
-#include "zelapi/zel_envelopes.h"
-#include "zelapi/zel_handoff_records.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_envelopes.h"
+#include "zelmarshal/zel_handoff_records.h"
 #include "zelapi/zel_launcher_api.h"
-#include "zelapi/zel_handoff_stubs.h"
-#include "zelapi/zel_session_api.h"
+#include "zelstubs/zel_handoff_stubs.h"
+#include "zelstubs/zel_session_api.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "zelapi/zel_conn_table.h"
-#include "zelapi/zel_engine.h"
-#include "zelapi/zel_envelopes.h"
-#include "zelapi/zel_session_api.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_envelopes.h"
+#include "zelstubs/zel_session_api.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
     lint.py [IDL_DIR]
 
 Prints every finding and a summary; exit status 1 when there are errors.
-Figures checked are those the record and entry documents state.
+Figures checked are the API's own: its records per family, its entries per
+group, the rows that name each shared routine.
 """
 
 import collections
@@ -19,7 +20,7 @@ import oracle
 HERE = os.path.dirname(os.path.abspath(__file__))
 IDL_DIR = os.path.normpath(os.path.join(HERE, '..', 'idl'))
 
-# Rows of each family and entries of each group, as the documents count them.
+# Rows of each family and entries of each group: the API's own counts.
 # A record table's file is named family-first-last.idl by its function numbers.
 FAMILY_ROWS = {'older': 578, 'gen1': 3159, 'gen2': 2379}
 TABLE_RE = re.compile(r'(%s)-\d{4}-\d{4}\.idl$' % '|'.join(FAMILY_ROWS))
@@ -199,7 +200,7 @@ class Lint:
         for fam, want in FAMILY_ROWS.items():
             got = len(by_fam.get(fam, ()))
             if got != want:
-                self.err('rows', '%s tables hold %d numbers, the documents count %d'
+                self.err('rows', '%s tables hold %d numbers, the API has %d'
                          % (fam, got, want))
         # one definition per family and direction; a second description must pack alike
         for (n, d), lst in sorted(defs.items()):
@@ -270,7 +271,7 @@ class Lint:
             listed[cols[0]].add(int(cols[1]))
         for d, want in SINGLE_HANDLE.items():
             if len(listed[d]) != want:
-                self.err('single-handle.idl', '%d %s rows listed, the documents count %d'
+                self.err('single-handle.idl', '%d %s rows listed, the API has %d'
                          % (len(listed[d]), d, want))
         for d in 'AB':
             for n in sorted(listed[d] & self.older[d] - single[d]):
@@ -301,14 +302,14 @@ class Lint:
             else:
                 self.notes.append('shared routine %s not held by the oracle' % name)
             if uses[(name, tab)] > rows:
-                self.err('shared.idl:%d' % i, '%s named by %d rows, the documents count %d'
+                self.err('shared.idl:%d' % i, '%s named by %d rows, the API has %d'
                          % (name, uses[(name, tab)], rows))
             elif uses[(name, tab)] < rows:
                 self.notes.append('%s named by %d of its %d rows (the others write its fields)'
                                   % (name, uses[(name, tab)], rows))
 
     def check_later_rows(self):
-        """Stub and callback rows, once the issues that own them fill them in."""
+        """Stub and callback rows, where their tables exist."""
         names = {}
         for _, cols in self.lines('names.idl'):
             names[int(cols[0])] = cols[1].rstrip()
@@ -361,7 +362,7 @@ class Lint:
             if groups[g] != want and g in pending:
                 self.notes.append('group %d pending: %d of %d entries' % (g, groups[g], want))
             elif groups[g] != want:
-                self.err('entries', 'group %d holds %d entries, the documents count %d'
+                self.err('entries', 'group %d holds %d entries, the API has %d'
                          % (g, groups[g], want))
         names = {}
         for i, cols in self.lines('names.idl'):
@@ -388,9 +389,10 @@ class Lint:
         path = os.path.join(self.root, 'local.idl')
         if not os.path.exists(path):
             return
-        headers = os.path.join(self.root, '..', 'include', 'zelapi', '*.h')
+        api = os.path.join(self.root, '..')
         text = ''
-        for fn in sorted(glob.glob(headers)):
+        for fn in sorted(glob.glob(os.path.join(api, 'include', '*', '*.h')) +
+                         glob.glob(os.path.join(api, '*', 'include', '*', '*.h'))):
             with open(fn, encoding='utf-8') as fh:
                 text += fh.read()
         declared = set(re.findall(r'\b([A-Za-z_][A-Za-z0-9_]*)\s*\(', text))

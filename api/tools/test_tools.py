@@ -3,7 +3,6 @@
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -11,7 +10,6 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-import extract  # noqa: E402
 import idl      # noqa: E402
 import lint     # noqa: E402
 import oracle   # noqa: E402
@@ -53,7 +51,7 @@ class NotationTest(unittest.TestCase):
 
 
 class OracleExamples(unittest.TestCase):
-    """The byte examples the record documents give, and decode(encode(x)) == x."""
+    """Byte examples of records, and decode(encode(x)) == x."""
 
     ZERO = oracle.NEWEST
     EXAMPLES = [
@@ -354,90 +352,6 @@ class LintTest(unittest.TestCase):
         self.assertIn('same bytes', '\n'.join(self.clean.notes))
         bad = '\t'.join(cols[:3] + [cols[3] + ', int'] + cols[4:])
         self.assertIn('number 746 B', self.faulty('gen1-0724-0903.idl', line, bad, ['older-0400-0995.idl']))
-
-
-class ConvertTest(unittest.TestCase):
-    """Cells of the three source notations and their canonical form."""
-
-    CASES = [
-        # (family, function, table, source cell, canonical cell or None when refused)
-        ('R3', 'F', 'B', 'status, int, counted<cstr> [free]',
-         'status, int, counted(cstr, n=2); free after encoding'),
-        ('R3', 'ZelUIDrawingareaImagesDraw', 'A', 'cstr, cstr, int, counted<cstr>, counted<UIPoint>',
-         'cstr, cstr, int, counted(cstr, n=3), counted(xdr_ZelUIPoint, n=3)'),
-        ('R3', 'ZelUIDrawingareaShadowRectsDraw', 'A', 'cstr, cstr, counted<UIRect>, int',
-         'cstr, cstr, counted(xdr_ZelUIRect, n=4), int'),
-        ('R3', 'F', 'A', 'cstr, cstr, counted<UIRect>, int', None),
-        ('R3', 'F', 'A', 'handle, enum, double[3] [cond]',
-         'handle, enum, [if 2=0: vector(double, 3)] [1, 3, 2]'),
-        ('R3', 'F', 'A', 'int, int, int, int, int, handle [release]',
-         'int, int, int, [>272005090: int, int], handle'),
-        ('R3', 'F', 'A', 'array<handle> [x_op]', 'array(handle); x_op'),
-        ('R3', 'F', 'B', 'status, wstr[81], wstr*, array2<double[3]>, optref<Curvedata>',
-         'status, wtext[81], wstr, array2(double, 3), optref(xdr_ZelCurvedata)'),
-        ('R3', 'F', 'A', 'Modelitem, Ibeamsectdata, opt<Asmcomppath>',
-         'item, xdr_ZelStrnIbeamsectdata, pointer(compath)'),
-        ('R3', 'F', 'A', 'widget', None),
-        ('R2', 'F', 'A', 'item, int, array(wstr, n=2), int (position 2 again) [1, 3, 2]',
-         'item, int, array(wstr, n=2), again(2) [1, 3, 2]'),
-        ('R2', 'F', 'B', 'counted(wstr, n=2), int, opt(pnt3)',
-         'counted(wstr, n=2), int, optref(pnt3)'),
-        ('R2', 'F', 'A', 'see below (3)', 'hand:xdr_F_in (gen1-0001-0099/3)'),
-        ('R2', 'F', 'A', 'Section 1.3', 'see gen1-0100-0199'),
-        ('R2', 'F', 'A', 'Section 1.4', None),
-        ('R3', 'F', 'B', 'record of `xdr_F_out` (Section 1.3)', 'hand:xdr_F_out (gen1-0100-0199)'),
-        ('R1', 'f', 'B', 'int count, count×ZelSelection (extensible array, step 1)',
-         'int, run(xdr_ZelSelection, n=1, style=xar1)'),
-        ('R1', 'f', 'A', 'handle, wstring, int count (sentinel: entries up to the one whose first '
-                         'word is −1, plus one), count×ZelUdfElement (block), handle',
-         'handle, wstr, int, run(xdr_ZelUdfElement, n=3, style=sentinel_m1), handle'),
-        ('R1', 'f', 'A', 'int, [≥209752: handle, int; older: taken as 0 and 1]',
-         'int, [>=209752: handle, int | default(0), default(1)]'),
-        ('R1', 'f', 'A', 'string≤80, int, [if ≠ 0: string≤80], handle',
-         'string(max=80), int, [if 2!=0: string(max=80)], handle'),
-        ('R1', 'f', 'B', 'int count, [count > 0: array<wstring>] (frees earlier contents on decode)',
-         'int, [if 1>0: xarray(wstr)]; frees earlier contents on decode'),
-        ('R1', 'f', 'B', 'int count, array<double>≤100, array<double>≤100, int (arrays freed after '
-                         'encoding)',
-         'int, xarray(double, max=100), xarray(double, max=100), int; frees 2 and 3 after encoding'),
-        ('R1', 'f', 'A', 'flag<{handle, int n, int[n]}>, double[4][4], int[50]',
-         'flag({handle, int, vector(int, n=2)}), matrix, vector(int, 50)'),
-        ('R1', 'f', 'A', 'int kind, [kind 1 or 2: wstring; else string]', None),
-    ]
-
-    # sections of a made-up document and the table files they become
-    TABLES = {'1.2': 'gen1-0001-0099', '1.3': 'gen1-0100-0199'}
-
-    def setUp(self):
-        saved = dict(extract.TABLES)
-        extract.TABLES.clear()
-        extract.TABLES.update(self.TABLES)
-        self.addCleanup(lambda: (extract.TABLES.clear(), extract.TABLES.update(saved)))
-
-    def test_cases(self):
-        for fam, name, d, cell, want in self.CASES:
-            with self.subTest(cell=cell):
-                def run():
-                    if fam == 'R3':
-                        return extract.check(extract.r3_cell(cell, name, d))
-                    if fam == 'R2':
-                        return extract.check(extract.r2_cell(cell, name, d, '1.2', None))
-                    return extract.check(extract.r1_cell(cell, name, d, '1.2'))
-                if want is None:
-                    with self.assertRaises((idl.NotationError, KeyError)):
-                        run()
-                else:
-                    self.assertEqual(run(), want)
-
-
-class ExtractTest(unittest.TestCase):
-    DOCS = os.path.join(HERE, '..', '..', '..', 'shared', 'spec')
-
-    @unittest.skipUnless(os.path.isdir(DOCS), 'record documents not present')
-    def test_drafts_match_committed_table(self):
-        out = subprocess.run([sys.executable, os.path.join(HERE, 'extract.py'), self.DOCS,
-                              '--quiet'], capture_output=True, text=True)
-        self.assertEqual(out.returncode, 0, out.stdout[-2000:])
 
 
 if __name__ == '__main__':

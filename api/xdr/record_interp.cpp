@@ -3,11 +3,11 @@
 // member. The same walk encodes, decodes and frees; the only things it
 // decides itself are the conditions, the release gates and the releases
 // after encoding.
-#include "zelapi/zel_xdr_interp.h"
+#include "zelxdr/zel_xdr_interp.h"
 
 #include <cstring>
 
-#include "zelapi/zel_xdr_records.h"
+#include "zelmarshal/zel_xdr_records.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "coreservices/dbg.h"
 #include "coreservices/runmode.h"
+#include "plat/crtfile.h"
 #include "plat/env.h"
 #include "plat/signals.h"
 #include "plat/sysinfo.h"
@@ -92,7 +93,7 @@ TEST(RedirectPrint, AStreamIsFlushedAfterEveryCall) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(stdio_redirect_fprintf(f, "%s=%d", "k", 42), 4);
   // Read through a second descriptor of the same file: the bytes are there.
-  std::string path = "/proc/self/fd/" + std::to_string(fileno(f));
+  std::string path = "/proc/self/fd/" + std::to_string(plat::stream_descriptor(f));
   FILE* reader = std::fopen(path.c_str(), "r");
   ASSERT_NE(reader, nullptr);
   char buf[16] = {};

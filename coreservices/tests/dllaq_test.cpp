@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "coreservices_internal.h"
 #include "cs_test_support.h"
 #include "plat/env.h"
 #include "plat/text.h"
@@ -15,10 +16,23 @@
 
 namespace {
 
-// Each test case runs in its own process: the queue and types start empty.
-
 std::vector<intptr_t> g_executed;
 std::vector<intptr_t> g_freed;
+int g_allow = 1;
+int g_asked = 0;
+
+// Each case starts with an empty queue and no action types.
+class ActionQueue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    aq_forget_all();
+    g_executed.clear();
+    g_freed.clear();
+    g_allow = 1;
+    g_asked = 0;
+  }
+  void TearDown() override { aq_forget_all(); }
+};
 
 int record_execute(int, void* data) {
   g_executed.push_back(reinterpret_cast<intptr_t>(data));
@@ -27,7 +41,7 @@ int record_execute(int, void* data) {
 void record_free(int, void* data) { g_freed.push_back(reinterpret_cast<intptr_t>(data)); }
 void* item(intptr_t i) { return reinterpret_cast<void*>(i); }
 
-TEST(ActionQueue, GrowsBy16WhenFullAndKeepsOrder) {
+TEST_F(ActionQueue, GrowsBy16WhenFullAndKeepsOrder) {
   const int type = aq_register_action_type(record_execute, record_free, "record");
   ASSERT_EQ(type, 0);
   std::vector<int> capacities;
@@ -45,7 +59,7 @@ TEST(ActionQueue, GrowsBy16WhenFullAndKeepsOrder) {
 
 // A full ring whose head is not at 0 grows at the tail without breaking
 // the order, from either end.
-TEST(ActionQueue, GrowsInTheMiddleOfAWrappedRing) {
+TEST_F(ActionQueue, GrowsInTheMiddleOfAWrappedRing) {
   const int type = aq_register_action_type(record_execute, nullptr, "record");
   for (intptr_t i = 0; i < 100; ++i) aq_enqueue_action(type, item(1000 + i));
   for (int i = 0; i < 100; ++i) aq_execute_next();
@@ -63,7 +77,7 @@ TEST(ActionQueue, GrowsInTheMiddleOfAWrappedRing) {
   for (size_t i = 0; i < g_executed.size(); ++i) ASSERT_EQ(g_executed[i], static_cast<intptr_t>(i) - 1);
 }
 
-TEST(ActionQueue, InsertPeekAndInvalidTypes) {
+TEST_F(ActionQueue, InsertPeekAndInvalidTypes) {
   const int type = aq_register_action_type(record_execute, nullptr, "record");
   EXPECT_EQ(aq_peek_action(nullptr, nullptr), 0);
   EXPECT_EQ(aq_insert_action(type, item(1)), 1);
@@ -82,15 +96,13 @@ TEST(ActionQueue, InsertPeekAndInvalidTypes) {
   EXPECT_EQ(aq_execute_next(), 2);
 }
 
-int g_allow = 1;
-int g_asked = 0;
 int gatekeeper(void* user_data) {
   ++g_asked;
   EXPECT_EQ(user_data, &g_allow);
   return g_allow;
 }
 
-TEST(ActionQueue, ListenersHoldTheNextActionBack) {
+TEST_F(ActionQueue, ListenersHoldTheNextActionBack) {
   const int type = aq_register_action_type(record_execute, nullptr, "record");
   EXPECT_EQ(aq_ask_listeners(1), 1);  // none
   ASSERT_EQ(aq_add_listener(gatekeeper, &g_allow), 1);
@@ -108,7 +120,7 @@ TEST(ActionQueue, ListenersHoldTheNextActionBack) {
   EXPECT_EQ(g_asked, 2);
 }
 
-TEST(ActionQueue, TakeAllAndRestore) {
+TEST_F(ActionQueue, TakeAllAndRestore) {
   const int type = aq_register_action_type(record_execute, nullptr, "record");
   for (intptr_t i = 1; i <= 5; ++i) aq_enqueue_action(type, item(i));
   aq_action* saved = nullptr;
@@ -131,7 +143,7 @@ TEST(ActionQueue, TakeAllAndRestore) {
   xar_free(&big);
 }
 
-TEST(ActionQueue, FilterDropsStopsAndFrees) {
+TEST_F(ActionQueue, FilterDropsStopsAndFrees) {
   const int type = aq_register_action_type(record_execute, record_free, "record");
   for (intptr_t i = 1; i <= 6; ++i) aq_enqueue_action(type, item(i));
   // Drop the even ones, stop at 5.

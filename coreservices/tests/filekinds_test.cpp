@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "coreservices/filekinds.h"
+#include "coreservices_internal.h"
 #include "cs_test_support.h"
 #include "plat/error.h"
 #include "plat/registry.h"
 #include "testkit/child.h"
-#include "testkit/fatal.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -153,13 +153,18 @@ TEST(Directory, StripsOneDelimiterAndTests) {
   EXPECT_EQ(zel_is_directory(nullptr), 0);
 }
 
-// A private registry for the test, removed afterwards.
+// A private registry for the test, removed afterwards; the stored maximum
+// of the versioned file type is read from it anew.
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::set_registry_directory(dir_);
+    zel_forget_file_vers();
   }
-  void TearDown() override { plat::set_registry_directory(""); }
+  void TearDown() override {
+    plat::set_registry_directory("");
+    zel_forget_file_vers();
+  }
   static void set_texts() {
     ASSERT_EQ(zel_reg_write_string(HKEY_CURRENT_USER, "Software\\VRQ", "zorvmsg", 13, "zorv.sh \"%1\""), 1);
     ASSERT_EQ(zel_reg_write_string(HKEY_CURRENT_USER, "Software\\VRQ", "vrqicon", 9, "zorv.ico"), 1);
@@ -234,17 +239,14 @@ TEST_F(Registry, VersionedFileTypeNeedsBothTexts) {
 }
 
 TEST_F(Registry, VersionedFileTypeStartsAboveTheStoredMaximumAndStopsAt999) {
-  ZVT_IN_FRESH_PROCESS({
-    plat::set_registry_directory(dir_);
-    set_texts();
-    ASSERT_EQ(zel_reg_write_file_vers(995), ERROR_SUCCESS);
-    EXPECT_EQ(uses_zorvFileVers(1200), 999);
-    EXPECT_EQ(class_text(".995"), "<none>");
-    EXPECT_EQ(class_text(".996"), "zorvFile");
-    EXPECT_EQ(class_text(".999"), "zorvFile");
-    EXPECT_EQ(class_text(".1000"), "<none>");
-    EXPECT_EQ(uses_zorvFileVers(1200), 0);
-  });
+  set_texts();
+  ASSERT_EQ(zel_reg_write_file_vers(995), ERROR_SUCCESS);
+  EXPECT_EQ(uses_zorvFileVers(1200), 999);
+  EXPECT_EQ(class_text(".995"), "<none>");
+  EXPECT_EQ(class_text(".996"), "zorvFile");
+  EXPECT_EQ(class_text(".999"), "zorvFile");
+  EXPECT_EQ(class_text(".1000"), "<none>");
+  EXPECT_EQ(uses_zorvFileVers(1200), 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Catalog files for the message tests: a scratch directory that is the
-// current directory (the catalogs search CURRENT_DIR first) and writers of
-// the three file forms.
+// current directory (the catalogs search CURRENT_DIR first), catalogs that
+// start and end unloaded, and writers of the three file forms.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,15 +15,20 @@
 #include <vector>
 
 #include "coreservices/msg.h"
+#include "msg_internal.h"
 #include "testkit/tempdir.h"
 
 class MsgDir : public ::testing::Test {
  protected:
   void SetUp() override {
+    msg_forget_catalogs();
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
   }
-  void TearDown() override { std::filesystem::current_path(old_); }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    msg_forget_catalogs();
+  }
 
   void Write(const std::string& name, const std::string& bytes) { scratch_.write(name, bytes); }
   std::string Read(const std::string& name) { return scratch_.read(name); }

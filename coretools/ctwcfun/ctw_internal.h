@@ -35,6 +35,14 @@ int ctw_mb_to_wide_skip(int code_page, const char* src, int src_len, WCHAR* dst,
 /// The sleep of sys_sleep (Sleep); tests replace it.
 extern void (*ctw_sleep_ms)(DWORD ms);
 
+/// Forgets what this layer decided about the language, as before its first
+/// use: the locale table with the rows of the extension file, the current
+/// language with the settings kept for it, the custom locale's kind and the
+/// case ranges. For tests that decide it anew in a process they share.
+void ctw_forget_language();
+/// The case-range part of it (the older conversions' own decisions).
+void ctw_forget_case_ranges();
+
 /// 1 in Unicode mode. Takes this layer's one use of the run time first,
 /// since the mode is known only once the run time has started.
 int ctw_unicode_mode();

@@ -419,5 +419,26 @@ int lang_determine_locale() {
   return result;
 }
 
+void ctw_forget_language() {
+  if (g_table != nullptr) xar_free(&g_table);
+  g_table = nullptr;
+  g_rows = 0;
+  g_current = -1;
+  g_preset = false;
+  g_japanese = false;
+  g_ext_done = false;
+  g_ext_nesting = 0;
+  g_generic_checked = false;
+  g_generic = 11;
+  freemem(g_exported);
+  g_exported = nullptr;
+  g_user_name[0] = 0;
+  freemem(g_utf8_setting);
+  g_utf8_setting = nullptr;
+  freemem(g_unsupported_setting);
+  g_unsupported_setting = nullptr;
+  ctw_forget_case_ranges();
+}
+
 const char* lang_utf8_setting() { return g_utf8_setting; }
 const char* lang_unsupported_setting() { return g_unsupported_setting; }

@@ -493,6 +493,11 @@ int btk_transfer_text_to_wide(const char* src, int length, WCHAR* dst, int capac
 
 // ---- case -------------------------------------------------------------------
 
+void ctw_forget_case_ranges() {
+  g_ranges = CaseRanges{};
+  g_byte_ranges = -1;
+}
+
 int lang_case_ranges_init() {
   if (!g_ranges.decided) {
     g_ranges.decided = true;

@@ -211,6 +211,62 @@ btkLogGlobals* btk_log_globals() {
   return g;
 }
 
+void btk_log_forget() {
+  if (g != nullptr) {
+    // The main thread's operations and current loggers end, the pooled
+    // record streams go; the rest goes without lines, files closed.
+    exit_cleanup(nullptr);
+    btkLogGlobals* s = g;
+    g = nullptr;
+    if (s->loggers != nullptr) {
+      for (int i = 0; i < s->loggers->Count(); ++i) delete s->loggers->ValueAt(i);
+    }
+    if (s->logger_pool != nullptr) {
+      for (int i = 0; i < s->logger_pool->Count(); ++i) delete (*s->logger_pool)[i];
+    }
+    if (s->ties != nullptr) {
+      for (int i = 0; i < s->ties->Count(); ++i) delete (*s->ties)[i];
+    }
+    if (s->streams != nullptr) {
+      for (int i = 0; i < s->streams->Count(); ++i) {
+        if (s->streams->ValueAt(i) != s->dummy_stream) delete s->streams->ValueAt(i);
+      }
+    }
+    if (s->configs != nullptr) {
+      for (int i = 0; i < s->configs->Count(); ++i) (*s->configs)[i]->Release();
+    }
+    delete s->loggers;
+    delete s->logger_pool;
+    delete s->logger_ties;
+    delete s->ties;
+    delete s->streams;
+    delete s->substream_pool;
+    delete s->configs;
+    delete s->key_types;
+    delete s->configured_levels;
+    delete s->default_format;
+    delete s->primary;
+    delete s->areas;
+    delete s->found_config;
+    if (s->manager != s->dummy_manager) delete s->manager;
+    delete s->dummy_manager;
+    delete s->dummy_logger;
+    delete s->dummy_stream;
+    delete s->dummy_substream;
+    delete s->config_lock;
+    delete s->loggers_lock;
+    delete s->streams_lock;
+    delete s->format_lock;
+    delete s->configs_lock;
+    delete s->thread_slot;
+    delete s->main_record;
+    delete s;
+  }
+  g_once = btk_once{};
+  g_start_state.store(BTK_E_NOT_INITIALIZED, std::memory_order_release);
+  g_hook.store(&startup_hook, std::memory_order_release);
+}
+
 bool btk_log_on() {
   btkLogGlobals* state = btk_log_globals();
   return state->logging_off == 0 && state->manager != nullptr;

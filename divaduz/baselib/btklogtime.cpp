@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "plat/time.h"
 #include "rtlcore/print.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/wrappers.h"
@@ -72,8 +73,7 @@ int copy_out(const char* text, size_t length, char* out, size_t size) {
 }
 
 bool break_down(int64_t t, bool local, struct tm* out) {
-  time_t value = static_cast<time_t>(t);
-  return (local ? localtime_r(&value, out) : gmtime_r(&value, out)) != nullptr;
+  return local ? plat::local_time(t, *out) : plat::utc_time(t, *out);
 }
 
 int64_t floor_div(int64_t a, int64_t b) {

@@ -14,12 +14,14 @@
 #include "plat/process.h"
 #include "plat/thread.h"
 #include "plat/thread_stack.h"
+#include "procutil_internal.h"
 #include "rtlcore/print.h"
 #include "rtlcore/rtlcore.h"
 
 namespace {
 
-std::once_flag g_name_once;
+std::mutex g_name_lock;
+bool g_name_built = false;
 std::string g_file_name = "traceback";
 int g_option = 0;  // the last VRQ_TRACELOG_OPT
 
@@ -63,8 +65,19 @@ void build_name() {
 }  // namespace
 
 const char* btk_traceback_file_name() {
-  std::call_once(g_name_once, build_name);
+  std::lock_guard<std::mutex> guard(g_name_lock);
+  if (!g_name_built) {
+    build_name();
+    g_name_built = true;
+  }
   return g_file_name.c_str();
+}
+
+void btk_forget_traceback_file_name() {
+  std::lock_guard<std::mutex> guard(g_name_lock);
+  g_name_built = false;
+  g_file_name = "traceback";
+  g_option = 0;
 }
 
 int btk_traceback_current_thread(void* info) {

@@ -15,6 +15,7 @@
 #include "plat/module.h"
 #include "plat/process.h"
 #include "rtlcore/memmgr.h"
+#include "win32entry_internal.h"
 
 namespace {
 
@@ -327,6 +328,11 @@ BOOL btk_LookupAccountSid(LPCSTR system, PSID sid, LPSTR name, LPDWORD name_leng
   freemem(wide_name);
   freemem(wide_domain);
   return ok;
+}
+
+void btk_forget_version() {
+  std::lock_guard<std::mutex> guard(g_version_lock);
+  g_version_ready = false;
 }
 
 int btk_get_version_ex(void* record) {

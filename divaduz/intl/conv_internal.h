@@ -9,6 +9,9 @@ namespace intl {
 
 /// Puts the legacy converters into the table unless that happened before.
 void conv_ensure_filled();
+/// Puts the lazy starters back into every entry, as before the first fill
+/// (intl_forget_start).
+void conv_forget_fill();
 
 /// Entries 10 to 13 from the module record's words 9 to 12.
 void conv_install_module(btk_w2n_buf_fn w2n_buf, btk_w2n_alloc_fn w2n_alloc, btk_n2w_buf_fn n2w_buf,

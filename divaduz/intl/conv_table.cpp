@@ -55,6 +55,25 @@ void conv_ensure_filled() {
   if (!g_filled.load(std::memory_order_relaxed)) btk_conv_fill_legacy();
 }
 
+void conv_forget_fill() {
+  std::lock_guard<std::mutex> g(g_fill_mutex);
+  btk_conv_tbl.n2w_alloc.set(stub<&btk_conv_table::n2w_alloc>);
+  btk_conv_tbl.n2w_alloc_2.set(stub<&btk_conv_table::n2w_alloc_2>);
+  btk_conv_tbl.n2w_buf.set(stub<&btk_conv_table::n2w_buf>);
+  btk_conv_tbl.n2w_buf_flags.set(stub<&btk_conv_table::n2w_buf_flags>);
+  btk_conv_tbl.n2w_buf_2.set(stub<&btk_conv_table::n2w_buf_2>);
+  btk_conv_tbl.w2n_buf.set(stub<&btk_conv_table::w2n_buf>);
+  btk_conv_tbl.w2n_buf_flags.set(stub<&btk_conv_table::w2n_buf_flags>);
+  btk_conv_tbl.w2n_buf_2.set(stub<&btk_conv_table::w2n_buf_2>);
+  btk_conv_tbl.w2n_alloc.set(stub<&btk_conv_table::w2n_alloc>);
+  btk_conv_tbl.w2n_alloc_2.set(stub<&btk_conv_table::w2n_alloc_2>);
+  btk_conv_tbl.module_w2n_buf.set(stub<&btk_conv_table::module_w2n_buf>);
+  btk_conv_tbl.module_w2n_alloc.set(stub<&btk_conv_table::module_w2n_alloc>);
+  btk_conv_tbl.module_n2w_buf.set(stub<&btk_conv_table::module_n2w_buf>);
+  btk_conv_tbl.module_n2w_alloc.set(stub<&btk_conv_table::module_n2w_alloc>);
+  g_filled.store(false, std::memory_order_release);
+}
+
 void conv_install_module(btk_w2n_buf_fn w2n_buf, btk_w2n_alloc_fn w2n_alloc, btk_n2w_buf_fn n2w_buf,
                          btk_n2w_alloc_fn n2w_alloc) {
   conv_ensure_filled();

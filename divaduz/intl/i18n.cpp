@@ -8,9 +8,11 @@
 #include "intl/i18n.h"
 
 #include <unicode/uclean.h>
+#include <unicode/uloc.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <string>
 
 #include "conv_internal.h"
 #include "intl/encconv.h"
@@ -173,6 +175,33 @@ void i18n_static_stop() {
 }
 
 int i18n_state() { return g_state; }
+
+void intl_settle_icu_default() {
+  constexpr const char* kRead[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  std::string kept[3];
+  bool set[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    if (const char* v = plat::environment_storage(kRead[i])) {
+      kept[i] = v;
+      set[i] = true;
+      SetEnvironmentVariableA(kRead[i], nullptr);
+    }
+  }
+  uloc_getDefault();
+  for (int i = 0; i < 3; ++i) {
+    if (set[i]) SetEnvironmentVariableA(kRead[i], kept[i].c_str());
+  }
+}
+
+void intl_forget_start() {
+  if (g_users.exchange(0) > 0) i18n_shutdown();
+  g_state = BTK_E_NOT_INITIALIZED;
+  // The set-up may also have run on its own, without the module.
+  i18n_cache_cleanup();
+  lang_forget_setup();
+  i18n_native_tables_set_clib(nullptr);
+  conv_forget_fill();
+}
 
 const i18n_module_record* i18n_module_record_get() { return &g_record; }
 

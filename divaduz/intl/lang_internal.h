@@ -128,4 +128,10 @@ const char* crt_setlocale(int category, const char* name);
 /// Forced native encoding for tests (an ICU converter name), or null.
 extern const char* g_forced_native_encoding;
 
+/// Empties the set-up's results (the current-language and native-encoding
+/// rows, the forced encoding) and puts the C library's locale back to "C",
+/// as before the first set-up; the rows' ICU objects must be closed first
+/// (i18n_cache_cleanup). For intl_forget_start.
+void lang_forget_setup();
+
 }  // namespace intl

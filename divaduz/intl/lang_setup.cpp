@@ -46,6 +46,15 @@ const char* crt_setlocale(int category, const char* name) {
   return nullptr;
 }
 
+void lang_forget_setup() {
+  g_locale = LocaleResults{};
+  g_languages[0] = LanguageRecord{};
+  g_language_by_index[0] = nullptr;
+  g_encodings[0] = EncodingRecord{};
+  g_forced_native_encoding = nullptr;
+  std::setlocale(LC_ALL, "C");
+}
+
 }  // namespace intl
 
 using namespace intl;

@@ -8,6 +8,8 @@
 // meaning on this system and are ignored.
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -19,6 +21,7 @@
 #include "plat/env.h"
 #include "plat/error.h"
 #include "plat/text.h"
+#include "plat/time.h"
 #include "wrappers_internal.h"
 
 namespace rtl_wrap {
@@ -232,7 +235,7 @@ FILE* btk_def_fopen(const char* path, const char* mode) { return std::fopen(path
 FILE* btk_def_freopen(const char* path, const char* mode, FILE* stream) {
   return std::freopen(path, mode, stream);
 }
-FILE* btk_def_fdopen(int fd, const char* mode) { return ::fdopen(fd, mode); }
+FILE* btk_def_fdopen(int fd, const char* mode) { return plat::open_stream(fd, mode); }
 FILE* btk_def_fsopen(const char* path, const char* mode, int) { return std::fopen(path, mode); }
 int btk_def_fclose(FILE* stream) { return std::fclose(stream); }
 FILE* btk_def_tmpfile() { return std::tmpfile(); }
@@ -337,7 +340,7 @@ FILE* btk_def_wfreopen(const WCHAR* path, const WCHAR* mode, FILE* stream) {
 }
 FILE* btk_def_wfdopen(int fd, const WCHAR* mode) {
   std::string m;
-  return native_arg(mode, m) ? ::fdopen(fd, m.c_str()) : nullptr;
+  return native_arg(mode, m) ? plat::open_stream(fd, m.c_str()) : nullptr;
 }
 
 // ---- time and descriptors ---------------------------------------------------
@@ -350,14 +353,16 @@ int64_t btk_def_time(int64_t* out) {
 
 int btk_def_ftime(btk_timeb_t* out) {
   if (out == nullptr) return 0;  // the run time refuses it; the answer is 0 all the same
-  struct timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  time_t secs = ts.tv_sec;
-  struct tm local;
-  localtime_r(&secs, &local);
+  FILETIME now;
+  GetSystemTimePreciseAsFileTime(&now);
+  // 100-ns units since 1601; 11644473600 seconds lie between 1601 and 1970.
+  const uint64_t units = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  const int64_t secs = static_cast<int64_t>(units / 10000000) - 11644473600LL;
+  struct tm local {};
+  plat::local_time(secs, local);
   long offset = local.tm_gmtoff - (local.tm_isdst > 0 ? 3600 : 0);
-  out->time = ts.tv_sec;
-  out->millitm = static_cast<uint16_t>(ts.tv_nsec / 1000000);
+  out->time = secs;
+  out->millitm = static_cast<uint16_t>(units % 10000000 / 10000);
   out->timezone = static_cast<int16_t>(-offset / 60);
   out->dstflag = static_cast<int16_t>(local.tm_isdst > 0 ? 1 : 0);
   return 0;

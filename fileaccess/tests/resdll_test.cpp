@@ -17,6 +17,7 @@
 #include "testkit/child.h"
 #include "testkit/env.h"
 #include "testkit/tempdir.h"
+#include "zfa_internal.h"
 
 namespace {
 
@@ -340,7 +341,14 @@ TEST_F(ResourceDll, ViewOfAFileThatWentAwayIsMappedAgain) {
 
 // The directory is read at the first load of the process, so this case runs
 // in a fresh one.
-TEST(ResourceDllPath, ADllOfTheSameNameThereWins) {
+// The override directory is read from RESOURCE_DLL_PATH anew in each case.
+class ResourceDllPath : public ::testing::Test {
+ protected:
+  void SetUp() override { resource_dll_forget_override(); }
+  void TearDown() override { resource_dll_forget_override(); }
+};
+
+TEST_F(ResourceDllPath, ADllOfTheSameNameThereWins) {
   zvt::TempDir dir("zvrespath");
   std::vector<Resource> there = {{id(2), id(105), "from the override"}};
   std::vector<Resource> here = {{id(2), id(105), "from the path"}};

@@ -10,6 +10,7 @@
 #include "fa_test_support.h"
 #include "fileaccess/zfafs.h"
 #include "fileaccess/zfaio.h"
+#include "fileaccess/zfaname.h"
 #include "rtlcore/stdio_ops.h"
 #include "rtlcore/wrappers.h"
 #include "testkit/capture.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/sysinfo.h"
 #include "qsv_test_support.h"
 #include "testkit/eventually.h"
 #include "testkit/permissions.h"
@@ -170,7 +171,9 @@ const std::vector<HostileRow>& rows() {
        [](const Start&, const Outcome& o) {
          // One "NAME=value" string of the environment holds at most 32 pages
          // with its terminating zero.
-         const size_t limit = 32 * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+         SYSTEM_INFO system{};
+         GetSystemInfo(&system);
+         const size_t limit = 32 * static_cast<size_t>(system.dwPageSize);
          std::string value(64, 'g');
          while (std::string("T_GROW=").size() + 2 * value.size() + 1 + 1 <= limit) value = value + ":" + value;
          EXPECT_EQ(o.run.code, 0) << o.run.err;

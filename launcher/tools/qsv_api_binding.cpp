@@ -2,7 +2,7 @@
 #include "launcher/qsv_api_binding.h"
 
 #include "zelapi/zel_launcher_api.h"
-#include "zelapi/zel_mm_client.h"
+#include "zelconn/zel_mm_client.h"
 
 extern "C" __attribute__((visibility("default"))) const qsvSessionApi* qsvSessionModuleApi() {
   static constexpr qsvSessionApi kApi{

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "plat/crtfile.h"
+#include "plat/fdio.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -213,6 +217,91 @@ TEST_F(CrtFile, DirectoriesNamesAndPermissions) {
   EXPECT_EQ(plat::remove_directory(d.c_str()), 0);
   EXPECT_EQ(plat::check_access(d.c_str(), 0), -1);
   EXPECT_EQ(errno, ENOENT);
+}
+
+// realpath(3) judges the resolved names; missing parts fail with ENOENT.
+TEST_F(CrtFile, RealPathsFollowLinksAndDots) {
+  const std::string d = at("d");
+  ASSERT_EQ(plat::make_directory(d.c_str()), 0);
+  const std::string f = d + "/f";
+  std::fclose(std::fopen(f.c_str(), "w"));
+  ASSERT_EQ(symlink(f.c_str(), at("link").c_str()), 0);
+  char real[4096];
+  ASSERT_NE(realpath(f.c_str(), real), nullptr);
+  EXPECT_EQ(plat::real_path(at("link").c_str()), std::string(real));
+  EXPECT_EQ(plat::real_path((d + "/./../d//f").c_str()), std::string(real));
+  EXPECT_EQ(plat::real_path(at("missing/f").c_str()), std::nullopt);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(plat::real_path(nullptr), std::nullopt);
+  EXPECT_EQ(errno, EINVAL);
+}
+
+// A stream over a descriptor reads and writes through it, and closing the
+// stream closes the descriptor.
+TEST_F(CrtFile, StreamsOverDescriptors) {
+  const std::string f = at("s");
+  plat::OpenMode rw;
+  rw.write = true;
+  rw.create = true;
+  const int fd = plat::open_descriptor(f.c_str(), rw, 0600);
+  ASSERT_GE(fd, 0);
+  std::FILE* s = plat::open_stream(fd, "w+");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(plat::stream_descriptor(s), fd);
+  ASSERT_EQ(std::fputs("line", s), 1);
+  std::rewind(s);
+  char buf[8] = {};
+  ASSERT_NE(std::fgets(buf, sizeof buf, s), nullptr);
+  EXPECT_STREQ(buf, "line");
+  ASSERT_EQ(std::fclose(s), 0);
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed with the stream
+  EXPECT_EQ(errno, EBADF);
+
+  EXPECT_EQ(plat::open_stream(fd, "r"), nullptr);
+  EXPECT_EQ(plat::open_stream(0, nullptr), nullptr);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(plat::stream_descriptor(nullptr), -1);
+  EXPECT_EQ(errno, EBADF);
+  std::FILE* memory = fmemopen(buf, sizeof buf, "r");
+  ASSERT_NE(memory, nullptr);
+  EXPECT_EQ(plat::stream_descriptor(memory), -1);
+  std::fclose(memory);
+}
+
+// Readiness of pipes: nothing yet (the time-out), data, the writer gone,
+// and a descriptor that is not open; the descriptors of a poll list.
+TEST_F(CrtFile, WaitingForReadableDescriptors) {
+  int a[2], b[2];
+  ASSERT_EQ(pipe(a), 0);
+  ASSERT_EQ(pipe(b), 0);
+  const int fds[] = {a[0], b[0]};
+  int ready[] = {7, 7};
+  EXPECT_EQ(plat::wait_readable(fds, 2, 0, ready), 0);
+  ASSERT_EQ(write(b[1], "x", 1), 1);
+  EXPECT_EQ(plat::wait_readable(fds, 2, -1, ready), 1);
+  EXPECT_EQ(ready[0], 0);
+  EXPECT_EQ(ready[1], 1);
+  close(a[1]);  // the end of the data counts as readable
+  EXPECT_EQ(plat::wait_readable(fds, 2, 1000, ready), 2);
+  EXPECT_EQ(ready[0], 1);
+  EXPECT_EQ(ready[1], 1);
+  close(a[0]);
+  EXPECT_EQ(plat::wait_readable(fds, 2, 0, ready), -1);
+  EXPECT_EQ(errno, EBADF);
+  EXPECT_EQ(plat::wait_readable(nullptr, 0, 0, nullptr), 0);
+  EXPECT_EQ(plat::wait_readable(nullptr, 1, 0, ready), -1);
+  EXPECT_EQ(errno, EINVAL);
+  close(b[0]);
+  close(b[1]);
+
+  const pollfd list[] = {{5, POLLIN, 0}, {-1, POLLIN, 0}, {9, POLLIN, 0}, {7, 0, 0}};
+  int out[4] = {};
+  EXPECT_EQ(plat::polled_descriptors(list, 4, out, 4), 3);
+  EXPECT_EQ(out[0], 5);
+  EXPECT_EQ(out[1], 9);
+  EXPECT_EQ(out[2], 7);
+  EXPECT_EQ(plat::polled_descriptors(list, 4, out, 1), 1);
+  EXPECT_EQ(plat::polled_descriptors(nullptr, 0, out, 4), 0);
 }
 
 }  // namespace

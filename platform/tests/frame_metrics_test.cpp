@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "plat/dialog.h"
+#include "plat/error.h"
 #include "plat/event.h"
 #include "plat/handle.h"
 #include "plat/menu.h"

@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -208,6 +209,25 @@ TEST(ThreadName, TheSystemShowsAtMostFifteenBytesOfWholeCharacters) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(shown_name(c.name), c.shown) << c.name;
+}
+
+// The calling thread's processor time grows while it computes, and not
+// while another thread does.
+TEST(Thread, ProcessorTimeIsTheCallingThreadsOwn) {
+  const double start = plat::thread_cpu_seconds();
+  volatile uint64_t sink = 0;
+  while (plat::thread_cpu_seconds() <= start) sink = sink + 1;
+  const double mine = plat::thread_cpu_seconds();
+  double theirs = 0;
+  std::thread other([&] {
+    const double from = plat::thread_cpu_seconds();
+    volatile uint64_t spin = 0;
+    while (plat::thread_cpu_seconds() - from < 0.05) spin = spin + 1;
+    theirs = plat::thread_cpu_seconds() - from;
+  });
+  other.join();
+  EXPECT_GE(theirs, 0.05);
+  EXPECT_LT(plat::thread_cpu_seconds() - mine, theirs);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 
 #include <time.h>
 
+#include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "plat/thread.h"
 #include "plat/time.h"
 #include "test_util.h"
+#include "testkit/env.h"
 
 namespace {
 
@@ -99,6 +102,84 @@ TEST(Time, FileTimeToSystemTimeAgreesWithPython) {
   EXPECT_EQ(st.wMilliseconds, 477);
   FILETIME bad{0, 0x80000000u};
   EXPECT_FALSE(FileTimeToSystemTime(&bad, &st));
+}
+
+// Sets TZ while it lives; the zone is read again on the way in and out.
+struct Zone {
+  explicit Zone(const char* tz) : env("TZ", tz) { plat::reload_time_zone(); }
+  ~Zone() { restored.emplace(); }
+  struct Reload {
+    ~Reload() { plat::reload_time_zone(); }
+  };
+  std::optional<Reload> restored;  // destroyed after env gives TZ back
+  zvt::ScopedEnv env;
+};
+
+// python3's time module judges the calendar fields, UTC and in two zones
+// (one with daylight saving), and utc_seconds inverts utc_time.
+TEST(Time, CalendarTimesAgreeWithPython) {
+  const int64_t values[] = {0, 951782400, 1700000000, 1689000000, -86400 * 365, 4102444800};
+  std::string args;
+  for (int64_t v : values) args += " " + std::to_string(v);
+  const char* script =
+      "import time,sys\n"
+      "for v in sys.argv[1:]:\n"
+      "  for t in (time.gmtime(int(v)), time.localtime(int(v))):\n"
+      "    print(t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,"
+      " (t.tm_wday+1)%7, t.tm_yday, t.tm_isdst)\n";
+  for (const char* zone : {"XST-2", "EST5EDT,M3.2.0,M11.1.0"}) {
+    Zone in_zone(zone);
+    const std::string out =
+        run_capture(std::string("TZ='") + zone + "' python3 -c \"" + script + "\"" + args);
+    if (out.empty()) GTEST_SKIP() << "python3 not installed";
+    std::istringstream in(out);
+    for (int64_t v : values) {
+      std::tm utc{}, local{};
+      ASSERT_TRUE(plat::utc_time(v, utc));
+      ASSERT_TRUE(plat::local_time(v, local));
+      for (const std::tm* t : {&utc, &local}) {
+        int y, mo, d, h, mi, s, wd, yd, dst;
+        ASSERT_TRUE(in >> y >> mo >> d >> h >> mi >> s >> wd >> yd >> dst);
+        const std::string where = std::string(zone) + " " + std::to_string(v);
+        EXPECT_EQ(t->tm_year + 1900, y) << where;
+        EXPECT_EQ(t->tm_mon + 1, mo) << where;
+        EXPECT_EQ(t->tm_mday, d) << where;
+        EXPECT_EQ(t->tm_hour, h) << where;
+        EXPECT_EQ(t->tm_min, mi) << where;
+        EXPECT_EQ(t->tm_sec, s) << where;
+        EXPECT_EQ(t->tm_wday, wd) << where;
+        EXPECT_EQ(t->tm_yday + 1, yd) << where;
+        EXPECT_EQ(t->tm_isdst, t == &utc ? 0 : dst) << where;
+      }
+      EXPECT_EQ(plat::utc_seconds(utc), v);
+    }
+  }
+}
+
+// A zone set later counts only once it is read again; fields out of their
+// ranges are brought into them.
+TEST(Time, TheZoneIsReadAgainOnlyWhenAsked) {
+  {
+    Zone utc("UTC0");
+    std::tm t{};
+    ASSERT_TRUE(plat::local_time(0, t));
+    EXPECT_EQ(t.tm_hour, 0);
+    zvt::env_set("TZ", "XST-2");
+    ASSERT_TRUE(plat::local_time(0, t));
+    EXPECT_EQ(t.tm_hour, 0);
+    plat::reload_time_zone();
+    ASSERT_TRUE(plat::local_time(0, t));
+    EXPECT_EQ(t.tm_hour, 2);
+  }
+  std::tm spill{};
+  spill.tm_year = 101;  // 2001
+  spill.tm_mon = 12;    // the 13th month: January 2002
+  spill.tm_mday = 32;   // the 32nd: February 1st
+  EXPECT_EQ(plat::utc_seconds(spill), 1012521600);
+  EXPECT_EQ(spill.tm_mon, 1);
+  EXPECT_EQ(spill.tm_mday, 1);
+  std::tm t{};
+  EXPECT_FALSE(plat::utc_time(INT64_MAX, t));
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
-#include "uikernel/mgr_neighbour.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/mgr_upcalls.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/validate.h"
 

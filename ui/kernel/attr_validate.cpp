@@ -5,7 +5,7 @@
 #include "coreservices/dbg.h"
 #include "uikernel/accelerator.h"
 #include "uikernel/attr.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/validate.h"
 

@@ -11,7 +11,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/genclass.h"
 #include "uikernel/kernel_entries.h"
-#include "uikernel/mgr_neighbour.h"
+#include "uikernel/mgr_upcalls.h"
 #include "uikernel/uimsg.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "rtlcore/xar.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
+#include "uikernel/compiled_upcalls.h"
 #include "uikernel/db_compiled.h"
 #include "uikernel/uimsg.h"
 
@@ -25,8 +26,6 @@ constexpr const char* kFix = "dbkey_fix_translations";
 // The least bytes a child record takes: signature, class id, an empty
 // name, layout index, position and child count.
 constexpr int64_t kMinRecord = 4 + 4 + 1 + 2 + 4 + 4;
-
-db_compiled_hooks g_hooks{};
 
 void report(const char* format, const char* fn) { _ui_msg_error(UI_MSG_INTERNAL, format, fn); }
 
@@ -196,8 +195,8 @@ bool write_value(db_stream* s, int id, const db_slot& slot, int mixed, int refer
     case DB_TYPE_VOID: {
       auto* grid = slot_ptr<ui_grid_t*>(slot);
       if (id != DB_LAYOUT_ID || grid == nullptr) return true;
-      if (g_hooks.write_grid == nullptr) return false;
-      return db_stream_write_short(s, static_cast<int16_t>(id)) != 0 && g_hooks.write_grid(s, grid) != 0;
+      if (db_compiled_upcalls_current().write_grid == nullptr) return false;
+      return db_stream_write_short(s, static_cast<int16_t>(id)) != 0 && db_compiled_upcalls_current().write_grid(s, grid) != 0;
     }
     case DB_TYPE_WCHAR: {
       const auto* text = slot_ptr<const char16_t*>(slot);
@@ -370,9 +369,9 @@ bool read_value(db_stream* s, int id, int record_id, const db_slot& slot, int de
       return true;
     }
     case DB_TYPE_VOID: {
-      if (id != DB_LAYOUT_ID || g_hooks.read_grid == nullptr) return false;
+      if (id != DB_LAYOUT_ID || db_compiled_upcalls_current().read_grid == nullptr) return false;
       ui_grid_t* grid = nullptr;
-      if (g_hooks.read_grid(s, &grid, depth) == 0) return false;
+      if (db_compiled_upcalls_current().read_grid(s, &grid, depth) == 0) return false;
       slot_put(slot, grid);
       return true;
     }
@@ -543,17 +542,12 @@ bool read_key(DBHandle key, db_stream* s, int position, bool top, bool no_values
   for (int i = 0; i < children; ++i) {
     if (!read_child(key, s, i, depth + 1)) return false;
   }
-  if (!no_values && g_hooks.resolve != nullptr && g_hooks.resolve(key) == -1) return false;
+  if (!no_values && db_compiled_upcalls_current().resolve != nullptr && db_compiled_upcalls_current().resolve(key) == -1) return false;
   return true;
 }
 
 }  // namespace
 
-db_compiled_hooks db_compiled_install(const db_compiled_hooks& hooks) {
-  const db_compiled_hooks old = g_hooks;
-  g_hooks = hooks;
-  return old;
-}
 
 int db_is_diff_attr(int id, DBHandle key, DBHandle class_key) {
   DBKey* k = db_key_record(key);
@@ -692,7 +686,7 @@ int db_read_key_information_from_file(DBHandle key, db_stream* s, int position, 
           std::strstr(name, "..") != nullptr) {
         return 0;
       }
-      if (g_hooks.load_translation != nullptr) g_hooks.load_translation(name);
+      if (db_compiled_upcalls_current().load_translation != nullptr) db_compiled_upcalls_current().load_translation(name);
     }
   }
   int32_t class_id = 0;
@@ -731,7 +725,7 @@ int dbkey_fix_translations(DBHandle key) {
     return 0;
   }
   const db_keyclass* kc = db_keyclass_at(k->storage);
-  if (kc == nullptr || g_hooks.translate == nullptr) return 1;
+  if (kc == nullptr || db_compiled_upcalls_current().translate == nullptr) return 1;
   const std::string component = k->name != nullptr ? k->name : "";
   char16_t* label = nullptr;
   for (int i = 0; i < kc->value_count; ++i) {
@@ -747,18 +741,18 @@ int dbkey_fix_translations(DBHandle key) {
     if (type == DB_TYPE_WCHAR) {
       auto* text = slot_ptr<char16_t*>(slot);
       if (text == nullptr || *text == 0) continue;  // nothing to translate
-      if (id == DB_LABEL_ID && g_hooks.show_labels != nullptr && g_hooks.show_labels() != 0 && label == nullptr) {
+      if (id == DB_LABEL_ID && db_compiled_upcalls_current().show_labels != nullptr && db_compiled_upcalls_current().show_labels() != 0 && label == nullptr) {
         label = wide_copy(text);
       }
-      g_hooks.translate(component.c_str(), id, -1, &text);
+      db_compiled_upcalls_current().translate(component.c_str(), id, -1, &text);
       slot_put(slot, text);
     } else {
       const int n = array_count(slot);
-      for (int e = 0; e < n; ++e) g_hooks.translate(component.c_str(), id, e, &array_at<char16_t*>(slot)[e]);
+      for (int e = 0; e < n; ++e) db_compiled_upcalls_current().translate(component.c_str(), id, e, &array_at<char16_t*>(slot)[e]);
     }
   }
   if (label != nullptr) {
-    if (g_hooks.prefix_help != nullptr) g_hooks.prefix_help(key, label);
+    if (db_compiled_upcalls_current().prefix_help != nullptr) db_compiled_upcalls_current().prefix_help(key, label);
     freemem(label);
   }
   return 1;

@@ -12,7 +12,7 @@
 
 #include "rtlcore/memmgr.h"
 #include "uikernel/fonts.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 
 namespace {

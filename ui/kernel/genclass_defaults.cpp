@@ -1,13 +1,15 @@
 // The attribute lists that every class key receives, and resource keys made
 // from a class key.
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
+#include "genclass_internal.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/genclass.h"
-#include "uikernel/mgr_neighbour.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/mgr_upcalls.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 
 namespace {
@@ -20,6 +22,9 @@ const ui_attr_default kGeometryList[] = {
     {82, -1},     {83, -1},    {192, -1}, {193, -1},    {749, -32768}, {750, -32768},
     {744, 0},     {146, kNoKey}, {334, -1}, {30, 0},    {553, kNoKey},  {UI_ATTR_LIST_END, 0},
 };
+
+// The HelpTextColumns default, settled on first use (-1 before).
+std::atomic<int> g_help_text_columns{-1};
 
 // HelpTextColumns (546) is filled in on first use.
 ui_attr_default g_common_appl_list[] = {
@@ -129,18 +134,25 @@ int _ui_create_genclass_appl_class(DBHandle class_key, const ui_attr_default* li
 }
 
 int _ui_genclass_help_text_columns() {
-  static const int columns = [] {
-    const char* option = _ui_getenv_hidden("UI_HELP_TEXT_COLUMNS");
-    if (option != nullptr) {
-      char* end = nullptr;
-      const long n = std::strtol(option, &end, 10);
-      if (end != option && n > 0 && n <= 0x7FFFFFFF) return static_cast<int>(n);
-    }
+  int columns = g_help_text_columns.load();
+  if (columns >= 0) return columns;
+  columns = 0;
+  const char* option = _ui_getenv_hidden("UI_HELP_TEXT_COLUMNS");
+  char* end = nullptr;
+  const long n = option != nullptr ? std::strtol(option, &end, 10) : 0;
+  if (option != nullptr && end != option && n > 0 && n <= 0x7FFFFFFF) {
+    columns = static_cast<int>(n);
+  } else {
     const int setting = _ui_get_help_setting(kHelpTextColumns);
-    return setting > 0 ? setting : 0;
-  }();
-  return columns;
+    if (setting > 0) columns = setting;
+  }
+  // Threads that settle it at once settle it alike; the first one's stays.
+  int unset = -1;
+  g_help_text_columns.compare_exchange_strong(unset, columns);
+  return g_help_text_columns.load();
 }
+
+void _ui_genclass_forget_help_text_columns() { g_help_text_columns.store(-1); }
 
 int _ui_genclass_default_attrs(DBHandle class_key) {
   for (ui_attr_default& pair : g_common_appl_list) {

@@ -9,9 +9,9 @@
 #include "krn_trace.h"
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
-#include "uikernel/mgr_neighbour.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/mgr_upcalls.h"
 #include "uikernel/operations.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 
 namespace {

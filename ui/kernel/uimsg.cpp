@@ -11,7 +11,7 @@
 #include "rtlcore/print.h"
 #include "rtlcore/stdio_ops.h"
 #include "uikernel/db.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uimsg_internal.h"
 

@@ -10,17 +10,17 @@
 
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
+#include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
+#include "uikernel/menus.h"
 #include "uikernel/operations.h"
+#include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/actions.h"
 #include "uiresources/cmd_execute.h"
-#include "uiresources/menus.h"
 #include "uiresources/mgr_db.h"
-#include "uiresources/relations.h"
 
 namespace {
 

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "coreservices/zelfunc.h"
-#include "uikernel/neighbours.h"
 #include "rtlcore/xar.h"
+#include "uikernel/actions.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/actions.h"
 #include "uiresources/cmd_components.h"
+#include "uiresources/trail.h"
 
 namespace {
 

@@ -6,11 +6,12 @@
 
 #include "coreservices/dbg.h"
 #include "rtlcore/memmgr.h"
+#include "rtlcore/strutil.h"
 #include "rtlcore/xar.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/mgr_db.h"
 
@@ -31,40 +32,6 @@ struct cmd_state {
 cmd_state& cmds() {
   static cmd_state state;
   return state;
-}
-
-char* cmd_copy(const char* text) {
-  const size_t n = std::strlen(text) + 1;
-  auto* out = static_cast<char*>(getmem(n));
-  if (out != nullptr) std::memcpy(out, text, n);
-  return out;
-}
-
-char16_t* cmd_wcopy(const char16_t* text) {
-  size_t n = 0;
-  while (text[n] != 0) ++n;
-  auto* out = static_cast<char16_t*>(getmem((n + 1) * sizeof(char16_t)));
-  if (out != nullptr) std::memcpy(out, text, (n + 1) * sizeof(char16_t));
-  return out;
-}
-
-char** cmd_copy_texts(const char* const* texts, int count) {
-  void* array = xar_alloc(0, sizeof(char*), 4);
-  if (array == nullptr) return nullptr;
-  for (int i = 0; i < count; ++i) {
-    auto* slot = static_cast<char**>(xar_extend(&array, 1));
-    if (slot == nullptr) break;
-    *slot = texts[i] != nullptr ? cmd_copy(texts[i]) : nullptr;
-  }
-  return static_cast<char**>(array);
-}
-
-void cmd_free_texts(char** texts) {
-  if (texts == nullptr) return;
-  void* array = texts;
-  const int n = xar_count(&array);
-  for (int i = 0; i < n; ++i) freemem(texts[i]);
-  xar_free(&array);
 }
 
 bool cmd_bad_name(const char* fn, const char* name) {
@@ -117,7 +84,7 @@ uiCmdCommand* allocate_command(const char* name) {
   if (s.buckets == nullptr) _uicmd_command_find(name);
   if (s.buckets == nullptr) return nullptr;
   auto* c = static_cast<uiCmdCommand*>(getmem(sizeof(uiCmdCommand)));
-  char* own = c != nullptr ? cmd_copy(name) : nullptr;
+  char* own = c != nullptr ? btk_strdup(name) : nullptr;
   if (own == nullptr) {
     freemem(c);
     _ui_msg_error(UI_MSG_COMMAND, "%s: Failed to allocate memory for Command '%s'", "allocate_command", name);
@@ -570,6 +537,9 @@ uiCmdContext* _uicmd_context_find(const char* name) {
 }
 
 const char* _uicmd_context_name(const uiCmdContext* context) { return context != nullptr ? context->name : nullptr; }
+DBHandle _uicmd_context_device(const uiCmdContext* context) {
+  return context != nullptr ? context->device : DB_HANDLE_ERROR;
+}
 
 void _uicmd_list_free(uiCmdListItem** head) {
   if (*head == nullptr) return;
@@ -584,77 +554,6 @@ void _uicmd_list_free(uiCmdListItem** head) {
 }
 
 // ---- Values ---------------------------------------------------------------------------
-
-void _uicmd_value_init(uiCmdValue* value, int type) {
-  *value = uiCmdValue{};
-  value->type = type;
-  if (type == UI_CMD_VAL_NONE || type == UI_CMD_VAL_DOUBLE) {
-    value->real = 0.0;
-    value->low = value->high = -1;
-  }
-}
-
-void _uicmd_value_free(uiCmdValue* value) {
-  if (value == nullptr) return;
-  freemem(value->text);
-  freemem(value->wtext);
-  cmd_free_texts(value->texts);
-  value->text = nullptr;
-  value->wtext = nullptr;
-  value->texts = nullptr;
-}
-
-void _uicmd_value_copy(uiCmdValue* destination, const uiCmdValue* source) {
-  if (destination == source) return;
-  _uicmd_value_free(destination);
-  *destination = *source;
-  destination->text = nullptr;
-  destination->wtext = nullptr;
-  destination->texts = nullptr;
-  if (source->type == UI_CMD_VAL_STRING && source->text != nullptr) destination->text = cmd_copy(source->text);
-  if (source->type == UI_CMD_VAL_WSTRING && source->wtext != nullptr) destination->wtext = cmd_wcopy(source->wtext);
-  if (source->type == UI_CMD_VAL_STRING_ARRAY && source->texts != nullptr) {
-    void* array = source->texts;
-    destination->texts = cmd_copy_texts(source->texts, xar_count(&array));
-  }
-}
-
-int _uicmd_value_type_of(int command_type) {
-  static const int kTypes[] = {UI_CMD_VAL_NONE,   UI_CMD_VAL_TOGGLE,       UI_CMD_VAL_STRING, UI_CMD_VAL_INT,
-                               UI_CMD_VAL_DOUBLE, UI_CMD_VAL_STRING_ARRAY, UI_CMD_VAL_STRING, UI_CMD_VAL_WSTRING};
-  return command_type >= 0 && command_type < 8 ? kTypes[command_type] : UI_CMD_VAL_NONE;
-}
-
-int uicmd_set_char_value(uiCmdValue* value, const char* text) {
-  if (value == nullptr || value->type != UI_CMD_VAL_STRING) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: Command value are is not type UI_CMD_VAL_STRING", "uicmd_set_char_value");
-    return -1;
-  }
-  freemem(value->text);
-  value->text = text != nullptr ? cmd_copy(text) : nullptr;
-  return 0;
-}
-
-int uicmd_set_wchar_value(uiCmdValue* value, const char16_t* text) {
-  if (value == nullptr || value->type != UI_CMD_VAL_WSTRING) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: Command value are is not type UI_CMD_VAL_WSTRING", "uicmd_set_wchar_value");
-    return -1;
-  }
-  freemem(value->wtext);
-  value->wtext = text != nullptr ? cmd_wcopy(text) : nullptr;
-  return 0;
-}
-
-int uicmd_set_char_array_value(uiCmdValue* value, const char* const* texts, int count) {
-  if (value == nullptr || value->type != UI_CMD_VAL_STRING_ARRAY) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: Command value are is not type UI_CMD_VAL_STRING_ARRAY",
-                  "uicmd_set_char_array_value");
-    return -1;
-  }
-  cmd_free_texts(value->texts);
-  value->texts = cmd_copy_texts(texts, count);
-  return 0;
-}
 
 int _uicmd_command_value(uiCmdCommand* command, int palette, uiCmdValue* out) {
   static const char* const fn = "_uicmd_command_value";

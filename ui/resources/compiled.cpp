@@ -11,20 +11,21 @@
 #include "plat/module.h"
 #include "plat/resource.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/compiled_upcalls.h"
 #include "uikernel/db_compiled.h"
+#include "uikernel/global.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/kernel_entries.h"
-#include "uikernel/mgr_neighbour.h"
+#include "uikernel/mgr_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/global.h"
-#include "uiresources/global_seams.h"
 #include "uiresources/grid.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/mgr_devices.h"
 #include "uiresources/placeholders.h"
 #include "uiresources/resbuild.h"
 #include "uiresources/reslink.h"
-#include "uiresources/restext.h"
 #include "uiresources/respath.h"
+#include "uiresources/restext.h"
 #include "uiresources/trans.h"
 
 namespace {
@@ -108,8 +109,9 @@ DBHandle cp_build_text(const char* path, const char* name, int* placeholder, std
 
 }  // namespace
 
-void _ui_compiled_install() {
-  db_compiled_hooks hooks{};
+namespace {
+db_compiled_upcalls compiled_rows() {
+  db_compiled_upcalls hooks{};
   hooks.write_grid = cp_write_grid;
   hooks.read_grid = cp_read_grid;
   hooks.free_grid = _ui_grid_free;
@@ -118,18 +120,24 @@ void _ui_compiled_install() {
   hooks.prefix_help = cp_prefix_help;
   hooks.show_labels = _ui_krn_help_show_labels;
   hooks.resolve = cp_resolve;
-  db_compiled_install(hooks);
+  return hooks;
+}
+}  // namespace
+
+void _ui_compiled_install() {
+  db_compiled_upcalls_install(compiled_rows());
   _ui_compiled_set_builder(cp_build_text);
   // Resources load compiled images before text from here on.
   _ui_res_set_compiled_loader({_ui_compiled_resource_exists, _ui_mgr_parse_compiled_res_file});
-  // The global operations on compiled files and dialog resources; the
-  // other owners' entries stay as they are.
-  ui_global_seams table = ui_global_seams_install(ui_global_seams{});
+  // The global operations on compiled files and dialog resources.
+  ui_global_upcalls table{};
   table.compiled_file_version = _ui_compiled_file_version_op;
   table.write_compiled_resource = _ui_write_compiled_resource_op;
   table.destroy_dialog_resource = _ui_msg_destroy_dialog_resource;
-  ui_global_seams_install(table);
+  ui_global_upcalls_install(table);
 }
+
+void _ui_compiled_withdraw() { db_compiled_upcalls_withdraw(compiled_rows()); }
 
 int _ui_write_compiled_image(DBHandle top, int placeholder, const char* const* includes, int include_count,
                              uint8_t** image, int* size) {

@@ -11,61 +11,18 @@
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/genclass.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/geometry.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/manage.h"
 #include "uikernel/operations.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/cmd_components.h"
 #include "uiresources/commands.h"
-#include "uiresources/geometry.h"
-#include "uiresources/global_seams.h"
 #include "uiresources/instances.h"
 #include "uiresources/key_table.h"
-#include "uiresources/manage.h"
-#include "uiresources/relations.h"
-#include "uiresources/tools_neighbour.h"
-
-namespace {
-
-// ---- The doors' neutral answers ---------------------------------------------------------
-
-int uigc_neutral_image(DBHandle /*component*/, const char* /*name*/, int /*kind*/) { return 0; }
-int uigc_neutral_unload(DBHandle /*component*/, const char* /*name*/) { return 0; }
-DBHandle uigc_neutral_no_component() { return DB_HANDLE_ERROR; }
-int uigc_neutral_cursor(int /*refuse*/, const char* /*name*/) { return 0; }
-// Without a drag there is nothing to hand data to or read it from.
-int uigc_neutral_hand_data(int /*attribute*/, const void* /*value*/, int /*count*/) { return -1; }
-int uigc_neutral_read_data(int /*attribute*/, void* /*out*/, int* /*count*/) { return -1; }
-int uigc_neutral_offer(DBHandle /*component*/, int /*type*/) { return 0; }
-void uigc_neutral_redraw(DBHandle /*component*/) {}
-int uigc_neutral_resolve(DBHandle /*component*/) { return 0; }
-int uigc_neutral_font(DBHandle /*component*/, int /*attribute*/, void* /*out*/) { return -1; }
-int uigc_neutral_caption(int /*alignment*/, int /*flags*/) { return 1; }
-
-constexpr ui_genclass_seams kGcUigcNeutral = {
-#define UI_GENCLASS_SEAM_NEUTRAL(result, name, params, args, neutral) neutral,
-    UI_GENCLASS_SEAM_LIST(UI_GENCLASS_SEAM_NEUTRAL)
-#undef UI_GENCLASS_SEAM_NEUTRAL
-};
-
-ui_genclass_seams g_uigc_seams = kGcUigcNeutral;
-
-}  // namespace
-
-ui_genclass_seams ui_genclass_seams_install(const ui_genclass_seams& table) {
-  const ui_genclass_seams before = g_uigc_seams;
-#define UI_GENCLASS_SEAM_PUT(result, name, params, args, neutral) \
-  g_uigc_seams.name = table.name != nullptr ? table.name : kGcUigcNeutral.name;
-  UI_GENCLASS_SEAM_LIST(UI_GENCLASS_SEAM_PUT)
-#undef UI_GENCLASS_SEAM_PUT
-  return before;
-}
-
-const ui_genclass_seams& ui_genclass_seams_current() { return g_uigc_seams; }
-
-#define UI_GENCLASS_SEAM_FORWARD(result, name, params, args, neutral) \
-  result uigc_##name params { return g_uigc_seams.name args; }
-UI_GENCLASS_SEAM_LIST(UI_GENCLASS_SEAM_FORWARD)
-#undef UI_GENCLASS_SEAM_FORWARD
 
 namespace {
 

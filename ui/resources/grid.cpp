@@ -11,8 +11,9 @@
 
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/name_hash.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/name_hash.h"
 
 namespace {
 
@@ -365,16 +366,6 @@ void gr_rename(DBHandle device, ui_grid_t* g, char separator, const char* text, 
 }
 
 }  // namespace
-
-DBHandle _ui_krn_find_in_device(DBHandle device, const char* name) {
-  if (device == DB_HANDLE_ERROR || name == nullptr) return DB_HANDLE_ERROR;
-  const DBHandle value = db_value_by_name(device, kHashTable);
-  if (value == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
-  ui_name_hash* table = nullptr;
-  db_retrieve_value(value, &table);
-  if (table == nullptr) return DB_HANDLE_ERROR;
-  return static_cast<DBHandle>(_ui_name_hash_lookup(table, name));
-}
 
 int _ui_grid_insert_component(ui_grid_t** grid, DBHandle component, int row, int col, int col_span,
                               int row_span, int col_size, int row_size) {

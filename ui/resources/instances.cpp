@@ -8,29 +8,29 @@
 #include <vector>
 
 #include "uikernel/action_list.h"
+#include "uikernel/actions.h"
+#include "uikernel/appl_modify.h"
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
+#include "uikernel/device_hash.h"
 #include "uikernel/genclass.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/kernel_entries.h"
-#include "uikernel/mgr_neighbour.h"
+#include "uikernel/manage.h"
+#include "uikernel/menus.h"
+#include "uikernel/mgr_upcalls.h"
+#include "uikernel/name_hash.h"
+#include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/actions.h"
-#include "uiresources/appl_modify.h"
+#include "uikernel/window_upcalls.h"
 #include "uiresources/cmd_components.h"
 #include "uiresources/commands.h"
-#include "uiresources/device_hash.h"
 #include "uiresources/genclass_methods.h"
-#include "uiresources/global_seams.h"
 #include "uiresources/grid.h"
 #include "uiresources/key_table.h"
-#include "uiresources/manage.h"
-#include "uiresources/menus.h"
 #include "uiresources/mgr_db.h"
-#include "uiresources/name_hash.h"
 #include "uiresources/placeholders.h"
-#include "uiresources/relations.h"
-#include "uiresources/winlayer.h"
 
 namespace {
 
@@ -423,17 +423,22 @@ uint16_t _ui_krn_make_inst_keyclass(DBHandle owner, int class_id) {
   return keyclass;
 }
 
-void _ui_mgr_install_instances() {
-  ui_mgr_neighbour table{};
-  table.resource_db = _ui_mgr_get_resource_db;
-  table.instance_db = _ui_mgr_get_instance_db;
-  table.placeholder_db = _ui_mgr_get_pholder_db;
+namespace {
+ui_mgr_upcalls mgr_rows() {
+  ui_mgr_upcalls table{};
+  table.resource_db_root = _ui_mgr_get_resource_db;
+  table.instance_db_root = _ui_mgr_get_instance_db;
+  table.placeholder_db_root = _ui_mgr_get_pholder_db;
   table.setup_instance = inst_setup;
   table.resolve_commands = _ui_mgr_resolve_commands;
   table.compset_modify = _uicmd_compset_modify;
   table.compset_operation = _uicmd_compset_operation;
-  ui_mgr_neighbour_install(table);
+  return table;
 }
+}  // namespace
+
+void _ui_mgr_install_instances() { ui_mgr_upcalls_install(mgr_rows()); }
+void _ui_mgr_withdraw_instances() { ui_mgr_upcalls_withdraw(mgr_rows()); }
 
 // ---- Making components ----------------------------------------------------------------
 

@@ -12,11 +12,11 @@
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/menus.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/menus.h"
 #include "uiresources/mgr_db.h"
-#include "uiresources/relations.h"
 
 namespace {
 

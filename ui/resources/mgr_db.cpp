@@ -3,12 +3,12 @@
 
 #include "uikernel/attr.h"
 #include "uikernel/db_compiled.h"
-#include "uikernel/mgr_neighbour.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/mgr_upcalls.h"
+#include "uikernel/name_hash.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/compiled.h"
-#include "uiresources/device_hash.h"
 #include "uiresources/instances.h"
-#include "uiresources/name_hash.h"
 
 namespace {
 
@@ -58,9 +58,9 @@ void _ui_mgr_reset() {
   }
   _ui_krn_global_device_hash_free();
   _ui_free_resource_libraries();
-  db_compiled_install(db_compiled_hooks{});
+  _ui_compiled_withdraw();
   mgr_db_roots() = mgr_roots{};
-  ui_mgr_neighbour_install({});
+  _ui_mgr_withdraw_instances();
 }
 
 DBHandle _ui_mgr_get_resource_db() { return mgr_db_roots().resource; }

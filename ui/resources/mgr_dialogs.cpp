@@ -5,18 +5,18 @@
 #include <vector>
 
 #include "uikernel/action_list.h"
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/manage.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/actions.h"
-#include "uiresources/device_hash.h"
-#include "uiresources/event_loop.h"
-#include "uiresources/manage.h"
-#include "uiresources/relations.h"
+#include "uikernel/window_upcalls.h"
 #include "uiresources/tools.h"
 #include "uiresources/trans.h"
-#include "uiresources/winlayer.h"
 
 namespace {
 

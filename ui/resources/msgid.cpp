@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "coreservices/runmode.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/platform_upcalls.h"
 #include "uiresources/trans.h"
 
 namespace {

@@ -9,13 +9,14 @@
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
+#include "uikernel/device_hash.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/mgr_devices.h"
-#include "uiresources/reslink.h"
 #include "uiresources/resbuild.h"
+#include "uiresources/reslink.h"
 #include "uiresources/respath.h"
 
 namespace {

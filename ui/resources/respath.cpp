@@ -15,7 +15,7 @@
 #include "plat/file.h"
 #include "plat/sysinfo.h"
 #include "rtlcore/memmgr.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/respath.h"
 #include "uiresources/restext.h"

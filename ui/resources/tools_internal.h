@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "uiresources/tools_neighbour.h"
+#include "uikernel/tools_upcalls.h"
 
 namespace uit_attr {
 constexpr int Label = 2;

@@ -11,16 +11,17 @@
 
 #include "rtlcore/memmgr.h"
 #include "trail_internal.h"
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/menus.h"
 #include "uikernel/operations.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/actions.h"
-#include "uiresources/global_seams.h"
-#include "uiresources/menus.h"
-#include "uiresources/relations.h"
+#include "uiresources/playback_upcalls.h"
 #include "uiresources/trailline.h"
 #include "uiresources/valtext.h"
 
@@ -127,7 +128,7 @@ int td_read(const WCHAR** cursor, int kind, td_value* value) {
 
 // A position or size from units; the caller's attribute holds 16 bits.
 bool td_to_pixels(double units, int x, int* out) {
-  const double pixels = std::round(trl_hooks().units_to_pixels(units, x));
+  const double pixels = std::round(ui_playback_upcalls_current().units_to_pixels(units, x));
   if (!(pixels >= -32768.0 && pixels <= 32767.0)) {
     _ui_msg_error(kTdLevel4, "%s: value %.1f does not fit a window position or size", "_ui_trail_read_window_position",
                   pixels);
@@ -343,7 +344,7 @@ namespace {
 int td_write_window(DBHandle component, bool geometry) {
   std::vector<double> values;
   if (!(td_has(component, kTdMaximized) && _ui_attr_retrieve_int(component, kTdMaximized) != 0)) {
-    const ui_trail_hooks& hooks = trl_hooks();
+    const ui_playback_upcalls& hooks = ui_playback_upcalls_current();
     const int x = _ui_attr_retrieve_int(component, kTdX);
     const int y = _ui_attr_retrieve_int(component, kTdY);
     values.push_back(x == -32768 ? -32768.0 : hooks.pixels_to_units(x, 1));
@@ -1504,8 +1505,8 @@ int _ui_trail_read_tree_drop(DBHandle component, int action, const WCHAR** curso
 
 // ---- The kernel's global operations and attributes --------------------------
 
-void _ui_trail_install_global_seams() {
-  ui_global_seams table = ui_global_seams_install(ui_global_seams{});
+void _ui_trail_install_global_rows() {
+  ui_global_upcalls table{};
   table.trail_add_output_fixer = [](void* fixer) {
     return _ui_trail_add_output_fixer(reinterpret_cast<ui_trail_output_fixer>(fixer));
   };
@@ -1538,5 +1539,5 @@ void _ui_trail_install_global_seams() {
   table.trail_set_input_file = _ui_trail_set_input_file;
   table.trail_set_output_file = _ui_trail_set_output_file;
   table.trail_register_class_action = _ui_trail_register_class_action;
-  ui_global_seams_install(table);
+  ui_global_upcalls_install(table);
 }

@@ -7,8 +7,6 @@
 #include "uikernel/db.h"
 #include "uiresources/trail.h"
 
-/// The hooks in place.
-const ui_trail_hooks& trl_hooks();
 /// The failed-line switch of the settings (1 until a ghost player clears it).
 int trl_failed_line_switch();
 /// Forgetting the parts' own settings.

@@ -13,19 +13,20 @@
 #include "coreservices/zelfunc.h"
 #include "rtlcore/memmgr.h"
 #include "trail_internal.h"
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/global.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/operations.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/actions.h"
 #include "uiresources/cmd_components.h"
-#include "uiresources/global.h"
-#include "uiresources/global_seams.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_db.h"
-#include "uiresources/relations.h"
+#include "uiresources/playback_upcalls.h"
 #include "uiresources/trailcoord.h"
 #include "uiresources/trailline.h"
 #include "uiresources/valtext.h"
@@ -46,14 +47,6 @@ constexpr int kTpModalOverideAttr = 42;
 constexpr int kTpSensitiveAttr = 5;
 constexpr int kTpDelayAttr = 122;
 constexpr size_t kTpMapkeyBuffer = 260;
-
-int hook_no() { return 0; }
-int hook_offer_line(const WCHAR* /*line*/) { return 1; }
-double hook_units(double value, int /*x*/) { return value; }
-void hook_nothing() {}
-
-constexpr ui_trail_hooks kTpNoHooks = {hook_no, hook_no, hook_offer_line, hook_units, hook_units, hook_nothing};
-ui_trail_hooks g_hooks = kTpNoHooks;
 
 using filter_fn = int (*)(int code);
 
@@ -177,20 +170,6 @@ DBHandle tp_find_by_base(const char* device, const char* component) {
 
 // ---- Shared -----------------------------------------------------------------
 
-const ui_trail_hooks& trl_hooks() { return g_hooks; }
-
-ui_trail_hooks _ui_trail_set_hooks(const ui_trail_hooks& hooks) {
-  const ui_trail_hooks before = g_hooks;
-  g_hooks.display_present = hooks.display_present != nullptr ? hooks.display_present : kTpNoHooks.display_present;
-  g_hooks.is_replaying = hooks.is_replaying != nullptr ? hooks.is_replaying : kTpNoHooks.is_replaying;
-  g_hooks.ghost_offer_line = hooks.ghost_offer_line != nullptr ? hooks.ghost_offer_line : kTpNoHooks.ghost_offer_line;
-  g_hooks.units_to_pixels = hooks.units_to_pixels != nullptr ? hooks.units_to_pixels : kTpNoHooks.units_to_pixels;
-  g_hooks.pixels_to_units = hooks.pixels_to_units != nullptr ? hooks.pixels_to_units : kTpNoHooks.pixels_to_units;
-  g_hooks.resume_after_playback =
-      hooks.resume_after_playback != nullptr ? hooks.resume_after_playback : kTpNoHooks.resume_after_playback;
-  return before;
-}
-
 void trl_play_reset() {
   if (tp().started != 0) {
     tc_set_comment_handler(nullptr);
@@ -306,7 +285,9 @@ int _ui_trail_current_line(WCHAR** line) {
 int _ui_trail_tutorial_mode() {
   tp_state& s = tp();
   if (s.tutorial == -1) {
-    s.tutorial = _ui_getenv_hidden("UI_TRAIL_TUTORIAL") != nullptr && g_hooks.display_present() != 0 ? 1 : 0;
+    const bool on = _ui_getenv_hidden("UI_TRAIL_TUTORIAL") != nullptr &&
+                    ui_playback_upcalls_current().display_present() != 0;
+    s.tutorial = on ? 1 : 0;
     _ui_msg_info(kTpLevel4, "%ssing tutorial mode for trail file playback", s.tutorial != 0 ? "U" : "Not u");
     if (s.tutorial != 0) {
       const char* delay = _ui_getenv_hidden("UI_TRAIL_TUTORIAL_DELAY");
@@ -355,9 +336,10 @@ int _ui_trail_set_reading_query(ui_trail_reading_query query) {
 void _ui_trail_end_of_input() {
   _ui_msg_info(kTpLevel2, "End of trail file");
   tp().playing = 0;
-  if (_ui_krn_global_action_is_set(kTpTrailEnd) != 0 || g_hooks.display_present() != 0) {
+  const ui_playback_upcalls& playback = ui_playback_upcalls_current();
+  if (_ui_krn_global_action_is_set(kTpTrailEnd) != 0 || playback.display_present() != 0) {
     _ui_krn_global_call_action(kTpTrailEnd);
-    g_hooks.resume_after_playback();
+    playback.resume_after_playback();
     return;
   }
   stdio_redirect_fprintf(stderr, "Unable to continue processing input - Exiting.\n");
@@ -549,7 +531,7 @@ int _ui_trail_perform_line(const WCHAR* line, DBHandle* component, int* action, 
   if (device != nullptr && name != nullptr) {
     std::string device_name = device;
     std::string component_name = name;
-    if (g_hooks.is_replaying() != 0) {
+    if (ui_playback_upcalls_current().is_replaying() != 0) {
       for (ui_trail_mapkey_fixer fixer : tp().mapkey_fixers) {
         char device_buffer[kTpMapkeyBuffer] = {};
         char component_buffer[kTpMapkeyBuffer] = {};
@@ -582,7 +564,7 @@ int _ui_trail_play_next(DBHandle* component, int* action, uiCmdCommand** command
       _ui_trail_end_of_input();
       return 0;
     }
-    if (g_hooks.ghost_offer_line(line) == 0) {
+    if (ui_playback_upcalls_current().ghost_offer_line(line) == 0) {
       freemem(line);
       if (_ui_is_reading_trail() != 0) continue;
       return 0;
@@ -615,7 +597,8 @@ int _ui_trail_play_next(DBHandle* component, int* action, uiCmdCommand** command
       freemem(line);
       continue;
     }
-    if (!(_ui_msg_get_audience() == UI_MSG_USER && g_hooks.display_present() != 0)) {
+    if (!(_ui_msg_get_audience() == UI_MSG_USER &&
+          ui_playback_upcalls_current().display_present() != 0)) {
       const int number = s.source != nullptr ? s.source_lines : (_ui_is_reading_trail() != 0 ? tc_line_number() : 0);
       std::string text = tp_narrow(line);
       if (text.empty() || text.back() != '\n') text.push_back('\n');

@@ -16,14 +16,15 @@
 #include "rtlcore/print.h"
 #include "rtlcore/xar.h"
 #include "trail_internal.h"
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/global.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
-#include "uiresources/actions.h"
-#include "uiresources/global.h"
-#include "uiresources/global_seams.h"
-#include "uiresources/relations.h"
+#include "uiresources/playback_upcalls.h"
 #include "uiresources/tools.h"
 #include "uiresources/trailcoord.h"
 #include "uiresources/trailline.h"
@@ -407,7 +408,7 @@ int _ui_trail_write_action(DBHandle component, int action) {
     device_name = fixed;
     break;
   }
-  if (trl_hooks().is_replaying() != 0) {
+  if (ui_playback_upcalls_current().is_replaying() != 0) {
     for (ui_trail_mapkey_fixer fixer : s.mapkey_output_fixers) {
       char device_buffer[kTrMapkeyBuffer] = {};
       char component_buffer[kTrMapkeyBuffer] = {};

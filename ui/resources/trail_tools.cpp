@@ -15,7 +15,7 @@
 #include "fileaccess/zfaio.h"
 #include "rtlcore/memmgr.h"
 #include "tools_internal.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/platform_upcalls.h"
 #include "uiresources/tools.h"
 #include "uiresources/trailcoord.h"
 #include "uiresources/valtext.h"

@@ -1,5 +1,5 @@
 // The trail coordinator: input read ahead with its synchronisation tags,
-// tag time-outs, output lines and comments, and the main-thread queue.
+// tag time-outs, output lines and comments.
 #include "uiresources/trailcoord.h"
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/wrappers.h"
 #include "rtlcore/wstr.h"
+#include "uikernel/main_thread.h"
 #include "uiresources/valtext.h"
 
 namespace {
@@ -68,11 +69,6 @@ thrMutex& tc_timeout_lock() {
   return *lock;
 }
 
-thrMutex& tc_queue_lock() {
-  static auto* lock = new thrMutex(true);
-  return *lock;
-}
-
 class TcHold {
  public:
   explicit TcHold(thrMutex& m) : m_(m) { m_.Lock(); }
@@ -106,7 +102,6 @@ TcTag g_tags[TC_MAX_TAGS];
 int g_tag_count = 0;             // records ever made
 std::vector<int> g_output_tags;  // to go on a "~ Sync" line before the next text
 int g_timed_out = -1;            // under the time-out lock
-std::atomic<tc_wakeup_fn> g_wakeup{nullptr};
 
 struct TcTimer {
   int index;
@@ -121,7 +116,7 @@ DWORD tc_timer_thread(LPVOID argument) {
       TcHold hold(tc_timeout_lock());
       g_timed_out = timer->index;
     }
-    if (tc_wakeup_fn wake = g_wakeup.load(); wake != nullptr) wake();
+    main_thread_wake();
   }
   delete timer;
   return 0;
@@ -398,19 +393,6 @@ int tc_copy_name(char* buffer, const std::string& name, bool open) {
   std::memcpy(buffer, name.c_str(), name.size() + 1);
   return 1;
 }
-
-// ---- Main-thread queue ------------------------------------------------------
-
-struct TcCall {
-  tc_main_thread_fn function;
-  void* data;
-  void* key;
-  unsigned sequence;
-};
-
-std::vector<TcCall> g_queue;
-unsigned g_sequence = 0;
-bool g_running_calls = false;
 
 }  // namespace
 
@@ -810,64 +792,4 @@ int _tc_write_sync_tag(const int* tags, int count) {
     tc_write_raw(line);
   }
   return 1;
-}
-
-// ---- Main-thread callbacks --------------------------------------------------
-
-int main_thread_add_callback(tc_main_thread_fn function, void* data, void* key) {
-  if (function == nullptr) return 0;
-  TcHold hold(tc_queue_lock());
-  g_queue.push_back(TcCall{function, data, key, ++g_sequence});
-  if (tc_wakeup_fn wake = g_wakeup.load(); wake != nullptr) wake();
-  return 1;
-}
-
-int main_thread_remove_callback(tc_main_thread_fn function, void* data, void* key) {
-  TcHold hold(tc_queue_lock());
-  for (auto it = g_queue.begin(); it != g_queue.end(); ++it) {
-    if (it->function == function && it->data == data && it->key == key) {
-      g_queue.erase(it);
-      return 1;
-    }
-  }
-  return 0;
-}
-
-int main_thread_count_callbacks() {
-  TcHold hold(tc_queue_lock());
-  return static_cast<int>(g_queue.size());
-}
-
-int _main_thread_call_callbacks() {
-  if (g_running_calls) {
-    dbg_err_crash("_main_thread_call_callbacks", "Illegal event loop started from callback");
-    return 0;
-  }
-  if (dbg_crash_blocked() != 0) return 0;
-  std::vector<TcCall> snapshot;
-  {
-    TcHold hold(tc_queue_lock());
-    if (g_queue.empty()) return 0;
-    snapshot = g_queue;
-    g_queue.erase(g_queue.begin());
-  }
-  g_running_calls = true;
-  size_t at = 0;
-  for (;;) {
-    snapshot[at].function(snapshot[at].data, snapshot[at].key);
-    TcHold hold(tc_queue_lock());
-    if (g_queue.empty()) break;
-    size_t next = at + 1;
-    while (next < snapshot.size() && snapshot[next].sequence != g_queue.front().sequence) ++next;
-    if (next >= snapshot.size()) break;
-    g_queue.erase(g_queue.begin());
-    at = next;
-  }
-  g_running_calls = false;
-  return 1;
-}
-
-void main_thread_set_wakeup(tc_wakeup_fn function) {
-  tc_wakeup_fn none = nullptr;
-  g_wakeup.compare_exchange_strong(none, function);
 }

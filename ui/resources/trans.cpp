@@ -15,7 +15,7 @@
 #include "fileaccess/zelfname.h"
 #include "intl/utf8.h"
 #include "uikernel/attr.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/respath.h"
 #include "uiresources/trans.h"

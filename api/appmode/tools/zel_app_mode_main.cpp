@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "coreservices/runmode.h"
-#include "zelapi/zel_app_mode.h"
+#include "zelappmode/zel_app_mode.h"
 
 int main(int argc, char** argv) {
   const bool verify = argc >= 2 && std::strcmp(argv[1], "-verify") == 0;

@@ -16,9 +16,10 @@
 #include "plat/env.h"
 #include "plat/process.h"
 #include "plat/thread.h"
-#include "zelapi/zel_engine.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_session_manager.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_session_manager.h"
+#include "zelconn/zel_sockets.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
@@ -60,14 +61,14 @@ int serve(const std::string& dir) {
   std::filesystem::rename(dir + "/program.tmp", dir + "/program");
   int handle = 0;
   while (!std::filesystem::exists(dir + "/stop")) {
-    fd_set set = svc_fdset;
-    timeval wait{0, 100000};
-    if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) <= 0) continue;
+    int fds[64], ready[64] = {};
+    const int n = zelconn::service_descriptors(fds, 64);
+    if (zelconn::wait_descriptors(fds, n, 100, ready) <= 0) continue;
     session_packet in{};
     in.comm_type = PEER_COMM_ONC_RPC;
     in.comm_version = 2;
-    for (int fd = 0; fd < FD_SETSIZE && in.channel.descriptor_count < 64; ++fd)
-      if (FD_ISSET(fd, &set)) in.channel.descriptors[in.channel.descriptor_count++] = fd;
+    for (int k = 0; k < n; ++k)
+      if (ready[k]) in.channel.descriptors[in.channel.descriptor_count++] = fds[k];
     in.packet.request_body = &handle;
     transport_status status{};
     receive_data(&in, &status);

@@ -22,11 +22,12 @@
 #include "plat/env.h"
 #include "plat/process.h"
 #include "plat/thread.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_peer_address.h"
-#include "zelapi/zel_peer_table.h"
-#include "zelapi/zel_session_manager.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_peer_address.h"
+#include "zelconn/zel_peer_table.h"
+#include "zelconn/zel_session_manager.h"
+#include "zelconn/zel_sockets.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
@@ -53,9 +54,7 @@ int serve(const std::string& dir) {
   while (!std::filesystem::exists(dir + "/stop")) {
     if (!std::filesystem::exists(dir + "/negotiate")) {
       // The competitor's turn: its null calls reach the callback service.
-      fd_set set = svc_fdset;
-      timeval wait{0, 50000};
-      if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0) svc_getreqset(&set);
+      zelconn::serve_services(50);
       continue;
     }
     SessionContext context{};

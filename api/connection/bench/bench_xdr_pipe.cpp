@@ -12,7 +12,7 @@
 #include "plat/file.h"
 #include "plat/handle.h"
 #include "plat/pipe.h"
-#include "zelapi/zel_xdr_streams.h"
+#include "zelconn/zel_xdr_streams.h"
 
 #include <unistd.h>  // the competitor's pipe
 

@@ -7,7 +7,7 @@
 #include "plat/signals.h"
 #include "testkit/forked.h"
 #include "testkit/tempdir.h"
-#include "zelapi/zel_blocking.h"
+#include "zelconn/zel_blocking.h"
 
 namespace {
 

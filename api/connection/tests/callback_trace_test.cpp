@@ -7,9 +7,9 @@
 #include <string>
 
 #include "testkit/capture.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_xdr_dispatch.h"
-#include "zelapi/zel_xdr_print.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
+#include "zelmarshal/zel_xdr_print.h"
 
 namespace {
 

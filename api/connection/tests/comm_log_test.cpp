@@ -11,7 +11,7 @@
 #include "fileaccess/zfaio.h"
 #include "fileaccess/zfautil.h"
 #include "testkit/capture.h"
-#include "zelapi/zel_comm_log.h"
+#include "zelconn/zel_comm_log.h"
 
 namespace {
 

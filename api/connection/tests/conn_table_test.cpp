@@ -5,11 +5,11 @@
 #include <string>
 
 #include "conn_test_support.h"
-#include "zelapi/zel_comm_log.h"
-#include "zelapi/zel_conn_table.h"
-#include "zelapi/zel_envelopes.h"
-#include "zelapi/zel_peer_table.h"
-#include "zelapi/zel_session_stack.h"
+#include "zelconn/zel_comm_log.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_envelopes.h"
+#include "zelconn/zel_peer_table.h"
+#include "zelconn/zel_session_stack.h"
 
 namespace {
 

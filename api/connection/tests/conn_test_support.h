@@ -13,7 +13,7 @@
 #include "plat/registry.h"
 #include "testkit/env.h"
 #include "testkit/tempdir.h"
-#include "zelapi/zel_comm_log.h"
+#include "zelconn/zel_comm_log.h"
 
 namespace conntest {
 

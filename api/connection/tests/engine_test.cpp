@@ -30,16 +30,17 @@
 #include "testkit/capture.h"
 #include "testkit/child.h"
 #include "testkit/eventually.h"
-#include "zelapi/zel_callback_records.h"
-#include "zelapi/zel_engine.h"
-#include "zelapi/zel_envelopes.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_peer_xdr.h"
-#include "zelapi/zel_portmap.h"
-#include "zelapi/zel_rpc_setup.h"
-#include "zelapi/zel_session_manager.h"
-#include "zelapi/zel_session_stack.h"
-#include "zelapi/zel_xdr_streams.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_envelopes.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_peer_xdr.h"
+#include "zelconn/zel_portmap.h"
+#include "zelconn/zel_rpc_setup.h"
+#include "zelconn/zel_session_manager.h"
+#include "zelconn/zel_session_stack.h"
+#include "zelconn/zel_sockets.h"
+#include "zelconn/zel_xdr_streams.h"
+#include "zelmarshal/zel_callback_records.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
@@ -374,11 +375,7 @@ class LoopbackService {
 // Serves what is pending on this process's services for a moment: the
 // connection of a client that has gone is closed that way.
 void drain_services() {
-  for (int i = 0; i < 3; ++i) {
-    fd_set set = svc_fdset;
-    timeval wait{0, 10000};
-    if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0) svc_getreqset(&set);
-  }
+  for (int i = 0; i < 3; ++i) zelconn::serve_services(10);
 }
 
 // Serves every service of this process on a thread of its own while it
@@ -387,11 +384,7 @@ class ServingThread {
  public:
   ServingThread()
       : thread_([this] {
-          while (!stop_) {
-            fd_set set = svc_fdset;
-            timeval wait{0, 20000};
-            if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0) svc_getreqset(&set);
-          }
+          while (!stop_) zelconn::serve_services(20);
           drain_services();
         }) {}
   ~ServingThread() {
@@ -847,11 +840,8 @@ TEST_F(EngineCalls, UndecodableCallFailsTheWaitingCall) {
   // The server's late reply to the abandoned call is refused here at once.
   bool heard = false;
   for (int i = 0; i < 100; ++i) {
-    fd_set set = svc_fdset;
-    timeval wait{0, 100000};
-    const int n = select(FD_SETSIZE, &set, nullptr, nullptr, &wait);
+    const int n = zelconn::serve_services(100);
     if (n > 0) {
-      svc_getreqset(&set);
       heard = true;
     } else if (heard) {
       break;
@@ -1806,12 +1796,12 @@ TEST(Transports, OlderFormCallFromTheAwaitedPeerOnly) {
     input.packet.reply_body = &got_reply;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
     while (!input.data_received && !answered && std::chrono::steady_clock::now() < limit) {
-      fd_set set = svc_fdset;
-      timeval wait{0, 10000};
-      if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) <= 0) continue;
+      int fds[kChannelDescriptors], ready[kChannelDescriptors] = {};
+      const int n = zelconn::service_descriptors(fds, kChannelDescriptors);
+      if (zelconn::wait_descriptors(fds, n, 10, ready) <= 0) continue;
       input.channel.descriptor_count = 0;
-      for (int fd = 0; fd < FD_SETSIZE && input.channel.descriptor_count < kChannelDescriptors; ++fd)
-        if (FD_ISSET(fd, &set)) input.channel.descriptors[input.channel.descriptor_count++] = fd;
+      for (int k = 0; k < n; ++k)
+        if (ready[k]) input.channel.descriptors[input.channel.descriptor_count++] = fds[k];
       transport_status status{};
       receive_data(&input, &status);
       EXPECT_EQ(status.status, TRANSP_STATUS_OK);

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "conn_test_support.h"
-#include "zelapi/zel_comm_packet.h"
-#include "zelapi/zel_envelopes.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_peer_table.h"
-#include "zelapi/zel_session_manager.h"
+#include "zelconn/zel_comm_packet.h"
+#include "zelconn/zel_envelopes.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_peer_table.h"
+#include "zelconn/zel_session_manager.h"
 
 namespace {
 

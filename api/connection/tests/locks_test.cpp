@@ -8,7 +8,7 @@
 #include "conn_test_support.h"
 #include "plat/handle.h"
 #include "testkit/forked.h"
-#include "zelapi/zel_locks.h"
+#include "zelconn/zel_locks.h"
 
 namespace {
 

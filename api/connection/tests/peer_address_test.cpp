@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "zelapi/zel_peer_xdr.h"
+#include "zelconn/zel_peer_xdr.h"
 
 namespace {
 

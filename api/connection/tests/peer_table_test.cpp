@@ -24,18 +24,19 @@
 #include "plat/process.h"
 #include "plat/thread.h"
 #include "rtlcore/xar.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_mm_protocol.h"
-#include "zelapi/zel_peer_table.h"
-#include "zelapi/zel_blocking.h"
-#include "zelapi/zel_conn_table.h"
-#include "zelapi/zel_engine.h"
-#include "zelapi/zel_envelopes.h"
-#include "zelapi/zel_locks.h"
-#include "zelapi/zel_portmap.h"
-#include "zelapi/zel_rpc_setup.h"
-#include "zelapi/zel_session_manager.h"
-#include "zelapi/zel_session_stack.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_mm_protocol.h"
+#include "zelconn/zel_peer_table.h"
+#include "zelconn/zel_blocking.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_envelopes.h"
+#include "zelconn/zel_locks.h"
+#include "zelconn/zel_portmap.h"
+#include "zelconn/zel_rpc_setup.h"
+#include "zelconn/zel_session_manager.h"
+#include "zelconn/zel_session_stack.h"
+#include "zelconn/zel_sockets.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
@@ -390,10 +391,7 @@ class OwnModule {
     serving_ = std::thread([this] {
       // Until stopped, and then until the clients' connections are closed.
       for (int idle = 0; !stop_ || idle < 3;) {
-        fd_set set = svc_fdset;
-        timeval wait{0, 10000};
-        const bool busy = select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0;
-        if (busy) svc_getreqset(&set);
+        const bool busy = zelconn::serve_services(10) > 0;
         idle = busy ? 0 : idle + 1;
       }
     });
@@ -1262,11 +1260,7 @@ TEST(OtherVersionModule, DISABLED_Serve) {
   pmap_unset_dispatch(program, version);
   ASSERT_EQ(pmap_set_dispatch(program, version, IPPROTO_TCP, static_cast<unsigned short>(port)), 1);
   const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
-  while (!g_other_version_shut && std::chrono::steady_clock::now() < limit) {
-    fd_set set = svc_fdset;
-    timeval wait{0, 10000};
-    if (select(FD_SETSIZE, &set, nullptr, nullptr, &wait) > 0) svc_getreqset(&set);
-  }
+  while (!g_other_version_shut && std::chrono::steady_clock::now() < limit) zelconn::serve_services(10);
   pmap_unset_dispatch(program, version);
   conntest::write_file_whole(*dir + "/shutdown", g_other_version_shut ? "shut down" : "never shut down");
 }

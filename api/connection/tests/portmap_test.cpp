@@ -13,8 +13,9 @@
 #include "plat/process.h"
 #include "socket_peer.h"
 #include "testkit/child.h"
-#include "zelapi/zel_rpc_setup.h"
-#include "zelapi/zel_portmap.h"
+#include "zelconn/zel_rpc_setup.h"
+#include "zelconn/zel_portmap.h"
+#include "zelconn/zel_sockets.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
@@ -261,15 +262,10 @@ class Serving {
  private:
   void run() {
     for (;;) {
-      std::vector<int> fds;
-      for (int fd = 0; fd <= svc_maxfd && fds.size() < 64; ++fd) {
-        if (FD_ISSET(fd, &svc_fdset)) fds.push_back(fd);
-      }
+      std::vector<int> fds(64);
+      fds.resize(static_cast<size_t>(zelconn::service_descriptors(fds.data(), 64)));
       const int n = conntest::wait_readable(fds.data(), static_cast<int>(fds.size()));
-      fd_set ready;
-      FD_ZERO(&ready);
-      for (int i = 0; i < n; ++i) FD_SET(fds[static_cast<size_t>(i)], &ready);
-      svc_getreqset(&ready);
+      for (int i = 0; i < n; ++i) svc_getreq_common(fds[static_cast<size_t>(i)]);
       if (stop_from_ != 0 && g_null_calls.load() >= stop_from_) return;
     }
   }

@@ -16,11 +16,12 @@
 #include "testkit/capture.h"
 #include "testkit/env.h"
 #include "testkit/tempdir.h"
-#include "zelapi/zel_conn_table.h"
-#include "zelapi/zel_engine.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_peer_table.h"
-#include "zelapi/zel_server_records.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_peer_table.h"
+#include "zelconn/zel_rpc_setup.h"
+#include "zelconn/zel_server_records.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "zelapi/zel_session_stack.h"
+#include "zelconn/zel_session_stack.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "plat/pipe.h"
 #include "socket_peer.h"
 #include "testkit/eventually.h"
-#include "zelapi/zel_xdr_streams.h"
+#include "zelconn/zel_xdr_streams.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/xdr.h>

@@ -5,12 +5,12 @@
 
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
-#include "zelapi/zel_curvedata.h"
-#include "zelapi/zel_geometry_v1.h"
 #include "zelapi/zel_local.h"
-#include "zelapi/zel_surfacedata.h"
-#include "zelapi/zel_xdr_dispatch.h"
-#include "zelapi/zel_xdr_older.h"
+#include "zelentries/zel_curvedata.h"
+#include "zelentries/zel_geometry_v1.h"
+#include "zelentries/zel_surfacedata.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
+#include "zelmarshal/zel_xdr_older.h"
 
 namespace {
 

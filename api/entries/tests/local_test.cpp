@@ -14,7 +14,7 @@
 #include "testkit/env.h"
 #include "testkit/fatal.h"
 #include "zelapi/zel_local.h"
-#include "zelapi/zel_xdr_records.h"
+#include "zelmarshal/zel_xdr_records.h"
 
 namespace {
 

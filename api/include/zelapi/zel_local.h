@@ -2,7 +2,7 @@
 // session: the status codes and their mappings, API arrays and client
 // memory, wide strings, parameter values, printing and scanning front ends,
 // text conversions, simplified-representation records and two local
-// answers of the session functions. Curve records: zelapi/zel_curvedata.h.
+// answers of the session functions. Curve records: zelentries/zel_curvedata.h.
 //
 // Every function returns an API status code unless said otherwise: 0 or a
 // negative ZEL_TK_ code. Locally answered functions take their outputs last
@@ -184,7 +184,7 @@ char* ZelWidestringToCharstring(char* destination, const char16_t* source);
 
 // ---- parameter values ---------------------------------------------------------
 
-struct ZelParamvalue;  // zelapi/zel_xdr_records.h
+struct ZelParamvalue;  // zelmarshal/zel_xdr_records.h
 /// Types 50 double, 51 wide string (cut to the record's field), 52 and 54
 /// int, 53 short, 57 no value.
 int ZelParamvalueFill(ZelParamvalue* record, const void* value, int type);

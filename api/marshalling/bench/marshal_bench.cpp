@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "coreservices/zelfunc.h"
-#include "zelapi/zel_xdr.h"
-#include "zelapi/zel_xdr_dispatch.h"
+#include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "marshal_support.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
-#include "zelapi/zel_xdr.h"
+#include "zelmarshal/zel_xdr.h"
 
 using namespace martest;
 

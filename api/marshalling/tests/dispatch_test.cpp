@@ -10,8 +10,8 @@
 #include "testkit/capture.h"
 #include "testkit/env.h"
 #include "rtlcore/xar.h"
-#include "zelapi/zel_xdr_dispatch.h"
-#include "zelapi/zel_xdr_print.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
+#include "zelmarshal/zel_xdr_print.h"
 
 using namespace martest;
 

@@ -11,9 +11,9 @@
 
 #include "coreservices/buildinfo.h"
 #include "marshal_support.h"
-#include "zelapi/zel_handoff_records.h"
-#include "zelapi/zel_peer_version.h"
-#include "zelapi/zel_xdr_dispatch.h"
+#include "zelmarshal/zel_handoff_records.h"
+#include "zelmarshal/zel_peer_version.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
 
 using namespace martest;
 

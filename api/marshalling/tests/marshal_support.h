@@ -11,7 +11,7 @@
 #include "testkit/allocations.h"
 #include "testkit/child.h"
 #include "testkit/tempdir.h"
-#include "zelapi/zel_xdr.h"
+#include "zelmarshal/zel_xdr.h"
 
 namespace martest {
 

@@ -14,11 +14,11 @@
 #include "marshal_support.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
-#include "zelapi/zel_xdr.h"
-#include "zelapi/zel_xdr_composite.h"
-#include "zelapi/zel_xdr_geometry.h"
-#include "zelapi/zel_xdr_older.h"
-#include "zelapi/zel_xdr_records.h"
+#include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_composite.h"
+#include "zelmarshal/zel_xdr_geometry.h"
+#include "zelmarshal/zel_xdr_older.h"
+#include "zelmarshal/zel_xdr_records.h"
 
 using namespace martest;
 

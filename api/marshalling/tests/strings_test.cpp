@@ -6,14 +6,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "marshal_support.h"
 #include "intl/i18n.h"
+#include "intl/testing.h"
 #include "plat/env.h"
 #include "rtlcore/memmgr.h"
-#include "zelapi/zel_xdr.h"
+#include "rtlcore/rtlcore.h"
+#include "testkit/env.h"
+#include "zelmarshal/zel_xdr.h"
 
 using namespace martest;
 
@@ -460,13 +464,39 @@ TEST_F(Strings, PresenceFlag) {
 
 namespace {
 
-// A peer that converts: narrow text travels in the legacy code page (the
-// default language's, windows-1252) and comes back as native UTF-8. The
-// text module starts here, in a process of its own.
-TEST(Transcoded, FormsTravelInTheLegacyCodePage) {
-  for (const char* v : {"LANG", "ZEL_LANG", "LC_ALL", "BTK_UNICODE_DISABLED"}) {
-    SetEnvironmentVariableA(v, nullptr);
+// ICU reads the C library's locale once per process and keeps it
+// (intl_settle_icu_default): it reads it here, before any test.
+class IcuDefaultSettled : public testing::Environment {
+ public:
+  void SetUp() override { intl_settle_icu_default(); }
+};
+testing::Environment* const kIcuDefaultSettled = testing::AddGlobalTestEnvironment(new IcuDefaultSettled);
+
+// The text module starts afresh in each case, without language variables,
+// and is taken back afterwards with the running mode and the variables.
+class Transcoded : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(rtlcore_acquire(), 0);
+    mode_ = btk_unicode_disabled;
+    intl_forget_start();
+    for (const char* v : {"LANG", "ZEL_LANG", "LC_ALL", "BTK_UNICODE_DISABLED"})
+      env_.push_back(std::make_unique<zvt::ScopedEnv>(v, nullptr));
   }
+  void TearDown() override {
+    intl_forget_start();
+    btk_unicode_disabled = mode_;
+    rtlcore_release();
+  }
+
+ private:
+  std::vector<std::unique_ptr<zvt::ScopedEnv>> env_;
+  unsigned char mode_ = 0;
+};
+
+// A peer that converts: narrow text travels in the legacy code page (the
+// default language's, windows-1252) and comes back as native UTF-8.
+TEST_F(Transcoded, FormsTravelInTheLegacyCodePage) {
   i18n_static_start();
   struct Case {
     const char* what;

@@ -18,13 +18,13 @@
 #include "testkit/env.h"
 #include "testkit/eventually.h"
 #include "testkit/tempdir.h"
-#include "zelapi/zel_client_setup.h"
-#include "zelapi/zel_conn_table.h"
-#include "zelapi/zel_engine.h"
-#include "zelapi/zel_mm_client.h"
+#include "zelstubs/zel_client_setup.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_mm_client.h"
 #include "zelapi/zel_launcher_api.h"
-#include "zelapi/zel_peer_table.h"
-#include "zelapi/zel_session_connect.h"
+#include "zelconn/zel_peer_table.h"
+#include "zelstubs/zel_session_connect.h"
 
 // From the name-server client (baselib/btknms.h, whose socket names clash
 // with the ONC RPC headers here): its pooled streams would outlive a name

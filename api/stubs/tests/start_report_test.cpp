@@ -12,11 +12,11 @@
 #include "testkit/env.h"
 #include "testkit/eventually.h"
 #include "testkit/tempdir.h"
-#include "zelapi/zel_client_setup.h"
-#include "zelapi/zel_conn_table.h"
-#include "zelapi/zel_engine.h"
-#include "zelapi/zel_mm_client.h"
-#include "zelapi/zel_session_start.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_mm_client.h"
+#include "zelstubs/zel_client_setup.h"
+#include "zelstubs/zel_session_start.h"
 
 TEST(StartAndReport, FailedStartsAndRecordedStatuses) {
   zvt::TempDir files("startreport");

@@ -12,7 +12,7 @@
 
 #include "coreservices/zelfunc.h"
 #include "rtlcore/xar.h"
-#include "zelapi/zel_xdr_interp.h"
+#include "zelxdr/zel_xdr_interp.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "coreservices/zelfunc.h"
 #include "zel_gen_records.h"
 #include "zel_gen_stubs.h"
-#include "zelapi/zel_xdr_dispatch.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "xdr_check_support.h"
 #include "zel_gen_stubs.h"
 #include "zelapi/zel_launcher_api.h"
-#include "zelapi/zel_xdr_dispatch.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
 
 namespace {
 

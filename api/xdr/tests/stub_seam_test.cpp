@@ -12,11 +12,11 @@
 #include "xdr_check_support.h"
 #include "zel_gen_stub_runs.h"
 #include "zel_gen_stubs.h"
-#include "zelapi/zel_conn_table.h"
-#include "zelapi/zel_engine.h"
 #include "zelapi/zel_launcher_api.h"
-#include "zelapi/zel_session_stack.h"
-#include "zelapi/zel_xdr_dispatch.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_session_stack.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
 
 namespace {
 

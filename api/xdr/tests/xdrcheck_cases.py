@@ -417,7 +417,7 @@ def union_values(name, release, t):
 
 def core_main():
     """Cases of every routine of the marshalling core the oracle holds."""
-    core = generate.CoreRoutines(os.path.join(HERE, '..', '..', 'include', 'zelapi'))
+    core = generate.CoreRoutines(os.path.join(HERE, '..', '..'))
     _plain_counts.append(True)
     out = []
     unpacked = set()
@@ -449,8 +449,7 @@ def main(argv):
         return core_main()
     ranges = [tuple(int(x) for x in part.split('-')) for part in filter(None, argv[1].split(','))]
     families = set(argv[2:]) or {'gen1', 'gen2', 'shared'}
-    gen = generate.Generator(generate.CoreRoutines(os.path.join(HERE, '..', '..', 'include',
-                                                                'zelapi')))
+    gen = generate.Generator(generate.CoreRoutines(os.path.join(HERE, '..', '..')))
     generate.collect(gen, os.path.join(HERE, '..', '..', 'idl'), ranges)
     if families == {'calls'}:
         sys.stdout.write('\n'.join(call_cases(gen)) + '\n')

@@ -6,13 +6,66 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ctw_internal.h"
 #include "ctwcfun/services.h"
+#include "intl/testing.h"
 #include "plat/env.h"
 #include "rtlcore/print.h"
+#include "rtlcore/rtlcore.h"
 #include "testkit/child.h"
+#include "testkit/env.h"
+
+/// The variables that decide the language.
+inline constexpr const char* kCtwLanguageVariables[] = {
+    "LANG", "ZEL_LANG", "LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANGUAGE", "ZEL_DIRECTORY",
+    "ALLOW_UNSUPPORTED_LOCALE", "CUSTOM_LOCALE_IS_MULTIBYTE", "CUSTOM_LOCALE_TEXT_DIR",
+    "BTK_UNICODE_DISABLED"};
+
+/// ICU reads the C library's locale once per process and keeps it
+/// (intl_settle_icu_default): it reads it here, before any test.
+class IcuDefaultSettled : public ::testing::Environment {
+ public:
+  void SetUp() override { intl_settle_icu_default(); }
+};
+inline ::testing::Environment* const kIcuDefaultSettled =
+    ::testing::AddGlobalTestEnvironment(new IcuDefaultSettled);
+
+/// A test that decides the language and the running mode anew in a process
+/// that other tests share: it begins where neither the text layer nor this
+/// layer has decided anything yet (the run time running) and leaves both,
+/// the running mode and the language variables as it found them.
+class LanguageAfresh : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(rtlcore_acquire(), 0);
+    mode_ = btk_unicode_disabled;
+    forget();
+  }
+  void TearDown() override {
+    forget();
+    btk_unicode_disabled = mode_;
+    rtlcore_release();
+  }
+
+ private:
+  static void forget() {
+    intl_forget_start();
+    ctw_forget_language();
+  }
+  static std::vector<std::unique_ptr<zvt::ScopedEnv>> kept() {
+    std::vector<std::unique_ptr<zvt::ScopedEnv>> all;
+    for (const char* v : kCtwLanguageVariables) {
+      all.push_back(std::make_unique<zvt::ScopedEnv>(v, zvt::env_get(v) ? zvt::env_get(v)->c_str() : nullptr));
+    }
+    return all;
+  }
+  std::vector<std::unique_ptr<zvt::ScopedEnv>> env_ = kept();
+  unsigned char mode_ = 0;
+};
 
 /// Collects the message output and the error reports while it lives.
 class Capture {

@@ -1,5 +1,5 @@
 // The locale table, the extension file and the determination of the
-// current language. Each test is a process of its own.
+// current language.
 #include "ctwcfun/lang.h"
 
 #include <clocale>
@@ -23,15 +23,17 @@ const char* kLangVars[] = {"LANG", "ZEL_LANG", "LC_ALL", "LC_MESSAGES", "ZEL_DIR
                            "CUSTOM_LOCALE_TEXT_DIR"};
 
 // A clean environment and an empty working directory (no extension file).
-class LangTest : public ::testing::Test {
+class LangTest : public LanguageAfresh {
  protected:
   void SetUp() override {
+    LanguageAfresh::SetUp();
     for (const char* v : kLangVars) SetEnvironmentVariableA(v, nullptr);
     old_ = fs::current_path();
     fs::current_path(dir_);
   }
   void TearDown() override {
     fs::current_path(old_);
+    LanguageAfresh::TearDown();
   }
   void write(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());

@@ -30,12 +30,15 @@ std::string native_of(const std::u16string& wide) {
   return out;
 }
 
+// Each case decides the mode and the language anew.
+using OldConv = LanguageAfresh;
+
 void legacy(int lang) {
   btk_unicode_disable();
   lang_set_current(lang);
 }
 
-TEST(OldConv, LegacyEnglishMapsBytesAndTheEuro) {
+TEST_F(OldConv, LegacyEnglishMapsBytesAndTheEuro) {
   legacy(0);
   EXPECT_EQ(wide_of("\x61\x80\x62"), u"a\u20acb");
   EXPECT_EQ(native_of(u"a\u20acb"), "\x61\x80\x62");
@@ -43,7 +46,7 @@ TEST(OldConv, LegacyEnglishMapsBytesAndTheEuro) {
 }
 
 // Each code-page language against python3's codec of the same code page.
-TEST(OldConv, LegacyCodePagesAgreeWithPython) {
+TEST_F(OldConv, LegacyCodePagesAgreeWithPython) {
   struct Case {
     int lang;
     const char* codec;
@@ -76,12 +79,12 @@ TEST(OldConv, LegacyCodePagesAgreeWithPython) {
   }
 }
 
-TEST(OldConv, LegacyUnmappableBecomesTheDefaultCharacter) {
+TEST_F(OldConv, LegacyUnmappableBecomesTheDefaultCharacter) {
   legacy(4);
   EXPECT_EQ(native_of(u"a\u4e2db"), "a?b");
 }
 
-TEST(OldConv, NullArgumentsAreReported) {
+TEST_F(OldConv, NullArgumentsAreReported) {
   legacy(0);
   Capture cap;
   WCHAR w[4];
@@ -91,7 +94,7 @@ TEST(OldConv, NullArgumentsAreReported) {
   EXPECT_EQ(cap.messages, "STRTOWS :Illegal NULL pointer !!!WSTOSTR :  Illegal NULL pointer !!!");
 }
 
-TEST(OldConv, JapaneseAgreesWithPython) {
+TEST_F(OldConv, JapaneseAgreesWithPython) {
   legacy(1);
   const std::string text = "\"\\u65e5\\u672c\\u8a9e\\u306e\\u30c6\\u30ad\\u30b9\\u30c8 \\uff71\\uff72 abc\"";
   const std::vector<std::string> judged = python_bytes_list(
@@ -111,7 +114,7 @@ TEST(OldConv, JapaneseAgreesWithPython) {
   freemem(dup);
 }
 
-TEST(OldConv, HalfWidthKatakanaAndUnconvertibleCharacters) {
+TEST_F(OldConv, HalfWidthKatakanaAndUnconvertibleCharacters) {
   legacy(1);
   EXPECT_EQ(wide_of("\x8e\xb1"), u"\uff71");
   EXPECT_EQ(native_of(u"\uff71"), "\x8e\xb1");
@@ -125,7 +128,7 @@ TEST(OldConv, HalfWidthKatakanaAndUnconvertibleCharacters) {
   EXPECT_EQ(wide_of("x\x01" "AB\x02y"), u"x\x01" u"AB\x02y");
 }
 
-TEST(OldConv, UnicodeModeCopiesAndDuplicates) {
+TEST_F(OldConv, UnicodeModeCopiesAndDuplicates) {
   EXPECT_EQ(wide_of("gr\xc3\xbc\xc3\x9f \xe4\xb8\xad"), u"gr\u00fc\u00df \u4e2d");
   EXPECT_EQ(native_of(u"gr\u00fc\u00df"), "gr\xc3\xbc\xc3\x9f");
   WCHAR w[8];
@@ -149,7 +152,7 @@ TEST(OldConv, UnicodeModeCopiesAndDuplicates) {
   freemem(dup);
 }
 
-TEST(OldConv, WstrToStrN) {
+TEST_F(OldConv, WstrToStrN) {
   char dst[16] = "junk";
   EXPECT_EQ(wstr_to_str_n(u"abcde", dst, 5), 1);
   EXPECT_STREQ(dst, "");
@@ -167,7 +170,7 @@ TEST(OldConv, WstrToStrN) {
   EXPECT_EQ(wstr_to_str_n(longer.c_str(), big.data(), 4000), 1);
 }
 
-TEST(OldConv, ByteCaseInLegacyGerman) {
+TEST_F(OldConv, ByteCaseInLegacyGerman) {
   legacy(3);
   char out[8];
   str_to_upper("a\xe9z\xf7", out);
@@ -176,7 +179,7 @@ TEST(OldConv, ByteCaseInLegacyGerman) {
   EXPECT_STREQ(out, "\xe9\xd7q");
 }
 
-TEST(OldConv, ByteCaseInLegacyEnglishKeepsHighBytes) {
+TEST_F(OldConv, ByteCaseInLegacyEnglishKeepsHighBytes) {
   legacy(0);
   char out[8];
   str_to_upper("a\xe9", out);
@@ -189,7 +192,8 @@ int counting_n2w(WCHAR** out, int* len, const char* src, int src_len) {
   return btk_utf8_to_wide_alloc(out, len, src, src_len);
 }
 
-TEST(OldConv, UnicodeModeCaseGoesThroughWideTextOnlyForHighBytes) {
+TEST_F(OldConv, UnicodeModeCaseGoesThroughWideTextOnlyForHighBytes) {
+  g_n2w_calls = 0;
   btk_conv_tbl.module_n2w_alloc.set(counting_n2w);
   char out[32];
   ConvertCase_BothEncodings("abc XYZ", out, 1);
@@ -202,7 +206,7 @@ TEST(OldConv, UnicodeModeCaseGoesThroughWideTextOnlyForHighBytes) {
   EXPECT_STREQ(out, "\xc3\xa9t\xc3\xa9");
 }
 
-TEST(OldConv, UnicodeModeCaseFailureCopiesTheSource) {
+TEST_F(OldConv, UnicodeModeCaseFailureCopiesTheSource) {
   Capture cap;
   char out[8];
   ConvertCase_BothEncodings("a\xff", out, 1);
@@ -210,7 +214,7 @@ TEST(OldConv, UnicodeModeCaseFailureCopiesTheSource) {
   EXPECT_EQ(cap.reports, "ConvertCase_BothEncodings  :conversion failed\n");
 }
 
-TEST(OldConv, WideCaseRanges) {
+TEST_F(OldConv, WideCaseRanges) {
   EXPECT_EQ(lang_case_ranges_init(), 1);  // Unicode mode
   EXPECT_EQ(wchar_to_upper(0xF7), 0xF7);
   EXPECT_EQ(wchar_to_upper(0xE9), 0xC9);
@@ -228,7 +232,7 @@ TEST(OldConv, WideCaseRanges) {
 
 // Within Latin-1, every mapping made agrees with python3's; the letters
 // whose case lies outside Latin-1 (U+00DF, U+00FF, U+00B5) are left alone.
-TEST(OldConv, WideCaseAgreesWithPythonInLatin1) {
+TEST_F(OldConv, WideCaseAgreesWithPythonInLatin1) {
   const char* kept = " if len(chr(c).{0}()) == 1 and ord(chr(c).{0}()) < 256 else chr(c) for c in range(1, 256))";
   auto joined = [&](const std::string& how) {
     std::string k = kept;
@@ -251,7 +255,7 @@ TEST(OldConv, WideCaseAgreesWithPythonInLatin1) {
   }
 }
 
-TEST(OldConv, WideCaseWithoutRangesInLegacyEnglish) {
+TEST_F(OldConv, WideCaseWithoutRangesInLegacyEnglish) {
   legacy(0);
   EXPECT_EQ(lang_case_ranges_init(), 0);
   EXPECT_EQ(wchar_to_upper(0xE9), 0xE9);

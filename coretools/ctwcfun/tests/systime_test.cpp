@@ -1,6 +1,7 @@
 // Clocks, calendar conversions and the small system helpers.
 #include "ctwcfun/systime.h"
 
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "ctw_internal.h"
 #include "ctw_test_support.h"
+#include "plat/time.h"
 #include "rtlcore/wrappers.h"
 #include "testkit/env.h"
 #include "testkit/tempdir.h"
@@ -84,7 +86,7 @@ TEST(Calendar, UtcSecondsAgreeWithTheCLibrary) {
                       date(2009, 7, 4), date(2010, 1, 1), date(2024, 2, 29, 6), date(2100, 3, 1),
                       date(2038, 1, 19, 3, 14, 8)}) {
     struct tm copy = t;
-    EXPECT_EQ(tm_to_utc_seconds(&t), static_cast<int64_t>(timegm(&copy))) << std::asctime(&t);
+    EXPECT_EQ(tm_to_utc_seconds(&t), plat::utc_seconds(copy)) << std::asctime(&t);
   }
   struct tm december = date(2001, 1, 1);
   december.tm_mon = 15;  // counts as 12: the whole year
@@ -96,7 +98,7 @@ class ZoneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     zvt::env_set("TZ", "EST5EDT,M3.2.0,M11.1.0");
-    tzset();
+    plat::reload_time_zone();
   }
 };
 
@@ -111,7 +113,7 @@ TEST_F(ZoneTest, CachedConversionsMatchTheCLibrary) {
     EXPECT_EQ(local.tm_isdst, expect_local.tm_isdst);
     struct tm utc = t;
     struct tm expect_utc = t;
-    EXPECT_EQ(tm_to_seconds_utc_cached(&utc), static_cast<int64_t>(timegm(&expect_utc))) << std::asctime(&t);
+    EXPECT_EQ(tm_to_seconds_utc_cached(&utc), plat::utc_seconds(expect_utc)) << std::asctime(&t);
   }
   EXPECT_EQ(tm_to_seconds_local_cached(nullptr), 0);
 }
@@ -146,7 +148,17 @@ TEST_F(ZoneTest, NormaliseAndDaylightSaving) {
 
 std::vector<DWORD> g_sleeps;
 
-TEST(SysSleep, Durations) {
+// The sleep goes back to the real one after each case.
+class SysSleep : public ::testing::Test {
+ protected:
+  void SetUp() override { g_sleeps.clear(); }
+  void TearDown() override { ctw_sleep_ms = real_; }
+
+ private:
+  void (*real_)(DWORD) = ctw_sleep_ms;
+};
+
+TEST_F(SysSleep, Durations) {
   ctw_sleep_ms = [](DWORD ms) { g_sleeps.push_back(ms); };
   EXPECT_EQ(sys_sleep(0, 500), 1);
   EXPECT_EQ(sys_sleep(2000000, 0), 1);
@@ -157,12 +169,10 @@ TEST(SysSleep, Durations) {
   EXPECT_EQ(g_sleeps, (std::vector<DWORD>{1, 1000000000, 1002}));
 }
 
-TEST(SysSleep, ReallySleeps) {
-  timespec a{}, b{};
-  clock_gettime(CLOCK_MONOTONIC, &a);
+TEST_F(SysSleep, ReallySleeps) {
+  const auto a = std::chrono::steady_clock::now();
   EXPECT_EQ(sys_sleep(0, 20000), 1);
-  clock_gettime(CLOCK_MONOTONIC, &b);
-  EXPECT_GE((b.tv_sec - a.tv_sec) * 1000000000L + (b.tv_nsec - a.tv_nsec), 20000000L);
+  EXPECT_GE(std::chrono::steady_clock::now() - a, std::chrono::milliseconds(20));
 }
 
 TEST(FillBytes, LargeAndEmpty) {

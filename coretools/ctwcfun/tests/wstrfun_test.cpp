@@ -108,7 +108,10 @@ TEST(WstrPrimitives, BehaveAsTheCLibrarysCounterparts) {
   EXPECT_GT(wstr_cmp_str(u"b", "a"), 0);
 }
 
-TEST(WstrCompare, IgnoresCaseAsTheLanguageKnowsIt) {
+// Each case decides the mode and the language anew.
+using WstrCompare = LanguageAfresh;
+
+TEST_F(WstrCompare, IgnoresCaseAsTheLanguageKnowsIt) {
   EXPECT_EQ(wstr_icmp(u"Abc", u"aBC"), 0);
   EXPECT_EQ(wstr_icmp(u"\u00e9t\u00e9", u"\u00c9T\u00c9"), 0);  // Unicode mode: Latin-1 range
   EXPECT_LT(wstr_icmp(u"abc", u"ABD"), 0);
@@ -117,7 +120,7 @@ TEST(WstrCompare, IgnoresCaseAsTheLanguageKnowsIt) {
   EXPECT_NE(wstr_nicmp(u"abcX", u"ABCy", 4), 0);
 }
 
-TEST(WstrCompare, LegacyEnglishHasNoLatin1Case) {
+TEST_F(WstrCompare, LegacyEnglishHasNoLatin1Case) {
   btk_unicode_disable();
   lang_set_current(0);
   EXPECT_NE(wstr_icmp(u"\u00e9", u"\u00c9"), 0);
@@ -125,7 +128,7 @@ TEST(WstrCompare, LegacyEnglishHasNoLatin1Case) {
   EXPECT_NE(wstr_icmp(u"\u00e9", u"\u00c9"), 0);
 }
 
-TEST(WstrCompare, LegacyGermanHasLatin1Case) {
+TEST_F(WstrCompare, LegacyGermanHasLatin1Case) {
   btk_unicode_disable();
   lang_set_current(3);
   EXPECT_EQ(wstr_icmp(u"\u00e9", u"\u00c9"), 0);

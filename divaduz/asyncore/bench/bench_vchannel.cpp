@@ -22,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include "asyncore/btkmsgtchannel.h"
 #include "asyncore/btksocktp.h"
 #include "asyncore/btkthr.h"
 #include "bench_rawsock.h"
@@ -30,6 +29,8 @@
 #include "plat/env.h"
 #include "plat/module.h"
 #include "plat/process.h"
+#include "srcmsgtpimpl/mtptchannel.h"
+#include "srcmsgtpimpl/mtpvchannel.h"
 #ifdef ZV_HAVE_ZMQ
 #include <zmq.h>
 #endif

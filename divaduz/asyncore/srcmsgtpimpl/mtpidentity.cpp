@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "baselib/uuid.h"
+#include "plat/crtfile.h"
 #include "plat/dir.h"
 #include "plat/error.h"
 #include "plat/file.h"
@@ -71,10 +74,9 @@ bool identity_link_target(const std::string& link, std::string* target) {
   if (find == INVALID_HANDLE_VALUE) return false;
   FindClose(find);
   if (data.dwReserved0 != IO_REPARSE_TAG_SYMLINK) return false;
-  char* real = realpath(link.c_str(), nullptr);
-  if (real == nullptr) return false;
-  *target = real;
-  std::free(real);
+  std::optional<std::string> real = plat::real_path(link.c_str());
+  if (!real) return false;
+  *target = *real;
   return true;
 }
 

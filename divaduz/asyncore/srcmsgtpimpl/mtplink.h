@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "asyncore/btkmsgtchannel.h"
+#include "asyncore/btksockconn.h"
 
 class btkMtpLinkSink final : public btkConnectionImpl::EventSink, public btkRefCountable {
  public:

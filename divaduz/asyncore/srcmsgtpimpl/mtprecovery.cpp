@@ -1,11 +1,14 @@
 // Recovery of a T-channel: the connector that dials again and the acceptor
 // that waits for the far side to, both adopting the new connection into
 // the channel instead of making a new one.
+#include "srcmsgtpimpl/mtprecovery.h"
+
 #include <atomic>
 #include <new>
 
 #include "asyncore/btkmsgtchannel.h"
 #include "srcmsgtpimpl/mtplink.h"
+#include "srcmsgtpimpl/mtptchannel.h"
 
 namespace {
 

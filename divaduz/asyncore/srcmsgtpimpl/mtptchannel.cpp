@@ -1,4 +1,6 @@
 // The T-channel and the TC connector and acceptor that open it.
+#include "srcmsgtpimpl/mtptchannel.h"
+
 #include <new>
 
 #include "asyncore/btkevbus.h"
@@ -6,6 +8,8 @@
 #include "asyncore/btksocktp.h"
 #include "baselib/btkmembuf.h"
 #include "srcmsgtpimpl/mtplink.h"
+#include "srcmsgtpimpl/mtpvcinst.h"
+#include "srcmsgtpimpl/mtpvconn.h"
 #include "srcmsgtpimpl/sideband.h"
 
 namespace {
@@ -286,14 +290,8 @@ void btkMtpLinkSink::OnFinished(btkConnectionImpl*) { Forward(kFinished); }
 
 btkMsgTChannelImpl::btkMsgTChannelImpl(void* owner, btkSockConnection* connection, btkMtpLinkSink* link,
                                        btkMsgPeer* remote, btkMsgPeer* local, const void* user_data, int length)
-    : btkLinkImpl(owner, "MsgChannel"), connection_(connection), link_(link), remote_(remote), local_(local) {
+    : btkMtpChannel(owner, remote, local, user_data, length), connection_(connection), link_(link) {
   connection_->AddRef();
-  if (remote_ != nullptr) remote_->AddRef();
-  if (local_ != nullptr) local_->AddRef();
-  if (user_data != nullptr && length > 0) {
-    const auto* b = static_cast<const uint8_t*>(user_data);
-    user_data_.assign(b, b + length);
-  }
   // Until the channel is finished its proxy holds it.
   proxy_ = tch_proxy_for(this);
 }
@@ -315,11 +313,6 @@ btkMsgTChannelImpl::~btkMsgTChannelImpl() {
   connection_->Release();
   if (remote_ != nullptr) remote_->Release();
   if (local_ != nullptr) local_->Release();
-}
-
-const uint8_t* btkMsgTChannelImpl::GetChannelUserData(int* length) const {
-  if (length != nullptr) *length = static_cast<int>(user_data_.size());
-  return user_data_.empty() ? nullptr : user_data_.data();
 }
 
 int btkMsgTChannelImpl::MakeEnvelope(btkMsgEnvelope** out, btkIStream* in, int length) {
@@ -452,23 +445,6 @@ int btkMsgTChannelImpl::WriteInto(btkMsgEnvelope* envelope) {
     envelope->SetSideBand(request.Text(), size);
   }
   return envelope->Write(&record_);
-}
-
-int btkMsgTChannelImpl::ReceiveEnvelope(btkMsgEnvelope** out) {
-  if (out == nullptr || *out != nullptr) return BTK_MTP_E_NULL;
-  Lock();
-  if (inbound_.empty()) {
-    int status = Status();
-    Unlock();
-    return status != 0 ? status : BTK_MTP_E_NO_CHANNEL;
-  }
-  btkMsgEnvelope* e = inbound_.front();
-  inbound_.pop_front();
-  if (inbound_.empty() && State() > BTK_COMM_IN_PROGRESS) SetState(BTK_COMM_IN_PROGRESS);
-  if (e->GetMessageId() == 0) e->SetMessageId(++incoming_ids_);
-  Unlock();
-  *out = e;
-  return 0;
 }
 
 int btkMsgTChannelImpl::Waiting() {
@@ -773,19 +749,6 @@ void btkMsgTChannelImpl::Recover() {
     if (ResumeLinks()) Notice(BTK_MTP_EV_REBIND);
   }
   Unlock();
-}
-
-void btkMsgTChannelImpl::NotifyInput(void*) {
-  if (auto* sink = ChannelSink()) sink->OnInput(this);
-}
-void btkMsgTChannelImpl::NotifyClosing(void*) {
-  if (auto* sink = ChannelSink()) sink->OnClosing(this);
-}
-void btkMsgTChannelImpl::NotifyFailed(void*) {
-  if (auto* sink = ChannelSink()) sink->OnFailed(this);
-}
-void btkMsgTChannelImpl::NotifyFinished(void*) {
-  if (auto* sink = ChannelSink()) sink->OnFinished(this);
 }
 
 // ---- the connector ---------------------------------------------------------------------

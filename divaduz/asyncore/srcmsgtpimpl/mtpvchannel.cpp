@@ -1,5 +1,8 @@
 // V-channels: the user's end of a virtual connection.
-#include "asyncore/btkmsgtchannel.h"
+#include "srcmsgtpimpl/mtpvchannel.h"
+
+#include "srcmsgtpimpl/mtptchannel.h"
+#include "srcmsgtpimpl/mtpvconn.h"
 
 namespace {
 
@@ -29,19 +32,11 @@ bool btkEvProxyPostHandler(btkEvProxyHandler* proxy, uint32_t code, btkEvHandler
 
 btkMsgVChannel::btkMsgVChannel(void* owner, btkMsgPeer* remote, btkMsgPeer* local, btkEvProxyHandler* carrier,
                                btkEvProxyHandler* own, bool recoverable, const void* user_data, int length)
-    : btkLinkImpl(owner, "MsgChannel"),
-      remote_(remote),
-      local_(local),
+    : btkMtpChannel(owner, remote, local, user_data, length),
       carrier_(carrier),
       own_(own),
       recoverable_(recoverable) {
-  if (remote_ != nullptr) remote_->AddRef();
-  if (local_ != nullptr) local_->AddRef();
   if (carrier_ != nullptr) carrier_->AddRef();
-  if (user_data != nullptr && length > 0) {
-    const auto* b = static_cast<const uint8_t*>(user_data);
-    user_data_.assign(b, b + length);
-  }
   // Until the channel is finished its proxy holds it.
   if (own_ != nullptr) {
     own_->AddRef();
@@ -60,11 +55,6 @@ btkMsgVChannel::~btkMsgVChannel() {
   for (btkMsgEnvelope* e : inbound_) e->Release();
   if (remote_ != nullptr) remote_->Release();
   if (local_ != nullptr) local_->Release();
-}
-
-const uint8_t* btkMsgVChannel::GetChannelUserData(int* length) const {
-  if (length != nullptr) *length = static_cast<int>(user_data_.size());
-  return user_data_.empty() ? nullptr : user_data_.data();
 }
 
 bool btkMsgVChannel::IsSuspended() {
@@ -87,23 +77,6 @@ int btkMsgVChannel::SendEnvelope(btkMsgEnvelope* envelope) {
   Unlock();
   if (status != 0) return status;
   return btkEvProxyPost(carrier_, BTK_MTP_EV_DATA, envelope) ? 0 : BTK_MTP_E_NO_MEMORY;
-}
-
-int btkMsgVChannel::ReceiveEnvelope(btkMsgEnvelope** out) {
-  if (out == nullptr || *out != nullptr) return BTK_MTP_E_NULL;
-  Lock();
-  if (inbound_.empty()) {
-    int status = Status();
-    Unlock();
-    return status != 0 ? status : BTK_MTP_E_NO_CHANNEL;
-  }
-  btkMsgEnvelope* e = inbound_.front();
-  inbound_.pop_front();
-  if (inbound_.empty() && State() > BTK_COMM_IN_PROGRESS) SetState(BTK_COMM_IN_PROGRESS);
-  if (e->GetMessageId() == 0) e->SetMessageId(++incoming_ids_);
-  Unlock();
-  *out = e;
-  return 0;
 }
 
 bool btkMsgVChannel::CreateEventHandler(btkEvBaseHandler** out) {
@@ -257,17 +230,4 @@ bool btkMsgVChannel::DispatchOwn(uint32_t code, void* arg) {
       break;
   }
   return true;
-}
-
-void btkMsgVChannel::NotifyInput(void*) {
-  if (auto* sink = ChannelSink()) sink->OnInput(this);
-}
-void btkMsgVChannel::NotifyClosing(void*) {
-  if (auto* sink = ChannelSink()) sink->OnClosing(this);
-}
-void btkMsgVChannel::NotifyFailed(void*) {
-  if (auto* sink = ChannelSink()) sink->OnFailed(this);
-}
-void btkMsgVChannel::NotifyFinished(void*) {
-  if (auto* sink = ChannelSink()) sink->OnFinished(this);
 }

@@ -1,7 +1,12 @@
 // V-connectors and V-acceptors: the instantiators of virtual connections.
+#include "srcmsgtpimpl/mtpvcinst.h"
+
 #include <new>
 
 #include "asyncore/btkmsgtchannel.h"
+#include "srcmsgtpimpl/mtptchannel.h"
+#include "srcmsgtpimpl/mtpvchannel.h"
+#include "srcmsgtpimpl/mtpvconn.h"
 
 // ---- V-connector -------------------------------------------------------------------------
 

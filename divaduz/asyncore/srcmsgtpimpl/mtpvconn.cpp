@@ -1,9 +1,14 @@
 // The T-channel's table of virtual connections and the control protocol
 // that opens, closes, suspends and recovers them.
+#include "srcmsgtpimpl/mtpvconn.h"
+
 #include <new>
 
 #include "asyncore/btkmsgtchannel.h"
 #include "rtlcore/rtlcore.h"
+#include "srcmsgtpimpl/mtptchannel.h"
+#include "srcmsgtpimpl/mtpvchannel.h"
+#include "srcmsgtpimpl/mtpvcinst.h"
 
 namespace {
 

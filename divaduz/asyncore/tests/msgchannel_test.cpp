@@ -11,9 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "asyncore/btkmsgtchannel.h"
 #include "asyncore/btksocktp.h"
 #include "plat/winsock.h"
+#include "srcmsgtpimpl/mtptchannel.h"
+#include "srcmsgtpimpl/mtpvchannel.h"
+#include "srcmsgtpimpl/mtpvcinst.h"
+#include "srcmsgtpimpl/mtpvconn.h"
 #include "testkit/child.h"
 #include "testkit/eventually.h"
 

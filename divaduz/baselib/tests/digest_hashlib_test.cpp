@@ -2,11 +2,12 @@
 // and padding boundary.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "baselib/digest.h"
+#include "testkit/child.h"
 
 namespace {
 
@@ -24,19 +25,16 @@ std::string hex(const uint8_t* p, int n) {
 std::vector<std::string> python_digests(const std::vector<int>& lengths) {
   std::string lens;
   for (int n : lengths) lens += std::to_string(n) + ",";
-  std::string cmd =
-      "python3 -c \"import hashlib\nfor n in [" + lens +
-      "]:\n b=bytes((i*7+3)&255 for i in range(n))\n print(hashlib.md5(b).hexdigest(), hashlib.sha1(b).hexdigest())\"";
+  const std::string script =
+      "import hashlib\nfor n in [" + lens +
+      "]:\n b=bytes((i*7+3)&255 for i in range(n))\n print(hashlib.md5(b).hexdigest(), hashlib.sha1(b).hexdigest())";
   std::vector<std::string> lines;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return lines;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p) != nullptr) {
-    std::string line(buf);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  const zvt::ChildResult run = zvt::run_child({"python3", "-c", script});
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line);) {
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
-  pclose(p);
   return lines;
 }
 

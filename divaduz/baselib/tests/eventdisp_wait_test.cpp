@@ -16,6 +16,7 @@
 #include "plat/file.h"
 #include "plat/handle.h"
 #include "plat/pipe.h"
+#include "plat/thread.h"
 #include "plat/winsock.h"
 #include "thr_support.h"
 
@@ -25,11 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double thread_cpu_seconds() {
-  timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
+double thread_cpu_seconds() { return plat::thread_cpu_seconds(); }
 
 btkTimeVal tv(int seconds, int microseconds) { return btkTimeVal{seconds, microseconds}; }
 

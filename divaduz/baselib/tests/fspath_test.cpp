@@ -271,7 +271,7 @@ TEST(PathRecords, AssignResetAndWideText) {
   EXPECT_TRUE(bad.IsEmpty());
 }
 
-// The faults: text too long for 16-bit positions, and very deep
+// Limits: text too long for 16-bit positions, and very deep
 // paths, fail cleanly or parse; nothing overflows.
 TEST(PathLimits, TooLongFailsCleanlyAndDepthIsNoLimit) {
   const std::string at_limit = "/" + std::string(BTK_PATH_MAX_UNITS - 1, 'x');

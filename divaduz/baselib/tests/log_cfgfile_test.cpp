@@ -9,6 +9,7 @@
 #include <string>
 
 #include "baselib/btklogconfig.h"
+#include "baselib/btklogmgr.h"
 #include "log_test_support.h"
 #include "rtlcore/rtlcore.h"
 #include "testkit/env.h"
@@ -25,6 +26,7 @@ class LogCfgFile : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(rtlcore_acquire(), 0);
+    btk_log_forget();
     old_cwd_ = fs::current_path();
     for (const char* name : {"HOME", "ZEL_DIRECTORY", "VRQ_LOG_ACTIVATE", "VRQ_LOG_CONFIG"}) env_.Save(name);
     zvt::env_set("VRQ_LOG_ACTIVATE", nullptr);
@@ -32,6 +34,7 @@ class LogCfgFile : public testing::Test {
     zvt::env_set("ZEL_DIRECTORY", nullptr);
   }
   void TearDown() override {
+    btk_log_forget();
     fs::current_path(old_cwd_);
     env_.Restore();
     log_test::unlock_temp_dir(dir_);

@@ -4,8 +4,7 @@
 // configuration.
 #include <gtest/gtest.h>
 
-#include <utime.h>
-
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "baselib/btklogconfig.h"
 #include "baselib/sysinfo.h"
 #include "log_test_support.h"
+#include "plat/crtfile.h"
 #include "rtlcore/rtlcore.h"
 #include "testkit/env.h"
 #include "testkit/tempdir.h"
@@ -160,9 +160,8 @@ TEST_F(LogConfig, ChangedTestAndReload) {
 
   // Rewritten, with a modification time that surely differs.
   std::ofstream(path) << "verbose_level 3\ncolumns date\n";
-  struct utimbuf times {};
-  times.actime = times.modtime = 1000000000;
-  ASSERT_EQ(utime(path.c_str(), &times), 0);
+  const int64_t times[2] = {1000000000, 1000000000};
+  ASSERT_EQ(plat::set_file_times(path.c_str(), &times), 0);
   EXPECT_TRUE(config.HasChanged());
   EXPECT_EQ(config.Reload(), 0);
   EXPECT_EQ(formatted(config, "verbose_level"), "verbose_level 3");

@@ -19,6 +19,7 @@
 #include "baselib/sysinfo.h"
 #include "log_test_support.h"
 #include "plat/thread.h"
+#include "plat/time.h"
 #include "rtlcore/rtlcore.h"
 #include "testkit/env.h"
 #include "testkit/permissions.h"
@@ -45,7 +46,7 @@ class LogLine : public testing::Test {
   }
   void TearDown() override {
     env_.Restore();
-    tzset();
+    plat::reload_time_zone();
     log_test::unlock_temp_dir(dir_);
     rtlcore_release();
   }
@@ -60,10 +61,10 @@ class LogLine : public testing::Test {
     return stamp;
   }
   static std::string today(bool local) {
-    const time_t now = std::time(nullptr);
+    const int64_t now = std::time(nullptr);
     struct tm parts {};
-    if (local) localtime_r(&now, &parts);
-    else gmtime_r(&now, &parts);
+    if (local) plat::local_time(now, parts);
+    else plat::utc_time(now, parts);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
     return text;
@@ -150,7 +151,7 @@ TEST_F(LogLine, ExactTextOfALine) {
 
 TEST_F(LogLine, LocalTimeCarriesTheZoneText) {
   zvt::env_set("TZ", "UTC-1");  // one hour east
-  tzset();
+  plat::reload_time_zone();
   btkLogLineFormat format;
   format.useLocalTime = 1;
   format.columns = BTK_LOG_COL_DATE | BTK_LOG_COL_TIME | BTK_LOG_COL_TZ | BTK_LOG_COL_MSGTYPE;

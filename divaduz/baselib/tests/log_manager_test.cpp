@@ -4,9 +4,8 @@
 // area levels, the current logger, the exit clean-up and lines written
 // from several threads.
 //
-// Every test starts the manager afresh, so each runs in a process of its
-// own (one CTest test per case); tables of start-up cases run each case in a
-// forked child.
+// Every test starts the manager afresh (and takes it back afterwards);
+// tables of start-up cases run each case in a forked child.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +55,7 @@ class LogManager : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(rtlcore_acquire(), 0);
+    btk_log_forget();
     old_cwd_ = fs::current_path();
     fs::current_path(dir_);
     for (const char* name : {"HOME", "ZEL_DIRECTORY", "VRQ_LOG_ACTIVATE", "VRQ_LOG_CONFIG", "VRQ_LOG_DIR",
@@ -68,6 +68,7 @@ class LogManager : public testing::Test {
     zvt::env_set("VRQ_LOG_ACTIVATE", "t");
   }
   void TearDown() override {
+    btk_log_forget();
     fs::current_path(old_cwd_);
     env_.Restore();
     log_test::unlock_temp_dir(dir_);

@@ -10,6 +10,7 @@
 
 #include "baselib/btklogtime.h"
 #include "log_test_support.h"
+#include "plat/time.h"
 #include "rtlcore/rtlcore.h"
 #include "testkit/env.h"
 
@@ -26,12 +27,12 @@ class LogTime : public testing::Test {
   }
   void TearDown() override {
     env_.Restore();
-    tzset();
+    plat::reload_time_zone();
     rtlcore_release();
   }
   static void zone(const char* tz) {
     zvt::env_set("TZ", tz);
-    tzset();
+    plat::reload_time_zone();
   }
   static std::string time_text(const btkLogTimeFormat& f, int64_t seconds, int ms) {
     char out[128];
@@ -42,10 +43,9 @@ class LogTime : public testing::Test {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
   static std::string glibc(const char* format, int64_t seconds, bool local = false) {
-    time_t t = static_cast<time_t>(seconds);
     struct tm parts {};
-    if (local) localtime_r(&t, &parts);
-    else gmtime_r(&t, &parts);
+    if (local) plat::local_time(seconds, parts);
+    else plat::utc_time(seconds, parts);
     char out[256];
     size_t n = strftime(out, sizeof out, format, &parts);
     return std::string(out, n);

@@ -2,8 +2,6 @@
 // vectors, standard streams, attach, the alive test, waits with and without
 // a time-out, exit codes and image names.
 #include <gtest/gtest.h>
-#include <limits.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -11,12 +9,14 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "baselib/btkprocess.h"
 #include "baselib/procutil.h"
+#include "plat/crtfile.h"
 #include "plat/env.h"
 #include "plat/file.h"
 #include "plat/handle.h"
@@ -266,7 +266,7 @@ TEST_F(ProcessTest, AttachRefusesAHeldProcessAndMissingIds) {
   btkProcess p;
   ASSERT_TRUE(p.StartDefault("exec sleep 30", nullptr, 7));
   DWORD held = p.ProcessId();
-  EXPECT_FALSE(p.Attach(static_cast<DWORD>(getppid())));
+  EXPECT_FALSE(p.Attach(GetCurrentProcessId()));
   EXPECT_EQ(p.Status(), BTK_PROC_BUSY);
   EXPECT_EQ(p.ProcessId(), held);
   EXPECT_TRUE(p.IsRunning());
@@ -374,19 +374,19 @@ TEST_F(ProcessTest, CloseCollectsAnEndedChildAndLeavesTheObjectIdle) {
 }
 
 TEST_F(ProcessTest, ImageNamesAreFullPathsOfAtMost259Characters) {
-  char real[PATH_MAX];
-  ASSERT_NE(realpath("/bin/sleep", real), nullptr);
+  const std::optional<std::string> real = plat::real_path("/bin/sleep");
+  ASSERT_TRUE(real.has_value());
   const char* args[] = {"/bin/sleep", "30"};
   btkProcess p;
   ASSERT_TRUE(p.StartArgsDefault(args, 2, nullptr, 0));
   btkString image;
   ASSERT_EQ(p.GetImageName(image), 0);
-  EXPECT_STREQ(image.Text(), real);
+  EXPECT_STREQ(image.Text(), real->c_str());
 
   btkProcess twin;
   ASSERT_TRUE(twin.Attach(p.ProcessId()));
   ASSERT_EQ(twin.GetImageName(image), 0);
-  EXPECT_STREQ(image.Text(), real);
+  EXPECT_STREQ(image.Text(), real->c_str());
   btk_process_kill(p.Handle());
   ASSERT_TRUE(p.WaitTimeout(10, 0));
   int code;
@@ -397,7 +397,7 @@ TEST_F(ProcessTest, ImageNamesAreFullPathsOfAtMost259Characters) {
   fs::path deep = dir_;
   while (deep.string().size() < 280) deep /= std::string(40, 'd');
   fs::create_directories(deep);
-  fs::copy_file(real, deep / "sleep");
+  fs::copy_file(*real, deep / "sleep");
   std::string program = (deep / "sleep").string();
   const char* long_args[] = {program.c_str(), "30"};
   btkProcess q;

@@ -29,9 +29,11 @@
 #include "plat/thread.h"
 #include "plat/time.h"
 #include "plat/winsock.h"
+#include "procutil_internal.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/status.h"
 #include "testkit/child.h"
+#include "testkit/env.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -311,22 +313,33 @@ TEST(FileTimeTest, SecondsSince1970InUtcAndLocalTime) {
 
   // The local form reads the UTC calendar fields as local time.
   SetEnvironmentVariableA("TZ", "UTC0");
-  tzset();
+  plat::reload_time_zone();
   ft = filetime_of(1700000000);
   ASSERT_TRUE(btk_filetime_to_seconds(&ft, &s, true));
   EXPECT_EQ(s, 1700000000);
   SetEnvironmentVariableA("TZ", "XST-2");  // two hours east of UTC
-  tzset();
+  plat::reload_time_zone();
   ASSERT_TRUE(btk_filetime_to_seconds(&ft, &s, true));
   EXPECT_EQ(s, 1700000000 - 7200);
 }
 
-TEST(TracebackTest, PlainFileNameInTheCurrentDirectory) {
+// The file name is made anew in each case, from the option as the case
+// sets it (unset at first).
+class TracebackTest : public testing::Test {
+ protected:
+  void SetUp() override { btk_forget_traceback_file_name(); }
+  void TearDown() override { btk_forget_traceback_file_name(); }
+
+ private:
+  zvt::ScopedEnv option_{"VRQ_TRACELOG_OPT", nullptr};
+};
+
+TEST_F(TracebackTest, PlainFileNameInTheCurrentDirectory) {
   SetEnvironmentVariableA("VRQ_TRACELOG_OPT", nullptr);
   EXPECT_EQ(std::string(btk_traceback_file_name()), std::filesystem::current_path().string() + "/traceback.log");
 }
 
-TEST(TracebackTest, StampedFileNameWithTheOption) {
+TEST_F(TracebackTest, StampedFileNameWithTheOption) {
   SetEnvironmentVariableA("VRQ_TRACELOG_OPT", "1");
   std::string before = python_minute();
   std::string name = btk_traceback_file_name();
@@ -335,7 +348,9 @@ TEST(TracebackTest, StampedFileNameWithTheOption) {
   EXPECT_TRUE(name == prefix + before + ".log" || name == prefix + after + ".log") << name;
 }
 
-TEST(TracebackTest, HeaderAndWriter) {
+// The writer claims the traceback for the process: the second is skipped.
+// A process of its own.
+TEST_F(TracebackTest, HeaderAndWriter) {
   const zvt::TempDir dir("traceback");
   const std::string file = dir.file("traceback.log");
   const char* path = file.c_str();

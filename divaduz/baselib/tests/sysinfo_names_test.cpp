@@ -17,6 +17,7 @@
 #include "plat/sysinfo.h"
 #include "rtlcore/status.h"
 #include "testkit/child.h"
+#include "testkit/env.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ std::string write_file(const char* name, const char* text) {
 }
 
 TEST(SysinfoTest, MachineTypeYieldsToTheAlternative) {
+  const zvt::ScopedEnv alt("ALT_ZMT", nullptr), type("ZEL_MACHINE_TYPE", nullptr), other("SYSINFO_OTHER", nullptr);
   EXPECT_STREQ(ZEL_MACHINE_TYPE, "x86e_linux64");
   EXPECT_STREQ(ZEL_OS_TYPE, "WIN32");
   btkString out("untouched");
@@ -160,6 +162,8 @@ TEST(SysinfoTest, TimeTexts) {
   EXPECT_LE(std::llabs(btkTime::Now().Seconds() - static_cast<int64_t>(std::time(nullptr))), 1);
 }
 
+// The base library's start is checked in a process where it has not run:
+// this case and the sandbox's below have one each.
 TEST(SysinfoTest, TheModuleStartChoosesThePreciseClock) {
   btk_clock_fn before = btk_clock_current();
   EXPECT_EQ(baselib_module_state(), BTK_E_NOT_INITIALIZED);

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "baselib/win32entry.h"
 #include "intl/conv.h"
 #include "intl/i18n.h"
+#include "intl/testing.h"
 #include "plat/env.h"
 #include "plat/error.h"
 #include "plat/event.h"
@@ -15,18 +18,44 @@
 #include "plat/module.h"
 #include "plat/process.h"
 #include "plat/sysinfo.h"
+#include "rtlcore/rtlcore.h"
+#include "testkit/env.h"
+#include "win32entry_internal.h"
 
 namespace {
 
+// ICU reads the C library's locale once per process and keeps it
+// (intl_settle_icu_default): it reads it here, before any test.
+class IcuDefaultSettled : public testing::Environment {
+ public:
+  void SetUp() override { intl_settle_icu_default(); }
+};
+testing::Environment* const kIcuDefaultSettled = testing::AddGlobalTestEnvironment(new IcuDefaultSettled);
+
+// Each case starts the text layer afresh in its mode, and leaves the layer,
+// the running mode and the language variables as it found them.
 class Win32EntryTest : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    for (const char* v : {"LANG", "ZEL_LANG", "LC_ALL", "BTK_UNICODE_DISABLED"}) SetEnvironmentVariableA(v, nullptr);
+    ASSERT_EQ(rtlcore_acquire(), 0);
+    mode_ = btk_unicode_disabled;
+    intl_forget_start();
+    for (const char* v : {"LANG", "ZEL_LANG", "LC_ALL", "BTK_UNICODE_DISABLED"})
+      env_.push_back(std::make_unique<zvt::ScopedEnv>(v, nullptr));
     i18n_static_start();
     if (!GetParam()) btk_unicode_disable();
     ASSERT_EQ(btk_unicode_enabled(), GetParam() ? 1 : 0);
   }
-  void TearDown() override { i18n_static_stop(); }
+  void TearDown() override {
+    i18n_static_stop();
+    intl_forget_start();
+    btk_unicode_disabled = mode_;
+    rtlcore_release();
+  }
+
+ private:
+  std::vector<std::unique_ptr<zvt::ScopedEnv>> env_;
+  unsigned char mode_ = 0;
 };
 
 TEST_P(Win32EntryTest, EnvironmentValuesAnswerTheSizeTheyNeed) {
@@ -211,7 +240,19 @@ struct VersionCase {
   DWORD want_major, want_minor;
 };
 
-class Win32VersionStepsTest : public testing::TestWithParam<VersionCase> {};
+// Each case sets the version the platform reports and has the record made
+// anew; both go back afterwards.
+class Win32VersionStepsTest : public testing::TestWithParam<VersionCase> {
+ protected:
+  void SetUp() override { btk_forget_version(); }
+  void TearDown() override {
+    plat::set_os_version(saved_);
+    btk_forget_version();
+  }
+
+ private:
+  plat::OsVersion saved_ = plat::os_version();
+};
 
 TEST_P(Win32VersionStepsTest, TheVersionWalksTheSteps) {
   const VersionCase& c = GetParam();

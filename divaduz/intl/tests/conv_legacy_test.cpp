@@ -10,6 +10,7 @@
 
 #include "intl/conv.h"
 #include "intl/utf8.h"
+#include "intl_env.h"
 #include "intl_rt.h"
 
 namespace {
@@ -253,9 +254,10 @@ TEST(NativeCopy, EscapesWholeOrCut) {
   freemem(empty);
 }
 
-TEST(ConvTable, FirstUseFillsTheLegacyConverters) {
-  // A fresh process: the first call through an entry starts the run time and
-  // fills the table before it converts.
+using ConvTable = intl_test::RestartedText;
+
+TEST_F(ConvTable, FirstUseFillsTheLegacyConverters) {
+  // The first call through an entry fills the table before it converts.
   ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
   WCHAR* w = nullptr;
   int len = -1;
@@ -266,7 +268,9 @@ TEST(ConvTable, FirstUseFillsTheLegacyConverters) {
   freemem(w);
 }
 
-TEST(ConvTable, ModeQueryDoesNotStartTheRunTime) {
+// What the run time's start decides needs a process where it has not run:
+// each of these cases runs in one of its own.
+TEST(RunTimeStart, ModeQueryDoesNotStartTheRunTime) {
   // Before the run time has started the flag says Legacy.
   EXPECT_EQ(btk_unicode_enabled(), 0);
 }

@@ -38,7 +38,10 @@ std::string lower(const std::string& s) {
   return std::string(buf, static_cast<size_t>(used < 0 ? 0 : used));
 }
 
-TEST(CaseEngines, MapAsciiAndEverythingElse) {
+// Each case starts the module afresh.
+using CaseEngines = RestartedText;
+
+TEST_F(CaseEngines, MapAsciiAndEverythingElse) {
   start();
   EXPECT_EQ(upper("abc xyz"), "ABC XYZ");
   EXPECT_EQ(upper("stra\xC3\x9F" "e"), "STRASSE");  // sharp s: two letters
@@ -57,7 +60,7 @@ TEST(CaseEngines, MapAsciiAndEverythingElse) {
   EXPECT_EQ(std::u16string(w, static_cast<size_t>(used)), u"a\xD800" u"b");
 }
 
-TEST(CaseEngines, WholeMappingOrNone) {
+TEST_F(CaseEngines, WholeMappingOrNone) {
   start();
   WCHAR w[4];
   int used = -1;
@@ -85,14 +88,14 @@ TEST(CaseEngines, WholeMappingOrNone) {
   freemem(wa);
 }
 
-TEST(CaseEngines, TurkishRulesForAsciiLetters) {
+TEST_F(CaseEngines, TurkishRulesForAsciiLetters) {
   start("tr_TR");
   ASSERT_EQ(btk_current_language(), 13);
   EXPECT_EQ(upper("istanbul"), "\xC4\xB0STANBUL");
   EXPECT_EQ(lower("I"), "\xC4\xB1");
 }
 
-TEST(CaseEngines, ALongLanguagePartMeansTheRootRules) {
+TEST_F(CaseEngines, ALongLanguagePartMeansTheRootRules) {
   start();
   intl::g_languages[0].posix = "turk_TR";
   EXPECT_EQ(upper("i"), "I");

@@ -1,5 +1,5 @@
 // Start and shut-down of the module, the running mode and the override
-// record. Each test is a process of its own (CTest).
+// record. Each case starts the module as the first of its process.
 #include "intl/i18n.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,10 @@ namespace {
 
 using intl_test::clean_env;
 
-TEST(I18nModule, StartPublishesTheModuleRecord) {
+using I18nModule = intl_test::RestartedText;
+using OverrideRecord = intl_test::RestartedText;
+
+TEST_F(I18nModule, StartPublishesTheModuleRecord) {
   clean_env();
   EXPECT_EQ(i18n_state(), BTK_E_NOT_INITIALIZED);
   i18n_static_start();
@@ -66,7 +69,7 @@ TEST(I18nModule, StartPublishesTheModuleRecord) {
   EXPECT_EQ(btk_conv_tbl.module_n2w_buf.get(), &btk_native_to_wide);
 }
 
-TEST(I18nModule, ShutdownRemovesWhatTheStartInstalled) {
+TEST_F(I18nModule, ShutdownRemovesWhatTheStartInstalled) {
   clean_env();
   i18n_static_start();
   ASSERT_NE(intl::g_languages[0].casemap, nullptr);
@@ -81,7 +84,7 @@ TEST(I18nModule, ShutdownRemovesWhatTheStartInstalled) {
   EXPECT_EQ(i18n_tls_index(), TLS_OUT_OF_INDEXES);
 }
 
-TEST(I18nModule, UnicodeModeConvertsThroughTheTable) {
+TEST_F(I18nModule, UnicodeModeConvertsThroughTheTable) {
   clean_env();
   i18n_static_start();
   WCHAR* w = nullptr;
@@ -110,7 +113,8 @@ TEST(I18nModule, UnicodeModeConvertsThroughTheTable) {
   freemem(n);
 }
 
-TEST(I18nModule, DisabledEvenWhenEmptySelectsLegacyMode) {
+// The running mode is chosen by the run time's start: a process of its own.
+TEST(RunTimeStart, DisabledEvenWhenEmptySelectsLegacyMode) {
   clean_env();
   SetEnvironmentVariableA("BTK_UNICODE_DISABLED", "");
   i18n_static_start();
@@ -128,7 +132,7 @@ int marker_alloc(WCHAR** out, int* len, const char*, int) {
   return 0;
 }
 
-TEST(I18nModule, DisablingTwiceRefillsOnce) {
+TEST_F(I18nModule, DisablingTwiceRefillsOnce) {
   clean_env();
   i18n_static_start();
   ASSERT_EQ(btk_unicode_enabled(), 1);
@@ -141,7 +145,7 @@ TEST(I18nModule, DisablingTwiceRefillsOnce) {
   EXPECT_EQ(btk_conv_tbl.n2w_alloc.get(), &marker_alloc);
 }
 
-TEST(OverrideRecord, CharacterGroup) {
+TEST_F(OverrideRecord, CharacterGroup) {
   clean_env();
   lang_locale_setup(nullptr);
   btk_wrapper_record rec{};
@@ -181,7 +185,7 @@ TEST(OverrideRecord, CharacterGroup) {
   EXPECT_EQ(rec.CreateFileW, nullptr);
 }
 
-TEST(OverrideRecord, HebrewFillsTheLanguageBoundTest) {
+TEST_F(OverrideRecord, HebrewFillsTheLanguageBoundTest) {
   clean_env();
   lang_locale_setup("he_IL");
   ASSERT_EQ(btk_current_language(), 11);
@@ -191,7 +195,7 @@ TEST(OverrideRecord, HebrewFillsTheLanguageBoundTest) {
   EXPECT_EQ(rec.iswrtl_lang(0x05D0), 1);
 }
 
-TEST(OverrideRecord, ConversionFieldsFollowModeAndLocale) {
+TEST_F(OverrideRecord, ConversionFieldsFollowModeAndLocale) {
   clean_env();
   i18n_static_start();  // Unicode mode, UTF-8 locale
   btk_wrapper_record rec{};
@@ -202,7 +206,8 @@ TEST(OverrideRecord, ConversionFieldsFollowModeAndLocale) {
   EXPECT_EQ(rec.mbstowcs_entry, &btk_utf8_mbstowcs);
 }
 
-TEST(OverrideRecord, LegacyModeAndLocaleTakeTheTableForms) {
+// The running mode is chosen by the run time's start: a process of its own.
+TEST(RunTimeStart, LegacyModeAndLocaleTakeTheTableForms) {
   clean_env();
   SetEnvironmentVariableA("BTK_UNICODE_DISABLED", "");
   intl_force_native_encoding("windows-1252");
@@ -217,7 +222,7 @@ TEST(OverrideRecord, LegacyModeAndLocaleTakeTheTableForms) {
   EXPECT_EQ(rec.towupper(0x00E9), 0x00C9);
 }
 
-TEST(OverrideRecord, InstalledIntoTheWrapperTable) {
+TEST_F(OverrideRecord, InstalledIntoTheWrapperTable) {
   clean_env();
   i18n_static_start();
   // The entries of the wrapper table now answer by Unicode.

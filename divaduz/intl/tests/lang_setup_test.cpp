@@ -1,5 +1,4 @@
-// The locale set-up from LANG and ZEL_LANG, and its report. Each test is a
-// process of its own (CTest), as the set-up runs once per process.
+// The locale set-up from LANG and ZEL_LANG, and its report.
 #include <gtest/gtest.h>
 #include <unicode/uloc.h>
 
@@ -33,7 +32,10 @@ std::string report_of(const char* zel_lang) {
   return testing::internal::GetCapturedStdout();
 }
 
-TEST(LangSetup, NoLanguageGivenTakesIcuDefault) {
+// Each case runs the set-up as the first of the process.
+using LangSetup = intl_test::RestartedText;
+
+TEST_F(LangSetup, NoLanguageGivenTakesIcuDefault) {
   clean_env();
   lang_locale_setup(nullptr);
   // ICU's default for a process without LANG is en_US (its POSIX variant).
@@ -50,7 +52,7 @@ TEST(LangSetup, NoLanguageGivenTakesIcuDefault) {
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
 }
 
-TEST(LangSetup, ZelLangSetsLangAndReports) {
+TEST_F(LangSetup, ZelLangSetsLangAndReports) {
   clean_env();
   const std::string out = report_of("ja_JP");
   EXPECT_EQ(zvt::env_get("LANG"), std::optional<std::string>("ja_JP"));
@@ -71,7 +73,7 @@ TEST(LangSetup, ZelLangSetsLangAndReports) {
   EXPECT_EQ(std::strncmp(g_locale.system_name, "C", 1), 0) << g_locale.system_name;
 }
 
-TEST(LangSetup, EqualLangIsLeftAlone) {
+TEST_F(LangSetup, EqualLangIsLeftAlone) {
   clean_env();
   set_env("LANG", "de_DE");
   const std::string out = report_of("de_DE");
@@ -79,7 +81,7 @@ TEST(LangSetup, EqualLangIsLeftAlone) {
   EXPECT_EQ(btk_current_language(), 4);
 }
 
-TEST(LangSetup, LongZelLangReachesLangWhole) {
+TEST_F(LangSetup, LongZelLangReachesLangWhole) {
   clean_env();
   // More than the 163 bytes the assignment once had to fit in.
   const std::string value = "xx_" + std::string(400, 'Y');
@@ -87,7 +89,7 @@ TEST(LangSetup, LongZelLangReachesLangWhole) {
   EXPECT_EQ(zvt::env_get("LANG"), std::optional<std::string>(value));
 }
 
-TEST(LangSetup, CLocaleIsEnglish) {
+TEST_F(LangSetup, CLocaleIsEnglish) {
   clean_env();
   set_env("LANG", "C");
   lang_locale_setup(nullptr);
@@ -97,7 +99,7 @@ TEST(LangSetup, CLocaleIsEnglish) {
   EXPECT_STREQ(uloc_getDefault(), "en_US");
 }
 
-TEST(LangSetup, WindowsLocaleNameFoundByDisplayNames) {
+TEST_F(LangSetup, WindowsLocaleNameFoundByDisplayNames) {
   clean_env();
   set_env("LANG", "English_United States.1252");
   lang_locale_setup(nullptr);
@@ -108,7 +110,7 @@ TEST(LangSetup, WindowsLocaleNameFoundByDisplayNames) {
   EXPECT_FALSE(g_locale.refused);  // the English locale took its place
 }
 
-TEST(LangSetup, UnknownLanguageIsGenericAndInvalid) {
+TEST_F(LangSetup, UnknownLanguageIsGenericAndInvalid) {
   clean_env();
   set_env("LANG", "xq_QQ");
   const std::string out = report_of(nullptr);
@@ -120,7 +122,7 @@ TEST(LangSetup, UnknownLanguageIsGenericAndInvalid) {
   EXPECT_EQ(btk_language_id(0), 6);
 }
 
-TEST(LangSetup, LanguageFoundByIsoCodeAlone) {
+TEST_F(LangSetup, LanguageFoundByIsoCodeAlone) {
   clean_env();
   set_env("LANG", "zh_HK");
   lang_locale_setup(nullptr);
@@ -128,7 +130,7 @@ TEST(LangSetup, LanguageFoundByIsoCodeAlone) {
   EXPECT_EQ(btk_current_language(), 9);  // the first Chinese record
 }
 
-TEST(LangSetup, CountryByDefaultWhenNoneGiven) {
+TEST_F(LangSetup, CountryByDefaultWhenNoneGiven) {
   clean_env();
   set_env("LANG", "fr");
   lang_locale_setup(nullptr);
@@ -136,7 +138,7 @@ TEST(LangSetup, CountryByDefaultWhenNoneGiven) {
   EXPECT_EQ(btk_current_language(), 3);
 }
 
-TEST(LangSetup, ForcedSingleByteNativeEncoding) {
+TEST_F(LangSetup, ForcedSingleByteNativeEncoding) {
   clean_env();
   set_env("LANG", "en_US");
   intl_force_native_encoding("windows-1252");
@@ -154,7 +156,7 @@ TEST(LangSetup, ForcedSingleByteNativeEncoding) {
   EXPECT_TRUE(btk_legacy_conversion_needed());
 }
 
-TEST(LangSetup, ForcedEncodingCompatibleThroughAlternativeName) {
+TEST_F(LangSetup, ForcedEncodingCompatibleThroughAlternativeName) {
   clean_env();
   intl_force_native_encoding("EUC-JP");
   lang_locale_setup("ja_JP");
@@ -166,7 +168,7 @@ TEST(LangSetup, ForcedEncodingCompatibleThroughAlternativeName) {
   EXPECT_TRUE(btk_legacy_conversion_needed());  // assumed SJIS, legacy EUC-JP
 }
 
-TEST(LangSetup, ForcedEncodingCompatibleByName) {
+TEST_F(LangSetup, ForcedEncodingCompatibleByName) {
   clean_env();
   intl_force_native_encoding("EUC-KR");
   lang_locale_setup("ko_KR");
@@ -177,7 +179,7 @@ TEST(LangSetup, ForcedEncodingCompatibleByName) {
   EXPECT_FALSE(btk_legacy_conversion_needed());
 }
 
-TEST(LangSetup, AlwaysFallbackFromTheEnvironment) {
+TEST_F(LangSetup, AlwaysFallbackFromTheEnvironment) {
   clean_env();
   set_env("BTK_UNICODE_ALWAYS_USE_FALLBACK", "");
   const std::string out = report_of(nullptr);
@@ -185,7 +187,7 @@ TEST(LangSetup, AlwaysFallbackFromTheEnvironment) {
   EXPECT_NE(out.find("fallback conversion = TRUE (always)\n"), std::string::npos) << out;
 }
 
-TEST(LangSetup, ClassHandlesInTableOrder) {
+TEST_F(LangSetup, ClassHandlesInTableOrder) {
   clean_env();
   lang_locale_setup(nullptr);
   // The run-time library's class masks, as the wrapper table's defaults test them.

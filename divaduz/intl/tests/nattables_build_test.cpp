@@ -58,7 +58,10 @@ std::u16string unicode_to_legacy(const std::u16string& w, int subst, int* lossy,
   return std::u16string(buf, static_cast<size_t>(used < 0 ? 0 : used));
 }
 
-TEST(NativeTables, Windows1252WithEnglish) {
+// Each case starts the module afresh with its native encoding.
+using NativeTables = intl_test::RestartedText;
+
+TEST_F(NativeTables, Windows1252WithEnglish) {
   start_native("windows-1252");
   ASSERT_FALSE(intl::g_locale.is_unicode_locale);
   ASSERT_GT(btk_ntables.byte_count, 200);
@@ -109,7 +112,7 @@ TEST(NativeTables, Windows1252WithEnglish) {
   EXPECT_EQ(std::u16string(w), u"\u0192");
 }
 
-TEST(NativeTables, RunTimeLibraryForms) {
+TEST_F(NativeTables, RunTimeLibraryForms) {
   start_native("windows-1252");
   WCHAR w[8];
   EXPECT_EQ(btk_mbstowcs_table(w, "a\xE9\x80", 8), 3u);
@@ -127,7 +130,7 @@ TEST(NativeTables, RunTimeLibraryForms) {
   EXPECT_STREQ(n, "\x01" "ab\x02");
 }
 
-TEST(NativeTables, ShiftJisIsMultibyte) {
+TEST_F(NativeTables, ShiftJisIsMultibyte) {
   start_native("Shift_JIS");
   EXPECT_TRUE(btk_ntables.multibyte);
   EXPECT_TRUE(intl::g_locale.multibyte);
@@ -154,7 +157,7 @@ TEST(NativeTables, ShiftJisIsMultibyte) {
   freemem(n);
 }
 
-TEST(NativeTables, A4WithoutARepertoireEntry) {
+TEST_F(NativeTables, A4WithoutARepertoireEntry) {
   // A generic language (Dutch has no record) with a 7-bit native encoding:
   // the first pass builds the code-point tables, and 0xA4 gets an entry.
   start_native("US-ASCII", "nl_NL");
@@ -167,11 +170,11 @@ TEST(NativeTables, A4WithoutARepertoireEntry) {
   EXPECT_EQ(lossy, 1);
 }
 
-TEST(NativeTables, ACharacterReadBackWithAnotherLengthIsLeftOut) {
+TEST_F(NativeTables, ACharacterReadBackWithAnotherLengthIsLeftOut) {
   // A C library that reads 0xE9 as two bytes.
   static btk_native_clib view{};
   UErrorCode e = U_ZERO_ERROR;
-  static UConverter* cnv = ucnv_open("windows-1252", &e);
+  UConverter* cnv = ucnv_open("windows-1252", &e);
   view.ctx = cnv;
   view.mbtowc = [](char16_t* out, const char* s, size_t n, void* ctx) -> int {
     if (static_cast<uint8_t>(s[0]) == 0xE9) return 2;
@@ -197,7 +200,7 @@ TEST(NativeTables, ACharacterReadBackWithAnotherLengthIsLeftOut) {
   ucnv_close(cnv);
 }
 
-TEST(NativeTables, AUtf8LocaleBuildsNone) {
+TEST_F(NativeTables, AUtf8LocaleBuildsNone) {
   start_native(nullptr);
   ASSERT_TRUE(intl::g_locale.is_unicode_locale);
   EXPECT_EQ(btk_ntables.byte_count, 0);

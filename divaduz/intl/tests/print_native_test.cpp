@@ -2,7 +2,7 @@
 // functions into the wrapper and conversion tables: wide text in narrow
 // output, native text in wide output and wide characters follow the
 // native-text rules of the running mode (escapes kept). glibc's iconv and
-// strftime judge the plain text. Each test is a process of its own (CTest).
+// strftime judge the plain text.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -60,7 +60,10 @@ std::u16string wide(const char16_t* format, A... args) {
   return s;
 }
 
-TEST(PrintNative, UnicodeModeWideTextInNarrowOutput) {
+// Each case starts the module afresh.
+using PrintNative = intl_test::RestartedText;
+
+TEST_F(PrintNative, UnicodeModeWideTextInNarrowOutput) {
   clean_env();
   i18n_static_start();
   ASSERT_EQ(btk_unicode_enabled(), 1);
@@ -94,7 +97,7 @@ TEST(PrintNative, UnicodeModeWideTextInNarrowOutput) {
   i18n_static_stop();
 }
 
-TEST(PrintNative, UnicodeModeNativeTextInWideOutput) {
+TEST_F(PrintNative, UnicodeModeNativeTextInWideOutput) {
   clean_env();
   i18n_static_start();
   const std::u16string text = u"\u00e9t\u00e9 \u20ac\U0001F600";
@@ -116,7 +119,8 @@ TEST(PrintNative, UnicodeModeNativeTextInWideOutput) {
   i18n_static_stop();
 }
 
-TEST(PrintNative, LegacyModeFollowsTheNativeCodePage) {
+// The running mode is chosen by the run time's start: a process of its own.
+TEST(RunTimeStart, LegacyModeFollowsTheNativeCodePage) {
   clean_env();
   SetEnvironmentVariableA("BTK_UNICODE_DISABLED", "");
   intl_force_native_encoding("windows-1252");

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "plat/crtfile.h"
 #include "plat/text.h"
 #include "rtlcalls.h"
 #include "rtlcore/lazy_table.h"
@@ -287,7 +288,7 @@ btk_stream_ops* btk_stream_record(FILE* stream) {
     errno = EBADF;
     return nullptr;
   }
-  int fd = fileno(stream);
+  int fd = plat::stream_descriptor(stream);
   // Descriptors past the array have no record: their calls fail cleanly.
   if (fd < BTK_STREAM_FD_FIRST || fd >= BTK_STREAM_FD_LIMIT) {
     errno = EBADF;

@@ -56,7 +56,7 @@ TEST(StdioStreams, OneStreamsRecordCanBeReplaced) {
   ASSERT_TRUE(mine != nullptr && other != nullptr);
   btk_stream_ops* rec = btk_stream_record(mine);
   ASSERT_NE(rec, nullptr);
-  EXPECT_EQ(rec, btk_stream_ops_array() + fileno(mine));
+  EXPECT_EQ(rec, btk_stream_ops_array() + plat::stream_descriptor(mine));
   rec->fwrite = counting_fwrite;
   EXPECT_EQ(btk_fprintf(mine, "%d-%s|%5d", 7, "ab", 3), 10);
   EXPECT_EQ(contents(mine), "7-ab|    3");
@@ -77,7 +77,7 @@ TEST(StdioStreams, StreamWithoutDescriptorHasItsOwnRecord) {
   char text[] = "memory text";
   FILE* f = fmemopen(text, sizeof text - 1, "r");
   ASSERT_NE(f, nullptr);
-  ASSERT_EQ(fileno(f), -1);
+  ASSERT_EQ(plat::stream_descriptor(f), -1);
   btk_stream_ops* rec = btk_stream_record(f);
   EXPECT_EQ(rec, btk_stream_ops_array() - 1);
   char buf[8] = {};
@@ -108,10 +108,10 @@ TEST(StdioStreams, RecordsAreMadeOnFirstUseAndResetByANewStart) {
     FILE* tmp = std::fopen(path.c_str(), "w+");
     ASSERT_NE(tmp, nullptr);
     // A descriptor no stream of this process has used yet.
-    const int fd = plat::duplicate_descriptor(fileno(tmp), 900);
+    const int fd = plat::duplicate_descriptor(plat::stream_descriptor(tmp), 900);
     ASSERT_GE(fd, 900);
     ASSERT_LT(fd, BTK_STREAM_FD_LIMIT);
-    FILE* f = fdopen(fd, "w+");
+    FILE* f = plat::open_stream(fd, "w+");
     ASSERT_NE(f, nullptr);
     btk_stream_ops* array = btk_stream_ops_array();
     EXPECT_TRUE(all_zero(array[fd]));
@@ -145,9 +145,9 @@ TEST(StdioStreams, DescriptorsPastTheArrayFailCleanly) {
   const std::string path = dir.file("high");
   FILE* tmp = std::fopen(path.c_str(), "w+");
   ASSERT_NE(tmp, nullptr);
-  const int fd = plat::duplicate_descriptor(fileno(tmp), lowest);
+  const int fd = plat::duplicate_descriptor(plat::stream_descriptor(tmp), lowest);
   ASSERT_GE(fd, lowest);
-  FILE* f = fdopen(fd, "w+");
+  FILE* f = plat::open_stream(fd, "w+");
   ASSERT_NE(f, nullptr);
   errno = 0;
   EXPECT_EQ(btk_stream_record(f), nullptr);

@@ -443,9 +443,8 @@ TEST_F(WrapperDefaults, TimeAndFtimeAgreeWithTheClock) {
 
   SYSTEMTIME st{};
   btk_GetSystemTime(&st);
-  time_t t = static_cast<time_t>(now);
-  struct tm utc;
-  gmtime_r(&t, &utc);
+  struct tm utc {};
+  ASSERT_TRUE(plat::utc_time(static_cast<int64_t>(now), utc));
   EXPECT_EQ(st.wYear, utc.tm_year + 1900);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -65,5 +66,14 @@ int change_permissions(const char* path, int permission);
 int remove_file(const char* path);
 /// The working directory, or nothing (errno set) when it cannot be read.
 std::optional<std::string> working_directory();
+/// The absolute name of what path leads to: links followed, "." and ".."
+/// resolved. Nothing (errno set) when a part of it does not exist.
+std::optional<std::string> real_path(const char* path);
+
+/// A C stream over an open descriptor (the C library's mode text: "r",
+/// "w+", ...); closing the stream closes the descriptor. Null with errno.
+std::FILE* open_stream(int fd, const char* mode);
+/// The descriptor under a C stream; -1 with errno for a stream without one.
+int stream_descriptor(std::FILE* stream);
 
 }  // namespace plat

@@ -59,5 +59,8 @@ namespace plat {
 /// comm): the first 15 bytes, cut before a UTF-8 character that does not
 /// fit whole. Nothing else in the process reads the name back.
 void set_thread_name(const char* name);
+/// The processor time the calling thread has used (user and system), in
+/// seconds.
+double thread_cpu_seconds();
 
 }  // namespace plat

@@ -1,6 +1,9 @@
 // Wall clock, monotonic counters and tick counts.
 #pragma once
 
+#include <cstdint>
+#include <ctime>
+
 #include "plat/types.h"
 
 using LPFILETIME = FILETIME*;
@@ -35,3 +38,21 @@ ULONGLONG GetTickCount64();
 /// Gregorian, no leap seconds, no time zone). FALSE with
 /// ERROR_INVALID_PARAMETER for values of 2^63 and above.
 BOOL FileTimeToSystemTime(const FILETIME* ft, LPSYSTEMTIME st);
+
+namespace plat {
+
+/// The calendar time, in the local zone, of seconds since 1970. The zone is
+/// TZ's, read under the environment lock; a change of TZ counts once
+/// reload_time_zone has run. False when the year does not fit.
+bool local_time(int64_t seconds, std::tm& out);
+/// The UTC calendar time of seconds since 1970; false when the year does not fit.
+bool utc_time(int64_t seconds, std::tm& out);
+/// Seconds since 1970 of a UTC calendar time, its fields brought into their
+/// ranges first (the 32nd of a month is the 1st of the next); -1 when the
+/// time cannot be represented (as for 1969-12-31 23:59:59 itself).
+int64_t utc_seconds(std::tm& t);
+/// Reads TZ again, under the environment lock: local times follow a zone
+/// set since.
+void reload_time_zone();
+
+}  // namespace plat

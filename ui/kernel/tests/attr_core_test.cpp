@@ -117,10 +117,10 @@ class AttrCore : public UikClassTest {
     ASSERT_EQ(_ui_krn_init_classes(), 0);
     device_ = db_add_subkey(instances(), "dev", DB_STORAGE_PLAIN);
     comp_ = make("comp");
-    ui_platform_neighbour fake = ui_platform_neighbour_current();
+    ui_platform_upcalls fake = ui_platform_upcalls_current();
     fake._ui_msg_text = ak_msg_text;
     fake._ui_show_debug_image = ak_show_image;
-    saved_ = ui_platform_neighbour_install(fake);
+    saved_ = ui_platform_upcalls_install(fake);
     const char* names[] = {"a", "b", "c"};
     ASSERT_EQ(_ui_attr_modify(comp_, kNames, names, 3), 0);
     ASSERT_EQ(_ui_attr_modify(comp_, kLabel, u"Hello", 0), 0);
@@ -134,7 +134,7 @@ class AttrCore : public UikClassTest {
   void TearDown() override {
     _ui_krn_set_attr_debug(0);
     _ui_krn_remove_action_callbacks(comp_, 4, nullptr);
-    ui_platform_neighbour_install(saved_);
+    ui_platform_upcalls_install(saved_);
     UikClassTest::TearDown();
   }
 
@@ -157,7 +157,7 @@ class AttrCore : public UikClassTest {
   std::u16string label() const { return static_cast<const char16_t*>(_ui_attr_retrieve_ptr(comp_, kLabel)); }
 
   DBHandle device_ = DB_HANDLE_ERROR, comp_ = DB_HANDLE_ERROR;
-  ui_platform_neighbour saved_{};
+  ui_platform_upcalls saved_{};
 };
 
 // ---- The modify core ---------------------------------------------------------------------

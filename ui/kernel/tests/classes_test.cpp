@@ -196,8 +196,7 @@ TEST_F(UikClassTest, ARefusedDesktopLeavesTheClassesRegistered) {
 }
 
 TEST_F(UikClassTest, NoInstanceDatabaseMeansNoDesktop) {
-  ui_mgr_neighbour none{};
-  ui_mgr_neighbour_install(none);
+  ui_mgr_upcalls_withdraw(ui_mgr_upcalls_current());
   EXPECT_EQ(_ui_krn_init_classes(), 0);
   EXPECT_EQ(_ui_krn_get_desktop(), DB_HANDLE_ERROR);
 }

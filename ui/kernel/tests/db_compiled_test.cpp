@@ -10,6 +10,7 @@
 #include "db_internal.h"
 #include "rtlcore/xar.h"
 #include "uik_classes.h"
+#include "uikernel/compiled_upcalls.h"
 #include "uikernel/db_compiled.h"
 #include "uikernel/genclass.h"
 
@@ -151,10 +152,10 @@ class DbCompiled : public UikClassTest {
   void SetUp() override {
     UikClassTest::SetUp();
     resources() = db_add_subkey(ui_, "UI_RESOURCE_DB", DB_STORAGE_PLAIN);
-    ui_mgr_neighbour mgr{};
-    mgr.instance_db = [] { return instances(); };
-    mgr.resource_db = [] { return resources(); };
-    ui_mgr_neighbour_install(mgr);
+    ui_mgr_upcalls mgr{};
+    mgr.instance_db_root = [] { return instances(); };
+    mgr.resource_db_root = [] { return resources(); };
+    ui_mgr_upcalls_install(mgr);
     _ui_krn_set_class_provider(kDialog, dbc_dialog_setup);
     _ui_krn_set_class_provider(kPushButton, dbc_button_setup);
     ASSERT_EQ(_ui_krn_init_classes(), 0);
@@ -434,18 +435,18 @@ TEST_F(DbCompiled, TextsAreTranslatedAfterReading) {
   ASSERT_EQ(db_modify_value_by_name(dialog, 25, u"h", 0), 1);
   set_texts(dialog, 68, {u"a", u"b"});
   const Bytes image = write(dialog);
-  db_compiled_hooks hooks{};
+  db_compiled_upcalls hooks{};
   hooks.translate = dbc_translate;
   hooks.show_labels = [] { return 1; };
   hooks.prefix_help = [](DBHandle, const char16_t* label) {
     dbc_prefixed() = label;
     return 0;
   };
-  const db_compiled_hooks old = db_compiled_install(hooks);
+  const db_compiled_upcalls old = db_compiled_upcalls_install(hooks);
   dbc_translated().clear();
   DBHandle back = DB_HANDLE_ERROR;
   ASSERT_EQ(read(image, &back), 1);
-  db_compiled_install(old);
+  db_compiled_upcalls_install(old);
   EXPECT_EQ(wtext(back, 2), u"Hello!");
   EXPECT_EQ(wtext(back, 25), u"h!");
   EXPECT_EQ(warray(back, 68), (std::vector<std::u16string>{u"a!", u"b!"}));

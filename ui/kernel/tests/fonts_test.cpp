@@ -210,14 +210,14 @@ TEST_F(KernelDbs, MatchingWeighsSizeStyleAndCharacterSet) {
         << row.family << " " << std::hex << row.style << " " << row.size;
   }
 
-  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  ui_platform_upcalls fake = ui_platform_upcalls_current();
   fake._ui_current_language = Language::current;
   fake._ui_font_charset_for_language = Language::charset;
-  const ui_platform_neighbour saved = ui_platform_neighbour_install(fake);
+  const ui_platform_upcalls saved = ui_platform_upcalls_install(fake);
   // The language's code applies unless the family was named exactly.
   EXPECT_EQ(_ui_krn_font_match("aria", 0, 12), western);
   EXPECT_EQ(_ui_krn_font_match("arial", 0, 12), near);
-  ui_platform_neighbour_install(saved);
+  ui_platform_upcalls_install(saved);
 }
 
 // ---- Colours --------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "genclass_internal.h"
 #include "uik_component.h"
 #include "uikernel/genclass.h"
 
@@ -52,8 +53,8 @@ TEST_F(GenclassLabels, NullLabelsTakeTheirNames) {
 
 }  // namespace
 
-// The help-text columns default is settled once per process: each case
-// runs in a fresh one.
+// The help-text columns default is settled on first use: each case settles
+// it anew and leaves it unsettled.
 int uik_help_setting_forty(int setting) { return setting == 546 ? 40 : 0; }
 
 struct HelpColumnsRow {
@@ -63,11 +64,13 @@ struct HelpColumnsRow {
 
 void uik_expect_help_columns(const HelpColumnsRow& row) {
   UikMsgScope messages({{"UI_HELP_TEXT_COLUMNS", row.option}});
-  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  ui_platform_upcalls fake = ui_platform_upcalls_current();
   fake._ui_get_help_setting = uik_help_setting_forty;
-  const ui_platform_neighbour saved = ui_platform_neighbour_install(fake);
+  const ui_platform_upcalls saved = ui_platform_upcalls_install(fake);
+  _ui_genclass_forget_help_text_columns();
   EXPECT_EQ(_ui_genclass_help_text_columns(), row.want);
-  ui_platform_neighbour_install(saved);
+  _ui_genclass_forget_help_text_columns();
+  ui_platform_upcalls_install(saved);
 }
 
 TEST(GenclassHelpColumns, APositiveOptionWins) { uik_expect_help_columns({"72", 72}); }

@@ -9,7 +9,7 @@
 #include "uik_test_support.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
-#include "uikernel/mgr_neighbour.h"
+#include "uikernel/mgr_upcalls.h"
 
 /// The set-up calls the fixture providers saw, as "super:<class>" and
 /// "class:<class>".
@@ -50,9 +50,9 @@ class UikClassTest : public UikDbTest {
     ASSERT_EQ(_ui_krn_init_attr_db(ui_), 0);
     classes_ = db_add_subkey(ui_, "UI_CLASS", DB_STORAGE_PLAIN);
     instances() = db_add_subkey(ui_, "UI_INSTANCE_DB", DB_STORAGE_PLAIN);
-    ui_mgr_neighbour mgr{};
-    mgr.instance_db = [] { return instances(); };
-    saved_mgr_ = ui_mgr_neighbour_install(mgr);
+    ui_mgr_upcalls mgr{};
+    mgr.instance_db_root = [] { return instances(); };
+    saved_mgr_ = ui_mgr_upcalls_install(mgr);
     _ui_krn_reset_classes();
     _ui_krn_set_class_parent(classes_);
     uik_setup_calls().clear();
@@ -62,7 +62,7 @@ class UikClassTest : public UikDbTest {
     _ui_krn_set_class_parent(DB_HANDLE_ERROR);
     _ui_krn_set_superclass_provider(nullptr);
     for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, nullptr);
-    ui_mgr_neighbour_install(saved_mgr_);
+    ui_mgr_upcalls_install(saved_mgr_);
     UikDbTest::TearDown();
   }
 
@@ -78,5 +78,5 @@ class UikClassTest : public UikDbTest {
   }
 
   DBHandle ui_ = 0, classes_ = 0;
-  ui_mgr_neighbour saved_mgr_{};
+  ui_mgr_upcalls saved_mgr_{};
 };

@@ -15,7 +15,7 @@
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "uikernel/db.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uimsg_internal.h"
 
@@ -47,14 +47,14 @@ class UikMsgScope {
     UikOptions::values().clear();
     for (const auto& [name, value] : options) UikOptions::values()[name] = value;
     UikOptions::asked().clear();
-    ui_platform_neighbour fake{};
+    ui_platform_upcalls fake{};
     fake._ui_getenv_hidden = UikOptions::read;
-    saved_ = ui_platform_neighbour_install(fake);
+    saved_ = ui_platform_upcalls_install(fake);
     _ui_msg_init();
     _ui_msg_clear_error();
   }
   ~UikMsgScope() {
-    ui_platform_neighbour_install(saved_);
+    ui_platform_upcalls_install(saved_);
     UikOptions::values().clear();
     _ui_msg_init();  // back to the defaults for the next test
     _ui_msg_clear_error();
@@ -63,7 +63,7 @@ class UikMsgScope {
   UikMsgScope& operator=(const UikMsgScope&) = delete;
 
  private:
-  ui_platform_neighbour saved_{};
+  ui_platform_upcalls saved_{};
 };
 
 /// Sets a run mode for a scope, then interactive mode again.

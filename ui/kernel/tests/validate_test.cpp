@@ -130,17 +130,17 @@ struct KeyNames {
 };
 
 TEST_F(Validate, AcceleratorCodesAskTheBackEnd) {
-  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  ui_platform_upcalls fake = ui_platform_upcalls_current();
   fake._ui_key_is_command = KeyNames::is_command;
   fake._ui_accelerator_text = KeyNames::text;
-  const ui_platform_neighbour saved = ui_platform_neighbour_install(fake);
+  const ui_platform_upcalls saved = ui_platform_upcalls_install(fake);
   KeyNames::asked().clear();
   EXPECT_EQ(_ui_krn_validate_int_attr(310, 0x2510000), 0);
   EXPECT_EQ(uik_stderr_of([] { EXPECT_EQ(_ui_krn_validate_int_attr(310, 0x2000051), -1); }),
             kErr + "Invalid Accelerator \"Ctrl+Q\"\n");
   EXPECT_EQ(_ui_krn_validate_int_attr(310, 0), 0);
   EXPECT_EQ(KeyNames::asked(), (std::vector<int>{0x2510000, 0x2000051}));
-  ui_platform_neighbour_install(saved);
+  ui_platform_upcalls_install(saved);
 }
 
 TEST_F(Validate, BooleanRuleAloneGivesNoMessage) {

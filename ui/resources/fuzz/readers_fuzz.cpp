@@ -22,15 +22,15 @@
 #include "intl/i18n.h"
 #include "plat/process.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
-#include "uikernel/neighbours.h"
-#include "uiresources/actions.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/platform_upcalls.h"
 #include "uiresources/compiled.h"
 #include "uiresources/grid.h"
-#include "uiresources/device_hash.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/mgr_devices.h"
@@ -361,9 +361,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Wait reports of lines whose tags are not ready go to standard output;
   // the fuzzer reports on the error stream.
   if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
-  ui_platform_neighbour quiet{};
+  ui_platform_upcalls quiet{};
   quiet._ui_getenv_hidden = quiet_options;
-  ui_platform_neighbour_install(quiet);
+  ui_platform_upcalls_install(quiet);
   std::error_code ec;
   g_dir = (std::filesystem::temp_directory_path(ec) / ("uir_readers_fuzz." + std::to_string(GetCurrentProcessId())))
               .string();

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "uikernel/neighbours.h"
 #include "rtlcore/xar.h"
+#include "uikernel/actions.h"
+#include "uikernel/platform_upcalls.h"
 #include "uir_registry.h"
 #include "uir_test_support.h"
-#include "uiresources/actions.h"
 #include "uiresources/cmd_components.h"
 #include "uiresources/cmd_execute.h"
 #include "uiresources/trail.h"
@@ -302,9 +302,9 @@ TEST_F(CommandExecution, TheTracedCommandPrintsItsAccessibility) {
   uiCmdCommand* quiet = command("exec.quiet");
   registry_.access(&traced->access, exec_access<0>, "t");
   exec_states[0] = 2;
-  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  ui_platform_upcalls fake = ui_platform_upcalls_current();
   fake._ui_getenv_hidden = exec_trace_option;
-  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  const ui_platform_upcalls before = ui_platform_upcalls_install(fake);
   _uicmd_trace_print([](const char* line) { exec_echoed().push_back(line); });
   const std::string out = uir_stdout_of([&] {
     uir_stderr_of([&] {
@@ -314,7 +314,7 @@ TEST_F(CommandExecution, TheTracedCommandPrintsItsAccessibility) {
     });
   });
   _uicmd_trace_print(nullptr);
-  ui_platform_neighbour_install(before);
+  ui_platform_upcalls_install(before);
   const std::vector<std::string> lines = {"Check accessibility of command 'exec.traced'\n",
                                           "      accessibility of command 'exec.traced' is: ACCESS_DISALLOW\n",
                                           // No component shows it: the update asks no access.

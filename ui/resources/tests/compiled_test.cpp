@@ -10,18 +10,19 @@
 
 #include "plat/error.h"
 #include "plat/module.h"
+#include "plat/process.h"
 #include "plat/resource.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/db_compiled.h"
 #include "uikernel/genclass.h"
-#include "uikernel/mgr_neighbour.h"
-#include "uiresources/resbuild.h"
-#include "uiresources/restext.h"
+#include "uikernel/mgr_upcalls.h"
 #include "uir_test_support.h"
 #include "uiresources/compiled.h"
 #include "uiresources/grid.h"
+#include "uiresources/resbuild.h"
+#include "uiresources/restext.h"
 
 namespace {
 
@@ -57,10 +58,10 @@ class Compiled : public ::testing::Test {
     const DBHandle classes = db_add_subkey(ui, "UI_CLASS", DB_STORAGE_PLAIN);
     CpRoots::resources() = db_add_subkey(ui, "_UI_RESOURCE_DB", DB_STORAGE_PLAIN);
     CpRoots::pholders() = db_add_subkey(ui, "_UI_PHOLDER_DB", DB_STORAGE_PLAIN);
-    ui_mgr_neighbour mgr{};
-    mgr.resource_db = [] { return CpRoots::resources(); };
-    mgr.placeholder_db = [] { return CpRoots::pholders(); };
-    saved_ = ui_mgr_neighbour_install(mgr);
+    ui_mgr_upcalls mgr{};
+    mgr.resource_db_root = [] { return CpRoots::resources(); };
+    mgr.placeholder_db_root = [] { return CpRoots::pholders(); };
+    saved_ = ui_mgr_upcalls_install(mgr);
     _ui_krn_reset_classes();
     _ui_krn_set_class_parent(classes);
     _ui_krn_set_class_provider(kCpDialog, cp_dialog_setup);
@@ -70,13 +71,13 @@ class Compiled : public ::testing::Test {
   }
   void TearDown() override {
     for (ui_grid_t* g : grids_) _ui_grid_free(&g);
-    db_compiled_install(db_compiled_hooks{});
+    _ui_compiled_withdraw();
     _ui_free_resource_libraries();
     _ui_krn_reset_classes();
     _ui_krn_set_class_parent(DB_HANDLE_ERROR);
     _ui_krn_set_class_provider(kCpDialog, nullptr);
     _ui_krn_set_class_provider(kCpButton, nullptr);
-    ui_mgr_neighbour_install(saved_);
+    ui_mgr_upcalls_install(saved_);
     db_terminate();
   }
   static DBHandle make(int class_id, DBHandle parent, const char* name) {
@@ -125,14 +126,15 @@ class Compiled : public ::testing::Test {
     return d;
   }
   std::vector<ui_grid_t*> grids_;
-  ui_mgr_neighbour saved_{};
+  ui_mgr_upcalls saved_{};
 };
 
 std::string cp_temp_file(const std::vector<uint8_t>& bytes) {
-  char path[] = "/tmp/zv_compiled_XXXXXX";
-  const int fd = mkstemp(path);
-  EXPECT_GE(fd, 0);
-  FILE* f = fdopen(fd, "wb");
+  static int made = 0;
+  const std::string path =
+      "/tmp/zv_compiled_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++made);
+  FILE* f = std::fopen(path.c_str(), "wbx");  // a name of its own: refused when it exists
+  EXPECT_NE(f, nullptr);
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
   return path;

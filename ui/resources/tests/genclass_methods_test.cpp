@@ -12,13 +12,13 @@
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
+#include "uikernel/device_hash.h"
 #include "uikernel/genclass.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
 #include "uir_test_support.h"
-#include "uiresources/device_hash.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/mgr_db.h"
-#include "uiresources/relations.h"
 
 namespace {
 
@@ -35,32 +35,32 @@ const void* const gm_parts = &gm_parts_block;
 DBHandle gm_waiting = DB_HANDLE_ERROR;
 DBHandle gm_focus_device = DB_HANDLE_ERROR;
 
-ui_genclass_seams gm_seams() {
-  ui_genclass_seams seams{};
-  seams.image_load = [](DBHandle, const char* name, int kind) {
+ui_genclass_upcalls gm_upcalls() {
+  ui_genclass_upcalls rows{};
+  rows.image_load = [](DBHandle, const char* name, int kind) {
     gm_note("load " + std::string(name) + " " + std::to_string(kind));
     return std::strncmp(name, "bad", 3) == 0 ? -1 : 0;
   };
-  seams.image_unload = [](DBHandle, const char* name) {
+  rows.image_unload = [](DBHandle, const char* name) {
     gm_note("unload " + std::string(name));
     return 0;
   };
-  seams.focus_deferred = [] { return gm_waiting; };
-  seams.focus_device = [] { return gm_focus_device; };
-  seams.focus_move_on = [](DBHandle c) { gm_note("focus on from " + gm_name(c)); };
-  seams.redraw_list_put = [](DBHandle c) { gm_note("redraw put " + gm_name(c)); };
-  seams.redraw_list_take = [](DBHandle c) { gm_note("redraw take " + gm_name(c)); };
-  seams.comp_load_style = [](DBHandle c) {
+  rows.focus_deferred = [] { return gm_waiting; };
+  rows.focus_device = [] { return gm_focus_device; };
+  rows.focus_move_on = [](DBHandle c) { gm_note("focus on from " + gm_name(c)); };
+  rows.redraw_list_put = [](DBHandle c) { gm_note("redraw put " + gm_name(c)); };
+  rows.redraw_list_take = [](DBHandle c) { gm_note("redraw take " + gm_name(c)); };
+  rows.comp_load_style = [](DBHandle c) {
     gm_note("style " + gm_name(c));
     return 0;
   };
-  seams.comp_reset_font = [](DBHandle c) {
+  rows.comp_reset_font = [](DBHandle c) {
     gm_note("font reset " + gm_name(c));
     return 0;
   };
-  seams.caption_style = [](int alignment, int flags) { return alignment * 100 + flags; };
-  seams.warn_user_data_leak = [](DBHandle c) { gm_note("leak " + gm_name(c)); };
-  return seams;
+  rows.caption_style = [](int alignment, int flags) { return alignment * 100 + flags; };
+  rows.warn_user_data_leak = [](DBHandle c) { gm_note("leak " + gm_name(c)); };
+  return rows;
 }
 
 // The class modify through which derived selections arrive.
@@ -74,7 +74,7 @@ class GenclassMethods : public ::testing::Test {
   void SetUp() override {
     uir_kernel_start(&ui_, nullptr);
     ASSERT_FALSE(HasFatalFailure());
-    before_ = ui_genclass_seams_install(gm_seams());
+    before_ = ui_genclass_upcalls_install(gm_upcalls());
     gm_log().clear();
     gm_waiting = gm_focus_device = DB_HANDLE_ERROR;
     dlg_ = component(_ui_mgr_get_instance_db(), "dlg", 4);
@@ -83,7 +83,7 @@ class GenclassMethods : public ::testing::Test {
     list_ = component(layout_, "list", 12);
   }
   void TearDown() override {
-    ui_genclass_seams_install(before_);
+    ui_genclass_upcalls_install(before_);
     uir_kernel_stop();
   }
   static void set(DBHandle key, int id, intptr_t value, int count = 0) {
@@ -118,7 +118,7 @@ class GenclassMethods : public ::testing::Test {
     for (int i = 0; i < n; ++i) out += std::string(texts[i]) + ";";
     return out;
   }
-  ui_genclass_seams before_{};
+  ui_genclass_upcalls before_{};
   DBHandle ui_ = 0, dlg_ = 0, layout_ = 0, btn_ = 0, list_ = 0;
 };
 

@@ -8,21 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "coreservices/runmode.h"
 #include "coreservices/dllaq.h"
+#include "coreservices/runmode.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/action_list.h"
+#include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/global.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/user_class.h"
 #include "uir_test_support.h"
-#include "uiresources/actions.h"
-#include "uiresources/device_hash.h"
-#include "uiresources/global.h"
-#include "uiresources/global_seams.h"
+#include "uiresources/commands.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_db.h"
 
@@ -40,7 +41,7 @@ struct GlobalSeen {
   std::vector<int> output_enabled;
   std::vector<std::vector<int>> class_actions;  // class id, action, trail attributes
   int class_action_result = 0;
-  std::vector<std::string> forwarded;  // what the forwarding doors were given
+  std::vector<std::string> forwarded;  // what the forwarding rows were given
   DBHandle blocking = DB_HANDLE_ERROR;
   std::vector<DBHandle> pressed;
 };
@@ -123,7 +124,7 @@ class GlobalTest : public ::testing::Test {
     uir_stderr_of([] { _ui_krn_init_classes(); });
     ASSERT_EQ(_ui_krn_class_count(), UI_BUILTIN_CLASSES);
     global_seen() = GlobalSeen{};
-    ui_global_seams fake{};
+    ui_global_upcalls fake{};
     fake.ghost_recording = global_fake_recording;
     fake.ghost_playing = global_fake_playing;
     fake.ghost_record_operation = global_fake_record_op;
@@ -135,10 +136,10 @@ class GlobalTest : public ::testing::Test {
     fake.trail_register_class_action = global_fake_class_action;
     fake.default_parent_dialog = global_fake_parent_dialog;
     fake.press_default_button = global_fake_press;
-    saved_ = ui_global_seams_install(fake);
+    saved_ = ui_global_upcalls_install(fake);
   }
   void TearDown() override {
-    ui_global_seams_install(saved_);
+    ui_global_upcalls_install(saved_);
     _ui_krn_global_reset();
     _ui_krn_reset_action_registries();
     _ui_krn_reset_classes();
@@ -149,7 +150,7 @@ class GlobalTest : public ::testing::Test {
   }
 
  private:
-  ui_global_seams saved_{};
+  ui_global_upcalls saved_{};
 };
 
 // ---- Dispatch --------------------------------------------------------------------------
@@ -784,9 +785,9 @@ const char* global_options(const char* name) {
 }
 
 TEST_F(GlobalTest, OptionsBehindTheSwitches) {
-  ui_platform_neighbour fake{};
+  ui_platform_upcalls fake{};
   fake._ui_getenv_hidden = global_options;
-  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  const ui_platform_upcalls before = ui_platform_upcalls_install(fake);
   struct Row {
     const char* option;
     const char* value;  // null: not set
@@ -812,7 +813,7 @@ TEST_F(GlobalTest, OptionsBehindTheSwitches) {
     set_run_mode(0);
   }
   global_option_key().clear();
-  ui_platform_neighbour_install(before);
+  ui_platform_upcalls_install(before);
 }
 
 TEST_F(GlobalTest, ScreenSizeIsThePlatformScreen) {
@@ -1095,12 +1096,12 @@ TEST_F(GlobalTest, FramesFreeTheTextsThatInquiriesHandedOut) {
 }
 
 TEST_F(GlobalTest, ForwardedArgumentsKeepTheirOrderAndTypes) {
-  ui_global_seams fake{};
+  ui_global_upcalls fake{};
   fake.font_list_names = global_fake_font_names;
   fake.font_list_styles = global_fake_font_styles;
   fake.color_set_user = global_fake_color;
   fake.image_parse_text = global_fake_parse_text;
-  const ui_global_seams before = ui_global_seams_install(fake);
+  const ui_global_upcalls before = ui_global_upcalls_install(fake);
   int count = 0;
   char** list = nullptr;
   void* out = nullptr;
@@ -1109,7 +1110,7 @@ TEST_F(GlobalTest, ForwardedArgumentsKeepTheirOrderAndTypes) {
   EXPECT_EQ(_ui_krn_global_do_operation(6028, "Arial", 9.0, &count, nullptr), 0);
   EXPECT_EQ(_ui_krn_global_do_operation(6017, 4, 0x00FF8040), 0);
   EXPECT_EQ(_ui_krn_global_do_operation(6046, "arrow", "xx.x", 3, &out), 0);
-  ui_global_seams_install(before);
+  ui_global_upcalls_install(before);
   EXPECT_EQ(global_seen().forwarded,
             (std::vector<std::string>{"names addr addr", "styles Arial addr null",
                                       "color 4 16744512", "image arrow xx. addr"}));

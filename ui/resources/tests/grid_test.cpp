@@ -9,9 +9,10 @@
 
 #include "uikernel/db.h"
 #include "uikernel/db_compiled.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/name_hash.h"
 #include "uir_test_support.h"
 #include "uiresources/grid.h"
-#include "uiresources/name_hash.h"
 
 namespace {
 

@@ -15,35 +15,34 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/action_list.h"
+#include "uikernel/actions.h"
+#include "uikernel/appl_modify.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
+#include "uikernel/device_hash.h"
 #include "uikernel/genclass.h"
+#include "uikernel/geometry.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/kernel_entries.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/manage.h"
+#include "uikernel/name_hash.h"
 #include "uikernel/operations.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uikernel/window_upcalls.h"
 #include "uir_registry.h"
 #include "uir_test_support.h"
-#include "uiresources/actions.h"
-#include "uiresources/appl_modify.h"
 #include "uiresources/cmd_components.h"
 #include "uiresources/commands.h"
-#include "uiresources/global_seams.h"
-#include "uiresources/device_hash.h"
 #include "uiresources/genclass_methods.h"
-#include "uiresources/geometry.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
 #include "uiresources/key_table.h"
-#include "uiresources/manage.h"
 #include "uiresources/mgr_db.h"
-#include "uiresources/name_hash.h"
-#include "uiresources/manage.h"
-#include "uiresources/relations.h"
-#include "uiresources/tools_neighbour.h"
-#include "uiresources/winlayer.h"
 
 namespace {
 
@@ -711,9 +710,9 @@ std::vector<std::string> inst_shown_calls() {
 }
 
 TEST_F(Instances, ShownComponentsAreManagedUnmanagedAndRedrawn) {
-  ui_genclass_seams seams{};
-  seams.redraw_list_put = [](DBHandle c) { inst_log("redraw", c); };
-  const ui_genclass_seams before = ui_genclass_seams_install(seams);
+  ui_genclass_upcalls redraw{};
+  redraw.redraw_list_put = [](DBHandle c) { inst_log("redraw", c); };
+  const ui_genclass_upcalls before = ui_genclass_upcalls_install(redraw);
   DBHandle shown = DB_HANDLE_ERROR, kept = DB_HANDLE_ERROR;
   struct Row {
     const char* what;
@@ -764,7 +763,7 @@ TEST_F(Instances, ShownComponentsAreManagedUnmanagedAndRedrawn) {
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "unmanage:k"), 1);
   EXPECT_LT(unmanaged - heard.begin(), std::find(heard.begin(), heard.end(), "destroy:k") - heard.begin());
   EXPECT_EQ(err.find("_ui_krn_unmanage failed"), std::string::npos) << err;
-  ui_genclass_seams_install(before);
+  ui_genclass_upcalls_install(before);
 }
 
 TEST_F(Instances, CommandDefaultsAreKeptUnderTheCommand) {
@@ -822,9 +821,9 @@ int inst_menu_operation(DBHandle c, int operation, ui_arg_cursor* args) {
 DBHandle inst_focused = DB_HANDLE_ERROR;
 
 TEST_F(Instances, ASharedMnemonicMovesTheFocusOrTheMenuSelection) {
-  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  ui_platform_upcalls fake = ui_platform_upcalls_current();
   fake._ui_focus_update = [](DBHandle c) { inst_focused = c; };
-  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  const ui_platform_upcalls before = ui_platform_upcalls_install(fake);
   const int key = _ui_krn_mnemonic_key('a');
   // Outside a menu the focus goes to the other button.
   const DBHandle one = add(layout_, "one", "PushButton");
@@ -868,7 +867,7 @@ TEST_F(Instances, ASharedMnemonicMovesTheFocusOrTheMenuSelection) {
     EXPECT_EQ(inst_menu_ops(), row.ops) << row.what;
     EXPECT_EQ(_ui_attr_retrieve_int(menu, 180), db_key_index(row.want)) << row.what;
   }
-  ui_platform_neighbour_install(before);
+  ui_platform_upcalls_install(before);
   inst_focused = DB_HANDLE_ERROR;
 }
 
@@ -882,7 +881,7 @@ TEST_F(Instances, TheHostsDevicesAreSearchedAfterTheComponentsOwn) {
   ASSERT_NE(far, DB_HANDLE_ERROR);
   ASSERT_EQ(_ui_krn_set_accelerator(far, kCtrlK), 0);
   ASSERT_EQ(_ui_krn_set_mnemonic(far, 'q'), 0);
-  ui_platform_neighbour host = ui_platform_neighbour_current();
+  ui_platform_upcalls host = ui_platform_upcalls_current();
   host._ui_call_key_hook = [](int) { return inst_host_claims; };
   host._ui_next_device = [](DBHandle device) {
     if (device == 0) return inst_host_devices.empty() ? DB_HANDLE_ERROR : inst_host_devices.front();
@@ -891,7 +890,7 @@ TEST_F(Instances, TheHostsDevicesAreSearchedAfterTheComponentsOwn) {
     }
     return DB_HANDLE_ERROR;
   };
-  const ui_platform_neighbour before = ui_platform_neighbour_install(host);
+  const ui_platform_upcalls before = ui_platform_upcalls_install(host);
   struct Row {
     const char* what;
     std::vector<DBHandle> devices;
@@ -920,7 +919,7 @@ TEST_F(Instances, TheHostsDevicesAreSearchedAfterTheComponentsOwn) {
   uir_stderr_of([&] { EXPECT_EQ(_ui_krn_find_mnemonic(btn_, _ui_krn_mnemonic_key('q'), &out, nullptr), 1); });
   EXPECT_EQ(out, far);
   inst_host_devices.clear();
-  ui_platform_neighbour_install(before);
+  ui_platform_upcalls_install(before);
 }
 
 TEST_F(Instances, EscapeAndItsOwnKeyReachThePopupMenu) {
@@ -947,14 +946,14 @@ TEST_F(Instances, EscapeAndItsOwnKeyReachThePopupMenu) {
     EXPECT_EQ(out, row.want) << row.what;
   }
   // Not while the dialog is held by a callback the menu may not override.
-  ui_platform_neighbour blocked = ui_platform_neighbour_current();
+  ui_platform_upcalls blocked = ui_platform_upcalls_current();
   blocked._ui_dlg_can_get_user_input = [](DBHandle) { return 1; };
-  const ui_platform_neighbour before = ui_platform_neighbour_install(blocked);
+  const ui_platform_upcalls before = ui_platform_upcalls_install(blocked);
   EXPECT_EQ(_ui_krn_has_accelerator(btn_, 27 << 16), 0);
   blocked._ui_dlg_modal_override = [](DBHandle) { return 1; };
-  ui_platform_neighbour_install(blocked);
+  ui_platform_upcalls_install(blocked);
   EXPECT_EQ(_ui_krn_has_accelerator(btn_, 27 << 16), 1);
-  ui_platform_neighbour_install(before);
+  ui_platform_upcalls_install(before);
 }
 
 TEST_F(Instances, AcceleratorsOfTheDesktopComeFirstAndClashesAreReported) {
@@ -1087,9 +1086,9 @@ TEST_F(Instances, SizesGroupsAndTheSetters) {
   EXPECT_EQ(attr(narrow, 192), 40);
   EXPECT_EQ(attr(narrow, 193), 5);
   // Both in width group 1, whose recorded width is 80.
-  ui_platform_neighbour groups = ui_platform_neighbour_current();
+  ui_platform_upcalls groups = ui_platform_upcalls_current();
   groups._ui_dlg_width_group_size = inst_group_width;
-  const ui_platform_neighbour saved = ui_platform_neighbour_install(groups);
+  const ui_platform_upcalls saved = ui_platform_upcalls_install(groups);
   inst_group_width(dlg_, -1, 0);
   inst_group_width(dlg_, 1, 80);
   _ui_attr_modify_int(narrow, 188, inst_word(1));
@@ -1105,7 +1104,7 @@ TEST_F(Instances, SizesGroupsAndTheSetters) {
     EXPECT_EQ(preferred[0], row.preferred) << db_key_name(row.c) << " " << row.preferred_in;
     EXPECT_EQ(size[1], 25);
   }
-  ui_platform_neighbour_install(saved);
+  ui_platform_upcalls_install(saved);
   // An empty area draws nothing.
   inst_calls().clear();
   const int empty[4] = {0, 0, 0, 0}, area[4] = {1, 0, 4, 4};
@@ -1466,13 +1465,13 @@ TEST_F(ActionDelivery, ASecondCallbackInAModalDialogWaitsForAnOverride) {
     bool refused;
   } const rows[] = {{false, 1, true}, {true, 2, false}};
   for (const Row& row : rows) {
-    ui_platform_neighbour fake = ui_platform_neighbour_current();
+    ui_platform_upcalls fake = ui_platform_upcalls_current();
     if (row.override_on) fake._ui_dlg_modal_override = act_override_on;
-    const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+    const ui_platform_upcalls before = ui_platform_upcalls_install(fake);
     act_seen().clear();
     act_nested = other;
     const std::string err = uir_stderr_of([&] { _ui_krn_call_action_prepost(btn_, 4, nullptr); });
-    ui_platform_neighbour_install(before);
+    ui_platform_upcalls_install(before);
     EXPECT_EQ(act_nested_answer, 1) << row.override_on;
     EXPECT_EQ(act_seen().size(), row.ran) << row.override_on;
     EXPECT_EQ(err.find("Processing callback for component <other@dlg> that is already in callback") !=
@@ -1895,8 +1894,9 @@ TEST_F(ActionDelivery, ThePlatformSideIsMadeByTheClassAndTheSetFollows) {
     EXPECT_EQ(_uicmd_compset_members(a, &members), row.members) << row.what;
   }
   inst_no_platform.clear();
-  // The tools' doors start as the kernel's own steps.
-  const ui_tools_neighbour before = ui_tools_neighbour_install(ui_tools_neighbour{});
+  // The tools' rows as the layers installed them: the instance layer's
+  // making of the platform side, the kernel's default button.
+  const ui_tools_upcalls before = ui_tools_upcalls_current();
   inst_calls().clear();
   EXPECT_EQ(uit()._ui_krn_create_instance(a), 1);
   EXPECT_EQ(inst_calls(), std::vector<std::string>{"create under layout as a:a"});
@@ -1904,7 +1904,7 @@ TEST_F(ActionDelivery, ThePlatformSideIsMadeByTheClassAndTheSetFollows) {
   ASSERT_EQ(_ui_krn_add_action_callback_always(dlg_, 57, act_count, &pressed, nullptr), 0);
   EXPECT_EQ(uit()._ui_krn_press_default_button(btn_), 1);
   EXPECT_EQ(pressed, 1);
-  ui_tools_neighbour_install(before);
+  ui_tools_upcalls_install(before);
   for (DBHandle c : {a, b}) _uicmd_compset_remove(c);
 }
 
@@ -2248,9 +2248,9 @@ std::vector<std::string> act_trace_lines(const std::string& out) {
 }
 
 TEST_F(ActionDelivery, TheCallbackTraceFramesNamedApplicationCallbacks) {
-  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  ui_platform_upcalls fake = ui_platform_upcalls_current();
   fake._ui_function_name = act_function_names;
-  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  const ui_platform_upcalls before = ui_platform_upcalls_install(fake);
   ASSERT_EQ(_ui_krn_add_action_callback(btn_, 4, act_cb, nullptr, nullptr), 0);
   ASSERT_EQ(_ui_krn_add_action_callback_always(btn_, 4, act_entry_a, nullptr, nullptr), 0);
   struct Row {
@@ -2279,7 +2279,7 @@ TEST_F(ActionDelivery, TheCallbackTraceFramesNamedApplicationCallbacks) {
             (std::vector<std::string>{"Entering global 65 callback act_global_a()", "Leaving global 65 callback act_global_a()"}))
       << err;
   _ui_krn_global_actions_reset();
-  ui_platform_neighbour_install(before);
+  ui_platform_upcalls_install(before);
 }
 
 DBHandle act_deferred_focus = DB_HANDLE_ERROR;
@@ -2291,14 +2291,14 @@ int act_notified(DBHandle c) {
 }
 
 TEST_F(ActionDelivery, TheComponentThatHadTheFocusHearsOfAnotherOwnersAction) {
-  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  ui_platform_upcalls fake = ui_platform_upcalls_current();
   fake._ui_focus_take_deferred = [] {
     const DBHandle taken = act_deferred_focus;
     act_deferred_focus = DB_HANDLE_ERROR;
     return taken;
   };
   fake._ui_focus_apply_deferred = [] { ++act_focus_applied; };
-  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  const ui_platform_upcalls before = ui_platform_upcalls_install(fake);
   const DBHandle other = add(layout_, "other", "PushButton");
   _ui_krn_get_methods(btn_)->action_notify = act_notified;
   struct Row {
@@ -2318,7 +2318,7 @@ TEST_F(ActionDelivery, TheComponentThatHadTheFocusHearsOfAnotherOwnersAction) {
   // A focus change put off is carried out after callbacks that ran, and
   // pending window work is done after the pre and post functions.
   fake._ui_flush_pending = [] { ++act_flushed; };
-  ui_platform_neighbour_install(fake);
+  ui_platform_upcalls_install(fake);
   act_focus_applied = 0;
   act_flushed = 0;
   ASSERT_EQ(_ui_krn_add_action_callback(btn_, 4, act_cb, nullptr, nullptr), 0);
@@ -2341,7 +2341,7 @@ TEST_F(ActionDelivery, TheComponentThatHadTheFocusHearsOfAnotherOwnersAction) {
   EXPECT_EQ(act_flushed, 2);
   EXPECT_EQ(act_focus_applied, 3);
   _ui_krn_get_methods(btn_)->action_notify = nullptr;
-  ui_platform_neighbour_install(before);
+  ui_platform_upcalls_install(before);
 }
 
 DBHandle act_focus_child = DB_HANDLE_ERROR;
@@ -2351,10 +2351,10 @@ std::vector<DBHandle>& act_focus_moves() {
 }
 
 TEST_F(ActionDelivery, TheFocusMovesToTheComponentActedOnOutsideMenus) {
-  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  ui_platform_upcalls fake = ui_platform_upcalls_current();
   fake._ui_comp_focus_child = [](DBHandle) { return act_focus_child; };
   fake._ui_focus_update = [](DBHandle c) { act_focus_moves().push_back(c); };
-  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  const ui_platform_upcalls before = ui_platform_upcalls_install(fake);
   const DBHandle pane = add(dlg_, "pane", "MenuPane");
   const DBHandle item = add(pane, "item", "PushButton");
   const DBHandle other = add(layout_, "other", "PushButton");
@@ -2377,7 +2377,7 @@ TEST_F(ActionDelivery, TheFocusMovesToTheComponentActedOnOutsideMenus) {
     while (_ui_queued_action_count() > 0) _ui_process_queued_action();
   }
   act_focus_child = DB_HANDLE_ERROR;
-  ui_platform_neighbour_install(before);
+  ui_platform_upcalls_install(before);
 }
 
 TEST_F(ActionDelivery, TheActionOfAnUnavailableComponentIsIgnored) {
@@ -2655,13 +2655,13 @@ std::vector<std::string>& act_ghost_steps() {
 bool act_ghost_on = false;
 
 TEST_F(ActionDelivery, AGhostSessionRecordsTheStepsAroundCallbacks) {
-  ui_global_seams fake = ui_global_seams_install(ui_global_seams{});
-  const ui_global_seams before = fake;
+  const ui_global_upcalls before = ui_global_upcalls_current();
+  ui_global_upcalls fake{};
   fake.ghost_recording = [] { return act_ghost_on ? 1 : 0; };
   fake.ghost_record_step = [](int kind, DBHandle c, int action) {
     act_ghost_steps().push_back(std::to_string(kind) + ":" + db_key_name(c) + "/" + std::to_string(action));
   };
-  ui_global_seams_install(fake);
+  ui_global_upcalls_install(fake);
   ASSERT_EQ(_ui_krn_add_action_callback(btn_, 4, act_cb, nullptr, nullptr), 0);
   struct Row {
     const char* what;
@@ -2692,7 +2692,7 @@ TEST_F(ActionDelivery, AGhostSessionRecordsTheStepsAroundCallbacks) {
     EXPECT_EQ(act_ghost_steps(), row.steps) << row.what;
   }
   act_ghost_on = false;
-  ui_global_seams_install(before);
+  ui_global_upcalls_install(before);
 }
 
 TEST_F(ActionDelivery, TerminationLeavesNoDeviceAndNoClass) {

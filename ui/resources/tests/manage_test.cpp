@@ -12,22 +12,23 @@
 #include "coreservices/zelfunc.h"
 #include "plat/thread.h"
 #include "uikernel/action_list.h"
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/geometry.h"
+#include "uikernel/manage.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uikernel/resources_upcalls.h"
+#include "uikernel/tools_upcalls.h"
+#include "uikernel/window_upcalls.h"
 #include "uir_test_support.h"
-#include "uiresources/actions.h"
-#include "uiresources/device_hash.h"
-#include "uiresources/event_loop.h"
-#include "uiresources/geometry.h"
 #include "uiresources/instances.h"
-#include "uiresources/manage.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/tools.h"
-#include "uiresources/tools_neighbour.h"
 #include "uiresources/trans.h"
-#include "uiresources/uint.h"
-#include "uiresources/winlayer.h"
 
 namespace {
 
@@ -85,20 +86,20 @@ class ManageTest : public ::testing::Test {
     ASSERT_EQ(_ui_krn_global_device_hash_init(), 0);
     _ui_krn_set_class_parent(db_add_subkey(ui, "UI_CLASS", DB_STORAGE_PLAIN));
     uir_stderr_of([] { _ui_krn_init_classes(); });
-    ui_winlayer_seams fake{};
+    ui_window_upcalls fake{};
     fake.class_do_operation = manage_fake_operation;
-    saved_layer_ = ui_winlayer_seams_install(fake);
-    ui_trail_player player{};
-    player.reading = manage_fake_reading;
-    saved_player_ = ui_loop_set_trail_player(player);
+    saved_layer_ = ui_window_upcalls_install(fake);
+    ui_resources_upcalls player{};
+    player.trail_reading = manage_fake_reading;
+    saved_player_ = ui_resources_upcalls_install(player);
     uiw_dialog_stacks_reset();
     _ui_krn_set_parent_device(DB_HANDLE_ERROR);
   }
   void TearDown() override {
     uiw_dialog_stacks_reset();
     _ui_krn_set_parent_device(DB_HANDLE_ERROR);
-    ui_loop_set_trail_player(saved_player_);
-    ui_winlayer_seams_install(saved_layer_);
+    ui_resources_upcalls_install(saved_player_);
+    ui_window_upcalls_install(saved_layer_);
     _ui_krn_reset_action_registries();
     _ui_krn_reset_classes();
     _ui_krn_set_class_parent(DB_HANDLE_ERROR);
@@ -128,8 +129,8 @@ class ManageTest : public ::testing::Test {
   }
 
   void* parts_[1] = {&parts_};
-  ui_winlayer_seams saved_layer_{};
-  ui_trail_player saved_player_{};
+  ui_window_upcalls saved_layer_{};
+  ui_resources_upcalls saved_player_{};
 };
 
 TEST_F(ManageTest, BlockingDialogsKeepTheirStackOrder) {
@@ -206,18 +207,18 @@ TEST_F(ManageTest, ManagedDialogIsActivatedOnlyOutsidePlayback) {
 // the window, itself managed on activation, opens it only once.
 int g_id_windows = 0;
 TEST_F(ManageTest, ShownMessageIdsOpenTheirWindowOnce) {
-  ui_platform_neighbour env{};
+  ui_platform_upcalls env{};
   env._ui_getenv_hidden = [](const char* name) -> const char* {
     return std::string(name) == "UI_MSGID_DISPLAY" ? "numeric" : nullptr;
   };
-  const ui_platform_neighbour env_before = ui_platform_neighbour_install(env);
-  ui_tools_neighbour tools{};
+  const ui_platform_upcalls env_before = ui_platform_upcalls_install(env);
+  ui_tools_upcalls tools{};
   tools.ui_global_do_operation = [](int operation, const uit_value*, int) {
     if (operation == 6045) ++g_id_windows;
     return 0;
   };
   tools.ui_activate_device = [](const char* name) { return _ui_mgr_manage(name); };
-  const ui_tools_neighbour tools_before = ui_tools_neighbour_install(tools);
+  const ui_tools_upcalls tools_before = ui_tools_upcalls_install(tools);
   _ui_trans_msgid_reset();
   _ui_tools_reset();
   g_id_windows = 0;
@@ -231,8 +232,8 @@ TEST_F(ManageTest, ShownMessageIdsOpenTheirWindowOnce) {
   EXPECT_EQ(_ui_trans_id_dialog_shown(), 1);
   _ui_tools_reset();
   _ui_trans_msgid_reset();
-  ui_tools_neighbour_install(tools_before);
-  ui_platform_neighbour_install(env_before);
+  ui_tools_upcalls_install(tools_before);
+  ui_platform_upcalls_install(env_before);
 }
 
 TEST_F(ManageTest, DialogOpenedFromAnApplicationModalCallbackBecomesApplicationModal) {
@@ -307,10 +308,10 @@ TEST_F(ManageTest, PendingDialogIsRaisedAndActivatedOrItsReplacementIs) {
   const DBHandle blocking = dialog("blocking", 3);
   const DBHandle modeless = dialog("modeless", 1);
   const DBHandle other = dialog("other", 1);
-  ui_winlayer_seams layer = ui_winlayer_seams_install(ui_winlayer_seams{});
+  ui_window_upcalls layer{};
   layer.class_do_operation = manage_fake_operation;
   layer.dialog_activation_target = replacement_of;
-  ui_winlayer_seams_install(layer);
+  ui_window_upcalls_install(layer);
   using Ops = std::vector<std::pair<DBHandle, int>>;
   struct Row {
     DBHandle pending;
@@ -355,8 +356,6 @@ TEST_F(ManageTest, WorkingDialogEndsThroughItsExitActionOnceTheLoopFallsIdle) {
     set(d, 737, d);  // its own device
   }
   _ui_set_display_type(1);
-  _uint_set_main_thread_id(GetCurrentThreadId());
-  ASSERT_EQ(_uint_create_app_window(), 0);
   ASSERT_EQ(_ui_krn_set_working_dialog(working), 0);
   // Nothing waits: the step takes the working message and stops the dialog.
   EXPECT_EQ(_uint_krn_process_event(nullptr, nullptr, nullptr), 0);
@@ -391,7 +390,6 @@ TEST_F(ManageTest, WorkingDialogEndsThroughItsExitActionOnceTheLoopFallsIdle) {
     EXPECT_EQ(exited(), row.exited) << row.stacked;
     uiw_dialog_stacks_reset();
   }
-  _uint_destroy_app_window();
 }
 
 std::vector<std::string>& group_calls() {
@@ -413,11 +411,11 @@ int preferred_size(DBHandle, int* size, const void*) {
 }
 
 TEST_F(ManageTest, SizeGroupsTakeThePreferredSizeAndLeaveTheSizesAlone) {
-  ui_platform_neighbour n = ui_platform_neighbour_current();
-  const ui_platform_neighbour saved_n = n;
+  ui_platform_upcalls n = ui_platform_upcalls_current();
+  const ui_platform_upcalls saved_n = n;
   n._ui_dlg_width_group_size = record_width_group;
   n._ui_dlg_height_group_size = record_height_group;
-  ui_platform_neighbour_install(n);
+  ui_platform_upcalls_install(n);
   const DBHandle label = component("Label", "grouped");
   ui_instance_methods* methods = _ui_krn_get_methods(label);
   const ui_instance_methods saved = *methods;
@@ -445,7 +443,7 @@ TEST_F(ManageTest, SizeGroupsTakeThePreferredSizeAndLeaveTheSizesAlone) {
     EXPECT_EQ(_ui_attr_retrieve_int(c, 70), 7);
   }
   *methods = saved;
-  ui_platform_neighbour_install(saved_n);
+  ui_platform_upcalls_install(saved_n);
 }
 
 TEST_F(ManageTest, ReparentedComponentTakesItsWindowAlongOrIsUnrealized) {
@@ -454,11 +452,11 @@ TEST_F(ManageTest, ReparentedComponentTakesItsWindowAlongOrIsUnrealized) {
   const DBHandle box = component("Dialog", "box");
   const DBHandle label = component("Label", "label", from);
   set(label, 747, reinterpret_cast<intptr_t>(&parts_));
-  ui_winlayer_seams layer = ui_winlayer_seams_install(ui_winlayer_seams{});
+  ui_window_upcalls layer{};
   layer.comp_window = window_of;
   layer.window_reparent = record_window_reparent;
   layer.class_do_operation = manage_fake_operation;
-  ui_winlayer_seams_install(layer);
+  ui_window_upcalls_install(layer);
   ui_instance_methods* label_methods = _ui_krn_get_methods(label);
   ui_instance_methods* box_methods = _ui_krn_get_methods(box);
   const ui_instance_methods saved_label = *label_methods;
@@ -513,7 +511,7 @@ class FocusTest : public ManageTest {
   void SetUp() override {
     ManageTest::SetUp();
     fseen() = FocusSeen{};
-    ui_winlayer_seams layer{};
+    ui_window_upcalls layer{};
     layer.class_do_operation = [](DBHandle c, int op) {
       focus_record(("op" + std::to_string(op)).c_str(), c);
       return 0;
@@ -524,15 +522,15 @@ class FocusTest : public ManageTest {
       focus_record("note", c);
       return 0;
     };
-    ui_winlayer_seams_install(layer);
-    ui_platform_neighbour n = ui_platform_neighbour_current();
+    ui_window_upcalls_install(layer);
+    ui_platform_upcalls n = ui_platform_upcalls_current();
     n._ui_focus_update = [](DBHandle c) { focus_record("update", c); };
     n._ui_comp_focus_child = [](DBHandle) { return fseen().focus_child; };
     n._ui_getenv_hidden = [](const char* name) {
       return std::string(name) == "UI_OLD_FOCUS" ? fseen().old_focus : nullptr;
     };
     n._ui_dlg_can_get_user_input = [](DBHandle) { return fseen().revert_input; };
-    saved_platform_ = ui_platform_neighbour_install(n);
+    saved_platform_ = ui_platform_upcalls_install(n);
     // d: layout > area (focusable) > panel > button; q beside them; e another dialog.
     d_ = dialog("d", 1);
     set(d_, 737, d_);
@@ -548,7 +546,7 @@ class FocusTest : public ManageTest {
   }
   void TearDown() override {
     _ui_krn_apply_pending_focus();
-    ui_platform_neighbour_install(saved_platform_);
+    ui_platform_upcalls_install(saved_platform_);
     ManageTest::TearDown();
   }
   DBHandle in_d(const char* class_name, const char* name, DBHandle parent) {
@@ -557,7 +555,7 @@ class FocusTest : public ManageTest {
     EXPECT_EQ(_ui_krn_add_to_device_hash(c), 0);
     return c;
   }
-  ui_platform_neighbour saved_platform_{};
+  ui_platform_upcalls saved_platform_{};
 
  public:
   // The cases' tables point at these.

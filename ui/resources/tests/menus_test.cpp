@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "uir_menu_fixture.h"
-#include "uir_test_support.h"
 #include "tools_internal.h"
 #include "uikernel/action_list.h"
-#include "uiresources/global.h"
-#include "uiresources/global_seams.h"
-#include "uiresources/menus.h"
+#include "uikernel/global.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/menus.h"
+#include "uir_menu_fixture.h"
+#include "uir_test_support.h"
 
 namespace {
 
@@ -373,9 +373,9 @@ void default_pressed(void* data, void*) { ++*static_cast<int*>(data); }
 }  // namespace
 
 TEST_F(MenusTest, TheDefaultButtonIsFoundInTheParentDialogAndPressedThroughItsDevice) {
-  ui_global_seams fake{};
+  ui_global_upcalls fake{};
   fake.default_parent_dialog = [] { return g_default_parent; };
-  const ui_global_seams before = ui_global_seams_install(fake);
+  const ui_global_upcalls before = ui_global_upcalls_install(fake);
   const DBHandle ok = component(layout_, "ok", kMPushButton);
   set(dlg_, 313, 1);  // shown
   struct Row {
@@ -416,5 +416,5 @@ TEST_F(MenusTest, TheDefaultButtonIsFoundInTheParentDialogAndPressedThroughItsDe
   EXPECT_EQ(g_default_pressed, 1);
   _ui_krn_free_action_list(dlg_);
   g_default_parent = DB_HANDLE_ERROR;
-  ui_global_seams_install(before);
+  ui_global_upcalls_install(before);
 }

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "uikernel/appl_modify.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
-#include "uikernel/mgr_neighbour.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/mgr_upcalls.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
 #include "uir_test_support.h"
-#include "uiresources/device_hash.h"
-#include "uiresources/mgr_db.h"
-#include "uiresources/relations.h"
-#include "uiresources/appl_modify.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
+#include "uiresources/mgr_db.h"
 
 namespace {
 
@@ -541,11 +541,11 @@ TEST_F(RelationsTest, RevertFocusAndTheOlderFocusHandling) {
   const DBHandle t1 = component(layout_, "t1", 32);
   const DBHandle t2 = component(layout_, "t2", 32);
   const DBHandle back = component(lender_, "back", 32);
-  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  ui_platform_upcalls fake = ui_platform_upcalls_current();
   fake._ui_getenv_hidden = [](const char* name) {
     return std::string(name) == "UI_OLD_FOCUS" ? mgrdb_old_focus : nullptr;
   };
-  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  const ui_platform_upcalls before = ui_platform_upcalls_install(fake);
   ASSERT_EQ(_ui_krn_global_device_hash_init(), 0);
   ASSERT_EQ(_add_dialog_to_global_hash(lender_), 0);
   for (const DBHandle named : {t2, back}) ASSERT_EQ(_ui_krn_add_to_device_hash(named), 0);
@@ -573,7 +573,7 @@ TEST_F(RelationsTest, RevertFocusAndTheOlderFocusHandling) {
   EXPECT_EQ(_ui_krn_get_revert_dialog(btn_), lender_);
   EXPECT_EQ(_ui_krn_get_revert_focus(t1), t2);
   mgrdb_old_focus = nullptr;
-  ui_platform_neighbour_install(before);
+  ui_platform_upcalls_install(before);
 }
 
 TEST_F(RelationsTest, MenusToolBarsAndFocusability) {
@@ -708,10 +708,10 @@ int mgrdb_takes_input = 1;
 std::string mgrdb_wheel_call;
 
 TEST_F(RelationsTest, TheWheelGoesToAnAllowingAncestorOrTheWaitingFocus) {
-  ui_platform_neighbour fake = ui_platform_neighbour_current();
+  ui_platform_upcalls fake = ui_platform_upcalls_current();
   fake._ui_focus_take_deferred = [] { return mgrdb_deferred; };
   fake._ui_comp_accepts_input = [](DBHandle) { return mgrdb_takes_input; };
-  const ui_platform_neighbour before = ui_platform_neighbour_install(fake);
+  const ui_platform_upcalls before = ui_platform_upcalls_install(fake);
   const DBHandle list = component(layout_, "list", 12);
   const DBHandle text = component(layout_, "text", 32);
   const DBHandle text_part = component(text, "part", 0x80 | 32);
@@ -762,7 +762,7 @@ TEST_F(RelationsTest, TheWheelGoesToAnAllowingAncestorOrTheWaitingFocus) {
   EXPECT_EQ(_ui_krn_mousewheel(list, 4, 5, kLines, 3, nullptr), 7);
   EXPECT_EQ(mgrdb_wheel_call, "layout 4,5 65536 3");
   mgrdb_deferred = DB_HANDLE_ERROR;
-  ui_platform_neighbour_install(before);
+  ui_platform_upcalls_install(before);
 }
 
 int mgrdb_notified(DBHandle, int id) { return id == 3 ? -1 : id; }

@@ -14,16 +14,18 @@
 #include "coreservices/spath.h"
 #include "coreservices/textorigin.h"
 #include "plat/env.h"
+#include "rtlcore/memmgr.h"
+#include "testkit/tempdir.h"
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/styles_upcalls.h"
 #include "uir_test_support.h"
-#include "rtlcore/memmgr.h"
 #include "uiresources/compiled.h"
-#include "uiresources/device_hash.h"
-#include "uiresources/global_seams.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_db.h"
@@ -34,7 +36,6 @@
 #include "uiresources/respath.h"
 #include "uiresources/restext.h"
 #include "uiresources/trans.h"
-#include "testkit/tempdir.h"
 
 namespace {
 
@@ -371,11 +372,11 @@ class ResDevices : public ResBuild {
  protected:
   void SetUp() override {
     ResBuild::SetUp();
-    ui_platform_neighbour fake = ui_platform_neighbour_current();
+    ui_platform_upcalls fake = ui_platform_upcalls_current();
     fake._ui_getenv_hidden = rb_option;
     fake._ui_current_language = rb_language;
     fake._ui_msg_text = rb_catalogue;
-    saved_ = ui_platform_neighbour_install(fake);
+    saved_ = ui_platform_upcalls_install(fake);
     g_rb_options = {{"UI_SEARCH_CURRENT_DIR", "F"}, {"UI_COMPILED_RESOURCES", "F"}};
     _ui_search_path_reset();
     _ui_trans_msgid_reset();
@@ -395,7 +396,7 @@ class ResDevices : public ResBuild {
   void TearDown() override {
     _ui_search_path_reset();
     _ui_trans_msgid_reset();
-    ui_platform_neighbour_install(saved_);
+    ui_platform_upcalls_install(saved_);
     ResBuild::TearDown();
   }
   DBHandle device(const char* name, const char* resource, std::string* messages) {
@@ -404,7 +405,7 @@ class ResDevices : public ResBuild {
     return made;
   }
   zvt::TempDir dir_{"resbuild"};
-  ui_platform_neighbour saved_{};
+  ui_platform_upcalls saved_{};
 };
 
 TEST_F(ResDevices, DevicesShareTheResourceTheyWereCopiedFrom) {
@@ -470,10 +471,10 @@ class ResImages : public ResDevices {
   void SetUp() override {
     ResDevices::SetUp();
     g_rb_images.clear();
-    saved_images_ = ui_styles_neighbour_install({rb_image_load, rb_image_has_alpha});
+    saved_images_ = ui_styles_upcalls_install({rb_image_load, rb_image_has_alpha});
   }
   void TearDown() override {
-    ui_styles_neighbour_install(saved_images_);
+    ui_styles_upcalls_install(saved_images_);
     ResDevices::TearDown();
   }
   static std::string images() {
@@ -482,7 +483,7 @@ class ResImages : public ResDevices {
     g_rb_images.clear();
     return out;
   }
-  ui_styles_neighbour saved_images_{};
+  ui_styles_upcalls saved_images_{};
 };
 
 TEST_F(ResImages, ADeviceFromTextPreloadsTheImagesItsComponentsName) {

@@ -3,19 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
 #include "coreservices/spath.h"
 #include "coreservices/zelfunc.h"
+#include "plat/module.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/tempdir.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/platform_upcalls.h"
+#include "uir_test_support.h"
 #include "uiresources/mgr_text.h"
 #include "uiresources/respath.h"
 #include "uiresources/restext.h"
 #include "uiresources/trans.h"
-#include "uir_test_support.h"
 
 namespace {
 
@@ -32,10 +36,10 @@ int rp_test_language() { return g_rp_language; }
 class SearchPaths : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui_platform_neighbour fake{};
+    ui_platform_upcalls fake{};
     fake._ui_getenv_hidden = rp_test_option;
     fake._ui_current_language = rp_test_language;
-    saved_ = ui_platform_neighbour_install(fake);
+    saved_ = ui_platform_upcalls_install(fake);
     g_rp_options.clear();
     g_rp_language = 0;
     _ui_search_path_reset();
@@ -74,7 +78,7 @@ class SearchPaths : public ::testing::Test {
     _ui_search_path_reset();
     _ui_trans_msgid_reset();
     zel_search_component_set_path(u"SYSTEM_DIRECTORY", u"");
-    ui_platform_neighbour_install(saved_);
+    ui_platform_upcalls_install(saved_);
   }
   // Initialises, then adds the application folder as path 1.
   int init_with_app() {
@@ -89,7 +93,7 @@ class SearchPaths : public ::testing::Test {
   }
   static zvt::TempDir* shared_;
   const zvt::TempDir& dir_ = *shared_;
-  ui_platform_neighbour saved_{};
+  ui_platform_upcalls saved_{};
 };
 
 TEST_F(SearchPaths, RequestsBeforeInitialisationAreQueuedAndReplayedInOrder) {
@@ -115,6 +119,33 @@ TEST_F(SearchPaths, RequestsBeforeInitialisationAreQueuedAndReplayedInOrder) {
   const std::string main_path = _ui_search_path(0, UI_SEARCH_RESOURCE);
   EXPECT_NE(std::string::npos, main_path.find("UI_SYSTEM_RESOURCE," + own));
   EXPECT_EQ(main_path.size(), fixed.size() + std::string("UI_SYSTEM_RESOURCE,").size() + 2 * own.size());
+}
+
+// The start loads the extensions of UI_EXTENSIONS_DIR: each library
+// registers itself, and each compiled_resource folder joins the search
+// paths; an extension with neither and one whose library does not load
+// are passed over.
+TEST_F(SearchPaths, ExtensionsRegisterAndTheirCompiledResourcesJoinTheSearchPaths) {
+  zvt::TempDir dir("respath_ext");
+  std::ifstream module_file(ZV_UIR_EXTENSION, std::ios::binary);
+  const std::string module_bytes((std::istreambuf_iterator<char>(module_file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(module_bytes.empty());
+  const std::string library = dir.file("ext/uirext/bin/x86e_linux64/obj/uirext");
+  dir.write("ext/uirext/bin/x86e_linux64/obj/uirext", module_bytes);
+  dir.write("ext/uirext/text/compiled_resource/.keep", "");
+  dir.write("ext/bare/readme", "nothing to load");
+  dir.write("ext/broken/bin/x86e_linux64/obj/broken", "not a library");
+  g_rp_options["UI_EXTENSIONS_DIR"] = dir.file("ext");
+  ASSERT_EQ(0, _ui_search_path_init());
+  ASSERT_EQ(1, _ui_search_path_count());
+  EXPECT_EQ(0, _ui_load_extensions());
+  EXPECT_EQ(2, _ui_search_path_count());
+  HMODULE extension = LoadLibraryA(library.c_str());
+  ASSERT_NE(extension, nullptr);
+  const auto* registered = reinterpret_cast<const int*>(GetProcAddress(extension, "uirext_registered"));
+  ASSERT_NE(registered, nullptr);
+  EXPECT_EQ(*registered, 1);
+  FreeLibrary(extension);
 }
 
 TEST_F(SearchPaths, AMissingFolderIsSkippedWithAWarningAndThePathStillMade) {
@@ -430,9 +461,9 @@ TEST_F(Translations, TheLanguageAndTheDisplayDecideWhatIsRead) {
 }
 
 TEST_F(Translations, MessageReferencesAreIdsOnly) {
-  ui_platform_neighbour with = ui_platform_neighbour_current();
+  ui_platform_upcalls with = ui_platform_upcalls_current();
   with._ui_msg_text = rp_catalogue;
-  ui_platform_neighbour_install(with);
+  ui_platform_upcalls_install(with);
   ASSERT_EQ(0, load("dlg"));
   const struct {
     const char* text;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/tempdir.h"
 #include "uikernel/attr.h"
 #include "uikernel/db.h"
 #include "uir_test_support.h"
@@ -14,7 +15,6 @@
 #include "uiresources/reslink.h"
 #include "uiresources/respath.h"
 #include "uiresources/restext.h"
-#include "testkit/tempdir.h"
 
 namespace {
 
@@ -728,14 +728,14 @@ TEST_F(ResText, LinkingReplacesReferencesByTheirContainers) {
 TEST_F(ResText, AnIncludedLayoutLinksAsIfInTheSameFile) {
   zvt::TempDir dir("reslink");
   dir.write("more.res", "(Layout l (Components (PushButton b)) (Resources))");
-  ui_platform_neighbour fake{};
+  ui_platform_upcalls fake{};
   fake._ui_getenv_hidden = [](const char* name) -> const char* {
     if (std::string(name) == "UI_MSG_AUDIENCE") return "HOOKWORM";
     if (std::string(name) == "UI_SEARCH_CURRENT_DIR") return "F";
     return std::string(name) == "UI_USER_DIR" ? getenv_user_dir() : nullptr;
   };
   g_user_dir = dir.path();
-  const ui_platform_neighbour saved = ui_platform_neighbour_install(fake);
+  const ui_platform_upcalls saved = ui_platform_upcalls_install(fake);
   _ui_search_path_reset();
   ASSERT_EQ(0, _ui_search_path_init());
   for (const char* include : {"#include <more.res>", "#include \"more\""}) {
@@ -759,7 +759,7 @@ TEST_F(ResText, AnIncludedLayoutLinksAsIfInTheSameFile) {
   EXPECT_EQ(-1, result);
   EXPECT_NE(std::string::npos, out.find("Failed to load included resource file 'absent'")) << out;
   _ui_search_path_reset();
-  ui_platform_neighbour_install(saved);
+  ui_platform_upcalls_install(saved);
 }
 
 }  // namespace

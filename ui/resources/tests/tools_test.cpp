@@ -25,14 +25,14 @@
 #include "testkit/tempdir.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/global.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/menus.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/tools_upcalls.h"
 #include "uir_menu_fixture.h"
 #include "uir_test_support.h"
-#include "uiresources/global.h"
-#include "uiresources/global_seams.h"
-#include "uiresources/menus.h"
 #include "uiresources/tools.h"
-#include "uiresources/tools_neighbour.h"
 #include "uiresources/trailcoord.h"
 
 namespace {
@@ -351,8 +351,8 @@ uit_action_fn fake_spy_handler(const char*) { return spy_handler_fn; }
 const char* fake_spy_text() { return "(Dialog uispy)"; }
 void fake_fill(void*, const char* window) { fake().log.push_back(std::string("fill ") + window); }
 
-ui_tools_neighbour fake_table() {
-  ui_tools_neighbour t{};
+ui_tools_upcalls fake_table() {
+  ui_tools_upcalls t{};
   t.ui_do_operation = fake_operation;
   t.ui_global_do_operation = fake_global;
   t.ui_modify = fake_modify;
@@ -398,10 +398,10 @@ class ToolsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake() = FakeUi{};
-    before_ = ui_tools_neighbour_install(fake_table());
-    ui_platform_neighbour p{};
+    before_ = ui_tools_upcalls_install(fake_table());
+    ui_platform_upcalls p{};
     p._ui_getenv_hidden = fake_getenv;
-    platform_before_ = ui_platform_neighbour_install(p);
+    platform_before_ = ui_platform_upcalls_install(p);
     _ui_trail_tools_reset();
     _ui_tools_reset();
   }
@@ -415,8 +415,8 @@ class ToolsTest : public ::testing::Test {
     zel_set_mouse_animation(mouse_);
     _ui_trail_tools_reset();
     _ui_tools_reset();
-    ui_platform_neighbour_install(platform_before_);
-    ui_tools_neighbour_install(before_);
+    ui_platform_upcalls_install(platform_before_);
+    ui_tools_upcalls_install(before_);
   }
   // Opens a trail of the lines and reads up to line n.
   void play(const std::string& bytes, int n) {
@@ -431,8 +431,8 @@ class ToolsTest : public ::testing::Test {
     });
   }
   zvt::TempDir dir_{"tools"};
-  ui_tools_neighbour before_{};
-  ui_platform_neighbour platform_before_{};
+  ui_tools_upcalls before_{};
+  ui_platform_upcalls platform_before_{};
   int mouse_ = zel_get_mouse_animation();
 };
 
@@ -855,14 +855,14 @@ class PickTest : public MenuDbTest {
   void SetUp() override {
     MenuDbTest::SetUp();
     fake() = FakeUi{};
-    ui_tools_neighbour t = fake_table();
+    ui_tools_upcalls t = fake_table();
     // The menu world of the fixture stays where the fake has no entry.
     t._ui_top_active_menu = mw_top;
     t._ui_bottom_active_menu = mw_bottom;
     t._ui_pop_active_menu = mw_pop;
     t._ui_krn_press_default_button = mw_press;
     t._ui_help_event = mw_help_event;
-    ui_tools_neighbour_install(t);
+    ui_tools_upcalls_install(t);
     fake().help = record_help;
     g_help_calls = 0;
     g_helped.clear();

@@ -14,16 +14,17 @@
 #include "rtlcore/memmgr.h"
 #include "testkit/tempdir.h"
 #include "uikernel/action_list.h"
+#include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/global.h"
 #include "uir_test_support.h"
-#include "uiresources/actions.h"
 #include "uiresources/commands.h"
-#include "uiresources/device_hash.h"
-#include "uiresources/global.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_db.h"
+#include "uiresources/playback_upcalls.h"
 #include "uiresources/trail.h"
 #include "uiresources/trailcoord.h"
 
@@ -348,7 +349,7 @@ class TrailDialogs : public ::testing::Test {
     tc_close_output();
     tc_close_input();
     _ui_trail_reset();
-    _ui_trail_set_hooks(ui_trail_hooks{});
+    ui_playback_upcalls_withdraw(ui_playback_upcalls_current());
     _ui_krn_global_reset();
     _ui_krn_global_actions_reset();
     while (_ui_queued_action_count() > 0) _ui_process_queued_action();

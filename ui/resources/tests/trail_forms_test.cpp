@@ -1,6 +1,6 @@
 // The data forms of cells, trees and drags: each written from a fixture
 // list's state through its class operations and a drag layer installed in
-// the global seams, then read back into the list, the class operations and
+// the global upcall table, then read back into the list, the class operations and
 // the drag; failing operations give no data in a writer and fail the line
 // in a reader, as does data out of range.
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "trail_fixture.h"
-#include "uiresources/global_seams.h"
+#include "uikernel/global_upcalls.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ TfDrag& tf_drag() {
   return drag;
 }
 
-ui_global_seams tf_drag_layer() {
-  ui_global_seams table{};
+ui_global_upcalls tf_drag_layer() {
+  ui_global_upcalls table{};
   table.get_cursor_pos = [](ui_arg_point* out) {
     *out = tf_drag().pointer;
     return 0;
@@ -123,13 +123,13 @@ class TrailForms : public TrailDialogs {
     TrailDialogs::SetUp();
     trf::ops() = {};
     tf_drag() = {};
-    saved_ = ui_global_seams_install(tf_drag_layer());
+    saved_ = ui_global_upcalls_install(tf_drag_layer());
     tf_sink = &captured_;
     _ui_trail_set_output_writer(tf_capture);
     _ui_trail_start_output(u"app");
   }
   void TearDown() override {
-    ui_global_seams_install(saved_);
+    ui_global_upcalls_install(saved_);
     TrailDialogs::TearDown();
   }
   /// Writes through writer; the text written, or "(no data)".
@@ -150,7 +150,7 @@ class TrailForms : public TrailDialogs {
   void set(int attribute, intptr_t value) { ASSERT_EQ(_ui_attr_modify_int(list_, attribute, trf::word(value)), 0); }
   void set_text(int attribute, const char* text) { ASSERT_EQ(_ui_attr_modify_int(list_, attribute, text), 0); }
 
-  ui_global_seams saved_{};
+  ui_global_upcalls saved_{};
   std::u16string captured_;
   std::string err_;
 };
@@ -627,7 +627,7 @@ TEST_F(TrailForms, DropsOnItemsCellsAndNodesPlaceTheDragInsideWhatTheyName) {
 
 // Without a drag layer there is no drag to write or to replay.
 TEST_F(TrailForms, WithoutADragLayerDragFormsWriteNothingAndFail) {
-  ui_global_seams_install(saved_);
+  ui_global_upcalls_install(saved_);
   trf::ops().items = {{"a", 1, 1, 0}};
   EXPECT_EQ(written([&] { return _ui_trail_write_drop_state(list_, 0); }), u"(no data)");
   EXPECT_EQ(written([&] { return _ui_trail_write_drag_over(list_, 0); }), u"(no data)");

@@ -10,15 +10,15 @@
 #include "coreservices/dllaq.h"
 #include "plat/thread.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/resources_upcalls.h"
+#include "uikernel/window_upcalls.h"
 #include "uir_registry.h"
 #include "uir_test_support.h"
-#include "uiresources/actions.h"
-#include "uiresources/event_loop.h"
 #include "uiresources/mgr_db.h"
 #include "uiresources/trailcoord.h"
-#include "uiresources/uint.h"
-#include "uiresources/winlayer.h"
 
 namespace {
 
@@ -69,12 +69,14 @@ TEST(TrailLoop, TwoLineTrailPlaysThroughTheEventLoopInBothDisplayTypes) {
   const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
   ASSERT_EQ(_ui_krn_init_attr_db(ui), 0);
   ASSERT_EQ(_ui_mgr_init(ui), 0);
-  _uint_set_main_thread_id(GetCurrentThreadId());
-  ASSERT_EQ(_uint_create_app_window(), 0);
-  ui_winlayer_seams layer{};
+  ui_window_upcalls layer{};
   layer.palette_update = player_palettes;
-  const ui_winlayer_seams saved_layer = ui_winlayer_seams_install(layer);
-  const ui_trail_player saved = ui_loop_set_trail_player({player_reading, tc_tags_ready, nullptr, player_next});
+  const ui_window_upcalls saved_layer = ui_window_upcalls_install(layer);
+  ui_resources_upcalls player{};
+  player.trail_reading = player_reading;
+  player.trail_tags_ready = tc_tags_ready;
+  player.trail_play_next = player_next;
+  const ui_resources_upcalls saved = ui_resources_upcalls_install(player);
   for (const int display : {2, 0}) {
     UirRegistry registry;
     const int palette = registry.palette("trail", 1, 2);
@@ -96,9 +98,8 @@ TEST(TrailLoop, TwoLineTrailPlaysThroughTheEventLoopInBothDisplayTypes) {
     EXPECT_EQ(played(), (std::vector<std::string>{"first", "second"})) << display;
     tc_close_input();
   }
-  ui_loop_set_trail_player(saved);
-  ui_winlayer_seams_install(saved_layer);
-  _uint_destroy_app_window();
+  ui_resources_upcalls_install(saved);
+  ui_window_upcalls_install(saved_layer);
   _ui_mgr_reset();
   db_terminate();
   std::remove(file.c_str());

@@ -16,6 +16,7 @@
 #include "uikernel/action_list.h"
 #include "uir_registry.h"
 #include "uiresources/cmd_components.h"
+#include "uiresources/playback_upcalls.h"
 
 namespace {
 
@@ -120,9 +121,9 @@ TEST_F(TrailPlayback, PerformedLinesAreEchoedOnlyWithoutGraphics) {
     SCOPED_TRACE(display);
     _ui_trail_reset();
     tc_close_input();
-    ui_trail_hooks hooks{};
+    ui_playback_upcalls hooks{};
     if (display) hooks.display_present = trp_display;
-    _ui_trail_set_hooks(hooks);
+    ui_playback_upcalls_install(hooks);
     _ui_krn_global_actions_reset();
     watch(56);
     play("~ Activate `dlg` `ok`\n! a comment\n~ Activate `dlg` `check` 1\n");
@@ -184,17 +185,17 @@ TEST_F(TrailPlayback, InATutorialACommandLineShowsItsComponentFirst) {
   ui_instance_methods* methods = _ui_krn_get_methods(ok_);
   const auto operation_before = methods->do_operation;
   methods->do_operation = trp_show_operation;
-  ui_platform_neighbour options = ui_platform_neighbour_current();
+  ui_platform_upcalls options = ui_platform_upcalls_current();
   options._ui_getenv_hidden = [](const char* name) -> const char* {
     return std::string(name) == "UI_TRAIL_TUTORIAL" ? "1" : nullptr;
   };
-  const ui_platform_neighbour before = ui_platform_neighbour_install(options);
+  const ui_platform_upcalls before = ui_platform_upcalls_install(options);
   for (bool display : {false, true}) {
     SCOPED_TRACE(display);
     _ui_trail_reset();
-    ui_trail_hooks hooks{};
+    ui_playback_upcalls hooks{};
     if (display) hooks.display_present = trp_display;
-    _ui_trail_set_hooks(hooks);
+    ui_playback_upcalls_install(hooks);
     trp_shown().clear();
     uiCmdContext* context = nullptr;
     uiCmdCommand* command = nullptr;
@@ -204,7 +205,7 @@ TEST_F(TrailPlayback, InATutorialACommandLineShowsItsComponentFirst) {
     EXPECT_EQ(trp_shown(), display ? std::vector<std::string>{"2182:ok 4"} : std::vector<std::string>{});
     _uicmd_value_free(&value);
   }
-  ui_platform_neighbour_install(before);
+  ui_platform_upcalls_install(before);
   methods->do_operation = operation_before;
   EXPECT_EQ(_uicmd_cmd_unregister_action(save, ok_, trf::kActivate), 0);
 }

@@ -13,9 +13,10 @@
 
 #include "rtlcore/memmgr.h"
 #include "trail_fixture.h"
+#include "uikernel/global.h"
+#include "uikernel/global_upcalls.h"
 #include "uir_registry.h"
-#include "uiresources/global.h"
-#include "uiresources/global_seams.h"
+#include "uiresources/playback_upcalls.h"
 #include "uiresources/trailline.h"
 #include "uiresources/valtext.h"
 
@@ -174,11 +175,11 @@ TEST_F(TrailDialogs, HeldBackMenuStepsAreWrittenAheadOfTheNextActionOrDropped) {
 }
 
 TEST_F(TrailDialogs, CallbacksAndCommandsReportTheirUsage) {
-  ui_platform_neighbour options = ui_platform_neighbour_current();
+  ui_platform_upcalls options = ui_platform_upcalls_current();
   options._ui_getenv_hidden = [](const char* name) -> const char* {
     return std::string(name) == "UI_TRAIL_USAGE" ? "ready action" : nullptr;
   };
-  const ui_platform_neighbour before = ui_platform_neighbour_install(options);
+  const ui_platform_upcalls before = ui_platform_upcalls_install(options);
   ASSERT_EQ(_ui_krn_add_action_callback(ok_, trf::kActivate, trr_callback, nullptr, nullptr), 0);
   UirRegistry registry;
   const int palette = registry.palette("usage", 1, 1);
@@ -195,7 +196,7 @@ TEST_F(TrailDialogs, CallbacksAndCommandsReportTheirUsage) {
                                       0),
               1);
   });
-  ui_platform_neighbour_install(before);
+  ui_platform_upcalls_install(before);
   const std::string t = " [0-9][0-9]:[0-9][0-9]:[0-9][0-9]\\.[0-9][0-9][0-9]";
   EXPECT_THAT(recorded("usage.txt"),
               ::testing::MatchesRegex(std::string(kTrrHeader) + "! USAGE_INFO: READY" + t +
@@ -208,16 +209,16 @@ TEST_F(TrailDialogs, LinesBeforeTheStartFollowTheHeaderUnlessAGhostPlays) {
   for (bool ghost : {false, true}) {
     SCOPED_TRACE(ghost);
     _ui_trail_reset();
-    ui_global_seams seams = ui_global_seams_install(ui_global_seams{});
-    ui_global_seams fake = seams;
+    const ui_global_upcalls before = ui_global_upcalls_current();
+    ui_global_upcalls fake{};
     if (ghost) fake.ghost_playing = trr_ghost_playing;
-    ui_global_seams_install(fake);
+    ui_global_upcalls_install(fake);
     EXPECT_EQ(_ui_trail_write_action(ok_, trf::kActivate), 0);
     EXPECT_EQ(_ui_trail_write_raw_line(u"raw line\n"), 0);
     EXPECT_EQ(_ui_trail_write_action(dlg_, trf::kDefaultButton), 0);
     const std::string name = ghost ? "ghost.txt" : "plain.txt";
     record_to(name.c_str());
-    ui_global_seams_install(seams);
+    ui_global_upcalls_install(before);
     _ui_trail_set_output(1);
     EXPECT_EQ(_ui_trail_write_raw_line(u"after\n"), 0);
     // A ghost's playing switched recording off at the start: no name was kept.
@@ -260,9 +261,9 @@ int trr_mapkey(const char* /*device*/, char* device_out, const char* /*component
 
 TEST_F(TrailDialogs, EscapedAndLongNamesMakeAHeadThatReadsBack) {
   // A mapkey fixer gives the names, as long as its buffers allow.
-  ui_trail_hooks hooks{};
+  ui_playback_upcalls hooks{};
   hooks.is_replaying = trr_replaying;
-  _ui_trail_set_hooks(hooks);
+  ui_playback_upcalls_install(hooks);
   const std::string long_name(259, 'n');
   const std::string escapes = "a`b\\c\"d\ne" + std::string(120, '`');
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -379,16 +380,16 @@ TEST_F(TrailDialogs, AGhostSessionTakesEveryLineOnceRecordingHasStarted) {
   static std::u16string* sink = nullptr;
   std::u16string taken;
   sink = &taken;
-  ui_global_seams fake{};
+  ui_global_upcalls fake{};
   fake.ghost_record_trail = [](const char16_t* line) { *sink += line; };
-  const ui_global_seams seams = ui_global_seams_install(fake);
+  const ui_global_upcalls before = ui_global_upcalls_install(fake);
   EXPECT_EQ(_ui_trail_write_action(ok_, trf::kActivate), 0);
   EXPECT_EQ(taken, u"");
   record_to("ghost_entries.txt");
   EXPECT_EQ(_ui_trail_write_action(check_, trf::kActivate), 0);
   EXPECT_EQ(_ui_trail_printf_comment("not a line of the session\n"), 0);
   EXPECT_EQ(_ui_trail_write_raw_line(u"raw\n"), 0);
-  ui_global_seams_install(seams);
+  ui_global_upcalls_install(before);
   // Comments go straight to the file; the header is the coordinator's.
   EXPECT_EQ(taken, u"~ Activate `dlg` `ok`\n~ Activate `dlg` `check` 0\nraw\n");
   EXPECT_EQ(recorded("ghost_entries.txt"), std::string(kTrrHeader) +
@@ -488,9 +489,8 @@ TEST_F(TrailDialogs, EveryValueKindReadsBackAsWritten) {
 namespace {
 
 TEST_F(TrailDialogs, GlobalOperationsAndAttributesReachTheTrails) {
-  const ui_global_seams before = ui_global_seams_install(ui_global_seams{});
-  ui_global_seams_install(before);
-  _ui_trail_install_global_seams();
+  const ui_global_upcalls before = ui_global_upcalls_current();
+  _ui_trail_install_global_rows();
   auto modify = [](std::vector<intptr_t> words) {
     words.push_back(0);
     ui_arg_cursor cursor(words.data());
@@ -530,7 +530,7 @@ TEST_F(TrailDialogs, GlobalOperationsAndAttributesReachTheTrails) {
   EXPECT_EQ(_ui_trail_write_action(ok_, trf::kActivate), 0);
   tc_close_output();
   EXPECT_EQ(zvt::file_bytes(out), std::string(kTrrHeader) + "~ Activate `dlg` `ok` 0\n");
-  ui_global_seams_install(before);
+  ui_global_upcalls_install(before);
 }
 
 }  // namespace
@@ -544,9 +544,9 @@ const char* trr_usage_options(const char* name) {
 }
 
 TEST_F(TrailDialogs, UsageReportsFollowTheSelectedEventKinds) {
-  ui_platform_neighbour options = ui_platform_neighbour_current();
+  ui_platform_upcalls options = ui_platform_upcalls_current();
   options._ui_getenv_hidden = trr_usage_options;
-  const ui_platform_neighbour before = ui_platform_neighbour_install(options);
+  const ui_platform_upcalls before = ui_platform_upcalls_install(options);
   record_to("usage.txt");
   UirRegistry registry;
   const uiCmdCommand* command = registry.define("save", 0);
@@ -563,7 +563,7 @@ TEST_F(TrailDialogs, UsageReportsFollowTheSelectedEventKinds) {
       {5, ok_, nullptr, 0},             {10, ok_, nullptr, 0},           {13, ok_, nullptr, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(_ui_trail_usage_info(c.kind, c.component, c.command), c.written) << c.kind;
-  ui_platform_neighbour_install(before);
+  ui_platform_upcalls_install(before);
   const std::string file = recorded("usage.txt");
   const std::string t = "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]\\.[0-9][0-9][0-9]";
   EXPECT_THAT(file, ::testing::MatchesRegex(std::string("!UI trail file version 1\n!Application name  `app`\n") +

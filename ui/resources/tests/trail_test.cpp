@@ -1,6 +1,5 @@
 // Trail files: action names, line heads, the coordinator's logical lines
-// and tags on input, its lines, comments and "~ Sync" lines on output, and
-// the main-thread callback queue.
+// and tags on input, and its lines, comments and "~ Sync" lines on output.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "coreservices/dbg.h"
 #include "testkit/tempdir.h"
 #include "uir_test_support.h"
 #include "uiresources/trailcoord.h"
@@ -378,54 +376,6 @@ TEST_F(TrailCoordinator, RetryHandsTheFailedLineOutAgain) {
   EXPECT_EQ(tc_remove_notification(note, &notified), 1);
   tc_set_retry_mode(0);
   EXPECT_EQ(tc_out_of_sequence(), 0);
-}
-
-// ---- Main-thread callbacks ----------------------------------------------------
-
-std::vector<int>& calls() {
-  static std::vector<int> seen;
-  return seen;
-}
-
-void record_call(void* data, void*) { calls().push_back(static_cast<int>(reinterpret_cast<intptr_t>(data))); }
-
-void remove_third(void* data, void* key) {
-  record_call(data, key);
-  EXPECT_EQ(main_thread_remove_callback(record_call, reinterpret_cast<void*>(3), nullptr), 1);
-  EXPECT_EQ(main_thread_add_callback(record_call, reinterpret_cast<void*>(9), nullptr), 1);
-}
-
-void start_again(void*, void*) {
-  const std::string messages = uir_stderr_of([] { EXPECT_EQ(_main_thread_call_callbacks(), 0); });
-  calls().push_back(-1);
-}
-
-TEST(MainThreadCallbacks, ACallbackRemovedByAnEarlierOneIsNotCalled) {
-  calls().clear();
-  EXPECT_EQ(main_thread_add_callback(nullptr, nullptr, nullptr), 0);
-  ASSERT_EQ(main_thread_add_callback(record_call, reinterpret_cast<void*>(1), nullptr), 1);
-  ASSERT_EQ(main_thread_add_callback(remove_third, reinterpret_cast<void*>(2), nullptr), 1);
-  ASSERT_EQ(main_thread_add_callback(record_call, reinterpret_cast<void*>(3), nullptr), 1);
-  ASSERT_EQ(main_thread_add_callback(record_call, reinterpret_cast<void*>(4), nullptr), 1);
-  EXPECT_EQ(main_thread_count_callbacks(), 4);
-  // Nothing runs while crash reports are blocked.
-  dbg_set_crash_blocked(1);
-  EXPECT_EQ(_main_thread_call_callbacks(), 0);
-  dbg_set_crash_blocked(0);
-  EXPECT_EQ(calls(), std::vector<int>());
-  EXPECT_EQ(main_thread_count_callbacks(), 4);
-  EXPECT_EQ(_main_thread_call_callbacks(), 1);
-  // The one added during the run waits for the next.
-  EXPECT_EQ(calls(), std::vector<int>({1, 2, 4}));
-  EXPECT_EQ(main_thread_count_callbacks(), 1);
-  EXPECT_EQ(_main_thread_call_callbacks(), 1);
-  EXPECT_EQ(calls(), std::vector<int>({1, 2, 4, 9}));
-  EXPECT_EQ(_main_thread_call_callbacks(), 0);
-  EXPECT_EQ(main_thread_remove_callback(record_call, reinterpret_cast<void*>(9), nullptr), 0);
-  // A run started from a callback is refused.
-  ASSERT_EQ(main_thread_add_callback(start_again, nullptr, nullptr), 1);
-  EXPECT_EQ(_main_thread_call_callbacks(), 1);
-  EXPECT_EQ(calls().back(), -1);
 }
 
 }  // namespace

@@ -1,65 +1,26 @@
-// The coordinator across threads: callbacks queued from other threads run
-// on the main one, tag time-out threads start and stop, and an enforced
-// time-out ends the process from the main thread.
+// The coordinator across threads: tag time-out threads start and stop, and
+// an enforced time-out ends the process from the main thread.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdint>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "baselib/thr.h"
 #include "plat/event.h"
 #include "plat/handle.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
 #include "testkit/eventually.h"
 #include "testkit/tempdir.h"
+#include "uikernel/main_thread.h"
 #include "uir_test_support.h"
 #include "uiresources/trailcoord.h"
 
 namespace {
 
-std::atomic<int> g_wakeups{0};
 HANDLE g_woken = nullptr;
 
 void wake_main() {
-  g_wakeups.fetch_add(1);
   if (g_woken != nullptr) SetEvent(g_woken);
-}
-
-std::vector<int>& ran() {
-  static std::vector<int> seen;
-  return seen;
-}
-
-void run_one(void* data, void*) { ran().push_back(static_cast<int>(reinterpret_cast<intptr_t>(data))); }
-
-TEST(MainThreadQueue, CallbacksFromOtherThreadsRunOnTheMainOne) {
-  ASSERT_EQ(thr_threading_enable(), 1);
-  main_thread_set_wakeup(wake_main);
-  ran().clear();
-  constexpr int kThreads = 4, kEach = 50;
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([t] {
-      for (int i = 0; i < kEach; ++i) {
-        main_thread_add_callback(run_one, reinterpret_cast<void*>(static_cast<intptr_t>(t * kEach + i)), nullptr);
-      }
-    });
-  }
-  while (static_cast<int>(ran().size()) < kThreads * kEach) {
-    if (_main_thread_call_callbacks() == 0) std::this_thread::yield();
-  }
-  for (std::thread& t : threads) t.join();
-  EXPECT_EQ(main_thread_count_callbacks(), 0);
-  std::vector<int> sorted = ran();
-  std::sort(sorted.begin(), sorted.end());
-  for (int i = 0; i < kThreads * kEach; ++i) EXPECT_EQ(sorted[i], i);
-  EXPECT_GE(g_wakeups.load(), kThreads * kEach);
 }
 
 // Enforcement is read once per process: this suite has a process of its own.

@@ -17,11 +17,11 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
-#include "uiresources/device_hash.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/name_hash.h"
+#include "uikernel/relations.h"
+#include "uikernel/tools_upcalls.h"
 #include "uiresources/mgr_db.h"
-#include "uiresources/name_hash.h"
-#include "uiresources/relations.h"
-#include "uiresources/tools_neighbour.h"
 
 struct MenuWorld {
   std::vector<std::string> log;       // "<op> <component> [args]" and back-end calls
@@ -130,7 +130,7 @@ class MenuDbTest : public ::testing::Test {
     _ui_krn_set_class_parent(db_add_subkey(ui_, "UI_CLASS", DB_STORAGE_PLAIN));
     for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, mw_setup);
     ASSERT_EQ(_ui_krn_init_classes(), 0);
-    ui_tools_neighbour t{};
+    ui_tools_upcalls t{};
     t._ui_top_active_menu = mw_top;
     t._ui_bottom_active_menu = mw_bottom;
     t._ui_pop_active_menu = mw_pop;
@@ -139,10 +139,10 @@ class MenuDbTest : public ::testing::Test {
     t._ui_do_beep = mw_beep;
     t._ui_krn_create_instance = mw_create_instance;
     t._ui_redraw_all_windows = mw_redraw;
-    before_ = ui_tools_neighbour_install(t);
+    before_ = ui_tools_upcalls_install(t);
   }
   void TearDown() override {
-    ui_tools_neighbour_install(before_);
+    ui_tools_upcalls_install(before_);
     // The manager's reset frees the devices' name hashes and the global one.
     _ui_krn_reset_classes();
     for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, nullptr);
@@ -190,5 +190,5 @@ class MenuDbTest : public ::testing::Test {
   std::vector<std::string>& log() { return menu_world().log; }
 
   DBHandle ui_ = 0;
-  ui_tools_neighbour before_{};
+  ui_tools_upcalls before_{};
 };

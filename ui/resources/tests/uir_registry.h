@@ -4,6 +4,7 @@
 // process, so the registry empties the lists it filled when it goes.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <vector>
 

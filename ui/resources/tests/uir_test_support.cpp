@@ -4,7 +4,7 @@
 #include "intl/utf8.h"
 #include "uikernel/attr.h"
 #include "uikernel/db.h"
-#include "uiresources/device_hash.h"
+#include "uikernel/device_hash.h"
 #include "uiresources/mgr_db.h"
 
 [[maybe_unused]] static const auto* const kUirEnvironment =

@@ -10,7 +10,7 @@
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "uikernel/classes.h"
-#include "uikernel/neighbours.h"
+#include "uikernel/platform_upcalls.h"
 
 /// Unicode mode for conversions, and the internal audience, so that every
 /// message of the code under test reaches the error output.
@@ -21,9 +21,9 @@ class UirEnvironment : public ::testing::Environment {
   }
   void SetUp() override {
     i18n_static_start();
-    ui_platform_neighbour fake{};
+    ui_platform_upcalls fake{};
     fake._ui_getenv_hidden = options;
-    ui_platform_neighbour_install(fake);
+    ui_platform_upcalls_install(fake);
   }
 };
 

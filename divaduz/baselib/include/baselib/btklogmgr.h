@@ -188,6 +188,13 @@ struct btkLogGlobals {
 
 /// The state after the start-up (runs it when needed); never null.
 btkLogGlobals* btk_log_globals();
+/// Takes the manager back to before its start, so that the next call starts
+/// it anew: the main thread's operations and current loggers end, and
+/// every logger, stream (its file closed), tie, area and registered
+/// configuration's reference goes, with no more lines written. For tests
+/// that start it in a process they share; no other thread may log or hold
+/// a thread record meanwhile.
+void btk_log_forget();
 /// True once started with logging on.
 bool btk_log_on();
 

@@ -33,7 +33,7 @@ constexpr uint16_t UI_NO_KEYCLASS = 0xFFFF;
 constexpr int UI_TRAIL_BITS = 32;
 
 /// An operation's argument cursor (see the attribute list functions).
-struct ui_arg_cursor;
+class ui_arg_cursor;
 
 /// Hooks through which components of a class are made.
 struct ui_class_part_a {

@@ -100,31 +100,6 @@ int db_read_key_information_from_file(DBHandle key, db_stream* s, int position, 
 /// Translates the key's wide texts after a read; 1 or 0.
 int dbkey_fix_translations(DBHandle key);
 
-// ---- What the layers above supply ----------------------------------------------------
-
-struct ui_grid_t;
-/// The grid record's reader and writer (the resource layer's grid functions)
-/// and the translation steps. Null entries: a Layout grid cannot be
-/// written or read, include names and texts are left as they are.
-struct db_compiled_hooks {
-  int (*write_grid)(db_stream* s, const ui_grid_t* grid);
-  /// A new grid through *out; depth is the nesting of the key being read.
-  int (*read_grid)(db_stream* s, ui_grid_t** out, int depth);
-  void (*free_grid)(ui_grid_t** grid);
-  /// Loads the translation file of an include name.
-  int (*load_translation)(const char* name);
-  /// Replaces *text (a memory-manager copy) with its translation.
-  int (*translate)(const char* component, int id, int index, char16_t** text);
-  /// Puts the label in front of the key's help text.
-  int (*prefix_help)(DBHandle key, const char16_t* label);
-  /// Non-zero while labels are shown in help texts.
-  int (*show_labels)();
-  /// Resolves the command and palette references of a read key.
-  int (*resolve)(DBHandle key);
-};
-/// Puts the table in place; returns the one that was.
-db_compiled_hooks db_compiled_install(const db_compiled_hooks& hooks);
-
 // ---- Statistics --------------------------------------------------------------------
 
 /// Prints the key count, the memory the subtree at path uses (32 bytes a

@@ -5,7 +5,7 @@
 // printf (rtlcore/print.h).
 //
 // Settings come from four options, read once, on the first message, through
-// the platform back end's option reader (uikernel/neighbours.h):
+// the platform back end's option reader (uikernel/platform_upcalls.h):
 //   UI_MSG_TYPES      "(INFO, ~ERROR, DEBUG, ALL)": the types printed;
 //   UI_MSG_AUDIENCE   USER (the default), APPLICATION, HOOKWORM, COMMAND;
 //   UI_MSG_STOP       TRUE/ON/YES stop on errors; otherwise an audience whose

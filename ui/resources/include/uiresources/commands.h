@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "uikernel/cmd_value.h"
 #include "uikernel/db.h"
 
 /// One item of a circular list; the head node carries no item.
@@ -18,30 +19,6 @@ struct uiCmdListItem {
   uiCmdListItem* prev;
 };
 
-/// Command value types.
-enum : int {
-  UI_CMD_VAL_NONE = 0,
-  UI_CMD_VAL_INT = 1,
-  UI_CMD_VAL_TOGGLE = 2,
-  UI_CMD_VAL_DOUBLE = 3,
-  UI_CMD_VAL_STRING = 4,
-  UI_CMD_VAL_WSTRING = 5,
-  UI_CMD_VAL_STRING_ARRAY = 6,
-};
-
-/// A tagged value; the texts and the text array (an extensible array of
-/// texts) are owned.
-struct uiCmdValue {
-  int type;
-  int number;          // types 1 and 2
-  double real;         // type 3
-  int low, high;       // type 3
-  char* text;          // type 4
-  char16_t* wtext;     // type 5
-  char** texts;        // type 6
-};
-
-struct uiCmdCommand;
 struct uiCmdPalette;
 using uiCmdActionFn = int (*)(uiCmdCommand* command, uiCmdValue* value, void* completion);
 using uiCmdValueFn = int (*)(uiCmdCommand* command, uiCmdValue* out);
@@ -283,19 +260,11 @@ int _uicmd_contexts_enum(uiCmdContextFn fn, uiCmdPaletteFn palette_fn, void* dat
 uiCmdContext* _uicmd_context_find(const char* name);
 /// The context's name, or null.
 const char* _uicmd_context_name(const uiCmdContext* context);
+/// The device the application recorded with the context, or DB_HANDLE_ERROR.
+DBHandle _uicmd_context_device(const uiCmdContext* context);
 
 // ---- Values ---------------------------------------------------------------------------
 
-void _uicmd_value_init(uiCmdValue* value, int type);
-/// Frees the destination's owned payload and copies source, texts too.
-void _uicmd_value_copy(uiCmdValue* destination, const uiCmdValue* source);
-void _uicmd_value_free(uiCmdValue* value);
-int _uicmd_value_type_of(int command_type);
-/// Replace the owned payload with a copy; a value of another type is
-/// reported (APPLICATION) and left alone. 0 or -1.
-int uicmd_set_char_value(uiCmdValue* value, const char* text);
-int uicmd_set_wchar_value(uiCmdValue* value, const char16_t* text);
-int uicmd_set_char_array_value(uiCmdValue* value, const char* const* texts, int count);
 /// The command's value for palette: its value function's, else the
 /// palette's stored value, else the default (stored for the palette when the
 /// command keeps per-palette values). out receives an independent copy that

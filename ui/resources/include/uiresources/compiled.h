@@ -12,9 +12,12 @@
 /// The largest image the writer makes.
 constexpr int UI_COMPILED_IMAGE_MAX = 1048576;
 
-/// Puts the grid and translation steps of the image readers in place (the
-/// toolkit's start, and tests).
+/// Installs the compiled images' rows of the key database (grids,
+/// translations, command resolving) and of the global operations on
+/// compiled files and dialog resources (the manager's start, and tests).
 void _ui_compiled_install();
+/// Withdraws the key database's rows again (the manager's end).
+void _ui_compiled_withdraw();
 
 /// Writes the tree at top into a new image (free with freemem): the header
 /// form with the include names, the top key without values for a

@@ -94,10 +94,6 @@ int _ui_grid_replace_component(ui_grid_t** grid, DBHandle old_component, DBHandl
 int _ui_grid_add_name_suffix(DBHandle device, ui_grid_t* grid, char separator, const char* text);
 int _ui_grid_add_name_prefix(DBHandle device, ui_grid_t* grid, char separator, const char* text);
 
-/// The component of a device by name, through the device's name hash
-/// (_HashTable); DB_HANDLE_ERROR when it has none or the name is unknown.
-DBHandle _ui_krn_find_in_device(DBHandle device, const char* name);
-
 // ---- Compiled images -----------------------------------------------------------------
 
 struct db_stream;

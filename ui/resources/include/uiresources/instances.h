@@ -44,8 +44,11 @@ int _ui_krn_init_instance(DBHandle component);
 /// The instance keyclass of class id, made through a temporary instance
 /// under owner when the class has none yet; UI_NO_KEYCLASS on failure.
 uint16_t _ui_krn_make_inst_keyclass(DBHandle owner, int class_id);
-/// Installs the set-up into the kernel's door (the manager's start does).
+/// Installs the manager's rows (its roots, the instance set-up, commands
+/// and component sets) in the kernel's upcall table (the manager's start),
+/// and withdraws them (its end).
 void _ui_mgr_install_instances();
+void _ui_mgr_withdraw_instances();
 
 // ---- Making components ----------------------------------------------------------------
 

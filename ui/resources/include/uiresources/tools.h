@@ -1,5 +1,5 @@
 // Developer and tester tools built at run time through the public component
-// interface (tools_neighbour.h): the trail tools shown while a trail plays
+// interface (uikernel/tools_upcalls.h): the trail tools shown while a trail plays
 // (single-step dialog, training display, trail file window, pausing when a
 // line goes out of sequence), the pick step of context-help point mode,
 // the opening of inspector windows, and the "Display String ID" window of

@@ -22,30 +22,11 @@
 #include "uikernel/db.h"
 #include "uiresources/commands.h"
 
-// ---- Doors to the platform back end and ghost sessions ----------------------
+// ---- Set-up ---------------------------------------------------------------
 
-/// What trails ask of the window system and of ghost sessions; each entry
-/// starts with the answer of a process without them: no display, nothing
-/// replayed, every line played here, a unit being one pixel.
-struct ui_trail_hooks {
-  /// 1 when a display is present (graphics on).
-  int (*display_present)();
-  /// 1 while the replay hook reports replaying (mapkey fixers apply).
-  int (*is_replaying)();
-  /// The ghost-session player's answer for a line: nonzero to perform it here.
-  int (*ghost_offer_line)(const WCHAR* line);
-  /// Window units to pixels and back (x: horizontal).
-  double (*units_to_pixels)(double value, int x);
-  double (*pixels_to_units)(double value, int x);
-  /// After the end of the trail with a display: timers, redraw, focus.
-  void (*resume_after_playback)();
-};
-/// Puts the non-null entries in place (null entries get the default);
-/// returns the entries in place before.
-ui_trail_hooks _ui_trail_set_hooks(const ui_trail_hooks& hooks);
-/// Hooks the kernel's global operations and attributes into the trail
-/// functions here (fixers, file names, switches, class trail actions).
-void _ui_trail_install_global_seams();
+/// Installs the trail layer's rows of the kernel's global operations and
+/// attributes (fixers, file names, switches, class trail actions).
+void _ui_trail_install_global_rows();
 /// Forgets every setting of recording, playback and the class trail action
 /// registry (toolkit end, and tests). The coordinator's files stay open.
 void _ui_trail_reset();
@@ -259,7 +240,7 @@ int _ui_trail_read_tree_entered(DBHandle component, int action, const WCHAR** cu
 int _ui_trail_read_tree_sash(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_tree_selection(DBHandle component, int action, const WCHAR** cursor);
 
-// Drags, through the drag layer's entries of the global seams. Positions
+// Drags, through the drag layer's rows of the global upcall table. Positions
 // are in thousandths of the component (or of rect, when given: the item
 // or cell under the pointer) and of the screen.
 int _ui_trail_write_dnd_state(DBHandle component, const ui_arg_rect* rect, int ending);

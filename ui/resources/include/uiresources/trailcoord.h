@@ -4,12 +4,10 @@
 // substituted) one line ahead, so that the "~ Sync" tags of the next line
 // are known, and says whether that line may run; an enforced tag that waits
 // too long ends the test run. On output it writes lines, comments, timing
-// comments and synchronisation lines as native text. It also keeps the
-// main-thread callback queue through which other threads run functions on
-// the toolkit's thread.
+// comments and synchronisation lines as native text.
 //
-// Everything but the main-thread queue and the tag operations runs on the
-// main thread. Time-out threads only wait and then wake the main thread.
+// Everything but the tag operations runs on the main thread. Time-out
+// threads only wait and then wake the main thread (uikernel/main_thread.h).
 #pragma once
 
 #include "coreservices/notify.h"
@@ -30,8 +28,6 @@ using tc_comment_fn = void (*)(const char* line);
 using tc_out_of_sequence_fn = void (*)();
 /// The single-step dialog's callback, asked before each line.
 using tc_step_fn = int (*)();
-using tc_main_thread_fn = void (*)(void* data, void* key);
-using tc_wakeup_fn = void (*)();
 
 // ---- Input ------------------------------------------------------------------
 
@@ -116,15 +112,3 @@ int tc_write_comment(const WCHAR* text);
 int tc_write_header(const WCHAR* application);
 int tc_add_output_tags(const int* tags, int count);
 int _tc_write_sync_tag(const int* tags, int count);
-
-// ---- Main-thread callbacks (any thread) -------------------------------------
-
-/// 1, or 0 for a null function; wakes the main thread.
-int main_thread_add_callback(tc_main_thread_fn function, void* data, void* key);
-/// 1 when an entry with all three equal was removed.
-int main_thread_remove_callback(tc_main_thread_fn function, void* data, void* key);
-int main_thread_count_callbacks();
-/// Runs the queued callbacks on the calling thread; 1 when some were queued.
-int _main_thread_call_callbacks();
-/// Installs the wake-up function unless one is installed.
-void main_thread_set_wakeup(tc_wakeup_fn function);

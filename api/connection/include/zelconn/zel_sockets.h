@@ -1,0 +1,38 @@
+// TCP sockets of 127.0.0.1 and this process's ONC RPC services, for the
+// runtime, the message module and test servers. Plain numbers only: these
+// calls keep the system's socket declarations, which libtirpc's headers
+// bring, apart from the platform's.
+#pragma once
+
+namespace zelconn {
+
+/// A TCP socket bound to an ordinary port of 127.0.0.1: the port, or 0.
+int open_bound_tcp(int* socket_out);
+/// The same, listening: ready for a service transport. The port, or 0.
+int open_listening_tcp(int* socket_out);
+/// A TCP socket of 127.0.0.1 bound to port and listening with a backlog of
+/// backlog: 1 with *socket_out, or 0.
+int listen_tcp_at(int port, int backlog, int* socket_out);
+/// Waits for one connection on a listening socket: the connected socket, or -1.
+int accept_tcp(int listening);
+void close_socket(int socket);
+/// A TCP connection to host (4 bytes) and port: 1 with *socket_out; 0 when
+/// the connect failed, -1 when no socket could be made (*error: the number).
+int connect_tcp(const unsigned char host[4], int port, int* socket_out, int* error);
+/// One send call; the bytes sent or -1.
+int send_some(int socket, const char* data, int length);
+/// One receive call; the bytes received, 0 at the peer's end, -1 on error.
+int recv_some(int socket, char* data, int length);
+
+/// The descriptors of this process's registered services, at most max.
+int service_descriptors(int* out, int max);
+/// Waits up to timeout_ms for input on the descriptors (an interrupted
+/// wait is retried); ready[i] is set for each one with input. The number
+/// ready, or -1.
+int wait_descriptors(const int* descriptors, int count, int timeout_ms, int* ready);
+/// One turn of serving this process's services: waits up to timeout_ms for
+/// input, then hands every request waiting to its dispatch routine. The
+/// number of descriptors served, 0 on the time-out, -1 on an error.
+int serve_services(int timeout_ms);
+
+}  // namespace zelconn

@@ -1,0 +1,650 @@
+// Input: the one pointer and keyboard of the process, their routing into
+// the threads' input queues, focus, activation, capture, key state and the
+// translation of keys into characters on the US layout.
+#include "plat/wm_input.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "plat/error.h"
+#include "plat/thread.h"
+#include "wm_internal.h"
+#include "x11/present_internal.h"
+
+namespace {
+
+constexpr UINT kDoubleClickTime = 500;
+constexpr int kDoubleClickBox = 4;
+
+struct LastClick {
+  int button = 0;
+  HWND window = nullptr;
+  ULONGLONG time = 0;
+  POINT pt{0, 0};
+};
+LastClick g_last_click;  // lock held
+
+std::mutex g_beep_lock;
+std::vector<UINT> g_beeps;
+
+// Set-1 scan codes of the US keyboard, and whether the key is extended.
+struct Scan {
+  BYTE code;
+  bool extended;
+};
+
+Scan scan_of(int vk) {
+  static const char* const kRow1 = "QWERTYUIOP";
+  static const char* const kRow2 = "ASDFGHJKL";
+  static const char* const kRow3 = "ZXCVBNM";
+  if (vk >= '1' && vk <= '9') return {static_cast<BYTE>(0x02 + vk - '1'), false};
+  if (vk == '0') return {0x0B, false};
+  for (const auto& [row, first] : {std::pair{kRow1, 0x10}, std::pair{kRow2, 0x1E}, std::pair{kRow3, 0x2C}})
+    for (int i = 0; row[i] != 0; ++i)
+      if (row[i] == vk) return {static_cast<BYTE>(first + i), false};
+  if (vk >= VK_F1 && vk <= VK_F10) return {static_cast<BYTE>(0x3B + vk - VK_F1), false};
+  switch (vk) {
+    case VK_ESCAPE: return {0x01, false};
+    case VK_OEM_MINUS: return {0x0C, false};
+    case VK_OEM_PLUS: return {0x0D, false};
+    case VK_BACK: return {0x0E, false};
+    case VK_TAB: return {0x0F, false};
+    case VK_OEM_4: return {0x1A, false};
+    case VK_OEM_6: return {0x1B, false};
+    case VK_RETURN: return {0x1C, false};
+    case VK_CONTROL: case VK_LCONTROL: return {0x1D, false};
+    case VK_RCONTROL: return {0x1D, true};
+    case VK_OEM_1: return {0x27, false};
+    case VK_OEM_7: return {0x28, false};
+    case VK_OEM_3: return {0x29, false};
+    case VK_SHIFT: case VK_LSHIFT: return {0x2A, false};
+    case VK_OEM_5: return {0x2B, false};
+    case VK_OEM_COMMA: return {0x33, false};
+    case VK_OEM_PERIOD: return {0x34, false};
+    case VK_OEM_2: return {0x35, false};
+    case VK_RSHIFT: return {0x36, false};
+    case VK_MENU: case VK_LMENU: return {0x38, false};
+    case VK_RMENU: return {0x38, true};
+    case VK_SPACE: return {0x39, false};
+    case VK_CAPITAL: return {0x3A, false};
+    case VK_F10 + 1: return {0x57, false};
+    case VK_F12: return {0x58, false};
+    case VK_HOME: return {0x47, true};
+    case VK_UP: return {0x48, true};
+    case VK_PRIOR: return {0x49, true};
+    case VK_LEFT: return {0x4B, true};
+    case VK_RIGHT: return {0x4D, true};
+    case VK_END: return {0x4F, true};
+    case VK_DOWN: return {0x50, true};
+    case VK_NEXT: return {0x51, true};
+    case VK_INSERT: return {0x52, true};
+    case VK_DELETE: return {0x53, true};
+    // The keypad.
+    case VK_NUMPAD0 + 7: return {0x47, false};
+    case VK_NUMPAD0 + 8: return {0x48, false};
+    case VK_NUMPAD0 + 9: return {0x49, false};
+    case VK_SUBTRACT: return {0x4A, false};
+    case VK_NUMPAD0 + 4: return {0x4B, false};
+    case VK_NUMPAD0 + 5: case VK_CLEAR: return {0x4C, false};
+    case VK_NUMPAD0 + 6: return {0x4D, false};
+    case VK_ADD: return {0x4E, false};
+    case VK_NUMPAD0 + 1: return {0x4F, false};
+    case VK_NUMPAD0 + 2: return {0x50, false};
+    case VK_NUMPAD0 + 3: return {0x51, false};
+    case VK_NUMPAD0: return {0x52, false};
+    case VK_DECIMAL: return {0x53, false};
+    case VK_MULTIPLY: return {0x37, false};
+    case VK_DIVIDE: return {0x35, true};
+    default: return {0, false};
+  }
+}
+
+// The generic key of a left or right one (VK_LSHIFT: VK_SHIFT), else 0.
+int generic_of(int vk) {
+  switch (vk) {
+    case VK_LSHIFT: case VK_RSHIFT: return VK_SHIFT;
+    case VK_LCONTROL: case VK_RCONTROL: return VK_CONTROL;
+    case VK_LMENU: case VK_RMENU: return VK_MENU;
+    default: return 0;
+  }
+}
+
+// Bit 0x80 down, bit 0x01 toggled by every press that is not a repeat.
+void set_key(BYTE* keys, int vk, bool down) {
+  BYTE& k = keys[vk & 0xFF];
+  if (down) {
+    if ((k & 0x80) == 0) k ^= 0x01;
+    k |= 0x80;
+  } else {
+    k &= static_cast<BYTE>(~0x80);
+  }
+}
+
+bool is_down(const BYTE* keys, int vk) { return (keys[vk & 0xFF] & 0x80) != 0; }
+
+// The character of a key on the US layout with the given key state; 0 for none.
+WCHAR char_of(int vk, const BYTE* keys) {
+  const bool shift = is_down(keys, VK_SHIFT);
+  const bool ctrl = is_down(keys, VK_CONTROL);
+  const bool caps = (keys[VK_CAPITAL] & 0x01) != 0;
+  if (ctrl && is_down(keys, VK_MENU)) return 0;
+  if (vk >= 'A' && vk <= 'Z') {
+    if (ctrl) return static_cast<WCHAR>(vk - 'A' + 1);
+    return static_cast<WCHAR>(shift != caps ? vk : vk + 32);
+  }
+  if (vk >= '0' && vk <= '9') {
+    if (ctrl) return 0;
+    return static_cast<WCHAR>(shift ? u")!@#$%^&*("[vk - '0'] : vk);
+  }
+  struct Pair {
+    int vk;
+    char16_t plain, shifted, control;
+  };
+  static const Pair kPairs[] = {
+      {VK_OEM_1, u';', u':', 0},       {VK_OEM_PLUS, u'=', u'+', 0},  {VK_OEM_COMMA, u',', u'<', 0},
+      {VK_OEM_MINUS, u'-', u'_', 0},   {VK_OEM_PERIOD, u'.', u'>', 0}, {VK_OEM_2, u'/', u'?', 0},
+      {VK_OEM_3, u'`', u'~', 0},       {VK_OEM_4, u'[', u'{', 0x1B},  {VK_OEM_5, u'\\', u'|', 0x1C},
+      {VK_OEM_6, u']', u'}', 0x1D},    {VK_OEM_7, u'\'', u'"', 0},    {VK_SPACE, u' ', u' ', u' '},
+      {VK_RETURN, u'\r', u'\r', u'\n'}, {VK_BACK, 0x08, 0x08, 0x7F},  {VK_TAB, u'\t', u'\t', 0},
+      {VK_ESCAPE, 0x1B, 0x1B, 0x1B},
+  };
+  for (const Pair& p : kPairs)
+    if (p.vk == vk) return ctrl ? p.control : shift ? p.shifted : p.plain;
+  return 0;
+}
+
+using namespace wm;
+
+WPARAM mouse_flags(const Manager& m) {
+  WPARAM f = 0;
+  if (is_down(m.async_keys, VK_LBUTTON)) f |= MK_LBUTTON;
+  if (is_down(m.async_keys, VK_RBUTTON)) f |= MK_RBUTTON;
+  if (is_down(m.async_keys, VK_MBUTTON)) f |= MK_MBUTTON;
+  if (is_down(m.async_keys, VK_SHIFT)) f |= MK_SHIFT;
+  if (is_down(m.async_keys, VK_CONTROL)) f |= MK_CONTROL;
+  return f;
+}
+
+// Lock held. Queues an input message for the window's thread; a move after
+// a move replaces it.
+void queue_input(Manager& m, HWND target, UINT message, WPARAM wparam, LPARAM lparam, bool second = false) {
+  Window* w = find(m, target);
+  if (w == nullptr) return;
+  Queue& q = *w->queue;
+  MSG msg{target, message, wparam, lparam, static_cast<DWORD>(now_ms()), m.cursor};
+  if (message == WM_MOUSEMOVE && !q.input.empty() && q.input.back().msg.message == WM_MOUSEMOVE)
+    q.input.back() = InputMsg{msg, next_serial()};
+  else
+    q.input.push_back(InputMsg{msg, next_serial(), second});
+  q.wake(message == WM_MOUSEMOVE                                        ? QS_MOUSEMOVE
+         : message >= WM_MOUSEFIRST && message <= WM_MOUSELAST ? QS_MOUSEBUTTON
+                                                                         : QS_KEY);
+}
+
+// Lock held. The point in the window's client coordinates, as lParam.
+LPARAM client_lparam(Manager& m, HWND window) {
+  const POINT o = origin(m, find(m, window));
+  return MAKELPARAM(m.cursor.x - o.x, m.cursor.y - o.y);
+}
+
+bool contains_point(const RECT& r, LONG x, LONG y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+HWND root_of(Manager& m, HWND window) {
+  Window* w = find(m, window);
+  while (w != nullptr && w->parent != nullptr) w = find(m, w->parent);
+  return w != nullptr ? w->self : nullptr;
+}
+
+// Lock held on entry and exit; released while the windows are told.
+// Lock held: the top-level windows of a thread.
+std::vector<HWND> tops_of(Manager& m, DWORD thread) {
+  std::vector<HWND> out;
+  for (HWND h : m.tops)
+    if (Window* w = find(m, h); w != nullptr && w->queue->thread == thread) out.push_back(h);
+  return out;
+}
+
+HWND activate(std::unique_lock<std::mutex>& g, Manager& m, HWND root, WPARAM how = WA_ACTIVE) {
+  const HWND old = m.active;
+  if (old == root) return old;
+  m.active = root;
+  present::note_changed();  // X's input focus follows
+  Window* ow = old != nullptr ? find(m, old) : nullptr;
+  Window* nw = root != nullptr ? find(m, root) : nullptr;
+  const DWORD old_thread = ow != nullptr ? ow->queue->thread : 0;
+  const DWORD new_thread = nw != nullptr ? nw->queue->thread : 0;
+  if (nw != nullptr) {
+    // The first owner remembers which of its windows was active last.
+    Window* first = nw;
+    while (Window* o = find(m, first->owner)) first = o;
+    first->last_active = root;
+  }
+  const bool raise = nw != nullptr && !nw->message_only && raise_moves(m, nw);
+  std::vector<HWND> leaving, coming;
+  if (old_thread != new_thread) {
+    if (old_thread != 0) leaving = tops_of(m, old_thread);
+    if (new_thread != 0) coming = tops_of(m, new_thread);
+  }
+  g.unlock();
+  // The window comes to the top of its band, its owned windows above it.
+  if (raise) SetWindowPos(root, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (old != nullptr) {
+    SendMessageW(old, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(root));
+    SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(root));
+  }
+  // Another thread's windows hear of it through their queue, without a wait.
+  for (HWND h : leaving) SendNotifyMessageW(h, WM_ACTIVATEAPP, FALSE, static_cast<LPARAM>(new_thread));
+  for (HWND h : coming) SendNotifyMessageW(h, WM_ACTIVATEAPP, TRUE, static_cast<LPARAM>(old_thread));
+  if (root != nullptr) {
+    SendMessageW(root, WM_NCACTIVATE, TRUE, reinterpret_cast<LPARAM>(old));
+    SendMessageW(root, WM_ACTIVATE, how, reinterpret_cast<LPARAM>(old));
+  }
+  g.lock();
+  return old;
+}
+
+HWND mine_or_null(Manager& m, HWND window) {
+  Window* w = find(m, window);
+  return w != nullptr && w->queue->thread == GetCurrentThreadId() ? window : nullptr;
+}
+
+}  // namespace
+
+namespace wm {
+
+void activate_by_click(HWND root) {
+  Manager& m = manager();
+  std::unique_lock<std::mutex> g(m.lock);
+  if (find(m, root) != nullptr) activate(g, m, root, WA_CLICKACTIVE);
+}
+
+BYTE us_scan_code(int vk, bool* extended) {
+  const Scan s = scan_of(vk);
+  if (extended != nullptr) *extended = s.extended;
+  return s.code;
+}
+
+WCHAR us_char(int vk, const BYTE* keys) { return char_of(vk, keys); }
+
+HWND window_at(Manager& m, POINT screen, bool disabled_tops) {
+  for (HWND top : m.tops) {
+    Window* w = find(m, top);
+    if ((w->style & WS_VISIBLE) == 0 || !contains_point(w->rect, screen.x, screen.y) ||
+        !in_shape(w, POINT{screen.x - w->rect.left, screen.y - w->rect.top}))
+      continue;
+    if ((w->style & WS_DISABLED) != 0) {
+      if (disabled_tops) return top;
+      continue;
+    }
+    for (;;) {
+      const POINT o = origin(m, w);
+      Window* inner = nullptr;
+      const RECT client = client_size(w);
+      // Children show only inside their parent's client area.
+      if (contains_point(client, screen.x - o.x, screen.y - o.y))
+      for (HWND c : w->children) {
+        Window* cw = find(m, c);
+        if ((cw->style & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) continue;
+        if (contains_point(cw->rect, screen.x - o.x, screen.y - o.y) &&
+            in_shape(cw, POINT{screen.x - o.x - cw->rect.left, screen.y - o.y - cw->rect.top})) {
+          inner = cw;
+          break;
+        }
+      }
+      if (inner == nullptr) return w->self;
+      w = inner;
+    }
+  }
+  return nullptr;
+}
+
+void note_input_taken(Queue& q, const MSG& msg) {
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST)
+    q.last_input_key = true;
+  else if (msg.message != WM_MOUSEMOVE && msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)
+    q.last_input_key = false;
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+      set_key(q.keys, static_cast<int>(msg.wParam), down);
+      return;
+    }
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: set_key(q.keys, VK_LBUTTON, true); return;
+    case WM_LBUTTONUP: set_key(q.keys, VK_LBUTTON, false); return;
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: set_key(q.keys, VK_RBUTTON, true); return;
+    case WM_RBUTTONUP: set_key(q.keys, VK_RBUTTON, false); return;
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: set_key(q.keys, VK_MBUTTON, true); return;
+    case WM_MBUTTONUP: set_key(q.keys, VK_MBUTTON, false); return;
+    default: return;
+  }
+}
+
+void forget_input_of(Manager& m, HWND window) {
+  if (m.focus == window) m.focus = nullptr;
+  if (m.active == window) m.active = nullptr;
+  if (m.capture == window) m.capture = nullptr;
+  if (m.leave_track == window) m.leave_track = nullptr;
+  if (g_last_click.window == window) g_last_click = LastClick{};
+}
+
+}  // namespace wm
+
+HWND WindowFromPoint(POINT point) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  return window_at(m, point);
+}
+
+HWND SetFocus(HWND window) {
+  Manager& m = manager();
+  std::unique_lock<std::mutex> g(m.lock);
+  const HWND before = mine_or_null(m, m.focus);
+  if (window != nullptr) {
+    Window* w = find(m, window);
+    if (w == nullptr) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    if (w->queue->thread != GetCurrentThreadId()) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
+    const HWND root = root_of(m, window);
+    if (m.active != root && !w->message_only) activate(g, m, root);
+    if (find(m, window) == nullptr) return nullptr;  // gone while it was activated
+  }
+  // The activation may have moved the focus already: the messages name the
+  // window that has it now, the answer the one that had it at the call.
+  const HWND old = m.focus;
+  if (old == window) return before;
+  m.focus = window;
+  g.unlock();
+  if (old != nullptr) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+  if (window != nullptr) SendMessageW(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  return before;
+}
+
+HWND GetFocus() {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  return mine_or_null(m, m.focus);
+}
+
+HWND SetActiveWindow(HWND window) {
+  Manager& m = manager();
+  std::unique_lock<std::mutex> g(m.lock);
+  HWND root = nullptr;
+  if (window != nullptr) {
+    Window* w = find(m, window);
+    if (w == nullptr || w->message_only) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    if (w->queue->thread != GetCurrentThreadId()) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
+    root = root_of(m, window);
+  }
+  return activate(g, m, root);
+}
+
+HWND GetActiveWindow() {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  return mine_or_null(m, m.active);
+}
+
+BOOL SetForegroundWindow(HWND window) {
+  Manager& m = manager();
+  std::unique_lock<std::mutex> g(m.lock);
+  Window* w = find(m, window);
+  if (w == nullptr || w->message_only) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  const HWND root = root_of(m, window);
+  activate(g, m, root);
+  return m.active == root;
+}
+
+HWND GetForegroundWindow() {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  return m.active;
+}
+
+HWND SetCapture(HWND window) {
+  Manager& m = manager();
+  std::unique_lock<std::mutex> g(m.lock);
+  if (find(m, window) == nullptr) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  const HWND old = m.capture;
+  m.capture = window;
+  g.unlock();
+  if (old != nullptr && old != window) SendMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+  return old;
+}
+
+BOOL ReleaseCapture() {
+  Manager& m = manager();
+  std::unique_lock<std::mutex> g(m.lock);
+  const HWND holder = mine_or_null(m, m.capture);
+  if (holder == nullptr) return TRUE;
+  m.capture = nullptr;
+  g.unlock();
+  SendMessageW(holder, WM_CAPTURECHANGED, 0, 0);
+  return TRUE;
+}
+
+HWND GetCapture() {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  return mine_or_null(m, m.capture);
+}
+
+BOOL GetCursorPos(LPPOINT point) {
+  if (point == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  *point = m.cursor;
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  plat::inject_mouse_move(x, y);
+  return TRUE;
+}
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* request) {
+  if (request == nullptr || request->cbSize != sizeof(TRACKMOUSEEVENT) || (request->dwFlags & TME_HOVER) != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  if ((request->dwFlags & TME_QUERY) != 0) {
+    request->dwFlags = m.leave_track != nullptr ? TME_LEAVE : 0;
+    request->hwndTrack = m.leave_track;
+    request->dwHoverTime = 0;
+    return TRUE;
+  }
+  if ((request->dwFlags & TME_LEAVE) == 0) return TRUE;
+  Window* w = find(m, request->hwndTrack);
+  if (w == nullptr) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if ((request->dwFlags & TME_CANCEL) != 0) {
+    if (m.leave_track == request->hwndTrack) m.leave_track = nullptr;
+    return TRUE;
+  }
+  if (window_at(m, m.cursor) != request->hwndTrack) {
+    m.leave_track = nullptr;
+    w->queue->posted.push_back(MSG{request->hwndTrack, WM_MOUSELEAVE, 0, 0, static_cast<DWORD>(now_ms()), m.cursor});
+    w->queue->wake(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
+    return TRUE;
+  }
+  m.leave_track = request->hwndTrack;
+  return TRUE;
+}
+
+UINT GetDoubleClickTime() { return kDoubleClickTime; }
+
+short GetKeyState(int virtual_key) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  const BYTE k = own_queue(m)->keys[virtual_key & 0xFF];
+  return static_cast<short>(((k & 0x80) != 0 ? 0x8000 : 0) | (k & 0x01));
+}
+
+short GetAsyncKeyState(int virtual_key) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  return static_cast<short>(is_down(m.async_keys, virtual_key) ? 0x8000 : 0);
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+  if (msg == nullptr) return FALSE;
+  const UINT message = msg->message;
+  if (message != WM_KEYDOWN && message != WM_KEYUP && message != WM_SYSKEYDOWN && message != WM_SYSKEYUP) return FALSE;
+  if (message == WM_KEYUP || message == WM_SYSKEYUP) return TRUE;
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Queue& q = *own_queue(m);
+  const WCHAR ch = char_of(static_cast<int>(msg->wParam & 0xFF), q.keys);
+  if (ch == 0) return TRUE;
+  const UINT char_message = message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  // Comes before anything else posted: it belongs to the key just taken.
+  q.posted.push_front(MSG{msg->hwnd, char_message, ch, msg->lParam, msg->time, msg->pt});
+  q.wake(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
+  return TRUE;
+}
+
+BOOL MessageBeep(UINT type) {
+  std::lock_guard<std::mutex> g(g_beep_lock);
+  g_beeps.push_back(type);
+  return TRUE;
+}
+
+namespace plat {
+
+std::vector<UINT> beeps() {
+  std::lock_guard<std::mutex> g(g_beep_lock);
+  return g_beeps;
+}
+
+void set_screen_size(int width, int height) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  m.screen_w = std::max(width, 1);
+  m.screen_h = std::max(height, 1);
+  m.monitors.clear();
+  m.cursor.x = std::min(m.cursor.x, static_cast<LONG>(m.screen_w - 1));
+  m.cursor.y = std::min(m.cursor.y, static_cast<LONG>(m.screen_h - 1));
+}
+
+void inject_mouse_move(int x, int y) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  const RECT screen = virtual_screen(m);
+  m.cursor = POINT{std::clamp(x, static_cast<int>(screen.left), static_cast<int>(screen.right) - 1),
+                   std::clamp(y, static_cast<int>(screen.top), static_cast<int>(screen.bottom) - 1)};
+  const HWND under = window_at(m, m.cursor, true);
+  if (m.leave_track != nullptr && m.leave_track != under) {
+    if (Window* w = find(m, m.leave_track)) {
+      w->queue->posted.push_back(MSG{m.leave_track, WM_MOUSELEAVE, 0, 0, static_cast<DWORD>(now_ms()), m.cursor});
+      w->queue->wake(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
+    }
+    m.leave_track = nullptr;
+  }
+  const HWND target = m.capture != nullptr ? m.capture : under;
+  if (target != nullptr) queue_input(m, target, WM_MOUSEMOVE, mouse_flags(m), client_lparam(m, target));
+}
+
+void inject_button(int virtual_key, bool down) {
+  UINT down_message, up_message, double_message;
+  switch (virtual_key) {
+    case VK_LBUTTON: down_message = WM_LBUTTONDOWN, up_message = WM_LBUTTONUP, double_message = WM_LBUTTONDBLCLK; break;
+    case VK_RBUTTON: down_message = WM_RBUTTONDOWN, up_message = WM_RBUTTONUP, double_message = WM_RBUTTONDBLCLK; break;
+    case VK_MBUTTON: down_message = WM_MBUTTONDOWN, up_message = WM_MBUTTONUP, double_message = WM_MBUTTONDBLCLK; break;
+    default: return;
+  }
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  set_key(m.async_keys, virtual_key, down);
+  const HWND target = m.capture != nullptr ? m.capture : window_at(m, m.cursor, true);
+  if (target == nullptr) return;
+  UINT message = down ? down_message : up_message;
+  bool second = false;
+  if (down) {
+    const ULONGLONG now = now_ms();
+    const LONG dx = m.cursor.x - g_last_click.pt.x, dy = m.cursor.y - g_last_click.pt.y;
+    if (g_last_click.button == virtual_key && g_last_click.window == target && now - g_last_click.time <= kDoubleClickTime &&
+        dx >= -kDoubleClickBox / 2 && dx < kDoubleClickBox / 2 && dy >= -kDoubleClickBox / 2 && dy < kDoubleClickBox / 2) {
+      if ((find(m, target)->cls->info.style & CS_DBLCLKS) != 0) message = double_message;
+      second = true;
+      g_last_click = LastClick{};  // a third press starts again
+    } else {
+      g_last_click = LastClick{virtual_key, target, now, m.cursor};
+    }
+  }
+  queue_input(m, target, message, mouse_flags(m), client_lparam(m, target), second);
+}
+
+void inject_wheel(int delta, bool horizontal) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  const HWND target = m.focus != nullptr ? m.focus : m.active;
+  if (target == nullptr) return;
+  const WPARAM wparam = (mouse_flags(m) & 0xFFFF) | (static_cast<WPARAM>(static_cast<WORD>(delta)) << 16);
+  queue_input(m, target, horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, wparam, MAKELPARAM(m.cursor.x, m.cursor.y));
+}
+
+void inject_key(int virtual_key, bool down) {
+  if (virtual_key <= 0 || virtual_key > 0xFE) return;
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  // Messages carry the generic key; the state keeps both.
+  int generic = generic_of(virtual_key);
+  int side = virtual_key;
+  if (generic == 0 && (virtual_key == VK_SHIFT || virtual_key == VK_CONTROL || virtual_key == VK_MENU)) {
+    generic = virtual_key;
+    side = virtual_key == VK_SHIFT ? VK_LSHIFT : virtual_key == VK_CONTROL ? VK_LCONTROL : VK_LMENU;
+  }
+  const int key = generic != 0 ? generic : virtual_key;
+  const bool was_down = is_down(m.async_keys, key);
+  const bool alt_before = is_down(m.async_keys, VK_MENU);
+  set_key(m.async_keys, side, down);
+  if (generic != 0) {
+    const int left = side == VK_LSHIFT || side == VK_RSHIFT ? VK_LSHIFT : side == VK_LCONTROL || side == VK_RCONTROL ? VK_LCONTROL : VK_LMENU;
+    set_key(m.async_keys, generic, is_down(m.async_keys, left) || is_down(m.async_keys, left + 1));
+  }
+  const bool alt = is_down(m.async_keys, VK_MENU);
+  const bool ctrl = is_down(m.async_keys, VK_CONTROL);
+  HWND target = m.focus;
+  bool sys = key == VK_MENU || key == VK_F10 || ((alt || alt_before) && !ctrl);
+  if (target == nullptr) {  // with nothing focused the active window gets system keys
+    target = m.active;
+    sys = true;
+  }
+  if (target == nullptr) return;
+  const Scan scan = scan_of(virtual_key);
+  LPARAM lparam = 1 | (static_cast<LPARAM>(scan.code) << 16);
+  if (scan.extended) lparam |= LPARAM{1} << 24;
+  if (alt) lparam |= LPARAM{1} << 29;
+  if (was_down || !down) lparam |= LPARAM{1} << 30;
+  if (!down) lparam |= LPARAM{1} << 31;
+  const UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  queue_input(m, target, message, static_cast<WPARAM>(key), lparam);
+}
+
+}  // namespace plat

@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Fails when an include runs up or sideways between the toolkit's folders,
+or out of platform/.
+
+The folders of ui/ are layers (LAYERS below, lowest first): a file of a
+folder includes public headers of folders of lower layers only, never of a
+sibling of its own layer or of a layer above; a lower folder reaches a
+higher one through an upcall table (ui/README.md). No file includes a
+private header (one beside another folder's sources) of another ui/ folder.
+platform/ is the door to the operating system: it includes no other
+folder's headers. Checked in every C and C++ file under ui/ and platform/,
+tests, benchmarks, fuzz targets and tools included:
+  - "<name>/..." includes, by the folder whose include/<name>/ holds them;
+  - other quoted includes ("../x/y.h"), by the file they find beside the
+    including file, in its folder or in the folder's tests/.
+Usage: scripts/check_ui_layers.py [root]   (exit 1 lists each finding)
+"""
+import os
+import re
+import sys
+
+# The folders of ui/ by layer, from the subsystems they hold: the kernel at
+# the bottom; resources and the platform back end each need only the
+# kernel; the basic components and the styles need those; the text, list,
+# menu, container and tree components need the basic components and the
+# styles; the public layer needs them all.
+LAYERS = {
+    "kernel": 0,
+    "resources": 1,
+    "platform": 1,
+    "components": 2,
+    "styles": 2,
+    "textcomponents": 3,
+    "menus": 3,
+    "containers": 3,
+    "tree": 3,
+    "publicapi": 4,
+}
+
+# Headers of other folders that platform/ may include, each with its reason.
+PLATFORM_EXCEPTIONS = {
+    "testkit": "the one test kit every test program links; only platform/'s "
+               "tests and benchmarks use it",
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+SOURCE = re.compile(r"\.(c|cc|cpp|h|hpp|inc)$")
+SKIP_DIRS = {".git", "build"}
+
+
+def public_namespaces(root):
+    """Maps each include/<name> directory to the folder that holds it."""
+    owners = {}
+    for top, dirs, _ in os.walk(root):
+        dirs[:] = [d for d in dirs if d not in SKIP_DIRS and not d.startswith(".")]
+        if os.path.basename(top) != "include":
+            continue
+        folder = os.path.relpath(os.path.dirname(top), root)
+        for name in dirs:
+            owners.setdefault(name, folder)
+        dirs[:] = []
+    return owners
+
+
+def ui_folder(path):
+    """The ui/ folder a project path lies in, or None."""
+    parts = path.split("/")
+    return parts[1] if len(parts) > 2 and parts[0] == "ui" else None
+
+
+def in_platform(path):
+    return path == "platform" or path.startswith("platform/")
+
+
+def resolve(root, path, name, owners):
+    """The folder an include reaches (for a public header the one holding
+    include/<name>/) and whether the header is public; None when the
+    header is not the project's."""
+    head = name.split("/", 1)[0]
+    if "/" in name and head in owners:
+        return owners[head], True
+    folder = folder_of(path)
+    here = os.path.dirname(path)
+    for base in (here, folder, folder + "/tests"):
+        found = os.path.normpath(os.path.join(base, name))
+        if os.path.isfile(os.path.join(root, found)):
+            return folder_of(found), "/include/" in "/" + found
+    return None, False
+
+
+def folder_of(path):
+    """The folder a project path (or a folder holding include/) belongs to
+    for the checks: ui/<name>, platform (with all its sub-folders), or the
+    path's first component."""
+    parts = path.split("/")
+    if parts[0] == "ui" and len(parts) > 2:
+        return "ui/" + parts[1]
+    return parts[0]
+
+
+def sources(root):
+    for top in ("ui", "platform"):
+        for here, dirs, files in os.walk(os.path.join(root, top)):
+            dirs[:] = sorted(d for d in dirs if d not in SKIP_DIRS and not d.startswith("."))
+            for f in sorted(files):
+                if SOURCE.search(f):
+                    yield os.path.relpath(os.path.join(here, f), root)
+
+
+def findings(root):
+    owners = public_namespaces(root)
+    for path in sources(root):
+        text = open(os.path.join(root, path), encoding="utf-8", errors="replace").read()
+        own = folder_of(path)
+        for m in INCLUDE.finditer(text):
+            line = text.count("\n", 0, m.start()) + 1
+            name = m.group(2)
+            if m.group(1) == "<" and name.split("/", 1)[0] not in owners:
+                continue
+            target, public = resolve(root, path, name, owners)
+            if target is None or folder_of(target + "/include") == own:
+                continue
+            if in_platform(path):
+                if target in PLATFORM_EXCEPTIONS and re.search(r"/(tests|bench)/", path):
+                    continue
+                yield path, line, f"includes {name} of {target}/: platform/ includes no other folder's headers"
+                continue
+            mine, theirs = ui_folder(path), ui_folder(target + "/include")
+            if mine is None or theirs is None:
+                continue
+            if not public:
+                yield path, line, f"includes {name}, a private header of {target}/"
+            elif theirs not in LAYERS or mine not in LAYERS:
+                unknown = theirs if theirs not in LAYERS else mine
+                yield path, line, f"includes {name}: ui/{unknown}/ has no layer in LAYERS"
+            elif LAYERS[theirs] >= LAYERS[mine]:
+                how = "a sibling of" if LAYERS[theirs] == LAYERS[mine] else "a layer above"
+                yield path, line, f"includes {name} of {target}/, {how} ui/{mine}/"
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    found = list(findings(root))
+    for path, line, what in found:
+        print(f"{path}:{line}: {what}")
+    if found:
+        print(f"{len(found)} includes across the toolkit's layers or out of platform/ "
+              "(see scripts/check_ui_layers.py)")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,99 @@
+// The toolkit's Windows back end on the platform's window manager: the
+// hidden application window and its message handlers, unique class names
+// and atoms, the toolkit's windows, the optional functions, the processing
+// of every window message, the host-loop mode, and the pointer hover
+// tracking. The event step with its message wait, held-back message and
+// input sources is the kernel's (uikernel/event_loop.h). Toolkit thread
+// only, but for _uint_wake_main_thread.
+#pragma once
+
+#include "plat/window.h"
+#include "uikernel/db.h"
+
+// ---- Base: instance, application window, classes and atoms -----------------
+
+int _uint_open(int* argc, char** argv, const char* class_name);
+int _uint_close();
+/// Posts WM_APP to the toolkit's main thread (any thread).
+void _uint_wake_main_thread();
+/// The thread that runs the toolkit (the one that opened it).
+DWORD _uint_main_thread_id();
+void _uint_set_main_thread_id(DWORD id);
+int _uint_create_app_window();
+void _uint_destroy_app_window();
+HWND _uint_get_app_window();
+/// Calls to the application window with message go to proc; 0, -1 when out
+/// of memory.
+int _uint_add_app_message_handler(UINT message, WNDPROC proc);
+HINSTANCE _uint_get_instance();
+void _uint_set_instance(HINSTANCE instance);
+/// Takes the instance from the accessor when none is set.
+void _uint_request_instance(HINSTANCE (*accessor)());
+/// Registers the class, with ":1", ":2" ... after a name the instance holds
+/// already; the class atom, 0 on failure.
+ATOM _uint_register_class(const WNDCLASSW* window_class);
+/// Adds an atom (":N" as for classes) kept until close; 0 on failure.
+ATOM _uint_add_atom(const WCHAR* name);
+/// The Windows version as major + minor / 10 (minor / 100 before version 5),
+/// computed once with a line that names the system.
+double _uint_get_os_version();
+/// The toolkit's windows: those of its registered class atoms or window
+/// procedures.
+void _uint_register_class_atom(ATOM atom);
+void _uint_register_wnd_proc(WNDPROC proc);
+int _uint_is_toolkit_window(HWND window);
+/// Sends a message to a window of the toolkit's module by a direct call of
+/// its procedure; other windows are ignored (0).
+LRESULT _uint_send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The optional functions of the system libraries: missing here, so each
+// answers 0.
+BOOL _uint_change_window_message_filter_ex(HWND window, UINT message, DWORD action, void* status);
+BOOL _uint_close_gesture_info_handle(void* info);
+BOOL _uint_get_gesture_info(void* handle, void* info);
+BOOL _uint_is_hung_app_window(HWND window);
+BOOL _uint_is_wow64_process(HANDLE process, BOOL* wow64);
+BOOL _uint_set_gesture_config(HWND window, DWORD reserved, UINT count, void* config, UINT size);
+BOOL _uint_set_process_dpi_aware();
+
+// ---- Message processing -----------------------------------------------------
+
+/// Hover notifications and the key redirect notice.
+constexpr UINT UINT_POINTER_ENTER = 29696;
+constexpr UINT UINT_POINTER_LEAVE = 29697;
+constexpr UINT UINT_KEY_REDIRECT = 29699;
+/// The key code of a lone Alt.
+constexpr int UINT_LONE_ALT_KEY = 0x7FF0000;
+
+void _uint_fix_message(MSG* m);
+void _uint_report_input_usage(const MSG* m);
+int _uint_accept_mouse_move(const MSG* m);
+void _uint_modifier_mouse_move(const MSG* m);
+void _uint_app_command_accelerator(MSG* m);
+void _uint_raise_arm_disarm(const MSG* m);
+HWND _uint_toolkit_ancestor(HWND window);
+WNDPROC _uint_get_window_proc(HWND window);
+void _uint_set_window_proc(HWND window, WNDPROC proc);
+/// The usage report's listener (event kind of each input message); none by
+/// default.
+void _uint_set_usage_reporter(void (*reporter)(int kind));
+/// Hands one event kind to the reporter (1 READY: the loop waits for input).
+void _uint_report_usage(int kind);
+/// Forgets the Alt state and the composition character (toolkit end, tests).
+void _uint_messages_reset();
+
+int _uint_attach_host_loop(int (*loop)(), UINT quit_message, char** command_line);
+int _uint_post_quit();
+void _uint_detach_host_loop();
+LRESULT _uint_cbt_hook_proc(int code, WPARAM wparam, LPARAM lparam);
+LRESULT _uint_host_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+ATOM _uint_hook_property_atom();
+
+// ---- Hover ------------------------------------------------------------------
+
+void _uint_track_hover(MSG* m);
+void _uint_hover_reset(HWND window);
+HWND _uint_get_hover_window();
+int _uint_is_hover_window(HWND window);
+/// Forgets the hover state (toolkit end, tests).
+void _uint_hover_forget();
