@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -153,9 +154,13 @@ TEST_F(BackgroundChildren, ChildIsDetachedAndNeverOurZombie) {
   ASSERT_TRUE(wait_report(out, r));
   EXPECT_NE(r.session, own_stat_field("self", 6));
   // Once it ends it is not left to us to reap.
+  // The child may end while its status is read: a read that fails means it is gone.
   EXPECT_TRUE(zvt::eventually([&] {
-    const std::string status = zvt::file_bytes("/proc/" + r.pid + "/stat");
-    return status.empty() || own_stat_field(r.pid, 4) != own_stat_field("self", 1);
+    try {
+      return own_stat_field(r.pid, 4) != own_stat_field("self", 1);
+    } catch (const std::exception&) {
+      return true;
+    }
   }));
 }
 
