@@ -17,6 +17,7 @@
 //   QRUN_REPORT     append the report to this file instead of standard output
 //   QRUN_SHOW       further variables to report, separated by ':'
 //   QRUN_SLEEP      seconds to sleep before reporting the exit code
+//   QRUN_GATE       a file to wait for, after the sleep, before reporting it
 //   QRUN_EXIT_CODE  the exit code (0 when unset)
 //
 // A demo and test tool beside the installation, not part of the launcher.
@@ -110,6 +111,10 @@ int main(int argc, char** argv) {
 
   const int seconds = number("QRUN_SLEEP", 0);
   if (seconds > 0) sleep(static_cast<unsigned>(seconds));
+  // Whoever watches it decides when it ends.
+  if (const char* gate = std::getenv("QRUN_GATE"); gate != nullptr && *gate != 0) {
+    while (access(gate, F_OK) != 0) usleep(10000);
+  }
 
   const int code = number("QRUN_EXIT_CODE", 0);
   std::fprintf(out, "qrun: exit code = %d\n", code);

@@ -37,6 +37,17 @@ for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
 done
 nms_port=1  # nothing listens there until the name server runs
 
+# Runs the command until it succeeds; after two minutes (long enough for a
+# busy machine) gives up with its failure.
+await() {
+  local until=$((SECONDS + 120))
+  until "$@"; do
+    [ "$SECONDS" -ge "$until" ] && return 1
+    sleep 0.05
+  done
+}
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
 # One launcher run in a clean environment: only what a desktop session
 # would give, the log file, the name server's port, and what the stand-in
 # CAD application should do and report. Shows the log and the exit code.
@@ -55,10 +66,7 @@ launch() {
     echo
     echo "== what the stand-in CAD application received ($report)"
     # qrun ends on its own; wait mode waited for it, otherwise give it time.
-    for _ in $(seq 100); do
-      grep -q "^qrun: exit code = " "$report" && break
-      sleep 0.1
-    done
+    await grep -q "^qrun: exit code = " "$report"
     cat "$report"
   fi
   echo
@@ -79,10 +87,7 @@ stop_standins() {
   # The session leaves cleanly when told to; by its process id otherwise.
   if [ -n "$session_pid" ] && kill -0 "$session_pid" 2>/dev/null; then
     printf 'quit=1\n' >"$run/session/knobs.new" && mv "$run/session/knobs.new" "$run/session/knobs"
-    for _ in $(seq 100); do
-      kill -0 "$session_pid" 2>/dev/null || break
-      sleep 0.1
-    done
+    await gone "$session_pid"
     kill "$session_pid" 2>/dev/null
     wait "$session_pid" 2>/dev/null
   fi
@@ -96,11 +101,7 @@ trap stop_standins EXIT
 
 "$standins/zv_nameserver" 0 --log "$run/nameserver.log" --ready "$run/nameserver.port" &
 nms_pid=$!
-for _ in $(seq 100); do
-  [ -s "$run/nameserver.port" ] && break
-  sleep 0.05
-done
-if [ ! -s "$run/nameserver.port" ]; then
+if ! await test -s "$run/nameserver.port"; then
   echo "the stand-in name server did not start" >&2
   exit 1
 fi
@@ -116,11 +117,7 @@ env -i HOME="$HOME" PATH=/usr/bin:/bin USER="${USER:-$(id -un)}" VRQNMSPORT="$nm
   ZEL_COMM_MSG_EXE="$demo/install/x86e_linux64/obj/zel_comm_msg" \
   "$standins/zv_session" --dir "$run/session" &
 session_pid=$!
-for _ in $(seq 300); do
-  [ -s "$run/session/address.id" ] && break
-  sleep 0.1
-done
-if [ ! -s "$run/session/address.id" ]; then
+if ! await test -s "$run/session/address.id"; then
   echo "the stand-in CAD session did not start:" >&2
   cat "$run/session/stderr" >&2
   exit 1

@@ -8,6 +8,7 @@
 #include "conn_internal.h"
 #include "coreservices/hostinfo.h"
 #include "coreservices/regpmap.h"
+#include "plat/process.h"
 #include "zelconn/zel_comm_log.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
@@ -18,7 +19,11 @@
 namespace {
 
 constexpr unsigned long kTestProgram = 391788;
-constexpr unsigned long kTestVersion = 1;
+
+// The test program's version is the process id: probes of processes that
+// run at once never meet, and what a dead process left under that version
+// is the only registration this probe removes.
+unsigned long test_version() { return GetCurrentProcessId(); }
 
 struct ProbeState {
   int answer = -1;  // -1 not probed yet
@@ -48,19 +53,19 @@ unsigned short local_getport(unsigned long program, unsigned long version, int p
 int rpc_error() { return static_cast<int>(rpc_createerr.cf_stat); }
 
 bool register_test_program(int port) {
-  // A process that died between its set and its unset leaves a stale entry
-  // that would refuse the set below.
-  pmap_unset(kTestProgram, kTestVersion);
-  if (!pmap_set(kTestProgram, kTestVersion, IPPROTO_TCP, port)) {
+  // An earlier process of this id that died between its set and its unset
+  // leaves a stale entry that would refuse the set below.
+  pmap_unset(kTestProgram, test_version());
+  if (!pmap_set(kTestProgram, test_version(), IPPROTO_TCP, port)) {
     std::fprintf(stderr, "pmap_set failed, error = %d\n", rpc_error());
     return false;
   }
-  g_probe.second_accepted = pmap_set(kTestProgram, kTestVersion, IPPROTO_TCP, port + 1) != 0;
+  g_probe.second_accepted = pmap_set(kTestProgram, test_version(), IPPROTO_TCP, port + 1) != 0;
   return true;
 }
 
 bool check_test_program(int port) {
-  const int found = local_getport(kTestProgram, kTestVersion, IPPROTO_TCP);
+  const int found = local_getport(kTestProgram, test_version(), IPPROTO_TCP);
   if (found == 0) {
     std::fprintf(stderr, "pmap_getport returned 0, error = %d\n", rpc_error());
     return false;
@@ -69,12 +74,14 @@ bool check_test_program(int port) {
     std::fprintf(stderr, "pm_is_portmapper_a_portmapper: pmap_getport returned %d, our_port = %d\n", found, port);
     return false;
   }
-  if (!pmap_unset(kTestProgram, kTestVersion)) {
+  if (!pmap_unset(kTestProgram, test_version())) {
     std::fprintf(stderr, "pm_is_portmapper_a_portmapper: pmap_unset failed, error = %d\n", rpc_error());
     return false;
   }
-  const int after = local_getport(kTestProgram, kTestVersion, IPPROTO_TCP);
-  if (after != 0) {
+  // rpcbind answers a lookup with any version of the program when the one
+  // asked for is gone: another process's port is theirs, not a failed unset.
+  const int after = local_getport(kTestProgram, test_version(), IPPROTO_TCP);
+  if (after == port) {
     std::fprintf(stderr, "last pmap_getport returned %d\n", after);
     return false;
   }
@@ -96,7 +103,7 @@ bool pm_is_portmapper_a_portmapper() {
   bool ok = register_test_program(port);
   if (ok) {
     ok = check_test_program(port);
-    if (!ok) pmap_unset(kTestProgram, kTestVersion);
+    if (!ok) pmap_unset(kTestProgram, test_version());
   }
   std::fflush(stderr);
   zelconn::close_socket(socket);

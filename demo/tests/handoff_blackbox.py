@@ -40,29 +40,65 @@ def calls(report):
 SESSION_START = {358, 5978, 357, 2796, 401, 1287, 7019, 5621, 3664}
 
 
-def transient_programs():
-    """The transient program numbers the portmapper holds."""
+# How long a wait for something that must happen may take before it counts
+# as a hang: only a hang comes near it, also on a busy machine.
+HANG_SECONDS = 120
+
+
+def wait_until(done, seconds=HANG_SECONDS):
+    """Polls done until it answers true; its last answer after the time."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if done():
+            return True
+        time.sleep(0.05)
+    return done()
+
+
+def registrations():
+    """The portmapper's registrations: (program, version, protocol, port)."""
     env = dict(os.environ, PATH=os.environ.get("PATH", "") + ":/usr/sbin:/sbin")
     out = subprocess.run(["rpcinfo", "-p", "127.0.0.1"], capture_output=True, text=True, env=env).stdout
     rows = [line.split() for line in out.splitlines()[1:]]
-    return sorted({int(r[0]) for r in rows if r and 0x40000000 <= int(r[0]) <= 0x5FFFFFFF})
+    return {(int(r[0]), int(r[1]), r[2], int(r[3])) for r in rows if len(r) >= 4}
+
+
+def served_ports():
+    """(protocol, port) of this machine's listening TCP and bound UDP sockets."""
+    ports = set()
+    for protocol in ("tcp", "udp"):
+        for name in (protocol, protocol + "6"):
+            try:
+                with open("/proc/net/" + name) as f:
+                    rows = [line.split() for line in f.read().splitlines()[1:]]
+            except OSError:
+                continue
+            for r in rows:
+                if protocol == "tcp" and r[3] != "0A":
+                    continue  # not listening
+                ports.add((protocol, int(r[1].rsplit(":", 1)[1], 16)))
+    return ports
+
+
+def left_behind(before):
+    """Registrations that came since before and have no server: other
+    processes of the machine register meanwhile, with servers of theirs."""
+    served = served_ports()
+    return sorted(r for r in registrations() - before if (r[2], r[3]) not in served)
 
 
 class DemoScript(unittest.TestCase):
     def test_hands_off_a_model_and_a_url_then_falls_back_to_qrun(self):
-        before = transient_programs()
+        before = registrations()
         run = subprocess.run(["bash", os.path.join(os.path.dirname(__file__), "..", "run.sh"), BUILD],
-                             capture_output=True, text=True, timeout=240)
+                             capture_output=True, text=True, timeout=4 * HANG_SECONDS)
         out = run.stdout
         self.assertEqual(run.returncode, 0, out + run.stderr)
         self.assertIn("\n== exit codes: model hand-off 0, URL hand-off 0, without a session 0\n", out)
         # The launchers and the session have ended: none of their services
         # stays with the portmapper.
-        for _ in range(100):
-            if transient_programs() == before:
-                break
-            time.sleep(0.05)
-        self.assertEqual(transient_programs(), before)
+        wait_until(lambda: not left_behind(before))
+        self.assertEqual(left_behind(before), [])
         with open(os.path.join(BUILD, "demo", "run", "session", "report")) as f:
             report = f.read()
         self.assertIn("nameserver port=", report)
@@ -99,10 +135,7 @@ class Names(unittest.TestCase):
                 cls.env[name] = os.environ[name]
         ready = os.path.join(cls.dir, "port")
         cls.nms = subprocess.Popen([os.path.join(demo, "standins", "zv_nameserver"), "0", "--ready", ready])
-        for _ in range(200):
-            if os.path.exists(ready):
-                break
-            time.sleep(0.05)
+        wait_until(lambda: os.path.exists(ready))
         with open(ready) as f:
             cls.env["VRQNMSPORT"] = f.read().strip()
         cls.session_dir = os.path.join(cls.dir, "session")
@@ -114,10 +147,7 @@ class Names(unittest.TestCase):
         cls.session = subprocess.Popen([os.path.join(demo, "standins", "zv_session"), "--dir", cls.session_dir],
                                        env=env)
         # The session registers before it writes its address id.
-        for _ in range(1200):
-            if os.path.exists(os.path.join(cls.session_dir, "address.id")):
-                break
-            time.sleep(0.05)
+        wait_until(lambda: os.path.exists(os.path.join(cls.session_dir, "address.id")))
 
     @classmethod
     def tearDownClass(cls):
@@ -126,7 +156,7 @@ class Names(unittest.TestCase):
             f.write("quit=1\n")
         os.rename(knobs + ".new", knobs)
         try:
-            cls.session.wait(timeout=30)
+            cls.session.wait(timeout=HANG_SECONDS)
         except subprocess.TimeoutExpired:
             cls.session.kill()
             cls.session.wait()
@@ -144,12 +174,9 @@ class Names(unittest.TestCase):
     def hand_off(self, args):
         before = len(self.report())
         run = subprocess.run([self.launcher] + args, env=self.env, cwd=self.dir, capture_output=True, text=True,
-                             timeout=120)
+                             timeout=HANG_SECONDS)
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-        for _ in range(200):
-            if "\nclose\n" in self.report()[before:]:
-                break
-            time.sleep(0.05)
+        wait_until(lambda: "\nclose\n" in self.report()[before:])
         handed = calls(self.report()[before:])
         with open(self.log) as f:
             self.assertTrue(handed, f.read())

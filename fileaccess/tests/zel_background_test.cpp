@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "fileaccess/zelbackground.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/env.h"
+#include "testkit/eventually.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -57,10 +59,9 @@ class BackgroundChildren : public ::testing::Test {
     std::vector<std::string> args;
   };
 
-  // Waits (at most 20 s) for the stand-in's report.
+  // Waits for the stand-in's report.
   static bool wait_report(const std::string& path, Report& r) {
-    for (int i = 0; i < 4000 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (!fs::exists(path)) return false;
+    if (!zvt::eventually([&] { return fs::exists(path); })) return false;
     std::vector<std::string> parts;
     std::string all = zvt::file_bytes(path), cur;
     for (char c : all) {
@@ -153,13 +154,14 @@ TEST_F(BackgroundChildren, ChildIsDetachedAndNeverOurZombie) {
   ASSERT_TRUE(wait_report(out, r));
   EXPECT_NE(r.session, own_stat_field("self", 6));
   // Once it ends it is not left to us to reap.
-  bool gone = false;
-  for (int i = 0; i < 2000 && !gone; ++i) {
-    const std::string status = zvt::file_bytes("/proc/" + r.pid + "/stat");
-    gone = status.empty() || own_stat_field(r.pid, 4) != own_stat_field("self", 1);
-    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_TRUE(gone);
+  // The child may end while its status is read: a read that fails means it is gone.
+  EXPECT_TRUE(zvt::eventually([&] {
+    try {
+      return own_stat_field(r.pid, 4) != own_stat_field("self", 1);
+    } catch (const std::exception&) {
+      return true;
+    }
+  }));
 }
 
 TEST_F(BackgroundChildren, DirectStartKeepsValuesWholeAndUsesTmp) {

@@ -15,6 +15,7 @@
 
 #include "plat/sysinfo.h"
 #include "qsv_test_support.h"
+#include "testkit/eventually.h"
 #include "testkit/permissions.h"
 #include "testkit/child.h"
 
@@ -445,9 +446,8 @@ TEST_F(LogUnderNeighbours, EightLaunchersOnOneLogEachKeepAllTheirLines) {
     started.push_back(start_program(launcher, launcher, {"launcher" + std::to_string(k), "-v"},
                                     Env({"GO=" + go.string()}), work_, dir_path(scratch_), std::to_string(k)));
   }
-  // All of them have started their command (at most 60 s), then they go.
-  for (int i = 0; i < 600 && count_of(read_file(log_), "CmdLine: [") < kLaunchers; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // All of them have started their command, then they go.
+  EXPECT_TRUE(zvt::eventually([&] { return count_of(read_file(log_), "CmdLine: [") >= kLaunchers; }));
   write_file(go, "");
   for (int k = 0; k < kLaunchers; ++k) {
     RunResult r = finish_program(started[static_cast<size_t>(k)]);

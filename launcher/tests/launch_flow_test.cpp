@@ -122,19 +122,22 @@ TEST_F(LaunchFlow, EnvEntriesReachTheChild) {
 TEST_F(LaunchFlow, WaitModeEndsWithTheLastVendorCommandsCode) {
   const fs::path user_report = root_ / "user.report";
   const fs::path background_report = root_ / "background.report";
+  // The commands left running wait for the gate: the launcher ends first.
+  Gate gate(root_ / "gate");
   Configure("RUN=/nowhere/tool -x\n"
-            "RUN=/usr/bin/env QRUN_SLEEP=1 QRUN_EXIT_CODE=3 " + qrun_ + " first\n"
-            "RUN=/usr/bin/env QRUN_SLEEP=8 QRUN_REPORT=" + background_report.string() + " " + qrun_ +
+            "RUN=/usr/bin/env QRUN_EXIT_CODE=3 " + qrun_ + " first\n"
+            "RUN=/usr/bin/env " + gate.Variable() + " QRUN_REPORT=" + background_report.string() + " " + qrun_ +
             " background &\n"
             "RUN=\"%ZEL_DIRECTORY%/x86e_linux64/obj/qrun\" second\n"
             "!!! USER - KCF\n"
-            "RUN=/usr/bin/env QRUN_SLEEP=8 QRUN_REPORT=" + user_report.string() + " " + qrun_ + " user\n");
+            "RUN=/usr/bin/env " + gate.Variable() + " QRUN_REPORT=" + user_report.string() + " " + qrun_ + " user\n");
   RunResult r = Run({"model.prt", "-v"}, {"QRUN_EXIT_CODE=7"});
   EXPECT_EQ(r.code, 7) << r.err;
   const std::string model = "model.prt";  // as given
   const std::string log = read_file(log_);
   EXPECT_THAT(log, HasSubstr("\n/nowhere/tool DOESN'T SEEM TO EXIST!!\n"));
-  EXPECT_THAT(log, HasSubstr("CmdLine: [/usr/bin/env QRUN_SLEEP=1 QRUN_EXIT_CODE=3 " + qrun_ + " first " + model +
+  // Its exit code logged before the next command line: it was waited for.
+  EXPECT_THAT(log, HasSubstr("CmdLine: [/usr/bin/env QRUN_EXIT_CODE=3 " + qrun_ + " first " + model +
                              "]\nExitCode = 3\n"));
   EXPECT_THAT(log, HasSubstr(qrun_ + " background " + model + " &]\n"));
   EXPECT_THAT(log, HasSubstr("CmdLine: [\"" + qrun_ + "\" second " + model + "]\nExitCode = 7\n"));
@@ -142,13 +145,13 @@ TEST_F(LaunchFlow, WaitModeEndsWithTheLastVendorCommandsCode) {
   EXPECT_EQ(count_of(log, "ExitCode = "), 2);
   EXPECT_THAT(log, Not(HasSubstr("Exiting with exit code")));  // ended inside the runner
   // One vendor command after the other; the user command and the one
-  // ending in '&' were left running (they sleep long enough that a loaded
-  // machine still finds them so).
+  // ending in '&' were left running (they wait for the gate).
   const std::string report = read_file(report_);
   EXPECT_LT(report.find("qrun: exit code = 3"), report.find("qrun: arg[1] = second"));
   EXPECT_THAT(report, HasSubstr("qrun: exit code = 7\n"));
   EXPECT_THAT(read_file(user_report), Not(HasSubstr("exit code")));
   EXPECT_THAT(read_file(background_report), Not(HasSubstr("exit code")));
+  gate.Open();
   EXPECT_EQ(reported_args(finished_report(user_report)), (std::vector<std::string>{"user", model}));
   EXPECT_EQ(reported_args(finished_report(background_report)), (std::vector<std::string>{"background", model}));
 }

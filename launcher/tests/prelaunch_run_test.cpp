@@ -13,6 +13,7 @@
 
 #include "qsv_test_support.h"
 #include "testkit/child.h"
+#include "testkit/eventually.h"
 
 namespace {
 
@@ -55,16 +56,14 @@ class PreLaunchRun : public testing::Test {
   }
 
   // The stand-in's report once it has ended (the launcher does not wait
-  // for it); "" when it was not started within a few seconds.
-  std::string Report(int seconds = 10) const {
-    for (int i = 0; i < seconds * 10; ++i) {
-      if (fs::exists(report_)) {
-        const std::string text = read_file(report_);
-        if (text.find("qrun: exit code = ") != std::string::npos) return text;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return fs::exists(report_) ? read_file(report_) : "";
+  // for it); "" when it was never started.
+  std::string Report() const {
+    std::string text;
+    zvt::eventually([&] {
+      text = fs::exists(report_) ? read_file(report_) : "";
+      return text.find("qrun: exit code = ") != std::string::npos;
+    });
+    return text;
   }
   std::string Log() const { return read_file(log_); }
 
@@ -115,10 +114,7 @@ TEST_F(PreLaunchRun, AMissingSessionModuleMattersOnlyWhenASessionIsListed) {
     const long pid = plat::start_child(start);
     ASSERT_GT(pid, 0) << start.program;
     std::string port;
-    for (int i = 0; i < 3000 && port.empty(); ++i) {
-      port = read_file(dir_path(scratch_) / "ready");
-      if (port.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    zvt::eventually([&] { return !(port = read_file(dir_path(scratch_) / "ready")).empty(); });
     if (!port.empty()) {
       fs::remove(log_);
       fs::remove(report_);
@@ -177,7 +173,7 @@ TEST_F(PreLaunchRun, VrqvconfFromAHandOverFileEndsWithZeroAndStartsNothing) {
   EXPECT_THAT(log, HasSubstr("\nqsvPreLaunchVrqvconf set launch_app to [0]\nqsvPreLaunchApp set launch_app to [0]\n"
                              "Exiting because launch_app is FALSE\n"));
   EXPECT_THAT(log, Not(HasSubstr("CmdLine")));
-  EXPECT_EQ(Report(1), "") << "nothing was started";
+  EXPECT_FALSE(fs::exists(report_)) << "nothing was started";
 
   // The same type by the launcher's own name (no hand-over file): started.
   fs::copy_file(bin_ / "zelvo", bin_ / "vrqvconf");

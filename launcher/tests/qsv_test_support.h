@@ -6,19 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "plat/error.h"
 #include "plat/file.h"
 #include "plat/handle.h"
 #include "plat/process.h"
+#include "testkit/eventually.h"
 #include "testkit/tempdir.h"
 
 namespace qsv_test {
@@ -189,15 +193,48 @@ inline std::vector<std::string> reported_args(const std::string& report) {
   return out;
 }
 
-/// Waits (at most 20 s) until `runs` stand-ins have finished their reports.
+/// Waits until `runs` stand-ins have finished their reports.
 inline std::string finished_report(const fs::path& file, int runs = 1) {
-  for (int i = 0; i < 200; ++i) {
-    std::string text = read_file(file);
-    if (count_of(text, "qrun: exit code = ") >= runs) return text;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  std::string text;
+  if (zvt::eventually([&] { return count_of(text = read_file(file), "qrun: exit code = ") >= runs; })) return text;
   ADD_FAILURE() << "qrun did not finish its report " << file;
-  return read_file(file);
+  return text;
 }
+
+/// The file that stand-ins given it as QRUN_GATE wait for before they end.
+/// It opens when the test says so, when the gate goes, or after the hang
+/// guard: a launcher that wrongly waits for a gated command still ends.
+class Gate {
+ public:
+  explicit Gate(fs::path file) : file_(std::move(file)) {
+    guard_ = std::thread([this] {
+      std::unique_lock<std::mutex> hold(lock_);
+      opened_.wait_for(hold, std::chrono::milliseconds(zvt::kHangMs), [this] { return open_; });
+      std::ofstream(file_) << "open\n";
+    });
+  }
+  ~Gate() {
+    Open();
+    guard_.join();
+  }
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+  void Open() {
+    std::ofstream(file_) << "open\n";
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  std::string Variable() const { return "QRUN_GATE=" + file_.string(); }
+
+ private:
+  fs::path file_;
+  std::mutex lock_;
+  std::condition_variable opened_;
+  bool open_ = false;
+  std::thread guard_;
+};
 
 }  // namespace qsv_test

@@ -20,6 +20,7 @@
 #include "plat/text.h"
 #include "plat/window.h"
 #include "restart_support.h"
+#include "testkit/eventually.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -34,6 +35,8 @@ struct Service {
   std::string record;  // file that receives the registered line and flags
   HRESULT answer = S_OK;
   Close close = Close::never;
+  std::string started;  // from_another_thread: the application's report, there once it runs
+  std::string gate;     // and the file it waits for before it ends
 };
 Service g_service;
 
@@ -47,9 +50,11 @@ HRESULT restart_service(const WCHAR* command_line, DWORD flags) {
   std::ofstream(g_service.record) << plat::to_utf8(command_line) << "\nflags=" << flags << "\n";
   if (g_service.close == Close::at_registration) post_close_7();
   if (g_service.close == Close::from_another_thread) {
+    // While the application runs: once it has started, and before it may end.
     std::thread([] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      zvt::eventually([] { return fs::exists(g_service.started); });
       post_close_7();
+      std::ofstream(g_service.gate) << "open\n";
     }).detach();
   }
   return g_service.answer;
@@ -57,7 +62,10 @@ HRESULT restart_service(const WCHAR* command_line, DWORD flags) {
 
 class RestartFlow : public testing::Test {
  protected:
-  void SetUp() override { g_service = Service{(dir_path(dir_) / "registered.txt").string()}; }
+  void SetUp() override {
+    g_service = Service{};
+    g_service.record = (dir_path(dir_) / "registered.txt").string();
+  }
 
   // One start in a child: the service supplied or not, the environment as
   // given, the current directory `cwd`; the child's exit code.
@@ -101,24 +109,28 @@ TEST_F(RestartFlow, WmCloseCarriesTheExitCodeOnceTheCadApplicationHasEnded) {
   struct Case {
     const char* what;
     Close close;
-    const char* sleep;  // how long the CAD application runs
+    bool gated;  // the application runs until the WM_CLOSE is posted
   };
   const Case cases[] = {
-      {"posted while the application runs", Close::from_another_thread, "1"},
-      {"posted before the application was started, which ends at once", Close::at_registration, "0"},
+      {"posted while the application runs", Close::from_another_thread, true},
+      {"posted before the application was started, which ends at once", Close::at_registration, false},
   };
   for (const Case& c : cases) {
     g_service.close = c.close;
+    g_service.started = inst_.report.string();
+    g_service.gate = (dir_path(dir_) / "gate").string();
+    fs::remove(inst_.report);
+    fs::remove(g_service.gate);
+    std::vector<std::pair<std::string, std::string>> env{{"QRUN_EXIT_CODE", "3"}};
+    if (c.gated) env.emplace_back("QRUN_GATE", g_service.gate);
     const auto started = std::chrono::steady_clock::now();
-    const int code = Start({"model.prt"}, true, {{"QRUN_SLEEP", c.sleep}, {"QRUN_EXIT_CODE", "3"}});
+    const int code = Start({"model.prt"}, true, env);
     EXPECT_EQ(code, 7) << c.what;
     const auto took = std::chrono::steady_clock::now() - started;
-    if (c.sleep[0] == '1') {
-      EXPECT_GE(took, std::chrono::seconds(1)) << "the wait lasts until the application ends";
-    }
+    EXPECT_THAT(inst_.Report(), HasSubstr("\nended\n")) << "the wait lasts until the application ends";
     // An application that has ended is reaped and never looks alive: no
     // 60-second wait on it, whatever its image is called (here a script).
-    EXPECT_LT(took, std::chrono::seconds(30)) << c.what;
+    EXPECT_LT(took, std::chrono::seconds(50)) << c.what;
     EXPECT_THAT(inst_.Log(), HasSubstr("\nExiting with exit code = 7\n")) << c.what;
     EXPECT_THAT(inst_.Report(), HasSubstr("arg=-ppid")) << c.what;
   }

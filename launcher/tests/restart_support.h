@@ -65,7 +65,8 @@ inline void only_environment(const std::vector<std::pair<std::string, std::strin
 /// An installation under root: bin/zelvo (a file standing for the
 /// launcher), bin/zelvo.kcf naming "Zelvo" whose one command is the stand-in
 /// x86e_linux64/obj/qrun, a shell script that writes "cwd=" and one "arg="
-/// line per argument to $QRUN_OUT, sleeps $QRUN_SLEEP seconds and exits with
+/// line per argument to $QRUN_OUT, waits for the file $QRUN_GATE when that is
+/// set, sleeps $QRUN_SLEEP seconds, adds "ended" and exits with
 /// $QRUN_EXIT_CODE; and work/model.prt.
 struct Installation {
   explicit Installation(const fs::path& top) : root(top) {
@@ -74,7 +75,9 @@ struct Installation {
     write_file(qrun,
                "#!/bin/sh\n"
                "{ echo \"cwd=$(pwd)\"; for a in \"$@\"; do echo \"arg=$a\"; done; } > \"$QRUN_OUT\"\n"
+               "while [ -n \"$QRUN_GATE\" ] && [ ! -e \"$QRUN_GATE\" ]; do sleep 0.01; done\n"
                "sleep \"${QRUN_SLEEP:-0}\"\n"
+               "echo ended >> \"$QRUN_OUT\"\n"
                "exit \"${QRUN_EXIT_CODE:-0}\"\n");
     fs::permissions(qrun, fs::perms::owner_all);
     write_file(work / "model.prt", "model\n");

@@ -168,20 +168,18 @@ TEST_F(Runner, ALastWaitedCommandEndsTheProcessWithItsCode) {
 }
 
 TEST_F(Runner, ATrailingAmpersandIsNeverWaitedFor) {
-  zvt::env_set("QRUN_SLEEP", "1");
   for (bool last : {false, true}) {
     fs::remove(report_);
     captured().clear();
     EXPECT_EQ(Run(qrun_ + " -b &", {"model.prt"}, last, 1), 1);
     EXPECT_THAT(captured(), HasSubstr("\nCmdLine: [" + qrun_ + " -b model.prt &]\n"));
-    EXPECT_THAT(captured(), Not(HasSubstr("ExitCode")));
+    EXPECT_THAT(captured(), Not(HasSubstr("ExitCode"))) << "waited for";
     // The shell was not asked to background it: the program got no "&".
     EXPECT_EQ(reported_args(finished_report(report_)), (std::vector<std::string>{"-b", "model.prt"}));
   }
   // "&&" is the installation's shell text, not a request.
   fs::remove(report_);
   captured().clear();
-  zvt::env_set("QRUN_SLEEP", nullptr);
   EXPECT_EQ(Run("/bin/true && " + qrun_ + " -c", {}, false, 1), 0);
   EXPECT_THAT(captured(), HasSubstr("ExitCode = 0\n"));
   EXPECT_EQ(reported_args(read_file(report_)), (std::vector<std::string>{"-c"}));
@@ -276,22 +274,25 @@ TEST_F(Runner, ALastCommandThatIsNotTheCadApplicationEndsRestartAwareness) {
 TEST_F(Runner, AConfigurationRunsUserCommandsUnwaitedThenVendorCommands) {
   // One report for all: the order of its lines is the order of events.
   const fs::path file = root_ / "inst" / "bin" / "zelvo.kcf";
+  Gate gate(root_ / "gate");  // the user command runs until the test has looked
   write_file(file, "!!! VRQ - KCF: Zelvo\nENV=QRUN_EXIT_CODE=5\nRUN=/nowhere/tool\nRUN=\"" + qrun_ +
-                       "\" vendor\nRUN=/bin/true &\n!!! USER - KCF\nRUN=/usr/bin/env QRUN_SLEEP=2 QRUN_EXIT_CODE=9 " + qrun_ +
-                       " user\nRUN=" + qrun_ + " %UNDEFINED_ONE%\n");
+                       "\" vendor\nRUN=/bin/true &\n!!! USER - KCF\nRUN=/usr/bin/env " + gate.Variable() +
+                       " QRUN_EXIT_CODE=9 " + qrun_ + " user\nRUN=" + qrun_ + " %UNDEFINED_ONE%\n");
   ACF_File acf(file.c_str(), (root_ / "inst").c_str(), 0);
   EXPECT_EQ(acf.Process(acf.loadPoint, 1, arguments({"model.prt"})), 1);
   // The vendor command was waited for; the user command before it, still
-  // asleep, was not.
+  // at its gate, was not.
   std::string report = read_file(report_);
   EXPECT_THAT(report, HasSubstr("qrun: arg[1] = vendor\nqrun: arg[2] = model.prt\n"));
   EXPECT_THAT(report, HasSubstr("qrun: exit code = 5\n"));
   EXPECT_THAT(report, Not(HasSubstr("qrun: exit code = 9\n")));
+  gate.Open();
   report = finished_report(report_, 2);
   EXPECT_THAT(report, HasSubstr("qrun: arg[1] = user\nqrun: arg[2] = model.prt\n"));
   EXPECT_LT(report.find("exit code = 5"), report.find("exit code = 9"));
   const std::string log = captured();
-  EXPECT_THAT(log, HasSubstr("CmdLine: [/usr/bin/env QRUN_SLEEP=2 QRUN_EXIT_CODE=9 " + qrun_ + " user model.prt &]\n"));
+  EXPECT_THAT(log, HasSubstr("CmdLine: [/usr/bin/env " + gate.Variable() + " QRUN_EXIT_CODE=9 " + qrun_ +
+                             " user model.prt &]\n"));
   EXPECT_THAT(log, HasSubstr("\nFailed to GetEnv UNDEFINED_ONE\n"));
   EXPECT_THAT(log, HasSubstr("\n/nowhere/tool DOESN'T SEEM TO EXIST!!\n"));
   EXPECT_THAT(log, HasSubstr("CmdLine: [\"" + qrun_ + "\" vendor model.prt]\nExitCode = 5\n"));

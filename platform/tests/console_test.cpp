@@ -11,6 +11,7 @@
 #include "plat/handle.h"
 #include "plat/pipe.h"
 #include "plat/process.h"
+#include "testkit/eventually.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(RedirectStandard, PointsTheDescriptorElsewhereAndBack) {
   PROCESS_INFORMATION pi{};
   std::u16string line = u"sh -c \"printf child\"";
   ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(pi.hProcess, zvt::kHangMs), WAIT_OBJECT_0);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   std::printf("direct;");

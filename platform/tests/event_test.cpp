@@ -9,6 +9,7 @@
 #include "plat/event.h"
 #include "plat/handle.h"
 #include "plat/thread.h"
+#include "testkit/eventually.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST(Wait, AnyReportsTheLowestSignalledIndex) {
     Sleep(20);
     SetEvent(a);
   });
-  EXPECT_EQ(WaitForMultipleObjects(3, hs, FALSE, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForMultipleObjects(3, hs, FALSE, zvt::kHangMs), WAIT_OBJECT_0);
   setter.join();
   for (HANDLE h : hs) CloseHandle(h);
 }
@@ -182,7 +183,7 @@ TEST(Wait, AllTakesNothingUntilEveryObjectIsSignalled) {
     Sleep(20);
     ReleaseSemaphore(sem, 1, nullptr);
   });
-  EXPECT_EQ(WaitForMultipleObjects(2, hs, TRUE, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForMultipleObjects(2, hs, TRUE, zvt::kHangMs), WAIT_OBJECT_0);
   releaser.join();
   EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_TIMEOUT);
   EXPECT_EQ(WaitForSingleObject(sem, 0), WAIT_TIMEOUT);
@@ -238,19 +239,21 @@ TEST(Handle, SmallTaggedValuesNotReusedAtOnce) {
 }
 
 TEST(Wait, ClosingAHandleDuringAWaitIsSafe) {
-  // A loaded machine may close before the wait begins, which fails the wait
-  // as a bad handle; a few rounds make sure a close inside a wait is seen.
+  // Nothing shows from outside that the wait has begun: a loaded machine
+  // may close before it does, which fails the wait as a bad handle. The
+  // close comes well inside a long wait, and rounds go on until one closes
+  // inside it.
   int inside = 0;
-  for (int round = 0; round < 5 && inside == 0; ++round) {
+  for (int round = 0; round < 20 && inside == 0; ++round) {
     HANDLE ev = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<bool> waiting{false};
     std::thread closer([&] {
       while (!waiting) Sleep(1);
-      Sleep(20);
+      Sleep(200);
       CloseHandle(ev);
     });
     waiting = true;
-    DWORD r = WaitForSingleObject(ev, 100);
+    DWORD r = WaitForSingleObject(ev, 2000);
     closer.join();
     if (r == WAIT_TIMEOUT) ++inside;
     else EXPECT_EQ(r, WAIT_FAILED) << "a closed event is never signalled";

@@ -17,6 +17,7 @@
 #include "plat/text.h"
 #include "test_util.h"
 #include "testkit/env.h"
+#include "testkit/eventually.h"
 
 namespace {
 
@@ -616,7 +617,7 @@ TEST(File, FileHandleAsChildOutput) {
   PROCESS_INFORMATION pi{};
   std::u16string line = u"/bin/sh -c \"echo child\"";
   ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi));
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, zvt::kHangMs), WAIT_OBJECT_0);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   EXPECT_EQ(WaitForSingleObject(out, 0), WAIT_OBJECT_0) << "a file handle is always signalled";

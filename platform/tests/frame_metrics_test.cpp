@@ -18,6 +18,7 @@
 #include "plat/sizemove.h"
 #include "plat/thread.h"
 #include "wm_test_util.h"
+#include "testkit/eventually.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ TEST_F(Metrics, SysColorChangeReachesEveryTopLevelWindowAndTheBrushes) {
     while (MsgWaitForMultipleObjectsEx(1, &quit, 10000, QS_ALLINPUT, 0) != WAIT_OBJECT_0) wmt::pump();
     DestroyWindow(w);
   });
-  ASSERT_EQ(WaitForSingleObject(made, 10000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(made, zvt::kHangMs), WAIT_OBJECT_0);
 
   plat::set_sys_colors({COLOR_BTNFACE, COLOR_BTNTEXT, 99}, {RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9)});
   EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(1, 2, 3));
@@ -231,7 +232,7 @@ TEST_F(Metrics, SysColorChangeReachesEveryTopLevelWindowAndTheBrushes) {
   DeleteDC(dc);
   EXPECT_EQ(wmt::seen_by(mine, {WM_SYSCOLORCHANGE}).size(), 1u);
 
-  for (int i = 0; i < 1000 && other_got.load() == 0; ++i) Sleep(2);
+  EXPECT_TRUE(zvt::eventually([&] { return other_got.load() != 0; }));
   EXPECT_EQ(other_got.load(), 1);
   SetEvent(quit);
   other.join();
@@ -1295,7 +1296,7 @@ TEST_F(ClickActivation, ActivationBetweenThreadsTellsBothThreads) {
   ASSERT_NE(app, nullptr);
   EXPECT_EQ(app->wparam, static_cast<WPARAM>(FALSE));
   EXPECT_EQ(static_cast<DWORD>(app->lparam), GetWindowThreadProcessId(theirs.load(), nullptr));
-  for (int i = 0; i < 1000 && other_heard.load() == -1; ++i) Sleep(2);
+  EXPECT_TRUE(zvt::eventually([&] { return other_heard.load() != -1; }));
   EXPECT_EQ(static_cast<DWORD>(other_heard.load()), GetCurrentThreadId());
   SetEvent(quit);
   other.join();

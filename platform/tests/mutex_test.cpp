@@ -25,6 +25,7 @@
 #include "test_util.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
+#include "testkit/eventually.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST(MutexChild, DISABLED_Act) {
   if (verb == "open") leave(OpenMutexA(SYNCHRONIZE, FALSE, name.c_str()) != nullptr ? 0 : 1);
   if (verb == "take") {
     HANDLE h = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
-    DWORD r = h == nullptr ? WAIT_FAILED : WaitForSingleObject(h, 5000);
+    DWORD r = h == nullptr ? WAIT_FAILED : WaitForSingleObject(h, zvt::kHangMs);
     say(r == WAIT_OBJECT_0 ? "O" : r == WAIT_ABANDONED_0 ? "A" : r == WAIT_TIMEOUT ? "T" : "F");
     if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0) ReleaseMutex(h);
     leave(0);
@@ -64,7 +65,7 @@ TEST(MutexChild, DISABLED_Act) {
     leave(1);
   }
   say(GetLastError() == ERROR_ALREADY_EXISTS ? "E" : "N");
-  if (verb != "hold" && WaitForSingleObject(h, 5000) != WAIT_OBJECT_0) leave(1);
+  if (verb != "hold" && WaitForSingleObject(h, zvt::kHangMs) != WAIT_OBJECT_0) leave(1);
   say("R");
   wait_for_parent();
   if (verb == "own") ReleaseMutex(h);
@@ -186,7 +187,7 @@ TEST_F(NamedMutex, OwnershipIsSharedAcrossProcessesAndThreads) {
     Sleep(50);
     owner.finish();
   });
-  EXPECT_EQ(WaitForSingleObject(m, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(m, zvt::kHangMs), WAIT_OBJECT_0);
   release.join();
   EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0) << "recursive for its owner";
 
@@ -202,7 +203,7 @@ TEST_F(NamedMutex, OwnershipIsSharedAcrossProcessesAndThreads) {
   EXPECT_EQ(taker.read(1), "O");
   taker.finish();
   std::thread u([&] {
-    other = WaitForSingleObject(m, 1000);
+    other = WaitForSingleObject(m, zvt::kHangMs);
     if (other == WAIT_OBJECT_0) ReleaseMutex(m);
   });
   u.join();
@@ -213,7 +214,7 @@ TEST_F(NamedMutex, OwnershipIsSharedAcrossProcessesAndThreads) {
   HANDLE both[] = {ev, m};
   EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 20), WAIT_TIMEOUT);
   SetEvent(ev);
-  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 1000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, zvt::kHangMs), WAIT_OBJECT_0);
   EXPECT_TRUE(ReleaseMutex(m));
   CloseHandle(ev);
   CloseHandle(m);
@@ -225,7 +226,7 @@ TEST_F(NamedMutex, AProcessThatDiesOwningItAbandonsIt) {
   Child dier = spawn("die abandoned");
   EXPECT_EQ(dier.read(2), "ER");
   EXPECT_EQ(dier.finish(), 0);
-  EXPECT_EQ(WaitForSingleObject(m, 1000), WAIT_ABANDONED_0);
+  EXPECT_EQ(WaitForSingleObject(m, zvt::kHangMs), WAIT_ABANDONED_0);
   EXPECT_TRUE(ReleaseMutex(m));
   Child taker = spawn("take abandoned");
   EXPECT_EQ(taker.read(1), "O") << "released properly, so no longer abandoned";

@@ -15,6 +15,7 @@
 #include "plat/handle.h"
 #include "plat/pipe.h"
 #include "plat/process.h"
+#include "testkit/eventually.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(Pipe, ChildReadsAndWritesThroughPipes) {
   EXPECT_EQ(n, 10u);
   CloseHandle(in_w);  // the child sees the end of its input
   EXPECT_EQ(read_until_broken(out_r), "PIPE LINE\ndone\n");
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, zvt::kHangMs), WAIT_OBJECT_0);
   DWORD code = 1;
   EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
   EXPECT_EQ(code, 0u);

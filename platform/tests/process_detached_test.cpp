@@ -14,6 +14,7 @@
 #include "plat/handle.h"
 #include "plat/pipe.h"
 #include "plat/process.h"
+#include "testkit/eventually.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(DetachedProcess, OwnSessionStdinNullEndSeenCodeUnknown) {
   DWORD n = 0;
   while (ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) && n > 0) out.append(buffer, n);
   CloseHandle(read_end);
-  EXPECT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, zvt::kHangMs), WAIT_OBJECT_0);
   DWORD code = 0;
   SetLastError(0);
   EXPECT_FALSE(GetExitCodeProcess(info.hProcess, &code));

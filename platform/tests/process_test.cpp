@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,7 @@
 #include "plat/process.h"
 #include "plat/text.h"
 #include "plat/thread.h"
+#include "testkit/eventually.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -54,7 +56,7 @@ DWORD run(std::u16string line, std::string* out = nullptr, DWORD flags = 0, LPVO
     ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
     return 0xFFFFFFFF;
   }
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, zvt::kHangMs), WAIT_OBJECT_0);
   DWORD code = 0;
   EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
   CloseHandle(pi.hThread);
@@ -87,7 +89,7 @@ TEST(Process, ExitCodeThroughWaitAndGetExitCodeProcess) {
   ASSERT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
   EXPECT_EQ(code, STILL_ACTIVE);
   EXPECT_TRUE(TerminateProcess(pi.hProcess, 1));
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, zvt::kHangMs), WAIT_OBJECT_0);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
 
@@ -105,7 +107,7 @@ TEST(Process, TerminateGivesTheRequestedCodeAndAnEndedChildIsReaped) {
   PROCESS_INFORMATION pi = start(u"sleep 30");
   ASSERT_NE(pi.hProcess, nullptr);
   EXPECT_TRUE(TerminateProcess(pi.hProcess, 2));
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, zvt::kHangMs), WAIT_OBJECT_0);
   DWORD code = 0;
   ASSERT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
   EXPECT_EQ(code, 2u);
@@ -125,11 +127,10 @@ TEST(Process, AChildWhoseHandlesWereClosedIsReapedLater) {
   PROCESS_INFORMATION pi = start(u"true");
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  for (int i = 0; i < 200 && zombie_or_alive(pi.dwProcessId); ++i) {
-    Sleep(10);
+  EXPECT_TRUE(zvt::eventually([&] {
     CloseHandle(OpenProcess(PROCESS_ALL_ACCESS, FALSE, GetCurrentProcessId()));  // sweeps
-  }
-  EXPECT_FALSE(zombie_or_alive(pi.dwProcessId));
+    return !zombie_or_alive(pi.dwProcessId);
+  }));
 }
 
 TEST(Process, WaitOnSeveralObjectsOfDifferentKinds) {
@@ -138,7 +139,7 @@ TEST(Process, WaitOnSeveralObjectsOfDifferentKinds) {
                            CREATE_SUSPENDED, nullptr);
   PROCESS_INFORMATION pi = start(u"sh -c \"sleep 0.05; exit 3\"");
   HANDLE hs[] = {ev, th, pi.hProcess};
-  EXPECT_EQ(WaitForMultipleObjects(3, hs, FALSE, 10000), WAIT_OBJECT_0 + 2);
+  EXPECT_EQ(WaitForMultipleObjects(3, hs, FALSE, zvt::kHangMs), WAIT_OBJECT_0 + 2);
   DWORD code = 0;
   EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
   EXPECT_EQ(code, 3u);
@@ -199,7 +200,7 @@ TEST(Process, NamesThatAreNotUtf8ArriveByteForByte) {
   ASSERT_TRUE(CreateProcessA(nullptr, narrow.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi));
   CloseHandle(w);
   const std::string text = read_to_end(r);
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, zvt::kHangMs), WAIT_OBJECT_0);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   EXPECT_EQ(text, want);
@@ -277,7 +278,7 @@ TEST(Process, DirectoryEnvironmentAndApplicationName) {
   std::string narrow_line = "sh -c \"exit 5\"";
   ASSERT_TRUE(CreateProcessA(nullptr, narrow_line.data(), nullptr, nullptr, FALSE, 0, nullptr, "/",
                              nullptr, &pi));
-  WaitForSingleObject(pi.hProcess, 10000);
+  WaitForSingleObject(pi.hProcess, zvt::kHangMs);
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
   EXPECT_EQ(code, 5u);
@@ -289,7 +290,7 @@ TEST(Process, OpenProcessSharesAChildsStateAndRefusesUnknownIds) {
   PROCESS_INFORMATION pi = start(u"sh -c \"exit 9\"");
   HANDLE again = OpenProcess(PROCESS_ALL_ACCESS, TRUE, pi.dwProcessId);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, zvt::kHangMs), WAIT_OBJECT_0);
   DWORD code = 0;
   ASSERT_TRUE(GetExitCodeProcess(again, &code));
   EXPECT_EQ(code, 9u);
@@ -315,7 +316,7 @@ TEST(Process, OpenProcessSharesAChildsStateAndRefusesUnknownIds) {
 
 TEST(Process, ImageNames) {
   PROCESS_INFORMATION pi = start(u"sh -c \"exit 0\"");
-  WaitForSingleObject(pi.hProcess, 10000);
+  WaitForSingleObject(pi.hProcess, zvt::kHangMs);
   const std::string real = std::filesystem::canonical("/bin/sh").string();
   WCHAR name[PATH_MAX];
   DWORD size = PATH_MAX;
@@ -346,7 +347,7 @@ TEST(Process, NewGroupAndConsoleBreak) {
   PROCESS_INFORMATION pi = start(u"sleep 30", CREATE_NEW_PROCESS_GROUP);
   Sleep(20);
   EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, pi.dwProcessId));
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, zvt::kHangMs), WAIT_OBJECT_0);
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
   EXPECT_EQ(code, 128u + SIGINT);
@@ -440,7 +441,8 @@ TEST(ChildStart, AReleasedChildIsReapedWithoutAWait) {
   ASSERT_GT(pid, 0);
   plat::release_child(pid);
   // Reaped by the layer at its next start at the latest.
-  for (int i = 0; i < 200 && kill(static_cast<pid_t>(pid), 0) == 0; ++i) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
+  while (kill(static_cast<pid_t>(pid), 0) == 0 && std::chrono::steady_clock::now() < limit) {
     const long other = plat::start_child({"/bin/true", false, {"true"}, nullptr});
     ASSERT_GT(other, 0);
     plat::wait_child(other);

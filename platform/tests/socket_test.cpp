@@ -17,6 +17,7 @@
 #include "plat/winsock.h"
 #include "plat/wsaevent.h"
 #include "test_util.h"
+#include "testkit/eventually.h"
 
 namespace {
 
@@ -343,7 +344,7 @@ TEST(SocketEvents, WaitsEndWithInputUrgentDataHangUpOrASet) {
   HANDLE other = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE both[2] = {other, e};
   ASSERT_EQ(winsock::send(far.s, "abc", 3, 0), 3);
-  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 5000), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, zvt::kHangMs), WAIT_OBJECT_0 + 1);
   EXPECT_EQ(network_events(near.s, e), FD_READ);
   char buffer[8];
   ASSERT_EQ(winsock::recv(near.s, buffer, sizeof buffer, 0), 3);
@@ -351,7 +352,7 @@ TEST(SocketEvents, WaitsEndWithInputUrgentDataHangUpOrASet) {
   EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT) << "nothing left to read";
 
   ASSERT_EQ(winsock::send(far.s, "!", 1, MSG_OOB), 1);
-  EXPECT_EQ(WaitForSingleObject(e, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(e, zvt::kHangMs), WAIT_OBJECT_0);
   EXPECT_NE(network_events(near.s, e) & FD_OOB, 0);
   ASSERT_EQ(winsock::recv(near.s, buffer, 1, MSG_OOB), 1);
 
@@ -363,7 +364,7 @@ TEST(SocketEvents, WaitsEndWithInputUrgentDataHangUpOrASet) {
   ASSERT_EQ(WSAEventSelect(near.s, e, FD_CLOSE), 0);
   winsock::closesocket(far.s);
   far.s = INVALID_SOCKET;
-  EXPECT_EQ(WaitForSingleObject(e, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(e, zvt::kHangMs), WAIT_OBJECT_0);
   EXPECT_EQ(network_events(near.s, e), FD_CLOSE) << "only what was selected";
 
   // Refusals.

@@ -33,7 +33,7 @@ TEST(Time, FileTimeCountsFrom1601) {
 }
 
 TEST(Time, CountersAreMonotonicAndAgree) {
-  LARGE_INTEGER f, c0, c1;
+  LARGE_INTEGER f, c0, c1, c2;
   ASSERT_TRUE(QueryPerformanceFrequency(&f));
   EXPECT_EQ(f.QuadPart, 1000000000);
   ULONGLONG t0 = GetTickCount64();
@@ -44,7 +44,12 @@ TEST(Time, CountersAreMonotonicAndAgree) {
   EXPECT_GE(c1.QuadPart - c0.QuadPart, 30 * f.QuadPart / 1000);
   EXPECT_GE(t1 - t0, 29u);
   EXPECT_EQ(static_cast<DWORD>(t1), GetTickCount() - (GetTickCount() - static_cast<DWORD>(t1)));
-  EXPECT_LE(static_cast<DWORD>(GetTickCount64() - t1), 1000u);
+  // The tick count goes on at the performance counter's pace: never back,
+  // and no further than the counter went around the two readings.
+  const ULONGLONG t2 = GetTickCount64();
+  ASSERT_TRUE(QueryPerformanceCounter(&c2));
+  EXPECT_GE(t2, t1);
+  EXPECT_LE(t2 - t1, static_cast<ULONGLONG>((c2.QuadPart - c1.QuadPart) / (f.QuadPart / 1000)) + 1);
 }
 
 }  // namespace

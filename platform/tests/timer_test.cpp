@@ -5,10 +5,11 @@
 #include "plat/error.h"
 #include "plat/handle.h"
 #include "plat/timer.h"
+#include "testkit/eventually.h"
 
 namespace {
 
-constexpr DWORD kGenerous = 10000;  // ms; a wait that must succeed
+constexpr DWORD kGenerous = zvt::kHangMs;  // a wait that must succeed
 
 LARGE_INTEGER due_in(LONGLONG units) {
   LARGE_INTEGER d;

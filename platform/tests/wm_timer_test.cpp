@@ -127,13 +127,15 @@ TEST_F(WmTimer, TimersOfAnotherThreadsWindowAreRefused) {
 
 TEST_F(WmTimer, OnTheRealClockGetMessageWakesForATimer) {
   HWND w = windows_.make(recording_class(u"ZvTimerReal"), 0, 0, 0, 1, 1);
-  ASSERT_EQ(SetTimer(w, 3, 1, nullptr), 3u);  // raised to the 10 ms minimum
+  // Read before the timer is set: a thread descheduled anywhere after this
+  // can only measure long, never short.
   const ULONGLONG start = GetTickCount64();
+  ASSERT_EQ(SetTimer(w, 3, 1, nullptr), 3u);  // raised to the 10 ms minimum
   MSG msg;
   ASSERT_EQ(GetMessageW(&msg, w, 0, 0), 1);
   EXPECT_EQ(msg.message, WM_TIMER);
   EXPECT_EQ(msg.wParam, 3u);
-  EXPECT_GE(GetTickCount64() - start, 9u);
+  EXPECT_GE(GetTickCount64() - start, ULONGLONG{USER_TIMER_MINIMUM});
   KillTimer(w, 3);
 }
 

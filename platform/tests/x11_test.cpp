@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "plat/placement.h"
 #include "plat/nonclient.h"
 #include "testkit/capture.h"
+#include "testkit/eventually.h"
 #include "plat/present.h"
 #include "wm_test_util.h"
 
@@ -76,7 +78,7 @@ class X11 : public WmTest {
     }
     close(ready[1]);
     std::string number;
-    const bool got = x11_read_line(ready[0], number, 30000);
+    const bool got = x11_read_line(ready[0], number, zvt::kHangMs);
     close(ready[0]);
     ASSERT_TRUE(got && !number.empty()) << "Xvfb gave no display number";
     display_ = ":" + number;
@@ -135,7 +137,7 @@ class X11 : public WmTest {
     const std::string line = command + "\n";
     EXPECT_EQ(write(probe_in_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     std::string answer;
-    EXPECT_TRUE(x11_read_line(probe_out_, answer, 30000)) << "xprobe did not answer " << command;
+    EXPECT_TRUE(x11_read_line(probe_out_, answer, zvt::kHangMs)) << "xprobe did not answer " << command;
     return answer;
   }
 
@@ -196,7 +198,8 @@ class X11 : public WmTest {
   // until `last` comes; keys are translated, everything else dispatched.
   static std::vector<MSG> input_until(UINT last) {
     std::vector<MSG> out;
-    for (int round = 0; round < 200; ++round) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
+    while (std::chrono::steady_clock::now() < limit) {
       MSG msg;
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         const bool input = (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
@@ -403,7 +406,8 @@ TEST_F(X11, DraggingTheCaptionMovesTheWindowAndItsXWindow) {
                                std::string("button 1 up")})
     ASSERT_EQ(probe(c), "ok") << c;
   RECT after = before;
-  for (int round = 0; round < 100 && after.left == before.left; ++round) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
+  while (after.left == before.left && std::chrono::steady_clock::now() < limit) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     after = window_rect(w);
@@ -620,7 +624,8 @@ TEST_F(X11, TheCursorShowsTheShapeSetOverTheWindowUnderThePointer) {
     t_seen.clear();
     ASSERT_EQ(probe("move " + std::to_string(w.left + r.at.x) + " " + std::to_string(w.top + r.at.y)),
               "ok");
-    for (int round = 0; round < 200 && last(r.window, WM_SETCURSOR) == nullptr; ++round) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
+    while (last(r.window, WM_SETCURSOR) == nullptr && std::chrono::steady_clock::now() < limit) {
       pump();
       if (last(r.window, WM_SETCURSOR) == nullptr)
         MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, 0);

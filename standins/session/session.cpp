@@ -72,6 +72,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -459,13 +460,18 @@ void read_knobs() {
   std::error_code ec;
   const auto time = std::filesystem::last_write_time(path, ec);
   if (ec) return;
+  // The file is read whole, and only when it was not replaced meanwhile:
+  // a time of one file with the text of another would read the same knobs
+  // again at the next look and start their counts afresh.
+  std::string text;
+  {
+    std::ifstream whole(path);
+    text.assign(std::istreambuf_iterator<char>(whole), std::istreambuf_iterator<char>());
+  }
+  if (std::filesystem::last_write_time(path, ec) != time || ec) return;
   // Two files written within the clock's granularity share their time: the
   // first line (the generation) tells them apart.
-  std::string first;
-  {
-    std::ifstream head(path);
-    std::getline(head, first);
-  }
+  const std::string first = text.substr(0, text.find('\n'));
   if (time == g_knobs_time && first == g_knobs_first_line) return;
   g_knobs_time = time;
   g_knobs_first_line = first;
@@ -473,7 +479,7 @@ void read_knobs() {
   handoff_reset_replies(g_text_root);
   byte_mode_reset();
   std::string generation;
-  std::ifstream in(path);
+  std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;

@@ -3,11 +3,16 @@
 // reading of its "-rpc" argument.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "coreservices/buildinfo.h"
@@ -17,6 +22,7 @@
 #include "plat/thread.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
+#include "testkit/eventually.h"
 #include "testkit/tempdir.h"
 #include "zelappmode/zel_app_mode.h"
 #include "zelstubs/zel_client_setup.h"
@@ -65,18 +71,117 @@ TEST(AppModeMain, ArgumentsDecideWhatItDoes) {
   }
 }
 
-// The programs registered with the portmapper, as rpcinfo lists them.
-std::set<std::string> registered_programs() {
+// One registration with the portmapper, as rpcinfo lists it.
+struct Registration {
+  std::string program, version, protocol;
+  int port = 0;
+  bool operator<(const Registration& o) const {
+    return std::tie(program, version, protocol, port) < std::tie(o.program, o.version, o.protocol, o.port);
+  }
+};
+
+std::set<Registration> registrations() {
   std::istringstream lines(zvt::shell_output("PATH=$PATH:/usr/sbin:/sbin rpcinfo -p 127.0.0.1 2>/dev/null"));
-  std::set<std::string> programs;
+  std::set<Registration> all;
   std::string line;
   std::getline(lines, line);  // the heading
   while (std::getline(lines, line)) {
     std::istringstream words(line);
-    std::string number;
-    if (words >> number) programs.insert(number);
+    Registration r;
+    if (words >> r.program >> r.version >> r.protocol >> r.port) all.insert(r);
   }
-  return programs;
+  return all;
+}
+
+// The sockets of this machine by inode, each with its local port and protocol
+// ("tcp": listening ones only).
+std::map<unsigned long, std::pair<std::string, int>> machine_sockets() {
+  std::map<unsigned long, std::pair<std::string, int>> sockets;
+  for (const char* protocol : {"tcp", "udp"}) {
+    for (const std::string& file : {std::string("/proc/net/") + protocol, std::string("/proc/net/") + protocol + "6"}) {
+      std::ifstream in(file);
+      std::string line;
+      std::getline(in, line);  // the heading
+      while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout;
+        unsigned long inode = 0;
+        if (!(words >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
+          continue;
+        if (std::string(protocol) == "tcp" && state != "0A") continue;  // not listening
+        const size_t colon = local.rfind(':');
+        if (colon != std::string::npos) sockets[inode] = {protocol, std::stoi(local.substr(colon + 1), nullptr, 16)};
+      }
+    }
+  }
+  return sockets;
+}
+
+// The (protocol, port) pairs that process pid listens on.
+std::set<std::pair<std::string, int>> listened_by(long pid) {
+  const auto sockets = machine_sockets();
+  std::set<std::pair<std::string, int>> out;
+  std::error_code ignored;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), ignored).string();
+    if (target.rfind("socket:[", 0) != 0) continue;
+    const auto found = sockets.find(std::stoul(target.substr(8)));
+    if (found != sockets.end()) out.insert(found->second);
+  }
+  return out;
+}
+
+// This process's children whose program is named comm.
+std::vector<long> children_named(const std::string& comm) {
+  std::vector<long> out;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (comm) state ppid ...": the name may hold spaces and parentheses.
+    const size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    long parent = 0;
+    if (rest >> state >> parent && parent == static_cast<long>(GetCurrentProcessId()) &&
+        line.substr(open + 1, close - open - 1) == comm)
+      out.push_back(std::stol(line.substr(0, open)));
+  }
+  return out;
+}
+
+// Registrations that came since before and are left without a server, or
+// are this process's own: what other processes of the machine register
+// meanwhile has a live server of theirs.
+std::vector<Registration> left_behind(const std::set<Registration>& before) {
+  const auto sockets = machine_sockets();
+  std::set<std::pair<std::string, int>> live;
+  for (const auto& [inode, where] : sockets) live.insert(where);
+  const auto own = listened_by(static_cast<long>(GetCurrentProcessId()));
+  std::vector<Registration> left;
+  for (const Registration& r : registrations()) {
+    const std::pair<std::string, int> where{r.protocol, r.port};
+    if (before.count(r) == 0 && (live.count(where) == 0 || own.count(where) != 0)) left.push_back(r);
+  }
+  return left;
+}
+
+// A program number that nobody has registered in any version, from `from`
+// on: numbers that others on this machine hold are passed over.
+int free_program(int from) {
+  const std::set<Registration> all = registrations();
+  for (int n = from;; ++n) {
+    const std::string text = std::to_string(n);
+    if (std::none_of(all.begin(), all.end(), [&](const Registration& r) { return r.program == text; })) return n;
+  }
+}
+
+std::string listed(const std::vector<Registration>& rs) {
+  std::string out;
+  for (const Registration& r : rs) out += " " + r.program + "/" + r.version + "/" + r.protocol + ":" + std::to_string(r.port);
+  return out;
 }
 
 bool portmapper_answers() {
@@ -121,7 +226,6 @@ TEST(AppModePipeServer, SpawnedServerAnswersOverItsPipes) {
                                  ZEL_API_ARGS_SIZE_MAX, ZEL_API_RESULT_SIZE_MAX, ZEL_CALLBACK_ARGS_SIZE,
                                  ZEL_CALLBACK_RESULT_SIZE, nullptr),
             1);
-  const std::set<std::string> before = registered_programs();
   constexpr int kProgram = 399950;
   const char* root = "\"text root;$(touch x)\"";
   const int index = add_rpc_server(0, "127.0.0.1", kProgram, 1, 18.05, ZEL_APP_MODE_PATH, root);
@@ -135,20 +239,26 @@ TEST(AppModePipeServer, SpawnedServerAnswersOverItsPipes) {
     EXPECT_EQ(call_server(0, kProgram, 123, nullptr, &result, 0), 1);
     EXPECT_EQ(result.status, 0);
   }
-  std::set<std::string> added;
-  for (const std::string& p : registered_programs())
-    if (before.count(p) == 0) added.insert(p);
-  EXPECT_EQ(added.size(), 1u) << "the server's own callback service";
+  // The server's registrations are those at a port it listens on and this
+  // process does not (it inherited our sockets): other processes of the
+  // machine register and end as they please meanwhile.
+  const std::vector<long> servers = children_named("zel_app_mode");
+  ASSERT_EQ(servers.size(), 1u);
+  auto ports = listened_by(servers[0]);
+  for (const auto& ours : listened_by(static_cast<long>(GetCurrentProcessId()))) ports.erase(ours);
+  auto its = [&] {
+    std::vector<Registration> out;
+    for (const Registration& r : registrations())
+      if (ports.count({r.protocol, r.port}) != 0) out.push_back(r);
+    return out;
+  };
+  const std::vector<Registration> serving = its();
+  std::set<std::string> programs;
+  for (const Registration& r : serving) programs.insert(r.program);
+  EXPECT_EQ(programs.size(), 1u) << "the server's own callback service:" << listed(serving);
   EXPECT_EQ(subtract_rpc_server(0, "localhost", kProgram, 1, ZEL_APP_MODE_PATH, root), 1);
   // Its pipes closed, the server ends and takes its registration along.
-  bool gone = false;
-  for (int i = 0; i < 200 && !gone; ++i) {
-    const std::set<std::string> now = registered_programs();
-    gone = true;
-    for (const std::string& p : added) gone = gone && now.count(p) == 0;
-    if (!gone) Sleep(25);
-  }
-  EXPECT_TRUE(gone) << "a registration of the ended server stays: " << *added.begin();
+  EXPECT_TRUE(zvt::eventually([&] { return its().empty(); })) << "the ended server's stay:" << listed(its());
   EXPECT_FALSE(std::filesystem::exists(machine.file("x")));
   shut_down_client();
 }
@@ -237,7 +347,7 @@ TEST(AppModeOncRpc, ServesThroughItsMessageModule) {
   zvt::ScopedEnv config("XDG_CONFIG_HOME", machine.path().c_str());
   zvt::ScopedEnv run("XDG_RUNTIME_DIR", machine.path().c_str());
   zvt::ScopedEnv exe("ZEL_COMM_MSG_EXE", ZEL_COMM_MSG_PATH);
-  constexpr int kProgram = 0x5FFFFE71;
+  const int kProgram = free_program(0x5FFF0000 + static_cast<int>(GetCurrentProcessId() % 0xE000u));
   ASSERT_EQ(registered_port(kProgram, 2), 0) << "the number is taken already";
   long child = -1;
   {
@@ -249,8 +359,8 @@ TEST(AppModeOncRpc, ServesThroughItsMessageModule) {
     child = plat::start_child(start);
   }
   ASSERT_GT(child, 0);
-  for (int i = 0; i < 400 && registered_port(kProgram, 2) == 0; ++i) Sleep(25);
-  ASSERT_NE(registered_port(kProgram, 2), 0) << "its message module did not register";
+  ASSERT_TRUE(zvt::eventually([&] { return registered_port(kProgram, 2) != 0; }))
+      << "its message module did not register";
 
   set_up_starter();
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -263,8 +373,7 @@ TEST(AppModeOncRpc, ServesThroughItsMessageModule) {
   client_to_server_out16 last{1, 0, record};
   call_server(0, kProgram, 3, nullptr, &last, 0);
   EXPECT_EQ(plat::wait_child(child), 0);
-  for (int i = 0; i < 400 && registered_port(kProgram, 2) != 0; ++i) Sleep(25);
-  EXPECT_EQ(registered_port(kProgram, 2), 0);
+  EXPECT_TRUE(zvt::eventually([&] { return registered_port(kProgram, 2) == 0; }));
   shut_down_client();
 }
 
@@ -282,7 +391,7 @@ TEST(AppModeStarted, StartedProgramConnectsBackAndTakesTheRecord) {
   zvt::ScopedEnv config("XDG_CONFIG_HOME", machine.path().c_str());
   zvt::ScopedEnv run("XDG_RUNTIME_DIR", machine.path().c_str());
   zvt::ScopedEnv exe("ZEL_COMM_MSG_EXE", ZEL_COMM_MSG_PATH);
-  const std::set<std::string> before = registered_programs();
+  const std::set<Registration> before = registrations();
   set_up_starter();
   constexpr int kPlaceholder = 0x5FFFFE72;
   const std::string root = machine.path();
@@ -299,8 +408,8 @@ TEST(AppModeStarted, StartedProgramConnectsBackAndTakesTheRecord) {
   client_to_server_out16 result{1, 0, record};
   EXPECT_EQ(call_server(0, program, 123, nullptr, &result, 0), 1);
   EXPECT_EQ(result.status, 0);
-  for (int i = 0; i < 400 && registered_port(program, 2) != 0; ++i) Sleep(25);
-  EXPECT_EQ(registered_port(program, 2), 0) << "the ended program's module stays registered";
+  EXPECT_TRUE(zvt::eventually([&] { return registered_port(program, 2) == 0; }))
+      << "the ended program's module stays registered";
   EXPECT_EQ(subtract_rpc_server(0, "127.0.0.1", program, 0, ZEL_APP_MODE_PATH, root.c_str()), 1);
   EXPECT_FALSE(peer_handle_valid(rpc_server_peer(0, index)));
 
@@ -337,18 +446,13 @@ TEST(AppModeStarted, StartedProgramConnectsBackAndTakesTheRecord) {
     SCOPED_TRACE(c.what);
     const ULONGLONG start = GetTickCount64();
     EXPECT_EQ(add_rpc_server(0, "127.0.0.1", kPlaceholder, 0, 18.05, c.path, root.c_str()), -1);
-    EXPECT_LT(GetTickCount64() - start, 30000u) << "not the whole wait";
+    EXPECT_LT(GetTickCount64() - start, 150000u) << "not the whole wait of 200 s";
     EXPECT_EQ(entry->servers[index].program, 0);
   }
   shut_down_client();
   // The programs that connected back, served and were refused have ended:
-  // none of their services stays with the portmapper.
-  std::set<std::string> after = registered_programs();
-  for (int i = 0; i < 200 && after != before; ++i) {
-    Sleep(25);
-    after = registered_programs();
-  }
-  EXPECT_EQ(after, before);
+  // none of their services stays with the portmapper, nor does ours.
+  EXPECT_TRUE(zvt::eventually([&] { return left_behind(before).empty(); })) << listed(left_behind(before));
 }
 
 }  // namespace

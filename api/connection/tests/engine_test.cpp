@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,8 +29,7 @@
 #include "rtlcore/xar.h"
 #include "testkit/capture.h"
 #include "testkit/child.h"
-#include "zelconn/zel_sockets.h"
-#include "zelmarshal/zel_callback_records.h"
+#include "testkit/eventually.h"
 #include "zelconn/zel_engine.h"
 #include "zelconn/zel_envelopes.h"
 #include "zelconn/zel_mm_client.h"
@@ -38,7 +38,9 @@
 #include "zelconn/zel_rpc_setup.h"
 #include "zelconn/zel_session_manager.h"
 #include "zelconn/zel_session_stack.h"
+#include "zelconn/zel_sockets.h"
 #include "zelconn/zel_xdr_streams.h"
+#include "zelmarshal/zel_callback_records.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
@@ -286,12 +288,13 @@ int serve_server_call(void* input, service_release_fn release, service_release_c
 service_fn server_call_gen(int) { return serve_server_call; }
 
 // When the file "reject" appears the server says so ("armed") and rejects
-// the next session request that comes (within 20 s).
+// the next session request that comes.
 void reject_when_asked(const std::string& dir) {
   if (!std::filesystem::exists(dir + "/reject")) return;
   std::filesystem::remove(dir + "/reject");
   conntest::write_file_whole(dir + "/armed", "armed");
-  for (int wait = 0; wait < 2000; ++wait, Sleep(10)) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
+  for (; std::chrono::steady_clock::now() < limit; Sleep(10)) {
     QueuedMessage* queue = nullptr;
     if (pcm_get_all_request_message(&queue) <= 0) continue;
     bool done = false;
@@ -453,7 +456,7 @@ TEST(OlderPeer, DISABLED_Serve) {
   ASSERT_GE(listener, 0);
   conntest::write_file_whole(*dir + "/older", std::to_string(port) + " " + std::to_string(program));
   std::string outcome = "not woken";
-  const int woken = conntest::accept_within(listener, 60000);
+  const int woken = conntest::accept_within(listener, zvt::kHangMs);
   char word[4] = {};
   if (woken >= 0 && conntest::receive_exactly(woken, word, 4)) {
     conntest::close_peer(woken);
@@ -604,10 +607,10 @@ class EngineSuite : public ::testing::Test {
     set_current_caller(session, 0);
     return session;
   }
-  // The text the server wrote, waiting for it (60 s at most).
+  // The text the server wrote, waiting for it.
   static std::string wait_for(const char* name) {
     const std::string path = files_->file(name);
-    for (int i = 0; i < 6000 && !std::filesystem::exists(path); ++i) Sleep(10);
+    zvt::eventually([&] { return std::filesystem::exists(path); });
     return std::filesystem::exists(path) ? files_->read(name) : "";
   }
   // New knobs for the stand-in session, in force once it says so.
@@ -629,7 +632,7 @@ class EngineSuite : public ::testing::Test {
   // The same until the text is the one wanted.
   static std::string wait_for(const char* name, const std::string& want) {
     std::string text = wait_for(name);
-    for (int i = 0; i < 6000 && text != want; ++i, Sleep(2)) text = files_->read(name);
+    zvt::eventually([&] { return (text = files_->read(name)) == want; });
     return text;
   }
   // One API call through the retrying path; the status and value answered.
@@ -678,8 +681,7 @@ class EngineSuite : public ::testing::Test {
         if (line.rfind("call ", 0) == 0) return true;
       return false;
     };
-    for (int i = 0; i < 500 && c.function == kTerminate && !served(lines); ++i, Sleep(10))
-      lines = session_report(before);
+    if (c.function == kTerminate) zvt::eventually([&] { return served(lines = session_report(before)); });
     int requests = 0, rejected = 0, rpcs = 0, calls = 0, callbacks = 0, exits = 0;
     std::string session, request_id, all;
     std::vector<std::string> packets;
@@ -1111,14 +1113,14 @@ TEST_F(EngineCalls, SessionConnectionOpensAndCloses) {
     // A final call is acknowledged before it is served.
     std::string all;
     bool served = false;
-    for (int i = 0; i < 500 && !served; ++i) {
+    zvt::eventually([&] {
       all.clear();
       for (const std::string& line : session_report(before)) {
         all += line + "\n";
         served = served || line == c.want_line;
       }
-      if (!served) Sleep(10);
-    }
+      return served;
+    });
     EXPECT_TRUE(served) << all;
     const std::string packet = "packet comm_version=" + version + " program=4 function=" + std::to_string(c.function) +
                                " version=0 data_kind=0 ";
@@ -1141,11 +1143,11 @@ TEST_F(EngineCalls, PeerExitRequest) {
   EXPECT_TRUE(session_stack_is_empty());
   const std::string want = "packet comm_version=" + version + " program=1000 function=3 version=0 data_kind=0 ";
   std::string all;
-  for (int i = 0; i < 500 && all.find("peer exit") == std::string::npos; ++i) {
-    if (i > 0) Sleep(10);
+  zvt::eventually([&] {
     all.clear();
     for (const std::string& line : session_report(before)) all += line + "\n";
-  }
+    return all.find("peer exit") != std::string::npos;
+  });
   EXPECT_NE(all.find(want), std::string::npos) << all;
   EXPECT_NE(all.find("may_return_callback=2"), std::string::npos) << all;
   EXPECT_NE(all.find("peer exit dropped=1"), std::string::npos) << all;
@@ -1792,7 +1794,8 @@ TEST(Transports, OlderFormCallFromTheAwaitedPeerOnly) {
     input.input_peer = awaited;
     input.packet.request_body = &got_request;
     input.packet.reply_body = &got_reply;
-    for (int i = 0; i < 500 && !input.data_received && !answered; ++i) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
+    while (!input.data_received && !answered && std::chrono::steady_clock::now() < limit) {
       int fds[kChannelDescriptors], ready[kChannelDescriptors] = {};
       const int n = zelconn::service_descriptors(fds, kChannelDescriptors);
       if (zelconn::wait_descriptors(fds, n, 10, ready) <= 0) continue;

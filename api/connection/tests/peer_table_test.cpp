@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "socket_peer.h"
 #include "testkit/capture.h"
 #include "testkit/child.h"
+#include "testkit/eventually.h"
 #include "testkit/fatal.h"
 #include "fileaccess/zelbackground.h"
 #include "plat/process.h"
@@ -38,8 +40,42 @@
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
+#include <rpc/pmap_clnt.h>
 
 namespace {
+
+// The portmapper's registrations over TCP, (program, version) pairs: from
+// rpcbind, or the registry port table of this test's machine.
+bool held_exactly(int program, int version) {
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const auto number = static_cast<unsigned long>(static_cast<uint32_t>(program));
+  if (!real_portmapper_present())
+    return pmap_getport_dispatch(&local, number, static_cast<unsigned long>(version), IPPROTO_TCP) != 0;
+  // rpcbind answers a lookup with any version of the program: only its list tells them apart.
+  bool held = false;
+  pmaplist* all = pmap_getmaps(&local);
+  for (pmaplist* p = all; p != nullptr; p = p->pml_next)
+    held = held || (p->pml_map.pm_prog == number && p->pml_map.pm_vers == static_cast<unsigned long>(version) &&
+                    p->pml_map.pm_prot == IPPROTO_TCP);
+  xdr_free(reinterpret_cast<xdrproc_t>(xdr_pmaplist_ptr), reinterpret_cast<char*>(&all));
+  return held;
+}
+
+// A program number from `from` on, in steps of `step`, that nobody holds in
+// any version (other processes of the machine hold numbers too).
+int unheld_program(int from, int step) {
+  for (int n = from;; n += step) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // The lookup answers for any version of the program.
+    if (pmap_getport_dispatch(&local, static_cast<uint32_t>(n), 1, IPPROTO_TCP) == 0 && !held_exactly(n, 1) &&
+        !held_exactly(n, 2))
+      return n;
+  }
+}
 
 PeerChannelAddress loopback_address(int32_t program) {
   PeerChannelAddress a = unassigned_loopback_address();
@@ -538,15 +574,12 @@ class MsgModulePeer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     machine_ = new conntest::SharedMachine;
-    program_ = 0x5E000000 + static_cast<int>(GetCurrentProcessId() % 0x100000u) * 4;
+    program_ = unheld_program(0x5E000000 + static_cast<int>(GetCurrentProcessId() % 0x100000u) * 4, 1);
     ASSERT_NE(zel_start_background_process("%s %d %d %d %d %d", ZEL_COMM_MSG_PATH, program_, 2,
                                            static_cast<int>(GetCurrentProcessId()), 0x40000000, 2),
               0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // The module registers as soon as it runs; wait for it (20 s at most).
-    for (int i = 0; i < 2000 && pmap_getport_dispatch(&local, program_, 2, IPPROTO_TCP) == 0; ++i) Sleep(10);
+    // The module registers as soon as it runs; wait for it.
+    ASSERT_TRUE(zvt::eventually([&] { return held_exactly(program_, 2); }));
     client_ = peer_client_create(address());
     ASSERT_NE(client_, nullptr);
     const mm_result* r = mm_initialize_1(0, 1000001, client_);
@@ -930,11 +963,7 @@ TEST_F(MsgModulePeer, ShutdownEndsTheModule) {
   const mm_result* r = mm_shutdown_1(client_);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->kind, SM_TYPE_SHUTDOWN);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  for (int i = 0; i < 2000 && pmap_getport_dispatch(&local, program_, 2, IPPROTO_TCP) != 0; ++i) Sleep(10);
-  EXPECT_EQ(pmap_getport_dispatch(&local, program_, 2, IPPROTO_TCP), 0);
+  EXPECT_TRUE(zvt::eventually([&] { return !held_exactly(program_, 2); }));
   EXPECT_EQ(verify_peer_alive(h, 0), 0);
   EXPECT_EQ(peer_handle_valid(h), 0) << "a dead module drops its peer";
 }
@@ -950,7 +979,7 @@ clnt_stat call_into_a_closed_peer() {
   where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   where.sin_port = htons(static_cast<uint16_t>(port));
   std::thread server([&] {
-    const int s = conntest::accept_within(listener, 5000);
+    const int s = conntest::accept_within(listener, zvt::kHangMs);
     if (s >= 0) conntest::close_peer(s);
   });
   int socket = RPC_ANYSOCK;
@@ -1009,9 +1038,20 @@ class MsgModuleStartRun : public ::testing::Test {
   conntest::SharedMachine machine_;
 };
 
+// Every number after `from` before `to`, in the search's order, is held:
+// the search passed over them (other processes hold numbers too).
+void expect_held_between(int from, int to) {
+  int n = next_transient_program(from);
+  for (int steps = 0; n != to && steps < 100000; ++steps, n = next_transient_program(n))
+    EXPECT_TRUE(held_exactly(n, 2)) << n << " was passed over, free";
+  EXPECT_EQ(n, to) << "not found after " << from;
+}
+
 TEST_F(MsgModuleStartRun, StartCheckQueueAndShutdown) {
+  const int base = transient_program_base(GetCurrentProcessId());
   const int first = choose_transient_program(2, 5678);
-  EXPECT_EQ(first, transient_program_base(GetCurrentProcessId()) + 1) << "the first candidate follows the base";
+  ASSERT_NE(first, 0);
+  expect_held_between(base, first);  // the first candidate nobody holds after the base
   ASSERT_EQ(pmap_unset_dispatch(static_cast<uint32_t>(first), 2), 1);
 
   set_msg_module_mode(1);
@@ -1021,7 +1061,7 @@ TEST_F(MsgModuleStartRun, StartCheckQueueAndShutdown) {
   set_msg_module_address(unassigned_loopback_address());
   ASSERT_EQ(launch_msg_module(ZEL_COMM_MSG_PATH, 0), 1);
   const PeerChannelAddress mm = get_msg_module_address();
-  EXPECT_EQ(mm.rpcnum, first + 1) << "the base moved to the number chosen last";
+  expect_held_between(first, mm.rpcnum);  // the base moved to the number chosen last
   EXPECT_NE(local_incarnation(), 0);
   EXPECT_NE(msg_module_lock(), nullptr);
   EXPECT_EQ(are_you_alive(mm), 1);
@@ -1049,10 +1089,7 @@ TEST_F(MsgModuleStartRun, StartCheckQueueAndShutdown) {
 
   ASSERT_EQ(send_shutdown(), 1);
   drop_msg_module_channel();
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  for (int i = 0; i < 2000 && pmap_getport_dispatch(&local, mm.rpcnum, 2, IPPROTO_TCP) != 0; ++i) Sleep(10);
+  EXPECT_TRUE(zvt::eventually([&] { return !held_exactly(mm.rpcnum, 2); }));
   EXPECT_EQ(are_you_alive(mm), -1);
   vrq_lock_close(msg_module_lock());
 }
@@ -1131,7 +1168,7 @@ TEST_F(MsgModuleStartRun, LayerUpAndDownAgain) {
   EXPECT_EQ(get_msg_module_mode(), 1);
   EXPECT_TRUE(session_stack_is_empty());
   // The module ends on the shutdown and takes its registration with it.
-  for (int i = 0; i < 2000 && registered_port(mm.rpcnum, 2) != 0; ++i) Sleep(10);
+  EXPECT_TRUE(zvt::eventually([&] { return !held_exactly(mm.rpcnum, 2); }));
   EXPECT_EQ(are_you_alive(mm), -1);
   vrq_lock_close(msg_module_lock());
   comm_layer_shutdown();  // a down layer ignores it
@@ -1222,7 +1259,8 @@ TEST(OtherVersionModule, DISABLED_Serve) {
   ASSERT_TRUE(svc_register(transport, program, version, other_version_dispatch, 0));
   pmap_unset_dispatch(program, version);
   ASSERT_EQ(pmap_set_dispatch(program, version, IPPROTO_TCP, static_cast<unsigned short>(port)), 1);
-  for (int i = 0; i < 3000 && !g_other_version_shut; ++i) zelconn::serve_services(10);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
+  while (!g_other_version_shut && std::chrono::steady_clock::now() < limit) zelconn::serve_services(10);
   pmap_unset_dispatch(program, version);
   conntest::write_file_whole(*dir + "/shutdown", g_other_version_shut ? "shut down" : "never shut down");
 }
@@ -1249,8 +1287,7 @@ TEST_F(MsgModuleStartRun, ModuleOfAnotherVersionIsShutDown) {
   EXPECT_EQ(comm_layer_is_up(), 0);
   EXPECT_NE(err.find("zel_comm_msg ver 3 -> 4"), std::string::npos) << err;
   const std::string path = files.file("shutdown");
-  for (int i = 0; i < 3000 && !std::filesystem::exists(path); ++i) Sleep(10);
-  ASSERT_TRUE(std::filesystem::exists(path));
+  ASSERT_TRUE(zvt::eventually([&] { return std::filesystem::exists(path); }));
   EXPECT_EQ(files.read("shutdown"), "shut down");
   EXPECT_EQ(get_own_callback_address().address_type, PEER_ADDRESS_UNINITIALIZED) << "nothing left of the start";
 }
@@ -1456,7 +1493,7 @@ TEST(OlderPeers, WokenThroughTheirCallbackPort) {
   int result = -1;
   ASSERT_EQ(initiate_session(peer, 1, &result), 0);
   EXPECT_EQ(result, SR_ACCEPTED);
-  const int woken = conntest::accept_within(listener, 5000);
+  const int woken = conntest::accept_within(listener, zvt::kHangMs);
   ASSERT_GE(woken, 0);
   char word[4] = {};
   ASSERT_TRUE(conntest::receive_exactly(woken, word, 4));
@@ -1505,7 +1542,7 @@ TEST(OlderPeers, ReversedCallFailsWithoutWakingOrSessionRequest) {
     EXPECT_EQ(peer_handle_valid(peer), c.want_dropped ? 0 : 1);
     EXPECT_EQ(make_reversed_call(), 0) << "no call was saved";
     if (c.listening) {
-      const int woken = conntest::accept_within(listener, 5000);
+      const int woken = conntest::accept_within(listener, zvt::kHangMs);
       EXPECT_EQ(woken >= 0, c.want_woken);
       if (woken >= 0) conntest::close_peer(woken);
       conntest::close_peer(listener);
@@ -1687,10 +1724,10 @@ class SessionPeers : public ::testing::Test {
                                            "--gtest_filter=SessionChild.DISABLED_Peer"),
               0);
   }
-  // The text the child wrote, waiting for it (60 s at most).
+  // The text the child wrote, waiting for it.
   std::string wait_for(const char* name) {
     const std::string path = files_.file(name);
-    for (int i = 0; i < 6000 && !std::filesystem::exists(path); ++i) Sleep(10);
+    zvt::eventually([&] { return std::filesystem::exists(path); });
     return std::filesystem::exists(path) ? files_.read(name) : "";
   }
   static conntest::SharedMachine* machine_;
@@ -1719,11 +1756,7 @@ TEST_F(SessionPeers, RequestAcceptedByAnotherProcess) {
   PeerChannelAddress* child_mm = nullptr;
   char* host = nullptr;
   ASSERT_EQ(GetZelvoAddressByID(wait_for("child.id").c_str(), &child_mm, &host), 1);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  for (int i = 0; i < 3000 && pmap_getport_dispatch(&local, child_mm->rpcnum, 2, IPPROTO_TCP) != 0; ++i) Sleep(10);
-  EXPECT_EQ(pmap_getport_dispatch(&local, child_mm->rpcnum, 2, IPPROTO_TCP), 0);
+  EXPECT_TRUE(zvt::eventually([&] { return !held_exactly(child_mm->rpcnum, 2); }));
   delete child_mm;
   delete[] host;
 }

@@ -2,6 +2,7 @@
 // fixture) and, forced, against the registry port table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -32,6 +33,19 @@ sockaddr_in ipv4(unsigned char a, unsigned char b, unsigned char c, unsigned cha
 
 // A transient program number of this process.
 unsigned long program_number(int i) { return 0x40000000ul + (GetCurrentProcessId() % 0x100000ul) * 16 + i; }
+
+// Whether rpcbind holds (program, version) over TCP, that version exactly:
+// its lookup answers with any version of a program.
+bool rpcbind_holds(unsigned long program, unsigned long version) {
+  sockaddr_in at = ipv4(127, 0, 0, 1);
+  bool held = false;
+  pmaplist* all = pmap_getmaps(&at);
+  for (pmaplist* p = all; p != nullptr; p = p->pml_next)
+    held = held || (p->pml_map.pm_prog == program && p->pml_map.pm_vers == version &&
+                    p->pml_map.pm_prot == IPPROTO_TCP);
+  xdr_free(reinterpret_cast<xdrproc_t>(xdr_pmaplist_ptr), reinterpret_cast<char*>(&all));
+  return held;
+}
 
 bool rpcbind_answers() {
   pmap_set_probe_answer(-1);
@@ -131,12 +145,31 @@ TEST(PmapProbe, RunsOncePerProcess) {
 
 TEST(PmapProbe, StaleTestRegistrationDoesNotFailIt) {
   if (!rpcbind_answers()) GTEST_SKIP() << "no portmapper answers on 127.0.0.1";
-  // What a process that died inside the probe leaves behind.
-  pmap_unset(391788, 1);
-  ASSERT_TRUE(pmap_set(391788, 1, IPPROTO_TCP, 999));
+  // What an earlier process of this id that died inside the probe left behind.
+  const unsigned long mine = GetCurrentProcessId();
+  pmap_unset(391788, mine);
+  ASSERT_TRUE(pmap_set(391788, mine, IPPROTO_TCP, 999));
   EXPECT_TRUE(pm_is_portmapper_a_portmapper());
-  sockaddr_in local = ipv4(127, 0, 0, 1);
-  EXPECT_EQ(pmap_getport(&local, 391788, 1, IPPROTO_TCP), 0) << "the probe leaves nothing";
+  EXPECT_FALSE(rpcbind_holds(391788, mine)) << "the probe leaves nothing";
+  pmap_set_probe_answer(-1);
+}
+
+// Probes of other processes that run at the same time: whatever they have
+// registered stays, and stays theirs, while this one probes.
+TEST(PmapProbe, ProbesOfOtherProcessesAtOnceDoNotMeet) {
+  if (!rpcbind_answers()) GTEST_SKIP() << "no portmapper answers on 127.0.0.1";
+  // Versions no process id can be (ids stay below 2^22), and of this test
+  // alone: probes of processes running at the same time really do come.
+  const unsigned long theirs[] = {0x40000000ul + GetCurrentProcessId(), 0x50000000ul + GetCurrentProcessId()};
+  for (unsigned long version : theirs) {
+    pmap_unset(391788, version);
+    ASSERT_TRUE(pmap_set(391788, version, IPPROTO_TCP, 997));
+  }
+  EXPECT_TRUE(pm_is_portmapper_a_portmapper());
+  for (unsigned long version : theirs) {
+    EXPECT_TRUE(rpcbind_holds(391788, version)) << version;
+    pmap_unset(391788, version);
+  }
   pmap_set_probe_answer(-1);
 }
 
@@ -263,6 +296,28 @@ void unregister_all(unsigned long program, int versions) {
   }
 }
 
+// Whether (program, version) over TCP is registered, that version exactly:
+// rpcbind's lookup answers with any version of a program.
+bool held_exactly(bool real, unsigned long program, unsigned long version) {
+  return real ? rpcbind_holds(program, version) : local_port(program, version) != 0;  // else the test's own table
+}
+
+// The transient search's order after last: its first number, and the next.
+unsigned long search_start(unsigned long last) {
+  const unsigned long number = last + 1;
+  return number < kTransientRangeFirst || number > kTransientRangeLast ? kTransientRangeFirst : number;
+}
+unsigned long search_next(unsigned long number) {
+  return number == kTransientRangeLast ? kTransientRangeFirst + 1 : number + 1;
+}
+
+// Whether any of the versions of the number is held.
+bool held_in_any(bool real, unsigned long number, int versions) {
+  for (int v = 1; v <= versions; ++v)
+    if (held_exactly(real, number, static_cast<unsigned long>(v))) return true;
+  return false;
+}
+
 TEST_P(RpcServices, TransientSearchStaysInItsRange) {
   set_transient_program_last(0);
   SVCXPRT* transport = nullptr;
@@ -284,6 +339,8 @@ TEST_P(RpcServices, TransientSearchStaysInItsRange) {
     int versions;
     unsigned long expected;
   };
+  // The numbers other processes hold on this machine are passed over too:
+  // the answer expected is the one the search must settle on among them.
   const Case cases[] = {
       {"after the last number used", 0x40000010, {}, 1, 0x40000011},
       {"past the range: from its start", 0x5FFFFFFF, {}, 1, 0x40000000},
@@ -293,18 +350,35 @@ TEST_P(RpcServices, TransientSearchStaysInItsRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const Held& h : c.held) ASSERT_EQ(pmap_set_dispatch(h.program, h.version, IPPROTO_TCP, 4711), 1);
+    std::vector<Held> mine;  // those held by another process already stay theirs
+    for (const Held& h : c.held) {
+      if (pmap_set_dispatch(h.program, h.version, IPPROTO_TCP, 4711) == 1) mine.push_back(h);
+      else ASSERT_TRUE(held_exactly(real(), h.program, static_cast<unsigned long>(h.version)));
+    }
+    // The first number in the search's order that nobody holds: the case's
+    // answer, unless another process holds a number on the way to it.
+    unsigned long expected = search_start(c.last);
+    while (held_in_any(real(), expected, c.versions)) expected = search_next(expected);
+    if (expected != c.expected) {
+      bool theirs_on_the_way = false;
+      for (unsigned long n = search_start(c.last);; n = search_next(n)) {
+        const bool ours = std::any_of(c.held.begin(), c.held.end(), [&](const Held& h) { return h.program == n; });
+        theirs_on_the_way = theirs_on_the_way || (!ours && held_in_any(real(), n, c.versions));
+        if (n == c.expected) break;
+      }
+      EXPECT_TRUE(theirs_on_the_way) << std::hex << expected << " instead of " << c.expected;
+    }
     set_transient_program_last(c.last);
     const unsigned long got = register_transient_program(transport, null_service, c.versions);
-    EXPECT_EQ(got, c.expected);
-    EXPECT_EQ(transient_program_last(), c.expected);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(transient_program_last(), expected);
     for (int v = 1; v <= c.versions; ++v) {
       EXPECT_EQ(local_port(got, static_cast<unsigned long>(v)), transport->xp_port);
     }
     for (const Held& h : c.held) {
       EXPECT_NE(local_port(h.program, 1), transport->xp_port) << "a number it gave back";
-      pmap_unset_dispatch(h.program, static_cast<unsigned long>(h.version));
     }
+    for (const Held& h : mine) pmap_unset_dispatch(h.program, static_cast<unsigned long>(h.version));
     unregister_all(got, c.versions);
   }
   svc_destroy(transport);

@@ -11,6 +11,7 @@
 #include "plat/handle.h"
 #include "plat/pipe.h"
 #include "socket_peer.h"
+#include "testkit/eventually.h"
 #include "zelconn/zel_xdr_streams.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
@@ -87,7 +88,7 @@ TEST_F(SocketStream, BlocksOf8192) {
     for (int i = 0; i < c.put; ++i) data[i] = static_cast<char>(i * 7);
     ASSERT_TRUE(XDR_PUTBYTES(&x, data.data(), static_cast<u_int>(c.put)));
     EXPECT_EQ(xdrsocket_pending(&x), c.pending) << c.put;
-    EXPECT_EQ(conntest::wait_for_bytes(pair_[1], c.sent_at_once, 2000), c.sent_at_once) << c.put;
+    EXPECT_EQ(conntest::wait_for_bytes(pair_[1], c.sent_at_once, zvt::kHangMs), c.sent_at_once) << c.put;
     ASSERT_EQ(xdrsocket_flush(&x), 1);
     EXPECT_EQ(xdrsocket_pending(&x), 0);
     std::string got(static_cast<size_t>(c.put), 0);

@@ -16,6 +16,7 @@
 #include "plat/thread.h"
 #include "plat/time.h"
 #include "testkit/env.h"
+#include "testkit/eventually.h"
 #include "testkit/tempdir.h"
 #include "zelstubs/zel_client_setup.h"
 #include "zelconn/zel_conn_table.h"
@@ -67,8 +68,7 @@ class SessionConnect : public ::testing::Test {
     session_pid_ = plat::start_child(start);
     ASSERT_GT(session_pid_, 0);
     const std::string id_path = files_->file("session/address.id");
-    for (int i = 0; i < 6000 && !std::filesystem::exists(id_path); ++i) Sleep(10);
-    ASSERT_TRUE(std::filesystem::exists(id_path)) << read_session("stderr");
+    ASSERT_TRUE(zvt::eventually([&] { return std::filesystem::exists(id_path); })) << read_session("stderr");
     id_ = files_->read("session/address.id");
     PeerChannelAddress* mm = nullptr;
     char* host = nullptr;
@@ -105,7 +105,7 @@ class SessionConnect : public ::testing::Test {
     if (pid <= 0) return -1;
     name_servers_.push_back(pid);
     const std::string ready = files_->file(name + ".ready");
-    for (int i = 0; i < 3000 && !std::filesystem::exists(ready); ++i) Sleep(5);
+    zvt::eventually([&] { return std::filesystem::exists(ready); });
     return std::filesystem::exists(ready) ? std::stoi(files_->read(name + ".ready")) : -1;
   }
   static std::string zvt_nameserver() { return ZV_NAMESERVER_PATH; }
@@ -127,16 +127,14 @@ class SessionConnect : public ::testing::Test {
     const std::string path = files_->file("session/knobs");
     std::ofstream(path + ".tmp") << "generation=" << generation << "\n" << knobs << "\n";
     std::filesystem::rename(path + ".tmp", path);
-    for (int i = 0; i < 3000 && read_session("applied") != generation; ++i) Sleep(10);
+    EXPECT_TRUE(zvt::eventually([&] { return read_session("applied") == generation; })) << "knobs not applied";
   }
   // Waits for a line of the session's report after offset from.
   static bool session_reported(size_t from, const std::string& line) {
-    for (int i = 0; i < 3000; ++i) {
+    return zvt::eventually([&] {
       const std::string report = read_session("report");
-      if (report.size() > from && report.find(line + "\n", from) != std::string::npos) return true;
-      Sleep(10);
-    }
-    return false;
+      return report.size() > from && report.find(line + "\n", from) != std::string::npos;
+    });
   }
 
   static zvt::TempDir* files_;
@@ -286,10 +284,7 @@ TEST_F(SessionConnect, CollidingSessionRequestIsADeadlock) {
   EXPECT_EQ(used_peer_rows(), rows);
   // The session writes its rejection once it has sent it.
   std::string report;
-  for (int i = 0; i < 300 && (report = read_session("report").substr(before)).find("session rejected=") ==
-                                 std::string::npos;
-       ++i)
-    Sleep(10);
+  zvt::eventually([&] { return (report = read_session("report").substr(before)).find("session rejected=") != std::string::npos; });
   EXPECT_NE(report.find(" status=0\nsession rejected="), std::string::npos) << report;
   EXPECT_EQ(report.find("open kind="), std::string::npos) << report;
   int requests = 0;

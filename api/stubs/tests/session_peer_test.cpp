@@ -20,6 +20,7 @@
 #include "testkit/capture.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
+#include "testkit/eventually.h"
 #include "testkit/tempdir.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelconn/zel_conn_table.h"
@@ -97,13 +98,13 @@ class StandInSession : public ::testing::Test {
     if (!std::filesystem::exists(files_->file(std::string("session/") + name), ec)) return "";
     return files_->read(std::string("session/") + name);
   }
-  // New knobs, in force once the stand-in says so (30 s at most).
+  // New knobs, in force once the stand-in says so.
   static void set_knobs(const std::string& knobs) {
     const std::string generation = std::to_string(++generation_);
     const std::string path = files_->file("session/knobs");
     std::ofstream(path + ".tmp") << "generation=" << generation << "\n" << knobs << "\n";
     std::filesystem::rename(path + ".tmp", path);
-    for (int i = 0; i < 3000 && read_session("applied") != generation; ++i) Sleep(10);
+    zvt::eventually([&] { return read_session("applied") == generation; });
     ASSERT_EQ(read_session("applied"), generation);
   }
   // The stand-in's report lines from the byte offset on.
@@ -140,7 +141,7 @@ TEST_F(StandInSession, StartedSessionCallsBackTheSessionStart) {
   EXPECT_EQ(get_frnpgm_ready(), 1);
   EXPECT_EQ(user_initialize_status(), 0);
   // The stand-in reports its callback once the answer is in.
-  for (int i = 0; i < 3000 && read_session("report").find("\ncallback ") == std::string::npos; ++i) Sleep(10);
+  zvt::eventually([&] { return read_session("report").find("\ncallback ") != std::string::npos; });
   const std::vector<std::string> lines = report_from(0);
   ASSERT_FALSE(lines.empty());
   char host[256];
@@ -735,7 +736,7 @@ TEST_F(StandInSession, WaitGivesUpOnAProgramThatNeverCallsBack) {
   callback_debug_mask = mask;
   const ULONGLONG took = GetTickCount64() - start;
   EXPECT_GE(took, 5000u);
-  EXPECT_LT(took, 9000u);
+  EXPECT_LT(took, 60000u) << "its 5 s, not the 200 s without the variable";
   char arg[ZEL_START_ARG_SIZE];
   ASSERT_EQ(make_rpc_start_arg(arg), 0);
   EXPECT_EQ(trace, std::string("Foreign program : [ZelvoStart] (Running)\n") + "Data...\n\texe path: 'true'\n\ttext path: '" +

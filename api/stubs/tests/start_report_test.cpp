@@ -10,6 +10,7 @@
 #include "plat/thread.h"
 #include "plat/time.h"
 #include "testkit/env.h"
+#include "testkit/eventually.h"
 #include "testkit/tempdir.h"
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
@@ -40,11 +41,8 @@ TEST(StartAndReport, FailedStartsAndRecordedStatuses) {
   EXPECT_EQ(user_initialize_status(), -98);
   // The stand-in reports its callback once the answer is in.
   const std::string want = "callback function=2 status=0 answer=-98";
-  std::string report = files.read("session/report");
-  for (int i = 0; i < 3000 && report.find(want) == std::string::npos; ++i) {
-    Sleep(10);
-    report = files.read("session/report");
-  }
+  std::string report;
+  zvt::eventually([&] { return (report = files.read("session/report")).find(want) != std::string::npos; });
   EXPECT_NE(report.find(want), std::string::npos) << report;
 
   // The stand-in ends once told to.

@@ -234,17 +234,22 @@ bool btkVCAcceptorImpl::CreateEventHandler(btkEvBaseHandler** out) {
     else carrier->Release();
     return true;
   }
+  btkEvProxyHandler* spare = Spare();
+  if (spare == nullptr) return false;
+  if (out != nullptr) *out = spare;
+  else spare->Release();
+  return true;
+}
+
+btkEvProxyHandler* btkVCAcceptorImpl::Spare() {
   std::lock_guard<std::mutex> hold(proxy_lock_);
   if (spare_ == nullptr) {
     spare_ = btkEvProxyHandler::Make(btk_mtp_dispatch_mode());
-    if (spare_ == nullptr) return false;
+    if (spare_ == nullptr) return nullptr;
     spare_->SetTarget(this);
   }
-  if (out != nullptr) {
-    spare_->AddRef();
-    *out = spare_;
-  }
-  return true;
+  spare_->AddRef();
+  return spare_;
 }
 
 btkEvBaseHandler* btkVCAcceptorImpl::GetEventHandler() {
@@ -287,6 +292,8 @@ bool btkVCAcceptorImpl::DispatchOwn(uint32_t code, void* arg) {
 int btkVCAcceptorImpl::DoStart() {
   if (channel_ == nullptr && LocalPeer() != nullptr)
     btkMsgTransportImpl::Get()->AcceptorStarted(LocalPeer()->GetName(nullptr));
+  // Connections accepted before the start are reported now.
+  if (Waiting() > 0) Pend(nullptr);
   return 0;
 }
 
@@ -323,15 +330,18 @@ int btkVCAcceptorImpl::Make(btkMsgEnvelope* request, btkEvProxyHandler* carrier,
     return status;
   }
   Lock();
-  btkEvProxyHandler* spare = nullptr;
-  {
-    std::lock_guard<std::mutex> hold(proxy_lock_);
-    spare = spare_;
-  }
-  if (State() < BTK_COMM_IN_PROGRESS || spare == nullptr) {
+  // The acceptor is announced from its registration on, so it accepts
+  // before its start too (reported by the start) and stops only when it ends.
+  if (State() != BTK_COMM_NOT_STARTED && State() < BTK_COMM_IN_PROGRESS) {
     Unlock();
     return BTK_MTP_E_NO_MEMORY;  // not accepting
   }
+  btkEvProxyHandler* spare = Spare();
+  if (spare == nullptr) {
+    Unlock();
+    return BTK_MTP_E_NO_MEMORY;
+  }
+  spare->Release();  // spare_ holds it until it is handed on below
   btkEvProxyHandler* next = btkEvProxyHandler::Make(btk_mtp_dispatch_mode());
   const bool recoverable = recovery || (request->Recoverable() && recoverable_);
   int length = 0;

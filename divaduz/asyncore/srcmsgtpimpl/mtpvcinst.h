@@ -72,7 +72,8 @@ class btkVCAcceptorImpl : public btkChannelAcceptorImpl, public btkVCAcceptor {
   void DetachEventHandler() override;
 
  protected:
-  /// Takes over the recovery requests held for its name.
+  /// Takes over the recovery requests held for its name, and reports the
+  /// connections accepted before the start.
   int DoStart() override;
   /// Stops accepting: unregistered from the transport.
   bool OnExpire() override;
@@ -80,6 +81,8 @@ class btkVCAcceptorImpl : public btkChannelAcceptorImpl, public btkVCAcceptor {
 
  private:
   int Make(btkMsgEnvelope* request, btkEvProxyHandler* carrier, bool recovery, btkEvProxyHandler** out);
+  /// The spare proxy, made on first use; one reference for the caller.
+  btkEvProxyHandler* Spare();
 
   btkMsgTChannelImpl* channel_;
   bool recoverable_;

@@ -96,6 +96,10 @@ TEST(LibrarySweep, UnloadsWhatNothingUsesUnlessALoadMustStay) {
 }
 
 TEST(LibrarySweep, ItsTimerRunsWhileTheModuleAsyncoreIsThere) {
+  // The start and shut-down notices come once in a process.
+  static bool seen = false;
+  if (seen) GTEST_SKIP() << "seen in an earlier round";
+  seen = true;
   btkDlExtList* list = btkDlExtListGet();
   static int module_object = 0;
   static void* module_record[2] = {nullptr, nullptr};

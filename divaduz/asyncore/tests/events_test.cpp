@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -67,8 +68,10 @@ void count_timer(btkEvBaseHandler*, int flags, void* user) {
   ++f->count;
 }
 
+// Yields until done answers true; the bound only guards a hang.
 bool until(const std::function<bool()>& done) {
-  for (int i = 0; i < 5000000; ++i) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (std::chrono::steady_clock::now() < limit) {
     if (done()) return true;
     SwitchToThread();
   }
@@ -126,11 +129,22 @@ TEST(PoolEvents, StartIsRefusedWhileThePoolIsNotRunning) {
 
 TEST(EventTimers, OneShotFiresOnItsOwnThreadAndGoesIdle) {
   Fired fired;
+  {
+    // Due late enough that no delay of this thread lets it run between the two starts.
+    Fired never;
+    btkEvTimer* waiting = nullptr;
+    btkTimeVal later{60, 0};
+    ASSERT_TRUE(btkEvTimerCreate(&waiting, nullptr, count_timer, &never, nullptr, 1));
+    ASSERT_TRUE(btkEvStart(waiting, &later, false));
+    EXPECT_FALSE(btkEvStart(waiting, &later, false)) << "armed already";
+    EXPECT_TRUE(btkEvStop(waiting));
+    waiting->Release();  // the timer's queue lets go of it at its due time
+    EXPECT_EQ(never.count.load(), 0);
+  }
   btkEvTimer* t = nullptr;
   ASSERT_TRUE(btkEvTimerCreate(&t, nullptr, count_timer, &fired, nullptr, 1));
   btkTimeVal soon{0, 2000};
   ASSERT_TRUE(btkEvStart(t, &soon, false));
-  EXPECT_FALSE(btkEvStart(t, &soon, false)) << "armed already";
   ASSERT_TRUE(until([&] { return fired.count.load() == 1 && btkEvUseCount(t) == 1; }));
   EXPECT_NE(fired.thread.load(), GetCurrentThreadId());
   EXPECT_FALSE((btkEvStateOf(t) & 1) != 0);
@@ -293,6 +307,8 @@ TEST(MessageHandlers, ReleasingAnArmedHandlerIsAFatalStop) {
   btk_libs_ctx* ctx = btk_get_libs_ctx();
   btk_abort_hook before = ctx->abort_hook[0];
   ctx->abort_hook[0] = cancel_stop;
+  g_stop_message.clear();
+  g_stop_function.clear();
   btkEvBaseEvent* e = nullptr;
   // Options bits 0-1 keep an armed event out of every queue.
   ASSERT_TRUE(btkEvBaseEventCreate(&e, -1, nullptr, nullptr, nullptr, 3, 1));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "asyncore/btkthr.h"
 #include "plat/thread.h"
 #include "plat/virtmem.h"
+#include "testkit/eventually.h"
 
 namespace {
 
@@ -62,7 +64,8 @@ void start_pool(int expected_size) {
 
 void wait_for_barrier(int expected_size) {
   // A job that the main thread waits for runs once the workers are in.
-  for (int i = 0; i < 20000000 && !btkThrPoolStatistics().start_open; ++i) SwitchToThread();
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
+  while (!btkThrPoolStatistics().start_open && std::chrono::steady_clock::now() < limit) SwitchToThread();
   btkThrPoolStats s = btkThrPoolStatistics();
   EXPECT_TRUE(s.start_open);
   EXPECT_EQ(s.registered, expected_size);
@@ -268,8 +271,10 @@ void pool_message(btkEvHandler*, int, btkEvMessage* m, void*) {
   ++seen->received;
 }
 
+// Yields until done answers true; the bound only guards a hang.
 bool eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 20000000; ++i) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
+  while (std::chrono::steady_clock::now() < limit) {
     if (done()) return true;
     SwitchToThread();
   }

@@ -85,6 +85,8 @@ class MtTChannel : public testing::Test {
     acceptor_->SetEventSink(nullptr, false, &none);
     acceptor_->Release();
     server_peer_->Release();
+    acceptor_ = nullptr;
+    server_peer_ = nullptr;
   }
 
   // A channel from a new client peer to the suite's acceptor, and the accepted end.

@@ -74,7 +74,10 @@ TEST(SockTransport, FoundUnderNetAndAddressTexts) {
   EXPECT_EQ(t->CreateEndpoint(&e, nullptr), 35);
   e->Release();
 
-  EXPECT_EQ(t->StartTransport(nullptr, nullptr, nullptr), 0);
+  // It starts once in a process: every later start, a repeat of this case's too, answers 164.
+  static bool started = false;
+  EXPECT_EQ(t->StartTransport(nullptr, nullptr, nullptr), started ? 164 : 0);
+  started = true;
   EXPECT_EQ(t->StartTransport(nullptr, nullptr, nullptr), 164);
 }
 
@@ -312,6 +315,24 @@ class SockConnections : public ::testing::Test {
     c->Release();
   }
 
+  // Removes a connection's sink when the test leaves, also after a failed
+  // assertion: made after the sink, it goes first, so a sink of the test's
+  // own never outlives it.
+  class SinkRemoved {
+   public:
+    explicit SinkRemoved(btkSockConnection* c) : c_(c) { c_->AddRef(); }
+    ~SinkRemoved() {
+      btkEvHandler* none = nullptr;
+      c_->SetEventSink(nullptr, false, &none);
+      c_->Release();
+    }
+    SinkRemoved(const SinkRemoved&) = delete;
+    SinkRemoved& operator=(const SinkRemoved&) = delete;
+
+   private:
+    btkSockConnection* c_;
+  };
+
   static btkSockAcceptor* acceptor_;
   static AcceptSide accept_side_;
 };
@@ -428,7 +449,7 @@ TEST_F(SockConnections, AWaitingReaderSeesTheEndAndTheNetworkReaderWaitsForRoom)
     side_got = read_sideband(server, side_request);
     side_in = true;
   });
-  EXPECT_TRUE(zvt::eventually([&] { return side_in.load(); }, 10000)) << "side-band open blocked";
+  EXPECT_TRUE(zvt::eventually([&] { return side_in.load(); })) << "side-band open blocked";
   std::string head0 = side_in.load() ? "" : read_input(server, 2 * 1024 * 1024);  // unblocks a failing run
   side_reader.join();
   EXPECT_EQ(side_got, side);
@@ -683,7 +704,7 @@ TEST_F(SockConnections, SidebandTransfersReuseTheirTunnelAndArriveInAnyOrder) {
     got_b = read_sideband(server, r2, &second_stream);
     b_in = true;
   });
-  EXPECT_TRUE(zvt::eventually([&] { return b_in.load(); }, 20000)) << "the receive job waits for a reader";
+  EXPECT_TRUE(zvt::eventually([&] { return b_in.load(); })) << "the receive job waits for a reader";
   const bool a_whole = read_sideband(server, r1) == a;  // also frees a failing run
   b_reader.join();
   EXPECT_EQ(got_b, b);
@@ -866,7 +887,13 @@ struct DirectReader : btkConnectionImpl::EventSink {
   std::atomic<int> count{0}, ended{0}, errors{0}, closing{0};
   std::atomic<int> locked_out{0};  // calls during which another thread could not take the connection
   std::atomic<bool> probe_took{false};
-  std::thread prober;  // joined by the test
+  std::thread prober;
+  DirectReader() = default;
+  DirectReader(const DirectReader&) = delete;
+  DirectReader& operator=(const DirectReader&) = delete;
+  ~DirectReader() {
+    if (prober.joinable()) prober.join();
+  }
   int OnInput(btkConnectionImpl* c, void*) override {
     auto* conn = static_cast<btkSockConnection*>(c);
     if (!prober.joinable()) {
@@ -878,7 +905,7 @@ struct DirectReader : btkConnectionImpl::EventSink {
         probe_took = true;
         conn->Unlock();
       });
-      if (!zvt::eventually([&] { return probe_took.load(); }, 2000)) ++locked_out;
+      if (!zvt::eventually([&] { return probe_took.load(); })) ++locked_out;
     }
     btkIStream* in = nullptr;
     int status = conn->OpenIStream(&in, nullptr, nullptr);
@@ -905,7 +932,8 @@ struct DirectReader : btkConnectionImpl::EventSink {
 TEST_F(SockConnections, AnAsynchronousSinkReadsTheSocketDirectly) {
   btkSockConnection *client = nullptr, *server = nullptr;
   ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
-  static DirectReader reader;
+  DirectReader reader;
+  SinkRemoved reader_goes(server);
   ASSERT_TRUE(server->SetEventSink(&reader, true, nullptr));
   EXPECT_EQ(server->HandlerMode(), 1);
   // Raw bytes in whole words: the socket stream reads in 4-byte units.
@@ -953,8 +981,9 @@ void send_counted(btkSockConnection* c, const std::string& m) {
 TEST_F(SockConnections, ADirectReaderAndWritersUseOneConnectionAtOnce) {
   btkSockConnection *client = nullptr, *server = nullptr;
   ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
-  static DirectReader reader;
-  static ConnectionEvents client_events;
+  DirectReader reader;
+  ConnectionEvents client_events;
+  SinkRemoved reader_goes(server), client_events_go(client);
   ASSERT_TRUE(server->SetEventSink(&reader, true, nullptr));
   ASSERT_TRUE(client->SetEventSink(&client_events, false, nullptr));
   // The server's sink reads the socket while two of its threads write to
@@ -1059,7 +1088,7 @@ TEST(SockLinkPeer, DISABLED_SendsMixedMessages) {
     out->Release();
   }
   btkIStream* in = nullptr;
-  ASSERT_TRUE(zvt::eventually([&] { return link->OpenIStream(&in, nullptr, nullptr) == 0; }, 120000));
+  ASSERT_TRUE(zvt::eventually([&] { return link->OpenIStream(&in, nullptr, nullptr) == 0; }, 2 * zvt::kHangMs));
   int32_t whole = -1;
   in->GetInt(whole);
   link->CloseIStream(in);
@@ -1080,7 +1109,7 @@ struct SidebandFetcher : btkConnectionImpl::EventSink {
     auto* conn = static_cast<btkSockConnection*>(c);
     btkIStream* in = nullptr;
     // The notice may come before the bytes are in.
-    if (fetched.load() || !zvt::eventually([&] { return conn->OpenIStream(&in, nullptr, nullptr) == 0; }, 10000))
+    if (fetched.load() || !zvt::eventually([&] { return conn->OpenIStream(&in, nullptr, nullptr) == 0; }))
       return 0;
     int32_t n = -1;
     in->GetInt(n);
@@ -1159,7 +1188,7 @@ TEST(SockLinkPeer, ASideBandBodyIsFetchedOnThePoolsLastFreeWorker) {
   out->Stream().PutInt(static_cast<int32_t>(request.size()));
   out->Stream().Write(request.data(), static_cast<int>(request.size()));
   out->Release();
-  const bool fetched = zvt::eventually([&] { return fetcher->fetched.load(); }, 10000);
+  const bool fetched = zvt::eventually([&] { return fetcher->fetched.load(); });
   go_on = true;
   for (btkThrJob* job : held) {
     btkThrJobWait(job);
@@ -1191,16 +1220,16 @@ TEST(SockLinkPeer, AnotherProcessSendsTenThousandMixedMessages) {
   std::thread runner([&] {
     child = zvt::run_child({zvt::self_exe(), "--gtest_also_run_disabled_tests",
                             "--gtest_filter=SockLinkPeer.DISABLED_SendsMixedMessages"},
-                           {"SOCKLINK_PEER_PORT=" + std::to_string(acceptor->Port())}, {}, 120000);
+                           {"SOCKLINK_PEER_PORT=" + std::to_string(acceptor->Port())}, {}, 3 * zvt::kHangMs);
   });
   int whole = 0;
   btkSockConnection* server = nullptr;
-  if (zvt::eventually([&] { return accept_side.link.load() != nullptr; }, 60000)) {
+  if (zvt::eventually([&] { return accept_side.link.load() != nullptr; })) {
     server = static_cast<btkSockConnection*>(accept_side.link.exchange(nullptr));
     static auto* events = new ConnectionEvents;
     EXPECT_TRUE(server->SetEventSink(events, false, nullptr));
     btkIStream* in = nullptr;
-    if (zvt::eventually([&] { return server->OpenIStream(&in, nullptr, nullptr) == 0; }, 60000)) {
+    if (zvt::eventually([&] { return server->OpenIStream(&in, nullptr, nullptr) == 0; })) {
       for (int i = 0; i < kMixedMessages; ++i) {
         int32_t index = -1, kind = -1, n = -1;
         in->GetInt(index);

@@ -74,7 +74,7 @@ bool vc_send(Channel* ch, const std::string& bytes) {
 }
 
 template <typename Channel>
-std::string vc_receive(Channel* ch, int ms = 20000) {
+std::string vc_receive(Channel* ch, int ms = zvt::kHangMs) {
   btkMsgEnvelope* e = nullptr;
   if (!zvt::eventually([&] { return ch->ReceiveEnvelope(&e) == 0; }, ms)) return "<nothing>";
   std::string bytes = vc_bytes(e);
@@ -118,9 +118,11 @@ struct VcChannelEvents : btkMsgVChannel::EventSink {
     ++inputs;
     input.notify_all();
   }
-  // The next message, waiting for input rather than polling.
-  std::string Receive(btkMsgVChannel* ch) {
-    for (int round = 0; round < 600; ++round) {
+  // The next message, waiting for input rather than polling; the bound
+  // only guards a hang.
+  std::string Receive(btkMsgVChannel* ch, int ms = 120000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
       std::unique_lock<std::mutex> hold(lock);
       const int seen = inputs;
       hold.unlock();
@@ -131,9 +133,8 @@ struct VcChannelEvents : btkMsgVChannel::EventSink {
         return bytes;
       }
       hold.lock();
-      input.wait_for(hold, std::chrono::milliseconds(100), [&] { return inputs != seen; });
+      if (!input.wait_until(hold, until, [&] { return inputs != seen; })) return "<nothing>";
     }
-    return "<nothing>";
   }
 };
 
@@ -272,6 +273,9 @@ namespace {
 
 constexpr uint32_t kVcBefore = 5000;  // messages before the link breaks
 constexpr uint32_t kVcAfter = 5000;   // and after it is recovered
+// Only a hang comes near these: the two processes share a busy machine.
+constexpr int kVcWaitMs = 240000;
+constexpr int kVcChildMs = 420000;
 
 }  // namespace
 
@@ -296,7 +300,7 @@ TEST(MtVConnPeer, DISABLED_Client) {
   btkChannelConnectorImpl* c = nullptr;
   ASSERT_EQ(t->CreateConnector(&c, nullptr, server, me, &link_events, nullptr, false), 0);
   ASSERT_EQ(c->Start(), 0);
-  ASSERT_TRUE(zvt::eventually([&] { return link_events.pending == 1; }));
+  ASSERT_TRUE(zvt::eventually([&] { return link_events.pending == 1; }, kVcWaitMs));
   btkLinkImpl* made = nullptr;
   ASSERT_EQ(c->TakeChannel(&made), 0);
   c->HandedOut();
@@ -306,14 +310,15 @@ TEST(MtVConnPeer, DISABLED_Client) {
   ASSERT_EQ(tch->SetRecoveryPolicy(new VcDialPolicy(recover_at)), 0);
 
   // The far side's acceptor is learned from its VACCEPT.
-  ASSERT_TRUE(zvt::eventually([&] { return t->FindAcceptor(nullptr, "vcsink"); }));
+  ASSERT_TRUE(zvt::eventually([&] { return t->FindAcceptor(nullptr, "vcsink"); }, kVcWaitMs));
   EXPECT_EQ(tch->RemoteAcceptors(), 1);
   btkMsgPeer* sink = vc_peer("vcsink", "server");
   VcConnectEvents v_events;
   btkChannelConnectorImpl* vc = nullptr;
   ASSERT_EQ(t->CreateConnector(&vc, nullptr, sink, me, &v_events, nullptr, true), 0);
   ASSERT_EQ(vc->Start(), 0);
-  ASSERT_TRUE(zvt::eventually([&] { return v_events.pending == 1; }));
+  zvt::eventually([&] { return v_events.pending + v_events.failed + v_events.expired > 0; }, kVcWaitMs);
+  ASSERT_EQ(v_events.pending.load(), 1) << v_events.failed << " failed, " << v_events.expired << " expired";
   btkLinkImpl* vmade = nullptr;
   ASSERT_EQ(vc->TakeChannel(&vmade), 0);
   auto* v = static_cast<btkMsgVChannel*>(vmade);
@@ -323,12 +328,12 @@ TEST(MtVConnPeer, DISABLED_Client) {
 
   for (uint32_t i = 0; i < kVcBefore; ++i) ASSERT_TRUE(vc_send(v, vc_payload(i)));
   // The far side breaks the link once it has them all; the channel is suspended and recovered.
-  ASSERT_TRUE(zvt::eventually([&] { return v_notices.rebound.load() >= 1; }, 60000))
+  ASSERT_TRUE(zvt::eventually([&] { return v_notices.rebound.load() >= 1; }, kVcWaitMs))
       << v_notices.suspended << " suspended, " << v_notices.failed << " failed";
   EXPECT_EQ(v_notices.suspended.load(), 1);
   EXPECT_FALSE(tch->IsSuspended());
   for (uint32_t i = kVcBefore; i < kVcBefore + kVcAfter; ++i) ASSERT_TRUE(vc_send(v, vc_payload(i)));
-  EXPECT_EQ(v_notices.Receive(v), "all there");
+  EXPECT_EQ(v_notices.Receive(v, kVcWaitMs), "all there");
 
   EXPECT_EQ(v->Close(), 0);
   vc_drop(v);
@@ -357,17 +362,29 @@ TEST(MtVConnPeer, TwoProcessesCarryOnAfterALostLink) {
   ASSERT_EQ(a->Start(), 0);
 
   zvt::ChildResult child{};
+  std::atomic<bool> child_ended{false};
   std::thread peer([&] {
     child = zvt::run_child({zvt::self_exe(), "--gtest_also_run_disabled_tests",
                             "--gtest_filter=MtVConnPeer.DISABLED_Client"},
-                           {"ZV_VC_ACCEPT=" + accept_at, "ZV_VC_RECOVER=" + recover_at}, {}, 120000);
+                           {"ZV_VC_ACCEPT=" + accept_at, "ZV_VC_RECOVER=" + recover_at}, {}, kVcChildMs);
+    child_ended = true;
   });
   struct Joined {
     std::thread& t;
     ~Joined() { t.join(); }
   } joined{peer};
+  // Each step waits for its event, or for the child's end: the child ends
+  // only after the last message, so earlier its report says what went wrong.
+  auto step = [&](const std::function<bool()>& done) {
+    return zvt::eventually([&] { return done() || child_ended.load(); }, kVcWaitMs) && done();
+  };
+  auto child_report = [&] {
+    peer.join();
+    peer = std::thread([] {});
+    return "the other process: exit " + std::to_string(child.exit_code) + "\n" + child.out + child.err;
+  };
 
-  ASSERT_TRUE(zvt::eventually([&] { return accept_events.pending >= 1; }, 60000));
+  ASSERT_TRUE(step([&] { return accept_events.pending >= 1; })) << child_report();
   btkLinkImpl* made = nullptr;
   ASSERT_EQ(a->AcceptChannel(&made), 0);
   auto* tch = static_cast<btkMsgTChannelImpl*>(made);
@@ -382,7 +399,7 @@ TEST(MtVConnPeer, TwoProcessesCarryOnAfterALostLink) {
   btkChannelAcceptorImpl* va = nullptr;
   ASSERT_EQ(t->CreateAcceptor(&va, nullptr, sink, &v_accept_events, nullptr, true), 0);
   ASSERT_EQ(va->Start(), 0);
-  ASSERT_TRUE(zvt::eventually([&] { return v_accept_events.pending >= 1; }, 60000));
+  ASSERT_TRUE(step([&] { return v_accept_events.pending >= 1; })) << child_report();
   btkLinkImpl* vmade = nullptr;
   ASSERT_EQ(va->AcceptChannel(&vmade), 0);
   auto* v = static_cast<btkMsgVChannel*>(vmade);
@@ -390,17 +407,17 @@ TEST(MtVConnPeer, TwoProcessesCarryOnAfterALostLink) {
   ASSERT_TRUE(v->SetEventSink(&v_notices, false, nullptr));
   EXPECT_EQ(tch->VirtualConnections(), 1);
 
-  ASSERT_NO_FATAL_FAILURE(vc_expect_run(v_notices, v, 0, kVcBefore));
+  ASSERT_NO_FATAL_FAILURE(vc_expect_run(v_notices, v, 0, kVcBefore)) << child_report();
   // The link breaks under the channel.
   btkSockConnection* connection = tch->CurrentConnection();
   ASSERT_NE(connection, nullptr);
   ASSERT_EQ(vc_break_link(connection), 0);
   connection->Release();
-  ASSERT_TRUE(zvt::eventually([&] { return link_notices.rebound.load() >= 1; }, 60000));
+  ASSERT_TRUE(step([&] { return link_notices.rebound.load() >= 1; })) << child_report();
   EXPECT_EQ(link_notices.suspended.load(), 1);
   EXPECT_EQ(link_notices.failed.load(), 0);
   // Every message sent after the recovery arrives once, in order.
-  ASSERT_NO_FATAL_FAILURE(vc_expect_run(v_notices, v, kVcBefore, kVcAfter));
+  ASSERT_NO_FATAL_FAILURE(vc_expect_run(v_notices, v, kVcBefore, kVcAfter)) << child_report();
   EXPECT_TRUE(zvt::eventually([&] { return v_notices.rebound.load() >= 1; }));
   ASSERT_TRUE(vc_send(v, "all there"));
 
@@ -440,12 +457,13 @@ class VcRecorder : public btkCommObjectImpl {
     return true;
   }
   bool Saw(uint32_t code) {
-    return zvt::eventually([&] {
-      std::lock_guard<std::mutex> hold(lock_);
-      for (uint32_t c : codes_)
-        if (c == code) return true;
-      return false;
-    });
+    return zvt::eventually([&] { return Seen(code); });
+  }
+  bool Seen(uint32_t code) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (uint32_t c : codes_)
+      if (c == code) return true;
+    return false;
   }
 
  private:
@@ -571,6 +589,53 @@ TEST_F(MtVConnProtocol, OpensRefusesAndClosesVirtualConnections) {
   for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{open, lost, accepted, svc, nobody}) o->Release();
   a->Cancel();
   vc_drop(a);
+}
+
+// A local acceptor is announced from its registration on, so the far side
+// may connect before the acceptor's user starts it: the connection is
+// accepted, and the start reports it.
+TEST_F(MtVConnProtocol, AConnectionBeforeTheAcceptorsStartIsReportedByTheStart) {
+  struct Case {
+    const char* what;
+    bool handler_made;  // CreateAcceptor; else registered alone, its handler made later
+  } cases[] = {{"made, not started", true}, {"registered, no handler yet", false}};
+  int row = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    btkMsgPeer* svc = vc_peer(("vcp-early-" + std::to_string(row++)).c_str(), "srvinst");
+    VcAcceptEvents served;
+    btkChannelAcceptorImpl* a = nullptr;
+    if (k.handler_made) {
+      ASSERT_EQ(t_->CreateAcceptor(&a, nullptr, svc, &served, nullptr, true), 0);
+    } else {
+      ASSERT_EQ(t_->NewAcceptor(&a, nullptr, svc, true), 0);
+    }
+    ASSERT_TRUE(t_->FindAcceptor(nullptr, svc->GetName(nullptr)));
+    VcRequester requester;
+    btkMsgEnvelope* open = btkMsgVConnect(me_, svc, true, nullptr, 0);
+    ASSERT_EQ(client_->RequestVConnect(open, requester.proxy), 0);
+    ASSERT_TRUE(requester.recorder->Saw(BTK_MTP_EV_VACK));
+    EXPECT_FALSE(requester.recorder->Seen(BTK_MTP_EV_VNACK));
+    ASSERT_TRUE(zvt::eventually([&] { return server_->VirtualConnections() == 1; }));
+    EXPECT_EQ(served.pending.load(), 0) << "nothing is reported before the start";
+    if (!k.handler_made) {
+      ASSERT_TRUE(a->SetEventSink(&served, true, nullptr));
+      ASSERT_TRUE(a->CreateEventHandler(nullptr));
+    }
+    ASSERT_EQ(a->Start(), 0);
+    ASSERT_TRUE(zvt::eventually([&] { return served.pending.load() == 1; }));
+    btkLinkImpl* made = nullptr;
+    ASSERT_EQ(a->AcceptChannel(&made), 0);
+    auto* accepted = static_cast<btkMsgVChannel*>(made);
+    ASSERT_TRUE(vc_send(accepted, "accepted early"));
+    ASSERT_TRUE(requester.recorder->Saw(BTK_MTP_EV_DATA));
+    EXPECT_EQ(accepted->Close(), 0);
+    accepted->Release();
+    open->Release();
+    a->Cancel();
+    vc_drop(a);
+    svc->Release();
+  }
 }
 
 TEST_F(MtVConnProtocol, VAcceptNeverReplacesAnAcceptorAndIsBounded) {
@@ -707,7 +772,7 @@ TEST_F(MtVConnProtocol, AnUncancelledBridgingCodeEndsTheProcess) {
         btkMsgEnvelope* e = btkMsgControlEnvelope(me_, server_peer_, BTK_MTP_VCONNECT);
         if (!btkEvProxyPost(proxy, BTK_MTP_EV_PUSH_VACCEPT, e)) std::_Exit(9);
         // The channel's thread ends the process; still waiting here is the failure.
-        std::this_thread::sleep_for(std::chrono::seconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(zvt::kHangMs));
         std::_Exit(8);
       },
       ::testing::ExitedWithCode(1), "Bridging of VACCEPT is not yet supported");
@@ -918,42 +983,61 @@ TEST_F(MtVConnProtocol, AVConnectorExpiresWithoutAnAnswerInTime) {
   btkMsgPeer* far_svc = vc_peer("vcp-slow", "server");
   ASSERT_EQ(client_->MakeDefault(), 0);
   int round = 0;
-  struct Case {
-    const char* what;
-    btkTimeVal timeout;
-    bool answered_in_time;
-  } cases[] = {{"no answer in time", {0, 150000}, false}, {"answered first", {0, 500000}, true}};
-  for (const Case& k : cases) {
-    VcConnectEvents events;
+  // A connector started with the time-out; its answer is held back until
+  // hold says so (while the far channel's lock is held).
+  auto start = [&](VcConnectEvents* events, int64_t micros, const std::function<void()>& hold) {
     btkChannelConnectorImpl* c = nullptr;
-    // A peer of its own each time: the first request's pair stays registered.
+    // A peer of its own each time: an earlier request's pair stays registered.
     btkMsgPeer* from = vc_peer(("vcp-asker-" + std::to_string(round++)).c_str(), "cliinst");
-    ASSERT_EQ(t_->CreateConnector(&c, nullptr, far_svc, from, &events, nullptr, false), 0) << k.what;
+    EXPECT_EQ(t_->CreateConnector(&c, nullptr, far_svc, from, events, nullptr, false), 0);
     from->Release();
-    // Unseen here for a moment, so that the VCONNECT goes over the T-channel;
-    // the far channel, held by its lock, answers once the test lets it.
+    if (c == nullptr) return c;
+    // Unseen here for a moment, so that the VCONNECT goes over the T-channel.
     btkVCAcceptor* local = nullptr;
-    ASSERT_TRUE(t_->UnregisterAcceptor(&local, "vcp-slow"));
+    EXPECT_TRUE(t_->UnregisterAcceptor(&local, "vcp-slow"));
     server_->Lock();
-    const int started = c->Start(&k.timeout, false);
-    if (!k.answered_in_time) {
-      EXPECT_TRUE(zvt::eventually([&] { return events.expired.load() == 1; }, 3000)) << k.what;
-    }
+    const btkTimeVal timeout{static_cast<int32_t>(micros / 1000000), static_cast<int32_t>(micros % 1000000)};
+    EXPECT_EQ(c->Start(&timeout, false), 0);
+    hold();
     EXPECT_TRUE(t_->RegisterAcceptor(local, "vcp-slow"));
     server_->Unlock();
-    local->Release();
-    EXPECT_EQ(started, 0) << k.what;
-    if (k.answered_in_time) {
-      ASSERT_TRUE(zvt::eventually([&] { return events.pending.load() == 1; })) << k.what;
-      btkLinkImpl* made = nullptr;
-      ASSERT_EQ(c->TakeChannel(&made), 0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past the time-out
-      EXPECT_EQ(events.expired.load(), 0) << k.what;
-      EXPECT_GE(made->State(), BTK_COMM_IN_PROGRESS) << k.what;
-      made->Close();
-      made->Release();
-    }
+    if (local != nullptr) local->Release();
+    return c;
+  };
+  {
+    SCOPED_TRACE("no answer in time");
+    VcConnectEvents events;
+    btkChannelConnectorImpl* c = start(&events, 150000, [&] {
+      EXPECT_TRUE(zvt::eventually([&] { return events.expired.load() == 1; }));
+    });
+    ASSERT_NE(c, nullptr);
     vc_drop(c);
+  }
+  {
+    SCOPED_TRACE("answered first");
+    // The answer has to come before the time-out: where the machine is too
+    // busy for that, the time-out is lengthened and the round run again.
+    bool answered_first = false;
+    for (int64_t micros = 500000; !answered_first && micros <= 32000000; micros *= 4) {
+      VcConnectEvents events;
+      const auto started = std::chrono::steady_clock::now();
+      btkChannelConnectorImpl* c = start(&events, micros, [] {});
+      ASSERT_NE(c, nullptr);
+      ASSERT_TRUE(zvt::eventually([&] { return events.pending.load() + events.expired.load() > 0; }));
+      answered_first = events.pending.load() == 1;
+      if (answered_first) {
+        btkLinkImpl* made = nullptr;
+        ASSERT_EQ(c->TakeChannel(&made), 0);
+        // Nothing can show that a time-out will never come: past its time, it has not.
+        std::this_thread::sleep_until(started + std::chrono::microseconds(micros) + std::chrono::milliseconds(100));
+        EXPECT_EQ(events.expired.load(), 0);
+        EXPECT_GE(made->State(), BTK_COMM_IN_PROGRESS);
+        made->Close();
+        made->Release();
+      }
+      vc_drop(c);
+    }
+    EXPECT_TRUE(answered_first) << "never answered before a time-out of 32 s";
   }
   t_->SetDefaultChannel(nullptr, "");
   far_svc->Release();

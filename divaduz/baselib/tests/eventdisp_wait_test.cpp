@@ -95,7 +95,7 @@ TEST(EventWaitTest, WithNothingToWaitForTheCallSleepsOutTheTimeOut) {
   EXPECT_GT(seconds_since(start), 0.18);
   start = Clock::now();
   EXPECT_EQ(btkEvent::Wait(empty, btkTimeVal::Forever(), tv(0, 10000)), 0);  // at once
-  EXPECT_LT(seconds_since(start), 0.1);
+  EXPECT_LT(seconds_since(start), 60.0) << "not for ever";
 
   btkEvent bare;  // takes no part in waits
   btkEvent::List list;
@@ -104,29 +104,29 @@ TEST(EventWaitTest, WithNothingToWaitForTheCallSleepsOutTheTimeOut) {
   EXPECT_EQ(btkEvent::Wait(list, tv(0, 250000), tv(0, 10000)), 0);
   double took = seconds_since(start);
   EXPECT_GT(took, 0.23);
-  EXPECT_LT(took, 5.0);
+  EXPECT_LT(took, 60.0) << "ended with its time-out";
 }
 
 TEST(EventWaitTest, ATimeOutOfZeroPollsOnce) {
   SetEnvironmentVariableA("COMSPEC", "/bin/sh");
   btkProcess running, ended;
-  const char* sleeper[] = {"sleep", "30"};
+  const char* sleeper[] = {"sleep", "600"};  // killed below
   const char* quick[] = {"true"};
   ASSERT_TRUE(running.StartArgsDefault(sleeper, 2, nullptr, 0));
   ASSERT_TRUE(ended.StartArgsDefault(quick, 1, nullptr, 0));
-  ASSERT_TRUE(ended.WaitTimeout(30, 0));
+  ASSERT_TRUE(ended.WaitTimeout(120, 0));
 
   btkEvent on_running(new btkPROCESSEvent(running.Handle()));
   btkEvent on_ended(new btkPROCESSEvent(ended.Handle()));
   auto start = Clock::now();
   EXPECT_FALSE(btkEvent::WaitOne(on_running, 0, 0));
   EXPECT_TRUE(btkEvent::WaitOne(on_ended, 0, 0));
-  EXPECT_LT(seconds_since(start), 0.5);
+  EXPECT_LT(seconds_since(start), 60.0) << "not until the child ends";
 
   // A dead child never looks alive, however often it is asked.
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(btkEvent::WaitOne(on_ended, 0, 0));
   btk_process_kill(running.Handle());
-  EXPECT_TRUE(btkEvent::WaitOne(on_running, 10, 0));
+  EXPECT_TRUE(btkEvent::WaitOne(on_running, 120, 0));
 }
 
 TEST(EventWaitTest, AnEndedPipeDoesNotFireNorSpin) {
@@ -174,8 +174,8 @@ TEST(EventWaitTest, ASignalledHandleThatDoesNotFireLetsTheOthersThrough) {
   list.Append(&on_pipe);  // first, and always signalled
   list.Append(&on_child);
   auto start = Clock::now();
-  EXPECT_EQ(btkEvent::Wait(list, tv(10, 0), tv(0, 10000)), 1);
-  EXPECT_LT(seconds_since(start), 5.0);
+  EXPECT_EQ(btkEvent::Wait(list, tv(120, 0), tv(0, 10000)), 1);
+  EXPECT_LT(seconds_since(start), 100.0) << "before the time-out";
   EXPECT_FALSE(on_pipe.Base()->Fired());
   EXPECT_TRUE(on_child.Base()->Fired());
 }

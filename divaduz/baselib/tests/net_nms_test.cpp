@@ -17,6 +17,7 @@
 #include "plat/process.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
+#include "testkit/eventually.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -216,7 +217,7 @@ class NmsServer : public RunTime {
                   "--ready", dir_->file("ready")};
     pid_ = plat::start_child(start);
     ASSERT_GT(pid_, 0) << start.program;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
     std::string ready;
     while (ready.empty() && std::chrono::steady_clock::now() < deadline) {
       std::ifstream in(dir_->file("ready"));
@@ -270,7 +271,7 @@ class NmsServer : public RunTime {
   }
   // Waits until that many such lines were logged after mark.
   static bool WaitFor(size_t mark, const std::string& what, int n) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
     while (CountSince(mark, what) < n) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -12,6 +12,7 @@
 #include "baselib/btksockstream.h"
 #include "baselib/thr.h"
 #include "plat/thread.h"
+#include "testkit/eventually.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST(NetPollerTest, PostsWhilePendingAndEndsWhenWakeRequestsAreUsedUp) {
   ASSERT_EQ(poller.Start(THR_MODE_JOINABLE, 0), 1);
   {
     std::unique_lock<std::mutex> g(g_lock);
-    ASSERT_TRUE(g_changed.wait_for(g, std::chrono::seconds(30), [] { return g_posts >= 3; }));
+    ASSERT_TRUE(g_changed.wait_for(g, std::chrono::milliseconds(zvt::kHangMs), [] { return g_posts >= 3; }));
     EXPECT_NE(g_post_thread, GetCurrentThreadId());
   }
   poller.OperationFinished();

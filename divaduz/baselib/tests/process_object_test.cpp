@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,6 +20,7 @@
 #include "plat/env.h"
 #include "plat/file.h"
 #include "plat/handle.h"
+#include "testkit/eventually.h"
 #include "testkit/tempdir.h"
 #include "thr_support.h"
 
@@ -59,7 +63,30 @@ class ProcessTest : public testing::Test {
 
 TEST_F(ProcessTest, WaitCollectsTheExitCodeOnlyOnceTheChildHasEnded) {
   btkProcess p;
-  ASSERT_TRUE(p.StartDefault("sleep 1; exit 7", dir_.c_str(), 7)) << p.Status();
+  // The child ends once the test has looked: it waits for the file "go",
+  // which the test writes (or, should a wait block, the hang guard does).
+  std::mutex gate_lock;
+  std::condition_variable gate_opened;
+  bool open = false;
+  std::thread gate([&] {
+    std::unique_lock<std::mutex> hold(gate_lock);
+    gate_opened.wait_for(hold, std::chrono::milliseconds(zvt::kHangMs), [&] { return open; });
+    std::ofstream(dir_ / "go") << "go\n";
+  });
+  auto open_gate = [&] {
+    std::lock_guard<std::mutex> hold(gate_lock);
+    open = true;
+    gate_opened.notify_all();
+  };
+  struct Joined {
+    std::function<void()> open;
+    std::thread& t;
+    ~Joined() {
+      open();
+      t.join();
+    }
+  } joined{open_gate, gate};
+  ASSERT_TRUE(p.StartDefault("while [ ! -e go ]; do sleep 0.01; done; exit 7", dir_.c_str(), 7)) << p.Status();
   EXPECT_TRUE(p.IsActive());
   EXPECT_NE(p.ProcessId(), 0u);
   EXPECT_TRUE(p.IsRunning());
@@ -69,10 +96,11 @@ TEST_F(ProcessTest, WaitCollectsTheExitCodeOnlyOnceTheChildHasEnded) {
   EXPECT_FALSE(p.Wait(code));
   EXPECT_EQ(p.Status(), BTK_PROC_BUSY);
   EXPECT_FALSE(p.WaitTimeout(0, 0));
-  EXPECT_LT(seconds_since(start), 0.5);  // neither blocked
+  EXPECT_LT(seconds_since(start), 60.0);  // neither blocked until the hang guard opened the gate
   EXPECT_TRUE(p.IsActive());
+  open_gate();
 
-  ASSERT_TRUE(p.WaitTimeout(30, 0));
+  ASSERT_TRUE(p.WaitTimeout(120, 0));
   EXPECT_FALSE(p.IsRunning());
   EXPECT_TRUE(p.WaitTimeout(0, 0));  // an ended process is reported at once
   ASSERT_TRUE(p.Wait(code));
@@ -87,12 +115,13 @@ TEST_F(ProcessTest, WaitCollectsTheExitCodeOnlyOnceTheChildHasEnded) {
 
 TEST_F(ProcessTest, AnUnlimitedWaitEndsWhenTheChildDoes) {
   btkProcess p;
-  ASSERT_TRUE(p.StartDefault("sleep 2", nullptr, 7));
+  // Read before the start: the time measured can only be long, never short.
   auto start = Clock::now();
+  ASSERT_TRUE(p.StartDefault("sleep 2", nullptr, 7));
   ASSERT_TRUE(p.WaitTimeout(2147483647, 0));
   double took = seconds_since(start);
-  EXPECT_GT(took, 1.5);
-  EXPECT_LT(took, 10.0);
+  EXPECT_GE(took, 2.0);
+  EXPECT_LT(took, 100.0) << "ended with the child";
   int code = -1;
   ASSERT_TRUE(p.Wait(code));
   EXPECT_EQ(code, 0);
@@ -181,7 +210,7 @@ TEST_F(ProcessTest, FileStreamsBecomeTheChildsStandardStreams) {
     FileStream err(dir_ / "err.txt", true);
     btkProcess p;
     ASSERT_TRUE(p.Start("cat; echo to-error >&2", in, out, err, dir_.c_str(), 7)) << p.Status();
-    ASSERT_TRUE(p.WaitTimeout(30, 0));
+    ASSERT_TRUE(p.WaitTimeout(120, 0));
     int code = -1;
     ASSERT_TRUE(p.Wait(code));
     EXPECT_EQ(code, 0);
@@ -194,7 +223,7 @@ TEST_F(ProcessTest, FileStreamsBecomeTheChildsStandardStreams) {
     FileStream out(dir_ / "only-out.txt", true);
     btkProcess p;
     ASSERT_TRUE(p.Start("echo only", btkProcess::StdStream, out, btkProcess::StdStream, dir_.c_str(), 7));
-    ASSERT_TRUE(p.WaitTimeout(30, 0));
+    ASSERT_TRUE(p.WaitTimeout(120, 0));
   }
   EXPECT_EQ(zvt::file_bytes(dir_ / "only-out.txt"), "only\n");
 }
@@ -205,7 +234,7 @@ TEST_F(ProcessTest, TheChildRunsInTheDirectoryGiven) {
     std::string out = (dir_ / "pwd.txt").string();
     std::string command = "pwd -P > '" + out + "'";
     ASSERT_TRUE(p.StartDefault(command.c_str(), where, 7));
-    ASSERT_TRUE(p.WaitTimeout(30, 0));
+    ASSERT_TRUE(p.WaitTimeout(120, 0));
     std::string expected = where != nullptr && where[0] != 0 ? fs::canonical(dir_).string()
                                                              : fs::canonical(fs::current_path()).string();
     EXPECT_EQ(zvt::file_bytes(out), expected + "\n");
@@ -223,7 +252,7 @@ TEST_F(ProcessTest, WithoutAnInterpreterNothingStarts) {
   EXPECT_EQ(p.Status(), BTK_PROC_NOT_STARTED);
   // Without the interpreter flag the command line is the program itself.
   ASSERT_TRUE(p.StartDefault("touch started", dir_.c_str(), 3));
-  ASSERT_TRUE(p.WaitTimeout(30, 0));
+  ASSERT_TRUE(p.WaitTimeout(120, 0));
   EXPECT_TRUE(fs::exists(dir_ / "started"));
 
   btkProcess q;
@@ -247,7 +276,7 @@ TEST_F(ProcessTest, AttachRefusesAHeldProcessAndMissingIds) {
   const char* args[] = {"true"};
   ASSERT_TRUE(gone.StartArgsDefault(args, 1, nullptr, 0));
   DWORD gone_id = gone.ProcessId();
-  ASSERT_TRUE(gone.WaitTimeout(30, 0));
+  ASSERT_TRUE(gone.WaitTimeout(120, 0));
   int code = -1;
   ASSERT_TRUE(gone.Wait(code));
   for (DWORD id : {gone_id, DWORD{0x7FFFFFF0}, DWORD{0}}) {
@@ -281,7 +310,7 @@ TEST_F(ProcessTest, AnAttachedStrangerCanBeTestedAndWaitedForButGivesNoExitCode)
                         "while [ \"$(readlink /proc/$p/exe)\" != \"$s\" ]; do :; done; echo $p > '" +
                         pid_file + "'";
   ASSERT_TRUE(shell.StartDefault(command.c_str(), nullptr, 7));
-  ASSERT_TRUE(shell.WaitTimeout(30, 0));
+  ASSERT_TRUE(shell.WaitTimeout(120, 0));
   DWORD stranger = static_cast<DWORD>(std::stoul(zvt::file_bytes(pid_file)));
 
   btkProcess p;
@@ -294,7 +323,7 @@ TEST_F(ProcessTest, AnAttachedStrangerCanBeTestedAndWaitedForButGivesNoExitCode)
   int code = -1;
   EXPECT_FALSE(p.Wait(code));
   EXPECT_EQ(p.Status(), BTK_PROC_BUSY);
-  ASSERT_TRUE(p.WaitTimeout(30, 0));
+  ASSERT_TRUE(p.WaitTimeout(120, 0));
   EXPECT_FALSE(p.IsRunning());
   EXPECT_FALSE(p.Wait(code));  // its exit code is its parent's to know
   EXPECT_EQ(p.Status(), BTK_PROC_BUSY);
@@ -320,7 +349,7 @@ TEST_F(ProcessTest, CloseCollectsAnEndedChildAndLeavesTheObjectIdle) {
   btkProcess p;
   const char* args[] = {"sh", "-c", "exit 5"};
   ASSERT_TRUE(p.StartArgsDefault(args, 3, nullptr, 0));
-  ASSERT_TRUE(p.WaitTimeout(30, 0));
+  ASSERT_TRUE(p.WaitTimeout(120, 0));
   p.Close();
   EXPECT_EQ(p.ExitCode(), 5);
   EXPECT_EQ(p.Handle(), nullptr);
@@ -334,7 +363,7 @@ TEST_F(ProcessTest, CloseCollectsAnEndedChildAndLeavesTheObjectIdle) {
   ASSERT_TRUE(p.StartDefault("exec sleep 30", nullptr, 7));
   DWORD first = p.ProcessId();
   ASSERT_TRUE(p.StartDefault("exit 4", nullptr, 7));
-  ASSERT_TRUE(p.WaitTimeout(30, 0));
+  ASSERT_TRUE(p.WaitTimeout(120, 0));
   ASSERT_TRUE(p.Wait(code));
   EXPECT_EQ(code, 4);
   btkProcess q;

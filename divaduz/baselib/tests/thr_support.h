@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rtlcore/rtlcore.h"
+#include "testkit/eventually.h"
 
 namespace thr_test {
 
@@ -63,8 +64,9 @@ class AbortCatcher {
   btk_abort_hook saved_;
 };
 
-/// Polls until the condition holds or the time is up.
-inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
+/// Polls until the condition holds or the time is up (by default the hang
+/// guard: only a hang comes near it).
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = zvt::kHangMs) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;

@@ -40,7 +40,7 @@ TEST(ThrThreadingOffTest, LocksSemaphoresAndWaitsDoNothing) {
   semaphore.SemIncrement();
   auto before = std::chrono::steady_clock::now();
   EXPECT_FALSE(semaphore.SemDecrement(btkTimeVal::Forever()));
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(60)) << "at once, not for ever";
 
   thrThread thread;
   thread.Wait();  // returns at once

@@ -2,12 +2,14 @@
 // an enforced time-out ends the process from the main thread.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "plat/event.h"
 #include "plat/handle.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
+#include "testkit/eventually.h"
 #include "testkit/tempdir.h"
 #include "uikernel/main_thread.h"
 #include "uir_test_support.h"
@@ -27,7 +29,7 @@ TEST(TrailTimers, ATagThatBecomesReadyStopsItsTimer) {
   zvt::TempDir dir("uir_timers");
   dir.write("t.txt", "~ Sync slow\n~ Activate `d` `c`\nnext\n");
   ASSERT_EQ(tc_open_input(dir.file("t.txt").c_str()), 1);
-  ASSERT_EQ(tc_set_tag_timeout("slow", 30), 1);
+  ASSERT_EQ(tc_set_tag_timeout("slow", 600), 1);  // never reached: it becomes ready below
   tc_arm_tag_timers();
   EXPECT_EQ(uir_stdout_of([] { return tc_tags_ready(); }), "slow (NOT_READY)\n");
   EXPECT_EQ(tc_set_tag_ready("slow", 1), 1);
@@ -49,7 +51,8 @@ TEST(TrailTimeoutChild, DISABLED_Body) {
   ASSERT_EQ(tc_set_tag_timeout("never", 1), 1);
   ASSERT_EQ(tc_tags_ready(), 0);
   tc_arm_tag_timers();
-  for (int i = 0; i < 20; ++i) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
+  while (std::chrono::steady_clock::now() < limit) {
     WaitForSingleObject(g_woken, 1000);
     tc_tags_ready();
   }
@@ -61,7 +64,7 @@ TEST(TrailTimeout, AnEnforcedTagThatNeverBecomesReadyEndsTheRun) {
   dir.write("t.txt", "~ Sync never\n~ Activate `d` `c`\n");
   const zvt::ChildResult child =
       zvt::run_child({zvt::self_exe(), "--gtest_also_run_disabled_tests", "--gtest_filter=TrailTimeoutChild.DISABLED_Body"},
-                     {"TC_ENFORCE_TIMEOUT=true", "UIR_TRAIL_FILE=" + dir.file("t.txt")}, {}, 30000);
+                     {"TC_ENFORCE_TIMEOUT=true", "UIR_TRAIL_FILE=" + dir.file("t.txt")}, {}, 2 * zvt::kHangMs);
   EXPECT_EQ(child.exit_code, 1) << child.out << child.err;
   EXPECT_NE(child.out.find("never (NOT_READY)\nnever (NOT_READY)\n"
                            "Trail tag never timed out after 1 seconds. (The trail tag was never registered)\n\n"

@@ -24,7 +24,8 @@ unsigned short pmap_getport_dispatch(const sockaddr_in* address, unsigned long p
 /// UDP) on 127.0.0.1.
 bool pm_is_portmapper_port_busy();
 /// True when that portmapper registers, reports and removes the test
-/// program 391788 correctly (only asked when the port is busy).
+/// program 391788 correctly (only asked when the port is busy); its version
+/// is the process id, so that probes of several processes never meet.
 bool pm_is_portmapper_a_portmapper();
 /// Both, computed once per process.
 bool real_portmapper_present();
