@@ -304,4 +304,32 @@ TEST_F(CrtFile, WaitingForReadableDescriptors) {
   EXPECT_EQ(plat::polled_descriptors(nullptr, 0, out, 4), 0);
 }
 
+// A descriptor beyond select's fixed set of 1024 is waited for like any
+// other (a process with many connections gets such numbers).
+TEST_F(CrtFile, WaitingForADescriptorAboveTheSelectLimit) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlim_t want = 2100;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < want) GTEST_SKIP() << "descriptor limit " << limit.rlim_max;
+  const rlimit before = limit;
+  if (limit.rlim_cur < want) {
+    limit.rlim_cur = want;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  }
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  const int high = 2050;
+  ASSERT_EQ(dup2(p[0], high), high);
+  ASSERT_EQ(write(p[1], "x", 1), 1);
+  int ready[] = {7, 7};
+  const int fds[] = {p[0], high};
+  EXPECT_EQ(plat::wait_readable(fds, 2, -1, ready), 2);
+  EXPECT_EQ(ready[0], 1);
+  EXPECT_EQ(ready[1], 1);
+  close(high);
+  close(p[0]);
+  close(p[1]);
+  setrlimit(RLIMIT_NOFILE, &before);
+}
+
 }  // namespace
