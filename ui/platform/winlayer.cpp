@@ -20,6 +20,8 @@
 #include "uikernel/window_upcalls.h"
 #include "uint_internal.h"
 #include "uiplatform/uint.h"
+// Colours and colour schemes.
+#include "uiplatform/colors.h"
 
 namespace {
 
@@ -126,6 +128,8 @@ void back_end_install() {
   rows.timer_add = back_end_timer_add;
   rows.timer_remove = back_end_timer_remove;
   ui_window_upcalls_install(rows);
+  // Colours and colour schemes.
+  _ui_color_install_rows();
 }
 
 }  // namespace
