@@ -86,7 +86,15 @@ const col_builtin kBuiltins[] = {
 };
 
 int g_rgb[UI_COLOR_ENTRIES];  // the flagged RGB each entry stands for
-BYTE g_gamma[256];
+// Identity until the start asks the host for its table.
+struct col_gamma_table {
+  BYTE value[256];
+  constexpr col_gamma_table() : value() {
+    for (int i = 0; i < 256; ++i) value[i] = static_cast<BYTE>(i);
+  }
+};
+col_gamma_table g_gamma_table;
+BYTE* const g_gamma = g_gamma_table.value;
 int g_marks = 0;  // 1 colours changed, 2 looks changed
 std::string g_scheme = "Standard";
 void* g_data = nullptr;
