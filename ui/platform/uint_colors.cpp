@@ -28,7 +28,16 @@ bool g_first_setup = true;
 
 int uic_setup(void* /*data*/, void* palette, int* native_basic, int* palette_indexes) {
   _uint_add_app_message_handler(WM_SYSCOLORCHANGE, _ui_color_system_changed);
+  // The screen's own context, or one compatible with it.
   HDC screen = GetDC(nullptr);
+  const bool own = screen == nullptr;
+  HBITMAP colour = nullptr;
+  HGDIOBJ before = nullptr;
+  if (own) {
+    screen = CreateCompatibleDC(nullptr);
+    colour = CreateCompatibleBitmap(screen, 1, 1);
+    before = SelectObject(screen, colour);
+  }
   const int bits = GetDeviceCaps(screen, BITSPIXEL);
   const bool true_color = palette == nullptr && (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) == 0;
   if (true_color) {
@@ -46,7 +55,13 @@ int uic_setup(void* /*data*/, void* palette, int* native_basic, int* palette_ind
     _ui_msg_info(UI_MSG_INTERNAL, "Using color RGB(%d,%d,%d) for color RGB(%d,%d,%d)", GetRValue(got),
                  GetGValue(got), GetBValue(got), GetRValue(wanted), GetGValue(wanted), GetBValue(wanted));
   }
-  ReleaseDC(nullptr, screen);
+  if (own) {
+    SelectObject(screen, before);
+    DeleteObject(colour);
+    DeleteDC(screen);
+  } else {
+    ReleaseDC(nullptr, screen);
+  }
   if (g_first_setup) {
     for (int i = 0; i < 16; ++i) palette_indexes[i] = true_color ? 0 : UI_COLOR_FLAG + i;
     g_first_setup = false;
