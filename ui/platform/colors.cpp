@@ -12,6 +12,7 @@
 #include "rtlcore/memmgr.h"
 #include "uikernel/actions.h"
 #include "uikernel/classes.h"
+#include "uikernel/db.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/fonts.h"
 #include "uikernel/mgr_walk.h"
@@ -201,9 +202,22 @@ int col_refresh_component(DBHandle component, void* data) {
   return 1;
 }
 
+// The colour database under "UI_KERNEL" of the toolkit's key, made here
+// when the kernel's start has not made it.
+void col_make_database() {
+  const DBHandle ui = db_subkey_by_name(DB_ROOT_KEY, "UI");
+  if (ui == DB_HANDLE_ERROR) return;
+  DBHandle kernel = db_subkey_by_name(ui, "UI_KERNEL");
+  if (kernel == DB_HANDLE_ERROR) kernel = db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN);
+  if (kernel != DB_HANDLE_ERROR && db_subkey_by_name(kernel, "UI_COLOR") == DB_HANDLE_ERROR) {
+    _ui_krn_init_color_db(kernel);
+  }
+}
+
 }  // namespace
 
 int _ui_color_init_system() {
+  if (!col_ready()) col_make_database();
   if (!col_ready()) {
     _ui_msg_error(UI_MSG_INTERNAL, "Failed to get system dependent colors");
     return -1;
