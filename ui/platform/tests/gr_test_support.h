@@ -23,7 +23,7 @@ constexpr int kGreen = 0x0100FF00;
 constexpr int kBlue = 0x01FF0000;
 
 class GrWindowTest : public ::testing::Test {
- protected:
+ public:
   /// What a window of the fixture does with WM_PAINT and WM_PRINT (none:
   /// the default handling).
   static std::function<void(HWND, UINT, WPARAM)>& paint_handler() {

@@ -290,3 +290,9 @@ struct uint_gdi_calls_t {
   decltype(&::MaskBlt) mask_blt;
 };
 uint_gdi_calls_t& _uint_gdi_calls();
+
+/// Resource DLLs' bitmaps (type 2), icons (3) and cursors (1) as images of
+/// the platform; null for other data.
+HANDLE _uint_make_resource_image(int type, const void* data, DWORD size, DWORD version);
+/// Makes the factory above the resource DLLs' image factory.
+void _uint_install_image_factory();
