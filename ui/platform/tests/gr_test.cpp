@@ -271,6 +271,59 @@ TEST_F(GrTest, ABufferedContextReachesTheWindowWhenClosed) {
   EXPECT_EQ(_ui_gr_close_gc(&direct), 0);
 }
 
+TEST_F(GrTest, ABufferedContextLeavesVisibleChildrenAlone) {
+  HWND w = top_window(40, 30);
+  HWND child = child_window(w, 10, 10, 8, 6);
+  ui_gc_t win{};
+  ASSERT_EQ(_ui_gr_open_window_gc(child, 0, &win), 0);
+  _ui_gr_set_foreground(&win, kRed);
+  _ui_gr_fill_rectangle(&win, 0, 0, 0, 8, 6);
+  _ui_gr_close_gc(&win);
+  ui_gc_t buffered{};
+  ASSERT_EQ(_ui_gr_open_buffered_gc(w, nullptr, &buffered), 0);
+  _ui_gr_set_foreground(&buffered, kBlue);
+  _ui_gr_fill_rectangle(&buffered, 0, 0, 0, 40, 30);
+  ASSERT_EQ(_ui_gr_close_gc(&buffered), 0);
+  const std::vector<uint32_t> px = pixels(w);
+  EXPECT_EQ(count_color(px, 0xFF0000FFu), 1200 - 48);
+  EXPECT_EQ(count_color(px, 0xFFFF0000u), 48);
+  snapshot_on_failure(w, "buffered_children");
+}
+
+TEST_F(GrTest, RegionsAnswerInTheirOwnRectangles) {
+  const ui_rect_t a{0, 0, 10, 10}, b{5, 5, 10, 10};
+  HRGN ra = _ui_gr_create_rect_region(&a);
+  HRGN rb = _ui_gr_create_rect_region(&b);
+  HRGN out = nullptr;
+  const struct {
+    int mode;
+    int rects;
+    ui_rect_t box;
+  } cases[] = {{1, 2, {0, 0, 10, 10}}, {2, 1, {5, 5, 5, 5}}, {3, 3, {0, 0, 15, 15}}, {4, 4, {0, 0, 15, 15}},
+               {0, 1, {0, 0, 10, 10}}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(_ui_gr_combine_region(&out, ra, rb, c.mode), 0);
+    ui_rect_t box{};
+    _ui_gr_region_box(out, &box);
+    EXPECT_EQ(_ui_gr_region_rects(out, nullptr), c.rects) << c.mode;
+    EXPECT_EQ(std::vector<int>({box.x, box.y, box.width, box.height}),
+              std::vector<int>({c.box.x, c.box.y, c.box.width, c.box.height}))
+        << c.mode;
+  }
+  const ui_rect_t inside{6, 6, 1, 1}, outside{11, 0, 3, 3};
+  EXPECT_EQ(_ui_gr_rect_in_region(ra, &inside), 1);
+  EXPECT_EQ(_ui_gr_rect_in_region(ra, &outside), 0);
+  HRGN copy = _ui_gr_copy_region(ra);
+  _ui_gr_offset_region(copy, 3, 4);
+  ui_rect_t moved{};
+  _ui_gr_region_box(copy, &moved);
+  EXPECT_EQ(std::vector<int>({moved.x, moved.y}), std::vector<int>({3, 4}));
+  for (HRGN* r : {&ra, &rb, &out, &copy}) {
+    _ui_gr_destroy_region(r);
+    EXPECT_EQ(*r, nullptr);
+  }
+}
+
 // ---- Fallbacks ---------------------------------------------------------------------------
 
 TEST_F(GrTest, RefusedGradientsAreDrawnFromAStrip) {

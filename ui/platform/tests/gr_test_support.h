@@ -1,12 +1,11 @@
 // A fixture for the drawing tests: the Windows display type, windows of a
 // class whose paint handler a test may set, and readers of the pictures.
-// A failing test leaves a PNG of what it looked at in the temporary folder.
+// A failing test leaves a PNG of what it looked at in its working folder.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -106,10 +105,8 @@ class GrWindowTest : public ::testing::Test {
     return off;
   }
 
-  static std::string failure_path(const char* name) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/gr_test_" + name + ".png";
-  }
+  /// In the test's working folder.
+  static std::string failure_path(const char* name) { return std::string("gr_test_") + name + ".png"; }
   /// A picture of a section shown in a window of its size, as a PNG.
   void save_on_failure(const std::vector<uint32_t>& px, int width, int height, const char* name) {
     if (!HasFailure()) return;
