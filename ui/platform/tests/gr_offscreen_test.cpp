@@ -212,6 +212,15 @@ TEST_F(GrFadeTest, TheStoredTranslucencyIsNotPushedAgain) {
   EXPECT_EQ(pixels(top)[0] >> 24, 200u);
 }
 
+TEST_F(GrFadeTest, WindowsWithoutABufferTakeTheSystemsTranslucency) {
+  HWND top = top_window(40, 30);
+  EXPECT_EQ(_ui_gr_set_window_alpha(top, 255), 0);
+  EXPECT_EQ(GetWindowLongPtrW(top, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  EXPECT_EQ(_ui_gr_set_window_alpha(top, 100), 0);
+  EXPECT_NE(GetWindowLongPtrW(top, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  EXPECT_EQ(pixels(top)[0] >> 24, 100u);
+}
+
 TEST_F(GrFadeTest, AContextClosedDuringAPushIsCountedAndRedrawnOnceMore) {
   HWND top = top_window(40, 30);
   HWND child = child_window(top, 5, 5, 10, 10);
