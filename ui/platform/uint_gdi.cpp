@@ -126,10 +126,29 @@ const gdi_section* gdi_section_of(const ui_gc_t* gc) {
   return gdi_find_section(static_cast<HBITMAP>(GetCurrentObject(gc->dc, OBJ_BITMAP)));
 }
 
+// Four pixels at a time in a vector register, then the rest one by one.
 void gdi_write_alpha(const gdi_section& s, POINT org, const RECT& r, BYTE alpha) {
+  using gdi_quad = uint32_t __attribute__((vector_size(16)));
+  const uint32_t a = static_cast<uint32_t>(alpha) << 24;
+  const gdi_quad keep = {0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu};
+  const gdi_quad put = {a, a, a, a};
+  const size_t width = static_cast<size_t>(r.right - r.left);
   for (LONG y = r.top; y < r.bottom; ++y) {
-    uint8_t* row = s.bits + static_cast<size_t>(y - org.y) * static_cast<size_t>(s.stride);
-    for (LONG x = r.left; x < r.right; ++x) row[static_cast<size_t>(x - org.x) * 4 + 3] = alpha;
+    uint8_t* row = s.bits + static_cast<size_t>(y - org.y) * static_cast<size_t>(s.stride) +
+                   static_cast<size_t>(r.left - org.x) * 4;
+    size_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+      gdi_quad q;
+      std::memcpy(&q, row + x * 4, sizeof q);
+      q = (q & keep) | put;
+      std::memcpy(row + x * 4, &q, sizeof q);
+    }
+    for (; x < width; ++x) {
+      uint32_t p;
+      std::memcpy(&p, row + x * 4, sizeof p);
+      p = (p & 0x00FFFFFFu) | a;
+      std::memcpy(row + x * 4, &p, sizeof p);
+    }
   }
 }
 

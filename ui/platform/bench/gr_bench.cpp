@@ -1,8 +1,8 @@
 // The drawing back end against pixman: a fill of a 1920 x 1080 32-bit
 // offscreen picture through the dispatcher (the fill and its alpha
-// fix-up), and one cross-fade frame of 800 x 600 (the old picture copied
-// into the frame, the new one blended over it with a constant alpha, the
-// frame copied to the window). Each pair is checked once for the same
+// fix-up), and one cross-fade frame of 800 x 600 on pictures compatible
+// with the window (the old picture copied into the frame, the new one
+// blended over it with a constant alpha, the frame copied to the window). Each pair is checked once for the same
 // output before timing.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -112,20 +112,29 @@ struct FadeWindow {
   }
 };
 
+// The pictures of a fade of a window: compatible with its context, as the
+// toolkit makes them, filled from patterned sections.
 struct FadePictures {
   ui_gc_t old_picture, new_picture, frame;
-  FadePictures()
-      : old_picture(toolkit().picture(kFw, kFh)),
-        new_picture(toolkit().picture(kFw, kFh)),
-        frame(toolkit().picture(kFw, kFh)) {
-    pattern(bits_of(old_picture), static_cast<size_t>(kFw) * kFh, 1);
-    pattern(bits_of(new_picture), static_cast<size_t>(kFw) * kFh, 2);
+  explicit FadePictures(ui_gc_t* window) {
+    for (ui_gc_t* p : {&old_picture, &new_picture, &frame}) {
+      if (_ui_gr_create_offscreen(window, kFw, kFh, p) != 0) must(false, "no picture");
+    }
+    unsigned seed = 1;
+    for (ui_gc_t* p : {&old_picture, &new_picture}) {
+      ui_gc_t source = toolkit().picture(kFw, kFh);
+      pattern(bits_of(source), static_cast<size_t>(kFw) * kFh, seed++);
+      _ui_gr_copy_area(p, 0, 0, kFw, kFh, &source, 0, 0, 0);
+      _ui_gr_destroy_offscreen(&source);
+    }
   }
   ~FadePictures() {
     _ui_gr_destroy_offscreen(&frame);
     _ui_gr_destroy_offscreen(&new_picture);
     _ui_gr_destroy_offscreen(&old_picture);
   }
+  FadePictures(const FadePictures&) = delete;
+  FadePictures& operator=(const FadePictures&) = delete;
   // What one step of a fade draws.
   void frame_to(ui_gc_t* window) {
     _ui_gr_copy_area(&frame, 0, 0, kFw, kFh, &old_picture, 0, 0, 0);
@@ -163,7 +172,7 @@ struct PixmanFade {
 
 void BM_FadeFrame_Toolkit(benchmark::State& state) {
   FadeWindow w;
-  FadePictures p;
+  FadePictures p(&w.gc);
   for (auto _ : state) p.frame_to(&w.gc);
 }
 
@@ -202,7 +211,7 @@ void check_outputs() {
   }
   {
     FadeWindow w;
-    FadePictures p;
+    FadePictures p(&w.gc);
     p.frame_to(&w.gc);
     plat::Pixels ours;
     must(plat::window_pixels(w.window, false, ours), "no window picture");
