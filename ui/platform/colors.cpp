@@ -121,10 +121,10 @@ int col_gamma(int rgb) {
          (g_gamma[(rgb >> 16) & 0xFF] << 16);
 }
 
-// The display kind of the classic look, for which the table reads back its
-// native values.
-constexpr int kClassicDisplayKind = 17;
-int col_display_kind() { return 0; }
+// The display kind the Windows back end always reports; the table then
+// reads its native values back.
+constexpr int kWindowsDisplayKind = 17;
+int col_display_kind() { return _ui_display_type() == 2 ? kWindowsDisplayKind : 18; }
 
 void col_set_native(int entry, int native) {
   int* values = col_values();
@@ -269,7 +269,7 @@ int _ui_color_init_system() {
   if (row.system_scheme(&system_scheme) != -1 && system_scheme != nullptr &&
       _ui_krn_color_scheme_by_name(system_scheme) != DB_HANDLE_ERROR) {
     _ui_color_scheme_select(system_scheme);
-  } else if (col_display_kind() != kClassicDisplayKind) {
+  } else if (col_display_kind() != kWindowsDisplayKind) {
     _ui_color_scheme_select("Modern");
   }
   g_marks &= ~1;
@@ -286,7 +286,7 @@ COLORREF _ui_color_to_rgb(int color) {
 
 int _ui_color_by_index(int index, int* rgb) {
   if (rgb == nullptr || index < 0 || index >= UI_COLOR_ENTRIES) return -1;
-  if (col_display_kind() != kClassicDisplayKind || col_values() == nullptr) {
+  if (col_display_kind() != kWindowsDisplayKind || col_values() == nullptr) {
     *rgb = g_rgb[index];
     return 0;
   }

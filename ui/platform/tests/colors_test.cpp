@@ -60,7 +60,7 @@ TEST_F(ColorTest, TransparentColoursConvertToTheStandIn) {
   EXPECT_EQ(_ui_color_by_index(12, &rgb), 0);
   EXPECT_EQ(rgb, 0x01FF0000);
   // The kernel's rows reach the table.
-  EXPECT_STREQ(uig_color_scheme_name(), "Modern");
+  EXPECT_STREQ(uig_color_scheme_name(), "Standard");
 }
 
 TEST_F(ColorTest, StoredSchemesCanBeDeletedButStandardStays) {
@@ -162,7 +162,7 @@ TEST_F(ColorTest, UserColoursReachTheEntriesThatShowThem) {
   EXPECT_EQ(value(200), 0x00123456);
   int rgb = 0;
   _ui_color_by_index(200, &rgb);
-  EXPECT_EQ(rgb, 0x01123456);
+  EXPECT_EQ(rgb, 0x01123456);  // read back from the native value
 }
 
 TEST_F(ColorTest, ASystemColourChangeMovesOnlyUnchangedEntries) {
@@ -190,6 +190,13 @@ TEST(ColorNoGraphics, TheTableHoldsTheBasicColoursWithoutGraphics) {
   EXPECT_EQ(_ui_krn_color_depth(), 24);
   EXPECT_EQ(_ui_color_to_rgb(12), static_cast<COLORREF>(0x01FF0000));
   EXPECT_EQ(_ui_color_to_rgb(0x01123456), static_cast<COLORREF>(0x01123456));
+  // Without graphics the start selects "Modern", and colours read from the cache.
+  const char* current = nullptr;
+  _ui_color_scheme_name(&current);
+  EXPECT_STREQ(current, "Modern");
+  int rgb = 0;
+  _ui_color_by_index(17, &rgb);
+  EXPECT_EQ(rgb, 0x01C8D0D4);
   _ui_color_reset();
   db_terminate();
 }
