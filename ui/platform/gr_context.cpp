@@ -152,7 +152,9 @@ int _ui_gr_open_buffered_gc(HWND window, ui_gc_t* window_gc, ui_gc_t* gc) {
   }
   if (_ui_sysdep_index() == 4 || window_gc->dc == nullptr) {
     *gc = *window_gc;
-    gc->flags |= UI_GC_BORROWED;
+    // A window context opened here is the caller's to close, so that its
+    // device context goes back; a given one stays its owner's.
+    if (!opened_here || window_gc->dc == nullptr) gc->flags |= UI_GC_BORROWED;
     return 0;
   }
   const ui_rect_t wb = window_gc->bounds;

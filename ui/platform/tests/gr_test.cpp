@@ -10,6 +10,8 @@
 
 #include "gr_test_support.h"
 #include "plat/gdi.h"
+#include "uikernel/platform_upcalls.h"
+#include "uip_test_support.h"
 
 namespace {
 
@@ -431,6 +433,52 @@ TEST_F(GrTest, RefusedMaskedCopiesComposeTheSamePicture) {
   _ui_gr_destroy_offscreen(&mono_gc);
   DeleteObject(mono);
   _ui_gr_close_gc(&win);
+}
+
+// The windowless display mode is chosen at the toolkit's start: a fresh process.
+TEST(GrWindowless, ABufferedContextDrawsStraightToTheWindow) {
+  ui_platform_upcalls options{};
+  options._ui_getenv_hidden = [](const char* name) -> const char* {
+    const std::string n = name;
+    if (n == "UI_WINDOWLESS") return "T";
+    return n == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
+  };
+  const ui_platform_upcalls saved = ui_platform_upcalls_install(options);
+  std::vector<std::string> args{"prog"};
+  char* argv[] = {args[0].data(), nullptr};
+  int argc = 1;
+  int started = -1;
+  const std::string said = uip_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "grtest"); });
+  ASSERT_EQ(started, 0) << said;
+  ASSERT_EQ(_ui_sysdep_index(), 4);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"GrWindowless";
+  const ATOM atom = RegisterClassW(&wc);
+  HWND w = CreateWindowExW(0, MAKEINTATOM(atom), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 20, 10, nullptr, nullptr,
+                           nullptr, nullptr);
+  ui_gc_t win{}, given{};
+  ASSERT_EQ(_ui_gr_open_window_gc(w, 0, &win), 0);
+  ASSERT_EQ(_ui_gr_open_buffered_gc(w, &win, &given), 0);
+  EXPECT_EQ(given.dc, win.dc);
+  _ui_gr_set_foreground(&given, kBlue);
+  _ui_gr_fill_rectangle(&given, 0, 0, 0, 20, 10);
+  EXPECT_EQ(GrWindowTest::count_color(GrWindowTest::pixels(w), 0xFF0000FFu), 200);
+  EXPECT_EQ(_ui_gr_close_gc(&given), 0);
+  EXPECT_NE(win.dc, nullptr);  // still the owner's
+  _ui_gr_close_gc(&win);
+  // Opened without a window context, it hands back the one it opened.
+  ui_gc_t own{};
+  ASSERT_EQ(_ui_gr_open_buffered_gc(w, nullptr, &own), 0);
+  EXPECT_EQ(own.flags & UI_GC_BORROWED, 0u);
+  _ui_gr_set_foreground(&own, kRed);
+  _ui_gr_fill_rectangle(&own, 0, 0, 0, 20, 10);
+  EXPECT_EQ(GrWindowTest::count_color(GrWindowTest::pixels(w), 0xFFFF0000u), 200);
+  EXPECT_EQ(_ui_gr_close_gc(&own), 0);
+  EXPECT_EQ(own.dc, nullptr);
+  DestroyWindow(w);
+  uip_stderr_of([] { _ui_terminate(); });
+  ui_platform_upcalls_install(saved);
 }
 
 }  // namespace
