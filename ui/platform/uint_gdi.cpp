@@ -166,13 +166,15 @@ void gdi_line_pixel(int x, int y, LPARAM data) {
                    3] = f->alpha;
 }
 
+// The pixels LineTo sets: from the start point up to the end point, which
+// it leaves out whichever way the line runs.
 void gdi_fix_line(const ui_gc_t* gc, int x1, int y1, int x2, int y2, BYTE alpha) {
   if (x1 == x2) {
-    gdi_fix_rect(gc, x1, std::min(y1, y2), 1, std::abs(y2 - y1), alpha);
+    gdi_fix_rect(gc, x1, y1 <= y2 ? y1 : y2 + 1, 1, std::abs(y2 - y1), alpha);
     return;
   }
   if (y1 == y2) {
-    gdi_fix_rect(gc, std::min(x1, x2), y1, std::abs(x2 - x1), 1, alpha);
+    gdi_fix_rect(gc, x1 <= x2 ? x1 : x2 + 1, y1, std::abs(x2 - x1), 1, alpha);
     return;
   }
   const gdi_section* s = gdi_section_of(gc);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -188,6 +189,55 @@ TEST_F(GrTest, AnAlphaLineSetsOnlyTheAlphaOfItsPixels) {
   }
   EXPECT_EQ(line.size(), 23u);
   _ui_gr_destroy_offscreen(&off);
+}
+
+// What the fix-up makes opaque is exactly what the drawing coloured.
+TEST_F(GrTest, EveryPrimitiveMakesOpaqueWhatItDraws) {
+  HWND w = top_window(40, 30);
+  const ui_rect_t rects[2] = {{2, 3, 9, 7}, {15, 12, 11, 13}};
+  const ui_point_t zigzag[4] = {{1, 1}, {20, 4}, {5, 18}, {5, 2}};
+  const ui_arc_t arcs[1] = {{4, 4, 24, 18, 28, 4, 4, 4}};
+  const struct {
+    const char* name;
+    std::function<void(ui_gc_t*)> draw;
+  } cases[] = {
+      {"fill rectangles", [&](ui_gc_t* gc) { _ui_gr_fill_rectangles(gc, 0, rects, 2); }},
+      {"rectangle outlines", [&](ui_gc_t* gc) { _ui_gr_draw_rectangles(gc, 0, rects, 2); }},
+      {"frame", [&](ui_gc_t* gc) { _ui_gr_draw_frame(gc, 0, &rects[1], 3); }},
+      {"fill ellipses", [&](ui_gc_t* gc) { _ui_gr_fill_ellipses(gc, 0, rects, 2); }},
+      {"pies",
+       [&](ui_gc_t* gc) {
+         _ui_gr_set_arc_mode(gc, 0);
+         _ui_gr_fill_arcs(gc, 0, arcs, 1);
+       }},
+      {"chords", [&](ui_gc_t* gc) { _ui_gr_fill_arcs(gc, 0, arcs, 1); }},
+      {"lines", [&](ui_gc_t* gc) { _ui_gr_draw_lines(gc, 0, zigzag, 4); }},
+      {"closed outline", [&](ui_gc_t* gc) { _ui_gr_draw_polyline(gc, 0, zigzag, 4); }},
+      {"points", [&](ui_gc_t* gc) { _ui_gr_draw_points(gc, -1, zigzag, 4); }},
+      {"region",
+       [&](ui_gc_t* gc) {
+         HRGN r = _ui_gr_create_ellipse_region(&rects[1]);
+         _ui_gr_fill_region(gc, 0, r);
+         _ui_gr_destroy_region(&r);
+       }},
+      {"gradient", [&](ui_gc_t* gc) { _ui_gr_fill_gradient(gc, &rects[0], nullptr, 0, kRed, kBlue); }},
+  };
+  for (const auto& c : cases) {
+    ui_gc_t off = offscreen32(w, 30, 30);
+    _ui_gr_set_foreground(&off, kGreen);
+    c.draw(&off);
+    const std::vector<uint32_t> px = section_pixels(off.bitmap, 30, 30);
+    int drawn = 0, mismatched = 0;
+    for (uint32_t p : px) {
+      const bool coloured = (p & 0xFFFFFFu) != 0;
+      drawn += coloured ? 1 : 0;
+      mismatched += coloured != ((p >> 24) == 255) ? 1 : 0;
+    }
+    EXPECT_GT(drawn, 0) << c.name;
+    EXPECT_EQ(mismatched, 0) << c.name;
+    save_on_failure(px, 30, 30, "primitives");
+    _ui_gr_destroy_offscreen(&off);
+  }
 }
 
 TEST_F(GrTest, NineClipRectanglesAreRefusedAndTheClipStays) {
