@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "coreservices/zelfunc.h"
 #include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "plat/thread.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/actions.h"
 #include "uikernel/db.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/fonts.h"
@@ -179,6 +181,73 @@ TEST_F(ColorTest, ASystemColourChangeMovesOnlyUnchangedEntries) {
   EXPECT_EQ(value(20), static_cast<int>(RGB(1, 2, 3)));
   EXPECT_EQ(_ui_color_changes(1), 3);
   plat::set_sys_colors({COLOR_BTNFACE}, {face});
+}
+
+void* g_global74_calls = nullptr;
+void* count_global74(void* /*data*/, void* /*data2*/) {
+  g_global74_calls = reinterpret_cast<void*>(reinterpret_cast<intptr_t>(g_global74_calls) + 1);
+  return nullptr;
+}
+
+TEST_F(ColorTest, ChangesAreAppliedOnceAtTheLevelTheyNeed) {
+  _ui_krn_global_add_action(74, count_global74, nullptr, nullptr);
+  EXPECT_EQ(_ui_color_apply_changes(), 0);
+  EXPECT_EQ(g_global74_calls, nullptr);
+  _ui_color_copy_entry(200, 12);
+  _ui_color_copy_entry(201, 9);
+  EXPECT_EQ(_ui_color_apply_changes(), 1);
+  _ui_color_mark_changed();
+  EXPECT_EQ(_ui_color_apply_changes(), 3);
+  EXPECT_EQ(_ui_color_apply_changes(), 0);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(g_global74_calls), 2);
+  _ui_krn_global_actions_reset();
+}
+
+TEST_F(ColorTest, ATemporarySchemeIsPutBackWhole) {
+  ASSERT_EQ(_ui_color_scheme_select("Standard"), 0);
+  std::vector<int> before(_ui_krn_color_values(), _ui_krn_color_values() + 256);
+  ASSERT_EQ(uint_color_scheme_temp("Brick", 1), 0);
+  EXPECT_EQ(value(16), 0x00D2E0E1);  // Brick's first user colour
+  EXPECT_EQ(uint_color_scheme_temp("Nowhere", 1), -1);
+  ASSERT_EQ(uint_color_scheme_temp("Brick", 0), 0);
+  EXPECT_EQ(std::vector<int>(_ui_krn_color_values(), _ui_krn_color_values() + 256), before);
+  const char* current = nullptr;
+  _ui_color_scheme_name(&current);
+  EXPECT_STREQ(current, "Standard");
+}
+
+TEST_F(ColorTest, ThePaletteTranslationHoldsTheBasicColoursAndTheCube) {
+  RGBQUAD table[256];
+  uint8_t identity[256];
+  int basic_and_user[32], user[16], cube[216];
+  ASSERT_EQ(_ui_color_build_palette(table, identity, basic_and_user, user, cube), 0);
+  const auto rgb = [&](int slot) { return table[slot].rgbRed << 16 | table[slot].rgbGreen << 8 | table[slot].rgbBlue; };
+  EXPECT_EQ(rgb(4 + 1), 0x800000);    // DK_RED
+  EXPECT_EQ(rgb(244 + 7), 0xFFFFFF);  // WHITE
+  EXPECT_EQ(rgb(12 + 1), 0x800000);
+  EXPECT_EQ(rgb(20 + 36 * 5 + 6 * 1 + 3), 255 << 16 | 51 << 8 | 153);
+  EXPECT_EQ(cube[0], 20);
+  EXPECT_EQ(cube[215], 235);
+  EXPECT_EQ(user[8], 236);
+  EXPECT_EQ(basic_and_user[31], 243);
+  EXPECT_EQ(identity[77], 77);
+}
+
+bool g_square_gamma = false;
+void square_gamma(double* rgb) {
+  if (g_square_gamma) rgb[0] *= rgb[0];
+}
+
+TEST_F(ColorTest, TheHostsGammaCorrectsFlaggedColours) {
+  ASSERT_EQ(zel_bind("clrMgrGetDegammaRgb", reinterpret_cast<zel_function>(square_gamma)), 1);
+  g_square_gamma = true;
+  uip_stderr_of([] { EXPECT_EQ(_ui_color_init_system(), 0); });
+  g_square_gamma = false;
+  // 128 / 255 squared, times 255, rounded down after adding a half: 64.
+  EXPECT_EQ(_ui_color_to_rgb(0x01808080), 0x00404040u);
+  EXPECT_EQ(_ui_color_to_rgb(0x01FFFFFF), 0x00FFFFFFu);
+  uip_stderr_of([] { EXPECT_EQ(_ui_color_init_system(), 0); });
+  EXPECT_EQ(_ui_color_to_rgb(0x01808080), 0x00808080u);
 }
 
 TEST(ColorNoGraphics, TheTableHoldsTheBasicColoursWithoutGraphics) {
