@@ -2,6 +2,7 @@
 // and their text, and the system's colour changes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
