@@ -22,12 +22,12 @@
 namespace {
 
 constexpr int kBlack = UI_COLOR_FLAG;
-constexpr int kBasicRgb[16] = {0x01000000, 0x01000080, 0x01008000, 0x01008080, 0x01800000, 0x01800080,
-                               0x01808000, 0x01C0C0C0, 0x01808080, 0x010000FF, 0x0100FF00, 0x0100FFFF,
-                               0x01FF0000, 0x01FF00FF, 0x01FFFF00, 0x01FFFFFF};
+constexpr int kBasicRgb[16] = {
+    0x01000000, 0x01000080, 0x01008000, 0x01008080, 0x01800000, 0x01800080, 0x01808000, 0x01C0C0C0,
+    0x01808080, 0x010000FF, 0x0100FF00, 0x0100FFFF, 0x01FF0000, 0x01FF00FF, 0x01FFFF00, 0x01FFFFFF};
 // The default entry of each role entry 16-44.
 constexpr int kRoleDefault[29] = {15, 7, 8, 0, 7, 0, 15, 8, 7, 0, 4, 15, 11, 0, 4,
-                                  15, 7, 8, 7, 7, 0, 7, 7, 7, 7, 7, 12, 4, 8};
+                                  15, 7, 8, 7, 7, 0, 7,  7, 7, 7, 7, 12, 4,  8};
 constexpr int kFirstRole = 16;
 constexpr int kLastRole = 44;
 constexpr int kSchemeUserEntry = 136;
@@ -108,7 +108,9 @@ const ui_color_backend_t& col_row() { return _ui_color_backend_row(_ui_display_t
 int* col_values() { return _ui_krn_color_values(); }
 int* col_scheme_values() { return _ui_krn_color_defaults(); }
 int* col_refs() { return _ui_krn_color_refs(); }
-bool col_ready() { return col_values() != nullptr && col_scheme_values() != nullptr && col_refs() != nullptr; }
+bool col_ready() {
+  return col_values() != nullptr && col_scheme_values() != nullptr && col_refs() != nullptr;
+}
 
 int col_default_ref(int entry) {
   if (entry >= 0 && entry < 16) return entry;
@@ -158,7 +160,8 @@ void col_fill_builtin(const col_builtin& b, ui_color_scheme_t* s) {
   int bytes[UI_SCHEME_USER_COLORS * 3];
   const int n = col_read_bytes(b.user, bytes, UI_SCHEME_USER_COLORS * 3);
   for (int i = 0; i < UI_SCHEME_USER_COLORS; ++i) {
-    s->user[i] = i * 3 + 2 < n ? UI_COLOR_FLAG | bytes[i * 3] | (bytes[i * 3 + 1] << 8) | (bytes[i * 3 + 2] << 16)
+    s->user[i] = i * 3 + 2 < n ? UI_COLOR_FLAG | bytes[i * 3] | (bytes[i * 3 + 1] << 8) |
+                                     (bytes[i * 3 + 2] << 16)
                                : kBlack;
   }
   col_read_bytes(b.window, s->window, UI_SCHEME_WINDOW_COLORS);
@@ -195,8 +198,8 @@ bool col_scheme_colors(const char* name, ui_color_scheme_t* out) {
 int col_refresh_component(DBHandle component, void* data) {
   ui_instance_methods* methods = _ui_krn_get_methods(component);
   if (methods != nullptr && methods->refresh_colors != nullptr) {
-    const auto refresh =
-        reinterpret_cast<int (*)(DBHandle, int)>(reinterpret_cast<void (*)()>(methods->refresh_colors));
+    const auto refresh = reinterpret_cast<int (*)(DBHandle, int)>(
+        reinterpret_cast<void (*)()>(methods->refresh_colors));
     refresh(component, *static_cast<int*>(data));
   }
   return 1;
@@ -223,12 +226,14 @@ int _ui_color_init_system() {
     return -1;
   }
   if (_ui_display_type() != 0 && zel_is_bound("clrMgrQueryDriverInfo") != 0) {
-    reinterpret_cast<void (*)(void**, void**)>(zel_call("clrMgrQueryDriverInfo"))(&g_data, &g_palette);
+    reinterpret_cast<void (*)(void**, void**)>(zel_call("clrMgrQueryDriverInfo"))(&g_data,
+                                                                                  &g_palette);
   }
   std::fill(std::begin(g_rgb), std::end(g_rgb), kBlack);
   std::copy(std::begin(kBasicRgb), std::end(kBasicRgb), g_rgb);
   const bool degamma = _ui_display_type() != 0 && zel_is_bound("clrMgrGetDegammaRgb") != 0;
-  const auto host_gamma = degamma ? reinterpret_cast<void (*)(double*)>(zel_call("clrMgrGetDegammaRgb")) : nullptr;
+  const auto host_gamma =
+      degamma ? reinterpret_cast<void (*)(double*)>(zel_call("clrMgrGetDegammaRgb")) : nullptr;
   for (int j = 0; j < 256; ++j) {
     if (host_gamma == nullptr) {
       g_gamma[j] = static_cast<BYTE>(j);
@@ -236,7 +241,8 @@ int _ui_color_init_system() {
     }
     double rgb[3] = {j / 255.0, 0.0, 0.0};
     host_gamma(rgb);
-    g_gamma[j] = static_cast<BYTE>(std::clamp(static_cast<int>(rgb[0] * 255.0 + 0.5 + 1e-9), 0, 255));
+    g_gamma[j] =
+        static_cast<BYTE>(std::clamp(static_cast<int>(rgb[0] * 255.0 + 0.5 + 1e-9), 0, 255));
   }
   const ui_color_backend_t& row = col_row();
   if (row.setup(g_data, g_palette, g_native_basic, g_palette_index) == -1) {
@@ -279,7 +285,8 @@ int _ui_color_init_system() {
 COLORREF _ui_color_to_rgb(int color) {
   if (color == 255 || color == -1) color = UI_COLOR_STAND_IN;
   if ((color & UI_COLOR_FLAG) != 0) {
-    return static_cast<COLORREF>(col_row().native_of_rgb(g_data, g_palette, 0, col_gamma(color), 0));
+    return static_cast<COLORREF>(
+        col_row().native_of_rgb(g_data, g_palette, 0, col_gamma(color), 0));
   }
   return static_cast<COLORREF>(_ui_krn_color_value(color));
 }
@@ -366,7 +373,8 @@ int _ui_color_default_refs(int* refs) {
   return 0;
 }
 
-int _ui_color_build_palette(RGBQUAD* table, uint8_t* identity, int* basic_and_user, int* user, int* cube) {
+int _ui_color_build_palette(RGBQUAD* table, uint8_t* identity, int* basic_and_user, int* user,
+                            int* cube) {
   static RGBQUAD s_table[256];
   static uint8_t s_identity[256];
   static int s_basic_user[32], s_user[16], s_cube[216];
@@ -377,7 +385,8 @@ int _ui_color_build_palette(RGBQUAD* table, uint8_t* identity, int* basic_and_us
                        static_cast<BYTE>(rgb & 0xFF), 0};
     };
     for (int i = 0; i < 8; ++i) {
-      const int low = _ui_color_native_of(g_native_basic[i]), high = _ui_color_native_of(g_native_basic[i + 8]);
+      const int low = _ui_color_native_of(g_native_basic[i]),
+                high = _ui_color_native_of(g_native_basic[i + 8]);
       put(4 + i, low);
       put(244 + i, high);
       put(12 + i, low);
@@ -393,7 +402,8 @@ int _ui_color_build_palette(RGBQUAD* table, uint8_t* identity, int* basic_and_us
       for (int g = 0; g < 6; ++g) {
         for (int b = 0; b < 6; ++b) {
           const int slot = 20 + 36 * r + 6 * g + b;
-          s_table[slot] = {static_cast<BYTE>(b * 51), static_cast<BYTE>(g * 51), static_cast<BYTE>(r * 51), 0};
+          s_table[slot] = {static_cast<BYTE>(b * 51), static_cast<BYTE>(g * 51),
+                           static_cast<BYTE>(r * 51), 0};
           s_cube[slot - 20] = slot;
         }
       }
@@ -403,18 +413,22 @@ int _ui_color_build_palette(RGBQUAD* table, uint8_t* identity, int* basic_and_us
   }
   if (table != nullptr) std::copy(std::begin(s_table), std::end(s_table), table);
   if (identity != nullptr) std::copy(std::begin(s_identity), std::end(s_identity), identity);
-  if (basic_and_user != nullptr) std::copy(std::begin(s_basic_user), std::end(s_basic_user), basic_and_user);
+  if (basic_and_user != nullptr)
+    std::copy(std::begin(s_basic_user), std::end(s_basic_user), basic_and_user);
   if (user != nullptr) std::copy(std::begin(s_user), std::end(s_user), user);
   if (cube != nullptr) std::copy(std::begin(s_cube), std::end(s_cube), cube);
   return 0;
 }
 
 int _ui_color_scheme_is_high_contrast(const char* name) {
-  return name != nullptr && std::strlen(name) > 13 && std::strncmp(name, "High Contrast ", 14) == 0 ? 1 : 0;
+  return name != nullptr && std::strlen(name) > 13 && std::strncmp(name, "High Contrast ", 14) == 0
+             ? 1
+             : 0;
 }
 
 int _ui_high_contrast_in_effect(int system) {
-  if (system == 0 && g_scheme != "Standard") return _ui_color_scheme_is_high_contrast(g_scheme.c_str());
+  if (system == 0 && g_scheme != "Standard")
+    return _ui_color_scheme_is_high_contrast(g_scheme.c_str());
   return col_row().high_contrast();
 }
 
@@ -518,9 +532,9 @@ int _ui_color_scheme_parse(const char** cursor, ui_color_scheme_t* out) {
       int bytes[UI_SCHEME_USER_COLORS * 3];
       const int n = std::max(col_read_bytes(argument.c_str(), bytes, UI_SCHEME_USER_COLORS * 3), 0);
       for (int i = 0; i < UI_SCHEME_USER_COLORS; ++i) {
-        out->user[i] = i * 3 + 2 < n
-                           ? UI_COLOR_FLAG | bytes[i * 3] | (bytes[i * 3 + 1] << 8) | (bytes[i * 3 + 2] << 16)
-                           : kBlack;
+        out->user[i] = i * 3 + 2 < n ? UI_COLOR_FLAG | bytes[i * 3] | (bytes[i * 3 + 1] << 8) |
+                                           (bytes[i * 3 + 2] << 16)
+                                     : kBlack;
       }
     } else if (word == ".Window") {
       int bytes[UI_SCHEME_WINDOW_COLORS + 1];
@@ -545,14 +559,16 @@ int _ui_color_scheme_parse(const char** cursor, ui_color_scheme_t* out) {
 int _ui_color_scheme_write(const ui_color_scheme_t* scheme, char** out) {
   static char text[1024];
   if (scheme == nullptr || out == nullptr) return -1;
-  int n = std::snprintf(text, sizeof text, "(Scheme %s\n    (.User      ", scheme->name != nullptr ? scheme->name : "");
+  int n = std::snprintf(text, sizeof text, "(Scheme %s\n    (.User      ",
+                        scheme->name != nullptr ? scheme->name : "");
   for (int i = 0; i < UI_SCHEME_USER_COLORS && scheme->user[i] != kBlack && n < 900; ++i) {
     const int c = scheme->user[i];
-    n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF,
-                       (c >> 16) & 0xFF);
+    n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%02X%02X%02X", c & 0xFF,
+                       (c >> 8) & 0xFF, (c >> 16) & 0xFF);
   }
   n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), ")\n    (.Window    ");
-  for (int c : scheme->window) n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%02X", c & 0xFF);
+  for (int c : scheme->window)
+    n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%02X", c & 0xFF);
   n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), ")\n)\n");
   auto* copy = static_cast<char*>(getmem(static_cast<size_t>(n) + 1));
   if (copy == nullptr) return -1;
@@ -586,7 +602,8 @@ int _ui_color_apply_changes() {
   return level;
 }
 
-LRESULT _ui_color_system_changed(HWND /*window*/, UINT /*message*/, WPARAM /*wparam*/, LPARAM /*lparam*/) {
+LRESULT _ui_color_system_changed(HWND /*window*/, UINT /*message*/, WPARAM /*wparam*/,
+                                 LPARAM /*lparam*/) {
   if (!col_ready()) return 0;
   int* values = col_values();
   int* scheme_values = col_scheme_values();
@@ -659,14 +676,19 @@ int col_row_flags(const char* name, int* out) {
   *out = _ui_color_scheme_flags(name);
   return 0;
 }
-int col_row_get(void* scheme) { return _ui_color_scheme_get_colors(static_cast<ui_color_scheme_t*>(scheme)); }
-int col_row_save(void* scheme) { return _ui_color_scheme_save(static_cast<const ui_color_scheme_t*>(scheme)); }
+int col_row_get(void* scheme) {
+  return _ui_color_scheme_get_colors(static_cast<ui_color_scheme_t*>(scheme));
+}
+int col_row_save(void* scheme) {
+  return _ui_color_scheme_save(static_cast<const ui_color_scheme_t*>(scheme));
+}
 int col_row_parse(const char* text, void* out) {
   const char* cursor = text;
   return _ui_color_scheme_parse(&cursor, static_cast<ui_color_scheme_t*>(out));
 }
 int col_row_write(void* scheme, void* out) {
-  return _ui_color_scheme_write(static_cast<const ui_color_scheme_t*>(scheme), static_cast<char**>(out));
+  return _ui_color_scheme_write(static_cast<const ui_color_scheme_t*>(scheme),
+                                static_cast<char**>(out));
 }
 const char* col_row_name() { return g_scheme.c_str(); }
 int col_row_names(const char* const** names) {

@@ -222,7 +222,8 @@ int _ui_gr_destroy_offscreen(ui_gc_t* gc) {
 
 int _ui_gr_get_bounds(ui_gc_t* gc, ui_rect_t* out) {
   if (gc == nullptr) return -1;
-  if (gc->bounds.width <= 0 || gc->bounds.height <= 0) gr_row().window_rect(gc->window, &gc->bounds);
+  if (gc->bounds.width <= 0 || gc->bounds.height <= 0)
+    gr_row().window_rect(gc->window, &gc->bounds);
   if (out != nullptr) *out = gc->bounds;
   return 0;
 }
@@ -252,26 +253,27 @@ int _ui_gr_set_depth(ui_gc_t* gc, int depth) {
 
 // ---- Copies -------------------------------------------------------------------------
 
-int _ui_gr_copy_area(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx, int sy,
-                     int function) {
+int _ui_gr_copy_area(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx,
+                     int sy, int function) {
   if (width <= 0 || height <= 0 || gr_unusable(dest) || gr_unusable(src)) return 0;
   return gr_row().copy_area(dest, x, y, width, height, src, sx, sy, function);
 }
 
-int _ui_gr_copy_area_masked(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx,
-                            int sy, HBITMAP mask, int mx, int my, int function) {
+int _ui_gr_copy_area_masked(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src,
+                            int sx, int sy, HBITMAP mask, int mx, int my, int function) {
   if (width <= 0 || height <= 0 || gr_unusable(dest) || gr_unusable(src)) return 0;
   if (mask == nullptr) return gr_row().copy_area(dest, x, y, width, height, src, sx, sy, function);
   return gr_row().copy_area_masked(dest, x, y, width, height, src, sx, sy, mask, mx, my, function);
 }
 
-int _ui_gr_alpha_blend(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx, int sy,
-                       int swidth, int sheight, int alpha, int format) {
+int _ui_gr_alpha_blend(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src,
+                       int sx, int sy, int swidth, int sheight, int alpha, int format) {
   if (alpha <= 0 || width == 0 || height == 0 || swidth == 0 || sheight == 0 || gr_unusable(dest) ||
       gr_unusable(src)) {
     return 0;
   }
-  return gr_row().alpha_blend(dest, x, y, width, height, src, sx, sy, swidth, sheight, alpha, format);
+  return gr_row().alpha_blend(dest, x, y, width, height, src, sx, sy, swidth, sheight, alpha,
+                              format);
 }
 
 // ---- Regions ------------------------------------------------------------------------
@@ -283,7 +285,8 @@ HRGN _ui_gr_create_rect_region(const ui_rect_t* rect) {
 
 HRGN _ui_gr_create_polygon_region(const ui_point_t* points, int count, int rule) {
   HRGN out = nullptr;
-  return points != nullptr && gr_row().polygon_region(points, count, rule, &out) != -1 ? out : nullptr;
+  return points != nullptr && gr_row().polygon_region(points, count, rule, &out) != -1 ? out
+                                                                                       : nullptr;
 }
 
 HRGN _ui_gr_create_ellipse_region(const ui_rect_t* rect) {
@@ -317,7 +320,9 @@ int _ui_gr_region_rects(HRGN region, ui_rect_t* rects) {
   return gr_row().region_rects(region, &count, rects) == -1 ? -1 : count;
 }
 
-int _ui_gr_offset_region(HRGN region, int dx, int dy) { return gr_row().offset_region(region, dx, dy); }
+int _ui_gr_offset_region(HRGN region, int dx, int dy) {
+  return gr_row().offset_region(region, dx, dy);
+}
 
 int _ui_gr_combine_region(HRGN* result, HRGN a, HRGN b, int mode) {
   return gr_row().combine_region(result, a, b, mode);
@@ -327,17 +332,17 @@ int _ui_gr_combine_region_rect(HRGN* region, const ui_rect_t* rect, int mode) {
   if (region == nullptr) return -1;
   HRGN r = _ui_gr_create_rect_region(rect);
   if (r == nullptr) return -1;
-  const int result =
-      mode == 0 || *region == nullptr ? gr_row().combine_region(region, r, nullptr, 0)
-                                      : gr_row().combine_region(region, *region, r, mode);
+  const int result = mode == 0 || *region == nullptr
+                         ? gr_row().combine_region(region, r, nullptr, 0)
+                         : gr_row().combine_region(region, *region, r, mode);
   _ui_gr_destroy_region(&r);
   return result;
 }
 
 int _ui_gr_combine_child_areas(HRGN* result, HRGN region, HWND window, int mode, int always) {
   if (result == nullptr) return 0;
-  if (gr_row().combine_child_areas(result, region, window, mode, always) == -1 && *result != nullptr &&
-      *result != region && region != nullptr) {
+  if (gr_row().combine_child_areas(result, region, window, mode, always) == -1 &&
+      *result != nullptr && *result != region && region != nullptr) {
     gr_row().combine_region(result, region, nullptr, 0);
   }
   return 0;
@@ -431,7 +436,7 @@ int _ui_gr_draw_line(ui_gc_t* gc, ui_paint_t paint, int x1, int y1, int x2, int 
   return gr_unusable(gc) ? -1 : gr_row().draw_line(gc, paint, x1, y1, x2, y2);
 }
 
-#define GR_LIST_DRAW(function, slot, type) \
+#define GR_LIST_DRAW(function, slot, type)                                    \
   int function(ui_gc_t* gc, ui_paint_t paint, const type* items, int count) { \
     return gr_unusable(gc) ? -1 : gr_row().slot(gc, paint, items, count);     \
   }
@@ -470,7 +475,8 @@ int _ui_gr_invert_rect(ui_gc_t* gc, const ui_rect_t* rect) {
   return gr_row().invert_rect(gc, rect);
 }
 
-int _ui_gr_fill_gradient(ui_gc_t* gc, const ui_rect_t* rect, HRGN clip, int vertical, int color1, int color2) {
+int _ui_gr_fill_gradient(ui_gc_t* gc, const ui_rect_t* rect, HRGN clip, int vertical, int color1,
+                         int color2) {
   if (rect == nullptr || rect->width <= 0 || rect->height <= 0 || gr_unusable(gc)) return -1;
   for (int* c : {&color1, &color2}) {
     if ((*c & UI_COLOR_FLAG) == 0) _ui_color_by_index(*c, c);
@@ -508,4 +514,6 @@ int _ui_gr_set_window_layered_size(HWND window, int width, int height) {
   return gr_row().set_window_layered_size(window, width, height);
 }
 
-int _ui_gr_set_window_alpha(HWND window, int alpha) { return gr_row().set_window_alpha(window, alpha); }
+int _ui_gr_set_window_alpha(HWND window, int alpha) {
+  return gr_row().set_window_alpha(window, alpha);
+}

@@ -17,8 +17,8 @@ constexpr int kTypeBitmap = 2;
 constexpr int kTypeIcon = 3;
 
 uint32_t img_get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 uint16_t img_get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
@@ -30,7 +30,9 @@ struct img_dib {
   std::vector<uint8_t> mask;  // icons: 1 where the screen shows through, top-down
 };
 
-size_t img_stride(int width, int bits) { return (static_cast<size_t>(width) * static_cast<size_t>(bits) + 31) / 32 * 4; }
+size_t img_stride(int width, int bits) {
+  return (static_cast<size_t>(width) * static_cast<size_t>(bits) + 31) / 32 * 4;
+}
 
 // with_mask: the height counts the picture and the mask below it.
 bool img_read_dib(const uint8_t* data, size_t size, bool with_mask, img_dib& out) {
@@ -83,7 +85,8 @@ bool img_read_dib(const uint8_t* data, size_t size, bool with_mask, img_dib& out
     out.mask.assign(out.argb.size(), 0);
     const size_t mask_at = at + picture;
     for (int y = 0; y < height; ++y) {
-      const uint8_t* row = data + mask_at + mask_stride * static_cast<size_t>(top_down ? y : height - 1 - y);
+      const uint8_t* row =
+          data + mask_at + mask_stride * static_cast<size_t>(top_down ? y : height - 1 - y);
       for (int x = 0; x < width; ++x) {
         out.mask[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
             (row[x / 8] >> (7 - x % 8)) & 1;
@@ -113,8 +116,10 @@ HBITMAP img_mask(const img_dib& d) {
   std::vector<uint8_t> rows(stride * static_cast<size_t>(d.height), 0);
   for (int y = 0; y < d.height; ++y) {
     for (int x = 0; x < d.width; ++x) {
-      if (d.mask[static_cast<size_t>(y) * static_cast<size_t>(d.width) + static_cast<size_t>(x)] != 0) {
-        rows[stride * static_cast<size_t>(y) + static_cast<size_t>(x) / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      if (d.mask[static_cast<size_t>(y) * static_cast<size_t>(d.width) + static_cast<size_t>(x)] !=
+          0) {
+        rows[stride * static_cast<size_t>(y) + static_cast<size_t>(x) / 8] |=
+            static_cast<uint8_t>(0x80 >> (x % 8));
       }
     }
   }
@@ -126,7 +131,8 @@ HANDLE img_factory(int type, const void* data, DWORD size, DWORD /*version*/) {
   if (bytes == nullptr) return nullptr;
   img_dib d;
   if (type == kTypeBitmap) return img_read_dib(bytes, size, false, d) ? img_section(d) : nullptr;
-  if (type != kTypeIcon && type != kTypeCursor) return nullptr;  // group directories name images by id
+  if (type != kTypeIcon && type != kTypeCursor)
+    return nullptr;  // group directories name images by id
   ICONINFO info{};
   info.fIcon = type == kTypeIcon ? TRUE : FALSE;
   if (type == kTypeCursor) {
@@ -143,7 +149,8 @@ HANDLE img_factory(int type, const void* data, DWORD size, DWORD /*version*/) {
   }
   info.hbmColor = img_section(d);
   info.hbmMask = img_mask(d);
-  HICON icon = info.hbmColor != nullptr && info.hbmMask != nullptr ? CreateIconIndirect(&info) : nullptr;
+  HICON icon =
+      info.hbmColor != nullptr && info.hbmMask != nullptr ? CreateIconIndirect(&info) : nullptr;
   if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
   if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
   return icon;

@@ -29,12 +29,14 @@ LPCWSTR grx_property_name(grx_property which) {
   static const ATOM atoms[3] = {_uint_add_atom(u"UINT Layered Window Buffer"),
                                 _uint_add_atom(u"UINT Layered Window Alpha"),
                                 _uint_add_atom(u"UINT Layered Window Lock")};
-  static const char16_t* const names[3] = {u"UINT Layered Window Buffer", u"UINT Layered Window Alpha",
-                                           u"UINT Layered Window Lock"};
+  static const char16_t* const names[3] = {
+      u"UINT Layered Window Buffer", u"UINT Layered Window Alpha", u"UINT Layered Window Lock"};
   return atoms[which] != 0 ? MAKEINTATOM(atoms[which]) : names[which];
 }
 
-HANDLE grx_get(HWND window, grx_property which) { return GetPropW(window, grx_property_name(which)); }
+HANDLE grx_get(HWND window, grx_property which) {
+  return GetPropW(window, grx_property_name(which));
+}
 void grx_set(HWND window, grx_property which, uintptr_t value) {
   SetPropW(window, grx_property_name(which), reinterpret_cast<HANDLE>(value));
 }
@@ -65,7 +67,8 @@ HWND grx_buffer_owner(HWND window) {
   }
   if (grx_get(top, kBuffer) == nullptr) return nullptr;
   if (GetWindowThreadProcessId(top, nullptr) != GetCurrentThreadId()) return nullptr;
-  if (GetWindowLongPtrW(top, GWLP_HINSTANCE) != GetWindowLongPtrW(window, GWLP_HINSTANCE)) return nullptr;
+  if (GetWindowLongPtrW(top, GWLP_HINSTANCE) != GetWindowLongPtrW(window, GWLP_HINSTANCE))
+    return nullptr;
   return top;
 }
 
@@ -137,7 +140,8 @@ HRGN grx_buffer_clip(HWND window, HWND top, const gdi_section& buffer, bool keep
   }
   for (HWND w = window; w != top && grx_is_child(w); w = GetParent(w)) {
     HWND parent = GetParent(w);
-    for (HWND s = GetWindow(parent, GW_CHILD); s != nullptr && s != w; s = GetWindow(s, GW_HWNDNEXT)) {
+    for (HWND s = GetWindow(parent, GW_CHILD); s != nullptr && s != w;
+         s = GetWindow(s, GW_HWNDNEXT)) {
       if (grx_shows(s)) grx_exclude(clip, s, top);
     }
   }
@@ -214,7 +218,8 @@ bool grx_same_area(const ui_rect_t& a, const ui_rect_t& b) {
 void grx_mark_picture(ui_gc_t* picture, const ui_rect_t& area, int index) {
   if (area.x != 0 || area.y != 0) _ui_gr_set_origin(picture, area.x, area.y);
   picture->bounds = area;
-  picture->flags = (picture->flags & ~UI_GC_TRANSITION_MASK) | (static_cast<uint32_t>(index) << UI_GC_TRANSITION_SHIFT);
+  picture->flags = (picture->flags & ~UI_GC_TRANSITION_MASK) |
+                   (static_cast<uint32_t>(index) << UI_GC_TRANSITION_SHIFT);
 }
 
 }  // namespace
@@ -249,7 +254,8 @@ bool grx_draw_into_buffer(HWND window, ui_gc_t* gc) {
 }
 
 bool grx_remembered_buffer(HWND window, HDC dc, ui_gc_t* gc) {
-  if (g_remembered.dc == nullptr || g_remembered.dc != dc || g_remembered.window != window) return false;
+  if (g_remembered.dc == nullptr || g_remembered.dc != dc || g_remembered.window != window)
+    return false;
   const uint32_t flags = gc->flags;
   *gc = g_remembered;
   gc->flags = (flags | g_remembered.flags) & ~UI_GC_CLIP_SIBLINGS;
@@ -303,7 +309,8 @@ bool grx_push_buffer(ui_gc_t* gc) {
   const BYTE alpha = stored != 0 ? static_cast<BYTE>(stored - 1) : 255;
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
   const POINT origin{0, 0};
-  const BOOL pushed = UpdateLayeredWindow(top, nullptr, nullptr, size, dc, &origin, 0, &blend, ULW_ALPHA);
+  const BOOL pushed =
+      UpdateLayeredWindow(top, nullptr, nullptr, size, dc, &origin, 0, &blend, ULW_ALPHA);
   SelectClipRgn(dc, nullptr);
   SelectObject(dc, held.previous);
   DeleteDC(dc);
@@ -334,15 +341,18 @@ int grx_set_layered_size(HWND window, int width, int height) {
     const gdi_section* fresh = gdi_find_section(made);
     const int w = std::min(width, old_section->width), h = std::min(height, old_section->height);
     for (int y = 0; y < h; ++y) {
-      std::copy_n(old_section->bits + static_cast<size_t>(y) * static_cast<size_t>(old_section->stride),
-                  static_cast<size_t>(w) * 4, fresh->bits + static_cast<size_t>(y) * static_cast<size_t>(fresh->stride));
+      std::copy_n(
+          old_section->bits + static_cast<size_t>(y) * static_cast<size_t>(old_section->stride),
+          static_cast<size_t>(w) * 4,
+          fresh->bits + static_cast<size_t>(y) * static_cast<size_t>(fresh->stride));
     }
   }
   grx_set(window, kBuffer, reinterpret_cast<uintptr_t>(made));
   if (old != nullptr) _uint_gdi_row().destroy_bitmap(&old);
   ui_gc_t gc = _ui_gr_template();
   _ui_gr_open_window_gc(window, 1, &gc);
-  _uint_send_message(window, WM_PRINT, reinterpret_cast<WPARAM>(gc.dc), PRF_NONCLIENT | PRF_CLIENT | PRF_CHILDREN);
+  _uint_send_message(window, WM_PRINT, reinterpret_cast<WPARAM>(gc.dc),
+                     PRF_NONCLIENT | PRF_CLIENT | PRF_CHILDREN);
   const SIZE size{width, height};
   g_push_size = &size;
   _ui_gr_close_gc(&gc);
@@ -381,14 +391,15 @@ ui_transition_t* grx_find_transition(HWND window, const ui_rect_t& area) {
 
 ui_gc_t* grx_new_picture(ui_transition_t* record) { return &record->new_picture; }
 
-int _ui_gr_begin_animation(ui_gc_t* window_gc, const ui_rect_t* area, const ui_rect_t* excluded, int ms,
-                           ui_gc_t** old_picture, ui_gc_t** new_picture) {
+int _ui_gr_begin_animation(ui_gc_t* window_gc, const ui_rect_t* area, const ui_rect_t* excluded,
+                           int ms, ui_gc_t** old_picture, ui_gc_t** new_picture) {
   if (window_gc == nullptr || window_gc->dc == nullptr ||
       (area != nullptr && (area->width < 1 || area->height < 1))) {
     return -1;
   }
   const ui_gr_backend_t& row = *_ui_gr_backend_row(_ui_display_type());
-  const int system = row.begin_system_animation(window_gc, area, excluded, ms, old_picture, new_picture);
+  const int system =
+      row.begin_system_animation(window_gc, area, excluded, ms, old_picture, new_picture);
   if (system != -1) return system;
   if (ms < 100) return -1;
   ui_rect_t a{};
@@ -467,7 +478,8 @@ int _ui_gr_end_animation(ui_gc_t** old_picture, ui_gc_t** new_picture) {
   if (system != -1) return system;
   if (new_picture == nullptr || !grx_is_picture(*new_picture)) return -1;
   if (old_picture != nullptr && *old_picture != nullptr && !grx_is_picture(*old_picture)) return -1;
-  const int index = static_cast<int>(((*new_picture)->flags & UI_GC_TRANSITION_MASK) >> UI_GC_TRANSITION_SHIFT);
+  const int index =
+      static_cast<int>(((*new_picture)->flags & UI_GC_TRANSITION_MASK) >> UI_GC_TRANSITION_SHIFT);
   ui_transition_t& r = g_transitions[index];
   if (r.in_use == 0) return -1;
   for (ui_gc_t* picture : {&r.old_picture, &r.new_picture}) {
@@ -507,8 +519,8 @@ int _ui_gr_render_animation(ui_gc_t* gc) {
     source = &r.old_picture;
   } else if (r.alpha < 255) {
     _ui_gr_copy_area(&r.frame, 0, 0, r.area.width, r.area.height, &r.old_picture, 0, 0, 0);
-    _ui_gr_alpha_blend(&r.frame, 0, 0, r.area.width, r.area.height, &r.new_picture, 0, 0, r.area.width,
-                       r.area.height, r.alpha, 1);
+    _ui_gr_alpha_blend(&r.frame, 0, 0, r.area.width, r.area.height, &r.new_picture, 0, 0,
+                       r.area.width, r.area.height, r.alpha, 1);
     source = &r.frame;
   }
   _ui_gr_copy_area(gc, r.area.x, r.area.y, r.area.width, r.area.height, source, 0, 0, 0);
@@ -520,7 +532,8 @@ int _ui_gr_transition_step(int alpha, ui_transition_t* record) {
   if (record == nullptr || record->in_use == 0) return 0;
   record->alpha = alpha;
   g_current = record->index;
-  _ui_gr_backend_row(_ui_display_type())->repaint_now(grx_window_of(record), &record->area, alpha < 255 ? 1 : 0);
+  _ui_gr_backend_row(_ui_display_type())
+      ->repaint_now(grx_window_of(record), &record->area, alpha < 255 ? 1 : 0);
   g_current = -1;
   if (alpha >= 255) {
     record->tween = nullptr;

@@ -162,8 +162,8 @@ void gdi_line_pixel(int x, int y, LPARAM data) {
   const auto* f = reinterpret_cast<const gdi_line_fix*>(data);
   if (x < 0 || y < 0 || x >= f->section->width || y >= f->section->height) return;
   if (f->clip != nullptr && PtInRegion(f->clip, x, y) == FALSE) return;
-  f->section->bits[static_cast<size_t>(y) * static_cast<size_t>(f->section->stride) + static_cast<size_t>(x) * 4 +
-                   3] = f->alpha;
+  f->section->bits[static_cast<size_t>(y) * static_cast<size_t>(f->section->stride) +
+                   static_cast<size_t>(x) * 4 + 3] = f->alpha;
 }
 
 // The pixels LineTo sets: from the start point up to the end point, which
@@ -194,11 +194,13 @@ void gdi_fix_line(const ui_gc_t* gc, int x1, int y1, int x2, int y2, BYTE alpha)
     }
   }
   gdi_line_fix fix{s, clip, alpha};
-  LineDDA(x1 - org.x, y1 - org.y, x2 - org.x, y2 - org.y, gdi_line_pixel, reinterpret_cast<LPARAM>(&fix));
+  LineDDA(x1 - org.x, y1 - org.y, x2 - org.x, y2 - org.y, gdi_line_pixel,
+          reinterpret_cast<LPARAM>(&fix));
   if (clip != nullptr) DeleteObject(clip);
 }
 
-void gdi_fix_points(const ui_gc_t* gc, const ui_point_t* points, int count, bool closed, BYTE alpha) {
+void gdi_fix_points(const ui_gc_t* gc, const ui_point_t* points, int count, bool closed,
+                    BYTE alpha) {
   for (int i = 0; i + 1 < count; ++i) {
     gdi_fix_line(gc, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, alpha);
   }
@@ -306,8 +308,9 @@ int gdi_open_window(HWND window, ui_gc_t* gc) {
   gc->window = window;
   if (grx_draw_into_buffer(window, gc)) return 0;
   if (IsWindow(window) == FALSE) return 0;  // not a live window: no device context
-  gc->dc = (gc->flags & UI_GC_CLIP_SIBLINGS) != 0 ? GetDCEx(window, nullptr, DCX_CLIPSIBLINGS | DCX_CACHE)
-                                                   : GetDC(window);
+  gc->dc = (gc->flags & UI_GC_CLIP_SIBLINGS) != 0
+               ? GetDCEx(window, nullptr, DCX_CLIPSIBLINGS | DCX_CACHE)
+               : GetDC(window);
   gc->depth = 24;
   return gc->dc != nullptr ? 0 : -1;
 }
@@ -423,8 +426,9 @@ int gdi_end_paint(ui_gc_t* gc) {
 }
 
 // No theme library: the system's buffered animations are never there.
-int gdi_begin_system_animation(ui_gc_t* /*gc*/, const ui_rect_t* /*area*/, const ui_rect_t* /*excluded*/,
-                               int /*ms*/, ui_gc_t** /*from*/, ui_gc_t** /*to*/) {
+int gdi_begin_system_animation(ui_gc_t* /*gc*/, const ui_rect_t* /*area*/,
+                               const ui_rect_t* /*excluded*/, int /*ms*/, ui_gc_t** /*from*/,
+                               ui_gc_t** /*to*/) {
   return -1;
 }
 int gdi_end_system_animation(ui_gc_t** /*from*/, ui_gc_t** /*to*/) { return -1; }
@@ -463,7 +467,8 @@ int gdi_set_origin(ui_gc_t* gc, int x, int y) {
 
 // Applies the source's clip region, moved onto the destination; the saved
 // clip for gdi_restore_clip.
-HRGN gdi_apply_source_clip(ui_gc_t* dest, int x, int y, const ui_gc_t* src, int sx, int sy, bool* applied) {
+HRGN gdi_apply_source_clip(ui_gc_t* dest, int x, int y, const ui_gc_t* src, int sx, int sy,
+                           bool* applied) {
   *applied = false;
   if (src->clip == nullptr) return nullptr;
   HRGN saved = gdi_save_clip(dest->dc);
@@ -498,11 +503,13 @@ void gdi_make_source_opaque(const ui_gc_t* src, int sx, int sy, int width, int h
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   const uint32_t opaque = 0xFF000000u;
-  StretchDIBits(src->dc, sx, sy, width, height, 0, 0, 1, 1, &opaque, &info, DIB_RGB_COLORS, SRCPAINT);
+  StretchDIBits(src->dc, sx, sy, width, height, 0, 0, 1, 1, &opaque, &info, DIB_RGB_COLORS,
+                SRCPAINT);
 }
 
 // The source rectangle inside the source's clip, moved onto the destination.
-void gdi_fix_copied(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx, int sy) {
+void gdi_fix_copied(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx,
+                    int sy) {
   if (dest->depth != 32 || src->depth >= 32) return;
   HRGN area = CreateRectRgn(sx, sy, sx + width, sy + height);
   if (src->clip != nullptr) CombineRgn(area, area, src->clip, RGN_AND);
@@ -511,8 +518,8 @@ void gdi_fix_copied(ui_gc_t* dest, int x, int y, int width, int height, const ui
   DeleteObject(area);
 }
 
-int gdi_copy_area(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx, int sy,
-                  int function) {
+int gdi_copy_area(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx,
+                  int sy, int function) {
   bool clipped = false;
   HRGN saved = gdi_apply_source_clip(dest, x, y, src, sx, sy, &clipped);
   if (dest->depth < 32 && dest->bitmap == nullptr && src->depth < 32 && gdi_opaque_source_on()) {
@@ -530,8 +537,8 @@ int gdi_copy_area(ui_gc_t* dest, int x, int y, int width, int height, const ui_g
   return 0;
 }
 
-int gdi_stretch_area(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx, int sy,
-                     int swidth, int sheight, int function) {
+int gdi_stretch_area(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx,
+                     int sy, int swidth, int sheight, int function) {
   bool clipped = false;
   HRGN saved = gdi_apply_source_clip(dest, x, y, src, sx, sy, &clipped);
   if (dest->depth < 32 && dest->bitmap == nullptr && src->depth < 32 && gdi_opaque_source_on()) {
@@ -574,8 +581,8 @@ HRGN gdi_mask_zero_region(HDC mask_dc, int mx, int my, int width, int height, in
 
 // MaskBlt's picture from plain blits: clear what the mask lets through,
 // then bring the source in.
-void gdi_compose_masked(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx, int sy,
-                        HDC mask_dc, int mx, int my) {
+void gdi_compose_masked(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src,
+                        int sx, int sy, HDC mask_dc, int mx, int my) {
   HDC d = dest->dc;
   const COLORREF text = GetTextColor(d), back = GetBkColor(d);
   SetTextColor(d, RGB(255, 255, 255));
@@ -598,12 +605,12 @@ void gdi_compose_masked(ui_gc_t* dest, int x, int y, int width, int height, cons
   SetBkColor(d, back);
 }
 
-int gdi_copy_area_masked(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx, int sy,
-                         HBITMAP mask, int mx, int my, int function) {
+int gdi_copy_area_masked(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src,
+                         int sx, int sy, HBITMAP mask, int mx, int my, int function) {
   bool clipped = false;
   HRGN saved = gdi_apply_source_clip(dest, x, y, src, sx, sy, &clipped);
-  const BOOL done = _uint_gdi_calls().mask_blt(dest->dc, x, y, width, height, src->dc, sx, sy, mask, mx, my,
-                                               MAKEROP4(kKeepDest, gdi_rop(function)));
+  const BOOL done = _uint_gdi_calls().mask_blt(dest->dc, x, y, width, height, src->dc, sx, sy, mask,
+                                               mx, my, MAKEROP4(kKeepDest, gdi_rop(function)));
   HDC mask_dc = nullptr;
   HGDIOBJ mask_before = nullptr;
   if (done == FALSE || dest->depth == 32) {
@@ -633,8 +640,8 @@ int gdi_copy_area_masked(ui_gc_t* dest, int x, int y, int width, int height, con
 
 // The blend pixel by pixel: the source stepped in fixed point, 13 bits of
 // fraction.
-int gdi_blend_by_pixels(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx, int sy,
-                        int swidth, int sheight, int alpha) {
+int gdi_blend_by_pixels(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src,
+                        int sx, int sy, int swidth, int sheight, int alpha) {
   if (width < 0 || height < 0 || swidth < 0 || sheight < 0) return -1;
   const int a = std::clamp(alpha, 0, 255);
   const bool mono = gdi_is_monochrome(src);
@@ -648,7 +655,9 @@ int gdi_blend_by_pixels(ui_gc_t* dest, int x, int y, int width, int height, cons
       COLORREF s = GetPixel(src->dc, sxx, syy);
       if (mono) s = (s & 0xFFFFFF) == 0xFFFFFF ? mono_white : mono_black;
       const COLORREF d = GetPixel(dest->dc, x + i, y + j);
-      const auto mix = [a](int dc, int sc) { return static_cast<BYTE>((dc * (255 - a) + sc * a) / 255); };
+      const auto mix = [a](int dc, int sc) {
+        return static_cast<BYTE>((dc * (255 - a) + sc * a) / 255);
+      };
       SetPixelV(dest->dc, x + i, y + j,
                 RGB(mix(GetRValue(d), GetRValue(s)), mix(GetGValue(d), GetGValue(s)),
                     mix(GetBValue(d), GetBValue(s))));
@@ -657,12 +666,12 @@ int gdi_blend_by_pixels(ui_gc_t* dest, int x, int y, int width, int height, cons
   return 0;
 }
 
-int gdi_alpha_blend(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx, int sy,
-                    int swidth, int sheight, int alpha, int format) {
+int gdi_alpha_blend(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx,
+                    int sy, int swidth, int sheight, int alpha, int format) {
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(std::clamp(alpha, 0, 255)),
                             static_cast<BYTE>(format == 0 ? AC_SRC_ALPHA : 0)};
-  if (_uint_gdi_calls().alpha_blend(dest->dc, x, y, width, height, src->dc, sx, sy, swidth, sheight, blend) !=
-      FALSE) {
+  if (_uint_gdi_calls().alpha_blend(dest->dc, x, y, width, height, src->dc, sx, sy, swidth, sheight,
+                                    blend) != FALSE) {
     return 0;
   }
   return gdi_blend_by_pixels(dest, x, y, width, height, src, sx, sy, swidth, sheight, alpha);
@@ -741,13 +750,16 @@ int gdi_region_rects(HRGN region, int* count, ui_rect_t* rects) {
   const int n = static_cast<int>(data->rdh.nCount);
   if (rects != nullptr) {
     const auto* r = reinterpret_cast<const RECT*>(data->Buffer);
-    for (int i = 0; i < n; ++i) rects[i] = {r[i].left, r[i].top, r[i].right - r[i].left, r[i].bottom - r[i].top};
+    for (int i = 0; i < n; ++i)
+      rects[i] = {r[i].left, r[i].top, r[i].right - r[i].left, r[i].bottom - r[i].top};
   }
   *count = n;
   return 0;
 }
 
-int gdi_offset_region(HRGN region, int dx, int dy) { return OffsetRgn(region, dx, dy) == ERROR ? -1 : 0; }
+int gdi_offset_region(HRGN region, int dx, int dy) {
+  return OffsetRgn(region, dx, dy) == ERROR ? -1 : 0;
+}
 
 int gdi_combine_region(HRGN* result, HRGN a, HRGN b, int mode) {
   if (*result == nullptr) *result = CreateRectRgn(0, 0, 0, 0);
@@ -756,10 +768,12 @@ int gdi_combine_region(HRGN* result, HRGN a, HRGN b, int mode) {
 
 int gdi_combine_child_areas(HRGN* result, HRGN region, HWND window, int mode, int always) {
   if (IsWindow(window) == FALSE) return -1;
-  if (mode == 1 && always == 0 && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CLIPCHILDREN) != 0) return -1;
+  if (mode == 1 && always == 0 && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CLIPCHILDREN) != 0)
+    return -1;
   bool combined = false;
   HRGN current = region;
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
     if ((GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE) == 0 ||
         (GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0) {
       continue;
@@ -806,7 +820,8 @@ int gdi_clip_rects(ui_gc_t* gc, const ui_rect_t* rects, int count) {
   }
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   for (int i = 0; i < count; ++i) {
-    POINT corners[2] = {{rects[i].x, rects[i].y}, {rects[i].x + rects[i].width, rects[i].y + rects[i].height}};
+    POINT corners[2] = {{rects[i].x, rects[i].y},
+                        {rects[i].x + rects[i].width, rects[i].y + rects[i].height}};
     LPtoDP(gc->dc, corners, 2);
     HRGN one = CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
     CombineRgn(region, region, one, RGN_OR);
@@ -836,7 +851,8 @@ int gdi_exclude_rect(ui_gc_t* gc, const ui_rect_t* r) {
 // ---- Slots: objects -------------------------------------------------------------------
 
 int gdi_create_bitmap(const ui_gc_t* gc, int width, int height, HBITMAP* out) {
-  *out = gc->depth >= 32 ? gdi_create_section(width, height) : CreateCompatibleBitmap(gc->dc, width, height);
+  *out = gc->depth >= 32 ? gdi_create_section(width, height)
+                         : CreateCompatibleBitmap(gc->dc, width, height);
   return *out != nullptr ? 0 : -1;
 }
 
@@ -916,7 +932,8 @@ int gdi_get_foreground(const ui_gc_t* gc, COLORREF* out) {
 }
 int gdi_set_background(ui_gc_t* gc, int color) {
   SetBkColor(gc->dc, _ui_color_to_rgb(color));
-  const bool transparent = color == 255 || (color & UI_COLOR_TRANSPARENT_FLAGS) == UI_COLOR_TRANSPARENT_FLAGS;
+  const bool transparent =
+      color == 255 || (color & UI_COLOR_TRANSPARENT_FLAGS) == UI_COLOR_TRANSPARENT_FLAGS;
   SetBkMode(gc->dc, transparent ? TRANSPARENT : OPAQUE);
   return 0;
 }
@@ -1102,9 +1119,11 @@ int gdi_fill_arcs(ui_gc_t* gc, ui_paint_t paint, const ui_arc_t* arcs, int count
         for (int i = 0; i < count; ++i) {
           const ui_arc_t& a = arcs[i];
           if (pie) {
-            Pie(gc->dc, a.x, a.y, a.x + a.width, a.y + a.height, a.start_x, a.start_y, a.end_x, a.end_y);
+            Pie(gc->dc, a.x, a.y, a.x + a.width, a.y + a.height, a.start_x, a.start_y, a.end_x,
+                a.end_y);
           } else {
-            Chord(gc->dc, a.x, a.y, a.x + a.width, a.y + a.height, a.start_x, a.start_y, a.end_x, a.end_y);
+            Chord(gc->dc, a.x, a.y, a.x + a.width, a.y + a.height, a.start_x, a.start_y, a.end_x,
+                  a.end_y);
           }
         }
       },
@@ -1129,7 +1148,8 @@ int gdi_draw_frame(ui_gc_t* gc, ui_paint_t paint, const ui_rect_t* rect, int thi
   return gdi_primitive(
       gc, paint, false, true,
       [&] {
-        for (int i = 0; i < n; ++i) Rectangle(gc->dc, r.x + i, r.y + i, r.x + r.width - i, r.y + r.height - i);
+        for (int i = 0; i < n; ++i)
+          Rectangle(gc->dc, r.x + i, r.y + i, r.x + r.width - i, r.y + r.height - i);
       },
       [&](BYTE a) { gdi_fix_edges(gc, r, n, a); });
 }
@@ -1194,8 +1214,9 @@ void gdi_gradient_strip(ui_gc_t* gc, const ui_rect_t& r, bool vertical, COLORREF
   };
   for (int i = 0; i < n; ++i) {
     const long long u = static_cast<long long>(i) * 0xFFFF / std::max(n - 1, 1);
-    const COLORREF c = RGB(channel(GetRValue(c1), GetRValue(c2), u), channel(GetGValue(c1), GetGValue(c2), u),
-                           channel(GetBValue(c1), GetBValue(c2), u));
+    const COLORREF c =
+        RGB(channel(GetRValue(c1), GetRValue(c2), u), channel(GetGValue(c1), GetGValue(c2), u),
+            channel(GetBValue(c1), GetBValue(c2), u));
     SetPixelV(strip.dc, vertical ? 0 : i, vertical ? i : 0, c);
   }
   gdi_close_bitmap(&strip, 0);
@@ -1210,7 +1231,8 @@ void gdi_gradient_strip(ui_gc_t* gc, const ui_rect_t& r, bool vertical, COLORREF
   gdi_destroy_bitmap(&bitmap);
 }
 
-int gdi_fill_gradient(ui_gc_t* gc, const ui_rect_t* rect, HRGN clip, int vertical, int color1, int color2) {
+int gdi_fill_gradient(ui_gc_t* gc, const ui_rect_t* rect, HRGN clip, int vertical, int color1,
+                      int color2) {
   const ui_rect_t r = *rect;
   HRGN saved = nullptr;
   const bool clipped = clip != nullptr || gc->clip != nullptr;
@@ -1231,8 +1253,9 @@ int gdi_fill_gradient(ui_gc_t* gc, const ui_rect_t* rect, HRGN clip, int vertica
        static_cast<COLOR16>(GetGValue(c2) << 8), static_cast<COLOR16>(GetBValue(c2) << 8), 0}};
   GRADIENT_RECT mesh{0, 1};
   int result = 0;
-  if (_uint_gdi_calls().gradient_fill(gc->dc, v, 2, &mesh, 1,
-                                      vertical != 0 ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H) == FALSE) {
+  if (_uint_gdi_calls().gradient_fill(
+          gc->dc, v, 2, &mesh, 1, vertical != 0 ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H) ==
+      FALSE) {
     if (r.width < 0 || r.height < 0) {
       result = -1;
     } else {
@@ -1250,31 +1273,80 @@ int gdi_fill_gradient(ui_gc_t* gc, const ui_rect_t* rect, HRGN clip, int vertica
 }
 
 const ui_gr_backend_t kGdiRow = {
-    gdi_open_window,         gdi_close_window,       gdi_open_dc,
-    gdi_open_bitmap,         [](const ui_gc_t*, int, int, ui_gc_t*) { return -1; },
-    gdi_close_bitmap,        gdi_begin_paint,        gdi_end_paint,
-    gdi_begin_system_animation, gdi_end_system_animation, gdi_stop_system_animations,
-    gdi_repaint_now,         gdi_render_system_animation, gdi_window_rect,
-    gdi_make_bitmap_available, gdi_set_origin,       gdi_copy_area,
-    gdi_stretch_area,        gdi_copy_area_masked,   gdi_alpha_blend,
-    gdi_rect_region,         gdi_polygon_region,     gdi_ellipse_region,
-    gdi_arc_region,          gdi_destroy_region,     gdi_region_box,
-    gdi_region_rects,        gdi_offset_region,      gdi_combine_region,
-    gdi_combine_child_areas, gdi_rect_in_region,     gdi_clip_rects,
-    gdi_clip_region,         gdi_exclude_rect,       gdi_create_bitmap,
-    gdi_destroy_bitmap,      gdi_create_brush,       gdi_destroy_brush,
-    gdi_create_pen,          gdi_destroy_pen,        gdi_set_depth,
-    gdi_set_foreground,      gdi_set_foreground_rgb, gdi_get_foreground,
-    gdi_set_background,      gdi_set_background_rgb, gdi_get_background,
-    gdi_set_function,        gdi_set_fill_rule,      gdi_set_arc_mode,
-    gdi_set_arc_direction,   gdi_draw_point,         gdi_draw_points,
-    gdi_draw_line,           gdi_draw_lines,         gdi_draw_polyline,
-    gdi_fill_polygon,        gdi_draw_rectangle,     gdi_draw_rectangles,
-    gdi_fill_rectangle,      gdi_fill_rectangles,    gdi_draw_ellipse,
-    gdi_draw_ellipses,       gdi_fill_ellipse,       gdi_fill_ellipses,
-    gdi_draw_arcs,           gdi_fill_arcs,          gdi_draw_frame,
-    gdi_draw_focus_rect,     gdi_fill_region,        gdi_invert_rect,
-    gdi_invert_region,       gdi_fill_gradient,      grx_set_layered_size,
+    gdi_open_window,
+    gdi_close_window,
+    gdi_open_dc,
+    gdi_open_bitmap,
+    [](const ui_gc_t*, int, int, ui_gc_t*) { return -1; },
+    gdi_close_bitmap,
+    gdi_begin_paint,
+    gdi_end_paint,
+    gdi_begin_system_animation,
+    gdi_end_system_animation,
+    gdi_stop_system_animations,
+    gdi_repaint_now,
+    gdi_render_system_animation,
+    gdi_window_rect,
+    gdi_make_bitmap_available,
+    gdi_set_origin,
+    gdi_copy_area,
+    gdi_stretch_area,
+    gdi_copy_area_masked,
+    gdi_alpha_blend,
+    gdi_rect_region,
+    gdi_polygon_region,
+    gdi_ellipse_region,
+    gdi_arc_region,
+    gdi_destroy_region,
+    gdi_region_box,
+    gdi_region_rects,
+    gdi_offset_region,
+    gdi_combine_region,
+    gdi_combine_child_areas,
+    gdi_rect_in_region,
+    gdi_clip_rects,
+    gdi_clip_region,
+    gdi_exclude_rect,
+    gdi_create_bitmap,
+    gdi_destroy_bitmap,
+    gdi_create_brush,
+    gdi_destroy_brush,
+    gdi_create_pen,
+    gdi_destroy_pen,
+    gdi_set_depth,
+    gdi_set_foreground,
+    gdi_set_foreground_rgb,
+    gdi_get_foreground,
+    gdi_set_background,
+    gdi_set_background_rgb,
+    gdi_get_background,
+    gdi_set_function,
+    gdi_set_fill_rule,
+    gdi_set_arc_mode,
+    gdi_set_arc_direction,
+    gdi_draw_point,
+    gdi_draw_points,
+    gdi_draw_line,
+    gdi_draw_lines,
+    gdi_draw_polyline,
+    gdi_fill_polygon,
+    gdi_draw_rectangle,
+    gdi_draw_rectangles,
+    gdi_fill_rectangle,
+    gdi_fill_rectangles,
+    gdi_draw_ellipse,
+    gdi_draw_ellipses,
+    gdi_fill_ellipse,
+    gdi_fill_ellipses,
+    gdi_draw_arcs,
+    gdi_fill_arcs,
+    gdi_draw_frame,
+    gdi_draw_focus_rect,
+    gdi_fill_region,
+    gdi_invert_rect,
+    gdi_invert_region,
+    gdi_fill_gradient,
+    grx_set_layered_size,
     grx_set_window_alpha,
 };
 
@@ -1302,7 +1374,8 @@ HBITMAP gdi_create_section(int width, int height) {
   if (bitmap == nullptr || bits == nullptr) return nullptr;
   GdiFlush();
   std::memset(bits, 0, static_cast<size_t>(width) * 4 * static_cast<size_t>(height));
-  gdi_sections().insert(gdi_section_at(bitmap), {bitmap, static_cast<uint8_t*>(bits), width * 4, width, height});
+  gdi_sections().insert(gdi_section_at(bitmap),
+                        {bitmap, static_cast<uint8_t*>(bits), width * 4, width, height});
   return bitmap;
 }
 
@@ -1340,7 +1413,8 @@ void gdi_fix_region(const ui_gc_t* gc, HRGN area, BYTE alpha) {
     }
     gdi_region_rects(limit, &count, rects);
     for (int i = 0; i < count; ++i) {
-      const RECT r{rects[i].x, rects[i].y, rects[i].x + rects[i].width, rects[i].y + rects[i].height};
+      const RECT r{rects[i].x, rects[i].y, rects[i].x + rects[i].width,
+                   rects[i].y + rects[i].height};
       gdi_write_alpha(*s, org, r, alpha);
     }
   }

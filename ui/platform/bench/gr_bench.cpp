@@ -2,8 +2,8 @@
 // offscreen picture through the dispatcher (the fill and its alpha
 // fix-up), and one cross-fade frame of 800 x 600 on pictures compatible
 // with the window (the old picture copied into the frame, the new one
-// blended over it with a constant alpha, the frame copied to the window). Each pair is checked once for the same
-// output before timing.
+// blended over it with a constant alpha, the frame copied to the window). Each pair is checked once
+// for the same output before timing.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -102,8 +102,8 @@ struct FadeWindow {
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = u"GrBenchWindow";
     RegisterClassW(&wc);
-    window = CreateWindowExW(0, u"GrBenchWindow", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, kFw, kFh, nullptr, nullptr,
-                             nullptr, nullptr);
+    window = CreateWindowExW(0, u"GrBenchWindow", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, kFw, kFh,
+                             nullptr, nullptr, nullptr, nullptr);
     _ui_gr_open_window_gc(window, 0, &gc);
   }
   ~FadeWindow() {
@@ -164,9 +164,11 @@ struct PixmanFade {
     for (pixman_image_t* i : {old_img, new_img, frame_img, window_img, mask}) pixman_image_unref(i);
   }
   void frame_to_window() {
-    pixman_image_composite32(PIXMAN_OP_SRC, old_img, nullptr, frame_img, 0, 0, 0, 0, 0, 0, kFw, kFh);
+    pixman_image_composite32(PIXMAN_OP_SRC, old_img, nullptr, frame_img, 0, 0, 0, 0, 0, 0, kFw,
+                             kFh);
     pixman_image_composite32(PIXMAN_OP_OVER, new_img, mask, frame_img, 0, 0, 0, 0, 0, 0, kFw, kFh);
-    pixman_image_composite32(PIXMAN_OP_SRC, frame_img, nullptr, window_img, 0, 0, 0, 0, 0, 0, kFw, kFh);
+    pixman_image_composite32(PIXMAN_OP_SRC, frame_img, nullptr, window_img, 0, 0, 0, 0, 0, 0, kFw,
+                             kFh);
   }
 };
 
@@ -189,7 +191,8 @@ int channel_difference(const uint32_t* a, const uint32_t* b, size_t n) {
   int worst = 0;
   for (size_t i = 0; i < n; ++i) {
     for (int shift = 0; shift < 24; shift += 8) {
-      worst = std::max(worst, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)));
+      worst = std::max(worst, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
+                                       static_cast<int>((b[i] >> shift) & 0xFF)));
     }
   }
   return worst;
@@ -218,7 +221,8 @@ void check_outputs() {
     PixmanFade theirs;
     theirs.frame_to_window();
     // The two round the blend's division each their own way.
-    const int worst = channel_difference(ours.argb.data(), theirs.window_bits.data(), theirs.window_bits.size());
+    const int worst =
+        channel_difference(ours.argb.data(), theirs.window_bits.data(), theirs.window_bits.size());
     std::fprintf(stderr, "fade frame: largest channel difference %d\n", worst);
     must(worst <= 1, "fade frame");
   }

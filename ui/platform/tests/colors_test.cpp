@@ -108,14 +108,16 @@ TEST_F(ColorTest, EverySchemeReadsBackFromItsText) {
   ui_color_scheme_t standard{"Standard", {}, {}};
   ASSERT_EQ(_ui_color_scheme_get_colors(&standard), 0);
   const std::string text = text_of(standard);
-  EXPECT_EQ(text.rfind("(Scheme Standard\n    (.User      FFFFE1)\n    (.Window    0F07", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("(Scheme Standard\n    (.User      FFFFE1)\n    (.Window    0F07", 0), 0u)
+      << text;
   const size_t window = text.find("(.Window    ") + 12;
   EXPECT_EQ(text.find(')', window) - window, 58u);
 }
 
 TEST_F(ColorTest, TheReaderTakesUpperCaseDigitsAndFillsTheLaterColours) {
-  const std::string text = "junk\n  (Scheme Short one  \n    (.User FF0000 0a0B0C)\n"
-                           "    (.Window 0a 01 02 03 04 05 06)\n)\nafter";
+  const std::string text =
+      "junk\n  (Scheme Short one  \n    (.User FF0000 0a0B0C)\n"
+      "    (.Window 0a 01 02 03 04 05 06)\n)\nafter";
   const char* cursor = text.c_str();
   ui_color_scheme_t s{};
   ASSERT_EQ(_ui_color_scheme_parse(&cursor, &s), 0);
@@ -131,7 +133,8 @@ TEST_F(ColorTest, TheReaderTakesUpperCaseDigitsAndFillsTheLaterColours) {
 TEST_F(ColorTest, AThirtiethWindowColourIsRefused) {
   std::string colours;
   for (int i = 0; i < 29; ++i) colours += "07";
-  const std::string text = "(Scheme Long\n (.Window " + colours + ")\n (.Window 0F)\n (.User 010203)\n)\n";
+  const std::string text =
+      "(Scheme Long\n (.Window " + colours + ")\n (.Window 0F)\n (.User 010203)\n)\n";
   const char* cursor = text.c_str();
   ui_color_scheme_t s{};
   EXPECT_EQ(_ui_color_scheme_parse(&cursor, &s), -1);
@@ -222,7 +225,9 @@ TEST_F(ColorTest, ThePaletteTranslationHoldsTheBasicColoursAndTheCube) {
   uint8_t identity[256];
   int basic_and_user[32], user[16], cube[216];
   ASSERT_EQ(_ui_color_build_palette(table, identity, basic_and_user, user, cube), 0);
-  const auto rgb = [&](int slot) { return table[slot].rgbRed << 16 | table[slot].rgbGreen << 8 | table[slot].rgbBlue; };
+  const auto rgb = [&](int slot) {
+    return table[slot].rgbRed << 16 | table[slot].rgbGreen << 8 | table[slot].rgbBlue;
+  };
   EXPECT_EQ(rgb(4 + 1), 0x800000);    // DK_RED
   EXPECT_EQ(rgb(244 + 7), 0xFFFFFF);  // WHITE
   EXPECT_EQ(rgb(12 + 1), 0x800000);

@@ -30,7 +30,9 @@ std::vector<uint8_t> header(int width, int height, int bits, uint32_t colors) {
   return v;
 }
 
-std::vector<uint32_t> section_of(HBITMAP b, int w, int h) { return GrWindowTest::section_pixels(b, w, h); }
+std::vector<uint32_t> section_of(HBITMAP b, int w, int h) {
+  return GrWindowTest::section_pixels(b, w, h);
+}
 
 TEST(GrImages, BitmapsBecomeTopDownSections) {
   // 3 x 2, 8 bits, palette of two; rows bottom-up, padded to 4 bytes.
@@ -39,7 +41,8 @@ TEST(GrImages, BitmapsBecomeTopDownSections) {
   put32(dib, 0x00AABBCC);
   for (uint8_t b : {1, 0, 1, 0}) dib.push_back(b);  // bottom row
   for (uint8_t b : {0, 0, 1, 0}) dib.push_back(b);  // top row
-  HBITMAP bitmap = static_cast<HBITMAP>(_uint_make_resource_image(2, dib.data(), static_cast<DWORD>(dib.size()), 0));
+  HBITMAP bitmap = static_cast<HBITMAP>(
+      _uint_make_resource_image(2, dib.data(), static_cast<DWORD>(dib.size()), 0));
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(section_of(bitmap, 3, 2),
             (std::vector<uint32_t>{0x112233, 0x112233, 0xAABBCC, 0xAABBCC, 0x112233, 0xAABBCC}));
@@ -47,7 +50,8 @@ TEST(GrImages, BitmapsBecomeTopDownSections) {
 
   std::vector<uint8_t> deep = header(1, -2, 24, 0);  // top-down
   for (uint8_t b : {0x01, 0x02, 0x03, 0, 0x04, 0x05, 0x06, 0}) deep.push_back(b);
-  bitmap = static_cast<HBITMAP>(_uint_make_resource_image(2, deep.data(), static_cast<DWORD>(deep.size()), 0));
+  bitmap = static_cast<HBITMAP>(
+      _uint_make_resource_image(2, deep.data(), static_cast<DWORD>(deep.size()), 0));
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(section_of(bitmap, 1, 2), (std::vector<uint32_t>{0x030201, 0x060504}));
   DeleteObject(bitmap);
@@ -56,19 +60,22 @@ TEST(GrImages, BitmapsBecomeTopDownSections) {
   for (size_t cut : {size_t{0}, size_t{39}, size_t{40}, size_t{47}, dib.size() - 1}) {
     EXPECT_EQ(_uint_make_resource_image(2, dib.data(), static_cast<DWORD>(cut), 0), nullptr) << cut;
   }
-  EXPECT_EQ(_uint_make_resource_image(14, dib.data(), static_cast<DWORD>(dib.size()), 0x30000), nullptr);
+  EXPECT_EQ(_uint_make_resource_image(14, dib.data(), static_cast<DWORD>(dib.size()), 0x30000),
+            nullptr);
 }
 
 TEST(GrImages, IconsAndCursorsKeepTheirMaskAndHotSpot) {
   // 2 x 2, 32 bits, then the AND mask: rows bottom-up, 4 bytes each.
   std::vector<uint8_t> image = header(2, 4, 32, 0);
   for (uint32_t p : {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu}) put32(image, p);
-  for (uint32_t row : {0x00000000u, 0x00000040u}) put32(image, row);  // top row: second pixel shows through
+  for (uint32_t row : {0x00000000u, 0x00000040u})
+    put32(image, row);  // top row: second pixel shows through
   std::vector<uint8_t> cursor = {3, 0, 1, 0};
   cursor.insert(cursor.end(), image.begin(), image.end());
   for (int type : {3, 1}) {
     const std::vector<uint8_t>& data = type == 3 ? image : cursor;
-    auto icon = static_cast<HICON>(_uint_make_resource_image(type, data.data(), static_cast<DWORD>(data.size()), 0x30000));
+    auto icon = static_cast<HICON>(
+        _uint_make_resource_image(type, data.data(), static_cast<DWORD>(data.size()), 0x30000));
     ASSERT_NE(icon, nullptr) << type;
     ICONINFO info{};
     ASSERT_NE(GetIconInfo(icon, &info), FALSE);

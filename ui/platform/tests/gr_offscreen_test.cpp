@@ -257,9 +257,10 @@ TEST(GrLayeredOff, FalseKeepsLayeredWindowsOffForTheRun) {
   wc.lpfnWndProc = DefWindowProcW;
   wc.lpszClassName = u"GrLayeredOff";
   const ATOM atom = _uint_register_class(&wc);
-  HWND top = CreateWindowExW(0, MAKEINTATOM(atom), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr,
-                             nullptr, nullptr);
-  std::string said = uip_stderr_of([&] { EXPECT_EQ(_ui_gr_set_window_layered_size(top, 20, 20), -1); });
+  HWND top = CreateWindowExW(0, MAKEINTATOM(atom), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 20, 20,
+                             nullptr, nullptr, nullptr, nullptr);
+  std::string said =
+      uip_stderr_of([&] { EXPECT_EQ(_ui_gr_set_window_layered_size(top, 20, 20), -1); });
   EXPECT_NE(said.find("Not using layered windows for translucency"), std::string::npos) << said;
   options._ui_getenv_hidden = [](const char*) -> const char* { return nullptr; };
   ui_platform_upcalls_install(options);

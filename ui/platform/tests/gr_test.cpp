@@ -46,7 +46,8 @@ TEST_F(GrTest, NoGraphicsRowAnswersEverythingWithoutDrawing) {
       {"render", _ui_gr_render_animation(&gc)},
   };
   const std::vector<int> expected = {-1, -1, -1, -1, -1, -1, -1, -1, -1, 0};
-  for (size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i].second, expected[i]) << results[i].first;
+  for (size_t i = 0; i < results.size(); ++i)
+    EXPECT_EQ(results[i].second, expected[i]) << results[i].first;
   EXPECT_EQ(_ui_gr_create_rect_region(&r), nullptr);
   EXPECT_EQ(_ui_gr_create_bitmap(&gc, 4, 4), nullptr);
   EXPECT_EQ(_ui_gr_create_pen(&gc, kRed, 0, 1), nullptr);
@@ -59,7 +60,8 @@ TEST_F(GrTest, NoGraphicsRowAnswersEverythingWithoutDrawing) {
 template <typename Slot>
 class SlotSpy {
  public:
-  SlotSpy(Slot ui_gr_backend_t::*slot, Slot spy) : slot_(slot), saved_(_ui_gr_backend_row(2)->*slot) {
+  SlotSpy(Slot ui_gr_backend_t::*slot, Slot spy)
+      : slot_(slot), saved_(_ui_gr_backend_row(2)->*slot) {
     _ui_gr_backend_row(2)->*slot = spy;
   }
   ~SlotSpy() { _ui_gr_backend_row(2)->*slot_ = saved_; }
@@ -80,10 +82,11 @@ TEST_F(GrTest, PointlessCallsReachNoSlot) {
   g_slot_calls = 0;
   {
     SlotSpy<decltype(ui_gr_backend_t::fill_rectangle)> fill(
-        &ui_gr_backend_t::fill_rectangle, [](ui_gc_t*, ui_paint_t, int, int, int, int) { return ++g_slot_calls; });
+        &ui_gr_backend_t::fill_rectangle,
+        [](ui_gc_t*, ui_paint_t, int, int, int, int) { return ++g_slot_calls; });
     SlotSpy<decltype(ui_gr_backend_t::alpha_blend)> blend(
-        &ui_gr_backend_t::alpha_blend,
-        [](ui_gc_t*, int, int, int, int, const ui_gc_t*, int, int, int, int, int, int) { return ++g_slot_calls; });
+        &ui_gr_backend_t::alpha_blend, [](ui_gc_t*, int, int, int, int, const ui_gc_t*, int, int,
+                                          int, int, int, int) { return ++g_slot_calls; });
     EXPECT_EQ(_ui_gr_fill_rectangle(&gc, 0, 1, 1, 0, 5), 0);
     EXPECT_EQ(_ui_gr_fill_rectangle(&gc, 0, 1, 1, 5, 0), 0);
     EXPECT_EQ(_ui_gr_alpha_blend(&gc, 0, 0, 5, 5, &gc, 0, 0, 5, 5, 0, 1), 0);
@@ -220,7 +223,8 @@ TEST_F(GrTest, EveryPrimitiveMakesOpaqueWhatItDraws) {
          _ui_gr_fill_region(gc, 0, r);
          _ui_gr_destroy_region(&r);
        }},
-      {"gradient", [&](ui_gc_t* gc) { _ui_gr_fill_gradient(gc, &rects[0], nullptr, 0, kRed, kBlue); }},
+      {"gradient",
+       [&](ui_gc_t* gc) { _ui_gr_fill_gradient(gc, &rects[0], nullptr, 0, kRed, kBlue); }},
   };
   for (const auto& c : cases) {
     ui_gc_t off = offscreen32(w, 30, 30);
@@ -351,7 +355,10 @@ TEST_F(GrTest, RegionsAnswerInTheirOwnRectangles) {
     int mode;
     int rects;
     ui_rect_t box;
-  } cases[] = {{1, 2, {0, 0, 10, 10}}, {2, 1, {5, 5, 5, 5}}, {3, 3, {0, 0, 15, 15}}, {4, 4, {0, 0, 15, 15}},
+  } cases[] = {{1, 2, {0, 0, 10, 10}},
+               {2, 1, {5, 5, 5, 5}},
+               {3, 3, {0, 0, 15, 15}},
+               {4, 4, {0, 0, 15, 15}},
                {0, 1, {0, 0, 10, 10}}};
   for (const auto& c : cases) {
     ASSERT_EQ(_ui_gr_combine_region(&out, ra, rb, c.mode), 0);
@@ -381,9 +388,8 @@ TEST_F(GrTest, RegionsAnswerInTheirOwnRectangles) {
 TEST_F(GrTest, RefusedGradientsAreDrawnFromAStrip) {
   HWND w = top_window(40, 30);
   const auto saved = _uint_gdi_calls();
-  _uint_gdi_calls().gradient_fill = [](HDC, const TRIVERTEX*, ULONG, const void*, ULONG, ULONG) -> BOOL {
-    return FALSE;
-  };
+  _uint_gdi_calls().gradient_fill = [](HDC, const TRIVERTEX*, ULONG, const void*, ULONG,
+                                       ULONG) -> BOOL { return FALSE; };
   ui_gc_t off = offscreen32(w, 20, 10);
   const ui_rect_t thin{0, 0, 20, 1};
   EXPECT_EQ(_ui_gr_fill_gradient(&off, &thin, nullptr, 1, kRed, kBlue), 0);
@@ -415,9 +421,8 @@ TEST_F(GrTest, RefusedBlendsFollowTheFixedPointFormula) {
   _ui_gr_set_foreground_rgb(&dest, RGB(10, 100, 30));
   _ui_gr_fill_rectangle(&dest, 0, 0, 0, 8, 8);
   const auto saved = _uint_gdi_calls();
-  _uint_gdi_calls().alpha_blend = [](HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION) -> BOOL {
-    return FALSE;
-  };
+  _uint_gdi_calls().alpha_blend = [](HDC, int, int, int, int, HDC, int, int, int, int,
+                                     BLENDFUNCTION) -> BOOL { return FALSE; };
   EXPECT_EQ(_ui_gr_alpha_blend(&dest, 0, 0, 8, 8, &src, 0, 0, 4, 4, 77, 1), 0);
   EXPECT_EQ(_ui_gr_alpha_blend(&dest, 0, 0, -1, 8, &src, 0, 0, 4, 4, 77, 1), -1);
   _uint_gdi_calls() = saved;
@@ -425,7 +430,9 @@ TEST_F(GrTest, RefusedBlendsFollowTheFixedPointFormula) {
   // Source pixel x / 2 (step 4 * 8192 / 8): columns 0-3 red, 4-7 blue.
   for (int x = 0; x < 8; ++x) {
     const COLORREF s = x < 4 ? RGB(200, 0, 0) : RGB(0, 0, 90);
-    EXPECT_EQ(GetPixel(dest.dc, x, 5), RGB(mix(10, GetRValue(s)), mix(100, 0), mix(30, GetBValue(s)))) << x;
+    EXPECT_EQ(GetPixel(dest.dc, x, 5),
+              RGB(mix(10, GetRValue(s)), mix(100, 0), mix(30, GetBValue(s))))
+        << x;
   }
   _ui_gr_destroy_offscreen(&dest);
   _ui_gr_destroy_offscreen(&src);
@@ -438,7 +445,8 @@ TEST_F(GrTest, RefusedMaskedCopiesComposeTheSamePicture) {
   ASSERT_EQ(_ui_gr_open_window_gc(w, 0, &win), 0);
   // A monochrome source and a colour one showing it in black and white.
   std::vector<BYTE> bits(32, 0);
-  for (int row = 0; row < 16; ++row) bits[static_cast<size_t>(row * 2)] = row % 2 == 0 ? 0xF0 : 0x3C;
+  for (int row = 0; row < 16; ++row)
+    bits[static_cast<size_t>(row * 2)] = row % 2 == 0 ? 0xF0 : 0x3C;
   HBITMAP mono = CreateBitmap(16, 16, 1, 1, bits.data());
   ui_gc_t mono_gc{}, color_gc{};
   ASSERT_EQ(_ui_gr_open_bitmap_gc(&win, mono, &mono_gc), 0);
@@ -456,9 +464,8 @@ TEST_F(GrTest, RefusedMaskedCopiesComposeTheSamePicture) {
   for (int round = 0; round < 3; ++round) {
     _uint_gdi_calls() = saved;
     if (round > 0) {
-      _uint_gdi_calls().mask_blt = [](HDC, int, int, int, int, HDC, int, int, HBITMAP, int, int, DWORD) -> BOOL {
-        return FALSE;
-      };
+      _uint_gdi_calls().mask_blt = [](HDC, int, int, int, int, HDC, int, int, HBITMAP, int, int,
+                                      DWORD) -> BOOL { return FALSE; };
     }
     ui_gc_t dest{};
     ASSERT_EQ(_ui_gr_create_offscreen(&win, 16, 16, &dest), 0);
@@ -498,15 +505,16 @@ TEST(GrWindowless, ABufferedContextDrawsStraightToTheWindow) {
   char* argv[] = {args[0].data(), nullptr};
   int argc = 1;
   int started = -1;
-  const std::string said = uip_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "grtest"); });
+  const std::string said =
+      uip_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "grtest"); });
   ASSERT_EQ(started, 0) << said;
   ASSERT_EQ(_ui_sysdep_index(), 4);
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;
   wc.lpszClassName = u"GrWindowless";
   const ATOM atom = RegisterClassW(&wc);
-  HWND w = CreateWindowExW(0, MAKEINTATOM(atom), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 20, 10, nullptr, nullptr,
-                           nullptr, nullptr);
+  HWND w = CreateWindowExW(0, MAKEINTATOM(atom), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 20, 10,
+                           nullptr, nullptr, nullptr, nullptr);
   ui_gc_t win{}, given{};
   ASSERT_EQ(_ui_gr_open_window_gc(w, 0, &win), 0);
   ASSERT_EQ(_ui_gr_open_buffered_gc(w, &win, &given), 0);

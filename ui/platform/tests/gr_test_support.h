@@ -51,17 +51,19 @@ class GrWindowTest : public ::testing::Test {
     _ui_set_display_type(0);
   }
 
-  static HINSTANCE instance() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x6100)); }
+  static HINSTANCE instance() {
+    return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x6100));
+  }
 
   HWND top_window(int width, int height) {
-    HWND w = CreateWindowExW(0, MAKEINTATOM(atom_), nullptr, WS_POPUP | WS_VISIBLE, 10, 10, width, height, nullptr,
-                             nullptr, instance(), nullptr);
+    HWND w = CreateWindowExW(0, MAKEINTATOM(atom_), nullptr, WS_POPUP | WS_VISIBLE, 10, 10, width,
+                             height, nullptr, nullptr, instance(), nullptr);
     created_.insert(created_.begin(), w);
     return w;
   }
   HWND child_window(HWND parent, int x, int y, int width, int height) {
-    HWND w = CreateWindowExW(0, MAKEINTATOM(atom_), nullptr, WS_CHILD | WS_VISIBLE, x, y, width, height, parent,
-                             nullptr, instance(), nullptr);
+    HWND w = CreateWindowExW(0, MAKEINTATOM(atom_), nullptr, WS_CHILD | WS_VISIBLE, x, y, width,
+                             height, parent, nullptr, instance(), nullptr);
     created_.insert(created_.begin(), w);
     return w;
   }
@@ -81,7 +83,8 @@ class GrWindowTest : public ::testing::Test {
     const auto* bits = static_cast<const uint32_t*>(section_bits(bitmap));
     EXPECT_NE(bits, nullptr);
     if (bits == nullptr) return {};
-    return std::vector<uint32_t>(bits, bits + static_cast<size_t>(width) * static_cast<size_t>(height));
+    return std::vector<uint32_t>(bits,
+                                 bits + static_cast<size_t>(width) * static_cast<size_t>(height));
   }
   static int count_color(const std::vector<uint32_t>& px, uint32_t argb) {
     int n = 0;
@@ -106,7 +109,9 @@ class GrWindowTest : public ::testing::Test {
   }
 
   /// In the test's working folder.
-  static std::string failure_path(const char* name) { return std::string("gr_test_") + name + ".png"; }
+  static std::string failure_path(const char* name) {
+    return std::string("gr_test_") + name + ".png";
+  }
   /// A picture of a section shown in a window of its size, as a PNG.
   void save_on_failure(const std::vector<uint32_t>& px, int width, int height, const char* name) {
     if (!HasFailure()) return;

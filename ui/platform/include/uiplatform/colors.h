@@ -48,7 +48,8 @@ int _ui_color_copy_entry(int entry, int shown);
 int _ui_color_reset_entry(int entry);
 int _ui_color_is_modified(int entry);
 int _ui_color_default_refs(int* refs);
-int _ui_color_build_palette(RGBQUAD* table, uint8_t* identity, int* basic_and_user, int* user, int* cube);
+int _ui_color_build_palette(RGBQUAD* table, uint8_t* identity, int* basic_and_user, int* user,
+                            int* cube);
 int _ui_color_scheme_select(const char* name);
 int _ui_color_scheme_name(const char** out);
 int _ui_high_contrast_in_effect(int system);

@@ -71,6 +71,7 @@ using ui_paint_t = intptr_t;
 
 // The back end's slots, in order: (number, name, parameters). Every slot
 // answers an int: 0, or -1 for a refusal.
+// clang-format off
 #define UI_GR_SLOT_LIST(X)                                                                                    \
   X(0, open_window, (HWND window, ui_gc_t * gc))                                                              \
   X(1, close_window, (ui_gc_t * gc))                                                                          \
@@ -156,6 +157,7 @@ using ui_paint_t = intptr_t;
     (ui_gc_t * gc, const ui_rect_t* rect, HRGN clip, int vertical, int color1, int color2))                   \
   X(73, set_window_layered_size, (HWND window, int width, int height))                                        \
   X(74, set_window_alpha, (HWND window, int alpha))
+// clang-format on
 
 #define UI_GR_SLOT_FIELD(number, name, params) int(*name) params;
 /// One row of the back end: 75 slots.
@@ -194,13 +196,13 @@ int _ui_gr_set_depth(ui_gc_t* gc, int depth);
 // ---- Copies -------------------------------------------------------------------------
 
 /// Raster functions: 1 not, 2 and, 3 or, 4 exclusive or, other copy.
-int _ui_gr_copy_area(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx, int sy,
-                     int function);
-int _ui_gr_copy_area_masked(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx,
-                            int sy, HBITMAP mask, int mx, int my, int function);
+int _ui_gr_copy_area(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx,
+                     int sy, int function);
+int _ui_gr_copy_area_masked(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src,
+                            int sx, int sy, HBITMAP mask, int mx, int my, int function);
 /// format 0: the source carries premultiplied alpha; other: constant alpha only.
-int _ui_gr_alpha_blend(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx, int sy,
-                       int swidth, int sheight, int alpha, int format);
+int _ui_gr_alpha_blend(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src,
+                       int sx, int sy, int swidth, int sheight, int alpha, int format);
 
 // ---- Regions ------------------------------------------------------------------------
 
@@ -263,7 +265,8 @@ int _ui_gr_draw_frame(ui_gc_t* gc, ui_paint_t paint, const ui_rect_t* rect, int 
 int _ui_gr_draw_focus_rect(ui_gc_t* gc, const ui_rect_t* rect);
 int _ui_gr_fill_region(ui_gc_t* gc, ui_paint_t paint, HRGN region);
 int _ui_gr_invert_rect(ui_gc_t* gc, const ui_rect_t* rect);
-int _ui_gr_fill_gradient(ui_gc_t* gc, const ui_rect_t* rect, HRGN clip, int vertical, int color1, int color2);
+int _ui_gr_fill_gradient(ui_gc_t* gc, const ui_rect_t* rect, HRGN clip, int vertical, int color1,
+                         int color2);
 
 // ---- Layered windows and transitions --------------------------------------------------
 
@@ -272,8 +275,8 @@ int _ui_gr_set_window_alpha(HWND window, int alpha);
 
 struct ui_transition_t;
 /// 0: draw the two pictures handed out, then end; -1: paint normally.
-int _ui_gr_begin_animation(ui_gc_t* window_gc, const ui_rect_t* area, const ui_rect_t* excluded, int ms,
-                           ui_gc_t** old_picture, ui_gc_t** new_picture);
+int _ui_gr_begin_animation(ui_gc_t* window_gc, const ui_rect_t* area, const ui_rect_t* excluded,
+                           int ms, ui_gc_t** old_picture, ui_gc_t** new_picture);
 int _ui_gr_end_animation(ui_gc_t** old_picture, ui_gc_t** new_picture);
 /// 1 when the current frame of a fade was drawn into the paint context.
 int _ui_gr_render_animation(ui_gc_t* gc);
