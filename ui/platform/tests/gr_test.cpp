@@ -383,6 +383,65 @@ TEST_F(GrTest, RegionsAnswerInTheirOwnRectangles) {
   }
 }
 
+TEST_F(GrTest, StipplesDrawTheirZeroBitsInTheForeground) {
+  HWND w = top_window(40, 30);
+  ui_gc_t win{}, off{};
+  ASSERT_EQ(_ui_gr_open_window_gc(w, 0, &win), 0);
+  ASSERT_EQ(_ui_gr_create_offscreen(&win, 8, 8, &off), 0);
+  _ui_gr_set_foreground_rgb(&off, RGB(0, 0, 0));
+  _ui_gr_set_background_rgb(&off, RGB(255, 255, 255));
+  const uint8_t rows[3][2] = {{0xEE, 0xBB}, {0x55, 0xAA}, {0x11, 0x44}};
+  for (int stipple = 1; stipple <= 3; ++stipple) {
+    HBRUSH brush = _ui_gr_create_brush(&off, 0, stipple);
+    ASSERT_NE(brush, nullptr);
+    _ui_gr_fill_rectangle(&off, reinterpret_cast<ui_paint_t>(brush), 0, 0, 8, 8);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const bool one = ((rows[stipple - 1][y % 2] >> (7 - x)) & 1) != 0;
+        EXPECT_EQ(GetPixel(off.dc, x, y), one ? RGB(255, 255, 255) : RGB(0, 0, 0))
+            << stipple << ": " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(_ui_gr_destroy_brush(&brush), 0);
+    EXPECT_EQ(brush, nullptr);
+  }
+  // A detached bitmap outlives its context.
+  HBITMAP kept = _ui_gr_detach_bitmap(&off);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(off.flags & UI_GC_OWNS_BITMAP, 0u);
+  _ui_gr_destroy_offscreen(&off);
+  BITMAP bm{};
+  EXPECT_NE(GetObjectW(kept, sizeof bm, &bm), 0);
+  EXPECT_EQ(bm.bmWidth, 8);
+  EXPECT_EQ(_ui_gr_destroy_bitmap(&kept), 0);
+  EXPECT_EQ(kept, nullptr);
+  _ui_gr_close_gc(&win);
+}
+
+TEST_F(GrTest, TheOriginMovesDrawingAndTheContextsClip) {
+  HWND w = top_window(40, 30);
+  ui_gc_t off = offscreen32(w, 20, 20);
+  ASSERT_EQ(_ui_gr_set_origin(&off, 10, 5), 0);
+  EXPECT_EQ(off.origin_x, -10);
+  EXPECT_EQ(off.origin_y, -5);
+  ui_rect_t box{};
+  _ui_gr_region_box(off.clip, &box);
+  EXPECT_EQ(std::vector<int>({box.x, box.y, box.width, box.height}),
+            std::vector<int>({10, 5, 20, 20}));
+  _ui_gr_set_foreground(&off, kRed);
+  _ui_gr_fill_rectangle(&off, 0, 10, 5, 2, 2);
+  const ui_rect_t hole{10, 5, 1, 1};
+  _ui_gr_exclude_rect(&off, &hole);
+  _ui_gr_set_foreground(&off, kBlue);
+  _ui_gr_fill_rectangle(&off, 0, 10, 5, 2, 1);
+  const std::vector<uint32_t> px = section_pixels(off.bitmap, 20, 20);
+  EXPECT_EQ(px[0], 0xFFFF0000u);
+  EXPECT_EQ(px[1], 0xFF0000FFu);
+  EXPECT_EQ(px[20], 0xFFFF0000u);
+  EXPECT_EQ(count_alpha(px, 255), 4);
+  _ui_gr_destroy_offscreen(&off);
+}
+
 // ---- Fallbacks ---------------------------------------------------------------------------
 
 TEST_F(GrTest, RefusedGradientsAreDrawnFromAStrip) {
