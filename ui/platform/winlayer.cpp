@@ -20,6 +20,9 @@
 #include "uikernel/window_upcalls.h"
 #include "uint_internal.h"
 #include "uiplatform/uint.h"
+// Colours and colour schemes, images of resource DLLs.
+#include "uiplatform/colors.h"
+#include "uiplatform/graphics.h"
 
 namespace {
 
@@ -126,6 +129,9 @@ void back_end_install() {
   rows.timer_add = back_end_timer_add;
   rows.timer_remove = back_end_timer_remove;
   ui_window_upcalls_install(rows);
+  // Colours and colour schemes, images of resource DLLs.
+  _ui_color_install_rows();
+  _uint_install_image_factory();
 }
 
 }  // namespace
