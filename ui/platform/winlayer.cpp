@@ -20,6 +20,7 @@
 #include "uikernel/window_upcalls.h"
 #include "uint_internal.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
 
 namespace {
 
@@ -125,6 +126,13 @@ void back_end_install() {
   rows.set_default_beep = back_end_install_message_beep;
   rows.timer_add = back_end_timer_add;
   rows.timer_remove = back_end_timer_remove;
+  // Virtual child windows: the child a message goes to (null: the window
+  // itself) and the child under the pointer.
+  rows.vwin_translate_mouse_msg = [](MSG* m) -> void* {
+    const HWND target = _uint_vwin_translate_mouse_msg(m);
+    return target != m->hwnd ? static_cast<void*>(target) : nullptr;
+  };
+  rows.vwin_get_hot = []() -> void* { return _uint_vwin_get_hot(); };
   ui_window_upcalls_install(rows);
 }
 
