@@ -8,6 +8,7 @@ namespace {
 int ui_neutral_image_load(const char* /*name*/, int /*path*/) { return -1; }
 int ui_neutral_image_has_alpha(const char* /*name*/, int /*path*/) { return 0; }
 int ui_neutral_cursor_load(const char* /*name*/, int /*flags*/) { return -1; }
+int ui_neutral_image_hot_spot(const char* /*name*/) { return -1; }
 void* ui_neutral_cursor_by_name(const char* /*name*/) { return LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW)); }
 
 }  // namespace
