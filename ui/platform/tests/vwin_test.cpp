@@ -357,3 +357,100 @@ TEST_P(VwinOnTest, MovingACleanChildCopiesItsPixelsWithoutRepaint) {
 }
 
 }  // namespace vwt
+
+namespace vwt {
+
+TEST_P(VwinOnTest, FocusMovesBetweenChildrenAndKeysFollowIt) {
+  HWND a = child(u"VwChild", 10, 10, 40, 20);
+  HWND b = child(u"VwChild", 60, 10, 40, 30);
+  ASSERT_EQ(GetFocus(), host_);
+  g_seen.clear();
+  EXPECT_EQ(_uint_vwin_set_focus(a), host_);
+  ASSERT_EQ(seen_by(host_, WM_KILLFOCUS).size(), 1u);
+  EXPECT_EQ(seen_by(host_, WM_KILLFOCUS)[0].wparam, 0u);
+  ASSERT_EQ(seen_by(a, WM_SETFOCUS).size(), 1u);
+  EXPECT_EQ(seen_by(a, WM_SETFOCUS)[0].wparam, reinterpret_cast<WPARAM>(host_));
+  g_seen.clear();
+  EXPECT_EQ(_uint_vwin_set_focus(b), a);
+  ASSERT_EQ(seen_by(a, WM_KILLFOCUS).size(), 1u);
+  EXPECT_EQ(seen_by(a, WM_KILLFOCUS)[0].wparam, reinterpret_cast<WPARAM>(host_));
+  EXPECT_EQ(seen_by(b, WM_SETFOCUS).size(), 1u);
+  POINT caret{};
+  GetCaretPos(&caret);
+  EXPECT_EQ(caret.x, 80);  // the centre of b
+  EXPECT_EQ(caret.y, 25);
+  g_seen.clear();
+  plat::inject_key('K', true);
+  plat::inject_key('K', false);
+  pump();
+  EXPECT_EQ(seen_by(b, WM_KEYDOWN).size(), 1u);
+  EXPECT_TRUE(seen_by(host_, WM_KEYDOWN).empty());
+}
+
+TEST_P(VwinOnTest, DisabledChildSwallowsClicksAndLosesItsCapture) {
+  HWND c = child(u"VwChild", 10, 10, 40, 40);
+  _uint_vwin_set_capture(c);
+  EXPECT_EQ(_uint_vwin_get_capture(), c);
+  g_seen.clear();
+  EXPECT_EQ(_uint_vwin_enable_window(c, FALSE), FALSE);
+  EXPECT_EQ(seen_by(c, WM_CANCELMODE).size(), 1u);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(_uint_vwin_is_enabled(c), FALSE);
+  click(20, 20, 1);
+  EXPECT_TRUE(seen_by(c, WM_LBUTTONDOWN).empty());  // hit testing passes over it
+  EXPECT_EQ(_uint_vwin_enable_window(c, TRUE), TRUE);
+  click(20, 20, 1);
+  EXPECT_EQ(seen_by(c, WM_LBUTTONDOWN).size(), 1u);
+}
+
+TEST_P(VwinOnTest, PaintingGivesTheChildrenTheirAreasAndTheHostTheRest) {
+  child(u"VwChild", 10, 10, 40, 40, RGB(200, 0, 0));
+  child(u"VwChild", 100, 100, 30, 20, RGB(0, 200, 0));
+  InvalidateRect(host_, nullptr, FALSE);
+  UpdateWindow(host_);
+  EXPECT_EQ(pixel(30, 30), 0xC80000u);
+  EXPECT_EQ(pixel(110, 110), 0x00C800u);
+  EXPECT_EQ(pixel(5, 5), 0x0000C8u);
+  EXPECT_EQ(pixel(90, 30), 0x0000C8u);
+  // A child's own invalidation repaints only the child.
+  g_seen.clear();
+  _uint_vwin_invalidate_rect(children_[0], nullptr, FALSE);
+  UpdateWindow(host_);
+  EXPECT_EQ(seen_by(children_[0], WM_PRINTCLIENT).size(), 1u);
+  EXPECT_TRUE(seen_by(children_[1], WM_PRINTCLIENT).empty());
+  EXPECT_TRUE(seen_by(host_, WM_PRINTCLIENT).empty());
+}
+
+TEST_P(VwinOnTest, ChildrenOutsideTheHostAreShownAfterItGrows) {
+  HWND c = child(u"VwChild", 250, 10, 20, 20);
+  HWND d = child(u"VwChild", 10, 10, 20, 20);
+  EXPECT_EQ(_uint_vwin_record(c)->shown, 0);
+  SetWindowPos(host_, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(_uint_vwin_record(c)->shown, 1);
+  EXPECT_EQ(_uint_vwin_get_window(host_, GW_CHILD), c);
+  EXPECT_EQ(_uint_vwin_get_window(c, GW_HWNDNEXT), d);
+  EXPECT_EQ(_uint_vwin_get_window(d, GW_HWNDNEXT), nullptr);
+  EXPECT_EQ(_uint_vwin_get_window(d, GW_HWNDFIRST), c);
+}
+
+TEST_P(VwinOnTest, ReparentingMovesTheChildBetweenLists) {
+  HWND other = CreateWindowExW(0, u"VwHost", u"", WS_POPUP | WS_VISIBLE, 400, 100, 100, 100, nullptr, nullptr,
+                               _uint_get_instance(), nullptr);
+  HWND c = child(u"VwChild", 10, 10, 20, 20);
+  const auto* const name = reinterpret_cast<LPCWSTR>(uintptr_t{0xBEEF});
+  _uint_vwin_set_prop(c, name, reinterpret_cast<HANDLE>(uintptr_t{7}));
+  EXPECT_EQ(_uint_vwin_set_parent(c, other), host_);
+  EXPECT_EQ(_uint_vwin_child_data(host_), nullptr);  // its last child left
+  EXPECT_EQ(_uint_vwin_get_parent(c), other);
+  EXPECT_EQ(_uint_vwin_get_window_long(c, GWLP_HWNDPARENT), reinterpret_cast<LONG_PTR>(other));
+  EXPECT_EQ(_uint_vwin_get_prop(c, name), reinterpret_cast<HANDLE>(uintptr_t{7}));
+  POINT p{0, 0};
+  _uint_vwin_client_to_screen(c, &p);
+  EXPECT_EQ(p.x, 410);
+  EXPECT_EQ(p.y, 110);
+  DestroyWindow(other);
+  children_.clear();
+  EXPECT_EQ(_uint_vwin_record(c), nullptr);
+}
+
+}  // namespace vwt

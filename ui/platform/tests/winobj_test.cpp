@@ -238,3 +238,22 @@ TEST_F(WinobjTest, CustomFrameHasNoSystemFrameAndItsZonesDecideSizing) {
 }
 
 }  // namespace wot
+
+namespace wot {
+
+TEST_F(WinobjTest, DialogFrameWindowsComeFromATemplateAndCloseOnlyThroughTheMethod) {
+  ui_winobj_t* o = make(UI_WINOBJ_CLOSE_ITEM | UI_WINOBJ_SIZING_FRAME | UI_WINOBJ_CAPTION | UI_WINOBJ_ORDINARY,
+                        {120, 80, 200, 100});
+  EXPECT_EQ(_ui_winobj_find(o->window), o);
+  EXPECT_GT(o->inset_top, 0);
+  RECT client{};
+  GetClientRect(o->window, &client);
+  EXPECT_EQ(client.right, 200);
+  EXPECT_EQ(client.bottom, 100);
+  SendMessageW(o->window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(g_closes, 1);
+  EXPECT_NE(IsWindow(o->window), FALSE);
+  EXPECT_EQ(_ui_winobj_at_point(220, 80 + o->inset_top + 50), o);
+}
+
+}  // namespace wot
