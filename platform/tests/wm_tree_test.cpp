@@ -229,6 +229,11 @@ TEST_F(WmTree, ClassesAnswerForTheirWindows) {
   EXPECT_EQ(info.lpfnWndProc, &recording_proc);
   EXPECT_EQ(std::u16string(info.lpszClassName), kName);
   ASSERT_TRUE(GetClassInfoW(nullptr, MAKEINTATOM(atom), &info));
+  WNDCLASSEXW ex{};
+  EXPECT_EQ(static_cast<ATOM>(GetClassInfoExW(nullptr, u"zvtreeclassinfo", &ex)), atom);
+  EXPECT_EQ(ex.style, CS_DBLCLKS | CS_PARENTDC);
+  EXPECT_EQ(ex.cbSize, sizeof(WNDCLASSEXW));
+  EXPECT_FALSE(GetClassInfoExW(nullptr, u"ZvNoClassOfThatName", &ex));
   SetLastError(0);
   EXPECT_FALSE(GetClassInfoW(nullptr, u"ZvNoClassOfThatName", &info));
   EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);

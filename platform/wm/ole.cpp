@@ -17,3 +17,9 @@ void OleUninitialize() {
 HIMC ImmGetContext(HWND) { return nullptr; }
 
 BOOL ImmReleaseContext(HWND, HIMC context) { return context != nullptr; }
+
+HIMC ImmAssociateContext(HWND, HIMC) { return nullptr; }
+
+BOOL ImmAssociateContextEx(HWND window, HIMC, DWORD) { return IsWindow(window); }
+
+void NotifyWinEvent(DWORD, HWND, LONG, LONG) {}

@@ -346,6 +346,21 @@ BOOL GetClassInfoW(HINSTANCE, LPCWSTR class_name, WNDCLASSW* out) {
   return TRUE;
 }
 
+BOOL GetClassInfoExW(HINSTANCE, LPCWSTR class_name, WNDCLASSEXW* out) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Class* c = find_class(m, class_name);
+  if (c == nullptr || out == nullptr) {
+    SetLastError(c == nullptr ? ERROR_CANNOT_FIND_WND_CLASS : ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *out = c->info;
+  out->cbSize = sizeof(WNDCLASSEXW);
+  out->lpszMenuName = nullptr;
+  out->lpszClassName = c->name.c_str();
+  return c->atom;
+}
+
 int GetClassNameW(HWND window, LPWSTR buffer, int size) {
   Manager& m = manager();
   std::lock_guard<std::mutex> g(m.lock);

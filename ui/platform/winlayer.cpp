@@ -4,6 +4,7 @@
 // registration as a layer of the toolkit.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "plat/error.h"
@@ -19,10 +20,14 @@
 #include "uikernel/uimsg.h"
 #include "uikernel/window_upcalls.h"
 #include "uint_internal.h"
+#include "uiplatform/cursors.h"
 #include "uiplatform/uint.h"
 // Colours and colour schemes, images of resource DLLs.
 #include "uiplatform/colors.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/view_upcalls.h"
+#include "uiplatform/vwin.h"
+#include "uiplatform/winobj.h"
 
 namespace {
 
@@ -128,10 +133,50 @@ void back_end_install() {
   rows.set_default_beep = back_end_install_message_beep;
   rows.timer_add = back_end_timer_add;
   rows.timer_remove = back_end_timer_remove;
+  // Virtual child windows: the child a message goes to (null: the window
+  // itself) and the child under the pointer.
+  rows.vwin_translate_mouse_msg = [](MSG* m) -> void* {
+    const HWND target = _uint_vwin_translate_mouse_msg(m);
+    return target != m->hwnd ? static_cast<void*>(target) : nullptr;
+  };
+  rows.vwin_get_hot = []() -> void* { return _uint_vwin_get_hot(); };
+  // The program-wide cursor set again (after a dialog was managed).
+  rows.restore_cursor = [] {
+    const char* name = _ui_get_cursor_name();
+    const std::string copy = name != nullptr ? name : "";
+    _ui_set_cursor_name(name != nullptr ? copy.c_str() : nullptr, 0);
+  };
   ui_window_upcalls_install(rows);
   // Colours and colour schemes, images of resource DLLs.
   _ui_color_install_rows();
   _uint_install_image_factory();
+  // The pointer for the global operations, and the window objects and the
+  // pointer for the windowless views.
+  ui_global_upcalls global{};
+  global.get_cursor_pos = [](ui_arg_point* out) {
+    POINT p{};
+    const int result = _ui_get_cursor_pos(&p);
+    if (out != nullptr) *out = ui_arg_point{p.x, p.y};
+    return result;
+  };
+  ui_global_upcalls_install(global);
+  ui_view_upcalls views{};
+  views.winobj_at_point = [](int x, int y) -> ui_winobj* {
+    ui_winobj_t* o = _ui_winobj_at_point(x, y);
+    return o != nullptr ? &o->view : nullptr;
+  };
+  views.winobj_map_points = [](ui_winobj* to, ui_winobj* from, int* x, int* y) {
+    _ui_winobj_map_points(_ui_winobj_of_view_part(to), _ui_winobj_of_view_part(from), x, y);
+    return 1;
+  };
+  views.get_cursor_pos = [](int* x, int* y) {
+    POINT p{};
+    const int result = _ui_get_cursor_pos(&p);
+    *x = p.x;
+    *y = p.y;
+    return result;
+  };
+  ui_view_upcalls_install(views);
 }
 
 }  // namespace

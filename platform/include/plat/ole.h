@@ -18,3 +18,16 @@ using HIMC = HIMC__*;
 HIMC ImmGetContext(HWND window);
 /// FALSE for the null context.
 BOOL ImmReleaseContext(HWND window, HIMC context);
+/// No window has a context: the previous one is null, whatever is given.
+HIMC ImmAssociateContext(HWND window, HIMC context);
+constexpr DWORD IACE_CHILDREN = 0x0001;
+constexpr DWORD IACE_DEFAULT = 0x0010;
+constexpr DWORD IACE_IGNORENOCONTEXT = 0x0020;
+/// TRUE for a window, FALSE for none; nothing changes.
+BOOL ImmAssociateContextEx(HWND window, HIMC context, DWORD flags);
+
+// Accessibility events: there is no listener, so nothing is sent.
+constexpr DWORD EVENT_OBJECT_FOCUS = 0x8005;
+constexpr LONG OBJID_CARET = -8;
+constexpr LONG CHILDID_SELF = 0;
+void NotifyWinEvent(DWORD event, HWND window, LONG object, LONG child);

@@ -317,6 +317,9 @@ ATOM RegisterClassW(const WNDCLASSW* window_class);
 /// Fills the class description of a registered class (name or atom; the
 /// instance is not compared). FALSE with ERROR_CANNOT_FIND_WND_CLASS.
 BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR class_name, WNDCLASSW* out);
+/// The same with the small icon; the class atom as the result (0 with
+/// ERROR_CANNOT_FIND_WND_CLASS).
+BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR class_name, WNDCLASSEXW* out);
 /// Copies the window's class name as registered, cut to size - 1 characters
 /// and ended; the number of characters copied, 0 on failure.
 int GetClassNameW(HWND window, LPWSTR buffer, int size);

@@ -471,7 +471,10 @@ class ResImages : public ResDevices {
   void SetUp() override {
     ResDevices::SetUp();
     g_rb_images.clear();
-    saved_images_ = ui_styles_upcalls_install({rb_image_load, rb_image_has_alpha});
+    ui_styles_upcalls rows{};
+    rows._ui_image_load = rb_image_load;
+    rows._ui_image_has_alpha = rb_image_has_alpha;
+    saved_images_ = ui_styles_upcalls_install(rows);
   }
   void TearDown() override {
     ui_styles_upcalls_install(saved_images_);
