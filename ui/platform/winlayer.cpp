@@ -17,10 +17,12 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/layers.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/window_upcalls.h"
 #include "uint_internal.h"
 #include "uiplatform/cursors.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/uint.h"
 // Colours and colour schemes, images of resource DLLs.
 #include "uiplatform/colors.h"
@@ -146,6 +148,8 @@ void back_end_install() {
     const std::string copy = name != nullptr ? name : "";
     _ui_set_cursor_name(name != nullptr ? copy.c_str() : nullptr, 0);
   };
+  // Keys.
+  rows.key_from_msg = [](const MSG* m) { return static_cast<int>(_ui_key_from_msg(m)); };
   ui_window_upcalls_install(rows);
   // Colours and colour schemes, images of resource DLLs.
   _ui_color_install_rows();
@@ -177,6 +181,10 @@ void back_end_install() {
     return result;
   };
   ui_view_upcalls_install(views);
+  ui_platform_upcalls platform_rows{};
+  platform_rows._ui_key_is_command = _uint_key_is_command;
+  platform_rows._ui_accelerator_text = _uint_accelerator_text;
+  ui_platform_upcalls_install(platform_rows);
 }
 
 }  // namespace
