@@ -22,6 +22,7 @@
 #include "uikernel/window_upcalls.h"
 #include "uint_internal.h"
 #include "uiplatform/cursors.h"
+#include "uiplatform/fonts.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/uint.h"
 // Colours and colour schemes, images of resource DLLs.
@@ -184,6 +185,8 @@ void back_end_install() {
   ui_platform_upcalls platform_rows{};
   platform_rows._ui_key_is_command = _uint_key_is_command;
   platform_rows._ui_accelerator_text = _uint_accelerator_text;
+  // Fonts.
+  platform_rows._ui_font_charset_for_language = _uint_font_charset_for_language;
   ui_platform_upcalls_install(platform_rows);
 }
 

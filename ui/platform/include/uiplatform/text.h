@@ -1,0 +1,31 @@
+// Measuring and drawing wide text in a font (uiplatform/fonts.h) with the
+// flags of uiplatform/textutil.h. Widths come from the advances of each
+// character, measured once per font and cached. Main thread only.
+#pragma once
+
+#include "plat/gdi.h"
+#include "uikernel/db.h"
+
+/// What drawing text needs of a graphic context: its device context, its
+/// raster function (R2_COPYPEN for plain drawing), its depth in bits and
+/// its foreground colour.
+struct ui_text_target_t {
+  HDC dc;
+  int rop2;
+  int depth;
+  COLORREF foreground;
+};
+
+/// 0 and the text's width and height in pixels: the widest line and the
+/// lines' heights. length UI_TEXT_ALL takes the whole text.
+int _ui_text_extent(const WCHAR* text, int length, int flags, DBHandle font, SIZE* size);
+/// The width, -1 on error.
+int _ui_text_width(const WCHAR* text, int length, int flags, DBHandle font);
+/// A new text (freemem releases it) that fits width: the text, or a prefix
+/// and "...", or as many dots as fit, or the empty text.
+WCHAR* _ui_text_truncate(const WCHAR* text, int flags, DBHandle font, int width);
+/// Draws the text of that measured size at (x, y) (the right edge with
+/// UI_TEXT_RTL); alignment 0 left, 1 right, 2 centre for several lines.
+/// The back end's result; -1 for a null text or an unusable target.
+int _ui_text_draw(const WCHAR* text, int flags, DBHandle font, POINT position, SIZE size, int alignment,
+                  const ui_text_target_t* target);

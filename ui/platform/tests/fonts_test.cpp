@@ -1,0 +1,190 @@
+// Fonts: descriptions resolved on a database of Windows family names, the
+// roles with their overrides, and the system fonts of the platform.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "plat/gdi.h"
+#include "testkit/fonts.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/fonts.h"
+#include "uikernel/platform_upcalls.h"
+#include "uip_test_support.h"
+#include "uiplatform/fonts.h"
+
+namespace {
+
+// The options a test sets, in place of the environment.
+const char* g_default_font = nullptr;
+const char* options(const char* name) {
+  if (std::strcmp(name, "UI_MSG_AUDIENCE") == 0) return "HOOKWORM";
+  if (std::strcmp(name, "UI_DEFAULT_FONT") == 0) return g_default_font;
+  return nullptr;
+}
+
+class Fonts : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { zvt::pin_plain_fonts(); }
+  void SetUp() override {
+    ASSERT_EQ(db_initialize(29), 1);
+    const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+    ASSERT_EQ(_ui_krn_init_font_db(db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN)), 0);
+    ui_platform_upcalls rows{};
+    rows._ui_getenv_hidden = options;
+    saved_ = ui_platform_upcalls_install(rows);
+    _ui_set_display_type(2);
+  }
+  void TearDown() override {
+    _ui_font_terminate();
+    db_terminate();
+    _ui_set_display_type(0);
+    g_default_font = nullptr;
+    ui_platform_upcalls_install(saved_);
+  }
+  // Families as Windows names them, each one scalable face for every style.
+  void windows_families() {
+    for (const char16_t* face : {u"Arial", u"Courier New", u"Tahoma", u"MS Sans Serif"}) {
+      descriptions_.emplace_back();
+      LOGFONTW& lf = descriptions_.back();
+      std::char_traits<char16_t>::copy(lf.lfFaceName, face, std::char_traits<char16_t>::length(face));
+      lf.lfWeight = FW_NORMAL;
+      lf.lfItalic = 255;
+      std::string name(face, face + std::char_traits<char16_t>::length(face));
+      uip_stderr_of([&] { _ui_krn_add_font(name.c_str(), 0x19000000 | 0xFFFFFF, 0, &lf); });
+    }
+  }
+  struct Info {
+    std::string family;
+    int style;
+    double size;
+  };
+  static Info info(DBHandle font) {
+    const char* name = nullptr;
+    Info i{"", 0, 0};
+    if (_ui_font_get_info(font, &name, &i.style, &i.size) == 0) i.family = name;
+    return i;
+  }
+  ui_platform_upcalls saved_{};
+  std::deque<LOGFONTW> descriptions_;
+};
+
+TEST_F(Fonts, DescriptionsResolveAgainstTheBase) {
+  windows_families();
+  const DBHandle regular9 = _ui_font_find("ms sans serif", 0x19000001, 9);
+  const DBHandle italic12 = _ui_font_find("Tahoma", 0x19000001 | 0x4, 12);
+  const DBHandle plain10 = _ui_font_find("Tahoma", 0x19000001, 10);
+  ASSERT_EQ(info(regular9).size, 9);
+  struct Case {
+    DBHandle base;
+    const char* description;
+    const char* family;
+    int style;  // low byte
+    double size;
+    int decoration;
+  };
+  const Case cases[] = {
+      {regular9, "bold, +2", "MS Sans Serif", 0x9, 11, 0},
+      {italic12, "arial, -italic, <10", "Arial", 0x1, 10, 0},
+      {plain10, "-8", "Tahoma", 0x1, 4, 0},
+      {plain10, ">12", "Tahoma", 0x1, 12, 0},
+      {plain10, "Courier New, italic underlined strikeout", "Courier New", 0x5, 10, 0xC000},
+      // Of several style tokens the last counts.
+      {plain10, "bold, italic", "Tahoma", 0x5, 10, 0},
+      // After an exact family a second name does not replace it, and what
+      // follows it is not applied.
+      {plain10, "arial, tahoma, 20", "Arial", 0x1, 10, 0},
+      // A name of no family changes nothing.
+      {plain10, "nosuchfont, 14", "Tahoma", 0x1, 14, 0},
+  };
+  for (const Case& c : cases) {
+    int decoration = -1;
+    const Info got = info(_ui_font_resolve(c.base, c.description, &decoration));
+    EXPECT_EQ(got.family, c.family) << c.description;
+    EXPECT_EQ(got.style & 0xFF, c.style) << c.description;
+    EXPECT_EQ(got.size, c.size) << c.description;
+    EXPECT_EQ(decoration, c.decoration) << c.description;
+  }
+  EXPECT_EQ(info(_ui_font_find("nosuchfont, Courier New", 0x19000001, 10)).family, "Courier New");
+  // Every entry drawn with has its native font.
+  EXPECT_NE(_ui_font_native(regular9), nullptr);
+}
+
+TEST(FontStyles, StyleWords) {
+  struct Case {
+    int style;
+    const char* text;
+    int expected;
+  };
+  const Case cases[] = {
+      {0x9, "-bold", 0x1},          {0x1, "large", 0},          {0x1, "bold italic", 0xD},
+      {0x5, "roman italic", 0x1},   {0x1, "-regular", 0x9},     {0x19000001, "condensed", 0x19000003},
+      {0x1, "Underlined", 0x8001},
+  };
+  for (const Case& c : cases) EXPECT_EQ(_ui_font_parse_style(c.style, c.text), c.expected) << c.text;
+}
+
+TEST_F(Fonts, TheDefaultFontOptionReachesTheRolesThatFallBackToIt) {
+  windows_families();
+  g_default_font = "Tahoma, 10";
+  uip_stderr_of([] { ASSERT_EQ(_ui_font_init_system(), 0); });
+  for (const ui_font_role_t* r = _ui_font_system_fonts(); r->role != 100; ++r) {
+    const Info got = info(r->font);
+    EXPECT_EQ(_ui_krn_font_by_id(r->role), r->font);
+    if (r->role == 5) {
+      EXPECT_EQ(got.family, "DejaVu Sans Mono");
+    } else {
+      EXPECT_EQ(got.family, "Tahoma") << r->role;
+      EXPECT_EQ(got.size, 10) << r->role;
+    }
+  }
+}
+
+TEST_F(Fonts, SystemFontsOfThePlatform) {
+  const std::string log = uip_stderr_of([] { ASSERT_EQ(_ui_font_init_system(), 0); });
+  const char* expected[] = {
+      "Using \"DejaVu Sans\" regular 8.0 point as the default font",
+      "Using \"DejaVu Sans\" regular 9.0 point as the menu font",
+      "Using \"DejaVu Sans\" regular 9.0 point as the desktop font",
+      "Using \"DejaVu Sans\" regular 9.0 point as the popuphelp font",
+      "Using \"DejaVu Sans\" regular 9.0 point as the message font",
+      "Using \"DejaVu Sans\" regular 9.0 point as the titlebar font",
+      "Using \"DejaVu Sans Mono\" regular 10.0 point as the fixed font",
+  };
+  size_t at = 0;
+  for (const char* line : expected) {
+    const size_t found = log.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_NE(log.find("Adding font \"DejaVu Serif\""), std::string::npos) << log;
+  int width = 0, height = 0;
+  ASSERT_EQ(_ui_font_get_metrics(_ui_krn_font_by_id(0), &width, &height), 0);
+  EXPECT_GT(height, 8);
+  EXPECT_EQ(_ui_font_ascent(_ui_krn_font_by_id(0)) + _ui_font_descent(_ui_krn_font_by_id(0)), height);
+}
+
+TEST_F(Fonts, WithoutGraphicsEveryRoleIsTheDefaultAtTenPoints) {
+  _ui_set_display_type(0);
+  uip_stderr_of([] { ASSERT_EQ(_ui_font_init_system(), 0); });
+  for (const ui_font_role_t* r = _ui_font_system_fonts(); r->role != 100; ++r) {
+    const Info got = info(r->font);
+    EXPECT_EQ(got.family, "default");
+    EXPECT_EQ(got.size, 10);
+  }
+  int width = 0, height = 0;
+  ASSERT_EQ(_ui_font_get_metrics(_ui_krn_font_by_id(3), &width, &height), 0);
+  EXPECT_EQ(width, 10);
+  EXPECT_EQ(_ui_font_ascent(_ui_krn_font_by_id(3)), 8);
+  EXPECT_EQ(_ui_font_height(DB_HANDLE_ERROR), -1);
+}
+
+TEST(FontCharsets, Languages) {
+  EXPECT_EQ(_uint_font_charset_for_language(0), 0x0B000000u);
+  EXPECT_EQ(_uint_font_charset_for_language(1), 0x31000000u);
+  EXPECT_EQ(_uint_font_charset_for_language(16), 0x0C000000u);
+  EXPECT_EQ(_uint_font_charset_for_language(99), 0xFC000000u);
+}
+
+}  // namespace

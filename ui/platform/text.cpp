@@ -1,0 +1,274 @@
+// Measuring text from cached advances, truncating it with "...", and
+// drawing it with underline and strikeout.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "coreservices/textorigin.h"
+#include "rtlcore/memmgr.h"
+#include "text_internal.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/fonts.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/textutil.h"
+
+namespace {
+
+constexpr uint16_t kUnknown = 0xFFFF;
+
+// The measures of one font: extents and overhangs in 1/16 pixel, the first
+// 256 characters at once, the others in tables made on first need; the
+// kerning pairs sorted by first and second character.
+struct measures {
+  uint16_t extent[256];
+  uint16_t overhang[256];
+  std::unique_ptr<uint16_t[]> big_extent;
+  std::unique_ptr<uint16_t[]> big_overhang;
+  bool kerning_decided = false;
+  std::vector<ui_kerning_pair_t> kerning;
+};
+
+// The caches live as long as the program: the database's entries only
+// point at them.
+std::vector<std::unique_ptr<measures>>& all_measures() {
+  static std::vector<std::unique_ptr<measures>> s;
+  return s;
+}
+
+// ---- The no-graphics row ------------------------------------------------------------
+
+int none_kerning(void* /*native*/, std::vector<ui_kerning_pair_t>* /*pairs*/) { return -1; }
+int none_char_extent(void* /*native*/, uint32_t /*code_point*/, int* extent, int* double_extent) {
+  *extent = 160;
+  *double_extent = 320;
+  return 0;
+}
+int none_draw(const WCHAR* text, int /*flags*/, DBHandle /*font*/, POINT /*position*/, SIZE /*size*/,
+              int /*alignment*/, const ui_text_target_t* /*target*/) {
+  return text != nullptr ? 0 : -1;
+}
+const ui_text_backend_t g_none_text = {none_kerning, none_char_extent, none_draw};
+
+int refuse_kerning(void* /*native*/, std::vector<ui_kerning_pair_t>* /*pairs*/) { return -1; }
+int refuse_char_extent(void* /*native*/, uint32_t /*code_point*/, int* /*extent*/, int* /*double_extent*/) {
+  return -1;
+}
+int refuse_draw(const WCHAR* /*text*/, int /*flags*/, DBHandle /*font*/, POINT /*position*/, SIZE /*size*/,
+                int /*alignment*/, const ui_text_target_t* /*target*/) {
+  return -1;
+}
+const ui_text_backend_t g_refusing_text = {refuse_kerning, refuse_char_extent, refuse_draw};
+
+measures* measures_of(DBHandle font) {
+  UiFontMetrics* record = font != DB_HANDLE_ERROR ? _ui_krn_font_metrics_record(font) : nullptr;
+  if (record == nullptr) return nullptr;
+  if (record->height < 0 && _ui_font_get_metrics(font, nullptr, nullptr) != 0) return nullptr;
+  if (record->back_end_data == nullptr) {
+    auto m = std::make_unique<measures>();
+    std::fill(std::begin(m->extent), std::end(m->extent), kUnknown);
+    std::fill(std::begin(m->overhang), std::end(m->overhang), kUnknown);
+    record->back_end_data = m.get();
+    all_measures().push_back(std::move(m));
+  }
+  auto* m = static_cast<measures*>(record->back_end_data);
+  if (!m->kerning_decided) {
+    m->kerning_decided = true;
+    if (ui_text_backend().kerning(_ui_font_native(font), &m->kerning) != 0) m->kerning.clear();
+  }
+  return m;
+}
+
+int kerning_of(const measures& m, WCHAR first, WCHAR second) {
+  if (m.kerning.empty()) return 0;
+  const auto it = std::lower_bound(m.kerning.begin(), m.kerning.end(), std::make_pair(first, second),
+                                   [](const ui_kerning_pair_t& p, const std::pair<WCHAR, WCHAR>& k) {
+                                     return p.first != k.first ? p.first < k.first : p.second < k.second;
+                                   });
+  return it != m.kerning.end() && it->first == first && it->second == second ? it->amount : 0;
+}
+
+bool is_zero_width(uint32_t c) { return (c >= 7 && c <= 13) || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E); }
+
+// Extent and overhang of one code point from the back end.
+void measure_char(DBHandle font, const measures& m, uint32_t c, int* extent, int* overhang) {
+  *extent = 0;
+  *overhang = 0;
+  if (is_zero_width(c)) return;
+  int e = 0, twice = 0;
+  if (ui_text_backend().char_extent(_ui_font_native(font), c, &e, &twice) != 0) return;
+  e = std::max(e, 0);
+  const int self_kerning = c <= 0xFFFF ? kerning_of(m, static_cast<WCHAR>(c), static_cast<WCHAR>(c)) : 0;
+  *extent = e;
+  *overhang = std::max(0, 2 * e - (twice - self_kerning));
+}
+
+// The cached extent and overhang of a character of the text.
+void char_measures(DBHandle font, measures& m, WCHAR c, int* extent, int* overhang) {
+  uint16_t* ext = nullptr;
+  uint16_t* over = nullptr;
+  if (c < 256) {
+    ext = &m.extent[c];
+    over = &m.overhang[c];
+  } else {
+    if (!m.big_extent) {
+      m.big_extent.reset(new uint16_t[65536]);
+      m.big_overhang.reset(new uint16_t[65536]);
+      std::fill(m.big_extent.get(), m.big_extent.get() + 65536, kUnknown);
+      std::fill(m.big_overhang.get(), m.big_overhang.get() + 65536, kUnknown);
+    }
+    ext = &m.big_extent[c];
+    over = &m.big_overhang[c];
+  }
+  if (*ext == kUnknown) {
+    int e = 0, o = 0;
+    measure_char(font, m, c, &e, &o);
+    *ext = static_cast<uint16_t>(std::min(e, 0xFFFE));
+    *over = static_cast<uint16_t>(std::min(o, 0xFFFE));
+  }
+  *extent = *ext;
+  *overhang = *over;
+}
+
+// The width of one line in 1/16 pixel.
+long line_width(DBHandle font, measures& m, const WCHAR* line, size_t n, int flags) {
+  long sum = 0;
+  int last_overhang = 0;
+  WCHAR previous = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const WCHAR c = line[i];
+    int e = 0, o = 0;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && line[i + 1] >= 0xDC00 && line[i + 1] <= 0xDFFF) {
+      const uint32_t cp = 0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (line[i + 1] - 0xDC00);
+      measure_char(font, m, cp, &e, &o);
+      ++i;
+      previous = 0;
+    } else {
+      char_measures(font, m, c, &e, &o);
+      if (previous != 0) sum += kerning_of(m, previous, c);
+      previous = c;
+    }
+    sum += e - o;
+    last_overhang = o;
+  }
+  if ((flags & UI_TEXT_NO_OVERHANG) == 0) sum += last_overhang;
+  return sum;
+}
+
+}  // namespace
+
+const ui_text_backend_t& ui_text_backend() {
+  switch (_ui_display_type()) {
+    case 0: return g_none_text;
+    case 2: return g_uint_text_backend;
+    default: return g_refusing_text;
+  }
+}
+
+int _ui_text_extent(const WCHAR* text, int length, int flags, DBHandle font, SIZE* size) {
+  if (size != nullptr) *size = SIZE{0, 0};
+  if (text == nullptr || size == nullptr) return 0;
+  text = text_origin_strip(text);
+  size_t n = 0;
+  while ((length < 0 || length == UI_TEXT_ALL || n < static_cast<size_t>(length)) && text[n] != 0) ++n;
+  measures* m = measures_of(font);
+  if (m == nullptr || n == 0) return 0;
+  std::vector<WCHAR> copy(text, text + n);
+  copy.push_back(0);
+  const WCHAR* t = copy.data();
+  if ((flags & UI_TEXT_MNEMONIC) != 0) {
+    t = _ui_text_strip_mnemonic(copy.data(), static_cast<int>(n), nullptr, nullptr);
+    n = 0;
+    while (t[n] != 0) ++n;
+  }
+  long widest = 0;
+  int lines = 0;
+  size_t start = 0;
+  for (size_t i = 0; i <= n; ++i) {
+    if (i < n && t[i] != '\n') continue;
+    widest = std::max(widest, line_width(font, *m, t + start, i - start, flags));
+    ++lines;
+    start = i + 1;
+  }
+  size->cx = static_cast<LONG>(widest >> 4);
+  size->cy = lines * _ui_font_height(font);
+  return 0;
+}
+
+int _ui_text_width(const WCHAR* text, int length, int flags, DBHandle font) {
+  SIZE s{};
+  if (_ui_text_extent(text, length, flags, font, &s) != 0) return -1;
+  return s.cx;
+}
+
+WCHAR* _ui_text_truncate(const WCHAR* text, int flags, DBHandle font, int width) {
+  auto copy_of = [](const WCHAR* t, size_t n, const WCHAR* tail) {
+    size_t tail_n = 0;
+    while (tail != nullptr && tail[tail_n] != 0) ++tail_n;
+    auto* out = static_cast<WCHAR*>(getmem_null((n + tail_n + 1) * sizeof(WCHAR)));
+    if (out == nullptr) return out;
+    std::memcpy(out, t, n * sizeof(WCHAR));
+    if (tail_n != 0) std::memcpy(out + n, tail, tail_n * sizeof(WCHAR));
+    out[n + tail_n] = 0;
+    return out;
+  };
+  if (text == nullptr) return nullptr;
+  text = text_origin_strip(text);
+  size_t n = 0;
+  while (text[n] != 0) ++n;
+  if (_ui_text_width(text, UI_TEXT_ALL, flags, font) <= width) return copy_of(text, n, nullptr);
+  const int dots = _ui_text_width(u"...", UI_TEXT_ALL, 0, font);
+  if (dots > width) {
+    // As many dots as fit, or nothing.
+    if (_ui_text_width(u"..", UI_TEXT_ALL, 0, font) <= width) return copy_of(u"..", 2, nullptr);
+    if (_ui_text_width(u".", UI_TEXT_ALL, 0, font) <= width) return copy_of(u".", 1, nullptr);
+    return copy_of(text, 0, nullptr);
+  }
+  measures* m = measures_of(font);
+  if (m == nullptr) return copy_of(text, 0, nullptr);
+  const long room = static_cast<long>(width - dots) << 4;
+  long sum = 0;
+  size_t taken = 0;
+  WCHAR previous = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const WCHAR c = text[i];
+    if (c == '&' && (flags & UI_TEXT_MNEMONIC) != 0) continue;
+    int e = 0, o = 0;
+    char_measures(font, *m, c, &e, &o);
+    long next = sum + (e - o) + (previous != 0 ? kerning_of(*m, previous, c) : 0);
+    if (next + kerning_of(*m, c, '.') > room) break;
+    sum = next;
+    previous = c;
+    taken = i + 1;
+  }
+  return copy_of(text, taken, u"...");
+}
+
+int _ui_text_draw(const WCHAR* text, int flags, DBHandle font, POINT position, SIZE size, int alignment,
+                  const ui_text_target_t* target) {
+  if (text == nullptr || target == nullptr || target->dc == nullptr) return -1;
+  text = text_origin_strip(text);
+  WCHAR* visual = nullptr;
+  if (_ui_bidi_to_visual(text, flags, &visual) == 1) {
+    flags |= UI_TEXT_VISUAL;
+    text = visual;
+  }
+  if ((flags & UI_TEXT_RTL) != 0) position.x -= size.cx;
+  const int result = ui_text_backend().draw(text, flags, font, position, size, alignment, target);
+  if ((flags & (UI_TEXT_UNDERLINE | UI_TEXT_STRIKEOUT)) != 0) {
+    HBRUSH brush = CreateSolidBrush(target->foreground);
+    if ((flags & UI_TEXT_UNDERLINE) != 0) {
+      const int y = position.y + _ui_font_ascent(font) + 1;
+      const RECT r{position.x, y, position.x + size.cx, y + 1};
+      FillRect(target->dc, &r, brush);
+    }
+    if ((flags & UI_TEXT_STRIKEOUT) != 0) {
+      const int y = position.y + _ui_font_height(font) / 2;
+      const RECT r{position.x, y, position.x + size.cx, y + 1};
+      FillRect(target->dc, &r, brush);
+    }
+    DeleteObject(brush);
+  }
+  freemem(visual);
+  return result;
+}
