@@ -1,0 +1,214 @@
+// Text measured from cached advances and drawn on the platform's fonts,
+// without graphics (every character 10 pixels) and on the DejaVu faces.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plat/gdi.h"
+#include "rtlcore/memmgr.h"
+#include "testkit/fonts.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/fonts.h"
+#include "uip_test_support.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/text.h"
+#include "uiplatform/textutil.h"
+
+namespace {
+
+class Text : public testing::TestWithParam<int> {
+ protected:
+  static void SetUpTestSuite() { zvt::pin_plain_fonts(); }
+  void SetUp() override {
+    ASSERT_EQ(db_initialize(29), 1);
+    const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+    ASSERT_EQ(_ui_krn_init_font_db(db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN)), 0);
+    _ui_set_display_type(GetParam());
+    uip_stderr_of([] { ASSERT_EQ(_ui_font_init_system(), 0); });
+    font_ = _ui_krn_font_by_id(0);
+    ASSERT_NE(font_, DB_HANDLE_ERROR);
+  }
+  void TearDown() override {
+    _ui_font_terminate();
+    db_terminate();
+    _ui_set_display_type(0);
+  }
+  std::u16string truncated(const char16_t* text, int width, int flags = 0) {
+    WCHAR* t = _ui_text_truncate(text, flags, font_, width);
+    std::u16string r = t != nullptr ? t : u"(null)";
+    freemem(t);
+    return r;
+  }
+  int width(const char16_t* text, int flags = 0) { return _ui_text_width(text, UI_TEXT_ALL, flags, font_); }
+  DBHandle font_ = DB_HANDLE_ERROR;
+};
+
+TEST_P(Text, Measuring) {
+  SIZE two{};
+  ASSERT_EQ(_ui_text_extent(u"ab\ncde", UI_TEXT_ALL, 0, font_, &two), 0);
+  EXPECT_EQ(two.cx, width(u"cde"));
+  EXPECT_EQ(two.cy, 2 * _ui_font_height(font_));
+  EXPECT_EQ(width(u"&Save", UI_TEXT_MNEMONIC), width(u"Save"));
+  EXPECT_EQ(width(u"A&&B", UI_TEXT_MNEMONIC), width(u"A&B"));
+  EXPECT_EQ(_ui_text_width(u"abcdef", 3, 0, font_), width(u"abc"));
+  // The directional marks take no room.
+  EXPECT_EQ(width(u"a\x200E" u"b"), width(u"ab"));
+  SIZE none{};
+  EXPECT_EQ(_ui_text_extent(u"", UI_TEXT_ALL, 0, font_, &none), 0);
+  EXPECT_EQ(none.cx, 0);
+  if (GetParam() == 0) {
+    EXPECT_EQ(width(u"cde"), 30);
+    EXPECT_EQ(two.cy, 20);
+    EXPECT_EQ(width(u"\u4E2D\xD83D\xDE00"), 20);
+  }
+}
+
+TEST_P(Text, Truncating) {
+  const char16_t* text = u"Truncated label";
+  const int full = width(text);
+  EXPECT_EQ(truncated(text, full), text);
+  const std::u16string cut = truncated(text, full - 1);
+  ASSERT_GT(cut.size(), 3u);
+  EXPECT_EQ(cut.substr(cut.size() - 3), u"...");
+  EXPECT_EQ(std::u16string(text).rfind(cut.substr(0, cut.size() - 3), 0), 0u);
+  EXPECT_LE(width(cut.c_str()), full - 1);
+  // One more character would not have fitted.
+  const std::u16string longer = cut.substr(0, cut.size() - 3) + text[cut.size() - 3] + u"...";
+  EXPECT_GT(width(longer.c_str()), full - 1);
+  EXPECT_EQ(truncated(text, width(u".") - 1), u"");
+  EXPECT_EQ(truncated(text, width(u"..")), u"..");
+  if (GetParam() == 0) {
+    EXPECT_EQ(truncated(u"abcdef", 59), u"ab...");
+  }
+}
+
+// The cached sum against the platform's own measuring of the same font.
+TEST(TextOnThePlatform, WidthsAgreeWithThePlatform) {
+  zvt::pin_plain_fonts();
+  ASSERT_EQ(db_initialize(29), 1);
+  const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+  ASSERT_EQ(_ui_krn_init_font_db(db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN)), 0);
+  _ui_set_display_type(2);
+  uip_stderr_of([] { ASSERT_EQ(_ui_font_init_system(), 0); });
+  HDC dc = CreateCompatibleDC(nullptr);
+  for (int role : {0, 5}) {
+    const DBHandle font = _ui_krn_font_by_id(role);
+    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(_ui_font_native(font)));
+    for (const char16_t* text : {u"Hello, world", u"WAVE fill", u"i", u"\u00C5ngstr\u00F6m \u4E2D"}) {
+      SIZE platform{};
+      ASSERT_NE(GetTextExtentPoint32W(dc, text, static_cast<int>(std::char_traits<char16_t>::length(text)), &platform),
+                FALSE);
+      EXPECT_EQ(_ui_text_width(text, UI_TEXT_ALL, UI_TEXT_NO_OVERHANG, font), platform.cx) << role;
+    }
+    SelectObject(dc, old);
+  }
+  DeleteDC(dc);
+  _ui_font_terminate();
+  db_terminate();
+  _ui_set_display_type(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayTypes, Text, testing::Values(0, 2));
+
+// A 32-bit surface in a memory context, filled with one pixel value.
+struct Surface {
+  Surface(int w, int h, uint32_t fill) : width(w), height(h) {
+    dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* p = nullptr;
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+    bits = static_cast<uint32_t*>(p);
+    old = SelectObject(dc, bitmap);
+    std::fill(bits, bits + w * h, fill);
+  }
+  ~Surface() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  uint32_t at(int x, int y) const { return bits[y * width + x]; }
+  int width, height;
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+  uint32_t* bits = nullptr;
+};
+
+class Drawing : public Text {};
+
+TEST_P(Drawing, UnderlineAndComposition) {
+  const uint32_t former = 0x40102030;
+  Surface s(120, 60, former);
+  const COLORREF red = RGB(255, 0, 0);
+  const ui_text_target_t target{s.dc, R2_COPYPEN, 32, red};
+  const char16_t* text = u"HHH";
+  SIZE size{};
+  _ui_text_extent(text, UI_TEXT_ALL, 0, font_, &size);
+  ASSERT_EQ(_ui_text_draw(text, UI_TEXT_UNDERLINE, font_, POINT{10, 20}, size, 0, &target), 0);
+  GdiFlush();
+  const int y = 20 + _ui_font_ascent(font_) + 1;
+  for (int x = 10; x < 10 + size.cx; ++x) EXPECT_EQ(s.at(x, y) & 0xFFFFFF, 0xFF0000u) << x;
+  EXPECT_EQ(s.at(9, y), former);
+  EXPECT_EQ(s.at(10 + size.cx, y), former);
+  // The text: a stem of the H fully covered, opaque and red; pixels without
+  // coverage keep their former value and alpha.
+  int full = 0;
+  for (int yy = 0; yy < s.height; ++yy) {
+    for (int x = 0; x < s.width; ++x) {
+      const uint32_t p = s.at(x, yy);
+      if (yy == y) continue;
+      if (x < 10 || x >= 10 + size.cx || yy < 20 || yy >= 20 + size.cy) {
+        EXPECT_EQ(p, former) << x << "," << yy;
+        continue;
+      }
+      EXPECT_GE(p >> 24, former >> 24) << x << "," << yy;
+      if (p == 0xFFFF0000u) ++full;
+    }
+  }
+  EXPECT_GT(full, 10);
+  // Without a text, nothing.
+  EXPECT_EQ(_ui_text_draw(nullptr, 0, font_, POINT{0, 0}, size, 0, &target), -1);
+}
+
+TEST_P(Drawing, RightToLeftStartsAtTheRightEdge) {
+  Surface s(120, 40, 0xFF000000u);
+  const ui_text_target_t target{s.dc, R2_COPYPEN, 24, RGB(255, 255, 255)};
+  const char16_t* text = u"\u05D0\u05D1 12";
+  SIZE size{};
+  _ui_text_extent(text, UI_TEXT_ALL, UI_TEXT_RTL, font_, &size);
+  ASSERT_EQ(_ui_text_draw(text, UI_TEXT_RTL, font_, POINT{100, 5}, size, 0, &target), 0);
+  GdiFlush();
+  int left = s.width, right = -1;
+  for (int yy = 0; yy < s.height; ++yy)
+    for (int x = 0; x < s.width; ++x)
+      if ((s.at(x, yy) & 0xFFFFFF) != 0) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  EXPECT_GE(left, 100 - size.cx);
+  EXPECT_LT(right, 100);
+  EXPECT_GT(right, 100 - size.cx / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Drawing, testing::Values(2));
+
+TEST(TextWithoutGraphics, DrawsNothing) {
+  _ui_set_display_type(0);
+  Surface s(10, 10, 0);
+  const ui_text_target_t target{s.dc, R2_COPYPEN, 32, 0};
+  ASSERT_EQ(db_initialize(29), 1);
+  const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+  ASSERT_EQ(_ui_krn_init_font_db(db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN)), 0);
+  uip_stderr_of([] { ASSERT_EQ(_ui_font_init_system(), 0); });
+  EXPECT_EQ(_ui_text_draw(u"x", 0, _ui_krn_font_by_id(0), POINT{0, 0}, SIZE{10, 10}, 0, &target), 0);
+  EXPECT_EQ(s.at(5, 5), 0u);
+  _ui_font_terminate();
+  db_terminate();
+}
+
+}  // namespace
