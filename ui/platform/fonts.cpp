@@ -411,3 +411,80 @@ int _ui_font_ascent(DBHandle font) {
 int _ui_font_descent(DBHandle font) {
   return _ui_font_get_metrics(font, nullptr, nullptr) == 0 ? _ui_krn_font_metrics_record(font)->descent : -1;
 }
+
+// ---- The font dialog's lists --------------------------------------------------------
+
+int _ui_font_list_names(int* count, void* list) {
+  int n = 0;
+  DBHandle* families = nullptr;
+  _ui_krn_font_family_names(&n, &families);
+  auto** names = static_cast<char**>(getmem_null(static_cast<size_t>(n > 0 ? n : 1) * sizeof(char*)));
+  int made = 0;
+  for (int i = 0; names != nullptr && i < n; ++i) {
+    const std::string name = family_name(families[i]);
+    char* copy = static_cast<char*>(getmem_null(name.size() + 1));
+    if (copy == nullptr) break;
+    std::memcpy(copy, name.c_str(), name.size() + 1);
+    names[made++] = copy;
+  }
+  freemem(families);
+  if (count != nullptr) *count = made;
+  if (list != nullptr) {
+    *static_cast<char***>(list) = names;
+  } else {
+    for (int i = 0; i < made; ++i) freemem(names[i]);
+    freemem(names);
+  }
+  return names != nullptr ? 0 : -1;
+}
+
+namespace {
+
+// The family's entries as (style word, size) pairs.
+std::vector<std::pair<int, double>> family_entries(const char* family) {
+  std::vector<std::pair<int, double>> out;
+  const DBHandle f = _ui_krn_font_family_by_name(family);
+  if (f == DB_HANDLE_ERROR) return out;
+  int n = 0;
+  DBHandle* entries = nullptr;
+  _ui_krn_font_entries(f, &n, &entries);
+  for (int i = 0; i < n; ++i) {
+    int style = 0;
+    double size = 0;
+    _ui_krn_font_entry_info(entries[i], nullptr, &style, &size, nullptr);
+    out.emplace_back(style, size);
+  }
+  freemem(entries);
+  return out;
+}
+
+template <typename T>
+int hand_out(std::vector<T> values, int* count, void* list) {
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  if (count != nullptr) *count = static_cast<int>(values.size());
+  if (list == nullptr) return 0;
+  auto* out = static_cast<T*>(getmem_null((values.empty() ? 1 : values.size()) * sizeof(T)));
+  if (out == nullptr) return -1;
+  std::copy(values.begin(), values.end(), out);
+  *static_cast<T**>(list) = out;
+  return 0;
+}
+
+}  // namespace
+
+int _ui_font_list_styles(const char* family, int* count, void* list) {
+  std::vector<int> styles;
+  for (const auto& e : family_entries(family)) styles.push_back(e.first);
+  return hand_out(styles, count, list);
+}
+
+int _ui_font_list_sizes(const char* family, const char* style, int* count, void* list) {
+  const int wanted = style != nullptr && *style != 0 ? _ui_font_parse_style(UI_FONT_STYLE_GIVEN, style) : 0;
+  std::vector<double> sizes;
+  for (const auto& e : family_entries(family)) {
+    const bool any = (e.first & UI_FONT_ANY_STYLE) == UI_FONT_ANY_STYLE;
+    if (wanted == 0 || any || (e.first & UI_FONT_ANY_STYLE) == wanted) sizes.push_back(e.second);
+  }
+  return hand_out(sizes, count, list);
+}

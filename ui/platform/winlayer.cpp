@@ -15,9 +15,11 @@
 #include "plat/wm_input.h"
 #include "plat/wm_timer.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/fonts.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/layers.h"
 #include "uikernel/platform_upcalls.h"
+#include "uikernel/start_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/window_upcalls.h"
 #include "uint_internal.h"
@@ -188,6 +190,25 @@ void back_end_install() {
   // Fonts.
   platform_rows._ui_font_charset_for_language = _uint_font_charset_for_language;
   ui_platform_upcalls_install(platform_rows);
+  ui_global_upcalls global_rows{};
+  global_rows.font_list_names = _ui_font_list_names;
+  global_rows.font_list_styles = _ui_font_list_styles;
+  global_rows.font_list_sizes = _ui_font_list_sizes;
+  ui_global_upcalls_install(global_rows);
+  ui_start_upcalls start_rows{};
+  // The kernel's font and colour databases, which the fonts stage fills.
+  start_rows.kernel_start = [](DBHandle ui) {
+    const DBHandle kernel = db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN);
+    return kernel != DB_HANDLE_ERROR && _ui_krn_init_font_db(kernel) == 0 && _ui_krn_init_color_db(kernel) == 0
+               ? 0
+               : -1;
+  };
+  start_rows.fonts_init = _ui_font_init_system;
+  start_rows.fonts_stop = [] {
+    _ui_font_terminate();
+    return 0;
+  };
+  ui_start_upcalls_install(start_rows);
 }
 
 }  // namespace

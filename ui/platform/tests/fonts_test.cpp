@@ -9,7 +9,9 @@
 #include "plat/gdi.h"
 #include "testkit/fonts.h"
 #include "uikernel/event_loop.h"
+#include "rtlcore/memmgr.h"
 #include "uikernel/fonts.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 #include "uip_test_support.h"
 #include "uiplatform/fonts.h"
@@ -185,6 +187,46 @@ TEST(FontCharsets, Languages) {
   EXPECT_EQ(_uint_font_charset_for_language(1), 0x31000000u);
   EXPECT_EQ(_uint_font_charset_for_language(16), 0x0C000000u);
   EXPECT_EQ(_uint_font_charset_for_language(99), 0xFC000000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fonts, TheFontDialogsLists) {
+  windows_families();
+  uip_stderr_of([] {
+    _ui_krn_add_font("Fixed", 0x19000001, 12, nullptr);
+    _ui_krn_add_font("Fixed", 0x19000009, 10, nullptr);
+    _ui_krn_add_font("Fixed", 0x19000001, 10, nullptr);
+  });
+  int n = 0;
+  char** names = nullptr;
+  ASSERT_EQ(uig_font_list_names(&n, &names), 0);
+  std::string joined;
+  for (int i = 0; i < n; ++i) {
+    joined += std::string(names[i]) + ";";
+    freemem(names[i]);
+  }
+  freemem(names);
+  EXPECT_EQ(joined, "Arial;Courier New;Fixed;MS Sans Serif;Tahoma;");
+  int* styles = nullptr;
+  ASSERT_EQ(uig_font_list_styles("Fixed", &n, &styles), 0);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(styles[0], 0x19000001);
+  EXPECT_EQ(styles[1], 0x19000009);
+  freemem(styles);
+  double* sizes = nullptr;
+  ASSERT_EQ(uig_font_list_sizes("Fixed", "regular", &n, &sizes), 0);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(sizes[0], 10);
+  EXPECT_EQ(sizes[1], 12);
+  freemem(sizes);
+  ASSERT_EQ(uig_font_list_sizes("Fixed", "bold", &n, &sizes), 0);
+  ASSERT_EQ(n, 1);
+  freemem(sizes);
+  ASSERT_EQ(uig_font_list_sizes("Fixed", nullptr, &n, nullptr), 0);
+  EXPECT_EQ(n, 2);
 }
 
 }  // namespace

@@ -58,3 +58,12 @@ void* _ui_font_native(DBHandle font);
 /// The character-set code (top byte of a style word) of a language: the
 /// row behind the kernel's _ui_font_charset_for_language.
 unsigned _uint_font_charset_for_language(int language);
+
+/// The font dialog's lists (the kernel's global operations): the sorted
+/// family names (a getmem array of getmem texts), the family's distinct
+/// style words (ints) and the distinct sizes (doubles) of its entries of a
+/// style text (null or "" for every style; entries for any style count),
+/// ascending, each in a new getmem block in *list.
+int _ui_font_list_names(int* count, void* list);
+int _ui_font_list_styles(const char* family, int* count, void* list);
+int _ui_font_list_sizes(const char* family, const char* style, int* count, void* list);
