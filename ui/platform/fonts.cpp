@@ -65,8 +65,10 @@ int none_describe(void* /*native*/, const char** name, int* style, double* size)
   *size = 0;
   return 0;
 }
+int refuse_system_fonts_again(ui_font_role_t* /*roles*/) { return -1; }
 const ui_font_backend_t g_none_backend = {none_enumerate, none_system_fonts, none_metrics,
-                                          none_create,    none_destroy,      none_describe};
+                                          none_create,    none_destroy,      none_describe,
+                                          refuse_system_fonts_again};
 
 // Rows 1 and 3 belong to window systems that are not built.
 int refuse_enumerate() { return -1; }
@@ -75,7 +77,8 @@ int refuse_metrics(void* /*native*/, int* /*width*/, int* /*height*/, int* /*asc
 int refuse_destroy(void* /*native*/) { return -1; }
 int refuse_describe(void* /*native*/, const char** /*name*/, int* /*style*/, double* /*size*/) { return -1; }
 const ui_font_backend_t g_refusing_backend = {refuse_enumerate, refuse_system_fonts, refuse_metrics,
-                                              none_create,      refuse_destroy,      refuse_describe};
+                                              none_create,      refuse_destroy,      refuse_describe,
+                                              refuse_system_fonts};
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -351,6 +354,35 @@ int _ui_font_init_system() {
     r->font = font;
   }
   return 0;
+}
+
+int _ui_font_reload_system() {
+  const ui_font_backend_t& backend = ui_font_backend();
+  if (backend.reload_system_fonts(g_roles) == -1) return 0;
+  for (role_override& o : g_overrides) o.scaled = -1;
+  for (ui_font_role_t* r = g_roles; r->role != kRoleEnd; ++r)
+    if (_ui_font_refresh_system(r->role, r->font) != 0) return -1;
+  return 0;
+}
+
+int _ui_font_refresh_system(int role, DBHandle font) {
+  const DBHandle chosen = _ui_font_role_override(role, font);
+  give_native(chosen, UI_FONT_STYLE_GIVEN, 0);
+  if (chosen == DB_HANDLE_ERROR || _ui_krn_set_role_font(role, chosen) != 0) return -1;
+  for (ui_font_role_t* r = g_roles; r->role != kRoleEnd; ++r)
+    if (r->role == role) r->font = chosen;
+  return 0;
+}
+
+DBHandle _ui_font_from_native(void* native) {
+  const char* name = nullptr;
+  int style = 0;
+  double size = 0;
+  if (native == nullptr || ui_font_backend().describe(native, &name, &style, &size) != 0) return DB_HANDLE_ERROR;
+  style = (style & 0xFFFFFF) | static_cast<int>(_ui_font_charset_for_language(_ui_current_language()));
+  const DBHandle entry = _ui_krn_font_match(name, style, size);
+  if (entry != DB_HANDLE_ERROR && _ui_krn_font_data(entry) == nullptr) _ui_krn_set_font_data(entry, native);
+  return entry;
 }
 
 void _ui_font_terminate() {

@@ -16,6 +16,8 @@ struct ui_font_backend_t {
   int (*destroy)(void* native);
   /// Family name (static buffer), style word and size of a native font.
   int (*describe)(void* native, const char** name, int* style, double* size);
+  /// Fills the role table again after a change of the system's settings.
+  int (*reload_system_fonts)(ui_font_role_t* roles);
 };
 
 const ui_font_backend_t& ui_font_backend();

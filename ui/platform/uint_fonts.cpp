@@ -229,5 +229,29 @@ bool uint_fonts_antialiased() {
   return on;
 }
 
-const ui_font_backend_t g_uint_font_backend = {win_enumerate, win_system_fonts, win_metrics,
-                                               win_create,    win_destroy,      win_describe};
+const ui_font_backend_t g_uint_font_backend = {win_enumerate, win_system_fonts, win_metrics, win_create,
+                                               win_destroy,   win_describe,     win_system_fonts};
+
+DBHandle _ui_font_from_system_font(DBHandle fallback, const char* /*name*/, const LOGFONTW* description) {
+  if (description == nullptr) return fallback;
+  void* native = win_create(description, UI_FONT_STYLE_GIVEN, 0);
+  const char* face = nullptr;
+  int style = 0;
+  double size = 0;
+  if (native == nullptr || win_describe(native, &face, &style, &size) != 0) {
+    if (native != nullptr) win_destroy(native);
+    return fallback;
+  }
+  descriptions().push_back(*description);
+  const DBHandle entry = _ui_krn_add_font(face, style, size, &descriptions().back());
+  if (entry == DB_HANDLE_ERROR) {
+    win_destroy(native);
+    return fallback;
+  }
+  if (_ui_krn_font_data(entry) == nullptr) {
+    _ui_krn_set_font_data(entry, native);
+  } else {
+    win_destroy(native);
+  }
+  return entry;
+}

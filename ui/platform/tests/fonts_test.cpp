@@ -230,3 +230,50 @@ TEST_F(Fonts, TheFontDialogsLists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fonts, NativeFontsBecomeEntries) {
+  uip_stderr_of([] { ASSERT_EQ(_ui_font_init_system(), 0); });
+  LOGFONTW serif{};
+  std::char_traits<char16_t>::copy(serif.lfFaceName, u"DejaVu Serif", 12);
+  serif.lfHeight = -16;
+  serif.lfWeight = FW_BOLD;
+  HFONT native = CreateFontIndirectW(&serif);
+  const DBHandle from_native = _ui_font_from_native(native);
+  const Info got = info(from_native);
+  EXPECT_EQ(got.family, "DejaVu Serif");
+  EXPECT_EQ(got.style & 0xFF, 0x9);
+  EXPECT_EQ(got.size, 12);
+  EXPECT_EQ(_ui_font_native(from_native), native);
+
+  serif.lfHeight = -20;
+  serif.lfWeight = FW_NORMAL;
+  const DBHandle system = _ui_font_from_system_font(DB_HANDLE_ERROR, "caption", &serif);
+  const Info made = info(system);
+  EXPECT_EQ(made.family, "DejaVu Serif");
+  EXPECT_EQ(made.size, 15);
+  void* description = nullptr;
+  _ui_krn_font_entry_info(system, nullptr, nullptr, nullptr, &description);
+  ASSERT_NE(description, nullptr);
+  EXPECT_EQ(static_cast<LOGFONTW*>(description)->lfHeight, -20);
+  EXPECT_NE(_ui_font_native(system), nullptr);
+}
+
+TEST_F(Fonts, ReloadingSetsTheRolesAgain) {
+  uip_stderr_of([] { ASSERT_EQ(_ui_font_init_system(), 0); });
+  const DBHandle menu = _ui_krn_font_by_id(1);
+  g_default_font = "DejaVu Serif, 14";
+  const std::string log = uip_stderr_of([] { EXPECT_EQ(_ui_font_reload_system(), 0); });
+  EXPECT_NE(log.find("Using \"DejaVu Serif\" regular 14.0 point as the menu font"), std::string::npos) << log;
+  EXPECT_NE(_ui_krn_font_by_id(1), menu);
+  EXPECT_EQ(info(_ui_krn_font_by_id(5)).family, "DejaVu Sans Mono");
+  // Without graphics the table cannot be filled again: nothing changes.
+  const DBHandle now = _ui_krn_font_by_id(1);
+  _ui_set_display_type(0);
+  EXPECT_EQ(_ui_font_reload_system(), 0);
+  EXPECT_EQ(_ui_krn_font_by_id(1), now);
+  _ui_set_display_type(2);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 // entry key of that database; DB_HANDLE_ERROR is no font. Main thread only.
 #pragma once
 
+#include "plat/gdi.h"
 #include "uikernel/db.h"
 
 /// Style bits beyond uikernel/fonts.h's: a style is given; drawing only.
@@ -23,6 +24,13 @@ ui_font_role_t* _ui_font_system_fonts();
 /// Fills the database from the installed fonts and sets the roles: 0, or
 /// -1 with "Failed to initialize system dependent fonts".
 int _ui_font_init_system();
+/// Fills the role table again after a change of the system's settings and
+/// sets every role as _ui_font_init_system does; 0 also when the table
+/// cannot be filled (nothing changes then).
+int _ui_font_reload_system();
+/// Applies the role's override to font, gives it a native font and makes
+/// it the role's font: 0 or -1.
+int _ui_font_refresh_system(int role, DBHandle font);
 /// Destroys every native font of the database once; the role table is reset.
 void _ui_font_terminate();
 /// The role's font with its override (UI_<ROLE>_FONT, the host's
@@ -52,6 +60,12 @@ int _ui_font_height(DBHandle font);
 int _ui_font_char_width(DBHandle font);
 int _ui_font_ascent(DBHandle font);
 int _ui_font_descent(DBHandle font);
+/// The entry of a native font (described by the back end, in the character
+/// set of the current language), given that object when it has none.
+DBHandle _ui_font_from_native(void* native);
+/// The entry of a system font's description (a LOGFONTW): made from the
+/// description with its own native font, or fallback when none can be made.
+DBHandle _ui_font_from_system_font(DBHandle fallback, const char* name, const LOGFONTW* description);
 /// The entry's native font, made when missing; null without graphics.
 void* _ui_font_native(DBHandle font);
 
