@@ -199,6 +199,38 @@ int draw_composed(const WCHAR* text, int flags, HFONT font, UINT format, POINT p
   return result;
 }
 
+// Other raster functions: black text on a white monochrome bitmap, whose
+// bits then meet the destination (0 in the text colour, 1 in the
+// background colour) as the function asks.
+int draw_through_mask(const WCHAR* text, int flags, HFONT font, UINT format, POINT position, SIZE size, int lines,
+                      const ui_text_target_t* target) {
+  const int w = size.cx, h = size.cy;
+  if (w <= 0 || h <= 0) return 0;
+  HDC mem = CreateCompatibleDC(target->dc);
+  HBITMAP mask = CreateBitmap(w, h, 1, 1, nullptr);
+  HGDIOBJ old = SelectObject(mem, mask);
+  PatBlt(mem, 0, 0, w, h, WHITENESS);
+  draw_on(mem, text, flags, font, RGB(0, 0, 0), format, RECT{0, 0, w, h}, lines);
+  COLORREF text_color = target->foreground, back_color = RGB(0, 0, 0);
+  DWORD rop = SRCCOPY;
+  switch (target->rop2) {
+    case R2_NOT: text_color = RGB(255, 255, 255); rop = SRCINVERT; break;
+    case R2_XORPEN: text_color = (target->background ^ target->foreground) & 0xFFFFFF; rop = SRCINVERT; break;
+    case R2_MASKPEN: back_color = RGB(255, 255, 255); rop = SRCAND; break;
+    case R2_MERGEPEN: rop = SRCPAINT; break;
+    default: back_color = target->background; break;
+  }
+  const COLORREF old_text = SetTextColor(target->dc, text_color);
+  const COLORREF old_back = SetBkColor(target->dc, back_color);
+  const BOOL done = BitBlt(target->dc, position.x, position.y, w, h, mem, 0, 0, rop);
+  SetTextColor(target->dc, old_text);
+  SetBkColor(target->dc, old_back);
+  SelectObject(mem, old);
+  DeleteObject(mask);
+  DeleteDC(mem);
+  return done != FALSE ? 0 : -1;
+}
+
 int win_draw(const WCHAR* text, int flags, DBHandle font, POINT position, SIZE size, int alignment,
              const ui_text_target_t* target) {
   auto* native = static_cast<HFONT>(_ui_font_native(font));
@@ -214,7 +246,8 @@ int win_draw(const WCHAR* text, int flags, DBHandle font, POINT position, SIZE s
   } else if ((flags & UI_TEXT_HIDE_MNEMONIC) != 0) {
     format |= DT_HIDEPREFIX;
   }
-  if (target->depth >= 32 && target->rop2 == R2_COPYPEN)
+  if (target->rop2 != R2_COPYPEN) return draw_through_mask(text, flags, native, format, position, size, lines, target);
+  if (target->depth >= 32)
     return draw_composed(text, flags, native, format, position, size, lines, target);
   const RECT r{position.x, position.y, position.x + size.cx, position.y + size.cy};
   draw_on(target->dc, text, flags, native, target->foreground, format, r, lines);

@@ -145,7 +145,7 @@ TEST_P(Drawing, UnderlineAndComposition) {
   const uint32_t former = 0x40102030;
   Surface s(120, 60, former);
   const COLORREF red = RGB(255, 0, 0);
-  const ui_text_target_t target{s.dc, R2_COPYPEN, 32, red};
+  const ui_text_target_t target{s.dc, R2_COPYPEN, 32, red, 0};
   const char16_t* text = u"HHH";
   SIZE size{};
   _ui_text_extent(text, UI_TEXT_ALL, 0, font_, &size);
@@ -177,7 +177,7 @@ TEST_P(Drawing, UnderlineAndComposition) {
 
 TEST_P(Drawing, RightToLeftStartsAtTheRightEdge) {
   Surface s(120, 40, 0xFF000000u);
-  const ui_text_target_t target{s.dc, R2_COPYPEN, 24, RGB(255, 255, 255)};
+  const ui_text_target_t target{s.dc, R2_COPYPEN, 24, RGB(255, 255, 255), 0};
   const char16_t* text = u"\u05D0\u05D1 12";
   SIZE size{};
   _ui_text_extent(text, UI_TEXT_ALL, UI_TEXT_RTL, font_, &size);
@@ -195,12 +195,43 @@ TEST_P(Drawing, RightToLeftStartsAtTheRightEdge) {
   EXPECT_GT(right, 100 - size.cx / 2);
 }
 
+// Inverting text twice gives the surface back; merging only adds bits.
+TEST_P(Drawing, RasterFunctions) {
+  const uint32_t former = 0xFF336699u;
+  Surface s(80, 30, former);
+  SIZE size{};
+  _ui_text_extent(u"HHH", UI_TEXT_ALL, 0, font_, &size);
+  const ui_text_target_t invert{s.dc, R2_NOT, 32, RGB(255, 0, 0), RGB(0, 0, 0)};
+  ASSERT_EQ(_ui_text_draw(u"HHH", 0, font_, POINT{5, 2}, size, 0, &invert), 0);
+  GdiFlush();
+  int inverted = 0;
+  for (int i = 0; i < s.width * s.height; ++i) {
+    if (s.bits[i] == former) continue;
+    EXPECT_EQ(s.bits[i] & 0xFFFFFF, ~former & 0xFFFFFF) << i;
+    ++inverted;
+  }
+  EXPECT_GT(inverted, 10);
+  ASSERT_EQ(_ui_text_draw(u"HHH", 0, font_, POINT{5, 2}, size, 0, &invert), 0);
+  GdiFlush();
+  for (int i = 0; i < s.width * s.height; ++i) ASSERT_EQ(s.bits[i], former) << i;
+  const ui_text_target_t merge{s.dc, R2_MERGEPEN, 32, RGB(0, 0, 0xFF), RGB(0, 0, 0)};
+  ASSERT_EQ(_ui_text_draw(u"HHH", 0, font_, POINT{5, 2}, size, 0, &merge), 0);
+  GdiFlush();
+  int merged = 0;
+  for (int i = 0; i < s.width * s.height; ++i) {
+    if ((s.bits[i] & 0xFFFFFF) == (former & 0xFFFFFF)) continue;
+    EXPECT_EQ(s.bits[i] & 0xFFFFFF, (former | 0x0000FF) & 0xFFFFFF) << i;
+    ++merged;
+  }
+  EXPECT_EQ(merged, inverted);
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, Drawing, testing::Values(2));
 
 TEST(TextWithoutGraphics, DrawsNothing) {
   _ui_set_display_type(0);
   Surface s(10, 10, 0);
-  const ui_text_target_t target{s.dc, R2_COPYPEN, 32, 0};
+  const ui_text_target_t target{s.dc, R2_COPYPEN, 32, 0, 0};
   ASSERT_EQ(db_initialize(29), 1);
   const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
   ASSERT_EQ(_ui_krn_init_font_db(db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN)), 0);

@@ -8,12 +8,13 @@
 
 /// What drawing text needs of a graphic context: its device context, its
 /// raster function (R2_COPYPEN for plain drawing), its depth in bits and
-/// its foreground colour.
+/// its foreground and background colours.
 struct ui_text_target_t {
   HDC dc;
   int rop2;
   int depth;
   COLORREF foreground;
+  COLORREF background;
 };
 
 /// 0 and the text's width and height in pixels: the widest line and the
