@@ -1,8 +1,10 @@
 // Measuring text from cached advances, truncating it with "...", and
 // drawing it with underline and strikeout.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "coreservices/textorigin.h"
@@ -270,5 +272,139 @@ int _ui_text_draw(const WCHAR* text, int flags, DBHandle font, POINT position, S
     DeleteObject(brush);
   }
   freemem(visual);
+  return result;
+}
+
+// ---- Tabbed text -------------------------------------------------------------------
+
+namespace {
+
+// Where the cells of one line start, in pixels from the line's start.
+class tab_stops {
+ public:
+  tab_stops(int flags, int count, const int* positions, int tab_width, DBHandle font)
+      : count_(positions != nullptr ? count : 0), positions_(positions) {
+    step_ = tab_width < 0 ? tab_width * std::max(_ui_font_char_width(font), 1) : tab_width;
+    gap_ = (flags & UI_TEXT_TAB_GAP) != 0 ? std::abs(step_) : -1;
+  }
+  // The start of cell i > 0 after a previous cell ending at end.
+  int start(int i, int end) const {
+    if (gap_ >= 0) return end + gap_;
+    if (count_ > 0 && i <= count_) return positions_[i - 1];
+    // Beyond the last position every further cell is one step on; the
+    // magnitude, so that a step in character widths never goes back.
+    if (count_ > 0) return positions_[count_ - 1] + (i - count_) * std::abs(step_);
+    if (step_ < 0) return (end / -step_ + 1) * -step_;
+    if (step_ > 0) return i * step_;
+    return end;
+  }
+  int gap() const { return gap_ > 0 ? gap_ : 0; }
+
+ private:
+  int count_;
+  const int* positions_;
+  int step_ = 0;
+  int gap_ = -1;
+};
+
+std::vector<std::u16string> cells_of(const WCHAR* line, size_t n) {
+  std::vector<std::u16string> cells(1);
+  for (size_t i = 0; i < n; ++i) {
+    if (line[i] == '\t') {
+      cells.emplace_back();
+    } else {
+      cells.back() += line[i];
+    }
+  }
+  return cells;
+}
+
+}  // namespace
+
+int _ui_text_tabbed_extent(const WCHAR* text, int flags, int count, const int* positions, int tab_width,
+                           DBHandle font, SIZE* size) {
+  if (size != nullptr) *size = SIZE{0, 0};
+  if (text == nullptr || size == nullptr) return 0;
+  text = text_origin_strip(text);
+  const tab_stops stops(flags, count, positions, tab_width, font);
+  size_t n = 0;
+  while (text[n] != 0) ++n;
+  if (n == 0) return 0;
+  const int cell_flags = flags & ~(UI_TEXT_RTL | UI_TEXT_TAB_GAP);
+  int widest = 0, height = 0;
+  size_t start = 0;
+  for (size_t i = 0; i <= n; ++i) {
+    if (i < n && text[i] != '\n') continue;
+    const std::vector<std::u16string> cells = cells_of(text + start, i - start);
+    int cell_start = 0, end = 0, line_height = 0;
+    for (size_t c = 0; c < cells.size(); ++c) {
+      if (c > 0) cell_start = stops.start(static_cast<int>(c), end);
+      SIZE cell{};
+      _ui_text_extent(cells[c].c_str(), UI_TEXT_ALL, cell_flags, font, &cell);
+      end = cell_start + cell.cx;
+      line_height = std::max<int>(line_height, cells[c].empty() ? _ui_font_height(font) : cell.cy);
+    }
+    widest = std::max(widest, end);
+    height += line_height;
+    start = i + 1;
+  }
+  size->cx = widest;
+  size->cy = height;
+  return 0;
+}
+
+int _ui_text_draw_tabbed(const WCHAR* text, int flags, int count, const int* positions, int tab_width,
+                         DBHandle font, POINT position, int alignment, const ui_text_target_t* target) {
+  if (text == nullptr || target == nullptr || target->dc == nullptr) return -1;
+  text = text_origin_strip(text);
+  size_t n = 0;
+  bool lines = false;
+  for (; text[n] != 0; ++n) lines = lines || text[n] == '\n';
+  if (lines) {
+    SIZE whole{};
+    _ui_text_extent(text, UI_TEXT_ALL, flags, font, &whole);
+    return _ui_text_draw(text, flags, font, position, whole, alignment, target);
+  }
+  const tab_stops stops(flags, count, positions, tab_width, font);
+  const std::vector<std::u16string> cells = cells_of(text, n);
+  const int cell_flags = flags & ~UI_TEXT_TAB_GAP;
+  const bool rtl = (flags & UI_TEXT_RTL) != 0;
+  // The cells' starts first: a cell's room ends where the next one starts.
+  std::vector<int> starts(cells.size(), 0);
+  int end = 0;
+  for (size_t c = 0; c < cells.size(); ++c) {
+    if (c > 0) starts[c] = stops.start(static_cast<int>(c), end);
+    end = starts[c] + _ui_text_width(cells[c].c_str(), UI_TEXT_ALL, cell_flags & ~UI_TEXT_RTL, font);
+  }
+  int result = 0;
+  for (size_t c = 0; c < cells.size(); ++c) {
+    const bool last = c + 1 == cells.size();
+    const int piece_flags = last ? cell_flags : cell_flags | UI_TEXT_NO_OVERHANG;
+    const int room = last ? -1 : starts[c + 1] - starts[c] - stops.gap();
+    std::u16string left = cells[c], right;
+    if (const size_t b = left.find(u'\b'); b != std::u16string::npos) {
+      right = left.substr(b + 1);
+      left.resize(b);
+    }
+    auto draw_at = [&](std::u16string piece, int offset, int available) {
+      if (available >= 0 && _ui_text_width(piece.c_str(), UI_TEXT_ALL, piece_flags & ~UI_TEXT_RTL, font) > available) {
+        WCHAR* cut = _ui_text_truncate(piece.c_str(), piece_flags & ~UI_TEXT_RTL, font, available);
+        piece = cut != nullptr ? cut : u"";
+        freemem(cut);
+      }
+      SIZE size{};
+      _ui_text_extent(piece.c_str(), UI_TEXT_ALL, piece_flags, font, &size);
+      const POINT at{rtl ? position.x - offset : position.x + offset, position.y};
+      result = _ui_text_draw(piece.c_str(), piece_flags, font, at, size, 0, target);
+      return size.cx;
+    };
+    draw_at(left, starts[c], room);
+    if (!right.empty()) {
+      // Set against the next cell's start (the end of the line for the last).
+      const int edge = last ? end : starts[c + 1] - stops.gap();
+      const int w = _ui_text_width(right.c_str(), UI_TEXT_ALL, piece_flags & ~UI_TEXT_RTL, font);
+      draw_at(right, std::max(starts[c], edge - w), room);
+    }
+  }
   return result;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "plat/gdi.h"
 #include "rtlcore/memmgr.h"
@@ -81,6 +82,39 @@ TEST_P(Text, Truncating) {
     EXPECT_EQ(truncated(u"abcdef", 59), u"ab...");
   }
 }
+
+// Measured in whole characters of 10 pixels, without graphics.
+class TabbedText : public Text {};
+
+TEST_P(TabbedText, Extents) {
+  const int stops[] = {50, 120};
+  struct Case {
+    const char16_t* text;
+    int flags;
+    int count;
+    int tab_width;
+    int width;
+    int height;
+  };
+  const Case cases[] = {
+      {u"ab\tc\td", 0, 2, 0, 130, 10},
+      {u"a\tb\tc", 0, 1, 30, 90, 10},   // beyond the last position, a tab width on
+      {u"abcde\tx", 0, 0, -4, 90, 10},   // the next multiple of 4 characters
+      {u"ab\t", 0, 0, -4, 40, 10},       // a trailing tab reaches it
+      {u"a\tb\tc", 0, 0, 30, 70, 10},
+      {u"ab\tc", 0, 0, 0, 30, 10},
+      {u"ab\tc", UI_TEXT_TAB_GAP, 0, 5, 35, 10},
+      {u"a\tb\nc", 0, 1, 0, 60, 20},
+  };
+  for (const Case& c : cases) {
+    SIZE size{};
+    EXPECT_EQ(_ui_text_tabbed_extent(c.text, c.flags, c.count, stops, c.tab_width, font_, &size), 0);
+    EXPECT_EQ(size.cx, c.width) << c.width;
+    EXPECT_EQ(size.cy, c.height) << c.width;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(NoGraphics, TabbedText, testing::Values(0));
 
 // The cached sum against the platform's own measuring of the same font.
 TEST(TextOnThePlatform, WidthsAgreeWithThePlatform) {
@@ -224,6 +258,49 @@ TEST_P(Drawing, RasterFunctions) {
     ++merged;
   }
   EXPECT_EQ(merged, inverted);
+}
+
+// The columns of ink along the surface's rows.
+std::vector<bool> ink_columns(const Surface& s) {
+  std::vector<bool> ink(static_cast<size_t>(s.width), false);
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x)
+      if ((s.at(x, y) & 0xFFFFFF) != 0) ink[static_cast<size_t>(x)] = true;
+  return ink;
+}
+
+TEST_P(Drawing, TabbedCells) {
+  const int w = width(u"W");
+  const int stops[] = {40};
+  {
+    Surface s(100, 30, 0xFF000000u);
+    const ui_text_target_t target{s.dc, R2_COPYPEN, 24, RGB(255, 255, 255), 0};
+    ASSERT_EQ(_ui_text_draw_tabbed(u"W\tW", 0, 1, stops, 0, font_, POINT{0, 0}, 0, &target), 0);
+    GdiFlush();
+    const std::vector<bool> ink = ink_columns(s);
+    for (int x = w + 1; x < 40; ++x) EXPECT_FALSE(ink[static_cast<size_t>(x)]) << x;
+    EXPECT_TRUE(ink[static_cast<size_t>(40 + w / 2)]);
+  }
+  {
+    // A cell too wide for its room is cut with "...".
+    Surface s(100, 30, 0xFF000000u);
+    const ui_text_target_t target{s.dc, R2_COPYPEN, 24, RGB(255, 255, 255), 0};
+    ASSERT_EQ(_ui_text_draw_tabbed(u"WWWWWWWW\t", 0, 1, stops, 0, font_, POINT{0, 0}, 0, &target), 0);
+    GdiFlush();
+    const std::vector<bool> ink = ink_columns(s);
+    for (int x = 40; x < 100; ++x) EXPECT_FALSE(ink[static_cast<size_t>(x)]) << x;
+  }
+  {
+    // After a backspace the text is set against the next cell's start.
+    Surface s(100, 30, 0xFF000000u);
+    const ui_text_target_t target{s.dc, R2_COPYPEN, 24, RGB(255, 255, 255), 0};
+    const int far[] = {80};
+    ASSERT_EQ(_ui_text_draw_tabbed(u"\bW\tx", 0, 1, far, 0, font_, POINT{0, 0}, 0, &target), 0);
+    GdiFlush();
+    const std::vector<bool> ink = ink_columns(s);
+    for (int x = 0; x < 80 - w - 1; ++x) EXPECT_FALSE(ink[static_cast<size_t>(x)]) << x;
+    EXPECT_TRUE(ink[static_cast<size_t>(80 - w / 2)]);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, Drawing, testing::Values(2));
