@@ -11,6 +11,7 @@
 #include "coreservices/zelfunc.h"
 #include "ctwcfun/lang.h"
 #include "fonts_internal.h"
+#include "text_internal.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/fonts.h"
@@ -405,6 +406,7 @@ void _ui_font_terminate() {
   freemem(families);
   for (ui_font_role_t* r = g_roles; r->role != kRoleEnd; ++r) r->font = DB_HANDLE_ERROR;
   for (role_override& o : g_overrides) o.scaled = -1;
+  uint_text_forget_fonts();
 }
 
 void* _ui_font_native(DBHandle font) {

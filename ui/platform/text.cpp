@@ -2,6 +2,7 @@
 // drawing it with underline and strikeout.
 #include <algorithm>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,11 +26,21 @@ constexpr uint16_t kUnknown = 0xFFFF;
 struct measures {
   uint16_t extent[256];
   uint16_t overhang[256];
+  int16_t advance[256];  // extent - overhang once measured
   std::unique_ptr<uint16_t[]> big_extent;
   std::unique_ptr<uint16_t[]> big_overhang;
   bool kerning_decided = false;
   std::vector<ui_kerning_pair_t> kerning;
+  int line_height = 0;
 };
+
+// The font measured last and its measures: most text is measured in the
+// font of the text before it.
+struct last_font {
+  DBHandle font = DB_HANDLE_ERROR;
+  measures* m = nullptr;
+};
+last_font g_last;
 
 // The caches live as long as the program: the database's entries only
 // point at them.
@@ -63,6 +74,7 @@ int refuse_draw(const WCHAR* /*text*/, int /*flags*/, DBHandle /*font*/, POINT /
 const ui_text_backend_t g_refusing_text = {refuse_kerning, refuse_char_extent, refuse_draw};
 
 measures* measures_of(DBHandle font) {
+  if (font == g_last.font && font != DB_HANDLE_ERROR) return g_last.m;
   UiFontMetrics* record = font != DB_HANDLE_ERROR ? _ui_krn_font_metrics_record(font) : nullptr;
   if (record == nullptr) return nullptr;
   if (record->height < 0 && _ui_font_get_metrics(font, nullptr, nullptr) != 0) return nullptr;
@@ -78,6 +90,8 @@ measures* measures_of(DBHandle font) {
     m->kerning_decided = true;
     if (ui_text_backend().kerning(_ui_font_native(font), &m->kerning) != 0) m->kerning.clear();
   }
+  m->line_height = record->height;
+  g_last = {font, m};
   return m;
 }
 
@@ -127,16 +141,18 @@ void char_measures(DBHandle font, measures& m, WCHAR c, int* extent, int* overha
     measure_char(font, m, c, &e, &o);
     *ext = static_cast<uint16_t>(std::min(e, 0xFFFE));
     *over = static_cast<uint16_t>(std::min(o, 0xFFFE));
+    if (c < 256) m.advance[c] = static_cast<int16_t>(*ext - *over);
   }
   *extent = *ext;
   *overhang = *over;
 }
 
-// The width of one line in 1/16 pixel.
-long line_width(DBHandle font, measures& m, const WCHAR* line, size_t n, int flags) {
+// The width of one line in 1/16 pixel, without the last character's
+// overhang, which goes to *last_overhang.
+long line_advances(DBHandle font, measures& m, const WCHAR* line, size_t n, int* last_overhang) {
   long sum = 0;
-  int last_overhang = 0;
   WCHAR previous = 0;
+  *last_overhang = 0;
   for (size_t i = 0; i < n; ++i) {
     const WCHAR c = line[i];
     int e = 0, o = 0;
@@ -151,13 +167,14 @@ long line_width(DBHandle font, measures& m, const WCHAR* line, size_t n, int fla
       previous = c;
     }
     sum += e - o;
-    last_overhang = o;
+    *last_overhang = o;
   }
-  if ((flags & UI_TEXT_NO_OVERHANG) == 0) sum += last_overhang;
   return sum;
 }
 
 }  // namespace
+
+void uint_text_forget_fonts() { g_last = {}; }
 
 const ui_text_backend_t& ui_text_backend() {
   switch (_ui_display_type()) {
@@ -171,29 +188,48 @@ int _ui_text_extent(const WCHAR* text, int length, int flags, DBHandle font, SIZ
   if (size != nullptr) *size = SIZE{0, 0};
   if (text == nullptr || size == nullptr) return 0;
   text = text_origin_strip(text);
-  size_t n = 0;
-  while ((length < 0 || length == UI_TEXT_ALL || n < static_cast<size_t>(length)) && text[n] != 0) ++n;
+  // The text ends at its terminator or after length characters.
+  size_t n = length < 0 || length == UI_TEXT_ALL ? SIZE_MAX : static_cast<size_t>(length);
+  if (n == 0 || text[0] == 0) return 0;
   measures* m = measures_of(font);
-  if (m == nullptr || n == 0) return 0;
-  std::vector<WCHAR> copy(text, text + n);
-  copy.push_back(0);
-  const WCHAR* t = copy.data();
+  if (m == nullptr) return 0;
+  const WCHAR* t = text;
   if ((flags & UI_TEXT_MNEMONIC) != 0) {
-    t = _ui_text_strip_mnemonic(copy.data(), static_cast<int>(n), nullptr, nullptr);
-    n = 0;
-    while (t[n] != 0) ++n;
+    size_t k = 0;
+    while (k < n && text[k] != 0) ++k;
+    t = _ui_text_strip_mnemonic(text, static_cast<int>(k), nullptr, nullptr);
+    n = SIZE_MAX;
   }
-  long widest = 0;
-  int lines = 0;
-  size_t start = 0;
-  for (size_t i = 0; i <= n; ++i) {
-    if (i < n && t[i] != '\n') continue;
-    widest = std::max(widest, line_width(font, *m, t + start, i - start, flags));
-    ++lines;
-    start = i + 1;
+  // One pass: characters of the first 256 already measured take their
+  // advance from the table while the font has no kerning to apply.
+  const bool plain = m->kerning.empty();
+  const bool overhang = (flags & UI_TEXT_NO_OVERHANG) == 0;
+  long widest = 0, sum = 0;
+  int lines = 1, last_overhang = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const WCHAR c = t[i];
+    if (c == 0) break;
+    if (c == '\n') {
+      widest = std::max(widest, sum + (overhang ? last_overhang : 0));
+      sum = 0;
+      last_overhang = 0;
+      ++lines;
+      continue;
+    }
+    if (plain && c < 256 && m->extent[c] != kUnknown) {
+      sum += m->advance[c];
+      last_overhang = m->overhang[c];
+      continue;
+    }
+    // Anything else: the rest of the line the careful way.
+    size_t end = i;
+    while (end < n && t[end] != 0 && t[end] != '\n') ++end;
+    sum += line_advances(font, *m, t + i, end - i, &last_overhang);
+    i = end - 1;
   }
+  widest = std::max(widest, sum + (overhang ? last_overhang : 0));
   size->cx = static_cast<LONG>(widest >> 4);
-  size->cy = lines * _ui_font_height(font);
+  size->cy = lines * m->line_height;
   return 0;
 }
 

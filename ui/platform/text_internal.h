@@ -26,4 +26,6 @@ struct ui_text_backend_t {
 };
 
 const ui_text_backend_t& ui_text_backend();
+/// Forgets the font measured last (its entry ends with the fonts).
+void uint_text_forget_fonts();
 extern const ui_text_backend_t g_uint_text_backend;
