@@ -2,6 +2,7 @@
 // the measures of a font, over the kernel's font database.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +14,11 @@
 #include "fonts_internal.h"
 #include "text_internal.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/attr.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/fonts.h"
 #include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/window_upcalls.h"
 
@@ -24,8 +27,8 @@ namespace {
 constexpr int kRoleEnd = 100;
 constexpr size_t kDescriptionMax = 1023;
 
-ui_font_role_t g_roles[] = {{0, DB_HANDLE_ERROR}, {1, DB_HANDLE_ERROR}, {6, DB_HANDLE_ERROR},
-                            {2, DB_HANDLE_ERROR}, {3, DB_HANDLE_ERROR}, {4, DB_HANDLE_ERROR},
+ui_font_role_t g_roles[] = {{0, DB_HANDLE_ERROR}, {1, DB_HANDLE_ERROR},       {6, DB_HANDLE_ERROR},
+                            {2, DB_HANDLE_ERROR}, {3, DB_HANDLE_ERROR},       {4, DB_HANDLE_ERROR},
                             {5, DB_HANDLE_ERROR}, {kRoleEnd, DB_HANDLE_ERROR}};
 
 // Each role's fallback role (-1 none) and the scaled size its chain caches
@@ -67,19 +70,23 @@ int none_describe(void* /*native*/, const char** name, int* style, double* size)
   return 0;
 }
 int refuse_system_fonts_again(ui_font_role_t* /*roles*/) { return -1; }
-const ui_font_backend_t g_none_backend = {none_enumerate, none_system_fonts, none_metrics,
-                                          none_create,    none_destroy,      none_describe,
-                                          refuse_system_fonts_again};
+const ui_font_backend_t g_none_backend = {
+    none_enumerate, none_system_fonts,        none_metrics, none_create, none_destroy,
+    none_describe,  refuse_system_fonts_again};
 
 // Rows 1 and 3 belong to window systems that are not built.
 int refuse_enumerate() { return -1; }
 int refuse_system_fonts(ui_font_role_t* /*roles*/) { return -1; }
-int refuse_metrics(void* /*native*/, int* /*width*/, int* /*height*/, int* /*ascent*/) { return -1; }
+int refuse_metrics(void* /*native*/, int* /*width*/, int* /*height*/, int* /*ascent*/) {
+  return -1;
+}
 int refuse_destroy(void* /*native*/) { return -1; }
-int refuse_describe(void* /*native*/, const char** /*name*/, int* /*style*/, double* /*size*/) { return -1; }
-const ui_font_backend_t g_refusing_backend = {refuse_enumerate, refuse_system_fonts, refuse_metrics,
-                                              none_create,      refuse_destroy,      refuse_describe,
-                                              refuse_system_fonts};
+int refuse_describe(void* /*native*/, const char** /*name*/, int* /*style*/, double* /*size*/) {
+  return -1;
+}
+const ui_font_backend_t g_refusing_backend = {
+    refuse_enumerate, refuse_system_fonts, refuse_metrics,     none_create,
+    refuse_destroy,   refuse_describe,     refuse_system_fonts};
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -134,7 +141,8 @@ double size_expression(const std::string& token, double base) {
       case '+': size += v; break;
       case '-':
         // Smaller sizes would not read in the multibyte languages.
-        if (lang_is_multibyte(_ui_current_language()) == 0) size = std::max(size - v, std::min(size, 4.0));
+        if (lang_is_multibyte(_ui_current_language()) == 0)
+          size = std::max(size - v, std::min(size, 4.0));
         break;
       case '>': size = std::max(size, v); break;
       case '<': size = std::min(size, v); break;
@@ -167,7 +175,13 @@ ui_font_role_t* _ui_font_system_fonts() { return g_roles; }
 unsigned _uint_font_charset_for_language(int language) {
   unsigned code = 0xFC;
   switch (language) {
-    case 0: case 2: case 3: case 5: case 7: case 19: case 21: code = 0x0B; break;
+    case 0:
+    case 2:
+    case 3:
+    case 5:
+    case 7:
+    case 19:
+    case 21: code = 0x0B; break;
     case 1: code = 0x31; break;
     case 4: code = 0x0F; break;
     case 8: code = 0x30; break;
@@ -176,7 +190,11 @@ unsigned _uint_font_charset_for_language(int language) {
     case 12: code = 0x12; break;
     case 13: code = 0x11; break;
     case 14: code = 0x13; break;
-    case 15: case 16: case 17: case 18: case 20: code = 0x0C; break;
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 20: code = 0x0C; break;
     default: break;
   }
   return code << 24;
@@ -214,7 +232,8 @@ int _ui_font_get_info(DBHandle font, const char** name, int* style, double* size
   DBHandle family = DB_HANDLE_ERROR;
   int s = 0;
   double z = 0;
-  if (font == DB_HANDLE_ERROR || _ui_krn_font_entry_info(font, &family, &s, &z, nullptr) != 0) return -1;
+  if (font == DB_HANDLE_ERROR || _ui_krn_font_entry_info(font, &family, &s, &z, nullptr) != 0)
+    return -1;
   buffer = family_name(family);
   if (name != nullptr) *name = buffer.c_str();
   if (style != nullptr) *style = s;
@@ -238,7 +257,8 @@ DBHandle _ui_font_find(const char* names, int style, double size) {
       chosen = f;
       break;
     }
-    if (f != DB_HANDLE_ERROR && remembered == DB_HANDLE_ERROR && found.find(name) != std::string::npos)
+    if (f != DB_HANDLE_ERROR && remembered == DB_HANDLE_ERROR &&
+        found.find(name) != std::string::npos)
       remembered = f;
   }
   if (chosen == DB_HANDLE_ERROR) chosen = remembered != DB_HANDLE_ERROR ? remembered : last;
@@ -273,7 +293,8 @@ DBHandle _ui_font_resolve(DBHandle base, const char* description, int* decoratio
     const DBHandle f = _ui_krn_font_family(token.c_str());
     const std::string found = lower(family_name(f));
     const bool exact = f != DB_HANDLE_ERROR && found == token;
-    const bool approximate = f != DB_HANDLE_ERROR && !exact && found.find(token) != std::string::npos;
+    const bool approximate =
+        f != DB_HANDLE_ERROR && !exact && found.find(token) != std::string::npos;
     if (exact && !exact_taken) {
       exact_taken = true;
     } else if (approximate && !exact_taken && !approximate_taken) {
@@ -313,7 +334,8 @@ DBHandle _ui_font_role_override(int role, DBHandle font) {
   role_override* o = override_of(role);
   if (_ui_display_type() == 0 || role == kRoleEnd || o == nullptr) return font;
   role_override* last = o;
-  for (role_override* r = o; r != nullptr; r = r->fallback >= 0 ? override_of(r->fallback) : nullptr) {
+  for (role_override* r = o; r != nullptr;
+       r = r->fallback >= 0 ? override_of(r->fallback) : nullptr) {
     last = r;
     std::string upper = _ui_krn_font_role_name(r->role);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -322,9 +344,11 @@ DBHandle _ui_font_role_override(int role, DBHandle font) {
     const char* description = _ui_getenv_hidden(name);
     if (description == nullptr || *description == 0) {
       std::snprintf(name, sizeof name, "get_dialog_%s%s_font", "", lower(upper).c_str());
-      if (zel_is_bound(name) != 0) description = reinterpret_cast<const char* (*)()>(zel_call(name))();
+      if (zel_is_bound(name) != 0)
+        description = reinterpret_cast<const char* (*)()>(zel_call(name))();
     }
-    if (description != nullptr && *description != 0) return _ui_font_resolve(font, description, nullptr);
+    if (description != nullptr && *description != 0)
+      return _ui_font_resolve(font, description, nullptr);
   }
   // No description: the chain's last role keeps one scaled size for all.
   if (last->scaled < 0) {
@@ -379,10 +403,13 @@ DBHandle _ui_font_from_native(void* native) {
   const char* name = nullptr;
   int style = 0;
   double size = 0;
-  if (native == nullptr || ui_font_backend().describe(native, &name, &style, &size) != 0) return DB_HANDLE_ERROR;
-  style = (style & 0xFFFFFF) | static_cast<int>(_ui_font_charset_for_language(_ui_current_language()));
+  if (native == nullptr || ui_font_backend().describe(native, &name, &style, &size) != 0)
+    return DB_HANDLE_ERROR;
+  style =
+      (style & 0xFFFFFF) | static_cast<int>(_ui_font_charset_for_language(_ui_current_language()));
   const DBHandle entry = _ui_krn_font_match(name, style, size);
-  if (entry != DB_HANDLE_ERROR && _ui_krn_font_data(entry) == nullptr) _ui_krn_set_font_data(entry, native);
+  if (entry != DB_HANDLE_ERROR && _ui_krn_font_data(entry) == nullptr)
+    _ui_krn_set_font_data(entry, native);
   return entry;
 }
 
@@ -440,10 +467,14 @@ int _ui_font_char_width(DBHandle font) {
   return _ui_font_get_metrics(font, &w, nullptr) == 0 ? w : -1;
 }
 int _ui_font_ascent(DBHandle font) {
-  return _ui_font_get_metrics(font, nullptr, nullptr) == 0 ? _ui_krn_font_metrics_record(font)->ascent : -1;
+  return _ui_font_get_metrics(font, nullptr, nullptr) == 0
+             ? _ui_krn_font_metrics_record(font)->ascent
+             : -1;
 }
 int _ui_font_descent(DBHandle font) {
-  return _ui_font_get_metrics(font, nullptr, nullptr) == 0 ? _ui_krn_font_metrics_record(font)->descent : -1;
+  return _ui_font_get_metrics(font, nullptr, nullptr) == 0
+             ? _ui_krn_font_metrics_record(font)->descent
+             : -1;
 }
 
 // ---- The font dialog's lists --------------------------------------------------------
@@ -452,7 +483,8 @@ int _ui_font_list_names(int* count, void* list) {
   int n = 0;
   DBHandle* families = nullptr;
   _ui_krn_font_family_names(&n, &families);
-  auto** names = static_cast<char**>(getmem_null(static_cast<size_t>(n > 0 ? n : 1) * sizeof(char*)));
+  auto** names =
+      static_cast<char**>(getmem_null(static_cast<size_t>(n > 0 ? n : 1) * sizeof(char*)));
   int made = 0;
   for (int i = 0; names != nullptr && i < n; ++i) {
     const std::string name = family_name(families[i]);
@@ -514,7 +546,8 @@ int _ui_font_list_styles(const char* family, int* count, void* list) {
 }
 
 int _ui_font_list_sizes(const char* family, const char* style, int* count, void* list) {
-  const int wanted = style != nullptr && *style != 0 ? _ui_font_parse_style(UI_FONT_STYLE_GIVEN, style) : 0;
+  const int wanted =
+      style != nullptr && *style != 0 ? _ui_font_parse_style(UI_FONT_STYLE_GIVEN, style) : 0;
   std::vector<double> sizes;
   for (const auto& e : family_entries(family)) {
     const bool any = (e.first & UI_FONT_ANY_STYLE) == UI_FONT_ANY_STYLE;
@@ -522,3 +555,73 @@ int _ui_font_list_sizes(const char* family, const char* style, int* count, void*
   }
   return hand_out(sizes, count, list);
 }
+
+// ---- Components' fonts --------------------------------------------------------------
+
+namespace {
+
+constexpr int kAttrFontName = 307, kAttrFontStyle = 308, kAttrFontSize = 309, kAttrFontClass = 360,
+              kAttrHighDpi = 490, kAttrFont = 751;
+
+DBHandle comp_font(DBHandle component) {
+  return _ui_krn_has_attr(component, kAttrFont) != 0
+             ? static_cast<DBHandle>(_ui_attr_retrieve_int(component, kAttrFont))
+             : DB_HANDLE_ERROR;
+}
+
+void set_comp_font(DBHandle component, DBHandle font) {
+  _ui_attr_modify_int(component, kAttrFont,
+                      reinterpret_cast<const void*>(static_cast<intptr_t>(font)));
+}
+
+}  // namespace
+
+int _ui_comp_font_info(DBHandle component, const char** name, int* style, double* size) {
+  const DBHandle font = comp_font(component);
+  return font != DB_HANDLE_ERROR ? _ui_font_get_info(font, name, style, size) : -1;
+}
+
+int _ui_comp_update_font(DBHandle component, const char* name, int style, double size) {
+  const DBHandle current = comp_font(component);
+  DBHandle font = current;
+  if (font == DB_HANDLE_ERROR)
+    font = _ui_krn_font_by_id(_ui_attr_retrieve_int(component, kAttrFontClass));
+  if (_ui_krn_has_attr(component, kAttrFontName) != 0) {
+    bool changed = false;
+    if (name == nullptr) {
+      name = static_cast<const char*>(_ui_attr_retrieve_ptr(component, kAttrFontName));
+      changed = name != nullptr && *name != 0;
+    }
+    if (style == 0) {
+      style = _ui_attr_retrieve_int(component, kAttrFontStyle);
+      changed = changed || style != 0;
+    }
+    if (size > 0) {
+      font = _ui_font_derive(font, name, style, size);
+    } else {
+      const double own = _ui_attr_retrieve_double(component, kAttrFontSize);
+      if (own > 0 || changed) font = _ui_font_derive(font, name, style, own);
+    }
+  }
+  if (font == current) return 0;
+  set_comp_font(component, font);
+  return 1;
+}
+
+int _ui_comp_reset_font(DBHandle component) {
+  if (_ui_krn_has_attr(component, kAttrFont) == 0) return 0;
+  set_comp_font(component, DB_HANDLE_ERROR);
+  double size = 0;
+  const int scaled = uiw_display_scale(256);
+  if (scaled > 256 && _ui_attr_retrieve_int(component, kAttrHighDpi) == 0 &&
+      _ui_krn_has_attr(component, kAttrFontSize) != 0) {
+    size = _ui_attr_retrieve_double(component, kAttrFontSize) * scaled / 256;
+  }
+  _ui_comp_update_font(component, nullptr, 0, size);
+  return 0;
+}
+
+int _ui_font_attr_changed(DBHandle component) {
+  return _ui_comp_update_font(component, nullptr, 0, 0);
+}
+int _ui_font_attr_reset(DBHandle component) { return _ui_comp_reset_font(component); }

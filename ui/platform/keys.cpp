@@ -23,6 +23,7 @@ struct key_name {
 };
 
 // Sorted by message id.
+// clang-format off
 key_name g_names[] = {
     {17055761, u"CapsLock", {}, false},   {17055762, u"Command", {}, false},  {17055763, u"Menu", {}, false},
     {17055764, u"Back", {}, false},       {17055765, u"Forward", {}, false},  {17055766, u"Refresh", {}, false},
@@ -42,6 +43,7 @@ key_name g_names[] = {
     {17055871, u"Home", {}, false},       {17055872, u"End", {}, false},      {17055873, u"Tab", {}, false},
     {17055874, u"Space", {}, false},
 };
+// clang-format on
 static_assert(std::size(g_names) == 49);
 
 constexpr int kCtrl = 17055857, kShift = 17055858, kAlt = 17055859, kMenu = 17055763;
@@ -50,10 +52,11 @@ constexpr int kCtrl = 17055857, kShift = 17055858, kAlt = 17055859, kMenu = 1705
 constexpr int kNamedKeys[] = {17055861, 17055862, 17055863, 17055865, 17055866, 17055867, 17055868,
                               17055864, 17055873, 17055869, 17055870, 17055871, 17055860, 17055872};
 // The message ids of the keys 128-155 (Back to Help).
-constexpr int kCommandKeys[] = {17055764, 17055765, 17055766, 17055767, 17055768, 17055769, 17055770,
-                                17055771, 17055772, 17055773, 17055774, 17055775, 17055776, 17055777,
-                                17055778, 17055779, 17055780, 17055781, 17055782, 17055783, 17055784,
-                                17055785, 17055786, 17055787, 17055788, 17055789, 17055790, 17055791};
+constexpr int kCommandKeys[] = {17055764, 17055765, 17055766, 17055767, 17055768, 17055769,
+                                17055770, 17055771, 17055772, 17055773, 17055774, 17055775,
+                                17055776, 17055777, 17055778, 17055779, 17055780, 17055781,
+                                17055782, 17055783, 17055784, 17055785, 17055786, 17055787,
+                                17055788, 17055789, 17055790, 17055791};
 
 const char16_t* name_of(int id) {
   key_name* it = std::lower_bound(std::begin(g_names), std::end(g_names), id,
@@ -61,7 +64,8 @@ const char16_t* name_of(int id) {
   if (it == std::end(g_names) || it->id != id) return u"";
   if (!it->read) {
     WCHAR* text = nullptr;
-    const char16_t* from = msg_translate(id, &text) == 1 && text != nullptr && text[0] != 0 ? text : it->english;
+    const char16_t* from =
+        msg_translate(id, &text) == 1 && text != nullptr && text[0] != 0 ? text : it->english;
     size_t n = 0;
     while (n < 31 && from[n] != 0) {
       it->cached[n] = from[n];

@@ -57,18 +57,19 @@ int none_char_extent(void* /*native*/, uint32_t /*code_point*/, int* extent, int
   *double_extent = 320;
   return 0;
 }
-int none_draw(const WCHAR* text, int /*flags*/, DBHandle /*font*/, POINT /*position*/, SIZE /*size*/,
-              int /*alignment*/, const ui_text_target_t* /*target*/) {
+int none_draw(const WCHAR* text, int /*flags*/, DBHandle /*font*/, POINT /*position*/,
+              SIZE /*size*/, int /*alignment*/, const ui_text_target_t* /*target*/) {
   return text != nullptr ? 0 : -1;
 }
 const ui_text_backend_t g_none_text = {none_kerning, none_char_extent, none_draw};
 
 int refuse_kerning(void* /*native*/, std::vector<ui_kerning_pair_t>* /*pairs*/) { return -1; }
-int refuse_char_extent(void* /*native*/, uint32_t /*code_point*/, int* /*extent*/, int* /*double_extent*/) {
+int refuse_char_extent(void* /*native*/, uint32_t /*code_point*/, int* /*extent*/,
+                       int* /*double_extent*/) {
   return -1;
 }
-int refuse_draw(const WCHAR* /*text*/, int /*flags*/, DBHandle /*font*/, POINT /*position*/, SIZE /*size*/,
-                int /*alignment*/, const ui_text_target_t* /*target*/) {
+int refuse_draw(const WCHAR* /*text*/, int /*flags*/, DBHandle /*font*/, POINT /*position*/,
+                SIZE /*size*/, int /*alignment*/, const ui_text_target_t* /*target*/) {
   return -1;
 }
 const ui_text_backend_t g_refusing_text = {refuse_kerning, refuse_char_extent, refuse_draw};
@@ -97,14 +98,17 @@ measures* measures_of(DBHandle font) {
 
 int kerning_of(const measures& m, WCHAR first, WCHAR second) {
   if (m.kerning.empty()) return 0;
-  const auto it = std::lower_bound(m.kerning.begin(), m.kerning.end(), std::make_pair(first, second),
-                                   [](const ui_kerning_pair_t& p, const std::pair<WCHAR, WCHAR>& k) {
-                                     return p.first != k.first ? p.first < k.first : p.second < k.second;
-                                   });
+  const auto it =
+      std::lower_bound(m.kerning.begin(), m.kerning.end(), std::make_pair(first, second),
+                       [](const ui_kerning_pair_t& p, const std::pair<WCHAR, WCHAR>& k) {
+                         return p.first != k.first ? p.first < k.first : p.second < k.second;
+                       });
   return it != m.kerning.end() && it->first == first && it->second == second ? it->amount : 0;
 }
 
-bool is_zero_width(uint32_t c) { return (c >= 7 && c <= 13) || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E); }
+bool is_zero_width(uint32_t c) {
+  return (c >= 7 && c <= 13) || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E);
+}
 
 // Extent and overhang of one code point from the back end.
 void measure_char(DBHandle font, const measures& m, uint32_t c, int* extent, int* overhang) {
@@ -114,7 +118,8 @@ void measure_char(DBHandle font, const measures& m, uint32_t c, int* extent, int
   int e = 0, twice = 0;
   if (ui_text_backend().char_extent(_ui_font_native(font), c, &e, &twice) != 0) return;
   e = std::max(e, 0);
-  const int self_kerning = c <= 0xFFFF ? kerning_of(m, static_cast<WCHAR>(c), static_cast<WCHAR>(c)) : 0;
+  const int self_kerning =
+      c <= 0xFFFF ? kerning_of(m, static_cast<WCHAR>(c), static_cast<WCHAR>(c)) : 0;
   *extent = e;
   *overhang = std::max(0, 2 * e - (twice - self_kerning));
 }
@@ -157,7 +162,8 @@ long line_advances(DBHandle font, measures& m, const WCHAR* line, size_t n, int*
     const WCHAR c = line[i];
     int e = 0, o = 0;
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && line[i + 1] >= 0xDC00 && line[i + 1] <= 0xDFFF) {
-      const uint32_t cp = 0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (line[i + 1] - 0xDC00);
+      const uint32_t cp =
+          0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (line[i + 1] - 0xDC00);
       measure_char(font, m, cp, &e, &o);
       ++i;
       previous = 0;
@@ -282,8 +288,8 @@ WCHAR* _ui_text_truncate(const WCHAR* text, int flags, DBHandle font, int width)
   return copy_of(text, taken, u"...");
 }
 
-int _ui_text_draw(const WCHAR* text, int flags, DBHandle font, POINT position, SIZE size, int alignment,
-                  const ui_text_target_t* target) {
+int _ui_text_draw(const WCHAR* text, int flags, DBHandle font, POINT position, SIZE size,
+                  int alignment, const ui_text_target_t* target) {
   if (text == nullptr || target == nullptr || target->dc == nullptr) return -1;
   text = text_origin_strip(text);
   WCHAR* visual = nullptr;
@@ -357,8 +363,8 @@ std::vector<std::u16string> cells_of(const WCHAR* line, size_t n) {
 
 }  // namespace
 
-int _ui_text_tabbed_extent(const WCHAR* text, int flags, int count, const int* positions, int tab_width,
-                           DBHandle font, SIZE* size) {
+int _ui_text_tabbed_extent(const WCHAR* text, int flags, int count, const int* positions,
+                           int tab_width, DBHandle font, SIZE* size) {
   if (size != nullptr) *size = SIZE{0, 0};
   if (text == nullptr || size == nullptr) return 0;
   text = text_origin_strip(text);
@@ -389,8 +395,9 @@ int _ui_text_tabbed_extent(const WCHAR* text, int flags, int count, const int* p
   return 0;
 }
 
-int _ui_text_draw_tabbed(const WCHAR* text, int flags, int count, const int* positions, int tab_width,
-                         DBHandle font, POINT position, int alignment, const ui_text_target_t* target) {
+int _ui_text_draw_tabbed(const WCHAR* text, int flags, int count, const int* positions,
+                         int tab_width, DBHandle font, POINT position, int alignment,
+                         const ui_text_target_t* target) {
   if (text == nullptr || target == nullptr || target->dc == nullptr) return -1;
   text = text_origin_strip(text);
   size_t n = 0;
@@ -410,7 +417,8 @@ int _ui_text_draw_tabbed(const WCHAR* text, int flags, int count, const int* pos
   int end = 0;
   for (size_t c = 0; c < cells.size(); ++c) {
     if (c > 0) starts[c] = stops.start(static_cast<int>(c), end);
-    end = starts[c] + _ui_text_width(cells[c].c_str(), UI_TEXT_ALL, cell_flags & ~UI_TEXT_RTL, font);
+    end =
+        starts[c] + _ui_text_width(cells[c].c_str(), UI_TEXT_ALL, cell_flags & ~UI_TEXT_RTL, font);
   }
   int result = 0;
   for (size_t c = 0; c < cells.size(); ++c) {
@@ -423,7 +431,8 @@ int _ui_text_draw_tabbed(const WCHAR* text, int flags, int count, const int* pos
       left.resize(b);
     }
     auto draw_at = [&](std::u16string piece, int offset, int available) {
-      if (available >= 0 && _ui_text_width(piece.c_str(), UI_TEXT_ALL, piece_flags & ~UI_TEXT_RTL, font) > available) {
+      if (available >= 0 && _ui_text_width(piece.c_str(), UI_TEXT_ALL, piece_flags & ~UI_TEXT_RTL,
+                                           font) > available) {
         WCHAR* cut = _ui_text_truncate(piece.c_str(), piece_flags & ~UI_TEXT_RTL, font, available);
         piece = cut != nullptr ? cut : u"";
         freemem(cut);

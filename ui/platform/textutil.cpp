@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr WCHAR kLRM = 0x200E, kRLM = 0x200F, kLRE = 0x202A, kRLE = 0x202B, kPDF = 0x202C, kLRO = 0x202D,
-                kRLO = 0x202E;
+constexpr WCHAR kLRM = 0x200E, kRLM = 0x200F, kLRE = 0x202A, kRLE = 0x202B, kPDF = 0x202C,
+                kLRO = 0x202D, kRLO = 0x202E;
 
 size_t wlen(const WCHAR* text) {
   size_t n = 0;
@@ -87,15 +87,20 @@ scratch<WCHAR>& wide_scratch() {
 // ---- Character classes -------------------------------------------------------------
 
 int _ui_char_is_digit(WCHAR c) {
-  return (c >= '0' && c <= '9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9) ? 1 : 0;
+  const bool arabic = (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9);
+  return (c >= '0' && c <= '9') || arabic ? 1 : 0;
 }
 
 int _ui_char_is_numeric_punct(WCHAR c) {
   switch (c) {
-    case '#': case '$': case '%': case ',': case '.': case '/': case ':':
-      return 1;
-    default:
-      return _ui_char_is_digit(c);
+    case '#':
+    case '$':
+    case '%':
+    case ',':
+    case '.':
+    case '/':
+    case ':': return 1;
+    default: return _ui_char_is_digit(c);
   }
 }
 
@@ -117,7 +122,8 @@ int _ui_char_direction(WCHAR c, int current) {
 int _ui_bidi_to_visual(const WCHAR* text, int flags, WCHAR** out) {
   if (out != nullptr) *out = nullptr;
   if (text == nullptr || out == nullptr || (flags & UI_TEXT_VISUAL) != 0) return 0;
-  if (lang_is_hebrew(_ui_current_language()) == 0 && btk_unicode_enabled() == 0 && (flags & UI_TEXT_RTL) == 0)
+  if (lang_is_hebrew(_ui_current_language()) == 0 && btk_unicode_enabled() == 0 &&
+      (flags & UI_TEXT_RTL) == 0)
     return 0;
   const size_t total = wlen(text);
   size_t n = 0;
@@ -271,7 +277,8 @@ const WCHAR* _ui_text_to_native(const WCHAR* text, int length, int flags, int ov
       size_t out = start;
       for (size_t j = i; j > start;) {
         --j;
-        if (j > start && text[j] >= 0xDC00 && text[j] <= 0xDFFF && text[j - 1] >= 0xD800 && text[j - 1] <= 0xDBFF) {
+        if (j > start && text[j] >= 0xDC00 && text[j] <= 0xDFFF && text[j - 1] >= 0xD800 &&
+            text[j - 1] <= 0xDBFF) {
           r[out++] = text[j - 1];
           r[out++] = text[j];
           --j;
@@ -296,8 +303,10 @@ const WCHAR* _ui_text_to_native(const WCHAR* text, int length, int flags, int ov
     WCHAR c = source[i];
     if (c == '\r' || c == kLRM || c == kRLM || (c >= kLRE && c <= kRLO)) continue;
     if ((flags & UI_TEXT_ASCII_QUOTES) != 0) {
-      if (c == 0x91 || c == 0x92) c = '\'';
-      else if (c == 0x93 || c == 0x94) c = '"';
+      if (c == 0x91 || c == 0x92)
+        c = '\'';
+      else if (c == 0x93 || c == 0x94)
+        c = '"';
     }
     if (c == '\n') {
       for (size_t k = 0; k < end_length; ++k) out[o++] = line_end[k];
@@ -307,13 +316,15 @@ const WCHAR* _ui_text_to_native(const WCHAR* text, int length, int flags, int ov
       if (!open && is_rtl_letter(c)) {
         out[o++] = kLRO;
         open = true;
-      } else if (open && !is_rtl_letter(c) && _ui_char_is_digit(c) == 0 && !is_arabic_number_sign(c)) {
+      } else if (open && !is_rtl_letter(c) && _ui_char_is_digit(c) == 0 &&
+                 !is_arabic_number_sign(c)) {
         out[o++] = kLRM;
         open = false;
       }
     }
     out[o++] = c;
-    if (c == '&' && (flags & UI_TEXT_MNEMONIC) != 0 && (i + 1 == n || source[i + 1] == ' ')) out[o++] = '&';
+    if (c == '&' && (flags & UI_TEXT_MNEMONIC) != 0 && (i + 1 == n || source[i + 1] == ' '))
+      out[o++] = '&';
   }
   out[o] = 0;
   return out;

@@ -36,7 +36,8 @@ int screen_dpi() {
 
 int charset_code(BYTE charset) {
   switch (charset) {
-    case 0: case 1: return 0x19;
+    case 0:
+    case 1: return 0x19;
     case 2: return 0x64;
     case 128: return 0x2F;
     case 129: return 0x30;
@@ -174,8 +175,8 @@ int win_system_fonts(ui_font_role_t* roles) {
     DeleteObject(font);
     return e != DB_HANDLE_ERROR ? e : fallback;
   };
-  const DBHandle menu_e = take(menu), status_e = take(status), message_e = take(message), caption_e = take(caption),
-                 icon_e = take(icon);
+  const DBHandle menu_e = take(menu), status_e = take(status), message_e = take(message),
+                 caption_e = take(caption), icon_e = take(icon);
   // No console TrueType face on this platform: the system's fixed font.
   DBHandle fixed_e = entry_of(static_cast<HFONT>(GetStockObject(SYSTEM_FIXED_FONT)));
   if (fixed_e == DB_HANDLE_ERROR) fixed_e = fallback;
@@ -202,7 +203,8 @@ int win_metrics(void* native, int* width, int* height, int* ascent) {
   SelectObject(screen, old);
   DeleteDC(screen);
   if (ok == FALSE) return -1;
-  *width = std::min(2 * static_cast<int>(tm.tmAveCharWidth) + 1, static_cast<int>(tm.tmMaxCharWidth));
+  *width =
+      std::min(2 * static_cast<int>(tm.tmAveCharWidth) + 1, static_cast<int>(tm.tmMaxCharWidth));
   *height = tm.tmHeight;
   *ascent = tm.tmAscent;
   return 0;
@@ -215,12 +217,15 @@ void* win_create(const void* description, int style, double size) {
     lf.lfItalic = (style & UI_FONT_ITALIC) != 0 ? 1 : 0;
     if ((style & UI_FONT_BOLD) != 0) lf.lfWeight = FW_BOLD;
   }
-  if (lf.lfHeight == 0 && size > 0) lf.lfHeight = -mul_div(static_cast<int>(size), screen_dpi(), 72);
+  if (lf.lfHeight == 0 && size > 0)
+    lf.lfHeight = -mul_div(static_cast<int>(size), screen_dpi(), 72);
   if (uint_fonts_antialiased()) lf.lfQuality = ANTIALIASED_QUALITY;
   return CreateFontIndirectW(&lf);
 }
 
-int win_destroy(void* native) { return DeleteObject(static_cast<HGDIOBJ>(native)) != FALSE ? 0 : -1; }
+int win_destroy(void* native) {
+  return DeleteObject(static_cast<HGDIOBJ>(native)) != FALSE ? 0 : -1;
+}
 
 }  // namespace
 
@@ -229,10 +234,12 @@ bool uint_fonts_antialiased() {
   return on;
 }
 
-const ui_font_backend_t g_uint_font_backend = {win_enumerate, win_system_fonts, win_metrics, win_create,
-                                               win_destroy,   win_describe,     win_system_fonts};
+const ui_font_backend_t g_uint_font_backend = {win_enumerate,   win_system_fonts, win_metrics,
+                                               win_create,      win_destroy,      win_describe,
+                                               win_system_fonts};
 
-DBHandle _ui_font_from_system_font(DBHandle fallback, const char* /*name*/, const LOGFONTW* description) {
+DBHandle _ui_font_from_system_font(DBHandle fallback, const char* /*name*/,
+                                   const LOGFONTW* description) {
   if (description == nullptr) return fallback;
   void* native = win_create(description, UI_FONT_STYLE_GIVEN, 0);
   const char* face = nullptr;

@@ -43,7 +43,8 @@ WCHAR queued_char(const MSG* m, UINT char_message) {
 }
 
 bool is_punctuation(WCHAR c) {
-  return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
+  return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) ||
+         (c >= 123 && c <= 126);
 }
 
 // The key id of a virtual key; *keep_char when the queued character
@@ -69,10 +70,14 @@ int key_id_of(int vk, bool* keep_char, bool* keypad) {
     case VK_DELETE: return 3;
     case VK_APPS: return 27;
     case VK_MULTIPLY: *keep_char = true; return '*';
-    case VK_ADD: case VK_OEM_PLUS: *keep_char = true; return '+';
-    case VK_SEPARATOR: case VK_OEM_COMMA: *keep_char = true; return ',';
-    case VK_SUBTRACT: case VK_OEM_MINUS: *keep_char = true; return '-';
-    case VK_DECIMAL: case VK_OEM_PERIOD: *keep_char = true; return '.';
+    case VK_ADD:
+    case VK_OEM_PLUS: *keep_char = true; return '+';
+    case VK_SEPARATOR:
+    case VK_OEM_COMMA: *keep_char = true; return ',';
+    case VK_SUBTRACT:
+    case VK_OEM_MINUS: *keep_char = true; return '-';
+    case VK_DECIMAL:
+    case VK_OEM_PERIOD: *keep_char = true; return '.';
     case VK_DIVIDE: *keep_char = true; return '/';
     case VK_MEDIA_NEXT_TRACK: return 141;
     case VK_MEDIA_PREV_TRACK: return 140;
@@ -148,7 +153,8 @@ ui_keycode_t _uint_key_from_msg(const MSG* m) {
     if (down(VK_SHIFT)) modifiers |= UI_KEY_SHIFT;
     if (down(VK_CONTROL)) modifiers |= UI_KEY_CTRL;
   }
-  const bool key_message = n == WM_KEYDOWN || n == WM_KEYUP || n == WM_SYSKEYDOWN || n == WM_SYSKEYUP;
+  const bool key_message =
+      n == WM_KEYDOWN || n == WM_KEYUP || n == WM_SYSKEYDOWN || n == WM_SYSKEYUP;
   if (key_message && (m->lParam & (LPARAM{1} << 29)) != 0) modifiers |= UI_KEY_ALT;
   if (n == WM_SYSCHAR) modifiers |= UI_KEY_ALT;
 

@@ -54,7 +54,8 @@ int win_char_extent(void* native, uint32_t code_point, int* extent, int* double_
   }
   ABC abc{};
   int c = 0;
-  if (GetCharABCWidthsW(dc.get(), code_point, code_point, &abc) != FALSE && abc.abcC < 0) c = abc.abcC;
+  if (GetCharABCWidthsW(dc.get(), code_point, code_point, &abc) != FALSE && abc.abcC < 0)
+    c = abc.abcC;
   WCHAR twice[4] = {one[0], one[1], one[0], one[1]};
   if (n == 1) twice[1] = one[0];
   *extent = (draw_width(dc.get(), one, n) - c) * 16;
@@ -105,13 +106,15 @@ int win_kerning(void* native, std::vector<ui_kerning_pair_t>* pairs) {
 
 // One piece of text prepared for the system and drawn into the rectangle.
 void draw_piece(HDC dc, const WCHAR* text, int length, int flags, UINT format, RECT rect) {
-  const WCHAR* prepared = _ui_text_to_native(text, length, flags | UI_TEXT_ASCII_QUOTES, 1, u"\r\n");
+  const WCHAR* prepared =
+      _ui_text_to_native(text, length, flags | UI_TEXT_ASCII_QUOTES, 1, u"\r\n");
   if (prepared == nullptr) return;
   DrawTextW(dc, prepared, -1, &rect, format | DT_NOCLIP);
 }
 
 // The text drawn on a surface at the rectangle's corner.
-void draw_on(HDC dc, const WCHAR* text, int flags, HFONT font, COLORREF color, UINT format, RECT rect, int lines) {
+void draw_on(HDC dc, const WCHAR* text, int flags, HFONT font, COLORREF color, UINT format,
+             RECT rect, int lines) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, color);
   HGDIOBJ old = SelectObject(dc, font);
@@ -149,8 +152,8 @@ HBITMAP section(HDC dc, int width, int height, uint32_t** bits) {
 // 32-bit surfaces keep their alpha: the text is drawn on a copy of the
 // area (A) and in white on black (B), whose brightness is the coverage
 // that blends A over the former pixels (S).
-int draw_composed(const WCHAR* text, int flags, HFONT font, UINT format, POINT position, SIZE size, int lines,
-                  const ui_text_target_t* target) {
+int draw_composed(const WCHAR* text, int flags, HFONT font, UINT format, POINT position, SIZE size,
+                  int lines, const ui_text_target_t* target) {
   const int w = size.cx, h = size.cy;
   if (w <= 0 || h <= 0) return 0;
   HDC mem_a = CreateCompatibleDC(target->dc);
@@ -172,8 +175,10 @@ int draw_composed(const WCHAR* text, int flags, HFONT font, UINT format, POINT p
     GdiFlush();
     for (size_t i = 0; i < s.size(); ++i) {
       const uint32_t cover = b[i];
-      const int o = (299 * static_cast<int>(cover & 0xFF) + 587 * static_cast<int>((cover >> 8) & 0xFF) +
-                     114 * static_cast<int>((cover >> 16) & 0xFF)) / 1000;
+      const int o =
+          (299 * static_cast<int>(cover & 0xFF) + 587 * static_cast<int>((cover >> 8) & 0xFF) +
+           114 * static_cast<int>((cover >> 16) & 0xFF)) /
+          1000;
       if (o <= 0) {
         a[i] = s[i];
         continue;
@@ -188,7 +193,8 @@ int draw_composed(const WCHAR* text, int flags, HFONT font, UINT format, POINT p
       }
       a[i] = out;
     }
-    result = BitBlt(target->dc, position.x, position.y, w, h, mem_a, 0, 0, SRCCOPY) != FALSE ? 0 : -1;
+    result =
+        BitBlt(target->dc, position.x, position.y, w, h, mem_a, 0, 0, SRCCOPY) != FALSE ? 0 : -1;
     SelectObject(mem_a, old_a);
     SelectObject(mem_b, old_b);
   }
@@ -202,8 +208,8 @@ int draw_composed(const WCHAR* text, int flags, HFONT font, UINT format, POINT p
 // Other raster functions: black text on a white monochrome bitmap, whose
 // bits then meet the destination (0 in the text colour, 1 in the
 // background colour) as the function asks.
-int draw_through_mask(const WCHAR* text, int flags, HFONT font, UINT format, POINT position, SIZE size, int lines,
-                      const ui_text_target_t* target) {
+int draw_through_mask(const WCHAR* text, int flags, HFONT font, UINT format, POINT position,
+                      SIZE size, int lines, const ui_text_target_t* target) {
   const int w = size.cx, h = size.cy;
   if (w <= 0 || h <= 0) return 0;
   HDC mem = CreateCompatibleDC(target->dc);
@@ -214,9 +220,18 @@ int draw_through_mask(const WCHAR* text, int flags, HFONT font, UINT format, POI
   COLORREF text_color = target->foreground, back_color = RGB(0, 0, 0);
   DWORD rop = SRCCOPY;
   switch (target->rop2) {
-    case R2_NOT: text_color = RGB(255, 255, 255); rop = SRCINVERT; break;
-    case R2_XORPEN: text_color = (target->background ^ target->foreground) & 0xFFFFFF; rop = SRCINVERT; break;
-    case R2_MASKPEN: back_color = RGB(255, 255, 255); rop = SRCAND; break;
+    case R2_NOT:
+      text_color = RGB(255, 255, 255);
+      rop = SRCINVERT;
+      break;
+    case R2_XORPEN:
+      text_color = (target->background ^ target->foreground) & 0xFFFFFF;
+      rop = SRCINVERT;
+      break;
+    case R2_MASKPEN:
+      back_color = RGB(255, 255, 255);
+      rop = SRCAND;
+      break;
     case R2_MERGEPEN: rop = SRCPAINT; break;
     default: back_color = target->background; break;
   }
@@ -246,7 +261,8 @@ int win_draw(const WCHAR* text, int flags, DBHandle font, POINT position, SIZE s
   } else if ((flags & UI_TEXT_HIDE_MNEMONIC) != 0) {
     format |= DT_HIDEPREFIX;
   }
-  if (target->rop2 != R2_COPYPEN) return draw_through_mask(text, flags, native, format, position, size, lines, target);
+  if (target->rop2 != R2_COPYPEN)
+    return draw_through_mask(text, flags, native, format, position, size, lines, target);
   if (target->depth >= 32)
     return draw_composed(text, flags, native, format, position, size, lines, target);
   const RECT r{position.x, position.y, position.x + size.cx, position.y + size.cy};

@@ -21,8 +21,8 @@ constexpr int kStrings = 10000;
 // Labels as dialogs have them: a word and a number.
 const std::vector<std::u16string>& bench_strings() {
   static const std::vector<std::u16string> strings = [] {
-    static const char16_t* const kWords[] = {u"OK", u"Cancel", u"Apply", u"File name:", u"Width",
-                                             u"Height", u"Save As...", u"Layer"};
+    static const char16_t* const kWords[] = {u"OK",    u"Cancel", u"Apply",      u"File name:",
+                                             u"Width", u"Height", u"Save As...", u"Layer"};
     std::vector<std::u16string> out;
     for (int i = 0; i < kStrings; ++i) {
       std::u16string s = kWords[i % 8];
@@ -63,7 +63,8 @@ void bench_check_agreement() {
     GetTextExtentPoint32W(bench_dc(), s.c_str(), static_cast<int>(s.size()), &platform);
     const int ours = _ui_text_width(s.c_str(), UI_TEXT_ALL, UI_TEXT_NO_OVERHANG, bench_font());
     if (ours != platform.cx) {
-      std::fprintf(stderr, "the widths disagree: %d and %ld\n", ours, static_cast<long>(platform.cx));
+      std::fprintf(stderr, "the widths disagree: %d and %ld\n", ours,
+                   static_cast<long>(platform.cx));
       std::exit(1);
     }
   }

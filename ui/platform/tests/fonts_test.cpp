@@ -7,12 +7,14 @@
 #include <string>
 
 #include "plat/gdi.h"
-#include "testkit/fonts.h"
-#include "uikernel/event_loop.h"
 #include "rtlcore/memmgr.h"
+#include "testkit/fonts.h"
+#include "uikernel/attr.h"
+#include "uikernel/event_loop.h"
 #include "uikernel/fonts.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/platform_upcalls.h"
+#include "uikernel/window_upcalls.h"
 #include "uip_test_support.h"
 #include "uiplatform/fonts.h"
 
@@ -50,7 +52,8 @@ class Fonts : public testing::Test {
     for (const char16_t* face : {u"Arial", u"Courier New", u"Tahoma", u"MS Sans Serif"}) {
       descriptions_.emplace_back();
       LOGFONTW& lf = descriptions_.back();
-      std::char_traits<char16_t>::copy(lf.lfFaceName, face, std::char_traits<char16_t>::length(face));
+      std::char_traits<char16_t>::copy(lf.lfFaceName, face,
+                                       std::char_traits<char16_t>::length(face));
       lf.lfWeight = FW_NORMAL;
       lf.lfItalic = 255;
       std::string name(face, face + std::char_traits<char16_t>::length(face));
@@ -120,11 +123,12 @@ TEST(FontStyles, StyleWords) {
     int expected;
   };
   const Case cases[] = {
-      {0x9, "-bold", 0x1},          {0x1, "large", 0},          {0x1, "bold italic", 0xD},
-      {0x5, "roman italic", 0x1},   {0x1, "-regular", 0x9},     {0x19000001, "condensed", 0x19000003},
+      {0x9, "-bold", 0x1},         {0x1, "large", 0},      {0x1, "bold italic", 0xD},
+      {0x5, "roman italic", 0x1},  {0x1, "-regular", 0x9}, {0x19000001, "condensed", 0x19000003},
       {0x1, "Underlined", 0x8001},
   };
-  for (const Case& c : cases) EXPECT_EQ(_ui_font_parse_style(c.style, c.text), c.expected) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(_ui_font_parse_style(c.style, c.text), c.expected) << c.text;
 }
 
 TEST_F(Fonts, TheDefaultFontOptionReachesTheRolesThatFallBackToIt) {
@@ -164,7 +168,8 @@ TEST_F(Fonts, SystemFontsOfThePlatform) {
   int width = 0, height = 0;
   ASSERT_EQ(_ui_font_get_metrics(_ui_krn_font_by_id(0), &width, &height), 0);
   EXPECT_GT(height, 8);
-  EXPECT_EQ(_ui_font_ascent(_ui_krn_font_by_id(0)) + _ui_font_descent(_ui_krn_font_by_id(0)), height);
+  EXPECT_EQ(_ui_font_ascent(_ui_krn_font_by_id(0)) + _ui_font_descent(_ui_krn_font_by_id(0)),
+            height);
 }
 
 TEST_F(Fonts, WithoutGraphicsEveryRoleIsTheDefaultAtTenPoints) {
@@ -265,7 +270,9 @@ TEST_F(Fonts, ReloadingSetsTheRolesAgain) {
   const DBHandle menu = _ui_krn_font_by_id(1);
   g_default_font = "DejaVu Serif, 14";
   const std::string log = uip_stderr_of([] { EXPECT_EQ(_ui_font_reload_system(), 0); });
-  EXPECT_NE(log.find("Using \"DejaVu Serif\" regular 14.0 point as the menu font"), std::string::npos) << log;
+  EXPECT_NE(log.find("Using \"DejaVu Serif\" regular 14.0 point as the menu font"),
+            std::string::npos)
+      << log;
   EXPECT_NE(_ui_krn_font_by_id(1), menu);
   EXPECT_EQ(info(_ui_krn_font_by_id(5)).family, "DejaVu Sans Mono");
   // Without graphics the table cannot be filled again: nothing changes.
@@ -274,6 +281,85 @@ TEST_F(Fonts, ReloadingSetsTheRolesAgain) {
   EXPECT_EQ(_ui_font_reload_system(), 0);
   EXPECT_EQ(_ui_krn_font_by_id(1), now);
   _ui_set_display_type(2);
+}
+
+}  // namespace
+
+namespace {
+
+const void* word(intptr_t v) { return reinterpret_cast<const void*>(v); }
+int g_scale_percent = 100;
+
+// A component made as the kernel makes them, with the font attributes.
+class ComponentFonts : public Fonts {
+ protected:
+  enum : int { kName = 307, kStyle = 308, kSize = 309, kClass = 360, kHighDpi = 490, kFont = 751 };
+  void SetUp() override {
+    Fonts::SetUp();
+    const DBHandle ui = db_key_by_name("UI");
+    ASSERT_EQ(_ui_krn_init_attr_db(ui), 0);
+    const DBHandle device = db_add_subkey(ui, "dev", DB_STORAGE_PLAIN);
+    const DBHandle t = db_add_subkey(ui, "template", DB_STORAGE_PLAIN);
+    for (int id :
+         {int{kName}, int{kStyle}, int{kSize}, int{kClass}, int{kHighDpi}, int{kFont}, 551, 737}) {
+      int type = -1;
+      ASSERT_EQ(_ui_krn_attr_type_number(id, &type), 0) << id;
+      ASSERT_NE(db_add_value(t, id, type, nullptr, 0), DB_HANDLE_ERROR) << id;
+    }
+    int keyclass = -1;
+    ASSERT_EQ(db_add_keyclass(t, &keyclass), 1);
+    comp_ = db_add_subkey(device, "comp", keyclass);
+    ASSERT_NE(db_modify_value_by_name(comp_, 737, word(static_cast<intptr_t>(device)), 0), 0);
+    ASSERT_EQ(_ui_attr_modify_int(comp_, kFont, word(static_cast<intptr_t>(DB_HANDLE_ERROR))), 0);
+    ASSERT_EQ(_ui_attr_modify_int(comp_, kClass, word(UI_FONT_ROLE_MESSAGE)), 0);
+    uip_stderr_of([] { ASSERT_EQ(_ui_font_init_system(), 0); });
+    ui_window_upcalls rows{};
+    rows.display_scale = [](int pixels) { return pixels * g_scale_percent / 100; };
+    saved_window_ = ui_window_upcalls_install(rows);
+  }
+  void TearDown() override {
+    ui_window_upcalls_install(saved_window_);
+    g_scale_percent = 100;
+    Fonts::TearDown();
+  }
+  Info comp_info() {
+    const char* name = nullptr;
+    Info i{"", 0, 0};
+    if (_ui_comp_font_info(comp_, &name, &i.style, &i.size) == 0) i.family = name;
+    return i;
+  }
+  DBHandle comp_ = DB_HANDLE_ERROR;
+  ui_window_upcalls saved_window_{};
+};
+
+TEST_F(ComponentFonts, ResolvedFromTheRoleAndTheFontAttributes) {
+  EXPECT_EQ(_ui_comp_font_info(comp_, nullptr, nullptr, nullptr), -1);
+  // Nothing of its own: the font of its role.
+  EXPECT_EQ(_ui_font_attr_changed(comp_), 1);
+  EXPECT_EQ(static_cast<DBHandle>(_ui_attr_retrieve_int(comp_, kFont)),
+            _ui_krn_font_by_id(UI_FONT_ROLE_MESSAGE));
+  EXPECT_EQ(_ui_font_attr_changed(comp_), 0);
+  ASSERT_EQ(_ui_attr_modify_int(comp_, kName, "DejaVu Serif"), 0);
+  ASSERT_EQ(_ui_attr_modify_int(comp_, kStyle, word(0x19000009)), 0);
+  ASSERT_EQ(_ui_attr_modify_value(comp_, kSize, 12.0), 0);
+  EXPECT_EQ(_ui_font_attr_changed(comp_), 1);
+  Info got = comp_info();
+  EXPECT_EQ(got.family, "DejaVu Serif");
+  EXPECT_EQ(got.style & 0xFF, 0x9);
+  EXPECT_EQ(got.size, 12);
+  // An argument wins over the attribute.
+  EXPECT_EQ(_ui_comp_update_font(comp_, nullptr, 0, 16), 1);
+  EXPECT_EQ(comp_info().size, 16);
+  // Reset: from scratch, the size scaled with the display.
+  g_scale_percent = 150;
+  EXPECT_EQ(_ui_font_attr_reset(comp_), 0);
+  got = comp_info();
+  EXPECT_EQ(got.family, "DejaVu Serif");
+  EXPECT_EQ(got.size, 18);
+  // A component that scales itself keeps its size.
+  ASSERT_EQ(_ui_attr_modify_int(comp_, kHighDpi, word(1)), 0);
+  EXPECT_EQ(_ui_comp_reset_font(comp_), 0);
+  EXPECT_EQ(comp_info().size, 12);
 }
 
 }  // namespace

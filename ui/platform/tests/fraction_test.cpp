@@ -15,9 +15,15 @@ TEST(Fraction, Values) {
     ui_fraction_t value;
   };
   const Case cases[] = {
-      {u"-3", {-3, 0, 1}},      {u"- 3/4", {0, -3, 4}},   {u"-1 3/4", {-1, 3, 4}},
-      {u"1 2 3", {1, 2, 3}},    {u"1 / 2", {0, 1, 2}},    {u"+7", {7, 0, 1}},
-      {u"\t 5/8 \t", {0, 5, 8}}, {u"2147483647", {2147483647, 0, 1}}, {u"-2147483648", {-2147483648, 0, 1}},
+      {u"-3", {-3, 0, 1}},
+      {u"- 3/4", {0, -3, 4}},
+      {u"-1 3/4", {-1, 3, 4}},
+      {u"1 2 3", {1, 2, 3}},
+      {u"1 / 2", {0, 1, 2}},
+      {u"+7", {7, 0, 1}},
+      {u"\t 5/8 \t", {0, 5, 8}},
+      {u"2147483647", {2147483647, 0, 1}},
+      {u"-2147483648", {-2147483648, 0, 1}},
   };
   for (const Case& c : cases) {
     ui_fraction_t v{9, 9, 9};
@@ -51,7 +57,8 @@ TEST(Fraction, Refusals) {
   };
   for (const Case& c : cases) {
     ui_fraction_t v{9, 9, 9};
-    const std::string err = uip_stderr_of([&] { EXPECT_EQ(_ui_wstrtofraction(c.text, &v), -1) << c.message; });
+    const std::string err =
+        uip_stderr_of([&] { EXPECT_EQ(_ui_wstrtofraction(c.text, &v), -1) << c.message; });
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
     EXPECT_EQ(v.whole, 0);
     EXPECT_EQ(v.numerator, 0);

@@ -31,8 +31,8 @@ class Keys : public testing::Test {
       return RegisterClassExW(&wc) != 0;
     }();
     ASSERT_TRUE(registered);
-    window_ = CreateWindowExW(0, u"UipKeys", u"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
-                              nullptr, nullptr);
+    window_ = CreateWindowExW(0, u"UipKeys", u"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                              nullptr, nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
     SetFocus(window_);
     drain();
@@ -70,7 +70,8 @@ class Keys : public testing::Test {
       DispatchMessageW(&m);
     }
     EXPECT_EQ(seen, static_cast<int>(keys.size()));
-    if (layout_char != 0) PostMessageW(window_, last.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, layout_char, 0);
+    if (layout_char != 0)
+      PostMessageW(window_, last.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, layout_char, 0);
     const ui_keycode_t key = _uint_key_from_msg(&last);
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) plat::inject_key(*it, false);
     drain();
@@ -113,7 +114,8 @@ TEST_F(Keys, InjectedKeys) {
       // Ctrl with the left Alt stays a shortcut.
       {{VK_LCONTROL, VK_LMENU, 'Q'}, u'@', UI_KEY_CTRL | UI_KEY_ALT | id('Q') | '@'},
   };
-  for (const Case& c : cases) EXPECT_EQ(press(c.keys, c.layout_char), c.expected) << std::hex << c.expected;
+  for (const Case& c : cases)
+    EXPECT_EQ(press(c.keys, c.layout_char), c.expected) << std::hex << c.expected;
   // Modifier keys alone: their modifier, no id.
   EXPECT_EQ(press({VK_SHIFT}), UI_KEY_SHIFT);
 }
@@ -133,7 +135,8 @@ TEST_F(Keys, CharactersWheelAndCommands) {
   EXPECT_EQ(message(WM_MOUSEHWHEEL, notch_up, 0), id(5));
   constexpr UINT kAppCommand = 0x0319;
   // APPCOMMAND_SAVE (32) with Ctrl held, APPCOMMAND_BROWSER_BACKWARD (1), an unknown one.
-  EXPECT_EQ(message(kAppCommand, 0, static_cast<LPARAM>((32u << 16) | MK_CONTROL)), UI_KEY_CTRL | id(147));
+  EXPECT_EQ(message(kAppCommand, 0, static_cast<LPARAM>((32u << 16) | MK_CONTROL)),
+            UI_KEY_CTRL | id(147));
   EXPECT_EQ(message(kAppCommand, 0, static_cast<LPARAM>(1u << 16)), id(128));
   EXPECT_EQ(message(kAppCommand, 0, static_cast<LPARAM>(99u << 16)), ui_keycode_t{0});
   // Without a message: the modifiers held now.
@@ -158,7 +161,8 @@ TEST_F(Keys, AcceleratorTexts) {
       {u'x', u"x"},
       {UI_KEY_CTRL, u"Ctrl"},
   };
-  for (const Case& c : cases) EXPECT_EQ(std::u16string(_ui_accelerator_text(static_cast<int>(c.key))), c.text);
+  for (const Case& c : cases)
+    EXPECT_EQ(std::u16string(_ui_accelerator_text(static_cast<int>(c.key))), c.text);
 }
 
 TEST_F(Keys, CommandKeys) {
@@ -167,18 +171,29 @@ TEST_F(Keys, CommandKeys) {
     int command;
   };
   const Case cases[] = {
-      {UI_KEY_ALT | id('F'), 0}, {id(27), 0},        {id(9), 0},  {UI_KEY_CTRL | id('S'), 1},
-      {id(147), 1},              {id(1), 1},         {id(8), 1},  {id(15), 1},
-      {id(26), 1},               {UI_KEY_ALT | id(4), 1},
+      {UI_KEY_ALT | id('F'), 0},
+      {id(27), 0},
+      {id(9), 0},
+      {UI_KEY_CTRL | id('S'), 1},
+      {id(147), 1},
+      {id(1), 1},
+      {id(8), 1},
+      {id(15), 1},
+      {id(26), 1},
+      {UI_KEY_ALT | id(4), 1},
       // The rest follows the keyboard-navigation switch, off here.
-      {id(4), 0},                {u'a', 0},
+      {id(4), 0},
+      {u'a', 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(_ui_key_is_command(static_cast<int>(c.key)), c.command) << std::hex << c.key;
+  for (const Case& c : cases)
+    EXPECT_EQ(_ui_key_is_command(static_cast<int>(c.key)), c.command) << std::hex << c.key;
 }
 
 TEST(KeyHelpers, ComposeAndStrip) {
   int incomplete = 0;
-  EXPECT_EQ(std::u16string(_ui_key_compose_text(UI_KEY_NEW_COMPOSITION | UI_KEY_INCOMPLETE | u'a', &incomplete)), u"");
+  EXPECT_EQ(std::u16string(_ui_key_compose_text(UI_KEY_NEW_COMPOSITION | UI_KEY_INCOMPLETE | u'a',
+                                                &incomplete)),
+            u"");
   EXPECT_EQ(incomplete, 1);
   EXPECT_EQ(std::u16string(_ui_key_compose_text(UI_KEY_INCOMPLETE, &incomplete)), u"");
   EXPECT_EQ(std::u16string(_ui_key_compose_text(u'b', &incomplete)), u"ab");

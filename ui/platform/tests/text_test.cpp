@@ -40,7 +40,9 @@ class Text : public testing::TestWithParam<int> {
     freemem(t);
     return r;
   }
-  int width(const char16_t* text, int flags = 0) { return _ui_text_width(text, UI_TEXT_ALL, flags, font_); }
+  int width(const char16_t* text, int flags = 0) {
+    return _ui_text_width(text, UI_TEXT_ALL, flags, font_);
+  }
   DBHandle font_ = DB_HANDLE_ERROR;
 };
 
@@ -53,7 +55,9 @@ TEST_P(Text, Measuring) {
   EXPECT_EQ(width(u"A&&B", UI_TEXT_MNEMONIC), width(u"A&B"));
   EXPECT_EQ(_ui_text_width(u"abcdef", 3, 0, font_), width(u"abc"));
   // The directional marks take no room.
-  EXPECT_EQ(width(u"a\x200E" u"b"), width(u"ab"));
+  EXPECT_EQ(width(u"a\x200E"
+                  u"b"),
+            width(u"ab"));
   SIZE none{};
   EXPECT_EQ(_ui_text_extent(u"", UI_TEXT_ALL, 0, font_, &none), 0);
   EXPECT_EQ(none.cx, 0);
@@ -99,8 +103,8 @@ TEST_P(TabbedText, Extents) {
   const Case cases[] = {
       {u"ab\tc\td", 0, 2, 0, 130, 10},
       {u"a\tb\tc", 0, 1, 30, 90, 10},   // beyond the last position, a tab width on
-      {u"abcde\tx", 0, 0, -4, 90, 10},   // the next multiple of 4 characters
-      {u"ab\t", 0, 0, -4, 40, 10},       // a trailing tab reaches it
+      {u"abcde\tx", 0, 0, -4, 90, 10},  // the next multiple of 4 characters
+      {u"ab\t", 0, 0, -4, 40, 10},      // a trailing tab reaches it
       {u"a\tb\tc", 0, 0, 30, 70, 10},
       {u"ab\tc", 0, 0, 0, 30, 10},
       {u"ab\tc", UI_TEXT_TAB_GAP, 0, 5, 35, 10},
@@ -108,7 +112,8 @@ TEST_P(TabbedText, Extents) {
   };
   for (const Case& c : cases) {
     SIZE size{};
-    EXPECT_EQ(_ui_text_tabbed_extent(c.text, c.flags, c.count, stops, c.tab_width, font_, &size), 0);
+    EXPECT_EQ(_ui_text_tabbed_extent(c.text, c.flags, c.count, stops, c.tab_width, font_, &size),
+              0);
     EXPECT_EQ(size.cx, c.width) << c.width;
     EXPECT_EQ(size.cy, c.height) << c.width;
   }
@@ -128,10 +133,13 @@ TEST(TextOnThePlatform, WidthsAgreeWithThePlatform) {
   for (int role : {0, 5}) {
     const DBHandle font = _ui_krn_font_by_id(role);
     HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(_ui_font_native(font)));
-    for (const char16_t* text : {u"Hello, world", u"WAVE fill", u"i", u"\u00C5ngstr\u00F6m \u4E2D"}) {
+    for (const char16_t* text :
+         {u"Hello, world", u"WAVE fill", u"i", u"\u00C5ngstr\u00F6m \u4E2D"}) {
       SIZE platform{};
-      ASSERT_NE(GetTextExtentPoint32W(dc, text, static_cast<int>(std::char_traits<char16_t>::length(text)), &platform),
-                FALSE);
+      ASSERT_NE(
+          GetTextExtentPoint32W(
+              dc, text, static_cast<int>(std::char_traits<char16_t>::length(text)), &platform),
+          FALSE);
       EXPECT_EQ(_ui_text_width(text, UI_TEXT_ALL, UI_TEXT_NO_OVERHANG, font), platform.cx) << role;
     }
     SelectObject(dc, old);
@@ -285,7 +293,8 @@ TEST_P(Drawing, TabbedCells) {
     // A cell too wide for its room is cut with "...".
     Surface s(100, 30, 0xFF000000u);
     const ui_text_target_t target{s.dc, R2_COPYPEN, 24, RGB(255, 255, 255), 0};
-    ASSERT_EQ(_ui_text_draw_tabbed(u"WWWWWWWW\t", 0, 1, stops, 0, font_, POINT{0, 0}, 0, &target), 0);
+    ASSERT_EQ(_ui_text_draw_tabbed(u"WWWWWWWW\t", 0, 1, stops, 0, font_, POINT{0, 0}, 0, &target),
+              0);
     GdiFlush();
     const std::vector<bool> ink = ink_columns(s);
     for (int x = 40; x < 100; ++x) EXPECT_FALSE(ink[static_cast<size_t>(x)]) << x;
@@ -313,7 +322,8 @@ TEST(TextWithoutGraphics, DrawsNothing) {
   const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
   ASSERT_EQ(_ui_krn_init_font_db(db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN)), 0);
   uip_stderr_of([] { ASSERT_EQ(_ui_font_init_system(), 0); });
-  EXPECT_EQ(_ui_text_draw(u"x", 0, _ui_krn_font_by_id(0), POINT{0, 0}, SIZE{10, 10}, 0, &target), 0);
+  EXPECT_EQ(_ui_text_draw(u"x", 0, _ui_krn_font_by_id(0), POINT{0, 0}, SIZE{10, 10}, 0, &target),
+            0);
   EXPECT_EQ(s.at(5, 5), 0u);
   _ui_font_terminate();
   db_terminate();

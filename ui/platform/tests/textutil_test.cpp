@@ -18,18 +18,15 @@ constexpr char16_t kA = 0x05D0, kB = 0x05D1, kG = 0x05D2;
 TEST(TextUtil, Mnemonics) {
   struct Case {
     const char16_t* label;
-    int index;            // in the label
-    char16_t character;   // the mnemonic
+    int index;           // in the label
+    char16_t character;  // the mnemonic
     const char16_t* stripped;
-    int stripped_index;   // in the stripped text
+    int stripped_index;  // in the stripped text
   };
   const Case cases[] = {
-      {u"A&&B", -1, 0, u"A&B", -1},
-      {u"Save &As", 6, u'A', u"Save As", 5},
-      {u"Print &", -1, 0, u"Print &", -1},
-      {u"a & b", -1, 0, u"a & b", -1},
-      {u"&&x&Yes", 4, u'Y', u"&xYes", 2},
-      {u"plain", -1, 0, u"plain", -1},
+      {u"A&&B", -1, 0, u"A&B", -1},        {u"Save &As", 6, u'A', u"Save As", 5},
+      {u"Print &", -1, 0, u"Print &", -1}, {u"a & b", -1, 0, u"a & b", -1},
+      {u"&&x&Yes", 4, u'Y', u"&xYes", 2},  {u"plain", -1, 0, u"plain", -1},
   };
   for (const Case& c : cases) {
     WCHAR ch = 1;
@@ -108,10 +105,12 @@ TEST(TextUtil, TextForTheSystem) {
       {u"a" + abg + u"12 b", 0, 1, u"a\x202D" + abg + u"12\x200E b"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(str(_ui_text_to_native(c.text.c_str(), UI_TEXT_ALL, c.flags, c.override_marks, u"\r\n")),
-              c.expected);
+    EXPECT_EQ(
+        str(_ui_text_to_native(c.text.c_str(), UI_TEXT_ALL, c.flags, c.override_marks, u"\r\n")),
+        c.expected);
   // A pair of surrogates keeps its order in a reversed line.
-  EXPECT_EQ(str(_ui_text_to_native(u"a\xD83D\xDE00z", UI_TEXT_ALL, UI_TEXT_RTL, 0, u"\n")), (std::u16string{'z', 0xD83D, 0xDE00, 'a'}));
+  EXPECT_EQ(str(_ui_text_to_native(u"a\xD83D\xDE00z", UI_TEXT_ALL, UI_TEXT_RTL, 0, u"\n")),
+            (std::u16string{'z', 0xD83D, 0xDE00, 'a'}));
   EXPECT_EQ(_ui_text_to_native(nullptr, 0, 0, 0, u"\n"), nullptr);
   EXPECT_EQ(str(_ui_wstr_to_crlf(nullptr, u"a\nb", UI_TEXT_ALL, 0)), u"a\r\nb");
 }
@@ -123,7 +122,8 @@ TEST(TextUtil, TextForTheSystemWorstCase) {
   std::u16string text;
   for (int i = 0; i < 300; ++i) text += std::u16string{kA, '&', ' '};
   std::u16string lines(500, u'\n');
-  const std::u16string out = str(_ui_text_to_native(text.c_str(), UI_TEXT_ALL, UI_TEXT_MNEMONIC, 1, u"\r\n"));
+  const std::u16string out =
+      str(_ui_text_to_native(text.c_str(), UI_TEXT_ALL, UI_TEXT_MNEMONIC, 1, u"\r\n"));
   EXPECT_EQ(out.substr(0, 6), (std::u16string{0x202D, kA, 0x200E, '&', '&', ' '}));
   EXPECT_EQ(str(_ui_text_to_native(lines.c_str(), UI_TEXT_ALL, 0, 1, u"\r\n")).size(), 1000u);
 }
@@ -139,7 +139,9 @@ TEST(TextUtil, ScratchBuffers) {
   ASSERT_NE(_ui_scratch_str(5), nullptr);
   EXPECT_EQ(_ui_scratch_str_size(), 2000u);
   EXPECT_EQ(str(_ui_scratch_wstr_from_str("gr\xC3\xBC\xC3\x9F")), u"gr\u00FC\u00DF");
-  EXPECT_STREQ(_ui_scratch_str_from_wstr(u"\u20AC1"), "\xE2\x82\xAC" "1");
+  EXPECT_STREQ(_ui_scratch_str_from_wstr(u"\u20AC1"),
+               "\xE2\x82\xAC"
+               "1");
   EXPECT_STREQ(_ui_scratch_strdup("abc"), "abc");
   EXPECT_EQ(str(_ui_scratch_wstrdup(u"abc")), u"abc");
 }

@@ -54,6 +54,19 @@ int _ui_font_parse_style(int style, const char* text);
 /// 0 and the family name (a static buffer), style word and size; -1 for no font.
 int _ui_font_get_info(DBHandle font, const char** name, int* style, double* size);
 
+/// A component's font: _Font, resolved from its FontClass role and its
+/// FontName, FontStyle and FontSize (arguments: null, 0 and 0 take the
+/// component's own). 1 when _Font changed, else 0.
+int _ui_comp_update_font(DBHandle component, const char* name, int style, double size);
+/// Resolves the component's _Font again from scratch (its FontSize scaled
+/// with the display unless it is HighDPIEnabled); 0.
+int _ui_comp_reset_font(DBHandle component);
+/// _ui_font_get_info of the component's _Font; -1 when it has none.
+int _ui_comp_font_info(DBHandle component, const char** name, int* style, double* size);
+/// The attribute hooks of the font attributes.
+int _ui_font_attr_changed(DBHandle component);
+int _ui_font_attr_reset(DBHandle component);
+
 /// The font's measures, taken once: 0; -1 for no font.
 int _ui_font_get_metrics(DBHandle font, int* char_width, int* line_height);
 int _ui_font_height(DBHandle font);
@@ -65,7 +78,8 @@ int _ui_font_descent(DBHandle font);
 DBHandle _ui_font_from_native(void* native);
 /// The entry of a system font's description (a LOGFONTW): made from the
 /// description with its own native font, or fallback when none can be made.
-DBHandle _ui_font_from_system_font(DBHandle fallback, const char* name, const LOGFONTW* description);
+DBHandle _ui_font_from_system_font(DBHandle fallback, const char* name,
+                                   const LOGFONTW* description);
 /// The entry's native font, made when missing; null without graphics.
 void* _ui_font_native(DBHandle font);
 

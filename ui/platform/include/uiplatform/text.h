@@ -32,16 +32,17 @@ WCHAR* _ui_text_truncate(const WCHAR* text, int flags, DBHandle font, int width)
 /// multiple after the previous cell); with tab width 0 right after the
 /// previous cell; with UI_TEXT_TAB_GAP the tab width's magnitude apart.
 /// 0 and the width of the widest line and the lines' heights.
-int _ui_text_tabbed_extent(const WCHAR* text, int flags, int count, const int* positions, int tab_width,
-                           DBHandle font, SIZE* size);
+int _ui_text_tabbed_extent(const WCHAR* text, int flags, int count, const int* positions,
+                           int tab_width, DBHandle font, SIZE* size);
 /// Draws one line of tabbed text at position (its right edge with
 /// UI_TEXT_RTL); a cell too wide for its room is cut with "...", the part of
 /// a cell after a backspace is set against the next cell's start. Text of
 /// several lines is drawn as _ui_text_draw does. The last draw's result.
-int _ui_text_draw_tabbed(const WCHAR* text, int flags, int count, const int* positions, int tab_width,
-                         DBHandle font, POINT position, int alignment, const ui_text_target_t* target);
+int _ui_text_draw_tabbed(const WCHAR* text, int flags, int count, const int* positions,
+                         int tab_width, DBHandle font, POINT position, int alignment,
+                         const ui_text_target_t* target);
 /// Draws the text of that measured size at (x, y) (the right edge with
 /// UI_TEXT_RTL); alignment 0 left, 1 right, 2 centre for several lines.
 /// The back end's result; -1 for a null text or an unusable target.
-int _ui_text_draw(const WCHAR* text, int flags, DBHandle font, POINT position, SIZE size, int alignment,
-                  const ui_text_target_t* target);
+int _ui_text_draw(const WCHAR* text, int flags, DBHandle font, POINT position, SIZE size,
+                  int alignment, const ui_text_target_t* target);
