@@ -289,8 +289,11 @@ WCHAR* _ui_text_truncate(const WCHAR* text, int flags, DBHandle font, int width)
 }
 
 int _ui_text_draw(const WCHAR* text, int flags, DBHandle font, POINT position, SIZE size,
-                  int alignment, const ui_text_target_t* target) {
-  if (text == nullptr || target == nullptr || target->dc == nullptr) return -1;
+                  int alignment, const ui_gc_t* gc) {
+  if (text == nullptr || gc == nullptr || gc->dc == nullptr) return -1;
+  const ui_text_target_t context{gc->dc, GetROP2(gc->dc), gc->depth, GetTextColor(gc->dc),
+                                 GetBkColor(gc->dc)};
+  const ui_text_target_t* target = &context;
   text = text_origin_strip(text);
   WCHAR* visual = nullptr;
   if (_ui_bidi_to_visual(text, flags, &visual) == 1) {
@@ -397,8 +400,8 @@ int _ui_text_tabbed_extent(const WCHAR* text, int flags, int count, const int* p
 
 int _ui_text_draw_tabbed(const WCHAR* text, int flags, int count, const int* positions,
                          int tab_width, DBHandle font, POINT position, int alignment,
-                         const ui_text_target_t* target) {
-  if (text == nullptr || target == nullptr || target->dc == nullptr) return -1;
+                         const ui_gc_t* gc) {
+  if (text == nullptr || gc == nullptr || gc->dc == nullptr) return -1;
   text = text_origin_strip(text);
   size_t n = 0;
   bool lines = false;
@@ -406,7 +409,7 @@ int _ui_text_draw_tabbed(const WCHAR* text, int flags, int count, const int* pos
   if (lines) {
     SIZE whole{};
     _ui_text_extent(text, UI_TEXT_ALL, flags, font, &whole);
-    return _ui_text_draw(text, flags, font, position, whole, alignment, target);
+    return _ui_text_draw(text, flags, font, position, whole, alignment, gc);
   }
   const tab_stops stops(flags, count, positions, tab_width, font);
   const std::vector<std::u16string> cells = cells_of(text, n);
@@ -440,7 +443,7 @@ int _ui_text_draw_tabbed(const WCHAR* text, int flags, int count, const int* pos
       SIZE size{};
       _ui_text_extent(piece.c_str(), UI_TEXT_ALL, piece_flags, font, &size);
       const POINT at{rtl ? position.x - offset : position.x + offset, position.y};
-      result = _ui_text_draw(piece.c_str(), piece_flags, font, at, size, 0, target);
+      result = _ui_text_draw(piece.c_str(), piece_flags, font, at, size, 0, gc);
       return size.cx;
     };
     draw_at(left, starts[c], room);

@@ -14,6 +14,16 @@ struct ui_kerning_pair_t {
   int32_t amount;
 };
 
+/// What drawing text takes of a graphic context: its device context, its
+/// raster function, its depth in bits and its text and background colours.
+struct ui_text_target_t {
+  HDC dc;
+  int rop2;
+  int depth;
+  COLORREF foreground;
+  COLORREF background;
+};
+
 struct ui_text_backend_t {
   /// The font's kerning pairs in *pairs: 0 when the system applies them,
   /// -1 when there are none to apply.

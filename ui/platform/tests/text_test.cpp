@@ -174,6 +174,18 @@ struct Surface {
     DeleteDC(dc);
   }
   uint32_t at(int x, int y) const { return bits[y * width + x]; }
+  // A graphic context on the surface with the colours and raster function
+  // set on its device context.
+  ui_gc_t context(int rop2, int depth, COLORREF text, COLORREF back) const {
+    SetROP2(dc, rop2);
+    SetTextColor(dc, text);
+    SetBkColor(dc, back);
+    ui_gc_t gc{};
+    gc.dc = dc;
+    gc.depth = depth;
+    gc.scale_x = gc.scale_y = 1.0;
+    return gc;
+  }
   int width, height;
   HDC dc;
   HBITMAP bitmap;
@@ -187,7 +199,7 @@ TEST_P(Drawing, UnderlineAndComposition) {
   const uint32_t former = 0x40102030;
   Surface s(120, 60, former);
   const COLORREF red = RGB(255, 0, 0);
-  const ui_text_target_t target{s.dc, R2_COPYPEN, 32, red, 0};
+  const ui_gc_t target = s.context(R2_COPYPEN, 32, red, 0);
   const char16_t* text = u"HHH";
   SIZE size{};
   _ui_text_extent(text, UI_TEXT_ALL, 0, font_, &size);
@@ -219,7 +231,7 @@ TEST_P(Drawing, UnderlineAndComposition) {
 
 TEST_P(Drawing, RightToLeftStartsAtTheRightEdge) {
   Surface s(120, 40, 0xFF000000u);
-  const ui_text_target_t target{s.dc, R2_COPYPEN, 24, RGB(255, 255, 255), 0};
+  const ui_gc_t target = s.context(R2_COPYPEN, 24, RGB(255, 255, 255), 0);
   const char16_t* text = u"\u05D0\u05D1 12";
   SIZE size{};
   _ui_text_extent(text, UI_TEXT_ALL, UI_TEXT_RTL, font_, &size);
@@ -243,7 +255,7 @@ TEST_P(Drawing, RasterFunctions) {
   Surface s(80, 30, former);
   SIZE size{};
   _ui_text_extent(u"HHH", UI_TEXT_ALL, 0, font_, &size);
-  const ui_text_target_t invert{s.dc, R2_NOT, 32, RGB(255, 0, 0), RGB(0, 0, 0)};
+  const ui_gc_t invert = s.context(R2_NOT, 32, RGB(255, 0, 0), RGB(0, 0, 0));
   ASSERT_EQ(_ui_text_draw(u"HHH", 0, font_, POINT{5, 2}, size, 0, &invert), 0);
   GdiFlush();
   int inverted = 0;
@@ -256,7 +268,7 @@ TEST_P(Drawing, RasterFunctions) {
   ASSERT_EQ(_ui_text_draw(u"HHH", 0, font_, POINT{5, 2}, size, 0, &invert), 0);
   GdiFlush();
   for (int i = 0; i < s.width * s.height; ++i) ASSERT_EQ(s.bits[i], former) << i;
-  const ui_text_target_t merge{s.dc, R2_MERGEPEN, 32, RGB(0, 0, 0xFF), RGB(0, 0, 0)};
+  const ui_gc_t merge = s.context(R2_MERGEPEN, 32, RGB(0, 0, 0xFF), RGB(0, 0, 0));
   ASSERT_EQ(_ui_text_draw(u"HHH", 0, font_, POINT{5, 2}, size, 0, &merge), 0);
   GdiFlush();
   int merged = 0;
@@ -282,7 +294,7 @@ TEST_P(Drawing, TabbedCells) {
   const int stops[] = {40};
   {
     Surface s(100, 30, 0xFF000000u);
-    const ui_text_target_t target{s.dc, R2_COPYPEN, 24, RGB(255, 255, 255), 0};
+    const ui_gc_t target = s.context(R2_COPYPEN, 24, RGB(255, 255, 255), 0);
     ASSERT_EQ(_ui_text_draw_tabbed(u"W\tW", 0, 1, stops, 0, font_, POINT{0, 0}, 0, &target), 0);
     GdiFlush();
     const std::vector<bool> ink = ink_columns(s);
@@ -292,7 +304,7 @@ TEST_P(Drawing, TabbedCells) {
   {
     // A cell too wide for its room is cut with "...".
     Surface s(100, 30, 0xFF000000u);
-    const ui_text_target_t target{s.dc, R2_COPYPEN, 24, RGB(255, 255, 255), 0};
+    const ui_gc_t target = s.context(R2_COPYPEN, 24, RGB(255, 255, 255), 0);
     ASSERT_EQ(_ui_text_draw_tabbed(u"WWWWWWWW\t", 0, 1, stops, 0, font_, POINT{0, 0}, 0, &target),
               0);
     GdiFlush();
@@ -302,7 +314,7 @@ TEST_P(Drawing, TabbedCells) {
   {
     // After a backspace the text is set against the next cell's start.
     Surface s(100, 30, 0xFF000000u);
-    const ui_text_target_t target{s.dc, R2_COPYPEN, 24, RGB(255, 255, 255), 0};
+    const ui_gc_t target = s.context(R2_COPYPEN, 24, RGB(255, 255, 255), 0);
     const int far[] = {80};
     ASSERT_EQ(_ui_text_draw_tabbed(u"\bW\tx", 0, 1, far, 0, font_, POINT{0, 0}, 0, &target), 0);
     GdiFlush();
@@ -317,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, Drawing, testing::Values(2));
 TEST(TextWithoutGraphics, DrawsNothing) {
   _ui_set_display_type(0);
   Surface s(10, 10, 0);
-  const ui_text_target_t target{s.dc, R2_COPYPEN, 32, 0, 0};
+  const ui_gc_t target = s.context(R2_COPYPEN, 32, 0, 0);
   ASSERT_EQ(db_initialize(29), 1);
   const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
   ASSERT_EQ(_ui_krn_init_font_db(db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN)), 0);

@@ -5,17 +5,7 @@
 
 #include "plat/gdi.h"
 #include "uikernel/db.h"
-
-/// What drawing text needs of a graphic context: its device context, its
-/// raster function (R2_COPYPEN for plain drawing), its depth in bits and
-/// its foreground and background colours.
-struct ui_text_target_t {
-  HDC dc;
-  int rop2;
-  int depth;
-  COLORREF foreground;
-  COLORREF background;
-};
+#include "uiplatform/graphics.h"
 
 /// 0 and the text's width and height in pixels: the widest line and the
 /// lines' heights. length UI_TEXT_ALL takes the whole text.
@@ -40,9 +30,10 @@ int _ui_text_tabbed_extent(const WCHAR* text, int flags, int count, const int* p
 /// several lines is drawn as _ui_text_draw does. The last draw's result.
 int _ui_text_draw_tabbed(const WCHAR* text, int flags, int count, const int* positions,
                          int tab_width, DBHandle font, POINT position, int alignment,
-                         const ui_text_target_t* target);
+                         const ui_gc_t* gc);
 /// Draws the text of that measured size at (x, y) (the right edge with
-/// UI_TEXT_RTL); alignment 0 left, 1 right, 2 centre for several lines.
-/// The back end's result; -1 for a null text or an unusable target.
+/// UI_TEXT_RTL) in the context's text colour and raster function;
+/// alignment 0 left, 1 right, 2 centre for several lines. The back end's
+/// result; -1 for a null text or a context without a device context.
 int _ui_text_draw(const WCHAR* text, int flags, DBHandle font, POINT position, SIZE size,
-                  int alignment, const ui_text_target_t* target);
+                  int alignment, const ui_gc_t* gc);
