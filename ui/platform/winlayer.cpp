@@ -15,12 +15,17 @@
 #include "plat/wm_input.h"
 #include "plat/wm_timer.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/fonts.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/layers.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/start_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/window_upcalls.h"
 #include "uint_internal.h"
 #include "uiplatform/cursors.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/uint.h"
 // Colours and colour schemes, images of resource DLLs.
 #include "uiplatform/colors.h"
@@ -146,6 +151,8 @@ void back_end_install() {
     const std::string copy = name != nullptr ? name : "";
     _ui_set_cursor_name(name != nullptr ? copy.c_str() : nullptr, 0);
   };
+  // Keys.
+  rows.key_from_msg = [](const MSG* m) { return static_cast<int>(_ui_key_from_msg(m)); };
   ui_window_upcalls_install(rows);
   // Colours and colour schemes, images of resource DLLs.
   _ui_color_install_rows();
@@ -177,6 +184,30 @@ void back_end_install() {
     return result;
   };
   ui_view_upcalls_install(views);
+  ui_platform_upcalls platform_rows{};
+  platform_rows._ui_key_is_command = _uint_key_is_command;
+  platform_rows._ui_accelerator_text = _uint_accelerator_text;
+  // Fonts.
+  platform_rows._ui_font_charset_for_language = _uint_font_charset_for_language;
+  ui_platform_upcalls_install(platform_rows);
+  ui_global_upcalls global_rows{};
+  global_rows.font_list_names = _ui_font_list_names;
+  global_rows.font_list_styles = _ui_font_list_styles;
+  global_rows.font_list_sizes = _ui_font_list_sizes;
+  ui_global_upcalls_install(global_rows);
+  ui_start_upcalls start_rows{};
+  // The kernel's font database, which the fonts stage fills.
+  start_rows.kernel_start = [](DBHandle ui) {
+    DBHandle kernel = db_subkey_by_name(ui, "UI_KERNEL");
+    if (kernel == DB_HANDLE_ERROR) kernel = db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN);
+    return kernel != DB_HANDLE_ERROR && _ui_krn_init_font_db(kernel) == 0 ? 0 : -1;
+  };
+  start_rows.fonts_init = _ui_font_init_system;
+  start_rows.fonts_stop = [] {
+    _ui_font_terminate();
+    return 0;
+  };
+  ui_start_upcalls_install(start_rows);
 }
 
 }  // namespace

@@ -2,19 +2,23 @@
 #include "uip_test_support.h"
 
 #include "intl/i18n.h"
+#include "testkit/fonts.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 
 namespace {
 
-/// Unicode mode for conversions, and the internal audience, so that every
-/// message of the code under test reaches the error output.
+/// The DejaVu faces, Unicode mode for conversions, and the internal
+/// audience, so that every message of the code under test reaches the
+/// error output.
 class UipEnvironment : public ::testing::Environment {
  public:
   static const char* options(const char* name) {
     return std::string(name) == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
   }
   void SetUp() override {
+    // The toolkit's start reads the installed fonts: the DejaVu faces alone.
+    zvt::pin_plain_fonts();
     i18n_static_start();
     ui_platform_upcalls fake{};
     fake._ui_getenv_hidden = options;
