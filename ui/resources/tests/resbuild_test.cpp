@@ -24,6 +24,7 @@
 #include "uikernel/devices.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/global_upcalls.h"
+#include "uikernel/manage.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/window_upcalls.h"
