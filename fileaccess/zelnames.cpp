@@ -40,6 +40,16 @@ int zel_pdm_get_path(const char* what, WCHAR* path) {
   return answer;
 }
 
+int zfa_is_pdm_workspace_path(const WCHAR* path) {
+  if (zel_wide::empty(path)) return 0;
+  const zel_wide::u16 whole = zel_wide::str(path);
+  for (const char* what : {"PDM_WORKSPACE", "PDM_COMMONSPACE"}) {
+    WCHAR dir[ZFA_NAME_SIZE] = {};
+    if (zel_pdm_get_path(what, dir) != 0 && !zel_wide::empty(dir) && whole.rfind(dir, 0) == 0) return 1;
+  }
+  return 0;
+}
+
 int zel_system_path(const char* subpath, Zfa* file) {
   char text[ZFA_NAME_SIZE];
   if (!to_native(zel_system_directory(), text, ZFA_NAME_SIZE)) return ZFA_ERR_BAD_NAME;

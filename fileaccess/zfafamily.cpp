@@ -214,6 +214,19 @@ int zfa_get_family_parts(Zfa* z, char* name_or_generic, char* instance) {
   return ZFA_OK;
 }
 
+int zfa_get_family_parts_wide(Zfa* z, WCHAR* name_or_generic, WCHAR* instance) {
+  if (name_or_generic == nullptr || instance == nullptr) return ZFA_ERR_BAD_NAME;
+  char generic[kSize], inst[kSize];
+  const int status = zfa_get_family_parts(z, generic, inst);
+  if (status != ZFA_OK) return status;
+  if (!zel_wide::to_wide(generic, name_or_generic, kSize) || !zel_wide::to_wide(inst, instance, kSize)) {
+    name_or_generic[0] = 0;
+    instance[0] = 0;
+    return ZFA_ERR_FAIL;
+  }
+  return ZFA_OK;
+}
+
 int zfa_set_family_instance(Zfa* z, const char* instance) {
   if (!zfa_valid(z) || instance == nullptr) return ZFA_ERR_BAD_NAME;
   char name[kSize];

@@ -13,6 +13,7 @@
 #include "launcher/qsvmain.h"
 #include "rtlcore/print.h"
 #include "rtlcore/stdio_ops.h"
+#include "uikernel/global_names.h"
 
 namespace {
 
@@ -107,10 +108,6 @@ int global_modify(qsvUiToolkit* ui, ...) {
   return result;
 }
 
-// The launcher's attributes of the toolkit's global object.
-constexpr int kTrailOutputEnabledAttr = 4005;
-constexpr int kStyleAttr = 4045;
-
 }  // namespace
 
 void qsvSetChineseLocale() { set_chinese_locale(language_name(lang_current())); }
@@ -186,7 +183,7 @@ bool uiInitialize(int* argc, char** argv, const char* class_name, const char* ap
   }
   if (ui->ui_initialize(argc, argv, class_name, application_name) == -1) return false;
   if (trail_out) return true;  // the toolkit's own option handling sets the switch
-  return global_modify(ui, kTrailOutputEnabledAttr, log ? 1 : 0, 0) != -1;
+  return global_modify(ui, UI_trail_output_enabled_Attr, log ? 1 : 0, 0) != -1;
 }
 
 bool qsvInitialize() {
@@ -259,7 +256,7 @@ bool qsvInitialize() {
   // not matter.
   btkFSEntry style("pimsetup.sdf");
   qsvUiToolkit* ui = qsvUi();
-  if (ui != nullptr && qsvFindCompiledFile(style)) global_modify(ui, kStyleAttr, style.NativeText(), 0);
+  if (ui != nullptr && qsvFindCompiledFile(style)) global_modify(ui, UI_style_Attr, style.NativeText(), 0);
 
   saved = uiInitialize(&kept.argc, kept.argv, "qsv_ui", "qsv_ui");
   qsvLog() << "qsvInitialize: uiInitialize result = " << (saved ? 1 : 0);

@@ -110,6 +110,11 @@ void close_in_channel() {
 }
 
 int comm_layer_is_up() { return g_layer.up ? 1 : 0; }
+int set_comm_layer_up(int value) {
+  const int old = g_layer.up ? 1 : 0;
+  g_layer.up = value != 0;
+  return old;
+}
 void comm_layer_mark_down() { g_layer.up = false; }
 
 int comm_layer_initialize(int flag) {

@@ -135,6 +135,42 @@ void drop_msg_module_channel() {
   g_mm.client = nullptr;
 }
 
+namespace {
+
+// The other client to the module: at a program and version set up by its
+// user rather than the layer's own address.
+struct MmConnect {
+  int program = 0;
+  int version = 0;
+  __rpc_client* client = nullptr;
+};
+MmConnect g_connect;
+
+}  // namespace
+
+__rpc_client* mm_client_connect() {
+  if (g_connect.client != nullptr) return g_connect.client;
+  PeerChannelAddress address = unassigned_loopback_address();
+  address.rpcnum = g_connect.program;
+  address.rpcversion = g_connect.version;
+  g_connect.client = g_connect.program != 0 ? peer_client_create(address) : nullptr;
+  if (g_connect.client == nullptr) std::fputs("UNABLE TO CONNECT TO THE COMM MESSAGE MODULE\n", stderr);
+  return g_connect.client;
+}
+
+int mm_client_connect_setup(int program, int version) {
+  g_connect.program = program;
+  g_connect.version = version;
+  peer_client_destroy(g_connect.client);
+  g_connect.client = nullptr;
+  return mm_client_connect() != nullptr ? 1 : 0;
+}
+
+int commsg_is_alive() {
+  std::fputs("commsg_is_alive: obsolete function \n", stderr);
+  return -2;
+}
+
 int are_you_alive(const PeerChannelAddress& address) {
   __rpc_client* client = nullptr;
   for (int attempt = 0; attempt < 2 && client == nullptr; ++attempt) {

@@ -5,6 +5,7 @@
 
 #include "conn_internal.h"
 #include "coreservices/dbg.h"
+#include "coreservices/runmode.h"
 #include "plat/error.h"
 #include "plat/pipe.h"
 #include "plat/thread.h"
@@ -574,6 +575,19 @@ bool service_loop(comm_call_context* c) {
       zel_comm_log(kLoopLog, 2, name, "unknown input\n");
       c->error = kEngineInternalError;
       return false;
+  }
+}
+
+namespace {
+bool g_serve_stop = false;
+}  // namespace
+
+void serve_while_comm_up_stop() { g_serve_stop = true; }
+
+void serve_while_comm_up() {
+  while (comm_layer_is_up() != 0) {
+    app_service_peer_call(20, 0, 200000, 0);
+    if (g_serve_stop) zel_exit_low(0);
   }
 }
 

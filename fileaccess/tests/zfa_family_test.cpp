@@ -52,6 +52,41 @@ TEST(ZfaVersions, FoundFromTheDirectory) {
   }
 }
 
+// The kinds of version a file object is given: its own, the highest, the
+// next (asked as kind 2 also by kind 5); refused kinds and objects.
+TEST(ZfaVersions, FindVersionStoresWhatItFinds) {
+  zvt::TempDir dir;
+  for (const char* f : {"a.prt.2", "a.prt.5"}) dir.write(f, "x");
+  ZfaHolder z(zfa_new_from_name_exact(dir.file("a.prt").c_str()));
+  ASSERT_NE(z.z, nullptr);
+  const struct {
+    int kind;
+    int version;
+  } kinds[] = {{1, 5}, {0, 5}, {2, 6}, {5, 6}};
+  for (const auto& k : kinds) {
+    int version = -7;
+    EXPECT_EQ(zfa_find_version(z, k.kind, &version), ZFA_OK) << k.kind;
+    EXPECT_EQ(version, k.version) << k.kind;
+    EXPECT_EQ(zfa_get_version(z), k.version) << k.kind;
+  }
+  int version = -7;
+  EXPECT_EQ(zfa_find_version(z, 3, &version), ZFA_ERR_BAD_NAME);
+  EXPECT_EQ(zfa_find_version(nullptr, 1, &version), ZFA_ERR_INVALID);
+  EXPECT_EQ(version, -7);
+}
+
+// The wide form of the family parts.
+TEST(ZfaFamily, PartsInWideText) {
+  ZfaHolder z(zfa_new_from_name_exact("/w/bolt<screw>.prt"));
+  ASSERT_NE(z.z, nullptr);
+  WCHAR generic[ZFA_NAME_SIZE], instance[ZFA_NAME_SIZE];
+  ASSERT_EQ(zfa_get_family_parts_wide(z, generic, instance), ZFA_OK);
+  EXPECT_EQ(std::u16string(generic), u"screw");
+  EXPECT_EQ(std::u16string(instance), u"bolt");
+  EXPECT_EQ(zfa_get_family_parts_wide(z, generic, nullptr), ZFA_ERR_BAD_NAME);
+  EXPECT_EQ(zfa_get_family_parts_wide(nullptr, generic, instance), ZFA_ERR_BAD_NAME);
+}
+
 TEST(ZfaVersions, ResolvedToAnExistingFile) {
   zvt::TempDir dir;
   for (const char* f : {"a.prt.1", "a.prt.4", "a.prt.6", "u.prt"}) dir.write(f, "x");

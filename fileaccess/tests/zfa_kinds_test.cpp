@@ -366,6 +366,9 @@ TEST(SystemNames, SystemPathAndTheOtherServerTest) {
       {true, true, "elsewhere/c.prt", 1, 1},
   };
   RunModeScope mode(1);
+  if (!zel_is_bound(ZEL_PDM_PATH_GETTER)) {
+    EXPECT_EQ(zfa_is_pdm_workspace_path(w(dir.file("ws/a.prt")).c_str()), 0) << "no getter: no workspace";
+  }
   for (const Case& c : cases) {
     zel_search_component_set_path(u"PDM_WORKSPACE", c.workspace ? w(dir.file("ws/")).c_str() : u"");
     if (c.getter) {
@@ -388,6 +391,18 @@ TEST(SystemNames, SystemPathAndTheOtherServerTest) {
   write_bytes(dir.file("ws/native.prt"), "#UGC:2 PART 1200\n");
   ZfaHolder native(zfa_new_from_name_exact(dir.file("ws/native.prt").c_str()));
   EXPECT_EQ(zfa_is_accepted_model(native), 0);
+  // Paths in the workspace or the common space, by the getter's answer.
+  g_workspace = dir.file("ws/");
+  g_common = dir.file("common/");
+  const struct {
+    std::string path;
+    int inside;
+  } paths[] = {{dir.file("ws/a.prt"), 1}, {dir.file("common/b.prt"), 1}, {dir.file("elsewhere/c.prt"), 0}, {"", 0}};
+  for (const auto& p : paths) EXPECT_EQ(zfa_is_pdm_workspace_path(w(p.path).c_str()), p.inside) << p.path;
+  EXPECT_EQ(zfa_is_pdm_workspace_path(nullptr), 0);
+  g_workspace.clear();
+  g_common.clear();
+  EXPECT_EQ(zfa_is_pdm_workspace_path(w(dir.file("ws/a.prt")).c_str()), 0) << "the getter knows no workspace";
   zel_search_component_set_path(u"PDM_WORKSPACE", u"");
   g_workspace.clear();
   g_common.clear();

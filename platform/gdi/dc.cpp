@@ -348,8 +348,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     case Kind::Brush: slot = &d->st.brush; break;
     case Kind::Font: slot = &d->st.font; break;
     case Kind::Bitmap:
-      // A bitmap goes into one memory context at a time.
-      if (!d->memory || (o->bitmap.selected > 0 && d->st.bitmap != object)) return nullptr;
+      // A bitmap goes into one memory context at a time; the stock bitmap
+      // of new contexts is in all of them.
+      if (!d->memory || (!o->stock && o->bitmap.selected > 0 && d->st.bitmap != object)) return nullptr;
       slot = &d->st.bitmap;
       break;
     case Kind::Region: {

@@ -866,6 +866,22 @@ TEST(GdiObjects, SelectedObjectsAreNotDeleted) {
   EXPECT_GE(v, 0x10000u);
 }
 
+// A bitmap is in one memory context at a time, but the stock bitmap that
+// new contexts start with goes back into any of them.
+TEST(GdiObjects, ABitmapIsInOneContextTheStockBitmapInAny) {
+  const HDC a = CreateCompatibleDC(nullptr);
+  const HDC b = CreateCompatibleDC(nullptr);
+  const HGDIOBJ stock = GetCurrentObject(b, OBJ_BITMAP);
+  EXPECT_EQ(GetCurrentObject(a, OBJ_BITMAP), stock);
+  const HBITMAP own = CreateCompatibleBitmap(a, 4, 4);
+  EXPECT_EQ(SelectObject(a, own), stock);
+  EXPECT_EQ(SelectObject(b, own), nullptr) << "already in a";
+  EXPECT_EQ(SelectObject(a, stock), own);
+  EXPECT_EQ(GetCurrentObject(a, OBJ_BITMAP), stock);
+  EXPECT_TRUE(DeleteObject(own));
+  for (HDC dc : {a, b}) EXPECT_TRUE(DeleteDC(dc));
+}
+
 TEST(GdiObjects, ScreenCapsAndBadSizes) {
   Canvas c(2, 2);
   EXPECT_EQ(GetDeviceCaps(c.dc, BITSPIXEL), 32);

@@ -8,6 +8,7 @@
 #include "rtlcore/xar.h"
 #include "uikernel/attr.h"
 #include "uikernel/db_compiled.h"
+#include "uikernel/uimsg.h"
 
 namespace {
 
@@ -66,8 +67,14 @@ void tree_stats(DBHandle key, TreeStats& t, int depth) {
     t.memory += kc->data_size;
     for (int i = 0; i < kc->value_count; ++i) {
       const int id = kc->values[i];
+      // Resolved as the value operations resolve it: a value the keyclass
+      // keeps on the parent is read there.
       db_slot s;
-      if (!db_keyclass_slot(k, id, &s)) continue;
+      if (!db_resolve_number(k, id, &s, nullptr)) {
+        _ui_msg_error(UI_MSG_INTERNAL, "DB: %s - can't find key for %s (%08x)", "db_dbug_get_key_attr_size",
+                      "classed value handle", static_cast<unsigned>(db_classed_handle(db_index_of(key), id)));
+        continue;
+      }
       const double record = db_type_is_array(s.type) ? 4 : s.type == DB_TYPE_INT1 ? 0.125 : db_type(s.type)->size;
       count_value(t, id, s, record);
     }

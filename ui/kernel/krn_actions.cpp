@@ -1234,3 +1234,34 @@ int _ui_krn_terminate() {
   _ui_krn_forget_classes();
   return result;
 }
+
+// ---- Bindings and the menu stack --------------------------------------------------------
+
+int _ui_krn_action_or_command_set(DBHandle component, int action) {
+  return _ui_krn_action_is_set(component, action) == 1 || uires_cmd_action_has_command(component, action) == 1 ? 1 : 0;
+}
+
+int _ui_krn_set_action_callback(DBHandle component, int action, ui_action_fn function, void* data, void* data2) {
+  return set_action_func(component, action, function, data, data2);
+}
+
+namespace {
+
+using act_menu_hook = int (*)(void* record);
+
+// The host's function bound under name, asked once; else the kernel's own.
+act_menu_hook act_menu_hook_for(const char* name, act_menu_hook own) {
+  return zel_is_bound(name) != 0 ? reinterpret_cast<act_menu_hook>(zel_call(name)) : own;
+}
+
+}  // namespace
+
+int zelmenu_backup_stack(void* record) {
+  static const act_menu_hook hook = act_menu_hook_for("zelmenu_backup_stack", uig_backup_actions);
+  return hook(record);
+}
+
+int zelmenu_restore_stack(void* record) {
+  static const act_menu_hook hook = act_menu_hook_for("zelmenu_restore_stack", uig_restore_actions);
+  return hook(record);
+}

@@ -11,6 +11,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/global.h"
+#include "uikernel/global_names.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/images.h"
 #include "uikernel/mgr_walk.h"
@@ -59,11 +60,11 @@ bool gat_option_true(const char* value) {
 // The names of the current action's readings, for the crash report.
 const char* gat_action_attr_name(int id) {
   switch (id) {
-    case 4003: return "UI_action_device_Attr";
-    case 4004: return "UI_action_component_Attr";
-    case 4010: return "UI_action_command_Attr";
-    case 4035: return "UI_action_type_Attr";
-    case 4055: return "UI_action_context_Attr";
+    case UI_action_device_Attr: return "UI_action_device_Attr";
+    case UI_action_component_Attr: return "UI_action_component_Attr";
+    case UI_action_command_Attr: return "UI_action_command_Attr";
+    case UI_action_type_Attr: return "UI_action_type_Attr";
+    case UI_action_context_Attr: return "UI_action_context_Attr";
     default: return "UI_action_palette_Attr";
   }
 }
@@ -124,8 +125,8 @@ int gat_pending(int id, void* out) {
   int action = 0;
   const bool dialog = _ui_peek_dialog_action(&component, &action) == 1;
   switch (id) {
-    case 4050:
-    case 4051: {
+    case UI_pending_action_device_Attr:
+    case UI_pending_action_component_Attr: {
       const char* name = kEmpty;
       if (dialog) {
         const DBHandle key = id == 4050 ? _ui_mgr_get_device(component) : component;
@@ -135,7 +136,7 @@ int gat_pending(int id, void* out) {
       gat_put(out, name);
       return 0;
     }
-    case 4052: gat_put(out, dialog ? action : 0); return 0;
+    case UI_pending_action_type_Attr: gat_put(out, dialog ? action : 0); return 0;
     default: break;
   }
   uiCmdCommand* command = nullptr;
@@ -210,67 +211,67 @@ int gat_inquire(int id, void* out, ui_arg_cursor* args) {
     return gat_unreadable(id);
   if (out == nullptr) return -1;
   switch (id) {
-    case 4001:
-    case 4002: {
+    case UI_screen_width_Attr:
+    case UI_screen_height_Attr: {
       int width = 0, height = 0;
       uig_get_screen_size(&width, &height);
       return gat_int(out, id == 4001 ? width : height);
     }
-    case 4003:
-    case 4004:
-    case 4010:
-    case 4035:
-    case 4055:
-    case 4062: return gat_current_action(id, out);
-    case 4005: return gat_int(out, uires_trail_output_enabled(DB_HANDLE_ERROR));
-    case 4006:
+    case UI_action_device_Attr:
+    case UI_action_component_Attr:
+    case UI_action_command_Attr:
+    case UI_action_type_Attr:
+    case UI_action_context_Attr:
+    case UI_action_palette_Attr: return gat_current_action(id, out);
+    case UI_trail_output_enabled_Attr: return gat_int(out, uires_trail_output_enabled(DB_HANDLE_ERROR));
+    case UI_trail_reading_Attr:
       return gat_int(out, uires_trail_reading() != 0 && uig_trail_suspended() == 0 ? 1 : 0);
-    case 4007: return gat_int(out, uires_tc_line_number());
-    case 4008: return gat_int(out, s.cascade_delay);
-    case 4013: return gat_int(out, s.help_show_names);
-    case 4014: gat_put(out, uig_help_device()); return 0;
-    case 4015: gat_put(out, uig_help_component()); return 0;
-    case 4016: return gat_int(out, uig_idle_delay());
-    case 4024: gat_put(out, uig_color_scheme_name()); return 0;
-    case 4027: return gat_int(out, uig_sound_enabled());
-    case 4028: return gat_int(out, _ui_krn_reverse_horizontal());
-    case 4029: return gat_int(out, s.comment_char);
-    case 4030: return gat_int(out, s.data_end_char);
-    case 4031: return gat_int(out, uig_dnd_data_type());
-    case 4032: return gat_int(out, s.help_show_labels);
-    case 4033: return gat_int(out, uires_trail_cmd_output_enabled(DB_HANDLE_ERROR));
-    case 4034: return gat_int(out, s.keyboard_language);
-    case 4036: return gat_trail_name(out, uires_tc_input_name);
-    case 4037: return gat_trail_name(out, uires_tc_output_name);
-    case 4038: return gat_int(out, uig_display_type() > 0 ? 1 : 0);
-    case 4039: return gat_int(out, uig_redraw_pending());
-    case 4040: return gat_int(out, _ui_krn_trail_host_flag());
-    case 4041: gat_put(out, uig_get_instance()); return 0;
-    case 4042: return gat_int(out, uig_thread_safe_api());
-    case 4043: return gat_int(out, uires_trail_reading());
-    case 4044: return gat_int(out, uig_palette_update());
-    case 4045: gat_put(out, s.style_set ? s.style.c_str() : ""); return 0;
-    case 4046: gat_put(out, uig_language_change_hook()); return 0;
-    case 4048: return gat_int(out, _ui_get_callback_trace());
-    case 4049: return gat_int(out, _ui_krn_get_attr_debug());
-    case 4050:
-    case 4051:
-    case 4052:
-    case 4053:
-    case 4054:
-    case 4060: return gat_pending(id, out);
-    case 4056: return gat_int(out, uig_focus_group_key());
-    case 4057: return gat_int(out, s.button_option);
-    case 4058: return gat_int(out, uig_virtual_display());
-    case 4059: return gat_int(out, s.trail_option_4059);
-    case 4061: {
+    case UI_trail_line_number_Attr: return gat_int(out, uires_tc_line_number());
+    case UI_cascade_delay_Attr: return gat_int(out, s.cascade_delay);
+    case UI_help_show_names_Attr: return gat_int(out, s.help_show_names);
+    case UI_help_device_Attr: gat_put(out, uig_help_device()); return 0;
+    case UI_help_component_Attr: gat_put(out, uig_help_component()); return 0;
+    case UI_idle_delay_Attr: return gat_int(out, uig_idle_delay());
+    case UI_color_scheme_Attr: gat_put(out, uig_color_scheme_name()); return 0;
+    case UI_sound_Attr: return gat_int(out, uig_sound_enabled());
+    case UI_reverse_horizontal_Attr: return gat_int(out, _ui_krn_reverse_horizontal());
+    case UI_trail_comment_char_Attr: return gat_int(out, s.comment_char);
+    case UI_trail_data_end_char_Attr: return gat_int(out, s.data_end_char);
+    case UI_drag_drop_type_Attr: return gat_int(out, uig_dnd_data_type());
+    case UI_help_show_labels_Attr: return gat_int(out, s.help_show_labels);
+    case UI_cmd_trail_output_Attr: return gat_int(out, uires_trail_cmd_output_enabled(DB_HANDLE_ERROR));
+    case UI_keyboard_language_Attr: return gat_int(out, s.keyboard_language);
+    case UI_trail_input_file_Attr: return gat_trail_name(out, uires_tc_input_name);
+    case UI_trail_output_file_Attr: return gat_trail_name(out, uires_tc_output_name);
+    case UI_graphics_Attr: return gat_int(out, uig_display_type() > 0 ? 1 : 0);
+    case UI_redraw_pending_Attr: return gat_int(out, uig_redraw_pending());
+    case UI_trail_option_4040_Attr: return gat_int(out, _ui_krn_trail_host_flag());
+    case UI_instance_handle_Attr: gat_put(out, uig_get_instance()); return 0;
+    case UI_thread_safe_Attr: return gat_int(out, uig_thread_safe_api());
+    case UI_trail_playback_Attr: return gat_int(out, uires_trail_reading());
+    case UI_palette_update_Attr: return gat_int(out, uig_palette_update());
+    case UI_style_Attr: gat_put(out, s.style_set ? s.style.c_str() : ""); return 0;
+    case UI_language_change_func_Attr: gat_put(out, uig_language_change_hook()); return 0;
+    case UI_callback_trace_Attr: return gat_int(out, _ui_get_callback_trace());
+    case UI_operation_trace_Attr: return gat_int(out, _ui_krn_get_attr_debug());
+    case UI_pending_action_device_Attr:
+    case UI_pending_action_component_Attr:
+    case UI_pending_action_type_Attr:
+    case UI_pending_command_Attr:
+    case UI_pending_command_context_Attr:
+    case UI_pending_command_palette_Attr: return gat_pending(id, out);
+    case UI_focus_group_key_Attr: return gat_int(out, uig_focus_group_key());
+    case UI_button_option_Attr: return gat_int(out, s.button_option);
+    case UI_virtual_display_Attr: return gat_int(out, uig_virtual_display());
+    case UI_trail_option_4059_Attr: return gat_int(out, s.trail_option_4059);
+    case UI_display_option_Attr: {
       if (_ui_getenv_hidden("UI_DISPLAY_OPTION_ON") != nullptr) return gat_int(out, 1);
       if (_ui_getenv_hidden("UI_DISPLAY_OPTION_OFF") != nullptr) return gat_int(out, 0);
       return gat_int(out, uig_display_option());
     }
-    case 4063: return gat_int(out, uig_help_enabled());
-    case 4064: return gat_int(out, uig_dpi_scale());
-    case 4065: {
+    case UI_help_enabled_Attr: return gat_int(out, uig_help_enabled());
+    case UI_dpi_scale_Attr: return gat_int(out, uig_dpi_scale());
+    case UI_action_extra_Attr: {
       const int running =
           _ui_krn_current_callback(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
       return gat_int(out, running == 0 ? _ui_krn_current_callback_trail() : 0);
@@ -306,32 +307,36 @@ int gat_set_style(const char* name) {
 int gat_modify(int id, ui_arg_cursor* args, intptr_t* recorded) {
   gat_state& s = gat();
   switch (id) {
-    case 4001:
-    case 4002: return gat_refuse(args, 1, "Cannot modify the width or height of the screen\n");
-    case 4003:
-    case 4004:
-    case 4010:
-    case 4035:
-    case 4055:
-    case 4062:
-    case 4065: return gat_refuse(args, 1, kGatActionText);
-    case 4006:
-    case 4007: return gat_refuse(args, 1, kGatTrailText);
-    case 4014:
-    case 4015: return gat_refuse(args, 1, "Cannot modify the current help device or component\n");
-    case 4025: return gat_refuse(args, 2, "Cannot modify the list of available color schemes\n");
-    case 4026: return gat_refuse(args, 2, "Cannot modify the list of images\n");
-    case 4028: return gat_refuse(args, 1, "Cannot modify the reverse horizontal placement flag\n");
-    case 4047: return gat_refuse(args, 2, "Cannot modify the list of loaded styles\n");
-    case 4050:
-    case 4051:
-    case 4052:
-    case 4053:
-    case 4054:
-    case 4060: return gat_refuse(args, 1, kGatPendingText);
-    case 4058:
-    case 4061: return gat_bad(args, id);
-    case 4039:
+    case UI_screen_width_Attr:
+    case UI_screen_height_Attr:
+      return gat_refuse(args, 1, "Cannot modify the width or height of the screen\n");
+    case UI_action_device_Attr:
+    case UI_action_component_Attr:
+    case UI_action_command_Attr:
+    case UI_action_type_Attr:
+    case UI_action_context_Attr:
+    case UI_action_palette_Attr:
+    case UI_action_extra_Attr: return gat_refuse(args, 1, kGatActionText);
+    case UI_trail_reading_Attr:
+    case UI_trail_line_number_Attr: return gat_refuse(args, 1, kGatTrailText);
+    case UI_help_device_Attr:
+    case UI_help_component_Attr:
+      return gat_refuse(args, 1, "Cannot modify the current help device or component\n");
+    case UI_color_schemes_Attr:
+      return gat_refuse(args, 2, "Cannot modify the list of available color schemes\n");
+    case UI_images_Attr: return gat_refuse(args, 2, "Cannot modify the list of images\n");
+    case UI_reverse_horizontal_Attr:
+      return gat_refuse(args, 1, "Cannot modify the reverse horizontal placement flag\n");
+    case UI_styles_Attr: return gat_refuse(args, 2, "Cannot modify the list of loaded styles\n");
+    case UI_pending_action_device_Attr:
+    case UI_pending_action_component_Attr:
+    case UI_pending_action_type_Attr:
+    case UI_pending_command_Attr:
+    case UI_pending_command_context_Attr:
+    case UI_pending_command_palette_Attr: return gat_refuse(args, 1, kGatPendingText);
+    case UI_virtual_display_Attr:
+    case UI_display_option_Attr: return gat_bad(args, id);
+    case UI_redraw_pending_Attr:
       args->next_ptr();
       _ui_msg_error(UI_MSG_APPLICATION, "UI_redraw_pending_Attr cannot be modified");
       return 0;
@@ -344,24 +349,24 @@ int gat_modify(int id, ui_arg_cursor* args, intptr_t* recorded) {
     *recorded = reinterpret_cast<intptr_t>(word);
     const char* text = static_cast<const char*>(word);
     switch (id) {
-      case 4024: return uig_color_scheme_select(text);
-      case 4036:
+      case UI_color_scheme_Attr: return uig_color_scheme_select(text);
+      case UI_trail_input_file_Attr:
         if (uig_trail_set_input_file(text) == -1) {
           _ui_msg_error(UI_MSG_APPLICATION, "Can not open trail file '%s'",
                         text != nullptr ? text : "");
           return -1;
         }
         return 0;
-      case 4037: return uig_trail_set_output_file(text);
-      case 4041: uig_set_instance(word); return 0;
-      case 4045: return gat_set_style(text);
+      case UI_trail_output_file_Attr: return uig_trail_set_output_file(text);
+      case UI_instance_handle_Attr: uig_set_instance(word); return 0;
+      case UI_style_Attr: return gat_set_style(text);
       default: return uig_set_language_change_hook(word);
     }
   }
   const int v = args->next_int();
   *recorded = v;
   switch (id) {
-    case 4005: {
+    case UI_trail_output_enabled_Attr: {
       int on = 0;
       if (uig_ghost_recording() != 0) {
         on = 1;
@@ -370,30 +375,30 @@ int gat_modify(int id, ui_arg_cursor* args, intptr_t* recorded) {
       }
       return uig_trail_set_output_enabled(on);
     }
-    case 4008: s.cascade_delay = v; return 0;
-    case 4009: return uig_set_dialog_top_offset(v);
-    case 4011: s.trail_option_4011 = v != 0 ? 1 : 0; return 0;
-    case 4012: uires_set_search_current_dir(v != 0 ? 1 : 0); return 0;
-    case 4013: s.help_show_names = v; return 0;
-    case 4016: return uig_set_idle_delay(v);
-    case 4027: return uig_set_sound_enabled(v);
-    case 4029: s.comment_char = v; return 0;
-    case 4030: s.data_end_char = v; return 0;
-    case 4031: return uig_dnd_set_data_type(v);
-    case 4032: s.help_show_labels = v; return 0;
-    case 4033: return uig_trail_set_cmd_output(v != 0 ? 1 : 0);
-    case 4034: s.keyboard_language = v; return 0;
-    case 4038: return uig_set_display_type(v != 0 ? 2 : 0);
-    case 4040: s.host_flag = v; return 0;
-    case 4042: return uig_set_thread_safe_api(v != 0 ? 1 : 0);
-    case 4043: return uig_trail_suspend(v == 0 ? 1 : 0);
-    case 4044: return uig_set_palette_update(v);
-    case 4048: _ui_set_callback_trace(v != 0 ? 1 : 0); return 0;
-    case 4049: _ui_krn_set_attr_debug(v != 0 ? 1 : 0); return 0;
-    case 4056: return uig_set_focus_group_key(v);
-    case 4057: s.button_option = v != 0 ? 1 : 0; return 0;
-    case 4059: s.trail_option_4059 = v != 0 ? 1 : 0; return 0;
-    case 4063: return uig_help_set_enabled(v);
+    case UI_cascade_delay_Attr: s.cascade_delay = v; return 0;
+    case UI_dialog_top_offset_Attr: return uig_set_dialog_top_offset(v);
+    case UI_trail_option_4011_Attr: s.trail_option_4011 = v != 0 ? 1 : 0; return 0;
+    case UI_search_current_dir_Attr: uires_set_search_current_dir(v != 0 ? 1 : 0); return 0;
+    case UI_help_show_names_Attr: s.help_show_names = v; return 0;
+    case UI_idle_delay_Attr: return uig_set_idle_delay(v);
+    case UI_sound_Attr: return uig_set_sound_enabled(v);
+    case UI_trail_comment_char_Attr: s.comment_char = v; return 0;
+    case UI_trail_data_end_char_Attr: s.data_end_char = v; return 0;
+    case UI_drag_drop_type_Attr: return uig_dnd_set_data_type(v);
+    case UI_help_show_labels_Attr: s.help_show_labels = v; return 0;
+    case UI_cmd_trail_output_Attr: return uig_trail_set_cmd_output(v != 0 ? 1 : 0);
+    case UI_keyboard_language_Attr: s.keyboard_language = v; return 0;
+    case UI_graphics_Attr: return uig_set_display_type(v != 0 ? 2 : 0);
+    case UI_trail_option_4040_Attr: s.host_flag = v; return 0;
+    case UI_thread_safe_Attr: return uig_set_thread_safe_api(v != 0 ? 1 : 0);
+    case UI_trail_playback_Attr: return uig_trail_suspend(v == 0 ? 1 : 0);
+    case UI_palette_update_Attr: return uig_set_palette_update(v);
+    case UI_callback_trace_Attr: _ui_set_callback_trace(v != 0 ? 1 : 0); return 0;
+    case UI_operation_trace_Attr: _ui_krn_set_attr_debug(v != 0 ? 1 : 0); return 0;
+    case UI_focus_group_key_Attr: return uig_set_focus_group_key(v);
+    case UI_button_option_Attr: s.button_option = v != 0 ? 1 : 0; return 0;
+    case UI_trail_option_4059_Attr: s.trail_option_4059 = v != 0 ? 1 : 0; return 0;
+    case UI_help_enabled_Attr: return uig_help_set_enabled(v);
     default: return uig_set_help_setting(kGatHighDpiSetting, v);  // 4064
   }
 }

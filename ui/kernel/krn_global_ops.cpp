@@ -12,6 +12,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/global.h"
+#include "uikernel/global_names.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/resources_upcalls.h"
@@ -373,173 +374,180 @@ int gop_command_queued(ui_arg_cursor* args) {
 
 int gop_run(int id, ui_arg_cursor* args) {
   switch (id) {
-    case 6001: {
+    case UI_global_press_default_button_Op: {
       const DBHandle dialog = uig_default_parent_dialog();
       return dialog != DB_HANDLE_ERROR ? uig_press_default_button(dialog) : 0;
     }
-    case 6002:
+    case UI_global_add_trail_input_fixer_Op:
       return uires_trail_add_input_fixer(reinterpret_cast<ui_trail_input_fixer>(args->next_ptr()));
-    case 6003: return uig_trail_add_output_fixer(args->next_ptr());
-    case 6004: _ui_krn_push_inquire_frame(); return 0;
-    case 6005: _ui_krn_pop_inquire_frame(); return 0;
-    case 6006: return gop_component_exist(args);
-    case 6007: return gop_start_location(args);
-    case 6008: return gop_add_dialog_notifier(0, args);
-    case 6009: return gop_add_dialog_notifier(1, args);
-    case 6010: {
+    case UI_global_add_trail_output_fixer_Op: return uig_trail_add_output_fixer(args->next_ptr());
+    case UI_global_push_inquire_frame_Op: _ui_krn_push_inquire_frame(); return 0;
+    case UI_global_free_inquire_frame_Op: _ui_krn_pop_inquire_frame(); return 0;
+    case UI_global_component_exist_Op: return gop_component_exist(args);
+    case UI_global_add_start_location_func_Op: return gop_start_location(args);
+    case UI_global_add_dialog_create_notifier_Op: return gop_add_dialog_notifier(0, args);
+    case UI_global_add_dialog_destroy_notifier_Op: return gop_add_dialog_notifier(1, args);
+    case UI_global_add_action_notifier_Op: {
       auto function = reinterpret_cast<ui_action_notify_fn>(args->next_ptr());
       void* data = args->next_ptr();
       if (function == nullptr) return -1;
       _ui_krn_add_action_notifier(function, data);
       return 0;
     }
-    case 6011: return 0;
-    case 6012: return gop_cursor_pos(args);
-    case 6013: return gop_add_dialog_notifier(2, args);
-    case 6016: return gop_stop_trail();
-    case 6017: {
+    case UI_global_no_operation_Op: return 0;
+    case UI_get_screen_cursor_pos_Op: return gop_cursor_pos(args);
+    case UI_global_add_dialog_manage_notifier_Op: return gop_add_dialog_notifier(2, args);
+    case UI_global_stop_trail_Op: return gop_stop_trail();
+    case UI_global_set_user_color_Op: {
       const int index = args->next_int();
       return uig_color_set_user(index, args->next_int());
     }
-    case 6018: return gop_with_out(uig_color_by_index, args);
-    case 6019: {
+    case UI_global_get_color_Op: return gop_with_out(uig_color_by_index, args);
+    case UI_global_copy_color_Op: {
       const int from = args->next_int();
       return uig_color_copy_entry(from, args->next_int());
     }
-    case 6020: return uig_color_reset_entry(args->next_int());
-    case 6021: return uig_color_scheme_get_colors(args->next_ptr());
-    case 6022: return uig_color_scheme_save(args->next_ptr());
-    case 6023: return uig_color_scheme_delete(gop_text(args));
-    case 6024: {
+    case UI_global_reset_color_Op: return uig_color_reset_entry(args->next_int());
+    case UI_global_get_color_scheme_Op: return uig_color_scheme_get_colors(args->next_ptr());
+    case UI_global_save_color_scheme_Op: return uig_color_scheme_save(args->next_ptr());
+    case UI_global_delete_color_scheme_Op: return uig_color_scheme_delete(gop_text(args));
+    case UI_global_color_scheme_flags_Op: {
       const char* scheme = gop_text(args);
       auto* out = static_cast<int*>(args->next_ptr());
       return out != nullptr ? uig_color_scheme_flags(scheme, out) : -1;
     }
-    case 6025: {
+    case UI_global_parse_color_scheme_Op: {
       const char* text = gop_text(args);
       return uig_color_scheme_parse(text, args->next_ptr());
     }
-    case 6026: {
+    case UI_global_write_color_scheme_Op: {
       void* scheme = args->next_ptr();
       return uig_color_scheme_write(scheme, args->next_ptr());
     }
-    case 6027: {
+    case UI_global_get_font_names_Op: {
       args->next_int();
       args->next_double();
       auto* count = static_cast<int*>(args->next_ptr());
       return uig_font_list_names(count, args->next_ptr());
     }
-    case 6028: {
+    case UI_global_get_font_styles_Op: {
       const char* family = gop_text(args);
       args->next_double();
       auto* count = static_cast<int*>(args->next_ptr());
       return uig_font_list_styles(family, count, args->next_ptr());
     }
-    case 6029: {
+    case UI_global_get_font_sizes_Op: {
       const char* family = gop_text(args);
       const char* style = gop_text(args);
       auto* count = static_cast<int*>(args->next_ptr());
       return uig_font_list_sizes(family, style, count, args->next_ptr());
     }
-    case 6030:
-    case 6031:
-    case 6034: {
+    case UI_global_get_image_info_Op:
+    case UI_global_make_image_Op:
+    case UI_global_write_image_text_Op: {
       const char* image = gop_text(args);
       void* a = args->next_ptr();
       void* b = args->next_ptr();
       if (id == 6030) return uig_image_get_info(image, a, b);
       return id == 6031 ? uig_image_make(image, a, b) : uig_image_write_text(image, a, b);
     }
-    case 6032: return uig_image_remove(gop_text(args));
-    case 6033: return gop_parse_image(args);
-    case 6035: return gop_with_out(uig_color_is_modified, args);
-    case 6037: return uig_trail_set_test_run(args->next_int());
-    case 6038: return gop_remove_dialog_notifier(0, args);
-    case 6039: return uig_invisible_pick_mode(args->next_int());
-    case 6040: return uig_dnd_get_data(args);
-    case 6041: return gop_dnd_point(args, "UI_get_drag_drop_position_Op", uig_dnd_get_start);
-    case 6042:
+    case UI_global_remove_image_Op: return uig_image_remove(gop_text(args));
+    case UI_global_parse_image_Op: return gop_parse_image(args);
+    case UI_global_color_is_modified_Op: return gop_with_out(uig_color_is_modified, args);
+    case UI_global_set_trail_test_run_Op: return uig_trail_set_test_run(args->next_int());
+    case UI_global_remove_dialog_create_notifier_Op: return gop_remove_dialog_notifier(0, args);
+    case UI_global_set_invisible_pick_mode_Op: return uig_invisible_pick_mode(args->next_int());
+    case UI_global_get_drag_drop_data_Op: return uig_dnd_get_data(args);
+    case UI_get_drag_drop_position_Op:
+      return gop_dnd_point(args, "UI_get_drag_drop_position_Op", uig_dnd_get_start);
+    case UI_get_drag_drop_corner_Op:
       return gop_dnd_int(args, "UI_get_drag_drop_corner_Op", "%s: NULL integer specified",
                          uig_dnd_get_state);
-    case 6043: return gop_dnd_point(args, "UI_get_drag_drop_origin_Op", uig_dnd_get_offset);
-    case 6044:
+    case UI_get_drag_drop_origin_Op:
+      return gop_dnd_point(args, "UI_get_drag_drop_origin_Op", uig_dnd_get_offset);
+    case UI_get_drag_drop_key_Op:
       return gop_dnd_int(args, "UI_get_drag_drop_key_Op", "%s: NULL key specified",
                          uig_dnd_get_action);
-    case 6045: return gop_create_dialog(args);
-    case 6046: {
+    case UI_create_dialog_component_Op: return gop_create_dialog(args);
+    case UI_global_parse_image_text_Op: {
       const char* image = gop_text(args);
       const char* text = gop_text(args);
       const int length = args->next_int();
       return uig_image_parse_text(image, text, length, args->next_ptr());
     }
-    case 6047:
+    case UI_global_set_context_finder_Op:
       _ui_krn_set_context_finder(reinterpret_cast<ui_context_finder_fn>(args->next_ptr()));
       return 0;
-    case 6048: {
+    case UI_global_create_translation_Op: {
       auto* sources = static_cast<const char* const*>(args->next_ptr());
       auto* numbers = static_cast<const int*>(args->next_ptr());
       return uires_trans_create_specific(sources, numbers, args->next_int());
     }
-    case 6049: return gop_resource_exist(args);
-    case 6050: {
+    case UI_global_resource_exist_Op: return gop_resource_exist(args);
+    case UI_global_remove_action_notifier_Op: {
       auto function = reinterpret_cast<ui_action_notify_fn>(args->next_ptr());
       void* data = args->next_ptr();
       return gop_remove_notifier(_ui_krn_remove_action_notifier(function, data),
                                  "UI_global_remove_action_notifier_Op");
     }
-    case 6051:
+    case UI_global_set_context_func_Op:
       _ui_krn_set_context_func(reinterpret_cast<ui_context_fn>(args->next_ptr()));
       return 0;
-    case 6052: return gop_actions_record(args, "UI_global_backup_actions_Op", uig_backup_actions);
-    case 6053: return gop_actions_record(args, "UI_global_restore_actions_Op", uig_restore_actions);
-    case 6054: return gop_destroy_resource(args);
-    case 6055: return gop_temp_scheme(args);
-    case 6056: uig_redraw_list_free(); return 0;
-    case 6057: return gop_flush_queue();
-    case 6058: return uig_trail_add_mapkey_input_fixer(args->next_ptr());
-    case 6059: return uig_trail_add_mapkey_output_fixer(args->next_ptr());
-    case 6060: return uig_trail_set_reader(args->next_ptr());
-    case 6061: return uig_trail_set_state_func(args->next_ptr());
-    case 6062: return uig_set_replay_hook(args->next_ptr());
-    case 6063: return uig_trail_replay_line(static_cast<const char16_t*>(args->next_ptr()));
-    case 6064: return uig_check_resource_file(gop_text(args));
-    case 6065: return gop_compiled_current(args);
-    case 6066: return gop_write_compiled(args);
-    case 6067: return gop_get_msec(args);
-    case 6068: return uig_dnd_set_data(args);
-    case 6069: return gop_image_pixels(args);
-    case 6070: return uig_style_unload(gop_text(args));
-    case 6071: return gop_write_image(args);
-    case 6072: return gop_register_class(args);
-    case 6073: return gop_register_class_attr(args);
-    case 6074: return gop_class_words(args, "UI_register_component_class_user_action_Op", 2);
-    case 6075: return gop_class_words(args, "UI_set_component_class_action_trail_attrs_Op", 3);
-    case 6076: return gop_style_images(args);
-    case 6077: {
+    case UI_global_backup_actions_Op:
+      return gop_actions_record(args, "UI_global_backup_actions_Op", zelmenu_backup_stack);
+    case UI_global_restore_actions_Op:
+      return gop_actions_record(args, "UI_global_restore_actions_Op", zelmenu_restore_stack);
+    case UI_global_destroy_dialog_resource_Op: return gop_destroy_resource(args);
+    case UI_global_set_temp_color_scheme_Op: return gop_temp_scheme(args);
+    case UI_global_free_redraw_list_Op: uig_redraw_list_free(); return 0;
+    case UI_global_flush_action_queue_Op: return gop_flush_queue();
+    case UI_global_add_mapkey_input_fixer_Op: return uig_trail_add_mapkey_input_fixer(args->next_ptr());
+    case UI_global_add_mapkey_output_fixer_Op: return uig_trail_add_mapkey_output_fixer(args->next_ptr());
+    case UI_global_set_trail_reader_Op: return uig_trail_set_reader(args->next_ptr());
+    case UI_global_set_trail_state_func_Op: return uig_trail_set_state_func(args->next_ptr());
+    case UI_global_set_replay_hook_Op: return uig_set_replay_hook(args->next_ptr());
+    case UI_global_replay_trail_line_Op:
+      return uig_trail_replay_line(static_cast<const char16_t*>(args->next_ptr()));
+    case UI_global_check_resource_file_Op: return uig_check_resource_file(gop_text(args));
+    case UI_global_compiled_file_current_Op: return gop_compiled_current(args);
+    case UI_global_write_compiled_resource_Op: return gop_write_compiled(args);
+    case UI_global_get_msec_Op: return gop_get_msec(args);
+    case UI_global_set_drag_drop_data_Op: return uig_dnd_set_data(args);
+    case UI_global_get_image_pixels_Op: return gop_image_pixels(args);
+    case UI_global_unload_style_Op: return uig_style_unload(gop_text(args));
+    case UI_global_write_image_Op: return gop_write_image(args);
+    case UI_register_component_class_Op: return gop_register_class(args);
+    case UI_register_component_class_attribute_Op: return gop_register_class_attr(args);
+    case UI_register_component_class_user_action_Op:
+      return gop_class_words(args, "UI_register_component_class_user_action_Op", 2);
+    case UI_set_component_class_action_trail_attrs_Op:
+      return gop_class_words(args, "UI_set_component_class_action_trail_attrs_Op", 3);
+    case UI_global_get_style_images_Op: return gop_style_images(args);
+    case UI_global_add_mapkey_command_notifier_Op: {
       auto function = reinterpret_cast<ui_mapkey_notify_fn>(args->next_ptr());
       void* data = args->next_ptr();
       if (function == nullptr) return -1;
       _ui_krn_add_mapkey_notifier(function, data);
       return 0;
     }
-    case 6078: {
+    case UI_global_remove_mapkey_command_notifier_Op: {
       auto function = reinterpret_cast<ui_mapkey_notify_fn>(args->next_ptr());
       void* data = args->next_ptr();
       return gop_remove_notifier(_ui_krn_remove_mapkey_notifier(function, data),
                                  "UI_global_remove_mapkey_command_notifier_Op");
     }
-    case 6079: return gop_virtual_dialog(args);
-    case 6080: return gop_translate(args);
-    case 6081: return gop_free_translated(args);
-    case 6082: return gop_style_list(args);
-    case 6083: return gop_remove_dialog_notifier(1, args);
-    case 6084: return uig_open_spy(0);
-    case 6085: return gop_remove_dialog_notifier(2, args);
-    case 6086: return gop_key_is_command(args);
-    case 6087: return gop_push_device_context(args);
-    case 6088: _ui_krn_pop_callback(); return 0;
-    case 6089: return uig_open_spy(1);
-    case 6090: return gop_command_queued(args);
+    case UI_create_virtual_dialog_component_Op: return gop_virtual_dialog(args);
+    case UI_translate_strings_Op: return gop_translate(args);
+    case UI_free_translated_strings_Op: return gop_free_translated(args);
+    case UI_global_set_style_list_Op: return gop_style_list(args);
+    case UI_global_remove_dialog_destroy_notifier_Op: return gop_remove_dialog_notifier(1, args);
+    case UI_global_open_spy_Op: return uig_open_spy(0);
+    case UI_global_remove_dialog_manage_notifier_Op: return gop_remove_dialog_notifier(2, args);
+    case UI_global_key_is_command_Op: return gop_key_is_command(args);
+    case UI_global_push_device_context_Op: return gop_push_device_context(args);
+    case UI_global_pop_device_context_Op: _ui_krn_pop_callback(); return 0;
+    case UI_global_open_spy_variant_Op: return uig_open_spy(1);
+    case UI_command_action_queue_Op: return gop_command_queued(args);
     default: break;
   }
   _ui_msg_error(UI_MSG_APPLICATION, "%s: Unknown global operation %d\n", "ui_global_do_voperation",

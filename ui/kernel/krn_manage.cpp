@@ -15,6 +15,7 @@
 #include "uikernel/name_hash.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
+#include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/window_upcalls.h"
 
@@ -268,6 +269,21 @@ void mng_post_order(DBHandle key, std::vector<DBHandle>* out, bool skip_menus) {
 
 }  // namespace
 
+int _ui_krn_realize_sub_tree(DBHandle component, DBHandle* stopped_at) {
+  std::vector<DBHandle> order;
+  mng_pre_order(component, &order);
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (ui_tools_upcalls_current()._ui_krn_create_instance(order[i]) == -1) {
+      if (stopped_at != nullptr) *stopped_at = order[i];
+      // What was made goes again, the latest first; the class that failed
+      // cleans up after itself.
+      for (size_t k = i; k-- > 0;) _ui_krn_unrealize(order[k]);
+      return -1;
+    }
+  }
+  return 0;
+}
+
 int _ui_krn_manage_sub_tree(DBHandle component) {
   static const char* const fn = "_ui_krn_manage_sub_tree";
   const int realized = _ui_krn_is_realized(component);
@@ -277,15 +293,12 @@ int _ui_krn_manage_sub_tree(DBHandle component) {
                   mng_path(component));
   } else if (realized == 0) {
     created = true;
-    std::vector<DBHandle> order;
-    mng_pre_order(component, &order);
-    for (DBHandle c : order) {
-      if (uiw_create_instance(c) != 0) {
-        const std::string top = mng_path(component);
-        _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create device: %s. Stopped at: %s", fn, top.c_str(),
-                      mng_path(c));
-        return -1;
-      }
+    DBHandle stopped = DB_HANDLE_ERROR;
+    if (_ui_krn_realize_sub_tree(component, &stopped) != 0) {
+      const std::string top = mng_path(component);
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create device: %s. Stopped at: %s", fn, top.c_str(),
+                    mng_path(stopped));
+      return -1;
     }
   }
   std::vector<DBHandle> order;

@@ -17,9 +17,14 @@
 #include "plat/wm_input.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/actions.h"
+#include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/classes.h"
+#include "uikernel/device_hash.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/fonts.h"
 #include "uikernel/global_upcalls.h"
+#include "uikernel/images.h"
 #include "uikernel/layers.h"
 #include "uikernel/main_thread.h"
 #include "uikernel/platform_upcalls.h"
@@ -182,6 +187,20 @@ DBHandle _ui_db_start() {
   return db_key_is_valid(ui) != 0 ? ui : DB_HANDLE_ERROR;
 }
 
+int _ui_krn_init(DBHandle ui) {
+  const DBHandle classes = db_add_subkey(ui, "UI_CLASS", DB_STORAGE_PLAIN);
+  const DBHandle kernel = db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN);
+  const DBHandle components = db_add_subkey(ui, "UI_COMPONENT_DB", DB_STORAGE_PLAIN);
+  if (classes == DB_HANDLE_ERROR || kernel == DB_HANDLE_ERROR || components == DB_HANDLE_ERROR) return -1;
+  _ui_krn_set_class_parent(classes);
+  if (_ui_krn_init_attr_db(ui) != 0 || _ui_krn_init_font_db(kernel) != 0 || _ui_krn_init_color_db(kernel) != 0 ||
+      _ui_krn_init_image_db(kernel) != 0 || uires_mgr_init(components) != 0 ||
+      _ui_krn_global_device_hash_init() != 0) {
+    return -1;
+  }
+  return _ui_krn_init_classes();
+}
+
 int _ui_load_extensions() {
   const char* dir = _ui_getenv_hidden("UI_EXTENSIONS_DIR");
   if (dir == nullptr) return 0;
@@ -246,7 +265,7 @@ int _ui_initialize(int* argc, char** argv, const char* class_name, const char* a
     return -1;
   }
   const DBHandle ui = _ui_db_start();
-  if (ui == DB_HANDLE_ERROR || ui_start_upcalls_current().kernel_start(ui) == -1) {
+  if (ui == DB_HANDLE_ERROR || _ui_krn_init(ui) == -1) {
     start_report("Failed to initialize kernel");
     return -1;
   }
@@ -333,6 +352,8 @@ int _ui_terminate() {
   uires_search_path_reset();
   _ui_krn_loop_reset();
   if (sysdep_terminate() == -1) start_report("Failed to destroy system dependent layer");
+  // The kernel's start made the device hash; its table lives outside the database.
+  _ui_krn_global_device_hash_free();
   db_terminate();
   g_terminating = 0;
   g_closed = 1;

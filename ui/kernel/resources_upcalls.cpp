@@ -31,6 +31,10 @@ DBHandle uires_neutral_create_dialog(const char*, ui_arg_cursor*) { return DB_HA
 DBHandle uires_neutral_create_virtual_dialog(const char*, DBHandle, ui_arg_cursor*) { return DB_HANDLE_ERROR; }
 DBHandle uires_neutral_find_component(const char*, const char*) { return DB_HANDLE_ERROR; }
 int uires_neutral_resource_exists(const char*, int) { return 0; }
+// The manager's databases, resources and placeholders: there are none.
+int uires_neutral_mgr_init(DBHandle) { return 0; }
+DBHandle uires_neutral_get_resource(DBHandle) { return DB_HANDLE_ERROR; }
+int uires_neutral_fixup_pholders(DBHandle) { return 0; }
 
 // Grids: a component has no grid to go into.
 int uires_neutral_grid_insert(ui_grid_t**, DBHandle, int, int, int, int, int, int) { return -1; }

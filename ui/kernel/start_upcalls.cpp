@@ -9,7 +9,6 @@
 namespace {
 
 int start_stage_ok() { return 0; }
-int start_stage_kernel_ok(DBHandle /*ui*/) { return 0; }
 int start_stage_trail_input(const char* file) { return uig_trail_set_input_file(file); }
 int start_stage_trail_output_file(const char* file) { return uig_trail_set_output_file(file); }
 int start_stage_trail_output(const char* /*app_name*/) { return 0; }

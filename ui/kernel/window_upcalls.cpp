@@ -76,7 +76,6 @@ void uiw_neutral_timer_remove(UINT_PTR /*id*/) {}
 // Without the back end no component has a window of its own.
 void* uiw_neutral_comp_window(DBHandle /*component*/) { return nullptr; }
 int uiw_neutral_reparent(void* /*window*/, void* /*parent_window*/) { return -1; }
-int uiw_neutral_create_instance(DBHandle /*component*/) { return 0; }
 int uiw_neutral_zero() { return 0; }
 int uiw_neutral_one() { return 1; }
 void uiw_neutral_nothing() {}

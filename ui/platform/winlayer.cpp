@@ -196,12 +196,7 @@ void back_end_install() {
   global_rows.font_list_sizes = _ui_font_list_sizes;
   ui_global_upcalls_install(global_rows);
   ui_start_upcalls start_rows{};
-  // The kernel's font database, which the fonts stage fills.
-  start_rows.kernel_start = [](DBHandle ui) {
-    DBHandle kernel = db_subkey_by_name(ui, "UI_KERNEL");
-    if (kernel == DB_HANDLE_ERROR) kernel = db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN);
-    return kernel != DB_HANDLE_ERROR && _ui_krn_init_font_db(kernel) == 0 ? 0 : -1;
-  };
+  // The fonts stage fills the font database of the kernel's start.
   start_rows.fonts_init = _ui_font_init_system;
   start_rows.fonts_stop = [] {
     _ui_font_terminate();

@@ -365,6 +365,84 @@ int comp_push_value(uiCmdCommand* command, DBHandle c, const uiCmdValue& v) {
 
 }  // namespace
 
+namespace {
+
+// A group's chosen sub-command lends the group's defaults and the component
+// the attributes the group shares; true when anything changed.
+bool comp_share_group_attrs(uiCmdCommand* group, DBHandle c, const char* fn) {
+  uiCmdCommand* sub = group->chosen;
+  bool changed = false;
+  for (int i = 0; i < group->shared_attr_count && sub != nullptr; ++i) {
+    const int id = group->shared_attrs[i];
+    int type = -1;
+    if (_ui_krn_attr_type_number(id, &type) != 0 ||
+        (type != DB_TYPE_INT32 && type != DB_TYPE_FLOAT && type != DB_TYPE_ASCII && type != DB_TYPE_WCHAR &&
+         type != DB_TYPE_VOID && type != DB_TYPE_INT1 && type != DB_TYPE_INT8 && type != DB_TYPE_INT16)) {
+      _ui_msg_error(UI_MSG_COMMAND, "%s: attribute '%s' not supported", fn, _ui_krn_attr_name(c, id));
+      continue;
+    }
+    // The values as inquired: the double, the text, the pointer or the int.
+    uint64_t from = 0, before = 0;
+    if (uicmd_default_inquire(sub, nullptr, id, &from, 0) != 0) continue;
+    const bool had = uicmd_default_inquire(group, nullptr, id, &before, 0) == 0;
+    const auto differs = [type](const uint64_t* a, const uint64_t* b) {
+      void* pa = nullptr;
+      void* pb = nullptr;
+      std::memcpy(&pa, a, sizeof pa);
+      std::memcpy(&pb, b, sizeof pb);
+      switch (type) {
+        case DB_TYPE_FLOAT: {
+          double x = 0, y = 0;
+          std::memcpy(&x, a, sizeof x);
+          std::memcpy(&y, b, sizeof y);
+          return x != y;
+        }
+        case DB_TYPE_ASCII: return comp_text_differs(static_cast<const char*>(pa), static_cast<const char*>(pb));
+        case DB_TYPE_WCHAR:
+          return comp_wtext_differs(static_cast<const char16_t*>(pa), static_cast<const char16_t*>(pb));
+        case DB_TYPE_VOID: return pa != pb;
+        default: return static_cast<int>(*a) != static_cast<int>(*b);
+      }
+    };
+    void* as_ptr = nullptr;
+    std::memcpy(&as_ptr, &from, sizeof as_ptr);
+    if (!had || differs(&from, &before)) {
+      changed = true;
+      if (type == DB_TYPE_FLOAT || type == DB_TYPE_ASCII || type == DB_TYPE_WCHAR || type == DB_TYPE_VOID) {
+        uicmd_default_modify(group, nullptr, id, type == DB_TYPE_FLOAT ? static_cast<void*>(&from) : as_ptr, 0);
+      } else {
+        uicmd_default_modify(group, nullptr, id, static_cast<int>(from), 0);
+      }
+    }
+    if (comp_has(c, id)) {
+      uint64_t now = 0;
+      _ui_attr_retrieve(c, id, &now);
+      if (differs(&from, &now)) {
+        changed = true;
+        int failed = 0;
+        if (type == DB_TYPE_FLOAT) {
+          failed = _ui_attr_modify(c, id, &from, 0);
+        } else if (type == DB_TYPE_VOID) {
+          failed = _ui_attr_modify_value(c, id, as_ptr);
+        } else if (type == DB_TYPE_ASCII || type == DB_TYPE_WCHAR) {
+          failed = _ui_attr_modify(c, id, as_ptr, 0);
+        } else {
+          failed = _ui_attr_modify_int(c, id, comp_word(static_cast<int>(from)));
+        }
+        if (failed != 0) {
+          _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying %s of component <%s>", fn, _ui_krn_attr_name(c, id),
+                        comp_path(c));
+        }
+      }
+    }
+    if (had) _ui_attr_free(id, &before, 1);
+    _ui_attr_free(id, &from, 1);
+  }
+  return changed;
+}
+
+}  // namespace
+
 int _uicmd_command_update_component(uiCmdCommand* command, int /*palette*/, uiCmdComponent* registration,
                                     const uiCmdUpdate* update) {
   static const char* const fn = "_uicmd_command_update_component";
@@ -393,6 +471,12 @@ int _uicmd_command_update_component(uiCmdCommand* command, int /*palette*/, uiCm
   if (!own_visibility && comp_modify_reg_int(registration, kCompVisible, visible) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_visible_Attr of component <%s>", fn, comp_path(c));
     result = 0;
+  }
+  if (command->is_group != 0 && command->chosen != nullptr && comp_share_group_attrs(command, c, fn) &&
+      command->shared_notify != nullptr) {
+    const DBHandle device = _ui_krn_get_device(c);
+    command->shared_notify(command, command->chosen, device != DB_HANDLE_ERROR ? db_key_name(device) : nullptr,
+                           db_key_name(c), command->shared_notify_data);
   }
   if ((command->flags & UI_CMD_UPDATE_ALWAYS) == 0 && state != ACCESS_AVAILABLE) return result;
   if (comp_has(c, kCompNoOpCommand)) return result;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "coreservices/zelfunc.h"
+#include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/actions.h"
 #include "uikernel/platform_upcalls.h"
@@ -387,12 +388,49 @@ int _uicmd_command_group_is_accessible(uiCmdCommand* group, int palette, int mod
   }
   const exec_group_scope open(group);
   int best = ACCESS_REMOVE;
+  group->chosen = nullptr;
+  const bool shared = (group->flags & UI_CMD_GROUP_SHARED) != 0;
   for (uiCmdCommand* sub : subs) {
     const int state = _uicmd_command_is_accessible(sub, palette, mode, cache, -1, no_disallow);
-    if (state > best) best = state;
+    if (state > best) {
+      best = state;
+      group->chosen = shared && state == ACCESS_AVAILABLE && _uicmd_command_group_is_shared_attrs(group, sub) == 1
+                          ? sub
+                          : nullptr;
+    }
     if (best == ACCESS_AVAILABLE) break;
   }
   return best;
+}
+
+int _uicmd_command_group_is_shared_attrs(uiCmdCommand* group, uiCmdCommand* sub) {
+  if (group == nullptr || sub == nullptr) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s: Invalid NULL command id", "_uicmd_command_group_is_shared_attrs");
+    return -1;
+  }
+  if (group->is_group == 0) return 1;
+  for (int i = 0; i < group->shared_attr_count; ++i) {
+    if (uicmd_default_attr_stored(sub, nullptr, group->shared_attrs[i]) != 1) return 0;
+  }
+  return 1;
+}
+
+int _uicmd_command_group_cmd_inquire(uiCmdCommand* group, uiCmdCommand*** out, int* count) {
+  if (group == nullptr || out == nullptr || count == nullptr) {
+    _ui_msg_error(UI_MSG_COMMAND, "%s: Invalid NULL command id", "_uicmd_command_group_cmd_inquire");
+    return -1;
+  }
+  const std::vector<uiCmdCommand*> subs = exec_sub_commands(group);
+  *count = static_cast<int>(subs.size());
+  *out = nullptr;
+  if (subs.empty()) return 0;
+  *out = static_cast<uiCmdCommand**>(getmem(subs.size() * sizeof(uiCmdCommand*)));
+  if (*out == nullptr) {
+    *count = 0;
+    return -1;
+  }
+  std::copy(subs.begin(), subs.end(), *out);
+  return 0;
 }
 
 int uicmd_cmd_is_accessible(uiCmdCommand* command, int palette, int with_access_functions, int no_disallow) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "coreservices/dbg.h"
+#include "coreservices/zelfunc.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/strutil.h"
 #include "rtlcore/xar.h"
@@ -13,6 +14,7 @@
 #include "uikernel/classes.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uiresources/cmd_components.h"
 #include "uiresources/mgr_db.h"
 
 namespace {
@@ -492,6 +494,85 @@ int uicmd_default_modify(uiCmdCommand* command, const char* name, ...) {
   return result;
 }
 
+// ---- Attributes of a command in a palette ------------------------------------------------
+
+namespace {
+
+// A registration of the command whose component gives it the attribute.
+struct cmd_fetch {
+  int attribute;
+  int failed;
+};
+int cmd_fetch_from_component(uiCmdCommand* command, int, uiCmdComponent* registration, void* data) {
+  auto* fetch = static_cast<cmd_fetch*>(data);
+  if (command_get_component_Attr(command, registration->component, fetch->attribute) != 0) fetch->failed = 1;
+  return 1;
+}
+
+}  // namespace
+
+int _uicmd_command_vinquire(uiCmdCommand* command, int palette, va_list list) {
+  static const char* const fn = "uicmd_cmd_inquire";
+  ui_arg_cursor args(list);
+  const char* cname = _uicmd_command_name(command);
+  const uiCmdPalette* p = uicmd_lookup_palatte(palette);
+  const char* pname = p != nullptr && p->name != nullptr ? p->name : "";
+  for (int id = args.next_int(); id != 0; id = args.next_int()) {
+    int code = 0;
+    const bool array = _ui_krn_attr_data_type(id, &code) == 0 && (code & DB_CODE_ARRAY) != 0;
+    int* count = array ? static_cast<int*>(args.next_ptr()) : nullptr;
+    void* out = args.next_ptr();
+    bool ok = false;
+    if (p == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "%s - Invalid NULL palette ID", fn);
+    } else {
+      const DBHandle root = cmd_attr_root();
+      const DBHandle attrs = root != DB_HANDLE_ERROR ? db_subkey_by_name(root, cname) : DB_HANDLE_ERROR;
+      const DBHandle key = attrs != DB_HANDLE_ERROR ? db_subkey_by_name(attrs, pname) : DB_HANDLE_ERROR;
+      if (key == DB_HANDLE_ERROR) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s - error finding attributes of command <%s> for palette <%s>", fn, cname,
+                      pname);
+      } else {
+        ok = true;
+        if (db_value_by_name(key, id) == DB_HANDLE_ERROR) {
+          // Not stored yet: a component of the command in the palette's context has it.
+          cmd_fetch fetch{id, 0};
+          _uicmd_command_for_each_registration(command, palette, cmd_fetch_from_component, &fetch);
+          if (fetch.failed != 0 || db_value_by_name(key, id) == DB_HANDLE_ERROR) {
+            _ui_msg_error(UI_MSG_INTERNAL, "%s - error getting value of attribute <%s> on component in palette <%s>",
+                          fn, cmd_attr_name(id), pname);
+            ok = false;
+          }
+        }
+        if (ok) {
+          const int n = out != nullptr ? _ui_attr_inquire(key, id, out) : _ui_attr_count(key, id);
+          if (n < 0) {
+            _ui_msg_error(UI_MSG_INTERNAL, "%s - error modifying attribute <%s> for command <%s> in palette <%s>", fn,
+                          cmd_attr_name(id), cname, pname);
+            ok = false;
+          } else if (count != nullptr) {
+            *count = n;
+          }
+        }
+      }
+    }
+    if (!ok) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring attribute <%s> for command <%s> in palette <%s>", fn,
+                    cmd_attr_name(id), cname, pname);
+      return -1;
+    }
+  }
+  return 0;
+}
+
+int uicmd_cmd_inquire(uiCmdCommand* command, int palette, ...) {
+  va_list list;
+  va_start(list, palette);
+  const int result = _uicmd_command_vinquire(command, palette, list);
+  va_end(list);
+  return result;
+}
+
 int _uicmd_palette_enum(uiCmdPaletteFn fn, void* data) {
   const uiCmdTables& t = _uicmd_tables();
   for (int i = 0; i < t.count; ++i) {
@@ -559,10 +640,26 @@ int _uicmd_command_value(uiCmdCommand* command, int palette, uiCmdValue* out) {
   static const char* const fn = "_uicmd_command_value";
   _uicmd_value_init(out, UI_CMD_VAL_NONE);
   if (command == nullptr) return -1;
-  if (command->value_fn != nullptr) {
+  if (command->value_fn != nullptr && command->value_tk_id == -1) {
     _ui_msg_info(UI_MSG_COMMAND, "%s: Invoking value function (%s) for command '%s'", fn,
                  command->value_name != nullptr ? command->value_name : "", _uicmd_command_name(command));
     return command->value_fn(command, out) == -1 ? -1 : 0;
+  }
+  if (command->value_fn != nullptr) {
+    // The application's own function, reached through its toolkit call.
+    using tk_value_fn = int (*)(void* handle, int id, uiCmdCommand* command, uiCmdValue* out);
+    // Kept once found: the application may bind it after the first look.
+    static tk_value_fn tk = nullptr;
+    if (tk == nullptr && zel_is_bound("call_tk_value_command_func") != 0) {
+      tk = reinterpret_cast<tk_value_fn>(zel_call("call_tk_value_command_func"));
+    }
+    if (tk == nullptr) {
+      _ui_msg_info(UI_MSG_INTERNAL, "%s: call_tk_value_func was not bound", fn);
+      return 0;
+    }
+    _ui_msg_info(UI_MSG_COMMAND, "%s: Invoking tk value function ID=%d for command '%s'", fn, command->value_tk_id,
+                 _uicmd_command_name(command));
+    return tk(command->app_handle, command->value_tk_id, command, out) == -1 ? -1 : 0;
   }
   const uiCmdValue* found = &command->default_value;
   if (command->palette_values != nullptr) {

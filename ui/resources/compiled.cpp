@@ -24,6 +24,7 @@
 #include "uiresources/placeholders.h"
 #include "uiresources/resbuild.h"
 #include "uiresources/reslink.h"
+#include "uiresources/reschk.h"
 #include "uiresources/respath.h"
 #include "uiresources/restext.h"
 #include "uiresources/trans.h"
@@ -133,6 +134,7 @@ void _ui_compiled_install() {
   ui_global_upcalls table{};
   table.compiled_file_version = _ui_compiled_file_version_op;
   table.write_compiled_resource = _ui_write_compiled_resource_op;
+  table.check_resource_file = _ui_check_resource_file;
   table.destroy_dialog_resource = _ui_msg_destroy_dialog_resource;
   ui_global_upcalls_install(table);
 }
@@ -429,6 +431,10 @@ int WriteCompiledResourceFile(const char* path, void** image, int* size) {
   }
   *image = nullptr;
   *size = 0;
+  if (_ui_check_resource_file(path) != 1) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Error in resource checking", fn);
+    return -1;
+  }
   // The resource is named by the file's name without its extension.
   std::string name = path;
   const size_t slash = name.find_last_of('/');

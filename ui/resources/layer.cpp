@@ -17,6 +17,9 @@
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
 #include "uiresources/key_table.h"
+#include "uiresources/mgr_db.h"
+#include "uiresources/mgr_devices.h"
+#include "uiresources/placeholders.h"
 #include "uiresources/respath.h"
 #include "uiresources/tools.h"
 #include "uiresources/trail.h"
@@ -85,6 +88,9 @@ void resources_install() {
   rows.create_virtual_dialog_component = _ui_krn_create_virtual_dialog_component;
   rows.mgr_find_component = _ui_mgr_find_component;
   rows.mgr_resource_exists = _ui_mgr_resource_exists;
+  rows.mgr_init = _ui_mgr_init;
+  rows.mgr_get_resource = _ui_mgr_get_resource;
+  rows.mgr_fixup_pholders = _ui_mgr_fixup_pholders;
   rows.grid_insert_component = _ui_grid_insert_component;
   rows.grid_insert_component_ext = _ui_grid_insert_component_ext;
   rows.grid_delete_component = _ui_grid_delete_component;

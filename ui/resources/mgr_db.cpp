@@ -9,6 +9,8 @@
 #include "uikernel/uimsg.h"
 #include "uiresources/compiled.h"
 #include "uiresources/instances.h"
+#include "uiresources/resbuild.h"
+#include "uiresources/restext.h"
 
 namespace {
 
@@ -44,6 +46,8 @@ int _ui_mgr_init(DBHandle top) {
   if (r.pholder == DB_HANDLE_ERROR) return -1;
   _ui_mgr_install_instances();
   _ui_compiled_install();
+  // Resource texts are read against the kernel's classes.
+  _ui_res_set_class_source(_ui_res_kernel_class_source());
   return 0;
 }
 
@@ -59,6 +63,7 @@ void _ui_mgr_reset() {
   _ui_krn_global_device_hash_free();
   _ui_free_resource_libraries();
   _ui_compiled_withdraw();
+  _ui_res_set_class_source({});
   mgr_db_roots() = mgr_roots{};
   _ui_mgr_withdraw_instances();
 }

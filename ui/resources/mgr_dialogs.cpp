@@ -32,9 +32,6 @@ constexpr int kDlgInactive = 2;
 DBHandle g_current_dialog = DB_HANDLE_ERROR;
 DBHandle g_managing_context = DB_HANDLE_ERROR;
 
-int dlg_create_nothing(DBHandle /*device*/, DBHandle* /*stopped_at*/) { return 0; }
-ui_mgr_create_fn g_create = dlg_create_nothing;
-
 bool dlg_blocking(int style) { return style == 0 || style == 2 || style == 3 || style == 6; }
 const char* dlg_path(DBHandle c) { return _ui_msg_component_path(c); }
 int dlg_attr(DBHandle c, int id, int fallback) {
@@ -87,11 +84,6 @@ int dlg_check_stack(DBHandle device) {
 
 }  // namespace
 
-ui_mgr_create_fn ui_mgr_set_device_creator(ui_mgr_create_fn function) {
-  const ui_mgr_create_fn before = g_create;
-  g_create = function != nullptr ? function : dlg_create_nothing;
-  return before;
-}
 DBHandle _ui_mgr_current_dialog() { return g_current_dialog; }
 DBHandle _ui_mgr_managing_context() { return g_managing_context; }
 
@@ -145,17 +137,29 @@ int _ui_mgr_manage(const char* device_name) {
     if (_ui_krn_parent_device(device) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to set parent of device: %s", fn, dlg_path(device));
     }
-    bool failed = false;
+    // Whatever fails takes the device off its stack or list and undoes its
+    // parenting; what the creation made it has unrealized itself.
+    const auto undo = [&] {
+      if (pushed) {
+        uiw_dialog_remove_blocking(device);
+      } else {
+        uiw_dialog_modeless_remove(device);
+      }
+      _ui_krn_reset_device_parent(device);
+      dlg_set(device, kDlgParent, static_cast<int>(DB_HANDLE_ERROR));
+    };
     if (!realized) {
       DBHandle stopped = DB_HANDLE_ERROR;
-      if (g_create(device, &stopped) != 0) {
+      if (_ui_krn_realize_sub_tree(device, &stopped) != 0) {
         const std::string name = dlg_path(device);
         _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create device: %s. Stopped at: %s", fn, name.c_str(),
                       dlg_path(stopped));
-        failed = true;
+        undo();
+        return -1;
       }
     }
-    if (!failed) {
+    bool failed = false;
+    {
       std::vector<DBHandle> order;
       dlg_post_order(device, &order);
       for (DBHandle c : order) {
@@ -169,13 +173,7 @@ int _ui_mgr_manage(const char* device_name) {
       }
     }
     if (failed) {
-      if (pushed) {
-        uiw_dialog_remove_blocking(device);
-      } else {
-        uiw_dialog_modeless_remove(device);
-      }
-      _ui_krn_reset_device_parent(device);
-      dlg_set(device, kDlgParent, static_cast<int>(DB_HANDLE_ERROR));
+      undo();
       result = -1;
     } else {
       dlg_set(device, kDlgManaged, 1);

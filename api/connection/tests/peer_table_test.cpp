@@ -1138,6 +1138,11 @@ TEST_F(MsgModuleStartRun, LayerUpAndDownAgain) {
   EXPECT_EQ(registered_port(own.rpcnum, 1), port) << "both versions on one transport";
   EXPECT_NE(mm.rpcnum, kUnassignedProgram);
   EXPECT_EQ(are_you_alive(mm), 1);
+  // The other client to the module, at the program and version set up.
+  ASSERT_EQ(mm_client_connect_setup(mm.rpcnum, mm.rpcversion), 1);
+  __rpc_client* connected = mm_client_connect();
+  ASSERT_NE(connected, nullptr);
+  EXPECT_EQ(mm_client_connect(), connected) << "kept for reuse";
 
   EXPECT_EQ(comm_layer_initialize(0), 1);
   EXPECT_EQ(get_msg_module_address().rpcnum, mm.rpcnum) << "an up layer starts nothing";
@@ -1170,8 +1175,29 @@ TEST_F(MsgModuleStartRun, LayerUpAndDownAgain) {
   // The module ends on the shutdown and takes its registration with it.
   EXPECT_TRUE(zvt::eventually([&] { return !held_exactly(mm.rpcnum, 2); }));
   EXPECT_EQ(are_you_alive(mm), -1);
+  {
+    zvt::CaptureStd err(2);
+    EXPECT_EQ(mm_client_connect_setup(mm.rpcnum, mm.rpcversion), 0);
+    const std::string said = err.text();
+    EXPECT_NE(said.find("UNABLE TO CONNECT TO THE COMM MESSAGE MODULE\n"), std::string::npos) << said;
+  }
+  EXPECT_EQ(mm_client_connect_setup(0, 0), 0) << "nothing set up";
   vrq_lock_close(msg_module_lock());
   comm_layer_shutdown();  // a down layer ignores it
+}
+
+// The layer's up flag as its users set it; serving ends at once while the
+// layer is down; the old liveness question is answered as obsolete.
+TEST(CommLayerFlag, SetAnswersTheOldValue) {
+  ASSERT_EQ(comm_layer_is_up(), 0);
+  EXPECT_EQ(set_comm_layer_up(1), 0);
+  EXPECT_EQ(comm_layer_is_up(), 1);
+  EXPECT_EQ(set_comm_layer_up(0), 1);
+  EXPECT_EQ(comm_layer_is_up(), 0);
+  serve_while_comm_up();
+  zvt::CaptureStd err(2);
+  EXPECT_EQ(commsg_is_alive(), -2);
+  EXPECT_EQ(err.text(), "commsg_is_alive: obsolete function \n");
 }
 
 TEST_F(MsgModuleStartRun, LayerThatCannotStartLeavesNothing) {

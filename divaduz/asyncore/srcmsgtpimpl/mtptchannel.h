@@ -72,6 +72,9 @@ class btkMsgTChannelImpl : public btkMtpChannel<btkMsgTChannelImpl>, public btkM
   bool IsSuspended();
   /// The current connection (one reference), or null.
   btkSockConnection* CurrentConnection();
+  /// Drops every virtual connection: each handler is told MSGEV_RESUMED
+  /// (the own proxy as object), every acceptor proxy is unregistered; true.
+  bool DropLinks();
   /// Virtual connections registered, and acceptor proxies learned.
   int VirtualConnections();
   int RemoteAcceptors();

@@ -504,6 +504,13 @@ bool btkMsgTChannelImpl::CanClose() {
   return true;
 }
 
+bool btkMsgTChannelImpl::DropLinks() {
+  Lock();
+  ResetLinks(BTK_MTP_EV_RESUMED);
+  Unlock();
+  return true;
+}
+
 bool btkMsgTChannelImpl::SuspendLinks() {
   btkEvProxyHandler* own = OwnProxyRaw();
   std::vector<btkEvProxyHandler*> handlers;

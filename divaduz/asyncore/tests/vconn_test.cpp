@@ -591,6 +591,27 @@ TEST_F(MtVConnProtocol, OpensRefusesAndClosesVirtualConnections) {
   vc_drop(a);
 }
 
+// Dropping the links tells every handler that its virtual connections
+// resumed without them, and forgets them; the channel stays open.
+TEST_F(MtVConnProtocol, DroppedLinksAreToldAsResumedAndForgotten) {
+  btkMsgPeer* svc = vc_peer("vcp-drop", "srvinst");
+  VcAcceptEvents served;
+  btkChannelAcceptorImpl* a = Serve(svc, &served);
+  VcRequester first;
+  btkMsgEnvelope* open = btkMsgVConnect(me_, svc, true, nullptr, 0);
+  ASSERT_EQ(client_->RequestVConnect(open, first.proxy), 0);
+  ASSERT_TRUE(first.recorder->Saw(BTK_MTP_EV_VACK));
+  ASSERT_EQ(client_->VirtualConnections(), 1);
+  EXPECT_TRUE(client_->DropLinks());
+  ASSERT_TRUE(first.recorder->Saw(BTK_MTP_EV_RESUMED));
+  EXPECT_EQ(client_->VirtualConnections(), 0);
+  ASSERT_TRUE(vc_send(server_, "still open"));
+  EXPECT_EQ(vc_receive(client_), "still open");
+  for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{open, svc}) o->Release();
+  a->Cancel();
+  vc_drop(a);
+}
+
 // A local acceptor is announced from its registration on, so the far side
 // may connect before the acceptor's user starts it: the connection is
 // accepted, and the start reports it.

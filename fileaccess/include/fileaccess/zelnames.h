@@ -12,6 +12,9 @@ constexpr const char* ZEL_PDM_PATH_GETTER = "zel_pdm_get_path";
 using zel_pdm_path_fn = int (*)(const char* what, WCHAR* path);
 /// The getter's answer for what; 0 when none is bound or it has none.
 int zel_pdm_get_path(const char* what, WCHAR* path);
+/// 1 when path begins with the workspace's or the common space's
+/// directory (by the host's path getter), 0 otherwise and without a getter.
+int zfa_is_pdm_workspace_path(const WCHAR* path);
 
 /// Names file as the system directory followed by subpath (may be null
 /// or empty) and a closing separator; the system directory is found as by

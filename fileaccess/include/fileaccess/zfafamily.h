@@ -30,6 +30,8 @@ int zfa_compare(Zfa* a, Zfa* b, int with_versions);
 /// generic (or the whole name), instance the instance ("" for none); 260
 /// bytes each. 9 invalid or null outs.
 int zfa_get_family_parts(Zfa* z, char* name_or_generic, char* instance);
+/// The same in wide text (260 units each).
+int zfa_get_family_parts_wide(Zfa* z, WCHAR* name_or_generic, WCHAR* instance);
 
 /// On an instance object: 0 when its instance is the given name, 17 when
 /// not. On another: the name becomes "instance<name>" and the object an

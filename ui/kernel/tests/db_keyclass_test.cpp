@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "uik_test_support.h"
+#include "uikernel/db_compiled.h"
 
 namespace {
 
@@ -210,6 +212,22 @@ TEST_F(DbKeyclass, SharedValuesLiveOnTheParent) {
     db_del_key(owner);
   }
   EXPECT_EQ(db_value_on_parent(t, 3), 0);
+  // The statistics read a shared value where the value operations read it,
+  // and tell of one that the parent lacks.
+  const DBHandle bare = db_add_subkey(DB_ROOT_KEY, "bare", DB_STORAGE_PLAIN);
+  ASSERT_NE(db_add_subkey(bare, "part", shared), DB_HANDLE_ERROR);
+  char* text = nullptr;
+  size_t length = 0;
+  FILE* out = open_memstream(&text, &length);
+  const std::string err = uik_stderr_of([&] { db_dbug_print_statistics(out, "/bare"); });
+  std::fclose(out);
+  const std::string printed(text, length);
+  std::free(text);
+  EXPECT_NE(err.find("DB: db_dbug_get_key_attr_size - can't find key for classed value handle ("), std::string::npos)
+      << err;
+  EXPECT_NE(printed.find("(146)"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("(3)"), std::string::npos) << printed;
+  db_del_key(bare);
   EXPECT_EQ(uik_stderr_of([] { EXPECT_EQ(db_dup_keyclass(7), -1); }),
             "%UIMSG-UI-INTERNAL-ERROR, DB: db_dup_keyclass - invalid keyclass 7\n");
 }

@@ -564,6 +564,7 @@ TEST(GrWindowless, ABufferedContextDrawsStraightToTheWindow) {
   char* argv[] = {args[0].data(), nullptr};
   int argc = 1;
   int started = -1;
+  uip_manager_stand_in();
   const std::string said =
       uip_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "grtest"); });
   ASSERT_EQ(started, 0) << said;
@@ -595,6 +596,7 @@ TEST(GrWindowless, ABufferedContextDrawsStraightToTheWindow) {
   EXPECT_EQ(own.dc, nullptr);
   DestroyWindow(w);
   uip_stderr_of([] { _ui_terminate(); });
+  uip_instance_root_stop();
   ui_platform_upcalls_install(saved);
 }
 

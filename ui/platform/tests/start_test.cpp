@@ -20,6 +20,8 @@
 #include "plat/thread.h"
 #include "plat/wm_input.h"
 #include "testkit/tempdir.h"
+#include "uikernel/classes.h"
+#include "uikernel/db.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/global.h"
 #include "uikernel/global_upcalls.h"
@@ -135,10 +137,16 @@ TEST(ToolkitStart, StartsOpensAndClosesWithTheThreadCheckOff) {
   char* argv[] = {args[0].data(), nullptr};
   int argc = 1;
   int started = -1;
+  uip_manager_stand_in();
   const std::string err =
       uip_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "zvstart"); });
   plat::set_registry_directory("");
   ASSERT_EQ(started, 0) << err;
+  // The kernel's databases and classes.
+  for (const char* key : {"/UI/UI_CLASS", "/UI/UI_KERNEL/UI_FONT", "/UI/UI_KERNEL/UI_COLOR", "/UI/UI_COMPONENT_DB"}) {
+    EXPECT_NE(db_key_by_name(key), DB_HANDLE_ERROR) << key;
+  }
+  EXPECT_EQ(_ui_krn_class_id_by_name("Tab"), 30);
   EXPECT_NE(err.find("system resource directory variable ZVSTART_DIRECTORY not set"), std::string::npos) << err;
   EXPECT_NE(err.find("Using Windows 10 x64 Edition (Service Pack 2)"), std::string::npos) << err;
   EXPECT_EQ(_uint_get_os_version(), 10.0);
@@ -172,6 +180,7 @@ TEST(ToolkitStart, StartsOpensAndClosesWithTheThreadCheckOff) {
   EXPECT_NE(open_err.find("Using primary display (0,0)"), std::string::npos) << open_err;
   EXPECT_EQ(_ui_is_closed(), 0);
   uip_stderr_of([] { _ui_terminate(); });
+  uip_instance_root_stop();
   EXPECT_EQ(_ui_is_closed(), 1);
   EXPECT_EQ(_uint_get_app_window(), nullptr);
   EXPECT_EQ(IsWindow(app), FALSE);
@@ -224,6 +233,7 @@ TEST(ToolkitStart, StartWithItsDirectoryInstallsTheBeepAndTakesTheDesktopSetting
   const size_t quiet = plat::beeps().size();
   uiw_do_beep(1);
   EXPECT_EQ(plat::beeps().size(), quiet);
+  uip_manager_stand_in();
   err = uip_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "zvstart"); });
   ASSERT_EQ(started, 0) << err;
   EXPECT_NE(err.find("Using german language environment"), std::string::npos) << err;
@@ -261,6 +271,7 @@ TEST(ToolkitStart, StartWithItsDirectoryInstallsTheBeepAndTakesTheDesktopSetting
   const std::string open_err = uip_stderr_of([] { EXPECT_EQ(_ui_open_application("Test", "zvstart"), 0); });
   EXPECT_NE(open_err.find("Closing UI toolkit upon application exit"), std::string::npos) << open_err;
   uip_stderr_of([] { _ui_terminate(); });
+  uip_instance_root_stop();
   start_options().erase("ZVSTART_DIRECTORY");
   start_options().erase("UI_EXTENSIONS_DIR");
   start_options().erase("UI_CLOSE_AT_EXIT");

@@ -5,6 +5,7 @@
 #include "testkit/fonts.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/platform_upcalls.h"
+#include "uikernel/resources_upcalls.h"
 
 namespace {
 
@@ -48,4 +49,10 @@ DBHandle uip_instance_root_start(DBHandle top) {
 void uip_instance_root_stop() {
   ui_mgr_upcalls_withdraw(root_rows());
   g_instance_root = DB_HANDLE_ERROR;
+}
+
+void uip_manager_stand_in() {
+  ui_resources_upcalls rows{};
+  rows.mgr_init = [](DBHandle top) { return uip_instance_root_start(top) != DB_HANDLE_ERROR ? 0 : -1; };
+  ui_resources_upcalls_install(rows);
 }

@@ -24,3 +24,6 @@ std::string uip_stderr_of(F&& body) {
 DBHandle uip_instance_root_start(DBHandle top);
 /// Withdraws the instance root again (before the database ends).
 void uip_instance_root_stop();
+/// Stands in for the resource manager in the kernel's start (the resource
+/// layer is not linked here): its databases are the instance root alone.
+void uip_manager_stand_in();

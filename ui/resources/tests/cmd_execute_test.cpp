@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "coreservices/zelfunc.h"
 #include "rtlcore/xar.h"
 #include "uikernel/actions.h"
 #include "uikernel/platform_upcalls.h"
@@ -287,6 +289,36 @@ TEST_F(CommandExecution, GroupsTakeTheirBestSubCommand) {
   on->flags = 0;
   err = uir_stderr_of([&] { EXPECT_EQ(_uicmd_cmd_group_execute(on, palette_, nullptr, nullptr), -1); });
   EXPECT_NE(err.find("holds itself"), std::string::npos) << err;
+}
+
+// A value function of the application is reached through its toolkit call,
+// once the application has bound it.
+std::vector<int> g_tk_value_ids;
+int exec_tk_value(void* handle, int id, uiCmdCommand*, uiCmdValue* out) {
+  g_tk_value_ids.push_back(id);
+  _uicmd_value_init(out, UI_CMD_VAL_INT);
+  out->number = static_cast<int>(reinterpret_cast<intptr_t>(handle));
+  return 0;
+}
+int exec_never_called(uiCmdCommand*, uiCmdValue*) { return -1; }
+
+TEST_F(CommandExecution, AToolkitValueFunctionIsCalledThroughItsBinding) {
+  uiCmdCommand* c = command("exec.tkvalue");
+  c->value_fn = exec_never_called;
+  c->value_tk_id = 12;
+  c->app_handle = reinterpret_cast<void*>(intptr_t{41});
+  uiCmdValue value{};
+  std::string err = uir_stderr_of([&] { EXPECT_EQ(_uicmd_command_value(c, palette_, &value), 0); });
+  EXPECT_NE(err.find("_uicmd_command_value: call_tk_value_func was not bound"), std::string::npos) << err;
+  EXPECT_EQ(value.type, UI_CMD_VAL_NONE) << "the value stays unset";
+  ASSERT_EQ(zel_bind("call_tk_value_command_func", reinterpret_cast<zel_function>(exec_tk_value)), 1);
+  uir_stderr_of([&] { EXPECT_EQ(_uicmd_command_value(c, palette_, &value), 0); });
+  EXPECT_EQ(g_tk_value_ids, std::vector<int>{12});
+  EXPECT_EQ(value.type, UI_CMD_VAL_INT);
+  EXPECT_EQ(value.number, 41);
+  c->value_fn = nullptr;
+  c->value_tk_id = 0;
+  c->app_handle = nullptr;
 }
 
 std::vector<std::string>& exec_echoed() {

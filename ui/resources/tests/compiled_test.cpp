@@ -13,11 +13,14 @@
 #include "plat/process.h"
 #include "plat/resource.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/db_compiled.h"
 #include "uikernel/genclass.h"
+#include "uikernel/global.h"
 #include "uikernel/mgr_upcalls.h"
+#include "testkit/tempdir.h"
 #include "uir_test_support.h"
 #include "uiresources/compiled.h"
 #include "uiresources/grid.h"
@@ -28,6 +31,7 @@ namespace {
 
 constexpr int kCpDialog = 4;
 constexpr int kCpButton = 20;
+constexpr int kCpList = 12;
 
 int cp_dialog_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
   static const ui_attr_default list[] = {{2, 0}, {68, 0}, {752, 0}, {13, 0}, {UI_ATTR_LIST_END, 0}};
@@ -35,6 +39,11 @@ int cp_dialog_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_i
 }
 int cp_button_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
   static const ui_attr_default list[] = {{2, 0}, {UI_ATTR_LIST_END, 0}};
+  return _ui_create_genclass_attrs(class_key, list);
+}
+// A List names its items and labels them.
+int cp_list_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
+  static const ui_attr_default list[] = {{67, 0}, {68, 0}, {UI_ATTR_LIST_END, 0}};
   return _ui_create_genclass_attrs(class_key, list);
 }
 
@@ -66,6 +75,7 @@ class Compiled : public ::testing::Test {
     _ui_krn_set_class_parent(classes);
     _ui_krn_set_class_provider(kCpDialog, cp_dialog_setup);
     _ui_krn_set_class_provider(kCpButton, cp_button_setup);
+    _ui_krn_set_class_provider(kCpList, cp_list_setup);
     ASSERT_EQ(_ui_krn_init_classes(), 0);
     _ui_compiled_install();
   }
@@ -77,6 +87,7 @@ class Compiled : public ::testing::Test {
     _ui_krn_set_class_parent(DB_HANDLE_ERROR);
     _ui_krn_set_class_provider(kCpDialog, nullptr);
     _ui_krn_set_class_provider(kCpButton, nullptr);
+    _ui_krn_set_class_provider(kCpList, nullptr);
     ui_mgr_upcalls_install(saved_);
     db_terminate();
   }
@@ -235,27 +246,100 @@ TEST_F(Compiled, PlaceholderResourcesCarryOnlyTheirSections) {
 TEST_F(Compiled, CompilingBuildsWritesAndRemovesTheResource) {
   static Compiled* self;
   self = this;
+  zvt::TempDir dir("cp_write");
+  const std::string about = dir.file("about.res");
+  dir.write("about.res", "(Dialog about (Components (PushButton ok) (PushButton cancel)) (Resources))");
+  dir.write("other.res", "(Dialog other (Components) (Resources))");
+  _ui_res_set_class_source(_ui_res_kernel_class_source());
+  static std::string wanted;
+  wanted = about;
   const ui_compiled_builder old = _ui_compiled_set_builder(
       [](const char* path, const char* name, int* placeholder, std::vector<std::string>* includes) {
-        if (std::string(path) != "/x/about.res" || std::string(name) != "about") return DB_HANDLE_ERROR;
+        if (path != wanted || std::string(name) != "about") return DB_HANDLE_ERROR;
         *placeholder = 0;
         includes->push_back("common");
         return self->dialog("about");
       });
   void* image = nullptr;
   int size = 0;
-  ASSERT_EQ(WriteCompiledResourceFile("/x/about.res", &image, &size), 0);
+  ASSERT_EQ(WriteCompiledResourceFile(about.c_str(), &image, &size), 0);
   EXPECT_EQ(db_subkey_by_name(CpRoots::resources(), "about"), DB_HANDLE_ERROR) << "the built resource is removed";
   const std::string bytes(static_cast<const char*>(image), static_cast<size_t>(size));
   EXPECT_EQ(bytes.substr(8, 11), std::string("\0\0\0\1common\0", 11));
   freemem(image);
   grids_.clear();  // the removed resource's grid went with it
-  std::string err = uir_stderr_of([&] { EXPECT_EQ(WriteCompiledResourceFile("/x/other.res", &image, &size), -1); });
+  const std::string other = dir.file("other.res");
+  std::string err = uir_stderr_of([&] { EXPECT_EQ(WriteCompiledResourceFile(other.c_str(), &image, &size), -1); });
   EXPECT_EQ(image, nullptr);
-  EXPECT_NE(err.find("WriteCompiledResourceFile:Could not create device from res '/x/other.res'"), std::string::npos) << err;
+  EXPECT_NE(err.find("WriteCompiledResourceFile:Could not create device from res '" + other + "'"), std::string::npos)
+      << err;
   err = uir_stderr_of([&] { EXPECT_EQ(WriteCompiledResourceFile(nullptr, &image, &size), -1); });
   EXPECT_NE(err.find("WriteCompiledResourceFile: NULL res name"), std::string::npos) << err;
   _ui_compiled_set_builder(old);
+  _ui_res_set_class_source({});
+}
+
+// The checker's verdicts and messages, through the global operation; the
+// writer refuses what the checker refuses before it builds anything.
+TEST_F(Compiled, TheCheckerJudgesAFileBeforeItIsCompiled) {
+  zvt::TempDir dir("cp_check");
+  dir.write("good.res",
+            "(Dialog good (Components (List l) (PushButton ok))\n"
+            " (Resources (l.Names \"a\" \"b\") (l.Labels \"A\" \"B\")))");
+  dir.write("named.res", "(Dialog other (Components (PushButton ok)) (Resources))");
+  dir.write("counts.res",
+            "(Dialog counts (Components (List l)) (Resources (l.Names \"a\" \"b\" \"c\") (l.Labels \"A\" \"B\")))");
+  dir.write("broken.res", "(Dialog broken (Components (Nonsense x)) (Resources))");
+  dir.write("incl.res", "#include \"absent_include\"\n(Dialog incl (Components (SubLayout gone)) (Resources))");
+  _ui_res_set_class_source(_ui_res_kernel_class_source());
+  const struct {
+    std::string path;
+    int verdict;
+    std::vector<std::string> said;
+  } rows[] = {
+      {dir.file("good.res"), 1, {}},
+      {dir.file("named.res"), 0,
+       {"The Dialog name doesn't match the resource file name: " + dir.file("named.res") + "\n"}},
+      {dir.file("counts.res"), 0,
+       {"Attribute array count mismatch on component l.\n",
+        "Attribute Names has count of 3, Attribute Labels has count of 2\n"}},
+      {dir.file("broken.res"), 0, {"Failed to parse resource file: " + dir.file("broken.res") + "\n"}},
+      {dir.file("incl.res"), 0,
+       {"Failed to parse resource file: " + dir.file("incl.res") + "\n",
+        "Failed to open included file, make sure that UI_RESCHK_RES_DIRECTORY is set\n"}},
+      {dir.file("absent.res"), 0, {"Failed to open resource file: " + dir.file("absent.res") + "\n"}},
+      {dir.path() + "/", 0, {"File name/path error\n"}},
+  };
+  for (const auto& row : rows) {
+    int verdict = -1;
+    const std::string err = uir_stderr_of([&] {
+      std::vector<intptr_t> words{reinterpret_cast<intptr_t>(row.path.c_str()), 0};
+      ui_arg_cursor cursor(words.data());
+      verdict = _ui_krn_global_do_voperation(6064, &cursor);
+    });
+    EXPECT_EQ(verdict, row.verdict) << row.path << "\n" << err;
+    for (const std::string& s : row.said) EXPECT_NE(err.find(s), std::string::npos) << row.path << "\n" << err;
+    if (row.said.empty()) {
+      EXPECT_EQ(err, "") << row.path;
+    }
+  }
+  // The writer stops at the checker, before its builder runs.
+  static int built;
+  built = 0;
+  const ui_compiled_builder old =
+      _ui_compiled_set_builder([](const char*, const char*, int*, std::vector<std::string>*) {
+        ++built;
+        return DB_HANDLE_ERROR;
+      });
+  void* image = nullptr;
+  int size = 0;
+  const std::string path = dir.file("counts.res");
+  const std::string err = uir_stderr_of([&] { EXPECT_EQ(WriteCompiledResourceFile(path.c_str(), &image, &size), -1); });
+  EXPECT_NE(err.find("WriteCompiledResourceFile: Error in resource checking"), std::string::npos) << err;
+  EXPECT_EQ(built, 0);
+  EXPECT_EQ(image, nullptr);
+  _ui_compiled_set_builder(old);
+  _ui_res_set_class_source({});
 }
 
 #ifdef ZV_UIR_RESOURCES

@@ -37,6 +37,7 @@
 #include "uir_registry.h"
 #include "uir_test_support.h"
 #include "uiresources/cmd_components.h"
+#include "uiresources/cmd_execute.h"
 #include "uiresources/commands.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/grid.h"
@@ -1189,6 +1190,15 @@ TEST_F(Instances, ComponentsResolveTheirCommandsAndDialogsTheirPalette) {
   EXPECT_EQ(_ui_krn_has_command(both), 1);
   EXPECT_EQ(_ui_krn_has_command(layout_), 0);
   EXPECT_EQ(_ui_krn_action_has_command(both, 4), 1);
+  // A callback binds an action as a command does.
+  EXPECT_EQ(_ui_krn_action_or_command_set(both, 4), 1);
+  EXPECT_EQ(_ui_krn_action_or_command_set(btn_, 4), 0);
+  const ui_action_fn nothing = [](void*, void*) {};
+  ASSERT_EQ(_ui_krn_set_action_callback(btn_, 4, nothing, nullptr, nullptr), 0);
+  EXPECT_EQ(_ui_krn_action_or_command_set(btn_, 4), 1);
+  EXPECT_EQ(_ui_krn_remove_action_callbacks(btn_, 4, nothing), 0);
+  EXPECT_EQ(_ui_krn_action_or_command_set(btn_, 4), 0);
+  uir_stderr_of([&] { EXPECT_EQ(_ui_krn_set_action_callback(DB_HANDLE_ERROR, 4, nothing, nullptr, nullptr), -1); });
   std::vector<std::string> seen;
   _ui_krn_for_each_command(
       both,
@@ -2032,6 +2042,103 @@ TEST_F(ActionDelivery, CommandValuesOfEveryKindGoIntoComponentsAndComeBack) {
   }
 }
 
+// A group that shares attributes takes them from the sub-command its access
+// test chose: into its own defaults and onto its component, and tells its
+// notification; a group whose best sub-command lacks them chooses none.
+struct SharedNote {
+  std::vector<std::string> told;
+};
+SharedNote& shared_note() {
+  static SharedNote n;
+  return n;
+}
+void note_shared(uiCmdCommand* group, uiCmdCommand* sub, const char* device, const char* component, void*) {
+  shared_note().told.push_back(std::string(group->name) + "<" + sub->name + " " + device + "." + component);
+}
+int share_unavailable(int) { return ACCESS_UNAVAILABLE; }
+
+TEST_F(ActionDelivery, AGroupSharingAttributesGivesItsComponentTheChosenSubCommands) {
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  shared_note().told.clear();
+  uiCmdCommand* off = registry.define("share.off", 0);
+  uiCmdCommand* on = registry.define("share.on", 0);
+  uiCmdCommand* bare = registry.define("share.bare", 0);
+  registry.access(&off->access, share_unavailable, "off");
+  for (uiCmdCommand* c : {off, on}) ASSERT_EQ(uicmd_default_modify(c, nullptr, 2, u"Paste", 188, 5, 0), 0);
+  static int shared[] = {2, 188};
+  uiCmdCommand* group = registry.define("share.group", 0);
+  uiCmdCommand* plain = registry.define("share.plain", 0);
+  registry.group(group, {off, on, bare});
+  registry.group(plain, {off, bare, on});
+  for (uiCmdCommand* g : {group, plain}) {
+    g->flags |= UI_CMD_GROUP_SHARED;
+    g->shared_attrs = shared;
+    g->shared_attr_count = 2;
+    g->shared_notify = note_shared;
+  }
+  EXPECT_EQ(_uicmd_command_group_is_shared_attrs(group, on), 1);
+  EXPECT_EQ(_uicmd_command_group_is_shared_attrs(group, bare), 0);
+  EXPECT_EQ(_uicmd_command_group_is_shared_attrs(bare, on), 1) << "a plain command holds whatever it needs";
+  uiCmdCommand** subs = nullptr;
+  int count = 0;
+  ASSERT_EQ(_uicmd_command_group_cmd_inquire(group, &subs, &count), 0);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(std::vector<uiCmdCommand*>(subs, subs + count), (std::vector<uiCmdCommand*>{off, on, bare}));
+  freemem(subs);
+  ASSERT_EQ(_uicmd_command_group_cmd_inquire(bare, &subs, &count), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(subs, nullptr);
+  std::string err = uir_stderr_of([&] {
+    EXPECT_EQ(_uicmd_command_group_is_shared_attrs(nullptr, on), -1);
+    EXPECT_EQ(_uicmd_command_group_cmd_inquire(nullptr, &subs, &count), -1);
+  });
+  EXPECT_NE(err.find("_uicmd_command_group_is_shared_attrs: Invalid NULL command id"), std::string::npos) << err;
+  EXPECT_NE(err.find("_uicmd_command_group_cmd_inquire: Invalid NULL command id"), std::string::npos) << err;
+
+  const DBHandle chosen_btn = add(layout_, "chosen", "PushButton");
+  const DBHandle plain_btn = add(layout_, "unchosen", "PushButton");
+  ASSERT_EQ(_uicmd_cmd_register_action(group, chosen_btn, 4), 0);
+  ASSERT_EQ(_uicmd_cmd_register_action(plain, plain_btn, 4), 0);
+  EXPECT_EQ(_uicmd_command_group_is_accessible(group, palette, 0, 0, 0), ACCESS_AVAILABLE);
+  EXPECT_EQ(group->chosen, on);
+  EXPECT_EQ(_uicmd_command_group_is_accessible(plain, palette, 0, 0, 0), ACCESS_AVAILABLE);
+  EXPECT_EQ(plain->chosen, nullptr) << "the available sub-command lacks the shared attributes";
+  uiCmdUpdate update{ACCESS_AVAILABLE, {}};
+  _uicmd_value_init(&update.value, UI_CMD_VAL_NONE);
+  for (int round = 0; round < 2; ++round) {
+    uir_stderr_of([&] {
+      EXPECT_EQ(_uicmd_command_update_component(
+                    group, palette, _uicmd_command_find_registration(group, chosen_btn, nullptr, 4), &update),
+                1);
+      EXPECT_EQ(_uicmd_command_update_component(
+                    plain, palette, _uicmd_command_find_registration(plain, plain_btn, nullptr, 4), &update),
+                1);
+    });
+  }
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(chosen_btn, 2))), "Paste");
+  EXPECT_EQ(_ui_attr_retrieve_int(chosen_btn, 188), 5);
+  EXPECT_EQ(uir_n(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(plain_btn, 2))), "");
+  EXPECT_EQ(_ui_attr_retrieve_int(plain_btn, 188), 0);
+  char16_t* label = nullptr;
+  int width_group = 0;
+  ASSERT_EQ(uicmd_default_inquire(group, nullptr, 2, &label, 188, &width_group, 0), 0);
+  EXPECT_EQ(uir_n(label), "Paste");
+  EXPECT_EQ(width_group, 5);
+  _ui_attr_free(2, &label, 1);
+  EXPECT_EQ(uicmd_default_attr_stored(plain, nullptr, 2), 0);
+  // Told once: the second update changed nothing.
+  EXPECT_EQ(shared_note().told, (std::vector<std::string>{"share.group<share.on dlg.chosen"}));
+  for (uiCmdCommand* g : {group, plain}) {
+    g->shared_attrs = nullptr;
+    g->shared_attr_count = 0;
+    g->shared_notify = nullptr;
+    g->chosen = nullptr;
+  }
+  EXPECT_EQ(_uicmd_cmd_unregister_action(group, chosen_btn, 4), 0);
+  EXPECT_EQ(_uicmd_cmd_unregister_action(plain, plain_btn, 4), 0);
+}
+
 TEST_F(ActionDelivery, AnAttachedCommandBringsItsPalettesAttributes) {
   UirRegistry registry;
   const int palette = registry.palette("main", 1, 1);
@@ -2089,6 +2196,18 @@ TEST_F(ActionDelivery, AnAttachedCommandBringsItsPalettesAttributes) {
     EXPECT_EQ(inst_calls(), row.told) << label;
     EXPECT_EQ(err.find("Can't modify 'InputType' from command attribute") != std::string::npos, row.result == -1) << err;
   }
+  // The command's attributes in the palette: a stored one as it is, one not
+  // stored yet taken from its component first.
+  ASSERT_EQ(_ui_attr_modify_int(btn_, 188, inst_word(7)), 0);
+  char16_t* label = nullptr;
+  int width_group = -1;
+  err = uir_stderr_of([&] { EXPECT_EQ(uicmd_cmd_inquire(command, palette, 2, &label, 188, &width_group, 0), 0); });
+  EXPECT_EQ(uir_n(label != nullptr ? label : u"?"), "Fourth") << err;
+  EXPECT_EQ(width_group, 7) << err;
+  EXPECT_NE(db_value_by_name(stored, 188), DB_HANDLE_ERROR) << "kept in the palette";
+  _ui_attr_free(2, &label, 1);
+  err = uir_stderr_of([&] { EXPECT_EQ(uicmd_cmd_inquire(command, 0, 2, &label, 0), -1); });
+  EXPECT_NE(err.find("uicmd_cmd_inquire - Invalid NULL palette ID"), std::string::npos) << err;
   EXPECT_EQ(_uicmd_cmd_unregister_action(command, btn_, 4), 0);
 }
 

@@ -21,9 +21,13 @@
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uikernel/device_hash.h"
+#include "uikernel/devices.h"
+#include "uikernel/event_loop.h"
 #include "uikernel/global_upcalls.h"
+#include "uikernel/manage.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/styles_upcalls.h"
+#include "uikernel/window_upcalls.h"
 #include "uir_test_support.h"
 #include "uiresources/compiled.h"
 #include "uiresources/grid.h"
@@ -575,6 +579,49 @@ TEST_F(ResDevices, ADeviceFromTextAndTheLoadOrder) {
   // The global operation reaches the manager once it has started.
   EXPECT_EQ(uig_destroy_dialog_resource("inline"), 0);
   EXPECT_EQ(db_subkey_by_name(_ui_mgr_get_resource_db(), "inline"), DB_HANDLE_ERROR);
+}
+
+// The kernel's face of the databases answers from the manager.
+TEST_F(ResDevices, TheKernelFindsDevicesTheirNamesAndResources) {
+  std::string err = uir_stderr_of([] { EXPECT_EQ(_ui_krn_first_device(), DB_HANDLE_ERROR); });
+  EXPECT_NE(err.find("_ui_krn_first_device - could not find any UI devices"), std::string::npos) << err;
+  DBHandle made = DB_HANDLE_ERROR;
+  err = uir_stderr_of([&] {
+    made = _ui_mgr_create_device_from_string("s", "inline.res", "(Dialog inline (Components (PushButton p)) (Resources))", 0);
+  });
+  ASSERT_NE(made, DB_HANDLE_ERROR) << err;
+  DBHandle* list = nullptr;
+  EXPECT_EQ(_ui_krn_get_devices(&list), 1);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list[0], made);
+  _ui_krn_free_device_list(&list);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(_ui_krn_get_devices(nullptr), 1);
+  EXPECT_EQ(_ui_krn_first_device(), made);
+
+  const DBHandle p = _ui_mgr_find_component("s", "p");
+  char buffer[8] = "xxxxxxx";
+  EXPECT_EQ(_ui_krn_get_device_name(p, buffer, sizeof buffer), buffer);
+  EXPECT_STREQ(buffer, "s");
+  EXPECT_STREQ(_ui_krn_get_device_name(p, nullptr, 0), "s");
+  char one[1] = {'x'};
+  EXPECT_STREQ(_ui_krn_get_device_name(p, one, sizeof one), "") << "cut to the buffer";
+  err = uir_stderr_of([&] { EXPECT_EQ(_ui_krn_get_device_name(DB_HANDLE_ERROR, buffer, sizeof buffer), nullptr); });
+  EXPECT_NE(err.find("_ui_krn_get_device_name - failed to get device for component"), std::string::npos) << err;
+
+  const DBHandle resource = db_subkey_by_name(_ui_mgr_get_resource_db(), "inline");
+  ASSERT_NE(resource, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_get_resource(p), resource);
+  err = uir_stderr_of([] { EXPECT_EQ(_ui_krn_get_resource(DB_HANDLE_ERROR), DB_HANDLE_ERROR); });
+  EXPECT_NE(err.find("_ui_krn_get_resource: Invalid instance handle argument"), std::string::npos) << err;
+  EXPECT_EQ(_ui_krn_get_resource_ancestor(db_subkey_by_name(resource, "p")), resource);
+  EXPECT_EQ(_ui_krn_get_resource_ancestor(resource), resource);
+  EXPECT_EQ(_ui_krn_get_resource_ancestor(p), DB_HANDLE_ERROR) << "an instance lies outside the resources";
+
+  ASSERT_EQ(_ui_attr_modify_int(made, 745, rb_word(3)), 0);
+  EXPECT_EQ(_ui_krn_get_res_search_id(p), 3);
+  uir_stderr_of([] { EXPECT_EQ(_ui_krn_get_res_search_id(DB_HANDLE_ERROR), 0); });
+  EXPECT_EQ(_ui_krn_fixup_pholders(made), 0);
 }
 
 // ---- Suffixed copies and naming ---------------------------------------------------
@@ -1152,4 +1199,92 @@ TEST_F(ResDevices, CompiledTextsRoundTripExactly) {
     EXPECT_EQ(db_num_subkeys(_ui_mgr_get_resource_db()), 0);
     EXPECT_EQ(db_num_subkeys(_ui_mgr_get_pholder_db()), 0);
   }
+}
+
+// ---- The toolkit started as the product starts it -----------------------------------
+
+namespace {
+
+// Components whose platform side is made by the class: a log of what was
+// made, one name that cannot be made, and the undoing of what was.
+std::vector<std::string> ps_made;
+std::string ps_refused;
+int ps_unrealized = 0;
+void* ps_parts[1] = {ps_parts};
+int ps_create_instance(DBHandle, DBHandle component, const char* name) {
+  if (ps_refused == name) return -1;
+  ps_made.emplace_back(name);
+  return _ui_attr_modify_value(component, 747, static_cast<void*>(ps_parts));
+}
+int ps_unrealize(DBHandle component) {
+  ++ps_unrealized;
+  _ui_attr_modify_value(component, 747, static_cast<void*>(nullptr));
+  return 1;
+}
+int ps_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
+  const void* null_word = nullptr;
+  b->create_instance = ps_create_instance;
+  m->unrealize = ps_unrealize;
+  uir_class_value(class_key, 747, &null_word);
+  return rb_fx_setup(class_key, a, b, m);
+}
+
+// The components of a device that have their platform side.
+int ps_realized(DBHandle key) {
+  int n = _ui_attr_retrieve_ptr(key, 747) != nullptr ? 1 : 0;
+  for (DBHandle c = db_first_subkey(key); c != DB_HANDLE_ERROR; c = db_next_subkey(key, c)) n += ps_realized(c);
+  return n;
+}
+
+}  // namespace
+
+// No test support builds the kernel here: the toolkit's own start does, and
+// managing a device made from a resource text makes its components.
+TEST(ProductStart, TheStartBuildsTheKernelAndManagingCreatesTheComponents) {
+  for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, ps_setup);
+  std::string args[] = {"prog", "-nographics"};
+  char* argv[] = {args[0].data(), args[1].data(), nullptr};
+  int argc = 2;
+  ASSERT_EQ(_ui_parse_options(&argc, argv), 0);
+  int started = -1;
+  std::string err = uir_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "zvproduct"); });
+  ASSERT_EQ(started, 0) << err;
+  EXPECT_NE(db_key_by_name("/UI/UI_KERNEL"), DB_HANDLE_ERROR);
+  EXPECT_NE(db_key_by_name("/UI/UI_KERNEL/UI_FONT"), DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_class_id_by_name("Tab"), 30);
+  EXPECT_EQ(db_parent_key(_ui_mgr_get_resource_db()), db_key_by_name("/UI/UI_COMPONENT_DB"));
+
+  const char* const layout = " (Layout l (Components (PushButton p)) (Resources))";
+  DBHandle shown = DB_HANDLE_ERROR;
+  err = uir_stderr_of([&] {
+    shown = _ui_mgr_create_device_from_string(
+        "shown", "shown.res",
+        (std::string("(Dialog shown (Components (SubLayout l) (PushButton q)) (Resources))") + layout).c_str(), 0);
+  });
+  ASSERT_NE(shown, DB_HANDLE_ERROR) << err;
+  EXPECT_EQ(ps_realized(shown), 0);
+  err = uir_stderr_of([] { EXPECT_EQ(_ui_mgr_manage("shown"), 0); });
+  EXPECT_EQ(ps_made, (std::vector<std::string>{"shown", "l", "p", "q"})) << err;
+  EXPECT_EQ(ps_realized(shown), 4);
+  EXPECT_EQ(uiw_modeless_contains(shown), 1);
+
+  // A component whose platform side cannot be made: the message names it,
+  // and what was made for the device is undone.
+  ps_made.clear();
+  ps_refused = "p";
+  DBHandle failing = DB_HANDLE_ERROR;
+  err = uir_stderr_of([&] {
+    failing = _ui_mgr_create_device_from_string(
+        "failing", "failing.res",
+        (std::string("(Dialog failing (Components (SubLayout l) (PushButton q)) (Resources))") + layout).c_str(), 0);
+  });
+  ASSERT_NE(failing, DB_HANDLE_ERROR) << err;
+  err = uir_stderr_of([] { EXPECT_EQ(_ui_mgr_manage("failing"), -1); });
+  EXPECT_NE(err.find("_ui_mgr_manage - failed to create device: failing@failing. Stopped at: p@failing"), std::string::npos)
+      << err;
+  EXPECT_EQ(ps_made, (std::vector<std::string>{"failing", "l"}));
+  EXPECT_EQ(ps_unrealized, 2);
+  EXPECT_EQ(ps_realized(failing), 0);
+  EXPECT_EQ(uiw_modeless_contains(failing), 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(failing, 313), 0);
 }

@@ -5,6 +5,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/db.h"
 #include "uikernel/device_hash.h"
+#include "uikernel/event_loop.h"
 #include "uiresources/mgr_db.h"
 
 [[maybe_unused]] static const auto* const kUirEnvironment =
@@ -56,17 +57,13 @@ void uir_class_common_values(DBHandle class_key) {
 void uir_kernel_start(DBHandle* ui, ui_get_methods_fn provider) {
   ASSERT_EQ(db_initialize(29), 1);
   *ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
-  ASSERT_EQ(_ui_krn_init_attr_db(*ui), 0);
-  ASSERT_EQ(_ui_mgr_init(*ui), 0);
-  ASSERT_EQ(_ui_krn_global_device_hash_init(), 0);
-  _ui_krn_set_class_parent(db_add_subkey(*ui, "UI_CLASS", DB_STORAGE_PLAIN));
   if (provider == nullptr) {
     // Classes without a provider leave the desktop without its name hash.
-    uir_stderr_of([] { ASSERT_EQ(_ui_krn_init_classes(), 0); });
+    uir_stderr_of([&] { ASSERT_EQ(_ui_krn_init(*ui), 0); });
     return;
   }
   for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, provider);
-  ASSERT_EQ(_ui_krn_init_classes(), 0);
+  ASSERT_EQ(_ui_krn_init(*ui), 0);
 }
 
 void uir_kernel_stop() {

@@ -17,14 +17,9 @@
 #include <vector>
 
 #include "rtlcore/memmgr.h"
-#include "uikernel/attr.h"
-#include "uikernel/classes.h"
 #include "uikernel/db.h"
-#include "uikernel/device_hash.h"
+#include "uikernel/event_loop.h"
 #include "uiresources/compiled.h"
-#include "uiresources/mgr_db.h"
-#include "uiresources/resbuild.h"
-#include "uiresources/restext.h"
 
 namespace {
 
@@ -56,23 +51,15 @@ bool compiled_image(const std::vector<unsigned char>& bytes) {
   return bytes.size() >= 8 && be32(bytes, 0) == kVersion && be32(bytes, 4) == kSignature;
 }
 
-// The toolkit database as the product starts it: attribute database, the
-// manager's roots (which install the compiled writer), the device hash and
-// the built-in classes. No class providers are registered by the product,
-// so the classes carry their table attributes only.
+// The toolkit database as the product starts it (the kernel's start, whose
+// manager installs the compiled writer and the parser's classes). No class providers are registered
+// by the product, so the classes carry their table attributes only.
 bool start_toolkit() {
   static int started = 0;
   if (started != 0) return started > 0;
   started = -1;
-  if (db_initialize(kVersion) != 1) return false;
-  const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
-  if (ui == DB_HANDLE_ERROR || _ui_krn_init_attr_db(ui) != 0 || _ui_mgr_init(ui) != 0 ||
-      _ui_krn_global_device_hash_init() != 0) {
-    return false;
-  }
-  _ui_krn_set_class_parent(db_add_subkey(ui, "UI_CLASS", DB_STORAGE_PLAIN));
-  if (_ui_krn_init_classes() != 0) return false;
-  _ui_res_set_class_source(_ui_res_kernel_class_source());
+  const DBHandle ui = _ui_db_start();
+  if (ui == DB_HANDLE_ERROR || _ui_krn_init(ui) != 0) return false;
   started = 1;
   return true;
 }

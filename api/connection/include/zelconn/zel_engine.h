@@ -165,6 +165,10 @@ bool service_loop(comm_call_context* context);
 int check_rpc_fds();
 /// Waits up to the poll time for a session request, then serves it.
 int app_service_peer_call(long poll_s, long poll_us, long serving_s, long serving_us);
+/// Serves peers while the comm layer is up; once told to stop, the
+/// process ends (status 0) after the pass that is running.
+void serve_while_comm_up();
+void serve_while_comm_up_stop();
 /// The consecutive NO_INPUT tokens seen in a session so far.
 int service_loop_no_input_count();
 

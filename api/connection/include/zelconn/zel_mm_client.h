@@ -59,6 +59,15 @@ int are_you_alive(const PeerChannelAddress& address);
 __rpc_client* get_msg_module_channel();
 /// Forgets (destroys) the cached client.
 void drop_msg_module_channel();
+/// The cached client to the comm message module on this host at the
+/// program and version last set up, made on first use; null after
+/// "UNABLE TO CONNECT TO THE COMM MESSAGE MODULE" on the error stream.
+__rpc_client* mm_client_connect();
+/// Sets the program and version, drops the cached client and connects
+/// again: 1 when a client exists afterwards, else 0.
+int mm_client_connect_setup(int program, int version);
+/// Obsolete: prints so and answers -2.
+int commsg_is_alive();
 /// Peeks the queued requests: 1 with *queue (xar, the caller frees it with
 /// xar_free), 0 when none, -1 on failure.
 int pcm_get_all_request_message(QueuedMessage** queue);
@@ -97,6 +106,8 @@ void comm_layer_shutdown();
 int comm_layer_is_up();
 /// Marks the layer down after a failed exchange with the module.
 void comm_layer_mark_down();
+/// Sets the layer's up flag (non-zero up); the value before.
+int set_comm_layer_up(int value);
 /// The check the RPC set-up runs before it registers anything; the default
 /// brings the layer up (flag 0) with the sandbox suspended. null restores it.
 using comm_init_check_fn = int (*)();

@@ -40,6 +40,10 @@ int _ui_krn_free_action_list(DBHandle component);
 /// Replaces the set entry of action, or appends one; then tells the class
 /// (its set_callback). 0, or -1 when the list cannot be read.
 int set_action_func(DBHandle component, int action, ui_action_fn function, void* data, void* data2);
+/// The same as set_action_func.
+int _ui_krn_set_action_callback(DBHandle component, int action, ui_action_fn function, void* data, void* data2);
+/// 1 when a callback or a command is bound to the component's action, else 0.
+int _ui_krn_action_or_command_set(DBHandle component, int action);
 /// Frees and removes the first entry of action with function (any when
 /// null); 0, or -1 when the list cannot be read.
 int _ui_krn_remove_action_callbacks(DBHandle component, int action, ui_action_fn function);

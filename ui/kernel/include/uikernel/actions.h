@@ -164,3 +164,12 @@ int _ui_krn_menu_is_changed(DBHandle component);
 /// Every device destroyed and the registered classes forgotten (the class
 /// count goes back to 0); 0 or -1 as the destruction.
 int _ui_krn_terminate();
+
+// ---- The menu stack ----------------------------------------------------------------
+
+/// Saves (backup) and gives back (restore) the queued actions around a
+/// menu of the host: through the host's function bound under the same name
+/// when there is one (asked once), else the toolkit's own action queue.
+/// The hook's result.
+int zelmenu_backup_stack(void* record);
+int zelmenu_restore_stack(void* record);

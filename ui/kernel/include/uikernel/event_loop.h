@@ -19,6 +19,12 @@ int _ui_terminate();
 void _ui_terminate_at_exit();
 int _ui_load_extensions();
 DBHandle _ui_db_start();
+/// The kernel's start under the key "UI": "UI_CLASS", "UI_KERNEL" and
+/// "UI_COMPONENT_DB", the attribute, font, colour and image databases, the
+/// resource manager's databases, the global device hash and the classes
+/// (with the providers set before). The classes' result, or -1 when a step
+/// before them failed.
+int _ui_krn_init(DBHandle ui);
 /// 1 while the toolkit is closed (before the second stage, after the end).
 int _ui_is_closed();
 

@@ -14,6 +14,10 @@ int _ui_krn_unmanage(DBHandle component);
 /// manages it children first; a Dialog or MenuPane stays unmanaged for the
 /// dialog manager to show. 0 or -1.
 int _ui_krn_manage_sub_tree(DBHandle component);
+/// Creates the platform side of the component and of everything below it
+/// but sub-components, parents first; 0, or -1 with the component at which
+/// it stopped and what it made unrealized again.
+int _ui_krn_realize_sub_tree(DBHandle component, DBHandle* stopped_at);
 /// Unmanages the subtree, moving the focus out of it first; 0 or -1.
 int _ui_krn_unmanage_sub_tree(DBHandle component);
 /// Before the component disappears: when the deferred focus lies inside it,
@@ -74,8 +78,3 @@ int _ui_mgr_unmanage(const char* device_name);
 DBHandle _ui_mgr_current_dialog();
 DBHandle _ui_mgr_managing_context();
 
-/// Creating a device's windows on first show is the instance layer's; until
-/// it is here a device is shown with what it has. 0, or -1 with the
-/// component at which it stopped.
-using ui_mgr_create_fn = int (*)(DBHandle device, DBHandle* stopped_at);
-ui_mgr_create_fn ui_mgr_set_device_creator(ui_mgr_create_fn function);

@@ -68,6 +68,13 @@ constexpr int UI_TRAIL_NAME_SIZE = 260;
   X(DBHandle, mgr_find_component, (const char* device_name, const char* component_name), \
     (device_name, component_name), uires_neutral_find_component) \
   X(int, mgr_resource_exists, (const char* name, int path), (name, path), uires_neutral_resource_exists) \
+  /* The resource manager's databases under the kernel's key (the \
+     kernel's start; neutral: no manager, so no instance database, 0), \
+     the resource an instance was copied from (DB_HANDLE_ERROR) and the \
+     placeholders resolved under a key (none to resolve, 0). */ \
+  X(int, mgr_init, (DBHandle top), (top), uires_neutral_mgr_init) \
+  X(DBHandle, mgr_get_resource, (DBHandle component), (component), uires_neutral_get_resource) \
+  X(int, mgr_fixup_pholders, (DBHandle key), (key), uires_neutral_fixup_pholders) \
   /* Grids. */ \
   X(int, grid_insert_component, (ui_grid_t** grid, DBHandle component, int row, int col, int col_span, \
                                  int row_span, int col_size, int row_size), \

@@ -1,5 +1,5 @@
 // The stages the toolkit's start and end ask of the platform back end, the
-// kernel databases, the styles and the trail layer (see uikernel/upcalls.h).
+// styles and the trail layer (see uikernel/upcalls.h).
 // Each row starts as "nothing to do" (0), the trail's rows as the global
 // operations' trail rows and the primary monitor as the platform's screen;
 // the devices are destroyed by the kernel.
@@ -13,7 +13,6 @@
 #define UI_START_UPCALL_LIST(X) \
   /* Display properties. */ \
   X(int, display_init, (), (), start_stage_ok) \
-  X(int, kernel_start, (DBHandle ui_key), (ui_key), start_stage_kernel_ok) \
   X(int, timers_start, (), (), start_stage_ok) \
   X(int, timers_stop, (), (), start_stage_ok) \
   X(int, colors_init, (), (), start_stage_ok) \

@@ -54,7 +54,6 @@ using ui_timer_fn = void (*)(void* data);
   X(void, do_beep, (int kind), (kind), uiw_neutral_beep) \
   X(void*, comp_window, (DBHandle component), (component), uiw_neutral_comp_window) \
   X(int, window_reparent, (void* window, void* parent_window), (window, parent_window), uiw_neutral_reparent) \
-  X(int, create_instance, (DBHandle component), (component), uiw_neutral_create_instance) \
   X(int, color_apply_changes, (), (), uiw_neutral_zero) \
   X(void, restore_cursor, (), (), uiw_neutral_nothing) \
   X(int, is_replaying, (), (), uiw_neutral_zero) \

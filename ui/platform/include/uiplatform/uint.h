@@ -7,6 +7,7 @@
 // only, but for _uint_wake_main_thread.
 #pragma once
 
+#include "plat/gdi.h"
 #include "plat/window.h"
 #include "uikernel/db.h"
 
@@ -45,6 +46,18 @@ int _uint_is_toolkit_window(HWND window);
 /// Sends a message to a window of the toolkit's module by a direct call of
 /// its procedure; other windows are ignored (0).
 LRESULT _uint_send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// ---- Device-context cache ---------------------------------------------------
+// Memory DCs compatible with the screen, kept for reuse unless the
+// UI_DC_CACHING option begins with F (decided once).
+
+/// 1 when memory DCs are cached.
+int _uint_dc_caching_on();
+/// A memory DC compatible with dc: a free cached one, else a new one.
+HDC _uint_create_compatible_dc(HDC dc);
+/// Gives a cached DC back (its first bitmap selected again; 1) or deletes
+/// any other (DeleteDC's result).
+int _uint_delete_dc(HDC dc);
 
 // The optional functions of the system libraries: missing here, so each
 // answers 0.

@@ -27,6 +27,12 @@ int _uicmd_command_is_accessible(uiCmdCommand* command, int palette, int mode, i
 /// The best state of the sub-commands; a group met again inside its own
 /// test is UNAVAILABLE.
 int _uicmd_command_group_is_accessible(uiCmdCommand* group, int palette, int mode, int cache, int no_disallow);
+/// 1 when the sub-command's defaults hold every shared attribute of the
+/// group (a non-group always passes), 0 when not, -1 for a null argument.
+int _uicmd_command_group_is_shared_attrs(uiCmdCommand* group, uiCmdCommand* sub);
+/// The group's sub-commands in list order, in a new array of the memory
+/// manager (null when there are none); 0, or -1 for a null group.
+int _uicmd_command_group_cmd_inquire(uiCmdCommand* group, uiCmdCommand*** out, int* count);
 int uicmd_cmd_is_accessible(uiCmdCommand* command, int palette, int with_access_functions, int no_disallow);
 int _uicmd_cmd_is_available(uiCmdCommand* command, int palette);
 

@@ -7,6 +7,7 @@
 // the function (COMMAND audience for bookkeeping). Main thread only.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "uikernel/cmd_value.h"
@@ -24,6 +25,11 @@ using uiCmdActionFn = int (*)(uiCmdCommand* command, uiCmdValue* value, void* co
 using uiCmdValueFn = int (*)(uiCmdCommand* command, uiCmdValue* out);
 /// Puts a group's sub-commands into the order they run in; 0 or -1.
 using uiCmdOrderFn = int (*)(uiCmdCommand** commands, int count);
+
+/// Told, with the component's device and name, when a group's chosen
+/// sub-command gave the component the group's shared attributes.
+using uiCmdSharedNotifyFn = void (*)(uiCmdCommand* group, uiCmdCommand* sub, const char* device,
+                                     const char* component, void* data);
 
 /// Per-palette value of a command.
 struct uiCmdPaletteValue {
@@ -70,6 +76,14 @@ struct uiCmdCommand {
   int status;
   uiCmdOrderFn order;  // a group's, or null for list order
   const char* order_name;
+  // A group with UI_CMD_GROUP_SHARED: the sub-command its access test
+  // chose, the attribute ids the sub-commands share with it (an array of
+  // the memory manager) and who is told when a component takes them.
+  uiCmdCommand* chosen;
+  int* shared_attrs;
+  int shared_attr_count;
+  uiCmdSharedNotifyFn shared_notify;
+  void* shared_notify_data;
 };
 
 /// Access states, least available first.
@@ -241,6 +255,13 @@ int uicmd_default_inquire(uiCmdCommand* command, const char* name, ...);
 /// Sets (id, value) pairs, an array as (id, count, elements), ended by id 0,
 /// adding attributes the defaults lack; 0 or -1.
 int uicmd_default_modify(uiCmdCommand* command, const char* name, ...);
+/// Reads (id, address) pairs, an array as (id, count address, array
+/// address), ended by id 0, of the command's attributes in the palette
+/// into new copies; an attribute the palette does not hold yet is taken
+/// from a component of the command in the palette's context first. A null
+/// array address asks only the count. 0, or -1 at the first failure.
+int uicmd_cmd_inquire(uiCmdCommand* command, int palette, ...);
+int _uicmd_command_vinquire(uiCmdCommand* command, int palette, va_list list);
 
 // ---- Enumeration ----------------------------------------------------------------------
 
