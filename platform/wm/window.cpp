@@ -332,17 +332,15 @@ ATOM RegisterClassW(const WNDCLASSW* window_class) {
   return register_class(ex);
 }
 
-BOOL GetClassInfoW(HINSTANCE, LPCWSTR class_name, WNDCLASSW* out) {
-  Manager& m = manager();
-  std::lock_guard<std::mutex> g(m.lock);
-  Class* c = find_class(m, class_name);
-  if (c == nullptr || out == nullptr) {
-    SetLastError(c == nullptr ? ERROR_CANNOT_FIND_WND_CLASS : ERROR_INVALID_PARAMETER);
+BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR class_name, WNDCLASSW* out) {
+  WNDCLASSEXW ex{};
+  if (GetClassInfoExW(instance, class_name, &ex) == 0) return FALSE;
+  if (out == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  *out = WNDCLASSW{c->info.style,   c->info.lpfnWndProc, c->info.cbClsExtra,    c->info.cbWndExtra,
-                   c->info.hInstance, c->info.hIcon,     c->info.hCursor,       c->info.hbrBackground,
-                   nullptr,           c->name.c_str()};
+  *out = WNDCLASSW{ex.style,     ex.lpfnWndProc, ex.cbClsExtra,     ex.cbWndExtra, ex.hInstance,
+                   ex.hIcon,     ex.hCursor,     ex.hbrBackground, nullptr,       ex.lpszClassName};
   return TRUE;
 }
 

@@ -722,14 +722,25 @@ BOOL _uint_vwin_screen_to_client(HWND window, POINT* point) {
 
 // ---- Painting ---------------------------------------------------------------
 
+namespace {
+
+// The host's area that rect (the child's coordinates; null: all of it)
+// covers of a shown child; false when it covers nothing.
+bool shown_area(const ui_vwin_t* child, const RECT* rect, RECT* out) {
+  if (child->shown == 0) return false;
+  *out = child->rect;
+  if (rect != nullptr && !intersect(out, offset(*rect, child->rect.left, child->rect.top), child->rect)) return false;
+  return !empty(*out);
+}
+
+}  // namespace
+
 BOOL _uint_vwin_invalidate_rect(HWND window, const RECT* rect, BOOL erase) {
   if (!on()) return InvalidateRect(window, rect, erase);
   ui_vwin_t* child = _uint_vwin_record(window);
   if (child == nullptr) return FALSE;
-  if (child->shown == 0) return TRUE;
-  RECT r = child->rect;
-  if (rect != nullptr && !intersect(&r, offset(*rect, child->rect.left, child->rect.top), child->rect)) return TRUE;
-  if (empty(r)) return TRUE;
+  RECT r;
+  if (!shown_area(child, rect, &r)) return TRUE;
   child->dirty = 1;
   return InvalidateRect(child->host, &r, erase);
 }
@@ -738,10 +749,8 @@ BOOL _uint_vwin_validate_rect(HWND window, const RECT* rect) {
   if (!on()) return ValidateRect(window, rect);
   ui_vwin_t* child = _uint_vwin_record(window);
   if (child == nullptr) return FALSE;
-  if (child->shown == 0) return TRUE;
-  RECT r = child->rect;
-  if (rect != nullptr && !intersect(&r, offset(*rect, child->rect.left, child->rect.top), child->rect)) return TRUE;
-  if (empty(r)) return TRUE;
+  RECT r;
+  if (!shown_area(child, rect, &r)) return TRUE;
   child->dirty = 0;
   return ValidateRect(child->host, &r);
 }
