@@ -178,6 +178,12 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "bench_api_call: the competitor's server does not start\n");
     return 1;
   }
+  // Connected first, so that whatever fails below still ends it.
+  g_bare = connect_bare(connbench::read_when_there(port_file));
+  if (g_bare == nullptr) {
+    std::fprintf(stderr, "bench_api_call: no client to the competitor's server\n");
+    return 1;
+  }
   const std::string id = connbench::read_when_there(g_dir + "/address.id");
   PeerChannelAddress* mm = nullptr;
   char* host = nullptr;
@@ -189,11 +195,6 @@ int run(int argc, char** argv) {
   delete mm;
   delete[] host;
   set_current_caller(g_server, 0);
-  g_bare = connect_bare(connbench::read_when_there(port_file));
-  if (g_bare == nullptr) {
-    std::fprintf(stderr, "bench_api_call: no client to the competitor's server\n");
-    return 1;
-  }
   if (one_call() != "model" || bare_call() != "model") {
     std::fprintf(stderr, "bench_api_call: a side does not answer \"model\" before the run\n");
     return 1;
