@@ -12,9 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "bench_support.h"
 #include "fileaccess/zelbackground.h"
@@ -85,18 +83,10 @@ std::string one_call(int function = kNameGet) {
 
 CLIENT* g_bare = nullptr;
 
-// A benchmark that stopped on an error leaves its name here.
-std::vector<std::string> g_failed;
-
-void fail(benchmark::State& state, const char* name, const char* why) {
-  g_failed.emplace_back(name);
-  state.SkipWithError(why);
-}
-
 void BM_ApiCall(benchmark::State& state) {
   for (auto _ : state) {
     if (one_call() != "model") {
-      fail(state, "BM_ApiCall", "the call does not come back with the session's model name");
+      state.SkipWithError("the call does not come back with the session's model name");
       return;
     }
   }
@@ -119,7 +109,7 @@ std::string bare_call() {
 void BM_BareRpcCall(benchmark::State& state) {
   for (auto _ : state) {
     if (bare_call() != "model") {
-      fail(state, "BM_BareRpcCall", "the bare call does not come back with the server's model name");
+      state.SkipWithError("the bare call does not come back with the server's model name");
       return;
     }
   }
@@ -127,17 +117,6 @@ void BM_BareRpcCall(benchmark::State& state) {
 
 BENCHMARK(BM_ApiCall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareRpcCall)->Unit(benchmark::kMicrosecond);
-
-// The console's table, and each benchmark's time per call kept for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 CLIENT* connect_bare(const std::string& port_text) {
   const int port = std::atoi(port_text.c_str());
@@ -200,17 +179,9 @@ int run(int argc, char** argv) {
     return 1;
   }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  connbench::ComparingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const std::string& name : g_failed) std::fprintf(stderr, "bench_api_call: %s failed\n", name.c_str());
-  const auto ours = reporter.times.find("BM_ApiCall");
-  const auto theirs = reporter.times.find("BM_BareRpcCall");
-  if (!g_failed.empty() || ours == reporter.times.end() || theirs == reporter.times.end() || theirs->second <= 0) {
-    std::fprintf(stderr, "bench_api_call: no comparison (both BM_ApiCall and BM_BareRpcCall must run)\n");
-    return 1;
-  }
-  std::printf("API call / bare libtirpc call: %.2f\n", ours->second / theirs->second);
-  return 0;
+  return reporter.Compare("bench_api_call", "BM_ApiCall", "BM_BareRpcCall");
 }
 
 }  // namespace
