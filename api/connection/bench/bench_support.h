@@ -37,6 +37,8 @@ inline std::string read_when_there(const std::string& path) {
 /// whether one stopped on an error.
 class ComparingReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text: the table is read from files and logs.
+  ComparingReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
   std::map<std::string, double> times;
   std::vector<std::string> failed;
   void ReportRuns(const std::vector<Run>& runs) override {

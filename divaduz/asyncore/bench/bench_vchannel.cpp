@@ -482,6 +482,8 @@ bool sender_setup(std::vector<std::string>* env) {
 // whether one stopped on an error.
 class ComparingReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text: the table is read from files and logs.
+  ComparingReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
   std::map<std::string, double> rates;
   std::vector<std::string> failed;
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -551,5 +553,6 @@ int main(int argc, char** argv) {
   // Ending the raw route ends the receiver's raw side; the rest ends with the process.
   const int64_t none = 0;
   bench_send_all(g_raw, reinterpret_cast<const char*>(&none), sizeof none);
+  std::fflush(stdout);  // _Exit flushes nothing
   std::_Exit(small && large && reporter.failed.empty() ? 0 : 1);
 }
