@@ -1,7 +1,9 @@
 // The negotiation of a session between two processes: the requester's
 // loop, the reading of this process's queue and the acceptance of requests.
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 #include "plat/thread.h"
 #include "plat/time.h"
@@ -26,8 +28,10 @@ constexpr long kRetryCapUs = 10000000;
 
 int flow_unsigned_id(int id) { return id == INT_MIN ? INT_MAX : (id < 0 ? -id : id); }
 
-// A pause of p microseconds sleeps whole milliseconds; below one it only yields.
-void pause_us(long p) { Sleep(static_cast<DWORD>(p / 1000)); }
+// A pause of p microseconds sleeps p microseconds: yielding instead would
+// keep asking the message module while the peer that has to answer waits
+// for a processor.
+void pause_us(long p) { std::this_thread::sleep_for(std::chrono::microseconds(p)); }
 
 void flow_info(const char* function, const char* text) { zel_comm_log(1, 0, function, "%s", text); }
 void flow_error(const char* function, const char* text) { zel_comm_log(1, 2, function, "%s", text); }

@@ -14,6 +14,7 @@
 // the owning thread's recursion itself. A lock cannot be polled, so a wait
 // on a taken mutex looks again every kRetryMs milliseconds through a timer.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -53,6 +54,21 @@ bool plat_make_private_dir(const std::string& dir) {
 namespace {
 
 constexpr long kRetryMs = 2;
+
+// This process's id without a system call per look: it changes only in a
+// forked child, which the fork handler tells.
+std::atomic<pid_t> g_pid{0};
+
+pid_t current_pid() {
+  static std::once_flag registered;
+  std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, [] { g_pid.store(getpid()); }); });
+  pid_t pid = g_pid.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    pid = getpid();
+    g_pid.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
+}
 constexpr off_t kOwnerByte = 0, kOpenByte = 1, kGuardByte = 2;
 
 bool lock_byte(int fd, off_t byte, short type, int cmd) {
@@ -108,7 +124,7 @@ class NamedMutex : public PlatObject {
   ~NamedMutex() override {
     // A forked child shares the parent's lock file description: it only
     // lets go of its descriptors, or it would drop the parent's locks.
-    if (pid != getpid()) {
+    if (pid != current_pid()) {
       close(fd_);
       close(timer_);
       return;
@@ -124,10 +140,12 @@ class NamedMutex : public PlatObject {
   }
   int wait_fd() const override { return timer_; }
   int try_acquire() override {
-    uint64_t ticks;
-    [[maybe_unused]] ssize_t n = read(timer_, &ticks, sizeof ticks);
     std::lock_guard<std::mutex> g(lock_);
-    if (pid != getpid()) return 0;  // see the destructor
+    // The timer is read only when it was armed: a read of an unarmed one
+    // is known to fail.
+    uint64_t ticks;
+    if (armed_ && read(timer_, &ticks, sizeof ticks) == static_cast<ssize_t>(sizeof ticks)) armed_ = false;
+    if (pid != current_pid()) return 0;  // see the destructor
     const DWORD self = GetCurrentThreadId();
     if (owner_ == self) {
       ++depth_;
@@ -146,7 +164,7 @@ class NamedMutex : public PlatObject {
   }
   bool is_signalled() override {
     std::lock_guard<std::mutex> g(lock_);
-    if (pid != getpid()) return false;
+    if (pid != current_pid()) return false;
     if (owner_ == GetCurrentThreadId() || (owner_ == 0 && !locked_elsewhere(fd_, kOwnerByte))) return true;
     retry_soon();
     return false;
@@ -154,7 +172,7 @@ class NamedMutex : public PlatObject {
   void give_back() override { release(); }
   bool release() {
     std::lock_guard<std::mutex> g(lock_);
-    if (pid != getpid() || owner_ != GetCurrentThreadId()) return false;
+    if (pid != current_pid() || owner_ != GetCurrentThreadId()) return false;
     if (--depth_ == 0) {
       set_marker(fd_, '0');
       lock_byte(fd_, kOwnerByte, F_UNLCK, F_OFD_SETLK);
@@ -170,13 +188,14 @@ class NamedMutex : public PlatObject {
     depth_ = 1;
     return true;
   }
-  const pid_t pid = getpid();
+  const pid_t pid = current_pid();
 
  private:
+  // Called under lock_.
   void retry_soon() {
     itimerspec t{};
     t.it_value.tv_nsec = kRetryMs * 1000000L;
-    timerfd_settime(timer_, 0, &t, nullptr);
+    if (timerfd_settime(timer_, 0, &t, nullptr) == 0) armed_ = true;
   }
   const std::string path_;
   const int fd_;
@@ -184,6 +203,7 @@ class NamedMutex : public PlatObject {
   std::mutex lock_;
   DWORD owner_ = 0;  // thread of this process that owns it, 0 for none here
   DWORD depth_ = 0;
+  bool armed_ = false;  // the retry timer is set and not yet read
 };
 
 std::mutex registry_lock;
@@ -211,7 +231,7 @@ HANDLE plat_named_mutex(const std::string& name, bool create, bool initial_owner
   // A forked child has the parent's objects in memory but not its locks.
   auto& names = by_name();
   if (auto it = names.find(name); it != names.end()) {
-    if (auto obj = it->second.lock(); obj && obj->pid == getpid()) {
+    if (auto obj = it->second.lock(); obj && obj->pid == current_pid()) {
       HANDLE h = plat_handle_open(obj);
       if (h != nullptr) SetLastError(create ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
       return h;

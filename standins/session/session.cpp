@@ -67,6 +67,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -699,12 +701,21 @@ int main(int argc, char** argv) {
     }
   }
   std::set<std::pair<int, int>> reported;
+  // The message module tells nobody of a request: the session looks at its
+  // queue again soon after the last one and ever less often while none
+  // comes, so a client calling back to back is met within a fraction of a
+  // millisecond and an idle session costs next to nothing.
+  constexpr std::chrono::microseconds kFirstLook{100}, kIdleLook{5000};
+  std::chrono::microseconds look = kFirstLook;
   while (!g_quit) {
     read_knobs();
     if (look_at_requests(&reported)) {
-      app_service_peer_call(0, 0, 20, 0);
+      // The look just saw the request: served at once, without asking again.
+      comm_serve_call(20, 0);
+      look = kFirstLook;
     } else {
-      Sleep(5);
+      std::this_thread::sleep_for(look);
+      look = std::min(look * 2, kIdleLook);
     }
   }
   comm_layer_shutdown();

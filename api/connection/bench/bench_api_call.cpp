@@ -1,14 +1,17 @@
 // One API call (function 596, the model name) through the session engine to
 // the stand-in CAD session (session negotiated through both message
 // modules, request and acknowledgement, deferred reply and its
-// acknowledgement) against a bare ONC RPC null call on loopback.
+// acknowledgement) against a bare libtirpc call of the same argument and
+// result records to a libtirpc server the benchmark starts beside the
+// session (bench_rpc_server). Both answers are checked on every call; when
+// either side cannot run, or a run reports no comparison, the program says
+// so and ends with status 1.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "bench_support.h"
@@ -20,11 +23,12 @@
 #include "zelconn/zel_envelopes.h"
 #include "zelconn/zel_mm_client.h"
 #include "zelconn/zel_peer_address.h"
+#include "zelconn/zel_peer_table.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
 
-#include "bench_null_call.h"
+#include "bench_rpc_shape.h"
 
 namespace {
 
@@ -77,29 +81,108 @@ std::string one_call(int function = kNameGet) {
   return name;
 }
 
+CLIENT* g_bare = nullptr;
+
 void BM_ApiCall(benchmark::State& state) {
-  if (one_call() != "model") {
-    state.SkipWithError("the call does not come back with the session's model name");
-    return;
+  for (auto _ : state) {
+    if (one_call() != "model") {
+      state.SkipWithError("the call does not come back with the session's model name");
+      return;
+    }
   }
-  for (auto _ : state) benchmark::DoNotOptimize(one_call());
 }
 
-// The competitor goes to the portmapper (program 100000, version 2), an ONC RPC service on
-// loopback that is always listening: the server's own service is read only
-// while it serves, and its message module answers only its own procedures.
-void BM_BareNullCall(benchmark::State& state) {
-  CLIENT* client = clnt_create("127.0.0.1", 100000, 2, "tcp");
-  if (client == nullptr) {
-    state.SkipWithError("no client");
-    return;
+// The name the competitor's server answers, or "" when the call failed.
+std::string bare_call() {
+  int handle = 21;
+  ShapeResult result{-1, nullptr};
+  timeval wait{30, 0};
+  if (clnt_call(g_bare, kShapeCall, reinterpret_cast<xdrproc_t>(xdr_int), reinterpret_cast<char*>(&handle),
+                reinterpret_cast<xdrproc_t>(xdr_shape_result), reinterpret_cast<char*>(&result),
+                wait) != RPC_SUCCESS)
+    return "";
+  std::string name = result.status == 0 && result.name != nullptr ? result.name : "";
+  clnt_freeres(g_bare, reinterpret_cast<xdrproc_t>(xdr_shape_result), reinterpret_cast<char*>(&result));
+  return name;
+}
+
+void BM_BareRpcCall(benchmark::State& state) {
+  for (auto _ : state) {
+    if (bare_call() != "model") {
+      state.SkipWithError("the bare call does not come back with the server's model name");
+      return;
+    }
   }
-  connbench::null_calls(state, client);
-  clnt_destroy(client);
 }
 
 BENCHMARK(BM_ApiCall)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareNullCall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareRpcCall)->Unit(benchmark::kMicrosecond);
+
+CLIENT* connect_bare(const std::string& port_text) {
+  const int port = std::atoi(port_text.c_str());
+  if (port <= 0 || port > 65535) return nullptr;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int socket = RPC_ANYSOCK;
+  return clnttcp_create(&address, kShapeProgram, kShapeVersion, &socket, 0, 0);
+}
+
+// Ends the competitor's server through its quit procedure.
+void stop_bare() {
+  if (g_bare == nullptr) return;
+  int handle = 0;
+  ShapeResult result{-1, nullptr};
+  timeval wait{30, 0};
+  if (clnt_call(g_bare, kShapeQuit, reinterpret_cast<xdrproc_t>(xdr_int), reinterpret_cast<char*>(&handle),
+                reinterpret_cast<xdrproc_t>(xdr_shape_result), reinterpret_cast<char*>(&result),
+                wait) == RPC_SUCCESS)
+    clnt_freeres(g_bare, reinterpret_cast<xdrproc_t>(xdr_shape_result), reinterpret_cast<char*>(&result));
+  clnt_destroy(g_bare);
+  g_bare = nullptr;
+}
+
+int run(int argc, char** argv) {
+  if (!bring_up()) {
+    std::fprintf(stderr, "bench_api_call: the comm layer does not come up\n");
+    return 1;
+  }
+  if (zel_start_background_process("%s --dir %s", ZV_SESSION_PATH, g_dir.c_str()) == 0) {
+    std::fprintf(stderr, "bench_api_call: the stand-in session does not start\n");
+    return 1;
+  }
+  const std::string port_file = g_dir + "/bare.port";
+  if (zel_start_background_process("%s %s", BENCH_RPC_SERVER_PATH, port_file.c_str()) == 0) {
+    std::fprintf(stderr, "bench_api_call: the competitor's server does not start\n");
+    return 1;
+  }
+  // Connected first, so that whatever fails below still ends it.
+  g_bare = connect_bare(connbench::read_when_there(port_file));
+  if (g_bare == nullptr) {
+    std::fprintf(stderr, "bench_api_call: no client to the competitor's server\n");
+    return 1;
+  }
+  const std::string id = connbench::read_when_there(g_dir + "/address.id");
+  PeerChannelAddress* mm = nullptr;
+  char* host = nullptr;
+  if (GetZelvoAddressByID(id.c_str(), &mm, &host) != 1 ||
+      add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, *mm, PEER_TYPE_MM, &g_server) != 1) {
+    std::fprintf(stderr, "bench_api_call: the stand-in session cannot be reached\n");
+    return 1;
+  }
+  delete mm;
+  delete[] host;
+  set_current_caller(g_server, 0);
+  if (one_call() != "model" || bare_call() != "model") {
+    std::fprintf(stderr, "bench_api_call: a side does not answer \"model\" before the run\n");
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  connbench::ComparingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  return reporter.Compare("bench_api_call", "BM_ApiCall", "BM_BareRpcCall");
+}
 
 }  // namespace
 
@@ -107,22 +190,12 @@ int main(int argc, char** argv) {
   connbench::default_msg_module();
   g_dir = std::filesystem::temp_directory_path() / ("bench_api_call." + std::to_string(GetCurrentProcessId()));
   std::filesystem::create_directories(g_dir);
-  if (!bring_up()) return 1;
-  if (zel_start_background_process("%s --dir %s", ZV_SESSION_PATH, g_dir.c_str()) == 0) return 1;
-  const std::string id = connbench::read_when_there(g_dir + "/address.id");
-  PeerChannelAddress* mm = nullptr;
-  char* host = nullptr;
-  if (GetZelvoAddressByID(id.c_str(), &mm, &host) != 1) return 1;
-  if (add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, *mm, PEER_TYPE_MM, &g_server) != 1) return 1;
-  delete mm;
-  delete[] host;
-  set_current_caller(g_server, 0);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  const int status = run(argc, argv);
+  stop_bare();
   // The terminating call ends the session.
-  one_call(kTerminate);
+  if (peer_handle_valid(g_server)) one_call(kTerminate);
   comm_layer_shutdown();
   std::error_code ignored;
   std::filesystem::remove_all(g_dir, ignored);
-  return 0;
+  return status;
 }

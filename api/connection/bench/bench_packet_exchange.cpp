@@ -135,12 +135,14 @@ int main(int argc, char** argv) {
   g_client = clnt_create("127.0.0.1", static_cast<rpcprog_t>(program), 2, "tcp");
   if (g_client == nullptr) return 1;
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  connbench::ComparingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const int status = reporter.Compare("bench_packet_exchange", "BM_PacketExchange", "BM_BareNullCall");
   clnt_destroy(g_client);
   std::ofstream(dir + "/stop") << "stop";
   Sleep(300);
   comm_layer_shutdown();
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
-  return 0;
+  return status;
 }

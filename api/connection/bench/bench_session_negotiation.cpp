@@ -214,11 +214,13 @@ int main(int argc, char** argv) {
   g_client = clnt_create("127.0.0.1", static_cast<rpcprog_t>(g_pair.program), 2, "tcp");
   if (g_client == nullptr) return 1;
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  connbench::ComparingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const int status = reporter.Compare("bench_session_negotiation", "BM_SessionNegotiation", "BM_BareNullCall");
   clnt_destroy(g_client);
   stop_pair(g_pair);
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   std::filesystem::remove_all(dir + ".count", ignored);
-  return 0;
+  return status;
 }

@@ -1,10 +1,16 @@
-// What the connection benchmarks share: the message module they start, and
-// the first line of a file that their serving process writes.
+// What the connection benchmarks share: the message module they start, the
+// first line of a file that their serving process writes, and the console
+// table that tells whether ours and the competitor both ran.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "plat/env.h"
 #include "plat/thread.h"
@@ -26,5 +32,34 @@ inline std::string read_when_there(const std::string& path) {
   std::getline(in, text);
   return text;
 }
+
+/// The console's table; keeps each benchmark's time per iteration and
+/// whether one stopped on an error.
+class ComparingReporter : public benchmark::ConsoleReporter {
+ public:
+  // Plain text: the table is read from files and logs.
+  ComparingReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
+  std::map<std::string, double> times;
+  std::vector<std::string> failed;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) failed.push_back(run.benchmark_name());
+      else if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  /// Prints ours / theirs and answers 0; says why and answers 1 when a
+  /// benchmark failed or either side did not run.
+  int Compare(const char* program, const std::string& ours, const std::string& theirs) const {
+    for (const std::string& name : failed) std::fprintf(stderr, "%s: %s failed\n", program, name.c_str());
+    const auto a = times.find(ours), b = times.find(theirs);
+    if (!failed.empty() || a == times.end() || b == times.end() || b->second <= 0) {
+      std::fprintf(stderr, "%s: no comparison (both %s and %s must run)\n", program, ours.c_str(), theirs.c_str());
+      return 1;
+    }
+    std::printf("%s / %s: %.2f\n", ours.c_str(), theirs.c_str(), a->second / b->second);
+    return 0;
+  }
+};
 
 }  // namespace connbench

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -477,6 +478,47 @@ bool sender_setup(std::vector<std::string>* env) {
 
 }  // namespace
 
+// The console's table; keeps each benchmark's messages per second and
+// whether one stopped on an error.
+class ComparingReporter : public benchmark::ConsoleReporter {
+ public:
+  // Plain text: the table is read from files and logs.
+  ComparingReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
+  std::map<std::string, double> rates;
+  std::vector<std::string> failed;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) {
+        failed.push_back(run.benchmark_name());
+      } else if (run.run_type == Run::RT_Iteration) {
+        const auto items = run.counters.find("items_per_second");
+        if (items != run.counters.end()) rates[run.benchmark_name()] = items->second;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // Prints ours against each competitor of a size; false when a benchmark
+  // failed or one of them did not run.
+  bool Compare(const std::string& size) const {
+    std::vector<std::string> rivals = {"BM_RawTcp" + size};
+#ifdef ZV_HAVE_ZMQ
+    rivals.push_back("BM_ZeroMQ" + size);
+#endif
+    const auto ours = rates.find("BM_VChannel" + size + "/real_time");
+    bool ok = ours != rates.end();
+    for (const std::string& rival : rivals) {
+      const auto theirs = rates.find(rival + "/real_time");
+      if (!ok || theirs == rates.end() || theirs->second <= 0) {
+        ok = false;
+        continue;
+      }
+      std::printf("BM_VChannel%s / %s: %.2f\n", size.c_str(), rival.c_str(), ours->second / theirs->second);
+    }
+    if (!ok) std::fprintf(stderr, "bench_vchannel: no comparison for %s messages\n", size.c_str());
+    return ok;
+  }
+};
+
 // An address from the environment the sender gave the receiver ("" when none).
 std::string from_env(const char* name) {
   char value[512] = {};
@@ -502,10 +544,15 @@ int main(int argc, char** argv) {
     std::_Exit(1);
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  ComparingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  for (const std::string& name : reporter.failed) std::fprintf(stderr, "bench_vchannel: %s failed\n", name.c_str());
+  const bool small = reporter.Compare("150");
+  const bool large = reporter.Compare("1M");
   // Ending the raw route ends the receiver's raw side; the rest ends with the process.
   const int64_t none = 0;
   bench_send_all(g_raw, reinterpret_cast<const char*>(&none), sizeof none);
-  std::_Exit(0);
+  std::fflush(stdout);  // _Exit flushes nothing
+  std::_Exit(small && large && reporter.failed.empty() ? 0 : 1);
 }

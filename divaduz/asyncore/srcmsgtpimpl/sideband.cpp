@@ -46,6 +46,13 @@ bool sb_payload_open(btkMemStream& memory) {
 struct Tunnel;
 struct Job;
 
+// A block of a source stream waiting for its tunnel's connection.
+struct Parked {
+  btkIStream* source;  // counted through its btkObject use
+  int64_t length;
+  int32_t use;
+};
+
 // The thread a tunnel's transfers run on, one after the other, for as long
 // as the tunnel lives. A transfer waits on its socket for as long as the
 // peer takes, and a reader of the body may be a pool job itself: on the
@@ -99,9 +106,15 @@ struct Tunnel {
   std::set<int32_t> ahead;
   std::atomic<btkSocketStream*> stream{nullptr};
   std::atomic<bool> ready{false};  // a transfer waits to be sent
+  std::atomic<bool> broken{false};  // its connection failed: never used again
   Worker* worker = nullptr;
   std::vector<char> buffer;
   int64_t remaining = -1;
+  // Blocks of source streams given to this tunnel and not yet sent (under
+  // the connection's output side-band mutex): while there are any, more
+  // blocks of the name queue behind them on this tunnel.
+  int queued = 0;
+  std::deque<Parked> parked;  // worker thread only
 
   void AddRef() { refs.fetch_add(1); }
   void Release();
@@ -117,6 +130,7 @@ struct btkSidebandState {
   std::mutex in_lock;
   btkServerSocket* server = nullptr;
   std::map<std::string, std::vector<Tunnel*>> idle;
+  std::map<std::string, Tunnel*> queueing;  // the tunnel blocks of a name queue on
   std::map<std::string, std::map<int32_t, Tunnel*>> inputs;
   std::map<int32_t, Tunnel*> waiting;
   std::set<int32_t> ids;
@@ -154,6 +168,7 @@ void Tunnel::Release() {
     o->Release();
   }
   if (source != nullptr) source->Release();
+  for (Parked& p : parked) p.source->Release();
   for (auto& entry : inputs) {
     entry.second->pipe_.End();
     if (entry.second->refs.fetch_sub(1) == 1) delete entry.second;
@@ -168,6 +183,8 @@ struct Job {
   SidebandInput* record;  // receive jobs
   int32_t use;
   bool ran = false;
+  btkIStream* source = nullptr;  // block jobs: the source and its length
+  int64_t length = 0;
 };
 
 void sb_record_drop(SidebandInput* r);
@@ -178,13 +195,16 @@ void sb_job_destroy(void* user, void*) {
     job->record->pipe_.End();
     sb_record_drop(job->record);
   }
+  if (job->source != nullptr) job->source->Release();
   job->tunnel->connection->Release();
   job->tunnel->Release();
   delete job;
 }
 
-bool sb_post(Tunnel* t, SidebandInput* record, int32_t use) {
+bool sb_post(Tunnel* t, SidebandInput* record, int32_t use, btkIStream* source = nullptr, int64_t length = 0) {
   auto* job = new Job{t, record, use};
+  job->source = source;
+  job->length = length;
   t->AddRef();
   t->connection->AddRef();
   Worker* w = t->worker;
@@ -196,7 +216,8 @@ bool sb_post(Tunnel* t, SidebandInput* record, int32_t use) {
     }
   }
   if (job != nullptr) {
-    job->ran = true;  // the caller takes the record back
+    job->ran = true;       // the caller takes the record back
+    job->source = nullptr;  // and the source
     sb_job_destroy(job, nullptr);
     return false;
   }
@@ -337,6 +358,7 @@ void sb_send(Tunnel* t) {
   t->remaining = 0;
   s->Flush();
   if (failed || s->Failed() || short_source) {
+    t->broken = true;
     sb_stream_drop(t->stream.exchange(nullptr));
     return;
   }
@@ -354,6 +376,72 @@ void sb_send(Tunnel* t) {
   btkSidebandState* st = t->state;
   std::lock_guard<std::mutex> lock(st->out_lock);
   st->idle[t->name].push_back(t);
+}
+
+// A tunnel done with a block: with no more blocks given to it, it waits for
+// reuse on the idle stack of its name; a failed one is not used again.
+void sb_block_done(Tunnel* t, bool failed) {
+  btkSidebandState* st = t->state;
+  std::lock_guard<std::mutex> lock(st->out_lock);
+  --t->queued;
+  auto q = st->queueing.find(t->name);
+  if (failed) {
+    if (q != st->queueing.end() && q->second == t) st->queueing.erase(q);
+    return;
+  }
+  if (t->queued > 0) return;
+  if (q != st->queueing.end() && q->second == t) st->queueing.erase(q);
+  st->idle[t->name].push_back(t);
+}
+
+// Sends one block of a source stream: its bytes in one piece straight from
+// them, else through the transfer buffer.
+void sb_send_block(Tunnel* t, Parked block) {
+  btkSocketStream* s = t->stream.load();
+  bool failed = s == nullptr || s->Failed();
+  if (!failed) {
+    const Gathered gathered = sb_send_view(s, block.use, block.source, block.length);
+    int64_t remaining = block.length;
+    if (gathered != Gathered::kNotInPlace) {
+      failed = gathered == Gathered::kFailed;
+      remaining = 0;
+    } else {
+      s->PutInt(block.use);
+      s->PutInt(static_cast<int32_t>(remaining));
+    }
+    while (remaining > 0 && !s->Failed()) {
+      const int want = static_cast<int>(std::min<int64_t>(kTransferBuffer, remaining));
+      const int got = block.source->Read(t->buffer.data(), want);
+      if (got <= 0) break;
+      s->Write(t->buffer.data(), got);
+      remaining -= got;
+    }
+    s->Flush();
+    // A source that ended early leaves the receiver short: the tunnel ends.
+    failed = failed || s->Failed() || remaining > 0;
+  }
+  if (failed) {
+    t->broken = true;
+    sb_stream_drop(t->stream.exchange(nullptr));
+  }
+  block.source->Release();
+  sb_block_done(t, failed);
+}
+
+// A block job: the blocks parked before the tunnel was connected go first.
+void sb_send_blocks(Tunnel* t, Job* job) {
+  if (job->source != nullptr) {
+    t->parked.push_back(Parked{job->source, job->length, job->use});
+    job->source = nullptr;  // the tunnel's now
+  }
+  // Before the peer connects the blocks wait; on a tunnel that failed they
+  // go nowhere.
+  if (t->stream.load() == nullptr && !t->broken.load()) return;
+  while (!t->parked.empty()) {
+    Parked block = t->parked.front();
+    t->parked.pop_front();
+    sb_send_block(t, block);
+  }
 }
 
 // ---- receiving ---------------------------------------------------------------
@@ -501,6 +589,7 @@ void sb_job(Job* job) {
   job->ran = true;
   Tunnel* t = job->tunnel;
   if (job->record == nullptr) {
+    sb_send_blocks(t, job);
     sb_send(t);
     return;
   }
@@ -625,15 +714,13 @@ bool btk_sideband_parse(const char* request, int* port, int* id, int* use) {
   return true;
 }
 
-btkSockOSubStream* btk_sideband_open_output(btkSockConnection* c, btkSidebandState*& st, const char* name,
-                                            btkString* request, btkIStream* source, int64_t length) {
-  if (st == nullptr) {
-    st = new btkSidebandState;
-    st->connection = c;
-  }
-  std::string key = name != nullptr ? name : "";
+namespace btk_sideband_impl {
+
+// An idle tunnel of the name for one more transfer, else (for a block, when
+// one is queueing blocks) the tunnel blocks of the name queue on, else a
+// new one; null on failure. Called under the output side-band mutex.
+Tunnel* sb_output_tunnel(btkSockConnection* c, btkSidebandState* st, const std::string& key, bool block) {
   Tunnel* t = nullptr;
-  std::lock_guard<std::mutex> lock(st->out_lock);
   if (st->server == nullptr) {
     st->server = new btkServerSocket;
     // Only the peer on this machine connects: loopback alone.
@@ -644,9 +731,13 @@ btkSockOSubStream* btk_sideband_open_output(btkSockConnection* c, btkSidebandSta
     }
   }
   auto& stack = st->idle[key];
+  auto queueing = st->queueing.find(key);
   if (!stack.empty()) {
     t = stack.back();
     stack.pop_back();
+    ++t->use;
+  } else if (block && queueing != st->queueing.end() && !queueing->second->broken.load()) {
+    t = queueing->second;
     ++t->use;
   } else {
     t = sb_tunnel_new(st, key);
@@ -680,6 +771,20 @@ btkSockOSubStream* btk_sideband_open_output(btkSockConnection* c, btkSidebandSta
       }
     }
   }
+  return t;
+}
+
+}  // namespace btk_sideband_impl
+
+btkSockOSubStream* btk_sideband_open_output(btkSockConnection* c, btkSidebandState*& st, const char* name,
+                                            btkString* request, btkIStream* source, int64_t length) {
+  if (st == nullptr) {
+    st = new btkSidebandState;
+    st->connection = c;
+  }
+  std::lock_guard<std::mutex> lock(st->out_lock);
+  Tunnel* t = sb_output_tunnel(c, st, name != nullptr ? name : "", false);
+  if (t == nullptr) return nullptr;
   if (source != nullptr && length >= 0) {
     t->source = source;  // the caller's reference passes to the tunnel
     t->remaining = length;
@@ -689,6 +794,30 @@ btkSockOSubStream* btk_sideband_open_output(btkSockConnection* c, btkSidebandSta
   if (request != nullptr) *request = text;
   t->out->AddRef();  // the caller's
   return t->out;
+}
+
+bool btk_sideband_send_block(btkSockConnection* c, btkSidebandState*& st, const char* name, btkString* request,
+                             btkIStream* source, int64_t length) {
+  if (st == nullptr) {
+    st = new btkSidebandState;
+    st->connection = c;
+  }
+  std::lock_guard<std::mutex> lock(st->out_lock);
+  const std::string key = name != nullptr ? name : "";
+  Tunnel* t = sb_output_tunnel(c, st, key, true);
+  if (t == nullptr) return false;
+  // Posted under the mutex: blocks go out in the order of their use numbers.
+  if (!sb_post(t, nullptr, t->use, source, length)) {
+    // The tunnel is ending with its connection: it takes no more blocks.
+    t->broken = true;
+    return false;
+  }
+  ++t->queued;
+  st->queueing[key] = t;
+  char text[48];
+  std::snprintf(text, sizeof text, "%d|%d|%d", st->server->Port(), t->id, t->use);
+  if (request != nullptr) *request = text;
+  return true;
 }
 
 btkIStream* btk_sideband_open_input(btkSockConnection* c, btkSidebandState*& st, const char* name,

@@ -50,6 +50,12 @@ class btkBytesView : public std::streambuf {
 /// memory chunks; false, having written nothing, when they are not all held
 /// in place (the caller copies them through a buffer then).
 bool btk_memory_write_in_place(btkMemStream& memory, btkOStream& out, int64_t count);
+/// Sends length bytes of source through a tunnel of the name: an idle one,
+/// else the one the name's blocks already queue on, else a new one; sets
+/// the request text. The tunnel takes the caller's reference of source; on
+/// failure (false) the caller keeps it.
+bool btk_sideband_send_block(btkSockConnection* c, btkSidebandState*& st, const char* name, btkString* request,
+                             btkIStream* source, int64_t length);
 
 /// The output stream of the next transfer on the tunnel of that name (made
 /// on first use, with one reference for the caller) and its request text;

@@ -669,10 +669,15 @@ void btkSockConnection::Send(btkSockOSubStream* message) {
 int btkSockConnection::WriteBlock(btkIStream* source, int64_t length, bool sideband, const char* name,
                                   btkString* request) {
   if (source == nullptr) return 35;
+  if (sideband && request != nullptr && length >= 0) {
+    Lock();
+    const bool queued = btk_sideband_send_block(this, sideband_, name, request, source, length);
+    Unlock();
+    return queued ? 0 : 112;
+  }
   if (sideband && request != nullptr) {
     Lock();
-    btkSockOSubStream* out = btk_sideband_open_output(this, sideband_, name, request,
-                                                      length != -1 ? source : nullptr, length);
+    btkSockOSubStream* out = btk_sideband_open_output(this, sideband_, name, request, nullptr, length);
     Unlock();
     if (out == nullptr) return 112;
     if (length == -1) btk_stream_copy(&out->Stream(), source, INT64_MAX, nullptr);

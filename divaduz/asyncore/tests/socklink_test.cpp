@@ -755,6 +755,50 @@ TEST_F(SockConnections, SidebandTransfersReuseTheirTunnelAndArriveInAnyOrder) {
   Finish(server);
 }
 
+// A block of a source stream on the tunnel "queued"; its request text.
+std::string give_block(btkSockConnection* c, const std::string& payload) {
+  auto* source = new btkMemStream;
+  if (!source->Open(65536)) return "<no memory>";
+  source->Write(payload.data(), static_cast<int>(payload.size()));
+  source->Seek(0, std::ios_base::in);
+  source->AddRef();  // the caller's, which the tunnel takes over
+  btkString request;
+  if (c->WriteBlock(source, static_cast<int64_t>(payload.size()), true, "queued", &request) != 0) {
+    source->Release();
+    return "<refused>";
+  }
+  return request.Text();
+}
+
+TEST_F(SockConnections, BlocksGivenWhileOneIsInFlightQueueOnItsTunnel) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  // Both given before the receiver connects: the first is still in flight
+  // when the second comes, and the second goes behind it on the same tunnel.
+  const std::string a = pattern(300000, 5), b = pattern(200000, 6);
+  const std::string r0 = give_block(client, a), r1 = give_block(client, b);
+  int p0 = 0, i0 = 0, u0 = 0, p1 = 0, i1 = 0, u1 = 0;
+  ASSERT_TRUE(btk_sideband_parse(r0.c_str(), &p0, &i0, &u0)) << r0;
+  ASSERT_TRUE(btk_sideband_parse(r1.c_str(), &p1, &i1, &u1)) << r1;
+  EXPECT_EQ(p1, p0);
+  EXPECT_EQ(i1, i0) << "one tunnel, not a connection per block";
+  EXPECT_EQ(u0, 0);
+  EXPECT_EQ(u1, 1);
+  EXPECT_EQ(read_sideband(server, r0), a);
+  EXPECT_EQ(read_sideband(server, r1), b);
+  // Both sent, the tunnel waits for reuse once.
+  ASSERT_TRUE(zvt::eventually([&] { return client->IdleTunnels("queued") == 1; }));
+  const std::string c = pattern(1000, 7);
+  const std::string r2 = give_block(client, c);
+  int p2 = 0, i2 = 0, u2 = 0;
+  ASSERT_TRUE(btk_sideband_parse(r2.c_str(), &p2, &i2, &u2)) << r2;
+  EXPECT_EQ(i2, i0);
+  EXPECT_EQ(u2, 2);
+  EXPECT_EQ(read_sideband(server, r2), c);
+  Finish(client);
+  Finish(server);
+}
+
 // A side-band sender written from the wire format with plain sockets.
 struct WireSender {
   SOCKET listener = INVALID_SOCKET;
