@@ -211,6 +211,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zel_comm_msg: no socket\n");
     return 1;
   }
+  zelconn::serve_records_whole();
   SVCXPRT* transport = svctcp_create(socket, 32006, 32006);
   const auto program = static_cast<rpcprog_t>(static_cast<uint32_t>(g_module.program));
   const auto version = static_cast<rpcvers_t>(g_module.version);
