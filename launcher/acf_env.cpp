@@ -3,6 +3,7 @@
 #include "launcher/acf_env.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "baselib/procutil.h"
@@ -12,7 +13,6 @@
 #include "launcher/qsvlog.h"
 #include "plat/env.h"
 #include "plat/sysinfo.h"
-#include "qsv_env.h"
 
 namespace {
 
@@ -26,6 +26,60 @@ void add_text(qsvExpansion& out, std::string& text) {
   out.pieces.Append(piece);
   out.text += piece.text;
   text.clear();
+}
+
+// The variables the environment step sets, held here until the step ends
+// and then set once each: the process environment keeps every value it
+// replaces, so thousands of appends to one variable would keep every stage.
+struct EnvBlock {
+  bool active = false;
+  std::map<std::string, std::string> values;
+};
+
+EnvBlock& env_block() {
+  static EnvBlock block;
+  return block;
+}
+
+// A variable as the environment step sees it: its own values first.
+bool env_value(const char* name, const char** value) {
+  const EnvBlock& block = env_block();
+  if (block.active) {
+    const auto found = block.values.find(name);
+    if (found != block.values.end()) {
+      if (value != nullptr) *value = found->second.c_str();
+      return true;
+    }
+  }
+  return btk_getenv_value(name, value);
+}
+
+bool env_defined(const char* name) { return env_value(name, nullptr); }
+
+// The step's block for its duration; the process environment gets the
+// values at its end, before any command is started.
+class EnvStep {
+ public:
+  EnvStep() { env_block().active = true; }
+  ~EnvStep() {
+    EnvBlock& block = env_block();
+    block.active = false;
+    for (const auto& [name, value] : block.values) btk_setenv_string(name.c_str(), value.c_str());
+    block.values.clear();
+  }
+  EnvStep(const EnvStep&) = delete;
+  EnvStep& operator=(const EnvStep&) = delete;
+};
+
+// The value as logged: a long one by its two ends and its length, so that
+// a log of many appends grows with what is appended.
+constexpr size_t kLoggedEnd = 256;
+
+btkString logged_value(const std::string& value) {
+  if (value.size() <= 2 * kLoggedEnd + 64) return btkString(value.c_str());
+  const std::string text = value.substr(0, kLoggedEnd) + " ... " + value.substr(value.size() - kLoggedEnd) + " (" +
+                           std::to_string(value.size()) + " bytes)";
+  return btkString(text.c_str());
 }
 
 }  // namespace
@@ -63,7 +117,7 @@ bool qsvExpandReferences(const char* text, qsvExpansion& out, size_t limit) {
     piece.name = btkString(name, static_cast<int>(close - name));
     piece.value = true;
     const char* value = nullptr;
-    if (btk_getenv_value(piece.name.Text(), &value)) {
+    if (env_value(piece.name.Text(), &value)) {
       piece.text = value;
     } else if (brace && !brace_missing) {
       brace_missing = true;
@@ -117,7 +171,7 @@ bool qsvExpand(const btkString& entry, btkString& result, int& mode, bool no_ope
       const int from = colon + 1 + (mode == QSV_ENV_IF_UNDEFINED ? 1 : 0);
       const int to = p - 1;
       const btkString condition = from < to ? btkString(text + from, to - from) : btkString("");
-      const bool is = qsv_env_defined(condition.Text());
+      const bool is = env_defined(condition.Text());
       if (mode == QSV_ENV_IF_DEFINED) {
         if (!is) return false;
         qsvLog() << condition << " was defined continuing ";
@@ -145,27 +199,49 @@ bool qsvSetEnv(int mode, const btkString& text, bool* refused) {
   if (refused != nullptr) *refused = false;
   const char* equal = std::strchr(text.Text(), '=');
   if (equal == nullptr) return false;
-  const btkString name(text.Text(), static_cast<int>(equal - text.Text()));
+  const std::string name(text.Text(), static_cast<size_t>(equal - text.Text()));
   // Only the name: a value such as a directory /opt/cad__2024 is fine.
-  if (name.Find("__") >= 0) return false;
-  const btkString value(equal + 1);
-  btkString old;
-  btkString next;
-  if (mode == QSV_ENV_SET || !btk_getenv_string(name.Text(), old)) {
-    next = value;
-  } else if (mode == QSV_ENV_APPEND) {
-    next = old + QSV_LIST_SEPARATOR + value;
-  } else {
-    next = value + QSV_LIST_SEPARATOR + old;
-  }
+  if (name.find("__") != std::string::npos) return false;
+  const char* value = equal + 1;
+  const char* old = nullptr;
+  const bool joined = mode != QSV_ENV_SET && env_value(name.c_str(), &old);
+  const size_t old_length = joined ? std::strlen(old) : 0;
+  const size_t length = joined ? old_length + std::strlen(QSV_LIST_SEPARATOR) + std::strlen(value) : std::strlen(value);
   // A variable the system would not start a child with is not set, nor is
   // one whose name is not text.
-  const size_t length = static_cast<size_t>(name.Length()) + 1 + static_cast<size_t>(next.Length());
-  if (length + 1 > plat::environment_string_limit() || !btk_setenv_string(name.Text(), next.Text())) {
+  auto refuse = [&] {
     if (refused != nullptr) *refused = true;
     return false;
+  };
+  if (name.size() + 1 + length + 1 > plat::environment_string_limit()) return refuse();
+  EnvBlock& block = env_block();
+  auto held = block.active ? block.values.find(name) : block.values.end();
+  std::string next;
+  if (held != block.values.end()) {
+    // Joined in place: only what is added is copied.
+    std::string& current = held->second;
+    if (!joined) {
+      current = value;
+    } else if (mode == QSV_ENV_APPEND) {
+      current.append(QSV_LIST_SEPARATOR).append(value);
+    } else {
+      current.insert(0, std::string(value) + QSV_LIST_SEPARATOR);
+    }
+    qsvLog() << "set " << name.c_str() << " = " << logged_value(current);
+    return true;
   }
-  qsvLog() << "set " << name << " = " << next;
+  if (!joined) {
+    next = value;
+  } else if (mode == QSV_ENV_APPEND) {
+    next = std::string(old) + QSV_LIST_SEPARATOR + value;
+  } else {
+    next = std::string(value) + QSV_LIST_SEPARATOR + old;
+  }
+  // The first set of a name goes to the process environment, which judges
+  // the name; later ones of the step stay in its block.
+  if (!btk_setenv_string(name.c_str(), next.c_str())) return refuse();
+  qsvLog() << "set " << name.c_str() << " = " << logged_value(next);
+  if (block.active) block.values.emplace(name, std::move(next));
   return true;
 }
 
@@ -206,6 +282,7 @@ bool qsvFindCommonFiles(const ACF_File& acf, btkFSEntry& out) {
 }
 
 void qsvApplyEnvironment(const ACF_File& acf, const btkString& load_point) {
+  const EnvStep step;
   btkString machine_type;
   const bool common = !acf.commonFiles.IsEmpty();
   btkFSEntry common_dir;
@@ -224,7 +301,7 @@ void qsvApplyEnvironment(const ACF_File& acf, const btkString& load_point) {
   }
   qsvSetEnv(QSV_ENV_SET, "ZEL_MACHINE_TYPE=" + machine_type);
 
-  const bool directories = !qsv_env_defined("QSV_ALT_ROOT") && !load_point.IsEmpty();
+  const bool directories = !env_defined("QSV_ALT_ROOT") && !load_point.IsEmpty();
   if (directories) {
     qsvSetEnv(QSV_ENV_SET, "ZEL_DIRECTORY=" + load_point);
     qsvSetEnv(QSV_ENV_SET, "ZORVAPP_DIRECTORY=" + load_point);

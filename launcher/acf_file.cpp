@@ -5,6 +5,7 @@
 
 #include "baselib/btkfilestream.h"
 #include "launcher/qsvlog.h"
+#include "qsv_file.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void ACF_File::Read(const char* included) {
   const bool top = included == nullptr;
   const char* file = top ? path.NativeText() : included;
   btkFileStream in;
-  if (file[0] == 0 || !in.OpenForRead(file, nullptr)) {
+  if (!qsv_open_start_file(in, file, QSV_KCF_FILE_CAP)) {
     qsvLog() << "Failed to Read " << file;
     return;
   }
@@ -52,7 +53,7 @@ void ACF_File::Read(const char* included) {
   btkString raw;
   for (;;) {
     in.GetLine(raw, '\n');
-    if (in.HasError()) break;
+    if (in.HasError() || qsv_past_cap(in, QSV_KCF_FILE_CAP)) break;
     const btkString line = raw.Trimmed();
     const int n = bytes(line);
     if (line.StartsWith("ENV=")) {

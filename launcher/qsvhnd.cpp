@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "baselib/btkfilestream.h"
+#include "qsv_file.h"
 
 namespace {
 
@@ -37,11 +38,11 @@ void qsvAddHndLine(const btkString& raw, EzPropSet& props) {
 
 bool qsvReadHndFile(const char* path, EzPropSet& props) {
   btkFileStream in;
-  if (path == nullptr || path[0] == 0 || !in.OpenForRead(path, nullptr)) return false;
+  if (!qsv_open_start_file(in, path, QSV_HND_FILE_CAP)) return false;
   btkString line;
   for (;;) {
     in.GetLine(line, '\n');
-    if (in.HasError()) break;
+    if (in.HasError() || qsv_past_cap(in, QSV_HND_FILE_CAP)) break;
     qsvAddHndLine(line, props);
   }
   in.CloseImpl();

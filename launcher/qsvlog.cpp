@@ -72,9 +72,9 @@ void begin_run(HANDLE file) {
 }
 
 // The log for the whole run: one descriptor, so that whatever is put at its
-// name later never receives its lines. What stands at the name and cannot
-// be opened as a plain file, a link above all, is removed, never followed;
-// a directory is not ours to remove.
+// name later never receives its lines. A link at the name is removed, never
+// followed; anything else that is not a plain file (a directory, a device, a
+// FIFO, a socket) is not ours to remove, and the run goes on without a log.
 HANDLE open_log(const btkString& path) {
   if (path.IsEmpty()) return INVALID_HANDLE_VALUE;
   const btkWString wide(path);
@@ -85,11 +85,13 @@ HANDLE open_log(const btkString& path) {
       begin_run(file);
       return file;
     }
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    const bool opened = file != INVALID_HANDLE_VALUE;
+    if (opened) CloseHandle(file);
     const DWORD attributes = GetFileAttributesW(wide.Text());
     if (attributes == INVALID_FILE_ATTRIBUTES) break;  // nothing there: the directory refuses a new file
-    if (((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) ||
-        !DeleteFileW(wide.Text())) {
+    // What opened is a device or a pipe; what did not and is no link is
+    // a socket or a FIFO without a reader.
+    if (opened || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !DeleteFileW(wide.Text())) {
       to_stderr(" ERROR: Unable to initialize logfile: ", path);
       break;
     }

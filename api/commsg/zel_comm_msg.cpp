@@ -189,6 +189,13 @@ bool number(const char* text, int* out) {
 
 }  // namespace
 
+#if defined(ZV_ASAN_RUNTIME)
+// libtirpc's pmap_set keeps the address it converts for rpcbind (16 bytes a
+// call) to the end, out of our reach: a sanitizer build's leak check passes
+// it over.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__rpc_uaddr2taddr_af\n"; }
+#endif
+
 int main(int argc, char** argv) {
   int owner = 0, callback_program = 0, callback_version = 0;
   if (argc != 6 || !number(argv[1], &g_module.program) || !number(argv[2], &g_module.version) ||
@@ -211,6 +218,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zel_comm_msg: no socket\n");
     return 1;
   }
+  zelconn::serve_records_whole();
   SVCXPRT* transport = svctcp_create(socket, 32006, 32006);
   const auto program = static_cast<rpcprog_t>(static_cast<uint32_t>(g_module.program));
   const auto version = static_cast<rpcvers_t>(g_module.version);

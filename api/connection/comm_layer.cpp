@@ -67,6 +67,7 @@ int open_in_channel() {
     zel_comm_log(1, 2, "open_in_channel", "cannot create tcp service.");
     return 0;
   }
+  zelconn::serve_records_whole();
   SVCXPRT* transport = svctcp_create(socket, kInChannelBuffer, kInChannelBuffer);
   if (transport == nullptr) {
     zelconn::close_socket(socket);

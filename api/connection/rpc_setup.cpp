@@ -129,6 +129,7 @@ int register_ver_1_tcp_servers(int type_index, int program, rpc_dispatch_fn disp
     zel_comm_log(0, 2, "register_ver_1_tcp_servers", "cannot create tcp service.");
     return -1;
   }
+  zelconn::serve_records_whole();
   SVCXPRT* tcp = svctcp_create(socket, 0, 0);
   if (tcp == nullptr) {
     zelconn::close_socket(socket);

@@ -24,6 +24,7 @@
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
+#include <rpc/rpc_com.h>
 
 namespace {
 
@@ -700,6 +701,11 @@ void peer_dispatch_v1_client(svc_req* request, SVCXPRT* transport) { peer_dispat
 void peer_dispatch_v1_server(svc_req* request, SVCXPRT* transport) { peer_dispatch_v1_common(request, transport, 1); }
 
 namespace zelconn {
+
+void serve_records_whole() {
+  int largest = kMaxServiceRecord;
+  rpc_control(RPC_SVC_CONNMAXREC_SET, &largest);
+}
 
 int service_descriptors(int* out, int max) {
   // libtirpc's list of its registered transports' descriptors, lowest first.

@@ -16,6 +16,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "plat/crtfile.h"
 #include "plat/env.h"
@@ -231,12 +232,23 @@ int btk_def_putenv(const char* assignment) {
   return -1;
 }
 
-FILE* btk_def_fopen(const char* path, const char* mode) { return std::fopen(path, mode); }
+// Streams opened by name are not inherited by the programs the process
+// starts: the C library's 'e', placed right after the access letter so that
+// a ",ccs=" suffix stays last. A redirection (freopen) keeps its descriptor.
+static std::string not_inherited(const char* mode) {
+  std::string m = mode;
+  if (!m.empty() && m.find('e') == std::string::npos) m.insert(1, 1, 'e');
+  return m;
+}
+
+FILE* btk_def_fopen(const char* path, const char* mode) {
+  return mode != nullptr ? std::fopen(path, not_inherited(mode).c_str()) : std::fopen(path, mode);
+}
 FILE* btk_def_freopen(const char* path, const char* mode, FILE* stream) {
   return std::freopen(path, mode, stream);
 }
 FILE* btk_def_fdopen(int fd, const char* mode) { return plat::open_stream(fd, mode); }
-FILE* btk_def_fsopen(const char* path, const char* mode, int) { return std::fopen(path, mode); }
+FILE* btk_def_fsopen(const char* path, const char* mode, int) { return btk_def_fopen(path, mode); }
 int btk_def_fclose(FILE* stream) { return std::fclose(stream); }
 FILE* btk_def_tmpfile() { return std::tmpfile(); }
 
@@ -331,7 +343,7 @@ int btk_def_wputenv(const WCHAR* assignment) {
 
 FILE* btk_def_wfopen(const WCHAR* path, const WCHAR* mode) {
   std::string p, m;
-  return native_arg(path, p) && native_arg(mode, m) ? std::fopen(p.c_str(), m.c_str()) : nullptr;
+  return native_arg(path, p) && native_arg(mode, m) ? btk_def_fopen(p.c_str(), m.c_str()) : nullptr;
 }
 FILE* btk_def_wfsopen(const WCHAR* path, const WCHAR* mode, int) { return btk_def_wfopen(path, mode); }
 FILE* btk_def_wfreopen(const WCHAR* path, const WCHAR* mode, FILE* stream) {

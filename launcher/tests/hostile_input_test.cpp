@@ -42,6 +42,7 @@ struct Start {
   std::string kcf;  // the lines of bin/zelvo.kcf after its name line; none when empty
   std::vector<std::string> args;
   std::vector<std::string> env;  // replaces the defaults of the same name
+  std::string skip;              // why the row cannot run here
 };
 
 // What a row judges.
@@ -64,12 +65,39 @@ Outcome run_start(const Start& s, const fs::path& scratch) {
   const std::string launcher = (s.inst / "bin" / "zelvo").string();
   Outcome o;
   o.run = run_program(launcher, launcher, s.args, env, s.work, scratch);
-  o.log = read_file(s.log);
+  if (fs::is_regular_file(s.log)) o.log = read_file(s.log);  // a FIFO there would hold the read
   o.report = read_file(s.report);
   return o;
 }
 
 std::string system_text(int err) { return std::strerror(err); }
+
+// Makes a node at the log's name with argv, the name and after.
+void plant_at_log(Start& s, std::vector<std::string> argv, const std::vector<std::string>& after = {}) {
+  fs::create_directories(s.log.parent_path());
+  argv.push_back(s.log.string());
+  argv.insert(argv.end(), after.begin(), after.end());
+  const zvt::ChildResult made = zvt::run_child(argv);
+  if (made.exit_code != 0) s.skip = argv[0] + " cannot make the node here: " + made.err;
+  s.kcf = kRunQrun + "\n";
+  s.args = {"-v"};
+}
+
+void check_left_alone(const Start& s, const Outcome& o) {
+  EXPECT_EQ(o.run.code, 0) << o.run.err;
+  EXPECT_THAT(o.run.err, HasSubstr(" ERROR: Unable to initialize logfile: " + s.log.string() + "\n"));
+  EXPECT_THAT(o.run.err, HasSubstr(" ERROR: Unable to write to: " + s.log.string() + "\n"));
+  EXPECT_TRUE(fs::exists(fs::symlink_status(s.log)));
+  EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(s.log)));
+  EXPECT_THAT(o.report, HasSubstr("\nqrun: exit code = 0\n"));
+}
+
+// The start ran the configuration's command, and no hand-over file changed it.
+void check_started_alone(const Start&, const Outcome& o) {
+  EXPECT_EQ(o.run.code, 0) << o.run.err;
+  EXPECT_THAT(o.log, Not(HasSubstr("Reset ApplType")));
+  EXPECT_THAT(o.report, HasSubstr("\nqrun: exit code = 0\n"));
+}
 
 struct HostileRow {
   const char* name;
@@ -246,18 +274,77 @@ const std::vector<HostileRow>& rows() {
          EXPECT_THAT(o.log, HasSubstr("\nExitCode = 0\n"));
        }},
 
-      {"AFifoAtTheLogNameNeitherHoldsTheStartNorGetsItsLines",
+      // A FIFO, a socket or a device at the log's name stays as it is: the
+      // launcher says so and runs without a log.
+      {"AFifoAtTheLogNameIsLeftAlone", [](Start& s) { plant_at_log(s, {"mkfifo", "-m", "600"}); },
+       check_left_alone},
+      {"ASocketAtTheLogNameIsLeftAlone",
        [](Start& s) {
-         fs::create_directories(s.log.parent_path());
-         const zvt::ChildResult made = zvt::run_child({"mkfifo", "-m", "600", s.log.string()});
-         ASSERT_EQ(made.exit_code, 0) << made.err;
+         plant_at_log(s, {"python3", "-c", "import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])"});
+       },
+       check_left_alone},
+      {"ADeviceAtTheLogNameIsLeftAlone", [](Start& s) { plant_at_log(s, {"mknod", "-m", "666"}, {"c", "1", "3"}); },
+       check_left_alone},
+
+      // Hand-over and configuration files that are not regular files, or
+      // too large, are not read: the start goes on without them.
+      {"AHandOverFifoIsNotWaitedFor",
+       [](Start& s) {
+         const zvt::ChildResult made = zvt::run_child({"mkfifo", "-m", "600", (s.work / "mail.hnd").string()});
+         EXPECT_EQ(made.exit_code, 0) << made.err;
+         s.kcf = kRunQrun + "\n";
+         s.args = {"mail.hnd", "-v"};
+       },
+       check_started_alone},
+      {"AHandOverLinkToZeroIsNotRead",
+       [](Start& s) {
+         fs::create_symlink("/dev/zero", s.work / "zero.hnd");
+         s.kcf = kRunQrun + "\n";
+         s.args = {"zero.hnd", "-v"};
+       },
+       check_started_alone},
+      {"AHandOverFileAboveItsCapIsNotRead",
+       [](Start& s) {
+         write_file(s.work / "big.hnd", "hnd_type=viewer.cfg\n");
+         fs::resize_file(s.work / "big.hnd", (16 << 20) + 1);
+         s.kcf = kRunQrun + "\n";
+         s.args = {"big.hnd", "-v"};
+       },
+       check_started_alone},
+      {"AConfigurationLinkToZeroOrFifoIsNotRead",
+       [](Start& s) {
+         fs::create_symlink("/dev/zero", s.inst / "bin" / "zero.kcf");
+         const zvt::ChildResult made = zvt::run_child({"mkfifo", "-m", "600", (s.inst / "bin" / "fifo.kcf").string()});
+         EXPECT_EQ(made.exit_code, 0) << made.err;
          s.kcf = kRunQrun + "\n";
          s.args = {"-v"};
        },
        [](const Start& s, const Outcome& o) {
+         check_started_alone(s, o);
+         for (const char* name : {"zero.kcf", "fifo.kcf"})
+           EXPECT_THAT(o.log, HasSubstr("\nFailed to Read " + (s.inst / "bin" / name).string() + "\n"));
+       }},
+
+      // Appends to one variable cost what they add: the log and the
+      // launcher's memory (its peak, read by the command it waits for) stay
+      // small.
+      {"FiveThousandAppendsToOneVariable",
+       [](Start& s) {
+         for (int i = 0; i < 5000; ++i) s.kcf += "ENV=T_LONG+=/opt/zelvo/p" + std::to_string(i) + "\n";
+         s.kcf += "RUN=/bin/grep VmHWM /proc/$PPID/status > \"" + (s.root / "hwm").string() +
+                  "\"; echo \"$T_LONG\" > \"" + (s.root / "value").string() + "\"\n";
+         s.args = {"-v"};
+       },
+       [](const Start& s, const Outcome& o) {
          EXPECT_EQ(o.run.code, 0) << o.run.err;
-         EXPECT_TRUE(fs::is_regular_file(s.log));
-         EXPECT_THAT(o.log, HasSubstr("\nExitCode = 0\n"));
+         std::string want;
+         for (int i = 0; i < 5000; ++i) want += (i == 0 ? "" : ":") + std::string("/opt/zelvo/p") + std::to_string(i);
+         EXPECT_EQ(read_file(s.root / "value"), want + "\n");
+         EXPECT_LT(o.log.size(), size_t{16} << 20);
+         EXPECT_THAT(o.log, HasSubstr(":/opt/zelvo/p4999 (" + std::to_string(want.size()) + " bytes)\n"));
+         const std::string hwm = read_file(s.root / "hwm");
+         ASSERT_EQ(hwm.rfind("VmHWM:", 0), 0u) << hwm;
+         EXPECT_LT(std::stol(hwm.substr(6)), 256L << 10) << hwm;  // kB, a tenth of what keeping every stage takes
        }},
 
       {"AnUnwritableLogDirectoryLeavesTheStartAlone",
@@ -374,6 +461,7 @@ TEST_P(HostileInput, Case) {
   const HostileRow& row = rows()[GetParam()];
   Start s = Prepare();
   row.prepare(s);
+  if (!s.skip.empty()) GTEST_SKIP() << s.skip;
   if (!fs::exists(s.inst / "bin" / "zelvo")) install(s.inst);
   const Outcome o = run_start(s, dir_path(scratch_));
   row.check(s, o);

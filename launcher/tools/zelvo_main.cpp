@@ -4,6 +4,13 @@
 #include "launcher/qsv_api_binding.h"
 #include "plat/module.h"
 
+#if defined(ZV_ASAN_RUNTIME)
+// libtirpc's pmap_set keeps the address it converts for rpcbind (16 bytes a
+// call) to the end, out of our reach: a sanitizer build's leak check passes
+// it over, so that a hand-off ends with the launcher's own exit code.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__rpc_uaddr2taddr_af\n"; }
+#endif
+
 int main(int argc, char** argv) {
   qsvStaticStart();
   // The session module (ONC RPC and the API's tables) is loaded only when

@@ -346,10 +346,12 @@ HANDLE create_file(const std::string& path, DWORD access, DWORD share, LPSECURIT
   if ((access & FILE_APPEND_DATA) && !(access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA)))
     oflags |= O_APPEND;
   if (flags & FILE_FLAG_WRITE_THROUGH) oflags |= O_DSYNC;
-  // Never through a link at the name, and never waiting in the open (for a
-  // FIFO's reader); the descriptor waits as usual afterwards.
-  const bool as_named = (flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
-  if (as_named) oflags |= O_NOFOLLOW | O_NONBLOCK;
+  // Never waiting in the open (for a FIFO's other end, as Windows never
+  // waits for a pipe's server), so that a caller can look at what opened
+  // before it reads; the descriptor waits as usual afterwards. Never through
+  // a link at the name when asked so.
+  oflags |= O_NONBLOCK;
+  if (flags & FILE_FLAG_OPEN_REPARSE_POINT) oflags |= O_NOFOLLOW;
   const mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   const bool creating = disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
 
@@ -393,7 +395,7 @@ HANDLE create_file(const std::string& path, DWORD access, DWORD share, LPSECURIT
     SetLastError(plat_file_error(err, path));
     return INVALID_HANDLE_VALUE;
   }
-  if (as_named) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto fail = [&](DWORD error) {
     close(fd);
     if (!existed) unlink(path.c_str());

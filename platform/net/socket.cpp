@@ -171,7 +171,7 @@ int WSASend(SOCKET s, WSABUF* buffers, DWORD count, DWORD* sent, DWORD flags, vo
 namespace winsock {
 
 SOCKET socket(int family, int type, int protocol) {
-  int fd = ::socket(family, type, protocol);
+  int fd = ::socket(family, type | SOCK_CLOEXEC, protocol);
   if (fd < 0) failed();
   return socket_of(fd);
 }
@@ -189,7 +189,7 @@ SOCKET accept(SOCKET s, SOCKADDR* address, int* length) {
     refused(WSAEFAULT, EINVAL);
     return INVALID_SOCKET;
   }
-  int fd = ::accept(fd_of(s), os(address), length != nullptr ? &n : nullptr);
+  int fd = ::accept4(fd_of(s), os(address), length != nullptr ? &n : nullptr, SOCK_CLOEXEC);
   if (fd < 0) {
     failed();
     return INVALID_SOCKET;

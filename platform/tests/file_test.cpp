@@ -181,6 +181,19 @@ TEST(File, OpenReparsePointTakesTheNameAsItStands) {
   EXPECT_EQ(dir.read("plain.log"), "line\nline\n");
 }
 
+// An open by name never waits for a FIFO's other end: for reading it opens
+// at once and shows what it is before a read could wait; for writing without
+// a reader it fails.
+TEST(File, AFifoOpensWithoutWaiting) {
+  Scratch dir;
+  ASSERT_EQ(mkfifo(dir.path("fifo").c_str(), 0600), 0);
+  HANDLE h = open_w(dir.wpath("fifo"), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileType(h), FILE_TYPE_PIPE);
+  CloseHandle(h);
+  EXPECT_EQ(open_w(dir.wpath("fifo"), GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+}
+
 // Whole-file locks between open files, judged also by another process:
 // python3's fcntl.lockf takes the system's record locks, which these hold
 // off.

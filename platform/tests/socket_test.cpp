@@ -388,11 +388,11 @@ TEST(Sockets, InheritanceFollowsTheCloseOnExecFlag) {
   auto child_sees = [&] {
     return run_capture("test -e /proc/self/fd/" + std::to_string(p[0]) + " && echo yes") == "yes\n";
   };
-  EXPECT_TRUE(child_sees()) << "sockets are inherited from the start";
-  EXPECT_TRUE(plat::socket_set_inherit(p[0], false));
-  EXPECT_FALSE(child_sees());
+  EXPECT_FALSE(child_sees()) << "sockets are not inherited from the start";
   EXPECT_TRUE(plat::socket_set_inherit(p[0], true));
   EXPECT_TRUE(child_sees());
+  EXPECT_TRUE(plat::socket_set_inherit(p[0], false));
+  EXPECT_FALSE(child_sees());
   EXPECT_FALSE(plat::socket_set_inherit(INVALID_SOCKET, true));
   EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
 }

@@ -668,7 +668,7 @@ int main(int argc, char** argv) {
   handoff_reset_replies(g_text_root);
   // Whatever goes wrong is kept beside the report.
   if (std::freopen((g_dir + "/stderr").c_str(), "a", stderr) == nullptr) return 1;
-  g_report = std::fopen((g_dir + "/report").c_str(), "a");
+  g_report = std::fopen((g_dir + "/report").c_str(), "ae");  // not for the programs it starts
   if (g_report == nullptr || !start_serving()) {
     std::fprintf(stderr, "zv_session: cannot start serving\n");
     return 1;

@@ -817,6 +817,43 @@ TEST_F(EngineCalls, CallsReachTheServerAndComeBack) {
   }
 }
 
+// A peer that sends part of a record and stops delays nobody: with such a
+// peer on the server's message module and on this process's own service,
+// a call and its deferred reply go through, and both peers keep their
+// connections (a blocking read would have given up on them).
+TEST_F(EngineCalls, AHalfRecordPeerDelaysNobody) {
+  sockaddr_in loopback{};
+  loopback.sin_family = AF_INET;
+  loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const PeerChannelAddress own = get_own_callback_address();
+  const unsigned short ports[] = {
+      pmap_getport_dispatch(&loopback, static_cast<uint32_t>(server_mm_.rpcnum),
+                            static_cast<unsigned long>(server_mm_.rpcversion), IPPROTO_TCP),
+      pmap_getport_dispatch(&loopback, static_cast<uint32_t>(own.rpcnum), static_cast<unsigned long>(own.rpcversion),
+                            IPPROTO_TCP)};
+  const unsigned char host[4] = {127, 0, 0, 1};
+  // The record mark announces 4,096 bytes of a last fragment; 100 come.
+  const std::string half = std::string("\x80\x00\x10\x00", 4) + std::string(100, 'x');
+  std::vector<int> peers;
+  for (unsigned short port : ports) {
+    ASSERT_NE(port, 0);
+    int socket = -1, error = 0;
+    ASSERT_EQ(zelconn::connect_tcp(host, port, &socket, &error), 1) << error;
+    ASSERT_EQ(zelconn::send_some(socket, half.data(), static_cast<int>(half.size())), static_cast<int>(half.size()));
+    peers.push_back(socket);
+  }
+  ApiResult result{};
+  ASSERT_EQ(call(kEcho, kPlain, &result), 1);
+  int status = -1;
+  get_comm_status(&status);
+  EXPECT_EQ(status, COM_SES_SUCCESS);
+  EXPECT_EQ(result.value, 42);
+  std::vector<int> ready(peers.size());
+  EXPECT_EQ(zelconn::wait_descriptors(peers.data(), static_cast<int>(peers.size()), 0, ready.data()), 0)
+      << "a half-record peer's connection was closed";
+  for (int socket : peers) zelconn::close_socket(socket);
+}
+
 // A rejected session is asked for again, and the call then goes through.
 TEST_F(EngineCalls, RejectedSessionIsAskedAgain) {
   conntest::write_file_whole(files_->file("reject"), "");

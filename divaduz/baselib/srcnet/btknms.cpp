@@ -7,11 +7,11 @@
 #include "baselib/thr.h"
 #include "plat/process.h"
 #include "plat/sysinfo.h"
+#include "plat/time.h"
 #include "rtlcore/wrappers.h"
 
 namespace {
 
-constexpr int kReadTimeoutSeconds = 10;
 constexpr int kInternalError = 1;
 
 const char* status_text(int status) {
@@ -82,11 +82,15 @@ bool get_int(btkSocketStream& s, int32_t& value) {
 }
 
 // A text sent as its length and then as a counted string: both lengths
-// must agree and stay within the bound before anything is read.
-bool get_text(btkSocketStream& s, btkString& out) {
+// must agree and stay within the bounds (one text's, and what is left of the
+// reply's) before anything is read.
+bool get_text(btkSocketStream& s, btkString& out, int& budget) {
   int32_t length, counted;
   if (!get_int(s, length) || length < 0 || length > BTK_NMS_MAX_TEXT) return false;
   if (!get_int(s, counted) || counted != length) return false;
+  budget -= 8;
+  if (length > budget) return false;
+  budget -= length;
   btkString text;
   if (length > 0) {
     text.Resize(length);
@@ -98,16 +102,24 @@ bool get_text(btkSocketStream& s, btkString& out) {
   return true;
 }
 
-bool get_record(btkSocketStream& s, btkNMSRecord& record) {
+bool get_record(btkSocketStream& s, btkNMSRecord& record, int& budget) {
   int32_t pid, entries;
   if (!get_int(s, pid) || !get_int(s, entries) || entries < 0 || entries > BTK_NMS_MAX_ENTRIES) return false;
+  budget -= 8;
+  if (budget < 0) return false;
   record.SetProcessId(pid);
   for (int i = 0; i < entries; ++i) {
     btkString key, value;
-    if (!get_text(s, key) || !get_text(s, value)) return false;
+    if (!get_text(s, key, budget) || !get_text(s, value, budget)) return false;
     record.Insert(key, value);
   }
   return true;
+}
+
+// One deadline for the whole request: a server that trickles its reply a
+// byte at a time holds the client no longer than one that is silent.
+void begin_request(btkSocketStream& s) {
+  s.Buffer()->SetReadDeadline(GetTickCount64() + uint64_t{BTK_NMS_REQUEST_SECONDS} * 1000);
 }
 
 void send_header(btkSocketStream& s, int request) {
@@ -220,7 +232,7 @@ btkSocketStream* btkNMSClient::Open() {
     delete stream;
     return nullptr;
   }
-  stream->SetTimeout(kReadTimeoutSeconds, 0);
+  stream->SetTimeout(BTK_NMS_REQUEST_SECONDS, 0);
   return stream;
 }
 
@@ -232,6 +244,7 @@ void btkNMSClient::Done(btkSocketStream* stream) {
 btkNMSError* btkNMSClient::Check() {
   btkSocketStream* stream = Open();
   if (stream == nullptr) return Error(2);
+  begin_request(*stream);
   send_header(*stream, BTK_NMS_CHECK);
   stream->Flush();
   int status = kInternalError;
@@ -245,6 +258,7 @@ btkNMSError* btkNMSClient::Query(const btkNMSRecord& pattern, btkNMSList** list,
   if (list != nullptr) *list = nullptr;
   btkSocketStream* stream = Open();
   if (stream == nullptr) return Error(2);
+  begin_request(*stream);
   send_header(*stream, BTK_NMS_QUERY);
   put_record(*stream, const_cast<btkNMSRecord&>(pattern));
   stream->Flush();
@@ -255,19 +269,21 @@ btkNMSError* btkNMSClient::Query(const btkNMSRecord& pattern, btkNMSList** list,
     return Error(status);
   }
   int32_t announced = 0;
-  bool complete = get_int(*stream, announced) && announced >= 0;
+  bool complete = get_int(*stream, announced) && announced >= 0 && announced <= BTK_NMS_MAX_RECORDS;
   auto* found = new btkNMSList();
+  int budget = BTK_NMS_MAX_REPLY;
   // The list grows as records arrive: the announced count sizes nothing.
   for (int i = 0; complete && i < announced; ++i) {
     auto* record = new btkNMSRecord(0);
-    if (!get_record(*stream, *record)) {
+    if (!get_record(*stream, *record, budget)) {
       delete record;
       complete = false;
       break;
     }
     found->Append(record);
   }
-  // A reply cut short leaves the stream out of step: it is never reused.
+  // A reply cut short or refused leaves the stream out of step: it is never
+  // reused, and the server's connection is dropped.
   if (!complete) stream->SetState(BTK_STREAM_FORMAT);
   Done(stream);
   if (count != nullptr) *count = found->Count();

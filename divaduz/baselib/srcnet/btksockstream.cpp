@@ -3,6 +3,7 @@
 
 #include "baselib/procutil.h"
 #include "plat/handle.h"
+#include "plat/time.h"
 #include "plat/timer.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/status.h"
@@ -22,8 +23,16 @@ void btkSocketStreamBuf::NoteFailure() {
 
 int btkSocketStreamBuf::RawRead(char* destination, int count) {
   timed_out_ = false;
-  if (!read_timeout_.IsForever() &&
-      !btk_socket_wait_readable(socket_->Handle(), read_timeout_.seconds, read_timeout_.microseconds)) {
+  btkTimeVal wait = read_timeout_;
+  if (read_deadline_ != 0) {
+    const uint64_t now = GetTickCount64();
+    const uint64_t left = read_deadline_ > now ? read_deadline_ - now : 0;
+    const uint64_t timeout =
+        static_cast<uint64_t>(wait.seconds) * 1000 + static_cast<uint64_t>(wait.microseconds) / 1000;
+    if (wait.IsForever() || left < timeout)
+      wait = btkTimeVal{static_cast<int32_t>(left / 1000), static_cast<int32_t>(left % 1000 * 1000)};
+  }
+  if (!wait.IsForever() && !btk_socket_wait_readable(socket_->Handle(), wait.seconds, wait.microseconds)) {
     timed_out_ = true;
     return -1;
   }

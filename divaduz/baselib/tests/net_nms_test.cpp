@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "baselib/btknms.h"
+#include "baselib/procutil.h"
 #include "baselib/sysinfo.h"
 #include "net_support.h"
 #include "plat/process.h"
@@ -109,7 +110,7 @@ std::string bytes(std::initializer_list<int> values) {
 }
 
 class NmsWire : public RunTime {
- protected:
+ public:
   void SetUp() override {
     RunTime::SetUp();
     btk_nms_pool_clear();
@@ -189,6 +190,71 @@ TEST_F(NmsWire, DisagreeingLengthsAreRefused) {
   EXPECT_EQ(count, 1);
   EXPECT_EQ(list->Count(), 1);
   EXPECT_EQ(btk_nms_pool_count(), 0);  // out of step: never reused
+  btk_nms_list_release(list);
+}
+
+// A hostile reply is cut off at the caps: a record count beyond them is
+// refused as it is announced, and records that add up past the reply's bytes
+// end the reply there. Either way the connection is dropped.
+void expect_refused(NmsWire& wire, const std::string& reply, int most) {
+  btkNMSClient client(nullptr);
+  btkNMSRecord pattern(0);
+  btkNMSList* list = nullptr;
+  int count = -1;
+  std::unique_ptr<btkNMSError> queried;
+  std::thread query([&] { queried.reset(client.Query(pattern, &list, &count)); });
+  EXPECT_EQ(wire.Serve(13, reply).substr(0, 5), bytes({64, 0, 0, 0, 5}));
+  // The client closes: the server reads the end of the stream.
+  char byte = 0;
+  EXPECT_LE(wire.peer_.Read(&byte, 1), 0);
+  query.join();
+  ASSERT_NE(queried, nullptr);
+  EXPECT_EQ(queried->Status(), 1);
+  EXPECT_LE(count, most);
+  EXPECT_EQ(btk_nms_pool_count(), 0);
+  btk_nms_list_release(list);
+}
+
+TEST_F(NmsWire, ARecordCountBeyondTheCapIsRefused) {
+  std::string reply = bytes({0, 0x7F, 0xFF, 0xFF, 0xFF});  // 2^31-1 records announced
+  for (int i = 0; i <= BTK_NMS_MAX_RECORDS; ++i) reply += bytes({0, 0, 0, 1, 0, 0, 0, 0});
+  expect_refused(*this, reply, 0);
+}
+
+TEST_F(NmsWire, RecordsBeyondTheReplysBytesAreRefused) {
+  std::string reply = bytes({0, 0, 0, 0, 100});  // 100 records of one 60,000-byte value each
+  for (int i = 0; i < 100; ++i)
+    reply += bytes({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 'k', 0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60}) +
+             std::string(60000, 'v');
+  expect_refused(*this, reply, BTK_NMS_MAX_REPLY / 60000);
+}
+
+// A reply trickled a byte at a time holds the request no longer than its
+// one deadline: the client gives up while the server still has bytes to
+// send (each byte would restart a time-out per read).
+TEST_F(NmsWire, ATrickledReplyMeetsOneDeadline) {
+  btkNMSClient client(nullptr);
+  btkNMSRecord pattern(0);
+  btkNMSList* list = nullptr;
+  int count = -1;
+  std::unique_ptr<btkNMSError> queried;
+  std::thread query([&] { queried.reset(client.Query(pattern, &list, &count)); });
+  // One record of one entry whose 60,000-byte key then comes a byte at a
+  // time: four deadlines' worth of bytes, one every 200 ms, until the client
+  // closes.
+  const std::string header = bytes({0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60});
+  EXPECT_EQ(Serve(13, header).substr(0, 5), bytes({64, 0, 0, 0, 5}));
+  const int bytes_to_send = BTK_NMS_REQUEST_SECONDS * 4 * 5;
+  int sent = 0;
+  for (; sent < bytes_to_send && !btk_socket_readable(peer_.Socket()->Handle()); ++sent) {
+    peer_.Write("k", 1);
+    peer_.Flush();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  query.join();
+  EXPECT_LT(sent, bytes_to_send);
+  ASSERT_NE(queried, nullptr);
+  EXPECT_EQ(queried->Status(), 1);
   btk_nms_list_release(list);
 }
 

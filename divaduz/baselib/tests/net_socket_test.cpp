@@ -222,9 +222,10 @@ TEST_F(NetSocket, SocketsOfTheFamilyAreNotInherited) {
   ASSERT_TRUE(pair.Connect());
   btkAcceptSocket listener;
   ASSERT_TRUE(listener.ListenOn(0, AF_INET, "localhost"));
-  // A plain socket of the run time is inherited: the probe can tell.
+  // A plain socket of the run time made inheritable is seen: the probe can tell.
   btk_sock plain = btk_socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_NE(plain, BTK_INVALID_SOCKET);
+  ASSERT_EQ(btk_SetHandleInformation(plain, 1), 0);
   std::vector<btk_sock> ours = {listener.Handle(), pair.client.Socket()->Handle(), pair.peer.Socket()->Handle()};
   std::vector<btk_sock> asked = ours;
   asked.push_back(plain);

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <string>
 
+#include "plat/crtfile.h"
 #include "plat/event.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/stdio_ops.h"
 #include "rtlcore/wrappers.h"
 #include "rtlcore_internal.h"
 #include "test_support.h"
+#include "testkit/child.h"
 #include "testkit/env.h"
 #include "testkit/tempdir.h"
 #include "wrappers_internal.h"
@@ -320,4 +322,21 @@ TEST_F(WrapperTable, EntriesOfEveryGroupReachTheirDefaults) {
   EXPECT_EQ(btk_fd_set(5, &set), 0);
   EXPECT_EQ(btk_fd_isset(5, &set), 1);
   EXPECT_EQ(btk_fd_zero(&set)->fd_count, 0u);
+}
+
+// Streams opened by name stay with this process: a program it starts does
+// not hold them, whichever form of the name and mode opened them.
+TEST(WrapperStreams, StreamsOpenedByNameAreNotInherited) {
+  ASSERT_EQ(rtlcore_acquire(), 0);
+  zvt::TempDir dir("zv_wrap");
+  dir.write("f", "x");
+  for (const char* mode : {"r", "r+b", "at"}) {
+    FILE* f = btk_fopen(dir.file("f").c_str(), mode);
+    ASSERT_NE(f, nullptr) << mode;
+    const std::string fd = std::to_string(plat::stream_descriptor(f));
+    const zvt::ChildResult seen = zvt::run_child({"/bin/sh", "-c", "test -e /proc/self/fd/" + fd + " && echo held"});
+    EXPECT_EQ(seen.out, "") << mode;
+    btk_fclose(f);
+  }
+  rtlcore_release();
 }

@@ -119,8 +119,10 @@ enum GET_FILEEX_INFO_LEVELS : int { GetFileExInfoStandard = 0 };
 /// otherwise). FILE_ATTRIBUTE_READONLY makes a new file read-only;
 /// FILE_FLAG_DELETE_ON_CLOSE removes the file when its last handle closes;
 /// FILE_FLAG_WRITE_THROUGH writes synchronously; FILE_FLAG_OPEN_REPARSE_POINT
-/// takes the last name as it stands: a link there is not followed, and the
-/// open itself never waits (a FIFO without a reader fails). Does not: open
+/// takes the last name as it stands: a link there is not followed. The open
+/// itself never waits: a FIFO opens for reading at once (GetFileType tells
+/// it apart before a read waits for its writer), and for writing without a
+/// reader fails. Does not: open
 /// the link itself (ERROR_CANT_RESOLVE_FILENAME instead), overlapped I/O
 /// (FILE_FLAG_OVERLAPPED gives ERROR_NOT_SUPPORTED), security attributes,
 /// templates, or sharing against other processes.

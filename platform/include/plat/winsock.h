@@ -213,8 +213,9 @@ struct fd_set {
   SOCKET fd_array[64];
 };
 
-/// Inherited by child processes, as WinSock's are, until
-/// plat::socket_set_inherit says otherwise.
+/// Sockets made here and by accept are not inherited by child processes
+/// (WinSock's are), until plat::socket_set_inherit says otherwise: a child
+/// started while a server listens must not hold its port.
 SOCKET socket(int family, int type, int protocol);
 int bind(SOCKET s, const SOCKADDR* address, int length);
 int listen(SOCKET s, int backlog);

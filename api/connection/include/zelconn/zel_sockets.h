@@ -24,6 +24,14 @@ int send_some(int socket, const char* data, int length);
 /// One receive call; the bytes received, 0 at the peer's end, -1 on error.
 int recv_some(int socket, char* data, int length);
 
+/// The largest ONC RPC record a service of this process takes (64 MiB).
+constexpr int kMaxServiceRecord = 64 << 20;
+/// Services created after this call read each connection without blocking
+/// and take a record once it is whole, up to kMaxServiceRecord bytes (a
+/// larger one ends its connection): a peer that sends part of a record and
+/// stops holds up no other peer. Called before each service is created.
+void serve_records_whole();
+
 /// The descriptors of this process's registered services, at most max.
 int service_descriptors(int* out, int max);
 /// Waits up to timeout_ms for input on the descriptors (an interrupted

@@ -11,9 +11,11 @@
 //
 // The server is at port VRQNMSPORT (1239 when unset or 0). Streams to this
 // machine's server are pooled (at most 16) and reused. Replies are outside
-// input: texts longer than 64 KiB, records of more than 4096 entries and
-// short replies are refused as errors, and the count handed out never
-// exceeds the records in the list.
+// input: texts longer than 64 KiB, records of more than 4096 entries, more
+// than 1024 records, more than 1 MiB in all and short replies are refused as
+// errors (the connection is dropped), and the count handed out never
+// exceeds the records in the list. A request has 10 seconds in all, however
+// slowly its reply trickles in.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,9 @@ constexpr int BTK_NMS_DEFAULT_PORT = 1239;
 constexpr int BTK_NMS_THIS_PROCESS = -7353;
 constexpr int BTK_NMS_MAX_TEXT = 64 * 1024;
 constexpr int BTK_NMS_MAX_ENTRIES = 4096;
+constexpr int BTK_NMS_MAX_RECORDS = 1024;
+constexpr int BTK_NMS_MAX_REPLY = 1024 * 1024;
+constexpr int BTK_NMS_REQUEST_SECONDS = 10;
 constexpr int BTK_NMS_POOL_SIZE = 16;
 /// Requests.
 constexpr int BTK_NMS_CHECK = 1;

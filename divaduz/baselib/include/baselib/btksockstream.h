@@ -38,7 +38,7 @@ class btkSocketStreamBuf : public btkIOStreamBuf {
  public:
   explicit btkSocketStreamBuf(btkStreamSocket* socket) : socket_(socket) {}
 
-  /// Waits for the read time-out (when set), then receives: the bytes
+  /// Waits for the read time-out and the deadline (when set), then receives: the bytes
   /// read, or -1 for a time-out (TimedOut), the peer's close (status kept)
   /// or a failure (status set).
   int RawRead(char* destination, int count) override;
@@ -48,6 +48,9 @@ class btkSocketStreamBuf : public btkIOStreamBuf {
   /// Forever (2147483647 s) is no time-out.
   void SetReadTimeout(int seconds, int microseconds) { read_timeout_ = btkTimeVal{seconds, microseconds}; }
   btkTimeVal ReadTimeout() const { return read_timeout_; }
+  /// A moment (GetTickCount64, in milliseconds) after which no read waits,
+  /// however often bytes arrived before; 0 for none.
+  void SetReadDeadline(uint64_t tick) { read_deadline_ = tick; }
   /// Whether the last fill ran out of time.
   bool TimedOut() const { return timed_out_; }
   btkStreamSocket* Socket() const { return socket_; }
@@ -57,6 +60,7 @@ class btkSocketStreamBuf : public btkIOStreamBuf {
 
   btkStreamSocket* socket_;
   btkTimeVal read_timeout_ = btkTimeVal::Forever();
+  uint64_t read_deadline_ = 0;
   bool timed_out_ = false;
 };
 
