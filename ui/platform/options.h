@@ -24,6 +24,9 @@ inline constexpr char kOptVirtualScreen[] = "UI_VIRTUAL_SCREEN";
 inline constexpr char kOptDualDisplay[] = "UI_DUAL_DISPLAY";
 inline constexpr char kOptLookAndFeel[] = "UI_LOOK_AND_FEEL";
 
+// Real mouse capture stays on unless this starts with "T" or "Y".
+inline constexpr char kOptNoCapture[] = "UI_NO_CAPTURE";
+
 // Timers and tweens.
 inline constexpr char kOptTimerTrace[] = "UI_TIMER_TRACE";
 inline constexpr char kOptResizeAnimation[] = "UI_RESIZE_ANIMATION";

@@ -39,13 +39,6 @@
 
 namespace {
 
-// A window of the toolkit on this thread may be activated.
-int back_end_can_activate(HWND window, DBHandle* device) {
-  if (device != nullptr) *device = DB_HANDLE_ERROR;
-  const HWND toolkit = _uint_toolkit_ancestor(window);
-  return toolkit != nullptr && GetWindowThreadProcessId(toolkit, nullptr) == GetCurrentThreadId() ? 1 : 0;
-}
-
 // The kernel's timers are toolkit timers that run until it removes them.
 int kernel_timer_tick(void* function, void* data) {
   reinterpret_cast<ui_timer_fn>(function)(data);
@@ -96,7 +89,12 @@ void back_end_install() {
   rows.run_host_loop = uint_run_host_loop;
   rows.report_usage = _uint_report_usage;
   rows.post_quit = _uint_post_quit;
-  rows.window_can_activate = back_end_can_activate;
+  rows.comp_from_msg = _ui_comp_from_mouse_msg;
+  rows.window_can_activate = _uint_window_can_activate;
+  rows.wheel_scroll_lines = _uint_wheel_scroll_lines;
+  rows.wheel_scroll_chars = _uint_wheel_scroll_chars;
+  rows.ime_get_composition = _uint_ime_get_composition;
+  rows.use_capture = _ui_use_capture;
   rows.do_beep = _ui_do_beep;
   rows.display_scale = _ui_scale;
   rows.menu_show_delay = _ui_get_menu_show_delay;
