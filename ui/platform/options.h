@@ -27,6 +27,11 @@ inline constexpr char kOptLookAndFeel[] = "UI_LOOK_AND_FEEL";
 // Real mouse capture stays on unless this starts with "T" or "Y".
 inline constexpr char kOptNoCapture[] = "UI_NO_CAPTURE";
 
+// A child resize check that fails reaches the crash reporter when this
+// holds the word "resize"; the invisible-pick mode's override.
+inline constexpr char kOptResizeFatal[] = "UI_FATAL_CHECKS";
+inline constexpr char kOptInvisiblePick[] = "UI_INVISIBLE_PICK";
+
 // Timers and tweens.
 inline constexpr char kOptTimerTrace[] = "UI_TIMER_TRACE";
 inline constexpr char kOptResizeAnimation[] = "UI_RESIZE_ANIMATION";

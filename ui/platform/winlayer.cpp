@@ -27,6 +27,7 @@
 #include "uiplatform/cursors.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/keys.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
@@ -95,6 +96,7 @@ void back_end_install() {
   rows.wheel_scroll_chars = _uint_wheel_scroll_chars;
   rows.ime_get_composition = _uint_ime_get_composition;
   rows.use_capture = _ui_use_capture;
+  rows.top_active_menu = _ui_top_active_menu;
   rows.do_beep = _ui_do_beep;
   rows.display_scale = _ui_scale;
   rows.menu_show_delay = _ui_get_menu_show_delay;
@@ -186,15 +188,24 @@ void back_end_install() {
   global.set_replay_hook = set_replay_hook;
   global.language_change_hook = _ui_get_language_change_hook;
   global.set_language_change_hook = set_language_change_hook;
+  global.redraw_pending = _ui_redraw_list_pending;
+  global.redraw_list_free = [] { _ui_redraw_list_free(); };
+  global.invisible_pick_mode = _ui_invisible_pick_mode;
   ui_global_upcalls_install(global);
 
   ui_platform_upcalls platform{};
   platform._ui_current_language = _ui_scaling_current_language;
   platform._ui_get_help_setting = _ui_services_get_help_setting;
+  platform._ui_dlg_can_get_user_input = _ui_env_dlg_can_get_user_input;
+  platform._ui_dlg_modal_override = _ui_env_dlg_modal_override;
+  platform._ui_comp_accepts_input = _ui_env_comp_accepts_input;
   ui_platform_upcalls_install(platform);
 
   ui_tools_upcalls tools{};
   tools._ui_do_beep = _ui_do_beep;
+  tools._ui_top_active_menu = _ui_top_active_menu;
+  tools._ui_bottom_active_menu = _ui_bottom_active_menu;
+  tools._ui_pop_active_menu = _ui_pop_active_menu;
   ui_tools_upcalls_install(tools);
 }
 
