@@ -12,6 +12,8 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/manage.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
@@ -159,6 +161,15 @@ int _ui_is_editable(DBHandle component) {
   if (cls == 9 || cls == 16) return 1;
   if (cls == 32) return int_or(component, kEditable, 0) != 0 ? 1 : 0;
   return 0;
+}
+
+// Before the toolkit enters a loop: colour changes, the kernel's pending
+// focus and dialog activation, and the program-wide cursor.
+void _ui_env_flush_pending() {
+  uiw_color_apply_changes();
+  _ui_krn_apply_pending_focus();
+  _ui_krn_activate_pending_dialog();
+  uiw_restore_cursor();
 }
 
 // ---- Open menus ---------------------------------------------------------------------------

@@ -199,6 +199,7 @@ void back_end_install() {
   platform._ui_dlg_can_get_user_input = _ui_env_dlg_can_get_user_input;
   platform._ui_dlg_modal_override = _ui_env_dlg_modal_override;
   platform._ui_comp_accepts_input = _ui_env_comp_accepts_input;
+  platform._ui_flush_pending = _ui_env_flush_pending;
   ui_platform_upcalls_install(platform);
 
   ui_tools_upcalls tools{};

@@ -182,4 +182,19 @@ TEST_F(EnvTest, TheRedrawListAndUserDataWarnings) {
   EXPECT_NE(leak.find("Non-NULL user-data on"), std::string::npos) << leak;
 }
 
+int g_colours = 0, g_cursors = 0;
+int count_colours() { return ++g_colours; }
+void count_cursors() { ++g_cursors; }
+
+TEST_F(EnvTest, TheFlushAppliesColoursAndResetsTheCursor) {
+  ui_window_upcalls fake{};
+  fake.color_apply_changes = count_colours;
+  fake.restore_cursor = count_cursors;
+  const ui_window_upcalls saved = ui_window_upcalls_install(fake);
+  _ui_env_flush_pending();
+  EXPECT_EQ(g_colours, 1);
+  EXPECT_EQ(g_cursors, 1);
+  ui_window_upcalls_install(saved);
+}
+
 }  // namespace

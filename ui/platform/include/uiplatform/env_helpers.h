@@ -21,6 +21,9 @@ int _ui_env_dlg_modal_override(DBHandle component);
 /// 1 when the component's dialog takes input (or may override a block).
 int _ui_env_comp_accepts_input(DBHandle component);
 int _ui_is_editable(DBHandle component);
+/// The row of _ui_flush_pending: colour changes, the kernel's pending focus
+/// and dialog activation, the program-wide cursor.
+void _ui_env_flush_pending();
 
 // ---- The stack of open menus, bottom first -------------------------------------------------
 
