@@ -1,0 +1,336 @@
+// The superclass's operations: geometry in application units, the scaling
+// conversions, timers, trail actions and application actions, the
+// component image without graphics, and the answers every component gives.
+#include <cstring>
+#include <vector>
+
+#include "plat/window.h"
+#include "rtlcore/memmgr.h"
+#include "superclass_internal.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/geometry.h"
+#include "uikernel/manage.h"
+#include "uikernel/relations.h"
+#include "uikernel/uimsg.h"
+#include "uiplatform/services.h"
+#include "uiplatform/timers.h"
+#include "uiplatform/uint.h"
+
+namespace {
+
+constexpr int kUnset = -32768;
+
+const char* path(DBHandle c) {
+  const char* p = _ui_msg_component_path(c);
+  return p != nullptr ? p : "";
+}
+
+int fail(const char* format, DBHandle c) {
+  _ui_msg_error(UI_MSG_APPLICATION, format, path(c));
+  return -1;
+}
+
+int get_int(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
+
+void put_int(DBHandle c, int id, int value) {
+  _ui_attr_modify_int(c, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
+}
+
+// Sizes and places are application units unless the display is at 100 %,
+// the parent places its children, or the database parent does not take
+// HighDPIEnabled or has it on.
+bool converted(DBHandle c) {
+  if (_ui_scale_table(100) == 100 || _ui_krn_can_set_size_pos(c) == 0) return false;
+  int high_dpi = 0;
+  return _ui_attr_retrieve(_ui_krn_get_db_parent(c), kAttrHighDpi, &high_dpi) >= 0 && high_dpi == 0;
+}
+int to_app(DBHandle c, int v) { return converted(c) ? _ui_unscale(v) : v; }
+int to_pixels(DBHandle c, int v) { return converted(c) ? _ui_scale(v) : v; }
+
+// Out pointers for a pair; both null fails with the message.
+int get_pair(DBHandle c, ui_arg_cursor* args, int first, int second, const char* failure) {
+  auto* a = static_cast<int*>(args->next_ptr());
+  auto* b = static_cast<int*>(args->next_ptr());
+  if (a == nullptr && b == nullptr) return fail(failure, c);
+  if (a != nullptr) *a = to_app(c, get_int(c, first));
+  if (b != nullptr) *b = to_app(c, get_int(c, second));
+  return 0;
+}
+
+int set_rect(DBHandle c, const int* rect) {
+  if (rect == nullptr) return fail("SetComponentRect: Arguments are NULL for %s", c);
+  if (_ui_krn_can_set_size_pos(c) == 0) return fail("SetComponentRect: Sizing and positioning not allowed for %s", c);
+  const int x = rect[0] == kUnset ? get_int(c, kAttrX) : to_pixels(c, rect[0]);
+  const int y = rect[1] == kUnset ? get_int(c, kAttrY) : to_pixels(c, rect[1]);
+  const int old_w = get_int(c, kAttrWidth), old_h = get_int(c, kAttrHeight);
+  const int w = rect[2] < 0 ? old_w : to_pixels(c, rect[2]);
+  const int h = rect[3] < 0 ? old_h : to_pixels(c, rect[3]);
+  bool width_failed = false;
+  if (const int min_w = get_int(c, kAttrMinWidth); w < min_w) {
+    _ui_msg_error(UI_MSG_APPLICATION, "SetComponentRect: Cannot set width of %s to be less than minimum width (%d)",
+                  path(c), min_w);
+    width_failed = true;
+  }
+  if (const int min_h = get_int(c, kAttrMinHeight); h < min_h) {
+    _ui_msg_error(UI_MSG_APPLICATION, "SetComponentRect: Cannot set height of %s to be less than minimum height (%d)",
+                  path(c), min_h);
+    return -1;
+  }
+  if (width_failed) return -1;
+  const DBHandle parent = _ui_krn_get_parent(c);
+  if (parent != DB_HANDLE_ERROR && _ui_krn_is_realized(parent) != 0) {
+    if (w == old_w && h == old_h && (_ui_krn_is_realized(c) != 0 || _ui_krn_is_managed(c) == 0)) {
+      const int position[2] = {x, y};
+      _ui_krn_child_reposition(c, position);
+      return 0;
+    }
+    put_int(c, kAttrX, x);
+    put_int(c, kAttrY, y);
+    put_int(c, kAttrResized, 0);
+    const int size[2] = {w, h};
+    _ui_krn_child_resize(c, size);
+    return 0;
+  }
+  put_int(c, kAttrX, x);
+  put_int(c, kAttrY, y);
+  put_int(c, kAttrWidth, w);
+  put_int(c, kAttrHeight, h);
+  return 0;
+}
+
+int anchor_pos(DBHandle c, int x, int y, int anchor) {
+  if (_ui_krn_can_set_size_pos(c) == 0) return fail("SetComponentAnchorPos: Positioning not allowed for %s", c);
+  const int w = to_app(c, get_int(c, kAttrWidth)), h = to_app(c, get_int(c, kAttrHeight));
+  if (anchor >= 1 && anchor <= 9) {
+    const int column = (anchor - 1) % 3, row = (anchor - 1) / 3;
+    x -= column == 1 ? w / 2 : column == 2 ? w : 0;
+    y -= row == 1 ? h / 2 : row == 2 ? h : 0;
+  }
+  const int rect[4] = {x, y, kUnset, kUnset};
+  return set_rect(c, rect);
+}
+
+// ---- Timers, trail and application entries ------------------------------------------------
+
+int set_timer(DBHandle c, ui_arg_cursor* args, uint8_t flags) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  const int ms = args->next_int();
+  const auto callback = reinterpret_cast<ui_entry_callback>(args->next_ptr());
+  void* user_data = args->next_ptr();
+  void* client_data = args->next_ptr();
+  const DBHandle owner = _ui_krn_get_owner(c);
+  if (name == nullptr || *name == '\0') return fail("SetTimer: No timer name given for %s", owner);
+  if (ms <= 0) return fail("SetTimer: Timer duration must be > 0 for %s", owner);
+  if (callback == nullptr) return fail("SetTimer: No timer function given for %s", owner);
+  if (find_entry(owner, UI_ENTRY_TIMER, name) != nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "SetTimer: A timer named \"%s\" already exists on %s", name, path(owner));
+    return -1;
+  }
+  auto* entry = new ui_timer_trail_entry{UI_ENTRY_TIMER, flags, nullptr, nullptr, callback, user_data, client_data,
+                                         next_timer_id()};
+  entry->name = static_cast<char*>(getmem(std::strlen(name) + 1));
+  std::strcpy(entry->name, name);
+  std::vector<ui_timer_trail_entry*> list = entries_of(owner);
+  list.push_back(entry);
+  store_entries(owner, list);
+  bind_once(owner, kActTimer, superclass_timer_action_cb);
+  if ((flags & UI_ENTRY_AS_APPLICATION) != 0) bind_once(owner, kActApplication, superclass_application_action);
+  entry->detail = _ui_timer_add(ms, superclass_timer_action, reinterpret_cast<void*>(static_cast<intptr_t>(owner)),
+                                entry);
+  return 0;
+}
+
+int kill_timer(DBHandle c, const char* name) {
+  const DBHandle owner = _ui_krn_get_owner(c);
+  if (name == nullptr || *name == '\0') return fail("KillTimer: No timer name given for %s", owner);
+  ui_timer_trail_entry* entry = find_entry(owner, UI_ENTRY_TIMER, name);
+  if (entry == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "KillTimer: A timer named \"%s\" does not exist on %s", name, path(owner));
+    return -1;
+  }
+  kill_timer_entry(owner, entry);
+  return 0;
+}
+
+int timer_trail_output(DBHandle c, ui_arg_cursor* args, bool set) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  ui_timer_trail_entry* entry =
+      name != nullptr && *name != '\0' ? find_entry(_ui_krn_get_owner(c), UI_ENTRY_TIMER, name) : nullptr;
+  if (set) {
+    const int on = args->next_int();
+    if (entry == nullptr) return -1;
+    entry->flags = static_cast<uint8_t>(on != 0 ? entry->flags | UI_ENTRY_TRAIL_OUTPUT
+                                                : entry->flags & ~UI_ENTRY_TRAIL_OUTPUT);
+    return 0;
+  }
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (entry == nullptr || out == nullptr) return -1;
+  *out = entry->flags & UI_ENTRY_TRAIL_OUTPUT;
+  return 0;
+}
+
+int set_trail_action(DBHandle c, ui_arg_cursor* args) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  const auto callback = reinterpret_cast<ui_entry_callback>(args->next_ptr());
+  void* user_data = args->next_ptr();
+  void* client_data = args->next_ptr();
+  const DBHandle owner = _ui_krn_get_owner(c);
+  if (name == nullptr || *name == '\0') return fail("SetTrailAction: No trail name given for %s", owner);
+  ui_timer_trail_entry* existing = find_entry(owner, UI_ENTRY_TRAIL, name);
+  if (callback == nullptr) {
+    if (existing == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "SetTrailAction: A trail action named \"%s\" does not exist on %s", name,
+                    path(owner));
+      return -1;
+    }
+    remove_entry(owner, existing);
+    return 0;
+  }
+  if (existing != nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "SetTrailAction: A trail action named \"%s\" already exists on %s", name,
+                  path(owner));
+    return -1;
+  }
+  auto* entry = new ui_timer_trail_entry{UI_ENTRY_TRAIL, 0, nullptr, nullptr, callback, user_data, client_data, 0};
+  entry->name = static_cast<char*>(getmem(std::strlen(name) + 1));
+  std::strcpy(entry->name, name);
+  std::vector<ui_timer_trail_entry*> list = entries_of(owner);
+  list.push_back(entry);
+  store_entries(owner, list);
+  bind_once(owner, kActTrail, superclass_trail_action);
+  return 0;
+}
+
+int push_application(DBHandle c, ui_arg_cursor* args) {
+  const auto callback = reinterpret_cast<ui_entry_callback>(args->next_ptr());
+  void* user_data = args->next_ptr();
+  void* client_data = args->next_ptr();
+  const DBHandle owner = _ui_krn_get_owner(c);
+  if (callback == nullptr) return fail("PushCallback: No callback function given for %s", owner);
+  auto* entry =
+      new ui_timer_trail_entry{UI_ENTRY_APPLICATION, 0, nullptr, nullptr, callback, user_data, client_data, 0};
+  std::vector<ui_timer_trail_entry*> list = entries_of(owner);
+  list.insert(list.begin(), entry);
+  store_entries(owner, list);
+  bind_once(owner, kActApplication, superclass_application_action);
+  _ui_krn_queue_action(owner, kActApplication);
+  return 0;
+}
+
+// ---- Images ---------------------------------------------------------------------------------
+
+int component_image(DBHandle c, ui_component_image* image) {
+  if (image == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "GetComponentImage: NULL pointer for image");
+    return -1;
+  }
+  if (_ui_display_type() != 0) {
+    // With graphics the picture comes from the window objects' drawing.
+    return fail("GetComponentImage: Component %s has not been displayed", c);
+  }
+  const int w = get_int(c, kAttrWidth), h = get_int(c, kAttrHeight);
+  // A size that is not set leaves nothing to picture.
+  if (w < 0 || h < 0) return -1;
+  image->format = 23;
+  image->width = w;
+  image->height = h;
+  image->bits_per_pixel = 8;
+  const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h);
+  image->pixels = static_cast<unsigned char*>(bytes != 0 ? getmem(bytes) : nullptr);
+  if (image->pixels != nullptr) std::memset(image->pixels, 255, bytes);
+  return 0;
+}
+
+// Actions after which the focus stays where it is.
+int takes_focus(int action) {
+  static const int kKeep[] = {5, 6, 12, 27, 28, 32, 39, 40, 45, 47, 50, 53, 54, 59, 60, 61, 68};
+  for (int a : kKeep) {
+    if (a == action) return 0;
+  }
+  return 1;
+}
+
+int scale_words(DBHandle /*c*/, int* words, int count, int (*first)(int), int (*rest)(int)) {
+  if (words == nullptr) return -1;
+  for (int i = 0; i < count; ++i) words[i] = i < 2 ? first(words[i]) : rest(words[i]);
+  return 0;
+}
+
+}  // namespace
+
+int superclass_platform_resize(DBHandle component) {
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
+  if (parts == nullptr || parts[0] == nullptr) return 0;
+  int visible = 1;
+  const bool shown = _ui_attr_retrieve(component, kAttrVisible, &visible) < 0 || visible != 0;
+  const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : 0);
+  return _uint_set_window_pos(parts[0], nullptr, get_int(component, kAttrX), get_int(component, kAttrY),
+                              get_int(component, kAttrWidth), get_int(component, kAttrHeight), flags) != FALSE
+             ? 0
+             : -1;
+}
+
+int superclass_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  switch (operation) {
+    case 2003: return get_pair(c, args, kAttrWidth, kAttrHeight, "GetComponentSize: Arguments are NULL for %s");
+    case 2155: return get_pair(c, args, kAttrX, kAttrY, "GetComponentPos: Arguments are NULL for %s");
+    case 2218:
+      return get_pair(c, args, kAttrMinWidth, kAttrMinHeight, "GetComponentMinSize: Arguments are NULL for %s");
+    case 2296: {
+      auto* rect = static_cast<int*>(args->next_ptr());
+      if (rect == nullptr) return fail("GetComponentRect: Arguments are NULL for %s", c);
+      const int ids[4] = {kAttrX, kAttrY, kAttrWidth, kAttrHeight};
+      for (int i = 0; i < 4; ++i) rect[i] = to_app(c, get_int(c, ids[i]));
+      return 0;
+    }
+    case 2156: {
+      const int w = args->next_int(), h = args->next_int();
+      if (_ui_krn_can_set_size_pos(c) == 0) return fail("SetComponentSize: Sizing not allowed for %s", c);
+      const int rect[4] = {kUnset, kUnset, w, h};
+      return set_rect(c, rect);
+    }
+    case 2157: {
+      const int x = args->next_int(), y = args->next_int();
+      if (_ui_krn_can_set_size_pos(c) == 0) return fail("SetComponentPos: Positioning not allowed for %s", c);
+      const int rect[4] = {x, y, kUnset, kUnset};
+      return set_rect(c, rect);
+    }
+    case 2158: {
+      const int x = args->next_int(), y = args->next_int(), anchor = args->next_int();
+      return anchor_pos(c, x, y, anchor);
+    }
+    case 2297: return set_rect(c, static_cast<const int*>(args->next_ptr()));
+    case 2380: return scale_words(c, static_cast<int*>(args->next_ptr()), 2, _ui_scale, _ui_scale);
+    case 2381: return scale_words(c, static_cast<int*>(args->next_ptr()), 2, _ui_scale_delta, _ui_scale_delta);
+    case 2382: return scale_words(c, static_cast<int*>(args->next_ptr()), 4, _ui_scale, _ui_scale_delta);
+    case 2383:
+    case 2384: return scale_words(c, static_cast<int*>(args->next_ptr()), 2, _ui_unscale, _ui_unscale);
+    case 2385: return scale_words(c, static_cast<int*>(args->next_ptr()), 4, _ui_unscale, _ui_unscale);
+    case 2216: return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT);
+    case 2369: return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT | UI_ENTRY_AS_APPLICATION);
+    case 2217: return kill_timer(c, static_cast<const char*>(args->next_ptr()));
+    case 2374: return timer_trail_output(c, args, false);
+    case 2375: return timer_trail_output(c, args, true);
+    case 2260: return set_trail_action(c, args);
+    case 2365: return push_application(c, args);
+    case 2294: return component_image(c, static_cast<ui_component_image*>(args->next_ptr()));
+    case 2101: {
+      args->next_ptr();
+      if (auto* item = static_cast<int*>(args->next_ptr()); item != nullptr) *item = 0;
+      return 0;
+    }
+    case 2137: {
+      const int action = args->next_int();
+      auto* answer = static_cast<int*>(args->next_ptr());
+      if (answer != nullptr) *answer = takes_focus(action);
+      return 0;
+    }
+    default:
+      _ui_msg_error(UI_MSG_APPLICATION, "Unsupported operation %d, for component: %s", operation, path(c));
+      return -1;
+  }
+}
