@@ -3,6 +3,7 @@
 // actions that run them.
 #include "uicomponents/superclass.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -94,6 +95,32 @@ int superclass_resize(DBHandle component) {
   return _ui_krn_is_realized(component) != 0 ? superclass_platform_resize(component) : 0;
 }
 int superclass_set_focus(DBHandle /*component*/) { return 0; }
+
+// A focusable component takes the focus; a container offers the key to its
+// children (popup menus aside), backwards for the key kinds 4 and 6, until
+// one takes it.
+int superclass_accelerator(DBHandle component, int key) {
+  if (_ui_krn_is_focusable(component) == 1) {
+    _ui_focus_update(component);
+    return 0;
+  }
+  if (_ui_krn_is_container_class(component) != 1) return -1;
+  std::vector<DBHandle> children;
+  const int count = db_num_subkeys(component);
+  for (int i = 0; i < count; ++i) {
+    const DBHandle child = db_subkey_by_index(component, i);
+    if (child != DB_HANDLE_ERROR && _ui_krn_get_popup_ancestor(child) != child) children.push_back(child);
+  }
+  const int kind = (key >> 16) & 0xFF;
+  if (kind == 4 || kind == 6) std::reverse(children.begin(), children.end());
+  int result = -1;
+  for (DBHandle child : children) {
+    const ui_instance_methods* methods = _ui_krn_get_methods(child);
+    result = methods != nullptr && methods->accelerator != nullptr ? methods->accelerator(child, key) : -1;
+    if (result == 0) break;
+  }
+  return result;
+}
 
 int superclass_cleanup(DBHandle component) {
   std::vector<ui_timer_trail_entry*> list = entries_of(component);
@@ -294,6 +321,7 @@ int _ui_superclass_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_
   methods->resize = superclass_resize;
   methods->set_focus = superclass_set_focus;
   methods->destroy_notify = superclass_destroy_notify;
+  methods->accelerator = superclass_accelerator;
   methods->free_instance_data = superclass_cleanup;
   return _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
 }

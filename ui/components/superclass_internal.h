@@ -6,7 +6,7 @@
 #include "uicomponents/superclass.h"
 
 // Attributes and actions.
-constexpr int kAttrVisible = 3, kAttrWidth = 70, kAttrHeight = 71, kAttrTrailName = 155, kAttrMinWidth = 192,
+constexpr int kAttrVisible = 3, kAttrHelpText = 25, kAttrWidth = 70, kAttrHeight = 71, kAttrTrailName = 155, kAttrMinWidth = 192,
               kAttrMinHeight = 193, kAttrTrailData = 469, kAttrHighDpi = 490, kAttrResized = 744,
               kAttrClassParts = 747, kAttrX = 749, kAttrY = 750, kAttrTimerTrailList = 760;
 constexpr int kActDestroyNotify = 43, kActTrail = 47, kActTimer = 68, kActApplication = 93;

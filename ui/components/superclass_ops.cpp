@@ -10,12 +10,14 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/attr.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
 #include "uikernel/manage.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
@@ -260,6 +262,33 @@ int scale_words(DBHandle /*c*/, int* words, int count, int (*first)(int), int (*
   return 0;
 }
 
+int screen_pos(DBHandle c, int* x, int* y) {
+  int sx = kUnset, sy = kUnset;
+  _ui_redraw_list_enable(_ui_krn_get_device(c));
+  DBHandle target = c;
+  const DBHandle parent = _ui_krn_get_db_parent(c);
+  if (parent != c && _ui_krn_operation_exists(parent, 2278) == 1) {
+    DBHandle substitute = c;
+    if (_ui_krn_class_do_operation(parent, 2278, &substitute) == 0 && db_key_is_valid(substitute) != 0) {
+      target = substitute;
+    }
+  }
+  // An unrealized component has no place on the screen yet: 0, 0.
+  _ui_get_screen_pos(target, &sx, &sy);
+  if (x != nullptr) *x = sx;
+  if (y != nullptr) *y = sy;
+  return 0;
+}
+
+// Out answers of the kernel's questions about the class.
+int answer(ui_arg_cursor* args, int (*question)(DBHandle, int), DBHandle c) {
+  const int id = args->next_int();
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (out == nullptr) return -1;
+  *out = question(c, id) == 1 ? 1 : 0;
+  return 0;
+}
+
 }  // namespace
 
 int superclass_platform_resize(DBHandle component) {
@@ -310,6 +339,72 @@ int superclass_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     case 2383:
     case 2384: return scale_words(c, static_cast<int*>(args->next_ptr()), 2, _ui_unscale, _ui_unscale);
     case 2385: return scale_words(c, static_cast<int*>(args->next_ptr()), 4, _ui_unscale, _ui_unscale);
+    case 2005: {
+      auto* x = static_cast<int*>(args->next_ptr());
+      auto* y = static_cast<int*>(args->next_ptr());
+      if (x == nullptr && y == nullptr) return fail("GetCompScreenPos: Arguments are NULL for %s", c);
+      return screen_pos(c, x, y);
+    }
+    case 2348: {
+      auto* rect = static_cast<int*>(args->next_ptr());
+      if (rect == nullptr) return fail("GetCompScreenRect: Arguments are NULL for %s", c);
+      if (screen_pos(c, &rect[0], &rect[1]) != 0) return -1;
+      rect[2] = get_int(c, kAttrWidth);
+      rect[3] = get_int(c, kAttrHeight);
+      return 0;
+    }
+    case 2268: {
+      auto* rect = static_cast<ui_rect_t*>(args->next_ptr());
+      if (rect == nullptr) return fail("GetScreenRect: NULL rectangle specified for %s", c);
+      return _ui_get_monitor_area(c, nullptr, rect);
+    }
+    case 2250:
+    case 2298: {
+      const int action = args->next_int();
+      auto* on = static_cast<int*>(args->next_ptr());
+      if (on == nullptr) return -1;
+      const int got = operation == 2250 ? _ui_krn_get_trail_output(c, action)
+                                        : _ui_krn_get_action_cmd_update(_ui_krn_get_owner(c), action);
+      if (got == -1) return -1;
+      *on = got;
+      return 0;
+    }
+    case 2251: {
+      const int action = args->next_int(), on = args->next_int();
+      return _ui_krn_set_trail_output(c, action, on);
+    }
+    case 2299: {
+      const int action = args->next_int(), on = args->next_int();
+      return _ui_krn_set_action_cmd_update(_ui_krn_get_owner(c), action, on);
+    }
+    case 2181: return answer(args, _ui_krn_appl_attr_exists, c);
+    case 2360: return answer(args, _ui_krn_operation_exists, c);
+    case 2361: return answer(args, _ui_krn_action_valid_for_class, c);
+    case 2362: {
+      const int id = args->next_int();
+      auto* out = static_cast<const char**>(args->next_ptr());
+      const char* name = _ui_krn_attr_name(c, id);
+      if (name != nullptr && id >= 455 && id <= 458 && *name == '_') ++name;
+      if (out != nullptr) *out = name;
+      return name == nullptr && (id < 1 || id > 735) ? -1 : 0;
+    }
+    case 2113: {
+      args->next_ptr();
+      args->next_ptr();
+      auto* text = static_cast<void**>(args->next_ptr());
+      if (text != nullptr) *text = _ui_krn_has_attr(c, kAttrHelpText) == 1 ? _ui_attr_retrieve_ptr(c, kAttrHelpText) : nullptr;
+      return 0;
+    }
+    case 2092: {
+      auto* instance = static_cast<HINSTANCE*>(args->next_ptr());
+      auto* main = static_cast<HWND*>(args->next_ptr());
+      auto* active = static_cast<HWND*>(args->next_ptr());
+      const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, kAttrClassParts));
+      if (instance != nullptr) *instance = _uint_get_instance();
+      if (main != nullptr) *main = parts != nullptr ? parts[0] : nullptr;
+      if (active != nullptr) *active = parts != nullptr ? parts[1] : nullptr;
+      return 0;
+    }
     case 2216: return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT);
     case 2369: return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT | UI_ENTRY_AS_APPLICATION);
     case 2217: return kill_timer(c, static_cast<const char*>(args->next_ptr()));

@@ -357,9 +357,12 @@ int _ui_get_monitor_area(DBHandle component, const ui_rect_t* relative, ui_rect_
     ref.width = attr_int(component, 70);
     ref.height = attr_int(component, 71);
   } else {
-    // Other components are placed through their device's windows, which
-    // this layer does not reach yet: the work area stands.
-    return 0;
+    int sx = 0, sy = 0;
+    _ui_get_screen_pos(component, &sx, &sy);
+    ref.x = sx + (relative != nullptr ? relative->x : 0);
+    ref.y = sy + (relative != nullptr ? relative->y : 0);
+    ref.width = relative != nullptr ? relative->width : attr_int(component, 70);
+    ref.height = relative != nullptr ? relative->height : attr_int(component, 71);
   }
   int best = -1;
   int64_t most = 0;

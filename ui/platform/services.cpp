@@ -12,6 +12,7 @@
 #include "plat/registry.h"
 #include "plat/sound.h"
 #include "plat/wm_input.h"
+#include "uikernel/attr.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -19,6 +20,8 @@
 #include "uiplatform/uint.h"
 
 namespace {
+
+constexpr int kAttrClassParts = 747;
 
 // ---- Rows -----------------------------------------------------------------------------------
 
@@ -327,6 +330,28 @@ int _ui_get_keyboard_layout() { return sys_row().input_language(); }
 void _ui_select_keyboard_layout(int language) { display_row().select_keyboard_layout(language); }
 void _ui_get_drag_rect(int* rect) { display_row().drag_rect(rect); }
 int _ui_window_reparent(void* window, void* parent) { return sys_row().reparent(window, parent); }
+
+int _ui_get_screen_pos(DBHandle component, int* x, int* y) {
+  if (x != nullptr) *x = 0;
+  if (y != nullptr) *y = 0;
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
+  if (_ui_display_type() == 0) {
+    const int found = parts != nullptr ? 1 : 0;
+    if (x != nullptr) *x = found;
+    if (y != nullptr) *y = found;
+    return found;
+  }
+  if (_ui_display_type() != 2 || parts == nullptr || parts[0] == nullptr) return 0;
+  POINT origin{0, 0};
+  if (ClientToScreen(parts[0], &origin) == FALSE) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to convert co-ords from component to screen: %s",
+                  "_uint_get_screen_pos", _ui_msg_component_path(component));
+    return 0;
+  }
+  if (x != nullptr) *x = origin.x;
+  if (y != nullptr) *y = origin.y;
+  return 1;
+}
 
 int _ui_set_instance(HINSTANCE instance) {
   if (g_kept_instance == nullptr) g_kept_instance = instance;

@@ -26,7 +26,8 @@
 namespace {
 
 constexpr int kBox = 20;    // a plain class
-constexpr int kPanel = 21;  // a container that lets its children place themselves
+constexpr int kPanel = 11;  // a container that lets its children place themselves
+constexpr int kProbe = 10;  // a class that records the keys offered to it
 
 const char* sc_option(const char* name) {
   return std::string(name) == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
@@ -47,6 +48,22 @@ int box_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instanc
 }
 int panel_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
   static const ui_attr_default list[] = {{3, 1}, {70, 0}, {71, 0}, {743, 2}, {747, 0}, {UI_ATTR_LIST_END, 0}};
+  if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
+  return _ui_create_genclass_attrs(class_key, list);
+}
+
+std::vector<std::string>& offered() {
+  static std::vector<std::string> o;
+  return o;
+}
+int g_probe_takes = -1;
+int probe_accelerator(DBHandle component, int /*key*/) {
+  offered().push_back(db_key_name(component));
+  return g_probe_takes;
+}
+int probe_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods* methods) {
+  methods->accelerator = probe_accelerator;
+  static const ui_attr_default list[] = {{3, 1}, {70, 0}, {71, 0}, {747, 0}, {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
   return _ui_create_genclass_attrs(class_key, list);
 }
@@ -73,6 +90,7 @@ class Superclass : public ::testing::Test {
     _ui_krn_set_superclass_provider(_ui_superclass_get_methods);
     _ui_krn_set_class_provider(kBox, box_setup);
     _ui_krn_set_class_provider(kPanel, panel_setup);
+    _ui_krn_set_class_provider(kProbe, probe_setup);
     ASSERT_EQ(_ui_krn_init_classes(), 0);
     saved_type_ = _ui_display_type();
     _ui_set_display_type(2);
@@ -98,6 +116,7 @@ class Superclass : public ::testing::Test {
     _ui_krn_set_class_parent(DB_HANDLE_ERROR);
     _ui_krn_set_class_provider(kBox, nullptr);
     _ui_krn_set_class_provider(kPanel, nullptr);
+    _ui_krn_set_class_provider(kProbe, nullptr);
     ui_platform_upcalls_install(saved_platform_);
     ui_mgr_upcalls_install(saved_mgr_);
     db_terminate();
@@ -275,6 +294,45 @@ TEST_F(Superclass, UnrealizedComponentsIgnoreResizeRefreshAndFocus) {
   EXPECT_EQ(methods->set_focus(box_), 0);
   EXPECT_EQ(methods->do_operation, superclass_do_operation);
   EXPECT_EQ(methods->modify_unchanged, nullptr) << "unchanged values are skipped";
+}
+
+TEST_F(Superclass, AContainerOffersAKeyToItsChildrenInTheKeysDirection) {
+  for (const char* name : {"p1", "p2", "p3"}) make(kProbe, device_, name);
+  ui_instance_methods* methods = _ui_krn_get_methods(device_);
+  struct Case {
+    int kind;
+    int takes;
+    std::vector<std::string> order;
+    int result;
+  };
+  const Case cases[] = {
+      {6, -1, {"p3", "p2", "p1"}, -1},
+      {4, -1, {"p3", "p2", "p1"}, -1},
+      {1, -1, {"p1", "p2", "p3"}, -1},  // the box (first child, no probe) declines too
+      {6, 0, {"p3"}, 0},
+  };
+  for (const Case& c : cases) {
+    offered().clear();
+    g_probe_takes = c.takes;
+    EXPECT_EQ(methods->accelerator(device_, c.kind << 16 | 'A'), c.result) << c.kind;
+    EXPECT_EQ(offered(), c.order) << c.kind;
+  }
+  EXPECT_EQ(_ui_krn_get_methods(box_)->accelerator(box_, 1 << 16), -1);
+}
+
+TEST_F(Superclass, QuestionsAboutTheClassAndThePlace) {
+  int answer = -1;
+  EXPECT_EQ(op(box_, 2360, 2216, w(&answer)), 0);
+  EXPECT_EQ(answer, 1) << "a superclass operation";
+  EXPECT_EQ(op(box_, 2360, 2001, w(&answer)), 0);
+  EXPECT_EQ(answer, 0);
+  int x = 7, y = 7;
+  EXPECT_EQ(op(box_, 2005, w(&x), w(&y)), 0);
+  EXPECT_EQ(x, 0) << "no window yet";
+  EXPECT_EQ(op(box_, 2137, 68, w(&answer)), 0);
+  EXPECT_EQ(answer, 0) << "a timer leaves the focus alone";
+  EXPECT_EQ(op(box_, 2137, 1, w(&answer)), 0);
+  EXPECT_EQ(answer, 1);
 }
 
 }  // namespace

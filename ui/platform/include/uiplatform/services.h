@@ -45,6 +45,10 @@ void _ui_select_keyboard_layout(int language);
 /// {x, y, width, height} of the drag threshold around a press.
 void _ui_get_drag_rect(int* rect);
 int _ui_window_reparent(void* window, void* parent);
+/// The screen position of the component's client origin: its first native
+/// window (_ClassParts) through ClientToScreen; without graphics 1, 1 for
+/// a component with native parts. 1 when found, else 0 (outputs 0).
+int _ui_get_screen_pos(DBHandle component, int* x, int* y);
 /// Keeps the first handle; 0 when it equals the kept one (or none was
 /// kept), else -1.
 int _ui_set_instance(HINSTANCE instance);
