@@ -1,6 +1,8 @@
 // The superclass's operations: geometry in application units, the scaling
 // conversions, timers, trail actions and application actions, the
 // component image without graphics, and the answers every component gives.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/classes.h"
+#include "uikernel/resources_upcalls.h"
 #include "uikernel/attr.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
@@ -289,6 +293,50 @@ int answer(ui_arg_cursor* args, int (*question)(DBHandle, int), DBHandle c) {
   return 0;
 }
 
+// A sorted copy for the caller (getmem; freemem frees it) and its count.
+int give_list(ui_arg_cursor* args, std::vector<int> ids) {
+  auto* count = static_cast<int*>(args->next_ptr());
+  auto* out = static_cast<int**>(args->next_ptr());
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  if (count != nullptr) *count = static_cast<int>(ids.size());
+  if (out != nullptr) {
+    *out = ids.empty() ? nullptr : static_cast<int*>(getmem(ids.size() * sizeof(int)));
+    if (*out != nullptr) std::copy(ids.begin(), ids.end(), *out);
+  }
+  return 0;
+}
+
+std::vector<int> from_kernel(int count, const int* list) {
+  return count > 0 && list != nullptr ? std::vector<int>(list, list + count) : std::vector<int>{};
+}
+
+// The data is wide text, as _TrailData keeps it.
+int write_trail(DBHandle c, const char* name, const char16_t* data) {
+  const DBHandle owner = _ui_krn_get_owner(c);
+  if (name == nullptr || *name == '\0') return fail("WriteTrail: No trail name given for %s", owner);
+  if (data == nullptr) return fail("WriteTrail: No trail data given for %s", owner);
+  if (find_entry(owner, UI_ENTRY_TRAIL, name) == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "WriteTrail: A trail action named \"%s\" does not exist on %s", name,
+                  path(owner));
+    return -1;
+  }
+  _ui_attr_modify_int(owner, kAttrTrailName, name);
+  _ui_attr_modify_int(owner, kAttrTrailData, data);
+  return uires_trail_write_action(owner, kActTrail);
+}
+
+int read_trail(DBHandle c, const char* name, void* out) {
+  const DBHandle owner = _ui_krn_get_owner(c);
+  if (name == nullptr || *name == '\0') return fail("ReadTrail: No trail name given for %s", owner);
+  if (out == nullptr) return fail("ReadTrail: No trail data given for %s", owner);
+  const char* current = static_cast<const char*>(_ui_attr_retrieve_ptr(owner, kAttrTrailName));
+  if (current == nullptr || std::strcmp(current, name) != 0) {
+    return fail("ReadTrail: Trail data does not match name for %s", owner);
+  }
+  return _ui_attr_inquire(owner, kAttrTrailData, out) < 0 ? -1 : 0;
+}
+
 }  // namespace
 
 int superclass_platform_resize(DBHandle component) {
@@ -404,6 +452,58 @@ int superclass_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (main != nullptr) *main = parts != nullptr ? parts[0] : nullptr;
       if (active != nullptr) *active = parts != nullptr ? parts[1] : nullptr;
       return 0;
+    }
+    case 2262: {
+      const auto* name = static_cast<const char*>(args->next_ptr());
+      return write_trail(c, name, static_cast<const char16_t*>(args->next_ptr()));
+    }
+    case 2261: {
+      const auto* name = static_cast<const char*>(args->next_ptr());
+      return read_trail(c, name, args->next_ptr());
+    }
+    case 2370:
+    case 2372: {
+      const int mine = _ui_krn_get_class_id(c) & 0x7F;
+      std::vector<int> ids;
+      if (operation == 2370) {
+        for (int p = 0; p <= UI_MAX_CLASS_ID; ++p) {
+          if (_ui_krn_child_class_allowed(p, mine) == 1) ids.push_back(p);
+        }
+      } else {
+        const int* list = nullptr;
+        const int count = _ui_krn_class_children(mine, &list);
+        ids = from_kernel(count, list);
+      }
+      return give_list(args, ids);
+    }
+    case 2371:
+    case 2373: {
+      const int other = args->next_int();
+      auto* out = static_cast<int*>(args->next_ptr());
+      const int mine = _ui_krn_get_class_id(c) & 0x7F;
+      if (out != nullptr) {
+        *out = (operation == 2371 ? _ui_krn_child_class_allowed(other, mine) : _ui_krn_child_class_allowed(mine, other)) == 1
+                   ? 1
+                   : 0;
+      }
+      return 0;
+    }
+    case 2357: {
+      const int* list = nullptr;
+      const int count = _ui_krn_get_appl_attrs(c, &list);
+      return give_list(args, from_kernel(count, list));
+    }
+    case 2358: {
+      const int* list = nullptr;
+      const int count = _ui_krn_get_action_attr_list(c, &list);
+      return give_list(args, from_kernel(count, list));
+    }
+    case 2359: {
+      int* list = nullptr;
+      const int count = _ui_krn_class_actions(_ui_krn_get_class_id(c) & 0x7F, &list);
+      std::vector<int> ids = from_kernel(count, list);
+      std::free(list);
+      return give_list(args, ids);
     }
     case 2216: return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT);
     case 2369: return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT | UI_ENTRY_AS_APPLICATION);

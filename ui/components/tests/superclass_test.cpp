@@ -3,6 +3,7 @@
 // back end's timers on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,19 @@ TEST_F(Superclass, TrailActionsAreSetOnceAndRemovedWithANullCallback) {
   EXPECT_EQ(_ui_superclass_entry_count(box_), 0);
   err = stderr_of([&] { EXPECT_EQ(op(box_, 2260, w("replay"), 0), -1); });
   EXPECT_NE(err.find("does not exist on"), std::string::npos) << err;
+  // Written data is read back under its name only.
+  EXPECT_EQ(op(box_, 2260, w("step"), w(note), w("s")), 0);
+  err = stderr_of([&] { EXPECT_EQ(op(box_, 2262, w("other"), w(u"x")), -1); });
+  EXPECT_NE(err.find("WriteTrail: A trail action named \"other\" does not exist on"), std::string::npos) << err;
+  op(box_, 2262, w("step"), w(u"12 34"));
+  char16_t* data = nullptr;
+  ASSERT_EQ(op(box_, 2261, w("step"), w(&data)), 0);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::u16string(data), u"12 34");
+  _ui_attr_free(469, &data, 1);
+  err = stderr_of([&] { EXPECT_EQ(op(box_, 2261, w("stop"), w(&data)), -1); });
+  EXPECT_NE(err.find("ReadTrail: Trail data does not match name for"), std::string::npos) << err;
+  EXPECT_EQ(op(box_, 2260, w("step"), 0), 0);
 }
 
 TEST_F(Superclass, UnrealizedComponentsIgnoreResizeRefreshAndFocus) {
@@ -333,6 +347,20 @@ TEST_F(Superclass, QuestionsAboutTheClassAndThePlace) {
   EXPECT_EQ(answer, 0) << "a timer leaves the focus alone";
   EXPECT_EQ(op(box_, 2137, 1, w(&answer)), 0);
   EXPECT_EQ(answer, 1);
+  int count = 0;
+  int* ids = nullptr;
+  EXPECT_EQ(op(box_, 2358, w(&count), w(&ids)), 0);
+  ASSERT_EQ(count, 58);
+  EXPECT_EQ(ids[0], 2003);
+  EXPECT_EQ(ids[57], 2385);
+  freemem(ids);
+  EXPECT_EQ(op(device_, 2373, kBox, w(&answer)), 0);
+  const int layout_holds_buttons = answer;
+  EXPECT_EQ(op(box_, 2371, kPanel, w(&answer)), 0);
+  EXPECT_EQ(answer, layout_holds_buttons) << "the same question from both sides";
+  EXPECT_EQ(op(box_, 2370, w(&count), w(&ids)), 0);
+  EXPECT_EQ(std::find(ids, ids + count, kPanel) != ids + count, layout_holds_buttons == 1);
+  freemem(ids);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "coreservices/dllaq.h"
+#include "plat/thread.h"
 #include "plat/wm_timer.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/platform_upcalls.h"
