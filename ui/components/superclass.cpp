@@ -23,6 +23,7 @@
 #include "uikernel/uimsg.h"
 #include "uiplatform/timers.h"
 #include "uiresources/genclass_methods.h"
+#include "uiresources/trail.h"
 
 namespace {
 
@@ -51,10 +52,28 @@ DBHandle superclass_create_sub_component(DBHandle parent, const char* name, DBHa
   return made;
 }
 
-int superclass_init_class(DBHandle class_key, int /*class_id*/) {
+// Every component keeps timer, trail and application entries and traces
+// its timers and trail actions by name.
+int superclass_init_class(DBHandle class_key, int class_id) {
   static const ui_attr_default defaults[] = {{kAttrTimerTrailList, 0}, {kAttrTrailName, 0}, {kAttrTrailData, 0},
                                              {UI_ATTR_LIST_END, 0}};
-  return _ui_create_genclass_attrs(class_key, defaults);
+  if (_ui_create_genclass_attrs(class_key, defaults) != 0) return -1;
+  // The trail layer keeps what a class registered across restarts; a class
+  // may register its own Trail attributes first.
+  static const int timer_attrs[] = {kAttrTrailName};
+  if (_ui_trail_find_class_action(class_id, kActTimer, nullptr) == 0) {
+    _ui_trail_register_class_action(class_id, kActTimer, 1, timer_attrs);
+  }
+  if (_ui_trail_find_class_action(class_id, kActTrail, nullptr) == 0) {
+    static const int trail_attrs[] = {kAttrTrailName, kAttrTrailData};
+    _ui_trail_register_class_action(class_id, kActTrail, 2, trail_attrs);
+  }
+  static const int traced[] = {kActTimer, kActTrail};
+  if (_ui_krn_add_trail_actions(class_key, traced, 2) != 0) return -1;
+  if (db_value_by_name(class_key, kAttrSymbolNames) != DB_HANDLE_ERROR) {
+    _ui_krn_add_attr_dependency(class_key, kAttrSymbolNames, kAttrSymbolImages, 1);
+  }
+  return 0;
 }
 
 int superclass_modify(DBHandle component, int id, const void* value, int count) {

@@ -23,6 +23,7 @@
 #include "uikernel/platform_upcalls.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
+#include "uiresources/trail.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST_F(Superclass, TheImageWithoutGraphicsIsWhite) {
   freemem(image.pixels);
   put(box_, 70, -1);
   image = ui_component_image{};
-  EXPECT_EQ(op(box_, 2294, w(&image)), -1);
+  stderr_of([&] { EXPECT_EQ(op(box_, 2294, w(&image)), -1); });
   EXPECT_EQ(image.pixels, nullptr);
   _ui_set_display_type(2);
 }
@@ -308,6 +309,11 @@ TEST_F(Superclass, UnrealizedComponentsIgnoreResizeRefreshAndFocus) {
   EXPECT_EQ(methods->set_focus(box_), 0);
   EXPECT_EQ(methods->do_operation, superclass_do_operation);
   EXPECT_EQ(methods->modify_unchanged, nullptr) << "unchanged values are skipped";
+  // Every class traces its timers and trail actions by name.
+  const int* attributes = nullptr;
+  ASSERT_EQ(_ui_trail_find_class_action(kBox, 47, &attributes), 2);
+  EXPECT_EQ(attributes[1], 469);
+  EXPECT_EQ(_ui_krn_trail_action_valid(kBox, 68), 1);
 }
 
 TEST_F(Superclass, AContainerOffersAKeyToItsChildrenInTheKeysDirection) {
