@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "plat/window.h"
 #include "rtlcore/memmgr.h"
 #include "superclass_internal.h"
 #include "uikernel/action_list.h"
@@ -22,6 +23,7 @@
 #include "uikernel/resources_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/timers.h"
+#include "uiplatform/uint.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/trail.h"
 
@@ -139,6 +141,38 @@ int superclass_accelerator(DBHandle component, int key) {
     if (result == 0) break;
   }
   return result;
+}
+
+// A typed mnemonic focuses a focusable component outside menus.
+int superclass_mnemonic(DBHandle component, int /*key*/) {
+  const int parent_class = _ui_krn_get_class_id(_ui_krn_get_parent(component));
+  if (parent_class == kClassMenuBar || parent_class == kClassMenuPane) return 0;
+  if (_ui_krn_is_focusable(component) == 1) _ui_focus_update(component);
+  return 0;
+}
+
+// The kernel stored the new place; the main window follows.
+int superclass_reposition(DBHandle component) {
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
+  if (parts == nullptr || parts[0] == nullptr) return 0;
+  return _uint_set_window_pos(parts[0], nullptr, _ui_attr_retrieve_int(component, kAttrX),
+                              _ui_attr_retrieve_int(component, kAttrY), 0, 0,
+                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) != FALSE
+             ? 0
+             : -1;
+}
+
+// A realized child moves; one not realized yet takes the place with its
+// size.
+int superclass_child_reposition(DBHandle /*container*/, DBHandle child, const int* position) {
+  if (_ui_krn_is_realized(child) == 1) return _ui_krn_reposition(child, position[0], position[1]);
+  return _ui_krn_resize(child, position[0], position[1], _ui_attr_retrieve_int(child, kAttrWidth),
+                        _ui_attr_retrieve_int(child, kAttrHeight));
+}
+
+int superclass_child_resize(DBHandle /*container*/, DBHandle child, const int* size) {
+  return _ui_krn_resize(child, _ui_attr_retrieve_int(child, kAttrX), _ui_attr_retrieve_int(child, kAttrY), size[0],
+                        size[1]);
 }
 
 int superclass_cleanup(DBHandle component) {
@@ -341,6 +375,10 @@ int _ui_superclass_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_
   methods->set_focus = superclass_set_focus;
   methods->destroy_notify = superclass_destroy_notify;
   methods->accelerator = superclass_accelerator;
+  methods->mnemonic = superclass_mnemonic;
+  methods->reposition = superclass_reposition;
+  methods->child_reposition = superclass_child_reposition;
+  methods->child_resize = superclass_child_resize;
   methods->free_instance_data = superclass_cleanup;
   return _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
 }

@@ -10,6 +10,7 @@ constexpr int kAttrVisible = 3, kAttrHelpText = 25, kAttrWidth = 70, kAttrHeight
               kAttrMinHeight = 193, kAttrTrailData = 469, kAttrHighDpi = 490, kAttrResized = 744,
               kAttrClassParts = 747, kAttrX = 749, kAttrY = 750, kAttrTimerTrailList = 760, kAttrSymbolNames = 277,
               kAttrSymbolImages = 278;
+constexpr int kClassMenuBar = 13, kClassMenuPane = 14;
 constexpr int kActDestroyNotify = 43, kActTrail = 47, kActTimer = 68, kActApplication = 93;
 
 /// The owner's entries in list order, and the list written back.

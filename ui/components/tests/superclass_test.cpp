@@ -309,6 +309,17 @@ TEST_F(Superclass, UnrealizedComponentsIgnoreResizeRefreshAndFocus) {
   EXPECT_EQ(methods->set_focus(box_), 0);
   EXPECT_EQ(methods->do_operation, superclass_do_operation);
   EXPECT_EQ(methods->modify_unchanged, nullptr) << "unchanged values are skipped";
+  // A child that is not realized takes its new place with its size, and a
+  // new size at its place.
+  put(box_, 71, 12);
+  const int place[2] = {7, 8};
+  EXPECT_EQ(methods->child_reposition(device_, box_, place), 0);
+  EXPECT_EQ(get(box_, 749), 7);
+  EXPECT_EQ(get(box_, 70), 33);
+  const int size[2] = {50, 60};
+  EXPECT_EQ(methods->child_resize(device_, box_, size), 0);
+  EXPECT_EQ(get(box_, 749), 7);
+  EXPECT_EQ(get(box_, 71), 60);
   // Every class traces its timers and trail actions by name.
   const int* attributes = nullptr;
   ASSERT_EQ(_ui_trail_find_class_action(kBox, 47, &attributes), 2);
