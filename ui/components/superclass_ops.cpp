@@ -14,6 +14,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
+#include "uikernel/tools_upcalls.h"
 #include "uikernel/resources_upcalls.h"
 #include "uikernel/attr.h"
 #include "uikernel/event_loop.h"
@@ -337,6 +338,38 @@ int read_trail(DBHandle c, const char* name, void* out) {
   return _ui_attr_inquire(owner, kAttrTrailData, out) < 0 ? -1 : 0;
 }
 
+// Label, HelpText, Labels and ItemHelpText stand for their message ids.
+constexpr int kMsgIdPairs[4][2] = {{455, 2}, {456, 25}, {457, 68}, {458, 41}};
+
+int is_resource_attr(DBHandle c, int id) {
+  int stands_for = id;
+  for (const auto& pair : kMsgIdPairs) {
+    if (pair[0] == id) stands_for = pair[1];
+  }
+  const bool considered = (id >= 1 && id <= 56) || (id >= 59 && id <= 328) || (id >= 330 && id <= 454) ||
+                          (id >= 459 && id <= 558) ||
+                          (stands_for != id) || (id >= 559 && id <= 735 && _ui_krn_has_component_flags(c) == 1);
+  if (!considered) return 0;
+  const char* name = _ui_krn_attr_name(c, stands_for);
+  if (name == nullptr || name[0] == '_') return 0;
+  return _ui_krn_has_attr(c, id) == 1 && db_value_on_parent(c, id) == 0 ? 1 : 0;
+}
+
+std::vector<int> resource_attrs(DBHandle c) {
+  std::vector<int> ids;
+  const int values = db_num_values(c);
+  for (int i = values - 1; i >= 0; --i) {
+    int id = -1;
+    db_value_info_name(db_value_by_index(c, i), &id);
+    if (id < 0 || is_resource_attr(c, id) == 0) continue;
+    ids.push_back(id);
+    for (const auto& pair : kMsgIdPairs) {
+      if (pair[1] == id && is_resource_attr(c, pair[0]) == 1) ids.push_back(pair[0]);
+    }
+  }
+  return ids;
+}
+
 }  // namespace
 
 int superclass_platform_resize(DBHandle component) {
@@ -505,6 +538,74 @@ int superclass_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       std::free(list);
       return give_list(args, ids);
     }
+    case 2354: {
+      const int id = args->next_int();
+      auto* out = static_cast<int*>(args->next_ptr());
+      if (out != nullptr) *out = is_resource_attr(c, id);
+      return 0;
+    }
+    case 2356: return give_list(args, resource_attrs(c));
+    case 2355: {
+      std::vector<int> ids = resource_attrs(c);
+      const int* list = nullptr;
+      const int count = _ui_krn_get_appl_attrs(c, &list);
+      for (int id : from_kernel(count, list)) {
+        if (id >= 1 && id <= 735) ids.push_back(id);
+      }
+      return give_list(args, ids);
+    }
+    case 2366: {
+      const int id = args->next_int();
+      const int* partners = nullptr;
+      const int count = _ui_krn_attr_dependents(c, id, &partners);
+      return give_list(args, from_kernel(count, partners));
+    }
+    case 2309: {
+      args->next_int();
+      auto* rect = static_cast<int*>(args->next_ptr());
+      auto* label = static_cast<void**>(args->next_ptr());
+      auto* help = static_cast<void**>(args->next_ptr());
+      const bool has_label = _ui_krn_has_attr(c, 2) == 1, has_help = _ui_krn_has_attr(c, kAttrHelpText) == 1;
+      if (rect != nullptr) {
+        const bool texts = has_label || has_help;
+        rect[0] = rect[1] = 0;
+        rect[2] = texts ? get_int(c, kAttrWidth) : 0;
+        rect[3] = texts ? get_int(c, kAttrHeight) : 0;
+      }
+      if (label != nullptr) {
+        *label = nullptr;
+        if (has_label) _ui_attr_inquire(c, 2, label);
+      }
+      if (help != nullptr) {
+        *help = nullptr;
+        if (has_help) _ui_attr_inquire(c, kAttrHelpText, help);
+      }
+      return 0;
+    }
+    case 2338: {
+      const int action = args->next_int();
+      auto* count = static_cast<int*>(args->next_ptr());
+      auto* functions = static_cast<void***>(args->next_ptr());
+      auto* users = static_cast<void***>(args->next_ptr());
+      auto* clients = static_cast<void***>(args->next_ptr());
+      std::vector<ui_action_entry> entries;
+      if (_ui_krn_get_action_callbacks(c, action, &entries) != 0) return -1;
+      const size_t n = entries.size();
+      if (count != nullptr) *count = static_cast<int>(n);
+      void*** outs[3] = {functions, users, clients};
+      for (int k = 0; k < 3; ++k) {
+        if (outs[k] == nullptr) continue;
+        *outs[k] = n != 0 ? static_cast<void**>(getmem(n * sizeof(void*))) : nullptr;
+        for (size_t i = 0; i < n && *outs[k] != nullptr; ++i) {
+          (*outs[k])[i] = k == 0 ? reinterpret_cast<void*>(entries[i].function) : k == 1 ? entries[i].data
+                                                                                           : entries[i].data2;
+        }
+      }
+      return 0;
+    }
+    case 2244:
+    case 2245: uit()._ui_help_event(operation == 2244 ? 1 : 2); return 0;
+    case 2143: uit()._ui_krn_press_default_button(c); return 0;
     case 2216: return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT);
     case 2369: return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT | UI_ENTRY_AS_APPLICATION);
     case 2217: return kill_timer(c, static_cast<const char*>(args->next_ptr()));

@@ -351,6 +351,9 @@ TEST_F(Superclass, AContainerOffersAKeyToItsChildrenInTheKeysDirection) {
   EXPECT_EQ(_ui_krn_get_methods(box_)->accelerator(box_, 1 << 16), -1);
 }
 
+void bound_a(void*, void*) {}
+void bound_b(void*, void*) {}
+
 TEST_F(Superclass, QuestionsAboutTheClassAndThePlace) {
   int answer = -1;
   EXPECT_EQ(op(box_, 2360, 2216, w(&answer)), 0);
@@ -378,6 +381,31 @@ TEST_F(Superclass, QuestionsAboutTheClassAndThePlace) {
   EXPECT_EQ(op(box_, 2370, w(&count), w(&ids)), 0);
   EXPECT_EQ(std::find(ids, ids + count, kPanel) != ids + count, layout_holds_buttons == 1);
   freemem(ids);
+  // Bound callbacks of an action, in binding order.
+  _ui_krn_add_action_callback(box_, 1, bound_a, const_cast<char*>("a"), nullptr);
+  _ui_krn_add_action_callback(box_, 1, bound_b, const_cast<char*>("b"), nullptr);
+  void** functions = nullptr;
+  void** users = nullptr;
+  ASSERT_EQ(op(box_, 2338, 1, w(&count), w(&functions), w(&users), 0), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(std::string(static_cast<const char*>(users[1])), "b");
+  EXPECT_EQ(functions[0], reinterpret_cast<void*>(bound_a));
+  freemem(functions);
+  freemem(users);
+  // Resource attributes: held by the component (its keys here keep their
+  // own values), named without "_".
+  EXPECT_EQ(op(box_, 2354, 70, w(&answer)), 0);
+  EXPECT_EQ(answer, 0) << "_Width is the kernel's";
+  EXPECT_EQ(op(box_, 2354, 3, w(&answer)), 0);
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(op(box_, 2354, 736, w(&answer)), 0);
+  EXPECT_EQ(answer, 0) << "beyond the considered ids";
+  EXPECT_EQ(op(box_, 2356, w(&count), w(&ids)), 0);
+  const std::vector<int> listed(ids, ids + count);
+  freemem(ids);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), 3), listed.end());
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), 70), listed.end());
+  EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
 }
 
 }  // namespace
