@@ -207,6 +207,7 @@ void back_end_install() {
   tools._ui_top_active_menu = _ui_top_active_menu;
   tools._ui_bottom_active_menu = _ui_bottom_active_menu;
   tools._ui_pop_active_menu = _ui_pop_active_menu;
+  tools._ui_redraw_all_windows = _ui_redraw_all_windows;
   ui_tools_upcalls_install(tools);
 }
 

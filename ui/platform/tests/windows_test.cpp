@@ -12,12 +12,19 @@
 #include "uikernel/db.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uip_test_support.h"
+#include "uikernel/event_loop.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 
 namespace {
 
 const HINSTANCE kWinInstance = reinterpret_cast<HINSTANCE>(intptr_t{0x5b000});
+
+std::vector<HWND>& painted() {
+  static std::vector<HWND> p;
+  return p;
+}
 
 std::vector<UINT>& posflags() {
   static std::vector<UINT> f;
@@ -26,6 +33,11 @@ std::vector<UINT>& posflags() {
 
 LRESULT toolkit_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_WINDOWPOSCHANGING) posflags().push_back(reinterpret_cast<WINDOWPOS*>(lparam)->flags);
+  if (message == WM_PAINT) {
+    painted().push_back(window);
+    ValidateRect(window, nullptr);
+    return 0;
+  }
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
@@ -155,6 +167,37 @@ TEST_F(WindowsTest, ShowingAtOnceWithoutAnimation) {
   WCHAR text[4] = {};
   EXPECT_EQ(_uint_ime_get_composition(top, text, 4), -1) << "no input method";
   EXPECT_EQ(_uint_wheel_scroll_lines(), 3);
+}
+
+TEST_F(WindowsTest, RedrawingAWindowLeavesItsChildrenUnlessTheTreeIsAsked) {
+  const int saved = _ui_display_type();
+  _ui_set_display_type(2);
+  HWND top = make(toolkit_, WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 100, 100);
+  HWND child = make(toolkit_, WS_CHILD | WS_VISIBLE, top, 10, 10, 30, 30);
+  const auto pump = [] {
+    painted().clear();
+    MSG m{};
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) DispatchMessageW(&m);
+  };
+  pump();
+  int area[4] = {0, 0, 0, 0};
+  EXPECT_EQ(_ui_redraw_window_area(top, area, 0), 0);
+  EXPECT_EQ(area[2], 100) << "an empty area is the client area";
+  pump();
+  EXPECT_EQ(painted(), std::vector<HWND>{top});
+  EXPECT_EQ(_ui_redraw_window_area(top, nullptr, 1), 0);
+  pump();
+  EXPECT_EQ(painted().size(), 2u) << "the tree";
+  // At once: painted before any message is taken.
+  painted().clear();
+  EXPECT_EQ(_ui_redraw_window_area(child, nullptr, 2), 0);
+  EXPECT_EQ(painted(), std::vector<HWND>{child});
+  ShowWindow(top, SW_HIDE);
+  pump();
+  EXPECT_EQ(_ui_redraw_window_area(top, nullptr, 0), 0);
+  pump();
+  EXPECT_TRUE(painted().empty()) << "hidden";
+  _ui_set_display_type(saved);
 }
 
 }  // namespace

@@ -46,6 +46,23 @@ int _ui_redraw_list_enable(DBHandle device);
 int _ui_redraw_list_free();
 int _ui_redraw_list_pending();
 
+// ---- Redrawing -----------------------------------------------------------------------------
+
+/// Repaints every managed device's visible main window with its children
+/// at once (the devices answer operation 2092); nothing during playback.
+void _ui_redraw_all_windows();
+/// Redraws the window's area {x, y, width, height} (null or empty: the
+/// whole client area, written back): flags bit 0 the window tree under it,
+/// bit 1 at once, else by invalidation (a top-level window without its
+/// children's areas). 0.
+int _ui_redraw_window_area(HWND window, int* area, int flags);
+int _ui_window_redraw(HWND window, int flags);
+/// The given window, else the component's first and (unless bit 0) second.
+int _ui_comp_redraw(DBHandle component, HWND window, int flags);
+/// The area in the given window (else the first), reported to the
+/// component's ancestors.
+int _ui_comp_redraw_area(DBHandle component, HWND window, int x, int y, int width, int height, int flags);
+
 // ---- Edges, children, destroyed components --------------------------------------------------
 
 /// A 3-D edge of the kind (0-3 raised or sunken pairs, 4 etched in, 5
