@@ -236,8 +236,10 @@ int component_image(DBHandle c, ui_component_image* image) {
     return -1;
   }
   if (_ui_display_type() != 0) {
-    // With graphics the picture comes from the window objects' drawing.
-    return fail("GetComponentImage: Component %s has not been displayed", c);
+    if (_ui_krn_is_realized(c) != 1) return fail("GetComponentImage: Component %s has not been displayed", c);
+    // The picture of a displayed component needs the drawing layer.
+    _ui_msg_error(UI_MSG_APPLICATION, "Unsupported operation %d, for component: %s", 2294, path(c));
+    return -1;
   }
   const int w = get_int(c, kAttrWidth), h = get_int(c, kAttrHeight);
   // A size that is not set leaves nothing to picture.

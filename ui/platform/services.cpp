@@ -209,6 +209,8 @@ int (*g_event_filter)(const MSG*, void*) = nullptr;
 void* g_event_filter_data = nullptr;
 int (*g_window_veto)(HWND) = nullptr;
 HINSTANCE g_kept_instance = nullptr;
+ui_frame_metrics g_frame{};
+int g_dialog_top_offset = 0;
 
 struct help_setting {
   int id;
@@ -394,6 +396,17 @@ int _ui_set_replay_hook(int (*hook)()) {
   return 0;
 }
 int _ui_is_replaying() { return g_replay_hook != nullptr ? g_replay_hook() : 0; }
+
+ui_frame_metrics* _ui_get_frame_metrics() { return &g_frame; }
+void _ui_get_frame_origin(int* x, int* y) {
+  if (x != nullptr) *x = g_frame.origin_x;
+  if (y != nullptr) *y = g_frame.origin_y;
+}
+int _ui_set_dialog_top_offset(int offset) {
+  g_dialog_top_offset = offset;
+  return 0;
+}
+int _ui_dialog_top_offset() { return g_dialog_top_offset; }
 
 void _ui_set_event_filter(int (*filter)(const MSG* m, void* data), void* data) {
   g_event_filter = filter;

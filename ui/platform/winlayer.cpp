@@ -191,6 +191,7 @@ void back_end_install() {
   global.redraw_pending = _ui_redraw_list_pending;
   global.redraw_list_free = [] { _ui_redraw_list_free(); };
   global.invisible_pick_mode = _ui_invisible_pick_mode;
+  global.set_dialog_top_offset = _ui_set_dialog_top_offset;
   ui_global_upcalls_install(global);
 
   ui_platform_upcalls platform{};

@@ -11,6 +11,7 @@
 #include "plat/sound.h"
 #include "plat/wm_input.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/resources_upcalls.h"
 #include "uip_test_support.h"
@@ -131,6 +132,18 @@ TEST_F(ServicesTest, HelpSettingsAndTheInstance) {
   EXPECT_EQ(_ui_set_instance(a), 0);
   EXPECT_EQ(_ui_set_instance(b), -1);
   EXPECT_EQ(_ui_set_instance(a), 0) << "the first handle is kept";
+  // The frame origin is what the dialogs measured; the top offset a number.
+  _ui_get_frame_metrics()->origin_x = 4;
+  _ui_get_frame_metrics()->origin_y = 23;
+  int x = 0, y = 0;
+  _ui_get_frame_origin(&x, nullptr);
+  _ui_get_frame_origin(nullptr, &y);
+  EXPECT_EQ(x, 4);
+  EXPECT_EQ(y, 23);
+  *_ui_get_frame_metrics() = ui_frame_metrics{};
+  EXPECT_EQ(uig_set_dialog_top_offset(12), 0);
+  EXPECT_EQ(_ui_dialog_top_offset(), 12);
+  _ui_set_dialog_top_offset(0);
 }
 
 TEST_F(ServicesTest, KeyboardLayoutsFollowTheLanguage) {

@@ -76,6 +76,18 @@ int _ui_event_filter(const MSG* m);
 void _ui_set_window_veto(int (*veto)(HWND window));
 int _ui_window_veto(HWND window);
 
+/// The window-frame metrics the dialog windows measure and use for their
+/// decoration sizes: {measured, title-bar height, left, top, right and
+/// bottom frame widths, origin x, origin y}.
+struct ui_frame_metrics {
+  int measured, title_height, left, top, right, bottom, origin_x, origin_y;
+};
+ui_frame_metrics* _ui_get_frame_metrics();
+void _ui_get_frame_origin(int* x, int* y);
+/// What dialog placement adds to the frame origin's y (global 4009).
+int _ui_set_dialog_top_offset(int offset);
+int _ui_dialog_top_offset();
+
 // ---- Scaling, monitors, look-and-feel, language --------------------------------------------
 
 /// value x factor / 256; the first call decides the factor.
