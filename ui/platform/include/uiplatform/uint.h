@@ -42,7 +42,7 @@ double _uint_get_os_version();
 /// procedures (a subclassed window's saved procedure counts); each is
 /// added once (an atom of 0 is not added).
 void _uint_register_class_atom(ATOM atom);
-void _uint_register_wnd_proc(WNDPROC proc, ATOM atom);
+void _uint_register_wnd_proc(WNDPROC proc, ATOM atom = 0);
 int _uint_is_toolkit_window(HWND window);
 /// Sends a message to a window of the toolkit's module and thread by a
 /// direct call of its procedure; other windows are ignored (0).
