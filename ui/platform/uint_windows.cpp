@@ -222,6 +222,9 @@ void _uint_redraw_tree(HWND window, const RECT* screen, int now) {
   }
 }
 
+// For accessibility tools.
+void _uint_notify_focus_event(HWND window) { NotifyWinEvent(EVENT_OBJECT_FOCUS, window, 0, 0); }
+
 int _uint_wheel_scroll_lines() {
   UINT lines = 0;
   return SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0) != FALSE ? static_cast<int>(lines) : 3;

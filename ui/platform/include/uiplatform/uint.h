@@ -141,6 +141,8 @@ BOOL _uint_animate_window(HWND window, DWORD ms, DWORD flags);
 /// Redraws (now) or invalidates the screen rectangle in the visible
 /// toolkit windows of this thread from the window down.
 void _uint_redraw_tree(HWND window, const RECT* screen, int now);
+/// Tells accessibility tools the window took the focus.
+void _uint_notify_focus_event(HWND window);
 int _uint_wheel_scroll_lines();
 int _uint_wheel_scroll_chars();
 /// The input method's composition: 0, or -1 without a context.
