@@ -1,4 +1,5 @@
-// OLE and the input-method manager are absent: OLE is only counted.
+// OLE and the input-method manager are absent: OLE is only counted, and
+// every composition call refuses the null context.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -27,6 +28,14 @@ TEST(Ole, InitialisationIsCountedPerThread) {
 TEST(Ole, ThereIsNoInputMethod) {
   EXPECT_EQ(ImmGetContext(nullptr), nullptr);
   EXPECT_FALSE(ImmReleaseContext(nullptr, nullptr));
+  WCHAR text[4] = {u'x'};
+  EXPECT_EQ(ImmGetCompositionStringW(nullptr, GCS_COMPSTR, text, sizeof text), IMM_ERROR_GENERAL);
+  EXPECT_EQ(text[0], u'x');
+  LOGFONTW font{};
+  EXPECT_FALSE(ImmSetCompositionFontW(nullptr, &font));
+  COMPOSITIONFORM form{};
+  EXPECT_FALSE(ImmGetCompositionWindow(nullptr, &form));
+  EXPECT_FALSE(ImmSetCompositionWindow(nullptr, &form));
 }
 
 }  // namespace

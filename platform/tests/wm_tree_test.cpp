@@ -385,6 +385,33 @@ TEST_F(WmTree, PositionShowAndEnableTellTheWindow) {
   EXPECT_EQ(last(w, WM_ENABLE)->wparam, 1u);
 }
 
+TEST_F(WmTree, AnimateWindowShowsAndHidesAtOnce) {
+  const char16_t* cls = recording_class(u"ZvTreeAnimate");
+  HWND top = windows_.make(cls, WS_POPUP, 0, 0, 50, 50);
+  HWND other = windows_.make(cls, WS_POPUP, 60, 0, 50, 50);
+  ShowWindow(other, SW_SHOW);
+  ASSERT_EQ(GetActiveWindow(), other);
+  struct Step {
+    DWORD flags;
+    BOOL result;
+    bool visible_after;
+    HWND active_after;
+  };
+  const Step steps[] = {
+      {AW_HIDE | AW_BLEND, FALSE, false, other},   // hidden already
+      {AW_SLIDE | AW_HOR_POSITIVE, TRUE, true, other},  // shown, not activated
+      {AW_BLEND, FALSE, true, other},              // shown already
+      {AW_HIDE | AW_CENTER, TRUE, false, other},
+      {AW_ACTIVATE | AW_BLEND, TRUE, true, top},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(AnimateWindow(top, 200, s.flags), s.result) << std::hex << s.flags;
+    EXPECT_EQ(IsWindowVisible(top) != FALSE, s.visible_after) << std::hex << s.flags;
+    EXPECT_EQ(GetActiveWindow(), s.active_after) << std::hex << s.flags;
+  }
+  EXPECT_FALSE(AnimateWindow(nullptr, 200, AW_BLEND));
+}
+
 TEST_F(WmTree, TitlesGoThroughTheProcedure) {
   const char16_t* cls = recording_class(u"ZvTreeText");
   HWND w = windows_.make(cls, WS_OVERLAPPED, 0, 0, 1, 1, nullptr, u"First");

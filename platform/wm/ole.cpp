@@ -23,3 +23,11 @@ HIMC ImmAssociateContext(HWND, HIMC) { return nullptr; }
 BOOL ImmAssociateContextEx(HWND window, HIMC, DWORD) { return IsWindow(window); }
 
 void NotifyWinEvent(DWORD, HWND, LONG, LONG) {}
+
+LONG ImmGetCompositionStringW(HIMC, DWORD, LPVOID, DWORD) { return IMM_ERROR_GENERAL; }
+
+BOOL ImmSetCompositionFontW(HIMC context, LOGFONTW*) { return context != nullptr; }
+
+BOOL ImmGetCompositionWindow(HIMC context, COMPOSITIONFORM*) { return context != nullptr; }
+
+BOOL ImmSetCompositionWindow(HIMC context, COMPOSITIONFORM*) { return context != nullptr; }

@@ -856,6 +856,15 @@ BOOL ShowWindow(HWND window, int command) {
   return was;
 }
 
+BOOL AnimateWindow(HWND window, DWORD /*time*/, DWORD flags) {
+  if (IsWindow(window) == FALSE) return FALSE;
+  const bool hide = (flags & AW_HIDE) != 0;
+  const bool visible = (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (hide != visible) return FALSE;
+  ShowWindow(window, hide ? SW_HIDE : (flags & AW_ACTIVATE) != 0 ? SW_SHOW : SW_SHOWNA);
+  return TRUE;
+}
+
 BOOL EnableWindow(HWND window, BOOL enable) {
   Manager& m = manager();
   bool was_disabled;

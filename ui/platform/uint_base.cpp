@@ -2,6 +2,7 @@
 // window with its message handlers, unique class names and atoms, the set
 // of toolkit windows, the optional system functions and the version.
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -43,6 +44,10 @@ LRESULT app_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 // Keyboard layouts do not exist here: a language change is the system's.
 LRESULT input_language_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(window, message, wparam, lparam);
+}
+
+bool proc_less(WNDPROC a, WNDPROC b) {
+  return std::less<void*>()(reinterpret_cast<void*>(a), reinterpret_cast<void*>(b));
 }
 
 std::u16string with_suffix(const WCHAR* name, int n) {
@@ -102,7 +107,7 @@ int _uint_create_app_window() {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register Application class", "_uint_create_app_window");
       return -1;
     }
-    _uint_register_wnd_proc(app_window_proc);
+    _uint_register_wnd_proc(app_window_proc, 0);
   }
   if (g_app_window == nullptr) {
     g_app_window = CreateWindowExW(0, MAKEINTATOM(g_app_atom), nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
@@ -179,30 +184,38 @@ double _uint_get_os_version() {
   return g_os_version;
 }
 
+// Both lists stay sorted: every routed message searches them.
 void _uint_register_class_atom(ATOM atom) {
-  if (std::find(g_toolkit_atoms.begin(), g_toolkit_atoms.end(), atom) == g_toolkit_atoms.end()) {
-    g_toolkit_atoms.push_back(atom);
-  }
+  if (atom == 0) return;
+  const auto at = std::lower_bound(g_toolkit_atoms.begin(), g_toolkit_atoms.end(), atom);
+  if (at == g_toolkit_atoms.end() || *at != atom) g_toolkit_atoms.insert(at, atom);
 }
-void _uint_register_wnd_proc(WNDPROC proc) {
-  if (std::find(g_toolkit_procs.begin(), g_toolkit_procs.end(), proc) == g_toolkit_procs.end()) {
-    g_toolkit_procs.push_back(proc);
-  }
+void _uint_register_wnd_proc(WNDPROC proc, ATOM atom) {
+  const auto at = std::lower_bound(g_toolkit_procs.begin(), g_toolkit_procs.end(), proc, proc_less);
+  if (at == g_toolkit_procs.end() || *at != proc) g_toolkit_procs.insert(at, proc);
+  _uint_register_class_atom(atom);
 }
 int _uint_is_toolkit_window(HWND window) {
   if (window == nullptr || IsWindow(window) == FALSE) return 0;
   const auto atom = static_cast<ATOM>(GetClassLongPtrW(window, GCW_ATOM));
-  if (std::find(g_toolkit_atoms.begin(), g_toolkit_atoms.end(), atom) != g_toolkit_atoms.end()) return 1;
-  const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
-  return std::find(g_toolkit_procs.begin(), g_toolkit_procs.end(), proc) != g_toolkit_procs.end() ? 1 : 0;
+  if (std::binary_search(g_toolkit_atoms.begin(), g_toolkit_atoms.end(), atom)) return 1;
+  // A subclassed window is known by the procedure the toolkit saved, or by
+  // the host loop's procedure that stands in front of it.
+  const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+  for (const WNDPROC proc : {_uint_get_window_proc(window), current}) {
+    if (std::binary_search(g_toolkit_procs.begin(), g_toolkit_procs.end(), proc, proc_less)) return 1;
+  }
+  return 0;
 }
 
+// A direct call of the toolkit's own procedure of a window of this module
+// and thread.
 LRESULT _uint_send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (window == nullptr || IsWindow(window) == FALSE) return 0;
   if (reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)) != g_instance) return 0;
   if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return 0;
-  const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
-  return CallWindowProcW(proc, window, message, wparam, lparam);
+  const WNDPROC proc = _uint_get_window_proc(window);
+  return proc != nullptr ? CallWindowProcW(proc, window, message, wparam, lparam) : 0;
 }
 
 namespace {

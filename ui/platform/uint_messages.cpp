@@ -486,7 +486,7 @@ int uint_run_host_loop() {
 int _uint_attach_host_loop(int (*loop)(), UINT quit_message, char** command_line) {
   if (g_hook_installed == 0) {
     g_hook_installed = 1;
-    _uint_register_wnd_proc(_uint_host_wnd_proc);
+    _uint_register_wnd_proc(_uint_host_wnd_proc, 0);
     g_cbt_hook = SetWindowsHookExW(WH_CBT, _uint_cbt_hook_proc, _uint_get_instance(), GetCurrentThreadId());
     std::atexit(_uint_detach_host_loop);
   }

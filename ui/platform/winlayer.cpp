@@ -1,7 +1,7 @@
 // The window layer's rows in the kernel's upcall tables: the back end's
-// base and message processing, the display scaling, the desktop's submenu
-// delay, the message beep and thread timers; and the back end's
-// registration as a layer of the toolkit.
+// base and message processing, virtual children and cursors, the system
+// services, scaling and timers with the start's stages for them; and the
+// back end's registration as a layer of the toolkit.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -20,12 +20,16 @@
 #include "uikernel/layers.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/start_upcalls.h"
+#include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/window_upcalls.h"
 #include "uint_internal.h"
 #include "uiplatform/cursors.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/keys.h"
+#include "uiplatform/env_helpers.h"
+#include "uiplatform/services.h"
+#include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
 // Colours and colour schemes, images of resource DLLs.
 #include "uiplatform/colors.h"
@@ -36,84 +40,39 @@
 
 namespace {
 
-// Thread timers carry their function and data; the id finds the record.
-struct uiw_timer {
-  UINT_PTR id;
-  ui_timer_fn function;
-  void* data;
-};
-// No beep sounds until the start installs the back end's.
-void (*g_beep)(int kind) = nullptr;
-
-std::vector<uiw_timer>& timers() {
-  static std::vector<uiw_timer> s;
-  return s;
-}
-
-void uiw_timer_proc(HWND /*window*/, UINT /*message*/, UINT_PTR id, DWORD /*time*/) {
-  auto& list = timers();
-  const auto it = std::find_if(list.begin(), list.end(), [id](const uiw_timer& t) { return t.id == id; });
-  if (it == list.end()) return;
-  const uiw_timer fired = *it;
-  fired.function(fired.data);
-}
-
-// A window of the toolkit on this thread may be activated.
-int back_end_can_activate(HWND window, DBHandle* device) {
-  if (device != nullptr) *device = DB_HANDLE_ERROR;
-  const HWND toolkit = _uint_toolkit_ancestor(window);
-  return toolkit != nullptr && GetWindowThreadProcessId(toolkit, nullptr) == GetCurrentThreadId() ? 1 : 0;
-}
-
-// Quiet during playback; a plain beep (kind 0) only with sounds on.
-void back_end_beep(int kind) {
-  if (g_beep == nullptr || _ui_loop_reading_trail() != 0) return;
-  if (kind == 0 && uig_sound_enabled() == 0) return;
-  g_beep(kind);
-}
-
-void back_end_install_message_beep() {
-  g_beep = [](int /*kind*/) { MessageBeep(MB_OK); };
-  _ui_msg_debug(UI_MSG_DEBUG_DEFAULT_BEEP, "Default beep function set");
-}
-
-// Windows scale by the screen's current resolution against 96 dpi; without
-// graphics nothing is scaled.
-int back_end_screen_scale(int pixels) {
-  int factor = 256;
-  if (_ui_display_type() == 2) {
-    HDC screen = GetDC(nullptr);
-    factor = 256 * GetDeviceCaps(screen, LOGPIXELSX) / 96;
-    ReleaseDC(nullptr, screen);
-  }
-  return static_cast<int>((static_cast<long long>(pixels) * factor) >> 8);
-}
-
-// The desktop's "MenuShowDelay" setting, a number as text; 0 when it is
-// missing or of another type.
-int back_end_menu_show_delay() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
-  char text[128] = {};
-  DWORD type = 0;
-  DWORD size = sizeof text - 1;
-  const LSTATUS got =
-      RegQueryValueExA(key, "MenuShowDelay", nullptr, &type, reinterpret_cast<LPBYTE>(text), &size);
-  RegCloseKey(key);
-  return got == ERROR_SUCCESS && type == REG_SZ ? std::atoi(text) : 0;
+// The kernel's timers are toolkit timers that run until it removes them.
+int kernel_timer_tick(void* function, void* data) {
+  reinterpret_cast<ui_timer_fn>(function)(data);
+  return 1;
 }
 
 UINT_PTR back_end_timer_add(UINT ms, ui_timer_fn function, void* data) {
-  const UINT_PTR id = SetTimer(nullptr, 0, ms, uiw_timer_proc);
-  if (id != 0) timers().push_back({id, function, data});
-  return id;
+  return reinterpret_cast<UINT_PTR>(
+      _ui_timer_add(static_cast<int>(ms), kernel_timer_tick, reinterpret_cast<void*>(function), data));
 }
 
-void back_end_timer_remove(UINT_PTR id) {
-  auto& list = timers();
-  list.erase(std::remove_if(list.begin(), list.end(), [id](const uiw_timer& t) { return t.id == id; }),
-             list.end());
-  KillTimer(nullptr, id);
+void back_end_timer_remove(UINT_PTR id) { _ui_timer_kill(reinterpret_cast<ui_timer_t*>(id)); }
+
+// The start's display stage decides the scaling, its timer stages start and
+// end the timers, and the primary display is the work area.
+int display_init() {
+  _ui_scale(1);
+  return 0;
+}
+
+void primary_monitor(int* x, int* y, int* width, int* height) {
+  ui_rect_t work{};
+  _ui_monitors_init(&work, nullptr);
+  *x = work.x;
+  *y = work.y;
+  *width = work.width;
+  *height = work.height;
+}
+
+int set_replay_hook(void* hook) { return _ui_set_replay_hook(reinterpret_cast<int (*)()>(hook)); }
+int set_language_change_hook(void* hook) {
+  _ui_set_language_change_hook(hook);
+  return 0;
 }
 
 void back_end_install() {
@@ -131,11 +90,17 @@ void back_end_install() {
   rows.run_host_loop = uint_run_host_loop;
   rows.report_usage = _uint_report_usage;
   rows.post_quit = _uint_post_quit;
-  rows.window_can_activate = back_end_can_activate;
-  rows.do_beep = back_end_beep;
-  rows.display_scale = back_end_screen_scale;
-  rows.menu_show_delay = back_end_menu_show_delay;
-  rows.set_default_beep = back_end_install_message_beep;
+  rows.comp_from_msg = _ui_comp_from_mouse_msg;
+  rows.window_can_activate = _uint_window_can_activate;
+  rows.wheel_scroll_lines = _uint_wheel_scroll_lines;
+  rows.wheel_scroll_chars = _uint_wheel_scroll_chars;
+  rows.ime_get_composition = _uint_ime_get_composition;
+  rows.use_capture = _ui_use_capture;
+  rows.top_active_menu = _ui_top_active_menu;
+  rows.do_beep = _ui_do_beep;
+  rows.display_scale = _ui_scale;
+  rows.menu_show_delay = _ui_get_menu_show_delay;
+  rows.set_default_beep = _ui_set_default_beep;
   rows.timer_add = back_end_timer_add;
   rows.timer_remove = back_end_timer_remove;
   // Virtual child windows: the child a message goes to (null: the window
@@ -153,20 +118,22 @@ void back_end_install() {
   };
   // Keys.
   rows.key_from_msg = [](const MSG* m) { return static_cast<int>(_ui_key_from_msg(m)); };
+  rows.is_replaying = _ui_is_replaying;
+  rows.window_reparent = _ui_window_reparent;
   ui_window_upcalls_install(rows);
   // Colours and colour schemes, images of resource DLLs.
   _ui_color_install_rows();
   _uint_install_image_factory();
   // The pointer for the global operations, and the window objects and the
   // pointer for the windowless views.
-  ui_global_upcalls global{};
-  global.get_cursor_pos = [](ui_arg_point* out) {
+  ui_global_upcalls pointer{};
+  pointer.get_cursor_pos = [](ui_arg_point* out) {
     POINT p{};
     const int result = _ui_get_cursor_pos(&p);
     if (out != nullptr) *out = ui_arg_point{p.x, p.y};
     return result;
   };
-  ui_global_upcalls_install(global);
+  ui_global_upcalls_install(pointer);
   ui_view_upcalls views{};
   views.winobj_at_point = [](int x, int y) -> ui_winobj* {
     ui_winobj_t* o = _ui_winobj_at_point(x, y);
@@ -203,6 +170,46 @@ void back_end_install() {
     return 0;
   };
   ui_start_upcalls_install(start_rows);
+
+  ui_start_upcalls stages{};
+  stages.display_init = display_init;
+  stages.timers_start = _ui_timer_set_tracing;
+  stages.timers_stop = _ui_timer_kill_all;
+  stages.primary_monitor = primary_monitor;
+  ui_start_upcalls_install(stages);
+
+  ui_global_upcalls global{};
+  global.get_screen_size = _ui_get_screen_size;
+  global.virtual_display = _ui_get_virtual_display;
+  global.dpi_scale = _ui_scale_factor;
+  global.set_help_setting = _ui_set_help_setting;
+  global.sound_enabled = _ui_sound_enabled;
+  global.set_sound_enabled = _ui_set_sound_enabled;
+  global.set_replay_hook = set_replay_hook;
+  global.language_change_hook = _ui_get_language_change_hook;
+  global.set_language_change_hook = set_language_change_hook;
+  global.redraw_pending = _ui_redraw_list_pending;
+  global.redraw_list_free = [] { _ui_redraw_list_free(); };
+  global.invisible_pick_mode = _ui_invisible_pick_mode;
+  global.set_dialog_top_offset = _ui_set_dialog_top_offset;
+  ui_global_upcalls_install(global);
+
+  ui_platform_upcalls platform{};
+  platform._ui_current_language = _ui_scaling_current_language;
+  platform._ui_get_help_setting = _ui_services_get_help_setting;
+  platform._ui_dlg_can_get_user_input = _ui_env_dlg_can_get_user_input;
+  platform._ui_dlg_modal_override = _ui_env_dlg_modal_override;
+  platform._ui_comp_accepts_input = _ui_env_comp_accepts_input;
+  platform._ui_flush_pending = _ui_env_flush_pending;
+  ui_platform_upcalls_install(platform);
+
+  ui_tools_upcalls tools{};
+  tools._ui_do_beep = _ui_do_beep;
+  tools._ui_top_active_menu = _ui_top_active_menu;
+  tools._ui_bottom_active_menu = _ui_bottom_active_menu;
+  tools._ui_pop_active_menu = _ui_pop_active_menu;
+  tools._ui_redraw_all_windows = _ui_redraw_all_windows;
+  ui_tools_upcalls_install(tools);
 }
 
 }  // namespace

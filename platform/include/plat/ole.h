@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plat/error.h"
+#include "plat/gdi.h"
 #include "plat/window.h"
 
 constexpr HRESULT S_FALSE = 1;
@@ -31,3 +32,20 @@ constexpr DWORD EVENT_OBJECT_FOCUS = 0x8005;
 constexpr LONG OBJID_CARET = -8;
 constexpr LONG CHILDID_SELF = 0;
 void NotifyWinEvent(DWORD event, HWND window, LONG object, LONG child);
+
+// The composition calls, for the context there never is: each refuses the
+// null context.
+constexpr DWORD GCS_COMPSTR = 0x0008;
+constexpr LONG IMM_ERROR_GENERAL = -2;
+constexpr DWORD CFS_DEFAULT = 0x0000, CFS_RECT = 0x0001, CFS_POINT = 0x0002, CFS_FORCE_POSITION = 0x0020;
+struct COMPOSITIONFORM {
+  DWORD dwStyle;
+  POINT ptCurrentPos;
+  RECT rcArea;
+};
+/// IMM_ERROR_GENERAL for the null context.
+LONG ImmGetCompositionStringW(HIMC context, DWORD index, LPVOID buffer, DWORD bytes);
+/// FALSE for the null context.
+BOOL ImmSetCompositionFontW(HIMC context, LOGFONTW* font);
+BOOL ImmGetCompositionWindow(HIMC context, COMPOSITIONFORM* form);
+BOOL ImmSetCompositionWindow(HIMC context, COMPOSITIONFORM* form);

@@ -411,6 +411,15 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD pid);
 /// does but leaves the activation where it is.
 /// Answers whether it was visible before.
 BOOL ShowWindow(HWND window, int command);
+/// AnimateWindow's flags.
+constexpr DWORD AW_HOR_POSITIVE = 0x1, AW_HOR_NEGATIVE = 0x2, AW_VER_POSITIVE = 0x4, AW_VER_NEGATIVE = 0x8,
+                AW_CENTER = 0x10, AW_HIDE = 0x10000, AW_ACTIVATE = 0x20000, AW_SLIDE = 0x40000,
+                AW_BLEND = 0x80000;
+/// Shows (activating with AW_ACTIVATE) or hides (AW_HIDE) at once, as
+/// ShowWindow with SW_SHOW, SW_SHOWNA or SW_HIDE: there is no animation, so
+/// the time and the effect flags are not used. FALSE for no such window and
+/// when the window already is as asked; TRUE otherwise.
+BOOL AnimateWindow(HWND window, DWORD time, DWORD flags);
 /// Enables or disables; WM_ENABLE when the state changes; disabling the
 /// focus window or its ancestor takes the focus away. Answers whether it
 /// was disabled before.

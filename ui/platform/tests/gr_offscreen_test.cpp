@@ -10,6 +10,8 @@
 #include "plat/wm_timer.h"
 #include "uikernel/platform_upcalls.h"
 #include "uip_test_support.h"
+#include "uiplatform/timers.h"
+#include "uiplatform/uint.h"
 
 namespace {
 
@@ -18,6 +20,9 @@ class GrFadeTest : public GrWindowTest {
   void SetUp() override {
     GrWindowTest::SetUp();
     plat::use_virtual_clock(true);
+    // Fades step on toolkit timers, which the application window runs.
+    ASSERT_EQ(_uint_create_app_window(), 0);
+    ASSERT_EQ(_ui_timer_set_tracing(), 0);
     frames_ = 0;
     paint_handler() = [this](HWND w, UINT message, WPARAM wparam) {
       if (message == WM_PRINT) {
@@ -40,6 +45,9 @@ class GrFadeTest : public GrWindowTest {
   void TearDown() override {
     for (HWND w : faded_) _ui_gr_stop_animations(w, 0);
     drain();
+    // The application window stays: closing it would drop the atoms the
+    // drawing layer keeps for the run.
+    _ui_timer_kill_all();
     plat::use_virtual_clock(false);
     GrWindowTest::TearDown();
   }

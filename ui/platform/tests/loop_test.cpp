@@ -25,6 +25,7 @@
 #include "uikernel/resources_upcalls.h"
 #include "uikernel/window_upcalls.h"
 #include "uip_test_support.h"
+#include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
 
 namespace {
@@ -406,6 +407,9 @@ TEST_F(LoopTest, PlaybackDropsClicksForTheInputActionAndDispatchesPaint) {
 }
 
 TEST_F(LoopTest, IdleActionRunsOncePerIdleSpell) {
+  // The idle timer is a toolkit timer of the Windows back end.
+  _ui_set_display_type(2);
+  ASSERT_EQ(_ui_timer_set_tracing(), 0);
   EXPECT_EQ(_ui_krn_set_idle_delay(-1), -1);
   ASSERT_EQ(_ui_krn_set_idle_delay(500), 0);
   EXPECT_EQ(_ui_krn_get_idle_delay(), 500);
@@ -424,6 +428,8 @@ TEST_F(LoopTest, IdleActionRunsOncePerIdleSpell) {
   MSG m{};
   EXPECT_EQ(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE), FALSE);
   EXPECT_EQ(seen().global46, 1);
+  EXPECT_EQ(_ui_timer_count(), 0);
+  _ui_set_display_type(1);
 }
 
 // A blocking dialog's nested loop without graphics waits on the thread queue

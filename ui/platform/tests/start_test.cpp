@@ -29,6 +29,7 @@
 #include "uikernel/resources_upcalls.h"
 #include "uikernel/window_upcalls.h"
 #include "uip_test_support.h"
+#include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 
 namespace {
@@ -221,12 +222,17 @@ TEST(ToolkitStart, StartWithItsDirectoryInstallsTheBeepAndTakesTheDesktopSetting
   std::vector<std::string> args{"prog"};
   char* argv[] = {args[0].data(), nullptr};
   int argc = 1;
-  // A resolution that scales 100 pixels to nothing fails the start.
+  // A high-DPI resolution that scales 100 pixels to nothing fails the
+  // start.
   plat::set_dpi(1);
+  start_options()["UI_HIGH_DPI"] = "TRUE";
+  _ui_scaling_forget();  // an earlier start decided it
   int started = 0;
   std::string err = uip_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "zvstart"); });
   EXPECT_EQ(started, -1);
   EXPECT_NE(err.find("Failed to open system dependent level"), std::string::npos) << err;
+  start_options().erase("UI_HIGH_DPI");
+  _ui_scaling_forget();
   plat::set_dpi(96);
 
   // Before a full start there is no beep.
@@ -256,6 +262,7 @@ TEST(ToolkitStart, StartWithItsDirectoryInstallsTheBeepAndTakesTheDesktopSetting
     size_t beeps;
   };
   // Sounds are off: a plain beep stays quiet; playback silences every beep.
+  _ui_set_sound_enabled(0);
   for (const Row row : {Row{1, 0, 1}, Row{0, 0, 0}, Row{1, 1, 0}}) {
     g_reading = row.reading;
     const size_t before = plat::beeps().size();
@@ -266,6 +273,7 @@ TEST(ToolkitStart, StartWithItsDirectoryInstallsTheBeepAndTakesTheDesktopSetting
     }
   }
   ui_resources_upcalls_install(saved_player);
+  _ui_set_sound_enabled(1);
   // Asked to, the toolkit closes itself at exit too.
   start_options()["UI_CLOSE_AT_EXIT"] = "yes";
   const std::string open_err = uip_stderr_of([] { EXPECT_EQ(_ui_open_application("Test", "zvstart"), 0); });

@@ -39,12 +39,13 @@ ATOM _uint_add_atom(const WCHAR* name);
 /// computed once with a line that names the system.
 double _uint_get_os_version();
 /// The toolkit's windows: those of its registered class atoms or window
-/// procedures.
+/// procedures (a subclassed window's saved procedure counts); each is
+/// added once (an atom of 0 is not added).
 void _uint_register_class_atom(ATOM atom);
-void _uint_register_wnd_proc(WNDPROC proc);
+void _uint_register_wnd_proc(WNDPROC proc, ATOM atom = 0);
 int _uint_is_toolkit_window(HWND window);
-/// Sends a message to a window of the toolkit's module by a direct call of
-/// its procedure; other windows are ignored (0).
+/// Sends a message to a window of the toolkit's module and thread by a
+/// direct call of its procedure; other windows are ignored (0).
 LRESULT _uint_send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // ---- Device-context cache ---------------------------------------------------
@@ -101,6 +102,53 @@ void _uint_detach_host_loop();
 LRESULT _uint_cbt_hook_proc(int code, WPARAM wparam, LPARAM lparam);
 LRESULT _uint_host_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 ATOM _uint_hook_property_atom();
+
+// ---- Toolkit windows, capture and the input method ------------------------
+
+/// The component stored in the nearest toolkit window at or above the
+/// window; DB_HANDLE_ERROR when none.
+DBHandle _ui_comp_from_window(HWND window);
+DBHandle _ui_comp_from_mouse_msg(const MSG* m);
+/// 1 when the window or an ancestor is a toolkit window of this thread
+/// (not vetoed), with the device of the component stored there.
+int _uint_window_can_activate(HWND window, DBHandle* device);
+/// The capture or focus window when it is this program's, else null.
+HWND _uint_capture_window();
+HWND _uint_focus_window();
+int _uint_has_capture(HWND window);
+int _uint_has_focus(HWND window);
+/// Real capture (UI_NO_CAPTURE off), none while a tutorial trail plays.
+int _ui_use_capture();
+/// Stores the switch; the one before.
+int _ui_set_capture_mode(int value);
+/// Take and release capture (real capture only when on), then the global
+/// actions 51 and 52.
+HWND _uint_set_capture(HWND window);
+BOOL _uint_release_capture();
+/// Focuses the window when its top-level window is active; the focus.
+HWND _uint_set_focus_if_active(HWND window);
+/// Hands a mouse message on to the capture window or the window under the
+/// point; 0.
+int _uint_forward_mouse_msg(HWND source, UINT message, WPARAM wparam, LPARAM lparam);
+/// SetWindowPos without a move or size of a child window to where it is.
+BOOL _uint_set_window_pos(HWND window, HWND after, int x, int y, int width, int height, UINT flags);
+/// A region equal to the window's current one is deleted and the current
+/// kind answered; else SetWindowRgn.
+int _uint_set_window_region(HWND window, HRGN region, BOOL redraw);
+int _uint_get_window_region(HWND window, HRGN region);
+/// AnimateWindow for a plain top-level window; ShowWindow otherwise.
+BOOL _uint_animate_window(HWND window, DWORD ms, DWORD flags);
+/// Redraws (now) or invalidates the screen rectangle in the visible
+/// toolkit windows of this thread from the window down.
+void _uint_redraw_tree(HWND window, const RECT* screen, int now);
+/// Tells accessibility tools the window took the focus.
+void _uint_notify_focus_event(HWND window);
+int _uint_wheel_scroll_lines();
+int _uint_wheel_scroll_chars();
+/// The input method's composition: 0, or -1 without a context.
+int _uint_ime_get_composition(HWND window, WCHAR* buffer, int length);
+int _uint_ime_set_font(HWND window, const LOGFONTW* font);
+int _uint_ime_set_position(HWND window, int x, int y, const RECT* area);
 
 // ---- Hover ------------------------------------------------------------------
 

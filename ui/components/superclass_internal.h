@@ -1,0 +1,40 @@
+// Shared between the superclass's methods and its operations.
+#pragma once
+
+#include <vector>
+
+#include "uicomponents/superclass.h"
+
+// Attributes and actions.
+constexpr int kAttrVisible = 3, kAttrHelpText = 25, kAttrWidth = 70, kAttrHeight = 71, kAttrTrailName = 155, kAttrMinWidth = 192,
+              kAttrMinHeight = 193, kAttrTrailData = 469, kAttrHighDpi = 490, kAttrResized = 744,
+              kAttrClassParts = 747, kAttrX = 749, kAttrY = 750, kAttrTimerTrailList = 760, kAttrSymbolNames = 277,
+              kAttrSymbolImages = 278;
+constexpr int kClassMenuBar = 13, kClassMenuPane = 14;
+constexpr int kActDestroyNotify = 43, kActTrail = 47, kActTimer = 68, kActApplication = 93;
+
+/// The owner's entries in list order, and the list written back.
+std::vector<ui_timer_trail_entry*> entries_of(DBHandle owner);
+int store_entries(DBHandle owner, const std::vector<ui_timer_trail_entry*>& list);
+/// The newest entry of the kind (and name, when given).
+ui_timer_trail_entry* find_entry(DBHandle owner, int16_t kind, const char* name);
+bool entry_listed(DBHandle owner, const ui_timer_trail_entry* entry, int id);
+/// Takes the entry off the list and frees it.
+void remove_entry(DBHandle owner, ui_timer_trail_entry* entry);
+int next_timer_id();
+/// The entry's callback, traced under word when callback tracing is on.
+int run_traced(DBHandle component, const char* word, const ui_timer_trail_entry& entry);
+/// The toolkit timer's callback: (owner, entry).
+int superclass_timer_action(void* owner, void* entry);
+int run_timer_entry(DBHandle owner, ui_timer_trail_entry* entry, bool called_by_timer);
+/// Kills the entry's running timer and removes the entry.
+void kill_timer_entry(DBHandle owner, ui_timer_trail_entry* entry);
+/// Action callbacks: (owner, unused).
+void superclass_application_action(void* owner, void* unused);
+void superclass_trail_action(void* owner, void* unused);
+void superclass_timer_action_cb(void* owner, void* unused);
+/// Binds the function to the owner's action when nothing is bound to it.
+void bind_once(DBHandle owner, int action, void (*function)(void*, void*));
+/// The platform side of resize for a realized component: its main window
+/// moves and sizes to _X, _Y, _Width, _Height; 0 or -1.
+int superclass_platform_resize(DBHandle component);

@@ -1,0 +1,125 @@
+// System services of the toolkit: beeps and sounds, desktop settings, the
+// global display settings, the replay and language hooks; display scaling,
+// monitors, the look-and-feel and the language. Each front picks the row of
+// the display type (0 no graphics, 2 Windows) and caches what it can.
+// Toolkit thread only.
+#pragma once
+
+#include "plat/window.h"
+#include "uikernel/db.h"
+#include "uiplatform/graphics.h"  // ui_rect_t
+
+// ---- Beeps and sounds ---------------------------------------------------------------------
+
+/// Nothing without a beep function or while a trail is read; kind 0 only
+/// with sounds on.
+void _ui_do_beep(int kind);
+/// Installs the row's beep (once, at the start).
+void _ui_set_default_beep();
+/// The sound of a kind (0 error, 1 warning, 2 information, 3 question).
+void _ui_play_kind_sound(int kind);
+/// 0 when the switch is off, else the host's "_ui_get_sound_enabled" when
+/// bound, else 1.
+int _ui_sound_enabled();
+int _ui_set_sound_enabled(int on);
+/// PlaySoundW when sounds are on; else 0.
+BOOL _ui_play_sound(LPCWSTR sound, HMODULE module, DWORD flags);
+
+// ---- Desktop settings (cached; options override) ------------------------------------------
+
+int _ui_get_double_click_time();
+int _ui_get_caret_blink_time();
+int _ui_get_menu_show_delay();
+int _ui_get_menu_drop_alignment();
+int _ui_use_overlay_plane();
+int _ui_get_drag_full_windows();
+int _ui_get_snap_to_default_button();
+int _ui_get_mouse_vanish();
+/// Presets each given output to -1, then asks the row.
+int _ui_get_menu_metrics(int* bar_height, int* check_width, int* check_height);
+int _ui_get_scrollbar_width();
+/// The toolkit language of the keyboard input; -1 for none of its own.
+int _ui_get_keyboard_layout();
+/// Activates the first installed layout of the language.
+void _ui_select_keyboard_layout(int language);
+/// {x, y, width, height} of the drag threshold around a press.
+void _ui_get_drag_rect(int* rect);
+int _ui_window_reparent(void* window, void* parent);
+/// The screen position of the component's client origin: its first native
+/// window (_ClassParts) through ClientToScreen; without graphics 1, 1 for
+/// a component with native parts. 1 when found, else 0 (outputs 0).
+int _ui_get_screen_pos(DBHandle component, int* x, int* y);
+/// Keeps the first handle; 0 when it equals the kept one (or none was
+/// kept), else -1.
+int _ui_set_instance(HINSTANCE instance);
+int _ui_mirror_positions();
+/// Forgets the desktop settings' caches, the beep and the switches (tests).
+void _ui_services_forget();
+
+// ---- Global display settings and hooks ----------------------------------------------------
+
+/// HelpTimer (26), HelpReset (27), HelpType (28), HighDPIEnabled (490),
+/// HelpTextColumns (546), 4008; 0 for any other. The kernel reads them
+/// through _ui_get_help_setting (uikernel/platform_upcalls.h), whose row
+/// this is.
+int _ui_services_get_help_setting(int id);
+/// -1 for an unknown id, else 0.
+int _ui_set_help_setting(int id, int value);
+void* _ui_set_language_change_hook(void* hook);
+void* _ui_get_language_change_hook();
+int _ui_set_replay_hook(int (*hook)());
+int _ui_is_replaying();
+/// The event filter (the Shadow component's while it drags): 0 refuses.
+void _ui_set_event_filter(int (*filter)(const MSG* m, void* data), void* data);
+int _ui_event_filter(const MSG* m);
+/// Non-zero makes _uint_window_can_activate refuse the window.
+void _ui_set_window_veto(int (*veto)(HWND window));
+int _ui_window_veto(HWND window);
+
+/// The window-frame metrics the dialog windows measure and use for their
+/// decoration sizes: {measured, title-bar height, left, top, right and
+/// bottom frame widths, origin x, origin y}.
+struct ui_frame_metrics {
+  int measured, title_height, left, top, right, bottom, origin_x, origin_y;
+};
+ui_frame_metrics* _ui_get_frame_metrics();
+void _ui_get_frame_origin(int* x, int* y);
+/// What dialog placement adds to the frame origin's y (global 4009).
+int _ui_set_dialog_top_offset(int offset);
+int _ui_dialog_top_offset();
+
+// ---- Scaling, monitors, look-and-feel, language --------------------------------------------
+
+/// value x factor / 256; the first call decides the factor.
+int _ui_scale(int value);
+int _ui_scale_table(int i);
+/// Rounds up.
+int _ui_unscale(int value);
+int _ui_scale_delta(int value);
+/// The factor (256 = 100 %); 0 before the first scaling.
+int _ui_scale_factor();
+/// The user's scaling (UI_SCALING, percent above 100) as a factor; 256.
+int _ui_get_user_scaling();
+/// value x reported DPI / 96.
+int _ui_get_dpi(int value);
+/// value x scaling DPI / 96 (the Windows row's scale base).
+int _uint_scale_base(int value);
+int _uint_desktop_dpi();
+int _ui_high_dpi_enabled();
+void _ui_units_to_pixels(int* x_pixels, int* y_pixels, const double* x_units, const double* y_units);
+void _ui_pixels_to_units(const int* x_pixels, const int* y_pixels, double* x_units, double* y_units);
+/// The usable monitors: their count; the work area and each monitor's.
+int _ui_monitors_init(ui_rect_t* work_area, ui_rect_t* monitors);
+/// The work area, or the part of it on the monitor holding most of the
+/// component (DB_HANDLE_ERROR: of the rectangle).
+int _ui_get_monitor_area(DBHandle component, const ui_rect_t* relative, ui_rect_t* out);
+void _ui_get_screen_size(int* width, int* height);
+int _ui_get_virtual_display();
+int _ui_get_display_kind();
+int _ui_get_look_and_feel();
+void _ui_set_graphics_type(int type);
+/// The language table's current language, announced when it changed (the
+/// row of _ui_current_language, uikernel/platform_upcalls.h).
+int _ui_scaling_current_language();
+/// Forgets what scaling and monitors cached (tests).
+void _ui_scaling_forget();

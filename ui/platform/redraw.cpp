@@ -1,0 +1,124 @@
+// Redrawing: every window of the toolkit at once, and a window's area now
+// or by invalidation; the component fronts pick the component's windows.
+#include <cstdlib>
+#include <vector>
+
+#include "plat/gdi.h"
+#include "plat/window.h"
+#include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/geometry.h"
+#include "uikernel/mgr_walk.h"
+#include "uikernel/relations.h"
+#include "uiplatform/env_helpers.h"
+#include "uiplatform/uint.h"
+
+namespace {
+
+constexpr int kAttrClassParts = 747;
+
+HWND part(DBHandle component, int field) {
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
+  return parts != nullptr ? parts[field] : nullptr;
+}
+
+// A top-level window's area without the areas of its visible children.
+void invalidate_without_children(HWND window, const RECT* area) {
+  RECT whole{};
+  if (area == nullptr) {
+    GetClientRect(window, &whole);
+    area = &whole;
+  }
+  HRGN region = CreateRectRgnIndirect(area);
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (IsWindowVisible(child) == FALSE) continue;
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    HRGN hole = CreateRectRgnIndirect(&r);
+    CombineRgn(region, region, hole, RGN_DIFF);
+    DeleteObject(hole);
+  }
+  InvalidateRgn(window, region, FALSE);
+  DeleteObject(region);
+}
+
+}  // namespace
+
+void _ui_redraw_all_windows() {
+  if (_ui_loop_reading_trail() != 0 || _ui_display_type() != 2) return;
+  _ui_redraw_list_free();
+  DBHandle* devices = nullptr;
+  const int count = _ui_mgr_get_devices(&devices);
+  for (int i = count - 1; i >= 0; --i) {
+    if (_ui_krn_is_managed(devices[i]) != 1) continue;
+    HINSTANCE instance = nullptr;
+    HWND main = nullptr;
+    HWND active = nullptr;
+    if (_ui_krn_class_do_operation(devices[i], 2092, &instance, &main, &active) != 0 || main == nullptr) continue;
+    if (IsWindowVisible(main) != FALSE) RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
+  std::free(devices);
+}
+
+int _ui_redraw_window_area(HWND window, int* area, int flags) {
+  if (_ui_display_type() != 2 || window == nullptr || IsWindow(window) == FALSE) return 0;
+  RECT r{};
+  const RECT* given = nullptr;
+  if (area != nullptr) {
+    if (area[2] <= 0 || area[3] <= 0) {
+      GetClientRect(window, &r);
+      area[0] = r.left;
+      area[1] = r.top;
+      area[2] = r.right - r.left;
+      area[3] = r.bottom - r.top;
+    }
+    r = RECT{area[0], area[1], area[0] + area[2], area[1] + area[3]};
+    given = &r;
+  }
+  const bool now = (flags & 2) != 0;
+  if ((flags & 1) != 0) {
+    RECT screen{};
+    if (given != nullptr) {
+      screen = r;
+    } else {
+      GetClientRect(window, &screen);
+    }
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&screen), 2);
+    _uint_redraw_tree(window, &screen, now ? 1 : 0);
+    return 0;
+  }
+  if (IsWindowVisible(window) == FALSE) return 0;
+  if (now) {
+    RedrawWindow(window, given, nullptr, RDW_UPDATENOW | RDW_NOCHILDREN | RDW_INTERNALPAINT | RDW_INVALIDATE);
+  } else if ((GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0) {
+    InvalidateRect(window, given, FALSE);
+  } else {
+    invalidate_without_children(window, given);
+  }
+  return 0;
+}
+
+int _ui_window_redraw(HWND window, int flags) { return _ui_redraw_window_area(window, nullptr, flags); }
+
+int _ui_comp_redraw(DBHandle component, HWND window, int flags) {
+  if (window != nullptr) return _ui_window_redraw(window, flags);
+  const HWND first = part(component, 0);
+  if (first == nullptr) return 0;
+  _ui_window_redraw(first, flags);
+  if ((flags & 1) == 0) {
+    if (const HWND second = part(component, 1); second != nullptr && second != first) {
+      _ui_window_redraw(second, flags);
+    }
+  }
+  return 0;
+}
+
+int _ui_comp_redraw_area(DBHandle component, HWND window, int x, int y, int width, int height, int flags) {
+  const HWND target = window != nullptr ? window : part(component, 0);
+  int area[4] = {x, y, width, height};
+  _ui_redraw_window_area(target, area, flags);
+  if (db_key_is_valid(component) != 0) _ui_krn_child_notify(component, area);
+  return 0;
+}

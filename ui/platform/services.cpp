@@ -1,0 +1,425 @@
+// The system services: two tables of rows by window system (display
+// services and system services), their Windows and no-graphics rows, and
+// the fronts the toolkit calls, with their option overrides and caches.
+#include <cctype>
+#include <cstdlib>
+
+#include "coreservices/zelfunc.h"
+#include "options.h"
+#include "plat/error.h"
+#include "plat/gdi.h"
+#include "plat/metrics.h"
+#include "plat/registry.h"
+#include "plat/sound.h"
+#include "plat/wm_input.h"
+#include "uikernel/attr.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/uimsg.h"
+#include "uiplatform/services.h"
+#include "uiplatform/uint.h"
+
+namespace {
+
+constexpr int kAttrClassParts = 747;
+
+// ---- Rows -----------------------------------------------------------------------------------
+
+struct display_backend {
+  void (*beep)();
+  void (*screen_size)(int* width, int* height);
+  void (*kind_sound)(int kind);
+  void (*drag_rect)(int* rect);
+  void (*select_keyboard_layout)(int language);
+};
+
+struct sys_backend {
+  int (*double_click_time)();
+  int (*caret_blink_time)();
+  int (*menu_show_delay)();
+  int (*menu_drop_alignment)();
+  int (*overlay_plane)();
+  int (*drag_full_windows)();
+  int (*snap_to_default_button)();
+  int (*mouse_vanish)();
+  int (*menu_metrics)(int* bar_height, int* check_width, int* check_height);
+  int (*scrollbar_width)();
+  int (*input_language)();
+  int (*reparent)(void* window, void* parent);
+};
+
+int zero() { return 0; }
+int minus_one() { return -1; }
+
+void win32_beep() { MessageBeep(MB_OK); }
+void win32_screen_size(int* width, int* height) {
+  if (width != nullptr) *width = GetSystemMetrics(SM_CXSCREEN);
+  if (height != nullptr) *height = GetSystemMetrics(SM_CYSCREEN);
+}
+void win32_kind_sound(int kind) {
+  static const UINT kTypes[] = {MB_ICONERROR, MB_ICONWARNING, MB_ICONINFORMATION, MB_ICONQUESTION};
+  MessageBeep(kind >= 0 && kind < 4 ? kTypes[kind] : MB_OK);
+}
+void win32_drag_rect(int* rect) {
+  rect[2] = GetSystemMetrics(SM_CXDRAG);
+  rect[3] = GetSystemMetrics(SM_CYDRAG);
+  rect[0] = -rect[2] / 2;
+  rect[1] = -rect[3] / 2;
+}
+
+// The toolkit's languages and their Windows primary languages; a rule of
+// 1 takes sublanguage 1 only, -1 any but 1, 0 any.
+struct language_row {
+  int language;
+  int primary;
+  int rule;
+};
+constexpr language_row kLanguages[] = {
+    {0, 9, 0},   {1, 17, 0},  {2, 12, 0},  {3, 7, 0},   {4, 25, 0},  {5, 16, 0},  {7, 10, 0},
+    {8, 18, 0},  {9, 4, 1},   {10, 4, -1}, {12, 13, 0}, {13, 8, 0},  {14, 31, 0}, {15, 5, 0},
+    {16, 21, 0}, {17, 14, 0}, {18, 36, 0}, {19, 22, -1}, {20, 27, 0}, {21, 22, 1},
+};
+
+void win32_select_keyboard_layout(int language) {
+  if (language == 6 || language == 11) return;  // generic
+  language_row row{language, 0, 0};
+  for (const language_row& r : kLanguages) {
+    if (r.language == language) row = r;
+  }
+  HKL layouts[64];
+  const int count = GetKeyboardLayoutList(64, layouts);
+  for (int i = 0; i < count; ++i) {
+    const auto word = static_cast<unsigned>(reinterpret_cast<uintptr_t>(layouts[i]) & 0xFFFF);
+    const unsigned sub = word >> 10;
+    if (static_cast<int>(word & 0x3FF) != row.primary) continue;
+    if ((row.rule == 1 && sub != 1) || (row.rule == -1 && sub == 1)) continue;
+    ActivateKeyboardLayout(layouts[i], KLF_SETFORPROCESS);
+    return;
+  }
+}
+
+int win32_input_language() {
+  const auto word = static_cast<unsigned>(reinterpret_cast<uintptr_t>(GetKeyboardLayout(0)) & 0xFFFF);
+  const int primary = static_cast<int>(word & 0x3FF);
+  const bool first_sub = word >= 0x400 && word <= 0x7FF;
+  if (primary == 0 || primary == 9) return 0;
+  if (primary == 4) return first_sub ? 9 : 10;
+  if (primary == 22) return first_sub ? 21 : 19;
+  for (const language_row& r : kLanguages) {
+    if (r.primary == primary) return r.language;
+  }
+  return -1;
+}
+
+// A number kept as text under the current user's key; 0 for anything else.
+int registry_number(const char* key_name, const char* value) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, key_name, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  char text[128] = {};
+  DWORD type = 0;
+  DWORD size = sizeof text - 1;
+  const LSTATUS got = RegQueryValueExA(key, value, nullptr, &type, reinterpret_cast<LPBYTE>(text), &size);
+  RegCloseKey(key);
+  return got == ERROR_SUCCESS && type == REG_SZ ? std::atoi(text) : 0;
+}
+
+bool spi_flag(UINT action) {
+  BOOL value = FALSE;
+  return SystemParametersInfoW(action, 0, &value, 0) != FALSE && value != FALSE;
+}
+
+int win32_menu_metrics(int* bar_height, int* check_width, int* check_height) {
+  if (bar_height != nullptr) *bar_height = GetSystemMetrics(SM_CYMENU);
+  if (check_width != nullptr) *check_width = GetSystemMetrics(SM_CXMENUSIZE);
+  if (check_height != nullptr) *check_height = GetSystemMetrics(SM_CYMENUSIZE);
+  return 0;
+}
+
+int win32_reparent(void* window, void* parent) {
+  const auto child = static_cast<HWND>(window);
+  const auto to = static_cast<HWND>(parent);
+  if (GetParent(child) != to) SetParent(child, to);
+  return 0;
+}
+
+const display_backend& display_row() {
+  static const display_backend kWin32{win32_beep, win32_screen_size, win32_kind_sound, win32_drag_rect,
+                                      win32_select_keyboard_layout};
+  static const display_backend kNoGraphics{
+      [] { _ui_msg_debug(UI_MSG_DEBUG_BEEP, "In _uisg_beep"); },
+      [](int* width, int* height) {
+        if (width != nullptr) *width = 1000;
+        if (height != nullptr) *height = 1000;
+      },
+      [](int) {},
+      [](int* rect) {
+        rect[0] = -5;
+        rect[1] = -5;
+        rect[2] = 10;
+        rect[3] = 10;
+      },
+      [](int) {}};
+  static const display_backend kAbsent{[] {}, [](int*, int*) {}, [](int) {}, [](int*) {}, [](int) {}};
+  switch (_ui_display_type()) {
+    case 0: return kNoGraphics;
+    case 2: return kWin32;
+    default: return kAbsent;
+  }
+}
+
+const sys_backend& sys_row() {
+  static const sys_backend kWin32{
+      [] { return static_cast<int>(GetDoubleClickTime()); },
+      [] { return static_cast<int>(GetCaretBlinkTime()); },
+      [] { return registry_number("Control Panel\\Desktop", "MenuShowDelay"); },
+      [] { return spi_flag(SPI_GETMENUDROPALIGNMENT) ? 1 : 0; },
+      [] { return 1; },  // Windows 6.0 and later
+      [] { return registry_number("Control Panel\\Desktop", "DragFullWindows") != 0 ? 1 : 0; },
+      [] { return registry_number("Control Panel\\Mouse", "SnapToDefaultButton") != 0 ? 1 : 0; },
+      [] { return spi_flag(SPI_GETMOUSEVANISH) ? 1 : 0; },
+      win32_menu_metrics,
+      [] { return GetSystemMetrics(SM_CXVSCROLL); },
+      win32_input_language,
+      win32_reparent};
+  static const sys_backend kNoGraphics{zero, zero, zero, zero, zero, zero, zero, zero,
+                                       [](int*, int*, int*) { return 0; },
+                                       [] { return 16; },
+                                       [] { return _ui_current_language(); },
+                                       [](void*, void*) { return 0; }};
+  static const sys_backend kAbsent{minus_one, minus_one, minus_one, zero, zero, zero, zero, zero,
+                                   [](int*, int*, int*) { return -1; },
+                                   zero,
+                                   [] { return _ui_current_language(); },
+                                   [](void*, void*) { return -1; }};
+  switch (_ui_display_type()) {
+    case 0: return kNoGraphics;
+    case 2: return kWin32;
+    default: return kAbsent;
+  }
+}
+
+// ---- State ----------------------------------------------------------------------------------
+
+void (*g_beep)() = nullptr;
+int g_sound_switch = 1;
+int g_host_sound = -1;  // -1 not looked up, 0 unbound, 1 bound
+int (*g_replay_hook)() = nullptr;
+void* g_language_hook = nullptr;
+int (*g_event_filter)(const MSG*, void*) = nullptr;
+void* g_event_filter_data = nullptr;
+int (*g_window_veto)(HWND) = nullptr;
+HINSTANCE g_kept_instance = nullptr;
+ui_frame_metrics g_frame{};
+int g_dialog_top_offset = 0;
+
+struct help_setting {
+  int id;
+  int value;
+};
+help_setting g_help[] = {{26, 1000}, {27, 500}, {28, 2}, {490, 0}, {546, 0}, {4008, 500}};
+
+// A number option overrides the row; -2 asks the row (decided once).
+int numeric_setting(int& cache, const char* option, int (*slot)()) {
+  if (cache == -1) {
+    const char* text = _ui_getenv_hidden(option);
+    cache = text != nullptr ? std::atoi(text) : -2;
+  }
+  return cache == -2 ? slot() : cache;
+}
+
+// A yes/no option, true for "T" or "t"; -2 asks the row.
+int switch_setting(int& cache, const char* option, int (*slot)()) {
+  if (cache == -1) {
+    const char* text = _ui_getenv_hidden(option);
+    cache = text == nullptr ? -2 : (*text == 'T' || *text == 't') ? 1 : 0;
+  }
+  return cache == -2 ? slot() : cache;
+}
+
+bool reading_trail() { return _ui_loop_reading_trail() != 0; }
+
+// The caches: -1 undecided, -2 ask the row, else the option's value.
+enum cache_slot { kDoubleClick, kCaretBlink, kMenuDelay, kDropAlignment, kOverlay, kDragFull, kSnap, kVanish,
+                  kScrollbar, kCacheSlots };
+int g_cache[kCacheSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+}  // namespace
+
+// ---- Beeps and sounds -------------------------------------------------------------------------
+
+void _ui_do_beep(int kind) {
+  if (g_beep == nullptr || reading_trail()) return;
+  if (kind == 0 && _ui_sound_enabled() == 0) return;
+  g_beep();
+}
+
+void _ui_set_default_beep() {
+  g_beep = display_row().beep;
+  _ui_msg_debug(UI_MSG_DEBUG_DEFAULT_BEEP, "Default beep function set");
+}
+
+void _ui_play_kind_sound(int kind) {
+  if (_ui_sound_enabled() != 0 && !reading_trail()) display_row().kind_sound(kind);
+}
+
+int _ui_sound_enabled() {
+  if (g_sound_switch == 0) return 0;
+  if (g_host_sound == -1) g_host_sound = zel_is_bound("_ui_get_sound_enabled") != 0 ? 1 : 0;
+  if (g_host_sound == 0) return 1;
+  return reinterpret_cast<int (*)()>(zel_call("_ui_get_sound_enabled"))();
+}
+
+int _ui_set_sound_enabled(int on) {
+  g_sound_switch = on != 0 ? 1 : 0;
+  return 0;
+}
+
+BOOL _ui_play_sound(LPCWSTR sound, HMODULE module, DWORD flags) {
+  return _ui_sound_enabled() != 0 ? PlaySoundW(sound, module, flags) : FALSE;
+}
+
+// ---- Desktop settings -------------------------------------------------------------------------
+
+int _ui_get_double_click_time() {
+  return numeric_setting(g_cache[kDoubleClick], kOptDoubleClick, sys_row().double_click_time);
+}
+int _ui_get_caret_blink_time() {
+  return numeric_setting(g_cache[kCaretBlink], kOptCaretBlink, sys_row().caret_blink_time);
+}
+int _ui_get_menu_show_delay() {
+  return numeric_setting(g_cache[kMenuDelay], kOptMenuDelay, sys_row().menu_show_delay);
+}
+int _ui_get_menu_drop_alignment() {
+  int& cache = g_cache[kDropAlignment];
+  if (cache == -1) {
+    if (_ui_getenv_hidden(kOptMenuDropLeft) != nullptr) {
+      cache = 1;
+    } else if (_ui_getenv_hidden(kOptMenuDropRight) != nullptr) {
+      cache = 0;
+    } else {
+      cache = -2;
+    }
+  }
+  return cache == -2 ? sys_row().menu_drop_alignment() : cache;
+}
+int _ui_use_overlay_plane() {
+  return switch_setting(g_cache[kOverlay], kOptOverlayPlane, sys_row().overlay_plane);
+}
+int _ui_get_drag_full_windows() {
+  return switch_setting(g_cache[kDragFull], kOptDragFullWindows, sys_row().drag_full_windows);
+}
+int _ui_get_snap_to_default_button() {
+  return switch_setting(g_cache[kSnap], kOptSnapToDefault, sys_row().snap_to_default_button);
+}
+int _ui_get_mouse_vanish() {
+  return switch_setting(g_cache[kVanish], kOptMouseVanish, sys_row().mouse_vanish);
+}
+
+int _ui_get_menu_metrics(int* bar_height, int* check_width, int* check_height) {
+  for (int* out : {bar_height, check_width, check_height}) {
+    if (out != nullptr) *out = -1;
+  }
+  return sys_row().menu_metrics(bar_height, check_width, check_height);
+}
+
+int _ui_get_scrollbar_width() {
+  int& cache = g_cache[kScrollbar];
+  if (cache == -1) cache = sys_row().scrollbar_width();
+  return cache;
+}
+
+int _ui_get_keyboard_layout() { return sys_row().input_language(); }
+void _ui_select_keyboard_layout(int language) { display_row().select_keyboard_layout(language); }
+void _ui_get_drag_rect(int* rect) { display_row().drag_rect(rect); }
+int _ui_window_reparent(void* window, void* parent) { return sys_row().reparent(window, parent); }
+
+int _ui_get_screen_pos(DBHandle component, int* x, int* y) {
+  if (x != nullptr) *x = 0;
+  if (y != nullptr) *y = 0;
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
+  if (_ui_display_type() == 0) {
+    const int found = parts != nullptr ? 1 : 0;
+    if (x != nullptr) *x = found;
+    if (y != nullptr) *y = found;
+    return found;
+  }
+  if (_ui_display_type() != 2 || parts == nullptr || parts[0] == nullptr) return 0;
+  POINT origin{0, 0};
+  if (ClientToScreen(parts[0], &origin) == FALSE) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to convert co-ords from component to screen: %s",
+                  "_uint_get_screen_pos", _ui_msg_component_path(component));
+    return 0;
+  }
+  if (x != nullptr) *x = origin.x;
+  if (y != nullptr) *y = origin.y;
+  return 1;
+}
+
+int _ui_set_instance(HINSTANCE instance) {
+  if (g_kept_instance == nullptr) g_kept_instance = instance;
+  return g_kept_instance == instance ? 0 : -1;
+}
+
+int _ui_mirror_positions() {
+  static const int mirror = _ui_getenv_hidden(kOptMirrorPositions) != nullptr ? 1 : 0;
+  return mirror;
+}
+
+// ---- Global display settings and hooks ------------------------------------------------------
+
+int _ui_services_get_help_setting(int id) {
+  for (const help_setting& s : g_help) {
+    if (s.id == id) return s.value;
+  }
+  return 0;
+}
+
+int _ui_set_help_setting(int id, int value) {
+  for (help_setting& s : g_help) {
+    if (s.id == id) {
+      s.value = value;
+      return 0;
+    }
+  }
+  return -1;
+}
+
+void* _ui_set_language_change_hook(void* hook) {
+  void* previous = g_language_hook;
+  g_language_hook = hook;
+  return previous;
+}
+void* _ui_get_language_change_hook() { return g_language_hook; }
+
+int _ui_set_replay_hook(int (*hook)()) {
+  g_replay_hook = hook;
+  return 0;
+}
+int _ui_is_replaying() { return g_replay_hook != nullptr ? g_replay_hook() : 0; }
+
+ui_frame_metrics* _ui_get_frame_metrics() { return &g_frame; }
+void _ui_get_frame_origin(int* x, int* y) {
+  if (x != nullptr) *x = g_frame.origin_x;
+  if (y != nullptr) *y = g_frame.origin_y;
+}
+int _ui_set_dialog_top_offset(int offset) {
+  g_dialog_top_offset = offset;
+  return 0;
+}
+int _ui_dialog_top_offset() { return g_dialog_top_offset; }
+
+void _ui_set_event_filter(int (*filter)(const MSG* m, void* data), void* data) {
+  g_event_filter = filter;
+  g_event_filter_data = data;
+}
+int _ui_event_filter(const MSG* m) { return g_event_filter != nullptr ? g_event_filter(m, g_event_filter_data) : 1; }
+
+void _ui_set_window_veto(int (*veto)(HWND window)) { g_window_veto = veto; }
+int _ui_window_veto(HWND window) { return g_window_veto != nullptr ? g_window_veto(window) : 0; }
+
+void _ui_services_forget() {
+  for (int& c : g_cache) c = -1;
+  g_beep = nullptr;
+  g_sound_switch = 1;
+  g_replay_hook = nullptr;
+}

@@ -1,0 +1,303 @@
+// System services, scaling and monitors on the platform's window manager,
+// its monitors, registry and beeps; options come from a table here.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <map>
+#include <string>
+
+#include "plat/gdi.h"
+#include "plat/metrics.h"
+#include "plat/sound.h"
+#include "plat/wm_input.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/resources_upcalls.h"
+#include "uip_test_support.h"
+#include "uiplatform/services.h"
+
+namespace {
+
+std::map<std::string, std::string>& svc_options() {
+  static std::map<std::string, std::string> o;
+  return o;
+}
+const char* svc_option(const char* name) {
+  if (std::string(name) == "UI_MSG_AUDIENCE") return "HOOKWORM";
+  const auto it = svc_options().find(name);
+  return it != svc_options().end() ? it->second.c_str() : nullptr;
+}
+int g_svc_reading = 0;
+int svc_reading() { return g_svc_reading; }
+
+class ServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    svc_options().clear();
+    g_svc_reading = 0;
+    saved_type_ = _ui_display_type();
+    _ui_set_display_type(2);
+    ui_platform_upcalls p{};
+    p._ui_getenv_hidden = svc_option;
+    saved_platform_ = ui_platform_upcalls_install(p);
+    ui_resources_upcalls trail{};
+    trail.trail_reading = svc_reading;
+    saved_trail_ = ui_resources_upcalls_install(trail);
+    _ui_services_forget();
+    _ui_scaling_forget();
+  }
+  void TearDown() override {
+    _ui_services_forget();
+    _ui_scaling_forget();
+    plat::set_monitors({});
+    plat::set_dpi(96);
+    ui_resources_upcalls_install(saved_trail_);
+    ui_platform_upcalls_install(saved_platform_);
+    _ui_set_display_type(saved_type_);
+  }
+  int saved_type_ = 0;
+  ui_platform_upcalls saved_platform_{};
+  ui_resources_upcalls saved_trail_{};
+};
+
+TEST_F(ServicesTest, BeepsFollowTheSoundSwitchAndPlayback) {
+  const size_t before_default = plat::beeps().size();
+  _ui_do_beep(1);
+  EXPECT_EQ(plat::beeps().size(), before_default) << "no beep before the default is set";
+  _ui_set_default_beep();
+  struct Row {
+    int sound_on, reading, kind;
+    size_t beeps;
+  };
+  const Row rows[] = {{1, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 1, 1}, {1, 1, 1, 0}, {1, 1, 0, 0}};
+  for (const Row& r : rows) {
+    _ui_set_sound_enabled(r.sound_on);
+    g_svc_reading = r.reading;
+    const size_t before = plat::beeps().size();
+    _ui_do_beep(r.kind);
+    ASSERT_EQ(plat::beeps().size(), before + r.beeps) << r.sound_on << r.reading << r.kind;
+    if (r.beeps != 0) {
+      EXPECT_EQ(plat::beeps().back(), MB_OK);
+    }
+  }
+  // Sounds of a kind, and named sounds, only with sounds on.
+  _ui_set_sound_enabled(1);
+  g_svc_reading = 0;
+  _ui_play_kind_sound(1);
+  EXPECT_EQ(plat::beeps().back(), MB_ICONWARNING);
+  const size_t sounds = plat::sounds().size();
+  EXPECT_EQ(_ui_play_sound(u"MenuCommand", nullptr, SND_ASYNC), TRUE);
+  ASSERT_EQ(plat::sounds().size(), sounds + 1);
+  EXPECT_EQ(plat::sounds().back().name, u"MenuCommand");
+  _ui_set_sound_enabled(0);
+  EXPECT_EQ(_ui_play_sound(u"MenuCommand", nullptr, SND_ASYNC), FALSE);
+  EXPECT_EQ(plat::sounds().size(), sounds + 1);
+}
+
+TEST_F(ServicesTest, DesktopSettingsComeFromOptionsOrTheSystem) {
+  svc_options()["UI_MENU_DELAY"] = "abc";
+  svc_options()["UI_MOUSE_VANISH"] = "true";
+  svc_options()["UI_DRAG_FULL_WINDOWS"] = "no";
+  EXPECT_EQ(_ui_get_menu_show_delay(), 0) << "a non-number reads as 0";
+  EXPECT_EQ(_ui_get_mouse_vanish(), 1);
+  EXPECT_EQ(_ui_get_drag_full_windows(), 0);
+  EXPECT_EQ(_ui_get_double_click_time(), static_cast<int>(GetDoubleClickTime()));
+  EXPECT_EQ(_ui_get_scrollbar_width(), GetSystemMetrics(SM_CXVSCROLL));
+  int bar = 0, width = 0, height = 0;
+  EXPECT_EQ(_ui_get_menu_metrics(&bar, &width, &height), 0);
+  EXPECT_EQ(bar, GetSystemMetrics(SM_CYMENU));
+  // Without graphics the row leaves the outputs at -1.
+  _ui_set_display_type(0);
+  EXPECT_EQ(_ui_get_menu_metrics(&bar, &width, &height), 0);
+  EXPECT_EQ(bar, -1);
+  EXPECT_EQ(height, -1);
+  int rect[4] = {};
+  _ui_get_drag_rect(rect);
+  EXPECT_EQ(rect[0], -5);
+  EXPECT_EQ(rect[2], 10);
+}
+
+TEST_F(ServicesTest, HelpSettingsAndTheInstance) {
+  EXPECT_EQ(_ui_services_get_help_setting(26), 1000);
+  EXPECT_EQ(_ui_services_get_help_setting(4008), 500);
+  EXPECT_EQ(_ui_set_help_setting(27, 750), 0);
+  EXPECT_EQ(_ui_services_get_help_setting(27), 750);
+  EXPECT_EQ(_ui_set_help_setting(29, 1), -1);
+  EXPECT_EQ(_ui_services_get_help_setting(29), 0);
+  _ui_set_help_setting(27, 500);
+  const auto a = reinterpret_cast<HINSTANCE>(intptr_t{0x1000});
+  const auto b = reinterpret_cast<HINSTANCE>(intptr_t{0x2000});
+  EXPECT_EQ(_ui_set_instance(a), 0);
+  EXPECT_EQ(_ui_set_instance(a), 0);
+  EXPECT_EQ(_ui_set_instance(b), -1);
+  EXPECT_EQ(_ui_set_instance(a), 0) << "the first handle is kept";
+  // The frame origin is what the dialogs measured; the top offset a number.
+  _ui_get_frame_metrics()->origin_x = 4;
+  _ui_get_frame_metrics()->origin_y = 23;
+  int x = 0, y = 0;
+  _ui_get_frame_origin(&x, nullptr);
+  _ui_get_frame_origin(nullptr, &y);
+  EXPECT_EQ(x, 4);
+  EXPECT_EQ(y, 23);
+  *_ui_get_frame_metrics() = ui_frame_metrics{};
+  EXPECT_EQ(uig_set_dialog_top_offset(12), 0);
+  EXPECT_EQ(_ui_dialog_top_offset(), 12);
+  _ui_set_dialog_top_offset(0);
+}
+
+TEST_F(ServicesTest, KeyboardLayoutsFollowTheLanguage) {
+  const auto hkl = [](uintptr_t v) { return reinterpret_cast<HKL>(v); };
+  // US English, traditional Chinese (sublanguage 1), German.
+  plat::set_keyboard_layouts({hkl(0x04090409), hkl(0x04040404), hkl(0x04070407)});
+  EXPECT_EQ(_ui_get_keyboard_layout(), 0);
+  _ui_select_keyboard_layout(3);
+  EXPECT_EQ(GetKeyboardLayout(0), hkl(0x04070407));
+  EXPECT_EQ(_ui_get_keyboard_layout(), 3);
+  _ui_select_keyboard_layout(10);  // simplified Chinese: none installed
+  EXPECT_EQ(GetKeyboardLayout(0), hkl(0x04070407));
+  _ui_select_keyboard_layout(9);
+  EXPECT_EQ(_ui_get_keyboard_layout(), 9);
+  plat::set_keyboard_layouts({hkl(0x04090409)});
+}
+
+// ---- Scaling and monitors ---------------------------------------------------------------------
+
+TEST_F(ServicesTest, ScalingTakesTheUsersFactorOrTheHighDpiDesktop) {
+  struct Case {
+    const char* scaling;
+    const char* high_dpi;
+    int desktop_dpi;
+    int factor, scaled_10, dpi_96;
+  };
+  const Case cases[] = {
+      {"150", nullptr, 96, 384, 15, 96},
+      {"100", nullptr, 96, 256, 10, 96},
+      {nullptr, nullptr, 144, 256, 10, 144},
+      {nullptr, "TRUE", 144, 384, 15, 96},
+      {"125", "TRUE", 144, 320, 12, 96},  // the user's factor replaces the system's
+  };
+  for (const Case& c : cases) {
+    _ui_scaling_forget();
+    svc_options().clear();
+    if (c.scaling != nullptr) svc_options()["UI_SCALING"] = c.scaling;
+    if (c.high_dpi != nullptr) svc_options()["UI_HIGH_DPI"] = c.high_dpi;
+    plat::set_dpi(c.desktop_dpi);
+    const std::string err = uip_stderr_of([&] { EXPECT_EQ(_ui_scale(10), c.scaled_10); });
+    EXPECT_EQ(_ui_scale_factor(), c.factor) << c.desktop_dpi;
+    EXPECT_EQ(_ui_unscale(c.scaled_10), 10);
+    EXPECT_EQ(_ui_scale_table(256), c.factor);
+    EXPECT_EQ(_ui_get_dpi(96), c.dpi_96);
+    EXPECT_NE(err.find("display scaling"), std::string::npos) << err;
+  }
+}
+
+TEST_F(ServicesTest, RecordedUnitsSaturateOutsideThePixelRange) {
+  struct Case {
+    double units;
+    int x, y;
+  };
+  const Case cases[] = {{33.0, 1000, 994}, {-33.0, -1000, -994}, {1e12, INT_MAX, INT_MAX}, {-1e12, INT_MIN, INT_MIN}};
+  for (const Case& c : cases) {
+    int x = 0, y = 0;
+    _ui_units_to_pixels(&x, &y, &c.units, &c.units);
+    EXPECT_EQ(x, c.x) << c.units;
+    EXPECT_EQ(y, c.y) << c.units;
+  }
+  int x = 7;
+  _ui_units_to_pixels(&x, nullptr, nullptr, nullptr);
+  EXPECT_EQ(x, 7) << "an axis without input is left alone";
+  double ux = 0.0;
+  const int px = 1000;
+  _ui_pixels_to_units(&px, nullptr, &ux, nullptr);
+  EXPECT_DOUBLE_EQ(ux, 33.0);
+}
+
+RECT rect(int x, int y, int w, int h) { return RECT{x, y, x + w, y + h}; }
+
+TEST_F(ServicesTest, MonitorSelectionKeepsTheChosenMonitors) {
+  plat::set_monitors({{rect(0, 0, 800, 600), rect(0, 0, 800, 560)},
+                      {rect(800, 0, 1024, 768), rect(800, 0, 1024, 768)},
+                      {rect(1824, 0, 640, 480), rect(1824, 0, 640, 480)}});
+  struct Case {
+    const char* selection;
+    int count;
+    int first_x;
+    std::vector<std::string> ignored;
+  };
+  const Case cases[] = {
+      {"2", 1, 800, {"Ignoring monitor 1", "Ignoring monitor 3"}},
+      {"0,40", 3, 0, {}},
+      {"3,1", 2, 0, {"Ignoring monitor 2"}},
+  };
+  for (const Case& c : cases) {
+    _ui_scaling_forget();
+    svc_options()["UI_MONITORS"] = c.selection;
+    ui_rect_t work{};
+    ui_rect_t monitors[3] = {};
+    int count = 0;
+    const std::string err = uip_stderr_of([&] { count = _ui_monitors_init(&work, monitors); });
+    EXPECT_EQ(count, c.count) << c.selection;
+    EXPECT_EQ(monitors[0].x, c.first_x) << c.selection;
+    EXPECT_EQ(work.height, 560) << "the primary's work area";
+    for (const std::string& line : c.ignored) EXPECT_NE(err.find(line), std::string::npos) << err;
+    if (c.ignored.empty()) {
+      EXPECT_EQ(err.find("Ignoring"), std::string::npos) << err;
+    }
+  }
+}
+
+TEST_F(ServicesTest, DualDisplaySplitsTheWorkArea) {
+  plat::set_monitors({{rect(0, 0, 1921, 1000), rect(0, 0, 1921, 1000)}});
+  svc_options()["UI_DUAL_DISPLAY"] = "";
+  ui_rect_t work{};
+  ui_rect_t monitors[2] = {};
+  const std::string err = uip_stderr_of([&] { EXPECT_EQ(_ui_monitors_init(&work, monitors), 2); });
+  EXPECT_NE(err.find("Using virtual dual display"), std::string::npos) << err;
+  EXPECT_EQ(monitors[0].width, 960);
+  EXPECT_EQ(monitors[1].x, 960);
+  EXPECT_EQ(monitors[1].width, 961);
+  EXPECT_EQ(work.width, 960) << "the work area is the left one";
+}
+
+TEST_F(ServicesTest, AnAreaGoesToTheMonitorHoldingMostOfIt) {
+  plat::set_monitors({{rect(0, 0, 800, 600), rect(0, 0, 800, 600)},
+                      {rect(800, 0, 800, 600), rect(800, 0, 800, 600)}});
+  struct Case {
+    ui_rect_t place;
+    ui_rect_t area;
+  };
+  const Case cases[] = {
+      {{700, 10, 200, 100}, {0, 0, 800, 600}},  // 100 on each: the first of equals
+      {{650, 10, 200, 100}, {0, 0, 800, 600}},
+      {{750, 10, 200, 100}, {800, 0, 800, 600}},
+      {{5000, 5000, 10, 10}, {0, 0, 800, 600}},  // on none: the work area
+  };
+  for (const Case& c : cases) {
+    ui_rect_t area{};
+    EXPECT_EQ(_ui_get_monitor_area(DB_HANDLE_ERROR, &c.place, &area), 0);
+    EXPECT_EQ(area.x, c.area.x) << c.place.x;
+    EXPECT_EQ(area.width, c.area.width) << c.place.x;
+  }
+}
+
+TEST_F(ServicesTest, LookAndFeelAndDisplayKind) {
+  svc_options()["UI_LOOK_AND_FEEL"] = "win98";
+  std::string err = uip_stderr_of([] { EXPECT_EQ(_ui_get_look_and_feel(), 5); });
+  EXPECT_NE(err.find("Using Windows GDI graphics"), std::string::npos) << err;
+  EXPECT_NE(err.find("Using Windows 98 look-and-feel"), std::string::npos) << err;
+  _ui_scaling_forget();
+  svc_options().clear();
+  EXPECT_EQ(_ui_get_look_and_feel(), 6);
+  EXPECT_EQ(_ui_get_display_kind(), 17);
+  EXPECT_EQ(_ui_get_virtual_display() & 0xFF, 2);
+  _ui_scaling_forget();
+  _ui_set_display_type(0);
+  EXPECT_EQ(_ui_get_look_and_feel(), 0);
+  EXPECT_EQ(_ui_get_virtual_display() & 0xFF, 1);
+  int w = 0, h = 0;
+  _ui_get_screen_size(&w, &h);
+  EXPECT_EQ(w, 1000);
+}
+
+}  // namespace
