@@ -17,6 +17,7 @@
 #include "uikernel/uimsg.h"
 #include "uikernel/window_upcalls.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
 
 namespace {
@@ -155,51 +156,15 @@ ui_transition_t g_transitions[kTransitions];
 int g_current = -1;
 int g_hint = 0;
 
-struct grx_tween {
-  UINT_PTR timer;
-  DWORD start;
-  int duration;
-  ui_transition_t* record;
-};
-
-void grx_tween_stop(grx_tween* t) {
-  if (t == nullptr) return;
-  uiw_timer_remove(t->timer);
-  delete t;
-}
-
-// One linear step from 0 to 255; the end value arrives exactly once.
-void grx_tween_tick(void* data) {
-  auto* t = static_cast<grx_tween*>(data);
-  const DWORD elapsed = GetTickCount() - t->start;
-  long long value = static_cast<long long>(elapsed) * 255 / t->duration;
-  const bool last = value >= 255;
-  if (last) value = 255;
-  ui_transition_t* record = t->record;
-  const int more = _ui_gr_transition_step(static_cast<int>(value), record);
-  if (more == 0 || last) {
-    if (record->tween == t) record->tween = nullptr;
-    grx_tween_stop(t);
-  }
-}
-
-// 20 frames a second over the duration; null for fewer than 2 frames.
-grx_tween* grx_tween_start(ui_transition_t* record, int duration) {
-  const int frames = duration / (1000 / 20);
-  if (duration <= 0 || frames <= 1) return nullptr;
-  auto* t = new grx_tween{0, GetTickCount(), duration, record};
-  t->timer = uiw_timer_add(static_cast<UINT>(duration / frames), grx_tween_tick, t);
-  if (t->timer == 0) {
-    delete t;
-    return nullptr;
-  }
-  return t;
+// One frame of a transition's fade: its alpha tweened linearly from 0 to 255.
+int grx_fade_frame(int alpha, void* record) {
+  return _ui_gr_transition_step(alpha, static_cast<ui_transition_t*>(record));
 }
 
 bool grx_is_picture(const ui_gc_t* gc) { return gc != nullptr && gc->saved_dc == gc; }
 
 void grx_free_record(ui_transition_t* r) {
-  grx_tween_stop(static_cast<grx_tween*>(r->tween));
+  _ui_animation_stop(static_cast<ui_animation_t*>(r->tween));
   r->tween = nullptr;
   if ((r->frame.flags & UI_GC_OWNS_BITMAP) != 0) _ui_gr_destroy_offscreen(&r->frame);
   _ui_gr_destroy_offscreen(&r->new_picture);
@@ -499,7 +464,8 @@ int _ui_gr_end_animation(ui_gc_t** old_picture, ui_gc_t** new_picture) {
   }
   *new_picture = nullptr;
   if (old_picture != nullptr) *old_picture = nullptr;
-  r.tween = grx_tween_start(&r, r.duration);
+  // 20 frames a second; null (no fade) for fewer than two frames.
+  r.tween = _ui_animation_start(0, 0, 255, r.duration, 20, grx_fade_frame, &r);
   if (r.tween == nullptr) grx_free_record(&r);
   return 0;
 }
