@@ -222,7 +222,8 @@ bool entry_listed(DBHandle owner, const ui_timer_trail_entry* entry, int id) {
   return false;
 }
 
-void remove_entry(DBHandle owner, ui_timer_trail_entry* entry) {
+// Takes an entry off its owner's list (the entry itself is left).
+void unlink_entry(DBHandle owner, ui_timer_trail_entry* entry) {
   std::vector<ui_timer_trail_entry*> list = entries_of(owner);
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (*it == entry) {
@@ -231,6 +232,10 @@ void remove_entry(DBHandle owner, ui_timer_trail_entry* entry) {
     }
   }
   store_entries(owner, list);
+}
+
+void remove_entry(DBHandle owner, ui_timer_trail_entry* entry) {
+  unlink_entry(owner, entry);
   freemem(entry->name);
   delete entry;
 }
@@ -312,14 +317,7 @@ void superclass_application_action(void* data, void* /*data2*/) {
     return;
   }
   const ui_timer_trail_entry taken = *entry;
-  std::vector<ui_timer_trail_entry*> list = entries_of(owner);
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (*it == entry) {
-      list.erase(it);
-      break;
-    }
-  }
-  store_entries(owner, list);
+  unlink_entry(owner, entry);
   delete entry;
   if ((taken.flags & UI_ENTRY_AS_APPLICATION) != 0) {
     auto* timer = static_cast<ui_timer_trail_entry*>(taken.detail);

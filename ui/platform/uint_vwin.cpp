@@ -170,35 +170,6 @@ void copy_pixels(HWND host, const RECT& old, const RECT& now) {
   ReleaseDC(host, dc);
 }
 
-// Sends a mouse message to the window under its point, or to the capture
-// window: posted within this thread and instance, else a notify message.
-LRESULT forward_mouse_msg(HWND source, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message < 0x200 || message > 0x20E) return 0;
-  POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-  ClientToScreen(source, &p);
-  HWND target = GetCapture();
-  if (target != nullptr) {
-    ScreenToClient(target, &p);
-  } else {
-    target = WindowFromPoint(p);
-    if (target == nullptr) return 0;
-    ScreenToClient(target, &p);
-    for (;;) {
-      HWND child = ChildWindowFromPointEx(target, p, CWP_SKIPDISABLED | CWP_SKIPINVISIBLE);
-      if (child == nullptr || child == target) break;
-      MapWindowPoints(target, child, &p, 1);
-      target = child;
-    }
-  }
-  if (GetWindowThreadProcessId(target, nullptr) == GetCurrentThreadId() &&
-      GetWindowLongPtrW(target, GWLP_HINSTANCE) == GetWindowLongPtrW(source, GWLP_HINSTANCE)) {
-    PostMessageW(target, message, wparam, MAKELPARAM(p.x, p.y));
-  } else {
-    SendNotifyMessageW(target, message, wparam, MAKELPARAM(p.x, p.y));
-  }
-  return 0;
-}
-
 }  // namespace
 
 // ---- Shared with the routing ------------------------------------------------
@@ -391,10 +362,10 @@ LRESULT _uint_vwin_call_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
 }
 
 LRESULT _uint_vwin_send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (!on()) return forward_mouse_msg(window, message, wparam, lparam);
+  if (!on()) return _uint_forward_mouse_msg(window, message, wparam, lparam);
   ui_vwin_t* child = _uint_vwin_record(window);
   if (child == nullptr || message < 0x200 || message > 0x20E) return 0;
-  return forward_mouse_msg(child->host, message, wparam, uvw_shift_point(lparam, child->rect.left, child->rect.top));
+  return _uint_forward_mouse_msg(child->host, message, wparam, uvw_shift_point(lparam, child->rect.left, child->rect.top));
 }
 
 BOOL _uint_vwin_post_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
