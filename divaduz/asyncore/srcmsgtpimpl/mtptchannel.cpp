@@ -1,6 +1,7 @@
 // The T-channel and the TC connector and acceptor that open it.
 #include "srcmsgtpimpl/mtptchannel.h"
 
+#include <algorithm>
 #include <new>
 
 #include "asyncore/btkevbus.h"
@@ -417,9 +418,13 @@ int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandle
 }
 
 int btkMsgTChannelImpl::WriteInto(btkMsgEnvelope* envelope) {
+  // Above the jumbo size, and above what a reader takes inline even with
+  // the side-band route off, the message goes over a side-band stream.
   const int32_t jumbo = BTK_MTP_JUMBO_MSG_SIZE;
-  if (envelope->SideBandRequest().IsEmpty() && jumbo > 0 && envelope->Message() != nullptr &&
-      static_cast<uint32_t>(envelope->GetMessageSize()) > static_cast<uint32_t>(jumbo)) {
+  const uint32_t inline_most =
+      static_cast<uint32_t>(jumbo > 0 ? std::min(jumbo, BTK_MTP_MAX_INLINE) : BTK_MTP_MAX_INLINE);
+  if (envelope->SideBandRequest().IsEmpty() && envelope->Message() != nullptr &&
+      static_cast<uint32_t>(envelope->GetMessageSize()) > inline_most) {
     btkMessage* m = nullptr;
     envelope->TakeMessage(&m);
     std::string instance =
