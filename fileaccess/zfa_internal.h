@@ -39,6 +39,9 @@ void zfa_trace(const char* name, const char* format, ...);
 /// directories answer without listing again.
 int zfa_dir_may_hold(const char* dir, const char* stem);
 
+/// zfa_version_for_open that also takes the location's revision text into
+/// revision (ZFA_NAME_SIZE bytes; empty when the location gives none).
+int zfa_version_and_revision(Zfa* z, int kind, int* out, char* revision);
 bool zfa_version_check_on();
 void zfa_set_version_check(bool on);
 

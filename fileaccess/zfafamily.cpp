@@ -144,8 +144,10 @@ int zfa_put_obj_type_keep_ext(Zfa* z, int type) {
 int zfa_find_version(Zfa* z, int kind, int* out) {
   if (!zfa_valid(z)) return ZFA_ERR_INVALID;
   int version = 0;
-  int status = zfa_version_for_open(z, kind == 5 ? 2 : kind, &version);
+  char revision[ZFA_NAME_SIZE];
+  int status = zfa_version_and_revision(z, kind == 5 ? 2 : kind, &version, revision);
   if (status != ZFA_OK) return status;
+  if (revision[0] != '\0' && (status = zfa_put_component(z, ZFA_ITER, revision, -1, 0)) != ZFA_OK) return status;
   zfa_set_version(z, version);
   if (out != nullptr) *out = version;
   return ZFA_OK;

@@ -232,6 +232,12 @@ int zfa_put_obj_type(Zfa* z, int type) {
 }
 
 int zfa_version_for_open(Zfa* z, int kind, int* out) {
+  char revision[ZFA_NAME_SIZE];
+  return zfa_version_and_revision(z, kind, out, revision);
+}
+
+int zfa_version_and_revision(Zfa* z, int kind, int* out, char* revision) {
+  revision[0] = '\0';
   if (!zfa_valid(z)) return ZFA_ERR_INVALID;
   if (out == nullptr || kind < 0 || kind > 2) return ZFA_ERR_BAD_NAME;
   if (kind == 0) {
@@ -239,7 +245,9 @@ int zfa_version_for_open(Zfa* z, int kind, int* out) {
     return ZFA_OK;
   }
   int version = -1;
-  int asked = zfaloc_call_FIIPP(z, ZfaGetFileVersion, kind, 0, &version, nullptr);
+  int asked = zfaloc_call_FIIPP(z, ZfaGetFileVersion, kind, 0, &version, revision);
+  revision[ZFA_NAME_SIZE - 1] = '\0';
+  if (asked != ZFA_OK) revision[0] = '\0';
   if (asked != ZFA_OK) {
     int highest = -1;
     int status = scan_versions(z, &highest);

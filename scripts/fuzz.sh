@@ -5,6 +5,7 @@
 #   fuzz_intl_conv             (divaduz/intl/fuzz: the public conversion functions)
 #   ui_resources_readers_fuzz  (ui/resources/fuzz: trail files, the value text form, resource texts)
 #   zelxdr_records_fuzz        (api/xdr/fuzz: any argument or result record of the API tables)
+#   asyncore_envelope_fuzz     (divaduz/asyncore/fuzz: the message transport's envelopes as a peer sends them)
 # Exits non-zero when a target cannot be built or finds a crash, a leak, a
 # time-out or runs out of memory; the input and the fuzzer's log are kept in
 # the build directory. Without clang it does nothing and says so.
@@ -45,7 +46,7 @@ if [ "$step" != run ]; then
     -DZV_FUZZ=ON -DZV_BENCH=OFF -DZV_TESTS=OFF -DZV_UNITY=ON -DBUILD_TESTING=OFF >/dev/null || exit 1
   echo "== fuzz: build"
   cmake --build "$dir" -j "$(nproc)" --target launcher_readers_fuzz fuzz_intl_conv ui_resources_readers_fuzz \
-    zelxdr_records_fuzz >"$dir/build.log" 2>&1 || { grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"; exit 1; }
+    zelxdr_records_fuzz asyncore_envelope_fuzz >"$dir/build.log" 2>&1 || { grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"; exit 1; }
 fi
 [ "$step" = build ] && exit 0
 
@@ -56,6 +57,8 @@ targets=(
   "ui_resources_readers_fuzz|$top/ui/resources/fuzz/corpus|-dict=$top/ui/resources/fuzz/readers.dict"
   # A length word must not size an allocation before its bytes arrived.
   "zelxdr_records_fuzz|$top/api/xdr/fuzz/corpus|-malloc_limit_mb=64"
+  # Nothing a peer announces is allocated before its bytes arrived.
+  "asyncore_envelope_fuzz|$top/divaduz/asyncore/fuzz/corpus|-malloc_limit_mb=64"
 )
 
 scratch=$(mktemp -d)

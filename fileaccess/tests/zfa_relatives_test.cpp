@@ -214,6 +214,33 @@ TEST(ZfaRelatives, RevisionsTakenFromTheLocation) {
   EXPECT_EQ(zfa_set_version_if_missing(nullptr), ZFA_ERR_INVALID);
 }
 
+// A version found through the location brings the revision it names with
+// it; without one the object's own stays.
+TEST(ZfaRelatives, FoundVersionsTakeTheLocationsRevision) {
+  struct Case {
+    const char* name;
+    VersionAnswer answer;
+    int kind;
+    int version;
+    const char* revision;
+  };
+  const Case cases[] = {
+      {"/w/a.prt", {ZFA_OK, 3, "B.2"}, 1, 3, "B.2"},
+      {"/w/a.prt|A.1", {ZFA_OK, 4, "C.1"}, 2, 4, "C.1"},
+      {"/w/a.prt|A.1", {ZFA_OK, 4, ""}, 5, 4, "A.1"},
+      {"/w/a.prt|A.1", {ZFA_OK, 4, "C.1"}, 0, 0, "A.1"},  // its own version: the location is not asked
+  };
+  for (const Case& c : cases) {
+    g_answer = c.answer;
+    ZfaHolder z(on_revision_location(c.name));
+    ASSERT_NE(z.z, nullptr) << c.name;
+    int version = -7;
+    EXPECT_EQ(zfa_find_version(z, c.kind, &version), ZFA_OK) << c.name << " kind " << c.kind;
+    EXPECT_EQ(version, c.version) << c.name << " kind " << c.kind;
+    EXPECT_EQ(comp_str(z, ZFA_ITER), c.revision) << c.name << " kind " << c.kind;
+  }
+}
+
 TEST(ZfaRelatives, FamilyInstanceSetOnAnObject) {
   struct Case {
     const char* name;

@@ -391,6 +391,16 @@ bool btkAcceptorImpl::AcceptQuery(void*) {
   EventSink* sink = AcceptorSink();
   return sink == nullptr || sink->OnAcceptQuery(this);
 }
+int btkAcceptorImpl::GetListenerObject(btkCommEndpoint** out) {
+  if (out == nullptr || *out != nullptr) return 35;
+  CommLocked l(this);
+  if (!HasListener()) return 33;
+  btkCommEndpoint* given = ListenerObject();
+  if (given == nullptr) return 112;
+  *out = given;
+  return 0;
+}
+
 void btkAcceptorImpl::NotifyPending(void*) {
   if (auto* sink = AcceptorSink()) sink->OnPending(this);
 }
@@ -535,6 +545,56 @@ bool btkLinkImpl::DispatchOwn(uint32_t code, void* arg) {
       return false;
   }
 }
+
+int btkConnectionImpl::OpenOutputStream(OStream** out, bool sideband, const char* name, btkString* request,
+                                        bool notify_when_sent, int notify_word) {
+  if (out == nullptr) return 35;
+  return OpenRawOutputStream(out, sideband, name, request, notify_when_sent, notify_word);
+}
+
+int btkConnectionImpl::Send(btkIStream* source, int64_t length, bool sideband, const char* name,
+                            btkString* request) {
+  if (source == nullptr) return 35;
+  return SendRaw(source, length, sideband, name, request);
+}
+
+int btkConnectionImpl::OpenInputStream(btkIStream** out, const char* name, const char* request) {
+  if (out == nullptr) return 35;
+  btkIStream* stream = nullptr;
+  const int opened = OpenRawInputStream(&stream, name, request);
+  if (opened != 0) return opened;
+  int veto = InputStreamVeto(stream);
+  if (veto == 0) {
+    SinkCall call(this);
+    if (EventSink* sink = ConnectionSink()) veto = sink->OnInputStream(this, stream);
+  }
+  if (veto != 0) {
+    CloseRawInputStream(stream);
+    return veto;
+  }
+  // Each open counts down a running countdown; the one that ends it finds
+  // a reader that opens again and again without taking a record.
+  int left = countdown_.load();
+  while (left > 0 && !countdown_.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left == 1) {
+    CloseRawInputStream(stream);
+    Fail(nullptr);
+    return 226;
+  }
+  *out = stream;
+  return 0;
+}
+
+int btkConnectionImpl::SetInputCountdown(int count) {
+  if (count <= 0) return 35;
+  countdown_.store(count);
+  return 0;
+}
+
+int btkConnectionImpl::OpenRawOutputStream(OStream**, bool, const char*, btkString*, bool, int) { return 34; }
+int btkConnectionImpl::SendRaw(btkIStream*, int64_t, bool, const char*, btkString*) { return 34; }
+int btkConnectionImpl::OpenRawInputStream(btkIStream**, const char*, const char*) { return 34; }
 
 void btkConnectionImpl::NotifyInput(void* arg) {
   if (auto* sink = ConnectionSink()) sink->OnInput(this, arg);

@@ -123,6 +123,10 @@ int btkMsgEnvelope::Write(btkOStream* out) {
   if (out == nullptr) return BTK_MTP_E_NULL;
   if (out->Failed()) return (out->State() & BTK_STREAM_EOF) != 0 ? BTK_MTP_E_AT_END : BTK_MTP_E_FAILED;
   const bool side_band = !sb_request_.IsEmpty();
+  // What surely does not fit is not even put together.
+  if (static_cast<int64_t>(user_data_.size()) + (side_band ? int64_t{sb_request_.Length()} : GetMessageSize()) >
+      BTK_MTP_MAX_ENVELOPE)
+    return BTK_MTP_E_COUNT;
   btkMsgRecordWriter head;
   head.I32(0);
   head.I16(static_cast<int16_t>(header_word));
@@ -153,6 +157,7 @@ int btkMsgEnvelope::Write(btkOStream* out) {
   const int message_size = GetMessageSize();
   const int64_t total =
       head_length + (side_band ? int64_t{sb_request_.Length()} + 16 : int64_t{message_size} + 12);
+  if (total > BTK_MTP_MAX_ENVELOPE) return BTK_MTP_E_COUNT;  // no reader takes it
   btkMsgRecordWriter all;
   all.I32(static_cast<int32_t>(total));
   all.I32(static_cast<int32_t>(head_length));
@@ -178,6 +183,7 @@ void btkMsgEnvelope::Read(btkIStream* in) {
   int32_t total = 0;
   btkMsgRecordReader first(in, 4);
   if (!first.I32(&total)) return;
+  if (total > BTK_MTP_MAX_ENVELOPE) return envelope_mark_malformed(in);
   // Nothing below reads or allocates past the bytes the total covers.
   btkMsgRecordReader r(in, total);
   int32_t head_length = 0, marker = 0;

@@ -28,6 +28,8 @@ class btkMtpLinkSink final : public btkConnectionImpl::EventSink, public btkRefC
   /// own (so never under a caller's lock); takes the caller's reference.
   void Retire();
 
+  /// Envelopes are read in the XDR serialization.
+  int OnInputStream(btkConnectionImpl* connection, btkIStream* stream) override;
   int OnInput(btkConnectionImpl* connection, void* arg) override;
   void OnClosing(btkConnectionImpl* connection) override;
   void OnFailed(btkConnectionImpl* connection) override;

@@ -1,12 +1,15 @@
 // The T-channel and the TC connector and acceptor that open it.
 #include "srcmsgtpimpl/mtptchannel.h"
 
+#include <algorithm>
 #include <new>
 
 #include "asyncore/btkevbus.h"
 #include "asyncore/btkmsgtchannel.h"
 #include "asyncore/btksocktp.h"
 #include "baselib/btkmembuf.h"
+#include "baselib/btkserializer.h"
+#include "baselib/btkstream.h"
 #include "srcmsgtpimpl/mtplink.h"
 #include "srcmsgtpimpl/mtpvcinst.h"
 #include "srcmsgtpimpl/mtpvconn.h"
@@ -52,9 +55,10 @@ void tch_stop_handler_drop(btkEvHandler*& handler) {
 
 // One envelope as one record of the connection.
 int tch_write(btkSockConnection* connection, btkMsgEnvelope* envelope) {
-  btkSockOSubStream* out = nullptr;
-  int status = connection->OpenOStream(&out, false, nullptr, nullptr, false, 0);
+  btkConnectionImpl::OStream* out = nullptr;
+  int status = connection->OpenOutputStream(&out, false, nullptr, nullptr, false, 0);
   if (status != 0) return status;
+  btk_stream_set_serializer(&out->Stream(), btk_xdr_serializer());
   status = envelope->Write(&out->Stream());
   out->Release();  // sends
   return status;
@@ -64,17 +68,18 @@ int tch_write(btkSockConnection* connection, btkMsgEnvelope* envelope) {
 // (with *none set) when no byte of one is waiting.
 btkMsgEnvelope* tch_read(btkSockConnection* connection, bool* none = nullptr) {
   btkIStream* in = nullptr;
-  const int opened = connection->OpenIStream(&in, nullptr, nullptr);
+  const int opened = connection->OpenInputStream(&in, nullptr, nullptr);
   if (none != nullptr) *none = opened == 166;
   if (opened != 0) return nullptr;
   auto* e = new btkMsgEnvelope();
   if (e != nullptr) e->Read(in);
   const bool bad = in->HasError();
-  connection->CloseIStream(in);
+  connection->CloseInputStream(in);
   if (e != nullptr && bad) {
     e->Release();
     e = nullptr;
   }
+  if (e != nullptr) connection->ClearInputCountdown();  // a whole record was taken
   return e;
 }
 
@@ -278,6 +283,11 @@ void btkMtpLinkSink::Forward(Call call) {
   if (object != nullptr) object->Release();
 }
 
+int btkMtpLinkSink::OnInputStream(btkConnectionImpl*, btkIStream* stream) {
+  btk_stream_set_serializer(stream, btk_xdr_serializer());
+  return 0;
+}
+
 int btkMtpLinkSink::OnInput(btkConnectionImpl*, void*) {
   Forward(kInput);
   return 0;
@@ -388,7 +398,7 @@ int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandle
     if (bytes <= 0) return 0;
     record_.Seek(0, std::ios_base::in);
     records_.fetch_add(1, std::memory_order_relaxed);
-    return connection_->WriteBlock(&record_, bytes, false, nullptr, nullptr);
+    return connection_->Send(&record_, bytes, false, nullptr, nullptr);
   };
   if (!start()) return BTK_MTP_E_NO_MEMORY;
   int status = WriteInto(envelope);
@@ -417,9 +427,13 @@ int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandle
 }
 
 int btkMsgTChannelImpl::WriteInto(btkMsgEnvelope* envelope) {
+  // Above the jumbo size, and above what a reader takes inline even with
+  // the side-band route off, the message goes over a side-band stream.
   const int32_t jumbo = BTK_MTP_JUMBO_MSG_SIZE;
-  if (envelope->SideBandRequest().IsEmpty() && jumbo > 0 && envelope->Message() != nullptr &&
-      static_cast<uint32_t>(envelope->GetMessageSize()) > static_cast<uint32_t>(jumbo)) {
+  const uint32_t inline_most =
+      static_cast<uint32_t>(jumbo > 0 ? std::min(jumbo, BTK_MTP_MAX_INLINE) : BTK_MTP_MAX_INLINE);
+  if (envelope->SideBandRequest().IsEmpty() && envelope->Message() != nullptr &&
+      static_cast<uint32_t>(envelope->GetMessageSize()) > inline_most) {
     btkMessage* m = nullptr;
     envelope->TakeMessage(&m);
     std::string instance =
@@ -437,7 +451,7 @@ int btkMsgTChannelImpl::WriteInto(btkMsgEnvelope* envelope) {
       return BTK_MTP_E_NO_MEMORY;
     }
     source->Attach(view);
-    const int status = connection_->WriteBlock(source, size, true, instance.c_str(), &request);
+    const int status = connection_->Send(source, size, true, instance.c_str(), &request);
     if (status != 0) {
       source->Release();  // not taken by a tunnel
       return status;
@@ -531,10 +545,10 @@ bool btkMsgTChannelImpl::FetchSideBand(btkSockConnection* from, btkMsgEnvelope* 
   btkIStream* in = nullptr;
   const int size = envelope->GetMessageSize();
   btkString request = envelope->SideBandRequest();
-  if (from->OpenIStream(&in, source.c_str(), request.Text()) != 0) return false;
+  if (from->OpenInputStream(&in, source.c_str(), request.Text()) != 0) return false;
   auto* m = new btkMessage();
   bool ok = m != nullptr && m->ReadFrom(in, size) == 0;
-  from->CloseIStream(in);
+  from->CloseInputStream(in);
   if (ok) envelope->SetMessage(m);
   if (m != nullptr) m->Release();
   return ok;

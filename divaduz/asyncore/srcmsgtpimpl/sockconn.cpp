@@ -323,7 +323,7 @@ bool btkSockOSubStream::Open() {
 }
 
 void btkSockOSubStream::Destroy() {
-  connection_->Send(this);
+  connection_->Transmit(this);
   connection_->KeepMemory(memory_);
   delete this;
 }
@@ -637,7 +637,7 @@ int btkSockConnection::OpenOStream(btkSockOSubStream** out, bool sideband, const
   return 0;
 }
 
-void btkSockConnection::Send(btkSockOSubStream* message) {
+void btkSockConnection::Transmit(btkSockOSubStream* message) {
   Lock();
   // The socket stays selected: a reader waiting for it runs once the lock is free.
   if (Activations() > 0) BlockWrites();
@@ -731,6 +731,23 @@ int btkSockConnection::IdleTunnels(const char* name) {
   int n = btk_sideband_idle(sideband_, name);
   Unlock();
   return n;
+}
+
+int btkSockConnection::OpenRawOutputStream(OStream** out, bool sideband, const char* name, btkString* request,
+                                           bool notify_when_sent, int notify_word) {
+  btkSockOSubStream* made = nullptr;
+  const int status = OpenOStream(&made, sideband, name, request, notify_when_sent, notify_word);
+  if (status == 0) *out = made;
+  return status;
+}
+
+int btkSockConnection::SendRaw(btkIStream* source, int64_t length, bool sideband, const char* name,
+                               btkString* request) {
+  return WriteBlock(source, length, sideband, name, request);
+}
+
+int btkSockConnection::OpenRawInputStream(btkIStream** out, const char* name, const char* request) {
+  return OpenIStream(out, name, request);
 }
 
 void btkSockConnection::CloseIStream(btkIStream* stream) {

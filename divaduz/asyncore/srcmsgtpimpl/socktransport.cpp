@@ -283,6 +283,12 @@ void btkSockAcceptor::Deactivate() {
   if (timer_ != nullptr) btkEvStop(timer_);
 }
 
+btkCommEndpoint* btkSockAcceptor::ListenerObject() {
+  if (local_ == nullptr) return nullptr;
+  local_->AddRef();
+  return local_;
+}
+
 void btkSockAcceptor::Poll() {
   Lock();
   btkTimeVal zero{0, 0};

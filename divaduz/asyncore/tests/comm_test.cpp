@@ -14,6 +14,8 @@
 #include "asyncore/btkcomm.h"
 #include "asyncore/btkevent.h"
 #include "asyncore/btkthr.h"
+#include "baselib/btkserializer.h"
+#include "baselib/btkstream.h"
 #include "plat/thread.h"
 #include "testkit/eventually.h"
 
@@ -73,6 +75,59 @@ struct CountingConnectionSink : btkConnectionImpl::EventSink {
   void OnFailed(btkConnectionImpl*) override { ++failed; }
   void OnClosing(btkConnectionImpl*) override { ++closing; }
   void OnFinished(btkConnectionImpl*) override { ++finished; }
+};
+
+// A connection whose input is a memory stream of the test's and whose own
+// veto answers what the test asks; made with the word 7.
+class FaceLink : public btkConnectionImpl {
+ public:
+  FaceLink() : btkConnectionImpl(reinterpret_cast<void*>(intptr_t{7})) { in_.Open(64, btk_binary_serializer()); }
+  int own_veto = 0;
+  std::atomic<int> given_back{0};
+
+ protected:
+  int DoShutdown() override { return 0; }
+  int OpenRawInputStream(btkIStream** out, const char*, const char*) override {
+    *out = &in_;
+    return 0;
+  }
+  void CloseRawInputStream(btkIStream*) override { ++given_back; }
+  int InputStreamVeto(btkIStream*) override { return own_veto; }
+
+ private:
+  btkMemStream in_;
+};
+
+// Puts the XDR serialization on every stream it is shown, or vetoes it.
+struct StreamSink : CountingConnectionSink {
+  int veto = 0;
+  std::atomic<int> shown{0};
+  int OnInputStream(btkConnectionImpl*, btkIStream* stream) override {
+    ++shown;
+    btk_stream_set_serializer(stream, btk_xdr_serializer());
+    return veto;
+  }
+};
+
+// Without an acceptor's own listener nothing is handed out.
+class ListeningAcceptor : public btkAcceptorImpl {
+ public:
+  ListeningAcceptor() : btkAcceptorImpl(nullptr) {}
+  ~ListeningAcceptor() override {
+    if (point != nullptr) point->Release();
+  }
+  int MakeConnection(btkLinkImpl**) override { return 112; }
+  bool listening = false;
+  btkCommEndpoint* point = nullptr;
+
+ protected:
+  int DoStart() override { return 0; }
+  bool OnExpire() override { return false; }
+  bool HasListener() const override { return listening; }
+  btkCommEndpoint* ListenerObject() override {
+    if (point != nullptr) point->AddRef();
+    return point;
+  }
 };
 
 TEST(CommFramework, StateNames) {
@@ -182,6 +237,82 @@ TEST(CommFramework, LinkStatusAndClose) {
   EXPECT_EQ(l->shutdowns.load(), 1);
   EXPECT_EQ(l->State(), BTK_COMM_FINISHED);
   l->Release();
+}
+
+TEST(CommFramework, AConnectionsInputStreamsAreVetoedAndCountedDown) {
+  auto* l = new FaceLink;
+  StreamSink sink;
+  ASSERT_TRUE(l->SetEventSink(&sink, true, nullptr));
+  EXPECT_EQ(l->GetConnectionWord(), 7);
+  btkConnectionImpl::OStream* out = nullptr;
+  EXPECT_EQ(l->OpenOutputStream(nullptr, false, nullptr, nullptr, false, 0), 35);
+  EXPECT_EQ(l->OpenOutputStream(&out, false, nullptr, nullptr, false, 0), 34) << "no form of its own";
+  btkMemStream source;
+  EXPECT_EQ(l->Send(nullptr, -1, false, nullptr, nullptr), 35);
+  EXPECT_EQ(l->Send(&source, -1, false, nullptr, nullptr), 34);
+  btkIStream* in = nullptr;
+  EXPECT_EQ(l->OpenInputStream(nullptr, nullptr, nullptr), 35);
+
+  // The connection's own word first, then the sink's; a vetoed stream is given back.
+  const struct {
+    int own, sink, status, shown;
+  } cases[] = {{47, 48, 47, 0}, {0, 48, 48, 1}, {0, 0, 0, 1}};
+  for (const auto& c : cases) {
+    l->own_veto = c.own;
+    sink.veto = c.sink;
+    const int shown = sink.shown.load(), given_back = l->given_back.load();
+    in = nullptr;
+    EXPECT_EQ(l->OpenInputStream(&in, nullptr, nullptr), c.status) << c.own << " " << c.sink;
+    EXPECT_EQ(sink.shown.load() - shown, c.shown) << c.own << " " << c.sink;
+    EXPECT_EQ(l->given_back.load() - given_back, c.status != 0 ? 1 : 0) << c.own << " " << c.sink;
+    EXPECT_EQ(in != nullptr, c.status == 0);
+  }
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(in->Serializer(), btk_xdr_serializer()) << "the sink set the stream up";
+  l->CloseInputStream(in);
+
+  // A running countdown: opens without a consumed record count it down;
+  // the one that ends it fails the connection.
+  EXPECT_EQ(l->SetInputCountdown(0), 35);
+  EXPECT_EQ(l->SetInputCountdown(-1), 35);
+  EXPECT_EQ(l->InputCountdown(), 0);
+  ASSERT_EQ(l->SetInputCountdown(2), 0);
+  ASSERT_EQ(l->OpenInputStream(&in, nullptr, nullptr), 0);
+  l->CloseInputStream(in);
+  EXPECT_EQ(l->InputCountdown(), 1);
+  l->ClearInputCountdown();
+  EXPECT_EQ(l->InputCountdown(), 0);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(l->OpenInputStream(&in, nullptr, nullptr), 0) << "no countdown runs";
+    l->CloseInputStream(in);
+  }
+  ASSERT_EQ(l->SetInputCountdown(2), 0);
+  ASSERT_EQ(l->OpenInputStream(&in, nullptr, nullptr), 0);
+  l->CloseInputStream(in);
+  const int given_back = l->given_back.load();
+  in = nullptr;
+  EXPECT_EQ(l->OpenInputStream(&in, nullptr, nullptr), 226);
+  EXPECT_EQ(in, nullptr);
+  EXPECT_EQ(l->given_back.load(), given_back + 1);
+  ASSERT_TRUE(zvt::eventually([&] { return sink.failed.load() == 1; }));
+  btkEvHandler* none = nullptr;
+  l->SetEventSink(nullptr, false, &none);
+  l->Release();
+}
+
+TEST(CommFramework, AnAcceptorHandsOutWhatItsListenerGives) {
+  auto* a = new ListeningAcceptor;
+  btkCommEndpoint* out = nullptr;
+  EXPECT_EQ(a->GetListenerObject(nullptr), 35);
+  EXPECT_EQ(a->GetListenerObject(&out), 33) << "no listener";
+  a->listening = true;
+  EXPECT_EQ(a->GetListenerObject(&out), 112) << "a listener that gives nothing";
+  ASSERT_EQ(btkCreateEndpointFor(&a->point, "net://localhost:4711"), 0);
+  ASSERT_EQ(a->GetListenerObject(&out), 0);
+  EXPECT_EQ(out, a->point);
+  EXPECT_EQ(a->GetListenerObject(&out), 35) << "a filled output";
+  out->Release();
+  a->Release();
 }
 
 TEST(CommFramework, NotificationsOnTheHandlersThreadAndKeepAlive) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -326,6 +327,40 @@ TEST_F(MtTChannel, AcceptorAnswersTheFirstEnvelopeThatNamesASource) {
   for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{answer, anonymous, named, me, socket}) o->Release();
 }
 
+// The test is the hostile peer: an envelope announced longer than any this
+// side reads ends the connection at once, before the bytes it announced
+// could pile up. Without the cap the acceptor would wait for them.
+TEST_F(MtTChannel, AnEnvelopeAnnouncedBeyondTheCapEndsTheConnection) {
+  btkCommEndpoint* point = server_peer_->FindConnectionPoint(nullptr);
+  ASSERT_NE(point, nullptr);
+  const std::string address = point->AddressText().Text();
+  const int port = std::atoi(address.c_str() + address.rfind(':') + 1);
+  ASSERT_GT(port, 0) << address;
+  for (int32_t total : {BTK_MTP_MAX_ENVELOPE + 1, INT32_MAX}) {
+    SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_NE(s, INVALID_SOCKET);
+    SOCKADDR_IN to{};
+    to.sin_family = AF_INET;
+    to.sin_port = winsock::htons(static_cast<WORD>(port));
+    to.sin_addr.S_un.S_addr = winsock::htonl(0x7F000001);
+    ASSERT_EQ(winsock::connect(s, reinterpret_cast<SOCKADDR*>(&to), sizeof to), 0);
+    // The length, then the start of a header; more would follow.
+    std::string bytes(64, '\0');
+    const uint32_t be = winsock::htonl(static_cast<uint32_t>(total));
+    std::memcpy(bytes.data(), &be, 4);
+    ASSERT_EQ(winsock::send(s, bytes.data(), static_cast<int>(bytes.size()), 0), static_cast<int>(bytes.size()));
+    // The end of the connection is the event; the time-out only guards a hang.
+    winsock::fd_set readable{};
+    readable.fd_count = 1;
+    readable.fd_array[0] = s;
+    TIMEVAL guard{120, 0};
+    ASSERT_EQ(winsock::select(0, &readable, nullptr, nullptr, &guard), 1) << total << ": still open";
+    char c = 0;
+    EXPECT_LE(winsock::recv(s, &c, 1, 0), 0) << total << ": the connection goes";
+    winsock::closesocket(s);
+  }
+}
+
 TEST_F(MtTChannel, AVNackAbortsTheConnector) {
   ChRawSide raw;
   btkAcceptorImpl* socket = nullptr;
@@ -377,6 +412,36 @@ TEST_F(MtTChannel, DISABLED_NothingGoesOverASideBandStream) {
   btkMsgEnvelope* got = ch_receive(server);
   ASSERT_NE(got, nullptr);
   EXPECT_TRUE(ch_bytes(got) == bytes);
+  if (BTK_MTP_JUMBO_MSG_SIZE == 0) {
+    // Beyond what any reader takes inline, a message still goes over a
+    // side-band stream. Its bytes are sent from where they lie.
+    const int size = BTK_MTP_MAX_INLINE + 1;
+    auto* memory = new btkMsgBuffer();
+    uint8_t* at = memory->Extend(size);
+    ASSERT_NE(at, nullptr);
+    std::memset(at, 'L', static_cast<size_t>(size));
+    at[0] = 'F';
+    at[size - 1] = 'B';
+    auto* m = new btkMessage();
+    ASSERT_EQ(m->SetData(memory, size), 0);
+    memory->Release();
+    auto* big = new btkMsgEnvelope();
+    big->SetMessage(m);
+    m->Release();
+    ASSERT_EQ(client->SendEnvelope(big), 0);
+    EXPECT_FALSE(big->SideBandRequest().IsEmpty());
+    btkMsgEnvelope* arrived = ch_receive(server);
+    ASSERT_NE(arrived, nullptr);
+    btkMessage* got_big = arrived->Message();
+    ASSERT_NE(got_big, nullptr);
+    ASSERT_EQ(got_big->Size(), size);
+    const uint8_t* in = got_big->Bytes();
+    EXPECT_EQ(in[0], 'F');
+    EXPECT_EQ(in[size / 2], 'L');
+    EXPECT_EQ(in[size - 1], 'B');
+    big->Release();
+    arrived->Release();
+  }
   EXPECT_EQ(client->Close(), 0);
   ASSERT_TRUE(zvt::eventually([&] { return server->State() < BTK_COMM_IN_PROGRESS; }));
   for (btkRefCountable* o : std::initializer_list<btkRefCountable*>{e, got, client, server, me}) o->Release();

@@ -367,6 +367,7 @@ TEST_F(MtEnvelope, LengthsThatDoNotFitEndTheReading) {
     bool user_data;
     bool message;
     bool malformed;
+    bool header = true;
   } cases[] = {
       {"whole", good, true, true, false},
       {"source section of length 0", mt_patched(good, kMtAtSource, 0), false, false, true},
@@ -374,7 +375,10 @@ TEST_F(MtEnvelope, LengthsThatDoNotFitEndTheReading) {
       {"user data of 2 GB", mt_patched(good, kMtAtUserData, INT32_MAX), false, false, true},
       {"message of 2 GB", mt_patched(good, kMtAtMessage, INT32_MAX), true, false, true},
       {"total shorter than the record", mt_patched(good, kMtAtTotal, 147), true, false, true},
-      {"negative total", mt_patched(good, kMtAtTotal, -5), false, false, true},
+      {"negative total", mt_patched(good, kMtAtTotal, -5), false, false, true, false},
+      // Refused before anything else is read, however much of it follows.
+      {"total beyond the cap", mt_patched(good, kMtAtTotal, BTK_MTP_MAX_ENVELOPE + 1), false, false, true, false},
+      {"total of 2 GB", mt_patched(good, kMtAtTotal, INT32_MAX), false, false, true, false},
   };
   for (const Case& c : cases) {
     MtStream in(c.bytes);
@@ -385,9 +389,7 @@ TEST_F(MtEnvelope, LengthsThatDoNotFitEndTheReading) {
     EXPECT_EQ(length == 3, c.user_data) << c.what;
     EXPECT_EQ(back->Message() != nullptr, c.message) << c.what;
     EXPECT_EQ((in.s.State() & BTK_STREAM_FORMAT) != 0, c.malformed) << c.what;
-    if (c.bytes != mt_patched(good, kMtAtTotal, -5)) {
-      EXPECT_EQ(back->GetMessageId(), 99) << c.what;
-    }
+    EXPECT_EQ(back->GetMessageId(), c.header ? 99 : 0) << c.what;
     back->Release();
   }
 }
@@ -616,6 +618,18 @@ TEST_F(MtEnvelope, WriteReportsTheStreamsFailure) {
     EXPECT_EQ(e->Write(&s), c.status) << c.room << " bytes of room";
   }
   EXPECT_EQ(e->Write(nullptr), BTK_MTP_E_NULL);
+  // A record no reader would take is not written at all.
+  auto* bytes = new btkMsgBuffer();
+  ASSERT_NE(bytes->Extend(BTK_MTP_MAX_ENVELOPE), nullptr);
+  auto* big = new btkMessage();
+  ASSERT_EQ(big->SetData(bytes, BTK_MTP_MAX_ENVELOPE), 0);
+  bytes->Release();
+  e->SetMessage(big);
+  big->Release();
+  btkMemStream out;
+  ASSERT_TRUE(out.Open(1024, btk_xdr_serializer()));
+  EXPECT_EQ(e->Write(&out), BTK_MTP_E_COUNT);
+  EXPECT_EQ(out.Size(), 0);
   e->Release();
 }
 

@@ -420,6 +420,51 @@ TEST_F(SockConnections, MessagesArriveWholeAndAnEmptyOneStillReportsItsSend) {
   EXPECT_TRUE(server->SetEventSink(nullptr, false, &none)) << "no sink left: nothing to do";
 }
 
+// The face every connection offers reaches the socket connection's own
+// forms; its acceptor's listener hands out the point it listens at.
+TEST_F(SockConnections, TheConnectionFaceIsTheSocketsOwn) {
+  btkCommEndpoint* point = nullptr;
+  ASSERT_EQ(acceptor_->GetListenerObject(&point), 0);
+  EXPECT_EQ(point, acceptor_->LocalEndpoint());
+  const std::string text = point->AddressText().Text();
+  const std::string port = ":" + std::to_string(acceptor_->Port());
+  EXPECT_EQ(text.substr(text.size() - std::min(text.size(), port.size())), port) << text;
+  point->Release();
+
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  ConnectionEvents client_events, server_events;
+  ASSERT_TRUE(client->SetEventSink(&client_events, false, nullptr));
+  ASSERT_TRUE(server->SetEventSink(&server_events, false, nullptr));
+  EXPECT_EQ(client->GetConnectionWord(), reinterpret_cast<intptr_t>(kOwnThreads));
+  btkConnectionImpl::OStream* out = nullptr;
+  ASSERT_EQ(client->OpenOutputStream(&out, false, nullptr, nullptr, true, 5), 0);
+  out->Stream().Write("abc", 3);
+  out->Release();  // sends
+  ASSERT_TRUE(zvt::eventually([&] { return client_events.outputs.load() == 1; }));
+  EXPECT_EQ(client_events.last_output.load(), 5);
+  btkMemStream source;
+  ASSERT_TRUE(source.Open(64, btk_binary_serializer()));
+  source.Write("defg", 4);
+  source.Seek(0, std::ios_base::in);
+  ASSERT_EQ(client->Send(&source, 4, false, nullptr, nullptr), 0);
+  btkIStream* in = nullptr;
+  ASSERT_TRUE(zvt::eventually([&] { return server->Pipe().Unread() >= 7; }));
+  ASSERT_EQ(server->OpenInputStream(&in, nullptr, nullptr), 0);
+  char got[8] = {};
+  int n = 0;
+  while (n < 7) {
+    const int k = in->Read(got + n, 7 - n);
+    if (k <= 0) break;
+    n += k;
+  }
+  server->CloseInputStream(in);
+  EXPECT_STREQ(got, "abcdefg");
+  EXPECT_EQ(server->OpenInputStream(&in, nullptr, "1|2"), 43) << "no such side-band stream";
+  Finish(client);
+  Finish(server);
+}
+
 std::string pattern(size_t n, int seed);
 std::string read_sideband(btkSockConnection* c, const std::string& request, btkIStream** seen = nullptr);
 std::string send_sideband(btkSockConnection* c, const std::string& payload);

@@ -10,8 +10,9 @@
 /// extension ("extension mismatch" and 1 otherwise). 11 invalid.
 int zfa_put_obj_type_keep_ext(Zfa* z, int type);
 
-/// The version of a kind (0 own, 1 highest, 2 next new) found and stored in
-/// the object; 2 when kind 1 finds no file.
+/// The version of a kind (0 own, 1 highest, 2 next new; 5 as 2) found and
+/// stored in the object, with the revision text the location gives; 2 when
+/// kind 1 finds no file.
 int zfa_find_version(Zfa* z, int kind, int* out);
 int zfa_find_highest_version(Zfa* z, int* out);
 int zfa_find_next_version(Zfa* z, int* out);

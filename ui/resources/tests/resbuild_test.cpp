@@ -622,6 +622,9 @@ TEST_F(ResDevices, TheKernelFindsDevicesTheirNamesAndResources) {
   EXPECT_EQ(_ui_krn_get_res_search_id(p), 3);
   uir_stderr_of([] { EXPECT_EQ(_ui_krn_get_res_search_id(DB_HANDLE_ERROR), 0); });
   EXPECT_EQ(_ui_krn_fixup_pholders(made), 0);
+  err = uir_stderr_of([] { EXPECT_EQ(_ui_krn_fixup_pholders(DB_HANDLE_ERROR), -1); });
+  EXPECT_NE(err.find("_ui_mgr_fixup_pholders: failed to traverse instance DB for PHolders"), std::string::npos)
+      << err;
 }
 
 // ---- Suffixed copies and naming ---------------------------------------------------

@@ -23,6 +23,9 @@
 
 class btkEvHandler;
 class btkEvBaseHandler;
+class btkCommEndpoint;
+class btkIStream;
+class btkOStream;
 
 // Message codes of state changes (high word 0).
 constexpr uint32_t BTK_COMM_EV_PENDING = 4160;
@@ -250,8 +253,16 @@ class btkAcceptorImpl : public btkConnectionInstantiatorImpl {
     return SetSink(sink, asynchronous, handler);
   }
   bool AcceptQuery(void*) override;
+  /// What the acceptor's listener hands out, with one reference for the
+  /// caller: the point at which it takes clients. 35 for a missing or
+  /// filled output, 33 without a listener, 112 when it gives none.
+  int GetListenerObject(btkCommEndpoint** out);
 
  protected:
+  /// Whether the acceptor has its listener (derived; none here).
+  virtual bool HasListener() const { return false; }
+  /// What the listener hands out, with one reference, or null (derived).
+  virtual btkCommEndpoint* ListenerObject() { return nullptr; }
   EventSink* AcceptorSink() const { return static_cast<EventSink*>(Sink()); }
   void NotifyPending(void*) override;
   void NotifyExpired(void*) override;
@@ -303,8 +314,19 @@ class btkLinkImpl : public btkCommObjectImpl {
 
 class btkConnectionImpl : public btkLinkImpl {
  public:
+  /// One message being written on a connection; its last Release sends it.
+  class OStream : public virtual btkRefCountable {
+   public:
+    virtual btkOStream& Stream() = 0;
+  };
   class EventSink : public btkCommEventSink {
    public:
+    /// An input stream was opened for the user (OpenInputStream), who may
+    /// set its serializer here. Non-zero vetoes it: the stream is given
+    /// back and the word is what OpenInputStream answers.
+    virtual int OnInputStream(btkConnectionImpl* connection, btkIStream* stream) {
+      return (void)connection, (void)stream, 0;
+    }
     virtual int OnInput(btkConnectionImpl* connection, void* arg) { return (void)connection, (void)arg, 0; }
     virtual int OnOutput(btkConnectionImpl* connection, void* arg) { return (void)connection, (void)arg, 0; }
     virtual void OnClosing(btkConnectionImpl* connection) { (void)connection; }
@@ -316,13 +338,52 @@ class btkConnectionImpl : public btkLinkImpl {
     return SetSink(sink, asynchronous, handler);
   }
 
+  // The face every connection offers; the derived forms below do the work.
+
+  /// The word the connection was made with (its owner word; for a socket
+  /// connection the dispatch mode of its events).
+  intptr_t GetConnectionWord() const { return reinterpret_cast<intptr_t>(Owner()); }
+  /// A new message (one reference for the caller); with sideband and a
+  /// request holder, the next transfer of the side-band tunnel of that name.
+  int OpenOutputStream(OStream** out, bool sideband, const char* name, btkString* request, bool notify_when_sent,
+                       int notify_word);
+  /// Sends length bytes of the source (-1: all of it).
+  int Send(btkIStream* source, int64_t length, bool sideband, const char* name, btkString* request);
+  /// The input (or, with a request, the side-band transfer it names): the
+  /// derived open, then the connection's own veto and the sink's
+  /// OnInputStream, either of which may refuse it with its word. While an
+  /// input countdown runs, each open takes one off it, and the open that
+  /// brings it to 0 finds the reader stuck: the connection fails and the
+  /// answer is 226. Give the stream back with CloseInputStream.
+  int OpenInputStream(btkIStream** out, const char* name, const char* request);
+  void CloseInputStream(btkIStream* stream) { CloseRawInputStream(stream); }
+  /// The reader took a whole record: the countdown stops (0).
+  void ClearInputCountdown() { countdown_.store(0); }
+  /// Starts a countdown of count opens without a consumed record; 35 for 0
+  /// or less (ClearInputCountdown stops it).
+  int SetInputCountdown(int count);
+  /// The opens left before the reader counts as stuck; 0 when none runs.
+  int InputCountdown() const { return countdown_.load(); }
+
  protected:
+  /// The derived forms of the face (34 where a connection has none).
+  virtual int OpenRawOutputStream(OStream** out, bool sideband, const char* name, btkString* request,
+                                  bool notify_when_sent, int notify_word);
+  virtual int SendRaw(btkIStream* source, int64_t length, bool sideband, const char* name, btkString* request);
+  virtual int OpenRawInputStream(btkIStream** out, const char* name, const char* request);
+  virtual void CloseRawInputStream(btkIStream* stream) { (void)stream; }
+  /// The connection's own word against a stream just opened; 0 lets it
+  /// through.
+  virtual int InputStreamVeto(btkIStream* stream) { return (void)stream, 0; }
   EventSink* ConnectionSink() const { return static_cast<EventSink*>(Sink()); }
   void NotifyInput(void*) override;
   void NotifyOutput(void*) override;
   void NotifyClosing(void*) override;
   void NotifyFailed(void*) override;
   void NotifyFinished(void*) override;
+
+ private:
+  std::atomic<int> countdown_{0};
 };
 
 // ---- endpoints, transports and the registry ---------------------------------

@@ -11,8 +11,10 @@
 //   transport->CreateAcceptor(&a, socket_acceptor, me, &sink, nullptr, false);
 //   a->Start();                  // sink->OnPending: a->AcceptChannel(&ch)
 //
-// Messages above BTK_MTP_JUMBO_MSG_SIZE bytes travel over a side-band
-// stream of the connection; the envelope carries the stream's request.
+// Messages above BTK_MTP_JUMBO_MSG_SIZE bytes, and any above
+// BTK_MTP_MAX_INLINE, travel over a side-band stream of the connection; the
+// envelope carries the stream's request. An envelope announced longer than
+// BTK_MTP_MAX_ENVELOPE ends the connection.
 #pragma once
 
 #include <cstddef>

@@ -38,6 +38,15 @@ constexpr int BTK_MTP_E_AT_END = 234;
 constexpr int BTK_MTP_E_FAILED = 236;
 constexpr int BTK_MTP_E_NO_LINK = 298;
 
+/// The largest message carried inside an envelope: a larger one always
+/// travels over a side-band stream, whatever the jumbo size.
+constexpr int32_t BTK_MTP_MAX_INLINE = 64 << 20;
+/// The largest envelope record read or written: an inline message and 1 MiB
+/// for the header, the peers and the user data. A peer that announces more
+/// is refused at once (the stream gets the format bit), so that nobody can
+/// make a reader hold more than this for one envelope.
+constexpr int32_t BTK_MTP_MAX_ENVELOPE = BTK_MTP_MAX_INLINE + (1 << 20);
+
 /// Counted bytes: the data of a message.
 class btkMsgBuffer : public virtual btkRefCountable {
  public:
@@ -180,8 +189,9 @@ class btkMsgEnvelope : public virtual btkRefCountable {
   ~btkMsgEnvelope() override;
 
   /// Reads an envelope. Nothing is reported: a stream that failed, or got
-  /// the format bit for a record whose lengths do not fit, tells the
-  /// caller; the fields read so far stay.
+  /// the format bit for a record whose lengths do not fit or that is
+  /// longer than BTK_MTP_MAX_ENVELOPE, tells the caller; the fields read
+  /// so far stay.
   void Read(btkIStream* in);
 
   /// The process's transport; a channel refuses an envelope of another.
@@ -208,7 +218,8 @@ class btkMsgEnvelope : public virtual btkRefCountable {
   virtual int TakeMessage(btkMessage** out);
   virtual void Clear();
   /// 0; 35 null stream; 234 (at end) or 236 a stream failed before; 225
-  /// when it fails while writing.
+  /// when it fails while writing; 227, nothing written, for a record of
+  /// more than BTK_MTP_MAX_ENVELOPE bytes.
   virtual int Write(btkOStream* out);
   virtual void SetMessageId(int64_t id) { words_[0] = id; }
   virtual uint8_t GetClass() { return class_; }

@@ -147,12 +147,12 @@ class btkSockInputStream : public btkCLStream {
 };
 
 /// One message being written; its last Release sends it.
-class btkSockOSubStream : public btkRefCountable {
+class btkSockOSubStream : public btkConnectionImpl::OStream {
  public:
   /// counted: the stream holds a reference on the connection.
   btkSockOSubStream(btkSockConnection* connection, bool notify_when_sent, int notify_word, bool counted = true);
   ~btkSockOSubStream() override;
-  btkOStream& Stream() { return memory_; }
+  btkOStream& Stream() override { return memory_; }
   btkMemStream& Memory() { return memory_; }
   /// Memory for the message, in steps of 65536 bytes; false when out.
   bool Open();
@@ -215,12 +215,18 @@ class btkSockConnection : public btkConnectionImpl {
   void Deactivate() override;
   /// Drops a use and closes the socket: 0.
   int DoShutdown() override;
+  // The connection's face: OpenOStream, WriteBlock, OpenIStream, CloseIStream.
+  int OpenRawOutputStream(OStream** out, bool sideband, const char* name, btkString* request, bool notify_when_sent,
+                          int notify_word) override;
+  int SendRaw(btkIStream* source, int64_t length, bool sideband, const char* name, btkString* request) override;
+  int OpenRawInputStream(btkIStream** out, const char* name, const char* request) override;
+  void CloseRawInputStream(btkIStream* stream) override { CloseIStream(stream); }
 
  private:
   friend class btkSockOSubStream;
   enum class Peek { kData, kNothing, kEnded };
   Peek TryRead();
-  void Send(btkSockOSubStream* message);
+  void Transmit(btkSockOSubStream* message);
   void SelectEvents(bool on);
   /// Writes block: a send never fails for want of room.
   void BlockWrites();

@@ -109,6 +109,9 @@ class btkSockAcceptor : public btkAcceptorImpl {
   bool OnExpire() override;
   void Activate() override;
   void Deactivate() override;
+  /// The listening socket; it hands out the acceptor's local point.
+  bool HasListener() const override { return server_.Listener() != nullptr; }
+  btkCommEndpoint* ListenerObject() override;
 
  private:
   friend class btkSockTransport;
