@@ -15,6 +15,7 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/window_upcalls.h"
+#include "uiplatform/graphics.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
 #include "vwin_internal.h"
@@ -152,20 +153,20 @@ bool update_region_touches(HWND host, const RECT& r) {
   return touches;
 }
 
-// Copies the child's pixels from old to its place now.
+// Copies the child's pixels from old to its place now, through an
+// offscreen context of the child's size.
 void copy_pixels(HWND host, const RECT& old, const RECT& now) {
   const int w = old.right - old.left;
   const int h = old.bottom - old.top;
-  HDC dc = GetDC(host);
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
-  HGDIOBJ before = SelectObject(mem, bitmap);
-  BitBlt(mem, 0, 0, w, h, dc, old.left, old.top, SRCCOPY);
-  BitBlt(dc, now.left, now.top, w, h, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, before);
-  DeleteObject(bitmap);
-  DeleteDC(mem);
-  ReleaseDC(host, dc);
+  ui_gc_t window = _ui_gr_template();
+  if (_ui_gr_open_window_gc(host, 0, &window) == -1) return;
+  ui_gc_t offscreen = _ui_gr_template();
+  if (_ui_gr_create_offscreen(&window, w, h, &offscreen) != -1) {
+    _ui_gr_copy_area(&offscreen, 0, 0, w, h, &window, old.left, old.top, 0);
+    _ui_gr_copy_area(&window, now.left, now.top, w, h, &offscreen, 0, 0, 0);
+    _ui_gr_destroy_offscreen(&offscreen);
+  }
+  _ui_gr_close_gc(&window);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "plat/nonclient.h"
 #include "plat/show_window.h"
 #include "plat/wm_input.h"
+#include "uikernel/event_loop.h"
 #include "uikernel/platform_upcalls.h"
 #include "uip_test_support.h"
 #include "uiplatform/uint.h"
@@ -131,6 +132,8 @@ class VwinTest : public ::testing::TestWithParam<bool> {
     register_class(u"VwChild", child_proc, 0);
     register_class(u"VwChildDbl", child_proc, CS_DBLCLKS);
     g_off = GetParam();
+    saved_type_ = _ui_display_type();
+    _ui_set_display_type(2);
     ui_platform_upcalls rows{};
     rows._ui_getenv_hidden = options;
     before_ = ui_platform_upcalls_install(rows);
@@ -153,7 +156,9 @@ class VwinTest : public ::testing::TestWithParam<bool> {
     pump();
     _uint_vwin_forget_switch();
     ui_platform_upcalls_install(before_);
+    _ui_set_display_type(saved_type_);
   }
+  int saved_type_ = 0;
   HWND child(const char16_t* cls, int x, int y, int w, int h, COLORREF colour = RGB(200, 0, 0)) {
     HWND c = _uint_vwin_create_window(cls, u"", WS_CHILD | WS_VISIBLE, x, y, w, h, host_, nullptr,
                                       _uint_get_instance(), nullptr);
