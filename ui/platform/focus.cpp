@@ -44,6 +44,7 @@ constexpr int kShift = 0x1000000;
 constexpr int kFocusOutMs = 100;
 // Classes where revealing a component stops.
 constexpr int kClassCascade = 2, kClassDialog = 4, kClassFlyOut = 6, kClassMenuBar = 13, kClassMenuPane = 14;
+constexpr int kClassStdButton = 29;
 
 struct FocusState {
   DBHandle device = DB_HANDLE_ERROR;
@@ -277,9 +278,27 @@ int move_pane(DBHandle c, bool backwards) {
   if (valid(focus)) {
     _uint_focus_update(focus);
   } else {
-    _ui_focus_first(pane);
+    _ui_focus_first(next);
   }
   return 0;
+}
+
+// The first focusable component of the device's own tree, not looking
+// inside standard buttons.
+DBHandle first_focusable_in(DBHandle device) {
+  if (!valid(device)) return DB_HANDLE_ERROR;
+  const auto inside_std_button = [](DBHandle key, void*) {
+    const DBHandle parent = _ui_krn_get_db_parent(key);
+    return parent != key && _ui_krn_get_class_id(parent) == kClassStdButton ? 1 : 0;
+  };
+  const auto visit = [](DBHandle key, void* data) {
+    const DBHandle d = *static_cast<DBHandle*>(data);
+    return key != d && _ui_krn_get_device(key) == d && _ui_krn_is_focusable(key) == 1 ? 0 : 1;
+  };
+  DBHandle found = DB_HANDLE_ERROR;
+  DBHandle d = device;
+  if (_ui_mgr_descend_database(device, &found, inside_std_button, visit, &d) != 0) return DB_HANDLE_ERROR;
+  return found;
 }
 
 int focus_out_checks(DBHandle c, const char* fn, bool restore) {
@@ -530,8 +549,8 @@ int _ui_focus_first(DBHandle c) {
   }
   const DBHandle d = _ui_krn_get_device(c);
   DBHandle target = _ui_krn_get_focus(d);
-  if (!valid(target)) target = _ui_krn_get_initial_focus(d);
-  if (!valid(target)) target = _ui_krn_get_first_focus(d);
+  if (!valid(target)) target = first_focusable_in(d);
+  if (!valid(target)) target = _ui_krn_get_first_focus(c);
   if (!valid(target)) {
     _ui_msg_info(UI_MSG_INTERNAL, "There are no focusable components in the dialog <%s>", path(d));
     return 0;

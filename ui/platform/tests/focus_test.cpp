@@ -331,7 +331,21 @@ TEST_F(FocusTest, TheHostsNextDeviceAndTheNavigationSwitch) {
   ASSERT_EQ(uig_set_focus_group_key(1), 0);
   EXPECT_EQ(_ui_krn_focus_group_key(), 1);
   EXPECT_EQ(_ui_focus_key(a_, 20 << 16), -1) << "F6 with no other pane";
+  // F6 and Shift+F6 between the dialog and a virtual dialog shown in it.
+  const DBHandle pane = device("pane");
+  set(pane, 147, 1);  // _Virtual
+  set(pane, 157, dlg_);
+  const DBHandle v = component(dlg_, "v", 20);
+  set(v, 737, pane);
+  _ui_name_hash_put(static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(pane, 739)), "v", static_cast<int>(v));
+  _ui_krn_set_device_focus(a_);
+  EXPECT_EQ(_ui_focus_key(a_, 20 << 16), 0);
+  EXPECT_EQ(_ui_comp_focus_child(pane), v) << "the pane's first component";
+  EXPECT_EQ(_ui_krn_recorded_focus(), v);
+  EXPECT_EQ(_ui_focus_key(v, (20 << 16) | 0x1000000), 0);
+  EXPECT_EQ(_ui_krn_recorded_focus(), a_) << "back to the dialog's Focus";
   ASSERT_EQ(uig_set_focus_group_key(0), 0);
+  EXPECT_EQ(_ui_focus_key(a_, 20 << 16), -1) << "the switch off";
 }
 
 }  // namespace
