@@ -2,10 +2,22 @@
 // superclass becomes the base of every class the kernel registers.
 #include "uicomponents/superclass.h"
 #include "uikernel/layers.h"
+// The generic class methods' focus rows, which the back end answers.
+#include "uiplatform/focus.h"
+#include "uiresources/genclass_upcalls.h"
 
 namespace {
 
-void components_install() { _ui_krn_set_superclass_provider(_ui_superclass_get_methods); }
+void components_install() {
+  _ui_krn_set_superclass_provider(_ui_superclass_get_methods);
+  // Focus: the move waiting, the device that may take the focus, and moving
+  // on from a component that lost its sensitivity.
+  ui_genclass_upcalls focus{};
+  focus.focus_deferred = _ui_focus_get_deferred;
+  focus.focus_device = _ui_focus_get_device;
+  focus.focus_move_on = [](DBHandle component) { _ui_focus_next(component); };
+  ui_genclass_upcalls_install(focus);
+}
 
 }  // namespace
 

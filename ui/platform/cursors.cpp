@@ -16,7 +16,6 @@
 #include "uikernel/tools_upcalls.h"
 #include "uiplatform/cursors.h"
 #include "uiplatform/uint.h"
-#include "vwin_internal.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ int win_set_cursor(HCURSOR cursor) {
     if (g_hiding != nullptr) {
       const HWND w = g_hiding;
       g_hiding = nullptr;
-      if (GetCapture() == w) uvw_release_capture();
+      if (GetCapture() == w) _uint_release_capture();
     }
     if (GetCapture() == nullptr) SetCursor(cursor);
     return 0;
@@ -68,12 +67,12 @@ int win_pointer_show(HWND window, int show) {
   if (show != 0) {
     if (g_hiding != window || window == nullptr) return show;
     g_hiding = nullptr;
-    if (GetCapture() == window) uvw_release_capture();
+    if (GetCapture() == window) _uint_release_capture();
     return 0;
   }
   if (g_hiding != nullptr || GetCapture() != nullptr) return 0;
   g_hiding = window;
-  uvw_set_capture(window);
+  _uint_set_capture(window);
   SetCursor(nullptr);
   return 1;
 }

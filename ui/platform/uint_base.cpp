@@ -21,6 +21,7 @@
 #include "uikernel/uimsg.h"
 #include "uikernel/window_upcalls.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
 
 namespace {
 
@@ -196,7 +197,17 @@ void _uint_register_wnd_proc(WNDPROC proc, ATOM atom) {
   _uint_register_class_atom(atom);
 }
 int _uint_is_toolkit_window(HWND window) {
-  if (window == nullptr || IsWindow(window) == FALSE) return 0;
+  if (window == nullptr) return 0;
+  if (IsWindow(window) == FALSE) {
+    // A virtual child: its class word and procedure.
+    if (ui_vwin_t* child = _uint_vwin_record(window)) {
+      return std::binary_search(g_toolkit_atoms.begin(), g_toolkit_atoms.end(), child->class_atom) ||
+                     std::binary_search(g_toolkit_procs.begin(), g_toolkit_procs.end(), child->proc, proc_less)
+                 ? 1
+                 : 0;
+    }
+    return 0;
+  }
   const auto atom = static_cast<ATOM>(GetClassLongPtrW(window, GCW_ATOM));
   if (std::binary_search(g_toolkit_atoms.begin(), g_toolkit_atoms.end(), atom)) return 1;
   // A subclassed window is known by the procedure the toolkit saved, or by

@@ -15,6 +15,7 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/window_upcalls.h"
+#include "uiplatform/graphics.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
 #include "vwin_internal.h"
@@ -25,8 +26,6 @@ constexpr UINT kSwpNoCopyBits = 0x0100;
 constexpr UINT kImeStartComposition = 0x010D;
 constexpr UINT kImeComposition = 0x010F;
 constexpr UINT kImeChar = 0x0286;
-constexpr int kGrabAction = 51;
-constexpr int kGrabRemovedAction = 52;
 
 int g_use = -1;
 ATOM g_list_atom = 0;
@@ -103,7 +102,7 @@ void drop_refs(ui_vwin_list_t* list, ui_vwin_t* child) {
     list->focus = nullptr;
   }
   if (list->capture == child) {
-    if (GetCapture() == host) uvw_release_capture();
+    if (GetCapture() == host) _uint_release_capture();
     list->capture = nullptr;
   }
   if (list->hot == child) list->hot = nullptr;
@@ -154,20 +153,20 @@ bool update_region_touches(HWND host, const RECT& r) {
   return touches;
 }
 
-// Copies the child's pixels from old to its place now.
+// Copies the child's pixels from old to its place now, through an
+// offscreen context of the child's size.
 void copy_pixels(HWND host, const RECT& old, const RECT& now) {
   const int w = old.right - old.left;
   const int h = old.bottom - old.top;
-  HDC dc = GetDC(host);
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
-  HGDIOBJ before = SelectObject(mem, bitmap);
-  BitBlt(mem, 0, 0, w, h, dc, old.left, old.top, SRCCOPY);
-  BitBlt(dc, now.left, now.top, w, h, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, before);
-  DeleteObject(bitmap);
-  DeleteDC(mem);
-  ReleaseDC(host, dc);
+  ui_gc_t window = _ui_gr_template();
+  if (_ui_gr_open_window_gc(host, 0, &window) == -1) return;
+  ui_gc_t offscreen = _ui_gr_template();
+  if (_ui_gr_create_offscreen(&window, w, h, &offscreen) != -1) {
+    _ui_gr_copy_area(&offscreen, 0, 0, w, h, &window, old.left, old.top, 0);
+    _ui_gr_copy_area(&window, now.left, now.top, w, h, &offscreen, 0, 0, 0);
+    _ui_gr_destroy_offscreen(&offscreen);
+  }
+  _ui_gr_close_gc(&window);
 }
 
 }  // namespace
@@ -202,44 +201,6 @@ void uvw_free_list(HWND host) {
   }
   delete list;
   RemovePropW(host, MAKEINTATOM(g_list_atom));
-}
-
-namespace {
-bool own_window(HWND w) {
-  return w != nullptr && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId() &&
-         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(w, GWLP_HINSTANCE)) == _uint_get_instance();
-}
-}  // namespace
-
-HWND uvw_capture_window() {
-  HWND w = GetCapture();
-  return own_window(w) ? w : nullptr;
-}
-
-HWND uvw_focus_window() {
-  HWND w = GetFocus();
-  return own_window(w) ? w : nullptr;
-}
-
-HWND uvw_set_capture(HWND window) {
-  HWND before = GetCapture();
-  if (uiw_use_capture() != 0) before = SetCapture(window);
-  _ui_krn_global_call_action(kGrabAction);
-  return before;
-}
-
-BOOL uvw_release_capture() {
-  BOOL done = TRUE;
-  if (uiw_use_capture() != 0) done = ReleaseCapture();
-  _ui_krn_global_call_action(kGrabRemovedAction);
-  return done;
-}
-
-HWND uvw_set_focus_if_active(HWND window) {
-  HWND top = window;
-  while (top != nullptr && (GetWindowLongPtrW(top, GWL_STYLE) & WS_CHILD) != 0) top = GetParent(top);
-  if (top == nullptr || top != GetActiveWindow()) return GetFocus();
-  return SetFocus(window);
 }
 
 // ---- The switch and the records ---------------------------------------------
@@ -330,7 +291,7 @@ LRESULT _uint_vwin_default_proc(HWND window, UINT message, WPARAM wparam, LPARAM
     case WM_CANCELMODE: {
       ui_vwin_list_t* list = uvw_list_of(host);
       if (list != nullptr && list->capture == child) {
-        if (GetCapture() == host) uvw_release_capture();
+        if (GetCapture() == host) _uint_release_capture();
         list->capture = nullptr;
       }
       return DefWindowProcW(host, message, wparam, lparam);
@@ -455,7 +416,7 @@ BOOL _uint_vwin_set_window_pos(HWND window, HWND insert_after, int x, int y, int
       GetClientRect(window, &r);
       flags |= r.right == width && r.bottom == height ? SWP_NOSIZE : kSwpNoCopyBits;
     }
-    return SetWindowPos(window, insert_after, x, y, width, height, flags);
+    return _uint_set_window_pos(window, insert_after, x, y, width, height, flags);
   }
   ui_vwin_t* child = _uint_vwin_record(window);
   if (child == nullptr) return FALSE;
@@ -535,7 +496,7 @@ HWND _uint_vwin_set_parent(HWND window, HWND host) {
       list->focus = nullptr;
     }
     if (list->capture == child) {
-      if (GetCapture() == old_host) uvw_release_capture();
+      if (GetCapture() == old_host) _uint_release_capture();
       list->capture = nullptr;
     }
     if (list->hot == child) list->hot = nullptr;
@@ -877,12 +838,12 @@ BOOL is_listed(HWND window, HWND system, ui_vwin_t* ui_vwin_list_t::*field) {
 
 HWND _uint_vwin_get_capture() {
   if (!on()) return GetCapture();
-  return listed_child(uvw_capture_window(), &ui_vwin_list_t::capture);
+  return listed_child(_uint_capture_window(), &ui_vwin_list_t::capture);
 }
 
 HWND _uint_vwin_get_focus() {
   if (!on()) return GetFocus();
-  return listed_child(uvw_focus_window(), &ui_vwin_list_t::focus);
+  return listed_child(_uint_focus_window(), &ui_vwin_list_t::focus);
 }
 
 HWND _uint_vwin_get_hot() {
@@ -897,7 +858,7 @@ BOOL _uint_vwin_has_focus(HWND window) { return is_listed(window, GetFocus(), &u
 BOOL _uint_vwin_is_hot(HWND window) { return is_listed(window, _uint_get_hover_window(), &ui_vwin_list_t::hot); }
 
 HWND _uint_vwin_set_capture(HWND window) {
-  if (!on()) return uvw_set_capture(window);
+  if (!on()) return _uint_set_capture(window);
   ui_vwin_t* child = _uint_vwin_record(window);
   if (child == nullptr) return nullptr;
   const HWND before = _uint_vwin_get_capture();
@@ -907,7 +868,7 @@ HWND _uint_vwin_set_capture(HWND window) {
   if (list == nullptr) return before;
   list->capture = child;
   if (GetCapture() != host) {
-    uvw_set_capture(host);
+    _uint_set_capture(host);
   } else if (ui_vwin_t* old = _uint_vwin_record(before); old != nullptr && old->host == host) {
     old->proc(before, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(host));
   }
@@ -916,16 +877,16 @@ HWND _uint_vwin_set_capture(HWND window) {
 
 BOOL _uint_vwin_release_capture() {
   if (on()) {
-    const HWND w = uvw_capture_window();
+    const HWND w = _uint_capture_window();
     if (w != nullptr && w != _uint_get_app_window()) {
       if (ui_vwin_list_t* list = _uint_vwin_child_data(w)) list->capture = nullptr;
     }
   }
-  return uvw_release_capture();
+  return _uint_release_capture();
 }
 
 HWND _uint_vwin_set_focus(HWND window) {
-  if (!on()) return uvw_set_focus_if_active(window);
+  if (!on()) return _uint_set_focus_if_active(window);
   ui_vwin_t* child = _uint_vwin_record(window);
   if (child == nullptr || (child->style & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) return nullptr;
   const HWND before = _uint_vwin_get_focus();
@@ -934,7 +895,7 @@ HWND _uint_vwin_set_focus(HWND window) {
   if (list == nullptr) return before;
   if (GetFocus() != host) {
     list->focus = child;
-    uvw_set_focus_if_active(host);
+    _uint_set_focus_if_active(host);
   } else if (list->focus != child) {
     ui_vwin_t* old = list->focus;
     list->focus = nullptr;
@@ -955,13 +916,13 @@ HWND _uint_vwin_set_focus(HWND window) {
 }
 
 HWND _uint_vwin_set_focus_default(HWND window) {
-  if (!on()) return uvw_set_focus_if_active(window);
+  if (!on()) return _uint_set_focus_if_active(window);
   if (IsWindowVisible(window) == FALSE || IsWindowEnabled(window) == FALSE) return nullptr;
   ui_vwin_list_t* list = _uint_vwin_child_data(window);
-  if (list == nullptr) return uvw_set_focus_if_active(window);
+  if (list == nullptr) return _uint_set_focus_if_active(window);
   if (GetFocus() != window) {
     list->focus = nullptr;
-    return uvw_set_focus_if_active(window);
+    return _uint_set_focus_if_active(window);
   }
   if (ui_vwin_t* child = list->focus) {
     list->focus = nullptr;
@@ -974,7 +935,7 @@ HWND _uint_vwin_set_focus_default(HWND window) {
 
 void _uint_vwin_notify_focus(HWND window) {
   if (!on()) {
-    NotifyWinEvent(EVENT_OBJECT_FOCUS, window, 0, 0);
+    _uint_notify_focus_event(window);
     return;
   }
   ui_vwin_t* child = _uint_vwin_record(window);
@@ -992,4 +953,20 @@ void _uint_vwin_ime_associate(HWND window, BOOL turn_on) {
     target = child->host;
   }
   ImmAssociateContextEx(target, nullptr, turn_on != FALSE ? IACE_DEFAULT : 0);
+}
+
+int _uint_vwin_ime_set_font(HWND window, const LOGFONTW* font) {
+  if (!on()) return _uint_ime_set_font(window, font);
+  ui_vwin_t* child = _uint_vwin_record(window);
+  return child != nullptr ? _uint_ime_set_font(child->host, font) : -1;
+}
+
+int _uint_vwin_ime_set_position(HWND window, int x, int y, const RECT* area) {
+  if (!on()) return _uint_ime_set_position(window, x, y, area);
+  ui_vwin_t* child = _uint_vwin_record(window);
+  if (child == nullptr) return -1;
+  const int dx = child->rect.left;
+  const int dy = child->rect.top;
+  const RECT moved{area->left + dx, area->top + dy, area->right + dx, area->bottom + dy};
+  return _uint_ime_set_position(child->host, x + dx, y + dy, &moved);
 }

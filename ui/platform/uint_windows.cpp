@@ -18,6 +18,7 @@
 #include "uiplatform/services.h"
 #include "uiplatform/theme.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
 
 namespace {
 
@@ -55,7 +56,15 @@ void redraw_one(HWND window, const RECT* screen, int now) {
 }  // namespace
 
 DBHandle _ui_comp_from_window(HWND window) {
-  for (HWND w = window; w != nullptr; w = GetAncestor(w, GA_PARENT)) {
+  HWND start = window;
+  // A virtual child answers with its own handle, else through its host.
+  if (start != nullptr && IsWindow(start) == FALSE) {
+    ui_vwin_t* child = _uint_vwin_record(start);
+    if (child == nullptr) return DB_HANDLE_ERROR;
+    if (_uint_is_toolkit_window(start) != 0 && child->user_data != 0) return static_cast<DBHandle>(child->user_data);
+    start = child->host;
+  }
+  for (HWND w = start; w != nullptr; w = GetAncestor(w, GA_PARENT)) {
     if (_uint_is_toolkit_window(w) == 0) continue;
     if (const LONG_PTR stored = GetWindowLongPtrW(w, GWLP_USERDATA); stored != 0) {
       return static_cast<DBHandle>(stored);
@@ -64,7 +73,9 @@ DBHandle _ui_comp_from_window(HWND window) {
   return DB_HANDLE_ERROR;
 }
 
-DBHandle _ui_comp_from_mouse_msg(const MSG* m) { return m != nullptr ? _ui_comp_from_window(m->hwnd) : DB_HANDLE_ERROR; }
+DBHandle _ui_comp_from_mouse_msg(const MSG* m) {
+  return m != nullptr ? _ui_comp_from_window(_uint_vwin_translate_mouse_msg(m)) : DB_HANDLE_ERROR;
+}
 
 int _uint_window_can_activate(HWND window, DBHandle* device) {
   if (device != nullptr) *device = DB_HANDLE_ERROR;
@@ -91,8 +102,10 @@ HWND _uint_focus_window() {
   return w != nullptr && is_own(w) ? w : nullptr;
 }
 
-int _uint_has_capture(HWND window) { return window != nullptr && GetCapture() == window ? 1 : 0; }
-int _uint_has_focus(HWND window) { return window != nullptr && GetFocus() == window ? 1 : 0; }
+// The virtual layer's capture and focus are the system's, or the child of
+// the system's window that holds them.
+int _uint_has_capture(HWND window) { return window != nullptr && _uint_vwin_get_capture() == window ? 1 : 0; }
+int _uint_has_focus(HWND window) { return window != nullptr && _uint_vwin_get_focus() == window ? 1 : 0; }
 
 int _ui_use_capture() {
   if (uires_trail_reading() != 0 && uires_trail_tutorial_mode() != 0) return 0;

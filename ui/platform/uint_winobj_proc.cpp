@@ -8,6 +8,7 @@
 #include "plat/placement.h"
 #include "plat/wm_input.h"
 #include "uikernel/window_upcalls.h"
+#include "uiplatform/graphics.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/winobj.h"
 
@@ -262,21 +263,15 @@ LRESULT _uint_winobj_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       ui_winobj_event_t e{};
       e.type = UI_WINOBJ_PAINT;
       e.target = o;
-      e.gc.dc = BeginPaint(w, &ps);
+      _ui_gr_begin_paint(w, &ps, &e.gc);
       // The visible child windows paint themselves.
-      for (HWND c = GetWindow(w, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
-        if (IsWindowVisible(c) == FALSE) continue;
-        RECT r{};
-        GetWindowRect(c, &r);
-        MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
-        HRGN child = CreateRectRgnIndirect(&r);
-        CombineRgn(update, update, child, RGN_DIFF);
-        DeleteObject(child);
-      }
-      e.gc.clip_region = update;
+      HRGN area = nullptr;
+      _ui_gr_combine_child_areas(&area, update, w, 1, 1);
+      e.gc.clip = area != nullptr ? area : update;
       _ui_winobj_dispatch_event(&e);
-      e.gc.clip_region = nullptr;
-      EndPaint(w, &ps);
+      e.gc.clip = nullptr;
+      _ui_gr_end_paint(w, &ps, &e.gc);
+      if (area != nullptr && area != update) DeleteObject(area);
       DeleteObject(update);
       return 0;
     }
@@ -286,8 +281,8 @@ LRESULT _uint_winobj_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         ui_winobj_event_t e{};
         e.type = UI_WINOBJ_PAINT;
         e.target = o;
-        e.gc.dc = reinterpret_cast<HDC>(wparam);
-        _ui_winobj_dispatch_event(&e);
+        // The context borrows the caller's device context: nothing to close.
+        if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &e.gc) != -1) _ui_winobj_dispatch_event(&e);
       }
       return 0;
     }

@@ -1,6 +1,5 @@
 // What the virtual child windows' two sources share: the live records, the
-// host's list, coordinates, and the window calls on capture and focus that
-// both make.
+// host's list and coordinates.
 #pragma once
 
 #include "plat/window.h"
@@ -17,14 +16,3 @@ bool uvw_point_message(UINT message);
 void uvw_recompute_shown(ui_vwin_list_t* list, ui_vwin_t* child);
 /// Frees every record of the host's list, the list and its property.
 void uvw_free_list(HWND host);
-
-/// The system capture and focus when they are windows of this thread and
-/// the toolkit's instance, else null.
-HWND uvw_capture_window();
-HWND uvw_focus_window();
-/// Real capture through the window manager; the previous capture window.
-HWND uvw_set_capture(HWND window);
-BOOL uvw_release_capture();
-/// Focus only when the window's top-level window is active; the focus
-/// window before (GetFocus when nothing changed).
-HWND uvw_set_focus_if_active(HWND window);

@@ -25,6 +25,7 @@
 #include "uikernel/window_upcalls.h"
 #include "uint_internal.h"
 #include "uiplatform/cursors.h"
+#include "uiplatform/focus.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/env_helpers.h"
@@ -202,6 +203,28 @@ void back_end_install() {
   platform._ui_comp_accepts_input = _ui_env_comp_accepts_input;
   platform._ui_flush_pending = _ui_env_flush_pending;
   ui_platform_upcalls_install(platform);
+
+  // Keyboard focus: the kernel's and the window layer's rows, and the
+  // keyboard-navigation switch of the global attributes.
+  ui_platform_upcalls focus_rows{};
+  focus_rows._ui_comp_focus_child = _uint_comp_focus_child;
+  focus_rows._ui_focus_take_deferred = _ui_focus_get_deferred;
+  focus_rows._ui_focus_apply_deferred = [] { _uint_focus_apply_deferred(); };
+  focus_rows._ui_focus_update = [](DBHandle component) { _uint_focus_update(component); };
+  focus_rows._ui_focus_allowed = _ui_focus_get_device;
+  focus_rows._ui_next_device = _uint_next_device;
+  ui_platform_upcalls_install(focus_rows);
+  ui_window_upcalls focus_window{};
+  focus_window.focus_get = _ui_focus_get;
+  focus_window.focus_allowed = _ui_focus_get_device;
+  focus_window.focus_deferred = _ui_focus_get_deferred;
+  focus_window.focus_drop_deferred = _ui_focus_drop_deferred;
+  focus_window.focus_note = _ui_focus_note;
+  ui_window_upcalls_install(focus_window);
+  ui_global_upcalls focus_global{};
+  focus_global.focus_group_key = _ui_focus_group_key;
+  focus_global.set_focus_group_key = _ui_set_focus_group_key;
+  ui_global_upcalls_install(focus_global);
 
   ui_tools_upcalls tools{};
   tools._ui_do_beep = _ui_do_beep;

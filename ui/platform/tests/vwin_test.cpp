@@ -10,6 +10,7 @@
 #include "plat/nonclient.h"
 #include "plat/show_window.h"
 #include "plat/wm_input.h"
+#include "uikernel/event_loop.h"
 #include "uikernel/platform_upcalls.h"
 #include "uip_test_support.h"
 #include "uiplatform/uint.h"
@@ -131,6 +132,8 @@ class VwinTest : public ::testing::TestWithParam<bool> {
     register_class(u"VwChild", child_proc, 0);
     register_class(u"VwChildDbl", child_proc, CS_DBLCLKS);
     g_off = GetParam();
+    saved_type_ = _ui_display_type();
+    _ui_set_display_type(2);
     ui_platform_upcalls rows{};
     rows._ui_getenv_hidden = options;
     before_ = ui_platform_upcalls_install(rows);
@@ -153,7 +156,9 @@ class VwinTest : public ::testing::TestWithParam<bool> {
     pump();
     _uint_vwin_forget_switch();
     ui_platform_upcalls_install(before_);
+    _ui_set_display_type(saved_type_);
   }
+  int saved_type_ = 0;
   HWND child(const char16_t* cls, int x, int y, int w, int h, COLORREF colour = RGB(200, 0, 0)) {
     HWND c = _uint_vwin_create_window(cls, u"", WS_CHILD | WS_VISIBLE, x, y, w, h, host_, nullptr,
                                       _uint_get_instance(), nullptr);
@@ -181,6 +186,43 @@ class VwinTest : public ::testing::TestWithParam<bool> {
   HWND host_ = nullptr;
   std::vector<HWND> children_;
 };
+
+// A child class the toolkit knows as its own.
+LRESULT toolkit_child_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  return child_proc(w, message, wparam, lparam);
+}
+
+TEST_P(VwinTest, TheToolkitWindowHelpersAskTheVirtualLayer) {
+  register_class(u"VwToolkit", toolkit_child_proc, 0);
+  _uint_register_wnd_proc(toolkit_child_proc);
+  const auto component = static_cast<DBHandle>(RGB(200, 0, 0));  // the stored user data
+  HWND a = child(u"VwToolkit", 10, 10, 40, 40);
+  HWND plain = child(u"VwChild", 60, 10, 40, 40);
+  EXPECT_EQ(_uint_is_toolkit_window(a), 1);
+  EXPECT_EQ(_uint_is_toolkit_window(plain), 0);
+  EXPECT_EQ(_ui_comp_from_window(a), component);
+  EXPECT_EQ(_ui_comp_from_window(plain), DB_HANDLE_ERROR) << "its host is no toolkit window";
+  // A press on the host over the child names the child's component.
+  MSG press{GetParam() ? a : host_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(GetParam() ? 5 : 15, 15), 0, {}};
+  EXPECT_EQ(_ui_comp_from_mouse_msg(&press), component);
+  _uint_vwin_set_focus(a);
+  _uint_vwin_set_capture(a);
+  struct Row {
+    const char* what;
+    int (*ask)(HWND);
+    HWND window;
+    int want;
+  } const rows[] = {
+      {"focus of the child", _uint_has_focus, a, 1},
+      {"focus of the host", _uint_has_focus, host_, 0},
+      {"focus of another child", _uint_has_focus, plain, 0},
+      {"capture of the child", _uint_has_capture, a, 1},
+      {"capture of the host", _uint_has_capture, host_, 0},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.ask(row.window), row.want) << row.what;
+  _uint_vwin_release_capture();
+  EXPECT_EQ(_uint_has_capture(a), 0);
+}
 
 INSTANTIATE_TEST_SUITE_P(OnAndOff, VwinTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Real" : "Virtual"; });

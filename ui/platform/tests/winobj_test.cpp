@@ -257,3 +257,42 @@ TEST_F(WinobjTest, DialogFrameWindowsComeFromATemplateAndCloseOnlyThroughTheMeth
 }
 
 }  // namespace wot
+
+namespace wot {
+
+HRGN g_painted = nullptr;
+bool g_painted_dc = false;
+void keep_paint(ui_winobj_event_t* e) {
+  if (e->type != UI_WINOBJ_PAINT) return;
+  g_painted_dc = e->gc.dc != nullptr;
+  if (g_painted == nullptr) g_painted = CreateRectRgn(0, 0, 0, 0);
+  if (e->gc.clip != nullptr) CombineRgn(g_painted, e->gc.clip, nullptr, RGN_COPY);
+}
+
+TEST_F(WinobjTest, APaintEventCarriesAContextClippedToTheUncoveredUpdate) {
+  ui_winobj_methods m{};
+  m.Event = keep_paint;
+  ui_winobj_t* o = _ui_winobj_create(sizeof(ui_winobj_t), &m, UI_WINOBJ_ORDINARY, nullptr);
+  ASSERT_NE(o, nullptr);
+  made_.push_back(o);
+  _ui_winobj_set_position(o, {100, 100, 200, 150});
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"WoPlainChild";
+  RegisterClassW(&wc);
+  HWND child = CreateWindowExW(0, u"WoPlainChild", u"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 40, o->window, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  _ui_winobj_show(o, 0);
+  InvalidateRect(o->window, nullptr, FALSE);
+  UpdateWindow(o->window);
+  pump();
+  EXPECT_TRUE(g_painted_dc);
+  ASSERT_NE(g_painted, nullptr);
+  EXPECT_NE(PtInRegion(g_painted, 100, 100), FALSE) << "the uncovered area is painted";
+  EXPECT_EQ(PtInRegion(g_painted, 20, 20), FALSE) << "the visible child paints itself";
+  DeleteObject(g_painted);
+  g_painted = nullptr;
+}
+
+}  // namespace wot

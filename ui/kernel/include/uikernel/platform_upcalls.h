@@ -66,7 +66,8 @@ UI_UPCALL_FUNCTIONS(ui_platform_upcalls)
 // null when unknown; neutral: the dynamic symbol that starts exactly there.
 // _ui_comp_focus_child (device): the component recorded as the device's
 // focus; _ui_focus_take_deferred (): the component of a focus change put
-// off, forgotten by the call; neutral for both: DB_HANDLE_ERROR.
+// off, else the focus component, left in place; neutral for both:
+// DB_HANDLE_ERROR.
 // _ui_focus_apply_deferred (): carries out a focus change put off; neutral:
 // none is ever put off.
 // _ui_flush_pending (): performs pending redraws and other deferred window

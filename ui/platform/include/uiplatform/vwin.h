@@ -122,6 +122,10 @@ HWND _uint_vwin_set_focus(HWND child);
 HWND _uint_vwin_set_focus_default(HWND window);
 void _uint_vwin_notify_focus(HWND child);
 void _uint_vwin_ime_associate(HWND child, BOOL on);
+/// The input method's composition font and place, on the host (the point
+/// and area moved into its coordinates); 0 or -1.
+int _uint_vwin_ime_set_font(HWND child, const LOGFONTW* font);
+int _uint_vwin_ime_set_position(HWND child, int x, int y, const RECT* area);
 
 /// The virtual child a host's message is for; the message's window when
 /// none (and with the switch off).

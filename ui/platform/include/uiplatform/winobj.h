@@ -12,6 +12,7 @@
 #include "plat/gdi.h"
 #include "plat/window.h"
 #include "uikernel/db.h"
+#include "uiplatform/graphics.h"
 #include "uiplatform/view_upcalls.h"
 
 struct ui_winobj_t;
@@ -19,13 +20,6 @@ struct ui_winobj_t;
 /// A rectangle of the toolkit: x, y, width, height.
 struct ui_winobj_rect {
   int x, y, width, height;
-};
-
-/// The paint context of a Paint event: the device context and the area to
-/// paint (the update region less the visible child windows).
-struct ui_winobj_paint {
-  HDC dc;
-  HRGN clip_region;
 };
 
 /// Event types.
@@ -55,7 +49,7 @@ enum : int {
 struct ui_winobj_event_t {
   int type;
   ui_winobj_t* target;
-  ui_winobj_paint gc;
+  ui_gc_t gc;  // of a Paint event; its clip holds the area to paint
   LONG time;     // of the message, milliseconds
   int x, y;      // client coordinates of the target
   int detail;    // HitTest zone 0-9, or a crossing detail
