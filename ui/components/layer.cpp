@@ -1,5 +1,6 @@
 // The basic components' registration as a layer of the toolkit: the
 // superclass becomes the base of every class the kernel registers.
+#include "uicomponents/label.h"
 #include "uicomponents/layout.h"
 #include "uicomponents/superclass.h"
 #include "uikernel/layers.h"
@@ -31,6 +32,7 @@ void components_install() {
   focus.focus_move_on = [](DBHandle component) { _ui_focus_next(component); };
   ui_genclass_upcalls_install(focus);
   // The component classes.
+  _ui_krn_set_class_provider(10, _ui_label_get_methods);
   _ui_krn_set_class_provider(11, _ui_layout_get_methods);
   _ui_caption_set_measure(measure);
 }

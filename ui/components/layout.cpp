@@ -40,16 +40,6 @@
 
 namespace lay {
 
-bool has(DBHandle c, int id) { return c != DB_HANDLE_ERROR && db_value_by_name(c, id) != DB_HANDLE_ERROR; }
-int get(DBHandle c, int id, int fallback) { return has(c, id) ? _ui_attr_retrieve_int(c, id) : fallback; }
-int put(DBHandle c, int id, intptr_t value) {
-  if (!has(c, id)) return -1;
-  return _ui_attr_modify_int(c, id, reinterpret_cast<const void*>(value));
-}
-const char* path(DBHandle c) {
-  const char* p = _ui_msg_component_path(c);
-  return p != nullptr ? p : "";
-}
 ui_grid_t* grid_of(DBHandle layout) {
   return has(layout, kLayout) ? static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(layout, kLayout)) : nullptr;
 }
@@ -1109,8 +1099,11 @@ DBHandle first_focusable(DBHandle key) {
   for (int i = 0; i < n; ++i) {
     const DBHandle child = db_subkey_by_index(key, i);
     if (child == DB_HANDLE_ERROR || _ui_krn_get_class_id(child) < 0) continue;
-    if (_ui_krn_accepts_keyboard_input(child) == 1) return child;
-    if (const DBHandle inner = first_focusable(child); inner != DB_HANDLE_ERROR) return inner;
+    if (_ui_krn_is_container_class(child) == 1) {
+      if (const DBHandle inner = first_focusable(child); inner != DB_HANDLE_ERROR) return inner;
+    } else if (_ui_krn_accepts_keyboard_input(child) == 1) {
+      return child;
+    }
   }
   return DB_HANDLE_ERROR;
 }

@@ -2,6 +2,7 @@
 // Windows part.
 #pragma once
 
+#include "comp_common.h"
 #include "uikernel/db.h"
 #include "uiresources/grid.h"
 
@@ -32,12 +33,10 @@ constexpr int kNoColor = 255;
 constexpr int kHorizontal = 0, kVertical = 1;
 constexpr int kPreferred = 0, kMinimum = 1;
 
-/// The attribute as an int, fallback when the component lacks it.
-int get(DBHandle c, int id, int fallback = 0);
-/// Stores an int (or text, Void word) attribute; 0 or -1.
-int put(DBHandle c, int id, intptr_t value);
-bool has(DBHandle c, int id);
-const char* path(DBHandle c);
+using comp::get;
+using comp::has;
+using comp::path;
+using comp::put;
 ui_grid_t* grid_of(DBHandle layout);
 
 }  // namespace lay
