@@ -2,6 +2,7 @@
 // superclass becomes the base of every class the kernel registers.
 #include "uicomponents/label.h"
 #include "uicomponents/layout.h"
+#include "uicomponents/separator.h"
 #include "uicomponents/superclass.h"
 #include "uikernel/layers.h"
 // The generic class methods' focus rows, which the back end answers.
@@ -34,6 +35,7 @@ void components_install() {
   // The component classes.
   _ui_krn_set_class_provider(10, _ui_label_get_methods);
   _ui_krn_set_class_provider(11, _ui_layout_get_methods);
+  _ui_krn_set_class_provider(25, _ui_separator_get_methods);
   _ui_caption_set_measure(measure);
 }
 

@@ -15,8 +15,10 @@
 #include "plat/thread.h"
 #include "plat/wm_timer.h"
 #include "testkit/capture.h"
+#include "testkit/fonts.h"
 #include "uicomponents/label.h"
 #include "uicomponents/layout.h"
+#include "uicomponents/separator.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/appl_modify.h"
 #include "uikernel/arglist.h"
@@ -30,6 +32,7 @@
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
+#include "uiplatform/fonts.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
@@ -198,6 +201,14 @@ inline int fake_part_size(int, int, int* size) {
   size[1] = g_part_height;
   return 0;
 }
+// The system fonts on the DejaVu faces (every character 10 pixels without
+// graphics).
+inline void fonts_start() {
+  zvt::pin_plain_fonts();
+  stderr_of([] { _ui_font_init_system(); });
+}
+inline void fonts_stop() { _ui_font_terminate(); }
+
 struct Mode {
   int display;
   bool virtual_windows;
@@ -217,10 +228,13 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
     _ui_krn_set_class_provider(0, dialog_setup);
     _ui_krn_set_class_provider(4, dialog_setup);
+    _ui_krn_set_class_provider(14, dialog_setup);  // MenuPane
+    _ui_krn_set_class_provider(34, dialog_setup);  // ToolBar
     _ui_krn_set_class_provider(kBoxClass, box_setup);
     // Another suite may have taken the providers out.
     _ui_krn_set_class_provider(10, _ui_label_get_methods);
     _ui_krn_set_class_provider(11, _ui_layout_get_methods);
+    _ui_krn_set_class_provider(25, _ui_separator_get_methods);
     ASSERT_EQ(_ui_krn_init(ui), 0);
     ui_styles_upcalls rows{};
     rows._ui_caption_layout = fake_layout;
@@ -252,6 +266,8 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     _ui_krn_set_class_parent(DB_HANDLE_ERROR);
     _ui_krn_set_class_provider(0, nullptr);
     _ui_krn_set_class_provider(4, nullptr);
+    _ui_krn_set_class_provider(14, nullptr);
+    _ui_krn_set_class_provider(34, nullptr);
     _ui_krn_set_class_provider(kBoxClass, nullptr);
     _ui_mgr_reset();
     db_terminate();
