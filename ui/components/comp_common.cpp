@@ -9,6 +9,7 @@
 #include "uikernel/geometry.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/graphics.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
 
@@ -81,6 +82,13 @@ HWND create_child(DBHandle c, ATOM atom, DWORD style, const char16_t* title) {
   parts[0] = parts[1] = parts[2] = w;
   _ui_attr_modify_value(c, kClassParts, static_cast<void*>(parts));
   return w;
+}
+
+void fit_gc(HWND w, void* context) {
+  auto* gc = static_cast<ui_gc_t*>(context);
+  if (gc->bounds.width > 0 && gc->bounds.height > 0) return;
+  RECT r{};
+  if (_uint_vwin_get_client_rect(w, &r) != FALSE) gc->bounds = {0, 0, r.right - r.left, r.bottom - r.top};
 }
 
 DBHandle from_window(HWND w) { return static_cast<DBHandle>(_uint_vwin_get_window_long(w, GWLP_USERDATA)); }

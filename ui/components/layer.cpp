@@ -2,6 +2,7 @@
 // superclass becomes the base of every class the kernel registers.
 #include "uicomponents/label.h"
 #include "uicomponents/layout.h"
+#include "uicomponents/pushbutton.h"
 #include "uicomponents/separator.h"
 #include "uicomponents/superclass.h"
 #include "uikernel/layers.h"
@@ -36,6 +37,8 @@ void components_install() {
   _ui_krn_set_class_provider(10, _ui_label_get_methods);
   _ui_krn_set_class_provider(11, _ui_layout_get_methods);
   _ui_krn_set_class_provider(25, _ui_separator_get_methods);
+  _ui_krn_set_class_provider(20, _ui_pushbtn_get_methods);
+  _ui_krn_set_class_provider(29, _ui_pushbtn_get_methods);
   _ui_caption_set_measure(measure);
 }
 

@@ -88,7 +88,7 @@ LRESULT uint_label_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_PAINT: {
       PAINTSTRUCT ps{};
       HDC dc = _uint_vwin_begin_paint(w, &ps);
-      _uint_vwin_send_message(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
       _uint_vwin_end_paint(w, &ps);
       return 0;
     }
@@ -97,6 +97,7 @@ LRESULT uint_label_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) 
       if (color != -1 && color != 255) {
         ui_gc_t gc{};
         if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) == 0) {
+          comp::fit_gc(w, &gc);
           RECT r{};
           _uint_vwin_get_client_rect(w, &r);
           _ui_gr_set_foreground(&gc, color);
@@ -118,6 +119,7 @@ LRESULT uint_label_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) 
       if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
       ui_gc_t target{};
       if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &target) != 0) return 0;
+      comp::fit_gc(w, &target);
       ui_gc_t gc{};
       if (_ui_gr_open_buffered_gc(w, &target, &gc) == 0) {
         ui_rect_t bounds{};

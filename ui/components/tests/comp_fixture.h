@@ -18,6 +18,7 @@
 #include "testkit/fonts.h"
 #include "uicomponents/label.h"
 #include "uicomponents/layout.h"
+#include "uicomponents/pushbutton.h"
 #include "uicomponents/separator.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/appl_modify.h"
@@ -32,7 +33,9 @@
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
+#include "uikernel/fonts.h"
 #include "uiplatform/fonts.h"
+#include "uiplatform/services.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
@@ -46,6 +49,10 @@ constexpr int kWidth = 70, kHeight = 71, kInitWidth = 82, kInitHeight = 83, kMin
               kX = 749, kY = 750, kVisible = 3, kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61,
               kAttachBottom = 62, kCanReduceWidth = 317, kCanReduceHeight = 354, kCollapsable = 212, kRedraw = 137,
               kRows = 11, kLayoutAttr = 752, kFocus = 29, kWasResized = 563, kClassParts = 747;
+constexpr int kLabelText = 2, kSensitive = 5, kColumns = 12, kOrientation = 20, kButtonStyle = 36, kNames = 67,
+              kLabels = 68, kSelectedNames = 72, kLength = 125, kResizeable = 160, kHighlight = 187,
+              kAccelerator = 209, kDefaultButton = 234, kActionEntry = 246, kMaxColumns = 332,
+              kPopupAncestor = 459, kFont = 751;
 constexpr int kBoxClass = 27;  // Slider: a plain class sized by the test
 
 inline const char* lt_virtual = "T";
@@ -150,6 +157,7 @@ inline int dialog_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, 
   value(class_key, kLayoutAttr, &null_word);
   value(class_key, 743, word(0));
   value(class_key, 265, "");
+  value(class_key, kDefaultButton, "");
   value(class_key, 147, word(0));
   value(class_key, 157, word(static_cast<int>(DB_HANDLE_ERROR)));
   return 0;
@@ -195,6 +203,8 @@ inline int fake_margins(int, int part, int* m) {
   m[0] = body ? 0 : 4, m[1] = body ? 0 : 2, m[2] = body ? 0 : 6, m[3] = body ? 0 : 3;
   return 0;
 }
+inline int g_transition = 0;  // the duration every change of look takes
+inline int fake_transition(int, int, int, int, int) { return g_transition; }
 inline int g_part_height = 2;
 inline int fake_part_size(int, int, int* size) {
   size[0] = 2;
@@ -235,6 +245,8 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     _ui_krn_set_class_provider(10, _ui_label_get_methods);
     _ui_krn_set_class_provider(11, _ui_layout_get_methods);
     _ui_krn_set_class_provider(25, _ui_separator_get_methods);
+    _ui_krn_set_class_provider(20, _ui_pushbtn_get_methods);
+    _ui_krn_set_class_provider(29, _ui_pushbtn_get_methods);
     ASSERT_EQ(_ui_krn_init(ui), 0);
     ui_styles_upcalls rows{};
     rows._ui_caption_layout = fake_layout;
@@ -242,6 +254,8 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     rows._ui_style_draw_part = fake_part;
     rows._ui_style_get_margins = fake_margins;
     rows._ui_style_get_part_size = fake_part_size;
+    rows._ui_style_transition_duration = fake_transition;
+    g_transition = 0;
     saved_styles_ = ui_styles_upcalls_install(rows);
     drawing().clear();
     saved_type_ = _ui_display_type();

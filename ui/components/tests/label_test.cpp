@@ -6,8 +6,6 @@
 namespace comp_tests {
 namespace {
 
-constexpr int kLabelText = 2, kNames = 67, kLabels = 68, kSelectedNames = 72, kResizeable = 160;
-
 using LabelTest = CompTest;
 
 std::u16string label_of(DBHandle c) { return static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, kLabelText)); }

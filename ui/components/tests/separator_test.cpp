@@ -7,8 +7,6 @@
 namespace comp_tests {
 namespace {
 
-constexpr int kOrientation = 20, kLength = 125, kFont = 751, kPopupAncestor = 459;
-
 using SeparatorTest = CompTest;
 
 TEST_P(SeparatorTest, ThePartFollowsOrientationAndParent) {
