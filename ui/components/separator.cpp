@@ -1,8 +1,9 @@
 // The Separator: its size from its length in characters and its part's
-// thickness, its drawing, its refused late changes and its Windows part.
+// thickness, its drawing and its refused late changes.
 #include <algorithm>
 
 #include "comp_common.h"
+#include "separator_internal.h"
 #include "plat/gdi.h"
 #include "plat/nonclient.h"
 #include "uicomponents/separator.h"
@@ -40,7 +41,6 @@ constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
 const double kZeroSize = 0.0;
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
-ATOM g_atom = 0;
 
 const ui_attr_default kDefaults[] = {
     {kAttachLeft, 1}, {kAttachRight, 1}, {kAttachTop, 0}, {kAttachBottom, 0}, {kHorzOffset, 0}, {kVertOffset, 0},
@@ -66,98 +66,6 @@ void part_size(DBHandle c, int* size) {
   if (_ui_style_get_part_size(get(c, kStyleID), separator_style_part(c), size) != 0) size[0] = size[1] = 0;
 }
 
-// ---- The Windows part ------------------------------------------------------------------------
-
-int separator_draw(DBHandle c, void* gc, const void* area);
-
-LRESULT uint_separator_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
-  const DBHandle c = comp::from_window(w);
-  if (c == 0 || db_key_is_valid(c) == 0) return _uint_vwin_default_proc(w, message, wparam, lparam);
-  switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = _uint_vwin_begin_paint(w, &ps);
-      _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-      _uint_vwin_end_paint(w, &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND: {
-      const int color = get(c, kBackgroundColor);
-      if (color != -1 && color != 255) {
-        ui_gc_t gc{};
-        if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) == 0) {
-          comp::fit_gc(w, &gc);
-          RECT r{};
-          _uint_vwin_get_client_rect(w, &r);
-          _ui_gr_set_foreground(&gc, color);
-          _ui_gr_fill_rectangle(&gc, 0, 0, 0, r.right, r.bottom);
-          _ui_gr_close_gc(&gc);
-        }
-      }
-      return 1;
-    }
-    case WM_SETCURSOR: SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c)))); return 1;
-    case WM_PRINTCLIENT: {
-      if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
-      ui_gc_t target{};
-      if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &target) != 0) return 0;
-      comp::fit_gc(w, &target);
-      ui_gc_t gc{};
-      if (_ui_gr_open_buffered_gc(w, &target, &gc) == 0) {
-        ui_rect_t b{};
-        _ui_gr_get_bounds(&gc, &b);
-        const int rect[4] = {b.x, b.y, b.width, b.height};
-        const int origin[2] = {0, 0};
-        _ui_krn_parent_draw_background(c, nullptr, nullptr, origin, &gc);
-        separator_draw(c, &gc, rect);
-        _ui_gr_close_gc(&gc);
-      }
-      _ui_gr_close_gc(&target);
-      _ui_krn_child_notify(c, nullptr);
-      return 0;
-    }
-    default: break;
-  }
-  return _uint_vwin_default_proc(w, message, wparam, lparam);
-}
-
-int uint_separator_create(DBHandle /*parent*/, DBHandle c, const char* name) {
-  const ATOM atom = comp::register_class(&g_atom, u"Separator", uint_separator_wnd_proc, 15,
-                                         "_uint_separator_register",
-                                         "%s - failed to register Separator class_uint_separator_register");
-  if (comp::create_child(c, atom, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, nullptr) == nullptr) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create separator: %s", "_uint_separator_create",
-                  name != nullptr ? name : "");
-    return -1;
-  }
-  return 0;
-}
-
-int uint_separator_modify(DBHandle c, int id) {
-  HWND w = comp::window_of(c);
-  if (w == nullptr) return 0;
-  switch (id) {
-    case kVisible:
-      _uint_vwin_show_window(w, get(c, kVisible) != 0 ? SW_SHOW : SW_HIDE);
-      _ui_krn_child_notify(c, nullptr);
-      break;
-    case kStyleAware:
-    case kForegroundColor:
-    case kBackgroundColor:
-    case kStyle:
-      _uint_vwin_invalidate_rect(w, nullptr, FALSE);
-      _ui_krn_child_notify(c, nullptr);
-      break;
-    case kCursor:
-      if (_uint_vwin_get_hot() == w) SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
-      break;
-    default: break;
-  }
-  return 0;
-}
-
-bool windows() { return _ui_display_type() == 2 && _ui_sysdep_index() != 4; }
-
 // ---- Methods --------------------------------------------------------------------------------------
 
 int separator_get_size(DBHandle c, int* size, const void* minimum_out) {
@@ -175,6 +83,8 @@ int separator_get_size(DBHandle c, int* size, const void* minimum_out) {
   }
   return 0;
 }
+
+}  // namespace
 
 int separator_draw(DBHandle c, void* gc, const void* area) {
   const auto* r = static_cast<const int*>(area);
@@ -195,6 +105,8 @@ int separator_draw(DBHandle c, void* gc, const void* area) {
   }
   return _ui_style_draw_part(gc, get(c, kStyleID), separator_style_part(c), 0, band, nullptr, nullptr);
 }
+
+namespace {
 
 int separator_key_created(DBHandle c, DBHandle /*source*/) {
   if (in_menu(c)) {
@@ -240,7 +152,7 @@ int separator_post_modify(DBHandle c, int id) {
   return _ui_genclass_apply_visibility(c, id);
 }
 
-int modified_op(DBHandle c, int id) { return windows() ? uint_separator_modify(c, id) : 0; }
+int modified_op(DBHandle c, int id) { return separator_windows() ? uint_separator_modify(c, id) : 0; }
 
 int separator_modify(DBHandle c, int id, const void* value, int count) {
   return _ui_genclass_modify(c, id, value, count, separator_validate, nullptr, separator_post_modify, modified_op);
@@ -260,7 +172,7 @@ int separator_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
 }
 
 int separator_resize(DBHandle c) {
-  if (!windows()) return 0;
+  if (!separator_windows()) return 0;
   if (_ui_krn_is_realized(c) != 1 && uint_separator_create(_ui_krn_get_parent(c), c, db_key_name(c)) != 0) return -1;
   if (_ui_krn_is_realized(c) != 1) return 0;
   return _uint_set_main_window_geometry(c, get(c, 749), get(c, 750), get(c, kWidth), get(c, kHeight));

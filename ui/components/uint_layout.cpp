@@ -18,6 +18,7 @@
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
 
@@ -225,6 +226,17 @@ LRESULT uint_layout_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam)
       HWND hit = ChildWindowFromPointEx(w, p, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
       if (hit == w || hit == nullptr) return DefWindowProcW(w, message, wparam, lparam);
       return HTTRANSPARENT;
+    }
+    case WM_SYSCHAR: {
+      // Alt with a character is a mnemonic the window must not beep at.
+      MSG m{};
+      m.hwnd = w, m.message = message, m.wParam = wparam, m.lParam = lparam;
+      const ui_keycode_t key = _ui_key_from_msg(&m);
+      if ((key & (UI_KEY_SHIFT | UI_KEY_CTRL | UI_KEY_ALT)) == UI_KEY_ALT &&
+          !(ui_key_id(key) <= 0x20 && (key & 0xFFFF) < 33)) {
+        return 0;
+      }
+      break;
     }
     case WM_MOUSEMOVE: uit()._ui_help_event(3); return 0;
     case UINT_POINTER_ENTER:

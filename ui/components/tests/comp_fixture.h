@@ -203,6 +203,10 @@ inline int fake_margins(int, int part, int* m) {
   m[0] = body ? 0 : 4, m[1] = body ? 0 : 2, m[2] = body ? 0 : 6, m[3] = body ? 0 : 3;
   return 0;
 }
+inline int g_defined = 0;  // 1: the style defines every part
+inline int fake_defines(int, int, int) { return g_defined; }
+inline int g_part_covers = 1;  // a part covers its rectangle
+inline int fake_part_flag(int, int, int) { return g_part_covers; }
 inline int g_transition = 0;  // the duration every change of look takes
 inline int fake_transition(int, int, int, int, int) { return g_transition; }
 inline int g_part_height = 2;
@@ -255,7 +259,11 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     rows._ui_style_get_margins = fake_margins;
     rows._ui_style_get_part_size = fake_part_size;
     rows._ui_style_transition_duration = fake_transition;
+    rows._ui_style_defines_part = fake_defines;
+    rows._ui_style_part_flag = fake_part_flag;
+    g_part_covers = 1;
     g_transition = 0;
+    g_defined = 0;
     saved_styles_ = ui_styles_upcalls_install(rows);
     drawing().clear();
     saved_type_ = _ui_display_type();

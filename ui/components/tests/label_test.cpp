@@ -101,6 +101,28 @@ TEST_P(LabelTest, TheCaptionAsksForItsPartAndFlags) {
   EXPECT_EQ(size[1], 10 + 2 + 3);
 }
 
+TEST_P(LabelTest, ItsWindowDrawsTheParentsBackgroundBehindTheCaption) {
+  if (GetParam().display == 0) GTEST_SKIP() << "painting needs windows";
+  const DBHandle l = add(layout_, "l", "Label", {kLabelText, reinterpret_cast<intptr_t>(u"Name")});
+  ASSERT_EQ(_ui_krn_grid_insert(l, nullptr, 0, 0, 1, 1, 1, 1), 0);
+  place(40, 20);
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(l, 747));
+  ASSERT_NE(parts, nullptr);
+  g_defined = 1;  // the Layout's body is a style part, drawn as its background
+  // The Layout's part (no opaque ToolButton in this style) goes first.
+  g_part_covers = 0;
+  drawing().clear();
+  HDC dc = _uint_vwin_get_dc(parts[0]);
+  _uint_vwin_call_proc(parts[0], WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  _uint_vwin_release_dc(parts[0], dc);
+  std::vector<std::string> kinds;
+  for (const drawn& d : drawing()) {
+    if (d.kind != "layout") kinds.push_back(d.kind + ":" + std::to_string(d.part));
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"part:" + std::to_string(part_id("LayoutBody")),
+                                             "draw:" + std::to_string(part_id("ToolButton"))}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, LabelTest, ::testing::Values(Mode{0, true}, Mode{2, true}, Mode{2, false}),
                          [](const ::testing::TestParamInfo<Mode>& param) {
                            return "Display" + std::to_string(param.param.display) +

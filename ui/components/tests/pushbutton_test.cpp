@@ -58,7 +58,6 @@ class Buttons : public PushButtonTest {
  protected:
   void SetUp() override {
     PushButtonTest::SetUp();
-    if (GetParam().display == 0) GTEST_SKIP() << "input needs windows";
     delivered().clear();
     button_ = add(layout_, "b", "PushButton", {kLabelText, reinterpret_cast<intptr_t>(u"Go")});
     ASSERT_NE(button_, DB_HANDLE_ERROR);
@@ -168,7 +167,8 @@ TEST_P(Buttons, ALookChangeAnimatesOnlyWhenTheLookChanged) {
   EXPECT_EQ(draws(window_), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, Buttons, ::testing::Values(Mode{0, true}, Mode{2, true}, Mode{2, false}),
+// Input needs windows: display mode 2 only.
+INSTANTIATE_TEST_SUITE_P(Modes, Buttons, ::testing::Values(Mode{2, true}, Mode{2, false}),
                          [](const ::testing::TestParamInfo<Mode>& param) {
                            return "Display" + std::to_string(param.param.display) +
                                   (param.param.virtual_windows ? "Virtual" : "Real");
