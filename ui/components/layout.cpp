@@ -703,6 +703,80 @@ int delete_component(DBHandle layout, ui_arg_cursor* args) {
   return 0;
 }
 
+int reparent_component(DBHandle layout, ui_arg_cursor* args) {
+  static const char* const fn = "layout_reparent_component";
+  static const char* const label = "Layout ReparentComponent";
+  const char* name = static_cast<const char*>(args->next_ptr());
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Component name is NULL for %s", label, path(layout));
+    return -1;
+  }
+  const DBHandle device = _ui_krn_get_device(layout);
+  const DBHandle child = _ui_krn_find_in_device(device, name);
+  if (child == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Could not find component named <%s> in device <%s>", label, name,
+                  path(device));
+    return -1;
+  }
+  if (_ui_krn_child_class_allowed(kClassLayout, _ui_krn_get_class_id(child)) != 1) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Component <%s> of class <%s> not allowed as child of Layout <%s>", label,
+                  name, _ui_krn_get_type_name(child), path(layout));
+    return 0;
+  }
+  const DBHandle old_parent = _ui_krn_get_db_parent(child);
+  if (has(old_parent, kLayout)) {
+    ui_grid_t* g = grid_of(old_parent);
+    if (g != nullptr && _ui_grid_delete_component(&g, child) == -1) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to remove <%s> from grid of <%s>", fn, name, path(old_parent));
+      return -1;
+    }
+    _ui_attr_modify_value(old_parent, kLayout, static_cast<void*>(g));
+  }
+  if (_ui_krn_reparent(child, layout) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to reparent <%s> to Layout <%s>", fn, name, path(layout));
+    return -1;
+  }
+  // The list places the child in the grid (as an item modification) and
+  // sets its other attributes.
+  int row = kUnset, col = kUnset, hcells = 1, vcells = 1, hresize = 1, vresize = 1;
+  const char* sub = nullptr;
+  bool failed = false;
+  for (int id = args->next_int(); id != 0 && !failed; id = args->next_int()) {
+    switch (id) {
+      case kGridRow: row = args->next_int(); break;
+      case kGridCol: col = args->next_int(); break;
+      case kGridHorzCells: hcells = args->next_int(); break;
+      case kGridVertCells: vcells = args->next_int(); break;
+      case kGridHorzResize: hresize = args->next_int(); break;
+      case kGridVertResize: vresize = args->next_int(); break;
+      case kParentGridName: sub = static_cast<const char*>(args->next_ptr()); break;
+      default: {
+        const ui_instance_methods* m = _ui_krn_get_methods(child);
+        failed = m == nullptr || m->modify == nullptr || m->modify(child, id, args->next_ptr(), 0) != 0;
+      }
+    }
+  }
+  if (!failed && row != kUnset && col != kUnset) {
+    failed = _ui_krn_grid_insert(child, sub, row, col, hcells, vcells, hresize, vresize) != 0;
+  }
+  if (failed) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify attributes of new %s", fn, name);
+    return -1;
+  }
+  if (old_parent != DB_HANDLE_ERROR && _ui_krn_is_managed(old_parent) == 1) {
+    const ui_instance_methods* m = _ui_krn_get_methods(old_parent);
+    if (m != nullptr && m->child_resized != nullptr && m->child_resized(old_parent, DB_HANDLE_ERROR) == -1) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to resize old parent %s", fn, path(old_parent));
+      return -1;
+    }
+  }
+  ui_grid_t* g = grid_of(layout);
+  if (_ui_krn_is_managed(layout) == 1 && !private_class(child) && g != nullptr && _ui_grid_has_component(g, child) == 1) {
+    return layout_child_resized(layout, DB_HANDLE_ERROR);
+  }
+  return 0;
+}
+
 int grid_size(DBHandle layout, ui_arg_cursor* args) {
   const char* sub = static_cast<const char*>(args->next_ptr());
   auto* rows = static_cast<int*>(args->next_ptr());
@@ -942,6 +1016,13 @@ int layout_do_operation(DBHandle layout, int operation, ui_arg_cursor* args) {
     case 2085:
       if (delete_component(layout, args) == -1) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: error deleting component from Layout <%s>", "layout_do_operation",
+                      path(layout));
+        return -1;
+      }
+      return 0;
+    case 2368:
+      if (reparent_component(layout, args) == -1) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s: error reparenting component to layout <%s>", "layout_do_operation",
                       path(layout));
         return -1;
       }

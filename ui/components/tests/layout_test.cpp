@@ -166,6 +166,23 @@ TEST_P(LayoutTest, OperationsAddSubGridsComponentsAndRefuseLateChanges) {
   EXPECT_EQ(_ui_krn_modify(layout_, 524, 1, 0), -1) << "SystemFunction from 0";
 }
 
+TEST_P(LayoutTest, AReparentedChildLeavesItsOldGridAndJoinsTheNewOne) {
+  const DBHandle other = add(dlg_, "other", "Layout");
+  const DBHandle b = box("b", 10, 5, 0, 0);
+  box("c", 10, 5, 0, 1);
+  place(0, 0);
+  EXPECT_EQ(get(layout_, kWidth), 20);
+  ASSERT_EQ(_ui_krn_do_operation(other, 2368, "b", 429, 0, 430, 0, 0), 0);
+  EXPECT_EQ(_ui_krn_get_db_parent(b), other);
+  EXPECT_EQ(_ui_grid_has_component(grid(), b), 0);
+  auto* theirs = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(other, kLayoutAttr));
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_EQ(_ui_grid_has_component(theirs, b), 1);
+  EXPECT_EQ(get(layout_, kWidth), 10) << "the old parent sized itself again";
+  const std::string err = stderr_of([&] { EXPECT_EQ(_ui_krn_do_operation(other, 2368, "nobody", 0), -1); });
+  EXPECT_NE(err.find("Layout ReparentComponent: Could not find component named <nobody>"), std::string::npos) << err;
+}
+
 TEST_P(LayoutTest, AnEmptyFocusNamesTheFirstFocusableChild) {
   const DBHandle inner = add(layout_, "inner", "Layout");
   ASSERT_NE(add(inner, "field", "Slider"), DB_HANDLE_ERROR);
