@@ -680,6 +680,56 @@ int add_component(DBHandle layout, ui_arg_cursor* args) {
   return adopt(layout, child, "layout_add_component");
 }
 
+int copy_component(DBHandle layout, ui_arg_cursor* args) {
+  static const char* const fn = "layout_copy_component";
+  static const char* const label = "Layout CopyComponent";
+  const char* device_name = static_cast<const char*>(args->next_ptr());
+  const char* source_name = static_cast<const char*>(args->next_ptr());
+  const char* name = static_cast<const char*>(args->next_ptr());
+  if (device_name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Source device name is NULL", label);
+    return -1;
+  }
+  if (source_name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Source component name is NULL", label);
+    return -1;
+  }
+  const DBHandle source = _ui_mgr_find_component(device_name, source_name);
+  if (source == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Could not find component named <%s> in device <%s>", label, source_name,
+                  device_name);
+    return 0;
+  }
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: New component name is NULL", label);
+    return -1;
+  }
+  const DBHandle copy = _ui_krn_copy_instance(layout, name, source);
+  if (copy == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create new %s instance under %s for %s", fn,
+                  _ui_krn_get_type_name(source), path(layout), name);
+    return -1;
+  }
+  constexpr int kCopyActions = 353;
+  int copy_actions = 0;
+  if (_ui_krn_inquire_arg_list(args, kCopyActions, &copy_actions) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to check UI_copy_actions_Attr", fn);
+    _ui_krn_delete_component_instance(layout, copy);
+    return -1;
+  }
+  if (copy_actions != 0 && _ui_krn_copy_actions(copy, source) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to copy actions", fn);
+    _ui_krn_delete_component_instance(layout, copy);
+    return -1;
+  }
+  if (_ui_krn_appl_vmodify(copy, 0, args) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify attributes of new %s", fn, name);
+    _ui_krn_delete_component_instance(layout, copy);
+    return -1;
+  }
+  return adopt(layout, copy, fn);
+}
+
 int delete_component(DBHandle layout, ui_arg_cursor* args) {
   static const char* const fn = "layout_delete_component";
   const char* name = static_cast<const char*>(args->next_ptr());
@@ -1010,6 +1060,12 @@ int layout_do_operation(DBHandle layout, int operation, ui_arg_cursor* args) {
       if (add_component(layout, args) == -1) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: error adding component to Layout <%s>", "layout_do_operation",
                       path(layout));
+        return -1;
+      }
+      return 0;
+    case 2087:
+      if (copy_component(layout, args) == -1) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s: error copy component to Layout <%s>", "layout_do_operation", path(layout));
         return -1;
       }
       return 0;

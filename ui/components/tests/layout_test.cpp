@@ -183,6 +183,23 @@ TEST_P(LayoutTest, AReparentedChildLeavesItsOldGridAndJoinsTheNewOne) {
   EXPECT_NE(err.find("Layout ReparentComponent: Could not find component named <nobody>"), std::string::npos) << err;
 }
 
+TEST_P(LayoutTest, ACopyTakesTheSourcesClassAndItsPlace) {
+  const DBHandle b = box("b", 12, 5, 0, 0);
+  place(0, 0);
+  ASSERT_EQ(_ui_krn_do_operation(layout_, 2087, "dlg", "b", "b2", 429, 0, 430, 1, 0), 0);
+  const DBHandle copy = _ui_krn_find_in_device(dlg_, "b2");
+  ASSERT_NE(copy, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_get_db_parent(copy), layout_);
+  EXPECT_EQ(_ui_krn_get_class_id(copy), kBoxClass);
+  EXPECT_EQ(_ui_grid_has_component(grid(), b), 1);
+  EXPECT_EQ(_ui_grid_has_component(grid(), copy), 1) << "placed by its grid position";
+  const std::string err =
+      stderr_of([&] { EXPECT_EQ(_ui_krn_do_operation(layout_, 2087, "dlg", "none", "b3", 0), 0); });
+  EXPECT_NE(err.find("Layout CopyComponent: Could not find component named <none> in device <dlg>"), std::string::npos)
+      << err;
+  EXPECT_EQ(_ui_krn_find_in_device(dlg_, "b3"), DB_HANDLE_ERROR);
+}
+
 TEST_P(LayoutTest, AnEmptyFocusNamesTheFirstFocusableChild) {
   const DBHandle inner = add(layout_, "inner", "Layout");
   ASSERT_NE(add(inner, "field", "Slider"), DB_HANDLE_ERROR);
