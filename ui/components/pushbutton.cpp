@@ -35,6 +35,7 @@ using namespace pb;
 namespace {
 
 constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
+constexpr int kUsageDefault = 12;  // the usage report's "DEFAULT"
 const double kZeroSize = 0.0;
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
@@ -494,6 +495,7 @@ int pushbtn_action(DBHandle c, int action, int a, int b, int /*x*/, int /*y*/) {
     case kActivate:
     case kSelect:
       if (user_input) return 1;
+      if (action == kActivate && pushbtn_is_default(c)) _ui_trail_usage_info(kUsageDefault, c, nullptr);
       deliver(c, kActivate);
       if (const int follow = g_arm.double_click ? kLButtonDblClk : kLButtonActivate;
           _ui_krn_action_or_command_set(c, follow) == 1) {

@@ -9,6 +9,7 @@
 #include "pushbutton_internal.h"
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/devices.h"
 #include "uikernel/geometry.h"
@@ -24,7 +25,7 @@ using namespace pb;
 
 namespace {
 
-constexpr int kClassFlyOut = 6, kClassToolBar = 34;
+constexpr int kClassFlyOut = 6, kClassToolBar = 34, kItemVisible = 33;
 
 int part(const char* name) { return _ui_style_part_by_name(name); }
 
@@ -67,10 +68,15 @@ bool left_part(int p) {
 }
 
 // The ToolBar of a FlyOutButton holding the button, or DB_HANDLE_ERROR.
+DBHandle parent_of(DBHandle c) {
+  const DBHandle p = _ui_krn_get_parent(c);
+  return p != DB_HANDLE_ERROR ? p : _ui_krn_get_db_parent(c);
+}
+
 DBHandle flyout_of(DBHandle c) {
-  const DBHandle bar = _ui_krn_get_parent(c);
+  const DBHandle bar = parent_of(c);
   if (_ui_krn_get_class_id(bar) != kClassToolBar || _ui_krn_is_sub_component(bar) == 1) return DB_HANDLE_ERROR;
-  const DBHandle flyout = _ui_krn_get_parent(bar);
+  const DBHandle flyout = parent_of(bar);
   return _ui_krn_get_class_id(flyout) == kClassFlyOut ? flyout : DB_HANDLE_ERROR;
 }
 
@@ -258,6 +264,22 @@ void remember(DBHandle c, const pushbtn_look& look) {
   _ui_attr_modify(c, kStyleStates, values, 5);
 }
 
+// A split button shown by its ToolBar tells the FlyOutButton above it the
+// state it drew (plus 128 for SplitButton).
+void tell_flyout(DBHandle c, const pushbtn_look& look) {
+  const int p = pushbtn_style_part(c);
+  const bool split = p == part("SplitButton");
+  if (!split && p != part("SplitToolButton")) return;
+  const DBHandle flyout = flyout_of(c);
+  const DBHandle bar = parent_of(c);
+  const char* shown = comp::text(bar, kItemVisible);
+  if (flyout == DB_HANDLE_ERROR || shown == nullptr || std::strcmp(shown, db_key_name(c)) != 0) return;
+  ui_caption_t cap{};
+  pushbtn_describe(c, look, &cap);
+  _ui_krn_class_modify(flyout, kDisplayFlags,
+                       reinterpret_cast<const void*>(static_cast<intptr_t>(cap.state + (split ? 128 : 0))), 0);
+}
+
 }  // namespace
 
 int pushbtn_draw(DBHandle c, void* window, void* target, int focus, int hover) {
@@ -295,6 +317,7 @@ int pushbtn_draw(DBHandle c, void* window, void* target, int focus, int hover) {
     }
   }
   remember(c, now);
+  tell_flyout(c, now);
   _ui_krn_child_notify(c, nullptr);
   return 0;
 }

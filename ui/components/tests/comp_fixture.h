@@ -158,6 +158,8 @@ inline int dialog_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, 
   value(class_key, 743, word(0));
   value(class_key, 265, "");
   value(class_key, kDefaultButton, "");
+  value(class_key, 33, "");        // ItemVisible
+  value(class_key, 402, word(0));  // _DisplayFlags
   value(class_key, 147, word(0));
   value(class_key, 157, word(static_cast<int>(DB_HANDLE_ERROR)));
   return 0;
@@ -244,6 +246,7 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     _ui_krn_set_class_provider(4, dialog_setup);
     _ui_krn_set_class_provider(14, dialog_setup);  // MenuPane
     _ui_krn_set_class_provider(34, dialog_setup);  // ToolBar
+    _ui_krn_set_class_provider(6, dialog_setup);   // FlyOutButton
     _ui_krn_set_class_provider(kBoxClass, box_setup);
     // Another suite may have taken the providers out.
     _ui_krn_set_class_provider(10, _ui_label_get_methods);
@@ -290,6 +293,7 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     _ui_krn_set_class_provider(4, nullptr);
     _ui_krn_set_class_provider(14, nullptr);
     _ui_krn_set_class_provider(34, nullptr);
+    _ui_krn_set_class_provider(6, nullptr);
     _ui_krn_set_class_provider(kBoxClass, nullptr);
     _ui_mgr_reset();
     db_terminate();

@@ -167,6 +167,24 @@ TEST_P(Buttons, ALookChangeAnimatesOnlyWhenTheLookChanged) {
   EXPECT_EQ(draws(window_), 1);
 }
 
+TEST_P(Buttons, ASplitButtonTellsItsFlyOutTheStateItDrew) {
+  const DBHandle flyout = add(dlg_, "fly", "FlyOutButton");
+  ASSERT_NE(flyout, DB_HANDLE_ERROR);
+  const DBHandle bar = add(flyout, "bar", "ToolBar");
+  ASSERT_NE(bar, DB_HANDLE_ERROR);
+  const DBHandle s = add(bar, "s", "PushButton", {kLabelText, reinterpret_cast<intptr_t>(u"Split")});
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_attr_modify_int(bar, 33, "s"), 0);  // the ToolBar shows it
+  ASSERT_EQ(_ui_krn_resize(s, 0, 0, 30, 20), 0);
+  drawn d{};
+  ASSERT_EQ(draws(window_of(s), &d), 1);
+  EXPECT_EQ(d.part, part_id("SplitButton"));
+  EXPECT_EQ(get(flyout, 402) & 0xFF, 128 + d.state) << "an 8-bit word";
+  set(s, kSensitive, 0);
+  ASSERT_EQ(draws(window_of(s), &d), 1);
+  EXPECT_EQ(get(flyout, 402) & 0xFF, 128 + 4) << "Disabled";
+}
+
 // Input needs windows: display mode 2 only.
 INSTANTIATE_TEST_SUITE_P(Modes, Buttons, ::testing::Values(Mode{2, true}, Mode{2, false}),
                          [](const ::testing::TestParamInfo<Mode>& param) {
