@@ -438,7 +438,7 @@ int layout_accelerator(DBHandle layout, DBHandle child, int key) {
       key = turn(key);
     }
     const ui_instance_methods* m = _ui_krn_get_methods(next);
-    result = m != nullptr && m->accelerator != nullptr ? m->accelerator(next, key) : -1;
+    result = m != nullptr && m->call_accelerator != nullptr ? m->call_accelerator(next, DB_HANDLE_ERROR, key) : -1;
     if (result == 0) return 0;
     at = next;
   }

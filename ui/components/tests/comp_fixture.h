@@ -129,8 +129,18 @@ inline int box_resize(DBHandle c) {
   }
   return 0;
 }
+// The arrow keys offered to boxes: "name:key id".
+inline std::vector<std::string>& offers() {
+  static std::vector<std::string> o;
+  return o;
+}
+inline int box_offer(DBHandle c, DBHandle, int key) {
+  offers().push_back(std::string(db_key_name(c)) + ":" + std::to_string((key >> 16) & 0xFF));
+  return -1;
+}
 inline int box_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods* m) {
   m->get_size = box_get_size;
+  m->call_accelerator = box_offer;
   m->resize = box_resize;
   common_values(class_key);
   value(class_key, kCanReduceWidth, word(1));

@@ -200,6 +200,21 @@ TEST_P(LayoutTest, ACopyTakesTheSourcesClassAndItsPlace) {
   EXPECT_EQ(_ui_krn_find_in_device(dlg_, "b3"), DB_HANDLE_ERROR);
 }
 
+TEST_P(LayoutTest, AnArrowNobodyTakesTurnsOnceAndEndsWhereItBegan) {
+  box("a", 10, 5, 0, 0);
+  const DBHandle a = _ui_krn_find_in_device(dlg_, "a");
+  box("b", 10, 5, 0, 1);
+  offers().clear();
+  const ui_instance_methods* m = _ui_krn_get_methods(layout_);
+  EXPECT_EQ(m->call_accelerator(layout_, a, 4 << 16), -1);
+  // Left from a wraps to b, then a; back at b the walk turns to Up, which
+  // leaves the grid.
+  EXPECT_EQ(offers(), (std::vector<std::string>{"b:4", "a:4", "b:6"}));
+  offers().clear();
+  EXPECT_EQ(m->call_accelerator(layout_, a, 'x'), -1) << "not an arrow";
+  EXPECT_TRUE(offers().empty());
+}
+
 TEST_P(LayoutTest, AnEmptyFocusNamesTheFirstFocusableChild) {
   const DBHandle inner = add(layout_, "inner", "Layout");
   ASSERT_NE(add(inner, "field", "Slider"), DB_HANDLE_ERROR);
