@@ -3,6 +3,7 @@
 // size changes up, holding them back while _Redraw is off, animating a
 // show; in display modes 0 and 2, with virtual child windows on and off.
 #include "comp_fixture.h"
+#include "plat/nonclient.h"
 
 namespace comp_tests {
 namespace {
@@ -213,6 +214,17 @@ TEST_P(LayoutTest, AnArrowNobodyTakesTurnsOnceAndEndsWhereItBegan) {
   offers().clear();
   EXPECT_EQ(m->call_accelerator(layout_, a, 'x'), -1) << "not an arrow";
   EXPECT_TRUE(offers().empty());
+}
+
+TEST_P(LayoutTest, ATitleBarLayoutLetsItsParentTakeThePointer) {
+  if (GetParam().display == 0) GTEST_SKIP() << "hit tests need windows";
+  box("a", 10, 5, 0, 0);
+  place(10, 5);
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(layout_, kClassParts));
+  ASSERT_NE(parts, nullptr);
+  EXPECT_NE(SendMessageW(parts[0], WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+  ASSERT_EQ(_ui_attr_modify_int(layout_, 524, reinterpret_cast<const void*>(1)), 0);  // SystemFunction: title bar
+  EXPECT_EQ(SendMessageW(parts[0], WM_NCHITTEST, 0, 0), HTTRANSPARENT);
 }
 
 TEST_P(LayoutTest, AnEmptyFocusNamesTheFirstFocusableChild) {
