@@ -23,6 +23,7 @@
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
+#include "uiplatform/focus.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
 #include "uiplatform/textutil.h"
@@ -509,7 +510,12 @@ int pushbtn_action(DBHandle c, int action, int a, int b, int /*x*/, int /*y*/) {
       return 1;
     case kFocusIn:
     case kFocusOut: {
-      if (action == kFocusIn && _ui_krn_accepts_keyboard_input(c) != 1) return 0;
+      if (action == kFocusIn) {
+        _ui_focus_in(c);
+        if (_ui_krn_accepts_keyboard_input(c) != 1) return 0;
+      } else {
+        _ui_focus_out(c);
+      }
       const int flags = get(_ui_krn_get_device(c), kDisplayFlags);
       if ((flags & 0xC) != 0 || _ui_krn_in_popup(c) == 1) return 1;
       return pushbtn_part_defined(c, kFocused) ? 1 : 0;
@@ -524,6 +530,7 @@ int pushbtn_action(DBHandle c, int action, int a, int b, int /*x*/, int /*y*/) {
         return 1;
       }
       if (id == kKeyTab) {
+        _ui_focus_key(c, a);
         uit()._ui_help_event(4);
         return 1;
       }

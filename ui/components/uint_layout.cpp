@@ -17,6 +17,8 @@
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
+#include "plat/wm_input.h"
+#include "uiplatform/focus.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/uint.h"
@@ -227,6 +229,14 @@ LRESULT uint_layout_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam)
       if (hit == w || hit == nullptr) return DefWindowProcW(w, message, wparam, lparam);
       return HTTRANSPARENT;
     }
+    case WM_KEYDOWN:
+      if (wparam == VK_TAB) {
+        // Tab moves the focus on, Shift+Tab back.
+        const int shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0 ? static_cast<int>(UI_KEY_SHIFT) : 0;
+        _ui_focus_key(layout, (9 << 16) | 9 | shift);
+        return 0;
+      }
+      break;
     case WM_SYSCHAR: {
       // Alt with a character is a mnemonic the window must not beep at.
       MSG m{};
