@@ -117,10 +117,11 @@ int superclass_resize(DBHandle component) {
 }
 int superclass_set_focus(DBHandle /*component*/) { return 0; }
 
-// A focusable component takes the focus; a container offers the key to its
-// children (popup menus aside), backwards for the key kinds 4 and 6, until
-// one takes it.
-int superclass_accelerator(DBHandle component, int key) {
+// Arrow keys between components (the call_accelerator slot; the slot
+// before it is the component's own accelerator key): a focusable component
+// takes the focus; a container offers the key to its children (popup menus
+// aside), backwards for the key kinds 4 and 6, until one takes it.
+int superclass_accelerator(DBHandle component, DBHandle /*target*/, int key) {
   if (_ui_krn_is_focusable(component) == 1) {
     _ui_focus_update(component);
     return 0;
@@ -137,7 +138,9 @@ int superclass_accelerator(DBHandle component, int key) {
   int result = -1;
   for (DBHandle child : children) {
     const ui_instance_methods* methods = _ui_krn_get_methods(child);
-    result = methods != nullptr && methods->accelerator != nullptr ? methods->accelerator(child, key) : -1;
+    result = methods != nullptr && methods->call_accelerator != nullptr
+                 ? methods->call_accelerator(child, DB_HANDLE_ERROR, key)
+                 : -1;
     if (result == 0) break;
   }
   return result;
@@ -372,7 +375,7 @@ int _ui_superclass_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_
   methods->resize = superclass_resize;
   methods->set_focus = superclass_set_focus;
   methods->destroy_notify = superclass_destroy_notify;
-  methods->accelerator = superclass_accelerator;
+  methods->call_accelerator = superclass_accelerator;
   methods->mnemonic = superclass_mnemonic;
   methods->reposition = superclass_reposition;
   methods->child_reposition = superclass_child_reposition;

@@ -351,7 +351,11 @@ int _ui_krn_reparent(DBHandle component, DBHandle parent) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to reparent component handle", fn);
     return -1;
   }
-  if (entry != nullptr) entry->value = static_cast<int>(component);
+  // The key's name string was copied with the key: the entry takes the new one.
+  if (entry != nullptr) {
+    entry->value = static_cast<int>(component);
+    entry->name = db_key_name(component);
+  }
   if (_ui_krn_is_realized(component) != 1) return 0;
   void* window = uiw_comp_window(component);
   if (window == nullptr) return 0;

@@ -59,12 +59,12 @@ std::vector<std::string>& offered() {
   return o;
 }
 int g_probe_takes = -1;
-int probe_accelerator(DBHandle component, int /*key*/) {
+int probe_accelerator(DBHandle component, DBHandle /*target*/, int /*key*/) {
   offered().push_back(db_key_name(component));
   return g_probe_takes;
 }
 int probe_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods* methods) {
-  methods->accelerator = probe_accelerator;
+  methods->call_accelerator = probe_accelerator;
   static const ui_attr_default list[] = {{3, 1}, {70, 0}, {71, 0}, {747, 0}, {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
   return _ui_create_genclass_attrs(class_key, list);
@@ -345,10 +345,11 @@ TEST_F(Superclass, AContainerOffersAKeyToItsChildrenInTheKeysDirection) {
   for (const Case& c : cases) {
     offered().clear();
     g_probe_takes = c.takes;
-    EXPECT_EQ(methods->accelerator(device_, c.kind << 16 | 'A'), c.result) << c.kind;
+    EXPECT_EQ(methods->call_accelerator(device_, DB_HANDLE_ERROR, c.kind << 16 | 'A'), c.result) << c.kind;
     EXPECT_EQ(offered(), c.order) << c.kind;
   }
-  EXPECT_EQ(_ui_krn_get_methods(box_)->accelerator(box_, 1 << 16), -1);
+  EXPECT_EQ(_ui_krn_get_methods(box_)->call_accelerator(box_, DB_HANDLE_ERROR, 1 << 16), -1);
+  EXPECT_EQ(_ui_krn_get_methods(box_)->accelerator, nullptr) << "no accelerator key of its own";
 }
 
 void bound_a(void*, void*) {}

@@ -52,8 +52,8 @@ bool compiled_image(const std::vector<unsigned char>& bytes) {
 }
 
 // The toolkit database as the product starts it (the kernel's start, whose
-// manager installs the compiled writer and the parser's classes). No class providers are registered
-// by the product, so the classes carry their table attributes only.
+// manager installs the compiled writer and the parser's classes); the
+// classes of the layers linked in carry their attributes.
 bool start_toolkit() {
   static int started = 0;
   if (started != 0) return started > 0;

@@ -4,7 +4,33 @@
 // function names.
 #pragma once
 
+#include "uikernel/db.h"
 #include "uikernel/upcalls.h"
+
+/// A caption: the label, image and look that the caption functions lay out
+/// and draw for a component; rectangles are (x, y, width, height).
+struct ui_caption_t {
+  const char16_t* label;
+  const char* image;
+  int image_fg, image_bg;
+  DBHandle font;
+  int accelerator;
+  int alignment_code;  // the label alignment code (ButtonAlignment)
+  int alignment;
+  int token_start, token_end;
+  int symbol_count;
+  char* const* symbol_names;
+  char* const* symbol_images;
+  int foreground, background;
+  int style, part, state;
+  int margins[4];   // left, top, right, bottom
+  int menu_pos[5];  // column positions inside a menu
+  int wrap_width;
+  int rect[4];          // the area drawn into
+  int width, height;    // laid out: the space the caption needs
+  int text_width, text_height;
+  int image_width, image_height;
+};
 
 #define UI_STYLES_UPCALL_LIST(X) \
   X(int, _ui_image_load, (const char* name, int path), (name, path), ui_neutral_image_load) \
@@ -12,7 +38,27 @@
   /* Cursors of the back end (window objects, the program-wide cursor). */ \
   X(int, _ui_cursor_load, (const char* name, int flags), (name, flags), ui_neutral_cursor_load) \
   X(void*, _ui_cursor_by_name, (const char* name), (name), ui_neutral_cursor_by_name) \
-  X(int, _ui_image_hot_spot, (const char* name), (name), ui_neutral_image_hot_spot)
+  X(int, _ui_image_hot_spot, (const char* name), (name), ui_neutral_image_hot_spot) \
+  /* Captions and style parts of the basic components. */ \
+  X(int, _ui_style_part_by_name, (const char* name), (name), ui_neutral_part_by_name) \
+  X(int, _ui_caption_layout, (ui_caption_t * caption, int flags), (caption, flags), ui_neutral_caption_layout) \
+  X(int, _ui_caption_draw, (void* gc, ui_caption_t* caption, int flags), (gc, caption, flags), \
+    ui_neutral_caption_draw) \
+  X(int, _ui_style_draw_part, \
+    (void* gc, int style, int part, int state, const int* rect, const int* clip, void* excluded), \
+    (gc, style, part, state, rect, clip, excluded), ui_neutral_draw_part) \
+  X(int, _ui_style_get_margins, (int style, int part, int* margins), (style, part, margins), \
+    ui_neutral_margins) \
+  X(int, _ui_style_defines_part, (int style, int part, int state), (style, part, state), ui_neutral_defines) \
+  X(int, _ui_style_get_part_size, (int style, int part, int* size), (style, part, size), ui_neutral_part_size) \
+  X(int, _ui_style_part_flag, (int style, int part, int state), (style, part, state), ui_neutral_part_flag) \
+  X(int, _ui_style_get_int, (int style, int part, int property), (style, part, property), ui_neutral_get_int) \
+  X(DBHandle, _ui_style_get_metric, (int style, int part, DBHandle font), (style, part, font), \
+    ui_neutral_metric) \
+  X(int, _ui_style_transition_duration, (int style, int from_part, int from_state, int to_part, int to_state), \
+    (style, from_part, from_state, to_part, to_state), ui_neutral_transition) \
+  X(int, _ui_style_transition_duration2, (int style, int from_part, int from_state, int to_part, int to_state), \
+    (style, from_part, from_state, to_part, to_state), ui_neutral_transition)
 
 /// The image layer's rows as the kernel and the resource manager reach them.
 struct ui_styles_upcalls {
@@ -31,6 +77,32 @@ UI_UPCALL_FUNCTIONS(ui_styles_upcalls)
 // neutral: the system's arrow.
 // _ui_image_hot_spot (image name): the image's hot spot as a pixel index
 // (row by row), -1 when it has none; neutral: -1.
+// _ui_style_part_by_name (part name): the style part's id, -1 for an
+// unknown name; neutral: the ids of the parts the basic components name.
+// _ui_caption_layout (caption, caption flags): lays the caption out and
+// stores the space it needs; neutral: the label measured in its font
+// (UI_CAPTION_MEASURE_TEXT, below), no image.
+// _ui_caption_draw (graphic context, caption, caption flags): draws it;
+// neutral: nothing drawn, 0.
+// _ui_style_draw_part (graphic context, style, part, state, rectangle, clip
+// rectangle or null, excluded region or null): 0 or an error code;
+// neutral: nothing drawn, 0.
+// _ui_style_get_margins (style, part, left/top/right/bottom out); neutral 0s.
+// _ui_style_defines_part (style, part, state); neutral 0.
+// _ui_style_get_part_size (style, part, width/height out): 0 when the part
+// has a natural size; neutral -1.
+// _ui_style_part_flag (style, part, state): the part covers its rectangle;
+// neutral 1. _ui_style_get_int (style, part, property); neutral 0.
+// _ui_style_get_metric (style, part, default font): the part's font;
+// neutral the default.
+// _ui_style_transition_duration and ..._duration2 (style, from part and
+// state, to part and state); neutral 0.
+
+/// The neutral caption layout measures the label through this function,
+/// which the back end sets (text width and height of a wide text in a
+/// font; 0 or -1); without it the label has no size.
+using ui_caption_measure_fn = int (*)(DBHandle font, const char16_t* text, int* width, int* height);
+void _ui_caption_set_measure(ui_caption_measure_fn fn);
 #define UI_STYLES_UPCALL_DECL(result, name, params, args, neutral) result name params;
 UI_STYLES_UPCALL_LIST(UI_STYLES_UPCALL_DECL)
 #undef UI_STYLES_UPCALL_DECL

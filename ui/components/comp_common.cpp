@@ -1,0 +1,137 @@
+// The helpers the basic component classes share.
+#include "comp_common.h"
+
+#include "layout_internal.h"
+#include "plat/gdi.h"
+#include "rtlcore/memmgr.h"
+#include "uicomponents/layout.h"
+#include "uikernel/attr.h"
+#include "uikernel/geometry.h"
+#include "uikernel/relations.h"
+#include "uikernel/uimsg.h"
+#include "uiplatform/graphics.h"
+#include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
+
+namespace {
+constexpr int kClassParts = 747, kVisible = 3, kLabel = 2, kBitmap = 1, kImageFG = 37, kImageBG = 38, kFont = 751,
+              kButtonAlignment = 235, kAlignment = 124, kForegroundColor = 210, kBackgroundColor = 211,
+              kStyleID = 520;
+}  // namespace
+
+namespace comp {
+
+bool has(DBHandle c, int id) { return c != DB_HANDLE_ERROR && db_value_by_name(c, id) != DB_HANDLE_ERROR; }
+int get(DBHandle c, int id, int fallback) { return has(c, id) ? _ui_attr_retrieve_int(c, id) : fallback; }
+int put(DBHandle c, int id, intptr_t value) {
+  if (!has(c, id)) return -1;
+  return _ui_attr_modify_int(c, id, reinterpret_cast<const void*>(value));
+}
+const char* path(DBHandle c) {
+  const char* p = _ui_msg_component_path(c);
+  return p != nullptr ? p : "";
+}
+const char* text(DBHandle c, int id) {
+  return has(c, id) ? static_cast<const char*>(_ui_attr_retrieve_ptr(c, id)) : nullptr;
+}
+const char16_t* wtext(DBHandle c, int id) {
+  return has(c, id) ? static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, id)) : nullptr;
+}
+
+HWND window_of(DBHandle c) {
+  const auto* parts = has(c, kClassParts) ? static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, kClassParts)) : nullptr;
+  return parts != nullptr ? parts[0] : nullptr;
+}
+
+HWND nursery_window(DBHandle c) {
+  DBHandle nursery = DB_HANDLE_ERROR;
+  const DBHandle parent = _ui_krn_get_parent(c);
+  if (_ui_krn_get_nursery(parent, c, &nursery) == 0 && nursery != DB_HANDLE_ERROR && nursery != 0) {
+    const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(nursery, kClassParts));
+    if (parts != nullptr && parts[2] != nullptr) return parts[2];
+  }
+  return _uint_get_app_window();
+}
+
+ATOM register_class(ATOM* atom, const char16_t* name, WNDPROC proc, int brush, const char* fn, const char* message) {
+  if (*atom != 0) return *atom;
+  WNDCLASSW wc{};
+  wc.style = CS_PARENTDC;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = _uint_get_instance();
+  wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
+  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(brush + 1));
+  wc.lpszClassName = name;
+  *atom = _uint_register_class(&wc);
+  if (*atom == 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, message, fn);
+    return 0;
+  }
+  _uint_register_wnd_proc(proc, *atom);
+  return *atom;
+}
+
+HWND create_child(DBHandle c, ATOM atom, DWORD style, const char16_t* title) {
+  if (atom == 0) return nullptr;
+  HWND w = _uint_vwin_create_window(MAKEINTATOM(atom), title, style, 0, 0, 0, 0, nursery_window(c), nullptr,
+                                    _uint_get_instance(), nullptr);
+  if (w == nullptr) return nullptr;
+  _uint_vwin_set_window_long(w, GWLP_USERDATA, static_cast<LONG_PTR>(c));
+  auto* parts = static_cast<HWND*>(getmem(3 * sizeof(HWND)));
+  parts[0] = parts[1] = parts[2] = w;
+  _ui_attr_modify_value(c, kClassParts, static_cast<void*>(parts));
+  return w;
+}
+
+void fit_gc(HWND w, void* context) {
+  auto* gc = static_cast<ui_gc_t*>(context);
+  if (gc->bounds.width > 0 && gc->bounds.height > 0) return;
+  RECT r{};
+  if (_uint_vwin_get_client_rect(w, &r) != FALSE) gc->bounds = {0, 0, r.right - r.left, r.bottom - r.top};
+}
+
+DBHandle from_window(HWND w) { return static_cast<DBHandle>(_uint_vwin_get_window_long(w, GWLP_USERDATA)); }
+
+void fill_caption(DBHandle c, ui_caption_t* cap) {
+  *cap = ui_caption_t{};
+  cap->label = wtext(c, kLabel);
+  cap->image = text(c, kBitmap);
+  cap->image_fg = get(c, kImageFG, -1);
+  cap->image_bg = get(c, kImageBG, -1);
+  cap->font = static_cast<DBHandle>(get(c, kFont, static_cast<int>(DB_HANDLE_ERROR)));
+  cap->alignment_code = get(c, kButtonAlignment);
+  cap->alignment = get(c, kAlignment);
+  ui_token_info tokens{};
+  _ui_comp_get_token_info(c, &tokens);
+  cap->token_start = tokens.start;
+  cap->token_end = tokens.end;
+  cap->symbol_count = tokens.count;
+  cap->symbol_names = tokens.names;
+  cap->symbol_images = tokens.images;
+  cap->foreground = get(c, kForegroundColor);
+  cap->background = get(c, kBackgroundColor);
+  cap->style = get(c, kStyleID);
+  cap->part = -1;
+}
+
+}  // namespace comp
+
+int _uint_destroy_main_vwin(DBHandle c) {
+  auto* parts = comp::has(c, kClassParts) ? static_cast<HWND*>(_ui_attr_retrieve_ptr(c, kClassParts)) : nullptr;
+  if (parts == nullptr) return 0;
+  _uint_vwin_destroy_window(parts[0]);
+  freemem(parts);
+  _ui_attr_modify_value(c, kClassParts, static_cast<void*>(nullptr));
+  return 0;
+}
+
+int _uint_set_main_window_geometry(DBHandle c, int x, int y, int width, int height) {
+  HWND w = comp::window_of(c);
+  if (w == nullptr) return -1;
+  const bool visible = comp::get(c, kVisible, 1) != 0;
+  const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+  if (_uint_vwin_set_window_pos(w, nullptr, x, y, width, height, flags) == FALSE) return -1;
+  if (visible) _ui_krn_child_notify(c, nullptr);
+  return 0;
+}

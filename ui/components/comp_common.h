@@ -1,0 +1,51 @@
+// What the basic component classes share: attribute access by id, their
+// child window (real or virtual) with its parts record, and the caption
+// record filled from a component's attributes.
+#pragma once
+
+#include <cstdint>
+
+#include "plat/window.h"
+#include "uikernel/db.h"
+#include "uikernel/styles_upcalls.h"
+
+namespace comp {
+
+bool has(DBHandle c, int id);
+/// The attribute as an int, fallback when the component lacks it.
+int get(DBHandle c, int id, int fallback = 0);
+/// Stores an int (or text, Void word); 0, or -1 when the component lacks it.
+int put(DBHandle c, int id, intptr_t value);
+const char* path(DBHandle c);
+const char* text(DBHandle c, int id);
+const char16_t* wtext(DBHandle c, int id);
+
+/// The component's main window (first entry of _ClassParts), or null.
+HWND window_of(DBHandle c);
+/// The native parent for the component: its parent's nursery window, or
+/// the application window.
+HWND nursery_window(DBHandle c);
+/// Registers a component window class (CS_PARENTDC, the application icon,
+/// the arrow cursor, brush system colour + 1) once; the atom, 0 after
+/// reporting message with fn for its placeholder.
+ATOM register_class(ATOM* atom, const char16_t* name, WNDPROC proc, int brush, const char* fn, const char* message);
+/// A child window of the atom's class in the nursery (virtual when the
+/// switch is on), holding the component and recorded in _ClassParts.
+HWND create_child(DBHandle c, ATOM atom, DWORD style, const char16_t* title);
+/// The component stored in a window.
+DBHandle from_window(HWND w);
+
+/// Gives a context opened on a window's device context the window's client
+/// bounds when it has none (a virtual child's context).
+void fit_gc(HWND w, void* gc);
+
+/// The caption fields that a component's attributes give.
+void fill_caption(DBHandle c, ui_caption_t* cap);
+
+}  // namespace comp
+
+/// The destroy op of components with one child window: the window goes,
+/// the parts record is freed; 0.
+int _uint_destroy_main_vwin(DBHandle c);
+/// The set-geometry op of components with one child window; 0 or -1.
+int _uint_set_main_window_geometry(DBHandle c, int x, int y, int width, int height);

@@ -1,0 +1,10 @@
+// The PushButton and StdButton: command buttons, menu items, tool buttons,
+// links and title-bar buttons drawn through the caption services. Main
+// thread only.
+#pragma once
+
+#include "uikernel/classes.h"
+#include "uikernel/db.h"
+
+/// The class set-up of PushButton (class 20) and StdButton (class 29).
+int _ui_pushbtn_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* methods);

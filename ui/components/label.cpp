@@ -1,0 +1,580 @@
+// The Label: a caption (text, image or both) laid out and drawn by the
+// caption services, optionally one of several named entries of which one
+// is selected; its mnemonic moves to the field it labels.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "comp_common.h"
+#include "label_internal.h"
+#include "uicomponents/label.h"
+#include "uicomponents/layout.h"
+#include "uikernel/actions.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/devices.h"
+#include "uikernel/genclass.h"
+#include "uikernel/geometry.h"
+#include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
+#include "uikernel/uimsg.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/services.h"
+#include "uiplatform/textutil.h"
+#include "uiresources/genclass_methods.h"
+#include "uiresources/key_table.h"
+
+using comp::get;
+using comp::has;
+using comp::path;
+using comp::put;
+
+namespace {
+
+constexpr int kBitmap = 1, kLabel = 2, kVisible = 3, kSensitive = 5, kColumns = 12, kFocus = 29, kDecorated = 34,
+              kImageFG = 37, kImageBG = 38, kModalOveride = 42, kMapped = 43, kAttachLeft = 59, kAttachRight = 60,
+              kAttachTop = 61, kAttachBottom = 62, kHorzOffset = 57, kVertOffset = 58, kNames = 67, kLabels = 68,
+              kWidth = 70, kHeight = 71, kSelectedNames = 72, kStyleAware = 76, kInitWidth = 82, kInitHeight = 83,
+              kItemImageBG = 85, kItemImageFG = 86, kItemImage = 87, kWrap = 123, kAlignment = 124,
+              kResizeable = 160, kTokenStart = 182, kTokenEnd = 183, kHighlight = 187, kWidthGroup = 188,
+              kHeightGroup = 189, kMinWidth = 192, kMinHeight = 193, kAlwaysAvailable = 204,
+              kForegroundColor = 210, kBackgroundColor = 211, kTopOffset = 214, kBottomOffset = 215,
+              kLeftOffset = 216, kRightOffset = 217, kButtonAlignment = 235, kCursor = 242, kUserData = 260,
+              kSymbolNames = 277, kSymbolImages = 278, kSelectedItems = 289, kNoOpCommand = 298,
+              kNoOpCommandID = 299, kMenuPos = 300, kFontName = 307, kFontStyle = 308, kFontSize = 309,
+              kMaxColumns = 332, kFontClass = 360, kTruncateLabel = 375, kDisplayFlags = 402, kValidDropTypes = 404,
+              kValidDropSite = 405, kSelectedName = 468, kSelectedItem = 492, kRichText = 505, kStyle = 519,
+              kStyleID = 520, kUseStandardHeight = 550, kClassParts = 747, kFont = 751, kHelpText = 25;
+constexpr int kMenuFont = 1;
+constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
+const double kZeroSize = 0.0;
+
+int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
+ui_method g_super_draw_background = nullptr;
+
+const ui_attr_default kDefaults[] = {
+    {kAttachLeft, 0}, {kAttachRight, 0}, {kAttachTop, 0}, {kAttachBottom, 0}, {kHorzOffset, -1},
+    {kVertOffset, -1}, {kTopOffset, -1}, {kBottomOffset, -1}, {kLeftOffset, -1}, {kRightOffset, -1},
+    {kWidth, -1}, {kHeight, -1}, {kWidthGroup, 0}, {kHeightGroup, 0}, {kClassParts, 0}, {kHelpText, 0},
+    {kVisible, 1}, {kSensitive, 1}, {kCursor, 0}, {kStyle, 0}, {kStyleAware, 0}, {kStyleID, 0}, {kFontClass, 0},
+    {kFont, kNoKey}, {kFontName, 0}, {kFontStyle, 0}, {kFontSize, reinterpret_cast<intptr_t>(&kZeroSize)},
+    {kForegroundColor, 21}, {kBackgroundColor, 255}, {kModalOveride, 0}, {kUserData, 0}, {kValidDropSite, 1},
+    {kValidDropTypes, 0}, {kLabel, 0}, {kRichText, 0}, {kBitmap, 0}, {kImageFG, -1}, {kImageBG, -1},
+    {kNames, 0}, {kLabels, 0}, {kItemImage, 0}, {kItemImageFG, 0}, {kItemImageBG, 0}, {kSelectedNames, 0},
+    {kSymbolNames, 0}, {kSymbolImages, 0}, {kTokenStart, 60}, {kTokenEnd, 62}, {kButtonAlignment, 0},
+    {kAlignment, 2}, {kWrap, 0}, {kTruncateLabel, 1}, {kColumns, 0}, {kMaxColumns, 0}, {kFocus, 0},
+    {kHighlight, 0}, {kResizeable, 0}, {kDecorated, 0}, {kMapped, 0}, {kUseStandardHeight, 1},
+    {kAlwaysAvailable, 1}, {kNoOpCommand, 0}, {kNoOpCommandID, 0}, {UI_ATTR_LIST_END, 0}};
+
+const int kApplAttrs[] = {kWidthGroup, kHeightGroup, kHelpText, kVisible, kSensitive, kCursor, kStyle,
+                          kStyleAware, kFontClass, kFontName, kFontStyle, kFontSize, kForegroundColor,
+                          kBackgroundColor, kUserData, kValidDropSite, kValidDropTypes, kLabel, kRichText, kBitmap,
+                          kImageFG, kImageBG, kNames, kLabels, kItemImage, kItemImageFG, kItemImageBG,
+                          kSelectedNames, kSelectedItems, kSelectedName, kSelectedItem, kSymbolNames,
+                          kSymbolImages, kTokenStart, kTokenEnd, kAlignment, kWrap, kTruncateLabel, kColumns,
+                          kMaxColumns, kFocus, kButtonAlignment, kResizeable, kDecorated, kMapped,
+                          kUseStandardHeight, kAlwaysAvailable, kNoOpCommandID};
+static_assert(std::size(kApplAttrs) == 48);
+const int kOperations[] = {2121, 2073, 2074};
+const int kTrailActions[] = {59, 50, 60, 28};
+
+// Array attributes as pointer and count.
+template <typename T>
+int array_of(DBHandle c, int id, T** out) {
+  void* p = nullptr;
+  const int n = has(c, id) ? _ui_attr_retrieve(c, id, &p) : 0;
+  *out = static_cast<T*>(p);
+  return n < 0 ? 0 : n;
+}
+
+bool in_menu(DBHandle c, DBHandle* menu) { return _ui_krn_in_menu(c, menu) == 1; }
+
+int part_named(const char* name) { return _ui_style_part_by_name(name); }
+
+}  // namespace
+
+// ---- Caption ---------------------------------------------------------------------------------
+
+int label_caption_setup(DBHandle label, ui_caption_t* cap) {
+  comp::fill_caption(label, cap);
+  if (cap->alignment_code == 0) {
+    const int a = get(label, kAlignment);
+    cap->alignment_code = a == 1 ? 661 : a == 2 ? 551 : 441;
+  }
+  DBHandle menu = DB_HANDLE_ERROR;
+  const bool menu_item = in_menu(label, &menu);
+  int flags = 4097;
+  if (menu_item) {
+    int* pos = nullptr;
+    const int n = array_of(menu, kMenuPos, &pos);
+    for (int i = 0; i < std::min(n, 3); ++i) cap->menu_pos[i] = pos[i];
+    if (n > 3 && get(label, kWrap) != 0) cap->wrap_width = pos[3];
+    flags = 4105;
+  }
+  const char* part = menu_item ? "MenuButton" : get(label, kDecorated) != 0 ? "Status" : "ToolButton";
+  cap->part = part_named(part);
+  if (std::strcmp(part, "ToolButton") != 0) _ui_style_get_margins(cap->style, cap->part, cap->margins);
+  cap->state = get(label, kSensitive, 1) != 0 ? 0 : 4;
+  if (!menu_item) {
+    const int max_columns = get(label, kMaxColumns);
+    if (max_columns > 0) {
+      DBHandle font = cap->font;
+      if (has(label, kStyle) && comp::text(label, kStyle) != nullptr && *comp::text(label, kStyle) != 0) {
+        font = _ui_style_get_metric(cap->style, cap->part, font);
+      }
+      cap->wrap_width = max_columns * _ui_font_char_width(font);
+    } else {
+      cap->wrap_width = max_columns;
+    }
+  }
+  if (get(label, kTruncateLabel, 1) == 0) flags |= 0x20;
+  const int rich = get(label, kRichText);
+  if (rich == 2) flags |= 2048;
+  if (rich == 1) flags |= 512;
+  if ((get(label, kDisplayFlags) & 3) == 0) flags |= 256;
+  return flags;
+}
+
+namespace {
+
+void lay_out(ui_caption_t* cap, int flags, int* w, int* h) {
+  if ((cap->label == nullptr || cap->label[0] == 0) && (cap->image == nullptr || cap->image[0] == 0)) cap->part = -1;
+  _ui_caption_layout(cap, flags);
+  *w = cap->width;
+  *h = cap->height;
+}
+
+}  // namespace
+
+int label_get_size(DBHandle label, int* size, const void* minimum_out) {
+  ui_caption_t cap{};
+  const int flags = label_caption_setup(label, &cap);
+  int w = 0, h = 0;
+  lay_out(&cap, flags, &w, &h);
+  const int columns = get(label, kColumns);
+  if (columns > 0) w = std::max(w, columns * _ui_font_char_width(cap.font));
+  char** names = nullptr;
+  const int n = array_of(label, kNames, &names);
+  if (n > 0) {
+    char16_t** texts = nullptr;
+    char** images = nullptr;
+    const int nt = array_of(label, kLabels, &texts), ni = array_of(label, kItemImage, &images);
+    for (int i = 0; i < n; ++i) {
+      ui_caption_t entry{};
+      const int f = label_caption_setup(label, &entry);
+      entry.label = i < nt ? texts[i] : nullptr;
+      entry.image = i < ni ? images[i] : nullptr;
+      int ew = 0, eh = 0;
+      lay_out(&entry, f, &ew, &eh);
+      w = std::max(w, ew);
+      h = std::max(h, eh);
+    }
+  }
+  if (in_menu(label, nullptr)) {
+    int bar = 0, check_w = 0, check_h = 0;
+    _ui_get_menu_metrics(&bar, &check_w, &check_h);
+    w = std::max(w, check_w);
+    h = std::max(h, check_h);
+  }
+  size[0] = w;
+  size[1] = h;
+  if (auto* m = static_cast<int*>(const_cast<void*>(minimum_out)); m != nullptr) {
+    m[0] = w;
+    m[1] = h;
+  }
+  return 0;
+}
+
+int label_refit(DBHandle label) {
+  if (get(label, kResizeable) == 0) return 0;
+  int size[2] = {}, minimum[2] = {};
+  label_get_size(label, size, minimum);
+  if (size[0] == get(label, kWidth) && size[1] == get(label, kHeight)) return 0;
+  _ui_set_component_size(label, size[0], size[1]);
+  put(label, kInitWidth, size[0]);
+  put(label, kInitHeight, size[1]);
+  put(label, kMinWidth, size[0]);
+  put(label, kMinHeight, size[1]);
+  return _ui_krn_child_changed(label);
+}
+
+int label_paint(DBHandle label, const int* rect, const int* offset, void* gc, int background) {
+  ui_caption_t cap{};
+  const int flags = label_caption_setup(label, &cap);
+  std::copy(rect, rect + 4, cap.rect);
+  if (background != 0 && !(cap.part != -1 && _ui_style_defines_part(cap.style, cap.part, cap.state) != 0 &&
+                           _ui_style_part_flag(cap.style, cap.part, cap.state) != 0)) {
+    _ui_krn_parent_draw_background(label, nullptr, nullptr, offset, gc);
+  }
+  return _ui_caption_draw(gc, &cap, flags);
+}
+
+// ---- Mnemonics -------------------------------------------------------------------------------
+
+void label_update_mnemonic(DBHandle c, int add) {
+  if ((_ui_genclass_label_alignment(c) & 1) == 0) return;
+  const char16_t* text = comp::wtext(c, kLabel);
+  char16_t ch = 0;
+  if (text == nullptr || _ui_mnemonic_index(text, &ch) < 0 || ch == 0) return;
+  if (add != 0) {
+    _ui_krn_set_mnemonic(c, ch);
+  } else {
+    _ui_krn_remove_mnemonic(c, ch);
+  }
+}
+
+namespace {
+
+int label_mnemonic(DBHandle label, int key) {
+  const char* name = comp::text(label, kFocus);
+  if (name == nullptr || *name == 0) return 0;
+  const DBHandle target = _ui_krn_find_in_device(_ui_krn_get_device(label), name);
+  if (target == DB_HANDLE_ERROR) return 0;
+  const ui_instance_methods* m = _ui_krn_get_methods(target);
+  return m != nullptr && m->mnemonic != nullptr ? m->mnemonic(target, key) : 0;
+}
+
+int modified_op(DBHandle label, int id) {
+  const label_ops* ops = label_platform();
+  return ops != nullptr && ops->modified != nullptr ? ops->modified(label, id) : 0;
+}
+
+// ---- Entries ---------------------------------------------------------------------------------
+
+const int kEntryArrays[] = {kLabels, kItemImage, kItemImageFG, kItemImageBG};
+
+int label_key_created(DBHandle label, DBHandle /*source*/) {
+  char** names = nullptr;
+  const int n = array_of(label, kNames, &names);
+  for (int id : kEntryArrays) {
+    void* p = nullptr;
+    const int count = has(label, id) ? _ui_attr_retrieve(label, id, &p) : 0;
+    if (count > 0 && count != n) {
+      _ui_msg_error(UI_MSG_USER, "Number of: %s does not match number of Names for Label: %s",
+                    _ui_krn_attr_name(label, id), db_key_name(label));
+      return -1;
+    }
+  }
+  if (n > 0) {
+    _ui_attr_modify(label, kSelectedNames, names, 1);
+    char16_t** texts = nullptr;
+    char** images = nullptr;
+    if (array_of(label, kLabels, &texts) > 0 && texts[0] != nullptr) put(label, kLabel, reinterpret_cast<intptr_t>(texts[0]));
+    if (array_of(label, kItemImage, &images) > 0) {
+      if (images[0] != nullptr) put(label, kBitmap, reinterpret_cast<intptr_t>(images[0]));
+      for (int id : {kItemImageFG, kItemImageBG}) {
+        int* colors = nullptr;
+        if (array_of(label, id, &colors) == 0) {
+          std::vector<int> none(static_cast<size_t>(n), -1);
+          _ui_attr_modify(label, id, none.data(), n);
+        }
+      }
+    }
+  }
+  if (in_menu(label, nullptr)) {
+    put(label, kFontClass, kMenuFont);
+    if (get(label, kForegroundColor) == 21) put(label, kForegroundColor, 25);
+    if (get(label, kBackgroundColor) == 20) put(label, kBackgroundColor, 24);
+  }
+  return 0;
+}
+
+int label_validate(DBHandle label, int id, const void* value, int count) {
+  switch (id) {
+    case kLabel:
+    case kButtonAlignment: label_update_mnemonic(label, 0); return 0;
+    case kDecorated:
+      if (_ui_krn_is_managed(label) == 1) {
+        _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing : %s", _ui_krn_attr_name(label, id),
+                      path(label));
+        return -1;
+      }
+      return 0;
+    case kNames: {
+      const auto* names = static_cast<char* const*>(value);
+      int result = 0;
+      for (int i = 0; i < count; ++i) {
+        if (names == nullptr || names[i] == nullptr) {
+          _ui_msg_error(UI_MSG_APPLICATION, "%s #%d is NULL modifying Label: %s", _ui_krn_attr_name(label, id), i,
+                        path(label));
+          result = -1;
+        }
+      }
+      return result;
+    }
+    case kLabels:
+    case kItemImage:
+    case kItemImageFG:
+    case kItemImageBG: {
+      char** names = nullptr;
+      if (count != array_of(label, kNames, &names)) {
+        _ui_msg_error(UI_MSG_APPLICATION, "Number of: %s, does not match number of: %s, modifying Label: %s",
+                      _ui_krn_attr_name(label, id), _ui_krn_attr_name(label, kNames), path(label));
+        return -1;
+      }
+      return 0;
+    }
+    case kSelectedNames: {
+      if (count != 1) {
+        _ui_msg_error(UI_MSG_APPLICATION, "Attempt to select %d labels(s) in Label: %s (single select only)", count,
+                      path(label));
+        return -1;
+      }
+      const char* name = static_cast<char* const*>(value)[0];
+      if (name == nullptr || *name == 0) {
+        _ui_msg_error(UI_MSG_APPLICATION, "No name found, modifying selection for Label: %s", path(label));
+        return -1;
+      }
+      char** names = nullptr;
+      const int n = array_of(label, kNames, &names);
+      if (n == 0) {
+        _ui_msg_error(UI_MSG_APPLICATION, "Attempt to select %s in empty Label: %s", name, path(label));
+        return -1;
+      }
+      if (names == nullptr) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s - NULL names retrieved from Label: %s", "label_validate", path(label));
+        return -1;
+      }
+      for (int i = 0; i < n; ++i) {
+        if (names[i] != nullptr && std::strcmp(names[i], name) == 0) return 0;
+      }
+      _ui_msg_error(UI_MSG_APPLICATION, "Attempt to select non-existent entry: %s, in Label: %s", name, path(label));
+      return -1;
+    }
+    default: return 0;
+  }
+}
+
+int apply_selection(DBHandle label) {
+  char** selected = nullptr;
+  char** names = nullptr;
+  const int n = array_of(label, kNames, &names);
+  if (n == 0) return 0;  // no entries: nothing to show
+  const char* want = array_of(label, kSelectedNames, &selected) > 0 ? selected[0] : nullptr;
+  int index = -1;
+  for (int i = 0; want != nullptr && i < n; ++i) {
+    if (names[i] != nullptr && std::strcmp(names[i], want) == 0) index = i;
+  }
+  if (index < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to find label of selection for Label: %s", "label_modify", path(label));
+    return -1;
+  }
+  char16_t** texts = nullptr;
+  char** images = nullptr;
+  int* fg = nullptr;
+  int* bg = nullptr;
+  const char16_t* text = index < array_of(label, kLabels, &texts) ? texts[index] : nullptr;
+  const char* image = index < array_of(label, kItemImage, &images) ? images[index] : nullptr;
+  const int image_fg = index < array_of(label, kItemImageFG, &fg) ? fg[index] : -1;
+  const int image_bg = index < array_of(label, kItemImageBG, &bg) ? bg[index] : -1;
+  if (text != nullptr) {
+    label_update_mnemonic(label, 0);
+    const std::u16string copy = text;  // the array may move when Label changes
+    put(label, kLabel, reinterpret_cast<intptr_t>(copy.c_str()));
+    label_update_mnemonic(label, 1);
+  }
+  if (image != nullptr && *image != 0) {
+    put(label, kImageFG, image_fg);
+    put(label, kImageBG, image_bg);
+    const std::string copy = image;
+    const ui_instance_methods* m = _ui_krn_get_methods(label);
+    if (m != nullptr && m->modify != nullptr) m->modify(label, kBitmap, copy.c_str(), 0);
+  } else if (_ui_krn_is_realized(label) == 1) {
+    modified_op(label, kLabel);
+  }
+  if (_ui_krn_is_managed(label) == 1) label_refit(label);
+  return 0;
+}
+
+int label_post_modify(DBHandle label, int id) {
+  const bool managed = _ui_krn_is_managed(label) == 1;
+  switch (id) {
+    case kBitmap:
+      if (managed) label_refit(label);
+      return 0;
+    case kLabel:
+    case kButtonAlignment: label_update_mnemonic(label, 1); [[fallthrough]];
+    case kStyleAware:
+    case kTokenStart:
+    case kTokenEnd:
+    case kSymbolImages:
+    case kFontName:
+    case kFontStyle:
+    case kFontSize:
+    case kMaxColumns:
+    case kFontClass:
+    case kStyle:
+      if (managed) label_refit(label);
+      return 0;
+    case kVisible:
+    case kMapped:
+      if (managed) _ui_genclass_apply_visibility(label, id);
+      return 0;
+    case kNames: {
+      char** names = nullptr;
+      if (array_of(label, kNames, &names) > 0) {
+        _ui_attr_modify(label, kSelectedNames, names, 1);
+        return apply_selection(label);
+      }
+      return 0;
+    }
+    case kLabels:
+    case kSelectedNames:
+    case kItemImageBG:
+    case kItemImageFG:
+    case kItemImage: return apply_selection(label);
+    default: return 0;
+  }
+}
+
+int label_modify(DBHandle label, int id, const void* value, int count) {
+  return _ui_genclass_modify(label, id, value, count, label_validate, nullptr, label_post_modify, modified_op);
+}
+
+// ---- Operations --------------------------------------------------------------------------------
+
+int measure(DBHandle label, const char* image, const char16_t* text, int* out) {
+  ui_caption_t cap{};
+  const int flags = label_caption_setup(label, &cap);
+  cap.alignment_code = 551;
+  cap.label = text;
+  cap.image = image;
+  DBHandle menu = DB_HANDLE_ERROR;
+  const bool menu_item = in_menu(label, &menu);
+  if (text != nullptr && !menu_item) cap.wrap_width = 0;
+  _ui_caption_layout(&cap, flags);
+  if (image != nullptr) {
+    out[0] = cap.image_width;
+    out[1] = cap.image_height;
+    return 0;
+  }
+  out[0] = cap.text_width;
+  out[1] = cap.text_height;
+  if (menu_item) {
+    int margins[4] = {};
+    _ui_style_get_margins(cap.style, part_named("MenuButton"), margins);
+    out[0] += margins[0] + margins[2];
+  }
+  return 0;
+}
+
+int label_do_operation(DBHandle label, int operation, ui_arg_cursor* args) {
+  switch (operation) {
+    case 2073: {
+      const char* image = static_cast<const char*>(args->next_ptr());
+      auto* out = static_cast<int*>(args->next_ptr());
+      return image == nullptr || out == nullptr ? -1 : measure(label, image, nullptr, out);
+    }
+    case 2074: {
+      const auto* text = static_cast<const char16_t*>(args->next_ptr());
+      auto* out = static_cast<int*>(args->next_ptr());
+      return text == nullptr || out == nullptr ? -1 : measure(label, nullptr, text, out);
+    }
+    case 2121: {
+      const char* name = static_cast<const char*>(args->next_ptr());
+      const int style = args->next_int();
+      const double size = args->next_double();
+      if (_ui_comp_update_font(label, name, style, size) == 1) {
+        if (_ui_krn_is_managed(label) == 1) label_refit(label);
+        if (_ui_krn_is_realized(label) == 1) modified_op(label, kFont);
+      }
+      return 0;
+    }
+    default: return g_super_do_operation != nullptr ? g_super_do_operation(label, operation, args) : -1;
+  }
+}
+
+// ---- Life cycle ------------------------------------------------------------------------------------
+
+int label_resize(DBHandle label) {
+  const label_ops* ops = label_platform();
+  if (_ui_krn_is_realized(label) != 1 && ops != nullptr && ops->create != nullptr) {
+    if (ops->create(_ui_krn_get_parent(label), label, db_key_name(label)) != 0) return -1;
+  }
+  if (_ui_krn_is_realized(label) != 1 || ops == nullptr || ops->set_geometry == nullptr) return 0;
+  return ops->set_geometry(label, get(label, 749), get(label, 750), get(label, kWidth), get(label, kHeight));
+}
+
+int label_unrealize(DBHandle label) {
+  if (_ui_krn_is_realized(label) != 1) return 0;
+  if (const label_ops* ops = label_platform(); ops != nullptr && ops->destroy != nullptr) ops->destroy(label);
+  _ui_attr_modify_value(label, kClassParts, static_cast<void*>(nullptr));
+  return 0;
+}
+
+void unload(DBHandle c, const char* name) {
+  if (name != nullptr && *name != 0) uigc_image_unload(c, name);
+}
+
+int label_destroy(DBHandle label) {
+  label_unrealize(label);
+  unload(label, comp::text(label, kCursor));
+  unload(label, comp::text(label, kBitmap));
+  char** images = nullptr;
+  for (int i = 0, n = array_of(label, kItemImage, &images); i < n; ++i) unload(label, images[i]);
+  for (int i = 0, n = array_of(label, kSymbolImages, &images); i < n; ++i) unload(label, images[i]);
+  label_update_mnemonic(label, 0);
+  return _ui_genclass_destroy(label);
+}
+
+int label_draw_foreground(DBHandle label, void* gc, const void* area) {
+  const auto* rect = static_cast<const int*>(area);
+  const int offset[2] = {rect[0], rect[1]};
+  label_paint(label, rect, offset, gc, get(label, kBackgroundColor) != 255 ? 1 : 0);
+  return 0;
+}
+
+int label_setup_hook(DBHandle /*parent*/, DBHandle label, const char* /*name*/) {
+  uigc_comp_load_style(label);
+  uigc_comp_reset_font(label);
+  label_update_mnemonic(label, 1);
+  return 0;
+}
+
+void load(DBHandle c, const char* name, int kind) {
+  if (name != nullptr && *name != 0) uigc_image_load(c, name, kind);
+}
+
+int label_create_hook(DBHandle /*parent*/, DBHandle label, const char* /*name*/) {
+  load(label, comp::text(label, kCursor), 1);
+  load(label, comp::text(label, kBitmap), 0);
+  char** images = nullptr;
+  for (int i = 0, n = array_of(label, kItemImage, &images); i < n; ++i) load(label, images[i], 0);
+  for (int i = 0, n = array_of(label, kSymbolImages, &images); i < n; ++i) load(label, images[i], 0);
+  return 0;
+}
+
+}  // namespace
+
+int _ui_label_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
+  static const char* const fn = "_ui_label_get_methods";
+  if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
+    return -1;
+  }
+  if (_ui_krn_add_appl_attrs(class_key, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
+    return -1;
+  }
+  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  if (_ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0) return -1;
+  _ui_krn_add_attr_dependency(class_key, kNames, kLabels, 1);
+  for (int id : {kItemImage, kItemImageFG, kItemImageBG}) _ui_krn_add_attr_dependency(class_key, kNames, id, 0);
+  g_super_do_operation = m->do_operation;
+  g_super_draw_background = m->parent_draw_background;
+  a->init_component = label_key_created;
+  b->init_instance = label_setup_hook;
+  b->create_instance = label_create_hook;
+  m->modify = label_modify;
+  m->do_operation = label_do_operation;
+  m->destroy = label_destroy;
+  m->resize = label_resize;
+  m->mnemonic = label_mnemonic;
+  m->get_size = label_get_size;
+  m->unrealize = label_unrealize;
+  m->draw_foreground = label_draw_foreground;
+  return 0;
+}

@@ -1,0 +1,1314 @@
+// The Layout class: its registration, attribute changes, operations on its
+// children and grid, focus, mnemonics, arrow keys and the wheel, its
+// decoration, drawing and life cycle.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "layout_internal.h"
+#include "rtlcore/memmgr.h"
+#include "rtlcore/strutil.h"
+#include "uicomponents/layout.h"
+#include "uicomponents/superclass.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
+#include "uikernel/appl_modify.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/classes.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/devices.h"
+#include "uikernel/genclass.h"
+#include "uikernel/geometry.h"
+#include "uikernel/manage.h"
+#include "uikernel/menus.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
+#include "uikernel/tools_upcalls.h"
+#include "uikernel/uimsg.h"
+#include "uikernel/user_class.h"
+#include "uiplatform/graphics.h"
+#include "uiplatform/textutil.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/timers.h"
+#include "uiresources/genclass_methods.h"
+#include "uiresources/instances.h"
+#include "uiresources/key_table.h"
+#include "uiresources/trail.h"
+
+namespace lay {
+
+ui_grid_t* grid_of(DBHandle layout) {
+  return has(layout, kLayout) ? static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(layout, kLayout)) : nullptr;
+}
+
+}  // namespace lay
+
+using namespace lay;
+
+namespace {
+
+// Attributes only this class reads.
+constexpr int kVisibleRows = 32, kModalOveride = 42, kStyleAware = 76, kAutoFocus = 181, kMenuSelection = 180,
+              kHorzScroll = 199, kUserData = 260, kScrollBarPosition = 270, kFontName = 307, kFontStyle = 308,
+              kFontSize = 309, kDecoratedStyle = 329, kUseOffsets = 337, kFontClass = 360, kScrollBarsWhenNeeded = 365,
+              kLastEnteredItemId = 347, kValidDropTypes = 404, kValidDropSite = 405, kAllowMouseWheel = 428,
+              kUseStandardHeight = 550, kResizeable = 160, kGridRow = 429, kGridCol = 430, kGridHorzCells = 434,
+              kGridVertCells = 435, kGridHorzResize = 436, kGridVertResize = 437, kParentGridName = 376,
+              kRectangle = 144, kClassName = 282, kName = 439;
+constexpr int kActEnter = 39, kActExit = 40, kActWheel = 72;
+constexpr int kUnset = -32768;
+
+// The superclass's methods that the Layout chains to.
+int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
+ui_method g_super_write_trail = nullptr;
+ui_method g_super_read_trail = nullptr;
+ui_method g_super_draw_background = nullptr;
+
+const double kZeroSize = 0.0;
+constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
+
+// Private attributes, registered with the class.
+const ui_class_attr_name kPrivate[] = {{kReuse, "Reuse"},
+                                       {kInChildResize, "_InChildResize"},
+                                       {kHaveChildResized, "_HaveChildResized"},
+                                       {kWasResized, "_WasResized"},
+                                       {kLayoutAnimated, "_LayoutAnimated"},
+                                       {kBorderOffset, "_LayoutBorderOffset"},
+                                       {kLabelOffset, "_LabelOffset"},
+                                       {kAnimationData, "_LayoutAnimationData"},
+                                       {559, nullptr}};
+
+const ui_attr_default kDefaults[] = {
+    {kAttachLeft, 0}, {kAttachRight, 0}, {kAttachTop, 0}, {kAttachBottom, 0}, {kHorzOffset, -1}, {kTopOffset, -1},
+    {kBottomOffset, -1}, {kLeftOffset, -1}, {kRightOffset, -1}, {kUseOffsets, 1}, {kRememberSize, 0},
+    {kVertOffset, -1}, {kVisible, 1}, {kLabel, 0}, {kBitmap, 0}, {kSymbolNames, 0}, {kSymbolImages, 0},
+    {kTokenStart, 60}, {kTokenEnd, 62}, {kWidth, -1}, {kHeight, -1}, {kLayout, 0}, {kClassParts, 0},
+    {kDecorated, 0}, {kDecoratedStyle, 0}, {kAlignment, 0}, {kCursor, 0}, {kSystemFunction, 0}, {kStyle, 0},
+    {kStyleAware, 0}, {kStyleID, 0}, {kStylePart, 0}, {kStylePartID, -1}, {kDisplayFlags, 0}, {kFontClass, 0},
+    {kFont, kNoKey}, {kFontName, 0}, {kFontStyle, 0}, {kFontSize, reinterpret_cast<intptr_t>(&kZeroSize)},
+    {kRichText, 0}, {kLeftDecor, 0}, {kTopDecor, 0}, {kRightDecor, 0}, {kBottomDecor, 0}, {kBorderOffset, 2},
+    {kLabelOffset, 0}, {kVisibleRows, 1}, {kResizeable, 0}, {kMenuNames, 0}, {kForegroundColor, 21},
+    {kBackgroundColor, kNoColor}, {kModalOveride, 0}, {kUserData, 0}, {kHelpText, 0}, {kHorzScroll, -1},
+    {kReuse, 0}, {kInChildResize, 0}, {kHaveChildResized, 0}, {kWasResized, 0}, {kFocus, 0}, {kAutoFocus, 1},
+    {kSensitive, 1}, {kValidDropSite, 1}, {kValidDropTypes, 0}, {kScrollBarsWhenNeeded, 1},
+    {kScrollBarPosition, 9}, {kRedraw, 1}, {kMapped, 1}, {kLastEnteredItemId, kNoKey}, {kAllowMouseWheel, 0},
+    {kKeyPressed, 0}, {kButtonAlignment, 551}, {kManaged, 0}, {kCollapsable, 1}, {kColumns, 0},
+    {kMinColumns, 0}, {kRows, 0}, {kMinRows, 0}, {kUseStandardHeight, 0}, {kMenuSelection, -1},
+    {kLayoutAnimated, 0}, {kAnimationData, 0}, {UI_ATTR_LIST_END, 0}};
+
+const int kApplAttrs[] = {kVisible,     kVisibleRows,    kLabel,          kBitmap,        kSymbolNames,
+                          kSymbolImages, kTokenStart,    kTokenEnd,       kModalOveride,  kUserData,
+                          kHelpText,    kAlignment,      kButtonAlignment, kCursor,       kSystemFunction,
+                          kStyle,       kStyleAware,     kStylePart,      kFontClass,     kFontName,
+                          kFontStyle,   kFontSize,       kRichText,       kForegroundColor, kFocus,
+                          kAutoFocus,   kSensitive,      kBackgroundColor, kRememberSize, kRedraw,
+                          kDecorated,   kDecoratedStyle, kValidDropSite,  kValidDropTypes, kMapped,
+                          kAllowMouseWheel, kKeyPressed, kCollapsable,    kColumns,       kMinColumns,
+                          kRows,        kMinRows,        kUseStandardHeight};
+static_assert(std::size(kApplAttrs) == 43);
+
+const int kOperations[] = {2053, 2087, 2368, 2085, 2213, 2288, 2201, 2202, 2203, 2330, 2121};
+const int kTrailActions[] = {72, 27, 59, 50, 60, 61, 54, 28, 53};
+
+const char16_t* label_of(DBHandle c) { return static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, kLabel)); }
+
+// The decoration's caption: the Layout's label and image as a label lays
+// them out.
+void decoration_caption(DBHandle layout, ui_caption_t* cap, int* flags) {
+  *cap = ui_caption_t{};
+  cap->label = label_of(layout);
+  cap->image = static_cast<const char*>(_ui_attr_retrieve_ptr(layout, kBitmap));
+  cap->image_fg = cap->image_bg = -1;
+  cap->font = static_cast<DBHandle>(get(layout, kFont, static_cast<int>(DB_HANDLE_ERROR)));
+  cap->alignment_code = get(layout, kButtonAlignment);
+  cap->alignment = get(layout, kAlignment);
+  ui_token_info tokens{};
+  _ui_comp_get_token_info(layout, &tokens);
+  cap->token_start = tokens.start;
+  cap->token_end = tokens.end;
+  cap->symbol_count = tokens.count;
+  cap->symbol_names = tokens.names;
+  cap->symbol_images = tokens.images;
+  cap->foreground = get(layout, kForegroundColor);
+  cap->background = get(layout, kBackgroundColor);
+  cap->style = get(layout, kStyleID, -1);
+  cap->part = -1;
+  *flags = 4097;
+  const int rich = get(layout, kRichText);
+  if (rich == 1) *flags |= 512;
+  if (rich == 2) *flags |= 2048;
+}
+
+bool shows_text(int alignment_code) {
+  // A code whose first digit is 0 shows no text (image only).
+  int code = alignment_code;
+  while (code >= 10) code /= 10;
+  return alignment_code <= 0 || code != 0;
+}
+
+int part_id(const char* name) { return _ui_style_part_by_name(name); }
+
+}  // namespace
+
+// ---- Shared -----------------------------------------------------------------------------
+
+void _ui_comp_get_token_info(DBHandle component, ui_token_info* out) {
+  out->start = static_cast<int16_t>(get(component, kTokenStart, 60));
+  out->end = static_cast<int16_t>(get(component, kTokenEnd, 62));
+  void* names = nullptr;
+  void* images = nullptr;
+  const int n = has(component, kSymbolNames) ? _ui_attr_retrieve(component, kSymbolNames, &names) : 0;
+  const int m = has(component, kSymbolImages) ? _ui_attr_retrieve(component, kSymbolImages, &images) : 0;
+  out->count = n > 0 && n == m ? n : 0;
+  out->names = static_cast<char* const*>(names);
+  out->images = static_cast<char* const*>(images);
+}
+
+int layout_style_part(DBHandle layout) {
+  switch (get(layout, kSystemFunction)) {
+    case 1: return part_id("TitleBar");
+    case 33: return part_id("MaxTitleBar");
+    case 65: return part_id("InactiveTitleBar");
+    case 97: return part_id("InactiveMaxTitleBar");
+    default: break;
+  }
+  const int own = get(layout, kStylePartID, -1);
+  return own != -1 ? own : part_id("LayoutBody");
+}
+
+int layout_label_rect(DBHandle layout, int w, int* rect) {
+  const char16_t* text = label_of(layout);
+  if (text == nullptr || text[0] == 0 || !shows_text(get(layout, kButtonAlignment))) return 0;
+  ui_caption_t cap{};
+  int flags = 0;
+  decoration_caption(layout, &cap, &flags);
+  _ui_caption_layout(&cap, flags);
+  const int b = get(layout, kBorderOffset), tw = cap.width + 4 * b;
+  int inset = 6 * b;
+  if (tw < w - 10 * b) {
+    switch (get(layout, kAlignment)) {
+      case 0: inset = 6 * b; break;
+      case 1: inset = w - 6 * b - tw; break;
+      case 2: inset = (w - tw) / 2; break;
+      default: inset = 0; break;
+    }
+  }
+  rect[0] = b + inset;
+  rect[1] = 0;
+  rect[2] = tw;
+  rect[3] = cap.height;
+  return 1;
+}
+
+void layout_decor_dims(DBHandle layout, int* w, int* h, int* dims) {
+  dims[0] = dims[1] = dims[2] = dims[3] = 0;
+  const int style = get(layout, kStyleID, -1);
+  if (get(layout, kDecorated) != 0) {
+    const int l = get(layout, kLabelOffset), b = get(layout, kBorderOffset);
+    if (style != -1) {
+      _ui_style_get_margins(style, part_id("Layout"), dims);
+      if (l > 0) dims[1] = l + b;
+    } else {
+      dims[0] = dims[2] = dims[3] = 4 * b;
+      dims[1] = l + b;
+    }
+  }
+  const int part = layout_style_part(layout);
+  if (style != -1 && part != -1) {
+    int own[4] = {};
+    _ui_style_get_margins(style, part, own);
+    for (int i = 0; i < 4; ++i) dims[i] += own[i];
+  }
+  put(layout, kLeftDecor, dims[0]);
+  put(layout, kTopDecor, dims[1]);
+  put(layout, kRightDecor, dims[2]);
+  put(layout, kBottomDecor, dims[3]);
+  *w += dims[0] + dims[2];
+  *h += dims[1] + dims[3];
+}
+
+int layout_adopt_menus(DBHandle layout) {
+  void* names = nullptr;
+  if (!has(layout, kMenuNames)) return 0;
+  const int count = _ui_attr_retrieve(layout, kMenuNames, &names);
+  if (count < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring UI_menu_names_Attr of layout: %s", "layout_create_instance",
+                  path(layout));
+    return -1;
+  }
+  int result = 0;
+  for (int i = 0; i < count; ++i) {
+    const char* name = static_cast<char* const*>(names)[i];
+    const DBHandle menu = _ui_krn_find_menu(layout, name);
+    if (menu == DB_HANDLE_ERROR) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error finding menu: %s, for layout: %s", "layout_create_instance",
+                    name != nullptr ? name : "", path(layout));
+      result = -1;
+      continue;
+    }
+    if (_ui_krn_class_modify(menu, kParent, reinterpret_cast<const void*>(static_cast<intptr_t>(layout)), 0) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error modifying UI_parent_Attr of menu: %s", "layout_create_instance",
+                    name != nullptr ? name : "");
+      result = -1;
+    }
+  }
+  return result;
+}
+
+// ---- Drawing ------------------------------------------------------------------------------
+
+namespace {
+
+// The style part of the Layout, or -1 when only the superclass draws.
+int drawn_part(DBHandle layout) {
+  const int style = get(layout, kStyleID, -1);
+  if (style == -1) return -1;
+  const int part = layout_style_part(layout);
+  if (part == -1) return -1;
+  if (part == part_id("LayoutBody") && _ui_style_defines_part(style, part, get(layout, kDisplayFlags)) == 0) return -1;
+  return part;
+}
+
+int draw_decoration(DBHandle layout, void* gc, const int* rect) {
+  ui_caption_t cap{};
+  int flags = 0;
+  decoration_caption(layout, &cap, &flags);
+  _ui_caption_layout(&cap, flags);
+  int frame[4] = {rect[0], rect[1], rect[2], rect[3]};
+  int label[4] = {};
+  const int style = get(layout, kStyleID, -1), ring = part_id("Layout");
+  const bool has_label = layout_label_rect(layout, rect[2], label) == 1;
+  if (has_label) {
+    label[0] += rect[0];
+    label[1] += rect[1];
+    const int b = get(layout, kBorderOffset);
+    const int down = label[3] > 0 ? label[3] / 2 - b / 2 : 0;
+    frame[1] += down;
+    frame[3] -= down;
+  }
+  const int result = _ui_style_draw_part(gc, style, ring, get(layout, kSensitive, 1) != 0 ? 0 : 4, frame,
+                                         has_label ? label : nullptr, nullptr);
+  if (has_label) {
+    cap.rect[0] = label[0];
+    cap.rect[1] = label[1];
+    cap.rect[2] = label[2];
+    cap.rect[3] = label[3];
+    if ((get(layout, kDisplayFlags) & 3) == 0) flags |= 0x100;
+    _ui_caption_draw(gc, &cap, flags);
+  }
+  return result;
+}
+
+}  // namespace
+
+int layout_draw_background(DBHandle parent, DBHandle child, const int* rect, void* excluded, const int* offset,
+                           void* gc) {
+  const int part = drawn_part(parent);
+  const auto super = [&] {
+    return g_super_draw_background != nullptr
+               ? reinterpret_cast<int (*)(DBHandle, DBHandle, const int*, void*, const int*, void*)>(
+                     reinterpret_cast<void (*)()>(g_super_draw_background))(parent, child, rect, excluded, offset, gc)
+               : 0;
+  };
+  if (part == -1) return super();
+  const int style = get(parent, kStyleID, -1), state = get(parent, kDisplayFlags);
+  if (_ui_style_part_flag(style, part, state) == 0) super();
+  const int area[4] = {offset != nullptr ? offset[0] : 0, offset != nullptr ? offset[1] : 0, get(parent, kWidth),
+                       get(parent, kHeight)};
+  return _ui_style_draw_part(gc, style, part, state, area, rect, excluded);
+}
+
+int layout_paint(DBHandle layout, void* target) {
+  auto* window_gc = static_cast<ui_gc_t*>(target);
+  ui_gc_t gc{};
+  const int opened = _ui_gr_open_buffered_gc(nullptr, window_gc, &gc);
+  if (opened != 0) return opened;
+  ui_rect_t bounds{};
+  _ui_gr_get_bounds(&gc, &bounds);
+  const int rect[4] = {bounds.x, bounds.y, bounds.width, bounds.height};
+  layout_draw_background(layout, layout, rect, nullptr, nullptr, &gc);
+  if (get(layout, kDecorated) != 0) draw_decoration(layout, &gc, rect);
+  _ui_gr_close_gc(&gc);
+  _ui_krn_child_notify(layout, nullptr);
+  return 0;
+}
+
+namespace {
+
+int layout_draw_foreground(DBHandle layout, void* gc, const void* area) {
+  const auto* rect = static_cast<const int*>(area);
+  const int color = get(layout, kBackgroundColor);
+  if (color != kNoColor) {
+    _ui_gr_set_foreground(static_cast<ui_gc_t*>(gc), color);
+    _ui_gr_fill_rectangle(static_cast<ui_gc_t*>(gc), 0, rect[0], rect[1], rect[2], rect[3]);
+  }
+  if (const int part = drawn_part(layout); part != -1) {
+    const int r = _ui_style_draw_part(gc, get(layout, kStyleID), part, get(layout, kDisplayFlags), rect, nullptr,
+                                      nullptr);
+    if (r != 0) return r;
+  }
+  if (get(layout, kDecorated) != 0) draw_decoration(layout, gc, rect);
+  DBHandle* children = nullptr;
+  const int n = _ui_krn_build_complete_child_list(layout, 0, &children);
+  for (int i = 0; i < n; ++i) {
+    const DBHandle c = children[i];
+    if (has(c, kVisible) && get(c, kVisible) == 0) continue;
+    const int box[4] = {get(c, kX) + rect[0], get(c, kY) + rect[1], get(c, kWidth), get(c, kHeight)};
+    _ui_krn_draw_foreground(c, gc, box);
+  }
+  freemem(children);
+  return 0;
+}
+
+}  // namespace
+
+int layout_enter_exit(DBHandle layout, int action) {
+  put(layout, kDisplayFlags, action == kActEnter ? 1 : 0);
+  const int style = get(layout, kStyleID, -1), part = layout_style_part(layout);
+  if (style != -1 && part != -1 && _ui_style_defines_part(style, part, 1) != 0 && _ui_krn_is_realized(layout) == 1) {
+    if (const layout_ops* ops = layout_platform(); ops != nullptr && ops->modified != nullptr) {
+      ops->modified(layout, kBackgroundColor);
+    }
+  }
+  if (_ui_is_reading_trail() == 0 && _ui_krn_action_is_set(layout, action) == 1) _ui_krn_do_action(layout, action);
+  return 0;
+}
+
+// ---- Focus, mnemonics, keys -----------------------------------------------------------------
+
+namespace {
+
+bool inside(DBHandle component, DBHandle layout) {
+  const DBHandle device = _ui_krn_get_device(layout);
+  for (DBHandle k = component; k != DB_HANDLE_ERROR && db_key_is_valid(k) != 0; k = _ui_krn_get_db_parent(k)) {
+    if (k == layout) return true;
+    if (k == device) return false;
+  }
+  return false;
+}
+
+DBHandle focus_child(DBHandle layout) {
+  const char* name = static_cast<const char*>(_ui_attr_retrieve_ptr(layout, kFocus));
+  if (name == nullptr || *name == 0) return DB_HANDLE_ERROR;
+  return _ui_krn_find_in_device(_ui_krn_get_device(layout), name);
+}
+
+int layout_focus(DBHandle layout) {
+  DBHandle target = focus_child(layout);
+  if (target == DB_HANDLE_ERROR || _ui_krn_is_focusable(target) != 1) {
+    target = _ui_krn_get_next_focus(layout);
+    if (target == DB_HANDLE_ERROR || !inside(target, layout)) target = layout;
+  }
+  if (target != layout && _ui_krn_is_focusable(target) == 1) _ui_focus_update(target);
+  return 0;
+}
+
+int layout_mnemonic(DBHandle layout, int key) {
+  const DBHandle target = focus_child(layout);
+  if (target == DB_HANDLE_ERROR) return 0;
+  const ui_instance_methods* m = _ui_krn_get_methods(target);
+  return m != nullptr && m->mnemonic != nullptr ? m->mnemonic(target, key) : 0;
+}
+
+int turn(int key) {
+  static const int turned[] = {0, 0, 0, 0, 6, 7, 4, 5};
+  const int id = (key >> 16) & 0xFF;
+  return (key & (7 << 24)) | (turned[id] << 16);
+}
+
+int layout_accelerator(DBHandle layout, DBHandle child, int key) {
+  ui_grid_t* grid = grid_of(layout);
+  if (grid == nullptr || (child != DB_HANDLE_ERROR && _ui_grid_has_component(grid, child) != 1)) return -1;
+  const int id = (key >> 16) & 0xFF;
+  const bool arrow = id >= 4 && id <= 7;
+  int result = -1;
+  DBHandle first = DB_HANDLE_ERROR, at = child;
+  int returns = 0;
+  for (;;) {
+    const DBHandle next = _ui_grid_neighbour(grid, at, key);
+    if (next == DB_HANDLE_ERROR || db_key_is_valid(next) == 0) return result;
+    if (first == DB_HANDLE_ERROR) {
+      first = next;
+    } else if (next == first) {
+      ++returns;
+      if (returns == 2 || !arrow) return result;
+      key = turn(key);
+    }
+    const ui_instance_methods* m = _ui_krn_get_methods(next);
+    result = m != nullptr && m->call_accelerator != nullptr ? m->call_accelerator(next, DB_HANDLE_ERROR, key) : -1;
+    if (result == 0) return 0;
+    at = next;
+  }
+}
+
+int layout_mousewheel(DBHandle layout, int /*x*/, int /*y*/, int key, int count) {
+  uit()._ui_help_event(4);
+  const int id = (key >> 16) & 0xFF;
+  if ((id == 6 || id == 7) && count == 1) key |= 2 << 24;
+  put(layout, kKeyPressed, key);
+  _ui_krn_do_action(layout, kActWheel);
+  return 1;
+}
+
+int layout_get_nursery(DBHandle layout, DBHandle /*child*/, DBHandle* out) {
+  const layout_ops* ops = layout_platform();
+  if (_ui_krn_is_realized(layout) == 0 && ops != nullptr && ops->create != nullptr && ops->create(layout) == 0) {
+    const int w = get(layout, kWidth), h = get(layout, kHeight);
+    if (w > 0 && h > 0 && ops->set_geometry != nullptr) ops->set_geometry(layout, get(layout, kX), get(layout, kY), w, h);
+  }
+  // The Layout's own window is the nursery of its children.
+  *out = _ui_krn_is_realized(layout) == 1 ? layout : DB_HANDLE_ERROR;
+  return 0;
+}
+
+int layout_write_trail(DBHandle layout, int action) {
+  if (action == kActWheel) return _ui_trail_write_key_pressed(layout, action);
+  return g_super_write_trail != nullptr
+             ? reinterpret_cast<ui_trail_writer>(reinterpret_cast<void (*)()>(g_super_write_trail))(layout, action)
+             : -1;
+}
+int layout_read_trail(DBHandle layout, int action, const WCHAR** cursor) {
+  if (action == kActWheel) return _ui_trail_read_key_pressed(layout, action, cursor);
+  return g_super_read_trail != nullptr
+             ? reinterpret_cast<ui_trail_reader>(reinterpret_cast<void (*)()>(g_super_read_trail))(layout, action, cursor)
+             : -1;
+}
+
+}  // namespace
+
+// ---- Attribute changes ----------------------------------------------------------------------
+
+namespace {
+
+bool may_animate(DBHandle layout) {
+  for (DBHandle k = layout; k != DB_HANDLE_ERROR && db_key_is_valid(k) != 0;) {
+    if (_ui_krn_can_set_size_pos(k) == 1) return false;
+    const DBHandle parent = _ui_krn_get_db_parent(k);
+    if (parent == k || parent == DB_HANDLE_ERROR || db_key_is_valid(parent) == 0 ||
+        _ui_krn_get_class_id(parent) < 0) {
+      return true;
+    }
+    if (_ui_krn_is_managed(parent) != 1) return false;
+    if (has(parent, kVisible)) {
+      if (get(parent, kVisible) == 0 || _ui_krn_is_resized(parent) != 1) return false;
+    } else if (has(parent, kMapped)) {
+      return get(parent, kMapped) != 0;
+    }
+    k = parent;
+  }
+  return true;
+}
+
+bool mnemonic_taken(DBHandle layout) {
+  return get(layout, kDecorated) != 0 && (_ui_genclass_label_alignment(layout) & 1) != 0;
+}
+
+int mnemonic_char(DBHandle layout) {
+  const char16_t* text = label_of(layout);
+  WCHAR ch = 0;
+  if (text == nullptr || _ui_mnemonic_index(text, &ch) < 0) return 0;
+  return ch;
+}
+
+int layout_validate(DBHandle layout, int id, const void* value, int /*count*/) {
+  if (get(layout, kManaged) == 0) return 0;
+  switch (id) {
+    case kSystemFunction:
+      if (get(layout, kSystemFunction) != 0 && static_cast<int>(reinterpret_cast<intptr_t>(value)) != 0) return 0;
+      [[fallthrough]];
+    case kRows:
+    case kColumns:
+    case kDecorated:
+    case kMinColumns:
+    case kMinRows:
+      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing Layout: %s", _ui_krn_attr_name(layout, id),
+                    path(layout));
+      return -1;
+    default: return 0;
+  }
+}
+
+int layout_pre_modify(DBHandle layout, int id, const void* value, int /*count*/) {
+  if (id == kLabel || id == kDecorated || id == kButtonAlignment) {
+    if (mnemonic_taken(layout)) {
+      if (const int ch = mnemonic_char(layout); ch != 0) _ui_krn_remove_mnemonic(layout, ch);
+    }
+  } else if ((id == kVisible || id == kMapped) && reinterpret_cast<intptr_t>(value) != 0 && get(layout, kVisible) == 0 &&
+             get(layout, kMapped) == 0) {
+    put(layout, kInitWidth, -1);
+    put(layout, kInitHeight, -1);
+    put(layout, id, 1);
+    int size[2] = {}, minimum[2] = {};
+    layout_create_instance(layout, size, minimum);
+    _ui_set_component_size(layout, size[0], size[1]);
+    _ui_set_min_size(layout, minimum[0], minimum[1]);
+  }
+  return 0;
+}
+
+int layout_post_modify(DBHandle layout, int id) {
+  switch (id) {
+    case kLabel:
+    case kDecorated:
+    case kButtonAlignment:
+      if (mnemonic_taken(layout)) {
+        if (const int ch = mnemonic_char(layout); ch != 0) _ui_krn_set_mnemonic(layout, ch);
+      }
+      return 0;
+    case kVisible:
+    case kMapped: {
+      const int other = id == kVisible ? kMapped : kVisible;
+      if (get(layout, other) != 0 || get(layout, kMinWidth) < 0) return 0;
+      if (_ui_krn_is_managed(layout) != 1) _ui_krn_manage_sub_tree(layout);
+      if (get(layout, kLayoutAnimated) != 0) {
+        put(layout, kLayoutAnimated, 0);
+        layout_start_animation(layout, get(layout, id));
+      } else if (get(layout, kRedraw, 1) != 0) {
+        _ui_krn_child_changed(layout);
+      } else {
+        put(layout, kWasResized, 1);
+      }
+      return 0;
+    }
+    case kStyleAware:
+    case kBackgroundColor:
+    case kRichText:
+    case kStyle:
+    case kSystemFunction:
+    case kStylePart:
+      if (_ui_krn_is_realized(layout) == 1) {
+        layout_redraw_window(layout);
+        _ui_krn_child_notify(layout, nullptr);
+      }
+      return 0;
+    case kStyleID:
+      if (get(layout, kManaged) != 0) {
+        const ui_instance_methods* m = _ui_krn_get_methods(layout);
+        if (m != nullptr && m->modify != nullptr) m->modify(layout, kRedraw, nullptr, 0);
+        layout_child_resized(layout, DB_HANDLE_ERROR);
+      }
+      return 0;
+    default: return 0;
+  }
+}
+
+int modified_op(DBHandle layout, int id) {
+  const layout_ops* ops = layout_platform();
+  return ops != nullptr && ops->modified != nullptr ? ops->modified(layout, id) : 0;
+}
+
+int layout_modify(DBHandle layout, int id, const void* value, int count) {
+  const int redraw_before = get(layout, kRedraw, 1);
+  bool animate = false;
+  if (id == kVisible) {
+    layout_stop_animation(layout);
+    const int wanted = reinterpret_cast<intptr_t>(value) != 0 ? 1 : 0;
+    animate = redraw_before != 0 && get(layout, kMapped) == 0 && wanted != get(layout, kVisible) &&
+              _ui_is_reading_trail() == 0 && _ui_use_resize_animation() != 0 && _ui_krn_is_realized(layout) == 1 &&
+              may_animate(layout);
+    if (animate) put(layout, kLayoutAnimated, 1);
+  }
+  const int result = _ui_genclass_modify(layout, id, value, count, layout_validate, layout_pre_modify,
+                                         layout_post_modify, animate ? nullptr : modified_op);
+  if (id == kRedraw && redraw_before == 0 && get(layout, kRedraw, 1) != 0 && get(layout, kWasResized) != 0) {
+    put(layout, kWasResized, 0);
+    layout_child_resized(layout, DB_HANDLE_ERROR);
+  }
+  return result;
+}
+
+int layout_same_value_filter(DBHandle layout, int id, const void* value, int /*count*/) {
+  if (id == kVisible && reinterpret_cast<intptr_t>(value) != 0 && layout_animating(layout)) {
+    if (!layout_animation_showing(layout)) {
+      layout_stop_animation(layout);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+// ---- Operations ----------------------------------------------------------------------------
+
+namespace {
+
+bool private_class(DBHandle c) { return _ui_krn_is_private_class(c) == 1; }
+
+// After a child came in: manage it with the Layout and size again.
+int adopt(DBHandle layout, DBHandle child, const char* fn) {
+  const int managed = _ui_krn_is_managed(layout);
+  if (managed == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error determining if Layout <%s> is realized", fn, path(layout));
+    _ui_krn_delete_component_instance(layout, child);
+    return -1;
+  }
+  if (managed == 0) return 0;
+  if (_ui_krn_manage_sub_tree(child) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error creating instance of component <%s>", fn, path(child));
+    _ui_krn_delete_component_instance(layout, child);
+    return -1;
+  }
+  if (!private_class(child) && get(child, kRedraw, 1) != 0 && layout_child_resized(layout, child) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to do child_resized_Op on Layout <%s>", fn, path(layout));
+    return -1;
+  }
+  return 0;
+}
+
+int add_component(DBHandle layout, ui_arg_cursor* args) {
+  const char* name = static_cast<const char*>(args->next_ptr());
+  const char* class_name = static_cast<const char*>(args->next_ptr());
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Layout AddComponent: New component name is NULL");
+    return -1;
+  }
+  if (class_name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Layout AddComponent: New component class is NULL");
+    return -1;
+  }
+  if (std::strcmp(class_name, "SubGrid") == 0) return _ui_krn_vcreate_subgrid(layout, name, args);
+  const DBHandle child = _ui_krn_vadd_component(layout, name, class_name, args);
+  if (child == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create new component in Layout '%s'", "layout_add_component",
+                  path(layout));
+    return -1;
+  }
+  return adopt(layout, child, "layout_add_component");
+}
+
+int copy_component(DBHandle layout, ui_arg_cursor* args) {
+  static const char* const fn = "layout_copy_component";
+  static const char* const label = "Layout CopyComponent";
+  const char* device_name = static_cast<const char*>(args->next_ptr());
+  const char* source_name = static_cast<const char*>(args->next_ptr());
+  const char* name = static_cast<const char*>(args->next_ptr());
+  if (device_name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Source device name is NULL", label);
+    return -1;
+  }
+  if (source_name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Source component name is NULL", label);
+    return -1;
+  }
+  const DBHandle source = _ui_mgr_find_component(device_name, source_name);
+  if (source == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Could not find component named <%s> in device <%s>", label, source_name,
+                  device_name);
+    return 0;
+  }
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: New component name is NULL", label);
+    return -1;
+  }
+  const DBHandle copy = _ui_krn_copy_instance(layout, name, source);
+  if (copy == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create new %s instance under %s for %s", fn,
+                  _ui_krn_get_type_name(source), path(layout), name);
+    return -1;
+  }
+  constexpr int kCopyActions = 353;
+  int copy_actions = 0;
+  if (_ui_krn_inquire_arg_list(args, kCopyActions, &copy_actions) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to check UI_copy_actions_Attr", fn);
+    _ui_krn_delete_component_instance(layout, copy);
+    return -1;
+  }
+  if (copy_actions != 0 && _ui_krn_copy_actions(copy, source) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to copy actions", fn);
+    _ui_krn_delete_component_instance(layout, copy);
+    return -1;
+  }
+  if (_ui_krn_appl_vmodify(copy, 0, args) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify attributes of new %s", fn, name);
+    _ui_krn_delete_component_instance(layout, copy);
+    return -1;
+  }
+  return adopt(layout, copy, fn);
+}
+
+int delete_component(DBHandle layout, ui_arg_cursor* args) {
+  static const char* const fn = "layout_delete_component";
+  const char* name = static_cast<const char*>(args->next_ptr());
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Layout DeleteComponent: New component name is NULL");
+    return -1;
+  }
+  if (_ui_krn_delete_component(layout, name) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to delete '%s' from Layout '%s'", fn, name, path(layout));
+    return -1;
+  }
+  const int managed = _ui_krn_is_managed(layout);
+  if (managed == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error determining if Layout <%s> is realized", fn, path(layout));
+    return -1;
+  }
+  if (managed == 1 && layout_child_resized(layout, DB_HANDLE_ERROR) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to do child_resized_Op on Layout <%s>", fn, path(layout));
+    return -1;
+  }
+  return 0;
+}
+
+int reparent_component(DBHandle layout, ui_arg_cursor* args) {
+  static const char* const fn = "layout_reparent_component";
+  static const char* const label = "Layout ReparentComponent";
+  const char* name = static_cast<const char*>(args->next_ptr());
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Component name is NULL for %s", label, path(layout));
+    return -1;
+  }
+  const DBHandle device = _ui_krn_get_device(layout);
+  const DBHandle child = _ui_krn_find_in_device(device, name);
+  if (child == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Could not find component named <%s> in device <%s>", label, name,
+                  path(device));
+    return -1;
+  }
+  if (_ui_krn_child_class_allowed(kClassLayout, _ui_krn_get_class_id(child)) != 1) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Component <%s> of class <%s> not allowed as child of Layout <%s>", label,
+                  name, _ui_krn_get_type_name(child), path(layout));
+    return 0;
+  }
+  const DBHandle old_parent = _ui_krn_get_db_parent(child);
+  if (has(old_parent, kLayout)) {
+    ui_grid_t* g = grid_of(old_parent);
+    if (g != nullptr && _ui_grid_delete_component(&g, child) == -1) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to remove <%s> from grid of <%s>", fn, name, path(old_parent));
+      return -1;
+    }
+    _ui_attr_modify_value(old_parent, kLayout, static_cast<void*>(g));
+  }
+  if (_ui_krn_reparent(child, layout) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to reparent <%s> to Layout <%s>", fn, name, path(layout));
+    return -1;
+  }
+  // The list places the child in the grid (as an item modification) and
+  // sets its other attributes.
+  int row = kUnset, col = kUnset, hcells = 1, vcells = 1, hresize = 1, vresize = 1;
+  const char* sub = nullptr;
+  bool failed = false;
+  for (int id = args->next_int(); id != 0 && !failed; id = args->next_int()) {
+    switch (id) {
+      case kGridRow: row = args->next_int(); break;
+      case kGridCol: col = args->next_int(); break;
+      case kGridHorzCells: hcells = args->next_int(); break;
+      case kGridVertCells: vcells = args->next_int(); break;
+      case kGridHorzResize: hresize = args->next_int(); break;
+      case kGridVertResize: vresize = args->next_int(); break;
+      case kParentGridName: sub = static_cast<const char*>(args->next_ptr()); break;
+      default: {
+        const ui_instance_methods* m = _ui_krn_get_methods(child);
+        failed = m == nullptr || m->modify == nullptr || m->modify(child, id, args->next_ptr(), 0) != 0;
+      }
+    }
+  }
+  if (!failed && row != kUnset && col != kUnset) {
+    failed = _ui_krn_grid_insert(child, sub, row, col, hcells, vcells, hresize, vresize) != 0;
+  }
+  if (failed) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify attributes of new %s", fn, name);
+    return -1;
+  }
+  if (old_parent != DB_HANDLE_ERROR && _ui_krn_is_managed(old_parent) == 1) {
+    const ui_instance_methods* m = _ui_krn_get_methods(old_parent);
+    if (m != nullptr && m->child_resized != nullptr && m->child_resized(old_parent, DB_HANDLE_ERROR) == -1) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to resize old parent %s", fn, path(old_parent));
+      return -1;
+    }
+  }
+  ui_grid_t* g = grid_of(layout);
+  if (_ui_krn_is_managed(layout) == 1 && !private_class(child) && g != nullptr && _ui_grid_has_component(g, child) == 1) {
+    return layout_child_resized(layout, DB_HANDLE_ERROR);
+  }
+  return 0;
+}
+
+int grid_size(DBHandle layout, ui_arg_cursor* args) {
+  const char* sub = static_cast<const char*>(args->next_ptr());
+  auto* rows = static_cast<int*>(args->next_ptr());
+  auto* cols = static_cast<int*>(args->next_ptr());
+  ui_grid_t* g = grid_of(layout);
+  int r = 0, c = 0;
+  if (g != nullptr && sub != nullptr) {
+    g = _ui_grid_find_subgrid(g, sub, nullptr);
+    if (g == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "%s: sub-grid '%s' not found", "Layout GetGridSize", sub);
+      return -1;
+    }
+  }
+  if (g != nullptr) _ui_grid_size(g, &c, &r);
+  if (rows != nullptr) *rows = r;
+  if (cols != nullptr) *cols = c;
+  return 0;
+}
+
+int reset_grid(DBHandle layout) {
+  ui_grid_t* g = grid_of(layout);
+  _ui_grid_free(&g);
+  _ui_attr_modify_value(layout, kLayout, static_cast<void*>(nullptr));
+  return layout_child_resized(layout, DB_HANDLE_ERROR);
+}
+
+int item_modify(DBHandle layout, ui_arg_cursor* args) {
+  static const char* const label = "Layout ItemModify";
+  const char* name = static_cast<const char*>(args->next_ptr());
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Layout ItemModify: Item name is NULL for %s", path(layout));
+    return -1;
+  }
+  const DBHandle item = db_subkey_by_name(layout, name);
+  if (item == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Layout: %s does not contain an item named %s", path(layout), name);
+    return -1;
+  }
+  int attach[4] = {-1, -1, -1, -1};
+  int row = kUnset, col = kUnset, hcells = 1, vcells = 1, hresize = 1, vresize = 1;
+  bool got_row = false, got_col = false;
+  const char* sub = nullptr;
+  for (int id = args->next_int(); id != 0; id = args->next_int()) {
+    switch (id) {
+      case kAttachLeft: attach[0] = args->next_int(); break;
+      case kAttachRight: attach[1] = args->next_int(); break;
+      case kAttachTop: attach[2] = args->next_int(); break;
+      case kAttachBottom: attach[3] = args->next_int(); break;
+      case kGridRow: row = args->next_int(), got_row = true; break;
+      case kGridCol: col = args->next_int(), got_col = true; break;
+      case kGridHorzCells: hcells = args->next_int(); break;
+      case kGridVertCells: vcells = args->next_int(); break;
+      case kGridHorzResize: hresize = args->next_int(); break;
+      case kGridVertResize: vresize = args->next_int(); break;
+      case kParentGridName: sub = static_cast<const char*>(args->next_ptr()); break;
+      default:
+        _ui_msg_error(UI_MSG_APPLICATION, "%s: Invalid attribute for component '%s'", label, path(layout));
+        return -1;
+    }
+  }
+  if (!got_row || !got_col) return 0;
+  if (row != kUnset && col != kUnset) {
+    ui_grid_t* g = grid_of(layout);
+    if (g != nullptr && _ui_grid_has_component(g, item) == 1) {
+      _ui_msg_error(UI_MSG_APPLICATION, "%s: item '%s' already has a grid position", label, name);
+      return -1;
+    }
+    if (_ui_krn_grid_insert(item, sub, row, col, hcells, vcells, hresize, vresize) != 0) {
+      _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to add item '%s' to grid", label, name);
+      return -1;
+    }
+    const int ids[4] = {kAttachLeft, kAttachRight, kAttachTop, kAttachBottom};
+    for (int i = 0; i < 4; ++i) {
+      if (attach[i] != -1) put(item, ids[i], attach[i]);
+    }
+  } else if (_ui_krn_grid_delete(item) != 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to remove item '%s' from grid", label, name);
+    return -1;
+  }
+  put(item, kResized, 0);
+  return layout_child_resized(layout, item);
+}
+
+// The answers of an item inquiry for a component, a sub-grid or an empty
+// cell of grid g at (r, c).
+struct item_place {
+  ui_grid_t* grid;
+  int row, col;
+  DBHandle component;
+  ui_grid_t* subgrid;
+  bool empty;
+};
+
+int answer_item(DBHandle layout, const char* label, const item_place& at, ui_arg_cursor* args) {
+  for (int id = args->next_int(); id != 0; id = args->next_int()) {
+    void* out = args->next_ptr();
+    auto* as_int = static_cast<int*>(out);
+    auto* as_text = static_cast<char**>(out);
+    const bool placed = at.grid != nullptr && at.row >= 0;
+    switch (id) {
+      case kAttachLeft:
+      case kAttachRight:
+      case kAttachTop:
+      case kAttachBottom: *as_int = at.component != DB_HANDLE_ERROR ? get(at.component, id) : 1; break;
+      case kRectangle: {
+        auto* rect = static_cast<int*>(out);
+        rect[0] = rect[1] = rect[2] = rect[3] = 0;
+        if (!placed) break;
+        GridCell& cell = at.grid->cells[at.row * at.grid->ncols + at.col];
+        rect[0] = at.grid->cols[at.col].geom[0];
+        rect[1] = at.grid->rows[at.row].geom[0];
+        const int w = std::max<int>(cell.col_span, 1), h = std::max<int>(cell.row_span, 1);
+        for (int k = at.col; k < at.col + w && k < at.grid->ncols; ++k) rect[2] += at.grid->cols[k].geom[1];
+        for (int k = at.row; k < at.row + h && k < at.grid->nrows; ++k) rect[3] += at.grid->rows[k].geom[1];
+        break;
+      }
+      case kClassName:
+        *as_text = btk_strdup(at.subgrid != nullptr ? "SubGrid"
+                          : at.empty            ? ""
+                                                : _ui_krn_get_type_name(at.component));
+        break;
+      case kParentGridName: {
+        const char* name = "";
+        if (at.grid != nullptr && at.grid != grid_of(layout)) name = _ui_grid_name(at.grid);
+        *as_text = btk_strdup(name);
+        break;
+      }
+      case kGridRow: *as_int = placed ? at.row : kUnset; break;
+      case kGridCol: *as_int = placed ? at.col : kUnset; break;
+      case kGridHorzCells: *as_int = at.grid != nullptr ? at.grid->ncols : 0; break;
+      case kGridVertCells: *as_int = at.grid != nullptr ? at.grid->nrows : 0; break;
+      case kGridHorzResize: *as_int = placed ? at.grid->cols[at.col].sizeability : 0; break;
+      case kGridVertResize: *as_int = placed ? at.grid->rows[at.row].sizeability : 0; break;
+      case kName:
+        *as_text = btk_strdup(at.subgrid != nullptr ? _ui_grid_name(at.subgrid)
+                          : at.component != DB_HANDLE_ERROR ? db_key_name(at.component)
+                                                            : "");
+        break;
+      default:
+        _ui_msg_error(UI_MSG_APPLICATION, "%s: Invalid attribute for component '%s'", label, path(layout));
+        return -1;
+    }
+  }
+  return 0;
+}
+
+int item_inquire(DBHandle layout, ui_arg_cursor* args, bool retrieve) {
+  static const char* const label = "Layout ItemInquire";
+  ui_arg_cursor start(*args);
+  const char* name = static_cast<const char*>(args->next_ptr());
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Layout ItemInquire: Item name is NULL for %s", path(layout));
+    return -1;
+  }
+  item_place at{nullptr, -1, -1, DB_HANDLE_ERROR, nullptr, false};
+  ui_grid_t* root = grid_of(layout);
+  const DBHandle item = db_subkey_by_name(layout, name);
+  int index = -1;
+  if (item != DB_HANDLE_ERROR) {
+    at.component = item;
+    at.grid = root != nullptr ? _ui_grid_find_cell(root, item, &index) : nullptr;
+  } else if (root != nullptr && (at.subgrid = _ui_grid_find_subgrid(root, name, nullptr)) != nullptr) {
+    at.grid = _ui_grid_find_parent(root, at.subgrid, &index);
+  } else {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to find '%s' in '%s'", label, name, path(layout));
+    return -1;
+  }
+  if (at.grid != nullptr && index >= 0) {
+    at.row = index / at.grid->ncols;
+    at.col = index % at.grid->ncols;
+  }
+  const int result = answer_item(layout, label, at, args);
+  if (result == 0 && retrieve) {
+    start.next_ptr();
+    _ui_krn_scan_arg(&start);
+  }
+  return result;
+}
+
+int grid_inquire(DBHandle layout, ui_arg_cursor* args) {
+  static const char* const label = "Layout GridInquire";
+  const char* sub = static_cast<const char*>(args->next_ptr());
+  const int row = args->next_int(), col = args->next_int();
+  ui_grid_t* g = grid_of(layout);
+  if (g != nullptr && sub != nullptr && *sub != 0) g = _ui_grid_find_subgrid(g, sub, nullptr);
+  if (g == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: sub-grid '%s' not found in component '%s'", label, sub != nullptr ? sub : "",
+                  path(layout));
+    return -1;
+  }
+  if (row < 0 || col < 0 || row >= g->nrows || col >= g->ncols) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: grid row or column out of range for component '%s'", label, path(layout));
+    return -1;
+  }
+  GridCell& cell = g->cells[row * g->ncols + col];
+  item_place at{g, row, col, DB_HANDLE_ERROR, nullptr, cell.type == UI_GRID_EMPTY};
+  if (cell.type == UI_GRID_SUBGRID) {
+    at.subgrid = cell.content.grid;
+  } else if (!at.empty) {
+    at.component = _ui_grid_comp_id_from_cell(layout, &cell);
+  }
+  return answer_item(layout, label, at, args);
+}
+
+int display_text(DBHandle layout, ui_arg_cursor* args) {
+  const auto* point = static_cast<const int*>(args->next_ptr());
+  auto* rect = static_cast<int*>(args->next_ptr());
+  auto** label = static_cast<char16_t**>(args->next_ptr());
+  auto** help = static_cast<char16_t**>(args->next_ptr());
+  if (rect != nullptr) {
+    int r[4] = {};
+    if (point != nullptr && layout_label_rect(layout, get(layout, kWidth), r) == 1 && point[0] >= r[0] &&
+        point[0] < r[0] + r[2] && point[1] >= r[1] && point[1] < r[1] + r[3]) {
+      std::copy(r, r + 4, rect);
+    } else {
+      rect[0] = rect[1] = rect[2] = rect[3] = 0;
+    }
+  }
+  if (label != nullptr) {
+    *label = nullptr;
+    if (get(layout, kDecorated) != 0) _ui_attr_inquire(layout, kLabel, label);
+  }
+  if (help != nullptr) _ui_attr_inquire(layout, kHelpText, help);
+  return 0;
+}
+
+int layout_do_operation(DBHandle layout, int operation, ui_arg_cursor* args) {
+  const auto super = [&] { return g_super_do_operation != nullptr ? g_super_do_operation(layout, operation, args) : -1; };
+  switch (operation) {
+    case 2053:
+      if (add_component(layout, args) == -1) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s: error adding component to Layout <%s>", "layout_do_operation",
+                      path(layout));
+        return -1;
+      }
+      return 0;
+    case 2087:
+      if (copy_component(layout, args) == -1) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s: error copy component to Layout <%s>", "layout_do_operation", path(layout));
+        return -1;
+      }
+      return 0;
+    case 2085:
+      if (delete_component(layout, args) == -1) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s: error deleting component from Layout <%s>", "layout_do_operation",
+                      path(layout));
+        return -1;
+      }
+      return 0;
+    case 2368:
+      if (reparent_component(layout, args) == -1) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s: error reparenting component to layout <%s>", "layout_do_operation",
+                      path(layout));
+        return -1;
+      }
+      return 0;
+    case 2213: return grid_size(layout, args);
+    case 2288: return reset_grid(layout);
+    case 2201: return item_modify(layout, args);
+    case 2202: return item_inquire(layout, args, false);
+    case 2203: return item_inquire(layout, args, true);
+    case 2330: return grid_inquire(layout, args);
+    case 2309: return display_text(layout, args);
+    case 2121: {
+      const char* name = static_cast<const char*>(args->next_ptr());
+      const int style = args->next_int();
+      const double size = args->next_double();
+      if (get(layout, kManaged) == 0) _ui_comp_update_font(layout, name, style, size);
+      return 0;
+    }
+    default: break;
+  }
+  if (operation == 2181 || operation == 2354) {  // is_appl_attr, is_resource_attr
+    ui_arg_cursor peek(*args);
+    const int id = peek.next_int();
+    auto* flag = static_cast<int*>(peek.next_ptr());
+    if (id == kVisibleRows || id == kResizeable || id == kDecoratedStyle || id == kScrollBarPosition ||
+        id == kUseOffsets || id == kScrollBarsWhenNeeded) {
+      if (flag != nullptr) *flag = 0;
+      return 0;
+    }
+  }
+  return super();
+}
+
+}  // namespace
+
+// ---- Life cycle ------------------------------------------------------------------------------
+
+namespace {
+
+int unmanage_menu(DBHandle menu, void* /*argument*/) { return _ui_krn_unmanage(menu) == 1 ? 0 : -1; }
+
+int layout_unmanage(DBHandle layout) {
+  static const char* const fn = "layout_unmanage";
+  layout_stop_animation(layout);
+  int result = 0;
+  void* names = nullptr;
+  const int count = has(layout, kMenuNames) ? _ui_attr_retrieve(layout, kMenuNames, &names) : 0;
+  if (count < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring UI_menu_names_Attr of layout: %s", fn, path(layout));
+    result = -1;
+  }
+  for (int i = 0; i < count; ++i) {
+    const char* name = static_cast<char* const*>(names)[i];
+    const DBHandle menu = _ui_krn_find_menu(layout, name);
+    if (menu == DB_HANDLE_ERROR) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error finding menu: %s, for layout: %s", fn, name, path(layout));
+      result = -1;
+    } else if (_ui_krn_ascend_menu(menu, unmanage_menu, nullptr) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error unmanaging menu: %s", fn, name);
+      result = -1;
+    }
+  }
+  const int w = get(layout, kWidth), h = get(layout, kHeight);
+  if (get(layout, kRememberSize) != 0 && w >= 0 && h >= 0) {
+    put(layout, kInitWidth, w);
+    put(layout, kInitHeight, h);
+    const DBHandle resource = _ui_krn_get_resource(layout);
+    if (resource != DB_HANDLE_ERROR) {
+      db_modify_value_by_name(resource, kInitWidth, reinterpret_cast<const void*>(static_cast<intptr_t>(w)), 0);
+      db_modify_value_by_name(resource, kInitHeight, reinterpret_cast<const void*>(static_cast<intptr_t>(h)), 0);
+    }
+  }
+  if (_ui_krn_is_realized(layout) == 1) {
+    if (const layout_ops* ops = layout_platform(); ops != nullptr && ops->unmanage != nullptr) ops->unmanage(layout);
+  }
+  put(layout, kManaged, 0);
+  return result;
+}
+
+int layout_unrealize(DBHandle layout) {
+  if (_ui_krn_is_realized(layout) != 1) return 0;
+  layout_stop_animation(layout);
+  const int n = db_num_subkeys(layout);
+  for (int i = 0; i < n; ++i) {
+    const DBHandle child = db_subkey_by_index(layout, i);
+    if (child != DB_HANDLE_ERROR && _ui_krn_get_class_id(child) >= 0) _ui_krn_unrealize(child);
+  }
+  if (const layout_ops* ops = layout_platform(); ops != nullptr && ops->destroy != nullptr) ops->destroy(layout);
+  _ui_attr_modify_value(layout, kClassParts, static_cast<void*>(nullptr));
+  return 0;
+}
+
+void unload(DBHandle layout, int id) {
+  const char* name = static_cast<const char*>(_ui_attr_retrieve_ptr(layout, id));
+  if (name != nullptr && *name != 0) uigc_image_unload(layout, name);
+}
+
+int layout_destroy(DBHandle layout) {
+  static const char* const fn = "layout_destroy";
+  int result = 0;
+  layout_stop_animation(layout);
+  ui_grid_t* g = grid_of(layout);
+  if (g != nullptr) {
+    _ui_grid_free(&g);
+    _ui_attr_modify_value(layout, kLayout, static_cast<void*>(nullptr));
+  }
+  void* names = nullptr;
+  const int count = has(layout, kMenuNames) ? _ui_attr_retrieve(layout, kMenuNames, &names) : 0;
+  for (int i = 0; i < count; ++i) {
+    const char* name = static_cast<char* const*>(names)[i];
+    const DBHandle menu = _ui_krn_find_menu(layout, name);
+    if (menu == DB_HANDLE_ERROR) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error finding menu: %s, for layout: %s", fn, name, path(layout));
+      result = -1;
+    } else if (_ui_krn_class_modify(menu, kParent, reinterpret_cast<const void*>(kNoKey), 0) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error modifying UI_parent_Attr of menu: %s", fn, name);
+      result = -1;
+    }
+  }
+  if (_ui_krn_is_realized(layout) == 1) {
+    if (const layout_ops* ops = layout_platform(); ops != nullptr) {
+      if (ops->unmanage != nullptr) ops->unmanage(layout);
+      if (ops->destroy != nullptr) ops->destroy(layout);
+    }
+    _ui_attr_modify_value(layout, kClassParts, static_cast<void*>(nullptr));
+  }
+  void* images = nullptr;
+  const int n = has(layout, kSymbolImages) ? _ui_attr_retrieve(layout, kSymbolImages, &images) : 0;
+  for (int i = 0; i < n; ++i) {
+    const char* name = static_cast<char* const*>(images)[i];
+    if (name != nullptr && *name != 0) uigc_image_unload(layout, name);
+  }
+  unload(layout, kBitmap);
+  unload(layout, kCursor);
+  if (mnemonic_taken(layout)) {
+    if (const int ch = mnemonic_char(layout); ch != 0) _ui_krn_remove_mnemonic(layout, ch);
+  }
+  if (_ui_genclass_destroy(layout) == -1) return -1;
+  return result;
+}
+
+int layout_setup_hook(DBHandle /*parent*/, DBHandle layout, const char* /*name*/) {
+  uigc_comp_load_style(layout);
+  uigc_comp_load_style_part(layout);
+  uigc_comp_reset_font(layout);
+  if (mnemonic_taken(layout)) {
+    if (const int ch = mnemonic_char(layout); ch != 0) _ui_krn_set_mnemonic(layout, ch);
+  }
+  return 0;
+}
+
+// The first focusable sub-key, depth first.
+DBHandle first_focusable(DBHandle key) {
+  const int n = db_num_subkeys(key);
+  for (int i = 0; i < n; ++i) {
+    const DBHandle child = db_subkey_by_index(key, i);
+    if (child == DB_HANDLE_ERROR || _ui_krn_get_class_id(child) < 0) continue;
+    if (_ui_krn_is_container_class(child) == 1) {
+      if (const DBHandle inner = first_focusable(child); inner != DB_HANDLE_ERROR) return inner;
+    } else if (_ui_krn_accepts_keyboard_input(child) == 1) {
+      return child;
+    }
+  }
+  return DB_HANDLE_ERROR;
+}
+
+int layout_create_hook(DBHandle parent, DBHandle layout, const char* /*name*/) {
+  const char* cursor = static_cast<const char*>(_ui_attr_retrieve_ptr(layout, kCursor));
+  if (cursor != nullptr && *cursor != 0) uigc_image_load(layout, cursor, 1);
+  void* images = nullptr;
+  const int n = has(layout, kSymbolImages) ? _ui_attr_retrieve(layout, kSymbolImages, &images) : 0;
+  for (int i = 0; i < n; ++i) {
+    const char* image = static_cast<char* const*>(images)[i];
+    if (image != nullptr && *image != 0) uigc_image_load(layout, image, 0);
+  }
+  const char* bitmap = static_cast<const char*>(_ui_attr_retrieve_ptr(layout, kBitmap));
+  if (bitmap != nullptr && *bitmap != 0) uigc_image_load(layout, bitmap, 0);
+  if (get(layout, kDecorated) != 0 && _ui_krn_get_class_id(parent) == kClassTab && get(parent, kDecorated) != 0) {
+    put(layout, kDecorated, 0);
+  }
+  const char* focus = static_cast<const char*>(_ui_attr_retrieve_ptr(layout, kFocus));
+  if (focus != nullptr && *focus == 0) {
+    if (const DBHandle first = first_focusable(layout); first != DB_HANDLE_ERROR) {
+      put(layout, kFocus, reinterpret_cast<intptr_t>(db_key_name(first)));
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+// ---- Registration ----------------------------------------------------------------------------
+
+int _ui_layout_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_part_b* b, ui_instance_methods* m) {
+  static const char* const fn = "_ui_layout_get_methods";
+  if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
+  if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
+    return -1;
+  }
+  if (_ui_krn_add_appl_attrs(class_key, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
+    return -1;
+  }
+  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  if (_ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0) return -1;
+  g_super_do_operation = m->do_operation;
+  g_super_write_trail = m->write_trail_data;
+  g_super_read_trail = m->read_trail_data;
+  g_super_draw_background = m->parent_draw_background;
+  b->init_instance = layout_setup_hook;
+  b->create_instance = layout_create_hook;
+  m->modify_unchanged = layout_same_value_filter;
+  m->modify = layout_modify;
+  m->do_operation = layout_do_operation;
+  m->unmanage = layout_unmanage;
+  m->destroy = layout_destroy;
+  m->resize = layout_resize;
+  m->set_focus = layout_focus;
+  m->mnemonic = layout_mnemonic;
+  m->call_accelerator = layout_accelerator;
+  m->get_size = layout_create_instance;
+  m->mousewheel = layout_mousewheel;
+  m->get_nursery = layout_get_nursery;
+  m->child_resized = layout_child_resized;
+  m->child_min_resized = layout_child_min_resized;
+  m->unrealize = layout_unrealize;
+  m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(layout_write_trail));
+  m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(layout_read_trail));
+  m->parent_draw_background = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(layout_draw_background));
+  m->draw_foreground = layout_draw_foreground;
+  return 0;
+}

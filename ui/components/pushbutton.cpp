@@ -1,0 +1,587 @@
+// The PushButton (and StdButton): its registration, the kernel actions its
+// input becomes, the default button, its life cycle, its attribute rules
+// and operations, and its simulated clicks.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "coreservices/buildinfo.h"
+#include "pushbutton_internal.h"
+#include "uicomponents/pushbutton.h"
+#include "uikernel/accelerator.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/classes.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/devices.h"
+#include "uikernel/genclass.h"
+#include "uikernel/manage.h"
+#include "uikernel/relations.h"
+#include "uikernel/tools_upcalls.h"
+#include "uikernel/uimsg.h"
+#include "uiplatform/env_helpers.h"
+#include "uiplatform/focus.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/services.h"
+#include "uiplatform/textutil.h"
+#include "uiresources/genclass_methods.h"
+#include "uiresources/key_table.h"
+#include "uiresources/trail.h"
+
+using namespace pb;
+
+namespace {
+
+constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
+constexpr int kUsageDefault = 12;  // the usage report's "DEFAULT"
+const double kZeroSize = 0.0;
+
+int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
+ui_method g_super_write_trail = nullptr;
+ui_method g_super_read_trail = nullptr;
+
+// The last arm of any button: double-clicks are process-wide.
+struct {
+  DBHandle button = DB_HANDLE_ERROR;
+  unsigned time = 0;
+  bool double_click = false;
+} g_arm;
+
+const ui_attr_default kDefaults[] = {
+    {kAttachLeft, 0}, {kAttachRight, 0}, {kAttachTop, 0}, {kAttachBottom, 0}, {kHorzOffset, -1}, {kVertOffset, -1},
+    {kTopOffset, -1}, {kBottomOffset, -1}, {kLeftOffset, -1}, {kRightOffset, -1}, {kWidth, -1}, {kHeight, -1},
+    {kWidthGroup, 0}, {kHeightGroup, 0}, {kClassParts, 0}, {kHelpText, 0}, {kSensitive, 1}, {kCursor, 0},
+    {kSystemFunction, 0}, {kStyle, 0}, {kStyleAware, 0}, {kStyleID, 0}, {kStyleStates, 0}, {kFontClass, 0},
+    {kFont, kNoKey}, {kFontName, 0}, {kFontStyle, 0}, {kFontSize, reinterpret_cast<intptr_t>(&kZeroSize)},
+    {kVisible, 1}, {kLabel, 0}, {kRichText, 0}, {kBitmap, 0}, {kImageFG, -1}, {kImageBG, -1}, {kSymbolNames, 0},
+    {kSymbolImages, 0}, {kTokenStart, 60}, {kTokenEnd, 62}, {kButtonStyle, 1}, {kKeyboardInput, 2},
+    {kInCallback, 0}, {kHighlight, 0}, {kAlwaysAvailable, 0}, {kAccelerator, 0}, {kAcceleratorCode, 0},
+    {kForegroundColor, 36}, {kBackgroundColor, 255}, {kButtonAlignment, 551}, {kAlignment, 0}, {kWrap, 0},
+    {kTruncateLabel, 1}, {kModalOveride, 0}, {kUserData, 0}, {kActivateCommand, 0}, {kActivateCommandID, 0},
+    {kValidDragSite, 0}, {kValidDropSite, 1}, {kValidDropTypes, 0},
+    {kDragCursor, reinterpret_cast<intptr_t>("UI drag move cursor image")},
+    {kIllegalDragCursor, reinterpret_cast<intptr_t>("UI illegal cursor image")}, {kBoldShadow, 0},
+    {kDefaultButtonAction, 0}, {kResizeable, 0}, {kResizeHorz, 0}, {kResizeVert, 0}, {kMapped, 0},
+    {kUseStandardWidth, 2}, {kKeyPressed, 0}, {kLastKeyPressed, 0}, {kColumns, 0}, {kMaxColumns, 0},
+    {kExtActivateCommand, 0}, {kExtActivateCommandID, 0}, {kTrailTagList, 0}, {kHTMLID, 0}, {kHTMLAction, 0},
+    {UI_ATTR_LIST_END, 0}};
+
+const int kApplAttrs[] = {
+    kWidthGroup,      kHeightGroup,     kHelpText,          kSensitive,          kStyle,           kStyleAware,
+    kFontClass,       kFontName,        kFontStyle,         kFontSize,           kVisible,         kLabel,
+    kRichText,        kImageFG,         kImageBG,           kModalOveride,       kSymbolNames,     kSymbolImages,
+    kTokenStart,      kTokenEnd,        kButtonStyle,       kAlwaysAvailable,    kForegroundColor, kBackgroundColor,
+    kBitmap,          kAlignment,       kWrap,              kUserData,           kAccelerator,     kAcceleratorCode,
+    kActivateCommandID, kCursor,        kSystemFunction,    kValidDragSite,      kValidDropSite,   kValidDropTypes,
+    kDragCursor,      kIllegalDragCursor, kTruncateLabel,   kBoldShadow,         kKeyboardInput,
+    kDefaultButtonAction, kButtonAlignment, kResizeable,    kMapped,             kUseStandardWidth, kKeyPressed,
+    kColumns,         kMaxColumns,      kExtActivateCommandID, kTrailTagList,    kHTMLID,          kHTMLAction};
+static_assert(std::size(kApplAttrs) == 53);
+// The kernel asks 2137 of a class before it delivers an action; the button
+// answers it (0 for Enter and Exit).
+const int kOperations[] = {2121, 2073, 2074, 2137};
+const int kTrailActions[] = {34, 4, 1, 2, 15, 16, 31, 32, 39, 40, 27, 59, 50, 60, 61, 54, 28, 53, 81, 82, 83, 84};
+
+bool managed(DBHandle c) { return _ui_krn_is_managed(c) == 1; }
+bool realized(DBHandle c) { return _ui_krn_is_realized(c) == 1; }
+bool bound(DBHandle c, int action) { return _ui_krn_action_is_set(c, action) == 1; }
+
+int modified_op(DBHandle c, int id) {
+  const pushbtn_ops* ops = pushbtn_platform();
+  return ops != nullptr && ops->modified != nullptr && realized(c) ? ops->modified(c, id) : 0;
+}
+
+void deliver(DBHandle c, int action) { _ui_krn_do_action(c, action); }
+
+// ---- Mnemonic and accelerator --------------------------------------------------------------------
+
+int mnemonic_char(DBHandle c) {
+  const char16_t* label = comp::wtext(c, kLabel);
+  char16_t ch = 0;
+  return label != nullptr && _ui_mnemonic_index(label, &ch) >= 0 ? ch : 0;
+}
+
+void mnemonic(DBHandle c, bool add) {
+  if ((_ui_genclass_label_alignment(c) & 1) == 0) return;
+  if (const int ch = mnemonic_char(c); ch != 0) {
+    if (add) {
+      _ui_krn_set_mnemonic(c, ch);
+    } else {
+      _ui_krn_remove_mnemonic(c, ch);
+    }
+  }
+}
+
+void simulated_click(DBHandle c) {
+  pushbtn_action(c, kArm, 0, 0, 0, 0);
+  pushbtn_action(c, kDisarm, 0, 0, 0, 0);
+  pushbtn_action(c, kSelect, 0, 0, 0, 0);
+}
+
+int pushbtn_mnemonic(DBHandle c, int /*key*/) {
+  if (get(c, kVisible, 1) == 0 || get(c, kUserInput) != 0) return 0;
+  if (pushbtn_in_menu(c) && realized(c)) pushbtn_menu_feedback(c);
+  simulated_click(c);
+  return 0;
+}
+
+int pushbtn_find_accelerator(DBHandle c, int /*key*/) {
+  if (get(c, kSensitive, 1) == 0 || get(c, kVisible, 1) == 0 || get(c, kUserInput) != 0) return 0;
+  simulated_click(c);
+  return 0;
+}
+
+int pushbtn_allow_event(DBHandle c, const void* /*event*/) {
+  const int code = get(c, kSystemFunction) & ~0x60;
+  return realized(c) && code >= 1 && code <= 7 ? 1 : 0;
+}
+
+// ---- Life cycle ----------------------------------------------------------------------------------
+
+int pushbtn_init_instance(DBHandle c, DBHandle /*source*/) {
+  if (_ui_krn_get_class_id(c) == kClassStdButton) {
+    for (int id : {kAttachLeft, kAttachRight, kAttachTop, kAttachBottom}) put(c, id, 0);
+  }
+  const char16_t* accelerator = comp::wtext(c, kAccelerator);
+  if (accelerator != nullptr && *accelerator != 0) {
+    put(c, kAcceleratorCode, _ui_krn_accelerator_key_from_text(accelerator));
+    put(c, kAccelerator, reinterpret_cast<intptr_t>(u""));
+  }
+  if (pushbtn_in_menu(c)) {
+    put(c, kFontClass, 1);
+    if (get(c, kForegroundColor) == 36) put(c, kForegroundColor, 25);
+    if (get(c, kBackgroundColor) == 20) put(c, kBackgroundColor, 24);
+  }
+  if (get(c, kButtonStyle, 1) == 4) {
+    const char* cursor = comp::text(c, kCursor);
+    if (cursor == nullptr || *cursor == 0) put(c, kCursor, reinterpret_cast<intptr_t>("UI link cursor image"));
+    if (get(c, kForegroundColor) == 36) put(c, kForegroundColor, 42);
+  }
+  return 0;
+}
+
+int pushbtn_setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
+  uigc_comp_load_style(c);
+  uigc_comp_reset_font(c);
+  if (const int key = get(c, kAcceleratorCode); key != 0) _ui_krn_set_accelerator(c, key);
+  mnemonic(c, true);
+  return 0;
+}
+
+void load(DBHandle c, int id, int kind) {
+  const char* name = comp::text(c, id);
+  if (name != nullptr && *name != 0) uigc_image_load(c, name, kind);
+}
+
+int pushbtn_create(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
+  load(c, kCursor, 1);
+  load(c, kDragCursor, 1);
+  load(c, kIllegalDragCursor, 1);
+  load(c, kBitmap, 0);
+  const int style = get(c, kButtonStyle, 1);
+  if (get(c, kKeyboardInput) == 2) put(c, kKeyboardInput, style >= 2 && style <= 4 ? 0 : 1);
+  const int standard = get(c, kUseStandardWidth);
+  const bool unattached = get(c, kAttachLeft) == 0 && get(c, kAttachRight) == 0 && get(c, kAttachTop) == 0 &&
+                          get(c, kAttachBottom) == 0;
+  if ((get(c, kWidthGroup) == 0 && standard == 1) ||
+      (standard != 0 && style == 1 && unattached && !pushbtn_in_menu(c))) {
+    put(c, kWidthGroup, -32768);
+  }
+  return 0;
+}
+
+int pushbtn_resize(DBHandle c) {
+  const pushbtn_ops* ops = pushbtn_platform();
+  if (ops == nullptr) return 0;
+  if (!realized(c)) {
+    const int none[5] = {-1, -1, -1, -1, -1};
+    _ui_attr_modify(c, kStyleStates, none, 5);
+    if (ops->create(_ui_krn_get_parent(c), c, db_key_name(c)) != 0) return -1;
+  }
+  return ops->set_geometry(c, get(c, kX), get(c, kY), get(c, kWidth), get(c, kHeight));
+}
+
+int pushbtn_unrealize(DBHandle c) {
+  if (const pushbtn_ops* ops = pushbtn_platform(); ops != nullptr && realized(c)) ops->destroy(c);
+  _ui_attr_modify_value(c, kClassParts, static_cast<void*>(nullptr));
+  return 0;
+}
+
+void unload(DBHandle c, const char* name) {
+  if (name != nullptr && *name != 0) uigc_image_unload(c, name);
+}
+
+int pushbtn_destroy(DBHandle c) {
+  pushbtn_unrealize(c);
+  if (pushbtn_is_default(c)) {
+    const DBHandle device = _ui_krn_get_device(c);
+    const char* which = comp::text(device, kDefaultButton);
+    if (which != nullptr && std::strcmp(which, "/") != 0) put(device, kDefaultButton, reinterpret_cast<intptr_t>(""));
+  }
+  if (const int key = get(c, kAcceleratorCode); key != 0) _ui_krn_remove_accelerator(c, key);
+  mnemonic(c, false);
+  void* images = nullptr;
+  const int n = has(c, kSymbolImages) ? _ui_attr_retrieve(c, kSymbolImages, &images) : 0;
+  for (int i = 0; i < n; ++i) unload(c, static_cast<char* const*>(images)[i]);
+  for (int id : {kBitmap, kCursor, kDragCursor, kIllegalDragCursor}) unload(c, comp::text(c, id));
+  return _ui_genclass_destroy(c);
+}
+
+// ---- Attribute changes --------------------------------------------------------------------------
+
+int pushbtn_validate(DBHandle c, int id, const void* value, int /*count*/) {
+  switch (id) {
+    case kLabel:
+    case kButtonAlignment: mnemonic(c, false); return 0;
+    case kButtonStyle:
+    case kFontName:
+    case kFontStyle:
+    case kFontSize:
+    case kFontClass:
+      if (managed(c)) {
+        _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing PushButton: %s", _ui_krn_attr_name(c, id),
+                      path(c));
+        return -1;
+      }
+      return 0;
+    case kAccelerator:
+      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s for PushButton: %s", _ui_krn_attr_name(c, id), path(c));
+      return -1;
+    case kAcceleratorCode:
+      if (const int key = get(c, kAcceleratorCode); key != 0) _ui_krn_remove_accelerator(c, key);
+      return 0;
+    case kSystemFunction: {
+      const int now = static_cast<int>(reinterpret_cast<intptr_t>(value));
+      if (managed(c) && (now == 0 || get(c, kSystemFunction) == 0)) {
+        put(c, kSystemFunction, now);
+        const DBHandle device = _ui_krn_get_device(c);
+        const ui_instance_methods* m = _ui_krn_get_methods(device);
+        if (m != nullptr && m->modify != nullptr && has(device, kSystemFunction)) {
+          m->modify(device, kSystemFunction, nullptr, 0);
+        }
+      }
+      return 0;
+    }
+    default: return 0;
+  }
+}
+
+int pushbtn_post_modify(DBHandle c, int id) {
+  const bool is_managed = managed(c);
+  switch (id) {
+    case kBitmap:
+    case kStyleAware:
+    case kTokenStart:
+    case kTokenEnd:
+    case kSymbolImages:
+    case kFontName:
+    case kFontStyle:
+    case kFontSize:
+    case kFontClass:
+    case kStyle:
+      if (is_managed) pushbtn_update_size(c, 0);
+      return 0;
+    case kLabel:
+    case kButtonAlignment:
+      mnemonic(c, true);
+      if (is_managed) pushbtn_update_size(c, 0);
+      return 0;
+    case kStyleID:
+      if (is_managed) pushbtn_update_size(c, 1);
+      return 0;
+    case kVisible:
+    case kMapped: return _ui_genclass_apply_visibility(c, id);
+    case kSensitive:
+      if (get(c, kSensitive, 1) == 0) put(c, kHighlight, 0);
+      return 0;
+    case kHighlight: {
+      const bool on = get(c, kHighlight) != 0;
+      uit()._ui_help_event(on ? 1 : 2);
+      const int action = on ? kEnter : kExit;
+      if (global_flag_first() != 0) {
+        deliver(c, action);
+      } else if (bound(c, action) && _ui_env_comp_accepts_input(c) != 0) {
+        _ui_krn_queue_action(c, action);
+      }
+      return 0;
+    }
+    case kAcceleratorCode:
+      if (const int key = get(c, kAcceleratorCode); key != 0) _ui_krn_set_accelerator(c, key);
+      return 0;
+    case kSystemFunction: modified_op(c, kStyle); return 0;
+    default: return 0;
+  }
+}
+
+int pushbtn_modify(DBHandle c, int id, const void* value, int count) {
+  return _ui_genclass_modify(c, id, value, count, pushbtn_validate, nullptr, pushbtn_post_modify, modified_op);
+}
+
+// ---- Callbacks --------------------------------------------------------------------------------------
+
+int pushbtn_pre_callback(DBHandle c, int action) {
+  if (action != kActivate) return 0;
+  put(c, kInCallback, 1);
+  int result = 0;
+  if (const pushbtn_ops* ops = pushbtn_platform(); ops != nullptr && realized(c) && ops->pre_callback(c) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to draw pushbutton: %s, prior to callback", "pushbtn_pre_callback",
+                  path(c));
+    result = -1;
+  }
+  _ui_krn_revert_focus(c);
+  return result;
+}
+
+int pushbtn_post_callback(DBHandle c, int action, int ran) {
+  int result = 0;
+  if (action == kActivate) {
+    put(c, kInCallback, 0);
+    if (const pushbtn_ops* ops = pushbtn_platform(); ops != nullptr && realized(c) && ops->post_callback(c) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to redraw pushbutton: %s, after callback", "pushbtn_post_callback",
+                    path(c));
+      result = -1;
+    }
+  }
+  if (action == kArm || action == kActivate) put(c, kDefaultButtonAction, 0);
+  (void)ran;
+  return result;
+}
+
+// ---- Operations ---------------------------------------------------------------------------------------
+
+int set_highlight(DBHandle c, int flag) {
+  if (get(c, kHighlight) == flag) return 0;
+  const ui_instance_methods* m = _ui_krn_get_methods(c);
+  return m != nullptr && m->modify != nullptr
+             ? m->modify(c, kHighlight, reinterpret_cast<const void*>(static_cast<intptr_t>(flag)), 0)
+             : -1;
+}
+
+int pushbtn_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  switch (operation) {
+    case 2014: {
+      const int flag = args->next_int();
+      auto* sensitive = static_cast<int*>(args->next_ptr());
+      set_highlight(c, flag);
+      if (sensitive != nullptr) *sensitive = get(c, kSensitive, 1);
+      return 0;
+    }
+    case 2015:
+      args->next_ptr();
+      if (get(c, kSensitive, 1) != 0 && get(c, kUserInput) == 0) {
+        set_highlight(c, 0);
+        if (pushbtn_in_menu(c) && realized(c)) pushbtn_menu_feedback(c);
+        simulated_click(c);
+      }
+      return 0;
+    case 2016: {
+      const int key = args->next_int();
+      auto* out = static_cast<int*>(args->next_ptr());
+      const int id = (key >> 16) & 0xFF;
+      if (id == kKeyLeft || id == kKeyRight || id == kKeyReturn) {
+        if (out != nullptr) *out = 1;
+      } else if (id == kKeyUp || id == kKeyDown) {
+        const int next = get(c, kHighlight) != 0 ? 0 : 1;
+        set_highlight(c, next);
+        if (out != nullptr) {
+          if (next == 1 && get(c, kSensitive, 1) == 0 &&
+              !(pushbtn_style_part(c) == _ui_style_part_by_name("MenuButton") &&
+                _ui_style_transition_duration(get(c, kStyleID), pushbtn_style_part(c), kDisabled,
+                                              pushbtn_style_part(c), kSelected) != 0)) {
+            put(c, kHighlight, 0);
+          }
+          *out = get(c, kHighlight);
+        }
+      }
+      return 0;
+    }
+    case 2073: {
+      const char* image = static_cast<const char*>(args->next_ptr());
+      auto* out = static_cast<int*>(args->next_ptr());
+      return image == nullptr || out == nullptr ? -1 : pushbtn_measure(c, image, nullptr, out);
+    }
+    case 2074: {
+      const auto* text = static_cast<const char16_t*>(args->next_ptr());
+      auto* out = static_cast<int*>(args->next_ptr());
+      return text == nullptr || out == nullptr ? -1 : pushbtn_measure(c, nullptr, text, out);
+    }
+    case 2121: {
+      const char* name = static_cast<const char*>(args->next_ptr());
+      const int style = args->next_int();
+      const double size = args->next_double();
+      if (_ui_comp_update_font(c, name, style, size) == 1 && managed(c)) {
+        pushbtn_update_size(c, 0);
+        modified_op(c, kFont);
+      }
+      return 0;
+    }
+    case 2125: return _ui_comp_redraw(c, comp::window_of(c), 0);
+    case 2137: {
+      ui_arg_cursor peek(*args);
+      const int action = peek.next_int();
+      auto* out = static_cast<int*>(peek.next_ptr());
+      if (action == kEnter || action == kExit) {
+        if (out != nullptr) *out = 0;
+        return 0;
+      }
+      break;
+    }
+    case 2152: return set_highlight(c, args->next_int());
+    case 2153:
+      put(c, kHighlight, 0);
+      if (get(c, kSensitive, 1) != 0 && get(c, kUserInput) == 0) simulated_click(c);
+      return 0;
+    default: break;
+  }
+  return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+int pushbtn_write_trail(DBHandle c, int action) {
+  if (action == kLButtonActivate || action == kLButtonDblClk) return _ui_trail_write_key_pressed(c, action);
+  return g_super_write_trail != nullptr
+             ? reinterpret_cast<ui_trail_writer>(reinterpret_cast<void (*)()>(g_super_write_trail))(c, action)
+             : -1;
+}
+int pushbtn_read_trail(DBHandle c, int action, const WCHAR** cursor) {
+  if (action == kLButtonActivate || action == kLButtonDblClk) return _ui_trail_read_key_pressed(c, action, cursor);
+  return g_super_read_trail != nullptr
+             ? reinterpret_cast<ui_trail_reader>(reinterpret_cast<void (*)()>(g_super_read_trail))(c, action, cursor)
+             : -1;
+}
+
+}  // namespace
+
+// ---- Actions ----------------------------------------------------------------------------------------------
+
+bool pushbtn_is_default(DBHandle c) {
+  const DBHandle device = _ui_krn_get_device(c);
+  const char* which = comp::text(device, kDefaultButton);
+  if (which == nullptr || *which == 0) return false;
+  if (std::strcmp(which, "/") == 0) return true;
+  return _ui_krn_find_in_device(device, which) == c;
+}
+
+int pushbtn_action(DBHandle c, int action, int a, int b, int /*x*/, int /*y*/) {
+  if (get(c, kSensitive, 1) == 0) return 1;
+  const bool user_input = get(c, kUserInput) != 0;
+  switch (action) {
+    case kArm: {
+      if (bound(c, kLButtonArm)) deliver(c, kLButtonArm);
+      if (db_key_is_valid(c) == 0 || get(c, kUserInput) != 0) return 1;
+      put(c, kKeyPressed, b);
+      int result = 1;
+      if (bound(c, kArm)) {
+        deliver(c, kArm);
+        result = 0;
+      }
+      const unsigned now = static_cast<unsigned>(a);
+      if (g_arm.button == c && g_arm.time != 0 && now > g_arm.time &&
+          now - g_arm.time < static_cast<unsigned>(_ui_get_double_click_time())) {
+        g_arm.double_click = true;
+        g_arm.time = 0;
+      } else {
+        g_arm.button = c;
+        g_arm.time = now;
+        g_arm.double_click = false;
+      }
+      return result;
+    }
+    case kDisarm:
+      if (user_input) return 1;
+      if (bound(c, kDisarm)) deliver(c, kDisarm);
+      return 1;
+    case kActivate:
+    case kSelect:
+      if (user_input) return 1;
+      if (action == kActivate && pushbtn_is_default(c)) _ui_trail_usage_info(kUsageDefault, c, nullptr);
+      deliver(c, kActivate);
+      if (const int follow = g_arm.double_click ? kLButtonDblClk : kLButtonActivate;
+          _ui_krn_action_or_command_set(c, follow) == 1) {
+        deliver(c, follow);
+      }
+      return 1;
+    case kMove: return 1;
+    case kRButtonArm:
+      if (user_input) return 1;
+      if (bound(c, kRButtonArm)) deliver(c, kRButtonArm);
+      return 1;
+    case kFocusIn:
+    case kFocusOut: {
+      if (action == kFocusIn) {
+        _ui_focus_in(c);
+        if (_ui_krn_accepts_keyboard_input(c) != 1) return 0;
+      } else {
+        _ui_focus_out(c);
+      }
+      const int flags = get(_ui_krn_get_device(c), kDisplayFlags);
+      if ((flags & 0xC) != 0 || _ui_krn_in_popup(c) == 1) return 1;
+      return pushbtn_part_defined(c, kFocused) ? 1 : 0;
+    }
+    case kKey: {
+      const int id = (a >> 16) & 0xFF;
+      if (id == 32 || (a & 0xFFFF) == ' ') return 1;
+      if (get(c, kKeyboardInput, 1) != 0 && bound(c, kKey)) {
+        put(c, kKeyPressed, a);
+        put(c, kLastKeyPressed, a);
+        deliver(c, kKey);
+        return 1;
+      }
+      if (id == kKeyTab) {
+        _ui_focus_key(c, a);
+        uit()._ui_help_event(4);
+        return 1;
+      }
+      return 0;
+    }
+    case kEnter:
+    case kExit:
+      if (bound(c, action) && _ui_env_comp_accepts_input(c) != 0) deliver(c, action);
+      if (action == kEnter && !user_input && get(c, kRichText) == 2) {
+        const char16_t* label = comp::wtext(c, kLabel);
+        if (label != nullptr && std::u16string(label).rfind(u"<HTML>", 0) == 0) return 1;
+      }
+      return pushbtn_part_defined(c, kHot) ? 1 : 0;
+    default:
+      if (user_input) return 1;
+      deliver(c, action);
+      return 1;
+  }
+}
+
+int _ui_pushbtn_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
+  static const char* const fn = "_ui_pushbtn_get_methods";
+  if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
+    return -1;
+  }
+  if (_ui_krn_add_appl_attrs(class_key, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
+    return -1;
+  }
+  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  _ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions)));
+  g_super_do_operation = m->do_operation;
+  g_super_write_trail = m->write_trail_data;
+  g_super_read_trail = m->read_trail_data;
+  a->init_component = pushbtn_init_instance;
+  b->init_instance = pushbtn_setup;
+  b->create_instance = pushbtn_create;
+  m->modify = pushbtn_modify;
+  m->do_operation = pushbtn_do_operation;
+  m->pre_callback = pushbtn_pre_callback;
+  m->post_callback = pushbtn_post_callback;
+  m->destroy = pushbtn_destroy;
+  m->resize = pushbtn_resize;
+  m->mnemonic = pushbtn_mnemonic;
+  m->accelerator = pushbtn_find_accelerator;
+  m->allow_event = pushbtn_allow_event;
+  m->get_size = pushbtn_get_size;
+  m->unrealize = pushbtn_unrealize;
+  m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(pushbtn_write_trail));
+  m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(pushbtn_read_trail));
+  m->draw_foreground = pushbtn_draw_foreground;
+  return 0;
+}

@@ -1,0 +1,396 @@
+// How a PushButton looks: its style part and state for the five look
+// values, the caption flags, the animated change between two looks, its
+// drawing into foreign contexts and its size.
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "pushbutton_internal.h"
+#include "uikernel/action_list.h"
+#include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/classes.h"
+#include "uikernel/devices.h"
+#include "uikernel/geometry.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/graphics.h"
+#include "uiplatform/services.h"
+#include "uiresources/genclass_methods.h"
+
+using namespace pb;
+
+namespace {
+
+constexpr int kClassFlyOut = 6, kClassToolBar = 34, kItemVisible = 33;
+
+int part(const char* name) { return _ui_style_part_by_name(name); }
+
+// The title-bar parts by SystemFunction code: active, maximised.
+struct title_row {
+  int code;
+  const char* active;
+  const char* maximised;
+};
+constexpr title_row kTitleParts[] = {
+    {1, "TitleBar", "MaxTitleBar"},     {2, "TitleBar", "MaxTitleBar"},   {3, "Title", "MaxTitle"},
+    {4, "CloseButton", nullptr},        {5, "MinButton", nullptr},        {6, "MaxButton", "RestoreButton"},
+    {7, "HelpButton", nullptr},         {9, "CloseButtonLeft", nullptr},  {10, "MinButtonLeft", nullptr},
+    {11, "MaxButtonLeft", "RestoreButtonLeft"}, {12, "HelpButtonLeft", nullptr}};
+
+int title_part(int code) {
+  const bool inactive = (code & 0x40) != 0, maximised = (code & 0x20) != 0;
+  const int base = code & ~0x60;
+  for (const title_row& row : kTitleParts) {
+    if (row.code != base) continue;
+    const char* name = maximised && row.maximised != nullptr ? row.maximised : row.active;
+    if (!inactive) return part(name);
+    return part((std::string("Inactive") + name).c_str());
+  }
+  return -1;
+}
+
+bool is_one_of(int p, std::initializer_list<const char*> names) {
+  for (const char* n : names) {
+    if (p == part(n)) return true;
+  }
+  return false;
+}
+
+bool title_bar_part(int p) { return is_one_of(p, {"TitleBar", "MaxTitleBar", "InactiveTitleBar", "InactiveMaxTitleBar"}); }
+bool left_part(int p) {
+  return is_one_of(p, {"MinButtonLeft", "MaxButtonLeft", "RestoreButtonLeft", "CloseButtonLeft", "HelpButtonLeft",
+                       "InactiveMinButtonLeft", "InactiveMaxButtonLeft", "InactiveRestoreButtonLeft",
+                       "InactiveCloseButtonLeft", "InactiveHelpButtonLeft"});
+}
+
+// The ToolBar of a FlyOutButton holding the button, or DB_HANDLE_ERROR.
+DBHandle parent_of(DBHandle c) {
+  const DBHandle p = _ui_krn_get_parent(c);
+  return p != DB_HANDLE_ERROR ? p : _ui_krn_get_db_parent(c);
+}
+
+DBHandle flyout_of(DBHandle c) {
+  const DBHandle bar = parent_of(c);
+  if (_ui_krn_get_class_id(bar) != kClassToolBar || _ui_krn_is_sub_component(bar) == 1) return DB_HANDLE_ERROR;
+  const DBHandle flyout = parent_of(bar);
+  return _ui_krn_get_class_id(flyout) == kClassFlyOut ? flyout : DB_HANDLE_ERROR;
+}
+
+bool in_popup(DBHandle c) { return _ui_krn_in_popup(c) == 1; }
+bool focus_follows_pointer(DBHandle c) { return _ui_krn_focus_follows_pointer(c) == 1; }
+
+int callback_state(DBHandle c, int p) {
+  return _ui_style_transition_duration2(get(c, kStyleID), p, kNormal, p, kActivated) != 0 ? kActivated : kPressed;
+}
+
+bool same(const pushbtn_look& a, const pushbtn_look& b) {
+  return a.highlight == b.highlight && a.sensitive == b.sensitive && a.in_callback == b.in_callback &&
+         a.focus == b.focus && a.hover == b.hover;
+}
+
+}  // namespace
+
+bool pushbtn_in_menu(DBHandle c) { return _ui_krn_in_menu(c, nullptr) == 1; }
+
+int pushbtn_style_part(DBHandle c) {
+  if (const int code = get(c, kSystemFunction); code != 0) {
+    if (const int p = title_part(code); p != -1) return p;
+  }
+  const char* name = "PushButton";
+  if (pushbtn_in_menu(c)) return part("MenuButton");
+  if (pushbtn_is_default(c)) {
+    name = "DefaultButton";
+  } else if (const int style = get(c, kButtonStyle); style == 3 || style == 4) {
+    name = "ToolButton";
+  }
+  if (flyout_of(c) != DB_HANDLE_ERROR) {
+    name = std::strcmp(name, "PushButton") == 0      ? "SplitButton"
+           : std::strcmp(name, "DefaultButton") == 0 ? "SplitDefaultButton"
+                                                     : "SplitToolButton";
+  }
+  return part(name);
+}
+
+bool pushbtn_part_defined(DBHandle c, int state) {
+  if (pushbtn_in_menu(c)) return true;
+  if (get(c, kSensitive, 1) == 0) return false;
+  return _ui_style_defines_part(get(c, kStyleID), pushbtn_style_part(c), state) != 0;
+}
+
+int pushbtn_describe(DBHandle c, const pushbtn_look& look, ui_caption_t* cap) {
+  comp::fill_caption(c, cap);
+  cap->accelerator = get(c, kAcceleratorCode);
+  int flags = 0x1000;
+  DBHandle menu = DB_HANDLE_ERROR;
+  const bool menu_item = _ui_krn_in_menu(c, &menu) == 1;
+  if (menu_item) {
+    flags |= 8;
+    if (pushbtn_is_default(c)) flags |= 4;
+    void* pos = nullptr;
+    const int n = comp::has(menu, kMenuPos) ? _ui_attr_retrieve(menu, kMenuPos, &pos) : 0;
+    const auto* p = static_cast<const int*>(pos);
+    for (int i = 0; i < std::min(n, 3); ++i) cap->menu_pos[i] = p[i];
+    if (n > 3 && get(c, kWrap) != 0) cap->menu_pos[3] = p[3];
+    if (n > 4) cap->menu_pos[4] = p[4];
+  }
+  const int style = get(c, kButtonStyle, 1);
+  const bool link = style == 4;
+  int p = -1;
+  if (link) {
+    const char16_t* label = comp::wtext(c, kLabel);
+    const char* bitmap = comp::text(c, kBitmap);
+    if ((label != nullptr && *label != 0) || (bitmap != nullptr && *bitmap != 0)) p = pushbtn_style_part(c);
+  } else {
+    p = pushbtn_style_part(c);
+    const int sid = get(c, kStyleID);
+    if (p == part("MaxTitle") && _ui_style_defines_part(sid, p, kNormal) == 0) p = part("Title");
+    if (p == part("InactiveMaxTitle") && _ui_style_defines_part(sid, p, kNormal) == 0) p = part("InactiveTitle");
+    if (!title_bar_part(p)) flags |= 1;
+    int margins_of = p;
+    if (style == 3) {
+      if (p == part("PushButton") || p == part("DefaultButton")) margins_of = part("ToolButton");
+      if (p == part("SplitButton") || p == part("SplitDefaultButton")) margins_of = part("SplitToolButton");
+    }
+    _ui_style_get_margins(sid, margins_of, cap->margins);
+    if (style == 2) {
+      cap->margins[0] = cap->margins[1] = std::min(cap->margins[0], cap->margins[1]);
+      cap->margins[2] = cap->margins[3] = std::min(cap->margins[2], cap->margins[3]);
+    }
+  }
+  cap->part = p;
+  int focus = look.focus;
+  int state = kNormal;
+  if (menu_item) {
+    if (look.highlight != 0 && ((focus & 2) != 0 || in_popup(c) || !focus_follows_pointer(c))) {
+      state = look.sensitive != 0 ? kHot : kSelected;
+    } else if (look.sensitive == 0) {
+      state = kDisabled;
+    } else if ((focus & 2) != 0) {
+      state = kHot;
+    } else if (look.in_callback != 0) {
+      state = callback_state(c, p);
+    }
+    focus &= ~2;
+  } else {
+    if (look.sensitive == 0) {
+      state = kDisabled;
+    } else if (link) {
+      state = kNormal;
+    } else if (look.hover == 3 && _ui_krn_action_is_set(c, kArm) != 1) {
+      state = kPressed;
+    } else if (look.in_callback != 0) {
+      state = callback_state(c, p);
+    } else if (look.hover != 0 && ((focus & 2) != 0 || !focus_follows_pointer(c))) {
+      state = kHot;
+    } else if (look.highlight != 0) {
+      state = p == part("ToolButton")                                                            ? kHot
+              : is_one_of(p, {"SplitButton", "SplitDefaultButton", "SplitToolButton"}) || left_part(p) ? kHover
+                                                                                                      : kPressed;
+    } else if ((focus & 2) != 0) {
+      state = kFocused;
+    }
+    if (p == part("ToolButton") || p == part("SplitToolButton")) focus &= ~2;
+  }
+  cap->state = state;
+  if (get(c, kTruncateLabel, 1) == 0) flags |= 0x20;
+  if (get(c, kBoldShadow) != 0 || uigc_dnd_source() == c) flags |= 0x40;
+  const int rich = get(c, kRichText);
+  if (rich == 1) flags |= 0x200;
+  if (rich == 2) flags |= 0x800;
+  const DBHandle device = _ui_krn_get_device(c);
+  const int display = get(device, kDisplayFlags);
+  if ((focus & 2) != 0 && get(c, kKeyboardInput, 1) != 0 && uigc_focus_deferred() != DB_HANDLE_ERROR &&
+      uigc_focus_device() == device && (display & 0xC) != 0 && !in_popup(c)) {
+    flags |= 2;
+  }
+  if ((display & 3) == 0) flags |= 0x100;
+  return flags;
+}
+
+namespace {
+
+pushbtn_look current_look(DBHandle c, int focus, int hover) {
+  return {get(c, kHighlight), get(c, kSensitive, 1), get(c, kInCallback), focus, hover};
+}
+
+bool remembered(DBHandle c, pushbtn_look* out) {
+  void* words = nullptr;
+  if (!has(c, kStyleStates) || _ui_attr_retrieve(c, kStyleStates, &words) != 5 || words == nullptr) return false;
+  const auto* v = static_cast<const int*>(words);
+  if (v[0] == -1) return false;
+  *out = {v[0], v[1], v[2], v[3], v[4]};
+  return true;
+}
+
+// Draws one look into gc over rect: the parent's background unless the
+// part covers it, then the caption (titles centred in their device).
+void draw_look(DBHandle c, const pushbtn_look& look, ui_gc_t* gc, const int* rect, bool background) {
+  ui_caption_t cap{};
+  int flags = pushbtn_describe(c, look, &cap);
+  std::copy(rect, rect + 4, cap.rect);
+  if (background && !((flags & 1) != 0 && cap.part != -1 &&
+                      _ui_style_part_flag(cap.style, cap.part, cap.state) != 0 &&
+                      _ui_style_defines_part(cap.style, cap.part, cap.state) != 0)) {
+    const int origin[2] = {rect[0], rect[1]};
+    _ui_krn_parent_draw_background(c, nullptr, nullptr, origin, gc);
+  }
+  const bool title = is_one_of(cap.part, {"Title", "MaxTitle", "InactiveTitle", "InactiveMaxTitle"});
+  int code = cap.alignment_code;
+  while (code > 999) code /= 10;
+  if (title && (flags & 8) == 0 && code == 551) {
+    _ui_caption_layout(&cap, flags);
+    const int space = rect[2] - cap.margins[0] - cap.margins[2];
+    const DBHandle device = _ui_krn_get_device(c);
+    const int x = get(c, kX, -32768);
+    if (cap.text_width <= space && x != -32768) {
+      int offset = (get(device, kWidth) - cap.text_width) / 2 - cap.margins[0] - x;
+      offset = std::max(offset, 0);
+      if (offset + cap.text_width > space) offset = space - cap.text_width;
+      cap.menu_pos[2] = offset;
+      flags |= 8 | 0x400;
+    } else {
+      flags |= 0x400;
+    }
+  }
+  _ui_caption_draw(gc, &cap, flags);
+}
+
+void remember(DBHandle c, const pushbtn_look& look) {
+  const int values[5] = {look.highlight, look.sensitive, look.in_callback, look.focus, look.hover};
+  _ui_attr_modify(c, kStyleStates, values, 5);
+}
+
+// A split button shown by its ToolBar tells the FlyOutButton above it the
+// state it drew (plus 128 for SplitButton).
+void tell_flyout(DBHandle c, const pushbtn_look& look) {
+  const int p = pushbtn_style_part(c);
+  const bool split = p == part("SplitButton");
+  if (!split && p != part("SplitToolButton")) return;
+  const DBHandle flyout = flyout_of(c);
+  const DBHandle bar = parent_of(c);
+  const char* shown = comp::text(bar, kItemVisible);
+  if (flyout == DB_HANDLE_ERROR || shown == nullptr || std::strcmp(shown, db_key_name(c)) != 0) return;
+  ui_caption_t cap{};
+  pushbtn_describe(c, look, &cap);
+  _ui_krn_class_modify(flyout, kDisplayFlags,
+                       reinterpret_cast<const void*>(static_cast<intptr_t>(cap.state + (split ? 128 : 0))), 0);
+}
+
+}  // namespace
+
+int pushbtn_draw(DBHandle c, void* window, void* target, int focus, int hover) {
+  auto* window_gc = static_cast<ui_gc_t*>(target);
+  const pushbtn_look now = current_look(c, focus, hover);
+  ui_rect_t bounds{};
+  _ui_gr_get_bounds(window_gc, &bounds);
+  const int rect[4] = {bounds.x, bounds.y, bounds.width, bounds.height};
+  pushbtn_look before{};
+  int duration = 0;
+  if (remembered(c, &before) && !same(before, now)) {
+    ui_caption_t a{}, b{};
+    pushbtn_describe(c, before, &a);
+    pushbtn_describe(c, now, &b);
+    duration = _ui_style_transition_duration(get(c, kStyleID), a.part, a.state, b.part, b.state);
+  }
+  bool animated = false;
+  if (duration > 0) {
+    ui_gc_t* old_picture = nullptr;
+    ui_gc_t* new_picture = nullptr;
+    if (_ui_gr_begin_animation(window_gc, &bounds, nullptr, duration, &old_picture, &new_picture) == 0) {
+      draw_look(c, before, old_picture, rect, true);
+      draw_look(c, now, new_picture, rect, true);
+      _ui_gr_end_animation(&old_picture, &new_picture);
+      animated = true;
+    }
+  }
+  if (!animated) {
+    ui_gc_t buffered{};
+    if (window != nullptr && _ui_gr_open_buffered_gc(static_cast<HWND>(window), window_gc, &buffered) == 0) {
+      draw_look(c, now, &buffered, rect, true);
+      _ui_gr_close_gc(&buffered);
+    } else if (window == nullptr) {
+      draw_look(c, now, window_gc, rect, true);
+    }
+  }
+  remember(c, now);
+  tell_flyout(c, now);
+  _ui_krn_child_notify(c, nullptr);
+  return 0;
+}
+
+int pushbtn_draw_foreground(DBHandle c, void* gc, const void* area) {
+  const auto* rect = static_cast<const int*>(area);
+  const int color = get(c, kBackgroundColor);
+  if (color != 255) {
+    _ui_gr_set_foreground(static_cast<ui_gc_t*>(gc), color);
+    _ui_gr_fill_rectangle(static_cast<ui_gc_t*>(gc), 0, rect[0], rect[1], rect[2], rect[3]);
+  }
+  pushbtn_look look{};
+  if (!remembered(c, &look)) look = current_look(c, 0, 0);
+  draw_look(c, look, static_cast<ui_gc_t*>(gc), rect, false);
+  return 0;
+}
+
+int pushbtn_get_size(DBHandle c, int* size, const void* minimum_out) {
+  ui_caption_t cap{};
+  const pushbtn_look plain{0, 1, 0, 0, 0};
+  const int flags = pushbtn_describe(c, plain, &cap);
+  _ui_caption_layout(&cap, flags);
+  int w = cap.width, h = cap.height;
+  if ((flags & 8) != 0) {
+    int bar = 0, cw = 0, ch = 0;
+    _ui_get_menu_metrics(&bar, &cw, &ch);
+    w = std::max(w, cw);
+    h = std::max(h, ch);
+  }
+  const int columns = get(c, kColumns), max_columns = get(c, kMaxColumns);
+  if (columns > 0 || max_columns > 0) {
+    const int cw = _ui_font_char_width(cap.font);
+    if (columns > 0) w = std::max(w, columns * cw);
+    if (max_columns > 0) w = std::min(w, max_columns * cw);
+  }
+  size[0] = w;
+  size[1] = h;
+  if (auto* m = static_cast<int*>(const_cast<void*>(minimum_out)); m != nullptr) {
+    m[0] = get(c, kResizeHorz) != 0 ? 0 : w;
+    m[1] = get(c, kResizeVert) != 0 ? 0 : h;
+  }
+  return 0;
+}
+
+int pushbtn_update_size(DBHandle c, int force) {
+  if (force == 0 && get(c, kResizeable) == 0) return 0;
+  int size[2] = {};
+  pushbtn_get_size(c, size, nullptr);
+  if (size[0] == get(c, kWidth) && size[1] == get(c, kHeight)) return 0;
+  _ui_set_component_size(c, size[0], size[1]);
+  put(c, kInitWidth, size[0]);
+  put(c, kInitHeight, size[1]);
+  if (get(c, kResizeHorz) == 0) put(c, kMinWidth, size[0]);
+  if (get(c, kResizeVert) == 0) put(c, kMinHeight, size[1]);
+  _ui_krn_child_changed(c);
+  return 1;
+}
+
+int pushbtn_measure(DBHandle c, const char* image, const char16_t* text, int* size) {
+  ui_caption_t cap{};
+  const pushbtn_look plain{0, 1, 0, 0, 0};
+  const int flags = pushbtn_describe(c, plain, &cap);
+  cap.image = image;
+  cap.label = text;
+  cap.alignment_code = 551;
+  _ui_caption_layout(&cap, flags);
+  if (image != nullptr) {
+    size[0] = cap.image_width;
+    size[1] = cap.image_height;
+    return 0;
+  }
+  size[0] = cap.text_width;
+  size[1] = cap.text_height;
+  if ((flags & 8) != 0) size[0] += cap.margins[0] + cap.margins[2];
+  return 0;
+}

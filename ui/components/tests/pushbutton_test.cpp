@@ -1,0 +1,260 @@
+// The PushButton: pointer and keys turned into its actions, its look (part,
+// state, margins, transitions) and its size.
+#include "comp_fixture.h"
+#include "plat/wm_input.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/vwin.h"
+
+namespace comp_tests {
+namespace {
+
+constexpr int kArm = 1, kDisarm = 2, kActivate = 4, kLButtonActivate = 15, kLButtonDblClk = 16;
+
+using PushButtonTest = CompTest;
+
+std::vector<int>& delivered() {
+  static std::vector<int> d;
+  return d;
+}
+void record(void* data, void*) { delivered().push_back(static_cast<int>(reinterpret_cast<intptr_t>(data))); }
+
+void bind(DBHandle c, int action) {
+  ASSERT_EQ(_ui_krn_modify(c, kActionEntry, action, record, reinterpret_cast<void*>(static_cast<intptr_t>(action)),
+                           nullptr, 0),
+            0);
+}
+
+void pump() {
+  MSG m{};
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) DispatchMessageW(&m);
+  while (_ui_process_queued_action() != 0) {
+  }
+}
+
+HWND window_of(DBHandle c) {
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, kClassParts));
+  return parts != nullptr ? parts[0] : nullptr;
+}
+
+// A real window takes the message through the queue; a virtual child
+// takes it straight into its procedure (keys reach virtual children only
+// from the virtual focus), after a message through the queue gave the
+// clock's time.
+void post(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (_uint_vwin_record(w) == nullptr) {
+    PostMessageW(w, message, wparam, lparam);
+  } else {
+    PostMessageW(_uint_get_app_window(), WM_NULL, 0, 0);
+    pump();
+    _uint_vwin_call_proc(w, message, wparam, lparam);
+  }
+  pump();
+}
+void post(HWND w, UINT message, WPARAM wparam, int x = 5, int y = 5) { post(w, message, wparam, MAKELPARAM(x, y)); }
+
+class Buttons : public PushButtonTest {
+ protected:
+  void SetUp() override {
+    PushButtonTest::SetUp();
+    delivered().clear();
+    button_ = add(layout_, "b", "PushButton", {kLabelText, reinterpret_cast<intptr_t>(u"Go")});
+    ASSERT_NE(button_, DB_HANDLE_ERROR);
+    ASSERT_EQ(_ui_krn_grid_insert(button_, nullptr, 0, 0, 1, 1, 1, 1), 0);
+    set(dlg_, 43, 1);
+    set(dlg_, 313, 1);  // a managed dialog takes input
+    place(40, 20);
+    window_ = window_of(button_);
+    ASSERT_NE(window_, nullptr);
+    ShowWindow(_uint_get_app_window(), SW_SHOW);  // windows paint when shown
+    pump();
+    // The double-click state is the process's: start far from any press.
+    plat::advance_clock(static_cast<DWORD>(_ui_get_double_click_time()) + 1);
+  }
+  void press_release(int up_x) {
+    post(window_, WM_LBUTTONDOWN, MK_LBUTTON);
+    post(window_, WM_LBUTTONUP, 0, up_x);
+  }
+  DBHandle button_ = DB_HANDLE_ERROR;
+  HWND window_ = nullptr;
+};
+
+TEST_P(Buttons, APressReleasedOutsideDisarmsWithoutActivating) {
+  for (int a : {kDisarm, kActivate, kLButtonActivate}) bind(button_, a);
+  press_release(500);
+  EXPECT_EQ(delivered(), (std::vector<int>{kDisarm}));
+  delivered().clear();
+  press_release(5);
+  EXPECT_EQ(delivered(), (std::vector<int>{kDisarm, kActivate, kLButtonActivate}));
+}
+
+TEST_P(Buttons, AnArmCallbackAbandonsThePress) {
+  for (int a : {kArm, kDisarm, kActivate}) bind(button_, a);
+  press_release(5);
+  EXPECT_EQ(delivered(), (std::vector<int>{kArm})) << "no Disarm, no Activate";
+}
+
+TEST_P(Buttons, ASecondPressInTimeIsADoubleClickAndAThirdStartsOver) {
+  for (int a : {kLButtonActivate, kLButtonDblClk}) bind(button_, a);
+  // The last armed button is the process's: arm another one first.
+  const DBHandle other = add(layout_, "other", "PushButton");
+  ASSERT_EQ(_ui_krn_grid_insert(other, nullptr, 0, 1, 1, 1, 1, 1), 0);
+  ASSERT_EQ(_ui_krn_resize(layout_, 0, 0, 80, 20), 0);
+  post(window_of(other), WM_LBUTTONDOWN, MK_LBUTTON);
+  post(window_of(other), WM_LBUTTONUP, 0);
+  for (int i = 0; i < 3; ++i) {
+    plat::advance_clock(50);
+    press_release(5);
+  }
+  EXPECT_EQ(delivered(), (std::vector<int>{kLButtonActivate, kLButtonDblClk, kLButtonActivate}));
+  delivered().clear();
+  plat::advance_clock(static_cast<DWORD>(_ui_get_double_click_time()) + 1);
+  press_release(5);
+  EXPECT_EQ(delivered(), (std::vector<int>{kLButtonActivate})) << "too late for a double-click";
+}
+
+TEST_P(Buttons, SpaceActivatesOnKeyUpOnceReturnOnlyInMenus) {
+  bind(button_, kActivate);
+  post(window_, WM_KEYDOWN, VK_SPACE);
+  EXPECT_TRUE(delivered().empty()) << "not on key down";
+  post(window_, WM_KEYDOWN, VK_SPACE, LPARAM{1 << 30});  // held: a repeat
+  post(window_, WM_KEYUP, VK_SPACE);
+  EXPECT_EQ(delivered(), (std::vector<int>{kActivate}));
+  delivered().clear();
+  post(window_, WM_KEYDOWN, VK_RETURN);
+  post(window_, WM_KEYUP, VK_RETURN);
+  EXPECT_TRUE(delivered().empty()) << "Return outside popups and menus";
+}
+
+// The captions drawn by one paint of the window.
+int draws(HWND w, drawn* last = nullptr) {
+  drawing().clear();
+  HDC dc = _uint_vwin_get_dc(w);
+  _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  _uint_vwin_release_dc(w, dc);
+  int n = 0;
+  for (const drawn& d : drawing()) {
+    if (d.kind != "draw") continue;
+    ++n;
+    if (last != nullptr) *last = d;
+  }
+  return n;
+}
+
+TEST_P(Buttons, AnInsensitiveButtonDeliversNothingAndDrawsDisabled) {
+  for (int a : {kArm, kDisarm, kActivate}) bind(button_, a);
+  set(button_, kSensitive, 0);
+  press_release(5);
+  EXPECT_TRUE(delivered().empty());
+  drawn d{};
+  ASSERT_EQ(draws(window_, &d), 1);
+  EXPECT_EQ(d.part, part_id("PushButton"));
+  EXPECT_EQ(d.state, 4);
+}
+
+TEST_P(Buttons, ALookChangeAnimatesOnlyWhenTheLookChanged) {
+  g_transition = 100;
+  // The first paint after realizing never animates; an unchanged look neither.
+  const int none[5] = {-1, -1, -1, -1, -1};
+  _ui_attr_modify(button_, 521, none, 5);
+  EXPECT_EQ(draws(window_), 1);
+  EXPECT_EQ(draws(window_), 1);
+  set(button_, kHighlight, 1);
+  drawn d{};
+  EXPECT_EQ(draws(window_, &d), 2) << "the old and the new look";
+  EXPECT_EQ(d.state, 2) << "highlighted: Pressed";
+  EXPECT_EQ(draws(window_), 1);
+}
+
+TEST_P(Buttons, ASplitButtonTellsItsFlyOutTheStateItDrew) {
+  const DBHandle flyout = add(dlg_, "fly", "FlyOutButton");
+  ASSERT_NE(flyout, DB_HANDLE_ERROR);
+  const DBHandle bar = add(flyout, "bar", "ToolBar");
+  ASSERT_NE(bar, DB_HANDLE_ERROR);
+  const DBHandle s = add(bar, "s", "PushButton", {kLabelText, reinterpret_cast<intptr_t>(u"Split")});
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_attr_modify_int(bar, 33, "s"), 0);  // the ToolBar shows it
+  ASSERT_EQ(_ui_krn_resize(s, 0, 0, 30, 20), 0);
+  drawn d{};
+  ASSERT_EQ(draws(window_of(s), &d), 1);
+  EXPECT_EQ(d.part, part_id("SplitButton"));
+  EXPECT_EQ(get(flyout, 402) & 0xFF, 128 + d.state) << "an 8-bit word";
+  set(s, kSensitive, 0);
+  ASSERT_EQ(draws(window_of(s), &d), 1);
+  EXPECT_EQ(get(flyout, 402) & 0xFF, 128 + 4) << "Disabled";
+}
+
+// Input needs windows: display mode 2 only.
+INSTANTIATE_TEST_SUITE_P(Modes, Buttons, ::testing::Values(Mode{2, true}, Mode{2, false}),
+                         [](const ::testing::TestParamInfo<Mode>& param) {
+                           return "Display" + std::to_string(param.param.display) +
+                                  (param.param.virtual_windows ? "Virtual" : "Real");
+                         });
+
+TEST_P(PushButtonTest, LookAndSize) {
+  const DBHandle b = add(layout_, "b", "PushButton", {kLabelText, reinterpret_cast<intptr_t>(u"ab")});
+  ASSERT_NE(b, DB_HANDLE_ERROR);
+  int size[2] = {};
+  ASSERT_EQ(_ui_krn_get_size(b, size, nullptr), 0);
+  EXPECT_EQ(size[0], 14 + 4 + 6);
+  EXPECT_EQ(drawing().back().part, part_id("PushButton"));
+  EXPECT_EQ(drawing().back().flags & 1, 1) << "the part is the frame";
+  // Square margins: left and top the smaller of the two, right and bottom too.
+  set(b, kButtonStyle, 2);
+  ASSERT_EQ(_ui_krn_get_size(b, size, nullptr), 0);
+  EXPECT_EQ(size[0], 14 + 2 + 3);
+  EXPECT_EQ(size[1], 10 + 2 + 3);
+  set(b, kButtonStyle, 1);
+  // Every button of a device whose DefaultButton is "/" is the default one.
+  ASSERT_EQ(_ui_attr_modify_int(dlg_, kDefaultButton, "/"), 0);
+  ASSERT_EQ(_ui_krn_get_size(b, size, nullptr), 0);
+  EXPECT_EQ(drawing().back().part, part_id("DefaultButton"));
+
+  fonts_start();
+  const DBHandle font = _ui_krn_font_by_id(0);
+  const int cw = _ui_font_char_width(font);
+  set(b, kFont, static_cast<int>(font));
+  set(b, kColumns, 10);
+  ASSERT_EQ(_ui_krn_get_size(b, size, nullptr), 0);
+  EXPECT_EQ(size[0], 10 * cw);
+  set(b, kMaxColumns, 5);
+  ASSERT_EQ(_ui_krn_get_size(b, size, nullptr), 0);
+  EXPECT_EQ(size[0], 5 * cw) << "the upper bound wins";
+  set(b, kColumns, 0);
+  set(b, kMaxColumns, 0);
+  fonts_stop();
+
+  // Managed: a longer label resizes only a Resizeable button.
+  ASSERT_EQ(_ui_krn_grid_insert(b, nullptr, 0, 0, 1, 1, 1, 1), 0);
+  place(0, 0);
+  const int before = get(b, kWidth);
+  ASSERT_EQ(_ui_krn_modify(b, kLabelText, u"abcd", 0), 0);
+  EXPECT_EQ(get(b, kWidth), before);
+  set(b, kResizeable, 1);
+  ASSERT_EQ(_ui_krn_modify(b, kLabelText, u"abcdef", 0), 0);
+  EXPECT_EQ(get(b, kWidth), before + 28);
+  EXPECT_EQ(get(layout_, kWidth), before + 28) << "the parent heard of it";
+
+  struct Row {
+    int id;
+    intptr_t value;
+    const char* message;
+  } const refused[] = {
+      {kAccelerator, reinterpret_cast<intptr_t>(u"Ctrl+A"), "Cannot modify Accelerator for PushButton: b@dlg"},
+      {kButtonStyle, 3, "Cannot modify ButtonStyle after managing PushButton: b@dlg"},
+  };
+  for (const Row& row : refused) {
+    const std::string err = stderr_of([&] { EXPECT_EQ(_ui_krn_modify(b, row.id, row.value, 0), -1); });
+    EXPECT_NE(err.find(row.message), std::string::npos) << err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PushButtonTest, ::testing::Values(Mode{0, true}, Mode{2, true}, Mode{2, false}),
+                         [](const ::testing::TestParamInfo<Mode>& param) {
+                           return "Display" + std::to_string(param.param.display) +
+                                  (param.param.virtual_windows ? "Virtual" : "Real");
+                         });
+
+}  // namespace
+}  // namespace comp_tests

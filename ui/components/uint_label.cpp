@@ -1,0 +1,146 @@
+// The Label's Windows part: its window class and child window (real or
+// virtual), and its window procedure.
+#include "comp_common.h"
+#include "label_internal.h"
+#include "plat/gdi.h"
+#include "plat/nonclient.h"
+#include "plat/window.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/geometry.h"
+#include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
+#include "uikernel/tools_upcalls.h"
+#include "uikernel/uimsg.h"
+#include "uiplatform/graphics.h"
+#include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
+
+namespace {
+
+constexpr int kBitmap = 1, kLabel = 2, kVisible = 3, kSensitive = 5, kImageFG = 37, kImageBG = 38, kStyleAware = 76,
+              kAlignment = 124, kTokenStart = 182, kTokenEnd = 183, kForegroundColor = 210,
+              kBackgroundColor = 211, kButtonAlignment = 235, kCursor = 242, kSymbolImages = 278, kFontName = 307,
+              kFontStyle = 308, kFontSize = 309, kFontClass = 360, kTruncateLabel = 375, kStyle = 519, kFont = 751;
+constexpr WPARAM kNoHelp = 0x20000;
+
+ATOM g_atom = 0;
+
+LRESULT uint_label_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
+
+ATOM uint_label_register() {
+  return comp::register_class(&g_atom, u"Label", uint_label_wnd_proc, 15, "_uint_label_register",
+                              "%s - failed to register Label class_uint_label_register");
+}
+
+int uint_label_create(DBHandle /*parent*/, DBHandle label, const char* name) {
+  if (comp::create_child(label, uint_label_register(), WS_CHILD | WS_CLIPSIBLINGS, nullptr) == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "_uint_label_create - failed to create Label window: %s", name != nullptr ? name : "");
+    return -1;
+  }
+  return 0;
+}
+
+int uint_label_modify(DBHandle label, int attribute) {
+  HWND w = comp::window_of(label);
+  if (w == nullptr) return 0;
+  switch (attribute) {
+    case kBitmap:
+    case kLabel:
+    case kSensitive:
+    case kImageFG:
+    case kImageBG:
+    case kStyleAware:
+    case kAlignment:
+    case kTokenStart:
+    case kTokenEnd:
+    case kForegroundColor:
+    case kBackgroundColor:
+    case kButtonAlignment:
+    case kSymbolImages:
+    case kFontName:
+    case kFontStyle:
+    case kFontSize:
+    case kFontClass:
+    case kTruncateLabel:
+    case kStyle:
+    case kFont:
+      _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+      _ui_krn_child_notify(label, nullptr);
+      break;
+    case kVisible:
+      _uint_vwin_show_window(w, comp::get(label, kVisible) != 0 ? SW_SHOW : SW_HIDE);
+      _ui_krn_child_notify(label, nullptr);
+      break;
+    case kCursor:
+      if (_uint_vwin_has_capture(w) != FALSE || _uint_vwin_get_hot() == w) {
+        SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(label))));
+      }
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+LRESULT uint_label_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  const DBHandle label = comp::from_window(w);
+  if (label == 0 || db_key_is_valid(label) == 0) return _uint_vwin_default_proc(w, message, wparam, lparam);
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC dc = _uint_vwin_begin_paint(w, &ps);
+      _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      _uint_vwin_end_paint(w, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      const int color = comp::get(label, kBackgroundColor);
+      if (color != -1 && color != 255) {
+        ui_gc_t gc{};
+        if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) == 0) {
+          comp::fit_gc(w, &gc);
+          RECT r{};
+          _uint_vwin_get_client_rect(w, &r);
+          _ui_gr_set_foreground(&gc, color);
+          _ui_gr_fill_rectangle(&gc, 0, 0, 0, r.right, r.bottom);
+          _ui_gr_close_gc(&gc);
+        }
+      }
+      return 1;
+    }
+    case WM_SETCURSOR: SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(label)))); return 1;
+    case WM_MOUSEMOVE: uit()._ui_help_event(3); return 0;
+    case UINT_POINTER_ENTER:
+      if ((wparam & kNoHelp) == 0) uit()._ui_help_event(1);
+      return 0;
+    case UINT_POINTER_LEAVE:
+      if ((wparam & kNoHelp) == 0) uit()._ui_help_event(2);
+      return 0;
+    case WM_PRINTCLIENT: {
+      if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
+      ui_gc_t target{};
+      if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &target) != 0) return 0;
+      comp::fit_gc(w, &target);
+      ui_gc_t gc{};
+      if (_ui_gr_open_buffered_gc(w, &target, &gc) == 0) {
+        ui_rect_t bounds{};
+        _ui_gr_get_bounds(&gc, &bounds);
+        const int rect[4] = {bounds.x, bounds.y, bounds.width, bounds.height};
+        const int origin[2] = {0, 0};
+        label_paint(label, rect, origin, &gc, 1);
+        _ui_gr_close_gc(&gc);
+      }
+      _ui_gr_close_gc(&target);
+      _ui_krn_child_notify(label, nullptr);
+      return 0;
+    }
+    default: break;
+  }
+  return _uint_vwin_default_proc(w, message, wparam, lparam);
+}
+
+const label_ops kWin32 = {uint_label_create, uint_label_modify, _uint_destroy_main_vwin,
+                          _uint_set_main_window_geometry};
+
+}  // namespace
+
+const label_ops* label_platform() { return _ui_display_type() == 2 && _ui_sysdep_index() != 4 ? &kWin32 : nullptr; }

@@ -1,0 +1,114 @@
+// The Separator's Windows part: its window class and child window (real or
+// virtual) and its window procedure.
+#include "comp_common.h"
+#include "plat/gdi.h"
+#include "plat/nonclient.h"
+#include "separator_internal.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/geometry.h"
+#include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
+#include "uikernel/uimsg.h"
+#include "uiplatform/graphics.h"
+#include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
+#include "uiresources/genclass_methods.h"
+
+using comp::get;
+
+namespace {
+
+constexpr int kVisible = 3, kStyleAware = 76, kForegroundColor = 210, kBackgroundColor = 211, kCursor = 242,
+              kStyle = 519;
+
+ATOM g_atom = 0;
+
+LRESULT uint_separator_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  const DBHandle c = comp::from_window(w);
+  if (c == 0 || db_key_is_valid(c) == 0) return _uint_vwin_default_proc(w, message, wparam, lparam);
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC dc = _uint_vwin_begin_paint(w, &ps);
+      _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      _uint_vwin_end_paint(w, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      const int color = get(c, kBackgroundColor);
+      if (color != -1 && color != 255) {
+        ui_gc_t gc{};
+        if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) == 0) {
+          comp::fit_gc(w, &gc);
+          RECT r{};
+          _uint_vwin_get_client_rect(w, &r);
+          _ui_gr_set_foreground(&gc, color);
+          _ui_gr_fill_rectangle(&gc, 0, 0, 0, r.right, r.bottom);
+          _ui_gr_close_gc(&gc);
+        }
+      }
+      return 1;
+    }
+    case WM_SETCURSOR: SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c)))); return 1;
+    case WM_PRINTCLIENT: {
+      if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
+      ui_gc_t target{};
+      if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &target) != 0) return 0;
+      comp::fit_gc(w, &target);
+      ui_gc_t gc{};
+      if (_ui_gr_open_buffered_gc(w, &target, &gc) == 0) {
+        ui_rect_t b{};
+        _ui_gr_get_bounds(&gc, &b);
+        const int rect[4] = {b.x, b.y, b.width, b.height};
+        const int origin[2] = {0, 0};
+        _ui_krn_parent_draw_background(c, nullptr, nullptr, origin, &gc);
+        separator_draw(c, &gc, rect);
+        _ui_gr_close_gc(&gc);
+      }
+      _ui_gr_close_gc(&target);
+      _ui_krn_child_notify(c, nullptr);
+      return 0;
+    }
+    default: break;
+  }
+  return _uint_vwin_default_proc(w, message, wparam, lparam);
+}
+
+}  // namespace
+
+int uint_separator_create(DBHandle /*parent*/, DBHandle c, const char* name) {
+  const ATOM atom = comp::register_class(&g_atom, u"Separator", uint_separator_wnd_proc, 15,
+                                         "_uint_separator_register",
+                                         "%s - failed to register Separator class_uint_separator_register");
+  if (comp::create_child(c, atom, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, nullptr) == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create separator: %s", "_uint_separator_create",
+                  name != nullptr ? name : "");
+    return -1;
+  }
+  return 0;
+}
+
+int uint_separator_modify(DBHandle c, int id) {
+  HWND w = comp::window_of(c);
+  if (w == nullptr) return 0;
+  switch (id) {
+    case kVisible:
+      _uint_vwin_show_window(w, get(c, kVisible) != 0 ? SW_SHOW : SW_HIDE);
+      _ui_krn_child_notify(c, nullptr);
+      break;
+    case kStyleAware:
+    case kForegroundColor:
+    case kBackgroundColor:
+    case kStyle:
+      _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+      _ui_krn_child_notify(c, nullptr);
+      break;
+    case kCursor:
+      if (_uint_vwin_get_hot() == w) SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+bool separator_windows() { return _ui_display_type() == 2 && _ui_sysdep_index() != 4; }
