@@ -95,7 +95,18 @@ def record_values(fields, release, seed):
             vals[i] = vals[f['v'] - 1]
         else:
             vals[i] = value(f, release, seed + pos, vals)
+        if f['k'] == 'form' and f['f'] == 'run' and \
+                f.get('style') in SENTINELS and vals[i]:
+            # the sender's list ends with its terminator, counted with it
+            vals[i][-1] = SENTINELS[f['style']](vals[i][-1])
     return vals
+
+
+def _first_word(v):
+    return [-1] + list(v[1:]) if isinstance(v, list) else -1
+
+
+SENTINELS = {'sentinel_m1': _first_word, 'sentinel_empty': lambda v: ''}
 
 
 # Fields a core record works out from others rather than keeping: the
@@ -177,7 +188,7 @@ def value(f, release, seed, vals):
         raise oracle.Unsupported(t)
     if k == 'sized':
         if f['t'] == 'opaque':
-            raise oracle.Unsupported('opaque')
+            return [(seed + i) % 256 for i in range(f['n'])]
         return 'v%d' % seed
     if k == 'rec':
         return record_values(f['fields'], release, seed)
@@ -189,7 +200,14 @@ def value(f, release, seed, vals):
             inner = oracle.SHARED[r]
             if inner['k'] != 'rec':
                 return None
-            vals = record_values(inner['fields'], release, seed)
+            counting = r in INTS_COUNT and not _ints_count
+            if counting:
+                _ints_count.append(True)
+            try:
+                vals = record_values(inner['fields'], release, seed)
+            finally:
+                if counting:
+                    _ints_count.pop()
             if r in DERIVED:
                 DERIVED[r](vals, release)
             return vals
@@ -197,6 +215,10 @@ def value(f, release, seed, vals):
             arms, _, head = oracle.UNIONS[r]
             t = sorted(arms)[0]
             arm = record_values(arms[t], release, seed + 7)
+            if r in BARE_PRESENCE and BARE_PRESENCE[r](release, t):
+                arm[0] = 0
+            if r in UNION_DERIVED:
+                UNION_DERIVED[r](release, t, arm)
             if r in oracle.TYPE_AGAIN:  # the arm starts with the type again
                 inner = arm
                 while isinstance(inner[0], list):
@@ -207,11 +229,16 @@ def value(f, release, seed, vals):
             return surface_values(release, seed)
         if r in ('xdr_ZelUnits32', 'xdr_ZelUnits81'):
             return 'u%d' % seed
+        if r in ('xdr_var_arg', 'xdr_var_arg_list'):
+            cases = CODED[r](release)
+            return cases[seed % len(cases)] if r == 'xdr_var_arg' else cases[0]
         raise oracle.Unsupported(r)
     if k == 'form':
         name, el = f['f'], f.get('el')
-        if name == 'string':
+        if name in ('string', 'inplace'):
             return 'v%d' % seed
+        if name == 'default':
+            return f['v']  # what the receiver takes when nothing travels
         if name in ('pointer', 'optref', 'xref', 'flag'):
             if len(_pointers) > 3:
                 return None  # a list that names itself ends here
@@ -454,15 +481,23 @@ def main(argv):
     if families == {'calls'}:
         sys.stdout.write('\n'.join(call_cases(gen)) + '\n')
         return 0
+    if 'older' in families:
+        # the older rows nest the core's records: counts agree with their lists
+        _plain_counts.append(True)
     unpacked = 0
+    unpacked_names = []
     out = []
     for r in gen.records:
         family = 'shared' if r.where == 'shared.idl' else r.where.split('-')[0]
-        if family not in families:
-            continue
+        if family not in families or r.direction == 'N':
+            continue  # a nested record is checked inside the records holding it
         fields = r.rec['fields']
         gates = set()
-        thresholds(fields, gates)
+        if family == 'older':
+            # the older rows: every gate they reach, in their sub-records too
+            deep_thresholds(fields, gates, set())
+        else:
+            thresholds(fields, gates)
         releases = [oracle.NEWEST] + sorted({g + d for g in gates for d in (-1, 0, 1)})
         for release in releases:
             try:
@@ -471,10 +506,12 @@ def main(argv):
                 data = oracle.encode(r.rec, vals, release)
             except (oracle.Unsupported, oracle.WireError, KeyError, TypeError, IndexError):
                 unpacked += 1
+                unpacked_names.append(r.routine[4:])
                 break
             out.append('%s\t%d\t%s\t%s' % (r.routine[4:], release, data.hex(),
                                            ','.join(str(w) for w in _count_words)))
-    out.append('# unpacked %d' % unpacked)
+    out.append('# unpacked %d%s' % (unpacked, (': ' + ' '.join(unpacked_names))
+                                     if 'older' in families and unpacked_names else ''))
     sys.stdout.write('\n'.join(out) + '\n')
     return 0
 
