@@ -12,32 +12,32 @@
 
 using namespace zelxdr;
 
-namespace {
+namespace older_rows {
 
 using byte = unsigned char;
 
-byte* element_at(void* base, int64_t index, int size) {
+byte* rows_at(void* base, int64_t index, int size) {
   return static_cast<byte*>(base) + index * size;
 }
 
-bool extensible(int style) {
+bool rows_extensible(int style) {
   return style == ZEL_RUN_XAR1 || style == ZEL_RUN_XAR5 || style == ZEL_RUN_XAR10 ||
          style == ZEL_RUN_STRLIST;
 }
 
-bool count_fits(int64_t count, int size) {
+bool rows_fit(int64_t count, int size) {
   return count >= 0 && size > 0 && count <= ZEL_XDR_ARRAY_MAX_BYTES / size;
 }
 
 // Releases count elements and their storage, by style.
-void release(XDR* x, void** storage, int64_t count, int size, zel_xdr_proc element, int style) {
+void rows_release(XDR* x, void** storage, int64_t count, int size, zel_xdr_proc element, int style) {
   if (*storage == nullptr) return;
-  if (extensible(style)) {
+  if (rows_extensible(style)) {
     int held = xar_count_checked(storage);
     if (held >= 0 && count > held) count = held;
   }
-  for (int64_t i = 0; i < count; ++i) element(x, element_at(*storage, i, size));
-  if (extensible(style)) {
+  for (int64_t i = 0; i < count; ++i) element(x, rows_at(*storage, i, size));
+  if (rows_extensible(style)) {
     xar_free(storage);
   } else if (style == ZEL_RUN_CALLOC) {
     std::free(*storage);
@@ -49,17 +49,17 @@ void release(XDR* x, void** storage, int64_t count, int size, zel_xdr_proc eleme
 
 // Storage for count zeroed elements; an extensible array the record
 // already holds is resized (a string list's strings are freed first).
-bool allocate(void** storage, int64_t count, int size, zel_xdr_proc element, int style) {
-  if (!count_fits(count, size)) return false;
+bool rows_allocate(void** storage, int64_t count, int size, zel_xdr_proc element, int style) {
+  if (!rows_fit(count, size)) return false;
   const auto bytes = static_cast<size_t>(count) * static_cast<size_t>(size);
-  if (extensible(style)) {
+  if (rows_extensible(style)) {
     if (count > xar_max_count(size)) return false;
     if (*storage != nullptr && xar_count_checked(storage) >= 0) {
       if (style == ZEL_RUN_STRLIST) {
         XDR release_pass{};
         release_pass.x_op = XDR_FREE;
         for (int i = 0, n = xar_count(storage); i < n; ++i) {
-          element(&release_pass, element_at(*storage, i, size));
+          element(&release_pass, rows_at(*storage, i, size));
         }
       }
       if (xar_resize_w_check(storage, static_cast<int>(count)) != 0) return false;
@@ -81,14 +81,14 @@ bool allocate(void** storage, int64_t count, int size, zel_xdr_proc element, int
   return true;
 }
 
-bool elements(XDR* x, void* base, int64_t count, int size, zel_xdr_proc element) {
+bool rows_elements(XDR* x, void* base, int64_t count, int size, zel_xdr_proc element) {
   for (int64_t i = 0; i < count; ++i) {
-    if (!element(x, element_at(base, i, size))) return false;
+    if (!element(x, rows_at(base, i, size))) return false;
   }
   return true;
 }
 
-bool terminator(const void* entry, int style) {
+bool rows_terminator(const void* entry, int style) {
   if (style == ZEL_RUN_SENTINEL_M1) {
     int32_t first = 0;
     std::memcpy(&first, entry, sizeof first);
@@ -99,12 +99,14 @@ bool terminator(const void* entry, int style) {
   return first == 0;
 }
 
-}  // namespace
+}  // namespace older_rows
+
+using namespace older_rows;
 
 int xdr_older_array(XDR* xdrs, void** array, uint32_t* count, int maximum, int size,
                     zel_xdr_proc element, int style) {
   if (freeing(xdrs)) {
-    release(xdrs, array, *count, size, element, style);
+    rows_release(xdrs, array, *count, size, element, style);
     return 1;
   }
   uint32_t n = encoding(xdrs) ? (*array != nullptr ? *count : 0) : 0;
@@ -115,28 +117,28 @@ int xdr_older_array(XDR* xdrs, void** array, uint32_t* count, int maximum, int s
     return 1;
   }
   if (decoding(xdrs)) {
-    if (!count_fits(n, size)) return 0;
-    if (!extensible(style)) *array = nullptr;  // a new block: never one of unknown size
-    if (!allocate(array, n, size, element, style)) return 0;
+    if (!rows_fit(n, size)) return 0;
+    if (!rows_extensible(style)) *array = nullptr;  // a new block: never one of unknown size
+    if (!rows_allocate(array, n, size, element, style)) return 0;
     *count = n;
   }
-  return elements(xdrs, *array, n, size, element) ? 1 : 0;
+  return rows_elements(xdrs, *array, n, size, element) ? 1 : 0;
 }
 
 int xdr_older_run(XDR* xdrs, void** storage, int count, int size, zel_xdr_proc element,
                   int style) {
   if (freeing(xdrs)) {
-    release(xdrs, storage, count, size, element, style);
+    rows_release(xdrs, storage, count, size, element, style);
     return 1;
   }
   if (count <= 0) return 1;
   if (decoding(xdrs)) {
-    if (!extensible(style)) *storage = nullptr;
-    if (!allocate(storage, count, size, element, style)) return 0;
+    if (!rows_extensible(style)) *storage = nullptr;
+    if (!rows_allocate(storage, count, size, element, style)) return 0;
   } else if (*storage == nullptr) {
     return 0;  // a count without its elements
   }
-  return elements(xdrs, *storage, count, size, element) ? 1 : 0;
+  return rows_elements(xdrs, *storage, count, size, element) ? 1 : 0;
 }
 
 int xdr_older_sentinel_count(XDR* xdrs, int32_t* count, const void* storage, int size,
@@ -146,7 +148,7 @@ int xdr_older_sentinel_count(XDR* xdrs, int32_t* count, const void* storage, int
     int32_t n = 0;
     if (storage != nullptr) {
       const auto* at = static_cast<const byte*>(storage);
-      while (!terminator(at + static_cast<int64_t>(n) * size, style)) {
+      while (!rows_terminator(at + static_cast<int64_t>(n) * size, style)) {
         if (++n >= ZEL_SENTINEL_MAX) return 0;  // no terminator within the list's bound
       }
       ++n;  // the terminator travels too
@@ -155,4 +157,124 @@ int xdr_older_sentinel_count(XDR* xdrs, int32_t* count, const void* storage, int
   }
   if (!xdr_int(xdrs, count)) return 0;
   return decoding(xdrs) && *count > ZEL_SENTINEL_MAX ? 0 : 1;
+}
+
+// ---- rows written by hand -----------------------------------------------------------
+
+namespace older_rows {
+
+int rows_done(bool ok) { return ok ? 1 : xdr_zeldev_fail(); }
+
+int rows_int(XDR* x, void* value) { return xdr_int(x, static_cast<int*>(value)); }
+
+int rows_point(XDR* x, void* value) { return xdr_ZelPoint3d(x, static_cast<double*>(value)); }
+
+constexpr int kFileTypeIdsFrom = 189638;
+constexpr int kFileTypeIds = 28;
+
+int rows_file_type(XDR* x, zel_file_type_args* a) {
+  bool ok = xdr_wstring(x, &a->file) && xdr_opaque_handle(x, &a->model) && xdr_int(x, &a->type);
+  if (!ok && !freeing(x)) return rows_done(false);
+  if (a->type != kFileTypeIds || direct_release(x) < kFileTypeIdsFrom) return 1;
+  void* count = a->count;
+  ok = xdr_pointer_zeroed(x, &count, sizeof(int32_t), rows_int) != 0;
+  a->count = static_cast<int32_t*>(count);
+  if (freeing(x)) {
+    xdr_older_array(x, reinterpret_cast<void**>(&a->ids), &a->id_count, -1, sizeof(int32_t),
+                    rows_int, ZEL_RUN_BLOCK);
+    return 1;
+  }
+  if (!ok) return rows_done(false);
+  // the ids travel over the optional count: an array of another length is refused
+  const uint32_t over = a->count != nullptr && *a->count > 0 ? static_cast<uint32_t>(*a->count) : 0;
+  if (encoding(x)) {
+    if (over > a->id_count || (over > 0 && a->ids == nullptr)) return rows_done(false);
+    uint32_t n = over;
+    void* ids = a->ids;
+    return rows_done(xdr_older_array(x, &ids, &n, -1, sizeof(int32_t), rows_int, ZEL_RUN_BLOCK) != 0);
+  }
+  ok = xdr_older_array(x, reinterpret_cast<void**>(&a->ids), &a->id_count, -1, sizeof(int32_t),
+                       rows_int, ZEL_RUN_BLOCK) != 0;
+  return rows_done(ok && a->id_count == over);
+}
+
+}  // namespace older_rows
+
+using namespace older_rows;
+
+int xdr_zel_open_object_window_out(XDR* xdrs, zel_open_object_window_out* out) {
+  return rows_done(xdr_int(xdrs, &out->status) != 0);
+}
+
+int xdr_zel_read_file_to_zel_in(XDR* xdrs, zel_file_type_args* args) {
+  return rows_file_type(xdrs, args);
+}
+
+int xdr_zel_write_file_from_zel_in(XDR* xdrs, zel_file_type_args* args) {
+  return rows_file_type(xdrs, args);
+}
+
+int xdr_msg_find_out(XDR* xdrs, msg_find_out* out) {
+  if (freeing(xdrs)) return xdr_char_str_alloc(xdrs, &out->text, 100000);
+  if (encoding(xdrs)) {
+    out->length = out->text != nullptr ? static_cast<int32_t>(std::strlen(out->text)) : 0;
+  }
+  if (!xdr_int(xdrs, &out->length)) return rows_done(false);
+  if (out->length == 0) return 1;
+  return rows_done(xdr_char_str_alloc(xdrs, &out->text, 100000) != 0);
+}
+
+int xdr_zeldev_load_text_file_in(XDR* xdrs, zeldev_load_text_file_in* in) {
+  if (freeing(xdrs)) {
+    xdr_wstring(xdrs, &in->file);
+    xdr_wstring(xdrs, &in->wide);
+    return xdr_char_str_alloc(xdrs, &in->narrow, -1);
+  }
+  if (!xdr_wstring(xdrs, &in->file) || !xdr_int(xdrs, &in->kind)) return rows_done(false);
+  if (in->kind == 1 || in->kind == 2) return rows_done(xdr_wstring(xdrs, &in->wide) != 0);
+  return rows_done(xdr_char_str_alloc(xdrs, &in->narrow, -1) != 0);
+}
+
+int xdr_zelgr_put_multi_polylines_in(XDR* xdrs, zelgr_put_multi_polylines_in* in) {
+  auto* count = reinterpret_cast<uint32_t*>(&in->count);
+  auto** counts = reinterpret_cast<void**>(&in->counts);
+  auto** points = reinterpret_cast<void**>(&in->points);
+  if (freeing(xdrs)) {
+    xdr_older_array(xdrs, counts, count, -1, sizeof(int32_t), rows_int, ZEL_RUN_CALLOC);
+    xdr_older_array(xdrs, points, &in->point_count, -1, sizeof(double[3]), rows_point,
+                    ZEL_RUN_CALLOC);
+    return 1;
+  }
+  if (!xdr_int(xdrs, &in->count) ||
+      !xdr_older_array(xdrs, counts, count, ZEL_POLYLINES_MAX, sizeof(int32_t), rows_int,
+                       ZEL_RUN_CALLOC)) {
+    return rows_done(false);
+  }
+  // the points of all polylines: their count is the sum of the counts
+  if (in->count > 0 && in->counts == nullptr) return rows_done(false);
+  int64_t sum = 0;
+  for (int32_t i = 0; i < in->count; ++i) {
+    if (in->counts[i] < 0) return rows_done(false);
+    sum += in->counts[i];
+  }
+  if (sum > ZEL_POLYLINES_MAX) return rows_done(false);
+  if (encoding(xdrs)) in->point_count = static_cast<uint32_t>(sum);
+  if (!xdr_older_array(xdrs, points, &in->point_count, ZEL_POLYLINES_MAX, sizeof(double[3]),
+                       rows_point, ZEL_RUN_CALLOC)) {
+    return rows_done(false);
+  }
+  return rows_done(in->point_count == static_cast<uint32_t>(sum));
+}
+
+int xdr_zeldb_xsec_component_out(XDR* xdrs, zeldb_xsec_component_out* out) {
+  auto* count = reinterpret_cast<uint32_t*>(&out->count);
+  auto** ids = reinterpret_cast<void**>(&out->ids);
+  if (freeing(xdrs)) {
+    return xdr_older_array(xdrs, ids, count, -1, sizeof(int32_t), rows_int, ZEL_RUN_CALLOC);
+  }
+  // ints and handles are the same four bytes on the wire
+  return rows_done(xdr_int(xdrs, &out->count) &&
+              xdr_older_array(xdrs, ids, count, 1000, sizeof(int32_t), rows_int,
+                              ZEL_RUN_CALLOC) &&
+              xdr_opaque_handle(xdrs, &out->owner) && xdr_int(xdrs, &out->status));
 }

@@ -1287,6 +1287,24 @@ union('xdr_ZelMenuItemId', {1: 'int', 2: 'int', 3: 'double, int, int', 4: 'xdr_Z
                             5: 'wstr'}, 'pass')
 
 
+# Rows of the older tables written by hand (the interface table names them
+# in its hand: cells): their wire, for the checks.
+OLDER_HAND = {}
+for _name, _text in (
+        ('xdr_zel_open_object_window_out', 'int'),
+        ('xdr_zel_read_file_to_zel_in',
+         'wstr, handle, int, [>=189638: [if 3=28: pointer(int), counted(int)]]'),
+        ('xdr_zel_write_file_from_zel_in',
+         'wstr, handle, int, [>=189638: [if 3=28: pointer(int), counted(int)]]'),
+        ('xdr_msg_find_out', 'int, [if 1!=0: string(max=100000)]'),
+        ('xdr_zeldev_load_text_file_in',
+         'wstr, int, [if 2=1: wstr], [if 2=2: wstr], [if 2!=1 and 2!=2: string]'),
+        ('xdr_zelgr_put_multi_polylines_in', 'int, xarray(int, max=1000), xarray(pnt3, max=1000)'),
+        ('xdr_zeldb_xsec_component_out', 'int, xarray(int, max=1000), handle, int')):
+    define(_name, _text)
+    OLDER_HAND[_name] = _text
+
+
 # Routines the codec packs by code of their own rather than by their fields.
 BY_CODE = {'xdr_ZelSurfaceData', 'xdr_ZelExportArgs', 'xdr_ZelUnits32', 'xdr_ZelUnits81',
            'xdr_ZelCmdString', 'xdr_ZelExtdataOpaque', 'xdr_VarArg', 'xdr_var_arg',

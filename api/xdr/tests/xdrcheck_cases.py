@@ -325,7 +325,9 @@ def call_cases(gen):
 PRIM_GATES = {'name': (252002190,), 'path': (240000000,), 'wtext': (282006281,),
               'wstr': (282006391,), 'cstr': (252004031, 259999999, 262004050),
               'xdr_ZelCmdString': (252003490, 260000000, 262003500),
-              'xdr_ZelPrinterOptions': (292008240,), 'xdr_ZelExportArgs': (149501, 159520)}
+              'xdr_ZelPrinterOptions': (292008240,), 'xdr_ZelExportArgs': (149501, 159520),
+              'xdr_zel_read_file_to_zel_in': (189638,), 'xdr_zel_write_file_from_zel_in': (189638,),
+              'xdr_zeldb_xsec_component_out': (252001510,)}
 
 
 def deep_thresholds(fields, out, seen):
@@ -365,7 +367,9 @@ def core_cases(name):
         gates.update(PRIM_GATES.get(name, ()) + PRIM_GATES['wstr'])
         for release in [oracle.NEWEST] + sorted({g + d for g in gates for d in (-1, 0, 1)}):
             for vals in CODED[name](release):
-                yield release, None, lambda v=vals: [v]
+                # a hand-written row's values are its whole record
+                yield release, None, (lambda v=vals: v) if name in OLDER_HAND_CASES else \
+                    (lambda v=vals: [v])
         return
     if name in oracle.UNIONS:
         arms, unknown, head = oracle.UNIONS[name]
@@ -415,9 +419,34 @@ INTS_COUNT = {'xdr_Vrq_curve', 'xdr_ZelCurveParamPoints', 'xdr_ZelSurfaceArrays6
               'xdr_ZelSurfaceNurbs', 'xdr_ZelModelGeomFace', 'xdr_ZelModelGeometry',
               'xdr_ZelMemberPath', 'xdr_ZelCompdispTarget', 'xdr_ZelCompdispItem',
               'xdr_ZelCompdispData', 'xdr_appd_create_data_out', 'xdr_appd_read_data_out'}
+def _file_type(release):
+    # type 28 with its ids (and with none), another type
+    return [['f', 5, 28, 2, [3, 4]], ['f', 5, 28, None, []], ['f', 5, 7]]
+
+
+def _load_text(release):
+    return [['f', 1, 'w'], ['f', 2, None, 'w'], ['f', 5, None, None, 'n']]
+
+
+def _polylines(release):
+    # two polylines of one and two points, and none
+    return [[2, [1, 2], [[1.5, 2.5, 3.5], [4.5, 5.5, 6.5], [7.5, 8.5, 9.5]]], [0, [], []]]
+
+
+# Values of the older rows written by hand (whole records), each case at the
+# newest release and around every gate of PRIM_GATES.
+OLDER_HAND_CASES = {
+    'xdr_zel_open_object_window_out': lambda release: [[7]],
+    'xdr_zel_read_file_to_zel_in': _file_type, 'xdr_zel_write_file_from_zel_in': _file_type,
+    'xdr_msg_find_out': lambda release: [[2, 'ab'], [0]],
+    'xdr_zeldev_load_text_file_in': _load_text,
+    'xdr_zelgr_put_multi_polylines_in': _polylines,
+    'xdr_zeldb_xsec_component_out': lambda release: [[2, [5, 6], 1001, 7], [0, [], 1001, 7]],
+}
 # Routines the codec packs by code of its own: the values of each case.
 CODED = {'xdr_ZelExportArgs': _export_args, 'xdr_var_arg': _var_args,
          'xdr_var_arg_list': lambda release: [[2, [[1, 5], [3, 'w']]], [0, []]]}
+CODED.update(OLDER_HAND_CASES)
 
 
 def derived(name, vals, release):
@@ -442,14 +471,17 @@ def union_values(name, release, t):
     return [record_values(head, release, 0) + [t] + arm]
 
 
-def core_main():
-    """Cases of every routine of the marshalling core the oracle holds."""
+def core_main(older_hand=False):
+    """Cases of every routine of the marshalling core the oracle holds (or,
+    with older_hand, of the older rows written by hand only)."""
     core = generate.CoreRoutines(os.path.join(HERE, '..', '..'))
     _plain_counts.append(True)
     out = []
     unpacked = set()
     for name in sorted(core.routines):
         if generate.core_record_type(core.routines[name]) is None or not oracle.known(name):
+            continue
+        if (name in oracle.OLDER_HAND) != older_hand:
             continue
         del _ints_count[:]
         if name in INTS_COUNT:
@@ -474,6 +506,8 @@ def core_main():
 def main(argv):
     if argv[2:] == ['core']:
         return core_main()
+    if argv[2:] == ['older-hand']:
+        return core_main(older_hand=True)
     ranges = [tuple(int(x) for x in part.split('-')) for part in filter(None, argv[1].split(','))]
     families = set(argv[2:]) or {'gen1', 'gen2', 'shared'}
     gen = generate.Generator(generate.CoreRoutines(os.path.join(HERE, '..', '..')))

@@ -215,8 +215,8 @@ void xdrcheck_core_case(const std::vector<std::string>& cols, XdrcheckTally& tal
 }
 
 TEST(XdrcheckShared, RoundTripsEverySharedRoutine) { xdrcheck_family("shared"); }
-TEST(XdrcheckShared, RoundTripsEveryRoutineOfTheCore) {
-  auto lines = xdrcheck::oracle_lines({"xdrcheck_cases.py", "", "core"});
+void xdrcheck_core_family(const char* which) {
+  auto lines = xdrcheck::oracle_lines({"xdrcheck_cases.py", "", which});
   ASSERT_FALSE(lines.empty());
   XdrcheckTally tally;
   std::set<std::string> cut_short;
@@ -229,10 +229,14 @@ TEST(XdrcheckShared, RoundTripsEveryRoutineOfTheCore) {
   }
   EXPECT_GT(tally.cases, 0);
   // What the oracle cannot build yet is named on the last line.
-  RecordProperty("unpacked", lines.back());
+  testing::Test::RecordProperty("unpacked", lines.back());
 }
+
+TEST(XdrcheckShared, RoundTripsEveryRoutineOfTheCore) { xdrcheck_core_family("core"); }
 TEST(XdrcheckGen1, RoundTripsTheOlderGeneratedRecords) { xdrcheck_family("gen1"); }
 TEST(XdrcheckGen2, RoundTripsTheNewerGeneratedRecords) { xdrcheck_family("gen2"); }
 TEST(XdrcheckOlder, RoundTripsTheOlderRecordsAtEveryGate) { xdrcheck_family("older", true); }
+// The older rows written by hand, each around every gate it reaches.
+TEST(XdrcheckOlder, RoundTripsTheRowsWrittenByHand) { xdrcheck_core_family("older-hand"); }
 
 }  // namespace

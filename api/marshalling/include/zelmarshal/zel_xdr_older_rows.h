@@ -40,3 +40,72 @@ int xdr_older_run(XDR* xdrs, void** storage, int count, int size, zel_xdr_proc e
 /// travels too); the receiver reads it.
 int xdr_older_sentinel_count(XDR* xdrs, int32_t* count, const void* storage, int size,
                              int style);
+
+// ---- rows written by hand -------------------------------------------------------
+// Records whose fields the table's notation cannot say: counts the sender
+// works out, fields chosen by another field and a release together, lists
+// of lists. Wire order in each comment.
+
+/// The second word alone: int status (the window id is not sent).
+struct zel_open_object_window_out {
+  int32_t window;
+  int32_t status;
+};
+int xdr_zel_open_object_window_out(XDR* xdrs, zel_open_object_window_out* out);
+
+/// wstring file, handle model, int type; for type 28 to releases from
+/// 189638 an optional count and that many ids (u_int count, which must be
+/// the optional count's).
+struct zel_file_type_args {
+  char16_t* file;
+  uint32_t model;
+  int32_t type;
+  int32_t* count;
+  uint32_t id_count;
+  int32_t* ids;
+};
+using zel_read_file_to_zel_in = zel_file_type_args;
+using zel_write_file_from_zel_in = zel_file_type_args;
+int xdr_zel_read_file_to_zel_in(XDR* xdrs, zel_file_type_args* args);
+int xdr_zel_write_file_from_zel_in(XDR* xdrs, zel_file_type_args* args);
+
+/// int length (the text's strlen, worked out by the sender; 0 for none),
+/// then, when not 0, the text as a string of at most 100000 bytes.
+struct msg_find_out {
+  int32_t length;
+  char* text;
+};
+int xdr_msg_find_out(XDR* xdrs, msg_find_out* out);
+
+/// wstring file, int kind, then a wide text for kinds 1 and 2, else a
+/// narrow one.
+struct zeldev_load_text_file_in {
+  char16_t* file;
+  int32_t kind;
+  char16_t* wide;
+  char* narrow;
+};
+int xdr_zeldev_load_text_file_in(XDR* xdrs, zeldev_load_text_file_in* in);
+
+/// int count, the count again as the u_int of an array of points per
+/// polyline (at most 1000), then all points as one array whose count the
+/// sender works out as their sum (at most 1000; the receiver takes only
+/// the sum of the counts it read).
+constexpr int ZEL_POLYLINES_MAX = 1000;
+struct zelgr_put_multi_polylines_in {
+  int32_t count;
+  int32_t* counts;
+  uint32_t point_count;
+  double (*points)[3];
+};
+int xdr_zelgr_put_multi_polylines_in(XDR* xdrs, zelgr_put_multi_polylines_in* in);
+
+/// int count, the ids again counted as an array (at most 1000; ints above
+/// release 252001510, handles before: the same four bytes), handle, int.
+struct zeldb_xsec_component_out {
+  int32_t count;
+  int32_t* ids;
+  uint32_t owner;
+  int32_t status;
+};
+int xdr_zeldb_xsec_component_out(XDR* xdrs, zeldb_xsec_component_out* out);
