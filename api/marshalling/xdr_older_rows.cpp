@@ -278,3 +278,154 @@ int xdr_zeldb_xsec_component_out(XDR* xdrs, zeldb_xsec_component_out* out) {
                               ZEL_RUN_CALLOC) &&
               xdr_opaque_handle(xdrs, &out->owner) && xdr_int(xdrs, &out->status));
 }
+
+namespace older_rows {
+
+constexpr int kTableSheetFrom = 209752;
+constexpr int kItemOptionalAbove = 252001510;
+constexpr int kAppdCmdStringAbove = 169604;
+
+int rows_item(XDR* x, void* value) { return xdr_ZelModelitem(x, static_cast<ZelModelitem*>(value)); }
+
+int rows_handle(XDR* x, void* value) {
+  return xdr_opaque_handle(x, static_cast<uint32_t*>(value));
+}
+
+int rows_cmd_string(XDR* x, void* value) { return xdr_ZelCmdString(x, static_cast<char**>(value)); }
+
+int rows_string(XDR* x, void* value) {
+  return xdr_char_str_alloc(x, static_cast<char**>(value), -1);
+}
+
+bool rows_table_head(XDR* x, uint32_t* drawing, ZelTableRetrieve* table, double* point) {
+  return xdr_opaque_handle(x, drawing) && xdr_ZelTableRetrieve(x, table) &&
+         xdr_ZelPoint3d(x, point);
+}
+
+// size bytes of narrow text into a buffer of capacity bytes.
+bool rows_sized_text(XDR* x, int32_t size, char* data, uint32_t capacity) {
+  if (freeing(x) || size == 0) return true;
+  if (size < 0 || data == nullptr || static_cast<uint32_t>(size) > capacity) return false;
+  return narrow_text(x, data, size);
+}
+
+}  // namespace older_rows
+
+using namespace older_rows;
+
+int xdr_zel_export_plot_file_in(XDR* xdrs, zel_export_plot_file_in* in) {
+  if (freeing(xdrs)) return xdr_wstring(xdrs, &in->file);
+  return rows_done(xdr_opaque_handle(xdrs, &in->model) && xdr_wstring(xdrs, &in->file) &&
+                   xdr_ZelPlotOptions(xdrs, &in->options));
+}
+
+int xdr_zeldrw_retrieve_tableR20_in(XDR* xdrs, zeldrw_retrieve_tableR20_in* in) {
+  if (freeing(xdrs)) return 1;
+  if (!rows_table_head(xdrs, &in->drawing, &in->table, in->point)) return rows_done(false);
+  if (direct_release(xdrs) >= kTableSheetFrom) return rows_done(xdr_int(xdrs, &in->sheet) != 0);
+  if (decoding(xdrs)) in->sheet = 1;  // older releases send no sheet
+  return 1;
+}
+
+int xdr_zeldrw_retrieve_table_in(XDR* xdrs, zeldrw_retrieve_table_in* in) {
+  void* item = in->item;
+  bool ok = freeing(xdrs) ||
+            (rows_table_head(xdrs, &in->drawing, &in->table, in->point) &&
+             xdr_int(xdrs, &in->sheet) && xdr_opaque_handle(xdrs, &in->owner));
+  if (ok) {
+    if (direct_release(xdrs) > kItemOptionalAbove) {
+      ok = xdr_pointer_zeroed(xdrs, &item, sizeof(ZelModelitem), rows_item) != 0;
+    } else {
+      // inline: always there (an absent item is refused on encode)
+      ok = xdr_reference_zeroed(xdrs, &item, sizeof(ZelModelitem), rows_item) != 0;
+    }
+  }
+  in->item = static_cast<ZelModelitem*>(item);
+  return freeing(xdrs) ? 1 : rows_done(ok);
+}
+
+int xdr_zeldb_get_surface_props_out(XDR* xdrs, zeldb_get_surface_props_out* out) {
+  bool ok = xdr_ZelSurfaceProps(xdrs, &out->props) != 0;
+  if (freeing(xdrs)) return 1;
+  return rows_done(ok && xdr_int(xdrs, &out->status));
+}
+
+int xdr_zeldb_set_surface_props_in(XDR* xdrs, zeldb_set_surface_props_in* in) {
+  if (freeing(xdrs)) return xdr_ZelSurfaceProps(xdrs, &in->props);
+  return rows_done(xdr_opaque_handle(xdrs, &in->model) && xdr_int(xdrs, &in->ids[0]) &&
+                   xdr_int(xdrs, &in->ids[1]) && xdr_int(xdrs, &in->ids[2]) &&
+                   xdr_ZelSurfaceProps(xdrs, &in->props));
+}
+
+int xdr_zel_get_selection_in(XDR* xdrs, ZelFileInfo* in) {
+  return rows_done(xdr_ZelFileInfo(xdrs, in) != 0);
+}
+
+int xdr_zelfem_get_beam_xsec_properties_out(XDR* xdrs,
+                                            zelfem_get_beam_xsec_properties_out* out) {
+  if (freeing(xdrs)) return xdr_ZelBeamSection(xdrs, &out->section);
+  return rows_done(xdr_ZelBeamSection(xdrs, &out->section) && xdr_int(xdrs, &out->status));
+}
+
+int xdr_zeldb_face_contour_containment_out(XDR* xdrs, ZelHandlePairList* out) {
+  return rows_done(xdr_ZelHandlePairList(xdrs, out) != 0);
+}
+
+int xdr_zelcbl_get_wire_harnesses_out(XDR* xdrs, zelcbl_get_wire_harnesses_out* out) {
+  void** harnesses = reinterpret_cast<void**>(&out->harnesses);
+  // the count is the extensible array's own
+  uint32_t count = 0;
+  if (*harnesses != nullptr) {
+    int held = xar_count_checked(harnesses);
+    if (held < 0) return freeing(xdrs) ? 1 : rows_done(false);
+    count = static_cast<uint32_t>(held);
+  }
+  if (freeing(xdrs)) {
+    return xdr_older_array(xdrs, harnesses, &count, -1, sizeof(uint32_t), rows_handle,
+                           ZEL_RUN_XAR1);
+  }
+  return rows_done(xdr_older_array(xdrs, harnesses, &count, 20, sizeof(uint32_t), rows_handle,
+                                   ZEL_RUN_XAR1) &&
+                   xdr_int(xdrs, &out->status));
+}
+
+int xdr_zeldb_write_object_data_in(XDR* xdrs, zeldb_write_object_data_in* in) {
+  if (freeing(xdrs)) return 1;
+  return rows_done(xdr_opaque_handle(xdrs, &in->model) && narrow_text(xdrs, in->name, 32) &&
+                   xdr_int(xdrs, &in->size) &&
+                   rows_sized_text(xdrs, in->size, in->data, in->capacity));
+}
+
+int xdr_zeldb_read_object_data_out(XDR* xdrs, zeldb_read_object_data_out* out) {
+  void* size = out->size;
+  bool ok = xdr_pointer_zeroed(xdrs, &size, sizeof(int32_t), rows_int) != 0;
+  out->size = static_cast<int32_t*>(size);
+  if (freeing(xdrs)) return 1;
+  return rows_done(ok &&
+                   rows_sized_text(xdrs, out->size != nullptr ? *out->size : 0, out->data,
+                                   out->capacity) &&
+                   xdr_int(xdrs, &out->status));
+}
+
+int xdr_zelappdata_list_data_in_class_out(XDR* xdrs, zelappdata_list_data_in_class_out* out) {
+  const zel_xdr_proc name =
+      direct_release(xdrs) > kAppdCmdStringAbove ? rows_cmd_string : rows_string;
+  bool ok = xdr_int(xdrs, &out->count) || freeing(xdrs);
+  ok = ok && (xdr_dyn_array(xdrs, reinterpret_cast<void**>(&out->ids), sizeof(int32_t), rows_int,
+                            out->count) ||
+              freeing(xdrs));
+  ok = ok && xdr_tagged_array(xdrs, reinterpret_cast<void**>(&out->names), sizeof(char*), name,
+                              out->count);
+  if (freeing(xdrs)) return 1;
+  return rows_done(ok && xdr_int(xdrs, &out->status));
+}
+
+int xdr_zelappdata_list_classes_out(XDR* xdrs, zelappdata_list_classes_out* out) {
+  const zel_xdr_proc name =
+      direct_release(xdrs) > kAppdCmdStringAbove ? rows_cmd_string : rows_string;
+  bool ok = xdr_int(xdrs, &out->count) || freeing(xdrs);
+  ok = ok && xdr_tagged_array(xdrs, reinterpret_cast<void**>(&out->names), sizeof(char*), name,
+                              out->count);
+  if (freeing(xdrs)) return 1;
+  return rows_done(ok && xdr_int(xdrs, &out->status));
+}

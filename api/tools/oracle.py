@@ -507,6 +507,8 @@ class Codec:
             return self.extdata(f.get('type'), f.get('size', 0), v)
         if r == 'xdr_VarArg':
             return self.var_arg(v)
+        if r in ('xdr_zeldb_write_object_data_in', 'xdr_zeldb_read_object_data_out'):
+            return self.object_data(r, v)
         if r == 'xdr_var_arg':
             return self.var_arg(v)
         if r == 'xdr_var_arg_list':
@@ -616,6 +618,27 @@ class Codec:
         else:
             x = self.opt_int(x)
         return out + [text, option, x, self.uint_(v[6])]
+
+    def narrow_n(self, v, n):
+        """A narrow text buffer of n bytes: counted from 282006341, n XDR chars before."""
+        if self.rel >= 282006341:
+            return self.text(v, n)
+        if self.enc:
+            for byte in (v or '').encode('utf-8').ljust(n, b'\0')[:n]:
+                self.int_(byte)
+            return v
+        return bytes(self.int_(None) & 0xFF for _ in range(n)).split(b'\0')[0].decode('utf-8')
+
+    def object_data(self, r, v):
+        """Object data: [handle, name, size, text] to write, [size or None,
+        text, status] read back; size bytes of text follow the size."""
+        v = list(v or []) + [None] * 4
+        if r == 'xdr_zeldb_write_object_data_in':
+            out = [self.uint_(v[0]), self.narrow_n(v[1], 32), self.int_(v[2])]
+            return out + [self.narrow_n(v[3], out[2]) if out[2] else None]
+        size = self.opt_int(v[0])
+        text = self.narrow_n(v[1], size) if size else None
+        return [size, text, self.int_(v[2])]
 
     def var_arg(self, v):
         t = self.int_(v[0] if v else None)
@@ -1300,15 +1323,35 @@ for _name, _text in (
         ('xdr_zeldev_load_text_file_in',
          'wstr, int, [if 2=1: wstr], [if 2=2: wstr], [if 2!=1 and 2!=2: string]'),
         ('xdr_zelgr_put_multi_polylines_in', 'int, xarray(int, max=1000), xarray(pnt3, max=1000)'),
-        ('xdr_zeldb_xsec_component_out', 'int, xarray(int, max=1000), handle, int')):
+        ('xdr_zeldb_xsec_component_out', 'int, xarray(int, max=1000), handle, int'),
+        ('xdr_zel_export_plot_file_in', 'handle, wstr, xdr_ZelPlotOptions'),
+        ('xdr_zeldrw_retrieve_tableR20_in',
+         'handle, xdr_ZelTableRetrieve, pnt3, [>=209752: int | default(1)]'),
+        ('xdr_zeldrw_retrieve_table_in',
+         'handle, xdr_ZelTableRetrieve, pnt3, int, handle, [>252001510: pointer(item) | item]'),
+        ('xdr_zeldb_get_surface_props_out', 'xdr_ZelSurfaceProps, int'),
+        ('xdr_zeldb_set_surface_props_in', 'handle, int, int, int, xdr_ZelSurfaceProps'),
+        ('xdr_zel_get_selection_in', 'xdr_ZelFileInfo'),
+        ('xdr_zelfem_get_beam_xsec_properties_out', 'xdr_ZelBeamSection, int'),
+        ('xdr_zeldb_face_contour_containment_out', 'xdr_ZelHandlePairList'),
+        ('xdr_zelcbl_get_wire_harnesses_out', 'xarray(handle, max=20), int'),
+        ('xdr_zelappdata_list_data_in_class_out',
+         '[>169604: int, array(int, n=1), tagged(xdr_ZelCmdString, n=1), int | '
+         'int, array(int, n=1), tagged(string, n=1), int]'),
+        ('xdr_zelappdata_list_classes_out',
+         '[>169604: int, tagged(xdr_ZelCmdString, n=1), int | int, tagged(string, n=1), int]')):
     define(_name, _text)
     OLDER_HAND[_name] = _text
+# size bytes of narrow text after their size (packed by code: object_data)
+OLDER_HAND['xdr_zeldb_write_object_data_in'] = 'handle, text[32], int size, text[size]'
+OLDER_HAND['xdr_zeldb_read_object_data_out'] = 'opt<int> size, text[size], int'
 
 
 # Routines the codec packs by code of their own rather than by their fields.
 BY_CODE = {'xdr_ZelSurfaceData', 'xdr_ZelExportArgs', 'xdr_ZelUnits32', 'xdr_ZelUnits81',
            'xdr_ZelCmdString', 'xdr_ZelExtdataOpaque', 'xdr_VarArg', 'xdr_var_arg',
-           'xdr_var_arg_list', 'xdr_VarArgList'}
+           'xdr_var_arg_list', 'xdr_VarArgList', 'xdr_zeldb_write_object_data_in',
+           'xdr_zeldb_read_object_data_out'}
 
 
 def known(name):

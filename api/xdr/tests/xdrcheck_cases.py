@@ -327,7 +327,8 @@ PRIM_GATES = {'name': (252002190,), 'path': (240000000,), 'wtext': (282006281,),
               'xdr_ZelCmdString': (252003490, 260000000, 262003500),
               'xdr_ZelPrinterOptions': (292008240,), 'xdr_ZelExportArgs': (149501, 159520),
               'xdr_zel_read_file_to_zel_in': (189638,), 'xdr_zel_write_file_from_zel_in': (189638,),
-              'xdr_zeldb_xsec_component_out': (252001510,)}
+              'xdr_zeldb_xsec_component_out': (252001510,),
+              'xdr_zeldb_write_object_data_in': (282006341,)}
 
 
 def deep_thresholds(fields, out, seen):
@@ -443,10 +444,17 @@ OLDER_HAND_CASES = {
     'xdr_zelgr_put_multi_polylines_in': _polylines,
     'xdr_zeldb_xsec_component_out': lambda release: [[2, [5, 6], 1001, 7], [0, [], 1001, 7]],
 }
+# Object data: a record decoded without a buffer of its own takes no text
+# (the texts and their bound are checked with a buffer elsewhere).
+OLDER_OBJECT_DATA = {
+    'xdr_zeldb_write_object_data_in': lambda release: [[1001, 'nm', 0]],
+    'xdr_zeldb_read_object_data_out': lambda release: [[None, None, 7], [0, None, 7]],
+}
 # Routines the codec packs by code of its own: the values of each case.
 CODED = {'xdr_ZelExportArgs': _export_args, 'xdr_var_arg': _var_args,
          'xdr_var_arg_list': lambda release: [[2, [[1, 5], [3, 'w']]], [0, []]]}
 CODED.update(OLDER_HAND_CASES)
+CODED.update(OLDER_OBJECT_DATA)
 
 
 def derived(name, vals, release):

@@ -109,3 +109,108 @@ struct zeldb_xsec_component_out {
   int32_t status;
 };
 int xdr_zeldb_xsec_component_out(XDR* xdrs, zeldb_xsec_component_out* out);
+
+/// handle model, wstring file, the plot options.
+struct zel_export_plot_file_in {
+  uint32_t model;
+  char16_t* file;
+  ZelPlotOptions options;
+};
+int xdr_zel_export_plot_file_in(XDR* xdrs, zel_export_plot_file_in* in);
+
+/// handle drawing, the table reference, a point, and from release 209752 an
+/// int (older releases send none: the receiver takes 1).
+struct zeldrw_retrieve_tableR20_in {
+  uint32_t drawing;
+  ZelTableRetrieve table;
+  double point[3];
+  int32_t sheet;
+};
+int xdr_zeldrw_retrieve_tableR20_in(XDR* xdrs, zeldrw_retrieve_tableR20_in* in);
+
+/// handle drawing, the table reference, a point, int, handle, then the
+/// model item: above release 252001510 behind an optional pointer, before
+/// inline (the item is allocated on decode in both forms).
+struct zeldrw_retrieve_table_in {
+  uint32_t drawing;
+  ZelTableRetrieve table;
+  double point[3];
+  int32_t sheet;
+  uint32_t owner;
+  ZelModelitem* item;
+};
+int xdr_zeldrw_retrieve_table_in(XDR* xdrs, zeldrw_retrieve_table_in* in);
+
+/// The surface properties and an int; handle, three ints and the properties.
+struct zeldb_get_surface_props_out {
+  ZelSurfaceProps props;
+  int32_t status;
+};
+int xdr_zeldb_get_surface_props_out(XDR* xdrs, zeldb_get_surface_props_out* out);
+struct zeldb_set_surface_props_in {
+  uint32_t model;
+  int32_t ids[3];
+  ZelSurfaceProps props;
+};
+int xdr_zeldb_set_surface_props_in(XDR* xdrs, zeldb_set_surface_props_in* in);
+
+/// A narrow string of at most 100000 bytes, an int and three handles.
+using zel_get_selection_in = ZelFileInfo;
+int xdr_zel_get_selection_in(XDR* xdrs, ZelFileInfo* in);
+
+/// The beam section properties and an int.
+struct zelfem_get_beam_xsec_properties_out {
+  ZelBeamSection section;
+  int32_t status;
+};
+int xdr_zelfem_get_beam_xsec_properties_out(XDR* xdrs, zelfem_get_beam_xsec_properties_out* out);
+
+/// Pairs of handles that contain each other.
+using zeldb_face_contour_containment_out = ZelHandlePairList;
+int xdr_zeldb_face_contour_containment_out(XDR* xdrs, ZelHandlePairList* out);
+
+/// The harnesses as an array of handles (at most 20) whose count the sender
+/// takes from its extensible array; decoding makes an extensible array.
+struct zelcbl_get_wire_harnesses_out {
+  uint32_t* harnesses;
+  int32_t status;
+};
+int xdr_zelcbl_get_wire_harnesses_out(XDR* xdrs, zelcbl_get_wire_harnesses_out* out);
+
+/// handle, a name of 32 bytes, int size, then size bytes of narrow text
+/// into the buffer the record points to (capacity bytes: a larger size is
+/// refused before anything is written).
+struct zeldb_write_object_data_in {
+  uint32_t model;
+  char name[32];
+  int32_t size;
+  char* data;
+  uint32_t capacity;
+};
+int xdr_zeldb_write_object_data_in(XDR* xdrs, zeldb_write_object_data_in* in);
+/// opt<int> size, size bytes of narrow text into the record's buffer (as
+/// above; none without the size), int.
+struct zeldb_read_object_data_out {
+  int32_t* size;
+  char* data;
+  uint32_t capacity;
+  int32_t status;
+};
+int xdr_zeldb_read_object_data_out(XDR* xdrs, zeldb_read_object_data_out* out);
+
+/// int count, the ids (an extensible array over the count), the names over
+/// the count (command strings above release 169604, plain strings before),
+/// int; the classes: the count, the names, int.
+struct zelappdata_list_data_in_class_out {
+  int32_t count;
+  int32_t* ids;
+  char** names;
+  int32_t status;
+};
+int xdr_zelappdata_list_data_in_class_out(XDR* xdrs, zelappdata_list_data_in_class_out* out);
+struct zelappdata_list_classes_out {
+  int32_t count;
+  char** names;
+  int32_t status;
+};
+int xdr_zelappdata_list_classes_out(XDR* xdrs, zelappdata_list_classes_out* out);
