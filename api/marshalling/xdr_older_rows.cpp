@@ -429,3 +429,305 @@ int xdr_zelappdata_list_classes_out(XDR* xdrs, zelappdata_list_classes_out* out)
   if (freeing(xdrs)) return 1;
   return rows_done(ok && xdr_int(xdrs, &out->status));
 }
+
+namespace older_rows {
+
+bool rows_second_enum_own(int release) {
+  return (release >= 252004031 && release <= 259999999) || release >= 262004051;
+}
+
+int rows_triples(XDR* x, void* value) {
+  return xdr_ZelFeatTripleList(x, static_cast<ZelFeatTripleList*>(value));
+}
+
+int rows_int_list(XDR* x, void* value) {
+  return xdr_ZelFeatIntList(x, static_cast<int32_t**>(value));
+}
+
+int rows_pattern(XDR* x, void* value) {
+  auto* p = static_cast<ZelPatternInfo*>(value);
+  bool ok = xdr_enum(x, &p->type) || freeing(x);
+  if (!freeing(x)) {
+    ok = ok && xdr_enum(x, rows_second_enum_own(direct_release(x)) || !encoding(x) ? &p->second
+                                                                                   : &p->type);
+    ok = ok && xdr_int(x, &p->value);
+  }
+  ok = ok && xdr_ZelFeatTripleList(x, &p->first) && xdr_ZelFeatTripleList(x, &p->other);
+  void* lists = p->lists;
+  ok = ok && xdr_dyn_array(x, &lists, sizeof(int32_t*), rows_int_list, -1);
+  p->lists = static_cast<int32_t**>(lists);
+  return rows_done(ok || freeing(x));
+}
+
+int rows_fem_ref(XDR* x, void* value) { return xdr_ZelFemRef(x, static_cast<ZelFemRef*>(value)); }
+
+int rows_fem_mass(XDR* x, void* value) { return xdr_ZelFemMass(x, static_cast<ZelFemMass*>(value)); }
+
+int rows_mesh_control(XDR* x, void* value) {
+  auto* c = static_cast<ZelMeshControl*>(value);
+  void* refs = c->refs;
+  bool ok = xdr_int(x, &c->first) && xdr_int(x, &c->second) && xdr_int(x, &c->type) &&
+            xdr_int(x, &c->count) &&
+            xdr_dyn_array(x, &refs, sizeof(ZelFemRef), rows_fem_ref, c->count);
+  c->refs = static_cast<ZelFemRef*>(refs);
+  if (freeing(x)) return 1;
+  ok = ok && (c->type == 5 ? xdr_int(x, &c->value.i_val) : zel_xdr_double(x, &c->value.d_val));
+  return rows_done(ok);
+}
+
+int rows_mass_element(XDR* x, void* value) {
+  auto* e = static_cast<ZelMassElement*>(value);
+  void* mass = e->mass;
+  void* ref = e->ref;
+  bool ok = xdr_int(x, &e->first) && xdr_int(x, &e->second);
+  ok = (ok || freeing(x)) && xdr_pointer_zeroed(x, &mass, sizeof(ZelFemMass), rows_fem_mass);
+  e->mass = static_cast<ZelFemMass*>(mass);
+  ok = (ok || freeing(x)) && xdr_pointer_zeroed(x, &ref, sizeof(ZelFemRef), rows_fem_ref);
+  e->ref = static_cast<ZelFemRef*>(ref);
+  return rows_done(ok || freeing(x));
+}
+
+int rows_shell_pair(XDR* x, void* value) {
+  auto* p = static_cast<ZelShellPair*>(value);
+  bool ok = xdr_ZelModelGeomEdges(x, &p->first) && xdr_ZelModelGeomEdges(x, &p->second);
+  if (freeing(x)) {
+    xdr_ZelModelGeomEdges(x, &p->second);
+    return 1;
+  }
+  return rows_done(ok && xdr_int(x, &p->values[0]) && xdr_int(x, &p->values[1]) &&
+                   xdr_int(x, &p->values[2]) && xdr_wchar_str_new(x, p->name));
+}
+
+// The counts, then each count's list: the list of lists is a block of count
+// pointers; an entry of count 0 or less has none.
+bool rows_counted_lists(XDR* x, int32_t count, int32_t** counts, void*** lists, int size,
+                        zel_xdr_proc element) {
+  if (freeing(x)) {
+    int held = *counts != nullptr ? xar_count_checked(counts) : 0;
+    if (*lists != nullptr) {
+      for (int i = 0; i < held; ++i) {
+        if ((*lists)[i] != nullptr) xar_free(&(*lists)[i]);
+      }
+      freemem(*lists);
+      *lists = nullptr;
+    }
+    if (*counts != nullptr && held >= 0) xar_free(counts);
+    *counts = nullptr;
+    return true;
+  }
+  void* held = *counts;
+  bool ok = xdr_dyn_array(x, &held, sizeof(int32_t), rows_int, count) != 0;
+  *counts = static_cast<int32_t*>(held);
+  int n = *counts != nullptr ? xar_count_checked(counts) : 0;
+  if (n < 0) n = 0;
+  if (!ok) return false;
+  if (decoding(x) && n != count) return false;  // one count sizes both
+  if (encoding(x)) n = count;
+  if (n == 0) return true;
+  if (decoding(x)) {
+    if (!rows_fit(n, sizeof(void*))) return false;
+    *lists = static_cast<void**>(getmem_null(static_cast<size_t>(n) * sizeof(void*)));
+    if (*lists == nullptr) return false;
+    std::memset(*lists, 0, static_cast<size_t>(n) * sizeof(void*));
+  } else if (*lists == nullptr) {
+    return false;
+  }
+  for (int i = 0; i < n; ++i) {
+    if ((*counts)[i] <= 0) continue;
+    if (!xdr_dyn_array(x, &(*lists)[i], size, element, (*counts)[i])) return false;
+    if (decoding(x) && xar_count_checked(&(*lists)[i]) != (*counts)[i]) return false;
+  }
+  return true;
+}
+
+int rows_selection_pair(XDR* x, void* value) {
+  auto* pair = static_cast<ZelSelection*>(value);
+  return xdr_ZelSelection(x, &pair[0]) && xdr_ZelSelection(x, &pair[1]) ? 1 : 0;
+}
+
+int rows_float_pair(XDR* x, void* value) {
+  auto* pair = static_cast<float*>(value);
+  return xdr_float(x, &pair[0]) && xdr_float(x, &pair[1]) ? 1 : 0;
+}
+
+int rows_int_triple(XDR* x, void* value) {
+  auto* t = static_cast<int32_t*>(value);
+  return xdr_int(x, &t[0]) && xdr_int(x, &t[1]) && xdr_int(x, &t[2]) ? 1 : 0;
+}
+
+int rows_id_vector(XDR* x, void* value) {
+  return xdr_ZelIdVector(x, static_cast<ZelIdVector*>(value));
+}
+
+int rows_group(XDR* x, void* value) { return xdr_ZelGroupDef(x, static_cast<ZelGroupDef*>(value)); }
+
+int rows_id_lists(XDR* x, void* value) {
+  auto* l = static_cast<ZelGroupIdLists*>(value);
+  auto* count = reinterpret_cast<uint32_t*>(&l->count);
+  void* vectors = l->vectors;
+  bool ok = true;
+  if (!freeing(x)) {
+    ok = xdr_enum(x, &l->kinds[0]) && xdr_enum(x, &l->kinds[1]) && xdr_enum(x, &l->kinds[2]) &&
+         xdr_int(x, &l->count);
+  }
+  if (ok && (freeing(x) || l->count > 0)) {
+    ok = xdr_array_vrq_counted(x, &vectors, count, sizeof(ZelIdVector), rows_id_vector) != 0;
+  }
+  l->vectors = static_cast<ZelIdVector*>(vectors);
+  return rows_done(ok || freeing(x));
+}
+
+// flag<T>: an int presence, then T behind an optional pointer.
+bool rows_flagged(XDR* x, void** object, int size, zel_xdr_proc proc) {
+  int flag = 0;
+  if (!freeing(x) && !xdr_presence_flag(x, *object, &flag)) return false;
+  if (decoding(x) && flag != 1) {
+    *object = nullptr;
+    return flag == 0;
+  }
+  if (encoding(x) && *object == nullptr) return true;
+  return xdr_pointer_zeroed(x, object, size, proc) != 0;
+}
+
+}  // namespace older_rows
+
+using namespace older_rows;
+
+int xdr_zelptn_get_pattern_out(XDR* xdrs, zelptn_get_pattern_out* out) {
+  void* pattern = out->pattern;
+  bool ok = xdr_pointer_zeroed(xdrs, &pattern, sizeof(ZelPatternInfo), rows_pattern) != 0;
+  out->pattern = static_cast<ZelPatternInfo*>(pattern);
+  if (freeing(xdrs)) return 1;
+  return rows_done(ok && xdr_int(xdrs, &out->status));
+}
+
+int xdr_zelfem_get_mesh_controls_out(XDR* xdrs, zelfem_get_mesh_controls_out* out) {
+  void* controls = out->controls;
+  bool ok = (xdr_int(xdrs, &out->count) || freeing(xdrs)) &&
+            xdr_dyn_array(xdrs, &controls, sizeof(ZelMeshControl), rows_mesh_control, out->count);
+  out->controls = static_cast<ZelMeshControl*>(controls);
+  return freeing(xdrs) ? 1 : rows_done(ok);
+}
+
+int xdr_zelfem_get_mass_elements_out(XDR* xdrs, zelfem_get_mass_elements_out* out) {
+  void* elements = out->elements;
+  bool ok = (xdr_int(xdrs, &out->count) || freeing(xdrs)) &&
+            xdr_dyn_array(xdrs, &elements, sizeof(ZelMassElement), rows_mass_element, out->count);
+  out->elements = static_cast<ZelMassElement*>(elements);
+  return freeing(xdrs) ? 1 : rows_done(ok);
+}
+
+int xdr_zelfem_get_shell_pairs_out(XDR* xdrs, zelfem_get_shell_pairs_out* out) {
+  void* pairs = out->pairs;
+  bool ok = xdr_int(xdrs, &out->count) || freeing(xdrs);
+  if (ok && (freeing(xdrs) || out->count > 0)) {
+    ok = xdr_dyn_array(xdrs, &pairs, sizeof(ZelShellPair), rows_shell_pair, out->count) != 0;
+  }
+  out->pairs = static_cast<ZelShellPair*>(pairs);
+  return freeing(xdrs) ? 1 : rows_done(ok);
+}
+
+int xdr_zeldb_get_solid_volumes_out(XDR* xdrs, ZelCountedLists* out) {
+  bool ok = xdr_int(xdrs, &out->count) || freeing(xdrs);
+  if (ok && (freeing(xdrs) || out->count > 0)) {
+    ok = rows_counted_lists(xdrs, out->count, &out->counts, reinterpret_cast<void***>(&out->lists),
+                            sizeof(int32_t), rows_int);
+  }
+  return freeing(xdrs) ? 1 : rows_done(ok);
+}
+
+int xdr_zelcbl_get_assy_connectors_out(XDR* xdrs, zelcbl_get_assy_connectors_out* out) {
+  if (freeing(xdrs)) return xdr_zeldb_get_solid_volumes_out(xdrs, &out->lists);
+  return rows_done(xdr_zeldb_get_solid_volumes_out(xdrs, &out->lists) &&
+                   xdr_int(xdrs, &out->status));
+}
+
+int xdr_zel_compute_global_interference_out(XDR* xdrs, zel_compute_global_interference_out* out) {
+  auto* count = reinterpret_cast<uint32_t*>(&out->count);
+  void* pairs = out->pairs;
+  bool ok = true;
+  if (!freeing(xdrs)) ok = xdr_int(xdrs, &out->status) && xdr_int(xdrs, &out->count);
+  if (ok && (freeing(xdrs) || out->count > 0)) {
+    uint32_t held = *count;
+    ok = xdr_array_vrq_counted(xdrs, &pairs, &held, sizeof(ZelSelection[2]),
+                               rows_selection_pair) != 0 &&
+         (freeing(xdrs) || held == *count);  // the pairs, counted again
+    out->pairs = static_cast<ZelSelection(*)[2]>(pairs);
+    ok = (ok || freeing(xdrs)) &&
+         rows_counted_lists(xdrs, out->count, &out->counts, reinterpret_cast<void***>(&out->items),
+                            sizeof(uint32_t), rows_handle);
+  }
+  if (freeing(xdrs)) return 1;
+  if (ok && encoding(xdrs)) {
+    // what was sent is the sender's no longer
+    XDR release_pass{};
+    release_pass.x_op = XDR_FREE;
+    xdr_zel_compute_global_interference_out(&release_pass, out);
+  }
+  return rows_done(ok);
+}
+
+int xdr_zeldb_surface_tessellation_out(XDR* xdrs, zeldb_surface_tessellation_out* out) {
+  void** points = reinterpret_cast<void**>(&out->points);
+  void** normals = reinterpret_cast<void**>(&out->normals);
+  void** uv = reinterpret_cast<void**>(&out->uv);
+  void** triangles = reinterpret_cast<void**>(&out->triangles);
+  if (freeing(xdrs)) {
+    for (void** block : {points, normals, uv, triangles}) freemem_clear(block);
+    return 1;
+  }
+  if (!xdr_int(xdrs, &out->count)) return rows_done(false);
+  const int n = out->count > 0 ? out->count : 0;
+  if (n > 0) {
+    if (decoding(xdrs)) {
+      if (!rows_allocate(points, n, sizeof(double[3]), rows_int, ZEL_RUN_BLOCK) ||
+          !rows_allocate(normals, n, sizeof(double[3]), rows_int, ZEL_RUN_BLOCK)) {
+        return rows_done(false);
+      }
+    } else if (*points == nullptr || *normals == nullptr) {
+      return rows_done(false);
+    }
+    for (int i = 0; i < n; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        if (!zel_xdr_double(xdrs, &out->points[i][k]) ||
+            !zel_xdr_double(xdrs, &out->normals[i][k])) {
+          return rows_done(false);
+        }
+      }
+    }
+  }
+  if (!xdr_int(xdrs, &out->present)) return rows_done(false);
+  if (out->present == 1) {
+    // the texture pairs over the vertex count, counted again
+    uint32_t pairs = encoding(xdrs) ? static_cast<uint32_t>(n) : 0;
+    if (!xdr_u_int(xdrs, &pairs) || pairs != static_cast<uint32_t>(n)) return rows_done(false);
+    if (decoding(xdrs) && n > 0 && !rows_allocate(uv, n, sizeof(float[2]), rows_int,
+                                                  ZEL_RUN_BLOCK)) {
+      return rows_done(false);
+    }
+    if (encoding(xdrs) && n > 0 && *uv == nullptr) return rows_done(false);
+    if (!rows_elements(xdrs, *uv, n, sizeof(float[2]), rows_float_pair)) return rows_done(false);
+  }
+  if (!xdr_int(xdrs, &out->triangle_count)) return rows_done(false);
+  if (out->triangle_count > 0 &&
+      !xdr_older_run(xdrs, triangles, out->triangle_count, sizeof(int32_t[3]), rows_int_triple,
+                     ZEL_RUN_BLOCK)) {
+    return rows_done(false);
+  }
+  return rows_done(xdr_int(xdrs, &out->status) != 0);
+}
+
+int xdr_zeldb_create_group_in(XDR* xdrs, zeldb_create_group_in* in) {
+  void* group = in->group;
+  void* ids = in->ids;
+  void* lists = in->lists;
+  bool ok = xdr_opaque_handle(xdrs, &in->model) || freeing(xdrs);
+  ok = (ok || freeing(xdrs)) && xdr_pointer_zeroed(xdrs, &group, sizeof(ZelGroupDef), rows_group);
+  in->group = static_cast<ZelGroupDef*>(group);
+  ok = (ok || freeing(xdrs)) && rows_flagged(xdrs, &ids, sizeof(ZelIdVector), rows_id_vector);
+  in->ids = static_cast<ZelIdVector*>(ids);
+  ok = (ok || freeing(xdrs)) && rows_flagged(xdrs, &lists, sizeof(ZelGroupIdLists), rows_id_lists);
+  in->lists = static_cast<ZelGroupIdLists*>(lists);
+  if (freeing(xdrs)) return 1;
+  return rows_done(ok && xdr_int(xdrs, &in->flag));
+}

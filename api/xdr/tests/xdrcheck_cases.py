@@ -457,6 +457,30 @@ CODED.update(OLDER_HAND_CASES)
 CODED.update(OLDER_OBJECT_DATA)
 
 
+def _selection(release, seed):
+    return value({'k': 'named', 'r': 'xdr_ZelSelection'}, release, seed, [])
+
+
+def _interference(release):
+    pairs = [[_selection(release, 1), _selection(release, 2)],
+             [_selection(release, 3), _selection(release, 4)]]
+    return [[5, 2, pairs, [2, 0], [[1001, 1002], None]], [5, 0]]
+
+
+OLDER_CODED = {
+    'xdr_zeldb_get_solid_volumes_out':
+        lambda release: [[3, [2, 0, 1], [[7, 8], None, [9]]], [0]],
+    'xdr_zelcbl_get_assy_connectors_out':
+        lambda release: [[2, [1, 2], [[7], [8, 9]], 6], [0, None, None, 6]],
+    'xdr_zel_compute_global_interference_out': _interference,
+    'xdr_zeldb_surface_tessellation_out': lambda release: [
+        [2, [[1.5, 2.5, 3.5], [4.5, 5.5, 6.5]], [[0.5, 0.25, 1.0], [1.0, 0.5, 0.25]], 1,
+         [[0.5, 0.25], [0.75, 1.0]], 1, [[0, 1, 1]], 4],
+        [0, [], [], 0, None, 0, [], 4]],
+}
+CODED.update(OLDER_CODED)
+
+
 def derived(name, vals, release):
     if name in DERIVED:
         DERIVED[name](vals, release)

@@ -214,3 +214,130 @@ struct zelappdata_list_classes_out {
   int32_t status;
 };
 int xdr_zelappdata_list_classes_out(XDR* xdrs, zelappdata_list_classes_out* out);
+
+/// A pattern behind an optional pointer, then an int: its type, a second
+/// enum (the record's second word only in releases 252004031 to 259999999
+/// and from 262004051; others send the type again), an int, two triple
+/// lists and a list of id lists (extensible arrays).
+struct ZelPatternInfo {
+  int32_t type;
+  int32_t second;
+  int32_t value;
+  ZelFeatTripleList first;
+  ZelFeatTripleList other;
+  int32_t** lists;
+};
+struct zelptn_get_pattern_out {
+  ZelPatternInfo* pattern;
+  int32_t status;
+};
+int xdr_zelptn_get_pattern_out(XDR* xdrs, zelptn_get_pattern_out* out);
+
+/// int count, the mesh controls (an extensible array over the count): two
+/// ints, the type, n references (an extensible array over n), then an int
+/// for type 5 and a double for the others.
+struct ZelMeshControl {
+  int32_t first;
+  int32_t second;
+  int32_t type;
+  int32_t count;
+  ZelFemRef* refs;
+  union {
+    int32_t i_val;
+    double d_val;
+  } value;
+};
+struct zelfem_get_mesh_controls_out {
+  int32_t count;
+  ZelMeshControl* controls;
+};
+int xdr_zelfem_get_mesh_controls_out(XDR* xdrs, zelfem_get_mesh_controls_out* out);
+
+/// int count, the mass elements (an extensible array over the count): two
+/// ints, an optional mass and an optional reference (memory manager).
+struct ZelMassElement {
+  int32_t first;
+  int32_t second;
+  ZelFemMass* mass;
+  ZelFemRef* ref;
+};
+struct zelfem_get_mass_elements_out {
+  int32_t count;
+  ZelMassElement* elements;
+};
+int xdr_zelfem_get_mass_elements_out(XDR* xdrs, zelfem_get_mass_elements_out* out);
+
+/// int count, then above 0 the shell pairs (an extensible array over the
+/// count): two counted id lists, three ints and a name.
+struct ZelShellPair {
+  ZelCountedInts first;
+  ZelCountedInts second;
+  int32_t values[3];
+  char16_t name[260];
+};
+struct zelfem_get_shell_pairs_out {
+  int32_t count;
+  ZelShellPair* pairs;
+};
+int xdr_zelfem_get_shell_pairs_out(XDR* xdrs, zelfem_get_shell_pairs_out* out);
+
+/// int count, then above 0 the counts (an extensible array over the
+/// count) and, for each count above 0, that many ints (extensible arrays;
+/// the list of them a memory manager block of count pointers).
+struct ZelCountedLists {
+  int32_t count;
+  int32_t* counts;
+  int32_t** lists;
+};
+using zeldb_get_solid_volumes_out = ZelCountedLists;
+int xdr_zeldb_get_solid_volumes_out(XDR* xdrs, ZelCountedLists* out);
+/// The same lists and an int.
+struct zelcbl_get_assy_connectors_out {
+  ZelCountedLists lists;
+  int32_t status;
+};
+int xdr_zelcbl_get_assy_connectors_out(XDR* xdrs, zelcbl_get_assy_connectors_out* out);
+
+/// int, int count, then above 0 the interfering pairs (counted again, a
+/// memory manager block), the item counts (an extensible array over the
+/// count) and each pair's items as handles over its count. After encoding
+/// the sender has given every list and both arrays up.
+struct zel_compute_global_interference_out {
+  int32_t status;
+  int32_t count;
+  ZelSelection (*pairs)[2];
+  int32_t* counts;
+  uint32_t** items;
+};
+int xdr_zel_compute_global_interference_out(XDR* xdrs, zel_compute_global_interference_out* out);
+
+/// int n, n vertices (each coordinate as point then normal, three times),
+/// int present, when 1 the n texture pairs counted again, int m, m
+/// triangles of three ints, int. Blocks of the memory manager.
+struct zeldb_surface_tessellation_out {
+  int32_t count;
+  double (*points)[3];
+  double (*normals)[3];
+  int32_t present;
+  float (*uv)[2];
+  int32_t triangle_count;
+  int32_t (*triangles)[3];
+  int32_t status;
+};
+int xdr_zeldb_surface_tessellation_out(XDR* xdrs, zeldb_surface_tessellation_out* out);
+
+/// handle, the group behind an optional pointer, an optional id vector and
+/// an optional list of id vectors behind presence flags, int.
+struct ZelGroupIdLists {
+  int32_t kinds[3];
+  int32_t count;
+  ZelIdVector* vectors;
+};
+struct zeldb_create_group_in {
+  uint32_t model;
+  ZelGroupDef* group;
+  ZelIdVector* ids;
+  ZelGroupIdLists* lists;
+  int32_t flag;
+};
+int xdr_zeldb_create_group_in(XDR* xdrs, zeldb_create_group_in* in);
