@@ -572,7 +572,11 @@ class Record:
                     d['check'] = True
                 if d['op'] != 'AGAIN':
                     name = pos
-                    if second_arm and pos in self.types and self.types[pos] != ctype:
+                    first = self.types.get(pos) if second_arm else None
+                    if first is not None and first != ctype and \
+                            shares_member(d, ctype, first, self.where.startswith('older-')):
+                        pass  # the older form fills the newer form's member
+                    elif second_arm and pos in self.types and self.types[pos] != ctype:
                         name = 'f%d_older' % pos
                         self.extra.append((name, ctype))
                     elif second_arm and pos not in self.types:
@@ -591,6 +595,23 @@ class Record:
             out.append((self.names.get(p, 'f%d' % p), self.types[p]))
         out += self.extra
         return out
+
+
+def shares_member(d, ctype, first, older):
+    """Whether a second arm's field can live in the first arm's member: a
+    default taken into a word of four bytes, or (older records, whose names
+    have one buffer) a wide text into a wide buffer, bounded by the smaller
+    of the two."""
+    if not isinstance(first, Ctype) or not isinstance(ctype, Ctype) or first.ptr or ctype.ptr:
+        return False
+    if d['op'] == 'DEFAULT':
+        return first.base in ('int32_t', 'uint32_t') and not first.dims
+    wide = ('INPLACE', 'WTEXT', 'WCHAR_BUF', 'PATH')
+    if older and d['op'] in wide and first.base == ctype.base == 'char16_t' and \
+            first.dims.count('[') == ctype.dims.count('[') == 1:
+        d['n'] = min(d['n'], int(first.dims[1:-1]))
+        return True
+    return False
 
 
 def flat_fields(fields):
