@@ -535,11 +535,31 @@ def core_main(older_hand=False):
     return 0
 
 
+def older_rows_main():
+    """Every row of the older tables that carries a record: number, then A
+    (arguments) or B (results)."""
+    out = []
+    for path in sorted(os.listdir(os.path.join(HERE, '..', '..', 'idl'))):
+        if not path.startswith('older-'):
+            continue
+        for line in open(os.path.join(HERE, '..', '..', 'idl', path), encoding='utf-8'):
+            if line.startswith('#') or not line.strip():
+                continue
+            cols = line.rstrip('\n').split('\t')
+            for side, cell in (('A', cols[2]), ('B', cols[3])):
+                if cell != 'none':
+                    out.append('%s\t%s' % (cols[0], side))
+    sys.stdout.write('\n'.join(out) + '\n')
+    return 0
+
+
 def main(argv):
     if argv[2:] == ['core']:
         return core_main()
     if argv[2:] == ['older-hand']:
         return core_main(older_hand=True)
+    if argv[2:] == ['older-rows']:
+        return older_rows_main()
     ranges = [tuple(int(x) for x in part.split('-')) for part in filter(None, argv[1].split(','))]
     families = set(argv[2:]) or {'gen1', 'gen2', 'shared'}
     gen = generate.Generator(generate.CoreRoutines(os.path.join(HERE, '..', '..')))

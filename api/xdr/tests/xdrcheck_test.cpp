@@ -236,6 +236,26 @@ TEST(XdrcheckShared, RoundTripsEveryRoutineOfTheCore) { xdrcheck_core_family("co
 TEST(XdrcheckGen1, RoundTripsTheOlderGeneratedRecords) { xdrcheck_family("gen1"); }
 TEST(XdrcheckGen2, RoundTripsTheNewerGeneratedRecords) { xdrcheck_family("gen2"); }
 TEST(XdrcheckOlder, RoundTripsTheOlderRecordsAtEveryGate) { xdrcheck_family("older", true); }
+// Every row of the older tables reaches the API's tables by its number:
+// the core's own rows (the session start's), else the generated lookup.
+TEST(XdrcheckOlder, EveryRowIsFoundByItsNumber) {
+  zel_gen_register_rows();
+  const zel_api_tables& tables = zel_api_marshal_tables();
+  int rows = 0;
+  for (const std::string& line : xdrcheck::oracle_lines({"xdrcheck_cases.py", "", "older-rows"})) {
+    if (line.empty()) continue;
+    auto cols = xdrcheck::split(line, '\t');
+    ASSERT_EQ(cols.size(), 2u) << line;
+    const int n = std::stoi(cols[0]);
+    const bool result = cols[1] == "B";
+    const xdr_table_row& own = result ? tables.results[n] : tables.arguments[n];
+    EXPECT_TRUE(own.routine != nullptr || zel_gen_row_lookup(n, result ? 1 : 0) != nullptr)
+        << "function " << n << (result ? " results" : " arguments") << " has no row";
+    ++rows;
+  }
+  EXPECT_GT(rows, 1000);
+}
+
 // The older rows written by hand, each around every gate it reaches.
 TEST(XdrcheckOlder, RoundTripsTheRowsWrittenByHand) { xdrcheck_core_family("older-hand"); }
 
