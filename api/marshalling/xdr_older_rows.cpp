@@ -731,3 +731,57 @@ int xdr_zeldb_create_group_in(XDR* xdrs, zeldb_create_group_in* in) {
   if (freeing(xdrs)) return 1;
   return rows_done(ok && xdr_int(xdrs, &in->flag));
 }
+
+// ---- fixed vectors ----------------------------------------------------------------
+
+namespace older_rows {
+
+template <typename T, typename Word>
+int rows_fixed(XDR* x, T* values, int n, Word word) {
+  for (int i = 0; i < n; ++i) {
+    if (!word(x, &values[i])) return xdr_zeldev_fail();
+  }
+  return 1;
+}
+
+bool rows_double(XDR* x, double* v) { return xdr_double(x, v) != 0; }
+bool rows_int32(XDR* x, int32_t* v) { return xdr_int(x, v) != 0; }
+bool rows_word(XDR* x, uint32_t* v) { return xdr_opaque_handle(x, v) != 0; }
+bool rows_float(XDR* x, float* v) { return xdr_float(x, v) != 0; }
+
+}  // namespace older_rows
+
+using namespace older_rows;
+
+int xdr_ZelDouble2(XDR* xdrs, double* values) { return rows_fixed(xdrs, values, 2, rows_double); }
+int xdr_ZelDouble4(XDR* xdrs, double* values) { return rows_fixed(xdrs, values, 4, rows_double); }
+int xdr_ZelDouble6(XDR* xdrs, double* values) { return rows_fixed(xdrs, values, 6, rows_double); }
+int xdr_ZelDouble9(XDR* xdrs, double* values) { return rows_fixed(xdrs, values, 9, rows_double); }
+int xdr_ZelDouble2x2(XDR* xdrs, double (*rows)[2]) {
+  return rows_fixed(xdrs, rows[0], 4, rows_double);
+}
+int xdr_ZelDouble3x2(XDR* xdrs, double (*rows)[2]) {
+  return rows_fixed(xdrs, rows[0], 6, rows_double);
+}
+int xdr_ZelDouble3x3(XDR* xdrs, double (*rows)[3]) {
+  return rows_fixed(xdrs, rows[0], 9, rows_double);
+}
+int xdr_ZelDouble3x4(XDR* xdrs, double (*rows)[4]) {
+  return rows_fixed(xdrs, rows[0], 12, rows_double);
+}
+int xdr_ZelInt2(XDR* xdrs, int32_t* values) { return rows_fixed(xdrs, values, 2, rows_int32); }
+int xdr_ZelInt28(XDR* xdrs, int32_t* values) { return rows_fixed(xdrs, values, 28, rows_int32); }
+int xdr_ZelInt50(XDR* xdrs, int32_t* values) { return rows_fixed(xdrs, values, 50, rows_int32); }
+int xdr_ZelInt100(XDR* xdrs, int32_t* values) {
+  return rows_fixed(xdrs, values, 100, rows_int32);
+}
+int xdr_ZelHandle2(XDR* xdrs, uint32_t* handles) {
+  return rows_fixed(xdrs, handles, 2, rows_word);
+}
+int xdr_ZelFloat2(XDR* xdrs, float* values) { return rows_fixed(xdrs, values, 2, rows_float); }
+int xdr_ZelWchar32(XDR* xdrs, char16_t* text) {
+  return xdr_wchar_buf(xdrs, text, 32) ? 1 : xdr_zeldev_fail();
+}
+int xdr_ZelWchar80(XDR* xdrs, char16_t* text) {
+  return xdr_wchar_buf(xdrs, text, 80) ? 1 : xdr_zeldev_fail();
+}

@@ -1378,6 +1378,21 @@ union('xdr_ZelMenuItemId', {1: 'int', 2: 'int', 3: 'double, int, int', 4: 'xdr_Z
                             5: 'wstr'}, 'pass')
 
 
+# The fixed vectors of the older records, one routine per element type and count.
+for _name, _text in (
+        ('xdr_ZelDouble2', 'vector(double, 2)'), ('xdr_ZelDouble4', 'vector(double, 4)'),
+        ('xdr_ZelDouble6', 'vector(double, 6)'), ('xdr_ZelDouble9', 'vector(double, 9)'),
+        ('xdr_ZelDouble2x2', 'vector(vector(double, 2), 2)'),
+        ('xdr_ZelDouble3x2', 'vector(vector(double, 2), 3)'),
+        ('xdr_ZelDouble3x3', 'vector(vector(double, 3), 3)'),
+        ('xdr_ZelDouble3x4', 'vector(vector(double, 4), 3)'),
+        ('xdr_ZelInt2', 'vector(int, 2)'), ('xdr_ZelInt28', 'vector(int, 28)'),
+        ('xdr_ZelInt50', 'vector(int, 50)'), ('xdr_ZelInt100', 'vector(int, 100)'),
+        ('xdr_ZelHandle2', 'vector(handle, 2)'), ('xdr_ZelFloat2', 'vector(float, 2)'),
+        ('xdr_ZelWchar32', 'wchar[32]'), ('xdr_ZelWchar80', 'wchar[80]')):
+    define(_name, _text)
+
+
 # Rows of the older tables written by hand (the interface table names them
 # in its hand: cells): their wire, for the checks.
 OLDER_HAND = {}

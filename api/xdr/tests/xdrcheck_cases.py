@@ -322,7 +322,7 @@ def call_cases(gen):
 
 
 # Releases where a word or routine of the codec changes its form.
-PRIM_GATES = {'name': (252002190,), 'path': (240000000,), 'wtext': (282006281,),
+PRIM_GATES = {'name': (252002190,), 'wchar': (252002190,), 'path': (240000000,), 'wtext': (282006281,),
               'wstr': (282006391,), 'cstr': (252004031, 259999999, 262004050),
               'xdr_ZelCmdString': (252003490, 260000000, 262003500),
               'xdr_ZelPrinterOptions': (292008240,), 'xdr_ZelExportArgs': (149501, 159520),

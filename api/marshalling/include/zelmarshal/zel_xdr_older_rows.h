@@ -41,6 +41,30 @@ int xdr_older_run(XDR* xdrs, void** storage, int count, int size, zel_xdr_proc e
 int xdr_older_sentinel_count(XDR* xdrs, int32_t* count, const void* storage, int size,
                              int style);
 
+// ---- fixed vectors -----------------------------------------------------------------
+// One small routine per element type and count, each with its own failure
+// report (points and matrices: xdr_ZelPoint3d, xdr_ZelMatrix).
+
+int xdr_ZelDouble2(XDR* xdrs, double* values);
+int xdr_ZelDouble4(XDR* xdrs, double* values);
+int xdr_ZelDouble6(XDR* xdrs, double* values);
+int xdr_ZelDouble9(XDR* xdrs, double* values);
+/// Two rows of two; three rows of two (two points: an outline or a box),
+/// of three and of four.
+int xdr_ZelDouble2x2(XDR* xdrs, double (*rows)[2]);
+int xdr_ZelDouble3x2(XDR* xdrs, double (*rows)[2]);
+int xdr_ZelDouble3x3(XDR* xdrs, double (*rows)[3]);
+int xdr_ZelDouble3x4(XDR* xdrs, double (*rows)[4]);
+int xdr_ZelInt2(XDR* xdrs, int32_t* values);
+int xdr_ZelInt28(XDR* xdrs, int32_t* values);
+int xdr_ZelInt50(XDR* xdrs, int32_t* values);
+int xdr_ZelInt100(XDR* xdrs, int32_t* values);
+int xdr_ZelHandle2(XDR* xdrs, uint32_t* handles);
+int xdr_ZelFloat2(XDR* xdrs, float* values);
+/// A name of 32 and a text line of 80 wide characters (xdr_wchar_buf).
+int xdr_ZelWchar32(XDR* xdrs, char16_t* text);
+int xdr_ZelWchar80(XDR* xdrs, char16_t* text);
+
 // ---- rows written by hand -------------------------------------------------------
 // Records whose fields the table's notation cannot say: counts the sender
 // works out, fields chosen by another field and a release together, lists
