@@ -648,10 +648,11 @@ int xdr_zel_compute_global_interference_out(XDR* xdrs, zel_compute_global_interf
   bool ok = true;
   if (!freeing(xdrs)) ok = xdr_int(xdrs, &out->status) && xdr_int(xdrs, &out->count);
   if (ok && (freeing(xdrs) || out->count > 0)) {
-    uint32_t held = *count;
-    ok = xdr_array_vrq_counted(xdrs, &pairs, &held, sizeof(ZelSelection[2]),
+    // the pairs, counted again; the block is released by its own count
+    if (encoding(xdrs)) out->pair_count = *count;
+    ok = xdr_array_vrq_counted(xdrs, &pairs, &out->pair_count, sizeof(ZelSelection[2]),
                                rows_selection_pair) != 0 &&
-         (freeing(xdrs) || held == *count);  // the pairs, counted again
+         (freeing(xdrs) || out->pair_count == *count);
     out->pairs = static_cast<ZelSelection(*)[2]>(pairs);
     ok = (ok || freeing(xdrs)) &&
          rows_counted_lists(xdrs, out->count, &out->counts, reinterpret_cast<void***>(&out->items),

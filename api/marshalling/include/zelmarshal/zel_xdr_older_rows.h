@@ -329,6 +329,7 @@ int xdr_zelcbl_get_assy_connectors_out(XDR* xdrs, zelcbl_get_assy_connectors_out
 struct zel_compute_global_interference_out {
   int32_t status;
   int32_t count;
+  uint32_t pair_count;  // the pairs' own count (decode: what the block holds)
   ZelSelection (*pairs)[2];
   int32_t* counts;
   uint32_t** items;
