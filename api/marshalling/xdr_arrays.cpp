@@ -225,6 +225,9 @@ int pointer_array(XDR* xdrs, void** array, int size, zel_xdr_proc element, int g
                   bool own_reference) {
   int count = 0;
   if (!decoding(xdrs)) count = tagged_count(*array, given);
+  // The free direction releases every slot the array holds: a count given
+  // by the record may differ from the one the wire sized it with.
+  if (freeing(xdrs)) count = header_count(*array);
   if (!xdr_int(xdrs, &count)) return 0;
   if (decoding(xdrs) && count > 0) {
     if (array_bytes(count, sizeof(void*)) < 0) return 0;

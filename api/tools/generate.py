@@ -39,7 +39,7 @@ sys.path.insert(0, HERE)
 import idl  # noqa: E402
 import oracle  # noqa: E402
 
-TABLE_RE = re.compile(r'^(gen1|gen2)-(\d{4})-(\d{4})\.idl$')
+TABLE_RE = re.compile(r'^(gen1|gen2|older)-(\d{4})-(\d{4})\.idl$')
 PROTO_RE = re.compile(r'^int (xdr_\w+)\(XDR\* \w+, ([\w:]+)(\*|\* const|\(\*)?\s*(\(\*\))?\s*(\w+)'
                       r'(\)\[\d+\])?\);')
 STRUCT_RE = re.compile(r'^struct (\w+) \{')
@@ -81,6 +81,11 @@ SEQUENCES = {'array': 'ARRAY', 'tagged': 'TAGGED', 'tagged+': 'TAGGED_EXTEND',
              'counted': 'COUNTED'}
 # Headers of the marshalling core besides its zel_xdr*.h.
 CORE_HEADERS = {'zel_handoff_records.h', 'zel_callback_records.h'}
+# Routines on a text pointer (char**) that a record may name as a field.
+TEXT_POINTER_ROUTINES = {'xdr_ZelCmdString'}
+# Storage styles of the older records' sequences (zel_run_style).
+RUN_STYLES = {None: 103, 'block': 0, 'xar1': 1, 'xar5': 5, 'xar10': 10, 'strlist': 100,
+              'sentinel_m1': 101, 'sentinel_empty': 102}
 CMP = {'>': 'GT', '>=': 'GE', '<': 'LT', '<=': 'LE', '=': 'EQ', '!=': 'NE'}
 
 
@@ -154,6 +159,9 @@ class CoreRoutines:
         m = re.match(r'^([\w:]+) \(\*\w+\)(\[\d+\])$', arg)
         if m:
             return m.group(1) + m.group(2)
+        m = re.match(r'^(char)\*\* \w+$', arg)
+        if m and name in TEXT_POINTER_ROUTINES:
+            return m.group(1) + '*'
         return None
 
 
@@ -252,10 +260,13 @@ class Generator:
         self.stub_skipped = {}
         self._by_routine = None
         self.stub_files = 1
+        self.where = ''
+        self.older_sides = []  # (number, result, routine, pointee) of the older tables
+        self.single_handle = []  # (number, result) of the one-handle rows
 
     def by_routine(self):
         """The emitted records by routine name (built once, after collecting)."""
-        if self._by_routine is None:
+        if self._by_routine is None or len(self._by_routine) != len(self.records):
             self._by_routine = {r.routine: r for r in self.records}
         return self._by_routine
 
@@ -304,9 +315,37 @@ class Generator:
         return ctype, self.adapters[r][0]
 
     # ------------------------------------------------------------ one field
-    def element(self, f):
+    def nested(self, f, owner):
+        """A nested record {a, b}: a record routine of its own, named after
+        the record holding it."""
+        if owner is None:
+            raise Skip('nested record outside a record')
+        owner.nested += 1
+        struct = '%s_%d' % (owner.struct, owner.nested)
+        sub = {'k': 'rec', 'fields': f['fields'], 'order': None, 'marks': []}
+        r = self.record(struct, 'xdr_' + struct, sub, None, 'N', owner.where)
+        self.records.append(r)
+        return Ctype(struct), r.routine
+
+    def element(self, f, owner=None):
         """(member type, element routine) of an array's element."""
         k = f['k']
+        if k == 'rec':
+            return self.nested(f, owner)
+        if k == 'prim' and f['t'] == 'string':
+            return Ctype('char*'), 'zel_xdr_elem_string'
+        if k == 'sized' and f['t'] == 'wchar' and f['n'] == 80:
+            return Ctype('char16_t', '[80]'), 'zel_xdr_elem_wchar80'
+        if k == 'form' and f['f'] == 'vector' and f['el'].get('f') == 'vector' and \
+                f['el']['el'] == {'k': 'prim', 't': 'double'} and \
+                f['el'].get('size', 0) * f.get('size', 0) in (4, 6):
+            rows, cols = f['size'], f['el']['size']
+            return Ctype('double', '[%d][%d]' % (rows, cols)), 'zel_xdr_elem_doubles%d' % (
+                rows * cols)
+        if k == 'form' and f['f'] == 'vector' and f.get('size') in (2, 3) and \
+                f['el'] == {'k': 'prim', 't': 'double'}:
+            return Ctype('double', '[%d]' % f['size']), {2: 'zel_xdr_elem_uv',
+                                                          3: 'zel_xdr_elem_pnt3'}[f['size']]
         if k == 'prim':
             if f['t'] in WORD4:
                 base, _, proc = WORD4[f['t']]
@@ -335,7 +374,16 @@ class Generator:
             if t in WORDS:
                 base, dims, op, n, _ = WORDS[t]
                 return dict(op=op, n=n), Ctype(base, dims)
+            if t == 'string':
+                return dict(op='STRING', n=-1), Ctype('char*')
+            if t == 'bytes':
+                return dict(op='BYTES', own_count=True), ('count', Ctype('char'))
             raise Skip('word %s' % t)
+        if k == 'rec':
+            ctype, proc = self.nested(f, rec)
+            return dict(op='NAMED', proc=proc, size=ctype), ctype
+        if k == 'sized' and f['t'] == 'opaque':
+            return dict(op='OPAQUE', n=f['n']), Ctype('char', '[%d]' % f['n'])
         if k == 'sized':
             if f['t'] not in SIZED_OPS:
                 raise Skip('word %s' % f['t'])
@@ -351,15 +399,46 @@ class Generator:
             if name == 'again':
                 target = rec.member(f['v'])
                 return dict(op='AGAIN', aux=target), None
+            if name == 'string':
+                return dict(op='STRING', n=f['max'] if f.get('max') is not None else -1), \
+                    Ctype('char*')
+            if name == 'default':
+                return dict(op='DEFAULT', n=f['v']), Ctype('int32_t')
+            if name == 'inplace':
+                if f['el'] != {'k': 'prim', 't': 'wstr'}:
+                    raise Skip('in-place %s' % idl.fmt_field(f['el']))
+                return dict(op='INPLACE', n=f['size']), Ctype('char16_t', '[%d]' % f['size'])
+            if name == 'xref':
+                el, proc = self.element(f['el'], rec)
+                return dict(op='XREF', proc=proc, size=el), el.to()
+            if name == 'xarray':
+                el, proc = self.element(f['el'], rec)
+                return (dict(op='XARRAY', proc=proc, size=el, own_count=True,
+                             n=f['max'] if f.get('max') is not None else -1,
+                             style=RUN_STYLES[f.get('style')]), ('count', el))
+            if name == 'run':
+                el, proc = self.element(f['el'], rec)
+                return (dict(op='RUN', proc=proc, size=el, aux=rec.member(f['n']),
+                             style=RUN_STYLES[f.get('style', 'block')]), el.to())
+            if name == 'ptrs' and 'n' in f:
+                el, proc = self.element(f['el'], rec)
+                return dict(op='PTRS', proc=proc, size=el, aux=rec.member(f['n'])), Ctype('void*')
+            if name == 'counted' and 'n' not in f:
+                el, proc = self.element(f['el'], rec)
+                return dict(op='COUNTED', proc=proc, size=el, own_count=True), ('count', el)
+            if name == 'vector' and 'size' in f and f['el'].get('f') == 'vector' and \
+                    f['el'].get('size') and f['el']['el'] == {'k': 'prim', 't': 'double'}:
+                rows, cols = f['size'], f['el']['size']
+                return dict(op='DOUBLES', n=rows * cols), Ctype('double', '[%d][%d]' % (rows, cols))
             if name == 'vector':
                 if 'size' not in f:
                     raise Skip('vector counted by a field')
-                el, proc = self.element(f['el'])
+                el, proc = self.element(f['el'], rec)
                 n = f['size']
                 return (dict(op='VECTOR', n=n, proc=proc, size=el),
                         Ctype(el.base, '[%d]' % n + el.dims))
             if name in SEQUENCES:
-                el, proc = self.element(f['el'])
+                el, proc = self.element(f['el'], rec)
                 d = dict(op=SEQUENCES[name], proc=proc, size=el, n=-1)
                 if 'n' in f:
                     d['aux'] = rec.member(f['n'])
@@ -367,17 +446,17 @@ class Generator:
                     raise Skip('counted without its count')
                 return d, el.to()
             if name == 'array2':
-                el, proc = self.element(f['el'])
+                el, proc = self.element(f['el'], rec)
                 d = dict(op='ARRAY2', proc=proc, size=el, n=f['size'])
                 if 'n' in f:
                     d['aux'] = rec.member(f['n'])
                 return d, el.to()
             if name in ('pointer', 'optref'):
-                el, proc = self.element(f['el'])
+                el, proc = self.element(f['el'], rec)
                 return (dict(op='POINTER' if name == 'pointer' else 'OPTREF', proc=proc,
                              size=el), el.to())
             if name == 'ref':
-                el, proc = self.element(f['el'])
+                el, proc = self.element(f['el'], rec)
                 return dict(op='REF', proc=proc, size=el), ('ref', el)
         raise Skip('field %s' % idl.fmt_field(f))
 
@@ -400,6 +479,9 @@ class Record:
         self.gated = False
         self.flags = set()
         self.counts_seen = set()
+        self.nested = 0
+        self.where = gen.where
+        self.external = False  # the core declares the struct
 
     def member(self, pos):
         """A member by travel position (named when the record is emitted)."""
@@ -429,6 +511,13 @@ class Record:
                 self.flags.add('FREE_ALL')
             elif mark in ('x_op', 'nothing on free'):
                 self.flags.add('NO_FREE')
+            elif mark == 'frees earlier contents on decode':
+                self.flags.add('FREE_FIRST')
+            elif mark == 'keeps last decode':
+                self.flags.add('KEEP_LAST')
+                for e in all_entries(self.entries):
+                    if e['op'] == 'XARRAY':
+                        e['freed'] = True
             elif mark.startswith('frees '):
                 for k in re.findall(r'\d+', mark):
                     self.flags.add('FREE_SOME')
@@ -439,6 +528,13 @@ class Record:
                 raise Skip('mark %s' % mark)
         if self.gated:
             self.flags.add('GATED')
+        # a sentinel list's count is worked out by the sender from the list
+        for e in all_entries(self.entries):
+            if e['op'] == 'RUN' and e['style'] in (101, 102):
+                for c in all_entries(self.entries):
+                    if c.get('pos') == e['aux'] and c['op'] == 'INT':
+                        c.update(op='RUN_COUNT', aux=e['member'], size=e['size'],
+                                 style=e['style'])
 
     def walk(self, fields, pos, second_arm):
         out = []
@@ -449,7 +545,7 @@ class Record:
                 terms = []
                 for a, op, b in f['c']:
                     t = self.types.get(a)
-                    if t is None or t.base not in ('int32_t', 'uint32_t') or t.dims:
+                    if not isinstance(t, Ctype) or t.base not in ('int32_t', 'uint32_t') or t.dims:
                         raise Skip('condition on position %d' % a)
                     terms.append(dict(op='TERM', cmp=CMP[op], n=b, aux=self.member(a)))
                 out.append(dict(op='COND', terms=terms, body=body))
@@ -468,7 +564,7 @@ class Record:
             else:
                 d, ctype = self.gen.field(f, self, pos)
                 # a count decoded before must come back the same (see ZEL_FF_CHECK)
-                if d['op'] == 'COUNTED':
+                if d['op'] == 'COUNTED' and 'aux' in d:
                     if d['aux'] < pos or d['aux'] in self.counts_seen:
                         d['check'] = True
                     self.counts_seen.add(d['aux'])
@@ -476,7 +572,11 @@ class Record:
                     d['check'] = True
                 if d['op'] != 'AGAIN':
                     name = pos
-                    if second_arm and pos in self.types and self.types[pos] != ctype:
+                    first = self.types.get(pos) if second_arm else None
+                    if first is not None and first != ctype and \
+                            shares_member(d, ctype, first, self.where.startswith('older-')):
+                        pass  # the older form fills the newer form's member
+                    elif second_arm and pos in self.types and self.types[pos] != ctype:
                         name = 'f%d_older' % pos
                         self.extra.append((name, ctype))
                     elif second_arm and pos not in self.types:
@@ -497,6 +597,23 @@ class Record:
         return out
 
 
+def shares_member(d, ctype, first, older):
+    """Whether a second arm's field can live in the first arm's member: a
+    default taken into a word of four bytes, or (older records, whose names
+    have one buffer) a wide text into a wide buffer, bounded by the smaller
+    of the two."""
+    if not isinstance(first, Ctype) or not isinstance(ctype, Ctype) or first.ptr or ctype.ptr:
+        return False
+    if d['op'] == 'DEFAULT':
+        return first.base in ('int32_t', 'uint32_t') and not first.dims
+    wide = ('INPLACE', 'WTEXT', 'WCHAR_BUF', 'PATH')
+    if older and d['op'] in wide and first.base == ctype.base == 'char16_t' and \
+            first.dims.count('[') == ctype.dims.count('[') == 1:
+        d['n'] = min(d['n'], int(first.dims[1:-1]))
+        return True
+    return False
+
+
 def flat_fields(fields):
     out = []
     for f in fields:
@@ -512,6 +629,8 @@ def flat_fields(fields):
 
 # ---------------------------------------------------------------- emitting
 def member_decl(name, t):
+    if isinstance(t, tuple) and t[0] == 'count':  # a sequence with a count of its own
+        return ['%s;' % t[1].pointer(name), 'uint32_t %s_count;' % name]
     if isinstance(t, tuple):  # a reference: the pointer, then its storage
         el = t[1]
         return ['%s;' % el.pointer(name), '%s;' % el.decl(name + '_storage')]
@@ -554,10 +673,13 @@ def entries_text(rec, entries):
         aux = 'offsetof(%s, %s)' % (rec.struct, rec.name_of(e['aux'])) if 'aux' in e else '0'
         if op == 'REF':
             aux = 'offsetof(%s, %s_storage)' % (rec.struct, member)
-        has_aux = 1 if ('aux' in e or op == 'REF') else 0
+        if e.get('own_count'):
+            aux = 'offsetof(%s, %s_count)' % (rec.struct, member)
+        has_aux = 1 if ('aux' in e or op == 'REF' or e.get('own_count')) else 0
         size = c_size(e['size']) if 'size' in e else '0'
-        out.append('{ZEL_F_%s, %s, %d, 0, %d, %s, %s, %s, %s}'
-                   % (op, flags, has_aux, e.get('n', 0), off, aux, size, e.get('proc') or 'nullptr'))
+        out.append('{ZEL_F_%s, %s, %d, %d, %d, %s, %s, %s, %s}'
+                   % (op, flags, has_aux, e.get('style', 0), e.get('n', 0), off, aux, size,
+                      e.get('proc') or 'nullptr'))
     return out
 
 
@@ -586,11 +708,12 @@ def emit(gen, out_dir, files):
           'extern const zel_core_row zel_core_rows[];', 'extern const int zel_core_row_count;',
           '']
     for r in recs:
-        h.append('struct %s {' % r.struct)
-        for name, t in r.members():
-            for line in member_decl(name, t):
-                h.append('  ' + line)
-        h.append('};')
+        if not r.external:
+            h.append('struct %s {' % r.struct)
+            for name, t in r.members():
+                for line in member_decl(name, t):
+                    h.append('  ' + line)
+            h.append('};')
         h.append('int %s(XDR* xdrs, void* record);' % r.routine)
         h.append('extern const zel_record_desc zel_desc_%s;' % r.routine[4:])
     write(os.path.join(out_dir, 'zel_gen_records.h'), h)
@@ -733,18 +856,33 @@ def collect(gen, idl_dir, ranges):
         gen.shared[name] = struct
         r.direction = 'S' + cols[2]
         gen.records.append(r)
-    for path in sorted(glob.glob(os.path.join(idl_dir, '*.idl'))):
+    # The older family is generated whole, whatever the ranges; so are the
+    # rows of other tables its rows refer to.
+    tables = sorted(glob.glob(os.path.join(idl_dir, '*.idl')))
+    older_numbers = set()
+    for path in tables:
+        if os.path.basename(path).startswith('older-'):
+            older_numbers.update(int(line.split('\t', 1)[0]) for line in open(path, encoding='utf-8')
+                                 if line.strip() and not line.startswith('#'))
+    older_cells = []
+    for path in tables:
         base = os.path.basename(path)
         if not TABLE_RE.match(base):
             continue
+        older = base.startswith('older-')
+        gen.where = base
         for line in open(path, encoding='utf-8'):
             if line.startswith('#') or not line.strip():
                 continue
             cols = line.rstrip('\n').split('\t')
             number, fname = int(cols[0]), cols[1]
-            if not in_ranges(number, ranges):
+            wanted = in_ranges(number, ranges)
+            if not (older or wanted or number in older_numbers):
                 continue
-            gen.rows.append((number, fname, cols[2], cols[3]))
+            if older:
+                older_cells.append((number, fname, cols[2], cols[3]))
+            elif wanted:
+                gen.rows.append((number, fname, cols[2], cols[3]))
             for d, cell, suffix in (('A', cols[2], '_in'), ('B', cols[3], '_out')):
                 if cell.startswith('see '):
                     continue
@@ -764,14 +902,89 @@ def collect(gen, idl_dir, ranges):
                     continue
                 if routine in gen.emitted:
                     continue  # a number two tables describe (the lint compares them)
-                if routine in gen.core.routines or (fname + suffix) in gen.core.structs:
+                if routine in gen.core.routines or \
+                        ((fname + suffix) in gen.core.structs and not older):
                     gen.left_out.append(routine)
                     continue
                 gen.emitted.add(routine)
                 try:
-                    gen.records.append(gen.record(fname + suffix, routine, rec, number, d, base))
+                    r = gen.record(fname + suffix, routine, rec, number, d, base)
+                    if r.struct in gen.core.structs and not adopt_core_struct(gen, r):
+                        r.struct += '_rec'  # the core's struct for its printer differs
+                    gen.records.append(r)
                 except Skip as e:
                     gen.skipped[routine] = str(e)
+    gen.where = ''
+    for number, fname, acell, bcell in older_cells:
+        for result, cell, suffix in ((0, acell, '_in'), (1, bcell, '_out')):
+            side = older_side(gen, cell, fname, suffix)
+            if side is not None:
+                gen.older_sides.append((number, result) + side)
+    single = os.path.join(idl_dir, 'single-handle.idl')
+    if os.path.exists(single):
+        for line in open(single, encoding='utf-8'):
+            cols = line.split()
+            if len(cols) == 2 and cols[0] in ('A', 'B') and cols[1].isdigit():
+                gen.single_handle.append((int(cols[1]), 1 if cols[0] == 'B' else 0))
+
+
+def adopt_core_struct(gen, r):
+    """A record the core declares for its printer, without a routine: the
+    routine is generated over the core's struct when its members are the
+    record's, member for member (False: they are not)."""
+    core = gen.core.members.get(r.struct) or []
+    mine = r.members()
+    if len(core) != len(mine) or any(
+            t is None or not isinstance(m, Ctype) or t.decl('x') != m.decl('x')
+            for (_, t), (_, m) in zip(core, mine)):
+        return False
+    for (name, _), pos in zip(core, r.declared):
+        r.names[pos] = name
+    r.external = True
+    return True
+
+
+def older_side(gen, cell, fname, suffix):
+    """(routine, pointee) of one row of the older tables: its generated record,
+    the field routine of a one-field row, or the routine written by hand
+    (pointee: the record type a core routine takes, for an adapter); None
+    for an empty row or one not generated."""
+    if cell.startswith('see '):
+        routine = 'xdr_%s%s' % (fname, suffix)
+        return (routine, None) if routine in gen.by_routine() else None
+    rec = idl.parse_record(cell)
+    if rec['k'] == 'hand':
+        pointee = gen.core.pointee(rec['r'])
+        if pointee is None:
+            return None
+        return rec['r'], pointee
+    if rec['k'] != 'rec':
+        return None
+    fields = rec['fields']
+    if len(fields) == 1 and not rec['marks'] and fields[0]['k'] in ('prim', 'named'):
+        f = fields[0]
+        try:
+            if f['k'] == 'named':
+                _, proc = gen.named(f['r'])
+                if proc.startswith('zelgen_call_'):
+                    routine = ROUTINE_SPELLINGS.get(f['r'], f['r'])
+                    routine = next((c for c in gen.core.routines
+                                    if c.lower() == routine.lower()), routine)
+                    return routine, gen.adapters[routine][1]
+                return proc, None
+            if f == {'k': 'prim', 't': 'matrix'}:
+                return 'zel_xdr_elem_matrix', None
+            _, proc = gen.element(f)
+            return proc, None
+        except Skip:
+            return None
+    routine = 'xdr_%s%s' % (fname, suffix)
+    r = gen.by_routine().get(routine)
+    if r is not None:
+        return routine, None
+    if routine in gen.core.routines:
+        return routine, gen.core.pointee(routine)
+    return None
 
 
 # ---------------------------------------------------------------- stubs and entries
@@ -1045,7 +1258,7 @@ def emit_stubs(gen, out_dir, taken, held, per_file=400):
             'extern const zel_gen_stub_row zel_gen_stub_rows[] = {']
     rows += ['    {%d, "%s"},' % (s[0], s[1]) for s in stubs] or ['    {-1, nullptr},']
     rows += ['};', 'extern const int zel_gen_stub_row_count = %d;' % len(stubs), '']
-    rows += dispatch_rows_text(stubs, held)
+    rows += dispatch_rows_text(stubs, held, gen)
     write(os.path.join(out_dir, 'zel_gen_stub_rows.cpp'), rows)
     emit_stub_runs(stubs, out_dir)
     return stubs
@@ -1138,22 +1351,37 @@ def core_table_rows(api_dir):
     return rows
 
 
-def dispatch_rows_text(stubs, core_rows_held):
-    """The argument and result rows of the stubbed functions, by number, but
-    for those the core's tables hold."""
+def dispatch_rows_text(stubs, core_rows_held, gen=None):
+    """The argument and result rows of the stubbed functions and of the older
+    tables (then the one-handle rows), by number, but for those the core's
+    tables hold."""
     adapters = {}
     sides = {0: [], 1: []}
+    taken = set()
+    for number, result, routine, pointee in (gen.older_sides if gen else []):
+        if (number, result) in core_rows_held or (number, result) in taken:
+            continue
+        taken.add((number, result))
+        if pointee is not None:
+            adapters[routine] = pointee
+            routine = 'zelgend_%s' % routine[4:]
+        sides[result].append((number, routine))
     for s in stubs:
         for result, side in ((0, s[5]), (1, s[6])):
             if side is None or side.routine is None:
                 continue
             routine = side.routine
-            if (s[0], result) in core_rows_held:
+            if (s[0], result) in core_rows_held or (s[0], result) in taken:
                 continue
+            taken.add((s[0], result))
             if side.pointee is not None:
                 adapters[routine] = side.pointee
                 routine = 'zelgend_%s' % routine[4:]
             sides[result].append((s[0], routine))
+    for number, result in (gen.single_handle if gen else []):
+        if (number, result) not in core_rows_held and (number, result) not in taken:
+            taken.add((number, result))
+            sides[result].append((number, 'zel_xdr_elem_handle'))
     out = ['namespace {', '']
     for r, pointee in sorted(adapters.items()):
         out.append('int zelgend_%s(XDR* x, void* p) { return %s(x, static_cast<%s>(p)); }'

@@ -157,6 +157,7 @@ class Lint:
         by_fam = collections.defaultdict(set)
         defs = collections.defaultdict(list)
         hand = collections.Counter()
+        older_hand = []
         whole = collections.Counter()
         single = {'A': set(), 'B': set()}
         xop = set()
@@ -183,6 +184,8 @@ class Lint:
                     continue
                 if rec['k'] == 'hand':
                     hand[r.sec] += 1
+                    if r.sec.startswith('older-'):
+                        older_hand.append((r, rec['r']))
                     continue
                 if any(mk.startswith('hand ') for mk in rec.get('marks', [])):
                     hand[r.sec] += 1
@@ -224,10 +227,32 @@ class Lint:
         self.check_entries(numbers)
         self.check_local()
         self.check_later_rows()
+        self.check_older_rows(rows, older_hand)
         for sec in sorted(hand):
             self.notes.append('hand-written records in %s: %d' % (sec, hand[sec]))
         self.notes.append('hand-written records in all: %d' % sum(hand.values()))
         return rows
+
+    def check_older_rows(self, rows, older_hand):
+        """Every function of the older tables has both rows, and each hand:
+        cell names a routine the marshalling core declares and the oracle
+        can pack."""
+        for r in rows:
+            if r.sec.startswith('older-') and any(not r.cells[d] for d in 'AB'):
+                self.err('%s.idl:%d' % (r.sec, r.line), 'function %d lacks a row' % r.number)
+        declared = set()
+        # the core's headers are the api folder's, wherever the tables are read from
+        api_dir = os.path.dirname(os.path.abspath(IDL_DIR))
+        for path in glob.glob(os.path.join(api_dir, '*', 'include', '*', 'zel_xdr*.h')):
+            with open(path, encoding='utf-8') as fh:
+                declared.update(re.findall(r'^int (xdr_\w+)\(XDR\* ', fh.read(), re.M))
+        for r, routine in older_hand:
+            where = '%s.idl:%d' % (r.sec, r.line)
+            if routine not in declared:
+                self.err(where, 'hand:%s is not declared by the marshalling core' % routine)
+            if routine not in oracle.OLDER_HAND:
+                self.err(where, 'hand:%s: the oracle does not know its wire' % routine)
+        self.notes.append('older rows written by hand: %d' % len(older_hand))
 
     def compare(self, n, d, lst):
         """Packs both descriptions with the same sample values."""

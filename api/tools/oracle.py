@@ -507,6 +507,16 @@ class Codec:
             return self.extdata(f.get('type'), f.get('size', 0), v)
         if r == 'xdr_VarArg':
             return self.var_arg(v)
+        if r in ('xdr_zeldb_write_object_data_in', 'xdr_zeldb_read_object_data_out'):
+            return self.object_data(r, v)
+        if r in ('xdr_zeldb_get_solid_volumes_out', 'xdr_zelcbl_get_assy_connectors_out'):
+            v = list(v or []) + [None] * 4
+            out = self.counted_lists(v[:3], self.int_)
+            return out + ([self.int_(v[3])] if r == 'xdr_zelcbl_get_assy_connectors_out' else [])
+        if r == 'xdr_zel_compute_global_interference_out':
+            return self.interference(v)
+        if r == 'xdr_zeldb_surface_tessellation_out':
+            return self.tessellation(v)
         if r == 'xdr_var_arg':
             return self.var_arg(v)
         if r == 'xdr_var_arg_list':
@@ -616,6 +626,87 @@ class Codec:
         else:
             x = self.opt_int(x)
         return out + [text, option, x, self.uint_(v[6])]
+
+    def narrow_n(self, v, n):
+        """A narrow text buffer of n bytes: counted from 282006341, n XDR chars before."""
+        if self.rel >= 282006341:
+            return self.text(v, n)
+        if self.enc:
+            for byte in (v or '').encode('utf-8').ljust(n, b'\0')[:n]:
+                self.int_(byte)
+            return v
+        return bytes(self.int_(None) & 0xFF for _ in range(n)).split(b'\0')[0].decode('utf-8')
+
+    def object_data(self, r, v):
+        """Object data: [handle, name, size, text] to write, [size or None,
+        text, status] read back; size bytes of text follow the size."""
+        v = list(v or []) + [None] * 4
+        if r == 'xdr_zeldb_write_object_data_in':
+            out = [self.uint_(v[0]), self.narrow_n(v[1], 32), self.int_(v[2])]
+            return out + [self.narrow_n(v[3], out[2]) if out[2] else None]
+        size = self.opt_int(v[0])
+        text = self.narrow_n(v[1], size) if size else None
+        return [size, text, self.int_(v[2])]
+
+    def counted_lists(self, v, word, lead=True):
+        """[count, counts, lists]: int count (lead: sent here); above 0 the
+        counts as a dyn array over it, then each count above 0 as a dyn array
+        of words."""
+        v = list(v or []) + [None] * 3
+        count = self.int_(v[0]) if lead else v[0]
+        if count <= 0:
+            return [count, None, None]
+        n = self.int_(count if self.enc else None)
+        if n != count:
+            raise WireError('counts of another length')
+        counts = [self.int_(v[1][i] if self.enc else None) for i in range(n)]
+        lists = []
+        for i, c in enumerate(counts):
+            if c <= 0:
+                lists.append(None)
+                continue
+            if self.int_(c if self.enc else None) != c:
+                raise WireError('a list of another length')
+            lists.append([word(v[2][i][j] if self.enc else None) for j in range(c)])
+        return [count, counts, lists]
+
+    def interference(self, v):
+        """[status, count, pairs, counts, items]."""
+        v = list(v or []) + [None] * 5
+        status, count = self.int_(v[0]), self.int_(v[1])
+        if count <= 0:
+            return [status, count]
+        if self.uint_(count if self.enc else None) != count:
+            raise WireError('pairs of another count')
+        sel = {'k': 'named', 'r': 'xdr_ZelSelection'}
+        pairs = [[self.named(sel, v[2][i][k] if self.enc else None) for k in range(2)]
+                 for i in range(count)]
+        rest = self.counted_lists([count, v[3], v[4]], self.uint_, lead=False)
+        return [status, count, pairs] + rest[1:]
+
+    def tessellation(self, v):
+        """[n, points, normals, present, uv, m, triangles, status]."""
+        v = list(v or []) + [None] * 8
+        n = self.int_(v[0])
+        points, normals = [], []
+        for i in range(max(n, 0)):
+            p, q = [], []
+            for k in range(3):
+                p.append(self.double_(v[1][i][k] if self.enc else None))
+                q.append(self.double_(v[2][i][k] if self.enc else None))
+            points.append(p)
+            normals.append(q)
+        present = self.int_(v[3])
+        uv = None
+        if present == 1:
+            if self.uint_(max(n, 0) if self.enc else None) != max(n, 0):
+                raise WireError('texture pairs of another count')
+            uv = [[self.float_(v[4][i][k] if self.enc else None) for k in range(2)]
+                  for i in range(max(n, 0))]
+        m = self.int_(v[5])
+        tris = [[self.int_(v[6][i][k] if self.enc else None) for k in range(3)]
+                for i in range(max(m, 0))]
+        return [n, points, normals, present, uv, m, tris, self.int_(v[7])]
 
     def var_arg(self, v):
         t = self.int_(v[0] if v else None)
@@ -1287,10 +1378,84 @@ union('xdr_ZelMenuItemId', {1: 'int', 2: 'int', 3: 'double, int, int', 4: 'xdr_Z
                             5: 'wstr'}, 'pass')
 
 
+# The fixed vectors of the older records, one routine per element type and count.
+for _name, _text in (
+        ('xdr_ZelDouble2', 'vector(double, 2)'), ('xdr_ZelDouble4', 'vector(double, 4)'),
+        ('xdr_ZelDouble6', 'vector(double, 6)'), ('xdr_ZelDouble9', 'vector(double, 9)'),
+        ('xdr_ZelDouble2x2', 'vector(vector(double, 2), 2)'),
+        ('xdr_ZelDouble3x2', 'vector(vector(double, 2), 3)'),
+        ('xdr_ZelDouble3x3', 'vector(vector(double, 3), 3)'),
+        ('xdr_ZelDouble3x4', 'vector(vector(double, 4), 3)'),
+        ('xdr_ZelInt2', 'vector(int, 2)'), ('xdr_ZelInt28', 'vector(int, 28)'),
+        ('xdr_ZelInt50', 'vector(int, 50)'), ('xdr_ZelInt100', 'vector(int, 100)'),
+        ('xdr_ZelHandle2', 'vector(handle, 2)'), ('xdr_ZelFloat2', 'vector(float, 2)'),
+        ('xdr_ZelWchar32', 'wchar[32]'), ('xdr_ZelWchar80', 'wchar[80]')):
+    define(_name, _text)
+
+
+# Rows of the older tables written by hand (the interface table names them
+# in its hand: cells): their wire, for the checks.
+OLDER_HAND = {}
+for _name, _text in (
+        ('xdr_zel_open_object_window_out', 'int'),
+        ('xdr_zel_read_file_to_zel_in',
+         'wstr, handle, int, [>=189638: [if 3=28: pointer(int), counted(int)]]'),
+        ('xdr_zel_write_file_from_zel_in',
+         'wstr, handle, int, [>=189638: [if 3=28: pointer(int), counted(int)]]'),
+        ('xdr_msg_find_out', 'int, [if 1!=0: string(max=100000)]'),
+        ('xdr_zeldev_load_text_file_in',
+         'wstr, int, [if 2=1: wstr], [if 2=2: wstr], [if 2!=1 and 2!=2: string]'),
+        ('xdr_zelgr_put_multi_polylines_in', 'int, xarray(int, max=1000), xarray(pnt3, max=1000)'),
+        ('xdr_zeldb_xsec_component_out', 'int, xarray(int, max=1000), handle, int'),
+        ('xdr_zel_export_plot_file_in', 'handle, wstr, xdr_ZelPlotOptions'),
+        ('xdr_zeldrw_retrieve_tableR20_in',
+         'handle, xdr_ZelTableRetrieve, pnt3, [>=209752: int | default(1)]'),
+        ('xdr_zeldrw_retrieve_table_in',
+         'handle, xdr_ZelTableRetrieve, pnt3, int, handle, [>252001510: pointer(item) | item]'),
+        ('xdr_zeldb_get_surface_props_out', 'xdr_ZelSurfaceProps, int'),
+        ('xdr_zeldb_set_surface_props_in', 'handle, int, int, int, xdr_ZelSurfaceProps'),
+        ('xdr_zel_get_selection_in', 'xdr_ZelFileInfo'),
+        ('xdr_zelfem_get_beam_xsec_properties_out', 'xdr_ZelBeamSection, int'),
+        ('xdr_zeldb_face_contour_containment_out', 'xdr_ZelHandlePairList'),
+        ('xdr_zelcbl_get_wire_harnesses_out', 'xarray(handle, max=20), int'),
+        ('xdr_zelappdata_list_data_in_class_out',
+         '[>169604: int, array(int, n=1), tagged(xdr_ZelCmdString, n=1), int | '
+         'int, array(int, n=1), tagged(string, n=1), int]'),
+        ('xdr_zelappdata_list_classes_out',
+         '[>169604: int, tagged(xdr_ZelCmdString, n=1), int | int, tagged(string, n=1), int]'),
+        ('xdr_zelptn_get_pattern_out',
+         'pointer({enum, [>=252004031 and <=259999999 or >=262004051: enum | again(1)], int, '
+         'xdr_ZelFeatTripleList, xdr_ZelFeatTripleList, array(xdr_ZelFeatIntList)}), int'),
+        ('xdr_zelfem_get_mesh_controls_out',
+         'int, array({int, int, int, int, array(xdr_ZelFemRef, n=4), [if 3=5: int], '
+         '[if 3!=5: double]}, n=1)'),
+        ('xdr_zelfem_get_mass_elements_out',
+         'int, array({int, int, pointer(xdr_ZelFemMass), pointer(xdr_ZelFemRef)}, n=1)'),
+        ('xdr_zelfem_get_shell_pairs_out',
+         'int, [if 1>0: array({xdr_ZelModelGeomEdges, xdr_ZelModelGeomEdges, int, int, int, '
+         'wtext}, n=1)]'),
+        ('xdr_zeldb_create_group_in',
+         'handle, pointer(xdr_ZelGroupDef), flag(xdr_ZelIdVector), '
+         'flag({enum, enum, enum, int, [if 4>0: counted(xdr_ZelIdVector, n=4)]}), int')):
+    define(_name, _text)
+    OLDER_HAND[_name] = _text
+# lists of lists and interleaved vertices (packed by code)
+OLDER_HAND['xdr_zeldb_get_solid_volumes_out'] = 'int count, counts, per count ints'
+OLDER_HAND['xdr_zelcbl_get_assy_connectors_out'] = 'int count, counts, per count ints, int'
+OLDER_HAND['xdr_zel_compute_global_interference_out'] = 'int, int count, pairs, counts, handles'
+OLDER_HAND['xdr_zeldb_surface_tessellation_out'] = 'int n, vertices, int, uv, int m, m x int[3], int'
+# size bytes of narrow text after their size (packed by code: object_data)
+OLDER_HAND['xdr_zeldb_write_object_data_in'] = 'handle, text[32], int size, text[size]'
+OLDER_HAND['xdr_zeldb_read_object_data_out'] = 'opt<int> size, text[size], int'
+
+
 # Routines the codec packs by code of their own rather than by their fields.
 BY_CODE = {'xdr_ZelSurfaceData', 'xdr_ZelExportArgs', 'xdr_ZelUnits32', 'xdr_ZelUnits81',
            'xdr_ZelCmdString', 'xdr_ZelExtdataOpaque', 'xdr_VarArg', 'xdr_var_arg',
-           'xdr_var_arg_list', 'xdr_VarArgList'}
+           'xdr_var_arg_list', 'xdr_VarArgList', 'xdr_zeldb_write_object_data_in',
+           'xdr_zeldb_read_object_data_out', 'xdr_zeldb_get_solid_volumes_out',
+           'xdr_zelcbl_get_assy_connectors_out', 'xdr_zel_compute_global_interference_out',
+           'xdr_zeldb_surface_tessellation_out'}
 
 
 def known(name):

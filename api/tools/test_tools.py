@@ -311,6 +311,8 @@ class LintTest(unittest.TestCase):
         ('gen1-0542-0723.idl', '\thandle, enum [2, 1]\t', '\thandle, widget\t', 'unknown word'),
         ('gen1-0542-0723.idl', '542\tZelAxisInit', '543\tZelAxisInit', 'out of order'),
         ('gen2-3008-3787.idl', '3731\t', '3730\t', 'out of order'),
+        ('older-0200-0399.idl', 'hand:xdr_msg_find_out', 'hand:xdr_msg_lost_out',
+         'hand:xdr_msg_lost_out is not declared by the marshalling core'),
         ('gen2-3008-3787.idl', 'array(handle); free after encoding\t',
          'array(handle); x_op; free after encoding\t', 'x_op'),
         ('entries.idl', '1\t542\tZelAxisInit\n', '', 'group 1 holds 1437'),

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "zelmarshal/zel_xdr_older_rows.h"
 #include "zelmarshal/zel_xdr_records.h"
 
 namespace {
@@ -160,13 +161,46 @@ bool interp_field(XDR* x, const zel_field& f, void* record) {
       return xdr_opt_ref(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc) != 0;
     case ZEL_F_REF: return interp_ref(x, f, record);
     case ZEL_F_AGAIN: return xdr_int(x, interp_at<int>(record, f.aux)) != 0;
+    case ZEL_F_INPLACE: return xdr_wchar_str_alloc_into(x, static_cast<char16_t*>(m), f.n) != 0;
+    case ZEL_F_STRING: return xdr_char_str_alloc(x, static_cast<char**>(m), f.n) != 0;
+    case ZEL_F_DEFAULT:
+      if (x->x_op == XDR_DECODE) *static_cast<int32_t*>(m) = f.n;
+      return true;
+    case ZEL_F_XARRAY:
+      return xdr_older_array(x, static_cast<void**>(m), interp_at<uint32_t>(record, f.aux), f.n,
+                             static_cast<int>(f.size), f.proc, f.terms) != 0;
+    case ZEL_F_RUN:
+      return xdr_older_run(x, static_cast<void**>(m), *interp_at<int32_t>(record, f.aux),
+                           static_cast<int>(f.size), f.proc, f.terms) != 0;
+    case ZEL_F_RUN_COUNT:
+      return xdr_older_sentinel_count(x, static_cast<int32_t*>(m),
+                                      *interp_at<void*>(record, f.aux),
+                                      static_cast<int>(f.size), f.terms) != 0;
+    case ZEL_F_XREF:
+      return xdr_reference_zeroed(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc) !=
+             0;
+    case ZEL_F_BYTES:
+      return xdr_bytes(x, static_cast<char**>(m), interp_at<u_int>(record, f.aux),
+                       static_cast<u_int>(ZEL_XDR_ARRAY_MAX_BYTES)) != 0;
+    case ZEL_F_OPAQUE:
+      return x->x_op == XDR_FREE || xdr_opaque(x, static_cast<char*>(m), static_cast<u_int>(f.n));
+    case ZEL_F_PTRS:
+      return xdr_ptr_array(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc,
+                           interp_given(f, record)) != 0;
     default: return false;
   }
 }
 
-// Runs entries [0, count); only_freed keeps the fields flagged FREED.
+enum class interp_pick : uint8_t { all, freed, not_freed };
+
+bool interp_picked(const zel_field& e, interp_pick pick) {
+  if (pick == interp_pick::all) return true;
+  return ((e.flags & ZEL_FF_FREED) != 0) == (pick == interp_pick::freed);
+}
+
+// Runs entries [0, count) that pick keeps.
 bool interp_run(XDR* x, void* record, const zel_field* f, uint32_t count, int release,
-                bool only_freed) {
+                interp_pick pick) {
   uint32_t i = 0;
   while (i < count) {
     const zel_field& e = f[i];
@@ -177,18 +211,55 @@ bool interp_run(XDR* x, void* record, const zel_field* f, uint32_t count, int re
       const zel_field* arm_a = terms + e.terms;
       bool first = e.op == ZEL_F_COND ? interp_cond_holds(terms, e.terms, record)
                                       : interp_gate_open(terms, e.terms, release);
-      bool ok = first ? interp_run(x, record, arm_a, a, release, only_freed)
-                      : interp_run(x, record, arm_a + a, b, release, only_freed);
+      bool ok = first ? interp_run(x, record, arm_a, a, release, pick)
+                      : interp_run(x, record, arm_a + a, b, release, pick);
       if (!ok) return false;
       i += 1 + e.terms + a + b;
       continue;
     }
-    if ((!only_freed || (e.flags & ZEL_FF_FREED) != 0) && !interp_field(x, e, record)) {
+    if (interp_picked(e, pick) && !interp_field(x, e, record)) {
       return false;
     }
     ++i;
   }
   return true;
+}
+
+// The pair of the last decoded array of a record that keeps it: process
+// state of its one record. The API's call path runs one call at a time, so
+// no lock guards it.
+struct interp_kept {
+  const zel_field* field = nullptr;
+  void* array = nullptr;
+  uint32_t count = 0;
+};
+interp_kept g_kept;
+
+// Releases the array the pair holds, through its field's free direction on
+// a scratch record that holds only it.
+void interp_release_kept() {
+  if (g_kept.field == nullptr || g_kept.array == nullptr) return;
+  const zel_field& f = *g_kept.field;
+  const uint32_t end = (f.offset > f.aux ? f.offset : f.aux) + 8;
+  auto* scratch = static_cast<Byte*>(::operator new(end));
+  std::memset(scratch, 0, end);
+  std::memcpy(scratch + f.offset, &g_kept.array, sizeof(void*));
+  std::memcpy(scratch + f.aux, &g_kept.count, sizeof(uint32_t));
+  XDR release_pass{};
+  release_pass.x_op = XDR_FREE;
+  interp_field(&release_pass, f, scratch);
+  ::operator delete(scratch);
+  g_kept.array = nullptr;
+  g_kept.count = 0;
+}
+
+const zel_field* interp_kept_field(const zel_record_desc* desc) {
+  for (uint32_t i = 0; i < desc->count; ++i) {
+    if ((desc->fields[i].flags & ZEL_FF_FREED) != 0 && desc->fields[i].op != ZEL_F_TERM) {
+      return &desc->fields[i];
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -200,15 +271,36 @@ int zel_xdr_record(XDR* xdrs, void* record, const zel_record_desc* desc) {
   if ((desc->flags & ZEL_RF_GATED) != 0) {
     release = freeing ? get_cur_frnpgm_version_wrap() : get_cur_frnpgm_version();
   }
-  if (!interp_run(xdrs, record, desc->fields, desc->count, release, false)) {
-    return xdr_zeldev_fail();
+  const bool keeps = (desc->flags & ZEL_RF_KEEP_LAST) != 0;
+  if (xdrs->x_op == XDR_DECODE && (desc->flags & ZEL_RF_FREE_FIRST) != 0) {
+    zel_xdr_record_free(record, desc);  // a second decode into the record frees the first
   }
+  if (keeps && xdrs->x_op == XDR_DECODE) {
+    // a record still pointing at the kept array must not keep it once freed
+    const zel_field* field = interp_kept_field(desc);
+    if (field != nullptr && g_kept.array != nullptr &&
+        *interp_at<void*>(record, field->offset) == g_kept.array) {
+      *interp_at<void*>(record, field->offset) = nullptr;
+    }
+    interp_release_kept();
+  }
+  const bool ok = interp_run(xdrs, record, desc->fields, desc->count, release,
+                             keeps && freeing ? interp_pick::not_freed : interp_pick::all);
+  if (keeps && xdrs->x_op == XDR_DECODE) {
+    // what this decode allocated, also after a failure, is the pair's now
+    g_kept.field = interp_kept_field(desc);
+    if (g_kept.field != nullptr) {
+      g_kept.array = *interp_at<void*>(record, g_kept.field->offset);
+      g_kept.count = *interp_at<uint32_t>(record, g_kept.field->aux);
+    }
+  }
+  if (!ok) return xdr_zeldev_fail();
   if (xdrs->x_op == XDR_ENCODE && (desc->flags & (ZEL_RF_FREE_ALL | ZEL_RF_FREE_SOME)) != 0) {
     // What was sent is the sender's no longer: released as the free pass would.
     XDR release_pass{};
     release_pass.x_op = XDR_FREE;
     interp_run(&release_pass, record, desc->fields, desc->count, release,
-               (desc->flags & ZEL_RF_FREE_ALL) == 0);
+               (desc->flags & ZEL_RF_FREE_ALL) == 0 ? interp_pick::freed : interp_pick::all);
   }
   return 1;
 }
@@ -217,7 +309,8 @@ void zel_xdr_record_free(void* record, const zel_record_desc* desc) {
   XDR release_pass{};
   release_pass.x_op = XDR_FREE;
   int release = (desc->flags & ZEL_RF_GATED) != 0 ? get_cur_frnpgm_version_wrap() : 0;
-  interp_run(&release_pass, record, desc->fields, desc->count, release, false);
+  interp_run(&release_pass, record, desc->fields, desc->count, release,
+             (desc->flags & ZEL_RF_KEEP_LAST) != 0 ? interp_pick::not_freed : interp_pick::all);
 }
 
 // ---- element routines ---------------------------------------------------------
@@ -283,4 +376,27 @@ int zel_xdr_elem_wstr(XDR* xdrs, void* value) {
 }
 int zel_xdr_elem_cstr(XDR* xdrs, void* value) {
   return xdr_char_str_dyn(xdrs, static_cast<char**>(value));
+}
+int zel_xdr_elem_string(XDR* xdrs, void* value) {
+  return xdr_char_str_alloc(xdrs, static_cast<char**>(value), -1);
+}
+int zel_xdr_elem_wchar80(XDR* xdrs, void* value) {
+  return xdr_wchar_buf(xdrs, static_cast<char16_t*>(value), 80);
+}
+int zel_xdr_elem_matrix(XDR* xdrs, void* value) {
+  return xdr_ZelMatrix(xdrs, static_cast<double(*)[4]>(value));
+}
+int zel_xdr_elem_doubles4(XDR* xdrs, void* value) {
+  auto* values = static_cast<double*>(value);
+  for (int i = 0; i < 4; ++i) {
+    if (!zel_xdr_double(xdrs, values + i)) return 0;
+  }
+  return 1;
+}
+int zel_xdr_elem_doubles6(XDR* xdrs, void* value) {
+  auto* values = static_cast<double*>(value);
+  for (int i = 0; i < 6; ++i) {
+    if (!zel_xdr_double(xdrs, values + i)) return 0;
+  }
+  return 1;
 }

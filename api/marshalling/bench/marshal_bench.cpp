@@ -1,7 +1,9 @@
 // The marshalling core against libtirpc: a 260-character path through
 // xdr_wchar_str_new (encode and decode) against xdr_bytes of the same 520
-// bytes, and the dispatch of a one-handle row against xdr_opaque_handle
-// called directly.
+// bytes, the dispatch of a one-handle row against xdr_opaque_handle called
+// directly, and the arguments of function 222 (ten polylines, 1,000 points)
+// through api_args_dispatch against the same fields chained by hand with
+// libtirpc's xdr_array and xdr_double.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "coreservices/zelfunc.h"
 #include "zelmarshal/zel_xdr.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
+#include "zelmarshal/zel_xdr_older_rows.h"
 
 namespace {
 
@@ -150,12 +153,138 @@ void BM_BareIndirectCall(benchmark::State& state) {
 }
 BENCHMARK(BM_BareIndirectCall);
 
+// ---- function 222: polylines ---------------------------------------------------
+
+constexpr int kPolylines = 10;
+constexpr int kPoints = 1000;
+
+// The row the API's tables hand over for 222 (the generated lookup of the
+// records' library answers the same routine; this program links only the core).
+int polylines_row(XDR* xdrs, void* record) {
+  return xdr_zelgr_put_multi_polylines_in(xdrs, static_cast<zelgr_put_multi_polylines_in*>(record));
+}
+const xdr_table_row kPolylinesRow{polylines_row, nullptr, nullptr};
+const xdr_table_row* polylines_lookup(int n, int result) {
+  return n == 222 && result == 0 ? &kPolylinesRow : nullptr;
+}
+
+int32_t counts[kPolylines];
+double points[kPoints][3];
+
+struct PolyStream {
+  std::vector<char> buffer = std::vector<char>(32768);
+  XDR enc{};
+  XDR dec{};
+  PolyStream() {
+    xdrmem_create(&enc, buffer.data(), 32768, XDR_ENCODE);
+    xdrmem_create(&dec, buffer.data(), 32768, XDR_DECODE);
+  }
+};
+
+bool_t tirpc_point(XDR* xdrs, double* point) {
+  return xdr_double(xdrs, &point[0]) && xdr_double(xdrs, &point[1]) && xdr_double(xdrs, &point[2]);
+}
+
+// The same fields by hand: the int count, the counts as an xdr_array over
+// it, the points as an xdr_array over their sum.
+bool tirpc_polylines(XDR* xdrs, int32_t* count, int32_t** line_counts, u_int* point_count,
+                     double (**line_points)[3]) {
+  u_int n = static_cast<u_int>(*count);
+  char* c = reinterpret_cast<char*>(*line_counts);
+  char* p = reinterpret_cast<char*>(*line_points);
+  bool ok = xdr_int(xdrs, count) &&
+            xdr_array(xdrs, &c, &n, kPoints, sizeof(int32_t), reinterpret_cast<xdrproc_t>(xdr_int)) &&
+            xdr_array(xdrs, &p, point_count, kPoints, sizeof(double[3]),
+                      reinterpret_cast<xdrproc_t>(tirpc_point));
+  *line_counts = reinterpret_cast<int32_t*>(c);
+  *line_points = reinterpret_cast<double(*)[3]>(p);
+  return ok;
+}
+
+void tirpc_release(int32_t* n, int32_t** line_counts, u_int* point_count,
+                   double (**line_points)[3]) {
+  XDR release{};
+  release.x_op = XDR_FREE;
+  tirpc_polylines(&release, n, line_counts, point_count, line_points);
+}
+
+void check_same_polylines() {
+  for (int i = 0; i < kPolylines; ++i) counts[i] = kPoints / kPolylines;
+  for (int i = 0; i < kPoints; ++i) {
+    for (int k = 0; k < 3; ++k) points[i][k] = i * 3 + k + 0.25;
+  }
+  zel_api_set_row_lookup(polylines_lookup);
+  PolyStream a;
+  PolyStream b;
+  zelgr_put_multi_polylines_in lines{kPolylines, counts, 0, points};
+  int32_t n = kPolylines;
+  int32_t* c = counts;
+  u_int m = kPoints;
+  double(*p)[3] = points;
+  if (api_args_dispatch(&a.enc, &lines, 222) != 1 || !tirpc_polylines(&b.enc, &n, &c, &m, &p) ||
+      xdr_getpos(&a.enc) != xdr_getpos(&b.enc) ||
+      std::memcmp(a.buffer.data(), b.buffer.data(), xdr_getpos(&a.enc)) != 0 ||
+      xdr_getpos(&a.enc) != 4 + 4 + 4 * kPolylines + 4 + 24 * kPoints) {
+    std::fprintf(stderr, "the dispatched polylines and the hand chain differ\n");
+    std::exit(1);
+  }
+  zelgr_put_multi_polylines_in back{};
+  if (api_args_dispatch(&a.dec, &back, 222) != 1 || back.point_count != kPoints ||
+      std::memcmp(back.points, points, sizeof points) != 0) {
+    std::fprintf(stderr, "the polylines do not come back\n");
+    std::exit(1);
+  }
+  XDR release{};
+  release.x_op = XDR_FREE;
+  api_args_dispatch(&release, &back, 222);
+}
+
+// One call's arguments both ways: encode, decode (allocating) and free.
+void BM_PolylinesDispatch(benchmark::State& state) {
+  PolyStream s;
+  XDR release{};
+  release.x_op = XDR_FREE;
+  for (auto _ : state) {
+    xdr_setpos(&s.enc, 0);
+    xdr_setpos(&s.dec, 0);
+    zelgr_put_multi_polylines_in lines{kPolylines, counts, 0, points};
+    api_args_dispatch(&s.enc, &lines, 222);
+    zelgr_put_multi_polylines_in back{};
+    api_args_dispatch(&s.dec, &back, 222);
+    benchmark::DoNotOptimize(back.points);
+    api_args_dispatch(&release, &back, 222);
+  }
+}
+BENCHMARK(BM_PolylinesDispatch);
+
+void BM_PolylinesTirpcChain(benchmark::State& state) {
+  PolyStream s;
+  for (auto _ : state) {
+    xdr_setpos(&s.enc, 0);
+    xdr_setpos(&s.dec, 0);
+    int32_t n = kPolylines;
+    int32_t* c = counts;
+    u_int m = kPoints;
+    double(*p)[3] = points;
+    tirpc_polylines(&s.enc, &n, &c, &m, &p);
+    int32_t back_n = 0;
+    int32_t* back_c = nullptr;
+    u_int back_m = 0;
+    double(*back_p)[3] = nullptr;
+    tirpc_polylines(&s.dec, &back_n, &back_c, &back_m, &back_p);
+    benchmark::DoNotOptimize(back_p);
+    tirpc_release(&back_n, &back_c, &back_m, &back_p);
+  }
+}
+BENCHMARK(BM_PolylinesTirpcChain);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   marshal_debug_mask = 0;
   check_same_output();
   check_same_handle();
+  check_same_polylines();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   return 0;

@@ -277,4 +277,15 @@ TEST_F(Arrays, PointerArraysAndHugeArrays) {
   EXPECT_EQ(har, nullptr);
 }
 
+// The free direction releases every slot a decode made, whatever count the
+// record gives beside the array (LeakSanitizer watches the third slot).
+TEST_F(Arrays, FreeingPointerSlotsTakesTheArraysOwnCount) {
+  Decoder dec("00000003" "00000001" "00000007" "00000001" "00000008" "00000001" "00000009");
+  void* slots = nullptr;
+  ASSERT_EQ(xdr_ptr_array(&dec.xdr, &slots, sizeof(int32_t), zel_xdr_int, -1), 1);
+  Freer f;
+  ASSERT_EQ(xdr_ptr_array(&f.xdr, &slots, sizeof(int32_t), zel_xdr_int, 1), 1);
+  EXPECT_EQ(slots, nullptr);
+}
+
 }  // namespace

@@ -95,7 +95,18 @@ def record_values(fields, release, seed):
             vals[i] = vals[f['v'] - 1]
         else:
             vals[i] = value(f, release, seed + pos, vals)
+        if f['k'] == 'form' and f['f'] == 'run' and \
+                f.get('style') in SENTINELS and vals[i]:
+            # the sender's list ends with its terminator, counted with it
+            vals[i][-1] = SENTINELS[f['style']](vals[i][-1])
     return vals
+
+
+def _first_word(v):
+    return [-1] + list(v[1:]) if isinstance(v, list) else -1
+
+
+SENTINELS = {'sentinel_m1': _first_word, 'sentinel_empty': lambda v: ''}
 
 
 # Fields a core record works out from others rather than keeping: the
@@ -177,7 +188,7 @@ def value(f, release, seed, vals):
         raise oracle.Unsupported(t)
     if k == 'sized':
         if f['t'] == 'opaque':
-            raise oracle.Unsupported('opaque')
+            return [(seed + i) % 256 for i in range(f['n'])]
         return 'v%d' % seed
     if k == 'rec':
         return record_values(f['fields'], release, seed)
@@ -189,7 +200,14 @@ def value(f, release, seed, vals):
             inner = oracle.SHARED[r]
             if inner['k'] != 'rec':
                 return None
-            vals = record_values(inner['fields'], release, seed)
+            counting = r in INTS_COUNT and not _ints_count
+            if counting:
+                _ints_count.append(True)
+            try:
+                vals = record_values(inner['fields'], release, seed)
+            finally:
+                if counting:
+                    _ints_count.pop()
             if r in DERIVED:
                 DERIVED[r](vals, release)
             return vals
@@ -197,6 +215,10 @@ def value(f, release, seed, vals):
             arms, _, head = oracle.UNIONS[r]
             t = sorted(arms)[0]
             arm = record_values(arms[t], release, seed + 7)
+            if r in BARE_PRESENCE and BARE_PRESENCE[r](release, t):
+                arm[0] = 0
+            if r in UNION_DERIVED:
+                UNION_DERIVED[r](release, t, arm)
             if r in oracle.TYPE_AGAIN:  # the arm starts with the type again
                 inner = arm
                 while isinstance(inner[0], list):
@@ -207,11 +229,16 @@ def value(f, release, seed, vals):
             return surface_values(release, seed)
         if r in ('xdr_ZelUnits32', 'xdr_ZelUnits81'):
             return 'u%d' % seed
+        if r in ('xdr_var_arg', 'xdr_var_arg_list'):
+            cases = CODED[r](release)
+            return cases[seed % len(cases)] if r == 'xdr_var_arg' else cases[0]
         raise oracle.Unsupported(r)
     if k == 'form':
         name, el = f['f'], f.get('el')
-        if name == 'string':
+        if name in ('string', 'inplace'):
             return 'v%d' % seed
+        if name == 'default':
+            return f['v']  # what the receiver takes when nothing travels
         if name in ('pointer', 'optref', 'xref', 'flag'):
             if len(_pointers) > 3:
                 return None  # a list that names itself ends here
@@ -295,10 +322,13 @@ def call_cases(gen):
 
 
 # Releases where a word or routine of the codec changes its form.
-PRIM_GATES = {'name': (252002190,), 'path': (240000000,), 'wtext': (282006281,),
+PRIM_GATES = {'name': (252002190,), 'wchar': (252002190,), 'path': (240000000,), 'wtext': (282006281,),
               'wstr': (282006391,), 'cstr': (252004031, 259999999, 262004050),
               'xdr_ZelCmdString': (252003490, 260000000, 262003500),
-              'xdr_ZelPrinterOptions': (292008240,), 'xdr_ZelExportArgs': (149501, 159520)}
+              'xdr_ZelPrinterOptions': (292008240,), 'xdr_ZelExportArgs': (149501, 159520),
+              'xdr_zel_read_file_to_zel_in': (189638,), 'xdr_zel_write_file_from_zel_in': (189638,),
+              'xdr_zeldb_xsec_component_out': (252001510,),
+              'xdr_zeldb_write_object_data_in': (282006341,)}
 
 
 def deep_thresholds(fields, out, seen):
@@ -338,7 +368,9 @@ def core_cases(name):
         gates.update(PRIM_GATES.get(name, ()) + PRIM_GATES['wstr'])
         for release in [oracle.NEWEST] + sorted({g + d for g in gates for d in (-1, 0, 1)}):
             for vals in CODED[name](release):
-                yield release, None, lambda v=vals: [v]
+                # a hand-written row's values are its whole record
+                yield release, None, (lambda v=vals: v) if name in OLDER_HAND_CASES else \
+                    (lambda v=vals: [v])
         return
     if name in oracle.UNIONS:
         arms, unknown, head = oracle.UNIONS[name]
@@ -388,9 +420,65 @@ INTS_COUNT = {'xdr_Vrq_curve', 'xdr_ZelCurveParamPoints', 'xdr_ZelSurfaceArrays6
               'xdr_ZelSurfaceNurbs', 'xdr_ZelModelGeomFace', 'xdr_ZelModelGeometry',
               'xdr_ZelMemberPath', 'xdr_ZelCompdispTarget', 'xdr_ZelCompdispItem',
               'xdr_ZelCompdispData', 'xdr_appd_create_data_out', 'xdr_appd_read_data_out'}
+def _file_type(release):
+    # type 28 with its ids (and with none), another type
+    return [['f', 5, 28, 2, [3, 4]], ['f', 5, 28, None, []], ['f', 5, 7]]
+
+
+def _load_text(release):
+    return [['f', 1, 'w'], ['f', 2, None, 'w'], ['f', 5, None, None, 'n']]
+
+
+def _polylines(release):
+    # two polylines of one and two points, and none
+    return [[2, [1, 2], [[1.5, 2.5, 3.5], [4.5, 5.5, 6.5], [7.5, 8.5, 9.5]]], [0, [], []]]
+
+
+# Values of the older rows written by hand (whole records), each case at the
+# newest release and around every gate of PRIM_GATES.
+OLDER_HAND_CASES = {
+    'xdr_zel_open_object_window_out': lambda release: [[7]],
+    'xdr_zel_read_file_to_zel_in': _file_type, 'xdr_zel_write_file_from_zel_in': _file_type,
+    'xdr_msg_find_out': lambda release: [[2, 'ab'], [0]],
+    'xdr_zeldev_load_text_file_in': _load_text,
+    'xdr_zelgr_put_multi_polylines_in': _polylines,
+    'xdr_zeldb_xsec_component_out': lambda release: [[2, [5, 6], 1001, 7], [0, [], 1001, 7]],
+}
+# Object data: a record decoded without a buffer of its own takes no text
+# (the texts and their bound are checked with a buffer elsewhere).
+OLDER_OBJECT_DATA = {
+    'xdr_zeldb_write_object_data_in': lambda release: [[1001, 'nm', 0]],
+    'xdr_zeldb_read_object_data_out': lambda release: [[None, None, 7], [0, None, 7]],
+}
 # Routines the codec packs by code of its own: the values of each case.
 CODED = {'xdr_ZelExportArgs': _export_args, 'xdr_var_arg': _var_args,
          'xdr_var_arg_list': lambda release: [[2, [[1, 5], [3, 'w']]], [0, []]]}
+CODED.update(OLDER_HAND_CASES)
+CODED.update(OLDER_OBJECT_DATA)
+
+
+def _selection(release, seed):
+    return value({'k': 'named', 'r': 'xdr_ZelSelection'}, release, seed, [])
+
+
+def _interference(release):
+    pairs = [[_selection(release, 1), _selection(release, 2)],
+             [_selection(release, 3), _selection(release, 4)]]
+    return [[5, 2, pairs, [2, 0], [[1001, 1002], None]], [5, 0]]
+
+
+OLDER_CODED = {
+    'xdr_zeldb_get_solid_volumes_out':
+        lambda release: [[3, [2, 0, 1], [[7, 8], None, [9]]], [0]],
+    'xdr_zelcbl_get_assy_connectors_out':
+        lambda release: [[2, [1, 2], [[7], [8, 9]], 6], [0, None, None, 6]],
+    'xdr_zel_compute_global_interference_out': _interference,
+    'xdr_zeldb_surface_tessellation_out': lambda release: [
+        [2, [[1.5, 2.5, 3.5], [4.5, 5.5, 6.5]], [[0.5, 0.25, 1.0], [1.0, 0.5, 0.25]], 1,
+         [[0.5, 0.25], [0.75, 1.0]], 1, [[0, 1, 1]], 4],
+        [0, [], [], 0, None, 0, [], 4]],
+}
+CODED.update(OLDER_CODED)
 
 
 def derived(name, vals, release):
@@ -415,14 +503,17 @@ def union_values(name, release, t):
     return [record_values(head, release, 0) + [t] + arm]
 
 
-def core_main():
-    """Cases of every routine of the marshalling core the oracle holds."""
+def core_main(older_hand=False):
+    """Cases of every routine of the marshalling core the oracle holds (or,
+    with older_hand, of the older rows written by hand only)."""
     core = generate.CoreRoutines(os.path.join(HERE, '..', '..'))
     _plain_counts.append(True)
     out = []
     unpacked = set()
     for name in sorted(core.routines):
         if generate.core_record_type(core.routines[name]) is None or not oracle.known(name):
+            continue
+        if (name in oracle.OLDER_HAND) != older_hand:
             continue
         del _ints_count[:]
         if name in INTS_COUNT:
@@ -444,9 +535,31 @@ def core_main():
     return 0
 
 
+def older_rows_main():
+    """Every row of the older tables that carries a record: number, then A
+    (arguments) or B (results)."""
+    out = []
+    for path in sorted(os.listdir(os.path.join(HERE, '..', '..', 'idl'))):
+        if not path.startswith('older-'):
+            continue
+        for line in open(os.path.join(HERE, '..', '..', 'idl', path), encoding='utf-8'):
+            if line.startswith('#') or not line.strip():
+                continue
+            cols = line.rstrip('\n').split('\t')
+            for side, cell in (('A', cols[2]), ('B', cols[3])):
+                if cell != 'none':
+                    out.append('%s\t%s' % (cols[0], side))
+    sys.stdout.write('\n'.join(out) + '\n')
+    return 0
+
+
 def main(argv):
     if argv[2:] == ['core']:
         return core_main()
+    if argv[2:] == ['older-hand']:
+        return core_main(older_hand=True)
+    if argv[2:] == ['older-rows']:
+        return older_rows_main()
     ranges = [tuple(int(x) for x in part.split('-')) for part in filter(None, argv[1].split(','))]
     families = set(argv[2:]) or {'gen1', 'gen2', 'shared'}
     gen = generate.Generator(generate.CoreRoutines(os.path.join(HERE, '..', '..')))
@@ -454,15 +567,23 @@ def main(argv):
     if families == {'calls'}:
         sys.stdout.write('\n'.join(call_cases(gen)) + '\n')
         return 0
+    if 'older' in families:
+        # the older rows nest the core's records: counts agree with their lists
+        _plain_counts.append(True)
     unpacked = 0
+    unpacked_names = []
     out = []
     for r in gen.records:
         family = 'shared' if r.where == 'shared.idl' else r.where.split('-')[0]
-        if family not in families:
-            continue
+        if family not in families or r.direction == 'N':
+            continue  # a nested record is checked inside the records holding it
         fields = r.rec['fields']
         gates = set()
-        thresholds(fields, gates)
+        if family == 'older':
+            # the older rows: every gate they reach, in their sub-records too
+            deep_thresholds(fields, gates, set())
+        else:
+            thresholds(fields, gates)
         releases = [oracle.NEWEST] + sorted({g + d for g in gates for d in (-1, 0, 1)})
         for release in releases:
             try:
@@ -471,10 +592,12 @@ def main(argv):
                 data = oracle.encode(r.rec, vals, release)
             except (oracle.Unsupported, oracle.WireError, KeyError, TypeError, IndexError):
                 unpacked += 1
+                unpacked_names.append(r.routine[4:])
                 break
             out.append('%s\t%d\t%s\t%s' % (r.routine[4:], release, data.hex(),
                                            ','.join(str(w) for w in _count_words)))
-    out.append('# unpacked %d' % unpacked)
+    out.append('# unpacked %d%s' % (unpacked, (': ' + ' '.join(unpacked_names))
+                                     if 'older' in families and unpacked_names else ''))
     sys.stdout.write('\n'.join(out) + '\n')
     return 0
 

@@ -20,11 +20,10 @@ struct XdrcheckTally {
   int failures = 0;
 };
 
-bool xdrcheck_has_stub(int number) {
-  const zel_gen_stub_row* end = zel_gen_stub_rows + zel_gen_stub_row_count;
-  const zel_gen_stub_row* at = std::lower_bound(
-      zel_gen_stub_rows, end, number, [](const zel_gen_stub_row& row, int n) { return row.number < n; });
-  return at != end && at->number == number;
+// Whether the API's tables hand over a generated row for the function (the
+// stubbed functions and the older family).
+bool xdrcheck_routed(int number, char direction) {
+  return zel_gen_row_lookup(number, direction == 'B' ? 1 : 0) != nullptr;
 }
 
 int xdrcheck_function = 0;
@@ -33,8 +32,12 @@ int xdrcheck_results(XDR* xdrs, void* record) {
   return api_result_dispatch(xdrs, record, xdrcheck_function);
 }
 
-// One case: routine, release, hex bytes, offsets of the count words.
-void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally) {
+// One case: routine, release, hex bytes, offsets of the count words. With
+// cut_short, the strict prefixes of the same bytes of a routine are tried
+// once, at most 16 of them spread over the record (the older rows repeat
+// their bytes at many gates and carry records of some kilobytes).
+void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally,
+                   std::set<std::string>* cut_short = nullptr) {
   using xdrcheck::Record;
   using xdrcheck::Release;
   using xdrcheck::run;
@@ -47,7 +50,8 @@ void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally) {
   ++tally.cases;
   auto fail = [&](const std::string& what) {
     ++tally.failures;
-    ADD_FAILURE() << name << " at " << cols[1] << ": " << what << " (" << want << ")";
+    ADD_FAILURE() << name << " at " << cols[1] << ": " << what << " (" << want.substr(0, 200)
+                  << ")";
   };
 
   Record rec(r->size);
@@ -60,12 +64,21 @@ void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally) {
     std::string again = xdrcheck::encode(r->routine, rec.get());
     if (again != want) fail("encodes back as " + again);
   }
+  // A record that gives back an earlier decode's memory: a second decode
+  // into the same record leaves nothing behind (LeakSanitizer watches).
+  if ((r->desc->flags & (ZEL_RF_FREE_FIRST | ZEL_RF_KEEP_LAST)) != 0) {
+    if (!run(r->routine, rec.get(), XDR_DECODE, bytes.data(), bytes.size()) ||
+        xdrcheck::encode(r->routine, rec.get()) != want) {
+      fail("a second decode into the record differs");
+    }
+  }
   if (!xdrcheck::release(r->routine, rec.get())) fail("the free direction fails");
   zel_xdr_record_free(rec.get(), r->desc);  // x_op records: the decoder owns them
 
-  // A function with a generated stub finds this record through the API's
-  // tables by its number, as the call does.
-  if ((r->direction == 'A' || r->direction == 'B') && xdrcheck_has_stub(r->number)) {
+  // A function whose generated row the API's tables hand over finds this
+  // record by its number, as the call does.
+  zel_gen_register_rows();
+  if ((r->direction == 'A' || r->direction == 'B') && xdrcheck_routed(r->number, r->direction)) {
     zel_gen_register_rows();
     xdrcheck_function = r->number;
     zel_xdr_proc by_number = r->direction == 'A' ? xdrcheck_args : xdrcheck_results;
@@ -79,7 +92,13 @@ void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally) {
   }
 
   // Strict prefixes, word by word (a stream ends between words or not at all).
-  for (size_t n = 0; n < bytes.size(); n += 4) {
+  size_t step = 4;
+  size_t end = bytes.size();
+  if (cut_short != nullptr) {
+    if (!cut_short->insert(name + "\t" + want).second) end = 0;
+    step = std::max<size_t>(4, bytes.size() / 4 / 16 * 4);
+  }
+  for (size_t n = 0; n < end; n += step) {
     Record part(r->size);
     std::vector<char> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
     if (run(r->routine, part.get(), XDR_DECODE, prefix.data(), prefix.size())) {
@@ -101,20 +120,24 @@ void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally) {
   }
 }
 
-void xdrcheck_family(const char* family) {
+void xdrcheck_family(const char* family, bool spread_prefixes = false) {
   auto lines = xdrcheck::oracle_lines({"xdrcheck_cases.py", ZELXDR_RANGES, family});
   ASSERT_FALSE(lines.empty());
   XdrcheckTally tally;
+  std::set<std::string> cut_short;
   for (const std::string& line : lines) {
     if (line.empty() || line[0] == '#') continue;
     auto cols = xdrcheck::split(line, '\t');
     ASSERT_GE(cols.size(), 3u) << line;
-    xdrcheck_case(cols, tally);
+    xdrcheck_case(cols, tally, spread_prefixes ? &cut_short : nullptr);
     if (tally.failures > 20) break;  // the first ones tell the story
   }
   EXPECT_GT(tally.cases, 0);
   // Records whose values the oracle cannot build are named by the script.
   EXPECT_EQ(lines.back().rfind("# unpacked", 0), 0u) << lines.back();
+  if (spread_prefixes) {
+    EXPECT_EQ(lines.back(), "# unpacked 0");
+  }
 }
 
 // The routines of the marshalling core, each called directly by its name:
@@ -192,8 +215,8 @@ void xdrcheck_core_case(const std::vector<std::string>& cols, XdrcheckTally& tal
 }
 
 TEST(XdrcheckShared, RoundTripsEverySharedRoutine) { xdrcheck_family("shared"); }
-TEST(XdrcheckShared, RoundTripsEveryRoutineOfTheCore) {
-  auto lines = xdrcheck::oracle_lines({"xdrcheck_cases.py", "", "core"});
+void xdrcheck_core_family(const char* which) {
+  auto lines = xdrcheck::oracle_lines({"xdrcheck_cases.py", "", which});
   ASSERT_FALSE(lines.empty());
   XdrcheckTally tally;
   std::set<std::string> cut_short;
@@ -206,9 +229,34 @@ TEST(XdrcheckShared, RoundTripsEveryRoutineOfTheCore) {
   }
   EXPECT_GT(tally.cases, 0);
   // What the oracle cannot build yet is named on the last line.
-  RecordProperty("unpacked", lines.back());
+  testing::Test::RecordProperty("unpacked", lines.back());
 }
+
+TEST(XdrcheckShared, RoundTripsEveryRoutineOfTheCore) { xdrcheck_core_family("core"); }
 TEST(XdrcheckGen1, RoundTripsTheOlderGeneratedRecords) { xdrcheck_family("gen1"); }
 TEST(XdrcheckGen2, RoundTripsTheNewerGeneratedRecords) { xdrcheck_family("gen2"); }
+TEST(XdrcheckOlder, RoundTripsTheOlderRecordsAtEveryGate) { xdrcheck_family("older", true); }
+// Every row of the older tables reaches the API's tables by its number:
+// the core's own rows (the session start's), else the generated lookup.
+TEST(XdrcheckOlder, EveryRowIsFoundByItsNumber) {
+  zel_gen_register_rows();
+  const zel_api_tables& tables = zel_api_marshal_tables();
+  int rows = 0;
+  for (const std::string& line : xdrcheck::oracle_lines({"xdrcheck_cases.py", "", "older-rows"})) {
+    if (line.empty()) continue;
+    auto cols = xdrcheck::split(line, '\t');
+    ASSERT_EQ(cols.size(), 2u) << line;
+    const int n = std::stoi(cols[0]);
+    const bool result = cols[1] == "B";
+    const xdr_table_row& own = result ? tables.results[n] : tables.arguments[n];
+    EXPECT_TRUE(own.routine != nullptr || zel_gen_row_lookup(n, result ? 1 : 0) != nullptr)
+        << "function " << n << (result ? " results" : " arguments") << " has no row";
+    ++rows;
+  }
+  EXPECT_GT(rows, 1000);
+}
+
+// The older rows written by hand, each around every gate it reaches.
+TEST(XdrcheckOlder, RoundTripsTheRowsWrittenByHand) { xdrcheck_core_family("older-hand"); }
 
 }  // namespace

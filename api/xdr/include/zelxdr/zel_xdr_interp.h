@@ -47,6 +47,16 @@ enum zel_fop : uint8_t {
   ZEL_F_OPTREF,   // xdr_opt_ref
   ZEL_F_REF,      // the pointer as a handle, then the object at aux
   ZEL_F_AGAIN,    // the int member at aux travels again
+  ZEL_F_INPLACE,  // xdr_wchar_str_alloc_into a buffer of n characters
+  ZEL_F_STRING,   // xdr_char_str_alloc, at most n bytes (-1: unbounded)
+  ZEL_F_DEFAULT,  // nothing travels; decoding sets the int member to n
+  ZEL_F_XARRAY,   // xdr_older_array: count member at aux, maximum n, style in terms
+  ZEL_F_RUN,      // xdr_older_run: int count member at aux, style in terms
+  ZEL_F_RUN_COUNT,  // a sentinel list's count; aux: the list's storage member
+  ZEL_F_XREF,     // xdr_reference: always present, allocated on decode
+  ZEL_F_BYTES,    // xdr_bytes; aux: the u_int length member
+  ZEL_F_OPAQUE,   // n raw bytes
+  ZEL_F_PTRS,     // xdr_ptr_array; aux: the count member when has_aux
   ZEL_F_COND,     // terms: comparisons of members; n: entries governed
   ZEL_F_GATE,     // terms: comparisons of the release; n / offset: the two arms
   ZEL_F_TERM,
@@ -80,6 +90,11 @@ constexpr uint8_t ZEL_RF_FREE_ALL = 1;   // the whole record released after enco
 constexpr uint8_t ZEL_RF_FREE_SOME = 2;  // the fields flagged FREED released after encoding
 constexpr uint8_t ZEL_RF_NO_FREE = 4;    // the free direction succeeds without touching it
 constexpr uint8_t ZEL_RF_GATED = 8;      // reads the client's release once per call
+// Decoding first releases what an earlier decode left in the record.
+constexpr uint8_t ZEL_RF_FREE_FIRST = 16;
+// The fields flagged FREED belong to a process-wide pair holding the last
+// decoded array: the next decode releases it, the free direction leaves it.
+constexpr uint8_t ZEL_RF_KEEP_LAST = 32;
 
 struct zel_record_desc {
   const zel_field* fields;
@@ -112,3 +127,8 @@ int zel_xdr_elem_path_text(XDR* xdrs, void* value);
 int zel_xdr_elem_text32(XDR* xdrs, void* value);
 int zel_xdr_elem_wstr(XDR* xdrs, void* value);
 int zel_xdr_elem_cstr(XDR* xdrs, void* value);
+int zel_xdr_elem_string(XDR* xdrs, void* value);   // xdr_char_str_any
+int zel_xdr_elem_wchar80(XDR* xdrs, void* value);  // xdr_wchar_buf of 80
+int zel_xdr_elem_matrix(XDR* xdrs, void* value);   // 4 x 4 doubles
+int zel_xdr_elem_doubles4(XDR* xdrs, void* value);
+int zel_xdr_elem_doubles6(XDR* xdrs, void* value);
