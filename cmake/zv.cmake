@@ -108,6 +108,9 @@ function(zv_tests name)
   # A test's own code runs once: optimising it costs more than it saves.
   # The code under test keeps the configuration's optimisation.
   target_compile_options(${prog} PRIVATE -O0)
+  # A failing check names its own file and line; the debug information of
+  # the tests' own code was a third of their compile time.
+  target_compile_options(${prog} PRIVATE -g0)
   # A fixture in an anonymous namespace is the norm in a test file; in a
   # unity batch every file but the first looks like a header to GCC.
   target_compile_options(${prog} PRIVATE -Wno-subobject-linkage)
