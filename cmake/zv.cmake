@@ -50,6 +50,9 @@ function(zv_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/inc)
   endif()
   target_link_libraries(${name} PUBLIC ${Z_DEPS} PRIVATE ${Z_PRIVATE_DEPS})
+  if(TARGET zv_std_pch)
+    target_precompile_headers(${name} REUSE_FROM zv_std_pch)
+  endif()
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES ZV_FOLDER ${folder})
 endfunction()
@@ -108,6 +111,9 @@ function(zv_tests name)
   # A test's own code runs once: optimising it costs more than it saves.
   # The code under test keeps the configuration's optimisation.
   target_compile_options(${prog} PRIVATE -O0)
+  # A failing check names its own file and line; the debug information of
+  # the tests' own code was a third of their compile time.
+  target_compile_options(${prog} PRIVATE -g0)
   # A fixture in an anonymous namespace is the norm in a test file; in a
   # unity batch every file but the first looks like a header to GCC.
   target_compile_options(${prog} PRIVATE -Wno-subobject-linkage)
