@@ -91,6 +91,34 @@ void fit_gc(HWND w, void* context) {
   if (_uint_vwin_get_client_rect(w, &r) != FALSE) gc->bounds = {0, 0, r.right - r.left, r.bottom - r.top};
 }
 
+LRESULT erase_background(DBHandle c, HWND w, WPARAM dc) {
+  const int color = get(c, kBackgroundColor);
+  if (color == -1 || color == 255) return 1;
+  ui_gc_t gc{};
+  if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(dc), &gc) == 0) {
+    fit_gc(w, &gc);
+    ui_rect_t b{};
+    _ui_gr_get_bounds(&gc, &b);
+    _ui_gr_set_foreground(&gc, color);
+    _ui_gr_fill_rectangle(&gc, 0, b.x, b.y, b.width, b.height);
+    _ui_gr_close_gc(&gc);
+  }
+  return 1;
+}
+
+int add_class_records(DBHandle class_key, const char* fn, const ui_attr_default* defaults, const int* appl_attrs,
+                      int appl_count) {
+  if (_ui_create_genclass_attrs(class_key, defaults) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
+    return -1;
+  }
+  if (_ui_krn_add_appl_attrs(class_key, appl_attrs, appl_count) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
+    return -1;
+  }
+  return 0;
+}
+
 DBHandle from_window(HWND w) { return static_cast<DBHandle>(_uint_vwin_get_window_long(w, GWLP_USERDATA)); }
 
 void fill_caption(DBHandle c, ui_caption_t* cap) {

@@ -7,6 +7,7 @@
 
 #include "plat/window.h"
 #include "uikernel/db.h"
+#include "uikernel/genclass.h"
 #include "uikernel/styles_upcalls.h"
 
 namespace comp {
@@ -41,6 +42,16 @@ void fit_gc(HWND w, void* gc);
 
 /// The caption fields that a component's attributes give.
 void fill_caption(DBHandle c, ui_caption_t* cap);
+
+/// WM_ERASEBKGND of a component window: fills the client area with the
+/// component's background colour unless it has none (-1) or the standard
+/// one (255); answers 1 (erased) either way.
+LRESULT erase_background(DBHandle c, HWND w, WPARAM dc);
+
+/// The class record from defaults and the application attributes of a
+/// component class; 0, or -1 after reporting which failed under fn.
+int add_class_records(DBHandle class_key, const char* fn, const ui_attr_default* defaults, const int* appl_attrs,
+                      int appl_count);
 
 }  // namespace comp
 

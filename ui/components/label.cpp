@@ -551,12 +551,7 @@ int label_create_hook(DBHandle /*parent*/, DBHandle label, const char* /*name*/)
 
 int _ui_label_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
   static const char* const fn = "_ui_label_get_methods";
-  if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
-    return -1;
-  }
-  if (_ui_krn_add_appl_attrs(class_key, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
+  if (comp::add_class_records(class_key, fn, kDefaults, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
     return -1;
   }
   _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));

@@ -92,21 +92,7 @@ LRESULT uint_label_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) 
       _uint_vwin_end_paint(w, &ps);
       return 0;
     }
-    case WM_ERASEBKGND: {
-      const int color = comp::get(label, kBackgroundColor);
-      if (color != -1 && color != 255) {
-        ui_gc_t gc{};
-        if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) == 0) {
-          comp::fit_gc(w, &gc);
-          RECT r{};
-          _uint_vwin_get_client_rect(w, &r);
-          _ui_gr_set_foreground(&gc, color);
-          _ui_gr_fill_rectangle(&gc, 0, 0, 0, r.right, r.bottom);
-          _ui_gr_close_gc(&gc);
-        }
-      }
-      return 1;
-    }
+    case WM_ERASEBKGND: return comp::erase_background(label, w, wparam);
     case WM_SETCURSOR: SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(label)))); return 1;
     case WM_MOUSEMOVE: uit()._ui_help_event(3); return 0;
     case UINT_POINTER_ENTER:

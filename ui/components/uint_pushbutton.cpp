@@ -277,21 +277,7 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
       }
       return 0;
     }
-    case WM_ERASEBKGND: {
-      const int color = get(c, kBackgroundColor);
-      if (color != -1 && color != 255) {
-        ui_gc_t gc{};
-        if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) == 0) {
-          comp::fit_gc(w, &gc);
-          ui_rect_t b{};
-          _ui_gr_get_bounds(&gc, &b);
-          _ui_gr_set_foreground(&gc, color);
-          _ui_gr_fill_rectangle(&gc, 0, b.x, b.y, b.width, b.height);
-          _ui_gr_close_gc(&gc);
-        }
-      }
-      return 1;
-    }
+    case WM_ERASEBKGND: return comp::erase_background(c, w, wparam);
     case WM_SETCURSOR: SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c)))); return 1;
     case WM_NCHITTEST:
       if (get(c, kStyleID) == 1 && (get(c, kSystemFunction) & ~0x60) != 2) return HTTRANSPARENT;
