@@ -1,0 +1,278 @@
+// The Tree's node graph: named nodes of node types joined by directed links
+// from a parent to a child, kept in pooled blocks with name hashes. A node
+// may have several parents; a link from a node to itself is counted apart.
+// Everything about one graph hangs off its uiGraphTop. Names are narrow and
+// compared byte by byte; labels, help texts, prefixes and appends are wide.
+// All memory comes from the memory manager, zeroed. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "plat/types.h"
+#include "uikernel/db.h"
+
+struct uiGraphNode;
+struct uiGraphTop;
+struct uiGraphNodeType;
+
+/// Link flags.
+constexpr int UI_GLINK_SELECTED = 1;
+constexpr int UI_GLINK_HEADER = 2;
+constexpr int UI_GLINK_VISIBLE = 4;
+constexpr int UI_GLINK_REDRAW = 16;
+constexpr int UI_GLINK_DRAWN = 32;
+
+/// A link sits on two circular queues at once: its parent pair on the
+/// parent's queue, its child pair on the child's. A node's queue header is
+/// an embedded link whose parent is the node itself.
+struct uiGraphLink {
+  uiGraphLink* parent_next;
+  uiGraphLink* parent_prev;
+  uiGraphNode* parent;
+  uiGraphLink* child_next;
+  uiGraphLink* child_prev;
+  uiGraphNode* child;
+  uiGraphLink* redraw_next;
+  uiGraphLink* select_next;
+  char* name;       // may be null
+  WCHAR* label;
+  void* reserved;   // always null, freed with the link
+  int flags;
+};
+
+/// Node flags.
+constexpr int UI_GNODE_EXPANDED = 1;
+constexpr int UI_GNODE_SELECTED = 2;
+constexpr int UI_GNODE_HEADER = 4;
+constexpr int UI_GNODE_VISIBLE = 8;
+constexpr int UI_GNODE_ENUM_MARK = 16;
+constexpr int UI_GNODE_REDRAW = 32;
+constexpr int UI_GNODE_SIZE_CHANGED = 64;
+constexpr int UI_GNODE_WIDTH_FROM_LABEL = 128;
+constexpr int UI_GNODE_EXPANDER = 256;
+constexpr int UI_GNODE_HIDDEN = 512;
+constexpr int UI_GNODE_SENSITIVE = 1024;
+constexpr int UI_GNODE_CHECKED = 2048;
+constexpr int UI_GNODE_MIXED = 4096;
+constexpr int UI_GNODE_DRAGGABLE = 8192;
+constexpr int UI_GNODE_CHECK_SENSITIVE = 16384;
+constexpr int UI_GNODE_CHECK_SHOWN = 32768;
+constexpr int UI_GNODE_HEIGHT_FREE = 65536;
+constexpr int UI_GNODE_FULL_ROW = 131072;
+constexpr int UI_GNODE_ROW_CHANGED = 262144;
+constexpr int UI_GNODE_HIGHLIGHT_OFF = 524288;
+/// The flags of a freshly allocated node.
+constexpr int UI_GNODE_INITIAL = 58504;
+
+struct uiGraphNode {
+  uiGraphNode* next;  // all-nodes list, creation order
+  uiGraphNode* prev;
+  uiGraphNode* hash_next;
+  uiGraphNode* type_next;
+  uiGraphNode* type_prev;
+  uiGraphNode* redraw_next;
+  uiGraphNodeType* type;
+  uiGraphLink links;  // link queue header
+  uiGraphNode* select_prev;
+  uiGraphNode* select_next;
+  char* name;
+  char* style_name;
+  DBHandle style;
+  DBHandle image;
+  WCHAR* label;
+  int children;          // self links included
+  int visible_children;
+  int parents;           // self links included
+  int self_links;
+  WCHAR* help;
+  DBHandle check_images[3];  // unchecked, checked, mixed
+  int foreground, background, row_colour, colour_strip;
+  int font_style;
+  int spare;
+  DBHandle popup_menu;
+  int x, y;
+  int new_x, new_y;
+  int width, height;
+  int label_width;  // measured, 0 when it must be measured again
+  int text_height;
+  int user_value;
+  void* tree_data;
+  int flags;
+};
+
+/// Node type flags.
+constexpr int UI_GTYPE_DEFAULT = 1;
+
+struct uiGraphNodeType {
+  uiGraphNodeType* next;  // type list; the head is always the default type
+  uiGraphTop* graph;
+  uiGraphNode* first;     // the type's node queue
+  uiGraphNode* last;
+  uiGraphNodeType* hash_next;
+  int count;
+  WCHAR* help;
+  int flags;
+  char* name;
+  WCHAR* prefix;
+  WCHAR* append;
+  char* expanded_image;
+  char* collapsed_image;
+};
+
+/// The request record of a node type; the graph reads these six fields.
+struct ui_tree_ntype_t {
+  const char* name;
+  const WCHAR* help;
+  const WCHAR* prefix;
+  const WCHAR* append;
+  const char* expanded_image;
+  const char* collapsed_image;
+};
+
+/// Called with the component's device name, its name and a request holding
+/// only the type's name when a node names an unknown type; 0 asks that the
+/// request be added as a node type.
+using uiGraphTypeResolver = int (*)(const char* device, const char* component, ui_tree_ntype_t* request);
+/// Places a link on the parent's and the child's queues (the child order).
+using uiGraphLinkInsert = void (*)(uiGraphLink* link, uiGraphNode* parent, uiGraphNode* child,
+                                   uiGraphNode* before, int has_before);
+using uiGraphNodeHook = void (*)(uiGraphTop* graph, uiGraphNode* node);
+using uiGraphLinkHook = void (*)(uiGraphTop* graph, uiGraphLink* link);
+/// Enumeration callback: (a, b, node name, c, d); 0 ends the walk.
+using uiGraphEnumFn = int (*)(void* a, void* b, const char* name, void* c, void* d);
+
+/// Graph flags.
+constexpr int UI_GRAPH_TREE = 1;
+constexpr int UI_GRAPH_LINK_HITS = 4;
+constexpr int UI_GRAPH_LAYOUT_PENDING = 16;
+constexpr int UI_GRAPH_EXTENT_CHANGED = 32;
+constexpr int UI_GRAPH_NO_DRAW = 64;
+constexpr int UI_GRAPH_INDICATE_CHILDREN = 128;
+constexpr int UI_GRAPH_KEY_NAVIGATION = 512;
+constexpr int UI_GRAPH_ACTIVE_FIXED = 1024;
+constexpr int UI_GRAPH_EXTENT_SUSPENDED = 2048;
+constexpr int UI_GRAPH_EXTENT_DEFERRED = 4096;
+constexpr int UI_GRAPH_RICH_PRESS = 8192;
+constexpr int UI_GRAPH_SHOW_ACTIVE_PENDING = 16384;
+constexpr int UI_GRAPH_MIXED_VALUE = 32768;
+
+/// A storage block: a header, then `count` records of `size` bytes.
+struct uiGraphBlock {
+  uiGraphBlock* next;
+  int kind;  // 1 nodes, 2 links, 1234 the Tree's per-node records
+  int sequence;
+  int count;
+  int size;
+};
+
+constexpr int UI_GBLOCK_NODES = 1;
+constexpr int UI_GBLOCK_LINKS = 2;
+constexpr int UI_GBLOCK_TREE_NODES = 1234;
+
+struct uiGraphTop {
+  DBHandle component;
+  int node_block_first;
+  int node_block_increment;
+  int node_blocks;
+  int nodes_allocated;
+  int nodes_in_use;
+  uiGraphBlock* node_block_list;
+  uiGraphNode* node_free;
+  int node_hash_size;
+  uiGraphNode** node_hash;
+  uiGraphNode* node_redraw;
+  int node_redraw_count;
+  int link_block_first;
+  int link_block_increment;
+  int link_blocks;
+  int links_allocated;
+  int links_in_use;
+  uiGraphBlock* link_block_list;
+  uiGraphLink* link_free;
+  uiGraphLink* link_redraw;
+  int link_redraw_count;
+  uiGraphNodeType* types;
+  int type_count;
+  int type_hash_size;
+  uiGraphNodeType** type_hash;
+  uiGraphNode* selected_head;
+  uiGraphNode* selected_tail;
+  int selected_count;
+  uiGraphLink* selected_links;
+  int selected_link_count;
+  int selection_policy;
+  uiGraphNode* anchor;
+  uiGraphNode* active;
+  uiGraphNode* pressed;
+  uiGraphNode* drop;
+  void* tree_data;
+  // Hooks; a null hook is skipped.
+  uiGraphLinkInsert link_insert;
+  uiGraphLinkHook link_redraw_hook;  // erases a drawn link
+  uiGraphNodeHook node_changed;
+  uiGraphNodeHook node_data_destroy;
+  int link_style;
+  DBHandle style_id;
+  int hold;
+  int flags;
+  WCHAR* indicator;
+  uiGraphNode all;  // header of the all-nodes list
+};
+
+// Storage and structure.
+uiGraphTop* _ui_graph_alloc_top(int initial_nodes);
+void _ui_graph_free_top(uiGraphTop** graph);
+int _ui_graph_destroy(uiGraphTop* graph);
+uiGraphNode* _ui_graph_find_node(uiGraphTop* graph, const char* name);
+uiGraphNodeType* _ui_graph_find_node_type(uiGraphTop* graph, const char* name);
+void _ui_graph_add_node_hash(uiGraphTop* graph, uiGraphNode* node);
+void _ui_graph_remove_node_hash(uiGraphTop* graph, uiGraphNode* node);
+uiGraphNode* _ui_graph_alloc_node(uiGraphTop* graph, const char* name, const char* type_name,
+                                  uiGraphTypeResolver resolver);
+int _ui_graph_delete_node(uiGraphTop* graph, uiGraphNode* node);
+void _ui_graph_release_node(uiGraphTop* graph, uiGraphNode* node);
+uiGraphNodeType* _ui_graph_add_node_type(uiGraphTop* graph, const ui_tree_ntype_t* request);
+uiGraphNodeType* _ui_graph_alloc_node_type(uiGraphTop* graph, const char* name);
+int _ui_graph_delete_node_type(uiGraphNodeType* type, int force);
+void _ui_graph_release_node_type(uiGraphNodeType* type, int force);
+int _ui_graph_set_node_type(uiGraphNode* node, uiGraphNodeType* type);
+uiGraphLink* _ui_graph_add_link(uiGraphTop* graph, const char* name, const WCHAR* label, uiGraphNode* parent,
+                                uiGraphNode* child, uiGraphNode* before, int refuse_duplicates);
+uiGraphLink* _ui_graph_alloc_link(uiGraphTop* graph, const char* name);
+uiGraphLink* _ui_graph_find_link(uiGraphTop* graph, uiGraphNode* parent, uiGraphNode* child, const char* name);
+void _ui_graph_unlink_link(uiGraphLink* link);
+void _ui_graph_release_link(uiGraphTop* graph, uiGraphLink* link);
+void _ui_graph_set_childorder(uiGraphTop* graph, int order);
+void _ui_graph_link_link_end(uiGraphLink* link, uiGraphNode* parent, uiGraphNode* child, uiGraphNode* before,
+                             int has_before);
+void _ui_graph_link_link_start(uiGraphLink* link, uiGraphNode* parent, uiGraphNode* child, uiGraphNode* before,
+                               int has_before);
+void _ui_graph_link_link_alpha(uiGraphLink* link, uiGraphNode* parent, uiGraphNode* child, uiGraphNode* before,
+                               int has_before);
+void _ui_graph_link_link_alpha_case(uiGraphLink* link, uiGraphNode* parent, uiGraphNode* child,
+                                    uiGraphNode* before, int has_before);
+
+// Navigation.
+uiGraphNode* _ui_graph_first_child(uiGraphNode* node);
+uiGraphLink* _ui_graph_first_child_link(uiGraphNode* node);
+uiGraphNode* _ui_graph_last_child(uiGraphNode* node);
+uiGraphLink* _ui_graph_first_parent_link(uiGraphNode* node);
+uiGraphNode* _ui_graph_next_sibling(uiGraphNode* node);
+uiGraphNode* _ui_graph_prev_sibling(uiGraphNode* node);
+int _ui_graph_are_siblings(uiGraphNode* a, uiGraphNode* b);
+uiGraphNode* _ui_graph_next_visible_node(uiGraphNode* node);
+uiGraphNode* _ui_graph_prev_visible_node(uiGraphNode* node);
+uiGraphNode* _ui_graph_prev_placed_sibling(uiGraphLink* link);
+int _ui_graph_enum_nodes(void* a, void* b, uiGraphTop* graph, uiGraphEnumFn fn, void* c, void* d);
+int _ui_graph_enum_subtree(void* a, void* b, uiGraphTop* graph, uiGraphNode* node, uiGraphEnumFn fn, void* c,
+                           void* d);
+
+// Bookkeeping that display and selection build on.
+/// Puts a node on the node redraw queue once.
+void _ui_graph_queue_node(uiGraphTop* graph, uiGraphNode* node);
+/// Asks for a layout before the next drawing.
+void _ui_graph_relayout(uiGraphTop* graph);
+/// Makes a node (or none) the active node.
+void _ui_graph_set_active_node(uiGraphTop* graph, uiGraphNode* node);
+/// The name hash's bucket of a name for a table of `size` buckets.
+unsigned _ui_graph_hash_bucket(const char* name, unsigned size);
