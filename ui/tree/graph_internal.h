@@ -33,3 +33,9 @@ void graph_push_free_node(uiGraphTop* graph, uiGraphNode* node);
 void graph_push_free_link(uiGraphTop* graph, uiGraphLink* link);
 /// Takes a node off its type's queue.
 void graph_type_leave(uiGraphNode* node);
+/// The parent of a node's first parent link (null for a top node or a
+/// node whose first parent link is a self link).
+inline uiGraphNode* graph_first_parent(uiGraphNode* node) {
+  uiGraphLink* link = _ui_graph_first_parent_link(node);
+  return link != nullptr && link->parent != node ? link->parent : nullptr;
+}

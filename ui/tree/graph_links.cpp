@@ -319,19 +319,14 @@ bool shown(const uiGraphNode* node) {
   return (node->flags & UI_GNODE_VISIBLE) != 0 && (node->flags & UI_GNODE_HIDDEN) == 0;
 }
 
-uiGraphNode* first_parent(uiGraphNode* node) {
-  uiGraphLink* link = _ui_graph_first_parent_link(node);
-  return link != nullptr && link->parent != node ? link->parent : nullptr;
-}
-
 }  // namespace
 
 uiGraphNode* _ui_graph_next_sibling(uiGraphNode* node) { return sibling(node, true); }
 uiGraphNode* _ui_graph_prev_sibling(uiGraphNode* node) { return sibling(node, false); }
 
 int _ui_graph_are_siblings(uiGraphNode* a, uiGraphNode* b) {
-  uiGraphNode* pa = first_parent(a);
-  return pa != nullptr && pa == first_parent(b) ? 1 : 0;
+  uiGraphNode* pa = graph_first_parent(a);
+  return pa != nullptr && pa == graph_first_parent(b) ? 1 : 0;
 }
 
 uiGraphNode* _ui_graph_next_visible_node(uiGraphNode* node) {
@@ -340,7 +335,7 @@ uiGraphNode* _ui_graph_next_visible_node(uiGraphNode* node) {
       if (shown(c)) return c;
     }
   }
-  for (uiGraphNode* n = node; n != nullptr; n = first_parent(n)) {
+  for (uiGraphNode* n = node; n != nullptr; n = graph_first_parent(n)) {
     for (uiGraphNode* s = _ui_graph_next_sibling(n); s != nullptr && s != n; s = _ui_graph_next_sibling(s)) {
       if (shown(s)) return s;
     }
@@ -351,7 +346,7 @@ uiGraphNode* _ui_graph_next_visible_node(uiGraphNode* node) {
 uiGraphNode* _ui_graph_prev_visible_node(uiGraphNode* node) {
   uiGraphNode* s = _ui_graph_prev_sibling(node);
   while (s != nullptr && !shown(s)) s = _ui_graph_prev_sibling(s);
-  if (s == nullptr) return first_parent(node);
+  if (s == nullptr) return graph_first_parent(node);
   // The previous sibling's last visible descendant.
   for (;;) {
     if ((s->flags & UI_GNODE_EXPANDED) == 0) return s;

@@ -30,23 +30,7 @@ void _ui_graph_queue_node(uiGraphTop* graph, uiGraphNode* node) {
 
 void _ui_graph_relayout(uiGraphTop* graph) { graph->flags |= UI_GRAPH_LAYOUT_PENDING; }
 
-void _ui_graph_set_active_node(uiGraphTop* graph, uiGraphNode* node) { graph->active = node; }
-
 namespace {
-
-uiGraphNode* first_parent_node(uiGraphNode* node) {
-  uiGraphLink* link = _ui_graph_first_parent_link(node);
-  return link != nullptr && link->parent != node ? link->parent : nullptr;
-}
-
-void leave_selection(uiGraphTop* graph, uiGraphNode* node) {
-  if (node->select_prev != nullptr) node->select_prev->select_next = node->select_next;
-  else if (graph->selected_head == node) graph->selected_head = node->select_next;
-  if (node->select_next != nullptr) node->select_next->select_prev = node->select_prev;
-  else if (graph->selected_tail == node) graph->selected_tail = node->select_prev;
-  node->select_prev = node->select_next = nullptr;
-  --graph->selected_count;
-}
 
 }  // namespace
 
@@ -54,12 +38,12 @@ int _ui_graph_delete_node(uiGraphTop* graph, uiGraphNode* node) {
   if (graph->active == node) {
     uiGraphNode* next = _ui_graph_next_sibling(node);
     if (next == nullptr || next == node) next = _ui_graph_prev_sibling(node);
-    if (next == nullptr || next == node) next = first_parent_node(node);
+    if (next == nullptr || next == node) next = graph_first_parent(node);
     if (next == nullptr) {
       uiGraphNode* first = graph->all.next;
       next = first != node && (first->flags & UI_GNODE_HEADER) == 0 ? first : nullptr;
     }
-    _ui_graph_set_active_node(graph, next);
+    _ui_graph_set_active_node(graph, next, 0, 0);
     if (graph->active == node) graph->active = nullptr;
   }
   const bool never_placed = node->x == -1;
@@ -101,7 +85,7 @@ void _ui_graph_release_node(uiGraphTop* graph, uiGraphNode* node) {
   node->next->prev = node->prev;
   _ui_graph_remove_node_hash(graph, node);
   graph_type_leave(node);
-  if ((node->flags & UI_GNODE_SELECTED) != 0) leave_selection(graph, node);
+  if ((node->flags & UI_GNODE_SELECTED) != 0) _ui_graph_remove_node_select(graph, node);
   if (graph->anchor == node) graph->anchor = nullptr;
   if (graph->pressed == node) graph->pressed = nullptr;
   if (graph->drop == node) graph->drop = nullptr;

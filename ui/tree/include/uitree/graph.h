@@ -272,7 +272,109 @@ int _ui_graph_enum_subtree(void* a, void* b, uiGraphTop* graph, uiGraphNode* nod
 void _ui_graph_queue_node(uiGraphTop* graph, uiGraphNode* node);
 /// Asks for a layout before the next drawing.
 void _ui_graph_relayout(uiGraphTop* graph);
-/// Makes a node (or none) the active node.
-void _ui_graph_set_active_node(uiGraphTop* graph, uiGraphNode* node);
 /// The name hash's bucket of a name for a table of `size` buckets.
 unsigned _ui_graph_hash_bucket(const char* name, unsigned size);
+
+// The node description record: masks A and B say which fields take part.
+constexpr unsigned UI_GDESC_LABEL = 1u << 0;
+constexpr unsigned UI_GDESC_HELP = 1u << 1;
+constexpr unsigned UI_GDESC_PARENTS = 1u << 2;
+constexpr unsigned UI_GDESC_TYPE = 1u << 3;
+constexpr unsigned UI_GDESC_CHILD_COUNT = 1u << 4;
+constexpr unsigned UI_GDESC_CHILDREN = 1u << 5;
+constexpr unsigned UI_GDESC_EXPANDER = 1u << 6;
+constexpr unsigned UI_GDESC_VISIBLE = 1u << 7;
+constexpr unsigned UI_GDESC_EXPANDED = 1u << 8;
+constexpr unsigned UI_GDESC_SELECTED = 1u << 9;
+constexpr unsigned UI_GDESC_USER = 1u << 10;
+constexpr unsigned UI_GDESC_FOREGROUND = 1u << 12;
+constexpr unsigned UI_GDESC_FONT_STYLE = 1u << 13;
+constexpr unsigned UI_GDESC_SPARE = 1u << 14;
+constexpr unsigned UI_GDESC_SENSITIVE = 1u << 15;
+constexpr unsigned UI_GDESC_RESOLVER = 1u << 16;
+constexpr unsigned UI_GDESC_BACKGROUND = 1u << 19;
+constexpr unsigned UI_GDESC_IMAGE = 1u << 20;
+constexpr unsigned UI_GDESC_CHECK_STATE = 1u << 21;
+constexpr unsigned UI_GDESC_UNCHECKED_IMAGE = 1u << 22;
+constexpr unsigned UI_GDESC_CHECKED_IMAGE = 1u << 23;
+constexpr unsigned UI_GDESC_MIXED_IMAGE = 1u << 24;
+constexpr unsigned UI_GDESC_DRAGGABLE = 1u << 25;
+constexpr unsigned UI_GDESC_POPUP = 1u << 26;
+constexpr unsigned UI_GDESC_CHECK_SENSITIVE = 1u << 27;
+constexpr unsigned UI_GDESC_CHECK_SHOWN = 1u << 28;
+constexpr unsigned UI_GDESC_COLOUR_STRIP = 1u << 29;
+constexpr unsigned UI_GDESC_ROW_COLOUR = 1u << 30;
+constexpr unsigned UI_GDESC_FIXED_HEIGHT = 1u << 31;
+// Mask B.
+constexpr unsigned UI_GDESC_B_HIGHLIGHT = 1u << 0;
+constexpr unsigned UI_GDESC_B_STYLE = 1u << 1;
+
+struct uiGraphNodeDesc {
+  const char* name;
+  const char* style_name;
+  DBHandle image;
+  const WCHAR* label;
+  const WCHAR* help;
+  int sensitive;
+  int check_state;  // 0 unchecked, 1 checked, 2 mixed
+  int foreground;
+  int background;
+  int row_colour;
+  int colour_strip;
+  int font_style;
+  int spare;
+  int draggable;
+  int fixed_height;
+  int highlight;
+  const char** parents;  // inquire: null-terminated names
+  const char* type_name;
+  uiGraphTypeResolver resolver;
+  const char* before;    // the Tree class's, not read by the graph
+  int column;
+  int cell_attribute;
+  intptr_t cell_value;
+  int child_count;
+  const char** children;  // inquire: null-terminated names in child order
+  int expander;
+  int visible;
+  int expanded;
+  int selected;
+  int check_sensitive;
+  int check_shown;
+  DBHandle check_images[3];  // unchecked, checked, mixed
+  DBHandle popup_menu;
+  int user_value;
+  intptr_t tree_a;  // the Tree class's
+  intptr_t tree_b;
+  unsigned mask_a;
+  unsigned mask_b;
+};
+
+uiGraphNode* _ui_graph_add_node(uiGraphTop* graph, const uiGraphNodeDesc* desc, int* added);
+int _ui_graph_modify_node(uiGraphTop* graph, uiGraphNode* node, const uiGraphNodeDesc* desc);
+/// Strings and arrays handed out stay valid until the next inquire of the
+/// same kind.
+int _ui_graph_inquire_node(uiGraphNode* node, uiGraphNodeDesc* desc);
+/// A zero-terminated text buffer (an extensible array) from the graph code's
+/// pool; give it back with _ui_graph_release_text.
+void _ui_graph_get_node_text(uiGraphTop* graph, uiGraphNode* node, WCHAR** out);
+/// The graph code's pool of text buffers (an extensible array of buffers).
+void** _ui_graph_text_pool();
+/// Pushes a buffer on the pool (made with it when empty); frees it when no
+/// pool is given.
+void _ui_graph_release_text(void** pool, WCHAR** buffer);
+const WCHAR* _ui_graph_get_node_helptext(uiGraphNode* node);
+
+// Visibility and redraw.
+void _ui_graph_draw_node(uiGraphTop* graph, uiGraphNode* node);
+int _ui_graph_set_node_visible(uiGraphNode* node, int visible);
+int _ui_graph_set_node_expanded(uiGraphNode* node, int expanded);
+int _ui_graph_shows_indicator(uiGraphTop* graph, uiGraphNode* node);
+
+// Selection.
+int _ui_graph_select_node(uiGraphTop* graph, uiGraphNode* node, int select, int replace);
+int _ui_graph_set_active_node(uiGraphTop* graph, uiGraphNode* node, int scroll, int select_mode);
+void _ui_graph_set_selpol(uiGraphTop* graph, int policy);
+void _ui_graph_add_node_select(uiGraphTop* graph, uiGraphNode* node);
+void _ui_graph_remove_node_select(uiGraphTop* graph, uiGraphNode* node);
+void _ui_graph_unselect_all_nodes(uiGraphTop* graph);
