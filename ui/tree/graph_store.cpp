@@ -37,7 +37,9 @@ uiGraphBlock* add_block(uiGraphBlock** list, int* blocks, int kind, int count, i
 char* records_of(uiGraphBlock* block) { return reinterpret_cast<char*>(block + 1); }
 
 bool grow_nodes(uiGraphTop* graph) {
-  const int count = graph->node_blocks == 0 ? graph->node_block_first : graph->node_block_increment;
+  int count = graph->node_blocks == 0 ? graph->node_block_first : graph->node_block_increment;
+  // An increment below 1 would make empty blocks forever.
+  if (count < 1) count = 50;
   uiGraphBlock* block = add_block(&graph->node_block_list, &graph->node_blocks, UI_GBLOCK_NODES, count,
                                   static_cast<int>(sizeof(uiGraphNode)));
   if (block == nullptr) return false;
