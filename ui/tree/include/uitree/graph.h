@@ -119,7 +119,8 @@ struct uiGraphNodeType {
   char* collapsed_image;
 };
 
-/// The request record of a node type; the graph reads these six fields.
+/// The request record of a node type; the graph reads the first six
+/// fields, the Tree's modify and inquire steps the flags.
 struct ui_tree_ntype_t {
   const char* name;
   const WCHAR* help;
@@ -127,6 +128,8 @@ struct ui_tree_ntype_t {
   const WCHAR* append;
   const char* expanded_image;
   const char* collapsed_image;
+  intptr_t reserved[3];
+  unsigned flags;  // 1 help, 2 prefix, 4 append, 8 expanded image, 0x10 collapsed image
 };
 
 /// Called with the component's device name, its name and a request holding

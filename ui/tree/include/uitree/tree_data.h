@@ -109,3 +109,18 @@ int _ui_tree_cell_set_attr(uiTreeData* data, uiGraphNode* node, TreeColumn* colu
 void _ui_tree_row_mark_redraw(uiTreeNode* record);
 void _ui_tree_row_redraw(uiTreeData* data, uiTreeNode* record);
 TreeColumn* _ui_tree_col_find(uiTreeData* data, const char* name);
+
+/// Node type flags of the request record.
+constexpr unsigned UI_NTYPE_HELP = 1;
+constexpr unsigned UI_NTYPE_PREFIX = 2;
+constexpr unsigned UI_NTYPE_APPEND = 4;
+constexpr unsigned UI_NTYPE_EXPANDED_IMAGE = 8;
+constexpr unsigned UI_NTYPE_COLLAPSED_IMAGE = 0x10;
+
+/// The node-type operations of a Tree; the six node-type attributes of the
+/// graph's component mirror the graph's types. 0 or -1. Inquire hands out
+/// copies the caller frees.
+int tree_nodetype_add(uiTreeData* data, const ui_tree_ntype_t* request);
+int tree_nodetype_modify(uiTreeData* data, const ui_tree_ntype_t* request);
+int tree_nodetype_delete(uiTreeData* data, const ui_tree_ntype_t* request);
+int tree_nodetype_inquire(uiTreeData* data, ui_tree_ntype_t* request);
