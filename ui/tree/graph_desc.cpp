@@ -13,14 +13,6 @@
 
 namespace {
 
-constexpr int kAttrFixedHeight = 331;
-constexpr int kAttrRichText = 505;
-
-int component_int(const uiGraphTop* graph, int id) {
-  if (graph->component == DB_HANDLE_ERROR || graph->component == 0) return 0;
-  return _ui_attr_retrieve_int(graph->component, id);
-}
-
 bool colour_set(int c) { return c != -1 && c != 255; }
 
 void set_flag(uiGraphNode* node, int flag, bool on) {
@@ -122,6 +114,11 @@ const char** offspring(uiGraphNode* node, bool children, int expected, bool* ok)
 
 }  // namespace
 
+int graph_component_int(const uiGraphTop* graph, int id) {
+  if (graph->component == DB_HANDLE_ERROR || graph->component == 0) return 0;
+  return _ui_attr_retrieve_int(graph->component, id);
+}
+
 uiGraphNode* _ui_graph_add_node(uiGraphTop* graph, const uiGraphNodeDesc* desc, int* added) {
   if (added != nullptr) *added = 0;
   if (desc->name == nullptr) {
@@ -188,16 +185,22 @@ int _ui_graph_modify_node(uiGraphTop* graph, uiGraphNode* node, const uiGraphNod
   int result = 1;
   bool redraw = false;
   bool full_row = false;
+  // Re-measuring: the measured width is stale and the node is redrawn.
+  auto remeasure = [&] {
+    node->label_width = 0;
+    if (graph->node_changed != nullptr) graph->node_changed(graph, node);
+    redraw = true;
+  };
   if ((a & UI_GDESC_LABEL) != 0) {
     replace_w(&node->label, desc->label);
-    graph_remeasure(graph, node);
+    remeasure();
   }
   if ((a & UI_GDESC_IMAGE) != 0 && desc->image != node->image) {
     node->image = desc->image;
     if ((node->flags & UI_GNODE_HEIGHT_FREE) != 0 ||
         ((a & UI_GDESC_FIXED_HEIGHT) != 0 && desc->fixed_height == 0) ||
-        component_int(graph, kAttrFixedHeight) == 0) {
-      graph_remeasure(graph, node);
+        graph_component_int(graph, GRAPH_ATTR_FIXED_HEIGHT) == 0) {
+      remeasure();
     }
   }
   for (int i = 0; i < 3; ++i) {
@@ -235,7 +238,7 @@ int _ui_graph_modify_node(uiGraphTop* graph, uiGraphNode* node, const uiGraphNod
   };
   if (flag_change(UI_GDESC_SENSITIVE, UI_GNODE_SENSITIVE, desc->sensitive)) redraw = true;
   if (flag_change(UI_GDESC_CHECK_SENSITIVE, UI_GNODE_CHECK_SENSITIVE, desc->check_sensitive)) redraw = true;
-  if (flag_change(UI_GDESC_CHECK_SHOWN, UI_GNODE_CHECK_SHOWN, desc->check_shown)) graph_remeasure(graph, node);
+  if (flag_change(UI_GDESC_CHECK_SHOWN, UI_GNODE_CHECK_SHOWN, desc->check_shown)) remeasure();
   auto colour = [&](unsigned bit, int* slot, int value) {
     if ((a & bit) == 0) return false;
     const bool changed = *slot != value && (colour_set(*slot) || colour_set(value));
@@ -247,7 +250,7 @@ int _ui_graph_modify_node(uiGraphTop* graph, uiGraphNode* node, const uiGraphNod
   if (colour(UI_GDESC_COLOUR_STRIP, &node->colour_strip, desc->colour_strip)) redraw = true;
   if (colour(UI_GDESC_ROW_COLOUR, &node->row_colour, desc->row_colour)) redraw = full_row = true;
   if ((a & UI_GDESC_FONT_STYLE) != 0 && desc->font_style != node->font_style) {
-    if (((desc->font_style ^ node->font_style) & (2 | 4 | 8)) != 0) graph_remeasure(graph, node);
+    if (((desc->font_style ^ node->font_style) & (2 | 4 | 8)) != 0) remeasure();
     node->font_style = desc->font_style;
     redraw = true;
   }
@@ -255,7 +258,7 @@ int _ui_graph_modify_node(uiGraphTop* graph, uiGraphNode* node, const uiGraphNod
   if ((a & UI_GDESC_DRAGGABLE) != 0) set_flag(node, UI_GNODE_DRAGGABLE, desc->draggable != 0);
   if ((a & UI_GDESC_POPUP) != 0) node->popup_menu = desc->popup_menu;
   if (flag_change(UI_GDESC_EXPANDER, UI_GNODE_EXPANDER, desc->expander)) {
-    graph_remeasure(graph, node);
+    remeasure();
     redraw = true;
   }
   if ((a & UI_GDESC_CHECK_STATE) != 0) {
@@ -270,7 +273,7 @@ int _ui_graph_modify_node(uiGraphTop* graph, uiGraphNode* node, const uiGraphNod
   if ((a & UI_GDESC_FIXED_HEIGHT) != 0 &&
       ((node->flags & UI_GNODE_HEIGHT_FREE) != 0) != (desc->fixed_height == 0)) {
     node->flags ^= UI_GNODE_HEIGHT_FREE;
-    graph_remeasure(graph, node);
+    remeasure();
   }
   if ((b & UI_GDESC_B_HIGHLIGHT) != 0 &&
       ((node->flags & UI_GNODE_HIGHLIGHT_OFF) != 0) != (desc->highlight == 0)) {
@@ -364,7 +367,7 @@ void _ui_graph_get_node_text(uiGraphTop* graph, uiGraphNode* node, WCHAR** out) 
   const WCHAR* prefix = type_text(graph, node, true);
   if (prefix != nullptr && prefix[0] != 0) {
     static const WCHAR kHtml[] = {'<', 'H', 'T', 'M', 'L', '>', 0};
-    if (node->label != nullptr && component_int(graph, kAttrRichText) == 2 &&
+    if (node->label != nullptr && graph_component_int(graph, GRAPH_ATTR_RICH_TEXT) == 2 &&
         std::memcmp(node->label, kHtml, 6 * sizeof(WCHAR)) == 0) {
       put(&buffer, node->label, 6);
     }

@@ -39,3 +39,14 @@ inline uiGraphNode* graph_first_parent(uiGraphNode* node) {
   uiGraphLink* link = _ui_graph_first_parent_link(node);
   return link != nullptr && link->parent != node ? link->parent : nullptr;
 }
+
+/// Attributes of the graph's component that the graph reads.
+constexpr int GRAPH_ATTR_FIXED_HEIGHT = 331;
+constexpr int GRAPH_ATTR_RICH_TEXT = 505;
+/// An integer attribute of the graph's component, 0 without one.
+int graph_component_int(const uiGraphTop* graph, int id);
+
+/// Visible and not hidden.
+inline bool graph_shown(const uiGraphNode* node) {
+  return (node->flags & UI_GNODE_VISIBLE) != 0 && (node->flags & UI_GNODE_HIDDEN) == 0;
+}

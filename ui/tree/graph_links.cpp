@@ -196,11 +196,8 @@ uiGraphLink* _ui_graph_add_link(uiGraphTop* graph, const char* name, const WCHAR
   if (label != nullptr) link->label = btk_wcsdup(label);
   graph->link_insert(link, parent, child, before, before != nullptr ? 1 : 0);
   if ((link->flags & UI_GLINK_VISIBLE) != 0 && (parent->flags & UI_GNODE_VISIBLE) != 0 &&
-      (child->flags & UI_GNODE_VISIBLE) != 0 && (link->flags & UI_GLINK_REDRAW) == 0) {
-    link->flags |= UI_GLINK_REDRAW;
-    link->redraw_next = graph->link_redraw;
-    graph->link_redraw = link;
-    ++graph->link_redraw_count;
+      (child->flags & UI_GNODE_VISIBLE) != 0) {
+    _ui_graph_queue_link_redraw(link);
   }
   if (!had_indicator && graph_shows_indicator(graph, parent)) graph_remeasure(graph, parent);
   return link;
@@ -242,7 +239,7 @@ void _ui_graph_unlink_link(uiGraphLink* link) {
 
 void _ui_graph_release_link(uiGraphTop* graph, uiGraphLink* link) {
   if ((link->flags & UI_GLINK_DRAWN) != 0) {
-    if (graph->link_redraw_hook != nullptr) graph->link_redraw_hook(graph, link);
+    if (graph->link_redraw_hook != nullptr) graph->link_redraw_hook(graph, link, 0);
     link->flags &= ~UI_GLINK_DRAWN;
   }
   _ui_graph_unlink_link(link);
@@ -315,10 +312,6 @@ uiGraphNode* sibling(uiGraphNode* node, bool forward) {
   return nullptr;
 }
 
-bool shown(const uiGraphNode* node) {
-  return (node->flags & UI_GNODE_VISIBLE) != 0 && (node->flags & UI_GNODE_HIDDEN) == 0;
-}
-
 }  // namespace
 
 uiGraphNode* _ui_graph_next_sibling(uiGraphNode* node) { return sibling(node, true); }
@@ -332,12 +325,12 @@ int _ui_graph_are_siblings(uiGraphNode* a, uiGraphNode* b) {
 uiGraphNode* _ui_graph_next_visible_node(uiGraphNode* node) {
   if ((node->flags & UI_GNODE_EXPANDED) != 0) {
     for (uiGraphNode* c = _ui_graph_first_child(node); c != nullptr && c != node; c = _ui_graph_next_sibling(c)) {
-      if (shown(c)) return c;
+      if (graph_shown(c)) return c;
     }
   }
   for (uiGraphNode* n = node; n != nullptr; n = graph_first_parent(n)) {
     for (uiGraphNode* s = _ui_graph_next_sibling(n); s != nullptr && s != n; s = _ui_graph_next_sibling(s)) {
-      if (shown(s)) return s;
+      if (graph_shown(s)) return s;
     }
   }
   return nullptr;
@@ -345,13 +338,13 @@ uiGraphNode* _ui_graph_next_visible_node(uiGraphNode* node) {
 
 uiGraphNode* _ui_graph_prev_visible_node(uiGraphNode* node) {
   uiGraphNode* s = _ui_graph_prev_sibling(node);
-  while (s != nullptr && !shown(s)) s = _ui_graph_prev_sibling(s);
+  while (s != nullptr && !graph_shown(s)) s = _ui_graph_prev_sibling(s);
   if (s == nullptr) return graph_first_parent(node);
   // The previous sibling's last visible descendant.
   for (;;) {
     if ((s->flags & UI_GNODE_EXPANDED) == 0) return s;
     uiGraphNode* c = _ui_graph_last_child(s);
-    while (c != nullptr && !shown(c)) c = _ui_graph_prev_sibling(c);
+    while (c != nullptr && !graph_shown(c)) c = _ui_graph_prev_sibling(c);
     if (c == nullptr || c == s) return s;
     s = c;
   }

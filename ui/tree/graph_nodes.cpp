@@ -28,8 +28,6 @@ void _ui_graph_queue_node(uiGraphTop* graph, uiGraphNode* node) {
   ++graph->node_redraw_count;
 }
 
-void _ui_graph_relayout(uiGraphTop* graph) { graph->flags |= UI_GRAPH_LAYOUT_PENDING; }
-
 namespace {
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/strutil.h"
 #include "rtlcore/wstr.h"
+#include "rtlcore/xar.h"
 #include "uikernel/devices.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
@@ -208,6 +209,18 @@ uiGraphTop* _ui_graph_alloc_top(int initial_nodes) {
   graph_empty_queue(&graph->all);
   graph->selection_policy = 3;
   graph->link_insert = _ui_graph_link_link_end;
+  graph->node_redraw_hook = _ui_graph_default_node_redraw;
+  graph->link_redraw_hook = _ui_graph_default_link_redraw;
+  graph->layout = _ui_graph_default_layout;
+  graph->node_at = _ui_graph_default_node_loc;
+  graph->link_at = _ui_graph_default_link_loc;
+  graph->link_in_rect = _ui_graph_default_link_in_rect;
+  graph->node_changed = _ui_graph_default_node_changed;
+  graph->expose = _ui_graph_default_expose;
+  graph->first_node = [](uiGraphTop*) -> uiGraphNode* { return nullptr; };
+  graph->last_node = [](uiGraphTop*) -> uiGraphNode* { return nullptr; };
+  graph->indent_step = graph->row_height = -1;
+  graph->check_images[0] = graph->check_images[1] = graph->check_images[2] = DB_HANDLE_ERROR;
   graph->link_style = 2;
   graph->style_id = DB_HANDLE_ERROR;
   graph->indicator = wdup(reinterpret_cast<const WCHAR*>(kIndicator));
@@ -235,6 +248,7 @@ uiGraphTop* _ui_graph_alloc_top(int initial_nodes) {
 void _ui_graph_free_top(uiGraphTop** address) {
   if (address == nullptr || *address == nullptr) return;
   uiGraphTop* graph = *address;
+  if (graph->visible_cache != nullptr) xar_free(&graph->visible_cache);
   freemem(graph->node_hash);
   for (uiGraphBlock* b = graph->node_block_list; b != nullptr;) {
     uiGraphBlock* next = b->next;

@@ -17,11 +17,6 @@ int _ui_graph_shows_indicator(uiGraphTop* graph, uiGraphNode* node) {
   return graph_shows_indicator(graph, node) ? 1 : 0;
 }
 
-void _ui_graph_draw_node(uiGraphTop* graph, uiGraphNode* node) {
-  if ((node->flags & UI_GNODE_VISIBLE) == 0 || (node->flags & UI_GNODE_HIDDEN) != 0) return;
-  _ui_graph_queue_node(graph, node);
-}
-
 int _ui_graph_set_node_visible(uiGraphNode* node, int visible) {
   uiGraphTop* graph = graph_of(node);
   const bool is_visible = (node->flags & UI_GNODE_VISIBLE) != 0;
@@ -34,6 +29,7 @@ int _ui_graph_set_node_visible(uiGraphNode* node, int visible) {
     node->flags |= UI_GNODE_VISIBLE;
   } else {
     if (!is_visible) return 1;
+    _ui_graph_erase_node_links(graph, node);
     node->flags &= ~UI_GNODE_VISIBLE;
     node->x = node->y = node->new_x = node->new_y = -1;
   }
@@ -52,5 +48,64 @@ int _ui_graph_set_node_expanded(uiGraphNode* node, int expanded) {
     node->flags ^= UI_GNODE_EXPANDED;
     _ui_graph_relayout(graph_of(node));
   }
+  return 1;
+}
+
+namespace {
+
+// Shows or hides the children of a node, and theirs while expanded: a
+// node is visible exactly while every first parent above it is visible and
+// expanded.
+void show_children(uiGraphNode* node, bool show) {
+  for (uiGraphLink* e = graph_queue_next(node, &node->links); e != nullptr && !graph_is_header(e);
+       e = graph_queue_next(node, e)) {
+    uiGraphNode* child = e->child;
+    if (e->parent != node || child == node || graph_first_parent(child) != node) continue;
+    if (show) {
+      if (_ui_graph_set_node_visible(child, 1) != 0 && (child->flags & UI_GNODE_EXPANDED) != 0) {
+        show_children(child, true);
+      }
+    } else if ((child->flags & UI_GNODE_VISIBLE) != 0) {
+      show_children(child, false);
+      _ui_graph_set_node_visible(child, 0);
+    }
+  }
+}
+
+}  // namespace
+
+int _ui_graph_expand_node(uiGraphNode* node) {
+  uiGraphTop* graph = graph_of(node);
+  ++graph->hold;
+  if ((node->flags & UI_GNODE_EXPANDED) == 0 && graph_shows_indicator(graph, node)) {
+    node->label_width = 0;
+    if (graph->node_changed != nullptr) graph->node_changed(graph, node);
+  }
+  node->flags |= UI_GNODE_EXPANDED;
+  if ((node->flags & UI_GNODE_VISIBLE) == 0) {
+    _ui_msg_info(UI_MSG_INTERNAL, "_ui_graph_expand_node: expanding invisible Node %s", node->name);
+  } else {
+    show_children(node, true);
+    _ui_graph_draw_node(graph, node);
+  }
+  _ui_graph_relayout(graph);
+  _ui_graph_release_hold(graph);
+  return 1;
+}
+
+int _ui_graph_collapse_node(uiGraphNode* node) {
+  uiGraphTop* graph = graph_of(node);
+  ++graph->hold;
+  if ((node->flags & UI_GNODE_EXPANDED) != 0) {
+    node->flags &= ~UI_GNODE_EXPANDED;
+    if (graph_shows_indicator(graph, node)) {
+      node->label_width = 0;
+      if (graph->node_changed != nullptr) graph->node_changed(graph, node);
+    }
+  }
+  show_children(node, false);
+  if ((node->flags & UI_GNODE_VISIBLE) != 0) _ui_graph_queue_node(graph, node);
+  _ui_graph_relayout(graph);
+  _ui_graph_release_hold(graph);
   return 1;
 }

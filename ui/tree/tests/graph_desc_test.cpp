@@ -99,11 +99,12 @@ TEST_F(GraphDesc, TextFromPrefixLabelAppendAndIndicator) {
   EXPECT_EQ(_ui_graph_get_node_helptext(x), nullptr);
 }
 
+int g_redraws = 0;
+
 TEST_F(GraphDesc, ModifyRedrawsOnlyWhatIsDrawn) {
   uiGraphNode* n = add("n");
-  g->node_redraw = nullptr;
-  g->node_redraw_count = 0;
-  n->flags &= ~UI_GNODE_REDRAW;
+  g->node_redraw_hook = [](uiGraphTop*, uiGraphNode*) { ++g_redraws; };
+  g_redraws = 0;
   struct Case {
     const char* what;
     unsigned mask;
@@ -125,11 +126,8 @@ TEST_F(GraphDesc, ModifyRedrawsOnlyWhatIsDrawn) {
     d.mask_a = c.mask;
     c.fill(&d);
     EXPECT_EQ(_ui_graph_modify_node(g, n, &d), 1) << c.what;
-    EXPECT_EQ((n->flags & UI_GNODE_REDRAW) != 0, c.redraws) << c.what;
-    EXPECT_EQ(g->node_redraw_count, c.redraws ? 1 : 0) << c.what;
-    g->node_redraw = nullptr;
-    g->node_redraw_count = 0;
-    n->flags &= ~UI_GNODE_REDRAW;
+    EXPECT_EQ(g_redraws, c.redraws ? 1 : 0) << c.what;
+    g_redraws = 0;
   }
   EXPECT_EQ(n->user_value, 7);
   EXPECT_EQ(n->flags & UI_GNODE_MIXED, UI_GNODE_MIXED);

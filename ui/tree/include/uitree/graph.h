@@ -140,7 +140,17 @@ using uiGraphTypeResolver = int (*)(const char* device, const char* component, u
 using uiGraphLinkInsert = void (*)(uiGraphLink* link, uiGraphNode* parent, uiGraphNode* child,
                                    uiGraphNode* before, int has_before);
 using uiGraphNodeHook = void (*)(uiGraphTop* graph, uiGraphNode* node);
-using uiGraphLinkHook = void (*)(uiGraphTop* graph, uiGraphLink* link);
+/// Draws (draw 1) or erases (draw 0) a link.
+using uiGraphLinkHook = void (*)(uiGraphTop* graph, uiGraphLink* link, int draw);
+using uiGraphLayoutHook = void (*)(uiGraphTop* graph);
+using uiGraphNodeAtHook = uiGraphNode* (*)(uiGraphTop* graph, int x, int y);
+using uiGraphLinkAtHook = uiGraphLink* (*)(uiGraphTop* graph, int x, int y);
+using uiGraphLinkInRectHook = int (*)(uiGraphTop* graph, uiGraphLink* link, int x1, int y1, int x2, int y2);
+using uiGraphExposeHook = void (*)(uiGraphTop* graph, int x1, int y1, int x2, int y2);
+using uiGraphEndHook = uiGraphNode* (*)(uiGraphTop* graph);
+/// Measures a node's display text: width and height in pixels.
+using uiGraphMeasureHook = void (*)(uiGraphTop* graph, uiGraphNode* node, const WCHAR* text, int* width,
+                                    int* height);
 /// Enumeration callback: (a, b, node name, c, d); 0 ends the walk.
 using uiGraphEnumFn = int (*)(void* a, void* b, const char* name, void* c, void* d);
 
@@ -209,11 +219,36 @@ struct uiGraphTop {
   uiGraphNode* pressed;
   uiGraphNode* drop;
   void* tree_data;
+  // Display state.
+  int indent_step;  // -1 until the window's row metrics are known
+  int row_height;
+  int canvas_width, canvas_height;
+  int window_width, window_height;
+  int vbar_width, hbar_height;
+  int scroll_x, scroll_y;
+  int scroll_x_max, scroll_y_max;
+  int char_width, line_height;
+  int symbol_width, symbol_height;
   // Hooks; a null hook is skipped.
   uiGraphLinkInsert link_insert;
-  uiGraphLinkHook link_redraw_hook;  // erases a drawn link
+  uiGraphNodeHook node_redraw_hook;
+  uiGraphLinkHook link_redraw_hook;
+  uiGraphLayoutHook layout;
+  uiGraphNodeAtHook node_at;
+  uiGraphNodeAtHook indicator_at;
+  uiGraphLinkAtHook link_at;
+  uiGraphLinkInRectHook link_in_rect;
   uiGraphNodeHook node_changed;
+  uiGraphExposeHook expose;
+  uiGraphEndHook first_node;
+  uiGraphEndHook last_node;
   uiGraphNodeHook node_data_destroy;
+  uiGraphMeasureHook measure;
+  int check_mode;
+  int check_width, check_height;
+  DBHandle check_images[3];
+  void* native_window;
+  void* visible_cache;  // extensible array of nodes in view
   int link_style;
   DBHandle style_id;
   int hold;
@@ -381,3 +416,45 @@ void _ui_graph_set_selpol(uiGraphTop* graph, int policy);
 void _ui_graph_add_node_select(uiGraphTop* graph, uiGraphNode* node);
 void _ui_graph_remove_node_select(uiGraphTop* graph, uiGraphNode* node);
 void _ui_graph_unselect_all_nodes(uiGraphTop* graph);
+
+// Display: redraw queues, holds, layout and the canvas extent.
+void _ui_graph_draw_link(uiGraphTop* graph, uiGraphLink* link);
+void _ui_graph_queue_link_redraw(uiGraphLink* link);
+void _ui_graph_erase_node(uiGraphTop* graph, uiGraphNode* node);
+void _ui_graph_erase_link(uiGraphTop* graph, uiGraphLink* link);
+void _ui_graph_erase_node_links(uiGraphTop* graph, uiGraphNode* node);
+int _ui_graph_expand_node(uiGraphNode* node);
+int _ui_graph_collapse_node(uiGraphNode* node);
+void _ui_graph_release_hold(uiGraphTop* graph);
+void _ui_graph_move_nodes(uiGraphTop* graph);
+int _ui_graph_suspend_extent(uiGraphTop* graph, int suspend);
+void _ui_graph_recompute_extent(uiGraphTop* graph, uiGraphNode* leave_out);
+void _ui_graph_grow_extent(uiGraphTop* graph, uiGraphNode* node, int grow);
+int _ui_graph_measure_node(uiGraphTop* graph, uiGraphNode* node);
+void _ui_graph_node_size(uiGraphTop* graph, uiGraphNode* node, int* label_width, int* height);
+int _ui_graph_process_expose(uiGraphTop* graph, int x1, int y1, int x2, int y2);
+int _ui_graph_point_in_node(uiGraphTop* graph, uiGraphNode* node, int x, int y);
+int _ui_graph_node_in_view(uiGraphTop* graph, uiGraphNode* node);
+void _ui_graph_set_line_links(uiGraphTop* graph);
+void _ui_graph_default_node_redraw(uiGraphTop* graph, uiGraphNode* node);
+void _ui_graph_default_link_redraw(uiGraphTop* graph, uiGraphLink* link, int draw);
+void _ui_graph_default_layout(uiGraphTop* graph);
+uiGraphNode* _ui_graph_default_node_loc(uiGraphTop* graph, int x, int y);
+uiGraphLink* _ui_graph_default_link_loc(uiGraphTop* graph, int x, int y);
+int _ui_graph_default_link_in_rect(uiGraphTop* graph, uiGraphLink* link, int x1, int y1, int x2, int y2);
+void _ui_graph_default_node_changed(uiGraphTop* graph, uiGraphNode* node);
+void _ui_graph_default_expose(uiGraphTop* graph, int x1, int y1, int x2, int y2);
+
+/// The graph's platform operations of one display mode; a null row answers
+/// every drawing call with success and draws nothing (no graphics).
+struct ui_graph_sysdep {
+  void (*destroy)(DBHandle component);
+  int (*draw_link_as_line)(uiGraphTop* graph, uiGraphLink* link, const int* points, int count);
+  int (*draw_node)(uiGraphTop* graph, uiGraphNode* node);
+  int (*erase_link_as_line)(uiGraphTop* graph, uiGraphLink* link, const int* points, int count);
+  int (*erase_node)(uiGraphTop* graph, uiGraphNode* node);
+  void (*scroll)(uiGraphTop* graph, int kind, int amount);
+  int (*create)(DBHandle component, void* parent, void** native);
+};
+/// Installs the row of a display mode (0 to 4); returns the row before.
+const ui_graph_sysdep* _ui_graph_set_sysdep(int mode, const ui_graph_sysdep* row);
