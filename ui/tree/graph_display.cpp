@@ -190,9 +190,14 @@ void _ui_graph_release_hold(uiGraphTop* graph) {
     flush_links(graph);
     flush_nodes(graph);
   }
-  // Scroll bars follow the extent (viewport); the pending show of the
-  // active node is kept for it.
-  graph->flags &= ~UI_GRAPH_EXTENT_CHANGED;
+  if ((graph->flags & UI_GRAPH_EXTENT_CHANGED) != 0) {
+    graph->flags &= ~UI_GRAPH_EXTENT_CHANGED;
+    _ui_graph_update_scrollbars(graph, 0);
+  }
+  if ((graph->flags & UI_GRAPH_SHOW_ACTIVE_PENDING) != 0) {
+    graph->flags &= ~UI_GRAPH_SHOW_ACTIVE_PENDING;
+    if (graph->active != nullptr) _ui_graph_set_active_node(graph, graph->active, 1, 0);
+  }
 }
 
 void _ui_graph_move_nodes(uiGraphTop* graph) {

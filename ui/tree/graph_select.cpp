@@ -4,6 +4,21 @@
 #include "uikernel/uimsg.h"
 #include "uitree/graph.h"
 
+namespace {
+
+constexpr int kAttrAutoHorzScroll = 526;
+
+// Scrolls the active node into view, or notes it for the end of the hold.
+void show_active(uiGraphTop* graph, uiGraphNode* node) {
+  if (graph->hold != 0) {
+    graph->flags |= UI_GRAPH_SHOW_ACTIVE_PENDING;
+    return;
+  }
+  _ui_graph_show_node(graph, node, graph_component_int(graph, kAttrAutoHorzScroll), 1);
+}
+
+}  // namespace
+
 void _ui_graph_add_node_select(uiGraphTop* graph, uiGraphNode* node) {
   if ((node->flags & UI_GNODE_SELECTED) != 0) {
     _ui_msg_info(UI_MSG_INTERNAL, "_ui_graph_add_node_select: node %s already selected", node->name);
@@ -95,17 +110,14 @@ int _ui_graph_select_node(uiGraphTop* graph, uiGraphNode* node, int select, int 
 
 int _ui_graph_set_active_node(uiGraphTop* graph, uiGraphNode* node, int scroll, int select_mode) {
   if (node == nullptr || node == graph->active || (node->flags & UI_GNODE_VISIBLE) == 0) {
-    if (scroll != 0 && node != nullptr && (node->flags & UI_GNODE_VISIBLE) != 0 &&
-        (node->flags & UI_GNODE_HIDDEN) == 0 && graph->hold != 0) {
-      graph->flags |= UI_GRAPH_SHOW_ACTIVE_PENDING;
-    }
+    if (scroll != 0 && node != nullptr && graph_shown(node)) show_active(graph, node);
     return 1;
   }
   if ((node->flags & UI_GNODE_HIDDEN) != 0 && _ui_graph_next_visible_node(node) == graph->active) return 0;
   uiGraphNode* previous = graph->active;
   graph->active = node;
   if (previous != nullptr && (previous->flags & UI_GNODE_VISIBLE) != 0) _ui_graph_draw_node(graph, previous);
-  if (scroll != 0 && graph->hold != 0) graph->flags |= UI_GRAPH_SHOW_ACTIVE_PENDING;
+  if (scroll != 0) show_active(graph, node);
   const int policy = graph->selection_policy;
   if ((node->flags & UI_GNODE_SELECTED) == 0 &&
       ((select_mode != 0 && policy == 2) || (select_mode == 1 && (policy == 4 || policy == 5)))) {

@@ -249,6 +249,10 @@ struct uiGraphTop {
   DBHandle check_images[3];
   void* native_window;
   void* visible_cache;  // extensible array of nodes in view
+  int attr_vbar_width, attr_hbar_height;  // the attribute window's bars
+  /// Whether the Tree's scroll bar 0 (horizontal) or 2 (vertical) is
+  /// visible and sensitive; none without a Tree.
+  int (*scrollbar_usable)(uiGraphTop* graph, int bar);
   int link_style;
   DBHandle style_id;
   int hold;
@@ -458,3 +462,17 @@ struct ui_graph_sysdep {
 };
 /// Installs the row of a display mode (0 to 4); returns the row before.
 const ui_graph_sysdep* _ui_graph_set_sysdep(int mode, const ui_graph_sysdep* row);
+
+// The viewport.
+int _ui_graph_update_scrollbars(uiGraphTop* graph, int recompute);
+int _ui_graph_process_h_scroll(uiGraphTop* graph, int delta);
+/// Kinds: 1 a line up, 2 a line down, 3 to 5 by the amount.
+int _ui_graph_process_v_scroll(uiGraphTop* graph, int kind, int amount);
+void _ui_graph_show_node(uiGraphTop* graph, uiGraphNode* node, int horizontal, int vertical);
+/// Positions 1 to 9: top left to bottom right in rows of three.
+void _ui_graph_scroll_to_node(uiGraphTop* graph, uiGraphNode* node, int horizontal, int vertical, int position);
+/// Scrolls a named node to a position along the directions whose scroll
+/// bars are usable; 0, -1 for an unknown name.
+int graph_find_node(uiGraphTop* graph, const char* name, int position);
+/// The nodes in view in display order (the graph's cache); their number.
+int _ui_graph_get_viewable_nodes(uiGraphTop* graph, uiGraphNode*** out);
