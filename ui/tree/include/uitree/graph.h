@@ -249,6 +249,7 @@ struct uiGraphTop {
   DBHandle check_images[3];
   void* native_window;
   void* visible_cache;  // extensible array of nodes in view
+  const struct uiGraphTreeRules* rules;  // the Tree class's, none without a Tree
   int attr_vbar_width, attr_hbar_height;  // the attribute window's bars
   /// Whether the Tree's scroll bar 0 (horizontal) or 2 (vertical) is
   /// visible and sensitive; none without a Tree.
@@ -476,3 +477,43 @@ void _ui_graph_scroll_to_node(uiGraphTop* graph, uiGraphNode* node, int horizont
 int graph_find_node(uiGraphTop* graph, const char* name, int position);
 /// The nodes in view in display order (the graph's cache); their number.
 int _ui_graph_get_viewable_nodes(uiGraphTop* graph, uiGraphNode*** out);
+
+/// The Tree class's selection rules that input processing calls; a null
+/// rule does nothing and answers 0.
+struct uiGraphTreeRules {
+  int (*click_select)(uiGraphTop* graph, uiGraphNode* node, int reason);
+  int (*toggle_check)(uiGraphTop* graph, uiGraphNode* node);
+  int (*collapse)(uiGraphTop* graph, uiGraphNode* node);
+  int (*expand)(uiGraphTop* graph, uiGraphNode* node);
+  int (*click_empty)(uiGraphTop* graph);
+  int (*link_select)(uiGraphTop* graph, uiGraphLink* link);
+  int (*activate)(uiGraphTop* graph, uiGraphNode* node, int flags);
+  /// Moves the active node in a direction (1 up ... 8 end).
+  int (*direction)(uiGraphTop* graph, int direction, int select_mode);
+  /// Selects the range from one node to another.
+  int (*select_gesture)(uiGraphTop* graph, uiGraphNode* from, uiGraphNode* to);
+  int (*cell_click)(uiGraphTop* graph, int x, int y, int flags, int reason);
+  int (*cell_activate)(uiGraphTop* graph, int x, int y, int flags);
+  /// Sends a Select reason to the Tree's event core.
+  int (*fire_select)(uiGraphTop* graph, int code);
+  /// The toolkit-wide setting for clicks on empty space.
+  int (*empty_click_setting)();
+};
+
+/// Input flags.
+constexpr int UI_GINPUT_SHIFT = 1;
+constexpr int UI_GINPUT_CTRL = 2;
+constexpr int UI_GINPUT_ALT = 4;
+constexpr int UI_GINPUT_ATTR_WINDOW = 8;
+constexpr int UI_GINPUT_RIGHT = 16;
+
+/// Copies of the selected names in selection order, null-terminated; the
+/// array of the previous call is freed. 1, 0 when the queue is inconsistent.
+int _ui_graph_get_selected_nodes(uiGraphTop* graph, char*** names, int* count);
+/// _SelectedNames of the component becomes the selected names.
+void _ui_graph_set_selected_names(uiGraphTop* graph);
+int _ui_graph_process_select_action(uiGraphTop* graph, uiGraphNode* node, uiGraphLink* link, int x, int y,
+                                    int flags, int gesture, int* out);
+int _ui_graph_process_activate_action(uiGraphTop* graph, uiGraphNode* node, uiGraphLink* link, int x, int y,
+                                      int flags);
+int _ui_graph_process_key(uiGraphTop* graph, int direction, int flags);
