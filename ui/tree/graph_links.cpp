@@ -322,32 +322,42 @@ int _ui_graph_are_siblings(uiGraphNode* a, uiGraphNode* b) {
   return pa != nullptr && pa == graph_first_parent(b) ? 1 : 0;
 }
 
+// In a general graph siblings, first parents and last children may run in
+// cycles: every walk here takes at most as many steps as there are nodes.
 uiGraphNode* _ui_graph_next_visible_node(uiGraphNode* node) {
+  uiGraphTop* graph = graph_of(node);
+  int steps = graph != nullptr ? graph->nodes_in_use + 1 : 0;
   if ((node->flags & UI_GNODE_EXPANDED) != 0) {
-    for (uiGraphNode* c = _ui_graph_first_child(node); c != nullptr && c != node; c = _ui_graph_next_sibling(c)) {
+    for (uiGraphNode* c = _ui_graph_first_child(node); c != nullptr && c != node && steps-- > 0;
+         c = _ui_graph_next_sibling(c)) {
       if (graph_shown(c)) return c;
     }
   }
-  for (uiGraphNode* n = node; n != nullptr; n = graph_first_parent(n)) {
-    for (uiGraphNode* s = _ui_graph_next_sibling(n); s != nullptr && s != n; s = _ui_graph_next_sibling(s)) {
+  for (uiGraphNode* n = node; n != nullptr && steps-- > 0; n = graph_first_parent(n)) {
+    for (uiGraphNode* s = _ui_graph_next_sibling(n); s != nullptr && s != n && steps-- > 0;
+         s = _ui_graph_next_sibling(s)) {
       if (graph_shown(s)) return s;
     }
+    if (graph_first_parent(n) == node) break;
   }
   return nullptr;
 }
 
 uiGraphNode* _ui_graph_prev_visible_node(uiGraphNode* node) {
+  uiGraphTop* graph = graph_of(node);
+  int steps = graph != nullptr ? graph->nodes_in_use + 1 : 0;
   uiGraphNode* s = _ui_graph_prev_sibling(node);
-  while (s != nullptr && !graph_shown(s)) s = _ui_graph_prev_sibling(s);
-  if (s == nullptr) return graph_first_parent(node);
+  while (s != nullptr && !graph_shown(s) && steps-- > 0) s = _ui_graph_prev_sibling(s);
+  if (s == nullptr || steps <= 0) return graph_first_parent(node);
   // The previous sibling's last visible descendant.
-  for (;;) {
+  while (steps-- > 0) {
     if ((s->flags & UI_GNODE_EXPANDED) == 0) return s;
     uiGraphNode* c = _ui_graph_last_child(s);
-    while (c != nullptr && !graph_shown(c)) c = _ui_graph_prev_sibling(c);
-    if (c == nullptr || c == s) return s;
+    while (c != nullptr && !graph_shown(c) && steps-- > 0) c = _ui_graph_prev_sibling(c);
+    if (c == nullptr || c == s || c == node || !graph_shown(c)) return s;
     s = c;
   }
+  return s;
 }
 
 uiGraphNode* _ui_graph_prev_placed_sibling(uiGraphLink* link) {

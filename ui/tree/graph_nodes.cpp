@@ -1,6 +1,7 @@
 // Removing nodes, destroying a graph, enumerating nodes, and the redraw,
 // layout and active-node bookkeeping the removal needs.
 #include <cstring>
+#include <vector>
 
 #include "graph_internal.h"
 #include "rtlcore/memmgr.h"
@@ -131,24 +132,33 @@ int _ui_graph_enum_nodes(void* a, void* b, uiGraphTop* graph, uiGraphEnumFn fn, 
 
 namespace {
 
-// Names of the node and its descendants, each parent before its children;
-// the enumeration mark keeps a node reached twice from being listed again.
-bool collect(uiGraphNode* node, char*** names, int* count, int* room) {
-  if ((node->flags & UI_GNODE_ENUM_MARK) != 0) return true;
-  if (*count == *room) {
-    const int grown = *room == 0 ? 16 : *room * 2;
-    auto** more = static_cast<char**>(relocmem(*names, sizeof(char*) * static_cast<size_t>(grown)));
-    if (more == nullptr) return false;
-    *names = more;
-    *room = grown;
-  }
-  char* copy = btk_strdup(node->name);
-  if (copy == nullptr) return false;
-  (*names)[(*count)++] = copy;
-  node->flags |= UI_GNODE_ENUM_MARK;
-  for (uiGraphLink* e = graph_queue_next(node, &node->links); e != nullptr && !graph_is_header(e);
-       e = graph_queue_next(node, e)) {
-    if (e->parent == node && e->child != node && !collect(e->child, names, count, room)) return false;
+// Names of the node and its descendants, each parent before its children
+// and children in queue order; the enumeration mark keeps a node reached
+// twice from being listed again. The walk keeps its own stack.
+bool collect(uiGraphNode* top, char*** names, int* count, int* room) {
+  std::vector<uiGraphNode*> stack{top};
+  std::vector<uiGraphNode*> children;
+  while (!stack.empty()) {
+    uiGraphNode* node = stack.back();
+    stack.pop_back();
+    if ((node->flags & UI_GNODE_ENUM_MARK) != 0) continue;
+    if (*count == *room) {
+      const int grown = *room == 0 ? 16 : *room * 2;
+      auto** more = static_cast<char**>(relocmem(*names, sizeof(char*) * static_cast<size_t>(grown)));
+      if (more == nullptr) return false;
+      *names = more;
+      *room = grown;
+    }
+    char* copy = btk_strdup(node->name);
+    if (copy == nullptr) return false;
+    (*names)[(*count)++] = copy;
+    node->flags |= UI_GNODE_ENUM_MARK;
+    children.clear();
+    for (uiGraphLink* e = graph_queue_next(node, &node->links); e != nullptr && !graph_is_header(e);
+         e = graph_queue_next(node, e)) {
+      if (e->parent == node && e->child != node) children.push_back(e->child);
+    }
+    stack.insert(stack.end(), children.rbegin(), children.rend());
   }
   return true;
 }

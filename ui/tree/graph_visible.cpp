@@ -1,5 +1,7 @@
 // Which nodes are visible, expanding and collapsing, and queueing redraws
 // while updates are held.
+#include <vector>
+
 #include "graph_internal.h"
 #include "uikernel/uimsg.h"
 #include "uitree/graph.h"
@@ -23,7 +25,9 @@ int _ui_graph_set_node_visible(uiGraphNode* node, int visible) {
   uiGraphNode* parent = graph_first_parent(node);
   if (visible != 0) {
     if (is_visible) return 1;
-    for (uiGraphNode* p = parent; p != nullptr; p = graph_first_parent(p)) {
+    // A cycle of first parents ends the climb like a top node.
+    int steps = graph->nodes_in_use;
+    for (uiGraphNode* p = parent; p != nullptr && p != node && steps-- > 0; p = graph_first_parent(p)) {
       if ((p->flags & UI_GNODE_VISIBLE) == 0 || (p->flags & UI_GNODE_EXPANDED) == 0) return 0;
     }
     node->flags |= UI_GNODE_VISIBLE;
@@ -55,19 +59,26 @@ namespace {
 
 // Shows or hides the children of a node, and theirs while expanded: a
 // node is visible exactly while every first parent above it is visible and
-// expanded.
-void show_children(uiGraphNode* node, bool show) {
-  for (uiGraphLink* e = graph_queue_next(node, &node->links); e != nullptr && !graph_is_header(e);
-       e = graph_queue_next(node, e)) {
-    uiGraphNode* child = e->child;
-    if (e->parent != node || child == node || graph_first_parent(child) != node) continue;
-    if (show) {
-      if (_ui_graph_set_node_visible(child, 1) != 0 && (child->flags & UI_GNODE_EXPANDED) != 0) {
-        show_children(child, true);
+// expanded. A node changes once, so cycles end; the walk keeps its own
+// stack, so deep trees do not exhaust the thread's.
+void show_children(uiGraphNode* top, bool show) {
+  std::vector<uiGraphNode*> stack{top};
+  while (!stack.empty()) {
+    uiGraphNode* node = stack.back();
+    stack.pop_back();
+    for (uiGraphLink* e = graph_queue_next(node, &node->links); e != nullptr && !graph_is_header(e);
+         e = graph_queue_next(node, e)) {
+      uiGraphNode* child = e->child;
+      if (e->parent != node || child == node || child == top || graph_first_parent(child) != node) continue;
+      const bool visible = (child->flags & UI_GNODE_VISIBLE) != 0;
+      if (show) {
+        if (!visible && _ui_graph_set_node_visible(child, 1) != 0 && (child->flags & UI_GNODE_EXPANDED) != 0) {
+          stack.push_back(child);
+        }
+      } else if (visible) {
+        _ui_graph_set_node_visible(child, 0);
+        stack.push_back(child);
       }
-    } else if ((child->flags & UI_GNODE_VISIBLE) != 0) {
-      show_children(child, false);
-      _ui_graph_set_node_visible(child, 0);
     }
   }
 }

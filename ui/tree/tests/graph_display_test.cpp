@@ -99,6 +99,38 @@ TEST_F(GraphDisplay, CollapsingHidesEveryDescendant) {
   EXPECT_EQ(_ui_graph_prev_visible_node(a1), a);
 }
 
+// A cycle of links and a deep chain: collapsing and expanding end, and
+// every node changes once.
+TEST_F(GraphDisplay, CyclesAndDeepChainsCollapseAndExpand) {
+  uiGraphNode* a = add("a");
+  uiGraphNode* b = add("b", a);
+  _ui_graph_add_link(g, nullptr, nullptr, b, a, nullptr, 1);
+  _ui_graph_expand_node(a);
+  _ui_graph_expand_node(b);
+  _ui_graph_collapse_node(a);
+  EXPECT_EQ(b->flags & UI_GNODE_VISIBLE, 0);
+  _ui_graph_expand_node(a);
+  EXPECT_NE(b->flags & UI_GNODE_VISIBLE, 0);
+  ++g->hold;
+  uiGraphNode* top = add("top");
+  uiGraphNode* at = top;
+  for (int i = 0; i < 20000; ++i) {
+    at->flags |= UI_GNODE_EXPANDED;
+    at = add(("d" + std::to_string(i)).c_str(), at);
+  }
+  _ui_graph_release_hold(g);
+  _ui_graph_collapse_node(top);
+  EXPECT_EQ(at->flags & UI_GNODE_VISIBLE, 0);
+  struct Count {
+    int n = 0;
+  } count;
+  _ui_graph_enum_subtree(&count, nullptr, g, top, [](void* c, void*, const char*, void*, void*) {
+    ++static_cast<Count*>(c)->n;
+    return 1;
+  }, nullptr, nullptr);
+  EXPECT_EQ(count.n, 20001);
+}
+
 TEST_F(GraphDisplay, AQueuedNodeThatIsHiddenIsNotDrawn) {
   uiGraphNode* n = add("n");
   _ui_graph_relayout(g);
