@@ -113,6 +113,22 @@ void _ui_graph_release_node(uiGraphTop* graph, uiGraphNode* node) {
 int _ui_graph_destroy(uiGraphTop* graph) {
   graph->active = nullptr;
   graph->flags |= UI_GRAPH_NO_DRAW;
+  // Nothing is drawn any more: the queues go at once rather than entry by
+  // entry as each node leaves.
+  while (graph->node_redraw != nullptr) {
+    uiGraphNode* n = graph->node_redraw;
+    graph->node_redraw = n->redraw_next;
+    n->redraw_next = nullptr;
+    n->flags &= ~UI_GNODE_REDRAW;
+  }
+  graph->node_redraw_count = 0;
+  while (graph->link_redraw != nullptr) {
+    uiGraphLink* l = graph->link_redraw;
+    graph->link_redraw = l->redraw_next;
+    l->redraw_next = nullptr;
+    l->flags &= ~UI_GLINK_REDRAW;
+  }
+  graph->link_redraw_count = 0;
   while (graph->all.next != &graph->all) {
     uiGraphNode* node = graph->all.next;
     node->flags &= ~UI_GNODE_VISIBLE;
