@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "graph_internal.h"
 #include "testkit/capture.h"
+#include "testkit/child.h"
 #include "uikernel/platform_upcalls.h"
 #include "uitree/graph.h"
 
@@ -118,27 +120,30 @@ TEST(GraphStorage, HashAgreesWithPythonOverSignedBytes) {
   const std::vector<std::string> names = {"a", "Default", std::string(40, 'z'), "\xC3\xA9t\xC3\xA9", "\xFF\x80"};
   // The same hash in Python's unbounded integers, masked to 32 bits; one
   // process for every name.
-  std::string cmd = "python3 -I -S -c \"import sys\nfor a in sys.argv[1:]:\n    h=0\n"
-                    "    for c in bytes.fromhex(a):\n        c=c-256 if c>127 else c\n"
-                    "        h=(h*16+c)&0xFFFFFFFF\n        g=h&0xF0000000\n        if g: h=h^(g>>24)^g\n"
-                    "    print(h%769, h%53)\"";
+  const std::string script =
+      "import sys\nfor a in sys.argv[1:]:\n    h=0\n"
+      "    for c in bytes.fromhex(a):\n        c=c-256 if c>127 else c\n"
+      "        h=(h*16+c)&0xFFFFFFFF\n        g=h&0xF0000000\n        if g: h=h^(g>>24)^g\n"
+      "    print(h%769, h%53)\n";
+  std::vector<std::string> argv = {"python3", "-I", "-S", "-c", script};
   for (const std::string& name : names) {
-    cmd += ' ';
+    std::string hex;
     for (unsigned char c : name) {
       char buf[3];
       snprintf(buf, sizeof buf, "%02x", c);
-      cmd += buf;
+      hex += buf;
     }
+    argv.push_back(hex);
   }
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
+  const zvt::ChildResult r = zvt::run_child(argv);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::istringstream lines(r.out);
   for (const std::string& name : names) {
     unsigned a = 0, b = 0;
-    ASSERT_EQ(fscanf(p, "%u %u", &a, &b), 2);
+    ASSERT_TRUE(lines >> a >> b);
     EXPECT_EQ(_ui_graph_hash_bucket(name.c_str(), 769), a) << name;
     EXPECT_EQ(_ui_graph_hash_bucket(name.c_str(), 53), b) << name;
   }
-  pclose(p);
 }
 
 TEST(GraphStorage, ReleasedRecordIsTheNextHandedOut) {
