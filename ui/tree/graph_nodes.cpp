@@ -80,6 +80,7 @@ void _ui_graph_release_node(uiGraphTop* graph, uiGraphNode* node) {
     }
   }
   const bool was_visible = (node->flags & UI_GNODE_VISIBLE) != 0;
+  if (was_visible) _ui_graph_erase_node_links(graph, node);
   node->prev->next = node->next;
   node->next->prev = node->prev;
   _ui_graph_remove_node_hash(graph, node);
