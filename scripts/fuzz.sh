@@ -6,6 +6,7 @@
 #   ui_resources_readers_fuzz  (ui/resources/fuzz: trail files, the value text form, resource texts)
 #   zelxdr_records_fuzz        (api/xdr/fuzz: any argument or result record of the API tables)
 #   asyncore_envelope_fuzz     (divaduz/asyncore/fuzz: the message transport's envelopes as a peer sends them)
+#   ui_tree_fuzz               (ui/tree/fuzz: changes of the Tree's node graph and its invariants)
 # Exits non-zero when a target cannot be built or finds a crash, a leak, a
 # time-out or runs out of memory; the input and the fuzzer's log are kept in
 # the build directory. Without clang it does nothing and says so.
@@ -46,7 +47,7 @@ if [ "$step" != run ]; then
     -DZV_FUZZ=ON -DZV_BENCH=OFF -DZV_TESTS=OFF -DZV_UNITY=ON -DBUILD_TESTING=OFF >/dev/null || exit 1
   echo "== fuzz: build"
   cmake --build "$dir" -j "$(nproc)" --target launcher_readers_fuzz fuzz_intl_conv ui_resources_readers_fuzz \
-    zelxdr_records_fuzz asyncore_envelope_fuzz >"$dir/build.log" 2>&1 || { grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"; exit 1; }
+    zelxdr_records_fuzz asyncore_envelope_fuzz ui_tree_fuzz >"$dir/build.log" 2>&1 || { grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"; exit 1; }
 fi
 [ "$step" = build ] && exit 0
 
@@ -59,6 +60,8 @@ targets=(
   "zelxdr_records_fuzz|$top/api/xdr/fuzz/corpus|-malloc_limit_mb=64"
   # Nothing a peer announces is allocated before its bytes arrived.
   "asyncore_envelope_fuzz|$top/divaduz/asyncore/fuzz/corpus|-malloc_limit_mb=64"
+  # The Tree's node graph: changes followed by its invariants.
+  "ui_tree_fuzz|$top/ui/tree/fuzz/corpus|"
 )
 
 scratch=$(mktemp -d)

@@ -1,0 +1,249 @@
+// libFuzzer target for the Tree's node graph. The first byte chooses the
+// reader: 0 (and every value not yet taken) reads the rest as graph
+// changes, one operation code and its operands at a time: add, delete,
+// link, unlink, rename, move, node types, selections, expanding and
+// holds, each followed by the graph's invariants (counts equal the queue
+// entries, every node on one type queue and findable by name).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "graph_internal.h"
+#include "rtlcore/memmgr.h"
+#include "uikernel/platform_upcalls.h"
+#include "uitree/graph.h"
+#include "uitree/tree_data.h"
+
+namespace {
+
+struct Reader {
+  const uint8_t* p;
+  size_t n;
+  bool more() const { return n > 0; }
+  uint8_t next() {
+    if (n == 0) return 0;
+    --n;
+    return *p++;
+  }
+};
+
+[[noreturn]] void broken(const char* what, const char* name) {
+  std::fprintf(stderr, "graph invariant broken: %s (%s)\n", what, name != nullptr ? name : "");
+  std::abort();
+}
+
+void check(uiGraphTop* g) {
+  int typed = 0;
+  if (g->types == nullptr || (g->types->flags & UI_GTYPE_DEFAULT) == 0) broken("default type first", "");
+  int types = 0;
+  for (uiGraphNodeType* t = g->types; t != nullptr; t = t->next) {
+    ++types;
+    if (_ui_graph_find_node_type(g, t->name) != t) broken("type not findable", t->name);
+    int n = 0;
+    for (uiGraphNode* m = t->first; m != nullptr; m = m->type_next) {
+      if (m->type != t) broken("node on a foreign type queue", m->name);
+      ++n;
+    }
+    if (n != t->count) broken("type count", t->name);
+    typed += n;
+  }
+  if (types != g->type_count) broken("type list count", "");
+  int nodes = 0;
+  int selected = 0;
+  int redraw = 0;
+  for (uiGraphNode* n = g->all.next; n != &g->all; n = n->next) {
+    ++nodes;
+    if (_ui_graph_find_node(g, n->name) != n) broken("node not findable", n->name);
+    int children = 0, parents = 0, selfs = 0, steps = 0;
+    for (uiGraphLink* e = graph_queue_next(n, &n->links); !graph_is_header(e); e = graph_queue_next(n, e)) {
+      if (e->parent != n && e->child != n) broken("foreign link on queue", n->name);
+      if (graph_queue_prev(n, graph_queue_next(n, e)) != e) broken("queue pointers", n->name);
+      if (e->parent == n) ++children;
+      if (e->child == n) ++parents;
+      if (e->parent == n && e->child == n) ++selfs;
+      if (++steps > 100000) broken("queue does not close", n->name);
+    }
+    if (children != n->children || parents != n->parents || selfs != n->self_links) broken("link counts", n->name);
+    if ((n->flags & UI_GNODE_SELECTED) != 0) ++selected;
+    if ((n->flags & UI_GNODE_REDRAW) != 0) ++redraw;
+  }
+  if (nodes != g->nodes_in_use || typed != nodes) broken("node counts", "");
+  int queued = 0;
+  for (uiGraphNode* s = g->selected_head; s != nullptr; s = s->select_next) {
+    if ((s->flags & UI_GNODE_SELECTED) == 0) broken("unselected node on selection queue", s->name);
+    if (++queued > nodes) broken("selection queue does not end", "");
+  }
+  if (queued != selected || queued != g->selected_count) broken("selection count", "");
+  queued = 0;
+  for (uiGraphNode* r = g->node_redraw; r != nullptr; r = r->redraw_next) {
+    if ((r->flags & UI_GNODE_REDRAW) == 0) broken("unmarked node on redraw queue", r->name);
+    if (++queued > nodes) broken("redraw queue does not end", "");
+  }
+  if (queued != redraw || queued != g->node_redraw_count) broken("redraw count", "");
+  if (g->active != nullptr && _ui_graph_find_node(g, g->active->name) != g->active) broken("active node freed", "");
+  if (g->anchor != nullptr && _ui_graph_find_node(g, g->anchor->name) != g->anchor) broken("anchor freed", "");
+}
+
+void name_of(uint8_t b, char* out) { std::snprintf(out, 8, "n%u", static_cast<unsigned>(b % 40)); }
+
+uiGraphNode* node_of(uiGraphTop* g, uint8_t b) {
+  char name[8];
+  name_of(b, name);
+  return _ui_graph_find_node(g, name);
+}
+
+const char* type_of(uint8_t b) {
+  static const char* const kTypes[] = {"Default", "t1", "t2", "t3"};
+  return kTypes[b % 4];
+}
+
+void run_graph(Reader& in) {
+  uiGraphTop* g = _ui_graph_alloc_top(in.next() % 4 == 0 ? 800 : 0);
+  uiTreeData* data = _ui_tree_alloc_tree_data();
+  g->tree_data = data;
+  data->graph = g;
+  g->node_data_destroy = _ui_tree_node_tree_free;
+  _ui_graph_set_childorder(g, 1 + in.next() % 4);
+  g->row_height = 20;
+  g->indent_step = 40;
+  g->char_width = 8;
+  g->window_width = 200;
+  g->window_height = 150;
+  int holds = 0;
+  while (in.more()) {
+    const uint8_t op = in.next() % 14;
+    const uint8_t a = in.next();
+    const uint8_t b = in.next();
+    uiGraphNode* na = node_of(g, a);
+    uiGraphNode* nb = node_of(g, b);
+    switch (op) {
+      case 0: {
+        uiGraphNodeDesc d{};
+        char name[8];
+        name_of(a, name);
+        d.name = name;
+        d.type_name = type_of(b);
+        d.mask_a = UI_GDESC_TYPE | ((b & 0x80) != 0 ? UI_GDESC_SELECTED : 0u);
+        d.selected = 1;
+        uiGraphNode* n = _ui_graph_add_node(g, &d, nullptr);
+        if (n != nullptr) n->tree_data = _ui_tree_node_tree_alloc(data, n);
+        break;
+      }
+      case 1:
+        if (na != nullptr) _ui_graph_delete_node(g, na);
+        break;
+      case 2:
+        if (na != nullptr && nb != nullptr) {
+          _ui_graph_add_link(g, nullptr, nullptr, na, nb, (a & 0x80) != 0 ? node_of(g, b + 1) : nullptr, b & 1);
+        }
+        break;
+      case 3:
+        if (na != nullptr && nb != nullptr) {
+          if (uiGraphLink* l = _ui_graph_find_link(g, na, nb, nullptr); l != nullptr) _ui_graph_release_link(g, l);
+        }
+        break;
+      case 4:  // rename
+        if (na != nullptr && nb == nullptr) {
+          char name[8];
+          name_of(b, name);
+          _ui_graph_remove_node_hash(g, na);
+          char* copy = static_cast<char*>(getmem(std::strlen(name) + 1));
+          std::strcpy(copy, name);
+          freemem(na->name);
+          na->name = copy;
+          _ui_graph_add_node_hash(g, na);
+        }
+        break;
+      case 5:  // move under another parent
+        if (na != nullptr && nb != nullptr) {
+          if (uiGraphLink* l = _ui_graph_first_parent_link(na); l != nullptr) _ui_graph_release_link(g, l);
+          _ui_graph_add_link(g, nullptr, nullptr, nb, na, nullptr, 1);
+        }
+        break;
+      case 6: {
+        ui_tree_ntype_t t{};
+        t.name = type_of(a);
+        t.prefix = u"[";
+        _ui_graph_add_node_type(g, &t);
+        break;
+      }
+      case 7:
+        if (uiGraphNodeType* t = _ui_graph_find_node_type(g, type_of(a)); t != nullptr) {
+          _ui_graph_delete_node_type(t, b & 1);
+        }
+        break;
+      case 8:
+        if (na != nullptr) {
+          if (uiGraphNodeType* t = _ui_graph_find_node_type(g, type_of(b)); t != nullptr) _ui_graph_set_node_type(na, t);
+        }
+        break;
+      case 9:
+        if (na != nullptr) _ui_graph_select_node(g, na, b & 1, (b >> 1) & 1);
+        break;
+      case 10:
+        _ui_graph_set_selpol(g, b % 7);
+        break;
+      case 11:
+        if (na != nullptr) {
+          if ((b & 1) != 0) _ui_graph_expand_node(na);
+          else _ui_graph_collapse_node(na);
+        }
+        break;
+      case 12:
+        if ((a & 1) != 0 && holds < 4) {
+          ++g->hold;
+          ++holds;
+        } else if (holds > 0) {
+          --holds;
+          _ui_graph_release_hold(g);
+        }
+        break;
+      default:
+        if (na != nullptr) {
+          uiGraphNodeDesc d{};
+          d.mask_a = UI_GDESC_LABEL | UI_GDESC_FOREGROUND | UI_GDESC_VISIBLE;
+          d.label = u"label";
+          d.foreground = b;
+          d.visible = b & 1;
+          _ui_graph_modify_node(g, na, &d);
+          WCHAR* text = nullptr;
+          _ui_graph_get_node_text(g, na, &text);
+          _ui_graph_release_text(_ui_graph_text_pool(), &text);
+          _ui_graph_process_v_scroll(g, 3 + (a % 3), static_cast<int8_t>(b));
+        }
+        break;
+    }
+    check(g);
+  }
+  while (holds-- > 0) _ui_graph_release_hold(g);
+  check(g);
+  _ui_graph_destroy(g);
+  if (data->records_in_use != 0) broken("tree records left", "");
+  _ui_tree_free_tree_data(&data);
+}
+
+const char* quiet_options(const char* name) {
+  // Only the toolkit's errors about bad input are expected here: keep them off the log.
+  return std::strcmp(name, "UI_MSG_TYPES") == 0 ? "(~ERROR)" : nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = [] {
+    ui_platform_upcalls p{};
+    p._ui_getenv_hidden = quiet_options;
+    ui_platform_upcalls_install(p);
+    return true;
+  }();
+  (void)ready;
+  Reader in{data, size};
+  switch (in.next()) {
+    default:
+      run_graph(in);
+      break;
+  }
+  return 0;
+}

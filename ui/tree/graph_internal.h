@@ -1,0 +1,52 @@
+// What the node graph's sources share.
+#pragma once
+
+#include "uitree/graph.h"
+
+/// Steps along a node's link queue: the parent pair when the entry's parent
+/// is the node (the header included), else the child pair.
+inline uiGraphLink* graph_queue_next(const uiGraphNode* node, const uiGraphLink* entry) {
+  return entry->parent == node ? entry->parent_next : entry->child_next;
+}
+inline uiGraphLink* graph_queue_prev(const uiGraphNode* node, const uiGraphLink* entry) {
+  return entry->parent == node ? entry->parent_prev : entry->child_prev;
+}
+inline bool graph_is_header(const uiGraphLink* entry) { return (entry->flags & UI_GLINK_HEADER) != 0; }
+
+/// The graph a node belongs to (through its type).
+inline uiGraphTop* graph_of(const uiGraphNode* node) { return node->type != nullptr ? node->type->graph : nullptr; }
+
+/// Makes a node's link queue empty.
+void graph_empty_queue(uiGraphNode* node);
+/// Puts a node type into the type hash, growing it first when full.
+void graph_hash_type(uiGraphTop* graph, uiGraphNodeType* type);
+/// Grows a table of primes: the first prime greater than size.
+int graph_next_prime(int size);
+/// Clears the measured label width, calls the node-changed hook and queues
+/// the node for redraw.
+void graph_remeasure(uiGraphTop* graph, uiGraphNode* node);
+/// Whether a node shows the indicator text (children indicated, collapsed,
+/// with children or an expander).
+bool graph_shows_indicator(const uiGraphTop* graph, const uiGraphNode* node);
+/// Pushes a record on its free list (the next one handed out).
+void graph_push_free_node(uiGraphTop* graph, uiGraphNode* node);
+void graph_push_free_link(uiGraphTop* graph, uiGraphLink* link);
+/// Takes a node off its type's queue.
+void graph_type_leave(uiGraphNode* node);
+/// The parent of a node's first parent link (null for a top node or a
+/// node whose first parent link is a self link).
+inline uiGraphNode* graph_first_parent(uiGraphNode* node) {
+  uiGraphLink* link = _ui_graph_first_parent_link(node);
+  return link != nullptr && link->parent != node ? link->parent : nullptr;
+}
+
+/// Attributes of the graph's component that the graph reads.
+constexpr int GRAPH_ATTR_FIXED_HEIGHT = 331;
+constexpr int GRAPH_ATTR_RICH_TEXT = 505;
+/// An integer attribute of the graph's component, 0 without one.
+int graph_component_int(const uiGraphTop* graph, int id);
+
+/// Visible and not hidden.
+inline bool graph_shown(const uiGraphNode* node) {
+  return (node->flags & UI_GNODE_VISIBLE) != 0 && (node->flags & UI_GNODE_HIDDEN) == 0;
+}

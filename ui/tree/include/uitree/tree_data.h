@@ -1,0 +1,126 @@
+// The Tree's own data beside its node graph: the per-node records that hold
+// a node's cells, the column list, and the queue of rows of the attribute
+// window waiting to be repainted. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "plat/types.h"
+#include "uikernel/db.h"
+#include "uitree/graph.h"
+
+/// Column flags.
+constexpr unsigned UI_TCOL_HEADER = 1;
+constexpr unsigned UI_TCOL_DEFAULT = 2;
+constexpr unsigned UI_TCOL_VISIBLE = 4;
+constexpr unsigned UI_TCOL_RESIZABLE = 8;
+constexpr unsigned UI_TCOL_SPLIT_HOVER = 0x10;
+
+struct TreeColumn {
+  TreeColumn* next;
+  TreeColumn* prev;
+  char* name;
+  WCHAR* title;
+  int width_chars;
+  int width_pixels;
+  int justification;  // 1 left, 2 centre, 3 right
+  int sort_arrow;
+  int foreground;
+  int background;
+  DBHandle popup_menu;
+  DBHandle child_menu;
+  unsigned flags;
+};
+
+struct uiTreeCell {
+  TreeColumn* column;
+  WCHAR* label;
+  char* link;
+  WCHAR* help;
+  int sensitive;
+  int foreground;
+  int background;
+};
+
+/// Record flag: on the row redraw queue.
+constexpr int UI_TNODE_REDRAW = 1;
+
+struct uiTreeNode {
+  uiGraphNode* node;
+  uiTreeNode* next;  // free list or redraw queue
+  uiTreeCell* cells;  // extensible array
+  int flags;
+};
+
+/// Tree data flags.
+constexpr unsigned UI_TREE_ATTR_WINDOW = 2;
+constexpr unsigned UI_TREE_REDRAW_ALL = 4;
+constexpr unsigned UI_TREE_ATTR_RELAYOUT = 8;
+constexpr unsigned UI_TREE_ALTERNATE = 0x20;
+
+struct uiTreeData {
+  int blocks;
+  int records_allocated;
+  int records_in_use;
+  uiGraphBlock* block_list;
+  uiTreeNode* free;
+  uiTreeNode* redraw;
+  int redraw_count;
+  uiGraphTop* graph;
+  uiGraphNode* root;
+  TreeColumn columns;  // sentinel
+  int column_count;
+  uiGraphNode* hover_node;
+  TreeColumn* hover_column;
+  void* cell_components;
+  int attr_offset;
+  int attr_offset_max;
+  int attr_visible_width;
+  int attr_width;
+  int columns_width;
+  int vbar_side;
+  int hbar_placement;
+  int sash_percent;
+  int child_indent;
+  unsigned flags;
+  int sash_position;
+};
+
+/// Cell attributes read and written by the cell steps.
+constexpr int UI_TCELL_LABEL = 0;
+constexpr int UI_TCELL_SENSITIVE = 1;
+constexpr int UI_TCELL_HELP = 2;
+constexpr int UI_TCELL_FOREGROUND = 3;
+constexpr int UI_TCELL_BACKGROUND = 4;
+constexpr int UI_TCELL_LINK = 5;
+
+uiTreeData* _ui_tree_alloc_tree_data();
+void _ui_tree_free_tree_data(uiTreeData** data);
+/// Adds one block of per-node records to the tree data's free list, sized
+/// by the graph's first node block and its increment.
+void _ui_tree_alloc_node_data_block(uiTreeData* data);
+uiTreeNode* _ui_tree_node_tree_alloc(uiTreeData* data, uiGraphNode* node);
+/// The graph's node data destroy hook.
+void _ui_tree_node_tree_free(uiGraphTop* graph, uiGraphNode* node);
+uiTreeCell* _ui_tree_find_cell(uiTreeCell* cells, TreeColumn* column);
+int _ui_tree_cell_get_attr(uiTreeData* data, uiGraphNode* node, TreeColumn* column, int attribute, void* out);
+int _ui_tree_cell_set_attr(uiTreeData* data, uiGraphNode* node, TreeColumn* column, int attribute,
+                           const void* value);
+void _ui_tree_row_mark_redraw(uiTreeNode* record);
+void _ui_tree_row_redraw(uiTreeData* data, uiTreeNode* record);
+TreeColumn* _ui_tree_col_find(uiTreeData* data, const char* name);
+
+/// Node type flags of the request record.
+constexpr unsigned UI_NTYPE_HELP = 1;
+constexpr unsigned UI_NTYPE_PREFIX = 2;
+constexpr unsigned UI_NTYPE_APPEND = 4;
+constexpr unsigned UI_NTYPE_EXPANDED_IMAGE = 8;
+constexpr unsigned UI_NTYPE_COLLAPSED_IMAGE = 0x10;
+
+/// The node-type operations of a Tree; the six node-type attributes of the
+/// graph's component mirror the graph's types. 0 or -1. Inquire hands out
+/// copies the caller frees.
+int tree_nodetype_add(uiTreeData* data, const ui_tree_ntype_t* request);
+int tree_nodetype_modify(uiTreeData* data, const ui_tree_ntype_t* request);
+int tree_nodetype_delete(uiTreeData* data, const ui_tree_ntype_t* request);
+int tree_nodetype_inquire(uiTreeData* data, ui_tree_ntype_t* request);

@@ -1,0 +1,195 @@
+// Drawing the graph without graphics (display type 0): holds and flushes,
+// visibility through expanding and collapsing, the default layout, and
+// measuring through the graph's hook with a fixed-width font.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "testkit/capture.h"
+#include "uitree/graph.h"
+
+namespace {
+
+std::map<std::string, int> g_drawn;
+int g_layouts = 0;
+int g_measured = 0;
+
+class GraphDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_drawn.clear();
+    g_layouts = 0;
+    g_measured = 0;
+    g = _ui_graph_alloc_top(0);
+    g->row_height = 20;
+    g->indent_step = 40;
+    g->line_height = 16;
+    g->window_width = 400;
+    g->window_height = 300;
+    g->node_redraw_hook = [](uiGraphTop* graph, uiGraphNode* node) {
+      ++g_drawn[node->name];
+      _ui_graph_default_node_redraw(graph, node);
+    };
+    g->layout = [](uiGraphTop* graph) {
+      ++g_layouts;
+      _ui_graph_default_layout(graph);
+    };
+    // Eight pixels a character.
+    g->measure = [](uiGraphTop*, uiGraphNode*, const WCHAR* text, int* width, int* height) {
+      ++g_measured;
+      int n = 0;
+      while (text[n] != 0) ++n;
+      *width = 8 * n;
+      *height = 16;
+    };
+  }
+  void TearDown() override { _ui_graph_destroy(g); }
+  uiGraphNode* add(const char* name, uiGraphNode* parent = nullptr) {
+    uiGraphNodeDesc d{};
+    d.name = name;
+    uiGraphNode* n = _ui_graph_add_node(g, &d, nullptr);
+    if (parent != nullptr) _ui_graph_add_link(g, nullptr, nullptr, parent, n, nullptr, 1);
+    return n;
+  }
+  uiGraphTop* g = nullptr;
+};
+
+TEST_F(GraphDisplay, AHoldDefersDrawingToOneLayout) {
+  ++g->hold;
+  add("a");
+  add("bb");
+  add("ccc");
+  EXPECT_TRUE(g_drawn.empty());
+  EXPECT_EQ(g_layouts, 0);
+  _ui_graph_release_hold(g);
+  EXPECT_EQ(g_layouts, 1);
+  EXPECT_EQ(g_drawn, (std::map<std::string, int>{{"a", 1}, {"bb", 1}, {"ccc", 1}}));
+  EXPECT_EQ(g->node_redraw_count, 0);
+  // Placed in one column, measured through the hook: the text and scale(2).
+  uiGraphNode* bb = _ui_graph_find_node(g, "bb");
+  EXPECT_EQ(bb->x, 10);
+  EXPECT_EQ(bb->y, 5 + 25);
+  EXPECT_GE(bb->width, 16);
+  EXPECT_EQ(bb->height, 20);
+  EXPECT_GT(g->canvas_width, 0);
+  EXPECT_EQ(g->canvas_height, 5 + 3 * 25 - 5);
+}
+
+TEST_F(GraphDisplay, CollapsingHidesEveryDescendant) {
+  uiGraphNode* root = add("root");
+  uiGraphNode* a = add("a", root);
+  uiGraphNode* a1 = add("a1", a);
+  _ui_graph_expand_node(root);
+  _ui_graph_expand_node(a);
+  ASSERT_NE(a1->x, -1);
+  EXPECT_EQ(root->visible_children, 1);
+  _ui_graph_collapse_node(root);
+  for (uiGraphNode* n : {a, a1}) {
+    EXPECT_EQ(n->flags & UI_GNODE_VISIBLE, 0) << n->name;
+    EXPECT_EQ(n->x, -1) << n->name;
+    EXPECT_EQ(n->new_y, -1) << n->name;
+  }
+  EXPECT_EQ(root->visible_children, 0);
+  EXPECT_EQ(_ui_graph_next_visible_node(root), nullptr);
+  _ui_graph_expand_node(root);
+  EXPECT_NE(a1->flags & UI_GNODE_VISIBLE, 0);  // a stayed expanded
+  EXPECT_EQ(_ui_graph_next_visible_node(root), a);
+  EXPECT_EQ(_ui_graph_next_visible_node(a), a1);
+  EXPECT_EQ(_ui_graph_prev_visible_node(a1), a);
+}
+
+// A cycle of links and a deep chain: collapsing and expanding end, and
+// every node changes once.
+TEST_F(GraphDisplay, CyclesAndDeepChainsCollapseAndExpand) {
+  uiGraphNode* a = add("a");
+  uiGraphNode* b = add("b", a);
+  _ui_graph_add_link(g, nullptr, nullptr, b, a, nullptr, 1);
+  _ui_graph_expand_node(a);
+  _ui_graph_expand_node(b);
+  _ui_graph_collapse_node(a);
+  EXPECT_EQ(b->flags & UI_GNODE_VISIBLE, 0);
+  _ui_graph_expand_node(a);
+  EXPECT_NE(b->flags & UI_GNODE_VISIBLE, 0);
+  ++g->hold;
+  uiGraphNode* top = add("top");
+  uiGraphNode* at = top;
+  for (int i = 0; i < 20000; ++i) {
+    at->flags |= UI_GNODE_EXPANDED;
+    at = add(("d" + std::to_string(i)).c_str(), at);
+  }
+  _ui_graph_release_hold(g);
+  _ui_graph_collapse_node(top);
+  EXPECT_EQ(at->flags & UI_GNODE_VISIBLE, 0);
+  struct Count {
+    int n = 0;
+  } count;
+  _ui_graph_enum_subtree(&count, nullptr, g, top, [](void* c, void*, const char*, void*, void*) {
+    ++static_cast<Count*>(c)->n;
+    return 1;
+  }, nullptr, nullptr);
+  EXPECT_EQ(count.n, 20001);
+}
+
+TEST_F(GraphDisplay, AQueuedNodeThatIsHiddenIsNotDrawn) {
+  uiGraphNode* n = add("n");
+  _ui_graph_relayout(g);
+  g_drawn.clear();
+  ++g->hold;
+  _ui_graph_draw_node(g, n);
+  EXPECT_EQ(g->node_redraw_count, 1);
+  _ui_graph_set_node_visible(n, 0);
+  _ui_graph_release_hold(g);
+  EXPECT_EQ(g_drawn.count("n"), 0u);
+  EXPECT_EQ(n->flags & UI_GNODE_REDRAW, 0);
+  _ui_graph_set_node_visible(n, 1);  // laid out and drawn again at once
+  EXPECT_EQ(g_drawn["n"], 1);
+  g_drawn.clear();
+  ++g->hold;
+  _ui_graph_draw_node(g, n);
+  EXPECT_EQ(g->node_redraw_count, 1);  // queued again
+  _ui_graph_release_hold(g);
+  EXPECT_EQ(g_drawn["n"], 1);
+}
+
+TEST_F(GraphDisplay, TheDefaultLayoutStartsAColumnAtThe21stNode) {
+  ++g->hold;
+  for (int i = 0; i < 21; ++i) add(("n" + std::to_string(i)).c_str());
+  add("n100");  // the widest label of the first column is n19's
+  _ui_graph_release_hold(g);
+  uiGraphNode* first = _ui_graph_find_node(g, "n0");
+  uiGraphNode* last = _ui_graph_find_node(g, "n19");
+  uiGraphNode* next = _ui_graph_find_node(g, "n20");
+  EXPECT_EQ(last->x, first->x);
+  EXPECT_EQ(next->y, first->y);
+  EXPECT_EQ(next->x, first->x + 10 + last->width);
+  EXPECT_EQ(_ui_graph_find_node(g, "n100")->y, first->y + 25);
+}
+
+TEST_F(GraphDisplay, WithoutRowMetricsNodesTakeTheRowHeight) {
+  g->row_height = -1;
+  uiGraphNode* n = add("n");
+  int width = 0;
+  int height = 0;
+  g_measured = 0;
+  _ui_graph_node_size(g, n, nullptr, &height);
+  EXPECT_EQ(height, -1);
+  EXPECT_EQ(g_measured, 0);
+  _ui_graph_node_size(g, n, &width, &height);
+  EXPECT_EQ(g_measured, 1);
+  EXPECT_GE(width, 8);
+}
+
+TEST_F(GraphDisplay, OverlappingNodesDrawNoLine) {
+  uiGraphNode* p = add("p");
+  uiGraphNode* c = add("c", p);
+  _ui_graph_relayout(g);
+  c->x = p->x;
+  c->y = p->y;
+  uiGraphLink* l = _ui_graph_find_link(g, p, c, nullptr);
+  zvt::CaptureStd capture(2);
+  _ui_graph_default_link_redraw(g, l, 1);
+  EXPECT_NE(capture.text().find("_ui_graph_default_link_redraw: Nodes overlap"), std::string::npos);
+}
+
+}  // namespace

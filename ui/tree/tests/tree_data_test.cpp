@@ -1,0 +1,105 @@
+// The Tree's data record: per-node records in blocks, cells with their
+// defaults, and the row redraw queue.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testkit/capture.h"
+#include "uitree/graph.h"
+#include "uitree/tree_data.h"
+
+namespace {
+
+class TreeData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data = _ui_tree_alloc_tree_data();
+    ASSERT_NE(data, nullptr);
+    g = _ui_graph_alloc_top(0);
+    g->tree_data = data;
+    g->node_data_destroy = _ui_tree_node_tree_free;
+    data->graph = g;
+  }
+  void TearDown() override {
+    _ui_graph_destroy(g);
+    EXPECT_EQ(data->records_in_use, 0);
+    _ui_tree_free_tree_data(&data);
+    EXPECT_EQ(data, nullptr);
+  }
+  uiGraphNode* add(const char* name) {
+    uiGraphNode* n = _ui_graph_alloc_node(g, name, nullptr, nullptr);
+    n->tree_data = _ui_tree_node_tree_alloc(data, n);
+    return n;
+  }
+  uiTreeData* data = nullptr;
+  uiGraphTop* g = nullptr;
+};
+
+TEST_F(TreeData, DefaultsAndTheDefaultColumn) {
+  EXPECT_EQ(data->vbar_side, 1);
+  EXPECT_EQ(data->hbar_placement, 4);
+  EXPECT_EQ(data->sash_percent, 50);
+  EXPECT_EQ(data->sash_position, -32768);
+  EXPECT_EQ(data->column_count, 1);
+  TreeColumn* def = _ui_tree_col_find(data, "Default");
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->flags & (UI_TCOL_DEFAULT | UI_TCOL_VISIBLE), UI_TCOL_DEFAULT);
+  EXPECT_EQ(def->width_chars, 10);
+  EXPECT_EQ(def->justification, 2);
+}
+
+TEST_F(TreeData, RecordsComeInBlocksAndGoBackOnTheFreeList) {
+  g->node_block_increment = 0;  // counted as 50
+  for (int i = 0; i < 51; ++i) ASSERT_NE(add(("n" + std::to_string(i)).c_str())->tree_data, nullptr);
+  EXPECT_EQ(data->blocks, 2);
+  EXPECT_EQ(data->records_allocated, 100);
+  EXPECT_EQ(data->records_in_use, 51);
+  uiGraphNode* n = _ui_graph_find_node(g, "n7");
+  void* record = n->tree_data;
+  _ui_graph_delete_node(g, n);
+  EXPECT_EQ(data->records_in_use, 50);
+  EXPECT_EQ(add("again")->tree_data, record);
+}
+
+TEST_F(TreeData, CellsReadDefaultsAndRedrawOnlyWhatShows) {
+  uiGraphNode* n = add("n");
+  TreeColumn* def = _ui_tree_col_find(data, "Default");
+  int sensitive = 0, fg = 0, bg = 0;
+  const WCHAR* label = u"x";
+  _ui_tree_cell_get_attr(data, n, def, UI_TCELL_SENSITIVE, &sensitive);
+  _ui_tree_cell_get_attr(data, n, def, UI_TCELL_FOREGROUND, &fg);
+  _ui_tree_cell_get_attr(data, n, def, UI_TCELL_BACKGROUND, &bg);
+  _ui_tree_cell_get_attr(data, n, def, UI_TCELL_LABEL, &label);
+  EXPECT_EQ(sensitive, 1);
+  EXPECT_EQ(fg, -1);
+  EXPECT_EQ(bg, -1);
+  EXPECT_EQ(label, nullptr);
+  EXPECT_EQ(_ui_tree_cell_get_attr(data, n, def, UI_TCELL_LABEL, nullptr), 0);
+  EXPECT_EQ(_ui_tree_cell_set_attr(data, n, nullptr, UI_TCELL_LABEL, u"a"), 0);
+
+  data->flags |= UI_TREE_ATTR_WINDOW;
+  ++g->hold;  // rows are only queued while held
+  _ui_tree_cell_set_attr(data, n, def, UI_TCELL_HELP, u"help");
+  EXPECT_EQ(data->redraw_count, 0);
+  _ui_tree_cell_set_attr(data, n, def, UI_TCELL_LABEL, u"cell");
+  EXPECT_EQ(data->redraw_count, 1);
+  _ui_tree_cell_set_attr(data, n, def, UI_TCELL_FOREGROUND, reinterpret_cast<const void*>(intptr_t{3}));
+  EXPECT_EQ(data->redraw_count, 1);  // queued once
+  _ui_tree_cell_get_attr(data, n, def, UI_TCELL_LABEL, &label);
+  EXPECT_EQ(std::u16string(label), u"cell");
+  _ui_tree_cell_get_attr(data, n, def, UI_TCELL_FOREGROUND, &fg);
+  EXPECT_EQ(fg, 3);
+  // A node freed while its row is queued leaves the queue consistent.
+  _ui_graph_delete_node(g, n);
+  EXPECT_EQ(data->redraw_count, 0);
+  EXPECT_EQ(data->redraw, nullptr);
+  --g->hold;
+}
+
+TEST_F(TreeData, FreeingWithoutRecordsAndNullAddress) {
+  zvt::CaptureStd capture(2);
+  _ui_tree_free_tree_data(nullptr);
+  EXPECT_NE(capture.text().find("_ui_tree_free_tree_data: NULL pointer passed in"), std::string::npos);
+}
+
+}  // namespace

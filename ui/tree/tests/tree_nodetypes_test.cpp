@@ -1,0 +1,130 @@
+// A Tree's node-type operations on a component of the Tree's class: the
+// graph's types and the six attribute arrays stay in step.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rtlcore/memmgr.h"
+#include "testkit/capture.h"
+#include "tree_fixture.h"
+#include "uitree/graph.h"
+#include "uitree/tree_data.h"
+
+namespace {
+
+class TreeNodeTypes : public tree_fixture::TreeComponent {
+ protected:
+  void SetUp() override {
+    TreeComponent::SetUp();
+    data = _ui_tree_alloc_tree_data();
+    g = _ui_graph_alloc_top(0);
+    g->component = tree_;
+    g->tree_data = data;
+    data->graph = g;
+  }
+  void TearDown() override {
+    _ui_graph_destroy(g);
+    _ui_tree_free_tree_data(&data);
+    TreeComponent::TearDown();
+  }
+  std::vector<std::string> names() {
+    std::vector<std::string> out;
+    const int n = _ui_attr_count(tree_, 109);
+    auto** v = static_cast<char**>(_ui_attr_retrieve_ptr(tree_, 109));
+    for (int i = 0; v != nullptr && i < n; ++i) out.emplace_back(v[i]);
+    return out;
+  }
+  std::u16string wide_at(int id, int index) {
+    auto** v = static_cast<WCHAR**>(_ui_attr_retrieve_ptr(tree_, id));
+    return v != nullptr && v[index] != nullptr ? std::u16string(v[index]) : u"<null>";
+  }
+  template <typename F>
+  std::string err_of(F&& body) {
+    zvt::CaptureStd capture(2);
+    body();
+    return capture.text();
+  }
+  uiTreeData* data = nullptr;
+  uiGraphTop* g = nullptr;
+};
+
+TEST_F(TreeNodeTypes, AddKeepsTheArraysInStepAndRefusesTwins) {
+  ui_tree_ntype_t t{};
+  t.name = "x";
+  t.prefix = u"[";
+  ASSERT_EQ(tree_nodetype_add(data, &t), 0);
+  t.name = "y";
+  ASSERT_EQ(tree_nodetype_add(data, &t), 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(wide_at(110, 1), u"");  // a null help is an empty text
+  EXPECT_EQ(wide_at(111, 1), u"[");
+  t.name = "x";
+  const std::string err = err_of([&] { EXPECT_EQ(tree_nodetype_add(data, &t), -1); });
+  EXPECT_NE(err.find("NodeType \"x\" already exists"), std::string::npos);
+  for (int id : {109, 110, 111, 112, 164, 165}) EXPECT_EQ(_ui_attr_count(tree_, id), 2) << id;
+  EXPECT_NE(err_of([&] { EXPECT_EQ(tree_nodetype_add(data, nullptr), -1); }).find("Bad ui_tree_ntype_t"),
+            std::string::npos);
+}
+
+TEST_F(TreeNodeTypes, ModifyAppliesWhatItCanAndReportsNulls) {
+  ui_tree_ntype_t t{};
+  t.name = "x";
+  ASSERT_EQ(tree_nodetype_add(data, &t), 0);
+  t.flags = UI_NTYPE_PREFIX | UI_NTYPE_APPEND;
+  t.prefix = nullptr;
+  t.append = u"]";
+  const std::string err = err_of([&] { EXPECT_EQ(tree_nodetype_modify(data, &t), -1); });
+  EXPECT_NE(err.find("_ui_tree_modify_nodetype_op: Prefix string is NULL"), std::string::npos);
+  EXPECT_EQ(wide_at(112, 0), u"]");
+  ui_tree_ntype_t q{};
+  q.name = "x";
+  q.flags = UI_NTYPE_APPEND | UI_NTYPE_PREFIX;
+  ASSERT_EQ(tree_nodetype_inquire(data, &q), 0);
+  EXPECT_EQ(std::u16string(q.append), u"]");
+  EXPECT_EQ(q.prefix, nullptr);
+  freemem(const_cast<WCHAR*>(q.append));
+  q.name = "none";
+  EXPECT_NE(err_of([&] { EXPECT_EQ(tree_nodetype_inquire(data, &q), -1); }).find("NodeType \"none\" not found"),
+            std::string::npos);
+}
+
+TEST_F(TreeNodeTypes, DeleteRefusesATypeWithNodes) {
+  ui_tree_ntype_t t{};
+  for (const char* name : {"a", "b", "c"}) {
+    t.name = name;
+    ASSERT_EQ(tree_nodetype_add(data, &t), 0);
+  }
+  uiGraphNode* n = _ui_graph_alloc_node(g, "n", "b", nullptr);
+  t.name = "b";
+  const std::string err = err_of([&] { EXPECT_EQ(tree_nodetype_delete(data, &t), -1); });
+  EXPECT_NE(err.find("NodeType \"b\" has nodes associated - Cannot delete"), std::string::npos);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
+  _ui_graph_delete_node(g, n);
+  EXPECT_EQ(tree_nodetype_delete(data, &t), 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a", "c"}));
+  for (int id : {110, 111, 112, 164, 165}) EXPECT_EQ(_ui_attr_count(tree_, id), 2) << id;
+  EXPECT_EQ(_ui_graph_find_node_type(g, "b"), nullptr);
+}
+
+TEST_F(TreeNodeTypes, RichTextKeepsTheHtmlMarkFirst) {
+  put(505, 2);
+  ui_tree_ntype_t def{};
+  def.name = "Default";
+  def.prefix = u"P";
+  _ui_graph_add_node_type(g, &def);
+  uiGraphNodeDesc d{};
+  d.name = "n";
+  d.label = u"<HTML><b>x</b>";
+  uiGraphNode* n = _ui_graph_add_node(g, &d, nullptr);
+  WCHAR* text = nullptr;
+  _ui_graph_get_node_text(g, n, &text);
+  EXPECT_EQ(std::u16string(text), u"<HTML>P<HTML><b>x</b>");
+  _ui_graph_release_text(_ui_graph_text_pool(), &text);
+  put(505, 0);
+  _ui_graph_get_node_text(g, n, &text);
+  EXPECT_EQ(std::u16string(text), u"P<HTML><b>x</b>");
+  _ui_graph_release_text(nullptr, &text);
+}
+
+}  // namespace

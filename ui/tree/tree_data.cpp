@@ -1,0 +1,276 @@
+// The Tree's data record, its per-node records and cells, and the queue of
+// rows waiting to be repainted.
+#include <cstring>
+
+#include "graph_internal.h"
+#include "rtlcore/memmgr.h"
+#include "rtlcore/strutil.h"
+#include "rtlcore/wstr.h"
+#include "rtlcore/xar.h"
+#include "uikernel/uimsg.h"
+#include "uitree/tree_data.h"
+
+namespace {
+
+const uiTreeCell kDefaultCell = {nullptr, nullptr, nullptr, nullptr, 1, -1, -1};
+
+uiTreeData* data_of(const uiTreeNode* record) {
+  uiGraphTop* graph = graph_of(record->node);
+  return graph != nullptr ? static_cast<uiTreeData*>(graph->tree_data) : nullptr;
+}
+
+void free_cells(uiTreeNode* record) {
+  if (record->cells == nullptr) return;
+  for (int i = 0, n = xar_count(&record->cells); i < n; ++i) {
+    freemem(record->cells[i].label);
+    freemem(record->cells[i].link);
+    freemem(record->cells[i].help);
+  }
+  xar_free(&record->cells);
+  record->cells = nullptr;
+}
+
+TreeColumn* make_default_column(uiTreeData* data) {
+  auto* column = static_cast<TreeColumn*>(getmem_null(sizeof(TreeColumn)));
+  if (column == nullptr) return nullptr;
+  column->name = btk_strdup("Default");
+  if (column->name == nullptr) {
+    freemem(column);
+    return nullptr;
+  }
+  column->width_chars = 10;
+  column->justification = 2;
+  column->foreground = column->background = -1;
+  column->popup_menu = column->child_menu = DB_HANDLE_ERROR;
+  column->flags = UI_TCOL_DEFAULT | UI_TCOL_RESIZABLE;
+  column->prev = data->columns.prev;
+  column->next = &data->columns;
+  data->columns.prev->next = column;
+  data->columns.prev = column;
+  ++data->column_count;
+  return column;
+}
+
+}  // namespace
+
+uiTreeData* _ui_tree_alloc_tree_data() {
+  auto* data = static_cast<uiTreeData*>(getmem_null(sizeof(uiTreeData)));
+  if (data == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "_ui_tree_alloc_tree_data: allocation failed");
+    return nullptr;
+  }
+  data->columns.next = data->columns.prev = &data->columns;
+  data->columns.flags = UI_TCOL_HEADER;
+  if (make_default_column(data) == nullptr) {
+    freemem(data);
+    _ui_msg_error(UI_MSG_INTERNAL, "_ui_tree_alloc_tree_data: allocation failed");
+    return nullptr;
+  }
+  data->vbar_side = 1;
+  data->hbar_placement = 4;
+  data->sash_percent = 50;
+  data->sash_position = -32768;
+  return data;
+}
+
+void _ui_tree_free_tree_data(uiTreeData** address) {
+  if (address == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "_ui_tree_free_tree_data: NULL pointer passed in");
+    return;
+  }
+  uiTreeData* data = *address;
+  if (data == nullptr) return;
+  if (data->cell_components != nullptr) xar_free(&data->cell_components);
+  for (TreeColumn* c = data->columns.next; c != &data->columns;) {
+    TreeColumn* next = c->next;
+    freemem(c->name);
+    freemem(c->title);
+    freemem(c);
+    c = next;
+  }
+  if (data->records_in_use > 0) _ui_msg_error(UI_MSG_INTERNAL, "_ui_tree_free_tree_data: uiTreeNode still in use");
+  for (uiGraphBlock** at = &data->block_list; *at != nullptr;) {
+    uiGraphBlock* block = *at;
+    if (block->kind != UI_GBLOCK_TREE_NODES) {
+      _ui_msg_error(UI_MSG_INTERNAL, "free_tree_node_block: Bad uiTreeNodeBlock type (%d)", block->kind);
+      at = &block->next;
+      continue;
+    }
+    auto* records = reinterpret_cast<uiTreeNode*>(block + 1);
+    for (int i = 0; i < block->count; ++i) {
+      if (records[i].node != nullptr) free_cells(&records[i]);
+    }
+    *at = block->next;
+    --data->blocks;
+    data->records_allocated -= block->count;
+    freemem(block);
+  }
+  freemem(data);
+  *address = nullptr;
+}
+
+void _ui_tree_alloc_node_data_block(uiTreeData* data) {
+  uiGraphTop* graph = data->graph;
+  int count = 50;
+  if (graph != nullptr) count = data->blocks == 0 ? graph->node_block_first : graph->node_block_increment;
+  if (count < 1) count = 50;
+  auto* block = static_cast<uiGraphBlock*>(getmem_null(sizeof(uiGraphBlock) + sizeof(uiTreeNode) * count));
+  if (block == nullptr) return;
+  block->kind = UI_GBLOCK_TREE_NODES;
+  block->sequence = ++data->blocks;
+  block->count = count;
+  block->size = static_cast<int>(sizeof(uiTreeNode));
+  uiGraphBlock** end = &data->block_list;
+  while (*end != nullptr) end = &(*end)->next;
+  *end = block;
+  auto* records = reinterpret_cast<uiTreeNode*>(block + 1);
+  for (int i = 0; i < count; ++i) records[i].next = i + 1 < count ? &records[i + 1] : data->free;
+  data->free = records;
+  data->records_allocated += count;
+}
+
+uiTreeNode* _ui_tree_node_tree_alloc(uiTreeData* data, uiGraphNode* node) {
+  if (data->free == nullptr) _ui_tree_alloc_node_data_block(data);
+  uiTreeNode* record = data->free;
+  uiTreeCell* cells = record != nullptr ? static_cast<uiTreeCell*>(xar_alloc(0, sizeof(uiTreeCell), 1)) : nullptr;
+  if (record == nullptr || cells == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "_ui_tree_node_tree_alloc: Allocation failed");
+    return nullptr;
+  }
+  data->free = record->next;
+  record->node = node;
+  record->next = nullptr;
+  record->cells = cells;
+  record->flags = 0;
+  ++data->records_in_use;
+  return record;
+}
+
+void _ui_tree_node_tree_free(uiGraphTop* graph, uiGraphNode* node) {
+  auto* record = static_cast<uiTreeNode*>(node->tree_data);
+  auto* data = static_cast<uiTreeData*>(graph->tree_data);
+  if (record == nullptr || data == nullptr) return;
+  free_cells(record);
+  uiTreeNode** at = &data->redraw;
+  while (*at != nullptr && *at != record) at = &(*at)->next;
+  if (*at != nullptr) {
+    if ((record->flags & UI_TNODE_REDRAW) == 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "TreeNode <%s> on redraw queue but not marked for redraw", node->name);
+    }
+    *at = record->next;
+    --data->redraw_count;
+  } else if ((record->flags & UI_TNODE_REDRAW) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "TreeNode <%s> marked for redraw but not on redraw queue", node->name);
+  }
+  record->node = nullptr;
+  record->flags = 0;
+  record->next = data->free;
+  data->free = record;
+  --data->records_in_use;
+  node->tree_data = nullptr;
+}
+
+uiTreeCell* _ui_tree_find_cell(uiTreeCell* cells, TreeColumn* column) {
+  if (cells == nullptr) return nullptr;
+  for (int i = 0, n = xar_count(&cells); i < n; ++i) {
+    if (cells[i].column == column) return &cells[i];
+  }
+  return nullptr;
+}
+
+int _ui_tree_cell_get_attr(uiTreeData*, uiGraphNode* node, TreeColumn* column, int attribute, void* out) {
+  if (out == nullptr) return 0;
+  auto* record = static_cast<uiTreeNode*>(node->tree_data);
+  const uiTreeCell* cell = record != nullptr ? _ui_tree_find_cell(record->cells, column) : nullptr;
+  if (cell == nullptr) cell = &kDefaultCell;
+  switch (attribute) {
+    case UI_TCELL_LABEL: *static_cast<const WCHAR**>(out) = cell->label; break;
+    case UI_TCELL_SENSITIVE: *static_cast<int*>(out) = cell->sensitive; break;
+    case UI_TCELL_HELP: *static_cast<const WCHAR**>(out) = cell->help; break;
+    case UI_TCELL_FOREGROUND: *static_cast<int*>(out) = cell->foreground; break;
+    case UI_TCELL_BACKGROUND: *static_cast<int*>(out) = cell->background; break;
+    case UI_TCELL_LINK: *static_cast<const char**>(out) = cell->link; break;
+    default: break;
+  }
+  return 1;
+}
+
+int _ui_tree_cell_set_attr(uiTreeData* data, uiGraphNode* node, TreeColumn* column, int attribute,
+                           const void* value) {
+  auto* record = static_cast<uiTreeNode*>(node->tree_data);
+  if (column == nullptr || record == nullptr) return 0;
+  uiTreeCell* cell = _ui_tree_find_cell(record->cells, column);
+  if (cell == nullptr) {
+    uiTreeCell fresh = kDefaultCell;
+    fresh.column = column;
+    if (xar_append(&record->cells, 1, &fresh) == nullptr) return 0;
+    cell = _ui_tree_find_cell(record->cells, column);
+  }
+  switch (attribute) {
+    case UI_TCELL_LABEL: {
+      freemem(cell->label);
+      const auto* text = static_cast<const WCHAR*>(value);
+      cell->label = text != nullptr ? btk_wcsdup(text) : nullptr;
+      break;
+    }
+    case UI_TCELL_SENSITIVE: cell->sensitive = static_cast<int>(reinterpret_cast<intptr_t>(value)); break;
+    case UI_TCELL_HELP: {
+      freemem(cell->help);
+      const auto* text = static_cast<const WCHAR*>(value);
+      cell->help = text != nullptr ? btk_wcsdup(text) : nullptr;
+      return 1;  // help shows on hover, not in the row
+    }
+    case UI_TCELL_FOREGROUND: cell->foreground = static_cast<int>(reinterpret_cast<intptr_t>(value)); break;
+    case UI_TCELL_BACKGROUND: cell->background = static_cast<int>(reinterpret_cast<intptr_t>(value)); break;
+    case UI_TCELL_LINK:
+      freemem(cell->link);
+      cell->link = btk_strdup(static_cast<const char*>(value));
+      break;
+    default: return 1;
+  }
+  _ui_tree_row_redraw(data, record);
+  return 1;
+}
+
+void _ui_tree_row_mark_redraw(uiTreeNode* record) {
+  if ((record->flags & UI_TNODE_REDRAW) != 0) return;
+  uiTreeData* data = data_of(record);
+  if (data == nullptr || (data->flags & UI_TREE_ATTR_WINDOW) == 0 ||
+      (record->node->flags & UI_GNODE_HIDDEN) != 0) {
+    return;
+  }
+  record->flags |= UI_TNODE_REDRAW;
+  record->next = data->redraw;
+  data->redraw = record;
+  ++data->redraw_count;
+}
+
+void _ui_tree_row_redraw(uiTreeData* data, uiTreeNode* record) {
+  if (record == nullptr || data == nullptr || (data->flags & UI_TREE_ATTR_WINDOW) == 0) return;
+  uiGraphTop* graph = data->graph;
+  if (graph == nullptr || graph->hold != 0 || (graph->flags & UI_GRAPH_NO_DRAW) != 0) {
+    _ui_tree_row_mark_redraw(record);
+    return;
+  }
+  // Rows are painted by the Tree's windows; without them the row is done.
+  if ((record->flags & UI_TNODE_REDRAW) != 0) {
+    uiTreeNode** at = &data->redraw;
+    while (*at != nullptr && *at != record) at = &(*at)->next;
+    if (*at != nullptr) {
+      *at = record->next;
+      --data->redraw_count;
+    }
+  }
+  record->flags &= ~UI_TNODE_REDRAW;
+}
+
+TreeColumn* _ui_tree_col_find(uiTreeData* data, const char* name) {
+  if (name == nullptr) return nullptr;
+  for (TreeColumn* c = data->columns.next; c != &data->columns; c = c->next) {
+    if (c->name == name) return c;
+  }
+  for (TreeColumn* c = data->columns.next; c != &data->columns; c = c->next) {
+    if (std::strcmp(c->name, name) == 0) return c;
+  }
+  return nullptr;
+}
