@@ -1,0 +1,24 @@
+// What the image files share inside the styles library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "uistyles/images.h"
+
+/// The largest width or height an image may have.
+constexpr int UI_IMAGE_MAX_SIDE = 16384;
+
+/// The back end's release of the native objects a reference holds (the
+/// image, its mask and its extra object; its cursor). A row that is null
+/// means no such objects were ever made.
+struct ui_image_release_row {
+  int (*free_objects)(ui_image_ref_t* ref);
+  int (*free_cursor)(ui_image_ref_t* ref);
+};
+/// The row in place; the drawing layer sets it.
+ui_image_release_row& _ui_image_release_row();
+
+/// Bytes of width x height pixels of depth, or 0 when the size is empty or
+/// too large (either side above 16384).
+size_t _ui_image_byte_count(int width, int height, int depth);
