@@ -2,6 +2,7 @@
 // measuring, removing and releasing, and the animation listeners.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "uikernel/uimsg.h"
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
+#include "uistyles/image_pixels.h"
 #include "uistyles/images.h"
 
 namespace {
@@ -49,34 +51,6 @@ uint8_t* copy_pixels(const void* pixels, size_t bytes) {
   auto* copy = static_cast<uint8_t*>(getmem_null(bytes));
   if (copy != nullptr) std::memcpy(copy, pixels, bytes);
   return copy;
-}
-
-// A transparent pixel of depth.
-void fill_transparent(uint8_t* out, size_t count, int depth) {
-  if (depth < 24) {
-    std::memset(out, 255, count);
-    return;
-  }
-  std::memset(out, 0, count * 4);
-  if (depth == 24) {
-    for (size_t i = 0; i < count; ++i) out[i * 4] = 255;
-  }
-}
-
-// The pixels cropped or padded with transparent pixels to a new size.
-uint8_t* crop_or_pad(const record& r, int width, int height) {
-  const int unit = _ui_image_pixel_size(r.depth);
-  const size_t bytes = _ui_image_byte_count(width, height, r.depth);
-  auto* out = bytes != 0 ? static_cast<uint8_t*>(getmem_null(bytes)) : nullptr;
-  if (out == nullptr) return nullptr;
-  fill_transparent(out, static_cast<size_t>(width) * static_cast<size_t>(height), r.depth);
-  const int w = std::min(width, r.width);
-  const int h = std::min(height, r.height);
-  for (int y = 0; r.pixels != nullptr && y < h; ++y) {
-    std::memcpy(out + static_cast<size_t>(y) * width * unit, r.pixels + static_cast<size_t>(y) * r.width * unit,
-                static_cast<size_t>(w) * unit);
-  }
-  return out;
 }
 
 // One pasted pixel onto the image's pixel.
@@ -383,7 +357,7 @@ int _ui_image_make(const char* name, const ui_image_desc_t* desc, const ui_image
   const record cur = read_record(image);
   int width = (f & UI_IMG_WIDTH) != 0 && desc->width >= 1 ? desc->width : cur.width;
   int height = (f & UI_IMG_HEIGHT) != 0 && desc->height >= 1 ? desc->height : cur.height;
-  const int depth = (f & UI_IMG_DEPTH) != 0 && desc->depth >= 1 ? desc->depth : cur.depth;
+  int depth = (f & UI_IMG_DEPTH) != 0 && desc->depth >= 1 ? desc->depth : cur.depth;
   const bool given_hot = (f & UI_IMG_HOTSPOT) != 0 && desc->hot_x >= 0 && desc->hot_y >= 0;
   int hot = cur.hot;
   uint8_t* pixels = cur.pixels;
@@ -391,9 +365,26 @@ int _ui_image_make(const char* name, const ui_image_desc_t* desc, const ui_image
   const bool has_data = (f & UI_IMG_DATA) != 0 && desc->pixels != nullptr;
   if ((f & UI_IMG_PASTE) != 0 && (f & 0x7) == 0x7 && has_data) {
     // The image keeps its size, depth and hot spot.
-    if (desc->depth != cur.depth) return -1;  // converting pasted pixels is the pixel layer's
     if (rect == nullptr || cur.pixels == nullptr) return -1;
-    paste(cur, cur.pixels, *desc, *rect);
+    ui_image_desc_t source = *desc;
+    uint8_t* converted = nullptr;
+    if (desc->depth != cur.depth) {
+      // Pasted pixels of another depth are converted on a copy.
+      const size_t bytes = _ui_image_byte_count(desc->width, desc->height, desc->depth);
+      uint8_t* work = bytes != 0 ? copy_pixels(desc->pixels, bytes) : nullptr;
+      if (work == nullptr) return -1;
+      ui_image_convert_t c{desc->depth, cur.depth, work, nullptr, desc->width, desc->height,
+                           (f & UI_IMG_DITHER) != 0 ? 1 : 0};
+      if (_ui_image_convert_depth(&c) != cur.depth) {
+        freemem(c.out != nullptr ? c.out : work);
+        return -1;
+      }
+      converted = c.out;
+      source.pixels = converted;
+      source.depth = cur.depth;
+    }
+    paste(cur, cur.pixels, source, *rect);
+    freemem(converted);
     width = cur.width;
     height = cur.height;
     _ui_image_unload(image);
@@ -408,32 +399,61 @@ int _ui_image_make(const char* name, const ui_image_desc_t* desc, const ui_image
     pixels = copy;
     if (given_hot) hot = desc->hot_x + width * desc->hot_y;
   } else {
-    if (depth != cur.depth) return -1;  // depth conversion is the pixel layer's
+    // The changes work on a copy: the record keeps its pixels until the
+    // new ones are stored.
+    const auto take = [&]() -> uint8_t* {
+      if (pixels != cur.pixels) return pixels;
+      return copy_pixels(cur.pixels, _ui_image_byte_count(cur.width, cur.height, cur.depth));
+    };
+    const bool resize = width != cur.width || height != cur.height;
+    if (resize && (f & UI_IMG_KEEP_ASPECT) != 0 && cur.width > 0 && cur.height > 0) {
+      const int64_t g = std::min(static_cast<int64_t>(cur.width) * height, static_cast<int64_t>(cur.height) * width);
+      width = std::max<int>(1, static_cast<int>(g / cur.height));
+      height = std::max<int>(1, static_cast<int>(g / cur.width));
+    }
     if (width != cur.width || height != cur.height) {
-      if ((f & UI_IMG_KEEP_ASPECT) != 0 && cur.width > 0 && cur.height > 0) {
-        const int64_t g = std::min(static_cast<int64_t>(cur.width) * height, static_cast<int64_t>(cur.height) * width);
-        width = std::max<int>(1, static_cast<int>(g / cur.height));
-        height = std::max<int>(1, static_cast<int>(g / cur.width));
+      uint8_t* work = take();
+      if (work == nullptr) return -1;
+      ui_image_desc_t how = *desc;
+      how.depth = cur.depth;
+      ui_image_resample_t r{&how, cur.width, cur.height, width, height, work, nullptr};
+      if (_ui_image_resample(&r) != 0) {
+        freemem(work);
+        return -1;
       }
-      if (width != cur.width || height != cur.height) {
-        if ((f & UI_IMG_SCALE) != 0) return -1;  // resampling is the pixel layer's
-        uint8_t* out = crop_or_pad(cur, width, height);
-        if (out == nullptr) return -1;
-        if (owned) freemem(cur.pixels);
-        pixels = out;
-      }
+      pixels = r.out;
+    }
+    if (resize) {
       if (given_hot) {
         hot = desc->hot_x + width * desc->hot_y;
       } else if (cur.hot > 0 && cur.width > 0) {
         int x = cur.hot % cur.width;
         int y = cur.hot / cur.width;
-        x = std::min(x, width - 1);
-        y = std::min(y, height - 1);
+        if ((f & UI_IMG_SCALE) != 0) {
+          x = static_cast<int>(static_cast<int64_t>(x) * width / cur.width);
+          y = static_cast<int>(static_cast<int64_t>(y) * height / cur.height);
+        } else {
+          x = std::min(x, width - 1);
+          y = std::min(y, height - 1);
+        }
         hot = x + width * y;
       }
     } else if (given_hot) {
       hot = desc->hot_x + width * desc->hot_y;
     }
+    if (depth != cur.depth) {
+      uint8_t* work = take();
+      if (work == nullptr) return -1;
+      ui_image_convert_t c{cur.depth, depth, work, nullptr, width, height, (f & UI_IMG_DITHER) != 0 ? 1 : 0};
+      const int reached = _ui_image_convert_depth(&c);
+      if (reached < 0) {
+        freemem(work);
+        return -1;
+      }
+      pixels = c.out;
+      depth = reached;
+    }
+    if (pixels != cur.pixels && owned) freemem(cur.pixels);
   }
   _ui_image_unload(image);
   _ui_image_drop_related(image, 0);
@@ -633,4 +653,81 @@ int _ui_image_current_frame(ui_image_ref_t* ref) {
     ref->name = _ui_krn_image_name(ref->key);
   }
   return 1;
+}
+
+DBHandle _ui_image_variant(const ui_image_variant_t* v) {
+  if (v == nullptr || v->ref == nullptr || v->ref->key == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  const ui_image_ref_t& ref = *v->ref;
+  const DBHandle image = ref.key;
+  const std::vector<DBHandle> related = related_of(image);
+  for (auto it = related.rbegin(); it != related.rend(); ++it) {
+    const record r = read_record(*it);
+    if (r.width == v->width && r.height == v->height) return *it;
+  }
+  DBHandle best = image;
+  int best_w = 0;
+  int best_h = 0;
+  for (const DBHandle candidate : related) {
+    const record r = read_record(candidate);
+    if (r.width > v->width || r.height > v->height) continue;
+    if (r.width >= best_w || r.height >= best_h) {
+      best = candidate;
+      best_w = r.width;
+      best_h = r.height;
+    }
+  }
+  const int flags = _ui_krn_image_flags(image);
+  if (v->create == 0 || (flags & UI_IMAGE_ANIMATED) != 0) return v->nearest != 0 ? best : DB_HANDLE_ERROR;
+  const char* base = _ui_krn_image_name(image);
+  char name[512];
+  std::snprintf(name, sizeof name, "%s:%dx%d", base != nullptr ? base : "", v->width, v->height);
+  record source;
+  if (best == image || v->width < ref.width || v->height < ref.height) {
+    source.width = ref.width;
+    source.height = ref.height;
+    source.depth = ref.depth;
+    source.pixels = static_cast<uint8_t*>(ref.pixels);
+    source.hot = read_record(image).hot;
+  } else {
+    source = read_record(best);
+  }
+  const int hx = source.width >= 1 ? source.hot % source.width : 0;
+  const int hy = source.width >= 1 ? source.hot / source.width : 0;
+  ui_image_desc_t copy{0x1F, source.width, source.height, source.depth, hx, hy, source.pixels};
+  if (_ui_image_make(name, &copy, nullptr) != 0) return DB_HANDLE_ERROR;
+  if (source.depth < 32) {
+    ui_image_desc_t deep{UI_IMG_DEPTH, 0, 0, 32, -1, -1, nullptr};
+    if (_ui_image_make(name, &deep, nullptr) != 0) return DB_HANDLE_ERROR;
+  }
+  ui_image_desc_t sized{0x4023, v->width, v->height, 0, -1, -1, nullptr};
+  if (_ui_image_make(name, &sized, nullptr) != 0) return DB_HANDLE_ERROR;
+  const DBHandle made = _ui_krn_image_find(name);
+  std::vector<int> list;
+  for (const DBHandle h : related) list.push_back(static_cast<int>(h));
+  list.push_back(static_cast<int>(made));
+  // Keeps the animation's delays when there are any (frames are never scaled here).
+  _ui_krn_image_set_data(image, static_cast<int>(list.size()), list.data(), nullptr);
+  return made;
+}
+
+int _ui_image_fit(ui_image_ref_t* ref, int width, int height, int create) {
+  if (ref == nullptr) return 0;
+  if (ref->width != width || ref->height != height) {
+    const ui_image_variant_t v{ref, width, height, create, 1};
+    const DBHandle found = _ui_image_variant(&v);
+    if (found != DB_HANDLE_ERROR && found != ref->key) {
+      const record r = read_record(found);
+      ref->key = found;
+      ref->name = _ui_krn_image_name(found);
+      ref->width = r.width;
+      ref->height = r.height;
+      ref->depth = r.depth;
+      ref->pixels = r.pixels;
+      if (ref->hot_x >= 0 && ref->hot_y >= 0) {
+        ref->hot_x = r.hot >= 0 && r.width > 0 ? r.hot % r.width : r.width / 2;
+        ref->hot_y = r.hot >= 0 && r.width > 0 ? r.hot / r.width : r.height / 2;
+      }
+    }
+  }
+  return ref->width == width && ref->height == height ? 1 : 0;
 }

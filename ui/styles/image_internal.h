@@ -22,3 +22,12 @@ ui_image_release_row& _ui_image_release_row();
 /// Bytes of width x height pixels of depth, or 0 when the size is empty or
 /// too large (either side above 16384).
 size_t _ui_image_byte_count(int width, int height, int depth);
+
+/// The colour index that value stands for at depth (1 to 4: the depth's
+/// fixed palette; deeper: the value itself).
+int _ui_image_palette_color(int depth, int value);
+/// The palette index of colour index color at depth (0 where the depth has
+/// no such entry).
+int _ui_image_palette_index(int depth, int color);
+/// Red, green and blue of a colour index into out[0..2].
+void _ui_image_color_rgb(int index, uint8_t* out);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "image_internal.h"
 #include "rtlcore/memmgr.h"
-#include "uiplatform/colors.h"
 #include "uistyles/image_rows.h"
 
 namespace {
@@ -17,29 +17,6 @@ constexpr int kFraction = 17;
 int stretched(int s0, int s, int d, int k) {
   const int64_t step = (static_cast<int64_t>(s) << kFraction) / d;
   return static_cast<int>(((static_cast<int64_t>(s0) << kFraction) - 1 + step * (k + 1)) >> kFraction);
-}
-
-// Fixed palettes of depths 1 to 4, as colour indexes.
-const uint8_t kPalette1[] = {0, 15};
-const uint8_t kPalette2[] = {0, 8, 7, 15};
-const uint8_t kPalette3[] = {0, 9, 10, 11, 12, 13, 14, 15};
-
-int palette_index(int depth, int value) {
-  switch (depth) {
-    case 1: return kPalette1[value & 1];
-    case 2: return kPalette2[value & 3];
-    case 3: return kPalette3[value & 7];
-    default: return value & 15;
-  }
-}
-
-// Red, green, blue of a colour index.
-void index_rgb(int index, uint8_t* out) {
-  int rgb = 0;
-  if (_ui_color_by_index(index, &rgb) != 0) rgb = 0;
-  out[0] = static_cast<uint8_t>(rgb);
-  out[1] = static_cast<uint8_t>(rgb >> 8);
-  out[2] = static_cast<uint8_t>(rgb >> 16);
 }
 
 }  // namespace
@@ -151,7 +128,7 @@ void _ui_image_row_to_rgb(uint8_t* output, int bits, const uint8_t** source, int
         std::memcpy(px, in, 3);
         px[3] = (in[3] & 2) != 0 ? 0 : 255;
       } else if (in[0] != 255) {
-        index_rgb(in[0], px);
+        _ui_image_color_rgb(in[0], px);
         px[3] = 255;
       }
       in += 4;
@@ -166,7 +143,7 @@ void _ui_image_row_to_rgb(uint8_t* output, int bits, const uint8_t** source, int
           std::memset(px, 255, 4);
         }
       } else if (v != 255 || !alpha) {
-        index_rgb(depth == 8 ? v : palette_index(depth, v), px);
+        _ui_image_color_rgb(depth == 8 ? v : _ui_image_palette_color(depth, v), px);
         px[3] = 255;
       }
     }

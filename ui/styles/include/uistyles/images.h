@@ -110,6 +110,22 @@ int _ui_image_unload(DBHandle image);
 int _ui_image_unload_by_name(const char* name);
 int _ui_image_terminate();
 
+/// A scaled variant of ref's image: an existing related image of exactly
+/// width x height, else (with create, for an image that is not animated) a
+/// new record "%s:%dx%d" made smoothly from ref; without create the nearest
+/// smaller one when nearest is set. DB_HANDLE_ERROR when there is none.
+struct ui_image_variant_t {
+  const ui_image_ref_t* ref;
+  int width;
+  int height;
+  int create;
+  int nearest;
+};
+DBHandle _ui_image_variant(const ui_image_variant_t* v);
+/// Points ref at the variant of width x height (or the nearest smaller
+/// one); 1 when ref now has exactly that size, else 0.
+int _ui_image_fit(ui_image_ref_t* ref, int width, int height, int create);
+
 // Animation listeners: a callback takes (argument 1, argument 2) and
 // returns nonzero to let the next listener run.
 using ui_image_anim_cb = int (*)(void* a1, void* a2);
