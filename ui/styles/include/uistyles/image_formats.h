@@ -1,0 +1,25 @@
+// Image format entries: readers turn bytes in memory into descriptions,
+// writers turn a description into file bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "uistyles/images.h"
+
+/// A reader: 0 with desc filled (flags 0x17, new getmem pixels the caller
+/// owns), -2 when the bytes are not of its format, -1 when they are but
+/// cannot be read. It advances *bytes and *length past what it read.
+using ui_image_reader = int (*)(const uint8_t** bytes, size_t* length, ui_image_desc_t* desc, int* delay,
+                                void** more);
+/// A writer: 0 with new getmem bytes and their length, or -1 when the image
+/// cannot be stored in its format.
+using ui_image_writer = int (*)(const char* name, const ui_image_desc_t* desc, uint8_t** bytes, size_t* length);
+
+/// ZSoft PCX, versions 0 to 5.
+int _ui_image_pcx_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* desc, int* delay, void** more);
+int _ui_image_pcx_write(const char* name, const ui_image_desc_t* desc, uint8_t** bytes, size_t* length);
+/// Windows BMP, uncompressed, 1, 24 or 32 bits.
+int _ui_image_bmp_write(const char* name, const ui_image_desc_t* desc, uint8_t** bytes, size_t* length);
+/// TIFF is recognised and turned away (-1), so that no later reader tries it.
+int _ui_image_tiff_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* desc, int* delay, void** more);
