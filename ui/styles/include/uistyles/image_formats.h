@@ -21,5 +21,12 @@ int _ui_image_pcx_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* d
 int _ui_image_pcx_write(const char* name, const ui_image_desc_t* desc, uint8_t** bytes, size_t* length);
 /// Windows BMP, uncompressed, 1, 24 or 32 bits.
 int _ui_image_bmp_write(const char* name, const ui_image_desc_t* desc, uint8_t** bytes, size_t* length);
+/// PNG: the first image of a file, depth 32 with alpha, else 24.
+int _ui_image_png_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* desc, int* delay, void** more);
+/// PNG of 8-bit RGB (bits 24) or RGBA (bits 32); 0, or -1.
+int _ui_png_write(const ui_image_desc_t* desc, int bits, uint8_t** data, size_t* size);
+/// The PNG writer entry: RGB for an opaque image of a depth other than 1
+/// and 32, else RGBA.
+int _ui_image_png_write(const char* name, const ui_image_desc_t* desc, uint8_t** bytes, size_t* length);
 /// TIFF is recognised and turned away (-1), so that no later reader tries it.
 int _ui_image_tiff_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* desc, int* delay, void** more);
