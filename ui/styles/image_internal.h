@@ -31,3 +31,9 @@ int _ui_image_palette_color(int depth, int value);
 int _ui_image_palette_index(int depth, int color);
 /// Red, green and blue of a colour index into out[0..2].
 void _ui_image_color_rgb(int index, uint8_t* out);
+
+/// Little-endian 16- and 32-bit fields of file bytes.
+inline int _ui_image_le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+inline uint32_t _ui_image_le32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}

@@ -26,7 +26,6 @@ bool pcx_compression() {
   return on;
 }
 
-int le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 void put16(std::vector<uint8_t>& out, size_t at, int v) {
   out[at] = static_cast<uint8_t>(v);
   out[at + 1] = static_cast<uint8_t>(v >> 8);
@@ -65,9 +64,9 @@ int _ui_image_pcx_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* d
   const bool rle = b[2] != 0;
   const int bits = b[3];
   const int planes = b[65];
-  const int bpl = le16(b + 66);
-  const int width = le16(b + 8) - le16(b + 4) + 1;
-  const int height = le16(b + 10) - le16(b + 6) + 1;
+  const int bpl = _ui_image_le16(b + 66);
+  const int width = _ui_image_le16(b + 8) - _ui_image_le16(b + 4) + 1;
+  const int height = _ui_image_le16(b + 10) - _ui_image_le16(b + 6) + 1;
   if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || planes < 1 || bits * planes > 24 || bpl < 1 ||
       width < 1 || height < 1 || width > UI_IMAGE_MAX_SIDE || height > UI_IMAGE_MAX_SIDE) {
     return -1;

@@ -28,5 +28,13 @@ int _ui_png_write(const ui_image_desc_t* desc, int bits, uint8_t** data, size_t*
 /// The PNG writer entry: RGB for an opaque image of a depth other than 1
 /// and 32, else RGBA.
 int _ui_image_png_write(const char* name, const ui_image_desc_t* desc, uint8_t** bytes, size_t* length);
+/// GIF 87a and 89a: one frame per call on a canvas of the logical screen
+/// (depth 24), *more set while further frames follow.
+int _ui_image_gif_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* desc, int* delay, void** more);
+/// The GIF header into the decoder's state; 0, -2 for other bytes, -1.
+int _ui_gif_read_header(const uint8_t** bytes, size_t* length, void* unused);
+/// The next frame onto a copy of base (or a fresh canvas); 0 or -1.
+int _ui_gif_read_frame(const uint8_t** bytes, size_t* length, const uint8_t* base, ui_image_desc_t* frame,
+                       int* delay, int* disposal);
 /// TIFF is recognised and turned away (-1), so that no later reader tries it.
 int _ui_image_tiff_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* desc, int* delay, void** more);
