@@ -42,9 +42,9 @@ int text_reader(const uint8_t** bytes, size_t* length, ui_image_desc_t* desc, in
   return _ui_image_text_read(bytes, length, desc, delay, more);
 }
 
-// The reader cascade, in order; the codecs of JPEG, BMP and ICO/CUR are not
-// part of it yet.
-const ui_image_reader kReaders[] = {_ui_image_png_read, _ui_image_gif_read, _ui_image_pcx_read, _ui_image_tiff_read, text_reader};
+// The reader cascade, in order; JPEG is not part of it yet.
+const ui_image_reader kReaders[] = {_ui_image_png_read, _ui_image_gif_read, _ui_image_bmp_read, _ui_image_ico_read,
+                                    _ui_image_pcx_read, _ui_image_tiff_read, text_reader};
 
 int text_writer(const char* name, const ui_image_desc_t* desc, uint8_t** bytes, size_t* length) {
   char* text = nullptr;

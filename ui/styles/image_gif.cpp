@@ -99,9 +99,6 @@ bool skip_sub_blocks(cursor* c) {
   }
 }
 
-void put_word(uint8_t* p, uint32_t w) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(w >> (8 * i));
-}
 
 }  // namespace
 
@@ -204,7 +201,7 @@ int _ui_gif_read_frame(const uint8_t** bytes, size_t* length, const uint8_t* bas
         const int bg = g_gif.background < 0 ? 0 : g_gif.background;
         if (bg < g_gif.global_count) fill = g_gif.global[bg];
       }
-      for (size_t i = 0; i < static_cast<size_t>(sw) * sh; ++i) put_word(canvas + i * 4, fill);
+      for (size_t i = 0; i < static_cast<size_t>(sw) * sh; ++i) _ui_image_put_word(canvas + i * 4, fill);
     }
     if (!c.take(1)) break;
     const int minimum = *c.at++;
@@ -228,7 +225,7 @@ int _ui_gif_read_frame(const uint8_t** bytes, size_t* length, const uint8_t* bas
         for (int x = 0; x < fw && left + x < sw; ++x) {
           const int index = row[x];
           if (index == transparent) continue;
-          put_word(out + static_cast<size_t>(left + x) * 4, index < table_count ? table[index] : 0x01000000u);
+          _ui_image_put_word(out + static_cast<size_t>(left + x) * 4, index < table_count ? table[index] : 0x01000000u);
         }
       }
       filled = 0;

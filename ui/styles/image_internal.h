@@ -37,3 +37,7 @@ inline int _ui_image_le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 inline uint32_t _ui_image_le32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
+/// Stores a four-byte pixel word (lowest byte first).
+inline void _ui_image_put_word(uint8_t* p, uint32_t w) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(w >> (8 * i));
+}

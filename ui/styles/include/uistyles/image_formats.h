@@ -36,5 +36,28 @@ int _ui_gif_read_header(const uint8_t** bytes, size_t* length, void* unused);
 /// The next frame onto a copy of base (or a fresh canvas); 0 or -1.
 int _ui_gif_read_frame(const uint8_t** bytes, size_t* length, const uint8_t* base, ui_image_desc_t* frame,
                        int* delay, int* disposal);
+/// The pixel rows of a DIB: the colour table at `at` (1 << bits entries,
+/// at most colors_used when that is positive), the bits at at + offset
+/// (after the table when offset is not positive), rows bottom-up for a
+/// positive height, each padded to 4 bytes; nothing is read at or past end.
+/// desc gives width and height and gets depth 24 (32 for 32 bits) and the
+/// pixels; `at` moves past the bits. 0, or -1.
+struct ui_bmp_rows_t {
+  const uint8_t* at;
+  const uint8_t* end;
+  int planes;
+  int bits;
+  int force_opaque;
+  int colors_used;
+  int64_t offset;
+  ui_image_desc_t* desc;
+};
+int _ui_bmp_decode_rows(ui_bmp_rows_t* rows);
+/// Uncompressed BMP files of 1, 4, 8, 24 and 32 bits.
+int _ui_image_bmp_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* desc, int* delay, void** more);
+/// ICO and CUR: first the 32 x 32 image (else the last), then every image
+/// in directory order as a further frame; a cursor's hot spot from its
+/// directory entry.
+int _ui_image_ico_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* desc, int* delay, void** more);
 /// TIFF is recognised and turned away (-1), so that no later reader tries it.
 int _ui_image_tiff_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* desc, int* delay, void** more);
