@@ -42,8 +42,8 @@ int text_reader(const uint8_t** bytes, size_t* length, ui_image_desc_t* desc, in
   return _ui_image_text_read(bytes, length, desc, delay, more);
 }
 
-// The reader cascade, in order; JPEG is not part of it yet.
-const ui_image_reader kReaders[] = {_ui_image_png_read, _ui_image_gif_read, _ui_image_bmp_read, _ui_image_ico_read,
+// The reader cascade, in order.
+const ui_image_reader kReaders[] = {_ui_image_png_read, _ui_image_gif_read, _ui_image_jpeg_read, _ui_image_bmp_read, _ui_image_ico_read,
                                     _ui_image_pcx_read, _ui_image_tiff_read, text_reader};
 
 int text_writer(const char* name, const ui_image_desc_t* desc, uint8_t** bytes, size_t* length) {
@@ -59,7 +59,7 @@ struct writer_row {
   ui_image_writer write;
 };
 const writer_row kWriters[] = {{0, text_writer}, {1, _ui_image_pcx_write}, {2, no_writer}, {3, _ui_image_bmp_write},
-                               {7, _ui_image_png_write}};
+                               {6, _ui_image_jpeg_write}, {7, _ui_image_png_write}};
 
 unsigned path_fingerprint(int path) {
   return _ui_search_path_checksum(_ui_search_path(path, UI_SEARCH_IMAGE));

@@ -59,5 +59,12 @@ int _ui_image_bmp_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* d
 /// in directory order as a further frame; a cursor's hot spot from its
 /// directory entry.
 int _ui_image_ico_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* desc, int* delay, void** more);
+/// JPEG through libjpeg: depth 24, grey as equal channels.
+int _ui_jpeg_read(const uint8_t* bytes, size_t size, ui_image_desc_t* desc);
+int _ui_image_jpeg_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* desc, int* delay, void** more);
+/// JPEG of quality 100; the writer entry refuses, when strict, what JPEG
+/// cannot hold exactly.
+int _ui_jpeg_write(const ui_image_desc_t* desc, uint8_t** data, size_t* size);
+int _ui_image_jpeg_write(const char* name, const ui_image_desc_t* desc, uint8_t** bytes, size_t* length);
 /// TIFF is recognised and turned away (-1), so that no later reader tries it.
 int _ui_image_tiff_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* desc, int* delay, void** more);
