@@ -121,6 +121,9 @@ int _ui_image_text_read(const uint8_t** text, size_t* length, ui_image_desc_t* d
             fail = true;
             break;
           }
+          // A later data block starts the data again.
+          freemem(c.pixels);
+          c = collector{};
           c.deep = desc->depth >= 24;
           c.total = bytes;
           if (!c.deep) {

@@ -126,6 +126,11 @@ TEST(ImageText, DamagedTexts) {
       image(sizes, "DFDFDFDFDFDFDF00"),                            // count past 31 bits
   };
   for (const std::string& text : cases) EXPECT_EQ(read_text(text).result, -1) << text;
+  // A second data block starts the data again.
+  const Read twice = read_text("(Image t\n(Resources\n(.Width 1)\n(.Height 1)\n(.Depth 32)\n)\n(Data\n0F01020304\n)\n"
+                               "(Data\n0F05060708\n)\n)\n");
+  ASSERT_EQ(twice.result, 0);
+  EXPECT_EQ(twice.pixels, (std::vector<uint8_t>{5, 6, 7, 8}));
   // ".Depth 3" is a depth; lower-case digits are no digits.
   EXPECT_EQ(read_text(image("(.Width 1)\n(.Height 1)\n(.Depth 3)\n", "06")).result, 0);
   const Read lower = read_text(image("(.Width 1)\n(.Height 1)\n(.Depth 8)\n", "0a"));
