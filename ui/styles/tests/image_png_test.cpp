@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -11,19 +10,18 @@
 #include <vector>
 
 #include "rtlcore/memmgr.h"
+#include "testkit/child.h"
 #include "testkit/tempdir.h"
 #include "uistyles/image_formats.h"
 
 namespace {
 
+// The judge's standard output; a failing judge fails the test.
 std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char block[4096];
-  for (size_t n; (n = std::fread(block, 1, sizeof block, p)) > 0;) out.append(block, n);
-  EXPECT_EQ(pclose(p), 0) << command;
-  return out;
+  const std::string out = zvt::shell_output(command + " && echo judged");
+  const size_t mark = out.rfind("judged\n");
+  EXPECT_NE(mark, std::string::npos) << command;
+  return mark != std::string::npos ? out.substr(0, mark) : out;
 }
 
 const std::string kJudge = std::string("python3 ") + ZV_TEST_DATA + "/png_judge.py";
