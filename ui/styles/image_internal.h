@@ -1,0 +1,43 @@
+// What the image files share inside the styles library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "uistyles/images.h"
+
+/// The largest width or height an image may have.
+constexpr int UI_IMAGE_MAX_SIDE = 16384;
+
+/// The back end's release of the native objects a reference holds (the
+/// image, its mask and its extra object; its cursor). A row that is null
+/// means no such objects were ever made.
+struct ui_image_release_row {
+  int (*free_objects)(ui_image_ref_t* ref);
+  int (*free_cursor)(ui_image_ref_t* ref);
+};
+/// The row in place; the drawing layer sets it.
+ui_image_release_row& _ui_image_release_row();
+
+/// Bytes of width x height pixels of depth, or 0 when the size is empty or
+/// too large (either side above 16384).
+size_t _ui_image_byte_count(int width, int height, int depth);
+
+/// The colour index that value stands for at depth (1 to 4: the depth's
+/// fixed palette; deeper: the value itself).
+int _ui_image_palette_color(int depth, int value);
+/// The palette index of colour index color at depth (0 where the depth has
+/// no such entry).
+int _ui_image_palette_index(int depth, int color);
+/// Red, green and blue of a colour index into out[0..2].
+void _ui_image_color_rgb(int index, uint8_t* out);
+
+/// Little-endian 16- and 32-bit fields of file bytes.
+inline int _ui_image_le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+inline uint32_t _ui_image_le32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+/// Stores a four-byte pixel word (lowest byte first).
+inline void _ui_image_put_word(uint8_t* p, uint32_t w) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(w >> (8 * i));
+}

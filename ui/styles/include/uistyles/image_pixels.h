@@ -1,0 +1,38 @@
+// Depth conversion and resampling of image pixels (formats of
+// uistyles/images.h). Each function frees its input buffer when it returns
+// a new one.
+#pragma once
+
+#include <cstdint>
+
+#include "uistyles/images.h"
+
+struct ui_image_convert_t {
+  int from;
+  int to;
+  uint8_t* pixels;
+  uint8_t* out;  // the result: a new buffer, or pixels changed in place
+  int width;
+  int height;
+  int dither;
+};
+/// Converts between depths; the depth reached, or -1 when the conversion is
+/// not available or memory runs out (the input is then kept).
+int _ui_image_convert_depth(ui_image_convert_t* c);
+
+struct ui_image_resample_t {
+  const ui_image_desc_t* desc;  // depth and flags (UI_IMG_SCALE, UI_IMG_SMOOTH)
+  int source_width, source_height;
+  int target_width, target_height;
+  uint8_t* pixels;
+  uint8_t* out;
+};
+/// Crops or pads, or with UI_IMG_SCALE resamples; 0, or -1 when the
+/// resampling is not available or memory runs out (the input is then kept).
+int _ui_image_resample(ui_image_resample_t* r);
+
+/// Bicubic resampling of depth-32 pixels, per channel including alpha.
+void _ui_image_bicubic(uint8_t* target, int tw, int th, const uint8_t* source, int sw, int sh);
+/// Box averaging of depth-32 pixels by the integer factors sw / tw and
+/// sh / th, weighted by alpha; target may be source.
+void _ui_image_box_reduce(uint8_t* target, int tw, int th, const uint8_t* source, int sw, int sh);

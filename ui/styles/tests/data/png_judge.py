@@ -1,0 +1,92 @@
+"""PNG files judged and made with the standard library alone.
+
+png_judge.py decode FILE...  prints, per file: width height colour-type
+                             and the pixel bytes in hex (8-bit, not
+                             interlaced), after checking every CRC.
+png_judge.py make DIR        writes the fixtures the image tests read.
+"""
+import struct
+import sys
+import zlib
+
+
+def chunks(data):
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "signature"
+    at = 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        crc, = struct.unpack(">I", data[at + 8 + length:at + 12 + length])
+        assert zlib.crc32(kind + body) & 0xFFFFFFFF == crc, "crc of " + kind.decode()
+        yield kind, body
+        at += 12 + length
+
+
+def paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    return a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+
+
+def decode(path):
+    data = open(path, "rb").read()
+    idat = b""
+    for kind, body in chunks(data):
+        if kind == b"IHDR":
+            w, h, depth, ctype, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and interlace == 0
+        elif kind == b"IDAT":
+            idat += body
+    bpp = {0: 1, 2: 3, 4: 2, 6: 4}[ctype]
+    raw = zlib.decompress(idat)
+    stride = w * bpp
+    out = bytearray()
+    prev = bytearray(stride)
+    for y in range(h):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            line[i] = (line[i] + [0, a, b, (a + b) // 2, paeth(a, b, c)][f]) & 0xFF
+        out += line
+        prev = line
+    print(w, h, ctype, out.hex())
+
+
+def png(w, h, depth, ctype, rows, extra=()):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + r for r in rows)
+    body = [chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, depth, ctype, 0, 0, 0))]
+    body += [chunk(k, v) for k, v in extra]
+    body += [chunk(b"IDAT", zlib.compress(raw)), chunk(b"IEND", b"")]
+    return b"\x89PNG\r\n\x1a\n" + b"".join(body)
+
+
+def make(folder):
+    fixtures = {
+        # Grey 8-bit with a transparent grey level: opaque grey at depth 24.
+        "grey_trns.png": png(2, 1, 8, 0, [bytes([10, 200])], [(b"tRNS", struct.pack(">H", 10))]),
+        # Palette of two entries, the second half transparent.
+        "palette.png": png(2, 1, 8, 3, [bytes([0, 1])],
+                           [(b"PLTE", bytes([255, 0, 0, 0, 0, 255])), (b"tRNS", bytes([255, 128]))]),
+        # 16-bit RGB: stripped to 8 bits.
+        "rgb16.png": png(1, 1, 16, 2, [bytes([0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC])]),
+        # 2-bit grey: expanded to 8 bits (level 1 of 3 is 85).
+        "grey2.png": png(2, 1, 2, 0, [bytes([0b01110000])]),
+        # Rows that end early.
+        "short.png": png(2, 2, 8, 2, [bytes(6)])[:-20],
+    }
+    for name, data in fixtures.items():
+        open(folder + "/" + name, "wb").write(data)
+    open(folder + "/textmode.png", "wb").write(b"\x89PNG\n\x1a\n" + fixtures["rgb16.png"][8:])
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "decode":
+        for p in sys.argv[2:]:
+            decode(p)
+    else:
+        make(sys.argv[2])

@@ -1,0 +1,155 @@
+// Depth conversion, cropping and padding, and smooth resampling; scaled
+// variants of records.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "rtlcore/memmgr.h"
+#include "testkit/capture.h"
+#include "uikernel/db.h"
+#include "uikernel/fonts.h"
+#include "uikernel/images.h"
+#include "uiplatform/colors.h"
+#include "uistyles/image_pixels.h"
+#include "uistyles/images.h"
+
+namespace {
+
+uint8_t* buffer_of(const std::vector<uint8_t>& v) {
+  auto* p = static_cast<uint8_t*>(getmem(v.size()));
+  std::memcpy(p, v.data(), v.size());
+  return p;
+}
+std::vector<uint8_t> take(uint8_t* p, size_t n) {
+  std::vector<uint8_t> out(p, p + n);
+  freemem(p);
+  return out;
+}
+
+class ImagePixels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(db_initialize(29), 1);
+    const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+    const DBHandle kernel = db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN);
+    ASSERT_EQ(_ui_krn_init_color_db(kernel), 0);
+    ASSERT_EQ(_ui_krn_init_image_db(kernel), 0);
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_color_init_system(), 0);
+  }
+  void TearDown() override {
+    _ui_image_terminate();
+    _ui_color_reset();
+    db_terminate();
+  }
+  static std::vector<uint8_t> rgb(int index) {
+    int v = 0;
+    _ui_color_by_index(index, &v);
+    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16)};
+  }
+  static std::vector<uint8_t> convert(int from, int to, const std::vector<uint8_t>& px, int n, int* reached) {
+    ui_image_convert_t c{from, to, buffer_of(px), nullptr, n, 1, 0};
+    *reached = _ui_image_convert_depth(&c);
+    return take(c.out, static_cast<size_t>(n) * (*reached < 24 ? 1 : 4));
+  }
+};
+
+TEST_F(ImagePixels, DepthConversions) {
+  int reached = 0;
+  // Alpha 0 to depth 24 is an RGB pixel marked transparent, and back.
+  std::vector<uint8_t> deep = convert(32, 24, {9, 8, 7, 0, 9, 8, 7, 255}, 2, &reached);
+  EXPECT_EQ(reached, 24);
+  EXPECT_EQ(deep, (std::vector<uint8_t>{9, 8, 7, 3, 9, 8, 7, 1}));
+  EXPECT_EQ(convert(24, 32, deep, 2, &reached), (std::vector<uint8_t>{9, 8, 7, 0, 9, 8, 7, 255}));
+  // Index pixels take their colour; 255 is transparent.
+  std::vector<uint8_t> want = rgb(10);
+  want.push_back(255);
+  want.insert(want.end(), {0, 0, 0, 0});
+  EXPECT_EQ(convert(3, 32, {2, 255}, 2, &reached), want);
+  EXPECT_EQ(convert(2, 24, {1, 255}, 2, &reached), (std::vector<uint8_t>{8, 0, 0, 0, 255, 0, 0, 0}));
+  // Upwards at depths to 8: through the colour to the target's palette.
+  EXPECT_EQ(convert(1, 3, {0, 1, 255}, 3, &reached), (std::vector<uint8_t>{0, 7, 255}));
+  EXPECT_EQ(convert(3, 8, {1}, 1, &reached), (std::vector<uint8_t>{9}));
+  // Colour reduction is not available: the input is kept.
+  ui_image_convert_t c{32, 4, buffer_of({1, 2, 3, 255}), nullptr, 1, 1, 0};
+  EXPECT_EQ(_ui_image_convert_depth(&c), -1);
+  freemem(c.pixels);
+}
+
+TEST_F(ImagePixels, CropAndPadLeaveTheNewAreaTransparent) {
+  struct Case {
+    int depth;
+    std::vector<uint8_t> px, want;
+  } cases[] = {
+      {8, {5}, {5, 255}},
+      {24, {1, 2, 3, 1}, {1, 2, 3, 1, 255, 0, 0, 0}},
+      {32, {1, 2, 3, 4}, {1, 2, 3, 4, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const ui_image_desc_t how{0, 0, 0, c.depth, -1, -1, nullptr};
+    ui_image_resample_t r{&how, 1, 1, 2, 1, buffer_of(c.px), nullptr};
+    ASSERT_EQ(_ui_image_resample(&r), 0);
+    EXPECT_EQ(take(r.out, c.want.size()), c.want);
+  }
+}
+
+TEST_F(ImagePixels, SmoothResamplingGoesThroughBicubicAndABox) {
+  std::vector<uint8_t> src(25 * 4);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 - i : i * 7);
+  const ui_image_desc_t how{UI_IMG_SCALE | UI_IMG_SMOOTH, 0, 0, 32, -1, -1, nullptr};
+  // 25 -> 10: bicubic to 30, then boxes of 3.
+  ui_image_resample_t down{&how, 25, 1, 10, 1, buffer_of(src), nullptr};
+  ASSERT_EQ(_ui_image_resample(&down), 0);
+  std::vector<uint8_t> wide(30 * 4);
+  _ui_image_bicubic(wide.data(), 30, 1, src.data(), 25, 1);
+  _ui_image_box_reduce(wide.data(), 10, 1, wide.data(), 30, 1);
+  wide.resize(10 * 4);
+  EXPECT_EQ(take(down.out, 40), wide);
+  // 10 -> 25: bicubic alone; the samples on source positions are kept.
+  std::vector<uint8_t> ten(src.begin(), src.begin() + 40);
+  ui_image_resample_t up{&how, 10, 1, 25, 1, buffer_of(ten), nullptr};
+  ASSERT_EQ(_ui_image_resample(&up), 0);
+  std::vector<uint8_t> direct(25 * 4);
+  _ui_image_bicubic(direct.data(), 25, 1, ten.data(), 10, 1);
+  const std::vector<uint8_t> got = take(up.out, 100);
+  EXPECT_EQ(got, direct);
+  EXPECT_EQ(std::vector<uint8_t>(got.begin() + 20, got.begin() + 24), std::vector<uint8_t>(ten.begin() + 8, ten.begin() + 12));
+  // Box averaging weighs colours by alpha.
+  std::vector<uint8_t> pair{200, 0, 0, 255, 0, 200, 0, 0};
+  _ui_image_box_reduce(pair.data(), 1, 1, pair.data(), 2, 1);
+  EXPECT_EQ(std::vector<uint8_t>(pair.begin(), pair.begin() + 4), (std::vector<uint8_t>{200, 0, 0, 127}));
+}
+
+TEST_F(ImagePixels, VariantsAreMadeOnceAndDieWithTheirBase) {
+  std::vector<uint8_t> px(16 * 16, 3);
+  ui_image_desc_t d{0x1F, 16, 16, 8, 8, 8, px.data()};
+  ASSERT_EQ(_ui_image_make("icon", &d, nullptr), 0);
+  ui_image_ref_t ref = _ui_image_ref("icon");
+  ASSERT_EQ(_ui_image_resolve_unscaled(&ref), 0);
+  const ui_image_variant_t v{&ref, 24, 24, 1, 0};
+  const DBHandle made = _ui_image_variant(&v);
+  ASSERT_NE(made, DB_HANDLE_ERROR);
+  EXPECT_STREQ(_ui_krn_image_name(made), "icon:24x24");
+  EXPECT_EQ(_ui_image_variant(&v), made);
+  EXPECT_EQ(_ui_image_depth_by_name("icon:24x24"), 32);
+  ui_image_desc_t info{UI_IMG_HOTSPOT | UI_IMG_WIDTH, 0, 0, 0, 0, 0, nullptr};
+  ASSERT_EQ(_ui_image_get_info("icon:24x24", &info, nullptr), 0);
+  EXPECT_EQ(info.width, 24);
+  EXPECT_EQ(info.hot_x, 12);  // moved with the scale
+  // Without create a size that does not exist gives the nearest smaller one.
+  const ui_image_variant_t near{&ref, 30, 30, 0, 1};
+  EXPECT_EQ(_ui_image_variant(&near), made);
+  ui_image_ref_t fit = _ui_image_ref("icon");
+  fit.hot_x = fit.hot_y = 0;
+  ASSERT_EQ(_ui_image_resolve_unscaled(&fit), 0);
+  EXPECT_EQ(_ui_image_fit(&fit, 24, 24, 0), 1);
+  EXPECT_STREQ(fit.name, "icon:24x24");
+  EXPECT_EQ(fit.hot_x, 12);
+  // New pixels drop the variant.
+  ASSERT_EQ(_ui_image_make("icon", &d, nullptr), 0);
+  EXPECT_EQ(_ui_krn_image_find("icon:24x24"), DB_HANDLE_ERROR);
+}
+
+}  // namespace

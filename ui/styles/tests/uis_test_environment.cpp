@@ -1,0 +1,31 @@
+// Messages of every audience reach standard error in every test of this
+// program: the message layer reads its audience once, at the first message.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "uikernel/platform_upcalls.h"
+
+namespace {
+
+const char* audience(const char* name) {
+  return std::strcmp(name, "UI_MSG_AUDIENCE") == 0 ? "HOOKWORM" : nullptr;
+}
+
+class MessageAudience : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ui_platform_upcalls rows{};
+    rows._ui_getenv_hidden = audience;
+    saved_ = ui_platform_upcalls_install(rows);
+  }
+  void TearDown() override { ui_platform_upcalls_install(saved_); }
+
+ private:
+  ui_platform_upcalls saved_{};
+};
+
+[[maybe_unused]] ::testing::Environment* const g_audience =
+    ::testing::AddGlobalTestEnvironment(new MessageAudience);
+
+}  // namespace
