@@ -97,10 +97,9 @@ inline int wrap(long long v, int n) {
   return static_cast<int>(m < 0 ? m + n : m);
 }
 
-// n pixels take the colour c and keep their alpha bytes. Eight pixels a
-// step, in wider registers where the processor has them (the fill is bound
-// by how fast the row goes through them).
-__attribute__((target_clones("avx2", "default"))) void keep_alpha_fill(uint32_t* p, LONG n, uint32_t c) {
+// n pixels take the colour c and keep their alpha bytes, sixteen a step
+// (the fill is bound by how fast the row goes through the registers).
+[[gnu::always_inline]] inline void keep_alpha_fill_body(uint32_t* p, LONG n, uint32_t c) {
   using V8 = uint32_t __attribute__((vector_size(32)));
   const V8 cv = {c, c, c, c, c, c, c, c};
   const uint32_t a = 0xFF000000u;
@@ -116,6 +115,20 @@ __attribute__((target_clones("avx2", "default"))) void keep_alpha_fill(uint32_t*
     std::memcpy(p + i + 8, &v1, sizeof v1);
   }
   for (; i < n; ++i) p[i] = (p[i] & a) | c;
+}
+
+[[gnu::target("avx2")]] void keep_alpha_fill_avx2(uint32_t* p, LONG n, uint32_t c) { keep_alpha_fill_body(p, n, c); }
+void keep_alpha_fill_plain(uint32_t* p, LONG n, uint32_t c) { keep_alpha_fill_body(p, n, c); }
+
+// Chosen by a look at the processor, not by the loader: a resolver the
+// loader runs comes before a sanitizer's run time is up.
+void keep_alpha_fill(uint32_t* p, LONG n, uint32_t c) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    keep_alpha_fill_avx2(p, n, c);
+  } else {
+    keep_alpha_fill_plain(p, n, c);
+  }
 }
 
 // Paints [x0, x1) of device row y; `px` is the surface row.
