@@ -83,7 +83,7 @@ class EventObject : public WaitableFdObject {
   }
   void reset() {
     std::lock_guard<std::mutex> g(lock_);
-    take(fd_);
+    if (maybe_set_.load(std::memory_order_relaxed)) take(fd_);
     maybe_set_.store(false, std::memory_order_relaxed);
   }
 
@@ -93,7 +93,8 @@ class EventObject : public WaitableFdObject {
   // What a setter wrote before set() happens before a manual-reset waiter's
   // return, which only polls the descriptor.
   std::atomic<unsigned> sets_{0};
-  // Auto-reset only: false when the event is surely not set.
+  // False when the event is surely not set (exact under the lock; a
+  // manual-reset event only changes in set and reset).
   std::atomic<bool> maybe_set_;
 };
 
@@ -102,7 +103,9 @@ class SemaphoreObject : public WaitableFdObject {
   SemaphoreObject(LONG initial, LONG maximum)
       : WaitableFdObject(static_cast<unsigned>(initial), EFD_SEMAPHORE), count_(initial), max_(maximum) {}
   int try_acquire() override {
-    if (!take(fd_)) return 0;
+    // The count rises before units are written and falls after they are
+    // read, so at 0 there is surely nothing to read.
+    if (count_.load() <= 0 || !take(fd_)) return 0;
     count_.fetch_sub(1);
     return 1;
   }
