@@ -240,6 +240,17 @@ int get_peer_by_mm_address(const PeerChannelAddress& address, peer_handle* out) 
   return 0;
 }
 
+int find_peer_by_mm_address(const PeerChannelAddress& address, peer_handle* out) {
+  *out = kNoPeer;
+  for (const PeerRow& row : g_peers.rows) {
+    if (row.in_use && peer_channel_address_match(row.mm_address, address)) {
+      *out = row.handle;
+      return 1;
+    }
+  }
+  return 0;
+}
+
 int get_peer_by_req_address(const PeerChannelAddress& address, peer_handle* out) {
   *out = kNoPeer;
   for (const PeerRow& row : g_peers.rows) {

@@ -107,7 +107,7 @@ int process_sess_request(const SessionMessage& request, int use_current, Session
     }
     SessionMessage answered = request;
     answered.session = session;
-    const int status2 = reply_session_message(answered, SM_MSG_ACCEPT, 0);
+    const int status2 = reply_session_message_to(answered, SM_MSG_ACCEPT, 0, true);
     if (status2 != COM_SES_SUCCESS) {
       zel_comm_log(1, 2, "process_sess_request", "reply_session_message failed with %s", sm_status_name(status2));
       return status2;

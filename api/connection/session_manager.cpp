@@ -11,6 +11,7 @@
 
 #include "plat/process.h"
 #include "plat/time.h"
+#include "conn_internal.h"
 #include "zelconn/zel_comm_log.h"
 #include "zelconn/zel_mm_client.h"
 #include "zelconn/zel_portmap.h"
@@ -301,6 +302,10 @@ int send_session_request(peer_handle peer, const SessionMessage& message) {
 }
 
 int reply_session_message(const SessionMessage& request, int kind, int reason) {
+  return reply_session_message_to(request, kind, reason, false);
+}
+
+int reply_session_message_to(const SessionMessage& request, int kind, int reason, bool sender_checked) {
   zel_comm_log(1, 0, "reply_session_message", "Sending reply of type %s to request %d", sm_msg_type_name(kind),
                request.request_id);
   SessionMessage reply;
@@ -310,7 +315,10 @@ int reply_session_message(const SessionMessage& request, int kind, int reason) {
   peer_handle row = kNoPeer;
   __rpc_client* client = nullptr;
   bool own_client = false;
-  if (get_peer_by_mm_address(request.sender_mm, &row)) {
+  // A sender whose module has just answered is not asked again.
+  const bool found = sender_checked ? find_peer_by_mm_address(request.sender_mm, &row) != 0
+                                    : get_peer_by_mm_address(request.sender_mm, &row) != 0;
+  if (found) {
     PeerChannel channel;
     if (!get_peer_mm_channel(row, &channel)) {
       manager_error("reply_session_message", " get_peer_mm_channel failed \n");

@@ -144,6 +144,45 @@ void BM_AlphaBlend_Pixman(benchmark::State& state) {
   pixman_image_unref(di);
 }
 
+// A fade step: premultiplied pixels at half their alpha, pixman's side
+// through a solid mask of the same alpha.
+const BLENDFUNCTION kFade{AC_SRC_OVER, 0, 128, AC_SRC_ALPHA};
+
+void pixman_fade(pixman_image_t* si, pixman_image_t* di) {
+  const pixman_color_t half{0, 0, 0, 128 * 257};
+  pixman_image_t* mask = pixman_image_create_solid_fill(&half);
+  pixman_image_composite32(PIXMAN_OP_OVER, si, mask, di, 0, 0, 0, 0, 0, 0, kA, kA);
+  pixman_image_unref(mask);
+}
+
+void BM_AlphaBlendConst_Ours(benchmark::State& state) {
+  Canvas s(kA, kA), d(kA, kA);
+  pattern(s.bits, kA * kA, true);
+  for (auto _ : state) {
+    state.PauseTiming();
+    pattern(d.bits, kA * kA, false);
+    state.ResumeTiming();
+    AlphaBlend(d.dc, 0, 0, kA, kA, s.dc, 0, 0, kA, kA, kFade);
+    benchmark::DoNotOptimize(d.bits[0]);
+  }
+}
+
+void BM_AlphaBlendConst_Pixman(benchmark::State& state) {
+  Canvas s(kA, kA), d(kA, kA);
+  pattern(s.bits, kA * kA, true);
+  pixman_image_t* si = s.image();
+  pixman_image_t* di = d.image();
+  for (auto _ : state) {
+    state.PauseTiming();
+    pattern(d.bits, kA * kA, false);
+    state.ResumeTiming();
+    pixman_fade(si, di);
+    benchmark::DoNotOptimize(d.bits[0]);
+  }
+  pixman_image_unref(si);
+  pixman_image_unref(di);
+}
+
 std::vector<RECT> random_rects() {
   std::mt19937 rng(1000);
   std::vector<RECT> out;
@@ -235,6 +274,19 @@ void check_outputs() {
     must(std::memcmp(a.bits, b.bits, kA * kA * 4) == 0, "blend");
   }
   {
+    Canvas s(kA, kA), a(kA, kA), b(kA, kA);
+    pattern(s.bits, kA * kA, true);
+    pattern(a.bits, kA * kA, false);
+    pattern(b.bits, kA * kA, false);
+    AlphaBlend(a.dc, 0, 0, kA, kA, s.dc, 0, 0, kA, kA, kFade);
+    pixman_image_t* si = s.image();
+    pixman_image_t* di = b.image();
+    pixman_fade(si, di);
+    pixman_image_unref(si);
+    pixman_image_unref(di);
+    must(std::memcmp(a.bits, b.bits, kA * kA * 4) == 0, "fade");
+  }
+  {
     const auto rects = random_rects();
     HRGN ours = our_union(rects);
     pixman_region32_t theirs;
@@ -261,6 +313,8 @@ BENCHMARK(BM_BitBlt_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BitBlt_Pixman)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AlphaBlend_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AlphaBlend_Pixman)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AlphaBlendConst_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AlphaBlendConst_Pixman)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Union_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Union_Pixman)->Unit(benchmark::kMicrosecond);
 

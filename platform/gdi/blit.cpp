@@ -289,6 +289,27 @@ inline __m128i over4(__m128i s, __m128i d) {
   return _mm_packus_epi16(_mm_add_epi16(t_lo, s_lo), _mm_add_epi16(t_hi, s_hi));
 }
 
+// div255(v * k) of each 16-bit lane (v, k <= 255: the sums stay within 16 bits).
+inline __m128i scale16(__m128i v, __m128i k) {
+  __m128i t = _mm_add_epi16(_mm_mullo_epi16(v, k), _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Every channel of four pixels scaled by k / 255, rounded as div255.
+inline __m128i scale4(__m128i s, __m128i k) {
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_packus_epi16(scale16(_mm_unpacklo_epi8(s, zero), k), scale16(_mm_unpackhi_epi8(s, zero), k));
+}
+
+// The constant-alpha mix of four pixels without per-pixel alpha:
+// div255(s * k) + div255(d * (255 - k)) per channel, saturated at 255.
+inline __m128i mix4(__m128i s, __m128i d, __m128i k, __m128i inv) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo = _mm_add_epi16(scale16(_mm_unpacklo_epi8(s, zero), k), scale16(_mm_unpacklo_epi8(d, zero), inv));
+  const __m128i hi = _mm_add_epi16(scale16(_mm_unpackhi_epi8(s, zero), k), scale16(_mm_unpackhi_epi8(d, zero), inv));
+  return _mm_packus_epi16(lo, hi);
+}
+
 // Premultiplied source over destination, two channels at a time, with the
 // same rounding as div255 and saturating sums.
 inline uint32_t over(uint32_t s, uint32_t d) {
@@ -342,12 +363,19 @@ BOOL AlphaBlend(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, i
       uint32_t* drow = ds.row(yy + d->offset.y) + d->offset.x;
       const bool same = sw == w;
       LONG xx = r.left;
-      if (same && per_pixel && k == 255 && !dst_mono)
+      if (same && !dst_mono) {
+        // Four pixels at a time, with the rounding of the single pixels below.
+        const __m128i kv = _mm_set1_epi16(static_cast<short>(k));
+        const __m128i inv = _mm_set1_epi16(static_cast<short>(255 - k));
         for (; xx + 4 <= r.right; xx += 4) {
           const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srow + sx0 + (xx - dst.left)));
           const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(drow + xx));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(drow + xx), over4(sv, dv));
+          const __m128i out = !per_pixel ? mix4(sv, dv, kv, inv)
+                              : k == 255 ? over4(sv, dv)
+                                         : over4(scale4(sv, kv), dv);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(drow + xx), out);
         }
+      }
       for (; xx < r.right; ++xx) {
         const uint32_t sp = srow[sx0 + (same ? xx - dst.left : nearest(xx - dst.left, w, sw))];
         const uint32_t dp = drow[xx];

@@ -97,6 +97,40 @@ inline int wrap(long long v, int n) {
   return static_cast<int>(m < 0 ? m + n : m);
 }
 
+// n pixels take the colour c and keep their alpha bytes, sixteen a step
+// (the fill is bound by how fast the row goes through the registers).
+[[gnu::always_inline]] inline void keep_alpha_fill_body(uint32_t* p, LONG n, uint32_t c) {
+  using V8 = uint32_t __attribute__((vector_size(32)));
+  const V8 cv = {c, c, c, c, c, c, c, c};
+  const uint32_t a = 0xFF000000u;
+  const V8 am = {a, a, a, a, a, a, a, a};
+  LONG i = 0;
+  for (; i + 16 <= n; i += 16) {
+    V8 v0, v1;
+    std::memcpy(&v0, p + i, sizeof v0);
+    std::memcpy(&v1, p + i + 8, sizeof v1);
+    v0 = (v0 & am) | cv;
+    v1 = (v1 & am) | cv;
+    std::memcpy(p + i, &v0, sizeof v0);
+    std::memcpy(p + i + 8, &v1, sizeof v1);
+  }
+  for (; i < n; ++i) p[i] = (p[i] & a) | c;
+}
+
+[[gnu::target("avx2")]] void keep_alpha_fill_avx2(uint32_t* p, LONG n, uint32_t c) { keep_alpha_fill_body(p, n, c); }
+void keep_alpha_fill_plain(uint32_t* p, LONG n, uint32_t c) { keep_alpha_fill_body(p, n, c); }
+
+// Chosen by a look at the processor, not by the loader: a resolver the
+// loader runs comes before a sanitizer's run time is up.
+void keep_alpha_fill(uint32_t* p, LONG n, uint32_t c) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    keep_alpha_fill_avx2(p, n, c);
+  } else {
+    keep_alpha_fill_plain(p, n, c);
+  }
+}
+
 // Paints [x0, x1) of device row y; `px` is the surface row.
 void paint_span(uint32_t* px, LONG y, LONG x0, LONG x1, const Fill& f, POINT off) {
   if (f.pattern == nullptr) {
@@ -104,18 +138,7 @@ void paint_span(uint32_t* px, LONG y, LONG x0, LONG x1, const Fill& f, POINT off
     uint32_t* p = px + x0 + off.x;
     const LONG n = x1 - x0;
     if (f.rop2 == R2_COPYPEN) {
-      // Four pixels at a time: the colour goes in, each alpha byte stays.
-      using V4 = uint32_t __attribute__((vector_size(16)));
-      const V4 cv = {c, c, c, c};
-      const V4 am = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-      LONG i = 0;
-      for (; i + 4 <= n; i += 4) {
-        V4 v;
-        std::memcpy(&v, p + i, sizeof v);
-        v = (v & am) | cv;
-        std::memcpy(p + i, &v, sizeof v);
-      }
-      for (; i < n; ++i) p[i] = (p[i] & 0xFF000000u) | c;
+      keep_alpha_fill(p, n, c);
     } else {
       for (LONG i = 0; i < n; ++i) p[i] = (p[i] & 0xFF000000u) | rop2_apply(f.rop2, c, p[i]);
     }

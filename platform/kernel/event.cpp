@@ -50,36 +50,52 @@ class WaitableFdObject : public PlatObject {
 
 class EventObject : public WaitableFdObject {
  public:
-  EventObject(bool manual, bool initial) : WaitableFdObject(initial ? 1 : 0, 0), manual_(manual) {}
+  EventObject(bool manual, bool initial)
+      : WaitableFdObject(initial ? 1 : 0, 0), manual_(manual), maybe_set_(initial) {}
   int try_acquire() override {
     if (manual_) {
       if (!plat_fd_readable(fd_)) return 0;
       sets_.load(std::memory_order_acquire);  // pairs with set(): poll alone orders nothing
       return 1;
     }
+    // An auto-reset event that is not set is not read: most looks find it
+    // unset, and a read that fails costs a system call. Under the lock the
+    // flag is set exactly while the counter is; it is raised before the
+    // counter, so a waiter that saw the descriptor readable finds it raised.
+    if (!maybe_set_.load(std::memory_order_acquire)) return 0;
+    std::lock_guard<std::mutex> g(lock_);
+    maybe_set_.store(false, std::memory_order_relaxed);
     return take(fd_) ? 1 : 0;
   }
   bool is_signalled() override { return plat_fd_readable(fd_); }
   void give_back() override {
-    if (!manual_) put(fd_, 1);
+    if (manual_) return;
+    std::lock_guard<std::mutex> g(lock_);
+    maybe_set_.store(true, std::memory_order_release);
+    put(fd_, 1);
   }
   void set() {
     // A set event stays at a counter of 1 however often it is set again.
     std::lock_guard<std::mutex> g(lock_);
     sets_.fetch_add(1, std::memory_order_release);
+    maybe_set_.store(true, std::memory_order_release);
     if (!plat_fd_readable(fd_)) put(fd_, 1);
   }
   void reset() {
     std::lock_guard<std::mutex> g(lock_);
-    take(fd_);
+    if (maybe_set_.load(std::memory_order_relaxed)) take(fd_);
+    maybe_set_.store(false, std::memory_order_relaxed);
   }
 
  private:
   bool manual_;
-  std::mutex lock_;  // keeps set and reset from interleaving
+  std::mutex lock_;  // keeps set, reset and takes from interleaving
   // What a setter wrote before set() happens before a manual-reset waiter's
   // return, which only polls the descriptor.
   std::atomic<unsigned> sets_{0};
+  // False when the event is surely not set (exact under the lock; a
+  // manual-reset event only changes in set and reset).
+  std::atomic<bool> maybe_set_;
 };
 
 class SemaphoreObject : public WaitableFdObject {
@@ -87,7 +103,9 @@ class SemaphoreObject : public WaitableFdObject {
   SemaphoreObject(LONG initial, LONG maximum)
       : WaitableFdObject(static_cast<unsigned>(initial), EFD_SEMAPHORE), count_(initial), max_(maximum) {}
   int try_acquire() override {
-    if (!take(fd_)) return 0;
+    // The count rises before units are written and falls after they are
+    // read, so at 0 there is surely nothing to read.
+    if (count_.load() <= 0 || !take(fd_)) return 0;
     count_.fetch_sub(1);
     return 1;
   }

@@ -620,30 +620,39 @@ TEST(GdiAlpha, AlphaBlendIsPremultipliedSourceOver) {
       << "the source area leaves the source";
 }
 
-// Rows wide enough for the four-pixel road and a tail, every pixel exact.
+// Rows wide enough for the four-pixel road and a tail, every pixel exact,
+// with per-pixel alpha, with it scaled by a constant, and with the constant
+// alone.
 TEST(GdiAlpha, AlphaBlendRowsAreExactOnEveryRoad) {
   constexpr int kWide = 11, kHigh = 3;
-  Canvas s(kWide, kHigh), d(kWide, kHigh);
-  std::vector<uint32_t> before(kWide * kHigh);
-  uint32_t seed = 12345;
-  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-  for (int i = 0; i < kWide * kHigh; ++i) {
-    const uint32_t a = i % 5 == 0 ? 0 : i % 7 == 0 ? 255 : next() >> 24;
-    uint32_t px = a << 24;
-    for (int sh = 0; sh < 24; sh += 8) px |= (a == 0 ? 0 : (next() >> 24) % (a + 1)) << sh;
-    s.bits[i] = px;
-    d.bits[i] = before[i] = next();
-  }
-  ASSERT_TRUE(AlphaBlend(d.dc, 0, 0, kWide, kHigh, s.dc, 0, 0, kWide, kHigh,
-                         BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
-  for (int i = 0; i < kWide * kHigh; ++i) {
-    const uint32_t inv = 255 - (s.bits[i] >> 24);
-    uint32_t want = 0;
-    for (int sh = 0; sh < 32; sh += 8) {
-      const long v = ((s.bits[i] >> sh) & 0xFF) + std::lround(((before[i] >> sh) & 0xFF) * inv / 255.0);
-      want |= static_cast<uint32_t>(std::min(v, 255L)) << sh;
+  const BLENDFUNCTION blends[] = {{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA},
+                                  {AC_SRC_OVER, 0, 128, AC_SRC_ALPHA},
+                                  {AC_SRC_OVER, 0, 77, 0}};
+  auto scaled = [](uint32_t v, uint32_t k) { return static_cast<uint32_t>(std::lround(v * k / 255.0)); };
+  for (const BLENDFUNCTION& bf : blends) {
+    Canvas s(kWide, kHigh), d(kWide, kHigh);
+    std::vector<uint32_t> before(kWide * kHigh);
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < kWide * kHigh; ++i) {
+      const uint32_t a = i % 5 == 0 ? 0 : i % 7 == 0 ? 255 : next() >> 24;
+      uint32_t px = a << 24;
+      for (int sh = 0; sh < 24; sh += 8) px |= (a == 0 ? 0 : (next() >> 24) % (a + 1)) << sh;
+      s.bits[i] = px;
+      d.bits[i] = before[i] = next();
     }
-    EXPECT_EQ(d.bits[i], want) << "pixel " << i << std::hex << ": " << s.bits[i] << " over " << before[i];
+    ASSERT_TRUE(AlphaBlend(d.dc, 0, 0, kWide, kHigh, s.dc, 0, 0, kWide, kHigh, bf));
+    const uint32_t k = bf.SourceConstantAlpha;
+    for (int i = 0; i < kWide * kHigh; ++i) {
+      const uint32_t inv = bf.AlphaFormat == AC_SRC_ALPHA ? 255 - scaled(s.bits[i] >> 24, k) : 255 - k;
+      uint32_t want = 0;
+      for (int sh = 0; sh < 32; sh += 8) {
+        const uint32_t v = scaled((s.bits[i] >> sh) & 0xFF, k) + scaled((before[i] >> sh) & 0xFF, inv);
+        want |= std::min<uint32_t>(v, 255) << sh;
+      }
+      EXPECT_EQ(d.bits[i], want) << "constant " << k << ", pixel " << i << std::hex << ": " << s.bits[i] << " over "
+                                 << before[i];
+    }
   }
 }
 

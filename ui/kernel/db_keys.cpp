@@ -624,6 +624,16 @@ DBHandle db_subkey_by_index(DBHandle key, int position) {
   return position < k->child_count ? k->children[position].handle : DB_HANDLE_ERROR;
 }
 
+namespace {
+
+// strcmp(a, b) == 0, with the first two bytes compared in line: siblings'
+// names mostly differ there, and a dialog's key is looked for among hundreds.
+inline bool db_same_name(const char* a, const char* b) {
+  return a[0] == b[0] && (a[0] == '\0' || (a[1] == b[1] && std::strcmp(a, b) == 0));
+}
+
+}  // namespace
+
 DBHandle db_subkey_by_name(DBHandle key, const char* name) {
   DBKey* k = db_key_record(key);
   if (k == nullptr) {
@@ -635,7 +645,7 @@ DBHandle db_subkey_by_name(DBHandle key, const char* name) {
     return DB_HANDLE_ERROR;
   }
   for (int i = 0; i < k->child_count; ++i) {
-    if (std::strcmp(k->children[i].name, name) == 0) return k->children[i].handle;
+    if (db_same_name(k->children[i].name, name)) return k->children[i].handle;
   }
   return DB_HANDLE_ERROR;
 }
@@ -657,6 +667,33 @@ int db_subkey_index_by_name(DBHandle key, const char* name) {
 }
 
 int db_num_subkeys(DBHandle key) { return db_key_record(key)->child_count; }
+
+namespace {
+
+// Depth first over the records themselves: a search of a whole resource
+// tree per component would otherwise go through the handle table at every
+// key.
+const DBKey* db_descendant_named(const DBKey* k, const char* name) {
+  for (int i = 0; i < k->child_count; ++i) {
+    const DBKey* c = &k->children[i];
+    if (c->name != nullptr && db_same_name(c->name, name)) return c;
+    if (const DBKey* below = db_descendant_named(c, name)) return below;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+DBHandle db_descendant_by_name(DBHandle key, const char* name) {
+  DBKey* k = db_key_record(key);
+  if (k == nullptr) {
+    db_report("DB: db_descendant_by_name - handle is not a key handle (%08x)", key);
+    return DB_HANDLE_ERROR;
+  }
+  if (name == nullptr) return DB_HANDLE_ERROR;
+  const DBKey* found = db_descendant_named(k, name);
+  return found != nullptr ? found->handle : DB_HANDLE_ERROR;
+}
 
 int db_num_values(DBHandle key) { return db_key_record(key)->value_count; }
 

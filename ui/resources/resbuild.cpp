@@ -314,11 +314,8 @@ DBHandle rb_build_node(const char* device, const char* parent, ui_res_node* n, u
 DBHandle rb_find_in(DBHandle key, const char* name) {
   const char* own = db_key_name(key);
   if (own != nullptr && std::strcmp(own, name) == 0) return key;
-  for (DBHandle c = db_first_subkey(key); c != DB_HANDLE_ERROR; c = db_next_subkey(key, c)) {
-    const DBHandle found = rb_find_in(c, name);
-    if (found != DB_HANDLE_ERROR) return found;
-  }
-  return DB_HANDLE_ERROR;
+  if (db_first_subkey(key) == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  return db_descendant_by_name(key, name);
 }
 
 bool rb_is_device_class(int class_id) { return class_id > 0 && _ui_krn_child_class_allowed(0, class_id) != 0; }

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
@@ -593,9 +596,32 @@ class Parser {
   ui_res_node* grid(int node_row, ui_res_node* args, int count);
   ui_res_node* new_component(const char* name, int type, const char* klass, int node_row);
 
+  // The container's components named `name` in list order (none: empty).
+  // A dialog has hundreds of components and each entry names one, so they
+  // are found by name rather than by walking the list.
+  const std::vector<ui_res_node*>& children_named(const ui_res_node* container, const std::string& name);
+  void forget_children() { children_.clear(); }
+
   Lexer& lx_;
   ui_res_context* ctx_;
+  struct ChildIndex {
+    const ui_res_node* first = nullptr;  // the list the index was made from
+    std::unordered_map<std::string_view, std::vector<ui_res_node*>> by_name;
+  };
+  std::unordered_map<const ui_res_node*, ChildIndex> children_;
 };
+
+const std::vector<ui_res_node*>& Parser::children_named(const ui_res_node* container, const std::string& name) {
+  static const std::vector<ui_res_node*> kNone;
+  ChildIndex& index = children_[container];
+  if (index.first != container->children || (index.by_name.empty() && container->children != nullptr)) {
+    index.by_name.clear();
+    index.first = container->children;
+    for (ui_res_node* n = container->children; n != nullptr; n = n->next) index.by_name[n->text].push_back(n);
+  }
+  const auto found = index.by_name.find(name);
+  return found != index.by_name.end() ? found->second : kNone;
+}
 
 ui_res_node* Parser::new_component(const char* name, int type, const char* klass, int node_row) {
   ui_res_node* n = node(node_row, UI_RES_COMPONENT);
@@ -618,6 +644,7 @@ ui_res_node* Parser::expression(int row, int depth, bool* failed) {
     while (ctx_->components.size() > components_at) ctx_->components.pop_back();
     truncate_strips(ctx_, strips_at);
     _ui_res_delete_cluster(ctx_, row);
+    forget_children();
     return nullptr;
   };
   lx_.skip_space();
@@ -680,6 +707,7 @@ ui_res_node* Parser::expression(int row, int depth, bool* failed) {
         // it: their nodes go with its cluster.
         while (ctx_->components.size() > lists_before) ctx_->components.pop_back();
         _ui_res_delete_cluster(ctx_, sub);
+        forget_children();
         continue;
       }
       if (_ui_res_cluster_merge(ctx_, sub, row) != 0) return fail();
@@ -742,12 +770,8 @@ Parser::Entry Parser::lookup_entry(const std::string& name, ui_res_node** target
   if (comp.empty()) {
     found = container_node;
   } else {
-    for (ui_res_node* n = container_node->children; n != nullptr; n = n->next) {
-      if (n->text == comp) {
-        found = n;
-        break;
-      }
-    }
+    const std::vector<ui_res_node*>& named = children_named(container_node, comp);
+    if (!named.empty()) found = named.front();
   }
   if (found == nullptr) {
     _ui_msg_error(kUser, "%s Line %d: No such component (%s).", file(), line(), comp.c_str());
@@ -755,12 +779,11 @@ Parser::Entry Parser::lookup_entry(const std::string& name, ui_res_node** target
   }
   const ui_res_attr_desc* desc = _ui_res_find_desc(found->row, attr.c_str());
   if (desc == nullptr) {
+    // The next component of the same name (a place holder's twin).
     ui_res_node* twin = nullptr;
-    for (ui_res_node* n = found->next; n != nullptr && !comp.empty(); n = n->next) {
-      if (n->text == comp) {
-        twin = n;
-        break;
-      }
+    if (!comp.empty()) {
+      const std::vector<ui_res_node*>& named = children_named(container_node, comp);
+      if (named.size() > 1) twin = named[1];
     }
     if (twin == nullptr) {
       _ui_msg_error(kUser, "%s Line %d: No such attribute '%s' for component (%s).", file(), line(), attr.c_str(),
@@ -1023,20 +1046,28 @@ ui_res_node* Parser::component(const ui_res_row* r, int node_row, ui_res_node* a
 }
 
 ui_res_node* Parser::components(int node_row, ui_res_node* args, int) {
-  for (ui_res_node* a = args; a != nullptr; a = a->next) {
-    if (a->kind != UI_RES_COMPONENT) {
+  // A name may stand twice only as a place holder and a component. The
+  // first argument that is not a component, or that has a later namesake of
+  // its own kind, is reported, whichever comes first.
+  std::vector<ui_res_node*> given;
+  for (ui_res_node* a = args; a != nullptr; a = a->next) given.push_back(a);
+  std::unordered_map<std::string_view, int> later;  // bit 1: a place holder follows, bit 2: another kind
+  size_t repeated = given.size();
+  for (size_t i = given.size(); i-- > 0;) {
+    const int kind = given[i]->class_name == "PHolder" ? 1 : 2;
+    int& seen = later[given[i]->text];
+    if ((seen & kind) != 0) repeated = i;
+    seen |= kind;
+  }
+  for (size_t i = 0; i < given.size(); ++i) {
+    if (given[i]->kind != UI_RES_COMPONENT) {
       _ui_msg_error(kUser, "%s Line %d: Invalid argument type (must be component)", file(), line());
       return nullptr;
     }
-    for (ui_res_node* b = a->next; b != nullptr; b = b->next) {
-      if (a->text != b->text) continue;
-      const bool a_ph = a->class_name == "PHolder";
-      const bool b_ph = b->class_name == "PHolder";
-      if (a_ph == b_ph) {
-        _ui_msg_error(kUser, "%s Line %d: Component with this name (%s) already exists.", file(), line(),
-                      b->text.c_str());
-        return nullptr;
-      }
+    if (i == repeated) {
+      _ui_msg_error(kUser, "%s Line %d: Component with this name (%s) already exists.", file(), line(),
+                    given[i]->text.c_str());
+      return nullptr;
     }
   }
   const ui_res_row* top = _ui_res_find_row(ctx_->top_keyword.c_str());
@@ -1236,7 +1267,7 @@ ui_res_node* Parser::grid(int node_row, ui_res_node* args, int count) {
     }
     if (is_word(item)) {
       bool known = false;
-      for (const ui_res_node* c = holder->children; c != nullptr && !known; c = c->next) known = c->text == item->text;
+      known = !children_named(holder, item->text).empty();
       if (!known) {
         _ui_msg_error(kUser, "%s Line %d: No such component (%s).", file(), line(), item->text.c_str());
         return nullptr;

@@ -49,6 +49,9 @@ int peer_handle_valid(peer_handle handle);
 /// The first used row whose message-module address matches and whose module
 /// still answers (rows whose module does not are dropped).
 int get_peer_by_mm_address(const PeerChannelAddress& address, peer_handle* out);
+/// The first used row whose message-module address matches, without asking
+/// its module (for a row whose module has just answered).
+int find_peer_by_mm_address(const PeerChannelAddress& address, peer_handle* out);
 int get_peer_by_req_address(const PeerChannelAddress& address, peer_handle* out);
 int get_compat_peer(peer_handle* out);
 /// The first used row after index.

@@ -119,6 +119,9 @@ DBHandle db_subkey_by_name(DBHandle key, const char* name);
 int db_subkey_index_by_name(DBHandle key, const char* name);
 /// Unchecked: key must be a valid key handle.
 int db_num_subkeys(DBHandle key);
+/// The first key named name below key (key itself excluded), depth first
+/// with each key before its subkeys; DB_HANDLE_ERROR when there is none.
+DBHandle db_descendant_by_name(DBHandle key, const char* name);
 int db_num_values(DBHandle key);
 
 // ---- Copying ----------------------------------------------------------------
