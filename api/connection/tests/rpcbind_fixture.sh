@@ -1,15 +1,38 @@
 #!/bin/sh
 # Starts rpcbind for the test run when nothing answers on 127.0.0.1:111 and
-# we may (root), recording its process id; stops exactly that process.
+# we may (root); stops it when the last run using it is done.
 #   rpcbind_fixture.sh start|stop <pid file>
+# The portmapper is one per machine, so test runs of other build trees share
+# the one that the first of them started: each run signs in under a name of
+# its own (its pid file's path) with the id of the ctest that runs it, and a
+# stop ends the portmapper only when no live run is signed in. A run that was
+# killed is signed out by the next stop. The pid file holds "user" or
+# "started" for the run that started it.
 set -u
 action=$1 pidfile=$2
 PATH="$PATH:/usr/sbin:/sbin"
+state=/tmp/zv-rpcbind-fixture-$(id -u)
+users=$state/users
+mkdir -p "$users" 2>/dev/null
+me=$users/$(printf '%s' "$pidfile" | cksum | tr ' ' _)
+
+answers() { rpcinfo -T udp 127.0.0.1 100000 2 >/dev/null 2>&1; }
+# Only the portmapper we started, and only while it is one.
+ours() {
+  [ -f "$state/pid" ] || return 1
+  pid=$(cat "$state/pid")
+  [ -n "$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = rpcbind ]
+}
+
+exec 9>"$state/lock"
+flock 9
 
 case "$action" in
 start)
   rm -f "$pidfile"
-  if rpcinfo -T udp 127.0.0.1 100000 2 >/dev/null 2>&1; then
+  echo "$PPID" >"$me"
+  echo user >"$pidfile"
+  if answers; then
     echo "a portmapper answers already"
     exit 0
   fi
@@ -19,11 +42,12 @@ start)
   fi
   # A cold start: registrations that a killed run left in the state files
   # of a warm start would hold numbers the tests expect to be free.
-  rpcbind -f </dev/null >/dev/null 2>&1 &
-  echo $! >"$pidfile"
+  rpcbind -f </dev/null >/dev/null 2>&1 9>&- &
+  echo $! >"$state/pid"
+  echo started >"$pidfile"
   i=0
   while [ $i -lt 100 ]; do
-    if rpcinfo -T udp 127.0.0.1 100000 2 >/dev/null 2>&1; then exit 0; fi
+    if answers; then exit 0; fi
     sleep 0.05
     i=$((i + 1))
   done
@@ -32,8 +56,17 @@ start)
   ;;
 stop)
   [ -f "$pidfile" ] || exit 0
-  pid=$(cat "$pidfile")
-  rm -f "$pidfile"
+  rm -f "$pidfile" "$me"
+  for user in "$users"/*; do
+    [ -f "$user" ] || continue
+    if kill -0 "$(cat "$user")" 2>/dev/null; then
+      echo "another run still uses the portmapper"
+      exit 0
+    fi
+    rm -f "$user"
+  done
+  ours || exit 0
+  rm -f "$state/pid"
   kill "$pid" 2>/dev/null
   # Gone before we return: a start right after this one would otherwise find
   # the dying portmapper still answering, start none, and be left without.
