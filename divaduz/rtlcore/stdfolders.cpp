@@ -16,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "plat/env.h"
 #include "plat/process.h"
@@ -116,9 +117,10 @@ int ref_ensure(RtlRef* ref) {
 
 size_t wlen(const WCHAR* s) { return std::char_traits<WCHAR>::length(s); }
 
-bool put(WCHAR* out, const std::u16string& text) {
+bool put(WCHAR* out, std::u16string_view text) {
   if (text.empty() || text.size() >= kPathChars) return false;
-  std::memcpy(out, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+  std::memcpy(out, text.data(), text.size() * sizeof(WCHAR));
+  out[text.size()] = 0;
   return true;
 }
 

@@ -91,6 +91,14 @@ void fit_gc(HWND w, void* context) {
   if (_uint_vwin_get_client_rect(w, &r) != FALSE) gc->bounds = {0, 0, r.right - r.left, r.bottom - r.top};
 }
 
+LRESULT paint_through_print_client(HWND w) {
+  PAINTSTRUCT ps{};
+  HDC dc = _uint_vwin_begin_paint(w, &ps);
+  _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  _uint_vwin_end_paint(w, &ps);
+  return 0;
+}
+
 LRESULT erase_background(DBHandle c, HWND w, WPARAM dc) {
   const int color = get(c, kBackgroundColor);
   if (color == -1 || color == 255) return 1;

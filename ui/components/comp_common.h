@@ -43,6 +43,10 @@ void fit_gc(HWND w, void* gc);
 /// The caption fields that a component's attributes give.
 void fill_caption(DBHandle c, ui_caption_t* cap);
 
+/// WM_PAINT of a component window: paints through its own WM_PRINTCLIENT
+/// between the begin and end of painting; answers 0.
+LRESULT paint_through_print_client(HWND w);
+
 /// WM_ERASEBKGND of a component window: fills the client area with the
 /// component's background colour unless it has none (-1) or the standard
 /// one (255); answers 1 (erased) either way.

@@ -27,13 +27,7 @@ LRESULT uint_separator_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpar
   const DBHandle c = comp::from_window(w);
   if (c == 0 || db_key_is_valid(c) == 0) return _uint_vwin_default_proc(w, message, wparam, lparam);
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = _uint_vwin_begin_paint(w, &ps);
-      _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-      _uint_vwin_end_paint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return comp::paint_through_print_client(w);
     case WM_ERASEBKGND: return comp::erase_background(c, w, wparam);
     case WM_SETCURSOR: SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c)))); return 1;
     case WM_PRINTCLIENT: {
