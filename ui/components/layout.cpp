@@ -118,24 +118,12 @@ const char16_t* label_of(DBHandle c) { return static_cast<const char16_t*>(_ui_a
 // The decoration's caption: the Layout's label and image as a label lays
 // them out.
 void decoration_caption(DBHandle layout, ui_caption_t* cap, int* flags) {
-  *cap = ui_caption_t{};
+  // The components' caption, with the Layout's own label, no image
+  // colours and no style when it names none.
+  comp::fill_caption(layout, cap);
   cap->label = label_of(layout);
-  cap->image = static_cast<const char*>(_ui_attr_retrieve_ptr(layout, kBitmap));
   cap->image_fg = cap->image_bg = -1;
-  cap->font = static_cast<DBHandle>(get(layout, kFont, static_cast<int>(DB_HANDLE_ERROR)));
-  cap->alignment_code = get(layout, kButtonAlignment);
-  cap->alignment = get(layout, kAlignment);
-  ui_token_info tokens{};
-  _ui_comp_get_token_info(layout, &tokens);
-  cap->token_start = tokens.start;
-  cap->token_end = tokens.end;
-  cap->symbol_count = tokens.count;
-  cap->symbol_names = tokens.names;
-  cap->symbol_images = tokens.images;
-  cap->foreground = get(layout, kForegroundColor);
-  cap->background = get(layout, kBackgroundColor);
   cap->style = get(layout, kStyleID, -1);
-  cap->part = -1;
   *flags = 4097;
   const int rich = get(layout, kRichText);
   if (rich == 1) *flags |= 512;
