@@ -1349,7 +1349,9 @@ TEST_F(EngineBusy, BusyServerGivesUp) {
       lines += line + "\n";
     }
     EXPECT_EQ(sessions.size(), c.want_negotiations) << lines;
-    EXPECT_GT(requests, static_cast<int>(c.want_negotiations)) << "each negotiation asks again after a rejection";
+    // How often one asks again within its second depends on the machine's
+    // pace; that it asks again is the "first session rejected" case's.
+    EXPECT_GE(requests, static_cast<int>(c.want_negotiations)) << lines;
     // The last request may be withdrawn when the negotiation's time is up.
     EXPECT_GE(rejected, requests - 1) << lines;
     *entry = rpc_table_entry{};
