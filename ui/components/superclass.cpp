@@ -295,7 +295,10 @@ int superclass_timer_action(void* data, void* argument) {
 
 int run_timer_entry(DBHandle owner, ui_timer_trail_entry* entry, bool called_by_timer) {
   const int id = entry->id;
+  // What the callback reads through the kernel is freed when it returns.
+  _ui_krn_push_inquire_frame();
   const int result = run_traced(owner, "timer", *entry);
+  _ui_krn_pop_inquire_frame();
   if (!entry_listed(owner, entry, id)) return 0;
   if (result != 0) return result;
   if (called_by_timer) entry->detail = nullptr;  // the timer ends with this answer
@@ -357,6 +360,25 @@ void bind_once(DBHandle owner, int action, ui_action_fn function) {
   }
 }
 
+// ---- Trail data -------------------------------------------------------------------------------
+
+// The key is the only class-independent data written here; the drag and
+// drop data belong to the drag layer.
+int superclass_write_trail_data(DBHandle component, int action) {
+  return action == kActKey ? _ui_trail_write_key_pressed(component, action) : -1;
+}
+
+int superclass_read_trail_data(DBHandle component, int action, const char16_t** cursor) {
+  if (action == kActKey) return _ui_trail_read_key_pressed(component, action, cursor);
+  if (action == kActTrail) bind_once(component, kActTrail, superclass_trail_action);
+  if (action == kActTimer) bind_once(component, kActTimer, superclass_timer_action_cb);
+  if (_ui_trail_tutorial_mode() != 0) _ui_krn_class_do_operation(component, kOpReplayAction, action);
+  if (cursor != nullptr && *cursor != nullptr && **cursor != 0) {
+    return _ui_trail_read_class_action(component, action, cursor);
+  }
+  return 0;
+}
+
 // ---- Registration ---------------------------------------------------------------------------
 
 int _ui_superclass_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
@@ -381,6 +403,11 @@ int _ui_superclass_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_
   methods->child_reposition = superclass_child_reposition;
   methods->child_resize = superclass_child_resize;
   methods->free_instance_data = superclass_cleanup;
+  methods->get_nursery = superclass_get_nursery;
+  methods->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(superclass_write_trail_data));
+  methods->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(superclass_read_trail_data));
+  methods->parent_draw_background =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(superclass_draw_background));
   return _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
 }
 

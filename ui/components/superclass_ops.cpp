@@ -628,8 +628,6 @@ int superclass_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (answer != nullptr) *answer = takes_focus(action);
       return 0;
     }
-    default:
-      _ui_msg_error(UI_MSG_APPLICATION, "Unsupported operation %d, for component: %s", operation, path(c));
-      return -1;
+    default: return superclass_extra_operation(c, operation, args);
   }
 }
