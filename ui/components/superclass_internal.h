@@ -41,6 +41,9 @@ void bind_once(DBHandle owner, int action, void (*function)(void*, void*));
 /// The operations beyond the geometry, entries and class questions; an
 /// unknown one is reported. 0 or -1.
 int superclass_extra_operation(DBHandle component, int operation, ui_arg_cursor* args);
+/// Menu navigation (2014, 2015, 2016, 2023, 2025, 2196): a container with
+/// _MenuSelection moves its current item; others give the plain answers.
+int superclass_menu_operation(DBHandle component, int operation, ui_arg_cursor* args);
 /// The background under a child in the parent's colour (passed up while
 /// the parent has none); the fill's result.
 int superclass_draw_background(DBHandle parent, DBHandle child, const int* rect, void* excluded, const int* offset,

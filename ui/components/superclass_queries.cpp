@@ -252,6 +252,12 @@ int superclass_extra_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       return move_cursor(c, x, y, flag);
     }
     case 2182: return replay_action(c, args->next_int());
+    case 2014:
+    case 2015:
+    case 2016:
+    case 2023:
+    case 2025:
+    case 2196: return superclass_menu_operation(c, operation, args);
     case 2363:
     case 2364: {
       const int id = args->next_int();

@@ -78,7 +78,23 @@ std::vector<std::string>& asked() {
   static std::vector<std::string> a;
   return a;
 }
+std::vector<std::string> g_takes_keys;
 int probe_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  const std::string name = db_key_name(c);
+  if (operation == 2014) {
+    const int flag = args->next_int();
+    auto* result = static_cast<int*>(args->next_ptr());
+    if (result != nullptr) *result = 1;
+    asked().push_back("select " + name + " " + std::to_string(flag));
+    return 0;
+  }
+  if (operation == 2016) {
+    args->next_int();
+    auto* handled = static_cast<int*>(args->next_ptr());
+    asked().push_back("key " + name);
+    *handled = std::find(g_takes_keys.begin(), g_takes_keys.end(), name) != g_takes_keys.end() ? 1 : 0;
+    return 0;
+  }
   if (operation == 2053 || operation == 2085) {
     asked().push_back(std::to_string(operation) + " " + static_cast<const char*>(args->next_ptr()));
     return 0;
@@ -94,7 +110,15 @@ int probe_operation(DBHandle c, int operation, ui_arg_cursor* args) {
 int probe_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods* methods) {
   methods->call_accelerator = probe_accelerator;
   methods->do_operation = probe_operation;
-  static const ui_attr_default list[] = {{3, 1}, {70, 0}, {71, 0}, {747, 0}, {UI_ATTR_LIST_END, 0}};
+  static const ui_attr_default list[] = {{3, 1}, {70, 0}, {71, 0}, {747, 0}, {313, 1}, {UI_ATTR_LIST_END, 0}};
+  if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
+  return _ui_create_genclass_attrs(class_key, list);
+}
+
+// A container that keeps a current item.
+constexpr int kMenu = 21;
+int menu_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
+  static const ui_attr_default list[] = {{3, 1}, {70, 0}, {71, 0}, {743, 2}, {747, 0}, {180, -1}, {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
   return _ui_create_genclass_attrs(class_key, list);
 }
@@ -122,6 +146,7 @@ class Superclass : public ::testing::Test {
     _ui_krn_set_class_provider(kBox, box_setup);
     _ui_krn_set_class_provider(kPanel, panel_setup);
     _ui_krn_set_class_provider(kProbe, probe_setup);
+    _ui_krn_set_class_provider(kMenu, menu_setup);
     ASSERT_EQ(_ui_krn_init_classes(), 0);
     saved_type_ = _ui_display_type();
     _ui_set_display_type(2);
@@ -148,6 +173,7 @@ class Superclass : public ::testing::Test {
     _ui_krn_set_class_provider(kBox, nullptr);
     _ui_krn_set_class_provider(kPanel, nullptr);
     _ui_krn_set_class_provider(kProbe, nullptr);
+    _ui_krn_set_class_provider(kMenu, nullptr);
     ui_platform_upcalls_install(saved_platform_);
     ui_mgr_upcalls_install(saved_mgr_);
     db_terminate();
@@ -729,6 +755,87 @@ TEST_F(Superclass, TheGenericRowsReachTheBackEnd) {
   const std::string err = stderr_of([&] { uigc_warn_user_data_leak(keeper); });
   EXPECT_NE(err.find("Non-NULL user-data on"), std::string::npos) << err;
   _ui_krn_get_methods(keeper)->free_instance_data(keeper);
+}
+
+
+TEST_F(Superclass, AMenuMovesItsCurrentItemByPointAndKey) {
+  const DBHandle menu = make(kMenu, device_, "menu");
+  std::vector<DBHandle> items;
+  for (const char* name : {"p1", "p2", "p3"}) items.push_back(make(kProbe, menu, name));
+  // p1 and p2 side by side; p3 hidden over p2.
+  const int places[3][4] = {{0, 0, 10, 10}, {10, 0, 10, 10}, {10, 0, 10, 10}};
+  for (size_t i = 0; i < 3; ++i) {
+    for (int k = 0; k < 4; ++k) put(items[i], k < 2 ? 749 + k : 70 + k - 2, places[i][k]);
+  }
+  put(items[2], 3, 0);
+  struct Pick {
+    int x, y, current, result;
+    std::vector<std::string> asked;
+  };
+  const Pick picks[] = {
+      {12, 5, 1, 1, {"select p2 1"}},
+      {12, 5, 1, 1, {"select p2 1"}},
+      {5, 9, 0, 1, {"select p2 0", "select p1 1"}},
+      {20, 5, -1, 0, {"select p1 0"}},  // the right edge is outside
+  };
+  for (const Pick& p : picks) {
+    asked().clear();
+    int result = 7;
+    EXPECT_EQ(op(menu, 2014, 1, w(&result), p.x, p.y, 0), 0);
+    EXPECT_EQ(get(menu, 180), p.current) << p.x;
+    EXPECT_EQ(result, p.result) << p.x;
+    EXPECT_EQ(asked(), p.asked) << p.x;
+  }
+  // The arrow keys offer the key from the current item on until one takes it.
+  struct Key {
+    int kind;
+    std::vector<std::string> takes;
+    int current, handled;
+    std::vector<std::string> asked;
+  };
+  const Key keys[] = {
+      {7, {"p2"}, 1, 1, {"key p1", "key p2"}},
+      {6, {"p1"}, 0, 1, {"key p2", "key p1"}},
+      {7, {}, -1, 0, {"key p1", "key p2", "select p1 0"}},
+      {6, {"p2"}, 1, 1, {"key p2"}},  // no current: from the last usable item
+  };
+  for (const Key& k : keys) {
+    asked().clear();
+    g_takes_keys = k.takes;
+    int handled = 7;
+    EXPECT_EQ(op(menu, 2016, k.kind << 16, w(&handled)), 0);
+    EXPECT_EQ(get(menu, 180), k.current) << k.kind;
+    EXPECT_EQ(handled, k.handled) << k.kind;
+    EXPECT_EQ(asked(), k.asked) << k.kind;
+  }
+  asked().clear();
+  EXPECT_EQ(op(menu, 2025), 0);
+  EXPECT_EQ(get(menu, 180), -1);
+  EXPECT_EQ(asked(), std::vector<std::string>{"select p2 0"});
+  for (DBHandle c : items) _ui_krn_get_methods(c)->free_instance_data(c);
+  _ui_krn_get_methods(menu)->free_instance_data(menu);
+}
+
+TEST_F(Superclass, AComponentOutsideMenusGivesThePlainAnswers) {
+  int result = 7, inside = 7, over = 7;
+  EXPECT_EQ(op(box_, 2014, 1, w(&result), 0, 0, 0), 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(op(box_, 2023, 1, 1, w(&inside), w(&over), 0), 0);
+  EXPECT_EQ(inside, 0);
+  EXPECT_EQ(over, 0);
+  EXPECT_EQ(op(box_, 2015, 0), 0);
+  stderr_of([&] {
+    EXPECT_EQ(op(box_, 2025), -1);
+    EXPECT_EQ(op(box_, 2196, 'a', w(&result), w(&inside), 0), -1);
+  });
+  struct Row {
+    int kind, handled;
+  };
+  for (const Row r : {Row{4, 1}, Row{13, 1}, Row{1, 7}, Row{7, 0}, Row{9, 7}}) {
+    int handled = 7;
+    EXPECT_EQ(op(box_, 2016, r.kind << 16, w(&handled)), 0);
+    EXPECT_EQ(handled, r.handled) << r.kind;
+  }
 }
 
 }  // namespace
