@@ -14,6 +14,7 @@
 #include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/fonts.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/relations.h"
@@ -31,7 +32,7 @@ namespace {
 constexpr int kUnset = -32768;
 constexpr int kAttrSensitive = 5, kAttrMapped = 43, kAttrPopupMenu = 207;
 constexpr int kOpAddComponent = 2053, kOpDeleteComponent = 2085, kOpMoveCursor = 2185;
-constexpr int kActDrag = 27, kActFocusIn = 31, kActFocusOut = 32;
+constexpr int kActDrag = 27, kActDrop = 28, kActFocusIn = 31, kActFocusOut = 32, kActDragOver = 50, kActDragEnter = 59;
 
 const char* path(DBHandle c) {
   const char* p = _ui_msg_component_path(c);
@@ -171,6 +172,15 @@ int replay_action(DBHandle c, int action) {
       uit()._ui_help_event(1);
       _ui_krn_set_device_focus(c);
       break;
+    case kActDrop:
+    case kActDragOver:
+    case kActDragEnter: {
+      // Back to where the drag started.
+      ui_arg_point start{};
+      uig_dnd_get_start(&start);
+      move_cursor(c, start.x, start.y, action == kActDrop ? 1 : 0);
+      break;
+    }
     default: break;
   }
   return 0;

@@ -23,6 +23,7 @@
 #include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/genclass.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiplatform/colors.h"
@@ -836,6 +837,32 @@ TEST_F(Superclass, AComponentOutsideMenusGivesThePlainAnswers) {
     EXPECT_EQ(op(box_, 2016, r.kind << 16, w(&handled)), 0);
     EXPECT_EQ(handled, r.handled) << r.kind;
   }
+}
+
+
+// Tutorial replay: a drop or drag takes the pointer back to the drag's
+// start; a focus loss shows nothing.
+int g_start_asked = 0;
+TEST_F(Superclass, ReplayingADropGoesBackToTheDragsStart) {
+  ui_global_upcalls rows{};
+  rows.dnd_get_start = [](ui_arg_point* out) {
+    ++g_start_asked;
+    *out = ui_arg_point{3, 4};
+    return 0;
+  };
+  const ui_global_upcalls saved = ui_global_upcalls_install(rows);
+  struct Row {
+    int action, asked;
+    bool moves;
+  };
+  for (const Row r : {Row{28, 1, true}, Row{50, 1, true}, Row{59, 1, true}, Row{32, 0, false}, Row{1, 0, false}}) {
+    g_start_asked = 0;
+    const std::string err = stderr_of([&] { EXPECT_EQ(op(box_, 2182, r.action), 0); });
+    EXPECT_EQ(g_start_asked, r.asked) << r.action;
+    // The box is not managed: the move is reported, not made.
+    EXPECT_EQ(err.find("is not viewable") != std::string::npos, r.moves) << r.action << err;
+  }
+  ui_global_upcalls_install(saved);
 }
 
 }  // namespace
