@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "rtlcore/memmgr.h"
+#include "uicomponents/display_flags.h"
 #include "uicomponents/genclass_rows.h"
 #include "uicomponents/label.h"
 #include "uicomponents/layout.h"
@@ -10,6 +11,7 @@
 #include "uicomponents/separator.h"
 #include "uicomponents/superclass.h"
 #include "uikernel/layers.h"
+#include "uikernel/window_upcalls.h"
 // The generic class methods' focus rows, which the back end answers.
 #include "uiplatform/focus.h"
 // The redraw list, fonts and the user-data warning, which the back end
@@ -77,6 +79,13 @@ void components_install() {
   focus.focus_move_on = [](DBHandle component) { _ui_focus_next(component); };
   ui_genclass_upcalls_install(focus);
   ui_genclass_upcalls_install(_ui_components_genclass_rows());
+  // The cues a device shows once the keyboard is used.
+  ui_window_upcalls window{};
+  window.comp_set_display_bits = [](DBHandle component, int bits) {
+    if ((bits & 2) != 0) _ui_comp_set_display_bit1(component, 1);
+    if ((bits & 8) != 0) _ui_comp_set_display_bit3(component, 1);
+  };
+  ui_window_upcalls_install(window);
   // The component classes.
   _ui_krn_set_class_provider(10, _ui_label_get_methods);
   _ui_krn_set_class_provider(11, _ui_layout_get_methods);

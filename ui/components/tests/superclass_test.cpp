@@ -14,6 +14,7 @@
 #include "uicomponents/superclass.h"
 #include "plat/gdi.h"
 #include "plat/window.h"
+#include "uicomponents/display_flags.h"
 #include "uicomponents/genclass_rows.h"
 #include "uikernel/action_list.h"
 #include "uikernel/arglist.h"
@@ -24,6 +25,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/genclass.h"
 #include "uikernel/global_upcalls.h"
+#include "uikernel/window_upcalls.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiplatform/colors.h"
@@ -60,7 +62,7 @@ int box_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instanc
 }
 int panel_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
   static const ui_attr_default list[] = {{3, 1},   {70, 0},   {71, 0},   {743, 2}, {747, 0},
-                                         {211, 255}, {UI_ATTR_LIST_END, 0}};
+                                         {211, 255}, {402, 0}, {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
   return _ui_create_genclass_attrs(class_key, list);
 }
@@ -108,8 +110,17 @@ int probe_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   }
   return superclass_do_operation(c, operation, args);
 }
+std::vector<std::string>& refreshed() {
+  static std::vector<std::string> r;
+  return r;
+}
+int probe_refresh(DBHandle c, int flags) {
+  refreshed().push_back(std::string(db_key_name(c)) + " " + std::to_string(flags));
+  return 0;
+}
 int probe_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods* methods) {
   methods->call_accelerator = probe_accelerator;
+  methods->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(probe_refresh));
   methods->do_operation = probe_operation;
   static const ui_attr_default list[] = {{3, 1}, {70, 0}, {71, 0}, {747, 0}, {313, 1}, {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
@@ -863,6 +874,39 @@ TEST_F(Superclass, ReplayingADropGoesBackToTheDragsStart) {
     EXPECT_EQ(err.find("is not viewable") != std::string::npos, r.moves) << r.action << err;
   }
   ui_global_upcalls_install(saved);
+}
+
+
+TEST_F(Superclass, ADisplayFlagGroupTurningOnOrOffRefreshesTheDevice) {
+  const DBHandle probe = make(kProbe, device_, "p");
+  g_parts[0] = g_parts[1] = g_parts[2] = _uint_get_app_window();
+  ASSERT_EQ(set_parts(device_, g_parts), 0);
+  struct Step {
+    int bit, on, flags, clear01, clear23;
+    std::vector<std::string> refreshed;
+  };
+  const Step steps[] = {
+      {1, 1, 2, 0, 1, {"p 4"}},
+      {1, 1, 2, 0, 1, {}},   // no change
+      {3, 1, 10, 0, 0, {}},  // the focus cue: this is not the focus device
+      {1, 0, 8, 1, 0, {"p 4"}},
+      {3, 0, 0, 1, 1, {}},
+  };
+  for (const Step& st : steps) {
+    refreshed().clear();
+    EXPECT_EQ(st.bit == 1 ? _ui_comp_set_display_bit1(box_, st.on) : _ui_comp_set_display_bit3(box_, st.on), 0);
+    EXPECT_EQ(get(device_, 402), st.flags) << st.bit << st.on;
+    EXPECT_EQ(_ui_comp_display_bits01_clear(box_), st.clear01) << st.bit << st.on;
+    EXPECT_EQ(_ui_comp_display_bits23_clear(box_), st.clear23) << st.bit << st.on;
+    EXPECT_EQ(refreshed(), st.refreshed) << st.bit << st.on;
+  }
+  EXPECT_EQ(_ui_comp_set_display_bit1(DB_HANDLE_ERROR, 1), -1);
+  EXPECT_EQ(_ui_comp_display_bits01_clear(DB_HANDLE_ERROR), 0);
+  // The message loop's request after the Alt key: both cues on.
+  uiw_comp_set_display_bits(box_, 2 | 8);
+  EXPECT_EQ(get(device_, 402), 10);
+  ASSERT_EQ(set_parts(device_, nullptr), 0);
+  _ui_krn_get_methods(probe)->free_instance_data(probe);
 }
 
 }  // namespace
