@@ -130,7 +130,8 @@ int probe_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_insta
 // A container that keeps a current item.
 constexpr int kMenu = 21;
 int menu_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
-  static const ui_attr_default list[] = {{3, 1}, {70, 0}, {71, 0}, {743, 2}, {747, 0}, {180, -1}, {UI_ATTR_LIST_END, 0}};
+  static const ui_attr_default list[] = {{3, 1},   {70, 0},   {71, 0}, {743, 2},
+                                         {747, 0}, {180, -1}, {313, 1}, {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
   return _ui_create_genclass_attrs(class_key, list);
 }
@@ -907,6 +908,40 @@ TEST_F(Superclass, ADisplayFlagGroupTurningOnOrOffRefreshesTheDevice) {
   EXPECT_EQ(get(device_, 402), 10);
   ASSERT_EQ(set_parts(device_, nullptr), 0);
   _ui_krn_get_methods(probe)->free_instance_data(probe);
+}
+
+
+TEST_F(Superclass, TheOpenMenuUnderAPointIsFoundUpTheStack) {
+  const DBHandle outer = make(kMenu, device_, "outer");
+  const DBHandle inner = make(kMenu, device_, "inner");
+  const int rects[2][4] = {{0, 0, 50, 50}, {10, 10, 10, 10}};
+  const DBHandle menus[2] = {outer, inner};
+  for (int m = 0; m < 2; ++m) ASSERT_EQ(op(menus[m], 2297, w(rects[m])), 0);
+  _ui_active_menus_reset();
+  stderr_of([&] {
+    _ui_push_active_menu(outer);
+    _ui_push_active_menu(inner);
+  });
+  struct Row {
+    DBHandle from;
+    int x, y;
+    DBHandle found;
+  };
+  const Row rows[] = {
+      {DB_HANDLE_ERROR, 15, 15, outer},  // from the bottom
+      {inner, 15, 15, inner},
+      {inner, 30, 30, DB_HANDLE_ERROR},
+      {DB_HANDLE_ERROR, 50, 5, DB_HANDLE_ERROR},  // the right edge is outside
+      {box_, 15, 15, DB_HANDLE_ERROR},            // not on the stack
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(_ui_find_active_menu(r.from, r.x, r.y), r.found) << r.x << "," << r.y;
+    EXPECT_EQ(_ui_point_in_active_menu(r.from, r.x, r.y), r.found != DB_HANDLE_ERROR ? 1 : 0);
+  }
+  put(outer, 313, 0);
+  EXPECT_EQ(_ui_find_active_menu(DB_HANDLE_ERROR, 15, 15), inner) << "a menu not managed is passed over";
+  _ui_active_menus_reset();
+  for (DBHandle c : {outer, inner}) _ui_krn_get_methods(c)->free_instance_data(c);
 }
 
 }  // namespace
