@@ -11,13 +11,16 @@
 #include "plat/metrics.h"
 #include "plat/registry.h"
 #include "plat/sound.h"
+#include "plat/window.h"
 #include "plat/wm_input.h"
 #include "uikernel/attr.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/services.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
 
 namespace {
 
@@ -345,7 +348,10 @@ int _ui_get_screen_pos(DBHandle component, int* x, int* y) {
   }
   if (_ui_display_type() != 2 || parts == nullptr || parts[0] == nullptr) return 0;
   POINT origin{0, 0};
-  if (ClientToScreen(parts[0], &origin) == FALSE) {
+  // A virtual child window converts through its host.
+  const BOOL converted =
+      IsWindow(parts[0]) != FALSE ? ClientToScreen(parts[0], &origin) : _uint_vwin_client_to_screen(parts[0], &origin);
+  if (converted == FALSE) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to convert co-ords from component to screen: %s",
                   "_uint_get_screen_pos", _ui_msg_component_path(component));
     return 0;
@@ -353,6 +359,38 @@ int _ui_get_screen_pos(DBHandle component, int* x, int* y) {
   if (x != nullptr) *x = origin.x;
   if (y != nullptr) *y = origin.y;
   return 1;
+}
+
+// The deepest window under the pointer, below the top-level window that
+// holds it, and among a toolkit window's virtual children.
+DBHandle _ui_comp_under_pointer(int accepting) {
+  if (_ui_display_type() != 2) return DB_HANDLE_ERROR;
+  POINT at{};
+  if (GetCursorPos(&at) == FALSE) return DB_HANDLE_ERROR;
+  HWND window = WindowFromPoint(at);
+  while (window != nullptr && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0) {
+    HWND parent = GetAncestor(window, GA_PARENT);
+    if (parent == nullptr) break;
+    window = parent;
+  }
+  if (window == nullptr) return DB_HANDLE_ERROR;
+  for (;;) {
+    POINT local = at;
+    ScreenToClient(window, &local);
+    HWND child = ChildWindowFromPointEx(window, local, CWP_SKIPINVISIBLE);
+    if (child == nullptr || child == window) break;
+    window = child;
+  }
+  if (_uint_window_can_activate(window, nullptr) == 1) {
+    POINT local = at;
+    ScreenToClient(window, &local);
+    HWND inner = _uint_vwin_child_from_point(window, local.x, local.y, CWP_SKIPINVISIBLE);
+    if (inner != nullptr) window = inner;
+  }
+  const DBHandle found = _ui_comp_from_window(window);
+  if (found == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  if (accepting != 0 && _ui_env_comp_accepts_input(found) == 0) return DB_HANDLE_ERROR;
+  return found;
 }
 
 int _ui_set_instance(HINSTANCE instance) {
