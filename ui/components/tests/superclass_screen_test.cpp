@@ -1,11 +1,13 @@
-// A placed component's screen position through its window, real or
-// virtual, as the superclass's screen operations read it.
+// A placed component's screen position and redraw through its window,
+// real or virtual, as the superclass's operations reach them.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "comp_fixture.h"
 #include "plat/window.h"
+#include "uiplatform/env_helpers.h"
+#include "uiplatform/vwin.h"
 
 namespace comp_tests {
 namespace {
@@ -23,6 +25,41 @@ TEST_P(SuperclassScreen, APlacedLabelsScreenPositionFollowsItsWindows) {
   EXPECT_EQ(err.find("failed to convert co-ords"), std::string::npos) << err;
   EXPECT_EQ(x, origin.x + get(layout_, 749) + get(l, 749));
   EXPECT_EQ(y, origin.y + get(layout_, 750) + get(l, 750));
+}
+
+TEST_P(SuperclassScreen, RedrawingAComponentRepaintsItsWindow) {
+  const DBHandle l = add(layout_, "l", "Label", {kLabelText, reinterpret_cast<intptr_t>(u"Name")});
+  ASSERT_EQ(_ui_krn_grid_insert(l, nullptr, 0, 0, 1, 1, 1, 1), 0);
+  place(60, 30);
+  const auto pump = [] {
+    MSG m{};
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) DispatchMessageW(&m);
+  };
+  // The windows show on a shown application window.
+  ShowWindow(_uint_get_app_window(), SW_SHOWNA);
+  pump();
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(l, 747));
+  ASSERT_NE(parts, nullptr);
+  ASSERT_NE(GetParam().virtual_windows ? _uint_vwin_is_visible(parts[0]) : IsWindowVisible(parts[0]), FALSE);
+  for (const int flags : {0, 2}) {
+    drawing().clear();
+    EXPECT_EQ(_ui_krn_do_operation(l, 2142), 0);
+    if (flags == 2) {
+      EXPECT_EQ(_ui_comp_redraw(l, nullptr, 2), 0);
+    } else {
+      pump();
+    }
+    bool caption = false;
+    for (const drawn& d : drawing()) caption = caption || d.kind == "draw";
+    EXPECT_TRUE(caption) << "the Label's caption was painted again, flags " << flags;
+  }
+  // The Layout's window tree reaches the Label's window.
+  drawing().clear();
+  EXPECT_EQ(_ui_comp_redraw(layout_, nullptr, 1), 0);
+  pump();
+  bool caption = false;
+  for (const drawn& d : drawing()) caption = caption || d.kind == "draw";
+  EXPECT_TRUE(caption) << "the tree";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SuperclassScreen, ::testing::Values(Mode{2, true}, Mode{2, false}),
