@@ -53,6 +53,12 @@ int _ui_get_screen_pos(DBHandle component, int* x, int* y);
 /// window's virtual children included); DB_HANDLE_ERROR for none, without
 /// windows, or, with accepting set, when the component takes no input now.
 DBHandle _ui_comp_under_pointer(int accepting);
+/// When the host binds "dbg_show_image" (looked up once): hands it the
+/// names of the images the shown components of the component's device use,
+/// when the component and its ancestors are shown and the device is mapped
+/// and managed (the row behind uikernel/platform_upcalls.h's
+/// _ui_show_debug_image).
+void _ui_services_show_debug_image(DBHandle component);
 /// Keeps the first handle; 0 when it equals the kept one (or none was
 /// kept), else -1.
 int _ui_set_instance(HINSTANCE instance);
