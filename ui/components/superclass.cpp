@@ -24,6 +24,7 @@
 #include "uikernel/uimsg.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/trail.h"
 
@@ -111,11 +112,34 @@ int superclass_destroy_notify(DBHandle component) {
 // Without a native part there is nothing to refresh, size or focus. A
 // real window keeps its colours and focus itself; only virtual child
 // windows would need the superclass's help there.
-int superclass_refresh_colors(DBHandle /*component*/) { return 0; }
+HWND const* windows_of(DBHandle component) {
+  if (_ui_krn_is_realized(component) != 1 || _ui_display_type() != 2) return nullptr;
+  return static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
+}
+
+// A real window repaints itself; a virtual child window is redrawn at once.
+int superclass_refresh_colors(DBHandle component) {
+  const HWND* parts = windows_of(component);
+  if (parts == nullptr || parts[0] == nullptr || IsWindow(parts[0]) != FALSE) return 0;
+  return _uint_vwin_redraw_window(parts[0], nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW) != FALSE
+             ? 0
+             : -1;
+}
 int superclass_resize(DBHandle component) {
   return _ui_krn_is_realized(component) != 0 ? superclass_platform_resize(component) : 0;
 }
-int superclass_set_focus(DBHandle /*component*/) { return 0; }
+// The active window takes the focus: a real one hands it to its focused
+// virtual child, a virtual one takes it itself.
+int superclass_set_focus(DBHandle component) {
+  const HWND* parts = windows_of(component);
+  if (parts == nullptr || parts[1] == nullptr) return 0;
+  if (IsWindow(parts[1]) != FALSE) {
+    _uint_vwin_set_focus_default(parts[1]);
+  } else {
+    _uint_vwin_set_focus(parts[1]);
+  }
+  return 0;
+}
 
 // Arrow keys between components (the call_accelerator slot; the slot
 // before it is the component's own accelerator key): a focusable component
@@ -158,9 +182,9 @@ int superclass_mnemonic(DBHandle component, int /*key*/) {
 int superclass_reposition(DBHandle component) {
   const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
   if (parts == nullptr || parts[0] == nullptr) return 0;
-  return _uint_set_window_pos(parts[0], nullptr, _ui_attr_retrieve_int(component, kAttrX),
-                              _ui_attr_retrieve_int(component, kAttrY), 0, 0,
-                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) != FALSE
+  return superclass_place_window(parts[0], _ui_attr_retrieve_int(component, kAttrX),
+                                 _ui_attr_retrieve_int(component, kAttrY), 0, 0,
+                                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) != FALSE
              ? 0
              : -1;
 }

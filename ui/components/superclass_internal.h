@@ -54,6 +54,8 @@ int superclass_sysdep_image(DBHandle component, HBITMAP* out);
 /// The class-independent trail data of an action.
 int superclass_write_trail_data(DBHandle component, int action);
 int superclass_read_trail_data(DBHandle component, int action, const char16_t** cursor);
+/// Moves or sizes a real window or a virtual child window.
+BOOL superclass_place_window(HWND window, int x, int y, int width, int height, UINT flags);
 /// The platform side of resize for a realized component: its main window
 /// moves and sizes to _X, _Y, _Width, _Height; 0 or -1.
 int superclass_platform_resize(DBHandle component);

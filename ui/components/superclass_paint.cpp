@@ -55,6 +55,15 @@ int superclass_draw_background(DBHandle parent, DBHandle /*child*/, const int* r
   return result;
 }
 
+// Components that need a parts record without any window share one empty
+// record.
+int _ui_superclass_init_parts(DBHandle /*parent*/, DBHandle component) {
+  static HWND shared[3] = {};
+  void* word = shared;
+  _ui_attr_modify(component, kAttrClassParts, &word, 0);
+  return 0;
+}
+
 // Children's windows go into the nursery window of the parts record: the
 // component that holds one answers itself.
 int superclass_get_nursery(DBHandle component, DBHandle /*child*/, DBHandle* nursery) {
