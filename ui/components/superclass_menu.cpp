@@ -158,13 +158,17 @@ int menu_motion(DBHandle menu, int x, int y, int* inside, int* over, int extra) 
 }
 
 int menu_mnemonic(DBHandle menu, int character, int* found, int* container, void* third) {
+  // A current item that answers the empty key (an open cascade) takes the
+  // mnemonic first.
   if (const DBHandle item = current_item(menu); item != DB_HANDLE_ERROR) {
-    int open = 0;
-    _ui_krn_class_do_operation(item, kOpKey, 0, &open);
-    if (open != 0) return _ui_krn_class_do_operation(item, kOpMnemonic, character, found, container, third);
+    int answer = 0;
+    if (_ui_krn_class_do_operation(item, kOpKey, 0, nullptr, &answer) != 0) {
+      return _ui_krn_class_do_operation(item, kOpMnemonic, character, found, container, third);
+    }
   }
   if (character < 0 || character >= 128) return 0;
-  const int key = std::toupper(character) | (character & 0xFF) << 16 | 1 << 26;
+  const int upper = std::toupper(character);
+  const int key = upper | (upper & 0xFF) << 16 | 1 << 26;
   DBHandle target = DB_HANDLE_ERROR;
   int duplicate = 0;
   const int answer = _ui_krn_find_mnemonic(menu, key, &target, &duplicate);

@@ -35,6 +35,7 @@
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
+#include "uiresources/key_table.h"
 #include "uiresources/trail.h"
 
 namespace {
@@ -62,7 +63,7 @@ int box_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instanc
 }
 int panel_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
   static const ui_attr_default list[] = {{3, 1},   {70, 0},   {71, 0},   {743, 2}, {747, 0},
-                                         {211, 255}, {402, 0}, {UI_ATTR_LIST_END, 0}};
+                                         {211, 255}, {402, 0}, {276, 0}, {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
   return _ui_create_genclass_attrs(class_key, list);
 }
@@ -95,7 +96,9 @@ int probe_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     args->next_int();
     auto* handled = static_cast<int*>(args->next_ptr());
     asked().push_back("key " + name);
-    *handled = std::find(g_takes_keys.begin(), g_takes_keys.end(), name) != g_takes_keys.end() ? 1 : 0;
+    if (handled != nullptr) {
+      *handled = std::find(g_takes_keys.begin(), g_takes_keys.end(), name) != g_takes_keys.end() ? 1 : 0;
+    }
     return 0;
   }
   if (operation == 2053 || operation == 2085) {
@@ -821,6 +824,18 @@ TEST_F(Superclass, AMenuMovesItsCurrentItemByPointAndKey) {
     EXPECT_EQ(handled, k.handled) << k.kind;
     EXPECT_EQ(asked(), k.asked) << k.kind;
   }
+  // A mnemonic names an item through the key tables.
+  ASSERT_EQ(_ui_krn_set_mnemonic(items[1], 'b'), 0);
+  struct Mnemonic {
+    int character, found;
+  };
+  for (const Mnemonic mn : {Mnemonic{'b', 1}, Mnemonic{'B', 1}, Mnemonic{'q', 0}}) {
+    int found = 7, container = 7;
+    EXPECT_EQ(op(menu, 2196, mn.character, w(&found), w(&container), 0), 0);
+    EXPECT_EQ(found, mn.found) << static_cast<char>(mn.character);
+    EXPECT_EQ(container, 0) << static_cast<char>(mn.character);
+  }
+  _ui_krn_remove_mnemonic(items[1], 'b');
   asked().clear();
   EXPECT_EQ(op(menu, 2025), 0);
   EXPECT_EQ(get(menu, 180), -1);
