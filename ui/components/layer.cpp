@@ -1,13 +1,23 @@
 // The basic components' registration as a layer of the toolkit: the
 // superclass becomes the base of every class the kernel registers.
+#include <cstring>
+
+#include "rtlcore/memmgr.h"
+#include "uicomponents/display_flags.h"
+#include "uicomponents/genclass_rows.h"
 #include "uicomponents/label.h"
 #include "uicomponents/layout.h"
 #include "uicomponents/pushbutton.h"
 #include "uicomponents/separator.h"
 #include "uicomponents/superclass.h"
 #include "uikernel/layers.h"
+#include "uikernel/window_upcalls.h"
 // The generic class methods' focus rows, which the back end answers.
 #include "uiplatform/focus.h"
+// The redraw list, fonts and the user-data warning, which the back end
+// answers for the generic class methods.
+#include "uiplatform/env_helpers.h"
+#include "uiplatform/fonts.h"
 #include "uiplatform/text.h"
 #include "uiplatform/textutil.h"
 #include "uikernel/styles_upcalls.h"
@@ -24,6 +34,41 @@ int measure(DBHandle font, const char16_t* text, int* width, int* height) {
   return 0;
 }
 
+}  // namespace
+
+// The redraw list, the component fonts and the warning about user data
+// left on a component that goes.
+ui_genclass_upcalls _ui_components_genclass_rows() {
+  ui_genclass_upcalls rows{};
+  rows.redraw_list_put = [](DBHandle component) { _ui_redraw_list_add(component); };
+  rows.redraw_list_take = [](DBHandle component) { _ui_redraw_list_remove(component); };
+  rows.warn_user_data_leak = [](DBHandle component) { _ui_warn_user_data_leak(component); };
+  rows.comp_resolve_font = [](DBHandle component) { return _ui_font_attr_changed(component) < 0 ? -1 : 0; };
+  rows.comp_reset_font = _ui_comp_reset_font;
+  rows.comp_font = [](DBHandle component, int attribute, void* out) {
+    const char* name = nullptr;
+    int style = 0;
+    double size = 0;
+    if (_ui_comp_font_info(component, &name, &style, &size) != 0) return -1;
+    switch (attribute) {
+      case 307: {
+        const size_t n = std::strlen(name != nullptr ? name : "");
+        auto* copy = static_cast<char*>(getmem(n + 1));
+        if (copy == nullptr) return -1;
+        std::memcpy(copy, name != nullptr ? name : "", n + 1);
+        std::memcpy(out, &copy, sizeof copy);
+        return 0;
+      }
+      case 308: std::memcpy(out, &style, sizeof style); return 0;
+      case 309: std::memcpy(out, &size, sizeof size); return 0;
+      default: return -1;
+    }
+  };
+  return rows;
+}
+
+namespace {
+
 void components_install() {
   _ui_krn_set_superclass_provider(_ui_superclass_get_methods);
   // Focus: the move waiting, the device that may take the focus, and moving
@@ -33,6 +78,14 @@ void components_install() {
   focus.focus_device = _ui_focus_get_device;
   focus.focus_move_on = [](DBHandle component) { _ui_focus_next(component); };
   ui_genclass_upcalls_install(focus);
+  ui_genclass_upcalls_install(_ui_components_genclass_rows());
+  // The cues a device shows once the keyboard is used.
+  ui_window_upcalls window{};
+  window.comp_set_display_bits = [](DBHandle component, int bits) {
+    if ((bits & 2) != 0) _ui_comp_set_display_bit1(component, 1);
+    if ((bits & 8) != 0) _ui_comp_set_display_bit3(component, 1);
+  };
+  ui_window_upcalls_install(window);
   // The component classes.
   _ui_krn_set_class_provider(10, _ui_label_get_methods);
   _ui_krn_set_class_provider(11, _ui_layout_get_methods);

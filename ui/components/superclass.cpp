@@ -24,6 +24,7 @@
 #include "uikernel/uimsg.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/trail.h"
 
@@ -111,11 +112,34 @@ int superclass_destroy_notify(DBHandle component) {
 // Without a native part there is nothing to refresh, size or focus. A
 // real window keeps its colours and focus itself; only virtual child
 // windows would need the superclass's help there.
-int superclass_refresh_colors(DBHandle /*component*/) { return 0; }
+HWND const* windows_of(DBHandle component) {
+  if (_ui_krn_is_realized(component) != 1 || _ui_display_type() != 2) return nullptr;
+  return static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
+}
+
+// A real window repaints itself; a virtual child window is redrawn at once.
+int superclass_refresh_colors(DBHandle component) {
+  const HWND* parts = windows_of(component);
+  if (parts == nullptr || parts[0] == nullptr || IsWindow(parts[0]) != FALSE) return 0;
+  return _uint_vwin_redraw_window(parts[0], nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW) != FALSE
+             ? 0
+             : -1;
+}
 int superclass_resize(DBHandle component) {
   return _ui_krn_is_realized(component) != 0 ? superclass_platform_resize(component) : 0;
 }
-int superclass_set_focus(DBHandle /*component*/) { return 0; }
+// The active window takes the focus: a real one hands it to its focused
+// virtual child, a virtual one takes it itself.
+int superclass_set_focus(DBHandle component) {
+  const HWND* parts = windows_of(component);
+  if (parts == nullptr || parts[1] == nullptr) return 0;
+  if (IsWindow(parts[1]) != FALSE) {
+    _uint_vwin_set_focus_default(parts[1]);
+  } else {
+    _uint_vwin_set_focus(parts[1]);
+  }
+  return 0;
+}
 
 // Arrow keys between components (the call_accelerator slot; the slot
 // before it is the component's own accelerator key): a focusable component
@@ -158,9 +182,9 @@ int superclass_mnemonic(DBHandle component, int /*key*/) {
 int superclass_reposition(DBHandle component) {
   const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
   if (parts == nullptr || parts[0] == nullptr) return 0;
-  return _uint_set_window_pos(parts[0], nullptr, _ui_attr_retrieve_int(component, kAttrX),
-                              _ui_attr_retrieve_int(component, kAttrY), 0, 0,
-                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) != FALSE
+  return superclass_place_window(parts[0], _ui_attr_retrieve_int(component, kAttrX),
+                                 _ui_attr_retrieve_int(component, kAttrY), 0, 0,
+                                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) != FALSE
              ? 0
              : -1;
 }
@@ -295,7 +319,10 @@ int superclass_timer_action(void* data, void* argument) {
 
 int run_timer_entry(DBHandle owner, ui_timer_trail_entry* entry, bool called_by_timer) {
   const int id = entry->id;
+  // What the callback reads through the kernel is freed when it returns.
+  _ui_krn_push_inquire_frame();
   const int result = run_traced(owner, "timer", *entry);
+  _ui_krn_pop_inquire_frame();
   if (!entry_listed(owner, entry, id)) return 0;
   if (result != 0) return result;
   if (called_by_timer) entry->detail = nullptr;  // the timer ends with this answer
@@ -357,6 +384,25 @@ void bind_once(DBHandle owner, int action, ui_action_fn function) {
   }
 }
 
+// ---- Trail data -------------------------------------------------------------------------------
+
+// The key is the only class-independent data written here; the drag and
+// drop data belong to the drag layer.
+int superclass_write_trail_data(DBHandle component, int action) {
+  return action == kActKey ? _ui_trail_write_key_pressed(component, action) : -1;
+}
+
+int superclass_read_trail_data(DBHandle component, int action, const char16_t** cursor) {
+  if (action == kActKey) return _ui_trail_read_key_pressed(component, action, cursor);
+  if (action == kActTrail) bind_once(component, kActTrail, superclass_trail_action);
+  if (action == kActTimer) bind_once(component, kActTimer, superclass_timer_action_cb);
+  if (_ui_trail_tutorial_mode() != 0) _ui_krn_class_do_operation(component, kOpReplayAction, action);
+  if (cursor != nullptr && *cursor != nullptr && **cursor != 0) {
+    return _ui_trail_read_class_action(component, action, cursor);
+  }
+  return 0;
+}
+
 // ---- Registration ---------------------------------------------------------------------------
 
 int _ui_superclass_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
@@ -381,6 +427,11 @@ int _ui_superclass_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_
   methods->child_reposition = superclass_child_reposition;
   methods->child_resize = superclass_child_resize;
   methods->free_instance_data = superclass_cleanup;
+  methods->get_nursery = superclass_get_nursery;
+  methods->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(superclass_write_trail_data));
+  methods->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(superclass_read_trail_data));
+  methods->parent_draw_background =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(superclass_draw_background));
   return _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
 }
 

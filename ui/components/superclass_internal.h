@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "plat/gdi.h"
+
 #include "uicomponents/superclass.h"
 
 // Attributes and actions.
@@ -11,7 +13,8 @@ constexpr int kAttrVisible = 3, kAttrHelpText = 25, kAttrWidth = 70, kAttrHeight
               kAttrClassParts = 747, kAttrX = 749, kAttrY = 750, kAttrTimerTrailList = 760, kAttrSymbolNames = 277,
               kAttrSymbolImages = 278;
 constexpr int kClassMenuBar = 13, kClassMenuPane = 14;
-constexpr int kActDestroyNotify = 43, kActTrail = 47, kActTimer = 68, kActApplication = 93;
+constexpr int kOpReplayAction = 2182;
+constexpr int kActKey = 34, kActDestroyNotify = 43, kActTrail = 47, kActTimer = 68, kActApplication = 93;
 
 /// The owner's entries in list order, and the list written back.
 std::vector<ui_timer_trail_entry*> entries_of(DBHandle owner);
@@ -35,6 +38,24 @@ void superclass_trail_action(void* owner, void* unused);
 void superclass_timer_action_cb(void* owner, void* unused);
 /// Binds the function to the owner's action when nothing is bound to it.
 void bind_once(DBHandle owner, int action, void (*function)(void*, void*));
+/// The operations beyond the geometry, entries and class questions; an
+/// unknown one is reported. 0 or -1.
+int superclass_extra_operation(DBHandle component, int operation, ui_arg_cursor* args);
+/// Menu navigation (2014, 2015, 2016, 2023, 2025, 2196): a container with
+/// _MenuSelection moves its current item; others give the plain answers.
+int superclass_menu_operation(DBHandle component, int operation, ui_arg_cursor* args);
+/// The background under a child in the parent's colour (passed up while
+/// the parent has none); the fill's result.
+int superclass_draw_background(DBHandle parent, DBHandle child, const int* rect, void* excluded, const int* offset,
+                               void* graphics);
+int superclass_get_nursery(DBHandle component, DBHandle child, DBHandle* nursery);
+/// The component painted into a new bitmap of its size; 0 or -1.
+int superclass_sysdep_image(DBHandle component, HBITMAP* out);
+/// The class-independent trail data of an action.
+int superclass_write_trail_data(DBHandle component, int action);
+int superclass_read_trail_data(DBHandle component, int action, const char16_t** cursor);
+/// Moves or sizes a real window or a virtual child window.
+BOOL superclass_place_window(HWND window, int x, int y, int width, int height, UINT flags);
 /// The platform side of resize for a realized component: its main window
 /// moves and sizes to _X, _Y, _Width, _Height; 0 or -1.
 int superclass_platform_resize(DBHandle component);

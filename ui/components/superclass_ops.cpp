@@ -26,6 +26,7 @@
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
 
 namespace {
 
@@ -380,10 +381,15 @@ int superclass_platform_resize(DBHandle component) {
   int visible = 1;
   const bool shown = _ui_attr_retrieve(component, kAttrVisible, &visible) < 0 || visible != 0;
   const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : 0);
-  return _uint_set_window_pos(parts[0], nullptr, get_int(component, kAttrX), get_int(component, kAttrY),
-                              get_int(component, kAttrWidth), get_int(component, kAttrHeight), flags) != FALSE
+  return superclass_place_window(parts[0], get_int(component, kAttrX), get_int(component, kAttrY),
+                                 get_int(component, kAttrWidth), get_int(component, kAttrHeight), flags) != FALSE
              ? 0
              : -1;
+}
+
+BOOL superclass_place_window(HWND window, int x, int y, int width, int height, UINT flags) {
+  return IsWindow(window) != FALSE ? _uint_set_window_pos(window, nullptr, x, y, width, height, flags)
+                                   : _uint_vwin_set_window_pos(window, nullptr, x, y, width, height, flags);
 }
 
 int superclass_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
@@ -628,8 +634,6 @@ int superclass_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (answer != nullptr) *answer = takes_focus(action);
       return 0;
     }
-    default:
-      _ui_msg_error(UI_MSG_APPLICATION, "Unsupported operation %d, for component: %s", operation, path(c));
-      return -1;
+    default: return superclass_extra_operation(c, operation, args);
   }
 }

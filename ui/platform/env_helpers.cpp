@@ -50,6 +50,7 @@ const char* path(DBHandle key) {
 }
 
 std::vector<DBHandle> g_menus;
+constexpr int kOpGetComponentRect = 2296;
 
 struct redraw_entry {
   int depth;
@@ -202,6 +203,28 @@ int _ui_active_menu_count(DBHandle* out) {
 }
 
 void _ui_active_menus_reset() { g_menus.clear(); }
+
+// From the given menu (the bottom for DB_HANDLE_ERROR) up the stack: the
+// first managed menu whose rectangle holds the point.
+DBHandle _ui_find_active_menu(DBHandle menu, int x, int y) {
+  auto it = g_menus.begin();
+  if (menu != DB_HANDLE_ERROR) {
+    it = std::find(g_menus.begin(), g_menus.end(), menu);
+    if (it == g_menus.end()) return DB_HANDLE_ERROR;
+  }
+  for (; it != g_menus.end(); ++it) {
+    const DBHandle candidate = *it;
+    if (db_key_is_valid(candidate) == 0 || _ui_krn_is_managed(candidate) != 1) continue;
+    int rect[4] = {};
+    if (_ui_krn_class_do_operation(candidate, kOpGetComponentRect, rect) != 0) continue;
+    if (x >= rect[0] && x < rect[0] + rect[2] && y >= rect[1] && y < rect[1] + rect[3]) return candidate;
+  }
+  return DB_HANDLE_ERROR;
+}
+
+int _ui_point_in_active_menu(DBHandle menu, int x, int y) {
+  return _ui_find_active_menu(menu, x, y) != DB_HANDLE_ERROR ? 1 : 0;
+}
 
 // ---- Redraw list --------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "uikernel/relations.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
 
 namespace {
 
@@ -62,8 +63,39 @@ void _ui_redraw_all_windows() {
   std::free(devices);
 }
 
+namespace {
+
+// A virtual child window: invalidated or redrawn through its layer; it
+// has no windows of its own below it.
+int redraw_virtual(HWND window, int* area, int flags) {
+  RECT r{};
+  const RECT* given = nullptr;
+  if (area != nullptr) {
+    if (area[2] <= 0 || area[3] <= 0) {
+      _uint_vwin_get_client_rect(window, &r);
+      area[0] = r.left;
+      area[1] = r.top;
+      area[2] = r.right - r.left;
+      area[3] = r.bottom - r.top;
+    }
+    r = RECT{area[0], area[1], area[0] + area[2], area[1] + area[3]};
+    given = &r;
+  }
+  if (_uint_vwin_is_visible(window) == FALSE) return 0;
+  if ((flags & 2) != 0) {
+    _uint_vwin_redraw_window(window, given, nullptr,
+                             RDW_UPDATENOW | RDW_NOCHILDREN | RDW_INTERNALPAINT | RDW_INVALIDATE);
+  } else {
+    _uint_vwin_invalidate_rect(window, given, FALSE);
+  }
+  return 0;
+}
+
+}  // namespace
+
 int _ui_redraw_window_area(HWND window, int* area, int flags) {
-  if (_ui_display_type() != 2 || window == nullptr || IsWindow(window) == FALSE) return 0;
+  if (_ui_display_type() != 2 || window == nullptr) return 0;
+  if (IsWindow(window) == FALSE) return _uint_vwin_record(window) != nullptr ? redraw_virtual(window, area, flags) : 0;
   RECT r{};
   const RECT* given = nullptr;
   if (area != nullptr) {

@@ -3,6 +3,9 @@
 // the fronts the toolkit calls, with their option overrides and caches.
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "coreservices/zelfunc.h"
 #include "options.h"
@@ -11,13 +14,20 @@
 #include "plat/metrics.h"
 #include "plat/registry.h"
 #include "plat/sound.h"
+#include "plat/window.h"
 #include "plat/wm_input.h"
 #include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/classes.h"
+#include "uikernel/images.h"
+#include "uikernel/relations.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/services.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
 
 namespace {
 
@@ -345,7 +355,10 @@ int _ui_get_screen_pos(DBHandle component, int* x, int* y) {
   }
   if (_ui_display_type() != 2 || parts == nullptr || parts[0] == nullptr) return 0;
   POINT origin{0, 0};
-  if (ClientToScreen(parts[0], &origin) == FALSE) {
+  // A virtual child window converts through its host.
+  const BOOL converted =
+      IsWindow(parts[0]) != FALSE ? ClientToScreen(parts[0], &origin) : _uint_vwin_client_to_screen(parts[0], &origin);
+  if (converted == FALSE) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to convert co-ords from component to screen: %s",
                   "_uint_get_screen_pos", _ui_msg_component_path(component));
     return 0;
@@ -353,6 +366,105 @@ int _ui_get_screen_pos(DBHandle component, int* x, int* y) {
   if (x != nullptr) *x = origin.x;
   if (y != nullptr) *y = origin.y;
   return 1;
+}
+
+// The deepest window under the pointer, below the top-level window that
+// holds it, and among a toolkit window's virtual children.
+DBHandle _ui_comp_under_pointer(int accepting) {
+  if (_ui_display_type() != 2) return DB_HANDLE_ERROR;
+  POINT at{};
+  if (GetCursorPos(&at) == FALSE) return DB_HANDLE_ERROR;
+  HWND window = WindowFromPoint(at);
+  while (window != nullptr && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0) {
+    HWND parent = GetAncestor(window, GA_PARENT);
+    if (parent == nullptr) break;
+    window = parent;
+  }
+  if (window == nullptr) return DB_HANDLE_ERROR;
+  for (;;) {
+    POINT local = at;
+    ScreenToClient(window, &local);
+    HWND child = ChildWindowFromPointEx(window, local, CWP_SKIPINVISIBLE);
+    if (child == nullptr || child == window) break;
+    window = child;
+  }
+  if (_uint_window_can_activate(window, nullptr) == 1) {
+    POINT local = at;
+    ScreenToClient(window, &local);
+    HWND inner = _uint_vwin_child_from_point(window, local.x, local.y, CWP_SKIPINVISIBLE);
+    if (inner != nullptr) window = inner;
+  }
+  const DBHandle found = _ui_comp_from_window(window);
+  if (found == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  if (accepting != 0 && _ui_env_comp_accepts_input(found) == 0) return DB_HANDLE_ERROR;
+  return found;
+}
+
+// ---- The debug image list -------------------------------------------------------------------
+
+namespace {
+
+constexpr int kAttrVisible = 3, kAttrMapped = 43;
+constexpr int kImageNames[] = {1, 438, 45, 44, 46, 401, 242, 321, 328};
+constexpr int kImageLists[] = {87, 130, 39, 278, 444, 466};
+
+int g_host_debug_image = -1;
+
+// Shown: no Visible, or Visible set; a Layout that is a page of a Tab
+// counts as shown.
+bool shown(DBHandle c) {
+  if (_ui_krn_has_attr(c, kAttrVisible) != 1 || _ui_attr_retrieve_int(c, kAttrVisible) != 0) return true;
+  const char* type = _ui_krn_get_type_name(c);
+  const char* parent = _ui_krn_get_type_name(_ui_krn_get_parent(c));
+  return type != nullptr && parent != nullptr && std::strcmp(type, "Layout") == 0 && std::strcmp(parent, "Tab") == 0;
+}
+
+void note_image(const char* name, std::vector<std::string>* names) {
+  if (name == nullptr || *name == '\0') return;
+  const DBHandle image = _ui_krn_image_find(name);
+  if (image == DB_HANDLE_ERROR || (_ui_krn_image_flags(image) & 1) != 0) return;
+  names->emplace_back(name);
+}
+
+void collect_images(DBHandle c, std::vector<std::string>* names) {
+  if (!shown(c)) return;
+  for (int id : kImageNames) {
+    if (_ui_krn_has_attr(c, id) == 1) note_image(static_cast<const char*>(_ui_attr_retrieve_ptr(c, id)), names);
+  }
+  for (int id : kImageLists) {
+    if (_ui_krn_has_attr(c, id) != 1) continue;
+    char** list = nullptr;
+    const int count = _ui_attr_retrieve(c, id, static_cast<void*>(&list));
+    for (int i = 0; i < count && list != nullptr; ++i) note_image(list[i], names);
+  }
+  const int children = db_num_subkeys(c);
+  for (int i = 0; i < children; ++i) collect_images(db_subkey_by_index(c, i), names);
+}
+
+}  // namespace
+
+// The host's image debugger gets the names of the images the shown
+// components of the device use: (count, names).
+void _ui_services_show_debug_image(DBHandle component) {
+  if (g_host_debug_image == -1) g_host_debug_image = zel_is_bound("dbg_show_image") != 0 ? 1 : 0;
+  if (g_host_debug_image == 0 || component == DB_HANDLE_ERROR || db_key_is_valid(component) == 0) return;
+  const DBHandle device = _ui_krn_get_device(component);
+  if (device == DB_HANDLE_ERROR) return;
+  for (DBHandle c = component; c != device; c = _ui_krn_get_parent(c)) {
+    if (c == DB_HANDLE_ERROR || !shown(c)) return;
+  }
+  int mapped = 1;
+  if (!shown(device) || (_ui_attr_retrieve(device, kAttrMapped, &mapped) >= 0 && mapped == 0) ||
+      _ui_krn_is_managed(device) != 1) {
+    return;
+  }
+  std::vector<std::string> names;
+  collect_images(device, &names);
+  if (names.empty()) return;
+  std::vector<const char*> list;
+  for (const std::string& name : names) list.push_back(name.c_str());
+  reinterpret_cast<void (*)(int, const char* const*)>(zel_call("dbg_show_image"))(static_cast<int>(list.size()),
+                                                                                  list.data());
 }
 
 int _ui_set_instance(HINSTANCE instance) {
@@ -422,4 +534,5 @@ void _ui_services_forget() {
   g_beep = nullptr;
   g_sound_switch = 1;
   g_replay_hook = nullptr;
+  g_host_debug_image = -1;
 }

@@ -202,6 +202,7 @@ void back_end_install() {
   platform._ui_dlg_modal_override = _ui_env_dlg_modal_override;
   platform._ui_comp_accepts_input = _ui_env_comp_accepts_input;
   platform._ui_flush_pending = _ui_env_flush_pending;
+  platform._ui_show_debug_image = _ui_services_show_debug_image;
   ui_platform_upcalls_install(platform);
 
   // Keyboard focus: the kernel's and the window layer's rows, and the

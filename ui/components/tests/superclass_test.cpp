@@ -12,17 +12,30 @@
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "uicomponents/superclass.h"
+#include "plat/gdi.h"
+#include "plat/window.h"
+#include "uicomponents/display_flags.h"
+#include "uicomponents/genclass_rows.h"
 #include "uikernel/action_list.h"
+#include "uikernel/arglist.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/genclass.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/window_upcalls.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/platform_upcalls.h"
+#include "uiplatform/colors.h"
+#include "uiplatform/cursors.h"
+#include "uiplatform/env_helpers.h"
+#include "uiplatform/graphics.h"
+#include "uiplatform/services.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
+#include "uiresources/key_table.h"
 #include "uiresources/trail.h"
 
 namespace {
@@ -43,13 +56,14 @@ std::string stderr_of(F&& body) {
 }
 
 int box_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
-  static const ui_attr_default list[] = {{3, 1},   {70, 0},  {71, 0},   {743, 0},
-                                         {747, 0}, {490, 0}, {UI_ATTR_LIST_END, 0}};
+  static const ui_attr_default list[] = {{3, 1},   {70, 0},  {71, 0},   {743, 0}, {747, 0},
+                                         {490, 0}, {207, 0}, {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
   return _ui_create_genclass_attrs(class_key, list);
 }
 int panel_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
-  static const ui_attr_default list[] = {{3, 1}, {70, 0}, {71, 0}, {743, 2}, {747, 0}, {UI_ATTR_LIST_END, 0}};
+  static const ui_attr_default list[] = {{3, 1},   {70, 0},   {71, 0},   {743, 2}, {747, 0},
+                                         {211, 255}, {402, 0}, {276, 0}, {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
   return _ui_create_genclass_attrs(class_key, list);
 }
@@ -63,9 +77,64 @@ int probe_accelerator(DBHandle component, DBHandle /*target*/, int /*key*/) {
   offered().push_back(db_key_name(component));
   return g_probe_takes;
 }
+// A host that takes the operations a device's class answers.
+std::vector<std::string>& asked() {
+  static std::vector<std::string> a;
+  return a;
+}
+std::vector<std::string> g_takes_keys;
+int probe_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  const std::string name = db_key_name(c);
+  if (operation == 2014) {
+    const int flag = args->next_int();
+    auto* result = static_cast<int*>(args->next_ptr());
+    if (result != nullptr) *result = 1;
+    asked().push_back("select " + name + " " + std::to_string(flag));
+    return 0;
+  }
+  if (operation == 2016) {
+    args->next_int();
+    auto* handled = static_cast<int*>(args->next_ptr());
+    asked().push_back("key " + name);
+    if (handled != nullptr) {
+      *handled = std::find(g_takes_keys.begin(), g_takes_keys.end(), name) != g_takes_keys.end() ? 1 : 0;
+    }
+    return 0;
+  }
+  if (operation == 2053 || operation == 2085) {
+    asked().push_back(std::to_string(operation) + " " + static_cast<const char*>(args->next_ptr()));
+    return 0;
+  }
+  if (operation == 2193) {
+    args->next_ptr();
+    *static_cast<DBHandle*>(args->next_ptr()) = c;
+    asked().push_back("2193");
+    return 0;
+  }
+  return superclass_do_operation(c, operation, args);
+}
+std::vector<std::string>& refreshed() {
+  static std::vector<std::string> r;
+  return r;
+}
+int probe_refresh(DBHandle c, int flags) {
+  refreshed().push_back(std::string(db_key_name(c)) + " " + std::to_string(flags));
+  return 0;
+}
 int probe_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods* methods) {
   methods->call_accelerator = probe_accelerator;
-  static const ui_attr_default list[] = {{3, 1}, {70, 0}, {71, 0}, {747, 0}, {UI_ATTR_LIST_END, 0}};
+  methods->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(probe_refresh));
+  methods->do_operation = probe_operation;
+  static const ui_attr_default list[] = {{3, 1}, {70, 0}, {71, 0}, {747, 0}, {313, 1}, {UI_ATTR_LIST_END, 0}};
+  if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
+  return _ui_create_genclass_attrs(class_key, list);
+}
+
+// A container that keeps a current item.
+constexpr int kMenu = 21;
+int menu_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
+  static const ui_attr_default list[] = {{3, 1},   {70, 0},   {71, 0}, {743, 2},
+                                         {747, 0}, {180, -1}, {313, 1}, {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
   return _ui_create_genclass_attrs(class_key, list);
 }
@@ -93,6 +162,7 @@ class Superclass : public ::testing::Test {
     _ui_krn_set_class_provider(kBox, box_setup);
     _ui_krn_set_class_provider(kPanel, panel_setup);
     _ui_krn_set_class_provider(kProbe, probe_setup);
+    _ui_krn_set_class_provider(kMenu, menu_setup);
     ASSERT_EQ(_ui_krn_init_classes(), 0);
     saved_type_ = _ui_display_type();
     _ui_set_display_type(2);
@@ -119,6 +189,7 @@ class Superclass : public ::testing::Test {
     _ui_krn_set_class_provider(kBox, nullptr);
     _ui_krn_set_class_provider(kPanel, nullptr);
     _ui_krn_set_class_provider(kProbe, nullptr);
+    _ui_krn_set_class_provider(kMenu, nullptr);
     ui_platform_upcalls_install(saved_platform_);
     ui_mgr_upcalls_install(saved_mgr_);
     db_terminate();
@@ -407,6 +478,485 @@ TEST_F(Superclass, QuestionsAboutTheClassAndThePlace) {
   EXPECT_NE(std::find(listed.begin(), listed.end(), 3), listed.end());
   EXPECT_EQ(std::find(listed.begin(), listed.end(), 70), listed.end());
   EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+}
+
+
+// What a timer's callback reads through the kernel is freed when it
+// returns, not left to the frame of whoever runs the loop.
+int g_frame_inside = -1;
+DBHandle g_frame_box = DB_HANDLE_ERROR;
+int read_in_frame(void*, void*) {
+  char* name = nullptr;
+  _ui_krn_retrieve(g_frame_box, 207, &name, 0);
+  g_frame_inside = _ui_krn_inquire_frame_size();
+  return 0;
+}
+
+TEST_F(Superclass, ATimersCallbackReadsInItsOwnFrame) {
+  g_frame_box = box_;
+  const int before = _ui_krn_inquire_frame_size();
+  ASSERT_EQ(op(box_, 2216, w("read"), 10, w(read_in_frame), 0), 0);
+  tick(10);
+  EXPECT_EQ(g_frame_inside, 1) << "the text read is recorded";
+  EXPECT_EQ(_ui_krn_inquire_frame_size(), before) << "and freed with the callback's frame";
+}
+
+TEST_F(Superclass, AttributeTypesAndSizesFollowTheKernelsKinds) {
+  struct Row {
+    int id, type, type_result, size, size_result;
+  };
+  const Row rows[] = {
+      {2, 1, 0, 32, 0},       // Label: wide text
+      {3, 2, 0, 1, 0},        // Visible: one bit
+      {36, 2, 0, 8, 0},       // ButtonStyle: a byte
+      {70, 2, 0, 16, 0},      // _Width: 16 bits
+      {67, 0x80, 0, 32, 0},   // Names: an array of texts
+      {307, 0, 0, 32, 0},     // FontName
+      {309, 3, 0, 64, 0},     // FontSize: a double
+      {260, 6, 0, 32, 0},     // _UserData: a word
+      {760, -1, -1, 32, 0},   // a kernel attribute: no type for applications
+      {0, -1, -1, 0, -1},     // no kind
+      {900, -1, -1, -1, -1},  // beyond the table
+  };
+  for (const Row& r : rows) {
+    int type = 99, size = 99;
+    EXPECT_EQ(op(box_, 2363, r.id, w(&type)), r.type_result) << r.id;
+    EXPECT_EQ(type, r.type) << r.id;
+    EXPECT_EQ(op(box_, 2364, r.id, w(&size)), r.size_result) << r.id;
+    EXPECT_EQ(size, r.size) << r.id;
+  }
+  // SymbolImages follows SymbolNames in no class here.
+  int owner = 0, level = 9;
+  EXPECT_EQ(op(box_, 2367, 278, w(&owner), w(&level)), 0);
+  EXPECT_EQ(owner, 559);
+}
+
+TEST_F(Superclass, QuestionsEveryComponentAnswers) {
+  struct Row {
+    int operation, kind, answer;
+  };
+  for (const Row& r : {Row{2312, 3, 1}, Row{2312, 15, 1}, Row{2312, 5, 0}}) {
+    int answer = -1;
+    EXPECT_EQ(op(box_, r.operation, r.kind, w(&answer)), 0);
+    EXPECT_EQ(answer, r.answer) << r.kind;
+  }
+  int answer = -1;
+  EXPECT_EQ(op(box_, 2172, w(&answer)), 0);
+  EXPECT_EQ(answer, 1);
+  for (int quiet : {2112, 2123, 2124, 2125, 2170, 2183, 2192, 2198, 2340}) {
+    EXPECT_EQ(stderr_of([&] { EXPECT_EQ(op(box_, quiet), 0) << quiet; }), "") << quiet;
+  }
+  // The delegate question goes up to a parent that is not a device.
+  DBHandle replacement = DB_HANDLE_ERROR;
+  EXPECT_EQ(op(box_, 2193, 0, w(&replacement)), 0);
+  EXPECT_EQ(replacement, DB_HANDLE_ERROR) << "the parent is the device";
+  const DBHandle host = make(kPanel, g_instances, "host");
+  const DBHandle mid = make(kProbe, host, "mid");
+  const DBHandle leaf = make(kBox, mid, "leaf");
+  asked().clear();
+  EXPECT_EQ(op(leaf, 2193, 0, w(&replacement)), 0);
+  EXPECT_EQ(replacement, mid);
+  EXPECT_EQ(asked(), std::vector<std::string>{"2193"});
+  for (DBHandle c : {leaf, mid, host}) _ui_krn_get_methods(c)->free_instance_data(c);
+}
+
+TEST_F(Superclass, NativeColoursAndFontsAreCheckedFirst) {
+  COLORREF rgb = 7;
+  EXPECT_EQ(op(box_, 2084, 5, w(&rgb)), 0);
+  EXPECT_EQ(op(box_, 2084, 0x1000000 | 0x123456, w(&rgb)), 0);
+  struct Row {
+    int operation, value;
+    bool null_out;
+    const char* message;
+  };
+  const Row rows[] = {
+      {2084, 256, false, "GetSysdepColor: Invalid color given for component <"},
+      {2084, 0x800, false, "GetSysdepColor: Invalid color given for component <"},
+      {2084, 5, true, "GetSysdepColor: NULL return pointer given for component <"},
+      {2083, 7, false, "GetSysdepFont: Invalid font given for component <"},
+      {2083, -1, false, "GetSysdepFont: Invalid font given for component <"},
+      {2083, 0, true, "GetSysdepFont: NULL return pointer given for component <"},
+      {2083, 0, false, "superclass_do_operation: _ui_krn_font_get_sysdep_handle FAILED for component <"},
+  };
+  for (const Row& r : rows) {
+    void* out = nullptr;
+    const std::string err =
+        stderr_of([&] { EXPECT_EQ(op(box_, r.operation, r.value, r.null_out ? 0 : w(&out)), -1) << r.message; });
+    EXPECT_NE(err.find(r.message), std::string::npos) << err;
+  }
+}
+
+TEST_F(Superclass, PopupMenusAreAddedToAndDeletedFromTheDevice) {
+  const DBHandle host = make(kProbe, g_instances, "host");
+  const DBHandle item = make(kBox, host, "item");
+  ASSERT_NE(db_modify_value_by_name(item, 737, reinterpret_cast<const void*>(static_cast<intptr_t>(host)), 0), 0);
+  ASSERT_EQ(_ui_attr_modify_int(item, 207, ""), 0);
+  asked().clear();
+  EXPECT_EQ(op(item, 2352), -1) << "no menu yet";
+  EXPECT_EQ(op(item, 2351, w("menu1"), w("PopupMenu"), 0), 0);
+  EXPECT_EQ(std::string(static_cast<const char*>(_ui_attr_retrieve_ptr(item, 207))), "menu1");
+  EXPECT_EQ(op(item, 2352), 0);
+  EXPECT_EQ(std::string(static_cast<const char*>(_ui_attr_retrieve_ptr(item, 207))), "");
+  EXPECT_EQ(asked(), (std::vector<std::string>{"2053 menu1", "2085 menu1"}));
+  EXPECT_EQ(op(device_, 2351, w("menu2"), w("PopupMenu"), 0), -1) << "a panel has no PopupMenu";
+  for (DBHandle c : {item, host}) _ui_krn_get_methods(c)->free_instance_data(c);
+}
+
+TEST_F(Superclass, ThePointerIsPlacedOnTheComponentsMonitor) {
+  put(box_, 70, 40);
+  put(box_, 71, 20);
+  ui_rect_t monitor{};
+  ASSERT_EQ(_ui_get_monitor_area(box_, nullptr, &monitor), 0);
+  int sx = 0, sy = 0;
+  _ui_get_screen_pos(box_, &sx, &sy);
+  struct Row {
+    int x, y, want_x, want_y;
+  };
+  const Row rows[] = {
+      {-32768, -32768, sx + 20, sy + 10},
+      {3, 4, sx + 3, sy + 4},
+      // The system keeps the pointer on the monitor's last pixel.
+      {1000000, 5, monitor.x + monitor.width - 1, sy + 5},
+      {-1000000, -1000000, monitor.x, monitor.y},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(op(box_, 2184, r.x, r.y), 0);
+    POINT at{};
+    ASSERT_EQ(_ui_get_cursor_pos(&at), 0);
+    EXPECT_EQ(at.x, r.want_x) << r.x;
+    EXPECT_EQ(at.y, r.want_y) << r.y;
+  }
+  // A component nobody can see is reported, not moved to.
+  const std::string err = stderr_of([&] { EXPECT_EQ(op(box_, 2185, 1, 1, 0), 0); });
+  EXPECT_NE(err.find("MoveCursor: component "), std::string::npos) << err;
+  EXPECT_NE(err.find(" is not viewable"), std::string::npos) << err;
+}
+
+TEST_F(Superclass, ReadingATimerOrTrailLineBindsItsAction) {
+  ui_instance_methods* methods = _ui_krn_get_methods(box_);
+  const auto read = reinterpret_cast<int (*)(DBHandle, int, const char16_t**)>(
+      reinterpret_cast<void (*)()>(methods->read_trail_data));
+  const auto write = reinterpret_cast<int (*)(DBHandle, int)>(reinterpret_cast<void (*)()>(methods->write_trail_data));
+  ASSERT_NE(read, nullptr);
+  const char16_t* empty = u"";
+  EXPECT_EQ(_ui_krn_action_is_set(box_, 68), 0);
+  EXPECT_EQ(read(box_, 68, &empty), 0);
+  EXPECT_EQ(_ui_krn_action_is_set(box_, 68), 1);
+  EXPECT_EQ(read(box_, 47, &empty), 0);
+  EXPECT_EQ(_ui_krn_action_is_set(box_, 47), 1);
+  EXPECT_EQ(write(box_, 1), -1) << "no class-independent data for this action";
+}
+
+// Parts records the tests hand out: {main, active, nursery}.
+HWND g_parts[3] = {};
+int set_parts(DBHandle c, HWND* parts) {
+  void* word = parts;
+  return _ui_attr_modify(c, 747, &word, 0);
+}
+
+TEST_F(Superclass, TheNurseryIsTheComponentWithANurseryWindow) {
+  ui_instance_methods* methods = _ui_krn_get_methods(device_);
+  DBHandle nursery = 0;
+  EXPECT_EQ(methods->get_nursery(device_, box_, &nursery), 0);
+  EXPECT_EQ(nursery, DB_HANDLE_ERROR) << "no parts";
+  g_parts[0] = g_parts[1] = g_parts[2] = _uint_get_app_window();
+  ASSERT_EQ(set_parts(device_, g_parts), 0);
+  EXPECT_EQ(methods->get_nursery(device_, box_, &nursery), 0);
+  EXPECT_EQ(nursery, device_);
+  ASSERT_EQ(set_parts(device_, nullptr), 0);
+}
+
+class SuperclassPaint : public Superclass {
+ protected:
+  void SetUp() override {
+    Superclass::SetUp();
+    _ui_color_init_system();
+    ASSERT_EQ(_ui_gr_open_window_gc(_uint_get_app_window(), 0, &window_gc_), 0);
+    ASSERT_EQ(_ui_gr_create_offscreen(&window_gc_, 8, 8, &gc_), 0);
+  }
+  void TearDown() override {
+    _ui_gr_destroy_offscreen(&gc_);
+    _ui_gr_close_gc(&window_gc_);
+    Superclass::TearDown();
+  }
+  void clear() {
+    _ui_gr_set_foreground_rgb(&gc_, RGB(1, 2, 3));
+    _ui_gr_fill_rectangle(&gc_, 0, 0, 0, 8, 8);
+  }
+  COLORREF at(int x, int y) { return GetPixel(gc_.dc, x, y) & 0xFFFFFF; }
+  ui_gc_t window_gc_{}, gc_{};
+};
+
+int draw_background(DBHandle parent, DBHandle child, const int* rect, void* excluded, ui_gc_t* gc) {
+  const int offset[2] = {0, 0};
+  const auto draw = reinterpret_cast<int (*)(DBHandle, DBHandle, const int*, void*, const int*, void*)>(
+      reinterpret_cast<void (*)()>(_ui_krn_get_methods(parent)->parent_draw_background));
+  return draw(parent, child, rect, excluded, offset, gc);
+}
+
+TEST_F(SuperclassPaint, TheBackgroundComesFromTheNearestColouredAncestor) {
+  ASSERT_NE(_ui_color_to_rgb(6) & 0xFFFFFF, _ui_color_to_rgb(20) & 0xFFFFFF);
+  const DBHandle mid = make(kPanel, device_, "mid");
+  const DBHandle leaf = make(kBox, mid, "leaf");
+  put(mid, 749, 0);
+  put(mid, 750, 0);
+  put(mid, 70, 8);
+  put(mid, 71, 8);
+  struct Row {
+    int device_color, mid_color, want;
+  };
+  const int whole[4] = {0, 0, 8, 8};
+  for (const Row& r : {Row{6, 255, 6}, Row{255, 255, 20}, Row{255, 6, 6}, Row{6, 20, 20}}) {
+    put(device_, 211, r.device_color);
+    put(mid, 211, r.mid_color);
+    clear();
+    EXPECT_EQ(draw_background(mid, leaf, whole, nullptr, &gc_), 0);
+    EXPECT_EQ(at(3, 3), _ui_color_to_rgb(r.want) & 0xFFFFFF) << r.device_color << " " << r.mid_color;
+  }
+  // An excluded region stays as it was; so does what lies outside the rectangle.
+  const ui_rect_t left{0, 0, 4, 8};
+  HRGN cut = _ui_gr_create_rect_region(&left);
+  clear();
+  const int top[4] = {0, 0, 8, 4};
+  EXPECT_EQ(draw_background(mid, leaf, top, cut, &gc_), 0);
+  _ui_gr_destroy_region(&cut);
+  EXPECT_EQ(at(1, 1), RGB(1, 2, 3));
+  EXPECT_EQ(at(6, 1), _ui_color_to_rgb(20) & 0xFFFFFF);
+  EXPECT_EQ(at(6, 6), RGB(1, 2, 3));
+  for (DBHandle c : {leaf, mid}) _ui_krn_get_methods(c)->free_instance_data(c);
+}
+
+TEST_F(SuperclassPaint, ADisplayedComponentsPictureIsItsBackground) {
+  put(box_, 749, 0);
+  put(box_, 750, 0);
+  put(box_, 70, 5);
+  put(box_, 71, 4);
+  put(device_, 211, 6);
+  HBITMAP bitmap = nullptr;
+  std::string err = stderr_of([&] { EXPECT_EQ(op(box_, 2267, w(&bitmap)), -1); });
+  EXPECT_NE(err.find("GetComponentSysdepImage: Component "), std::string::npos) << err;
+  err = stderr_of([&] { EXPECT_EQ(op(box_, 2267, 0), -1); });
+  EXPECT_NE(err.find("GetComponentSysdepImage: NULL pointer for image"), std::string::npos) << err;
+  g_parts[0] = g_parts[1] = g_parts[2] = _uint_get_app_window();
+  ASSERT_EQ(set_parts(device_, g_parts), 0);
+  ASSERT_EQ(set_parts(box_, g_parts), 0);
+  ASSERT_EQ(op(box_, 2267, w(&bitmap)), 0);
+  ASSERT_NE(bitmap, nullptr);
+  BITMAP info{};
+  ASSERT_NE(GetObjectW(bitmap, sizeof info, &info), 0);
+  EXPECT_EQ(info.bmWidth, 5);
+  EXPECT_EQ(info.bmHeight, 4);
+  ui_gc_t picture{};
+  ASSERT_EQ(_ui_gr_open_bitmap_gc(&window_gc_, bitmap, &picture), 0);
+  EXPECT_EQ(GetPixel(picture.dc, 4, 3) & 0xFFFFFF, _ui_color_to_rgb(6) & 0xFFFFFF);
+  _ui_gr_close_gc(&picture);
+  _ui_gr_destroy_bitmap(&bitmap);
+  ASSERT_EQ(set_parts(box_, nullptr), 0);
+  ASSERT_EQ(set_parts(device_, nullptr), 0);
+}
+
+// The generic methods reach the back end's redraw list and the user-data
+// warning through the rows the basic components install.
+TEST_F(Superclass, TheGenericRowsReachTheBackEnd) {
+  const ui_genclass_upcalls rows = _ui_components_genclass_rows();
+  ASSERT_EQ(ui_genclass_upcalls_current().redraw_list_put, rows.redraw_list_put);
+  _ui_redraw_list_free();
+  uigc_redraw_list_put(box_);
+  EXPECT_EQ(_ui_redraw_list_pending(), 1);
+  uigc_redraw_list_take(box_);
+  EXPECT_EQ(_ui_redraw_list_pending(), 0);
+  const DBHandle keeper = make(kBox, device_, "keeper");
+  const intptr_t user_data = 0x123456;
+  ASSERT_NE(db_add_value(keeper, 260, DB_TYPE_VOID, &user_data, 0), DB_HANDLE_ERROR);
+  const std::string err = stderr_of([&] { uigc_warn_user_data_leak(keeper); });
+  EXPECT_NE(err.find("Non-NULL user-data on"), std::string::npos) << err;
+  _ui_krn_get_methods(keeper)->free_instance_data(keeper);
+}
+
+
+TEST_F(Superclass, AMenuMovesItsCurrentItemByPointAndKey) {
+  const DBHandle menu = make(kMenu, device_, "menu");
+  std::vector<DBHandle> items;
+  for (const char* name : {"p1", "p2", "p3"}) items.push_back(make(kProbe, menu, name));
+  // p1 and p2 side by side; p3 hidden over p2.
+  const int places[3][4] = {{0, 0, 10, 10}, {10, 0, 10, 10}, {10, 0, 10, 10}};
+  for (size_t i = 0; i < 3; ++i) {
+    for (int k = 0; k < 4; ++k) put(items[i], k < 2 ? 749 + k : 70 + k - 2, places[i][k]);
+  }
+  put(items[2], 3, 0);
+  struct Pick {
+    int x, y, current, result;
+    std::vector<std::string> asked;
+  };
+  const Pick picks[] = {
+      {12, 5, 1, 1, {"select p2 1"}},
+      {12, 5, 1, 1, {"select p2 1"}},
+      {5, 9, 0, 1, {"select p2 0", "select p1 1"}},
+      {20, 5, -1, 0, {"select p1 0"}},  // the right edge is outside
+  };
+  for (const Pick& p : picks) {
+    asked().clear();
+    int result = 7;
+    EXPECT_EQ(op(menu, 2014, 1, w(&result), p.x, p.y, 0), 0);
+    EXPECT_EQ(get(menu, 180), p.current) << p.x;
+    EXPECT_EQ(result, p.result) << p.x;
+    EXPECT_EQ(asked(), p.asked) << p.x;
+  }
+  // The arrow keys offer the key from the current item on until one takes it.
+  struct Key {
+    int kind;
+    std::vector<std::string> takes;
+    int current, handled;
+    std::vector<std::string> asked;
+  };
+  const Key keys[] = {
+      {7, {"p2"}, 1, 1, {"key p1", "key p2"}},
+      {6, {"p1"}, 0, 1, {"key p2", "key p1"}},
+      {7, {}, -1, 0, {"key p1", "key p2", "select p1 0"}},
+      {6, {"p2"}, 1, 1, {"key p2"}},  // no current: from the last usable item
+  };
+  for (const Key& k : keys) {
+    asked().clear();
+    g_takes_keys = k.takes;
+    int handled = 7;
+    EXPECT_EQ(op(menu, 2016, k.kind << 16, w(&handled)), 0);
+    EXPECT_EQ(get(menu, 180), k.current) << k.kind;
+    EXPECT_EQ(handled, k.handled) << k.kind;
+    EXPECT_EQ(asked(), k.asked) << k.kind;
+  }
+  // A mnemonic names an item through the key tables.
+  ASSERT_EQ(_ui_krn_set_mnemonic(items[1], 'b'), 0);
+  struct Mnemonic {
+    int character, found;
+  };
+  for (const Mnemonic mn : {Mnemonic{'b', 1}, Mnemonic{'B', 1}, Mnemonic{'q', 0}}) {
+    int found = 7, container = 7;
+    EXPECT_EQ(op(menu, 2196, mn.character, w(&found), w(&container), 0), 0);
+    EXPECT_EQ(found, mn.found) << static_cast<char>(mn.character);
+    EXPECT_EQ(container, 0) << static_cast<char>(mn.character);
+  }
+  _ui_krn_remove_mnemonic(items[1], 'b');
+  asked().clear();
+  EXPECT_EQ(op(menu, 2025), 0);
+  EXPECT_EQ(get(menu, 180), -1);
+  EXPECT_EQ(asked(), std::vector<std::string>{"select p2 0"});
+  for (DBHandle c : items) _ui_krn_get_methods(c)->free_instance_data(c);
+  _ui_krn_get_methods(menu)->free_instance_data(menu);
+}
+
+TEST_F(Superclass, AComponentOutsideMenusGivesThePlainAnswers) {
+  int result = 7, inside = 7, over = 7;
+  EXPECT_EQ(op(box_, 2014, 1, w(&result), 0, 0, 0), 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(op(box_, 2023, 1, 1, w(&inside), w(&over), 0), 0);
+  EXPECT_EQ(inside, 0);
+  EXPECT_EQ(over, 0);
+  EXPECT_EQ(op(box_, 2015, 0), 0);
+  stderr_of([&] {
+    EXPECT_EQ(op(box_, 2025), -1);
+    EXPECT_EQ(op(box_, 2196, 'a', w(&result), w(&inside), 0), -1);
+  });
+  struct Row {
+    int kind, handled;
+  };
+  for (const Row r : {Row{4, 1}, Row{13, 1}, Row{1, 7}, Row{7, 0}, Row{9, 7}}) {
+    int handled = 7;
+    EXPECT_EQ(op(box_, 2016, r.kind << 16, w(&handled)), 0);
+    EXPECT_EQ(handled, r.handled) << r.kind;
+  }
+}
+
+
+// Tutorial replay: a drop or drag takes the pointer back to the drag's
+// start; a focus loss shows nothing.
+int g_start_asked = 0;
+TEST_F(Superclass, ReplayingADropGoesBackToTheDragsStart) {
+  ui_global_upcalls rows{};
+  rows.dnd_get_start = [](ui_arg_point* out) {
+    ++g_start_asked;
+    *out = ui_arg_point{3, 4};
+    return 0;
+  };
+  const ui_global_upcalls saved = ui_global_upcalls_install(rows);
+  struct Row {
+    int action, asked;
+    bool moves;
+  };
+  for (const Row r : {Row{28, 1, true}, Row{50, 1, true}, Row{59, 1, true}, Row{32, 0, false}, Row{1, 0, false}}) {
+    g_start_asked = 0;
+    const std::string err = stderr_of([&] { EXPECT_EQ(op(box_, 2182, r.action), 0); });
+    EXPECT_EQ(g_start_asked, r.asked) << r.action;
+    // The box is not managed: the move is reported, not made.
+    EXPECT_EQ(err.find("is not viewable") != std::string::npos, r.moves) << r.action << err;
+  }
+  ui_global_upcalls_install(saved);
+}
+
+
+TEST_F(Superclass, ADisplayFlagGroupTurningOnOrOffRefreshesTheDevice) {
+  const DBHandle probe = make(kProbe, device_, "p");
+  g_parts[0] = g_parts[1] = g_parts[2] = _uint_get_app_window();
+  ASSERT_EQ(set_parts(device_, g_parts), 0);
+  struct Step {
+    int bit, on, flags, clear01, clear23;
+    std::vector<std::string> refreshed;
+  };
+  const Step steps[] = {
+      {1, 1, 2, 0, 1, {"p 4"}},
+      {1, 1, 2, 0, 1, {}},   // no change
+      {3, 1, 10, 0, 0, {}},  // the focus cue: this is not the focus device
+      {1, 0, 8, 1, 0, {"p 4"}},
+      {3, 0, 0, 1, 1, {}},
+  };
+  for (const Step& st : steps) {
+    refreshed().clear();
+    EXPECT_EQ(st.bit == 1 ? _ui_comp_set_display_bit1(box_, st.on) : _ui_comp_set_display_bit3(box_, st.on), 0);
+    EXPECT_EQ(get(device_, 402), st.flags) << st.bit << st.on;
+    EXPECT_EQ(_ui_comp_display_bits01_clear(box_), st.clear01) << st.bit << st.on;
+    EXPECT_EQ(_ui_comp_display_bits23_clear(box_), st.clear23) << st.bit << st.on;
+    EXPECT_EQ(refreshed(), st.refreshed) << st.bit << st.on;
+  }
+  EXPECT_EQ(_ui_comp_set_display_bit1(DB_HANDLE_ERROR, 1), -1);
+  EXPECT_EQ(_ui_comp_display_bits01_clear(DB_HANDLE_ERROR), 0);
+  // The message loop's request after the Alt key: both cues on.
+  uiw_comp_set_display_bits(box_, 2 | 8);
+  EXPECT_EQ(get(device_, 402), 10);
+  ASSERT_EQ(set_parts(device_, nullptr), 0);
+  _ui_krn_get_methods(probe)->free_instance_data(probe);
+}
+
+
+TEST_F(Superclass, TheOpenMenuUnderAPointIsFoundUpTheStack) {
+  const DBHandle outer = make(kMenu, device_, "outer");
+  const DBHandle inner = make(kMenu, device_, "inner");
+  const int rects[2][4] = {{0, 0, 50, 50}, {10, 10, 10, 10}};
+  const DBHandle menus[2] = {outer, inner};
+  for (int m = 0; m < 2; ++m) ASSERT_EQ(op(menus[m], 2297, w(rects[m])), 0);
+  _ui_active_menus_reset();
+  stderr_of([&] {
+    _ui_push_active_menu(outer);
+    _ui_push_active_menu(inner);
+  });
+  struct Row {
+    DBHandle from;
+    int x, y;
+    DBHandle found;
+  };
+  const Row rows[] = {
+      {DB_HANDLE_ERROR, 15, 15, outer},  // from the bottom
+      {inner, 15, 15, inner},
+      {inner, 30, 30, DB_HANDLE_ERROR},
+      {DB_HANDLE_ERROR, 50, 5, DB_HANDLE_ERROR},  // the right edge is outside
+      {box_, 15, 15, DB_HANDLE_ERROR},            // not on the stack
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(_ui_find_active_menu(r.from, r.x, r.y), r.found) << r.x << "," << r.y;
+    EXPECT_EQ(_ui_point_in_active_menu(r.from, r.x, r.y), r.found != DB_HANDLE_ERROR ? 1 : 0);
+  }
+  put(outer, 313, 0);
+  EXPECT_EQ(_ui_find_active_menu(DB_HANDLE_ERROR, 15, 15), inner) << "a menu not managed is passed over";
+  _ui_active_menus_reset();
+  for (DBHandle c : {outer, inner}) _ui_krn_get_methods(c)->free_instance_data(c);
 }
 
 }  // namespace

@@ -5,12 +5,17 @@
 #include <climits>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "coreservices/zelfunc.h"
 #include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "plat/sound.h"
 #include "plat/wm_input.h"
+#include "uikernel/attr.h"
+#include "uikernel/db.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/images.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/resources_upcalls.h"
@@ -298,6 +303,71 @@ TEST_F(ServicesTest, LookAndFeelAndDisplayKind) {
   int w = 0, h = 0;
   _ui_get_screen_size(&w, &h);
   EXPECT_EQ(w, 1000);
+}
+
+
+// The host's image debugger hears the images the shown components of a
+// mapped, managed device use; hidden subtrees and images marked with flag
+// bit 0 stay out.
+std::vector<std::string>& debugged() {
+  static std::vector<std::string> d;
+  return d;
+}
+void record_images(int count, const char* const* names) {
+  debugged().clear();
+  for (int i = 0; i < count; ++i) debugged().emplace_back(names[i]);
+}
+
+TEST_F(ServicesTest, TheImageDebuggerHearsTheShownComponentsImages) {
+  ASSERT_EQ(db_initialize(29), 1);
+  const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+  ASSERT_EQ(_ui_krn_init_attr_db(ui), 0);
+  ASSERT_EQ(_ui_krn_init_image_db(ui), 0);
+  const DBHandle root = uip_instance_root_start(ui);
+  const auto flag = [](DBHandle key, int id, int on) {
+    db_add_value(key, id, DB_TYPE_INT1, reinterpret_cast<const void*>(static_cast<intptr_t>(on)), 0);
+  };
+  const auto node = [&](DBHandle parent, const char* name, DBHandle device) {
+    const DBHandle key = db_add_subkey(parent, name, DB_STORAGE_PLAIN);
+    const DBHandle own = device == DB_HANDLE_ERROR ? key : device;
+    db_add_value(key, 737, DB_TYPE_INT32, reinterpret_cast<const void*>(static_cast<intptr_t>(own)), 0);
+    return key;
+  };
+  const DBHandle dialog = node(root, "dialog", DB_HANDLE_ERROR);
+  flag(dialog, 43, 1);
+  flag(dialog, 313, 1);
+  db_add_value(dialog, 438, DB_TYPE_ASCII, "title", 0);
+  const DBHandle button = node(dialog, "button", dialog);
+  flag(button, 3, 1);
+  db_add_value(button, 1, DB_TYPE_ASCII, "icon", 0);
+  const char* symbols[] = {"sym", "marked", "unknown"};
+  db_add_value(button, 278, DB_TYPE_ASCII_ARRAY, symbols, 3);
+  const DBHandle hidden = node(dialog, "hidden", dialog);
+  flag(hidden, 3, 0);
+  db_add_value(hidden, 1, DB_TYPE_ASCII, "secret", 0);
+  for (const char* name : {"title", "icon", "sym", "marked", "secret"}) _ui_krn_image_add(name, 0);
+  _ui_krn_image_set_flags(_ui_krn_image_find("marked"), 1);
+
+  debugged().clear();
+  _ui_services_show_debug_image(button);
+  EXPECT_TRUE(debugged().empty()) << "no host function bound";
+  _ui_services_forget();
+  ASSERT_EQ(zel_bind("dbg_show_image", reinterpret_cast<zel_function>(record_images)), 1);
+  _ui_services_show_debug_image(button);
+  EXPECT_EQ(debugged(), (std::vector<std::string>{"title", "icon", "sym"}));
+  struct Row {
+    DBHandle component;
+    int mapped;
+    bool heard;
+  };
+  for (const Row r : {Row{hidden, 1, false}, Row{button, 0, false}, Row{dialog, 1, true}}) {
+    debugged().clear();
+    db_modify_value_by_name(dialog, 43, reinterpret_cast<const void*>(static_cast<intptr_t>(r.mapped)), 0);
+    _ui_services_show_debug_image(r.component);
+    EXPECT_EQ(!debugged().empty(), r.heard) << db_key_name(r.component) << " mapped " << r.mapped;
+  }
+  uip_instance_root_stop();
+  db_terminate();
 }
 
 }  // namespace

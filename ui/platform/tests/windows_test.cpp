@@ -9,6 +9,7 @@
 #include "plat/gdi.h"
 #include "plat/handle.h"
 #include "plat/window.h"
+#include "plat/wm_input.h"
 #include "uikernel/db.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uip_test_support.h"
@@ -198,6 +199,41 @@ TEST_F(WindowsTest, RedrawingAWindowLeavesItsChildrenUnlessTheTreeIsAsked) {
   pump();
   EXPECT_TRUE(painted().empty()) << "hidden";
   _ui_set_display_type(saved);
+}
+
+
+// The deepest toolkit window under the pointer names the component; the
+// accepting flag refuses one that takes no input (here: no device).
+TEST_F(WindowsTest, TheComponentUnderThePointerIsTheDeepestWindows) {
+  const int saved_type = _ui_display_type();
+  _ui_set_display_type(2);
+  const DBHandle device = db_add_subkey(_ui_krn_instance_db_root(), "dlg", DB_STORAGE_PLAIN);
+  const DBHandle panel = component("panel", device);
+  const DBHandle loose = db_add_subkey(_ui_krn_instance_db_root(), "loose", DB_STORAGE_PLAIN);
+  HWND dialog = make(toolkit_, WS_POPUP | WS_VISIBLE, nullptr, 100, 100, 60, 60);
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, static_cast<LONG_PTR>(panel));
+  HWND inner = make(toolkit_, WS_CHILD | WS_VISIBLE, dialog, 10, 10, 20, 20);
+  SetWindowLongPtrW(inner, GWLP_USERDATA, static_cast<LONG_PTR>(loose));
+  HWND hidden = make(toolkit_, WS_CHILD, dialog, 40, 40, 10, 10);
+  SetWindowLongPtrW(hidden, GWLP_USERDATA, static_cast<LONG_PTR>(loose));
+  struct Row {
+    int x, y, accepting;
+    DBHandle found;
+  };
+  const Row rows[] = {
+      {115, 115, 0, loose},             // the child window
+      {105, 105, 0, panel},             // the dialog around it
+      {145, 145, 0, panel},             // a hidden child is passed over
+      {115, 115, 1, DB_HANDLE_ERROR},   // no device: no input
+      {1500, 900, 0, DB_HANDLE_ERROR},  // nothing there
+  };
+  for (const Row& r : rows) {
+    ASSERT_NE(SetCursorPos(r.x, r.y), FALSE);
+    EXPECT_EQ(_ui_comp_under_pointer(r.accepting), r.found) << r.x << "," << r.y;
+  }
+  _ui_set_display_type(0);
+  EXPECT_EQ(_ui_comp_under_pointer(0), DB_HANDLE_ERROR) << "no windows without graphics";
+  _ui_set_display_type(saved_type);
 }
 
 }  // namespace

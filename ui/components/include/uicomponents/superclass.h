@@ -13,6 +13,9 @@
 /// methods, and the superclass's operation list; 0.
 int _ui_superclass_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
                                ui_instance_methods* methods);
+/// Gives the component the shared empty parts record (the create entry of
+/// the no-graphics row of classes that need one); 0.
+int _ui_superclass_init_parts(DBHandle parent, DBHandle component);
 /// The do_operation every class passes unknown operations to; 0 or -1.
 int superclass_do_operation(DBHandle component, int operation, ui_arg_cursor* args);
 

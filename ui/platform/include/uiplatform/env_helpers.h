@@ -35,6 +35,11 @@ DBHandle _ui_bottom_active_menu();
 int _ui_active_menu_count(DBHandle* out);
 /// Forgets the stack (toolkit end, tests).
 void _ui_active_menus_reset();
+/// The first managed menu from menu (DB_HANDLE_ERROR: the bottom) up the
+/// stack whose rectangle holds the point; DB_HANDLE_ERROR for none or for
+/// a menu not on the stack.
+DBHandle _ui_find_active_menu(DBHandle menu, int x, int y);
+int _ui_point_in_active_menu(DBHandle menu, int x, int y);
 
 // ---- Redraw list: {depth, component}, deepest first -----------------------------------------
 

@@ -49,6 +49,16 @@ int _ui_window_reparent(void* window, void* parent);
 /// window (_ClassParts) through ClientToScreen; without graphics 1, 1 for
 /// a component with native parts. 1 when found, else 0 (outputs 0).
 int _ui_get_screen_pos(DBHandle component, int* x, int* y);
+/// The component of the deepest window under the pointer (a toolkit
+/// window's virtual children included); DB_HANDLE_ERROR for none, without
+/// windows, or, with accepting set, when the component takes no input now.
+DBHandle _ui_comp_under_pointer(int accepting);
+/// When the host binds "dbg_show_image" (looked up once): hands it the
+/// names of the images the shown components of the component's device use,
+/// when the component and its ancestors are shown and the device is mapped
+/// and managed (the row behind uikernel/platform_upcalls.h's
+/// _ui_show_debug_image).
+void _ui_services_show_debug_image(DBHandle component);
 /// Keeps the first handle; 0 when it equals the kept one (or none was
 /// kept), else -1.
 int _ui_set_instance(HINSTANCE instance);

@@ -1,0 +1,233 @@
+// Menu navigation in the superclass: a container that keeps its current
+// item in _MenuSelection moves it with the pointer, the arrow keys and
+// mnemonics; any other component gives the plain answers.
+#include <cctype>
+#include <vector>
+
+#include "rtlcore/memmgr.h"
+#include "superclass_internal.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/menus.h"
+#include "uikernel/relations.h"
+#include "uikernel/tools_upcalls.h"
+#include "uiplatform/services.h"
+#include "uiresources/key_table.h"
+
+namespace {
+
+constexpr int kAttrMenuSelection = 180;
+constexpr int kOpSelect = 2014, kOpActivate = 2015, kOpKey = 2016, kOpMotion = 2023, kOpMnemonic = 2196;
+constexpr int kKeyBackwards = 6, kKeyForwards = 7;
+
+// The items in child order.
+std::vector<DBHandle> items_of(DBHandle menu) {
+  DBHandle* list = nullptr;
+  const int count = _ui_krn_build_child_list(menu, &list);
+  std::vector<DBHandle> items(list, list + (list != nullptr ? count : 0));
+  _ui_krn_free_list(&list);
+  return items;
+}
+
+bool usable(DBHandle item) {
+  int visible = 1;
+  if (_ui_krn_has_attr(item, kAttrVisible) == 1) visible = _ui_attr_retrieve_int(item, kAttrVisible);
+  return _ui_krn_is_private_class(item) != 1 && visible != 0 && _ui_krn_is_managed(item) == 1;
+}
+
+int current_index(DBHandle menu) { return _ui_attr_retrieve_int(menu, kAttrMenuSelection); }
+
+DBHandle current_item(DBHandle menu) {
+  const std::vector<DBHandle> items = items_of(menu);
+  const int index = current_index(menu);
+  return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<size_t>(index)] : DB_HANDLE_ERROR;
+}
+
+void set_current(DBHandle menu, int index) {
+  _ui_attr_modify_int(menu, kAttrMenuSelection, reinterpret_cast<const void*>(static_cast<intptr_t>(index)));
+}
+
+void deselect(DBHandle item) {
+  if (item != DB_HANDLE_ERROR) _ui_krn_class_do_operation(item, kOpSelect, 0, nullptr, -1, -1, 0);
+}
+
+// The last usable item whose rectangle (right and bottom edges excluded)
+// holds the point; -1 for none.
+int child_at_point(DBHandle menu, int x, int y) {
+  const std::vector<DBHandle> items = items_of(menu);
+  for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
+    const DBHandle item = items[static_cast<size_t>(i)];
+    if (!usable(item)) continue;
+    const int ix = _ui_attr_retrieve_int(item, kAttrX), iy = _ui_attr_retrieve_int(item, kAttrY);
+    const int iw = _ui_attr_retrieve_int(item, kAttrWidth), ih = _ui_attr_retrieve_int(item, kAttrHeight);
+    if (x >= ix && x < ix + iw && y >= iy && y < iy + ih) return i;
+  }
+  return -1;
+}
+
+// Makes the item at index current, deselecting the one before.
+void make_current(DBHandle menu, int index) {
+  if (index == current_index(menu)) return;
+  deselect(current_item(menu));
+  set_current(menu, index);
+}
+
+int select_item(DBHandle menu, int flag, int* result, int x, int y, int extra) {
+  if (flag == 0) {
+    deselect(current_item(menu));
+    set_current(menu, -1);
+    return 0;
+  }
+  const int index = x >= 0 && y >= 0 ? child_at_point(menu, x, y) : -1;
+  make_current(menu, index);
+  const DBHandle item = current_item(menu);
+  if (item == DB_HANDLE_ERROR) {
+    if (result != nullptr) *result = 0;
+    return 0;
+  }
+  const int answer = _ui_krn_class_do_operation(item, kOpSelect, flag, result, x, y, extra);
+  uit()._ui_help_event(3);
+  return answer;
+}
+
+int menu_key(DBHandle menu, int key, int* handled) {
+  const int kind = (key >> 16) & 0xFF;
+  const DBHandle item = current_item(menu);
+  if (kind == 1 || kind == 4 || kind == 5 || kind == 13) {
+    int answer = 1;
+    if (item != DB_HANDLE_ERROR) _ui_krn_class_do_operation(item, kOpKey, key, &answer);
+    if (handled != nullptr) *handled = answer;
+    return 0;
+  }
+  if (kind == kKeyBackwards || kind == kKeyForwards) {
+    // From the current item on, in the key's direction, until one takes it.
+    const std::vector<DBHandle> items = items_of(menu);
+    const int n = static_cast<int>(items.size()), step = kind == kKeyForwards ? 1 : -1;
+    int at = current_index(menu);
+    if (at < 0 || at >= n) at = kind == kKeyForwards ? 0 : n - 1;
+    int taken = -1;
+    for (int i = at; i >= 0 && i < n; i += step) {
+      const DBHandle candidate = items[static_cast<size_t>(i)];
+      if (!usable(candidate)) continue;
+      int answer = 0;
+      _ui_krn_class_do_operation(candidate, kOpKey, key, &answer);
+      if (answer != 0) {
+        taken = i;
+        break;
+      }
+    }
+    if (taken != current_index(menu)) {
+      if (taken == -1) deselect(item);
+      set_current(menu, taken);
+    }
+    if (handled != nullptr) *handled = taken != -1 ? 1 : 0;
+    return 0;
+  }
+  if (item != DB_HANDLE_ERROR) _ui_krn_class_do_operation(item, kOpSelect, 1, nullptr, -1, -1, 1);
+  uit()._ui_help_event(3);
+  if (handled != nullptr) *handled = 0;
+  return 0;
+}
+
+int menu_motion(DBHandle menu, int x, int y, int* inside, int* over, int extra) {
+  if (const DBHandle item = current_item(menu); item != DB_HANDLE_ERROR) {
+    int claimed = 0, over_item = 0;
+    _ui_krn_class_do_operation(item, kOpMotion, x, y, &claimed, &over_item, extra);
+    if (claimed != 0) {
+      if (inside != nullptr) *inside = claimed;
+      if (over != nullptr) *over = over_item;
+      return 0;
+    }
+  }
+  int sx = 0, sy = 0;
+  _ui_get_screen_pos(menu, &sx, &sy);
+  const int rx = x - sx, ry = y - sy;
+  make_current(menu, child_at_point(menu, rx, ry));
+  const DBHandle item = current_item(menu);
+  if (item == DB_HANDLE_ERROR) {
+    if (over != nullptr) *over = 0;
+    return 0;
+  }
+  int result = 0;
+  _ui_krn_class_do_operation(item, kOpSelect, 1, &result, rx, ry, extra);
+  if (inside != nullptr) *inside = 1;
+  if (over != nullptr) *over = result != 0 && _ui_krn_is_container_class(item) != 1 ? 0 : 1;
+  if (_ui_krn_has_attr(item, kAttrHelpText) == 1) uit()._ui_help_event(3);
+  return 0;
+}
+
+int menu_mnemonic(DBHandle menu, int character, int* found, int* container, void* third) {
+  // A current item that answers the empty key (an open cascade) takes the
+  // mnemonic first.
+  if (const DBHandle item = current_item(menu); item != DB_HANDLE_ERROR) {
+    int answer = 0;
+    if (_ui_krn_class_do_operation(item, kOpKey, 0, nullptr, &answer) != 0) {
+      return _ui_krn_class_do_operation(item, kOpMnemonic, character, found, container, third);
+    }
+  }
+  if (character < 0 || character >= 128) return 0;
+  const int upper = std::toupper(character);
+  const int key = upper | (upper & 0xFF) << 16 | 1 << 26;
+  DBHandle target = DB_HANDLE_ERROR;
+  int duplicate = 0;
+  const int answer = _ui_krn_find_mnemonic(menu, key, &target, &duplicate);
+  if (found != nullptr) *found = answer;
+  if (container != nullptr) *container = answer != 0 && _ui_krn_is_container_class(target) == 1 ? 1 : 0;
+  return 0;
+}
+
+}  // namespace
+
+int superclass_menu_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  const bool menu = _ui_krn_has_attr(c, kAttrMenuSelection) == 1;
+  switch (operation) {
+    case kOpSelect: {
+      const int flag = args->next_int();
+      auto* result = static_cast<int*>(args->next_ptr());
+      const int x = args->next_int(), y = args->next_int(), extra = args->next_int();
+      if (menu) return select_item(c, flag, result, x, y, extra);
+      if (result != nullptr) *result = 0;
+      return 0;
+    }
+    case kOpActivate: {
+      void* argument = args->next_ptr();
+      const DBHandle item = menu ? current_item(c) : DB_HANDLE_ERROR;
+      return item != DB_HANDLE_ERROR ? _ui_krn_class_do_operation(item, kOpActivate, argument) : 0;
+    }
+    case kOpKey: {
+      const int key = args->next_int();
+      auto* handled = static_cast<int*>(args->next_ptr());
+      if (menu) return menu_key(c, key, handled);
+      const int kind = (key >> 16) & 0xFF;
+      if (kind == 4 || kind == 5 || kind == 13) {
+        if (handled != nullptr) *handled = 1;
+      } else if (kind == kKeyBackwards || kind == kKeyForwards) {
+        _ui_krn_class_do_operation(c, kOpSelect, 1, handled, -1, -1, 0);
+      }
+      return 0;
+    }
+    case kOpMotion: {
+      const int x = args->next_int(), y = args->next_int();
+      auto* inside = static_cast<int*>(args->next_ptr());
+      auto* over = static_cast<int*>(args->next_ptr());
+      const int extra = args->next_int();
+      if (menu) return menu_motion(c, x, y, inside, over, extra);
+      if (inside != nullptr) *inside = 0;
+      if (over != nullptr) *over = 0;
+      return 0;
+    }
+    case 2025:
+      if (!menu) return -1;
+      deselect(current_item(c));
+      set_current(c, -1);
+      return 0;
+    default: {
+      const int character = args->next_int();
+      auto* found = static_cast<int*>(args->next_ptr());
+      auto* container = static_cast<int*>(args->next_ptr());
+      void* third = args->next_ptr();
+      return menu ? menu_mnemonic(c, character, found, container, third) : -1;
+    }
+  }
+}

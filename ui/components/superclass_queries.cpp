@@ -1,0 +1,322 @@
+// The superclass's further operations: native fonts and colours, the
+// picture of a displayed component, popup menus, the pointer, the replay
+// of recorded actions, attribute types and sizes, and the questions and
+// notifications every component answers.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "plat/gdi.h"
+#include "superclass_internal.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/classes.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/fonts.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/manage.h"
+#include "uikernel/menus.h"
+#include "uikernel/relations.h"
+#include "uikernel/tools_upcalls.h"
+#include "uikernel/uimsg.h"
+#include "uiplatform/colors.h"
+#include "uiplatform/cursors.h"
+#include "uiplatform/env_helpers.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/graphics.h"
+#include "uiplatform/services.h"
+
+namespace {
+
+constexpr int kUnset = -32768;
+constexpr int kAttrSensitive = 5, kAttrMapped = 43, kAttrPopupMenu = 207;
+constexpr int kOpAddComponent = 2053, kOpDeleteComponent = 2085, kOpMoveCursor = 2185;
+constexpr int kActDrag = 27, kActDrop = 28, kActFocusIn = 31, kActFocusOut = 32, kActDragOver = 50, kActDragEnter = 59;
+
+const char* path(DBHandle c) {
+  const char* p = _ui_msg_component_path(c);
+  return p != nullptr ? p : "";
+}
+
+// ---- Native fonts, colours and pictures -------------------------------------------------------
+
+int sysdep_font(DBHandle c, int id, void** out) {
+  if (out == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: NULL return pointer given for component <%s>", "GetSysdepFont", path(c));
+    return -1;
+  }
+  if (id < 0 || id > 6) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Invalid font given for component <%s>", "GetSysdepFont", path(c));
+    return -1;
+  }
+  void* native = _ui_font_native(_ui_krn_font_by_id(id));
+  if (native == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: _ui_krn_font_get_sysdep_handle FAILED for component <%s>",
+                  "superclass_do_operation", path(c));
+    return -1;
+  }
+  *out = native;
+  return 0;
+}
+
+// A toolkit colour (0-255) or a direct RGB value (bit 24).
+int sysdep_color(DBHandle c, int color, COLORREF* out) {
+  if (out == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: NULL return pointer given for component <%s>", "GetSysdepColor", path(c));
+    return -1;
+  }
+  if (!((color >= 0 && color <= 255) || (color & 0x1000000) != 0)) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Invalid color given for component <%s>", "GetSysdepColor", path(c));
+    return -1;
+  }
+  *out = _ui_color_to_rgb(color);
+  return 0;
+}
+
+int component_bitmap(DBHandle c, HBITMAP* out) {
+  if (out == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "GetComponentSysdepImage: NULL pointer for image");
+    return -1;
+  }
+  if (_ui_krn_is_realized(c) != 1) {
+    _ui_msg_error(UI_MSG_APPLICATION, "GetComponentSysdepImage: Component %s has not been displayed", path(c));
+    return -1;
+  }
+  return superclass_sysdep_image(c, out);
+}
+
+// ---- Popup menus ------------------------------------------------------------------------------
+
+int add_popup_menu(DBHandle c, ui_arg_cursor* args) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  void* class_name = args->next_ptr();
+  const int flag = args->next_int();
+  const DBHandle owner = _ui_krn_get_owner(c);
+  if (_ui_krn_has_attr(owner, kAttrPopupMenu) != 1) return -1;
+  if (_ui_krn_class_do_operation(_ui_krn_get_device(owner), kOpAddComponent, name, class_name, flag) != 0) return -1;
+  return _ui_attr_modify_int(owner, kAttrPopupMenu, name != nullptr ? name : "");
+}
+
+int delete_popup_menu(DBHandle c) {
+  const DBHandle owner = _ui_krn_get_owner(c);
+  if (_ui_krn_has_attr(owner, kAttrPopupMenu) != 1) return -1;
+  const auto* current = static_cast<const char*>(_ui_attr_retrieve_ptr(owner, kAttrPopupMenu));
+  if (current == nullptr || *current == '\0') return -1;
+  const std::string name = current;
+  if (_ui_attr_modify_int(owner, kAttrPopupMenu, "") != 0) return -1;
+  return _ui_krn_class_do_operation(_ui_krn_get_device(owner), kOpDeleteComponent, name.c_str()) == 0 ? 0 : -1;
+}
+
+// ---- The pointer ------------------------------------------------------------------------------
+
+// The component's screen position plus (x, y), -32768 standing for the
+// middle, kept on the monitor that holds the component.
+void pointer_target(DBHandle c, int* x, int* y) {
+  int sx = 0, sy = 0;
+  _ui_get_screen_pos(c, &sx, &sy);
+  if (*x == kUnset) *x = _ui_attr_retrieve_int(c, kAttrWidth) / 2;
+  if (*y == kUnset) *y = _ui_attr_retrieve_int(c, kAttrHeight) / 2;
+  *x += sx;
+  *y += sy;
+  ui_rect_t monitor{};
+  _ui_get_monitor_area(c, nullptr, &monitor);
+  if (*x < monitor.x) *x = monitor.x;
+  if (*x >= monitor.x + monitor.width) *x = monitor.x + monitor.width;
+  if (*y < monitor.y) *y = monitor.y;
+  if (*y >= monitor.y + monitor.height) *y = monitor.y + monitor.height;
+}
+
+int set_cursor_pos(DBHandle c, int x, int y) {
+  pointer_target(c, &x, &y);
+  _ui_set_cursor_pos(x, y);
+  return 0;
+}
+
+// The desktop performs the motion; another component first checks that it
+// can be seen.
+int move_cursor(DBHandle c, int x, int y, int flag) {
+  const DBHandle desktop = _ui_krn_get_desktop();
+  if (c == desktop) return _ui_set_cursor_pos(x, y) == -1 ? -1 : 0;
+  _ui_redraw_all_windows();
+  _ui_process_pending_changes();
+  DBHandle top = DB_HANDLE_ERROR;
+  int sensitive = 1;
+  const bool lent = _ui_attr_retrieve(c, kAttrSensitive, &sensitive) >= 0 && sensitive == 0;
+  if (lent) _ui_attr_modify_int(c, kAttrSensitive, reinterpret_cast<const void*>(intptr_t{1}));
+  if (_ui_krn_is_available(c, 1) != 0) top = _ui_krn_get_top_component(c);
+  if (lent) _ui_attr_modify_int(c, kAttrSensitive, reinterpret_cast<const void*>(intptr_t{0}));
+  int mapped = 1;
+  if (top == DB_HANDLE_ERROR || _ui_krn_is_managed(top) != 1 ||
+      (_ui_attr_retrieve(top, kAttrMapped, &mapped) >= 0 && mapped == 0)) {
+    _ui_msg_error(UI_MSG_APPLICATION, "MoveCursor: component %s is not viewable", path(c));
+    return 0;
+  }
+  pointer_target(c, &x, &y);
+  if (desktop != DB_HANDLE_ERROR) _ui_krn_class_do_operation(desktop, kOpMoveCursor, x, y, flag);
+  return 0;
+}
+
+// Shows a recorded action in tutorial playback: the menus that lead to the
+// component open and the pointer goes where a user's would.
+int replay_action(DBHandle c, int action) {
+  if (action == kActFocusOut) return 0;
+  _ui_krn_display_menu_path(c);
+  switch (action) {
+    case kActDrag:
+      move_cursor(c, kUnset, kUnset, 1);
+      uit()._ui_help_event(1);
+      break;
+    case kActFocusIn:
+      move_cursor(c, kUnset, kUnset, 0);
+      uit()._ui_help_event(1);
+      _ui_krn_set_device_focus(c);
+      break;
+    case kActDrop:
+    case kActDragOver:
+    case kActDragEnter: {
+      // Back to where the drag started.
+      ui_arg_point start{};
+      uig_dnd_get_start(&start);
+      move_cursor(c, start.x, start.y, action == kActDrop ? 1 : 0);
+      break;
+    }
+    default: break;
+  }
+  return 0;
+}
+
+// ---- Attributes -------------------------------------------------------------------------------
+
+int attr_type(int id, int* out) {
+  int code = 0;
+  if (_ui_krn_attr_data_type(id, &code) != 0) {
+    const bool inside = id >= 1 && id <= 735;
+    if (out != nullptr) *out = inside ? 6 : -1;
+    return inside ? 0 : -1;
+  }
+  int type = -1;
+  switch (code & 0xFF) {
+    case 1:
+    case 6:
+    case 7:
+    case 8: type = 2; break;
+    case 2: type = 3; break;
+    case 3: type = 0; break;
+    case 4: type = 1; break;
+    case 5: type = 6; break;
+    default: break;
+  }
+  if (type == -1 || id < 1 || id > 735) {
+    if (out != nullptr) *out = -1;
+    return -1;
+  }
+  if ((code & 0x100) != 0) type += 0x80;
+  if (out != nullptr) *out = type;
+  return 0;
+}
+
+int attr_size(int id, int* out) {
+  int code = 0;
+  if (_ui_krn_attr_data_type(id, &code) != 0) {
+    if (out != nullptr) *out = -1;
+    return -1;
+  }
+  int bits = 0;
+  switch (code & 0xFF) {
+    case 1:
+    case 3:
+    case 4:
+    case 5: bits = 32; break;
+    case 2: bits = 64; break;
+    case 6: bits = 1; break;
+    case 7: bits = 8; break;
+    case 8: bits = 16; break;
+    default: break;
+  }
+  if (out != nullptr) *out = bits;
+  return bits != 0 ? 0 : -1;
+}
+
+}  // namespace
+
+int superclass_extra_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  switch (operation) {
+    case 2083: {
+      const int id = args->next_int();
+      return sysdep_font(c, id, static_cast<void**>(args->next_ptr()));
+    }
+    case 2084: {
+      const int color = args->next_int();
+      return sysdep_color(c, color, static_cast<COLORREF*>(args->next_ptr()));
+    }
+    case 2267: return component_bitmap(c, static_cast<HBITMAP*>(args->next_ptr()));
+    case 2351: return add_popup_menu(c, args);
+    case 2352: return delete_popup_menu(c);
+    case 2184: {
+      const int x = args->next_int(), y = args->next_int();
+      return set_cursor_pos(c, x, y);
+    }
+    case 2185: {
+      const int x = args->next_int(), y = args->next_int(), flag = args->next_int();
+      return move_cursor(c, x, y, flag);
+    }
+    case 2182: return replay_action(c, args->next_int());
+    case 2014:
+    case 2015:
+    case 2016:
+    case 2023:
+    case 2025:
+    case 2196: return superclass_menu_operation(c, operation, args);
+    case 2363:
+    case 2364: {
+      const int id = args->next_int();
+      auto* out = static_cast<int*>(args->next_ptr());
+      return operation == 2363 ? attr_type(id, out) : attr_size(id, out);
+    }
+    case 2367: {
+      const int id = args->next_int();
+      auto* owner = static_cast<int*>(args->next_ptr());
+      auto* level = static_cast<int*>(args->next_ptr());
+      int flag = 0;
+      const int master = _ui_krn_attr_master(c, id, &flag);
+      if (owner != nullptr) *owner = master;
+      if (level != nullptr) *level = master == UI_ATTR_LIST_END ? 0 : flag;
+      return 0;
+    }
+    case 2172: {
+      if (auto* answer = static_cast<int*>(args->next_ptr()); answer != nullptr) *answer = 1;
+      return 0;
+    }
+    case 2193: {
+      void* asked = args->next_ptr();
+      void* replacement = args->next_ptr();
+      const DBHandle parent = _ui_krn_get_parent(c);
+      if (_ui_krn_get_device(c) == c || parent == DB_HANDLE_ERROR || parent == c) return 0;
+      return _ui_krn_class_do_operation(parent, 2193, asked, replacement);
+    }
+    case 2312: {
+      const int kind = args->next_int();
+      if (auto* answer = static_cast<int*>(args->next_ptr()); answer != nullptr) {
+        *answer = kind == 3 || kind == 4 || kind == 15 ? 1 : 0;
+      }
+      return 0;
+    }
+    // Notifications and questions that only some classes act on; a drag
+    // over a component has no menu to open here.
+    case 2112:
+    case 2122:
+    case 2123:
+    case 2124:
+    case 2125:
+    case 2170:
+    case 2183:
+    case 2192:
+    case 2198:
+    case 2278:
+    case 2340: return 0;
+    default:
+      _ui_msg_error(UI_MSG_APPLICATION, "Unsupported operation %d, for component: %s", operation, path(c));
+      return -1;
+  }
+}
