@@ -97,6 +97,29 @@ void combine_spans(const RECT* a, size_t na, const RECT* b, size_t nb, Op op, Sp
   }
 }
 
+// Appends whole bands of another banded region (n rectangles, starting at a
+// band) as they are: the caller has dealt with the band above them, and
+// bands of one banded region never join each other. With widen, the box's
+// left and right take them in (a union leaves that to its caller).
+void append_bands(Region& out, const RECT* r, size_t n, size_t& last_band, bool widen) {
+  if (n == 0) return;
+  const size_t have = out.rects.size();
+  out.rects.insert(out.rects.end(), r, r + n);
+  if (widen) {
+    LONG left = out.box.left, right = out.box.right;
+    for (size_t i = 0; i < n; ++i) {
+      left = std::min(left, r[i].left);
+      right = std::max(right, r[i].right);
+    }
+    out.box.left = left;
+    out.box.right = right;
+  }
+  const LONG top = r[n - 1].top;
+  size_t k = n - 1;
+  while (k > 0 && r[k - 1].top == top) --k;
+  last_band = have + k;
+}
+
 }  // namespace
 
 void Region::rebox() {
@@ -219,7 +242,25 @@ Region combine(const Region& a, const Region& b, Op op) {
   size_t last_band = SIZE_MAX;
   size_t i = 0, j = 0;
   LONG ybot = std::min(ra[0].top, rb[0].top);
-  size_t ie = band_end(ra, 0), je = band_end(rb, 0);
+  // The box of a union is the boxes' union; other results widen theirs as
+  // bands are added.
+  const bool widen = op != Op::Or;
+  // The bands of one region that end above the other's first band are
+  // kept or dropped whole; the bands are sorted by bottom too.
+  auto above = [](const std::vector<RECT>& r, LONG limit) {
+    return static_cast<size_t>(
+        std::partition_point(r.begin(), r.end(), [limit](const RECT& q) { return q.bottom <= limit; }) - r.begin());
+  };
+  if (const size_t n = above(ra, rb[0].top); n > 0) {
+    if (keep_a) append_bands(out, ra.data(), n, last_band, widen);
+    ybot = ra[n - 1].bottom;
+    i = n;
+  } else if (const size_t m = above(rb, ra[0].top); m > 0) {
+    if (keep_b) append_bands(out, rb.data(), m, last_band, widen);
+    ybot = rb[m - 1].bottom;
+    j = m;
+  }
+  size_t ie = i < ra.size() ? band_end(ra, i) : i, je = j < rb.size() ? band_end(rb, j) : j;
   while (i < ra.size() && j < rb.size()) {
     const LONG at = ra[i].top, bt = rb[j].top;
     LONG ytop;
@@ -248,18 +289,19 @@ Region combine(const Region& a, const Region& b, Op op) {
       if (j < rb.size()) je = band_end(rb, j);
     }
   }
-  // What is left of one region lies below the other.
-  for (; keep_a && i < ra.size();) {
-    ie = band_end(ra, i);
-    const LONG top = std::max(ra[i].top, ybot);
-    push_rects(out, top, ra[i].bottom, &ra[i], ie - i, last_band);
-    i = ie;
-  }
-  for (; keep_b && j < rb.size();) {
-    je = band_end(rb, j);
-    const LONG top = std::max(rb[j].top, ybot);
-    push_rects(out, top, rb[j].bottom, &rb[j], je - j, last_band);
-    j = je;
+  // What is left of one region lies below the other: its first band may
+  // have been cut at ybot and may join the band above; the rest pass whole.
+  auto rest = [&](const std::vector<RECT>& r, size_t k) {
+    if (k >= r.size()) return;
+    const size_t ke = band_end(r, k);
+    push_rects(out, std::max(r[k].top, ybot), r[k].bottom, &r[k], ke - k, last_band);
+    append_bands(out, r.data() + ke, r.size() - ke, last_band, widen);
+  };
+  if (keep_a) rest(ra, i);
+  if (keep_b) rest(rb, j);
+  if (!widen) {
+    out.box.left = std::min(a.box.left, b.box.left);
+    out.box.right = std::max(a.box.right, b.box.right);
   }
   finish_box(out);
   return out;

@@ -764,9 +764,11 @@ TEST(GdiRegion, RandomCombinationsMatchPixelSets) {
   std::uniform_int_distribution<int> c(0, 24);
   const int modes[] = {RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF};
   for (int round = 0; round < 60; ++round) {
-    auto random_region = [&](std::vector<RECT>& rs) {
+    // From one rectangle (the whole bands above and below it pass through)
+    // to eight.
+    auto random_region = [&](std::vector<RECT>& rs, int count) {
       HRGN r = CreateRectRgn(0, 0, 0, 0);
-      for (int i = 0; i < 4; ++i) {
+      for (int i = 0; i < count; ++i) {
         RECT q{c(rng), c(rng), c(rng), c(rng)};
         if (q.left > q.right) std::swap(q.left, q.right);
         if (q.top > q.bottom) std::swap(q.top, q.bottom);
@@ -778,7 +780,7 @@ TEST(GdiRegion, RandomCombinationsMatchPixelSets) {
       return r;
     };
     std::vector<RECT> ra, rb;
-    HRGN a = random_region(ra), b = random_region(rb);
+    HRGN a = random_region(ra, 1 + round % 8), b = random_region(rb, 1 + (round / 8) % 8);
     auto in = [](const std::vector<RECT>& rs, int x, int y) {
       for (const RECT& q : rs)
         if (x >= q.left && x < q.right && y >= q.top && y < q.bottom) return true;
@@ -789,12 +791,19 @@ TEST(GdiRegion, RandomCombinationsMatchPixelSets) {
       CombineRgn(d, a, b, mode);
       const auto rs = rects_of(d);
       expect_banded(rs);
+      RECT want_box{25, 25, 0, 0};
       for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 25; ++x) {
           const bool ia = in(ra, x, y), ib = in(rb, x, y);
           const bool want = mode == RGN_AND ? ia && ib : mode == RGN_OR ? ia || ib : mode == RGN_XOR ? ia != ib : ia && !ib;
           ASSERT_EQ(PtInRegion(d, x, y) != 0, want) << "round " << round << " mode " << mode << " at " << x << "," << y;
+          if (want) want_box = RECT{std::min<LONG>(want_box.left, x), std::min<LONG>(want_box.top, y),
+                                    std::max<LONG>(want_box.right, x + 1), std::max<LONG>(want_box.bottom, y + 1)};
         }
+      if (want_box.right == 0) want_box = RECT{0, 0, 0, 0};
+      RECT box{-1, -1, -1, -1};
+      GetRgnBox(d, &box);
+      EXPECT_TRUE(same_rects({box}, {want_box})) << "round " << round << " mode " << mode;
       DeleteObject(d);
     }
     DeleteObject(a);

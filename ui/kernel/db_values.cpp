@@ -1,5 +1,6 @@
 // The resource database's values: adding, finding, reading, changing,
 // resizing, copying and removing them on plain, direct and keyclass keys.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -853,10 +854,13 @@ DBHandle db_copy_node(DBHandle parent, const char* name, int storage, DBHandle s
   int numbers[DB_MAX_VALUE_NUMBER + 1];
   int listed = 0;
   if (from_keyclass) {
+    // Its value list holds every number with an offset, in layout order.
     const db_keyclass* kc = db_keyclass_at(src->storage);
-    for (int n = 0; n <= DB_MAX_VALUE_NUMBER; ++n) {
+    for (int i = 0; i < kc->value_count; ++i) {
+      const int n = kc->values[i];
       if (kc->offsets[n] != DB_KC_UNLISTED && kc->offsets[n] != DB_KC_ON_PARENT) numbers[listed++] = n;
     }
+    std::sort(numbers, numbers + listed);
   } else {
     for (int i = 0; i < src->value_count; ++i) {
       if (records_of(src)[i].handle == DB_HANDLE_ERROR) break;
@@ -890,6 +894,7 @@ DBHandle db_copy_node(DBHandle parent, const char* name, int storage, DBHandle s
       }
       db_free_slot(to.type, to.at);
     } else {
+      const void* before = dst->values;
       auto* v = static_cast<DBValue*>(xar_extend(&dst->values, 1));
       if (v == nullptr) return DB_HANDLE_ERROR;
       *v = DBValue{};
@@ -903,7 +908,7 @@ DBHandle db_copy_node(DBHandle parent, const char* name, int storage, DBHandle s
       }
       ++dst->value_count;
       // The records array may have moved under the earlier handles.
-      if (dst->storage == DB_PLAIN_KEY) repoint_records(dst, 0);
+      if (dst->storage == DB_PLAIN_KEY && before != dst->values) repoint_records(dst, 0);
       to = db_slot{from.type, v->data.bytes, dst->storage == DB_PLAIN_KEY ? kPlainBit : kAllBits};
     }
     const db_type_info* info = db_type(from.type);

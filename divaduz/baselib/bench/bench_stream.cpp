@@ -2,8 +2,9 @@
 // file line by line through a file stream (ASCII serializer, text mode)
 // and through std::getline on a std::ifstream, and writing one million
 // ints through the big-endian serializer (by itself on a memory buffer, and
-// through a memory stream; as one array and one value at a time) against a
-// loop of htonl and memcpy. Each pair first checks once that both sides
+// through a memory stream; as one array and one value at a time, the single
+// values through the virtual call and through the inline btk_write_int)
+// against a loop of htonl and memcpy. Each pair first checks once that both sides
 // give the same lines or the same bytes.
 #include <benchmark/benchmark.h>
 
@@ -146,7 +147,7 @@ void check_ints() {
     std::string expected(4 * static_cast<size_t>(kInts), '\0');
     htonl_memcpy(int_values().data(), expected.data());
     btkIOSerializer* xdr = btk_xdr_serializer();
-    for (int way = 0; way < 4; ++way) {
+    for (int way = 0; way < 5; ++way) {
       btkMemStream out;
       out.Open(64 * 1024, xdr);
       auto* buffer = static_cast<btkMemoryBuf*>(out.OutputBuffer());
@@ -156,6 +157,8 @@ void check_ints() {
       if (way == 2) out.PutInts(int_values().data(), kInts);
       if (way == 3)
         for (int32_t v : int_values()) out.PutInt(v);
+      if (way == 4)
+        for (int32_t v : int_values()) btk_write_int(xdr, v, buffer);
       out.Flush();
       if (stored_bytes(*buffer) != expected) stop("ints");
     }
@@ -219,6 +222,24 @@ void BM_Ints_XDRSerializer_PerValue(benchmark::State& state) {
   rtlcore_release();
 }
 BENCHMARK(BM_Ints_XDRSerializer_PerValue)->Unit(benchmark::kMillisecond);
+
+void BM_Ints_XDRSerializer_PerValueInline(benchmark::State& state) {
+  check_ints();
+  rtlcore_acquire();
+  btkIOSerializer* xdr = btk_xdr_serializer();
+  btkMemoryBuf buffer;
+  buffer.Init(64 * 1024, 4 * kInts);
+  const std::vector<int32_t>& values = int_values();
+  for (auto _ : state) {
+    buffer.pubseekpos(0, std::ios_base::out);
+    for (int32_t v : values) btk_write_int(xdr, v, &buffer);
+    buffer.pubsync();
+    benchmark::DoNotOptimize(buffer.StoredSize());
+  }
+  state.SetItemsProcessed(state.iterations() * kInts);
+  rtlcore_release();
+}
+BENCHMARK(BM_Ints_XDRSerializer_PerValueInline)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_XDRMemStream_PerValue(benchmark::State& state) {
   check_ints();

@@ -213,7 +213,7 @@ btkOStream& btkOStream::PutLong64(int64_t value) {
 
 btkOStream& btkOStream::PutInt(int32_t value) {
   BTK_OUT_READY();
-  Report(serializer_->WriteInt(value, out_));
+  Report(btk_write_int(serializer_, value, out_));
   return *this;
 }
 

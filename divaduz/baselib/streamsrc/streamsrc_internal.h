@@ -1,23 +1,12 @@
-// Private to the stream sources: direct access to any stream buffer's get
-// and put areas, so that text reading scans the buffered bytes a run at a
-// time and small numbers are stored without a call per value.
+// Private to the stream sources: small values stored straight into a
+// buffer's areas (btkBufferAreas) without a call per value, and byte
+// strings grown in place.
 #pragma once
 
 #include <streambuf>
 
+#include "baselib/btkserializer.h"
 #include "baselib/btkstring.h"
-
-// Naming the protected members through a class derived from
-// std::streambuf gives pointers to members of std::streambuf, which may be
-// applied to any buffer.
-struct btkBufferAreas : std::streambuf {
-  static char* GetNext(std::streambuf* sb) { return (sb->*&btkBufferAreas::gptr)(); }
-  static char* GetEnd(std::streambuf* sb) { return (sb->*&btkBufferAreas::egptr)(); }
-  static void GetSkip(std::streambuf* sb, int n) { (sb->*&btkBufferAreas::gbump)(n); }
-  static char* PutNext(std::streambuf* sb) { return (sb->*&btkBufferAreas::pptr)(); }
-  static char* PutEnd(std::streambuf* sb) { return (sb->*&btkBufferAreas::epptr)(); }
-  static void PutSkip(std::streambuf* sb, int n) { (sb->*&btkBufferAreas::pbump)(n); }
-};
 
 /// Stores n bytes (n small) straight into the put area when they fit,
 /// else through sputn; true when all were taken.

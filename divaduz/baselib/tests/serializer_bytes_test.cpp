@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -19,6 +20,7 @@
 
 #include "baselib/btkmembuf.h"
 #include "baselib/btkserializer.h"
+#include "baselib/btkstream.h"
 #include "baselib/btkstreambuf.h"
 #include "ctwcfun/lang.h"
 #include "ctwcfun/oldconv.h"
@@ -380,6 +382,63 @@ TEST_F(Serializers, LongRunsPassTheTransportBuffer) {
     long_run_through_transport<int32_t>(s, &S::WriteInt, &S::WriteInts, &S::ReadInts);
     long_run_through_transport<int16_t>(s, &S::WriteShort, &S::WriteShorts, &S::ReadShorts);
     long_run_through_transport<double>(s, &S::WriteDouble, &S::WriteDoubles, &S::ReadDoubles);
+  }
+}
+
+// A buffer of a fixed room that takes nothing beyond it.
+class Room : public std::streambuf {
+ public:
+  explicit Room(size_t room) : bytes_(room, '\0') { setp(bytes_.data(), bytes_.data() + room); }
+  std::string Bytes() const { return std::string(bytes_.data(), static_cast<size_t>(pptr() - pbase())); }
+
+ private:
+  std::string bytes_;
+};
+
+// The inline int write and a stream's PutInt (which uses it) give the bytes
+// and statuses of the virtual call, for the classes it stores itself, for
+// classes of their own and at the edges of the put area.
+TEST_F(Serializers, InlineIntWritesMatchTheVirtualOnes) {
+  Tagged tagged;
+  const std::vector<int32_t> values = {0, 1, -1, 0x7FFFFFFF, INT32_MIN, 0x01020304, -123456789, 42};
+  struct Named {
+    const char* name;
+    btkIOSerializer* s;
+  };
+  for (const Named& c : {Named{"binary", &bin}, Named{"big-endian", &xdr}, Named{"ascii", &ascii},
+                         Named{"own class", &tagged}, Named{"process binary", btk_binary_serializer()},
+                         Named{"process big-endian", btk_xdr_serializer()}}) {
+    SCOPED_TRACE(c.name);
+    std::stringbuf virtual_calls, inline_calls;
+    SmallChunks chunks;
+    for (int32_t v : values) {
+      ASSERT_EQ(c.s->WriteInt(v, &virtual_calls), 0);
+      ASSERT_EQ(btk_write_int(c.s, v, &inline_calls), 0);
+      ASSERT_EQ(btk_write_int(c.s, v, &chunks), 0);  // values straddle the chunks
+    }
+    const std::string expected = virtual_calls.str();
+    EXPECT_EQ(zvt::hex(inline_calls.str()), zvt::hex(expected));
+    EXPECT_EQ(zvt::hex(chunks.Bytes()), zvt::hex(expected));
+
+    // Room for one int and a half: the second write fails as the call does,
+    // leaving the same bytes behind.
+    Room virtual_room(6), inline_room(6);
+    for (int32_t v : {0x0A0B0C0D, 0x01020304}) EXPECT_EQ(btk_write_int(c.s, v, &inline_room), c.s->WriteInt(v, &virtual_room));
+    EXPECT_EQ(zvt::hex(inline_room.Bytes()), zvt::hex(virtual_room.Bytes()));
+    Trickle full("");
+    EXPECT_EQ(btk_write_int(c.s, 7, &full), 3);
+
+    btkMemStream out;
+    ASSERT_TRUE(out.Open(5, c.s));
+    for (int32_t v : values) out.PutInt(v);
+    out.Flush();
+    EXPECT_EQ(out.State(), 0u);
+    auto* buffer = static_cast<btkMemoryBuf*>(out.OutputBuffer());
+    buffer->pubsync();
+    std::string stored(buffer->StoredSize(), '\0');
+    buffer->pubseekpos(0, std::ios_base::in);
+    buffer->sgetn(stored.data(), static_cast<std::streamsize>(stored.size()));
+    EXPECT_EQ(zvt::hex(stored), zvt::hex(expected));
   }
 }
 

@@ -8,7 +8,7 @@
 // the manager does on free to calloc/free, which prices the fill;
 // "mimalloc_fill" adds the fill and a size header read back on free to
 // mimalloc (in handoff the freeing thread fills and frees at once: it has
-// no queue for the owner).
+// no queue for the owner; in growth the header moves with the block).
 //
 // glibc runs with its default trim and mmap thresholds: the manager sets
 // none, and below it mimalloc keeps freed memory by its own rules. Those
@@ -72,8 +72,9 @@ struct Mimalloc {
 // mimalloc doing no more than every manager block asks for, the cheapest
 // way: the size rounded up to 8, a 16-byte header in front that holds it,
 // only the caller's bytes cleared, the size read back on free (the block is
-// cold by then) and the 0xFF fill of header and data. Prices what the
-// manager must do beyond mimalloc, apart from its own bookkeeping.
+// cold by then) and the 0xFF fill of header and data; a resize moves the
+// header with the block, keeps the size in it and clears the growth. Prices
+// what the manager must do beyond mimalloc, apart from its own bookkeeping.
 struct MimallocFill {
   static constexpr const char* name = "mimalloc_fill";
   static void* alloc(size_t n) {
@@ -82,6 +83,17 @@ struct MimallocFill {
     std::memset(raw + 16, 0, rounded);
     std::memset(raw, 0, 8);
     std::memcpy(raw + 8, &rounded, sizeof rounded);
+    return raw + 16;
+  }
+  static void* grow(void* p, size_t, size_t n) {
+    auto* raw = static_cast<unsigned char*>(p) - 16;
+    size_t old;
+    std::memcpy(&old, raw + 8, sizeof old);
+    const size_t rounded = ((n - 1) & ~size_t{7}) + 8;
+    raw = static_cast<unsigned char*>(mi_realloc(raw, rounded + 16));
+    if (raw == nullptr) return nullptr;
+    std::memcpy(raw + 8, &rounded, sizeof rounded);
+    if (rounded > old) std::memset(raw + 16 + old, 0, rounded - old);
     return raw + 16;
   }
   static void release(void* p, size_t) {
@@ -409,6 +421,7 @@ int main(int argc, char** argv) {
   check_all<Jemalloc>();
   check_all<Glibc>();
   check_blocks<MimallocFill>();
+  check_growth<MimallocFill>();
   if (run_handoff<MimallocFill>(true) != 0) fail(MimallocFill::name, "handed-over blocks not cleared or sized", 0);
   check_blocks<GlibcFill>();
   if (g_failed) return 1;
@@ -420,6 +433,10 @@ int main(int argc, char** argv) {
   for (auto* fill : {benchmark::RegisterBenchmark("small_random/calloc_fill", small_random<GlibcFill>),
                      benchmark::RegisterBenchmark("small_random/mimalloc_fill", small_random<MimallocFill>)})
     fill->Repetitions(5)->ReportAggregatesOnly(true);
+  benchmark::RegisterBenchmark("growth/mimalloc_fill", growth<MimallocFill>)
+      ->Repetitions(5)
+      ->ReportAggregatesOnly(true)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("handoff/mimalloc_fill", handoff<MimallocFill>)
       ->Repetitions(5)
       ->ReportAggregatesOnly(true)
@@ -444,6 +461,8 @@ int main(int argc, char** argv) {
       ratio(std::string(what) + "/getmem", std::string(what) + "/" + rival);
   ratio("small_random/getmem", "small_random/mimalloc_fill");
   ratio("small_random/mimalloc_fill", "small_random/mimalloc");
+  ratio("growth/getmem", "growth/mimalloc_fill");
+  ratio("growth/mimalloc_fill", "growth/mimalloc");
   ratio("handoff/getmem", "handoff/mimalloc_fill");
   ratio("handoff/mimalloc_fill", "handoff/mimalloc");
   ratio("small_random/getmem", "small_random/calloc_fill");

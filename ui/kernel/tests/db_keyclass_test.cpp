@@ -158,6 +158,12 @@ TEST_F(DbKeyclass, KeysOfAKeyclassHoldEveryListedValue) {
   }
   // A plain copy of a keyclass key, and a keyclass copy of it.
   const DBHandle plain = db_copy_node(DB_ROOT_KEY, "plain", DB_STORAGE_PLAIN, k);
+  ASSERT_EQ(db_num_values(plain), 4);
+  for (int at = 0; at < 4; ++at) {
+    int number = -1;
+    db_value_info_name(db_value_by_index(plain, at), &number);
+    EXPECT_EQ(number, at + 1) << "a plain key holds its values by number, not in the layout's order";
+  }
   const char* text = nullptr;
   db_retrieve_value(db_value_by_name(plain, 2), &text);
   EXPECT_STREQ(text, "made");

@@ -18,8 +18,11 @@
 // bytes a value would take.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <streambuf>
+#include <typeinfo>
 
 #include "baselib/btkstring.h"
 
@@ -200,6 +203,42 @@ class btkAsciiSerializer : public btkByteSerializer {
   int WriteText(const char* value, std::streambuf* sb) override;
   int SizeText(const char* value) override;
 };
+
+/// Direct access to any stream buffer's get and put areas: naming the
+/// protected members through a class derived from std::streambuf gives
+/// pointers to members of std::streambuf, which may be applied to any buffer.
+struct btkBufferAreas : std::streambuf {
+  static char* GetNext(std::streambuf* sb) { return (sb->*&btkBufferAreas::gptr)(); }
+  static char* GetEnd(std::streambuf* sb) { return (sb->*&btkBufferAreas::egptr)(); }
+  static void GetSkip(std::streambuf* sb, int n) { (sb->*&btkBufferAreas::gbump)(n); }
+  static char* PutNext(std::streambuf* sb) { return (sb->*&btkBufferAreas::pptr)(); }
+  static char* PutEnd(std::streambuf* sb) { return (sb->*&btkBufferAreas::epptr)(); }
+  static void PutSkip(std::streambuf* sb, int n) { (sb->*&btkBufferAreas::pbump)(n); }
+};
+
+/// s->WriteInt(value, sb) without a call where that is safe: when s is
+/// exactly a btkXDRSerializer or a btkBinarySerializer (no class derived
+/// from them, whose override must hold) and the put area has room, the four
+/// bytes go straight into it. Everything else takes the virtual call. For
+/// callers that write one value at a time in a loop.
+inline int btk_write_int(btkIOSerializer* s, int32_t value, std::streambuf* sb) {
+  // The type's identity by address: a class has one type_info object in the
+  // process, and a copy seen elsewhere would only take the call. A plain
+  // big-endian serializer swaps exactly when the host is little-endian.
+  const std::type_info* type = &typeid(*s);
+  uint32_t bits = static_cast<uint32_t>(value);
+  if (type == &typeid(btkXDRSerializer)) {
+    if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap32(bits);
+  } else if (type != &typeid(btkBinarySerializer)) {
+    return s->WriteInt(value, sb);
+  }
+  char* p = btkBufferAreas::PutNext(sb);
+  if (btkBufferAreas::PutEnd(sb) - p < 4) [[unlikely]]
+    return s->WriteInt(value, sb);
+  std::memcpy(p, &bits, 4);
+  btkBufferAreas::PutSkip(sb, 4);
+  return BTK_SER_OK;
+}
 
 /// The process-wide instances, created on first use and never destroyed.
 btkIOSerializer* btk_ascii_serializer();
