@@ -1,8 +1,6 @@
 // The releases of the curve and surface data records that an API call
 // handed to its caller: the marshalling layer's release pass over the
 // optional record, on a copy of the caller's pointer, which stays as it was.
-#include <rpc/xdr.h>
-
 #include "zelapi/zel_local.h"
 #include "zelentries/zel_curvedata.h"
 #include "zelentries/zel_surfacedata.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "testkit/child.h"
 #include "zelmarshal/zel_callback_registry.h"
 #include "zelstubs/zel_analysis_type.h"
 
@@ -31,17 +32,12 @@ std::string oracle_bytes(const std::string& name, const uint32_t* callbacks) {
   std::string values = "[\"" + name + "\"";
   for (int i = 0; i < 13; ++i) values += ", " + std::to_string(callbacks[i]);
   values += "]";
-  const std::string command = std::string(ZELSTUBS_PYTHON) + " -B " + ZELSTUBS_TOOLS +
-                              "/oracle.py 'wtext, " +
-                              "handle, handle, handle, handle, handle, handle, handle, handle, "
-                              "handle, handle, handle, handle, handle' '" + values + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "popen failed";
-  std::string out;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  pclose(pipe);
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  std::string record = "wtext";
+  for (int i = 0; i < 13; ++i) record += ", handle";
+  const zvt::ChildResult run =
+      zvt::run_child({ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/oracle.py", record, values});
+  std::string out = run.exit_code == 0 ? run.out : "oracle: " + run.err;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
 
