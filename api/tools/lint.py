@@ -16,6 +16,7 @@ import sys
 
 import idl
 import oracle
+import stubrows
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 IDL_DIR = os.path.normpath(os.path.join(HERE, '..', 'idl'))
@@ -227,6 +228,7 @@ class Lint:
         self.check_entries(numbers)
         self.check_local()
         self.check_later_rows()
+        self.check_stub_rows(rows)
         self.check_older_rows(rows, older_hand)
         for sec in sorted(hand):
             self.notes.append('hand-written records in %s: %d' % (sec, hand[sec]))
@@ -367,6 +369,69 @@ class Lint:
                             self.err(where, 'not in canonical form: %r' % cell)
                     except idl.NotationError as e:
                         self.err(where, str(e))
+
+    # ------------------------------------------------------------ stub rows
+    # Rows of each stub table (stubs-first-last.idl): the API's own counts.
+    STUB_ROWS = {'stubs-0698-1809.idl': 47, 'stubs-0699-2153.idl': 48, 'stubs-0760-1834.idl': 67,
+                 'stubs-0954-1706.idl': 53, 'stubs-1009-1510.idl': 55, 'stubs-1063-1855.idl': 101,
+                 'stubs-1077-1825.idl': 56, 'stubs-1096-2138.idl': 63, 'stubs-1126-2103.idl': 55,
+                 'stubs-1185-1608.idl': 41, 'stubs-1410-1810.idl': 65, 'stubs-1574-2152.idl': 45,
+                 'stubs-1905-2077.idl': 146, 'stubs-1927-2164.idl': 29}
+
+    def check_stub_rows(self, rows):
+        """Every stub row parses into known kinds, checks and notes, names its
+        function as the name table does, once over all tables, and stands on
+        the function's records: an empty argument record exactly when nothing
+        is sent, an empty result record only for a proc row or one told in
+        full."""
+        names = {}
+        for _, cols in self.lines('names.idl'):
+            names[int(cols[0])] = cols[1].rstrip()
+        cells = {}
+        for r in rows:
+            for d in 'AB':
+                if not r.cells[d].startswith('see '):
+                    cells.setdefault((r.number, d), r.cells[d])
+        tables = sorted(fn for fn in os.listdir(self.root) if stubrows.ROW_RE.match(fn))
+        for fn in sorted(set(self.STUB_ROWS) - set(tables)):
+            self.err(fn, 'stub table missing')
+        seen = {}
+        kinds, words = collections.Counter(), collections.Counter()
+        for fn in tables:
+            srows, errors = stubrows.parse_table(os.path.join(self.root, fn), fn)
+            for e in errors:
+                self.err(e.split(': ', 1)[0], e.split(': ', 1)[1])
+            want = self.STUB_ROWS.get(fn)
+            if want is None:
+                self.err(fn, 'a stub table the API does not have')
+            elif len(srows) + len(errors) != want:
+                self.err(fn, '%d rows, the API has %d' % (len(srows) + len(errors), want))
+            for s in srows:
+                where = '%s:%d %d' % (fn, s.line, s.number)
+                for p in s.problems:
+                    self.err(where, p)
+                if s.number in seen:
+                    self.err(where, 'stub also in %s' % seen[s.number])
+                seen[s.number] = fn
+                if names.get(s.number) != s.name:
+                    self.err(where, 'stub %s, name table %r' % (s.name, names.get(s.number)))
+                a, b = cells.get((s.number, 'A')), cells.get((s.number, 'B'))
+                if a is None or b is None:
+                    self.err(where, 'no record of function %d' % s.number)
+                    continue
+                sent = [x for x in s.args
+                        if x['dir'] in ('in', 'io', 'clr') and x['k'] not in stubrows.UNSENT]
+                if (a == 'none') != (not sent):
+                    self.err(where, 'argument record %r for %d sent parameters'
+                             % (a[:40], len(sent)))
+                if b == 'none' and not ('proc' in s.notes or 'see below' in s.notes):
+                    self.err(where, 'no result record, yet not a proc row')
+                for x in s.args:
+                    kinds[('%s ' % x['dir'] if x['dir'] != 'in' else '') + x['k']] += 1
+                words.update(list(s.notes))
+        self.notes.append('stub rows: %d in %d tables' % (len(seen), len(tables)))
+        self.notes.append('stub kinds: ' + ', '.join('%s %d' % kv for kv in sorted(kinds.items())))
+        self.notes.append('stub notes: ' + ', '.join('%s %d' % kv for kv in sorted(words.items())))
 
     def check_entries(self, numbers):
         groups = collections.Counter()

@@ -346,6 +346,32 @@ class LintTest(unittest.TestCase):
             with self.subTest(file=fn, fault=new):
                 self.assertIn(frag, self.faulty(fn, old, new, files))
 
+    STUB_FAULTS = [
+        # (stub table text, replacement, expected error fragment)
+        ('1643\tZelCurvesCollect\tarr:int/2', '1643\tZelCurvesCollect\tarr:widget/2',
+         'unknown element kind'),
+        ('io handle, out? arr:handle/7, out? int\t!5\t5,6,7',
+         'io handle, out? arr:handle/7, out? int\t!5\t4,6,7', 'output 4 is an input'),
+        ('io handle, out? arr:handle/7, out? int\t!5\t5,6,7',
+         'io handle, out? arr:handle/7, out? int\t!9\t5,6,7', 'check of parameter 9'),
+        ('1643\tZelCurvesCollect\t', '1643\tZelCurvesCollected\t', 'name table'),
+        ('1645\tZelSurfacesCollect\t', '1643\tZelSurfacesCollect\t', 'stub also in'),
+        ('1524\tZelClcmdElemNumberGet\thandle, out int\t-\t2\tfail:-1\n', '', '100 rows'),
+        ('\tfail:-1', '\tfial:-1', 'unknown note'),
+        ('order:1,4,2,3,5', 'order:1,4,2,3,6', 'does not name sent'),
+        ('1623\tZelCollectionAlloc\tout handle\t-\t1', '1623\tZelCollectionAlloc\tclr handle\t-\t-',
+         'for 1 sent parameters'),
+        ('1627\tZelCollectionInstrVisit\thandle, fn, fn, data0',
+         '1627\tZelCollectionInstrVisit\thandle, fn, keep, data0', 'keep without a fn*'),
+    ]
+
+    def test_stub_row_faults_found(self):
+        self.assertIn('stub rows: 871 in 14 tables', '\n'.join(self.clean.notes))
+        for old, new, frag in self.STUB_FAULTS:
+            with self.subTest(fault=new):
+                self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,
+                                                ['gen1-1623-1810.idl']))
+
     def test_second_description_must_pack_alike(self):
         # 746 is described by an older and by a generated table
         with open(os.path.join(lint.IDL_DIR, 'gen1-0724-0903.idl'), encoding='utf-8') as fh:

@@ -1154,3 +1154,77 @@ TEST(ModelGeometry, CallResultsAreFreedByTheirOwnRoutines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record as an API call hands it over: encoded, then decoded by the
+// marshalling layer into storage of its own.
+template <typename Record>
+Record* decoded(Record* source, int (*routine)(XDR*, Record**)) {
+  static char buffer[16384];
+  XDR enc;
+  xdrmem_create(&enc, buffer, sizeof buffer, XDR_ENCODE);
+  if (routine(&enc, &source) != 1) return nullptr;
+  XDR dec;
+  xdrmem_create(&dec, buffer, xdr_getpos(&enc), XDR_DECODE);
+  Record* got = nullptr;
+  return routine(&dec, &got) == 1 ? got : nullptr;
+}
+
+// Blocks the memory manager holds out.
+long live_blocks() {
+  long blocks = 0;
+  size_t bytes = 0, overhead = 0, peak = 0;
+  memmgr_statistics(&blocks, &bytes, &overhead, &peak);
+  return blocks;
+}
+
+}  // namespace
+
+// The releases of returned records free everything the record owns
+// (the memory manager counts the blocks, LeakSanitizer watches), leave the caller's pointer as it was, and take a
+// null pointer as nothing to free.
+TEST(RecordFree, CurveAndSurfaceRecordsOfACall) {
+  ZelCurvedata spline_curve{};
+  ASSERT_EQ(spline({0, 1, 2}, &spline_curve), 0);
+  ZelSurfaceShapedata shape{};
+  ZelCurvedata line{};
+  ZelLinedataBuild(kA, kB, &line);
+  ASSERT_EQ(ZelSrfrevdataBuild(kA, kB, kC, kA, &line, &shape), 0);
+  const double uv_max[2] = {1, 2};
+  ZelSurfacedata surface{};
+  ASSERT_EQ(ZelSurfacedataBuild(43, nullptr, uv_max, 1, &shape, 77, &surface), 0);
+
+  const long blocks_before = live_blocks();
+  ZelCurvedata* curve = decoded(&spline_curve, xdr_ZelCurveOptRef);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(curve->param_points.count, 3);
+  ZelSurfacedata* srf = decoded(&surface, xdr_ZelSurfaceOptRef);
+  ASSERT_NE(srf, nullptr);
+  ZelCurvedata* const curve_was = curve;
+  ZelSurfacedata* const srf_was = srf;
+  EXPECT_EQ(ZelCurvedataFree(&curve), 0);
+  EXPECT_EQ(curve, curve_was);
+  EXPECT_EQ(ZelSurfacedataFree(&srf), 0);
+  EXPECT_EQ(srf, srf_was);
+  // every block the two decodes took is back
+  EXPECT_EQ(live_blocks(), blocks_before);
+
+  ZelCurvedata* no_curve = nullptr;
+  ZelSurfacedata* no_surface = nullptr;
+  const struct {
+    const char* what;
+    int status;
+    int got;
+  } cases[] = {
+      {"curve, null address", -2, ZelCurvedataFree(nullptr)},
+      {"surface, null address", -2, ZelSurfacedataFree(nullptr)},
+      {"curve, null pointer", 0, ZelCurvedataFree(&no_curve)},
+      {"surface, null pointer", 0, ZelSurfacedataFree(&no_surface)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.status) << c.what;
+  EXPECT_EQ(no_curve, nullptr);
+  EXPECT_EQ(no_surface, nullptr);
+  EXPECT_EQ(zel_curvedata_contents_free(&spline_curve), 0);
+  EXPECT_EQ(zel_surfacedata_contents_free(&surface), 0);
+}

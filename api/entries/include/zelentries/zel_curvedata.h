@@ -101,5 +101,10 @@ int zel_bspline_knot_order_check(const ZelCurvedata* record);
 int zel_bspline_end_knot_check(const ZelCurvedata* record);
 int zel_bspline_inner_knot_check(const ZelCurvedata* record);
 
+/// Releases a curve data record that an API call returned, with all it
+/// owns: -2 for a null address, 0 for a null pointer (nothing freed). The
+/// caller's pointer keeps the freed address.
+int ZelCurvedataFree_clnt(ZelCurvedata** curve);
+int ZelCurvedataFree(ZelCurvedata** curve);
 /// Frees a decoded geometry item and clears the pointer.
 int ZelGeomitemdataFree(ZelGeomitemdata** item);

@@ -114,6 +114,10 @@ int zel_shape_free(int type, ZelSurfaceShapedata* shape);
 /// Contours, then the shape; clears the record.
 int zel_surfacedata_contents_free(ZelSurfacedata* record);
 int zel_surfacedata_free(ZelSurfacedata* record);
+/// Releases a surface data record that an API call returned, as
+/// ZelCurvedataFree does a curve's.
+int ZelSurfacedataFree_clnt(ZelSurfacedata** surface);
+int ZelSurfacedataFree(ZelSurfacedata** surface);
 int zel_contour_contents_free(ZelContourdata* contour);
 int zel_contour_free(ZelContourdata* contour);
 

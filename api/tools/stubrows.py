@@ -1,0 +1,231 @@
+"""The client stub rows (api/idl/stubs-first-last.idl): one line per stub,
+
+    number  name  arguments  checks  outputs  notes
+
+parsed into kinds, checks and notes that the lint maps and the stub tables use.
+A row overrides the stub that generate.py would guess from the records.
+"""
+
+import re
+
+ROW_RE = re.compile(r'stubs-\d{4}-\d{4}\.idl$')
+
+# Direction prefixes of an argument: (prefix, output, may be null).
+PREFIXES = {'out': ('out', False), 'out?': ('out', True), 'io': ('io', False),
+            'io?': ('io', True), 'ext': ('ext', False), 'add': ('add', False),
+            'clr': ('clr', False)}
+# Block aliases and their sizes in bytes.
+BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128}
+# Arguments that the stub keeps to itself: never a field of the argument record.
+UNSENT = {'data', 'keep'}
+NOTE_WORDS = {'block', 'rel', 'if-ok', 'proc', 'null:0', 'keptres', 'see below'}
+NOTE_VALUES = {'fail', 'status', 'free', 'zero', 'order', 'msgfile', 'clear'}
+
+
+class RowError(ValueError):
+    pass
+
+
+def element(text):
+    """An element kind of an array or reference: int, handle, double, item,
+    w<n>, c<n>, wdyn, cdyn, rec<n>, blk<n> and the block aliases, arr:<e>."""
+    if text in ('int', 'handle', 'double', 'item', 'wdyn', 'cdyn'):
+        return {'k': text}
+    if text in BLOCKS:
+        return {'k': 'blk', 'n': BLOCKS[text], 'alias': text}
+    if text.startswith('arr:'):
+        return {'k': 'arr', 'e': element(text[4:])}
+    m = re.fullmatch(r'(w|c|rec|blk)(\d+)', text)
+    if m:
+        return {'k': m.group(1), 'n': int(m.group(2))}
+    raise RowError('unknown element kind %r' % text)
+
+
+def argument(text):
+    """One argument: {'dir': in/out/io/ext/add/clr, 'null': may be null, 'k': kind, ...}."""
+    a = {'dir': 'in', 'null': False, 'text': text}
+    head, _, rest = text.partition(' ')
+    if head in PREFIXES and rest:
+        a['dir'], a['null'] = PREFIXES[head]
+        text = rest
+    if text == 'rec (see below)':
+        a['k'] = 'hand'
+        return a
+    m = re.fullmatch(r'then ten value addresses \(parameters (\d+) to (\d+)\)', text)
+    if m:
+        first, last = int(m.group(1)), int(m.group(2))
+        if last - first != 9:
+            raise RowError('ten value addresses over %d to %d' % (first, last))
+        a.update(k='values', first=first, last=last)
+        return a
+    if text in ('int', 'handle', 'double', 'item', 'wdyn', 'cdyn', 'fn', 'fn*', 'keep',
+                'data', 'data0', 'rec1', 'ref'):
+        a['k'] = text
+    elif text in ('w*', 'c*'):
+        if a['dir'] != 'out':
+            raise RowError('%s is an output kind' % text)
+        a.update(k=text[0], n=None, form='*')
+    elif text in BLOCKS:
+        a.update(k='blk', n=BLOCKS[text], alias=text)
+    elif text.startswith('ref:'):
+        a.update(k='ref', e=element(text[4:]))
+    elif text.startswith('arr:'):
+        e, _, count = text[4:].partition('/')
+        a.update(k='arr', e=element(e), count=int(count) if count else None)
+    else:
+        m = re.fullmatch(r'(w|c)(\d+)([?*]?)', text) or re.fullmatch(r'(rec|blk)(\d+)()', text)
+        if not m:
+            raise RowError('unknown kind %r' % text)
+        a.update(k=m.group(1), n=int(m.group(2)), form=m.group(3))
+    if a['dir'] in ('ext', 'add') and a['k'] != 'arr':
+        raise RowError('%s takes an array: %r' % (a['dir'], a['text']))
+    if a['dir'] == 'clr' and a['k'] not in ('handle', 'int'):
+        raise RowError('clr takes a word: %r' % a['text'])
+    return a
+
+
+def arguments(cell):
+    if cell in ('-', 'none', '(none)'):
+        return []
+    out = []
+    for t in cell.split(', '):
+        a = argument(t.strip())
+        out.append(a)
+        if a['k'] == 'values':
+            if a['first'] != len(out):
+                raise RowError('value addresses start at %d, after %d parameters'
+                               % (a['first'], len(out) - 1))
+            # the ten addresses are parameters of their own
+            out.pop()
+            out += [dict(a, k='value', text='value') for _ in range(10)]
+    return out
+
+
+def checks(cell):
+    """The early returns in order: (position, test, code)."""
+    if cell == '-':
+        return []
+    if cell == 'see below':
+        return [('below', None, None)]
+    out = []
+    toks = cell.split(' ')
+    i = 0
+    while i < len(toks):
+        t = toks[i]
+        m = re.fullmatch(r'!(\d+)(?::(-?\d+))?', t)
+        if m:
+            out.append((int(m.group(1)), 'null', int(m.group(2) or -2)))
+        elif i + 1 < len(toks) and t.isdigit() and re.fullmatch(r'empty:-?\d+', toks[i + 1]):
+            out.append((int(t), 'empty', int(toks[i + 1].split(':')[1])))
+            i += 1
+        else:
+            m = re.fullmatch(r'(\d+)([<>])(-?\d+):(-?\d+)', t)
+            if not m:
+                raise RowError('unknown check %r' % t)
+            out.append((int(m.group(1)), m.group(2) + m.group(3), int(m.group(4))))
+        i += 1
+    return out
+
+
+def outputs(cell):
+    if cell == '-':
+        return []
+    try:
+        return [int(x) for x in cell.split(',')]
+    except ValueError:
+        raise RowError('outputs %r' % cell) from None
+
+
+def notes(cell):
+    """{word: value}: value True for the plain words, the text after ':' for the others."""
+    out = {}
+    if cell == '-':
+        return out
+    for part in re.split(r';\s*|,\s+(?=[a-z])', cell):
+        for word in (['see below'] if part.strip() == 'see below' else part.split()):
+            if word in ('see', 'below'):
+                word = 'see below'
+            if word in NOTE_WORDS:
+                out[word] = True
+                continue
+            key, sep, value = word.partition(':')
+            if not sep or key not in NOTE_VALUES:
+                raise RowError('unknown note %r' % word)
+            out[key] = value
+    if 'order' in out:
+        try:
+            out['order'] = [int(x) for x in out['order'].split(',')]
+        except ValueError:
+            raise RowError('order:%s' % out['order']) from None
+    for key in ('fail', 'status', 'zero', 'msgfile', 'clear'):
+        if key in out and not re.fullmatch(r'-?\d+', out[key]):
+            raise RowError('%s:%s is not a number' % (key, out[key]))
+        if key in out:
+            out[key] = int(out[key])
+    return out
+
+
+class StubRow:
+    def __init__(self, table, line, cols):
+        if len(cols) != 6 or not cols[0].isdigit():
+            raise RowError('expected number, name, arguments, checks, outputs, notes')
+        self.table, self.line = table, line
+        self.number, self.name = int(cols[0]), cols[1]
+        self.args = arguments(cols[2])
+        self.checks = checks(cols[3])
+        self.outputs = outputs(cols[4])
+        self.notes = notes(cols[5])
+        self.problems = list(self.consistency())
+
+    def consistency(self):
+        """Positions that the checks, outputs and notes name exist and fit their kinds."""
+        n = len(self.args)
+        hand = any(a['k'] == 'hand' for a in self.args) or 'see below' in self.notes
+        for pos, test, _ in self.checks:
+            if pos == 'below':
+                continue
+            if not 1 <= pos <= n:
+                yield 'check of parameter %d of %d' % (pos, n)
+        for pos in self.outputs:
+            if not 1 <= pos <= n:
+                yield 'output %d of %d parameters' % (pos, n)
+                continue
+            if self.args[pos - 1]['dir'] == 'in' and not hand:
+                yield 'output %d is an input (%s)' % (pos, self.args[pos - 1]['text'])
+        for i, a in enumerate(self.args, 1):
+            if a['dir'] in ('out', 'io', 'ext') and i not in self.outputs and not hand:
+                yield 'parameter %d (%s) is not among the outputs' % (i, a['text'])
+        order = self.notes.get('order')
+        if order is not None:
+            sent = [i for i, a in enumerate(self.args, 1)
+                    if a['dir'] in ('in', 'io', 'clr') and a['k'] not in UNSENT]
+            if sorted(order) != sorted(set(order)) or not set(order) <= set(sent):
+                yield 'order %s does not name sent parameters %s' % (order, sent)
+        if 'msgfile' in self.notes:
+            p = self.notes['msgfile']
+            if not 1 <= p <= n or self.args[p - 1]['k'] not in ('w', 'c'):
+                yield 'msgfile:%d names no string parameter' % p
+        for i, a in enumerate(self.args, 1):
+            if a['k'] == 'arr' and a.get('count') is not None:
+                c = a['count']
+                if not 1 <= c <= n or self.args[c - 1]['k'] not in ('int', 'value') and \
+                        self.args[c - 1]['dir'] == 'in':
+                    yield 'array %d counted by parameter %d' % (i, c)
+        if 'keep' in (a['k'] for a in self.args) and \
+                not any(a['k'] == 'fn*' for a in self.args):
+            yield 'keep without a fn* argument'
+
+
+def parse_table(path, table):
+    """(rows, errors) of one stub table file."""
+    rows, errors = [], []
+    with open(path, encoding='utf-8') as fh:
+        for i, ln in enumerate(fh, 1):
+            ln = ln.rstrip('\n')
+            if not ln or ln.startswith('#'):
+                continue
+            try:
+                rows.append(StubRow(table, i, ln.split('\t')))
+            except RowError as e:
+                errors.append('%s:%d: %s' % (table, i, e))
+    return rows, errors
