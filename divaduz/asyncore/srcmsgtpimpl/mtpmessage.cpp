@@ -224,7 +224,8 @@ void btkMsgBuffer::operator delete(void* block, size_t size) {
 // ---- the record reader ------------------------------------------------------
 
 bool btkMsgRecordReader::Fits(int64_t n) {
-  if (in_->HasError()) return false;
+  // Bytes in memory stay readable after the stream's end that cut them short.
+  if (bytes_ == nullptr && in_->HasError()) return false;
   if (n < 0 || n > left_) {
     message_mark_malformed(in_);
     return false;
