@@ -247,16 +247,18 @@ void btkMsgEnvelope::ReadBody(btkMsgRecordReader& r, btkIStream* in, btkMsgPeerM
       const uint8_t* bytes = r.InMemory() ? r.Take(size) : (r.Raw(copy, size) ? copy : nullptr);
       if (bytes == nullptr) return;
       btkMsgPeer* peer = memo->Find(index, bytes, size);
-      if (peer == nullptr) {
-        peer = new btkMsgPeer();
-        if (peer == nullptr) return envelope_mark_malformed(in);
-        btkMsgRecordReader record(bytes, size, size, in);
-        if (peer->ReadRecord(record) != 0 || record.Left() != 0) {
-          peer->Release();
-          return envelope_mark_malformed(in);
-        }
-        memo->Keep(index, bytes, size, peer);
+      if (peer != nullptr) {
+        Keep(slot, peer, false);
+        continue;
       }
+      peer = new btkMsgPeer();
+      if (peer == nullptr) return envelope_mark_malformed(in);
+      btkMsgRecordReader record(bytes, size, size, in);
+      if (peer->ReadRecord(record) != 0 || record.Left() != 0) {
+        peer->Release();
+        return envelope_mark_malformed(in);
+      }
+      memo->Keep(index, bytes, size, peer);
       Keep(slot, peer, false);
       peer->Release();
       continue;

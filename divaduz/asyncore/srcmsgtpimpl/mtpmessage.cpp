@@ -290,7 +290,6 @@ btkMsgPeer* btkMsgPeerMemo::Find(int slot, const uint8_t* bytes, int size) {
   Entry& e = entries_[slot];
   if (e.peer == nullptr || e.size != size || std::memcmp(e.bytes, bytes, static_cast<size_t>(size)) != 0)
     return nullptr;
-  e.peer->AddRef();
   return e.peer;
 }
 

@@ -157,7 +157,7 @@ class btkMsgPeerMemo {
   btkMsgPeerMemo& operator=(const btkMsgPeerMemo&) = delete;
 
   /// The peer read from these section bytes in that slot (0 the source, 1
-  /// the destination), one more reference; null when they differ.
+  /// the destination), which the memo holds; null when they differ.
   btkMsgPeer* Find(int slot, const uint8_t* bytes, int size);
   /// Remembers the peer (one more reference) read from the bytes.
   void Keep(int slot, const uint8_t* bytes, int size, btkMsgPeer* peer);
