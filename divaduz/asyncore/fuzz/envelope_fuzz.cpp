@@ -13,6 +13,7 @@
 #include "asyncore/btkmsgtp.h"
 #include "asyncore/btksockconn.h"
 #include "baselib/btkstream.h"
+#include "srcmsgtpimpl/mtprecord.h"
 
 namespace {
 
@@ -33,6 +34,10 @@ bool stream_of(btkMemStream* in, const void* data, size_t size) {
   if (size > 0) in->Write(static_cast<const char*>(data), static_cast<int>(size));
   in->Seek(0, std::ios_base::in);
   return !in->Failed();
+}
+
+int64_t position(btkMemStream* s) {
+  return static_cast<int64_t>(s->InputBuffer()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
 }
 
 void look_at(btkMsgEnvelope* e) {
@@ -81,9 +86,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   btkMemStream in;
   if (!stream_of(&in, data, size)) return 0;
+  // A channel reads with a memory of the peers it read last: the same
+  // bytes read plainly give the same envelope, as long as both readers
+  // stand at the same place (the channel frames a record by its total,
+  // the plain reader by its fields).
+  btkMemStream plain;
+  if (!stream_of(&plain, data, size)) return 0;
+  btkMsgPeerMemo memo;
+  bool compared = true;
   while (!in.HasError()) {  // the end of the input ends it too
     auto* e = new btkMsgEnvelope();
-    e->Read(&in);
+    e->Read(&in, &memo);
+    if (compared) {
+      auto* p = new btkMsgEnvelope();
+      p->Read(&plain);
+      if (in.HasError() != plain.HasError() || (!in.HasError() && !same(e, p))) std::abort();
+      p->Release();
+      compared = position(&in) == position(&plain);
+    }
     if (in.HasError()) {
       e->Release();
       break;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "asyncore/btkmsgtp.h"
+#include "srcmsgtpimpl/mtpkept.h"
 #include "srcmsgtpimpl/mtprecord.h"
 
 namespace {
@@ -14,6 +15,13 @@ void envelope_mark_malformed(btkIStream* in) {
 }
 
 }  // namespace
+
+void* btkMsgEnvelope::operator new(size_t size) noexcept {
+  return btk_mtp_kept::Take(btk_mtp_kept::kEnvelope, size, sizeof(btkMsgEnvelope));
+}
+void btkMsgEnvelope::operator delete(void* block, size_t size) {
+  btk_mtp_kept::Give(btk_mtp_kept::kEnvelope, block, size, sizeof(btkMsgEnvelope));
+}
 
 btkMsgEnvelope::btkMsgEnvelope(uint8_t type, bool recoverable)
     : class_(1), type_(type), recoverable_(recoverable ? 1 : 0) {}
@@ -127,88 +135,139 @@ int btkMsgEnvelope::Write(btkOStream* out) {
   if (static_cast<int64_t>(user_data_.size()) + (side_band ? int64_t{sb_request_.Length()} : GetMessageSize()) >
       BTK_MTP_MAX_ENVELOPE)
     return BTK_MTP_E_COUNT;
-  btkMsgRecordWriter head;
-  head.I32(0);
-  head.I16(static_cast<int16_t>(header_word));
-  for (int64_t w : words_) head.I64(w);
-  for (int i = 0; i < 6; ++i) head.I64(0);
-  head.U8(class_);
-  head.U8(type_);
-  head.U8(side_band ? 1 : 0);
-  head.U8(recoverable_);
+  // One buffer for the whole record before the message: its lengths are
+  // filled in once the parts after them are written. Kept per thread, so
+  // that a record costs no fresh memory.
+  thread_local btkMsgRecordWriter all;
+  all.Bytes().clear();
+  all.I32(0);  // the total
+  all.I32(0);  // the head's length
+  const size_t head_at = all.Bytes().size();
+  all.I32(0);
+  all.I16(static_cast<int16_t>(header_word));
+  for (int64_t w : words_) all.I64(w);
+  for (int i = 0; i < 6; ++i) all.I64(0);
+  all.U8(class_);
+  all.U8(type_);
+  all.U8(side_band ? 1 : 0);
+  all.U8(recoverable_);
   for (btkMsgPeer* peer : {source_, destination_}) {
     if (peer == nullptr) {
-      head.I32(-1);
+      all.I32(-1);
       continue;
     }
-    btkMsgRecordWriter section;
-    section.I32(0);
-    peer->WriteRecord(section);
-    head.I32(static_cast<int32_t>(section.Bytes().size()));
-    head.Raw(section.Bytes().data(), section.Bytes().size());
+    const size_t length_at = all.Bytes().size();
+    all.I32(0);
+    all.I32(0);  // the section's own first word
+    peer->WriteRecord(all);
+    all.Put32(length_at, static_cast<int32_t>(all.Bytes().size() - length_at - 4));
   }
   if (user_data_.empty()) {
-    head.I32(-1);
+    all.I32(-1);
   } else {
-    head.I32(static_cast<int32_t>(user_data_.size()));
-    head.Raw(user_data_.data(), user_data_.size());
+    all.I32(static_cast<int32_t>(user_data_.size()));
+    all.Raw(user_data_.data(), user_data_.size());
   }
-  const int64_t head_length = static_cast<int64_t>(head.Bytes().size());
+  const int64_t head_length = static_cast<int64_t>(all.Bytes().size() - head_at);
   const int message_size = GetMessageSize();
   const int64_t total =
       head_length + (side_band ? int64_t{sb_request_.Length()} + 16 : int64_t{message_size} + 12);
   if (total > BTK_MTP_MAX_ENVELOPE) return BTK_MTP_E_COUNT;  // no reader takes it
-  btkMsgRecordWriter all;
-  all.I32(static_cast<int32_t>(total));
-  all.I32(static_cast<int32_t>(head_length));
-  std::string& bytes = all.Bytes();
-  bytes += head.Bytes();
+  all.Put32(0, static_cast<int32_t>(total));
+  all.Put32(4, static_cast<int32_t>(head_length));
   all.I32(side_band ? sb_size_ : message_size);
   if (side_band) all.Text(sb_request_);
+  std::string& bytes = all.Bytes();
   out->Write(bytes.data(), static_cast<int>(bytes.size()));
+  if (bytes.capacity() > 65536) std::string().swap(bytes);  // a large head's memory is not kept
   if (!side_band && message_ != nullptr && message_size != 0) {
     int status = message_->WriteTo(out);
     if (status != 0) return status;
   }
-  btkMsgRecordWriter trailer;
-  trailer.I32(0);
-  out->Write(trailer.Bytes().data(), 4);
+  const char trailer[4] = {};
+  out->Write(trailer, 4);
   if (out->Failed()) return BTK_MTP_E_STREAM;
   out->Flush();
   return out->Failed() ? BTK_MTP_E_STREAM : 0;
 }
 
-void btkMsgEnvelope::Read(btkIStream* in) {
+void btkMsgEnvelope::Read(btkIStream* in) { Read(in, nullptr); }
+
+void btkMsgEnvelope::Read(btkIStream* in, btkMsgPeerMemo* memo) {
   if (in == nullptr || in->HasError()) return;
   int32_t total = 0;
   btkMsgRecordReader first(in, 4);
   if (!first.I32(&total)) return;
   if (total > BTK_MTP_MAX_ENVELOPE) return envelope_mark_malformed(in);
+  if (memo != nullptr && total >= 0 && total <= btkMsgPeerMemo::kWholeRecord) {
+    // A small record is taken whole and read in memory; its total frames it.
+    uint8_t* bytes = memo->Record(total);
+    if (bytes == nullptr) return envelope_mark_malformed(in);
+    int64_t got = 0;
+    while (got < total) {
+      const int n = in->Read(bytes + got, static_cast<int>(total - got));
+      if (n <= 0) break;
+      got += n;
+    }
+    // Short only with the stream's end or failure on it: the fields before stay.
+    btkMsgRecordReader r(bytes, got, total, in);
+    ReadBody(r, in, memo);
+    return;
+  }
   // Nothing below reads or allocates past the bytes the total covers.
   btkMsgRecordReader r(in, total);
+  if (!r.Fits(total)) return;
+  ReadBody(r, in, memo);
+}
+
+void btkMsgEnvelope::ReadBody(btkMsgRecordReader& r, btkIStream* in, btkMsgPeerMemo* memo) {
   int32_t head_length = 0, marker = 0;
   int16_t word = 0;
   int64_t reserved = 0;
   uint8_t tail_kind = 0;
-  if (!r.Fits(total) || !r.I32(&head_length) || !r.I32(&marker) || !r.I16(&word)) return;
+  if (!r.I32(&head_length) || !r.I32(&marker) || !r.I16(&word)) return;
   header_word = static_cast<uint16_t>(word);
   for (int64_t& w : words_)
     if (!r.I64(&w)) return;
   for (int i = 0; i < 6; ++i)
     if (!r.I64(&reserved)) return;
   if (!r.U8(&class_) || !r.U8(&type_) || !r.U8(&tail_kind) || !r.U8(&recoverable_)) return;
-  for (btkMsgPeer** slot : {&source_, &destination_}) {
+  for (int index = 0; index < 2; ++index) {
+    btkMsgPeer** slot = index == 0 ? &source_ : &destination_;
     int32_t length = 0;
     if (!r.I32(&length)) return;
     // A zero length ends the record.
     if (length == 0) return envelope_mark_malformed(in);
     if (length < 0) continue;
     if (length < 4 || !r.Fits(length) || !r.I32(&marker)) return envelope_mark_malformed(in);
-    btkMsgRecordReader record(in, length - 4);
+    const int size = length - 4;
+    if (memo != nullptr && (r.InMemory() || size <= btkMsgPeerMemo::kLargest)) {
+      // The section whole, then the peer read from the same bytes before.
+      uint8_t copy[btkMsgPeerMemo::kLargest];
+      const uint8_t* bytes = r.InMemory() ? r.Take(size) : (r.Raw(copy, size) ? copy : nullptr);
+      if (bytes == nullptr) return;
+      btkMsgPeer* peer = memo->Find(index, bytes, size);
+      if (peer != nullptr) {
+        Keep(slot, peer, false);
+        continue;
+      }
+      peer = new btkMsgPeer();
+      if (peer == nullptr) return envelope_mark_malformed(in);
+      btkMsgRecordReader record(bytes, size, size, in);
+      if (peer->ReadRecord(record) != 0 || record.Left() != 0) {
+        peer->Release();
+        return envelope_mark_malformed(in);
+      }
+      memo->Keep(index, bytes, size, peer);
+      Keep(slot, peer, false);
+      peer->Release();
+      continue;
+    }
+    btkMsgRecordReader record(in, size);
     auto* peer = new btkMsgPeer();
     if (peer == nullptr) return envelope_mark_malformed(in);
     int status = peer->ReadRecord(record);
-    r.Consumed(length - 4 - record.Left());
+    r.Consumed(size - record.Left());
     if (status != 0 || record.Left() != 0) {
       peer->Release();
       return envelope_mark_malformed(in);
@@ -226,12 +285,22 @@ void btkMsgEnvelope::Read(btkIStream* in) {
       if (!r.Fits(size)) return;
       auto* message = new btkMessage();
       if (message == nullptr) return envelope_mark_malformed(in);
-      int status = message->ReadFrom(in, size);
+      int status = 0;
+      if (r.InMemory()) {
+        const uint8_t* bytes = r.Take(size);
+        if (bytes == nullptr) {
+          message->Release();
+          return;
+        }
+        status = message->SetBytes(bytes, size);
+      } else {
+        status = message->ReadFrom(in, size);
+        if (status == 0) r.Consumed(size);
+      }
       if (status != 0) {
         message->Release();
         return envelope_mark_malformed(in);
       }
-      r.Consumed(size);
       SetMessage(message);
       message->Release();
     }

@@ -1,13 +1,16 @@
 // Messages and peers of the message transport, and the bounded record
 // reader they are read with.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
 
 #include "asyncore/btkmsgtp.h"
+#include "rtlcore/rtlcore.h"
 #include "srcmsgtpimpl/mtpidentity.h"
+#include "srcmsgtpimpl/mtpkept.h"
 #include "srcmsgtpimpl/mtprecord.h"
 
 namespace {
@@ -78,10 +81,151 @@ void message_mark_malformed(btkIStream* in) {
 
 }  // namespace
 
+// ---- kept memory ------------------------------------------------------------
+
+namespace btk_mtp_kept {
+namespace {
+
+// A thread keeps up to kLocalMost blocks of a kind and trades kBatch at a
+// time with the shared store, which holds up to kSharedBytes of each kind:
+// enough for the messages a busy connection has under way at once (a
+// reader may be thousands ahead of its user).
+constexpr int kLocalMost = 64;
+constexpr int kBatch = 32;
+constexpr size_t kSharedBytes = 4194304;
+
+struct Node {
+  Node* next;
+};
+
+struct Store {
+  std::mutex lock;
+  Node* chain = nullptr;
+  std::atomic<int> count{0};  // written under the lock; read without it to skip an empty store
+};
+
+Store* stores() {
+  static auto* all = new Store[kKinds];  // never destroyed: blocks may go after static destruction
+  return all;
+}
+
+// The store takes the chain, up to its bound; the rest is freed.
+void store_put(Kind kind, size_t size, Node* chain) {
+  Store& s = stores()[kind];
+  const int most = size > 0 ? static_cast<int>(kSharedBytes / size) : 0;
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    while (chain != nullptr && s.count < most) {
+      Node* next = chain->next;
+      chain->next = s.chain;
+      s.chain = chain;
+      ++s.count;
+      chain = next;
+    }
+  }
+  while (chain != nullptr) {
+    Node* next = chain->next;
+    btk_free(chain);
+    chain = next;
+  }
+}
+
+thread_local bool t_gone = false;
+struct Local {
+  Node* chain[kKinds] = {};
+  int count[kKinds] = {};
+  size_t size[kKinds] = {};
+  Local() = default;
+  Local(const Local&) = delete;
+  Local& operator=(const Local&) = delete;
+  ~Local() {
+    t_gone = true;
+    for (int k = 0; k < kKinds; ++k)
+      if (chain[k] != nullptr) store_put(static_cast<Kind>(k), size[k], chain[k]);
+  }
+};
+thread_local Local t_local;
+
+}  // namespace
+
+void* Take(Kind kind, size_t size, size_t own) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Blocks freed for good let the address checker see a late use.
+  (void)kind, (void)own;
+  return btk_alloc(size);
+#else
+  if (size != own || t_gone) return btk_alloc(size);
+  Local& l = t_local;
+  l.size[kind] = size;
+  Store& s = stores()[kind];
+  if (l.count[kind] == 0 && s.count.load(std::memory_order_relaxed) > 0) {
+    std::lock_guard<std::mutex> hold(s.lock);
+    for (int i = 0; i < kBatch && s.chain != nullptr; ++i) {
+      Node* n = s.chain;
+      s.chain = n->next;
+      --s.count;
+      n->next = l.chain[kind];
+      l.chain[kind] = n;
+      ++l.count[kind];
+    }
+  }
+  Node* n = l.chain[kind];
+  if (n == nullptr) return btk_alloc(size);
+  l.chain[kind] = n->next;
+  --l.count[kind];
+  std::memset(static_cast<void*>(n), 0, size);
+  return n;
+#endif
+}
+
+void Give(Kind kind, void* block, size_t size, size_t own) {
+  if (block == nullptr) return;
+#if defined(__SANITIZE_ADDRESS__)
+  (void)kind, (void)size, (void)own;
+  btk_free(block);
+#else
+  if (size != own) return btk_free(block);
+  auto* n = static_cast<Node*>(block);
+  if (t_gone) {
+    n->next = nullptr;
+    return store_put(kind, size, n);
+  }
+  Local& l = t_local;
+  l.size[kind] = size;
+  n->next = l.chain[kind];
+  l.chain[kind] = n;
+  if (++l.count[kind] <= kLocalMost) return;
+  // A batch goes to the store: this thread frees more than it makes.
+  Node* batch = l.chain[kind];
+  Node* last = batch;
+  for (int i = 1; i < kBatch; ++i) last = last->next;
+  l.chain[kind] = last->next;
+  last->next = nullptr;
+  l.count[kind] -= kBatch;
+  store_put(kind, size, batch);
+#endif
+}
+
+}  // namespace btk_mtp_kept
+
+void* btkMessage::operator new(size_t size) noexcept {
+  return btk_mtp_kept::Take(btk_mtp_kept::kMessage, size, sizeof(btkMessage));
+}
+void btkMessage::operator delete(void* block, size_t size) {
+  btk_mtp_kept::Give(btk_mtp_kept::kMessage, block, size, sizeof(btkMessage));
+}
+void* btkMsgBuffer::operator new(size_t size) noexcept {
+  return btk_mtp_kept::Take(btk_mtp_kept::kBuffer, size, sizeof(btkMsgBuffer));
+}
+void btkMsgBuffer::operator delete(void* block, size_t size) {
+  btk_mtp_kept::Give(btk_mtp_kept::kBuffer, block, size, sizeof(btkMsgBuffer));
+}
+
 // ---- the record reader ------------------------------------------------------
 
 bool btkMsgRecordReader::Fits(int64_t n) {
-  if (in_->HasError()) return false;
+  // Bytes in memory stay readable after the stream's end that cut them short.
+  if (bytes_ == nullptr && in_->HasError()) return false;
   if (n < 0 || n > left_) {
     message_mark_malformed(in_);
     return false;
@@ -89,7 +233,19 @@ bool btkMsgRecordReader::Fits(int64_t n) {
   return true;
 }
 
-bool btkMsgRecordReader::Fill(void* out, int64_t n) {
+bool btkMsgRecordReader::FillSlow(void* out, int64_t n) {
+  if (bytes_ != nullptr) {
+    if (n < 0 || n > left_) {
+      message_mark_malformed(in_);
+      return false;
+    }
+    if (n > available_) return false;  // the stream ended or failed before them
+    if (n > 0) std::memcpy(out, bytes_, static_cast<size_t>(n));
+    bytes_ += n;
+    available_ -= n;
+    left_ -= n;
+    return true;
+  }
   if (!Fits(n)) return false;
   auto* p = static_cast<char*>(out);
   while (n > 0) {
@@ -99,29 +255,6 @@ bool btkMsgRecordReader::Fill(void* out, int64_t n) {
     n -= got;
     left_ -= got;
   }
-  return true;
-}
-
-bool btkMsgRecordReader::U8(uint8_t* v) { return Fill(v, 1); }
-
-bool btkMsgRecordReader::I16(int16_t* v) {
-  uint8_t b[2];
-  if (!Fill(b, 2)) return false;
-  *v = static_cast<int16_t>(b[0] << 8 | b[1]);
-  return true;
-}
-
-bool btkMsgRecordReader::I32(int32_t* v) {
-  uint8_t b[4];
-  if (!Fill(b, 4)) return false;
-  *v = static_cast<int32_t>(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
-  return true;
-}
-
-bool btkMsgRecordReader::I64(int64_t* v) {
-  int32_t hi = 0, lo = 0;
-  if (!I32(&hi) || !I32(&lo)) return false;
-  *v = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(hi)) << 32 | static_cast<uint32_t>(lo));
   return true;
 }
 
@@ -146,9 +279,48 @@ bool btkMsgRecordReader::Text(btkString* out) {
   return true;
 }
 
+// ---- the peer memo ----------------------------------------------------------
+
+btkMsgPeerMemo::~btkMsgPeerMemo() {
+  for (Entry& e : entries_)
+    if (e.peer != nullptr) e.peer->Release();
+}
+
+btkMsgPeer* btkMsgPeerMemo::Find(int slot, const uint8_t* bytes, int size) {
+  Entry& e = entries_[slot];
+  if (e.peer == nullptr || e.size != size || std::memcmp(e.bytes, bytes, static_cast<size_t>(size)) != 0)
+    return nullptr;
+  return e.peer;
+}
+
+void btkMsgPeerMemo::Keep(int slot, const uint8_t* bytes, int size, btkMsgPeer* peer) {
+  if (size < 0 || size > kLargest) return;
+  Entry& e = entries_[slot];
+  // Its identifier is worked out now: a shared peer is never written again.
+  uint8_t id[16];
+  peer->GetId(id);
+  peer->AddRef();
+  if (e.peer != nullptr) e.peer->Release();
+  e.peer = peer;
+  e.size = size;
+  if (size > 0) std::memcpy(e.bytes, bytes, static_cast<size_t>(size));
+}
+
+uint8_t* btkMsgPeerMemo::Record(int32_t size) {
+  if (size < 0 || size > kWholeRecord) return nullptr;
+  try {
+    if (record_.size() < static_cast<size_t>(size)) record_.resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return record_.data();
+}
+
 // ---- messages ---------------------------------------------------------------
 
-btkMsgBuffer::~btkMsgBuffer() { block_let_go(bytes_, capacity_); }
+btkMsgBuffer::~btkMsgBuffer() {
+  if (bytes_ != small_) block_let_go(bytes_, capacity_);
+}
 
 bool btkMsgBuffer::TakeKept(size_t n) {
   if (bytes_ != nullptr) return false;
@@ -161,6 +333,12 @@ bool btkMsgBuffer::TakeKept(size_t n) {
 
 bool btkMsgBuffer::Reserve(size_t n) {
   if (n <= capacity_) return true;
+  if (bytes_ == nullptr && n <= sizeof small_) {
+    // A small message's bytes live in the buffer itself.
+    bytes_ = small_;
+    capacity_ = sizeof small_;
+    return true;
+  }
   const size_t room = std::max(n, capacity_ * 2);
   KeptBlock grown = room >= kKeptSmallest ? block_take_kept(room) : KeptBlock{nullptr, 0};
   if (grown.bytes == nullptr) {
@@ -169,7 +347,7 @@ bool btkMsgBuffer::Reserve(size_t n) {
   }
   if (grown.bytes == nullptr) return false;
   if (size_ > 0) std::memcpy(grown.bytes, bytes_, size_);
-  block_let_go(bytes_, capacity_);
+  if (bytes_ != small_) block_let_go(bytes_, capacity_);
   bytes_ = grown.bytes;
   capacity_ = grown.capacity;
   return true;
@@ -257,6 +435,20 @@ int btkMessage::ReadFrom(btkIStream* in, int size) {
   buffer->Shrink(static_cast<int>(copied));
   data_ = buffer;
   size_ = static_cast<int32_t>(copied);
+  return 0;
+}
+
+int btkMessage::SetBytes(const uint8_t* bytes, int size) {
+  if (size < 0 || (bytes == nullptr && size > 0)) return BTK_MTP_E_NULL;
+  Clear();
+  if (size == 0) return 0;
+  auto* buffer = new btkMsgBuffer();
+  if (buffer == nullptr || !buffer->Append(bytes, size)) {
+    if (buffer != nullptr) buffer->Release();
+    return BTK_MTP_E_NO_MEMORY;
+  }
+  data_ = buffer;
+  size_ = size;
   return 0;
 }
 

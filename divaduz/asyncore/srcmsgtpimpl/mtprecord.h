@@ -16,16 +16,22 @@ class btkMsgRecordWriter {
  public:
   void U8(uint8_t v) { bytes_.push_back(static_cast<char>(v)); }
   void I16(int16_t v) {
-    U8(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
-    U8(static_cast<uint8_t>(v));
+    const char b[2] = {static_cast<char>(static_cast<uint16_t>(v) >> 8), static_cast<char>(v)};
+    bytes_.append(b, 2);
   }
   void I32(int32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) U8(static_cast<uint8_t>(static_cast<uint32_t>(v) >> shift));
+    char b[4];
+    Encode32(b, v);
+    bytes_.append(b, 4);
   }
   void I64(int64_t v) {
-    I32(static_cast<int32_t>(static_cast<uint64_t>(v) >> 32));
-    I32(static_cast<int32_t>(v));
+    char b[8];
+    Encode32(b, static_cast<int32_t>(static_cast<uint64_t>(v) >> 32));
+    Encode32(b + 4, static_cast<int32_t>(v));
+    bytes_.append(b, 8);
   }
+  /// Overwrites the four bytes at a position already written.
+  void Put32(size_t at, int32_t v) { Encode32(&bytes_[at], v); }
   void Raw(const void* data, size_t n) { bytes_.append(static_cast<const char*>(data), n); }
   void Text(const btkString& s) {
     I32(s.Length());
@@ -35,6 +41,14 @@ class btkMsgRecordWriter {
   std::string& Bytes() { return bytes_; }
 
  private:
+  static void Encode32(char* b, int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    b[0] = static_cast<char>(u >> 24);
+    b[1] = static_cast<char>(u >> 16);
+    b[2] = static_cast<char>(u >> 8);
+    b[3] = static_cast<char>(u);
+  }
+
   std::string bytes_;
 };
 
@@ -46,11 +60,49 @@ class btkMsgRecordReader {
  public:
   /// A negative limit: no limit but the stream's end.
   btkMsgRecordReader(btkIStream* in, int64_t limit) : in_(in), left_(limit < 0 ? INT64_MAX : limit) {}
+  /// Reads size bytes already taken from the stream, which keeps the
+  /// state: a length that does not fit marks it as a read of it would.
+  /// Reads bytes already taken from the stream: available of them, of a
+  /// record limit long. The stream keeps the state: a length that does not
+  /// fit marks it as a read of it would; with fewer bytes than the limit
+  /// the stream already tells why, and reads past them fail.
+  btkMsgRecordReader(const uint8_t* bytes, int64_t available, int64_t limit, btkIStream* state)
+      : in_(state), left_(limit), bytes_(bytes), available_(available) {}
+  bool InMemory() const { return bytes_ != nullptr; }
+  /// Reading from memory: the next n bytes in place, null when they do not fit or are not there.
+  const uint8_t* Take(int64_t n) {
+    if (n < 0 || n > left_ || n > available_) {
+      FillSlow(nullptr, n);  // marks a length beyond the record
+      return nullptr;
+    }
+    const uint8_t* at = bytes_;
+    bytes_ += n;
+    available_ -= n;
+    left_ -= n;
+    return at;
+  }
 
-  bool U8(uint8_t* v);
-  bool I16(int16_t* v);
-  bool I32(int32_t* v);
-  bool I64(int64_t* v);
+  bool U8(uint8_t* v) { return Fill(v, 1); }
+  bool I16(int16_t* v) {
+    uint8_t b[2];
+    if (!Fill(b, 2)) return false;
+    *v = static_cast<int16_t>(b[0] << 8 | b[1]);
+    return true;
+  }
+  bool I32(int32_t* v) {
+    uint8_t b[4];
+    if (!Fill(b, 4)) return false;
+    *v = static_cast<int32_t>(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
+    return true;
+  }
+  bool I64(int64_t* v) {
+    uint8_t b[8];
+    if (!Fill(b, 8)) return false;
+    uint64_t u = 0;
+    for (uint8_t x : b) u = u << 8 | x;
+    *v = static_cast<int64_t>(u);
+    return true;
+  }
   /// n bytes into out (replaced); false for a negative n.
   bool Bytes(std::vector<uint8_t>* out, int32_t n);
   /// An int32 count and that many bytes.
@@ -60,16 +112,67 @@ class btkMsgRecordReader {
   bool Fits(int64_t n);
   /// Takes n bytes off the limit for a nested reader that read them.
   void Consumed(int64_t n) { left_ -= n; }
+  /// n raw bytes into out.
+  bool Raw(void* out, int64_t n) { return Fill(out, n); }
 
   int64_t Left() const { return left_; }
   btkIStream* Stream() const { return in_; }
   bool Failed() const { return in_->HasError(); }
 
  private:
-  bool Fill(void* out, int64_t n);
+  bool Fill(void* out, int64_t n) {
+    // Bytes in memory that the record covers are taken at once.
+    if (bytes_ != nullptr && n >= 0 && n <= left_ && n <= available_) {
+      for (int64_t i = 0; i < n; ++i) static_cast<uint8_t*>(out)[i] = bytes_[i];
+      bytes_ += n;
+      available_ -= n;
+      left_ -= n;
+      return true;
+    }
+    return FillSlow(out, n);
+  }
+  bool FillSlow(void* out, int64_t n);
 
   btkIStream* in_;
   int64_t left_;
+  const uint8_t* bytes_ = nullptr;  // reading from memory: the next byte
+  int64_t available_ = 0;           // and how many are there
+};
+
+/// The peer sections a connection's reader saw last, and the peers read
+/// from them: an envelope whose section has the same bytes shares the peer
+/// (peers are read-only once read), so that a run of messages between the
+/// same two peers reads each peer once.
+class btkMsgPeerMemo {
+ public:
+  /// Sections longer than this are read anew each time (unless the whole
+  /// record is in memory).
+  static constexpr int kLargest = 1024;
+  /// Records up to this size are taken whole and read in memory.
+  static constexpr int32_t kWholeRecord = 65536;
+
+  btkMsgPeerMemo() = default;
+  ~btkMsgPeerMemo();
+  btkMsgPeerMemo(const btkMsgPeerMemo&) = delete;
+  btkMsgPeerMemo& operator=(const btkMsgPeerMemo&) = delete;
+
+  /// The peer read from these section bytes in that slot (0 the source, 1
+  /// the destination), which the memo holds; null when they differ.
+  btkMsgPeer* Find(int slot, const uint8_t* bytes, int size);
+  /// Remembers the peer (one more reference) read from the bytes.
+  void Keep(int slot, const uint8_t* bytes, int size, btkMsgPeer* peer);
+  /// Room for a record of size bytes (up to kWholeRecord), kept for the
+  /// next; null without memory.
+  uint8_t* Record(int32_t size);
+
+ private:
+  struct Entry {
+    btkMsgPeer* peer = nullptr;
+    int size = 0;
+    uint8_t bytes[kLargest];
+  };
+  Entry entries_[2];
+  std::vector<uint8_t> record_;
 };
 
 /// Replaces a record's user data with a copy of length bytes (none when

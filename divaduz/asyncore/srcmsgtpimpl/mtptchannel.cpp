@@ -66,13 +66,13 @@ int tch_write(btkSockConnection* connection, btkMsgEnvelope* envelope) {
 
 // The next envelope of the connection; null when it cannot be read, or
 // (with *none set) when no byte of one is waiting.
-btkMsgEnvelope* tch_read(btkSockConnection* connection, bool* none = nullptr) {
+btkMsgEnvelope* tch_read(btkSockConnection* connection, bool* none = nullptr, btkMsgPeerMemo* memo = nullptr) {
   btkIStream* in = nullptr;
   const int opened = connection->OpenInputStream(&in, nullptr, nullptr);
   if (none != nullptr) *none = opened == 166;
   if (opened != 0) return nullptr;
   auto* e = new btkMsgEnvelope();
-  if (e != nullptr) e->Read(in);
+  if (e != nullptr) e->Read(in, memo);
   const bool bad = in->HasError();
   connection->CloseInputStream(in);
   if (e != nullptr && bad) {
@@ -564,12 +564,14 @@ void btkMsgTChannelImpl::LinkInput(btkSockConnection* from) {
     bool none = false;
     btkMsgEnvelope* e = nullptr;
     if (all) {
-      e = tch_read(from, &none);
+      std::lock_guard<std::mutex> reading(read_lock_);
+      e = tch_read(from, &none, &memo_);
     } else {
       // Read straight from the socket's stream, whose buffer the writes
       // share: not while this channel writes.
       std::lock_guard<std::mutex> one(write_lock_);
-      e = tch_read(from, &none);
+      std::lock_guard<std::mutex> reading(read_lock_);
+      e = tch_read(from, &none, &memo_);
     }
     if (e == nullptr && none && !first) break;
     if (e != nullptr && e->GetClass() == 0 && !e->SideBandRequest().IsEmpty() && !FetchSideBand(from, e)) {

@@ -15,6 +15,7 @@
 #include "asyncore/btkmsgtchannel.h"
 #include "asyncore/btksockconn.h"
 #include "srcmsgtpimpl/mtpchannel.h"
+#include "srcmsgtpimpl/mtprecord.h"
 #include "srcmsgtpimpl/mtprecovery.h"
 
 class btkMtpLinkSink;
@@ -192,6 +193,10 @@ class btkMsgTChannelImpl : public btkMtpChannel<btkMsgTChannelImpl>, public btkM
   // Where records are put together (under the write lock); kept, so that a
   // record costs no fresh memory.
   btkMemStream record_;
+  // The reader's memory of the peers it read last; under the read lock,
+  // taken after the write lock when both are held.
+  std::mutex read_lock_;
+  btkMsgPeerMemo memo_;
   std::map<std::string, ConnectedPeerT> connected_;
   std::map<btkEvProxyHandler*, std::list<PeerT*>> handlers_;
   std::vector<std::string> acceptor_names_;

@@ -18,6 +18,8 @@ namespace {
 constexpr LONG kInputEvents = FD_READ | FD_OOB | FD_CLOSE;  // 37
 constexpr int kSendChunk = 32768;
 constexpr int kReadChunk = 65536;
+// What one read of the socket by a reader of the socket itself may take.
+constexpr int kSocketReadBuffer = 65536;
 // Emptied message memories a connection keeps, and the largest message
 // whose memory is kept.
 constexpr size_t kSpareMemories = 2;
@@ -283,6 +285,8 @@ btkSockInputStream::~btkSockInputStream() { btk_stream_close(this); }
 void btkSockInputStream::Attach(btkStreamSocket* socket, btkIOSerializer* serializer) {
   btk_stream_close(this);
   buffer_ = new xsocketbuf(socket);
+  // A busy link's small records come many to a read of the socket.
+  buffer_->SetSize(kSocketReadBuffer);
   btkCLStream::Attach(buffer_, serializer);
   out_ = nullptr;  // the writers have a stream of their own
 }

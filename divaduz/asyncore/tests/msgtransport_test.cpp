@@ -379,19 +379,88 @@ TEST_F(MtEnvelope, LengthsThatDoNotFitEndTheReading) {
       // Refused before anything else is read, however much of it follows.
       {"total beyond the cap", mt_patched(good, kMtAtTotal, BTK_MTP_MAX_ENVELOPE + 1), false, false, true, false},
       {"total of 2 GB", mt_patched(good, kMtAtTotal, INT32_MAX), false, false, true, false},
+      // The input ends inside the record: what came before stays read.
+      {"cut in the message", good.substr(0, kMtAtMessage + 6), true, false, false},
+      {"cut in the user data's length", good.substr(0, kMtAtUserData + 2), false, false, false},
+      {"cut in the message id", good.substr(0, 20), false, false, false, false},
   };
-  for (const Case& c : cases) {
-    MtStream in(c.bytes);
-    auto* back = new btkMsgEnvelope();
-    back->Read(&in.s);
-    int length = 0;
-    back->GetUserData(&length);
-    EXPECT_EQ(length == 3, c.user_data) << c.what;
-    EXPECT_EQ(back->Message() != nullptr, c.message) << c.what;
-    EXPECT_EQ((in.s.State() & BTK_STREAM_FORMAT) != 0, c.malformed) << c.what;
-    EXPECT_EQ(back->GetMessageId(), c.header ? 99 : 0) << c.what;
-    back->Release();
+  // A channel's reader takes a small record whole and reads it in memory,
+  // with a memory of the peers it read: the same outcome.
+  for (bool channel : {false, true}) {
+    for (const Case& c : cases) {
+      MtStream in(c.bytes);
+      btkMsgPeerMemo memo;
+      auto* back = new btkMsgEnvelope();
+      back->Read(&in.s, channel ? &memo : nullptr);
+      int length = 0;
+      back->GetUserData(&length);
+      EXPECT_EQ(length == 3, c.user_data) << c.what << (channel ? " (channel)" : "");
+      EXPECT_EQ(back->Message() != nullptr, c.message) << c.what << (channel ? " (channel)" : "");
+      EXPECT_EQ((in.s.State() & BTK_STREAM_FORMAT) != 0, c.malformed) << c.what << (channel ? " (channel)" : "");
+      EXPECT_EQ(in.s.State() == 0, &c == &cases[0]) << c.what << (channel ? " (channel)" : "");
+      EXPECT_EQ(back->GetMessageId(), c.header ? 99 : 0) << c.what << (channel ? " (channel)" : "");
+      back->Release();
+    }
   }
+}
+
+// Envelopes between the same peers share the peers read first; a peer
+// whose section differs is read anew, whatever was read before it.
+TEST_F(MtEnvelope, ChannelReaderSharesOnlyAPeerOfTheSameBytes) {
+  btkMsgPeer* a = mt_peer("a", {"net://localhost:4567"}, "ud");
+  btkMsgPeer* b = mt_peer("b", {});
+  btkMsgPeer* c = mt_peer("c", {});
+  a->label = btkString("first");
+  std::string bytes;
+  const struct {
+    btkMsgPeer* from;
+    btkMsgPeer* to;
+    const char* text;
+  } sent[] = {{a, b, "one"}, {a, b, "two"}, {c, b, "three"}, {a, c, "four"}};
+  for (const auto& s : sent) {
+    btkMsgEnvelope* e = btkMsgControlEnvelope(s.from, s.to, BTK_MTP_CLOSE);
+    auto* m = new btkMessage();
+    ASSERT_EQ(m->SetBytes(reinterpret_cast<const uint8_t*>(s.text), static_cast<int>(std::strlen(s.text))), 0);
+    e->SetMessage(m);
+    m->Release();
+    bytes += mt_written(e);
+    e->Release();
+  }
+  MtStream in(bytes);
+  btkMsgPeerMemo memo;
+  std::vector<btkMsgEnvelope*> got;
+  for (const auto& s : sent) {
+    auto* e = new btkMsgEnvelope();
+    e->Read(&in.s, &memo);
+    ASSERT_EQ(in.s.State(), 0u) << s.text;
+    EXPECT_STREQ(e->GetSourceName(nullptr), s.from->GetName(nullptr)) << s.text;
+    EXPECT_STREQ(e->GetDestinationName(nullptr), s.to->GetName(nullptr)) << s.text;
+    ASSERT_NE(e->Message(), nullptr) << s.text;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(e->Message()->Bytes()), e->Message()->Size()), s.text);
+    got.push_back(e);
+  }
+  EXPECT_EQ(got[0]->Source(), got[1]->Source());
+  EXPECT_EQ(got[0]->Destination(), got[2]->Destination());
+  EXPECT_NE(got[2]->Source(), got[0]->Source());
+  EXPECT_STREQ(got[3]->Source()->label.Text(), "first");
+  EXPECT_EQ(got[3]->Source()->ConnectionPointCount(), 1);
+  for (btkMsgEnvelope* e : got) e->Release();
+  for (btkMsgPeer* p : {a, b, c}) p->Release();
+}
+
+// A message's bytes start in its buffer and move out as it grows.
+TEST_F(MtEnvelope, BufferGrowsOutOfItsOwnRoom) {
+  std::string expected;
+  auto* buffer = new btkMsgBuffer();
+  for (int step : {100, 92, 1, 300, 70000}) {
+    std::string part(static_cast<size_t>(step), '\0');
+    for (size_t i = 0; i < part.size(); ++i) part[i] = static_cast<char>((expected.size() + i) * 7 % 251);
+    ASSERT_TRUE(buffer->Append(part.data(), step));
+    expected += part;
+    ASSERT_EQ(buffer->Size(), static_cast<int>(expected.size()));
+    EXPECT_EQ(std::memcmp(buffer->Bytes(), expected.data(), expected.size()), 0) << "after " << expected.size();
+  }
+  buffer->Release();
 }
 
 TEST_F(MtEnvelope, PeerRecordsAreReadOrRefused) {

@@ -17,6 +17,7 @@
 // read-only through counted references.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "baselib/btkstring.h"
 #include "rtlcore/refcount.h"
 
+class btkMsgPeerMemo;
 class btkMsgRecordReader;
 class btkMsgRecordWriter;
 class btkMsgTransportImpl;
@@ -52,6 +54,9 @@ class btkMsgBuffer : public virtual btkRefCountable {
  public:
   btkMsgBuffer() = default;
   ~btkMsgBuffer() override;
+  /// Memory the transport keeps for the next one of its kind.
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* block, size_t size);
   btkMsgBuffer(const btkMsgBuffer&) = delete;
   btkMsgBuffer& operator=(const btkMsgBuffer&) = delete;
   /// Appends a copy; false when memory is out.
@@ -77,6 +82,7 @@ class btkMsgBuffer : public virtual btkRefCountable {
   uint8_t* bytes_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
+  uint8_t small_[192];  // a small message's bytes
 };
 
 class btkMessage : public virtual btkRefCountable {
@@ -85,6 +91,9 @@ class btkMessage : public virtual btkRefCountable {
   /// An empty message followed by ReadFrom; check Size.
   btkMessage(btkIStream* in, int size);
   ~btkMessage() override;
+  /// Memory the transport keeps for the next one of its kind.
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* block, size_t size);
 
   /// The bytes raw; nothing for an empty message (0). 35 null stream, 225
   /// a stream failed before or after.
@@ -95,6 +104,8 @@ class btkMessage : public virtual btkRefCountable {
   /// 35 null stream; 227, the message left empty, when the input ends
   /// before size bytes; 112 without memory.
   int ReadFrom(btkIStream* in, int size);
+  /// A copy of size bytes; 112 without memory, 35 for a negative size.
+  int SetBytes(const uint8_t* bytes, int size);
   /// Keeps a reference to size bytes of the buffer (-1: all of them); 35
   /// for a null buffer or a size it does not hold.
   int SetData(btkMsgBuffer* buffer, int size);
@@ -187,12 +198,17 @@ class btkMsgEnvelope : public virtual btkRefCountable {
   /// A control envelope (class 1) of that type.
   btkMsgEnvelope(uint8_t type, bool recoverable);
   ~btkMsgEnvelope() override;
+  /// Memory the transport keeps for the next one of its kind.
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* block, size_t size);
 
   /// Reads an envelope. Nothing is reported: a stream that failed, or got
   /// the format bit for a record whose lengths do not fit or that is
   /// longer than BTK_MTP_MAX_ENVELOPE, tells the caller; the fields read
   /// so far stay.
   void Read(btkIStream* in);
+  /// The same, sharing the peers of sections the memo saw last.
+  void Read(btkIStream* in, btkMsgPeerMemo* memo);
 
   /// The process's transport; a channel refuses an envelope of another.
   virtual btkMsgTransportImpl* GetTransport();
@@ -242,6 +258,8 @@ class btkMsgEnvelope : public virtual btkRefCountable {
 
  private:
   static bool Keep(btkMsgPeer** slot, btkMsgPeer* peer, bool copy);
+  /// What follows the total, from a reader over the stream or the record's bytes.
+  void ReadBody(btkMsgRecordReader& r, btkIStream* in, btkMsgPeerMemo* memo);
 
   std::vector<uint8_t> user_data_;
   btkMsgPeer* source_ = nullptr;
