@@ -19,6 +19,7 @@
 #include "uiplatform/colors.h"
 #include "uiplatform/fonts.h"
 #include "uiresources/respath.h"
+#include "uikernel/styles_upcalls.h"
 #include "uistyles/image_files.h"
 #include "uistyles/images.h"
 #include "uistyles/styles.h"
@@ -388,7 +389,7 @@ DBHandle _ui_style_load_image(const char* name, int search_id, const char* base,
     }
   } else {
     if (base != nullptr) shown = _ui_style_relative_path(base, name);
-    if (_ui_image_load_row(shown.c_str(), search_id) == 0) {
+    if (_ui_image_load(shown.c_str(), search_id) == 0) {
       image = _ui_krn_image_find(shown.c_str());
       if (image != DB_HANDLE_ERROR) return image;
     }

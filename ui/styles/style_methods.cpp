@@ -15,6 +15,7 @@
 #include "uiplatform/services.h"
 #include "uiplatform/text.h"
 #include "uiresources/trail.h"
+#include "uikernel/styles_upcalls.h"
 #include "uistyles/image_files.h"
 #include "uistyles/image_rows.h"
 #include "uistyles/images.h"
@@ -37,7 +38,7 @@ int image_flags(DBHandle image) {
   ui_image_ref_t ref = _ui_image_ref(name);
   ref.key = image;
   if (_ui_image_resolve_unscaled(&ref) != 0) return -1;
-  if (ref.pixels == nullptr && _ui_image_load_row(name, 0) != 0) return -1;
+  if (ref.pixels == nullptr && _ui_image_load(name, 0) != 0) return -1;
   return _ui_image_ref_flags(&ref);
 }
 
@@ -456,7 +457,7 @@ int uis_image_pixels(DBHandle image, uis_pixels* out) {
   ref.key = image;
   if (_ui_image_resolve_unscaled(&ref) != 0) return -1;
   if (ref.pixels == nullptr) {
-    if (_ui_image_load_row(name, 0) != 0) return -1;
+    if (_ui_image_load(name, 0) != 0) return -1;
     ref = _ui_image_ref(name);
     if (_ui_image_resolve_unscaled(&ref) != 0 || ref.pixels == nullptr) return -1;
   }
