@@ -623,8 +623,8 @@ int _ui_style_open_file(const char* name, int search_id, std::string* text, std:
     std::string path = name;
     if (!has_sdf_extension(path) && path.rfind('.') <= path.rfind('/')) path += ".sdf";
     *located = path;
-  } else if (!find_on(_ui_search_path(search_id, 3), name, located) &&
-             !find_on(_ui_search_path(search_id, 2), name, located)) {
+  } else if (!find_on(_ui_search_path(search_id, UI_SEARCH_COMPILED), name, located) &&
+             !find_on(_ui_search_path(search_id, UI_SEARCH_IMAGE), name, located)) {
     return -1;
   }
   if (!has_sdf_extension(*located) || !read_whole(*located, text)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "uikernel/name_hash.h"
+#include "uistyles/images.h"
 #include "uistyles/styles.h"
 
 struct ui_style_list_t {
@@ -60,6 +61,13 @@ int uis_get_int(int index, int part, int state);
 int uis_get_margins(int index, int part, int* out);
 int uis_get_part_size(int index, int part, int* size);
 int uis_transition_duration(int index, int part, int state, int new_part, int new_state);
+
+// The platform style methods of the current display mode; -1 where the
+// mode has none.
+int uis_platform_region(const ui_image_ref_t* ref, HRGN* out);
+int uis_platform_shape(HWND window, const ui_rect_t* rect, HRGN region);
+int uis_platform_theme(ui_style_t* record);
+int uis_platform_glass(ui_style_t* record);
 
 /// A fresh entry.
 ui_style_part_t uis_fresh_entry();

@@ -110,8 +110,8 @@ int classic_named(const char* requested, ui_style_t* record) {
   return classic_rest(requested, record);
 }
 
-// The native theme style: there is no theme service on this platform.
-int theme_builder(const char*, ui_style_t*) { return -1; }
+// The native theme style comes from the platform's methods.
+int theme_builder(const char*, ui_style_t* record) { return uis_platform_theme(record); }
 
 int no_graphics(const char*, ui_style_t* record) {
   *record = _ui_style_no_graphics();
@@ -286,8 +286,13 @@ int _ui_style_init(int look_and_feel) {
   }
   record.in_use = 1;
   l.styles[0] = record;
-  // 7. Style 1: no glass on this platform.
-  ui_style_t glass = _ui_style_no_graphics();
+  // 7. Style 1: the glass style, else the no-graphics record.
+  ui_style_t glass{};
+  if (uis_platform_glass(&glass) == 0) {
+    _ui_msg_info(4, "Using %s visual style\n", "Glass");
+  } else {
+    glass = _ui_style_no_graphics();
+  }
   glass.name = "Glass";
   glass.in_use = 1;
   if (l.styles.size() == 1) {
@@ -342,7 +347,7 @@ int _ui_style_load_file(const char* path, int prefix, int search_id, const char*
     const int found = _ui_name_hash_lookup(l.hash, name.c_str());
     if (found >= 0 && found < static_cast<int>(l.styles.size())) {
       if (l.styles[found].in_use != 0) return found;
-      const uint32_t kind3 = fingerprint(search_id, 3), kind2 = fingerprint(search_id, 2);
+      const uint32_t kind3 = fingerprint(search_id, UI_SEARCH_COMPILED), kind2 = fingerprint(search_id, UI_SEARCH_IMAGE);
       const ui_style_t& old = l.styles[found];
       const bool same3 = kind3 == 0 || old.fingerprints[0] == 0 || kind3 == old.fingerprints[0];
       if (same3 && kind2 == old.fingerprints[1]) return -1;
@@ -362,8 +367,8 @@ int _ui_style_load_file(const char* path, int prefix, int search_id, const char*
   ui_style_t record{};
   if (!have) {
     _ui_msg_error(4, "Could not open style definition file '%s'\n", name.c_str());
-    record.fingerprints[0] = fingerprint(search_id, 3);
-    record.fingerprints[1] = fingerprint(search_id, 2);
+    record.fingerprints[0] = fingerprint(search_id, UI_SEARCH_COMPILED);
+    record.fingerprints[1] = fingerprint(search_id, UI_SEARCH_IMAGE);
   } else {
     char buffer[1024] = "";
     int* map = nullptr;

@@ -240,6 +240,61 @@ int m_hit_test(ui_sdata d, ui_smap m, int part, int state, const ui_rect_t* rect
   return 0;
 }
 
+int m_window_region(ui_sdata d, ui_smap m, int part, int state, const ui_rect_t* rect, HRGN* out) {
+  const ui_style_part_t* e = uis_entry(d, m, part);
+  if (e == nullptr || bad_state(state) || rect == nullptr || out == nullptr) return -1;
+  *out = nullptr;
+  const DBHandle bgi = cell(e->bg_image, state);
+  if (bgi == DB_HANDLE_ERROR) return -1;
+  const int f = image_flags(bgi);
+  if (f == -1) return -1;
+  if ((f & (UI_IMAGE_CLEAR | UI_IMAGE_OPAQUE | UI_IMAGE_SOLID)) != 0) return 0;
+  if (rect->width <= 0 || rect->height <= 0) return 0;
+  int fitted[4];
+  _ui_style_fit_borders(rect, e->sizing_margins, fitted);
+  std::vector<uint8_t> pixels;
+  if (!stretched(bgi, rect->width, rect->height, fitted, e->sizing_type, -1, &pixels)) return -1;
+  if (part == 212 || part == 228) {
+    const int l = std::max(e->content_margins[0], 0), t = std::max(e->content_margins[1], 0),
+              r = std::max(e->content_margins[2], 0), b = std::max(e->content_margins[3], 0);
+    if (rect->width <= l + r || rect->height <= t + b) return 0;
+    const auto alpha = [&](int x, int y) { return pixels[(static_cast<size_t>(y) * rect->width + x) * 4 + 3]; };
+    bool clear = false;
+    for (int y = 0; y < rect->height && !clear; ++y) {
+      const bool band = y < t || y >= rect->height - b;
+      for (int x = 0; x < rect->width && !clear; ++x) {
+        if ((band || x < l || x >= rect->width - r) && alpha(x, y) == 0) clear = true;
+      }
+    }
+    if (!clear) return 0;
+    for (int y = t; y < rect->height - b; ++y) {
+      for (int x = l; x < rect->width - r; ++x) pixels[(static_cast<size_t>(y) * rect->width + x) * 4 + 3] = 255;
+    }
+  }
+  ui_image_ref_t ref = _ui_image_ref("UI Style Manager Background Region");
+  ref.width = rect->width;
+  ref.height = rect->height;
+  ref.depth = 32;
+  ref.pixels = pixels.data();
+  return uis_platform_region(&ref, out) == -1 ? -1 : 0;
+}
+
+int m_window_shape(HWND window, ui_sdata d, ui_smap m, int part, int state, const ui_rect_t* rect) {
+  const ui_style_part_t* e = uis_entry(d, m, part);
+  if (e == nullptr || bad_state(state) || rect == nullptr) return -1;
+  const DBHandle bgi = cell(e->bg_image, state);
+  if (bgi == DB_HANDLE_ERROR) return -1;
+  uis_pixels px;
+  if (uis_image_pixels(bgi, &px) == 0 && px.depth == 32 &&
+      _ui_gr_set_window_layered_size(window, rect->width, rect->height) == 0) {
+    return 0;
+  }
+  HRGN region = nullptr;
+  if (m_window_region(d, m, part, state, rect, &region) == -1) return 0;
+  uis_platform_shape(window, rect, region);
+  return 0;
+}
+
 // Fills the rectangle (within the clip region and the gc's own clip) in colour.
 void fill(ui_gc_t* gc, int colour, const ui_rect_t* rect, HRGN clip) {
   const COLORREF saved = _ui_gr_get_foreground(gc);
@@ -524,6 +579,8 @@ const ui_style_t& _ui_style_data_methods() {
     m.appearance_changes = m_appearance_changes;
     m.transition_duration = m_transition_duration;
     m.hit_test = m_hit_test;
+    m.window_region = m_window_region;
+    m.window_shape = m_window_shape;
     m.draw_part = m_draw_part;
     m.draw_image = m_draw_image;
     m.draw_text = m_draw_text;

@@ -247,6 +247,15 @@ int _ui_style_draw_label(ui_gc_t* gc, int index, int part, int state, DBHandle f
   return r;
 }
 
+int _ui_style_window_shape(HWND window, int index, int part, int state, const ui_rect_t* rect) {
+  if (uis_list() != nullptr && index != -1 && part != -1 && state != -1 &&
+      uis_ask(index, [&](const ui_style_t& s) { return s.methods.window_shape(window, s.data, s.map, part, state, rect); }) !=
+          -1) {
+    return 0;
+  }
+  return uis_platform_shape(window, rect, nullptr) == -1 ? -1 : 0;
+}
+
 // ---- Queries -------------------------------------------------------------------------
 
 int _ui_style_has_part_state(int index, int part, int state) {

@@ -10,6 +10,8 @@
 #include "style_fixture.h"
 #include "testkit/capture.h"
 #include "testkit/tempdir.h"
+#include "plat/metrics.h"
+#include "uiresources/respath.h"
 #include "uistyles/styles.h"
 
 namespace {
@@ -246,6 +248,107 @@ TEST_F(StyleTest, VisualStyleOption) {
   _ui_set_display_type(0);
   init(5);
   EXPECT_STREQ(_ui_style_record_name(0), "No Graphics");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StyleTest, HighContrastForcesItsScheme) {
+  options()["UI_VISUAL_STYLE"] = "classic";
+  plat::set_high_contrast(true);
+  const std::string said = init();
+  plat::set_high_contrast(false);
+  EXPECT_STREQ(_ui_style_record_name(0), "Windows Classic (High Contrast)") << said;
+  const char* current = nullptr;
+  ASSERT_EQ(_ui_color_scheme_name(&current), 0);
+  EXPECT_STREQ(current, "Standard");
+}
+
+// A file that failed under one search path is tried again only under a
+// search path whose folders differ.
+TEST_F(StyleTest, FailedFileRetriedUnderOtherSearchPaths) {
+  options()["UI_SEARCH_CURRENT_DIR"] = "F";
+  zvt::TempDir dir("styles");
+  dir.write("a/text/resource/keep", "");
+  dir.write("b/text/resource/x.sdf", "[PushButton]\nBGColor = Red\n");
+  zvt::CaptureStd said(2);
+  ASSERT_EQ(_ui_search_path_init(), 0);
+  const std::string a = dir.file("a"), b = dir.file("b");
+  const char* first[] = {a.c_str()};
+  const char* second[] = {b.c_str()};
+  const int one = _ui_create_search_path(1, first), two = _ui_create_search_path(1, second);
+  init();
+  EXPECT_EQ(_ui_style_load_file("x.sdf", 0, one, nullptr), -1);
+  dir.write("a/text/resource/x.sdf", "[PushButton]\nBGColor = Blue\n");
+  EXPECT_EQ(_ui_style_load_file("x.sdf", 0, one, nullptr), -1);  // remembered, not looked for again
+  const int index = _ui_style_load_file("x.sdf", 0, two, nullptr);
+  ASSERT_GE(index, 2);
+  EXPECT_EQ(_ui_style_get_background_color(index, 0, 0), 9);
+  EXPECT_EQ(_ui_style_lookup("x.sdf"), index);
+  _ui_search_path_reset();
+}
+
+// The manager and the queries in each display mode the tests can choose
+// (the windowless mode is chosen only by the toolkit's start): no graphics
+// without a display, Windows Classic with one.
+class StyleModes : public StyleTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StyleModes, ManagerAndQueries) {
+  _ui_set_display_type(GetParam());
+  const std::string said = init(5);
+  const char* name = GetParam() == 0 ? "No Graphics" : "Windows Classic";
+  EXPECT_STREQ(_ui_style_record_name(0), name);
+  EXPECT_NE(said.find(std::string("Using ") + name + " visual style"), std::string::npos) << said;
+  zvt::CaptureStd quiet(2);
+  const int index =
+      _ui_style_load_file("t.sdf", 0, -1, "[PushButton(Hot)]\nTransitionDuration = 150\nBGColor = Red\n");
+  ASSERT_GE(index, 2);
+  EXPECT_EQ(_ui_style_transition_duration(index, 0, 0, 0, 1), 150);
+  EXPECT_EQ(_ui_style_transition_duration(index, 0, 1, 0, 1), 0);
+  EXPECT_EQ(_ui_style_state_change_visible(index, 0, 0, 0, 1), 1);
+  EXPECT_EQ(_ui_style_get_background_color(index, 0, 1), 9);
+  EXPECT_EQ(_ui_style_defines_part(index, 0, 1), 1);
+  EXPECT_EQ(_ui_style_unload(index), 0);
+  EXPECT_EQ(_ui_style_defines_part(index, 0, 1), 0);
+  EXPECT_EQ(_ui_style_transition_duration(index, 0, 0, 0, 1), 0);
+}
+INSTANTIATE_TEST_SUITE_P(DisplayModes, StyleModes, ::testing::Values(0, 2));
+
+
+}  // namespace
+
+namespace {
+
+// A background with transparent pixels shapes a window: the region holds
+// the opaque pixels only; an opaque background gives no region.
+TEST_F(StyleTest, WindowRegionFromBackground) {
+  init();
+  const uint32_t O = 0x102030FF, X = 0x00000000;
+  rgba_image("holed", 3, 3, {X, X, X, O, X, O, O, O, O});
+  rgba_image("solid", 2, 2, {O, O, O, 0x405060FF});
+  zvt::CaptureStd quiet(2);
+  const int index = _ui_style_load_file("shape.sdf", 0, -1,
+                                        "[PopupHelp]\nBGImage = holed\n[Menu]\nBGImage = solid\n");
+  ASSERT_GE(index, 2);
+  const ui_style_t* s = _ui_style_at(index);
+  ASSERT_NE(s, nullptr);
+  const ui_rect_t rect{0, 0, 3, 3};
+  HRGN region = nullptr;
+  ASSERT_EQ(s->methods.window_region(s->data, s->map, 192, 0, &rect, &region), 0);
+  ASSERT_NE(region, nullptr);
+  struct Probe {
+    int x, y;
+    bool in;
+  } probes[] = {{0, 0, false}, {1, 0, false}, {0, 1, true}, {1, 1, false}, {2, 1, true}, {1, 2, true}};
+  for (const Probe& p : probes) EXPECT_EQ(PtInRegion(region, p.x, p.y) != FALSE, p.in) << p.x << "," << p.y;
+  RECT box{};
+  GetRgnBox(region, &box);
+  EXPECT_EQ(box.top, 1);  // the transparent first row adds nothing
+  DeleteObject(region);
+  region = reinterpret_cast<HRGN>(1);
+  ASSERT_EQ(s->methods.window_region(s->data, s->map, 159, 0, &rect, &region), 0);
+  EXPECT_EQ(region, nullptr);
 }
 
 }  // namespace
