@@ -32,14 +32,28 @@ DBHandle cell(const DBHandle* a, int s) { return a[s] != DB_HANDLE_ERROR ? a[s] 
 
 int fold_colors(int state) { return state == 8 ? 4 : state; }
 
+// The record flags with the content analysis, kept for recent images while
+// their pixels stay the same.
+struct analysed {
+  DBHandle key = DB_HANDLE_ERROR;
+  const void* pixels = nullptr;
+  int width = 0, height = 0, flags = 0;
+};
+analysed g_analysed[8];
+int g_next_analysed = 0;
+
 int image_flags(DBHandle image) {
-  const char* name = _ui_krn_image_name(image);
-  if (name == nullptr) return -1;
-  ui_image_ref_t ref = _ui_image_ref(name);
+  uis_pixels px;
+  if (uis_image_pixels(image, &px) != 0) return -1;
+  for (const analysed& a : g_analysed) {
+    if (a.key == px.key && a.pixels == px.pixels && a.width == px.width && a.height == px.height) return a.flags;
+  }
+  ui_image_ref_t ref = _ui_image_ref(_ui_krn_image_name(image));
   ref.key = image;
-  if (_ui_image_resolve_unscaled(&ref) != 0) return -1;
-  if (ref.pixels == nullptr && _ui_image_load(name, 0) != 0) return -1;
-  return _ui_image_ref_flags(&ref);
+  const int flags = _ui_image_ref_flags(&ref);
+  g_analysed[g_next_analysed] = {px.key, px.pixels, px.width, px.height, flags};
+  g_next_analysed = (g_next_analysed + 1) % 8;
+  return flags;
 }
 
 int m_part_defined(ui_sdata d, ui_smap m, int part, int state) {
@@ -474,33 +488,87 @@ int m_draw_text(ui_gc_t* gc, ui_sdata d, ui_smap m, int part, int state, DBHandl
   return 0;
 }
 
-bool stretched(DBHandle image, int width, int height, const int* borders, int sizing_type, int colour,
-               std::vector<uint8_t>* out) {
+// The pictures of recent images as premultiplied blue, green, red, alpha
+// rows, kept while their record is unchanged. Pictures that read the colour
+// table (colour indexes) are made again each time: a colour scheme may
+// change them.
+struct source_picture {
+  DBHandle key = DB_HANDLE_ERROR;
+  const void* pixels = nullptr;
+  int width = 0, height = 0, depth = 0, colour = -1;
+  bool opaque = false;
+  std::vector<uint8_t> bgra;
+};
+constexpr int kKept = 8;
+source_picture g_kept[kKept];
+int g_next_kept = 0;
+
+const source_picture* picture_of(DBHandle image, int colour, source_picture* scratch) {
   uis_pixels px;
-  if (uis_image_pixels(image, &px) != 0 || px.width <= 0 || px.height <= 0 || width <= 0 || height <= 0) return false;
-  std::vector<uint8_t> source(static_cast<size_t>(px.width) * px.height * 4);
-  const int unit = _ui_image_pixel_size(px.depth);
-  for (int row = 0; row < px.height; ++row) {
-    const uint8_t* s = px.pixels + static_cast<size_t>(row) * px.width * unit;
-    _ui_image_row_to_rgb(&source[static_cast<size_t>(row) * px.width * 4], 32, &s, px.depth, px.width);
-  }
-  if (colour != -1) {
-    const COLORREF c = _ui_color_to_rgb(colour);
-    for (size_t i = 0; i < source.size(); i += 4) {
-      if (source[i + 3] != 0) source[i] = GetRValue(c), source[i + 1] = GetGValue(c), source[i + 2] = GetBValue(c);
+  if (uis_image_pixels(image, &px) != 0 || px.width <= 0 || px.height <= 0) return nullptr;
+  for (const source_picture& k : g_kept) {
+    if (k.key == px.key && k.pixels == px.pixels && k.width == px.width && k.height == px.height &&
+        k.depth == px.depth && k.colour == colour) {
+      return &k;
     }
   }
-  out->assign(static_cast<size_t>(width) * height * 4, 0);
-  const ui_image_rect_t dest{0, 0, width, height}, size{0, 0, px.width, px.height};
+  const size_t n = static_cast<size_t>(px.width) * px.height;
+  const int unit = _ui_image_pixel_size(px.depth);
+  bool indexed = px.depth < 24 && px.depth != 1;
+  if (px.depth == 24) {
+    for (size_t i = 0; i < n && !indexed; ++i) indexed = (px.pixels[i * 4 + 3] & 1) == 0;
+  }
+  source_picture& p = indexed ? *scratch : g_kept[g_next_kept];
+  if (!indexed) g_next_kept = (g_next_kept + 1) % kKept;
+  p.key = px.key, p.pixels = px.pixels, p.width = px.width, p.height = px.height, p.depth = px.depth;
+  p.colour = colour;
+  p.bgra.resize(n * 4);
+  for (int row = 0; row < px.height; ++row) {
+    const uint8_t* in = px.pixels + static_cast<size_t>(row) * px.width * unit;
+    _ui_image_row_to_rgb(&p.bgra[static_cast<size_t>(row) * px.width * 4], 32, &in, px.depth, px.width);
+  }
+  uint8_t tint[3] = {0, 0, 0};
+  if (colour != -1) {
+    const COLORREF c = _ui_color_to_rgb(colour);
+    tint[0] = GetRValue(c), tint[1] = GetGValue(c), tint[2] = GetBValue(c);
+  }
+  p.opaque = true;
+  for (size_t i = 0; i < p.bgra.size(); i += 4) {
+    uint8_t* q = &p.bgra[i];
+    const unsigned a = q[3];
+    if (a != 0 && colour != -1) q[0] = tint[0], q[1] = tint[1], q[2] = tint[2];
+    const uint8_t r = q[0];
+    q[0] = static_cast<uint8_t>(q[2] * a / 255);
+    q[1] = static_cast<uint8_t>(q[1] * a / 255);
+    q[2] = static_cast<uint8_t>(r * a / 255);
+    if (a != 255) p.opaque = false;
+  }
+  return &p;
+}
+
+// The picture of image stretched over width x height (premultiplied blue,
+// green, red, alpha); false when the image cannot be read.
+bool stretch_picture(const source_picture& p, int width, int height, const int* borders, int sizing_type,
+                     uint8_t* out) {
+  const ui_image_rect_t dest{0, 0, width, height}, size{0, 0, p.width, p.height};
   ui_image_margins_t margins{0, 0, 0, 0};
   if (borders != nullptr) margins = {borders[0], borders[1], borders[2], borders[3]};
-  if (width == px.width && height == px.height) {
-    *out = std::move(source);
+  if (width == p.width && height == p.height) {
+    std::memcpy(out, p.bgra.data(), p.bgra.size());
     return true;
   }
-  _ui_image_stretch_into(out->data(), width * 4, &dest, source.data(), px.width * 4, &size, nullptr, &margins,
+  _ui_image_stretch_into(out, width * 4, &dest, p.bgra.data(), p.width * 4, &size, nullptr, &margins,
                          (sizing_type & 0xFF) != 0 ? 1 : 0, ((sizing_type >> 8) & 0xFF) != 0 ? 1 : 0, 2);
   return true;
+}
+
+bool stretched(DBHandle image, int width, int height, const int* borders, int sizing_type, int colour,
+               std::vector<uint8_t>* out) {
+  source_picture scratch;
+  const source_picture* p = picture_of(image, colour, &scratch);
+  if (p == nullptr || width <= 0 || height <= 0) return false;
+  out->assign(static_cast<size_t>(width) * height * 4, 0);
+  return stretch_picture(*p, width, height, borders, sizing_type, out->data());
 }
 
 }  // namespace
@@ -527,35 +595,40 @@ int uis_image_pixels(DBHandle image, uis_pixels* out) {
 int uis_blit_image(ui_gc_t* gc, DBHandle image, const ui_rect_t* rect, const int* borders, int sizing_type,
                    HRGN clip, int colour) {
   if (gc == nullptr || gc->dc == nullptr || rect == nullptr || rect->width <= 0 || rect->height <= 0) return -1;
-  std::vector<uint8_t> pixels;
-  if (!stretched(image, rect->width, rect->height, borders, sizing_type, colour, &pixels)) return -1;
+  source_picture scratch;
+  const source_picture* p = picture_of(image, colour, &scratch);
+  if (p == nullptr) return -1;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = rect->width;
   info.bmiHeader.biHeight = -rect->height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(gc->dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap == nullptr || bits == nullptr) return -1;
-  auto* dst = static_cast<uint8_t*>(bits);
-  for (size_t i = 0; i < pixels.size(); i += 4) {
-    const unsigned a = pixels[i + 3];
-    dst[i] = static_cast<uint8_t>(pixels[i + 2] * a / 255);
-    dst[i + 1] = static_cast<uint8_t>(pixels[i + 1] * a / 255);
-    dst[i + 2] = static_cast<uint8_t>(pixels[i] * a / 255);
-    dst[i + 3] = static_cast<uint8_t>(a);
-  }
-  HDC memory = CreateCompatibleDC(gc->dc);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  const int saved = SaveDC(gc->dc);
+  const int saved = clip != nullptr ? SaveDC(gc->dc) : 0;
   if (clip != nullptr) _ui_gr_set_clip_region(gc, clip, 2);
-  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(gc->dc, rect->x, rect->y, rect->width, rect->height, memory, 0, 0, rect->width, rect->height, blend);
-  RestoreDC(gc->dc, saved);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  DeleteObject(bitmap);
+  if (p->opaque) {
+    // An opaque picture is copied: no blending.
+    static std::vector<uint8_t> buffer;
+    buffer.resize(static_cast<size_t>(rect->width) * rect->height * 4);
+    stretch_picture(*p, rect->width, rect->height, borders, sizing_type, buffer.data());
+    StretchDIBits(gc->dc, rect->x, rect->y, rect->width, rect->height, 0, 0, rect->width, rect->height,
+                  buffer.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  } else {
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(gc->dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap != nullptr && bits != nullptr) {
+      std::memset(bits, 0, static_cast<size_t>(rect->width) * rect->height * 4);
+      stretch_picture(*p, rect->width, rect->height, borders, sizing_type, static_cast<uint8_t*>(bits));
+      HDC memory = CreateCompatibleDC(gc->dc);
+      HGDIOBJ old = SelectObject(memory, bitmap);
+      const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+      AlphaBlend(gc->dc, rect->x, rect->y, rect->width, rect->height, memory, 0, 0, rect->width, rect->height, blend);
+      SelectObject(memory, old);
+      DeleteDC(memory);
+    }
+    if (bitmap != nullptr) DeleteObject(bitmap);
+  }
+  if (clip != nullptr) RestoreDC(gc->dc, saved);
   return 0;
 }
 

@@ -132,7 +132,7 @@ struct Pixman {
         const int pw = sx[i + 1] - sx[i], ph = sy[j + 1] - sy[j], qw = dx[i + 1] - dx[i], qh = dy[j + 1] - dy[j];
         pixman_transform_t t;
         pixman_transform_init_scale(&t, pixman_int_to_fixed(pw) / qw, pixman_int_to_fixed(ph) / qh);
-        pixman_transform_translate(nullptr, &t, pixman_int_to_fixed(sx[i]), pixman_int_to_fixed(sy[j]));
+        pixman_transform_translate(&t, nullptr, pixman_int_to_fixed(sx[i]), pixman_int_to_fixed(sy[j]));
         pixman_image_set_transform(source, &t);
         pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, dest, 0, 0, 0, 0, dx[i], dy[j], qw, qh);
       }

@@ -283,7 +283,7 @@ TEST_F(StyleTest, FailedFileRetriedUnderOtherSearchPaths) {
   dir.write("a/text/resource/x.sdf", "[PushButton]\nBGColor = Blue\n");
   EXPECT_EQ(_ui_style_load_file("x.sdf", 0, one, nullptr), -1);  // remembered, not looked for again
   const int index = _ui_style_load_file("x.sdf", 0, two, nullptr);
-  ASSERT_GE(index, 2);
+  ASSERT_GE(index, 2) << said.text();
   EXPECT_EQ(_ui_style_get_background_color(index, 0, 0), 9);
   EXPECT_EQ(_ui_style_lookup("x.sdf"), index);
   _ui_search_path_reset();
