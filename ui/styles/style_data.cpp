@@ -820,6 +820,10 @@ ui_style_data_t* _ui_style_classic_data() {
   return data;
 }
 
+bool uis_built_in_data(const ui_style_data_t* data) {
+  return data != nullptr && (data == classic().data || data == defaults().data);
+}
+
 void uis_drop_classic_data() {
   classic_state& s = classic();
   _ui_style_free_data(s.data);

@@ -69,6 +69,10 @@ int uis_platform_shape(HWND window, const ui_rect_t* rect, HRGN region);
 int uis_platform_theme(ui_style_t* record);
 int uis_platform_glass(ui_style_t* record);
 
+/// Whether data is the built-in default or the Windows Classic data, which
+/// live for the run.
+bool uis_built_in_data(const ui_style_data_t* data);
+
 /// A fresh entry.
 ui_style_part_t uis_fresh_entry();
 /// Frees what an entry owns (font text and derived-font cache).
@@ -95,3 +99,4 @@ inline constexpr char kOptButtonAlignment[] = "UI_BUTTON_ALIGNMENT";
 inline constexpr char kOptLeftCloseButton[] = "UI_LEFT_CLOSE_BUTTON";
 inline constexpr char kOptStyleResourceSearch[] = "UI_STYLE_RESOURCE_SEARCH";
 inline constexpr char kOptNoPlaybackImages[] = "UI_NO_PLAYBACK_BGIMAGES";
+inline constexpr char kOptDisabledImage[] = "UI_DISABLED_IMAGE";

@@ -417,10 +417,12 @@ int _ui_style_unload(int index) {
   ui_style_t& s = l->styles[index];
   if (s.in_use != 0) {
     if (index > 1) delete[] s.name;
-    if (s.data != nullptr) {
+    // The built-in data and their images live for the run.
+    if (s.data != nullptr && !uis_built_in_data(s.data)) {
       release_images(*l, index);
       if (s.map != nullptr && s.map != _ui_style_identity_map()) delete[] s.map;
-      if (s.data != g_user.data) _ui_style_free_data(s.data);
+      if (s.data == g_user.data) g_user = user_cache{};
+      _ui_style_free_data(s.data);
     }
     _ui_msg_info(2, "Unloaded visual style from %s\n", l->names[index] != nullptr ? l->names[index] : "");
   }

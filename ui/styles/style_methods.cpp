@@ -443,6 +443,10 @@ int draw_glyph(ui_gc_t* gc, ui_sdata d, ui_smap m, int part, int state, const ch
     ++moved.x, ++moved.y;
     uis_blit_image(gc, image, &moved, nullptr, 0, clip, shadow);
   }
+  if (disabled) {
+    _ui_style_draw_disabled_image(gc, image, &place, flags & ~0x9, fg);
+    return 0;
+  }
   int colour = fg;
   if (!color_set(colour)) {
     const COLORREF c = _ui_gr_get_foreground(gc);
@@ -592,12 +596,10 @@ int uis_image_pixels(DBHandle image, uis_pixels* out) {
   return 0;
 }
 
-int uis_blit_image(ui_gc_t* gc, DBHandle image, const ui_rect_t* rect, const int* borders, int sizing_type,
-                   HRGN clip, int colour) {
-  if (gc == nullptr || gc->dc == nullptr || rect == nullptr || rect->width <= 0 || rect->height <= 0) return -1;
-  source_picture scratch;
-  const source_picture* p = picture_of(image, colour, &scratch);
-  if (p == nullptr) return -1;
+namespace {
+
+void blit_picture(ui_gc_t* gc, const source_picture* p, const ui_rect_t* rect, const int* borders, int sizing_type,
+                  HRGN clip) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = rect->width;
@@ -629,6 +631,93 @@ int uis_blit_image(ui_gc_t* gc, DBHandle image, const ui_rect_t* rect, const int
     if (bitmap != nullptr) DeleteObject(bitmap);
   }
   if (clip != nullptr) RestoreDC(gc->dc, saved);
+}
+
+// Hue, lightness and saturation of red, green and blue (0 to 1).
+void to_hls(double r, double g, double b, double* h, double* l, double* s) {
+  const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+  *l = (mx + mn) / 2;
+  const double d = mx - mn;
+  if (d < 1e-9) {
+    *h = -1, *s = 0;
+    return;
+  }
+  *s = *l <= 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
+  double hue = r == mx ? (g - b) / d : g == mx ? 2 + (b - r) / d : 4 + (r - g) / d;
+  hue *= 60;
+  if (hue < 0) hue += 360;
+  *h = hue;
+}
+double hls_value(double m1, double m2, double hue) {
+  if (hue > 360) hue -= 360;
+  if (hue < 0) hue += 360;
+  if (hue < 60) return m1 + (m2 - m1) * hue / 60;
+  if (hue < 180) return m2;
+  if (hue < 240) return m1 + (m2 - m1) * (240 - hue) / 60;
+  return m1;
+}
+void from_hls(double h, double l, double s, double* r, double* g, double* b) {
+  const double m2 = l <= 0.5 ? l * (1 + s) : l + s - l * s, m1 = 2 * l - m2;
+  if (s < 1e-9 || h < 0) {
+    *r = *g = *b = l;
+    return;
+  }
+  *r = hls_value(m1, m2, h + 120), *g = hls_value(m1, m2, h), *b = hls_value(m1, m2, h - 120);
+}
+
+int g_disabled_look = -1;  // the option, read once
+
+}  // namespace
+
+int uis_blit_image(ui_gc_t* gc, DBHandle image, const ui_rect_t* rect, const int* borders, int sizing_type,
+                   HRGN clip, int colour) {
+  if (gc == nullptr || gc->dc == nullptr || rect == nullptr || rect->width <= 0 || rect->height <= 0) return -1;
+  source_picture scratch;
+  const source_picture* p = picture_of(image, colour, &scratch);
+  if (p == nullptr) return -1;
+  blit_picture(gc, p, rect, borders, sizing_type, clip);
+  return 0;
+}
+
+int _ui_style_draw_disabled_image(ui_gc_t* gc, DBHandle image, const ui_rect_t* rect, int flags, int colour) {
+  static_cast<void>(flags);
+  if (gc == nullptr || gc->dc == nullptr || rect == nullptr || rect->width <= 0 || rect->height <= 0) return -1;
+  if (g_disabled_look == -1) {
+    const char* v = _ui_getenv_hidden(kOptDisabledImage);
+    g_disabled_look = v != nullptr && (v[0] == 'F' || v[0] == 'f') ? 0 : 1;
+  }
+  uis_pixels px;
+  if (uis_image_pixels(image, &px) != 0) return -1;
+  const bool paints = colour != -1 && colour != 255;
+  if (g_disabled_look == 0 || px.depth == 1 || (image_flags(image) & UI_IMAGE_MASK_ONLY) != 0) {
+    return uis_blit_image(gc, image, rect, nullptr, 0, nullptr, paints ? colour : -1);
+  }
+  // Every pixel takes the colour's hue and saturation and keeps its own
+  // lightness; pixels of pictures without alpha become half transparent,
+  // the alpha of the others is halved.
+  source_picture scratch;
+  const source_picture* p = picture_of(image, -1, &scratch);
+  if (p == nullptr) return -1;
+  source_picture work = *p;
+  const COLORREF c = _ui_color_to_rgb(paints ? colour : 23);
+  double ch, cl, cs;
+  to_hls(GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0, &ch, &cl, &cs);
+  work.opaque = false;
+  for (size_t i = 0; i < work.bgra.size(); i += 4) {
+    uint8_t* q = &work.bgra[i];
+    const unsigned a = q[3];
+    if (a == 0) continue;
+    // Back from premultiplied values.
+    const double b = q[0] * 255.0 / a / 255, g = q[1] * 255.0 / a / 255, r = q[2] * 255.0 / a / 255;
+    double h, l, s;
+    to_hls(r, g, b, &h, &l, &s);
+    double nr, ng, nb;
+    from_hls(ch, l, cs, &nr, &ng, &nb);
+    const unsigned na = px.depth >= 32 ? a / 2 : 128;
+    q[0] = static_cast<uint8_t>(nb * na + 0.5), q[1] = static_cast<uint8_t>(ng * na + 0.5);
+    q[2] = static_cast<uint8_t>(nr * na + 0.5), q[3] = static_cast<uint8_t>(na);
+  }
+  blit_picture(gc, &work, rect, nullptr, 0, nullptr);
   return 0;
 }
 

@@ -219,12 +219,11 @@ int _ui_style_draw_labeled(ui_gc_t* gc, int index, int part, int state, const ch
   if (_ui_image_resolve_unscaled(&ref) != 0 || ref.width <= 0 || ref.height <= 0) return -1;
   const ui_rect_t place{(rect->width - ref.width) / 2 + rect->x, (rect->height - ref.height) / 2 + rect->y, ref.width,
                         ref.height};
-  int colour = -1;
   if (_ui_style_state_is_disabled(part, state) != 0 && (flags & 0x10000) == 0) {
-    colour = _ui_style_get_text_color(index, part, state);
-    if (!paints(colour)) colour = kGrey;
+    return _ui_style_draw_disabled_image(gc, ref.key, &place, flags & ~0x9,
+                                         _ui_style_get_text_color(index, part, state));
   }
-  return uis_blit_image(gc, ref.key, &place, nullptr, 0, nullptr, colour);
+  return uis_blit_image(gc, ref.key, &place, nullptr, 0, nullptr, -1);
 }
 
 int _ui_style_draw_label(ui_gc_t* gc, int index, int part, int state, DBHandle font, const WCHAR* text, int flags,

@@ -12,6 +12,7 @@
 #include "rtlcore/memmgr.h"
 #include "style_fixture.h"
 #include "testkit/child.h"
+#include "testkit/env.h"
 #include "uistyles/image_formats.h"
 #include "uistyles/styles.h"
 
@@ -75,7 +76,7 @@ TEST_F(StyleTest, ClassicLookOfTheMainParts) {
         << kCells[i].part;
   }
   const std::string kept = std::string(ZV_TEST_DATA) + "/classic_look.png";
-  if (std::getenv("ZV_UPDATE_SNAPSHOTS") != nullptr) {
+  if (zvt::env_get("ZV_UPDATE_SNAPSHOTS").has_value()) {
     ASSERT_TRUE(write_png(s, kept));
   }
   const std::string judged =

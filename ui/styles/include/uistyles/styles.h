@@ -136,6 +136,8 @@ int _ui_style_draw_part_alt(ui_gc_t* gc, int index, int part, int state, const u
 int _ui_style_draw_core(ui_gc_t* gc, int index, int part, int state, int mode, const ui_rect_t* rect, HRGN clip);
 int _ui_style_draw_labeled(ui_gc_t* gc, int index, int part, int state, const char* name, int flags,
                            const ui_rect_t* rect);
+/// Draws an image in the disabled look of a colour at rect.
+int _ui_style_draw_disabled_image(ui_gc_t* gc, DBHandle image, const ui_rect_t* rect, int flags, int colour);
 int _ui_style_window_shape(HWND window, int index, int part, int state, const ui_rect_t* rect);
 int _ui_style_draw_label(ui_gc_t* gc, int index, int part, int state, DBHandle font, const WCHAR* text, int flags,
                          const ui_rect_t* rect);
