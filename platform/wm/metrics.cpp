@@ -3,6 +3,7 @@
 #include "plat/metrics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -100,6 +101,7 @@ BOOL write_bool(PVOID data, BOOL value) {
 std::mutex g_layout_lock;
 std::vector<HKL> g_layouts{reinterpret_cast<HKL>(uintptr_t{0x04090409})};  // g_layout_lock
 size_t g_active_layout = 0;                                                 // g_layout_lock
+std::atomic<bool> g_high_contrast{false};  // set by tests through plat::set_high_contrast
 
 // The key of a scan code: with `extended`, one with an E0 code; else one
 // without, or any when none is without.
@@ -169,7 +171,7 @@ BOOL system_parameter(UINT action, UINT param, PVOID data) {
       auto* hc = static_cast<HIGHCONTRASTW*>(data);
       if (param != sizeof(HIGHCONTRASTW) || hc->cbSize != sizeof(HIGHCONTRASTW)) break;
       static WCHAR no_scheme[1] = {0};
-      hc->dwFlags = HCF_AVAILABLE;
+      hc->dwFlags = HCF_AVAILABLE | (g_high_contrast.load() ? HCF_HIGHCONTRASTON : 0);
       hc->lpszDefaultScheme = no_scheme;
       return TRUE;
     }
@@ -374,6 +376,8 @@ void set_sys_colors(const std::vector<int>& indexes, const std::vector<COLORREF>
   }
   for (HWND top : tops) SendNotifyMessageW(top, WM_SYSCOLORCHANGE, 0, 0);
 }
+
+void set_high_contrast(bool on) { g_high_contrast = on; }
 
 void set_keyboard_layouts(const std::vector<HKL>& layouts) {
   if (layouts.empty()) return;

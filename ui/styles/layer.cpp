@@ -3,6 +3,12 @@
 // start's end.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "rtlcore/memmgr.h"
+#include "uiplatform/services.h"
 
 #include "uikernel/global_upcalls.h"
 #include "uikernel/images.h"
@@ -11,6 +17,11 @@
 #include "uikernel/styles_upcalls.h"
 #include "uistyles/image_files.h"
 #include "uistyles/images.h"
+// Visual styles.
+#include "uikernel/tools_upcalls.h"
+#include "uiresources/genclass_upcalls.h"
+#include "style_internal.h"
+#include "uistyles/styles.h"
 
 namespace {
 
@@ -23,7 +34,70 @@ int hot_spot(const char* name) {
   return hot;
 }
 
+// Visual styles: the rows through which components, global operations,
+// the tools and the start reach the style layer.
+const ui_rect_t* as_rect(const int* r) { return reinterpret_cast<const ui_rect_t*>(r); }
+
+int style_images(const char* name, int* count, void* list) {
+  const int index = name == nullptr || name[0] == '\0' || std::strcmp(name, "Default") == 0 ? 0 : _ui_style_lookup(name);
+  const int n = index < 0 ? -1 : _ui_style_image_names(index, static_cast<char***>(list));
+  if (count != nullptr) *count = n;
+  return n < 0 ? -1 : 0;
+}
+
+int style_names(const char* const** names) {
+  static std::vector<const char*> held;
+  char** copies = nullptr;
+  const int n = _ui_style_names(&copies);
+  for (const char* h : held) freemem(const_cast<char*>(h));
+  held.assign(copies, copies + std::max(n, 0));
+  freemem(copies);
+  *names = held.data();
+  return n;
+}
+
+void install_style_rows() {
+  ui_styles_upcalls rows{};
+  rows._ui_style_part_by_name = uis_part_by_name;
+  rows._ui_style_draw_part = [](void* gc, int style, int part, int state, const int* rect, const int* clip,
+                                void* excluded) {
+    return _ui_style_draw_part(static_cast<ui_gc_t*>(gc), style, part, state, as_rect(rect), as_rect(clip),
+                               static_cast<const ui_rect_t*>(excluded));
+  };
+  rows._ui_style_get_margins = uis_get_margins;
+  rows._ui_style_defines_part = uis_defines_part;
+  rows._ui_style_get_part_size = uis_get_part_size;
+  rows._ui_style_part_flag = uis_part_flag;
+  rows._ui_style_get_int = uis_get_int;
+  rows._ui_style_get_metric = _ui_style_get_font;
+  rows._ui_style_transition_duration = uis_transition_duration;
+  rows._ui_style_transition_duration2 = _ui_style_state_change_visible;
+  ui_styles_upcalls_install(rows);
+
+  ui_global_upcalls global{};
+  global.style_unload = _ui_style_unload_named;
+  global.style_images = style_images;
+  global.style_set_list = _ui_style_set_prefixes;
+  global.style_names = style_names;
+  global.style_changed = [](const char* name) { _ui_style_set_user_file(name); };
+  ui_global_upcalls_install(global);
+
+  ui_tools_upcalls tools{};
+  tools._ui_style_name_at = _ui_style_name;
+  ui_tools_upcalls_install(tools);
+
+  ui_genclass_upcalls genclass{};
+  genclass.comp_load_style = _ui_comp_load_style;
+  genclass.comp_load_style_part = _ui_comp_set_style_part;
+  ui_genclass_upcalls_install(genclass);
+
+  ui_start_upcalls start{};
+  start.style_init = [] { return _ui_style_init(_ui_get_look_and_feel()); };
+  ui_start_upcalls_install(start);
+}
+
 void styles_install() {
+  install_style_rows();
   ui_styles_upcalls styles{};
   styles._ui_image_hot_spot = hot_spot;
   styles._ui_image_load = _ui_image_load_row;
@@ -58,7 +132,11 @@ void styles_install() {
   ui_global_upcalls_install(global);
 
   ui_start_upcalls start{};
-  start.images_stop = _ui_image_terminate;
+  // The styles hold images: they go first.
+  start.images_stop = [] {
+    _ui_style_terminate();
+    return _ui_image_terminate();
+  };
   ui_start_upcalls_install(start);
 }
 

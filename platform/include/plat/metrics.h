@@ -132,5 +132,8 @@ void set_sys_colors(const std::vector<int>& indexes, const std::vector<COLORREF>
 /// Replaces the installed keyboard layouts (at least one; the first becomes
 /// active).
 void set_keyboard_layouts(const std::vector<HKL>& layouts);
+/// Turns the system's high-contrast mode on or off (SPI_GETHIGHCONTRAST
+/// reports it; off at the start).
+void set_high_contrast(bool on);
 
 }  // namespace plat

@@ -1,0 +1,354 @@
+// Style definition files and the style manager: real files in a scratch
+// folder, images made in the image database or written as PNG files, and
+// pixel probes of what the loaded styles draw.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "style_files.h"
+#include "style_fixture.h"
+#include "testkit/capture.h"
+#include "testkit/tempdir.h"
+#include "plat/metrics.h"
+#include "uiresources/respath.h"
+#include "uistyles/styles.h"
+
+namespace {
+
+using style_tests::options;
+using style_tests::rgb_of;
+using style_tests::StyleTest;
+using style_tests::Surface;
+
+// Reads a definition held in memory into data of 238 entries.
+struct DefinitionRead {
+  ui_style_data_t* data = nullptr;
+  std::string said;
+  char name[1024] = "";
+  explicit DefinitionRead(const std::string& text, ui_color_scheme_t** scheme = nullptr) {
+    zvt::CaptureStd capture(2);
+    data = _ui_style_read_definition("mem.sdf", text.c_str(), static_cast<int>(text.size()), 0, name, scheme, nullptr,
+                                     nullptr, -1);
+    said = capture.text();
+  }
+  ~DefinitionRead() { _ui_style_free_data(data); }
+  const ui_style_part_t& part(int p) const { return data->entries[p]; }
+};
+
+TEST_F(StyleTest, DefinitionLines) {
+  {
+    DefinitionRead r("[PushButton(Hot)]\nBGColor = 255 0 0 128\nbgcolor = white\n[PushButton]\nBGColor = 255 0 0\n");
+    ASSERT_NE(r.data, nullptr);
+    const DBHandle image = r.part(0).bg_image[1];
+    ASSERT_NE(image, DB_HANDLE_ERROR);
+    EXPECT_STREQ(_ui_krn_image_name(image), " 0x800000ff");
+    EXPECT_EQ(r.part(0).bg[1], 15);
+    EXPECT_EQ(r.part(0).bg[0], 0x010000FF);
+    // A second style naming the colour shares the image.
+    DefinitionRead again("[Frame]\nBGColor = 255 0 0 128\n");
+    EXPECT_EQ(again.part(212).bg_image[0], image);
+  }
+  {
+    DefinitionRead r("[ListItem(Hot)]\nFGColor = Red\n[ListItem(Selected)] = ListItem(Hot)\n[ListItem(Hot)]\nFGColor = Blue\n");
+    ASSERT_NE(r.data, nullptr);
+    EXPECT_EQ(r.part(68).fg[6], 9);  // copied as it stood
+    EXPECT_EQ(r.part(68).fg[1], 12);
+  }
+  {
+    DefinitionRead r("[PushButton]\nFGColor = 3\n[PushButton(Hovering)]\nFGColor = 5\n");
+    EXPECT_NE(r.said.find("[PushButton(Hovering)]: Unknown token at line 3"), std::string::npos) << r.said;
+    EXPECT_EQ(r.part(0).fg[0], 5);  // the previous section still holds
+  }
+  {
+    DefinitionRead r("[TabTop(Hot)]\nImage = arrow.png ; note\nBGColor = 300 0 0 128\nSizingType = NoResize\n");
+    EXPECT_NE(r.said.find("Failed to load image \"arrow.png \""), std::string::npos) << r.said;
+    EXPECT_NE(r.said.find("Failed to load image \" 0x80000012c\""), std::string::npos) << r.said;
+    ASSERT_NE(r.data, nullptr);
+    EXPECT_STREQ(_ui_krn_image_name(r.part(94).image[1]), "arrow.png ");
+    EXPECT_EQ(r.part(94).sizing_type, 0);
+  }
+  {
+    DefinitionRead r("; only a comment\n\n   ; and another\n");
+    EXPECT_EQ(r.data, nullptr);
+  }
+  {
+    DefinitionRead r("Name = Blue Sky   ; the name\n[Frame]\nBGColor = Red\n[Menu] = Frame\nContentMargins = 1, -2, 3, 4\n"
+                     "Size = 5, 6\n[Layout]\nContentMargins = 1, 2\n");
+    ASSERT_NE(r.data, nullptr);
+    EXPECT_STREQ(r.name, "Blue Sky");
+    EXPECT_EQ(r.part(159).content_margins[1], 65534);
+    EXPECT_EQ(r.part(159).size[1], 6);
+    EXPECT_EQ(r.part(159).bg[0], 9);  // the Frame's whole entry, copied
+    EXPECT_NE(r.said.find("ContentMargins = 1, 2: Missing values at line 8"), std::string::npos) << r.said;
+  }
+}
+
+TEST_F(StyleTest, DefinitionColourScheme) {
+  ui_color_scheme_t* scheme = nullptr;
+  DefinitionRead r("Name = Mine\nWindowBackground = 250 250 250\nMenuBackground = 250 250 250\nWindowText = Red\n"
+         "SelectedText = 250 0 0\n[PushButton]\nFGColor = 1\n",
+         &scheme);
+  ASSERT_NE(scheme, nullptr);
+  EXPECT_STREQ(scheme->name, "Mine");
+  EXPECT_EQ(scheme->window[20 - 16], 128);
+  EXPECT_EQ(scheme->window[24 - 16], 128);
+  EXPECT_EQ(scheme->window[21 - 16], 9);
+  EXPECT_EQ(scheme->window[27 - 16], 129);
+  EXPECT_EQ(scheme->window[42 - 16], 12);
+  EXPECT_EQ(scheme->user[0], 0x01FAFAFA);
+}
+
+// A nine-sliced background with coloured corners, a one-colour background,
+// and a glyph with a text shadow, drawn by a style loaded from a file.
+TEST_F(StyleTest, LoadedStyleDraws) {
+  init();
+  const uint32_t R = 0xFF0000FF, G = 0x00FF00FF, Bl = 0x0000FFFF, Y = 0xFFFF00FF, C = 0x808080FF;
+  rgba_image("nine", 3, 3, {R, C, G, C, C, C, Bl, C, Y});
+  std::vector<uint8_t> glyph = {0, 255, 0, 255};
+  ui_image_desc_t d{0x17, 2, 2, 1, -1, -1, glyph.data()};
+  ASSERT_EQ(_ui_image_make("dots", &d, nullptr), 0);
+  zvt::TempDir dir("styles");
+  dir.write("look.sdf",
+            "[PushButton]\nBGImage = nine\nSizingMargins = 1, 1, 1, 1\n"
+            "[Label]\n"
+            "[Frame]\nBGColor = Red\n[Frame(ReadOnly)]\nBGColor = 0 0 255 255\n[Frame(Disabled)]\nImage = dots\n"
+            "FGColor = Green\nTextShadowColor = Yellow\nBGColor = Cyan\n");
+  zvt::CaptureStd quiet(2);
+  const int index = _ui_style_load_file(dir.file("look.sdf").c_str(), 0, -1, nullptr);
+  ASSERT_GE(index, 2) << quiet.text();
+  Surface s(200, 30);
+  const ui_rect_t rect{0, 0, 200, 30};
+  ASSERT_EQ(_ui_style_draw_part(&s.gc, index, 0, 0, &rect, nullptr, nullptr), 0);
+  EXPECT_EQ(s.at(0, 0), 0xFF0000u);
+  EXPECT_EQ(s.at(199, 0), 0x00FF00u);
+  EXPECT_EQ(s.at(0, 29), 0x0000FFu);
+  EXPECT_EQ(s.at(199, 29), 0xFFFF00u);
+  EXPECT_EQ(s.at(100, 15), 0x808080u);
+  EXPECT_EQ(s.at(100, 0), 0x808080u);
+  // Frame in state 8: state 5's background (one blue pixel, drawn as a
+  // fill) and state 4's glyph in its colour over its shadow.
+  Surface f(12, 12);
+  const ui_rect_t frame{0, 0, 12, 12};
+  ASSERT_EQ(_ui_style_draw_part(&f.gc, index, 212, 8, &frame, nullptr, nullptr), 0);
+  EXPECT_EQ(f.at(0, 0), 0x0000FFu);
+  EXPECT_EQ(f.at(11, 11), 0x0000FFu);
+  EXPECT_EQ(f.at(5, 5), rgb_of(10));  // the glyph's left column at the centre
+  EXPECT_EQ(f.at(5, 6), rgb_of(10));
+  EXPECT_EQ(f.at(6, 7), rgb_of(11));  // its shadow, one right and down
+  EXPECT_EQ(f.at(7, 7), 0x0000FFu);
+  // Hit tests: a point on the right edge misses.
+  const ui_point_t inside{10, 10}, edge{200, 10};
+  EXPECT_EQ(_ui_style_hit_test(index, 0, 0, &rect, &inside), 1);
+  EXPECT_EQ(_ui_style_hit_test(index, 0, 0, &rect, &edge), 0);
+  // The loaded style falls back to style 0 for what it does not define.
+  EXPECT_EQ(_ui_style_get_text_color(index, 68, 0), 21);
+  EXPECT_EQ(_ui_style_image_names(index, nullptr), 3);
+}
+
+TEST_F(StyleTest, ManagerLoadsOnceAndUnloads) {
+  init();
+  zvt::TempDir dir("styles");
+  dir.write("a.sdf", "[PushButton]\nBGColor = Red\n");
+  const std::string path = dir.file("a.sdf");
+  zvt::CaptureStd said(2);
+  const int first = _ui_style_load_file(path.c_str(), 0, -1, nullptr);
+  ASSERT_GE(first, 2);
+  dir.write("a.sdf", "[PushButton]\nBGColor = Blue\n");
+  EXPECT_EQ(_ui_style_load_file(path.c_str(), 0, -1, nullptr), first);
+  EXPECT_EQ(_ui_style_get_background_color(first, 0, 0), 9);  // not read again
+  EXPECT_STREQ(_ui_style_name(first), path.c_str());
+  char** names = nullptr;
+  const int count = _ui_style_names(&names);
+  ASSERT_EQ(count, 3);
+  EXPECT_STREQ(names[2], path.c_str());
+  for (int i = 0; i < count; ++i) freemem(names[i]);
+  freemem(names);
+
+  // Unloading empties the record: the index falls back to style 0 and the
+  // next load reads the file again.
+  Surface s(10, 10);
+  const ui_rect_t rect{0, 0, 10, 10};
+  ASSERT_EQ(_ui_style_unload_named(path.c_str()), 0);
+  EXPECT_EQ(_ui_style_get_background_color(first, 0, 0), _ui_style_get_background_color(0, 0, 0));
+  EXPECT_EQ(_ui_style_draw_part(&s.gc, first, 0, 0, &rect, nullptr, nullptr), 0);
+  EXPECT_EQ(_ui_style_lookup(path.c_str()), -1);
+  const int again = _ui_style_load_file(path.c_str(), 0, -1, nullptr);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(_ui_style_get_background_color(again, 0, 0), 12);
+  EXPECT_EQ(_ui_style_unload_named("Glass"), -1);
+
+  // A file that is not there is remembered as failed.
+  const std::string missing = dir.file("none.sdf");
+  EXPECT_EQ(_ui_style_load_file(missing.c_str(), 0, -1, nullptr), -1);
+  EXPECT_EQ(_ui_style_load_file(missing.c_str(), 0, -1, nullptr), -1);
+  const std::string text = said.text();
+  EXPECT_NE(text.find("Could not open style definition file '" + missing + "'"), std::string::npos) << text;
+  EXPECT_NE(text.find("Loaded visual style from " + path), std::string::npos) << text;
+  EXPECT_NE(text.find("Unloaded visual style from " + path), std::string::npos) << text;
+}
+
+TEST_F(StyleTest, PrefixesFollowStyleZero) {
+  zvt::TempDir dir("styles");
+  dir.write("user.sdf", "Name = Blue\n[PushButton]\nBGColor = Yellow\n");
+  dir.write("buttons.sdf", "[PushButton]\nBGColor = Red\n");
+  dir.write("styles/blue/buttons.sdf", "[PushButton]\nBGColor = Green\n");
+  options()["UI_STYLE_FILE"] = dir.file("user.sdf");
+  const std::string said = init();
+  EXPECT_NE(said.find("Using Blue visual style from"), std::string::npos) << said;
+  ASSERT_STREQ(_ui_style_record_name(0), "Blue");
+  const std::string prefix = dir.path() + "/styles/blue/";
+  const char* names[] = {"Blue", "Red"};
+  const char* prefixes[] = {prefix.c_str(), nullptr};
+  ASSERT_EQ(_ui_style_set_prefixes(2, names, prefixes), 0);
+  // An empty name is refused and keeps the table.
+  const char* bad_names[] = {"Blue", ""};
+  EXPECT_EQ(_ui_style_set_prefixes(2, bad_names, prefixes), -1);
+  EXPECT_EQ(_ui_style_set_prefixes(1, nullptr, prefixes), -1);
+  EXPECT_EQ(_ui_style_update_prefix_index(), 0);
+
+  zvt::CaptureStd quiet(2);
+  const int aware = _ui_style_load_file("buttons.sdf", 1, -1, nullptr);
+  ASSERT_GE(aware, 2) << quiet.text();
+  EXPECT_EQ(_ui_style_get_background_color(aware, 0, 0), 10);
+  EXPECT_EQ(_ui_style_lookup((prefix + "buttons.sdf").c_str()), aware);
+  EXPECT_STREQ(_ui_style_name(aware), "buttons.sdf");
+  const std::string plain = dir.file("buttons.sdf");
+  const int unaware = _ui_style_load_file(plain.c_str(), 0, -1, nullptr);
+  EXPECT_EQ(_ui_style_get_background_color(unaware, 0, 0), 9);
+  EXPECT_EQ(_ui_style_get_background_color(0, 0, 0), 11);
+}
+
+TEST_F(StyleTest, VisualStyleOption) {
+  struct Case {
+    const char* value;
+    const char* style;
+    const char* scheme;
+  } cases[] = {{"classic", "Windows Classic", "Modern"},
+               {"Black", "Windows Classic (High Contrast)", "High Contrast Black"},
+               {"standard", "Windows Classic", nullptr},
+               {nullptr, "Windows Classic", nullptr}};
+  for (const Case& c : cases) {
+    _ui_style_terminate();
+    options().clear();
+    if (c.value != nullptr) options()["UI_VISUAL_STYLE"] = c.value;
+    _ui_color_scheme_select("Standard");
+    const std::string said = init();
+    EXPECT_STREQ(_ui_style_record_name(0), c.style) << (c.value ? c.value : "(unset)");
+    EXPECT_NE(said.find(std::string("Using ") + c.style + " visual style"), std::string::npos) << said;
+    if (c.scheme != nullptr) {
+      const char* current = nullptr;
+      ASSERT_EQ(_ui_color_scheme_name(&current), 0);
+      EXPECT_STREQ(current, c.scheme);
+    }
+  }
+  // Without a display no graphics are asked for.
+  _ui_style_terminate();
+  options().clear();
+  _ui_set_display_type(0);
+  init(5);
+  EXPECT_STREQ(_ui_style_record_name(0), "No Graphics");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StyleTest, HighContrastForcesItsScheme) {
+  options()["UI_VISUAL_STYLE"] = "classic";
+  plat::set_high_contrast(true);
+  const std::string said = init();
+  plat::set_high_contrast(false);
+  EXPECT_STREQ(_ui_style_record_name(0), "Windows Classic (High Contrast)") << said;
+  const char* current = nullptr;
+  ASSERT_EQ(_ui_color_scheme_name(&current), 0);
+  EXPECT_STREQ(current, "Standard");
+}
+
+// A file that failed under one search path is tried again only under a
+// search path whose folders differ.
+TEST_F(StyleTest, FailedFileRetriedUnderOtherSearchPaths) {
+  options()["UI_SEARCH_CURRENT_DIR"] = "F";
+  zvt::TempDir dir("styles");
+  dir.write("a/text/resource/keep", "");
+  dir.write("b/text/resource/x.sdf", "[PushButton]\nBGColor = Red\n");
+  zvt::CaptureStd said(2);
+  ASSERT_EQ(_ui_search_path_init(), 0);
+  const std::string a = dir.file("a"), b = dir.file("b");
+  const char* first[] = {a.c_str()};
+  const char* second[] = {b.c_str()};
+  const int one = _ui_create_search_path(1, first), two = _ui_create_search_path(1, second);
+  init();
+  EXPECT_EQ(_ui_style_load_file("x.sdf", 0, one, nullptr), -1);
+  dir.write("a/text/resource/x.sdf", "[PushButton]\nBGColor = Blue\n");
+  EXPECT_EQ(_ui_style_load_file("x.sdf", 0, one, nullptr), -1);  // remembered, not looked for again
+  const int index = _ui_style_load_file("x.sdf", 0, two, nullptr);
+  ASSERT_GE(index, 2) << said.text();
+  EXPECT_EQ(_ui_style_get_background_color(index, 0, 0), 9);
+  EXPECT_EQ(_ui_style_lookup("x.sdf"), index);
+  _ui_search_path_reset();
+}
+
+// The manager and the queries in each display mode the tests can choose
+// (the windowless mode is chosen only by the toolkit's start): no graphics
+// without a display, Windows Classic with one.
+class StyleModes : public StyleTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StyleModes, ManagerAndQueries) {
+  _ui_set_display_type(GetParam());
+  const std::string said = init(5);
+  const char* name = GetParam() == 0 ? "No Graphics" : "Windows Classic";
+  EXPECT_STREQ(_ui_style_record_name(0), name);
+  EXPECT_NE(said.find(std::string("Using ") + name + " visual style"), std::string::npos) << said;
+  zvt::CaptureStd quiet(2);
+  const int index =
+      _ui_style_load_file("t.sdf", 0, -1, "[PushButton(Hot)]\nTransitionDuration = 150\nBGColor = Red\n");
+  ASSERT_GE(index, 2);
+  EXPECT_EQ(_ui_style_transition_duration(index, 0, 0, 0, 1), 150);
+  EXPECT_EQ(_ui_style_transition_duration(index, 0, 1, 0, 1), 0);
+  EXPECT_EQ(_ui_style_state_change_visible(index, 0, 0, 0, 1), 1);
+  EXPECT_EQ(_ui_style_get_background_color(index, 0, 1), 9);
+  EXPECT_EQ(_ui_style_defines_part(index, 0, 1), 1);
+  EXPECT_EQ(_ui_style_unload(index), 0);
+  EXPECT_EQ(_ui_style_defines_part(index, 0, 1), 0);
+  EXPECT_EQ(_ui_style_transition_duration(index, 0, 0, 0, 1), 0);
+}
+INSTANTIATE_TEST_SUITE_P(DisplayModes, StyleModes, ::testing::Values(0, 2));
+
+
+}  // namespace
+
+namespace {
+
+// A background with transparent pixels shapes a window: the region holds
+// the opaque pixels only; an opaque background gives no region.
+TEST_F(StyleTest, WindowRegionFromBackground) {
+  init();
+  const uint32_t O = 0x102030FF, X = 0x00000000;
+  rgba_image("holed", 3, 3, {X, X, X, O, X, O, O, O, O});
+  rgba_image("solid", 2, 2, {O, O, O, 0x405060FF});
+  zvt::CaptureStd quiet(2);
+  const int index = _ui_style_load_file("shape.sdf", 0, -1,
+                                        "[PopupHelp]\nBGImage = holed\n[Menu]\nBGImage = solid\n");
+  ASSERT_GE(index, 2);
+  const ui_style_t* s = _ui_style_at(index);
+  ASSERT_NE(s, nullptr);
+  const ui_rect_t rect{0, 0, 3, 3};
+  HRGN region = nullptr;
+  ASSERT_EQ(s->methods.window_region(s->data, s->map, 192, 0, &rect, &region), 0);
+  ASSERT_NE(region, nullptr);
+  struct Probe {
+    int x, y;
+    bool in;
+  } probes[] = {{0, 0, false}, {1, 0, false}, {0, 1, true}, {1, 1, false}, {2, 1, true}, {1, 2, true}};
+  for (const Probe& p : probes) EXPECT_EQ(PtInRegion(region, p.x, p.y) != FALSE, p.in) << p.x << "," << p.y;
+  RECT box{};
+  GetRgnBox(region, &box);
+  EXPECT_EQ(box.top, 1);  // the transparent first row adds nothing
+  DeleteObject(region);
+  region = reinterpret_cast<HRGN>(1);
+  ASSERT_EQ(s->methods.window_region(s->data, s->map, 159, 0, &rect, &region), 0);
+  EXPECT_EQ(region, nullptr);
+}
+
+}  // namespace
