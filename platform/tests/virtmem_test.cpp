@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,14 +14,16 @@
 
 namespace {
 
-// True when some mapping of /proc/self/maps starts at the address.
+// True when some mapping of /proc/self/maps holds the address. The kernel
+// merges a fresh region with a neighbour of the same protection, so the
+// region need not start a mapping of its own.
 bool mapped_at(const void* address) {
   std::ifstream maps("/proc/self/maps");
-  std::ostringstream want;
-  want << std::hex << reinterpret_cast<uintptr_t>(address) << '-';
+  const auto at = reinterpret_cast<uintptr_t>(address);
   std::string line;
   while (std::getline(maps, line)) {
-    if (line.rfind(want.str(), 0) == 0) return true;
+    unsigned long long first = 0, end = 0;
+    if (std::sscanf(line.c_str(), "%llx-%llx", &first, &end) == 2 && first <= at && at < end) return true;
   }
   return false;
 }
