@@ -285,6 +285,11 @@ class Codec:
                 self.fields(arm, vals, pos)
                 pos += n
             else:
+                if k == 'named' and ('type' in f or 'size' in f):
+                    # a routine's type and size: the values of earlier fields at
+                    # those positions (the tables' rows), else the numbers themselves
+                    f = dict(f, **{key: vals[f[key] - 1] for key in ('type', 'size')
+                                   if key in f and 0 < f[key] <= pos})
                 vals[pos] = self.field(f, vals[pos], vals)
                 pos += 1
         return vals

@@ -78,6 +78,10 @@ def wanted(fields, need):
             wanted(f['b'] or [], need)
         elif f['k'] == 'form' and 'n' in f and f['f'] != 'again':
             need.setdefault(f['n'], 2)
+        elif f['k'] == 'named' and 'type' in f:
+            # an external-data value: a wide text (type 3) opens the most
+            need.setdefault(f['type'], 3)
+            need.setdefault(f['size'], 4)
 
 
 def record_values(fields, release, seed):
@@ -194,8 +198,11 @@ def value(f, release, seed, vals):
         return record_values(f['fields'], release, seed)
     if k == 'named':
         r = oracle.spelled(f['r'])
-        if r == 'xdr_ZelCmdString':
+        if r in ('xdr_ZelCmdString', 'xdr_ZelExtdataOpaque'):
             return 'v%d' % seed
+        if r == 'xdr_VarArgList':
+            # every kind of entry, and empty slots after the counted ones
+            return [4, [[1, 5], [2, 2.5], [3, 'w'], [4, 'n']] + [[0, None]] * 6]
         if r in oracle.SHARED:
             inner = oracle.SHARED[r]
             if inner['k'] != 'rec':
