@@ -1138,6 +1138,10 @@ def hand_stub_side(gen, struct, direction):
     if 'xdr_' + struct not in gen.core.routines or not members or \
             any(t is None for _, t in members):
         raise Skip('row written by hand')
+    if 'xdr_' + struct not in oracle.GEN1_HAND:
+        # a record that does not come back as it went (a range of an array
+        # sent, the received part appended) has its stub written by hand
+        raise Skip('row written by hand without its wire')
     if direction == 'B' and members[0][0] != 'status':
         raise Skip('result without a status')
     return StubSide(struct, [(m, t, CORE_TEXTS.get(t.base)) for m, t in members],
