@@ -52,6 +52,18 @@ constexpr int kLocationByTypeAbove = 262003440;
 constexpr int kLocationByTypeBetweenAbove = 252003410;
 constexpr int kLocationByTypeBetweenBelow = 260000000;
 constexpr int kLocationOfType4From = 282007401;
+// Output files: the whole name above the first release; the slots' newer
+// forms above the second.
+constexpr int kOutputNameAbove = 252001470;
+constexpr int kOutputSlotsUpTo = 272005510;
+// Input files: the whole name from the first release; ids for type 28 above
+// the second, or above the third and below the fourth; two optional ints
+// for type 1 from the fifth.
+constexpr int kInputNameFrom = 211999010;
+constexpr int kInputIdsAbove = 252002150;
+constexpr int kInputIdsBetweenAbove = 242002180;
+constexpr int kInputIdsBetweenBelow = 250000000;
+constexpr int kInputIntsFrom = 302011071;
 
 int done(bool ok) { return ok ? 1 : xdr_zeldev_fail(); }
 
@@ -223,6 +235,38 @@ int group_names(XDR* x, Record* record) {
   }
   return done(ok && xdr_dyn_array(x, slot(&record->handles), 4, handle_element, -1) != 0);
 }
+
+// ---- pointer-sized slots of the file records
+
+// A slot as an optional int (a presence flag, then the int behind it).
+bool slot_int(XDR* x, void** word) {
+  return xdr_pointer(x, reinterpret_cast<char**>(word), sizeof(int32_t),
+                     reinterpret_cast<xdrproc_t>(xdr_int)) != 0;
+}
+
+// A slot as an allocated wide string.
+bool slot_text(XDR* x, void** word) {
+  return xdr_wchar_str_alloc(x, reinterpret_cast<char16_t**>(word)) != 0;
+}
+
+// A slot holding a handle's value.
+bool slot_handle(XDR* x, void** word) {
+  if (freeing(x)) return true;
+  auto handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(*word));
+  if (!xdr_opaque_handle(x, &handle)) return false;
+  *word = reinterpret_cast<void*>(static_cast<uintptr_t>(handle));
+  return true;
+}
+
+// Ints counted by the int the slot `count` points to (0 when it is null);
+// a decode must bring that many.
+bool slot_ints(XDR* x, void** block, void* const* count) {
+  const int32_t n = *count != nullptr ? *static_cast<const int32_t*>(*count) : 0;
+  return counted_again(x, block, n, 4, int_element);
+}
+
+// Two doubles behind a presence int, counted (always 2).
+bool slot_pair(XDR* x, void** pair) { return present_counted(x, pair, 2, 8, zel_xdr_double); }
 
 // Element count of an extensible array (0 for none).
 int held(const void* array) { return array != nullptr ? xar_count_checked(&array) : 0; }
@@ -685,4 +729,63 @@ int xdr_ZelSelGroupCreate_in(XDR* xdrs, ZelSelGroupCreate_in* record) {
 
 int xdr_ZelSelTempGroupSet_in(XDR* xdrs, ZelSelTempGroupSet_in* record) {
   return group_names(xdrs, record);
+}
+
+int xdr_ZelOutputFileWrite_in(XDR* xdrs, ZelOutputFileWrite_in* record) {
+  const int release = direct_release(xdrs);
+  const bool whole = release > kOutputNameAbove;
+  if (!xdr_opaque_handle(xdrs, &record->model) ||
+      !(whole ? xdr_wchar_buf(xdrs, record->file, 40) : xdr_ZelName(xdrs, record->file)) ||
+      !xdr_int(xdrs, &record->type)) {
+    return xdr_zeldev_fail();
+  }
+  const int type = record->type;
+  // the third slot's form follows the second slot as marshalled (as it was,
+  // on the free direction, which clears it)
+  const bool second_held = record->second != nullptr;
+  bool ok = false;
+  if (type == 28 && freeing(xdrs)) {
+    // the ints' count lives behind the second slot: released after them
+    ok = slot_ints(xdrs, &record->first, &record->second) && slot_int(xdrs, &record->second);
+  } else if (release <= kOutputSlotsUpTo || type == 28) {
+    ok = slot_int(xdrs, &record->second) &&
+         (type == 28 ? slot_ints(xdrs, &record->first, &record->second)
+                     : slot_text(xdrs, &record->first));
+  } else if (type == 30) {
+    ok = slot_handle(xdrs, &record->first) && slot_text(xdrs, &record->second);
+  } else {
+    ok = slot_text(xdrs, &record->first) && slot_int(xdrs, &record->second);
+  }
+  if (!ok) return xdr_zeldev_fail();
+  if (type == 25) {
+    ok = slot_int(xdrs, &record->third);
+  } else if (!(freeing(xdrs) ? second_held : record->second != nullptr)) {
+    ok = slot_pair(xdrs, &record->third);
+  } else {
+    ok = slot_handle(xdrs, &record->third);
+  }
+  return done(ok && xdr_opaque_handle(xdrs, &record->last) != 0);
+}
+
+int xdr_ZelInputFileRead_in(XDR* xdrs, ZelInputFileRead_in* record) {
+  const int release = direct_release(xdrs);
+  if (!xdr_opaque_handle(xdrs, &record->model) ||
+      !(release >= kInputNameFrom ? xdr_wchar_buf(xdrs, record->file, 260)
+                                  : xdr_ZelName(xdrs, record->file)) ||
+      !xdr_enum(xdrs, &record->type)) {
+    return xdr_zeldev_fail();
+  }
+  const bool ids = release > kInputIdsAbove ||
+                   (release > kInputIdsBetweenAbove && release < kInputIdsBetweenBelow);
+  if (ids && record->type == 28) {
+    const bool ok =
+        freeing(xdrs)
+            ? slot_ints(xdrs, slot(&record->ids), &record->first) && slot_int(xdrs, &record->first)
+            : slot_int(xdrs, &record->first) && slot_ints(xdrs, slot(&record->ids), &record->first);
+    if (!ok) return xdr_zeldev_fail();
+  }
+  if (release >= kInputIntsFrom && record->type == 1) {
+    return done(slot_int(xdrs, &record->first) && slot_int(xdrs, &record->second));
+  }
+  return 1;
 }

@@ -518,6 +518,10 @@ class Codec:
             v = list(v or []) + [None] * 4
             out = self.counted_lists(v[:3], self.int_)
             return out + ([self.int_(v[3])] if r == 'xdr_zelcbl_get_assy_connectors_out' else [])
+        if r == 'xdr_ZelOutputFileWrite_in':
+            return self.output_file(v)
+        if r == 'xdr_ZelInputFileRead_in':
+            return self.input_file(v)
         if r == 'xdr_ZelSldsurfaceVolumesFind_out':
             return self.volumes(v)
         if r == 'xdr_wchar16_vector':
@@ -678,6 +682,63 @@ class Codec:
                 raise WireError('a list of another length')
             lists.append([word(v[2][i][j] if self.enc else None) for j in range(c)])
         return [count, counts, lists]
+
+    def slot_ints(self, count, v):
+        """Ints counted by an int held elsewhere (0 for none): u_int count, ints."""
+        n = self.uint_((count or 0) if self.enc else None)
+        if n != (count or 0):
+            raise WireError('ints of another count')
+        return [self.int_(v[i] if self.enc else None) for i in range(n)]
+
+    def output_file(self, v):
+        """[model, file, type, first, second, third, last]: the slots by type
+        (28 ints counted by the second, an optional int; 30 a handle and a
+        text; others a text and an optional int), the third an optional int
+        (type 25), two doubles behind a flag (no second) or a handle."""
+        v = list(v or []) + [None] * 7
+        model = self.uint_(v[0])
+        name = self.wchar_buf(v[1], 40 if self.rel > 252001470 else 32)
+        t = self.int_(v[2])
+        first, second, third = v[3], v[4], v[5]
+        if self.rel <= 272005510 or t == 28:
+            second = self.opt_int(second)
+            first = self.slot_ints(second, first) if t == 28 else \
+                self.wide_new(first, 282006391, True)
+        elif t == 30:
+            first = self.uint_(first)
+            second = self.wide_new(second, 282006391, True)
+        else:
+            first = self.wide_new(first, 282006391, True)
+            second = self.opt_int(second)
+        if t == 25:
+            third = self.opt_int(third)
+        elif second is None:
+            flag = self.int_((0 if third is None else 1) if self.enc else None)
+            third = self.slot_ints_of(2, third, self.double_) if flag == 1 else None
+        else:
+            third = self.uint_(third)
+        return [model, name, t, first, second, third, self.uint_(v[6])]
+
+    def slot_ints_of(self, count, v, word):
+        if self.uint_(count if self.enc else None) != count:
+            raise WireError('a pair of another count')
+        return [word(v[i] if self.enc else None) for i in range(count)]
+
+    def input_file(self, v):
+        """[model, file, type, first, ids, second]: type 28 (by release) an
+        optional int and the ids it counts; type 1 (newer) two optional ints."""
+        v = list(v or []) + [None] * 6
+        model = self.uint_(v[0])
+        name = self.wchar_buf(v[1], 260 if self.rel >= 211999010 else 32)
+        t = self.int_(v[2])
+        first, ids, second = v[3], v[4], v[5]
+        if (self.rel > 252002150 or 242002180 < self.rel < 250000000) and t == 28:
+            first = self.opt_int(first)
+            ids = self.slot_ints(first, ids)
+        if self.rel >= 302011071 and t == 1:
+            first = self.opt_int(first)
+            second = self.opt_int(second)
+        return [model, name, t, first, ids, second]
 
     def volumes(self, v):
         """[count, sizes, lists, status]: above 0 the sizes as a dynamic array
@@ -1562,6 +1623,9 @@ for _name, _text in (
     GEN1_HAND[_name] = _text
 # lists of lists (packed by code: volumes)
 GEN1_HAND['xdr_ZelSldsurfaceVolumesFind_out'] = 'int count, sizes, per size ints, int'
+# slots whose wire their type chooses (packed by code: output_file, input_file)
+GEN1_HAND['xdr_ZelOutputFileWrite_in'] = 'handle, wchar[40], int type, slots by type, handle'
+GEN1_HAND['xdr_ZelInputFileRead_in'] = 'handle, wchar[260], enum type, slots by type'
 
 
 # Routines the codec packs by code of their own rather than by their fields.
@@ -1571,7 +1635,7 @@ BY_CODE = {'xdr_ZelSurfaceData', 'xdr_ZelExportArgs', 'xdr_ZelUnits32', 'xdr_Zel
            'xdr_zeldb_read_object_data_out', 'xdr_zeldb_get_solid_volumes_out',
            'xdr_zelcbl_get_assy_connectors_out', 'xdr_zel_compute_global_interference_out',
            'xdr_zeldb_surface_tessellation_out', 'xdr_ZelSldsurfaceVolumesFind_out',
-           'xdr_wchar16_vector'}
+           'xdr_wchar16_vector', 'xdr_ZelOutputFileWrite_in', 'xdr_ZelInputFileRead_in'}
 
 
 def known(name):

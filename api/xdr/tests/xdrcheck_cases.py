@@ -349,6 +349,10 @@ PRIM_GATES = {'name': (252002190,), 'wchar': (252002190,), 'path': (240000000,),
               'wstr': (282006391,), 'cstr': (252004031, 259999999, 262004050),
               'xdr_ZelCmdString': (252003490, 260000000, 262003500),
               'xdr_ZelPrinterOptions': (292008240,), 'xdr_ZelExportArgs': (149501, 159520),
+              'xdr_ZelOutputFileWrite_in': (252001470, 252002190, 272005510),
+              'xdr_ZelInputFileRead_in': (211999010, 242002180, 250000000, 252002150, 252002190,
+                                          302011071),
+              'xdr_ZelSldsurfaceVolumesFind_out': (302009450,),
               'xdr_zel_read_file_to_zel_in': (189638,), 'xdr_zel_write_file_from_zel_in': (189638,),
               'xdr_zeldb_xsec_component_out': (252001510,),
               'xdr_zeldb_write_object_data_in': (282006341,)}
@@ -518,7 +522,26 @@ def _volumes(release):
     return [[[2, [2, 1], [[7, 8], [9]], 5]], [[0, None, None, 5]]]
 
 
+def _output_file(release):
+    # each type's slots: ints counted by the second (and none), a handle and a
+    # text (older releases: a text and an int), the pair of doubles behind its
+    # flag, a handle third, an optional int third, nothing behind the flag
+    cases = [[1001, 'f', 28, [3, 4], 2, 1009, 1007], [1001, 'f', 28, [], None, None, 1007],
+             [1001, 'f', 7, 't', None, [1.5, 2.5], 1007], [1001, 'f', 7, 't', 6, 1008, 1007],
+             [1001, 'f', 25, 't', None, 8, 1007], [1001, 'f', 7, 't', None, None, 1007]]
+    cases.append([1001, 'f', 30, 1005, 't', 1006, 1007] if release > 272005510 else
+                  [1001, 'f', 30, 't', 6, 1006, 1007])
+    return [[c] for c in cases]
+
+
+def _input_file(release):
+    return [[c] for c in ([1001, 'f', 28, 2, [3, 4], None], [1001, 'f', 1, 5, None, 6],
+                          [1001, 'f', 7, None, None, None])]
+
+
 GEN1_HAND_CASES = {'xdr_ZelGraphicsMultiPolylinesDraw_in': _polylines_drawn,
+                   'xdr_ZelOutputFileWrite_in': _output_file,
+                   'xdr_ZelInputFileRead_in': _input_file,
                    'xdr_ZelSldsurfaceVolumesFind_out': _volumes}
 CODED.update(GEN1_HAND_CASES)
 

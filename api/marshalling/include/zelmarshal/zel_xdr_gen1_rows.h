@@ -366,3 +366,34 @@ struct ZelSelTempGroupSet_in {
   uint32_t* handles;
 };
 int xdr_ZelSelTempGroupSet_in(XDR* xdrs, ZelSelTempGroupSet_in* record);
+
+// ---- records whose slots hold what their type says
+
+/// An output file: the model, the file name (40 wide characters; 32 for
+/// clients up to release 252001470), the type, three pointer-sized slots
+/// whose wire the type and the release choose (ints counted by the int the
+/// second slot points to, a handle, a wide string, an optional int, two
+/// doubles behind a presence int) and a last handle.
+struct ZelOutputFileWrite_in {
+  uint32_t model;
+  char16_t file[40];
+  int32_t type;
+  void* first;
+  void* second;
+  void* third;
+  uint32_t last;
+};
+int xdr_ZelOutputFileWrite_in(XDR* xdrs, ZelOutputFileWrite_in* record);
+
+/// An input file: the model, the file name (260 wide characters; 32 before
+/// release 211999010), the type, then by type and release the ids counted
+/// by the int the first slot points to, or two optional ints.
+struct ZelInputFileRead_in {
+  uint32_t model;
+  char16_t file[260];
+  int32_t type;
+  int32_t* ids;
+  void* first;
+  void* second;
+};
+int xdr_ZelInputFileRead_in(XDR* xdrs, ZelInputFileRead_in* record);
