@@ -223,8 +223,11 @@ bool interp_run(XDR* x, void* record, const zel_field* f, uint32_t count, int re
       const uint32_t a = static_cast<uint32_t>(e.n);
       const uint32_t b = e.op == ZEL_F_GATE ? e.offset : 0;
       const zel_field* arm_a = terms + e.terms;
-      bool first = e.op == ZEL_F_COND ? interp_cond_holds(terms, e.terms, record)
-                                      : interp_gate_open(terms, e.terms, release);
+      // A field released after encoding goes whatever its condition says:
+      // the record holds it all the same (a count of 0 leaves an array).
+      bool first = e.op == ZEL_F_COND
+                       ? pick == interp_pick::freed || interp_cond_holds(terms, e.terms, record)
+                       : interp_gate_open(terms, e.terms, release);
       bool ok = first ? interp_run(x, record, arm_a, a, release, pick)
                       : interp_run(x, record, arm_a + a, b, release, pick);
       if (!ok) return false;
