@@ -1140,7 +1140,7 @@ def hand_stub_side(gen, struct, direction):
         raise Skip('row written by hand')
     if 'xdr_' + struct not in oracle.GEN1_HAND:
         # a record that does not come back as it went (a range of an array
-        # sent, the received part appended) has its stub written by hand
+        # sent, what arrives appended) has its stub written by hand
         raise Skip('row written by hand without its wire')
     if direction == 'B' and members[0][0] != 'status':
         raise Skip('result without a status')

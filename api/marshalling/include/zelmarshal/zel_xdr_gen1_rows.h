@@ -1,7 +1,9 @@
 // Rows of the generated API records of functions 542 to 1942 that do more
 // than the interface table's notation says, written by hand. The generator
 // calls them by name (the table's hand: cells and hand marks); each record
-// is declared in the order the client stub fills or reads it.
+// is declared in the order the client stub fills or reads it, and each
+// routine is tagged with the number its table's hand: cell or hand mark
+// gives it (table/k).
 //
 // Release gates compare the client's release as every generated record does
 // (get_cur_frnpgm_version, the wrapper on the free direction).
@@ -20,6 +22,7 @@ struct ZelSolidRegenerate_in {
   uint32_t solid;
   int32_t options;
 };
+// hand gen1-0542-0723/1
 int xdr_ZelSolidRegenerate_in(XDR* xdrs, ZelSolidRegenerate_in* record);
 
 /// An element's children from an index range: the count, then (above 0) the
@@ -30,6 +33,7 @@ struct ZelElementChildrenGet_in {
   uint32_t* children;
   int32_t count;
 };
+// hand gen1-0724-0903/1
 int xdr_ZelElementChildrenGet_in(XDR* xdrs, ZelElementChildrenGet_in* record);
 
 /// The status, end - first, then the handles first to end - 1 of the
@@ -41,6 +45,7 @@ struct ZelElementChildrenGet_out {
   int32_t first;
   int32_t end;
 };
+// hand gen1-0724-0903/2
 int xdr_ZelElementChildrenGet_out(XDR* xdrs, ZelElementChildrenGet_out* record);
 
 /// A note's owner, its lines (texts of 81 characters) and, for clients from
@@ -50,6 +55,7 @@ struct ZelNoteCreate_in {
   ZelModelitem* item;
   void* lines;
 };
+// hand gen1-1065-1253/2
 int xdr_ZelNoteCreate_in(XDR* xdrs, ZelNoteCreate_in* record);
 
 /// The status, the count as an int twice, then the strings counted again.
@@ -58,6 +64,7 @@ struct ZelMenuStringsSelect_out {
   char16_t** strings;
   int32_t count;
 };
+// hand gen1-1065-1253/5
 int xdr_ZelMenuStringsSelect_out(XDR* xdrs, ZelMenuStringsSelect_out* record);
 
 /// A curve's NURBS form: newer clients get the status first and the curve
@@ -67,17 +74,20 @@ struct ZelCurveToNURBS_out {
   int32_t status;
   ZelCurve* curve;
 };
+// hand gen1-1065-1253/3
 int xdr_ZelCurveToNURBS_out(XDR* xdrs, ZelCurveToNURBS_out* record);
 struct ZelEdgeToNURBS_out {
   int32_t status;
   ZelCurve* curve;
 };
+// hand gen1-1065-1253/3
 int xdr_ZelEdgeToNURBS_out(XDR* xdrs, ZelEdgeToNURBS_out* record);
 /// The same for a surface; the record declares the data first.
 struct ZelSurfaceToNURBS_out {
   ZelSurfaceData* surface;
   int32_t status;
 };
+// hand gen1-1254-1453/1
 int xdr_ZelSurfaceToNURBS_out(XDR* xdrs, ZelSurfaceToNURBS_out* record);
 
 /// Polylines: their number; above 0 the point count of each, the total of
@@ -88,6 +98,7 @@ struct ZelGraphicsMultiPolylinesDraw_in {
   int32_t* counts;
   int32_t number;
 };
+// hand gen1-1065-1253/6
 int xdr_ZelGraphicsMultiPolylinesDraw_in(XDR* xdrs, ZelGraphicsMultiPolylinesDraw_in* record);
 
 // Collecting results: the status, then for newer clients each list as an
@@ -99,68 +110,81 @@ struct ZelDrawingDimAttachsGet_out {
   uint32_t* handles;
   ZelOrdinateRef* refs;
 };
+// hand gen1-1623-1810/1
 int xdr_ZelDrawingDimAttachsGet_out(XDR* xdrs, ZelDrawingDimAttachsGet_out* record);
 struct ZelDgmCompNodesCollect_out {
   int32_t status;
   ZelDgmNode* nodes;
 };
+// hand gen1-1811-1942/2
 int xdr_ZelDgmCompNodesCollect_out(XDR* xdrs, ZelDgmCompNodesCollect_out* record);
 struct ZelDgmWireNodesCollect_out {
   int32_t status;
   ZelDgmNode* nodes;
 };
+// hand gen1-1811-1942/2
 int xdr_ZelDgmWireNodesCollect_out(XDR* xdrs, ZelDgmWireNodesCollect_out* record);
 struct ZelDgmParametersGet_out {
   int32_t status;
   ZelParameter* parameters;
   ZelParamvalue* values;
 };
+// hand gen1-1811-1942/2
 int xdr_ZelDgmParametersGet_out(XDR* xdrs, ZelDgmParametersGet_out* record);
 struct ZelDgmNodeConnectionGet_out {
   int32_t status;
   ZelModelitem* items;
 };
+// hand gen1-1811-1942/2
 int xdr_ZelDgmNodeConnectionGet_out(XDR* xdrs, ZelDgmNodeConnectionGet_out* record);
 struct ZelDgmitemsCollect_out {
   int32_t status;
   ZelModelitem* items;
 };
+// hand gen1-1811-1942/2
 int xdr_ZelDgmitemsCollect_out(XDR* xdrs, ZelDgmitemsCollect_out* record);
 struct ZelDrawingDtlgroupsCollect_out {
   int32_t status;
   ZelModelitem* items;
 };
+// hand gen1-1811-1942/2
 int xdr_ZelDrawingDtlgroupsCollect_out(XDR* xdrs, ZelDrawingDtlgroupsCollect_out* record);
 struct ZelDrawingDtlnotesCollect_out {
   int32_t status;
   ZelModelitem* items;
 };
+// hand gen1-1811-1942/2
 int xdr_ZelDrawingDtlnotesCollect_out(XDR* xdrs, ZelDrawingDtlnotesCollect_out* record);
 struct ZelDrawingDtlsyminstsCollect_out {
   int32_t status;
   ZelModelitem* items;
 };
+// hand gen1-1811-1942/2
 int xdr_ZelDrawingDtlsyminstsCollect_out(XDR* xdrs, ZelDrawingDtlsyminstsCollect_out* record);
 struct ZelDrawingSimprepsCollect_out {
   int32_t status;
   ZelModelitem* items;
 };
+// hand gen1-1811-1942/2
 int xdr_ZelDrawingSimprepsCollect_out(XDR* xdrs, ZelDrawingSimprepsCollect_out* record);
 /// Tables and views take the array form from release 242000281 on.
 struct ZelDrawingTablesCollect_out {
   int32_t status;
   ZelModelitem* items;
 };
+// hand gen1-1811-1942/2
 int xdr_ZelDrawingTablesCollect_out(XDR* xdrs, ZelDrawingTablesCollect_out* record);
 struct ZelDrawingSolidsCollect_out {
   int32_t status;
   uint32_t* handles;
 };
+// hand gen1-1811-1942/2
 int xdr_ZelDrawingSolidsCollect_out(XDR* xdrs, ZelDrawingSolidsCollect_out* record);
 struct ZelDrawingViewsCollect_out {
   int32_t status;
   uint32_t* handles;
 };
+// hand gen1-1811-1942/2
 int xdr_ZelDrawingViewsCollect_out(XDR* xdrs, ZelDrawingViewsCollect_out* record);
 
 // ---- records whose fields take their form from the release or the type
@@ -173,6 +197,7 @@ struct ZelSolidInit_out {
   int32_t old_type;
   int32_t old_id;
 };
+// hand gen1-0594-1331/1
 int xdr_ZelSolidInit_out(XDR* xdrs, ZelSolidInit_out* record);
 struct ZelAssemblySimprepRetrieve_out {
   int32_t status;
@@ -180,6 +205,7 @@ struct ZelAssemblySimprepRetrieve_out {
   int32_t old_type;
   int32_t old_id;
 };
+// hand gen1-0594-1331/1
 int xdr_ZelAssemblySimprepRetrieve_out(XDR* xdrs, ZelAssemblySimprepRetrieve_out* record);
 /// With the version code from 180000 the solid handle alone, before it the
 /// reference to the (enum, int) pair.
@@ -188,6 +214,7 @@ struct ZelSolidDisplay_in {
   int32_t old_model_storage[2];
   uint32_t solid;
 };
+// hand gen1-0594-1331/2
 int xdr_ZelSolidDisplay_in(XDR* xdrs, ZelSolidDisplay_in* record);
 
 /// A macro's text: an allocated wide string above release 209739; older
@@ -195,6 +222,7 @@ int xdr_ZelSolidDisplay_in(XDR* xdrs, ZelSolidDisplay_in* record);
 struct ZelMacroLoad_in {
   char16_t* text;
 };
+// hand gen1-0594-1331/3
 int xdr_ZelMacroLoad_in(XDR* xdrs, ZelMacroLoad_in* record);
 
 /// The status, the presence of the data, the data; freed once encoded.
@@ -202,6 +230,7 @@ struct ZelSimprepdataGet_out {
   int32_t status;
   ZelSimprepData* data;
 };
+// hand gen1-0904-1064/1
 int xdr_ZelSimprepdataGet_out(XDR* xdrs, ZelSimprepdataGet_out* record);
 
 /// The model's name: up to release 199742 as a name of 32 characters (the
@@ -211,6 +240,7 @@ struct ZelToolModelGet_out {
   int32_t type;
   int32_t status;
 };
+// hand gen1-0904-1064/2
 int xdr_ZelToolModelGet_out(XDR* xdrs, ZelToolModelGet_out* record);
 
 /// The class, then the slot name's pointer as a handle and the name when it
@@ -220,6 +250,7 @@ struct ZelExtdataSlotCreate_in {
   char16_t name[32];
   char16_t* slot_name;
 };
+// hand gen1-1065-1253/1
 int xdr_ZelExtdataSlotCreate_in(XDR* xdrs, ZelExtdataSlotCreate_in* record);
 
 /// A name, the model type and its text: types 2 and 81 always send it;
@@ -230,6 +261,7 @@ struct ZelMfgCreate_in {
   int32_t type;
   char16_t* text;
 };
+// hand gen1-1254-1453/2
 int xdr_ZelMfgCreate_in(XDR* xdrs, ZelMfgCreate_in* record);
 
 /// Two texts, the paths and names (extensible arrays of 260 and 32
@@ -242,6 +274,7 @@ struct ZelFileOpen_in {
   char16_t* directory;
   char16_t* selection;
 };
+// hand gen1-1254-1453/3
 int xdr_ZelFileOpen_in(XDR* xdrs, ZelFileOpen_in* record);
 
 /// The models' type and name, their number n, n names of 40 characters (a
@@ -254,6 +287,7 @@ struct ZelObjModelsCheckOut_in {
   int32_t* ids;
   int32_t last;
 };
+// hand gen1-1454-1622/1
 int xdr_ZelObjModelsCheckOut_in(XDR* xdrs, ZelObjModelsCheckOut_in* record);
 
 /// A menu's strings: n of them in a first array, the second and third
@@ -266,6 +300,7 @@ struct ZelMenuFromStringsRegister_in {
   char16_t** third;
   int32_t count;
 };
+// hand gen1-1454-1622/3
 int xdr_ZelMenuFromStringsRegister_in(XDR* xdrs, ZelMenuFromStringsRegister_in* record);
 
 // Menu bar additions: narrow names, the command string (from release 209807
@@ -282,6 +317,7 @@ struct ZelMenubarmenuPushbuttonAdd_in {
   uint32_t handle;
   char16_t tip[40];
 };
+// hand gen1-1454-1622/2
 int xdr_ZelMenubarmenuPushbuttonAdd_in(XDR* xdrs, ZelMenubarmenuPushbuttonAdd_in* record);
 struct ZelMenubarmenuChkbuttonAdd_in {
   char menu[32];
@@ -294,6 +330,7 @@ struct ZelMenubarmenuChkbuttonAdd_in {
   uint32_t handle;
   char16_t tip[40];
 };
+// hand gen1-1454-1622/2
 int xdr_ZelMenubarmenuChkbuttonAdd_in(XDR* xdrs, ZelMenubarmenuChkbuttonAdd_in* record);
 struct ZelMenubarMenuAdd_in {
   char menu[32];
@@ -303,6 +340,7 @@ struct ZelMenubarMenuAdd_in {
   int32_t type;
   char16_t tip[40];
 };
+// hand gen1-1454-1622/2
 int xdr_ZelMenubarMenuAdd_in(XDR* xdrs, ZelMenubarMenuAdd_in* record);
 struct ZelMenubarmenuMenuAdd_in {
   char menu[32];
@@ -313,6 +351,7 @@ struct ZelMenubarmenuMenuAdd_in {
   int32_t type;
   char16_t tip[40];
 };
+// hand gen1-1454-1622/2
 int xdr_ZelMenubarmenuMenuAdd_in(XDR* xdrs, ZelMenubarmenuMenuAdd_in* record);
 
 /// The status, then texts of 81 characters (an extensible array, freed once
@@ -321,6 +360,7 @@ struct ZelDimensionTextGet_out {
   int32_t status;
   void* texts;
 };
+// hand gen1-1811-1942/3
 int xdr_ZelDimensionTextGet_out(XDR* xdrs, ZelDimensionTextGet_out* record);
 
 /// An attachment: the location travels for every type of older clients;
@@ -331,6 +371,7 @@ struct ZelDtlattachAlloc_in {
   double location[3];
   uint32_t item;
 };
+// hand gen1-1811-1942/4
 int xdr_ZelDtlattachAlloc_in(XDR* xdrs, ZelDtlattachAlloc_in* record);
 
 /// Curve data records: their count first, then (above 0) the records of a
@@ -341,6 +382,7 @@ struct ZelDispdatEntsGet_out {
   ZelCurve* curves;
   int32_t count;
 };
+// hand gen1-0724-0903/3
 int xdr_ZelDispdatEntsGet_out(XDR* xdrs, ZelDispdatEntsGet_out* record);
 
 /// Volumes: their number n first; above 0 the n sizes and one int array of
@@ -351,6 +393,7 @@ struct ZelSldsurfaceVolumesFind_out {
   int32_t* sizes;
   int32_t** lists;
 };
+// hand gen1-1065-1253/4
 int xdr_ZelSldsurfaceVolumesFind_out(XDR* xdrs, ZelSldsurfaceVolumesFind_out* record);
 
 /// A selection group's name and handles: newer clients send the name as an
@@ -360,11 +403,13 @@ struct ZelSelGroupCreate_in {
   char16_t* name;
   uint32_t* handles;
 };
+// hand gen1-1811-1942/1
 int xdr_ZelSelGroupCreate_in(XDR* xdrs, ZelSelGroupCreate_in* record);
 struct ZelSelTempGroupSet_in {
   char16_t* name;
   uint32_t* handles;
 };
+// hand gen1-1811-1942/1
 int xdr_ZelSelTempGroupSet_in(XDR* xdrs, ZelSelTempGroupSet_in* record);
 
 // ---- records whose slots hold what their type says
@@ -383,6 +428,7 @@ struct ZelOutputFileWrite_in {
   void* third;
   uint32_t last;
 };
+// hand gen1-1065-1253/7
 int xdr_ZelOutputFileWrite_in(XDR* xdrs, ZelOutputFileWrite_in* record);
 
 /// An input file: the model, the file name (260 wide characters; 32 before
@@ -396,4 +442,5 @@ struct ZelInputFileRead_in {
   void* first;
   void* second;
 };
+// hand gen1-1065-1253/8
 int xdr_ZelInputFileRead_in(XDR* xdrs, ZelInputFileRead_in* record);
