@@ -268,6 +268,12 @@ bool slot_ints(XDR* x, void** block, void* const* count) {
 // Two doubles behind a presence int, counted (always 2).
 bool slot_pair(XDR* x, void** pair) { return present_counted(x, pair, 2, 8, zel_xdr_double); }
 
+// Releases an extensible array whose elements own nothing (as the array
+// forms do, one that is no such array is left alone).
+void release_plain(void** array) {
+  if (*array != nullptr && xar_count_checked(array) >= 0) xar_free(array);
+}
+
 // Element count of an extensible array (0 for none).
 int held(const void* array) { return array != nullptr ? xar_count_checked(&array) : 0; }
 
@@ -391,6 +397,12 @@ int xdr_ZelSurfaceToNURBS_out(XDR* xdrs, ZelSurfaceToNURBS_out* record) {
 }
 
 int xdr_ZelGraphicsMultiPolylinesDraw_in(XDR* xdrs, ZelGraphicsMultiPolylinesDraw_in* record) {
+  if (freeing(xdrs)) {
+    // counts and points own nothing: the arrays go without a walk
+    release_plain(slot(&record->counts));
+    release_plain(slot(&record->points));
+    return 1;
+  }
   if (!xdr_int(xdrs, &record->number)) return xdr_zeldev_fail();
   const int number = record->number;
   if (number <= 0) return 1;
@@ -406,7 +418,7 @@ int xdr_ZelGraphicsMultiPolylinesDraw_in(XDR* xdrs, ZelGraphicsMultiPolylinesDra
     if (sum < 0 || sum > INT32_MAX) return xdr_zeldev_fail();
     total = static_cast<int>(sum);
   }
-  if (!freeing(xdrs) && !xdr_int(xdrs, &total)) return xdr_zeldev_fail();
+  if (!xdr_int(xdrs, &total)) return xdr_zeldev_fail();
   if (decoding(xdrs) && held(record->counts) != number) return xdr_zeldev_fail();
   if (!xdr_dyn_array(xdrs, slot(&record->points), 24, point_element, total)) {
     return xdr_zeldev_fail();
