@@ -1443,6 +1443,22 @@ def dispatch_rows_text(stubs, core_rows_held, gen=None):
                 adapters[routine] = side.pointee
                 routine = 'zelgend_%s' % routine[4:]
             sides[result].append((s[0], routine))
+    # the rows of the generated functions without a stub: their records (or
+    # field routines, or routines written by hand) reach the tables all the same
+    for number, fname, acell, bcell in (gen.rows if gen else []):
+        for result, cell, suffix in ((0, acell, '_in'), (1, bcell, '_out')):
+            if cell.startswith('see ') or (number, result) in core_rows_held or \
+                    (number, result) in taken:
+                continue
+            side = older_side(gen, cell, fname, suffix)
+            if side is None:
+                continue
+            routine, pointee = side
+            taken.add((number, result))
+            if pointee is not None:
+                adapters[routine] = pointee
+                routine = 'zelgend_%s' % routine[4:]
+            sides[result].append((number, routine))
     for number, result in (gen.single_handle if gen else []):
         if (number, result) not in core_rows_held and (number, result) not in taken:
             taken.add((number, result))
