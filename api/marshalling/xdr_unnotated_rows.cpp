@@ -322,10 +322,9 @@ int xdr_ZelElementChildrenGet_out(XDR* xdrs, ZelElementChildrenGet_out* record) 
   }
   int count = 0;
   if (!xdr_int(xdrs, &count)) return xdr_zeldev_fail();
-  if (count > 0 && record->children == nullptr) {
-    record->children = static_cast<uint32_t*>(xar_alloc(0, 4, 1));
-    if (record->children == nullptr) return xdr_zeldev_fail();
-  }
+  // the handles go into the caller's array, which the free direction
+  // leaves alone: a record without one cannot take them
+  if (count > 0 && record->children == nullptr) return xdr_zeldev_fail();
   // one handle at a time: memory follows what arrives
   for (int i = 0; i < count; ++i) {
     uint32_t handle = 0;

@@ -295,11 +295,12 @@ namespace {
 // A case marshals a filled record at a release: encoding gives (decoding
 // reads) what the oracle packs from the plain fields the behaviour names;
 // `after` checks the record once marshalled (releases, values the routine
-// sets). A null notation: the record must be refused.
+// sets). A null notation: the record must be refused (encoding); refused:
+// the oracle's bytes must be (decoding).
 struct RowCase {
   RowCase(const char* what_, zel_xdr_proc routine_, int release_, const char* notation_,
           const char* values_, std::function<void*()> fill_, std::function<void(void*)> after_ = {},
-          bool decode_ = false)
+          bool decode_ = false, bool refused_ = false)
       : what(what_),
         routine(routine_),
         release(release_),
@@ -307,7 +308,8 @@ struct RowCase {
         values(values_),
         fill(std::move(fill_)),
         after(std::move(after_)),
-        decode(decode_) {}
+        decode(decode_),
+        refused(refused_) {}
   const char* what;
   zel_xdr_proc routine;
   int release;
@@ -316,6 +318,7 @@ struct RowCase {
   std::function<void*()> fill;
   std::function<void(void*)> after;
   bool decode;
+  bool refused;  // decoding the oracle's bytes must fail
 };
 
 // A routine written by hand on its own record type, as a record routine.
@@ -575,6 +578,14 @@ std::vector<RowCase> row_cases() {
          xar_free(&r->children);
        },
        true},
+      {"768: a record without an array takes no handles", as_proc<xdr_ZelElementChildrenGet_out>,
+       kNew, "enum, int, handle", "[0, 1, 102]",
+       [] {
+         fresh(g_children);
+         return static_cast<void*>(&g_children);
+       },
+       [](void* p) { EXPECT_EQ(static_cast<ZelElementChildrenGet_out*>(p)->children, nullptr); },
+       true, true},
       {"768: a range past the array is refused", as_proc<xdr_ZelElementChildrenGet_out>, kNew,
        nullptr, "",
        [] {
@@ -827,8 +838,10 @@ TEST(GeneratedRows, BehaveAsTheirRowsSay) {
         auto bytes = xdrcheck::unhex(want);
         u_int used = 0;
         EXPECT_EQ(xdrcheck::run(c.routine, record, XDR_DECODE, bytes.data(), bytes.size(), &used),
-                  1);
-        EXPECT_EQ(used, bytes.size());
+                  c.refused ? 0 : 1);
+        if (!c.refused) {
+          EXPECT_EQ(used, bytes.size());
+        }
       } else {
         EXPECT_EQ(xdrcheck::encode(c.routine, record), want);
       }

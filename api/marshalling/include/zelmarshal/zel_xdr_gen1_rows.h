@@ -38,7 +38,8 @@ int xdr_ZelElementChildrenGet_in(XDR* xdrs, ZelElementChildrenGet_in* record);
 
 /// The status, end - first, then the handles first to end - 1 of the
 /// extensible array; decoding appends what arrives to the record's array
-/// (the indices stay). The free direction marshals the status only.
+/// (the indices stay; a record without an array takes no handles). The
+/// free direction marshals the status only: the array is the caller's.
 struct ZelElementChildrenGet_out {
   int32_t status;
   uint32_t* children;
